@@ -1,0 +1,38 @@
+# Entry points for people and CI. Each configures its own build folder under build/.
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: test test-sanitize build build-sanitize deps bench run clean
+
+deps:
+	@scripts/install-deps
+
+build/release/build.ninja: | deps
+	cmake -S . -B build/release -G Ninja -DKY_WERROR=ON $(CMAKE_FLAGS)
+
+build/sanitize/build.ninja: | deps
+	cmake -S . -B build/sanitize -G Ninja -DKY_WERROR=ON -DKY_SANITIZE=ON -DKY_BENCHMARKS=OFF \
+	  -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+
+build: deps build/release/build.ninja
+	cmake --build build/release -j $(JOBS)
+
+build-sanitize: deps build/sanitize/build.ninja
+	cmake --build build/sanitize -j $(JOBS)
+
+test: build
+	cd build/release && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: build-sanitize
+	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b; done
+
+run:
+	@echo "The server cannot run yet: only its foundations are built. 'make test' runs the tests."
+	@exit 1
+
+clean:
+	rm -rf build

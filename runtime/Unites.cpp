@@ -1,0 +1,44 @@
+#include "runtime/Unites.h"
+
+#include "platform/Processus.h"
+#include "runtime/Memoire.h"
+
+void TracerModule(std::string_view) {}
+
+const std::string& RepertoireExecutable() {
+  static const std::string Repertoire = [] {
+    std::string Chemin = plateforme::CheminExecutable();
+    const size_t Fin = Chemin.find_last_of('/');
+    return Fin == std::string::npos ? std::string("./") : Chemin.substr(0, Fin + 1);
+  }();
+  return Repertoire;
+}
+
+TSequenceUnites::~TSequenceUnites() { Arreter(); }
+
+void TSequenceUnites::Ajouter(std::span<const TypeUnite> Unites) {
+  FUnites.insert(FUnites.end(), Unites.begin(), Unites.end());
+}
+
+void TSequenceUnites::Demarrer() {
+  while (FDemarrees < FUnites.size()) {
+    const TypeUnite& Unite = FUnites[FDemarrees];
+    // Counted once its start has returned: a unit whose start throws is not stopped.
+    if (Unite.Initialiser) Unite.Initialiser();
+    ++FDemarrees;
+  }
+}
+
+void TSequenceUnites::Arreter() {
+  while (FDemarrees > 0) {
+    const TypeUnite& Unite = FUnites[--FDemarrees];
+    if (Unite.Finaliser) Unite.Finaliser();
+  }
+}
+
+std::span<const TypeUnite> UnitesRuntime() {
+  static const TypeUnite Unites[] = {
+      {"Memoire", InitialiserUniteMemoire, FinaliserUniteMemoire},
+  };
+  return Unites;
+}

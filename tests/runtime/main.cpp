@@ -1,0 +1,13 @@
+#include <gtest/gtest.h>
+
+#include "runtime/Unites.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  TSequenceUnites Unites;
+  Unites.Ajouter(UnitesRuntime());
+  Unites.Demarrer();
+  const int Resultat = RUN_ALL_TESTS();
+  Unites.Arreter();
+  return Resultat;
+}
