@@ -1,0 +1,5 @@
+#include "containers/UnitesContainers.h"
+
+std::span<const TypeUnite> UnitesContainers() {
+  return {};
+}
