@@ -14,7 +14,9 @@ using namespace std::chrono;
 constexpr sys_days Origine = sys_days{year{1899} / December / 30};
 constexpr int64_t MillisecondesParJour = 86'400'000;
 
-sys_days JourSysteme(TypeDateHeure Date) { return Origine + days{JourDeDate(Date)}; }
+sys_days JourSysteme(TypeDateHeure Date) {
+  return Origine + days{JourDeDate(Date)};
+}
 
 bool PrendreNoms(std::string_view Locale, TypeReglagesDates& Reglages) {
   plateforme::NomsCalendrier Noms;
@@ -35,7 +37,9 @@ TypeReglagesDates& ReglagesConfigures() {
   return Reglages;
 }
 
-char Majuscule(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Majuscule(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 void AjouterNombre(std::string& Sortie, int Valeur, int Chiffres) {
   std::string Texte = std::to_string(Valeur);
@@ -156,12 +160,13 @@ TypeDateHeure Maintenant() {
                       static_cast<int>(Millis < 0 ? Millis + 1000 : Millis));
 }
 
-TypeDateHeure Aujourdhui() { return std::trunc(Maintenant()); }
+TypeDateHeure Aujourdhui() {
+  return std::trunc(Maintenant());
+}
 
 bool EssayerEncoderDate(int Annee, int Mois, int Jour, TypeDateHeure& Date) {
   if (Annee < 1 || Annee > 9999 || Mois < 1 || Mois > 12 || Jour < 1 || Jour > 31) return false;
-  const year_month_day Ymd{year{Annee}, month{static_cast<unsigned>(Mois)},
-                           day{static_cast<unsigned>(Jour)}};
+  const year_month_day Ymd{year{Annee}, month{static_cast<unsigned>(Mois)}, day{static_cast<unsigned>(Jour)}};
   if (!Ymd.ok()) return false;
   Date = static_cast<TypeDateHeure>((sys_days{Ymd} - Origine).count());
   return true;
@@ -212,9 +217,13 @@ int SemaineIso(TypeDateHeure Date, int* AnneeIso) {
   return static_cast<int>((Jeudi - sys_days{Annee / January / 1}).count() / 7 + 1);
 }
 
-const TypeReglagesDates& ReglagesDates() { return ReglagesConfigures(); }
+const TypeReglagesDates& ReglagesDates() {
+  return ReglagesConfigures();
+}
 
-bool DefinirLocaleDates(std::string_view Locale) { return PrendreNoms(Locale, ReglagesConfigures()); }
+bool DefinirLocaleDates(std::string_view Locale) {
+  return PrendreNoms(Locale, ReglagesConfigures());
+}
 
 std::string FormaterDateHeure(std::string_view Modele, TypeDateHeure Date,
                               const TypeReglagesDates& Reglages) {

@@ -24,7 +24,9 @@ std::string Minuscules(std::string_view Texte) {
   return Resultat;
 }
 
-bool Contient(const std::string& Texte, std::string_view Mot) { return Texte.find(Mot) != std::string::npos; }
+bool Contient(const std::string& Texte, std::string_view Mot) {
+  return Texte.find(Mot) != std::string::npos;
+}
 
 // Drops the run of Lettre at the start of Format and the blanks after it; answers its length.
 int Prendre(std::string& Format, char Lettre) {
@@ -158,8 +160,9 @@ std::string TMethodesDomaine::DomaineEnTexte(std::span<const uint8_t> Ensemble, 
   return Texte + "]";
 }
 
-std::string TMethodesDomaine::TextePeriode(const Domaine& D, int PremierJour, TypeDateHeure W1, int DernierJour,
-                                           std::string_view Format, const TypeReglagesDates& Reglages) {
+std::string TMethodesDomaine::TextePeriode(const Domaine& D, int PremierJour, TypeDateHeure W1,
+                                           int DernierJour, std::string_view Format,
+                                           const TypeReglagesDates& Reglages) {
   if (D.EstVide()) return "?";
   const bool UnJour = NombreSemaines(D) == 1 && PremierJour == DernierJour;
 
@@ -206,8 +209,9 @@ std::string TMethodesDomaine::TextePeriode(const Domaine& D, int PremierJour, Ty
   return Rogner(Prefixe + Texte1 + Milieu + Texte2);
 }
 
-std::string TMethodesDomaine::TexteDomaine(const Domaine& D, int PremierJour, TypeDateHeure W1, int DernierJour,
-                                           std::string_view Format, const TypeReglagesDates& Reglages) {
+std::string TMethodesDomaine::TexteDomaine(const Domaine& D, int PremierJour, TypeDateHeure W1,
+                                           int DernierJour, std::string_view Format,
+                                           const TypeReglagesDates& Reglages) {
   Domaine Reste = D;
   std::string Texte;
   while (!Reste.EstVide()) {

@@ -34,7 +34,8 @@ struct TypeDomaineHebdomadaire {
     if (Semaine >= 0 && Semaine <= BitMax) Octets[Semaine / 8] |= static_cast<uint8_t>(1u << (Semaine % 8));
   }
   constexpr void Exclure(int Semaine) {
-    if (Semaine >= 0 && Semaine <= BitMax) Octets[Semaine / 8] &= static_cast<uint8_t>(~(1u << (Semaine % 8)));
+    if (Semaine >= 0 && Semaine <= BitMax)
+      Octets[Semaine / 8] &= static_cast<uint8_t>(~(1u << (Semaine % 8)));
   }
   // True when no week 1 to 52 is present.
   constexpr bool EstVide() const {
@@ -45,21 +46,25 @@ struct TypeDomaineHebdomadaire {
   // The domain of weeks Premiere to Derniere, limited to 1 to 52; empty when Derniere < Premiere.
   static constexpr TypeDomaineHebdomadaire Semaines(int Premiere, int Derniere) {
     TypeDomaineHebdomadaire D;
-    for (int w = Premiere < SemaineMin ? SemaineMin : Premiere; w <= Derniere && w <= SemaineMax; ++w) D.Inclure(w);
+    for (int w = Premiere < SemaineMin ? SemaineMin : Premiere; w <= Derniere && w <= SemaineMax; ++w)
+      D.Inclure(w);
     return D;
   }
 
   friend constexpr bool operator==(const TypeDomaineHebdomadaire&, const TypeDomaineHebdomadaire&) = default;
   // Union, intersection and difference.
-  friend constexpr TypeDomaineHebdomadaire operator|(TypeDomaineHebdomadaire A, const TypeDomaineHebdomadaire& B) {
+  friend constexpr TypeDomaineHebdomadaire operator|(TypeDomaineHebdomadaire A,
+                                                     const TypeDomaineHebdomadaire& B) {
     for (int i = 0; i < 7; ++i) A.Octets[i] |= B.Octets[i];
     return A;
   }
-  friend constexpr TypeDomaineHebdomadaire operator&(TypeDomaineHebdomadaire A, const TypeDomaineHebdomadaire& B) {
+  friend constexpr TypeDomaineHebdomadaire operator&(TypeDomaineHebdomadaire A,
+                                                     const TypeDomaineHebdomadaire& B) {
     for (int i = 0; i < 7; ++i) A.Octets[i] &= B.Octets[i];
     return A;
   }
-  friend constexpr TypeDomaineHebdomadaire operator-(TypeDomaineHebdomadaire A, const TypeDomaineHebdomadaire& B) {
+  friend constexpr TypeDomaineHebdomadaire operator-(TypeDomaineHebdomadaire A,
+                                                     const TypeDomaineHebdomadaire& B) {
     for (int i = 0; i < 7; ++i) A.Octets[i] &= static_cast<uint8_t>(~B.Octets[i]);
     return A;
   }
@@ -86,7 +91,8 @@ class TMethodesDomaine {
   static TypeDomaineHebdomadaire PremieresSemaines(const TypeDomaineHebdomadaire& Domaine, int N);
   // The first run of consecutive weeks, Premiere to Derniere (0 and 0 for an empty domain); Seule
   // tells whether the domain holds nothing else (True for an empty domain).
-  static void PremiereSuite(const TypeDomaineHebdomadaire& Domaine, int& Premiere, bool& Seule, int& Derniere);
+  static void PremiereSuite(const TypeDomaineHebdomadaire& Domaine, int& Premiere, bool& Seule,
+                            int& Derniere);
   // Removes weeks A to B (bits 0 to 55 reachable); nothing when B < A.
   static void RetirerSemaines(int A, int B, TypeDomaineHebdomadaire& Domaine);
   // Resultat := Source with each run widened by Avant weeks before and Apres weeks after, within

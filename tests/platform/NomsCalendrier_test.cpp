@@ -10,9 +10,13 @@ TEST(NomsCalendrier, NomsFrancaisEnOctetsWindows1252) {
   EXPECT_EQ(Noms.MoisLongs[0], "janvier");
   EXPECT_EQ(Noms.MoisLongs[1], "f\xE9vrier");
   EXPECT_EQ(Noms.MoisLongs[7], "ao\xFBt");
-  EXPECT_EQ(Noms.MoisLongs[11], "d\xE9" "cembre");
+  EXPECT_EQ(Noms.MoisLongs[11],
+            "d\xE9"
+            "cembre");
   EXPECT_EQ(Noms.MoisCourts[8], "sept.");
-  EXPECT_EQ(Noms.MoisCourts[11], "d\xE9" "c.");
+  EXPECT_EQ(Noms.MoisCourts[11],
+            "d\xE9"
+            "c.");
   // Monday first.
   EXPECT_EQ(Noms.JoursLongs[0], "lundi");
   EXPECT_EQ(Noms.JoursLongs[6], "dimanche");

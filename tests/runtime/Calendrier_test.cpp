@@ -12,15 +12,17 @@ TEST(Calendrier, SemaineDepuisLaDateDeDebut) {
     double Ecart;
     int32_t Semaine;
   };
-  for (const Cas& c : {Cas{0, 1}, Cas{0.3, 1}, Cas{6.9, 1}, Cas{7, 2}, Cas{13.5, 2}, Cas{14, 3}, Cas{-0.3, 0},
-                       Cas{-1, 0}, Cas{-7, 0}, Cas{-8, -1}, Cas{-14, -1}, Cas{-15, -2}, Cas{357, 52}, Cas{364, 53}}) {
+  for (const Cas& c :
+       {Cas{0, 1}, Cas{0.3, 1}, Cas{6.9, 1}, Cas{7, 2}, Cas{13.5, 2}, Cas{14, 3}, Cas{-0.3, 0}, Cas{-1, 0},
+        Cas{-7, 0}, Cas{-8, -1}, Cas{-14, -1}, Cas{-15, -2}, Cas{357, 52}, Cas{364, 53}}) {
     EXPECT_EQ(TMethodesCalendrier::NumeroSemaine(false, Jour + c.Ecart, Debut), c.Semaine) << c.Ecart;
   }
 }
 
 TEST(Calendrier, DatesHorsLimitesSansDebordement) {
   EXPECT_EQ(TMethodesCalendrier::NumeroSemaine(false, 1e300, -1e300), (JourDateMax - JourDateMin) / 7 + 1);
-  EXPECT_EQ(TMethodesCalendrier::NumeroSemaine(false, -1e300, 1e300), -((JourDateMax - JourDateMin + 6) / 7) + 1);
+  EXPECT_EQ(TMethodesCalendrier::NumeroSemaine(false, -1e300, 1e300),
+            -((JourDateMax - JourDateMin + 6) / 7) + 1);
 }
 
 TEST(Calendrier, SemaineIsoAutourDesFinsDAnnee) {
@@ -35,7 +37,8 @@ TEST(Calendrier, SemaineIsoAutourDesFinsDAnnee) {
                        Cas{2024, 12, 30, 1, 2025}, Cas{2026, 12, 31, 53, 2026}, Cas{2027, 1, 1, 53, 2026}}) {
     const double Date = EncoderDate(c.A, c.M, c.J) + 0.5;
     // The start date is not read for ISO weeks.
-    EXPECT_EQ(TMethodesCalendrier::NumeroSemaine(true, Date, 12345), c.Semaine) << c.A << '-' << c.M << '-' << c.J;
+    EXPECT_EQ(TMethodesCalendrier::NumeroSemaine(true, Date, 12345), c.Semaine)
+        << c.A << '-' << c.M << '-' << c.J;
     int AnneeIso = 0;
     SemaineIso(Date, &AnneeIso);
     EXPECT_EQ(AnneeIso, c.AnneeIso) << c.A << '-' << c.M << '-' << c.J;

@@ -29,8 +29,8 @@ TEST(DateHeure, JoursInexistantsRefuses) {
   struct Cas {
     int A, M, J;
   };
-  for (const Cas& c : {Cas{2023, 2, 29}, Cas{1900, 2, 29}, Cas{2023, 13, 1}, Cas{2023, 0, 1}, Cas{2023, 4, 31},
-                       Cas{0, 1, 1}, Cas{10000, 1, 1}, Cas{2023, 1, 0}}) {
+  for (const Cas& c : {Cas{2023, 2, 29}, Cas{1900, 2, 29}, Cas{2023, 13, 1}, Cas{2023, 0, 1},
+                       Cas{2023, 4, 31}, Cas{0, 1, 1}, Cas{10000, 1, 1}, Cas{2023, 1, 0}}) {
     double Date = 123;
     EXPECT_FALSE(EssayerEncoderDate(c.A, c.M, c.J, Date)) << c.A << '-' << c.M << '-' << c.J;
     EXPECT_EQ(Date, 123);
@@ -85,19 +85,13 @@ TEST(DateHeure, FormaterAvecLesNomsFrancais) {
     const char* Modele;
     const char* Texte;
   };
-  for (const Cas& c : {Cas{"dd mmmm yy", "18 septembre 23"},
-                       Cas{"d/m/yyyy", "18/9/2023"},
-                       Cas{"DDDD D MMM", "lundi 18 sept."},
-                       Cas{"ddd dd/mm", "lun. 18/09"},
-                       Cas{"ddddd", "18/09/2023"},
-                       Cas{"dddddd", "lundi 18 septembre 2023"},
-                       Cas{"y yyy", "23 2023"},
-                       Cas{"dd/mm/yy hh:nn:ss", "18/09/23 14:05:07"},
-                       Cas{"h:mm s.zzz z", "14:05 7.089 89"},
-                       Cas{"tt", "14:05:07"},
-                       Cas{"c", "18/09/2023 14:05:07"},
-                       Cas{"'le' dd \"de\" mmmm", "le 18 de septembre"},
-                       Cas{"dd 'sans fin", "18 sans fin"}}) {
+  for (const Cas& c :
+       {Cas{"dd mmmm yy", "18 septembre 23"}, Cas{"d/m/yyyy", "18/9/2023"},
+        Cas{"DDDD D MMM", "lundi 18 sept."}, Cas{"ddd dd/mm", "lun. 18/09"}, Cas{"ddddd", "18/09/2023"},
+        Cas{"dddddd", "lundi 18 septembre 2023"}, Cas{"y yyy", "23 2023"},
+        Cas{"dd/mm/yy hh:nn:ss", "18/09/23 14:05:07"}, Cas{"h:mm s.zzz z", "14:05 7.089 89"},
+        Cas{"tt", "14:05:07"}, Cas{"c", "18/09/2023 14:05:07"},
+        Cas{"'le' dd \"de\" mmmm", "le 18 de septembre"}, Cas{"dd 'sans fin", "18 sans fin"}}) {
     EXPECT_EQ(FormaterDateHeure(c.Modele, Date), c.Texte) << c.Modele;
   }
   EXPECT_EQ(FormaterDateHeure("c", EncoderDate(2024, 2, 5)), "05/02/2024");
@@ -120,11 +114,15 @@ TEST(DateHeure, ReglagesExplicitesSansRienChangerDAutre) {
 
 TEST(DateHeure, LocaleConfigurable) {
   EXPECT_FALSE(DefinirLocaleDates("xx_YY"));
-  EXPECT_EQ(FormaterDateHeure("mmmm", EncoderDate(2023, 12, 1)), "d\xE9" "cembre");
+  EXPECT_EQ(FormaterDateHeure("mmmm", EncoderDate(2023, 12, 1)),
+            "d\xE9"
+            "cembre");
   ASSERT_TRUE(DefinirLocaleDates("de_DE"));
   EXPECT_EQ(FormaterDateHeure("mmmm", EncoderDate(2023, 12, 1)), "Dezember");
   ASSERT_TRUE(DefinirLocaleDates("fr_FR"));
-  EXPECT_EQ(FormaterDateHeure("mmmm", EncoderDate(2023, 12, 1)), "d\xE9" "cembre");
+  EXPECT_EQ(FormaterDateHeure("mmmm", EncoderDate(2023, 12, 1)),
+            "d\xE9"
+            "cembre");
 }
 
 }  // namespace

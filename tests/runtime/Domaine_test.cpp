@@ -51,11 +51,14 @@ TEST(Domaine, UnionIntersectionDifference) {
     D A, B;
     std::vector<int> Union, Intersection, Difference;
   };
-  for (const Cas& c : {Cas{Dom({1, 2, 3}), Dom({3, 4}), {1, 2, 3, 4}, {3}, {1, 2}},
-                       Cas{Dom({5, 52}), Dom({6}), {5, 6, 52}, {}, {5, 52}},
-                       Cas{Dom({}), Dom({7}), {7}, {}, {}},
-                       Cas{D::Semaines(1, 52), Dom({8, 16, 24}), Semaines(D::Semaines(1, 52)), {8, 16, 24},
-                           Semaines(D::Semaines(1, 52) - Dom({8, 16, 24}))}}) {
+  for (const Cas& c :
+       {Cas{Dom({1, 2, 3}), Dom({3, 4}), {1, 2, 3, 4}, {3}, {1, 2}},
+        Cas{Dom({5, 52}), Dom({6}), {5, 6, 52}, {}, {5, 52}}, Cas{Dom({}), Dom({7}), {7}, {}, {}},
+        Cas{D::Semaines(1, 52),
+            Dom({8, 16, 24}),
+            Semaines(D::Semaines(1, 52)),
+            {8, 16, 24},
+            Semaines(D::Semaines(1, 52) - Dom({8, 16, 24}))}}) {
     EXPECT_EQ(Semaines(c.A | c.B), c.Union);
     EXPECT_EQ(Semaines(c.A & c.B), c.Intersection);
     EXPECT_EQ(Semaines(c.A - c.B), c.Difference);
@@ -84,12 +87,13 @@ TEST(Domaine, ComparerDomainesParLaPlusHauteSemaineDifferente) {
     D A, B;
     int Resultat;
   };
-  for (const Cas& c : {Cas{Dom({5}), Dom({3, 4}), -1}, Cas{Dom({3, 4}), Dom({5}), 1}, Cas{Dom({3, 4}), Dom({3, 4}), 0},
-                       Cas{Dom({}), Dom({1}), 1}, Cas{Dom({1, 52}), Dom({2, 52}), 1}, Cas{Dom({}), Dom({}), 0},
-                       // Bit 0 is compared too; bits 53 to 55 are not.
-                       Cas{Dom({0, 3}), Dom({3}), -1}, Cas{Dom({53}), Dom({}), 0}}) {
-    EXPECT_EQ(M::ComparerDomaines(c.A, c.B), c.Resultat) << M::DomaineEnTexte(c.A.Octets, 52) << " "
-                                                         << M::DomaineEnTexte(c.B.Octets, 52);
+  for (const Cas& c :
+       {Cas{Dom({5}), Dom({3, 4}), -1}, Cas{Dom({3, 4}), Dom({5}), 1}, Cas{Dom({3, 4}), Dom({3, 4}), 0},
+        Cas{Dom({}), Dom({1}), 1}, Cas{Dom({1, 52}), Dom({2, 52}), 1}, Cas{Dom({}), Dom({}), 0},
+        // Bit 0 is compared too; bits 53 to 55 are not.
+        Cas{Dom({0, 3}), Dom({3}), -1}, Cas{Dom({53}), Dom({}), 0}}) {
+    EXPECT_EQ(M::ComparerDomaines(c.A, c.B), c.Resultat)
+        << M::DomaineEnTexte(c.A.Octets, 52) << " " << M::DomaineEnTexte(c.B.Octets, 52);
   }
 }
 
@@ -111,9 +115,9 @@ TEST(Domaine, PremiereSuite) {
     int Premiere, Derniere;
     bool Seule;
   };
-  for (const Cas& c : {Cas{Dom({3, 4, 5, 9}), 3, 5, false}, Cas{Dom({52}), 52, 52, true},
-                       Cas{D::Semaines(1, 52), 1, 52, true}, Cas{Dom({7, 8, 53}), 7, 8, true},
-                       Cas{Dom({}), 0, 0, true}}) {
+  for (const Cas& c :
+       {Cas{Dom({3, 4, 5, 9}), 3, 5, false}, Cas{Dom({52}), 52, 52, true},
+        Cas{D::Semaines(1, 52), 1, 52, true}, Cas{Dom({7, 8, 53}), 7, 8, true}, Cas{Dom({}), 0, 0, true}}) {
     int Premiere = -1, Derniere = -1;
     bool Seule = !c.Seule;
     M::PremiereSuite(c.Domaine, Premiere, Seule, Derniere);
@@ -127,8 +131,9 @@ TEST(Domaine, RetirerSemaines) {
     int A, B;
     std::vector<int> Reste;
   };
-  for (const Cas& c : {Cas{4, 6, {1, 2, 3, 7, 52}}, Cas{6, 4, {1, 2, 3, 4, 5, 6, 7, 52}}, Cas{5, 5, {1, 2, 3, 4, 6, 7, 52}},
-                       Cas{-100, 2, {3, 4, 5, 6, 7, 52}}, Cas{7, 1000, {1, 2, 3, 4, 5, 6}}}) {
+  for (const Cas& c :
+       {Cas{4, 6, {1, 2, 3, 7, 52}}, Cas{6, 4, {1, 2, 3, 4, 5, 6, 7, 52}}, Cas{5, 5, {1, 2, 3, 4, 6, 7, 52}},
+        Cas{-100, 2, {3, 4, 5, 6, 7, 52}}, Cas{7, 1000, {1, 2, 3, 4, 5, 6}}}) {
     D Domaine = Dom({1, 2, 3, 4, 5, 6, 7, 52});
     M::RetirerSemaines(c.A, c.B, Domaine);
     EXPECT_EQ(Semaines(Domaine), c.Reste) << c.A << ".." << c.B;
@@ -149,15 +154,14 @@ TEST(Domaine, ElargirChaqueSuite) {
                        Cas{Dom({2, 51}), 5, 5, D::Semaines(1, 7) | D::Semaines(46, 52), false},
                        // A run reached by the widening of the one before it is widened from what is left.
                        Cas{Dom({3, 6, 7, 8}), 0, 2, D::Semaines(3, 10), false},
-                       Cas{Dom({3, 5}), 0, 4, D::Semaines(3, 7), false},
-                       Cas{Vide, 3, 3, Vide, true},
+                       Cas{Dom({3, 5}), 0, 4, D::Semaines(3, 7), false}, Cas{Vide, 3, 3, Vide, true},
                        Cas{Dom({10}), -2, -3, Dom({10}), true},
                        // A stray bit is not a week: it is dropped, so the result differs.
                        Cas{Dom({0, 5}), 0, 0, Dom({5}), false}}) {
     D Resultat = Dom({40});
     EXPECT_EQ(M::ElargirDomaine(c.Avant, c.Apres, Resultat, c.Source), c.Egal);
-    EXPECT_EQ(Semaines(Resultat), Semaines(c.Resultat)) << M::DomaineEnTexte(c.Source.Octets, 52) << " " << c.Avant
-                                                        << " " << c.Apres;
+    EXPECT_EQ(Semaines(Resultat), Semaines(c.Resultat))
+        << M::DomaineEnTexte(c.Source.Octets, 52) << " " << c.Avant << " " << c.Apres;
   }
 }
 
@@ -169,9 +173,8 @@ TEST(Domaine, MoisDuDomaine) {
     double W1;
     uint16_t Mois;
   };
-  for (const Cas& c : {Cas{Dom({}), Septembre, 0},
-                       Cas{Dom({1, 4}), Septembre, 1 << 1},             // 4 and 25 September
-                       Cas{Dom({5}), Septembre, 1 << 2},                // 2 October
+  for (const Cas& c : {Cas{Dom({}), Septembre, 0}, Cas{Dom({1, 4}), Septembre, 1 << 1},  // 4 and 25 September
+                       Cas{Dom({5}), Septembre, 1 << 2},                                 // 2 October
                        Cas{Dom({17, 18}), Septembre, 1 << 4 | 1 << 5},  // 25 December, 1 January
                        Cas{Dom({52}), Septembre, 1 << 12},              // 26 August
                        Cas{Dom({1, 52}), Janvier, 1 << 1 | 1 << 13},    // 30 January 2023, 22 January 2024
@@ -191,15 +194,13 @@ TEST(Domaine, DomaineEnTexte) {
   };
   const D Exemple = Dom({1, 2, 3, 7});
   const D Fin = Dom({50, 51, 52});
-  for (const Cas& c : {Cas{{std::begin(Exemple.Octets), std::end(Exemple.Octets)}, 52, "[1..3,7]"},
-                       Cas{{0, 0, 0, 0, 0, 0, 0}, 52, "[]"},
-                       Cas{{0x0A}, 52, "[1,3]"},
-                       Cas{{0x06}, 52, "[1..2]"},
-                       Cas{{std::begin(Fin.Octets), std::end(Fin.Octets)}, 52, "[50..52]"},
-                       Cas{{std::begin(Fin.Octets), std::end(Fin.Octets)}, 51, "[50..51]"},
-                       Cas{{std::begin(Exemple.Octets), std::end(Exemple.Octets)}, 0, "[]"},
-                       Cas{{Octets.begin(), Octets.end()}, 1000, "[254..255]"},
-                       Cas{{}, 52, "[]"}}) {
+  for (const Cas& c :
+       {Cas{{std::begin(Exemple.Octets), std::end(Exemple.Octets)}, 52, "[1..3,7]"},
+        Cas{{0, 0, 0, 0, 0, 0, 0}, 52, "[]"}, Cas{{0x0A}, 52, "[1,3]"}, Cas{{0x06}, 52, "[1..2]"},
+        Cas{{std::begin(Fin.Octets), std::end(Fin.Octets)}, 52, "[50..52]"},
+        Cas{{std::begin(Fin.Octets), std::end(Fin.Octets)}, 51, "[50..51]"},
+        Cas{{std::begin(Exemple.Octets), std::end(Exemple.Octets)}, 0, "[]"},
+        Cas{{Octets.begin(), Octets.end()}, 1000, "[254..255]"}, Cas{{}, 52, "[]"}}) {
     EXPECT_EQ(M::DomaineEnTexte(c.Ensemble, c.Maximum), c.Texte);
   }
 }
@@ -258,14 +259,24 @@ TEST(DomaineTexte, SuiteSurPlusieursMois) {
 
 TEST(DomaineTexte, SuiteSurDeuxAnnees) {
   VerifierPeriodes({
-      {D::Semaines(16, 18), 0, 4, "duau dd mmmm", "du 18 d\xE9" "cembre au 05 janvier"},
-      {D::Semaines(16, 18), 0, 4, "duau dd mmmm yyyy", "du 18 d\xE9" "cembre 2023 au 05 janvier 2024"},
-      {D::Semaines(16, 18), 0, 4, "duau dd mmmm fyy", "du 18 d\xE9" "cembre 23 au 05 janvier 24"},
+      {D::Semaines(16, 18), 0, 4, "duau dd mmmm",
+       "du 18 d\xE9"
+       "cembre au 05 janvier"},
+      {D::Semaines(16, 18), 0, 4, "duau dd mmmm yyyy",
+       "du 18 d\xE9"
+       "cembre 2023 au 05 janvier 2024"},
+      {D::Semaines(16, 18), 0, 4, "duau dd mmmm fyy",
+       "du 18 d\xE9"
+       "cembre 23 au 05 janvier 24"},
       {D::Semaines(16, 18), 0, 4, "au dd mm fyy", "18/12/23 au 05/01/24"},
-      {D::Semaines(16, 18), 0, 4, "au dd mmm", "18 d\xE9" "c. au 05 janv."},
+      {D::Semaines(16, 18), 0, 4, "au dd mmm",
+       "18 d\xE9"
+       "c. au 05 janv."},
       {D::Semaines(16, 18), 0, 4, "tiret dd mm", "18/12 - 05/01"},
       {D::Semaines(16, 18), 0, 4, "tiret dd mm fyy", "18/12/23 - 05/01/24"},
-      {D::Semaines(16, 18), 0, 4, "tiret dd mmmm yyyy", "18 d\xE9" "cembre 2023 - 05 janvier 2024"},
+      {D::Semaines(16, 18), 0, 4, "tiret dd mmmm yyyy",
+       "18 d\xE9"
+       "cembre 2023 - 05 janvier 2024"},
   });
 }
 
@@ -277,7 +288,8 @@ TEST(DomaineTexte, DomaineVide) {
 TEST(DomaineTexte, UnTexteParSuite) {
   const double W1 = EncoderDate(2023, 9, 4);
   EXPECT_EQ(M::TexteDomaine(D::Semaines(3, 5) | Dom({10}) | Dom({16, 17, 18}), 0, W1, 4, "duau dd mmmm"),
-            "du 18 septembre au 06 octobre du 06 au 10 novembre du 18 d\xE9" "cembre au 05 janvier");
+            "du 18 septembre au 06 octobre du 06 au 10 novembre du 18 d\xE9"
+            "cembre au 05 janvier");
   EXPECT_EQ(M::TexteDomaine(Dom({3, 5}), 0, W1, 0, "duau dd mmmm"), "le 18 septembre le 02 octobre");
   EXPECT_EQ(M::TexteDomaine(Dom({3, 5}), 0, W1, 4, "tiret dd mm"), "18/09 - 22/09 02/10 - 06/10");
 }
