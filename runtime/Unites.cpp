@@ -1,7 +1,10 @@
 #include "runtime/Unites.h"
 
 #include "platform/Processus.h"
+#include "runtime/Abonnement.h"
+#include "runtime/Classes.h"
 #include "runtime/Memoire.h"
+#include "runtime/Objet.h"
 
 void TracerModule(std::string_view) {}
 
@@ -39,6 +42,10 @@ void TSequenceUnites::Arreter() {
 std::span<const TypeUnite> UnitesRuntime() {
   static const TypeUnite Unites[] = {
       {"Memoire", InitialiserUniteMemoire, FinaliserUniteMemoire},
+      {"Objet", InitialiserUniteObjet, FinaliserUniteObjet},
+      {"Abonnement", InitialiserUniteAbonnement, FinaliserUniteAbonnement},
+      // Stopped after every unit started later: its stop runs the finalisable classes.
+      {"Classes", InitialiserUniteClasses, FinaliserUniteClasses},
   };
   return Unites;
 }

@@ -1,0 +1,35 @@
+// Instance visitors: an object applied in turn to each instance of a walk (the children of a tree,
+// the nodes of the object database), able to stop the walk through its answer.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/Objet.h"
+
+// Base of the visitors. Traiter answers 0 to let the walk go on; any other value stops it and is
+// what the walk answers.
+class TCustomTraiterInstance : public TObjetInterfacable {
+  KY_CLASSE(TCustomTraiterInstance, TObjetInterfacable)
+ public:
+  // Does nothing; answers 0.
+  virtual int32_t Traiter(TObjetInterfacable* Instance);
+};
+
+// Counts the instances it is applied to.
+class TCompterInstances : public TCustomTraiterInstance {
+  KY_CLASSE(TCompterInstances, TCustomTraiterInstance)
+ public:
+  int32_t Traiter(TObjetInterfacable* Instance) override;
+  int32_t Nombre() const { return FNombre; }
+
+ private:
+  int32_t FNombre = 0;
+};
+
+// Frees each instance it is applied to (nothing for null). The walk must not touch an instance
+// after handing it over.
+class TSupprimerInstances : public TCustomTraiterInstance {
+  KY_CLASSE(TSupprimerInstances, TCustomTraiterInstance)
+ public:
+  int32_t Traiter(TObjetInterfacable* Instance) override;
+};
