@@ -1,5 +1,10 @@
 #include "containers/UnitesContainers.h"
 
+#include "containers/Associations.h"
+
 std::span<const TypeUnite> UnitesContainers() {
-  return {};
+  static const TypeUnite Unites[] = {
+      {"Associations", InitialiserUniteAssociations, FinaliserUniteAssociations},
+  };
+  return Unites;
 }
