@@ -32,8 +32,8 @@ struct TypeGUID {
 
   friend constexpr bool operator==(const TypeGUID&, const TypeGUID&) = default;
 
-  // The identity written in its text form, braces included; a malformed text does not compile when
-  // used in a constant, and gives the all-zero identity otherwise.
+  // The identity from its text form, braces included, evaluated while compiling: a malformed text
+  // does not compile.
   static consteval TypeGUID Depuis(std::string_view Texte) {
     TypeGUID G;
     if (Texte.size() != 38 || Texte[0] != '{' || Texte[37] != '}') throw "identite mal formee";
