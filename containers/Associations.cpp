@@ -11,6 +11,10 @@ void TAssociationCardinalObjet::LibererValeur(TObjetInterfacable*& Valeur) {
   Valeur = nullptr;
 }
 
-void InitialiserUniteAssociations() { TracerModule("Initialisation du module Associations."); }
+void InitialiserUniteAssociations() {
+  TracerModule("Initialisation du module Associations.");
+}
 
-void FinaliserUniteAssociations() { TracerModule("Finalisation du module Associations."); }
+void FinaliserUniteAssociations() {
+  TracerModule("Finalisation du module Associations.");
+}

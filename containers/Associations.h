@@ -333,7 +333,8 @@ class _TEMPLATE_ASSOC : public TObjetInterfacable {
     if (FCurseurValeur < 0) return false;
     const int32_t Nombre = static_cast<int32_t>(FIndexValeurs.size());
     ++FCurseurValeur;
-    while (FCurseurValeur < Nombre && Comparaisons::ComparerValeurs(ValeurIndexee(FCurseurValeur), Valeur) == 0)
+    while (FCurseurValeur < Nombre &&
+           Comparaisons::ComparerValeurs(ValeurIndexee(FCurseurValeur), Valeur) == 0)
       ++FCurseurValeur;
     if (FCurseurValeur >= Nombre) {
       FCurseurValeur = -1;
@@ -475,8 +476,7 @@ class TAssociationCardinalObjet
 
 // Class names to class references: the class-name and type-name registries. Names compare byte by
 // byte (case-sensitive); unique keys; null for no class; classes are not owned.
-class TAssociationStringClass
-    : public _TEMPLATE_ASSOC<std::string, const TClasse*, ComparaisonsStringClass> {
+class TAssociationStringClass : public _TEMPLATE_ASSOC<std::string, const TClasse*, ComparaisonsStringClass> {
   KY_CLASSE(TAssociationStringClass, TObjetInterfacable)
  public:
   TAssociationStringClass() : _TEMPLATE_ASSOC(nullptr, true, false, false) {}

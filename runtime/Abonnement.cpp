@@ -9,13 +9,19 @@ namespace {
 // One counter for the whole program: identifiers are compared, never interpreted.
 TypeEventId CompteurEvenements = 0;
 
-uintptr_t Adresse(const TObjetAbonne* Abonne) { return reinterpret_cast<uintptr_t>(Abonne); }
+uintptr_t Adresse(const TObjetAbonne* Abonne) {
+  return reinterpret_cast<uintptr_t>(Abonne);
+}
 
-bool EstTousEvenements(const TypeListeEventId& Liste) { return Liste.size() == 1 && Liste[0] == -1; }
+bool EstTousEvenements(const TypeListeEventId& Liste) {
+  return Liste.size() == 1 && Liste[0] == -1;
+}
 
 }  // namespace
 
-TypeListeEventId ListeDe(TypeEventId Id) { return {Id}; }
+TypeListeEventId ListeDe(TypeEventId Id) {
+  return {Id};
+}
 
 TypeListeEventId ListeDepuisTableau(std::span<const TypeEventId> Ids) {
   return TypeListeEventId(Ids.begin(), Ids.end());
@@ -44,7 +50,9 @@ TypeListeEventId Union(const TypeListeEventId& A, const TypeListeEventId& B) {
   return Resultat;
 }
 
-int32_t Longueur(const TypeListeEventId& Liste) { return static_cast<int32_t>(Liste.size()); }
+int32_t Longueur(const TypeListeEventId& Liste) {
+  return static_cast<int32_t>(Liste.size());
+}
 
 // --- TObjetAbonnant ------------------------------------------------------------------------------
 
@@ -70,7 +78,9 @@ TObjetAbonnant::~TObjetAbonnant() {
   for (auto& [Cle, Abonnement] : FAbonnes) Abonnement.Abonne->DelierEmetteur(this);
 }
 
-TypeEventId TObjetAbonnant::NouvelEvenement() { return ++CompteurEvenements; }
+TypeEventId TObjetAbonnant::NouvelEvenement() {
+  return ++CompteurEvenements;
+}
 
 void TObjetAbonnant::Abonner(TObjetAbonne* Abonne, std::span<const TypeEventId> Ids) {
   if (!Abonne) return;
@@ -100,7 +110,9 @@ void TObjetAbonnant::Desabonner(TObjetAbonne* Abonne) {
   if (FAbonnes.erase(Adresse(Abonne)) > 0) Abonne->DelierEmetteur(this);
 }
 
-void TObjetAbonnant::OublierAbonne(TObjetAbonne* Abonne) { FAbonnes.erase(Adresse(Abonne)); }
+void TObjetAbonnant::OublierAbonne(TObjetAbonne* Abonne) {
+  FAbonnes.erase(Adresse(Abonne));
+}
 
 void TObjetAbonnant::Notifier(TypeEventId IdEvenement, TObjetInterfacable* Parametre) {
   if (FAbonnes.empty()) return;
@@ -139,7 +151,9 @@ void TObjetAbonne::SeDesabonnerDe(IAbonnant* Emetteur) {
   if (Emetteur) Emetteur->Desabonner(this);
 }
 
-bool TObjetAbonne::Recevoir(TObjetInterfacable*, TypeEventId, TObjetInterfacable*) { return true; }
+bool TObjetAbonne::Recevoir(TObjetInterfacable*, TypeEventId, TObjetInterfacable*) {
+  return true;
+}
 
 void TObjetAbonne::LierEmetteur(TObjetAbonnant* Emetteur) {
   if (std::find(FEmetteurs.begin(), FEmetteurs.end(), Emetteur) == FEmetteurs.end())
@@ -156,4 +170,6 @@ void InitialiserUniteAbonnement() {
   EnregistrerInterface<IAbonne>();
 }
 
-void FinaliserUniteAbonnement() { TracerModule("Finalisation du module Abonnement."); }
+void FinaliserUniteAbonnement() {
+  TracerModule("Finalisation du module Abonnement.");
+}

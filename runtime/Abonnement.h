@@ -28,9 +28,13 @@ using TypeEventId = int32_t;
 using TypeListeEventId = std::vector<TypeEventId>;
 
 // The empty list: no event, the value of no subscription.
-inline TypeListeEventId ListeAucunEvenement() { return {}; }
+inline TypeListeEventId ListeAucunEvenement() {
+  return {};
+}
 // The list [-1]: every event.
-inline TypeListeEventId ListeTousEvenements() { return {-1}; }
+inline TypeListeEventId ListeTousEvenements() {
+  return {-1};
+}
 
 // The list holding only Id.
 TypeListeEventId ListeDe(TypeEventId Id);

@@ -88,7 +88,9 @@ std::unique_ptr<TObjetInterfacable> TGestionnaireNomsDeClasse::Creer(std::string
   return Classe ? Classe->Creer() : nullptr;
 }
 
-void TGestionnaireNomsDeClasse::Finaliser() { AssociationNomsClasses.reset(); }
+void TGestionnaireNomsDeClasse::Finaliser() {
+  AssociationNomsClasses.reset();
+}
 
 void InitialiserUniteClasses() {
   TracerModule("Initialisation du module Classes.");

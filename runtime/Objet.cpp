@@ -55,7 +55,9 @@ void OublierInterfaces() {
   std::vector<TypeInterfaceConnue>().swap(InterfacesConnues());
 }
 
-TListeObjetsInterfacable::~TListeObjetsInterfacable() { Vider(); }
+TListeObjetsInterfacable::~TListeObjetsInterfacable() {
+  Vider();
+}
 
 int32_t TListeObjetsInterfacable::Ajouter(TObjetInterfacable* Objet) {
   FObjets.push_back(Objet);
@@ -99,7 +101,9 @@ void TListeObjetsInterfacable::Vider() {
   }
 }
 
-void InitialiserUniteObjet() { TracerModule("Initialisation du module Objet."); }
+void InitialiserUniteObjet() {
+  TracerModule("Initialisation du module Objet.");
+}
 
 void FinaliserUniteObjet() {
   OublierInterfaces();

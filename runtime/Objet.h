@@ -40,7 +40,8 @@ struct TypeGUID {
     // Offsets of the 16 bytes' hex pairs in the text, in the order D1 (4), D2 (2), D3 (2), D4 (8).
     constexpr size_t Places[16] = {1, 3, 5, 7, 10, 12, 15, 17, 20, 22, 25, 27, 29, 31, 33, 35};
     uint8_t Octets[16] = {};
-    for (size_t i = 0; i < 16; ++i) Octets[i] = static_cast<uint8_t>(Hex(Texte[Places[i]]) * 16 + Hex(Texte[Places[i] + 1]));
+    for (size_t i = 0; i < 16; ++i)
+      Octets[i] = static_cast<uint8_t>(Hex(Texte[Places[i]]) * 16 + Hex(Texte[Places[i] + 1]));
     G.D1 = static_cast<uint32_t>(Octets[0]) << 24 | static_cast<uint32_t>(Octets[1]) << 16 |
            static_cast<uint32_t>(Octets[2]) << 8 | Octets[3];
     G.D2 = static_cast<uint16_t>(Octets[4] << 8 | Octets[5]);
@@ -83,8 +84,8 @@ class TClasse {
   using TypeFabrique = TObjetInterfacable* (*)();
   using TypeFinaliseur = void (*)();
 
-  constexpr TClasse(std::string_view Nom, TypeParent Parent, TypeFabrique Fabrique,
-                    TypeFinaliseur Finaliseur, const std::type_info& Type)
+  constexpr TClasse(std::string_view Nom, TypeParent Parent, TypeFabrique Fabrique, TypeFinaliseur Finaliseur,
+                    const std::type_info& Type)
       : FNom(Nom), FParent(Parent), FFabrique(Fabrique), FFinaliseur(Finaliseur), FType(&Type) {}
   TClasse(const TClasse&) = delete;
   TClasse& operator=(const TClasse&) = delete;
@@ -109,7 +110,7 @@ class TClasse {
   template <class T>
   static constexpr TypeFabrique FabriqueDe() {
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-      return [] () -> TObjetInterfacable* { return new T(); };
+      return []() -> TObjetInterfacable* { return new T(); };
     else
       return nullptr;
   }
@@ -136,15 +137,17 @@ class TClasse {
   KY_CLASSE_FABRIQUE(NomClasse, NomParent, TClasse::FabriqueDe<NomClasse>())
 
 // As KY_CLASSE with an explicit factory (a `TObjetInterfacable* (*)()`, or nullptr).
-#define KY_CLASSE_FABRIQUE(NomClasse, NomParent, Fabrique)                                        \
- public:                                                                                          \
-  static const TClasse& ClasseStatique() {                                                        \
-    static constexpr TClasse Descripteur(#NomClasse, &NomParent::ClasseStatique, Fabrique,        \
-                                         TClasse::FinaliseurDe<NomClasse>(), typeid(NomClasse));  \
-    return Descripteur;                                                                           \
-  }                                                                                               \
-  const TClasse& Classe() const override { return ClasseStatique(); }                             \
-                                                                                                  \
+#define KY_CLASSE_FABRIQUE(NomClasse, NomParent, Fabrique)                                       \
+ public:                                                                                         \
+  static const TClasse& ClasseStatique() {                                                       \
+    static constexpr TClasse Descripteur(#NomClasse, &NomParent::ClasseStatique, Fabrique,       \
+                                         TClasse::FinaliseurDe<NomClasse>(), typeid(NomClasse)); \
+    return Descripteur;                                                                          \
+  }                                                                                              \
+  const TClasse& Classe() const override {                                                       \
+    return ClasseStatique();                                                                     \
+  }                                                                                              \
+                                                                                                 \
  private:
 
 // The class reference of T.

@@ -14,7 +14,9 @@ static_assert(PlaceNumeros + 4 * sizeof(uint32_t) == TailleVersion);
 
 using TypeNumeros = std::array<uint32_t, 4>;
 
-TypeNumeros Numeros(const TypeVersion& V) { return {V.Majeur, V.Mineur, V.Release, V.Build}; }
+TypeNumeros Numeros(const TypeVersion& V) {
+  return {V.Majeur, V.Mineur, V.Release, V.Build};
+}
 
 // -1, 0 or 1 as A is older than, equal to or newer than B over the first n parts (n from 0 to 4).
 int ComparerParties(const TypeNumeros& A, const uint32_t* B, size_t n) {
@@ -25,7 +27,9 @@ int ComparerParties(const TypeNumeros& A, const uint32_t* B, size_t n) {
   return 0;
 }
 
-size_t Parties(int32_t n) { return n <= 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), 4); }
+size_t Parties(int32_t n) {
+  return n <= 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), 4);
+}
 
 }  // namespace
 
@@ -61,8 +65,8 @@ bool VersionAnterieure(const TypeVersion& Version, std::initializer_list<uint32_
   return VersionAnterieure(Version, std::span<const uint32_t>(Liste.begin(), Liste.size()));
 }
 
-bool VersionAnterieureA(const TypeVersion& Version, uint32_t Majeur, uint32_t Mineur,
-                        uint32_t Release, uint32_t Build, int32_t n) {
+bool VersionAnterieureA(const TypeVersion& Version, uint32_t Majeur, uint32_t Mineur, uint32_t Release,
+                        uint32_t Build, int32_t n) {
   const TypeNumeros R = {Majeur, Mineur, Release, Build};
   return ComparerParties(Numeros(Version), R.data(), Parties(n)) < 0;
 }

@@ -40,8 +40,8 @@ bool VersionPlusAncienne(const TypeVersion& Version, const TypeVersion& Referenc
 bool VersionAnterieure(const TypeVersion& Version, std::span<const uint32_t> Numeros);
 bool VersionAnterieure(const TypeVersion& Version, std::initializer_list<uint32_t> Numeros);
 // True when Version is older than the four given numbers over n parts; False when n ≤ 0.
-bool VersionAnterieureA(const TypeVersion& Version, uint32_t Majeur, uint32_t Mineur,
-                        uint32_t Release, uint32_t Build, int32_t n);
+bool VersionAnterieureA(const TypeVersion& Version, uint32_t Majeur, uint32_t Mineur, uint32_t Release,
+                        uint32_t Build, int32_t n);
 // True when Version is older than or equal to the numbers over as many parts as the list holds;
 // False for an empty list.
 bool VersionAnterieureOuEgale(const TypeVersion& Version, std::span<const uint32_t> Numeros);

@@ -1,6 +1,8 @@
 #include "runtime/Visiteurs.h"
 
-int32_t TCustomTraiterInstance::Traiter(TObjetInterfacable*) { return 0; }
+int32_t TCustomTraiterInstance::Traiter(TObjetInterfacable*) {
+  return 0;
+}
 
 int32_t TCompterInstances::Traiter(TObjetInterfacable*) {
   ++FNombre;

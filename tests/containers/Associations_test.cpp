@@ -123,7 +123,7 @@ TEST_F(Associations, RechercheEtOrdreNonSigneDesCles) {
     bool Trouve;
     int32_t Position;
   };
-  const Cas Table[] = {{0, false, 0}, {1, true, 0}, {2, false, 1}, {0x80000000u, true, 2},
+  const Cas Table[] = {{0, false, 0},           {1, true, 0},          {2, false, 1}, {0x80000000u, true, 2},
                        {0x90000000u, false, 3}, {0xFFFFFFFFu, true, 3}};
   for (const Cas& C : Table) {
     int32_t Position = -7;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -142,14 +142,11 @@ TEST_F(Abonnement, ListesDAbonnement) {
     L Liste;
   };
   const Cas Table[] = {
-      {{{5}, {7}}, {5, 7}},
-      {{{5}, {7}, {5}}, {5, 7}},
-      {{{-1}, {5}}, {5}},  // a later subscription narrows "every event"
+      {{{5}, {7}}, {5, 7}},   {{{5}, {7}, {5}}, {5, 7}},
+      {{{-1}, {5}}, {5}},      // a later subscription narrows "every event"
       {{{5}, {-1}}, {5, -1}},  // ... but [-1] after particular events is one more identifier
-      {{{5, 5, 7}}, {5, 7}},
-      {{{}}, {}},
-      {{{5}, {}}, {5}},
-      {{{-1}, {}}, {}},  // "every event" replaced by nothing
+      {{{5, 5, 7}}, {5, 7}},  {{{}}, {}},
+      {{{5}, {}}, {5}},       {{{-1}, {}}, {}},  // "every event" replaced by nothing
   };
   for (const Cas& C : Table) {
     SCOPED_TRACE(testing::PrintToString(C.Abonnements));
@@ -182,7 +179,7 @@ TEST_F(Abonnement, TousEvenementsEtSonRetrecissement) {
 
 TEST_F(Abonnement, CasSansEffet) {
   CreerAbonnes(1);
-  Emetteur->Notifier(1, nullptr);  // no subscriber at all
+  Emetteur->Notifier(1, nullptr);    // no subscriber at all
   Emetteur->Desabonner(Abonnes[0]);  // never subscribed
   Emetteur->Abonner(nullptr, {1});
   Emetteur->Desabonner(nullptr);

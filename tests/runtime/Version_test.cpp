@@ -7,8 +7,7 @@
 
 namespace {
 
-TypeVersion V(uint32_t Majeur, uint32_t Mineur, uint32_t Release, uint32_t Build,
-              std::string Texte = "") {
+TypeVersion V(uint32_t Majeur, uint32_t Mineur, uint32_t Release, uint32_t Build, std::string Texte = "") {
   return TypeVersion{std::move(Texte), Majeur, Mineur, Release, Build};
 }
 
@@ -30,7 +29,7 @@ TEST(Version, PlusAncienneSurNParties) {
       {V(5, 1, 0, 0), V(5, 0, 9, 9), 4, false, false},
       {V(5, 0, 6, 1), V(5, 1, 0, 0), 0, false, false},  // n = 0: neither older nor equal
       {V(5, 0, 6, 1), V(5, 1, 0, 0), -1, false, false},
-      {V(5, 0, 6, 1), V(5, 0, 6, 2), 9, true, false},   // beyond 4: the four parts
+      {V(5, 0, 6, 1), V(5, 0, 6, 2), 9, true, false},                   // beyond 4: the four parts
       {V(BitHaut, 0, 0, 0), V(BitHaut - 1, 9, 9, 9), 1, false, false},  // unsigned
       {V(BitHaut - 1, 9, 9, 9), V(BitHaut, 0, 0, 0), 1, true, false},
       {V(1, 0xFFFFFFFFu, 0, 0), V(1, 1, 0, 0), 2, false, false},
@@ -69,15 +68,14 @@ TEST(Version, ComparaisonsAUneListe) {
       {V(5, 0, 6, 1), {5, 0}, false, true, true},
       {V(5, 0, 6, 1), {5, 1}, true, true, false},
       {V(5, 0, 6, 1), {4}, false, false, false},
-      {V(5, 0, 6, 1), {}, false, false, false},  // an empty list answers False throughout
+      {V(5, 0, 6, 1), {}, false, false, false},             // an empty list answers False throughout
       {V(5, 0, 6, 1), {5, 0, 6, 1, 0}, false, true, true},  // a fifth number is ignored
       {V(BitHaut, 0, 0, 0), {BitHaut - 1}, false, false, false},
       {V(3, 0, 0, 0), {BitHaut}, true, true, false},
   };
   for (const Cas& C : Table) {
-    SCOPED_TRACE(testing::Message() << C.Version.Majeur << "." << C.Version.Mineur << "."
-                                    << C.Version.Release << "." << C.Version.Build << " vs "
-                                    << testing::PrintToString(C.Liste));
+    SCOPED_TRACE(testing::Message() << C.Version.Majeur << "." << C.Version.Mineur << "." << C.Version.Release
+                                    << "." << C.Version.Build << " vs " << testing::PrintToString(C.Liste));
     EXPECT_EQ(VersionAnterieure(C.Version, C.Liste), C.Anterieure);
     EXPECT_EQ(VersionAnterieureOuEgale(C.Version, C.Liste), C.AnterieureOuEgale);
     EXPECT_EQ(VersionsEgales(C.Version, C.Liste), C.Egales);
