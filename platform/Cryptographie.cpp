@@ -1,0 +1,61 @@
+#include "platform/Cryptographie.h"
+
+#include <openssl/evp.h>
+
+#include <stdexcept>
+
+namespace plateforme {
+
+TypeBloc16 DigestMD5(std::string_view Octets) {
+  TypeBloc16 Digest{};
+  unsigned int Longueur = 0;
+  if (EVP_Digest(Octets.data(), Octets.size(), Digest.data(), &Longueur, EVP_md5(), nullptr) != 1 ||
+      Longueur != Digest.size())
+    throw std::runtime_error("MD5 digest failed");
+  return Digest;
+}
+
+struct TChiffreAES128::Contextes {
+  EVP_CIPHER_CTX* Chiffrement = nullptr;
+  EVP_CIPHER_CTX* Dechiffrement = nullptr;
+  ~Contextes() {
+    EVP_CIPHER_CTX_free(Chiffrement);
+    EVP_CIPHER_CTX_free(Dechiffrement);
+  }
+};
+
+TChiffreAES128::TChiffreAES128(const TypeBloc16& Cle) : FContextes(new Contextes) {
+  FContextes->Chiffrement = EVP_CIPHER_CTX_new();
+  FContextes->Dechiffrement = EVP_CIPHER_CTX_new();
+  if (!FContextes->Chiffrement || !FContextes->Dechiffrement ||
+      EVP_EncryptInit_ex(FContextes->Chiffrement, EVP_aes_128_ecb(), nullptr, Cle.data(), nullptr) != 1 ||
+      EVP_DecryptInit_ex(FContextes->Dechiffrement, EVP_aes_128_ecb(), nullptr, Cle.data(), nullptr) != 1) {
+    delete FContextes;
+    throw std::runtime_error("AES-128 key set-up failed");
+  }
+  EVP_CIPHER_CTX_set_padding(FContextes->Chiffrement, 0);
+  EVP_CIPHER_CTX_set_padding(FContextes->Dechiffrement, 0);
+}
+
+TChiffreAES128::~TChiffreAES128() { delete FContextes; }
+
+TypeBloc16 TChiffreAES128::Chiffrer(const TypeBloc16& Clair) {
+  TypeBloc16 Sortie{};
+  int Longueur = 0;
+  // Without padding, ECB hands back each whole block at once: no final call is needed.
+  if (EVP_EncryptUpdate(FContextes->Chiffrement, Sortie.data(), &Longueur, Clair.data(), 16) != 1 ||
+      Longueur != 16)
+    throw std::runtime_error("AES-128 encryption failed");
+  return Sortie;
+}
+
+TypeBloc16 TChiffreAES128::Dechiffrer(const TypeBloc16& Chiffre) {
+  TypeBloc16 Sortie{};
+  int Longueur = 0;
+  if (EVP_DecryptUpdate(FContextes->Dechiffrement, Sortie.data(), &Longueur, Chiffre.data(), 16) != 1 ||
+      Longueur != 16)
+    throw std::runtime_error("AES-128 decryption failed");
+  return Sortie;
+}
+
+}  // namespace plateforme

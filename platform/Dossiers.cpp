@@ -1,0 +1,119 @@
+#include "platform/Dossiers.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace plateforme {
+
+namespace {
+
+constexpr int DrapeauxDossier = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+}  // namespace
+
+TDossierOuvert::~TDossierOuvert() {
+  if (FDescripteur >= 0) ::close(FDescripteur);
+}
+
+bool TDossierOuvert::Echec() {
+  FErreur = errno;
+  return false;
+}
+
+bool TDossierOuvert::Ouvrir(const std::string& Chemin) {
+  // A final separator would make the system resolve a link named by the path.
+  std::string Nom = Chemin;
+  while (Nom.size() > 1 && Nom.back() == '/') Nom.pop_back();
+  const int Descripteur = ::open(Nom.c_str(), DrapeauxDossier);
+  if (Descripteur < 0) return Echec();
+  if (FDescripteur >= 0) ::close(FDescripteur);
+  FDescripteur = Descripteur;
+  return true;
+}
+
+bool TDossierOuvert::OuvrirDans(const TDossierOuvert& Parent, const std::string& Nom) {
+  const int Descripteur = ::openat(Parent.FDescripteur, Nom.c_str(), DrapeauxDossier);
+  if (Descripteur < 0) return Echec();
+  if (FDescripteur >= 0) ::close(FDescripteur);
+  FDescripteur = Descripteur;
+  return true;
+}
+
+bool TDossierOuvert::Lister(std::vector<TypeEntreeDossier>& Entrees) {
+  Entrees.clear();
+  // fdopendir takes the descriptor over: list through a duplicate so ours stays open.
+  const int Copie = ::fcntl(FDescripteur, F_DUPFD_CLOEXEC, 0);
+  if (Copie < 0) return Echec();
+  DIR* Flux = ::fdopendir(Copie);
+  if (!Flux) {
+    ::close(Copie);
+    return Echec();
+  }
+  ::rewinddir(Flux);
+  errno = 0;
+  while (dirent* Entree = ::readdir(Flux)) {
+    const std::string Nom = Entree->d_name;
+    if (Nom == "." || Nom == "..") continue;
+    struct stat Etat {};
+    if (::fstatat(FDescripteur, Nom.c_str(), &Etat, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;  // removed meanwhile by someone else
+      const int Code = errno;
+      ::closedir(Flux);
+      FErreur = Code;
+      return false;
+    }
+    Entrees.push_back({Nom, S_ISDIR(Etat.st_mode), static_cast<uint32_t>(Etat.st_mode)});
+    errno = 0;
+  }
+  const int Code = errno;
+  ::closedir(Flux);
+  if (Code != 0) {
+    FErreur = Code;
+    return false;
+  }
+  return true;
+}
+
+bool TDossierOuvert::SupprimerFichier(const std::string& Nom) {
+  return ::unlinkat(FDescripteur, Nom.c_str(), 0) == 0 || Echec();
+}
+
+bool TDossierOuvert::SupprimerDossierVide(const std::string& Nom) {
+  return ::unlinkat(FDescripteur, Nom.c_str(), AT_REMOVEDIR) == 0 || Echec();
+}
+
+bool SupprimerDossierVide(const std::string& Chemin) { return ::rmdir(Chemin.c_str()) == 0; }
+
+bool CreerDossiers(const std::string& Chemin) {
+  if (Chemin.empty()) return false;
+  std::error_code Erreur;
+  std::filesystem::create_directories(Chemin, Erreur);
+  return std::filesystem::is_directory(Chemin, Erreur);
+}
+
+bool DossierExiste(const std::string& Chemin) {
+  struct stat Etat {};
+  return !Chemin.empty() && ::stat(Chemin.c_str(), &Etat) == 0 && S_ISDIR(Etat.st_mode);
+}
+
+bool FichierExiste(const std::string& Chemin) {
+  struct stat Etat {};
+  return !Chemin.empty() && ::stat(Chemin.c_str(), &Etat) == 0 && !S_ISDIR(Etat.st_mode);
+}
+
+bool SupprimerFichier(const std::string& Chemin) {
+  struct stat Etat {};
+  if (::lstat(Chemin.c_str(), &Etat) == 0 && S_ISDIR(Etat.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  return ::unlink(Chemin.c_str()) == 0;
+}
+
+}  // namespace plateforme

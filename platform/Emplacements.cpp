@@ -1,0 +1,105 @@
+#include "platform/Emplacements.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace plateforme {
+
+namespace {
+
+std::mutex Verrou;
+std::string MachineDefini;
+std::string UtilisateurDefini;
+std::string TracesDefini;
+
+std::string Variable(const char* Nom) {
+  const char* Valeur = std::getenv(Nom);
+  return Valeur ? std::string(Valeur) : std::string();
+}
+
+std::string AvecSeparateurFinal(std::string Dossier) {
+  if (!Dossier.empty() && Dossier.back() != '/') Dossier += '/';
+  return Dossier;
+}
+
+// The account's home folder: $HOME, else the password database; empty when neither knows it.
+std::string RepertoireMaison() {
+  std::string Maison = Variable("HOME");
+  if (!Maison.empty()) return Maison;
+  std::vector<char> Tampon(16384);
+  passwd Entree{};
+  passwd* Resultat = nullptr;
+  if (getpwuid_r(getuid(), &Entree, Tampon.data(), Tampon.size(), &Resultat) == 0 && Resultat &&
+      Resultat->pw_dir)
+    return Resultat->pw_dir;
+  return {};
+}
+
+// A folder named by an XDG variable, else by a path under the home folder; empty when neither.
+std::string RepertoireXdg(const char* NomVariable, const char* SousMaison) {
+  const std::string Xdg = Variable(NomVariable);
+  if (!Xdg.empty() && Xdg.front() == '/') return AvecSeparateurFinal(Xdg) + "kyserveur/";
+  const std::string Maison = RepertoireMaison();
+  if (Maison.empty()) return {};
+  return AvecSeparateurFinal(Maison) + SousMaison + "kyserveur/";
+}
+
+std::string FichierDansReglages(const char* Nom) {
+  const std::string Dossier = Variable("KY_REGLAGES");
+  return Dossier.empty() ? std::string() : AvecSeparateurFinal(Dossier) + Nom;
+}
+
+}  // namespace
+
+std::string FichierReglagesMachine() {
+  std::string Chemin = Variable("KY_REGLAGES_MACHINE");
+  if (Chemin.empty()) Chemin = FichierDansReglages("Machine.reglages");
+  if (!Chemin.empty()) return Chemin;
+  std::lock_guard Garde(Verrou);
+  return MachineDefini.empty() ? std::string("/var/lib/kyserveur/Machine.reglages") : MachineDefini;
+}
+
+std::string FichierReglagesUtilisateur() {
+  std::string Chemin = Variable("KY_REGLAGES_UTILISATEUR");
+  if (Chemin.empty()) Chemin = FichierDansReglages("Utilisateur.reglages");
+  if (!Chemin.empty()) return Chemin;
+  {
+    std::lock_guard Garde(Verrou);
+    if (!UtilisateurDefini.empty()) return UtilisateurDefini;
+  }
+  const std::string Dossier = RepertoireXdg("XDG_CONFIG_HOME", ".config/");
+  if (!Dossier.empty()) return Dossier + "Utilisateur.reglages";
+  // An account without a home folder (a bare service account) keeps its level beside the machine's.
+  return "/var/lib/kyserveur/Utilisateur-" + std::to_string(getuid()) + ".reglages";
+}
+
+void DefinirFichiersReglages(const std::string& Machine, const std::string& Utilisateur) {
+  std::lock_guard Garde(Verrou);
+  MachineDefini = Machine;
+  UtilisateurDefini = Utilisateur;
+}
+
+std::string RepertoireTraces() {
+  std::string Dossier = Variable("KY_TRACES");
+  if (!Dossier.empty()) return AvecSeparateurFinal(Dossier);
+  {
+    std::lock_guard Garde(Verrou);
+    if (!TracesDefini.empty()) return AvecSeparateurFinal(TracesDefini);
+  }
+  // systemd hands a service its logs folder(s), separated by colons.
+  Dossier = Variable("LOGS_DIRECTORY");
+  if (!Dossier.empty()) return AvecSeparateurFinal(Dossier.substr(0, Dossier.find(':')));
+  Dossier = RepertoireXdg("XDG_STATE_HOME", ".local/state/");
+  return Dossier.empty() ? std::string("/var/log/kyserveur/") : Dossier;
+}
+
+void DefinirRepertoireTraces(const std::string& Repertoire) {
+  std::lock_guard Garde(Verrou);
+  TracesDefini = Repertoire;
+}
+
+}  // namespace plateforme

@@ -1,0 +1,35 @@
+// Where the program keeps its settings store and its trace files on Linux.
+//
+// The original program wrote beside its executable and into the Windows registry; a packaged Linux
+// program can do neither. Each place is decided here, once: an environment variable wins (so an
+// operator, or a test, points the program at another folder), then a place the program set at
+// start-up (from its own command line), then a built-in default that follows the usual Linux
+// conventions (systemd's directories for a service, the XDG folders for a user).
+//
+//   KY_REGLAGES              folder holding both levels of the settings store
+//   KY_REGLAGES_MACHINE      file of the machine level (wins over KY_REGLAGES)
+//   KY_REGLAGES_UTILISATEUR  file of the user level (wins over KY_REGLAGES)
+//   KY_TRACES                folder of the trace files
+#pragma once
+
+#include <string>
+
+namespace plateforme {
+
+// File of the machine level of the settings store, shared by every server of the machine.
+// Default: /var/lib/kyserveur/Machine.reglages.
+std::string FichierReglagesMachine();
+// File of the user level of the settings store, the account's own.
+// Default: $XDG_CONFIG_HOME/kyserveur/Utilisateur.reglages, else ~/.config/kyserveur/...
+std::string FichierReglagesUtilisateur();
+// Sets the two files from the program's own configuration; an empty text restores the default.
+void DefinirFichiersReglages(const std::string& Machine, const std::string& Utilisateur);
+
+// Folder of the trace files, with its final separator.
+// Default: $LOGS_DIRECTORY (a systemd service), else $XDG_STATE_HOME/kyserveur/, else
+// ~/.local/state/kyserveur/, else /var/log/kyserveur/.
+std::string RepertoireTraces();
+// Sets the folder from the program's own configuration; an empty text restores the default.
+void DefinirRepertoireTraces(const std::string& Repertoire);
+
+}  // namespace plateforme

@@ -1,0 +1,158 @@
+#include "platform/FluxFichier.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace plateforme {
+
+namespace {
+
+// The flock operation an open mode asks for; 0 for none.
+int VerrouDuMode(int32_t Mode) {
+  if (Mode == ModeCreation) return LOCK_EX;
+  const int32_t Acces = Mode & 0x000F;
+  switch (Mode & 0x00F0) {
+    case PartageExclusif:
+    case PartageRefusLecture:
+      return LOCK_EX;
+    case PartageRefusEcriture:
+      return Acces == ModeLecture ? LOCK_SH : LOCK_EX;
+    default:
+      return 0;
+  }
+}
+
+int DrapeauxDuMode(int32_t Mode) {
+  if (Mode == ModeCreation) return O_RDWR | O_CREAT | O_TRUNC;
+  switch (Mode & 0x000F) {
+    case ModeEcriture:
+      return O_WRONLY;
+    case ModeLectureEcriture:
+      return O_RDWR;
+    default:
+      return O_RDONLY;
+  }
+}
+
+// Writes every byte or answers the errno that stopped it (0 when all were written).
+int EcrireTout(int Descripteur, const char* Octets, size_t Taille) {
+  while (Taille > 0) {
+    const ssize_t Ecrits = ::write(Descripteur, Octets, Taille);
+    if (Ecrits < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (Ecrits == 0) return EIO;
+    Octets += Ecrits;
+    Taille -= static_cast<size_t>(Ecrits);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string TexteErreurSysteme(int Code) {
+  char Tampon[256];
+  // The GNU strerror_r answers a pointer that may or may not be the buffer.
+  return strerror_r(Code, Tampon, sizeof Tampon);
+}
+
+TFluxFichier::~TFluxFichier() { Fermer(); }
+
+bool TFluxFichier::Ouvrir(const std::string& Chemin, int32_t Mode) {
+  Fermer();
+  FRaison.clear();
+  const int Descripteur = ::open(Chemin.c_str(), DrapeauxDuMode(Mode) | O_CLOEXEC, 0644);
+  if (Descripteur < 0) {
+    FRaison = TexteErreurSysteme(errno);
+    return false;
+  }
+  if (const int Verrou = VerrouDuMode(Mode)) {
+    int Resultat;
+    do Resultat = ::flock(Descripteur, Verrou | LOCK_NB);
+    while (Resultat != 0 && errno == EINTR);
+    if (Resultat != 0) {
+      FRaison = TexteErreurSysteme(errno);
+      ::close(Descripteur);
+      return false;
+    }
+  }
+  FDescripteur = Descripteur;
+  FChemin = Chemin;
+  return true;
+}
+
+void TFluxFichier::Fermer() {
+  if (FDescripteur >= 0) ::close(FDescripteur);
+  FDescripteur = -1;
+}
+
+void TFluxFichier::Echouer(const char* Operation, int Code) const {
+  throw EErreurFlux(std::string("Stream ") + Operation + " error on \"" + FChemin +
+                    "\": " + TexteErreurSysteme(Code));
+}
+
+void TFluxFichier::ExigerOuvert(const char* Operation) const {
+  if (FDescripteur < 0) throw EErreurFlux(std::string("Stream ") + Operation + " error: the file is closed");
+}
+
+size_t TFluxFichier::Lire(void* Tampon, size_t Taille) {
+  ExigerOuvert("read");
+  char* Octets = static_cast<char*>(Tampon);
+  size_t Lus = 0;
+  while (Lus < Taille) {
+    const ssize_t n = ::read(FDescripteur, Octets + Lus, Taille - Lus);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Echouer("read", errno);
+    }
+    if (n == 0) break;
+    Lus += static_cast<size_t>(n);
+  }
+  return Lus;
+}
+
+void TFluxFichier::Ecrire(const void* Tampon, size_t Taille) {
+  ExigerOuvert("write");
+  if (const int Code = EcrireTout(FDescripteur, static_cast<const char*>(Tampon), Taille))
+    Echouer("write", Code);
+}
+
+int64_t TFluxFichier::Positionner(int64_t Decalage, int Origine) {
+  ExigerOuvert("seek");
+  const int Depuis = Origine == OrigineCourante ? SEEK_CUR : Origine == OrigineFin ? SEEK_END : SEEK_SET;
+  const off_t Position = ::lseek(FDescripteur, static_cast<off_t>(Decalage), Depuis);
+  if (Position < 0) Echouer("seek", errno);
+  return Position;
+}
+
+int64_t TFluxFichier::Position() { return Positionner(0, OrigineCourante); }
+
+int64_t TFluxFichier::Taille() {
+  ExigerOuvert("size");
+  struct stat Etat {};
+  if (::fstat(FDescripteur, &Etat) != 0) Echouer("size", errno);
+  return Etat.st_size;
+}
+
+bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets) {
+  const std::filesystem::path Dossier = std::filesystem::path(Chemin).parent_path();
+  std::error_code Erreur;
+  if (!Dossier.empty() && !std::filesystem::is_directory(Dossier, Erreur)) {
+    std::filesystem::create_directories(Dossier, Erreur);
+    if (Erreur) return false;
+  }
+  const int Descripteur = ::open(Chemin.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (Descripteur < 0) return false;
+  const int Code = EcrireTout(Descripteur, Octets.data(), Octets.size());
+  return ::close(Descripteur) == 0 && Code == 0;
+}
+
+}  // namespace plateforme

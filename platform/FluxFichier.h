@@ -1,0 +1,91 @@
+// A file stream in place of the Windows one, and an append-one-line helper for trace files.
+//
+// Open modes keep the numbers of the original file-stream modes, so that the modes stored in
+// records and passed by callers keep their meaning: an access (low bits) OR a sharing rule, or
+// `ModeCreation` alone. Windows sharing rules become advisory flock(2) locks taken at open, which
+// is what keeps two servers of one machine from writing the same file: an open that denies
+// others, or that writes while denying writes, takes the lock exclusively; an open that only reads
+// while denying writes takes it shared; "deny nothing" takes none. A lock refused is an open that
+// fails, as a sharing violation was.
+//
+// Writing is all or nothing: a write the system cuts short is retried for the rest, and a write
+// that cannot finish throws `EErreurFlux`, never returns quietly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace plateforme {
+
+// Accesses.
+inline constexpr int32_t ModeLecture = 0x0000;
+inline constexpr int32_t ModeEcriture = 0x0001;
+inline constexpr int32_t ModeLectureEcriture = 0x0002;
+// Sharing rules, OR-ed with an access.
+inline constexpr int32_t PartageCompatible = 0x0000;
+inline constexpr int32_t PartageExclusif = 0x0010;
+inline constexpr int32_t PartageRefusEcriture = 0x0020;
+inline constexpr int32_t PartageRefusLecture = 0x0030;
+inline constexpr int32_t PartageLibre = 0x0040;
+// Alone: creates the file or empties it, opened for reading and writing, exclusively.
+inline constexpr int32_t ModeCreation = 0xFFFF;
+
+// Origins of `TFluxFichier::Positionner`.
+inline constexpr int OrigineDebut = 0;
+inline constexpr int OrigineCourante = 1;
+inline constexpr int OrigineFin = 2;
+
+// A read, write or seek that failed on an open stream, or a use of a closed one.
+class EErreurFlux : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One open file. Closed when destroyed; not copyable.
+class TFluxFichier {
+ public:
+  TFluxFichier() = default;
+  TFluxFichier(const TFluxFichier&) = delete;
+  TFluxFichier& operator=(const TFluxFichier&) = delete;
+  ~TFluxFichier();
+
+  // Opens Chemin with a mode (above), closing any file held before. False when the file cannot be
+  // opened or its lock is held elsewhere; `Raison` then tells why. Never throws.
+  bool Ouvrir(const std::string& Chemin, int32_t Mode);
+  void Fermer();
+  bool Ouvert() const { return FDescripteur >= 0; }
+  const std::string& Chemin() const { return FChemin; }
+  // The system's text of the last open failure.
+  const std::string& Raison() const { return FRaison; }
+
+  // Reads up to Taille bytes at the current position; answers how many, fewer only at the end of
+  // the file. Throws EErreurFlux when the system reports an error.
+  size_t Lire(void* Tampon, size_t Taille);
+  // Writes all Taille bytes at the current position, or throws EErreurFlux.
+  void Ecrire(const void* Tampon, size_t Taille);
+  // Moves to Decalage from an origin and answers the new position; throws EErreurFlux on failure
+  // (a position before the start, among others).
+  int64_t Positionner(int64_t Decalage, int Origine);
+  int64_t Position();
+  int64_t Taille();
+
+ private:
+  [[noreturn]] void Echouer(const char* Operation, int Code) const;
+  void ExigerOuvert(const char* Operation) const;
+
+  int FDescripteur = -1;
+  std::string FChemin;
+  std::string FRaison;
+};
+
+// Appends Octets at the end of a file in one write, creating the file and its missing folders.
+// Appends from several processes never interleave within one call. False when anything fails.
+bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets);
+
+// The system's text for an errno value.
+std::string TexteErreurSysteme(int Code);
+
+}  // namespace plateforme

@@ -1,0 +1,515 @@
+#include "platform/Reglages.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "platform/Emplacements.h"
+#include "platform/FluxFichier.h"
+
+namespace plateforme {
+
+namespace {
+
+// A level's file is a few kilobytes; anything past this is not one and is refused unread.
+constexpr off_t TailleMaximale = 16 * 1024 * 1024;
+
+const char EnTete[] =
+    "; KyServeur settings. Each [key path] is followed by its values, one a line: "
+    "name=chaine:text or name=entier:number.\n";
+
+thread_local std::string Raison;
+
+TypeResultatReglage Echouer(TypeResultatReglage Resultat, std::string Texte) {
+  Raison = std::move(Texte);
+  return Resultat;
+}
+
+unsigned char Majuscule(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
+  switch (c) {
+    case 0x9A:  // š
+    case 0x9C:  // œ
+    case 0x9E:  // ž
+      return static_cast<unsigned char>(c - 0x10);
+    case 0xFF:  // ÿ
+      return 0x9F;
+    default:
+      return c;
+  }
+}
+
+// "A\\B\" and "\A\B" both become "A\B".
+std::string CheminNormal(std::string_view Cle) {
+  std::string Resultat;
+  size_t Debut = 0;
+  while (Debut <= Cle.size()) {
+    size_t Fin = Cle.find('\\', Debut);
+    if (Fin == std::string_view::npos) Fin = Cle.size();
+    if (Fin > Debut) {
+      if (!Resultat.empty()) Resultat += '\\';
+      Resultat.append(Cle.substr(Debut, Fin - Debut));
+    }
+    Debut = Fin + 1;
+  }
+  return Resultat;
+}
+
+bool AEchapper(unsigned char c, std::string_view Speciaux) {
+  return c < 0x20 || c == 0x7F || c == '%' || Speciaux.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+void Echapper(std::string& Sortie, std::string_view Texte, std::string_view Speciaux) {
+  static const char Chiffres[] = "0123456789ABCDEF";
+  for (const char Caractere : Texte) {
+    const auto c = static_cast<unsigned char>(Caractere);
+    if (AEchapper(c, Speciaux)) {
+      Sortie += '%';
+      Sortie += Chiffres[c >> 4];
+      Sortie += Chiffres[c & 15];
+    } else {
+      Sortie += Caractere;
+    }
+  }
+}
+
+int ValeurHexa(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool Desechapper(std::string_view Texte, std::string& Sortie) {
+  Sortie.clear();
+  for (size_t i = 0; i < Texte.size(); ++i) {
+    if (Texte[i] != '%') {
+      Sortie += Texte[i];
+      continue;
+    }
+    if (i + 2 >= Texte.size()) return false;
+    const int Haut = ValeurHexa(Texte[i + 1]);
+    const int Bas = ValeurHexa(Texte[i + 2]);
+    if (Haut < 0 || Bas < 0) return false;
+    Sortie += static_cast<char>(Haut * 16 + Bas);
+    i += 2;
+  }
+  return true;
+}
+
+const std::string_view SpeciauxNom = "[];#=";
+const std::string_view SpeciauxCle = "[]";
+
+}  // namespace
+
+bool EgauxSansCasse(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (Majuscule(static_cast<unsigned char>(A[i])) != Majuscule(static_cast<unsigned char>(B[i]))) return false;
+  return true;
+}
+
+std::string MajusculesReglage(std::string_view Nom) {
+  std::string Resultat(Nom);
+  for (char& c : Resultat) c = static_cast<char>(Majuscule(static_cast<unsigned char>(c)));
+  return Resultat;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Content
+
+TContenuReglages::TypeCle& TContenuReglages::Cle(std::string_view Chemin) {
+  std::string Normal = CheminNormal(Chemin);
+  auto [Place, Nouvelle] = FCles.try_emplace(MajusculesReglage(Normal));
+  if (Nouvelle) Place->second.Chemin = std::move(Normal);
+  return Place->second;
+}
+
+bool TContenuReglages::CleExiste(std::string_view Cle) const {
+  const std::string Plie = MajusculesReglage(CheminNormal(Cle));
+  if (Plie.empty() || FCles.count(Plie)) return true;
+  const std::string Prefixe = Plie + '\\';
+  const auto Suivante = FCles.lower_bound(Prefixe);
+  return Suivante != FCles.end() && Suivante->first.compare(0, Prefixe.size(), Prefixe) == 0;
+}
+
+const TypeValeurReglage* TContenuReglages::Valeur(std::string_view Cle, std::string_view Nom) const {
+  const auto Place = FCles.find(MajusculesReglage(CheminNormal(Cle)));
+  if (Place == FCles.end()) return nullptr;
+  for (const auto& [NomValeur, Valeur] : Place->second.Valeurs)
+    if (EgauxSansCasse(NomValeur, Nom)) return &Valeur;
+  return nullptr;
+}
+
+void TContenuReglages::CreerCle(std::string_view Chemin) { Cle(Chemin); }
+
+void TContenuReglages::Ecrire(std::string_view Chemin, std::string_view Nom, TypeValeurReglage Valeur) {
+  auto& Valeurs = Cle(Chemin).Valeurs;
+  for (auto& [NomValeur, Ancienne] : Valeurs)
+    if (EgauxSansCasse(NomValeur, Nom)) {
+      Ancienne = std::move(Valeur);
+      return;
+    }
+  Valeurs.emplace_back(std::string(Nom), std::move(Valeur));
+}
+
+bool TContenuReglages::SupprimerValeur(std::string_view Chemin, std::string_view Nom) {
+  const auto Place = FCles.find(MajusculesReglage(CheminNormal(Chemin)));
+  if (Place == FCles.end()) return false;
+  auto& Valeurs = Place->second.Valeurs;
+  const auto Trouvee = std::find_if(Valeurs.begin(), Valeurs.end(),
+                                    [&](const auto& Paire) { return EgauxSansCasse(Paire.first, Nom); });
+  if (Trouvee == Valeurs.end()) return false;
+  Valeurs.erase(Trouvee);
+  return true;
+}
+
+bool TContenuReglages::SupprimerCle(std::string_view Chemin) {
+  const std::string Plie = MajusculesReglage(CheminNormal(Chemin));
+  if (Plie.empty()) {
+    const bool Existait = !FCles.empty();
+    FCles.clear();
+    return Existait;
+  }
+  bool Existait = FCles.erase(Plie) > 0;
+  const std::string Prefixe = Plie + '\\';
+  auto Place = FCles.lower_bound(Prefixe);
+  while (Place != FCles.end() && Place->first.compare(0, Prefixe.size(), Prefixe) == 0) {
+    Place = FCles.erase(Place);
+    Existait = true;
+  }
+  return Existait;
+}
+
+std::string TContenuReglages::Texte() const {
+  std::string Sortie = EnTete;
+  for (const auto& [Plie, Cle] : FCles) {
+    Sortie += '[';
+    Echapper(Sortie, Cle.Chemin, SpeciauxCle);
+    Sortie += "]\n";
+    for (const auto& [Nom, Valeur] : Cle.Valeurs) {
+      Echapper(Sortie, Nom, SpeciauxNom);
+      if (Valeur.Genre == TypeValeurReglage::TypeGenre::Entier) {
+        Sortie += "=entier:";
+        Sortie += std::to_string(Valeur.Nombre);
+      } else {
+        Sortie += "=chaine:";
+        Echapper(Sortie, Valeur.Texte, {});
+      }
+      Sortie += '\n';
+    }
+  }
+  return Sortie;
+}
+
+void TContenuReglages::Analyser(std::string_view Texte) {
+  FCles.clear();
+  FRejetees.clear();
+  TypeCle* Courante = nullptr;
+  std::string Nom, Valeur;
+  int Numero = 0;
+  size_t Debut = 0;
+  while (Debut < Texte.size()) {
+    size_t Fin = Texte.find('\n', Debut);
+    if (Fin == std::string_view::npos) Fin = Texte.size();
+    std::string_view Ligne = Texte.substr(Debut, Fin - Debut);
+    Debut = Fin + 1;
+    ++Numero;
+    if (!Ligne.empty() && Ligne.back() == '\r') Ligne.remove_suffix(1);
+    if (Ligne.empty() || Ligne.front() == ';' || Ligne.front() == '#') continue;
+    if (Ligne.front() == '[') {
+      if (Ligne.back() != ']' || !Desechapper(Ligne.substr(1, Ligne.size() - 2), Nom)) {
+        FRejetees.push_back(Numero);
+        Courante = nullptr;  // its values would land in the wrong key
+        continue;
+      }
+      Courante = &Cle(Nom);
+      continue;
+    }
+    const size_t Egal = Ligne.find('=');
+    if (!Courante || Egal == std::string_view::npos || !Desechapper(Ligne.substr(0, Egal), Nom)) {
+      FRejetees.push_back(Numero);
+      continue;
+    }
+    const std::string_view Donnee = Ligne.substr(Egal + 1);
+    TypeValeurReglage Lue;
+    if (Donnee.starts_with("chaine:") && Desechapper(Donnee.substr(7), Valeur)) {
+      Lue = TypeValeurReglage::Chaine(Valeur);
+    } else if (Donnee.starts_with("entier:")) {
+      const std::string_view Chiffres = Donnee.substr(7);
+      int32_t Nombre = 0;
+      const auto [Arret, Erreur] = std::from_chars(Chiffres.data(), Chiffres.data() + Chiffres.size(), Nombre);
+      if (Erreur != std::errc() || Arret != Chiffres.data() + Chiffres.size() || Chiffres.empty()) {
+        FRejetees.push_back(Numero);
+        continue;
+      }
+      Lue = TypeValeurReglage::Entier(Nombre);
+    } else {
+      FRejetees.push_back(Numero);
+      continue;
+    }
+    auto& Valeurs = Courante->Valeurs;
+    const auto Trouvee = std::find_if(Valeurs.begin(), Valeurs.end(),
+                                      [&](const auto& Paire) { return EgauxSansCasse(Paire.first, Nom); });
+    if (Trouvee != Valeurs.end())
+      Trouvee->second = std::move(Lue);
+    else
+      Valeurs.emplace_back(Nom, std::move(Lue));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Files
+
+namespace {
+
+struct TypeSignature {
+  dev_t Peripherique = 0;
+  ino_t Noeud = 0;
+  off_t Taille = 0;
+  timespec Modification{};
+  timespec Changement{};
+  bool operator==(const TypeSignature& A) const {
+    return Peripherique == A.Peripherique && Noeud == A.Noeud && Taille == A.Taille &&
+           Modification.tv_sec == A.Modification.tv_sec && Modification.tv_nsec == A.Modification.tv_nsec &&
+           Changement.tv_sec == A.Changement.tv_sec && Changement.tv_nsec == A.Changement.tv_nsec;
+  }
+};
+
+TypeSignature Signature(const struct stat& Etat) {
+  return {Etat.st_dev, Etat.st_ino, Etat.st_size, Etat.st_mtim, Etat.st_ctim};
+}
+
+struct TypeInstantane {
+  TypeSignature Signature;
+  std::shared_ptr<const TContenuReglages> Contenu;
+};
+
+std::mutex VerrouCache;
+
+// The parsed levels by file path.
+std::map<std::string, TypeInstantane>& Cache() {
+  static std::map<std::string, TypeInstantane> Instantanes;
+  return Instantanes;
+}
+
+// Reads a whole open file, at most TailleMaximale bytes. False with errno set, or EFBIG.
+bool LireTout(int Descripteur, off_t Taille, std::string& Texte) {
+  if (Taille > TailleMaximale) {
+    errno = EFBIG;
+    return false;
+  }
+  Texte.assign(static_cast<size_t>(Taille), '\0');
+  size_t Lus = 0;
+  while (Lus < Texte.size()) {
+    const ssize_t n = ::read(Descripteur, Texte.data() + Lus, Texte.size() - Lus);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    Lus += static_cast<size_t>(n);
+  }
+  Texte.resize(Lus);
+  return true;
+}
+
+// The level's content as it is on disk now, from the cache while the file is unchanged.
+TypeResultatReglage Instantane(TypeNiveauReglages Niveau, std::shared_ptr<const TContenuReglages>& Contenu) {
+  static const auto Vide = std::make_shared<const TContenuReglages>();
+  const std::string Chemin = FichierReglages(Niveau);
+  struct stat Etat {};
+  if (::stat(Chemin.c_str(), &Etat) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      Contenu = Vide;
+      return TypeResultatReglage::Reussi;
+    }
+    return Echouer(TypeResultatReglage::EchecLecture, Chemin + ": " + TexteErreurSysteme(errno));
+  }
+  {
+    std::lock_guard Garde(VerrouCache);
+    const auto Place = Cache().find(Chemin);
+    if (Place != Cache().end() && Place->second.Signature == Signature(Etat)) {
+      Contenu = Place->second.Contenu;
+      return TypeResultatReglage::Reussi;
+    }
+  }
+  const int Descripteur = ::open(Chemin.c_str(), O_RDONLY | O_CLOEXEC);
+  std::string Texte;
+  if (Descripteur < 0 || ::fstat(Descripteur, &Etat) != 0 || !LireTout(Descripteur, Etat.st_size, Texte)) {
+    const int Code = errno;
+    if (Descripteur >= 0) ::close(Descripteur);
+    if (Code == ENOENT) {
+      Contenu = Vide;
+      return TypeResultatReglage::Reussi;
+    }
+    return Echouer(TypeResultatReglage::EchecLecture, Chemin + ": " + TexteErreurSysteme(Code));
+  }
+  ::close(Descripteur);
+  auto Nouveau = std::make_shared<TContenuReglages>();
+  Nouveau->Analyser(Texte);
+  Contenu = Nouveau;
+  std::lock_guard Garde(VerrouCache);
+  Cache()[Chemin] = {Signature(Etat), Contenu};
+  return TypeResultatReglage::Reussi;
+}
+
+// Holds the level's lock file for the length of a transaction.
+class TVerrouNiveau {
+ public:
+  explicit TVerrouNiveau(const std::string& Chemin) {
+    FDescripteur = ::open((Chemin + ".verrou").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (FDescripteur < 0) return;
+    int Resultat;
+    do Resultat = ::flock(FDescripteur, LOCK_EX);
+    while (Resultat != 0 && errno == EINTR);
+    if (Resultat != 0) {
+      const int Code = errno;
+      ::close(FDescripteur);
+      FDescripteur = -1;
+      errno = Code;
+    }
+  }
+  TVerrouNiveau(const TVerrouNiveau&) = delete;
+  TVerrouNiveau& operator=(const TVerrouNiveau&) = delete;
+  ~TVerrouNiveau() {
+    if (FDescripteur >= 0) ::close(FDescripteur);  // closing releases the lock
+  }
+  bool Tenu() const { return FDescripteur >= 0; }
+
+ private:
+  int FDescripteur = -1;
+};
+
+// Writes Texte to a temporary file beside Chemin and renames it over Chemin. False with a reason.
+bool Remplacer(const std::string& Chemin, const std::string& Texte, mode_t Droits, std::string& Motif) {
+  std::string Modele = Chemin + ".XXXXXX";
+  const int Descripteur = ::mkostemp(Modele.data(), O_CLOEXEC);
+  if (Descripteur < 0) {
+    Motif = Modele + ": " + TexteErreurSysteme(errno);
+    return false;
+  }
+  const char* Octets = Texte.data();
+  size_t Reste = Texte.size();
+  int Code = ::fchmod(Descripteur, Droits) == 0 ? 0 : errno;
+  while (Code == 0 && Reste > 0) {
+    const ssize_t n = ::write(Descripteur, Octets, Reste);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Code = n < 0 ? errno : EIO;
+      break;
+    }
+    Octets += n;
+    Reste -= static_cast<size_t>(n);
+  }
+  if (Code == 0 && ::fsync(Descripteur) != 0) Code = errno;
+  if (::close(Descripteur) != 0 && Code == 0) Code = errno;
+  if (Code == 0 && ::rename(Modele.c_str(), Chemin.c_str()) != 0) Code = errno;
+  if (Code != 0) {
+    ::unlink(Modele.c_str());
+    Motif = Chemin + ": " + TexteErreurSysteme(Code);
+    return false;
+  }
+  // The rename itself must reach the disk for the new content to survive a crash.
+  const std::string Dossier = std::filesystem::path(Chemin).parent_path().string();
+  const int DescripteurDossier = ::open(Dossier.empty() ? "." : Dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (DescripteurDossier >= 0) {
+    ::fsync(DescripteurDossier);
+    ::close(DescripteurDossier);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string FichierReglages(TypeNiveauReglages Niveau) {
+  return Niveau == TypeNiveauReglages::Machine ? FichierReglagesMachine() : FichierReglagesUtilisateur();
+}
+
+TypeResultatReglage LireValeurReglage(TypeNiveauReglages Niveau, std::string_view Cle, std::string_view Nom,
+                                      TypeValeurReglage& Valeur) {
+  std::shared_ptr<const TContenuReglages> Contenu;
+  const TypeResultatReglage Resultat = Instantane(Niveau, Contenu);
+  if (Resultat != TypeResultatReglage::Reussi) return Resultat;
+  if (!Contenu->CleExiste(Cle))
+    return Echouer(TypeResultatReglage::CleAbsente, "no key \"" + std::string(Cle) + "\"");
+  const TypeValeurReglage* Trouvee = Contenu->Valeur(Cle, Nom);
+  if (!Trouvee)
+    return Echouer(TypeResultatReglage::ValeurAbsente,
+                   "no value \"" + std::string(Nom) + "\" in key \"" + std::string(Cle) + "\"");
+  Valeur = *Trouvee;
+  return TypeResultatReglage::Reussi;
+}
+
+bool CleReglageExiste(TypeNiveauReglages Niveau, std::string_view Cle) {
+  std::shared_ptr<const TContenuReglages> Contenu;
+  return Instantane(Niveau, Contenu) == TypeResultatReglage::Reussi && Contenu->CleExiste(Cle);
+}
+
+TypeResultatReglage ModifierReglages(TypeNiveauReglages Niveau,
+                                     const std::function<void(TContenuReglages&)>& Modification) {
+  const std::string Chemin = FichierReglages(Niveau);
+  const std::filesystem::path Dossier = std::filesystem::path(Chemin).parent_path();
+  std::error_code ErreurDossier;
+  if (!Dossier.empty() && !std::filesystem::is_directory(Dossier, ErreurDossier)) {
+    std::filesystem::create_directories(Dossier, ErreurDossier);
+    if (ErreurDossier)
+      return Echouer(TypeResultatReglage::EchecOuverture, Dossier.string() + ": " + ErreurDossier.message());
+  }
+  TVerrouNiveau Verrou(Chemin);
+  if (!Verrou.Tenu())
+    return Echouer(TypeResultatReglage::EchecOuverture, Chemin + ".verrou: " + TexteErreurSysteme(errno));
+
+  // Under the lock, the file read now is the one every other writer has finished with.
+  std::string Ancien;
+  mode_t Droits = Niveau == TypeNiveauReglages::Machine ? 0644 : 0600;
+  const int Descripteur = ::open(Chemin.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Descripteur >= 0) {
+    struct stat Etat {};
+    const bool Lu = ::fstat(Descripteur, &Etat) == 0 && LireTout(Descripteur, Etat.st_size, Ancien);
+    const int Code = errno;
+    ::close(Descripteur);
+    if (!Lu) return Echouer(TypeResultatReglage::EchecOuverture, Chemin + ": " + TexteErreurSysteme(Code));
+    Droits = Etat.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    return Echouer(TypeResultatReglage::EchecOuverture, Chemin + ": " + TexteErreurSysteme(errno));
+  }
+  TContenuReglages Contenu;
+  Contenu.Analyser(Ancien);
+  if (!Contenu.LignesRejetees().empty())
+    return Echouer(TypeResultatReglage::EchecOuverture,
+                   Chemin + ": line " + std::to_string(Contenu.LignesRejetees().front()) +
+                       " cannot be read; the file is left as it is");
+  Modification(Contenu);
+  const std::string Nouveau = Contenu.Texte();
+  if (Nouveau == Ancien) return TypeResultatReglage::Reussi;
+  std::string Motif;
+  if (!Remplacer(Chemin, Nouveau, Droits, Motif)) return Echouer(TypeResultatReglage::EchecEcriture, Motif);
+  return TypeResultatReglage::Reussi;
+}
+
+TypeResultatReglage EcrireValeurReglage(TypeNiveauReglages Niveau, std::string_view Cle, std::string_view Nom,
+                                        const TypeValeurReglage& Valeur) {
+  return ModifierReglages(Niveau, [&](TContenuReglages& Contenu) { Contenu.Ecrire(Cle, Nom, Valeur); });
+}
+
+TypeResultatReglage CreerCleReglage(TypeNiveauReglages Niveau, std::string_view Cle) {
+  return ModifierReglages(Niveau, [&](TContenuReglages& Contenu) { Contenu.CreerCle(Cle); });
+}
+
+TypeResultatReglage SupprimerCleReglage(TypeNiveauReglages Niveau, std::string_view Cle) {
+  return ModifierReglages(Niveau, [&](TContenuReglages& Contenu) { Contenu.SupprimerCle(Cle); });
+}
+
+const std::string& RaisonEchecReglages() { return Raison; }
+
+}  // namespace plateforme

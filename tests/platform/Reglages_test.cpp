@@ -1,0 +1,220 @@
+#include "platform/Reglages.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/Emplacements.h"
+#include "tests/platform/DossierTemporaire.h"
+
+namespace {
+
+using plateforme::TContenuReglages;
+using plateforme::TypeNiveauReglages;
+using plateforme::TypeResultatReglage;
+using plateforme::TypeValeurReglage;
+
+constexpr auto Machine = TypeNiveauReglages::Machine;
+constexpr auto Utilisateur = TypeNiveauReglages::Utilisateur;
+
+// Both levels in a temporary folder, through the environment as an operator would set it.
+class Reglages : public testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("KY_REGLAGES_MACHINE");
+    unsetenv("KY_REGLAGES_UTILISATEUR");
+    setenv("KY_REGLAGES", Dossier.Chemin().c_str(), 1);
+  }
+  void TearDown() override { unsetenv("KY_REGLAGES"); }
+
+  TDossierTemporaire Dossier;
+};
+
+TEST_F(Reglages, EmplacementsDepuisLEnvironnement) {
+  EXPECT_EQ(plateforme::FichierReglagesMachine(), Dossier / "Machine.reglages");
+  EXPECT_EQ(plateforme::FichierReglagesUtilisateur(), Dossier / "Utilisateur.reglages");
+  setenv("KY_REGLAGES_MACHINE", "/elsewhere/m.reglages", 1);
+  EXPECT_EQ(plateforme::FichierReglagesMachine(), "/elsewhere/m.reglages");
+  unsetenv("KY_REGLAGES_MACHINE");
+  unsetenv("KY_REGLAGES");
+  plateforme::DefinirFichiersReglages("/defini/m", "/defini/u");
+  EXPECT_EQ(plateforme::FichierReglagesMachine(), "/defini/m");
+  EXPECT_EQ(plateforme::FichierReglagesUtilisateur(), "/defini/u");
+  plateforme::DefinirFichiersReglages("", "");
+  EXPECT_EQ(plateforme::FichierReglagesMachine(), "/var/lib/kyserveur/Machine.reglages");
+}
+
+TEST(ContenuReglages, TexteAllerRetourAvecOctetsSpeciauxEtGenresDistincts) {
+  TContenuReglages Contenu;
+  Contenu.Ecrire("Software\\Veltoria\\Corvala", "Base 1", TypeValeurReglage::Chaine("C:\\Bases\\Lyc\xE9""e.SMP"));
+  Contenu.Ecrire("Software\\Veltoria\\Corvala", "a=b;[c]#", TypeValeurReglage::Chaine("ligne\r\nsuite 100% \x7F"));
+  Contenu.Ecrire("Software\\Veltoria\\Corvala", "Vide", TypeValeurReglage::Chaine(""));
+  Contenu.Ecrire("Software\\Veltoria\\Corvala", "Mini", TypeValeurReglage::Entier(INT32_MIN));
+  Contenu.Ecrire("Software\\Veltoria\\Corvala", "5", TypeValeurReglage::Chaine("5"));
+  Contenu.Ecrire("Software\\Veltoria\\Corvala", "5e", TypeValeurReglage::Entier(5));
+  Contenu.Ecrire("Cl\xE9s [bizarres]", "Maxi", TypeValeurReglage::Entier(INT32_MAX));
+  Contenu.CreerCle("Software\\Vide");
+
+  TContenuReglages Relu;
+  Relu.Analyser(Contenu.Texte());
+  EXPECT_TRUE(Relu.LignesRejetees().empty());
+  EXPECT_EQ(Relu.Texte(), Contenu.Texte());
+  EXPECT_EQ(*Relu.Valeur("Software\\Veltoria\\Corvala", "a=b;[c]#"),
+            TypeValeurReglage::Chaine("ligne\r\nsuite 100% \x7F"));
+  EXPECT_EQ(*Relu.Valeur("Software\\Veltoria\\Corvala", "Vide"), TypeValeurReglage::Chaine(""));
+  EXPECT_EQ(*Relu.Valeur("Software\\Veltoria\\Corvala", "Mini"), TypeValeurReglage::Entier(INT32_MIN));
+  EXPECT_EQ(*Relu.Valeur("Software\\Veltoria\\Corvala", "5"), TypeValeurReglage::Chaine("5"));
+  EXPECT_EQ(*Relu.Valeur("Software\\Veltoria\\Corvala", "5e"), TypeValeurReglage::Entier(5));
+  EXPECT_EQ(*Relu.Valeur("Cl\xE9s [bizarres]", "Maxi"), TypeValeurReglage::Entier(INT32_MAX));
+  EXPECT_TRUE(Relu.CleExiste("Software\\Vide"));
+}
+
+TEST(ContenuReglages, NomsEtCheminsSansCasseEtSansSeparateursVides) {
+  TContenuReglages Contenu;
+  Contenu.Ecrire("Software\\Veltoria\\Soci\xE9t\xE9", "Derni\xE8re", TypeValeurReglage::Chaine("x"));
+  EXPECT_NE(Contenu.Valeur("\\SOFTWARE\\\\veltoria\\SOCI\xC9T\xC9\\", "DERNI\xC8RE"), nullptr);
+  Contenu.Ecrire("software\\VELTORIA\\soci\xE9t\xE9", "derni\xE8re", TypeValeurReglage::Chaine("y"));
+  // One value replaced; the key and the name keep the case they were first written with.
+  EXPECT_EQ(Contenu.Texte().find("[software"), std::string::npos);
+  EXPECT_EQ(Contenu.Valeur("Software\\Veltoria\\Soci\xE9t\xE9", "Derni\xE8re")->Texte, "y");
+}
+
+TEST(ContenuReglages, ClesParentesEtSuppressionAvecSousCles) {
+  TContenuReglages Contenu;
+  Contenu.Ecrire("A\\B\\C", "v", TypeValeurReglage::Entier(1));
+  Contenu.Ecrire("A\\BB", "v", TypeValeurReglage::Entier(2));
+  EXPECT_TRUE(Contenu.CleExiste("a\\b"));
+  EXPECT_TRUE(Contenu.CleExiste(""));
+  EXPECT_FALSE(Contenu.CleExiste("A\\C"));
+  EXPECT_TRUE(Contenu.SupprimerCle("A\\B"));
+  EXPECT_FALSE(Contenu.CleExiste("A\\B\\C"));
+  EXPECT_NE(Contenu.Valeur("A\\BB", "v"), nullptr);  // a sibling whose name only begins the same
+  EXPECT_FALSE(Contenu.SupprimerCle("A\\B"));
+}
+
+TEST(ContenuReglages, LignesIllisiblesSautees) {
+  TContenuReglages Contenu;
+  Contenu.Analyser(
+      "; commentaire\r\n"
+      "orpheline=chaine:x\n"
+      "[K]\n"
+      "bon=entier:7\r\n"
+      "mauvais=entier:7x\n"
+      "trop=entier:2147483648\n"
+      "genre=flottant:1\n"
+      "echappe=chaine:%G1\n"
+      "[Ouverte\n"
+      "perdue=chaine:dans aucune cle\n"
+      "[K]\n"
+      "dernier=chaine:ok\n");
+  EXPECT_EQ(Contenu.LignesRejetees(), (std::vector<int>{2, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(*Contenu.Valeur("K", "bon"), TypeValeurReglage::Entier(7));
+  EXPECT_EQ(*Contenu.Valeur("K", "dernier"), TypeValeurReglage::Chaine("ok"));
+}
+
+TEST_F(Reglages, LireDistingueCleEtValeurAbsentesEtGenre) {
+  TypeValeurReglage Valeur;
+  EXPECT_EQ(plateforme::LireValeurReglage(Machine, "K", "v", Valeur), TypeResultatReglage::CleAbsente);
+  ASSERT_EQ(plateforme::EcrireValeurReglage(Machine, "K\\Sous", "v", TypeValeurReglage::Entier(3)),
+            TypeResultatReglage::Reussi);
+  EXPECT_EQ(plateforme::LireValeurReglage(Machine, "k", "w", Valeur), TypeResultatReglage::ValeurAbsente);
+  ASSERT_EQ(plateforme::LireValeurReglage(Machine, "K\\SOUS", "V", Valeur), TypeResultatReglage::Reussi);
+  EXPECT_EQ(Valeur, TypeValeurReglage::Entier(3));
+  // The two levels are two files.
+  EXPECT_EQ(plateforme::LireValeurReglage(Utilisateur, "K\\Sous", "v", Valeur), TypeResultatReglage::CleAbsente);
+  EXPECT_TRUE(std::filesystem::exists(Dossier / "Machine.reglages"));
+  EXPECT_FALSE(std::filesystem::exists(Dossier / "Utilisateur.reglages"));
+}
+
+TEST_F(Reglages, ReecritureAtomiqueParRenommage) {
+  ASSERT_EQ(plateforme::EcrireValeurReglage(Machine, "K", "v", TypeValeurReglage::Chaine("ancien")),
+            TypeResultatReglage::Reussi);
+  const std::string Fichier = Dossier / "Machine.reglages";
+  struct stat Avant {};
+  ASSERT_EQ(stat(Fichier.c_str(), &Avant), 0);
+  const std::string AncienTexte = LireFichierEssai(Fichier);
+  // A reader that opened the old file keeps reading the old file whole.
+  std::ifstream Lecteur(Fichier, std::ios::binary);
+  ASSERT_EQ(plateforme::EcrireValeurReglage(Machine, "K", "v", TypeValeurReglage::Chaine("nouveau")),
+            TypeResultatReglage::Reussi);
+  const std::string VuParLeLecteur{std::istreambuf_iterator<char>(Lecteur), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(VuParLeLecteur, AncienTexte);
+  struct stat Apres {};
+  ASSERT_EQ(stat(Fichier.c_str(), &Apres), 0);
+  EXPECT_NE(Avant.st_ino, Apres.st_ino);
+  EXPECT_EQ(Apres.st_mode & 0777, 0644u);
+  // Nothing is left beside it but the lock file.
+  std::vector<std::string> Noms;
+  for (const auto& Entree : std::filesystem::directory_iterator(Dossier.Chemin()))
+    Noms.push_back(Entree.path().filename().string());
+  std::sort(Noms.begin(), Noms.end());
+  EXPECT_EQ(Noms, (std::vector<std::string>{"Machine.reglages", "Machine.reglages.verrou"}));
+}
+
+TEST_F(Reglages, UnFichierChangeAilleursEstRelu) {
+  TypeValeurReglage Valeur;
+  ASSERT_EQ(plateforme::EcrireValeurReglage(Utilisateur, "K", "v", TypeValeurReglage::Entier(1)),
+            TypeResultatReglage::Reussi);
+  ASSERT_EQ(plateforme::LireValeurReglage(Utilisateur, "K", "v", Valeur), TypeResultatReglage::Reussi);
+  EcrireFichierEssai(Dossier / "Utilisateur.reglages", "[K]\nv=entier:22\n");
+  ASSERT_EQ(plateforme::LireValeurReglage(Utilisateur, "K", "v", Valeur), TypeResultatReglage::Reussi);
+  EXPECT_EQ(Valeur, TypeValeurReglage::Entier(22));
+}
+
+TEST_F(Reglages, UnFichierIllisibleNEstPasReecrit) {
+  const std::string Fichier = Dossier / "Machine.reglages";
+  const std::string Texte = "[K]\nbon=chaine:1\nfaute de frappe\n";
+  EcrireFichierEssai(Fichier, Texte);
+  TypeValeurReglage Valeur;
+  EXPECT_EQ(plateforme::LireValeurReglage(Machine, "K", "bon", Valeur), TypeResultatReglage::Reussi);
+  EXPECT_EQ(plateforme::EcrireValeurReglage(Machine, "K", "autre", TypeValeurReglage::Entier(1)),
+            TypeResultatReglage::EchecOuverture);
+  EXPECT_NE(plateforme::RaisonEchecReglages().find("line 3"), std::string::npos);
+  EXPECT_EQ(LireFichierEssai(Fichier), Texte);
+}
+
+TEST_F(Reglages, DossierImpossibleAcreer) {
+  EcrireFichierEssai(Dossier / "fichier", "");
+  setenv("KY_REGLAGES", (Dossier / "fichier/sous").c_str(), 1);
+  EXPECT_EQ(plateforme::EcrireValeurReglage(Machine, "K", "v", TypeValeurReglage::Entier(1)),
+            TypeResultatReglage::EchecOuverture);
+  TypeValeurReglage Valeur;
+  EXPECT_EQ(plateforme::LireValeurReglage(Machine, "K", "v", Valeur), TypeResultatReglage::CleAbsente);
+}
+
+// Several servers of one machine writing the machine level at once lose none of each other's values.
+TEST_F(Reglages, EcrivainsConcurrentsNePerdentRien) {
+  constexpr int Processus = 4;
+  constexpr int ValeursParProcessus = 25;
+  std::vector<pid_t> Enfants;
+  for (int p = 0; p < Processus; ++p) {
+    const pid_t Enfant = fork();
+    ASSERT_GE(Enfant, 0);
+    if (Enfant == 0) {
+      int Echecs = 0;
+      for (int i = 0; i < ValeursParProcessus; ++i)
+        if (plateforme::EcrireValeurReglage(Machine, "Partage", "p" + std::to_string(p) + "-" + std::to_string(i),
+                                            TypeValeurReglage::Entier(i)) != TypeResultatReglage::Reussi)
+          ++Echecs;
+      _exit(Echecs == 0 ? 0 : 1);
+    }
+    Enfants.push_back(Enfant);
+  }
+  for (const pid_t Enfant : Enfants) {
+    int Etat = 0;
+    ASSERT_EQ(waitpid(Enfant, &Etat, 0), Enfant);
+    EXPECT_TRUE(WIFEXITED(Etat) && WEXITSTATUS(Etat) == 0);
+  }
+  TContenuReglages Contenu;
+  Contenu.Analyser(LireFichierEssai(Dossier / "Machine.reglages"));
+  for (int p = 0; p < Processus; ++p)
+    for (int i = 0; i < ValeursParProcessus; ++i)
+      EXPECT_NE(Contenu.Valeur("Partage", "p" + std::to_string(p) + "-" + std::to_string(i)), nullptr) << p << i;
+}
+
+}  // namespace
