@@ -5,6 +5,9 @@
 #include "runtime/Classes.h"
 #include "runtime/Memoire.h"
 #include "runtime/Objet.h"
+#include "runtime/VxDirectory.h"
+#include "runtime/VxFile.h"
+#include "runtime/VxPath.h"
 
 void TracerModule(std::string_view) {}
 
@@ -46,6 +49,9 @@ std::span<const TypeUnite> UnitesRuntime() {
       {"Abonnement", InitialiserUniteAbonnement, FinaliserUniteAbonnement},
       // Stopped after every unit started later: its stop runs the finalisable classes.
       {"Classes", InitialiserUniteClasses, FinaliserUniteClasses},
+      {"VxPath", InitialiserUniteVxPath, FinaliserUniteVxPath},
+      {"VxFile", InitialiserUniteVxFile, FinaliserUniteVxFile},
+      {"VxDirectory", InitialiserUniteVxDirectory, FinaliserUniteVxDirectory},
   };
   return Unites;
 }

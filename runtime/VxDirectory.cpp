@@ -1,0 +1,96 @@
+#include "runtime/VxDirectory.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/Dossiers.h"
+#include "platform/FluxFichier.h"
+#include "runtime/Unites.h"
+#include "runtime/VxPath.h"
+
+namespace {
+
+using TEchec = std::unique_ptr<TypeEchecDossier>;
+
+// "Impossible de supprimer le fichier "<folder>/<name>" (ATTR=<mode in hexadecimal>) : <reason>."
+TEchec EchecFichier(const std::string& Dossier, const std::string& Nom, uint32_t Attributs, int Code) {
+  char Hexa[16];
+  std::snprintf(Hexa, sizeof Hexa, "%X", Attributs);
+  return std::make_unique<TypeEchecDossier>("Impossible de supprimer le fichier \"" + TPath::Combiner(Dossier, Nom) +
+                                            "\" (ATTR=" + Hexa + ") : " + plateforme::TexteErreurSysteme(Code) +
+                                            ".");
+}
+
+// "Impossible de supprimer le dossier "<folder>" : <reason>."
+TEchec EchecDossier(const std::string& Dossier, int Code) {
+  return std::make_unique<TypeEchecDossier>("Impossible de supprimer le dossier \"" + Dossier +
+                                            "\" : " + plateforme::TexteErreurSysteme(Code) + ".");
+}
+
+TEchec SupprimerDans(plateforme::TDossierOuvert& Parent, const std::string& Nom, const std::string& Chemin);
+
+TEchec ViderOuvert(plateforme::TDossierOuvert& Dossier, const std::string& Chemin) {
+  std::vector<plateforme::TypeEntreeDossier> Entrees;
+  if (!Dossier.Lister(Entrees)) return EchecDossier(Chemin, Dossier.Erreur());
+  for (const auto& Entree : Entrees) {
+    if (Entree.Dossier) {
+      if (TEchec Echec = SupprimerDans(Dossier, Entree.Nom, TPath::Combiner(Chemin, Entree.Nom))) return Echec;
+    } else if (!Dossier.SupprimerFichier(Entree.Nom)) {
+      return EchecFichier(Chemin, Entree.Nom, Entree.Mode, Dossier.Erreur());
+    }
+  }
+  return nullptr;
+}
+
+// Deletes the sub-folder Nom of Parent with its content.
+TEchec SupprimerDans(plateforme::TDossierOuvert& Parent, const std::string& Nom, const std::string& Chemin) {
+  TEchec Echec;
+  plateforme::TDossierOuvert Sous;
+  if (Sous.OuvrirDans(Parent, Nom))
+    Echec = ViderOuvert(Sous, Chemin);
+  else
+    Echec = EchecDossier(Chemin, Sous.Erreur());
+  if (!Parent.SupprimerDossierVide(Nom)) {
+    TEchec Retrait = EchecDossier(Chemin, Parent.Erreur());
+    if (Echec)
+      Echec->AjouterEnfant(std::move(Retrait));
+    else
+      Echec = std::move(Retrait);
+  }
+  return Echec;
+}
+
+// Without its final separators, so that a symbolic link named by the path is not resolved.
+std::string SansSeparateurFinal(std::string Chemin) {
+  while (Chemin.size() > 1 && TPath::EstSeparateur(Chemin.back())) Chemin.pop_back();
+  return Chemin;
+}
+
+}  // namespace
+
+bool TDirectory::Creer(const std::string& Chemin) { return plateforme::CreerDossiers(Chemin); }
+
+bool TDirectory::Existe(const std::string& Chemin) { return plateforme::DossierExiste(Chemin); }
+
+std::unique_ptr<TypeEchecDossier> TDirectory::Vider(const std::string& Chemin) {
+  plateforme::TDossierOuvert Dossier;
+  if (!Dossier.Ouvrir(Chemin)) return EchecDossier(Chemin, Dossier.Erreur());
+  return ViderOuvert(Dossier, Chemin);
+}
+
+std::unique_ptr<TypeEchecDossier> TDirectory::Supprimer(const std::string& Chemin, bool AvecContenu) {
+  TEchec Echec = AvecContenu ? Vider(Chemin) : nullptr;
+  if (!plateforme::SupprimerDossierVide(SansSeparateurFinal(Chemin))) {
+    const int Code = errno;
+    TEchec Retrait = EchecDossier(Chemin, Code);
+    if (Echec)
+      Echec->AjouterEnfant(std::move(Retrait));
+    else
+      Echec = std::move(Retrait);
+  }
+  return Echec;
+}
+
+void InitialiserUniteVxDirectory() { TracerModule("Initialisation du module VxDirectory."); }
+
+void FinaliserUniteVxDirectory() { TracerModule("Finalisation du module VxDirectory."); }
