@@ -3,6 +3,7 @@
 #include "platform/Processus.h"
 #include "runtime/Abonnement.h"
 #include "runtime/Classes.h"
+#include "runtime/Chiffrement.h"
 #include "runtime/Memoire.h"
 #include "runtime/Objet.h"
 #include "runtime/VxDirectory.h"
@@ -52,6 +53,7 @@ std::span<const TypeUnite> UnitesRuntime() {
       {"VxPath", InitialiserUniteVxPath, FinaliserUniteVxPath},
       {"VxFile", InitialiserUniteVxFile, FinaliserUniteVxFile},
       {"VxDirectory", InitialiserUniteVxDirectory, FinaliserUniteVxDirectory},
+      {"Chiffrement", InitialiserUniteChiffrement, FinaliserUniteChiffrement},
   };
   return Unites;
 }
