@@ -6,6 +6,7 @@
 #include "runtime/Chiffrement.h"
 #include "runtime/Memoire.h"
 #include "runtime/Objet.h"
+#include "runtime/Registre.h"
 #include "runtime/VxDirectory.h"
 #include "runtime/VxFile.h"
 #include "runtime/VxPath.h"
@@ -54,6 +55,7 @@ std::span<const TypeUnite> UnitesRuntime() {
       {"VxFile", InitialiserUniteVxFile, FinaliserUniteVxFile},
       {"VxDirectory", InitialiserUniteVxDirectory, FinaliserUniteVxDirectory},
       {"Chiffrement", InitialiserUniteChiffrement, FinaliserUniteChiffrement},
+      {"Registre", InitialiserUniteRegistre, FinaliserUniteRegistre},
   };
   return Unites;
 }
