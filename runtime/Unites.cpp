@@ -7,6 +7,7 @@
 #include "runtime/Memoire.h"
 #include "runtime/Objet.h"
 #include "runtime/Registre.h"
+#include "runtime/TraceSimple.h"
 #include "runtime/VxDirectory.h"
 #include "runtime/VxFile.h"
 #include "runtime/VxPath.h"
@@ -56,6 +57,7 @@ std::span<const TypeUnite> UnitesRuntime() {
       {"VxDirectory", InitialiserUniteVxDirectory, FinaliserUniteVxDirectory},
       {"Chiffrement", InitialiserUniteChiffrement, FinaliserUniteChiffrement},
       {"Registre", InitialiserUniteRegistre, FinaliserUniteRegistre},
+      {"TraceSimple", InitialiserUniteTraceSimple, FinaliserUniteTraceSimple},
   };
   return Unites;
 }

@@ -1,0 +1,83 @@
+#include "runtime/TraceSimple.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+#include "platform/Emplacements.h"
+#include "platform/FluxFichier.h"
+#include "runtime/Unites.h"
+
+namespace {
+
+std::mutex VerrouTraces;
+std::vector<TTraceSimple*> Traces;  // every live trace
+
+}  // namespace
+
+std::string CheminTraceServeur() { return plateforme::RepertoireTraces() + NomFichierTraceServeur; }
+
+TTraceSimple::TTraceSimple(std::string Nom, std::string CheminFichier, bool Horodatee, int32_t Valeur,
+                           bool Annoncer)
+    : FNom(std::move(Nom)), FCheminFichier(std::move(CheminFichier)), FValeur(Valeur), FHorodatee(Horodatee) {
+  if (Annoncer) Ecrire("Cr\xE9" "ation de la trace ...");
+  std::lock_guard Garde(VerrouTraces);
+  Traces.push_back(this);
+}
+
+TTraceSimple::~TTraceSimple() {
+  Desactiver();
+  std::lock_guard Garde(VerrouTraces);
+  Traces.erase(std::remove(Traces.begin(), Traces.end(), this), Traces.end());
+}
+
+void TTraceSimple::Activer(int32_t Niveau) {
+  if (Niveau == FNiveau) return;
+  FNiveau = Niveau;
+  Ecrire("Trace activ\xE9" "e (" + std::to_string(Niveau) + ").");
+}
+
+void TTraceSimple::Desactiver() {
+  if (FNiveau == 0) return;
+  FNiveau = 0;
+  Ecrire("Trace d\xE9" "sactiv\xE9" "e.");
+}
+
+void TTraceSimple::Tracer(std::string_view Message, int32_t Niveau) {
+  // Level 0 is off: nothing is written, not even a message of level 0.
+  if (FNiveau != 0 && Niveau <= FNiveau) Ecrire(Message);
+}
+
+void TTraceSimple::Ecrire(std::string_view Message) {
+  std::string Ligne;
+  if (FHorodatee) {
+    const std::time_t Maintenant = std::time(nullptr);
+    std::tm Local{};
+    localtime_r(&Maintenant, &Local);
+    char Horodatage[80];
+    std::snprintf(Horodatage, sizeof Horodatage, "%02d/%02d/%04d %02d:%02d:%02d : ", Local.tm_mday,
+                  Local.tm_mon + 1, Local.tm_year + 1900, Local.tm_hour, Local.tm_min, Local.tm_sec);
+    Ligne = Horodatage;
+  }
+  Ligne.append(static_cast<size_t>(std::max(FIndentation, 0)), ' ');
+  Ligne += Message;
+  Ligne += "\r\n";
+  plateforme::AjouterAuFichier(FCheminFichier, Ligne);
+}
+
+void InitialiserUniteTraceSimple() { TracerModule("Initialisation du module TraceSimple."); }
+
+void FinaliserUniteTraceSimple() {
+  for (;;) {
+    TTraceSimple* Trace;
+    {
+      std::lock_guard Garde(VerrouTraces);
+      if (Traces.empty()) break;
+      Trace = Traces.back();
+    }
+    delete Trace;  // leaves the list itself
+  }
+  TracerModule("Finalisation du module TraceSimple.");
+}

@@ -1,0 +1,63 @@
+// Trace files: lines of text appended one at a time, each with the date and time.
+//
+// The file is opened, appended to and closed for every line, so that a trace survives a crash and
+// can be read or moved while the server runs. Each line is appended in one write: several servers
+// of one machine tracing into one file never mix their lines. A trace never throws: a line that
+// cannot be written is lost.
+//
+// The server's own trace, "KyServeur.Trace", lives in the traces folder of
+// platform/Emplacements.h (not beside the executable, which a packaged program cannot write).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr char NomFichierTraceServeur[] = "KyServeur.Trace";
+
+// The traces folder + "KyServeur.Trace".
+std::string CheminTraceServeur();
+
+// One trace file with a level: messages at or below the level are written; level 0 is off.
+// A trace is made with new: the unit frees every trace still alive when it ends, so an owner frees
+// its trace before then or leaves it to the unit.
+class TTraceSimple {
+ public:
+  // A trace at level 0. Announcer writes "Création de la trace ..." at once.
+  TTraceSimple(std::string Nom, std::string CheminFichier, bool Horodatee, int32_t Valeur, bool Annoncer);
+  TTraceSimple(const TTraceSimple&) = delete;
+  TTraceSimple& operator=(const TTraceSimple&) = delete;
+  // Switches the trace off ("Trace désactivée." when it was on) and leaves the unit's list.
+  ~TTraceSimple();
+
+  // When the level changes: sets it and writes "Trace activée (<level>)." (also for level 0).
+  void Activer(int32_t Niveau);
+  // When the level is not 0: sets it to 0 and writes "Trace désactivée.".
+  void Desactiver();
+  // Writes the message when the trace is on and its level is at least Niveau.
+  void Tracer(std::string_view Message, int32_t Niveau);
+  // Writes the message whatever the level: "dd/mm/yyyy hh:nn:ss : " when timestamped, the
+  // indentation's spaces, the message, CR LF.
+  void Ecrire(std::string_view Message);
+
+  const std::string& Nom() const { return FNom; }
+  const std::string& CheminFichier() const { return FCheminFichier; }
+  int32_t Valeur() const { return FValeur; }
+  int32_t Niveau() const { return FNiveau; }
+  bool Horodatee() const { return FHorodatee; }
+  // Spaces put before each message; 0 at creation.
+  int32_t Indentation() const { return FIndentation; }
+  void SetIndentation(int32_t Indentation) { FIndentation = Indentation; }
+
+ private:
+  std::string FNom;
+  std::string FCheminFichier;
+  int32_t FValeur;
+  int32_t FNiveau = 0;
+  int32_t FIndentation = 0;
+  bool FHorodatee;
+};
+
+void InitialiserUniteTraceSimple();
+// Frees every trace still alive.
+void FinaliserUniteTraceSimple();

@@ -1,0 +1,108 @@
+#include "runtime/TraceSimple.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <ctime>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/Emplacements.h"
+#include "tests/platform/DossierTemporaire.h"
+
+namespace {
+
+std::vector<std::string> Lignes(const std::string& Chemin) {
+  const std::string Texte = LireFichierEssai(Chemin);
+  std::vector<std::string> Resultat;
+  size_t Debut = 0;
+  for (size_t Fin; (Fin = Texte.find("\r\n", Debut)) != std::string::npos; Debut = Fin + 2)
+    Resultat.push_back(Texte.substr(Debut, Fin - Debut));
+  EXPECT_EQ(Debut, Texte.size()) << "every line ends with CR LF";
+  return Resultat;
+}
+
+using V = std::vector<std::string>;
+
+class Trace : public testing::Test {
+ protected:
+  TDossierTemporaire T;
+  const std::string Fichier = T / "journaux/sous/KyServeur.Trace";
+};
+
+TEST_F(Trace, LigneHorodatee) {
+  auto* Trace = new TTraceSimple("TraceEvents", Fichier, true, 0, false);
+  Trace->SetIndentation(2);
+  const std::time_t Avant = std::time(nullptr);
+  Trace->Ecrire("Connexion de dupont");
+  const std::time_t Apres = std::time(nullptr);
+  delete Trace;
+
+  const V Texte = Lignes(Fichier);
+  ASSERT_EQ(Texte.size(), 1u);
+  EXPECT_TRUE(std::regex_match(Texte[0], std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d :   Connexion de dupont)")))
+      << Texte[0];
+  char Attendu[2][32];
+  for (int i = 0; i < 2; ++i) {
+    const std::time_t Instant = i == 0 ? Avant : Apres;
+    std::tm Local{};
+    localtime_r(&Instant, &Local);
+    std::strftime(Attendu[i], sizeof Attendu[i], "%d/%m/%Y %H:%M:%S", &Local);
+  }
+  EXPECT_TRUE(Texte[0].starts_with(Attendu[0]) || Texte[0].starts_with(Attendu[1])) << Texte[0];
+}
+
+TEST_F(Trace, NiveauxEtMessagesDeLaTrace) {
+  auto* Trace = new TTraceSimple("TraceEvents", Fichier, false, 7, true);
+  EXPECT_EQ(Trace->Valeur(), 7);
+  Trace->Tracer("niveau 0 sur une trace eteinte", 0);
+  Trace->Activer(0);
+  Trace->Activer(2);
+  Trace->Tracer("niveau 3", 3);
+  Trace->Tracer("niveau 2", 2);
+  Trace->Tracer("niveau 1", 1);
+  Trace->Activer(2);
+  Trace->Activer(0);
+  Trace->Tracer("eteinte", 1);
+  Trace->Ecrire("toujours");
+  Trace->Activer(1);
+  delete Trace;
+  EXPECT_EQ(Lignes(Fichier), (V{"Cr\xE9" "ation de la trace ...", "Trace activ\xE9" "e (2).", "niveau 2", "niveau 1",
+                                "Trace activ\xE9" "e (0).", "toujours", "Trace activ\xE9" "e (1).",
+                                "Trace d\xE9" "sactiv\xE9" "e."}));
+}
+
+TEST_F(Trace, LesLignesSAjoutentEtUnFichierImpossibleNeLevePas) {
+  EcrireFichierEssai(T / "avant.Trace", "ancien\r\n");
+  auto* Trace = new TTraceSimple("A", T / "avant.Trace", false, 0, false);
+  Trace->Ecrire("nouveau");
+  delete Trace;
+  EXPECT_EQ(Lignes(T / "avant.Trace"), (V{"ancien", "nouveau"}));
+
+  EcrireFichierEssai(T / "fichier", "");
+  auto* Perdue = new TTraceSimple("B", T / "fichier/sous/x.Trace", true, 0, true);
+  Perdue->Ecrire("perdu");
+  delete Perdue;
+  EXPECT_FALSE(std::filesystem::exists(T / "fichier/sous"));
+}
+
+TEST_F(Trace, LUniteLibereLesTracesRestantes) {
+  auto* Trace = new TTraceSimple("Oubliee", Fichier, false, 0, false);
+  Trace->Activer(1);
+  FinaliserUniteTraceSimple();
+  InitialiserUniteTraceSimple();
+  EXPECT_EQ(Lignes(Fichier), (V{"Trace activ\xE9" "e (1).", "Trace d\xE9" "sactiv\xE9" "e."}));
+}
+
+TEST(TraceServeur, DansLeDossierDesTraces) {
+  setenv("KY_TRACES", "/srv/traces", 1);
+  EXPECT_EQ(CheminTraceServeur(), "/srv/traces/KyServeur.Trace");
+  unsetenv("KY_TRACES");
+  plateforme::DefinirRepertoireTraces("/var/log/ky");
+  EXPECT_EQ(CheminTraceServeur(), "/var/log/ky/KyServeur.Trace");
+  plateforme::DefinirRepertoireTraces("");
+  EXPECT_NE(CheminTraceServeur().find("kyserveur/KyServeur.Trace"), std::string::npos) << CheminTraceServeur();
+}
+
+}  // namespace
