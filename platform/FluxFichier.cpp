@@ -30,7 +30,8 @@ int VerrouDuMode(int32_t Mode) {
 }
 
 int DrapeauxDuMode(int32_t Mode) {
-  if (Mode == ModeCreation) return O_RDWR | O_CREAT | O_TRUNC;
+  // Emptied only once the lock is held (below): never under another holder's feet.
+  if (Mode == ModeCreation) return O_RDWR | O_CREAT;
   switch (Mode & 0x000F) {
     case ModeEcriture:
       return O_WRONLY;
@@ -83,6 +84,11 @@ bool TFluxFichier::Ouvrir(const std::string& Chemin, int32_t Mode) {
       ::close(Descripteur);
       return false;
     }
+  }
+  if (Mode == ModeCreation && ::ftruncate(Descripteur, 0) != 0) {
+    FRaison = TexteErreurSysteme(errno);
+    ::close(Descripteur);
+    return false;
   }
   FDescripteur = Descripteur;
   FChemin = Chemin;

@@ -90,6 +90,11 @@ TEST_F(FichiersEnregistrements, PartageExclusifRefuseUneSecondeOuverture) {
   EXPECT_TRUE(ErreurFichierEnregistrements);
   OuvrirFichierEnregistrements(T / "t.DAT", plateforme::ModeLecture | plateforme::PartageLibre, 8, Autre);
   EXPECT_FALSE(ErreurFichierEnregistrements);
+  // Creating it again elsewhere is refused too, and does not empty it first.
+  EcrireEnregistrementFichier(F, Numero(1));
+  CreerFichierEnregistrements(T / "t.DAT", LectureEcriture, 8, Autre);
+  EXPECT_TRUE(ErreurFichierEnregistrements);
+  EXPECT_EQ(std::filesystem::file_size(T / "t.DAT"), 8u);
   FermerFichierEnregistrements(F);
   FermerFichierEnregistrements(Autre);
   OuvrirFichierEnregistrements(T / "t.DAT", LectureEcriture, 8, F);
