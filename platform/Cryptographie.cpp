@@ -37,7 +37,9 @@ TChiffreAES128::TChiffreAES128(const TypeBloc16& Cle) : FContextes(new Contextes
   EVP_CIPHER_CTX_set_padding(FContextes->Dechiffrement, 0);
 }
 
-TChiffreAES128::~TChiffreAES128() { delete FContextes; }
+TChiffreAES128::~TChiffreAES128() {
+  delete FContextes;
+}
 
 TypeBloc16 TChiffreAES128::Chiffrer(const TypeBloc16& Clair) {
   TypeBloc16 Sortie{};

@@ -88,7 +88,9 @@ bool TDossierOuvert::SupprimerDossierVide(const std::string& Nom) {
   return ::unlinkat(FDescripteur, Nom.c_str(), AT_REMOVEDIR) == 0 || Echec();
 }
 
-bool SupprimerDossierVide(const std::string& Chemin) { return ::rmdir(Chemin.c_str()) == 0; }
+bool SupprimerDossierVide(const std::string& Chemin) {
+  return ::rmdir(Chemin.c_str()) == 0;
+}
 
 bool CreerDossiers(const std::string& Chemin) {
   if (Chemin.empty()) return false;

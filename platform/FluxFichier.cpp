@@ -65,7 +65,9 @@ std::string TexteErreurSysteme(int Code) {
   return strerror_r(Code, Tampon, sizeof Tampon);
 }
 
-TFluxFichier::~TFluxFichier() { Fermer(); }
+TFluxFichier::~TFluxFichier() {
+  Fermer();
+}
 
 bool TFluxFichier::Ouvrir(const std::string& Chemin, int32_t Mode) {
   Fermer();
@@ -139,7 +141,9 @@ int64_t TFluxFichier::Positionner(int64_t Decalage, int Origine) {
   return Position;
 }
 
-int64_t TFluxFichier::Position() { return Positionner(0, OrigineCourante); }
+int64_t TFluxFichier::Position() {
+  return Positionner(0, OrigineCourante);
+}
 
 int64_t TFluxFichier::Taille() {
   ExigerOuvert("size");

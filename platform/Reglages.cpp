@@ -114,7 +114,8 @@ const std::string_view SpeciauxCle = "[]";
 bool EgauxSansCasse(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   for (size_t i = 0; i < A.size(); ++i)
-    if (Majuscule(static_cast<unsigned char>(A[i])) != Majuscule(static_cast<unsigned char>(B[i]))) return false;
+    if (Majuscule(static_cast<unsigned char>(A[i])) != Majuscule(static_cast<unsigned char>(B[i])))
+      return false;
   return true;
 }
 
@@ -150,7 +151,9 @@ const TypeValeurReglage* TContenuReglages::Valeur(std::string_view Cle, std::str
   return nullptr;
 }
 
-void TContenuReglages::CreerCle(std::string_view Chemin) { Cle(Chemin); }
+void TContenuReglages::CreerCle(std::string_view Chemin) {
+  Cle(Chemin);
+}
 
 void TContenuReglages::Ecrire(std::string_view Chemin, std::string_view Nom, TypeValeurReglage Valeur) {
   auto& Valeurs = Cle(Chemin).Valeurs;
@@ -247,7 +250,8 @@ void TContenuReglages::Analyser(std::string_view Texte) {
     } else if (Donnee.starts_with("entier:")) {
       const std::string_view Chiffres = Donnee.substr(7);
       int32_t Nombre = 0;
-      const auto [Arret, Erreur] = std::from_chars(Chiffres.data(), Chiffres.data() + Chiffres.size(), Nombre);
+      const auto [Arret, Erreur] =
+          std::from_chars(Chiffres.data(), Chiffres.data() + Chiffres.size(), Nombre);
       if (Erreur != std::errc() || Arret != Chiffres.data() + Chiffres.size() || Chiffres.empty()) {
         FRejetees.push_back(Numero);
         continue;
@@ -421,7 +425,8 @@ bool Remplacer(const std::string& Chemin, const std::string& Texte, mode_t Droit
   }
   // The rename itself must reach the disk for the new content to survive a crash.
   const std::string Dossier = std::filesystem::path(Chemin).parent_path().string();
-  const int DescripteurDossier = ::open(Dossier.empty() ? "." : Dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int DescripteurDossier =
+      ::open(Dossier.empty() ? "." : Dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (DescripteurDossier >= 0) {
     ::fsync(DescripteurDossier);
     ::close(DescripteurDossier);
@@ -486,9 +491,9 @@ TypeResultatReglage ModifierReglages(TypeNiveauReglages Niveau,
   TContenuReglages Contenu;
   Contenu.Analyser(Ancien);
   if (!Contenu.LignesRejetees().empty())
-    return Echouer(TypeResultatReglage::EchecOuverture,
-                   Chemin + ": line " + std::to_string(Contenu.LignesRejetees().front()) +
-                       " cannot be read; the file is left as it is");
+    return Echouer(TypeResultatReglage::EchecOuverture, Chemin + ": line " +
+                                                            std::to_string(Contenu.LignesRejetees().front()) +
+                                                            " cannot be read; the file is left as it is");
   Modification(Contenu);
   const std::string Nouveau = Contenu.Texte();
   if (Nouveau == Ancien) return TypeResultatReglage::Reussi;
@@ -510,6 +515,8 @@ TypeResultatReglage SupprimerCleReglage(TypeNiveauReglages Niveau, std::string_v
   return ModifierReglages(Niveau, [&](TContenuReglages& Contenu) { Contenu.SupprimerCle(Cle); });
 }
 
-const std::string& RaisonEchecReglages() { return Raison; }
+const std::string& RaisonEchecReglages() {
+  return Raison;
+}
 
 }  // namespace plateforme

@@ -41,7 +41,7 @@ enum class TypeNiveauReglages { Machine, Utilisateur };
 struct TypeValeurReglage {
   enum class TypeGenre { Chaine, Entier };
   TypeGenre Genre = TypeGenre::Chaine;
-  std::string Texte;  // for a Chaine
+  std::string Texte;   // for a Chaine
   int32_t Nombre = 0;  // for an Entier
 
   static TypeValeurReglage Chaine(std::string Texte) { return {TypeGenre::Chaine, std::move(Texte), 0}; }
@@ -51,11 +51,11 @@ struct TypeValeurReglage {
 
 enum class TypeResultatReglage {
   Reussi,
-  CleAbsente,     // reading: no such key
-  ValeurAbsente,  // reading: the key exists without that value, or holds one of the other kind
-  EchecLecture,   // reading: the level's file cannot be read
+  CleAbsente,      // reading: no such key
+  ValeurAbsente,   // reading: the key exists without that value, or holds one of the other kind
+  EchecLecture,    // reading: the level's file cannot be read
   EchecOuverture,  // writing: the level cannot be locked, read or is malformed; nothing changed
-  EchecEcriture,  // writing: the new file could not be written or put in place; nothing changed
+  EchecEcriture,   // writing: the new file could not be written or put in place; nothing changed
 };
 
 // True when two names are equal ignoring the case of Windows-1252 letters.

@@ -20,7 +20,9 @@ namespace {
 // Brouillage"), the number of rounds, and the character of round r.
 constexpr char CleBrouillageParDefaut[] = "5A3C9E17B40F62D8C";
 constexpr int ToursBrouillage = 8;
-char CaractereTour(int Tour) { return static_cast<char>('A' + (7 * Tour + 3) % 26); }
+char CaractereTour(int Tour) {
+  return static_cast<char>('A' + (7 * Tour + 3) % 26);
+}
 
 // Generator: the four starting words and the size of the table.
 constexpr uint16_t DepartFibonacci[4] = {0x5A17, 0xC3E9, 0x2B84, 0x9D6F};
@@ -96,14 +98,16 @@ plateforme::TChiffreAES128 ChiffreDeCle(std::string_view Cle) {
 std::array<std::string, ToursBrouillage + 1> ClesBrouillage(const std::string& Constante) {
   std::array<std::string, ToursBrouillage + 1> Cles;
   Cles[0] = Constante;
-  for (int r = 0; r < ToursBrouillage; ++r) Cles[r + 1] = EmpreinteMD5(Cles[r] + CaractereTour(r)) + Constante;
+  for (int r = 0; r < ToursBrouillage; ++r)
+    Cles[r + 1] = EmpreinteMD5(Cles[r] + CaractereTour(r)) + Constante;
   return Cles;
 }
 
 }  // namespace
 
 std::string LireCleChiffrement(std::string_view NomValeur, std::string_view Defaut) {
-  for (const auto Niveau : {plateforme::TypeNiveauReglages::Machine, plateforme::TypeNiveauReglages::Utilisateur}) {
+  for (const auto Niveau :
+       {plateforme::TypeNiveauReglages::Machine, plateforme::TypeNiveauReglages::Utilisateur}) {
     plateforme::TypeValeurReglage Valeur;
     if (plateforme::LireValeurReglage(Niveau, CheminReglagesChiffrement, NomValeur, Valeur) ==
             plateforme::TypeResultatReglage::Reussi &&
@@ -314,4 +318,6 @@ void InitialiserUniteChiffrement() {
   TNombreAleatoire::Initialiser({});
 }
 
-void FinaliserUniteChiffrement() { TracerModule("Finalisation du module Chiffrement."); }
+void FinaliserUniteChiffrement() {
+  TracerModule("Finalisation du module Chiffrement.");
+}

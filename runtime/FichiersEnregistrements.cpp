@@ -49,7 +49,8 @@ void FermerFichierEnregistrements(TypeFichierEnregistrements& Fichier) {
   ErreurFichierEnregistrements = false;
 }
 
-void EcrireEnregistrementFichier(TypeFichierEnregistrements& Fichier, std::span<const uint8_t> Enregistrement) {
+void EcrireEnregistrementFichier(TypeFichierEnregistrements& Fichier,
+                                 std::span<const uint8_t> Enregistrement) {
   ExigerTaille(Fichier, Enregistrement.size());
   Flux(Fichier).Ecrire(Enregistrement.data(), static_cast<size_t>(Fichier.TailleEnregistrement));
 }

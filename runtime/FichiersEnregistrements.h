@@ -37,7 +37,8 @@ void FermerFichierEnregistrements(TypeFichierEnregistrements& Fichier);
 // Writes one record (the first TailleEnregistrement bytes of Enregistrement) at the current
 // position. Throws EErreurFlux unless every byte was written, and std::invalid_argument when
 // Enregistrement is shorter than a record.
-void EcrireEnregistrementFichier(TypeFichierEnregistrements& Fichier, std::span<const uint8_t> Enregistrement);
+void EcrireEnregistrementFichier(TypeFichierEnregistrements& Fichier,
+                                 std::span<const uint8_t> Enregistrement);
 // Reads one record at the current position into Enregistrement. `FinFichierEnregistrements` := True,
 // and Enregistrement unchanged, when no whole record was left (a truncated last record is not
 // taken for a record); else False. Throws EErreurFlux on a read error of the system, and

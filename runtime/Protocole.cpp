@@ -1,8 +1,5 @@
 #include "runtime/Protocole.h"
 
-#include <chrono>
-#include <cmath>
-#include <ctime>
 #include <stdexcept>
 
 #include "runtime/Chiffrement.h"
@@ -20,20 +17,8 @@ std::string CleUtilisable(std::string_view Cle, std::string_view Defaut) {
 
 }  // namespace
 
-double HorodatageCourant() {
-  timespec Instant{};
-  clock_gettime(CLOCK_REALTIME, &Instant);
-  tm Local{};
-  localtime_r(&Instant.tv_sec, &Local);
-  using namespace std::chrono;
-  const auto Jour = sys_days(year(Local.tm_year + 1900) / (Local.tm_mon + 1) / Local.tm_mday);
-  const auto Origine = sys_days(year(1899) / December / 30);
-  const double Secondes =
-      Local.tm_hour * 3600.0 + Local.tm_min * 60.0 + Local.tm_sec + Instant.tv_nsec / 1e9;
-  return static_cast<double>((Jour - Origine).count()) + Secondes / 86400.0;
-}
-
-std::string CoderTexte(std::string_view Texte, std::string_view Cle, int32_t LongueurMaximale, double Horodatage) {
+std::string CoderTexte(std::string_view Texte, std::string_view Cle, int32_t LongueurMaximale,
+                       TypeDateHeure Horodatage) {
   // The prefix: the key with its first 4 characters replaced by the stamp's first 4 bytes in memory
   // order, followed by the key, XORed under those 4 bytes; its characters 5 to 8.
   uint8_t Octets[8];
@@ -45,7 +30,7 @@ std::string CoderTexte(std::string_view Texte, std::string_view Cle, int32_t Lon
 
   // The filler: the stamp's whole days, today's, the stamp's three times, today's; both are the
   // same day, taken from one reading of the clock.
-  const std::string Jours = std::to_string(static_cast<int64_t>(std::trunc(Horodatage)));
+  const std::string Jours = std::to_string(JourDeDate(Horodatage));
   const std::string Remplissage = Jours + Jours + Jours + Jours + Jours + Jours;
   std::string X = Prefixe + std::string(Texte) + '\0';
   const size_t Longueur = static_cast<size_t>(LongueurMaximale) + 4;
@@ -69,7 +54,7 @@ std::string TCustomCodage::CleParDefaut() const {
 
 std::string TCustomCodage::Coder(std::string_view Texte, std::string_view Cle) const {
   const std::string Utilisee = Cle.size() >= 4 ? std::string(Cle) : CleParDefaut();
-  return CoderTexte(Texte, Utilisee, LongueurMaximale(), HorodatageCourant());
+  return CoderTexte(Texte, Utilisee, LongueurMaximale(), Maintenant());
 }
 
 std::string TCustomCodage::ChaineDepuisTampon(std::span<const uint8_t> Champ, int32_t N) {

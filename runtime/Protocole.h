@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/DateHeure.h"
+
 // The kind of a process met on the network.
 enum TypeGenreProcess : uint8_t {
   GP_Inconnu,
@@ -24,14 +26,13 @@ enum TypeGenreProcess : uint8_t {
   GP_ServiceWeb,
 };
 
-// The code of Texte made at the time Horodatage (days since 30/12/1899, the fraction the time of
-// day, local time) with a key of at least 4 characters, for holders of LongueurMaximale characters.
-std::string CoderTexte(std::string_view Texte, std::string_view Cle, int32_t LongueurMaximale, double Horodatage);
+// The code of Texte made at the time Horodatage with a key of at least 4 characters, for holders of
+// LongueurMaximale characters.
+std::string CoderTexte(std::string_view Texte, std::string_view Cle, int32_t LongueurMaximale,
+                       TypeDateHeure Horodatage);
 // The clear text of a code: from its 5th character up to the first character 0, or to the end.
 // Empty for an empty code.
 std::string DecoderTexte(std::string_view Code);
-// The current local time as days since 30/12/1899 with the time of day as fraction.
-double HorodatageCourant();
 
 // A short text held only in coded form; at most 12 characters, default key "0697".
 class TCustomCodage {

@@ -18,7 +18,9 @@ constexpr auto Machine = TypeNiveauReglages::Machine;
 constexpr auto Utilisateur = TypeNiveauReglages::Utilisateur;
 constexpr int32_t NombreBasesMaximum = 20;
 
-std::string Entre(std::string_view Texte) { return "\"" + std::string(Texte) + "\""; }
+std::string Entre(std::string_view Texte) {
+  return "\"" + std::string(Texte) + "\"";
+}
 
 std::string SousCle(std::string_view Chemin, std::string_view Nom) {
   return std::string(Chemin) + "\\" + std::string(Nom);
@@ -76,18 +78,22 @@ void EcrireValeur(TypeEtat Etat, TypeNiveauReglages Niveau, std::string_view Che
   }
 }
 
-void SupprimerSousCle(TypeEtat Etat, TypeNiveauReglages Niveau, std::string_view Chemin, std::string_view Nom) {
+void SupprimerSousCle(TypeEtat Etat, TypeNiveauReglages Niveau, std::string_view Chemin,
+                      std::string_view Nom) {
   Etat.Erreur = false;
-  const TypeResultatReglage Resultat = plateforme::ModifierReglages(Niveau, [&](plateforme::TContenuReglages& Contenu) {
-    Contenu.CreerCle(Chemin);
-    if (!Nom.empty()) Contenu.SupprimerCle(SousCle(Chemin, Nom));
-  });
+  const TypeResultatReglage Resultat =
+      plateforme::ModifierReglages(Niveau, [&](plateforme::TContenuReglages& Contenu) {
+        Contenu.CreerCle(Chemin);
+        if (!Nom.empty()) Contenu.SupprimerCle(SousCle(Chemin, Nom));
+      });
   if (Resultat != TypeResultatReglage::Reussi) Etat.Echouer("CreateKey failed for path " + Entre(Chemin));
 }
 
 std::unique_ptr<Registre::TRegistre> Singleton;
 
-std::string CheminSession() { return RacineRegistre + "Session"; }
+std::string CheminSession() {
+  return RacineRegistre + "Session";
+}
 
 }  // namespace
 
@@ -108,8 +114,8 @@ std::string TRegistre::LireChaineUtilisateur(std::string_view Nom, std::string_v
 
 int32_t TRegistre::LireEntierMachine(std::string_view Nom, int32_t Defaut) {
   TypeValeurReglage Valeur;
-  return LireValeur({FErreurRegistre, FMessageErreur}, Machine, FRacine, Nom, TypeValeurReglage::TypeGenre::Entier,
-                    Valeur)
+  return LireValeur({FErreurRegistre, FMessageErreur}, Machine, FRacine, Nom,
+                    TypeValeurReglage::TypeGenre::Entier, Valeur)
              ? Valeur.Nombre
              : Defaut;
 }
@@ -123,7 +129,8 @@ int32_t TRegistre::LireEntierUtilisateur(std::string_view Nom, int32_t Defaut) {
 }
 
 void TRegistre::EcrireChaineMachine(std::string_view Nom, std::string_view Texte) {
-  EcrireValeur({FErreurRegistre, FMessageErreur}, Machine, FRacine, Nom, TypeValeurReglage::Chaine(std::string(Texte)));
+  EcrireValeur({FErreurRegistre, FMessageErreur}, Machine, FRacine, Nom,
+               TypeValeurReglage::Chaine(std::string(Texte)));
 }
 
 void TRegistre::EcrireChaineUtilisateur(std::string_view Nom, std::string_view Texte) {
@@ -136,7 +143,8 @@ void TRegistre::EcrireEntierMachine(std::string_view Nom, int32_t Nombre) {
 }
 
 void TRegistre::EcrireEntierUtilisateur(std::string_view Nom, int32_t Nombre) {
-  EcrireValeur({FErreurRegistre, FMessageErreur}, Utilisateur, FRacine, Nom, TypeValeurReglage::Entier(Nombre));
+  EcrireValeur({FErreurRegistre, FMessageErreur}, Utilisateur, FRacine, Nom,
+               TypeValeurReglage::Entier(Nombre));
 }
 
 void TRegistre::SupprimerCleMachine(std::string_view Nom) {
@@ -153,7 +161,8 @@ std::string TRegistre::LireChaineUtilisateurChemin(std::string_view Chemin, std:
   return Texte;
 }
 
-void TRegistre::EcrireChaineUtilisateurChemin(std::string_view Chemin, std::string_view Nom, std::string_view Texte) {
+void TRegistre::EcrireChaineUtilisateurChemin(std::string_view Chemin, std::string_view Nom,
+                                              std::string_view Texte) {
   EcrireValeur({FErreurRegistre, FMessageErreur}, Utilisateur, Chemin, Nom,
                TypeValeurReglage::Chaine(std::string(Texte)));
 }
@@ -209,7 +218,9 @@ void TRegistre::EcrireChaine(TypeNiveauReglages Niveau, std::string_view Chemin,
   EcrireValeur({FErreur, FMessageErreur}, Niveau, Chemin, Nom, TypeValeurReglage::Chaine(std::string(Texte)));
 }
 
-TRegistre* Instance() { return Singleton.get(); }
+TRegistre* Instance() {
+  return Singleton.get();
+}
 
 }  // namespace Registre
 
@@ -220,7 +231,15 @@ void InitialiserRegistreProduit(std::string_view NomProduit, uint32_t Majeur, ui
   LireNombreBasesMemorisees();
 }
 
-void LibererRegistre() { Singleton.reset(); }
+void InitialiserRegistre(TypeRoutineVersion RemplirVersion) {
+  TypeVersion Version;
+  if (RemplirVersion) RemplirVersion(Version);
+  InitialiserRegistreProduit(Version.Texte, Version.Majeur, Version.Mineur);
+}
+
+void LibererRegistre() {
+  Singleton.reset();
+}
 
 void EcrireValeurSession(std::string_view Nom, std::string_view Texte) {
   if (Singleton) Singleton->EcrireChaine(Machine, CheminSession(), Nom, Texte);
@@ -233,14 +252,17 @@ std::string LireValeurSession(std::string_view Nom) {
   return Singleton->Erreur() ? std::string() : Texte;
 }
 
-std::string LireBaseMemorisee(int32_t N) { return LireValeurSession("Base " + std::to_string(N)); }
+std::string LireBaseMemorisee(int32_t N) {
+  return LireValeurSession("Base " + std::to_string(N));
+}
 
 void MemoriserBase(std::string_view Chemin) {
   if (!Singleton) return;
   std::string Precedente;
   for (int32_t i = 1; i <= NombreBasesMaximum; ++i) {
     const std::string Courante = LireBaseMemorisee(i);
-    const bool Arreter = Singleton->Erreur() || Courante.empty() || plateforme::EgauxSansCasse(Courante, Chemin);
+    const bool Arreter =
+        Singleton->Erreur() || Courante.empty() || plateforme::EgauxSansCasse(Courante, Chemin);
     if (i != 1) EcrireValeurSession("Base " + std::to_string(i), Precedente);
     if (Arreter) break;
     Precedente = Courante;
@@ -275,7 +297,9 @@ std::string CheminBaseParDefaut(std::string_view Extension, std::string_view Sou
   return Chemin;
 }
 
-void InitialiserUniteRegistre() { TracerModule("Initialisation du module Registre."); }
+void InitialiserUniteRegistre() {
+  TracerModule("Initialisation du module Registre.");
+}
 
 void FinaliserUniteRegistre() {
   TracerModule("Finalisation du module Registre.");

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/Reglages.h"
+#include "runtime/Version.h"
 
 // The registry component: every operation works under `Racine` in the machine or the user level.
 class TRegistre {
@@ -73,7 +74,8 @@ class TRegistre {
   bool Erreur() const { return FErreur; }
   const std::string& MessageErreur() const { return FMessageErreur; }
   // The string value (up to its first character 0), empty when it cannot be read.
-  std::string LireChaine(plateforme::TypeNiveauReglages Niveau, std::string_view Chemin, std::string_view Nom);
+  std::string LireChaine(plateforme::TypeNiveauReglages Niveau, std::string_view Chemin,
+                         std::string_view Nom);
   // Writes a string value, creating the key when missing.
   void EcrireChaine(plateforme::TypeNiveauReglages Niveau, std::string_view Chemin, std::string_view Nom,
                     std::string_view Texte);
@@ -93,8 +95,12 @@ extern std::string RacineRegistre;
 // The number of remembered bases shown.
 extern int32_t NombreBasesRecentes;
 
-// Makes the singleton, builds `RacineRegistre` from the product's name and version, then
-// `LireNombreBasesMemorisees`. (The routine that takes the program's version record comes with it.)
+// Fills a version record with the program's version (its text is the product's name).
+using TypeRoutineVersion = void (*)(TypeVersion& Version);
+// Makes the singleton, builds `RacineRegistre` from the version the routine gives, then
+// `LireNombreBasesMemorisees`.
+void InitialiserRegistre(TypeRoutineVersion RemplirVersion);
+// The same from the product's name and version numbers.
 void InitialiserRegistreProduit(std::string_view NomProduit, uint32_t Majeur, uint32_t Mineur);
 // Frees the singleton.
 void LibererRegistre();

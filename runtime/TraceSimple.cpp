@@ -17,12 +17,17 @@ std::vector<TTraceSimple*> Traces;  // every live trace
 
 }  // namespace
 
-std::string CheminTraceServeur() { return plateforme::RepertoireTraces() + NomFichierTraceServeur; }
+std::string CheminTraceServeur() {
+  return plateforme::RepertoireTraces() + NomFichierTraceServeur;
+}
 
 TTraceSimple::TTraceSimple(std::string Nom, std::string CheminFichier, bool Horodatee, int32_t Valeur,
                            bool Annoncer)
     : FNom(std::move(Nom)), FCheminFichier(std::move(CheminFichier)), FValeur(Valeur), FHorodatee(Horodatee) {
-  if (Annoncer) Ecrire("Cr\xE9" "ation de la trace ...");
+  if (Annoncer)
+    Ecrire(
+        "Cr\xE9"
+        "ation de la trace ...");
   std::lock_guard Garde(VerrouTraces);
   Traces.push_back(this);
 }
@@ -36,13 +41,19 @@ TTraceSimple::~TTraceSimple() {
 void TTraceSimple::Activer(int32_t Niveau) {
   if (Niveau == FNiveau) return;
   FNiveau = Niveau;
-  Ecrire("Trace activ\xE9" "e (" + std::to_string(Niveau) + ").");
+  Ecrire(
+      "Trace activ\xE9"
+      "e (" +
+      std::to_string(Niveau) + ").");
 }
 
 void TTraceSimple::Desactiver() {
   if (FNiveau == 0) return;
   FNiveau = 0;
-  Ecrire("Trace d\xE9" "sactiv\xE9" "e.");
+  Ecrire(
+      "Trace d\xE9"
+      "sactiv\xE9"
+      "e.");
 }
 
 void TTraceSimple::Tracer(std::string_view Message, int32_t Niveau) {
@@ -67,7 +78,9 @@ void TTraceSimple::Ecrire(std::string_view Message) {
   plateforme::AjouterAuFichier(FCheminFichier, Ligne);
 }
 
-void InitialiserUniteTraceSimple() { TracerModule("Initialisation du module TraceSimple."); }
+void InitialiserUniteTraceSimple() {
+  TracerModule("Initialisation du module TraceSimple.");
+}
 
 void FinaliserUniteTraceSimple() {
   for (;;) {

@@ -2,8 +2,8 @@
 
 #include "platform/Processus.h"
 #include "runtime/Abonnement.h"
-#include "runtime/Classes.h"
 #include "runtime/Chiffrement.h"
+#include "runtime/Classes.h"
 #include "runtime/Memoire.h"
 #include "runtime/Objet.h"
 #include "runtime/Registre.h"

@@ -16,9 +16,9 @@ using TEchec = std::unique_ptr<TypeEchecDossier>;
 TEchec EchecFichier(const std::string& Dossier, const std::string& Nom, uint32_t Attributs, int Code) {
   char Hexa[16];
   std::snprintf(Hexa, sizeof Hexa, "%X", Attributs);
-  return std::make_unique<TypeEchecDossier>("Impossible de supprimer le fichier \"" + TPath::Combiner(Dossier, Nom) +
-                                            "\" (ATTR=" + Hexa + ") : " + plateforme::TexteErreurSysteme(Code) +
-                                            ".");
+  return std::make_unique<TypeEchecDossier>("Impossible de supprimer le fichier \"" +
+                                            TPath::Combiner(Dossier, Nom) + "\" (ATTR=" + Hexa +
+                                            ") : " + plateforme::TexteErreurSysteme(Code) + ".");
 }
 
 // "Impossible de supprimer le dossier "<folder>" : <reason>."
@@ -34,7 +34,8 @@ TEchec ViderOuvert(plateforme::TDossierOuvert& Dossier, const std::string& Chemi
   if (!Dossier.Lister(Entrees)) return EchecDossier(Chemin, Dossier.Erreur());
   for (const auto& Entree : Entrees) {
     if (Entree.Dossier) {
-      if (TEchec Echec = SupprimerDans(Dossier, Entree.Nom, TPath::Combiner(Chemin, Entree.Nom))) return Echec;
+      if (TEchec Echec = SupprimerDans(Dossier, Entree.Nom, TPath::Combiner(Chemin, Entree.Nom)))
+        return Echec;
     } else if (!Dossier.SupprimerFichier(Entree.Nom)) {
       return EchecFichier(Chemin, Entree.Nom, Entree.Mode, Dossier.Erreur());
     }
@@ -68,9 +69,13 @@ std::string SansSeparateurFinal(std::string Chemin) {
 
 }  // namespace
 
-bool TDirectory::Creer(const std::string& Chemin) { return plateforme::CreerDossiers(Chemin); }
+bool TDirectory::Creer(const std::string& Chemin) {
+  return plateforme::CreerDossiers(Chemin);
+}
 
-bool TDirectory::Existe(const std::string& Chemin) { return plateforme::DossierExiste(Chemin); }
+bool TDirectory::Existe(const std::string& Chemin) {
+  return plateforme::DossierExiste(Chemin);
+}
 
 std::unique_ptr<TypeEchecDossier> TDirectory::Vider(const std::string& Chemin) {
   plateforme::TDossierOuvert Dossier;
@@ -91,6 +96,10 @@ std::unique_ptr<TypeEchecDossier> TDirectory::Supprimer(const std::string& Chemi
   return Echec;
 }
 
-void InitialiserUniteVxDirectory() { TracerModule("Initialisation du module VxDirectory."); }
+void InitialiserUniteVxDirectory() {
+  TracerModule("Initialisation du module VxDirectory.");
+}
 
-void FinaliserUniteVxDirectory() { TracerModule("Finalisation du module VxDirectory."); }
+void FinaliserUniteVxDirectory() {
+  TracerModule("Finalisation du module VxDirectory.");
+}

@@ -50,6 +50,10 @@ std::string TPath::ExtraireExtension(std::string_view Chemin) {
   return Point == std::string_view::npos ? std::string() : std::string(Nom.substr(Point));
 }
 
-void InitialiserUniteVxPath() { TracerModule("Initialisation du module VxPath."); }
+void InitialiserUniteVxPath() {
+  TracerModule("Initialisation du module VxPath.");
+}
 
-void FinaliserUniteVxPath() { TracerModule("Finalisation du module VxPath."); }
+void FinaliserUniteVxPath() {
+  TracerModule("Finalisation du module VxPath.");
+}

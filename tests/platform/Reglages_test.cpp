@@ -51,8 +51,11 @@ TEST_F(Reglages, EmplacementsDepuisLEnvironnement) {
 
 TEST(ContenuReglages, TexteAllerRetourAvecOctetsSpeciauxEtGenresDistincts) {
   TContenuReglages Contenu;
-  Contenu.Ecrire("Software\\Veltoria\\Corvala", "Base 1", TypeValeurReglage::Chaine("C:\\Bases\\Lyc\xE9""e.SMP"));
-  Contenu.Ecrire("Software\\Veltoria\\Corvala", "a=b;[c]#", TypeValeurReglage::Chaine("ligne\r\nsuite 100% \x7F"));
+  Contenu.Ecrire("Software\\Veltoria\\Corvala", "Base 1",
+                 TypeValeurReglage::Chaine("C:\\Bases\\Lyc\xE9"
+                                           "e.SMP"));
+  Contenu.Ecrire("Software\\Veltoria\\Corvala", "a=b;[c]#",
+                 TypeValeurReglage::Chaine("ligne\r\nsuite 100% \x7F"));
   Contenu.Ecrire("Software\\Veltoria\\Corvala", "Vide", TypeValeurReglage::Chaine(""));
   Contenu.Ecrire("Software\\Veltoria\\Corvala", "Mini", TypeValeurReglage::Entier(INT32_MIN));
   Contenu.Ecrire("Software\\Veltoria\\Corvala", "5", TypeValeurReglage::Chaine("5"));
@@ -126,7 +129,8 @@ TEST_F(Reglages, LireDistingueCleEtValeurAbsentesEtGenre) {
   ASSERT_EQ(plateforme::LireValeurReglage(Machine, "K\\SOUS", "V", Valeur), TypeResultatReglage::Reussi);
   EXPECT_EQ(Valeur, TypeValeurReglage::Entier(3));
   // The two levels are two files.
-  EXPECT_EQ(plateforme::LireValeurReglage(Utilisateur, "K\\Sous", "v", Valeur), TypeResultatReglage::CleAbsente);
+  EXPECT_EQ(plateforme::LireValeurReglage(Utilisateur, "K\\Sous", "v", Valeur),
+            TypeResultatReglage::CleAbsente);
   EXPECT_TRUE(std::filesystem::exists(Dossier / "Machine.reglages"));
   EXPECT_FALSE(std::filesystem::exists(Dossier / "Utilisateur.reglages"));
 }
@@ -198,7 +202,8 @@ TEST_F(Reglages, EcrivainsConcurrentsNePerdentRien) {
     if (Enfant == 0) {
       int Echecs = 0;
       for (int i = 0; i < ValeursParProcessus; ++i)
-        if (plateforme::EcrireValeurReglage(Machine, "Partage", "p" + std::to_string(p) + "-" + std::to_string(i),
+        if (plateforme::EcrireValeurReglage(Machine, "Partage",
+                                            "p" + std::to_string(p) + "-" + std::to_string(i),
                                             TypeValeurReglage::Entier(i)) != TypeResultatReglage::Reussi)
           ++Echecs;
       _exit(Echecs == 0 ? 0 : 1);
@@ -214,7 +219,8 @@ TEST_F(Reglages, EcrivainsConcurrentsNePerdentRien) {
   Contenu.Analyser(LireFichierEssai(Dossier / "Machine.reglages"));
   for (int p = 0; p < Processus; ++p)
     for (int i = 0; i < ValeursParProcessus; ++i)
-      EXPECT_NE(Contenu.Valeur("Partage", "p" + std::to_string(p) + "-" + std::to_string(i)), nullptr) << p << i;
+      EXPECT_NE(Contenu.Valeur("Partage", "p" + std::to_string(p) + "-" + std::to_string(i)), nullptr)
+          << p << i;
 }
 
 }  // namespace

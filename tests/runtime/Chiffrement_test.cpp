@@ -32,7 +32,8 @@ TEST(Hexa, ConversionsEtValidation) {
   EXPECT_EQ(HexaEnEntier("FF"), 255);
   EXPECT_EQ(HexaEnEntier("7FFFFFFF"), INT32_MAX);
   EXPECT_EQ(HexaEnEntier("FFFFFFFF"), -1);
-  for (const char* Faux : {"", "123456789", "1G"}) EXPECT_THROW(HexaEnEntier(Faux), EErreurConversion) << Faux;
+  for (const char* Faux : {"", "123456789", "1G"})
+    EXPECT_THROW(HexaEnEntier(Faux), EErreurConversion) << Faux;
   EXPECT_EQ(EmpreinteMD5("abc"), "900150983CD24FB0D6963F7D28E17F72");
 }
 
@@ -55,7 +56,10 @@ TEST(ChaineChiffree, OctetsCommeOpenSSL) {
 TEST(ChaineChiffree, FormeScellee) {
   // MD5 ("Bonjour Corvala!0697"), the length in 10 digits, the block as enciphered by openssl.
   const std::string Scelle = CrypterChaineControlee("Bonjour Corvala!", "0697");
-  EXPECT_EQ(Scelle, "D744DBDA038858AD6E976EDC56692E97" "0000000016" "2D84F4B9A3CB38BB0951DEABBF1CFF7E");
+  EXPECT_EQ(Scelle,
+            "D744DBDA038858AD6E976EDC56692E97"
+            "0000000016"
+            "2D84F4B9A3CB38BB0951DEABBF1CFF7E");
   EXPECT_EQ(DecrypterChaineControlee(Scelle, "0697"), "Bonjour Corvala!");
   EXPECT_EQ(DecrypterChaineControlee(ChaineEnHexa(HexaEnChaine(Scelle)), "0697"), "Bonjour Corvala!");
 
@@ -82,9 +86,12 @@ TEST(ChaineChiffree, FormeScellee) {
 }
 
 TEST(ChaineChiffree, AllerRetour) {
-  for (const std::string& Texte : {std::string("a"), std::string(15, 'x'), std::string(16, 'y'), std::string(17, 'z'),
-                                  std::string("Lyc\xE9""e \x80\xFF", 9), std::string("\0avec\0nuls", 10),
-                                  std::string(100, '\x7F')}) {
+  for (const std::string& Texte :
+       {std::string("a"), std::string(15, 'x'), std::string(16, 'y'), std::string(17, 'z'),
+        std::string("Lyc\xE9"
+                    "e \x80\xFF",
+                    9),
+        std::string("\0avec\0nuls", 10), std::string(100, '\x7F')}) {
     const std::string Cle = "Cl\xE9";
     EXPECT_EQ(DecrypterChaine(CrypterChaine(Texte, Cle), Cle).substr(0, Texte.size()), Texte);
     EXPECT_EQ(DecrypterChaineControlee(CrypterChaineControlee(Texte, Cle), Cle), Texte);
@@ -92,38 +99,44 @@ TEST(ChaineChiffree, AllerRetour) {
 }
 
 TEST_F(Chiffrement, BrouillerAllerRetour) {
-  for (const std::string& Texte : {std::string("admin:s\xE9""cret"), std::string("a"), std::string(40, 'k')}) {
+  for (const std::string& Texte : {std::string("admin:s\xE9"
+                                               "cret"),
+                                   std::string("a"), std::string(40, 'k')}) {
     const std::string Brouille = BrouillerChaine(Texte, true);
     EXPECT_TRUE(EstHexa(Brouille));
     EXPECT_EQ(Brouille.find(ChaineEnHexa(Texte)), std::string::npos);
     EXPECT_EQ(BrouillerChaine(Brouille, false), Texte);
   }
   // Pinned: the service command line written by one build is read by the next.
-  EXPECT_EQ(BrouillerChaine("admin:s\xE9""cret", true),
+  EXPECT_EQ(BrouillerChaine("admin:s\xE9"
+                            "cret",
+                            true),
             "184509D014463F764A14D3E3B7ABFD47F769206C01DBD5C445C98CBC4AA5DCAC981A152CAEFB7697CB08A2106C523299"
             "0B66AC6B38AE18992A12DAB104C2C8A78CE9EEA545EA1F8558AE81F59383F194");
 }
 
 TEST_F(Chiffrement, DebrouillerCeQuiNAPasEteBrouilleDonneVide) {
   const std::string Brouille = BrouillerChaine("admin", true);
-  for (const std::string& Faux : {std::string(""), std::string("ABC"), std::string("zz"), Brouille.substr(2),
-                                 Brouille.substr(0, Brouille.size() - 32), "00" + Brouille.substr(2),
-                                 std::string(96, 'A')})
+  for (const std::string& Faux :
+       {std::string(""), std::string("ABC"), std::string("zz"), Brouille.substr(2),
+        Brouille.substr(0, Brouille.size() - 32), "00" + Brouille.substr(2), std::string(96, 'A')})
     EXPECT_EQ(BrouillerChaine(Faux, false), "") << Faux;
 }
 
 TEST_F(Chiffrement, LaCleDuBrouillageEstUnReglage) {
   const std::string ParDefaut = BrouillerChaine("admin", true);
-  ASSERT_EQ(plateforme::EcrireValeurReglage(plateforme::TypeNiveauReglages::Utilisateur, CheminReglagesChiffrement,
-                                            "Cle Brouillage", plateforme::TypeValeurReglage::Chaine("0123456789ABCDEF0")),
+  ASSERT_EQ(plateforme::EcrireValeurReglage(plateforme::TypeNiveauReglages::Utilisateur,
+                                            CheminReglagesChiffrement, "Cle Brouillage",
+                                            plateforme::TypeValeurReglage::Chaine("0123456789ABCDEF0")),
             plateforme::TypeResultatReglage::Reussi);
   const std::string Autre = BrouillerChaine("admin", true);
   EXPECT_NE(Autre, ParDefaut);
   EXPECT_EQ(BrouillerChaine(Autre, false), "admin");
   EXPECT_EQ(BrouillerChaine(ParDefaut, false), "");
   // The machine level comes first.
-  ASSERT_EQ(plateforme::EcrireValeurReglage(plateforme::TypeNiveauReglages::Machine, CheminReglagesChiffrement,
-                                            "Cle Brouillage", plateforme::TypeValeurReglage::Chaine("5A3C9E17B40F62D8C")),
+  ASSERT_EQ(plateforme::EcrireValeurReglage(plateforme::TypeNiveauReglages::Machine,
+                                            CheminReglagesChiffrement, "Cle Brouillage",
+                                            plateforme::TypeValeurReglage::Chaine("5A3C9E17B40F62D8C")),
             plateforme::TypeResultatReglage::Reussi);
   EXPECT_EQ(BrouillerChaine("admin", true), ParDefaut);
 }

@@ -18,7 +18,9 @@ using Enregistrement = std::array<uint8_t, 8>;
 
 constexpr int32_t LectureEcriture = plateforme::ModeLectureEcriture | plateforme::PartageExclusif;
 
-Enregistrement Numero(uint8_t n) { return {n, n, n, n, n, n, n, n}; }
+Enregistrement Numero(uint8_t n) {
+  return {n, n, n, n, n, n, n, n};
+}
 
 class FichiersEnregistrements : public testing::Test {
  protected:

@@ -30,10 +30,14 @@ TEST(Protocole, GenresDeProcessus) {
 TEST(Protocole, CodeFixeParLHeureEtLaCle) {
   EXPECT_EQ(ChaineEnHexa(CoderTexte("admin", "0386", 32, 45678.25)),
             "F34CB10F88226905A431C2526C9DE47EB5C0C3B81494D763843CD86CCF45E47F4CC98C39");
-  EXPECT_EQ(ChaineEnHexa(CoderTexte("s\xE9""cret", "0697", 12, 45678.25)), "F349B00EF6EB58DA37B1D11F20AE2D45");
+  EXPECT_EQ(ChaineEnHexa(CoderTexte("s\xE9"
+                                    "cret",
+                                    "0697", 12, 45678.25)),
+            "F349B00EF6EB58DA37B1D11F20AE2D45");
   // Under the prefix: the text, a character 0, then the days of the stamp as filler.
   const std::string Code = CoderTexte("admin", "0386", 32, 45678.25);
-  EXPECT_EQ(TEncryption::Crypter(Code, 4).substr(4), std::string("admin\0", 6) + "45678456784567845678456784");
+  EXPECT_EQ(TEncryption::Crypter(Code, 4).substr(4),
+            std::string("admin\0", 6) + "45678456784567845678456784");
 }
 
 TEST(Protocole, DeuxCodagesDifferentsSeDecodentPareil) {
@@ -87,10 +91,10 @@ TEST_F(Codage, ClesParDefautDepuisLesReglages) {
   EXPECT_EQ(TLogin().CleParDefaut(), "0386");
   EXPECT_EQ(TMotDePasse().CleParDefaut(), "0697");
   using plateforme::TypeValeurReglage;
-  plateforme::EcrireValeurReglage(plateforme::TypeNiveauReglages::Machine, CheminReglagesChiffrement, "Cle Login",
-                                  TypeValeurReglage::Chaine("4242"));
-  plateforme::EcrireValeurReglage(plateforme::TypeNiveauReglages::Machine, CheminReglagesChiffrement, "Cle Codage",
-                                  TypeValeurReglage::Chaine("abc"));
+  plateforme::EcrireValeurReglage(plateforme::TypeNiveauReglages::Machine, CheminReglagesChiffrement,
+                                  "Cle Login", TypeValeurReglage::Chaine("4242"));
+  plateforme::EcrireValeurReglage(plateforme::TypeNiveauReglages::Machine, CheminReglagesChiffrement,
+                                  "Cle Codage", TypeValeurReglage::Chaine("abc"));
   EXPECT_EQ(TLogin().CleParDefaut(), "4242");
   EXPECT_EQ(TMotDePasse().CleParDefaut(), "0697");  // too short to make a prefix
   EXPECT_EQ(TLogin("x").GetTexte(), "x");
@@ -98,7 +102,9 @@ TEST_F(Codage, ClesParDefautDepuisLesReglages) {
 
 TEST(Protocole, ChaineDepuisTampon) {
   const std::array<uint8_t, 6> Champ = {3, 'a', 'b', 'c', 0, 'z'};
-  EXPECT_EQ(TCustomCodage::ChaineDepuisTampon(Champ, 4), std::string("\x03""abc\0\0", 6));
+  EXPECT_EQ(TCustomCodage::ChaineDepuisTampon(Champ, 4), std::string("\x03"
+                                                                     "abc\0\0",
+                                                                     6));
   EXPECT_EQ(TCustomCodage::ChaineDepuisTampon(Champ, 5).size(), 7u);
   EXPECT_THROW(TCustomCodage::ChaineDepuisTampon(Champ, 6), std::invalid_argument);
 }

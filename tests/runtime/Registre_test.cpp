@@ -30,7 +30,8 @@ class Reglages : public testing::Test {
 
   static void Poser(TypeNiveauReglages Niveau, const std::string& Cle, const std::string& Nom,
                     const TypeValeurReglage& Valeur) {
-    ASSERT_EQ(plateforme::EcrireValeurReglage(Niveau, Cle, Nom, Valeur), plateforme::TypeResultatReglage::Reussi);
+    ASSERT_EQ(plateforme::EcrireValeurReglage(Niveau, Cle, Nom, Valeur),
+              plateforme::TypeResultatReglage::Reussi);
   }
 
   TDossierTemporaire Dossier;
@@ -53,11 +54,16 @@ TEST_F(RegistreComposant, OrdreDeLectureEntreLesDeuxNiveaux) {
     bool Erreur;
   };
   const Cas Cas[] = {
-      {"Deux", 0, "utilisateur", false},          {"Deux", 1, "machine", false},
-      {"Machine seule", 0, "machine", false},     {"Machine seule", 1, "machine", false},
-      {"Utilisateur seul", 0, "utilisateur", false}, {"Utilisateur seul", 1, "utilisateur", false},
-      {"Aucun", 0, "defaut", true},               {"Aucun", 1, "defaut", true},
-      {"Deux", 2, "defaut", false},               {"Deux", -1, "defaut", false},
+      {"Deux", 0, "utilisateur", false},
+      {"Deux", 1, "machine", false},
+      {"Machine seule", 0, "machine", false},
+      {"Machine seule", 1, "machine", false},
+      {"Utilisateur seul", 0, "utilisateur", false},
+      {"Utilisateur seul", 1, "utilisateur", false},
+      {"Aucun", 0, "defaut", true},
+      {"Aucun", 1, "defaut", true},
+      {"Deux", 2, "defaut", false},
+      {"Deux", -1, "defaut", false},
   };
   for (const auto& C : Cas) {
     EXPECT_EQ(R.LireChaine(C.Nom, "defaut", C.Ordre), C.Attendu) << C.Nom << " " << C.Ordre;
@@ -159,7 +165,7 @@ class BasesMemorisees : public Reglages {
  protected:
   void SetUp() override {
     Reglages::SetUp();
-    InitialiserRegistreProduit("Corvala", 5, 0);
+    InitialiserRegistre([](TypeVersion& Version) { Version = {"Corvala", 5, 0, 6, 1}; });
   }
   void TearDown() override {
     LibererRegistre();
@@ -194,7 +200,8 @@ TEST_F(BasesMemorisees, RacineEtNombreParDefaut) {
             plateforme::TypeResultatReglage::Reussi);
   EXPECT_EQ(Valeur, TypeValeurReglage::Chaine("5"));
 
-  for (const auto& [Texte, Attendu] : std::vector<std::pair<std::string, int32_t>>{{"7", 7}, {"abc", 5}, {"12x", 5}}) {
+  for (const auto& [Texte, Attendu] :
+       std::vector<std::pair<std::string, int32_t>>{{"7", 7}, {"abc", 5}, {"12x", 5}}) {
     Poser(Machine, Session, "NombreBasesMemorisees", TypeValeurReglage::Chaine(Texte));
     LireNombreBasesMemorisees();
     EXPECT_EQ(NombreBasesRecentes, Attendu) << Texte;

@@ -41,7 +41,8 @@ TEST_F(Trace, LigneHorodatee) {
 
   const V Texte = Lignes(Fichier);
   ASSERT_EQ(Texte.size(), 1u);
-  EXPECT_TRUE(std::regex_match(Texte[0], std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d :   Connexion de dupont)")))
+  EXPECT_TRUE(
+      std::regex_match(Texte[0], std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d :   Connexion de dupont)")))
       << Texte[0];
   char Attendu[2][32];
   for (int i = 0; i < 2; ++i) {
@@ -68,9 +69,19 @@ TEST_F(Trace, NiveauxEtMessagesDeLaTrace) {
   Trace->Ecrire("toujours");
   Trace->Activer(1);
   delete Trace;
-  EXPECT_EQ(Lignes(Fichier), (V{"Cr\xE9" "ation de la trace ...", "Trace activ\xE9" "e (2).", "niveau 2", "niveau 1",
-                                "Trace activ\xE9" "e (0).", "toujours", "Trace activ\xE9" "e (1).",
-                                "Trace d\xE9" "sactiv\xE9" "e."}));
+  EXPECT_EQ(Lignes(Fichier), (V{"Cr\xE9"
+                                "ation de la trace ...",
+                                "Trace activ\xE9"
+                                "e (2).",
+                                "niveau 2", "niveau 1",
+                                "Trace activ\xE9"
+                                "e (0).",
+                                "toujours",
+                                "Trace activ\xE9"
+                                "e (1).",
+                                "Trace d\xE9"
+                                "sactiv\xE9"
+                                "e."}));
 }
 
 TEST_F(Trace, LesLignesSAjoutentEtUnFichierImpossibleNeLevePas) {
@@ -92,7 +103,11 @@ TEST_F(Trace, LUniteLibereLesTracesRestantes) {
   Trace->Activer(1);
   FinaliserUniteTraceSimple();
   InitialiserUniteTraceSimple();
-  EXPECT_EQ(Lignes(Fichier), (V{"Trace activ\xE9" "e (1).", "Trace d\xE9" "sactiv\xE9" "e."}));
+  EXPECT_EQ(Lignes(Fichier), (V{"Trace activ\xE9"
+                                "e (1).",
+                                "Trace d\xE9"
+                                "sactiv\xE9"
+                                "e."}));
 }
 
 TEST(TraceServeur, DansLeDossierDesTraces) {
@@ -102,7 +117,8 @@ TEST(TraceServeur, DansLeDossierDesTraces) {
   plateforme::DefinirRepertoireTraces("/var/log/ky");
   EXPECT_EQ(CheminTraceServeur(), "/var/log/ky/KyServeur.Trace");
   plateforme::DefinirRepertoireTraces("");
-  EXPECT_NE(CheminTraceServeur().find("kyserveur/KyServeur.Trace"), std::string::npos) << CheminTraceServeur();
+  EXPECT_NE(CheminTraceServeur().find("kyserveur/KyServeur.Trace"), std::string::npos)
+      << CheminTraceServeur();
 }
 
 }  // namespace

@@ -99,8 +99,10 @@ TEST_F(Directory, SansContenuUnDossierPleinEchoue) {
             "Impossible de supprimer le dossier \"" + T / "dehors" + "\" : Directory not empty.\n");
   EXPECT_TRUE(DehorsIntact());
   EXPECT_EQ(Messages(TDirectory::Supprimer(T / "absent", true).get()),
-            "Impossible de supprimer le dossier \"" + T / "absent" + "\" : No such file or directory.\n"
-            "  Impossible de supprimer le dossier \"" + T / "absent" + "\" : No such file or directory.\n");
+            "Impossible de supprimer le dossier \"" + T / "absent" +
+                "\" : No such file or directory.\n"
+                "  Impossible de supprimer le dossier \"" +
+                T / "absent" + "\" : No such file or directory.\n");
 }
 
 TEST_F(Directory, UnFichierQuiResisteArreteLaSuppressionEtLeDit) {

@@ -31,7 +31,12 @@ TEST(Path, CheminsStockesSousWindowsSontDecoupesAussi) {
     const char* Extension;
   };
   const Cas Cas[] = {
-      {"C:\\Bases\\Lyc\xE9""e.SMP", "C:\\Bases\\", "Lyc\xE9""e.SMP", ".SMP"},
+      {"C:\\Bases\\Lyc\xE9"
+       "e.SMP",
+       "C:\\Bases\\",
+       "Lyc\xE9"
+       "e.SMP",
+       ".SMP"},
       {"/srv/bases.v2/sans", "/srv/bases.v2/", "sans", ""},
       {"D:\\mixte/dossier\\x.tar.gz", "D:\\mixte/dossier\\", "x.tar.gz", ".gz"},
       {"x.SMP", "", "x.SMP", ".SMP"},
