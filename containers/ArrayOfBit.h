@@ -8,8 +8,7 @@
 #include <span>
 #include <vector>
 
-// Marks a class used only through its class methods; nothing forbids an instance.
-class TClasseNonInstanciable {};
+#include "runtime/Objet.h"
 
 // An array of `Taille` bits; bit i is bit i mod 32 (least significant first) of word i div 32.
 // Indexes outside 0..Taille-1 are refused: reads answer false, writes change nothing.

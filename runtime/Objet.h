@@ -215,6 +215,9 @@ class TListeObjetsInterfacable : public TObjetInterfacable {
   bool FPossedeObjets;
 };
 
+// Marks a class used only through its class methods; nothing forbids an instance.
+class TClasseNonInstanciable {};
+
 // --- details -------------------------------------------------------------------------------------
 
 namespace detail_objet {

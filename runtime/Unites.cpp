@@ -4,6 +4,7 @@
 #include "runtime/Abonnement.h"
 #include "runtime/Chiffrement.h"
 #include "runtime/Classes.h"
+#include "runtime/Comparable.h"
 #include "runtime/Memoire.h"
 #include "runtime/Objet.h"
 #include "runtime/Registre.h"
@@ -50,6 +51,7 @@ std::span<const TypeUnite> UnitesRuntime() {
       {"Memoire", InitialiserUniteMemoire, FinaliserUniteMemoire},
       {"Objet", InitialiserUniteObjet, FinaliserUniteObjet},
       {"Abonnement", InitialiserUniteAbonnement, FinaliserUniteAbonnement},
+      {"Comparable", InitialiserUniteComparable, nullptr},
       // Stopped after every unit started later: its stop runs the finalisable classes.
       {"Classes", InitialiserUniteClasses, FinaliserUniteClasses},
       {"VxPath", InitialiserUniteVxPath, FinaliserUniteVxPath},

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Objet.h"
+
 // One failure and the failures under it.
 struct TypeEchecDossier {
   std::string Message;
@@ -23,7 +25,7 @@ struct TypeEchecDossier {
 };
 
 // Class methods only.
-class TDirectory {
+class TDirectory : public TClasseNonInstanciable {
  public:
   TDirectory() = delete;
 

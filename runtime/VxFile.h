@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/Objet.h"
+
 // Class methods only.
-class TFile {
+class TFile : public TClasseNonInstanciable {
  public:
   TFile() = delete;
 

@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/Objet.h"
+
 // Class methods only.
-class TPath {
+class TPath : public TClasseNonInstanciable {
  public:
   TPath() = delete;
 

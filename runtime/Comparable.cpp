@@ -1,4 +1,4 @@
-#include "containers/Comparable.h"
+#include "runtime/Comparable.h"
 
 #include <functional>
 
