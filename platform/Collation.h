@@ -1,0 +1,38 @@
+// Locale-aware comparison of Windows-1252 strings, on ICU.
+//
+// String indexes of the record engine order their keys as the user's language does: case ignored,
+// accents significant, punctuation and spaces significant (no "word sort" that skips hyphens and
+// apostrophes). That is an ICU collator at secondary strength with non-ignorable punctuation.
+// Comparison is on the hot path of every string index, so it allocates nothing for short strings:
+// bytes go through a fixed 256-entry table into stack buffers of UTF-16, and most comparisons are
+// settled before ICU is called by a per-byte table of primary weights built from the collator itself
+// (only for bytes that stand for one primary weight whatever their neighbours; anything else, and
+// every tie on the primary level, goes to ICU).
+//
+// Each thread opens its own collator on first use, and again after the locale changes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace plateforme {
+
+// Sets the locale of every later comparison, in every thread, as an ICU locale name ("fr", "de_CH").
+// The default is "fr" until the settings store provides the user's choice. False, and no change,
+// when ICU cannot open a collator for it.
+bool DefinirLocaleCollation(const std::string& Locale);
+
+// The locale set by DefinirLocaleCollation, "fr" by default.
+std::string LocaleCollation();
+
+// Compares two Windows-1252 strings in the collation locale, case ignored and accents and
+// punctuation significant: -1 when A sorts first, 0 when equal, 1 when B sorts first. Strings of
+// up to 255 characters allocate nothing; longer ones are compared whole, through the heap.
+int ComparerChaines1252(const uint8_t* A, size_t LongueurA, const uint8_t* B, size_t LongueurB);
+
+// The UTF-16 code unit of a Windows-1252 byte; the five bytes the code page leaves undefined map to
+// the C1 control of the same value, as the Windows conversion does.
+char16_t Windows1252VersUtf16(uint8_t Octet);
+
+}  // namespace plateforme
