@@ -12,6 +12,7 @@
 #include "runtime/VxDirectory.h"
 #include "runtime/VxFile.h"
 #include "runtime/VxPath.h"
+#include "runtime/Xi.h"
 
 void TracerModule(std::string_view) {}
 
@@ -49,6 +50,7 @@ void TSequenceUnites::Arreter() {
 std::span<const TypeUnite> UnitesRuntime() {
   static const TypeUnite Unites[] = {
       {"Memoire", InitialiserUniteMemoire, FinaliserUniteMemoire},
+      {"Xi", InitialiserUniteXi, FinaliserUniteXi},
       {"Objet", InitialiserUniteObjet, FinaliserUniteObjet},
       {"Abonnement", InitialiserUniteAbonnement, FinaliserUniteAbonnement},
       {"Comparable", InitialiserUniteComparable, nullptr},

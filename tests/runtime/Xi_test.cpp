@@ -1,0 +1,846 @@
+#include "runtime/Xi.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using V = std::vector<uint32_t>;
+
+// The record of most tests: index 1 by name (not unique, case ignored), index 2 by identifier
+// (unique).
+struct TPersonne {
+  uint32_t Id;
+  uint8_t Nom[16];  // length byte, then up to 15 characters
+  int32_t Valeur;
+};
+
+void EcrireNom(TPersonne& P, const std::string& Nom) {
+  std::memset(P.Nom, 0, sizeof P.Nom);
+  P.Nom[0] = static_cast<uint8_t>(Nom.size());
+  std::memcpy(P.Nom + 1, Nom.data(), Nom.size());
+}
+
+std::string LireNom(const TPersonne& P) { return std::string(reinterpret_cast<const char*>(P.Nom + 1), P.Nom[0]); }
+
+constexpr int32_t ParNom = 1;
+constexpr int32_t ParId = 2;
+
+class Xi : public testing::Test {
+ protected:
+  void SetUp() override { T = Creer(0); }
+  void TearDown() override {
+    XiLiberer(T);
+    XiDefinirAllocation(nullptr);
+  }
+
+  static TPersonne* Creer(int32_t Maximum) {
+    TPersonne* Table = nullptr;
+    XiCreer(Table, Maximum, 2);
+    EXPECT_EQ(XiResultat, 0);
+    XiDefinirIndex(Table, ParNom, 1, false);
+    XiDefinirPartieCle(Table, ParNom, 1, Table->Nom, sizeof Table->Nom, ComparerChainesCourtes);
+    XiDefinirIndex(Table, ParId, 1, true);
+    XiDefinirPartieCle(Table, ParId, 1, &Table->Id, sizeof Table->Id, ComparerCardinal);
+    EXPECT_EQ(XiResultat, 0);
+    return Table;
+  }
+
+  // Inserts a record and answers XiResultat.
+  int32_t Inserer(uint32_t Id, const std::string& Nom, int32_t Valeur = 0) {
+    T->Id = Id;
+    EcrireNom(*T, Nom);
+    T->Valeur = Valeur;
+    XiInserer(T);
+    return XiResultat;
+  }
+
+  // Deletes record Numero. Index 0 is positioned elsewhere first, so that the deletion has to search
+  // for the record rather than find it at the position last remembered.
+  bool Supprimer(uint32_t Numero) {
+    XiAllerAuPremier(T, 0);
+    return XiAllerA(T, Numero) && XiSupprimer(T);
+  }
+
+  // The record numbers of index I, by the walk callers write.
+  V Numeros(int32_t I) {
+    V Resultat;
+    for (XiAllerAuPremier(T, I); XiResultat > 0; XiAllerAuSuivant(T, I)) Resultat.push_back(XiNumeroCourant(T));
+    return Resultat;
+  }
+
+  V Libres() const {
+    const TypeEnsembleTrie& L = XiEntete(T)->NumerosLibres;
+    return V(L.Elements, L.Elements + L.Nombre);
+  }
+
+  TPersonne* T = nullptr;
+};
+
+// ---- Creation ---------------------------------------------------------------------------------------
+
+TEST(XiCreation, TaillesDePageEtRefus) {
+  struct Cas {
+    int32_t Maximum, Taille;
+    int32_t Resultat, MaximumStocke = 0, TailleStockee = 0, TaillePage = 0, ParPage = 0;
+  };
+  const Cas Cases[] = {
+      {50, 10, 0, 50, 10, 500, 50},
+      {0, 300, 0, -1, 300, 262144, 873},
+      {-1, 7, 0, -1, 8, 8192, 1024},
+      {1, 1, 0, 1, 2, 2, 1},
+      {3, 262144, 0, 3, 262144, 262144, 1},
+      // 10^10 bytes do not fit 32 bits: the page is still the greatest one.
+      {100000000, 100, 0, 100000000, 100, 262144, 2621},
+      {0, 0, XiDefinitionRefusee},
+      {0, -4, XiDefinitionRefusee},
+      {0, 262145, XiDefinitionRefusee},
+      {-2, 10, XiDefinitionRefusee},
+      // Whole pages to hold 2^31 − 1 records of 2 bytes would count 2^31 records.
+      {std::numeric_limits<int32_t>::max(), 2, XiDefinitionRefusee},
+  };
+  for (const Cas& C : Cases) {
+    void* Table = reinterpret_cast<void*>(1);
+    XiCreer(Table, C.Maximum, C.Taille, 1);
+    EXPECT_EQ(XiResultat, C.Resultat) << C.Maximum << " " << C.Taille;
+    if (C.Resultat != 0) {
+      EXPECT_EQ(Table, nullptr);
+      continue;
+    }
+    ASSERT_NE(Table, nullptr);
+    const TypeEnteteTableXi* E = XiEntete(Table);
+    EXPECT_EQ(XiTableCourante, E);
+    EXPECT_EQ(E->Maximum, C.MaximumStocke);
+    EXPECT_EQ(E->TailleEnregistrement, C.TailleStockee);
+    EXPECT_EQ(E->TaillePage, C.TaillePage);
+    EXPECT_EQ(E->EnregistrementsParPage, C.ParPage);
+    EXPECT_EQ(E->Capacite, 0);
+    EXPECT_EQ(E->IndexCourant, -1);
+    EXPECT_EQ(XiNumeroCourant(Table), 0u);
+    XiLiberer(Table);
+    EXPECT_EQ(Table, nullptr);
+  }
+  void* Table = nullptr;
+  XiCreer(Table, 0, 10, -1);
+  EXPECT_EQ(XiResultat, XiDefinitionRefusee);
+}
+
+TEST(XiCreation, DefinitionsRefusees) {
+  TPersonne* T = nullptr;
+  XiCreer(T, 0, 2);
+  const uint8_t* Debut = reinterpret_cast<const uint8_t*>(T);
+  struct Cas {
+    int32_t I, P, Place, Taille;
+    TypeComparaisonXi Comparer;
+    int32_t Resultat;
+  };
+  XiDefinirIndex(T, 1, 2, false);
+  const Cas Table[] = {
+      {1, 1, 0, 4, ComparerCardinal, 0},
+      {1, 2, 4, 16, ComparerChainesCourtes, 0},
+      {1, 3, 0, 4, ComparerCardinal, XiDefinitionRefusee},    // no part 3
+      {1, 0, 0, 4, ComparerCardinal, XiDefinitionRefusee},    // parts count from 1
+      {2, 1, 0, 4, ComparerCardinal, XiDefinitionRefusee},    // index 2 not defined: no parts
+      {3, 1, 0, 4, ComparerCardinal, XiDefinitionRefusee},    // no index 3
+      {1, 1, 20, 8, ComparerOctets, XiDefinitionRefusee},     // past the 24-byte record
+      {1, 1, 22, 2, ComparerCardinal, XiDefinitionRefusee},   // reads 4 bytes
+      {1, 1, -2, 2, ComparerOctets, XiDefinitionRefusee},     // before the record
+      {1, 1, 0, 4, nullptr, XiDefinitionRefusee},
+  };
+  for (const Cas& C : Table) {
+    XiDefinirPartieCle(T, C.I, C.P, Debut + C.Place, C.Taille, C.Comparer);
+    EXPECT_EQ(XiResultat, C.Resultat) << C.I << " " << C.P << " " << C.Place;
+  }
+  for (int32_t I : {0, 3, -1}) {
+    XiDefinirIndex(T, I, 1, false);
+    EXPECT_EQ(XiResultat, XiDefinitionRefusee) << I;
+  }
+  XiLiberer(T);
+}
+
+// ---- Numbers, maximum and free numbers -------------------------------------------------------------
+
+TEST_F(Xi, LeMaximumEstRefuseSansRienChanger) {
+  XiLiberer(T);
+  T = Creer(50);
+  EXPECT_EQ(XiEntete(T)->EnregistrementsParPage, 50);
+  for (uint32_t i = 1; i <= 50; ++i) ASSERT_EQ(Inserer(i, "n"), 1);
+  EXPECT_EQ(XiEntete(T)->NombrePages, 1);
+  EXPECT_EQ(Inserer(51, "n", 7), -1);
+  EXPECT_FALSE(XiInserer(T));
+  EXPECT_EQ(XiNombreEnregistrements(T), 50);
+  EXPECT_EQ(XiNumeroCourant(T), 50u);
+  EXPECT_EQ(T->Id, 51u);  // the working record is untouched
+  EXPECT_EQ(T->Valeur, 7);
+}
+
+TEST_F(Xi, ReutilisationDesNumerosLibres) {
+  struct Cas {
+    V Suppressions;  // from records 1 .. 5
+    V LibresAttendus;
+    uint32_t Suivant;
+  };
+  const Cas Table[] = {
+      {{}, {}, 6},
+      {{2}, {2}, 2},
+      {{5}, {}, 5},
+      {{2, 4}, {2, 4}, 2},
+      {{4, 5}, {}, 4},
+      {{2, 3, 4}, {2, 3, 4}, 2},
+      // The highest goes: the free numbers above the new highest go with it.
+      {{2, 4, 5}, {2}, 2},
+      {{2, 3, 4, 5}, {}, 2},
+      {{5, 1}, {1}, 1},
+      {{1, 2, 3, 4, 5}, {}, 1},
+  };
+  for (const Cas& C : Table) {
+    XiLiberer(T);
+    T = Creer(0);
+    for (uint32_t i = 1; i <= 5; ++i) ASSERT_EQ(Inserer(10 * i, "n" + std::to_string(6 - i)), 1);
+    for (uint32_t n : C.Suppressions) ASSERT_TRUE(Supprimer(n)) << n;
+    EXPECT_EQ(Libres(), C.LibresAttendus) << testing::PrintToString(C.Suppressions);
+    V Restants;
+    for (uint32_t i = 1; i <= 5; ++i)
+      if (std::find(C.Suppressions.begin(), C.Suppressions.end(), i) == C.Suppressions.end()) Restants.push_back(i);
+    EXPECT_EQ(Numeros(0), Restants);
+    V ParIdDecroissant(Restants.begin(), Restants.end());
+    EXPECT_EQ(Numeros(ParId), ParIdDecroissant);
+    V ParNomAttendu(Restants.rbegin(), Restants.rend());
+    EXPECT_EQ(Numeros(ParNom), ParNomAttendu);
+    ASSERT_EQ(Inserer(99, "z"), 1);
+    EXPECT_EQ(XiNumeroCourant(T), C.Suivant) << testing::PrintToString(C.Suppressions);
+  }
+}
+
+TEST_F(Xi, LesPagesGrandissentEtSeLiberentALaFin) {
+  XiLiberer(T);
+  void* Table = nullptr;
+  XiCreer(Table, 0, 300, 0);
+  const TypeEnteteTableXi* E = XiEntete(Table);
+  for (int32_t i = 0; i < 874; ++i) ASSERT_TRUE(XiInserer(Table));
+  EXPECT_EQ(E->NombrePages, 2);
+  EXPECT_EQ(E->Capacite, 2 * 873);
+  // Emptying a page that is not the last keeps it.
+  for (uint32_t n = 1; n <= 873; ++n) ASSERT_TRUE(XiAllerA(Table, n) && XiSupprimer(Table));
+  EXPECT_EQ(E->NombrePages, 2);
+  ASSERT_TRUE(XiAllerA(Table, 874) && XiSupprimer(Table));
+  EXPECT_EQ(E->NombrePages, 0);
+  EXPECT_EQ(E->Capacite, 0);
+  EXPECT_EQ(E->NumerosLibres.Nombre, 0);
+  EXPECT_TRUE(XiInserer(Table));
+  EXPECT_EQ(XiNumeroCourant(Table), 1u);
+  XiLiberer(Table);
+}
+
+// ---- Duplicates and modification ------------------------------------------------------------------
+
+TEST_F(Xi, DoublonALInsertion) {
+  ASSERT_EQ(Inserer(7, "Dupont", 1), 1);
+  ASSERT_EQ(Inserer(8, "Martin", 2), 1);
+  EXPECT_EQ(Inserer(7, "Durand", 3), -2);
+  EXPECT_EQ(XiIndexEnDoublon, ParId);
+  EXPECT_EQ(XiNombreEnregistrements(T), 2);
+  EXPECT_EQ(XiNumeroCourant(T), 2u);
+  EXPECT_EQ(LireNom(*T), "Durand");
+  EXPECT_EQ(XiChercher(T, XiIndexEnDoublon), 1u);
+  EXPECT_EQ(XiResultat, 1);
+  EXPECT_EQ(XiNumeroCourant(T), 1u);
+  EXPECT_EQ(LireNom(*T), "Dupont");
+  // A name that differs only by case is the same key, but that index is not unique.
+  EXPECT_EQ(Inserer(9, "DUPONT"), 1);
+  EXPECT_EQ(XiIndexEnDoublon, 0);
+}
+
+// In a unique string index, case decides nothing: "DUPONT" is a duplicate of "Dupont".
+TEST(XiDoublons, LaCasseNeDistinguePasLesClesUniques) {
+  TPersonne* T = nullptr;
+  XiCreer(T, 0, 1);
+  XiDefinirIndex(T, 1, 1, true);
+  XiDefinirPartieCle(T, 1, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+  struct Cas {
+    const char* Nom;
+    int32_t Resultat;
+  };
+  const Cas Table[] = {{"Dupont", 1}, {"DUPONT", -2}, {"dupont", -2}, {"Dupond", 1},
+                       {"\xC9lise", 1}, {"\xE9LISE", -2}, {"Elise", 1}, {"Du-pont", 1}};
+  for (const Cas& C : Table) {
+    EcrireNom(*T, C.Nom);
+    XiInserer(T);
+    EXPECT_EQ(XiResultat, C.Resultat) << C.Nom;
+  }
+  XiLiberer(T);
+}
+
+TEST_F(Xi, ModificationEtDeplacementDansLesIndex) {
+  for (const char* Nom : {"b", "d", "f", "h"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+  EXPECT_EQ(Numeros(ParNom), (V{1, 2, 3, 4}));
+  struct Cas {
+    uint32_t Numero;
+    const char* NouveauNom;
+    V Ordre;
+  };
+  const Cas Table[] = {
+      {1, "g", {2, 3, 1, 4}},  // towards the end
+      {4, "a", {4, 2, 3, 1}},  // towards the start
+      {3, "F", {4, 2, 3, 1}},  // same key, by case only: stays
+      {2, "z", {4, 3, 1, 2}},  // to the very end
+      {2, "e", {4, 2, 3, 1}},
+  };
+  for (const Cas& C : Table) {
+    ASSERT_TRUE(XiAllerA(T, C.Numero));
+    EcrireNom(*T, C.NouveauNom);
+    EXPECT_TRUE(XiModifier(T));
+    EXPECT_EQ(XiResultat, 0);
+    EXPECT_EQ(XiNumeroCourant(T), C.Numero);
+    EXPECT_EQ(XiEntete(T)->IndexCourant, -1);
+    EXPECT_EQ(Numeros(ParNom), C.Ordre) << C.NouveauNom;
+    ASSERT_TRUE(XiAllerA(T, C.Numero));
+    EXPECT_EQ(LireNom(*T), C.NouveauNom);
+  }
+  // Its own key in a unique index is no duplicate; another record's is.
+  ASSERT_TRUE(XiAllerA(T, 3));
+  T->Valeur = 42;
+  EXPECT_TRUE(XiModifier(T));
+  T->Id = 1;
+  EXPECT_FALSE(XiModifier(T));
+  EXPECT_EQ(XiResultat, -5);
+  EXPECT_EQ(XiIndexEnDoublon, ParId);
+  ASSERT_TRUE(XiAllerA(T, 3));
+  EXPECT_EQ(T->Id, 3u);
+  EXPECT_EQ(T->Valeur, 42);
+}
+
+TEST_F(Xi, SansEnregistrementCourantRienNeChange) {
+  ASSERT_EQ(Inserer(1, "a"), 1);
+  ASSERT_EQ(Inserer(2, "b"), 1);
+  ASSERT_EQ(Inserer(3, "c"), 1);
+  ASSERT_TRUE(Supprimer(2));
+  struct Cas {
+    const char* Quoi;
+    bool (*Operation)(void*);
+    int32_t Resultat;
+  };
+  const Cas Operations[] = {{"supprimer", XiSupprimer, -3}, {"modifier", XiModifier, -4}};
+  for (const Cas& C : Operations) {
+    for (uint32_t n : {0u, 2u, 4u, 1000u}) {  // none, free, past the highest, past the capacity
+      XiAllerA(T, n);
+      EXPECT_FALSE(C.Operation(T));
+      EXPECT_EQ(XiResultat, C.Resultat) << C.Quoi << " " << n;
+    }
+  }
+  EXPECT_EQ(Numeros(0), (V{1, 3}));
+  EXPECT_EQ(Libres(), (V{2}));
+}
+
+// ---- Positioning -----------------------------------------------------------------------------------
+
+TEST_F(Xi, ChercherEtResultatsDePositionnement) {
+  for (const char* Nom : {"Bernard", "Dupont", "dupont", "Martin"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+  struct Cas {
+    const char* Cle;
+    uint32_t Position, Numero;
+    int32_t Resultat;
+  };
+  const Cas Table[] = {
+      {"DUPONT", 2, 2, 1},   // exact, case ignored: the first of the equal keys
+      {"Durand", 4, 4, 2},   // not there: the next key
+      {"A", 1, 1, 2},
+      {"Zola", 5, 0, 0},     // past the last
+  };
+  for (const Cas& C : Table) {
+    EcrireNom(*T, C.Cle);
+    EXPECT_EQ(XiChercher(T, ParNom), C.Position) << C.Cle;
+    EXPECT_EQ(XiResultat, C.Resultat) << C.Cle;
+    EXPECT_EQ(XiNumeroCourant(T), C.Numero) << C.Cle;
+  }
+  EXPECT_EQ(LireNom(*T), "");  // no record: the working record is zero-filled
+  T->Id = 3;
+  EXPECT_EQ(XiChercher(T, 0), 0u);
+  EXPECT_EQ(XiResultat, 0);
+  EXPECT_EQ(XiChercher(T, 3), 0u);  // no such index
+
+  // A walk answers 1 while the key stays equal, 2 when it changes.
+  std::vector<int32_t> Resultats;
+  XiAllerA(T, 1);
+  for (XiAllerAuPremier(T, ParNom); XiResultat > 0; XiAllerAuSuivant(T, ParNom)) Resultats.push_back(XiResultat);
+  EXPECT_EQ(Resultats, (std::vector<int32_t>{1, 2, 1, 2}));
+  EXPECT_EQ(XiResultat, 0);
+  EXPECT_EQ(XiNumeroCourant(T), 0u);
+  EXPECT_TRUE(XiAllerAuSuivant(T, ParNom));  // once past the end there is no current record: the first
+  EXPECT_EQ(XiNumeroCourant(T), 1u);
+}
+
+TEST_F(Xi, PrecedentSuivantEtPositions) {
+  for (const char* Nom : {"c", "a", "b"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+  XiAllerA(T, 0);
+  EXPECT_TRUE(XiAllerAuPrecedent(T, ParNom));  // no current record: the last
+  EXPECT_EQ(XiNumeroCourant(T), 1u);
+  EXPECT_TRUE(XiAllerAuPrecedent(T, ParNom));
+  EXPECT_EQ(XiNumeroCourant(T), 3u);
+  EXPECT_TRUE(XiAllerAuPrecedent(T, ParNom));
+  EXPECT_EQ(XiNumeroCourant(T), 2u);
+  EXPECT_FALSE(XiAllerAuPrecedent(T, ParNom));  // from the first: nothing
+  EXPECT_EQ(XiNumeroCourant(T), 0u);
+  XiAllerA(T, 0);
+  EXPECT_TRUE(XiAllerAuSuivant(T, ParNom));  // no current record: the first
+  EXPECT_EQ(XiNumeroCourant(T), 2u);
+  EXPECT_TRUE(XiAllerAuDernier(T, 0));
+  EXPECT_EQ(XiNumeroCourant(T), 3u);
+
+  ASSERT_TRUE(XiAllerA(T, 1));
+  EXPECT_EQ(XiPositionDansIndex(T, ParNom), 3u);
+  EXPECT_EQ(XiEntete(T)->IndexCourant, ParNom);
+  EXPECT_EQ(XiPositionDansIndex(T, ParId), 1u);
+  XiAllerA(T, 0);
+  EXPECT_EQ(XiPositionDansIndex(T, 0), 0u);
+
+  struct Cas {
+    uint32_t Numero;
+    int32_t I;
+    uint32_t Position;
+  };
+  const Cas Table[] = {{1, ParNom, 3}, {2, ParNom, 1}, {3, ParId, 3}, {3, 0, 3}, {4, ParNom, 0}, {0, 0, 0}};
+  ASSERT_TRUE(XiAllerA(T, 2));
+  for (const Cas& C : Table) {
+    EcrireNom(*T, "changed");  // edits in the working record are lost
+    EXPECT_EQ(XiPositionEnregistrement(T, C.Numero, C.I), C.Position) << C.Numero << " " << C.I;
+    EXPECT_EQ(XiNumeroCourant(T), 2u);
+    EXPECT_EQ(LireNom(*T), "a");
+  }
+  EcrireNom(*T, "changed");
+  EXPECT_EQ(XiPositionEnregistrement(T, 1, 3), 0u);  // no index 3: nothing is done
+  EXPECT_EQ(LireNom(*T), "changed");
+}
+
+TEST_F(Xi, EmpilerEtDepiler) {
+  ASSERT_EQ(Inserer(1, "a"), 1);
+  ASSERT_EQ(Inserer(2, "b"), 1);
+  EXPECT_FALSE(XiDepiler(T));  // nothing saved: the current record stays
+  EXPECT_EQ(XiNumeroCourant(T), 2u);
+  XiEmpiler(T);
+  XiAllerA(T, 0);
+  XiEmpiler(T);  // no current record: 0 is saved
+  XiAllerA(T, 1);
+  EXPECT_FALSE(XiDepiler(T));
+  EXPECT_EQ(XiResultat, 0);
+  EXPECT_EQ(XiNumeroCourant(T), 0u);
+  EXPECT_TRUE(XiDepiler(T));
+  EXPECT_EQ(XiResultat, 1);
+  EXPECT_EQ(XiNumeroCourant(T), 2u);
+  EXPECT_EQ(LireNom(*T), "b");
+
+  void* Nulle = nullptr;
+  XiEmpiler(Nulle);
+  EXPECT_FALSE(XiDepiler(Nulle));
+  EXPECT_EQ(XiNombreEnregistrements(Nulle), 0);
+  XiLiberer(Nulle);
+  XiDupliquer(Nulle, Nulle);
+  EXPECT_EQ(Nulle, nullptr);
+}
+
+// After a deletion the current index and position stay: the next step goes to the deleted record's
+// former position + 1.
+TEST_F(Xi, SuivantApresSuppression) {
+  for (const char* Nom : {"a", "b", "c", "d"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+  ASSERT_TRUE(XiPositionner(T, ParNom, 2));
+  ASSERT_TRUE(XiSupprimer(T));
+  EXPECT_EQ(XiNumeroCourant(T), 0u);
+  EXPECT_EQ(LireNom(*T), "");
+  EXPECT_TRUE(XiAllerAuSuivant(T, ParNom));
+  EXPECT_EQ(LireNom(*T), "d");
+}
+
+// ---- Walks -----------------------------------------------------------------------------------------
+
+struct TJournal {
+  void* Table = nullptr;
+  std::vector<uint32_t> Visites;
+  uint32_t Supprimer = 0;    // record the first visit deletes
+  size_t ArretApres = 0;     // answers True at this visit
+  uint32_t Refuser = 0;      // record the filter refuses
+  int Inserer = 0;           // records the first visit inserts
+
+  bool Action(void*) {
+    Visites.push_back(XiNumeroCourant(Table));
+    if (Visites.size() == 1) {
+      if (Supprimer != 0) XiAllerA(Table, Supprimer), XiSupprimer(Table);
+      for (int k = 0; k < Inserer; ++k) {
+        auto* P = static_cast<TPersonne*>(Table);
+        P->Id = 1000 + static_cast<uint32_t>(k);
+        EcrireNom(*P, "A");
+        XiInserer(Table);
+      }
+    }
+    return Visites.size() == ArretApres;
+  }
+  bool Filtre(void*) { return XiNumeroCourant(Table) != Refuser; }
+};
+
+TEST_F(Xi, ParcoursSurUnInstantane) {
+  struct Cas {
+    const char* Quoi;
+    uint32_t Supprimer;
+    size_t ArretApres;
+    uint32_t Refuser;
+    int Inserer;
+    V Visites;
+    bool Reponse;
+  };
+  // Records 1..5 named e, d, c, b, a: by name the walk goes 5, 4, 3, 2, 1.
+  const Cas Table[] = {
+      {"tout", 0, 0, 0, 0, {5, 4, 3, 2, 1}, false},
+      {"le suivant supprime est sauté", 4, 0, 0, 0, {5, 3, 2, 1}, false},
+      {"arrêt au troisième", 0, 3, 0, 0, {5, 4, 3}, true},
+      {"filtre", 0, 0, 3, 0, {5, 4, 2, 1}, false},
+      // Deleting 4 frees its number; the insertion takes it back and is visited in 4's place.
+      {"numéro repris", 4, 0, 0, 1, {5, 4, 3, 2, 1}, false},
+      {"insertion non visitée", 0, 0, 0, 1, {5, 4, 3, 2, 1}, false},
+  };
+  for (const Cas& C : Table) {
+    XiLiberer(T);
+    T = Creer(0);
+    for (const char* Nom : {"e", "d", "c", "b", "a"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+    TJournal J;
+    J.Table = T;
+    J.Supprimer = C.Supprimer;
+    J.ArretApres = C.ArretApres;
+    J.Refuser = C.Refuser;
+    J.Inserer = C.Inserer;
+    TypeMethodeXi Filtre{};
+    if (C.Refuser != 0) Filtre = MethodeXi<&TJournal::Filtre>(J);
+    EXPECT_EQ(XiParcourirMethode(T, ParNom, MethodeXi<&TJournal::Action>(J), nullptr, Filtre, nullptr, false),
+              C.Reponse)
+        << C.Quoi;
+    EXPECT_EQ(J.Visites, C.Visites) << C.Quoi;
+  }
+}
+
+TEST_F(Xi, ParcoursAvecRoutinesEtSauvegarde) {
+  for (const char* Nom : {"b", "a", "c"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+  ASSERT_TRUE(XiAllerA(T, 3));
+  int32_t Compte = 0;
+  EXPECT_FALSE(XiParcourir(T, ParNom, CompterAppel, &Compte, ToujoursVrai, nullptr, true));
+  EXPECT_EQ(Compte, 3);
+  EXPECT_EQ(XiNumeroCourant(T), 3u);  // saved and reloaded
+  EXPECT_EQ(LireNom(*T), "c");
+
+  // A filter sees the candidate in the working record, once when collecting and once at the visit.
+  auto SaufA = [](void* Table) { return LireNom(*static_cast<TPersonne*>(Table)) != "a"; };
+  Compte = 0;
+  EXPECT_FALSE(XiParcourir(T, 0, CompterAppel, &Compte, SaufA, T, false));
+  EXPECT_EQ(Compte, 2);
+  EXPECT_EQ(XiNumeroCourant(T), 3u);  // not saved: the last visited
+
+  Compte = 0;
+  TAppelRoutine Compter(CompterAppel);
+  TypeMethodeXi Action;
+  Compter.CommeMethode(Action);
+  EXPECT_EQ(Action.Objet, &Compter);
+  EXPECT_FALSE(XiParcourirMethode(T, ParId, Action, &Compte, TypeMethodeXi{}, nullptr, false));
+  EXPECT_EQ(Compte, 3);
+  EXPECT_TRUE(ToujoursVrai(nullptr));
+
+  EXPECT_FALSE(XiParcourir(nullptr, 0, CompterAppel, &Compte, nullptr, nullptr, true));
+  EXPECT_FALSE(XiParcourir(T, 7, CompterAppel, &Compte, nullptr, nullptr, true));
+  EXPECT_EQ(Compte, 3);
+
+  // An empty table: nothing visited, no current record.
+  XiLiberer(T);
+  T = Creer(0);
+  EXPECT_FALSE(XiParcourir(T, ParNom, CompterAppel, &Compte, nullptr, nullptr, false));
+  EXPECT_EQ(Compte, 3);
+  EXPECT_EQ(XiResultat, 0);
+}
+
+// Two records with equal keys in a non-unique index are visited in order of their numbers.
+TEST_F(Xi, ClesEgalesParOrdreDeNumero) {
+  for (const char* Nom : {"x", "b", "X", "a", "x"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+  EXPECT_EQ(Numeros(ParNom), (V{4, 2, 1, 3, 5}));
+  ASSERT_TRUE(Supprimer(1));
+  ASSERT_EQ(Inserer(9, "X"), 1);  // takes number 1 back, and sorts first among the x
+  EXPECT_EQ(Numeros(ParNom), (V{4, 2, 1, 3, 5}));
+}
+
+// ---- Duplication, late indexes, memory ------------------------------------------------------------
+
+TEST_F(Xi, DupliquerDonneUneCopieIndependante) {
+  for (const char* Nom : {"c", "a", "b"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+  ASSERT_TRUE(Supprimer(2));
+  ASSERT_TRUE(XiAllerA(T, 3));
+  XiEmpiler(T);
+  EcrireNom(*T, "edited");
+  TPersonne* Copie = nullptr;
+  XiDupliquer(T, Copie);
+  ASSERT_NE(Copie, nullptr);
+  EXPECT_EQ(XiResultat, 0);
+  EXPECT_EQ(XiNumeroCourant(Copie), 3u);
+  EXPECT_EQ(LireNom(*Copie), "b");  // re-read from its current record
+  EXPECT_EQ(XiEntete(Copie)->IndexCourant, -1);
+  EcrireNom(*Copie, "z");
+  ASSERT_TRUE(XiModifier(Copie));
+  Copie->Id = 50;
+  EcrireNom(*Copie, "d");
+  ASSERT_TRUE(XiInserer(Copie));
+  EXPECT_EQ(XiNumeroCourant(Copie), 2u);  // the copy has its own free numbers
+  EXPECT_TRUE(XiDepiler(Copie));           // and its own saved numbers
+  EXPECT_EQ(XiNumeroCourant(Copie), 3u);
+
+  std::swap(T, Copie);
+  EXPECT_EQ(Numeros(ParNom), (V{1, 2, 3}));
+  std::swap(T, Copie);
+  EXPECT_EQ(Numeros(ParNom), (V{3, 1}));
+  EXPECT_EQ(Libres(), (V{2}));
+  XiLiberer(Copie);
+}
+
+TEST_F(Xi, UnIndexDefiniApresCoupEstRempli) {
+  for (const char* Nom : {"c", "a", "b"}) ASSERT_EQ(Inserer(10 - XiNombreEnregistrements(T), Nom), 1);
+  XiDefinirIndex(T, ParNom, 1, false);
+  EXPECT_EQ(Numeros(ParNom), (V{1, 2, 3}));  // no key yet: by number
+  XiDefinirPartieCle(T, ParNom, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+  EXPECT_EQ(Numeros(ParNom), (V{2, 3, 1}));
+  ASSERT_EQ(Inserer(1, "aa"), 1);
+  EXPECT_EQ(Numeros(ParNom), (V{2, 4, 3, 1}));
+}
+
+// An allocator that fails from its Nth call on, for this thread.
+thread_local int AppelsAvantEchec = 0;
+void* AllouerJusquA(size_t Taille) { return AppelsAvantEchec-- > 0 ? std::malloc(Taille) : nullptr; }
+
+TEST_F(Xi, SansMemoirePourLaPageLInsertionRendMoinsSixEtNeChangeRien) {
+  // Unlimited with 1024-byte records: pages of 256.
+  void* Table = nullptr;
+  XiCreer(Table, 0, 1024, 1);
+  XiDefinirIndex(Table, 1, 1, true);
+  XiDefinirPartieCle(Table, 1, 1, Table, 4, ComparerCardinal);
+  for (uint32_t i = 1; i <= 256; ++i) {
+    std::memcpy(Table, &i, 4);
+    ASSERT_TRUE(XiInserer(Table));
+  }
+  ASSERT_TRUE(XiAllerA(Table, 100));
+  // Every allocation a new page makes fails in turn; each failure leaves the table as it was.
+  for (int Echec = 0;; ++Echec) {
+    uint32_t Cle = 999;
+    std::memcpy(Table, &Cle, 4);
+    AppelsAvantEchec = Echec;
+    XiDefinirAllocation(AllouerJusquA);
+    const bool Insere = XiInserer(Table);
+    XiDefinirAllocation(nullptr);
+    if (Insere) {
+      EXPECT_GE(Echec, 3);  // index 0, index 1, pages array, page bytes: at least the page bytes
+      EXPECT_EQ(XiNumeroCourant(Table), 257u);
+      EXPECT_EQ(XiEntete(Table)->NombrePages, 2);
+      break;
+    }
+    ASSERT_LT(Echec, 10);
+    EXPECT_EQ(XiResultat, -6);
+    EXPECT_EQ(XiNombreEnregistrements(Table), 256);
+    EXPECT_EQ(XiEntete(Table)->NombrePages, 1);
+    EXPECT_EQ(XiEntete(Table)->Capacite, 256);
+    EXPECT_EQ(XiNumeroCourant(Table), 100u);
+    uint32_t Lu;
+    std::memcpy(&Lu, Table, 4);
+    EXPECT_EQ(Lu, 999u);
+  }
+  int32_t Compte = 0;
+  XiParcourir(Table, 1, CompterAppel, &Compte, nullptr, nullptr, false);
+  EXPECT_EQ(Compte, 257);
+  XiLiberer(Table);
+}
+
+// The status is per thread: another thread reads its own.
+TEST_F(Xi, StatutParThread) {
+  ASSERT_EQ(Inserer(1, "a"), 1);
+  ASSERT_EQ(Inserer(1, "a"), -2);
+  int32_t Ailleurs = 99, DoublonAilleurs = 99;
+  const TypeEnteteTableXi* TableAilleurs = XiEntete(T);
+  std::thread([&] {
+    Ailleurs = XiResultat;
+    DoublonAilleurs = XiIndexEnDoublon;
+    TableAilleurs = XiTableCourante;
+  }).join();
+  EXPECT_EQ(Ailleurs, 0);
+  EXPECT_EQ(DoublonAilleurs, 0);
+  EXPECT_EQ(TableAilleurs, nullptr);
+  EXPECT_EQ(XiResultat, -2);
+  EXPECT_EQ(XiTableCourante, XiEntete(T));
+}
+
+// ---- Compare routines -----------------------------------------------------------------------------
+
+template <typename T>
+std::vector<uint8_t> Octets(std::initializer_list<T> Valeurs) {
+  std::vector<uint8_t> Resultat(Valeurs.size() * sizeof(T));
+  size_t i = 0;
+  for (T v : Valeurs) std::memcpy(Resultat.data() + sizeof(T) * i++, &v, sizeof(T));
+  return Resultat;
+}
+
+std::vector<uint8_t> Courte(const std::string& Texte, uint8_t Longueur, size_t Taille) {
+  std::vector<uint8_t> Resultat(Taille, 0);
+  Resultat[0] = Longueur;
+  std::memcpy(Resultat.data() + 1, Texte.data(), std::min(Texte.size(), Taille - 1));
+  return Resultat;
+}
+
+TEST(XiComparaisons, TableDesRoutines) {
+  struct Cas {
+    const char* Quoi;
+    TypeComparaisonXi Routine;
+    std::vector<uint8_t> A, B;
+    int32_t Taille;
+    int Attendu;
+  };
+  const Cas Table[] = {
+      {"octets", ComparerOctets, {1, 2, 3}, {1, 2, 4}, 3, -1},
+      {"octets non signés", ComparerOctets, {0x80}, {0x7F}, 1, 1},
+      {"octets taille 0", ComparerOctets, {1}, {2}, 0, 0},
+      {"octet", ComparerOctet, {200}, {100}, 1, 1},
+      {"octet décroissant", ComparerOctetDecroissant, {200}, {100}, 1, -1},
+      {"cardinal", ComparerCardinal, Octets<uint32_t>({0xFFFFFFFFu}), Octets<uint32_t>({1}), 4, 1},
+      {"cardinal décroissant", ComparerCardinalDecroissant, Octets<uint32_t>({0xFFFFFFFFu}), Octets<uint32_t>({1}), 4, -1},
+      {"entier", ComparerEntier, Octets<int32_t>({-1}), Octets<int32_t>({1}), 4, -1},
+      {"entier égal", ComparerEntier, Octets<int32_t>({-7}), Octets<int32_t>({-7}), 4, 0},
+      {"tableau", ComparerTableauCardinaux, Octets<uint32_t>({1, 5, 0}), Octets<uint32_t>({1, 4, 9}), 12, 1},
+      {"tableau égal", ComparerTableauCardinaux, Octets<uint32_t>({1, 5}), Octets<uint32_t>({1, 5}), 8, 0},
+      {"réels", ComparerReels, Octets<double>({1.0, 2.0}), Octets<double>({1.0, 3.0}), 16, -1},
+      {"réels proches", ComparerReels, Octets<double>({1.0}), Octets<double>({1.0 + 1e-13}), 8, 0},
+      {"réels grands proches", ComparerReels, Octets<double>({1e6}), Octets<double>({1e6 + 1e-7}), 8, 0},
+      {"réels grands distincts", ComparerReels, Octets<double>({1e6}), Octets<double>({1e6 + 1e-5}), 8, -1},
+      {"zéro et 1e-12", ComparerReels, Octets<double>({0.0}), Octets<double>({1e-12}), 8, 0},
+      {"zéro et 2e-12", ComparerReels, Octets<double>({0.0}), Octets<double>({2e-12}), 8, -1},
+      {"réels décroissants", ComparerReelsDecroissant, Octets<double>({1.0}), Octets<double>({2.0}), 8, 1},
+      {"chaînes, casse", ComparerChainesCourtes, Courte("Abc", 3, 8), Courte("aBC", 3, 8), 8, 0},
+      {"chaînes, accent", ComparerChainesCourtes, Courte("abc", 3, 8), Courte("ab\xE7", 3, 8), 8, -1},
+      {"chaînes, longueur", ComparerChainesCourtes, Courte("abcd", 3, 8), Courte("abcz", 4, 8), 8, -1},
+      // A length byte beyond the field is cut to it: only 3 characters of a 4-byte field count.
+      {"chaînes, longueur corrompue", ComparerChainesCourtes, Courte("abcX", 200, 4), Courte("abcY", 3, 4), 4, 0},
+      {"chaînes, champ vide", ComparerChainesCourtes, Courte("", 9, 1), Courte("", 0, 1), 1, 0},
+  };
+  for (const Cas& C : Table) {
+    EXPECT_EQ(C.Routine(C.A.data(), C.B.data(), C.Taille), C.Attendu) << C.Quoi;
+    EXPECT_EQ(C.Routine(C.B.data(), C.A.data(), C.Taille), -C.Attendu) << C.Quoi;
+  }
+}
+
+// ---- The engine against a model -----------------------------------------------------------------
+
+// Random insertions, modifications and deletions over several pages, checked after each step
+// against a plain model: numbers, free numbers and the order of every index.
+TEST(XiModele, OperationsAleatoires) {
+  struct TGrand {
+    uint32_t Id;
+    uint8_t Nom[6];
+    uint8_t Remplissage[8192 - 10];
+  };
+  TGrand* T = nullptr;
+  XiCreer(T, 0, 2);
+  ASSERT_EQ(XiEntete(T)->EnregistrementsParPage, 32);
+  XiDefinirIndex(T, 1, 1, true);
+  XiDefinirPartieCle(T, 1, 1, &T->Id, 4, ComparerCardinal);
+  XiDefinirIndex(T, 2, 2, false);
+  XiDefinirPartieCle(T, 2, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+  XiDefinirPartieCle(T, 2, 2, &T->Id, 4, ComparerCardinalDecroissant);
+
+  std::map<uint32_t, std::pair<uint32_t, std::string>> Modele;  // number -> (id, name)
+  std::mt19937 Alea(7);
+  auto NomAuHasard = [&] {
+    const char* Lettres = "aAbBe\xE9";
+    std::string Nom;
+    for (size_t k = 0, n = 1 + Alea() % 3; k < n; ++k) Nom += Lettres[Alea() % 6];
+    return Nom;
+  };
+  auto Ecrire = [&](uint32_t Id, const std::string& Nom) {
+    T->Id = Id;
+    std::memset(T->Nom, 0, sizeof T->Nom);
+    T->Nom[0] = static_cast<uint8_t>(Nom.size());
+    std::memcpy(T->Nom + 1, Nom.data(), Nom.size());
+  };
+  auto IdPris = [&](uint32_t Id, uint32_t Sauf) {
+    for (auto& [n, v] : Modele)
+      if (v.first == Id && n != Sauf) return true;
+    return false;
+  };
+  auto Cle = [&](uint32_t n) {
+    std::vector<uint8_t> Champ(6, 0);
+    const std::string& Nom = Modele[n].second;
+    Champ[0] = static_cast<uint8_t>(Nom.size());
+    std::memcpy(Champ.data() + 1, Nom.data(), Nom.size());
+    return Champ;
+  };
+
+  for (int Etape = 0; Etape < 1500; ++Etape) {
+    const uint32_t Choix = Alea() % 10;
+    if (Choix < 5 || Modele.empty()) {
+      const uint32_t Id = Alea() % 400;
+      const std::string Nom = NomAuHasard();
+      Ecrire(Id, Nom);
+      uint32_t Attendu = 1;
+      while (Modele.count(Attendu)) ++Attendu;
+      const bool Pris = IdPris(Id, 0);
+      ASSERT_EQ(XiInserer(T), !Pris);
+      if (!Pris) {
+        ASSERT_EQ(XiNumeroCourant(T), Attendu);
+        Modele[Attendu] = {Id, Nom};
+      } else {
+        ASSERT_EQ(XiResultat, -2);
+      }
+    } else {
+      auto It = Modele.begin();
+      std::advance(It, Alea() % Modele.size());
+      const uint32_t n = It->first;
+      for (int32_t I = 0; I < 3; ++I) XiPositionner(T, I, 1 + Alea() % static_cast<uint32_t>(Modele.size()));
+      ASSERT_TRUE(XiAllerA(T, n));
+      if (Choix < 8) {
+        const uint32_t Id = Alea() % 2 ? It->second.first : Alea() % 400;
+        const std::string Nom = NomAuHasard();
+        Ecrire(Id, Nom);
+        const bool Pris = IdPris(Id, n);
+        ASSERT_EQ(XiModifier(T), !Pris);
+        if (!Pris) It->second = {Id, Nom};
+      } else {
+        ASSERT_TRUE(XiSupprimer(T));
+        Modele.erase(It);
+      }
+    }
+
+    // Numbers and free numbers.
+    V Attendus;
+    for (auto& [n, v] : Modele) Attendus.push_back(n);
+    ASSERT_EQ(XiNombreEnregistrements(T), static_cast<int32_t>(Modele.size()));
+    const TypeEnteteTableXi* E = XiEntete(T);
+    V Libres(E->NumerosLibres.Elements, E->NumerosLibres.Elements + E->NumerosLibres.Nombre);
+    V LibresAttendus;
+    if (!Attendus.empty())
+      for (uint32_t n = 1; n < Attendus.back(); ++n)
+        if (!Modele.count(n)) LibresAttendus.push_back(n);
+    ASSERT_EQ(Libres, LibresAttendus) << Etape;
+    ASSERT_EQ(E->NombrePages, Attendus.empty() ? 0 : static_cast<int32_t>((Attendus.back() + 31) / 32)) << Etape;
+
+    // Every index, in its order.
+    V ParId = Attendus, ParNom = Attendus;
+    std::sort(ParId.begin(), ParId.end(), [&](uint32_t a, uint32_t b) { return Modele[a].first < Modele[b].first; });
+    std::sort(ParNom.begin(), ParNom.end(), [&](uint32_t a, uint32_t b) {
+      const int c = ComparerChainesCourtes(Cle(a).data(), Cle(b).data(), 6);
+      if (c != 0) return c < 0;
+      if (Modele[a].first != Modele[b].first) return Modele[a].first > Modele[b].first;
+      return a < b;
+    });
+    const V* Ordres[] = {&Attendus, &ParId, &ParNom};
+    for (int32_t I = 0; I < 3; ++I) {
+      V Lus(E->Index[I].Numeros, E->Index[I].Numeros + E->NombreEnregistrements);
+      ASSERT_EQ(Lus, *Ordres[I]) << "index " << I << " étape " << Etape;
+    }
+  }
+  XiLiberer(T);
+}
+
+}  // namespace
