@@ -524,8 +524,10 @@ void XiDupliquer(const void* Source, void*& Copie) {
         Complet = false;
         break;
       }
-      std::memcpy(Index.Parties, Origine.Parties, static_cast<size_t>(Origine.NombreParties) * sizeof(TypePartieCleXi));
-      std::memcpy(Index.Numeros, Origine.Numeros, static_cast<size_t>(S->Capacite) * sizeof(uint32_t));
+      if (Origine.NombreParties > 0)
+        std::memcpy(Index.Parties, Origine.Parties, static_cast<size_t>(Origine.NombreParties) * sizeof(TypePartieCleXi));
+      if (S->Capacite > 0)
+        std::memcpy(Index.Numeros, Origine.Numeros, static_cast<size_t>(S->Capacite) * sizeof(uint32_t));
     }
     for (int32_t p = 0; Complet && p < S->NombrePages; ++p) {
       C->Pages[p].EnUsage = S->Pages[p].EnUsage;
