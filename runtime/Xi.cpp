@@ -59,8 +59,15 @@ uint8_t* Adresse(const TypeEnteteTableXi* E, uint32_t N) {
   return E->Pages[Rang / ParPage].Octets + static_cast<size_t>(Rang % ParPage) * E->TailleEnregistrement;
 }
 
-TypePageXi& PageDe(const TypeEnteteTableXi* E, uint32_t N) {
-  return E->Pages[(N - 1) / static_cast<uint32_t>(E->EnregistrementsParPage)];
+// Page and slot of record N.
+struct TypePlace {
+  TypePageXi* Page;
+  uint32_t Case;
+};
+
+TypePlace PlaceDe(const TypeEnteteTableXi* E, uint32_t N) {
+  const uint32_t ParPage = static_cast<uint32_t>(E->EnregistrementsParPage);
+  return {&E->Pages[(N - 1) / ParPage], (N - 1) % ParPage};
 }
 
 bool IndexValide(const TypeEnteteTableXi* E, int32_t I) { return I >= 0 && I < E->NombreDescripteurs; }
@@ -74,92 +81,283 @@ int ComparerDansIndex(const TypeIndexXi& Index, const uint8_t* A, const uint8_t*
   return 0;
 }
 
-// A valid current record: 1 ≤ N ≤ record count + free numbers, and not a free number.
+// A valid current record: a number in use. The numbers in use are 1 .. record count + free numbers
+// less the free numbers; the pages keep one bit per slot so that this costs no search.
 bool NumeroValide(const TypeEnteteTableXi* E, uint32_t N) {
-  if (N == 0) return false;
-  if (N > static_cast<uint32_t>(E->NombreEnregistrements) + static_cast<uint32_t>(E->NumerosLibres.Nombre))
+  if (N == 0 || N > static_cast<uint32_t>(E->Capacite)) return false;
+  const TypePlace Place = PlaceDe(E, N);
+  return (Place.Page->Occupes[Place.Case / 64] >> (Place.Case % 64)) & 1;
+}
+
+void MarquerOccupe(const TypeEnteteTableXi* E, uint32_t N, bool Occupe) {
+  const TypePlace Place = PlaceDe(E, N);
+  const uint64_t Bit = uint64_t{1} << (Place.Case % 64);
+  if (Occupe) Place.Page->Occupes[Place.Case / 64] |= Bit;
+  else Place.Page->Occupes[Place.Case / 64] &= ~Bit;
+  Place.Page->EnUsage += Occupe ? 1 : -1;
+}
+
+}  // namespace
+
+// ---- The numbers of an index, in blocks; positions 1-based ------------------------------------------
+
+struct TypeBlocXi {
+  int32_t Nombre;
+  uint32_t Numeros[512];
+};
+
+namespace {
+
+constexpr int32_t EntreesParBloc = 512;
+
+// The block holding position P (1 ≤ P ≤ entries): the block of the last lookup or one of its
+// neighbours when a walk steps, else a binary search over the starts of the blocks.
+int32_t TrouverBloc(TypeIndexXi& X, uint32_t P) {
+  auto Contient = [&](int32_t b) {
+    return b >= 0 && b < X.NombreBlocs && X.Debuts[b] < P && P <= X.Debuts[b] + static_cast<uint32_t>(X.Blocs[b]->Nombre);
+  };
+  for (int32_t b : {X.BlocCurseur, X.BlocCurseur + 1, X.BlocCurseur - 1})
+    if (Contient(b)) return X.BlocCurseur = b;
+  const int32_t b = static_cast<int32_t>(std::upper_bound(X.Debuts, X.Debuts + X.NombreBlocs, P - 1) - X.Debuts) - 1;
+  return X.BlocCurseur = b;
+}
+
+uint32_t Entree(TypeIndexXi& X, uint32_t P) {
+  const int32_t b = TrouverBloc(X, P);
+  return X.Blocs[b]->Numeros[P - 1 - X.Debuts[b]];
+}
+
+// Makes sure that one insertion into the index will not need memory: a spare block for a split and
+// room for one more block in the directory. False when memory is exhausted; nothing is lost then.
+bool PreparerIndex(TypeIndexXi& X) {
+  if (X.BlocDeReserve == nullptr) {
+    X.BlocDeReserve = static_cast<TypeBlocXi*>(Allouer(sizeof(TypeBlocXi)));
+    if (X.BlocDeReserve == nullptr) return false;
+  }
+  if (X.BlocsAlloues > X.NombreBlocs) return true;
+  const int32_t Alloues = std::max(8, X.BlocsAlloues * 2);
+  TypeBlocXi** Blocs = AllouerZero<TypeBlocXi*>(static_cast<size_t>(Alloues));
+  uint32_t* Debuts = AllouerZero<uint32_t>(static_cast<size_t>(Alloues));
+  if (Blocs == nullptr || Debuts == nullptr) {
+    std::free(Blocs);
+    std::free(Debuts);
     return false;
-  int32_t Position;
-  return E->NumerosLibres.Nombre == 0 || !EnsembleChercher(N, E->NumerosLibres, Position);
+  }
+  if (X.NombreBlocs > 0) {
+    std::memcpy(Blocs, X.Blocs, static_cast<size_t>(X.NombreBlocs) * sizeof *Blocs);
+    std::memcpy(Debuts, X.Debuts, static_cast<size_t>(X.NombreBlocs) * sizeof *Debuts);
+  }
+  std::free(X.Blocs);
+  std::free(X.Debuts);
+  X.Blocs = Blocs;
+  X.Debuts = Debuts;
+  X.BlocsAlloues = Alloues;
+  return true;
 }
 
-// ---- The numbers of an index: a sorted array, positions 1-based --------------------------------
-
-uint32_t Entree(const TypeIndexXi& Index, uint32_t Position) { return Index.Numeros[Position - 1]; }
-
-void InsererNumero(TypeIndexXi& Index, uint32_t Position, uint32_t Numero, uint32_t Nombre) {
-  uint32_t* Place = Index.Numeros + (Position - 1);
-  std::memmove(Place + 1, Place, static_cast<size_t>(Nombre - (Position - 1)) * sizeof(uint32_t));
-  *Place = Numero;
+// Puts block Bloc in the directory at place b, Debut entries before it.
+void PlacerBloc(TypeIndexXi& X, int32_t b, TypeBlocXi* Bloc, uint32_t Debut) {
+  const size_t Suivants = static_cast<size_t>(X.NombreBlocs - b);
+  std::memmove(X.Blocs + b + 1, X.Blocs + b, Suivants * sizeof *X.Blocs);
+  std::memmove(X.Debuts + b + 1, X.Debuts + b, Suivants * sizeof *X.Debuts);
+  X.Blocs[b] = Bloc;
+  X.Debuts[b] = Debut;
+  ++X.NombreBlocs;
 }
 
-void RetirerNumero(TypeIndexXi& Index, uint32_t Position, uint32_t Nombre) {
-  uint32_t* Place = Index.Numeros + (Position - 1);
-  std::memmove(Place, Place + 1, static_cast<size_t>(Nombre - Position) * sizeof(uint32_t));
-  Index.Numeros[Nombre - 1] = 0;
+// Takes block b out of the directory and keeps it as the spare, or frees it.
+void EnleverBloc(TypeIndexXi& X, int32_t b) {
+  TypeBlocXi* Bloc = X.Blocs[b];
+  const size_t Suivants = static_cast<size_t>(X.NombreBlocs - b - 1);
+  std::memmove(X.Blocs + b, X.Blocs + b + 1, Suivants * sizeof *X.Blocs);
+  std::memmove(X.Debuts + b, X.Debuts + b + 1, Suivants * sizeof *X.Debuts);
+  --X.NombreBlocs;
+  if (X.BlocDeReserve == nullptr) X.BlocDeReserve = Bloc;
+  else std::free(Bloc);
+}
+
+TypeBlocXi* PrendreReserve(TypeIndexXi& X) {
+  TypeBlocXi* Bloc = X.BlocDeReserve;
+  X.BlocDeReserve = nullptr;
+  Bloc->Nombre = 0;
+  return Bloc;
+}
+
+// Inserts Numero at position P of an index holding Nombre entries (1 ≤ P ≤ Nombre + 1). The index
+// must have been prepared (PreparerIndex): this allocates nothing.
+void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, uint32_t Nombre) {
+  if (X.NombreBlocs == 0) PlacerBloc(X, 0, PrendreReserve(X), 0);
+  int32_t b = P > Nombre ? X.NombreBlocs - 1 : TrouverBloc(X, P);
+  TypeBlocXi* Bloc = X.Blocs[b];
+  if (Bloc->Nombre == EntreesParBloc) {
+    const uint32_t Decalage = P - 1 - X.Debuts[b];
+    if (Decalage == EntreesParBloc) {
+      // Past the end of a full block: start the next one, so that filling in order leaves full blocks.
+      PlacerBloc(X, b + 1, PrendreReserve(X), X.Debuts[b] + EntreesParBloc);
+      ++b;
+    } else {
+      constexpr int32_t Moitie = EntreesParBloc / 2;
+      TypeBlocXi* Haut = PrendreReserve(X);
+      Haut->Nombre = EntreesParBloc - Moitie;
+      std::memcpy(Haut->Numeros, Bloc->Numeros + Moitie, static_cast<size_t>(Haut->Nombre) * sizeof(uint32_t));
+      Bloc->Nombre = Moitie;
+      PlacerBloc(X, b + 1, Haut, X.Debuts[b] + Moitie);
+      if (Decalage > static_cast<uint32_t>(Moitie)) ++b;
+    }
+    Bloc = X.Blocs[b];
+  }
+  const uint32_t Decalage = P - 1 - X.Debuts[b];
+  std::memmove(Bloc->Numeros + Decalage + 1, Bloc->Numeros + Decalage,
+               static_cast<size_t>(static_cast<uint32_t>(Bloc->Nombre) - Decalage) * sizeof(uint32_t));
+  Bloc->Numeros[Decalage] = Numero;
+  ++Bloc->Nombre;
+  for (int32_t k = b + 1; k < X.NombreBlocs; ++k) ++X.Debuts[k];
+  X.BlocCurseur = b;
+}
+
+// Removes the entry at position P. A block left empty leaves the directory; two neighbours that fit
+// together in half a block are merged, so that deletions do not leave a trail of small blocks.
+void RetirerNumero(TypeIndexXi& X, uint32_t P) {
+  int32_t b = TrouverBloc(X, P);
+  TypeBlocXi* Bloc = X.Blocs[b];
+  const uint32_t Decalage = P - 1 - X.Debuts[b];
+  std::memmove(Bloc->Numeros + Decalage, Bloc->Numeros + Decalage + 1,
+               static_cast<size_t>(static_cast<uint32_t>(Bloc->Nombre) - Decalage - 1) * sizeof(uint32_t));
+  --Bloc->Nombre;
+  for (int32_t k = b + 1; k < X.NombreBlocs; ++k) --X.Debuts[k];
+  if (Bloc->Nombre == 0) {
+    EnleverBloc(X, b);
+  } else {
+    auto Fusionner = [&](int32_t Gauche) {  // moves block Gauche + 1 to the end of block Gauche
+      TypeBlocXi* A = X.Blocs[Gauche];
+      TypeBlocXi* B = X.Blocs[Gauche + 1];
+      if (A->Nombre + B->Nombre > EntreesParBloc / 2) return false;
+      std::memcpy(A->Numeros + A->Nombre, B->Numeros, static_cast<size_t>(B->Nombre) * sizeof(uint32_t));
+      A->Nombre += B->Nombre;
+      EnleverBloc(X, Gauche + 1);
+      return true;
+    };
+    if (!(b + 1 < X.NombreBlocs && Fusionner(b)) && b > 0) Fusionner(b - 1);
+  }
+  X.BlocCurseur = 0;
 }
 
 // Moves the entry at Ancienne so that it lands where a search answered Nouvelle (a position counted
-// with the entry still at Ancienne).
-void DeplacerNumero(TypeIndexXi& Index, uint32_t Ancienne, uint32_t Nouvelle) {
-  uint32_t* N = Index.Numeros;
-  const uint32_t Numero = N[Ancienne - 1];
-  if (Nouvelle > Ancienne) {
-    std::memmove(N + Ancienne - 1, N + Ancienne, static_cast<size_t>(Nouvelle - 1 - Ancienne) * sizeof(uint32_t));
-    N[Nouvelle - 2] = Numero;
-  } else {
-    std::memmove(N + Nouvelle, N + Nouvelle - 1, static_cast<size_t>(Ancienne - Nouvelle) * sizeof(uint32_t));
-    N[Nouvelle - 1] = Numero;
+// with the entry still at Ancienne). The index must have been prepared.
+void DeplacerNumero(TypeIndexXi& X, uint32_t Ancienne, uint32_t Nouvelle, uint32_t Nombre) {
+  const int32_t b = TrouverBloc(X, Ancienne);
+  TypeBlocXi* Bloc = X.Blocs[b];
+  const uint32_t Cible = Nouvelle > Ancienne ? Nouvelle - 1 : Nouvelle;
+  const uint32_t Debut = X.Debuts[b];
+  if (Cible > Debut && Cible <= Debut + static_cast<uint32_t>(Bloc->Nombre)) {
+    // Within one block: one move of the entries between.
+    uint32_t* N = Bloc->Numeros;
+    const uint32_t a = Ancienne - 1 - Debut, c = Cible - 1 - Debut;
+    const uint32_t Numero = N[a];
+    if (c > a) std::memmove(N + a, N + a + 1, (c - a) * sizeof(uint32_t));
+    else std::memmove(N + c + 1, N + c, (a - c) * sizeof(uint32_t));
+    N[c] = Numero;
+    return;
   }
+  const uint32_t Numero = Bloc->Numeros[Ancienne - 1 - Debut];
+  RetirerNumero(X, Ancienne);
+  InsererNumero(X, Cible, Numero, Nombre - 1);
+}
+
+template <typename F>
+void PourChaqueNumero(const TypeIndexXi& X, F Faire) {
+  for (int32_t b = 0; b < X.NombreBlocs; ++b)
+    for (int32_t k = 0; k < X.Blocs[b]->Nombre; ++k) Faire(X.Blocs[b]->Numeros[k]);
+}
+
+void LibererNumeros(TypeIndexXi& X) {
+  for (int32_t b = 0; b < X.NombreBlocs; ++b) std::free(X.Blocs[b]);
+  std::free(X.Blocs);
+  std::free(X.Debuts);
+  std::free(X.BlocDeReserve);
+  X.Blocs = nullptr;
+  X.Debuts = nullptr;
+  X.BlocDeReserve = nullptr;
+  X.NombreBlocs = X.BlocsAlloues = X.BlocCurseur = 0;
+}
+
+// Fills an empty index with Numeros, in that order, in full blocks. False when memory is exhausted
+// (the index stays empty).
+bool RemplirNumeros(TypeIndexXi& X, const std::vector<uint32_t>& Numeros) {
+  for (size_t k = 0; k < Numeros.size(); ++k) {
+    if (!PreparerIndex(X)) {
+      LibererNumeros(X);
+      return false;
+    }
+    InsererNumero(X, static_cast<uint32_t>(k + 1), Numeros[k], static_cast<uint32_t>(k));
+  }
+  return true;
 }
 
 // ---- Search -------------------------------------------------------------------------------------
 
 // The first position of index I whose entry is not before (Cle, N) in the index's order, from 1 to
-// record count + 1. ParNumero: the sought entry is record N itself, so the remembered position is
-// tried first and meeting N ends the search. Index 0 is searched in the range where N can sit.
+// record count + 1; it is remembered by the index. ParNumero: the sought entry is record N itself,
+// so the remembered position is tried first and meeting N ends the search. On index 0 a record's
+// position is its number less the free numbers below it; a search of index 0 for number 0 finds
+// nothing and answers 0.
 uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_t N, bool ParNumero) {
-  TypeIndexXi& Index = E->Index[I];
+  TypeIndexXi& X = E->Index[I];
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
-  if (ParNumero && Index.PositionRetenue >= 1 && Index.PositionRetenue <= Nombre &&
-      Entree(Index, Index.PositionRetenue) == N)
-    return Index.PositionRetenue;
-
-  uint32_t Bas = 0;
-  uint32_t Haut = Nombre + 1;
+  auto Trouve = [&](uint32_t Position) {
+    X.PositionRetenue = Position;
+    return Position;
+  };
+  if (ParNumero && X.PositionRetenue >= 1 && X.PositionRetenue <= Nombre && Entree(X, X.PositionRetenue) == N)
+    return X.PositionRetenue;
   if (I == 0) {
-    Haut = N <= Nombre ? N : Nombre + 1;
-    const int64_t Debut = static_cast<int64_t>(N) - E->NumerosLibres.Nombre - 1;
-    Bas = Debut > 0 ? static_cast<uint32_t>(Debut) : 0;
-    if (Bas >= Haut) Bas = Haut > 0 ? Haut - 1 : 0;
+    if (N == 0) return Trouve(0);
+    const uint32_t Position = N - static_cast<uint32_t>(EnsemblePositionValeur(N, E->NumerosLibres) - 1);
+    if (!ParNumero || (Position >= 1 && Position <= Nombre && Entree(X, Position) == N)) return Trouve(Position);
   }
-  bool Retenir = I == 0;  // a narrowed search that makes no comparison remembers its answer
-  while (Haut > Bas + 1) {
-    const uint32_t Milieu = Bas + (Haut - Bas) / 2;
-    const uint32_t Numero = Entree(Index, Milieu);
-    if (ParNumero && Numero == N) {
-      Haut = Milieu;
-      Retenir = true;
-      break;
-    }
-    const int Reponse = ComparerDansIndex(Index, Adresse(E, Numero), Cle);
-    Retenir = Reponse == 0;
-    if (Reponse < 0 || (Reponse == 0 && Numero < N)) Bas = Milieu;
-    else Haut = Milieu;
+
+  // True when the entry is not before (Cle, N).
+  auto PasAvant = [&](uint32_t Numero) {
+    const int Reponse = ComparerDansIndex(X, Adresse(E, Numero), Cle);
+    return Reponse > 0 || (Reponse == 0 && Numero >= N);
+  };
+  // The first block whose last entry is not before the key, then the first such entry in it.
+  int32_t Bas = 0, Haut = X.NombreBlocs;
+  while (Bas < Haut) {
+    const int32_t Milieu = Bas + (Haut - Bas) / 2;
+    const TypeBlocXi* Bloc = X.Blocs[Milieu];
+    const uint32_t Dernier = Bloc->Numeros[Bloc->Nombre - 1];
+    if (ParNumero && Dernier == N) return Trouve(X.Debuts[Milieu] + static_cast<uint32_t>(Bloc->Nombre));
+    if (PasAvant(Dernier)) Haut = Milieu;
+    else Bas = Milieu + 1;
   }
-  if (ParNumero && (Haut > Nombre || Entree(Index, Haut) != N)) {
-    // The record is in the index but its order no longer matches its key (a changed locale, NaN
-    // keys): find it by a scan rather than answer another record's place.
-    for (uint32_t p = 1; p <= Nombre; ++p) {
-      if (Entree(Index, p) == N) {
-        Haut = p;
-        Retenir = true;
+  uint32_t Position = Nombre + 1;
+  if (Bas < X.NombreBlocs) {
+    const TypeBlocXi* Bloc = X.Blocs[Bas];
+    int32_t Avant = -1, Apres = Bloc->Nombre - 1;
+    while (Apres - Avant > 1) {
+      const int32_t Milieu = Avant + (Apres - Avant) / 2;
+      const uint32_t Numero = Bloc->Numeros[Milieu];
+      if (ParNumero && Numero == N) {
+        Apres = Milieu;
         break;
       }
+      if (PasAvant(Numero)) Apres = Milieu;
+      else Avant = Milieu;
     }
+    Position = X.Debuts[Bas] + static_cast<uint32_t>(Apres) + 1;
+    X.BlocCurseur = Bas;
   }
-  if (Retenir) Index.PositionRetenue = Haut;
-  return Haut;
+  if (ParNumero && (Position > Nombre || Entree(X, Position) != N)) {
+    // The record is in the index but the index's order no longer matches its key (a changed
+    // locale, NaN keys): find it by a scan rather than answer another record's place.
+    uint32_t p = 0;
+    PourChaqueNumero(X, [&](uint32_t Numero) {
+      ++p;
+      if (Numero == N) Position = p;
+    });
+  }
+  return Trouve(Position);
 }
 
 // ---- Loading and positioning ---------------------------------------------------------------------
@@ -215,52 +413,41 @@ uint32_t PositionDansIndex(TypeEnteteTableXi* E, int32_t I) {
 
 // ---- Pages ----------------------------------------------------------------------------------------
 
-// Adds one zero-filled page at the end. Every array is grown before anything is committed, so a
-// failure (False) leaves the table as it was, only with larger spare arrays.
+size_t MotsOccupation(const TypeEnteteTableXi* E) {
+  return (static_cast<size_t>(E->EnregistrementsParPage) + 63) / 64;
+}
+
+// Offset of the occupancy bits in a page's block, after the records.
+size_t DebutOccupation(const TypeEnteteTableXi* E) { return (static_cast<size_t>(E->TaillePage) + 7) & ~size_t{7}; }
+
+// Adds one zero-filled page at the end. False when memory is exhausted, the table unchanged.
 bool AjouterPage(TypeEnteteTableXi* E) {
   const int64_t Capacite = static_cast<int64_t>(E->Capacite) + E->EnregistrementsParPage;
   if (Capacite > std::numeric_limits<int32_t>::max()) return false;
-  for (int32_t i = 0; i < E->NombreDescripteurs; ++i) {
-    TypeIndexXi& Index = E->Index[i];
-    if (Index.NumerosAlloues >= Capacite) continue;
-    if (!Agrandir(Index.Numeros, static_cast<size_t>(Index.NumerosAlloues), static_cast<size_t>(Capacite)))
-      return false;
-    Index.NumerosAlloues = static_cast<int32_t>(Capacite);
-  }
   if (E->PagesAllouees <= E->NombrePages) {
-    const int32_t Pages = E->NombrePages + 1;
+    const int32_t Pages = std::max(4, E->PagesAllouees * 2);
     if (!Agrandir(E->Pages, static_cast<size_t>(E->PagesAllouees), static_cast<size_t>(Pages))) return false;
     E->PagesAllouees = Pages;
   }
-  uint8_t* Octets = AllouerZero<uint8_t>(static_cast<size_t>(E->TaillePage));
+  const size_t Debut = DebutOccupation(E);
+  uint8_t* Octets = AllouerZero<uint8_t>(Debut + MotsOccupation(E) * sizeof(uint64_t));
   if (Octets == nullptr) return false;
-  E->Pages[E->NombrePages] = {0, Octets};
+  E->Pages[E->NombrePages] = {0, Octets, reinterpret_cast<uint64_t*>(Octets + Debut)};
   ++E->NombrePages;
   E->Capacite = static_cast<int32_t>(Capacite);
   return true;
 }
 
-// Shrinks an array in place of a smaller copy; on failure the larger array simply stays.
-template <typename T>
-void Reduire(T*& Tableau, int32_t& Alloues, int32_t Nouveau) {
-  if (Nouveau == Alloues) return;
-  if (Nouveau == 0) {
-    std::free(Tableau);
-    Tableau = nullptr;
-    Alloues = 0;
-    return;
-  }
-  if (Agrandir(Tableau, static_cast<size_t>(Alloues), static_cast<size_t>(Nouveau))) Alloues = Nouveau;
-}
-
 void RetirerDernierePage(TypeEnteteTableXi* E) {
   --E->NombrePages;
   std::free(E->Pages[E->NombrePages].Octets);
-  E->Pages[E->NombrePages] = {0, nullptr};
+  E->Pages[E->NombrePages] = {0, nullptr, nullptr};
   E->Capacite -= E->EnregistrementsParPage;
-  Reduire(E->Pages, E->PagesAllouees, E->NombrePages);
-  for (int32_t i = 0; i < E->NombreDescripteurs; ++i)
-    Reduire(E->Index[i].Numeros, E->Index[i].NumerosAlloues, E->Capacite);
+  if (E->NombrePages == 0) {
+    std::free(E->Pages);
+    E->Pages = nullptr;
+    E->PagesAllouees = 0;
+  }
 }
 
 // ---- Duplicates and index upkeep ----------------------------------------------------------------
@@ -281,18 +468,27 @@ int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, uint32_t* Positio
   return 0;
 }
 
-// Fills index I with every record in use, in the index's order: for an index defined once the table
+// The numbers of index I in order.
+std::vector<uint32_t> NumerosDe(const TypeIndexXi& X, int32_t Nombre) {
+  std::vector<uint32_t> Numeros;
+  Numeros.reserve(static_cast<size_t>(Nombre));
+  PourChaqueNumero(X, [&](uint32_t Numero) { Numeros.push_back(Numero); });
+  return Numeros;
+}
+
+// Puts the entries of index I back in the order of its key, for a key defined once the table
 // already holds records.
-void Reconstruire(TypeEnteteTableXi* E, int32_t I) {
-  const int32_t Nombre = E->NombreEnregistrements;
-  if (Nombre == 0 || I == 0) return;
-  TypeIndexXi& Index = E->Index[I];
-  std::memcpy(Index.Numeros, E->Index[0].Numeros, static_cast<size_t>(Nombre) * sizeof(uint32_t));
-  std::sort(Index.Numeros, Index.Numeros + Nombre, [E, &Index](uint32_t a, uint32_t b) {
-    const int Reponse = ComparerDansIndex(Index, Adresse(E, a), Adresse(E, b));
+void Retrier(TypeEnteteTableXi* E, int32_t I) {
+  TypeIndexXi& X = E->Index[I];
+  std::vector<uint32_t> Numeros = NumerosDe(X, E->NombreEnregistrements);
+  std::sort(Numeros.begin(), Numeros.end(), [E, &X](uint32_t a, uint32_t b) {
+    const int Reponse = ComparerDansIndex(X, Adresse(E, a), Adresse(E, b));
     return Reponse != 0 ? Reponse < 0 : a < b;
   });
-  Index.PositionRetenue = 0;
+  size_t k = 0;
+  for (int32_t b = 0; b < X.NombreBlocs; ++b)
+    for (int32_t j = 0; j < X.Blocs[b]->Nombre; ++j) X.Blocs[b]->Numeros[j] = Numeros[k++];
+  X.PositionRetenue = 0;
   if (E->IndexCourant == I) E->IndexCourant = -1;
 }
 
@@ -314,14 +510,14 @@ int ComparerPartiesVides(const void*, const void*, int32_t) { return 0; }
 void LibererTout(TypeEnteteTableXi* E) {
   if (E->Index != nullptr) {
     for (int32_t i = 0; i < E->NombreDescripteurs; ++i) {
-      std::free(E->Index[i].Numeros);
+      LibererNumeros(E->Index[i]);
       std::free(E->Index[i].Parties);
     }
     std::free(E->Index);
   }
   EnsembleLiberer(E->NumerosLibres);
   if (E->Pages != nullptr) {
-    for (int32_t p = 0; p < E->PagesAllouees; ++p) std::free(E->Pages[p].Octets);
+    for (int32_t p = 0; p < E->NombrePages; ++p) std::free(E->Pages[p].Octets);
     std::free(E->Pages);
   }
   delete E->NumerosSauves;
@@ -337,6 +533,25 @@ TypeEnteteTableXi* NouveauBloc(int32_t TailleEnregistrement) {
   E->EnregistrementTravail = static_cast<uint8_t*>(Bloc) + sizeof(TypeEnteteTableXi);
   return E;
 }
+
+// Room for one value per index: on the stack for the usual tables.
+class TParIndex {
+ public:
+  explicit TParIndex(int32_t Nombre) {
+    if (Nombre > EnPile) {
+      FTas.resize(static_cast<size_t>(Nombre));
+      FValeurs = FTas.data();
+    }
+  }
+  uint32_t& operator[](int32_t i) { return FValeurs[i]; }
+  uint32_t* Donnees() { return FValeurs; }
+
+ private:
+  static constexpr int32_t EnPile = 16;
+  uint32_t FPile[EnPile];
+  std::vector<uint32_t> FTas;
+  uint32_t* FValeurs = FPile;
+};
 
 // ---- Walks ----------------------------------------------------------------------------------------
 
@@ -356,8 +571,7 @@ bool Parcourir(void* Table, int32_t I, FAction Action, FFiltre Filtre, bool Avec
   } else {
     // Without a filter the snapshot is the index itself; the table is left as stepping past its end
     // would leave it.
-    const TypeIndexXi& Index = E->Index[I];
-    Numeros.assign(Index.Numeros, Index.Numeros + E->NombreEnregistrements);
+    Numeros = NumerosDe(E->Index[I], E->NombreEnregistrements);
     Positionner(E, I, 0);
   }
 
@@ -439,25 +653,26 @@ void XiCreer(void*& Table, int32_t Maximum, int32_t TailleEnregistrement, int32_
 void XiDefinirIndex(void* Table, int32_t I, int32_t NombreParties, bool Unique) {
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
+  // At most one part per byte of the record: anything more is a mistake.
   if (I < 1 || I >= E->NombreDescripteurs || NombreParties < 0 || NombreParties > E->TailleEnregistrement) {
     XiResultat = XiDefinitionRefusee;
     return;
   }
-  auto* Parties = AllouerZero<TypePartieCleXi>(static_cast<size_t>(NombreParties));
-  auto* Numeros = AllouerZero<uint32_t>(static_cast<size_t>(E->Capacite));
-  if (Parties == nullptr || Numeros == nullptr) {
-    std::free(Parties);
-    std::free(Numeros);
+  TypeIndexXi Index{};
+  Index.NombreParties = NombreParties;
+  Index.Parties = AllouerZero<TypePartieCleXi>(static_cast<size_t>(NombreParties));
+  Index.Unique = Unique;
+  // Records already in the table go into the new index, in number order until a key is defined.
+  if (Index.Parties == nullptr || !RemplirNumeros(Index, NumerosDe(E->Index[0], E->NombreEnregistrements))) {
+    std::free(Index.Parties);
     XiResultat = -6;
     return;
   }
-  for (int32_t p = 0; p < NombreParties; ++p) Parties[p] = {ComparerPartiesVides, 0, 0};
-  TypeIndexXi& Index = E->Index[I];
-  std::free(Index.Parties);
-  std::free(Index.Numeros);
-  Index = {NombreParties, Parties, 0, Numeros, E->Capacite, Unique};
+  for (int32_t p = 0; p < NombreParties; ++p) Index.Parties[p] = {ComparerPartiesVides, 0, 0};
+  LibererNumeros(E->Index[I]);
+  std::free(E->Index[I].Parties);
+  E->Index[I] = Index;
   if (E->IndexCourant == I) E->IndexCourant = -1;
-  Reconstruire(E, I);
   XiResultat = 0;
 }
 
@@ -472,7 +687,7 @@ void XiDefinirPartieCle(void* Table, int32_t I, int32_t P, const void* Champ, in
     return;
   }
   E->Index[I].Parties[P - 1] = {Comparer, static_cast<int32_t>(Place), Taille};
-  Reconstruire(E, I);
+  if (E->NombreEnregistrements > 0) Retrier(E, I);
   XiResultat = 0;
 }
 
@@ -502,38 +717,38 @@ void XiDupliquer(const void* Source, void*& Copie) {
   C->Index = nullptr;
   C->NumerosLibres = {};
   C->Pages = nullptr;
-  C->PagesAllouees = 0;
+  C->NombrePages = C->PagesAllouees = 0;
   C->NumerosSauves = nullptr;
   std::memcpy(Travail, S->EnregistrementTravail, static_cast<size_t>(S->TailleEnregistrement));
 
   bool Complet = false;
   try {
     C->Index = AllouerZero<TypeIndexXi>(static_cast<size_t>(S->NombreDescripteurs));
-    C->Pages = AllouerZero<TypePageXi>(static_cast<size_t>(S->NombrePages));
+    C->Pages = AllouerZero<TypePageXi>(static_cast<size_t>(S->PagesAllouees));
     C->NumerosSauves = new (std::nothrow) TPile;
-    Complet = C->Index != nullptr && (C->Pages != nullptr || S->NombrePages == 0) && C->NumerosSauves != nullptr;
-    if (C->Pages != nullptr) C->PagesAllouees = S->NombrePages;
+    Complet = C->Index != nullptr && (C->Pages != nullptr || S->PagesAllouees == 0) && C->NumerosSauves != nullptr;
+    if (C->Pages != nullptr) C->PagesAllouees = S->PagesAllouees;
     for (int32_t i = 0; Complet && i < S->NombreDescripteurs; ++i) {
       const TypeIndexXi& Origine = S->Index[i];
       TypeIndexXi& Index = C->Index[i];
-      Index = Origine;
+      Index.NombreParties = Origine.NombreParties;
+      Index.PositionRetenue = Origine.PositionRetenue;
+      Index.Unique = Origine.Unique;
       Index.Parties = AllouerZero<TypePartieCleXi>(static_cast<size_t>(Origine.NombreParties));
-      Index.Numeros = AllouerZero<uint32_t>(static_cast<size_t>(S->Capacite));
-      Index.NumerosAlloues = S->Capacite;
-      if (Index.Parties == nullptr || Index.Numeros == nullptr) {
+      Complet = Index.Parties != nullptr && RemplirNumeros(Index, NumerosDe(Origine, S->NombreEnregistrements));
+      if (Complet && Origine.NombreParties > 0)
+        std::memcpy(Index.Parties, Origine.Parties, static_cast<size_t>(Origine.NombreParties) * sizeof(TypePartieCleXi));
+    }
+    const size_t TaillePage = DebutOccupation(S) + MotsOccupation(S) * sizeof(uint64_t);
+    for (int32_t p = 0; Complet && p < S->NombrePages; ++p) {
+      uint8_t* Octets = AllouerZero<uint8_t>(TaillePage);
+      if (Octets == nullptr) {
         Complet = false;
         break;
       }
-      if (Origine.NombreParties > 0)
-        std::memcpy(Index.Parties, Origine.Parties, static_cast<size_t>(Origine.NombreParties) * sizeof(TypePartieCleXi));
-      if (S->Capacite > 0)
-        std::memcpy(Index.Numeros, Origine.Numeros, static_cast<size_t>(S->Capacite) * sizeof(uint32_t));
-    }
-    for (int32_t p = 0; Complet && p < S->NombrePages; ++p) {
-      C->Pages[p].EnUsage = S->Pages[p].EnUsage;
-      C->Pages[p].Octets = AllouerZero<uint8_t>(static_cast<size_t>(S->TaillePage));
-      if (C->Pages[p].Octets == nullptr) Complet = false;
-      else std::memcpy(C->Pages[p].Octets, S->Pages[p].Octets, static_cast<size_t>(S->TaillePage));
+      std::memcpy(Octets, S->Pages[p].Octets, TaillePage);
+      C->Pages[p] = {S->Pages[p].EnUsage, Octets, reinterpret_cast<uint64_t*>(Octets + DebutOccupation(S))};
+      C->NombrePages = p + 1;
     }
     if (Complet) {
       EnsembleCopier(S->NumerosLibres, C->NumerosLibres);
@@ -543,7 +758,6 @@ void XiDupliquer(const void* Source, void*& Copie) {
     Complet = false;
   }
   if (!Complet) {
-    if (C->Index == nullptr) C->NombreDescripteurs = 0;
     LibererTout(C);
     XiTableCourante = nullptr;
     XiResultat = -6;
@@ -634,37 +848,36 @@ bool XiInserer(void* Table) {
   const bool NumeroLibre = E->NumerosLibres.Nombre > 0;
   const uint32_t Numero = NumeroLibre ? E->NumerosLibres.Elements[0] : Nombre + 1;
 
-  // Where each unique index holds the key: with no duplicate, that is where the new entry goes.
-  constexpr int32_t PositionsEnPile = 16;
-  uint32_t PositionsPile[PositionsEnPile];
-  std::vector<uint32_t> PositionsTas;
-  uint32_t* Positions = PositionsPile;
-  if (E->NombreDescripteurs > PositionsEnPile) {
-    PositionsTas.resize(static_cast<size_t>(E->NombreDescripteurs));
-    Positions = PositionsTas.data();
-  }
-  XiIndexEnDoublon = ChercherDoublon(E, Numero, Positions);
+  // Where each index takes the new number. In a unique index the duplicate search has found it: with
+  // no record of that key, the first place not before (key, 0) is also the place of (key, Numero).
+  TParIndex Positions(E->NombreDescripteurs);
+  XiIndexEnDoublon = ChercherDoublon(E, Numero, Positions.Donnees());
   if (XiIndexEnDoublon != 0) {
     XiResultat = -2;
     return false;
+  }
+  // Below the smallest free number every number is in use, so index 0 takes it at its own place.
+  Positions[0] = Numero;
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
+    if (!E->Index[i].Unique) Positions[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false);
+
+  // All the memory the insertion needs, before anything changes.
+  for (int32_t i = 0; i < E->NombreDescripteurs; ++i) {
+    if (!PreparerIndex(E->Index[i])) {
+      XiResultat = -6;
+      return false;
+    }
   }
   if (Numero > static_cast<uint32_t>(E->Capacite) && !AjouterPage(E)) {
     XiResultat = -6;
     return false;
   }
-  if (NumeroLibre) EnsembleSupprimerPosition(1, E->NumerosLibres);
 
+  if (NumeroLibre) EnsembleSupprimerPosition(1, E->NumerosLibres);
   uint8_t* Enregistrement = Adresse(E, Numero);
   std::memcpy(Enregistrement, E->EnregistrementTravail, static_cast<size_t>(E->TailleEnregistrement));
-  ++PageDe(E, Numero).EnUsage;
-  // Below the smallest free number every number is in use, so index 0 takes it at its own place.
-  InsererNumero(E->Index[0], Numero, Numero, Nombre);
-  for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
-    TypeIndexXi& Index = E->Index[i];
-    const uint32_t Position =
-        Index.Unique ? Positions[i] : Rechercher(E, i, E->EnregistrementTravail, Numero, false);
-    InsererNumero(Index, Position, Numero, Nombre);
-  }
+  MarquerOccupe(E, Numero, true);
+  for (int32_t i = 0; i < E->NombreDescripteurs; ++i) InsererNumero(E->Index[i], Positions[i], Numero, Nombre);
   ++E->NombreEnregistrements;
   E->NumeroCourant = Numero;
   E->EnregistrementStocke = Enregistrement;
@@ -688,13 +901,22 @@ bool XiModifier(void* Table) {
   }
   uint8_t* Stocke = Adresse(E, Numero);
   E->EnregistrementStocke = Stocke;
+  // The moves are worked out and their memory found before any index changes.
+  TParIndex Anciennes(E->NombreDescripteurs), Nouvelles(E->NombreDescripteurs);
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
     TypeIndexXi& Index = E->Index[i];
+    Anciennes[i] = 0;
     if (ComparerDansIndex(Index, Stocke, E->EnregistrementTravail) == 0) continue;
-    const uint32_t Ancienne = Rechercher(E, i, Stocke, Numero, true);
-    const uint32_t Nouvelle = Rechercher(E, i, E->EnregistrementTravail, Numero, false);
-    DeplacerNumero(Index, Ancienne, Nouvelle);
+    Anciennes[i] = Rechercher(E, i, Stocke, Numero, true);
+    Nouvelles[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false);
+    if (!PreparerIndex(Index)) {
+      XiResultat = -6;
+      return false;
+    }
   }
+  const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
+    if (Anciennes[i] != 0) DeplacerNumero(E->Index[i], Anciennes[i], Nouvelles[i], Nombre);
   std::memcpy(Stocke, E->EnregistrementTravail, static_cast<size_t>(E->TailleEnregistrement));
   E->IndexCourant = -1;
   XiResultat = 0;
@@ -715,10 +937,9 @@ bool XiSupprimer(void* Table) {
 
   uint8_t* Stocke = Adresse(E, Numero);
   std::memcpy(E->EnregistrementTravail, Stocke, static_cast<size_t>(E->TailleEnregistrement));
-  // The entries are taken out before the free numbers change: the search in index 0 bounds the
-  // record's place by the count of free numbers below it.
-  for (int32_t i = 0; i < E->NombreDescripteurs; ++i)
-    RetirerNumero(E->Index[i], Rechercher(E, i, Stocke, Numero, true), Nombre);
+  // The entries are taken out before the free numbers change: the place of a record in index 0 is
+  // worked out from the free numbers below it.
+  for (int32_t i = 0; i < E->NombreDescripteurs; ++i) RetirerNumero(E->Index[i], Rechercher(E, i, Stocke, Numero, true));
   --E->NombreEnregistrements;
 
   if (Numero < PlusHaut) {
@@ -731,7 +952,7 @@ bool XiSupprimer(void* Table) {
   }
 
   std::memset(Stocke, 0, static_cast<size_t>(E->TailleEnregistrement));
-  --PageDe(E, Numero).EnUsage;
+  MarquerOccupe(E, Numero, false);
   while (E->NombrePages > 0 && E->Pages[E->NombrePages - 1].EnUsage == 0) RetirerDernierePage(E);
 
   E->NumeroCourant = 0;

@@ -32,21 +32,32 @@ struct TypePartieCleXi {
   int32_t Taille;
 };
 
-// One index: its key, its record numbers in index order (the first NombreEnregistrements entries in
-// use, the others 0), and the position last found or positioned on (0 when none).
+// A block of an index's record numbers; private to the engine.
+struct TypeBlocXi;
+
+// One index: its key, its record numbers in index order, and the position last found or positioned
+// on (0 when none). The numbers are held in blocks of at most 512 entries, Debuts[b] entries coming
+// before block b, so that an insertion or a deletion moves a few hundred entries and not the whole
+// index; a spare block lets an insertion split a full block without allocating.
 struct TypeIndexXi {
   int32_t NombreParties;
   TypePartieCleXi* Parties;
   uint32_t PositionRetenue;
-  uint32_t* Numeros;
-  int32_t NumerosAlloues;  // entries allocated, at least the table's capacity
+  TypeBlocXi** Blocs;
+  uint32_t* Debuts;
+  int32_t NombreBlocs;
+  int32_t BlocsAlloues;   // room in Blocs and Debuts
+  TypeBlocXi* BlocDeReserve;
+  int32_t BlocCurseur;    // block of the last position looked up: walks step without searching
   bool Unique;
 };
 
-// One page of records: the records in use in it and its zero-filled bytes.
+// One page of records: the records in use in it, its zero-filled bytes, and one bit per slot telling
+// whether that record is in use (stored after the bytes, in the same block).
 struct TypePageXi {
   int32_t EnUsage;
   uint8_t* Octets;
+  uint64_t* Occupes;
 };
 
 // The control record of a table. Record N lives in page (N − 1) div EnregistrementsParPage, slot
@@ -132,10 +143,12 @@ uint32_t XiPositionEnregistrement(void* Table, uint32_t N, int32_t I);
 
 // Inserts the working record under the smallest free number (or record count + 1); it becomes the
 // current record. XiResultat 1; -1 table full; -2 key already in unique index XiIndexEnDoublon;
-// -6 no memory for its page. A refusal changes neither the table nor the current record.
+// -6 no memory for its page or its index entries. A refusal changes neither the table nor the
+// current record.
 bool XiInserer(void* Table);
 // Replaces the current record by the working record, moving it in the indexes whose key changed.
-// XiResultat 0; -4 no valid current record; -5 key already in unique index XiIndexEnDoublon.
+// XiResultat 0; -4 no valid current record; -5 key already in unique index XiIndexEnDoublon; -6 no
+// memory for the index entries (nothing changed).
 bool XiModifier(void* Table);
 // Deletes the current record, frees its number and zero-fills the working record. XiResultat 0;
 // -3 no valid current record. The current index and position stay: XiAllerAuSuivant then goes to the

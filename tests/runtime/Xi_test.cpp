@@ -635,7 +635,6 @@ TEST_F(Xi, SansMemoirePourLaPageLInsertionRendMoinsSixEtNeChangeRien) {
     const bool Insere = XiInserer(Table);
     XiDefinirAllocation(nullptr);
     if (Insere) {
-      EXPECT_GE(Echec, 3);  // index 0, index 1, pages array, page bytes: at least the page bytes
       EXPECT_EQ(XiNumeroCourant(Table), 257u);
       EXPECT_EQ(XiEntete(Table)->NombrePages, 2);
       break;
@@ -733,17 +732,20 @@ TEST(XiComparaisons, TableDesRoutines) {
 
 // ---- The engine against a model -----------------------------------------------------------------
 
-// Random insertions, modifications and deletions over several pages, checked after each step
-// against a plain model: numbers, free numbers and the order of every index.
+// Random insertions, modifications and deletions, checked against a plain model: numbers, free
+// numbers, pages and the order of every index. The table grows to a few thousand records over many
+// pages and index blocks, then shrinks again, so that pages and blocks are added, split, merged and
+// removed.
 TEST(XiModele, OperationsAleatoires) {
   struct TGrand {
     uint32_t Id;
     uint8_t Nom[6];
-    uint8_t Remplissage[8192 - 10];
+    uint8_t Remplissage[1024 - 10];
   };
   TGrand* T = nullptr;
   XiCreer(T, 0, 2);
-  ASSERT_EQ(XiEntete(T)->EnregistrementsParPage, 32);
+  constexpr uint32_t ParPage = 256;
+  ASSERT_EQ(XiEntete(T)->EnregistrementsParPage, static_cast<int32_t>(ParPage));
   XiDefinirIndex(T, 1, 1, true);
   XiDefinirPartieCle(T, 1, 1, &T->Id, 4, ComparerCardinal);
   XiDefinirIndex(T, 2, 2, false);
@@ -751,6 +753,7 @@ TEST(XiModele, OperationsAleatoires) {
   XiDefinirPartieCle(T, 2, 2, &T->Id, 4, ComparerCardinalDecroissant);
 
   std::map<uint32_t, std::pair<uint32_t, std::string>> Modele;  // number -> (id, name)
+  size_t MaximumAtteint = 0;
   std::mt19937 Alea(7);
   auto NomAuHasard = [&] {
     const char* Lettres = "aAbBe\xE9";
@@ -777,10 +780,13 @@ TEST(XiModele, OperationsAleatoires) {
     return Champ;
   };
 
-  for (int Etape = 0; Etape < 1500; ++Etape) {
-    const uint32_t Choix = Alea() % 10;
-    if (Choix < 5 || Modele.empty()) {
-      const uint32_t Id = Alea() % 400;
+  constexpr int Etapes = 8000;
+  constexpr uint32_t Ids = 6000;
+  for (int Etape = 0; Etape < Etapes; ++Etape) {
+    const uint32_t Choix = Alea() % 20;
+    const bool Croissance = Etape < Etapes / 2;
+    if (Choix < (Croissance ? 14u : 3u) || Modele.empty()) {
+      const uint32_t Id = Alea() % Ids;
       const std::string Nom = NomAuHasard();
       Ecrire(Id, Nom);
       uint32_t Attendu = 1;
@@ -799,8 +805,8 @@ TEST(XiModele, OperationsAleatoires) {
       const uint32_t n = It->first;
       for (int32_t I = 0; I < 3; ++I) XiPositionner(T, I, 1 + Alea() % static_cast<uint32_t>(Modele.size()));
       ASSERT_TRUE(XiAllerA(T, n));
-      if (Choix < 8) {
-        const uint32_t Id = Alea() % 2 ? It->second.first : Alea() % 400;
+      if (Choix < (Croissance ? 17u : 9u)) {
+        const uint32_t Id = Alea() % 2 ? It->second.first : Alea() % Ids;
         const std::string Nom = NomAuHasard();
         Ecrire(Id, Nom);
         const bool Pris = IdPris(Id, n);
@@ -823,7 +829,9 @@ TEST(XiModele, OperationsAleatoires) {
       for (uint32_t n = 1; n < Attendus.back(); ++n)
         if (!Modele.count(n)) LibresAttendus.push_back(n);
     ASSERT_EQ(Libres, LibresAttendus) << Etape;
-    ASSERT_EQ(E->NombrePages, Attendus.empty() ? 0 : static_cast<int32_t>((Attendus.back() + 31) / 32)) << Etape;
+    ASSERT_EQ(E->NombrePages, Attendus.empty() ? 0 : static_cast<int32_t>((Attendus.back() + ParPage - 1) / ParPage))
+        << Etape;
+    if (Etape % 50 != 0 && Etape != Etapes - 1) continue;
 
     // Every index, in its order.
     V ParId = Attendus, ParNom = Attendus;
@@ -836,10 +844,19 @@ TEST(XiModele, OperationsAleatoires) {
     });
     const V* Ordres[] = {&Attendus, &ParId, &ParNom};
     for (int32_t I = 0; I < 3; ++I) {
-      V Lus(E->Index[I].Numeros, E->Index[I].Numeros + E->NombreEnregistrements);
+      V Lus;
+      for (uint32_t P = 1; P <= Modele.size(); ++P) {
+        XiPositionner(T, I, P);
+        Lus.push_back(XiNumeroCourant(T));
+      }
       ASSERT_EQ(Lus, *Ordres[I]) << "index " << I << " étape " << Etape;
+      // Every record is found where the index holds it.
+      for (uint32_t P = 1; P <= Modele.size(); P += 7) ASSERT_EQ(XiPositionEnregistrement(T, Lus[P - 1], I), P);
     }
+    MaximumAtteint = std::max(MaximumAtteint, Modele.size());
   }
+  EXPECT_GT(MaximumAtteint, 1500u);  // several index blocks and pages
+  EXPECT_LT(Modele.size(), 1000u);
   XiLiberer(T);
 }
 
