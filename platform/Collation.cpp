@@ -41,13 +41,19 @@ struct TypeCollateurThread {
   // True when the byte yields the same collation elements whatever its neighbours, so two equal
   // bytes at the same place leave the comparison where it was.
   bool SansContexte[256] = {};
-
-  ~TypeCollateurThread() {
-    if (Collateur != nullptr) ucol_close(Collateur);
-  }
 };
 
-thread_local TypeCollateurThread CollateurThread;
+// Trivially destructible, so the hot path reaches it without a guard; the collator is closed at the
+// thread's end by a second object, made when the first collator is opened.
+thread_local constinit TypeCollateurThread CollateurThread{};
+
+struct TypeFermetureCollateur {
+  ~TypeFermetureCollateur() {
+    if (CollateurThread.Collateur != nullptr) ucol_close(CollateurThread.Collateur);
+    CollateurThread.Collateur = nullptr;
+  }
+};
+thread_local TypeFermetureCollateur FermetureCollateur;
 
 UCollator* OuvrirCollateur(const char* Locale, UCollationStrength Force) {
   UErrorCode Erreur = U_ZERO_ERROR;
@@ -156,6 +162,7 @@ void Preparer(TypeCollateurThread& Etat) {
     std::lock_guard<std::mutex> Verrou(VerrouLocale);
     std::memcpy(Locale, LocaleCourante, sizeof Locale);
   }
+  static_cast<void>(&FermetureCollateur);  // registers the closing at the thread's end
   if (Etat.Collateur != nullptr) ucol_close(Etat.Collateur);
   Etat.Collateur = OuvrirCollateur(Locale, UCOL_SECONDARY);
   ConstruireRangs(Etat, Locale);
@@ -179,6 +186,21 @@ int ComparerParIcu(const TypeCollateurThread& Etat, const UChar* A, size_t Longu
   }
   return Signe(ucol_strcoll(Etat.Collateur, A, static_cast<int32_t>(LongueurA), B,
                             static_cast<int32_t>(LongueurB)));
+}
+
+// Kept out of line so that the fast path carries no stack buffers.
+[[gnu::noinline]] int ComparerEnUtf16(const TypeCollateurThread& Etat, const uint8_t* A, size_t LongueurA,
+                                      const uint8_t* B, size_t LongueurB) {
+  if (LongueurA <= LongueurPile && LongueurB <= LongueurPile) {
+    UChar TexteA[LongueurPile], TexteB[LongueurPile];
+    VersUtf16(A, LongueurA, TexteA);
+    VersUtf16(B, LongueurB, TexteB);
+    return ComparerParIcu(Etat, TexteA, LongueurA, TexteB, LongueurB);
+  }
+  std::vector<UChar> TexteA(LongueurA), TexteB(LongueurB);
+  VersUtf16(A, LongueurA, TexteA.data());
+  VersUtf16(B, LongueurB, TexteB.data());
+  return ComparerParIcu(Etat, TexteA.data(), LongueurA, TexteB.data(), LongueurB);
 }
 
 }  // namespace
@@ -232,16 +254,7 @@ int ComparerChaines1252(const uint8_t* A, size_t LongueurA, const uint8_t* B, si
     }
   }
 
-  if (LongueurA <= LongueurPile && LongueurB <= LongueurPile) {
-    UChar TexteA[LongueurPile], TexteB[LongueurPile];
-    VersUtf16(A, LongueurA, TexteA);
-    VersUtf16(B, LongueurB, TexteB);
-    return ComparerParIcu(Etat, TexteA, LongueurA, TexteB, LongueurB);
-  }
-  std::vector<UChar> TexteA(LongueurA), TexteB(LongueurB);
-  VersUtf16(A, LongueurA, TexteA.data());
-  VersUtf16(B, LongueurB, TexteB.data());
-  return ComparerParIcu(Etat, TexteA.data(), LongueurA, TexteB.data(), LongueurB);
+  return ComparerEnUtf16(Etat, A, LongueurA, B, LongueurB);
 }
 
 }  // namespace plateforme

@@ -138,21 +138,32 @@ bool PreparerIndex(TypeIndexXi& X) {
   const int32_t Alloues = std::max(8, X.BlocsAlloues * 2);
   TypeBlocXi** Blocs = AllouerZero<TypeBlocXi*>(static_cast<size_t>(Alloues));
   uint32_t* Debuts = AllouerZero<uint32_t>(static_cast<size_t>(Alloues));
-  if (Blocs == nullptr || Debuts == nullptr) {
+  uint32_t* Derniers = AllouerZero<uint32_t>(static_cast<size_t>(Alloues));
+  if (Blocs == nullptr || Debuts == nullptr || Derniers == nullptr) {
     std::free(Blocs);
     std::free(Debuts);
+    std::free(Derniers);
     return false;
   }
   if (X.NombreBlocs > 0) {
     std::memcpy(Blocs, X.Blocs, static_cast<size_t>(X.NombreBlocs) * sizeof *Blocs);
     std::memcpy(Debuts, X.Debuts, static_cast<size_t>(X.NombreBlocs) * sizeof *Debuts);
+    std::memcpy(Derniers, X.Derniers, static_cast<size_t>(X.NombreBlocs) * sizeof *Derniers);
   }
   std::free(X.Blocs);
   std::free(X.Debuts);
+  std::free(X.Derniers);
   X.Blocs = Blocs;
   X.Debuts = Debuts;
+  X.Derniers = Derniers;
   X.BlocsAlloues = Alloues;
   return true;
+}
+
+// Refreshes the last numbers of blocks b − 1 .. b + 1 after a change around block b.
+void NoterDerniers(TypeIndexXi& X, int32_t b) {
+  for (int32_t k = std::max(0, b - 1); k <= b + 1 && k < X.NombreBlocs; ++k)
+    X.Derniers[k] = X.Blocs[k]->Nombre > 0 ? X.Blocs[k]->Numeros[X.Blocs[k]->Nombre - 1] : 0;
 }
 
 // Puts block Bloc in the directory at place b, Debut entries before it.
@@ -160,6 +171,7 @@ void PlacerBloc(TypeIndexXi& X, int32_t b, TypeBlocXi* Bloc, uint32_t Debut) {
   const size_t Suivants = static_cast<size_t>(X.NombreBlocs - b);
   std::memmove(X.Blocs + b + 1, X.Blocs + b, Suivants * sizeof *X.Blocs);
   std::memmove(X.Debuts + b + 1, X.Debuts + b, Suivants * sizeof *X.Debuts);
+  std::memmove(X.Derniers + b + 1, X.Derniers + b, Suivants * sizeof *X.Derniers);
   X.Blocs[b] = Bloc;
   X.Debuts[b] = Debut;
   ++X.NombreBlocs;
@@ -171,6 +183,7 @@ void EnleverBloc(TypeIndexXi& X, int32_t b) {
   const size_t Suivants = static_cast<size_t>(X.NombreBlocs - b - 1);
   std::memmove(X.Blocs + b, X.Blocs + b + 1, Suivants * sizeof *X.Blocs);
   std::memmove(X.Debuts + b, X.Debuts + b + 1, Suivants * sizeof *X.Debuts);
+  std::memmove(X.Derniers + b, X.Derniers + b + 1, Suivants * sizeof *X.Derniers);
   --X.NombreBlocs;
   if (X.BlocDeReserve == nullptr) X.BlocDeReserve = Bloc;
   else std::free(Bloc);
@@ -212,6 +225,7 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, uint32_t Nombre)
   Bloc->Numeros[Decalage] = Numero;
   ++Bloc->Nombre;
   for (int32_t k = b + 1; k < X.NombreBlocs; ++k) ++X.Debuts[k];
+  NoterDerniers(X, b);
   X.BlocCurseur = b;
 }
 
@@ -237,8 +251,9 @@ void RetirerNumero(TypeIndexXi& X, uint32_t P) {
       EnleverBloc(X, Gauche + 1);
       return true;
     };
-    if (!(b + 1 < X.NombreBlocs && Fusionner(b)) && b > 0) Fusionner(b - 1);
+    if (!(b + 1 < X.NombreBlocs && Fusionner(b)) && b > 0 && Fusionner(b - 1)) --b;
   }
+  NoterDerniers(X, std::min(b, X.NombreBlocs - 1));
   X.BlocCurseur = 0;
 }
 
@@ -257,6 +272,7 @@ void DeplacerNumero(TypeIndexXi& X, uint32_t Ancienne, uint32_t Nouvelle, uint32
     if (c > a) std::memmove(N + a, N + a + 1, (c - a) * sizeof(uint32_t));
     else std::memmove(N + c + 1, N + c, (a - c) * sizeof(uint32_t));
     N[c] = Numero;
+    NoterDerniers(X, b);
     return;
   }
   const uint32_t Numero = Bloc->Numeros[Ancienne - 1 - Debut];
@@ -274,9 +290,11 @@ void LibererNumeros(TypeIndexXi& X) {
   for (int32_t b = 0; b < X.NombreBlocs; ++b) std::free(X.Blocs[b]);
   std::free(X.Blocs);
   std::free(X.Debuts);
+  std::free(X.Derniers);
   std::free(X.BlocDeReserve);
   X.Blocs = nullptr;
   X.Debuts = nullptr;
+  X.Derniers = nullptr;
   X.BlocDeReserve = nullptr;
   X.NombreBlocs = X.BlocsAlloues = X.BlocCurseur = 0;
 }
@@ -322,12 +340,18 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     return Reponse > 0 || (Reponse == 0 && Numero >= N);
   };
   // The first block whose last entry is not before the key, then the first such entry in it.
+  // The records are scattered over the pages: while one is compared, the two that the next step may
+  // compare are fetched.
+  const int32_t PlaceCle = X.NombreParties > 0 ? X.Parties[0].Place : 0;
+  auto Prelire = [&](uint32_t Numero) { __builtin_prefetch(Adresse(E, Numero) + PlaceCle); };
   int32_t Bas = 0, Haut = X.NombreBlocs;
   while (Bas < Haut) {
     const int32_t Milieu = Bas + (Haut - Bas) / 2;
-    const TypeBlocXi* Bloc = X.Blocs[Milieu];
-    const uint32_t Dernier = Bloc->Numeros[Bloc->Nombre - 1];
-    if (ParNumero && Dernier == N) return Trouve(X.Debuts[Milieu] + static_cast<uint32_t>(Bloc->Nombre));
+    const int32_t Gauche = Bas + (Milieu - Bas) / 2, Droite = Milieu + 1 + (Haut - Milieu - 1) / 2;
+    if (Gauche < Milieu) Prelire(X.Derniers[Gauche]);
+    if (Droite < Haut) Prelire(X.Derniers[Droite]);
+    const uint32_t Dernier = X.Derniers[Milieu];
+    if (ParNumero && Dernier == N) return Trouve(X.Debuts[Milieu] + static_cast<uint32_t>(X.Blocs[Milieu]->Nombre));
     if (PasAvant(Dernier)) Haut = Milieu;
     else Bas = Milieu + 1;
   }
@@ -337,6 +361,9 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     int32_t Avant = -1, Apres = Bloc->Nombre - 1;
     while (Apres - Avant > 1) {
       const int32_t Milieu = Avant + (Apres - Avant) / 2;
+      const int32_t Gauche = Avant + (Milieu - Avant) / 2, Droite = Milieu + (Apres - Milieu) / 2;
+      if (Gauche > Avant) Prelire(Bloc->Numeros[Gauche]);
+      if (Droite > Milieu && Droite < Apres) Prelire(Bloc->Numeros[Droite]);
       const uint32_t Numero = Bloc->Numeros[Milieu];
       if (ParNumero && Numero == N) {
         Apres = Milieu;
@@ -488,6 +515,7 @@ void Retrier(TypeEnteteTableXi* E, int32_t I) {
   size_t k = 0;
   for (int32_t b = 0; b < X.NombreBlocs; ++b)
     for (int32_t j = 0; j < X.Blocs[b]->Nombre; ++j) X.Blocs[b]->Numeros[j] = Numeros[k++];
+  for (int32_t b = 0; b < X.NombreBlocs; b += 3) NoterDerniers(X, b + 1);
   X.PositionRetenue = 0;
   if (E->IndexCourant == I) E->IndexCourant = -1;
 }
@@ -576,8 +604,12 @@ bool Parcourir(void* Table, int32_t I, FAction Action, FFiltre Filtre, bool Avec
   }
 
   bool Reponse = false;
-  for (size_t k = 0; k < Numeros.size() && !Reponse; ++k)
+  constexpr size_t Avance = 8;  // records fetched ahead of the visit: the snapshot's order is not theirs
+  for (size_t k = 0; k < Numeros.size() && !Reponse; ++k) {
+    if (k + Avance < Numeros.size() && Numeros[k + Avance] <= static_cast<uint32_t>(E->Capacite))
+      __builtin_prefetch(Adresse(E, Numeros[k + Avance]));
     if (XiAllerA(Table, Numeros[k]) && (!AvecFiltre || Filtre())) Reponse = Action();
+  }
   if (Sauver) XiDepiler(Table);
   XiTableCourante = E;
   return Reponse;

@@ -45,8 +45,9 @@ struct TypeIndexXi {
   uint32_t PositionRetenue;
   TypeBlocXi** Blocs;
   uint32_t* Debuts;
+  uint32_t* Derniers;     // last number of each block: the search between blocks opens none of them
   int32_t NombreBlocs;
-  int32_t BlocsAlloues;   // room in Blocs and Debuts
+  int32_t BlocsAlloues;   // room in Blocs, Debuts and Derniers
   TypeBlocXi* BlocDeReserve;
   int32_t BlocCurseur;    // block of the last position looked up: walks step without searching
   bool Unique;
