@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: test test-sanitize build build-sanitize deps bench run clean
+.PHONY: test test-sanitize build build-sanitize deps bench bench-xi run clean
 
 deps:
 	@scripts/install-deps
@@ -29,6 +29,12 @@ test-sanitize: build-sanitize
 
 bench: build
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b; done
+
+# The Xi engine against SQLite, measured in a Release build.
+bench-xi: deps
+	cmake -S . -B build/bench -G Ninja -DKY_WERROR=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build/bench -j $(JOBS) --target Xi_bench
+	build/bench/bench/Xi_bench
 
 run:
 	@echo "The server cannot run yet: only its foundations are built. 'make test' runs the tests."

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -653,6 +654,54 @@ TEST_F(Xi, SansMemoirePourLaPageLInsertionRendMoinsSixEtNeChangeRien) {
   XiParcourir(Table, 1, CompterAppel, &Compte, nullptr, nullptr, false);
   EXPECT_EQ(Compte, 257);
   XiLiberer(Table);
+}
+
+// A modification that moves a record between index blocks may need a block; without memory it
+// answers -6 and changes nothing.
+TEST_F(Xi, SansMemoireLaModificationRendMoinsSixEtNeChangeRien) {
+  // 513 records in key order: the 513th opened a second block in every index with the spare one.
+  for (uint32_t i = 1; i <= 513; ++i) {
+    char Nom[8];
+    std::snprintf(Nom, sizeof Nom, "n%04u", i);
+    ASSERT_EQ(Inserer(i, Nom), 1);
+  }
+  ASSERT_TRUE(XiAllerA(T, 1));
+  EcrireNom(*T, "zz");
+  AppelsAvantEchec = 0;
+  XiDefinirAllocation(AllouerJusquA);
+  EXPECT_FALSE(XiModifier(T));
+  XiDefinirAllocation(nullptr);
+  EXPECT_EQ(XiResultat, -6);
+  EXPECT_EQ(LireNom(*T), "zz");  // the working record keeps the edit, the table does not have it
+  EXPECT_EQ(XiPositionEnregistrement(T, 1, ParNom), 1u);
+  ASSERT_TRUE(XiAllerA(T, 1));
+  EXPECT_EQ(LireNom(*T), "n0001");
+  EcrireNom(*T, "zz");
+  EXPECT_TRUE(XiModifier(T));
+  EXPECT_EQ(XiPositionEnregistrement(T, 1, ParNom), 513u);
+}
+
+// A copy that runs out of memory at any point answers -6, leaves no copy and leaks nothing.
+TEST_F(Xi, SansMemoireLaCopieRendMoinsSix) {
+  for (uint32_t i = 1; i <= 600; ++i) ASSERT_EQ(Inserer(i, "n" + std::to_string(i % 7)), 1);
+  ASSERT_TRUE(XiAllerA(T, 5));
+  for (int Echec = 0;; ++Echec) {
+    TPersonne* Copie = reinterpret_cast<TPersonne*>(1);
+    AppelsAvantEchec = Echec;
+    XiDefinirAllocation(AllouerJusquA);
+    XiDupliquer(T, Copie);
+    XiDefinirAllocation(nullptr);
+    if (XiResultat == 0) {
+      ASSERT_NE(Copie, nullptr);
+      EXPECT_EQ(XiNumeroCourant(Copie), 5u);
+      EXPECT_EQ(XiNombreEnregistrements(Copie), 600);
+      XiLiberer(Copie);
+      break;
+    }
+    ASSERT_LT(Echec, 100);
+    EXPECT_EQ(XiResultat, -6);
+    EXPECT_EQ(Copie, nullptr);
+  }
 }
 
 // The status is per thread: another thread reads its own.
