@@ -38,8 +38,8 @@ struct TCharge {
 };
 
 std::string NomNumero(uint32_t k) {
-  static const char* Syllabes[] = {"du", "ma", "ber", "ni", "ro", "l\xE9", "che", "van", "mo", "ri",
-                                   "sa", "th\xE9", "gau", "pe", "lin", "da", "fo", "qui", "zel", "bo"};
+  static const char* Syllabes[] = {"du", "ma",     "ber", "ni", "ro",  "l\xE9", "che", "van", "mo",  "ri",
+                                   "sa", "th\xE9", "gau", "pe", "lin", "da",    "fo",  "qui", "zel", "bo"};
   std::string Nom;
   for (int s = 0; s < 4; ++s, k /= 20) Nom += Syllabes[k % 20];
   Nom[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(Nom[0])));
@@ -187,7 +187,9 @@ void Verifier(int Code, sqlite3* Base, const char* Quoi) {
 void ExecuterSqlite(const TCharge& C, std::vector<TMesure>& Mesures) {
   sqlite3* Base = nullptr;
   Verifier(sqlite3_open(":memory:", &Base), Base, "open");
-  auto Executer = [&](const char* Sql) { Verifier(sqlite3_exec(Base, Sql, nullptr, nullptr, nullptr), Base, Sql); };
+  auto Executer = [&](const char* Sql) {
+    Verifier(sqlite3_exec(Base, Sql, nullptr, nullptr, nullptr), Base, Sql);
+  };
   Executer("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
   Executer("CREATE TABLE fiche(id INTEGER NOT NULL, nom TEXT NOT NULL COLLATE NOCASE, donnees BLOB);");
   Executer("CREATE UNIQUE INDEX fiche_id ON fiche(id);");
@@ -284,7 +286,8 @@ void ExecuterSqlite(const TCharge& C, std::vector<TMesure>& Mesures) {
       });
     }
   }
-  for (sqlite3_stmt* Requete : {Inserer, ChercherId, ChercherNom, Modifier, Supprimer, ParcourirId, ParcourirNom})
+  for (sqlite3_stmt* Requete :
+       {Inserer, ChercherId, ChercherNom, Modifier, Supprimer, ParcourirId, ParcourirNom})
     sqlite3_finalize(Requete);
   sqlite3_close(Base);
 }
@@ -315,8 +318,8 @@ int main(int argc, char** argv) {
     ExecuterSqlite(Charge, Mesures);
   }
 
-  std::printf("Xi against SQLite :memory:, %u records of %zu bytes, best of %d runs\n", Nombre, sizeof(TFiche),
-              Essais);
+  std::printf("Xi against SQLite :memory:, %u records of %zu bytes, best of %d runs\n", Nombre,
+              sizeof(TFiche), Essais);
   std::printf("%-36s %14s %14s %10s\n", "operation", "Xi op/s", "SQLite op/s", "Xi/SQLite");
   bool Coherent = true;
   for (const TMesure& M : Mesures) {

@@ -173,7 +173,9 @@ void VersUtf16(const uint8_t* Source, size_t Longueur, UChar* Destination) {
   for (size_t i = 0; i < Longueur; ++i) Destination[i] = Windows1252VersUtf16(Source[i]);
 }
 
-int Signe(int Valeur) { return (Valeur > 0) - (Valeur < 0); }
+int Signe(int Valeur) {
+  return (Valeur > 0) - (Valeur < 0);
+}
 
 int ComparerParIcu(const TypeCollateurThread& Etat, const UChar* A, size_t LongueurA, const UChar* B,
                    size_t LongueurB) {
@@ -184,8 +186,8 @@ int ComparerParIcu(const TypeCollateurThread& Etat, const UChar* A, size_t Longu
       if (A[i] != B[i]) return A[i] < B[i] ? -1 : 1;
     return LongueurA == LongueurB ? 0 : (LongueurA < LongueurB ? -1 : 1);
   }
-  return Signe(ucol_strcoll(Etat.Collateur, A, static_cast<int32_t>(LongueurA), B,
-                            static_cast<int32_t>(LongueurB)));
+  return Signe(
+      ucol_strcoll(Etat.Collateur, A, static_cast<int32_t>(LongueurA), B, static_cast<int32_t>(LongueurB)));
 }
 
 // Kept out of line so that the fast path carries no stack buffers.

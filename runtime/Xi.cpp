@@ -70,7 +70,9 @@ TypePlace PlaceDe(const TypeEnteteTableXi* E, uint32_t N) {
   return {&E->Pages[(N - 1) / ParPage], (N - 1) % ParPage};
 }
 
-bool IndexValide(const TypeEnteteTableXi* E, int32_t I) { return I >= 0 && I < E->NombreDescripteurs; }
+bool IndexValide(const TypeEnteteTableXi* E, int32_t I) {
+  return I >= 0 && I < E->NombreDescripteurs;
+}
 
 int ComparerDansIndex(const TypeIndexXi& Index, const uint8_t* A, const uint8_t* B) {
   for (int32_t p = 0; p < Index.NombreParties; ++p) {
@@ -92,8 +94,10 @@ bool NumeroValide(const TypeEnteteTableXi* E, uint32_t N) {
 void MarquerOccupe(const TypeEnteteTableXi* E, uint32_t N, bool Occupe) {
   const TypePlace Place = PlaceDe(E, N);
   const uint64_t Bit = uint64_t{1} << (Place.Case % 64);
-  if (Occupe) Place.Page->Occupes[Place.Case / 64] |= Bit;
-  else Place.Page->Occupes[Place.Case / 64] &= ~Bit;
+  if (Occupe)
+    Place.Page->Occupes[Place.Case / 64] |= Bit;
+  else
+    Place.Page->Occupes[Place.Case / 64] &= ~Bit;
   Place.Page->EnUsage += Occupe ? 1 : -1;
 }
 
@@ -114,11 +118,13 @@ constexpr int32_t EntreesParBloc = 512;
 // neighbours when a walk steps, else a binary search over the starts of the blocks.
 int32_t TrouverBloc(TypeIndexXi& X, uint32_t P) {
   auto Contient = [&](int32_t b) {
-    return b >= 0 && b < X.NombreBlocs && X.Debuts[b] < P && P <= X.Debuts[b] + static_cast<uint32_t>(X.Blocs[b]->Nombre);
+    return b >= 0 && b < X.NombreBlocs && X.Debuts[b] < P &&
+           P <= X.Debuts[b] + static_cast<uint32_t>(X.Blocs[b]->Nombre);
   };
   for (int32_t b : {X.BlocCurseur, X.BlocCurseur + 1, X.BlocCurseur - 1})
     if (Contient(b)) return X.BlocCurseur = b;
-  const int32_t b = static_cast<int32_t>(std::upper_bound(X.Debuts, X.Debuts + X.NombreBlocs, P - 1) - X.Debuts) - 1;
+  const int32_t b =
+      static_cast<int32_t>(std::upper_bound(X.Debuts, X.Debuts + X.NombreBlocs, P - 1) - X.Debuts) - 1;
   return X.BlocCurseur = b;
 }
 
@@ -185,8 +191,10 @@ void EnleverBloc(TypeIndexXi& X, int32_t b) {
   std::memmove(X.Debuts + b, X.Debuts + b + 1, Suivants * sizeof *X.Debuts);
   std::memmove(X.Derniers + b, X.Derniers + b + 1, Suivants * sizeof *X.Derniers);
   --X.NombreBlocs;
-  if (X.BlocDeReserve == nullptr) X.BlocDeReserve = Bloc;
-  else std::free(Bloc);
+  if (X.BlocDeReserve == nullptr)
+    X.BlocDeReserve = Bloc;
+  else
+    std::free(Bloc);
 }
 
 TypeBlocXi* PrendreReserve(TypeIndexXi& X) {
@@ -212,7 +220,8 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, uint32_t Nombre)
       constexpr int32_t Moitie = EntreesParBloc / 2;
       TypeBlocXi* Haut = PrendreReserve(X);
       Haut->Nombre = EntreesParBloc - Moitie;
-      std::memcpy(Haut->Numeros, Bloc->Numeros + Moitie, static_cast<size_t>(Haut->Nombre) * sizeof(uint32_t));
+      std::memcpy(Haut->Numeros, Bloc->Numeros + Moitie,
+                  static_cast<size_t>(Haut->Nombre) * sizeof(uint32_t));
       Bloc->Nombre = Moitie;
       PlacerBloc(X, b + 1, Haut, X.Debuts[b] + Moitie);
       if (Decalage > static_cast<uint32_t>(Moitie)) ++b;
@@ -269,8 +278,10 @@ void DeplacerNumero(TypeIndexXi& X, uint32_t Ancienne, uint32_t Nouvelle, uint32
     uint32_t* N = Bloc->Numeros;
     const uint32_t a = Ancienne - 1 - Debut, c = Cible - 1 - Debut;
     const uint32_t Numero = N[a];
-    if (c > a) std::memmove(N + a, N + a + 1, (c - a) * sizeof(uint32_t));
-    else std::memmove(N + c + 1, N + c, (a - c) * sizeof(uint32_t));
+    if (c > a)
+      std::memmove(N + a, N + a + 1, (c - a) * sizeof(uint32_t));
+    else
+      std::memmove(N + c + 1, N + c, (a - c) * sizeof(uint32_t));
     N[c] = Numero;
     NoterDerniers(X, b);
     return;
@@ -331,7 +342,8 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
   if (I == 0) {
     if (N == 0) return Trouve(0);
     const uint32_t Position = N - static_cast<uint32_t>(EnsemblePositionValeur(N, E->NumerosLibres) - 1);
-    if (!ParNumero || (Position >= 1 && Position <= Nombre && Entree(X, Position) == N)) return Trouve(Position);
+    if (!ParNumero || (Position >= 1 && Position <= Nombre && Entree(X, Position) == N))
+      return Trouve(Position);
   }
 
   // True when the entry is not before (Cle, N).
@@ -351,9 +363,12 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     if (Gauche < Milieu) Prelire(X.Derniers[Gauche]);
     if (Droite < Haut) Prelire(X.Derniers[Droite]);
     const uint32_t Dernier = X.Derniers[Milieu];
-    if (ParNumero && Dernier == N) return Trouve(X.Debuts[Milieu] + static_cast<uint32_t>(X.Blocs[Milieu]->Nombre));
-    if (PasAvant(Dernier)) Haut = Milieu;
-    else Bas = Milieu + 1;
+    if (ParNumero && Dernier == N)
+      return Trouve(X.Debuts[Milieu] + static_cast<uint32_t>(X.Blocs[Milieu]->Nombre));
+    if (PasAvant(Dernier))
+      Haut = Milieu;
+    else
+      Bas = Milieu + 1;
   }
   uint32_t Position = Nombre + 1;
   if (Bas < X.NombreBlocs) {
@@ -369,8 +384,10 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
         Apres = Milieu;
         break;
       }
-      if (PasAvant(Numero)) Apres = Milieu;
-      else Avant = Milieu;
+      if (PasAvant(Numero))
+        Apres = Milieu;
+      else
+        Avant = Milieu;
     }
     Position = X.Debuts[Bas] + static_cast<uint32_t>(Apres) + 1;
     X.BlocCurseur = Bas;
@@ -396,8 +413,8 @@ bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict) {
   if (N != 0 && N <= static_cast<uint32_t>(E->Capacite)) {
     uint8_t* Enregistrement = Adresse(E, N);
     E->EnregistrementStocke = Enregistrement;
-    XiResultat = E->IndexCourant == -1 ||
-                         ComparerDansIndex(E->Index[E->IndexCourant], E->EnregistrementTravail, Enregistrement) == 0
+    XiResultat = E->IndexCourant == -1 || ComparerDansIndex(E->Index[E->IndexCourant],
+                                                            E->EnregistrementTravail, Enregistrement) == 0
                      ? 1
                      : 2;
     std::memcpy(E->EnregistrementTravail, Enregistrement, static_cast<size_t>(E->TailleEnregistrement));
@@ -432,8 +449,9 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P) {
 uint32_t PositionDansIndex(TypeEnteteTableXi* E, int32_t I) {
   if (!IndexValide(E, I)) return 0;
   if (I == E->IndexCourant) return E->PositionCourante;
-  E->PositionCourante =
-      E->EnregistrementStocke != nullptr ? Rechercher(E, I, E->EnregistrementStocke, E->NumeroCourant, true) : 0;
+  E->PositionCourante = E->EnregistrementStocke != nullptr
+                            ? Rechercher(E, I, E->EnregistrementStocke, E->NumeroCourant, true)
+                            : 0;
   E->IndexCourant = I;
   return E->PositionCourante;
 }
@@ -445,7 +463,9 @@ size_t MotsOccupation(const TypeEnteteTableXi* E) {
 }
 
 // Offset of the occupancy bits in a page's block, after the records.
-size_t DebutOccupation(const TypeEnteteTableXi* E) { return (static_cast<size_t>(E->TaillePage) + 7) & ~size_t{7}; }
+size_t DebutOccupation(const TypeEnteteTableXi* E) {
+  return (static_cast<size_t>(E->TaillePage) + 7) & ~size_t{7};
+}
 
 // Adds one zero-filled page at the end. False when memory is exhausted, the table unchanged.
 bool AjouterPage(TypeEnteteTableXi* E) {
@@ -490,7 +510,8 @@ int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, uint32_t* Positio
     if (Positions != nullptr) Positions[i] = Position;
     if (Position > Nombre) continue;
     const uint32_t Autre = Entree(Index, Position);
-    if (Autre != Numero && ComparerDansIndex(Index, Adresse(E, Autre), E->EnregistrementTravail) == 0) return i;
+    if (Autre != Numero && ComparerDansIndex(Index, Adresse(E, Autre), E->EnregistrementTravail) == 0)
+      return i;
   }
   return 0;
 }
@@ -529,7 +550,9 @@ int32_t LargeurLue(TypeComparaisonXi Comparer) {
   return 0;
 }
 
-int ComparerPartiesVides(const void*, const void*, int32_t) { return 0; }
+int ComparerPartiesVides(const void*, const void*, int32_t) {
+  return 0;
+}
 
 // ---- Freeing --------------------------------------------------------------------------------------
 
@@ -615,7 +638,9 @@ bool Parcourir(void* Table, int32_t I, FAction Action, FFiltre Filtre, bool Avec
   return Reponse;
 }
 
-bool AppelerMethode(void* Objet, void* Argument) { return static_cast<TAppelRoutine*>(Objet)->Appeler(Argument); }
+bool AppelerMethode(void* Objet, void* Argument) {
+  return static_cast<TAppelRoutine*>(Objet)->Appeler(Argument);
+}
 
 template <typename T>
 T Lire(const void* Adresse) {
@@ -758,7 +783,8 @@ void XiDupliquer(const void* Source, void*& Copie) {
     C->Index = AllouerZero<TypeIndexXi>(static_cast<size_t>(S->NombreDescripteurs));
     C->Pages = AllouerZero<TypePageXi>(static_cast<size_t>(S->PagesAllouees));
     C->NumerosSauves = new (std::nothrow) TPile;
-    Complet = C->Index != nullptr && (C->Pages != nullptr || S->PagesAllouees == 0) && C->NumerosSauves != nullptr;
+    Complet =
+        C->Index != nullptr && (C->Pages != nullptr || S->PagesAllouees == 0) && C->NumerosSauves != nullptr;
     if (C->Pages != nullptr) C->PagesAllouees = S->PagesAllouees;
     for (int32_t i = 0; Complet && i < S->NombreDescripteurs; ++i) {
       const TypeIndexXi& Origine = S->Index[i];
@@ -767,9 +793,11 @@ void XiDupliquer(const void* Source, void*& Copie) {
       Index.PositionRetenue = Origine.PositionRetenue;
       Index.Unique = Origine.Unique;
       Index.Parties = AllouerZero<TypePartieCleXi>(static_cast<size_t>(Origine.NombreParties));
-      Complet = Index.Parties != nullptr && RemplirNumeros(Index, NumerosDe(Origine, S->NombreEnregistrements));
+      Complet =
+          Index.Parties != nullptr && RemplirNumeros(Index, NumerosDe(Origine, S->NombreEnregistrements));
       if (Complet && Origine.NombreParties > 0)
-        std::memcpy(Index.Parties, Origine.Parties, static_cast<size_t>(Origine.NombreParties) * sizeof(TypePartieCleXi));
+        std::memcpy(Index.Parties, Origine.Parties,
+                    static_cast<size_t>(Origine.NombreParties) * sizeof(TypePartieCleXi));
     }
     const size_t TaillePage = DebutOccupation(S) + MotsOccupation(S) * sizeof(uint64_t);
     for (int32_t p = 0; Complet && p < S->NombrePages; ++p) {
@@ -817,7 +845,9 @@ bool XiPositionner(void* Table, int32_t I, uint32_t P) {
   return Positionner(E, I, P);
 }
 
-bool XiAllerAuPremier(void* Table, int32_t I) { return XiPositionner(Table, I, 1); }
+bool XiAllerAuPremier(void* Table, int32_t I) {
+  return XiPositionner(Table, I, 1);
+}
 
 bool XiAllerAuDernier(void* Table, int32_t I) {
   TypeEnteteTableXi* E = Entete(Table);
@@ -909,7 +939,8 @@ bool XiInserer(void* Table) {
   uint8_t* Enregistrement = Adresse(E, Numero);
   std::memcpy(Enregistrement, E->EnregistrementTravail, static_cast<size_t>(E->TailleEnregistrement));
   MarquerOccupe(E, Numero, true);
-  for (int32_t i = 0; i < E->NombreDescripteurs; ++i) InsererNumero(E->Index[i], Positions[i], Numero, Nombre);
+  for (int32_t i = 0; i < E->NombreDescripteurs; ++i)
+    InsererNumero(E->Index[i], Positions[i], Numero, Nombre);
   ++E->NombreEnregistrements;
   E->NumeroCourant = Numero;
   E->EnregistrementStocke = Enregistrement;
@@ -971,7 +1002,8 @@ bool XiSupprimer(void* Table) {
   std::memcpy(E->EnregistrementTravail, Stocke, static_cast<size_t>(E->TailleEnregistrement));
   // The entries are taken out before the free numbers change: the place of a record in index 0 is
   // worked out from the free numbers below it.
-  for (int32_t i = 0; i < E->NombreDescripteurs; ++i) RetirerNumero(E->Index[i], Rechercher(E, i, Stocke, Numero, true));
+  for (int32_t i = 0; i < E->NombreDescripteurs; ++i)
+    RetirerNumero(E->Index[i], Rechercher(E, i, Stocke, Numero, true));
   --E->NombreEnregistrements;
 
   if (Numero < PlusHaut) {
@@ -996,7 +1028,9 @@ bool XiSupprimer(void* Table) {
 
 // ---- Current record and saved numbers -----------------------------------------------------------
 
-uint32_t XiNumeroCourant(const void* Table) { return Entete(Table)->NumeroCourant; }
+uint32_t XiNumeroCourant(const void* Table) {
+  return Entete(Table)->NumeroCourant;
+}
 
 int32_t XiNombreEnregistrements(const void* Table) {
   return Table == nullptr ? 0 : Entete(Table)->NombreEnregistrements;
@@ -1022,18 +1056,20 @@ bool XiDepiler(void* Table) {
 bool XiParcourir(void* Table, int32_t I, TypeRoutineXi Action, void* ArgumentAction, TypeRoutineXi Filtre,
                  void* ArgumentFiltre, bool Sauver) {
   return Parcourir(
-      Table, I, [&] { return Action(ArgumentAction); }, [&] { return Filtre(ArgumentFiltre); }, Filtre != nullptr,
-      Sauver);
+      Table, I, [&] { return Action(ArgumentAction); }, [&] { return Filtre(ArgumentFiltre); },
+      Filtre != nullptr, Sauver);
 }
 
-bool XiParcourirMethode(void* Table, int32_t I, TypeMethodeXi Action, void* ArgumentAction, TypeMethodeXi Filtre,
-                        void* ArgumentFiltre, bool Sauver) {
+bool XiParcourirMethode(void* Table, int32_t I, TypeMethodeXi Action, void* ArgumentAction,
+                        TypeMethodeXi Filtre, void* ArgumentFiltre, bool Sauver) {
   return Parcourir(
       Table, I, [&] { return Action.Routine(Action.Objet, ArgumentAction); },
       [&] { return Filtre.Routine(Filtre.Objet, ArgumentFiltre); }, Filtre.Routine != nullptr, Sauver);
 }
 
-bool ToujoursVrai(void*) { return true; }
+bool ToujoursVrai(void*) {
+  return true;
+}
 
 bool CompterAppel(void* Compteur) {
   int32_t Valeur;
@@ -1065,19 +1101,25 @@ int ComparerChainesCourtes(const void* A, const void* B, int32_t Taille) {
                                          std::min<size_t>(b[0], Place));
 }
 
-int ComparerOctet(const void* A, const void* B, int32_t) { return Ordre(Lire<uint8_t>(A), Lire<uint8_t>(B)); }
+int ComparerOctet(const void* A, const void* B, int32_t) {
+  return Ordre(Lire<uint8_t>(A), Lire<uint8_t>(B));
+}
 
 int ComparerOctetDecroissant(const void* A, const void* B, int32_t) {
   return Ordre(Lire<uint8_t>(B), Lire<uint8_t>(A));
 }
 
-int ComparerCardinal(const void* A, const void* B, int32_t) { return Ordre(Lire<uint32_t>(A), Lire<uint32_t>(B)); }
+int ComparerCardinal(const void* A, const void* B, int32_t) {
+  return Ordre(Lire<uint32_t>(A), Lire<uint32_t>(B));
+}
 
 int ComparerCardinalDecroissant(const void* A, const void* B, int32_t) {
   return Ordre(Lire<uint32_t>(B), Lire<uint32_t>(A));
 }
 
-int ComparerEntier(const void* A, const void* B, int32_t) { return Ordre(Lire<int32_t>(A), Lire<int32_t>(B)); }
+int ComparerEntier(const void* A, const void* B, int32_t) {
+  return Ordre(Lire<int32_t>(A), Lire<int32_t>(B));
+}
 
 int ComparerReels(const void* A, const void* B, int32_t Taille) {
   const auto* a = static_cast<const uint8_t*>(A);
@@ -1089,7 +1131,9 @@ int ComparerReels(const void* A, const void* B, int32_t Taille) {
   return 0;
 }
 
-int ComparerReelsDecroissant(const void* A, const void* B, int32_t Taille) { return ComparerReels(B, A, Taille); }
+int ComparerReelsDecroissant(const void* A, const void* B, int32_t Taille) {
+  return ComparerReels(B, A, Taille);
+}
 
 int ComparerTableauCardinaux(const void* A, const void* B, int32_t Taille) {
   const auto* a = static_cast<const uint8_t*>(A);
@@ -1103,9 +1147,13 @@ int ComparerTableauCardinaux(const void* A, const void* B, int32_t Taille) {
 
 // ---- Diagnostics and unit ------------------------------------------------------------------------
 
-const TypeEnteteTableXi* XiEntete(const void* Table) { return Entete(Table); }
+const TypeEnteteTableXi* XiEntete(const void* Table) {
+  return Entete(Table);
+}
 
-void XiDefinirAllocation(TypeAllocationXi Allocation) { AllocationXi = Allocation; }
+void XiDefinirAllocation(TypeAllocationXi Allocation) {
+  AllocationXi = Allocation;
+}
 
 void InitialiserUniteXi() {
   TracerModule("Initialisation du module Xi.");
@@ -1114,4 +1162,6 @@ void InitialiserUniteXi() {
   XiTableCourante = nullptr;
 }
 
-void FinaliserUniteXi() { TracerModule("Finalisation du module Xi."); }
+void FinaliserUniteXi() {
+  TracerModule("Finalisation du module Xi.");
+}

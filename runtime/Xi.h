@@ -45,11 +45,11 @@ struct TypeIndexXi {
   uint32_t PositionRetenue;
   TypeBlocXi** Blocs;
   uint32_t* Debuts;
-  uint32_t* Derniers;     // last number of each block: the search between blocks opens none of them
+  uint32_t* Derniers;  // last number of each block: the search between blocks opens none of them
   int32_t NombreBlocs;
-  int32_t BlocsAlloues;   // room in Blocs, Debuts and Derniers
+  int32_t BlocsAlloues;  // room in Blocs, Debuts and Derniers
   TypeBlocXi* BlocDeReserve;
-  int32_t BlocCurseur;    // block of the last position looked up: walks step without searching
+  int32_t BlocCurseur;  // block of the last position looked up: walks step without searching
   bool Unique;
 };
 
@@ -78,10 +78,10 @@ struct alignas(16) TypeEnteteTableXi {
   TypeIndexXi* Index;              // 0 .. NombreIndex
   TypeEnsembleTrie NumerosLibres;  // numbers below the highest in use that are not in use
   int32_t NombrePages;
-  int32_t Capacite;                // NombrePages × EnregistrementsParPage
+  int32_t Capacite;  // NombrePages × EnregistrementsParPage
   TypePageXi* Pages;
-  int32_t PagesAllouees;           // page descriptors allocated
-  TPile* NumerosSauves;            // current numbers saved by XiEmpiler
+  int32_t PagesAllouees;  // page descriptors allocated
+  TPile* NumerosSauves;   // current numbers saved by XiEmpiler
 };
 
 // Outcome of the last operation of this thread (see each routine).
@@ -236,7 +236,7 @@ void XiDefinirAllocation(TypeAllocationXi Allocation);
 
 // Typed handles: a table known by a pointer to the caller's own record layout.
 template <typename T>
-  requires std::is_trivially_copyable_v<T>
+requires std::is_trivially_copyable_v<T>
 void XiCreer(T*& Table, int32_t Maximum, int32_t NombreIndex) {
   void* Handle = nullptr;
   XiCreer(Handle, Maximum, static_cast<int32_t>(sizeof(T)), NombreIndex);

@@ -37,7 +37,11 @@ TEST_F(Collation, TableDesCasEnFrancais) {
       {"dupont", "DUPONT", 0},
       {"Dupont", "dUPONT", 0},
       {"\xE9l\xE8ve", "\xC9L\xC8VE", 0},
-      {"\x9C" "uvre", "\x8C" "UVRE", 0},
+      {"\x9C"
+       "uvre",
+       "\x8C"
+       "UVRE",
+       0},
       // Accents are significant, after the letters.
       {"eleve", "\xE9l\xE8ve", -1},
       {"\xE9l\xE8ve", "elf", -1},
@@ -46,8 +50,12 @@ TEST_F(Collation, TableDesCasEnFrancais) {
       {"c\xF4te", "c\xF4t\xE9", -1},
       {"\xE9t\xE9", "ete", 1},
       // A ligature sorts with its letters, just after them.
-      {"\x9C" "uvre", "oeuvre", 1},
-      {"\x9C" "uvre", "oeuvres", -1},
+      {"\x9C"
+       "uvre",
+       "oeuvre", 1},
+      {"\x9C"
+       "uvre",
+       "oeuvres", -1},
       // Hyphen, apostrophe and space are significant and sort before letters and digits.
       {"co-op", "coop", -1},
       {"Saint-Denis", "Saint Denis", 1},
@@ -109,8 +117,8 @@ TEST_F(Collation, TableWindows1252) {
     uint8_t Octet;
     char16_t Utf16;
   };
-  const Cas Table[] = {{0x41, u'A'},    {0x80, 0x20AC}, {0x81, 0x0081}, {0x8C, 0x0152}, {0x92, 0x2019},
-                       {0x9C, 0x0153},  {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF}};
+  const Cas Table[] = {{0x41, u'A'},   {0x80, 0x20AC}, {0x81, 0x0081}, {0x8C, 0x0152}, {0x92, 0x2019},
+                       {0x9C, 0x0153}, {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF}};
   for (const Cas& C : Table) EXPECT_EQ(plateforme::Windows1252VersUtf16(C.Octet), C.Utf16) << int(C.Octet);
 }
 

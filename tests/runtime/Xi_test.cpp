@@ -30,7 +30,9 @@ void EcrireNom(TPersonne& P, const std::string& Nom) {
   std::memcpy(P.Nom + 1, Nom.data(), Nom.size());
 }
 
-std::string LireNom(const TPersonne& P) { return std::string(reinterpret_cast<const char*>(P.Nom + 1), P.Nom[0]); }
+std::string LireNom(const TPersonne& P) {
+  return std::string(reinterpret_cast<const char*>(P.Nom + 1), P.Nom[0]);
+}
 
 constexpr int32_t ParNom = 1;
 constexpr int32_t ParId = 2;
@@ -74,7 +76,8 @@ class Xi : public testing::Test {
   // The record numbers of index I, by the walk callers write.
   V Numeros(int32_t I) {
     V Resultat;
-    for (XiAllerAuPremier(T, I); XiResultat > 0; XiAllerAuSuivant(T, I)) Resultat.push_back(XiNumeroCourant(T));
+    for (XiAllerAuPremier(T, I); XiResultat > 0; XiAllerAuSuivant(T, I))
+      Resultat.push_back(XiNumeroCourant(T));
     return Resultat;
   }
 
@@ -147,13 +150,13 @@ TEST(XiCreation, DefinitionsRefusees) {
   const Cas Table[] = {
       {1, 1, 0, 4, ComparerCardinal, 0},
       {1, 2, 4, 16, ComparerChainesCourtes, 0},
-      {1, 3, 0, 4, ComparerCardinal, XiDefinitionRefusee},    // no part 3
-      {1, 0, 0, 4, ComparerCardinal, XiDefinitionRefusee},    // parts count from 1
-      {2, 1, 0, 4, ComparerCardinal, XiDefinitionRefusee},    // index 2 not defined: no parts
-      {3, 1, 0, 4, ComparerCardinal, XiDefinitionRefusee},    // no index 3
-      {1, 1, 20, 8, ComparerOctets, XiDefinitionRefusee},     // past the 24-byte record
-      {1, 1, 22, 2, ComparerCardinal, XiDefinitionRefusee},   // reads 4 bytes
-      {1, 1, -2, 2, ComparerOctets, XiDefinitionRefusee},     // before the record
+      {1, 3, 0, 4, ComparerCardinal, XiDefinitionRefusee},   // no part 3
+      {1, 0, 0, 4, ComparerCardinal, XiDefinitionRefusee},   // parts count from 1
+      {2, 1, 0, 4, ComparerCardinal, XiDefinitionRefusee},   // index 2 not defined: no parts
+      {3, 1, 0, 4, ComparerCardinal, XiDefinitionRefusee},   // no index 3
+      {1, 1, 20, 8, ComparerOctets, XiDefinitionRefusee},    // past the 24-byte record
+      {1, 1, 22, 2, ComparerCardinal, XiDefinitionRefusee},  // reads 4 bytes
+      {1, 1, -2, 2, ComparerOctets, XiDefinitionRefusee},    // before the record
       {1, 1, 0, 4, nullptr, XiDefinitionRefusee},
   };
   for (const Cas& C : Table) {
@@ -210,7 +213,8 @@ TEST_F(Xi, ReutilisationDesNumerosLibres) {
     EXPECT_EQ(Libres(), C.LibresAttendus) << testing::PrintToString(C.Suppressions);
     V Restants;
     for (uint32_t i = 1; i <= 5; ++i)
-      if (std::find(C.Suppressions.begin(), C.Suppressions.end(), i) == C.Suppressions.end()) Restants.push_back(i);
+      if (std::find(C.Suppressions.begin(), C.Suppressions.end(), i) == C.Suppressions.end())
+        Restants.push_back(i);
     EXPECT_EQ(Numeros(0), Restants);
     V ParIdDecroissant(Restants.begin(), Restants.end());
     EXPECT_EQ(Numeros(ParId), ParIdDecroissant);
@@ -270,8 +274,8 @@ TEST(XiDoublons, LaCasseNeDistinguePasLesClesUniques) {
     const char* Nom;
     int32_t Resultat;
   };
-  const Cas Table[] = {{"Dupont", 1}, {"DUPONT", -2}, {"dupont", -2}, {"Dupond", 1},
-                       {"\xC9lise", 1}, {"\xE9LISE", -2}, {"Elise", 1}, {"Du-pont", 1}};
+  const Cas Table[] = {{"Dupont", 1},   {"DUPONT", -2},   {"dupont", -2}, {"Dupond", 1},
+                       {"\xC9lise", 1}, {"\xE9LISE", -2}, {"Elise", 1},   {"Du-pont", 1}};
   for (const Cas& C : Table) {
     EcrireNom(*T, C.Nom);
     XiInserer(T);
@@ -344,17 +348,18 @@ TEST_F(Xi, SansEnregistrementCourantRienNeChange) {
 // ---- Positioning -----------------------------------------------------------------------------------
 
 TEST_F(Xi, ChercherEtResultatsDePositionnement) {
-  for (const char* Nom : {"Bernard", "Dupont", "dupont", "Martin"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+  for (const char* Nom : {"Bernard", "Dupont", "dupont", "Martin"})
+    ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
   struct Cas {
     const char* Cle;
     uint32_t Position, Numero;
     int32_t Resultat;
   };
   const Cas Table[] = {
-      {"DUPONT", 2, 2, 1},   // exact, case ignored: the first of the equal keys
-      {"Durand", 4, 4, 2},   // not there: the next key
+      {"DUPONT", 2, 2, 1},  // exact, case ignored: the first of the equal keys
+      {"Durand", 4, 4, 2},  // not there: the next key
       {"A", 1, 1, 2},
-      {"Zola", 5, 0, 0},     // past the last
+      {"Zola", 5, 0, 0},  // past the last
   };
   for (const Cas& C : Table) {
     EcrireNom(*T, C.Cle);
@@ -371,7 +376,8 @@ TEST_F(Xi, ChercherEtResultatsDePositionnement) {
   // A walk answers 1 while the key stays equal, 2 when it changes.
   std::vector<int32_t> Resultats;
   XiAllerA(T, 1);
-  for (XiAllerAuPremier(T, ParNom); XiResultat > 0; XiAllerAuSuivant(T, ParNom)) Resultats.push_back(XiResultat);
+  for (XiAllerAuPremier(T, ParNom); XiResultat > 0; XiAllerAuSuivant(T, ParNom))
+    Resultats.push_back(XiResultat);
   EXPECT_EQ(Resultats, (std::vector<int32_t>{1, 2, 1, 2}));
   EXPECT_EQ(XiResultat, 0);
   EXPECT_EQ(XiNumeroCourant(T), 0u);
@@ -464,10 +470,10 @@ TEST_F(Xi, SuivantApresSuppression) {
 struct TJournal {
   void* Table = nullptr;
   std::vector<uint32_t> Visites;
-  uint32_t Supprimer = 0;    // record the first visit deletes
-  size_t ArretApres = 0;     // answers True at this visit
-  uint32_t Refuser = 0;      // record the filter refuses
-  int Inserer = 0;           // records the first visit inserts
+  uint32_t Supprimer = 0;  // record the first visit deletes
+  size_t ArretApres = 0;   // answers True at this visit
+  uint32_t Refuser = 0;    // record the filter refuses
+  int Inserer = 0;         // records the first visit inserts
 
   bool Action(void*) {
     Visites.push_back(XiNumeroCourant(Table));
@@ -508,7 +514,8 @@ TEST_F(Xi, ParcoursSurUnInstantane) {
   for (const Cas& C : Table) {
     XiLiberer(T);
     T = Creer(0);
-    for (const char* Nom : {"e", "d", "c", "b", "a"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+    for (const char* Nom : {"e", "d", "c", "b", "a"})
+      ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
     TJournal J;
     J.Table = T;
     J.Supprimer = C.Supprimer;
@@ -563,7 +570,8 @@ TEST_F(Xi, ParcoursAvecRoutinesEtSauvegarde) {
 
 // Two records with equal keys in a non-unique index are visited in order of their numbers.
 TEST_F(Xi, ClesEgalesParOrdreDeNumero) {
-  for (const char* Nom : {"x", "b", "X", "a", "x"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+  for (const char* Nom : {"x", "b", "X", "a", "x"})
+    ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
   EXPECT_EQ(Numeros(ParNom), (V{4, 2, 1, 3, 5}));
   ASSERT_TRUE(Supprimer(1));
   ASSERT_EQ(Inserer(9, "X"), 1);  // takes number 1 back, and sorts first among the x
@@ -591,7 +599,7 @@ TEST_F(Xi, DupliquerDonneUneCopieIndependante) {
   EcrireNom(*Copie, "d");
   ASSERT_TRUE(XiInserer(Copie));
   EXPECT_EQ(XiNumeroCourant(Copie), 2u);  // the copy has its own free numbers
-  EXPECT_TRUE(XiDepiler(Copie));           // and its own saved numbers
+  EXPECT_TRUE(XiDepiler(Copie));          // and its own saved numbers
   EXPECT_EQ(XiNumeroCourant(Copie), 3u);
 
   std::swap(T, Copie);
@@ -614,7 +622,9 @@ TEST_F(Xi, UnIndexDefiniApresCoupEstRempli) {
 
 // An allocator that fails from its Nth call on, for this thread.
 thread_local int AppelsAvantEchec = 0;
-void* AllouerJusquA(size_t Taille) { return AppelsAvantEchec-- > 0 ? std::malloc(Taille) : nullptr; }
+void* AllouerJusquA(size_t Taille) {
+  return AppelsAvantEchec-- > 0 ? std::malloc(Taille) : nullptr;
+}
 
 TEST_F(Xi, SansMemoirePourLaPageLInsertionRendMoinsSixEtNeChangeRien) {
   // Unlimited with 1024-byte records: pages of 256.
@@ -754,7 +764,8 @@ TEST(XiComparaisons, TableDesRoutines) {
       {"octet", ComparerOctet, {200}, {100}, 1, 1},
       {"octet décroissant", ComparerOctetDecroissant, {200}, {100}, 1, -1},
       {"cardinal", ComparerCardinal, Octets<uint32_t>({0xFFFFFFFFu}), Octets<uint32_t>({1}), 4, 1},
-      {"cardinal décroissant", ComparerCardinalDecroissant, Octets<uint32_t>({0xFFFFFFFFu}), Octets<uint32_t>({1}), 4, -1},
+      {"cardinal décroissant", ComparerCardinalDecroissant, Octets<uint32_t>({0xFFFFFFFFu}),
+       Octets<uint32_t>({1}), 4, -1},
       {"entier", ComparerEntier, Octets<int32_t>({-1}), Octets<int32_t>({1}), 4, -1},
       {"entier égal", ComparerEntier, Octets<int32_t>({-7}), Octets<int32_t>({-7}), 4, 0},
       {"tableau", ComparerTableauCardinaux, Octets<uint32_t>({1, 5, 0}), Octets<uint32_t>({1, 4, 9}), 12, 1},
@@ -770,7 +781,8 @@ TEST(XiComparaisons, TableDesRoutines) {
       {"chaînes, accent", ComparerChainesCourtes, Courte("abc", 3, 8), Courte("ab\xE7", 3, 8), 8, -1},
       {"chaînes, longueur", ComparerChainesCourtes, Courte("abcd", 3, 8), Courte("abcz", 4, 8), 8, -1},
       // A length byte beyond the field is cut to it: only 3 characters of a 4-byte field count.
-      {"chaînes, longueur corrompue", ComparerChainesCourtes, Courte("abcX", 200, 4), Courte("abcY", 3, 4), 4, 0},
+      {"chaînes, longueur corrompue", ComparerChainesCourtes, Courte("abcX", 200, 4), Courte("abcY", 3, 4), 4,
+       0},
       {"chaînes, champ vide", ComparerChainesCourtes, Courte("", 9, 1), Courte("", 0, 1), 1, 0},
   };
   for (const Cas& C : Table) {
@@ -878,13 +890,15 @@ TEST(XiModele, OperationsAleatoires) {
       for (uint32_t n = 1; n < Attendus.back(); ++n)
         if (!Modele.count(n)) LibresAttendus.push_back(n);
     ASSERT_EQ(Libres, LibresAttendus) << Etape;
-    ASSERT_EQ(E->NombrePages, Attendus.empty() ? 0 : static_cast<int32_t>((Attendus.back() + ParPage - 1) / ParPage))
+    ASSERT_EQ(E->NombrePages,
+              Attendus.empty() ? 0 : static_cast<int32_t>((Attendus.back() + ParPage - 1) / ParPage))
         << Etape;
     if (Etape % 50 != 0 && Etape != Etapes - 1) continue;
 
     // Every index, in its order.
     V ParId = Attendus, ParNom = Attendus;
-    std::sort(ParId.begin(), ParId.end(), [&](uint32_t a, uint32_t b) { return Modele[a].first < Modele[b].first; });
+    std::sort(ParId.begin(), ParId.end(),
+              [&](uint32_t a, uint32_t b) { return Modele[a].first < Modele[b].first; });
     std::sort(ParNom.begin(), ParNom.end(), [&](uint32_t a, uint32_t b) {
       const int c = ComparerChainesCourtes(Cle(a).data(), Cle(b).data(), 6);
       if (c != 0) return c < 0;
@@ -900,7 +914,8 @@ TEST(XiModele, OperationsAleatoires) {
       }
       ASSERT_EQ(Lus, *Ordres[I]) << "index " << I << " étape " << Etape;
       // Every record is found where the index holds it.
-      for (uint32_t P = 1; P <= Modele.size(); P += 7) ASSERT_EQ(XiPositionEnregistrement(T, Lus[P - 1], I), P);
+      for (uint32_t P = 1; P <= Modele.size(); P += 7)
+        ASSERT_EQ(XiPositionEnregistrement(T, Lus[P - 1], I), P);
     }
     MaximumAtteint = std::max(MaximumAtteint, Modele.size());
   }
