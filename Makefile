@@ -30,9 +30,10 @@ test-sanitize: build-sanitize
 bench: build
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b; done
 
-# The Xi engine against SQLite, measured in a Release build.
+# The Xi engine against SQLite, measured in a Release build (-O3, where GCC 12 warns falsely on some
+# string code: warnings stay warnings here; build/release keeps them errors).
 bench-xi: deps
-	cmake -S . -B build/bench -G Ninja -DKY_WERROR=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B build/bench -G Ninja -DKY_WERROR=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build build/bench -j $(JOBS) --target Xi_bench
 	build/bench/bench/Xi_bench
 
