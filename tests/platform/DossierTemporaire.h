@@ -9,6 +9,8 @@
 #include <string>
 #include <system_error>
 
+#include <gtest/gtest.h>
+
 class TDossierTemporaire {
  public:
   TDossierTemporaire() {
@@ -44,3 +46,17 @@ inline void EcrireFichierEssai(const std::string& Chemin, const std::string& Tex
   std::ofstream Flux(Chemin, std::ios::binary | std::ios::trunc);
   Flux << Texte;
 }
+
+// A test whose settings store (both levels) lives in a fresh temporary folder, set through the
+// environment as an operator would, so that no key of this machine takes part.
+class TEssaiAvecReglages : public testing::Test {
+ protected:
+  void SetUp() override {
+    unsetenv("KY_REGLAGES_MACHINE");
+    unsetenv("KY_REGLAGES_UTILISATEUR");
+    setenv("KY_REGLAGES", Dossier.Chemin().c_str(), 1);
+  }
+  void TearDown() override { unsetenv("KY_REGLAGES"); }
+
+  TDossierTemporaire Dossier;
+};

@@ -22,18 +22,7 @@ using plateforme::TypeValeurReglage;
 constexpr auto Machine = TypeNiveauReglages::Machine;
 constexpr auto Utilisateur = TypeNiveauReglages::Utilisateur;
 
-// Both levels in a temporary folder, through the environment as an operator would set it.
-class Reglages : public testing::Test {
- protected:
-  void SetUp() override {
-    unsetenv("KY_REGLAGES_MACHINE");
-    unsetenv("KY_REGLAGES_UTILISATEUR");
-    setenv("KY_REGLAGES", Dossier.Chemin().c_str(), 1);
-  }
-  void TearDown() override { unsetenv("KY_REGLAGES"); }
-
-  TDossierTemporaire Dossier;
-};
+class Reglages : public TEssaiAvecReglages {};
 
 TEST_F(Reglages, EmplacementsDepuisLEnvironnement) {
   EXPECT_EQ(plateforme::FichierReglagesMachine(), Dossier / "Machine.reglages");

@@ -10,13 +10,7 @@
 
 namespace {
 
-// Settings in a temporary folder, so that no key of this machine takes part.
-class Chiffrement : public testing::Test {
- protected:
-  void SetUp() override { setenv("KY_REGLAGES", Dossier.Chemin().c_str(), 1); }
-  void TearDown() override { unsetenv("KY_REGLAGES"); }
-  TDossierTemporaire Dossier;
-};
+class Chiffrement : public TEssaiAvecReglages {};
 
 TEST(Hexa, ConversionsEtValidation) {
   EXPECT_EQ(ChaineEnHexa("Az"), "417A");

@@ -12,13 +12,7 @@
 
 namespace {
 
-// Settings in a temporary folder, so that no key of this machine takes part.
-class Codage : public testing::Test {
- protected:
-  void SetUp() override { setenv("KY_REGLAGES", Dossier.Chemin().c_str(), 1); }
-  void TearDown() override { unsetenv("KY_REGLAGES"); }
-  TDossierTemporaire Dossier;
-};
+class Codage : public TEssaiAvecReglages {};
 
 TEST(Protocole, GenresDeProcessus) {
   EXPECT_EQ(GP_Inconnu, 0);

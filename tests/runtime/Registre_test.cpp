@@ -22,19 +22,13 @@ using plateforme::TypeValeurReglage;
 constexpr auto Machine = TypeNiveauReglages::Machine;
 constexpr auto Utilisateur = TypeNiveauReglages::Utilisateur;
 
-// Both levels in a temporary folder.
-class Reglages : public testing::Test {
+class Reglages : public TEssaiAvecReglages {
  protected:
-  void SetUp() override { setenv("KY_REGLAGES", Dossier.Chemin().c_str(), 1); }
-  void TearDown() override { unsetenv("KY_REGLAGES"); }
-
   static void Poser(TypeNiveauReglages Niveau, const std::string& Cle, const std::string& Nom,
                     const TypeValeurReglage& Valeur) {
     ASSERT_EQ(plateforme::EcrireValeurReglage(Niveau, Cle, Nom, Valeur),
               plateforme::TypeResultatReglage::Reussi);
   }
-
-  TDossierTemporaire Dossier;
 };
 
 using RegistreComposant = Reglages;
