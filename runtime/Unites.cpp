@@ -8,6 +8,8 @@
 #include "runtime/Memoire.h"
 #include "runtime/Objet.h"
 #include "runtime/Registre.h"
+#include "runtime/Serialisation.h"
+#include "runtime/Tracable.h"
 #include "runtime/TraceSimple.h"
 #include "runtime/VxDirectory.h"
 #include "runtime/VxFile.h"
@@ -56,6 +58,8 @@ std::span<const TypeUnite> UnitesRuntime() {
       {"Comparable", InitialiserUniteComparable, nullptr},
       // Stopped after every unit started later: its stop runs the finalisable classes.
       {"Classes", InitialiserUniteClasses, FinaliserUniteClasses},
+      {"Tracable", InitialiserUniteTracable, FinaliserUniteTracable},
+      {"Serialisation", InitialiserUniteSerialisation, FinaliserUniteSerialisation},
       {"VxPath", InitialiserUniteVxPath, FinaliserUniteVxPath},
       {"VxFile", InitialiserUniteVxFile, FinaliserUniteVxFile},
       {"VxDirectory", InitialiserUniteVxDirectory, FinaliserUniteVxDirectory},

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/Objet.h"
+#include "runtime/Tracable.h"
 
 // Base of the visitors. Traiter answers 0 to let the walk go on; any other value stops it and is
 // what the walk answers.
@@ -32,4 +34,24 @@ class TSupprimerInstances : public TCustomTraiterInstance {
   KY_CLASSE(TSupprimerInstances, TCustomTraiterInstance)
  public:
   int32_t Traiter(TObjetInterfacable* Instance) override;
+};
+
+// Gathers the traces of the instances it is applied to; instances that are not traceable add
+// nothing. In description mode each one's Decrire, separated by CR LF (none before the first);
+// otherwise each one's Tracer(Complet, Traceur), back to back.
+class TTracerInstance : public TCustomTraiterInstance {
+  KY_CLASSE_FABRIQUE(TTracerInstance, TCustomTraiterInstance, nullptr)
+ public:
+  // Traceur: the tracer handed to each trace (null: the default one).
+  TTracerInstance(bool Complet, bool EnDescription, TCustomTraceur* Traceur)
+      : FTraceur(Traceur), FComplet(Complet), FEnDescription(EnDescription) {}
+
+  int32_t Traiter(TObjetInterfacable* Instance) override;
+  const std::string& Texte() const { return FTexte; }
+
+ private:
+  TCustomTraceur* FTraceur;
+  bool FComplet;
+  std::string FTexte;
+  bool FEnDescription;
 };

@@ -1,0 +1,127 @@
+// Streams: a position over a sequence of bytes that can be read, written and moved.
+//
+// Serialised objects, embedded files, traces and the base image all travel through one small
+// abstraction so that a writer does not care whether the bytes go to memory or to disk. A stream
+// reads and writes at its position and moves past what it transferred; a read answers fewer bytes
+// than asked only at the end. Every stream here knows its size, so a reader can check a length read
+// from a file or a peer against what remains (`Restant`) before it allocates anything.
+//
+// The file stream rests on the C library's buffered files; it throws on open failure and reports
+// short transfers through its counts, as every stream does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A file stream that cannot be opened or created.
+class EErreurFluxFichier : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A read or write that did not transfer what the data needed: a strict formatter's short transfer,
+// or data read from a stream that cannot be what it claims (a length beyond the end, an unknown
+// class). The stream's position is then unspecified.
+class EErreurLectureFlux : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Origins of a move.
+enum TypeOrigineFlux { OF_Debut, OF_Courante, OF_Fin };
+
+// A stream. Not copyable; one user at a time.
+class TFlux {
+ public:
+  TFlux() = default;
+  TFlux(const TFlux&) = delete;
+  TFlux& operator=(const TFlux&) = delete;
+  virtual ~TFlux() = default;
+
+  // Reads up to Taille bytes at the position into Tampon and moves past them; answers how many
+  // were read, fewer than Taille only at the end of the stream.
+  virtual size_t Lire(void* Tampon, size_t Taille) = 0;
+  // Writes Taille bytes at the position, extending the stream when needed, and moves past them;
+  // answers how many were written (fewer only when the medium refuses).
+  virtual size_t Ecrire(const void* Tampon, size_t Taille) = 0;
+  // Moves the position by Decalage from the origin and answers the new position. A position past
+  // the end is allowed (a write there fills the gap with zeros); one before the start is refused:
+  // the position stays and the answer is -1.
+  virtual int64_t Positionner(int64_t Decalage, TypeOrigineFlux Origine) = 0;
+  // The number of bytes of the stream.
+  virtual int64_t Taille() = 0;
+
+  int64_t Position() { return Positionner(0, OF_Courante); }
+  void SetPosition(int64_t Position) { Positionner(Position, OF_Debut); }
+  // Bytes from the position to the end; 0 at or past the end.
+  int64_t Restant();
+  // Copies Nombre bytes from Source's position into this stream; Nombre 0 copies the whole of
+  // Source from its start, whatever its position. Answers the bytes copied, fewer when Source ends
+  // early or this stream refuses. Copies by pieces: nothing is allocated after Nombre.
+  int64_t CopierDe(TFlux& Source, int64_t Nombre);
+};
+
+// A stream held in memory.
+class TFluxMemoire : public TFlux {
+ public:
+  TFluxMemoire() = default;
+  // A stream holding a copy of the bytes, positioned at its start.
+  TFluxMemoire(const void* Octets, size_t Taille);
+
+  size_t Lire(void* Tampon, size_t Taille) override;
+  size_t Ecrire(const void* Tampon, size_t Taille) override;
+  int64_t Positionner(int64_t Decalage, TypeOrigineFlux Origine) override;
+  int64_t Taille() override { return static_cast<int64_t>(FOctets.size()); }
+
+  // The bytes of the stream (Taille() of them); valid until the next write or change of size.
+  const uint8_t* Memoire() const { return FOctets.data(); }
+  const std::vector<uint8_t>& Octets() const { return FOctets; }
+  // Cuts or extends (with zeros) the stream to Taille bytes; the position is kept, even past the end.
+  void SetTaille(int64_t Taille);
+  // Empties the stream and moves to its start.
+  void Vider();
+  // Removes the first Nombre bytes (all of them when there are fewer); the position moves back by
+  // as much, not below the start.
+  void RetirerDebut(size_t Nombre);
+
+ private:
+  std::vector<uint8_t> FOctets;
+  int64_t FPosition = 0;
+};
+
+// How a file stream opens its file.
+enum TypeModeFichier {
+  MF_Lecture,           // an existing file, read only
+  MF_LectureEcriture,   // an existing file, read and written
+  MF_Creation,          // created, or emptied when it exists; read and written
+};
+
+// A stream on a file of the disk. The file is closed when the stream is destroyed.
+class TFluxDisque : public TFlux {
+ public:
+  // Opens the file; throws EErreurFluxFichier when it cannot be opened or created.
+  TFluxDisque(const std::string& Chemin, TypeModeFichier Mode);
+  ~TFluxDisque() override;
+
+  size_t Lire(void* Tampon, size_t Taille) override;
+  size_t Ecrire(const void* Tampon, size_t Taille) override;
+  int64_t Positionner(int64_t Decalage, TypeOrigineFlux Origine) override;
+  int64_t Taille() override;
+
+  const std::string& Chemin() const { return FChemin; }
+  // Hands buffered writes to the system.
+  void Vidanger();
+
+ private:
+  // The C library needs a flush or a seek between a write and a read on the same file.
+  enum TypeDernierAcces { DA_Aucun, DA_Lecture, DA_Ecriture };
+  void Basculer(TypeDernierAcces Acces);
+
+  std::string FChemin;
+  std::FILE* FFichier = nullptr;
+  TypeDernierAcces FDernier = DA_Aucun;
+};
