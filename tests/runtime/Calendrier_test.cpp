@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/Tracable.h"
+
 namespace {
 
 TEST(Calendrier, SemaineDepuisLaDateDeDebut) {
@@ -43,6 +45,12 @@ TEST(Calendrier, SemaineIsoAutourDesFinsDAnnee) {
     SemaineIso(Date, &AnneeIso);
     EXPECT_EQ(AnneeIso, c.AnneeIso) << c.A << '-' << c.M << '-' << c.J;
   }
+}
+
+TEST(Calendrier, SeTraceCommeUnBlocDeClasse) {
+  TMethodesCalendrier Methodes;
+  TCustomTraceur Traceur;
+  EXPECT_EQ(TCustomTracable::TracerObjet(&Methodes, true, &Traceur), "TMethodesCalendrier\r\n");
 }
 
 }  // namespace
