@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: test test-sanitize build build-sanitize deps bench bench-xi run clean
+.PHONY: test test-sanitize build build-sanitize fuzz deps bench bench-xi run clean
 
 deps:
 	@scripts/install-deps
@@ -13,6 +13,11 @@ build/release/build.ninja: | deps
 build/sanitize/build.ninja: | deps
 	cmake -S . -B build/sanitize -G Ninja -DKY_WERROR=ON -DKY_SANITIZE=ON -DKY_BENCHMARKS=OFF \
 	  -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+
+# The fuzz targets: clang with libFuzzer, ASan and UBSan, in a build of their own.
+build/fuzz/build.ninja: | deps
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKY_FUZZ=ON -DKY_BENCHMARKS=OFF \
+	  $(CMAKE_FLAGS)
 
 build: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
@@ -26,6 +31,17 @@ test: build
 test-sanitize: build-sanitize
 	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz
+
+# A short bounded run of each fuzz target over its seeds; a finding fails the target. Allocations
+# above 256 MiB count as findings: no length read from a stream may make one.
+FUZZ_SECONDS ?= 20
+fuzz: deps build/fuzz/build.ninja
+	cmake --build build/fuzz -j $(JOBS) --target LireObjet_fuzz
+	mkdir -p build/fuzz/corpus/LireObjet build/fuzz/findings
+	build/fuzz/fuzz/LireObjet_fuzz -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=256 \
+	  -dict=fuzz/LireObjet.dict -artifact_prefix=build/fuzz/findings/ \
+	  build/fuzz/corpus/LireObjet fuzz/graines/LireObjet
 
 bench: build
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b; done

@@ -16,7 +16,8 @@ int64_t TFlux::CopierDe(TFlux& Source, int64_t Nombre) {
     Nombre = Source.Taille();
   }
   constexpr size_t TaillePiece = 64 * 1024;
-  std::vector<uint8_t> Piece(static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(Nombre, 0), TaillePiece)));
+  std::vector<uint8_t> Piece(
+      static_cast<size_t>(std::min<int64_t>(std::max<int64_t>(Nombre, 0), TaillePiece)));
   int64_t Copies = 0;
   while (Copies < Nombre) {
     const size_t Demande = static_cast<size_t>(std::min<int64_t>(Nombre - Copies, TaillePiece));
@@ -80,7 +81,8 @@ TFluxDisque::TFluxDisque(const std::string& Chemin, TypeModeFichier Mode) : FChe
   const char* Ouverture = Mode == MF_Lecture ? "rb" : Mode == MF_LectureEcriture ? "r+b" : "w+b";
   FFichier = std::fopen(Chemin.c_str(), Ouverture);
   if (!FFichier)
-    throw EErreurFluxFichier((Mode == MF_Creation ? "Impossible de cr\xE9" "er le fichier "
+    throw EErreurFluxFichier((Mode == MF_Creation ? "Impossible de cr\xE9"
+                                                    "er le fichier "
                                                   : "Impossible d'ouvrir le fichier ") +
                              Chemin);
 }

@@ -95,9 +95,9 @@ class TFluxMemoire : public TFlux {
 
 // How a file stream opens its file.
 enum TypeModeFichier {
-  MF_Lecture,           // an existing file, read only
-  MF_LectureEcriture,   // an existing file, read and written
-  MF_Creation,          // created, or emptied when it exists; read and written
+  MF_Lecture,          // an existing file, read only
+  MF_LectureEcriture,  // an existing file, read and written
+  MF_Creation,         // created, or emptied when it exists; read and written
 };
 
 // A stream on a file of the disk. The file is closed when the stream is destroyed.

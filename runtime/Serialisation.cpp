@@ -12,7 +12,9 @@
 namespace {
 
 constexpr const char* TexteErreurLecture = "Erreur de lecture du flux";
-constexpr const char* TexteErreurEcriture = "Erreur d'\xE9" "criture dans le flux";
+constexpr const char* TexteErreurEcriture =
+    "Erreur d'\xE9"
+    "criture dans le flux";
 constexpr std::string_view Nil = "NIL";
 
 // A name read from a stream, fit for a message: at most 64 bytes, controls replaced by '?'.
@@ -42,7 +44,8 @@ class TNiveauLecture {
  public:
   explicit TNiveauLecture(int32_t& Profondeur) : FProfondeur(Profondeur) {
     if (FProfondeur >= TCustomFormatter::ProfondeurObjetsMax)
-      throw EErreurLectureFlux(std::string(TexteErreurLecture) + " : objets imbriqu\xE9s trop profond\xE9ment");
+      throw EErreurLectureFlux(std::string(TexteErreurLecture) +
+                               " : objets imbriqu\xE9s trop profond\xE9ment");
     ++FProfondeur;
   }
   TNiveauLecture(const TNiveauLecture&) = delete;
@@ -92,12 +95,15 @@ void TCustomFormatter::EcrireObjet(TObjetInterfacable* Objet, const TClasse* Fab
   ISerialisable* Serialisable = Interroger<ISerialisable>(Objet);
   if (!Serialisable) return;
   if (!Objet->ClasseExacte())
-    throw std::logic_error("EcrireObjet : la classe de l'objet n'a pas d\xE9" "clar\xE9 son descripteur (elle se lirait " +
-                           std::string(Objet->NomClasse()) + ")");
+    throw std::logic_error(
+        "EcrireObjet : la classe de l'objet n'a pas d\xE9"
+        "clar\xE9 son descripteur (elle se lirait " +
+        std::string(Objet->NomClasse()) + ")");
   std::unique_ptr<TCustomFormatSerialisation> Format;
   if (Fabrique) {
     Format = InstanceFormat(*Fabrique);
-    if (!Format) throw std::logic_error("EcrireObjet : " + std::string(Fabrique->Nom()) + " n'est pas un format");
+    if (!Format)
+      throw std::logic_error("EcrireObjet : " + std::string(Fabrique->Nom()) + " n'est pas un format");
   }
   // So that what this program writes, it can read back.
   const TClasse& Classe = Objet->Classe();
@@ -191,22 +197,54 @@ int32_t TBinaryFormatter::LireBooleen(bool& Valeur) {
   return Lus;
 }
 
-int32_t TBinaryFormatter::EcrireCaractere(char Valeur) { return EcrireValeur(Valeur); }
-int32_t TBinaryFormatter::LireCaractere(char& Valeur) { return LireValeur(Valeur); }
-int32_t TBinaryFormatter::EcrireShortInt(int8_t Valeur) { return EcrireValeur(Valeur); }
-int32_t TBinaryFormatter::LireShortInt(int8_t& Valeur) { return LireValeur(Valeur); }
-int32_t TBinaryFormatter::EcrireSmallInt(int16_t Valeur) { return EcrireValeur(Valeur); }
-int32_t TBinaryFormatter::LireSmallInt(int16_t& Valeur) { return LireValeur(Valeur); }
-int32_t TBinaryFormatter::EcrireEntier(int32_t Valeur) { return EcrireValeur(Valeur); }
-int32_t TBinaryFormatter::LireEntier(int32_t& Valeur) { return LireValeur(Valeur); }
-int32_t TBinaryFormatter::EcrireInt64(int64_t Valeur) { return EcrireValeur(Valeur); }
-int32_t TBinaryFormatter::LireInt64(int64_t& Valeur) { return LireValeur(Valeur); }
-int32_t TBinaryFormatter::EcrireOctet(uint8_t Valeur) { return EcrireValeur(Valeur); }
-int32_t TBinaryFormatter::LireOctet(uint8_t& Valeur) { return LireValeur(Valeur); }
-int32_t TBinaryFormatter::EcrireMot(uint16_t Valeur) { return EcrireValeur(Valeur); }
-int32_t TBinaryFormatter::LireMot(uint16_t& Valeur) { return LireValeur(Valeur); }
-int32_t TBinaryFormatter::EcrireCardinal(uint32_t Valeur) { return EcrireValeur(Valeur); }
-int32_t TBinaryFormatter::LireCardinal(uint32_t& Valeur) { return LireValeur(Valeur); }
+int32_t TBinaryFormatter::EcrireCaractere(char Valeur) {
+  return EcrireValeur(Valeur);
+}
+int32_t TBinaryFormatter::LireCaractere(char& Valeur) {
+  return LireValeur(Valeur);
+}
+int32_t TBinaryFormatter::EcrireShortInt(int8_t Valeur) {
+  return EcrireValeur(Valeur);
+}
+int32_t TBinaryFormatter::LireShortInt(int8_t& Valeur) {
+  return LireValeur(Valeur);
+}
+int32_t TBinaryFormatter::EcrireSmallInt(int16_t Valeur) {
+  return EcrireValeur(Valeur);
+}
+int32_t TBinaryFormatter::LireSmallInt(int16_t& Valeur) {
+  return LireValeur(Valeur);
+}
+int32_t TBinaryFormatter::EcrireEntier(int32_t Valeur) {
+  return EcrireValeur(Valeur);
+}
+int32_t TBinaryFormatter::LireEntier(int32_t& Valeur) {
+  return LireValeur(Valeur);
+}
+int32_t TBinaryFormatter::EcrireInt64(int64_t Valeur) {
+  return EcrireValeur(Valeur);
+}
+int32_t TBinaryFormatter::LireInt64(int64_t& Valeur) {
+  return LireValeur(Valeur);
+}
+int32_t TBinaryFormatter::EcrireOctet(uint8_t Valeur) {
+  return EcrireValeur(Valeur);
+}
+int32_t TBinaryFormatter::LireOctet(uint8_t& Valeur) {
+  return LireValeur(Valeur);
+}
+int32_t TBinaryFormatter::EcrireMot(uint16_t Valeur) {
+  return EcrireValeur(Valeur);
+}
+int32_t TBinaryFormatter::LireMot(uint16_t& Valeur) {
+  return LireValeur(Valeur);
+}
+int32_t TBinaryFormatter::EcrireCardinal(uint32_t Valeur) {
+  return EcrireValeur(Valeur);
+}
+int32_t TBinaryFormatter::LireCardinal(uint32_t& Valeur) {
+  return LireValeur(Valeur);
+}
 
 int32_t TBinaryFormatter::EcrireDouble(double Valeur) {
   return EcrireValeur(std::bit_cast<uint64_t>(Valeur));
@@ -282,7 +320,8 @@ int32_t TBinaryFormatter::LireChaineUnicode(std::u16string& Valeur) {
   // A unit cut in two by the end of the stream keeps its low byte.
   Valeur.resize((static_cast<size_t>(std::max(Lus, 0)) + 1) / 2);
   for (size_t i = 0; i < Valeur.size(); ++i)
-    Valeur[i] = static_cast<char16_t>(Tampon[2 * i] | (2 * i + 1 < static_cast<size_t>(Lus) ? Tampon[2 * i + 1] << 8 : 0));
+    Valeur[i] = static_cast<char16_t>(Tampon[2 * i] |
+                                      (2 * i + 1 < static_cast<size_t>(Lus) ? Tampon[2 * i + 1] << 8 : 0));
   return Lus;
 }
 

@@ -134,7 +134,8 @@ class TCustomFormatSerialisation : public TObjetInterfacable, public IFormatSeri
   // Reads fields into an existing object.
   virtual void Lire(TObjetInterfacable* Objet, IFormatter& Formatter) = 0;
   // Creates an object of Classe and reads its fields; the caller owns it.
-  virtual std::unique_ptr<TObjetInterfacable> LireNouvelObjet(const TClasse& Classe, IFormatter& Formatter) = 0;
+  virtual std::unique_ptr<TObjetInterfacable> LireNouvelObjet(const TClasse& Classe,
+                                                              IFormatter& Formatter) = 0;
 };
 
 // The base of serialisable objects: writes and reads nothing. A class is found by name once one of

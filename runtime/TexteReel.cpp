@@ -16,8 +16,8 @@ std::string ReelEnTexte(double Valeur, char SeparateurDecimal) {
 
   // d.dddddddddddddde±x: the 15 rounded significant digits and the exponent of the rounded value.
   char Scientifique[32];
-  const std::to_chars_result Fin =
-      std::to_chars(Scientifique, Scientifique + sizeof Scientifique, std::fabs(Valeur), std::chars_format::scientific, 14);
+  const std::to_chars_result Fin = std::to_chars(Scientifique, Scientifique + sizeof Scientifique,
+                                                 std::fabs(Valeur), std::chars_format::scientific, 14);
   std::string Chiffres;
   const char* p = Scientifique;
   for (; p < Fin.ptr && *p != 'e'; ++p)

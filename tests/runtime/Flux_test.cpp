@@ -48,7 +48,10 @@ TEST(FluxMemoire, CopieEntiereOuPartielle) {
   EXPECT_EQ(Destination.CopierDe(Source, 4), 4);
   EXPECT_EQ(Destination.CopierDe(Source, 50), 3);  // Source ends early
   const std::string Texte(Destination.Octets().begin(), Destination.Octets().end());
-  EXPECT_EQ(Texte, "0123456789" "3456" "789");
+  EXPECT_EQ(Texte,
+            "0123456789"
+            "3456"
+            "789");
 
   // Bigger than one piece of the copy.
   std::vector<uint8_t> Grand(200000);
@@ -61,7 +64,8 @@ TEST(FluxMemoire, CopieEntiereOuPartielle) {
 
 TEST(FluxDisque, EcritRelitEtSePositionne) {
   const std::string Chemin =
-      (std::filesystem::temp_directory_path() / ("Flux_test_" + std::to_string(::getpid()) + ".bin")).string();
+      (std::filesystem::temp_directory_path() / ("Flux_test_" + std::to_string(::getpid()) + ".bin"))
+          .string();
   {
     TFluxDisque Flux(Chemin, MF_Creation);
     EXPECT_EQ(Flux.Ecrire("abcdef", 6), 6u);

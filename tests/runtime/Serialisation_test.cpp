@@ -71,7 +71,9 @@ class TNoeudEssai : public TCustomSerializable, public _TDELEGUE_TRACABLE_<TNoeu
       Enfants.emplace_back(Enfant);
     }
   }
-  std::string TracerProprietes(TCustomTraceur* Traceur) const override { return Traceur->TracerValeur("Nom", Nom); }
+  std::string TracerProprietes(TCustomTraceur* Traceur) const override {
+    return Traceur->TracerValeur("Nom", Nom);
+  }
   std::string TracerContenu(bool Complet, TCustomTraceur* Traceur) const override {
     std::string Texte;
     for (const auto& Enfant : Enfants) Texte += Enfant->Tracer(Complet, Traceur);
@@ -177,12 +179,16 @@ TEST_F(Serialisation, FormeOctetParOctetDesValeurs) {
       {"chaine vide", [](IFormatter& F) { F.EcrireChaine(""); }, {0, 0, 0, 0}},
       {"chaine", [](IFormatter& F) { F.EcrireChaine("abc"); }, {3, 0, 0, 0, 0x61, 0x62, 0x63}},
       {"chaine unicode", [](IFormatter& F) { F.EcrireChaineUnicode(u"ab"); }, {2, 0, 0, 0, 0x61, 0, 0x62, 0}},
-      {"chaine unicode hors latin", [](IFormatter& F) { F.EcrireChaineUnicode(u"\u20AC"); }, {1, 0, 0, 0, 0xAC, 0x20}},
+      {"chaine unicode hors latin",
+       [](IFormatter& F) { F.EcrireChaineUnicode(u"\u20AC"); },
+       {1, 0, 0, 0, 0xAC, 0x20}},
       {"booleens", [](IFormatter& F) { F.EcrireBooleen(true), F.EcrireBooleen(false); }, {1, 0}},
-      {"caractere et octets", [](IFormatter& F) { F.EcrireCaractere('A'), F.EcrireOctet(0xFE), F.EcrireShortInt(-2); },
+      {"caractere et octets",
+       [](IFormatter& F) { F.EcrireCaractere('A'), F.EcrireOctet(0xFE), F.EcrireShortInt(-2); },
        {0x41, 0xFE, 0xFE}},
       {"16 bits", [](IFormatter& F) { F.EcrireSmallInt(-2), F.EcrireMot(0x1234); }, {0xFE, 0xFF, 0x34, 0x12}},
-      {"32 bits", [](IFormatter& F) { F.EcrireEntier(-2), F.EcrireCardinal(0x12345678); },
+      {"32 bits",
+       [](IFormatter& F) { F.EcrireEntier(-2), F.EcrireCardinal(0x12345678); },
        {0xFE, 0xFF, 0xFF, 0xFF, 0x78, 0x56, 0x34, 0x12}},
       {"64 bits", [](IFormatter& F) { F.EcrireInt64(0x0102030405060708); }, {8, 7, 6, 5, 4, 3, 2, 1}},
       {"double", [](IFormatter& F) { F.EcrireDouble(1.0); }, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
@@ -201,23 +207,27 @@ TEST_F(Serialisation, FormeOctetParOctetDesValeurs) {
             (Octets{10, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   TFluxMemoire Source(Dix, 3);
   Source.SetPosition(2);  // streams are written whole, whatever their position
-  EXPECT_EQ(Ecrit<TBinaryFormatterWithSize>([&](IFormatter& F) { F.EcrireFlux(Source); }), (Octets{3, 0, 0, 0, 1, 2, 3}));
+  EXPECT_EQ(Ecrit<TBinaryFormatterWithSize>([&](IFormatter& F) { F.EcrireFlux(Source); }),
+            (Octets{3, 0, 0, 0, 1, 2, 3}));
   EXPECT_EQ(Ecrit([&](IFormatter& F) { F.EcrireFlux(Source); }), (Octets{1, 2, 3}));
 }
 
 TEST_F(Serialisation, FormeDesObjetsSansEtAvecFormat) {
   TNoeudEssai Feuille("f");
-  EXPECT_EQ(Ecrit([&](IFormatter& F) { F.EcrireObjet(&Feuille); }), Ch("TNoeudEssai") + Ch("NIL") + Ch("f") + Int32(0));
+  EXPECT_EQ(Ecrit([&](IFormatter& F) { F.EcrireObjet(&Feuille); }),
+            Ch("TNoeudEssai") + Ch("NIL") + Ch("f") + Int32(0));
 
   // The format given to the root is handed down to its children by the root's own Ecrire.
   TNoeudEssai Racine("r");
   Racine.Ajouter("e");
-  EXPECT_EQ(Ecrit([&](IFormatter& F) { F.EcrireObjet(&Racine); }),
-            Ch("TNoeudEssai") + Ch("NIL") + Ch("r") + Int32(1) + Ch("TNoeudEssai") + Ch("NIL") + Ch("e") + Int32(0));
+  EXPECT_EQ(Ecrit([&](IFormatter& F) { F.EcrireObjet(&Racine); }), Ch("TNoeudEssai") + Ch("NIL") + Ch("r") +
+                                                                       Int32(1) + Ch("TNoeudEssai") +
+                                                                       Ch("NIL") + Ch("e") + Int32(0));
 
   TCompteurEssai Compteur;
   Compteur.Valeur = 0x0102;
-  EXPECT_EQ(Ecrit([&](IFormatter& F) { F.EcrireObjet(&Compteur); }), Ch("TCompteurEssai") + Ch("NIL") + Int32(0x0102));
+  EXPECT_EQ(Ecrit([&](IFormatter& F) { F.EcrireObjet(&Compteur); }),
+            Ch("TCompteurEssai") + Ch("NIL") + Int32(0x0102));
   EXPECT_EQ(Ecrit([&](IFormatter& F) { F.EcrireObjet(&Compteur, &ClasseDe<TFormatMotEssai>()); }),
             (Ch("TCompteurEssai") + Ch("TFormatMotEssai") + Octets{0x02, 0x01}));
 
@@ -230,7 +240,8 @@ TEST_F(Serialisation, UnObjetDontLaClasseSeLiraitCommeSonParentEstRefuse) {
   TOublieEssai Oublie;
   EXPECT_THROW(Ecrit([&](IFormatter& F) { F.EcrireObjet(&Oublie); }), std::logic_error);
   TCompteurEssai Compteur;
-  EXPECT_THROW(Ecrit([&](IFormatter& F) { F.EcrireObjet(&Compteur, &ClasseDe<TCompteurEssai>()); }), std::logic_error);
+  EXPECT_THROW(Ecrit([&](IFormatter& F) { F.EcrireObjet(&Compteur, &ClasseDe<TCompteurEssai>()); }),
+               std::logic_error);
 }
 
 // --- round trips ---------------------------------------------------------------------------------
@@ -240,7 +251,11 @@ void AllerRetourDeChaqueValeur() {
   const uint8_t Bloc[5] = {9, 8, 7, 6, 5};
   const uint8_t Contenu[3] = {'x', 'y', 'z'};
   const std::string Binaire("a\0b\xFF", 4);
-  const long double Etendus[] = {0.0L, -0.0L, 1.5L, -3.25e-300L, std::numeric_limits<long double>::max(),
+  const long double Etendus[] = {0.0L,
+                                 -0.0L,
+                                 1.5L,
+                                 -3.25e-300L,
+                                 std::numeric_limits<long double>::max(),
                                  std::numeric_limits<long double>::denorm_min(),
                                  std::numeric_limits<long double>::infinity()};
   TFormatter Ecrivain;
@@ -458,7 +473,9 @@ TEST_F(Serialisation, ModeStrictLEcritureEtLaLectureCourtesLevent) {
       Strict.EcrireEntier(2);
       ADD_FAILURE() << "no exception";
     } catch (const EErreurLectureFlux& Erreur) {
-      EXPECT_STREQ(Erreur.what(), "Erreur d'\xE9" "criture dans le flux");
+      EXPECT_STREQ(Erreur.what(),
+                   "Erreur d'\xE9"
+                   "criture dans le flux");
     }
     TFluxBorneEssai Plein(2);
     TBinaryFormatterWithSize Taille(&Plein);

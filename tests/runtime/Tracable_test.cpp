@@ -8,7 +8,6 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -104,7 +103,8 @@ TEST(Traceur, NumerosNiveauxEtIndentation) {
 
   Traceur.SetAvecDate(true);
   EXPECT_THAT(Traceur.TracerLigne("date"),
-              testing::MatchesRegex("[0-9][0-9]/[0-9][0-9]/[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] \\| date\r\n"));
+              testing::MatchesRegex(
+                  "[0-9][0-9]/[0-9][0-9]/[0-9][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] \\| date\r\n"));
 }
 
 TEST(Traceur, RienNEstProduitNiCompteSansObjetTracableOuTraceurActif) {
@@ -197,10 +197,10 @@ TEST(Traceur, EnsemblesDOptions) {
     uint64_t Membres;
     const char* Attendu;
   };
-  for (const Cas& C : {Cas{0b1101, "[OC_Globale,OC_AvecTrace..OC_AvecMessage]"}, Cas{0, "[]"},
-                       Cas{0b0110, "[OC_AvecDestruction..OC_AvecTrace]"}, Cas{0b0101, "[OC_Globale,OC_AvecTrace]"},
-                       Cas{0b1111, "[OC_Globale..OC_AvecMessage]"}, Cas{0b1000, "[OC_AvecMessage]"},
-                       Cas{0b110000, "[]"}})
+  for (const Cas& C :
+       {Cas{0b1101, "[OC_Globale,OC_AvecTrace..OC_AvecMessage]"}, Cas{0, "[]"},
+        Cas{0b0110, "[OC_AvecDestruction..OC_AvecTrace]"}, Cas{0b0101, "[OC_Globale,OC_AvecTrace]"},
+        Cas{0b1111, "[OC_Globale..OC_AvecMessage]"}, Cas{0b1000, "[OC_AvecMessage]"}, Cas{0b110000, "[]"}})
     EXPECT_EQ(OptionsEnTexte(Noms, C.Membres), C.Attendu) << C.Membres;
 }
 
@@ -210,8 +210,9 @@ TEST(TracerInstance, DescriptionsSepareesParUnRetourALaLigne) {
   TTracerInstance Description(false, true, nullptr);
   for (TObjetInterfacable* Instance : std::initializer_list<TObjetInterfacable*>{&A, &PasTracable, &B, &C})
     EXPECT_EQ(Description.Traiter(Instance), 0);
-  EXPECT_EQ(Description.Texte(),
-            "TElementEssai\r\n  Nom = a\r\n\r\nTElementEssai\r\n  Nom = b\r\n\r\nTElementEssai\r\n  Nom = c\r\n");
+  EXPECT_EQ(
+      Description.Texte(),
+      "TElementEssai\r\n  Nom = a\r\n\r\nTElementEssai\r\n  Nom = b\r\n\r\nTElementEssai\r\n  Nom = c\r\n");
 
   TCustomTraceur Traceur;
   Traceur.SetIndentation(4);
