@@ -77,51 +77,25 @@ void TFluxMemoire::RetirerDebut(size_t Nombre) {
 
 // --- TFluxDisque ---------------------------------------------------------------------------------
 
-TFluxDisque::TFluxDisque(const std::string& Chemin, TypeModeFichier Mode) : FChemin(Chemin) {
-  const char* Ouverture = Mode == MF_Lecture ? "rb" : Mode == MF_LectureEcriture ? "r+b" : "w+b";
-  FFichier = std::fopen(Chemin.c_str(), Ouverture);
-  if (!FFichier)
-    throw EErreurFluxFichier((Mode == MF_Creation ? "Impossible de cr\xE9"
-                                                    "er le fichier "
-                                                  : "Impossible d'ouvrir le fichier ") +
-                             Chemin);
-}
-
-TFluxDisque::~TFluxDisque() {
-  std::fclose(FFichier);
-}
-
-void TFluxDisque::Basculer(TypeDernierAcces Acces) {
-  if (FDernier != DA_Aucun && FDernier != Acces) std::fseek(FFichier, 0, SEEK_CUR);
-  FDernier = Acces;
+TFluxDisque::TFluxDisque(const std::string& Chemin, int32_t Mode) {
+  if (!FFichier.Ouvrir(Chemin, Mode))
+    throw EErreurFluxFichier((Mode == plateforme::ModeCreation ? "Impossible de cr\xE9"
+                                                                 "er le fichier "
+                                                               : "Impossible d'ouvrir le fichier ") +
+                             Chemin + " : " + FFichier.Raison());
 }
 
 size_t TFluxDisque::Lire(void* Tampon, size_t Taille) {
-  Basculer(DA_Lecture);
-  return std::fread(Tampon, 1, Taille, FFichier);
+  return FFichier.Lire(Tampon, Taille);
 }
 
 size_t TFluxDisque::Ecrire(const void* Tampon, size_t Taille) {
-  Basculer(DA_Ecriture);
-  return std::fwrite(Tampon, 1, Taille, FFichier);
+  FFichier.Ecrire(Tampon, Taille);
+  return Taille;
 }
 
 int64_t TFluxDisque::Positionner(int64_t Decalage, TypeOrigineFlux Origine) {
-  const int Depuis = Origine == OF_Debut ? SEEK_SET : Origine == OF_Courante ? SEEK_CUR : SEEK_END;
-  if (std::fseek(FFichier, static_cast<long>(Decalage), Depuis) != 0) return -1;
-  FDernier = DA_Aucun;
-  return std::ftell(FFichier);
-}
-
-int64_t TFluxDisque::Taille() {
-  const long Ici = std::ftell(FFichier);
-  std::fseek(FFichier, 0, SEEK_END);
-  const long Fin = std::ftell(FFichier);
-  std::fseek(FFichier, Ici, SEEK_SET);
-  FDernier = DA_Aucun;
-  return Fin;
-}
-
-void TFluxDisque::Vidanger() {
-  std::fflush(FFichier);
+  const int64_t Base = Origine == OF_Debut ? 0 : Origine == OF_Courante ? FFichier.Position() : Taille();
+  if (Decalage < -Base || Decalage > INT64_MAX - Base) return -1;
+  return FFichier.Positionner(Base + Decalage, plateforme::OrigineDebut);
 }

@@ -6,16 +6,17 @@
 // than asked only at the end. Every stream here knows its size, so a reader can check a length read
 // from a file or a peer against what remains (`Restant`) before it allocates anything.
 //
-// The file stream rests on the C library's buffered files; it throws on open failure and reports
-// short transfers through its counts, as every stream does.
+// The file stream rests on the platform's (`plateforme::TFluxFichier`): its open modes and sharing
+// locks, and its writes that finish or throw, never cut short in silence.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/FluxFichier.h"
 
 // A file stream that cannot be opened or created.
 class EErreurFluxFichier : public std::runtime_error {
@@ -93,35 +94,21 @@ class TFluxMemoire : public TFlux {
   int64_t FPosition = 0;
 };
 
-// How a file stream opens its file.
-enum TypeModeFichier {
-  MF_Lecture,          // an existing file, read only
-  MF_LectureEcriture,  // an existing file, read and written
-  MF_Creation,         // created, or emptied when it exists; read and written
-};
-
-// A stream on a file of the disk. The file is closed when the stream is destroyed.
+// A stream on a file of the disk. The file is closed when the stream is destroyed. A read or write
+// the system fails throws plateforme::EErreurFlux: a write is never cut short in silence.
 class TFluxDisque : public TFlux {
  public:
-  // Opens the file; throws EErreurFluxFichier when it cannot be opened or created.
-  TFluxDisque(const std::string& Chemin, TypeModeFichier Mode);
-  ~TFluxDisque() override;
+  // Opens the file with a platform mode (plateforme::ModeCreation, or an access OR a sharing rule);
+  // throws EErreurFluxFichier when it cannot be opened or created, or its lock is held elsewhere.
+  TFluxDisque(const std::string& Chemin, int32_t Mode);
 
   size_t Lire(void* Tampon, size_t Taille) override;
   size_t Ecrire(const void* Tampon, size_t Taille) override;
   int64_t Positionner(int64_t Decalage, TypeOrigineFlux Origine) override;
-  int64_t Taille() override;
+  int64_t Taille() override { return FFichier.Taille(); }
 
-  const std::string& Chemin() const { return FChemin; }
-  // Hands buffered writes to the system.
-  void Vidanger();
+  const std::string& Chemin() const { return FFichier.Chemin(); }
 
  private:
-  // The C library needs a flush or a seek between a write and a read on the same file.
-  enum TypeDernierAcces { DA_Aucun, DA_Lecture, DA_Ecriture };
-  void Basculer(TypeDernierAcces Acces);
-
-  std::string FChemin;
-  std::FILE* FFichier = nullptr;
-  TypeDernierAcces FDernier = DA_Aucun;
+  plateforme::TFluxFichier FFichier;
 };

@@ -33,7 +33,7 @@ TCustomTraceur::TCustomTraceur(const std::string& NomFichier) {
   if (NomFichier.empty())
     FFlux = std::make_unique<TFluxMemoire>();
   else
-    FFlux = std::make_unique<TFluxDisque>(NomFichier, MF_Creation);
+    FFlux = std::make_unique<TFluxDisque>(NomFichier, plateforme::ModeCreation);
 }
 
 std::string TCustomTraceur::OuvrirBloc(std::string_view, std::string_view Nom) {

@@ -1,11 +1,11 @@
 #include "runtime/Flux.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstring>
-#include <filesystem>
 #include <string>
+#include <vector>
+
+#include "tests/platform/DossierTemporaire.h"
 
 namespace {
 
@@ -63,34 +63,34 @@ TEST(FluxMemoire, CopieEntiereOuPartielle) {
 }
 
 TEST(FluxDisque, EcritRelitEtSePositionne) {
-  const std::string Chemin =
-      (std::filesystem::temp_directory_path() / ("Flux_test_" + std::to_string(::getpid()) + ".bin"))
-          .string();
+  TDossierTemporaire Dossier;
+  const std::string Chemin = Dossier / "flux.bin";
   {
-    TFluxDisque Flux(Chemin, MF_Creation);
+    TFluxDisque Flux(Chemin, plateforme::ModeCreation);
     EXPECT_EQ(Flux.Ecrire("abcdef", 6), 6u);
     Flux.SetPosition(2);
     char Lu[3] = {};
-    EXPECT_EQ(Flux.Lire(Lu, 2), 2u);  // a read right after a write
+    EXPECT_EQ(Flux.Lire(Lu, 2), 2u);
     EXPECT_STREQ(Lu, "cd");
-    EXPECT_EQ(Flux.Ecrire("XY", 2), 2u);  // a write right after a read
+    EXPECT_EQ(Flux.Ecrire("XY", 2), 2u);
     EXPECT_EQ(Flux.Taille(), 6);
     EXPECT_EQ(Flux.Position(), 6);
   }
   {
-    TFluxDisque Flux(Chemin, MF_Lecture);
+    TFluxDisque Flux(Chemin, plateforme::ModeLecture);
     char Lu[8] = {};
     EXPECT_EQ(Flux.Lire(Lu, 8), 6u);
     EXPECT_STREQ(Lu, "abcdXY");
-    EXPECT_EQ(Flux.Ecrire("z", 1), 0u);  // read only
+    EXPECT_THROW(Flux.Ecrire("z", 1), plateforme::EErreurFlux);  // read only: never a silent short write
   }
   {
-    TFluxDisque Flux(Chemin, MF_Creation);  // emptied
+    TFluxDisque Flux(Chemin, plateforme::ModeCreation);  // emptied
     EXPECT_EQ(Flux.Taille(), 0);
+    EXPECT_EQ(Flux.Positionner(-1, OF_Debut), -1);  // refused, as for memory
+    EXPECT_EQ(Flux.Positionner(3, OF_Fin), 3);
   }
-  std::filesystem::remove(Chemin);
-  EXPECT_THROW(TFluxDisque(Chemin, MF_Lecture), EErreurFluxFichier);
-  EXPECT_THROW(TFluxDisque(Chemin, MF_LectureEcriture), EErreurFluxFichier);
+  EXPECT_THROW(TFluxDisque(Dossier / "absent", plateforme::ModeLecture), EErreurFluxFichier);
+  EXPECT_THROW(TFluxDisque(Dossier / "absent", plateforme::ModeLectureEcriture), EErreurFluxFichier);
 }
 
 }  // namespace

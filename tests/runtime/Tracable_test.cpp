@@ -2,17 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "runtime/Visiteurs.h"
+#include "tests/platform/DossierTemporaire.h"
 
 namespace {
 
@@ -172,23 +169,16 @@ TEST(Traceur, LeTraceurEnMemoireGardeSesLignesLesPlusRecentes) {
 }
 
 TEST(Traceur, LeTraceurSurFichierCreeEtVideLeFichier) {
-  const std::filesystem::path Chemin =
-      std::filesystem::temp_directory_path() / ("Tracable_test_" + std::to_string(::getpid()) + ".trace");
+  TDossierTemporaire Dossier;
+  const std::string Chemin = Dossier / "essai.trace";
+  EcrireFichierEssai(Chemin, "ancien contenu\n");
   {
-    std::ofstream Ancien(Chemin);
-    Ancien << "ancien contenu\n";
-  }
-  {
-    TCustomTraceur Traceur(Chemin.string());
+    TCustomTraceur Traceur(Chemin);
     Traceur.TracerLigne("une");
     Traceur.TracerLigne("deux");
   }
-  std::ifstream Fichier(Chemin, std::ios::binary);
-  std::stringstream Contenu;
-  Contenu << Fichier.rdbuf();
-  EXPECT_EQ(Contenu.str(), "une\r\ndeux\r\n");
-  std::filesystem::remove(Chemin);
-  EXPECT_THROW(TCustomTraceur((Chemin / "absent" / "x.trace").string()), EErreurFluxFichier);
+  EXPECT_EQ(LireFichierEssai(Chemin), "une\r\ndeux\r\n");
+  EXPECT_THROW(TCustomTraceur(Dossier / "absent/x.trace"), EErreurFluxFichier);
 }
 
 TEST(Traceur, EnsemblesDOptions) {
