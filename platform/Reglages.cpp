@@ -300,10 +300,10 @@ struct TypeInstantane {
 
 std::mutex VerrouCache;
 
-// The parsed levels by file path.
+// The parsed levels by file path. Never destroyed, so that settings stay readable while units stop.
 std::map<std::string, TypeInstantane>& Cache() {
-  static std::map<std::string, TypeInstantane> Instantanes;
-  return Instantanes;
+  static auto* Instantanes = new std::map<std::string, TypeInstantane>;
+  return *Instantanes;
 }
 
 // Reads a whole open file, at most TailleMaximale bytes. False with errno set, or EFBIG.

@@ -13,9 +13,10 @@ struct TypeInterfaceConnue {
 };
 
 // The interfaces registered by the units, in order of registration; a handful, searched linearly.
+// Never destroyed: units may be stopped by an object that outlives the function-local statics.
 std::vector<TypeInterfaceConnue>& InterfacesConnues() {
-  static std::vector<TypeInterfaceConnue> Interfaces;
-  return Interfaces;
+  static auto* Interfaces = new std::vector<TypeInterfaceConnue>;
+  return *Interfaces;
 }
 
 }  // namespace
