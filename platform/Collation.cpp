@@ -177,9 +177,9 @@ int Signe(int Valeur) {
   return (Valeur > 0) - (Valeur < 0);
 }
 
-int ComparerParIcu(const TypeCollateurThread& Etat, const UChar* A, size_t LongueurA, const UChar* B,
+int ComparerParIcu(const UCollator* Collateur, const UChar* A, size_t LongueurA, const UChar* B,
                    size_t LongueurB) {
-  if (Etat.Collateur == nullptr) {
+  if (Collateur == nullptr) {
     // No collator could be opened: fall back to code-unit order rather than fail.
     const size_t n = std::min(LongueurA, LongueurB);
     for (size_t i = 0; i < n; ++i)
@@ -187,7 +187,7 @@ int ComparerParIcu(const TypeCollateurThread& Etat, const UChar* A, size_t Longu
     return LongueurA == LongueurB ? 0 : (LongueurA < LongueurB ? -1 : 1);
   }
   return Signe(
-      ucol_strcoll(Etat.Collateur, A, static_cast<int32_t>(LongueurA), B, static_cast<int32_t>(LongueurB)));
+      ucol_strcoll(Collateur, A, static_cast<int32_t>(LongueurA), B, static_cast<int32_t>(LongueurB)));
 }
 
 // Kept out of line so that the fast path carries no stack buffers.
@@ -197,15 +197,45 @@ int ComparerParIcu(const TypeCollateurThread& Etat, const UChar* A, size_t Longu
     UChar TexteA[LongueurPile], TexteB[LongueurPile];
     VersUtf16(A, LongueurA, TexteA);
     VersUtf16(B, LongueurB, TexteB);
-    return ComparerParIcu(Etat, TexteA, LongueurA, TexteB, LongueurB);
+    return ComparerParIcu(Etat.Collateur, TexteA, LongueurA, TexteB, LongueurB);
   }
   std::vector<UChar> TexteA(LongueurA), TexteB(LongueurB);
   VersUtf16(A, LongueurA, TexteA.data());
   VersUtf16(B, LongueurB, TexteB.data());
-  return ComparerParIcu(Etat, TexteA.data(), LongueurA, TexteB.data(), LongueurB);
+  return ComparerParIcu(Etat.Collateur, TexteA.data(), LongueurA, TexteB.data(), LongueurB);
 }
 
+// The case-sensitive collator of this thread, opened on first use and again after the locale
+// changes; not on the hot path, so a plain thread-local object that closes it at the thread's end.
+struct TypeCollateurCasse {
+  uint32_t Generation = 0;
+  UCollator* Collateur = nullptr;
+  ~TypeCollateurCasse() {
+    if (Collateur != nullptr) ucol_close(Collateur);
+  }
+};
+thread_local TypeCollateurCasse CollateurCasse;
+
 }  // namespace
+
+int ComparerChaines1252AvecCasse(const uint8_t* A, size_t LongueurA, const uint8_t* B, size_t LongueurB) {
+  TypeCollateurCasse& Etat = CollateurCasse;
+  const uint32_t Generation = GenerationLocale.load(std::memory_order_acquire);
+  if (Etat.Generation != Generation) {
+    char Locale[ULOC_FULLNAME_CAPACITY];
+    {
+      std::lock_guard<std::mutex> Verrou(VerrouLocale);
+      std::memcpy(Locale, LocaleCourante, sizeof Locale);
+    }
+    if (Etat.Collateur != nullptr) ucol_close(Etat.Collateur);
+    Etat.Collateur = OuvrirCollateur(Locale, UCOL_TERTIARY);
+    Etat.Generation = Generation;
+  }
+  std::vector<UChar> TexteA(LongueurA), TexteB(LongueurB);
+  VersUtf16(A, LongueurA, TexteA.data());
+  VersUtf16(B, LongueurB, TexteB.data());
+  return ComparerParIcu(Etat.Collateur, TexteA.data(), LongueurA, TexteB.data(), LongueurB);
+}
 
 char16_t Windows1252VersUtf16(uint8_t Octet) {
   return Octet >= 0x80 && Octet <= 0x9F ? Plage80A9F[Octet - 0x80] : static_cast<char16_t>(Octet);

@@ -31,6 +31,11 @@ std::string LocaleCollation();
 // up to 255 characters allocate nothing; longer ones are compared whole, through the heap.
 int ComparerChaines1252(const uint8_t* A, size_t LongueurA, const uint8_t* B, size_t LongueurB);
 
+// As ComparerChaines1252 with case significant as well (tertiary strength: where nothing else
+// differs, lower case sorts before upper case). For comparisons off the hot path, such as the clear
+// texts of coded logins; long strings go through the heap.
+int ComparerChaines1252AvecCasse(const uint8_t* A, size_t LongueurA, const uint8_t* B, size_t LongueurB);
+
 // The UTF-16 code unit of a Windows-1252 byte; the five bytes the code page leaves undefined map to
 // the C1 control of the same value, as the Windows conversion does.
 char16_t Windows1252VersUtf16(uint8_t Octet);

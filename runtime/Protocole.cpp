@@ -1,9 +1,13 @@
 #include "runtime/Protocole.h"
 
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 
+#include "platform/Collation.h"
 #include "runtime/Chiffrement.h"
 #include "runtime/Octets.h"
+#include "runtime/Unites.h"
 
 namespace {
 
@@ -57,6 +61,37 @@ std::string TCustomCodage::Coder(std::string_view Texte, std::string_view Cle) c
   return CoderTexte(Texte, Utilisee, LongueurMaximale(), Maintenant());
 }
 
+void TCustomCodage::Ecrire(IFormatter& Formatter, const TClasse*) {
+  Formatter.EcrireCardinal(static_cast<uint32_t>(FCode.size()));
+  if (!FCode.empty()) Formatter.EcrireBloc(FCode.data(), static_cast<int32_t>(FCode.size()));
+}
+
+void TCustomCodage::Lire(IFormatter& Formatter, const TClasse*) {
+  uint32_t Longueur = 0;
+  if (Formatter.LireCardinal(Longueur) != 4) throw EErreurLectureFlux("Erreur de lecture du flux");
+  std::string Code;
+  if (Longueur != 0) {
+    // The length comes from a file or a peer: checked against what the stream holds before use.
+    if (Longueur > INT32_MAX || Longueur > static_cast<uint64_t>(Formatter.Restant()))
+      throw EErreurLectureFlux("Erreur de lecture du flux : code plus long que le flux");
+    Code.resize(Longueur);
+    if (Formatter.LireBloc(Code.data(), static_cast<int32_t>(Longueur)) != static_cast<int32_t>(Longueur))
+      throw EErreurLectureFlux("Erreur de lecture du flux");
+  }
+  FCode = std::move(Code);
+}
+
+int8_t TCustomCodage::CompareTo(const TObjetInterfacable* Autre, TypeParametreComparaison) const {
+  const auto* Codage = dynamic_cast<const TCustomCodage*>(Autre);
+  if (Codage == nullptr) {
+    if (std::less<const TObjetInterfacable*>()(this, Autre)) return -1;
+    return std::less<const TObjetInterfacable*>()(Autre, this) ? 1 : 0;
+  }
+  const std::string A = GetTexte(), B = Codage->GetTexte();
+  return static_cast<int8_t>(plateforme::ComparerChaines1252AvecCasse(
+      reinterpret_cast<const uint8_t*>(A.data()), A.size(), reinterpret_cast<const uint8_t*>(B.data()), B.size()));
+}
+
 std::string TCustomCodage::ChaineDepuisTampon(std::span<const uint8_t> Champ, int32_t N) {
   if (N < 0 || Champ.size() < static_cast<size_t>(N) + 1)
     throw std::invalid_argument("field shorter than the length asked");
@@ -68,3 +103,12 @@ std::string TCustomCodage::ChaineDepuisTampon(std::span<const uint8_t> Champ, in
 std::string TLogin::CleParDefaut() const {
   return CleUtilisable(LireCleChiffrement("Cle Login", CleLoginParDefaut), CleLoginParDefaut);
 }
+
+void InitialiserUniteProtocole() {
+  TracerModule("Initialisation du module Protocole.");
+  EnregistrerClasseSerialisable<TCustomCodage>();
+  EnregistrerClasseSerialisable<TMotDePasse>();
+  EnregistrerClasseSerialisable<TLogin>();
+}
+
+void FinaliserUniteProtocole() { TracerModule("Finalisation du module Protocole."); }

@@ -13,7 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/Comparable.h"
 #include "runtime/DateHeure.h"
+#include "runtime/Serialisation.h"
 
 // The kind of a process met on the network.
 enum TypeGenreProcess : uint8_t {
@@ -34,14 +36,16 @@ std::string CoderTexte(std::string_view Texte, std::string_view Cle, int32_t Lon
 // Empty for an empty code.
 std::string DecoderTexte(std::string_view Code);
 
-// A short text held only in coded form; at most 12 characters, default key "0697".
-class TCustomCodage {
+// A short text held only in coded form; at most 12 characters, default key "0697". Serialisable
+// (the code's length as a Cardinal, then, when not 0, the code as a block) and comparable by clear
+// text. Its class and its descendants' are registered by name when the unit starts.
+class TCustomCodage : public TCustomSerializable, public IComparable {
+  KY_CLASSE(TCustomCodage, TCustomSerializable)
  public:
   // An empty code (an empty text).
   TCustomCodage() = default;
   // The code of Texte, made now with the default key.
   explicit TCustomCodage(std::string_view Texte) { SetTexte(Texte); }
-  virtual ~TCustomCodage() = default;
 
   // The longest clear text kept; longer texts are cut.
   virtual int32_t LongueurMaximale() const { return 12; }
@@ -61,6 +65,16 @@ class TCustomCodage {
     if (Code != FCode) FCode = Code;
   }
 
+  // The code's length (Cardinal), then, when it is not 0, its characters as a block.
+  void Ecrire(IFormatter& Formatter, const TClasse* Parametre) override;
+  // Reads what Ecrire wrote. A length beyond what remains of the stream, or a block that does not
+  // hold it, raises EErreurLectureFlux before anything is allocated or kept: the code is unchanged.
+  void Lire(IFormatter& Formatter, const TClasse* Parametre) override;
+
+  // The sign of the comparison of the two clear texts in the collation locale with case
+  // significant. Autre not a coded holder (or null): the order of the references, null first.
+  int8_t CompareTo(const TObjetInterfacable* Autre, TypeParametreComparaison Parametre) const override;
+
   // N + 2 characters: the N + 1 bytes at the start of a fixed-size field, then a character 0.
   // Throws std::invalid_argument when the field holds fewer than N + 1 bytes or N is negative.
   static std::string ChaineDepuisTampon(std::span<const uint8_t> Champ, int32_t N);
@@ -71,6 +85,7 @@ class TCustomCodage {
 
 // A coded password: as `TCustomCodage`.
 class TMotDePasse : public TCustomCodage {
+  KY_CLASSE(TMotDePasse, TCustomCodage)
  public:
   TMotDePasse() = default;
   explicit TMotDePasse(std::string_view Texte) { SetTexte(Texte); }
@@ -78,9 +93,15 @@ class TMotDePasse : public TCustomCodage {
 
 // A coded login: at most 32 characters, default key "0386" (the setting "Cle Login").
 class TLogin : public TCustomCodage {
+  KY_CLASSE(TLogin, TCustomCodage)
  public:
   TLogin() = default;
   explicit TLogin(std::string_view Texte) { SetTexte(Texte); }
   int32_t LongueurMaximale() const override { return 32; }
   std::string CleParDefaut() const override;
 };
+
+// Registers the coded holders' classes by name, so that they are read from streams before one was
+// written.
+void InitialiserUniteProtocole();
+void FinaliserUniteProtocole();

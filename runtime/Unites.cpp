@@ -7,6 +7,7 @@
 #include "runtime/Comparable.h"
 #include "runtime/Memoire.h"
 #include "runtime/Objet.h"
+#include "runtime/Protocole.h"
 #include "runtime/Registre.h"
 #include "runtime/Serialisation.h"
 #include "runtime/Tracable.h"
@@ -65,6 +66,7 @@ std::span<const TypeUnite> UnitesRuntime() {
       {"VxDirectory", InitialiserUniteVxDirectory, FinaliserUniteVxDirectory},
       {"Chiffrement", InitialiserUniteChiffrement, FinaliserUniteChiffrement},
       {"Registre", InitialiserUniteRegistre, FinaliserUniteRegistre},
+      {"Protocole", InitialiserUniteProtocole, FinaliserUniteProtocole},
       {"TraceSimple", InitialiserUniteTraceSimple, FinaliserUniteTraceSimple},
   };
   return Unites;

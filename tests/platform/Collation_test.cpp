@@ -145,4 +145,35 @@ TEST_F(Collation, LaLocaleChangeLOrdreDansChaqueThread) {
   EXPECT_EQ(Comparer("\xE4pple", "zebra"), -1);
 }
 
+// With case significant: case decides only where letters, accents and punctuation are equal,
+// lower case first; the order is the language's, not the byte values'.
+TEST_F(Collation, AvecCasse) {
+  auto AvecCasse = [](const std::string& A, const std::string& B) {
+    return plateforme::ComparerChaines1252AvecCasse(reinterpret_cast<const uint8_t*>(A.data()), A.size(),
+                                                    reinterpret_cast<const uint8_t*>(B.data()), B.size());
+  };
+  struct Cas {
+    const char* A;
+    const char* B;
+    int Attendu;
+  };
+  const Cas Table[] = {
+      {"dupont", "dupont", 0},      {"", "", 0},
+      {"dupont", "Dupont", -1},     {"DUPONT", "dupont", 1},
+      {"Dupont", "durand", -1},     {"a", "B", -1},
+      {"\xE9l\xE8ve", "\xC9l\xE8ve", -1}, {"eleve", "\xC9l\xE8ve", -1},
+      {"\xC9l\xE8ve", "elf", -1},   {"co-op", "coop", -1},
+  };
+  for (const Cas& C : Table) {
+    EXPECT_EQ(AvecCasse(C.A, C.B), C.Attendu) << C.A << " / " << C.B;
+    EXPECT_EQ(AvecCasse(C.B, C.A), -C.Attendu) << C.B << " / " << C.A;
+  }
+  const std::string Long(300, 'a');
+  EXPECT_EQ(AvecCasse(Long + "b", Long + "B"), -1);
+  // The locale is followed here too.
+  EXPECT_EQ(AvecCasse("\xE4pple", "zebra"), -1);
+  ASSERT_TRUE(plateforme::DefinirLocaleCollation("sv"));
+  EXPECT_EQ(AvecCasse("\xE4pple", "zebra"), 1);
+}
+
 }  // namespace
