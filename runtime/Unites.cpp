@@ -15,6 +15,7 @@
 #include "runtime/VxDirectory.h"
 #include "runtime/VxFile.h"
 #include "runtime/VxPath.h"
+#include "runtime/VxStream.h"
 #include "runtime/Xi.h"
 
 void TracerModule(std::string_view) {}
@@ -61,6 +62,7 @@ std::span<const TypeUnite> UnitesRuntime() {
       {"Classes", InitialiserUniteClasses, FinaliserUniteClasses},
       {"Tracable", InitialiserUniteTracable, FinaliserUniteTracable},
       {"Serialisation", InitialiserUniteSerialisation, FinaliserUniteSerialisation},
+      {"VxStream", InitialiserUniteVxStream, FinaliserUniteVxStream},
       {"VxPath", InitialiserUniteVxPath, FinaliserUniteVxPath},
       {"VxFile", InitialiserUniteVxFile, FinaliserUniteVxFile},
       {"VxDirectory", InitialiserUniteVxDirectory, FinaliserUniteVxDirectory},
