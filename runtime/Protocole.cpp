@@ -88,8 +88,9 @@ int8_t TCustomCodage::CompareTo(const TObjetInterfacable* Autre, TypeParametreCo
     return std::less<const TObjetInterfacable*>()(Autre, this) ? 1 : 0;
   }
   const std::string A = GetTexte(), B = Codage->GetTexte();
-  return static_cast<int8_t>(plateforme::ComparerChaines1252AvecCasse(
-      reinterpret_cast<const uint8_t*>(A.data()), A.size(), reinterpret_cast<const uint8_t*>(B.data()), B.size()));
+  return static_cast<int8_t>(
+      plateforme::ComparerChaines1252AvecCasse(reinterpret_cast<const uint8_t*>(A.data()), A.size(),
+                                               reinterpret_cast<const uint8_t*>(B.data()), B.size()));
 }
 
 std::string TCustomCodage::ChaineDepuisTampon(std::span<const uint8_t> Champ, int32_t N) {
@@ -111,4 +112,6 @@ void InitialiserUniteProtocole() {
   EnregistrerClasseSerialisable<TLogin>();
 }
 
-void FinaliserUniteProtocole() { TracerModule("Finalisation du module Protocole."); }
+void FinaliserUniteProtocole() {
+  TracerModule("Finalisation du module Protocole.");
+}

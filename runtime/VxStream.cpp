@@ -50,15 +50,20 @@ const uint8_t* ConvertirIdentifiants(const uint8_t* Tampon, size_t Longueur, voi
 
   TSauvegardeTable Sauvegarde(Table);
   for (const uint8_t* Lecture = Valeurs; Lecture < Fin; Lecture += 4)
-    if (Registre->ChercherParIdentifiant(CodeTable, LireLE<uint32_t>(Lecture))) Ajouter(XiNumeroCourant(Table));
+    if (Registre->ChercherParIdentifiant(CodeTable, LireLE<uint32_t>(Lecture)))
+      Ajouter(XiNumeroCourant(Table));
   return Fin;
 }
 
 }  // namespace
 
-void EnregistrerTablesFichiers(ITablesFichiers* Tables) { Registre = Tables; }
+void EnregistrerTablesFichiers(ITablesFichiers* Tables) {
+  Registre = Tables;
+}
 
-ITablesFichiers* TablesFichiers() { return Registre; }
+ITablesFichiers* TablesFichiers() {
+  return Registre;
+}
 
 std::vector<uint8_t> EcrireEnsembleReferences(const TypeEnsembleTrie& Ensemble, void* Table) {
   std::vector<uint8_t> Tampon(4);
@@ -126,6 +131,10 @@ bool TVxStream::LireReferences(TFlux& Flux, void* Table, int32_t CodeTable, Type
   return LireEnsembleReferences(Tampon.data(), Tampon.size(), Table, CodeTable, Ensemble) != nullptr;
 }
 
-void InitialiserUniteVxStream() { TracerModule("Initialisation du module VxStream."); }
+void InitialiserUniteVxStream() {
+  TracerModule("Initialisation du module VxStream.");
+}
 
-void FinaliserUniteVxStream() { TracerModule("Finalisation du module VxStream."); }
+void FinaliserUniteVxStream() {
+  TracerModule("Finalisation du module VxStream.");
+}

@@ -158,11 +158,16 @@ TEST_F(Collation, AvecCasse) {
     int Attendu;
   };
   const Cas Table[] = {
-      {"dupont", "dupont", 0},      {"", "", 0},
-      {"dupont", "Dupont", -1},     {"DUPONT", "dupont", 1},
-      {"Dupont", "durand", -1},     {"a", "B", -1},
-      {"\xE9l\xE8ve", "\xC9l\xE8ve", -1}, {"eleve", "\xC9l\xE8ve", -1},
-      {"\xC9l\xE8ve", "elf", -1},   {"co-op", "coop", -1},
+      {"dupont", "dupont", 0},
+      {"", "", 0},
+      {"dupont", "Dupont", -1},
+      {"DUPONT", "dupont", 1},
+      {"Dupont", "durand", -1},
+      {"a", "B", -1},
+      {"\xE9l\xE8ve", "\xC9l\xE8ve", -1},
+      {"eleve", "\xC9l\xE8ve", -1},
+      {"\xC9l\xE8ve", "elf", -1},
+      {"co-op", "coop", -1},
   };
   for (const Cas& C : Table) {
     EXPECT_EQ(AvecCasse(C.A, C.B), C.Attendu) << C.A << " / " << C.B;

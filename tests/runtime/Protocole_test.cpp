@@ -108,7 +108,6 @@ TEST(Protocole, ChaineDepuisTampon) {
   EXPECT_THROW(TCustomCodage::ChaineDepuisTampon(Champ, 6), std::invalid_argument);
 }
 
-
 // --- stream form and comparison ------------------------------------------------------------------
 
 using Octets = std::vector<uint8_t>;
@@ -123,10 +122,14 @@ Octets Int32(uint32_t Valeur) {
           static_cast<uint8_t>(Valeur >> 24)};
 }
 
-Octets Brut(std::string_view Texte) { return Octets(Texte.begin(), Texte.end()); }
+Octets Brut(std::string_view Texte) {
+  return Octets(Texte.begin(), Texte.end());
+}
 
 // The stored form of a string: Int32 length, then its bytes.
-Octets Ch(std::string_view Texte) { return Int32(static_cast<uint32_t>(Texte.size())) + Brut(Texte); }
+Octets Ch(std::string_view Texte) {
+  return Int32(static_cast<uint32_t>(Texte.size())) + Brut(Texte);
+}
 
 template <class TFormatter>
 Octets Ecrit(TObjetInterfacable* Objet) {
@@ -171,7 +174,9 @@ TEST_F(Codage, ClassesEnregistreesAuDemarrage) {
   TGestionnaireNomsDeClasse::Finaliser();
   EXPECT_EQ(TGestionnaireNomsDeClasse::Chercher("TLogin"), nullptr);
   InitialiserUniteProtocole();
-  const TMotDePasse MotDePasse("s\xE9" "cret");
+  const TMotDePasse MotDePasse(
+      "s\xE9"
+      "cret");
   const TCustomCodage Codage("abc");
   struct Cas {
     const char* Classe;
@@ -180,7 +185,9 @@ TEST_F(Codage, ClassesEnregistreesAuDemarrage) {
   };
   const Cas Table[] = {
       {"TLogin", CodeAdmin, "admin"},
-      {"TMotDePasse", MotDePasse.Code(), "s\xE9" "cret"},
+      {"TMotDePasse", MotDePasse.Code(),
+       "s\xE9"
+       "cret"},
       {"TCustomCodage", Codage.Code(), "abc"},
       {"TLogin", "", ""},
   };
@@ -211,7 +218,8 @@ TEST_F(Codage, FluxTronqueRefuse) {
     EXPECT_THROW(Lu<TBinaryFormatterWithSize>(Flux), EErreurLectureFlux);
   }
   // The sized block must hold exactly the length given before it.
-  EXPECT_THROW(Lu<TBinaryFormatterWithSize>(Entete + Int32(36) + Int32(35) + Brut(CodeAdmin)), EErreurLectureFlux);
+  EXPECT_THROW(Lu<TBinaryFormatterWithSize>(Entete + Int32(36) + Int32(35) + Brut(CodeAdmin)),
+               EErreurLectureFlux);
 
   TLogin Login;
   Login.SetCode(CodeAdmin);

@@ -183,7 +183,8 @@ TEST_F(References, CompteTropGrandRefuse) {
   };
   for (const Cas& C : Tampons) {
     Registre.Appels = 0;
-    const uint8_t* Apres = LireEnsembleReferences(C.Tampon.data(), C.Tampon.size(), Table, CodeEssai, Ensemble);
+    const uint8_t* Apres =
+        LireEnsembleReferences(C.Tampon.data(), C.Tampon.size(), Table, CodeEssai, Ensemble);
     EXPECT_EQ(Apres != nullptr, C.Accepte) << C.Tampon.size();
     if (!C.Accepte) {
       EXPECT_EQ(Ensemble.Nombre, 0);
@@ -246,7 +247,8 @@ TEST_F(References, EnregistrementCourantEtDeTravailGardes) {
 TEST_F(References, SansRegistreRefuse) {
   EnregistrerTablesFichiers(nullptr);
   const Octets Tampon = Forme({42});
-  EXPECT_THROW(LireEnsembleReferences(Tampon.data(), Tampon.size(), Table, CodeEssai, Ensemble), std::logic_error);
+  EXPECT_THROW(LireEnsembleReferences(Tampon.data(), Tampon.size(), Table, CodeEssai, Ensemble),
+               std::logic_error);
   EnsembleLiberer(Ensemble);
   // Nothing to look up: no registry needed.
   const Octets Vide = Forme({});
