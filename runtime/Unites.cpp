@@ -29,9 +29,7 @@ const std::string& RepertoireExecutable() {
   return Repertoire;
 }
 
-TSequenceUnites::~TSequenceUnites() {
-  Arreter();
-}
+TSequenceUnites::~TSequenceUnites() { Arreter(); }
 
 void TSequenceUnites::Ajouter(std::span<const TypeUnite> Unites) {
   FUnites.insert(FUnites.end(), Unites.begin(), Unites.end());
