@@ -2,16 +2,20 @@
 
 #include "platform/Processus.h"
 #include "runtime/Abonnement.h"
+#include "runtime/Arbres.h"
 #include "runtime/Chiffrement.h"
 #include "runtime/Classes.h"
 #include "runtime/Comparable.h"
 #include "runtime/Memoire.h"
 #include "runtime/Objet.h"
 #include "runtime/Protocole.h"
+#include "runtime/RamasseMiettes.h"
 #include "runtime/Registre.h"
 #include "runtime/Serialisation.h"
+#include "runtime/Services.h"
 #include "runtime/Tracable.h"
 #include "runtime/TraceSimple.h"
+#include "runtime/Verification.h"
 #include "runtime/VxDirectory.h"
 #include "runtime/VxFile.h"
 #include "runtime/VxPath.h"
@@ -63,6 +67,11 @@ std::span<const TypeUnite> UnitesRuntime() {
       {"Tracable", InitialiserUniteTracable, FinaliserUniteTracable},
       {"Serialisation", InitialiserUniteSerialisation, FinaliserUniteSerialisation},
       {"VxStream", InitialiserUniteVxStream, FinaliserUniteVxStream},
+      // Their event identifiers are drawn in this order.
+      {"Services", InitialiserUniteServices, FinaliserUniteServices},
+      {"RamasseMiettes", InitialiserUniteRamasseMiettes, FinaliserUniteRamasseMiettes},
+      {"Arbres", InitialiserUniteArbres, FinaliserUniteArbres},
+      {"Verification", InitialiserUniteVerification, FinaliserUniteVerification},
       {"VxPath", InitialiserUniteVxPath, FinaliserUniteVxPath},
       {"VxFile", InitialiserUniteVxFile, FinaliserUniteVxFile},
       {"VxDirectory", InitialiserUniteVxDirectory, FinaliserUniteVxDirectory},

@@ -1,18 +1,26 @@
 // Instance visitors: an object applied in turn to each instance of a walk (the children of a tree,
 // the nodes of the object database), able to stop the walk through its answer.
+//
+// Every visitor is created as a temporary object: one made with new and handed to a walk without
+// being freed is freed by the collector at the next turn of the message loop. One on the stack
+// leaves the collector when it goes out of scope, which within an operation is before the next turn.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "runtime/Objet.h"
+#include "runtime/RamasseMiettes.h"
 #include "runtime/Tracable.h"
 
 // Base of the visitors. Traiter answers 0 to let the walk go on; any other value stops it and is
 // what the walk answers.
-class TCustomTraiterInstance : public TObjetInterfacable {
-  KY_CLASSE(TCustomTraiterInstance, TObjetInterfacable)
+class TCustomTraiterInstance : public TObjetTemporaire {
+  KY_CLASSE(TCustomTraiterInstance, TObjetTemporaire)
  public:
+  // Registered with the collector.
+  TCustomTraiterInstance() : TObjetTemporaire(true) {}
+
   // Does nothing; answers 0.
   virtual int32_t Traiter(TObjetInterfacable* Instance);
 };

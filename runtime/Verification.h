@@ -1,0 +1,157 @@
+// Verification framework.
+//
+// Objects that check their own consistency (the verifier of each table, the object database's
+// referential, the articles) are verifiables: lists of elements asked, with a set of options, to
+// verify themselves and to report what is wrong as error trees. They register with the application's
+// verification service, a service of priority 0: while it is active it verifies them all at one turn
+// of the message loop, before every other service, publishes the gathered errors with
+// IdEvtErreursVerification and makes itself inactive, so that a verification that found errors is
+// not repeated at the next turn. The server makes the service inactive at its start; it runs only
+// when something makes it active again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "runtime/Ensembles.h"
+#include "runtime/Objet.h"
+#include "runtime/Services.h"
+#include "runtime/Tracable.h"
+
+class TErreur;
+
+// Published by the application's verification service with the error tree of a verification that
+// found errors.
+extern TypeEventId IdEvtErreursVerification;
+
+// The verification options. This layer interprets none of them: the verifiers of other layers do.
+enum TypeOptionVerification : uint8_t { OV_Globale, OV_AvecCorrection, OV_AvecTrace, OV_AvecMessage };
+using TypeOptionsVerification = TypeEnsembleOptions<TypeOptionVerification>;
+
+// The verifiable interface.
+class IVerifiable : public virtual IInterface {
+ public:
+  static constexpr TypeGUID IID = TypeGUID::Depuis("{8DA79C1D-901D-4D7B-A53C-B7C615F57A0A}");
+
+  virtual TypeOptionsVerification GetOptionsVerification() const = 0;
+  virtual void SetOptionsVerification(TypeOptionsVerification Options) = 0;
+  virtual bool GetVerificationActive() const = 0;
+  virtual void SetVerificationActive(bool Valeur) = 0;
+  // Adds (removes) the options, its own and those of what it holds.
+  virtual void AjouterOptions(TypeOptionsVerification Options) = 0;
+  virtual void RetirerOptions(TypeOptionsVerification Options) = 0;
+  // Verifies with the options; what is wrong comes back in Erreur (a new tree when Erreur was null,
+  // else attached under it).
+  virtual void Verifier(TypeOptionsVerification Options, TErreur*& Erreur) = 0;
+
+ protected:
+  ~IVerifiable() = default;
+};
+
+// A verifiable list: its elements are verifiables themselves (elements that are not are skipped).
+// Leaves the application's verification service when freed.
+class TCustomVerifiable : public TListeObjetsInterfacable,
+                          public IVerifiable,
+                          public _TDELEGUE_TRACABLE_<TCustomVerifiable> {
+  KY_CLASSE(TCustomVerifiable, TListeObjetsInterfacable)
+ public:
+  using TypeSurChangement = std::function<void(IVerifiable* Verifiable)>;
+  using TypeSurErreur = std::function<void(IVerifiable* Verifiable, TErreur* Erreur)>;
+
+  // A list owning its elements or not; verifying, with [OV_Globale, OV_AvecTrace, OV_AvecMessage].
+  explicit TCustomVerifiable(bool PossedeObjets);
+  ~TCustomVerifiable() override;
+
+  TypeOptionsVerification GetOptionsVerification() const override { return FOptionsVerification; }
+  void SetOptionsVerification(TypeOptionsVerification Options) override { FOptionsVerification = Options; }
+  bool GetVerificationActive() const override { return FVerificationActive; }
+  // When Valeur differs: sets it, then SurChangementVerificationActive.
+  void SetVerificationActive(bool Valeur) override;
+  // Its own options, then each element's, in order.
+  void AjouterOptions(TypeOptionsVerification Options) override;
+  void RetirerOptions(TypeOptionsVerification Options) override;
+  // Nothing while inactive or when Options meet none of its own. Otherwise each element verifies
+  // with the options in common; each element's error is attached, in order, under Erreur, created as
+  // "TCustomVerifiable.Verifier" at the first one when Erreur was null. When Erreur is set at the
+  // end (here or by the caller), SurErreurVerification is called.
+  void Verifier(TypeOptionsVerification Options, TErreur*& Erreur) override;
+
+  void SetSurChangementVerificationActive(TypeSurChangement Evenement) { FSurChangement = std::move(Evenement); }
+  void SetSurErreurVerification(TypeSurErreur Evenement) { FSurErreur = std::move(Evenement); }
+
+  // "Options" = the option text, "VerificationActive" = "True" or "False".
+  std::string TracerProprietes(TCustomTraceur* Traceur) const override;
+  // Each traceable element's Tracer, in order.
+  std::string TracerContenu(bool Complet, TCustomTraceur* Traceur) const override;
+  std::string Decrire() const override { return Tracer(false, nullptr); }
+
+ private:
+  bool FVerificationActive = true;
+  TypeSurChangement FSurChangement;
+  TypeSurErreur FSurErreur;
+  TypeOptionsVerification FOptionsVerification{OV_Globale, OV_AvecTrace, OV_AvecMessage};
+};
+
+// Texts of the verification options.
+class TChaineVerification {
+ public:
+  TChaineVerification() = delete;
+  // The option's name ("OV_Globale"), or "Inconnu" for a value outside the four.
+  static std::string OptionEnChaine(TypeOptionVerification Option);
+  // "[", runs of consecutive options ("OV_Globale,OV_AvecTrace..OV_AvecMessage"), "]".
+  static std::string OptionsEnChaine(TypeOptionsVerification Options);
+};
+
+// The verification service: holds verifiable interfaces and is verifiable itself, its active flag
+// standing for VerificationActive.
+class TServiceVerifiables : public TServiceInterfaces, public IVerifiable {
+  KY_CLASSE(TServiceVerifiables, TServiceInterfaces)
+ public:
+  // Options [OV_Globale].
+  TServiceVerifiables(std::string Nom, uint8_t Priorite, const TypeAccesseurService* Accesseur);
+
+  // Adds only an interface of a verifiable other than the service itself; False otherwise.
+  bool Ajouter(IInterface* Interface) override;
+  // Removes only an interface of a verifiable.
+  bool Retirer(IInterface* Interface) override;
+
+  TypeOptionsVerification GetOptionsVerification() const override { return FOptionsVerification; }
+  void SetOptionsVerification(TypeOptionsVerification Options) override { FOptionsVerification = Options; }
+  bool GetVerificationActive() const override { return GetActif(); }
+  void SetVerificationActive(bool Valeur) override { SetActif(Valeur); }
+  // The service's options, then each registered verifiable's, in order of registration.
+  void AjouterOptions(TypeOptionsVerification Options) override;
+  void RetirerOptions(TypeOptionsVerification Options) override;
+  // Nothing when Options meet none of the service's. Otherwise each registered verifiable verifies
+  // with the service's whole options; their errors are gathered under Erreur, created as
+  // "TServiceVerifiables.Verifier" at the first one when Erreur was null. When Erreur is set at the
+  // end, SignalerErreurs.
+  void Verifier(TypeOptionsVerification Options, TErreur*& Erreur) override;
+
+  // When the service belongs to the application (its accessor is TServiceVerifiablesApplication or
+  // derives from it): publishes IdEvtErreursVerification with Erreur, then makes the application's
+  // verification service inactive.
+  virtual void SignalerErreurs(TErreur* Erreur);
+
+ protected:
+  // Verifier with the service's options; answers the error found, or null.
+  TErreur* ExecuterService() override;
+
+ private:
+  TypeOptionsVerification FOptionsVerification{OV_Globale};
+};
+
+// The class-level accessor of the application's verification service; never instantiated.
+// Verifiables register through Enregistrer (their verifiable interface) and leave through
+// Desenregistrer.
+class TServiceVerifiablesApplication
+    : public TAccesseurServiceInterfaces<TServiceVerifiablesApplication, TServiceVerifiables> {
+  KY_CLASSE(TServiceVerifiablesApplication, TServiceInterfacesApp)
+ public:
+  // The service "ServiceVerifiablesApplication", priority 0.
+  static TServiceVerifiables* CreerService();
+};
+
+void InitialiserUniteVerification();
+void FinaliserUniteVerification();
