@@ -2,9 +2,10 @@
 //
 // The first byte chooses the formatter (plain or sized) and the mode (lax or strict); the rest is
 // read as one object. The classes registered here use every value operation, nest objects and name
-// a format class, so that the reader's every path is reachable. The only outcome allowed besides a
-// result is EErreurLectureFlux (and the harness's own bad_cast for a child of the wrong class): any
-// other exception, crash, leak, undefined behaviour or large allocation is a finding.
+// a format class, so that the reader's every path is reachable; the runtime's own trees and errors
+// are registered by their unit. The only outcome allowed besides a result is EErreurLectureFlux (and
+// bad_cast for a child of the wrong class): any other exception, crash, leak, undefined behaviour or
+// large allocation is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -8,8 +8,8 @@
 
 namespace {
 
-// The least a child takes in a stream: the Int32 length of its class name.
-constexpr int64_t TailleMinimaleEnfant = 4;
+// The least a child takes in a stream: a null object, the string "NIL".
+constexpr int64_t TailleMinimaleEnfant = 4 + 3;
 
 }  // namespace
 
