@@ -32,8 +32,8 @@ void TArbre::Lire(IFormatter& Formatter, const TClasse*) {
   int32_t Nombre = 0;
   const int32_t Lus = Formatter.LireEntier(Nombre);
   if (Lus != 4 || Nombre < 0 || Nombre > Formatter.Restant() / TailleMinimaleEnfant)
-    throw EErreurLectureFlux("Erreur de lecture du flux : nombre d'enfants invalide (" + std::to_string(Nombre) +
-                             ")");
+    throw EErreurLectureFlux("Erreur de lecture du flux : nombre d'enfants invalide (" +
+                             std::to_string(Nombre) + ")");
   for (int32_t i = 0; i < Nombre; ++i) {
     std::unique_ptr<TObjetInterfacable> Objet = Formatter.LireObjet();
     if (!Objet) continue;
@@ -122,7 +122,7 @@ void TArbreTemporaire::DesenregistrerTemporaire() {
 }
 
 bool TArbreTemporaire::EstTemporaire() const {
-  return TRamasseMiettes::PositionDe(this) >= 0;
+  return TRamasseMiettes::EstEnregistre(this);
 }
 
 // --- TErreur -------------------------------------------------------------------------------------

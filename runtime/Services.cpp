@@ -88,42 +88,64 @@ TServiceObjets::~TServiceObjets() {
     while (LibererPremier()) {
     }
   FObjets.clear();
-  FMembres.clear();
+  FNumeros.clear();
   if (FAccesseur) FAccesseur->Oublier(this);
 }
 
 bool TServiceObjets::Ajouter(TObjetInterfacable* Objet) {
-  if (!Objet || !FMembres.insert(Objet).second) return false;
+  if (!Objet) return false;
+  if (!FNumeros.emplace(Objet, FBase + FObjets.size()).second) return false;
   FObjets.push_back(Objet);
   return true;
 }
 
 bool TServiceObjets::Retirer(TObjetInterfacable* Objet) {
-  if (FMembres.erase(Objet) == 0) return false;
-  // Most objects leave soon after they came: search from the newest.
-  const auto Trouve = std::find(FObjets.rbegin(), FObjets.rend(), Objet);
-  FObjets.erase(std::next(Trouve).base());
+  const auto Trouve = FNumeros.find(Objet);
+  if (Trouve == FNumeros.end()) return false;
+  FObjets[static_cast<size_t>(Trouve->second - FBase)] = nullptr;
+  FNumeros.erase(Trouve);
+  Compacter();
   return true;
 }
 
 int32_t TServiceObjets::PositionDe(const TObjetInterfacable* Objet) const {
-  if (!FMembres.contains(Objet)) return -1;
-  return static_cast<int32_t>(std::find(FObjets.begin(), FObjets.end(), Objet) - FObjets.begin());
+  const auto Trouve = FNumeros.find(Objet);
+  if (Trouve == FNumeros.end()) return -1;
+  const auto Fin = FObjets.begin() + static_cast<ptrdiff_t>(Trouve->second - FBase);
+  return static_cast<int32_t>(std::count_if(FObjets.begin() + static_cast<ptrdiff_t>(FDebut), Fin,
+                                            [](const TObjetInterfacable* O) { return O != nullptr; }));
 }
 
 bool TServiceObjets::LibererPremier() {
-  if (FObjets.empty()) return false;
-  TObjetInterfacable* Objet = FObjets.front();
+  Compacter();
+  if (FNumeros.empty()) return false;
+  TObjetInterfacable* Objet = FObjets[FDebut];
   // Out of the list before it is freed: its destructor unregisters it, and may register others.
-  FObjets.pop_front();
-  FMembres.erase(Objet);
+  FObjets[FDebut++] = nullptr;
+  FNumeros.erase(Objet);
   if (FPossedeObjets) delete Objet;
   return true;
 }
 
+void TServiceObjets::Compacter() {
+  if (FNumeros.empty()) {
+    FBase += FObjets.size();
+    FObjets.clear();
+    FDebut = 0;
+    return;
+  }
+  while (!FObjets[FDebut]) ++FDebut;
+  if (FDebut >= 64 && FDebut >= FObjets.size() / 2) {
+    FObjets.erase(FObjets.begin(), FObjets.begin() + static_cast<ptrdiff_t>(FDebut));
+    FBase += FDebut;
+    FDebut = 0;
+  }
+}
+
 // --- TServiceInterfaces --------------------------------------------------------------------------
 
-TServiceInterfaces::TServiceInterfaces(std::string Nom, uint8_t Priorite, const TypeAccesseurService* Accesseur)
+TServiceInterfaces::TServiceInterfaces(std::string Nom, uint8_t Priorite,
+                                       const TypeAccesseurService* Accesseur)
     : TServiceVelto(std::move(Nom), Priorite), FAccesseur(Accesseur) {}
 
 TServiceInterfaces::~TServiceInterfaces() {

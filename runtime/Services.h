@@ -14,10 +14,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/Abonnement.h"
@@ -90,13 +89,15 @@ class TServiceVelto : public TObjetAbonnant, public IService {
   bool FActif = false;
 };
 
-// A service holding objects, owning them or not. The list keeps the order of addition; looking an
-// object up costs the same whatever the number held, since the collector holds every temporary.
+// A service holding objects, owning them or not, in order of addition. The collector holds every
+// temporary object of an operation, and operations free many of them themselves: adding, taking out
+// and freeing the oldest cost the same whatever the number held.
 class TServiceObjets : public TServiceVelto {
   KY_CLASSE(TServiceObjets, TServiceVelto)
  public:
   // Accesseur: the accessor holding the service, or null.
-  TServiceObjets(std::string Nom, uint8_t Priorite, bool PossedeObjets, const TypeAccesseurService* Accesseur);
+  TServiceObjets(std::string Nom, uint8_t Priorite, bool PossedeObjets,
+                 const TypeAccesseurService* Accesseur);
   // Frees the objects (oldest first) when it owns them, then clears the accessor's class variable
   // when it still designates this service. Objects registered meanwhile are freed too.
   ~TServiceObjets() override;
@@ -107,8 +108,9 @@ class TServiceObjets : public TServiceVelto {
   virtual bool Retirer(TObjetInterfacable* Objet);
 
   bool PossedeObjets() const { return FPossedeObjets; }
-  int32_t Nombre() const { return static_cast<int32_t>(FObjets.size()); }
-  // The object's position in order of addition, or -1.
+  int32_t Nombre() const { return static_cast<int32_t>(FNumeros.size()); }
+  bool Contient(const TObjetInterfacable* Objet) const { return FNumeros.contains(Objet); }
+  // The object's position in order of addition, or -1 (costs a walk of the objects before it).
   int32_t PositionDe(const TObjetInterfacable* Objet) const;
   const TypeAccesseurService* Accesseur() const { return FAccesseur; }
 
@@ -117,9 +119,17 @@ class TServiceObjets : public TServiceVelto {
   bool LibererPremier();
 
  private:
+  // Drops the slots before the first object held once they are many.
+  void Compacter();
+
   const TypeAccesseurService* FAccesseur;
-  std::deque<TObjetInterfacable*> FObjets;
-  std::unordered_set<const TObjetInterfacable*> FMembres;
+  // The objects in order of addition; the slot of an object taken out stays null until the slots
+  // before the first object held are dropped. Slot i holds the object numbered FBase + i.
+  std::vector<TObjetInterfacable*> FObjets;
+  size_t FDebut = 0;
+  uint64_t FBase = 0;
+  // Each object held and its number.
+  std::unordered_map<const TObjetInterfacable*, uint64_t> FNumeros;
   bool FPossedeObjets;
 };
 
@@ -238,6 +248,11 @@ class TAccesseurServiceObjets : public TAccesseurService<A, S, TServiceObjetsApp
   static int32_t PositionDe(const TObjetInterfacable* Objet) {
     const S* Service = Acces::LireService();
     return Service ? Service->PositionDe(Objet) : -3;
+  }
+  // PositionDe(Objet) >= 0, without the walk.
+  static bool EstEnregistre(const TObjetInterfacable* Objet) {
+    const S* Service = Acces::LireService();
+    return Service && Service->Contient(Objet);
   }
 };
 

@@ -10,7 +10,7 @@ TypeEventId IdEvtErreursVerification = 0;
 namespace {
 
 constexpr std::string_view NomsOptionsVerification[] = {"OV_Globale", "OV_AvecCorrection", "OV_AvecTrace",
-                                                         "OV_AvecMessage"};
+                                                        "OV_AvecMessage"};
 
 IVerifiable* Verifiable(IInterface* Interface) {
   return Interface ? dynamic_cast<IVerifiable*>(Interface) : nullptr;
@@ -85,7 +85,8 @@ std::string TChaineVerification::OptionsEnChaine(TypeOptionsVerification Options
 
 // --- TServiceVerifiables -------------------------------------------------------------------------
 
-TServiceVerifiables::TServiceVerifiables(std::string Nom, uint8_t Priorite, const TypeAccesseurService* Accesseur)
+TServiceVerifiables::TServiceVerifiables(std::string Nom, uint8_t Priorite,
+                                         const TypeAccesseurService* Accesseur)
     : TServiceInterfaces(std::move(Nom), Priorite, Accesseur) {}
 
 bool TServiceVerifiables::Ajouter(IInterface* Interface) {

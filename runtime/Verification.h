@@ -77,7 +77,9 @@ class TCustomVerifiable : public TListeObjetsInterfacable,
   // end (here or by the caller), SurErreurVerification is called.
   void Verifier(TypeOptionsVerification Options, TErreur*& Erreur) override;
 
-  void SetSurChangementVerificationActive(TypeSurChangement Evenement) { FSurChangement = std::move(Evenement); }
+  void SetSurChangementVerificationActive(TypeSurChangement Evenement) {
+    FSurChangement = std::move(Evenement);
+  }
   void SetSurErreurVerification(TypeSurErreur Evenement) { FSurErreur = std::move(Evenement); }
 
   // "Options" = the option text, "VerificationActive" = "True" or "False".

@@ -157,25 +157,26 @@ TEST_F(Arbres, MessageParDefaut) {
 TEST_F(Arbres, FormeSauvegardee) {
   TArbre Vide;
   EXPECT_EQ(Ecrire(&Vide), Ch("TArbre") + Ch("NIL") + Int32(0));
-  EXPECT_EQ(Ecrire(&Vide), (Octets{6, 0, 0, 0, 'T', 'A', 'r', 'b', 'r', 'e', 3, 0, 0, 0, 'N', 'I', 'L', 0, 0, 0, 0}));
+  EXPECT_EQ(Ecrire(&Vide),
+            (Octets{6, 0, 0, 0, 'T', 'A', 'r', 'b', 'r', 'e', 3, 0, 0, 0, 'N', 'I', 'L', 0, 0, 0, 0}));
 
   auto* A = new TErreur("A");
   (new TErreur("B"))->AttacherA(A);
   (new TErreur("C"))->AttacherA(A);
-  EXPECT_EQ(Ecrire(A), Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + FeuilleErreur("B") + FeuilleErreur("C"));
+  EXPECT_EQ(Ecrire(A),
+            Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + FeuilleErreur("B") + FeuilleErreur("C"));
 
   // Nodes of different classes in one tree, each written under its own class name.
   TArbre Racine;
   (new TArbreTemporaire)->AttacherA(&Racine);
   (new TErreur("E"))->AttacherA(&Racine);
-  EXPECT_EQ(Ecrire(&Racine), Ch("TArbre") + Ch("NIL") + Int32(2) + Ch("TArbreTemporaire") + Ch("NIL") + Int32(0) +
-                                 FeuilleErreur("E"));
+  EXPECT_EQ(Ecrire(&Racine), Ch("TArbre") + Ch("NIL") + Int32(2) + Ch("TArbreTemporaire") + Ch("NIL") +
+                                 Int32(0) + FeuilleErreur("E"));
 }
 
 TEST_F(Arbres, RelectureEtTrace) {
-  const Octets Forme3 =
-      Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + FeuilleErreur("B") +
-      (Ch("TErreur") + Ch("NIL") + Ch("C") + Int32(1) + FeuilleErreur("D"));
+  const Octets Forme3 = Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + FeuilleErreur("B") +
+                        (Ch("TErreur") + Ch("NIL") + Ch("C") + Int32(1) + FeuilleErreur("D"));
   std::unique_ptr<TObjetInterfacable> Objet = Lire(Forme3);
   auto* A = dynamic_cast<TErreur*>(Objet.get());
   ASSERT_NE(A, nullptr);
@@ -237,11 +238,12 @@ TEST_F(Arbres, LectureDeDonneesHostiles) {
     EXPECT_EQ(std::string(Erreur.what()), "Erreur de lecture du flux : nombre d'enfants invalide (4)");
   }
   // A child that is not a tree node is freed with what was read so far.
-  EXPECT_THROW(Lire(Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + FeuilleErreur("B") + Ch("TListeObjetsInterfacable")),
+  EXPECT_THROW(Lire(Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + FeuilleErreur("B") +
+                    Ch("TListeObjetsInterfacable")),
                EErreurLectureFlux);
   EnregistrerClasseSerialisable<TCustomSerializable>();
-  EXPECT_THROW(Lire(Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + FeuilleErreur("B") + Ch("TCustomSerializable") +
-                    Ch("NIL")),
+  EXPECT_THROW(Lire(Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + FeuilleErreur("B") +
+                    Ch("TCustomSerializable") + Ch("NIL")),
                std::bad_cast);
   // A null child is skipped.
   const std::unique_ptr<TObjetInterfacable> AvecNul =

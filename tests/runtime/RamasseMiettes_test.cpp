@@ -191,7 +191,8 @@ TEST_F(RamasseMiettes, OptionsEtActiviteDesListesCollectables) {
   auto* Element = new TCollectableEssai;
   Liste.Ajouter(Element);
   Liste.AjouterOptions({OC_AvecDestruction});
-  EXPECT_EQ(Liste.GetOptionsCollecte(), (TypeOptionsCollecte{OC_Globale, OC_AvecDestruction, OC_AvecTrace, OC_AvecMessage}));
+  EXPECT_EQ(Liste.GetOptionsCollecte(),
+            (TypeOptionsCollecte{OC_Globale, OC_AvecDestruction, OC_AvecTrace, OC_AvecMessage}));
   EXPECT_EQ(Element->GetOptionsCollecte(), Liste.GetOptionsCollecte());
   Liste.RetirerOptions({OC_Globale, OC_AvecMessage});
   EXPECT_EQ(Element->GetOptionsCollecte(), (TypeOptionsCollecte{OC_AvecDestruction, OC_AvecTrace}));
@@ -225,10 +226,10 @@ TEST(TexteOptionsCollecte, NomsEtSuites) {
     TypeOptionsCollecte Options;
     const char* Texte;
   };
-  for (const Cas& C : {Cas{TCustomCollectable(false).GetOptionsCollecte(), "[OC_Globale,OC_AvecTrace..OC_AvecMessage]"},
-                       Cas{{}, "[]"},
-                       Cas{{OC_AvecDestruction, OC_AvecTrace}, "[OC_AvecDestruction..OC_AvecTrace]"},
-                       Cas{{OC_Globale, OC_AvecTrace}, "[OC_Globale,OC_AvecTrace]"}})
+  for (const Cas& C :
+       {Cas{TCustomCollectable(false).GetOptionsCollecte(), "[OC_Globale,OC_AvecTrace..OC_AvecMessage]"},
+        Cas{{}, "[]"}, Cas{{OC_AvecDestruction, OC_AvecTrace}, "[OC_AvecDestruction..OC_AvecTrace]"},
+        Cas{{OC_Globale, OC_AvecTrace}, "[OC_Globale,OC_AvecTrace]"}})
     EXPECT_EQ(TChaineCollectable::OptionsEnChaine(C.Options), C.Texte);
 }
 

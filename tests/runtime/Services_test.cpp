@@ -129,7 +129,8 @@ TEST_F(Services, EvenementsDActivationEtDErreur) {
   S.SetActif(true);
   S.SetActif(true);
   S.SetActif(false);
-  EXPECT_EQ(Abonne.Recus, (Journal{Evt(IdEvtChangementActivationService), Evt(IdEvtChangementActivationService)}));
+  EXPECT_EQ(Abonne.Recus,
+            (Journal{Evt(IdEvtChangementActivationService), Evt(IdEvtChangementActivationService)}));
 
   // Inactive: no step.
   Abonne.Recus.clear();

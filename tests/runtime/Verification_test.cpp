@@ -134,16 +134,18 @@ TEST_F(Verification, LeServiceNAccepteQueDesVerifiables) {
 
 TEST_F(Verification, UnTourVerifiePublieUneFoisPuisSeDesactive) {
   TVerifiableEssai A("A"), B, C("C");
-  for (TVerifiableEssai* V : {&A, &B, &C}) TServiceVerifiablesApplication::Enregistrer(static_cast<IVerifiable*>(V));
+  for (TVerifiableEssai* V : {&A, &B, &C})
+    TServiceVerifiablesApplication::Enregistrer(static_cast<IVerifiable*>(V));
   TServiceVerifiables* Service = TServiceVerifiablesApplication::LireService();
   TAbonneEssai Application;
-  Application.SAbonnerA(Service, {IdEvtErreursVerification, IdEvtErreurService, IdEvtChangementActivationService});
+  Application.SAbonnerA(Service,
+                        {IdEvtErreursVerification, IdEvtErreurService, IdEvtChangementActivationService});
 
   TServicesApplication::ExecuterTousServices();
-  EXPECT_EQ(Application.Recus,
-            (std::vector<std::string>{std::to_string(IdEvtErreursVerification) + ":TServiceVerifiables.Verifier",
-                                      std::to_string(IdEvtChangementActivationService),
-                                      std::to_string(IdEvtErreurService) + ":TServiceVerifiables.Verifier"}));
+  EXPECT_EQ(Application.Recus, (std::vector<std::string>{
+                                   std::to_string(IdEvtErreursVerification) + ":TServiceVerifiables.Verifier",
+                                   std::to_string(IdEvtChangementActivationService),
+                                   std::to_string(IdEvtErreurService) + ":TServiceVerifiables.Verifier"}));
   EXPECT_FALSE(Service->GetVerificationActive());
   EXPECT_EQ(B.Recues, (std::vector<TypeOptionsVerification>{{OV_Globale}}));
 
@@ -192,7 +194,8 @@ TEST(TexteOptionsVerification, NomsEtSuites) {
   EXPECT_EQ(TChaineVerification::OptionEnChaine(static_cast<TypeOptionVerification>(4)), "Inconnu");
   EXPECT_EQ(TChaineVerification::OptionsEnChaine(TCustomVerifiable(false).GetOptionsVerification()),
             "[OV_Globale,OV_AvecTrace..OV_AvecMessage]");
-  EXPECT_EQ(TChaineVerification::OptionsEnChaine({OV_AvecCorrection, OV_AvecTrace}), "[OV_AvecCorrection..OV_AvecTrace]");
+  EXPECT_EQ(TChaineVerification::OptionsEnChaine({OV_AvecCorrection, OV_AvecTrace}),
+            "[OV_AvecCorrection..OV_AvecTrace]");
 }
 
 }  // namespace
