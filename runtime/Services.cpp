@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <exception>
-#include <memory>
 
 #include "runtime/Arbres.h"
 #include "runtime/Unites.h"
@@ -15,8 +14,9 @@ namespace {
 
 using TypeListesServices = std::array<std::vector<IService*>, TServicesApplication::NombrePriorites>;
 
-// Created at the first registration, freed by TServicesApplication::Finaliser.
-std::unique_ptr<TypeListesServices> ListesServices;
+// Created at the first registration, freed by TServicesApplication::Finaliser. A plain pointer, never
+// destroyed at exit: services may be freed by units stopped after the static destructors ran.
+TypeListesServices* ListesServices = nullptr;
 
 bool EstEnregistre(const IService* Service) {
   if (!ListesServices) return false;
@@ -176,7 +176,7 @@ bool TServicesApplication::EnregistrerService(IService* Service) {
   if (!Service) return false;
   if (!ListesServices) {
     TClasseFinalisable::EnregistrerClasse(ClasseStatique());
-    ListesServices = std::make_unique<TypeListesServices>();
+    ListesServices = new TypeListesServices();
   }
   const uint8_t Priorite = Service->GetPriorite();
   for (uint8_t i = 0; i < NombrePriorites; ++i)
@@ -208,7 +208,8 @@ std::vector<IService*> TServicesApplication::Services(uint8_t Priorite) {
 }
 
 void TServicesApplication::Finaliser() {
-  ListesServices.reset();
+  delete ListesServices;
+  ListesServices = nullptr;
 }
 
 void InitialiserUniteServices() {
