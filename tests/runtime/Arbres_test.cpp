@@ -9,43 +9,13 @@
 
 #include "runtime/RamasseMiettes.h"
 #include "runtime/Visiteurs.h"
+#include "tests/runtime/FormeOctets.h"
 
 namespace {
-
-using Octets = std::vector<uint8_t>;
-
-Octets operator+(Octets A, const Octets& B) {
-  A.insert(A.end(), B.begin(), B.end());
-  return A;
-}
-
-Octets Int32(int32_t Valeur) {
-  const auto u = static_cast<uint32_t>(Valeur);
-  return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-          static_cast<uint8_t>(u >> 24)};
-}
-
-Octets Ch(std::string_view Texte) {
-  Octets Resultat = Int32(static_cast<int32_t>(Texte.size()));
-  Resultat.insert(Resultat.end(), Texte.begin(), Texte.end());
-  return Resultat;
-}
 
 // The saved form of an error without children.
 Octets FeuilleErreur(std::string_view Message) {
   return Ch("TErreur") + Ch("NIL") + Ch(Message) + Int32(0);
-}
-
-Octets Ecrire(TObjetInterfacable* Objet) {
-  TBinaryFormatter Formatter;
-  Formatter.EcrireObjet(Objet);
-  return static_cast<const TFluxMemoire&>(Formatter.Flux()).Octets();
-}
-
-std::unique_ptr<TObjetInterfacable> Lire(const Octets& Donnees) {
-  TFluxMemoire Flux(Donnees.data(), Donnees.size());
-  TBinaryFormatter Formatter(&Flux);
-  return Formatter.LireObjet();
 }
 
 // The messages of a subtree, depth first, children between parentheses: "A(B,C)".
@@ -150,38 +120,38 @@ TEST_F(Arbres, MessageParDefaut) {
   EXPECT_EQ(TErreur().Message(), "Erreur globale");
   EXPECT_EQ(TErreur("Base absente").Message(), "Base absente");
   // Read from a stream, an error keeps the message it was written with, even an empty one.
-  const std::unique_ptr<TObjetInterfacable> Lue = Lire(FeuilleErreur(""));
+  const std::unique_ptr<TObjetInterfacable> Lue = ObjetLu(FeuilleErreur(""));
   EXPECT_EQ(dynamic_cast<TErreur&>(*Lue).Message(), "");
 }
 
 TEST_F(Arbres, FormeSauvegardee) {
   TArbre Vide;
-  EXPECT_EQ(Ecrire(&Vide), Ch("TArbre") + Ch("NIL") + Int32(0));
-  EXPECT_EQ(Ecrire(&Vide),
+  EXPECT_EQ(ObjetEcrit(&Vide), Ch("TArbre") + Ch("NIL") + Int32(0));
+  EXPECT_EQ(ObjetEcrit(&Vide),
             (Octets{6, 0, 0, 0, 'T', 'A', 'r', 'b', 'r', 'e', 3, 0, 0, 0, 'N', 'I', 'L', 0, 0, 0, 0}));
 
   auto* A = new TErreur("A");
   (new TErreur("B"))->AttacherA(A);
   (new TErreur("C"))->AttacherA(A);
-  EXPECT_EQ(Ecrire(A),
+  EXPECT_EQ(ObjetEcrit(A),
             Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + FeuilleErreur("B") + FeuilleErreur("C"));
 
   // Nodes of different classes in one tree, each written under its own class name.
   TArbre Racine;
   (new TArbreTemporaire)->AttacherA(&Racine);
   (new TErreur("E"))->AttacherA(&Racine);
-  EXPECT_EQ(Ecrire(&Racine), Ch("TArbre") + Ch("NIL") + Int32(2) + Ch("TArbreTemporaire") + Ch("NIL") +
+  EXPECT_EQ(ObjetEcrit(&Racine), Ch("TArbre") + Ch("NIL") + Int32(2) + Ch("TArbreTemporaire") + Ch("NIL") +
                                  Int32(0) + FeuilleErreur("E"));
 }
 
 TEST_F(Arbres, RelectureEtTrace) {
   const Octets Forme3 = Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + FeuilleErreur("B") +
                         (Ch("TErreur") + Ch("NIL") + Ch("C") + Int32(1) + FeuilleErreur("D"));
-  std::unique_ptr<TObjetInterfacable> Objet = Lire(Forme3);
+  std::unique_ptr<TObjetInterfacable> Objet = ObjetLu(Forme3);
   auto* A = dynamic_cast<TErreur*>(Objet.get());
   ASSERT_NE(A, nullptr);
   EXPECT_EQ(Forme(A), "A(B,C(D))");
-  EXPECT_EQ(Ecrire(A), Forme3);
+  EXPECT_EQ(ObjetEcrit(A), Forme3);
 
   // Read nodes are not handed to the collector: a turn leaves them to their reader.
   EXPECT_FALSE(A->EstTemporaire());
@@ -228,26 +198,26 @@ TEST_F(Arbres, LectureDeDonneesHostiles) {
   };
   for (const Cas& C : Table) {
     SCOPED_TRACE(C.Nom);
-    EXPECT_THROW(Lire(C.Donnees), EErreurLectureFlux);
+    EXPECT_THROW(ObjetLu(C.Donnees), EErreurLectureFlux);
   }
   // A count beyond what the stream holds is refused before any child is read.
   try {
-    Lire(Ch("TArbre") + Ch("NIL") + Int32(4) + FeuilleErreur("A"));
+    ObjetLu(Ch("TArbre") + Ch("NIL") + Int32(4) + FeuilleErreur("A"));
     ADD_FAILURE();
   } catch (const EErreurLectureFlux& Erreur) {
     EXPECT_EQ(std::string(Erreur.what()), "Erreur de lecture du flux : nombre d'enfants invalide (4)");
   }
   // A child that is not a tree node is freed with what was read so far.
-  EXPECT_THROW(Lire(Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + FeuilleErreur("B") +
+  EXPECT_THROW(ObjetLu(Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + FeuilleErreur("B") +
                     Ch("TListeObjetsInterfacable")),
                EErreurLectureFlux);
   EnregistrerClasseSerialisable<TCustomSerializable>();
-  EXPECT_THROW(Lire(Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + FeuilleErreur("B") +
+  EXPECT_THROW(ObjetLu(Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + FeuilleErreur("B") +
                     Ch("TCustomSerializable") + Ch("NIL")),
                std::bad_cast);
   // A null child is skipped.
   const std::unique_ptr<TObjetInterfacable> AvecNul =
-      Lire(Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + Ch("NIL") + FeuilleErreur("B"));
+      ObjetLu(Ch("TErreur") + Ch("NIL") + Ch("A") + Int32(2) + Ch("NIL") + FeuilleErreur("B"));
   EXPECT_EQ(Forme(dynamic_cast<TArbre*>(AvecNul.get())), "A(B)");
 }
 

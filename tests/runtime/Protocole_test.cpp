@@ -14,6 +14,7 @@
 #include "runtime/Comparable.h"
 #include "runtime/Serialisation.h"
 #include "tests/platform/DossierTemporaire.h"
+#include "tests/runtime/FormeOctets.h"
 
 namespace {
 
@@ -110,34 +111,6 @@ TEST(Protocole, ChaineDepuisTampon) {
 
 // --- stream form and comparison ------------------------------------------------------------------
 
-using Octets = std::vector<uint8_t>;
-
-Octets operator+(Octets A, const Octets& B) {
-  A.insert(A.end(), B.begin(), B.end());
-  return A;
-}
-
-Octets Int32(uint32_t Valeur) {
-  return {static_cast<uint8_t>(Valeur), static_cast<uint8_t>(Valeur >> 8), static_cast<uint8_t>(Valeur >> 16),
-          static_cast<uint8_t>(Valeur >> 24)};
-}
-
-Octets Brut(std::string_view Texte) {
-  return Octets(Texte.begin(), Texte.end());
-}
-
-// The stored form of a string: Int32 length, then its bytes.
-Octets Ch(std::string_view Texte) {
-  return Int32(static_cast<uint32_t>(Texte.size())) + Brut(Texte);
-}
-
-template <class TFormatter>
-Octets Ecrit(TObjetInterfacable* Objet) {
-  TFormatter Formatter;
-  Formatter.EcrireObjet(Objet);
-  return static_cast<const TFluxMemoire&>(Formatter.Flux()).Octets();
-}
-
 template <class TFormatter>
 std::unique_ptr<TObjetInterfacable> Lu(const Octets& Flux) {
   TFluxMemoire Memoire(Flux.data(), Flux.size());
@@ -155,11 +128,11 @@ const std::string CodeAdmin = CoderTexte("admin", "0386", 32, 45678.25);
 TEST_F(Codage, FormeDansUnFlux) {
   TLogin Login;
   Login.SetCode(CodeAdmin);
-  EXPECT_EQ(Ecrit<TBinaryFormatter>(&Login), Ch("TLogin") + Ch("NIL") + Int32(36) + Brut(CodeAdmin));
+  EXPECT_EQ(ObjetEcrit<TBinaryFormatter>(&Login), Ch("TLogin") + Ch("NIL") + Int32(36) + Brut(CodeAdmin));
   const Octets AvecTaille = Ch("TLogin") + Ch("NIL") + Int32(36) + Int32(36) + Brut(CodeAdmin);
-  EXPECT_EQ(Ecrit<TBinaryFormatterWithSize>(&Login), AvecTaille);
+  EXPECT_EQ(ObjetEcrit<TBinaryFormatterWithSize>(&Login), AvecTaille);
   TMotDePasse Vide;
-  EXPECT_EQ(Ecrit<TBinaryFormatterWithSize>(&Vide), Ch("TMotDePasse") + Ch("NIL") + Int32(0));
+  EXPECT_EQ(ObjetEcrit<TBinaryFormatterWithSize>(&Vide), Ch("TMotDePasse") + Ch("NIL") + Int32(0));
 
   auto Relu = Lu<TBinaryFormatterWithSize>(AvecTaille);
   auto* LoginRelu = dynamic_cast<TLogin*>(Relu.get());

@@ -12,28 +12,9 @@
 #include <vector>
 
 #include "runtime/Tracable.h"
+#include "tests/runtime/FormeOctets.h"
 
 namespace {
-
-using Octets = std::vector<uint8_t>;
-
-Octets operator+(Octets A, const Octets& B) {
-  A.insert(A.end(), B.begin(), B.end());
-  return A;
-}
-
-Octets Int32(int32_t Valeur) {
-  const auto u = static_cast<uint32_t>(Valeur);
-  return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-          static_cast<uint8_t>(u >> 24)};
-}
-
-// The stored form of a string: Int32 length, then its bytes.
-Octets Ch(std::string_view Texte) {
-  Octets Resultat = Int32(static_cast<int32_t>(Texte.size()));
-  for (char c : Texte) Resultat.push_back(static_cast<uint8_t>(c));
-  return Resultat;
-}
 
 // The bytes a formatter of the given kind writes.
 template <class TFormatter = TBinaryFormatter>

@@ -9,20 +9,9 @@
 #include <vector>
 
 #include "runtime/Xi.h"
+#include "tests/runtime/FormeOctets.h"
 
 namespace {
-
-using Octets = std::vector<uint8_t>;
-
-Octets operator+(Octets A, const Octets& B) {
-  A.insert(A.end(), B.begin(), B.end());
-  return A;
-}
-
-Octets Int32(uint32_t Valeur) {
-  return {static_cast<uint8_t>(Valeur), static_cast<uint8_t>(Valeur >> 8), static_cast<uint8_t>(Valeur >> 16),
-          static_cast<uint8_t>(Valeur >> 24)};
-}
 
 // The buffer form: the count, then the values.
 Octets Forme(std::initializer_list<uint32_t> Valeurs) {
