@@ -7,6 +7,7 @@
 
 #include "runtime/Arbres.h"
 #include "runtime/Visiteurs.h"
+#include "tests/runtime/EssaiServices.h"
 
 namespace {
 
@@ -43,15 +44,7 @@ void Tour() {
   TServicesApplication::ExecuterTousServices();
 }
 
-class RamasseMiettes : public testing::Test {
- protected:
-  void SetUp() override { Remettre(); }
-  void TearDown() override { Remettre(); }
-  static void Remettre() {
-    TRamasseMiettes::Finaliser();
-    TServicesApplication::Finaliser();
-  }
-};
+class RamasseMiettes : public TEssaiSansServices {};
 
 TEST_F(RamasseMiettes, LibereAuTourSuivantDansLOrdreDEnregistrement) {
   Journal J;

@@ -13,6 +13,7 @@
 #include "runtime/BoucleMessages.h"
 #include "runtime/RamasseMiettes.h"
 #include "runtime/Verification.h"
+#include "tests/runtime/EssaiServices.h"
 
 namespace {
 
@@ -55,17 +56,7 @@ std::string Evt(TypeEventId Id, const std::string& Message = "") {
   return std::to_string(Id) + (Message.empty() ? "" : ":" + Message);
 }
 
-// Each test starts and ends with no registry and no collector.
-class Services : public testing::Test {
- protected:
-  void SetUp() override { Remettre(); }
-  void TearDown() override { Remettre(); }
-  static void Remettre() {
-    TServiceVerifiablesApplication::Finaliser();
-    TRamasseMiettes::Finaliser();
-    TServicesApplication::Finaliser();
-  }
-};
+class Services : public TEssaiSansServices {};
 
 TEST_F(Services, IdentifiantsDEvenementsDansLOrdreDesUnites) {
   EXPECT_GT(IdEvtChangementActivationService, 0);

@@ -7,6 +7,7 @@
 
 #include "runtime/Arbres.h"
 #include "runtime/RamasseMiettes.h"
+#include "tests/runtime/EssaiServices.h"
 
 namespace {
 
@@ -41,16 +42,7 @@ class TAbonneEssai : public TObjetAbonne {
   std::vector<std::string> Recus;
 };
 
-class Verification : public testing::Test {
- protected:
-  void SetUp() override { Remettre(); }
-  void TearDown() override { Remettre(); }
-  static void Remettre() {
-    TServiceVerifiablesApplication::Finaliser();
-    TRamasseMiettes::Finaliser();
-    TServicesApplication::Finaliser();
-  }
-};
+class Verification : public TEssaiSansServices {};
 
 TEST_F(Verification, UneListeRassembleLesDefautsDeSesElements) {
   TCustomVerifiable Liste(true);
