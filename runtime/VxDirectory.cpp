@@ -2,39 +2,46 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "platform/Dossiers.h"
 #include "platform/FluxFichier.h"
+#include "runtime/Arbres.h"
 #include "runtime/Unites.h"
 #include "runtime/VxPath.h"
 
 namespace {
 
-using TEchec = std::unique_ptr<TypeEchecDossier>;
-
 // "Impossible de supprimer le fichier "<folder>/<name>" (ATTR=<mode in hexadecimal>) : <reason>."
-TEchec EchecFichier(const std::string& Dossier, const std::string& Nom, uint32_t Attributs, int Code) {
+TErreur* EchecFichier(const std::string& Dossier, const std::string& Nom, uint32_t Attributs, int Code) {
   char Hexa[16];
   std::snprintf(Hexa, sizeof Hexa, "%X", Attributs);
-  return std::make_unique<TypeEchecDossier>("Impossible de supprimer le fichier \"" +
-                                            TPath::Combiner(Dossier, Nom) + "\" (ATTR=" + Hexa +
-                                            ") : " + plateforme::TexteErreurSysteme(Code) + ".");
+  return new TErreur("Impossible de supprimer le fichier \"" + TPath::Combiner(Dossier, Nom) + "\" (ATTR=" +
+                     Hexa + ") : " + plateforme::TexteErreurSysteme(Code) + ".");
 }
 
 // "Impossible de supprimer le dossier "<folder>" : <reason>."
-TEchec EchecDossier(const std::string& Dossier, int Code) {
-  return std::make_unique<TypeEchecDossier>("Impossible de supprimer le dossier \"" + Dossier +
-                                            "\" : " + plateforme::TexteErreurSysteme(Code) + ".");
+TErreur* EchecDossier(const std::string& Dossier, int Code) {
+  return new TErreur("Impossible de supprimer le dossier \"" + Dossier + "\" : " +
+                     plateforme::TexteErreurSysteme(Code) + ".");
 }
 
-TEchec SupprimerDans(plateforme::TDossierOuvert& Parent, const std::string& Nom, const std::string& Chemin);
+// The failure to remove a folder becomes the answer, or goes under the failure to empty it.
+void AjouterEchecRetrait(TErreur*& Echec, TErreur* Retrait) {
+  if (Echec)
+    Echec->AjouterEnfant(Retrait);
+  else
+    Echec = Retrait;
+}
 
-TEchec ViderOuvert(plateforme::TDossierOuvert& Dossier, const std::string& Chemin) {
+TErreur* SupprimerDans(plateforme::TDossierOuvert& Parent, const std::string& Nom, const std::string& Chemin);
+
+TErreur* ViderOuvert(plateforme::TDossierOuvert& Dossier, const std::string& Chemin) {
   std::vector<plateforme::TypeEntreeDossier> Entrees;
   if (!Dossier.Lister(Entrees)) return EchecDossier(Chemin, Dossier.Erreur());
   for (const auto& Entree : Entrees) {
     if (Entree.Dossier) {
-      if (TEchec Echec = SupprimerDans(Dossier, Entree.Nom, TPath::Combiner(Chemin, Entree.Nom)))
+      if (TErreur* Echec = SupprimerDans(Dossier, Entree.Nom, TPath::Combiner(Chemin, Entree.Nom)))
         return Echec;
     } else if (!Dossier.SupprimerFichier(Entree.Nom)) {
       return EchecFichier(Chemin, Entree.Nom, Entree.Mode, Dossier.Erreur());
@@ -44,20 +51,14 @@ TEchec ViderOuvert(plateforme::TDossierOuvert& Dossier, const std::string& Chemi
 }
 
 // Deletes the sub-folder Nom of Parent with its content.
-TEchec SupprimerDans(plateforme::TDossierOuvert& Parent, const std::string& Nom, const std::string& Chemin) {
-  TEchec Echec;
+TErreur* SupprimerDans(plateforme::TDossierOuvert& Parent, const std::string& Nom, const std::string& Chemin) {
+  TErreur* Echec = nullptr;
   plateforme::TDossierOuvert Sous;
   if (Sous.OuvrirDans(Parent, Nom))
     Echec = ViderOuvert(Sous, Chemin);
   else
     Echec = EchecDossier(Chemin, Sous.Erreur());
-  if (!Parent.SupprimerDossierVide(Nom)) {
-    TEchec Retrait = EchecDossier(Chemin, Parent.Erreur());
-    if (Echec)
-      Echec->AjouterEnfant(std::move(Retrait));
-    else
-      Echec = std::move(Retrait);
-  }
+  if (!Parent.SupprimerDossierVide(Nom)) AjouterEchecRetrait(Echec, EchecDossier(Chemin, Parent.Erreur()));
   return Echec;
 }
 
@@ -77,21 +78,17 @@ bool TDirectory::Existe(const std::string& Chemin) {
   return plateforme::DossierExiste(Chemin);
 }
 
-std::unique_ptr<TypeEchecDossier> TDirectory::Vider(const std::string& Chemin) {
+TErreur* TDirectory::Vider(const std::string& Chemin) {
   plateforme::TDossierOuvert Dossier;
   if (!Dossier.Ouvrir(Chemin)) return EchecDossier(Chemin, Dossier.Erreur());
   return ViderOuvert(Dossier, Chemin);
 }
 
-std::unique_ptr<TypeEchecDossier> TDirectory::Supprimer(const std::string& Chemin, bool AvecContenu) {
-  TEchec Echec = AvecContenu ? Vider(Chemin) : nullptr;
+TErreur* TDirectory::Supprimer(const std::string& Chemin, bool AvecContenu) {
+  TErreur* Echec = AvecContenu ? Vider(Chemin) : nullptr;
   if (!plateforme::SupprimerDossierVide(SansSeparateurFinal(Chemin))) {
     const int Code = errno;
-    TEchec Retrait = EchecDossier(Chemin, Code);
-    if (Echec)
-      Echec->AjouterEnfant(std::move(Retrait));
-    else
-      Echec = std::move(Retrait);
+    AjouterEchecRetrait(Echec, EchecDossier(Chemin, Code));
   }
   return Echec;
 }

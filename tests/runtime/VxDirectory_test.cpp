@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "runtime/Arbres.h"
+#include "runtime/RamasseMiettes.h"
 #include "runtime/VxFile.h"
 #include "tests/platform/DossierTemporaire.h"
 
@@ -15,11 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Messages of a failure tree, depth first, indented by two spaces a level.
-std::string Messages(const TypeEchecDossier* Echec, int Niveau = 0) {
-  if (!Echec) return {};
-  std::string Texte = std::string(2 * Niveau, ' ') + Echec->Message + "\n";
-  for (const auto& Enfant : Echec->Enfants) Texte += Messages(Enfant.get(), Niveau + 1);
+// Messages of an error tree, depth first, indented by two spaces a level.
+std::string Messages(const TArbre* Noeud, int Niveau = 0) {
+  if (!Noeud) return {};
+  const auto* Erreur = dynamic_cast<const TErreur*>(Noeud);
+  std::string Texte = std::string(2 * Niveau, ' ') + (Erreur ? Erreur->Message() : "?") + "\n";
+  for (int32_t i = 0; i < Noeud->NombreEnfants(); ++i) Texte += Messages(Noeud->Enfant(i), Niveau + 1);
   return Texte;
 }
 
@@ -53,6 +56,8 @@ class Directory : public testing::Test {
     EcrireFichierEssai(T / "dehors/garde.txt", "garde");
     EcrireFichierEssai(T / "dehors/sous/garde2.txt", "garde");
   }
+  // Returned errors are left to the collector, which each test ends by running.
+  void TearDown() override { TRamasseMiettes::Finaliser(); }
   bool DehorsIntact() const {
     return LireFichierEssai(T / "dehors/garde.txt") == "garde" &&
            LireFichierEssai(T / "dehors/sous/garde2.txt") == "garde";
@@ -69,7 +74,7 @@ TEST_F(Directory, SupprimerAvecContenuNeSuitPasLesLiensHorsDeLArbre) {
   fs::create_symlink(T / "dehors/garde.txt", T / "arbre/lienfichier");
   fs::create_symlink(T / "nulle-part", T / "arbre/lienmort");
 
-  EXPECT_EQ(Messages(TDirectory::Supprimer(T / "arbre", true).get()), "");
+  EXPECT_EQ(Messages(TDirectory::Supprimer(T / "arbre", true)), "");
   EXPECT_FALSE(fs::exists(fs::symlink_status(T / "arbre")));
   EXPECT_TRUE(DehorsIntact());
 }
@@ -87,7 +92,7 @@ TEST_F(Directory, ViderGardeLeDossier) {
 TEST_F(Directory, UnLienVersUnDossierNEstNiVideNiSuivi) {
   fs::create_directory_symlink(T / "dehors", T / "lien");
   for (const std::string& Chemin : {T / "lien", T / "lien/"}) {
-    const std::string Texte = Messages(TDirectory::Supprimer(Chemin, true).get());
+    const std::string Texte = Messages(TDirectory::Supprimer(Chemin, true));
     EXPECT_EQ(Texte.rfind("Impossible de supprimer le dossier \"" + Chemin + "\" : ", 0), 0u) << Texte;
     EXPECT_TRUE(DehorsIntact());
     EXPECT_TRUE(fs::is_symlink(T / "lien"));
@@ -95,14 +100,22 @@ TEST_F(Directory, UnLienVersUnDossierNEstNiVideNiSuivi) {
 }
 
 TEST_F(Directory, SansContenuUnDossierPleinEchoue) {
-  EXPECT_EQ(Messages(TDirectory::Supprimer(T / "dehors", false).get()),
+  EXPECT_EQ(Messages(TDirectory::Supprimer(T / "dehors", false)),
             "Impossible de supprimer le dossier \"" + T / "dehors" + "\" : Directory not empty.\n");
   EXPECT_TRUE(DehorsIntact());
-  EXPECT_EQ(Messages(TDirectory::Supprimer(T / "absent", true).get()),
-            "Impossible de supprimer le dossier \"" + T / "absent" +
-                "\" : No such file or directory.\n"
-                "  Impossible de supprimer le dossier \"" +
-                T / "absent" + "\" : No such file or directory.\n");
+  TErreur* Erreur = TDirectory::Supprimer(T / "absent", true);
+  EXPECT_EQ(Messages(Erreur), "Impossible de supprimer le dossier \"" + T / "absent" +
+                                  "\" : No such file or directory.\n"
+                                  "  Impossible de supprimer le dossier \"" +
+                                  T / "absent" + "\" : No such file or directory.\n");
+  // The root is the collector's until someone keeps it; the failure under it belongs to the root.
+  ASSERT_NE(Erreur, nullptr);
+  EXPECT_TRUE(Erreur->EstTemporaire());
+  EXPECT_FALSE(dynamic_cast<TErreur&>(*Erreur->Enfant(0)).EstTemporaire());
+  Erreur->DesenregistrerTemporaire();
+  TRamasseMiettes::Service()->Executer();
+  EXPECT_EQ(Erreur->NombreEnfants(), 1);
+  delete Erreur;
 }
 
 TEST_F(Directory, UnFichierQuiResisteArreteLaSuppressionEtLeDit) {
@@ -116,7 +129,7 @@ TEST_F(Directory, UnFichierQuiResisteArreteLaSuppressionEtLeDit) {
   std::snprintf(Attributs, sizeof Attributs, "%X", static_cast<unsigned>(Etat.st_mode));
 
   const std::string Texte =
-      SansPrivileges([&] { return Messages(TDirectory::Supprimer(T / "arbre", true).get()); });
+      SansPrivileges([&] { return Messages(TDirectory::Supprimer(T / "arbre", true)); });
   // The folders' own reasons depend on who owns what: only their place in the tree is checked.
   const std::string Attendu[] = {
       "Impossible de supprimer le fichier \"" + T / "arbre/verrouille/f" + "\" (ATTR=" + Attributs +
