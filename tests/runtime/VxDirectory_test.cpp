@@ -9,9 +9,9 @@
 #include <functional>
 
 #include "runtime/Arbres.h"
-#include "runtime/RamasseMiettes.h"
 #include "runtime/VxFile.h"
 #include "tests/platform/DossierTemporaire.h"
+#include "tests/runtime/EssaiServices.h"
 
 namespace {
 
@@ -49,15 +49,15 @@ std::string SansPrivileges(const std::function<std::string()>& Action) {
   return Texte;
 }
 
-class Directory : public testing::Test {
+// Returned errors are left to the collector, which each test ends by freeing.
+class Directory : public TEssaiSansServices {
  protected:
   void SetUp() override {
+    TEssaiSansServices::SetUp();
     fs::create_directories(T / "dehors/sous");
     EcrireFichierEssai(T / "dehors/garde.txt", "garde");
     EcrireFichierEssai(T / "dehors/sous/garde2.txt", "garde");
   }
-  // Returned errors are left to the collector, which each test ends by running.
-  void TearDown() override { TRamasseMiettes::Finaliser(); }
   bool DehorsIntact() const {
     return LireFichierEssai(T / "dehors/garde.txt") == "garde" &&
            LireFichierEssai(T / "dehors/sous/garde2.txt") == "garde";
