@@ -45,4 +45,3 @@ void TFichier::SetNomFichier(std::string_view NomFichier) {
   FNomFichier = NomFichier;
   Notifier(FSurNomFichier);
 }
-

@@ -16,14 +16,14 @@ namespace {
 TErreur* EchecFichier(const std::string& Dossier, const std::string& Nom, uint32_t Attributs, int Code) {
   char Hexa[16];
   std::snprintf(Hexa, sizeof Hexa, "%X", Attributs);
-  return new TErreur("Impossible de supprimer le fichier \"" + TPath::Combiner(Dossier, Nom) + "\" (ATTR=" +
-                     Hexa + ") : " + plateforme::TexteErreurSysteme(Code) + ".");
+  return new TErreur("Impossible de supprimer le fichier \"" + TPath::Combiner(Dossier, Nom) +
+                     "\" (ATTR=" + Hexa + ") : " + plateforme::TexteErreurSysteme(Code) + ".");
 }
 
 // "Impossible de supprimer le dossier "<folder>" : <reason>."
 TErreur* EchecDossier(const std::string& Dossier, int Code) {
-  return new TErreur("Impossible de supprimer le dossier \"" + Dossier + "\" : " +
-                     plateforme::TexteErreurSysteme(Code) + ".");
+  return new TErreur("Impossible de supprimer le dossier \"" + Dossier +
+                     "\" : " + plateforme::TexteErreurSysteme(Code) + ".");
 }
 
 // The failure to remove a folder becomes the answer, or goes under the failure to empty it.
@@ -51,7 +51,8 @@ TErreur* ViderOuvert(plateforme::TDossierOuvert& Dossier, const std::string& Che
 }
 
 // Deletes the sub-folder Nom of Parent with its content.
-TErreur* SupprimerDans(plateforme::TDossierOuvert& Parent, const std::string& Nom, const std::string& Chemin) {
+TErreur* SupprimerDans(plateforme::TDossierOuvert& Parent, const std::string& Nom,
+                       const std::string& Chemin) {
   TErreur* Echec = nullptr;
   plateforme::TDossierOuvert Sous;
   if (Sous.OuvrirDans(Parent, Nom))

@@ -15,7 +15,8 @@ class Fichier : public testing::Test {
     const auto Noter = [this](const char* Nom) {
       return [this, Nom](TFichier* Emetteur) {
         EXPECT_EQ(Emetteur, F.get());
-        Journal += std::string(Nom) + (Emetteur->Charge() ? "+C" : "") + (Emetteur->Modifie() ? "+M" : "") + " ";
+        Journal +=
+            std::string(Nom) + (Emetteur->Charge() ? "+C" : "") + (Emetteur->Modifie() ? "+M" : "") + " ";
       };
     };
     F->SetSurCharge(Noter("Charge"));
@@ -35,9 +36,16 @@ TEST_F(Fichier, RepertoireSansSeparateurFinalSaufALaRacine) {
     const char* Garde;
   };
   const Cas Cas[] = {
-      {"C:\\Base\\", "C:\\Base"}, {"C:\\Base", "C:\\Base"}, {"C:\\", "C:\\"},   {"C:/", "C:/"},
-      {"/srv/base/", "/srv/base"}, {"/srv/base//", "/srv/base/"}, {"/", "/"}, {"\\", "\\"},
-      {"\\\\serveur\\partage\\", "\\\\serveur\\partage"},         {"", ""},
+      {"C:\\Base\\", "C:\\Base"},
+      {"C:\\Base", "C:\\Base"},
+      {"C:\\", "C:\\"},
+      {"C:/", "C:/"},
+      {"/srv/base/", "/srv/base"},
+      {"/srv/base//", "/srv/base/"},
+      {"/", "/"},
+      {"\\", "\\"},
+      {"\\\\serveur\\partage\\", "\\\\serveur\\partage"},
+      {"", ""},
   };
   for (const auto& C : Cas) {
     TFichier Composant;
