@@ -1,10 +1,20 @@
 #include "containers/UnitesContainers.h"
 
+#include "containers/ArrayOfChaines.h"
+#include "containers/ArrayOfDuree.h"
+#include "containers/ArrayOfNombres.h"
+#include "containers/ArrayOfReferences.h"
 #include "containers/Associations.h"
+#include "containers/CustomArray.h"
 
 std::span<const TypeUnite> UnitesContainers() {
   static const TypeUnite Unites[] = {
       {"Associations", InitialiserUniteAssociations, FinaliserUniteAssociations},
+      {"CustomArray", InitialiserUniteCustomArray, FinaliserUniteCustomArray},
+      {"ArrayOfNombres", InitialiserUniteArrayOfNombres, FinaliserUniteArrayOfNombres},
+      {"ArrayOfDuree", InitialiserUniteArrayOfDuree, FinaliserUniteArrayOfDuree},
+      {"ArrayOfChaines", InitialiserUniteArrayOfChaines, FinaliserUniteArrayOfChaines},
+      {"ArrayOfReferences", InitialiserUniteArrayOfReferences, FinaliserUniteArrayOfReferences},
   };
   return Unites;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -287,6 +288,42 @@ int ComparerChaines1252(const uint8_t* A, size_t LongueurA, const uint8_t* B, si
   }
 
   return ComparerEnUtf16(Etat, A, LongueurA, B, LongueurB);
+}
+
+int ComparerChainesUtf16(const char16_t* A, size_t LongueurA, const char16_t* B, size_t LongueurB) {
+  TypeCollateurThread& Etat = CollateurThread;
+  if (Etat.Generation != GenerationLocale.load(std::memory_order_relaxed)) Preparer(Etat);
+  const auto* a = reinterpret_cast<const UChar*>(A);
+  const auto* b = reinterpret_cast<const UChar*>(B);
+  if (Etat.Collateur == nullptr) {
+    // No collator could be opened: code-unit order rather than a failure.
+    const size_t n = std::min(LongueurA, LongueurB);
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return LongueurA == LongueurB ? 0 : (LongueurA < LongueurB ? -1 : 1);
+  }
+  return Signe(ucol_strcoll(Etat.Collateur, a, static_cast<int32_t>(LongueurA), b,
+                            static_cast<int32_t>(LongueurB)));
+}
+
+std::string Utf16VersWindows1252(std::u16string_view Texte) {
+  std::string Resultat;
+  Resultat.reserve(Texte.size());
+  for (size_t i = 0; i < Texte.size(); ++i) {
+    const char16_t c = Texte[i];
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      Resultat += static_cast<char>(c);
+      continue;
+    }
+    char Octet = '?';
+    for (size_t k = 0; k < std::size(Plage80A9F); ++k)
+      if (Plage80A9F[k] == c) Octet = static_cast<char>(0x80 + k);
+    // A surrogate pair is one character: one "?".
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < Texte.size() && Texte[i + 1] >= 0xDC00 && Texte[i + 1] <= 0xDFFF)
+      ++i;
+    Resultat += Octet;
+  }
+  return Resultat;
 }
 
 }  // namespace plateforme

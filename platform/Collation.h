@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace plateforme {
 
@@ -39,5 +40,13 @@ int ComparerChaines1252AvecCasse(const uint8_t* A, size_t LongueurA, const uint8
 // The UTF-16 code unit of a Windows-1252 byte; the five bytes the code page leaves undefined map to
 // the C1 control of the same value, as the Windows conversion does.
 char16_t Windows1252VersUtf16(uint8_t Octet);
+
+// Compares two UTF-16 strings as ComparerChaines1252 compares its own (same locale, case ignored):
+// -1, 0 or 1. Off the hot path: every comparison goes to ICU, long strings through the heap.
+int ComparerChainesUtf16(const char16_t* A, size_t LongueurA, const char16_t* B, size_t LongueurB);
+
+// The Windows-1252 bytes of a UTF-16 text; a character the code page lacks (or a lone surrogate)
+// becomes "?", one per character.
+std::string Utf16VersWindows1252(std::u16string_view Texte);
 
 }  // namespace plateforme

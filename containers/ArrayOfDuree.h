@@ -1,0 +1,44 @@
+// Arrays of stored durations and their element methods.
+//
+// Durations compare within the relative tolerance of containers/Duree.h (a NaN equals every
+// duration), are traced with their debugging text and travel as their days, one Double; an element
+// read back has a null reserved reference.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "containers/Array.h"
+#include "containers/Duree.h"
+
+class TArrayOfDuree;
+
+class TMethodesDuree : public _DATA_CLASS_METHODS_<TMethodesDuree, TypeDureeStockee> {
+ public:
+  static constexpr std::string_view NomType = "TypeDureeStockee";
+  static int8_t Comparer(const TypeDureeStockee& A, const TypeDureeStockee& B, TypeParametreComparaison, int32_t) {
+    return ComparerDurees(A, B);
+  }
+  // The debugging text (TFormateurDureePourDebogage).
+  static std::string EnChaine(const TypeDureeStockee& Valeur);
+  static void Ecrire(const TypeDureeStockee& Valeur, IFormatter& Formatter, const TClasse*) {
+    Formatter.EcrireDouble(Valeur.Jours);
+  }
+  static TypeDureeStockee Lire(IFormatter& Formatter, const TClasse*);
+  static std::unique_ptr<TArrayOfDuree> CreerTableau(int32_t ElementsParPage, bool Dynamique, bool LibererElements);
+};
+
+extern template class _CUSTOM_ARRAY_CLASS_<TMethodesDuree>;
+extern template class _ARRAY_CLASS_<TMethodesDuree>;
+
+class TArrayOfDuree : public _ARRAY_CLASS_<TMethodesDuree> {
+  KY_CLASSE(TArrayOfDuree, TCustomArray)
+ public:
+  using _ARRAY_CLASS_::_ARRAY_CLASS_;
+};
+
+// Registers TArrayOfDuree by class name.
+void InitialiserUniteArrayOfDuree();
+void FinaliserUniteArrayOfDuree();

@@ -1,0 +1,55 @@
+// Durations: a floating-point number of days (1 is one day, 1/24 one hour), stored as a record.
+//
+// NaN (undefined), +infinity and -infinity are valid durations. Comparisons use a relative
+// tolerance, so that durations computed along different paths still meet: A and B are equal when
+// |A - B| <= max(min(|A|, |B|) x 1e-12, 1e-12). A comparison involving a NaN answers "equal" (the
+// difference is not a number and is not held to exceed the tolerance); so does the difference of
+// two equal infinities.
+//
+// The debugging text of a duration is a diagnostic form (traces, the text of duration columns),
+// never stored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// A stored duration: the days, then a reserved reference that nothing sets and that stays null.
+struct TypeDureeStockee {
+  double Jours = 0;
+  const void* Reserve = nullptr;
+};
+
+// The days of a stored duration.
+double DureeEnReel(const TypeDureeStockee& Duree);
+// Sets the days of Duree, leaving its reserved reference.
+void DureeDepuisReel(double Jours, TypeDureeStockee& Duree);
+// Copies the days of Source into Destination, leaving Destination's reserved reference.
+void CopierJours(const TypeDureeStockee& Source, TypeDureeStockee& Destination);
+// Copies the days and clears Destination's reserved reference.
+void CopierDuree(const TypeDureeStockee& Source, TypeDureeStockee& Destination);
+// The days times Facteur, as a plain duration.
+double MultiplierDuree(const TypeDureeStockee& Duree, int32_t Facteur);
+bool DureeEstInfinie(const TypeDureeStockee& Duree);
+bool DureeEstNan(const TypeDureeStockee& Duree);
+// -1, 0 or 1 by value, within the tolerance (NaN: 0).
+int8_t ComparerDurees(const TypeDureeStockee& A, const TypeDureeStockee& B);
+int8_t ComparerDureeReel(const TypeDureeStockee& A, double B);
+// ComparerDureeReel answers 0, resp. 1.
+bool DureeEgaleReel(const TypeDureeStockee& A, double B);
+bool DureeSuperieureReel(const TypeDureeStockee& A, double B);
+
+// Turns durations into text. Holds no state.
+class TCustomFormateurDuree {
+ public:
+  virtual ~TCustomFormateurDuree() = default;
+  // The text of the duration's days.
+  virtual std::string EnChaine(const TypeDureeStockee& Duree) const = 0;
+};
+
+// The debugging text: "NAN", "+ infini", "- infini", "0", or the days in the general float text
+// with "." whatever the locale, " soit", "- " for a negative duration, then its days, hours,
+// minutes, seconds and milliseconds that are not zero ("1.5 soit 1 jour 12 heures").
+class TFormateurDureePourDebogage : public TCustomFormateurDuree {
+ public:
+  std::string EnChaine(const TypeDureeStockee& Duree) const override;
+};
