@@ -623,8 +623,14 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
         std::sort(ALiberer.begin(), ALiberer.end(), [](const TypeElement& A, const TypeElement& B) {
           return std::less<const void*>()(M::Identite(A), M::Identite(B));
         });
-        for (size_t i = 0; i < ALiberer.size(); ++i)
-          if (i == 0 || M::Identite(ALiberer[i]) != M::Identite(ALiberer[i - 1])) LibererElement(ALiberer[i]);
+        // Releasing clears the reference: the identity of the last one released is kept aside.
+        const void* Precedent = nullptr;
+        for (TypeElement& Element : ALiberer) {
+          const void* Identite = M::Identite(Element);
+          if (Identite == Precedent) continue;
+          Precedent = Identite;
+          LibererElement(Element);
+        }
         return;
       }
     }
