@@ -293,17 +293,8 @@ int ComparerChaines1252(const uint8_t* A, size_t LongueurA, const uint8_t* B, si
 int ComparerChainesUtf16(const char16_t* A, size_t LongueurA, const char16_t* B, size_t LongueurB) {
   TypeCollateurThread& Etat = CollateurThread;
   if (Etat.Generation != GenerationLocale.load(std::memory_order_relaxed)) Preparer(Etat);
-  const auto* a = reinterpret_cast<const UChar*>(A);
-  const auto* b = reinterpret_cast<const UChar*>(B);
-  if (Etat.Collateur == nullptr) {
-    // No collator could be opened: code-unit order rather than a failure.
-    const size_t n = std::min(LongueurA, LongueurB);
-    for (size_t i = 0; i < n; ++i)
-      if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-    return LongueurA == LongueurB ? 0 : (LongueurA < LongueurB ? -1 : 1);
-  }
-  return Signe(ucol_strcoll(Etat.Collateur, a, static_cast<int32_t>(LongueurA), b,
-                            static_cast<int32_t>(LongueurB)));
+  return ComparerParIcu(Etat.Collateur, reinterpret_cast<const UChar*>(A), LongueurA,
+                        reinterpret_cast<const UChar*>(B), LongueurB);
 }
 
 std::string Utf16VersWindows1252(std::u16string_view Texte) {

@@ -16,21 +16,9 @@
 #include "containers/ArrayOfNombres.h"
 #include "containers/ArrayOfReferences.h"
 #include "runtime/Serialisation.h"
+#include "tests/runtime/FormeOctets.h"
 
 namespace {
-
-using Octets = std::vector<uint8_t>;
-
-Octets operator+(Octets A, const Octets& B) {
-  A.insert(A.end(), B.begin(), B.end());
-  return A;
-}
-
-Octets Int32(int32_t Valeur) {
-  const auto u = static_cast<uint32_t>(Valeur);
-  return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-          static_cast<uint8_t>(u >> 24)};
-}
 
 // The eight common values of the saved form.
 Octets EnTete(bool Liberer, int32_t Capacite, bool Doublons, bool Trie, int32_t ParPage, bool Dynamique,
@@ -579,7 +567,7 @@ TEST(Array, FormeSauvee) {
   T.SetAvecDoublons(false);
   T.SetTriInverse(true);  // not saved
   const Octets Attendu = EnTete(false, 4, false, false, 4, false, 5, 2147483647) + Int32(2) +
-                         Octets{1, 0, 1, 0} + Int32(0) + Int32(7) + Int32(2) + Int32(-1);
+                         Octets{1, 0, 1, 0} + Int32(0) + Int32(7) + Int32(2) + Int32(0xFFFFFFFF);
   EXPECT_EQ(Ecrire(T), Attendu);
 
   TArrayOfString S(2, true);
@@ -633,7 +621,7 @@ TEST(Array, FluxTronqueOuHostileRefuse) {
       {"nombre au-dela de la capacite", Avec(4, 4, 5, {1, 1, 1, 1}, {})},
       {"nombre et cellules differents", Avec(4, 4, 1, {1, 0, 1, 0}, Int32(0) + Int32(7))},
       {"indice hors des cellules", Avec(4, 4, 1, {1, 0, 0, 0}, Int32(4) + Int32(7))},
-      {"indice negatif", Avec(4, 4, 1, {1, 0, 0, 0}, Int32(-1) + Int32(7))},
+      {"indice negatif", Avec(4, 4, 1, {1, 0, 0, 0}, Int32(0xFFFFFFFF) + Int32(7))},
       {"indice d'une cellule vide", Avec(4, 4, 1, {1, 0, 0, 0}, Int32(1) + Int32(7))},
       {"indice repete", Avec(4, 4, 2, {1, 0, 1, 0}, Int32(0) + Int32(7) + Int32(0) + Int32(9))},
   };

@@ -122,6 +122,18 @@ TEST_F(Collation, TableWindows1252) {
   for (const Cas& C : Table) EXPECT_EQ(plateforme::Windows1252VersUtf16(C.Octet), C.Utf16) << int(C.Octet);
 }
 
+// UTF-16 texts compare as their Windows-1252 twins do; characters the code page lacks become "?".
+TEST_F(Collation, TextesUtf16) {
+  const std::pair<std::u16string, std::string> Paires[] = {
+      {u"\u00c9t\u00e9", "\xC9t\xE9"}, {u"ete", "ete"}, {u"\u0152uvre", "\x8Cuvre"}, {u"ABC", "ABC"}};
+  for (const auto& [U1, A1] : Paires)
+    for (const auto& [U2, A2] : Paires)
+      EXPECT_EQ(plateforme::ComparerChainesUtf16(U1.data(), U1.size(), U2.data(), U2.size()), Comparer(A1, A2));
+  EXPECT_EQ(plateforme::ComparerChainesUtf16(u"abc", 3, u"ABC", 3), 0);
+  EXPECT_EQ(plateforme::Utf16VersWindows1252(u"\u20ac\u00ff\u0081a"), "\x80\xFF\x81" "a");
+  EXPECT_EQ(plateforme::Utf16VersWindows1252(u"\u0101\U0001F600\xD800x"), "???x");
+}
+
 TEST_F(Collation, LongueursAuDelaDe255) {
   const std::string Long(300, 'a');
   EXPECT_EQ(Comparer(Long + "b", Long + "B"), 0);
