@@ -42,6 +42,11 @@ fuzz: deps build/fuzz/build.ninja
 	build/fuzz/fuzz/LireObjet_fuzz -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=256 \
 	  -dict=fuzz/LireObjet.dict -artifact_prefix=build/fuzz/findings/ \
 	  build/fuzz/corpus/LireObjet fuzz/graines/LireObjet
+	cmake --build build/fuzz -j $(JOBS) --target LireTableau_fuzz
+	mkdir -p build/fuzz/corpus/LireTableau
+	build/fuzz/fuzz/LireTableau_fuzz -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=256 \
+	  -dict=fuzz/LireTableau.dict -artifact_prefix=build/fuzz/findings/ \
+	  build/fuzz/corpus/LireTableau fuzz/graines/LireTableau
 
 bench: build
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b; done

@@ -218,10 +218,10 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
   }
 
   // A new plain array of the element type, for the types whose methods can make one.
+  template <class Methodes = M>
   static auto CreerTableau(int32_t ElementsParPage, bool Dynamique, bool LibererElements)
-    requires requires { M::CreerTableau(ElementsParPage, Dynamique, LibererElements); }
-  {
-    return M::CreerTableau(ElementsParPage, Dynamique, LibererElements);
+      -> decltype(Methodes::CreerTableau(ElementsParPage, Dynamique, LibererElements)) {
+    return Methodes::CreerTableau(ElementsParPage, Dynamique, LibererElements);
   }
 
   // --- storage ---------------------------------------------------------------------------------

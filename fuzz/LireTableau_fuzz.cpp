@@ -1,0 +1,76 @@
+// Arbitrary bytes handed to the object reader with every array class registered, as a hostile peer
+// or a damaged file would hand a saved array.
+//
+// The first byte chooses the formatter (plain or sized) and the mode (lax or strict); the rest is
+// read as one object. What was read must trace, write back, sort and compact without fault. The only
+// outcome allowed besides a result is EErreurLectureFlux: any other exception, crash, leak, undefined
+// behaviour or large allocation is a finding.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "containers/ArrayOfChaines.h"
+#include "containers/ArrayOfDuree.h"
+#include "containers/ArrayOfNombres.h"
+#include "containers/ArrayOfReferences.h"
+#include "containers/UnitesContainers.h"
+#include "runtime/Serialisation.h"
+#include "runtime/Tracable.h"
+#include "runtime/Unites.h"
+
+namespace {
+
+// Frees the objects read into arrays that do not own them (their reader's duty), depth first.
+void LibererObjetsLus(TObjetInterfacable* Objet) {
+  auto* Tableau = dynamic_cast<TArrayOfTObject*>(Objet);
+  if (!Tableau) return;
+  std::vector<TObjetInterfacable*> Elements;
+  for (int32_t i = 0; i < Tableau->GetNombreElements(); ++i) Elements.push_back(Tableau->GetElement(i));
+  for (TObjetInterfacable* Element : Elements) LibererObjetsLus(Element);
+  if (Tableau->GetLibererElements()) return;
+  Tableau->SetNombreTotalElements(0);
+  for (TObjetInterfacable* Element : Elements) delete Element;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Started once and never stopped: the fuzzer leaves through exit(), where static objects the
+  // units use may already be destroyed.
+  static TSequenceUnites* Unites = new TSequenceUnites;
+  Unites->Ajouter(UnitesRuntime());
+  Unites->Ajouter(UnitesContainers());
+  Unites->Demarrer();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
+  if (Taille == 0) return 0;
+  const uint8_t Mode = Donnees[0];
+  TFluxMemoire Flux(Donnees + 1, Taille - 1);
+  std::unique_ptr<TCustomFormatter> Lecteur;
+  if (Mode & 1)
+    Lecteur = std::make_unique<TBinaryFormatterWithSize>(&Flux);
+  else
+    Lecteur = std::make_unique<TBinaryFormatter>(&Flux);
+  Lecteur->SetStrict((Mode & 2) != 0);
+  try {
+    std::unique_ptr<TObjetInterfacable> Objet = Lecteur->LireObjet();
+    TCustomTraceur Traceur;
+    TCustomTracable::TracerObjet(Objet.get(), true, &Traceur);
+    TBinaryFormatterWithSize Ecrivain;
+    Ecrivain.EcrireObjet(Objet.get());
+    if (auto* Tableau = dynamic_cast<_CUSTOM_ARRAY_CLASS_<TMethodesDouble>*>(Objet.get())) {
+      Tableau->SetToujoursTrie(true);
+      Tableau->Compacter();
+    }
+    if (auto* Tableau = dynamic_cast<_CUSTOM_ARRAY_CLASS_<TMethodesString>*>(Objet.get())) {
+      Tableau->SetAvecDoublons(false);
+      Tableau->SetToujoursTrie(true);
+    }
+    LibererObjetsLus(Objet.get());
+  } catch (const EErreurLectureFlux&) {
+  }
+  return 0;
+}
