@@ -112,7 +112,8 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     for (int32_t I = 0; I <= Dernier; ++I) {
       if (!FOccupation.GetBit(I)) continue;
       if (I != Destination)
-        FCellules[static_cast<size_t>(Destination)].Valeur = std::move(FCellules[static_cast<size_t>(I)].Valeur);
+        FCellules[static_cast<size_t>(Destination)].Valeur =
+            std::move(FCellules[static_cast<size_t>(I)].Valeur);
       ++Destination;
     }
     if (Destination == Dernier + 1) return;
@@ -154,7 +155,8 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
       Occupation.SetBit(I, true);
       ++Occupees;
     }
-    if (Occupees != Nombre) TMethodesLectureFlux::Refuser("cellules occupees et nombre d'elements differents");
+    if (Occupees != Nombre)
+      TMethodesLectureFlux::Refuser("cellules occupees et nombre d'elements differents");
     if (Formatter.Restant() < 4 * static_cast<int64_t>(Nombre))
       TMethodesLectureFlux::Refuser("elements au-dela de la fin du flux");
 
@@ -217,7 +219,8 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     const int32_t Dernier = FOccupation.DernierBitAUn();
     if (Depuis > Dernier) return true;
     // The last element needs a cell above it; callers normally grow first.
-    if (Dernier + 1 >= this->FNombreTotalElements) Redimensionner(static_cast<int64_t>(this->FNombreTotalElements) + 1);
+    if (Dernier + 1 >= this->FNombreTotalElements)
+      Redimensionner(static_cast<int64_t>(this->FNombreTotalElements) + 1);
     auto Debut = FCellules.begin() + Depuis;
     std::move_backward(Debut, FCellules.begin() + Dernier + 1, FCellules.begin() + Dernier + 2);
     Debut->Valeur = TypeElement{};

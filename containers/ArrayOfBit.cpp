@@ -7,14 +7,20 @@ namespace {
 
 constexpr uint32_t TousUns = 0xFFFFFFFFu;
 
-int32_t NombreMots(int32_t Bits) { return Bits <= 0 ? 0 : (Bits + 31) / 32; }
+int32_t NombreMots(int32_t Bits) {
+  return Bits <= 0 ? 0 : (Bits + 31) / 32;
+}
 
 // The bits of a word below bit b (0 ≤ b ≤ 31).
-uint32_t MasqueBas(uint32_t b) { return b == 0 ? 0u : TousUns >> (32 - b); }
+uint32_t MasqueBas(uint32_t b) {
+  return b == 0 ? 0u : TousUns >> (32 - b);
+}
 
 }  // namespace
 
-TArrayOfBit::TArrayOfBit(int32_t Taille) { SetTaille(Taille); }
+TArrayOfBit::TArrayOfBit(int32_t Taille) {
+  SetTaille(Taille);
+}
 
 void TArrayOfBit::SetTaille(int32_t N) {
   if (N < 0) N = 0;
@@ -31,8 +37,10 @@ bool TArrayOfBit::GetBit(int32_t Indice) const {
 void TArrayOfBit::SetBit(int32_t Indice, bool Valeur) {
   if (Indice < 0 || Indice >= FTaille) return;
   const uint32_t Masque = 1u << (Indice % 32);
-  if (Valeur) FMots[Indice / 32] |= Masque;
-  else FMots[Indice / 32] &= ~Masque;
+  if (Valeur)
+    FMots[Indice / 32] |= Masque;
+  else
+    FMots[Indice / 32] &= ~Masque;
 }
 
 int32_t TArrayOfBit::PremierBitAZero() const {

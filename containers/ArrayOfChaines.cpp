@@ -8,9 +8,11 @@ template class _ARRAY_CLASS_<TMethodesString>;
 template class _CUSTOM_ARRAY_CLASS_<TMethodesWideString>;
 template class _ARRAY_CLASS_<TMethodesWideString>;
 
-int8_t TMethodesString::Comparer(const std::string& A, const std::string& B, TypeParametreComparaison, int32_t) {
-  return static_cast<int8_t>(plateforme::ComparerChaines1252(reinterpret_cast<const uint8_t*>(A.data()), A.size(),
-                                                             reinterpret_cast<const uint8_t*>(B.data()), B.size()));
+int8_t TMethodesString::Comparer(const std::string& A, const std::string& B, TypeParametreComparaison,
+                                 int32_t) {
+  return static_cast<int8_t>(
+      plateforme::ComparerChaines1252(reinterpret_cast<const uint8_t*>(A.data()), A.size(),
+                                      reinterpret_cast<const uint8_t*>(B.data()), B.size()));
 }
 
 std::unique_ptr<TArrayOfString> TMethodesString::CreerTableau(int32_t ElementsParPage, bool Dynamique,
@@ -18,8 +20,8 @@ std::unique_ptr<TArrayOfString> TMethodesString::CreerTableau(int32_t ElementsPa
   return std::make_unique<TArrayOfString>(ElementsParPage, Dynamique, LibererElements);
 }
 
-int8_t TMethodesWideString::Comparer(const std::u16string& A, const std::u16string& B, TypeParametreComparaison,
-                                     int32_t) {
+int8_t TMethodesWideString::Comparer(const std::u16string& A, const std::u16string& B,
+                                     TypeParametreComparaison, int32_t) {
   return static_cast<int8_t>(plateforme::ComparerChainesUtf16(A.data(), A.size(), B.data(), B.size()));
 }
 

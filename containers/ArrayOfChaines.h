@@ -25,8 +25,11 @@ class TMethodesString : public _DATA_CLASS_METHODS_<TMethodesString, std::string
   static void Ecrire(const std::string& Valeur, IFormatter& Formatter, const TClasse*) {
     Formatter.EcrireChaine(Valeur);
   }
-  static std::string Lire(IFormatter& Formatter, const TClasse*) { return TMethodesLectureFlux::LireChaine(Formatter); }
-  static std::unique_ptr<TArrayOfString> CreerTableau(int32_t ElementsParPage, bool Dynamique, bool LibererElements);
+  static std::string Lire(IFormatter& Formatter, const TClasse*) {
+    return TMethodesLectureFlux::LireChaine(Formatter);
+  }
+  static std::unique_ptr<TArrayOfString> CreerTableau(int32_t ElementsParPage, bool Dynamique,
+                                                      bool LibererElements);
 };
 
 // Wide strings, traced in Windows-1252 ("?" for what it lacks), in the formatter's wide form.

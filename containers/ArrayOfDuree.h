@@ -18,7 +18,8 @@ class TArrayOfDuree;
 class TMethodesDuree : public _DATA_CLASS_METHODS_<TMethodesDuree, TypeDureeStockee> {
  public:
   static constexpr std::string_view NomType = "TypeDureeStockee";
-  static int8_t Comparer(const TypeDureeStockee& A, const TypeDureeStockee& B, TypeParametreComparaison, int32_t) {
+  static int8_t Comparer(const TypeDureeStockee& A, const TypeDureeStockee& B, TypeParametreComparaison,
+                         int32_t) {
     return ComparerDurees(A, B);
   }
   // The debugging text (TFormateurDureePourDebogage).
@@ -27,7 +28,8 @@ class TMethodesDuree : public _DATA_CLASS_METHODS_<TMethodesDuree, TypeDureeStoc
     Formatter.EcrireDouble(Valeur.Jours);
   }
   static TypeDureeStockee Lire(IFormatter& Formatter, const TClasse*);
-  static std::unique_ptr<TArrayOfDuree> CreerTableau(int32_t ElementsParPage, bool Dynamique, bool LibererElements);
+  static std::unique_ptr<TArrayOfDuree> CreerTableau(int32_t ElementsParPage, bool Dynamique,
+                                                     bool LibererElements);
 };
 
 extern template class _CUSTOM_ARRAY_CLASS_<TMethodesDuree>;

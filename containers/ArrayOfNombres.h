@@ -32,45 +32,69 @@ class TArrayOfTDateTime;
 class TMethodesCardinal : public _DATA_CLASS_METHODS_<TMethodesCardinal, uint32_t> {
  public:
   static constexpr std::string_view NomType = "CARDINAL";
-  static int8_t Comparer(uint32_t A, uint32_t B, TypeParametreComparaison, int32_t) { return ComparerNombres(A, B); }
+  static int8_t Comparer(uint32_t A, uint32_t B, TypeParametreComparaison, int32_t) {
+    return ComparerNombres(A, B);
+  }
   static std::string EnChaine(uint32_t Valeur) { return std::to_string(Valeur); }
-  static void Ecrire(uint32_t Valeur, IFormatter& Formatter, const TClasse*) { Formatter.EcrireCardinal(Valeur); }
-  static uint32_t Lire(IFormatter& Formatter, const TClasse*) { return TMethodesLectureFlux::LireCardinal(Formatter); }
-  static std::unique_ptr<TArrayOfCardinal> CreerTableau(int32_t ElementsParPage, bool Dynamique, bool LibererElements);
+  static void Ecrire(uint32_t Valeur, IFormatter& Formatter, const TClasse*) {
+    Formatter.EcrireCardinal(Valeur);
+  }
+  static uint32_t Lire(IFormatter& Formatter, const TClasse*) {
+    return TMethodesLectureFlux::LireCardinal(Formatter);
+  }
+  static std::unique_ptr<TArrayOfCardinal> CreerTableau(int32_t ElementsParPage, bool Dynamique,
+                                                        bool LibererElements);
 };
 
 // Signed 32-bit integers, in the formatter's Int32 form.
 class TMethodesInteger : public _DATA_CLASS_METHODS_<TMethodesInteger, int32_t> {
  public:
   static constexpr std::string_view NomType = "INTEGER";
-  static int8_t Comparer(int32_t A, int32_t B, TypeParametreComparaison, int32_t) { return ComparerNombres(A, B); }
+  static int8_t Comparer(int32_t A, int32_t B, TypeParametreComparaison, int32_t) {
+    return ComparerNombres(A, B);
+  }
   static std::string EnChaine(int32_t Valeur) { return std::to_string(Valeur); }
-  static void Ecrire(int32_t Valeur, IFormatter& Formatter, const TClasse*) { Formatter.EcrireEntier(Valeur); }
-  static int32_t Lire(IFormatter& Formatter, const TClasse*) { return TMethodesLectureFlux::LireEntier(Formatter); }
-  static std::unique_ptr<TArrayOfInteger> CreerTableau(int32_t ElementsParPage, bool Dynamique, bool LibererElements);
+  static void Ecrire(int32_t Valeur, IFormatter& Formatter, const TClasse*) {
+    Formatter.EcrireEntier(Valeur);
+  }
+  static int32_t Lire(IFormatter& Formatter, const TClasse*) {
+    return TMethodesLectureFlux::LireEntier(Formatter);
+  }
+  static std::unique_ptr<TArrayOfInteger> CreerTableau(int32_t ElementsParPage, bool Dynamique,
+                                                       bool LibererElements);
 };
 
 // Signed 64-bit integers, in the formatter's Int64 form.
 class TMethodesInt64 : public _DATA_CLASS_METHODS_<TMethodesInt64, int64_t> {
  public:
   static constexpr std::string_view NomType = "INT64";
-  static int8_t Comparer(int64_t A, int64_t B, TypeParametreComparaison, int32_t) { return ComparerNombres(A, B); }
+  static int8_t Comparer(int64_t A, int64_t B, TypeParametreComparaison, int32_t) {
+    return ComparerNombres(A, B);
+  }
   static std::string EnChaine(int64_t Valeur) { return std::to_string(Valeur); }
   static void Ecrire(int64_t Valeur, IFormatter& Formatter, const TClasse*) { Formatter.EcrireInt64(Valeur); }
-  static int64_t Lire(IFormatter& Formatter, const TClasse*) { return TMethodesLectureFlux::LireInt64(Formatter); }
-  static std::unique_ptr<TArrayOfInt64> CreerTableau(int32_t ElementsParPage, bool Dynamique, bool LibererElements);
+  static int64_t Lire(IFormatter& Formatter, const TClasse*) {
+    return TMethodesLectureFlux::LireInt64(Formatter);
+  }
+  static std::unique_ptr<TArrayOfInt64> CreerTableau(int32_t ElementsParPage, bool Dynamique,
+                                                     bool LibererElements);
 };
 
 // Booleans, False before True, one byte in the stream.
 class TMethodesBooleen : public _DATA_CLASS_METHODS_<TMethodesBooleen, bool> {
  public:
   static constexpr std::string_view NomType = "Booleen";
-  static int8_t Comparer(bool A, bool B, TypeParametreComparaison, int32_t) { return ComparerNombres<uint8_t>(A, B); }
+  static int8_t Comparer(bool A, bool B, TypeParametreComparaison, int32_t) {
+    return ComparerNombres<uint8_t>(A, B);
+  }
   // "True" or "False".
   static std::string EnChaine(bool Valeur) { return std::string(BooleenEnTexte(Valeur)); }
   static void Ecrire(bool Valeur, IFormatter& Formatter, const TClasse*) { Formatter.EcrireBooleen(Valeur); }
-  static bool Lire(IFormatter& Formatter, const TClasse*) { return TMethodesLectureFlux::LireBooleen(Formatter); }
-  static std::unique_ptr<TArrayOfBooleen> CreerTableau(int32_t ElementsParPage, bool Dynamique, bool LibererElements);
+  static bool Lire(IFormatter& Formatter, const TClasse*) {
+    return TMethodesLectureFlux::LireBooleen(Formatter);
+  }
+  static std::unique_ptr<TArrayOfBooleen> CreerTableau(int32_t ElementsParPage, bool Dynamique,
+                                                       bool LibererElements);
 };
 
 // Doubles equal within 1e-9.
@@ -81,8 +105,11 @@ class TMethodesDouble : public _DATA_CLASS_METHODS_<TMethodesDouble, double> {
   // The general float text.
   static std::string EnChaine(double Valeur);
   static void Ecrire(double Valeur, IFormatter& Formatter, const TClasse*) { Formatter.EcrireDouble(Valeur); }
-  static double Lire(IFormatter& Formatter, const TClasse*) { return TMethodesLectureFlux::LireDouble(Formatter); }
-  static std::unique_ptr<TArrayOfDouble> CreerTableau(int32_t ElementsParPage, bool Dynamique, bool LibererElements);
+  static double Lire(IFormatter& Formatter, const TClasse*) {
+    return TMethodesLectureFlux::LireDouble(Formatter);
+  }
+  static std::unique_ptr<TArrayOfDouble> CreerTableau(int32_t ElementsParPage, bool Dynamique,
+                                                      bool LibererElements);
 };
 
 // Doubles equal within the default relative tolerance.
@@ -92,8 +119,11 @@ class TMethodesReal : public _DATA_CLASS_METHODS_<TMethodesReal, double> {
   static int8_t Comparer(double A, double B, TypeParametreComparaison, int32_t);
   static std::string EnChaine(double Valeur);
   static void Ecrire(double Valeur, IFormatter& Formatter, const TClasse*) { Formatter.EcrireDouble(Valeur); }
-  static double Lire(IFormatter& Formatter, const TClasse*) { return TMethodesLectureFlux::LireDouble(Formatter); }
-  static std::unique_ptr<TArrayOfReal> CreerTableau(int32_t ElementsParPage, bool Dynamique, bool LibererElements);
+  static double Lire(IFormatter& Formatter, const TClasse*) {
+    return TMethodesLectureFlux::LireDouble(Formatter);
+  }
+  static std::unique_ptr<TArrayOfReal> CreerTableau(int32_t ElementsParPage, bool Dynamique,
+                                                    bool LibererElements);
 };
 
 // Single-precision reals, compared and traced widened to extended precision.
@@ -105,7 +135,8 @@ class TMethodesSingle : public _DATA_CLASS_METHODS_<TMethodesSingle, float> {
   static void Ecrire(float Valeur, IFormatter& Formatter, const TClasse*) { Formatter.EcrireDouble(Valeur); }
   // The double read, rounded to the nearest single (beyond the range: an infinity).
   static float Lire(IFormatter& Formatter, const TClasse*);
-  static std::unique_ptr<TArrayOfSingle> CreerTableau(int32_t ElementsParPage, bool Dynamique, bool LibererElements);
+  static std::unique_ptr<TArrayOfSingle> CreerTableau(int32_t ElementsParPage, bool Dynamique,
+                                                      bool LibererElements);
 };
 
 // Dates (days from 1899-12-30), compared exactly, traced as the short date and the long time
@@ -117,9 +148,14 @@ class TMethodesTDateTime : public _DATA_CLASS_METHODS_<TMethodesTDateTime, TypeD
     return ComparerNombres(A, B);
   }
   static std::string EnChaine(TypeDateHeure Valeur) { return FormaterDateHeure("c", Valeur); }
-  static void Ecrire(TypeDateHeure Valeur, IFormatter& Formatter, const TClasse*) { Formatter.EcrireDouble(Valeur); }
-  static TypeDateHeure Lire(IFormatter& Formatter, const TClasse*) { return TMethodesLectureFlux::LireDouble(Formatter); }
-  static std::unique_ptr<TArrayOfTDateTime> CreerTableau(int32_t ElementsParPage, bool Dynamique, bool LibererElements);
+  static void Ecrire(TypeDateHeure Valeur, IFormatter& Formatter, const TClasse*) {
+    Formatter.EcrireDouble(Valeur);
+  }
+  static TypeDateHeure Lire(IFormatter& Formatter, const TClasse*) {
+    return TMethodesLectureFlux::LireDouble(Formatter);
+  }
+  static std::unique_ptr<TArrayOfTDateTime> CreerTableau(int32_t ElementsParPage, bool Dynamique,
+                                                         bool LibererElements);
 };
 
 extern template class _CUSTOM_ARRAY_CLASS_<TMethodesCardinal>;

@@ -29,9 +29,8 @@ void TMethodesTObject::LibererElement(TObjetInterfacable*& Objet) {
 }
 
 std::string TMethodesTObject::Tracer(const TObjetInterfacable* Objet, bool Complet, TCustomTraceur* Traceur) {
-  return TracerBlocElement(NomType, Traceur, [&](TCustomTraceur& T) {
-    return TCustomTracable::TracerObjet(Objet, Complet, &T);
-  });
+  return TracerBlocElement(
+      NomType, Traceur, [&](TCustomTraceur& T) { return TCustomTracable::TracerObjet(Objet, Complet, &T); });
 }
 
 std::unique_ptr<TArrayOfTObject> TMethodesTObject::CreerTableau(int32_t ElementsParPage, bool Dynamique,

@@ -41,8 +41,11 @@ class TMethodesTObject : public _DATA_CLASS_METHODS_<TMethodesTObject, TObjetInt
   static void Ecrire(TObjetInterfacable* Objet, IFormatter& Formatter, const TClasse* Parametre) {
     Formatter.EcrireObjet(Objet, Parametre);
   }
-  static TObjetInterfacable* Lire(IFormatter& Formatter, const TClasse*) { return Formatter.LireObjet().release(); }
-  static std::unique_ptr<TArrayOfTObject> CreerTableau(int32_t ElementsParPage, bool Dynamique, bool LibererElements);
+  static TObjetInterfacable* Lire(IFormatter& Formatter, const TClasse*) {
+    return Formatter.LireObjet().release();
+  }
+  static std::unique_ptr<TArrayOfTObject> CreerTableau(int32_t ElementsParPage, bool Dynamique,
+                                                       bool LibererElements);
 };
 
 // Class references; no CreerTableau.
@@ -61,7 +64,9 @@ class TMethodesClasses : public _DATA_CLASS_METHODS_<TMethodesClasses, const TCl
 class TMethodesIInterface : public _DATA_CLASS_METHODS_<TMethodesIInterface, IInterface*> {
  public:
   static constexpr std::string_view NomType = "IInterface";
-  static int8_t Comparer(const IInterface*, const IInterface*, TypeParametreComparaison, int32_t) { return 0; }
+  static int8_t Comparer(const IInterface*, const IInterface*, TypeParametreComparaison, int32_t) {
+    return 0;
+  }
   // The element block, empty.
   static std::string Tracer(const IInterface* Interface, bool Complet, TCustomTraceur* Traceur);
   static void Ecrire(const IInterface*, IFormatter&, const TClasse*) {}

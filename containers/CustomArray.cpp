@@ -71,7 +71,8 @@ std::string TMethodesLectureFlux::LireChaine(IFormatter& Formatter) {
 
 std::u16string TMethodesLectureFlux::LireChaineUnicode(IFormatter& Formatter) {
   const int32_t Longueur = LongueurAVenir(Formatter);
-  if (2 * static_cast<int64_t>(Longueur) > Formatter.Restant() - 4) Refuser("chaine au-dela de la fin du flux");
+  if (2 * static_cast<int64_t>(Longueur) > Formatter.Restant() - 4)
+    Refuser("chaine au-dela de la fin du flux");
   std::u16string Valeur;
   Formatter.LireChaineUnicode(Valeur);
   return Valeur;

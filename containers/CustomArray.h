@@ -14,13 +14,13 @@
 // traces, writes, reads and releases elements of one type). A new element type is one element-
 // methods class and its public array class.
 //
-// Where the historic behaviour was unsafe, this one is sound and otherwise unchanged:
+// Four rules keep the arrays sound where a literal reading of their operations would not be:
 // - Ownership is decided by identity for the element types that release anything: an element is
 //   released when it leaves its last cell, never while another cell holds it, never twice; moving
 //   cells (exchange, shift, move, sort, compaction, a deletion) never releases. A copy that shares
 //   such elements (Assigner) does not own them.
 // - A comparison that is not a strict order (NaN, tolerant equality) keeps searches and sorts
-//   inside the array (the order is then unspecified, as it always was); the sort's recursion depth
+//   inside the array (the order among such elements is then unspecified); the sort's recursion depth
 //   is logarithmic.
 // - Cell access is range-checked: reads outside the cells give the zero value, writes at a negative
 //   index do nothing, and a move or insertion with nowhere to go changes nothing.

@@ -310,7 +310,8 @@ std::string Utf16VersWindows1252(std::u16string_view Texte) {
     for (size_t k = 0; k < std::size(Plage80A9F); ++k)
       if (Plage80A9F[k] == c) Octet = static_cast<char>(0x80 + k);
     // A surrogate pair is one character: one "?".
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < Texte.size() && Texte[i + 1] >= 0xDC00 && Texte[i + 1] <= 0xDFFF)
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < Texte.size() && Texte[i + 1] >= 0xDC00 &&
+        Texte[i + 1] <= 0xDFFF)
       ++i;
     Resultat += Octet;
   }

@@ -86,8 +86,8 @@ TEST(ArrayOfBit, SupprimerEtInsererDecalent) {
       {40, {3, 35}, false, 3, {34}},
       {40, {3, 35}, true, 0, {4, 36}},
       {40, {3, 35}, false, 0, {2, 34}},
-      {64, {31, 32, 63}, false, 31, {31, 62}},     // bit 32 passe sous la frontière de mot
-      {64, {31, 32, 63}, true, 31, {32, 33}},      // 63 est perdu
+      {64, {31, 32, 63}, false, 31, {31, 62}},  // bit 32 passe sous la frontière de mot
+      {64, {31, 32, 63}, true, 31, {32, 33}},   // 63 est perdu
       {96, {0, 31, 32, 64}, true, 5, {0, 32, 33, 65}},
       {96, {0, 31, 32, 64}, false, 95, {0, 31, 32, 64}},
       {32, {0, 31}, true, 31, {0}},
@@ -96,9 +96,12 @@ TEST(ArrayOfBit, SupprimerEtInsererDecalent) {
   for (const Cas& C : Table) {
     TArrayOfBit A(C.Taille);
     for (int32_t i : C.Avant) A.SetBit(i, true);
-    if (C.Inserer) A.InsererBit(C.Indice);
-    else A.SupprimerBit(C.Indice);
-    EXPECT_EQ(Uns(A), C.Apres) << (C.Inserer ? "InsererBit " : "SupprimerBit ") << C.Indice << " / " << C.Taille;
+    if (C.Inserer)
+      A.InsererBit(C.Indice);
+    else
+      A.SupprimerBit(C.Indice);
+    EXPECT_EQ(Uns(A), C.Apres) << (C.Inserer ? "InsererBit " : "SupprimerBit ") << C.Indice << " / "
+                               << C.Taille;
     EXPECT_EQ(A.GetTaille(), C.Taille);
   }
 }
@@ -109,10 +112,11 @@ TEST(ArrayOfBit, CompterBitsAUn) {
     int32_t Debut, Fin, Attendu;
   };
   const Cas Table[] = {
-      {Ouverte, Ouverte, 7}, {0, 0, 1}, {1, 30, 1}, {31, 32, 2}, {32, 63, 2},
-      {33, 62, 0}, {64, Ouverte, 2}, {10, 5, 0}, {-4, 1000, 7},
+      {Ouverte, Ouverte, 7}, {0, 0, 1},        {1, 30, 1}, {31, 32, 2},   {32, 63, 2},
+      {33, 62, 0},           {64, Ouverte, 2}, {10, 5, 0}, {-4, 1000, 7},
   };
-  for (const Cas& C : Table) EXPECT_EQ(A.CompterBitsAUn(C.Debut, C.Fin), C.Attendu) << C.Debut << ".." << C.Fin;
+  for (const Cas& C : Table)
+    EXPECT_EQ(A.CompterBitsAUn(C.Debut, C.Fin), C.Attendu) << C.Debut << ".." << C.Fin;
 }
 
 TEST(ArrayOfBit, TailleEtTableauPlein) {

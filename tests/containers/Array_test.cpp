@@ -66,7 +66,8 @@ TEST(Array, CapaciteParPagesEntieres) {
   struct Cas {
     int32_t ParPage, Demande, Capacite;
   };
-  for (const Cas& C : {Cas{4, 5, 8}, Cas{4, 4, 4}, Cas{4, 0, 0}, Cas{1, 7, 7}, Cas{32, 1, 32}, Cas{3, -2, 0}}) {
+  for (const Cas& C :
+       {Cas{4, 5, 8}, Cas{4, 4, 4}, Cas{4, 0, 0}, Cas{1, 7, 7}, Cas{32, 1, 32}, Cas{3, -2, 0}}) {
     TArrayOfCardinal T(C.ParPage);
     T.SetNombreTotalElements(C.Demande);
     EXPECT_EQ(T.GetNombreTotalElements(), C.Capacite) << C.ParPage << " " << C.Demande;
@@ -94,7 +95,8 @@ TEST(Array, PositionsEtCellules) {
   EXPECT_EQ(Cellules(T), ".x.xx.x.");
   const std::pair<int32_t, int32_t> Physiques[] = {{-1, -1}, {0, 1}, {1, 3}, {2, 4}, {3, 6}, {4, 8}, {10, 8}};
   for (const auto& [Position, Indice] : Physiques) EXPECT_EQ(T.IndicePhysique(Position), Indice) << Position;
-  const std::pair<int32_t, int32_t> Logiques[] = {{-5, -1}, {0, -1}, {1, 0}, {2, 0}, {3, 1}, {6, 3}, {7, 3}, {100, 3}};
+  const std::pair<int32_t, int32_t> Logiques[] = {{-5, -1}, {0, -1}, {1, 0}, {2, 0},
+                                                  {3, 1},   {6, 3},  {7, 3}, {100, 3}};
   for (const auto& [Indice, Position] : Logiques) EXPECT_EQ(T.PositionLogique(Indice), Position) << Indice;
   EXPECT_EQ(T.PremiereCelluleLibre(), 0);
   EXPECT_EQ(T.CelluleLibreSuivante(1), 2);
@@ -177,8 +179,10 @@ struct TModele {
     std::vector<std::optional<int32_t>> Pleines;
     bool Trou = false;
     for (int32_t i = 0; i <= Dernier(); ++i) {
-      if (Cellules[size_t(i)]) Pleines.push_back(Cellules[size_t(i)]);
-      else Trou = true;
+      if (Cellules[size_t(i)])
+        Pleines.push_back(Cellules[size_t(i)]);
+      else
+        Trou = true;
     }
     if (!Trou) return;
     std::fill(Cellules.begin(), Cellules.end(), std::nullopt);
@@ -204,7 +208,8 @@ void Comparer(const TArrayOfInteger& T, const TModele& M, int Pas) {
   }
   ASSERT_EQ(T.GetNombreElements(), static_cast<int32_t>(Positions.size())) << "pas " << Pas;
   ASSERT_EQ(T.PremiereCelluleLibre(), Premiere) << "pas " << Pas;
-  for (size_t p = 0; p < Positions.size(); ++p) ASSERT_EQ(T.IndicePhysique(int32_t(p)), Positions[p]) << "pas " << Pas;
+  for (size_t p = 0; p < Positions.size(); ++p)
+    ASSERT_EQ(T.IndicePhysique(int32_t(p)), Positions[p]) << "pas " << Pas;
   if (!Positions.empty()) {
     ASSERT_EQ(T.IndicePhysique(int32_t(Positions.size())), M.Taille());
   }
@@ -371,9 +376,10 @@ TEST(Array, EchangerEtDeplacer) {
     int32_t De, Vers;
     std::vector<uint32_t> Attendu;
   };
-  for (const Cas& C : {Cas{0, 2, {2, 1, 3, 4}}, Cas{3, 0, {4, 1, 2, 3}}, Cas{1, 3, {1, 3, 2, 4}}, Cas{2, 2, {1, 2, 3, 4}}}) {
+  for (const Cas& C :
+       {Cas{0, 2, {2, 1, 3, 4}}, Cas{3, 0, {4, 1, 2, 3}}, Cas{1, 3, {1, 3, 2, 4}}, Cas{2, 2, {1, 2, 3, 4}}}) {
     TArrayOfCardinal T(4);
-  Remplir(T, {{0, 1}, {1, 2}, {2, 3}, {3, 4}});
+    Remplir(T, {{0, 1}, {1, 2}, {2, 3}, {3, 4}});
     T.Deplacer(C.De, C.Vers, false);
     EXPECT_EQ(Elements(T), C.Attendu) << C.De << " -> " << C.Vers;
   }
@@ -494,14 +500,17 @@ TEST(Array, TracesDesElements) {
   const std::pair<std::function<std::string(TCustomTraceur*)>, std::string> Table[] = {
       {[](auto* T) { return TMethodesCardinal::Tracer(7, false, T); }, "CARDINAL\r\n  Valeur = 7\r\n"},
       {[](auto* T) { return TMethodesInteger::Tracer(-5, false, T); }, "INTEGER\r\n  Valeur = -5\r\n"},
-      {[](auto* T) { return TMethodesInt64::Tracer(-9000000000, false, T); }, "INT64\r\n  Valeur = -9000000000\r\n"},
+      {[](auto* T) { return TMethodesInt64::Tracer(-9000000000, false, T); },
+       "INT64\r\n  Valeur = -9000000000\r\n"},
       {[](auto* T) { return TMethodesBooleen::Tracer(true, false, T); }, "Booleen\r\n  Valeur = True\r\n"},
       {[](auto* T) { return TMethodesDouble::Tracer(-1.5, false, T); }, "Double\r\n  Valeur = -1,5\r\n"},
       {[](auto* T) { return TMethodesReal::Tracer(1e-6, false, T); }, "Real\r\n  Valeur = 1E-6\r\n"},
-      {[](auto* T) { return TMethodesSingle::Tracer(0.1f, false, T); }, "Single\r\n  Valeur = 0,100000001490116\r\n"},
+      {[](auto* T) { return TMethodesSingle::Tracer(0.1f, false, T); },
+       "Single\r\n  Valeur = 0,100000001490116\r\n"},
       {[](auto* T) { return TMethodesTDateTime::Tracer(45000.5, false, T); },
        "TDateTime\r\n  Valeur = 15/03/2023 12:00:00\r\n"},
-      {[](auto* T) { return TMethodesTDateTime::Tracer(45000, false, T); }, "TDateTime\r\n  Valeur = 15/03/2023\r\n"},
+      {[](auto* T) { return TMethodesTDateTime::Tracer(45000, false, T); },
+       "TDateTime\r\n  Valeur = 15/03/2023\r\n"},
       {[&](auto* T) { return TMethodesDuree::Tracer(Duree, false, T); },
        "TypeDureeStockee\r\n  Valeur = 1.5 soit 1 jour 12 heures\r\n"},
       {[](auto* T) { return TMethodesString::Tracer("abc", false, T); }, "STRING\r\n  Valeur = abc\r\n"},
@@ -574,8 +583,8 @@ TEST(Array, FormeSauvee) {
   S.Ajouter("ab");
   S.SetCellule(std::string("\0z", 2), 3);
   const Octets AttenduChaines = EnTete(false, 4, true, false, 2, true, 0, 2147483647) + Int32(2) +
-                                Octets{1, 0, 0, 1} + Int32(0) + Int32(2) + Octets{'a', 'b'} + Int32(3) + Int32(2) +
-                                Octets{0, 'z'};
+                                Octets{1, 0, 0, 1} + Int32(0) + Int32(2) + Octets{'a', 'b'} + Int32(3) +
+                                Int32(2) + Octets{0, 'z'};
   EXPECT_EQ(Ecrire(S), AttenduChaines);
 
   // Capacity 32 holding 3 elements: 20 bytes of common values, the count, 32 Booleans, 3 pairs.
@@ -606,8 +615,8 @@ TEST(Array, RelectureParNomDeClasse) {
 // A short or inconsistent stream is refused before anything is allocated, and the array read into
 // keeps what it held.
 TEST(Array, FluxTronqueOuHostileRefuse) {
-  const Octets Valide = EnTete(false, 4, true, false, 4, false, 0, 2147483647) + Int32(2) + Octets{1, 0, 1, 0} +
-                        Int32(0) + Int32(7) + Int32(2) + Int32(9);
+  const Octets Valide = EnTete(false, 4, true, false, 4, false, 0, 2147483647) + Int32(2) +
+                        Octets{1, 0, 1, 0} + Int32(0) + Int32(7) + Int32(2) + Int32(9);
   const auto Avec = [](int32_t Capacite, int32_t ParPage, int32_t Nombre, Octets Booleens, Octets Paires) {
     return EnTete(false, Capacite, true, false, ParPage, false, 0, 0) + Int32(Nombre) + Booleens + Paires;
   };
@@ -627,14 +636,14 @@ TEST(Array, FluxTronqueOuHostileRefuse) {
   };
   for (const auto& [Nom, Donnees] : Hostiles) {
     TArrayOfCardinal T(2);
-  Remplir(T, {{0, 5}});
+    Remplir(T, {{0, 5}});
     EXPECT_THROW(Lire(T, Donnees), EErreurLectureFlux) << Nom;
     EXPECT_EQ(Elements(T), (std::vector<uint32_t>{5})) << Nom;
     EXPECT_EQ(T.GetElementsParPage(), 2) << Nom;
   }
   for (size_t Longueur = 0; Longueur < Valide.size(); ++Longueur) {
     TArrayOfCardinal T(2);
-  Remplir(T, {{0, 5}});
+    Remplir(T, {{0, 5}});
     EXPECT_THROW(Lire(T, Octets(Valide.begin(), Valide.begin() + Longueur)), EErreurLectureFlux) << Longueur;
     EXPECT_EQ(Elements(T), (std::vector<uint32_t>{5}));
   }
@@ -646,7 +655,8 @@ TEST(Array, FluxTronqueOuHostileRefuse) {
   TArrayOfString S;
   EXPECT_THROW(Lire(S, Avec(4, 4, 1, {1, 0, 0, 0}, Int32(0) + Int32(50) + Octets{'a'})), EErreurLectureFlux);
   TArrayOfInteger Trie;
-  Lire(Trie, EnTete(false, 4, true, true, 4, false, 0, 0) + Int32(1) + Octets{0, 1, 0, 0} + Int32(1) + Int32(3));
+  Lire(Trie,
+       EnTete(false, 4, true, true, 4, false, 0, 0) + Int32(1) + Octets{0, 1, 0, 0} + Int32(1) + Int32(3));
   EXPECT_FALSE(Trie.GetToujoursTrie());
 }
 
@@ -689,7 +699,9 @@ struct Valeurs<TArrayOfDuree> {
 };
 template <>
 struct Valeurs<TArrayOfString> {
-  static std::string V(int i) { return std::vector<std::string>{"abricot", "Banane", "cerise", "Datte", "\xE9pi"}[size_t(i)]; }
+  static std::string V(int i) {
+    return std::vector<std::string>{"abricot", "Banane", "cerise", "Datte", "\xE9pi"}[size_t(i)];
+  }
 };
 template <>
 struct Valeurs<TArrayOfWideString> {
@@ -700,8 +712,9 @@ struct Valeurs<TArrayOfWideString> {
 template <>
 struct Valeurs<TArrayOfClasses> {
   static const TClasse* V(int i) {
-    const TClasse* Classes[] = {&ClasseDe<TArrayOfBooleen>(), &ClasseDe<TArrayOfCardinal>(), &ClasseDe<TArrayOfDouble>(),
-                                &ClasseDe<TArrayOfInteger>(), &ClasseDe<TArrayOfString>()};
+    const TClasse* Classes[] = {&ClasseDe<TArrayOfBooleen>(), &ClasseDe<TArrayOfCardinal>(),
+                                &ClasseDe<TArrayOfDouble>(), &ClasseDe<TArrayOfInteger>(),
+                                &ClasseDe<TArrayOfString>()};
     return Classes[i];
   }
 };
@@ -722,8 +735,8 @@ class TousTypes : public testing::Test {
 };
 
 using Types = testing::Types<TArrayOfCardinal, TArrayOfInteger, TArrayOfInt64, TArrayOfDouble, TArrayOfReal,
-                             TArrayOfSingle, TArrayOfTDateTime, TArrayOfDuree, TArrayOfString, TArrayOfWideString,
-                             TArrayOfClasses>;
+                             TArrayOfSingle, TArrayOfTDateTime, TArrayOfDuree, TArrayOfString,
+                             TArrayOfWideString, TArrayOfClasses>;
 TYPED_TEST_SUITE(TousTypes, Types);
 
 TYPED_TEST(TousTypes, InsertionTrieeEtRecherche) {

@@ -46,9 +46,9 @@ TEST(Duree, ComparaisonsTolerantes) {
     int8_t Attendu;
   };
   const Cas Table[] = {
-      {1, 1 + 1e-13, 0},  {1e6, 1e6 * (1 + 5e-13), 0}, {1, 1 + 2e-12, -1},        {2, 1, 1},
-      {NaN, 5, 0},        {5, NaN, 0},                 {Infini, Infini, 0},       {Infini, 1e300, 1},
-      {-Infini, 0, -1},   {0, 1e-12, 0},               {0, 1.1e-12, -1},
+      {1, 1 + 1e-13, 0}, {1e6, 1e6 * (1 + 5e-13), 0}, {1, 1 + 2e-12, -1}, {2, 1, 1},        {NaN, 5, 0},
+      {5, NaN, 0},       {Infini, Infini, 0},         {Infini, 1e300, 1}, {-Infini, 0, -1}, {0, 1e-12, 0},
+      {0, 1.1e-12, -1},
   };
   for (const Cas& C : Table) {
     EXPECT_EQ(ComparerDurees(D(C.A), D(C.B)), C.Attendu) << C.A << " " << C.B;

@@ -128,9 +128,12 @@ TEST_F(Collation, TextesUtf16) {
       {u"\u00c9t\u00e9", "\xC9t\xE9"}, {u"ete", "ete"}, {u"\u0152uvre", "\x8Cuvre"}, {u"ABC", "ABC"}};
   for (const auto& [U1, A1] : Paires)
     for (const auto& [U2, A2] : Paires)
-      EXPECT_EQ(plateforme::ComparerChainesUtf16(U1.data(), U1.size(), U2.data(), U2.size()), Comparer(A1, A2));
+      EXPECT_EQ(plateforme::ComparerChainesUtf16(U1.data(), U1.size(), U2.data(), U2.size()),
+                Comparer(A1, A2));
   EXPECT_EQ(plateforme::ComparerChainesUtf16(u"abc", 3, u"ABC", 3), 0);
-  EXPECT_EQ(plateforme::Utf16VersWindows1252(u"\u20ac\u00ff\u0081a"), "\x80\xFF\x81" "a");
+  EXPECT_EQ(plateforme::Utf16VersWindows1252(u"\u20ac\u00ff\u0081a"),
+            "\x80\xFF\x81"
+            "a");
   EXPECT_EQ(plateforme::Utf16VersWindows1252(u"\u0101\U0001F600\xD800x"), "???x");
 }
 
