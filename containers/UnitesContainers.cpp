@@ -6,6 +6,7 @@
 #include "containers/ArrayOfReferences.h"
 #include "containers/Associations.h"
 #include "containers/CustomArray.h"
+#include "containers/ProprietesPubliees.h"
 
 std::span<const TypeUnite> UnitesContainers() {
   static const TypeUnite Unites[] = {
@@ -15,6 +16,7 @@ std::span<const TypeUnite> UnitesContainers() {
       {"ArrayOfDuree", InitialiserUniteArrayOfDuree, FinaliserUniteArrayOfDuree},
       {"ArrayOfChaines", InitialiserUniteArrayOfChaines, FinaliserUniteArrayOfChaines},
       {"ArrayOfReferences", InitialiserUniteArrayOfReferences, FinaliserUniteArrayOfReferences},
+      {"ProprietesPubliees", InitialiserUniteProprietesPubliees, nullptr},
   };
   return Unites;
 }
