@@ -1,13 +1,18 @@
 #include "containers/CustomTime.h"
 
-#include <cctype>
-#include <stdexcept>
+#include "runtime/DateHeure.h"
+#include "runtime/ErreurConversion.h"
 
 namespace {
 
-bool EstChiffre(char c) { return c >= '0' && c <= '9'; }
+bool EstChiffre(char c) {
+  return c >= '0' && c <= '9';
+}
 
-char Minuscule(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// ASCII only: the process locale must not decide which separators match.
+char Minuscule(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
@@ -27,11 +32,15 @@ bool TCustomTime::ValiderSaisieHeure(std::string& Texte, char Separateur) {
   } else if (Dizaines != ' ' && (Dizaines < '0' || Dizaines > '2') && Unites != '0') {
     return false;
   }
-  if (Unites == ' ') Unites = '0';
-  else if (!EstChiffre(Unites) || (Dizaines == '2' && Unites > '3')) return false;
+  if (Unites == ' ')
+    Unites = '0';
+  else if (!EstChiffre(Unites) || (Dizaines == '2' && Unites > '3'))
+    return false;
 
-  if (DizainesMinutes == ' ') DizainesMinutes = '0';
-  else if (DizainesMinutes < '0' || DizainesMinutes > '5') return false;
+  if (DizainesMinutes == ' ')
+    DizainesMinutes = '0';
+  else if (DizainesMinutes < '0' || DizainesMinutes > '5')
+    return false;
 
   if (UnitesMinutes == ' ') {
     UnitesMinutes = '0';
@@ -49,6 +58,7 @@ bool TCustomTime::HeureVide(std::string& Texte) {
 
 double TCustomTime::EncoderHeure(uint16_t Heure, uint16_t Minute) {
   if (Heure > 23) return 1.0;
-  if (Minute > 59) throw std::invalid_argument("EncoderHeure: minute hors limites");
-  return (Heure * 60.0 + Minute) / 1440.0;
+  if (Minute > 59)
+    throw EErreurConversion("EncoderHeure : minute " + std::to_string(Minute) + " hors limites");
+  return ::EncoderHeure(Heure, Minute, 0, 0);
 }

@@ -1,17 +1,34 @@
 #include "containers/Duree.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "runtime/TexteReel.h"
+#include "runtime/Unites.h"
 
 namespace {
 
 int8_t ComparerTolerant(double A, double B) {
+  // The tolerance of an infinity is infinite: without this, +infinity would equal -infinity.
+  if (std::isinf(A) && std::isinf(B) && A != B) return A < B ? -1 : 1;
   const double Tolerance = std::max(std::min(std::fabs(A), std::fabs(B)) * 1e-12, 1e-12);
   // Written as "not beyond" so that a NaN difference counts as within the tolerance.
   if (!(std::fabs(A - B) > Tolerance)) return 0;
   return A < B ? -1 : 1;
+}
+
+std::string MessageErreurChaineEnDuree(std::string_view Chaine, std::string_view Complement) {
+  const size_t Place = TexteErreurChaineEnDuree.find("%s");
+  std::string Message(TexteErreurChaineEnDuree.substr(0, Place));
+  Message += Chaine;
+  Message += TexteErreurChaineEnDuree.substr(Place + 2);
+  if (!Complement.empty()) {
+    Message += ' ';
+    Message += Complement;
+  }
+  return Message;
 }
 
 }  // namespace
@@ -67,6 +84,8 @@ std::string TFormateurDureePourDebogage::EnChaine(const TypeDureeStockee& Duree)
   if (DureeEgaleReel(Duree, 0)) return "0";
 
   double Reste = Duree.Jours;
+  // The unit parts count whole days in 32 bits: beyond, they would tell nothing true.
+  if (std::fabs(Reste) >= 2147483648.0) return ReelEnTexte(Reste, '.');
   std::string Texte = ReelEnTexte(Reste, '.') + " soit";
   if (Reste < 0) {
     Texte += "- ";
@@ -84,9 +103,8 @@ std::string TFormateurDureePourDebogage::EnChaine(const TypeDureeStockee& Duree)
                                      {1000, "milli-seconde", "milli-secondes"}};
   for (const Unite& U : Unites) {
     Reste *= U.Facteur;
-    // Beyond 2^31 days the count saturates rather than wrapping: such durations are outside what
-    // this text shows.
-    const int32_t n = Reste >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(Reste);
+    // Below 2^31 days, each remainder is below its next factor: the count fits.
+    const int32_t n = static_cast<int32_t>(Reste);
     if (n == 1) {
       Texte += " 1 ";
       Texte += U.Singulier;
@@ -99,4 +117,44 @@ std::string TFormateurDureePourDebogage::EnChaine(const TypeDureeStockee& Duree)
     Reste -= n;
   }
   return Texte;
+}
+
+TErreurChaineEnDuree* TFormateurDureePourDebogage::DepuisChaine(std::string_view Texte,
+                                                                TypeDureeStockee& Duree) const {
+  if (Texte == "NAN") {
+    Duree.Jours = std::numeric_limits<double>::quiet_NaN();
+    return nullptr;
+  }
+  if (Texte == "+ infini" || Texte == "- infini") {
+    Duree.Jours =
+        Texte[0] == '+' ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+    return nullptr;
+  }
+  std::string_view Nombre = Texte.substr(0, Texte.find(' '));
+  const bool Negatif = !Nombre.empty() && Nombre[0] == '-';
+  if (!Nombre.empty() && (Nombre[0] == '+' || Nombre[0] == '-')) Nombre.remove_prefix(1);
+  // Digits or "." first: no second sign, and none of the conversion's words ("inf", "nan").
+  double Jours = 0;
+  if (!Nombre.empty() && ((Nombre[0] >= '0' && Nombre[0] <= '9') || Nombre[0] == '.')) {
+    const char* Fin = Nombre.data() + Nombre.size();
+    const std::from_chars_result Resultat = std::from_chars(Nombre.data(), Fin, Jours);
+    if (Resultat.ec == std::errc{} && Resultat.ptr == Fin) {
+      Duree.Jours = Negatif ? -Jours : Jours;
+      return nullptr;
+    }
+  }
+  Duree.Jours = std::numeric_limits<double>::quiet_NaN();
+  return new TErreurChaineEnDuree(Texte);
+}
+
+TErreurChaineEnDuree::TErreurChaineEnDuree(std::string_view Chaine, std::string_view Complement)
+    : TErreur(MessageErreurChaineEnDuree(Chaine, Complement)) {}
+
+void InitialiserUniteDuree() {
+  TracerModule("Initialisation du module Duree.");
+  EnregistrerClasseSerialisable<TErreurChaineEnDuree>();
+}
+
+void FinaliserUniteDuree() {
+  TracerModule("Finalisation du module Duree.");
 }

@@ -6,6 +6,7 @@
 #include "containers/ArrayOfReferences.h"
 #include "containers/Associations.h"
 #include "containers/CustomArray.h"
+#include "containers/Duree.h"
 #include "containers/ProprietesPubliees.h"
 
 std::span<const TypeUnite> UnitesContainers() {
@@ -13,6 +14,7 @@ std::span<const TypeUnite> UnitesContainers() {
       {"Associations", InitialiserUniteAssociations, FinaliserUniteAssociations},
       {"CustomArray", InitialiserUniteCustomArray, FinaliserUniteCustomArray},
       {"ArrayOfNombres", InitialiserUniteArrayOfNombres, FinaliserUniteArrayOfNombres},
+      {"Duree", InitialiserUniteDuree, FinaliserUniteDuree},
       {"ArrayOfDuree", InitialiserUniteArrayOfDuree, FinaliserUniteArrayOfDuree},
       {"ArrayOfChaines", InitialiserUniteArrayOfChaines, FinaliserUniteArrayOfChaines},
       {"ArrayOfReferences", InitialiserUniteArrayOfReferences, FinaliserUniteArrayOfReferences},

@@ -14,15 +14,10 @@
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-// A text that is not the number or hexadecimal form it should be.
-class EErreurConversion : public std::invalid_argument {
- public:
-  using std::invalid_argument::invalid_argument;
-};
+#include "runtime/ErreurConversion.h"
 
 // Where the key texts are kept in the settings store.
 inline constexpr char CheminReglagesChiffrement[] = "Software\\Veltoria\\Corvala\\Chiffrement";
