@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/ErreurConversion.h"
+
 using TypeDateHeure = double;
 
 // Days of 0001-01-01 and 9999-12-31, the range every routine below clamps a day to.
@@ -29,9 +31,9 @@ TypeDateHeure Aujourdhui();
 // The date of a day of the proleptic Gregorian calendar, years 1 to 9999; False and Date untouched
 // when the day does not exist.
 bool EssayerEncoderDate(int Annee, int Mois, int Jour, TypeDateHeure& Date);
-// As EssayerEncoderDate for a day known to exist; throws std::out_of_range otherwise.
+// As EssayerEncoderDate for a day known to exist; throws EErreurConversion otherwise.
 TypeDateHeure EncoderDate(int Annee, int Mois, int Jour);
-// The fraction of a day of a time of day; throws std::out_of_range outside 00:00:00.000-23:59:59.999.
+// The fraction of a day of a time of day; throws EErreurConversion outside 00:00:00.000-23:59:59.999.
 TypeDateHeure EncoderHeure(int Heure, int Minute, int Seconde, int Milliseconde);
 
 // Year, month (1-12) and day of month of a date.

@@ -34,9 +34,9 @@ TEST(DateHeure, JoursInexistantsRefuses) {
     double Date = 123;
     EXPECT_FALSE(EssayerEncoderDate(c.A, c.M, c.J, Date)) << c.A << '-' << c.M << '-' << c.J;
     EXPECT_EQ(Date, 123);
-    EXPECT_THROW(EncoderDate(c.A, c.M, c.J), std::out_of_range);
+    EXPECT_THROW(EncoderDate(c.A, c.M, c.J), EErreurConversion);
   }
-  EXPECT_THROW(EncoderHeure(24, 0, 0, 0), std::out_of_range);
+  EXPECT_THROW(EncoderHeure(24, 0, 0, 0), EErreurConversion);
 }
 
 TEST(DateHeure, JourTronqueVersZeroEtBorne) {
