@@ -141,7 +141,7 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
   void Lire(IFormatter& Formatter, const TClasse* Parametre) override {
     const typename Base::TypeEnTete EnTete = Base::LireEnTete(Formatter);
     const int32_t Capacite = EnTete.NombreTotalElements;
-    if (Capacite % EnTete.ElementsParPage != 0)
+    if (CapaciteParPages() && Capacite % EnTete.ElementsParPage != 0)
       TMethodesLectureFlux::Refuser("capacite de tableau hors des pages");
     // The count and one Boolean per cell must be there before anything is allocated for them.
     if (Formatter.Restant() < 4 + static_cast<int64_t>(Capacite))
@@ -179,9 +179,10 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
       Lus.Elements.emplace_back(Indice, M::Lire(Formatter, Parametre));
     }
 
-    this->Vider();
+    // The common emptying: a storage's own Vider may keep cells.
+    Base::Vider();
     this->AppliquerEnTete(EnTete);
-    Redimensionner(Capacite);
+    Redimensionner(Capacite, CapaciteParPages());
     for (auto& Lu : Lus.Elements) {
       FCellules[static_cast<size_t>(Lu.first)].Valeur = std::move(Lu.second);
       FOccupation.SetBit(Lu.first, true);
@@ -253,16 +254,14 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     return Occupee;
   }
 
- private:
-  // A struct around the element, so that a vector of Booleans stays a vector of cells.
-  struct TypeCellule {
-    TypeElement Valeur{};
-  };
+  // Whether a capacity read back must be whole pages (a storage of exact sizes answers false).
+  virtual bool CapaciteParPages() const { return true; }
 
-  // Sets the capacity to N rounded up to whole pages.
-  void Redimensionner(int64_t N) {
+  // Sets the capacity to N rounded up to whole pages (to exactly N when ParPages is false); cells
+  // cut off are dropped without release. Throws std::length_error beyond 2^31 - 1 cells.
+  void Redimensionner(int64_t N, bool ParPages = true) {
     if (N < 0) N = 0;
-    const int64_t Page = this->FElementsParPage;
+    const int64_t Page = ParPages ? this->FElementsParPage : 1;
     const int64_t Nouvelle = (N / Page + (N % Page > 0 ? 1 : 0)) * Page;
     if (Nouvelle > std::numeric_limits<int32_t>::max())
       throw std::length_error("capacite de tableau au-dela de 2^31 - 1 cellules");
@@ -278,6 +277,24 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     this->FNombreTotalElements = Capacite;
     FPremiereLibre = -1;
   }
+
+  // Occupies every cell, keeping the values they hold.
+  void OccuperToutesLesCellules() {
+    for (int32_t I = 0; I < this->FNombreTotalElements; ++I) FOccupation.SetBit(I, true);
+    FNombreElements = this->FNombreTotalElements;
+    FPremiereLibre = this->FNombreTotalElements;
+  }
+
+  // Sets every cell to the zero value, without release; occupancy stays.
+  void ZeroterLesCellules() {
+    for (TypeCellule& Cellule : FCellules) Cellule.Valeur = TypeElement{};
+  }
+
+ private:
+  // A struct around the element, so that a vector of Booleans stays a vector of cells.
+  struct TypeCellule {
+    TypeElement Valeur{};
+  };
 
   // Occupancy changes that keep the cached first empty cell right (-1: not known).
   void PoserBit(int32_t Indice) {

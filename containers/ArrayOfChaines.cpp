@@ -7,6 +7,10 @@ template class _CUSTOM_ARRAY_CLASS_<TMethodesString>;
 template class _ARRAY_CLASS_<TMethodesString>;
 template class _CUSTOM_ARRAY_CLASS_<TMethodesWideString>;
 template class _ARRAY_CLASS_<TMethodesWideString>;
+template class _PAGED_ARRAY_CLASS_<TMethodesString>;
+template class _FIXED_ARRAY_CLASS_<TMethodesString>;
+template class _PAGED_ARRAY_CLASS_<TMethodesWideString>;
+template class _FIXED_ARRAY_CLASS_<TMethodesWideString>;
 
 int8_t TMethodesString::Comparer(const std::string& A, const std::string& B, TypeParametreComparaison,
                                  int32_t) {
@@ -38,6 +42,10 @@ void InitialiserUniteArrayOfChaines() {
   TracerModule("Initialisation du module ArrayOfChaines.");
   EnregistrerClasseSerialisable<TArrayOfString>();
   EnregistrerClasseSerialisable<TArrayOfWideString>();
+  EnregistrerClasseSerialisable<TPagedArrayOfString>();
+  EnregistrerClasseSerialisable<TFixedArrayOfString>();
+  EnregistrerClasseSerialisable<TPagedArrayOfWideString>();
+  EnregistrerClasseSerialisable<TFixedArrayOfWideString>();
 }
 
 void FinaliserUniteArrayOfChaines() {

@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "containers/Array.h"
+#include "containers/FixedArray.h"
+#include "containers/PagedArray.h"
 
 class TArrayOfString;
 class TArrayOfWideString;
@@ -52,6 +54,10 @@ extern template class _CUSTOM_ARRAY_CLASS_<TMethodesString>;
 extern template class _ARRAY_CLASS_<TMethodesString>;
 extern template class _CUSTOM_ARRAY_CLASS_<TMethodesWideString>;
 extern template class _ARRAY_CLASS_<TMethodesWideString>;
+extern template class _PAGED_ARRAY_CLASS_<TMethodesString>;
+extern template class _FIXED_ARRAY_CLASS_<TMethodesString>;
+extern template class _PAGED_ARRAY_CLASS_<TMethodesWideString>;
+extern template class _FIXED_ARRAY_CLASS_<TMethodesWideString>;
 
 class TArrayOfString : public _ARRAY_CLASS_<TMethodesString> {
   KY_CLASSE(TArrayOfString, TCustomArray)
@@ -63,6 +69,30 @@ class TArrayOfWideString : public _ARRAY_CLASS_<TMethodesWideString> {
   KY_CLASSE(TArrayOfWideString, TCustomArray)
  public:
   using _ARRAY_CLASS_::_ARRAY_CLASS_;
+};
+
+class TPagedArrayOfString : public _PAGED_ARRAY_CLASS_<TMethodesString> {
+  KY_CLASSE(TPagedArrayOfString, TCustomArray)
+ public:
+  using _PAGED_ARRAY_CLASS_::_PAGED_ARRAY_CLASS_;
+};
+
+class TFixedArrayOfString : public _FIXED_ARRAY_CLASS_<TMethodesString> {
+  KY_CLASSE(TFixedArrayOfString, TCustomArray)
+ public:
+  using _FIXED_ARRAY_CLASS_::_FIXED_ARRAY_CLASS_;
+};
+
+class TPagedArrayOfWideString : public _PAGED_ARRAY_CLASS_<TMethodesWideString> {
+  KY_CLASSE(TPagedArrayOfWideString, TCustomArray)
+ public:
+  using _PAGED_ARRAY_CLASS_::_PAGED_ARRAY_CLASS_;
+};
+
+class TFixedArrayOfWideString : public _FIXED_ARRAY_CLASS_<TMethodesWideString> {
+  KY_CLASSE(TFixedArrayOfWideString, TCustomArray)
+ public:
+  using _FIXED_ARRAY_CLASS_::_FIXED_ARRAY_CLASS_;
 };
 
 // Registers the arrays of this unit by class name.

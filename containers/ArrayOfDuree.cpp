@@ -4,6 +4,8 @@
 
 template class _CUSTOM_ARRAY_CLASS_<TMethodesDuree>;
 template class _ARRAY_CLASS_<TMethodesDuree>;
+template class _PAGED_ARRAY_CLASS_<TMethodesDuree>;
+template class _FIXED_ARRAY_CLASS_<TMethodesDuree>;
 
 std::string TMethodesDuree::EnChaine(const TypeDureeStockee& Valeur) {
   return TFormateurDureePourDebogage().EnChaine(Valeur);
@@ -25,6 +27,8 @@ std::unique_ptr<TArrayOfDuree> TMethodesDuree::CreerTableau(int32_t ElementsParP
 void InitialiserUniteArrayOfDuree() {
   TracerModule("Initialisation du module ArrayOfDuree.");
   EnregistrerClasseSerialisable<TArrayOfDuree>();
+  EnregistrerClasseSerialisable<TPagedArrayOfDuree>();
+  EnregistrerClasseSerialisable<TFixedArrayOfDuree>();
 }
 
 void FinaliserUniteArrayOfDuree() {

@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "containers/Array.h"
+#include "containers/FixedArray.h"
+#include "containers/PagedArray.h"
 #include "containers/Duree.h"
 
 class TArrayOfDuree;
@@ -34,6 +36,8 @@ class TMethodesDuree : public _DATA_CLASS_METHODS_<TMethodesDuree, TypeDureeStoc
 
 extern template class _CUSTOM_ARRAY_CLASS_<TMethodesDuree>;
 extern template class _ARRAY_CLASS_<TMethodesDuree>;
+extern template class _PAGED_ARRAY_CLASS_<TMethodesDuree>;
+extern template class _FIXED_ARRAY_CLASS_<TMethodesDuree>;
 
 class TArrayOfDuree : public _ARRAY_CLASS_<TMethodesDuree> {
   KY_CLASSE(TArrayOfDuree, TCustomArray)
@@ -41,6 +45,18 @@ class TArrayOfDuree : public _ARRAY_CLASS_<TMethodesDuree> {
   using _ARRAY_CLASS_::_ARRAY_CLASS_;
 };
 
-// Registers TArrayOfDuree by class name.
+class TPagedArrayOfDuree : public _PAGED_ARRAY_CLASS_<TMethodesDuree> {
+  KY_CLASSE(TPagedArrayOfDuree, TCustomArray)
+ public:
+  using _PAGED_ARRAY_CLASS_::_PAGED_ARRAY_CLASS_;
+};
+
+class TFixedArrayOfDuree : public _FIXED_ARRAY_CLASS_<TMethodesDuree> {
+  KY_CLASSE(TFixedArrayOfDuree, TCustomArray)
+ public:
+  using _FIXED_ARRAY_CLASS_::_FIXED_ARRAY_CLASS_;
+};
+
+// Registers TArrayOfDuree, TPagedArrayOfDuree and TFixedArrayOfDuree by class name.
 void InitialiserUniteArrayOfDuree();
 void FinaliserUniteArrayOfDuree();

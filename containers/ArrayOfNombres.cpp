@@ -22,6 +22,22 @@ template class _CUSTOM_ARRAY_CLASS_<TMethodesSingle>;
 template class _ARRAY_CLASS_<TMethodesSingle>;
 template class _CUSTOM_ARRAY_CLASS_<TMethodesTDateTime>;
 template class _ARRAY_CLASS_<TMethodesTDateTime>;
+template class _PAGED_ARRAY_CLASS_<TMethodesCardinal>;
+template class _FIXED_ARRAY_CLASS_<TMethodesCardinal>;
+template class _PAGED_ARRAY_CLASS_<TMethodesInteger>;
+template class _FIXED_ARRAY_CLASS_<TMethodesInteger>;
+template class _PAGED_ARRAY_CLASS_<TMethodesInt64>;
+template class _FIXED_ARRAY_CLASS_<TMethodesInt64>;
+template class _PAGED_ARRAY_CLASS_<TMethodesBooleen>;
+template class _FIXED_ARRAY_CLASS_<TMethodesBooleen>;
+template class _PAGED_ARRAY_CLASS_<TMethodesDouble>;
+template class _FIXED_ARRAY_CLASS_<TMethodesDouble>;
+template class _PAGED_ARRAY_CLASS_<TMethodesReal>;
+template class _FIXED_ARRAY_CLASS_<TMethodesReal>;
+template class _PAGED_ARRAY_CLASS_<TMethodesSingle>;
+template class _FIXED_ARRAY_CLASS_<TMethodesSingle>;
+template class _PAGED_ARRAY_CLASS_<TMethodesTDateTime>;
+template class _FIXED_ARRAY_CLASS_<TMethodesTDateTime>;
 
 std::unique_ptr<TArrayOfCardinal> TMethodesCardinal::CreerTableau(int32_t ElementsParPage, bool Dynamique,
                                                                   bool LibererElements) {
@@ -122,6 +138,22 @@ void InitialiserUniteArrayOfNombres() {
   EnregistrerClasseSerialisable<TArrayOfReal>();
   EnregistrerClasseSerialisable<TArrayOfSingle>();
   EnregistrerClasseSerialisable<TArrayOfTDateTime>();
+  EnregistrerClasseSerialisable<TPagedArrayOfCardinal>();
+  EnregistrerClasseSerialisable<TFixedArrayOfCardinal>();
+  EnregistrerClasseSerialisable<TPagedArrayOfInteger>();
+  EnregistrerClasseSerialisable<TFixedArrayOfInteger>();
+  EnregistrerClasseSerialisable<TPagedArrayOfInt64>();
+  EnregistrerClasseSerialisable<TFixedArrayOfInt64>();
+  EnregistrerClasseSerialisable<TPagedArrayOfBooleen>();
+  EnregistrerClasseSerialisable<TFixedArrayOfBooleen>();
+  EnregistrerClasseSerialisable<TPagedArrayOfDouble>();
+  EnregistrerClasseSerialisable<TFixedArrayOfDouble>();
+  EnregistrerClasseSerialisable<TPagedArrayOfReal>();
+  EnregistrerClasseSerialisable<TFixedArrayOfReal>();
+  EnregistrerClasseSerialisable<TPagedArrayOfSingle>();
+  EnregistrerClasseSerialisable<TFixedArrayOfSingle>();
+  EnregistrerClasseSerialisable<TPagedArrayOfTDateTime>();
+  EnregistrerClasseSerialisable<TFixedArrayOfTDateTime>();
 }
 
 void FinaliserUniteArrayOfNombres() {

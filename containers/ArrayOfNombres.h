@@ -17,6 +17,8 @@
 #include <string_view>
 
 #include "containers/Array.h"
+#include "containers/FixedArray.h"
+#include "containers/PagedArray.h"
 #include "runtime/DateHeure.h"
 
 class TArrayOfCardinal;
@@ -174,6 +176,22 @@ extern template class _CUSTOM_ARRAY_CLASS_<TMethodesSingle>;
 extern template class _ARRAY_CLASS_<TMethodesSingle>;
 extern template class _CUSTOM_ARRAY_CLASS_<TMethodesTDateTime>;
 extern template class _ARRAY_CLASS_<TMethodesTDateTime>;
+extern template class _PAGED_ARRAY_CLASS_<TMethodesCardinal>;
+extern template class _FIXED_ARRAY_CLASS_<TMethodesCardinal>;
+extern template class _PAGED_ARRAY_CLASS_<TMethodesInteger>;
+extern template class _FIXED_ARRAY_CLASS_<TMethodesInteger>;
+extern template class _PAGED_ARRAY_CLASS_<TMethodesInt64>;
+extern template class _FIXED_ARRAY_CLASS_<TMethodesInt64>;
+extern template class _PAGED_ARRAY_CLASS_<TMethodesBooleen>;
+extern template class _FIXED_ARRAY_CLASS_<TMethodesBooleen>;
+extern template class _PAGED_ARRAY_CLASS_<TMethodesDouble>;
+extern template class _FIXED_ARRAY_CLASS_<TMethodesDouble>;
+extern template class _PAGED_ARRAY_CLASS_<TMethodesReal>;
+extern template class _FIXED_ARRAY_CLASS_<TMethodesReal>;
+extern template class _PAGED_ARRAY_CLASS_<TMethodesSingle>;
+extern template class _FIXED_ARRAY_CLASS_<TMethodesSingle>;
+extern template class _PAGED_ARRAY_CLASS_<TMethodesTDateTime>;
+extern template class _FIXED_ARRAY_CLASS_<TMethodesTDateTime>;
 
 class TArrayOfCardinal : public _ARRAY_CLASS_<TMethodesCardinal> {
   KY_CLASSE(TArrayOfCardinal, TCustomArray)
@@ -221,6 +239,102 @@ class TArrayOfTDateTime : public _ARRAY_CLASS_<TMethodesTDateTime> {
   KY_CLASSE(TArrayOfTDateTime, TCustomArray)
  public:
   using _ARRAY_CLASS_::_ARRAY_CLASS_;
+};
+
+class TPagedArrayOfCardinal : public _PAGED_ARRAY_CLASS_<TMethodesCardinal> {
+  KY_CLASSE(TPagedArrayOfCardinal, TCustomArray)
+ public:
+  using _PAGED_ARRAY_CLASS_::_PAGED_ARRAY_CLASS_;
+};
+
+class TFixedArrayOfCardinal : public _FIXED_ARRAY_CLASS_<TMethodesCardinal> {
+  KY_CLASSE(TFixedArrayOfCardinal, TCustomArray)
+ public:
+  using _FIXED_ARRAY_CLASS_::_FIXED_ARRAY_CLASS_;
+};
+
+class TPagedArrayOfInteger : public _PAGED_ARRAY_CLASS_<TMethodesInteger> {
+  KY_CLASSE(TPagedArrayOfInteger, TCustomArray)
+ public:
+  using _PAGED_ARRAY_CLASS_::_PAGED_ARRAY_CLASS_;
+};
+
+class TFixedArrayOfInteger : public _FIXED_ARRAY_CLASS_<TMethodesInteger> {
+  KY_CLASSE(TFixedArrayOfInteger, TCustomArray)
+ public:
+  using _FIXED_ARRAY_CLASS_::_FIXED_ARRAY_CLASS_;
+};
+
+class TPagedArrayOfInt64 : public _PAGED_ARRAY_CLASS_<TMethodesInt64> {
+  KY_CLASSE(TPagedArrayOfInt64, TCustomArray)
+ public:
+  using _PAGED_ARRAY_CLASS_::_PAGED_ARRAY_CLASS_;
+};
+
+class TFixedArrayOfInt64 : public _FIXED_ARRAY_CLASS_<TMethodesInt64> {
+  KY_CLASSE(TFixedArrayOfInt64, TCustomArray)
+ public:
+  using _FIXED_ARRAY_CLASS_::_FIXED_ARRAY_CLASS_;
+};
+
+class TPagedArrayOfBooleen : public _PAGED_ARRAY_CLASS_<TMethodesBooleen> {
+  KY_CLASSE(TPagedArrayOfBooleen, TCustomArray)
+ public:
+  using _PAGED_ARRAY_CLASS_::_PAGED_ARRAY_CLASS_;
+};
+
+class TFixedArrayOfBooleen : public _FIXED_ARRAY_CLASS_<TMethodesBooleen> {
+  KY_CLASSE(TFixedArrayOfBooleen, TCustomArray)
+ public:
+  using _FIXED_ARRAY_CLASS_::_FIXED_ARRAY_CLASS_;
+};
+
+class TPagedArrayOfDouble : public _PAGED_ARRAY_CLASS_<TMethodesDouble> {
+  KY_CLASSE(TPagedArrayOfDouble, TCustomArray)
+ public:
+  using _PAGED_ARRAY_CLASS_::_PAGED_ARRAY_CLASS_;
+};
+
+class TFixedArrayOfDouble : public _FIXED_ARRAY_CLASS_<TMethodesDouble> {
+  KY_CLASSE(TFixedArrayOfDouble, TCustomArray)
+ public:
+  using _FIXED_ARRAY_CLASS_::_FIXED_ARRAY_CLASS_;
+};
+
+class TPagedArrayOfReal : public _PAGED_ARRAY_CLASS_<TMethodesReal> {
+  KY_CLASSE(TPagedArrayOfReal, TCustomArray)
+ public:
+  using _PAGED_ARRAY_CLASS_::_PAGED_ARRAY_CLASS_;
+};
+
+class TFixedArrayOfReal : public _FIXED_ARRAY_CLASS_<TMethodesReal> {
+  KY_CLASSE(TFixedArrayOfReal, TCustomArray)
+ public:
+  using _FIXED_ARRAY_CLASS_::_FIXED_ARRAY_CLASS_;
+};
+
+class TPagedArrayOfSingle : public _PAGED_ARRAY_CLASS_<TMethodesSingle> {
+  KY_CLASSE(TPagedArrayOfSingle, TCustomArray)
+ public:
+  using _PAGED_ARRAY_CLASS_::_PAGED_ARRAY_CLASS_;
+};
+
+class TFixedArrayOfSingle : public _FIXED_ARRAY_CLASS_<TMethodesSingle> {
+  KY_CLASSE(TFixedArrayOfSingle, TCustomArray)
+ public:
+  using _FIXED_ARRAY_CLASS_::_FIXED_ARRAY_CLASS_;
+};
+
+class TPagedArrayOfTDateTime : public _PAGED_ARRAY_CLASS_<TMethodesTDateTime> {
+  KY_CLASSE(TPagedArrayOfTDateTime, TCustomArray)
+ public:
+  using _PAGED_ARRAY_CLASS_::_PAGED_ARRAY_CLASS_;
+};
+
+class TFixedArrayOfTDateTime : public _FIXED_ARRAY_CLASS_<TMethodesTDateTime> {
+  KY_CLASSE(TFixedArrayOfTDateTime, TCustomArray)
+ public:
+  using _FIXED_ARRAY_CLASS_::_FIXED_ARRAY_CLASS_;
 };
 
 // Registers the arrays of this unit by class name.

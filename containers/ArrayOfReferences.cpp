@@ -8,6 +8,8 @@ template class _CUSTOM_ARRAY_CLASS_<TMethodesClasses>;
 template class _ARRAY_CLASS_<TMethodesClasses>;
 template class _CUSTOM_ARRAY_CLASS_<TMethodesIInterface>;
 template class _ARRAY_CLASS_<TMethodesIInterface>;
+template class _PAGED_ARRAY_CLASS_<TMethodesTObject>;
+template class _FIXED_ARRAY_CLASS_<TMethodesTObject>;
 
 namespace {
 
@@ -80,6 +82,8 @@ std::unique_ptr<TArrayOfIInterface> TMethodesIInterface::CreerTableau(int32_t El
 void InitialiserUniteArrayOfReferences() {
   TracerModule("Initialisation du module ArrayOfReferences.");
   EnregistrerClasseSerialisable<TArrayOfTObject>();
+  EnregistrerClasseSerialisable<TPagedArrayOfTObject>();
+  EnregistrerClasseSerialisable<TFixedArrayOfTObject>();
   EnregistrerClasseSerialisable<TArrayOfClasses>();
 }
 

@@ -17,6 +17,8 @@
 #include <string_view>
 
 #include "containers/Array.h"
+#include "containers/FixedArray.h"
+#include "containers/PagedArray.h"
 
 class TArrayOfTObject;
 class TArrayOfIInterface;
@@ -81,11 +83,25 @@ extern template class _CUSTOM_ARRAY_CLASS_<TMethodesClasses>;
 extern template class _ARRAY_CLASS_<TMethodesClasses>;
 extern template class _CUSTOM_ARRAY_CLASS_<TMethodesIInterface>;
 extern template class _ARRAY_CLASS_<TMethodesIInterface>;
+extern template class _PAGED_ARRAY_CLASS_<TMethodesTObject>;
+extern template class _FIXED_ARRAY_CLASS_<TMethodesTObject>;
 
 class TArrayOfTObject : public _ARRAY_CLASS_<TMethodesTObject> {
   KY_CLASSE(TArrayOfTObject, TCustomArray)
  public:
   using _ARRAY_CLASS_::_ARRAY_CLASS_;
+};
+
+class TPagedArrayOfTObject : public _PAGED_ARRAY_CLASS_<TMethodesTObject> {
+  KY_CLASSE(TPagedArrayOfTObject, TCustomArray)
+ public:
+  using _PAGED_ARRAY_CLASS_::_PAGED_ARRAY_CLASS_;
+};
+
+class TFixedArrayOfTObject : public _FIXED_ARRAY_CLASS_<TMethodesTObject> {
+  KY_CLASSE(TFixedArrayOfTObject, TCustomArray)
+ public:
+  using _FIXED_ARRAY_CLASS_::_FIXED_ARRAY_CLASS_;
 };
 
 class TArrayOfClasses : public _ARRAY_CLASS_<TMethodesClasses> {
@@ -101,6 +117,6 @@ class TArrayOfIInterface : public _ARRAY_CLASS_<TMethodesIInterface> {
   using _ARRAY_CLASS_::_ARRAY_CLASS_;
 };
 
-// Registers TArrayOfTObject and TArrayOfClasses by class name.
+// Registers TArrayOfTObject, its paged and fixed storages, and TArrayOfClasses by class name.
 void InitialiserUniteArrayOfReferences();
 void FinaliserUniteArrayOfReferences();

@@ -149,14 +149,15 @@ constexpr int8_t ComparerNombres(const T& A, const T& B) {
   return A < B ? -1 : (B < A ? 1 : 0);
 }
 
-// The trace block of one element: OuvrirBloc("Element", NomType), the lines that Contenu(Traceur)
-// gives one level deeper, FermerBloc("Element"). A null tracer means the default one; the depth is
-// restored even when the trace throws.
+// A trace block: OuvrirBloc(Balise, NomType), the lines that Contenu(Traceur) gives one level
+// deeper, FermerBloc(Balise). A null tracer means the default one; the depth is restored even when
+// the trace throws.
 template <class F>
-std::string TracerBlocElement(std::string_view NomType, TCustomTraceur* Traceur, F&& Contenu) {
+std::string TracerBloc(std::string_view Balise, std::string_view NomType, TCustomTraceur* Traceur,
+                       F&& Contenu) {
   if (!Traceur) Traceur = TraceurParDefaut();
   const int32_t Niveau = Traceur->Niveau();
-  std::string Texte = Traceur->OuvrirBloc(BaliseElement, NomType);
+  std::string Texte = Traceur->OuvrirBloc(Balise, NomType);
   Traceur->SetNiveau(Niveau + 1);
   try {
     Texte += Contenu(*Traceur);
@@ -165,8 +166,14 @@ std::string TracerBlocElement(std::string_view NomType, TCustomTraceur* Traceur,
     throw;
   }
   Traceur->SetNiveau(Niveau);
-  Texte += Traceur->FermerBloc(BaliseElement);
+  Texte += Traceur->FermerBloc(Balise);
   return Texte;
+}
+
+// The trace block of one array element (tag "Element").
+template <class F>
+std::string TracerBlocElement(std::string_view NomType, TCustomTraceur* Traceur, F&& Contenu) {
+  return TracerBloc(BaliseElement, NomType, Traceur, std::forward<F>(Contenu));
 }
 
 // The class methods that know one element type, as a base for the element-methods class of that
@@ -593,7 +600,7 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
     const auto& Tableau = dynamic_cast<const _CUSTOM_ARRAY_CLASS_&>(Source);
     if (&Tableau == this) return;
     FLibererElements = Tableau.FLibererElements && !M::CopiePartagee;
-    FElementsParPage = Tableau.FElementsParPage;
+    ChangerElementsParPage(Tableau.FElementsParPage);
     FParametreComparaison = Tableau.FParametreComparaison;
     FParametreComparaison2 = Tableau.FParametreComparaison2;
     FAvecDoublons = Tableau.FAvecDoublons;
@@ -692,6 +699,8 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
   virtual bool DecalerVersLeHaut(int32_t Depuis) = 0;
   // Releases an owned element (the element methods' LibererElement).
   virtual void LibererElement(TypeElement& Element) { M::LibererElement(Element); }
+  // Takes another page size (Assigner); a storage whose cells live in pages of that size moves them.
+  virtual void ChangerElementsParPage(int32_t ElementsParPage) { FElementsParPage = ElementsParPage; }
 
   // Releases an element that has left its cell, when the array owns its elements and no cell holds
   // it any more.

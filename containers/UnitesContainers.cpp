@@ -7,6 +7,7 @@
 #include "containers/Associations.h"
 #include "containers/CustomArray.h"
 #include "containers/Duree.h"
+#include "containers/Parametres.h"
 #include "containers/ProprietesPubliees.h"
 
 std::span<const TypeUnite> UnitesContainers() {
@@ -18,6 +19,7 @@ std::span<const TypeUnite> UnitesContainers() {
       {"ArrayOfDuree", InitialiserUniteArrayOfDuree, FinaliserUniteArrayOfDuree},
       {"ArrayOfChaines", InitialiserUniteArrayOfChaines, FinaliserUniteArrayOfChaines},
       {"ArrayOfReferences", InitialiserUniteArrayOfReferences, FinaliserUniteArrayOfReferences},
+      {"Parametres", InitialiserUniteParametres, FinaliserUniteParametres},
       {"ProprietesPubliees", InitialiserUniteProprietesPubliees, nullptr},
   };
   return Unites;
