@@ -16,44 +16,10 @@
 #include "containers/ArrayOfNombres.h"
 #include "containers/ArrayOfReferences.h"
 #include "runtime/Serialisation.h"
+#include "tests/containers/OutilsTableaux.h"
 #include "tests/runtime/FormeOctets.h"
 
 namespace {
-
-// The eight common values of the saved form.
-Octets EnTete(bool Liberer, int32_t Capacite, bool Doublons, bool Trie, int32_t ParPage, bool Dynamique,
-              int32_t Parametre, int32_t TailleMax) {
-  return Octets{Liberer} + Int32(Capacite) + Octets{Doublons, Trie} + Int32(ParPage) + Octets{Dynamique} +
-         Int32(Parametre) + Int32(TailleMax);
-}
-
-Octets Ecrire(TCustomArray& Tableau) {
-  TBinaryFormatter F;
-  Tableau.Ecrire(F, nullptr);
-  const auto* Debut = F.Memoire();
-  return Octets(Debut, Debut + F.Taille());
-}
-
-void Lire(TCustomArray& Tableau, const Octets& Donnees) {
-  TFluxMemoire Flux(Donnees.data(), Donnees.size());
-  TBinaryFormatter F(&Flux);
-  Tableau.Lire(F, nullptr);
-}
-
-template <class Tableau>
-std::vector<typename Tableau::TypeElement> Elements(const Tableau& T) {
-  std::vector<typename Tableau::TypeElement> Resultat;
-  for (int32_t i = 0; i < T.GetNombreElements(); ++i) Resultat.push_back(T.GetElement(i));
-  return Resultat;
-}
-
-// Occupied cells as "." and "x".
-template <class Tableau>
-std::string Cellules(const Tableau& T) {
-  std::string Texte;
-  for (int32_t i = 0; i < T.GetNombreTotalElements(); ++i) Texte += T.CelluleLibre(i) ? '.' : 'x';
-  return Texte;
-}
 
 // Writes each value into its cell.
 void Remplir(TArrayOfCardinal& T, std::initializer_list<std::pair<int32_t, uint32_t>> Cellules) {
@@ -662,68 +628,11 @@ TEST(Array, FluxTronqueOuHostileRefuse) {
 
 // --- every element type ------------------------------------------------------------------------------
 
-// Increasing values of each element type.
-template <class Tableau>
-struct Valeurs;
-template <>
-struct Valeurs<TArrayOfCardinal> {
-  static uint32_t V(int i) { return 10u * static_cast<uint32_t>(i) + 4000000000u; }
-};
-template <>
-struct Valeurs<TArrayOfInteger> {
-  static int32_t V(int i) { return 10 * i - 25; }
-};
-template <>
-struct Valeurs<TArrayOfInt64> {
-  static int64_t V(int i) { return (int64_t{1} << 40) * (i - 2); }
-};
-template <>
-struct Valeurs<TArrayOfDouble> {
-  static double V(int i) { return 0.5 * i - 1.0; }
-};
-template <>
-struct Valeurs<TArrayOfReal> {
-  static double V(int i) { return 1e6 + i; }
-};
-template <>
-struct Valeurs<TArrayOfSingle> {
-  static float V(int i) { return 0.25f * static_cast<float>(i) - 0.5f; }
-};
-template <>
-struct Valeurs<TArrayOfTDateTime> {
-  static double V(int i) { return 45000.0 + 0.5 * i; }
-};
-template <>
-struct Valeurs<TArrayOfDuree> {
-  static TypeDureeStockee V(int i) { return {0.1 * i - 0.15, nullptr}; }
-};
-template <>
-struct Valeurs<TArrayOfString> {
-  static std::string V(int i) {
-    return std::vector<std::string>{"abricot", "Banane", "cerise", "Datte", "\xE9pi"}[size_t(i)];
-  }
-};
-template <>
-struct Valeurs<TArrayOfWideString> {
-  static std::u16string V(int i) {
-    return std::vector<std::u16string>{u"abricot", u"Banane", u"cerise", u"Datte", u"\u00e9pi"}[size_t(i)];
-  }
-};
-template <>
-struct Valeurs<TArrayOfClasses> {
-  static const TClasse* V(int i) {
-    const TClasse* Classes[] = {&ClasseDe<TArrayOfBooleen>(), &ClasseDe<TArrayOfCardinal>(),
-                                &ClasseDe<TArrayOfDouble>(), &ClasseDe<TArrayOfInteger>(),
-                                &ClasseDe<TArrayOfString>()};
-    return Classes[i];
-  }
-};
-
 template <class Tableau>
 class TousTypes : public testing::Test {
  protected:
   using M = typename Tableau::TypeMethodes;
-  static auto V(int i) { return Valeurs<Tableau>::V(i); }
+  static auto V(int i) { return Valeurs<M>::V(i); }
   static bool Egaux(const typename Tableau::TypeElement& A, const typename Tableau::TypeElement& B) {
     return M::Comparer(A, B, 0, 0) == 0;
   }
