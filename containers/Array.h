@@ -166,7 +166,7 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
       bool Pris = false;
       ~TypeLus() {
         if (!Pris)
-          for (auto& Lu : Elements) M::LibererElement(Lu.second);
+          for (auto& Lu : Elements) M::LibererLu(Lu.second);
       }
     } Lus;
     Lus.Elements.reserve(static_cast<size_t>(Nombre));

@@ -1,5 +1,9 @@
 #include "containers/ArrayOfReferences.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "runtime/Unites.h"
 
 template class _CUSTOM_ARRAY_CLASS_<TMethodesTObject>;
@@ -28,6 +32,21 @@ std::string_view NomDe(const TClasse* Classe) {
 void TMethodesTObject::LibererElement(TObjetInterfacable*& Objet) {
   delete Objet;
   Objet = nullptr;
+}
+
+void TMethodesTObject::LibererLu(TObjetInterfacable*& Objet) {
+  auto* Tableau = dynamic_cast<_CUSTOM_ARRAY_CLASS_<TMethodesTObject>*>(Objet);
+  if (Tableau && !Tableau->GetLibererElements()) {
+    std::vector<TObjetInterfacable*> Elements;
+    const int32_t Capacite = Tableau->GetNombreTotalElements();
+    for (int32_t I = 0; I < Capacite; ++I)
+      if (!Tableau->CelluleLibre(I)) Elements.push_back(Tableau->GetCellule(I));
+    Tableau->SetNombreTotalElements(0);
+    std::sort(Elements.begin(), Elements.end(), std::less<const TObjetInterfacable*>());
+    Elements.erase(std::unique(Elements.begin(), Elements.end()), Elements.end());
+    for (TObjetInterfacable*& Element : Elements) LibererLu(Element);
+  }
+  LibererElement(Objet);
 }
 
 std::string TMethodesTObject::Tracer(const TObjetInterfacable* Objet, bool Complet, TCustomTraceur* Traceur) {

@@ -198,6 +198,8 @@ class _DATA_CLASS_METHODS_ : public TClasseNonInstanciable {
   }
   // Releases an owned element; nothing for values.
   static void LibererElement(Element& Valeur) { (void)Valeur; }
+  // Releases an element read from a stream that nobody takes (a read that fails, a page refused).
+  static void LibererLu(Element& Valeur) { Methodes::LibererElement(Valeur); }
   // The element's block with one line "Valeur = " and its text.
   static std::string Tracer(const Element& Valeur, bool Complet, TCustomTraceur* Traceur) {
     (void)Complet;

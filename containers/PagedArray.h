@@ -357,7 +357,7 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
         const void* Identite = M::Identite(Element);
         if (Identite == Precedent) continue;
         Precedent = Identite;
-        M::LibererElement(Element);
+        M::LibererLu(Element);
       }
     } else {
       Page.SetNombreTotalElements(0);

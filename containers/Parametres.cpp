@@ -53,7 +53,6 @@ void TCustomParametre::AppliquerPartieCommune(TypePartieCommune Partie) {
   FNom = std::move(Partie.Nom);
   FIndice = Partie.Indice;
   FCollectable = Partie.Collectable;
-  if (FCollectable) EnregistrerTemporaire();
 }
 
 void TCustomParametre::Assigner(const TCustomParametre& Source) {
@@ -83,9 +82,24 @@ std::string TMethodesParametreObject::Tracer(TObjetInterfacable* Objet, TCustomT
                     [&](TCustomTraceur& T) { return TCustomTracable::TracerObjet(Objet, true, &T); });
 }
 
+namespace {
+
+// Hands an object read to the collector, with the objects that it holds without owning them (those
+// of an array of objects that does not own its elements): nobody else would free them.
+void ConfierAuRamasseMiettes(TObjetInterfacable* Objet) {
+  if (!Objet) return;
+  TRamasseMiettes::Enregistrer(Objet);
+  const auto* Tableau = dynamic_cast<const _CUSTOM_ARRAY_CLASS_<TMethodesTObject>*>(Objet);
+  if (!Tableau || Tableau->GetLibererElements()) return;
+  for (int32_t I = 0; I < Tableau->GetNombreTotalElements(); ++I)
+    if (!Tableau->CelluleLibre(I)) ConfierAuRamasseMiettes(Tableau->GetCellule(I));
+}
+
+}  // namespace
+
 TObjetInterfacable* TMethodesParametreObject::Lire(IFormatter& Formatter, const TClasse*) {
   std::unique_ptr<TObjetInterfacable> Objet = Formatter.LireObjet();
-  if (Objet) TRamasseMiettes::Enregistrer(Objet.get());
+  ConfierAuRamasseMiettes(Objet.get());
   return Objet.release();
 }
 

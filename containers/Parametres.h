@@ -10,10 +10,12 @@
 // `_PARAMETRE_DATA_CLASS_METHODS_`, which takes the text and stream form of the array elements of
 // that type); `TParametreCardinal` and the others are its instances. Saved form, little-endian:
 // `Nom` (Int32 length, bytes), `Indice` (Int32), `Collectable` (1 byte), then the value in its
-// type's stream form. A collectable value is held by the collector of temporary objects, which frees
-// it at the next turn of the message loop: one created collectable, or read back with Collectable
-// set, must leave the collector (DesenregistrerTemporaire) before whoever keeps it past the turn
-// owns it; freeing it first is always safe, its destructor takes it out.
+// type's stream form. A value created collectable is held by the collector of temporary objects,
+// which frees it at the next turn of the message loop unless it leaves the collector first
+// (DesenregistrerTemporaire, or its destructor). A value read back belongs to its reader, whatever
+// its Collectable flag says: were it handed to the collector, an owning array read with it, or the
+// reader, would free it a second time. The object of a TParametreObject read back, which the value
+// does not own, goes to the collector with the objects it holds without owning them.
 #pragma once
 
 #include <cstdint>
@@ -55,8 +57,8 @@ class TCustomParametre : public TCustomSerializable,
 
   // Nom, Indice, Collectable.
   void Ecrire(IFormatter& Formatter, const TClasse* Parametre) override;
-  // Reads what Ecrire wrote (EErreurLectureFlux, nothing changed, on a short stream); Collectable
-  // set hands the value to the collector.
+  // Reads what Ecrire wrote (EErreurLectureFlux, nothing changed, on a short stream). The flag
+  // Collectable read is kept; the value is not handed to the collector for it.
   void Lire(IFormatter& Formatter, const TClasse* Parametre) override;
   // Copies Nom; a typed value also copies the value (and requires Source of its own class). Indice
   // and Collectable are not copied.
@@ -172,7 +174,8 @@ class TMethodesParametreCardinal
 };
 
 // An object reference that the value does not own, in the object form; an object read back is
-// handed to the collector of temporary objects (nobody else owns it).
+// handed to the collector of temporary objects (nobody else owns it), with the objects it holds
+// without owning them.
 class TMethodesParametreObject : public _PARAMETRE_DATA_CLASS_METHODS_<TMethodesParametreObject, TMethodesTObject> {
  public:
   static constexpr std::string_view NomType = "TObject";

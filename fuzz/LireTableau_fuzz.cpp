@@ -1,29 +1,35 @@
-// Arbitrary bytes handed to the object reader with every array class registered, as a hostile peer
-// or a damaged file would hand a saved array.
+// Arbitrary bytes handed to the object reader with every array class (plain, paged, fixed) and every
+// typed value registered, as a hostile peer or a damaged file would hand a saved array or value.
 //
 // The first byte chooses the formatter (plain or sized) and the mode (lax or strict); the rest is
-// read as one object. What was read must trace, write back, sort and compact without fault. The only
-// outcome allowed besides a result is EErreurLectureFlux: any other exception, crash, leak, undefined
+// read as one object. What was read must trace, write back, sort and compact (arrays) or copy (typed
+// values) without fault. The only outcomes allowed besides a result are EErreurLectureFlux and, for
+// a page or a copy of the wrong class, std::bad_cast: any other exception, crash, leak, undefined
 // behaviour or large allocation is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "containers/ArrayOfChaines.h"
 #include "containers/ArrayOfDuree.h"
 #include "containers/ArrayOfNombres.h"
 #include "containers/ArrayOfReferences.h"
+#include "containers/Parametres.h"
 #include "containers/UnitesContainers.h"
+#include "runtime/RamasseMiettes.h"
 #include "runtime/Serialisation.h"
+#include "runtime/Services.h"
 #include "runtime/Tracable.h"
 #include "runtime/Unites.h"
 
 namespace {
 
-// Frees the objects read into arrays that do not own them (their reader's duty), depth first.
+// Frees, depth first, the objects read into arrays that do not own them (their reader's duty). The
+// object of a typed value read belongs to the collector, with what it holds.
 void LibererObjetsLus(TObjetInterfacable* Objet) {
-  auto* Tableau = dynamic_cast<TArrayOfTObject*>(Objet);
+  auto* Tableau = dynamic_cast<_CUSTOM_ARRAY_CLASS_<TMethodesTObject>*>(Objet);
   if (!Tableau) return;
   std::vector<TObjetInterfacable*> Elements;
   for (int32_t i = 0; i < Tableau->GetNombreElements(); ++i) Elements.push_back(Tableau->GetElement(i));
@@ -69,8 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
       Tableau->SetAvecDoublons(false);
       Tableau->SetToujoursTrie(true);
     }
+    if (auto* Parametre = dynamic_cast<TCustomParametre*>(Objet.get())) {
+      std::unique_ptr<TObjetInterfacable> Copie = Parametre->Classe().Creer();
+      dynamic_cast<TCustomParametre&>(*Copie).Assigner(*Parametre);
+    }
     LibererObjetsLus(Objet.get());
   } catch (const EErreurLectureFlux&) {
+  } catch (const std::bad_cast&) {
   }
+  // What was read and left to the collector goes now, as at the end of a turn of the message loop.
+  TServicesApplication::ExecuterTousServices();
   return 0;
 }

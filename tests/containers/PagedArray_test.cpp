@@ -380,10 +380,17 @@ TEST(PagedArray, FluxTronqueOuHostileRefuse) {
   EXPECT_EQ(Pages(T), ".x..|x..x");
 }
 
-// Objects read into the pages before a failure are freed; read whole, an owning array takes them.
+// Objects read into the pages before a failure are freed, with the objects that arrays not owning
+// theirs held (ASan checks); read whole, an owning array takes them.
 TEST(PagedArray, ObjetsLusPuisRefuses) {
+  std::vector<std::unique_ptr<TArrayOfInteger>> Feuilles;
   TPagedArrayOfTObject Source(2, false, true);
-  for (int i = 0; i < 3; ++i) Source.Ajouter(new TArrayOfInteger());
+  for (int i = 0; i < 3; ++i) {
+    auto* Interne = new TArrayOfTObject();  // does not own its leaf
+    Feuilles.push_back(std::make_unique<TArrayOfInteger>());
+    Interne->Ajouter(Feuilles.back().get());
+    Source.Ajouter(Interne);
+  }
   const Octets Valide = Ecrire(Source);
   for (size_t Longueur = 0; Longueur < Valide.size(); Longueur += 3) {
     TPagedArrayOfTObject T;
@@ -392,8 +399,12 @@ TEST(PagedArray, ObjetsLusPuisRefuses) {
   TPagedArrayOfTObject T;
   Lire(T, Valide);
   EXPECT_TRUE(T.GetLibererElements());
-  EXPECT_EQ(T.GetNombreElements(), 3);
-  EXPECT_NE(dynamic_cast<TArrayOfInteger*>(T.GetElement(2)), nullptr);
+  ASSERT_EQ(T.GetNombreElements(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    auto& Interne = dynamic_cast<TArrayOfTObject&>(*T.GetElement(i));
+    ASSERT_NE(dynamic_cast<TArrayOfInteger*>(Interne.GetElement(0)), nullptr);
+    delete Interne.GetElement(0);
+  }
 }
 
 // --- every element type --------------------------------------------------------------------------

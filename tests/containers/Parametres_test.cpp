@@ -329,8 +329,9 @@ TEST_F(ParametresCollectables, LibereAuTourSuivantSaufSiLibereAvant) {
   EXPECT_TRUE(Repris);
 }
 
-// A value read back with Collectable set goes to the collector; so does an object read into a
-// TParametreObject, which does not own it.
+// A value read back belongs to its reader, whatever its Collectable flag: an owning array read with
+// collectable values frees each once, the collector never. The object read into a TParametreObject,
+// which does not own it, goes to the collector with the objects it holds without owning them.
 TEST_F(ParametresCollectables, LusCollectables) {
   TParametreCardinal Source("c", false);
   Source.SetValeur(8);
@@ -340,21 +341,33 @@ TEST_F(ParametresCollectables, LusCollectables) {
   auto* Relu = dynamic_cast<TParametreCardinal*>(Lu.get());
   ASSERT_NE(Relu, nullptr);
   EXPECT_TRUE(Relu->GetCollectable());
-  EXPECT_TRUE(Relu->EstTemporaire());
-  Lu.reset();  // freed by its reader before the turn: it left the collector
-  EXPECT_EQ(TRamasseMiettes::LireService()->Nombre(), 0);
+  EXPECT_FALSE(Relu->EstTemporaire());
 
-  TArrayOfInteger Tableau;
-  Tableau.Ajouter(5);
+  TArrayOfTObject Possesseur(4, false, true);
+  Possesseur.Ajouter(new TParametreCardinal("a", false));
+  Possesseur.Ajouter(new TParametreString("b", false));
+  Octets Tableau = ObjetEcrit(&Possesseur);
+  std::unique_ptr<TObjetInterfacable> TableauLu = ObjetLu(Tableau);
+  ASSERT_EQ(dynamic_cast<TArrayOfTObject&>(*TableauLu).GetNombreElements(), 2);
+  Tour();
+  TableauLu.reset();  // frees its values once (ASan)
+
+  TArrayOfTObject NonPossesseur;  // hands what it reads to its reader
+  TArrayOfInteger Feuille;
+  Feuille.Ajouter(5);
+  NonPossesseur.Ajouter(&Feuille);
+  NonPossesseur.Ajouter(&Source);
   TParametreObject Objet("o");
-  Objet.SetValeur(&Tableau);
+  Objet.SetValeur(&NonPossesseur);
   std::unique_ptr<TObjetInterfacable> LuObjet = ObjetLu(ObjetEcrit(&Objet));
-  auto* Valeur = dynamic_cast<TArrayOfInteger*>(dynamic_cast<TParametreObject&>(*LuObjet).GetValeur());
+  auto* Valeur = dynamic_cast<TArrayOfTObject*>(dynamic_cast<TParametreObject&>(*LuObjet).GetValeur());
   ASSERT_NE(Valeur, nullptr);
-  EXPECT_EQ(Elements(*Valeur), (std::vector<int32_t>{5}));
+  ASSERT_EQ(Valeur->GetNombreElements(), 2);
+  EXPECT_EQ(Elements(dynamic_cast<TArrayOfInteger&>(*Valeur->GetElement(0))), (std::vector<int32_t>{5}));
   EXPECT_TRUE(TRamasseMiettes::EstEnregistre(Valeur));
+  EXPECT_TRUE(TRamasseMiettes::EstEnregistre(Valeur->GetElement(1)));
   LuObjet.reset();
-  EXPECT_TRUE(TRamasseMiettes::EstEnregistre(Valeur)) << "not owned by the typed value";
+  EXPECT_EQ(TRamasseMiettes::LireService()->Nombre(), 3) << "not owned by the typed value";
   Tour();
   EXPECT_EQ(TRamasseMiettes::LireService()->Nombre(), 0);
 }
