@@ -300,7 +300,7 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
     if (Depuis >= Nombre - 1) return false;
     int32_t P = std::max(Depuis + 1, 0);
     const int32_t Capacite = GetNombreTotalElements();
-    for (int32_t I = IndicePhysique(P); I >= 0 && I < Capacite; ++I) {
+    for (int32_t I = IndicePhysique(P); I >= 0 && I < Capacite; I = CelluleOccupeeSuivante(I)) {
       const TypeElement* Element = Occupee(I);
       if (!Element) continue;
       if (Egaux(Valeur, *Element)) {
@@ -322,7 +322,7 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
     if (Avant <= 0) return false;
     int32_t P = std::min(Avant - 1, Nombre - 1);
     if (P < 0) return false;
-    for (int32_t I = IndicePhysique(P); I >= 0; --I) {
+    for (int32_t I = IndicePhysique(P); I >= 0; I = CelluleOccupeePrecedente(I)) {
       const TypeElement* Element = Occupee(I);
       if (!Element) continue;
       if (Egaux(Valeur, *Element)) {
@@ -612,7 +612,7 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
     const int32_t Capacite = Tableau.GetNombreTotalElements();
     SetNombreTotalElements(Capacite);
     IIndiceAssignation* Indice = Interroger<IIndiceAssignation>(ParametreAssignation);
-    for (int32_t i = 0; i < Capacite; ++i) {
+    for (int32_t i = Tableau.CelluleOccupeeSuivante(-1); i < Capacite; i = Tableau.CelluleOccupeeSuivante(i)) {
       const TypeElement* Element = Tableau.Occupee(i);
       if (!Element) continue;
       if (Indice) Indice->SetIndice(i);
@@ -692,6 +692,20 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
   virtual const TypeElement* Occupee(int32_t Indice) const = 0;
   // The last occupied cell; -1 without elements.
   virtual int32_t DerniereCelluleOccupee() const = 0;
+  // The first occupied cell after Indice; the capacity when there is none. The walks over the
+  // elements go through it and the next one, so that a storage can skip runs of empty cells.
+  virtual int32_t CelluleOccupeeSuivante(int32_t Indice) const {
+    const int32_t Capacite = GetNombreTotalElements();
+    for (int64_t I = std::max<int64_t>(static_cast<int64_t>(Indice) + 1, 0); I < Capacite; ++I)
+      if (Occupee(static_cast<int32_t>(I))) return static_cast<int32_t>(I);
+    return Capacite;
+  }
+  // The last occupied cell before Indice; -1 when there is none.
+  virtual int32_t CelluleOccupeePrecedente(int32_t Indice) const {
+    for (int32_t I = std::min(Indice, GetNombreTotalElements()) - 1; I >= 0; --I)
+      if (Occupee(I)) return I;
+    return -1;
+  }
   // Exchanges two cells' values and occupancy (both inside the cells); nothing is released.
   virtual void EchangerCellules(int32_t P, int32_t Q) = 0;
   // Deletes cell Depuis - 1 and moves the cells above it down; False, and nothing happens, when
@@ -710,7 +724,7 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
     if constexpr (M::AvecLiberation) {
       if (!FLibererElements) return;
       const int32_t Capacite = GetNombreTotalElements();
-      for (int32_t I = 0; I < Capacite; ++I) {
+      for (int32_t I = CelluleOccupeeSuivante(-1); I < Capacite; I = CelluleOccupeeSuivante(I)) {
         const TypeElement* Autre = Occupee(I);
         if (Autre && M::Identite(*Autre) == M::Identite(Element)) return;
       }
@@ -725,7 +739,7 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
     std::vector<const TypeElement*> Elements;
     Elements.reserve(static_cast<size_t>(GetNombreElements()));
     const int32_t Capacite = GetNombreTotalElements();
-    for (int32_t I = 0; I < Capacite; ++I)
+    for (int32_t I = CelluleOccupeeSuivante(-1); I < Capacite; I = CelluleOccupeeSuivante(I))
       if (const TypeElement* Element = Occupee(I)) Elements.push_back(Element);
     return Elements;
   }

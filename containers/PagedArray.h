@@ -147,6 +147,20 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     FinEcriture();
   }
 
+  // One pass: the elements move down over the empty cells in order, then the capacity is adjusted
+  // when any cell was empty below the last element. Nothing is released.
+  void Compacter() override {
+    std::vector<TypeElement> Elements;
+    const int32_t Capacite = GetNombreTotalElements();
+    for (int32_t I = CelluleOccupeeSuivante(-1); I < Capacite; I = CelluleOccupeeSuivante(I))
+      Elements.push_back(GetCellule(I));
+    const auto Nombre = static_cast<int32_t>(Elements.size());
+    if (DerniereCelluleOccupee() + 1 == Nombre) return;
+    for (auto& Page : FPages) Page->SetNombreTotalElements(0);
+    for (int32_t I = 0; I < Nombre; ++I) Poser(Elements[static_cast<size_t>(I)], I);
+    AjusterCapacite();
+  }
+
   void Ecrire(IFormatter& Formatter, const TClasse* Parametre) override {
     this->EcrireEnTete(Formatter);
     Formatter.EcrireEntier(GetNombrePages());
@@ -197,6 +211,34 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     for (size_t k = FPages.size(); k-- > 0;) {
       const int32_t Nombre = FPages[k]->GetNombreElements();
       if (Nombre > 0) return Debut(k) + FPages[k]->IndicePhysique(Nombre - 1);
+    }
+    return -1;
+  }
+
+  // Empty pages are skipped whole: their cells cost nothing to walk.
+  int32_t CelluleOccupeeSuivante(int32_t Indice) const override {
+    const int64_t Suivante = std::max<int64_t>(static_cast<int64_t>(Indice) + 1, 0);
+    const int32_t Capacite = GetNombreTotalElements();
+    if (Suivante >= Capacite) return Capacite;
+    const int32_t P = this->FElementsParPage;
+    int32_t Cellule = static_cast<int32_t>(Suivante % P);
+    for (size_t k = static_cast<size_t>(Suivante / P); k < FPages.size(); ++k, Cellule = 0) {
+      const TypePage& Page = *FPages[k];
+      const int32_t Avant = Cellule == 0 ? 0 : Page.PositionLogique(Cellule - 1) + 1;
+      if (Avant < Page.GetNombreElements()) return Debut(k) + Page.IndicePhysique(Avant);
+    }
+    return Capacite;
+  }
+
+  int32_t CelluleOccupeePrecedente(int32_t Indice) const override {
+    const int32_t Derniere = std::min(Indice, GetNombreTotalElements()) - 1;
+    if (Derniere < 0) return -1;
+    const int32_t P = this->FElementsParPage;
+    int32_t Cellule = Derniere % P;
+    for (size_t k = static_cast<size_t>(Derniere / P) + 1; k-- > 0; Cellule = P - 1) {
+      const TypePage& Page = *FPages[k];
+      const int32_t Jusque = Page.PositionLogique(Cellule) + 1;
+      if (Jusque > 0) return Debut(k) + Page.IndicePhysique(Jusque - 1);
     }
     return -1;
   }
@@ -255,8 +297,8 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     if (ElementsParPage == this->FElementsParPage) return;
     std::vector<std::pair<int32_t, TypeElement>> Cellules;
     const int32_t Capacite = GetNombreTotalElements();
-    for (int32_t I = 0; I < Capacite; ++I)
-      if (!CelluleLibre(I)) Cellules.emplace_back(I, GetCellule(I));
+    for (int32_t I = CelluleOccupeeSuivante(-1); I < Capacite; I = CelluleOccupeeSuivante(I))
+      Cellules.emplace_back(I, GetCellule(I));
     FPages.clear();
     this->FElementsParPage = ElementsParPage;
     Paginer(Capacite);

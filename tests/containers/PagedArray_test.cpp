@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -87,6 +88,17 @@ TEST(PagedArray, PositionsAuTraversDesPages) {
   for (const auto& [Indice, Libre] : Suivantes) EXPECT_EQ(T.CelluleLibreSuivante(Indice), Libre) << Indice;
   EXPECT_EQ(T.GetElement(2), 15u);
   EXPECT_EQ(T.GetCellule(9), 0u);
+  // Searches walk the elements over the empty page, both ways.
+  T.SetCellule(10, 12);
+  int32_t Position;
+  EXPECT_TRUE(T.Rechercher(10, Position, 0));
+  EXPECT_EQ(Position, 3);
+  EXPECT_TRUE(T.RechercherArriere(10, Position));
+  EXPECT_EQ(Position, 3);
+  EXPECT_TRUE(T.RechercherArriere(10, Position, 3));
+  EXPECT_EQ(Position, 0);
+  EXPECT_FALSE(T.Rechercher(24, Position, 5));
+  T.Retirer(12, true);
   EXPECT_EQ(T.GetCellule(-3), 0u);
 
   // A page whose cells are all occupied is skipped by the searches for an empty cell.
@@ -147,8 +159,13 @@ struct TModelePagine {
     if (p >= 0 && q >= 0 && p < Taille() && q < Taille()) std::swap(Cellules[size_t(p)], Cellules[size_t(q)]);
   }
   void Compacter() {
-    for (int32_t i = Dernier() - 1; i >= 0; --i)
-      if (Libre(i)) Supprimer(i);
+    std::vector<std::optional<int32_t>> Pleines;
+    for (const auto& C : Cellules)
+      if (C) Pleines.push_back(C);
+    if (Dernier() + 1 == static_cast<int32_t>(Pleines.size())) return;
+    std::fill(Cellules.begin(), Cellules.end(), std::nullopt);
+    std::copy(Pleines.begin(), Pleines.end(), Cellules.begin());
+    Ajuster();
   }
 };
 
