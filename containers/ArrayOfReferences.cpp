@@ -34,18 +34,30 @@ void TMethodesTObject::LibererElement(TObjetInterfacable*& Objet) {
   Objet = nullptr;
 }
 
-void TMethodesTObject::LibererLu(TObjetInterfacable*& Objet) {
+namespace {
+
+// Frees what an object read holds without owning it: the objects of an array of objects that does
+// not own its elements (taken out of it first), and below the elements of one that does.
+void LibererNonPossedes(TObjetInterfacable* Objet) {
   auto* Tableau = dynamic_cast<_CUSTOM_ARRAY_CLASS_<TMethodesTObject>*>(Objet);
-  if (Tableau && !Tableau->GetLibererElements()) {
-    std::vector<TObjetInterfacable*> Elements;
-    const int32_t Capacite = Tableau->GetNombreTotalElements();
-    for (int32_t I = 0; I < Capacite; ++I)
-      if (!Tableau->CelluleLibre(I)) Elements.push_back(Tableau->GetCellule(I));
-    Tableau->SetNombreTotalElements(0);
-    std::sort(Elements.begin(), Elements.end(), std::less<const TObjetInterfacable*>());
-    Elements.erase(std::unique(Elements.begin(), Elements.end()), Elements.end());
-    for (TObjetInterfacable*& Element : Elements) LibererLu(Element);
+  if (!Tableau) return;
+  std::vector<TObjetInterfacable*> Elements;
+  for (int32_t Position = 0; Position < Tableau->GetNombreElements(); ++Position)
+    Elements.push_back(Tableau->GetElement(Position));
+  std::sort(Elements.begin(), Elements.end(), std::less<const TObjetInterfacable*>());
+  Elements.erase(std::unique(Elements.begin(), Elements.end()), Elements.end());
+  if (Tableau->GetLibererElements()) {
+    for (TObjetInterfacable* Element : Elements) LibererNonPossedes(Element);
+    return;
   }
+  Tableau->SetNombreTotalElements(0);
+  for (TObjetInterfacable*& Element : Elements) TMethodesTObject::LibererLu(Element);
+}
+
+}  // namespace
+
+void TMethodesTObject::LibererLu(TObjetInterfacable*& Objet) {
+  LibererNonPossedes(Objet);
   LibererElement(Objet);
 }
 

@@ -37,8 +37,9 @@ class TMethodesTObject : public _DATA_CLASS_METHODS_<TMethodesTObject, TObjetInt
   static const void* Identite(const TObjetInterfacable* Objet) { return Objet; }
   // Frees the object and clears the reference.
   static void LibererElement(TObjetInterfacable*& Objet);
-  // Frees an object read that nobody takes, and first, when it is an array of objects that does not
-  // own them, the objects it holds (which its reader would have had to free).
+  // Frees an object read that nobody takes, and first the objects it holds without owning them (those
+  // of an array of objects that does not own its elements, at any depth), which its reader would
+  // have had to free.
   static void LibererLu(TObjetInterfacable*& Objet);
   // The element block holding the object's own trace (nothing for an object that is not traceable).
   static std::string Tracer(const TObjetInterfacable* Objet, bool Complet, TCustomTraceur* Traceur);

@@ -84,22 +84,22 @@ std::string TMethodesParametreObject::Tracer(TObjetInterfacable* Objet, TCustomT
 
 namespace {
 
-// Hands an object read to the collector, with the objects that it holds without owning them (those
-// of an array of objects that does not own its elements): nobody else would free them.
-void ConfierAuRamasseMiettes(TObjetInterfacable* Objet) {
+// Hands an object read to the collector unless an owner holds it, then likewise what it holds: the
+// objects of an array of objects, owned by the array or, when it owns nothing, by nobody.
+void ConfierAuRamasseMiettes(TObjetInterfacable* Objet, bool Possede) {
   if (!Objet) return;
-  TRamasseMiettes::Enregistrer(Objet);
+  if (!Possede) TRamasseMiettes::Enregistrer(Objet);
   const auto* Tableau = dynamic_cast<const _CUSTOM_ARRAY_CLASS_<TMethodesTObject>*>(Objet);
-  if (!Tableau || Tableau->GetLibererElements()) return;
-  for (int32_t I = 0; I < Tableau->GetNombreTotalElements(); ++I)
-    if (!Tableau->CelluleLibre(I)) ConfierAuRamasseMiettes(Tableau->GetCellule(I));
+  if (!Tableau) return;
+  for (int32_t Position = 0; Position < Tableau->GetNombreElements(); ++Position)
+    ConfierAuRamasseMiettes(Tableau->GetElement(Position), Tableau->GetLibererElements());
 }
 
 }  // namespace
 
 TObjetInterfacable* TMethodesParametreObject::Lire(IFormatter& Formatter, const TClasse*) {
   std::unique_ptr<TObjetInterfacable> Objet = Formatter.LireObjet();
-  ConfierAuRamasseMiettes(Objet.get());
+  ConfierAuRamasseMiettes(Objet.get(), false);
   return Objet.release();
 }
 

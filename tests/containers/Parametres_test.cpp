@@ -370,6 +370,18 @@ TEST_F(ParametresCollectables, LusCollectables) {
   EXPECT_EQ(TRamasseMiettes::LireService()->Nombre(), 3) << "not owned by the typed value";
   Tour();
   EXPECT_EQ(TRamasseMiettes::LireService()->Nombre(), 0);
+
+  // Below an array that owns its objects, what an inner array holds unowned goes too (ASan).
+  TArrayOfTObject Externe(4, false, true);
+  auto* Interne = new TArrayOfTObject();
+  Externe.Ajouter(Interne);
+  Interne->Ajouter(&Feuille);
+  Objet.SetValeur(&Externe);
+  LuObjet = ObjetLu(ObjetEcrit(&Objet));
+  EXPECT_EQ(TRamasseMiettes::LireService()->Nombre(), 2) << "the outer array and the leaf";
+  LuObjet.reset();
+  Tour();
+  EXPECT_EQ(TRamasseMiettes::LireService()->Nombre(), 0);
 }
 
 }  // namespace
