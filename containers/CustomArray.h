@@ -9,8 +9,8 @@
 // and save itself through a formatter.
 //
 // The logic is written once, here, over two things it does not know: the storage of the cells
-// (`_ARRAY_CLASS_` in containers/Array.h keeps one vector of cells and an occupancy bit per cell)
-// and the element methods (a class derived from `_DATA_CLASS_METHODS_` that compares, copies,
+// (`_ARRAY_CLASS_` in containers/Array.h keeps one vector of cells and an occupancy bit per cell;
+// containers/PagedArray.h and containers/FixedArray.h hold the two others) and the element methods (a class derived from `_DATA_CLASS_METHODS_` that compares, copies,
 // traces, writes, reads and releases elements of one type). A new element type is one element-
 // methods class and its public array class.
 //
