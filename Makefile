@@ -36,17 +36,16 @@ test-sanitize: build-sanitize
 # A short bounded run of each fuzz target over its seeds; a finding fails the target. Allocations
 # above 256 MiB count as findings: no length read from a stream may make one.
 FUZZ_SECONDS ?= 20
+FUZZ_CIBLES = LireObjet LireTableau
 fuzz: deps build/fuzz/build.ninja
-	cmake --build build/fuzz -j $(JOBS) --target LireObjet_fuzz
-	mkdir -p build/fuzz/corpus/LireObjet build/fuzz/findings
-	build/fuzz/fuzz/LireObjet_fuzz -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=256 \
-	  -dict=fuzz/LireObjet.dict -artifact_prefix=build/fuzz/findings/ \
-	  build/fuzz/corpus/LireObjet fuzz/graines/LireObjet
-	cmake --build build/fuzz -j $(JOBS) --target LireTableau_fuzz
-	mkdir -p build/fuzz/corpus/LireTableau
-	build/fuzz/fuzz/LireTableau_fuzz -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=256 \
-	  -dict=fuzz/LireTableau.dict -artifact_prefix=build/fuzz/findings/ \
-	  build/fuzz/corpus/LireTableau fuzz/graines/LireTableau
+	cmake --build build/fuzz -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_CIBLES))
+	@set -e; for c in $(FUZZ_CIBLES); do \
+	  mkdir -p build/fuzz/corpus/$$c build/fuzz/findings; \
+	  echo "build/fuzz/fuzz/$${c}_fuzz -max_total_time=$(FUZZ_SECONDS)"; \
+	  build/fuzz/fuzz/$${c}_fuzz -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=256 \
+	    -dict=fuzz/$$c.dict -artifact_prefix=build/fuzz/findings/ \
+	    build/fuzz/corpus/$$c fuzz/graines/$$c; \
+	done
 
 bench: build
 	@for b in build/release/bench/*_bench; do echo "== $$b"; $$b; done

@@ -13,6 +13,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "fuzz/OutilsFuzz.h"
 #include "runtime/Serialisation.h"
 #include "runtime/TexteReel.h"
 #include "runtime/Tracable.h"
@@ -94,11 +95,7 @@ class TFormatFuzz : public TCustomFormatSerialisation {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Started once and never stopped: the fuzzer leaves through exit(), where static objects the
-  // units use may already be destroyed.
-  static TSequenceUnites* Unites = new TSequenceUnites;
-  Unites->Ajouter(UnitesRuntime());
-  Unites->Demarrer();
+  DemarrerUnitesFuzz({UnitesRuntime()});
   EnregistrerClasseSerialisable<TNoeudFuzz>();
   EnregistrerClasseSerialisable<TFormatFuzz>();
   return 0;
@@ -108,12 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   if (Taille == 0) return 0;
   const uint8_t Mode = Donnees[0];
   TFluxMemoire Flux(Donnees + 1, Taille - 1);
-  std::unique_ptr<TCustomFormatter> Lecteur;
-  if (Mode & 1)
-    Lecteur = std::make_unique<TBinaryFormatterWithSize>(&Flux);
-  else
-    Lecteur = std::make_unique<TBinaryFormatter>(&Flux);
-  Lecteur->SetStrict((Mode & 2) != 0);
+  std::unique_ptr<TCustomFormatter> Lecteur = LecteurFuzz(Mode, Flux);
   try {
     std::unique_ptr<TObjetInterfacable> Objet = Lecteur->LireObjet();
     // What was read must trace and write back without fault.
