@@ -3,7 +3,11 @@
 // type (Valeurs<TMethodes...>::V(i) for i from 0 to 4).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -104,3 +108,44 @@ struct Valeurs<TMethodesClasses> {
     return Classes[i];
   }
 };
+
+// 3,000 random writes, removals, deletions, insertions, exchanges and compactions of cells, applied
+// to the array T and to its model M alike, with Comparer(T, M, Pas) checking them after each step.
+template <class TTableau, class TModeleCellules, class TComparer>
+void SuivreModele(TTableau& T, TModeleCellules& M, std::mt19937& Alea, TComparer Comparer) {
+  for (int Pas = 0; Pas < 3000; ++Pas) {
+    const int32_t Taille = std::max(M.Taille(), 1);
+    const auto Indice = static_cast<int32_t>(Alea() % static_cast<uint32_t>(Taille + 6)) - 2;
+    const auto Valeur = static_cast<int32_t>(Alea() % 1000);
+    switch (Alea() % 7) {
+      case 0:
+      case 1:
+        T.SetCellule(Valeur, Indice);
+        M.Poser(Valeur, Indice);
+        break;
+      case 2:
+        T.Retirer(Indice, true);
+        M.Retirer(Indice);
+        break;
+      case 3:
+        ASSERT_EQ(T.Supprimer(Indice, true), M.Supprimer(Indice)) << Pas;
+        break;
+      case 4:
+        T.Inserer(Valeur, Indice, true);
+        M.Inserer(Valeur, Indice);
+        break;
+      case 5:
+        T.Echanger(Indice, Taille - 1 - Indice, true);
+        M.Echanger(Indice, Taille - 1 - Indice);
+        break;
+      case 6:
+        if (Alea() % 8 == 0) {
+          T.Compacter();
+          M.Compacter();
+        }
+        break;
+    }
+    Comparer(T, M, Pas);
+    if (testing::Test::HasFatalFailure()) return;
+  }
+}

@@ -198,41 +198,8 @@ TEST(PagedArray, ModeleDesCellules) {
     std::mt19937 Alea(Dynamique ? 5 : 13);
     TPagedArrayOfInteger T(3, Dynamique);
     TModelePagine M{3, Dynamique, {}};
-    for (int Pas = 0; Pas < 3000; ++Pas) {
-      const int32_t Taille = std::max(M.Taille(), 1);
-      const auto Indice = static_cast<int32_t>(Alea() % static_cast<uint32_t>(Taille + 6)) - 2;
-      const auto Valeur = static_cast<int32_t>(Alea() % 1000);
-      switch (Alea() % 7) {
-        case 0:
-        case 1:
-          T.SetCellule(Valeur, Indice);
-          M.Poser(Valeur, Indice);
-          break;
-        case 2:
-          T.Retirer(Indice, true);
-          M.Retirer(Indice);
-          break;
-        case 3:
-          ASSERT_EQ(T.Supprimer(Indice, true), M.Supprimer(Indice)) << Pas;
-          break;
-        case 4:
-          T.Inserer(Valeur, Indice, true);
-          M.Inserer(Valeur, Indice);
-          break;
-        case 5:
-          T.Echanger(Indice, Taille - 1 - Indice, true);
-          M.Echanger(Indice, Taille - 1 - Indice);
-          break;
-        case 6:
-          if (Alea() % 8 == 0) {
-            T.Compacter();
-            M.Compacter();
-          }
-          break;
-      }
-      Comparer(T, M, Pas);
-      if (HasFatalFailure()) return;
-    }
+    SuivreModele(T, M, Alea, [](auto& Tableau, auto& Modele, int Pas) { Comparer(Tableau, Modele, Pas); });
+    if (HasFatalFailure()) return;
   }
 }
 
