@@ -17,8 +17,13 @@ void TMethodesLectureFlux::Refuser(std::string_view Raison) {
 
 namespace {
 
-void Verifier(int32_t Lus, int32_t Attendus) {
-  if (Lus != Attendus) TMethodesLectureFlux::Refuser("fin du flux avant la valeur");
+// A fixed-width value read by the formatter's Operation, refused when the stream ends before it.
+template <class T>
+T LireVerifie(IFormatter& Formatter, int32_t (IFormatter::*Operation)(T&)) {
+  T Valeur{};
+  if ((Formatter.*Operation)(Valeur) != static_cast<int32_t>(sizeof(T)))
+    TMethodesLectureFlux::Refuser("fin du flux avant la valeur");
+  return Valeur;
 }
 
 // The Int32 length of the string at the position, which stays where it was.
@@ -32,33 +37,23 @@ int32_t LongueurAVenir(IFormatter& Formatter) {
 }  // namespace
 
 int32_t TMethodesLectureFlux::LireEntier(IFormatter& Formatter) {
-  int32_t Valeur = 0;
-  Verifier(Formatter.LireEntier(Valeur), 4);
-  return Valeur;
+  return LireVerifie(Formatter, &IFormatter::LireEntier);
 }
 
 uint32_t TMethodesLectureFlux::LireCardinal(IFormatter& Formatter) {
-  uint32_t Valeur = 0;
-  Verifier(Formatter.LireCardinal(Valeur), 4);
-  return Valeur;
+  return LireVerifie(Formatter, &IFormatter::LireCardinal);
 }
 
 int64_t TMethodesLectureFlux::LireInt64(IFormatter& Formatter) {
-  int64_t Valeur = 0;
-  Verifier(Formatter.LireInt64(Valeur), 8);
-  return Valeur;
+  return LireVerifie(Formatter, &IFormatter::LireInt64);
 }
 
 double TMethodesLectureFlux::LireDouble(IFormatter& Formatter) {
-  double Valeur = 0;
-  Verifier(Formatter.LireDouble(Valeur), 8);
-  return Valeur;
+  return LireVerifie(Formatter, &IFormatter::LireDouble);
 }
 
 bool TMethodesLectureFlux::LireBooleen(IFormatter& Formatter) {
-  bool Valeur = false;
-  Verifier(Formatter.LireBooleen(Valeur), 1);
-  return Valeur;
+  return LireVerifie(Formatter, &IFormatter::LireBooleen);
 }
 
 std::string TMethodesLectureFlux::LireChaine(IFormatter& Formatter) {

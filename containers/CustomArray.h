@@ -553,23 +553,13 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
     }
   }
   bool GetTriInverse() const final { return FTriInverse; }
-  void SetTriInverse(bool Valeur) final {
-    if (Valeur == FTriInverse) return;
-    FTriInverse = Valeur;
-    if (FToujoursTrie) Trier();
-  }
+  void SetTriInverse(bool Valeur) final { ChangerCritere(FTriInverse, Valeur); }
   TypeParametreComparaison GetParametreComparaison() const final { return FParametreComparaison; }
   void SetParametreComparaison(TypeParametreComparaison Valeur) final {
-    if (Valeur == FParametreComparaison) return;
-    FParametreComparaison = Valeur;
-    if (FToujoursTrie) Trier();
+    ChangerCritere(FParametreComparaison, Valeur);
   }
   int32_t GetParametreComparaison2() const final { return FParametreComparaison2; }
-  void SetParametreComparaison2(int32_t Valeur) final {
-    if (Valeur == FParametreComparaison2) return;
-    FParametreComparaison2 = Valeur;
-    if (FToujoursTrie) Trier();
-  }
+  void SetParametreComparaison2(int32_t Valeur) final { ChangerCritere(FParametreComparaison2, Valeur); }
   // Declared, saved and read back; never enforced.
   int32_t GetTailleMaximum() const final { return FTailleMaximum; }
   void SetTailleMaximum(int32_t Valeur) final { FTailleMaximum = Valeur; }
@@ -814,6 +804,13 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
   bool FLibererElements;
 
  private:
+  // Sets a setting the order depends on; an always-sorted array sorts itself again when it changed.
+  template <class T>
+  void ChangerCritere(T& Critere, T Valeur) {
+    if (Valeur == Critere) return;
+    Critere = Valeur;
+    if (FToujoursTrie) Trier();
+  }
   bool Egaux(const TypeElement& A, const TypeElement& B) const {
     return M::Comparer(A, B, FParametreComparaison, FParametreComparaison2) == 0;
   }
