@@ -172,6 +172,8 @@ TYPED_TEST(Membres, NouvelleLigneEtSuppression) {
   EXPECT_EQ(Ch.NombreValeurs(), 1);
   EXPECT_TRUE(Ch.EstNul(1));        // never written
   EXPECT_TRUE(Ch.EstNul(1 << 20));  // beyond the cells
+  EXPECT_TRUE(Ch.EstNul(-1));
+  EXPECT_EQ(Ch.PremierIndiceLibre(), 0);
 
   EXPECT_TRUE(Ch.SupprimerValeur(2));
   EXPECT_TRUE(Ch.EstNul(2));

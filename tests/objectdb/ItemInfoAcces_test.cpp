@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "objectdb/InfosAcces.h"
-#include "tests/runtime/FormeOctets.h"
+#include "tests/containers/OutilsTableaux.h"
 
 namespace {
 
@@ -67,12 +67,8 @@ TEST(ItemInfoAcces, FormeEnregistreeEtTrace) {
   Chemin.Ajouter({&ClasseDe<TArticleEssai>(), 4, Filtre});
   Chemin.Ajouter({&ClasseDe<TAutreArticle>(), -1, nullptr});  // a class nobody registered
 
-  TBinaryFormatter Ecrivain;
-  Chemin.Ecrire(Ecrivain, nullptr);
-  TFluxMemoire Flux(Ecrivain.Memoire(), Ecrivain.Taille());
-  TBinaryFormatter Lecteur(&Flux);
   TArrayOfItemInfoAcces Relu;
-  Relu.Lire(Lecteur, nullptr);
+  Lire(Relu, Ecrire(Chemin));
   ASSERT_EQ(Relu.GetNombreElements(), 2);
   EXPECT_EQ(Relu.GetElement(0).ClasseArticle, &ClasseDe<TArticleEssai>());
   EXPECT_EQ(Relu.GetElement(0).NumeroChamp, 4);

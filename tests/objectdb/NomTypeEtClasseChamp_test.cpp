@@ -7,7 +7,7 @@
 #include "objectdb/ChampInterface.h"
 #include "objectdb/ChampObject.h"
 #include "objectdb/ChampString.h"
-#include "tests/runtime/FormeOctets.h"
+#include "tests/containers/OutilsTableaux.h"
 
 namespace {
 
@@ -54,12 +54,8 @@ TEST(RegistreClassesChamp, FormeEnregistreeEtTrace) {
   TArrayOfTypeNomTypeEtClasseChamp Tableau;
   Tableau.Ajouter({"INTEGER", &ClasseChampDe<TChampInteger>()});
   Tableau.Ajouter({"PERDU", nullptr});
-  TBinaryFormatter Ecrivain;
-  Tableau.Ecrire(Ecrivain, nullptr);
-  TFluxMemoire Flux(Ecrivain.Memoire(), Ecrivain.Taille());
-  TBinaryFormatter Lecteur(&Flux);
   TArrayOfTypeNomTypeEtClasseChamp Relu;
-  Relu.Lire(Lecteur, nullptr);
+  Lire(Relu, Ecrire(Tableau));
   ASSERT_EQ(Relu.GetNombreElements(), 2);
   EXPECT_EQ(Relu.GetElement(0).Nom, "INTEGER");
   EXPECT_EQ(Relu.GetElement(0).Classe, &ClasseChampDe<TChampInteger>());
