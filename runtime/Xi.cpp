@@ -1,5 +1,7 @@
 #include "runtime/Xi.h"
 
+#include "runtime/XiInterne.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,7 +13,7 @@
 #include "platform/Collation.h"
 #include "runtime/Unites.h"
 
-thread_local constinit int32_t XiResultat = 0;
+thread_local constinit int32_t XiResultat = XiReussi;
 thread_local constinit int32_t XiIndexEnDoublon = 0;
 thread_local constinit TypeEnteteTableXi* XiTableCourante = nullptr;
 
@@ -415,14 +417,14 @@ bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict) {
     E->EnregistrementStocke = Enregistrement;
     XiResultat = E->IndexCourant == -1 || ComparerDansIndex(E->Index[E->IndexCourant],
                                                             E->EnregistrementTravail, Enregistrement) == 0
-                     ? 1
-                     : 2;
+                     ? XiCleEgale
+                     : XiCleDifferente;
     std::memcpy(E->EnregistrementTravail, Enregistrement, static_cast<size_t>(E->TailleEnregistrement));
     if (!Strict || NumeroValide(E, N)) return true;
   }
   E->EnregistrementStocke = nullptr;
   E->NumeroCourant = 0;
-  XiResultat = 0;
+  XiResultat = XiAucunEnregistrement;
   std::memset(E->EnregistrementTravail, 0, static_cast<size_t>(E->TailleEnregistrement));
   return false;
 }
@@ -684,7 +686,7 @@ void XiCreer(void*& Table, int32_t Maximum, int32_t TailleEnregistrement, int32_
 
   TypeEnteteTableXi* E = NouveauBloc(Taille);
   if (E == nullptr) {
-    XiResultat = -6;
+    XiResultat = XiMemoireEpuisee;
     return;
   }
   XiTableCourante = E;
@@ -699,12 +701,12 @@ void XiCreer(void*& Table, int32_t Maximum, int32_t TailleEnregistrement, int32_
   if (E->Index == nullptr || E->NumerosSauves == nullptr) {
     LibererTout(E);
     XiTableCourante = nullptr;
-    XiResultat = -6;
+    XiResultat = XiMemoireEpuisee;
     return;
   }
   EnsembleInitialiser(E->NumerosLibres);
   Table = E->EnregistrementTravail;
-  XiResultat = 0;
+  XiResultat = XiReussi;
 }
 
 void XiDefinirIndex(void* Table, int32_t I, int32_t NombreParties, bool Unique) {
@@ -722,7 +724,7 @@ void XiDefinirIndex(void* Table, int32_t I, int32_t NombreParties, bool Unique) 
   // Records already in the table go into the new index, in number order until a key is defined.
   if (Index.Parties == nullptr || !RemplirNumeros(Index, NumerosDe(E->Index[0], E->NombreEnregistrements))) {
     std::free(Index.Parties);
-    XiResultat = -6;
+    XiResultat = XiMemoireEpuisee;
     return;
   }
   for (int32_t p = 0; p < NombreParties; ++p) Index.Parties[p] = {ComparerPartiesVides, 0, 0};
@@ -730,7 +732,7 @@ void XiDefinirIndex(void* Table, int32_t I, int32_t NombreParties, bool Unique) 
   std::free(E->Index[I].Parties);
   E->Index[I] = Index;
   if (E->IndexCourant == I) E->IndexCourant = -1;
-  XiResultat = 0;
+  XiResultat = XiReussi;
 }
 
 void XiDefinirPartieCle(void* Table, int32_t I, int32_t P, const void* Champ, int32_t Taille,
@@ -745,7 +747,7 @@ void XiDefinirPartieCle(void* Table, int32_t I, int32_t P, const void* Champ, in
   }
   E->Index[I].Parties[P - 1] = {Comparer, static_cast<int32_t>(Place), Taille};
   if (E->NombreEnregistrements > 0) Retrier(E, I);
-  XiResultat = 0;
+  XiResultat = XiReussi;
 }
 
 void XiLiberer(void*& Table) {
@@ -763,7 +765,7 @@ void XiDupliquer(const void* Source, void*& Copie) {
   Copie = nullptr;
   TypeEnteteTableXi* C = NouveauBloc(S->TailleEnregistrement);
   if (C == nullptr) {
-    XiResultat = -6;
+    XiResultat = XiMemoireEpuisee;
     return;
   }
   uint8_t* Travail = C->EnregistrementTravail;
@@ -820,14 +822,14 @@ void XiDupliquer(const void* Source, void*& Copie) {
   if (!Complet) {
     LibererTout(C);
     XiTableCourante = nullptr;
-    XiResultat = -6;
+    XiResultat = XiMemoireEpuisee;
     return;
   }
   XiTableCourante = C;
   C->IndexCourant = -1;
   Charger(C, C->NumeroCourant, false);
   Copie = Travail;
-  XiResultat = 0;
+  XiResultat = XiReussi;
 }
 
 // ---- Positioning --------------------------------------------------------------------------------
@@ -904,7 +906,7 @@ bool XiInserer(void* Table) {
   XiTableCourante = E;
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   if (E->NombreEnregistrements == E->Maximum) {
-    XiResultat = -1;
+    XiResultat = XiTablePleine;
     return false;
   }
   const bool NumeroLibre = E->NumerosLibres.Nombre > 0;
@@ -915,7 +917,7 @@ bool XiInserer(void* Table) {
   TParIndex Positions(E->NombreDescripteurs);
   XiIndexEnDoublon = ChercherDoublon(E, Numero, Positions.Donnees());
   if (XiIndexEnDoublon != 0) {
-    XiResultat = -2;
+    XiResultat = XiDoublonInsertion;
     return false;
   }
   // Below the smallest free number every number is in use, so index 0 takes it at its own place.
@@ -926,12 +928,12 @@ bool XiInserer(void* Table) {
   // All the memory the insertion needs, before anything changes.
   for (int32_t i = 0; i < E->NombreDescripteurs; ++i) {
     if (!PreparerIndex(E->Index[i])) {
-      XiResultat = -6;
+      XiResultat = XiMemoireEpuisee;
       return false;
     }
   }
   if (Numero > static_cast<uint32_t>(E->Capacite) && !AjouterPage(E)) {
-    XiResultat = -6;
+    XiResultat = XiMemoireEpuisee;
     return false;
   }
 
@@ -945,7 +947,7 @@ bool XiInserer(void* Table) {
   E->NumeroCourant = Numero;
   E->EnregistrementStocke = Enregistrement;
   E->IndexCourant = -1;
-  XiResultat = 1;
+  XiResultat = XiInsere;
   return true;
 }
 
@@ -954,12 +956,12 @@ bool XiModifier(void* Table) {
   XiTableCourante = E;
   const uint32_t Numero = E->NumeroCourant;
   if (!NumeroValide(E, Numero)) {
-    XiResultat = -4;
+    XiResultat = XiModificationSansCourant;
     return false;
   }
   XiIndexEnDoublon = ChercherDoublon(E, Numero, nullptr);
   if (XiIndexEnDoublon != 0) {
-    XiResultat = -5;
+    XiResultat = XiDoublonModification;
     return false;
   }
   uint8_t* Stocke = Adresse(E, Numero);
@@ -973,7 +975,7 @@ bool XiModifier(void* Table) {
     Anciennes[i] = Rechercher(E, i, Stocke, Numero, true);
     Nouvelles[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false);
     if (!PreparerIndex(Index)) {
-      XiResultat = -6;
+      XiResultat = XiMemoireEpuisee;
       return false;
     }
   }
@@ -982,7 +984,7 @@ bool XiModifier(void* Table) {
     if (Anciennes[i] != 0) DeplacerNumero(E->Index[i], Anciennes[i], Nouvelles[i], Nombre);
   std::memcpy(Stocke, E->EnregistrementTravail, static_cast<size_t>(E->TailleEnregistrement));
   E->IndexCourant = -1;
-  XiResultat = 0;
+  XiResultat = XiReussi;
   return true;
 }
 
@@ -991,7 +993,7 @@ bool XiSupprimer(void* Table) {
   XiTableCourante = E;
   const uint32_t Numero = E->NumeroCourant;
   if (!NumeroValide(E, Numero)) {
-    XiResultat = -3;
+    XiResultat = XiSuppressionSansCourant;
     return false;
   }
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
@@ -1022,7 +1024,7 @@ bool XiSupprimer(void* Table) {
   E->NumeroCourant = 0;
   E->EnregistrementStocke = nullptr;
   std::memset(E->EnregistrementTravail, 0, static_cast<size_t>(E->TailleEnregistrement));
-  XiResultat = 0;
+  XiResultat = XiReussi;
   return true;
 }
 
@@ -1151,13 +1153,22 @@ const TypeEnteteTableXi* XiEntete(const void* Table) {
   return Entete(Table);
 }
 
+std::vector<uint32_t> XiNumerosLibres(const void* Table) {
+  const TypeEnsembleTrie& Libres = Entete(Table)->NumerosLibres;
+  return std::vector<uint32_t>(Libres.Elements, Libres.Elements + Libres.Nombre);
+}
+
+int32_t XiTailleEnregistrement(const void* Table) {
+  return Entete(Table)->TailleEnregistrement;
+}
+
 void XiDefinirAllocation(TypeAllocationXi Allocation) {
   AllocationXi = Allocation;
 }
 
 void InitialiserUniteXi() {
   TracerModule("Initialisation du module Xi.");
-  XiResultat = 0;
+  XiResultat = XiReussi;
   XiIndexEnDoublon = 0;
   XiTableCourante = nullptr;
 }
