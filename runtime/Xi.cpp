@@ -657,6 +657,10 @@ int Ordre(T a, T b) {
 }
 
 int OrdreReels(double a, double b) {
+  // Equal infinities differ by NaN, which no tolerance holds; opposite ones would fall within an
+  // infinite tolerance.
+  if (a == b) return 0;
+  if (std::isinf(a) || std::isinf(b)) return a < b ? -1 : 1;
   const double Tolerance = std::max(1e-12 * std::min(std::fabs(a), std::fabs(b)), 1e-12);
   if (std::fabs(a - b) <= Tolerance) return 0;
   return a < b ? -1 : 1;
@@ -712,8 +716,7 @@ void XiCreer(void*& Table, int32_t Maximum, int32_t TailleEnregistrement, int32_
 void XiDefinirIndex(void* Table, int32_t I, int32_t NombreParties, bool Unique) {
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
-  // At most one part per byte of the record: anything more is a mistake.
-  if (I < 1 || I >= E->NombreDescripteurs || NombreParties < 0 || NombreParties > E->TailleEnregistrement) {
+  if (I < 1 || I >= E->NombreDescripteurs || NombreParties < 0 || NombreParties > XiPartiesMaximales) {
     XiResultat = XiDefinitionRefusee;
     return;
   }

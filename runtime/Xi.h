@@ -28,10 +28,11 @@ using TypeComparaisonXi = int (*)(const void* A, const void* B, int32_t Taille);
 // and NombreIndex further indexes to define; Maximum 0 or -1 means unlimited. XiResultat XiReussi,
 // or XiDefinitionRefusee / XiMemoireEpuisee with Table null.
 void XiCreer(void*& Table, int32_t Maximum, int32_t TailleEnregistrement, int32_t NombreIndex);
-// Defines index I (1 .. NombreIndex) with NombreParties key parts (at most one per byte of the
-// record), each to define with XiDefinirPartieCle (an undefined part compares equal). Defining an index of a
-// table that already holds records fills it with them. XiResultat XiReussi, XiDefinitionRefusee
-// (the index keeps its former definition), or XiMemoireEpuisee.
+// Defines index I (1 .. NombreIndex) with NombreParties key parts, 0 .. XiPartiesMaximales
+// whatever the record's size, each to define with XiDefinirPartieCle (an undefined part compares
+// equal). Defining an index of a table that already holds records fills it with them. XiResultat
+// XiReussi, XiDefinitionRefusee (nothing changed: an index never defined compares every record
+// equal and is not unique, so the caller must check) or XiMemoireEpuisee.
 void XiDefinirIndex(void* Table, int32_t I, int32_t NombreParties, bool Unique);
 // Defines part P (1-based) of index I's key: the field at address Champ inside the working record,
 // Taille bytes, compared by Comparer. The field must lie inside the record (for the fixed-width
@@ -65,7 +66,10 @@ bool XiAllerAuPrecedent(void* Table, int32_t I);
 // Positions on the first record of I whose key is not below the working record's and answers its
 // position (record count + 1 past the end, 0 on index 0). XiResultat XiCleEgale is an exact match.
 uint32_t XiChercher(void* Table, int32_t I);
-// Position of the current record in I, 0 when none; I becomes the current index.
+// Position of the current record in I; I becomes the current index. With no current record: 0,
+// except right after a deletion in the index the deleted record was positioned in, where it answers
+// the deleted record's former position (so that XiAllerAuSuivant goes on from there). 0 when I is
+// not an index.
 uint32_t XiPositionDansIndex(void* Table, int32_t I);
 // Position of record N in I, 0 when I is not an index or N not a record. Reloads the former current
 // record afterwards: edits in the working record are lost.
@@ -182,17 +186,19 @@ inline constexpr int32_t XiDoublonModification = -5;
 inline constexpr int32_t XiMemoireEpuisee = -6;
 // A creation or definition refused because its sizes cannot be held: a record size outside
 // 1 .. XiTaillePageMaximale, a maximum below -1, a capacity beyond 2^31 − 1 records, an index
-// number, part count (beyond the record's bytes) or part number outside the table or index, a field
+// number, part count (beyond XiPartiesMaximales) or part number outside the table or index, a field
 // outside the record, a missing compare routine.
 inline constexpr int32_t XiDefinitionRefusee = -7;
 
 // Greatest page, in bytes.
 inline constexpr int32_t XiTaillePageMaximale = 262144;
+// Most key parts of one index.
+inline constexpr int32_t XiPartiesMaximales = 255;
 
 // ---- Key compare routines -------------------------------------------------------------------------
 
-// Doubles compare equal when they differ by no more than
-// max(1e-12 × the smaller magnitude, 1e-12).
+// Doubles compare equal when they are equal (two infinities of the same sign included) or differ
+// by no more than max(1e-12 × the smaller magnitude, 1e-12).
 int ComparerOctets(const void* A, const void* B, int32_t Taille);  // unsigned bytes; size 0: equal
 // A short string: a length byte then up to Taille − 1 Windows-1252 characters; a length byte above
 // that is cut to it. Collated in the user's locale, case ignored (plateforme::ComparerChaines1252).

@@ -751,6 +751,7 @@ std::vector<uint8_t> Courte(const std::string& Texte, uint8_t Longueur, size_t T
 }
 
 TEST(XiComparaisons, TableDesRoutines) {
+  constexpr double Infini = std::numeric_limits<double>::infinity();
   struct Cas {
     const char* Quoi;
     TypeComparaisonXi Routine;
@@ -778,6 +779,11 @@ TEST(XiComparaisons, TableDesRoutines) {
       {"zéro et 1e-12", ComparerReels, Octets<double>({0.0}), Octets<double>({1e-12}), 8, 0},
       {"zéro et 2e-12", ComparerReels, Octets<double>({0.0}), Octets<double>({2e-12}), 8, -1},
       {"réels décroissants", ComparerReelsDecroissant, Octets<double>({1.0}), Octets<double>({2.0}), 8, 1},
+      // Equal infinities are equal: their difference is NaN, which no tolerance holds.
+      {"infinis égaux", ComparerReels, Octets<double>({Infini}), Octets<double>({Infini}), 8, 0},
+      {"moins l'infini égaux", ComparerReels, Octets<double>({-Infini}), Octets<double>({-Infini}), 8, 0},
+      {"infinis opposés", ComparerReels, Octets<double>({-Infini}), Octets<double>({Infini}), 8, -1},
+      {"infini et le plus grand", ComparerReels, Octets<double>({1.7e308}), Octets<double>({Infini}), 8, -1},
       {"chaînes, casse", ComparerChainesCourtes, Courte("Abc", 3, 8), Courte("aBC", 3, 8), 8, 0},
       {"chaînes, accent", ComparerChainesCourtes, Courte("abc", 3, 8), Courte("ab\xE7", 3, 8), 8, -1},
       {"chaînes, longueur", ComparerChainesCourtes, Courte("abcd", 3, 8), Courte("abcz", 4, 8), 8, -1},
@@ -790,6 +796,66 @@ TEST(XiComparaisons, TableDesRoutines) {
     EXPECT_EQ(C.Routine(C.A.data(), C.B.data(), C.Taille), C.Attendu) << C.Quoi;
     EXPECT_EQ(C.Routine(C.B.data(), C.A.data(), C.Taille), -C.Attendu) << C.Quoi;
   }
+}
+
+// A unique index of doubles holds +inf once, and a search for it is an exact match.
+TEST(XiComparaisons, InfiniDansUnIndexUnique) {
+  struct TMesure {
+    double Valeur;
+  };
+  TMesure* T = nullptr;
+  XiCreer(T, 0, 1);
+  XiDefinirIndex(T, 1, 1, true);
+  XiDefinirPartieCle(T, 1, 1, &T->Valeur, sizeof T->Valeur, ComparerReels);
+  const double Infini = std::numeric_limits<double>::infinity();
+  struct Cas {
+    double Valeur;
+    int32_t Resultat;
+  };
+  const Cas Insertions[] = {{Infini, XiInsere}, {1.0, XiInsere},       {-Infini, XiInsere},
+                            {Infini, XiDoublonInsertion}, {-Infini, XiDoublonInsertion}};
+  for (const Cas& C : Insertions) {
+    T->Valeur = C.Valeur;
+    XiInserer(T);
+    EXPECT_EQ(XiResultat, C.Resultat) << C.Valeur;
+  }
+  T->Valeur = Infini;
+  EXPECT_EQ(XiChercher(T, 1), 3u);
+  EXPECT_EQ(XiResultat, XiCleEgale);
+  EXPECT_EQ(XiNumeroCourant(T), 1u);
+  XiLiberer(T);
+}
+
+// An index may have more key parts than the record has bytes; beyond XiPartiesMaximales the
+// definition is refused and the index keeps the definition it had.
+TEST(XiCreation, NombreDePartiesDUnIndex) {
+  struct TCourt {
+    uint8_t A, B;
+  };
+  TCourt* T = nullptr;
+  XiCreer(T, 0, 1);
+  XiDefinirIndex(T, 1, 3, true);
+  ASSERT_EQ(XiResultat, XiReussi);
+  XiDefinirPartieCle(T, 1, 1, &T->A, 1, ComparerOctet);
+  XiDefinirPartieCle(T, 1, 2, &T->B, 1, ComparerOctet);
+  XiDefinirPartieCle(T, 1, 3, &T->A, 1, ComparerOctetDecroissant);
+  ASSERT_EQ(XiResultat, XiReussi);
+  XiDefinirIndex(T, 1, XiPartiesMaximales + 1, false);
+  EXPECT_EQ(XiResultat, XiDefinitionRefusee);
+  struct Cas {
+    uint8_t A, B;
+    int32_t Resultat;
+  };
+  const Cas Insertions[] = {{1, 2, XiInsere}, {1, 3, XiInsere}, {1, 2, XiDoublonInsertion}};
+  for (const Cas& C : Insertions) {
+    T->A = C.A;
+    T->B = C.B;
+    XiInserer(T);
+    EXPECT_EQ(XiResultat, C.Resultat) << int(C.A) << " " << int(C.B);
+  }
+  XiDefinirIndex(T, 1, XiPartiesMaximales, false);
+  EXPECT_EQ(XiResultat, XiReussi);
+  XiLiberer(T);
 }
 
 // ---- The engine against a model -----------------------------------------------------------------
