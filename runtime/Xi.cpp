@@ -3,6 +3,7 @@
 #include "runtime/XiInterne.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -93,14 +94,44 @@ bool NumeroValide(const TypeEnteteTableXi* E, uint32_t N) {
   return (Place.Page->Occupes[Place.Case / 64] >> (Place.Case % 64)) & 1;
 }
 
-void MarquerOccupe(const TypeEnteteTableXi* E, uint32_t N, bool Occupe) {
+void MarquerOccupe(TypeEnteteTableXi* E, uint32_t N, bool Occupe) {
   const TypePlace Place = PlaceDe(E, N);
   const uint64_t Bit = uint64_t{1} << (Place.Case % 64);
-  if (Occupe)
+  if (Occupe) {
     Place.Page->Occupes[Place.Case / 64] |= Bit;
-  else
+  } else {
     Place.Page->Occupes[Place.Case / 64] &= ~Bit;
+    E->PremierePageLibre = std::min(E->PremierePageLibre, static_cast<int32_t>(Place.Page - E->Pages));
+  }
   Place.Page->EnUsage += Occupe ? 1 : -1;
+}
+
+// The smallest number not in use: the first clear bit of the first page that is not full, or the
+// number after the last page. Below it every number is in use, so it is also the smallest of the
+// numbers below the highest in use that are not in use, when there is one, and the highest + 1
+// otherwise.
+uint32_t PlusPetitLibre(TypeEnteteTableXi* E) {
+  const int32_t ParPage = E->EnregistrementsParPage;
+  int32_t p = E->PremierePageLibre;
+  while (p < E->NombrePages && E->Pages[p].EnUsage == ParPage) ++p;
+  E->PremierePageLibre = p;
+  if (p == E->NombrePages) return static_cast<uint32_t>(E->Capacite) + 1;
+  const uint64_t* Mots = E->Pages[p].Occupes;
+  size_t m = 0;
+  while (Mots[m] == ~uint64_t{0}) ++m;
+  const uint32_t Case = static_cast<uint32_t>(m * 64 + static_cast<size_t>(std::countr_one(Mots[m])));
+  return static_cast<uint32_t>(p) * static_cast<uint32_t>(ParPage) + Case + 1;
+}
+
+// How many numbers up to N (in use, 1 ≤ N ≤ capacity) are in use: its position in index 0.
+uint32_t RangNumero(const TypeEnteteTableXi* E, uint32_t N) {
+  const TypePlace Place = PlaceDe(E, N);
+  uint32_t Rang = 0;
+  for (const TypePageXi* Page = E->Pages; Page < Place.Page; ++Page) Rang += static_cast<uint32_t>(Page->EnUsage);
+  const uint64_t* Mots = Place.Page->Occupes;
+  for (uint32_t m = 0; m < Place.Case / 64; ++m) Rang += static_cast<uint32_t>(std::popcount(Mots[m]));
+  const uint64_t Masque = ~uint64_t{0} >> (63 - Place.Case % 64);  // slots up to N's, included
+  return Rang + static_cast<uint32_t>(std::popcount(Mots[Place.Case / 64] & Masque));
 }
 
 }  // namespace
@@ -343,7 +374,7 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     return X.PositionRetenue;
   if (I == 0) {
     if (N == 0) return Trouve(0);
-    const uint32_t Position = N - static_cast<uint32_t>(EnsemblePositionValeur(N, E->NumerosLibres) - 1);
+    const uint32_t Position = N <= static_cast<uint32_t>(E->Capacite) ? RangNumero(E, N) : 0;
     if (!ParNumero || (Position >= 1 && Position <= Nombre && Entree(X, Position) == N))
       return Trouve(Position);
   }
@@ -489,6 +520,7 @@ bool AjouterPage(TypeEnteteTableXi* E) {
 
 void RetirerDernierePage(TypeEnteteTableXi* E) {
   --E->NombrePages;
+  E->PremierePageLibre = std::min(E->PremierePageLibre, E->NombrePages);
   std::free(E->Pages[E->NombrePages].Octets);
   E->Pages[E->NombrePages] = {0, nullptr, nullptr};
   E->Capacite -= E->EnregistrementsParPage;
@@ -568,7 +600,6 @@ void LibererTout(TypeEnteteTableXi* E) {
     }
     std::free(E->Index);
   }
-  EnsembleLiberer(E->NumerosLibres);
   if (E->Pages != nullptr) {
     for (int32_t p = 0; p < E->NombrePages; ++p) std::free(E->Pages[p].Octets);
     std::free(E->Pages);
@@ -708,7 +739,6 @@ void XiCreer(void*& Table, int32_t Maximum, int32_t TailleEnregistrement, int32_
     XiResultat = XiMemoireEpuisee;
     return;
   }
-  EnsembleInitialiser(E->NumerosLibres);
   Table = E->EnregistrementTravail;
   XiResultat = XiReussi;
 }
@@ -777,7 +807,6 @@ void XiDupliquer(const void* Source, void*& Copie) {
   C->EnregistrementTravail = Travail;
   C->EnregistrementStocke = nullptr;
   C->Index = nullptr;
-  C->NumerosLibres = {};
   C->Pages = nullptr;
   C->NombrePages = C->PagesAllouees = 0;
   C->NumerosSauves = nullptr;
@@ -816,7 +845,6 @@ void XiDupliquer(const void* Source, void*& Copie) {
       C->NombrePages = p + 1;
     }
     if (Complet) {
-      EnsembleCopier(S->NumerosLibres, C->NumerosLibres);
       C->NumerosSauves->AjouterStockage(S->NumerosSauves);
     }
   } catch (const std::bad_alloc&) {
@@ -912,8 +940,7 @@ bool XiInserer(void* Table) {
     XiResultat = XiTablePleine;
     return false;
   }
-  const bool NumeroLibre = E->NumerosLibres.Nombre > 0;
-  const uint32_t Numero = NumeroLibre ? E->NumerosLibres.Elements[0] : Nombre + 1;
+  const uint32_t Numero = PlusPetitLibre(E);
 
   // Where each index takes the new number. In a unique index the duplicate search has found it: with
   // no record of that key, the first place not before (key, 0) is also the place of (key, Numero).
@@ -940,7 +967,6 @@ bool XiInserer(void* Table) {
     return false;
   }
 
-  if (NumeroLibre) EnsembleSupprimerPosition(1, E->NumerosLibres);
   uint8_t* Enregistrement = Adresse(E, Numero);
   std::memcpy(Enregistrement, E->EnregistrementTravail, static_cast<size_t>(E->TailleEnregistrement));
   MarquerOccupe(E, Numero, true);
@@ -999,26 +1025,13 @@ bool XiSupprimer(void* Table) {
     XiResultat = XiSuppressionSansCourant;
     return false;
   }
-  const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
-  const uint32_t PlusHaut = Entree(E->Index[0], Nombre);
-  const uint32_t Precedent = Nombre >= 2 ? Entree(E->Index[0], Nombre - 1) : 0;
-
   uint8_t* Stocke = Adresse(E, Numero);
   std::memcpy(E->EnregistrementTravail, Stocke, static_cast<size_t>(E->TailleEnregistrement));
-  // The entries are taken out before the free numbers change: the place of a record in index 0 is
-  // worked out from the free numbers below it.
+  // The entries are taken out before the number is freed: the place of a record in index 0 is
+  // worked out from the numbers in use up to it.
   for (int32_t i = 0; i < E->NombreDescripteurs; ++i)
     RetirerNumero(E->Index[i], Rechercher(E, i, Stocke, Numero, true));
   --E->NombreEnregistrements;
-
-  if (Numero < PlusHaut) {
-    EnsembleAjouter(Numero, E->NumerosLibres);
-  } else {
-    // The highest number goes: free numbers above the new highest are no longer below it.
-    TypeEnsembleTrie& Libres = E->NumerosLibres;
-    while (Libres.Nombre > 0 && Libres.Elements[Libres.Nombre - 1] > Precedent)
-      EnsembleSupprimerPosition(Libres.Nombre, Libres);
-  }
 
   std::memset(Stocke, 0, static_cast<size_t>(E->TailleEnregistrement));
   MarquerOccupe(E, Numero, false);
@@ -1157,8 +1170,13 @@ const TypeEnteteTableXi* XiEntete(const void* Table) {
 }
 
 std::vector<uint32_t> XiNumerosLibres(const void* Table) {
-  const TypeEnsembleTrie& Libres = Entete(Table)->NumerosLibres;
-  return std::vector<uint32_t>(Libres.Elements, Libres.Elements + Libres.Nombre);
+  const TypeEnteteTableXi* E = Entete(Table);
+  std::vector<uint32_t> Libres;
+  const TypeIndexXi& Numeros = E->Index[0];
+  const uint32_t PlusHaut = Numeros.NombreBlocs > 0 ? Numeros.Derniers[Numeros.NombreBlocs - 1] : 0;
+  for (uint32_t N = 1; N < PlusHaut; ++N)
+    if (!NumeroValide(E, N)) Libres.push_back(N);
+  return Libres;
 }
 
 int32_t XiTailleEnregistrement(const void* Table) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/Memoire.h"
 #include "runtime/Stockage.h"
 #include "runtime/Xi.h"
 
@@ -63,11 +62,11 @@ struct alignas(16) TypeEnteteTableXi {
   uint8_t* EnregistrementTravail;  // the handle itself
   uint8_t* EnregistrementStocke;   // the current record inside its page; null when none
   TypeIndexXi* Index;              // 0 .. NombreIndex
-  TypeEnsembleTrie NumerosLibres;  // numbers below the highest in use that are not in use
   int32_t NombrePages;
   int32_t Capacite;  // NombrePages × EnregistrementsParPage
   TypePageXi* Pages;
   int32_t PagesAllouees;  // page descriptors allocated
+  int32_t PremierePageLibre;  // every page before it is full: the search for a free number starts there
   TPile* NumerosSauves;   // current numbers saved by XiEmpiler
 };
 
