@@ -77,6 +77,16 @@ bool IndexValide(const TypeEnteteTableXi* E, int32_t I) {
   return I >= 0 && I < E->NombreDescripteurs;
 }
 
+// True when every byte that the key's compare routines read is the same in both records: then the
+// keys compare equal, without calling a routine.
+bool OctetsDeCleEgaux(const TypeIndexXi& Index, const uint8_t* A, const uint8_t* B) {
+  for (int32_t p = 0; p < Index.NombreParties; ++p) {
+    const TypePartieCleXi& Partie = Index.Parties[p];
+    if (std::memcmp(A + Partie.Place, B + Partie.Place, static_cast<size_t>(Partie.Largeur)) != 0) return false;
+  }
+  return true;
+}
+
 int ComparerDansIndex(const TypeIndexXi& Index, const uint8_t* A, const uint8_t* B) {
   for (int32_t p = 0; p < Index.NombreParties; ++p) {
     const TypePartieCleXi& Partie = Index.Parties[p];
@@ -446,8 +456,9 @@ bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict) {
   if (N != 0 && N <= static_cast<uint32_t>(E->Capacite)) {
     uint8_t* Enregistrement = Adresse(E, N);
     E->EnregistrementStocke = Enregistrement;
-    XiResultat = E->IndexCourant == -1 || ComparerDansIndex(E->Index[E->IndexCourant],
-                                                            E->EnregistrementTravail, Enregistrement) == 0
+    const TypeIndexXi* Index = E->IndexCourant == -1 ? nullptr : &E->Index[E->IndexCourant];
+    XiResultat = Index == nullptr || OctetsDeCleEgaux(*Index, E->EnregistrementTravail, Enregistrement) ||
+                         ComparerDansIndex(*Index, E->EnregistrementTravail, Enregistrement) == 0
                      ? XiCleEgale
                      : XiCleDifferente;
     std::memcpy(E->EnregistrementTravail, Enregistrement, static_cast<size_t>(E->TailleEnregistrement));
@@ -534,12 +545,15 @@ void RetirerDernierePage(TypeEnteteTableXi* E) {
 // ---- Duplicates and index upkeep ----------------------------------------------------------------
 
 // The first unique index in which a record other than Numero has the working record's key; 0 when
-// none. Positions[i] receives the position the search found in each unique index i.
-int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, uint32_t* Positions) {
+// none. Positions[i] receives the position the search found in each unique index i searched. Ancien,
+// the record's stored bytes in a modification: an index whose key bytes did not change holds no
+// duplicate that it did not hold before, and is not searched.
+int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, uint32_t* Positions, const uint8_t* Ancien) {
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
     TypeIndexXi& Index = E->Index[i];
     if (!Index.Unique) continue;
+    if (Ancien != nullptr && OctetsDeCleEgaux(Index, Ancien, E->EnregistrementTravail)) continue;
     const uint32_t Position = Rechercher(E, i, E->EnregistrementTravail, 0, false);
     if (Positions != nullptr) Positions[i] = Position;
     if (Position > Nombre) continue;
@@ -760,7 +774,7 @@ void XiDefinirIndex(void* Table, int32_t I, int32_t NombreParties, bool Unique) 
     XiResultat = XiMemoireEpuisee;
     return;
   }
-  for (int32_t p = 0; p < NombreParties; ++p) Index.Parties[p] = {ComparerPartiesVides, 0, 0};
+  for (int32_t p = 0; p < NombreParties; ++p) Index.Parties[p] = {ComparerPartiesVides, 0, 0, 0};
   LibererNumeros(E->Index[I]);
   std::free(E->Index[I].Parties);
   E->Index[I] = Index;
@@ -778,7 +792,8 @@ void XiDefinirPartieCle(void* Table, int32_t I, int32_t P, const void* Champ, in
     XiResultat = XiDefinitionRefusee;
     return;
   }
-  E->Index[I].Parties[P - 1] = {Comparer, static_cast<int32_t>(Place), Taille};
+  E->Index[I].Parties[P - 1] = {Comparer, static_cast<int32_t>(Place), Taille,
+                                std::max(Taille, LargeurLue(Comparer))};
   if (E->NombreEnregistrements > 0) Retrier(E, I);
   XiResultat = XiReussi;
 }
@@ -945,7 +960,7 @@ bool XiInserer(void* Table) {
   // Where each index takes the new number. In a unique index the duplicate search has found it: with
   // no record of that key, the first place not before (key, 0) is also the place of (key, Numero).
   TParIndex Positions(E->NombreDescripteurs);
-  XiIndexEnDoublon = ChercherDoublon(E, Numero, Positions.Donnees());
+  XiIndexEnDoublon = ChercherDoublon(E, Numero, Positions.Donnees(), nullptr);
   if (XiIndexEnDoublon != 0) {
     XiResultat = XiDoublonInsertion;
     return false;
@@ -988,21 +1003,25 @@ bool XiModifier(void* Table) {
     XiResultat = XiModificationSansCourant;
     return false;
   }
-  XiIndexEnDoublon = ChercherDoublon(E, Numero, nullptr);
+  uint8_t* Stocke = Adresse(E, Numero);
+  // The moves are worked out and their memory found before any index changes.
+  TParIndex Anciennes(E->NombreDescripteurs), Nouvelles(E->NombreDescripteurs);
+  XiIndexEnDoublon = ChercherDoublon(E, Numero, Nouvelles.Donnees(), Stocke);
   if (XiIndexEnDoublon != 0) {
     XiResultat = XiDoublonModification;
     return false;
   }
-  uint8_t* Stocke = Adresse(E, Numero);
   E->EnregistrementStocke = Stocke;
-  // The moves are worked out and their memory found before any index changes.
-  TParIndex Anciennes(E->NombreDescripteurs), Nouvelles(E->NombreDescripteurs);
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
     TypeIndexXi& Index = E->Index[i];
     Anciennes[i] = 0;
-    if (ComparerDansIndex(Index, Stocke, E->EnregistrementTravail) == 0) continue;
+    if (OctetsDeCleEgaux(Index, Stocke, E->EnregistrementTravail) ||
+        ComparerDansIndex(Index, Stocke, E->EnregistrementTravail) == 0)
+      continue;
     Anciennes[i] = Rechercher(E, i, Stocke, Numero, true);
-    Nouvelles[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false);
+    // In a unique index the duplicate search found the new place: no other record has the new key,
+    // so the first place not before (key, 0) is also the place of (key, Numero).
+    if (!Index.Unique) Nouvelles[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false);
     if (!PreparerIndex(Index)) {
       XiResultat = XiMemoireEpuisee;
       return false;

@@ -11,11 +11,13 @@
 #include "runtime/Stockage.h"
 #include "runtime/Xi.h"
 
-// One part of an index key: the compare routine and the field's offset and size in the record.
+// One part of an index key: the compare routine and the field's offset and size in the record, and
+// the bytes the routine reads there (at least its fixed width).
 struct TypePartieCleXi {
   TypeComparaisonXi Comparer;
   int32_t Place;
   int32_t Taille;
+  int32_t Largeur;
 };
 
 // A block of an index's record numbers.
