@@ -254,6 +254,10 @@ bool DefinirLocaleCollation(const std::string& Locale) {
   return true;
 }
 
+uint32_t GenerationLocaleCollation() {
+  return GenerationLocale.load(std::memory_order_acquire);
+}
+
 std::string LocaleCollation() {
   std::lock_guard<std::mutex> Verrou(VerrouLocale);
   return LocaleCourante;
