@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Collation.h"
+#include "platform/CollationIcu.h"
 
 namespace plateforme {
 
@@ -45,22 +46,6 @@ thread_local TypeTableCles TableThread;
 // Level separator; every weight is ranked from 2 so that it sorts after the separator, and the
 // separator after the end of a key.
 constexpr uint8_t Separateur = 1;
-
-UCollator* OuvrirCollateurCles(const char* Locale) {
-  UErrorCode Erreur = U_ZERO_ERROR;
-  UCollator* Collateur = ucol_open(Locale, &Erreur);
-  if (U_FAILURE(Erreur)) return nullptr;
-  // The attributes of ComparerChaines1252: secondary strength, punctuation not ignorable.
-  ucol_setAttribute(Collateur, UCOL_STRENGTH, UCOL_SECONDARY, &Erreur);
-  ucol_setAttribute(Collateur, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &Erreur);
-  ucol_setAttribute(Collateur, UCOL_CASE_LEVEL, UCOL_OFF, &Erreur);
-  ucol_setAttribute(Collateur, UCOL_NUMERIC_COLLATION, UCOL_OFF, &Erreur);
-  if (U_FAILURE(Erreur)) {
-    ucol_close(Collateur);
-    return nullptr;
-  }
-  return Collateur;
-}
 
 // The contractions of the locale that Windows-1252 text can meet: those made of its characters only.
 // Pairs go into Paires; False when there is a longer one, which a table of bytes and pairs cannot
@@ -272,7 +257,7 @@ TypeTableCles& Preparer() {
   const uint32_t Generation = GenerationLocaleCollation();
   if (Table.Generation == Generation && Table.Collateur != nullptr) return Table;
   if (Table.Collateur != nullptr) ucol_close(Table.Collateur);
-  Table.Collateur = OuvrirCollateurCles(LocaleCollation().c_str());
+  Table.Collateur = OuvrirCollateurIcu(LocaleCollation().c_str(), UCOL_SECONDARY);
   Table.ParTable = Table.Collateur != nullptr && ConstruireTable(Table);
   Table.Generation = Generation;
   return Table;
