@@ -175,7 +175,7 @@ class TCustomFormatter : public TObjetInterfacable, public IFormatter {
   std::unique_ptr<TObjetInterfacable> LireObjet() override;
 
   TFlux& Flux() { return *FFlux; }
-  bool PossedeFlux() const { return FPossedeFlux; }
+  bool PossedeFlux() const { return FFluxPossede != nullptr; }
   // The stream's bytes when it is an in-memory stream, else null.
   const uint8_t* Memoire() const;
   bool Strict() const { return FStrict; }
@@ -188,7 +188,8 @@ class TCustomFormatter : public TObjetInterfacable, public IFormatter {
   TFlux* FFlux;
 
  private:
-  bool FPossedeFlux;
+  // The in-memory stream made when none was given; null otherwise.
+  std::unique_ptr<TFlux> FFluxPossede;
   bool FStrict = false;
   int32_t FProfondeur = 0;
 };
