@@ -85,7 +85,7 @@ void TCustomFormatter::ErreurLecture() {
 }
 
 void TCustomFormatter::ErreurEcriture() {
-  throw EErreurLectureFlux(TexteErreurEcriture);
+  throw EErreurEcritureFlux(TexteErreurEcriture);
 }
 
 void TCustomFormatter::EcrireObjet(TObjetInterfacable* Objet, const TClasse* Fabrique) {
