@@ -69,9 +69,9 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     return FPremiereLibre;
   }
 
-  int32_t CelluleLibreSuivante(int32_t Indice) const override {
+  int32_t CelluleLibreApres(int32_t Indice) const override {
     const int32_t Libre = FOccupation.IemeBitAZeroApres(1, Indice);
-    return Libre < 0 ? FNombreElements : Libre;
+    return Libre < 0 ? this->FNombreTotalElements : Libre;
   }
 
   const TypeElement& GetCellule(int32_t Indice) const override {

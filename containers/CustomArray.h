@@ -251,8 +251,14 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
   virtual bool CelluleLibre(int32_t Indice) const = 0;
   // The first empty cell; the capacity when every cell is occupied.
   virtual int32_t PremiereCelluleLibre() const = 0;
-  // The first empty cell after Indice; GetNombreElements() when there is none.
-  virtual int32_t CelluleLibreSuivante(int32_t Indice) const = 0;
+  // The first empty cell after Indice; the capacity when there is none.
+  virtual int32_t CelluleLibreApres(int32_t Indice) const = 0;
+  // The first empty cell after Indice, as CelluleLibreApres, but GetNombreElements() when there is
+  // none: the answer the array's callers have always had, whatever the storage.
+  int32_t CelluleLibreSuivante(int32_t Indice) const {
+    const int32_t Libre = CelluleLibreApres(Indice);
+    return Libre < GetNombreTotalElements() ? Libre : GetNombreElements();
+  }
   // The value stored in a cell, occupied or not (the zero value outside the cells). The reference
   // is valid until the array changes.
   virtual const TypeElement& GetCellule(int32_t Indice) const = 0;

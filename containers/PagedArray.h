@@ -109,8 +109,7 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     return GetNombreTotalElements();
   }
 
-  // The first empty cell after Indice; the capacity when there is none.
-  int32_t CelluleLibreSuivante(int32_t Indice) const override {
+  int32_t CelluleLibreApres(int32_t Indice) const override {
     const int64_t Suivante = std::max<int64_t>(static_cast<int64_t>(Indice) + 1, 0);
     const int32_t Capacite = GetNombreTotalElements();
     if (Suivante >= Capacite) return Capacite;
@@ -283,7 +282,7 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
   // the last of them; past the capacity, a new page does), and cell Depuis is left empty.
   bool DecalerVersLeHaut(int32_t Depuis) override {
     if (Depuis < 0 || Depuis >= GetNombreTotalElements()) return false;
-    const int32_t Libre = CelluleLibreSuivante(Depuis - 1);
+    const int32_t Libre = CelluleLibreApres(Depuis - 1);
     for (int32_t I = Libre; I > Depuis; --I) {
       const TypeElement Valeur = GetCellule(I - 1);
       Poser(Valeur, I);
@@ -318,10 +317,7 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
   int32_t LibreDansPage(const TypePage& Page, int32_t Depuis) const {
     const int32_t Cellules = Page.GetNombreTotalElements();
     if (Depuis >= Cellules || Page.CelluleLibre(Depuis)) return Depuis;
-    // The plain storage answers its element count when no cell is empty after Depuis.
-    const int32_t Libre = Page.CelluleLibreSuivante(Depuis);
-    if (Libre > Depuis && Libre < Cellules && Page.CelluleLibre(Libre)) return Libre;
-    return Cellules;
+    return Page.CelluleLibreApres(Depuis);
   }
 
   // Stores an element in a cell, growing by whole pages, without release and without ending the

@@ -67,6 +67,7 @@ TEST(Array, PositionsEtCellules) {
   EXPECT_EQ(T.PremiereCelluleLibre(), 0);
   EXPECT_EQ(T.CelluleLibreSuivante(1), 2);
   EXPECT_EQ(T.CelluleLibreSuivante(7), 4);  // none after the last cell: the count
+  EXPECT_EQ(T.CelluleLibreApres(7), 8);     // ... or the capacity
   EXPECT_EQ(T.GetElement(2), 40u);
   EXPECT_EQ(T.ComparerElement(30, 3, true), 0);
   EXPECT_EQ(T.ComparerElement(30, 2, true), -2);
