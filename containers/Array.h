@@ -264,7 +264,7 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     const int64_t Page = ParPages ? this->FElementsParPage : 1;
     const int64_t Nouvelle = (N / Page + (N % Page > 0 ? 1 : 0)) * Page;
     if (Nouvelle > std::numeric_limits<int32_t>::max())
-      throw std::length_error("capacite de tableau au-dela de 2^31 - 1 cellules");
+      throw std::length_error("capacit\xE9 de tableau au-del\xE0 de 2^31 - 1 cellules");
     const auto Capacite = static_cast<int32_t>(Nouvelle);
     if (Capacite == this->FNombreTotalElements) return;
     // Bits cut off are cleared, so none is left beyond the capacity in the last word.

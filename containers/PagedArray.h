@@ -176,7 +176,7 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     const int32_t NombrePages = TMethodesLectureFlux::LireEntier(Formatter);
     if (NombrePages < 0) TMethodesLectureFlux::Refuser("nombre de pages negatif");
     if (static_cast<int64_t>(NombrePages) * P > std::numeric_limits<int32_t>::max())
-      TMethodesLectureFlux::Refuser("capacite de tableau au-dela de 2^31 - 1 cellules");
+      TMethodesLectureFlux::Refuser("capacit\xE9 de tableau au-del\xE0 de 2^31 - 1 cellules");
     // Each page is at least its class name and its format's name.
     const std::string_view NomPage = ClassePage().Nom();
     if (Formatter.Restant() < static_cast<int64_t>(NombrePages) * static_cast<int64_t>(8 + NomPage.size()))
@@ -342,7 +342,7 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     const int64_t P = this->FElementsParPage;
     const int64_t Pages = N / P + (N % P > 0 ? 1 : 0);
     if (Pages * P > std::numeric_limits<int32_t>::max())
-      throw std::length_error("capacite de tableau au-dela de 2^31 - 1 cellules");
+      throw std::length_error("capacit\xE9 de tableau au-del\xE0 de 2^31 - 1 cellules");
     while (static_cast<int64_t>(FPages.size()) > Pages) FPages.pop_back();
     while (static_cast<int64_t>(FPages.size()) < Pages) FPages.push_back(NouvellePage(this->FElementsParPage));
   }
