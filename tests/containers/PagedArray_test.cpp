@@ -308,14 +308,12 @@ TEST(PagedArray, FormeSauvee) {
   EXPECT_EQ(Relu.IndicePhysique(1), 9);
 
   // By class name, through the sized formatter.
-  TBinaryFormatterWithSize F;
-  F.EcrireObjet(&T);
-  F.SetPosition(0);
-  std::unique_ptr<TObjetInterfacable> Lu = F.LireObjet();
+  int64_t Restant = -1;
+  std::unique_ptr<TObjetInterfacable> Lu = ObjetRelu<TBinaryFormatterWithSize>(&T, &Restant);
   auto* Objet = dynamic_cast<TPagedArrayOfCardinal*>(Lu.get());
   ASSERT_NE(Objet, nullptr);
   EXPECT_EQ(Pages(*Objet), Pages(T));
-  EXPECT_EQ(F.Restant(), 0);
+  EXPECT_EQ(Restant, 0);
 }
 
 // A short or inconsistent stream, or a page of another class, is refused and the array read into
@@ -413,10 +411,7 @@ TYPED_TEST(PagesDeTousTypes, TrieSauveEtRelu) {
   T.SetToujoursTrie(true);
   for (int i : {3, 0, 4, 1, 2}) T.Ajouter(this->V(i));
   T.Retirer(2, true);
-  TBinaryFormatter F;
-  F.EcrireObjet(&T);
-  F.SetPosition(0);
-  std::unique_ptr<TObjetInterfacable> Lu = F.LireObjet();
+  std::unique_ptr<TObjetInterfacable> Lu = ObjetRelu(&T);
   auto* Relu = dynamic_cast<TypeParam*>(Lu.get());
   ASSERT_NE(Relu, nullptr);
   EXPECT_EQ(Cellules(*Relu), Cellules(T));
