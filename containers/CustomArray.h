@@ -819,8 +819,8 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
     E.Dynamique = TMethodesLectureFlux::LireBooleen(Formatter);
     E.ParametreComparaison = TMethodesLectureFlux::LireEntier(Formatter);
     E.TailleMaximum = TMethodesLectureFlux::LireEntier(Formatter);
-    if (E.ElementsParPage < 1) TMethodesLectureFlux::Refuser("tableau de moins d'un element par page");
-    if (E.NombreTotalElements < 0) TMethodesLectureFlux::Refuser("capacite de tableau negative");
+    if (E.ElementsParPage < 1) TMethodesLectureFlux::Refuser("tableau de moins d'un \xE9l\xE9ment par page");
+    if (E.NombreTotalElements < 0) TMethodesLectureFlux::Refuser("capacit\xE9 de tableau n\xE9gative");
     return E;
   }
   // Sets the common fields from a header read (the capacity is the storage's business). The

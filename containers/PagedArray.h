@@ -174,13 +174,13 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     const typename Base::TypeEnTete EnTete = Base::LireEnTete(Formatter);
     const int32_t P = EnTete.ElementsParPage;
     const int32_t NombrePages = TMethodesLectureFlux::LireEntier(Formatter);
-    if (NombrePages < 0) TMethodesLectureFlux::Refuser("nombre de pages negatif");
+    if (NombrePages < 0) TMethodesLectureFlux::Refuser("nombre de pages n\xE9gatif");
     if (static_cast<int64_t>(NombrePages) * P > std::numeric_limits<int32_t>::max())
       TMethodesLectureFlux::Refuser("capacit\xE9 de tableau au-del\xE0 de 2^31 - 1 cellules");
     // Each page is at least its class name and its format's name.
     const std::string_view NomPage = ClassePage().Nom();
     if (Formatter.Restant() < static_cast<int64_t>(NombrePages) * static_cast<int64_t>(8 + NomPage.size()))
-      TMethodesLectureFlux::Refuser("pages au-dela de la fin du flux");
+      TMethodesLectureFlux::Refuser("pages au-del\xE0 de la fin du flux");
 
     // Pages read so far belong to nobody until the array takes them.
     struct TypeLues {
