@@ -161,4 +161,58 @@ void TBoucleCommune::Abandonner(TEtatRappel& Etat) {
   Etat.Rappel = nullptr;
 }
 
+class TBoucleCommune::TPoigneeVeille : public IVeille {
+ public:
+  explicit TPoigneeVeille(std::shared_ptr<TEtatVeille> Etat) : FEtat(std::move(Etat)) {}
+  ~TPoigneeVeille() override { Abandonner(*FEtat); }
+  void Activer() override {
+    FEtat->Demande = true;
+    FEtat->Appliquer();
+  }
+  void Desactiver() override {
+    FEtat->Demande = false;
+    FEtat->Appliquer();
+  }
+  bool Active() const override { return FEtat->Demande; }
+  int Descripteur() const override { return FEtat->Descripteur; }
+  TypeSensVeille Sens() const override { return FEtat->Sens; }
+
+ private:
+  std::shared_ptr<TEtatVeille> FEtat;
+};
+
+class TBoucleCommune::TPoigneeMinuterie : public IMinuterie {
+ public:
+  explicit TPoigneeMinuterie(std::shared_ptr<TEtatMinuterie> Etat) : FEtat(std::move(Etat)) {}
+  ~TPoigneeMinuterie() override { Abandonner(*FEtat); }
+  void Demarrer(uint32_t IntervalleMs, bool Periodique) override {
+    FEtat->Intervalle = IntervalleMs;
+    FEtat->Periodique = Periodique;
+    Relancer();
+  }
+  void Arreter() override {
+    FEtat->Demande = false;
+    if (FEtat->Boucle) FEtat->Desarmer();
+  }
+  void Relancer() override {
+    if (!FEtat->Boucle) return;
+    FEtat->Demande = true;
+    FEtat->Armer();
+  }
+  bool Active() const override { return FEtat->Demande; }
+  uint32_t Intervalle() const override { return FEtat->Intervalle; }
+  bool Periodique() const override { return FEtat->Periodique; }
+
+ private:
+  std::shared_ptr<TEtatMinuterie> FEtat;
+};
+
+std::unique_ptr<IVeille> TBoucleCommune::PoigneeVeille(std::shared_ptr<TEtatVeille> Etat) {
+  return std::make_unique<TPoigneeVeille>(std::move(Etat));
+}
+
+std::unique_ptr<IMinuterie> TBoucleCommune::PoigneeMinuterie(std::shared_ptr<TEtatMinuterie> Etat) {
+  return std::make_unique<TPoigneeMinuterie>(std::move(Etat));
+}
+
 }  // namespace plateforme

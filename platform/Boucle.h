@@ -169,13 +169,31 @@ class TBoucleCommune : public IBoucle {
     // Called once the handle is gone and the callback is not running: frees the source's part.
     virtual void Liberer() {}
   };
+  struct TEtatVeille : TEtatRappel {
+    int Descripteur = -1;
+    TypeSensVeille Sens = TypeSensVeille::Lecture;
+  };
+  struct TEtatMinuterie : TEtatRappel {
+    uint32_t Intervalle = 0;
+    bool Periodique = false;
+    // Arms the source from now with Intervalle and Periodique (called while the loop lives).
+    virtual void Armer() = 0;
+    virtual void Desarmer() {}
+  };
+  // The handles over a state, for the implementations' Veiller and CreerMinuterie.
+  static std::unique_ptr<IVeille> PoigneeVeille(std::shared_ptr<TEtatVeille> Etat);
+  static std::unique_ptr<IMinuterie> PoigneeMinuterie(std::shared_ptr<TEtatMinuterie> Etat);
+
   // Runs the callback of Etat (kept alive meanwhile) under the rule above; True when it ran.
   // Desarmer: a one-shot timer, no longer armed once its callback starts (it may re-arm itself).
   bool Declencher(const std::shared_ptr<TEtatRappel>& Etat, bool Desarmer = false);
-  // The handle of State is gone.
+  // The handle of Etat is gone.
   static void Abandonner(TEtatRappel& Etat);
 
  private:
+  class TPoigneeVeille;
+  class TPoigneeMinuterie;
+
   // One turn at any depth: the events, then the deferred calls due.
   TypeTour Tour(bool Attendre, uint64_t Echeance);
 

@@ -10,57 +10,19 @@
 
 namespace plateforme {
 
-struct TBoucleFactice::TEtatVeille : TEtatRappel {
-  int Descripteur = -1;
-  TypeSensVeille Sens = TypeSensVeille::Lecture;
+struct TBoucleFactice::TEtatVeilleFactice : TEtatVeille {
   void Liberer() override { static_cast<TBoucleFactice*>(Boucle)->Oublier(this); }
 };
 
-struct TBoucleFactice::TEtatMinuterie : TEtatRappel {
-  uint32_t Intervalle = 0;
-  bool Periodique = false;
+struct TBoucleFactice::TEtatMinuterieFactice : TEtatMinuterie {
   uint64_t Echeance = 0;
   uint64_t Sequence = 0;  // arming order, for timers due at the same time
+  void Armer() override {
+    auto* Proprietaire = static_cast<TBoucleFactice*>(Boucle);
+    Echeance = Proprietaire->FMaintenant + Intervalle;
+    Sequence = ++Proprietaire->FSequence;
+  }
   void Liberer() override { static_cast<TBoucleFactice*>(Boucle)->Oublier(this); }
-};
-
-class TBoucleFactice::TVeille : public IVeille {
- public:
-  explicit TVeille(std::shared_ptr<TEtatVeille> Etat) : FEtat(std::move(Etat)) {}
-  ~TVeille() override { Abandonner(*FEtat); }
-  void Activer() override { FEtat->Demande = true; }
-  void Desactiver() override { FEtat->Demande = false; }
-  bool Active() const override { return FEtat->Demande; }
-  int Descripteur() const override { return FEtat->Descripteur; }
-  TypeSensVeille Sens() const override { return FEtat->Sens; }
-
- private:
-  std::shared_ptr<TEtatVeille> FEtat;
-};
-
-class TBoucleFactice::TMinuterie : public IMinuterie {
- public:
-  explicit TMinuterie(std::shared_ptr<TEtatMinuterie> Etat) : FEtat(std::move(Etat)) {}
-  ~TMinuterie() override { Abandonner(*FEtat); }
-  void Demarrer(uint32_t IntervalleMs, bool Periodique) override {
-    FEtat->Intervalle = IntervalleMs;
-    FEtat->Periodique = Periodique;
-    Relancer();
-  }
-  void Arreter() override { FEtat->Demande = false; }
-  void Relancer() override {
-    auto* Boucle = static_cast<TBoucleFactice*>(FEtat->Boucle);
-    if (!Boucle) return;
-    FEtat->Echeance = Boucle->FMaintenant + FEtat->Intervalle;
-    FEtat->Sequence = ++Boucle->FSequence;
-    FEtat->Demande = true;
-  }
-  bool Active() const override { return FEtat->Demande; }
-  uint32_t Intervalle() const override { return FEtat->Intervalle; }
-  bool Periodique() const override { return FEtat->Periodique; }
-
- private:
-  std::shared_ptr<TEtatMinuterie> FEtat;
 };
 
 TBoucleFactice::TBoucleFactice() = default;
@@ -72,22 +34,22 @@ TBoucleFactice::~TBoucleFactice() {
 
 std::unique_ptr<IVeille> TBoucleFactice::Veiller(int Descripteur, TypeSensVeille Sens, TypeRappel Rappel,
                                                  bool Active) {
-  auto Etat = std::make_shared<TEtatVeille>();
+  auto Etat = std::make_shared<TEtatVeilleFactice>();
   Etat->Boucle = this;
   Etat->Rappel = std::move(Rappel);
   Etat->Demande = Active;
   Etat->Descripteur = Descripteur;
   Etat->Sens = Sens;
   FVeilles.push_back(Etat);
-  return std::make_unique<TVeille>(std::move(Etat));
+  return PoigneeVeille(std::move(Etat));
 }
 
 std::unique_ptr<IMinuterie> TBoucleFactice::CreerMinuterie(TypeRappel Rappel) {
-  auto Etat = std::make_shared<TEtatMinuterie>();
+  auto Etat = std::make_shared<TEtatMinuterieFactice>();
   Etat->Boucle = this;
   Etat->Rappel = std::move(Rappel);
   FMinuteries.push_back(Etat);
-  return std::make_unique<TMinuterie>(std::move(Etat));
+  return PoigneeMinuterie(std::move(Etat));
 }
 
 double TBoucleFactice::DateHeure() const {
@@ -108,8 +70,8 @@ bool TBoucleFactice::VeilleActive() const {
   return std::any_of(FVeilles.begin(), FVeilles.end(), [](const auto& E) { return E->Effectif(); });
 }
 
-std::vector<std::shared_ptr<TBoucleFactice::TEtatVeille>> TBoucleFactice::Sonder(int DelaiMs) {
-  std::vector<std::shared_ptr<TEtatVeille>> Sondees;
+std::vector<std::shared_ptr<TBoucleFactice::TEtatVeilleFactice>> TBoucleFactice::Sonder(int DelaiMs) {
+  std::vector<std::shared_ptr<TEtatVeilleFactice>> Sondees;
   std::vector<pollfd> Descripteurs;
   for (const auto& Etat : FVeilles) {
     if (!Etat->Effectif()) continue;
@@ -117,7 +79,7 @@ std::vector<std::shared_ptr<TBoucleFactice::TEtatVeille>> TBoucleFactice::Sonder
     const short Evenements = Etat->Sens == TypeSensVeille::Lecture ? POLLIN : POLLOUT;
     Descripteurs.push_back({Etat->Descripteur, Evenements, 0});
   }
-  std::vector<std::shared_ptr<TEtatVeille>> Pretes;
+  std::vector<std::shared_ptr<TEtatVeilleFactice>> Pretes;
   if (Descripteurs.empty()) return Pretes;
   int Nombre;
   do {
@@ -141,7 +103,7 @@ std::vector<std::shared_ptr<TBoucleFactice::TEtatVeille>> TBoucleFactice::Sonder
   return Pretes;
 }
 
-bool TBoucleFactice::DeclencherVeilles(const std::vector<std::shared_ptr<TEtatVeille>>& Pretes) {
+bool TBoucleFactice::DeclencherVeilles(const std::vector<std::shared_ptr<TEtatVeilleFactice>>& Pretes) {
   bool Traite = false;
   // A watch disabled or dropped by an earlier callback of the same turn is skipped.
   for (const auto& Etat : Pretes) Traite |= Declencher(Etat);
@@ -149,7 +111,7 @@ bool TBoucleFactice::DeclencherVeilles(const std::vector<std::shared_ptr<TEtatVe
 }
 
 bool TBoucleFactice::DeclencherMinuteriesEchues() {
-  std::vector<std::shared_ptr<TEtatMinuterie>> Echues;
+  std::vector<std::shared_ptr<TEtatMinuterieFactice>> Echues;
   for (const auto& Etat : FMinuteries)
     if (Etat->Effectif() && Etat->Echeance <= FMaintenant) Echues.push_back(Etat);
   std::sort(Echues.begin(), Echues.end(), [](const auto& A, const auto& B) {

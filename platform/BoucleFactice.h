@@ -49,15 +49,13 @@ class TBoucleFactice : public TBoucleCommune {
   void Reveiller() override {}
 
  private:
-  struct TEtatVeille;
-  struct TEtatMinuterie;
-  class TVeille;
-  class TMinuterie;
+  struct TEtatVeilleFactice;
+  struct TEtatMinuterieFactice;
 
   // The enabled watches whose descriptors are ready within DelaiMs of real time.
-  std::vector<std::shared_ptr<TEtatVeille>> Sonder(int DelaiMs);
+  std::vector<std::shared_ptr<TEtatVeilleFactice>> Sonder(int DelaiMs);
   // Runs the watches given, in order; True when one ran.
-  bool DeclencherVeilles(const std::vector<std::shared_ptr<TEtatVeille>>& Pretes);
+  bool DeclencherVeilles(const std::vector<std::shared_ptr<TEtatVeilleFactice>>& Pretes);
   // Runs every timer due now, in order; True when one ran.
   bool DeclencherMinuteriesEchues();
   // The deadline of the next timer that can fire, if any.
@@ -69,8 +67,8 @@ class TBoucleFactice : public TBoucleCommune {
   double FDateOrigine = DateInitiale;  // the date at virtual time FInstantOrigine
   uint64_t FInstantOrigine = 0;
   uint64_t FSequence = 0;
-  std::vector<std::shared_ptr<TEtatVeille>> FVeilles;
-  std::vector<std::shared_ptr<TEtatMinuterie>> FMinuteries;
+  std::vector<std::shared_ptr<TEtatVeilleFactice>> FVeilles;
+  std::vector<std::shared_ptr<TEtatMinuterieFactice>> FMinuteries;
 };
 
 }  // namespace plateforme

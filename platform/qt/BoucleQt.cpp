@@ -63,9 +63,7 @@ struct TBoucleQt::TInterne {
   }
 };
 
-struct TBoucleQt::TEtatVeille : TEtatRappel {
-  int Descripteur = -1;
-  TypeSensVeille Sens = TypeSensVeille::Lecture;
+struct TBoucleQt::TEtatVeilleQt : TEtatVeille {
   TInterne* Interne = nullptr;
   std::unique_ptr<QSocketNotifier> Notificateur;
 
@@ -79,14 +77,22 @@ struct TBoucleQt::TEtatVeille : TEtatRappel {
   }
 };
 
-struct TBoucleQt::TEtatMinuterie : TEtatRappel {
-  uint32_t Intervalle = 0;
-  bool Periodique = false;
+struct TBoucleQt::TEtatMinuterieQt : TEtatMinuterie {
   bool Retenu = false;  // a tick came while the callback ran
   TInterne* Interne = nullptr;
   std::unique_ptr<QTimer> Minuterie;
   std::function<void()> Tirer;  // one tick, as the QTimer gives it
 
+  void Armer() override {
+    Retenu = false;
+    Minuterie->setSingleShot(!Periodique);
+    // QTimer takes an int: longer intervals (beyond 24 days) are clamped.
+    Minuterie->start(static_cast<int>(std::min<uint32_t>(Intervalle, INT32_MAX)));
+  }
+  void Desarmer() override {
+    Retenu = false;
+    Minuterie->stop();
+  }
   // After the callback: a tick held back while it ran fires at the next pass.
   void Appliquer() override {
     if (EnRappel || !Retenu) return;
@@ -98,56 +104,6 @@ struct TBoucleQt::TEtatMinuterie : TEtatRappel {
     if (Minuterie) Minuterie->stop();
     Interne->Effacer(std::move(Minuterie));
   }
-};
-
-class TBoucleQt::TVeille : public IVeille {
- public:
-  explicit TVeille(std::shared_ptr<TEtatVeille> Etat) : FEtat(std::move(Etat)) {}
-  ~TVeille() override { Abandonner(*FEtat); }
-  void Activer() override {
-    FEtat->Demande = true;
-    FEtat->Appliquer();
-  }
-  void Desactiver() override {
-    FEtat->Demande = false;
-    FEtat->Appliquer();
-  }
-  bool Active() const override { return FEtat->Demande; }
-  int Descripteur() const override { return FEtat->Descripteur; }
-  TypeSensVeille Sens() const override { return FEtat->Sens; }
-
- private:
-  std::shared_ptr<TEtatVeille> FEtat;
-};
-
-class TBoucleQt::TMinuterie : public IMinuterie {
- public:
-  explicit TMinuterie(std::shared_ptr<TEtatMinuterie> Etat) : FEtat(std::move(Etat)) {}
-  ~TMinuterie() override { Abandonner(*FEtat); }
-  void Demarrer(uint32_t IntervalleMs, bool Periodique) override {
-    FEtat->Intervalle = IntervalleMs;
-    FEtat->Periodique = Periodique;
-    Relancer();
-  }
-  void Arreter() override {
-    FEtat->Demande = false;
-    FEtat->Retenu = false;
-    if (FEtat->Minuterie) FEtat->Minuterie->stop();
-  }
-  void Relancer() override {
-    if (!FEtat->Minuterie) return;
-    FEtat->Retenu = false;
-    FEtat->Minuterie->setSingleShot(!FEtat->Periodique);
-    // QTimer takes an int: longer intervals (beyond 24 days) are clamped.
-    FEtat->Minuterie->start(static_cast<int>(std::min<uint32_t>(FEtat->Intervalle, INT32_MAX)));
-    FEtat->Demande = true;
-  }
-  bool Active() const override { return FEtat->Demande; }
-  uint32_t Intervalle() const override { return FEtat->Intervalle; }
-  bool Periodique() const override { return FEtat->Periodique; }
-
- private:
-  std::shared_ptr<TEtatMinuterie> FEtat;
 };
 
 TBoucleQt::TBoucleQt(bool CapterSignaux) : F(std::make_unique<TInterne>()) {
@@ -183,8 +139,8 @@ TBoucleQt::~TBoucleQt() {
   F->VeilleSignaux.reset();
   for (TEtatRappel* Etat : F->Etats) {
     Etat->Boucle = nullptr;
-    if (auto* Veille = dynamic_cast<TEtatVeille*>(Etat)) Veille->Notificateur.reset();
-    if (auto* Minuterie = dynamic_cast<TEtatMinuterie*>(Etat)) Minuterie->Minuterie.reset();
+    if (auto* Veille = dynamic_cast<TEtatVeilleQt*>(Etat)) Veille->Notificateur.reset();
+    if (auto* Minuterie = dynamic_cast<TEtatMinuterieQt*>(Etat)) Minuterie->Minuterie.reset();
   }
   F->Etats.clear();
   F->AEffacer.clear();
@@ -194,7 +150,7 @@ TBoucleQt::~TBoucleQt() {
 
 std::unique_ptr<IVeille> TBoucleQt::Veiller(int Descripteur, TypeSensVeille Sens, TypeRappel Rappel,
                                             bool Active) {
-  auto Etat = std::make_shared<TEtatVeille>();
+  auto Etat = std::make_shared<TEtatVeilleQt>();
   Etat->Boucle = this;
   Etat->Interne = F.get();
   Etat->Rappel = std::move(Rappel);
@@ -203,24 +159,24 @@ std::unique_ptr<IVeille> TBoucleQt::Veiller(int Descripteur, TypeSensVeille Sens
   Etat->Sens = Sens;
   Etat->Notificateur = std::make_unique<QSocketNotifier>(
       Descripteur, Sens == TypeSensVeille::Lecture ? QSocketNotifier::Read : QSocketNotifier::Write);
-  std::weak_ptr<TEtatVeille> Faible = Etat;
+  std::weak_ptr<TEtatVeilleQt> Faible = Etat;
   QObject::connect(Etat->Notificateur.get(), &QSocketNotifier::activated, Etat->Notificateur.get(),
                    [this, Faible] {
                      if (auto Etat = Faible.lock(); Etat && Declencher(Etat)) ++F->Rappels;
                    });
   Etat->Appliquer();
   F->Etats.push_back(Etat.get());
-  return std::make_unique<TVeille>(std::move(Etat));
+  return PoigneeVeille(std::move(Etat));
 }
 
 std::unique_ptr<IMinuterie> TBoucleQt::CreerMinuterie(TypeRappel Rappel) {
-  auto Etat = std::make_shared<TEtatMinuterie>();
+  auto Etat = std::make_shared<TEtatMinuterieQt>();
   Etat->Boucle = this;
   Etat->Interne = F.get();
   Etat->Rappel = std::move(Rappel);
   Etat->Minuterie = std::make_unique<QTimer>();
   Etat->Minuterie->setTimerType(Qt::PreciseTimer);
-  std::weak_ptr<TEtatMinuterie> Faible = Etat;
+  std::weak_ptr<TEtatMinuterieQt> Faible = Etat;
   Etat->Tirer = [this, Faible] {
     auto Etat = Faible.lock();
     if (!Etat) return;
@@ -232,7 +188,7 @@ std::unique_ptr<IMinuterie> TBoucleQt::CreerMinuterie(TypeRappel Rappel) {
   };
   QObject::connect(Etat->Minuterie.get(), &QTimer::timeout, Etat->Minuterie.get(), Etat->Tirer);
   F->Etats.push_back(Etat.get());
-  return std::make_unique<TMinuterie>(std::move(Etat));
+  return PoigneeMinuterie(std::move(Etat));
 }
 
 uint64_t TBoucleQt::Millisecondes() const {

@@ -37,10 +37,8 @@ class TBoucleQt : public TBoucleCommune {
 
  private:
   struct TInterne;
-  struct TEtatVeille;
-  struct TEtatMinuterie;
-  class TVeille;
-  class TMinuterie;
+  struct TEtatVeilleQt;
+  struct TEtatMinuterieQt;
   std::unique_ptr<TInterne> F;
 };
 

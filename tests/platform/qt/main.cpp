@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include "runtime/Unites.h"
+#include "runtime/UnitesRuntime.h"
 
 int main(int argc, char** argv) {
   // The program's own application object, as the server's entry point makes it; never executed.
