@@ -284,7 +284,8 @@ class _CHAMP_CLASS_ : public TCustomChamp, public _CHAMP_INTERFACE_<typename M::
   // std::logic_error until then.
   virtual TypeValeur ValeurFinChemin(TListeArticles* Articles, int32_t NumeroChamp) const {
     (void)NumeroChamp;
-    if (Articles != nullptr) throw std::logic_error("ValeurFinChemin: chemin d'acces non evalue");
+    if (Articles != nullptr)
+      throw std::logic_error("ValeurFinChemin : chemin d'acc\xE8s non \xE9valu\xE9");
     return Defaut();
   }
 
