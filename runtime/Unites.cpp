@@ -3,6 +3,8 @@
 #include "platform/Processus.h"
 #include "runtime/Abonnement.h"
 #include "runtime/Arbres.h"
+#include "runtime/ChaineUnicode.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Chiffrement.h"
 #include "runtime/Classes.h"
 #include "runtime/Comparable.h"
@@ -58,6 +60,9 @@ void TSequenceUnites::Arreter() {
 std::span<const TypeUnite> UnitesRuntime() {
   static const TypeUnite Unites[] = {
       {"Memoire", InitialiserUniteMemoire, FinaliserUniteMemoire},
+      // Before every unit that registers resource strings; stopped after them.
+      {"ChainesRessources", InitialiserUniteChainesRessources, FinaliserUniteChainesRessources},
+      {"ChaineUnicode", InitialiserUniteChaineUnicode, FinaliserUniteChaineUnicode},
       {"Xi", InitialiserUniteXi, FinaliserUniteXi},
       {"Objet", InitialiserUniteObjet, FinaliserUniteObjet},
       {"Abonnement", InitialiserUniteAbonnement, FinaliserUniteAbonnement},
