@@ -8,6 +8,7 @@
 #include "runtime/Chiffrement.h"
 #include "runtime/Classes.h"
 #include "runtime/Comparable.h"
+#include "runtime/Domaine.h"
 #include "runtime/Memoire.h"
 #include "runtime/Objet.h"
 #include "runtime/Protocole.h"
@@ -63,6 +64,7 @@ std::span<const TypeUnite> UnitesRuntime() {
       // Before every unit that registers resource strings; stopped after them.
       {"ChainesRessources", InitialiserUniteChainesRessources, FinaliserUniteChainesRessources},
       {"ChaineUnicode", InitialiserUniteChaineUnicode, FinaliserUniteChaineUnicode},
+      {"Domaine", InitialiserUniteDomaine, FinaliserUniteDomaine},
       {"Xi", InitialiserUniteXi, FinaliserUniteXi},
       {"Objet", InitialiserUniteObjet, FinaliserUniteObjet},
       {"Abonnement", InitialiserUniteAbonnement, FinaliserUniteAbonnement},
