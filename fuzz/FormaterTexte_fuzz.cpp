@@ -12,7 +12,7 @@
 #include "runtime/ChaineUnicode.h"
 #include "runtime/ErreurConversion.h"
 #include "runtime/Formatage.h"
-#include "runtime/Unites.h"
+#include "runtime/UnitesRuntime.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   DemarrerUnitesFuzz({UnitesRuntime()});
