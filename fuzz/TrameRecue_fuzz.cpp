@@ -12,6 +12,7 @@
 #include "fuzz/OutilsFuzz.h"
 #include "network/BlackListageClientServeur.h"
 #include "network/CommunicationIp.h"
+#include "network/TraceProtocole.h"
 #include "network/UnitesNetwork.h"
 #include "runtime/UnitesRuntime.h"
 
