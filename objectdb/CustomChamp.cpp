@@ -1,24 +1,20 @@
 #include "objectdb/CustomChamp.h"
 
+#include "objectdb/CustomTable.h"
 #include "objectdb/NomTypeEtClasseChamp.h"
+#include "objectdb/Referentiel.h"
 #include "runtime/Unites.h"
 
 namespace {
 
-// What a champ asks its table when it is created. A champ outside any table is the first of none,
-// stored, and publishes an event of its own; the tables answer for their champs.
-int32_t NombreChampsDe(const TCustomTable* Table) {
-  (void)Table;
-  return 0;
-}
-bool EstTableTransitoire(const TCustomTable* Table) {
-  (void)Table;
-  return false;
-}
+// What a champ asks its table when it is created: its number is the count of champs the table
+// has so far, a transient table's champs publish no event of their own, and a computed champ takes
+// its path from the published champs of the table's class. A champ outside any table is the first
+// of none, stored, and publishes an event of its own.
+int32_t NombreChampsDe(const TCustomTable* Table) { return Table ? Table->NombreChamps() : 0; }
+bool EstTableTransitoire(const TCustomTable* Table) { return Table && Table->ChampsTransitoires(); }
 const TInfosAcces* InfosAccesDeChamp(const TCustomTable* Table, int32_t Numero) {
-  (void)Table;
-  (void)Numero;
-  return nullptr;
+  return Table ? TReferentiel::InfosAccesDeChamp(Table->ClasseArticle(), Numero) : nullptr;
 }
 
 // The event a transient table's champs publish, which no path evaluator listens to.

@@ -1,5 +1,7 @@
 #include "objectdb/UnitesObjectDB.h"
 
+#include "objectdb/Article.h"
+#include "objectdb/Base.h"
 #include "objectdb/ChampBooleen.h"
 #include "objectdb/ChampCardinal.h"
 #include "objectdb/ChampDouble.h"
@@ -15,8 +17,10 @@
 #include "objectdb/ChampTDateTime.h"
 #include "objectdb/ChampWideString.h"
 #include "objectdb/CustomChamp.h"
+#include "objectdb/CustomTable.h"
 #include "objectdb/ItemInfoAcces.h"
 #include "objectdb/ListeChampsPublies.h"
+#include "objectdb/Referentiel.h"
 
 // The champ classes register in this order; the registry is created by the first of them.
 std::span<const TypeUnite> UnitesObjectDB() {
@@ -38,6 +42,10 @@ std::span<const TypeUnite> UnitesObjectDB() {
       {"ItemInfoAcces", InitialiserUniteItemInfoAcces, FinaliserUniteItemInfoAcces},
       {"ChampPublie", InitialiserUniteChampPublie, nullptr},
       {"ListeChampsPublies", InitialiserUniteListeChampsPublies, nullptr},
+      {"CustomTable", InitialiserUniteCustomTable, FinaliserUniteCustomTable},
+      {"Article", InitialiserUniteArticle, FinaliserUniteArticle},
+      {"Referentiel", InitialiserUniteReferentiel, FinaliserUniteReferentiel},
+      {"Base", InitialiserUniteBase, nullptr},
   };
   return Unites;
 }
