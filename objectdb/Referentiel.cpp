@@ -270,7 +270,9 @@ TVerifierReferentiel* TNoeudReferentiel::Verificateur() {
 IInterface* TNoeudReferentiel::QueryInterface(const TypeGUID& Iid) {
   if (Iid == IVerifiable::IID) {
     TVerifierReferentiel* Verif = Verificateur();
-    return Verif ? static_cast<IVerifiable*>(Verif) : nullptr;
+    if (!Verif) return nullptr;
+    IVerifiable& Verifiable = *Verif;
+    return &Verifiable;
   }
   return TArbre::QueryInterface(Iid);
 }
@@ -352,7 +354,8 @@ TNoeudReferentiel* TReferentielManager::Racine() {
     Verificateur->SetSurErreurVerification([](IVerifiable*, TErreur* Erreur) {
       if (Erreur) Erreur->Tracer(true, TraceurParDefaut());
     });
-    TServiceVerifiablesApplication::Enregistrer(static_cast<IVerifiable*>(Verificateur));
+    IVerifiable& Verifiable = *Verificateur;
+    TServiceVerifiablesApplication::Enregistrer(&Verifiable);
     TClasseFinalisable::EnregistrerClasse(ClasseDe<TReferentielManager>());
   }
   return RacineReferentiel.get();
@@ -362,8 +365,10 @@ bool TReferentielManager::Existe() { return RacineReferentiel != nullptr; }
 
 void TReferentielManager::Finaliser() {
   if (!RacineReferentiel) return;
-  if (TVerifierReferentiel* Verificateur = RacineReferentiel->Verificateur())
-    TServiceVerifiablesApplication::Desenregistrer(static_cast<IVerifiable*>(Verificateur));
+  if (TVerifierReferentiel* Verificateur = RacineReferentiel->Verificateur()) {
+    IVerifiable& Verifiable = *Verificateur;
+    TServiceVerifiablesApplication::Desenregistrer(&Verifiable);
+  }
   ClassesEnCreation.clear();
   // The tree is taken out first: freeing a node asks nothing of the referential.
   std::unique_ptr<TNoeudReferentiel> Racine = std::move(RacineReferentiel);

@@ -103,6 +103,8 @@ class TTableEssai : public TCustomTable {
   KY_CLASSE_FABRIQUE(TTableEssai, TCustomTable, nullptr)
  public:
   explicit TTableEssai(const TClasse& Classe, TBase* Base = nullptr) : TCustomTable(Classe, Base, 1024) {}
+  // The zero state of a copy.
+  TTableEssai() = default;
   bool EstTransitoire() const override { return false; }
   using TCustomTable::IndicesLibresModifiables;
   using TCustomTable::SetCodeErreur;

@@ -188,6 +188,53 @@ TEST_F(CustomTable, CopieEtComparaison) {
   EXPECT_THROW(Table.ComparerArticle(0, *C), std::out_of_range);
 }
 
+TEST_F(CustomTable, CopieDUneTable) {
+  TTableEssai Source(ClasseDe<TArticleEssai>());
+  auto A = NouvelArticle(Source);
+  auto B = NouvelArticle(Source);
+  A->SetString(1, "a");
+  B->SetString(1, "b");
+  ASSERT_TRUE(Source.DetruireArticle(1));
+  TTableEssai Copie;
+  Copie.Assigner(Source, nullptr, nullptr);
+  EXPECT_EQ(&Copie.ClasseArticle(), &ClasseDe<TArticleEssai>());
+  ASSERT_EQ(Copie.NombreChamps(), 3);
+  EXPECT_EQ(Copie.Champ(1)->Table(), &Copie);
+  EXPECT_EQ(Copie.ChampExistence(), Copie.Champ(0));
+  EXPECT_EQ(Copie.NombreArticles(), 1);
+  EXPECT_EQ(Libres(Copie), Libres(Source));
+  EXPECT_FALSE(Copie.ArticleExiste(0));
+  EXPECT_EQ(Copie.TexteArticle(1), "0 | b | 0");
+  // The copy belongs to no base and is not in the referential.
+  EXPECT_EQ(TReferentiel::TablesDeClasse(ClasseDe<TArticleEssai>(), nullptr)->Nombre(), 1);
+}
+
+// TArticleEssai with Nom computed through a path.
+class TOperationsNomCalcule : public TOperationsClasseArticle {
+ public:
+  std::unique_ptr<TListeChampsPublies> ListeChampsPublies(const TClasse& Classe) const override {
+    auto Liste = TOperationsClasseArticle::ListeChampsPublies(Classe);
+    Liste->ChampPublie(1)->SetInfosAcces(std::make_unique<TInfosAcces>());
+    return Liste;
+  }
+};
+
+TEST_F(CustomTable, UnChampCalculeNEstPasCopie) {
+  const TOperationsNomCalcule Operations;
+  EnregistrerClasseArticle<TArticleEssai>(&Operations);
+  TTableEssai Table(ClasseDe<TArticleEssai>());
+  DesenregistrerOperationsClasseArticle(ClasseDe<TArticleEssai>());
+  ASSERT_TRUE(Table.Champ(1)->EstCalcule());
+  EXPECT_FALSE(Table.Champ(0)->EstCalcule());
+  auto A = NouvelArticle(Table);
+  auto B = NouvelArticle(Table);
+  A->SetInteger(0, 1);
+  A->SetString(1, "a");
+  ASSERT_TRUE(Table.ModifierArticle(*A, 1));
+  EXPECT_EQ(B->GetInteger(0), 1);
+  EXPECT_EQ(B->GetString(1), "");
+}
+
 TEST_F(CustomTable, LeVerifiableEstLeDelegue) {
   TTableEssai Table(ClasseDe<TArticleEssai>());
   IVerifiable* Verifiable = dynamic_cast<IVerifiable*>(Table.QueryInterface(IVerifiable::IID));

@@ -199,6 +199,8 @@ TEST_F(Referentiel, VerificationDUnArbreFaux) {
   TNoeudReferentiel* Derive2 = Noeud(ClasseDe<TArticleDerive2>());
   NoeudB->AjouterEnfant(Derive2);
   const std::string NoeudDerive2 = Derive2->Decrire();
+  // What the verification finds is traced with the default tracer.
+  const int32_t LignesAvant = TraceurParDefaut()->Compteur();
 
   EXPECT_EQ(Verifier(), (std::vector<std::string>{
                             "Erreur d'ordonnancement des tables dans le r\xE9" "f\xE9rentiel : TArticleA --> TArticleB",
@@ -206,6 +208,7 @@ TEST_F(Referentiel, VerificationDUnArbreFaux) {
                             "(TArticleEssai)",
                             "Le p\xE8re du noeud devrait avoir la m\xEAme base : " + NoeudDerive2,
                         }));
+  EXPECT_GT(TraceurParDefaut()->Compteur(), LignesAvant);
   // Put back under its class's parent: the descendant with the same base is reported.
   Noeud(ClasseDe<TArticleEssai>())->AjouterEnfant(Derive2);
   Racine->RetirerEnfant(NoeudB);
