@@ -1,7 +1,9 @@
 #include "platform/Cryptographie.h"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace plateforme {
@@ -13,6 +15,17 @@ TypeBloc16 DigestMD5(std::string_view Octets) {
       Longueur != Digest.size())
     throw std::runtime_error("MD5 digest failed");
   return Digest;
+}
+
+void OctetsAleatoires(void* Destination, size_t Taille) {
+  auto* Octets = static_cast<unsigned char*>(Destination);
+  // RAND_bytes takes an int count: large requests go in pieces.
+  while (Taille > 0) {
+    const int Morceau = static_cast<int>(std::min<size_t>(Taille, 1 << 20));
+    if (RAND_bytes(Octets, Morceau) != 1) throw std::runtime_error("random bytes unavailable");
+    Octets += Morceau;
+    Taille -= static_cast<size_t>(Morceau);
+  }
 }
 
 struct TChiffreAES128::Contextes {

@@ -1,4 +1,4 @@
-// MD5 digests and the AES-128 block cipher, from OpenSSL's libcrypto.
+// MD5 digests, the AES-128 block cipher and random bytes, from OpenSSL's libcrypto.
 //
 // The system's string ciphers key AES-128 with the MD5 digest of a key text and encipher single
 // 16-byte blocks (ECB, no padding). Only those primitives live here; the text forms built on them
@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +16,10 @@ using TypeBloc16 = std::array<uint8_t, 16>;
 
 // MD5 digest of the bytes of a text.
 TypeBloc16 DigestMD5(std::string_view Octets);
+
+// Fills Taille bytes at Destination from the system's cryptographic generator (identifiers, keys).
+// Throws std::runtime_error when the generator cannot give them.
+void OctetsAleatoires(void* Destination, size_t Taille);
 
 // AES-128 keyed once, enciphering or deciphering one 16-byte block at a time in ECB mode without
 // padding. Throws std::runtime_error only when libcrypto itself fails (out of memory).

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,3 +53,16 @@ TEST(Cryptographie, AES128SurLaCleMD5CommeOpenSSL) {
 }
 
 }  // namespace
+
+// Two draws of 32 bytes agree with a chance of 2^-256; a request larger than one piece of the
+// generator is filled to its end.
+TEST(Cryptographie, OctetsAleatoires) {
+  std::array<uint8_t, 32> A{}, B{};
+  plateforme::OctetsAleatoires(A.data(), A.size());
+  plateforme::OctetsAleatoires(B.data(), B.size());
+  EXPECT_NE(A, B);
+  std::vector<uint8_t> Grand((1 << 20) + 17, 0);
+  plateforme::OctetsAleatoires(Grand.data(), Grand.size());
+  EXPECT_FALSE(std::all_of(Grand.end() - 16, Grand.end(), [](uint8_t o) { return o == 0; }));
+  plateforme::OctetsAleatoires(nullptr, 0);
+}
