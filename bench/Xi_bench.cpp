@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Unites.h"
+#include "runtime/UnitesRuntime.h"
 #include "runtime/Xi.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include "network/ParametreObjetReseau.h"
 #include "network/UnitesNetwork.h"
 #include "runtime/RamasseMiettes.h"
+#include "runtime/UnitesRuntime.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "containers/UnitesContainers.h"
 #include "network/UnitesNetwork.h"
-#include "runtime/Unites.h"
+#include "runtime/UnitesRuntime.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
