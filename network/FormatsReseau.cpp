@@ -5,15 +5,6 @@
 #include "network/InterfacesReseau.h"
 #include "runtime/Unites.h"
 
-std::unique_ptr<TCustomFormatSerialisation> CreerFormat(const TClasse& Classe) {
-  std::unique_ptr<TObjetInterfacable> Instance = Classe.Creer();
-  if (auto* Format = dynamic_cast<TCustomFormatSerialisation*>(Instance.get())) {
-    Instance.release();
-    return std::unique_ptr<TCustomFormatSerialisation>(Format);
-  }
-  return nullptr;
-}
-
 namespace {
 
 std::unique_ptr<TObjetInterfacable> CreerInstance(const TClasse& Classe) {

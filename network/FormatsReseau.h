@@ -18,9 +18,6 @@
 
 #include "runtime/Serialisation.h"
 
-// Instance of a format class for calling it; null when Classe is not an instantiable format.
-std::unique_ptr<TCustomFormatSerialisation> CreerFormat(const TClasse& Classe);
-
 // The common part: an object created by its class's factory (EErreurLectureFlux when the class
 // cannot make one), then read by Lire.
 class TFSReseau : public TCustomFormatSerialisation {

@@ -5,6 +5,7 @@
 #include "containers/CustomArray.h"
 #include "network/FormatsReseau.h"
 #include "network/InterfacesReseau.h"
+#include "network/Serialisable.h"
 #include "platform/Cryptographie.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
@@ -172,26 +173,20 @@ void TDeclarationObjetsReseau::Ecrire(IFormatter& Formatter, const TClasse* Para
 
 void TDeclarationObjetsReseau::Lire(IFormatter& Formatter, const TClasse* Parametre) {
   TCustomSerializable::Lire(Formatter, Parametre);
-  std::unique_ptr<TObjetInterfacable> Lu = Formatter.LireObjet();
-  auto* Tableau = dynamic_cast<TArrayOfTObject*>(Lu.get());
-  bool Valide = Tableau != nullptr;
-  for (int32_t Position = 0; Valide && Position < Tableau->GetNombreElements(); ++Position)
-    Valide = dynamic_cast<TCustomInfoDeclaration*>(Tableau->GetElement(Position)) != nullptr;
-  if (!Valide) {
-    TObjetInterfacable* Brut = Lu.release();
-    TMethodesTObject::LibererLu(Brut);
-    TMethodesLectureFlux::Refuser("tableau de d\xE9" "clarations attendu");
-  }
+  constexpr std::string_view Raison = "tableau de d\xE9" "clarations attendu";
+  std::unique_ptr<TArrayOfTObject> Lu = LireObjetDe<TArrayOfTObject>(Formatter, Raison);
+  if (!Lu) TMethodesLectureFlux::Refuser(Raison);
+  // Exactly the plain array: a descendant may hold its elements in ways of its own.
+  if (&Lu->Classe() != &ClasseDe<TArrayOfTObject>()) RefuserObjetLu(std::move(Lu), Raison);
+  TArrayOfTObject* Tableau = Lu.get();
+  for (int32_t Position = 0; Position < Tableau->GetNombreElements(); ++Position)
+    if (!dynamic_cast<TCustomInfoDeclaration*>(Tableau->GetElement(Position))) RefuserObjetLu(std::move(Lu), Raison);
   // The declarations read belong to this set whether or not the array read owned them.
   auto Declarations = std::make_unique<TArrayOfTObject>(DeclarationsParPage, true, true);
   for (int32_t Position = 0; Position < Tableau->GetNombreElements(); ++Position)
     Declarations->Ajouter(Tableau->GetElement(Position));
-  if (Tableau->GetLibererElements()) {
-    // Emptied without freeing: its elements now belong to Declarations.
-    Lu.release();
-    Tableau->SetNombreTotalElements(0);
-    delete Tableau;
-  }
+  // Emptied without freeing before it goes: its elements now belong to Declarations.
+  Tableau->SetNombreTotalElements(0);
   FDeclarations = std::move(Declarations);
 }
 

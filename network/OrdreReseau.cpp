@@ -117,24 +117,23 @@ TParametrePublieReseau* TListeParametresPubliesReseau::ParametreReseau(int32_t P
   return dynamic_cast<TParametrePublieReseau*>(Propriete(Position));
 }
 
+template <class I>
+void TListeParametresPubliesReseau::PourChaqueParametre(void (I::*Operation)(IFormatter&), IFormatter& Formatter) const {
+  for (int32_t Position = 0; Position < GetNombreElements(); ++Position)
+    if (TParametrePublieReseau* Parametre = ParametreReseau(Position)) (Parametre->*Operation)(Formatter);
+}
+
 void TListeParametresPubliesReseau::EcrireRequete(IFormatter& Formatter) const {
-  for (int32_t Position = 0; Position < GetNombreElements(); ++Position)
-    if (TParametrePublieReseau* Parametre = ParametreReseau(Position)) Parametre->EcrireRequete(Formatter);
+  PourChaqueParametre(&ISerialisationRequete::EcrireRequete, Formatter);
 }
-
 void TListeParametresPubliesReseau::LireRequete(IFormatter& Formatter) const {
-  for (int32_t Position = 0; Position < GetNombreElements(); ++Position)
-    if (TParametrePublieReseau* Parametre = ParametreReseau(Position)) Parametre->LireRequete(Formatter);
+  PourChaqueParametre(&ISerialisationRequete::LireRequete, Formatter);
 }
-
 void TListeParametresPubliesReseau::EcrireReponse(IFormatter& Formatter) const {
-  for (int32_t Position = 0; Position < GetNombreElements(); ++Position)
-    if (TParametrePublieReseau* Parametre = ParametreReseau(Position)) Parametre->EcrireReponse(Formatter);
+  PourChaqueParametre(&ISerialisationReponse::EcrireReponse, Formatter);
 }
-
 void TListeParametresPubliesReseau::LireReponse(IFormatter& Formatter) const {
-  for (int32_t Position = 0; Position < GetNombreElements(); ++Position)
-    if (TParametrePublieReseau* Parametre = ParametreReseau(Position)) Parametre->LireReponse(Formatter);
+  PourChaqueParametre(&ISerialisationReponse::LireReponse, Formatter);
 }
 
 // --- TOrdreReseau --------------------------------------------------------------------------------
@@ -160,7 +159,7 @@ TListeParametresPubliesReseau& TOrdreReseau::ListeParametresReseau() {
 
 void TOrdreReseau::Ecrire(IFormatter& Formatter, const TClasse* Parametre) {
   if (!Parametre) return TSerializable::Ecrire(Formatter, Parametre);
-  std::unique_ptr<TCustomFormatSerialisation> Format = CreerFormat(*Parametre);
+  std::unique_ptr<TCustomFormatSerialisation> Format = InstanceFormat(*Parametre);
   if (!Format) throw std::logic_error(std::string(Parametre->Nom()) + " n'est pas un format");
   Format->Ecrire(this, Formatter);
 }
@@ -180,7 +179,7 @@ void TOrdreReseau::Lire(IFormatter& Formatter, const TClasse* Parametre) {
     RemplacerListeParametres(std::move(Propre));
     return;
   }
-  std::unique_ptr<TCustomFormatSerialisation> Format = CreerFormat(*Parametre);
+  std::unique_ptr<TCustomFormatSerialisation> Format = InstanceFormat(*Parametre);
   if (!Format) TMethodesLectureFlux::Refuser("format non instanciable");
   Format->Lire(this, Formatter);
 }
@@ -199,17 +198,7 @@ void TOrdreReseau::EcrireReponse(IFormatter& Formatter) {
 
 void TOrdreReseau::LireReponse(IFormatter& Formatter) {
   ListeParametresReseau().LireReponse(Formatter);
-  std::unique_ptr<TObjetInterfacable> Lu = Formatter.LireObjet();
-  std::unique_ptr<TErreur> Erreur;
-  if (auto* E = dynamic_cast<TErreur*>(Lu.get())) {
-    Lu.release();
-    Erreur.reset(E);
-  } else if (Lu) {
-    TObjetInterfacable* Brut = Lu.release();
-    TMethodesTObject::LibererLu(Brut);
-    TMethodesLectureFlux::Refuser("arbre d'erreurs attendu");
-  }
-  FErreur = std::move(Erreur);
+  FErreur = LireObjetDe<TErreur>(Formatter, "arbre d'erreurs attendu");
 }
 
 void TOrdreReseau::SetErreur(TErreur* Erreur) {

@@ -104,6 +104,10 @@ class TListeParametresPubliesReseau : public TListeParametresPublies {
   void LireRequete(IFormatter& Formatter) const;
   void EcrireReponse(IFormatter& Formatter) const;
   void LireReponse(IFormatter& Formatter) const;
+
+ private:
+  template <class I>
+  void PourChaqueParametre(void (I::*Operation)(IFormatter&), IFormatter& Formatter) const;
 };
 
 // The base of every network order: published parameters, an error tree and the interlocutors the

@@ -42,7 +42,7 @@ std::unique_ptr<TOrdreReseau> LireEnMode(const TClasse& Classe, const TClasse& M
                                          std::span<const uint8_t> Donnees, std::string& Raison) {
   try {
     TLecteurPair Lecteur(Donnees);
-    std::unique_ptr<TCustomFormatSerialisation> Format = CreerFormat(Mode);
+    std::unique_ptr<TCustomFormatSerialisation> Format = InstanceFormat(Mode);
     std::unique_ptr<TObjetInterfacable> Objet = Format->LireNouvelObjet(Classe, Lecteur.Formatter());
     auto* Ordre = dynamic_cast<TOrdreReseau*>(Objet.get());
     if (!Ordre) return nullptr;

@@ -42,7 +42,7 @@ TObjetInterfacable* TMethodesParametreObjetReseau::Lire(IFormatter& Formatter, c
     if (ClasseFormat && ClasseFormat->HeriteDe(ClasseDe<TFSObjetParReference>())) {
       const TClasse* Classe = TGestionnaireNomsDeClasse::Chercher(NomClasse);
       if (!Classe) TMethodesLectureFlux::Refuser("classe inconnue");
-      std::unique_ptr<TCustomFormatSerialisation> Format = CreerFormat(*ClasseFormat);
+      std::unique_ptr<TCustomFormatSerialisation> Format = InstanceFormat(*ClasseFormat);
       auto* Reference = dynamic_cast<TFSObjetParReference*>(Format.get());
       if (!Reference) TMethodesLectureFlux::Refuser("format non instanciable");
       TNiveauReference Niveau;

@@ -7,15 +7,11 @@
 #include "runtime/RamasseMiettes.h"
 #include "runtime/Unites.h"
 
-namespace {
-
-// Frees an object read that nobody takes, with what it holds unowned.
-void LibererObjetLu(std::unique_ptr<TObjetInterfacable> Objet) {
+void RefuserObjetLu(std::unique_ptr<TObjetInterfacable> Objet, std::string_view Raison) {
   TObjetInterfacable* Brut = Objet.release();
   TMethodesTObject::LibererLu(Brut);
+  TMethodesLectureFlux::Refuser(Raison);
 }
-
-}  // namespace
 
 // --- TSerializable -------------------------------------------------------------------------------
 
@@ -52,15 +48,9 @@ void TSerializable::Ecrire(IFormatter& Formatter, const TClasse* Parametre) {
 void TSerializable::Lire(IFormatter& Formatter, const TClasse* Parametre) {
   TCustomSerializable::Lire(Formatter, Parametre);
   const bool Collectable = TMethodesLectureFlux::LireBooleen(Formatter);
-  std::unique_ptr<TObjetInterfacable> Lu = Formatter.LireObjet();
-  std::unique_ptr<TListeParametresPublies> Liste;
-  if (auto* L = dynamic_cast<TListeParametresPublies*>(Lu.get())) {
-    Lu.release();
-    Liste.reset(L);
-  } else {
-    LibererObjetLu(std::move(Lu));
-    TMethodesLectureFlux::Refuser("liste de param\xE8tres attendue");
-  }
+  constexpr std::string_view Raison = "liste de param\xE8tres attendue";
+  std::unique_ptr<TListeParametresPublies> Liste = LireObjetDe<TListeParametresPublies>(Formatter, Raison);
+  if (!Liste) TMethodesLectureFlux::Refuser(Raison);
   FCollectable = Collectable;
   FListeParametres = std::move(Liste);
 }
@@ -111,16 +101,7 @@ void TParametrePublie::Ecrire(IFormatter& Formatter, const TClasse* Parametre) {
 
 void TParametrePublie::Lire(IFormatter& Formatter, const TClasse* Parametre) {
   TProprietePubliee::Lire(Formatter, Parametre);
-  std::unique_ptr<TObjetInterfacable> Lu = Formatter.LireObjet();
-  std::unique_ptr<TCustomParametre> Valeur;
-  if (auto* V = dynamic_cast<TCustomParametre*>(Lu.get())) {
-    Lu.release();
-    Valeur.reset(V);
-  } else if (Lu) {
-    LibererObjetLu(std::move(Lu));
-    TMethodesLectureFlux::Refuser("valeur typ\xE9" "e attendue");
-  }
-  FValeur = std::move(Valeur);
+  FValeur = LireObjetDe<TCustomParametre>(Formatter, "valeur typ\xE9" "e attendue");
 }
 
 std::string TParametrePublie::TracerContenu(bool Complet, TCustomTraceur* Traceur) const {

@@ -123,6 +123,21 @@ class TListeParametresPublies : public TListeProprietesPubliees {
   TParametrePublie* Chercher(std::string_view Libelle) const;
 };
 
+// Frees an object read that nobody takes, with what it holds unowned, and refuses the read
+// (EErreurLectureFlux "Erreur de lecture du flux : " and Raison).
+[[noreturn]] void RefuserObjetLu(std::unique_ptr<TObjetInterfacable> Objet, std::string_view Raison);
+
+// The next object of the stream when it is a T, null for nil; any other is refused (RefuserObjetLu).
+template <class T>
+std::unique_ptr<T> LireObjetDe(IFormatter& Formatter, std::string_view Raison) {
+  std::unique_ptr<TObjetInterfacable> Lu = Formatter.LireObjet();
+  if (!Lu) return nullptr;
+  auto* Objet = dynamic_cast<T*>(Lu.get());
+  if (!Objet) RefuserObjetLu(std::move(Lu), Raison);
+  Lu.release();
+  return std::unique_ptr<T>(Objet);
+}
+
 // Registers TParametrePublie and TListeParametresPublies by class name.
 void InitialiserUniteSerialisable();
 void FinaliserUniteSerialisable();

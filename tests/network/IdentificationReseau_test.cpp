@@ -147,8 +147,11 @@ TEST_F(IdentificationReseau, DeclarationsHostiles) {
   TInfoDeclarationObjetReseau Declaration;
   NonPossede.Ajouter(&Declaration);
   NonPossede.Ajouter(&Etranger);
+  // A list of properties is an array of objects too, holding its elements its own way.
+  TListeProprietesPubliees Liste(&ClasseDe<TErreur>(), nullptr);
+  Liste.Ajouter(&Declaration);
   for (TObjetInterfacable* Contenu : {static_cast<TObjetInterfacable*>(&Etranger), static_cast<TObjetInterfacable*>(&NonPossede),
-                                      static_cast<TObjetInterfacable*>(&Declaration)}) {
+                                      static_cast<TObjetInterfacable*>(&Declaration), static_cast<TObjetInterfacable*>(&Liste)}) {
     const Octets Forme = Ch("TDeclarationObjetsReseau") + Ch("NIL") + ObjetEcrit(Contenu);
     EXPECT_THROW(ObjetLu(Forme), EErreurLectureFlux);
   }
