@@ -1,15 +1,24 @@
 #include "network/UnitesNetwork.h"
 
+#include "network/BlackListageClientServeur.h"
 #include "network/FormatsReseau.h"
 #include "network/IdentificationReseau.h"
 #include "network/InterfacesReseau.h"
+#include "network/LimitationDemandeDePresence.h"
 #include "network/OrdreReseau.h"
 #include "network/OrdresAutorises.h"
 #include "network/ParametreObjetReseau.h"
 #include "network/Serialisable.h"
+#include "users/ParametreSecuriteClientServeur.h"
 
 std::span<const TypeUnite> UnitesNetwork() {
   static const TypeUnite Unites[] = {
+      {"BlackListageClientServeur", InitialiserUniteBlackListageClientServeur,
+       FinaliserUniteBlackListageClientServeur},
+      {"LimitationDemandeDePresence", InitialiserUniteLimitationDemandeDePresence,
+       FinaliserUniteLimitationDemandeDePresence},
+      {"ParametreSecuriteClientServeur", InitialiserUniteParametreSecuriteClientServeur,
+       FinaliserUniteParametreSecuriteClientServeur},
       {"InterfacesReseau", InitialiserUniteInterfacesReseau, FinaliserUniteInterfacesReseau},
       {"FormatsReseau", InitialiserUniteFormatsReseau, FinaliserUniteFormatsReseau},
       {"Serialisable", InitialiserUniteSerialisable, FinaliserUniteSerialisable},

@@ -1,4 +1,5 @@
-// The units of the network and users layers, in dependency order (see runtime/Unites.h).
+// The units of the network and users layer (network/ and users/, one library), in dependency order
+// (see runtime/Unites.h).
 #pragma once
 
 #include <span>

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace plateforme {
@@ -35,7 +36,7 @@ class TChiffreAES128 {
 
  private:
   struct Contextes;
-  Contextes* FContextes;
+  std::unique_ptr<Contextes> FContextes;
 };
 
 }  // namespace plateforme
