@@ -56,8 +56,10 @@ class TOrdreFuzz : public TOrdreReseau {
   KY_CLASSE(TOrdreFuzz, TOrdreReseau)
  public:
   static constexpr TypeInfoPropriete ProprietesPubliees[] = {
-      {"Entier", "Integer", tkInteger},     {"Texte", "string", tkLString},
-      {"Reel", "Double", tkFloat},          {"Large", "WideString", tkWString},
+      {"Entier", "Integer", tkInteger},
+      {"Texte", "string", tkLString},
+      {"Reel", "Double", tkFloat},
+      {"Large", "WideString", tkWString},
       {"Cible", "TCibleFuzz", tkClass, &TCibleFuzz::ClasseStatique},
       {"Objet", "TObject", tkClass},
   };

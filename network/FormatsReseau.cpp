@@ -9,8 +9,7 @@ namespace {
 
 std::unique_ptr<TObjetInterfacable> CreerInstance(const TClasse& Classe) {
   std::unique_ptr<TObjetInterfacable> Objet = Classe.Creer();
-  if (!Objet)
-    TMethodesLectureFlux::Refuser("classe non instanciable \"" + std::string(Classe.Nom()) + "\"");
+  if (!Objet) TMethodesLectureFlux::Refuser("classe non instanciable \"" + std::string(Classe.Nom()) + "\"");
   return Objet;
 }
 

@@ -32,7 +32,9 @@ TypeGUID IdentifiantDepuisOctets(const uint8_t* Octets) {
   return Identifiant;
 }
 
-bool IdentifiantNul(const TypeGUID& Identifiant) { return Identifiant == TypeGUID{}; }
+bool IdentifiantNul(const TypeGUID& Identifiant) {
+  return Identifiant == TypeGUID{};
+}
 
 int ComparerIdentifiants(const TypeGUID& A, const TypeGUID& B) {
   const std::array<uint8_t, 16> OctetsA = OctetsIdentifiant(A);
@@ -102,7 +104,9 @@ int32_t TGestionnaireIdentificationReseau::Nombre() {
   return AssociationIdentifiants ? AssociationIdentifiants->NombrePaires() : 0;
 }
 
-void TGestionnaireIdentificationReseau::Finaliser() { AssociationIdentifiants.reset(); }
+void TGestionnaireIdentificationReseau::Finaliser() {
+  AssociationIdentifiants.reset();
+}
 
 // --- TInfoDeclarationObjetReseau -----------------------------------------------------------------
 
@@ -131,7 +135,8 @@ void TInfoDeclarationObjetReseau::Lire(IFormatter& Formatter, const TClasse* Par
   TCustomInfoDeclaration::Lire(Formatter, Parametre);
   std::string NomClasse = TMethodesLectureFlux::LireChaine(Formatter);
   std::array<uint8_t, 16> Octets{};
-  if (Formatter.LireBloc(Octets.data(), static_cast<int32_t>(Octets.size())) != static_cast<int32_t>(Octets.size()))
+  if (Formatter.LireBloc(Octets.data(), static_cast<int32_t>(Octets.size())) !=
+      static_cast<int32_t>(Octets.size()))
     TMethodesLectureFlux::Refuser("identifiant incomplet");
   FNomClasse = std::move(NomClasse);
   FIdentifiant = IdentifiantDepuisOctets(Octets.data());
@@ -173,14 +178,17 @@ void TDeclarationObjetsReseau::Ecrire(IFormatter& Formatter, const TClasse* Para
 
 void TDeclarationObjetsReseau::Lire(IFormatter& Formatter, const TClasse* Parametre) {
   TCustomSerializable::Lire(Formatter, Parametre);
-  constexpr std::string_view Raison = "tableau de d\xE9" "clarations attendu";
+  constexpr std::string_view Raison =
+      "tableau de d\xE9"
+      "clarations attendu";
   std::unique_ptr<TArrayOfTObject> Lu = LireObjetDe<TArrayOfTObject>(Formatter, Raison);
   if (!Lu) TMethodesLectureFlux::Refuser(Raison);
   // Exactly the plain array: a descendant may hold its elements in ways of its own.
   if (&Lu->Classe() != &ClasseDe<TArrayOfTObject>()) RefuserObjetLu(std::move(Lu), Raison);
   TArrayOfTObject* Tableau = Lu.get();
   for (int32_t Position = 0; Position < Tableau->GetNombreElements(); ++Position)
-    if (!dynamic_cast<TCustomInfoDeclaration*>(Tableau->GetElement(Position))) RefuserObjetLu(std::move(Lu), Raison);
+    if (!dynamic_cast<TCustomInfoDeclaration*>(Tableau->GetElement(Position)))
+      RefuserObjetLu(std::move(Lu), Raison);
   // The declarations read belong to this set whether or not the array read owned them.
   auto Declarations = std::make_unique<TArrayOfTObject>(DeclarationsParPage, true, true);
   for (int32_t Position = 0; Position < Tableau->GetNombreElements(); ++Position)

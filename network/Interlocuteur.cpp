@@ -7,11 +7,15 @@
 namespace {
 
 constexpr const char* TexteInterfaceNonImplementee =
-    "L'interface IInterlocuteurReseau n'est pas impl\xE9" "ment\xE9" "e par la classe ";
+    "L'interface IInterlocuteurReseau n'est pas impl\xE9"
+    "ment\xE9"
+    "e par la classe ";
 
 }  // namespace
 
-TErreur* TInterlocuteur::DonnerOrdre(TOrdreReseau&) { return nullptr; }
+TErreur* TInterlocuteur::DonnerOrdre(TOrdreReseau&) {
+  return nullptr;
+}
 
 TInterlocuteurReseau::TInterlocuteurReseau(TObjetInterfacable* Composant, TypeTraitement Traitement)
     : FComposant(Composant), FTraitement(std::move(Traitement)) {}
@@ -31,10 +35,12 @@ TErreur* TInterlocuteurReseau::EnvoyerOrdreReseauSynchrone(TOrdreReseau& Ordre) 
 
 void TInterlocuteurReseau::EnvoyerOrdreReseau(TOrdreReseau& Ordre) {
   if (FComposant == this) return;
-  if (auto* Interlocuteur = Interroger<IInterlocuteurReseau>(FComposant)) Interlocuteur->EnvoyerOrdreReseau(Ordre);
+  if (auto* Interlocuteur = Interroger<IInterlocuteurReseau>(FComposant))
+    Interlocuteur->EnvoyerOrdreReseau(Ordre);
 }
 
 TErreur* TInterlocuteurReseau::ExecuterLocalement(TObjetInterfacable& Ordre) {
-  if (auto* OrdreReseau = dynamic_cast<TOrdreReseau*>(&Ordre)) return OrdreReseau->Traiter(&ClasseDe<TComportementLocal>());
+  if (auto* OrdreReseau = dynamic_cast<TOrdreReseau*>(&Ordre))
+    return OrdreReseau->Traiter(&ClasseDe<TComportementLocal>());
   return TComportementLocal().Executer(Ordre);
 }

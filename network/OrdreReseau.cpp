@@ -13,7 +13,8 @@ template class _TEMPLATE_ASSOC<const TClasse*, const TClasse*, ComparaisonsClass
 namespace {
 
 constexpr const char* TexteComportementNonImplemente =
-    "Le comportement client serveur %s n'est pas impl\xE9" "ment\xE9 par la classe %s";
+    "Le comportement client serveur %s n'est pas impl\xE9"
+    "ment\xE9 par la classe %s";
 
 std::string Remplacer(std::string Modele, std::string_view Premier, std::string_view Second) {
   for (std::string_view Valeur : {Premier, Second}) {
@@ -24,8 +25,12 @@ std::string Remplacer(std::string Modele, std::string_view Premier, std::string_
   return Modele;
 }
 
-const TClasse* ModeRequete() { return &ClasseDe<TFSModeRequete>(); }
-const TClasse* ModeReponse() { return &ClasseDe<TFSModeReponse>(); }
+const TClasse* ModeRequete() {
+  return &ClasseDe<TFSModeRequete>();
+}
+const TClasse* ModeReponse() {
+  return &ClasseDe<TFSModeReponse>();
+}
 
 }  // namespace
 
@@ -87,10 +92,18 @@ void TParametrePublieReseau::LireValeur(IFormatter& Formatter, const TClasse* Mo
   if (Valeur() && Voyage(Mode, Format)) Valeur()->Lire(Formatter, Format);
 }
 
-void TParametrePublieReseau::EcrireRequete(IFormatter& Formatter) { EcrireValeur(Formatter, ModeRequete()); }
-void TParametrePublieReseau::LireRequete(IFormatter& Formatter) { LireValeur(Formatter, ModeRequete()); }
-void TParametrePublieReseau::EcrireReponse(IFormatter& Formatter) { EcrireValeur(Formatter, ModeReponse()); }
-void TParametrePublieReseau::LireReponse(IFormatter& Formatter) { LireValeur(Formatter, ModeReponse()); }
+void TParametrePublieReseau::EcrireRequete(IFormatter& Formatter) {
+  EcrireValeur(Formatter, ModeRequete());
+}
+void TParametrePublieReseau::LireRequete(IFormatter& Formatter) {
+  LireValeur(Formatter, ModeRequete());
+}
+void TParametrePublieReseau::EcrireReponse(IFormatter& Formatter) {
+  EcrireValeur(Formatter, ModeReponse());
+}
+void TParametrePublieReseau::LireReponse(IFormatter& Formatter) {
+  LireValeur(Formatter, ModeReponse());
+}
 
 void TParametrePublieReseau::EcrireReference(IFormatter& Formatter) {
   if (Valeur()) Valeur()->Ecrire(Formatter, &ClasseDe<TFSObjetParReference>());
@@ -118,7 +131,8 @@ TParametrePublieReseau* TListeParametresPubliesReseau::ParametreReseau(int32_t P
 }
 
 template <class I>
-void TListeParametresPubliesReseau::PourChaqueParametre(void (I::*Operation)(IFormatter&), IFormatter& Formatter) const {
+void TListeParametresPubliesReseau::PourChaqueParametre(void (I::*Operation)(IFormatter&),
+                                                        IFormatter& Formatter) const {
   for (int32_t Position = 0; Position < GetNombreElements(); ++Position)
     if (TParametrePublieReseau* Parametre = ParametreReseau(Position)) (Parametre->*Operation)(Formatter);
 }
@@ -160,7 +174,8 @@ TListeParametresPubliesReseau& TOrdreReseau::ListeParametresReseau() {
 void TOrdreReseau::Ecrire(IFormatter& Formatter, const TClasse* Parametre) {
   if (!Parametre) return TSerializable::Ecrire(Formatter, Parametre);
   std::unique_ptr<TCustomFormatSerialisation> Format = InstanceFormat(*Parametre);
-  if (!Format) throw std::logic_error(std::string(Parametre->Nom()) + " n'est pas un format");
+  if (!Format)
+    throw std::logic_error("TOrdreReseau.Ecrire : " + std::string(Parametre->Nom()) + " n'est pas un format");
   Format->Ecrire(this, Formatter);
 }
 
@@ -174,7 +189,8 @@ void TOrdreReseau::Lire(IFormatter& Formatter, const TClasse* Parametre) {
       TParametrePublie* Cible = Propre->ParametrePublie(Position);
       const TParametrePublie* Source = Cible ? Lue.Chercher(Cible->Libelle()) : nullptr;
       if (!Source || !Source->Valeur() || !Cible->Valeur()) continue;
-      if (&Source->Valeur()->Classe() == &Cible->Valeur()->Classe()) Cible->Valeur()->Assigner(*Source->Valeur());
+      if (&Source->Valeur()->Classe() == &Cible->Valeur()->Classe())
+        Cible->Valeur()->Assigner(*Source->Valeur());
     }
     RemplacerListeParametres(std::move(Propre));
     return;
@@ -184,7 +200,9 @@ void TOrdreReseau::Lire(IFormatter& Formatter, const TClasse* Parametre) {
   Format->Lire(this, Formatter);
 }
 
-void TOrdreReseau::EcrireRequete(IFormatter& Formatter) { ListeParametresReseau().EcrireRequete(Formatter); }
+void TOrdreReseau::EcrireRequete(IFormatter& Formatter) {
+  ListeParametresReseau().EcrireRequete(Formatter);
+}
 
 void TOrdreReseau::LireRequete(IFormatter& Formatter) {
   ListeParametresReseau().LireRequete(Formatter);
@@ -221,7 +239,9 @@ TErreur* TOrdreReseau::Traiter(const TClasse* Comportement) {
   std::unique_ptr<TObjetInterfacable> Instance =
       Comportement->HeriteDe(ClasseDe<TComportementCS>()) ? Comportement->Creer() : nullptr;
   auto* Executant = dynamic_cast<TComportementCS*>(Instance.get());
-  if (!Executant) throw std::logic_error(std::string(Comportement->Nom()) + " n'est pas un comportement");
+  if (!Executant)
+    throw std::logic_error("TOrdreReseau.Traiter : " + std::string(Comportement->Nom()) +
+                           " n'est pas un comportement");
   return Executant->Executer(*this);
 }
 
@@ -254,7 +274,9 @@ TErreur* TComportementCS::NonImplemente(const TObjetInterfacable& Ordre) const {
   return new TErreur(Remplacer(TexteComportementNonImplemente, NomClasse(), Ordre.NomClasse()));
 }
 
-TErreur* TComportementCS::Executer(TObjetInterfacable& Ordre) { return NonImplemente(Ordre); }
+TErreur* TComportementCS::Executer(TObjetInterfacable& Ordre) {
+  return NonImplemente(Ordre);
+}
 
 TErreur* TComportementLocal::Executer(TObjetInterfacable& Ordre) {
   if (auto* Executable = Interroger<IExecutableLocal>(&Ordre)) return Executable->ExecuterLocalement(Ordre);

@@ -37,7 +37,8 @@ extern template class _TEMPLATE_ASSOC<const TClasse*, const TClasse*, Comparaiso
 
 // Classes to classes, unique keys. The null value is the root class, so that null is a value like
 // any other (a mode without format class).
-class TAssociationClasseClasse : public _TEMPLATE_ASSOC<const TClasse*, const TClasse*, ComparaisonsClasseClasse> {
+class TAssociationClasseClasse
+    : public _TEMPLATE_ASSOC<const TClasse*, const TClasse*, ComparaisonsClasseClasse> {
   KY_CLASSE(TAssociationClasseClasse, TObjetInterfacable)
  public:
   TAssociationClasseClasse() : _TEMPLATE_ASSOC(&ClasseDe<TObjetInterfacable>(), true, false, false) {}

@@ -61,9 +61,10 @@ std::unique_ptr<TOrdreReseau> LireEnMode(const TClasse& Classe, const TClasse& M
 
 void EnregistrerOrdreAutorise(const TClasse& Classe) {
   if (!Classe.HeriteDe(ClasseDe<TOrdreReseau>()) || !Classe.Instanciable())
-    throw std::logic_error(std::string(Classe.Nom()) + " n'est pas un ordre r\xE9seau instanciable");
+    throw std::logic_error("EnregistrerOrdreAutorise : " + std::string(Classe.Nom()) +
+                           " n'est pas un ordre r\xE9seau instanciable");
   if (Classe.Nom().size() > LongueurNomOrdreMax)
-    throw std::logic_error(std::string(Classe.Nom()) + " : nom d'ordre trop long");
+    throw std::logic_error("EnregistrerOrdreAutorise : nom d'ordre trop long : " + std::string(Classe.Nom()));
   OrdresAutorises()[std::string(Classe.Nom())] = &Classe;
 }
 
@@ -79,7 +80,9 @@ const TClasse* ChercherOrdreAutorise(std::string_view Nom) {
   return Trouve == Liste.end() ? nullptr : Trouve->second;
 }
 
-int32_t NombreOrdresAutorises() { return static_cast<int32_t>(OrdresAutorises().size()); }
+int32_t NombreOrdresAutorises() {
+  return static_cast<int32_t>(OrdresAutorises().size());
+}
 
 std::vector<uint8_t> EcrireRequeteOrdre(TOrdreReseau& Ordre) {
   return EcrireEnMode(Ordre, ClasseDe<TFSModeRequete>());
@@ -109,7 +112,8 @@ TypeResultatOrdreRecu ExecuterOrdreRecu(std::string_view NomClasse, std::span<co
 TErreur* LireReponseOrdre(TOrdreReseau& Ordre, std::string_view NomClasse, std::span<const uint8_t> Donnees) {
   std::string Raison;
   if (NomClasse == Ordre.NomClasse() && !Donnees.empty()) {
-    std::unique_ptr<TOrdreReseau> Lu = LireEnMode(Ordre.Classe(), ClasseDe<TFSModeReponse>(), Donnees, Raison);
+    std::unique_ptr<TOrdreReseau> Lu =
+        LireEnMode(Ordre.Classe(), ClasseDe<TFSModeReponse>(), Donnees, Raison);
     if (Lu) {
       // Passed through answer mode again, so that only what that mode carries reaches the order.
       const std::vector<uint8_t> Octets = EcrireReponseOrdre(*Lu);

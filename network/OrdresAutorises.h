@@ -46,9 +46,9 @@ std::vector<uint8_t> EcrireRequeteOrdre(TOrdreReseau& Ordre);
 std::vector<uint8_t> EcrireReponseOrdre(TOrdreReseau& Ordre);
 
 enum TypeResultatOrdreRecu : uint8_t {
-  ORR_Execute,     // executed; Reponse holds the answer to send back
-  ORR_NonAutorise, // the name is not an allowed order: nothing created, nothing to answer
-  ORR_Illisible,   // the bytes are not the order's request: nothing executed, nothing to answer
+  ORR_Execute,      // executed; Reponse holds the answer to send back
+  ORR_NonAutorise,  // the name is not an allowed order: nothing created, nothing to answer
+  ORR_Illisible,    // the bytes are not the order's request: nothing executed, nothing to answer
 };
 
 // A received order, named NomClasse, carried by Donnees in request mode: when allowed and readable,

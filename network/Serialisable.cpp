@@ -55,7 +55,9 @@ void TSerializable::Lire(IFormatter& Formatter, const TClasse* Parametre) {
   FListeParametres = std::move(Liste);
 }
 
-std::string TSerializable::TracerProprietes(TCustomTraceur*) const { return {}; }
+std::string TSerializable::TracerProprietes(TCustomTraceur*) const {
+  return {};
+}
 
 std::string TSerializable::TracerContenu(bool Complet, TCustomTraceur* Traceur) const {
   if (!FListeParametres) return {};
@@ -69,7 +71,9 @@ std::string TSerializable::Tracer(bool Complet, TCustomTraceur* Traceur) const {
   return TracerBlocClasse(NomClasse(), *this, Complet, Traceur);
 }
 
-std::string TSerializable::Decrire() const { return Tracer(false, nullptr); }
+std::string TSerializable::Decrire() const {
+  return Tracer(false, nullptr);
+}
 
 // --- TParametrePublie ----------------------------------------------------------------------------
 
@@ -81,7 +85,8 @@ const TClasse* TParametrePublie::ClasseValeur(std::string_view NomDuType, TTypeK
   return Genre == tkClass ? TrouverClasseParametre("TOBJECT") : nullptr;
 }
 
-void TParametrePublie::InitialiserDepuisInfo(const TClasse* ClasseProprietaire, const TypeInfoPropriete& Info) {
+void TParametrePublie::InitialiserDepuisInfo(const TClasse* ClasseProprietaire,
+                                             const TypeInfoPropriete& Info) {
   TProprietePubliee::InitialiserDepuisInfo(ClasseProprietaire, Info);
   FValeur.reset();
   const TClasse* Classe = ClasseValeur(NomDuType(), Type());
@@ -101,7 +106,9 @@ void TParametrePublie::Ecrire(IFormatter& Formatter, const TClasse* Parametre) {
 
 void TParametrePublie::Lire(IFormatter& Formatter, const TClasse* Parametre) {
   TProprietePubliee::Lire(Formatter, Parametre);
-  FValeur = LireObjetDe<TCustomParametre>(Formatter, "valeur typ\xE9" "e attendue");
+  FValeur = LireObjetDe<TCustomParametre>(Formatter,
+                                          "valeur typ\xE9"
+                                          "e attendue");
 }
 
 std::string TParametrePublie::TracerContenu(bool Complet, TCustomTraceur* Traceur) const {

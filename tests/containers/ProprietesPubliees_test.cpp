@@ -191,7 +191,8 @@ TEST_F(ProprietesPubliees, UneListeLueLibereSesDescripteursUneFois) {
   TParametreObject Valeur;
   Valeur.SetValeur(&Liste);
   std::unique_ptr<TObjetInterfacable> ValeurLue = ObjetLu(ObjetEcrit(&Valeur));
-  auto* Relue = dynamic_cast<TListeProprietesPubliees*>(static_cast<TParametreObject&>(*ValeurLue).GetValeur());
+  auto* Relue =
+      dynamic_cast<TListeProprietesPubliees*>(static_cast<TParametreObject&>(*ValeurLue).GetValeur());
   ASSERT_NE(Relue, nullptr);
   EXPECT_FALSE(Relue->GetLibererElements()) << "saved as it was";
   EXPECT_TRUE(Relue->PossedeElements());

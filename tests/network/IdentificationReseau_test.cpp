@@ -12,7 +12,9 @@ namespace {
 
 using IdentificationReseau = EssaiReseau;
 
-TypeGUID DepuisOctets(std::array<uint8_t, 16> Octets) { return IdentifiantDepuisOctets(Octets.data()); }
+TypeGUID DepuisOctets(std::array<uint8_t, 16> Octets) {
+  return IdentifiantDepuisOctets(Octets.data());
+}
 
 Octets ObjetEcritAvec(TObjetInterfacable* Objet, const TClasse* Format) {
   TBinaryFormatter Formatter;
@@ -114,11 +116,13 @@ TEST_F(IdentificationReseau, DeclarationsAllerRetourEtApplication) {
   Objet.Identifiant = TypeGUID::Depuis("{00112233-4455-6677-8899-AABBCCDDEEFF}");
   TDeclarationObjetsReseau Declarations;
   Declarations.Declarer(Objet);
-  const Octets G = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+  const Octets G = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66,
+                    0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
   EXPECT_EQ(ObjetEcrit(Declarations.Declaration(0)),
             Ch("TInfoDeclarationObjetReseau") + Ch("NIL") + Ch("TObjetIdentifie") + G);
 
-  std::unique_ptr<TObjetInterfacable> Lu = ObjetLu<TBinaryFormatterWithSize>(ObjetEcrit<TBinaryFormatterWithSize>(&Declarations));
+  std::unique_ptr<TObjetInterfacable> Lu =
+      ObjetLu<TBinaryFormatterWithSize>(ObjetEcrit<TBinaryFormatterWithSize>(&Declarations));
   auto* Copie = dynamic_cast<TDeclarationObjetsReseau*>(Lu.get());
   ASSERT_NE(Copie, nullptr);
   ASSERT_EQ(Copie->Nombre(), 1);
@@ -150,15 +154,17 @@ TEST_F(IdentificationReseau, DeclarationsHostiles) {
   // A list of properties is an array of objects too, holding its elements its own way.
   TListeProprietesPubliees Liste(&ClasseDe<TErreur>(), nullptr);
   Liste.Ajouter(&Declaration);
-  for (TObjetInterfacable* Contenu : {static_cast<TObjetInterfacable*>(&Etranger), static_cast<TObjetInterfacable*>(&NonPossede),
-                                      static_cast<TObjetInterfacable*>(&Declaration), static_cast<TObjetInterfacable*>(&Liste)}) {
+  for (TObjetInterfacable* Contenu :
+       {static_cast<TObjetInterfacable*>(&Etranger), static_cast<TObjetInterfacable*>(&NonPossede),
+        static_cast<TObjetInterfacable*>(&Declaration), static_cast<TObjetInterfacable*>(&Liste)}) {
     const Octets Forme = Ch("TDeclarationObjetsReseau") + Ch("NIL") + ObjetEcrit(Contenu);
     EXPECT_THROW(ObjetLu(Forme), EErreurLectureFlux);
   }
   // Declarations held unowned by the array read become the set's own.
   TArrayOfTObject Leger(16, true, false);
   Leger.Ajouter(&Declaration);
-  std::unique_ptr<TObjetInterfacable> Lu = ObjetLu(Ch("TDeclarationObjetsReseau") + Ch("NIL") + ObjetEcrit(&Leger));
+  std::unique_ptr<TObjetInterfacable> Lu =
+      ObjetLu(Ch("TDeclarationObjetsReseau") + Ch("NIL") + ObjetEcrit(&Leger));
   ASSERT_NE(Lu, nullptr);
   EXPECT_EQ(static_cast<TDeclarationObjetsReseau*>(Lu.get())->Nombre(), 1);
   EXPECT_EQ(Collectes(), 0);
@@ -180,7 +186,8 @@ TEST_F(IdentificationReseau, ObjetParReference) {
   TFluxMemoire Flux(Requete.data(), Requete.size());
   TBinaryFormatter Lecteur(&Flux);
   Lecteur.SetStrict(true);
-  std::unique_ptr<TObjetInterfacable> Recu = TFSModeRequete().LireNouvelObjet(ClasseDe<TOrdreObjet>(), Lecteur);
+  std::unique_ptr<TObjetInterfacable> Recu =
+      TFSModeRequete().LireNouvelObjet(ClasseDe<TOrdreObjet>(), Lecteur);
   auto* Ordre = dynamic_cast<TOrdreObjet*>(Recu.get());
   ASSERT_NE(Ordre, nullptr);
   EXPECT_EQ(Ordre->Cible()->GetValeur(), &Objet);

@@ -48,11 +48,13 @@ TEST_F(OrdreReseau, UnComportementNonImplementeDonneUneErreur) {
   TComportementOrdreParDefaut ParDefaut;
   const Cas Table[] = {
       {&Local, &Interlocuteur,
-       "Le comportement client serveur TComportementLocal n'est pas impl\xE9ment\xE9 par la classe TInterlocuteur"},
+       "Le comportement client serveur TComportementLocal n'est pas impl\xE9ment\xE9 par la classe "
+       "TInterlocuteur"},
       {&ParDefaut, &InterlocuteurReseau,
        "Le comportement client serveur TComportementOrdreParDefaut n'est pas impl\xE9ment\xE9 par la classe "
        "TInterlocuteurReseau"},
-      {&Base, &Ordre, "Le comportement client serveur TComportementCS n'est pas impl\xE9ment\xE9 par la classe TOrdreEssai"},
+      {&Base, &Ordre,
+       "Le comportement client serveur TComportementCS n'est pas impl\xE9ment\xE9 par la classe TOrdreEssai"},
   };
   for (const Cas& C : Table) {
     TErreur* Erreur = C.Comportement->Executer(*C.Objet);
@@ -64,7 +66,8 @@ TEST_F(OrdreReseau, UnComportementNonImplementeDonneUneErreur) {
   EXPECT_NO_THROW(Erreur = Ordre.Traiter(&ClasseDe<TComportementCS>()));
   ASSERT_NE(Erreur, nullptr);
   EXPECT_EQ(Erreur->Message(), Table[2].Attendu);
-  EXPECT_THROW(Ordre.Traiter(&ClasseDe<TErreur>()), std::logic_error) << "not a behaviour: a fault of the caller";
+  EXPECT_THROW(Ordre.Traiter(&ClasseDe<TErreur>()), std::logic_error)
+      << "not a behaviour: a fault of the caller";
 }
 
 TEST_F(OrdreReseau, LeComportementLocalExecuteEtLOrdreGardeSonArbre) {
@@ -96,11 +99,14 @@ TEST_F(OrdreReseau, TraiterParDefautRassembleLesEchecsDansLOrdre) {
     return [Message](TOrdreReseau&, TInterlocuteurReseau&) { return new TErreur(Message); };
   };
   TInterlocuteurReseau Premier(nullptr, Echec("premier"));
-  TInterlocuteurReseau Reussi(nullptr, [](TOrdreReseau&, TInterlocuteurReseau&) -> TErreur* { return nullptr; });
+  TInterlocuteurReseau Reussi(nullptr,
+                              [](TOrdreReseau&, TInterlocuteurReseau&) -> TErreur* { return nullptr; });
   TInterlocuteur Muet;
   TInterlocuteurReseau Second(nullptr, Echec("second"));
-  TInterlocuteurReseau Local(nullptr, [](TOrdreReseau& O, TInterlocuteurReseau& I) { return I.ExecuterLocalement(O); });
-  for (TObjetInterfacable* I : std::initializer_list<TObjetInterfacable*>{&Premier, &Reussi, &Muet, &Second, &Local})
+  TInterlocuteurReseau Local(
+      nullptr, [](TOrdreReseau& O, TInterlocuteurReseau& I) { return I.ExecuterLocalement(O); });
+  for (TObjetInterfacable* I :
+       std::initializer_list<TObjetInterfacable*>{&Premier, &Reussi, &Muet, &Second, &Local})
     Ordre.AjouterInterlocuteur(I);
 
   TErreur* Arbre = Ordre.Traiter();
@@ -132,8 +138,12 @@ TEST_F(OrdreReseau, LInterlocuteurReseauTransmetASonComposant) {
     const char* Attendu;
   };
   const Cas Table[] = {
-      {&SansInterface, "L'interface IInterlocuteurReseau n'est pas impl\xE9ment\xE9" "e par la classe TOrdreInterdit"},
-      {nullptr, "L'interface IInterlocuteurReseau n'est pas impl\xE9ment\xE9" "e par la classe NIL"},
+      {&SansInterface,
+       "L'interface IInterlocuteurReseau n'est pas impl\xE9ment\xE9"
+       "e par la classe TOrdreInterdit"},
+      {nullptr,
+       "L'interface IInterlocuteurReseau n'est pas impl\xE9ment\xE9"
+       "e par la classe NIL"},
   };
   for (const Cas& C : Table) {
     TInterlocuteurReseau Interlocuteur(C.Composant, nullptr);
@@ -192,16 +202,19 @@ TEST_F(OrdreReseau, FormesRequeteEtReponse) {
   TOrdreEssai Ordre;
   Ordre.SetNombre(21);
   Ordre.SetTexte("abc");
-  auto Valeur = [](std::string_view Nom, const Octets& Forme) { return Ch(Nom) + Int32(0) + Octets{0} + Forme; };
+  auto Valeur = [](std::string_view Nom, const Octets& Forme) {
+    return Ch(Nom) + Int32(0) + Octets{0} + Forme;
+  };
   EXPECT_EQ(EcrireRequeteOrdre(Ordre), Valeur("Nombre", Int32(21)) + Valeur("Texte", Ch("abc")));
 
   ASSERT_EQ(Ordre.Traiter(&ClasseDe<TComportementLocal>()), nullptr);
-  EXPECT_EQ(EcrireReponseOrdre(Ordre), Valeur("Texte", Ch("abc!")) + Valeur("Resultat", Int32(42)) + Ch("NIL"));
+  EXPECT_EQ(EcrireReponseOrdre(Ordre),
+            Valeur("Texte", Ch("abc!")) + Valeur("Resultat", Int32(42)) + Ch("NIL"));
 
   Ordre.SetNombre(-1);
   ASSERT_NE(Ordre.Traiter(&ClasseDe<TComportementLocal>()), nullptr);
-  const Octets Arbre = Ch("TErreur") + Ch("NIL") + Ch("Nombre n\xE9gatif") + Int32(1) + Ch("TErreur") + Ch("NIL") +
-                       Ch("cause") + Int32(0);
+  const Octets Arbre = Ch("TErreur") + Ch("NIL") + Ch("Nombre n\xE9gatif") + Int32(1) + Ch("TErreur") +
+                       Ch("NIL") + Ch("cause") + Int32(0);
   EXPECT_EQ(EcrireReponseOrdre(Ordre), Valeur("Texte", Ch("abc!!")) + Valeur("Resultat", Int32(-2)) + Arbre);
 }
 

@@ -50,13 +50,9 @@ TEST_F(OrdresAutorises, UnNomNonAutoriseNeCreeRien) {
     std::vector<uint8_t> Donnees;
   };
   const Cas Table[] = {
-      {"TErreur", Erreur},
-      {"TErreur", Requete},
-      {"TOrdreInterdit", Requete},
+      {"TErreur", Erreur},         {"TErreur", Requete}, {"TOrdreInterdit", Requete},
       {"TOrdreEssai", Requete},  // not admitted in this test
-      {"TFSModeRequete", Requete},
-      {"Inconnu", Requete},
-      {"", {}},
+      {"TFSModeRequete", Requete}, {"Inconnu", Requete}, {"", {}},
   };
   const int32_t Avant = Collectes();
   for (const Cas& C : Table) {

@@ -28,10 +28,10 @@ class Serialisable : public EssaiReseau {
 
 TEST_F(Serialisable, LesUnitesEnregistrentLesClassesReseau) {
   EXPECT_EQ(TrouverClasseParametre("TOBJECT"), &ClasseDe<TParametreObjetReseau>());
-  for (const char* Nom : {"TFSModeRequete", "TFSModeReponse", "TFSDeclarationObjet", "TFSContenuObjet",
-                          "TParametrePublie", "TListeParametresPublies", "TListeParametresPubliesReseau",
-                          "TInfoDeclarationObjetReseau", "TFSObjetParReference", "TDeclarationObjetsReseau",
-                          "TParametreObjetReseau"})
+  for (const char* Nom :
+       {"TFSModeRequete", "TFSModeReponse", "TFSDeclarationObjet", "TFSContenuObjet", "TParametrePublie",
+        "TListeParametresPublies", "TListeParametresPubliesReseau", "TInfoDeclarationObjetReseau",
+        "TFSObjetParReference", "TDeclarationObjetsReseau", "TParametreObjetReseau"})
     EXPECT_NE(TGestionnaireNomsDeClasse::Chercher(Nom), nullptr) << Nom;
 }
 
