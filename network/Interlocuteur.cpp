@@ -3,15 +3,14 @@
 #include <string>
 
 #include "network/OrdreReseau.h"
+#include "runtime/Formatage.h"
+#include "runtime/Unites.h"
 
-namespace {
-
-constexpr const char* TexteInterfaceNonImplementee =
+TypeChaineRessource Interlocuteur_RS_InterfaceNonImplementee_S{
+    "Interlocuteur_RS_InterfaceNonImplementee_S",
     "L'interface IInterlocuteurReseau n'est pas impl\xE9"
     "ment\xE9"
-    "e par la classe ";
-
-}  // namespace
+    "e par la classe %s"};
 
 TErreur* TInterlocuteur::DonnerOrdre(TOrdreReseau&) {
   return nullptr;
@@ -29,8 +28,8 @@ TErreur* TInterlocuteurReseau::EnvoyerOrdreReseauSynchrone(TOrdreReseau& Ordre) 
   if (FComposant != this)
     if (auto* Interlocuteur = Interroger<IInterlocuteurReseau>(FComposant))
       return Interlocuteur->EnvoyerOrdreReseauSynchrone(Ordre);
-  return new TErreur(std::string(TexteInterfaceNonImplementee) +
-                     std::string(FComposant ? FComposant->NomClasse() : "NIL"));
+  return new TErreur(FormaterTexte(ChargerChaineRessource(Interlocuteur_RS_InterfaceNonImplementee_S),
+                                   {FComposant ? FComposant->NomClasse() : std::string_view("NIL")}));
 }
 
 void TInterlocuteurReseau::EnvoyerOrdreReseau(TOrdreReseau& Ordre) {
@@ -43,4 +42,14 @@ TErreur* TInterlocuteurReseau::ExecuterLocalement(TObjetInterfacable& Ordre) {
   if (auto* OrdreReseau = dynamic_cast<TOrdreReseau*>(&Ordre))
     return OrdreReseau->Traiter(&ClasseDe<TComportementLocal>());
   return TComportementLocal().Executer(Ordre);
+}
+
+void InitialiserUniteInterlocuteur() {
+  TracerModule("Initialisation du module Interlocuteur.");
+  static TypeChaineRessource* const Chaines[] = {&Interlocuteur_RS_InterfaceNonImplementee_S};
+  EnregistrerChainesRessources(Chaines);
+}
+
+void FinaliserUniteInterlocuteur() {
+  TracerModule("Finalisation du module Interlocuteur.");
 }

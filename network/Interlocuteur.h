@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "network/InterfacesReseau.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Objet.h"
 
 // A party to which orders are given; by itself it does nothing with them.
@@ -46,3 +47,10 @@ class TInterlocuteurReseau : public TInterlocuteur, public IExecutableLocal, pub
   TObjetInterfacable* FComposant = nullptr;
   TypeTraitement FTraitement;
 };
+
+// "L'interface IInterlocuteurReseau n'est pas implémentée par la classe %s" (component).
+extern TypeChaineRessource Interlocuteur_RS_InterfaceNonImplementee_S;
+
+// Registers the unit's resource string.
+void InitialiserUniteInterlocuteur();
+void FinaliserUniteInterlocuteur();

@@ -6,24 +6,18 @@
 
 #include "containers/CustomArray.h"
 #include "network/FormatsReseau.h"
+#include "runtime/ChainesRessources.h"
+#include "runtime/Formatage.h"
 #include "runtime/Unites.h"
 
 template class _TEMPLATE_ASSOC<const TClasse*, const TClasse*, ComparaisonsClasseClasse>;
 
-namespace {
-
-constexpr const char* TexteComportementNonImplemente =
+TypeChaineRessource OrdreReseau_RS_ComportementNonImplemente_SS{
+    "OrdreReseau_RS_ComportementNonImplemente_SS",
     "Le comportement client serveur %s n'est pas impl\xE9"
-    "ment\xE9 par la classe %s";
+    "ment\xE9 par la classe %s"};
 
-std::string Remplacer(std::string Modele, std::string_view Premier, std::string_view Second) {
-  for (std::string_view Valeur : {Premier, Second}) {
-    const size_t Place = Modele.find("%s");
-    if (Place == std::string::npos) break;
-    Modele.replace(Place, 2, Valeur);
-  }
-  return Modele;
-}
+namespace {
 
 const TClasse* ModeRequete() {
   return &ClasseDe<TFSModeRequete>();
@@ -271,7 +265,8 @@ void TOrdreReseau::RetirerInterlocuteur(TObjetInterfacable* Interlocuteur) {
 // --- behaviours ----------------------------------------------------------------------------------
 
 TErreur* TComportementCS::NonImplemente(const TObjetInterfacable& Ordre) const {
-  return new TErreur(Remplacer(TexteComportementNonImplemente, NomClasse(), Ordre.NomClasse()));
+  return new TErreur(FormaterTexte(ChargerChaineRessource(OrdreReseau_RS_ComportementNonImplemente_SS),
+                                   {NomClasse(), Ordre.NomClasse()}));
 }
 
 TErreur* TComportementCS::Executer(TObjetInterfacable& Ordre) {
@@ -292,6 +287,8 @@ TErreur* TComportementOrdreParDefaut::Executer(TObjetInterfacable& Ordre) {
 
 void InitialiserUniteOrdreReseau() {
   TracerModule("Initialisation du module OrdreReseau.");
+  static TypeChaineRessource* const Chaines[] = {&OrdreReseau_RS_ComportementNonImplemente_SS};
+  EnregistrerChainesRessources(Chaines);
   EnregistrerClasseSerialisable<TListeParametresPubliesReseau>();
 }
 

@@ -27,6 +27,7 @@
 #include "network/InterfacesReseau.h"
 #include "network/Serialisable.h"
 #include "runtime/Arbres.h"
+#include "runtime/ChainesRessources.h"
 
 struct ComparaisonsClasseClasse {
   static int ComparerCles(const TClasse* A, const TClasse* B) { return ComparerAdresses(A, B); }
@@ -198,6 +199,9 @@ class TComportementOrdreParDefaut : public TComportementCS {
   TErreur* Executer(TObjetInterfacable& Ordre) override;
 };
 
-// Registers TListeParametresPubliesReseau by class name.
+// "Le comportement client serveur %s n'est pas implémenté par la classe %s" (behaviour, order).
+extern TypeChaineRessource OrdreReseau_RS_ComportementNonImplemente_SS;
+
+// Registers TListeParametresPubliesReseau by class name and the unit's resource string.
 void InitialiserUniteOrdreReseau();
 void FinaliserUniteOrdreReseau();

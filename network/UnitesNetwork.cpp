@@ -4,6 +4,7 @@
 #include "network/FormatsReseau.h"
 #include "network/IdentificationReseau.h"
 #include "network/InterfacesReseau.h"
+#include "network/Interlocuteur.h"
 #include "network/LimitationDemandeDePresence.h"
 #include "network/OrdreReseau.h"
 #include "network/OrdresAutorises.h"
@@ -24,6 +25,7 @@ std::span<const TypeUnite> UnitesNetwork() {
       {"Serialisable", InitialiserUniteSerialisable, FinaliserUniteSerialisable},
       {"OrdreReseau", InitialiserUniteOrdreReseau, FinaliserUniteOrdreReseau},
       {"IdentificationReseau", InitialiserUniteIdentificationReseau, FinaliserUniteIdentificationReseau},
+      {"Interlocuteur", InitialiserUniteInterlocuteur, FinaliserUniteInterlocuteur},
       {"ParametreObjetReseau", InitialiserUniteParametreObjetReseau, FinaliserUniteParametreObjetReseau},
       {"OrdresAutorises", InitialiserUniteOrdresAutorises, FinaliserUniteOrdresAutorises},
   };
