@@ -10,6 +10,7 @@
 #include "network/OrdresAutorises.h"
 #include "network/ParametreObjetReseau.h"
 #include "network/Serialisable.h"
+#include "network/TraceProtocole.h"
 #include "users/ParametreSecuriteClientServeur.h"
 
 std::span<const TypeUnite> UnitesNetwork() {
@@ -18,6 +19,7 @@ std::span<const TypeUnite> UnitesNetwork() {
        FinaliserUniteBlackListageClientServeur},
       {"LimitationDemandeDePresence", InitialiserUniteLimitationDemandeDePresence,
        FinaliserUniteLimitationDemandeDePresence},
+      {"TraceProtocole", InitialiserUniteTraceProtocole, FinaliserUniteTraceProtocole},
       {"ParametreSecuriteClientServeur", InitialiserUniteParametreSecuriteClientServeur,
        FinaliserUniteParametreSecuriteClientServeur},
       {"InterfacesReseau", InitialiserUniteInterfacesReseau, FinaliserUniteInterfacesReseau},

@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <stdexcept>
 
@@ -18,6 +19,16 @@ TypeBloc16 DigestMD5(std::string_view Octets) {
   return Digest;
 }
 
+namespace {
+
+// Frees a cipher context of libcrypto.
+struct TLiberateurContexte {
+  void operator()(EVP_CIPHER_CTX* Contexte) const { EVP_CIPHER_CTX_free(Contexte); }
+};
+using TypeContexte = std::unique_ptr<EVP_CIPHER_CTX, TLiberateurContexte>;
+
+}  // namespace
+
 void OctetsAleatoires(void* Destination, size_t Taille) {
   auto* Octets = static_cast<unsigned char*>(Destination);
   // RAND_bytes takes an int count: large requests go in pieces.
@@ -29,15 +40,24 @@ void OctetsAleatoires(void* Destination, size_t Taille) {
   }
 }
 
-namespace {
-
-// Frees a cipher context of libcrypto.
-struct TLiberateurContexte {
-  void operator()(EVP_CIPHER_CTX* Contexte) const { EVP_CIPHER_CTX_free(Contexte); }
-};
-using TypeContexte = std::unique_ptr<EVP_CIPHER_CTX, TLiberateurContexte>;
-
-}  // namespace
+void ChiffrerAES128CTR(const TypeBloc16& Cle, const TypeBloc16& Compteur, const uint8_t* Entree,
+                       uint8_t* Sortie, size_t Taille) {
+  // libcrypto's counter mode increments the whole 16-byte block big-endian, as the frames need;
+  // freeing the context cleanses its key schedule.
+  const TypeContexte Contexte(EVP_CIPHER_CTX_new());
+  if (!Contexte ||
+      EVP_EncryptInit_ex(Contexte.get(), EVP_aes_128_ctr(), nullptr, Cle.data(), Compteur.data()) != 1)
+    throw std::runtime_error("AES-128-CTR key set-up failed");
+  while (Taille > 0) {
+    const int Morceau = static_cast<int>(std::min<size_t>(Taille, INT_MAX / 2));
+    int Longueur = 0;
+    if (EVP_EncryptUpdate(Contexte.get(), Sortie, &Longueur, Entree, Morceau) != 1 || Longueur != Morceau)
+      throw std::runtime_error("AES-128-CTR encryption failed");
+    Entree += Morceau;
+    Sortie += Morceau;
+    Taille -= static_cast<size_t>(Morceau);
+  }
+}
 
 struct TChiffreAES128::Contextes {
   TypeContexte Chiffrement{EVP_CIPHER_CTX_new()};

@@ -39,4 +39,12 @@ class TChiffreAES128 {
   std::unique_ptr<Contextes> FContextes;
 };
 
+// AES-128 in counter mode: keystream block i is the encryption of the counter block, which is then
+// incremented as one 128-bit big-endian integer; data is XORed with the keystream, a final partial
+// block using the first bytes of a keystream block. Each call starts from Compteur, so the same call
+// deciphers. Entree and Sortie may be the same bytes. The key schedule is wiped before returning.
+// Throws std::runtime_error only when libcrypto itself fails.
+void ChiffrerAES128CTR(const TypeBloc16& Cle, const TypeBloc16& Compteur, const uint8_t* Entree,
+                       uint8_t* Sortie, size_t Taille);
+
 }  // namespace plateforme
