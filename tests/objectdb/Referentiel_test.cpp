@@ -148,6 +148,25 @@ TEST_F(Referentiel, TablesDUneBaseEtLiberation) {
   EXPECT_EQ(TReferentiel::TablesDeClasse(ClasseDe<TArticle>(), nullptr)->Nombre(), 1);
 }
 
+TEST_F(Referentiel, PresenceDUneBase) {
+  TBase B("B", false);
+  B.AdopterTable(std::make_unique<TTableEssai>(ClasseDe<TArticleDerive>(), &B));
+  TReferentiel::EnregistrerClasse(ClasseDe<TArticleAutre>());
+  TNoeudReferentiel* Racine = TReferentielManager::Racine();
+  // Absent (the default): the first node without an entry for B stops the walk.
+  TVerifierPresenceBase Absente(&B);
+  EXPECT_EQ(Racine->TraiterNoeuds(Absente, nullptr), 1);
+  EXPECT_EQ(Absente.Traiter(Noeud(ClasseDe<TArticleAutre>())), 1);
+  EXPECT_EQ(Absente.Traiter(Noeud(ClasseDe<TArticleEssai>())), 0);
+  TVerifierPresenceBase Presente(&B, false);
+  EXPECT_EQ(Presente.Traiter(Noeud(ClasseDe<TArticleDerive>())), 1);
+  // With the base, the walk keeps to the nodes that hold it: root, TArticleEssai, TArticleDerive.
+  TCompterInstances Compteur;
+  EXPECT_EQ(Racine->TraiterNoeuds(Compteur, &B), 0);
+  EXPECT_EQ(Compteur.Nombre(), 3);
+  EXPECT_EQ(Racine->NombreTables(&B), 1);
+}
+
 TEST_F(Referentiel, TraceDUnNoeud) {
   TReferentiel::EnregistrerClasse(ClasseDe<TArticleAutre>());
   TCustomTraceur Traceur;
