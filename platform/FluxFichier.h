@@ -82,8 +82,10 @@ class TFluxFichier {
 };
 
 // Appends Octets at the end of a file in one write, creating the file and its missing folders.
-// Appends from several processes never interleave within one call. False when anything fails.
-bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets);
+// Appends from several processes never interleave within one call. Whole or not at all: bytes
+// that a full disk cut short are taken back. Anything but a regular file is refused, never waited
+// on. False when anything fails, with the file and the reason in Raison when given.
+bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets, std::string* Raison = nullptr);
 
 // The system's text for an errno value.
 std::string TexteErreurSysteme(int Code);
