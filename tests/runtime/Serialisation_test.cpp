@@ -13,6 +13,7 @@
 
 #include "runtime/Tracable.h"
 #include "tests/runtime/FormeOctets.h"
+#include "tests/runtime/RegistresSauves.h"
 
 namespace {
 
@@ -382,6 +383,7 @@ TEST_F(Serialisation, UneClasseEcriteEstEnregistreePourEtreRelue) {
   class TJamaisEnregistreeEssai : public TCustomSerializable {
     KY_CLASSE(TJamaisEnregistreeEssai, TCustomSerializable)
   };
+  const TRegistresSauves Registres;  // the class is registered by this test alone, once per run
   EXPECT_EQ(TGestionnaireNomsDeClasse::Chercher("TJamaisEnregistreeEssai"), nullptr);
   TJamaisEnregistreeEssai Objet;
   TBinaryFormatter Formatter;
