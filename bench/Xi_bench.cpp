@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Unites.h"
+#include "runtime/UnitesRuntime.h"
 #include "runtime/Xi.h"
 
 namespace {
@@ -126,7 +126,7 @@ void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures) {
     for (uint32_t Id : C.IdsRecherche) {
       T->Id = Id;
       XiChercher(T, ParId);
-      n += XiResultat == 1;
+      n += XiResultat == XiCleEgale;
     }
     return n;
   });
@@ -135,7 +135,7 @@ void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures) {
     for (const std::string& Nom : C.NomsRecherche) {
       EcrireNom(*T, Nom);
       XiChercher(T, ParNom);
-      n += XiResultat == 1;
+      n += XiResultat == XiCleEgale;
     }
     return n;
   });
@@ -144,7 +144,7 @@ void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures) {
     for (size_t i = 0; i < C.IdsModification.size(); ++i) {
       T->Id = C.IdsModification[i];
       XiChercher(T, ParId);
-      if (XiResultat != 1) continue;
+      if (XiResultat != XiCleEgale) continue;
       EcrireNom(*T, C.NomsModification[i]);
       n += XiModifier(T);
     }
@@ -155,7 +155,7 @@ void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures) {
     for (uint32_t Id : C.IdsSuppression) {
       T->Id = Id;
       XiChercher(T, ParId);
-      if (XiResultat == 1) n += XiSupprimer(T);
+      if (XiResultat == XiCleEgale) n += XiSupprimer(T);
     }
     return n;
   });

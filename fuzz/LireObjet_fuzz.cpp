@@ -17,7 +17,7 @@
 #include "runtime/Serialisation.h"
 #include "runtime/TexteReel.h"
 #include "runtime/Tracable.h"
-#include "runtime/Unites.h"
+#include "runtime/UnitesRuntime.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "runtime/Serialisation.h"
 #include "runtime/Services.h"
 #include "runtime/Tracable.h"
-#include "runtime/Unites.h"
+#include "runtime/UnitesRuntime.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "platform/Collation.h"
 
+#include "platform/CollationIcu.h"
+
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
 #include <unicode/uloc.h>
@@ -55,21 +57,6 @@ struct TypeFermetureCollateur {
   }
 };
 thread_local TypeFermetureCollateur FermetureCollateur;
-
-UCollator* OuvrirCollateur(const char* Locale, UCollationStrength Force) {
-  UErrorCode Erreur = U_ZERO_ERROR;
-  UCollator* Collateur = ucol_open(Locale, &Erreur);
-  if (U_FAILURE(Erreur)) return nullptr;
-  ucol_setAttribute(Collateur, UCOL_STRENGTH, Force, &Erreur);
-  ucol_setAttribute(Collateur, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &Erreur);
-  ucol_setAttribute(Collateur, UCOL_CASE_LEVEL, UCOL_OFF, &Erreur);
-  ucol_setAttribute(Collateur, UCOL_NUMERIC_COLLATION, UCOL_OFF, &Erreur);
-  if (U_FAILURE(Erreur)) {
-    ucol_close(Collateur);
-    return nullptr;
-  }
-  return Collateur;
-}
 
 // Marks as context-dependent every byte whose character takes part in a contraction of the locale.
 void MarquerContractions(const UCollator* Collateur, bool (&SansContexte)[256]) {
@@ -131,7 +118,7 @@ void ConstruireRangs(TypeCollateurThread& Etat, const char* Locale) {
   std::fill(std::begin(Etat.Rang), std::end(Etat.Rang), uint16_t{0});
   std::fill(std::begin(Etat.SansContexte), std::end(Etat.SansContexte), false);
   if (Etat.Collateur == nullptr) return;
-  UCollator* Primaire = OuvrirCollateur(Locale, UCOL_PRIMARY);
+  UCollator* Primaire = OuvrirCollateurIcu(Locale, UCOL_PRIMARY);
   if (Primaire == nullptr) return;
   std::fill(std::begin(Etat.SansContexte), std::end(Etat.SansContexte), true);
   MarquerContractions(Etat.Collateur, Etat.SansContexte);
@@ -165,7 +152,7 @@ void Preparer(TypeCollateurThread& Etat) {
   }
   static_cast<void>(&FermetureCollateur);  // registers the closing at the thread's end
   if (Etat.Collateur != nullptr) ucol_close(Etat.Collateur);
-  Etat.Collateur = OuvrirCollateur(Locale, UCOL_SECONDARY);
+  Etat.Collateur = OuvrirCollateurIcu(Locale, UCOL_SECONDARY);
   ConstruireRangs(Etat, Locale);
   Etat.Generation = Generation;
 }
@@ -219,6 +206,21 @@ thread_local TypeCollateurCasse CollateurCasse;
 
 }  // namespace
 
+UCollator* OuvrirCollateurIcu(const char* Locale, UCollationStrength Force) {
+  UErrorCode Erreur = U_ZERO_ERROR;
+  UCollator* Collateur = ucol_open(Locale, &Erreur);
+  if (U_FAILURE(Erreur)) return nullptr;
+  ucol_setAttribute(Collateur, UCOL_STRENGTH, Force, &Erreur);
+  ucol_setAttribute(Collateur, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &Erreur);
+  ucol_setAttribute(Collateur, UCOL_CASE_LEVEL, UCOL_OFF, &Erreur);
+  ucol_setAttribute(Collateur, UCOL_NUMERIC_COLLATION, UCOL_OFF, &Erreur);
+  if (U_FAILURE(Erreur)) {
+    ucol_close(Collateur);
+    return nullptr;
+  }
+  return Collateur;
+}
+
 int ComparerChaines1252AvecCasse(const uint8_t* A, size_t LongueurA, const uint8_t* B, size_t LongueurB) {
   TypeCollateurCasse& Etat = CollateurCasse;
   const uint32_t Generation = GenerationLocale.load(std::memory_order_acquire);
@@ -229,7 +231,7 @@ int ComparerChaines1252AvecCasse(const uint8_t* A, size_t LongueurA, const uint8
       std::memcpy(Locale, LocaleCourante, sizeof Locale);
     }
     if (Etat.Collateur != nullptr) ucol_close(Etat.Collateur);
-    Etat.Collateur = OuvrirCollateur(Locale, UCOL_TERTIARY);
+    Etat.Collateur = OuvrirCollateurIcu(Locale, UCOL_TERTIARY);
     Etat.Generation = Generation;
   }
   std::vector<UChar> TexteA(LongueurA), TexteB(LongueurB);
@@ -244,7 +246,7 @@ char16_t Windows1252VersUtf16(uint8_t Octet) {
 
 bool DefinirLocaleCollation(const std::string& Locale) {
   if (Locale.size() >= ULOC_FULLNAME_CAPACITY || Locale.find('\0') != std::string::npos) return false;
-  UCollator* Essai = OuvrirCollateur(Locale.c_str(), UCOL_SECONDARY);
+  UCollator* Essai = OuvrirCollateurIcu(Locale.c_str(), UCOL_SECONDARY);
   if (Essai == nullptr) return false;
   ucol_close(Essai);
   std::lock_guard<std::mutex> Verrou(VerrouLocale);
@@ -252,6 +254,10 @@ bool DefinirLocaleCollation(const std::string& Locale) {
   std::memcpy(LocaleCourante, Locale.data(), Locale.size());
   GenerationLocale.fetch_add(1, std::memory_order_release);
   return true;
+}
+
+uint32_t GenerationLocaleCollation() {
+  return GenerationLocale.load(std::memory_order_acquire);
 }
 
 std::string LocaleCollation() {

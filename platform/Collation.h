@@ -26,6 +26,9 @@ bool DefinirLocaleCollation(const std::string& Locale);
 
 // The locale set by DefinirLocaleCollation, "fr" by default.
 std::string LocaleCollation();
+// A number that changes whenever the locale changes: what is built for one locale (sort-key
+// tables) is built again when it differs.
+uint32_t GenerationLocaleCollation();
 
 // Compares two Windows-1252 strings in the collation locale, case ignored and accents and
 // punctuation significant: -1 when A sorts first, 0 when equal, 1 when B sorts first. Strings of

@@ -9,4 +9,8 @@ namespace plateforme {
 // tell it.
 std::string CheminExecutable();
 
+// Folder of the running executable with its final separator ("./" when Linux cannot tell the path),
+// worked out on the first call and kept.
+const std::string& RepertoireExecutable();
+
 }  // namespace plateforme

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <memory>
 
+#include "platform/Processus.h"
 #include "runtime/Unites.h"
 #include "runtime/VxDirectory.h"
 #include "runtime/VxFile.h"
@@ -288,7 +289,7 @@ std::string CheminBaseParDefaut(std::string_view Extension, std::string_view Sou
   if (Ext.empty() || Ext.front() != '.') Ext.insert(0, ".");
   std::string Chemin = LireBaseMemorisee(1);
   if (!Singleton || Singleton->Erreur()) {
-    Chemin = RepertoireExecutable() + std::string(SousDossier) + "*" + Ext;
+    Chemin = plateforme::RepertoireExecutable() + std::string(SousDossier) + "*" + Ext;
   } else if (!plateforme::EgauxSansCasse(TPath::ExtraireExtension(Chemin), Ext) &&
              !TFile::Existe(TPath::CheminLocal(Chemin))) {
     Chemin = TPath::ExtraireRepertoire(Chemin) + "*" + Ext;

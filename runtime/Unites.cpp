@@ -1,37 +1,6 @@
 #include "runtime/Unites.h"
 
-#include "platform/Processus.h"
-#include "runtime/Abonnement.h"
-#include "runtime/Arbres.h"
-#include "runtime/Chiffrement.h"
-#include "runtime/Classes.h"
-#include "runtime/Comparable.h"
-#include "runtime/Memoire.h"
-#include "runtime/Objet.h"
-#include "runtime/Protocole.h"
-#include "runtime/RamasseMiettes.h"
-#include "runtime/Registre.h"
-#include "runtime/Serialisation.h"
-#include "runtime/Services.h"
-#include "runtime/Tracable.h"
-#include "runtime/TraceSimple.h"
-#include "runtime/Verification.h"
-#include "runtime/VxDirectory.h"
-#include "runtime/VxFile.h"
-#include "runtime/VxPath.h"
-#include "runtime/VxStream.h"
-#include "runtime/Xi.h"
-
 void TracerModule(std::string_view) {}
-
-const std::string& RepertoireExecutable() {
-  static const std::string Repertoire = [] {
-    std::string Chemin = plateforme::CheminExecutable();
-    const size_t Fin = Chemin.find_last_of('/');
-    return Fin == std::string::npos ? std::string("./") : Chemin.substr(0, Fin + 1);
-  }();
-  return Repertoire;
-}
 
 TSequenceUnites::~TSequenceUnites() { Arreter(); }
 
@@ -53,32 +22,4 @@ void TSequenceUnites::Arreter() {
     const TypeUnite& Unite = FUnites[--FDemarrees];
     if (Unite.Finaliser) Unite.Finaliser();
   }
-}
-
-std::span<const TypeUnite> UnitesRuntime() {
-  static const TypeUnite Unites[] = {
-      {"Memoire", InitialiserUniteMemoire, FinaliserUniteMemoire},
-      {"Xi", InitialiserUniteXi, FinaliserUniteXi},
-      {"Objet", InitialiserUniteObjet, FinaliserUniteObjet},
-      {"Abonnement", InitialiserUniteAbonnement, FinaliserUniteAbonnement},
-      {"Comparable", InitialiserUniteComparable, nullptr},
-      // Stopped after every unit started later: its stop runs the finalisable classes.
-      {"Classes", InitialiserUniteClasses, FinaliserUniteClasses},
-      {"Tracable", InitialiserUniteTracable, FinaliserUniteTracable},
-      {"Serialisation", InitialiserUniteSerialisation, FinaliserUniteSerialisation},
-      {"VxStream", InitialiserUniteVxStream, FinaliserUniteVxStream},
-      // Their event identifiers are drawn in this order.
-      {"Services", InitialiserUniteServices, FinaliserUniteServices},
-      {"RamasseMiettes", InitialiserUniteRamasseMiettes, FinaliserUniteRamasseMiettes},
-      {"Arbres", InitialiserUniteArbres, FinaliserUniteArbres},
-      {"Verification", InitialiserUniteVerification, FinaliserUniteVerification},
-      {"VxPath", InitialiserUniteVxPath, FinaliserUniteVxPath},
-      {"VxFile", InitialiserUniteVxFile, FinaliserUniteVxFile},
-      {"VxDirectory", InitialiserUniteVxDirectory, FinaliserUniteVxDirectory},
-      {"Chiffrement", InitialiserUniteChiffrement, FinaliserUniteChiffrement},
-      {"Registre", InitialiserUniteRegistre, FinaliserUniteRegistre},
-      {"Protocole", InitialiserUniteProtocole, FinaliserUniteProtocole},
-      {"TraceSimple", InitialiserUniteTraceSimple, FinaliserUniteTraceSimple},
-  };
-  return Unites;
 }

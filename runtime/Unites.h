@@ -3,21 +3,20 @@
 // Every unit of the system announces its start and end and some do work there (registering classes,
 // creating singletons). That work runs from an explicit ordered list, never from static initialisers,
 // so the order is the one written here and a test program can start exactly the layers it links.
-// Each layer exposes its units, lowest first, through one function (`UnitesRuntime` for this one);
-// a program hands those lists to a `TSequenceUnites` in layer order.
+// Each layer exposes its units, lowest first, through one function of its own unit
+// (`UnitesRuntime` in runtime/UnitesRuntime.h); a program hands those lists to a `TSequenceUnites`
+// in layer order. This header includes nothing of the project: every unit includes it for
+// `TracerModule`, so the lists, which include every unit, live apart.
 #pragma once
 
+#include <cstddef>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
 // Announcement of a unit's start or end ("Initialisation du module Xi."). Writes nothing and never
 // fails: the callers rely only on its returning.
 void TracerModule(std::string_view Texte);
-
-// Folder of the running executable with its final separator, worked out on the first call and kept.
-const std::string& RepertoireExecutable();
 
 // One unit: its name and its start and stop routines (either may be null).
 struct TypeUnite {
@@ -46,6 +45,3 @@ class TSequenceUnites {
   std::vector<TypeUnite> FUnites;
   size_t FDemarrees = 0;
 };
-
-// The units of this layer, in dependency order.
-std::span<const TypeUnite> UnitesRuntime();

@@ -19,7 +19,7 @@ class TSauvegardeTable {
   explicit TSauvegardeTable(void* Table)
       : FTable(Table),
         FTravail(static_cast<const uint8_t*>(Table),
-                 static_cast<const uint8_t*>(Table) + XiEntete(Table)->TailleEnregistrement) {
+                 static_cast<const uint8_t*>(Table) + XiTailleEnregistrement(Table)) {
     XiEmpiler(FTable);
   }
   ~TSauvegardeTable() {

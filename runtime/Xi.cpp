@@ -1,6 +1,9 @@
 #include "runtime/Xi.h"
 
+#include "runtime/XiInterne.h"
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +14,7 @@
 #include "platform/Collation.h"
 #include "runtime/Unites.h"
 
-thread_local constinit int32_t XiResultat = 0;
+thread_local constinit int32_t XiResultat = XiReussi;
 thread_local constinit int32_t XiIndexEnDoublon = 0;
 thread_local constinit TypeEnteteTableXi* XiTableCourante = nullptr;
 
@@ -74,6 +77,16 @@ bool IndexValide(const TypeEnteteTableXi* E, int32_t I) {
   return I >= 0 && I < E->NombreDescripteurs;
 }
 
+// True when every byte that the key's compare routines read is the same in both records: then the
+// keys compare equal, without calling a routine.
+bool OctetsDeCleEgaux(const TypeIndexXi& Index, const uint8_t* A, const uint8_t* B) {
+  for (int32_t p = 0; p < Index.NombreParties; ++p) {
+    const TypePartieCleXi& Partie = Index.Parties[p];
+    if (std::memcmp(A + Partie.Place, B + Partie.Place, static_cast<size_t>(Partie.Largeur)) != 0) return false;
+  }
+  return true;
+}
+
 int ComparerDansIndex(const TypeIndexXi& Index, const uint8_t* A, const uint8_t* B) {
   for (int32_t p = 0; p < Index.NombreParties; ++p) {
     const TypePartieCleXi& Partie = Index.Parties[p];
@@ -91,14 +104,44 @@ bool NumeroValide(const TypeEnteteTableXi* E, uint32_t N) {
   return (Place.Page->Occupes[Place.Case / 64] >> (Place.Case % 64)) & 1;
 }
 
-void MarquerOccupe(const TypeEnteteTableXi* E, uint32_t N, bool Occupe) {
+void MarquerOccupe(TypeEnteteTableXi* E, uint32_t N, bool Occupe) {
   const TypePlace Place = PlaceDe(E, N);
   const uint64_t Bit = uint64_t{1} << (Place.Case % 64);
-  if (Occupe)
+  if (Occupe) {
     Place.Page->Occupes[Place.Case / 64] |= Bit;
-  else
+  } else {
     Place.Page->Occupes[Place.Case / 64] &= ~Bit;
+    E->PremierePageLibre = std::min(E->PremierePageLibre, static_cast<int32_t>(Place.Page - E->Pages));
+  }
   Place.Page->EnUsage += Occupe ? 1 : -1;
+}
+
+// The smallest number not in use: the first clear bit of the first page that is not full, or the
+// number after the last page. Below it every number is in use, so it is also the smallest of the
+// numbers below the highest in use that are not in use, when there is one, and the highest + 1
+// otherwise.
+uint32_t PlusPetitLibre(TypeEnteteTableXi* E) {
+  const int32_t ParPage = E->EnregistrementsParPage;
+  int32_t p = E->PremierePageLibre;
+  while (p < E->NombrePages && E->Pages[p].EnUsage == ParPage) ++p;
+  E->PremierePageLibre = p;
+  if (p == E->NombrePages) return static_cast<uint32_t>(E->Capacite) + 1;
+  const uint64_t* Mots = E->Pages[p].Occupes;
+  size_t m = 0;
+  while (Mots[m] == ~uint64_t{0}) ++m;
+  const uint32_t Case = static_cast<uint32_t>(m * 64 + static_cast<size_t>(std::countr_one(Mots[m])));
+  return static_cast<uint32_t>(p) * static_cast<uint32_t>(ParPage) + Case + 1;
+}
+
+// How many numbers up to N (in use, 1 ≤ N ≤ capacity) are in use: its position in index 0.
+uint32_t RangNumero(const TypeEnteteTableXi* E, uint32_t N) {
+  const TypePlace Place = PlaceDe(E, N);
+  uint32_t Rang = 0;
+  for (const TypePageXi* Page = E->Pages; Page < Place.Page; ++Page) Rang += static_cast<uint32_t>(Page->EnUsage);
+  const uint64_t* Mots = Place.Page->Occupes;
+  for (uint32_t m = 0; m < Place.Case / 64; ++m) Rang += static_cast<uint32_t>(std::popcount(Mots[m]));
+  const uint64_t Masque = ~uint64_t{0} >> (63 - Place.Case % 64);  // slots up to N's, included
+  return Rang + static_cast<uint32_t>(std::popcount(Mots[Place.Case / 64] & Masque));
 }
 
 }  // namespace
@@ -341,7 +384,7 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     return X.PositionRetenue;
   if (I == 0) {
     if (N == 0) return Trouve(0);
-    const uint32_t Position = N - static_cast<uint32_t>(EnsemblePositionValeur(N, E->NumerosLibres) - 1);
+    const uint32_t Position = N <= static_cast<uint32_t>(E->Capacite) ? RangNumero(E, N) : 0;
     if (!ParNumero || (Position >= 1 && Position <= Nombre && Entree(X, Position) == N))
       return Trouve(Position);
   }
@@ -413,16 +456,17 @@ bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict) {
   if (N != 0 && N <= static_cast<uint32_t>(E->Capacite)) {
     uint8_t* Enregistrement = Adresse(E, N);
     E->EnregistrementStocke = Enregistrement;
-    XiResultat = E->IndexCourant == -1 || ComparerDansIndex(E->Index[E->IndexCourant],
-                                                            E->EnregistrementTravail, Enregistrement) == 0
-                     ? 1
-                     : 2;
+    const TypeIndexXi* Index = E->IndexCourant == -1 ? nullptr : &E->Index[E->IndexCourant];
+    XiResultat = Index == nullptr || OctetsDeCleEgaux(*Index, E->EnregistrementTravail, Enregistrement) ||
+                         ComparerDansIndex(*Index, E->EnregistrementTravail, Enregistrement) == 0
+                     ? XiCleEgale
+                     : XiCleDifferente;
     std::memcpy(E->EnregistrementTravail, Enregistrement, static_cast<size_t>(E->TailleEnregistrement));
     if (!Strict || NumeroValide(E, N)) return true;
   }
   E->EnregistrementStocke = nullptr;
   E->NumeroCourant = 0;
-  XiResultat = 0;
+  XiResultat = XiAucunEnregistrement;
   std::memset(E->EnregistrementTravail, 0, static_cast<size_t>(E->TailleEnregistrement));
   return false;
 }
@@ -487,6 +531,7 @@ bool AjouterPage(TypeEnteteTableXi* E) {
 
 void RetirerDernierePage(TypeEnteteTableXi* E) {
   --E->NombrePages;
+  E->PremierePageLibre = std::min(E->PremierePageLibre, E->NombrePages);
   std::free(E->Pages[E->NombrePages].Octets);
   E->Pages[E->NombrePages] = {0, nullptr, nullptr};
   E->Capacite -= E->EnregistrementsParPage;
@@ -500,12 +545,15 @@ void RetirerDernierePage(TypeEnteteTableXi* E) {
 // ---- Duplicates and index upkeep ----------------------------------------------------------------
 
 // The first unique index in which a record other than Numero has the working record's key; 0 when
-// none. Positions[i] receives the position the search found in each unique index i.
-int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, uint32_t* Positions) {
+// none. Positions[i] receives the position the search found in each unique index i searched. Ancien,
+// the record's stored bytes in a modification: an index whose key bytes did not change holds no
+// duplicate that it did not hold before, and is not searched.
+int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, uint32_t* Positions, const uint8_t* Ancien) {
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
     TypeIndexXi& Index = E->Index[i];
     if (!Index.Unique) continue;
+    if (Ancien != nullptr && OctetsDeCleEgaux(Index, Ancien, E->EnregistrementTravail)) continue;
     const uint32_t Position = Rechercher(E, i, E->EnregistrementTravail, 0, false);
     if (Positions != nullptr) Positions[i] = Position;
     if (Position > Nombre) continue;
@@ -566,7 +614,6 @@ void LibererTout(TypeEnteteTableXi* E) {
     }
     std::free(E->Index);
   }
-  EnsembleLiberer(E->NumerosLibres);
   if (E->Pages != nullptr) {
     for (int32_t p = 0; p < E->NombrePages; ++p) std::free(E->Pages[p].Octets);
     std::free(E->Pages);
@@ -655,6 +702,10 @@ int Ordre(T a, T b) {
 }
 
 int OrdreReels(double a, double b) {
+  // Equal infinities differ by NaN, which no tolerance holds; opposite ones would fall within an
+  // infinite tolerance.
+  if (a == b) return 0;
+  if (std::isinf(a) || std::isinf(b)) return a < b ? -1 : 1;
   const double Tolerance = std::max(1e-12 * std::min(std::fabs(a), std::fabs(b)), 1e-12);
   if (std::fabs(a - b) <= Tolerance) return 0;
   return a < b ? -1 : 1;
@@ -684,7 +735,7 @@ void XiCreer(void*& Table, int32_t Maximum, int32_t TailleEnregistrement, int32_
 
   TypeEnteteTableXi* E = NouveauBloc(Taille);
   if (E == nullptr) {
-    XiResultat = -6;
+    XiResultat = XiMemoireEpuisee;
     return;
   }
   XiTableCourante = E;
@@ -699,19 +750,17 @@ void XiCreer(void*& Table, int32_t Maximum, int32_t TailleEnregistrement, int32_
   if (E->Index == nullptr || E->NumerosSauves == nullptr) {
     LibererTout(E);
     XiTableCourante = nullptr;
-    XiResultat = -6;
+    XiResultat = XiMemoireEpuisee;
     return;
   }
-  EnsembleInitialiser(E->NumerosLibres);
   Table = E->EnregistrementTravail;
-  XiResultat = 0;
+  XiResultat = XiReussi;
 }
 
 void XiDefinirIndex(void* Table, int32_t I, int32_t NombreParties, bool Unique) {
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
-  // At most one part per byte of the record: anything more is a mistake.
-  if (I < 1 || I >= E->NombreDescripteurs || NombreParties < 0 || NombreParties > E->TailleEnregistrement) {
+  if (I < 1 || I >= E->NombreDescripteurs || NombreParties < 0 || NombreParties > XiPartiesMaximales) {
     XiResultat = XiDefinitionRefusee;
     return;
   }
@@ -722,15 +771,15 @@ void XiDefinirIndex(void* Table, int32_t I, int32_t NombreParties, bool Unique) 
   // Records already in the table go into the new index, in number order until a key is defined.
   if (Index.Parties == nullptr || !RemplirNumeros(Index, NumerosDe(E->Index[0], E->NombreEnregistrements))) {
     std::free(Index.Parties);
-    XiResultat = -6;
+    XiResultat = XiMemoireEpuisee;
     return;
   }
-  for (int32_t p = 0; p < NombreParties; ++p) Index.Parties[p] = {ComparerPartiesVides, 0, 0};
+  for (int32_t p = 0; p < NombreParties; ++p) Index.Parties[p] = {ComparerPartiesVides, 0, 0, 0};
   LibererNumeros(E->Index[I]);
   std::free(E->Index[I].Parties);
   E->Index[I] = Index;
   if (E->IndexCourant == I) E->IndexCourant = -1;
-  XiResultat = 0;
+  XiResultat = XiReussi;
 }
 
 void XiDefinirPartieCle(void* Table, int32_t I, int32_t P, const void* Champ, int32_t Taille,
@@ -743,9 +792,10 @@ void XiDefinirPartieCle(void* Table, int32_t I, int32_t P, const void* Champ, in
     XiResultat = XiDefinitionRefusee;
     return;
   }
-  E->Index[I].Parties[P - 1] = {Comparer, static_cast<int32_t>(Place), Taille};
+  E->Index[I].Parties[P - 1] = {Comparer, static_cast<int32_t>(Place), Taille,
+                                std::max(Taille, LargeurLue(Comparer))};
   if (E->NombreEnregistrements > 0) Retrier(E, I);
-  XiResultat = 0;
+  XiResultat = XiReussi;
 }
 
 void XiLiberer(void*& Table) {
@@ -763,7 +813,7 @@ void XiDupliquer(const void* Source, void*& Copie) {
   Copie = nullptr;
   TypeEnteteTableXi* C = NouveauBloc(S->TailleEnregistrement);
   if (C == nullptr) {
-    XiResultat = -6;
+    XiResultat = XiMemoireEpuisee;
     return;
   }
   uint8_t* Travail = C->EnregistrementTravail;
@@ -772,7 +822,6 @@ void XiDupliquer(const void* Source, void*& Copie) {
   C->EnregistrementTravail = Travail;
   C->EnregistrementStocke = nullptr;
   C->Index = nullptr;
-  C->NumerosLibres = {};
   C->Pages = nullptr;
   C->NombrePages = C->PagesAllouees = 0;
   C->NumerosSauves = nullptr;
@@ -811,7 +860,6 @@ void XiDupliquer(const void* Source, void*& Copie) {
       C->NombrePages = p + 1;
     }
     if (Complet) {
-      EnsembleCopier(S->NumerosLibres, C->NumerosLibres);
       C->NumerosSauves->AjouterStockage(S->NumerosSauves);
     }
   } catch (const std::bad_alloc&) {
@@ -820,14 +868,14 @@ void XiDupliquer(const void* Source, void*& Copie) {
   if (!Complet) {
     LibererTout(C);
     XiTableCourante = nullptr;
-    XiResultat = -6;
+    XiResultat = XiMemoireEpuisee;
     return;
   }
   XiTableCourante = C;
   C->IndexCourant = -1;
   Charger(C, C->NumeroCourant, false);
   Copie = Travail;
-  XiResultat = 0;
+  XiResultat = XiReussi;
 }
 
 // ---- Positioning --------------------------------------------------------------------------------
@@ -904,18 +952,17 @@ bool XiInserer(void* Table) {
   XiTableCourante = E;
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   if (E->NombreEnregistrements == E->Maximum) {
-    XiResultat = -1;
+    XiResultat = XiTablePleine;
     return false;
   }
-  const bool NumeroLibre = E->NumerosLibres.Nombre > 0;
-  const uint32_t Numero = NumeroLibre ? E->NumerosLibres.Elements[0] : Nombre + 1;
+  const uint32_t Numero = PlusPetitLibre(E);
 
   // Where each index takes the new number. In a unique index the duplicate search has found it: with
   // no record of that key, the first place not before (key, 0) is also the place of (key, Numero).
   TParIndex Positions(E->NombreDescripteurs);
-  XiIndexEnDoublon = ChercherDoublon(E, Numero, Positions.Donnees());
+  XiIndexEnDoublon = ChercherDoublon(E, Numero, Positions.Donnees(), nullptr);
   if (XiIndexEnDoublon != 0) {
-    XiResultat = -2;
+    XiResultat = XiDoublonInsertion;
     return false;
   }
   // Below the smallest free number every number is in use, so index 0 takes it at its own place.
@@ -926,16 +973,15 @@ bool XiInserer(void* Table) {
   // All the memory the insertion needs, before anything changes.
   for (int32_t i = 0; i < E->NombreDescripteurs; ++i) {
     if (!PreparerIndex(E->Index[i])) {
-      XiResultat = -6;
+      XiResultat = XiMemoireEpuisee;
       return false;
     }
   }
   if (Numero > static_cast<uint32_t>(E->Capacite) && !AjouterPage(E)) {
-    XiResultat = -6;
+    XiResultat = XiMemoireEpuisee;
     return false;
   }
 
-  if (NumeroLibre) EnsembleSupprimerPosition(1, E->NumerosLibres);
   uint8_t* Enregistrement = Adresse(E, Numero);
   std::memcpy(Enregistrement, E->EnregistrementTravail, static_cast<size_t>(E->TailleEnregistrement));
   MarquerOccupe(E, Numero, true);
@@ -945,7 +991,7 @@ bool XiInserer(void* Table) {
   E->NumeroCourant = Numero;
   E->EnregistrementStocke = Enregistrement;
   E->IndexCourant = -1;
-  XiResultat = 1;
+  XiResultat = XiInsere;
   return true;
 }
 
@@ -954,26 +1000,30 @@ bool XiModifier(void* Table) {
   XiTableCourante = E;
   const uint32_t Numero = E->NumeroCourant;
   if (!NumeroValide(E, Numero)) {
-    XiResultat = -4;
-    return false;
-  }
-  XiIndexEnDoublon = ChercherDoublon(E, Numero, nullptr);
-  if (XiIndexEnDoublon != 0) {
-    XiResultat = -5;
+    XiResultat = XiModificationSansCourant;
     return false;
   }
   uint8_t* Stocke = Adresse(E, Numero);
-  E->EnregistrementStocke = Stocke;
   // The moves are worked out and their memory found before any index changes.
   TParIndex Anciennes(E->NombreDescripteurs), Nouvelles(E->NombreDescripteurs);
+  XiIndexEnDoublon = ChercherDoublon(E, Numero, Nouvelles.Donnees(), Stocke);
+  if (XiIndexEnDoublon != 0) {
+    XiResultat = XiDoublonModification;
+    return false;
+  }
+  E->EnregistrementStocke = Stocke;
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
     TypeIndexXi& Index = E->Index[i];
     Anciennes[i] = 0;
-    if (ComparerDansIndex(Index, Stocke, E->EnregistrementTravail) == 0) continue;
+    if (OctetsDeCleEgaux(Index, Stocke, E->EnregistrementTravail) ||
+        ComparerDansIndex(Index, Stocke, E->EnregistrementTravail) == 0)
+      continue;
     Anciennes[i] = Rechercher(E, i, Stocke, Numero, true);
-    Nouvelles[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false);
+    // In a unique index the duplicate search found the new place: no other record has the new key,
+    // so the first place not before (key, 0) is also the place of (key, Numero).
+    if (!Index.Unique) Nouvelles[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false);
     if (!PreparerIndex(Index)) {
-      XiResultat = -6;
+      XiResultat = XiMemoireEpuisee;
       return false;
     }
   }
@@ -982,7 +1032,7 @@ bool XiModifier(void* Table) {
     if (Anciennes[i] != 0) DeplacerNumero(E->Index[i], Anciennes[i], Nouvelles[i], Nombre);
   std::memcpy(Stocke, E->EnregistrementTravail, static_cast<size_t>(E->TailleEnregistrement));
   E->IndexCourant = -1;
-  XiResultat = 0;
+  XiResultat = XiReussi;
   return true;
 }
 
@@ -991,29 +1041,16 @@ bool XiSupprimer(void* Table) {
   XiTableCourante = E;
   const uint32_t Numero = E->NumeroCourant;
   if (!NumeroValide(E, Numero)) {
-    XiResultat = -3;
+    XiResultat = XiSuppressionSansCourant;
     return false;
   }
-  const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
-  const uint32_t PlusHaut = Entree(E->Index[0], Nombre);
-  const uint32_t Precedent = Nombre >= 2 ? Entree(E->Index[0], Nombre - 1) : 0;
-
   uint8_t* Stocke = Adresse(E, Numero);
   std::memcpy(E->EnregistrementTravail, Stocke, static_cast<size_t>(E->TailleEnregistrement));
-  // The entries are taken out before the free numbers change: the place of a record in index 0 is
-  // worked out from the free numbers below it.
+  // The entries are taken out before the number is freed: the place of a record in index 0 is
+  // worked out from the numbers in use up to it.
   for (int32_t i = 0; i < E->NombreDescripteurs; ++i)
     RetirerNumero(E->Index[i], Rechercher(E, i, Stocke, Numero, true));
   --E->NombreEnregistrements;
-
-  if (Numero < PlusHaut) {
-    EnsembleAjouter(Numero, E->NumerosLibres);
-  } else {
-    // The highest number goes: free numbers above the new highest are no longer below it.
-    TypeEnsembleTrie& Libres = E->NumerosLibres;
-    while (Libres.Nombre > 0 && Libres.Elements[Libres.Nombre - 1] > Precedent)
-      EnsembleSupprimerPosition(Libres.Nombre, Libres);
-  }
 
   std::memset(Stocke, 0, static_cast<size_t>(E->TailleEnregistrement));
   MarquerOccupe(E, Numero, false);
@@ -1022,7 +1059,7 @@ bool XiSupprimer(void* Table) {
   E->NumeroCourant = 0;
   E->EnregistrementStocke = nullptr;
   std::memset(E->EnregistrementTravail, 0, static_cast<size_t>(E->TailleEnregistrement));
-  XiResultat = 0;
+  XiResultat = XiReussi;
   return true;
 }
 
@@ -1151,13 +1188,27 @@ const TypeEnteteTableXi* XiEntete(const void* Table) {
   return Entete(Table);
 }
 
+std::vector<uint32_t> XiNumerosLibres(const void* Table) {
+  const TypeEnteteTableXi* E = Entete(Table);
+  std::vector<uint32_t> Libres;
+  const TypeIndexXi& Numeros = E->Index[0];
+  const uint32_t PlusHaut = Numeros.NombreBlocs > 0 ? Numeros.Derniers[Numeros.NombreBlocs - 1] : 0;
+  for (uint32_t N = 1; N < PlusHaut; ++N)
+    if (!NumeroValide(E, N)) Libres.push_back(N);
+  return Libres;
+}
+
+int32_t XiTailleEnregistrement(const void* Table) {
+  return Entete(Table)->TailleEnregistrement;
+}
+
 void XiDefinirAllocation(TypeAllocationXi Allocation) {
   AllocationXi = Allocation;
 }
 
 void InitialiserUniteXi() {
   TracerModule("Initialisation du module Xi.");
-  XiResultat = 0;
+  XiResultat = XiReussi;
   XiIndexEnDoublon = 0;
   XiTableCourante = nullptr;
 }

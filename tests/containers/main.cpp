@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "containers/UnitesContainers.h"
-#include "runtime/Unites.h"
+#include "runtime/UnitesRuntime.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Unites.h"
+#include "platform/Processus.h"
 #include "tests/platform/DossierTemporaire.h"
 
 namespace {
@@ -249,7 +249,7 @@ TEST_F(BasesMemorisees, LectureDeSessionMachinePuisUtilisateur) {
 
 TEST_F(BasesMemorisees, CheminProposePourOuvrir) {
   // Nothing remembered: the executable's folder (which exists) and the pattern.
-  EXPECT_EQ(CheminBaseParDefaut("SMP", ""), RepertoireExecutable() + "*.SMP");
+  EXPECT_EQ(CheminBaseParDefaut("SMP", ""), plateforme::RepertoireExecutable() + "*.SMP");
   EcrireFichierEssai(Dossier / "b.SMP", "");
   struct Cas {
     std::string Base1;

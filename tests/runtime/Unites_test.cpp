@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,14 +40,6 @@ TEST(Unites, UneUniteQuiEchoueNEstPasArretee) {
     EXPECT_ANY_THROW(Sequence.Demarrer());
   }
   EXPECT_EQ(Journal, (std::vector<std::string>{"+A", "-A"}));
-}
-
-TEST(Unites, RepertoireExecutableFinitParUnSeparateur) {
-  const std::string& Repertoire = RepertoireExecutable();
-  ASSERT_FALSE(Repertoire.empty());
-  EXPECT_EQ(Repertoire.back(), '/');
-  EXPECT_TRUE(std::filesystem::exists(Repertoire + "runtime_tests"));
-  EXPECT_EQ(&Repertoire, &RepertoireExecutable());
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ class TTablesEssai : public ITablesFichiers {
     const uint32_t Ancien = XiNumeroCourant(Table);
     Table->Identifiant = Identifiant;
     XiChercher(Table, 1);
-    if (XiResultat == 1) return true;
+    if (XiResultat == XiCleEgale) return true;
     XiAllerA(Table, Ancien);
     return false;
   }

@@ -1,5 +1,7 @@
 #include "runtime/Xi.h"
 
+#include "runtime/XiInterne.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,12 +50,12 @@ class Xi : public testing::Test {
   static TPersonne* Creer(int32_t Maximum) {
     TPersonne* Table = nullptr;
     XiCreer(Table, Maximum, 2);
-    EXPECT_EQ(XiResultat, 0);
+    EXPECT_EQ(XiResultat, XiReussi);
     XiDefinirIndex(Table, ParNom, 1, false);
     XiDefinirPartieCle(Table, ParNom, 1, Table->Nom, sizeof Table->Nom, ComparerChainesCourtes);
     XiDefinirIndex(Table, ParId, 1, true);
     XiDefinirPartieCle(Table, ParId, 1, &Table->Id, sizeof Table->Id, ComparerCardinal);
-    EXPECT_EQ(XiResultat, 0);
+    EXPECT_EQ(XiResultat, XiReussi);
     return Table;
   }
 
@@ -81,10 +83,7 @@ class Xi : public testing::Test {
     return Resultat;
   }
 
-  V Libres() const {
-    const TypeEnsembleTrie& L = XiEntete(T)->NumerosLibres;
-    return V(L.Elements, L.Elements + L.Nombre);
-  }
+  V Libres() const { return XiNumerosLibres(T); }
 
   TPersonne* T = nullptr;
 };
@@ -100,8 +99,8 @@ TEST(XiCreation, TaillesDePageEtRefus) {
       {50, 10, 0, 50, 10, 500, 50},
       {0, 300, 0, -1, 300, 262144, 873},
       {-1, 7, 0, -1, 8, 8192, 1024},
-      {1, 1, 0, 1, 2, 2, 1},
-      {3, 262144, 0, 3, 262144, 262144, 1},
+      {1, 1, XiReussi, 1, 2, 2, 1},
+      {3, 262144, XiReussi, 3, 262144, 262144, 1},
       // 10^10 bytes do not fit 32 bits: the page is still the greatest one.
       {100000000, 100, 0, 100000000, 100, 262144, 2621},
       {0, 0, XiDefinitionRefusee},
@@ -148,8 +147,8 @@ TEST(XiCreation, DefinitionsRefusees) {
   };
   XiDefinirIndex(T, 1, 2, false);
   const Cas Table[] = {
-      {1, 1, 0, 4, ComparerCardinal, 0},
-      {1, 2, 4, 16, ComparerChainesCourtes, 0},
+      {1, 1, 0, 4, ComparerCardinal, XiReussi},
+      {1, 2, 4, 16, ComparerChainesCourtes, XiReussi},
       {1, 3, 0, 4, ComparerCardinal, XiDefinitionRefusee},   // no part 3
       {1, 0, 0, 4, ComparerCardinal, XiDefinitionRefusee},   // parts count from 1
       {2, 1, 0, 4, ComparerCardinal, XiDefinitionRefusee},   // index 2 not defined: no parts
@@ -176,9 +175,9 @@ TEST_F(Xi, LeMaximumEstRefuseSansRienChanger) {
   XiLiberer(T);
   T = Creer(50);
   EXPECT_EQ(XiEntete(T)->EnregistrementsParPage, 50);
-  for (uint32_t i = 1; i <= 50; ++i) ASSERT_EQ(Inserer(i, "n"), 1);
+  for (uint32_t i = 1; i <= 50; ++i) ASSERT_EQ(Inserer(i, "n"), XiInsere);
   EXPECT_EQ(XiEntete(T)->NombrePages, 1);
-  EXPECT_EQ(Inserer(51, "n", 7), -1);
+  EXPECT_EQ(Inserer(51, "n", 7), XiTablePleine);
   EXPECT_FALSE(XiInserer(T));
   EXPECT_EQ(XiNombreEnregistrements(T), 50);
   EXPECT_EQ(XiNumeroCourant(T), 50u);
@@ -208,7 +207,7 @@ TEST_F(Xi, ReutilisationDesNumerosLibres) {
   for (const Cas& C : Table) {
     XiLiberer(T);
     T = Creer(0);
-    for (uint32_t i = 1; i <= 5; ++i) ASSERT_EQ(Inserer(10 * i, "n" + std::to_string(6 - i)), 1);
+    for (uint32_t i = 1; i <= 5; ++i) ASSERT_EQ(Inserer(10 * i, "n" + std::to_string(6 - i)), XiInsere);
     for (uint32_t n : C.Suppressions) ASSERT_TRUE(Supprimer(n)) << n;
     EXPECT_EQ(Libres(), C.LibresAttendus) << testing::PrintToString(C.Suppressions);
     V Restants;
@@ -220,7 +219,7 @@ TEST_F(Xi, ReutilisationDesNumerosLibres) {
     EXPECT_EQ(Numeros(ParId), ParIdDecroissant);
     V ParNomAttendu(Restants.rbegin(), Restants.rend());
     EXPECT_EQ(Numeros(ParNom), ParNomAttendu);
-    ASSERT_EQ(Inserer(99, "z"), 1);
+    ASSERT_EQ(Inserer(99, "z"), XiInsere);
     EXPECT_EQ(XiNumeroCourant(T), C.Suivant) << testing::PrintToString(C.Suppressions);
   }
 }
@@ -239,7 +238,7 @@ TEST_F(Xi, LesPagesGrandissentEtSeLiberentALaFin) {
   ASSERT_TRUE(XiAllerA(Table, 874) && XiSupprimer(Table));
   EXPECT_EQ(E->NombrePages, 0);
   EXPECT_EQ(E->Capacite, 0);
-  EXPECT_EQ(E->NumerosLibres.Nombre, 0);
+  EXPECT_EQ(XiNumerosLibres(Table), V{});
   EXPECT_TRUE(XiInserer(Table));
   EXPECT_EQ(XiNumeroCourant(Table), 1u);
   XiLiberer(Table);
@@ -248,19 +247,19 @@ TEST_F(Xi, LesPagesGrandissentEtSeLiberentALaFin) {
 // ---- Duplicates and modification ------------------------------------------------------------------
 
 TEST_F(Xi, DoublonALInsertion) {
-  ASSERT_EQ(Inserer(7, "Dupont", 1), 1);
-  ASSERT_EQ(Inserer(8, "Martin", 2), 1);
-  EXPECT_EQ(Inserer(7, "Durand", 3), -2);
+  ASSERT_EQ(Inserer(7, "Dupont", 1), XiInsere);
+  ASSERT_EQ(Inserer(8, "Martin", 2), XiInsere);
+  EXPECT_EQ(Inserer(7, "Durand", 3), XiDoublonInsertion);
   EXPECT_EQ(XiIndexEnDoublon, ParId);
   EXPECT_EQ(XiNombreEnregistrements(T), 2);
   EXPECT_EQ(XiNumeroCourant(T), 2u);
   EXPECT_EQ(LireNom(*T), "Durand");
   EXPECT_EQ(XiChercher(T, XiIndexEnDoublon), 1u);
-  EXPECT_EQ(XiResultat, 1);
+  EXPECT_EQ(XiResultat, XiCleEgale);
   EXPECT_EQ(XiNumeroCourant(T), 1u);
   EXPECT_EQ(LireNom(*T), "Dupont");
   // A name that differs only by case is the same key, but that index is not unique.
-  EXPECT_EQ(Inserer(9, "DUPONT"), 1);
+  EXPECT_EQ(Inserer(9, "DUPONT"), XiInsere);
   EXPECT_EQ(XiIndexEnDoublon, 0);
 }
 
@@ -274,8 +273,9 @@ TEST(XiDoublons, LaCasseNeDistinguePasLesClesUniques) {
     const char* Nom;
     int32_t Resultat;
   };
-  const Cas Table[] = {{"Dupont", 1},   {"DUPONT", -2},   {"dupont", -2}, {"Dupond", 1},
-                       {"\xC9lise", 1}, {"\xE9LISE", -2}, {"Elise", 1},   {"Du-pont", 1}};
+  const Cas Table[] = {{"Dupont", XiInsere},   {"DUPONT", XiDoublonInsertion}, {"dupont", XiDoublonInsertion},
+                       {"Dupond", XiInsere},   {"\xC9lise", XiInsere},         {"\xE9LISE", XiDoublonInsertion},
+                       {"Elise", XiInsere},    {"Du-pont", XiInsere}};
   for (const Cas& C : Table) {
     EcrireNom(*T, C.Nom);
     XiInserer(T);
@@ -285,7 +285,7 @@ TEST(XiDoublons, LaCasseNeDistinguePasLesClesUniques) {
 }
 
 TEST_F(Xi, ModificationEtDeplacementDansLesIndex) {
-  for (const char* Nom : {"b", "d", "f", "h"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+  for (const char* Nom : {"b", "d", "f", "h"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), XiInsere);
   EXPECT_EQ(Numeros(ParNom), (V{1, 2, 3, 4}));
   struct Cas {
     uint32_t Numero;
@@ -303,7 +303,7 @@ TEST_F(Xi, ModificationEtDeplacementDansLesIndex) {
     ASSERT_TRUE(XiAllerA(T, C.Numero));
     EcrireNom(*T, C.NouveauNom);
     EXPECT_TRUE(XiModifier(T));
-    EXPECT_EQ(XiResultat, 0);
+    EXPECT_EQ(XiResultat, XiReussi);
     EXPECT_EQ(XiNumeroCourant(T), C.Numero);
     EXPECT_EQ(XiEntete(T)->IndexCourant, -1);
     EXPECT_EQ(Numeros(ParNom), C.Ordre) << C.NouveauNom;
@@ -316,7 +316,7 @@ TEST_F(Xi, ModificationEtDeplacementDansLesIndex) {
   EXPECT_TRUE(XiModifier(T));
   T->Id = 1;
   EXPECT_FALSE(XiModifier(T));
-  EXPECT_EQ(XiResultat, -5);
+  EXPECT_EQ(XiResultat, XiDoublonModification);
   EXPECT_EQ(XiIndexEnDoublon, ParId);
   ASSERT_TRUE(XiAllerA(T, 3));
   EXPECT_EQ(T->Id, 3u);
@@ -324,16 +324,17 @@ TEST_F(Xi, ModificationEtDeplacementDansLesIndex) {
 }
 
 TEST_F(Xi, SansEnregistrementCourantRienNeChange) {
-  ASSERT_EQ(Inserer(1, "a"), 1);
-  ASSERT_EQ(Inserer(2, "b"), 1);
-  ASSERT_EQ(Inserer(3, "c"), 1);
+  ASSERT_EQ(Inserer(1, "a"), XiInsere);
+  ASSERT_EQ(Inserer(2, "b"), XiInsere);
+  ASSERT_EQ(Inserer(3, "c"), XiInsere);
   ASSERT_TRUE(Supprimer(2));
   struct Cas {
     const char* Quoi;
     bool (*Operation)(void*);
     int32_t Resultat;
   };
-  const Cas Operations[] = {{"supprimer", XiSupprimer, -3}, {"modifier", XiModifier, -4}};
+  const Cas Operations[] = {{"supprimer", XiSupprimer, XiSuppressionSansCourant},
+                            {"modifier", XiModifier, XiModificationSansCourant}};
   for (const Cas& C : Operations) {
     for (uint32_t n : {0u, 2u, 4u, 1000u}) {  // none, free, past the highest, past the capacity
       XiAllerA(T, n);
@@ -349,17 +350,17 @@ TEST_F(Xi, SansEnregistrementCourantRienNeChange) {
 
 TEST_F(Xi, ChercherEtResultatsDePositionnement) {
   for (const char* Nom : {"Bernard", "Dupont", "dupont", "Martin"})
-    ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+    ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), XiInsere);
   struct Cas {
     const char* Cle;
     uint32_t Position, Numero;
     int32_t Resultat;
   };
   const Cas Table[] = {
-      {"DUPONT", 2, 2, 1},  // exact, case ignored: the first of the equal keys
-      {"Durand", 4, 4, 2},  // not there: the next key
-      {"A", 1, 1, 2},
-      {"Zola", 5, 0, 0},  // past the last
+      {"DUPONT", 2, 2, XiCleEgale},  // exact, case ignored: the first of the equal keys
+      {"Durand", 4, 4, XiCleDifferente},  // not there: the next key
+      {"A", 1, 1, XiCleDifferente},
+      {"Zola", 5, 0, XiAucunEnregistrement},  // past the last
   };
   for (const Cas& C : Table) {
     EcrireNom(*T, C.Cle);
@@ -370,7 +371,7 @@ TEST_F(Xi, ChercherEtResultatsDePositionnement) {
   EXPECT_EQ(LireNom(*T), "");  // no record: the working record is zero-filled
   T->Id = 3;
   EXPECT_EQ(XiChercher(T, 0), 0u);
-  EXPECT_EQ(XiResultat, 0);
+  EXPECT_EQ(XiResultat, XiAucunEnregistrement);
   EXPECT_EQ(XiChercher(T, 3), 0u);  // no such index
 
   // A walk answers 1 while the key stays equal, 2 when it changes.
@@ -378,15 +379,15 @@ TEST_F(Xi, ChercherEtResultatsDePositionnement) {
   XiAllerA(T, 1);
   for (XiAllerAuPremier(T, ParNom); XiResultat > 0; XiAllerAuSuivant(T, ParNom))
     Resultats.push_back(XiResultat);
-  EXPECT_EQ(Resultats, (std::vector<int32_t>{1, 2, 1, 2}));
-  EXPECT_EQ(XiResultat, 0);
+  EXPECT_EQ(Resultats, (std::vector<int32_t>{XiCleEgale, XiCleDifferente, XiCleEgale, XiCleDifferente}));
+  EXPECT_EQ(XiResultat, XiAucunEnregistrement);
   EXPECT_EQ(XiNumeroCourant(T), 0u);
   EXPECT_TRUE(XiAllerAuSuivant(T, ParNom));  // once past the end there is no current record: the first
   EXPECT_EQ(XiNumeroCourant(T), 1u);
 }
 
 TEST_F(Xi, PrecedentSuivantEtPositions) {
-  for (const char* Nom : {"c", "a", "b"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+  for (const char* Nom : {"c", "a", "b"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), XiInsere);
   XiAllerA(T, 0);
   EXPECT_TRUE(XiAllerAuPrecedent(T, ParNom));  // no current record: the last
   EXPECT_EQ(XiNumeroCourant(T), 1u);
@@ -428,8 +429,8 @@ TEST_F(Xi, PrecedentSuivantEtPositions) {
 }
 
 TEST_F(Xi, EmpilerEtDepiler) {
-  ASSERT_EQ(Inserer(1, "a"), 1);
-  ASSERT_EQ(Inserer(2, "b"), 1);
+  ASSERT_EQ(Inserer(1, "a"), XiInsere);
+  ASSERT_EQ(Inserer(2, "b"), XiInsere);
   EXPECT_FALSE(XiDepiler(T));  // nothing saved: the current record stays
   EXPECT_EQ(XiNumeroCourant(T), 2u);
   XiEmpiler(T);
@@ -437,10 +438,10 @@ TEST_F(Xi, EmpilerEtDepiler) {
   XiEmpiler(T);  // no current record: 0 is saved
   XiAllerA(T, 1);
   EXPECT_FALSE(XiDepiler(T));
-  EXPECT_EQ(XiResultat, 0);
+  EXPECT_EQ(XiResultat, XiAucunEnregistrement);
   EXPECT_EQ(XiNumeroCourant(T), 0u);
   EXPECT_TRUE(XiDepiler(T));
-  EXPECT_EQ(XiResultat, 1);
+  EXPECT_EQ(XiResultat, XiCleEgale);
   EXPECT_EQ(XiNumeroCourant(T), 2u);
   EXPECT_EQ(LireNom(*T), "b");
 
@@ -456,7 +457,7 @@ TEST_F(Xi, EmpilerEtDepiler) {
 // After a deletion the current index and position stay: the next step goes to the deleted record's
 // former position + 1.
 TEST_F(Xi, SuivantApresSuppression) {
-  for (const char* Nom : {"a", "b", "c", "d"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+  for (const char* Nom : {"a", "b", "c", "d"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), XiInsere);
   ASSERT_TRUE(XiPositionner(T, ParNom, 2));
   ASSERT_TRUE(XiSupprimer(T));
   EXPECT_EQ(XiNumeroCourant(T), 0u);
@@ -515,7 +516,7 @@ TEST_F(Xi, ParcoursSurUnInstantane) {
     XiLiberer(T);
     T = Creer(0);
     for (const char* Nom : {"e", "d", "c", "b", "a"})
-      ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+      ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), XiInsere);
     TJournal J;
     J.Table = T;
     J.Supprimer = C.Supprimer;
@@ -532,7 +533,7 @@ TEST_F(Xi, ParcoursSurUnInstantane) {
 }
 
 TEST_F(Xi, ParcoursAvecRoutinesEtSauvegarde) {
-  for (const char* Nom : {"b", "a", "c"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+  for (const char* Nom : {"b", "a", "c"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), XiInsere);
   ASSERT_TRUE(XiAllerA(T, 3));
   int32_t Compte = 0;
   EXPECT_FALSE(XiParcourir(T, ParNom, CompterAppel, &Compte, ToujoursVrai, nullptr, true));
@@ -565,23 +566,23 @@ TEST_F(Xi, ParcoursAvecRoutinesEtSauvegarde) {
   T = Creer(0);
   EXPECT_FALSE(XiParcourir(T, ParNom, CompterAppel, &Compte, nullptr, nullptr, false));
   EXPECT_EQ(Compte, 3);
-  EXPECT_EQ(XiResultat, 0);
+  EXPECT_EQ(XiResultat, XiAucunEnregistrement);
 }
 
 // Two records with equal keys in a non-unique index are visited in order of their numbers.
 TEST_F(Xi, ClesEgalesParOrdreDeNumero) {
   for (const char* Nom : {"x", "b", "X", "a", "x"})
-    ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+    ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), XiInsere);
   EXPECT_EQ(Numeros(ParNom), (V{4, 2, 1, 3, 5}));
   ASSERT_TRUE(Supprimer(1));
-  ASSERT_EQ(Inserer(9, "X"), 1);  // takes number 1 back, and sorts first among the x
+  ASSERT_EQ(Inserer(9, "X"), XiInsere);  // takes number 1 back, and sorts first among the x
   EXPECT_EQ(Numeros(ParNom), (V{4, 2, 1, 3, 5}));
 }
 
 // ---- Duplication, late indexes, memory ------------------------------------------------------------
 
 TEST_F(Xi, DupliquerDonneUneCopieIndependante) {
-  for (const char* Nom : {"c", "a", "b"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), 1);
+  for (const char* Nom : {"c", "a", "b"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), XiInsere);
   ASSERT_TRUE(Supprimer(2));
   ASSERT_TRUE(XiAllerA(T, 3));
   XiEmpiler(T);
@@ -589,7 +590,7 @@ TEST_F(Xi, DupliquerDonneUneCopieIndependante) {
   TPersonne* Copie = nullptr;
   XiDupliquer(T, Copie);
   ASSERT_NE(Copie, nullptr);
-  EXPECT_EQ(XiResultat, 0);
+  EXPECT_EQ(XiResultat, XiReussi);
   EXPECT_EQ(XiNumeroCourant(Copie), 3u);
   EXPECT_EQ(LireNom(*Copie), "b");  // re-read from its current record
   EXPECT_EQ(XiEntete(Copie)->IndexCourant, -1);
@@ -611,12 +612,12 @@ TEST_F(Xi, DupliquerDonneUneCopieIndependante) {
 }
 
 TEST_F(Xi, UnIndexDefiniApresCoupEstRempli) {
-  for (const char* Nom : {"c", "a", "b"}) ASSERT_EQ(Inserer(10 - XiNombreEnregistrements(T), Nom), 1);
+  for (const char* Nom : {"c", "a", "b"}) ASSERT_EQ(Inserer(10 - XiNombreEnregistrements(T), Nom), XiInsere);
   XiDefinirIndex(T, ParNom, 1, false);
   EXPECT_EQ(Numeros(ParNom), (V{1, 2, 3}));  // no key yet: by number
   XiDefinirPartieCle(T, ParNom, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
   EXPECT_EQ(Numeros(ParNom), (V{2, 3, 1}));
-  ASSERT_EQ(Inserer(1, "aa"), 1);
+  ASSERT_EQ(Inserer(1, "aa"), XiInsere);
   EXPECT_EQ(Numeros(ParNom), (V{2, 4, 3, 1}));
 }
 
@@ -651,7 +652,7 @@ TEST_F(Xi, SansMemoirePourLaPageLInsertionRendMoinsSixEtNeChangeRien) {
       break;
     }
     ASSERT_LT(Echec, 10);
-    EXPECT_EQ(XiResultat, -6);
+    EXPECT_EQ(XiResultat, XiMemoireEpuisee);
     EXPECT_EQ(XiNombreEnregistrements(Table), 256);
     EXPECT_EQ(XiEntete(Table)->NombrePages, 1);
     EXPECT_EQ(XiEntete(Table)->Capacite, 256);
@@ -673,7 +674,7 @@ TEST_F(Xi, SansMemoireLaModificationRendMoinsSixEtNeChangeRien) {
   for (uint32_t i = 1; i <= 513; ++i) {
     char Nom[8];
     std::snprintf(Nom, sizeof Nom, "n%04u", i);
-    ASSERT_EQ(Inserer(i, Nom), 1);
+    ASSERT_EQ(Inserer(i, Nom), XiInsere);
   }
   ASSERT_TRUE(XiAllerA(T, 1));
   EcrireNom(*T, "zz");
@@ -681,7 +682,7 @@ TEST_F(Xi, SansMemoireLaModificationRendMoinsSixEtNeChangeRien) {
   XiDefinirAllocation(AllouerJusquA);
   EXPECT_FALSE(XiModifier(T));
   XiDefinirAllocation(nullptr);
-  EXPECT_EQ(XiResultat, -6);
+  EXPECT_EQ(XiResultat, XiMemoireEpuisee);
   EXPECT_EQ(LireNom(*T), "zz");  // the working record keeps the edit, the table does not have it
   EXPECT_EQ(XiPositionEnregistrement(T, 1, ParNom), 1u);
   ASSERT_TRUE(XiAllerA(T, 1));
@@ -693,7 +694,7 @@ TEST_F(Xi, SansMemoireLaModificationRendMoinsSixEtNeChangeRien) {
 
 // A copy that runs out of memory at any point answers -6, leaves no copy and leaks nothing.
 TEST_F(Xi, SansMemoireLaCopieRendMoinsSix) {
-  for (uint32_t i = 1; i <= 600; ++i) ASSERT_EQ(Inserer(i, "n" + std::to_string(i % 7)), 1);
+  for (uint32_t i = 1; i <= 600; ++i) ASSERT_EQ(Inserer(i, "n" + std::to_string(i % 7)), XiInsere);
   ASSERT_TRUE(XiAllerA(T, 5));
   for (int Echec = 0;; ++Echec) {
     TPersonne* Copie = reinterpret_cast<TPersonne*>(1);
@@ -701,7 +702,7 @@ TEST_F(Xi, SansMemoireLaCopieRendMoinsSix) {
     XiDefinirAllocation(AllouerJusquA);
     XiDupliquer(T, Copie);
     XiDefinirAllocation(nullptr);
-    if (XiResultat == 0) {
+    if (XiResultat == XiReussi) {
       ASSERT_NE(Copie, nullptr);
       EXPECT_EQ(XiNumeroCourant(Copie), 5u);
       EXPECT_EQ(XiNombreEnregistrements(Copie), 600);
@@ -709,15 +710,15 @@ TEST_F(Xi, SansMemoireLaCopieRendMoinsSix) {
       break;
     }
     ASSERT_LT(Echec, 100);
-    EXPECT_EQ(XiResultat, -6);
+    EXPECT_EQ(XiResultat, XiMemoireEpuisee);
     EXPECT_EQ(Copie, nullptr);
   }
 }
 
 // The status is per thread: another thread reads its own.
 TEST_F(Xi, StatutParThread) {
-  ASSERT_EQ(Inserer(1, "a"), 1);
-  ASSERT_EQ(Inserer(1, "a"), -2);
+  ASSERT_EQ(Inserer(1, "a"), XiInsere);
+  ASSERT_EQ(Inserer(1, "a"), XiDoublonInsertion);
   int32_t Ailleurs = 99, DoublonAilleurs = 99;
   const TypeEnteteTableXi* TableAilleurs = XiEntete(T);
   std::thread([&] {
@@ -725,10 +726,10 @@ TEST_F(Xi, StatutParThread) {
     DoublonAilleurs = XiIndexEnDoublon;
     TableAilleurs = XiTableCourante;
   }).join();
-  EXPECT_EQ(Ailleurs, 0);
+  EXPECT_EQ(Ailleurs, XiReussi);
   EXPECT_EQ(DoublonAilleurs, 0);
   EXPECT_EQ(TableAilleurs, nullptr);
-  EXPECT_EQ(XiResultat, -2);
+  EXPECT_EQ(XiResultat, XiDoublonInsertion);
   EXPECT_EQ(XiTableCourante, XiEntete(T));
 }
 
@@ -750,6 +751,7 @@ std::vector<uint8_t> Courte(const std::string& Texte, uint8_t Longueur, size_t T
 }
 
 TEST(XiComparaisons, TableDesRoutines) {
+  constexpr double Infini = std::numeric_limits<double>::infinity();
   struct Cas {
     const char* Quoi;
     TypeComparaisonXi Routine;
@@ -777,6 +779,11 @@ TEST(XiComparaisons, TableDesRoutines) {
       {"zéro et 1e-12", ComparerReels, Octets<double>({0.0}), Octets<double>({1e-12}), 8, 0},
       {"zéro et 2e-12", ComparerReels, Octets<double>({0.0}), Octets<double>({2e-12}), 8, -1},
       {"réels décroissants", ComparerReelsDecroissant, Octets<double>({1.0}), Octets<double>({2.0}), 8, 1},
+      // Equal infinities are equal: their difference is NaN, which no tolerance holds.
+      {"infinis égaux", ComparerReels, Octets<double>({Infini}), Octets<double>({Infini}), 8, 0},
+      {"moins l'infini égaux", ComparerReels, Octets<double>({-Infini}), Octets<double>({-Infini}), 8, 0},
+      {"infinis opposés", ComparerReels, Octets<double>({-Infini}), Octets<double>({Infini}), 8, -1},
+      {"infini et le plus grand", ComparerReels, Octets<double>({1.7e308}), Octets<double>({Infini}), 8, -1},
       {"chaînes, casse", ComparerChainesCourtes, Courte("Abc", 3, 8), Courte("aBC", 3, 8), 8, 0},
       {"chaînes, accent", ComparerChainesCourtes, Courte("abc", 3, 8), Courte("ab\xE7", 3, 8), 8, -1},
       {"chaînes, longueur", ComparerChainesCourtes, Courte("abcd", 3, 8), Courte("abcz", 4, 8), 8, -1},
@@ -789,6 +796,66 @@ TEST(XiComparaisons, TableDesRoutines) {
     EXPECT_EQ(C.Routine(C.A.data(), C.B.data(), C.Taille), C.Attendu) << C.Quoi;
     EXPECT_EQ(C.Routine(C.B.data(), C.A.data(), C.Taille), -C.Attendu) << C.Quoi;
   }
+}
+
+// A unique index of doubles holds +inf once, and a search for it is an exact match.
+TEST(XiComparaisons, InfiniDansUnIndexUnique) {
+  struct TMesure {
+    double Valeur;
+  };
+  TMesure* T = nullptr;
+  XiCreer(T, 0, 1);
+  XiDefinirIndex(T, 1, 1, true);
+  XiDefinirPartieCle(T, 1, 1, &T->Valeur, sizeof T->Valeur, ComparerReels);
+  const double Infini = std::numeric_limits<double>::infinity();
+  struct Cas {
+    double Valeur;
+    int32_t Resultat;
+  };
+  const Cas Insertions[] = {{Infini, XiInsere}, {1.0, XiInsere},       {-Infini, XiInsere},
+                            {Infini, XiDoublonInsertion}, {-Infini, XiDoublonInsertion}};
+  for (const Cas& C : Insertions) {
+    T->Valeur = C.Valeur;
+    XiInserer(T);
+    EXPECT_EQ(XiResultat, C.Resultat) << C.Valeur;
+  }
+  T->Valeur = Infini;
+  EXPECT_EQ(XiChercher(T, 1), 3u);
+  EXPECT_EQ(XiResultat, XiCleEgale);
+  EXPECT_EQ(XiNumeroCourant(T), 1u);
+  XiLiberer(T);
+}
+
+// An index may have more key parts than the record has bytes; beyond XiPartiesMaximales the
+// definition is refused and the index keeps the definition it had.
+TEST(XiCreation, NombreDePartiesDUnIndex) {
+  struct TCourt {
+    uint8_t A, B;
+  };
+  TCourt* T = nullptr;
+  XiCreer(T, 0, 1);
+  XiDefinirIndex(T, 1, 3, true);
+  ASSERT_EQ(XiResultat, XiReussi);
+  XiDefinirPartieCle(T, 1, 1, &T->A, 1, ComparerOctet);
+  XiDefinirPartieCle(T, 1, 2, &T->B, 1, ComparerOctet);
+  XiDefinirPartieCle(T, 1, 3, &T->A, 1, ComparerOctetDecroissant);
+  ASSERT_EQ(XiResultat, XiReussi);
+  XiDefinirIndex(T, 1, XiPartiesMaximales + 1, false);
+  EXPECT_EQ(XiResultat, XiDefinitionRefusee);
+  struct Cas {
+    uint8_t A, B;
+    int32_t Resultat;
+  };
+  const Cas Insertions[] = {{1, 2, XiInsere}, {1, 3, XiInsere}, {1, 2, XiDoublonInsertion}};
+  for (const Cas& C : Insertions) {
+    T->A = C.A;
+    T->B = C.B;
+    XiInserer(T);
+    EXPECT_EQ(XiResultat, C.Resultat) << int(C.A) << " " << int(C.B);
+  }
+  XiDefinirIndex(T, 1, XiPartiesMaximales, false);
+  EXPECT_EQ(XiResultat, XiReussi);
+  XiLiberer(T);
 }
 
 // ---- The engine against a model -----------------------------------------------------------------
@@ -858,7 +925,7 @@ TEST(XiModele, OperationsAleatoires) {
         ASSERT_EQ(XiNumeroCourant(T), Attendu);
         Modele[Attendu] = {Id, Nom};
       } else {
-        ASSERT_EQ(XiResultat, -2);
+        ASSERT_EQ(XiResultat, XiDoublonInsertion);
       }
     } else {
       auto It = Modele.begin();
@@ -884,7 +951,7 @@ TEST(XiModele, OperationsAleatoires) {
     for (auto& [n, v] : Modele) Attendus.push_back(n);
     ASSERT_EQ(XiNombreEnregistrements(T), static_cast<int32_t>(Modele.size()));
     const TypeEnteteTableXi* E = XiEntete(T);
-    V Libres(E->NumerosLibres.Elements, E->NumerosLibres.Elements + E->NumerosLibres.Nombre);
+    const V Libres = XiNumerosLibres(T);
     V LibresAttendus;
     if (!Attendus.empty())
       for (uint32_t n = 1; n < Attendus.back(); ++n)

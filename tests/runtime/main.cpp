@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/Unites.h"
+#include "runtime/UnitesRuntime.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,83 @@
+// The layout of an Xi table, private to the engine (runtime/Xi.cpp) and its tests.
+//
+// A table is one block: the control record, then the working record, whose address is the handle
+// callers hold; every routine reaches the control record from that address. Records live in pages
+// that never move; each index is a directory of blocks of record numbers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/Stockage.h"
+#include "runtime/Xi.h"
+
+// One part of an index key: the compare routine and the field's offset and size in the record, and
+// the bytes the routine reads there (at least its fixed width).
+struct TypePartieCleXi {
+  TypeComparaisonXi Comparer;
+  int32_t Place;
+  int32_t Taille;
+  int32_t Largeur;
+};
+
+// A block of an index's record numbers.
+struct TypeBlocXi;
+
+// One index: its key, its record numbers in index order, and the position last found or positioned
+// on (0 when none). The numbers are held in blocks of at most 512 entries, Debuts[b] entries coming
+// before block b, so that an insertion or a deletion moves a few hundred entries and not the whole
+// index; a spare block lets an insertion split a full block without allocating.
+struct TypeIndexXi {
+  int32_t NombreParties;
+  TypePartieCleXi* Parties;
+  uint32_t PositionRetenue;
+  TypeBlocXi** Blocs;
+  uint32_t* Debuts;
+  uint32_t* Derniers;  // last number of each block: the search between blocks opens none of them
+  int32_t NombreBlocs;
+  int32_t BlocsAlloues;  // room in Blocs, Debuts and Derniers
+  TypeBlocXi* BlocDeReserve;
+  int32_t BlocCurseur;  // block of the last position looked up: walks step without searching
+  bool Unique;
+};
+
+// One page of records: the records in use in it, its zero-filled bytes, and one bit per slot telling
+// whether that record is in use (stored after the bytes, in the same block).
+struct TypePageXi {
+  int32_t EnUsage;
+  uint8_t* Octets;
+  uint64_t* Occupes;
+};
+
+// The control record of a table. Record N lives in page (N − 1) div EnregistrementsParPage, slot
+// (N − 1) mod EnregistrementsParPage.
+struct alignas(16) TypeEnteteTableXi {
+  int32_t TaillePage;              // min(maximum × record size, 262144); maximum 1024 when unlimited
+  int32_t Maximum;                 // -1 when unlimited
+  int32_t NombreEnregistrements;   // records in use
+  uint32_t NumeroCourant;          // 0 when there is no current record
+  int32_t TailleEnregistrement;    // always even
+  int32_t EnregistrementsParPage;  // TaillePage div TailleEnregistrement, at least 1
+  int32_t NombreDescripteurs;      // NombreIndex + 1, index 0 included
+  uint32_t PositionCourante;       // position of the current record in IndexCourant
+  int32_t IndexCourant;            // -1 when PositionCourante means nothing
+  uint8_t* EnregistrementTravail;  // the handle itself
+  uint8_t* EnregistrementStocke;   // the current record inside its page; null when none
+  TypeIndexXi* Index;              // 0 .. NombreIndex
+  int32_t NombrePages;
+  int32_t Capacite;  // NombrePages × EnregistrementsParPage
+  TypePageXi* Pages;
+  int32_t PagesAllouees;  // page descriptors allocated
+  int32_t PremierePageLibre;  // every page before it is full: the search for a free number starts there
+  TPile* NumerosSauves;   // current numbers saved by XiEmpiler
+};
+
+// Control record of the table the running operation of this thread works on.
+extern thread_local constinit TypeEnteteTableXi* XiTableCourante;
+
+// The control record of a valid table.
+const TypeEnteteTableXi* XiEntete(const void* Table);
+
+// The numbers below the highest in use that are not in use, in increasing order: the numbers the
+// next insertions take, smallest first.
+std::vector<uint32_t> XiNumerosLibres(const void* Table);

@@ -1,0 +1,91 @@
+#include "platform/CleTri.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/Collation.h"
+
+namespace {
+
+class CleTri : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(plateforme::DefinirLocaleCollation("fr")); }
+  void TearDown() override { plateforme::DefinirLocaleCollation("fr"); }
+
+  static std::vector<uint8_t> Cle(const std::string& Texte, size_t Taille = 1024) {
+    std::vector<uint8_t> Octets(Taille);
+    const size_t n = plateforme::CleDeTri1252(reinterpret_cast<const uint8_t*>(Texte.data()), Texte.size(),
+                                              Octets.data(), Taille);
+    Octets.resize(std::min(n, Taille));
+    return Octets;
+  }
+
+  static int OrdreCles(const std::vector<uint8_t>& A, const std::vector<uint8_t>& B) {
+    return plateforme::ComparerClesDeTri(A.data(), A.size(), B.data(), B.size());
+  }
+
+  // ICU's own answer, through the UTF-16 entry point.
+  static int ParIcu(const std::string& A, const std::string& B) {
+    std::u16string a, b;
+    for (char c : A) a += plateforme::Windows1252VersUtf16(static_cast<uint8_t>(c));
+    for (char c : B) b += plateforme::Windows1252VersUtf16(static_cast<uint8_t>(c));
+    return plateforme::ComparerChainesUtf16(a.data(), a.size(), b.data(), b.size());
+  }
+};
+
+// Random pairs of accented, punctuated, mixed-case strings, often sharing a prefix: their sort keys
+// order as ICU orders the strings, and a key cut short never contradicts the whole key. Two-byte
+// contractions (Czech "ch") stay in the table; Canadian French's backward accents get ICU's keys.
+TEST_F(CleTri, LesClesOrdonnentCommeIcu) {
+  struct Cas {
+    const char* Locale;
+    bool ParTable;
+  };
+  const Cas Locales[] = {{"fr", true}, {"de", true}, {"en", true}, {"sv", true}, {"cs", true}, {"fr_CA", false}};
+  const std::string Alphabet =
+      "aAbBcCeEhHoOsSzZ09 -'.,!?\x01\x7F\x80\x85\x8A\x8C\x92\x96\x99\x9C\x9F\xA0\xA8\xB4\xB7\xBD\xC0\xC4"
+      "\xC5\xC6\xC7\xC9\xD6\xD8\xDF\xE0\xE2\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xF1\xF4\xF6\xF8\xFC\xFF";
+  std::mt19937 Alea(20241212);
+  auto Tirer = [&](size_t Longueur) {
+    std::string Texte;
+    for (size_t i = 0; i < Longueur; ++i) Texte += Alphabet[Alea() % Alphabet.size()];
+    return Texte;
+  };
+  for (const Cas& C : Locales) {
+    ASSERT_TRUE(plateforme::DefinirLocaleCollation(C.Locale));
+    EXPECT_EQ(plateforme::CleDeTriParTable(), C.ParTable) << C.Locale;
+    for (int k = 0; k < 10000; ++k) {
+      const std::string Prefixe = Tirer(Alea() % 6);
+      const std::string A = Prefixe + Tirer(Alea() % 6), B = Prefixe + Tirer(Alea() % 6);
+      const int Attendu = ParIcu(A, B);
+      ASSERT_EQ(OrdreCles(Cle(A), Cle(B)), Attendu) << C.Locale << ": " << A << " / " << B;
+      ASSERT_EQ(plateforme::ComparerChaines1252(reinterpret_cast<const uint8_t*>(A.data()), A.size(),
+                                                reinterpret_cast<const uint8_t*>(B.data()), B.size()),
+                Attendu)
+          << C.Locale << ": " << A << " / " << B;
+      const std::vector<uint8_t> CourteA = Cle(A, 6), CourteB = Cle(B, 6);
+      if (CourteA != CourteB) {
+        ASSERT_EQ(OrdreCles(CourteA, CourteB), Attendu) << C.Locale << ": " << A << " / " << B;
+      }
+    }
+  }
+}
+
+// The length answered is the whole key's: a cut key says so.
+TEST_F(CleTri, LongueurDeLaCleEntiere) {
+  const std::string Texte = "Dupont-Martin";
+  uint8_t Courte[4];
+  const size_t Entiere = plateforme::CleDeTri1252(reinterpret_cast<const uint8_t*>(Texte.data()), Texte.size(),
+                                                  Courte, sizeof Courte);
+  EXPECT_GT(Entiere, sizeof Courte);
+  const std::vector<uint8_t> Toute = Cle(Texte);
+  EXPECT_EQ(Toute.size(), Entiere);
+  EXPECT_EQ(std::vector<uint8_t>(Courte, Courte + 4), std::vector<uint8_t>(Toute.begin(), Toute.begin() + 4));
+  EXPECT_EQ(OrdreCles(Cle("DUPONT"), Cle("dupont")), 0);
+  EXPECT_EQ(OrdreCles(Cle(""), Cle("a")), -1);
+}
+
+}  // namespace
