@@ -573,6 +573,10 @@ TypeResultatReglage ModifierReglages(TypeNiveauReglages Niveau,
                                      const std::function<void(TContenuReglages&)>& Modification) {
   // A link to the settings file stays a link: the target is locked and replaced, in its own folder.
   const std::string Chemin = CibleDesLiens(FichierReglages(Niveau));
+  // Refused before anything is made beside it (its lock file, a temporary file).
+  struct stat EtatCible {};
+  if (::stat(Chemin.c_str(), &EtatCible) == 0 && !S_ISREG(EtatCible.st_mode))
+    return Echouer(TypeResultatReglage::EchecOuverture, PasUnFichier(Chemin));
   const std::filesystem::path Dossier = std::filesystem::path(Chemin).parent_path();
   std::error_code ErreurDossier;
   if (!Dossier.empty() && !std::filesystem::is_directory(Dossier, ErreurDossier)) {

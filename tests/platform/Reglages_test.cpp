@@ -268,12 +268,16 @@ TEST_F(Reglages, CeQuiNEstPasUnFichierEstRefuse) {
   const Cas Table[] = {
       {"fifo", [&] { ASSERT_EQ(mkfifo(Fichier.c_str(), 0644), 0); }, true},
       {"dossier", [&] { std::filesystem::create_directory(Fichier); }, true},
-      {"lien vers un peripherique", [&] { std::filesystem::create_symlink("/dev/zero", Fichier); }, true},
+      {"lien vers un fifo",
+       [&] {
+         ASSERT_EQ(mkfifo((Dossier / "fifo").c_str(), 0644), 0);
+         std::filesystem::create_symlink("fifo", Fichier);
+       },
+       true},
       {"fifo du verrou", [&] { ASSERT_EQ(mkfifo(Verrou.c_str(), 0644), 0); }, false},
   };
   for (const Cas& C : Table) {
-    std::filesystem::remove_all(Fichier);
-    std::filesystem::remove_all(Verrou);
+    for (const std::string& Chemin : {Fichier, Verrou, Dossier / "fifo"}) std::filesystem::remove_all(Chemin);
     C.Preparer();
     TypeValeurReglage Valeur;
     EXPECT_EQ(plateforme::LireValeurReglage(Machine, "K", "v", Valeur),
@@ -283,8 +287,8 @@ TEST_F(Reglages, CeQuiNEstPasUnFichierEstRefuse) {
               TypeResultatReglage::EchecOuverture)
         << C.Nom;
     EXPECT_NE(plateforme::RaisonEchecReglages().find("not a regular file"), std::string::npos) << C.Nom;
+    EXPECT_FALSE(std::filesystem::exists(Dossier / "fifo.verrou")) << C.Nom;  // nothing made beside it
   }
-  std::filesystem::remove_all(Verrou);
 }
 
 // A symbolic link to the settings file stays a link: its target is rewritten, in its own folder.
