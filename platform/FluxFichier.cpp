@@ -152,9 +152,14 @@ int64_t TFluxFichier::Taille() {
   return Etat.st_size;
 }
 
-bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets, std::string* Raison) {
+bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets) {
+  std::string Motif;
+  return AjouterAuFichier(Chemin, Octets, Motif);
+}
+
+bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets, std::string& Motif) {
   const auto Echec = [&](std::string Texte) {
-    if (Raison) *Raison = std::move(Texte);
+    Motif = std::move(Texte);
     return false;
   };
   const std::filesystem::path Dossier = std::filesystem::path(Chemin).parent_path();
@@ -193,6 +198,35 @@ bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets, std::s
   }
   if (::close(Descripteur) != 0 && Code == 0) Code = errno;
   if (Code != 0) return Echec(Chemin + ": " + TexteErreurSysteme(Code));
+  return true;
+}
+
+bool RemplacerFichier(const std::string& Chemin, std::string_view Octets, unsigned Droits,
+                      std::string& Motif) {
+  std::string Modele = Chemin + ".XXXXXX";
+  const int Descripteur = ::mkostemp(Modele.data(), O_CLOEXEC);
+  if (Descripteur < 0) {
+    Motif = Modele + ": " + TexteErreurSysteme(errno);
+    return false;
+  }
+  int Code = ::fchmod(Descripteur, static_cast<mode_t>(Droits)) == 0 ? 0 : errno;
+  if (Code == 0) Code = EcrireTout(Descripteur, Octets.data(), Octets.size());
+  if (Code == 0 && ::fsync(Descripteur) != 0) Code = errno;
+  if (::close(Descripteur) != 0 && Code == 0) Code = errno;
+  if (Code == 0 && ::rename(Modele.c_str(), Chemin.c_str()) != 0) Code = errno;
+  if (Code != 0) {
+    ::unlink(Modele.c_str());
+    Motif = Chemin + ": " + TexteErreurSysteme(Code);
+    return false;
+  }
+  // The rename itself must reach the disk for the new content to survive a crash.
+  const std::string Dossier = std::filesystem::path(Chemin).parent_path().string();
+  const int DescripteurDossier =
+      ::open(Dossier.empty() ? "." : Dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (DescripteurDossier >= 0) {
+    ::fsync(DescripteurDossier);
+    ::close(DescripteurDossier);
+  }
   return true;
 }
 

@@ -91,7 +91,7 @@ void TTraceSimple::Ecrire(std::string_view Message) {
   Ligne += Message;
   Ligne += "\r\n";
   std::string Raison;
-  SignalerEcriture(plateforme::AjouterAuFichier(FCheminFichier, Ligne, &Raison), Raison);
+  SignalerEcriture(plateforme::AjouterAuFichier(FCheminFichier, Ligne, Raison), Raison);
 }
 
 void InitialiserUniteTraceSimple() {

@@ -1,47 +1,44 @@
 #include "platform/Emplacements.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <map>
-#include <optional>
 #include <string>
 
 #include "tests/platform/DossierTemporaire.h"
+#include "tests/platform/Environnement.h"
 
 namespace {
 
-// A test that changes the variables the places are decided from, and puts them back as it found them.
-class Emplacements : public testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* Nom : {"HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "LOGS_DIRECTORY", "KY_REGLAGES",
-                            "KY_REGLAGES_MACHINE", "KY_REGLAGES_UTILISATEUR", "KY_TRACES"}) {
-      const char* Valeur = getenv(Nom);
-      FAnciennes[Nom] = Valeur ? std::optional<std::string>(Valeur) : std::nullopt;
-      unsetenv(Nom);
-    }
-  }
-  void TearDown() override {
-    for (const auto& [Nom, Valeur] : FAnciennes) {
-      if (Valeur)
-        setenv(Nom.c_str(), Valeur->c_str(), 1);
-      else
-        unsetenv(Nom.c_str());
-    }
-  }
-
-  TDossierTemporaire Dossier;
-
- private:
-  std::map<std::string, std::optional<std::string>> FAnciennes;
-};
+TEST(Emplacements, RepertoireEtatDansLOrdre) {
+  TEnvironnement Environnement;
+  Environnement.Definir("KY_ETAT", nullptr);
+  Environnement.Definir("STATE_DIRECTORY", nullptr);
+  Environnement.Definir("XDG_STATE_HOME", nullptr);
+  Environnement.Definir("HOME", "/home/essai");
+  EXPECT_EQ(plateforme::RepertoireEtat(), "/home/essai/.local/state/kyserveur/");
+  Environnement.Definir("XDG_STATE_HOME", "/srv/etat");
+  EXPECT_EQ(plateforme::RepertoireEtat(), "/srv/etat/kyserveur/");
+  // systemd hands a service its state folders separated by colons: the first is ours.
+  Environnement.Definir("STATE_DIRECTORY", "/var/lib/kyserveur:/var/lib/autre");
+  EXPECT_EQ(plateforme::RepertoireEtat(), "/var/lib/kyserveur/");
+  plateforme::DefinirRepertoireEtat("/opt/ky/etat");
+  EXPECT_EQ(plateforme::RepertoireEtat(), "/opt/ky/etat/");
+  Environnement.Definir("KY_ETAT", "/tmp/etat-essai/");
+  EXPECT_EQ(plateforme::RepertoireEtat(), "/tmp/etat-essai/");
+  plateforme::DefinirRepertoireEtat("");
+  Environnement.Definir("KY_ETAT", nullptr);
+  EXPECT_EQ(plateforme::RepertoireEtat(), "/var/lib/kyserveur/");
+}
 
 // A service account's home folder that does not exist, or is no folder, gives the machine's places
 // rather than places under it that nothing can create; a real home gives the XDG places.
-TEST_F(Emplacements, UnCompteDeServiceSansMaisonPrendLesDossiersDeLaMachine) {
+TEST(Emplacements, UnCompteDeServiceSansMaisonPrendLesDossiersDeLaMachine) {
+  TEnvironnement Environnement;
+  for (const char* Nom : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "LOGS_DIRECTORY", "KY_REGLAGES",
+                          "KY_REGLAGES_MACHINE", "KY_REGLAGES_UTILISATEUR", "KY_TRACES"})
+    Environnement.Definir(Nom, nullptr);
+  TDossierTemporaire Dossier;
   EcrireFichierEssai(Dossier / "fichier", "");
   const std::string Machine = "/var/lib/kyserveur/Utilisateur-" + std::to_string(getuid()) + ".reglages";
   struct Cas {
@@ -56,14 +53,14 @@ TEST_F(Emplacements, UnCompteDeServiceSansMaisonPrendLesDossiersDeLaMachine) {
        Dossier / ".local/state/kyserveur/"},
   };
   for (const Cas& C : Table) {
-    setenv("HOME", C.Maison.c_str(), 1);
+    Environnement.Definir("HOME", C.Maison.c_str());
     EXPECT_EQ(plateforme::FichierReglagesUtilisateur(), C.Reglages) << C.Maison;
     EXPECT_EQ(plateforme::RepertoireTraces(), C.Traces) << C.Maison;
   }
   // Folders named outright still win over a missing home.
-  setenv("HOME", (Dossier / "absente").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", Dossier.Chemin().c_str(), 1);
-  setenv("LOGS_DIRECTORY", "/var/log/service:/autre", 1);
+  Environnement.Definir("HOME", (Dossier / "absente").c_str());
+  Environnement.Definir("XDG_CONFIG_HOME", Dossier.Chemin().c_str());
+  Environnement.Definir("LOGS_DIRECTORY", "/var/log/service:/autre");
   EXPECT_EQ(plateforme::FichierReglagesUtilisateur(), Dossier / "kyserveur/Utilisateur.reglages");
   EXPECT_EQ(plateforme::RepertoireTraces(), "/var/log/service/");
 }

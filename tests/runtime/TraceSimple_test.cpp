@@ -139,7 +139,7 @@ TEST_F(Trace, UnFifoEstRefuse) {
   const std::string Fifo = T / "fifo.Trace";
   ASSERT_EQ(mkfifo(Fifo.c_str(), 0644), 0);
   std::string Raison;
-  EXPECT_FALSE(plateforme::AjouterAuFichier(Fifo, "ligne\r\n", &Raison));
+  EXPECT_FALSE(plateforme::AjouterAuFichier(Fifo, "ligne\r\n", Raison));
   EXPECT_NE(Raison.find("not a regular file"), std::string::npos) << Raison;
 }
 
@@ -157,7 +157,7 @@ TEST_F(Trace, UneLigneEstEcriteEntiereOuPasDuTout) {
     Limite.rlim_cur = 8 + 5;
     setrlimit(RLIMIT_FSIZE, &Limite);
     std::string Raison;
-    const bool Ecrite = plateforme::AjouterAuFichier(Fichier, "une ligne trop longue\r\n", &Raison);
+    const bool Ecrite = plateforme::AjouterAuFichier(Fichier, "une ligne trop longue\r\n", Raison);
     _exit(Ecrite ? 1 : 0);
   }
   int Etat = 0;
