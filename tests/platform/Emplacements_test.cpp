@@ -15,8 +15,9 @@ TEST(Emplacements, RepertoireEtatDansLOrdre) {
   Environnement.Definir("KY_ETAT", nullptr);
   Environnement.Definir("STATE_DIRECTORY", nullptr);
   Environnement.Definir("XDG_STATE_HOME", nullptr);
-  Environnement.Definir("HOME", "/home/essai");
-  EXPECT_EQ(plateforme::RepertoireEtat(), "/home/essai/.local/state/kyserveur/");
+  TDossierTemporaire Maison;  // a home folder that exists: a missing one is not used
+  Environnement.Definir("HOME", Maison.Chemin().c_str());
+  EXPECT_EQ(plateforme::RepertoireEtat(), Maison / ".local/state/kyserveur/");
   Environnement.Definir("XDG_STATE_HOME", "/srv/etat");
   EXPECT_EQ(plateforme::RepertoireEtat(), "/srv/etat/kyserveur/");
   // systemd hands a service its state folders separated by colons: the first is ours.
