@@ -42,7 +42,7 @@ test-sanitize: build-sanitize
 	  ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 	@set -e; for t in build/sanitize/tests/*/*_tests; do \
 	  echo "$$t --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT)"; \
-	  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 timeout 600 \
+	  KY_TEST_DATA=$(CURDIR)/tests/data ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 timeout 600 \
 	    $$t --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT) --gtest_brief=1 > $$t.melange.log 2>&1 \
 	    || { tail -50 $$t.melange.log; exit 1; }; \
 	  tail -1 $$t.melange.log; \
