@@ -61,7 +61,7 @@ fuzz: deps build/fuzz/build.ninja
 	  echo "build/fuzz/fuzz/$${c}_fuzz -max_total_time=$(FUZZ_SECONDS)"; \
 	  build/fuzz/fuzz/$${c}_fuzz -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=256 \
 	    -dict=fuzz/$$c.dict -artifact_prefix=build/fuzz/findings/ \
-	    build/fuzz/corpus/$$c fuzz/corpus/$$c fuzz/graines/$$c; \
+	    build/fuzz/corpus/$$c $$(ls -d fuzz/corpus/$$c 2>/dev/null) fuzz/graines/$$c; \
 	done
 
 bench: build
