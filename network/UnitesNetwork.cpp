@@ -1,6 +1,8 @@
 #include "network/UnitesNetwork.h"
 
+#include "network/AdresseIp.h"
 #include "network/BlackListageClientServeur.h"
+#include "network/CommunicationUdp.h"
 #include "network/LimitationDemandeDePresence.h"
 #include "network/TraceProtocole.h"
 #include "users/ParametreSecuriteClientServeur.h"
@@ -12,6 +14,8 @@ std::span<const TypeUnite> UnitesNetwork() {
       {"LimitationDemandeDePresence", InitialiserUniteLimitationDemandeDePresence,
        FinaliserUniteLimitationDemandeDePresence},
       {"TraceProtocole", InitialiserUniteTraceProtocole, FinaliserUniteTraceProtocole},
+      {"AdresseIp", InitialiserUniteAdresseIp, FinaliserUniteAdresseIp},
+      {"CommunicationUdp", InitialiserUniteCommunicationUdp, FinaliserUniteCommunicationUdp},
       {"ParametreSecuriteClientServeur", InitialiserUniteParametreSecuriteClientServeur,
        FinaliserUniteParametreSecuriteClientServeur},
   };
