@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "network/CodesMessages.h"
+#include "runtime/Dialogues.h"
 #include "runtime/Formatage.h"
 #include "runtime/Unites.h"
 
@@ -215,7 +216,8 @@ void TCommunicationUdp::EnvoyerTrame(const TypeAdresseConnexion& Adresse, std::v
       const auto Port = plateforme::PortDeTexte(PortDistant, "udp");
       const auto Diffusion = plateforme::LireAdresseIp(AdresseDiffusion);
       if (!Port || !Diffusion) {
-        SignalerErreurSocket(TypeErreurSocket::ResolutionImpossible);
+        // The port that could not be resolved is the remote one: the text names it.
+        SignalerErreurSocket(TypeErreurSocket::ResolutionImpossible, Port ? AdresseDiffusion : PortDistant);
         return;
       }
       Destinations.push_back({*Diffusion, *Port});
@@ -267,20 +269,26 @@ void TCommunicationUdp::TraiterDatagramme(const uint8_t* Donnees, size_t Taille,
   TraiterTampon(*Tampon, Adresse, Infos);
 }
 
-void TCommunicationUdp::SignalerErreurSocket(TypeErreurSocket Erreur) {
+void TCommunicationUdp::SignalerErreurSocket(TypeErreurSocket Erreur) { SignalerErreurSocket(Erreur, PortLocal); }
+
+void TCommunicationUdp::SignalerErreurSocket(TypeErreurSocket Erreur, const std::string& Port) {
   std::string Texte;
   switch (Erreur) {
     case TypeErreurSocket::Aucune:
     case TypeErreurSocket::Bloquant: return;
     case TypeErreurSocket::AdresseUtilisee:
-      Texte = FormaterTexte(ChargerChaineRessource(CommunicationUdp_RS_PortUtilise_S), {PortLocal});
+      Texte = FormaterTexte(ChargerChaineRessource(CommunicationUdp_RS_PortUtilise_S), {Port});
       break;
     case TypeErreurSocket::ResolutionImpossible:
-      Texte = FormaterTexte(ChargerChaineRessource(CommunicationUdp_RS_ResolutionPort_S), {PortLocal});
+      Texte = FormaterTexte(ChargerChaineRessource(CommunicationUdp_RS_ResolutionPort_S), {Port});
       break;
     default: Texte = ChargerChaineRessource(CommunicationUdp_RS_ErreurReseau); break;
   }
-  if (SurErreurSocket) SurErreurSocket(Texte);
+  TypeDemandeMessage Demande;
+  Demande.Texte = std::move(Texte);
+  Demande.Genre = TypeGenreMessage::GM_Erreur;
+  Demande.DelaiFermetureMs = DelaiBoiteErreurUdpMs;
+  AfficherMessage(Demande);
 }
 
 void InitialiserUniteCommunicationUdp() {

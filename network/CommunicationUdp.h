@@ -23,9 +23,10 @@
 // Sending: addressing mode 0 sends one datagram to every peer, mode 2 to the peer of that number,
 // mode 5 to the broadcast address on the remote port; other modes send nothing.
 //
-// Socket errors are told to the operator in a box that closes by itself, never one that waits:
-// "would block" is not an error; an address in use and a port that cannot be resolved have their
-// own texts with the local port; any other gets one general text. Main thread only.
+// Socket errors are told to the operator (runtime/Dialogues.h) in a box that closes by itself after
+// 5 seconds, never one that waits: "would block" is not an error; an address in use and a port that
+// cannot be resolved have their own texts with the local port; any other gets one general text.
+// Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +42,7 @@
 #include "platform/Boucle.h"
 #include "platform/Sockets.h"
 #include "runtime/ChainesRessources.h"
+#include "runtime/ProfilProtocole.h"
 #include "runtime/Protocole.h"
 
 inline constexpr uint32_t IntervallePresenceMs = 5000;
@@ -49,6 +51,7 @@ inline constexpr size_t TailleMaxDatagramme = 10241;
 inline constexpr size_t NombreMaxPairsParDefaut = 256;
 inline constexpr size_t TailleDemandePresence = 12;
 inline constexpr size_t TailleNomApplication = 10;
+inline constexpr int32_t DelaiBoiteErreurUdpMs = 5000;
 
 // Which buffer of a peer is asked for.
 enum class TypeSensTampon { Emission, Reception };
@@ -71,8 +74,6 @@ class TCommunicationUdp : public TCommunicationIp {
   // A peer was forgotten: its number.
   using TypeSurLiberationPair = std::function<void(int32_t IdentPair)>;
   using TypeSurChangementPairs = std::function<void()>;
-  // A socket error for the operator: the text, shown in a box that closes by itself.
-  using TypeSurErreurSocket = std::function<void(const std::string& Texte)>;
 
   // On Boucle, which must outlive the component.
   explicit TCommunicationUdp(plateforme::IBoucle& Boucle);
@@ -83,13 +84,12 @@ class TCommunicationUdp : public TCommunicationIp {
   std::string NomApplication;  // the application searched or served, at most 10 bytes on the wire
   std::string PortLocal = "0";    // bound by the socket; "0" takes a free port (see PortLie)
   std::string PortDistant = "0";  // where presence requests are broadcast
-  std::string AdresseDiffusion = "255.255.255.255";
+  std::string AdresseDiffusion = AdresseDiffusionPresenceParDefaut;  // the console sets the profile's setting
   size_t NombreMaxPairs = NombreMaxPairsParDefaut;
 
   TypeSurRequeteConnexion SurRequeteConnexion;
   TypeSurLiberationPair SurLiberationPair;
   TypeSurChangementPairs SurChangementPairs;
-  TypeSurErreurSocket SurErreurSocket;
 
   // Opens the UDP socket on the local port at 0.0.0.0, allowed to broadcast, and watches it. False,
   // after the error was shown, when the socket could not be opened.
@@ -145,8 +145,10 @@ class TCommunicationUdp : public TCommunicationIp {
   bool EnvoyerAuPair(const TypePairUdp& Pair, uint32_t Code, const void* Donnees, size_t Taille);
   // The application name as the presence request carries it (ShortString[10]).
   bool NomApplicationEgal(const uint8_t* ChaineCourte) const;
-  // Tells the operator of a socket error (see above); does nothing for "would block".
+  // Tells the operator of a socket error (see above); does nothing for "would block". The texts
+  // name Port, the local port unless said otherwise.
   void SignalerErreurSocket(plateforme::TypeErreurSocket Erreur);
+  void SignalerErreurSocket(plateforme::TypeErreurSocket Erreur, const std::string& Port);
 
   plateforme::IBoucle& FBoucle;
 

@@ -12,6 +12,7 @@
 #include "network/LimitationDemandeDePresence.h"
 #include "network/TraceProtocole.h"
 #include "platform/BoucleFactice.h"
+#include "runtime/Dialogues.h"
 #include "tests/network/HorlogeFactice.h"
 #include "tests/network/PairUdpBrut.h"
 
@@ -27,13 +28,32 @@ Octets DemandePresence(const std::string& Nom, uint8_t Genre = GP_Client) {
   return Demande;
 }
 
+// The operator's boxes, kept; installed for the life of the object.
+class TDialoguesEssai final : public IDialogues {
+ public:
+  TDialoguesEssai() : FAvant(EnregistrerDialogues(this)), FDemon(ModeDemon()) { DefinirModeDemon(false); }
+  ~TDialoguesEssai() override {
+    EnregistrerDialogues(FAvant);
+    DefinirModeDemon(FDemon);
+  }
+  int32_t AfficherMessage(const TypeDemandeMessage& Demande) override {
+    Boites.push_back(Demande);
+    return Demande.ReponseParDefaut;
+  }
+  void ExecuterAvecPatience(std::string_view, const std::function<void()>& Routine) override { Routine(); }
+  std::vector<TypeDemandeMessage> Boites;
+
+ private:
+  IDialogues* FAvant;
+  bool FDemon;
+};
+
 class PresenceUdp : public testing::Test {
  protected:
   PresenceUdp() {
     Serveur.NomApplication = "KyServeur";
     Serveur.SurChangementPairs = [this] { ++ChangementsServeur; };
     Serveur.SurLiberationPair = [this](int32_t Ident) { LiberesServeur.push_back(Ident); };
-    Serveur.SurErreurSocket = [this](const std::string& Texte) { Erreurs.push_back(Texte); };
     Serveur.SurRemplirHostServeur = [](TypeEnvoiHostServeur& Hote) {
       Hote.NomPlanning = "Lycee Jean Moulin";
       Hote.PortTcp = 49300;
@@ -56,7 +76,7 @@ class PresenceUdp : public testing::Test {
   TCommunicationUdpServeur Serveur{Boucle};
   int ChangementsServeur = 0;
   std::vector<int32_t> LiberesServeur;
-  std::vector<std::string> Erreurs;
+  TDialoguesEssai Dialogues;
 };
 
 TEST_F(PresenceUdp, UnChercheurTrouveLeServeurEtSonEnregistrementHote) {
@@ -84,7 +104,7 @@ TEST_F(PresenceUdp, UnChercheurTrouveLeServeurEtSonEnregistrementHote) {
   ASSERT_TRUE(Attendre([&] { return Serveur.NombrePairs() == 1 && Serveur.PairServeur(1)->GenreProcess == GP_Client; }));
   EXPECT_EQ(Serveur.PairServeur(1)->NomHote, plateforme::NomMachine().substr(0, 31));
   EXPECT_GE(ChangementsServeur, 2);  // the new peer, then its host record
-  EXPECT_TRUE(Erreurs.empty());
+  EXPECT_TRUE(Dialogues.Boites.empty());
   Client.Desactiver();
   EXPECT_EQ(Client.NombrePairs(), 0u);
 }
@@ -366,17 +386,39 @@ TEST_F(RechercheUdp, LeChercheurRedemandeToutesLesCinqSecondesEtOublieLesSilenci
 
 TEST_F(PresenceUdp, ErreursDeSocketMontreesSansAttendre) {
   TCommunicationUdpServeur Deuxieme(Boucle);
-  Deuxieme.SurErreurSocket = [this](const std::string& Texte) { Erreurs.push_back(Texte); };
   Deuxieme.PortLocal = std::to_string(PortServeur());
   EXPECT_FALSE(Deuxieme.Activer());
   Deuxieme.PortLocal = "service-inconnu-de-ky";
   EXPECT_FALSE(Deuxieme.Activer());
-  ASSERT_EQ(Erreurs.size(), 2u);
-  EXPECT_EQ(Erreurs[0], "Impossible d'activer le port udp '" + std::to_string(PortServeur()) +
+  const auto& Boites = Dialogues.Boites;
+  ASSERT_EQ(Boites.size(), 2u);
+  for (const TypeDemandeMessage& Boite : Boites) {
+    EXPECT_EQ(Boite.Genre, TypeGenreMessage::GM_Erreur);
+    EXPECT_EQ(Boite.DelaiFermetureMs, 5000);  // closes by itself: nothing waits on the operator
+  }
+  EXPECT_EQ(Boites[0].Texte, "Impossible d'activer le port udp '" + std::to_string(PortServeur()) +
                             "' car il est utilis\xE9 par une autre application.");
-  EXPECT_EQ(Erreurs[1],
+  EXPECT_EQ(Boites[1].Texte,
             "R\xE9solution du port udp 'service-inconnu-de-ky' impossible. V\xE9rifier la configuration r\xE9seau.");
   EXPECT_FALSE(Deuxieme.Actif());
+
+  // Any other error has the general text: here a datagram too long for UDP, to a known peer.
+  TPairUdpBrut Pair(Boucle);
+  Pair.Envoyer(CM_DEMANDER_PRESENCE, DemandePresence("KyServeur"), PortServeur());
+  ASSERT_TRUE(Attendre([&] { return Pair.Nombre(CM_SIGNALER_PRESENCE) == 1; }));
+  Octets Bruit(100000);
+  uint32_t Graine = 12345;
+  for (uint8_t& Octet : Bruit) Octet = static_cast<uint8_t>((Graine = Graine * 1103515245u + 12345u) >> 24);
+  EXPECT_TRUE(Serveur.EnvoyerMessageReseau({1, 2}, CM_ENVOYER_MESSAGE, 0, Bruit.data(), Bruit.size()));
+  ASSERT_EQ(Boites.size(), 3u);
+  EXPECT_EQ(Boites[2].Texte, "Une erreur r\xE9seau est survenue sur la communication UDP");
+
+  // A remote port that names no UDP service: the text names that port, not the local one.
+  Serveur.PortDistant = "autre-service-inconnu";
+  Serveur.EnvoyerDemandePresence();
+  ASSERT_EQ(Boites.size(), 4u);
+  EXPECT_EQ(Boites[3].Texte,
+            "R\xE9solution du port udp 'autre-service-inconnu' impossible. V\xE9rifier la configuration r\xE9seau.");
 }
 
 }  // namespace
