@@ -10,7 +10,6 @@
 #include "network/CommunicationUdpClient.h"
 #include "network/CommunicationUdpServeur.h"
 #include "network/LimitationDemandeDePresence.h"
-#include "network/TraceProtocole.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/Dialogues.h"
 #include "tests/network/HorlogeFactice.h"
@@ -19,14 +18,6 @@
 namespace {
 
 using Octets = std::vector<uint8_t>;
-
-// A presence request: the searcher's process kind, then the application name, ShortString[10].
-Octets DemandePresence(const std::string& Nom, uint8_t Genre = GP_Client) {
-  Octets Demande(TailleDemandePresence);
-  Demande[0] = Genre;
-  EcrireChaineCourte(Nom, TailleNomApplication, Demande.data() + 1);
-  return Demande;
-}
 
 // The operator's boxes, kept; installed for the life of the object.
 class TDialoguesEssai final : public IDialogues {
@@ -61,17 +52,13 @@ class PresenceUdp : public testing::Test {
     };
     EXPECT_TRUE(Serveur.Activer());
   }
-  ~PresenceUdp() override {
-    ViderTraceProtocole();
-    for (auto& Ligne : TraceAvant) AjouterLigneTraceProtocole(Ligne);
-  }
 
   bool Attendre(const std::function<bool()>& Predicat) { return Boucle.PomperEtAttendre(Predicat, 3000); }
   // Lets the datagrams in flight arrive and be handled; the virtual clock moves by Ms.
   void Patienter(uint32_t Ms = 100) { Boucle.PomperEtAttendre([] { return false; }, Ms); }
   uint16_t PortServeur() const { return Serveur.PortLie(); }
 
-  std::deque<TypeLigneTraceProtocole> TraceAvant = LignesTraceProtocole();
+  TTraceProtocoleGardee Trace;
   plateforme::TBoucleFactice Boucle;
   TCommunicationUdpServeur Serveur{Boucle};
   int ChangementsServeur = 0;

@@ -9,9 +9,31 @@
 
 #include "network/CodesMessages.h"
 #include "network/CommunicationIp.h"
+#include "network/CommunicationUdp.h"
+#include "network/TraceProtocole.h"
 #include "platform/Boucle.h"
 #include "platform/Sockets.h"
 #include "runtime/Octets.h"
+
+// A presence request: the searcher's process kind, then the application name, ShortString[10].
+inline std::vector<uint8_t> DemandePresence(const std::string& Nom, uint8_t Genre = GP_Client) {
+  std::vector<uint8_t> Demande(TailleDemandePresence);
+  Demande[0] = Genre;
+  EcrireChaineCourte(Nom, TailleNomApplication, Demande.data() + 1);
+  return Demande;
+}
+
+// Puts the process-wide protocol trace back as it was, for tests whose components dispatch.
+class TTraceProtocoleGardee {
+ public:
+  ~TTraceProtocoleGardee() {
+    ViderTraceProtocole();
+    for (auto& Ligne : FAvant) AjouterLigneTraceProtocole(Ligne);
+  }
+
+ private:
+  std::deque<TypeLigneTraceProtocole> FAvant = LignesTraceProtocole();
+};
 
 class TPairUdpBrut {
  public:

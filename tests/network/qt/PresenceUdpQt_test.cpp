@@ -3,7 +3,6 @@
 
 #include "network/CommunicationUdpClient.h"
 #include "network/CommunicationUdpServeur.h"
-#include "network/TraceProtocole.h"
 #include "platform/qt/BoucleQt.h"
 #include "tests/network/PairUdpBrut.h"
 
@@ -19,13 +18,9 @@ class PresenceUdpQt : public testing::Test {
     };
     EXPECT_TRUE(Serveur.Activer());
   }
-  ~PresenceUdpQt() override {
-    ViderTraceProtocole();
-    for (auto& Ligne : TraceAvant) AjouterLigneTraceProtocole(Ligne);
-  }
   bool Attendre(const std::function<bool()>& Predicat) { return Boucle.PomperEtAttendre(Predicat, 5000); }
 
-  std::deque<TypeLigneTraceProtocole> TraceAvant = LignesTraceProtocole();
+  TTraceProtocoleGardee Trace;
   plateforme::TBoucleQt Boucle{false};
   TCommunicationUdpServeur Serveur{Boucle};
 };
@@ -46,14 +41,10 @@ TEST_F(PresenceUdpQt, LeChercheurTrouveLeServeurParLaDiffusionDeBoucleLocale) {
 
 TEST_F(PresenceUdpQt, UneDemandeDUneAutreApplicationNEstPasRepondue) {
   TPairUdpBrut Chercheur(Boucle);
-  std::vector<uint8_t> Demande(TailleDemandePresence);
-  Demande[0] = GP_Client;
-  EcrireChaineCourte("Autre", TailleNomApplication, Demande.data() + 1);
-  Chercheur.Envoyer(CM_DEMANDER_PRESENCE, Demande, Serveur.PortLie());
+  Chercheur.Envoyer(CM_DEMANDER_PRESENCE, DemandePresence("Autre"), Serveur.PortLie());
   ASSERT_TRUE(Attendre([&] { return Chercheur.Nombre(CM_DEMANDER_HOST) == 1; }));
   // The same source asking for the right name is answered: the refusal above was the name's.
-  EcrireChaineCourte("KyServeur", TailleNomApplication, Demande.data() + 1);
-  Chercheur.Envoyer(CM_DEMANDER_PRESENCE, Demande, Serveur.PortLie());
+  Chercheur.Envoyer(CM_DEMANDER_PRESENCE, DemandePresence("KyServeur"), Serveur.PortLie());
   ASSERT_TRUE(Attendre([&] { return Chercheur.Nombre(CM_SIGNALER_PRESENCE) == 1; }));
   EXPECT_EQ(Chercheur.Recus().size(), 2u);
 }
