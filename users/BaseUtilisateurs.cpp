@@ -198,13 +198,19 @@ bool ModifierUtilisateur(const TypeUtilisateur& Ligne) {
   const bool Administrateur = Ligne.Administrateur != 0 || CodeEgal(T.Code, CodeSuperviseur) ||
                               EstSuperviseur() || EstAdministrateurDUnProfilServeur();
   TableUtilisateurs->Administrateur = Administrateur ? 1 : 0;
-  if (!TableUtilisateurs->MotDePasse) TableUtilisateurs->MotDePasse = new TMotDePasse();
+  std::unique_ptr<TMotDePasse> Nouveau;
+  if (!TableUtilisateurs->MotDePasse) {
+    Nouveau = std::make_unique<TMotDePasse>();
+    TableUtilisateurs->MotDePasse = Nouveau.get();
+  }
   TMotDePasse* Holder = TableUtilisateurs->MotDePasse;
   Holder->SetCode(Ligne.MotDePasse ? Ligne.MotDePasse->Code() : std::string());
   if (!XiModifier(TableUtilisateurs)) {
+    // The row is unchanged: so must its password be.
     Holder->SetCode(AncienCode);
     return false;
   }
+  Nouveau.release();
   const TypeUtilisateur Copie = *TableUtilisateurs;
   NotifieursUtilisateurs.Notifier(GM_Modification, Copie.Numero, &Copie);
   return true;

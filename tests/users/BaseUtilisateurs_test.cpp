@@ -79,6 +79,13 @@ TEST_F(BaseUtilisateurs, UnUtilisateurRecuGardeSonPropreMotDePasse) {
   EXPECT_EQ(Propre->GetTexte(), "deux");
   EXPECT_EQ(TableUtilisateurs->Code.Texte(), "ABD");
   EXPECT_EQ(XiNombreEnregistrements(TableUtilisateurs), 1);
+
+  // A modification refused for a duplicate code leaves the row and its password as they were.
+  ASSERT_TRUE(AjouterUtilisateur(Utilisateur(11, "XYZ", "xyz")));
+  EXPECT_FALSE(ModifierUtilisateur(Utilisateur(10, "XYZ", "abd", 0, "trois")));
+  ASSERT_TRUE(TrouverUtilisateur(10));
+  EXPECT_EQ(TableUtilisateurs->Code.Texte(), "ABD");
+  EXPECT_EQ(Propre->GetTexte(), "deux");
 }
 
 TEST_F(BaseUtilisateurs, DrapeauAdministrateurALaModification) {
