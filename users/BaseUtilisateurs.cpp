@@ -114,6 +114,44 @@ std::string Majuscules1252(std::string_view Texte) {
   return R;
 }
 
+// The byte rows' deletion of the current row, notified.
+template <typename T>
+bool SupprimerLigneCourante(T* Table, const TListeNotifieurs<T>& Notifieurs) {
+  if (!Table || XiNumeroCourant(Table) == 0) return false;
+  const int32_t Numero = Table->Numero();
+  if (!XiSupprimer(Table)) return false;
+  Notifieurs.Notifier(GM_Suppression, Numero, nullptr);
+  return true;
+}
+
+// Clears every row's received mark.
+template <typename T>
+void DemarquerLignes(T* Table) {
+  Parcourir(Table, [Table] {
+    Table->SetRecu(0);
+    XiModifier(Table);
+    return false;
+  });
+}
+
+// Deletes every row through Supprimer.
+template <typename T>
+void SupprimerLignes(T* Table, bool (*Supprimer)()) {
+  Parcourir(Table, [=] {
+    Supprimer();
+    return false;
+  });
+}
+
+// Deletes the rows whose received mark is clear through Supprimer.
+template <typename T>
+void SupprimerLignesNonMarquees(T* Table, bool (*Supprimer)()) {
+  Parcourir(Table, [=] {
+    if (Table->Recu() == 0) Supprimer();
+    return false;
+  });
+}
+
 }  // namespace
 
 // ---- Notifiers ------------------------------------------------------------------------------------
@@ -389,33 +427,14 @@ bool ModifierGroupeUtilisateurs(const TypeGroupeUtilisateurs& Ligne) {
 }
 
 bool SupprimerGroupeUtilisateursCourant() {
-  if (!TableGroupesUtilisateurs || XiNumeroCourant(TableGroupesUtilisateurs) == 0) return false;
-  const int32_t Numero = TableGroupesUtilisateurs->Numero();
-  if (!XiSupprimer(TableGroupesUtilisateurs)) return false;
-  NotifieursGroupes.Notifier(GM_Suppression, Numero, nullptr);
-  return true;
+  return SupprimerLigneCourante(TableGroupesUtilisateurs, NotifieursGroupes);
 }
-
 void SupprimerGroupesUtilisateurs() {
-  ParcourirGroupesUtilisateurs([] {
-    SupprimerGroupeUtilisateursCourant();
-    return false;
-  });
+  SupprimerLignes(TableGroupesUtilisateurs, SupprimerGroupeUtilisateursCourant);
 }
-
-void DemarquerGroupesUtilisateurs() {
-  ParcourirGroupesUtilisateurs([] {
-    TableGroupesUtilisateurs->SetRecu(0);
-    XiModifier(TableGroupesUtilisateurs);
-    return false;
-  });
-}
-
+void DemarquerGroupesUtilisateurs() { DemarquerLignes(TableGroupesUtilisateurs); }
 void SupprimerGroupesUtilisateursNonMarques() {
-  ParcourirGroupesUtilisateurs([] {
-    if (TableGroupesUtilisateurs->Recu() == 0) SupprimerGroupeUtilisateursCourant();
-    return false;
-  });
+  SupprimerLignesNonMarquees(TableGroupesUtilisateurs, SupprimerGroupeUtilisateursCourant);
 }
 
 bool TrouverGroupeUtilisateurs(int32_t Numero) {
@@ -493,20 +512,8 @@ bool ModifierProfilServeur(const TypeProfilServeur& Profil) {
   return true;
 }
 
-bool SupprimerProfilServeurCourant() {
-  if (!TableProfilsServeurs || XiNumeroCourant(TableProfilsServeurs) == 0) return false;
-  const int32_t Numero = TableProfilsServeurs->Numero();
-  if (!XiSupprimer(TableProfilsServeurs)) return false;
-  NotifieursProfils.Notifier(GM_Suppression, Numero, nullptr);
-  return true;
-}
-
-void SupprimerProfilsServeurs() {
-  Parcourir(TableProfilsServeurs, [] {
-    SupprimerProfilServeurCourant();
-    return false;
-  });
-}
+bool SupprimerProfilServeurCourant() { return SupprimerLigneCourante(TableProfilsServeurs, NotifieursProfils); }
+void SupprimerProfilsServeurs() { SupprimerLignes(TableProfilsServeurs, SupprimerProfilServeurCourant); }
 
 bool TrouverProfilServeurParNom(std::string_view Nom) {
   if (!TableProfilsServeurs) return false;
@@ -608,33 +615,14 @@ bool ModifierAffectationUtilisateur(const TypeAffectationUtilisateur& Ligne) {
 }
 
 bool SupprimerAffectationUtilisateurCourante() {
-  if (!TableAffectationsUtilisateurs || XiNumeroCourant(TableAffectationsUtilisateurs) == 0) return false;
-  const int32_t Numero = TableAffectationsUtilisateurs->Numero();
-  if (!XiSupprimer(TableAffectationsUtilisateurs)) return false;
-  NotifieursAffectations.Notifier(GM_Suppression, Numero, nullptr);
-  return true;
+  return SupprimerLigneCourante(TableAffectationsUtilisateurs, NotifieursAffectations);
 }
-
 void SupprimerAffectationsUtilisateurs() {
-  ParcourirAffectations([] {
-    SupprimerAffectationUtilisateurCourante();
-    return false;
-  });
+  SupprimerLignes(TableAffectationsUtilisateurs, SupprimerAffectationUtilisateurCourante);
 }
-
-void DemarquerAffectationsUtilisateurs() {
-  ParcourirAffectations([] {
-    TableAffectationsUtilisateurs->SetRecu(0);
-    XiModifier(TableAffectationsUtilisateurs);
-    return false;
-  });
-}
-
+void DemarquerAffectationsUtilisateurs() { DemarquerLignes(TableAffectationsUtilisateurs); }
 void SupprimerAffectationsUtilisateursNonMarquees() {
-  ParcourirAffectations([] {
-    if (TableAffectationsUtilisateurs->Recu() == 0) SupprimerAffectationUtilisateurCourante();
-    return false;
-  });
+  SupprimerLignesNonMarquees(TableAffectationsUtilisateurs, SupprimerAffectationUtilisateurCourante);
 }
 
 bool TrouverAffectationParNumero(int32_t Numero) {
