@@ -319,7 +319,8 @@ bool EstUtilisateurAdministration(int32_t NumeroProfil) {
   if (EstSuperviseur()) return true;
   if (EstInvite()) return false;
   if (!TableGroupesUtilisateurs) return false;
-  TPositionSauvee<TypeGroupeUtilisateurs> Sauvee(TableGroupesUtilisateurs);
+  TPositionSauvee<TypeGroupeUtilisateurs> Groupes(TableGroupesUtilisateurs);
+  TPositionSauvee<TypeAffectationUtilisateur> Affectations(TableAffectationsUtilisateurs);
   return TrouverGroupeUtilisateurCourantSurProfil(NumeroProfil) &&
          TableGroupesUtilisateurs->Genre() == GGU_Administration;
 }
@@ -332,7 +333,8 @@ bool EstAdministrateurProfilServeurCourant() {
 bool EstAffecteAuProfilServeur(int32_t NumeroProfil) {
   if (EstSuperviseur() || EstInvite()) return true;
   if (!TableGroupesUtilisateurs) return false;
-  TPositionSauvee<TypeGroupeUtilisateurs> Sauvee(TableGroupesUtilisateurs);
+  TPositionSauvee<TypeGroupeUtilisateurs> Groupes(TableGroupesUtilisateurs);
+  TPositionSauvee<TypeAffectationUtilisateur> Affectations(TableAffectationsUtilisateurs);
   return TrouverGroupeUtilisateurCourantSurProfil(NumeroProfil);
 }
 

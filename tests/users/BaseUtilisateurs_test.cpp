@@ -298,6 +298,7 @@ TEST_F(BaseUtilisateurs, QuestionsSurLUtilisateurCourant) {
       {"ADM", false, true, false, true, true},
       {"MOD", false, false, true, false, true},
   };
+  ASSERT_TRUE(TrouverAffectationParNumero(2));
   for (const Cas& C : Table) {
     ASSERT_TRUE(TrouverUtilisateurParCode(C.Code));
     EXPECT_EQ(EstUtilisateurAdministration(1), C.AdminP1) << C.Code;
@@ -307,6 +308,7 @@ TEST_F(BaseUtilisateurs, QuestionsSurLUtilisateurCourant) {
     EXPECT_EQ(EstAffecteAUnProfilServeur(), C.AffecteUn) << C.Code;
     EXPECT_EQ(TableUtilisateurs->Code.Texte(), C.Code);  // the current user stays
   }
+  EXPECT_EQ(TableAffectationsUtilisateurs->Numero(), 2);  // and so does the current assignment
   EXPECT_TRUE(LoginEstAdministrateur("a"));
   EXPECT_FALSE(LoginEstAdministrateur("m"));
   EXPECT_FALSE(LoginEstAdministrateur("personne"));
