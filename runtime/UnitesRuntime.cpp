@@ -2,10 +2,13 @@
 
 #include "runtime/Abonnement.h"
 #include "runtime/Arbres.h"
+#include "runtime/ChaineUnicode.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Chiffrement.h"
 #include "runtime/Classes.h"
 #include "runtime/Comparable.h"
 #include "runtime/Debug.h"
+#include "runtime/Domaine.h"
 #include "runtime/EgaCoule.h"
 #include "runtime/Memoire.h"
 #include "runtime/Objet.h"
@@ -26,6 +29,10 @@
 std::span<const TypeUnite> UnitesRuntime() {
   static const TypeUnite Unites[] = {
       {"Memoire", InitialiserUniteMemoire, FinaliserUniteMemoire},
+      // Before every unit that registers resource strings; stopped after them.
+      {"ChainesRessources", InitialiserUniteChainesRessources, FinaliserUniteChainesRessources},
+      {"ChaineUnicode", InitialiserUniteChaineUnicode, FinaliserUniteChaineUnicode},
+      {"Domaine", InitialiserUniteDomaine, FinaliserUniteDomaine},
       {"Xi", InitialiserUniteXi, FinaliserUniteXi},
       {"Objet", InitialiserUniteObjet, FinaliserUniteObjet},
       {"Abonnement", InitialiserUniteAbonnement, FinaliserUniteAbonnement},
