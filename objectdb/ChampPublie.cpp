@@ -49,17 +49,7 @@ std::string TChampPublie::TracerProprietes(TCustomTraceur* Traceur) const {
   return Texte;
 }
 
-// --- TListeChampsPublies --------------------------------------------------------------------------
-
-TListeChampsPublies::TListeChampsPublies(const TClasse* ClasseArticle, const TClasse* ClasseElement)
-    : TListeProprietesPubliees(ClasseArticle, ClasseElement ? ClasseElement : &ClasseDe<TChampPublie>()) {}
-
-TChampPublie* TListeChampsPublies::ChampPublie(int32_t Position) const {
-  return dynamic_cast<TChampPublie*>(Propriete(Position));
-}
-
 void InitialiserUniteChampPublie() {
   TracerModule("Initialisation du module ChampPublie.");
   EnregistrerClasseSerialisable<TChampPublie>();
-  EnregistrerClasseSerialisable<TListeChampsPublies>();
 }

@@ -3,9 +3,9 @@
 // An article class declares its champs by its published properties (containers/
 // ProprietesPubliees.h). Each has a descriptor, TChampPublie: the property's description plus the
 // settings of a reference champ and, for a computed champ, its access path, which the descriptor
-// owns. The referential keeps one list of descriptors (TListeChampsPublies) per article class; a
-// table makes one champ per descriptor. Only the property's description is saved: the four champ
-// settings are not.
+// owns. The referential keeps one list of descriptors per article class
+// (objectdb/ListeChampsPublies.h); a table makes one champ per descriptor. Only the property's
+// description is saved: the four champ settings are not.
 #pragma once
 
 #include <memory>
@@ -60,19 +60,5 @@ class TChampPublie : public TProprietePubliee {
   std::unique_ptr<TInfosAcces> FInfosAcces;
 };
 
-// The descriptors of the published champs of one article class, placed as the properties are.
-class TListeChampsPublies : public TListeProprietesPubliees {
-  KY_CLASSE(TListeChampsPublies, TListeProprietesPubliees)
- public:
-  // An empty list, ready to be read.
-  TListeChampsPublies() = default;
-  // The descriptors of ClasseArticle's published champs, of class ClasseElement (null: TChampPublie).
-  // Throws std::bad_cast when ClasseElement is not a descriptor class.
-  TListeChampsPublies(const TClasse* ClasseArticle, const TClasse* ClasseElement);
-
-  // The descriptor at a position, or null (none there, or not a TChampPublie).
-  TChampPublie* ChampPublie(int32_t Position) const;
-};
-
-// Registers both classes by class name.
+// Registers TChampPublie by class name.
 void InitialiserUniteChampPublie();

@@ -16,6 +16,7 @@
 #include "objectdb/ChampWideString.h"
 #include "objectdb/CustomChamp.h"
 #include "objectdb/ItemInfoAcces.h"
+#include "objectdb/ListeChampsPublies.h"
 
 // The champ classes register in this order; the registry is created by the first of them.
 std::span<const TypeUnite> UnitesObjectDB() {
@@ -36,6 +37,7 @@ std::span<const TypeUnite> UnitesObjectDB() {
       {"ChampWideString", InitialiserUniteChampWideString, nullptr},
       {"ItemInfoAcces", InitialiserUniteItemInfoAcces, FinaliserUniteItemInfoAcces},
       {"ChampPublie", InitialiserUniteChampPublie, nullptr},
+      {"ListeChampsPublies", InitialiserUniteListeChampsPublies, nullptr},
   };
   return Unites;
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "objectdb/ListeChampsPublies.h"
+
 namespace {
 
 class TArticleEssai : public TCustomSerializable {
