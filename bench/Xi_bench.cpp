@@ -18,6 +18,7 @@
 
 #include "runtime/UnitesRuntime.h"
 #include "runtime/Xi.h"
+#include "runtime/XiInterne.h"
 
 namespace {
 
@@ -95,7 +96,12 @@ struct TSomme {
   }
 };
 
-void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures) {
+// Bytes per record held by each index (blocks, spare block, directory) once every record is in.
+struct TMemoire {
+  double ParNumero = 0, ParId = 0, ParNom = 0;
+};
+
+void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures, TMemoire& Memoire) {
   TFiche* T = nullptr;
   XiCreer(T, 0, 2);
   XiDefinirIndex(T, ParId, 1, true);
@@ -121,6 +127,9 @@ void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures) {
     }
     return n;
   });
+  const double Enregistrements = std::max(1, XiNombreEnregistrements(T));
+  Memoire = {XiOctetsIndex(T, 0) / Enregistrements, XiOctetsIndex(T, ParId) / Enregistrements,
+             XiOctetsIndex(T, ParNom) / Enregistrements};
   Mesurer([&] {
     uint64_t n = 0;
     for (uint32_t Id : C.IdsRecherche) {
@@ -313,8 +322,9 @@ int main(int argc, char** argv) {
       {"walk by integer key, step by step", double(Nombre - Nombre / 2)},
       {"walk by string key, step by step", double(Nombre - Nombre / 2)},
   };
+  TMemoire Memoire;
   for (int e = 0; e < Essais; ++e) {
-    ExecuterXi(Charge, Mesures);
+    ExecuterXi(Charge, Mesures, Memoire);
     ExecuterSqlite(Charge, Mesures);
   }
 
@@ -331,6 +341,8 @@ int main(int argc, char** argv) {
       Coherent = false;
     }
   }
+  std::printf("memory per record of each index, bytes: by number %.1f, by integer key %.1f, by string key %.1f\n",
+              Memoire.ParNumero, Memoire.ParId, Memoire.ParNom);
   Unites.Arreter();
   return Coherent ? 0 : 1;
 }

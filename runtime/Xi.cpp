@@ -56,21 +56,34 @@ TypeEnteteTableXi* Entete(const void* Table) {
                                               sizeof(TypeEnteteTableXi));
 }
 
-uint8_t* Adresse(const TypeEnteteTableXi* E, uint32_t N) {
-  const uint32_t Rang = N - 1;
-  const uint32_t ParPage = static_cast<uint32_t>(E->EnregistrementsParPage);
-  return E->Pages[Rang / ParPage].Octets + static_cast<size_t>(Rang % ParPage) * E->TailleEnregistrement;
-}
-
 // Page and slot of record N.
 struct TypePlace {
   TypePageXi* Page;
   uint32_t Case;
 };
 
+// Every access to a record divides its number by the records per page: by a multiplication with the
+// inverse kept in the control record, exact for every 32-bit number.
 TypePlace PlaceDe(const TypeEnteteTableXi* E, uint32_t N) {
-  const uint32_t ParPage = static_cast<uint32_t>(E->EnregistrementsParPage);
-  return {&E->Pages[(N - 1) / ParPage], (N - 1) % ParPage};
+  const uint32_t Rang = N - 1;
+  const uint32_t Page = E->EnregistrementsParPage == 1
+                            ? Rang
+                            : static_cast<uint32_t>((static_cast<unsigned __int128>(E->InverseParPage) * Rang) >> 64);
+  return {&E->Pages[Page], Rang - Page * static_cast<uint32_t>(E->EnregistrementsParPage)};
+}
+
+uint8_t* Adresse(const TypeEnteteTableXi* E, uint32_t N) {
+  const TypePlace Place = PlaceDe(E, N);
+  return Place.Page->Octets + static_cast<size_t>(Place.Case) * static_cast<size_t>(E->TailleEnregistrement);
+}
+
+// Starts fetching record N (its first 256 bytes: a load copies it whole); nothing past the capacity.
+void PrelireEnregistrement(const TypeEnteteTableXi* E, uint32_t N) {
+  if (N == 0 || N > static_cast<uint32_t>(E->Capacite)) return;
+  const uint8_t* Debut = Adresse(E, N);
+  const int32_t Lus = std::min(E->TailleEnregistrement, 256);
+  for (int32_t Decalage = 0; Decalage < Lus; Decalage += 64) __builtin_prefetch(Debut + Decalage);
+  __builtin_prefetch(Debut + Lus - 1);
 }
 
 bool IndexValide(const TypeEnteteTableXi* E, int32_t I) {
@@ -82,7 +95,16 @@ bool IndexValide(const TypeEnteteTableXi* E, int32_t I) {
 bool OctetsDeCleEgaux(const TypeIndexXi& Index, const uint8_t* A, const uint8_t* B) {
   for (int32_t p = 0; p < Index.NombreParties; ++p) {
     const TypePartieCleXi& Partie = Index.Parties[p];
-    if (std::memcmp(A + Partie.Place, B + Partie.Place, static_cast<size_t>(Partie.Largeur)) != 0) return false;
+    const uint8_t *a = A + Partie.Place, *b = B + Partie.Place;
+    int32_t i = 0;
+    for (; i + 8 <= Partie.Largeur; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    for (; i < Partie.Largeur; ++i)
+      if (a[i] != b[i]) return false;
   }
   return true;
 }
@@ -148,23 +170,34 @@ uint32_t RangNumero(const TypeEnteteTableXi* E, uint32_t N) {
 
 // ---- The entries of an index, in blocks; positions 1-based ------------------------------------------
 
-// A block: its entries' record numbers, then in the same allocation their inline keys.
+// A block: how many entries it holds, then in the same allocation room for the index's
+// CapaciteBloc record numbers and as many inline keys.
 struct TypeBlocXi {
   int32_t Nombre;
-  uint32_t Numeros[512];
+  int32_t Inutilise;  // keeps the numbers and keys that follow on 8 bytes
 };
 
 namespace {
 
-constexpr int32_t EntreesParBloc = 512;
+// Entries of a block: 512 without inline keys, fewer with long ones, so that an insertion or a
+// deletion moves a few kilobytes at most.
+int32_t CapaciteBlocPour(int32_t LargeurCle) {
+  int32_t Capacite = 512;
+  while (Capacite > 64 && static_cast<size_t>(Capacite) * static_cast<size_t>(4 + LargeurCle) > 8192) Capacite /= 2;
+  return Capacite;
+}
 
 size_t TailleBloc(const TypeIndexXi& X) {
-  return sizeof(TypeBlocXi) + static_cast<size_t>(EntreesParBloc) * static_cast<size_t>(X.LargeurCle);
+  return sizeof(TypeBlocXi) + static_cast<size_t>(X.CapaciteBloc) * (4 + static_cast<size_t>(X.LargeurCle));
+}
+
+uint32_t* NumerosBloc(const TypeBlocXi* Bloc) {
+  return const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(Bloc + 1));
 }
 
 // The inline key of entry k of a block (nothing when the index has none).
 uint8_t* CleBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
-  return const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(Bloc + 1)) +
+  return reinterpret_cast<uint8_t*>(NumerosBloc(Bloc) + X.CapaciteBloc) +
          static_cast<size_t>(k) * static_cast<size_t>(X.LargeurCle);
 }
 
@@ -172,13 +205,13 @@ uint8_t* CleBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
 void DeplacerEntrees(const TypeIndexXi& X, TypeBlocXi* Vers, int32_t k, const TypeBlocXi* De, int32_t j,
                      int32_t Nombre) {
   if (Nombre <= 0) return;
-  std::memmove(Vers->Numeros + k, De->Numeros + j, static_cast<size_t>(Nombre) * sizeof(uint32_t));
+  std::memmove(NumerosBloc(Vers) + k, NumerosBloc(De) + j, static_cast<size_t>(Nombre) * sizeof(uint32_t));
   if (X.LargeurCle > 0)
     std::memmove(CleBloc(X, Vers, k), CleBloc(X, De, j), static_cast<size_t>(Nombre) * static_cast<size_t>(X.LargeurCle));
 }
 
 void EcrireEntree(const TypeIndexXi& X, TypeBlocXi* Bloc, int32_t k, uint32_t Numero, const uint8_t* Cle) {
-  Bloc->Numeros[k] = Numero;
+  NumerosBloc(Bloc)[k] = Numero;
   if (X.LargeurCle > 0) std::memcpy(CleBloc(X, Bloc, k), Cle, static_cast<size_t>(X.LargeurCle));
 }
 
@@ -198,7 +231,7 @@ int32_t TrouverBloc(TypeIndexXi& X, uint32_t P) {
 
 uint32_t Entree(TypeIndexXi& X, uint32_t P) {
   const int32_t b = TrouverBloc(X, P);
-  return X.Blocs[b]->Numeros[P - 1 - X.Debuts[b]];
+  return NumerosBloc(X.Blocs[b])[P - 1 - X.Debuts[b]];
 }
 
 // The inline key of the entry at position P; the index has inline keys.
@@ -255,7 +288,7 @@ void NoterDerniers(TypeIndexXi& X, int32_t b) {
       X.Derniers[k] = 0;
       continue;
     }
-    X.Derniers[k] = Bloc->Numeros[Bloc->Nombre - 1];
+    X.Derniers[k] = NumerosBloc(Bloc)[Bloc->Nombre - 1];
     if (W > 0) std::memcpy(X.ClesDernieres + static_cast<size_t>(k) * W, CleBloc(X, Bloc, Bloc->Nombre - 1), W);
   }
 }
@@ -302,16 +335,17 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* C
   if (X.NombreBlocs == 0) PlacerBloc(X, 0, PrendreReserve(X), 0);
   int32_t b = P > Nombre ? X.NombreBlocs - 1 : TrouverBloc(X, P);
   TypeBlocXi* Bloc = X.Blocs[b];
-  if (Bloc->Nombre == EntreesParBloc) {
+  const int32_t Capacite = X.CapaciteBloc;
+  if (Bloc->Nombre == Capacite) {
     const uint32_t Decalage = P - 1 - X.Debuts[b];
-    if (Decalage == EntreesParBloc) {
+    if (Decalage == static_cast<uint32_t>(Capacite)) {
       // Past the end of a full block: start the next one, so that filling in order leaves full blocks.
-      PlacerBloc(X, b + 1, PrendreReserve(X), X.Debuts[b] + EntreesParBloc);
+      PlacerBloc(X, b + 1, PrendreReserve(X), X.Debuts[b] + static_cast<uint32_t>(Capacite));
       ++b;
     } else {
-      constexpr int32_t Moitie = EntreesParBloc / 2;
+      const int32_t Moitie = Capacite / 2;
       TypeBlocXi* Haut = PrendreReserve(X);
-      Haut->Nombre = EntreesParBloc - Moitie;
+      Haut->Nombre = Capacite - Moitie;
       DeplacerEntrees(X, Haut, 0, Bloc, Moitie, Haut->Nombre);
       Bloc->Nombre = Moitie;
       PlacerBloc(X, b + 1, Haut, X.Debuts[b] + Moitie);
@@ -343,7 +377,7 @@ void RetirerNumero(TypeIndexXi& X, uint32_t P) {
     auto Fusionner = [&](int32_t Gauche) {  // moves block Gauche + 1 to the end of block Gauche
       TypeBlocXi* A = X.Blocs[Gauche];
       TypeBlocXi* B = X.Blocs[Gauche + 1];
-      if (A->Nombre + B->Nombre > EntreesParBloc / 2) return false;
+      if (A->Nombre + B->Nombre > X.CapaciteBloc / 2) return false;
       DeplacerEntrees(X, A, A->Nombre, B, 0, B->Nombre);
       A->Nombre += B->Nombre;
       EnleverBloc(X, Gauche + 1);
@@ -362,7 +396,7 @@ void DeplacerNumero(TypeIndexXi& X, uint32_t Ancienne, uint32_t Nouvelle, const 
   TypeBlocXi* Bloc = X.Blocs[b];
   const uint32_t Cible = Nouvelle > Ancienne ? Nouvelle - 1 : Nouvelle;
   const uint32_t Debut = X.Debuts[b];
-  const uint32_t Numero = Bloc->Numeros[Ancienne - 1 - Debut];
+  const uint32_t Numero = NumerosBloc(Bloc)[Ancienne - 1 - Debut];
   if (Cible > Debut && Cible <= Debut + static_cast<uint32_t>(Bloc->Nombre)) {
     // Within one block: one move of the entries between.
     const auto a = static_cast<int32_t>(Ancienne - 1 - Debut), c = static_cast<int32_t>(Cible - 1 - Debut);
@@ -381,7 +415,7 @@ void DeplacerNumero(TypeIndexXi& X, uint32_t Ancienne, uint32_t Nouvelle, const 
 template <typename F>
 void PourChaqueNumero(const TypeIndexXi& X, F Faire) {
   for (int32_t b = 0; b < X.NombreBlocs; ++b)
-    for (int32_t k = 0; k < X.Blocs[b]->Nombre; ++k) Faire(X.Blocs[b]->Numeros[k]);
+    for (int32_t k = 0; k < X.Blocs[b]->Nombre; ++k) Faire(NumerosBloc(X.Blocs[b])[k]);
 }
 
 void LibererNumeros(TypeIndexXi& X) {
@@ -416,29 +450,57 @@ bool RemplirNumeros(TypeIndexXi& X, const std::vector<uint32_t>& Numeros, const 
 
 // ---- Search -------------------------------------------------------------------------------------
 
-// The order of an entry (its inline key CleEntree, record Numero) against a sought key (its inline
-// key Cherche, the record or working record Enregistrement holding it): the inline keys decide
-// unless they tie and one of them was cut, then the records do. Ties on the whole key answer 0.
-int ComparerEntree(const TypeEnteteTableXi* E, const TypeIndexXi& X, const uint8_t* CleEntree, uint32_t Numero,
-                   const uint8_t* Cherche, const uint8_t* Enregistrement) {
-  if (X.LargeurCle > 0) {
-    const size_t Octets = static_cast<size_t>(X.LargeurCle) - 1;
-    const int Reponse = std::memcmp(CleEntree, Cherche, Octets);
-    if (Reponse != 0) return Reponse < 0 ? -1 : 1;
-    if (CleEntree[Octets] != 0 && Cherche[Octets] != 0) return 0;
+// The order of two inline keys of W bytes (a multiple of 4) on all their bytes but the last, the
+// flag: -1, 0 or 1. Eight bytes at a time, as big-endian words.
+inline int OrdreCles(const uint8_t* A, const uint8_t* B, size_t W) {
+  size_t i = 0;
+  for (; i + 8 < W; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, A + i, 8);
+    std::memcpy(&b, B + i, 8);
+    if (a != b) return __builtin_bswap64(a) < __builtin_bswap64(b) ? -1 : 1;
   }
-  return ComparerDansIndex(X, Adresse(E, Numero), Enregistrement);
+  if (W - i == 8) {
+    uint64_t a, b;
+    std::memcpy(&a, A + i, 8);
+    std::memcpy(&b, B + i, 8);
+    a = __builtin_bswap64(a) >> 8;
+    b = __builtin_bswap64(b) >> 8;
+    return a == b ? 0 : (a < b ? -1 : 1);
+  }
+  uint32_t a, b;
+  std::memcpy(&a, A + i, 4);
+  std::memcpy(&b, B + i, 4);
+  a = __builtin_bswap32(a) >> 8;
+  b = __builtin_bswap32(b) >> 8;
+  return a == b ? 0 : (a < b ? -1 : 1);
 }
 
-// The order of two keys given by their inline keys and their records, as ComparerEntree.
-int ComparerCles(const TypeIndexXi& X, const uint8_t* CleA, const uint8_t* A, const uint8_t* CleB, const uint8_t* B) {
+// The order of two keys given by their inline keys and their records: the inline keys decide unless
+// they tie and one of them was cut, then the records do (EnregistrementB answers B's record, only
+// then: it may lie anywhere in the pages).
+template <typename FEnregistrement>
+inline int ComparerClesLues(const TypeIndexXi& X, const uint8_t* CleA, const uint8_t* A, const uint8_t* CleB,
+                            FEnregistrement EnregistrementB) {
   if (X.LargeurCle > 0) {
-    const size_t Octets = static_cast<size_t>(X.LargeurCle) - 1;
-    const int Reponse = std::memcmp(CleA, CleB, Octets);
-    if (Reponse != 0) return Reponse < 0 ? -1 : 1;
-    if (CleA[Octets] != 0 && CleB[Octets] != 0) return 0;
+    const auto W = static_cast<size_t>(X.LargeurCle);
+    const int Reponse = OrdreCles(CleA, CleB, W);
+    if (Reponse != 0) return Reponse;
+    if (CleA[W - 1] != 0 && CleB[W - 1] != 0) return 0;
   }
-  return ComparerDansIndex(X, A, B);
+  return ComparerDansIndex(X, A, EnregistrementB());
+}
+
+inline int ComparerCles(const TypeIndexXi& X, const uint8_t* CleA, const uint8_t* A, const uint8_t* CleB,
+                        const uint8_t* B) {
+  return ComparerClesLues(X, CleA, A, CleB, [B] { return B; });
+}
+
+// The order of an entry (its inline key CleEntree, record Numero) against a sought key (its inline
+// key Cherche, the record or working record Enregistrement holding it).
+inline int ComparerEntree(const TypeEnteteTableXi* E, const TypeIndexXi& X, const uint8_t* CleEntree,
+                          uint32_t Numero, const uint8_t* Cherche, const uint8_t* Enregistrement) {
+  return -ComparerClesLues(X, Cherche, Enregistrement, CleEntree, [E, Numero] { return Adresse(E, Numero); });
 }
 
 // The first position of index I whose entry is not before (Cle, N) in the index's order, from 1 to
@@ -503,9 +565,9 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     while (Apres - Avant > 1) {
       const int32_t Milieu = Avant + (Apres - Avant) / 2;
       const int32_t Gauche = Avant + (Milieu - Avant) / 2, Droite = Milieu + (Apres - Milieu) / 2;
-      if (Gauche > Avant) Prelire(Bloc->Numeros[Gauche]);
-      if (Droite > Milieu && Droite < Apres) Prelire(Bloc->Numeros[Droite]);
-      const uint32_t Numero = Bloc->Numeros[Milieu];
+      if (Gauche > Avant) Prelire(NumerosBloc(Bloc)[Gauche]);
+      if (Droite > Milieu && Droite < Apres) Prelire(NumerosBloc(Bloc)[Droite]);
+      const uint32_t Numero = NumerosBloc(Bloc)[Milieu];
       if (ParNumero && Numero == N) {
         Apres = Milieu;
         break;
@@ -534,16 +596,19 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
 
 // Loads record N into the working record. A strict load fails when N is not a valid current record;
 // a failure leaves no current record, a zero-filled working record and XiResultat 0.
-bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict) {
+bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict, int32_t Connu = -1) {
   E->NumeroCourant = N;
   if (N != 0 && N <= static_cast<uint32_t>(E->Capacite)) {
     uint8_t* Enregistrement = Adresse(E, N);
     E->EnregistrementStocke = Enregistrement;
     const TypeIndexXi* Index = E->IndexCourant == -1 ? nullptr : &E->Index[E->IndexCourant];
-    XiResultat = Index == nullptr || OctetsDeCleEgaux(*Index, E->EnregistrementTravail, Enregistrement) ||
-                         ComparerDansIndex(*Index, E->EnregistrementTravail, Enregistrement) == 0
-                     ? XiCleEgale
-                     : XiCleDifferente;
+    if (Connu >= 0)
+      XiResultat = Connu;
+    else
+      XiResultat = Index == nullptr || OctetsDeCleEgaux(*Index, E->EnregistrementTravail, Enregistrement) ||
+                           ComparerDansIndex(*Index, E->EnregistrementTravail, Enregistrement) == 0
+                       ? XiCleEgale
+                       : XiCleDifferente;
     std::memcpy(E->EnregistrementTravail, Enregistrement, static_cast<size_t>(E->TailleEnregistrement));
     if (!Strict || NumeroValide(E, N)) return true;
   }
@@ -554,23 +619,47 @@ bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict) {
   return false;
 }
 
-bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P) {
+// Connu: the XiResultat of the positioning when the caller knows it from the inline keys; -1 when not.
+bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1) {
   if (!IndexValide(E, I)) {
     E->IndexCourant = -1;
     return Charger(E, 0, false);
   }
-  E->IndexCourant = I;
   TypeIndexXi& Index = E->Index[I];
+  const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   uint32_t Numero = 0;
-  if (P >= 1 && P <= static_cast<uint32_t>(E->NombreEnregistrements)) {
+  if (P >= 1 && P <= Nombre) {
+    const uint32_t Avant = E->PositionCourante;
+    const bool Pas = E->IndexCourant == I && E->EnregistrementStocke != nullptr && Avant >= 1 && Avant <= Nombre;
+    const int32_t b = TrouverBloc(Index, P);
+    const TypeBlocXi* Bloc = Index.Blocs[b];
+    const auto k = static_cast<int32_t>(P - 1 - Index.Debuts[b]);
+    // A walk that steps from the current record, the working record still holding its key: the
+    // inline keys of the two positions tell whether the key changes, without reading a record.
+    if (Connu < 0 && Pas && Index.LargeurCle > 0 && OctetsDeCleEgaux(Index, E->EnregistrementTravail, E->EnregistrementStocke)) {
+      const auto W = static_cast<size_t>(Index.LargeurCle);
+      const int32_t j = k + static_cast<int32_t>(Avant) - static_cast<int32_t>(P);  // Avant in this block
+      const uint8_t* CleAvant = j >= 0 && j < Bloc->Nombre ? CleBloc(Index, Bloc, j) : CleEntree(Index, Avant);
+      const uint8_t* CleApres = CleBloc(Index, Index.Blocs[b], k);
+      if (OrdreCles(CleAvant, CleApres, W) != 0)
+        Connu = XiCleDifferente;
+      else if (CleAvant[W - 1] != 0 && CleApres[W - 1] != 0)
+        Connu = XiCleEgale;
+      Index.BlocCurseur = b;
+    }
     E->PositionCourante = P;
-    Numero = Entree(Index, P);
+    Numero = NumerosBloc(Bloc)[k];
+    // A walk that steps forward meets the records in index order, not in page order: the one a few
+    // steps ahead is fetched now.
+    constexpr int32_t Avance = 8;
+    if (k + Avance < Bloc->Nombre) PrelireEnregistrement(E, NumerosBloc(Bloc)[k + Avance]);
     Index.PositionRetenue = P;
   } else {
     E->PositionCourante = 0;
     Index.PositionRetenue = 0;
   }
-  return Charger(E, Numero, false);
+  E->IndexCourant = I;
+  return Charger(E, Numero, false, Connu);
 }
 
 uint32_t PositionDansIndex(TypeEnteteTableXi* E, int32_t I) {
@@ -704,6 +793,7 @@ bool Reconstruire(TypeEnteteTableXi* E, int32_t I) {
   Nouvel.BlocDeReserve = nullptr;
   Nouvel.NombreBlocs = Nouvel.BlocsAlloues = Nouvel.BlocCurseur = 0;
   Nouvel.LargeurCle = XiLargeurCle(X);
+  Nouvel.CapaciteBloc = CapaciteBlocPour(Nouvel.LargeurCle);
   if (!RemplirNumeros(Nouvel, Numeros, E)) return false;
   LibererNumeros(X);
   X = Nouvel;
@@ -775,10 +865,9 @@ bool Parcourir(void* Table, int32_t I, FAction Action, FFiltre Filtre, bool Avec
   }
 
   bool Reponse = false;
-  constexpr size_t Avance = 8;  // records fetched ahead of the visit: the snapshot's order is not theirs
+  constexpr size_t Avance = 16;  // records fetched ahead of the visit: the snapshot's order is not theirs
   for (size_t k = 0; k < Numeros.size() && !Reponse; ++k) {
-    if (k + Avance < Numeros.size() && Numeros[k + Avance] <= static_cast<uint32_t>(E->Capacite))
-      __builtin_prefetch(Adresse(E, Numeros[k + Avance]));
+    if (k + Avance < Numeros.size()) PrelireEnregistrement(E, Numeros[k + Avance]);
     if (XiAllerA(Table, Numeros[k]) && (!AvecFiltre || Filtre())) Reponse = Action();
   }
   if (Sauver) XiDepiler(Table);
@@ -844,10 +933,13 @@ void XiCreer(void*& Table, int32_t Maximum, int32_t TailleEnregistrement, int32_
   E->Maximum = Illimite ? -1 : Maximum;
   E->TailleEnregistrement = Taille;
   E->EnregistrementsParPage = ParPage;
+  E->InverseParPage = ~uint64_t{0} / static_cast<uint64_t>(ParPage) + 1;
   E->NombreDescripteurs = NombreIndex + 1;
   E->IndexCourant = -1;
   E->Index = AllouerZero<TypeIndexXi>(static_cast<size_t>(E->NombreDescripteurs));
   E->NumerosSauves = new (std::nothrow) TPile;
+  if (E->Index != nullptr)
+    for (int32_t i = 0; i < E->NombreDescripteurs; ++i) E->Index[i].CapaciteBloc = CapaciteBlocPour(0);
   if (E->Index == nullptr || E->NumerosSauves == nullptr) {
     LibererTout(E);
     XiTableCourante = nullptr;
@@ -869,6 +961,7 @@ void XiDefinirIndex(void* Table, int32_t I, int32_t NombreParties, bool Unique) 
   Index.NombreParties = NombreParties;
   Index.Parties = AllouerZero<TypePartieCleXi>(static_cast<size_t>(NombreParties));
   Index.Unique = Unique;
+  Index.CapaciteBloc = CapaciteBlocPour(0);
   // Records already in the table go into the new index, in number order until a key is defined.
   if (Index.Parties == nullptr ||
       !RemplirNumeros(Index, NumerosDe(E->Index[0], E->NombreEnregistrements), E)) {
@@ -949,6 +1042,7 @@ void XiDupliquer(const void* Source, void*& Copie) {
       Index.PositionRetenue = Origine.PositionRetenue;
       Index.Unique = Origine.Unique;
       Index.LargeurCle = Origine.LargeurCle;
+      Index.CapaciteBloc = Origine.CapaciteBloc;
       Index.Parties = AllouerZero<TypePartieCleXi>(static_cast<size_t>(Origine.NombreParties));
       if (Index.Parties != nullptr && Origine.NombreParties > 0)
         std::memcpy(Index.Parties, Origine.Parties,
@@ -1032,8 +1126,21 @@ uint32_t XiChercher(void* Table, int32_t I) {
     Positionner(E, I, 0);
     return 0;
   }
-  const uint32_t Position = Rechercher(E, I, E->EnregistrementTravail, 0, false);
-  Positionner(E, I, Position);
+  TypeIndexXi& X = E->Index[I];
+  uint8_t Cle[XiLargeurCleMaximale];
+  const auto W = static_cast<size_t>(X.LargeurCle);
+  if (W > 0) XiEncoderCle(X, E->EnregistrementTravail, Cle);
+  const uint32_t Position = Rechercher(E, I, E->EnregistrementTravail, 0, false, W > 0 ? Cle : nullptr);
+  // Whether the record found has the key sought: its inline key says so unless both are cut.
+  int32_t Connu = -1;
+  if (W > 0 && Position >= 1 && Position <= static_cast<uint32_t>(E->NombreEnregistrements)) {
+    const uint8_t* Trouvee = CleEntree(X, Position);
+    if (OrdreCles(Trouvee, Cle, W) != 0)
+      Connu = XiCleDifferente;
+    else if (Trouvee[W - 1] != 0 && Cle[W - 1] != 0)
+      Connu = XiCleEgale;
+  }
+  Positionner(E, I, Position, Connu);
   return Position;
 }
 

@@ -24,9 +24,9 @@ struct TypePartieCleXi {
 struct TypeBlocXi;
 
 // One index: its key, its entries in index order, and the position last found or positioned on (0
-// when none). The entries are held in blocks of at most 512, Debuts[b] entries coming before block
-// b, so that an insertion or a deletion moves a few hundred entries and not the whole index; a spare
-// block lets an insertion split a full block without allocating.
+// when none). The entries are held in blocks of at most CapaciteBloc, Debuts[b] entries coming
+// before block b, so that an insertion or a deletion moves a few kilobytes and not the whole index;
+// a spare block lets an insertion split a full block without allocating.
 //
 // Each entry of an index whose key has an inline form carries, beside its record number, its key as
 // LargeurCle bytes (runtime/XiCles.cpp): bytes that order as the key's compare routines do, cut to
@@ -42,6 +42,7 @@ struct TypeIndexXi {
   uint32_t* Derniers;      // last number of each block
   uint8_t* ClesDernieres;  // last inline key of each block, LargeurCle bytes each
   int32_t LargeurCle;      // 0 when the key has no inline form: every comparison reads records
+  int32_t CapaciteBloc;    // entries a block has room for
   int32_t NombreBlocs;
   int32_t BlocsAlloues;  // room in Blocs, Debuts and Derniers
   TypeBlocXi* BlocDeReserve;
@@ -66,6 +67,7 @@ struct alignas(16) TypeEnteteTableXi {
   uint32_t NumeroCourant;          // 0 when there is no current record
   int32_t TailleEnregistrement;    // always even
   int32_t EnregistrementsParPage;  // TaillePage div TailleEnregistrement, at least 1
+  uint64_t InverseParPage;         // 2^64 div EnregistrementsParPage + 1: N div it is (N × this) div 2^64
   int32_t NombreDescripteurs;      // NombreIndex + 1, index 0 included
   uint32_t PositionCourante;       // position of the current record in IndexCourant
   int32_t IndexCourant;            // -1 when PositionCourante means nothing
