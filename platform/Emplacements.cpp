@@ -15,6 +15,7 @@ std::mutex Verrou;
 std::string MachineDefini;
 std::string UtilisateurDefini;
 std::string TracesDefini;
+std::string EtatDefini;
 
 std::string Variable(const char* Nom) {
   const char* Valeur = std::getenv(Nom);
@@ -37,6 +38,13 @@ std::string RepertoireMaison() {
       Resultat->pw_dir)
     return Resultat->pw_dir;
   return {};
+}
+
+// The first folder of a colon-separated list that systemd hands a service, with its separator;
+// empty when the variable is not set.
+std::string RepertoireSystemd(const char* NomVariable) {
+  const std::string Dossiers = Variable(NomVariable);
+  return Dossiers.empty() ? std::string() : AvecSeparateurFinal(Dossiers.substr(0, Dossiers.find(':')));
 }
 
 // A folder named by an XDG variable, else by a path under the home folder; empty when neither.
@@ -100,6 +108,24 @@ std::string RepertoireTraces() {
 void DefinirRepertoireTraces(const std::string& Repertoire) {
   std::lock_guard Garde(Verrou);
   TracesDefini = Repertoire;
+}
+
+std::string RepertoireEtat() {
+  std::string Dossier = Variable("KY_ETAT");
+  if (!Dossier.empty()) return AvecSeparateurFinal(Dossier);
+  {
+    std::lock_guard Garde(Verrou);
+    if (!EtatDefini.empty()) return AvecSeparateurFinal(EtatDefini);
+  }
+  Dossier = RepertoireSystemd("STATE_DIRECTORY");
+  if (!Dossier.empty()) return Dossier;
+  Dossier = RepertoireXdg("XDG_STATE_HOME", ".local/state/");
+  return Dossier.empty() ? std::string("/var/lib/kyserveur/") : Dossier;
+}
+
+void DefinirRepertoireEtat(const std::string& Repertoire) {
+  std::lock_guard Garde(Verrou);
+  EtatDefini = Repertoire;
 }
 
 }  // namespace plateforme

@@ -10,6 +10,7 @@
 //   KY_REGLAGES_MACHINE      file of the machine level (wins over KY_REGLAGES)
 //   KY_REGLAGES_UTILISATEUR  file of the user level (wins over KY_REGLAGES)
 //   KY_TRACES                folder of the trace files
+//   KY_ETAT                  folder of the server's state (security parameters, connection journals)
 #pragma once
 
 #include <string>
@@ -31,5 +32,12 @@ void DefinirFichiersReglages(const std::string& Machine, const std::string& Util
 std::string RepertoireTraces();
 // Sets the folder from the program's own configuration; an empty text restores the default.
 void DefinirRepertoireTraces(const std::string& Repertoire);
+
+// Folder of what the server keeps between runs besides its settings ("serveur.txt", the folder
+// "journaux"), with its final separator. Default: $STATE_DIRECTORY (a systemd service), else
+// $XDG_STATE_HOME/kyserveur/, else ~/.local/state/kyserveur/, else /var/lib/kyserveur/.
+std::string RepertoireEtat();
+// Sets the folder from the program's own configuration; an empty text restores the default.
+void DefinirRepertoireEtat(const std::string& Repertoire);
 
 }  // namespace plateforme

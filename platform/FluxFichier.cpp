@@ -153,16 +153,58 @@ int64_t TFluxFichier::Taille() {
 }
 
 bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets) {
+  std::string Motif;
+  return AjouterAuFichier(Chemin, Octets, Motif);
+}
+
+bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets, std::string& Motif) {
   const std::filesystem::path Dossier = std::filesystem::path(Chemin).parent_path();
   std::error_code Erreur;
   if (!Dossier.empty() && !std::filesystem::is_directory(Dossier, Erreur)) {
     std::filesystem::create_directories(Dossier, Erreur);
-    if (Erreur) return false;
+    if (Erreur) {
+      Motif = Dossier.string() + ": " + Erreur.message();
+      return false;
+    }
   }
   const int Descripteur = ::open(Chemin.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (Descripteur < 0) return false;
-  const int Code = EcrireTout(Descripteur, Octets.data(), Octets.size());
-  return ::close(Descripteur) == 0 && Code == 0;
+  if (Descripteur < 0) {
+    Motif = Chemin + ": " + TexteErreurSysteme(errno);
+    return false;
+  }
+  int Code = EcrireTout(Descripteur, Octets.data(), Octets.size());
+  if (::close(Descripteur) != 0 && Code == 0) Code = errno;
+  if (Code != 0) Motif = Chemin + ": " + TexteErreurSysteme(Code);
+  return Code == 0;
+}
+
+bool RemplacerFichier(const std::string& Chemin, std::string_view Octets, unsigned Droits,
+                      std::string& Motif) {
+  std::string Modele = Chemin + ".XXXXXX";
+  const int Descripteur = ::mkostemp(Modele.data(), O_CLOEXEC);
+  if (Descripteur < 0) {
+    Motif = Modele + ": " + TexteErreurSysteme(errno);
+    return false;
+  }
+  int Code = ::fchmod(Descripteur, static_cast<mode_t>(Droits)) == 0 ? 0 : errno;
+  if (Code == 0) Code = EcrireTout(Descripteur, Octets.data(), Octets.size());
+  if (Code == 0 && ::fsync(Descripteur) != 0) Code = errno;
+  if (::close(Descripteur) != 0 && Code == 0) Code = errno;
+  if (Code == 0 && ::rename(Modele.c_str(), Chemin.c_str()) != 0) Code = errno;
+  if (Code != 0) {
+    ::unlink(Modele.c_str());
+    Motif = Chemin + ": " + TexteErreurSysteme(Code);
+    return false;
+  }
+  // The rename itself must reach the disk for the new content to survive a crash.
+  const std::string Dossier = std::filesystem::path(Chemin).parent_path().string();
+  const int DescripteurDossier =
+      ::open(Dossier.empty() ? "." : Dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (DescripteurDossier >= 0) {
+    ::fsync(DescripteurDossier);
+    ::close(DescripteurDossier);
+  }
+  return true;
 }
 
 }  // namespace plateforme

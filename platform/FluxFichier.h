@@ -84,6 +84,15 @@ class TFluxFichier {
 // Appends Octets at the end of a file in one write, creating the file and its missing folders.
 // Appends from several processes never interleave within one call. False when anything fails.
 bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets);
+// The same, with the path and the system's reason in Motif when it fails.
+bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets, std::string& Motif);
+
+// Replaces a file's content at once: Octets go to a temporary file beside it, made to reach the disk,
+// then renamed over it, so that a reader or a crash meets the old content or the new, never part of
+// one. The file gets the permissions Droits. False, with the path and the system's reason in Motif
+// and the old file untouched, when anything fails; the folder must exist.
+bool RemplacerFichier(const std::string& Chemin, std::string_view Octets, unsigned Droits,
+                      std::string& Motif);
 
 // The system's text for an errno value.
 std::string TexteErreurSysteme(int Code);

@@ -394,46 +394,6 @@ class TVerrouNiveau {
   int FDescripteur = -1;
 };
 
-// Writes Texte to a temporary file beside Chemin and renames it over Chemin. False with a reason.
-bool Remplacer(const std::string& Chemin, const std::string& Texte, mode_t Droits, std::string& Motif) {
-  std::string Modele = Chemin + ".XXXXXX";
-  const int Descripteur = ::mkostemp(Modele.data(), O_CLOEXEC);
-  if (Descripteur < 0) {
-    Motif = Modele + ": " + TexteErreurSysteme(errno);
-    return false;
-  }
-  const char* Octets = Texte.data();
-  size_t Reste = Texte.size();
-  int Code = ::fchmod(Descripteur, Droits) == 0 ? 0 : errno;
-  while (Code == 0 && Reste > 0) {
-    const ssize_t n = ::write(Descripteur, Octets, Reste);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Code = n < 0 ? errno : EIO;
-      break;
-    }
-    Octets += n;
-    Reste -= static_cast<size_t>(n);
-  }
-  if (Code == 0 && ::fsync(Descripteur) != 0) Code = errno;
-  if (::close(Descripteur) != 0 && Code == 0) Code = errno;
-  if (Code == 0 && ::rename(Modele.c_str(), Chemin.c_str()) != 0) Code = errno;
-  if (Code != 0) {
-    ::unlink(Modele.c_str());
-    Motif = Chemin + ": " + TexteErreurSysteme(Code);
-    return false;
-  }
-  // The rename itself must reach the disk for the new content to survive a crash.
-  const std::string Dossier = std::filesystem::path(Chemin).parent_path().string();
-  const int DescripteurDossier =
-      ::open(Dossier.empty() ? "." : Dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (DescripteurDossier >= 0) {
-    ::fsync(DescripteurDossier);
-    ::close(DescripteurDossier);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string FichierReglages(TypeNiveauReglages Niveau) {
@@ -498,7 +458,7 @@ TypeResultatReglage ModifierReglages(TypeNiveauReglages Niveau,
   const std::string Nouveau = Contenu.Texte();
   if (Nouveau == Ancien) return TypeResultatReglage::Reussi;
   std::string Motif;
-  if (!Remplacer(Chemin, Nouveau, Droits, Motif)) return Echouer(TypeResultatReglage::EchecEcriture, Motif);
+  if (!RemplacerFichier(Chemin, Nouveau, Droits, Motif)) return Echouer(TypeResultatReglage::EchecEcriture, Motif);
   return TypeResultatReglage::Reussi;
 }
 
