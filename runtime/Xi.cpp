@@ -452,27 +452,27 @@ bool RemplirNumeros(TypeIndexXi& X, const std::vector<uint32_t>& Numeros, const 
 
 // The order of two inline keys of W bytes (a multiple of 4) on all their bytes but the last, the
 // flag: -1, 0 or 1. Eight bytes at a time, as big-endian words.
+template <typename T>
+T MotGrosBoutiste(const uint8_t* Octets) {
+  T Valeur;
+  std::memcpy(&Valeur, Octets, sizeof Valeur);
+  if constexpr (sizeof(T) == 8)
+    return __builtin_bswap64(Valeur);
+  else
+    return __builtin_bswap32(Valeur);
+}
+
 inline int OrdreCles(const uint8_t* A, const uint8_t* B, size_t W) {
   size_t i = 0;
   for (; i + 8 < W; i += 8) {
-    uint64_t a, b;
-    std::memcpy(&a, A + i, 8);
-    std::memcpy(&b, B + i, 8);
-    if (a != b) return __builtin_bswap64(a) < __builtin_bswap64(b) ? -1 : 1;
+    const auto a = MotGrosBoutiste<uint64_t>(A + i), b = MotGrosBoutiste<uint64_t>(B + i);
+    if (a != b) return a < b ? -1 : 1;
   }
-  if (W - i == 8) {
-    uint64_t a, b;
-    std::memcpy(&a, A + i, 8);
-    std::memcpy(&b, B + i, 8);
-    a = __builtin_bswap64(a) >> 8;
-    b = __builtin_bswap64(b) >> 8;
-    return a == b ? 0 : (a < b ? -1 : 1);
-  }
-  uint32_t a, b;
-  std::memcpy(&a, A + i, 4);
-  std::memcpy(&b, B + i, 4);
-  a = __builtin_bswap32(a) >> 8;
-  b = __builtin_bswap32(b) >> 8;
+  // The last word ends with the flag, which does not order.
+  auto Dernier = [&](const uint8_t* Cle) -> uint64_t {
+    return W - i == 8 ? MotGrosBoutiste<uint64_t>(Cle + i) >> 8 : MotGrosBoutiste<uint32_t>(Cle + i) >> 8;
+  };
+  const uint64_t a = Dernier(A), b = Dernier(B);
   return a == b ? 0 : (a < b ? -1 : 1);
 }
 
