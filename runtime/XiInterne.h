@@ -44,7 +44,7 @@ struct TypeIndexXi {
   int32_t LargeurCle;      // 0 when the key has no inline form: every comparison reads records
   int32_t CapaciteBloc;    // entries a block has room for
   int32_t NombreBlocs;
-  int32_t BlocsAlloues;  // room in Blocs, Debuts and Derniers
+  int32_t BlocsAlloues;  // room in Blocs, Debuts, Derniers and ClesDernieres
   TypeBlocXi* BlocDeReserve;
   int32_t BlocCurseur;  // block of the last position looked up: walks step without searching
   bool Unique;
@@ -67,7 +67,8 @@ struct alignas(16) TypeEnteteTableXi {
   uint32_t NumeroCourant;          // 0 when there is no current record
   int32_t TailleEnregistrement;    // always even
   int32_t EnregistrementsParPage;  // TaillePage div TailleEnregistrement, at least 1
-  uint64_t InverseParPage;         // 2^64 div EnregistrementsParPage + 1: N div it is (N × this) div 2^64
+  uint64_t InverseParPage;         // 2^64 div EnregistrementsParPage + 1 (0 for one record a page):
+                                   // N div EnregistrementsParPage is (N × this) div 2^64
   int32_t NombreDescripteurs;      // NombreIndex + 1, index 0 included
   uint32_t PositionCourante;       // position of the current record in IndexCourant
   int32_t IndexCourant;            // -1 when PositionCourante means nothing
