@@ -322,6 +322,14 @@ void EnleverBloc(TypeIndexXi& X, int32_t b) {
     std::free(Bloc);
 }
 
+// Adds Pas (1, or ~0u for -1) to the starts of blocks Premier and after. Locals, so that the loop is
+// not held back by the starts possibly aliasing the block count.
+void DecalerDebuts(TypeIndexXi& X, int32_t Premier, uint32_t Pas) {
+  uint32_t* Debuts = X.Debuts;
+  const int32_t Nombre = X.NombreBlocs;
+  for (int32_t k = Premier; k < Nombre; ++k) Debuts[k] += Pas;
+}
+
 TypeBlocXi* PrendreReserve(TypeIndexXi& X) {
   TypeBlocXi* Bloc = X.BlocDeReserve;
   X.BlocDeReserve = nullptr;
@@ -357,7 +365,7 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* C
   DeplacerEntrees(X, Bloc, Decalage + 1, Bloc, Decalage, Bloc->Nombre - Decalage);
   EcrireEntree(X, Bloc, Decalage, Numero, Cle);
   ++Bloc->Nombre;
-  for (int32_t k = b + 1; k < X.NombreBlocs; ++k) ++X.Debuts[k];
+  DecalerDebuts(X, b + 1, 1);
   NoterDerniers(X, b);
   X.BlocCurseur = b;
 }
@@ -370,7 +378,7 @@ void RetirerNumero(TypeIndexXi& X, uint32_t P) {
   const auto Decalage = static_cast<int32_t>(P - 1 - X.Debuts[b]);
   DeplacerEntrees(X, Bloc, Decalage, Bloc, Decalage + 1, Bloc->Nombre - Decalage - 1);
   --Bloc->Nombre;
-  for (int32_t k = b + 1; k < X.NombreBlocs; ++k) --X.Debuts[k];
+  DecalerDebuts(X, b + 1, ~0u);
   if (Bloc->Nombre == 0) {
     EnleverBloc(X, b);
   } else {
