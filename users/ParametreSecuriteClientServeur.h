@@ -13,9 +13,10 @@
 //
 // A text is applied whole or not at all: `Appliquer` reads and checks every item first, and on the
 // first fault raises the conversion error naming the item, with nothing changed (text, file, lists,
-// level). Only then is the file replaced at once (a temporary file renamed over it) and the new
-// lists and level put in force. A text whose first item is not "version 1.0" is left aside: it changes
-// nothing, raises nothing, and the fact is traced.
+// level); a text holding a line end is refused the same way, since the file keeps one line. Only
+// then is the file replaced at once (a temporary file renamed over it) and the new lists and level
+// put in force. A text whose first item is not "version 1.0" is left aside: it changes nothing,
+// raises nothing, and the fact is traced.
 //
 // One object exists, `ParametreSecuriteClientServeur`, made when its unit starts. Main thread only.
 #pragma once

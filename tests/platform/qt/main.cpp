@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "runtime/UnitesRuntime.h"
+
+int main(int argc, char** argv) {
+  // The program's own application object, as the server's entry point makes it; never executed.
+  QCoreApplication Application(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  TSequenceUnites Unites;
+  Unites.Ajouter(UnitesRuntime());
+  Unites.Demarrer();
+  const int Resultat = RUN_ALL_TESTS();
+  Unites.Arreter();
+  return Resultat;
+}
