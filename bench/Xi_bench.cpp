@@ -1,13 +1,14 @@
 // The Xi engine against SQLite in memory, on the workload of a base's tables: fixed records of 100
 // bytes with a unique integer index and a non-unique string index. Both engines run the same
 // operations on the same keys in the same order; SQLite gets its best case (prepared statements,
-// one transaction per phase, no journal). Each figure is the best of a few runs.
+// one transaction per phase, no journal). Each figure is the best of a few runs, in the CPU time of
+// the thread.
 //
 // Usage: Xi_bench [records] [runs]   (default 100000 records, 3 runs). Measure a Release build.
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,10 +75,18 @@ struct TMesure {
   uint64_t ControleXi = 0, ControleSqlite = 0;  // both engines must find the same
 };
 
+// The CPU time of this thread: on a machine shared with other work, time spent waiting for a core
+// does not count against either engine.
+double SecondesProcesseur() {
+  timespec Instant{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Instant);
+  return static_cast<double>(Instant.tv_sec) + static_cast<double>(Instant.tv_nsec) * 1e-9;
+}
+
 double Chronometrer(const std::function<uint64_t()>& Phase, uint64_t& Controle) {
-  const auto Debut = std::chrono::steady_clock::now();
+  const double Debut = SecondesProcesseur();
   Controle = Phase();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Debut).count();
+  return SecondesProcesseur() - Debut;
 }
 
 void EcrireNom(TFiche& F, const std::string& Nom) {

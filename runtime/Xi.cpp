@@ -613,8 +613,7 @@ bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict, int32_t Connu = -1) 
     if (Connu >= 0)
       XiResultat = Connu;
     else
-      XiResultat = Index == nullptr || OctetsDeCleEgaux(*Index, E->EnregistrementTravail, Enregistrement) ||
-                           ComparerDansIndex(*Index, E->EnregistrementTravail, Enregistrement) == 0
+      XiResultat = Index == nullptr || ComparerDansIndex(*Index, E->EnregistrementTravail, Enregistrement) == 0
                        ? XiCleEgale
                        : XiCleDifferente;
     std::memcpy(E->EnregistrementTravail, Enregistrement, static_cast<size_t>(E->TailleEnregistrement));
@@ -644,7 +643,8 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
     const auto k = static_cast<int32_t>(P - 1 - Index.Debuts[b]);
     // A walk that steps from the current record, the working record still holding its key: the
     // inline keys of the two positions tell whether the key changes, without reading a record.
-    if (Connu < 0 && Pas && Index.LargeurCle > 0 && OctetsDeCleEgaux(Index, E->EnregistrementTravail, E->EnregistrementStocke)) {
+    if (Connu < 0 && Pas && Index.ComparaisonLente &&
+        OctetsDeCleEgaux(Index, E->EnregistrementTravail, E->EnregistrementStocke)) {
       const auto W = static_cast<size_t>(Index.LargeurCle);
       const int32_t j = k + static_cast<int32_t>(Avant) - static_cast<int32_t>(P);  // Avant in this block
       const uint8_t* CleAvant = j >= 0 && j < Bloc->Nombre ? CleBloc(Index, Bloc, j) : CleEntree(Index, Avant);
@@ -660,7 +660,7 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
     // A walk that steps forward meets the records in index order, not in page order: the one a few
     // steps ahead is fetched now.
     constexpr int32_t Avance = 8;
-    if (k + Avance < Bloc->Nombre) PrelireEnregistrement(E, NumerosBloc(Bloc)[k + Avance]);
+    if (Pas && P == Avant + 1 && k + Avance < Bloc->Nombre) PrelireEnregistrement(E, NumerosBloc(Bloc)[k + Avance]);
     Index.PositionRetenue = P;
   } else {
     E->PositionCourante = 0;
@@ -785,6 +785,15 @@ std::vector<uint32_t> NumerosDe(const TypeIndexXi& X, int32_t Nombre) {
   return Numeros;
 }
 
+// True for the strings' routine and the callers' own, which may cost more than reading inline keys.
+bool RoutineLente(TypeComparaisonXi C) {
+  for (TypeComparaisonXi Rapide :
+       {ComparerCardinal, ComparerCardinalDecroissant, ComparerEntier, ComparerOctet, ComparerOctetDecroissant,
+        ComparerOctets, ComparerReels, ComparerReelsDecroissant, ComparerTableauCardinaux, XiComparerPartieVide})
+    if (C == Rapide) return false;
+  return true;
+}
+
 // Builds index I anew after a change of its key: its entries in the order of the key, with inline
 // keys of the width the key now has. False when memory is exhausted: the index is left as it was.
 bool Reconstruire(TypeEnteteTableXi* E, int32_t I) {
@@ -802,6 +811,10 @@ bool Reconstruire(TypeEnteteTableXi* E, int32_t I) {
   Nouvel.NombreBlocs = Nouvel.BlocsAlloues = Nouvel.BlocCurseur = 0;
   Nouvel.LargeurCle = XiLargeurCle(X);
   Nouvel.CapaciteBloc = CapaciteBlocPour(Nouvel.LargeurCle);
+  Nouvel.ComparaisonLente = false;
+  for (int32_t p = 0; p < X.NombreParties; ++p)
+    Nouvel.ComparaisonLente = Nouvel.ComparaisonLente || RoutineLente(X.Parties[p].Comparer);
+  Nouvel.ComparaisonLente = Nouvel.ComparaisonLente && Nouvel.LargeurCle > 0;
   if (!RemplirNumeros(Nouvel, Numeros, E)) return false;
   LibererNumeros(X);
   X = Nouvel;
@@ -1051,6 +1064,7 @@ void XiDupliquer(const void* Source, void*& Copie) {
       Index.Unique = Origine.Unique;
       Index.LargeurCle = Origine.LargeurCle;
       Index.CapaciteBloc = Origine.CapaciteBloc;
+      Index.ComparaisonLente = Origine.ComparaisonLente;
       Index.Parties = AllouerZero<TypePartieCleXi>(static_cast<size_t>(Origine.NombreParties));
       if (Index.Parties != nullptr && Origine.NombreParties > 0)
         std::memcpy(Index.Parties, Origine.Parties,

@@ -43,6 +43,9 @@ struct TypeIndexXi {
   uint8_t* ClesDernieres;  // last inline key of each block, LargeurCle bytes each
   int32_t LargeurCle;      // 0 when the key has no inline form: every comparison reads records
   int32_t CapaciteBloc;    // entries a block has room for
+  // True when a part is compared by a routine slower than reading the inline keys (strings, the
+  // callers' own routines): a walk then tells a change of key from the inline keys.
+  bool ComparaisonLente;
   int32_t NombreBlocs;
   int32_t BlocsAlloues;  // room in Blocs, Debuts, Derniers and ClesDernieres
   TypeBlocXi* BlocDeReserve;
