@@ -69,9 +69,9 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     return FPremiereLibre;
   }
 
-  int32_t CelluleLibreSuivante(int32_t Indice) const override {
+  int32_t CelluleLibreApres(int32_t Indice) const override {
     const int32_t Libre = FOccupation.IemeBitAZeroApres(1, Indice);
-    return Libre < 0 ? FNombreElements : Libre;
+    return Libre < 0 ? this->FNombreTotalElements : Libre;
   }
 
   const TypeElement& GetCellule(int32_t Indice) const override {
@@ -142,12 +142,12 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     const typename Base::TypeEnTete EnTete = Base::LireEnTete(Formatter);
     const int32_t Capacite = EnTete.NombreTotalElements;
     if (CapaciteParPages() && Capacite % EnTete.ElementsParPage != 0)
-      TMethodesLectureFlux::Refuser("capacite de tableau hors des pages");
+      TMethodesLectureFlux::Refuser("capacit\xE9 de tableau hors des pages");
     // The count and one Boolean per cell must be there before anything is allocated for them.
     if (Formatter.Restant() < 4 + static_cast<int64_t>(Capacite))
-      TMethodesLectureFlux::Refuser("tableau au-dela de la fin du flux");
+      TMethodesLectureFlux::Refuser("tableau au-del\xE0 de la fin du flux");
     const int32_t Nombre = TMethodesLectureFlux::LireEntier(Formatter);
-    if (Nombre < 0 || Nombre > Capacite) TMethodesLectureFlux::Refuser("nombre d'elements hors du tableau");
+    if (Nombre < 0 || Nombre > Capacite) TMethodesLectureFlux::Refuser("nombre d'\xE9l\xE9ments hors du tableau");
     TArrayOfBit Occupation(Capacite);
     int32_t Occupees = 0;
     for (int32_t I = 0; I < Capacite; ++I) {
@@ -156,9 +156,9 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
       ++Occupees;
     }
     if (Occupees != Nombre)
-      TMethodesLectureFlux::Refuser("cellules occupees et nombre d'elements differents");
+      TMethodesLectureFlux::Refuser("cellules occup\xE9" "es et nombre d'\xE9l\xE9ments diff\xE9rents");
     if (Formatter.Restant() < 4 * static_cast<int64_t>(Nombre))
-      TMethodesLectureFlux::Refuser("elements au-dela de la fin du flux");
+      TMethodesLectureFlux::Refuser("\xE9l\xE9ments au-del\xE0 de la fin du flux");
 
     // Elements read so far belong to nobody until the array takes them.
     struct TypeLus {
@@ -174,7 +174,7 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     for (int32_t k = 0; k < Nombre; ++k) {
       const int32_t Indice = TMethodesLectureFlux::LireEntier(Formatter);
       if (!Occupation.GetBit(Indice) || Vus.GetBit(Indice))
-        TMethodesLectureFlux::Refuser("indice de cellule hors des cellules occupees");
+        TMethodesLectureFlux::Refuser("indice de cellule hors des cellules occup\xE9" "es");
       Vus.SetBit(Indice, true);
       Lus.Elements.emplace_back(Indice, M::Lire(Formatter, Parametre));
     }
@@ -264,7 +264,7 @@ class _ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     const int64_t Page = ParPages ? this->FElementsParPage : 1;
     const int64_t Nouvelle = (N / Page + (N % Page > 0 ? 1 : 0)) * Page;
     if (Nouvelle > std::numeric_limits<int32_t>::max())
-      throw std::length_error("capacite de tableau au-dela de 2^31 - 1 cellules");
+      throw std::length_error("capacit\xE9 de tableau au-del\xE0 de 2^31 - 1 cellules");
     const auto Capacite = static_cast<int32_t>(Nouvelle);
     if (Capacite == this->FNombreTotalElements) return;
     // Bits cut off are cleared, so none is left beyond the capacity in the last word.

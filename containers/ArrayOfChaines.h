@@ -4,6 +4,12 @@
 // Both order as the user's language does with case ignored (platform/Collation.h): strings that
 // differ only in case are equal, so with duplicates refused "abc" is refused while "ABC" is present
 // and searches find either. A cell never written holds the empty string.
+//
+// Their operations are those of `_ARRAY_INTERFACE_` (containers/CustomArray.h) and of the storage:
+// plain (containers/Array.h), paged (containers/PagedArray.h), fixed (containers/FixedArray.h). The
+// public classes stand at the end of this header, after the element methods, because each derives
+// from a storage instantiated over its element methods:
+//   TArrayOfString, TArrayOfWideString, and a TPagedArrayOf... and TFixedArrayOf... of each.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,12 @@
 // Durations compare within the relative tolerance of containers/Duree.h (a NaN equals every
 // duration), are traced with their debugging text and travel as their days, one Double; an element
 // read back has a null reserved reference.
+//
+// Their operations are those of `_ARRAY_INTERFACE_` (containers/CustomArray.h) and of the storage:
+// plain (containers/Array.h), paged (containers/PagedArray.h), fixed (containers/FixedArray.h). The
+// public classes stand at the end of this header, after the element methods, because each derives
+// from a storage instantiated over its element methods:
+//   TArrayOfDuree, TPagedArrayOfDuree, TFixedArrayOfDuree.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,13 @@
 // Floats are traced in the general float text with the configured decimal separator; a Single
 // widened first (0.1 reads 0.100000001490116), and written as a Double, read back to the nearest
 // single-precision value.
+//
+// Their operations are those of `_ARRAY_INTERFACE_` (containers/CustomArray.h) and of the storage:
+// plain (containers/Array.h), paged (containers/PagedArray.h), fixed (containers/FixedArray.h). The
+// public classes stand at the end of this header, after the element methods, because each derives
+// from a storage instantiated over its element methods:
+//   TArrayOfCardinal, TArrayOfInteger, TArrayOfInt64, TArrayOfBooleen, TArrayOfDouble, TArrayOfReal,
+//   TArrayOfSingle, TArrayOfTDateTime, and a TPagedArrayOf... and TFixedArrayOf... of each.
 #pragma once
 
 #include <cstdint>

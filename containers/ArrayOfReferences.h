@@ -9,6 +9,13 @@
 // through the class-name registry (an unknown name gives null). Interfaces are neither ordered (every
 // two compare equal) nor saved (a cell reads back null), and are never released: an interface here
 // owns nothing.
+//
+// Their operations are those of `_ARRAY_INTERFACE_` (containers/CustomArray.h) and of the storage:
+// plain (containers/Array.h), paged (containers/PagedArray.h), fixed (containers/FixedArray.h). The
+// public classes stand at the end of this header, after the element methods, because each derives
+// from a storage instantiated over its element methods:
+//   TArrayOfTObject with TPagedArrayOfTObject and TFixedArrayOfTObject, TArrayOfClasses,
+//   TArrayOfIInterface.
 #pragma once
 
 #include <cstdint>

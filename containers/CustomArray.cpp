@@ -58,7 +58,7 @@ bool TMethodesLectureFlux::LireBooleen(IFormatter& Formatter) {
 
 std::string TMethodesLectureFlux::LireChaine(IFormatter& Formatter) {
   const int32_t Longueur = LongueurAVenir(Formatter);
-  if (Longueur > Formatter.Restant() - 4) Refuser("chaine au-dela de la fin du flux");
+  if (Longueur > Formatter.Restant() - 4) Refuser("cha\xEEne au-del\xE0 de la fin du flux");
   std::string Valeur;
   Formatter.LireChaine(Valeur);
   return Valeur;
@@ -67,7 +67,7 @@ std::string TMethodesLectureFlux::LireChaine(IFormatter& Formatter) {
 std::u16string TMethodesLectureFlux::LireChaineUnicode(IFormatter& Formatter) {
   const int32_t Longueur = LongueurAVenir(Formatter);
   if (2 * static_cast<int64_t>(Longueur) > Formatter.Restant() - 4)
-    Refuser("chaine au-dela de la fin du flux");
+    Refuser("cha\xEEne au-del\xE0 de la fin du flux");
   std::u16string Valeur;
   Formatter.LireChaineUnicode(Valeur);
   return Valeur;

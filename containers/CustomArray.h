@@ -89,39 +89,77 @@ class TCustomArray : public TObjetInterfacable, public ISerialisable {
 };
 
 // The operations of an array of TypeElement, whatever its storage. Found with Interroger; it has no
-// identity of its own.
+// identity of its own. Positions are logical (0 to GetNombreElements() - 1, among the occupied cells
+// in cell order) unless Physique is true, when they are cell indexes. Each operation is specified in
+// full where `_CUSTOM_ARRAY_CLASS_` (below) implements it; in brief:
 template <class TypeElement>
 class _ARRAY_INTERFACE_ : public virtual IInterface {
  public:
+  // --- elements ---
+  // The number of occupied cells.
   virtual int32_t GetNombreElements() const = 0;
+  // The element at a position; the zero value where there is none.
   virtual TypeElement GetElement(int32_t Position) const = 0;
+  // Replaces the element at a position (appends beyond the count); does not re-sort.
   virtual void SetElement(int32_t Position, const TypeElement& Valeur) = 0;
+
+  // --- settings ---
+  // Duplicates allowed; False is refused while equal elements are present.
   virtual bool GetAvecDoublons() const = 0;
   virtual void SetAvecDoublons(bool Valeur) = 0;
+  // Kept sorted; switching it on compacts and sorts.
   virtual bool GetToujoursTrie() const = 0;
   virtual void SetToujoursTrie(bool Valeur) = 0;
+  // Descending order; a sorted array re-sorts when it changes.
   virtual bool GetTriInverse() const = 0;
   virtual void SetTriInverse(bool Valeur) = 0;
+  // The two parameters handed to every comparison of elements (their meaning is the element
+  // type's); a sorted array re-sorts when they change.
   virtual TypeParametreComparaison GetParametreComparaison() const = 0;
   virtual void SetParametreComparaison(TypeParametreComparaison Valeur) = 0;
   virtual int32_t GetParametreComparaison2() const = 0;
   virtual void SetParametreComparaison2(int32_t Valeur) = 0;
+  // A declared maximum size (2147483647 by default), saved and read back, never enforced.
   virtual int32_t GetTailleMaximum() const = 0;
   virtual void SetTailleMaximum(int32_t Valeur) = 0;
+
+  // --- changes ---
+  // Copies Source's settings (but TailleMaximum), capacity and occupied cells, each element through
+  // the element methods' copy; Source is of the same element type.
   virtual void Assigner(const TCustomArray& Source, TObjetInterfacable* ParametreAssignation) = 0;
+  // Releases the owned elements and empties the array (the fixed storage keeps its size, zeroed,
+  // unless it owns its elements).
   virtual void Vider() = 0;
+  // Adds Valeur where it belongs (the first empty cell, or its sorted place) and answers the cell;
+  // -1 when duplicates are refused and an equal element is present.
   virtual int32_t Ajouter(const TypeElement& Valeur) = 0;
+  // Retirer of the first equal element; False when there is none.
   virtual bool RetirerValeur(const TypeElement& Valeur) = 0;
+  // Inserts before a position or at a cell, moving the following cells up.
   virtual void Inserer(const TypeElement& Valeur, int32_t Position, bool Physique) = 0;
+  // Deletes a cell, moving the following cells down, without release; True when it was occupied.
   virtual bool Supprimer(int32_t Position, bool Physique) = 0;
+  // Empties a cell without moving the others, releasing an owned element no other cell holds.
   virtual void Retirer(int32_t Position, bool Physique) = 0;
+  // Exchanges two cells; moves one cell to another place. Neither releases anything.
   virtual void Echanger(int32_t Position1, int32_t Position2, bool Physique) = 0;
   virtual void Deplacer(int32_t De, int32_t Vers, bool Physique) = 0;
+  // Moves the elements down over the empty cells, in order.
   virtual void Compacter() = 0;
+
+  // --- searches ---
+  // Valeur against the element at a position: -1, 0 or 1 (negated with TriInverse); -2 for an
+  // empty cell.
   virtual int8_t ComparerElement(const TypeElement& Valeur, int32_t Position, bool Physique) const = 0;
+  // Sorted: bisection, Position the element found or the insertion point. Unsorted: the first
+  // equal element after Depuis, resp. the last before Avant (-1: from the end).
   virtual bool Rechercher(const TypeElement& Valeur, int32_t& Position, int32_t Depuis) const = 0;
   virtual bool RechercherArriere(const TypeElement& Valeur, int32_t& Position, int32_t Avant) const = 0;
   virtual bool Contient(const TypeElement& Valeur) const = 0;
+
+  // --- saved form ---
+  // The common values then the storage's own (see each storage's header); a read is checked whole
+  // against the stream before the array changes.
   virtual void Ecrire(IFormatter& Formatter, const TClasse* Parametre) = 0;
   virtual void Lire(IFormatter& Formatter, const TClasse* Parametre) = 0;
 
@@ -251,8 +289,14 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
   virtual bool CelluleLibre(int32_t Indice) const = 0;
   // The first empty cell; the capacity when every cell is occupied.
   virtual int32_t PremiereCelluleLibre() const = 0;
-  // The first empty cell after Indice; GetNombreElements() when there is none.
-  virtual int32_t CelluleLibreSuivante(int32_t Indice) const = 0;
+  // The first empty cell after Indice; the capacity when there is none.
+  virtual int32_t CelluleLibreApres(int32_t Indice) const = 0;
+  // The first empty cell after Indice, as CelluleLibreApres, but GetNombreElements() when there is
+  // none: the answer the array's callers have always had, whatever the storage.
+  int32_t CelluleLibreSuivante(int32_t Indice) const {
+    const int32_t Libre = CelluleLibreApres(Indice);
+    return Libre < GetNombreTotalElements() ? Libre : GetNombreElements();
+  }
   // The value stored in a cell, occupied or not (the zero value outside the cells). The reference
   // is valid until the array changes.
   virtual const TypeElement& GetCellule(int32_t Indice) const = 0;
@@ -775,8 +819,8 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
     E.Dynamique = TMethodesLectureFlux::LireBooleen(Formatter);
     E.ParametreComparaison = TMethodesLectureFlux::LireEntier(Formatter);
     E.TailleMaximum = TMethodesLectureFlux::LireEntier(Formatter);
-    if (E.ElementsParPage < 1) TMethodesLectureFlux::Refuser("tableau de moins d'un element par page");
-    if (E.NombreTotalElements < 0) TMethodesLectureFlux::Refuser("capacite de tableau negative");
+    if (E.ElementsParPage < 1) TMethodesLectureFlux::Refuser("tableau de moins d'un \xE9l\xE9ment par page");
+    if (E.NombreTotalElements < 0) TMethodesLectureFlux::Refuser("capacit\xE9 de tableau n\xE9gative");
     return E;
   }
   // Sets the common fields from a header read (the capacity is the storage's business). The

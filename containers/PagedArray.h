@@ -109,8 +109,7 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     return GetNombreTotalElements();
   }
 
-  // The first empty cell after Indice; the capacity when there is none.
-  int32_t CelluleLibreSuivante(int32_t Indice) const override {
+  int32_t CelluleLibreApres(int32_t Indice) const override {
     const int64_t Suivante = std::max<int64_t>(static_cast<int64_t>(Indice) + 1, 0);
     const int32_t Capacite = GetNombreTotalElements();
     if (Suivante >= Capacite) return Capacite;
@@ -175,13 +174,13 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     const typename Base::TypeEnTete EnTete = Base::LireEnTete(Formatter);
     const int32_t P = EnTete.ElementsParPage;
     const int32_t NombrePages = TMethodesLectureFlux::LireEntier(Formatter);
-    if (NombrePages < 0) TMethodesLectureFlux::Refuser("nombre de pages negatif");
+    if (NombrePages < 0) TMethodesLectureFlux::Refuser("nombre de pages n\xE9gatif");
     if (static_cast<int64_t>(NombrePages) * P > std::numeric_limits<int32_t>::max())
-      TMethodesLectureFlux::Refuser("capacite de tableau au-dela de 2^31 - 1 cellules");
+      TMethodesLectureFlux::Refuser("capacit\xE9 de tableau au-del\xE0 de 2^31 - 1 cellules");
     // Each page is at least its class name and its format's name.
     const std::string_view NomPage = ClassePage().Nom();
     if (Formatter.Restant() < static_cast<int64_t>(NombrePages) * static_cast<int64_t>(8 + NomPage.size()))
-      TMethodesLectureFlux::Refuser("pages au-dela de la fin du flux");
+      TMethodesLectureFlux::Refuser("pages au-del\xE0 de la fin du flux");
 
     // Pages read so far belong to nobody until the array takes them.
     struct TypeLues {
@@ -283,7 +282,7 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
   // the last of them; past the capacity, a new page does), and cell Depuis is left empty.
   bool DecalerVersLeHaut(int32_t Depuis) override {
     if (Depuis < 0 || Depuis >= GetNombreTotalElements()) return false;
-    const int32_t Libre = CelluleLibreSuivante(Depuis - 1);
+    const int32_t Libre = CelluleLibreApres(Depuis - 1);
     for (int32_t I = Libre; I > Depuis; --I) {
       const TypeElement Valeur = GetCellule(I - 1);
       Poser(Valeur, I);
@@ -318,10 +317,7 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
   int32_t LibreDansPage(const TypePage& Page, int32_t Depuis) const {
     const int32_t Cellules = Page.GetNombreTotalElements();
     if (Depuis >= Cellules || Page.CelluleLibre(Depuis)) return Depuis;
-    // The plain storage answers its element count when no cell is empty after Depuis.
-    const int32_t Libre = Page.CelluleLibreSuivante(Depuis);
-    if (Libre > Depuis && Libre < Cellules && Page.CelluleLibre(Libre)) return Libre;
-    return Cellules;
+    return Page.CelluleLibreApres(Depuis);
   }
 
   // Stores an element in a cell, growing by whole pages, without release and without ending the
@@ -346,7 +342,7 @@ class _PAGED_ARRAY_CLASS_ : public _CUSTOM_ARRAY_CLASS_<M> {
     const int64_t P = this->FElementsParPage;
     const int64_t Pages = N / P + (N % P > 0 ? 1 : 0);
     if (Pages * P > std::numeric_limits<int32_t>::max())
-      throw std::length_error("capacite de tableau au-dela de 2^31 - 1 cellules");
+      throw std::length_error("capacit\xE9 de tableau au-del\xE0 de 2^31 - 1 cellules");
     while (static_cast<int64_t>(FPages.size()) > Pages) FPages.pop_back();
     while (static_cast<int64_t>(FPages.size()) < Pages) FPages.push_back(NouvellePage(this->FElementsParPage));
   }

@@ -110,8 +110,7 @@ std::string TMethodesParametreInterface::Tracer(IInterface*, TCustomTraceur* Tra
 // --- the type-name registry -----------------------------------------------------------------------
 
 void TAssociationNomClasse::Finaliser() {
-  delete FAssociation;
-  FAssociation = nullptr;
+  FAssociation.reset();
 }
 
 void EnregistrerTypeParametre(const TClasse& Classe, std::string_view NomDuType) {
@@ -119,7 +118,7 @@ void EnregistrerTypeParametre(const TClasse& Classe, std::string_view NomDuType)
   for (char& c : Cle)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (!TAssociationNomClasse::FAssociation) {
-    TAssociationNomClasse::FAssociation = new TAssociationStringClass();
+    TAssociationNomClasse::FAssociation = std::make_unique<TAssociationStringClass>();
     TClasseFinalisable::EnregistrerClasse(ClasseDe<TAssociationNomClasse>());
   }
   TAssociationNomClasse::FAssociation->Associer(Cle, &Classe);

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -298,7 +299,7 @@ class TAssociationNomClasse : public TClasseFinalisable {
  private:
   friend void EnregistrerTypeParametre(const TClasse& Classe, std::string_view NomDuType);
   friend const TClasse* TrouverClasseParametre(std::string_view NomDuType);
-  static inline TAssociationStringClass* FAssociation = nullptr;
+  static inline std::unique_ptr<TAssociationStringClass> FAssociation;
 };
 
 // Registers Classe under NomDuType with its ASCII letters upper-cased; a later registration of the

@@ -203,7 +203,7 @@ void TListeProprietesPubliees::Construire() {
 
 void TListeProprietesPubliees::Ecrire(IFormatter& Formatter, const TClasse* Parametre) {
   if (FClasse == nullptr || FClasseElement == nullptr)
-    throw std::logic_error("liste de proprietes publiees sans classe");
+    throw std::logic_error("liste de propri\xE9t\xE9s publi\xE9" "es sans classe");
   TArrayOfTObject::Ecrire(Formatter, Parametre);
   Formatter.EcrireChaine(FClasse->Nom());
   Formatter.EcrireChaine(FClasseElement->Nom());

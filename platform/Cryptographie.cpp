@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace plateforme {
@@ -15,37 +16,39 @@ TypeBloc16 DigestMD5(std::string_view Octets) {
   return Digest;
 }
 
+namespace {
+
+// Frees a cipher context of libcrypto.
+struct TLiberateurContexte {
+  void operator()(EVP_CIPHER_CTX* Contexte) const { EVP_CIPHER_CTX_free(Contexte); }
+};
+using TypeContexte = std::unique_ptr<EVP_CIPHER_CTX, TLiberateurContexte>;
+
+}  // namespace
+
 struct TChiffreAES128::Contextes {
-  EVP_CIPHER_CTX* Chiffrement = nullptr;
-  EVP_CIPHER_CTX* Dechiffrement = nullptr;
-  ~Contextes() {
-    EVP_CIPHER_CTX_free(Chiffrement);
-    EVP_CIPHER_CTX_free(Dechiffrement);
-  }
+  TypeContexte Chiffrement{EVP_CIPHER_CTX_new()};
+  TypeContexte Dechiffrement{EVP_CIPHER_CTX_new()};
 };
 
-TChiffreAES128::TChiffreAES128(const TypeBloc16& Cle) : FContextes(new Contextes) {
-  FContextes->Chiffrement = EVP_CIPHER_CTX_new();
-  FContextes->Dechiffrement = EVP_CIPHER_CTX_new();
-  if (!FContextes->Chiffrement || !FContextes->Dechiffrement ||
-      EVP_EncryptInit_ex(FContextes->Chiffrement, EVP_aes_128_ecb(), nullptr, Cle.data(), nullptr) != 1 ||
-      EVP_DecryptInit_ex(FContextes->Dechiffrement, EVP_aes_128_ecb(), nullptr, Cle.data(), nullptr) != 1) {
-    delete FContextes;
+TChiffreAES128::TChiffreAES128(const TypeBloc16& Cle) : FContextes(std::make_unique<Contextes>()) {
+  EVP_CIPHER_CTX* Chiffrement = FContextes->Chiffrement.get();
+  EVP_CIPHER_CTX* Dechiffrement = FContextes->Dechiffrement.get();
+  if (!Chiffrement || !Dechiffrement ||
+      EVP_EncryptInit_ex(Chiffrement, EVP_aes_128_ecb(), nullptr, Cle.data(), nullptr) != 1 ||
+      EVP_DecryptInit_ex(Dechiffrement, EVP_aes_128_ecb(), nullptr, Cle.data(), nullptr) != 1)
     throw std::runtime_error("AES-128 key set-up failed");
-  }
-  EVP_CIPHER_CTX_set_padding(FContextes->Chiffrement, 0);
-  EVP_CIPHER_CTX_set_padding(FContextes->Dechiffrement, 0);
+  EVP_CIPHER_CTX_set_padding(Chiffrement, 0);
+  EVP_CIPHER_CTX_set_padding(Dechiffrement, 0);
 }
 
-TChiffreAES128::~TChiffreAES128() {
-  delete FContextes;
-}
+TChiffreAES128::~TChiffreAES128() = default;
 
 TypeBloc16 TChiffreAES128::Chiffrer(const TypeBloc16& Clair) {
   TypeBloc16 Sortie{};
   int Longueur = 0;
   // Without padding, ECB hands back each whole block at once: no final call is needed.
-  if (EVP_EncryptUpdate(FContextes->Chiffrement, Sortie.data(), &Longueur, Clair.data(), 16) != 1 ||
+  if (EVP_EncryptUpdate(FContextes->Chiffrement.get(), Sortie.data(), &Longueur, Clair.data(), 16) != 1 ||
       Longueur != 16)
     throw std::runtime_error("AES-128 encryption failed");
   return Sortie;
@@ -54,7 +57,7 @@ TypeBloc16 TChiffreAES128::Chiffrer(const TypeBloc16& Clair) {
 TypeBloc16 TChiffreAES128::Dechiffrer(const TypeBloc16& Chiffre) {
   TypeBloc16 Sortie{};
   int Longueur = 0;
-  if (EVP_DecryptUpdate(FContextes->Dechiffrement, Sortie.data(), &Longueur, Chiffre.data(), 16) != 1 ||
+  if (EVP_DecryptUpdate(FContextes->Dechiffrement.get(), Sortie.data(), &Longueur, Chiffre.data(), 16) != 1 ||
       Longueur != 16)
     throw std::runtime_error("AES-128 decryption failed");
   return Sortie;

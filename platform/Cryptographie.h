@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace plateforme {
@@ -30,7 +31,7 @@ class TChiffreAES128 {
 
  private:
   struct Contextes;
-  Contextes* FContextes;
+  std::unique_ptr<Contextes> FContextes;
 };
 
 }  // namespace plateforme

@@ -139,7 +139,8 @@ std::string HexaEnChaine(std::string_view Hexa) {
     const int Haut = ValeurHexa(Hexa[i]);
     const int Bas = ValeurHexa(Hexa[i + 1]);
     if (Haut < 0 || Bas < 0)
-      throw EErreurConversion("'" + std::string(Hexa.substr(i, 2)) + "' is not a valid hexadecimal value");
+      throw EErreurConversion("'" + std::string(Hexa.substr(i, 2)) + "' n'est pas une valeur hexad\xE9"
+                              "cimale valide");
     Texte += static_cast<char>(Haut * 16 + Bas);
   }
   return Texte;
@@ -147,7 +148,8 @@ std::string HexaEnChaine(std::string_view Hexa) {
 
 int32_t HexaEnEntier(std::string_view Hexa) {
   if (Hexa.empty() || Hexa.size() > 8 || !EstHexaSansCasse(Hexa))
-    throw EErreurConversion("'" + std::string(Hexa) + "' is not a valid hexadecimal integer");
+    throw EErreurConversion("'" + std::string(Hexa) + "' n'est pas un entier hexad\xE9"
+                              "cimal valide");
   uint32_t Valeur = 0;
   for (const char c : Hexa) Valeur = Valeur * 16 + static_cast<uint32_t>(ValeurHexa(c));
   return static_cast<int32_t>(Valeur);

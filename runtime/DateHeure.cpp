@@ -175,14 +175,14 @@ bool EssayerEncoderDate(int Annee, int Mois, int Jour, TypeDateHeure& Date) {
 
 TypeDateHeure EncoderDate(int Annee, int Mois, int Jour) {
   TypeDateHeure Date = 0;
-  if (!EssayerEncoderDate(Annee, Mois, Jour, Date)) throw EErreurConversion("EncoderDate: jour inexistant");
+  if (!EssayerEncoderDate(Annee, Mois, Jour, Date)) throw EErreurConversion("EncoderDate : jour inexistant");
   return Date;
 }
 
 TypeDateHeure EncoderHeure(int Heure, int Minute, int Seconde, int Milliseconde) {
   if (Heure < 0 || Heure > 23 || Minute < 0 || Minute > 59 || Seconde < 0 || Seconde > 59 ||
       Milliseconde < 0 || Milliseconde > 999)
-    throw EErreurConversion("EncoderHeure: heure inexistante");
+    throw EErreurConversion("EncoderHeure : heure inexistante");
   const int64_t Millis = ((Heure * 60 + Minute) * 60 + Seconde) * 1000 + Milliseconde;
   return static_cast<TypeDateHeure>(Millis) / MillisecondesParJour;
 }

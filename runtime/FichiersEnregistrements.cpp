@@ -10,11 +10,11 @@ namespace {
 
 void ExigerTaille(const TypeFichierEnregistrements& Fichier, size_t Taille) {
   if (Taille < static_cast<size_t>(Fichier.TailleEnregistrement))
-    throw std::invalid_argument("record buffer shorter than the file's records");
+    throw std::invalid_argument("tampon plus court que les enregistrements du fichier");
 }
 
 plateforme::TFluxFichier& Flux(TypeFichierEnregistrements& Fichier) {
-  if (!Fichier.Flux) throw plateforme::EErreurFlux("Stream error: the record file is closed");
+  if (!Fichier.Flux) throw plateforme::EErreurFlux("Erreur de flux : le fichier d'enregistrements est ferm\xE9");
   return *Fichier.Flux;
 }
 

@@ -24,10 +24,17 @@ class EErreurFluxFichier : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A read or write that did not transfer what the data needed: a strict formatter's short transfer,
-// or data read from a stream that cannot be what it claims (a length beyond the end, an unknown
-// class). The stream's position is then unspecified.
+// A read that did not get what the data needed: a strict formatter's short read, or data read from
+// a stream that cannot be what it claims (a length beyond the end, an unknown class). The stream's
+// position is then unspecified.
 class EErreurLectureFlux : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A write that did not put what the data needed: a strict formatter's short write, or a value too
+// long for its stream form. The stream's position is then unspecified.
+class EErreurEcritureFlux : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };

@@ -95,7 +95,7 @@ int8_t TCustomCodage::CompareTo(const TObjetInterfacable* Autre, TypeParametreCo
 
 std::string TCustomCodage::ChaineDepuisTampon(std::span<const uint8_t> Champ, int32_t N) {
   if (N < 0 || Champ.size() < static_cast<size_t>(N) + 1)
-    throw std::invalid_argument("field shorter than the length asked");
+    throw std::invalid_argument("champ plus court que la longueur demand\xE9" "e");
   std::string Chaine(reinterpret_cast<const char*>(Champ.data()), static_cast<size_t>(N) + 1);
   Chaine += '\0';
   return Chaine;

@@ -15,10 +15,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <string>
+#include <string_view>
+#include <utility>
 
 #include "runtime/Ensembles.h"
+#include "runtime/ListeOptions.h"
 #include "runtime/Objet.h"
 #include "runtime/Services.h"
 #include "runtime/Tracable.h"
@@ -86,57 +87,46 @@ class ICollectable : public virtual IInterface {
   ~ICollectable() = default;
 };
 
+// The family of the collectables (see runtime/ListeOptions.h).
+struct TypeFamilleCollecte {
+  using IElement = ICollectable;
+  using TypeOption = TypeOptionCollecte;
+  static constexpr std::string_view NomsOptions[] = {"OC_Globale", "OC_AvecDestruction", "OC_AvecTrace",
+                                                     "OC_AvecMessage"};
+  static constexpr std::string_view NomActif = "CollecteActive";
+  static constexpr std::string_view NomErreur = "TCustomCollectable.Collecter";
+  static void Passer(ICollectable& Element, TypeOptionsCollecte Options, TErreur*& Erreur) {
+    Element.Collecter(Options, Erreur);
+  }
+};
+
 // A collectable list: its elements are collectables themselves (elements that are not are skipped).
-class TCustomCollectable : public TListeObjetsInterfacable,
-                           public ICollectable,
-                           public _TDELEGUE_TRACABLE_<TCustomCollectable> {
+// Its options, its pass and its traces are those of every list of options (runtime/ListeOptions.h);
+// the trace shows "Options" and "CollecteActive".
+class TCustomCollectable : public _TLISTE_OPTIONS_<TypeFamilleCollecte> {
   KY_CLASSE(TCustomCollectable, TListeObjetsInterfacable)
  public:
-  using TypeSurChangement = std::function<void(ICollectable* Collectable)>;
-  using TypeSurErreur = std::function<void(ICollectable* Collectable, TErreur* Erreur)>;
-
   // A list owning its elements or not; collecting, with [OC_Globale, OC_AvecTrace, OC_AvecMessage].
-  explicit TCustomCollectable(bool PossedeObjets);
+  explicit TCustomCollectable(bool PossedeObjets)
+      : _TLISTE_OPTIONS_(PossedeObjets, {OC_Globale, OC_AvecTrace, OC_AvecMessage}) {}
 
-  TypeOptionsCollecte GetOptionsCollecte() const override { return FOptionsCollecte; }
-  void SetOptionsCollecte(TypeOptionsCollecte Options) override { FOptionsCollecte = Options; }
-  bool GetCollecteActive() const override { return FCollecteActive; }
+  TypeOptionsCollecte GetOptionsCollecte() const override { return Options(); }
+  void SetOptionsCollecte(TypeOptionsCollecte Options) override { SetOptions(Options); }
+  bool GetCollecteActive() const override { return Actif(); }
   // When Valeur differs: sets it, then SurChangementCollecteActive.
-  void SetCollecteActive(bool Valeur) override;
-  // Its own options, then each element's, in order.
-  void AjouterOptions(TypeOptionsCollecte Options) override;
-  void RetirerOptions(TypeOptionsCollecte Options) override;
+  void SetCollecteActive(bool Valeur) override { SetActif(Valeur); }
   // Nothing while inactive or when Options meet none of its own. Otherwise each element collects
   // with the options in common; each element's error is attached, in order, under Erreur, created
   // as "TCustomCollectable.Collecter" at the first one when Erreur was null. When Erreur is set at
   // the end (here or by the caller), SurErreurCollecte is called.
-  void Collecter(TypeOptionsCollecte Options, TErreur*& Erreur) override;
+  void Collecter(TypeOptionsCollecte Options, TErreur*& Erreur) override { Passer(Options, Erreur); }
 
-  void SetSurChangementCollecteActive(TypeSurChangement Evenement) { FSurChangement = std::move(Evenement); }
-  void SetSurErreurCollecte(TypeSurErreur Evenement) { FSurErreur = std::move(Evenement); }
-
-  // "Options" = the option text, "CollecteActive" = "True" or "False".
-  std::string TracerProprietes(TCustomTraceur* Traceur) const override;
-  // Each traceable element's Tracer, in order.
-  std::string TracerContenu(bool Complet, TCustomTraceur* Traceur) const override;
-  std::string Decrire() const override { return Tracer(false, nullptr); }
-
- private:
-  bool FCollecteActive = true;
-  TypeSurChangement FSurChangement;
-  TypeSurErreur FSurErreur;
-  TypeOptionsCollecte FOptionsCollecte{OC_Globale, OC_AvecTrace, OC_AvecMessage};
+  void SetSurChangementCollecteActive(TypeSurChangement Evenement) { SetSurChangement(std::move(Evenement)); }
+  void SetSurErreurCollecte(TypeSurErreur Evenement) { SetSurErreur(std::move(Evenement)); }
 };
 
 // Texts of the collection options.
-class TChaineCollectable {
- public:
-  TChaineCollectable() = delete;
-  // The option's name ("OC_Globale"), or "Inconnu" for a value outside the four.
-  static std::string OptionEnChaine(TypeOptionCollecte Option);
-  // "[", runs of consecutive options ("OC_Globale,OC_AvecTrace..OC_AvecMessage"), "]".
-  static std::string OptionsEnChaine(TypeOptionsCollecte Options);
-};
+using TChaineCollectable = TChaineOptions<TypeFamilleCollecte>;
 
 void InitialiserUniteRamasseMiettes();
 void FinaliserUniteRamasseMiettes();

@@ -66,13 +66,14 @@ void TCustomSerializable::Lire(IFormatter&, const TClasse*) {}
 
 // --- TCustomFormatter ----------------------------------------------------------------------------
 
-TCustomFormatter::TCustomFormatter(TFlux* Flux) : FFlux(Flux), FPossedeFlux(Flux == nullptr) {
-  if (!FFlux) FFlux = new TFluxMemoire();
+TCustomFormatter::TCustomFormatter(TFlux* Flux) : FFlux(Flux) {
+  if (!FFlux) {
+    FFluxPossede = std::make_unique<TFluxMemoire>();
+    FFlux = FFluxPossede.get();
+  }
 }
 
-TCustomFormatter::~TCustomFormatter() {
-  if (FPossedeFlux) delete FFlux;
-}
+TCustomFormatter::~TCustomFormatter() = default;
 
 const uint8_t* TCustomFormatter::Memoire() const {
   const auto* Memoire = dynamic_cast<const TFluxMemoire*>(FFlux);
@@ -84,7 +85,7 @@ void TCustomFormatter::ErreurLecture() {
 }
 
 void TCustomFormatter::ErreurEcriture() {
-  throw EErreurLectureFlux(TexteErreurEcriture);
+  throw EErreurEcritureFlux(TexteErreurEcriture);
 }
 
 void TCustomFormatter::EcrireObjet(TObjetInterfacable* Objet, const TClasse* Fabrique) {

@@ -18,8 +18,9 @@
 // remains of the stream before anything is allocated or copied; the nesting of objects read is
 // bounded; a class name that is not registered, or names a class that cannot be read, stops the read
 // with EErreurLectureFlux. A lax formatter (the default) reports short transfers through the counts
-// it returns; a strict one raises EErreurLectureFlux with "Erreur de lecture du flux" or
-// "Erreur d'écriture dans le flux".
+// it returns; a strict one raises EErreurLectureFlux with "Erreur de lecture du flux" for a short
+// read, EErreurEcritureFlux with "Erreur d'écriture dans le flux" for a short write. A value too long
+// for its stream form raises EErreurEcritureFlux, strict or not.
 #pragma once
 
 #include <cstdint>
@@ -175,7 +176,7 @@ class TCustomFormatter : public TObjetInterfacable, public IFormatter {
   std::unique_ptr<TObjetInterfacable> LireObjet() override;
 
   TFlux& Flux() { return *FFlux; }
-  bool PossedeFlux() const { return FPossedeFlux; }
+  bool PossedeFlux() const { return FFluxPossede != nullptr; }
   // The stream's bytes when it is an in-memory stream, else null.
   const uint8_t* Memoire() const;
   bool Strict() const { return FStrict; }
@@ -188,7 +189,8 @@ class TCustomFormatter : public TObjetInterfacable, public IFormatter {
   TFlux* FFlux;
 
  private:
-  bool FPossedeFlux;
+  // The in-memory stream made when none was given; null otherwise.
+  std::unique_ptr<TFlux> FFluxPossede;
   bool FStrict = false;
   int32_t FProfondeur = 0;
 };

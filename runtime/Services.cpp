@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <memory>
 
 #include "runtime/Arbres.h"
 #include "runtime/Unites.h"
@@ -14,9 +15,8 @@ namespace {
 
 using TypeListesServices = std::array<std::vector<IService*>, TServicesApplication::NombrePriorites>;
 
-// Created at the first registration, freed by TServicesApplication::Finaliser. A plain pointer, never
-// destroyed at exit: services may be freed by units stopped after the static destructors ran.
-TypeListesServices* ListesServices = nullptr;
+// Created at the first registration, freed by TServicesApplication::Finaliser.
+std::unique_ptr<TypeListesServices> ListesServices;
 
 bool EstEnregistre(const IService* Service) {
   if (!ListesServices) return false;
@@ -176,7 +176,7 @@ bool TServicesApplication::EnregistrerService(IService* Service) {
   if (!Service) return false;
   if (!ListesServices) {
     TClasseFinalisable::EnregistrerClasse(ClasseStatique());
-    ListesServices = new TypeListesServices();
+    ListesServices = std::make_unique<TypeListesServices>();
   }
   const uint8_t Priorite = Service->GetPriorite();
   for (uint8_t i = 0; i < NombrePriorites; ++i)
@@ -208,8 +208,7 @@ std::vector<IService*> TServicesApplication::Services(uint8_t Priorite) {
 }
 
 void TServicesApplication::Finaliser() {
-  delete ListesServices;
-  ListesServices = nullptr;
+  ListesServices.reset();
 }
 
 void InitialiserUniteServices() {

@@ -227,6 +227,9 @@ class TAccesseurService : public Base {
   static void Oublier(const TServiceVelto* Service) {
     if (FService == Service) FService = nullptr;
   }
+  // Owned, and freed by Finaliser. A plain pointer rather than a static owner: a service still alive
+  // at exit (a program that never stops its units) must not be freed by a static destructor after
+  // the registries that its objects leave as they go.
   static inline S* FService = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #include "runtime/Verification.h"
 
-#include <string_view>
+#include <vector>
 
 #include "runtime/Arbres.h"
 #include "runtime/Unites.h"
@@ -8,9 +8,6 @@
 TypeEventId IdEvtErreursVerification = 0;
 
 namespace {
-
-constexpr std::string_view NomsOptionsVerification[] = {"OV_Globale", "OV_AvecCorrection", "OV_AvecTrace",
-                                                        "OV_AvecMessage"};
 
 IVerifiable* Verifiable(IInterface* Interface) {
   return Interface ? dynamic_cast<IVerifiable*>(Interface) : nullptr;
@@ -20,67 +17,9 @@ IVerifiable* Verifiable(IInterface* Interface) {
 
 // --- TCustomVerifiable ---------------------------------------------------------------------------
 
-TCustomVerifiable::TCustomVerifiable(bool PossedeObjets) : TListeObjetsInterfacable(PossedeObjets) {}
-
 TCustomVerifiable::~TCustomVerifiable() {
   // The service would otherwise verify a freed object at the next turn.
   TServiceVerifiablesApplication::Desenregistrer(this);
-}
-
-void TCustomVerifiable::SetVerificationActive(bool Valeur) {
-  if (Valeur == FVerificationActive) return;
-  FVerificationActive = Valeur;
-  if (FSurChangement) FSurChangement(this);
-}
-
-void TCustomVerifiable::AjouterOptions(TypeOptionsVerification Options) {
-  FOptionsVerification = FOptionsVerification + Options;
-  for (int32_t i = 0; i < Nombre(); ++i)
-    if (auto* Element = Interroger<IVerifiable>(this->Element(i))) Element->AjouterOptions(Options);
-}
-
-void TCustomVerifiable::RetirerOptions(TypeOptionsVerification Options) {
-  FOptionsVerification = FOptionsVerification - Options;
-  for (int32_t i = 0; i < Nombre(); ++i)
-    if (auto* Element = Interroger<IVerifiable>(this->Element(i))) Element->RetirerOptions(Options);
-}
-
-void TCustomVerifiable::Verifier(TypeOptionsVerification Options, TErreur*& Erreur) {
-  if (!FVerificationActive) return;
-  const TypeOptionsVerification Communes = Options * FOptionsVerification;
-  if (Communes.Vide()) return;
-  for (int32_t i = 0; i < Nombre(); ++i) {
-    auto* Element = Interroger<IVerifiable>(this->Element(i));
-    if (!Element) continue;
-    TErreur* ErreurElement = nullptr;
-    Element->Verifier(Communes, ErreurElement);
-    if (!ErreurElement) continue;
-    if (!Erreur) Erreur = new TErreur("TCustomVerifiable.Verifier");
-    ErreurElement->AttacherA(Erreur);
-  }
-  if (Erreur && FSurErreur) FSurErreur(this, Erreur);
-}
-
-std::string TCustomVerifiable::TracerProprietes(TCustomTraceur* Traceur) const {
-  return Traceur->TracerValeur("Options", TChaineVerification::OptionsEnChaine(FOptionsVerification)) +
-         Traceur->TracerValeur("VerificationActive", BooleenEnTexte(FVerificationActive));
-}
-
-std::string TCustomVerifiable::TracerContenu(bool Complet, TCustomTraceur* Traceur) const {
-  std::string Texte;
-  for (int32_t i = 0; i < Nombre(); ++i) Texte += TCustomTracable::TracerObjet(Element(i), Complet, Traceur);
-  return Texte;
-}
-
-// --- TChaineVerification -------------------------------------------------------------------------
-
-std::string TChaineVerification::OptionEnChaine(TypeOptionVerification Option) {
-  const auto Rang = static_cast<size_t>(Option);
-  return Rang < std::size(NomsOptionsVerification) ? std::string(NomsOptionsVerification[Rang]) : "Inconnu";
-}
-
-std::string TChaineVerification::OptionsEnChaine(TypeOptionsVerification Options) {
-  return OptionsEnTexte(NomsOptionsVerification, Options.Bits());
 }
 
 // --- TServiceVerifiables -------------------------------------------------------------------------
@@ -120,9 +59,7 @@ void TServiceVerifiables::Verifier(TypeOptionsVerification Options, TErreur*& Er
     if (!Contient(Interface)) continue;
     TErreur* ErreurElement = nullptr;
     Verifiable(Interface)->Verifier(FOptionsVerification, ErreurElement);
-    if (!ErreurElement) continue;
-    if (!Erreur) Erreur = new TErreur("TServiceVerifiables.Verifier");
-    ErreurElement->AttacherA(Erreur);
+    RassemblerErreur(Erreur, ErreurElement, "TServiceVerifiables.Verifier");
   }
   if (Erreur) SignalerErreurs(Erreur);
 }

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "runtime/Ensembles.h"
+#include "runtime/ListeOptions.h"
 #include "runtime/Objet.h"
 #include "runtime/Services.h"
 #include "runtime/Tracable.h"
@@ -49,61 +51,50 @@ class IVerifiable : public virtual IInterface {
   ~IVerifiable() = default;
 };
 
+// The family of the verifiables (see runtime/ListeOptions.h).
+struct TypeFamilleVerification {
+  using IElement = IVerifiable;
+  using TypeOption = TypeOptionVerification;
+  static constexpr std::string_view NomsOptions[] = {"OV_Globale", "OV_AvecCorrection", "OV_AvecTrace",
+                                                     "OV_AvecMessage"};
+  static constexpr std::string_view NomActif = "VerificationActive";
+  static constexpr std::string_view NomErreur = "TCustomVerifiable.Verifier";
+  static void Passer(IVerifiable& Element, TypeOptionsVerification Options, TErreur*& Erreur) {
+    Element.Verifier(Options, Erreur);
+  }
+};
+
 // A verifiable list: its elements are verifiables themselves (elements that are not are skipped).
-// Leaves the application's verification service when freed.
-class TCustomVerifiable : public TListeObjetsInterfacable,
-                          public IVerifiable,
-                          public _TDELEGUE_TRACABLE_<TCustomVerifiable> {
+// Its options, its pass and its traces are those of every list of options (runtime/ListeOptions.h);
+// the trace shows "Options" and "VerificationActive". Leaves the application's verification service
+// when freed.
+class TCustomVerifiable : public _TLISTE_OPTIONS_<TypeFamilleVerification> {
   KY_CLASSE(TCustomVerifiable, TListeObjetsInterfacable)
  public:
-  using TypeSurChangement = std::function<void(IVerifiable* Verifiable)>;
-  using TypeSurErreur = std::function<void(IVerifiable* Verifiable, TErreur* Erreur)>;
-
   // A list owning its elements or not; verifying, with [OV_Globale, OV_AvecTrace, OV_AvecMessage].
-  explicit TCustomVerifiable(bool PossedeObjets);
+  explicit TCustomVerifiable(bool PossedeObjets)
+      : _TLISTE_OPTIONS_(PossedeObjets, {OV_Globale, OV_AvecTrace, OV_AvecMessage}) {}
   ~TCustomVerifiable() override;
 
-  TypeOptionsVerification GetOptionsVerification() const override { return FOptionsVerification; }
-  void SetOptionsVerification(TypeOptionsVerification Options) override { FOptionsVerification = Options; }
-  bool GetVerificationActive() const override { return FVerificationActive; }
+  TypeOptionsVerification GetOptionsVerification() const override { return Options(); }
+  void SetOptionsVerification(TypeOptionsVerification Options) override { SetOptions(Options); }
+  bool GetVerificationActive() const override { return Actif(); }
   // When Valeur differs: sets it, then SurChangementVerificationActive.
-  void SetVerificationActive(bool Valeur) override;
-  // Its own options, then each element's, in order.
-  void AjouterOptions(TypeOptionsVerification Options) override;
-  void RetirerOptions(TypeOptionsVerification Options) override;
+  void SetVerificationActive(bool Valeur) override { SetActif(Valeur); }
   // Nothing while inactive or when Options meet none of its own. Otherwise each element verifies
   // with the options in common; each element's error is attached, in order, under Erreur, created as
   // "TCustomVerifiable.Verifier" at the first one when Erreur was null. When Erreur is set at the
   // end (here or by the caller), SurErreurVerification is called.
-  void Verifier(TypeOptionsVerification Options, TErreur*& Erreur) override;
+  void Verifier(TypeOptionsVerification Options, TErreur*& Erreur) override { Passer(Options, Erreur); }
 
   void SetSurChangementVerificationActive(TypeSurChangement Evenement) {
-    FSurChangement = std::move(Evenement);
+    SetSurChangement(std::move(Evenement));
   }
-  void SetSurErreurVerification(TypeSurErreur Evenement) { FSurErreur = std::move(Evenement); }
-
-  // "Options" = the option text, "VerificationActive" = "True" or "False".
-  std::string TracerProprietes(TCustomTraceur* Traceur) const override;
-  // Each traceable element's Tracer, in order.
-  std::string TracerContenu(bool Complet, TCustomTraceur* Traceur) const override;
-  std::string Decrire() const override { return Tracer(false, nullptr); }
-
- private:
-  bool FVerificationActive = true;
-  TypeSurChangement FSurChangement;
-  TypeSurErreur FSurErreur;
-  TypeOptionsVerification FOptionsVerification{OV_Globale, OV_AvecTrace, OV_AvecMessage};
+  void SetSurErreurVerification(TypeSurErreur Evenement) { SetSurErreur(std::move(Evenement)); }
 };
 
 // Texts of the verification options.
-class TChaineVerification {
- public:
-  TChaineVerification() = delete;
-  // The option's name ("OV_Globale"), or "Inconnu" for a value outside the four.
-  static std::string OptionEnChaine(TypeOptionVerification Option);
-  // "[", runs of consecutive options ("OV_Globale,OV_AvecTrace..OV_AvecMessage"), "]".
-  static std::string OptionsEnChaine(TypeOptionsVerification Options);
-};
+using TChaineVerification = TChaineOptions<TypeFamilleVerification>;
 
 // The verification service: holds verifiable interfaces and is verifiable itself, its active flag
 // standing for VerificationActive.

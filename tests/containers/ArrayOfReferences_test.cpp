@@ -10,6 +10,7 @@
 
 #include "containers/ArrayOfNombres.h"
 #include "runtime/Serialisation.h"
+#include "tests/runtime/FormeOctets.h"
 
 namespace {
 
@@ -147,10 +148,7 @@ TEST_F(Possession, ObjetsSauvesEtRelus) {
   T.Ajouter(Nouveau(5));
   T.Ajouter(nullptr);
   T.Ajouter(Nouveau(6));
-  TBinaryFormatter F;
-  F.EcrireObjet(&T);
-  F.SetPosition(0);
-  std::unique_ptr<TObjetInterfacable> Lu = F.LireObjet();
+  std::unique_ptr<TObjetInterfacable> Lu = ObjetRelu(&T);
   auto* Relu = dynamic_cast<TArrayOfTObject*>(Lu.get());
   ASSERT_NE(Relu, nullptr);
   EXPECT_TRUE(Relu->GetLibererElements());

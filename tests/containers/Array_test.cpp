@@ -67,6 +67,7 @@ TEST(Array, PositionsEtCellules) {
   EXPECT_EQ(T.PremiereCelluleLibre(), 0);
   EXPECT_EQ(T.CelluleLibreSuivante(1), 2);
   EXPECT_EQ(T.CelluleLibreSuivante(7), 4);  // none after the last cell: the count
+  EXPECT_EQ(T.CelluleLibreApres(7), 8);     // ... or the capacity
   EXPECT_EQ(T.GetElement(2), 40u);
   EXPECT_EQ(T.ComparerElement(30, 3, true), 0);
   EXPECT_EQ(T.ComparerElement(30, 2, true), -2);
@@ -531,10 +532,7 @@ TEST(Array, RelectureParNomDeClasse) {
   Remplir(T, {{1, 10}, {3, 30}, {6, 60}});
   T.SetAvecDoublons(false);
   T.SetTailleMaximum(40);
-  TBinaryFormatterWithSize F;
-  F.EcrireObjet(&T);
-  F.SetPosition(0);
-  std::unique_ptr<TObjetInterfacable> Lu = F.LireObjet();
+  std::unique_ptr<TObjetInterfacable> Lu = ObjetRelu<TBinaryFormatterWithSize>(&T);
   auto* Relu = dynamic_cast<TArrayOfCardinal*>(Lu.get());
   ASSERT_NE(Relu, nullptr);
   EXPECT_EQ(Cellules(*Relu), Cellules(T));
@@ -664,15 +662,13 @@ TYPED_TEST(TousTypes, SauveEtRelu) {
   TypeParam T(4);
   for (int i : {3, 0, 4, 1, 2}) T.Ajouter(this->V(i));
   T.Retirer(2, true);
-  TBinaryFormatter F;
-  F.EcrireObjet(&T);
-  F.SetPosition(0);
-  std::unique_ptr<TObjetInterfacable> Lu = F.LireObjet();
+  int64_t Restant = -1;
+  std::unique_ptr<TObjetInterfacable> Lu = ObjetRelu(&T, &Restant);
   auto* Relu = dynamic_cast<TypeParam*>(Lu.get());
   ASSERT_NE(Relu, nullptr);
   EXPECT_EQ(Cellules(*Relu), Cellules(T));
   this->Verifier(*Relu, {3, 0, 1, 2});
-  EXPECT_EQ(F.Restant(), 0);
+  EXPECT_EQ(Restant, 0);
 }
 
 }  // namespace

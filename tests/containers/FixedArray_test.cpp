@@ -128,10 +128,7 @@ TEST(FixedArray, FormeSauveeDeTailleExacte) {
   EXPECT_THROW(Lire(Intact, EnTete(false, 0x7FFFFFF0, true, false, 32, false, 0, 0) + Int32(0)), EErreurLectureFlux);
   EXPECT_EQ(Cellules(Intact), "xx");
 
-  TBinaryFormatterWithSize F;
-  F.EcrireObjet(&T);
-  F.SetPosition(0);
-  std::unique_ptr<TObjetInterfacable> Lu = F.LireObjet();
+  std::unique_ptr<TObjetInterfacable> Lu = ObjetRelu<TBinaryFormatterWithSize>(&T);
   auto* Objet = dynamic_cast<TFixedArrayOfInteger*>(Lu.get());
   ASSERT_NE(Objet, nullptr);
   EXPECT_EQ(Cellules(*Objet), "x.x");
@@ -156,10 +153,7 @@ TYPED_TEST(FixesDeTousTypes, VecteurSauveEtRelu) {
   for (int i = 0; i < 5; ++i) T.SetElement(i, this->V(4 - i));
   T.SetToujoursTrie(true);
   EXPECT_EQ(T.GetNombreTotalElements(), 5);
-  TBinaryFormatter F;
-  F.EcrireObjet(&T);
-  F.SetPosition(0);
-  std::unique_ptr<TObjetInterfacable> Lu = F.LireObjet();
+  std::unique_ptr<TObjetInterfacable> Lu = ObjetRelu(&T);
   auto* Relu = dynamic_cast<TypeParam*>(Lu.get());
   ASSERT_NE(Relu, nullptr);
   ASSERT_EQ(Relu->GetNombreTotalElements(), 5);

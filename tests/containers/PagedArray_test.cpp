@@ -85,7 +85,8 @@ TEST(PagedArray, PositionsAuTraversDesPages) {
   EXPECT_EQ(T.GetNombreElements(), 5);
   EXPECT_EQ(T.PremiereCelluleLibre(), 2);
   const std::pair<int32_t, int32_t> Suivantes[] = {{-1, 2}, {1, 2}, {2, 3}, {4, 6}, {7, 8}, {12, 15}, {15, 16}};
-  for (const auto& [Indice, Libre] : Suivantes) EXPECT_EQ(T.CelluleLibreSuivante(Indice), Libre) << Indice;
+  for (const auto& [Indice, Libre] : Suivantes) EXPECT_EQ(T.CelluleLibreApres(Indice), Libre) << Indice;
+  EXPECT_EQ(T.CelluleLibreSuivante(15), 5);  // none after the last cell: the count, as every storage
   EXPECT_EQ(T.GetElement(2), 15u);
   EXPECT_EQ(T.GetCellule(9), 0u);
   // Searches walk the elements over the empty page, both ways.
@@ -105,7 +106,7 @@ TEST(PagedArray, PositionsAuTraversDesPages) {
   TPagedArrayOfCardinal Plein(2);
   Remplir(Plein, {{0, 1}, {1, 2}, {3, 4}});
   EXPECT_EQ(Plein.PremiereCelluleLibre(), 2);
-  EXPECT_EQ(Plein.CelluleLibreSuivante(2), 4);
+  EXPECT_EQ(Plein.CelluleLibreApres(2), 4);
   Plein.SetCellule(3, 2);
   EXPECT_EQ(Plein.PremiereCelluleLibre(), 4);
 }
@@ -307,14 +308,12 @@ TEST(PagedArray, FormeSauvee) {
   EXPECT_EQ(Relu.IndicePhysique(1), 9);
 
   // By class name, through the sized formatter.
-  TBinaryFormatterWithSize F;
-  F.EcrireObjet(&T);
-  F.SetPosition(0);
-  std::unique_ptr<TObjetInterfacable> Lu = F.LireObjet();
+  int64_t Restant = -1;
+  std::unique_ptr<TObjetInterfacable> Lu = ObjetRelu<TBinaryFormatterWithSize>(&T, &Restant);
   auto* Objet = dynamic_cast<TPagedArrayOfCardinal*>(Lu.get());
   ASSERT_NE(Objet, nullptr);
   EXPECT_EQ(Pages(*Objet), Pages(T));
-  EXPECT_EQ(F.Restant(), 0);
+  EXPECT_EQ(Restant, 0);
 }
 
 // A short or inconsistent stream, or a page of another class, is refused and the array read into
@@ -412,10 +411,7 @@ TYPED_TEST(PagesDeTousTypes, TrieSauveEtRelu) {
   T.SetToujoursTrie(true);
   for (int i : {3, 0, 4, 1, 2}) T.Ajouter(this->V(i));
   T.Retirer(2, true);
-  TBinaryFormatter F;
-  F.EcrireObjet(&T);
-  F.SetPosition(0);
-  std::unique_ptr<TObjetInterfacable> Lu = F.LireObjet();
+  std::unique_ptr<TObjetInterfacable> Lu = ObjetRelu(&T);
   auto* Relu = dynamic_cast<TypeParam*>(Lu.get());
   ASSERT_NE(Relu, nullptr);
   EXPECT_EQ(Cellules(*Relu), Cellules(T));

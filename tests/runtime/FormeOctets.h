@@ -37,10 +37,20 @@ Octets ObjetEcrit(TObjetInterfacable* Objet) {
   return static_cast<const TFluxMemoire&>(Formatter.Flux()).Octets();
 }
 
-// The object a formatter of the given kind reads back from bytes.
+// The object a formatter of the given kind reads back from bytes; Restant, when given, receives the
+// count of bytes the reader left.
 template <class TFormatter = TBinaryFormatter>
-std::unique_ptr<TObjetInterfacable> ObjetLu(const Octets& Donnees) {
+std::unique_ptr<TObjetInterfacable> ObjetLu(const Octets& Donnees, int64_t* Restant = nullptr) {
   TFluxMemoire Flux(Donnees.data(), Donnees.size());
   TFormatter Formatter(&Flux);
-  return Formatter.LireObjet();
+  std::unique_ptr<TObjetInterfacable> Lu = Formatter.LireObjet();
+  if (Restant) *Restant = Formatter.Restant();
+  return Lu;
+}
+
+// The round trip by class name: what a formatter of the given kind reads back from what it wrote
+// for Objet.
+template <class TFormatter = TBinaryFormatter>
+std::unique_ptr<TObjetInterfacable> ObjetRelu(TObjetInterfacable* Objet, int64_t* Restant = nullptr) {
+  return ObjetLu<TFormatter>(ObjetEcrit<TFormatter>(Objet), Restant);
 }

@@ -453,7 +453,7 @@ TEST_F(Serialisation, ModeStrictLEcritureEtLaLectureCourtesLevent) {
     try {
       Strict.EcrireEntier(2);
       ADD_FAILURE() << "no exception";
-    } catch (const EErreurLectureFlux& Erreur) {
+    } catch (const EErreurEcritureFlux& Erreur) {
       EXPECT_STREQ(Erreur.what(),
                    "Erreur d'\xE9"
                    "criture dans le flux");

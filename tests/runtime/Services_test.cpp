@@ -41,17 +41,6 @@ class TServiceEssai : public TServiceVelto {
   Journal& FJournal;
 };
 
-// Records the events it receives: their identifier and, for an error, its message.
-class TAbonneEssai : public TObjetAbonne {
- public:
-  bool Recevoir(TObjetInterfacable*, TypeEventId Id, TObjetInterfacable* Parametre) override {
-    const auto* Erreur = dynamic_cast<const TErreur*>(Parametre);
-    Recus.push_back(std::to_string(Id) + (Erreur ? ":" + Erreur->Message() : ""));
-    return true;
-  }
-  Journal Recus;
-};
-
 std::string Evt(TypeEventId Id, const std::string& Message = "") {
   return std::to_string(Id) + (Message.empty() ? "" : ":" + Message);
 }

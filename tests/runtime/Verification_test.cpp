@@ -31,17 +31,6 @@ std::vector<std::string> Messages(const TArbre* Noeud) {
   return Resultat;
 }
 
-// Records the events it receives, with the message of an error parameter.
-class TAbonneEssai : public TObjetAbonne {
- public:
-  bool Recevoir(TObjetInterfacable*, TypeEventId Id, TObjetInterfacable* Parametre) override {
-    const auto* Erreur = dynamic_cast<const TErreur*>(Parametre);
-    Recus.push_back(std::to_string(Id) + (Erreur ? ":" + Erreur->Message() : ""));
-    return true;
-  }
-  std::vector<std::string> Recus;
-};
-
 class Verification : public TEssaiSansServices {};
 
 TEST_F(Verification, UneListeRassembleLesDefautsDeSesElements) {
