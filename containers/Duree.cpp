@@ -5,8 +5,15 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime/Formatage.h"
 #include "runtime/TexteReel.h"
 #include "runtime/Unites.h"
+
+TypeChaineRessource FormateurDuree_RS_ErreurChaineEnDuree_S{
+    "FormateurDuree_RS_ErreurChaineEnDuree_S",
+    "Impossible de convertir en dur\xE9"
+    "e la cha\xEE"
+    "ne \"%s\"."};
 
 namespace {
 
@@ -20,10 +27,7 @@ int8_t ComparerTolerant(double A, double B) {
 }
 
 std::string MessageErreurChaineEnDuree(std::string_view Chaine, std::string_view Complement) {
-  const size_t Place = TexteErreurChaineEnDuree.find("%s");
-  std::string Message(TexteErreurChaineEnDuree.substr(0, Place));
-  Message += Chaine;
-  Message += TexteErreurChaineEnDuree.substr(Place + 2);
+  std::string Message = FormaterTexte(ChargerChaineRessource(FormateurDuree_RS_ErreurChaineEnDuree_S), {Chaine});
   if (!Complement.empty()) {
     Message += ' ';
     Message += Complement;
@@ -153,6 +157,8 @@ TErreurChaineEnDuree::TErreurChaineEnDuree(std::string_view Chaine, std::string_
 void InitialiserUniteDuree() {
   TracerModule("Initialisation du module Duree.");
   EnregistrerClasseSerialisable<TErreurChaineEnDuree>();
+  static TypeChaineRessource* const Chaines[] = {&FormateurDuree_RS_ErreurChaineEnDuree_S};
+  EnregistrerChainesRessources(Chaines);
 }
 
 void FinaliserUniteDuree() {

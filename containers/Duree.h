@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "runtime/Arbres.h"
+#include "runtime/ChainesRessources.h"
 
 // A stored duration: the days, then a reserved reference that nothing sets and that stays null.
 struct TypeDureeStockee {
@@ -42,21 +43,15 @@ int8_t ComparerDureeReel(const TypeDureeStockee& A, double B);
 bool DureeEgaleReel(const TypeDureeStockee& A, double B);
 bool DureeSuperieureReel(const TypeDureeStockee& A, double B);
 
-// The message of a text that is not a duration: the key it will be translated by, and its French
-// text (Windows-1252), where %s stands for the text.
-inline constexpr std::string_view FormateurDuree_RS_ErreurChaineEnDuree_S =
-    "FormateurDuree_RS_ErreurChaineEnDuree_S";
-inline constexpr std::string_view TexteErreurChaineEnDuree =
-    "Impossible de convertir en dur\xE9"
-    "e la cha\xEE"
-    "ne \"%s\".";
+// The message of a text that is not a duration, where %s stands for the text.
+extern TypeChaineRessource FormateurDuree_RS_ErreurChaineEnDuree_S;
 
 // The error of a text that is not a duration. Built like any error (handed to the collector, see
 // runtime/Arbres.h); read from a stream, by its class name, it is its reader's.
 class TErreurChaineEnDuree : public TErreur {
   KY_CLASSE_FABRIQUE(TErreurChaineEnDuree, TErreur, &FabriqueSansRamasseMiettes<TErreurChaineEnDuree>)
  public:
-  // The message TexteErreurChaineEnDuree with Chaine in place of %s, then a blank and Complement
+  // The message FormateurDuree_RS_ErreurChaineEnDuree_S formatted with Chaine, then a blank and Complement
   // when Complement is not empty.
   explicit TErreurChaineEnDuree(std::string_view Chaine, std::string_view Complement = {});
   explicit TErreurChaineEnDuree(TypeSansRamasseMiettes) : TErreur(SansRamasseMiettes) {}

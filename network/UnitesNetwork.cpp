@@ -2,6 +2,7 @@
 
 #include "network/BlackListageClientServeur.h"
 #include "network/LimitationDemandeDePresence.h"
+#include "network/TraceProtocole.h"
 #include "users/ParametreSecuriteClientServeur.h"
 
 std::span<const TypeUnite> UnitesNetwork() {
@@ -10,6 +11,7 @@ std::span<const TypeUnite> UnitesNetwork() {
        FinaliserUniteBlackListageClientServeur},
       {"LimitationDemandeDePresence", InitialiserUniteLimitationDemandeDePresence,
        FinaliserUniteLimitationDemandeDePresence},
+      {"TraceProtocole", InitialiserUniteTraceProtocole, FinaliserUniteTraceProtocole},
       {"ParametreSecuriteClientServeur", InitialiserUniteParametreSecuriteClientServeur,
        FinaliserUniteParametreSecuriteClientServeur},
   };

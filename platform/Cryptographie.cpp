@@ -1,7 +1,10 @@
 #include "platform/Cryptographie.h"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <stdexcept>
 
@@ -25,6 +28,36 @@ struct TLiberateurContexte {
 using TypeContexte = std::unique_ptr<EVP_CIPHER_CTX, TLiberateurContexte>;
 
 }  // namespace
+
+void OctetsAleatoires(void* Destination, size_t Taille) {
+  auto* Octets = static_cast<unsigned char*>(Destination);
+  // RAND_bytes takes an int count: large requests go in pieces.
+  while (Taille > 0) {
+    const int Morceau = static_cast<int>(std::min<size_t>(Taille, 1 << 20));
+    if (RAND_bytes(Octets, Morceau) != 1) throw std::runtime_error("random bytes unavailable");
+    Octets += Morceau;
+    Taille -= static_cast<size_t>(Morceau);
+  }
+}
+
+void ChiffrerAES128CTR(const TypeBloc16& Cle, const TypeBloc16& Compteur, const uint8_t* Entree,
+                       uint8_t* Sortie, size_t Taille) {
+  // libcrypto's counter mode increments the whole 16-byte block big-endian, as the frames need;
+  // freeing the context cleanses its key schedule.
+  const TypeContexte Contexte(EVP_CIPHER_CTX_new());
+  if (!Contexte ||
+      EVP_EncryptInit_ex(Contexte.get(), EVP_aes_128_ctr(), nullptr, Cle.data(), Compteur.data()) != 1)
+    throw std::runtime_error("AES-128-CTR key set-up failed");
+  while (Taille > 0) {
+    const int Morceau = static_cast<int>(std::min<size_t>(Taille, INT_MAX / 2));
+    int Longueur = 0;
+    if (EVP_EncryptUpdate(Contexte.get(), Sortie, &Longueur, Entree, Morceau) != 1 || Longueur != Morceau)
+      throw std::runtime_error("AES-128-CTR encryption failed");
+    Entree += Morceau;
+    Sortie += Morceau;
+    Taille -= static_cast<size_t>(Morceau);
+  }
+}
 
 struct TChiffreAES128::Contextes {
   TypeContexte Chiffrement{EVP_CIPHER_CTX_new()};

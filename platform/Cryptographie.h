@@ -1,4 +1,4 @@
-// MD5 digests and the AES-128 block cipher, from OpenSSL's libcrypto.
+// MD5 digests, the AES-128 block cipher and random bytes, from OpenSSL's libcrypto.
 //
 // The system's string ciphers key AES-128 with the MD5 digest of a key text and encipher single
 // 16-byte blocks (ECB, no padding). Only those primitives live here; the text forms built on them
@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -16,6 +17,10 @@ using TypeBloc16 = std::array<uint8_t, 16>;
 
 // MD5 digest of the bytes of a text.
 TypeBloc16 DigestMD5(std::string_view Octets);
+
+// Fills Taille bytes at Destination from the system's cryptographic generator (identifiers, keys).
+// Throws std::runtime_error when the generator cannot give them.
+void OctetsAleatoires(void* Destination, size_t Taille);
 
 // AES-128 keyed once, enciphering or deciphering one 16-byte block at a time in ECB mode without
 // padding. Throws std::runtime_error only when libcrypto itself fails (out of memory).
@@ -33,5 +38,13 @@ class TChiffreAES128 {
   struct Contextes;
   std::unique_ptr<Contextes> FContextes;
 };
+
+// AES-128 in counter mode: keystream block i is the encryption of the counter block, which is then
+// incremented as one 128-bit big-endian integer; data is XORed with the keystream, a final partial
+// block using the first bytes of a keystream block. Each call starts from Compteur, so the same call
+// deciphers. Entree and Sortie may be the same bytes. The key schedule is wiped before returning.
+// Throws std::runtime_error only when libcrypto itself fails.
+void ChiffrerAES128CTR(const TypeBloc16& Cle, const TypeBloc16& Compteur, const uint8_t* Entree,
+                       uint8_t* Sortie, size_t Taille);
 
 }  // namespace plateforme

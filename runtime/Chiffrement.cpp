@@ -7,30 +7,17 @@
 
 #include "platform/Cryptographie.h"
 #include "platform/Reglages.h"
+#include "runtime/ProfilProtocole.h"
 #include "runtime/Unites.h"
 
 namespace {
 
-// ---------------------------------------------------------------------------------------------------
-// The values left to each implementation, chosen once. Changing any of them changes every scrambled
-// service command line and every coded login, password and XOR stream between peers: they are
-// pinned by golden tests.
-
-// Scrambler: the constant of 17 hexadecimal characters (the default of the setting "Cle
-// Brouillage"), the number of rounds, and the character of round r.
-constexpr char CleBrouillageParDefaut[] = "5A3C9E17B40F62D8C";
-constexpr int ToursBrouillage = 8;
+// The values left to each implementation live in the protocol profile: changing any of them changes
+// every scrambled service command line and every coded login, password and XOR stream between
+// peers, and they are pinned by golden tests.
 char CaractereTour(int Tour) {
-  return static_cast<char>('A' + (7 * Tour + 3) % 26);
+  return static_cast<char>('A' + (PasCaractereTour * Tour + DecalageCaractereTour) % 26);
 }
-
-// Generator: the four starting words and the size of the table.
-constexpr uint16_t DepartFibonacci[4] = {0x5A17, 0xC3E9, 0x2B84, 0x9D6F};
-constexpr int TailleTableFibonacci = 97;
-
-// ---------------------------------------------------------------------------------------------------
-
-static_assert(sizeof(CleBrouillageParDefaut) == 17 + 1);
 
 struct TypeEtatFibonacci {
   uint16_t S1, S2, S3, S4;

@@ -6,7 +6,7 @@
 // so the forms are fixed: AES-128 in ECB mode on single 16-byte blocks, key = MD5 of the key
 // text's bytes, hexadecimal in upper case. The values the system leaves to each implementation
 // (the scrambler's constant, rounds and round characters; the generator's starting words and
-// table size) are chosen once, in Chiffrement.cpp, and every peer built here uses them.
+// table size) are chosen once, in runtime/ProfilProtocole.h, and every peer built here uses them.
 //
 // The built-in key texts are settings: machine level, then user level, under
 // `CheminReglagesChiffrement`; their defaults are the built-in texts.

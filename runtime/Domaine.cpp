@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "runtime/Unites.h"
+
+TypeChaineRessource RS_DomaineDu{"Domaine_RS_DomaineDu", "du"};
+TypeChaineRessource RS_DomaineLe{"Domaine_RS_DomaineLe", "le"};
+TypeChaineRessource RS_DomaineAu{"Domaine_RS_DomaineAu", "au"};
+
 namespace {
 
 using Domaine = TypeDomaineHebdomadaire;
@@ -170,9 +176,9 @@ std::string TMethodesDomaine::TextePeriode(const Domaine& D, int PremierJour, Ty
   std::string Prefixe, Milieu;
   bool Tiret = false;
   if (Contient(F, "au")) {
-    if (!UnJour) Milieu = RS_DomaineAu;
+    if (!UnJour) Milieu = ChargerChaineRessource(RS_DomaineAu);
     if (Contient(F, "du")) {
-      Prefixe = UnJour ? RS_DomaineLe : RS_DomaineDu;
+      Prefixe = ChargerChaineRessource(UnJour ? RS_DomaineLe : RS_DomaineDu);
       F.erase(0, 4);
     } else {
       F.erase(0, 2);
@@ -246,3 +252,11 @@ std::string TMethodesDomaine::DomaineEnChaineBinaire(const Domaine& D) {
     if (D.Contient(w)) Texte[w - 1] = '1';
   return Texte;
 }
+
+void InitialiserUniteDomaine() {
+  TracerModule("Initialisation du module Domaine.");
+  static TypeChaineRessource* const Chaines[] = {&RS_DomaineDu, &RS_DomaineLe, &RS_DomaineAu};
+  EnregistrerChainesRessources(Chaines);
+}
+
+void FinaliserUniteDomaine() { TracerModule("Finalisation du module Domaine."); }

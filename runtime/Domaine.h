@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "runtime/DateHeure.h"
+#include "runtime/ChainesRessources.h"
 
 // A set of weeks in its stored form. The set operators act on all 56 bits, as the stored form does.
 struct TypeDomaineHebdomadaire {
@@ -72,9 +73,9 @@ struct TypeDomaineHebdomadaire {
 static_assert(sizeof(TypeDomaineHebdomadaire) == 7, "a week domain is stored in 7 bytes");
 
 // The words of period texts.
-inline constexpr std::string_view RS_DomaineDu = "du";
-inline constexpr std::string_view RS_DomaineLe = "le";
-inline constexpr std::string_view RS_DomaineAu = "au";
+extern TypeChaineRessource RS_DomaineDu;
+extern TypeChaineRessource RS_DomaineLe;
+extern TypeChaineRessource RS_DomaineAu;
 
 // Operations on week domains, as class routines; the timetable model derives its own set from it.
 class TMethodesDomaine {
@@ -121,3 +122,6 @@ class TMethodesDomaine {
   // 52 characters, the w-th "1" when week w is present, else "0".
   static std::string DomaineEnChaineBinaire(const TypeDomaineHebdomadaire& Domaine);
 };
+
+void InitialiserUniteDomaine();
+void FinaliserUniteDomaine();

@@ -9,15 +9,17 @@ char SeparateurConfigure = ',';
 
 }  // namespace
 
-std::string ReelEnTexte(double Valeur, char SeparateurDecimal) {
+std::string ReelEnTexteChiffres(double Valeur, int ChiffresSignificatifs, char SeparateurDecimal) {
+  const int Precision = ChiffresSignificatifs < 1 ? 1 : ChiffresSignificatifs > 18 ? 18 : ChiffresSignificatifs;
   if (std::isnan(Valeur)) return "NAN";
   if (std::isinf(Valeur)) return Valeur < 0 ? "-INF" : "INF";
   if (Valeur == 0) return "0";
 
-  // d.dddddddddddddde±x: the 15 rounded significant digits and the exponent of the rounded value.
-  char Scientifique[32];
+  // d.dddddddddddddde±x: the rounded significant digits and the exponent of the rounded value.
+  char Scientifique[48];
   const std::to_chars_result Fin = std::to_chars(Scientifique, Scientifique + sizeof Scientifique,
-                                                 std::fabs(Valeur), std::chars_format::scientific, 14);
+                                                 std::fabs(Valeur), std::chars_format::scientific,
+                                                 Precision - 1);
   std::string Chiffres;
   const char* p = Scientifique;
   for (; p < Fin.ptr && *p != 'e'; ++p)
@@ -27,7 +29,7 @@ std::string ReelEnTexte(double Valeur, char SeparateurDecimal) {
   while (Chiffres.size() > 1 && Chiffres.back() == '0') Chiffres.pop_back();
 
   std::string Texte = Valeur < 0 ? "-" : "";
-  if (Exposant >= -4 && Exposant < 15) {
+  if (Exposant >= -4 && Exposant < Precision) {
     if (Exposant < 0) {
       Texte += '0';
       Texte += SeparateurDecimal;
@@ -54,6 +56,10 @@ std::string ReelEnTexte(double Valeur, char SeparateurDecimal) {
     Texte += std::to_string(Exposant);
   }
   return Texte;
+}
+
+std::string ReelEnTexte(double Valeur, char SeparateurDecimal) {
+  return ReelEnTexteChiffres(Valeur, 15, SeparateurDecimal);
 }
 
 std::string ReelEnTexte(double Valeur) {

@@ -14,6 +14,9 @@
 std::string ReelEnTexte(double Valeur, char SeparateurDecimal);
 // The same with the configured separator (SeparateurDecimal()).
 std::string ReelEnTexte(double Valeur);
+// The general text with ChiffresSignificatifs digits (1 to 18, clamped) in place of 15, fixed
+// notation up to 10 to that power.
+std::string ReelEnTexteChiffres(double Valeur, int ChiffresSignificatifs, char SeparateurDecimal);
 
 // The configured decimal separator: "," (the French setting) unless DefinirSeparateurDecimal chose
 // another. For start-up, before any formatting.

@@ -2,9 +2,12 @@
 
 #include "runtime/Abonnement.h"
 #include "runtime/Arbres.h"
+#include "runtime/ChaineUnicode.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Chiffrement.h"
 #include "runtime/Classes.h"
 #include "runtime/Comparable.h"
+#include "runtime/Domaine.h"
 #include "runtime/Memoire.h"
 #include "runtime/Objet.h"
 #include "runtime/Protocole.h"
@@ -24,6 +27,10 @@
 std::span<const TypeUnite> UnitesRuntime() {
   static const TypeUnite Unites[] = {
       {"Memoire", InitialiserUniteMemoire, FinaliserUniteMemoire},
+      // Before every unit that registers resource strings; stopped after them.
+      {"ChainesRessources", InitialiserUniteChainesRessources, FinaliserUniteChainesRessources},
+      {"ChaineUnicode", InitialiserUniteChaineUnicode, FinaliserUniteChaineUnicode},
+      {"Domaine", InitialiserUniteDomaine, FinaliserUniteDomaine},
       {"Xi", InitialiserUniteXi, FinaliserUniteXi},
       {"Objet", InitialiserUniteObjet, FinaliserUniteObjet},
       {"Abonnement", InitialiserUniteAbonnement, FinaliserUniteAbonnement},

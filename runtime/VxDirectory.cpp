@@ -1,29 +1,31 @@
 #include "runtime/VxDirectory.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <vector>
 
 #include "platform/Dossiers.h"
 #include "platform/FluxFichier.h"
 #include "runtime/Arbres.h"
+#include "runtime/Formatage.h"
 #include "runtime/Unites.h"
 #include "runtime/VxPath.h"
 
+TypeChaineRessource RS_fioI{"VxDirectory_RS_fioI",
+                            "Impossible de supprimer le fichier \"%0:s/%1:s\" (ATTR=%2:x) : %3:s."};
+TypeChaineRessource RS_fioIm{"VxDirectory_RS_fioIm", "Impossible de supprimer le dossier \"%s\" : %s."};
+
 namespace {
 
-// "Impossible de supprimer le fichier "<folder>/<name>" (ATTR=<mode in hexadecimal>) : <reason>."
 TErreur* EchecFichier(const std::string& Dossier, const std::string& Nom, uint32_t Attributs, int Code) {
-  char Hexa[16];
-  std::snprintf(Hexa, sizeof Hexa, "%X", Attributs);
-  return new TErreur("Impossible de supprimer le fichier \"" + TPath::Combiner(Dossier, Nom) +
-                     "\" (ATTR=" + Hexa + ") : " + plateforme::TexteErreurSysteme(Code) + ".");
+  // The message puts the separator in: a folder that ends with one gives it up ("/" becomes "").
+  std::string_view SansSeparateur = Dossier;
+  if (!SansSeparateur.empty() && SansSeparateur.back() == '/') SansSeparateur.remove_suffix(1);
+  return new TErreur(FormaterTexte(ChargerChaineRessource(RS_fioI),
+                                   {SansSeparateur, Nom, Attributs, plateforme::TexteErreurSysteme(Code)}));
 }
 
-// "Impossible de supprimer le dossier "<folder>" : <reason>."
 TErreur* EchecDossier(const std::string& Dossier, int Code) {
-  return new TErreur("Impossible de supprimer le dossier \"" + Dossier +
-                     "\" : " + plateforme::TexteErreurSysteme(Code) + ".");
+  return new TErreur(FormaterTexte(ChargerChaineRessource(RS_fioIm), {Dossier, plateforme::TexteErreurSysteme(Code)}));
 }
 
 // The failure to remove a folder becomes the answer, or goes under the failure to empty it.
@@ -96,6 +98,8 @@ TErreur* TDirectory::Supprimer(const std::string& Chemin, bool AvecContenu) {
 
 void InitialiserUniteVxDirectory() {
   TracerModule("Initialisation du module VxDirectory.");
+  static TypeChaineRessource* const Chaines[] = {&RS_fioI, &RS_fioIm};
+  EnregistrerChainesRessources(Chaines);
 }
 
 void FinaliserUniteVxDirectory() {

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "runtime/ChainesRessources.h"
 #include "runtime/Objet.h"
 
 class TErreur;
@@ -34,6 +35,11 @@ class TDirectory : public TClasseNonInstanciable {
   // dossier ...") becomes the answer, or is added under the failure of `Vider`. Null on success.
   static TErreur* Supprimer(const std::string& Chemin, bool AvecContenu);
 };
+
+// The messages of a failed deletion: the folder, the file's name, its attributes and the reason;
+// the folder and the reason.
+extern TypeChaineRessource RS_fioI;
+extern TypeChaineRessource RS_fioIm;
 
 void InitialiserUniteVxDirectory();
 void FinaliserUniteVxDirectory();

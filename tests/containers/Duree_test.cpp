@@ -123,7 +123,9 @@ TEST_F(DureeTexte, ErreurAvecComplementEtFormeSauvegardee) {
   EXPECT_EQ(TErreurChaineEnDuree("abc").Message(), MessageErreur("abc"));
   EXPECT_EQ(TErreurChaineEnDuree("abc", "").Message(), MessageErreur("abc"));
   EXPECT_EQ(TErreurChaineEnDuree("abc", "ligne 3").Message(), MessageErreur("abc") + " ligne 3");
-  EXPECT_EQ(FormateurDuree_RS_ErreurChaineEnDuree_S, "FormateurDuree_RS_ErreurChaineEnDuree_S");
+  EXPECT_EQ(FormateurDuree_RS_ErreurChaineEnDuree_S.Symbole, "FormateurDuree_RS_ErreurChaineEnDuree_S");
+  // The text given is an argument: a percent sign in it is no specifier.
+  EXPECT_EQ(TErreurChaineEnDuree("%d %s").Message(), MessageErreur("%d %s"));
 
   // Written under its class name like any error, and read back by it, owned by its reader.
   auto* Erreur = new TErreurChaineEnDuree("1,5");

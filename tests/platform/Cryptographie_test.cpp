@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -47,6 +48,61 @@ TEST(Cryptographie, AES128SurLaCleMD5CommeOpenSSL) {
     EXPECT_EQ(Hexa(Resultat), C.Chiffre) << C.CleTexte << " / " << C.Clair;
     EXPECT_EQ(Chiffre.Dechiffrer(Resultat), Bloc(C.Clair));
   }
+}
+
+plateforme::TypeBloc16 BlocHexa(const char* Hexa) {
+  plateforme::TypeBloc16 Resultat{};
+  for (size_t i = 0; i < 16; ++i) Resultat[i] = static_cast<uint8_t>(std::stoi(std::string(Hexa + 2 * i, 2), nullptr, 16));
+  return Resultat;
+}
+
+// The counter-mode example of NIST SP 800-38A (F.5.1), two blocks and a partial third.
+TEST(Cryptographie, AES128CTRCommeLeNIST) {
+  const auto Cle = BlocHexa("2B7E151628AED2A6ABF7158809CF4F3C");
+  const auto Compteur = BlocHexa("F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF");
+  const auto Clair1 = BlocHexa("6BC1BEE22E409F96E93D7E117393172A");
+  const auto Clair2 = BlocHexa("AE2D8A571E03AC9C9EB76FAC45AF8E51");
+  uint8_t Donnees[37];
+  std::copy(Clair1.begin(), Clair1.end(), Donnees);
+  std::copy(Clair2.begin(), Clair2.end(), Donnees + 16);
+  for (int i = 32; i < 37; ++i) Donnees[i] = static_cast<uint8_t>(i);
+  uint8_t Chiffre[37];
+  plateforme::ChiffrerAES128CTR(Cle, Compteur, Donnees, Chiffre, sizeof Donnees);
+  plateforme::TypeBloc16 Bloc1{}, Bloc2{};
+  std::copy(Chiffre, Chiffre + 16, Bloc1.begin());
+  std::copy(Chiffre + 16, Chiffre + 32, Bloc2.begin());
+  EXPECT_EQ(Hexa(Bloc1), "874D6191B620E3261BEF6864990DB6CE");
+  EXPECT_EQ(Hexa(Bloc2), "9806F66B7970FDFF8617187BB9FFFDFF");
+  // The same call deciphers, in place.
+  plateforme::ChiffrerAES128CTR(Cle, Compteur, Chiffre, Chiffre, sizeof Chiffre);
+  EXPECT_TRUE(std::equal(Chiffre, Chiffre + 37, Donnees));
+}
+
+// The whole 128-bit counter carries: after FF..FF comes 00..00, and 00FF..FF becomes 0100..00.
+TEST(Cryptographie, AES128CTRRetenueSurSeizeOctets) {
+  const auto Cle = plateforme::DigestMD5("cl\xE9");
+  plateforme::TChiffreAES128 Bloc(Cle);
+  for (const char* Depart : {"FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", "00FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"}) {
+    const auto Compteur = BlocHexa(Depart);
+    uint8_t Zeros[32] = {};
+    uint8_t Flot[32];
+    plateforme::ChiffrerAES128CTR(Cle, Compteur, Zeros, Flot, sizeof Zeros);
+    auto Suivant = Compteur;
+    for (int i = 15; i >= 0 && ++Suivant[static_cast<size_t>(i)] == 0; --i) {
+    }
+    const auto Attendu1 = Bloc.Chiffrer(Compteur);
+    const auto Attendu2 = Bloc.Chiffrer(Suivant);
+    EXPECT_TRUE(std::equal(Attendu1.begin(), Attendu1.end(), Flot)) << Depart;
+    EXPECT_TRUE(std::equal(Attendu2.begin(), Attendu2.end(), Flot + 16)) << Depart;
+  }
+}
+
+TEST(Cryptographie, OctetsAleatoiresRemplissent) {
+  std::string A(64, '\0'), B(64, '\0');
+  plateforme::OctetsAleatoires(A.data(), A.size());
+  plateforme::OctetsAleatoires(B.data(), B.size());
+  EXPECT_NE(A, B);
+  plateforme::OctetsAleatoires(nullptr, 0);
 }
 
 }  // namespace

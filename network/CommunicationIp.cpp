@@ -1,0 +1,321 @@
+#include "network/CommunicationIp.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "network/BlackListageClientServeur.h"
+#include "network/Horloge.h"
+#include "network/TraceProtocole.h"
+#include "runtime/Octets.h"
+
+namespace {
+
+constexpr size_t TailleMaxNomMessage = 50;
+
+uint32_t BorneTaille(int64_t Taille) {
+  return (Taille < 0 || Taille > static_cast<int64_t>(TailleMaxMessage)) ? TailleMaxMessage
+                                                                         : static_cast<uint32_t>(Taille);
+}
+
+}  // namespace
+
+void EcrireAdresseConnexion(const TypeAdresseConnexion& Adresse, uint8_t* Octets) {
+  EcrireLE<int32_t>(Octets, Adresse.IdentConnexion);
+  Octets[4] = Adresse.ModeAdressage;
+}
+
+TypeAdresseConnexion LireAdresseConnexion(const uint8_t* Octets) {
+  return {LireLE<int32_t>(Octets), Octets[4]};
+}
+
+void EcrireInfosConnexion(const TypeInfosConnexion& Infos, uint8_t* Octets) {
+  std::memset(Octets, 0, TailleInfosConnexion);
+  Octets[0] = Infos.Mode;
+  const size_t Longueur = std::min(Infos.Clef.size(), TailleMaxClefConnexion);
+  Octets[1] = static_cast<uint8_t>(Longueur);
+  std::memcpy(Octets + 2, Infos.Clef.data(), Longueur);
+}
+
+TypeInfosConnexion LireInfosConnexion(const uint8_t* Octets) {
+  TypeInfosConnexion Infos;
+  Infos.Mode = Octets[0];
+  const size_t Longueur = std::min<size_t>(Octets[1], TailleMaxClefConnexion);
+  Infos.Clef.assign(reinterpret_cast<const char*>(Octets + 2), Longueur);
+  return Infos;
+}
+
+bool InflaterBorne(const uint8_t* Source, size_t Taille, size_t Limite, std::vector<uint8_t>& Sortie) {
+  Sortie.clear();
+  z_stream Flux{};
+  if (inflateInit(&Flux) != Z_OK) return false;
+  // Grows with what the stream gives, never from what a peer announces.
+  Sortie.resize(std::min(Limite, std::max<size_t>(Taille * 4, 256)));
+  Flux.next_in = const_cast<Bytef*>(Source);
+  size_t Entree = Taille;
+  size_t Produits = 0;
+  int Resultat = Z_OK;
+  for (;;) {
+    const uInt PartEntree = static_cast<uInt>(std::min<size_t>(Entree, std::numeric_limits<uInt>::max()));
+    Flux.avail_in = PartEntree;
+    Flux.next_out = Sortie.data() + Produits;
+    Flux.avail_out = static_cast<uInt>(
+        std::min<size_t>(Sortie.size() - Produits, std::numeric_limits<uInt>::max()));
+    const uInt SortieAvant = Flux.avail_out;
+    Resultat = inflate(&Flux, Z_NO_FLUSH);
+    Produits += SortieAvant - Flux.avail_out;
+    Entree -= PartEntree - Flux.avail_in;
+    if (Resultat == Z_STREAM_END) break;
+    if (Resultat != Z_OK && Resultat != Z_BUF_ERROR) break;
+    if (Resultat == Z_BUF_ERROR && Flux.avail_out != 0 && Flux.avail_in == PartEntree) break;  // stuck
+    if (Flux.avail_out == 0) {
+      // The output is full and the stream goes on: grow, unless the limit is reached.
+      if (Sortie.size() >= Limite) {
+        Resultat = Z_BUF_ERROR;
+        break;
+      }
+      Sortie.resize(std::min(Limite, Sortie.size() * 2));
+      continue;
+    }
+    if (Entree == 0) {  // all the input given and no end of stream: truncated
+      Resultat = Z_BUF_ERROR;
+      break;
+    }
+  }
+  inflateEnd(&Flux);
+  if (Resultat != Z_STREAM_END) {
+    Sortie.clear();
+    return false;
+  }
+  Sortie.resize(Produits);
+  return true;
+}
+
+TCommunicationIp::TCommunicationIp() {
+  FCryptage.GenreCryptage = Genre_Cryptage_AES;
+}
+
+TCommunicationIp::~TCommunicationIp() = default;
+
+// --- Sending ------------------------------------------------------------------------------------
+
+bool TCommunicationIp::ConstruireTrame(const uint8_t* Message, size_t Taille, std::vector<uint8_t>& Trame) {
+  Trame.clear();
+  try {
+    if (Taille > std::numeric_limits<uLong>::max()) return false;
+    uLongf TailleCompressee = compressBound(static_cast<uLong>(Taille));
+    Trame.resize(TailleEnteteTrame + TailleCompressee);
+    if (compress2(Trame.data() + TailleEnteteTrame, &TailleCompressee, Message, static_cast<uLong>(Taille),
+                  Z_BEST_COMPRESSION) != Z_OK ||
+        TailleCompressee > TailleMaxMessage) {
+      Trame.clear();
+      return false;
+    }
+    Trame.resize(TailleEnteteTrame + TailleCompressee);
+    Trame[0] = OctetProtocole;
+    Trame[1] = ModeTrameClair;
+    EcrireLE<int32_t>(Trame.data() + 2, static_cast<int32_t>(TailleCompressee));
+    return true;
+  } catch (const std::bad_alloc&) {
+    Trame.clear();
+    return false;
+  }
+}
+
+TTrameEnvoyee TCommunicationIp::ChiffrerTrame(std::vector<uint8_t>& Trame, const TypeInfosConnexion& InfosEmission) {
+  TTrameEnvoyee Envoi;
+  if (InfosEmission.Mode != ModeConnexionChiffre) {
+    Trame[1] = ModeTrameClair;
+    Envoi.FOctets = Trame;
+    return Envoi;
+  }
+  FCryptage.Clef = InfosEmission.Clef;
+  FCryptage.Action = Action_Cryptage;
+  FCryptage.IgnorerLeMD5DuFlux = false;
+  FCryptage.DefinirSource(Trame.data(), Trame.size());
+  const size_t T = FCryptage.TailleResultat();
+  Envoi.FChiffree.resize(TailleEnteteTrame + T);
+  FCryptage.Executer(Envoi.FChiffree.data() + TailleEnteteTrame);
+  Envoi.FChiffree[0] = OctetProtocole;
+  Envoi.FChiffree[1] = ModeTrameChiffre;
+  EcrireLE<int32_t>(Envoi.FChiffree.data() + 2, static_cast<int32_t>(T));
+  Envoi.FOctets = Envoi.FChiffree;
+  return Envoi;
+}
+
+void TCommunicationIp::LibererTrameChiffree(TTrameEnvoyee& Trame) {
+  Trame.FOctets = {};
+  std::vector<uint8_t>().swap(Trame.FChiffree);
+}
+
+bool TCommunicationIp::EmettreMessage(const TypeAdresseConnexion& Adresse, const uint8_t* Message, size_t Taille) {
+  std::vector<uint8_t> Trame;
+  if (!ConstruireTrame(Message, Taille, Trame)) return false;
+  EnvoyerTrame(Adresse, Trame);
+  return true;
+}
+
+bool TCommunicationIp::EnvoyerMessageReseau(const TypeAdresseConnexion& Adresse, uint32_t Code, uint8_t Protocole,
+                                            const void* Donnees, size_t Taille) {
+  if (Taille > std::numeric_limits<uint32_t>::max()) return false;
+  std::vector<uint8_t> Message(TailleEnteteMessage + Taille);
+  Message[0] = Protocole ? Protocole : OctetProtocole;
+  Message[1] = 0;
+  EcrireLE<uint32_t>(Message.data() + 2, Code);
+  EcrireAdresseConnexion(Adresse, Message.data() + 6);
+  EcrireLE<uint32_t>(Message.data() + 11, static_cast<uint32_t>(Taille));
+  if (Taille) std::memcpy(Message.data() + TailleEnteteMessage, Donnees, Taille);
+  return EmettreMessage(Adresse, Message.data(), Message.size());
+}
+
+void TCommunicationIp::EnvoyerTrame(const TypeAdresseConnexion&, std::vector<uint8_t>&) {}
+
+// --- Receiving ----------------------------------------------------------------------------------
+
+void TCommunicationIp::SignalerFaute(const TypeOctetsAdresseSocket& AdresseSocket) {
+  if (FBlackListage) FBlackListage->Signaler(CategorieEchangeDonnees, TexteIpDeSocket(AdresseSocket), true);
+}
+
+bool TCommunicationIp::LireMessage(const uint8_t* Corps, size_t Taille, TypeMessageRecu& Message) {
+  std::vector<uint8_t> Clair;
+  if (!InflaterBorne(Corps, Taille, TailleMaxMessageInflate, Clair)) return false;
+  if (Clair.size() < TailleEnteteMessage) return false;
+  const uint32_t TaillePayload = LireLE<uint32_t>(Clair.data() + 11);
+  // The header may not announce more than the stream held.
+  if (TaillePayload > Clair.size() - TailleEnteteMessage) return false;
+  Message.Code = LireLE<uint32_t>(Clair.data() + 2);
+  Message.AdresseEmetteur = LireAdresseConnexion(Clair.data() + 6);
+  Message.Donnees.assign(Clair.begin() + TailleEnteteMessage,
+                         Clair.begin() + static_cast<std::ptrdiff_t>(TailleEnteteMessage + TaillePayload));
+  return true;
+}
+
+bool TCommunicationIp::DechiffrerTrame(const uint8_t* Corps, size_t Taille, const TypeInfosConnexion& InfosReception,
+                                       std::vector<uint8_t>& TrameClaire) {
+  if (!TClassCryptageClientServeur::CorpsValide(Corps, Taille))
+    throw std::length_error("cipher body sizes differ from those received");
+  FCryptage.Clef = InfosReception.Clef;
+  FCryptage.Action = Action_Decryptage;
+  FCryptage.IgnorerLeMD5DuFlux = false;
+  FCryptage.DefinirSource(Corps, Taille);
+  TrameClaire.resize(FCryptage.TailleResultat());
+  return FCryptage.Executer(TrameClaire.data());
+}
+
+bool TCommunicationIp::ExtraireMessage(TBufferDynamique& Tampon, const TypeOctetsAdresseSocket& AdresseSocket,
+                                       const TypeInfosConnexion& InfosReception, TypeMessageRecu& Message,
+                                       uint32_t TailleCorpsMaximale) {
+  Message = TypeMessageRecu{};
+  const auto Faute = [&] {
+    SignalerFaute(AdresseSocket);
+    Tampon.Vider();
+    Message = TypeMessageRecu{};
+    return false;
+  };
+  const auto Incomplet = [&] {
+    Tampon.Revenir();
+    return false;
+  };
+  const int64_t Maximum = std::min(TailleCorpsMaximale, TailleMaxMessage);
+
+  Tampon.Marquer();
+  uint8_t Entete[TailleEnteteTrame];
+  if (!Tampon.Lire(Entete, 1)) return Incomplet();
+  if (Entete[0] != OctetProtocole) return Faute();
+  if (!Tampon.Lire(Entete + 1, 1)) return Incomplet();
+  const uint8_t Mode = Entete[1];
+  if (Mode > ModeTrameChiffre) return Faute();
+  if (!Tampon.Lire(Entete + 2, 4)) return Incomplet();
+  const int32_t Longueur = LireLE<int32_t>(Entete + 2);
+  if (Longueur < 0 || Longueur > Maximum) return Faute();
+  if (Tampon.Taille() < static_cast<size_t>(Longueur)) return Incomplet();
+
+  try {
+    std::vector<uint8_t> Corps(static_cast<size_t>(Longueur));
+    Tampon.Lire(Corps.data(), Corps.size());
+    Tampon.Valider();
+
+    // A frame in the other mode than the connection's is dropped whole: clear frames are not
+    // accepted once the connection is keyed, and enciphered ones not before.
+    const bool ConnexionChiffree = InfosReception.Mode == ModeConnexionChiffre;
+    if ((Mode == ModeTrameChiffre) != ConnexionChiffree) return true;
+    if (Mode != ModeTrameChiffre) return LireMessage(Corps.data(), Corps.size(), Message) || Faute();
+
+    std::vector<uint8_t> TrameClaire;
+    if (!DechiffrerTrame(Corps.data(), Corps.size(), InfosReception, TrameClaire)) return true;
+    if (TrameClaire.size() < TailleEnteteTrame || TrameClaire[0] != OctetProtocole ||
+        TrameClaire[1] > ModeTrameClair)
+      return Faute();
+    const int32_t LongueurClaire = LireLE<int32_t>(TrameClaire.data() + 2);
+    if (LongueurClaire < 0 || static_cast<size_t>(LongueurClaire) > TrameClaire.size() - TailleEnteteTrame)
+      return Faute();
+    return LireMessage(TrameClaire.data() + TailleEnteteTrame, static_cast<size_t>(LongueurClaire), Message) ||
+           Faute();
+  } catch (const std::exception&) {
+    return Faute();
+  }
+}
+
+void TCommunicationIp::TraiterTampon(TBufferDynamique& Tampon, const TypeOctetsAdresseSocket& AdresseSocket,
+                                     const TypeInfosConnexion& InfosReception, uint32_t TailleCorpsMaximale) {
+  TypeMessageRecu Message;
+  while (ExtraireMessage(Tampon, AdresseSocket, InfosReception, Message, TailleCorpsMaximale)) {
+    if (!Dispatcher(AdresseSocket, Message.AdresseEmetteur, Message.Code, Message.Donnees.data(),
+                    Message.Donnees.size()))
+      break;
+  }
+}
+
+// --- Registry -----------------------------------------------------------------------------------
+
+bool TCommunicationIp::EnregistrerMessage(uint32_t Code, std::string_view Nom, TypeTraitementMessage Traitement,
+                                          int64_t TailleMax, int64_t TailleMin) {
+  TypeMessageEnregistre Ligne;
+  Ligne.Code = Code;
+  Ligne.Nom = std::string(Nom.substr(0, TailleMaxNomMessage));
+  Ligne.TailleMin = BorneTaille(TailleMin);
+  Ligne.TailleMax = BorneTaille(TailleMax);
+  Ligne.Traitement = std::move(Traitement);
+  FRegistre.emplace(Code, std::move(Ligne));
+  return true;
+}
+
+const TCommunicationIp::TypeMessageEnregistre* TCommunicationIp::Message(uint32_t Code) const {
+  const auto Ligne = FRegistre.find(Code);
+  return Ligne == FRegistre.end() ? nullptr : &Ligne->second;
+}
+
+void TCommunicationIp::AvantTraitementMessage(const TypeOctetsAdresseSocket&, const TypeAdresseConnexion&,
+                                              uint32_t) {}
+
+bool TCommunicationIp::Dispatcher(const TypeOctetsAdresseSocket& AdresseSocket,
+                                  const TypeAdresseConnexion& AdresseEmetteur, uint32_t Code,
+                                  const uint8_t* Donnees, size_t Taille) {
+  AvantTraitementMessage(AdresseSocket, AdresseEmetteur, Code);
+  if (Code == 0) {
+    if (Taille > 0) SignalerFaute(AdresseSocket);
+    return true;
+  }
+  const TypeMessageEnregistre* Ligne = Message(Code);
+  if (!Ligne || Taille < Ligne->TailleMin || Taille > Ligne->TailleMax) {
+    SignalerFaute(AdresseSocket);
+    return true;
+  }
+  TypeLigneTraceProtocole Trace;
+  Trace.Heure = HorlogeReseau().DateHeureCourante();
+  Trace.Code = Code;
+  Trace.Nom = Ligne->Nom;
+  Trace.AdresseSocket = AdresseSocket;
+  Trace.IdentConnexion = AdresseEmetteur.IdentConnexion;
+  Trace.Emission = false;
+  AjouterLigneTraceProtocole(std::move(Trace));
+  if (!Ligne->Traitement) return true;
+  try {
+    return Ligne->Traitement(AdresseSocket, AdresseEmetteur, Code, Donnees, Taille);
+  } catch (...) {
+    return false;
+  }
+}

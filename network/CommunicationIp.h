@@ -1,0 +1,207 @@
+// The frame layer shared by the TCP and UDP components: frames built from messages, frames cut
+// out of a connection's input buffer, and the registry that checks each message before its handler.
+//
+// A frame is [1, mode, body length n (Int32)] + n body bytes. Mode 1: the body is one zlib stream
+// (level 9) of the message. Mode 2: the body is a cipher body (network/CryptageClientServeur.h)
+// whose plaintext is the whole clear frame. A message is a 15-byte header [protocol, 0, code (UInt32),
+// connection number (Int32), addressing mode, payload length p (UInt32)] + p payload bytes.
+//
+// Everything a peer sends is checked before it is used: a body is at most the connection's largest
+// accepted size (0xA00000 at most) and is not read until all its bytes are in; inflating stops at
+// 15 + 0xA00000 bytes; a cipher body's sizes must be those received; a header's payload length
+// must fit in what was inflated. A frame that breaks a rule is a data-exchange fault: the peer's
+// address is scored in the black list under "EchangeDonnées" and the whole input buffer is emptied,
+// since nothing after a broken frame can be trusted to start a frame. A clear frame on a
+// connection that receives enciphered frames, or an enciphered frame on one that does not, or one
+// whose digest does not match, is consumed and dropped without a score: after authentication only
+// a peer holding the session key can make the server run anything.
+//
+// Then the registry: each component registers the codes it accepts with their payload bounds and
+// handler; an unknown code, or a payload out of bounds, is scored the same way and never reaches a
+// handler. Messages handed to a handler go to the process-wide trace (network/TraceProtocole.h).
+//
+// Sending goes through the virtual `EnvoyerTrame`, which the TCP and UDP components implement for
+// their recipients. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "network/AdresseSocket.h"
+#include "network/BufferDynamique.h"
+#include "network/CodesMessages.h"
+#include "network/CryptageClientServeur.h"
+
+class TClassBlackListageClientServeur;
+
+// The black-list category of every fault of this layer.
+inline constexpr char CategorieEchangeDonnees[] =
+    "EchangeDonn\xE9"
+    "es";
+
+// The destination or sender of a message: a connection number and an addressing mode, 5 bytes on
+// the wire (Int32 then byte).
+struct TypeAdresseConnexion {
+  int32_t IdentConnexion = 0;
+  uint8_t ModeAdressage = 0;
+  bool operator==(const TypeAdresseConnexion&) const = default;
+};
+inline constexpr size_t TailleAdresseConnexion = 5;
+void EcrireAdresseConnexion(const TypeAdresseConnexion& Adresse, uint8_t* Octets);
+TypeAdresseConnexion LireAdresseConnexion(const uint8_t* Octets);
+
+// The cipher setting of one direction of a connection: 68 bytes, the mode then the key text as a
+// length byte and 66 character bytes.
+inline constexpr uint8_t ModeConnexionClair = 1;
+inline constexpr uint8_t ModeConnexionChiffre = 2;
+inline constexpr size_t TailleMaxClefConnexion = 66;
+struct TypeInfosConnexion {
+  uint8_t Mode = ModeConnexionClair;
+  std::string Clef;  // at most 66 bytes
+  bool operator==(const TypeInfosConnexion&) const = default;
+};
+inline constexpr size_t TailleInfosConnexion = 68;
+// Writes the record; a longer key is cut to 66 bytes, unused key bytes are zeros.
+void EcrireInfosConnexion(const TypeInfosConnexion& Infos, uint8_t* Octets);
+// Reads the record; a length byte above 66 counts as 66.
+TypeInfosConnexion LireInfosConnexion(const uint8_t* Octets);
+
+// Frame and message layouts.
+inline constexpr uint8_t OctetProtocole = 1;
+inline constexpr uint8_t ModeTrameClair = 1;
+inline constexpr uint8_t ModeTrameChiffre = 2;
+inline constexpr size_t TailleEnteteTrame = 6;
+inline constexpr size_t TailleEnteteMessage = 15;
+// The largest message inflated from a frame.
+inline constexpr size_t TailleMaxMessageInflate = TailleEnteteMessage + TailleMaxMessage;
+
+// A message cut out of a frame.
+struct TypeMessageRecu {
+  uint32_t Code = 0;
+  TypeAdresseConnexion AdresseEmetteur;
+  std::vector<uint8_t> Donnees;
+};
+
+// What `ChiffrerTrame` gives for one recipient: the shared clear frame itself, or a new enciphered
+// frame that this object owns.
+class TTrameEnvoyee {
+ public:
+  std::span<const uint8_t> Octets() const { return FOctets; }
+
+ private:
+  friend class TCommunicationIp;
+  std::vector<uint8_t> FChiffree;
+  std::span<const uint8_t> FOctets;
+};
+
+class TCommunicationIp {
+ public:
+  // A handler: the peer's socket address, the message's address, code and payload. True goes on
+  // with the next frame of the buffer. The object it runs on is bound into it.
+  using TypeTraitementMessage =
+      std::function<bool(const TypeOctetsAdresseSocket& AdresseSocket,
+                         const TypeAdresseConnexion& AdresseEmetteur, uint32_t Code,
+                         const uint8_t* Donnees, size_t Taille)>;
+
+  struct TypeMessageEnregistre {
+    uint32_t Code = 0;
+    std::string Nom;  // at most 50 bytes
+    uint32_t TailleMin = 0;
+    uint32_t TailleMax = 0;
+    TypeTraitementMessage Traitement;
+  };
+
+  TCommunicationIp();
+  TCommunicationIp(const TCommunicationIp&) = delete;
+  TCommunicationIp& operator=(const TCommunicationIp&) = delete;
+  virtual ~TCommunicationIp();
+
+  // The black list that faults are scored in (not owned; null: faults are not scored).
+  void DefinirBlackListage(TClassBlackListageClientServeur* Liste) { FBlackListage = Liste; }
+  TClassBlackListageClientServeur* BlackListage() const { return FBlackListage; }
+
+  // --- Sending
+
+  // Frame of a whole message (header + payload): [1, 1, n] + one zlib stream at level 9. False, and
+  // no frame, when compression fails or the frame would pass the largest body a peer accepts.
+  static bool ConstruireTrame(const uint8_t* Message, size_t Taille, std::vector<uint8_t>& Trame);
+  // The frame for a recipient with these emission settings: mode 2, a new frame [1, 2, T] + the
+  // cipher body of the whole clear frame under the settings' key; otherwise the clear frame itself
+  // (its mode byte set to 1), shared by every such recipient.
+  TTrameEnvoyee ChiffrerTrame(std::vector<uint8_t>& Trame, const TypeInfosConnexion& InfosEmission);
+  // Frees an enciphered frame once sent.
+  static void LibererTrameChiffree(TTrameEnvoyee& Trame);
+  // Builds the frame and hands it to `EnvoyerTrame`. False when the frame could not be built (the
+  // message is then not sent).
+  bool EmettreMessage(const TypeAdresseConnexion& Adresse, const uint8_t* Message, size_t Taille);
+  // The 15-byte header (protocol byte = Protocole, or 1 when 0) + the payload, then `EmettreMessage`.
+  bool EnvoyerMessageReseau(const TypeAdresseConnexion& Adresse, uint32_t Code, uint8_t Protocole,
+                            const void* Donnees, size_t Taille);
+  bool EnvoyerMessageVide(const TypeAdresseConnexion& Adresse, uint32_t Code, uint8_t Protocole) {
+    return EnvoyerMessageReseau(Adresse, Code, Protocole, nullptr, 0);
+  }
+
+  // --- Receiving
+
+  // Cuts one frame from the input buffer. True with the message; True with code 0 and no payload for
+  // a frame consumed and dropped; False when the frame is not complete yet (nothing consumed) or on
+  // a fault (scored against the socket address's IP, buffer emptied). TailleCorpsMaximale is the
+  // connection's largest accepted body (at most 0xA00000), lower before authentication.
+  bool ExtraireMessage(TBufferDynamique& Tampon, const TypeOctetsAdresseSocket& AdresseSocket,
+                       const TypeInfosConnexion& InfosReception, TypeMessageRecu& Message,
+                       uint32_t TailleCorpsMaximale = TailleMaxMessage);
+  // The clear frame inside a cipher body received whole. False when the digest does not match.
+  // Throws std::length_error for a body whose sizes are not those received.
+  bool DechiffrerTrame(const uint8_t* Corps, size_t Taille, const TypeInfosConnexion& InfosReception,
+                       std::vector<uint8_t>& TrameClaire);
+  // Called each time bytes were added to a connection's input buffer: extracts and dispatches
+  // frames while both succeed. A handler answering False leaves the rest for the next call.
+  void TraiterTampon(TBufferDynamique& Tampon, const TypeOctetsAdresseSocket& AdresseSocket,
+                     const TypeInfosConnexion& InfosReception,
+                     uint32_t TailleCorpsMaximale = TailleMaxMessage);
+
+  // --- Registry
+
+  // Registers a code (the maximum before the minimum). A bound that is negative or above 0xA00000
+  // becomes 0xA00000; the name is cut to 50 bytes. Always True.
+  bool EnregistrerMessage(uint32_t Code, std::string_view Nom, TypeTraitementMessage Traitement,
+                          int64_t TailleMax, int64_t TailleMin);
+  // True when a row holds exactly this code.
+  bool MessageEnregistre(uint32_t Code) const { return FRegistre.count(Code) != 0; }
+  // The row of a code, null when none.
+  const TypeMessageEnregistre* Message(uint32_t Code) const;
+  // Checks the message against the registry and calls its handler. Code 0 without a payload passes
+  // without effect; code 0 with one, an unknown code or a payload out of bounds is scored and
+  // passes (True) without a handler. Otherwise the message is traced and the handler's answer
+  // returned; a handler that throws gives False.
+  bool Dispatcher(const TypeOctetsAdresseSocket& AdresseSocket, const TypeAdresseConnexion& AdresseEmetteur,
+                  uint32_t Code, const uint8_t* Donnees, size_t Taille);
+
+ protected:
+  // Sends a frame to the recipients of the address (with `ChiffrerTrame` per recipient). Nothing
+  // here: the TCP and UDP components implement it.
+  virtual void EnvoyerTrame(const TypeAdresseConnexion& Adresse, std::vector<uint8_t>& Trame);
+  // Called first for every dispatched message; nothing here.
+  virtual void AvantTraitementMessage(const TypeOctetsAdresseSocket& AdresseSocket,
+                                      const TypeAdresseConnexion& AdresseEmetteur, uint32_t Code);
+
+ private:
+  // Scores a data-exchange fault against the peer.
+  void SignalerFaute(const TypeOctetsAdresseSocket& AdresseSocket);
+  // Reads the message inside a clear frame's zlib body. False for a fault.
+  static bool LireMessage(const uint8_t* Corps, size_t Taille, TypeMessageRecu& Message);
+
+  TClassBlackListageClientServeur* FBlackListage = nullptr;
+  TClassCryptageClientServeur FCryptage;  // the one frame cipher, keyed before each use
+  std::multimap<uint32_t, TypeMessageEnregistre> FRegistre;
+};
+
+// Inflates one zlib stream, stopping at Limite bytes of output. False when the stream is corrupt or
+// incomplete, or would inflate past the limit.
+bool InflaterBorne(const uint8_t* Source, size_t Taille, size_t Limite, std::vector<uint8_t>& Sortie);

@@ -1,0 +1,126 @@
+#include "network/CryptageClientServeur.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/Cryptographie.h"
+#include "runtime/Octets.h"
+
+TClassCryptageClientServeur::TClassCryptageClientServeur() {
+  DefinirSourceAleatoire(nullptr);
+}
+
+void TClassCryptageClientServeur::DefinirSourceAleatoire(TypeSourceAleatoire Source) {
+  if (Source)
+    FSourceAleatoire = std::move(Source);
+  else
+    FSourceAleatoire = [](uint8_t* Destination, size_t Taille) {
+      plateforme::OctetsAleatoires(Destination, Taille);
+    };
+}
+
+void TClassCryptageClientServeur::Aleatoires(uint8_t* Destination, size_t Taille) {
+  // Values 0..254 without bias: a 255 is drawn again.
+  size_t Remplis = 0;
+  uint8_t Tirage[32];
+  while (Remplis < Taille) {
+    const size_t n = std::min(sizeof Tirage, Taille - Remplis);
+    FSourceAleatoire(Tirage, n);
+    for (size_t i = 0; i < n && Remplis < Taille; ++i)
+      if (Tirage[i] != 255) Destination[Remplis++] = Tirage[i];
+  }
+}
+
+bool TClassCryptageClientServeur::CorpsValide(const uint8_t* Corps, size_t Taille) {
+  if (Taille < TailleEntete + TailleBloc || (Taille - TailleEntete) % TailleBloc != 0) return false;
+  const uint32_t T = LireLE<uint32_t>(Corps + 16);
+  const uint32_t P = LireLE<uint32_t>(Corps + 20);
+  return T == Taille && P <= T - TailleEntete;
+}
+
+void TClassCryptageClientServeur::DefinirSource(const void* Donnees, size_t Taille) {
+  FSource = static_cast<const uint8_t*>(Donnees);
+  FTailleSource = Taille;
+}
+
+size_t TClassCryptageClientServeur::TailleResultat() const {
+  if (Action == Action_Cryptage) return TailleCorps(FTailleSource);
+  if (!CorpsValide(FSource, FTailleSource)) return 0;
+  return LireLE<uint32_t>(FSource + 20);
+}
+
+void TClassCryptageClientServeur::PreparerZone(size_t c) {
+  if (c >= FTailleEnregistree) {
+    FAppelsPlusPetits = 0;
+    if (c != FTailleEnregistree) {
+      // A new area rather than a resize: the old bytes are not carried over.
+      std::vector<uint8_t>(c).swap(FZoneTravail);
+      FTailleEnregistree = c;
+    }
+    return;
+  }
+  // Frames of similar sizes reuse one area; a long run of smaller ones gives the memory back at
+  // the next call.
+  if (++FAppelsPlusPetits > LimitePourReallocationMemoire) FTailleEnregistree = 0;
+}
+
+void TClassCryptageClientServeur::AppliquerAES(const uint8_t* Entree, uint8_t* Sortie, size_t Taille) const {
+  const plateforme::TypeBloc16 Cle = plateforme::DigestMD5(Clef);
+  const plateforme::TypeBloc16 Zeros{};
+  plateforme::TypeBloc16 Compteur;
+  {
+    plateforme::TChiffreAES128 Bloc(Cle);
+    Compteur = Bloc.Chiffrer(Zeros);
+  }
+  plateforme::ChiffrerAES128CTR(Cle, Compteur, Entree, Sortie, Taille);
+}
+
+bool TClassCryptageClientServeur::Executer(uint8_t* Sortie) {
+  return Action == Action_Cryptage ? Chiffrer(Sortie) : Dechiffrer(Sortie);
+}
+
+bool TClassCryptageClientServeur::Chiffrer(uint8_t* Sortie) {
+  const size_t P = FTailleSource;
+  const size_t T = TailleCorps(P);
+  const size_t c = T - TailleEntete;
+  uint8_t Remplissage[TailleBloc];
+  Aleatoires(Remplissage, sizeof Remplissage);
+  if (IgnorerLeMD5DuFlux) {
+    Aleatoires(Sortie, TailleBloc);
+  } else {
+    const auto Digest = plateforme::DigestMD5(
+        std::string_view(reinterpret_cast<const char*>(FSource), P));
+    std::memcpy(Sortie, Digest.data(), Digest.size());
+  }
+  EcrireLE<uint32_t>(Sortie + 16, static_cast<uint32_t>(T));
+  EcrireLE<uint32_t>(Sortie + 20, static_cast<uint32_t>(P));
+  if (GenreCryptage == Genre_Cryptage_AES) {
+    PreparerZone(c);
+    // The padding is the tail of the random block under the plaintext.
+    std::memcpy(FZoneTravail.data() + c - TailleBloc, Remplissage, TailleBloc);
+    if (P) std::memcpy(FZoneTravail.data(), FSource, P);
+    AppliquerAES(FZoneTravail.data(), Sortie + TailleEntete, c);
+  } else {
+    // A clear body carries nothing but the plaintext: its padding is zeros.
+    std::memset(Sortie + TailleEntete, 0, c);
+    if (P) std::memcpy(Sortie + TailleEntete, FSource, P);
+  }
+  return true;
+}
+
+bool TClassCryptageClientServeur::Dechiffrer(uint8_t* Sortie) {
+  if (!CorpsValide(FSource, FTailleSource)) return false;
+  const size_t c = FTailleSource - TailleEntete;
+  const size_t P = LireLE<uint32_t>(FSource + 20);
+  if (GenreCryptage == Genre_Cryptage_AES) {
+    PreparerZone(c);
+    AppliquerAES(FSource + TailleEntete, FZoneTravail.data(), c);
+    if (P) std::memcpy(Sortie, FZoneTravail.data(), P);
+  } else if (P) {
+    std::memcpy(Sortie, FSource + TailleEntete, P);
+  }
+  if (IgnorerLeMD5DuFlux) return true;
+  const auto Digest = plateforme::DigestMD5(std::string_view(reinterpret_cast<const char*>(Sortie), P));
+  return std::memcmp(Digest.data(), FSource, Digest.size()) == 0;
+}
