@@ -668,9 +668,9 @@ TEST_F(Xi, SansMemoirePourLaPageLInsertionRendMoinsSixEtNeChangeRien) {
 }
 
 // A modification that moves a record between index blocks may need a block; without memory it
-// answers -6 and changes nothing.
+// answers XiMemoireEpuisee and changes nothing.
 TEST_F(Xi, SansMemoireLaModificationRendMoinsSixEtNeChangeRien) {
-  // 513 records in key order: the 513th opened a second block in every index with the spare one.
+  // 513 records in key order: the 513th opened a new block in every index with the spare one.
   for (uint32_t i = 1; i <= 513; ++i) {
     char Nom[8];
     std::snprintf(Nom, sizeof Nom, "n%04u", i);
@@ -692,7 +692,8 @@ TEST_F(Xi, SansMemoireLaModificationRendMoinsSixEtNeChangeRien) {
   EXPECT_EQ(XiPositionEnregistrement(T, 1, ParNom), 513u);
 }
 
-// A copy that runs out of memory at any point answers -6, leaves no copy and leaks nothing.
+// A copy that runs out of memory at any point answers XiMemoireEpuisee, leaves no copy and leaks
+// nothing.
 TEST_F(Xi, SansMemoireLaCopieRendMoinsSix) {
   for (uint32_t i = 1; i <= 600; ++i) ASSERT_EQ(Inserer(i, "n" + std::to_string(i % 7)), XiInsere);
   ASSERT_TRUE(XiAllerA(T, 5));
