@@ -1,0 +1,43 @@
+#include "objectdb/UnitesObjectDB.h"
+
+#include "objectdb/ChampBooleen.h"
+#include "objectdb/ChampCardinal.h"
+#include "objectdb/ChampDouble.h"
+#include "objectdb/ChampDuree.h"
+#include "objectdb/ChampInt64.h"
+#include "objectdb/ChampInteger.h"
+#include "objectdb/ChampInterface.h"
+#include "objectdb/ChampObject.h"
+#include "objectdb/ChampPublie.h"
+#include "objectdb/ChampReal.h"
+#include "objectdb/ChampSingle.h"
+#include "objectdb/ChampString.h"
+#include "objectdb/ChampTDateTime.h"
+#include "objectdb/ChampWideString.h"
+#include "objectdb/CustomChamp.h"
+#include "objectdb/ItemInfoAcces.h"
+#include "objectdb/ListeChampsPublies.h"
+
+// The champ classes register in this order; the registry is created by the first of them.
+std::span<const TypeUnite> UnitesObjectDB() {
+  static const TypeUnite Unites[] = {
+      {"ChampInterface", InitialiserUniteChampInterface, nullptr},
+      {"ChampObject", InitialiserUniteChampObject, nullptr},
+      {"CustomChamp", nullptr, FinaliserUniteCustomChamp},
+      {"ChampBooleen", InitialiserUniteChampBooleen, nullptr},
+      {"ChampCardinal", InitialiserUniteChampCardinal, nullptr},
+      {"ChampDouble", InitialiserUniteChampDouble, nullptr},
+      {"ChampDuree", InitialiserUniteChampDuree, nullptr},
+      {"ChampInt64", InitialiserUniteChampInt64, nullptr},
+      {"ChampInteger", InitialiserUniteChampInteger, nullptr},
+      {"ChampReal", InitialiserUniteChampReal, nullptr},
+      {"ChampSingle", InitialiserUniteChampSingle, nullptr},
+      {"ChampString", InitialiserUniteChampString, nullptr},
+      {"ChampTDateTime", InitialiserUniteChampTDateTime, nullptr},
+      {"ChampWideString", InitialiserUniteChampWideString, nullptr},
+      {"ItemInfoAcces", InitialiserUniteItemInfoAcces, FinaliserUniteItemInfoAcces},
+      {"ChampPublie", InitialiserUniteChampPublie, nullptr},
+      {"ListeChampsPublies", InitialiserUniteListeChampsPublies, nullptr},
+  };
+  return Unites;
+}

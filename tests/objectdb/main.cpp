@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include "containers/UnitesContainers.h"
+#include "objectdb/UnitesObjectDB.h"
+#include "runtime/UnitesRuntime.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  TSequenceUnites Unites;
+  Unites.Ajouter(UnitesRuntime());
+  Unites.Ajouter(UnitesContainers());
+  Unites.Ajouter(UnitesObjectDB());
+  Unites.Demarrer();
+  const int Resultat = RUN_ALL_TESTS();
+  Unites.Arreter();
+  return Resultat;
+}
