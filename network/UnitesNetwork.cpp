@@ -1,6 +1,8 @@
 #include "network/UnitesNetwork.h"
 
+#include "network/AdresseIp.h"
 #include "network/BlackListageClientServeur.h"
+#include "network/CommunicationUdp.h"
 #include "network/FormatsReseau.h"
 #include "network/IdentificationReseau.h"
 #include "network/InterfacesReseau.h"
@@ -11,6 +13,8 @@
 #include "network/ParametreObjetReseau.h"
 #include "network/Serialisable.h"
 #include "network/TraceProtocole.h"
+#include "users/BaseUtilisateurs.h"
+#include "users/DroitsUtilisateur.h"
 #include "users/ParametreSecuriteClientServeur.h"
 
 std::span<const TypeUnite> UnitesNetwork() {
@@ -20,6 +24,8 @@ std::span<const TypeUnite> UnitesNetwork() {
       {"LimitationDemandeDePresence", InitialiserUniteLimitationDemandeDePresence,
        FinaliserUniteLimitationDemandeDePresence},
       {"TraceProtocole", InitialiserUniteTraceProtocole, FinaliserUniteTraceProtocole},
+      {"AdresseIp", InitialiserUniteAdresseIp, FinaliserUniteAdresseIp},
+      {"CommunicationUdp", InitialiserUniteCommunicationUdp, FinaliserUniteCommunicationUdp},
       {"ParametreSecuriteClientServeur", InitialiserUniteParametreSecuriteClientServeur,
        FinaliserUniteParametreSecuriteClientServeur},
       {"InterfacesReseau", InitialiserUniteInterfacesReseau, FinaliserUniteInterfacesReseau},
@@ -30,6 +36,8 @@ std::span<const TypeUnite> UnitesNetwork() {
       {"Interlocuteur", InitialiserUniteInterlocuteur, FinaliserUniteInterlocuteur},
       {"ParametreObjetReseau", InitialiserUniteParametreObjetReseau, FinaliserUniteParametreObjetReseau},
       {"OrdresAutorises", InitialiserUniteOrdresAutorises, FinaliserUniteOrdresAutorises},
+      {"BaseUtilisateurs", InitialiserUniteBaseUtilisateurs, FinaliserUniteBaseUtilisateurs},
+      {"DroitsUtilisateur", InitialiserUniteDroitsUtilisateur, FinaliserUniteDroitsUtilisateur},
   };
   return Unites;
 }
