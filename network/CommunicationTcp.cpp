@@ -344,7 +344,7 @@ bool TCommunicationTcp::RecevoirStreamPret(int32_t IdentConnexion, const TypeTra
 
 bool TCommunicationTcp::RecevoirBlocStream(int32_t IdentConnexion, const TypeTransfertStream& Bloc) {
   TypeEtatStreamReception* Etat = LireEtatStreamReception(IdentConnexion);
-  if (!Etat || Etat->Genre != Bloc.Genre || Bloc.Nombre > TailleBlocStream ||
+  if (!Etat || Etat->Genre != Bloc.Genre || Bloc.Nombre > TailleBlocStream || Bloc.Nombre > Bloc.Bloc.size() ||
       Bloc.Nombre > Etat->Total - Etat->Octets.size() || (Bloc.Nombre == 0 && Etat->Octets.size() < Etat->Total)) {
     AbandonnerStreamReception(IdentConnexion);
     return false;
