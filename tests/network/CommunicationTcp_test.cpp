@@ -344,6 +344,12 @@ TEST_F(CommunicationTcp, BadStreamBlocksEndTheTransfer) {
   // A request for a kind with nothing in progress is a fault, and nothing is served.
   Demande.Genre = StreamInfosUtilisateur;
   EXPECT_FALSE(A.ServirStreamSuivant(1, Demande));
+  // A provider that cannot make the stream refuses it rather than leave the requester waiting.
+  A.OnPreparerEnvoiStream = nullptr;
+  EXPECT_FALSE(A.PreparerStream(1, StreamBase, "SPR"));
+  EXPECT_EQ(A.LireEtatStreamEnvoi(1), nullptr);
+  Pomper([&] { return B.Nombre(CM_STREAM_REFUSE) == 1; });
+  EXPECT_EQ(B.Nombre(CM_STREAM_REFUSE), 1u);
 }
 
 TEST_F(CommunicationTcp, ExclusiveModeChangesOnlyWhenAllowed) {
