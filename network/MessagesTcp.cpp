@@ -17,17 +17,6 @@ static_assert(TailleStreamPret == 1 + 3 + 4);
 static_assert(TailleDemanderStreamSuivant == 1 + 3 + 4 + 4);
 static_assert(TailleEnvoyerStream == 1 + 3 + 4 + TailleBlocStream + 4);
 
-void EcrireChaineCourte(uint8_t* Octets, size_t Maximum, std::string_view Texte) {
-  const size_t Longueur = std::min(Texte.size(), Maximum);
-  Octets[0] = static_cast<uint8_t>(Longueur);
-  for (size_t i = 0; i < Maximum; ++i) Octets[1 + i] = i < Longueur ? static_cast<uint8_t>(Texte[i]) : 0;
-}
-
-std::string LireChaineCourte(const uint8_t* Octets, size_t Maximum) {
-  const size_t Longueur = std::min<size_t>(Octets[0], Maximum);
-  return std::string(reinterpret_cast<const char*>(Octets + 1), Longueur);
-}
-
 std::vector<uint8_t> EcrireRequeteModification(const TypeRequeteModification& Requete) {
   std::vector<uint8_t> Octets(TailleEnteteRequete + Requete.Donnees.size(), 0);
   EcrireLE<uint32_t>(&Octets[2], Requete.CodeRequete);
@@ -52,7 +41,7 @@ bool LireRequeteModification(std::span<const uint8_t> Octets, TypeRequeteModific
 std::vector<uint8_t> EcrireMessageOrdreReseau(const TypeMessageOrdreReseau& Ordre) {
   std::vector<uint8_t> Octets(TailleEnteteOrdreReseau + Ordre.Donnees.size(), 0);
   EcrireAdresseConnexion(Ordre.Adresse, &Octets[2]);
-  EcrireChaineCourte(&Octets[7], TailleMaxNomOrdre, Ordre.NomOrdre);
+  EcrireChaineCourte(std::string(Ordre.NomOrdre), TailleMaxNomOrdre, &Octets[7]);
   EcrireLE<uint32_t>(&Octets[48], static_cast<uint32_t>(Ordre.Donnees.size()));
   if (!Ordre.Donnees.empty()) std::memcpy(&Octets[52], Ordre.Donnees.data(), Ordre.Donnees.size());
   return Octets;
@@ -69,7 +58,7 @@ bool LireMessageOrdreReseau(std::span<const uint8_t> Octets, TypeMessageOrdreRes
 
 std::vector<uint8_t> EcrireReponseOrdreReseau(std::string_view NomOrdre, std::span<const uint8_t> Donnees) {
   std::vector<uint8_t> Octets(TailleEnteteReponseOrdre + Donnees.size(), 0);
-  EcrireChaineCourte(&Octets[0], TailleMaxNomOrdre, NomOrdre);
+  EcrireChaineCourte(std::string(NomOrdre), TailleMaxNomOrdre, &Octets[0]);
   EcrireLE<uint32_t>(&Octets[41], static_cast<uint32_t>(Donnees.size()));
   if (!Donnees.empty()) std::memcpy(&Octets[45], Donnees.data(), Donnees.size());
   return Octets;
@@ -98,7 +87,7 @@ void EcrireMessageStr(const TypeMessageStr& Message, uint8_t (&Octets)[TailleMes
   std::memset(Octets, 0, sizeof Octets);
   Octets[0] = Message.Genre;
   EcrireDoubleLE(&Octets[16], Message.DateEnvoi);
-  EcrireChaineCourte(&Octets[24], TailleMaxTexteMessage, Message.Texte);
+  EcrireChaineCourte(std::string(Message.Texte), TailleMaxTexteMessage, &Octets[24]);
   EcrireLE<int32_t>(&Octets[280], Message.Valeur);
 }
 
@@ -119,7 +108,7 @@ void EcrireModeExclusifModifie(const TypeModeExclusifModifie& Mode,
   Octets[2] = Mode.ValiderModeExclusif ? 1 : 0;
   Octets[3] = Mode.ActionExclusive;
   EcrireLE<int32_t>(&Octets[4], Mode.IdentDemandeur);
-  EcrireChaineCourte(&Octets[8], TailleMaxInfosDemandeur, Mode.InfosDemandeur);
+  EcrireChaineCourte(std::string(Mode.InfosDemandeur), TailleMaxInfosDemandeur, &Octets[8]);
 }
 
 TypeModeExclusifModifie LireModeExclusifModifie(const uint8_t* Octets) {

@@ -16,12 +16,10 @@
 #include <vector>
 
 #include "network/CommunicationIp.h"
+#include "network/EnvoiHost.h"
 #include "runtime/Protocole.h"
 
-// Short strings: a length byte then Maximum bytes; a longer text is cut, unused bytes are zeros.
-void EcrireChaineCourte(uint8_t* Octets, size_t Maximum, std::string_view Texte);
-// The text of a short string; a length byte above Maximum counts as Maximum.
-std::string LireChaineCourte(const uint8_t* Octets, size_t Maximum);
+// Short strings are read and written by LireChaineCourte and EcrireChaineCourte (network/EnvoiHost.h).
 
 // CM_ENVOYER_REQUETE: 19 + n bytes.
 inline constexpr size_t TailleEnteteRequete = 19;
