@@ -17,6 +17,10 @@
 #include "objectdb/CustomChamp.h"
 #include "objectdb/ItemInfoAcces.h"
 #include "objectdb/ListeChampsPublies.h"
+#include "objectdb/localisation/ChangementDeLangue.h"
+#include "objectdb/localisation/EntiteHtml.h"
+#include "objectdb/localisation/FragmentHtml.h"
+#include "objectdb/localisation/ModulesRessources.h"
 
 // The champ classes register in this order; the registry is created by the first of them.
 std::span<const TypeUnite> UnitesObjectDB() {
@@ -38,6 +42,10 @@ std::span<const TypeUnite> UnitesObjectDB() {
       {"ItemInfoAcces", InitialiserUniteItemInfoAcces, FinaliserUniteItemInfoAcces},
       {"ChampPublie", InitialiserUniteChampPublie, nullptr},
       {"ListeChampsPublies", InitialiserUniteListeChampsPublies, nullptr},
+      {"EntiteHtml", InitialiserUniteEntiteHtml, FinaliserUniteEntiteHtml},
+      {"FragmentHtml", InitialiserUniteFragmentHtml, FinaliserUniteFragmentHtml},
+      {"ModulesRessources", InitialiserUniteModulesRessources, FinaliserUniteModulesRessources},
+      {"ChangementDeLangue", InitialiserUniteChangementDeLangue, FinaliserUniteChangementDeLangue},
   };
   return Unites;
 }
