@@ -291,6 +291,8 @@ TypeHandleModule ModuleRessourcesProgramme() {
   return ModuleRessourcesInstalle();
 }
 
+void OublierChoixLangue() { LangueChoisie = false; }
+
 TypeReglagesMiseAJourModule DefinirReglagesMiseAJourModule(const TypeReglagesMiseAJourModule& Reglages) {
   std::lock_guard Garde(VerrouReglages);
   return std::exchange(ReglagesMiseAJour, Reglages);
@@ -309,4 +311,6 @@ void InitialiserUniteChangementDeLangue() {
 void FinaliserUniteChangementDeLangue() {
   TracerModule("Finalisation du module ChangementDeLangue.");
   ContenuConfigLng.clear();
+  ConfigLngLu = false;
+  OublierChoixLangue();
 }

@@ -128,6 +128,8 @@ class TModuleDeRessources {
 
 // The program's resource module; the first call of a run changes the language for the user's locale.
 TypeHandleModule ModuleRessourcesProgramme();
+// Makes the next call of `ModuleRessourcesProgramme` change the language again, as in a new run.
+void OublierChoixLangue();
 
 // The module file named for a locale's language and country by the text of "Config.lng": True with
 // Valeur, the file name as written, when a line matches.
@@ -154,5 +156,5 @@ extern std::string ContenuConfigLng;
 extern bool ConfigLngLu;
 
 void InitialiserUniteChangementDeLangue();
-// Forgets the text of "Config.lng".
+// Forgets the text of "Config.lng" and the choice of the language.
 void FinaliserUniteChangementDeLangue();
