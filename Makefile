@@ -36,7 +36,7 @@ test-sanitize: build-sanitize
 # A short bounded run of each fuzz target over its seeds; a finding fails the target. Allocations
 # above 256 MiB count as findings: no length read from a stream may make one.
 FUZZ_SECONDS ?= 20
-FUZZ_CIBLES = LireObjet LireTableau FormaterTexte TrameRecue LangueHtml
+FUZZ_CIBLES = LireObjet LireTableau FormaterTexte TrameRecue OrdreRecu LangueHtml
 fuzz: deps build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_CIBLES))
 	@set -e; for c in $(FUZZ_CIBLES); do \

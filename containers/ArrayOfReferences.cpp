@@ -46,7 +46,7 @@ void LibererNonPossedes(TObjetInterfacable* Objet) {
     Elements.push_back(Tableau->GetElement(Position));
   std::sort(Elements.begin(), Elements.end(), std::less<const TObjetInterfacable*>());
   Elements.erase(std::unique(Elements.begin(), Elements.end()), Elements.end());
-  if (Tableau->GetLibererElements()) {
+  if (Tableau->PossedeElements()) {
     for (TObjetInterfacable* Element : Elements) LibererNonPossedes(Element);
     return;
   }

@@ -580,6 +580,10 @@ class _CUSTOM_ARRAY_CLASS_ : public TCustomArray,
   int32_t GetElementsParPage() const { return FElementsParPage; }
   bool GetDynamique() const { return FDynamique; }
   bool GetLibererElements() const { return FLibererElements; }
+  // Whether the elements belong to the array, freed with it in one way or another: LibererElements
+  // here; a descendant that frees some of them itself says so. Whoever frees or collects what was
+  // read with an array asks this, not LibererElements.
+  virtual bool PossedeElements() const { return FLibererElements; }
   bool GetAvecDoublons() const final { return FAvecDoublons; }
   // False is refused (AvecDoublons stays True) while the array holds equal elements.
   void SetAvecDoublons(bool Valeur) final {

@@ -92,7 +92,7 @@ void ConfierAuRamasseMiettes(TObjetInterfacable* Objet, bool Possede) {
   const auto* Tableau = dynamic_cast<const _CUSTOM_ARRAY_CLASS_<TMethodesTObject>*>(Objet);
   if (!Tableau) return;
   for (int32_t Position = 0; Position < Tableau->GetNombreElements(); ++Position)
-    ConfierAuRamasseMiettes(Tableau->GetElement(Position), Tableau->GetLibererElements());
+    ConfierAuRamasseMiettes(Tableau->GetElement(Position), Tableau->PossedeElements());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "containers/ProprietesPubliees.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <typeinfo>
@@ -164,6 +165,18 @@ TListeProprietesPubliees::~TListeProprietesPubliees() = default;
 TProprietePubliee* TListeProprietesPubliees::Propriete(int32_t Position) const {
   if (Position < 0 || Position >= GetNombreElements()) return nullptr;
   return dynamic_cast<TProprietePubliee*>(GetElement(Position));
+}
+
+bool TListeProprietesPubliees::PossedeElements() const {
+  if (GetLibererElements()) return true;
+  for (int32_t Position = 0; Position < GetNombreElements(); ++Position) {
+    const TObjetInterfacable* Element = GetElement(Position);
+    if (!Element) continue;
+    const bool Possede = std::any_of(FPossedes.begin(), FPossedes.end(),
+                                     [Element](const auto& Objet) { return Objet.get() == Element; });
+    if (!Possede) return false;
+  }
+  return true;
 }
 
 void TListeProprietesPubliees::VerifierElement(int32_t Position) const {

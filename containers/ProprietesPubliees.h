@@ -128,6 +128,9 @@ class TListeProprietesPubliees : public TArrayOfTObject {
   const TClasse* ClasseElement() const { return FClasseElement; }
   // The descriptor at a position, or null.
   TProprietePubliee* Propriete(int32_t Position) const;
+  // True when it frees every element: as an owning array, or each one being a descriptor it made
+  // or read (a list read back).
+  bool PossedeElements() const override;
 
   // The array of descriptors, then the class names of Classe and ClasseElement. Throws
   // std::logic_error when either is not set.

@@ -1,7 +1,15 @@
 #include "network/UnitesNetwork.h"
 
 #include "network/BlackListageClientServeur.h"
+#include "network/FormatsReseau.h"
+#include "network/IdentificationReseau.h"
+#include "network/InterfacesReseau.h"
+#include "network/Interlocuteur.h"
 #include "network/LimitationDemandeDePresence.h"
+#include "network/OrdreReseau.h"
+#include "network/OrdresAutorises.h"
+#include "network/ParametreObjetReseau.h"
+#include "network/Serialisable.h"
 #include "network/TraceProtocole.h"
 #include "users/ParametreSecuriteClientServeur.h"
 
@@ -14,6 +22,14 @@ std::span<const TypeUnite> UnitesNetwork() {
       {"TraceProtocole", InitialiserUniteTraceProtocole, FinaliserUniteTraceProtocole},
       {"ParametreSecuriteClientServeur", InitialiserUniteParametreSecuriteClientServeur,
        FinaliserUniteParametreSecuriteClientServeur},
+      {"InterfacesReseau", InitialiserUniteInterfacesReseau, FinaliserUniteInterfacesReseau},
+      {"FormatsReseau", InitialiserUniteFormatsReseau, FinaliserUniteFormatsReseau},
+      {"Serialisable", InitialiserUniteSerialisable, FinaliserUniteSerialisable},
+      {"OrdreReseau", InitialiserUniteOrdreReseau, FinaliserUniteOrdreReseau},
+      {"IdentificationReseau", InitialiserUniteIdentificationReseau, FinaliserUniteIdentificationReseau},
+      {"Interlocuteur", InitialiserUniteInterlocuteur, FinaliserUniteInterlocuteur},
+      {"ParametreObjetReseau", InitialiserUniteParametreObjetReseau, FinaliserUniteParametreObjetReseau},
+      {"OrdresAutorises", InitialiserUniteOrdresAutorises, FinaliserUniteOrdresAutorises},
   };
   return Unites;
 }

@@ -29,16 +29,6 @@ std::string NomLisible(std::string_view Nom) {
   throw EErreurLectureFlux(std::string(TexteErreurLecture) + " : " + Raison + " \"" + NomLisible(Nom) + "\"");
 }
 
-// A throw-away instance of a format class, through which its operations are called.
-std::unique_ptr<TCustomFormatSerialisation> InstanceFormat(const TClasse& Classe) {
-  std::unique_ptr<TObjetInterfacable> Instance = Classe.Creer();
-  if (auto* Format = dynamic_cast<TCustomFormatSerialisation*>(Instance.get())) {
-    Instance.release();
-    return std::unique_ptr<TCustomFormatSerialisation>(Format);
-  }
-  return nullptr;
-}
-
 // Counts one level of objects being read for as long as it lives.
 class TNiveauLecture {
  public:
@@ -57,6 +47,15 @@ class TNiveauLecture {
 };
 
 }  // namespace
+
+std::unique_ptr<TCustomFormatSerialisation> InstanceFormat(const TClasse& Classe) {
+  std::unique_ptr<TObjetInterfacable> Instance = Classe.Creer();
+  if (auto* Format = dynamic_cast<TCustomFormatSerialisation*>(Instance.get())) {
+    Instance.release();
+    return std::unique_ptr<TCustomFormatSerialisation>(Format);
+  }
+  return nullptr;
+}
 
 // --- TCustomSerializable -------------------------------------------------------------------------
 

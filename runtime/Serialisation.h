@@ -139,6 +139,10 @@ class TCustomFormatSerialisation : public TObjetInterfacable, public IFormatSeri
                                                               IFormatter& Formatter) = 0;
 };
 
+// A throw-away instance of a format class, through which its operations are called; null when
+// Classe is not an instantiable format class.
+std::unique_ptr<TCustomFormatSerialisation> InstanceFormat(const TClasse& Classe);
+
 // The base of serialisable objects: writes and reads nothing. A class is found by name once one of
 // its objects has been written, or once its unit registered it (EnregistrerClasseSerialisable).
 class TCustomSerializable : public TObjetInterfacable, public ISerialisable {

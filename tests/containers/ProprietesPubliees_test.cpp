@@ -4,7 +4,9 @@
 
 #include <typeinfo>
 
+#include "containers/Parametres.h"
 #include "runtime/Classes.h"
+#include "runtime/RamasseMiettes.h"
 #include "tests/runtime/FormeOctets.h"
 
 namespace {
@@ -179,6 +181,27 @@ TEST_F(ProprietesPubliees, Trace) {
   EXPECT_EQ(TProprietePubliee::Decrire(nullptr), "NULL");
   DeClasse.SetTracable(false);
   EXPECT_EQ(DeClasse.Decrire(), "");
+}
+
+// A list read back holds its descriptors once, whoever frees it: the collector after a typed value
+// read it, or the reader that refuses it with what it holds.
+TEST_F(ProprietesPubliees, UneListeLueLibereSesDescripteursUneFois) {
+  TRamasseMiettes::Finaliser();
+  TListeProprietesPubliees Liste(&ClasseDe<TCoursEssai>(), nullptr);
+  TParametreObject Valeur;
+  Valeur.SetValeur(&Liste);
+  std::unique_ptr<TObjetInterfacable> ValeurLue = ObjetLu(ObjetEcrit(&Valeur));
+  auto* Relue =
+      dynamic_cast<TListeProprietesPubliees*>(static_cast<TParametreObject&>(*ValeurLue).GetValeur());
+  ASSERT_NE(Relue, nullptr);
+  EXPECT_FALSE(Relue->GetLibererElements()) << "saved as it was";
+  EXPECT_TRUE(Relue->PossedeElements());
+  EXPECT_EQ(TRamasseMiettes::LireService()->Nombre(), 1) << "the list alone: it owns its descriptors";
+  TRamasseMiettes::Finaliser();
+
+  TObjetInterfacable* Lue = ObjetLu(ObjetEcrit(&Liste)).release();
+  TMethodesTObject::LibererLu(Lue);
+  EXPECT_EQ(Lue, nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "runtime/Dialogues.h"
+
+#include "runtime/TraceSimple.h"
+
+namespace {
+
+// Constant-initialised: no work before the units start.
+IDialogues* GDialogues = nullptr;
+bool GModeDemon = false;
+TypePredicatRequeteEnCours GPredicatRequete = nullptr;
+TypeTraceDialogues GTrace = nullptr;
+TypeCrochetPatience GCrochetPatience = nullptr;
+
+void TracerDansFichierServeur(std::string_view Ligne) {
+  // Written whatever the trace's level: an unasked question is always worth its line.
+  TTraceSimple Trace("Dialogues", CheminTraceServeur(), true, 0, false);
+  Trace.Ecrire(Ligne);
+}
+
+// One line of the trace: a box's text may hold line breaks, and a peer's text anything.
+std::string LigneTrace(const TypeDemandeMessage& Demande) {
+  std::string Ligne;
+  Ligne.reserve(Demande.Titre.size() + Demande.Texte.size() + 3);
+  if (!Demande.Titre.empty()) {
+    Ligne += Demande.Titre;
+    Ligne += " : ";
+  }
+  Ligne += Demande.Texte;
+  for (char& C : Ligne)
+    if (static_cast<unsigned char>(C) < 0x20 || C == '\x7F') C = ' ';
+  return Ligne;
+}
+
+}  // namespace
+
+IDialogues* EnregistrerDialogues(IDialogues* Dialogues) {
+  IDialogues* Precedent = GDialogues;
+  GDialogues = Dialogues;
+  return Precedent;
+}
+
+IDialogues* DialoguesEnregistres() { return GDialogues; }
+
+void DefinirModeDemon(bool Demon) { GModeDemon = Demon; }
+bool ModeDemon() { return GModeDemon; }
+
+TypePredicatRequeteEnCours DefinirPredicatRequeteEnCours(TypePredicatRequeteEnCours Predicat) {
+  TypePredicatRequeteEnCours Precedent = GPredicatRequete;
+  GPredicatRequete = Predicat;
+  return Precedent;
+}
+
+TypeTraceDialogues DefinirTraceDialogues(TypeTraceDialogues Trace) {
+  TypeTraceDialogues Precedente = GTrace;
+  GTrace = Trace;
+  return Precedente;
+}
+
+bool PeutDemander() {
+  return GDialogues != nullptr && !GModeDemon && !(GPredicatRequete && GPredicatRequete());
+}
+
+int32_t AfficherMessage(const TypeDemandeMessage& Demande) {
+  if (Demande.Afficher && PeutDemander()) return GDialogues->AfficherMessage(Demande);
+  (GTrace ? GTrace : TracerDansFichierServeur)(LigneTrace(Demande));
+  return Demande.ReponseParDefaut;
+}
+
+void ExecuterAvecPatience(std::string_view Texte, const std::function<void()>& Routine) {
+  if (PeutDemander())
+    GDialogues->ExecuterAvecPatience(Texte, Routine);
+  else
+    Routine();
+}
+
+TypeCrochetPatience DefinirCrochetPatience(TypeCrochetPatience Crochet) {
+  TypeCrochetPatience Precedent = GCrochetPatience;
+  GCrochetPatience = Crochet;
+  return Precedent;
+}
+
+void AppelerCrochetPatience(std::string_view Texte, const std::function<void()>& Routine) {
+  (GCrochetPatience ? GCrochetPatience : ExecuterAvecPatience)(Texte, Routine);
+}

@@ -1,0 +1,86 @@
+// The message box and the wait screen: the one seam through which every layer asks a person.
+//
+// Every layer shows messages, so the seam sits at the bottom; the console registers the box and the
+// wait form when it starts, tests plug fakes. The server must never hang on a question: with no
+// implementation registered, in daemon mode, when the caller turned display off, and always while a
+// request is executing (a predicate that the command stack sets), `AfficherMessage` does not ask. It
+// writes the text to the trace and answers the call site's default, which the call site chooses so
+// that going on loses nothing. `ExecuterAvecPatience` then just runs the routine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The kind of a box: its icon and default title.
+enum class TypeGenreMessage : uint8_t { GM_Avertissement, GM_Erreur, GM_Information, GM_Confirmation };
+
+// Buttons offered, as bits.
+inline constexpr int32_t BoutonOui = 1;
+inline constexpr int32_t BoutonNon = 2;
+inline constexpr int32_t BoutonOk = 8;
+
+// The button pressed.
+inline constexpr int32_t ReponseOk = 1;
+inline constexpr int32_t ReponseOui = 6;
+inline constexpr int32_t ReponseNon = 7;
+
+// One question or notice.
+struct TypeDemandeMessage {
+  std::string Texte;
+  std::string Titre;
+  TypeGenreMessage Genre = TypeGenreMessage::GM_Information;
+  int32_t Boutons = BoutonOk;
+  // The answer when nobody can be asked: chosen by the call site so that going on loses nothing.
+  int32_t ReponseParDefaut = ReponseOk;
+  // A temporary box closes by itself after this many milliseconds, answering ReponseParDefaut;
+  // 0: the box waits for a button.
+  int32_t DelaiFermetureMs = 0;
+  // False: nobody is asked, as when the server runs without a display.
+  bool Afficher = true;
+};
+
+// What the console implements.
+class IDialogues {
+ public:
+  virtual ~IDialogues() = default;
+  // Shows the box and answers the button pressed (ReponseParDefaut when a temporary box closes).
+  virtual int32_t AfficherMessage(const TypeDemandeMessage& Demande) = 0;
+  // Runs the routine while the wait form shows the text.
+  virtual void ExecuterAvecPatience(std::string_view Texte, const std::function<void()>& Routine) = 0;
+};
+
+// Registers the implementation (null: none) and answers the previous one, for the caller to
+// restore. Not owned.
+IDialogues* EnregistrerDialogues(IDialogues* Dialogues);
+IDialogues* DialoguesEnregistres();
+
+// Daemon mode: nobody sits at the server; boxes only reach the trace.
+void DefinirModeDemon(bool Demon);
+bool ModeDemon();
+
+// Whether a request is executing (no box while one runs). Null: never. Answers the previous one.
+using TypePredicatRequeteEnCours = bool (*)();
+TypePredicatRequeteEnCours DefinirPredicatRequeteEnCours(TypePredicatRequeteEnCours Predicat);
+
+// Where unasked boxes are written, one line each. Null: the server's trace file (a daemon adds its
+// operator log here). Answers the previous one.
+using TypeTraceDialogues = void (*)(std::string_view Ligne);
+TypeTraceDialogues DefinirTraceDialogues(TypeTraceDialogues Trace);
+
+// True when a box would be shown to a person now.
+bool PeutDemander();
+
+// Asks, or, when nobody can be asked, traces "<title> : <text>" (line breaks and control
+// characters as spaces) and answers Demande.ReponseParDefaut. Never blocks in that case.
+int32_t AfficherMessage(const TypeDemandeMessage& Demande);
+
+// Runs the routine under the wait form, or just runs it when nobody can be asked.
+void ExecuterAvecPatience(std::string_view Texte, const std::function<void()>& Routine);
+
+// The replaceable wait-screen hook: AppelerCrochetPatience calls it with the text and the routine.
+// Null: ExecuterAvecPatience. Answers the previous one.
+using TypeCrochetPatience = void (*)(std::string_view Texte, const std::function<void()>& Routine);
+TypeCrochetPatience DefinirCrochetPatience(TypeCrochetPatience Crochet);
+void AppelerCrochetPatience(std::string_view Texte, const std::function<void()>& Routine);

@@ -1,0 +1,128 @@
+#include "runtime/Dialogues.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> GLignes;
+bool GRequeteEnCours = false;
+
+void CapturerLigne(std::string_view Ligne) { GLignes.emplace_back(Ligne); }
+bool RequeteEnCours() { return GRequeteEnCours; }
+
+class TDialoguesEssai : public IDialogues {
+ public:
+  int32_t AfficherMessage(const TypeDemandeMessage& Demande) override {
+    Textes.push_back(Demande.Texte);
+    return Reponse;
+  }
+  void ExecuterAvecPatience(std::string_view Texte, const std::function<void()>& Routine) override {
+    Textes.emplace_back(Texte);
+    Routine();
+  }
+  std::vector<std::string> Textes;
+  int32_t Reponse = ReponseOui;
+};
+
+// Leaves the seam as it found it.
+class Dialogues : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GLignes.clear();
+    GRequeteEnCours = false;
+    FPrecedent = EnregistrerDialogues(nullptr);
+    FTracePrecedente = DefinirTraceDialogues(CapturerLigne);
+    FPredicatPrecedent = DefinirPredicatRequeteEnCours(RequeteEnCours);
+    FDemon = ModeDemon();
+    DefinirModeDemon(false);
+  }
+  void TearDown() override {
+    EnregistrerDialogues(FPrecedent);
+    DefinirTraceDialogues(FTracePrecedente);
+    DefinirPredicatRequeteEnCours(FPredicatPrecedent);
+    DefinirModeDemon(FDemon);
+  }
+  IDialogues* FPrecedent = nullptr;
+  TypeTraceDialogues FTracePrecedente = nullptr;
+  TypePredicatRequeteEnCours FPredicatPrecedent = nullptr;
+  bool FDemon = false;
+};
+
+TEST_F(Dialogues, NobodyAskedAnswersTheDefaultAndTraces) {
+  TDialoguesEssai Essai;
+  struct Cas {
+    const char* Nom;
+    bool Enregistre, Demon, Requete, Afficher;
+    bool Demande;
+  };
+  const Cas Table[] = {
+      {"registered, console", true, false, false, true, true},
+      {"nothing registered", false, false, false, true, false},
+      {"daemon", true, true, false, true, false},
+      {"request executing", true, false, true, true, false},
+      {"display off", true, false, false, false, false},
+  };
+  for (const Cas& C : Table) {
+    SCOPED_TRACE(C.Nom);
+    GLignes.clear();
+    Essai.Textes.clear();
+    EnregistrerDialogues(C.Enregistre ? &Essai : nullptr);
+    DefinirModeDemon(C.Demon);
+    GRequeteEnCours = C.Requete;
+    TypeDemandeMessage Demande;
+    Demande.Texte = "Continuer ?";
+    Demande.Titre = "Chargement";
+    Demande.Boutons = BoutonOui | BoutonNon;
+    Demande.ReponseParDefaut = ReponseNon;
+    Demande.Afficher = C.Afficher;
+    EXPECT_EQ(AfficherMessage(Demande), C.Demande ? ReponseOui : ReponseNon);
+    EXPECT_EQ(Essai.Textes.size(), C.Demande ? 1u : 0u);
+    ASSERT_EQ(GLignes.size(), C.Demande ? 0u : 1u);
+    if (!C.Demande) {
+      EXPECT_EQ(GLignes[0], "Chargement : Continuer ?");
+    }
+  }
+}
+
+TEST_F(Dialogues, TracedTextStaysOnOneLine) {
+  TypeDemandeMessage Demande;
+  Demande.Texte = "ligne 1\r\nligne 2\x1B[2J";
+  AfficherMessage(Demande);
+  ASSERT_EQ(GLignes.size(), 1u);
+  EXPECT_EQ(GLignes[0], "ligne 1  ligne 2 [2J");
+}
+
+TEST_F(Dialogues, PatienceRunsTheRoutineEitherWay) {
+  TDialoguesEssai Essai;
+  int Appels = 0;
+  ExecuterAvecPatience("Chargement", [&] { ++Appels; });
+  EXPECT_EQ(Appels, 1);
+  EnregistrerDialogues(&Essai);
+  AppelerCrochetPatience("Sauvegarde", [&] { ++Appels; });
+  EXPECT_EQ(Appels, 2);
+  EXPECT_EQ(Essai.Textes, std::vector<std::string>{"Sauvegarde"});
+  GRequeteEnCours = true;
+  ExecuterAvecPatience("Requete", [&] { ++Appels; });
+  EXPECT_EQ(Appels, 3);
+  EXPECT_EQ(Essai.Textes.size(), 1u);
+}
+
+TEST_F(Dialogues, WaitHookIsReplaceable) {
+  static std::vector<std::string> Vus;
+  Vus.clear();
+  TypeCrochetPatience Precedent = DefinirCrochetPatience(
+      [](std::string_view Texte, const std::function<void()>& Routine) {
+        Vus.emplace_back(Texte);
+        Routine();
+      });
+  bool Execute = false;
+  AppelerCrochetPatience("Export", [&] { Execute = true; });
+  DefinirCrochetPatience(Precedent);
+  EXPECT_TRUE(Execute);
+  EXPECT_EQ(Vus, std::vector<std::string>{"Export"});
+}
+
+}  // namespace
