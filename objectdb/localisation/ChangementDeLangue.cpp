@@ -1,5 +1,7 @@
 #include "objectdb/localisation/ChangementDeLangue.h"
 
+#include <strings.h>
+
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -42,15 +44,10 @@ void Tracer(std::string_view Message) {
   Serveur.Ecrire(Message);
 }
 
+// An HTML page, such as a server's error page, where a module was expected.
 bool CommenceParDoctype(std::string_view Donnees) {
-  constexpr std::string_view Doctype = "<!doctype";
-  if (Donnees.size() < Doctype.size()) return false;
-  for (size_t i = 0; i < Doctype.size(); ++i) {
-    char c = Donnees[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != Doctype[i]) return false;
-  }
-  return true;
+  constexpr std::string_view Doctype = "<!DOCTYPE";
+  return Donnees.size() >= Doctype.size() && strncasecmp(Donnees.data(), Doctype.data(), Doctype.size()) == 0;
 }
 
 // The reason to refuse a downloaded module, or empty when it may replace the file.

@@ -1,6 +1,7 @@
 #include "platform/http/Http.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <memory>
 #include <mutex>
@@ -27,16 +28,7 @@ size_t Recevoir(char* Octets, size_t Taille, size_t Nombre, void* Contexte) {
 }
 
 bool EstUrlHttp(const std::string& Url) {
-  auto Commence = [&](std::string_view Prefixe) {
-    if (Url.size() < Prefixe.size()) return false;
-    for (size_t i = 0; i < Prefixe.size(); ++i) {
-      char c = Url[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != Prefixe[i]) return false;
-    }
-    return true;
-  };
-  return Commence("http://") || Commence("https://");
+  return strncasecmp(Url.c_str(), "http://", 7) == 0 || strncasecmp(Url.c_str(), "https://", 8) == 0;
 }
 
 struct TypeLibererCurl {

@@ -6,21 +6,7 @@
 #include <utility>
 
 #include "runtime/ErreurConversion.h"
-
-namespace {
-
-// The message of the conversion error F raises; empty when it raises none.
-template <class F>
-std::string Erreur(F&& Appel) {
-  try {
-    Appel();
-  } catch (const EErreurConversion& E) {
-    return E.what();
-  }
-  return {};
-}
-
-}  // namespace
+#include "tests/objectdb/MessageConversion.h"
 
 TEST(EntiteHtml, TableHtml401ParCodeEtParNom) {
   const TypeTableEntitesHtml& Table = TableEntitesHtml401();
@@ -110,10 +96,10 @@ TEST(EntiteHtml, ReferencesFautives) {
                                   "'&#18446744073709551681;', position 1"},
       {"&bidule;", "L'entit\xE9 HTML '&bidule;' est inconnue"},
   };
-  for (const Cas& C : Liste) EXPECT_EQ(Erreur([&] { NommesEnNumeriques(Table, C.Texte); }), C.Message) << C.Texte;
+  for (const Cas& C : Liste) EXPECT_EQ(MessageConversion([&] { NommesEnNumeriques(Table, C.Texte); }), C.Message) << C.Texte;
   // Names are not looked up the other way; numeric faults are.
   EXPECT_EQ(NumeriquesEnNommes(Table, "&bidule;"), "&bidule;");
-  EXPECT_EQ(Erreur([&] { NumeriquesEnNommes(Table, "&#70000;"); }),
+  EXPECT_EQ(MessageConversion([&] { NumeriquesEnNommes(Table, "&#70000;"); }),
             "L'entit\xE9 HTML '&#70000;' est invalide, cha\xEEne '&#70000;', position 1");
-  EXPECT_EQ(Erreur([&] { NumeriquesEnNommes(Table, "a&#12"); }), NonTerminee + "a&#12' \xE0 la position 2");
+  EXPECT_EQ(MessageConversion([&] { NumeriquesEnNommes(Table, "a&#12"); }), NonTerminee + "a&#12' \xE0 la position 2");
 }

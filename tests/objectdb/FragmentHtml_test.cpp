@@ -2,23 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "runtime/ErreurConversion.h"
-
-namespace {
-
-std::string MessageDe(const std::function<void()>& Appel) {
-  try {
-    Appel();
-  } catch (const EErreurConversion& E) {
-    return E.what();
-  }
-  return {};
-}
-
-}  // namespace
+#include "tests/objectdb/MessageConversion.h"
 
 TEST(FragmentHtml, DecodageGardeLesReferencesAscii) {
   const TypeTableEntitesHtml& Table = TableEntitesHtml401();
@@ -34,10 +21,10 @@ TEST(FragmentHtml, DecodageGardeLesReferencesAscii) {
       {"&#65535;", u"\uFFFF"},
   };
   for (const Cas& C : Liste) EXPECT_EQ(DecoderHtml(Table, C.Texte, 1252), C.Attendu) << C.Texte;
-  EXPECT_EQ(MessageDe([&] { DecoderHtml(Table, "&bidule;", 1252); }), "L'entit\xE9 HTML '&bidule;' est inconnue");
-  EXPECT_EQ(MessageDe([&] { DecoderHtml(Table, "&#65536;", 1252); }),
+  EXPECT_EQ(MessageConversion([&] { DecoderHtml(Table, "&bidule;", 1252); }), "L'entit\xE9 HTML '&bidule;' est inconnue");
+  EXPECT_EQ(MessageConversion([&] { DecoderHtml(Table, "&#65536;", 1252); }),
             "L'entit\xE9 HTML '&#65536;' est invalide, cha\xEEne '&#65536;', position 1");
-  EXPECT_FALSE(MessageDe([&] { DecoderHtml(Table, "&# x", 1252); }).empty());
+  EXPECT_FALSE(MessageConversion([&] { DecoderHtml(Table, "&# x", 1252); }).empty());
 }
 
 TEST(FragmentHtml, EncodageNommeNumeriqueOuInconnu) {
