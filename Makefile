@@ -14,9 +14,11 @@ build/sanitize/build.ninja: | deps
 	cmake -S . -B build/sanitize -G Ninja -DKY_WERROR=ON -DKY_SANITIZE=ON -DKY_BENCHMARKS=OFF \
 	  -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 
-# The fuzz targets: clang with libFuzzer, ASan and UBSan, in a build of their own.
+# The fuzz targets: clang with libFuzzer, ASan and UBSan, in a build of their own. The compiler's
+# version is the one of the fuzzer runtime that scripts/install-deps installs.
+CLANGXX ?= clang++-14
 build/fuzz/build.ninja: | deps
-	cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKY_FUZZ=ON -DKY_BENCHMARKS=OFF \
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=$(CLANGXX) -DKY_FUZZ=ON -DKY_BENCHMARKS=OFF \
 	  $(CMAKE_FLAGS)
 
 build: deps build/release/build.ninja
@@ -25,16 +27,31 @@ build: deps build/release/build.ninja
 build-sanitize: deps build/sanitize/build.ninja
 	cmake --build build/sanitize -j $(JOBS)
 
-test: build
-	cd build/release && ctest --output-on-failure -j $(JOBS)
+# Every test has a time limit, so that a test that hangs fails instead of blocking CI; a test that
+# needs longer sets its own TIMEOUT property.
+TEST_TIMEOUT ?= 120
 
+test: build
+	cd build/release && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
+
+# CTest runs each test in a process of its own; each test program then runs whole, in a shuffled
+# order repeated, so that no test depends on what another left behind.
+SHUFFLE_REPEAT ?= 3
 test-sanitize: build-sanitize
 	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
+	@set -e; for t in $$(find build/sanitize/tests -name "*_tests" -type f | sort); do \
+	  echo "$$t --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT)"; \
+	  KY_TEST_DATA=$(CURDIR)/tests/data ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 timeout 600 \
+	    $$t --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT) --gtest_brief=1 > $$t.melange.log 2>&1 \
+	    || { tail -50 $$t.melange.log; exit 1; }; \
+	  tail -1 $$t.melange.log; \
+	done
 	$(MAKE) fuzz
 
-# A short bounded run of each fuzz target over its seeds; a finding fails the target. Allocations
-# above 256 MiB count as findings: no length read from a stream may make one.
+# A short bounded run of each fuzz target over its seeds and its minimised corpus (fuzz/corpus/,
+# merged from long runs with -merge=1); a finding fails the target. New inputs go to build/fuzz only.
+# Allocations above 256 MiB count as findings: no length read from a stream may make one.
 FUZZ_SECONDS ?= 20
 FUZZ_CIBLES = LireObjet LireTableau FormaterTexte TrameRecue OrdreRecu LangueHtml
 fuzz: deps build/fuzz/build.ninja
@@ -44,7 +61,7 @@ fuzz: deps build/fuzz/build.ninja
 	  echo "build/fuzz/fuzz/$${c}_fuzz -max_total_time=$(FUZZ_SECONDS)"; \
 	  build/fuzz/fuzz/$${c}_fuzz -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=256 \
 	    -dict=fuzz/$$c.dict -artifact_prefix=build/fuzz/findings/ \
-	    build/fuzz/corpus/$$c fuzz/graines/$$c; \
+	    build/fuzz/corpus/$$c $$(ls -d fuzz/corpus/$$c 2>/dev/null) fuzz/graines/$$c; \
 	done
 
 bench: build

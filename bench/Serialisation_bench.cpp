@@ -29,7 +29,7 @@ class TFicheBench : public TCustomSerializable {
   int32_t Numero = 1234;
   double Date = 45000.5;
   std::string Nom = "Salle de sciences 12";
-  bool Actif = true;
+  TypeBooleen Actif = true;
 };
 
 }  // namespace

@@ -89,18 +89,19 @@ class TMethodesInt64 : public _DATA_CLASS_METHODS_<TMethodesInt64, int64_t> {
                                                      bool LibererElements);
 };
 
-// Booleans, False before True, one byte in the stream.
-class TMethodesBooleen : public _DATA_CLASS_METHODS_<TMethodesBooleen, bool> {
+// Booleans, False before True, one byte in the stream: the byte as held, written back unchanged;
+// any byte but 00 is True (02 equals 01).
+class TMethodesBooleen : public _DATA_CLASS_METHODS_<TMethodesBooleen, TypeBooleen> {
  public:
   static constexpr std::string_view NomType = "Booleen";
-  static int8_t Comparer(bool A, bool B, TypeParametreComparaison, int32_t) {
-    return ComparerNombres<uint8_t>(A, B);
+  static int8_t Comparer(TypeBooleen A, TypeBooleen B, TypeParametreComparaison, int32_t) {
+    return ComparerNombres(A, B);
   }
   // "True" or "False".
-  static std::string EnChaine(bool Valeur) { return std::string(BooleenEnTexte(Valeur)); }
-  static void Ecrire(bool Valeur, IFormatter& Formatter, const TClasse*) { Formatter.EcrireBooleen(Valeur); }
-  static bool Lire(IFormatter& Formatter, const TClasse*) {
-    return TMethodesLectureFlux::LireBooleen(Formatter);
+  static std::string EnChaine(TypeBooleen Valeur) { return std::string(BooleenEnTexte(static_cast<bool>(Valeur))); }
+  static void Ecrire(TypeBooleen Valeur, IFormatter& Formatter, const TClasse*) { Formatter.EcrireBooleen(Valeur); }
+  static TypeBooleen Lire(IFormatter& Formatter, const TClasse*) {
+    return TMethodesLectureFlux::LireBooleenStocke(Formatter);
   }
   static std::unique_ptr<TArrayOfBooleen> CreerTableau(int32_t ElementsParPage, bool Dynamique,
                                                        bool LibererElements);

@@ -53,6 +53,10 @@ double TMethodesLectureFlux::LireDouble(IFormatter& Formatter) {
 }
 
 bool TMethodesLectureFlux::LireBooleen(IFormatter& Formatter) {
+  return static_cast<bool>(LireBooleenStocke(Formatter));
+}
+
+TypeBooleen TMethodesLectureFlux::LireBooleenStocke(IFormatter& Formatter) {
   return LireVerifie(Formatter, &IFormatter::LireBooleen);
 }
 

@@ -177,6 +177,8 @@ class TMethodesLectureFlux : public TClasseNonInstanciable {
   static int64_t LireInt64(IFormatter& Formatter);
   static double LireDouble(IFormatter& Formatter);
   static bool LireBooleen(IFormatter& Formatter);
+  // A Boolean value with its byte as held (an element or a typed value, written back unchanged).
+  static TypeBooleen LireBooleenStocke(IFormatter& Formatter);
   static std::string LireChaine(IFormatter& Formatter);
   static std::u16string LireChaineUnicode(IFormatter& Formatter);
 };

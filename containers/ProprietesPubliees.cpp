@@ -38,6 +38,12 @@ std::string MajusculesAscii(std::string_view Texte) {
 
 std::string NomDeClasse(const TClasse* Classe) { return Classe ? std::string(Classe->Nom()) : std::string(); }
 
+// The class of a class-typed property as saved and traced: the root class under the name peers
+// give it, "TObject", which is also the name a reader recognises for it.
+std::string NomDeClassePropriete(const TClasse* Classe) {
+  return Classe == ClasseRacine() ? std::string(NomTObject) : NomDeClasse(Classe);
+}
+
 }  // namespace
 
 std::string_view NomGenreType(TTypeKind Genre) {
@@ -105,7 +111,7 @@ void TProprietePubliee::Ecrire(IFormatter& Formatter, const TClasse* Parametre) 
   Formatter.EcrireChaine(FLibelle);
   Formatter.EcrireChaine(FNomDuType);
   Formatter.EcrireEntier(FType);
-  if (FType == tkClass) Formatter.EcrireChaine(NomDeClasse(FClasse));
+  if (FType == tkClass) Formatter.EcrireChaine(NomDeClassePropriete(FClasse));
 }
 
 void TProprietePubliee::Lire(IFormatter& Formatter, const TClasse* Parametre) {
@@ -131,7 +137,7 @@ std::string TProprietePubliee::TracerProprietes(TCustomTraceur* Traceur) const {
   std::string Texte = Traceur->TracerValeur("Libelle", FLibelle);
   Texte += Traceur->TracerValeur("NomDuType", FNomDuType);
   Texte += Traceur->TracerValeur("Type", NomGenreType(FType));
-  if (FType == tkClass) Texte += Traceur->TracerValeur("Classe", NomDeClasse(FClasse));
+  if (FType == tkClass) Texte += Traceur->TracerValeur("Classe", NomDeClassePropriete(FClasse));
   return Texte;
 }
 

@@ -69,7 +69,7 @@ class TNoeudFuzz : public TCustomSerializable, public _TDELEGUE_TRACABLE_<TNoeud
   uint8_t Bloc[8] = {};
   double Reel = 0;
   long double Etendu = 0;
-  bool Drapeau = false;
+  TypeBooleen Drapeau = false;
   int64_t Grand = 0;
   TFluxMemoire Contenu;
   std::vector<std::unique_ptr<TNoeudFuzz>> Enfants;

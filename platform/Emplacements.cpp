@@ -3,6 +3,7 @@
 #include "platform/Processus.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,17 +30,24 @@ std::string AvecSeparateurFinal(std::string Dossier) {
   return Dossier;
 }
 
-// The account's home folder: $HOME, else the password database; empty when neither knows it.
+// The account's home folder: $HOME, else the password database. Empty when neither knows it, and
+// when it is not a folder the account can write: service accounts ("nobody", `adduser --system`)
+// have "/nonexistent", and their files then go where an account without a home entry's go.
 std::string RepertoireMaison() {
   std::string Maison = Variable("HOME");
-  if (!Maison.empty()) return Maison;
-  std::vector<char> Tampon(16384);
-  passwd Entree{};
-  passwd* Resultat = nullptr;
-  if (getpwuid_r(getuid(), &Entree, Tampon.data(), Tampon.size(), &Resultat) == 0 && Resultat &&
-      Resultat->pw_dir)
-    return Resultat->pw_dir;
-  return {};
+  if (Maison.empty()) {
+    std::vector<char> Tampon(16384);
+    passwd Entree{};
+    passwd* Resultat = nullptr;
+    if (getpwuid_r(getuid(), &Entree, Tampon.data(), Tampon.size(), &Resultat) == 0 && Resultat &&
+        Resultat->pw_dir)
+      Maison = Resultat->pw_dir;
+  }
+  struct stat Etat {};
+  if (Maison.empty() || ::stat(Maison.c_str(), &Etat) != 0 || !S_ISDIR(Etat.st_mode) ||
+      ::access(Maison.c_str(), W_OK | X_OK) != 0)
+    return {};
+  return Maison;
 }
 
 // The first folder of a colon-separated list that systemd hands a service, with its separator;

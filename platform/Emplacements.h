@@ -4,7 +4,9 @@
 // program can do neither. Each place is decided here, once: an environment variable wins (so an
 // operator, or a test, points the program at another folder), then a place the program set at
 // start-up (from its own command line), then a built-in default that follows the usual Linux
-// conventions (systemd's directories for a service, the XDG folders for a user).
+// conventions (systemd's directories for a service, the XDG folders for a user). An account whose
+// home folder is missing or not writable (a service account's "/nonexistent") gets the machine's
+// folders, as an account without a home does.
 //
 //   KY_REGLAGES              folder holding both levels of the settings store
 //   KY_REGLAGES_MACHINE      file of the machine level (wins over KY_REGLAGES)

@@ -158,24 +158,47 @@ bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets) {
 }
 
 bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets, std::string& Motif) {
+  const auto Echec = [&](std::string Texte) {
+    Motif = std::move(Texte);
+    return false;
+  };
   const std::filesystem::path Dossier = std::filesystem::path(Chemin).parent_path();
   std::error_code Erreur;
   if (!Dossier.empty() && !std::filesystem::is_directory(Dossier, Erreur)) {
     std::filesystem::create_directories(Dossier, Erreur);
-    if (Erreur) {
-      Motif = Dossier.string() + ": " + Erreur.message();
-      return false;
+    if (Erreur) return Echec(Dossier.string() + ": " + Erreur.message());
+  }
+  // Not blocking at the open: a FIFO without a reader would otherwise hang the writer.
+  struct stat Etat {};
+  const std::string PasUnFichier = Chemin + ": not a regular file";
+  if (::stat(Chemin.c_str(), &Etat) == 0 && !S_ISREG(Etat.st_mode)) return Echec(PasUnFichier);
+  const int Descripteur = ::open(Chemin.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (Descripteur < 0) return Echec(Chemin + ": " + TexteErreurSysteme(errno));
+  if (::fstat(Descripteur, &Etat) != 0 || !S_ISREG(Etat.st_mode)) {
+    ::close(Descripteur);
+    return Echec(PasUnFichier);
+  }
+  size_t Ecrits = 0;
+  int Code = 0;
+  while (Ecrits < Octets.size()) {
+    const ssize_t n = ::write(Descripteur, Octets.data() + Ecrits, Octets.size() - Ecrits);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Code = n < 0 ? errno : EIO;
+      break;
     }
+    Ecrits += static_cast<size_t>(n);
   }
-  const int Descripteur = ::open(Chemin.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (Descripteur < 0) {
-    Motif = Chemin + ": " + TexteErreurSysteme(errno);
-    return false;
+  if (Code != 0 && Ecrits > 0) {
+    // A full disk took part of it: take that part back, unless another writer has appended since,
+    // so that the file never ends in half a line.
+    const off_t Fin = ::lseek(Descripteur, 0, SEEK_CUR);
+    if (Fin >= static_cast<off_t>(Ecrits) && ::fstat(Descripteur, &Etat) == 0 && Etat.st_size == Fin)
+      (void)::ftruncate(Descripteur, Fin - static_cast<off_t>(Ecrits));
   }
-  int Code = EcrireTout(Descripteur, Octets.data(), Octets.size());
   if (::close(Descripteur) != 0 && Code == 0) Code = errno;
-  if (Code != 0) Motif = Chemin + ": " + TexteErreurSysteme(Code);
-  return Code == 0;
+  if (Code != 0) return Echec(Chemin + ": " + TexteErreurSysteme(Code));
+  return true;
 }
 
 bool RemplacerFichier(const std::string& Chemin, std::string_view Octets, unsigned Droits,

@@ -82,9 +82,11 @@ class TFluxFichier {
 };
 
 // Appends Octets at the end of a file in one write, creating the file and its missing folders.
-// Appends from several processes never interleave within one call. False when anything fails.
+// Appends from several processes never interleave within one call. Whole or not at all: bytes
+// that a full disk cut short are taken back. Anything but a regular file is refused, never waited
+// on. False when anything fails.
 bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets);
-// The same, with the path and the system's reason in Motif when it fails.
+// The same, with the path and the reason in Motif when it fails.
 bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets, std::string& Motif);
 
 // Replaces a file's content at once: Octets go to a temporary file beside it, made to reach the disk,

@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "platform/Emplacements.h"
 #include "platform/FluxFichier.h"
@@ -68,11 +71,18 @@ bool AEchapper(unsigned char c, std::string_view Speciaux) {
   return c < 0x20 || c == 0x7F || c == '%' || Speciaux.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+// Spaces at either end are escaped too: a reader drops the spaces a person puts around "=" and
+// after the type, so only escaped ones are part of a name or a text.
 void Echapper(std::string& Sortie, std::string_view Texte, std::string_view Speciaux) {
   static const char Chiffres[] = "0123456789ABCDEF";
-  for (const char Caractere : Texte) {
+  const size_t PremierPlein = Texte.find_first_not_of(' ');
+  const size_t DernierPlein = Texte.find_last_not_of(' ');
+  for (size_t i = 0; i < Texte.size(); ++i) {
+    const char Caractere = Texte[i];
     const auto c = static_cast<unsigned char>(Caractere);
-    if (AEchapper(c, Speciaux)) {
+    const bool EspaceAuBord = c == ' ' && (PremierPlein == std::string_view::npos || i < PremierPlein ||
+                                           i > DernierPlein);
+    if (EspaceAuBord || AEchapper(c, Speciaux)) {
       Sortie += '%';
       Sortie += Chiffres[c >> 4];
       Sortie += Chiffres[c & 15];
@@ -108,6 +118,23 @@ bool Desechapper(std::string_view Texte, std::string& Sortie) {
 
 const std::string_view SpeciauxNom = "[];#=";
 const std::string_view SpeciauxCle = "[]";
+
+// Spaces and tabs a person may put around the parts of a line.
+std::string_view SansBlancs(std::string_view Texte) {
+  const size_t Debut = Texte.find_first_not_of(" \t");
+  if (Debut == std::string_view::npos) return {};
+  return Texte.substr(Debut, Texte.find_last_not_of(" \t") - Debut + 1);
+}
+
+// The text after "<type>:" when Donnee begins with that type name in any case, spaces allowed
+// around the colon; false otherwise.
+bool ApresGenre(std::string_view Donnee, std::string_view Genre, std::string_view& Suite) {
+  if (Donnee.size() <= Genre.size() || !EgauxSansCasse(Donnee.substr(0, Genre.size()), Genre)) return false;
+  const std::string_view Reste = SansBlancs(Donnee.substr(Genre.size()));
+  if (!Reste.starts_with(':')) return false;
+  Suite = SansBlancs(Reste.substr(1));
+  return true;
+}
 
 }  // namespace
 
@@ -228,9 +255,12 @@ void TContenuReglages::Analyser(std::string_view Texte) {
     Debut = Fin + 1;
     ++Numero;
     if (!Ligne.empty() && Ligne.back() == '\r') Ligne.remove_suffix(1);
+    // A file saved by an editor that marks UTF-8 may begin with its byte-order mark.
+    if (Numero == 1 && Ligne.starts_with("\xEF\xBB\xBF")) Ligne.remove_prefix(3);
+    Ligne = SansBlancs(Ligne);
     if (Ligne.empty() || Ligne.front() == ';' || Ligne.front() == '#') continue;
     if (Ligne.front() == '[') {
-      if (Ligne.back() != ']' || !Desechapper(Ligne.substr(1, Ligne.size() - 2), Nom)) {
+      if (Ligne.back() != ']' || !Desechapper(SansBlancs(Ligne.substr(1, Ligne.size() - 2)), Nom)) {
         FRejetees.push_back(Numero);
         Courante = nullptr;  // its values would land in the wrong key
         continue;
@@ -239,16 +269,17 @@ void TContenuReglages::Analyser(std::string_view Texte) {
       continue;
     }
     const size_t Egal = Ligne.find('=');
-    if (!Courante || Egal == std::string_view::npos || !Desechapper(Ligne.substr(0, Egal), Nom)) {
+    if (!Courante || Egal == std::string_view::npos || !Desechapper(SansBlancs(Ligne.substr(0, Egal)), Nom)) {
       FRejetees.push_back(Numero);
       continue;
     }
-    const std::string_view Donnee = Ligne.substr(Egal + 1);
+    const std::string_view Donnee = SansBlancs(Ligne.substr(Egal + 1));
+    std::string_view Suite;
     TypeValeurReglage Lue;
-    if (Donnee.starts_with("chaine:") && Desechapper(Donnee.substr(7), Valeur)) {
+    if (ApresGenre(Donnee, "chaine", Suite) && Desechapper(Suite, Valeur)) {
       Lue = TypeValeurReglage::Chaine(Valeur);
-    } else if (Donnee.starts_with("entier:")) {
-      const std::string_view Chiffres = Donnee.substr(7);
+    } else if (ApresGenre(Donnee, "entier", Suite)) {
+      const std::string_view Chiffres = Suite;
       int32_t Nombre = 0;
       const auto [Arret, Erreur] =
           std::from_chars(Chiffres.data(), Chiffres.data() + Chiffres.size(), Nombre);
@@ -327,6 +358,36 @@ bool LireTout(int Descripteur, off_t Taille, std::string& Texte) {
   return true;
 }
 
+std::string PasUnFichier(const std::string& Chemin) {
+  return Chemin + ": not a regular file; it is left as it is";
+}
+
+std::string LigneIllisible(const std::string& Chemin, int Numero) {
+  return Chemin + ": line " + std::to_string(Numero) + " cannot be read; the file is left as it is";
+}
+
+// Opens a regular file for reading without blocking on a FIFO or a device: -1 with errno set, or
+// with PasOrdinaire for anything that is not a regular file.
+int OuvrirFichierOrdinaire(const std::string& Chemin, bool& PasOrdinaire) {
+  PasOrdinaire = false;
+  const int Descripteur = ::open(Chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (Descripteur < 0) return -1;
+  struct stat Etat {};
+  if (::fstat(Descripteur, &Etat) != 0 || !S_ISREG(Etat.st_mode)) {
+    PasOrdinaire = true;
+    ::close(Descripteur);
+    return -1;
+  }
+  return Descripteur;
+}
+
+// A reader sees the verdict a writer would: a line that cannot be read fails the read, with the
+// file and the line, rather than leaving its value quietly absent.
+TypeResultatReglage VerdictLecture(const std::string& Chemin, const TContenuReglages& Contenu) {
+  if (Contenu.LignesRejetees().empty()) return TypeResultatReglage::Reussi;
+  return Echouer(TypeResultatReglage::EchecLecture, LigneIllisible(Chemin, Contenu.LignesRejetees().front()));
+}
+
 // The level's content as it is on disk now, from the cache while the file is unchanged.
 TypeResultatReglage Instantane(TypeNiveauReglages Niveau, std::shared_ptr<const TContenuReglages>& Contenu) {
   static const auto Vide = std::make_shared<const TContenuReglages>();
@@ -339,48 +400,71 @@ TypeResultatReglage Instantane(TypeNiveauReglages Niveau, std::shared_ptr<const 
     }
     return Echouer(TypeResultatReglage::EchecLecture, Chemin + ": " + TexteErreurSysteme(errno));
   }
+  if (!S_ISREG(Etat.st_mode)) return Echouer(TypeResultatReglage::EchecLecture, PasUnFichier(Chemin));
   {
     std::lock_guard Garde(VerrouCache);
     const auto Place = Cache().find(Chemin);
     if (Place != Cache().end() && Place->second.Signature == Signature(Etat)) {
       Contenu = Place->second.Contenu;
-      return TypeResultatReglage::Reussi;
+      return VerdictLecture(Chemin, *Contenu);
     }
   }
-  const int Descripteur = ::open(Chemin.c_str(), O_RDONLY | O_CLOEXEC);
+  bool PasOrdinaire = false;
+  const int Descripteur = OuvrirFichierOrdinaire(Chemin, PasOrdinaire);
   std::string Texte;
   if (Descripteur < 0 || ::fstat(Descripteur, &Etat) != 0 || !LireTout(Descripteur, Etat.st_size, Texte)) {
     const int Code = errno;
     if (Descripteur >= 0) ::close(Descripteur);
-    if (Code == ENOENT) {
+    if (!PasOrdinaire && Code == ENOENT) {
       Contenu = Vide;
       return TypeResultatReglage::Reussi;
     }
-    return Echouer(TypeResultatReglage::EchecLecture, Chemin + ": " + TexteErreurSysteme(Code));
+    return Echouer(TypeResultatReglage::EchecLecture,
+                   PasOrdinaire ? PasUnFichier(Chemin) : Chemin + ": " + TexteErreurSysteme(Code));
   }
   ::close(Descripteur);
   auto Nouveau = std::make_shared<TContenuReglages>();
   Nouveau->Analyser(Texte);
   Contenu = Nouveau;
-  std::lock_guard Garde(VerrouCache);
-  Cache()[Chemin] = {Signature(Etat), Contenu};
-  return TypeResultatReglage::Reussi;
+  {
+    std::lock_guard Garde(VerrouCache);
+    Cache()[Chemin] = {Signature(Etat), Contenu};
+  }
+  return VerdictLecture(Chemin, *Contenu);
 }
 
-// Holds the level's lock file for the length of a transaction.
+std::atomic<int64_t> AttenteVerrouMs{5000};
+
+// Holds the level's lock file for the length of a transaction. Another writer is waited for at
+// most AttenteVerrouMs: a writer that hangs with the lock must not hang every other server.
 class TVerrouNiveau {
  public:
-  explicit TVerrouNiveau(const std::string& Chemin) {
-    FDescripteur = ::open((Chemin + ".verrou").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (FDescripteur < 0) return;
-    int Resultat;
-    do Resultat = ::flock(FDescripteur, LOCK_EX);
-    while (Resultat != 0 && errno == EINTR);
-    if (Resultat != 0) {
-      const int Code = errno;
-      ::close(FDescripteur);
-      FDescripteur = -1;
-      errno = Code;
+  explicit TVerrouNiveau(const std::string& Chemin) : FChemin(Chemin + ".verrou") {
+    FDescripteur = ::open(FChemin.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (FDescripteur < 0) {
+      FRaison = FChemin + ": " + TexteErreurSysteme(errno);
+      return;
+    }
+    struct stat Etat {};
+    if (::fstat(FDescripteur, &Etat) != 0 || !S_ISREG(Etat.st_mode)) {
+      Abandonner(PasUnFichier(FChemin));
+      return;
+    }
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(AttenteVerrouMs.load());
+    auto Pause = std::chrono::milliseconds(2);
+    while (::flock(FDescripteur, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) {
+        Abandonner(FChemin + ": " + TexteErreurSysteme(errno));
+        return;
+      }
+      if (std::chrono::steady_clock::now() >= Limite) {
+        Abandonner(FChemin + ": held by another writer for more than " + std::to_string(AttenteVerrouMs.load()) +
+                   " ms; nothing was changed");
+        return;
+      }
+      std::this_thread::sleep_for(Pause);
+      Pause = std::min(Pause * 2, std::chrono::milliseconds(50));
     }
   }
   TVerrouNiveau(const TVerrouNiveau&) = delete;
@@ -389,10 +473,35 @@ class TVerrouNiveau {
     if (FDescripteur >= 0) ::close(FDescripteur);  // closing releases the lock
   }
   bool Tenu() const { return FDescripteur >= 0; }
+  // Why the lock is not held.
+  const std::string& Raison() const { return FRaison; }
 
  private:
+  void Abandonner(std::string Raison) {
+    ::close(FDescripteur);
+    FDescripteur = -1;
+    FRaison = std::move(Raison);
+  }
+
+  std::string FChemin;
+  std::string FRaison;
   int FDescripteur = -1;
 };
+
+// The file a path names once its symbolic links are followed (a link to a link included): a write
+// replaces the target, never the link. A path that does not exist, or whose links go round, is
+// itself.
+std::string CibleDesLiens(const std::string& Chemin) {
+  std::filesystem::path Courant = Chemin;
+  for (int Sauts = 0; Sauts < 40; ++Sauts) {
+    std::error_code Erreur;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(Courant, Erreur))) return Courant.string();
+    const std::filesystem::path Cible = std::filesystem::read_symlink(Courant, Erreur);
+    if (Erreur) return Courant.string();
+    Courant = Cible.is_absolute() ? Cible : Courant.parent_path() / Cible;
+  }
+  return Chemin;
+}
 
 }  // namespace
 
@@ -422,7 +531,12 @@ bool CleReglageExiste(TypeNiveauReglages Niveau, std::string_view Cle) {
 
 TypeResultatReglage ModifierReglages(TypeNiveauReglages Niveau,
                                      const std::function<void(TContenuReglages&)>& Modification) {
-  const std::string Chemin = FichierReglages(Niveau);
+  // A link to the settings file stays a link: the target is locked and replaced, in its own folder.
+  const std::string Chemin = CibleDesLiens(FichierReglages(Niveau));
+  // Refused before anything is made beside it (its lock file, a temporary file).
+  struct stat EtatCible {};
+  if (::stat(Chemin.c_str(), &EtatCible) == 0 && !S_ISREG(EtatCible.st_mode))
+    return Echouer(TypeResultatReglage::EchecOuverture, PasUnFichier(Chemin));
   const std::filesystem::path Dossier = std::filesystem::path(Chemin).parent_path();
   std::error_code ErreurDossier;
   if (!Dossier.empty() && !std::filesystem::is_directory(Dossier, ErreurDossier)) {
@@ -431,13 +545,14 @@ TypeResultatReglage ModifierReglages(TypeNiveauReglages Niveau,
       return Echouer(TypeResultatReglage::EchecOuverture, Dossier.string() + ": " + ErreurDossier.message());
   }
   TVerrouNiveau Verrou(Chemin);
-  if (!Verrou.Tenu())
-    return Echouer(TypeResultatReglage::EchecOuverture, Chemin + ".verrou: " + TexteErreurSysteme(errno));
+  if (!Verrou.Tenu()) return Echouer(TypeResultatReglage::EchecOuverture, Verrou.Raison());
 
   // Under the lock, the file read now is the one every other writer has finished with.
   std::string Ancien;
   mode_t Droits = Niveau == TypeNiveauReglages::Machine ? 0644 : 0600;
-  const int Descripteur = ::open(Chemin.c_str(), O_RDONLY | O_CLOEXEC);
+  bool PasOrdinaire = false;
+  const int Descripteur = OuvrirFichierOrdinaire(Chemin, PasOrdinaire);
+  if (PasOrdinaire) return Echouer(TypeResultatReglage::EchecOuverture, PasUnFichier(Chemin));
   if (Descripteur >= 0) {
     struct stat Etat {};
     const bool Lu = ::fstat(Descripteur, &Etat) == 0 && LireTout(Descripteur, Etat.st_size, Ancien);
@@ -451,9 +566,7 @@ TypeResultatReglage ModifierReglages(TypeNiveauReglages Niveau,
   TContenuReglages Contenu;
   Contenu.Analyser(Ancien);
   if (!Contenu.LignesRejetees().empty())
-    return Echouer(TypeResultatReglage::EchecOuverture, Chemin + ": line " +
-                                                            std::to_string(Contenu.LignesRejetees().front()) +
-                                                            " cannot be read; the file is left as it is");
+    return Echouer(TypeResultatReglage::EchecOuverture, LigneIllisible(Chemin, Contenu.LignesRejetees().front()));
   Modification(Contenu);
   const std::string Nouveau = Contenu.Texte();
   if (Nouveau == Ancien) return TypeResultatReglage::Reussi;
@@ -473,6 +586,14 @@ TypeResultatReglage CreerCleReglage(TypeNiveauReglages Niveau, std::string_view 
 
 TypeResultatReglage SupprimerCleReglage(TypeNiveauReglages Niveau, std::string_view Cle) {
   return ModifierReglages(Niveau, [&](TContenuReglages& Contenu) { Contenu.SupprimerCle(Cle); });
+}
+
+void DefinirAttenteVerrouReglages(std::chrono::milliseconds Attente) {
+  AttenteVerrouMs = std::max<int64_t>(Attente.count(), 0);
+}
+
+std::chrono::milliseconds AttenteVerrouReglages() {
+  return std::chrono::milliseconds(AttenteVerrouMs.load());
 }
 
 const std::string& RaisonEchecReglages() {

@@ -18,12 +18,21 @@
 //   [Software\Veltoria\Corvala\Serveur]
 //   Traces=entier:2
 //   Base 1=chaine:/srv/bases/Lycée.SMP
-// Bytes below 0x20, 0x7F and "%" are written %XX, as are "[", "]", ";", "#" and "=" in names and
-// "[" and "]" in key paths. A line that cannot be read is skipped when reading, but then the level
-// is not rewritten at all (the write fails and says which line), so that nothing a person wrote
-// into the file is lost.
+// Bytes below 0x20, 0x7F and "%" are written %XX, as are "[", "]", ";", "#" and "=" in names,
+// "[" and "]" in key paths, and spaces at either end of a name or a text.
+//
+// People edit these files by hand, so a reader accepts what a person obviously meant: a UTF-8
+// byte-order mark before the first line, spaces and tabs around a line, around "=" and after the
+// type's colon, the type in any case ("Port = Entier: 8080"). Any other line that cannot be read
+// fails every read of the level (EchecLecture, the file and line in `RaisonEchecReglages`) and every
+// write (EchecOuverture, the file left as it is): a mistyped value never reads as one never set.
+//
+// Only regular files are read and written: a FIFO, a device or a folder in place of a level or its
+// lock file is refused, never waited on. A symbolic link to a level's file stays a link: the write
+// replaces its target, whose folder gets the temporary file and the lock file.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -118,6 +127,11 @@ TypeResultatReglage EcrireValeurReglage(TypeNiveauReglages Niveau, std::string_v
 TypeResultatReglage CreerCleReglage(TypeNiveauReglages Niveau, std::string_view Cle);
 // A key and every key below it removed in one transaction; Reussi also when there was none.
 TypeResultatReglage SupprimerCleReglage(TypeNiveauReglages Niveau, std::string_view Cle);
+
+// How long a writer waits for another writer's lock before it fails (EchecOuverture, naming the
+// lock file); 5 seconds unless the program sets it at start-up. A negative wait counts as none.
+void DefinirAttenteVerrouReglages(std::chrono::milliseconds Attente);
+std::chrono::milliseconds AttenteVerrouReglages();
 
 // Why the last failed operation of this thread failed (file, line or system reason).
 const std::string& RaisonEchecReglages();

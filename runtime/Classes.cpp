@@ -55,6 +55,10 @@ bool TClasseFinalisable::EstEnregistree(const TClasse& Classe) {
   return ClassesFinalisables && ClassesFinalisables->Contient(Classe);
 }
 
+std::vector<const TClasse*> TClasseFinalisable::ClassesEnregistrees() {
+  return ClassesFinalisables ? ClassesFinalisables->Classes() : std::vector<const TClasse*>();
+}
+
 void FinaliserClasses() {
   if (!ClassesFinalisables) return;
   ClassesFinalisables->Finaliser();
@@ -86,6 +90,13 @@ const TClasse* TGestionnaireNomsDeClasse::Chercher(std::string_view Nom) {
 std::unique_ptr<TObjetInterfacable> TGestionnaireNomsDeClasse::Creer(std::string_view Nom) {
   const TClasse* Classe = Chercher(Nom);
   return Classe ? Classe->Creer() : nullptr;
+}
+
+std::vector<const TClasse*> TGestionnaireNomsDeClasse::Enregistrees() {
+  std::vector<const TClasse*> Classes;
+  if (AssociationNomsClasses)
+    for (const auto& [Nom, Classe] : *AssociationNomsClasses) Classes.push_back(Classe);
+  return Classes;
 }
 
 void TGestionnaireNomsDeClasse::Finaliser() {

@@ -32,6 +32,8 @@ class TClasseFinalisable : public TObjetInterfacable {
   static void EnregistrerClasse(const TClasse& Classe);
   // True when the class is registered and not yet finalised.
   static bool EstEnregistree(const TClasse& Classe);
+  // The registered classes, in the order they will be finalised.
+  static std::vector<const TClasse*> ClassesEnregistrees();
 };
 
 // A list of finalisable classes and its shutdown pass. One global list serves the program
@@ -45,6 +47,7 @@ class TListeClassesFinalisables {
   bool Ajouter(const TClasse& Classe);
   bool Contient(const TClasse& Classe) const;
   int32_t Nombre() const { return static_cast<int32_t>(FClasses.size()); }
+  const std::vector<const TClasse*>& Classes() const { return FClasses; }
 
   // Takes the first class out and runs its finaliser, again and again while classes remain, at most
   // N + MargeFinalisations times (N: the count at the start); classes still there are dropped
@@ -70,6 +73,8 @@ class TGestionnaireNomsDeClasse : public TClasseFinalisable {
   // A new object of the class registered under that name, or null when there is none or the class
   // cannot be instantiated.
   static std::unique_ptr<TObjetInterfacable> Creer(std::string_view Nom);
+  // Every registered class, by name.
+  static std::vector<const TClasse*> Enregistrees();
   // Frees the registry; Chercher answers null until the next registration.
   static void Finaliser();
 };

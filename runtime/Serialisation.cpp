@@ -186,14 +186,14 @@ int32_t TBinaryFormatter::LireBloc(void* Tampon, int32_t Taille) {
   return LireBrut(Tampon, Taille);
 }
 
-int32_t TBinaryFormatter::EcrireBooleen(bool Valeur) {
-  return EcrireValeur<uint8_t>(Valeur ? 1 : 0);
+int32_t TBinaryFormatter::EcrireBooleen(TypeBooleen Valeur) {
+  return EcrireValeur<uint8_t>(Valeur.Octet());
 }
 
-int32_t TBinaryFormatter::LireBooleen(bool& Valeur) {
+int32_t TBinaryFormatter::LireBooleen(TypeBooleen& Valeur) {
   uint8_t Octet = 0;
   const int32_t Lus = LireValeur(Octet);
-  Valeur = Octet != 0;
+  Valeur = TypeBooleen::DepuisOctet(Octet);
   return Lus;
 }
 
@@ -360,21 +360,26 @@ int32_t TBinaryFormatterWithSize::LireBloc(void* Tampon, int32_t Taille) {
     return -1;
   }
   const int32_t Stocke = LireLE<int32_t>(Octets);
-  if (Stocke == Taille && Stocke <= Restant()) return LireBrut(Tampon, Taille);
-
-  const int32_t Pris = std::min(Taille, Stocke);
-  const int64_t Reste = Restant();
-  if (Stocke < 0 || Stocke > Reste) {
-    // A size that cannot be right: take what there is and stop at the end of the stream.
+  if (Stocke < 0) {
     if (Strict()) ErreurLecture();
-    if (Pris > 0) FFlux->Lire(Tampon, static_cast<size_t>(std::min<int64_t>(Pris, Reste)));
     FFlux->Positionner(0, OF_Fin);
     return -1;
   }
-  const int32_t Lus = Pris > 0 ? static_cast<int32_t>(FFlux->Lire(Tampon, static_cast<size_t>(Pris))) : 0;
+  if (Stocke == Taille) return LireBrut(Tampon, Taille);
+
+  // Only what the stream holds is asked of it: a stored size is never trusted for a read.
+  const int32_t Pris = std::min(Taille, Stocke);
+  const int32_t Lus = static_cast<int32_t>(
+      FFlux->Lire(Tampon, static_cast<size_t>(std::min<int64_t>(Pris, std::max<int64_t>(Restant(), 0)))));
   if (Lus < Pris) {
     if (Strict()) ErreurLecture();
     return Lus;
+  }
+  if (Stocke - Pris > Restant()) {
+    // The block's tail runs past the end of the stream: its size cannot be right.
+    if (Strict()) ErreurLecture();
+    FFlux->Positionner(0, OF_Fin);
+    return -1;
   }
   FFlux->Positionner(Stocke - Pris, OF_Courante);
   if (Strict()) ErreurLecture();

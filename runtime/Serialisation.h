@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/Booleen.h"
 #include "runtime/Classes.h"
 #include "runtime/Flux.h"
 #include "runtime/Objet.h"
@@ -76,9 +77,9 @@ class IFormatter : public virtual IInterface {
   // A raw block; the sized formatter puts its Int32 size first.
   virtual int32_t EcrireBloc(const void* Tampon, int32_t Taille) = 0;
   virtual int32_t LireBloc(void* Tampon, int32_t Taille) = 0;
-  // One byte, 0 or 1; any other byte reads as True.
-  virtual int32_t EcrireBooleen(bool Valeur) = 0;
-  virtual int32_t LireBooleen(bool& Valeur) = 0;
+  // One byte, the byte as held: a value read and written back keeps its byte.
+  virtual int32_t EcrireBooleen(TypeBooleen Valeur) = 0;
+  virtual int32_t LireBooleen(TypeBooleen& Valeur) = 0;
   virtual int32_t EcrireCaractere(char Valeur) = 0;
   virtual int32_t LireCaractere(char& Valeur) = 0;
   virtual int32_t EcrireShortInt(int8_t Valeur) = 0;
@@ -208,8 +209,8 @@ class TBinaryFormatter : public TCustomFormatter {
   // Taille bytes as they are.
   int32_t EcrireBloc(const void* Tampon, int32_t Taille) override;
   int32_t LireBloc(void* Tampon, int32_t Taille) override;
-  int32_t EcrireBooleen(bool Valeur) override;
-  int32_t LireBooleen(bool& Valeur) override;
+  int32_t EcrireBooleen(TypeBooleen Valeur) override;
+  int32_t LireBooleen(TypeBooleen& Valeur) override;
   int32_t EcrireCaractere(char Valeur) override;
   int32_t LireCaractere(char& Valeur) override;
   int32_t EcrireShortInt(int8_t Valeur) override;
@@ -266,10 +267,10 @@ class TBinaryFormatterWithSize : public TBinaryFormatter {
   // (strict: raises).
   int32_t EcrireBloc(const void* Tampon, int32_t Taille) override;
   // Reads the stored size S, then min(Taille, S) bytes, and skips the S - Taille bytes not taken.
-  // Answers the bytes read when the stream ended early, else S. Raises when strict and S differs
-  // from Taille. A size that cannot be read, is negative or runs past the end of the stream is a
-  // read error: -1 (strict: raises); for the last, what remains is read and the stream left at its
-  // end.
+  // Answers the bytes read when fewer than min(Taille, S) came (the stream ended early), else S.
+  // Raises when strict and S differs from Taille or the stream ended early. A size that cannot be
+  // read or is negative, or bytes to skip that run past the end of the stream, are a read error: -1
+  // (strict: raises), the stream left at its end.
   int32_t LireBloc(void* Tampon, int32_t Taille) override;
   // Int32 size of Source, then its whole content from its start; answers the bytes copied, or -1
   // when the size could not be written. A Source of 2 GiB or more cannot be written: -1 (strict:

@@ -1,6 +1,7 @@
 #include "runtime/TraceSimple.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -14,6 +15,20 @@ namespace {
 
 std::mutex VerrouTraces;
 std::vector<TTraceSimple*> Traces;  // every live trace
+
+// Whether the last line of any trace of the process was lost. A lost line is said once on standard
+// error, not once per line; when lines are written again, the next loss is said again.
+std::atomic<bool> LignesPerdues{false};
+
+void SignalerEcriture(bool Ecrite, const std::string& Raison) {
+  if (Ecrite) {
+    if (LignesPerdues.exchange(false)) std::fprintf(stderr, "KyServeur: trace lines are written again.\n");
+    return;
+  }
+  if (!LignesPerdues.exchange(true))
+    std::fprintf(stderr, "KyServeur: trace lines are lost until they can be written again (%s).\n",
+                 Raison.c_str());
+}
 
 }  // namespace
 
@@ -75,7 +90,8 @@ void TTraceSimple::Ecrire(std::string_view Message) {
   Ligne.append(static_cast<size_t>(std::max(FIndentation, 0)), ' ');
   Ligne += Message;
   Ligne += "\r\n";
-  plateforme::AjouterAuFichier(FCheminFichier, Ligne);
+  std::string Raison;
+  SignalerEcriture(plateforme::AjouterAuFichier(FCheminFichier, Ligne, Raison), Raison);
 }
 
 void InitialiserUniteTraceSimple() {

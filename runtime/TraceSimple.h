@@ -2,8 +2,10 @@
 //
 // The file is opened, appended to and closed for every line, so that a trace survives a crash and
 // can be read or moved while the server runs. Each line is appended in one write: several servers
-// of one machine tracing into one file never mix their lines. A trace never throws: a line that
-// cannot be written is lost.
+// of one machine tracing into one file never mix their lines, and a full disk never leaves half of
+// one. A trace never throws: a line that cannot be written is lost, which the process says once on
+// standard error (again after lines were written again), not once per line. Anything but a regular
+// file in place of the trace file (a FIFO, a device) is refused, never waited on.
 //
 // The server's own trace, "KyServeur.Trace", lives in the traces folder of
 // platform/Emplacements.h (not beside the executable, which a packaged program cannot write).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -541,6 +542,33 @@ TEST(Array, RelectureParNomDeClasse) {
   EXPECT_EQ(Relu->GetTailleMaximum(), 40);
   EXPECT_EQ(Relu->GetElementsParPage(), 4);
   EXPECT_EQ(Relu->PremiereCelluleLibre(), 0);
+}
+
+// Boolean elements keep the byte they were read with (02, FF) and are written back with it, in
+// every storage; they still count as True.
+TEST(Array, LesBooleensGardentLeurOctet) {
+  const Octets Forme = EnTete(false, 4, true, false, 4, false, 0, 2147483647) + Int32(2) + Octets{1, 0, 1, 0} +
+                       Int32(0) + Octets{0x02} + Int32(2) + Octets{0xFF};
+  TArrayOfBooleen T(4);
+  Lire(T, Forme);
+  EXPECT_TRUE(static_cast<bool>(T.GetElement(0)));
+  EXPECT_EQ(T.GetElement(0), TypeBooleen(true));
+  EXPECT_EQ(T.GetElement(0).Octet(), 0x02);
+  EXPECT_EQ(Ecrire(T), Forme);
+
+  TPagedArrayOfBooleen Paged(4);
+  TFixedArrayOfBooleen Fixed;
+  for (TCustomArray* Tableau : {static_cast<TCustomArray*>(&Paged), static_cast<TCustomArray*>(&Fixed)}) {
+    auto& Booleens = dynamic_cast<_ARRAY_INTERFACE_<TypeBooleen>&>(*Tableau);
+    Booleens.Ajouter(TypeBooleen::DepuisOctet(0x02));
+    Booleens.Ajouter(TypeBooleen::DepuisOctet(0xFF));
+    const Octets Ecrit = Ecrire(*Tableau);
+    EXPECT_NE(std::search(Ecrit.begin(), Ecrit.end(), Forme.end() - 1, Forme.end()), Ecrit.end());
+    Lire(*Tableau, Ecrit);
+    EXPECT_EQ(Booleens.GetElement(0).Octet(), 0x02) << Tableau->NomClasse();
+    EXPECT_EQ(Booleens.GetElement(1).Octet(), 0xFF) << Tableau->NomClasse();
+    EXPECT_EQ(Ecrire(*Tableau), Ecrit) << Tableau->NomClasse();
+  }
 }
 
 // A short or inconsistent stream is refused before anything is allocated, and the array read into

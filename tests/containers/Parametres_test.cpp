@@ -103,6 +103,8 @@ std::vector<CasForme> CasDeForme() {
       {Valeur<TParametreInteger>(-5), "TParametreInteger", Int32(0xFFFFFFFB)},
       {Valeur<TParametreCardinal>(0xFFFFFFFF), "TParametreCardinal", Int32(0xFFFFFFFF)},
       {Valeur<TParametreBooleen>(true), "TParametreBooleen", Octets{1}},
+      // A Boolean keeps the byte it holds: read 02, written 02.
+      {Valeur<TParametreBooleen>(TypeBooleen::DepuisOctet(2)), "TParametreBooleen", Octets{2}},
       {Valeur<TParametreDouble>(-1.5), "TParametreDouble", Double(-1.5)},
       {Valeur<TParametreReal>(1e-300), "TParametreReal", Double(1e-300)},
       {Valeur<TParametreSingle>(0.1f), "TParametreSingle", Double(static_cast<double>(0.1f))},

@@ -149,6 +149,21 @@ TEST_F(ProprietesPubliees, LectureDesNomsDeClasse) {
                  EErreurLectureFlux);
 }
 
+// A class-typed property of the root class is saved under the root's name "TObject" and read back
+// with that class.
+TEST_F(ProprietesPubliees, LaClasseRacineEstEcriteTObject) {
+  TProprietePubliee P(&ClasseDe<TCoursEssai>(), "Objet", "TObject", tkClass, Racine(), false);
+  const Octets Forme = Ch("TProprietePubliee") + Ch("NIL") + Ch("TCoursEssai") + Ch("Objet") + Ch("TOBJECT") +
+                       Int32(tkClass) + Ch("TObject");
+  EXPECT_EQ(ObjetEcrit(&P), Forme);
+  auto Relu = ObjetLu(Forme);
+  auto* Lu = dynamic_cast<TProprietePubliee*>(Relu.get());
+  ASSERT_NE(Lu, nullptr);
+  EXPECT_EQ(Lu->GetClasse(), Racine());
+  EXPECT_EQ(ObjetEcrit(Lu), Forme);
+  EXPECT_NE(P.Decrire().find("Classe = TObject"), std::string::npos) << P.Decrire();
+}
+
 TEST_F(ProprietesPubliees, UneListeAvecUnTrouEnregistreeEtRelue) {
   TListeProprietesPubliees Liste(&ClasseDe<TCoursEssai>(), nullptr);
   const Octets Forme = ObjetEcrit(&Liste);

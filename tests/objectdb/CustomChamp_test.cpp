@@ -45,7 +45,7 @@ struct Cas;
 template <>
 struct Cas<TChampBooleen> {
   static inline const std::vector<std::string> Types{"BOOLEAN"};
-  static inline const bool Defaut = false, A = false, B = true, ValeurTexte = true;
+  static inline const TypeBooleen Defaut = false, A = false, B = true, ValeurTexte = true;
   static constexpr int Ordre = -1;
   static constexpr const char* Texte = "True";
 };

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/Emplacements.h"
@@ -51,6 +55,9 @@ TEST(ContenuReglages, TexteAllerRetourAvecOctetsSpeciauxEtGenresDistincts) {
   Contenu.Ecrire("Software\\Veltoria\\Corvala", "5e", TypeValeurReglage::Entier(5));
   Contenu.Ecrire("Cl\xE9s [bizarres]", "Maxi", TypeValeurReglage::Entier(INT32_MAX));
   Contenu.CreerCle("Software\\Vide");
+  // Spaces at the ends of names and texts are kept, though a reader drops unescaped ones there.
+  Contenu.Ecrire("Software\\Veltoria\\Corvala", "  espaces ", TypeValeurReglage::Chaine("  a b  "));
+  Contenu.Ecrire("Software\\Veltoria\\Corvala", "blancs", TypeValeurReglage::Chaine("   "));
 
   TContenuReglages Relu;
   Relu.Analyser(Contenu.Texte());
@@ -64,6 +71,56 @@ TEST(ContenuReglages, TexteAllerRetourAvecOctetsSpeciauxEtGenresDistincts) {
   EXPECT_EQ(*Relu.Valeur("Software\\Veltoria\\Corvala", "5e"), TypeValeurReglage::Entier(5));
   EXPECT_EQ(*Relu.Valeur("Cl\xE9s [bizarres]", "Maxi"), TypeValeurReglage::Entier(INT32_MAX));
   EXPECT_TRUE(Relu.CleExiste("Software\\Vide"));
+  EXPECT_EQ(*Relu.Valeur("Software\\Veltoria\\Corvala", "  espaces "), TypeValeurReglage::Chaine("  a b  "));
+  EXPECT_EQ(*Relu.Valeur("Software\\Veltoria\\Corvala", "blancs"), TypeValeurReglage::Chaine("   "));
+}
+
+// A file edited by hand: what a person obviously meant is read; any other line is an error of the
+// read, with its line, and never an absent value.
+TEST_F(Reglages, LignesEcritesALaMain) {
+  struct Cas {
+    const char* Texte;
+    TypeValeurReglage Attendue;  // the value "v" of key "K", when the file reads
+    int LigneIllisible;          // 0: the file reads
+  };
+  const auto Entier = TypeValeurReglage::Entier;
+  const auto Chaine = TypeValeurReglage::Chaine;
+  const Cas Table[] = {
+      {"[K]\nv=entier:2\n", Entier(2), 0},
+      {"[K]\nv = entier:2\n", Entier(2), 0},
+      {"[K]\nv=entier: 8080\n", Entier(8080), 0},
+      {"[K]\n\tv\t=\tEntier : 3 \r\n", Entier(3), 0},
+      {"\xEF\xBB\xBF[K]\nv=entier:4\n", Entier(4), 0},
+      {"  [ K ]  \n  ; commentaire\nv = chaine:  mot  \n", Chaine("mot"), 0},
+      {"[K]\nv = CHAINE:%20a%20\n", Chaine(" a "), 0},
+      {"[K]\nv=entier:2x\n", {}, 2},
+      {"[K]\nv=entier:\n", {}, 2},
+      {"[K]\nv=entier:2 3\n", {}, 2},
+      {"[K]\nv=nombre:2\n", {}, 2},
+      {"[K]\nv:entier:2\n", {}, 2},
+      {"[K]\nv=chaine:%G1\n", {}, 2},
+      {"\n[K\nv=entier:2\n", {}, 2},
+      {"[K]\nv=entier:2\n\xEF\xBB\xBF[L]\n", {}, 3},  // a mark past the start is not one
+  };
+  const std::string Fichier = Dossier / "Machine.reglages";
+  for (const Cas& C : Table) {
+    EcrireFichierEssai(Fichier, C.Texte);
+    TypeValeurReglage Valeur;
+    const TypeResultatReglage Resultat = plateforme::LireValeurReglage(Machine, "K", "v", Valeur);
+    if (C.LigneIllisible == 0) {
+      EXPECT_EQ(Resultat, TypeResultatReglage::Reussi) << C.Texte;
+      EXPECT_EQ(Valeur, C.Attendue) << C.Texte;
+      continue;
+    }
+    EXPECT_EQ(Resultat, TypeResultatReglage::EchecLecture) << C.Texte;
+    const std::string Raison = plateforme::RaisonEchecReglages();
+    EXPECT_NE(Raison.find(Fichier + ": line " + std::to_string(C.LigneIllisible) + " "), std::string::npos)
+        << C.Texte << " -> " << Raison;
+    // The writer gives the same verdict and leaves the file as it is.
+    EXPECT_EQ(plateforme::EcrireValeurReglage(Machine, "K", "w", Entier(1)), TypeResultatReglage::EchecOuverture)
+        << C.Texte;
+    EXPECT_EQ(LireFichierEssai(Fichier), C.Texte);
+  }
 }
 
 TEST(ContenuReglages, NomsEtCheminsSansCasseEtSansSeparateursVides) {
@@ -164,7 +221,8 @@ TEST_F(Reglages, UnFichierIllisibleNEstPasReecrit) {
   const std::string Texte = "[K]\nbon=chaine:1\nfaute de frappe\n";
   EcrireFichierEssai(Fichier, Texte);
   TypeValeurReglage Valeur;
-  EXPECT_EQ(plateforme::LireValeurReglage(Machine, "K", "bon", Valeur), TypeResultatReglage::Reussi);
+  EXPECT_EQ(plateforme::LireValeurReglage(Machine, "K", "bon", Valeur), TypeResultatReglage::EchecLecture);
+  EXPECT_NE(plateforme::RaisonEchecReglages().find("line 3"), std::string::npos);
   EXPECT_EQ(plateforme::EcrireValeurReglage(Machine, "K", "autre", TypeValeurReglage::Entier(1)),
             TypeResultatReglage::EchecOuverture);
   EXPECT_NE(plateforme::RaisonEchecReglages().find("line 3"), std::string::npos);
@@ -178,6 +236,82 @@ TEST_F(Reglages, DossierImpossibleAcreer) {
             TypeResultatReglage::EchecOuverture);
   TypeValeurReglage Valeur;
   EXPECT_EQ(plateforme::LireValeurReglage(Machine, "K", "v", Valeur), TypeResultatReglage::CleAbsente);
+}
+
+// A writer waits a bounded time for another writer's lock, then fails naming the lock file.
+TEST_F(Reglages, AttenteDuVerrouBornee) {
+  const std::string Verrou = Dossier / "Machine.reglages.verrou";
+  const int Tenu = open(Verrou.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(Tenu, 0);
+  ASSERT_EQ(flock(Tenu, LOCK_EX), 0);  // another open file: conflicts as another process would
+  const auto Avant = plateforme::AttenteVerrouReglages();
+  plateforme::DefinirAttenteVerrouReglages(std::chrono::milliseconds(50));
+  EXPECT_EQ(plateforme::EcrireValeurReglage(Machine, "K", "v", TypeValeurReglage::Entier(1)),
+            TypeResultatReglage::EchecOuverture);
+  EXPECT_NE(plateforme::RaisonEchecReglages().find(Verrou + ": held by another writer"), std::string::npos)
+      << plateforme::RaisonEchecReglages();
+  close(Tenu);
+  EXPECT_EQ(plateforme::EcrireValeurReglage(Machine, "K", "v", TypeValeurReglage::Entier(1)),
+            TypeResultatReglage::Reussi);
+  plateforme::DefinirAttenteVerrouReglages(Avant);
+}
+
+// A FIFO, a folder or a device in place of a level or its lock file is refused at once.
+TEST_F(Reglages, CeQuiNEstPasUnFichierEstRefuse) {
+  const std::string Fichier = Dossier / "Machine.reglages";
+  const std::string Verrou = Fichier + ".verrou";
+  struct Cas {
+    const char* Nom;
+    std::function<void()> Preparer;
+    bool LectureRefusee;
+  };
+  const Cas Table[] = {
+      {"fifo", [&] { ASSERT_EQ(mkfifo(Fichier.c_str(), 0644), 0); }, true},
+      {"dossier", [&] { std::filesystem::create_directory(Fichier); }, true},
+      {"lien vers un fifo",
+       [&] {
+         ASSERT_EQ(mkfifo((Dossier / "fifo").c_str(), 0644), 0);
+         std::filesystem::create_symlink("fifo", Fichier);
+       },
+       true},
+      {"fifo du verrou", [&] { ASSERT_EQ(mkfifo(Verrou.c_str(), 0644), 0); }, false},
+  };
+  for (const Cas& C : Table) {
+    for (const std::string& Chemin : {Fichier, Verrou, Dossier / "fifo"}) std::filesystem::remove_all(Chemin);
+    C.Preparer();
+    TypeValeurReglage Valeur;
+    EXPECT_EQ(plateforme::LireValeurReglage(Machine, "K", "v", Valeur),
+              C.LectureRefusee ? TypeResultatReglage::EchecLecture : TypeResultatReglage::CleAbsente)
+        << C.Nom;
+    EXPECT_EQ(plateforme::EcrireValeurReglage(Machine, "K", "v", TypeValeurReglage::Entier(1)),
+              TypeResultatReglage::EchecOuverture)
+        << C.Nom;
+    EXPECT_NE(plateforme::RaisonEchecReglages().find("not a regular file"), std::string::npos) << C.Nom;
+    EXPECT_FALSE(std::filesystem::exists(Dossier / "fifo.verrou")) << C.Nom;  // nothing made beside it
+  }
+}
+
+// A symbolic link to the settings file stays a link: its target is rewritten, in its own folder.
+TEST_F(Reglages, UnLienEstSuivi) {
+  std::filesystem::create_directory(Dossier / "ailleurs");
+  const std::string Cible = Dossier / "ailleurs/Vrai.reglages";
+  EcrireFichierEssai(Cible, "[K]\nancien=entier:1\n");
+  const std::string Lien = Dossier / "Machine.reglages";
+  std::filesystem::create_symlink("ailleurs/Vrai.reglages", Lien);
+  ASSERT_EQ(plateforme::EcrireValeurReglage(Machine, "K", "v", TypeValeurReglage::Entier(2)),
+            TypeResultatReglage::Reussi)
+      << plateforme::RaisonEchecReglages();
+  EXPECT_TRUE(std::filesystem::is_symlink(Lien));
+  EXPECT_EQ(std::filesystem::read_symlink(Lien), "ailleurs/Vrai.reglages");
+  TContenuReglages Contenu;
+  Contenu.Analyser(LireFichierEssai(Cible));
+  EXPECT_EQ(*Contenu.Valeur("K", "ancien"), TypeValeurReglage::Entier(1));
+  EXPECT_EQ(*Contenu.Valeur("K", "v"), TypeValeurReglage::Entier(2));
+  TypeValeurReglage Valeur;
+  ASSERT_EQ(plateforme::LireValeurReglage(Machine, "K", "v", Valeur), TypeResultatReglage::Reussi);
+  EXPECT_EQ(Valeur, TypeValeurReglage::Entier(2));
+  EXPECT_TRUE(std::filesystem::exists(Cible + ".verrou"));
+  EXPECT_FALSE(std::filesystem::exists(Lien + ".verrou"));
 }
 
 // Several servers of one machine writing the machine level at once lose none of each other's values.

@@ -8,6 +8,7 @@
 
 #include "runtime/Unites.h"
 #include "runtime/Visiteurs.h"
+#include "tests/runtime/RegistresSauves.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ TEST_F(ClassesFinalisables, UnFinaliseurSHerite) {
 
 TEST(Classes, LArretDeLUniteFinaliseLeRegistreDAbordPuisLesClassesDansLOrdre) {
   static const TypeUnite UniteClasses[] = {{"Classes", InitialiserUniteClasses, FinaliserUniteClasses}};
+  const TRegistresSauves Registres;
   Finalises.clear();
   {
     TSequenceUnites Sequence;

@@ -15,6 +15,7 @@
 #include "runtime/Serialisation.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/runtime/FormeOctets.h"
+#include "tests/runtime/RegistresSauves.h"
 
 namespace {
 
@@ -144,6 +145,7 @@ TEST_F(Codage, FormeDansUnFlux) {
 // Each holder class is found by name from the unit's start, before any of its objects was written,
 // and comes back as its own class with its code.
 TEST_F(Codage, ClassesEnregistreesAuDemarrage) {
+  const TRegistresSauves Registres;
   TGestionnaireNomsDeClasse::Finaliser();
   EXPECT_EQ(TGestionnaireNomsDeClasse::Chercher("TLogin"), nullptr);
   InitialiserUniteProtocole();

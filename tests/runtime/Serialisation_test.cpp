@@ -13,6 +13,7 @@
 
 #include "runtime/Tracable.h"
 #include "tests/runtime/FormeOctets.h"
+#include "tests/runtime/RegistresSauves.h"
 
 namespace {
 
@@ -266,7 +267,7 @@ void AllerRetourDeChaqueValeur() {
   TFluxMemoire Flux(Ecrivain.Memoire(), static_cast<size_t>(Ecrivain.Taille()));
   TFormatter Lecteur(&Flux);
   Lecteur.SetStrict(true);
-  bool b1 = false, b2 = true;
+  TypeBooleen b1 = false, b2 = true;
   char c = 0;
   int8_t i8 = 0;
   int16_t i16 = 0;
@@ -382,6 +383,7 @@ TEST_F(Serialisation, UneClasseEcriteEstEnregistreePourEtreRelue) {
   class TJamaisEnregistreeEssai : public TCustomSerializable {
     KY_CLASSE(TJamaisEnregistreeEssai, TCustomSerializable)
   };
+  const TRegistresSauves Registres;  // the class is registered by this test alone, once per run
   EXPECT_EQ(TGestionnaireNomsDeClasse::Chercher("TJamaisEnregistreeEssai"), nullptr);
   TJamaisEnregistreeEssai Objet;
   TBinaryFormatter Formatter;
@@ -416,6 +418,50 @@ TEST_F(Serialisation, LeLecteurAvecTailleSauteCeQuIlNePrendPas) {
       EXPECT_EQ(Suivant, -7) << Taille << " " << Strict;
     }
   }
+}
+
+// A block cut short by the end of the stream answers the bytes that came, whatever size is stored.
+TEST_F(Serialisation, UnBlocCourtRendCeQuIlALu) {
+  struct Cas {
+    const char* Nom;
+    Octets Forme;
+  };
+  const Cas Table[] = {
+      {"taille stockee plus grande", Int32(10) + Octets{0x00, 0x11}},
+      {"taille stockee egale", Int32(4) + Octets{0x00, 0x11}},
+  };
+  for (const Cas& C : Table) {
+    for (bool Strict : {false, true}) {
+      TFluxMemoire Flux(C.Forme.data(), C.Forme.size());
+      TBinaryFormatterWithSize Lecteur(&Flux);
+      Lecteur.SetStrict(Strict);
+      uint8_t Tampon[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+      if (Strict) {
+        EXPECT_THROW(Lecteur.LireBloc(Tampon, 4), EErreurLectureFlux) << C.Nom;
+        continue;
+      }
+      EXPECT_EQ(Lecteur.LireBloc(Tampon, 4), 2) << C.Nom;
+      EXPECT_EQ(Tampon[0], 0x00) << C.Nom;
+      EXPECT_EQ(Tampon[1], 0x11) << C.Nom;
+      EXPECT_EQ(Lecteur.Restant(), 0) << C.Nom;
+    }
+  }
+}
+
+// A Boolean keeps the byte it was read with; every byte but 00 is True.
+TEST_F(Serialisation, UnBooleenGardeSonOctet) {
+  const Octets Forme{0x00, 0x01, 0x02, 0xFF};
+  TFluxMemoire Flux(Forme.data(), Forme.size());
+  TBinaryFormatter Lecteur(&Flux);
+  TBinaryFormatter Ecrivain;
+  for (const uint8_t Attendu : Forme) {
+    TypeBooleen Valeur;
+    ASSERT_EQ(Lecteur.LireBooleen(Valeur), 1);
+    EXPECT_EQ(static_cast<bool>(Valeur), Attendu != 0) << int(Attendu);
+    EXPECT_EQ(Valeur, TypeBooleen(Attendu != 0)) << int(Attendu);
+    Ecrivain.EcrireBooleen(Valeur);
+  }
+  EXPECT_EQ(static_cast<const TFluxMemoire&>(Ecrivain.Flux()).Octets(), Forme);
 }
 
 // --- strict mode and short transfers -------------------------------------------------------------
@@ -516,7 +562,7 @@ TEST_F(Serialisation, UneLongueurAuDelaDeLaFinNAlloueRien) {
       if (Strict || Nom.starts_with("flux")) {
         EXPECT_THROW(Lecture(), EErreurLectureFlux) << C.Nom;
         EXPECT_EQ(Destination.Taille(), 0) << C.Nom;
-      } else if (Nom.starts_with("bloc")) {
+      } else if (Nom == "bloc de taille negative") {
         EXPECT_EQ(Lecture(), -1) << C.Nom;
         EXPECT_EQ(Lecteur.Restant(), 0) << C.Nom;
       } else {

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include <ctime>
 #include <regex>
@@ -9,6 +16,7 @@
 #include <vector>
 
 #include "platform/Emplacements.h"
+#include "platform/FluxFichier.h"
 #include "tests/platform/DossierTemporaire.h"
 
 namespace {
@@ -92,10 +100,70 @@ TEST_F(Trace, LesLignesSAjoutentEtUnFichierImpossibleNeLevePas) {
   EXPECT_EQ(Lignes(T / "avant.Trace"), (V{"ancien", "nouveau"}));
 
   EcrireFichierEssai(T / "fichier", "");
+  testing::internal::CaptureStderr();
   auto* Perdue = new TTraceSimple("B", T / "fichier/sous/x.Trace", true, 0, true);
   Perdue->Ecrire("perdu");
   delete Perdue;
   EXPECT_FALSE(std::filesystem::exists(T / "fichier/sous"));
+  TTraceSimple Bonne("C", T / "avant.Trace", false, 0, false);
+  Bonne.Ecrire("repart");  // the process's report of lost lines is left as it was found
+  testing::internal::GetCapturedStderr();
+}
+
+// Lost lines are said on standard error once, not once per line, and said again once lines were
+// written in between.
+TEST_F(Trace, UneLignePerdueEstSigneeUneFois) {
+  EcrireFichierEssai(T / "fichier", "");
+  TTraceSimple Perdue("Perdue", T / "fichier/x.Trace", false, 0, false);
+  TTraceSimple Bonne("Bonne", Fichier, false, 0, false);
+  Bonne.Ecrire("avant");
+  testing::internal::CaptureStderr();
+  Perdue.Ecrire("un");
+  Perdue.Ecrire("deux");
+  const std::string Premier = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(Premier.begin(), Premier.end(), '\n'), 1) << Premier;
+  EXPECT_NE(Premier.find(T / "fichier"), std::string::npos) << Premier;
+  testing::internal::CaptureStderr();
+  Bonne.Ecrire("pendant");
+  Perdue.Ecrire("trois");
+  Perdue.Ecrire("quatre");
+  Bonne.Ecrire("apres");
+  const std::string Second = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(Second.begin(), Second.end(), '\n'), 3) << Second;  // again, lost, again
+  EXPECT_NE(Second.find("lost"), std::string::npos) << Second;
+  EXPECT_EQ(Lignes(Fichier), (V{"avant", "pendant", "apres"}));
+}
+
+// A FIFO in place of the trace file is refused at once rather than waited on.
+TEST_F(Trace, UnFifoEstRefuse) {
+  const std::string Fifo = T / "fifo.Trace";
+  ASSERT_EQ(mkfifo(Fifo.c_str(), 0644), 0);
+  std::string Raison;
+  EXPECT_FALSE(plateforme::AjouterAuFichier(Fifo, "ligne\r\n", Raison));
+  EXPECT_NE(Raison.find("not a regular file"), std::string::npos) << Raison;
+}
+
+// A line the file system takes only part of is taken back: the file never ends in half a line.
+TEST_F(Trace, UneLigneEstEcriteEntiereOuPasDuTout) {
+  std::filesystem::create_directories(T / "journaux/sous");
+  EcrireFichierEssai(Fichier, "ancien\r\n");
+  const pid_t Enfant = fork();
+  ASSERT_GE(Enfant, 0);
+  if (Enfant == 0) {
+    // A file-size limit a few bytes past the end cuts the next write short, as a full disk does.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit Limite{};
+    getrlimit(RLIMIT_FSIZE, &Limite);
+    Limite.rlim_cur = 8 + 5;
+    setrlimit(RLIMIT_FSIZE, &Limite);
+    std::string Raison;
+    const bool Ecrite = plateforme::AjouterAuFichier(Fichier, "une ligne trop longue\r\n", Raison);
+    _exit(Ecrite ? 1 : 0);
+  }
+  int Etat = 0;
+  ASSERT_EQ(waitpid(Enfant, &Etat, 0), Enfant);
+  EXPECT_TRUE(WIFEXITED(Etat) && WEXITSTATUS(Etat) == 0);
+  EXPECT_EQ(Lignes(Fichier), (V{"ancien"}));
 }
 
 TEST_F(Trace, LUniteLibereLesTracesRestantes) {
