@@ -1,6 +1,8 @@
 #include "network/UnitesNetwork.h"
 
+#include "network/AdresseIp.h"
 #include "network/BlackListageClientServeur.h"
+#include "network/CommunicationUdp.h"
 #include "network/FormatsReseau.h"
 #include "network/IdentificationReseau.h"
 #include "network/InterfacesReseau.h"
@@ -20,6 +22,8 @@ std::span<const TypeUnite> UnitesNetwork() {
       {"LimitationDemandeDePresence", InitialiserUniteLimitationDemandeDePresence,
        FinaliserUniteLimitationDemandeDePresence},
       {"TraceProtocole", InitialiserUniteTraceProtocole, FinaliserUniteTraceProtocole},
+      {"AdresseIp", InitialiserUniteAdresseIp, FinaliserUniteAdresseIp},
+      {"CommunicationUdp", InitialiserUniteCommunicationUdp, FinaliserUniteCommunicationUdp},
       {"ParametreSecuriteClientServeur", InitialiserUniteParametreSecuriteClientServeur,
        FinaliserUniteParametreSecuriteClientServeur},
       {"InterfacesReseau", InitialiserUniteInterfacesReseau, FinaliserUniteInterfacesReseau},
