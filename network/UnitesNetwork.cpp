@@ -13,6 +13,8 @@
 #include "network/ParametreObjetReseau.h"
 #include "network/Serialisable.h"
 #include "network/TraceProtocole.h"
+#include "users/BaseUtilisateurs.h"
+#include "users/DroitsUtilisateur.h"
 #include "users/ParametreSecuriteClientServeur.h"
 
 std::span<const TypeUnite> UnitesNetwork() {
@@ -34,6 +36,8 @@ std::span<const TypeUnite> UnitesNetwork() {
       {"Interlocuteur", InitialiserUniteInterlocuteur, FinaliserUniteInterlocuteur},
       {"ParametreObjetReseau", InitialiserUniteParametreObjetReseau, FinaliserUniteParametreObjetReseau},
       {"OrdresAutorises", InitialiserUniteOrdresAutorises, FinaliserUniteOrdresAutorises},
+      {"BaseUtilisateurs", InitialiserUniteBaseUtilisateurs, FinaliserUniteBaseUtilisateurs},
+      {"DroitsUtilisateur", InitialiserUniteDroitsUtilisateur, FinaliserUniteDroitsUtilisateur},
   };
   return Unites;
 }
