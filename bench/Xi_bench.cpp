@@ -1,13 +1,14 @@
 // The Xi engine against SQLite in memory, on the workload of a base's tables: fixed records of 100
 // bytes with a unique integer index and a non-unique string index. Both engines run the same
 // operations on the same keys in the same order; SQLite gets its best case (prepared statements,
-// one transaction per phase, no journal). Each figure is the best of a few runs.
+// one transaction per phase, no journal). Each figure is the best of a few runs, in the CPU time of
+// the thread.
 //
 // Usage: Xi_bench [records] [runs]   (default 100000 records, 3 runs). Measure a Release build.
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "runtime/UnitesRuntime.h"
 #include "runtime/Xi.h"
+#include "runtime/XiInterne.h"
 
 namespace {
 
@@ -73,10 +75,18 @@ struct TMesure {
   uint64_t ControleXi = 0, ControleSqlite = 0;  // both engines must find the same
 };
 
+// The CPU time of this thread: on a machine shared with other work, time spent waiting for a core
+// does not count against either engine.
+double SecondesProcesseur() {
+  timespec Instant{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Instant);
+  return static_cast<double>(Instant.tv_sec) + static_cast<double>(Instant.tv_nsec) * 1e-9;
+}
+
 double Chronometrer(const std::function<uint64_t()>& Phase, uint64_t& Controle) {
-  const auto Debut = std::chrono::steady_clock::now();
+  const double Debut = SecondesProcesseur();
   Controle = Phase();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Debut).count();
+  return SecondesProcesseur() - Debut;
 }
 
 void EcrireNom(TFiche& F, const std::string& Nom) {
@@ -95,7 +105,12 @@ struct TSomme {
   }
 };
 
-void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures) {
+// Bytes per record held by each index (blocks, spare block, directory) once every record is in.
+struct TMemoire {
+  double ParNumero = 0, ParId = 0, ParNom = 0;
+};
+
+void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures, TMemoire& Memoire) {
   TFiche* T = nullptr;
   XiCreer(T, 0, 2);
   XiDefinirIndex(T, ParId, 1, true);
@@ -121,6 +136,9 @@ void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures) {
     }
     return n;
   });
+  const double Enregistrements = std::max(1, XiNombreEnregistrements(T));
+  Memoire = {XiOctetsIndex(T, 0) / Enregistrements, XiOctetsIndex(T, ParId) / Enregistrements,
+             XiOctetsIndex(T, ParNom) / Enregistrements};
   Mesurer([&] {
     uint64_t n = 0;
     for (uint32_t Id : C.IdsRecherche) {
@@ -313,8 +331,9 @@ int main(int argc, char** argv) {
       {"walk by integer key, step by step", double(Nombre - Nombre / 2)},
       {"walk by string key, step by step", double(Nombre - Nombre / 2)},
   };
+  TMemoire Memoire;
   for (int e = 0; e < Essais; ++e) {
-    ExecuterXi(Charge, Mesures);
+    ExecuterXi(Charge, Mesures, Memoire);
     ExecuterSqlite(Charge, Mesures);
   }
 
@@ -331,6 +350,8 @@ int main(int argc, char** argv) {
       Coherent = false;
     }
   }
+  std::printf("memory per record of each index, bytes: by number %.1f, by integer key %.1f, by string key %.1f\n",
+              Memoire.ParNumero, Memoire.ParId, Memoire.ParNom);
   Unites.Arreter();
   return Coherent ? 0 : 1;
 }

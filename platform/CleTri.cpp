@@ -32,6 +32,9 @@ struct TypeTableCles {
   bool ParTable = false;
   UCollator* Collateur = nullptr;
   TypePoidsOctet Poids[256];
+  // Bytes of one primary and one secondary weight outside any contraction (letters, digits, most
+  // signs): the common case, written without a second pass.
+  bool Simple[256] = {};
   // Contractions of two bytes (Catalan "l\xB7" in the root rules): the first byte is flagged, and
   // the weights of each pair are kept apart.
   bool DebutPaire[256] = {};
@@ -127,6 +130,22 @@ const TypePoidsOctet& PoidsEn(const TypeTableCles& Table, const uint8_t* Texte, 
 
 size_t CleParTable(const TypeTableCles& Table, const uint8_t* Texte, size_t Longueur, uint8_t* Cle,
                    size_t Taille) {
+  if (2 * Longueur + 1 <= Taille) {
+    // Every byte simple: primaries at the start, the separator, secondaries after it.
+    size_t i = 0;
+    for (; i < Longueur && Table.Simple[Texte[i]]; ++i) {
+      const TypePoidsOctet& P = Table.Poids[Texte[i]];
+      Cle[i] = P.Primaires[0];
+      Cle[Longueur + 1 + i] = P.Secondaires[0];
+    }
+    if (i == Longueur) {
+      Cle[Longueur] = Separateur;
+      return 2 * Longueur + 1;
+    }
+    // A byte the short way cannot take: what it wrote goes back to zero, the long way writes anew.
+    std::memset(Cle, 0, i);
+    std::memset(Cle + Longueur + 1, 0, i);
+  }
   size_t n = 0;
   auto Ecrire = [&](uint8_t Octet) {
     if (n < Taille) Cle[n] = Octet;
@@ -217,6 +236,11 @@ bool ConstruireTable(TypeTableCles& Table) {
     const auto [Premier, Second] = Paires[k - 256];
     Table.DebutPaire[Premier] = true;
     Table.Paires.push_back({static_cast<uint16_t>(Premier * 256 + Second), P});
+  }
+
+  for (int Octet = 0; Octet < 256; ++Octet) {
+    const TypePoidsOctet& P = Table.Poids[Octet];
+    Table.Simple[Octet] = !Table.DebutPaire[Octet] && P.NombrePrimaires == 1 && P.NombreSecondaires == 1;
   }
 
   // Every string of one and two bytes, in the order of its key; ICU must agree with each neighbour.

@@ -21,7 +21,8 @@ namespace plateforme {
 
 // Writes the first bytes of the sort key of Texte (Longueur bytes of Windows-1252) into Cle, at most
 // Taille of them, and answers the length of the whole key: when it is above Taille the key was cut.
-// Strings of up to 255 characters allocate nothing when the table serves the locale.
+// Bytes of Cle past the key (up to Taille) may be set to zero, never to anything else. Strings of up
+// to 255 characters allocate nothing when the table serves the locale.
 size_t CleDeTri1252(const uint8_t* Texte, size_t Longueur, uint8_t* Cle, size_t Taille);
 
 // True when the keys of the current locale come from the per-byte table, False when from ICU.

@@ -7,7 +7,9 @@
 #include "runtime/Chiffrement.h"
 #include "runtime/Classes.h"
 #include "runtime/Comparable.h"
+#include "runtime/Debug.h"
 #include "runtime/Domaine.h"
+#include "runtime/EgaCoule.h"
 #include "runtime/Memoire.h"
 #include "runtime/Objet.h"
 #include "runtime/Protocole.h"
@@ -52,6 +54,8 @@ std::span<const TypeUnite> UnitesRuntime() {
       {"Registre", InitialiserUniteRegistre, FinaliserUniteRegistre},
       {"Protocole", InitialiserUniteProtocole, FinaliserUniteProtocole},
       {"TraceSimple", InitialiserUniteTraceSimple, FinaliserUniteTraceSimple},
+      {"Debug", InitialiserUniteDebug, FinaliserUniteDebug},
+      {"EgaCoule", InitialiserUniteEgaCoule, nullptr},
   };
   return Unites;
 }

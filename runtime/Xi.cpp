@@ -56,21 +56,34 @@ TypeEnteteTableXi* Entete(const void* Table) {
                                               sizeof(TypeEnteteTableXi));
 }
 
-uint8_t* Adresse(const TypeEnteteTableXi* E, uint32_t N) {
-  const uint32_t Rang = N - 1;
-  const uint32_t ParPage = static_cast<uint32_t>(E->EnregistrementsParPage);
-  return E->Pages[Rang / ParPage].Octets + static_cast<size_t>(Rang % ParPage) * E->TailleEnregistrement;
-}
-
 // Page and slot of record N.
 struct TypePlace {
   TypePageXi* Page;
   uint32_t Case;
 };
 
+// Every access to a record divides its number by the records per page: by a multiplication with the
+// inverse kept in the control record, exact for every 32-bit number.
 TypePlace PlaceDe(const TypeEnteteTableXi* E, uint32_t N) {
-  const uint32_t ParPage = static_cast<uint32_t>(E->EnregistrementsParPage);
-  return {&E->Pages[(N - 1) / ParPage], (N - 1) % ParPage};
+  const uint32_t Rang = N - 1;
+  const uint32_t Page = E->EnregistrementsParPage == 1
+                            ? Rang
+                            : static_cast<uint32_t>((static_cast<unsigned __int128>(E->InverseParPage) * Rang) >> 64);
+  return {&E->Pages[Page], Rang - Page * static_cast<uint32_t>(E->EnregistrementsParPage)};
+}
+
+uint8_t* Adresse(const TypeEnteteTableXi* E, uint32_t N) {
+  const TypePlace Place = PlaceDe(E, N);
+  return Place.Page->Octets + static_cast<size_t>(Place.Case) * static_cast<size_t>(E->TailleEnregistrement);
+}
+
+// Starts fetching record N (its first 256 bytes: a load copies it whole); nothing past the capacity.
+void PrelireEnregistrement(const TypeEnteteTableXi* E, uint32_t N) {
+  if (N == 0 || N > static_cast<uint32_t>(E->Capacite)) return;
+  const uint8_t* Debut = Adresse(E, N);
+  const int32_t Lus = std::min(E->TailleEnregistrement, 256);
+  for (int32_t Decalage = 0; Decalage < Lus; Decalage += 64) __builtin_prefetch(Debut + Decalage);
+  __builtin_prefetch(Debut + Lus - 1);
 }
 
 bool IndexValide(const TypeEnteteTableXi* E, int32_t I) {
@@ -82,7 +95,16 @@ bool IndexValide(const TypeEnteteTableXi* E, int32_t I) {
 bool OctetsDeCleEgaux(const TypeIndexXi& Index, const uint8_t* A, const uint8_t* B) {
   for (int32_t p = 0; p < Index.NombreParties; ++p) {
     const TypePartieCleXi& Partie = Index.Parties[p];
-    if (std::memcmp(A + Partie.Place, B + Partie.Place, static_cast<size_t>(Partie.Largeur)) != 0) return false;
+    const uint8_t *a = A + Partie.Place, *b = B + Partie.Place;
+    int32_t i = 0;
+    for (; i + 8 <= Partie.Largeur; i += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) return false;
+    }
+    for (; i < Partie.Largeur; ++i)
+      if (a[i] != b[i]) return false;
   }
   return true;
 }
@@ -146,16 +168,52 @@ uint32_t RangNumero(const TypeEnteteTableXi* E, uint32_t N) {
 
 }  // namespace
 
-// ---- The numbers of an index, in blocks; positions 1-based ------------------------------------------
+// ---- The entries of an index, in blocks; positions 1-based ------------------------------------------
 
+// A block: how many entries it holds, then in the same allocation room for the index's
+// CapaciteBloc record numbers and as many inline keys.
 struct TypeBlocXi {
   int32_t Nombre;
-  uint32_t Numeros[512];
+  int32_t Inutilise;  // keeps the numbers and keys that follow on 8 bytes
 };
 
 namespace {
 
-constexpr int32_t EntreesParBloc = 512;
+// Entries of a block: 512 without inline keys, fewer with long ones, so that an insertion or a
+// deletion moves a few kilobytes at most.
+int32_t CapaciteBlocPour(int32_t LargeurCle) {
+  int32_t Capacite = 512;
+  while (Capacite > 64 && static_cast<size_t>(Capacite) * static_cast<size_t>(4 + LargeurCle) > 8192) Capacite /= 2;
+  return Capacite;
+}
+
+size_t TailleBloc(const TypeIndexXi& X) {
+  return sizeof(TypeBlocXi) + static_cast<size_t>(X.CapaciteBloc) * (4 + static_cast<size_t>(X.LargeurCle));
+}
+
+uint32_t* NumerosBloc(const TypeBlocXi* Bloc) {
+  return const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(Bloc + 1));
+}
+
+// The inline key of entry k of a block (nothing when the index has none).
+uint8_t* CleBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
+  return reinterpret_cast<uint8_t*>(NumerosBloc(Bloc) + X.CapaciteBloc) +
+         static_cast<size_t>(k) * static_cast<size_t>(X.LargeurCle);
+}
+
+// Moves Nombre entries (numbers and keys) inside or between blocks.
+void DeplacerEntrees(const TypeIndexXi& X, TypeBlocXi* Vers, int32_t k, const TypeBlocXi* De, int32_t j,
+                     int32_t Nombre) {
+  if (Nombre <= 0) return;
+  std::memmove(NumerosBloc(Vers) + k, NumerosBloc(De) + j, static_cast<size_t>(Nombre) * sizeof(uint32_t));
+  if (X.LargeurCle > 0)
+    std::memmove(CleBloc(X, Vers, k), CleBloc(X, De, j), static_cast<size_t>(Nombre) * static_cast<size_t>(X.LargeurCle));
+}
+
+void EcrireEntree(const TypeIndexXi& X, TypeBlocXi* Bloc, int32_t k, uint32_t Numero, const uint8_t* Cle) {
+  NumerosBloc(Bloc)[k] = Numero;
+  if (X.LargeurCle > 0) std::memcpy(CleBloc(X, Bloc, k), Cle, static_cast<size_t>(X.LargeurCle));
+}
 
 // The block holding position P (1 ≤ P ≤ entries): the block of the last lookup or one of its
 // neighbours when a walk steps, else a binary search over the starts of the blocks.
@@ -173,54 +231,76 @@ int32_t TrouverBloc(TypeIndexXi& X, uint32_t P) {
 
 uint32_t Entree(TypeIndexXi& X, uint32_t P) {
   const int32_t b = TrouverBloc(X, P);
-  return X.Blocs[b]->Numeros[P - 1 - X.Debuts[b]];
+  return NumerosBloc(X.Blocs[b])[P - 1 - X.Debuts[b]];
+}
+
+// The inline key of the entry at position P; the index has inline keys.
+const uint8_t* CleEntree(TypeIndexXi& X, uint32_t P) {
+  const int32_t b = TrouverBloc(X, P);
+  return CleBloc(X, X.Blocs[b], static_cast<int32_t>(P - 1 - X.Debuts[b]));
 }
 
 // Makes sure that one insertion into the index will not need memory: a spare block for a split and
 // room for one more block in the directory. False when memory is exhausted; nothing is lost then.
 bool PreparerIndex(TypeIndexXi& X) {
   if (X.BlocDeReserve == nullptr) {
-    X.BlocDeReserve = static_cast<TypeBlocXi*>(Allouer(sizeof(TypeBlocXi)));
+    X.BlocDeReserve = static_cast<TypeBlocXi*>(Allouer(TailleBloc(X)));
     if (X.BlocDeReserve == nullptr) return false;
   }
   if (X.BlocsAlloues > X.NombreBlocs) return true;
   const int32_t Alloues = std::max(8, X.BlocsAlloues * 2);
+  const size_t W = static_cast<size_t>(X.LargeurCle);
   TypeBlocXi** Blocs = AllouerZero<TypeBlocXi*>(static_cast<size_t>(Alloues));
   uint32_t* Debuts = AllouerZero<uint32_t>(static_cast<size_t>(Alloues));
   uint32_t* Derniers = AllouerZero<uint32_t>(static_cast<size_t>(Alloues));
-  if (Blocs == nullptr || Debuts == nullptr || Derniers == nullptr) {
+  uint8_t* ClesDernieres = AllouerZero<uint8_t>(static_cast<size_t>(Alloues) * W);
+  if (Blocs == nullptr || Debuts == nullptr || Derniers == nullptr || ClesDernieres == nullptr) {
     std::free(Blocs);
     std::free(Debuts);
     std::free(Derniers);
+    std::free(ClesDernieres);
     return false;
   }
   if (X.NombreBlocs > 0) {
     std::memcpy(Blocs, X.Blocs, static_cast<size_t>(X.NombreBlocs) * sizeof *Blocs);
     std::memcpy(Debuts, X.Debuts, static_cast<size_t>(X.NombreBlocs) * sizeof *Debuts);
     std::memcpy(Derniers, X.Derniers, static_cast<size_t>(X.NombreBlocs) * sizeof *Derniers);
+    if (W > 0) std::memcpy(ClesDernieres, X.ClesDernieres, static_cast<size_t>(X.NombreBlocs) * W);
   }
   std::free(X.Blocs);
   std::free(X.Debuts);
   std::free(X.Derniers);
+  std::free(X.ClesDernieres);
   X.Blocs = Blocs;
   X.Debuts = Debuts;
   X.Derniers = Derniers;
+  X.ClesDernieres = ClesDernieres;
   X.BlocsAlloues = Alloues;
   return true;
 }
 
-// Refreshes the last numbers of blocks b − 1 .. b + 1 after a change around block b.
+// Refreshes the last entries of blocks b − 1 .. b + 1 after a change around block b.
 void NoterDerniers(TypeIndexXi& X, int32_t b) {
-  for (int32_t k = std::max(0, b - 1); k <= b + 1 && k < X.NombreBlocs; ++k)
-    X.Derniers[k] = X.Blocs[k]->Nombre > 0 ? X.Blocs[k]->Numeros[X.Blocs[k]->Nombre - 1] : 0;
+  const size_t W = static_cast<size_t>(X.LargeurCle);
+  for (int32_t k = std::max(0, b - 1); k <= b + 1 && k < X.NombreBlocs; ++k) {
+    const TypeBlocXi* Bloc = X.Blocs[k];
+    if (Bloc->Nombre == 0) {
+      X.Derniers[k] = 0;
+      continue;
+    }
+    X.Derniers[k] = NumerosBloc(Bloc)[Bloc->Nombre - 1];
+    if (W > 0) std::memcpy(X.ClesDernieres + static_cast<size_t>(k) * W, CleBloc(X, Bloc, Bloc->Nombre - 1), W);
+  }
 }
 
 // Puts block Bloc in the directory at place b, Debut entries before it.
 void PlacerBloc(TypeIndexXi& X, int32_t b, TypeBlocXi* Bloc, uint32_t Debut) {
   const size_t Suivants = static_cast<size_t>(X.NombreBlocs - b);
+  const size_t W = static_cast<size_t>(X.LargeurCle);
   std::memmove(X.Blocs + b + 1, X.Blocs + b, Suivants * sizeof *X.Blocs);
   std::memmove(X.Debuts + b + 1, X.Debuts + b, Suivants * sizeof *X.Debuts);
   std::memmove(X.Derniers + b + 1, X.Derniers + b, Suivants * sizeof *X.Derniers);
+  if (W > 0) std::memmove(X.ClesDernieres + (b + 1) * W, X.ClesDernieres + b * W, Suivants * W);
   X.Blocs[b] = Bloc;
   X.Debuts[b] = Debut;
   ++X.NombreBlocs;
@@ -230,14 +310,24 @@ void PlacerBloc(TypeIndexXi& X, int32_t b, TypeBlocXi* Bloc, uint32_t Debut) {
 void EnleverBloc(TypeIndexXi& X, int32_t b) {
   TypeBlocXi* Bloc = X.Blocs[b];
   const size_t Suivants = static_cast<size_t>(X.NombreBlocs - b - 1);
+  const size_t W = static_cast<size_t>(X.LargeurCle);
   std::memmove(X.Blocs + b, X.Blocs + b + 1, Suivants * sizeof *X.Blocs);
   std::memmove(X.Debuts + b, X.Debuts + b + 1, Suivants * sizeof *X.Debuts);
   std::memmove(X.Derniers + b, X.Derniers + b + 1, Suivants * sizeof *X.Derniers);
+  if (W > 0) std::memmove(X.ClesDernieres + b * W, X.ClesDernieres + (b + 1) * W, Suivants * W);
   --X.NombreBlocs;
   if (X.BlocDeReserve == nullptr)
     X.BlocDeReserve = Bloc;
   else
     std::free(Bloc);
+}
+
+// Adds Pas (1, or ~0u for -1) to the starts of blocks Premier and after. Locals, so that the loop is
+// not held back by the starts possibly aliasing the block count.
+void DecalerDebuts(TypeIndexXi& X, int32_t Premier, uint32_t Pas) {
+  uint32_t* Debuts = X.Debuts;
+  const int32_t Nombre = X.NombreBlocs;
+  for (int32_t k = Premier; k < Nombre; ++k) Debuts[k] += Pas;
 }
 
 TypeBlocXi* PrendreReserve(TypeIndexXi& X) {
@@ -247,36 +337,35 @@ TypeBlocXi* PrendreReserve(TypeIndexXi& X) {
   return Bloc;
 }
 
-// Inserts Numero at position P of an index holding Nombre entries (1 ≤ P ≤ Nombre + 1). The index
-// must have been prepared (PreparerIndex): this allocates nothing.
-void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, uint32_t Nombre) {
+// Inserts Numero with its inline key Cle at position P of an index holding Nombre entries
+// (1 ≤ P ≤ Nombre + 1). The index must have been prepared (PreparerIndex): this allocates nothing.
+void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* Cle, uint32_t Nombre) {
   if (X.NombreBlocs == 0) PlacerBloc(X, 0, PrendreReserve(X), 0);
   int32_t b = P > Nombre ? X.NombreBlocs - 1 : TrouverBloc(X, P);
   TypeBlocXi* Bloc = X.Blocs[b];
-  if (Bloc->Nombre == EntreesParBloc) {
+  const int32_t Capacite = X.CapaciteBloc;
+  if (Bloc->Nombre == Capacite) {
     const uint32_t Decalage = P - 1 - X.Debuts[b];
-    if (Decalage == EntreesParBloc) {
+    if (Decalage == static_cast<uint32_t>(Capacite)) {
       // Past the end of a full block: start the next one, so that filling in order leaves full blocks.
-      PlacerBloc(X, b + 1, PrendreReserve(X), X.Debuts[b] + EntreesParBloc);
+      PlacerBloc(X, b + 1, PrendreReserve(X), X.Debuts[b] + static_cast<uint32_t>(Capacite));
       ++b;
     } else {
-      constexpr int32_t Moitie = EntreesParBloc / 2;
+      const int32_t Moitie = Capacite / 2;
       TypeBlocXi* Haut = PrendreReserve(X);
-      Haut->Nombre = EntreesParBloc - Moitie;
-      std::memcpy(Haut->Numeros, Bloc->Numeros + Moitie,
-                  static_cast<size_t>(Haut->Nombre) * sizeof(uint32_t));
+      Haut->Nombre = Capacite - Moitie;
+      DeplacerEntrees(X, Haut, 0, Bloc, Moitie, Haut->Nombre);
       Bloc->Nombre = Moitie;
       PlacerBloc(X, b + 1, Haut, X.Debuts[b] + Moitie);
       if (Decalage > static_cast<uint32_t>(Moitie)) ++b;
     }
     Bloc = X.Blocs[b];
   }
-  const uint32_t Decalage = P - 1 - X.Debuts[b];
-  std::memmove(Bloc->Numeros + Decalage + 1, Bloc->Numeros + Decalage,
-               static_cast<size_t>(static_cast<uint32_t>(Bloc->Nombre) - Decalage) * sizeof(uint32_t));
-  Bloc->Numeros[Decalage] = Numero;
+  const auto Decalage = static_cast<int32_t>(P - 1 - X.Debuts[b]);
+  DeplacerEntrees(X, Bloc, Decalage + 1, Bloc, Decalage, Bloc->Nombre - Decalage);
+  EcrireEntree(X, Bloc, Decalage, Numero, Cle);
   ++Bloc->Nombre;
-  for (int32_t k = b + 1; k < X.NombreBlocs; ++k) ++X.Debuts[k];
+  DecalerDebuts(X, b + 1, 1);
   NoterDerniers(X, b);
   X.BlocCurseur = b;
 }
@@ -286,19 +375,18 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, uint32_t Nombre)
 void RetirerNumero(TypeIndexXi& X, uint32_t P) {
   int32_t b = TrouverBloc(X, P);
   TypeBlocXi* Bloc = X.Blocs[b];
-  const uint32_t Decalage = P - 1 - X.Debuts[b];
-  std::memmove(Bloc->Numeros + Decalage, Bloc->Numeros + Decalage + 1,
-               static_cast<size_t>(static_cast<uint32_t>(Bloc->Nombre) - Decalage - 1) * sizeof(uint32_t));
+  const auto Decalage = static_cast<int32_t>(P - 1 - X.Debuts[b]);
+  DeplacerEntrees(X, Bloc, Decalage, Bloc, Decalage + 1, Bloc->Nombre - Decalage - 1);
   --Bloc->Nombre;
-  for (int32_t k = b + 1; k < X.NombreBlocs; ++k) --X.Debuts[k];
+  DecalerDebuts(X, b + 1, ~0u);
   if (Bloc->Nombre == 0) {
     EnleverBloc(X, b);
   } else {
     auto Fusionner = [&](int32_t Gauche) {  // moves block Gauche + 1 to the end of block Gauche
       TypeBlocXi* A = X.Blocs[Gauche];
       TypeBlocXi* B = X.Blocs[Gauche + 1];
-      if (A->Nombre + B->Nombre > EntreesParBloc / 2) return false;
-      std::memcpy(A->Numeros + A->Nombre, B->Numeros, static_cast<size_t>(B->Nombre) * sizeof(uint32_t));
+      if (A->Nombre + B->Nombre > X.CapaciteBloc / 2) return false;
+      DeplacerEntrees(X, A, A->Nombre, B, 0, B->Nombre);
       A->Nombre += B->Nombre;
       EnleverBloc(X, Gauche + 1);
       return true;
@@ -309,35 +397,33 @@ void RetirerNumero(TypeIndexXi& X, uint32_t P) {
   X.BlocCurseur = 0;
 }
 
-// Moves the entry at Ancienne so that it lands where a search answered Nouvelle (a position counted
-// with the entry still at Ancienne). The index must have been prepared.
-void DeplacerNumero(TypeIndexXi& X, uint32_t Ancienne, uint32_t Nouvelle, uint32_t Nombre) {
+// Moves the entry at Ancienne so that it lands, with its new inline key Cle, where a search answered
+// Nouvelle (a position counted with the entry still at Ancienne). The index must have been prepared.
+void DeplacerNumero(TypeIndexXi& X, uint32_t Ancienne, uint32_t Nouvelle, const uint8_t* Cle, uint32_t Nombre) {
   const int32_t b = TrouverBloc(X, Ancienne);
   TypeBlocXi* Bloc = X.Blocs[b];
   const uint32_t Cible = Nouvelle > Ancienne ? Nouvelle - 1 : Nouvelle;
   const uint32_t Debut = X.Debuts[b];
+  const uint32_t Numero = NumerosBloc(Bloc)[Ancienne - 1 - Debut];
   if (Cible > Debut && Cible <= Debut + static_cast<uint32_t>(Bloc->Nombre)) {
     // Within one block: one move of the entries between.
-    uint32_t* N = Bloc->Numeros;
-    const uint32_t a = Ancienne - 1 - Debut, c = Cible - 1 - Debut;
-    const uint32_t Numero = N[a];
+    const auto a = static_cast<int32_t>(Ancienne - 1 - Debut), c = static_cast<int32_t>(Cible - 1 - Debut);
     if (c > a)
-      std::memmove(N + a, N + a + 1, (c - a) * sizeof(uint32_t));
+      DeplacerEntrees(X, Bloc, a, Bloc, a + 1, c - a);
     else
-      std::memmove(N + c + 1, N + c, (a - c) * sizeof(uint32_t));
-    N[c] = Numero;
+      DeplacerEntrees(X, Bloc, c + 1, Bloc, c, a - c);
+    EcrireEntree(X, Bloc, c, Numero, Cle);
     NoterDerniers(X, b);
     return;
   }
-  const uint32_t Numero = Bloc->Numeros[Ancienne - 1 - Debut];
   RetirerNumero(X, Ancienne);
-  InsererNumero(X, Cible, Numero, Nombre - 1);
+  InsererNumero(X, Cible, Numero, Cle, Nombre - 1);
 }
 
 template <typename F>
 void PourChaqueNumero(const TypeIndexXi& X, F Faire) {
   for (int32_t b = 0; b < X.NombreBlocs; ++b)
-    for (int32_t k = 0; k < X.Blocs[b]->Nombre; ++k) Faire(X.Blocs[b]->Numeros[k]);
+    for (int32_t k = 0; k < X.Blocs[b]->Nombre; ++k) Faire(NumerosBloc(X.Blocs[b])[k]);
 }
 
 void LibererNumeros(TypeIndexXi& X) {
@@ -345,35 +431,93 @@ void LibererNumeros(TypeIndexXi& X) {
   std::free(X.Blocs);
   std::free(X.Debuts);
   std::free(X.Derniers);
+  std::free(X.ClesDernieres);
   std::free(X.BlocDeReserve);
   X.Blocs = nullptr;
   X.Debuts = nullptr;
   X.Derniers = nullptr;
+  X.ClesDernieres = nullptr;
   X.BlocDeReserve = nullptr;
   X.NombreBlocs = X.BlocsAlloues = X.BlocCurseur = 0;
 }
 
-// Fills an empty index with Numeros, in that order, in full blocks. False when memory is exhausted
-// (the index stays empty).
-bool RemplirNumeros(TypeIndexXi& X, const std::vector<uint32_t>& Numeros) {
+// Fills an empty index with Numeros, in that order, in full blocks, their inline keys read from the
+// records of Source. False when memory is exhausted (the index stays empty).
+bool RemplirNumeros(TypeIndexXi& X, const std::vector<uint32_t>& Numeros, const TypeEnteteTableXi* Source) {
+  uint8_t Cle[XiLargeurCleMaximale];
   for (size_t k = 0; k < Numeros.size(); ++k) {
     if (!PreparerIndex(X)) {
       LibererNumeros(X);
       return false;
     }
-    InsererNumero(X, static_cast<uint32_t>(k + 1), Numeros[k], static_cast<uint32_t>(k));
+    if (X.LargeurCle > 0) XiEncoderCle(X, Adresse(Source, Numeros[k]), Cle);
+    InsererNumero(X, static_cast<uint32_t>(k + 1), Numeros[k], Cle, static_cast<uint32_t>(k));
   }
   return true;
 }
 
 // ---- Search -------------------------------------------------------------------------------------
 
+// The order of two inline keys of W bytes (a multiple of 4) on all their bytes but the last, the
+// flag: -1, 0 or 1. Eight bytes at a time, as big-endian words.
+template <typename T>
+T MotGrosBoutiste(const uint8_t* Octets) {
+  T Valeur;
+  std::memcpy(&Valeur, Octets, sizeof Valeur);
+  if constexpr (sizeof(T) == 8)
+    return __builtin_bswap64(Valeur);
+  else
+    return __builtin_bswap32(Valeur);
+}
+
+inline int OrdreCles(const uint8_t* A, const uint8_t* B, size_t W) {
+  size_t i = 0;
+  for (; i + 8 < W; i += 8) {
+    const auto a = MotGrosBoutiste<uint64_t>(A + i), b = MotGrosBoutiste<uint64_t>(B + i);
+    if (a != b) return a < b ? -1 : 1;
+  }
+  // The last word ends with the flag, which does not order.
+  auto Dernier = [&](const uint8_t* Cle) -> uint64_t {
+    return W - i == 8 ? MotGrosBoutiste<uint64_t>(Cle + i) >> 8 : MotGrosBoutiste<uint32_t>(Cle + i) >> 8;
+  };
+  const uint64_t a = Dernier(A), b = Dernier(B);
+  return a == b ? 0 : (a < b ? -1 : 1);
+}
+
+// The order of two keys given by their inline keys and their records: the inline keys decide unless
+// they tie and one of them was cut, then the records do (EnregistrementB answers B's record, only
+// then: it may lie anywhere in the pages).
+template <typename FEnregistrement>
+inline int ComparerClesLues(const TypeIndexXi& X, const uint8_t* CleA, const uint8_t* A, const uint8_t* CleB,
+                            FEnregistrement EnregistrementB) {
+  if (X.LargeurCle > 0) {
+    const auto W = static_cast<size_t>(X.LargeurCle);
+    const int Reponse = OrdreCles(CleA, CleB, W);
+    if (Reponse != 0) return Reponse;
+    if (CleA[W - 1] != 0 && CleB[W - 1] != 0) return 0;
+  }
+  return ComparerDansIndex(X, A, EnregistrementB());
+}
+
+inline int ComparerCles(const TypeIndexXi& X, const uint8_t* CleA, const uint8_t* A, const uint8_t* CleB,
+                        const uint8_t* B) {
+  return ComparerClesLues(X, CleA, A, CleB, [B] { return B; });
+}
+
+// The order of an entry (its inline key CleEntree, record Numero) against a sought key (its inline
+// key Cherche, the record or working record Enregistrement holding it).
+inline int ComparerEntree(const TypeEnteteTableXi* E, const TypeIndexXi& X, const uint8_t* CleEntree,
+                          uint32_t Numero, const uint8_t* Cherche, const uint8_t* Enregistrement) {
+  return -ComparerClesLues(X, Cherche, Enregistrement, CleEntree, [E, Numero] { return Adresse(E, Numero); });
+}
+
 // The first position of index I whose entry is not before (Cle, N) in the index's order, from 1 to
-// record count + 1; it is remembered by the index. ParNumero: the sought entry is record N itself,
-// so the remembered position is tried first and meeting N ends the search. On index 0 a record's
-// position is its number less the free numbers below it; a search of index 0 for number 0 finds
-// nothing and answers 0.
-uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_t N, bool ParNumero) {
+// record count + 1; it is remembered by the index. CleEncodee: the inline key of Cle when the caller
+// has it (null: made here). ParNumero: the sought entry is record N itself, so the remembered
+// position is tried first and meeting N ends the search. On index 0 a record's position is the count
+// of numbers in use up to it; a search of index 0 for number 0 finds nothing and answers 0.
+uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_t N, bool ParNumero,
+                    const uint8_t* CleEncodee = nullptr) {
   TypeIndexXi& X = E->Index[I];
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   auto Trouve = [&](uint32_t Position) {
@@ -389,16 +533,25 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
       return Trouve(Position);
   }
 
+  uint8_t Tampon[XiLargeurCleMaximale];
+  const uint8_t* Cherche = CleEncodee;
+  if (X.LargeurCle > 0 && Cherche == nullptr) {
+    XiEncoderCle(X, Cle, Tampon);
+    Cherche = Tampon;
+  }
+  const size_t W = static_cast<size_t>(X.LargeurCle);
   // True when the entry is not before (Cle, N).
-  auto PasAvant = [&](uint32_t Numero) {
-    const int Reponse = ComparerDansIndex(X, Adresse(E, Numero), Cle);
+  auto PasAvant = [&](const uint8_t* CleEntree, uint32_t Numero) {
+    const int Reponse = ComparerEntree(E, X, CleEntree, Numero, Cherche, Cle);
     return Reponse > 0 || (Reponse == 0 && Numero >= N);
   };
-  // The first block whose last entry is not before the key, then the first such entry in it.
-  // The records are scattered over the pages: while one is compared, the two that the next step may
-  // compare are fetched.
+  // Without inline keys the records are compared, scattered over the pages: while one is compared,
+  // the two that the next step may compare are fetched.
   const int32_t PlaceCle = X.NombreParties > 0 ? X.Parties[0].Place : 0;
-  auto Prelire = [&](uint32_t Numero) { __builtin_prefetch(Adresse(E, Numero) + PlaceCle); };
+  auto Prelire = [&](uint32_t Numero) {
+    if (W == 0) __builtin_prefetch(Adresse(E, Numero) + PlaceCle);
+  };
+  // The first block whose last entry is not before the key, then the first such entry in it.
   int32_t Bas = 0, Haut = X.NombreBlocs;
   while (Bas < Haut) {
     const int32_t Milieu = Bas + (Haut - Bas) / 2;
@@ -408,7 +561,7 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     const uint32_t Dernier = X.Derniers[Milieu];
     if (ParNumero && Dernier == N)
       return Trouve(X.Debuts[Milieu] + static_cast<uint32_t>(X.Blocs[Milieu]->Nombre));
-    if (PasAvant(Dernier))
+    if (PasAvant(X.ClesDernieres + static_cast<size_t>(Milieu) * W, Dernier))
       Haut = Milieu;
     else
       Bas = Milieu + 1;
@@ -420,14 +573,14 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     while (Apres - Avant > 1) {
       const int32_t Milieu = Avant + (Apres - Avant) / 2;
       const int32_t Gauche = Avant + (Milieu - Avant) / 2, Droite = Milieu + (Apres - Milieu) / 2;
-      if (Gauche > Avant) Prelire(Bloc->Numeros[Gauche]);
-      if (Droite > Milieu && Droite < Apres) Prelire(Bloc->Numeros[Droite]);
-      const uint32_t Numero = Bloc->Numeros[Milieu];
+      if (Gauche > Avant) Prelire(NumerosBloc(Bloc)[Gauche]);
+      if (Droite > Milieu && Droite < Apres) Prelire(NumerosBloc(Bloc)[Droite]);
+      const uint32_t Numero = NumerosBloc(Bloc)[Milieu];
       if (ParNumero && Numero == N) {
         Apres = Milieu;
         break;
       }
-      if (PasAvant(Numero))
+      if (PasAvant(CleBloc(X, Bloc, Milieu), Numero))
         Apres = Milieu;
       else
         Avant = Milieu;
@@ -451,16 +604,18 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
 
 // Loads record N into the working record. A strict load fails when N is not a valid current record;
 // a failure leaves no current record, a zero-filled working record and XiResultat 0.
-bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict) {
+bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict, int32_t Connu = -1) {
   E->NumeroCourant = N;
   if (N != 0 && N <= static_cast<uint32_t>(E->Capacite)) {
     uint8_t* Enregistrement = Adresse(E, N);
     E->EnregistrementStocke = Enregistrement;
     const TypeIndexXi* Index = E->IndexCourant == -1 ? nullptr : &E->Index[E->IndexCourant];
-    XiResultat = Index == nullptr || OctetsDeCleEgaux(*Index, E->EnregistrementTravail, Enregistrement) ||
-                         ComparerDansIndex(*Index, E->EnregistrementTravail, Enregistrement) == 0
-                     ? XiCleEgale
-                     : XiCleDifferente;
+    if (Connu >= 0)
+      XiResultat = Connu;
+    else
+      XiResultat = Index == nullptr || ComparerDansIndex(*Index, E->EnregistrementTravail, Enregistrement) == 0
+                       ? XiCleEgale
+                       : XiCleDifferente;
     std::memcpy(E->EnregistrementTravail, Enregistrement, static_cast<size_t>(E->TailleEnregistrement));
     if (!Strict || NumeroValide(E, N)) return true;
   }
@@ -471,23 +626,48 @@ bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict) {
   return false;
 }
 
-bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P) {
+// Connu: the XiResultat of the positioning when the caller knows it from the inline keys; -1 when not.
+bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1) {
   if (!IndexValide(E, I)) {
     E->IndexCourant = -1;
     return Charger(E, 0, false);
   }
-  E->IndexCourant = I;
   TypeIndexXi& Index = E->Index[I];
+  const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   uint32_t Numero = 0;
-  if (P >= 1 && P <= static_cast<uint32_t>(E->NombreEnregistrements)) {
+  if (P >= 1 && P <= Nombre) {
+    const uint32_t Avant = E->PositionCourante;
+    const bool Pas = E->IndexCourant == I && E->EnregistrementStocke != nullptr && Avant >= 1 && Avant <= Nombre;
+    const int32_t b = TrouverBloc(Index, P);
+    const TypeBlocXi* Bloc = Index.Blocs[b];
+    const auto k = static_cast<int32_t>(P - 1 - Index.Debuts[b]);
+    // A walk that steps from the current record, the working record still holding its key: the
+    // inline keys of the two positions tell whether the key changes, without reading a record.
+    if (Connu < 0 && Pas && Index.ComparaisonLente &&
+        OctetsDeCleEgaux(Index, E->EnregistrementTravail, E->EnregistrementStocke)) {
+      const auto W = static_cast<size_t>(Index.LargeurCle);
+      const int32_t j = k + static_cast<int32_t>(Avant) - static_cast<int32_t>(P);  // Avant in this block
+      const uint8_t* CleAvant = j >= 0 && j < Bloc->Nombre ? CleBloc(Index, Bloc, j) : CleEntree(Index, Avant);
+      const uint8_t* CleApres = CleBloc(Index, Index.Blocs[b], k);
+      if (OrdreCles(CleAvant, CleApres, W) != 0)
+        Connu = XiCleDifferente;
+      else if (CleAvant[W - 1] != 0 && CleApres[W - 1] != 0)
+        Connu = XiCleEgale;
+      Index.BlocCurseur = b;
+    }
     E->PositionCourante = P;
-    Numero = Entree(Index, P);
+    Numero = NumerosBloc(Bloc)[k];
+    // A walk that steps forward meets the records in index order, not in page order: the one a few
+    // steps ahead is fetched now.
+    constexpr int32_t Avance = 8;
+    if (Pas && P == Avant + 1 && k + Avance < Bloc->Nombre) PrelireEnregistrement(E, NumerosBloc(Bloc)[k + Avance]);
     Index.PositionRetenue = P;
   } else {
     E->PositionCourante = 0;
     Index.PositionRetenue = 0;
   }
-  return Charger(E, Numero, false);
+  E->IndexCourant = I;
+  return Charger(E, Numero, false, Connu);
 }
 
 uint32_t PositionDansIndex(TypeEnteteTableXi* E, int32_t I) {
@@ -544,21 +724,54 @@ void RetirerDernierePage(TypeEnteteTableXi* E) {
 
 // ---- Duplicates and index upkeep ----------------------------------------------------------------
 
-// The first unique index in which a record other than Numero has the working record's key; 0 when
-// none. Positions[i] receives the position the search found in each unique index i searched. Ancien,
-// the record's stored bytes in a modification: an index whose key bytes did not change holds no
-// duplicate that it did not hold before, and is not searched.
-int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, uint32_t* Positions, const uint8_t* Ancien) {
+// Room for one value and one inline key per index: on the stack for the usual tables.
+class TParIndex {
+ public:
+  explicit TParIndex(int32_t Nombre) {
+    if (Nombre > EnPile) {
+      FTas.resize(static_cast<size_t>(Nombre));
+      FValeurs = FTas.data();
+      FClesTas.resize(static_cast<size_t>(Nombre) * XiLargeurCleMaximale);
+      FCles = FClesTas.data();
+    }
+  }
+  uint32_t& operator[](int32_t i) { return FValeurs[i]; }
+  uint32_t* Donnees() { return FValeurs; }
+  uint8_t* Cle(int32_t i) { return FCles + static_cast<size_t>(i) * XiLargeurCleMaximale; }
+
+ private:
+  static constexpr int32_t EnPile = 8;
+  uint32_t FPile[EnPile];
+  uint8_t FClesPile[EnPile * XiLargeurCleMaximale];
+  std::vector<uint32_t> FTas;
+  std::vector<uint8_t> FClesTas;
+  uint32_t* FValeurs = FPile;
+  uint8_t* FCles = FClesPile;
+};
+
+// The inline keys of the working record in every index i ≥ 1 that has them, into Cles.
+void EncoderCles(const TypeEnteteTableXi* E, TParIndex& Cles) {
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
+    if (E->Index[i].LargeurCle > 0) XiEncoderCle(E->Index[i], E->EnregistrementTravail, Cles.Cle(i));
+}
+
+// The first unique index in which a record other than Numero has the working record's key (whose
+// inline keys are in Cles); 0 when none. Positions[i] receives the position the search found in each
+// unique index i searched. Ancien, the record's stored bytes in a modification: an index whose key
+// bytes did not change holds no duplicate that it did not hold before, and is not searched.
+int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, TParIndex& Positions, const uint8_t* Ancien) {
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
     TypeIndexXi& Index = E->Index[i];
     if (!Index.Unique) continue;
     if (Ancien != nullptr && OctetsDeCleEgaux(Index, Ancien, E->EnregistrementTravail)) continue;
-    const uint32_t Position = Rechercher(E, i, E->EnregistrementTravail, 0, false);
-    if (Positions != nullptr) Positions[i] = Position;
+    const uint32_t Position = Rechercher(E, i, E->EnregistrementTravail, 0, false, Positions.Cle(i));
+    Positions[i] = Position;
     if (Position > Nombre) continue;
     const uint32_t Autre = Entree(Index, Position);
-    if (Autre != Numero && ComparerDansIndex(Index, Adresse(E, Autre), E->EnregistrementTravail) == 0)
+    const uint8_t* CleAutre = Index.LargeurCle > 0 ? CleEntree(Index, Position) : nullptr;
+    if (Autre != Numero &&
+        ComparerEntree(E, Index, CleAutre, Autre, Positions.Cle(i), E->EnregistrementTravail) == 0)
       return i;
   }
   return 0;
@@ -572,21 +785,42 @@ std::vector<uint32_t> NumerosDe(const TypeIndexXi& X, int32_t Nombre) {
   return Numeros;
 }
 
-// Puts the entries of index I back in the order of its key, for a key defined once the table
-// already holds records.
-void Retrier(TypeEnteteTableXi* E, int32_t I) {
+// True for the strings' routine and the callers' own, which may cost more than reading inline keys.
+bool RoutineLente(TypeComparaisonXi C) {
+  for (TypeComparaisonXi Rapide :
+       {ComparerCardinal, ComparerCardinalDecroissant, ComparerEntier, ComparerOctet, ComparerOctetDecroissant,
+        ComparerOctets, ComparerReels, ComparerReelsDecroissant, ComparerTableauCardinaux, XiComparerPartieVide})
+    if (C == Rapide) return false;
+  return true;
+}
+
+// Builds index I anew after a change of its key: its entries in the order of the key, with inline
+// keys of the width the key now has. False when memory is exhausted: the index is left as it was.
+bool Reconstruire(TypeEnteteTableXi* E, int32_t I) {
   TypeIndexXi& X = E->Index[I];
   std::vector<uint32_t> Numeros = NumerosDe(X, E->NombreEnregistrements);
   std::sort(Numeros.begin(), Numeros.end(), [E, &X](uint32_t a, uint32_t b) {
     const int Reponse = ComparerDansIndex(X, Adresse(E, a), Adresse(E, b));
     return Reponse != 0 ? Reponse < 0 : a < b;
   });
-  size_t k = 0;
-  for (int32_t b = 0; b < X.NombreBlocs; ++b)
-    for (int32_t j = 0; j < X.Blocs[b]->Nombre; ++j) X.Blocs[b]->Numeros[j] = Numeros[k++];
-  for (int32_t b = 0; b < X.NombreBlocs; b += 3) NoterDerniers(X, b + 1);
+  TypeIndexXi Nouvel = X;
+  Nouvel.Blocs = nullptr;
+  Nouvel.Debuts = Nouvel.Derniers = nullptr;
+  Nouvel.ClesDernieres = nullptr;
+  Nouvel.BlocDeReserve = nullptr;
+  Nouvel.NombreBlocs = Nouvel.BlocsAlloues = Nouvel.BlocCurseur = 0;
+  Nouvel.LargeurCle = XiLargeurCle(X);
+  Nouvel.CapaciteBloc = CapaciteBlocPour(Nouvel.LargeurCle);
+  Nouvel.ComparaisonLente = false;
+  for (int32_t p = 0; p < X.NombreParties; ++p)
+    Nouvel.ComparaisonLente = Nouvel.ComparaisonLente || RoutineLente(X.Parties[p].Comparer);
+  Nouvel.ComparaisonLente = Nouvel.ComparaisonLente && Nouvel.LargeurCle > 0;
+  if (!RemplirNumeros(Nouvel, Numeros, E)) return false;
+  LibererNumeros(X);
+  X = Nouvel;
   X.PositionRetenue = 0;
   if (E->IndexCourant == I) E->IndexCourant = -1;
+  return true;
 }
 
 // Width a built-in compare routine reads whatever the size it is given.
@@ -598,9 +832,6 @@ int32_t LargeurLue(TypeComparaisonXi Comparer) {
   return 0;
 }
 
-int ComparerPartiesVides(const void*, const void*, int32_t) {
-  return 0;
-}
 
 // ---- Freeing --------------------------------------------------------------------------------------
 
@@ -632,25 +863,6 @@ TypeEnteteTableXi* NouveauBloc(int32_t TailleEnregistrement) {
   return E;
 }
 
-// Room for one value per index: on the stack for the usual tables.
-class TParIndex {
- public:
-  explicit TParIndex(int32_t Nombre) {
-    if (Nombre > EnPile) {
-      FTas.resize(static_cast<size_t>(Nombre));
-      FValeurs = FTas.data();
-    }
-  }
-  uint32_t& operator[](int32_t i) { return FValeurs[i]; }
-  uint32_t* Donnees() { return FValeurs; }
-
- private:
-  static constexpr int32_t EnPile = 16;
-  uint32_t FPile[EnPile];
-  std::vector<uint32_t> FTas;
-  uint32_t* FValeurs = FPile;
-};
-
 // ---- Walks ----------------------------------------------------------------------------------------
 
 template <typename FAction, typename FFiltre>
@@ -674,10 +886,9 @@ bool Parcourir(void* Table, int32_t I, FAction Action, FFiltre Filtre, bool Avec
   }
 
   bool Reponse = false;
-  constexpr size_t Avance = 8;  // records fetched ahead of the visit: the snapshot's order is not theirs
+  constexpr size_t Avance = 16;  // records fetched ahead of the visit: the snapshot's order is not theirs
   for (size_t k = 0; k < Numeros.size() && !Reponse; ++k) {
-    if (k + Avance < Numeros.size() && Numeros[k + Avance] <= static_cast<uint32_t>(E->Capacite))
-      __builtin_prefetch(Adresse(E, Numeros[k + Avance]));
+    if (k + Avance < Numeros.size()) PrelireEnregistrement(E, Numeros[k + Avance]);
     if (XiAllerA(Table, Numeros[k]) && (!AvecFiltre || Filtre())) Reponse = Action();
   }
   if (Sauver) XiDepiler(Table);
@@ -743,10 +954,13 @@ void XiCreer(void*& Table, int32_t Maximum, int32_t TailleEnregistrement, int32_
   E->Maximum = Illimite ? -1 : Maximum;
   E->TailleEnregistrement = Taille;
   E->EnregistrementsParPage = ParPage;
+  E->InverseParPage = ~uint64_t{0} / static_cast<uint64_t>(ParPage) + 1;
   E->NombreDescripteurs = NombreIndex + 1;
   E->IndexCourant = -1;
   E->Index = AllouerZero<TypeIndexXi>(static_cast<size_t>(E->NombreDescripteurs));
   E->NumerosSauves = new (std::nothrow) TPile;
+  if (E->Index != nullptr)
+    for (int32_t i = 0; i < E->NombreDescripteurs; ++i) E->Index[i].CapaciteBloc = CapaciteBlocPour(0);
   if (E->Index == nullptr || E->NumerosSauves == nullptr) {
     LibererTout(E);
     XiTableCourante = nullptr;
@@ -768,13 +982,15 @@ void XiDefinirIndex(void* Table, int32_t I, int32_t NombreParties, bool Unique) 
   Index.NombreParties = NombreParties;
   Index.Parties = AllouerZero<TypePartieCleXi>(static_cast<size_t>(NombreParties));
   Index.Unique = Unique;
+  Index.CapaciteBloc = CapaciteBlocPour(0);
   // Records already in the table go into the new index, in number order until a key is defined.
-  if (Index.Parties == nullptr || !RemplirNumeros(Index, NumerosDe(E->Index[0], E->NombreEnregistrements))) {
+  if (Index.Parties == nullptr ||
+      !RemplirNumeros(Index, NumerosDe(E->Index[0], E->NombreEnregistrements), E)) {
     std::free(Index.Parties);
     XiResultat = XiMemoireEpuisee;
     return;
   }
-  for (int32_t p = 0; p < NombreParties; ++p) Index.Parties[p] = {ComparerPartiesVides, 0, 0, 0};
+  for (int32_t p = 0; p < NombreParties; ++p) Index.Parties[p] = {XiComparerPartieVide, 0, 0, 0};
   LibererNumeros(E->Index[I]);
   std::free(E->Index[I].Parties);
   E->Index[I] = Index;
@@ -792,9 +1008,14 @@ void XiDefinirPartieCle(void* Table, int32_t I, int32_t P, const void* Champ, in
     XiResultat = XiDefinitionRefusee;
     return;
   }
-  E->Index[I].Parties[P - 1] = {Comparer, static_cast<int32_t>(Place), Taille,
-                                std::max(Taille, LargeurLue(Comparer))};
-  if (E->NombreEnregistrements > 0) Retrier(E, I);
+  TypePartieCleXi& Partie = E->Index[I].Parties[P - 1];
+  const TypePartieCleXi Ancienne = Partie;
+  Partie = {Comparer, static_cast<int32_t>(Place), Taille, std::max(Taille, LargeurLue(Comparer))};
+  if (!Reconstruire(E, I)) {
+    Partie = Ancienne;
+    XiResultat = XiMemoireEpuisee;
+    return;
+  }
   XiResultat = XiReussi;
 }
 
@@ -841,12 +1062,15 @@ void XiDupliquer(const void* Source, void*& Copie) {
       Index.NombreParties = Origine.NombreParties;
       Index.PositionRetenue = Origine.PositionRetenue;
       Index.Unique = Origine.Unique;
+      Index.LargeurCle = Origine.LargeurCle;
+      Index.CapaciteBloc = Origine.CapaciteBloc;
+      Index.ComparaisonLente = Origine.ComparaisonLente;
       Index.Parties = AllouerZero<TypePartieCleXi>(static_cast<size_t>(Origine.NombreParties));
-      Complet =
-          Index.Parties != nullptr && RemplirNumeros(Index, NumerosDe(Origine, S->NombreEnregistrements));
-      if (Complet && Origine.NombreParties > 0)
+      if (Index.Parties != nullptr && Origine.NombreParties > 0)
         std::memcpy(Index.Parties, Origine.Parties,
                     static_cast<size_t>(Origine.NombreParties) * sizeof(TypePartieCleXi));
+      // The inline keys are read from the source's records, which the copy's pages will repeat.
+      Complet = Index.Parties != nullptr && RemplirNumeros(Index, NumerosDe(Origine, S->NombreEnregistrements), S);
     }
     const size_t TaillePage = DebutOccupation(S) + MotsOccupation(S) * sizeof(uint64_t);
     for (int32_t p = 0; Complet && p < S->NombrePages; ++p) {
@@ -924,8 +1148,21 @@ uint32_t XiChercher(void* Table, int32_t I) {
     Positionner(E, I, 0);
     return 0;
   }
-  const uint32_t Position = Rechercher(E, I, E->EnregistrementTravail, 0, false);
-  Positionner(E, I, Position);
+  TypeIndexXi& X = E->Index[I];
+  uint8_t Cle[XiLargeurCleMaximale];
+  const auto W = static_cast<size_t>(X.LargeurCle);
+  if (W > 0) XiEncoderCle(X, E->EnregistrementTravail, Cle);
+  const uint32_t Position = Rechercher(E, I, E->EnregistrementTravail, 0, false, W > 0 ? Cle : nullptr);
+  // Whether the record found has the key sought: its inline key says so unless both are cut.
+  int32_t Connu = -1;
+  if (W > 0 && Position >= 1 && Position <= static_cast<uint32_t>(E->NombreEnregistrements)) {
+    const uint8_t* Trouvee = CleEntree(X, Position);
+    if (OrdreCles(Trouvee, Cle, W) != 0)
+      Connu = XiCleDifferente;
+    else if (Trouvee[W - 1] != 0 && Cle[W - 1] != 0)
+      Connu = XiCleEgale;
+  }
+  Positionner(E, I, Position, Connu);
   return Position;
 }
 
@@ -960,7 +1197,8 @@ bool XiInserer(void* Table) {
   // Where each index takes the new number. In a unique index the duplicate search has found it: with
   // no record of that key, the first place not before (key, 0) is also the place of (key, Numero).
   TParIndex Positions(E->NombreDescripteurs);
-  XiIndexEnDoublon = ChercherDoublon(E, Numero, Positions.Donnees(), nullptr);
+  EncoderCles(E, Positions);
+  XiIndexEnDoublon = ChercherDoublon(E, Numero, Positions, nullptr);
   if (XiIndexEnDoublon != 0) {
     XiResultat = XiDoublonInsertion;
     return false;
@@ -968,7 +1206,8 @@ bool XiInserer(void* Table) {
   // Below the smallest free number every number is in use, so index 0 takes it at its own place.
   Positions[0] = Numero;
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
-    if (!E->Index[i].Unique) Positions[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false);
+    if (!E->Index[i].Unique)
+      Positions[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false, Positions.Cle(i));
 
   // All the memory the insertion needs, before anything changes.
   for (int32_t i = 0; i < E->NombreDescripteurs; ++i) {
@@ -986,7 +1225,7 @@ bool XiInserer(void* Table) {
   std::memcpy(Enregistrement, E->EnregistrementTravail, static_cast<size_t>(E->TailleEnregistrement));
   MarquerOccupe(E, Numero, true);
   for (int32_t i = 0; i < E->NombreDescripteurs; ++i)
-    InsererNumero(E->Index[i], Positions[i], Numero, Nombre);
+    InsererNumero(E->Index[i], Positions[i], Numero, Positions.Cle(i), Nombre);
   ++E->NombreEnregistrements;
   E->NumeroCourant = Numero;
   E->EnregistrementStocke = Enregistrement;
@@ -1006,7 +1245,8 @@ bool XiModifier(void* Table) {
   uint8_t* Stocke = Adresse(E, Numero);
   // The moves are worked out and their memory found before any index changes.
   TParIndex Anciennes(E->NombreDescripteurs), Nouvelles(E->NombreDescripteurs);
-  XiIndexEnDoublon = ChercherDoublon(E, Numero, Nouvelles.Donnees(), Stocke);
+  EncoderCles(E, Nouvelles);
+  XiIndexEnDoublon = ChercherDoublon(E, Numero, Nouvelles, Stocke);
   if (XiIndexEnDoublon != 0) {
     XiResultat = XiDoublonModification;
     return false;
@@ -1015,13 +1255,15 @@ bool XiModifier(void* Table) {
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
     TypeIndexXi& Index = E->Index[i];
     Anciennes[i] = 0;
-    if (OctetsDeCleEgaux(Index, Stocke, E->EnregistrementTravail) ||
-        ComparerDansIndex(Index, Stocke, E->EnregistrementTravail) == 0)
-      continue;
-    Anciennes[i] = Rechercher(E, i, Stocke, Numero, true);
+    if (OctetsDeCleEgaux(Index, Stocke, E->EnregistrementTravail)) continue;
+    uint8_t* Ancienne = Anciennes.Cle(i);
+    if (Index.LargeurCle > 0) XiEncoderCle(Index, Stocke, Ancienne);
+    if (ComparerCles(Index, Ancienne, Stocke, Nouvelles.Cle(i), E->EnregistrementTravail) == 0) continue;
+    Anciennes[i] = Rechercher(E, i, Stocke, Numero, true, Ancienne);
     // In a unique index the duplicate search found the new place: no other record has the new key,
     // so the first place not before (key, 0) is also the place of (key, Numero).
-    if (!Index.Unique) Nouvelles[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false);
+    if (!Index.Unique)
+      Nouvelles[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false, Nouvelles.Cle(i));
     if (!PreparerIndex(Index)) {
       XiResultat = XiMemoireEpuisee;
       return false;
@@ -1029,7 +1271,7 @@ bool XiModifier(void* Table) {
   }
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
-    if (Anciennes[i] != 0) DeplacerNumero(E->Index[i], Anciennes[i], Nouvelles[i], Nombre);
+    if (Anciennes[i] != 0) DeplacerNumero(E->Index[i], Anciennes[i], Nouvelles[i], Nouvelles.Cle(i), Nombre);
   std::memcpy(Stocke, E->EnregistrementTravail, static_cast<size_t>(E->TailleEnregistrement));
   E->IndexCourant = -1;
   XiResultat = XiReussi;
@@ -1182,10 +1424,22 @@ int ComparerTableauCardinaux(const void* A, const void* B, int32_t Taille) {
   return 0;
 }
 
+int XiComparerPartieVide(const void*, const void*, int32_t) {
+  return 0;
+}
+
 // ---- Diagnostics and unit ------------------------------------------------------------------------
 
 const TypeEnteteTableXi* XiEntete(const void* Table) {
   return Entete(Table);
+}
+
+size_t XiOctetsIndex(const void* Table, int32_t I) {
+  const TypeIndexXi& X = Entete(Table)->Index[I];
+  const size_t Blocs = static_cast<size_t>(X.NombreBlocs) + (X.BlocDeReserve != nullptr ? 1 : 0);
+  const size_t Repertoire = static_cast<size_t>(X.BlocsAlloues) *
+                            (sizeof(TypeBlocXi*) + 2 * sizeof(uint32_t) + static_cast<size_t>(X.LargeurCle));
+  return Blocs * TailleBloc(X) + Repertoire;
 }
 
 std::vector<uint32_t> XiNumerosLibres(const void* Table) {

@@ -20,22 +20,34 @@ struct TypePartieCleXi {
   int32_t Largeur;
 };
 
-// A block of an index's record numbers.
+// A block of an index's entries: record numbers, then their inline keys.
 struct TypeBlocXi;
 
-// One index: its key, its record numbers in index order, and the position last found or positioned
-// on (0 when none). The numbers are held in blocks of at most 512 entries, Debuts[b] entries coming
-// before block b, so that an insertion or a deletion moves a few hundred entries and not the whole
-// index; a spare block lets an insertion split a full block without allocating.
+// One index: its key, its entries in index order, and the position last found or positioned on (0
+// when none). The entries are held in blocks of at most CapaciteBloc, Debuts[b] entries coming
+// before block b, so that an insertion or a deletion moves a few kilobytes and not the whole index;
+// a spare block lets an insertion split a full block without allocating.
+//
+// Each entry of an index whose key has an inline form carries, beside its record number, its key as
+// LargeurCle bytes (runtime/XiCles.cpp): bytes that order as the key's compare routines do, cut to
+// fit, and a last byte telling whether they hold the whole key. A search compares those and reads a
+// record only when two of them tie and one is cut; the directory keeps each block's last key, so
+// that the search between blocks opens no block and no record.
 struct TypeIndexXi {
   int32_t NombreParties;
   TypePartieCleXi* Parties;
   uint32_t PositionRetenue;
   TypeBlocXi** Blocs;
   uint32_t* Debuts;
-  uint32_t* Derniers;  // last number of each block: the search between blocks opens none of them
+  uint32_t* Derniers;      // last number of each block
+  uint8_t* ClesDernieres;  // last inline key of each block, LargeurCle bytes each
+  int32_t LargeurCle;      // 0 when the key has no inline form: every comparison reads records
+  int32_t CapaciteBloc;    // entries a block has room for
+  // True when a part is compared by a routine slower than reading the inline keys (strings, the
+  // callers' own routines): a walk then tells a change of key from the inline keys.
+  bool ComparaisonLente;
   int32_t NombreBlocs;
-  int32_t BlocsAlloues;  // room in Blocs, Debuts and Derniers
+  int32_t BlocsAlloues;  // room in Blocs, Debuts, Derniers and ClesDernieres
   TypeBlocXi* BlocDeReserve;
   int32_t BlocCurseur;  // block of the last position looked up: walks step without searching
   bool Unique;
@@ -58,6 +70,8 @@ struct alignas(16) TypeEnteteTableXi {
   uint32_t NumeroCourant;          // 0 when there is no current record
   int32_t TailleEnregistrement;    // always even
   int32_t EnregistrementsParPage;  // TaillePage div TailleEnregistrement, at least 1
+  uint64_t InverseParPage;         // 2^64 div EnregistrementsParPage + 1 (0 for one record a page):
+                                   // N div EnregistrementsParPage is (N × this) div 2^64
   int32_t NombreDescripteurs;      // NombreIndex + 1, index 0 included
   uint32_t PositionCourante;       // position of the current record in IndexCourant
   int32_t IndexCourant;            // -1 when PositionCourante means nothing
@@ -72,6 +86,21 @@ struct alignas(16) TypeEnteteTableXi {
   TPile* NumerosSauves;   // current numbers saved by XiEmpiler
 };
 
+// The compare routine of a part not yet defined: every record equal.
+int XiComparerPartieVide(const void* A, const void* B, int32_t Taille);
+
+// Greatest inline key, its last byte included.
+inline constexpr int32_t XiLargeurCleMaximale = 48;
+
+// The width of the inline keys of an index with these parts: 0 when the first part that compares
+// anything has no inline form (doubles, which compare with a tolerance, and routines of callers).
+int32_t XiLargeurCle(const TypeIndexXi& Index);
+// Writes the inline key of the record at Enregistrement for Index (Index.LargeurCle bytes, > 0):
+// fixed-width fields as unsigned big-endian bytes, short strings as sort keys of the collation
+// (platform/CleTri.h) ended by a zero byte when another part follows; the last byte is 1 when
+// the bytes before it hold the whole key, 0 when it was cut or a part has no inline form.
+void XiEncoderCle(const TypeIndexXi& Index, const uint8_t* Enregistrement, uint8_t* Cle);
+
 // Control record of the table the running operation of this thread works on.
 extern thread_local constinit TypeEnteteTableXi* XiTableCourante;
 
@@ -81,3 +110,7 @@ const TypeEnteteTableXi* XiEntete(const void* Table);
 // The numbers below the highest in use that are not in use, in increasing order: the numbers the
 // next insertions take, smallest first.
 std::vector<uint32_t> XiNumerosLibres(const void* Table);
+
+// Bytes held by index I of a table (its blocks, spare block and directory): the benchmark's memory
+// per record.
+size_t XiOctetsIndex(const void* Table, int32_t I);

@@ -85,6 +85,14 @@ TEST_F(CleTri, LongueurDeLaCleEntiere) {
   EXPECT_EQ(Toute.size(), Entiere);
   EXPECT_EQ(std::vector<uint8_t>(Courte, Courte + 4), std::vector<uint8_t>(Toute.begin(), Toute.begin() + 4));
   EXPECT_EQ(OrdreCles(Cle("DUPONT"), Cle("dupont")), 0);
+  // A byte without weights (a control character) among letters: nothing but zeros after the key.
+  const std::string AvecControle = "abcd\x01";
+  std::vector<uint8_t> Tampon(64, 0);
+  const size_t n = plateforme::CleDeTri1252(reinterpret_cast<const uint8_t*>(AvecControle.data()),
+                                            AvecControle.size(), Tampon.data(), Tampon.size());
+  ASSERT_LT(n, Tampon.size());
+  EXPECT_EQ(std::vector<uint8_t>(Tampon.begin() + static_cast<long>(n), Tampon.end()), std::vector<uint8_t>(64 - n, 0));
+  EXPECT_EQ(OrdreCles(Cle(AvecControle), Cle("abcd")), 0);
   EXPECT_EQ(OrdreCles(Cle(""), Cle("a")), -1);
 }
 

@@ -53,7 +53,7 @@ uint32_t NumeroDe(TypeEnregistrementEssai* Table, uint32_t Identifiant) {
   XiEmpiler(Table);
   Table->Identifiant = Identifiant;
   XiChercher(Table, 1);
-  const uint32_t Numero = XiResultat == 1 ? XiNumeroCourant(Table) : 0;
+  const uint32_t Numero = XiResultat == XiCleEgale ? XiNumeroCourant(Table) : 0;
   XiDepiler(Table);
   return Numero;
 }

@@ -668,9 +668,9 @@ TEST_F(Xi, SansMemoirePourLaPageLInsertionRendMoinsSixEtNeChangeRien) {
 }
 
 // A modification that moves a record between index blocks may need a block; without memory it
-// answers -6 and changes nothing.
+// answers XiMemoireEpuisee and changes nothing.
 TEST_F(Xi, SansMemoireLaModificationRendMoinsSixEtNeChangeRien) {
-  // 513 records in key order: the 513th opened a second block in every index with the spare one.
+  // 513 records in key order: the 513th opened a new block in every index with the spare one.
   for (uint32_t i = 1; i <= 513; ++i) {
     char Nom[8];
     std::snprintf(Nom, sizeof Nom, "n%04u", i);
@@ -692,7 +692,8 @@ TEST_F(Xi, SansMemoireLaModificationRendMoinsSixEtNeChangeRien) {
   EXPECT_EQ(XiPositionEnregistrement(T, 1, ParNom), 513u);
 }
 
-// A copy that runs out of memory at any point answers -6, leaves no copy and leaks nothing.
+// A copy that runs out of memory at any point answers XiMemoireEpuisee, leaves no copy and leaks
+// nothing.
 TEST_F(Xi, SansMemoireLaCopieRendMoinsSix) {
   for (uint32_t i = 1; i <= 600; ++i) ASSERT_EQ(Inserer(i, "n" + std::to_string(i % 7)), XiInsere);
   ASSERT_TRUE(XiAllerA(T, 5));
@@ -988,6 +989,124 @@ TEST(XiModele, OperationsAleatoires) {
   }
   EXPECT_GT(MaximumAtteint, 1500u);  // several index blocks and pages
   EXPECT_LT(Modele.size(), 1000u);
+  XiLiberer(T);
+}
+
+// Keys whose inline form is cut: long names sharing long prefixes, case and accents differing only
+// at their end, then a decreasing integer, in one index; a double, which has no inline form, after a
+// name in another. Searches, duplicates and the order of both indexes are checked against a model.
+TEST(XiModele, ClesLonguesEtPartiesSansFormeEnLigne) {
+  struct TLong {
+    uint32_t Id;
+    uint8_t Nom[64];
+    double Mesure;
+  };
+  TLong* T = nullptr;
+  XiCreer(T, 0, 2);
+  XiDefinirIndex(T, 1, 2, true);
+  XiDefinirPartieCle(T, 1, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+  XiDefinirPartieCle(T, 1, 2, &T->Id, 4, ComparerCardinalDecroissant);
+  XiDefinirIndex(T, 2, 2, false);
+  XiDefinirPartieCle(T, 2, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+  XiDefinirPartieCle(T, 2, 2, &T->Mesure, 8, ComparerReels);
+  ASSERT_EQ(XiResultat, XiReussi);
+
+  struct TFiche {
+    uint32_t Id;
+    std::string Nom;
+    double Mesure;
+  };
+  std::map<uint32_t, TFiche> Modele;  // number -> record
+  std::mt19937 Alea(17);
+  const std::string Prefixe = "Dupont-Martin de la Tour d'Auvergne ";  // beyond any inline key
+  auto NomAuHasard = [&] {
+    const char* Fins[] = {"a", "A", "\xE0", "b", "ab", "", "a-b", "\xC9", "e"};
+    return Prefixe.substr(0, Alea() % 2 ? Prefixe.size() : 8) + Fins[Alea() % 9] + Fins[Alea() % 9];
+  };
+  auto Ecrire = [&](const TFiche& F) {
+    std::memset(T, 0, sizeof *T);
+    T->Id = F.Id;
+    T->Nom[0] = static_cast<uint8_t>(F.Nom.size());
+    std::memcpy(T->Nom + 1, F.Nom.data(), F.Nom.size());
+    T->Mesure = F.Mesure;
+  };
+  auto Champ = [](const std::string& Nom) {
+    std::vector<uint8_t> Octets(64, 0);
+    Octets[0] = static_cast<uint8_t>(Nom.size());
+    std::memcpy(Octets.data() + 1, Nom.data(), Nom.size());
+    return Octets;
+  };
+  auto OrdreNoms = [&](const std::string& A, const std::string& B) {
+    return ComparerChainesCourtes(Champ(A).data(), Champ(B).data(), 64);
+  };
+  auto Doublon = [&](const TFiche& F, uint32_t Sauf) {
+    for (auto& [n, G] : Modele)
+      if (n != Sauf && G.Id == F.Id && OrdreNoms(G.Nom, F.Nom) == 0) return true;
+    return false;
+  };
+
+  for (int Etape = 0; Etape < 1500; ++Etape) {
+    const TFiche F{static_cast<uint32_t>(Alea() % 40), NomAuHasard(), static_cast<double>(Alea() % 5)};
+    Ecrire(F);
+    if (Alea() % 4 != 0 || Modele.empty()) {
+      const bool Pris = Doublon(F, 0);
+      ASSERT_EQ(XiInserer(T), !Pris) << Etape;
+      if (!Pris) Modele[XiNumeroCourant(T)] = F;
+    } else {
+      auto It = Modele.begin();
+      std::advance(It, Alea() % Modele.size());
+      ASSERT_TRUE(XiAllerA(T, It->first));
+      if (Alea() % 2) {
+        Ecrire(F);
+        const bool Pris = Doublon(F, It->first);
+        ASSERT_EQ(XiModifier(T), !Pris) << Etape;
+        if (!Pris) It->second = F;
+      } else {
+        ASSERT_TRUE(XiSupprimer(T));
+        Modele.erase(It);
+      }
+    }
+    if (Etape % 100 != 99) continue;
+
+    V ParNomId, ParNomMesure;
+    for (auto& [n, G] : Modele) ParNomId.push_back(n);
+    ParNomMesure = ParNomId;
+    std::sort(ParNomId.begin(), ParNomId.end(), [&](uint32_t a, uint32_t b) {
+      const int c = OrdreNoms(Modele[a].Nom, Modele[b].Nom);
+      if (c != 0) return c < 0;
+      return Modele[a].Id != Modele[b].Id ? Modele[a].Id > Modele[b].Id : a < b;
+    });
+    std::sort(ParNomMesure.begin(), ParNomMesure.end(), [&](uint32_t a, uint32_t b) {
+      const int c = OrdreNoms(Modele[a].Nom, Modele[b].Nom);
+      if (c != 0) return c < 0;
+      return Modele[a].Mesure != Modele[b].Mesure ? Modele[a].Mesure < Modele[b].Mesure : a < b;
+    });
+    const V* Ordres[] = {nullptr, &ParNomId, &ParNomMesure};
+    for (int32_t I = 1; I <= 2; ++I) {
+      V Lus;
+      for (XiAllerAuPremier(T, I); XiResultat > 0; XiAllerAuSuivant(T, I)) Lus.push_back(XiNumeroCourant(T));
+      ASSERT_EQ(Lus, *Ordres[I]) << "index " << I << " \xE9tape " << Etape;
+    }
+    // A search answers the first record not below the key, and whether its key is the one sought.
+    for (int k = 0; k < 20; ++k) {
+      const TFiche Cherche{static_cast<uint32_t>(Alea() % 40), NomAuHasard(), static_cast<double>(Alea() % 5)};
+      uint32_t Attendue = 1;
+      for (uint32_t n : ParNomId) {
+        const TFiche& G = Modele[n];
+        const int c = OrdreNoms(G.Nom, Cherche.Nom);
+        if (c > 0 || (c == 0 && G.Id <= Cherche.Id)) break;
+        ++Attendue;
+      }
+      Ecrire(Cherche);
+      ASSERT_EQ(XiChercher(T, 1), Attendue) << Cherche.Nom;
+      const bool Egal = Attendue <= ParNomId.size() && OrdreNoms(Modele[ParNomId[Attendue - 1]].Nom, Cherche.Nom) == 0 &&
+                        Modele[ParNomId[Attendue - 1]].Id == Cherche.Id;
+      if (Attendue <= ParNomId.size()) {
+        ASSERT_EQ(XiResultat, Egal ? XiCleEgale : XiCleDifferente) << Cherche.Nom;
+      }
+    }
+  }
+  EXPECT_GT(Modele.size(), 200u);
   XiLiberer(T);
 }
 

@@ -1,0 +1,5 @@
+#include "runtime/EgaCoule.h"
+
+#include "runtime/Unites.h"
+
+void InitialiserUniteEgaCoule() { TracerModule("Initialisation du module EGACoule."); }

@@ -1,0 +1,119 @@
+// Inline keys of the record engine's indexes: bytes that order, compared with memcmp, as an index's
+// compare routines order the records (see runtime/XiInterne.h).
+#include <algorithm>
+#include <cstring>
+
+#include "platform/CleTri.h"
+#include "runtime/XiInterne.h"
+
+namespace {
+
+enum class TypeFormeCle { Vide, Cardinal, CardinalDecroissant, Entier, Octet, OctetDecroissant, Octets, Cardinaux, Chaine, Aucune };
+
+TypeFormeCle Forme(const TypePartieCleXi& Partie) {
+  const TypeComparaisonXi C = Partie.Comparer;
+  if (C == ComparerCardinal) return TypeFormeCle::Cardinal;
+  if (C == ComparerCardinalDecroissant) return TypeFormeCle::CardinalDecroissant;
+  if (C == ComparerEntier) return TypeFormeCle::Entier;
+  if (C == ComparerOctet) return TypeFormeCle::Octet;
+  if (C == ComparerOctetDecroissant) return TypeFormeCle::OctetDecroissant;
+  if (C == ComparerOctets) return TypeFormeCle::Octets;
+  if (C == ComparerTableauCardinaux) return TypeFormeCle::Cardinaux;
+  if (C == ComparerChainesCourtes) return TypeFormeCle::Chaine;
+  // An undefined part compares every record equal: it adds nothing to the key.
+  if (C == XiComparerPartieVide) return TypeFormeCle::Vide;
+  return TypeFormeCle::Aucune;
+}
+
+// Sort-key bytes kept for a string part: its characters' primary weights, the level separator and
+// most of their secondary weights for the names of a base.
+constexpr int32_t OctetsChaineMaximum = 44;
+
+uint32_t LireCardinal(const uint8_t* Octets) {
+  uint32_t Valeur;
+  std::memcpy(&Valeur, Octets, 4);
+  return Valeur;
+}
+
+}  // namespace
+
+int32_t XiLargeurCle(const TypeIndexXi& Index) {
+  int32_t Largeur = 0;
+  bool Premiere = true;
+  for (int32_t p = 0; p < Index.NombreParties; ++p) {
+    const TypePartieCleXi& Partie = Index.Parties[p];
+    switch (Forme(Partie)) {
+      case TypeFormeCle::Cardinal:
+      case TypeFormeCle::CardinalDecroissant:
+      case TypeFormeCle::Entier: Largeur += 4; break;
+      case TypeFormeCle::Octet:
+      case TypeFormeCle::OctetDecroissant: Largeur += 1; break;
+      case TypeFormeCle::Octets: Largeur += std::max(Partie.Taille, 0); break;
+      case TypeFormeCle::Cardinaux: Largeur += std::max(Partie.Taille, 0) / 4 * 4; break;
+      case TypeFormeCle::Chaine: Largeur += std::min(2 * std::max(Partie.Taille - 1, 0) + 2, OctetsChaineMaximum); break;
+      case TypeFormeCle::Vide: continue;
+      case TypeFormeCle::Aucune:
+        if (Premiere) return 0;
+        p = Index.NombreParties;
+        continue;
+    }
+    Premiere = false;
+  }
+  if (Largeur == 0) return 0;
+  // The flag byte, rounded so that the keys of a block stay aligned on 4 bytes.
+  return std::min((Largeur + 1 + 3) / 4 * 4, XiLargeurCleMaximale);
+}
+
+void XiEncoderCle(const TypeIndexXi& Index, const uint8_t* Enregistrement, uint8_t* Cle) {
+  const size_t Place = static_cast<size_t>(Index.LargeurCle) - 1;
+  std::memset(Cle, 0, Place + 1);
+  size_t n = 0;
+  bool Complete = true;
+  // Appends bytes; False when they do not all fit.
+  auto Ajouter = [&](const uint8_t* Octets, size_t Nombre) {
+    const size_t Copies = std::min(Nombre, Place - n);
+    std::memcpy(Cle + n, Octets, Copies);
+    n += Copies;
+    return Copies == Nombre;
+  };
+  auto AjouterCardinal = [&](uint32_t Valeur) {
+    const uint8_t Octets[4] = {static_cast<uint8_t>(Valeur >> 24), static_cast<uint8_t>(Valeur >> 16),
+                               static_cast<uint8_t>(Valeur >> 8), static_cast<uint8_t>(Valeur)};
+    return Ajouter(Octets, 4);
+  };
+  for (int32_t p = 0; p < Index.NombreParties && Complete; ++p) {
+    const TypePartieCleXi& Partie = Index.Parties[p];
+    const uint8_t* Champ = Enregistrement + Partie.Place;
+    switch (Forme(Partie)) {
+      case TypeFormeCle::Vide: break;
+      case TypeFormeCle::Cardinal: Complete = AjouterCardinal(LireCardinal(Champ)); break;
+      case TypeFormeCle::CardinalDecroissant: Complete = AjouterCardinal(~LireCardinal(Champ)); break;
+      case TypeFormeCle::Entier: Complete = AjouterCardinal(LireCardinal(Champ) ^ 0x80000000u); break;
+      case TypeFormeCle::Octet: Complete = Ajouter(Champ, 1); break;
+      case TypeFormeCle::OctetDecroissant: {
+        const uint8_t Inverse = static_cast<uint8_t>(~Champ[0]);
+        Complete = Ajouter(&Inverse, 1);
+        break;
+      }
+      case TypeFormeCle::Octets: Complete = Ajouter(Champ, static_cast<size_t>(std::max(Partie.Taille, 0))); break;
+      case TypeFormeCle::Cardinaux:
+        for (int32_t i = 0; i + 4 <= Partie.Taille && Complete; i += 4) Complete = AjouterCardinal(LireCardinal(Champ + i));
+        break;
+      case TypeFormeCle::Chaine: {
+        // As ComparerChainesCourtes reads it: a length byte beyond the field is cut to it.
+        const size_t Caracteres = std::min<size_t>(Champ[0], Partie.Taille > 1 ? static_cast<size_t>(Partie.Taille - 1) : 0);
+        const size_t Longueur = plateforme::CleDeTri1252(Champ + 1, Caracteres, Cle + n, Place - n);
+        Complete = Longueur <= Place - n;
+        n = std::min(n + Longueur, Place);
+        // A zero ends the string's key, so that a shorter string sorts first whatever follows.
+        if (Complete && p + 1 < Index.NombreParties) {
+          const uint8_t Fin = 0;
+          Complete = Ajouter(&Fin, 1);
+        }
+        break;
+      }
+      case TypeFormeCle::Aucune: Complete = false; break;
+    }
+  }
+  Cle[Place] = Complete ? 1 : 0;
+}
