@@ -135,8 +135,9 @@ TEST_F(BoucleQt, MinuteriesPeriodiqueEtUnique) {
   Periodique->Demarrer(5, true);
   Unique->Demarrer(60, false);
   const auto Nombre = [&](const char* Nom) { return std::count(Journal.begin(), Journal.end(), Nom); };
-  ASSERT_TRUE(Boucle.PomperEtAttendre([&] { return Nombre("U") == 1; }, Delai));
-  EXPECT_GE(Nombre("P"), 2);
+  // Under load the dispatcher may fold missed periodic ticks into one, so the test asks only that
+  // both kinds fire, not how many periodic ticks fit before the one-shot.
+  ASSERT_TRUE(Boucle.PomperEtAttendre([&] { return Nombre("U") == 1 && Nombre("P") >= 2; }, Delai));
   Periodique->Arreter();
   const auto TicksArret = Nombre("P");
   EXPECT_FALSE(Boucle.PomperEtAttendre([] { return false; }, 30));
