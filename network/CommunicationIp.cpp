@@ -9,7 +9,11 @@
 
 #include "network/BlackListageClientServeur.h"
 #include "network/Horloge.h"
+#include "network/MessagesTcp.h"
 #include "network/TraceProtocole.h"
+#include "network/TraductionReseau.h"
+#include "runtime/ChainesRessources.h"
+#include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
 
 namespace {
@@ -94,8 +98,89 @@ bool InflaterBorne(const uint8_t* Source, size_t Taille, size_t Limite, std::vec
   return true;
 }
 
-TCommunicationIp::TCommunicationIp() {
+TCommunicationIp::TCommunicationIp() : FNomOrdinateurLocal(plateforme::NomMachine().substr(0, 30)) {
   FCryptage.GenreCryptage = Genre_Cryptage_AES;
+}
+
+// --- State ---------------------------------------------------------------------------------------
+
+bool TCommunicationIp::Ouvrir() {
+  if (FActif) return true;
+  if (SurRequeteActivation && !SurRequeteActivation(*this)) return false;
+  FActif = Activer();
+  if (FActif && SurActivation) SurActivation(*this);
+  return FActif;
+}
+
+void TCommunicationIp::Fermer(bool Forcee, uint8_t Raison) {
+  if (!FActif) return;
+  if (!Forcee && SurRequeteDesactivation && !SurRequeteDesactivation(*this)) return;
+  Desactiver(Raison);
+  if (!FActif && SurDesactivation) SurDesactivation(*this);
+}
+
+void TCommunicationIp::Desactiver(uint8_t Raison) {
+  if (Raison != 0) {
+    uint8_t Octets[TailleDeconnexion];
+    EcrireDeconnexion({Raison, 0.0}, Octets);
+    EnvoyerMessageReseau(AdresseParDefaut(), CM_DECONNEXION, 0, Octets, sizeof Octets);
+  }
+  FActif = false;
+}
+
+void TCommunicationIp::EnregistrerMessagesCommuns() {
+  EnregistrerTraitement(CM_DEMANDER_HOST, &TCommunicationIp::TraiterDemanderHost);
+  EnregistrerTraitement(CM_ENVOYER_HOST, &TCommunicationIp::TraiterEnvoyerHost);
+  EnregistrerTraitement(CM_ENVOYER_MESSAGE, &TCommunicationIp::TraiterEnvoyerMessage);
+  EnregistrerTraitement(CM_DECONNEXION, &TCommunicationIp::TraiterDeconnexion);
+}
+
+bool TCommunicationIp::TraiterEnvoyerHost(const TypeOctetsAdresseSocket&, const TypeAdresseConnexion&,
+                                          const uint8_t*, size_t) {
+  return true;
+}
+
+bool TCommunicationIp::TraiterDemanderHost(const TypeOctetsAdresseSocket&, const TypeAdresseConnexion&,
+                                           const uint8_t*, size_t) {
+  return true;
+}
+
+bool TCommunicationIp::TraiterDeconnexion(const TypeOctetsAdresseSocket&, const TypeAdresseConnexion&,
+                                          const uint8_t*, size_t) {
+  return false;
+}
+
+std::string TexteMessagePair(const TypeOctetsAdresseSocket& AdresseSocket, std::string_view Texte) {
+  std::string Resultat = "[" + TexteIpDeSocket(AdresseSocket) + "] ";
+  static constexpr char Hexa[] = "0123456789ABCDEF";
+  for (const char C : Texte.substr(0, TailleMaxTexteMessage)) {
+    const auto Octet = static_cast<unsigned char>(C);
+    if (Octet < 0x20 || Octet == 0x7F) {
+      Resultat += "\\x";
+      Resultat += Hexa[Octet >> 4];
+      Resultat += Hexa[Octet & 0xF];
+    } else {
+      Resultat += C;
+    }
+  }
+  return Resultat;
+}
+
+bool TCommunicationIp::TraiterEnvoyerMessage(const TypeOctetsAdresseSocket& AdresseSocket,
+                                             const TypeAdresseConnexion& AdresseEmetteur, const uint8_t* Donnees,
+                                             size_t Taille) {
+  if (SurReceptionMessage && SurReceptionMessage(*this, AdresseEmetteur, {Donnees, Taille})) return true;
+  if (Taille < TailleMessageStr) return true;
+  // A peer's text is data: it never gets a box that waits, nor a say in how it is shown.
+  TypeDemandeMessage Demande;
+  Demande.Texte = TexteMessagePair(AdresseSocket, LireMessageStr(Donnees).Texte);
+  Demande.Titre = TraduireCleReseau(CLE("VclCommIpMessageDuServeur"));
+  Demande.Genre = TypeGenreMessage::GM_Information;
+  Demande.Boutons = BoutonOk;
+  Demande.ReponseParDefaut = ReponseOk;
+  Demande.DelaiFermetureMs = DelaiNoticePair;
+  AfficherMessage(Demande);
+  return true;
 }
 
 TCommunicationIp::~TCommunicationIp() = default;

@@ -37,6 +37,7 @@
 #include "network/BufferDynamique.h"
 #include "network/CodesMessages.h"
 #include "network/CryptageClientServeur.h"
+#include "runtime/Protocole.h"
 
 class TClassBlackListageClientServeur;
 
@@ -117,10 +118,67 @@ class TCommunicationIp {
     TypeTraitementMessage Traitement;
   };
 
+  // Events. None is required; a missing one means "go on" where it may refuse.
+  using TypeSurRequete = std::function<bool(TCommunicationIp& Emetteur)>;  // False refuses
+  using TypeSurNotification = std::function<void(TCommunicationIp& Emetteur)>;
+  // A peer's socket address asking to connect; False refuses it.
+  using TypeSurRequeteConnexion =
+      std::function<bool(TCommunicationIp& Emetteur, const TypeOctetsAdresseSocket& AdresseSocket)>;
+  // A peer was freed: its connection number and the number of the matching connection beyond.
+  using TypeSurLiberationPair =
+      std::function<void(TCommunicationIp& Emetteur, int32_t IdentConnexion, int32_t IdentAutre)>;
+  // Fills the host record sent to a peer.
+  using TypeRemplirHost = std::function<void(TCommunicationIp& Emetteur, std::vector<uint8_t>& Host)>;
+  // A peer's host record arrived; False refuses the peer (the server's record only).
+  using TypeSurReceptionHost =
+      std::function<bool(TCommunicationIp& Emetteur, const TypeAdresseConnexion& AdresseEmetteur,
+                         std::span<const uint8_t> Host)>;
+  // A text message arrived (its 288-byte payload); True when handled, else it is shown.
+  using TypeSurReceptionMessage =
+      std::function<bool(TCommunicationIp& Emetteur, const TypeAdresseConnexion& AdresseEmetteur,
+                         std::span<const uint8_t> Message)>;
+
   TCommunicationIp();
   TCommunicationIp(const TCommunicationIp&) = delete;
   TCommunicationIp& operator=(const TCommunicationIp&) = delete;
+  // A component is deactivated by its most derived class's destructor: here the ends' operations
+  // are gone already.
   virtual ~TCommunicationIp();
+
+  // --- State
+
+  bool Actif() const { return FActif; }
+  // Activation: the activation request (none: go on), `Activer`, then the activation event when it
+  // succeeded. True when active after. Nothing when already active.
+  bool Ouvrir();
+  // Deactivation, while active: the deactivation request unless Forcee (refused: stays active),
+  // `Desactiver` (Raison), then the deactivation event once no longer active.
+  void Fermer(bool Forcee, uint8_t Raison);
+
+  // The local computer's name, at most 30 characters, taken at creation.
+  const std::string& NomOrdinateurLocal() const { return FNomOrdinateurLocal; }
+  std::string AdresseDistante = "127.0.0.1";
+  std::string AdresseLiaison = "0.0.0.0";
+  // Port texts: a number or a service name.
+  std::string PortLocal = "0";
+  std::string PortDistant = "0";
+  // What presence requests announce.
+  TypeGenreProcess GenreProcess = GP_Client;
+  const std::string& NomApplication() const { return FNomApplication; }
+  // Cut to 10 characters.
+  void DefinirNomApplication(std::string_view Nom) { FNomApplication = std::string(Nom.substr(0, 10)); }
+
+  TypeSurRequete SurRequeteActivation;
+  TypeSurNotification SurActivation;
+  TypeSurRequete SurRequeteDesactivation;
+  TypeSurNotification SurDesactivation;
+  TypeSurRequeteConnexion SurRequeteConnexion;
+  TypeSurLiberationPair SurLiberationPair;
+  TypeRemplirHost RemplirHostClient;
+  TypeRemplirHost RemplirHostServeur;
+  TypeSurReceptionHost SurReceptionHostClient;
+  TypeSurReceptionHost SurReceptionHostServeur;
+  TypeSurReceptionMessage SurReceptionMessage;
 
   // The black list that faults are scored in (not owned; null: faults are not scored).
   void DefinirBlackListage(TClassBlackListageClientServeur* Liste) { FBlackListage = Liste; }
@@ -184,19 +242,67 @@ class TCommunicationIp {
                   uint32_t Code, const uint8_t* Donnees, size_t Taille);
 
  protected:
-  // Sends a frame to the recipients of the address (with `ChiffrerTrame` per recipient). Nothing
-  // here: the TCP and UDP components implement it.
-  virtual void EnvoyerTrame(const TypeAdresseConnexion& Adresse, std::vector<uint8_t>& Trame);
+  // The local port text.
+  virtual std::string LirePort() const { return PortLocal; }
   // Called first for every dispatched message; nothing here.
   virtual void AvantTraitementMessage(const TypeOctetsAdresseSocket& AdresseSocket,
                                       const TypeAdresseConnexion& AdresseEmetteur, uint32_t Code);
+  // Sends a frame to the recipients of the address (with `ChiffrerTrame` per recipient). Nothing
+  // here: the TCP and UDP components implement it.
+  virtual void EnvoyerTrame(const TypeAdresseConnexion& Adresse, std::vector<uint8_t>& Trame);
+  // The handlers of CM_ENVOYER_HOST, CM_DECONNEXION, CM_ENVOYER_MESSAGE and CM_DEMANDER_HOST, with
+  // the handler's arguments. CM_DECONNEXION answers False here: the frames behind it wait.
+  virtual bool TraiterEnvoyerHost(const TypeOctetsAdresseSocket& AdresseSocket,
+                                  const TypeAdresseConnexion& AdresseEmetteur, const uint8_t* Donnees,
+                                  size_t Taille);
+  virtual bool TraiterDeconnexion(const TypeOctetsAdresseSocket& AdresseSocket,
+                                  const TypeAdresseConnexion& AdresseEmetteur, const uint8_t* Donnees,
+                                  size_t Taille);
+  // The text-message event; when it is missing or answers False, the text goes to the message box
+  // as a notice that closes by itself, as data: control characters escaped, marked with the peer's
+  // address. Never waits for anyone.
+  virtual bool TraiterEnvoyerMessage(const TypeOctetsAdresseSocket& AdresseSocket,
+                                     const TypeAdresseConnexion& AdresseEmetteur, const uint8_t* Donnees,
+                                     size_t Taille);
+  virtual bool TraiterDemanderHost(const TypeOctetsAdresseSocket& AdresseSocket,
+                                   const TypeAdresseConnexion& AdresseEmetteur, const uint8_t* Donnees,
+                                   size_t Taille);
+  // Opens the communication: False here (the ends open their sockets).
+  virtual bool Activer() { return false; }
+  // Closes it: sends CM_DECONNEXION (Raison, 0) to `AdresseParDefaut` when Raison is not 0, then is
+  // no longer active. The ends close their sockets and call this.
+  virtual void Desactiver(uint8_t Raison);
+  virtual TypeAdresseConnexion AdresseParDefaut() const { return {0, 2}; }
 
- private:
+  // Registers the handlers of every component (the four above, with their bounds).
+  void EnregistrerMessagesCommuns();
+  // Registers a method of this component (of class T) as the handler of a code of the protocol,
+  // under the code's name and bounds.
+  template <typename T>
+  void EnregistrerTraitement(uint32_t Code, bool (T::*Methode)(const TypeOctetsAdresseSocket&,
+                                                                const TypeAdresseConnexion&, const uint8_t*, size_t)) {
+    T* Objet = static_cast<T*>(this);
+    const TypeCodeMessage* Ligne = TrouverCodeMessage(Code);
+    EnregistrerMessage(
+        Code, Ligne->Nom,
+        [Objet, Methode](const TypeOctetsAdresseSocket& AdresseSocket, const TypeAdresseConnexion& Adresse, uint32_t,
+                         const uint8_t* Donnees, size_t Taille) {
+          return (Objet->*Methode)(AdresseSocket, Adresse, Donnees, Taille);
+        },
+        Ligne->TailleMax, Ligne->TailleMin);
+  }
+  void DefinirActif(bool Actif) { FActif = Actif; }
+
   // Scores a data-exchange fault against the peer.
   void SignalerFaute(const TypeOctetsAdresseSocket& AdresseSocket);
+
+ private:
   // Reads the message inside a clear frame's zlib body. False for a fault.
   static bool LireMessage(const uint8_t* Corps, size_t Taille, TypeMessageRecu& Message);
 
+  bool FActif = false;
+  std::string FNomOrdinateurLocal;
+  std::string FNomApplication;
   TClassBlackListageClientServeur* FBlackListage = nullptr;
   TClassCryptageClientServeur FCryptage;  // the one frame cipher, keyed before each use
   std::multimap<uint32_t, TypeMessageEnregistre> FRegistre;
@@ -205,3 +311,9 @@ class TCommunicationIp {
 // Inflates one zlib stream, stopping at Limite bytes of output. False when the stream is corrupt or
 // incomplete, or would inflate past the limit.
 bool InflaterBorne(const uint8_t* Source, size_t Taille, size_t Limite, std::vector<uint8_t>& Sortie);
+
+// How long a peer's text stays shown, in milliseconds: the notice closes by itself.
+inline constexpr int32_t DelaiNoticePair = 10000;
+// A peer's text as shown: "[a.b.c.d] " then the text cut to 255 bytes, each control character
+// written "\xNN".
+std::string TexteMessagePair(const TypeOctetsAdresseSocket& AdresseSocket, std::string_view Texte);
