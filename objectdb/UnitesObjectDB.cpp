@@ -21,6 +21,10 @@
 #include "objectdb/ItemInfoAcces.h"
 #include "objectdb/ListeChampsPublies.h"
 #include "objectdb/Referentiel.h"
+#include "objectdb/localisation/ChangementDeLangue.h"
+#include "objectdb/localisation/EntiteHtml.h"
+#include "objectdb/localisation/FragmentHtml.h"
+#include "objectdb/localisation/ModulesRessources.h"
 
 // The champ classes register in this order; the registry is created by the first of them.
 std::span<const TypeUnite> UnitesObjectDB() {
@@ -46,6 +50,10 @@ std::span<const TypeUnite> UnitesObjectDB() {
       {"Article", InitialiserUniteArticle, FinaliserUniteArticle},
       {"Referentiel", InitialiserUniteReferentiel, FinaliserUniteReferentiel},
       {"Base", InitialiserUniteBase, nullptr},
+      {"EntiteHtml", InitialiserUniteEntiteHtml, FinaliserUniteEntiteHtml},
+      {"FragmentHtml", InitialiserUniteFragmentHtml, FinaliserUniteFragmentHtml},
+      {"ModulesRessources", InitialiserUniteModulesRessources, FinaliserUniteModulesRessources},
+      {"ChangementDeLangue", InitialiserUniteChangementDeLangue, FinaliserUniteChangementDeLangue},
   };
   return Unites;
 }

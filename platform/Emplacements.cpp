@@ -1,5 +1,7 @@
 #include "platform/Emplacements.h"
 
+#include "platform/Processus.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +136,11 @@ std::string RepertoireEtat() {
 void DefinirRepertoireEtat(const std::string& Repertoire) {
   std::lock_guard Garde(Verrou);
   EtatDefini = Repertoire;
+}
+
+std::string RepertoireLangues() {
+  const std::string Dossier = Variable("KY_LANGUES");
+  return Dossier.empty() ? RepertoireExecutable() : AvecSeparateurFinal(Dossier);
 }
 
 }  // namespace plateforme

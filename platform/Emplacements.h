@@ -13,6 +13,7 @@
 //   KY_REGLAGES_UTILISATEUR  file of the user level (wins over KY_REGLAGES)
 //   KY_TRACES                folder of the trace files
 //   KY_ETAT                  folder of the server's state (security parameters, connection journals)
+//   KY_LANGUES               folder of "Config.lng" and the language modules
 #pragma once
 
 #include <string>
@@ -41,5 +42,9 @@ void DefinirRepertoireTraces(const std::string& Repertoire);
 std::string RepertoireEtat();
 // Sets the folder from the program's own configuration; an empty text restores the default.
 void DefinirRepertoireEtat(const std::string& Repertoire);
+
+// Folder of "Config.lng" and of the language modules, with its final separator: $KY_LANGUES, else
+// the executable's folder, where the program is installed with them.
+std::string RepertoireLangues();
 
 }  // namespace plateforme
