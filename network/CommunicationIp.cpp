@@ -11,7 +11,7 @@
 #include "network/Horloge.h"
 #include "network/MessagesTcp.h"
 #include "network/TraceProtocole.h"
-#include "network/TraductionReseau.h"
+#include "objectdb/localisation/Traduction.h"
 #include "runtime/ChainesRessources.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
@@ -174,7 +174,7 @@ bool TCommunicationIp::TraiterEnvoyerMessage(const TypeOctetsAdresseSocket& Adre
   // A peer's text is data: it never gets a box that waits, nor a say in how it is shown.
   TypeDemandeMessage Demande;
   Demande.Texte = TexteMessagePair(AdresseSocket, LireMessageStr(Donnees).Texte);
-  Demande.Titre = TraduireCleReseau(CLE("VclCommIpMessageDuServeur"));
+  Demande.Titre = TraduireCle(CLE("VclCommIpMessageDuServeur"));
   Demande.Genre = TypeGenreMessage::GM_Information;
   Demande.Boutons = BoutonOk;
   Demande.ReponseParDefaut = ReponseOk;

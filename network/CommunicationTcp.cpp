@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "network/BlackListageClientServeur.h"
-#include "network/TraductionReseau.h"
+#include "objectdb/localisation/Traduction.h"
 #include "runtime/ChainesRessources.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Formatage.h"
@@ -610,8 +610,8 @@ std::string TCommunicationTcp::TexteErreurSocket(TypeErreurEvenement Evenement, 
     case TypeErreurEvenement::EE_Acceptation: Cle = CLE("VclCommTcpErreurAcceptationConnexion"); break;
     default: break;
   }
-  return FormaterTexte(TraduireCleReseau(CLE("VclCommTcpErreurReseauFormat")), {TraduireCleReseau(Cle), Adresse}) +
-         "\r\n" + TraduireCleReseau(CLE("VclTcpIpV"));
+  return FormaterTexte(TraduireCle(CLE("VclCommTcpErreurReseauFormat")), {TraduireCle(Cle), Adresse}) +
+         "\r\n" + TraduireCle(CLE("VclTcpIpV"));
 }
 
 void TCommunicationTcp::SignalerErreurSocket(TConnexionTcp* Connexion, TypeErreurEvenement Evenement, int32_t Code) {
