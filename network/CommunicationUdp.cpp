@@ -96,7 +96,7 @@ void TCommunicationUdp::Desactiver() {
 bool TCommunicationUdp::EnvoyerDemandePresence() {
   uint8_t Demande[TailleDemandePresence] = {};
   Demande[0] = GenreProcess;
-  EcrireChaineCourte(NomApplication, TailleNomApplication, Demande + 1);
+  EcrireChaineCourte(NomApplication(), TailleNomApplication, Demande + 1);
   return EnvoyerMessageReseau({0, 5}, CM_DEMANDER_PRESENCE, 0, Demande, sizeof Demande);
 }
 
@@ -196,7 +196,7 @@ bool TCommunicationUdp::EnvoyerAuPair(const TypePairUdp& Pair, uint32_t Code, co
 }
 
 bool TCommunicationUdp::NomApplicationEgal(const uint8_t* ChaineCourte) const {
-  const std::string Nom(NomApplication.substr(0, TailleNomApplication));
+  const std::string Nom(NomApplication().substr(0, TailleNomApplication));
   return ChaineCourte[0] == Nom.size() && std::memcmp(ChaineCourte + 1, Nom.data(), Nom.size()) == 0;
 }
 

@@ -80,10 +80,8 @@ class TCommunicationUdp : public TCommunicationIp {
   ~TCommunicationUdp() override;
 
   // Settings, read at the activation.
-  TypeGenreProcess GenreProcess = GP_Client;
-  std::string NomApplication;  // the application searched or served, at most 10 bytes on the wire
-  std::string PortLocal = "0";    // bound by the socket; "0" takes a free port (see PortLie)
-  std::string PortDistant = "0";  // where presence requests are broadcast
+  // PortLocal (the base's) is bound by the socket, "0" taking a free port (see PortLie); PortDistant
+  // is where presence requests are broadcast.
   std::string AdresseDiffusion = AdresseDiffusionPresenceParDefaut;  // the console sets the profile's setting
   size_t NombreMaxPairs = NombreMaxPairsParDefaut;
 

@@ -42,7 +42,7 @@ class TDialoguesEssai final : public IDialogues {
 class PresenceUdp : public testing::Test {
  protected:
   PresenceUdp() {
-    Serveur.NomApplication = "KyServeur";
+    Serveur.DefinirNomApplication("KyServeur");
     Serveur.SurChangementPairs = [this] { ++ChangementsServeur; };
     Serveur.SurLiberationPair = [this](int32_t Ident) { LiberesServeur.push_back(Ident); };
     Serveur.SurRemplirHostServeur = [](TypeEnvoiHostServeur& Hote) {
@@ -68,7 +68,7 @@ class PresenceUdp : public testing::Test {
 
 TEST_F(PresenceUdp, UnChercheurTrouveLeServeurEtSonEnregistrementHote) {
   TCommunicationUdpClient Client(Boucle);
-  Client.NomApplication = "KyServeur";
+  Client.DefinirNomApplication("KyServeur");
   Client.PortDistant = std::to_string(PortServeur());
   Client.AdresseDiffusion = "127.255.255.255";
   Octets Recu;
@@ -122,7 +122,7 @@ TEST_F(PresenceUdp, SeulLeNomExactDeLApplicationEstRepondu) {
 
 TEST_F(PresenceUdp, SaPropreDiffusionNeCreeAucunPair) {
   TCommunicationUdpServeur Autre(Boucle);
-  Autre.NomApplication = "KyServeur";
+  Autre.DefinirNomApplication("KyServeur");
   Autre.AdresseDiffusion = "127.255.255.255";
   int Detections = 0;
   Autre.SurDetectionServeurPresent = [&](const TypeOctetsAdresseSocket&, const TypePairUdpServeur&) { ++Detections; };
@@ -299,7 +299,7 @@ TEST_F(PresenceUdp, LeServeurNeGardeQueLEnregistrementHoteDUnClient) {
 class RechercheUdp : public PresenceUdp {
  protected:
   RechercheUdp() {
-    Client.NomApplication = "KyServeur";
+    Client.DefinirNomApplication("KyServeur");
     Client.PortDistant = std::to_string(PortServeur());
     Client.AdresseDiffusion = "127.255.255.255";
     Client.SurReceptionHostServeur = [this](const TypeOctetsAdresseSocket& Adresse, const uint8_t* Hote,

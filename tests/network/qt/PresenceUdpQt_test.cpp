@@ -11,7 +11,7 @@ namespace {
 class PresenceUdpQt : public testing::Test {
  protected:
   PresenceUdpQt() {
-    Serveur.NomApplication = "KyServeur";
+    Serveur.DefinirNomApplication("KyServeur");
     Serveur.SurRemplirHostServeur = [](TypeEnvoiHostServeur& Hote) {
       Hote.NomPlanning = "Lycee Jean Moulin";
       Hote.PortTcp = 49300;
@@ -27,7 +27,7 @@ class PresenceUdpQt : public testing::Test {
 
 TEST_F(PresenceUdpQt, LeChercheurTrouveLeServeurParLaDiffusionDeBoucleLocale) {
   TCommunicationUdpClient Client(Boucle);
-  Client.NomApplication = "KyServeur";
+  Client.DefinirNomApplication("KyServeur");
   Client.PortDistant = std::to_string(Serveur.PortLie());
   Client.AdresseDiffusion = "127.255.255.255";
   int Changements = 0;
