@@ -3,8 +3,8 @@
 // Ages and delays (a black-listing, a score row's purge, the presence limiter's seconds) run on a
 // monotonic clock, so that neither midnight nor a change of the machine's time lengthens or
 // shortens them; the wall clock only stamps what reports show. Both are read through one replaceable
-// clock so that tests drive time by hand. The process's clock is the system's until a program or a
-// test installs another.
+// clock so that tests drive time by hand. The process's clock is the current event loop's (the
+// system's when there is none) until a program or a test installs another.
 #pragma once
 
 #include <cstdint>
