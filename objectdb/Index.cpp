@@ -84,12 +84,7 @@ void TIndex::Peupler() {
 }
 
 int8_t TIndex::ComparerCles(uint32_t A, uint32_t B) const {
-  for (const TypePartieCle& Partie : FPartiesCle) {
-    const int8_t Reponse = Signe(Partie.Champ->Comparer(*Partie.Champ, static_cast<int32_t>(A),
-                                                        static_cast<int32_t>(B), Partie.Mode, 0));
-    if (Reponse != 0) return Partie.Decroissant ? static_cast<int8_t>(-Reponse) : Reponse;
-  }
-  return 0;
+  return ComparerCleArticle(*FTable, static_cast<int32_t>(A), B);
 }
 
 int8_t TIndex::ComparerCleArticle(const TCustomTable& TableArticle, int32_t IndiceArticle, uint32_t D) const {
@@ -116,7 +111,8 @@ bool TIndex::CleParDefaut(const TCustomTable& TableArticle, int32_t IndiceArticl
   return true;
 }
 
-int32_t TIndex::ChercherPositionIndice(uint32_t Indice, bool& Trouve, bool& Egal) const {
+int32_t TIndex::Bissection(const TCustomTable& TableCle, int32_t IndiceCle, uint32_t Propre, bool OrdreParIndice,
+                           bool& Trouve, bool& Egal) const {
   Trouve = false;
   Egal = false;
   int32_t Bas = 0;
@@ -124,24 +120,29 @@ int32_t TIndex::ChercherPositionIndice(uint32_t Indice, bool& Trouve, bool& Egal
   while (Bas + 1 < Haut) {
     const int32_t Milieu = Bas + (Haut - Bas) / 2;
     const uint32_t D = FArticlesTries->Element(Milieu);
-    if (D == Indice) {
+    const int8_t Reponse = ComparerCleArticle(TableCle, IndiceCle, D);
+    if (Reponse == 0 && D == Propre) {
       Trouve = true;
       return Milieu;
     }
-    const int8_t Reponse = ComparerCles(Indice, D);
     if (Reponse < 0) {
       Haut = Milieu;
     } else if (Reponse > 0) {
       Bas = Milieu;
     } else {
+      // Equal keys: in row order for a placement, the leftmost for a lookup.
       Egal = true;
-      if (D > Indice)
+      if (!OrdreParIndice || D > Propre)
         Haut = Milieu;
       else
         Bas = Milieu;
     }
   }
   return Haut;
+}
+
+int32_t TIndex::ChercherPositionIndice(uint32_t Indice, bool& Trouve, bool& Egal) const {
+  return Bissection(*FTable, static_cast<int32_t>(Indice), Indice, true, Trouve, Egal);
 }
 
 bool TIndex::Trier() {
@@ -169,7 +170,13 @@ bool TIndex::Trier() {
 }
 
 void TIndex::Fusionner() {
-  // Without a rule nothing is refused: the waiting rows, sorted, merge with the list in one pass.
+  // Without a rule nothing is refused. A few waiting rows (a store between two reads) are placed
+  // one by one; many (a load) are sorted and merged with the list in one pass.
+  const int32_t EnAttente = FArticlesATrier->NombreElements();
+  if (EnAttente <= 8 || EnAttente * 64 < FArticlesTries->NombreElements()) {
+    while (FArticlesATrier->NombreElements() > 0) Inserer(static_cast<int32_t>(FArticlesATrier->Element(1)), {}, false, true);
+    return;
+  }
   std::vector<uint32_t> Attente(FArticlesATrier->Elements(),
                                 FArticlesATrier->Elements() + FArticlesATrier->NombreElements());
   const auto Ordre = [this](uint32_t A, uint32_t B) { return Avant(A, B); };
@@ -263,29 +270,10 @@ uint8_t TIndex::ChercherArticle(TArticle& Article, int32_t& Position, bool& Doub
     return 0;
   }
 
-  int32_t Bas = 0;
-  int32_t Haut = Nombre + 1;
-  uint8_t Reponse = 1;
-  while (Bas + 1 < Haut) {
-    const int32_t Milieu = Bas + (Haut - Bas) / 2;
-    const uint32_t D = FArticlesTries->Element(Milieu);
-    const int8_t Comparaison = ComparerCleArticle(*TableArticle, IndiceArticle, D);
-    if (Comparaison == 0 && Designe && D == static_cast<uint32_t>(Reference.IndiceArticle)) {
-      Position = Milieu;
-      Article.SetPositionDansIndex(Position);
-      return 0;
-    }
-    if (Comparaison < 0) {
-      Haut = Milieu;
-    } else if (Comparaison > 0) {
-      Bas = Milieu;
-    } else {
-      Doublon = true;
-      Reponse = 0;
-      Haut = Milieu;
-    }
-  }
-  Position = Haut;
+  bool Trouve = false;
+  const uint32_t Propre = Designe ? static_cast<uint32_t>(Reference.IndiceArticle) : UINT32_MAX;
+  Position = Bissection(*TableArticle, IndiceArticle, Propre, false, Trouve, Doublon);
+  uint8_t Reponse = Trouve || Doublon ? 0 : 1;
   if (Reponse == 1 && Position > Nombre) {
     Position = MaxInt;
     Reponse = 2;

@@ -8,9 +8,9 @@
 // The upkeep is lazy: a row whose key may have changed joins a waiting set (ArticlesATrier) and is
 // placed in the sorted list (ArticlesTries) only at the next read (every read sorts first). An index
 // with a uniqueness rule places each row at once instead, so that a duplicate is seen at once and
-// refused. The sort of a waiting set merges it into the list in one pass (the order is the same as
-// placing each row by binary insertion); an index with a rule places row by row and stops at the
-// first refusal, the rows after it staying to wait for the next read.
+// refused. The sort of a large waiting set (a load) merges it into the list in one pass, a few rows
+// are placed by binary insertion: the order is the same. An index with a rule places row by row and
+// stops at the first refusal, the rows after it staying to wait for the next read.
 //
 // Invariant: every existing row of the table is in exactly one of the two lists.
 //
@@ -139,8 +139,12 @@ class TIndex : public TCustomTracable {
   int8_t ComparerCleArticle(const TCustomTable& TableArticle, int32_t IndiceArticle, uint32_t D) const;
   // (key, article index) order.
   bool Avant(uint32_t A, uint32_t B) const;
-  // The placement search of row Indice in the sorted list: its own position (Trouve), else the
-  // insertion point; Egal when a row with an equal key was met.
+  // The binary search of the key of (TableCle, IndiceCle) in the sorted list: the position of row
+  // Propre when it holds that key (Trouve); else the insertion point, in row order among equal keys
+  // (OrdreParIndice) or before them; Egal when a row with an equal key was met.
+  int32_t Bissection(const TCustomTable& TableCle, int32_t IndiceCle, uint32_t Propre, bool OrdreParIndice,
+                     bool& Trouve, bool& Egal) const;
+  // The placement search of row Indice: Bissection over its own key and row.
   int32_t ChercherPositionIndice(uint32_t Indice, bool& Trouve, bool& Egal) const;
   // Every key champ of the row at (TableArticle, IndiceArticle) holds its default value.
   bool CleParDefaut(const TCustomTable& TableArticle, int32_t IndiceArticle) const;

@@ -6,33 +6,26 @@
 // factories and of the transient tables, which register when they are made and leave when they are
 // freed, and asks each of them to collect at every step: the article objects a table hands out live
 // until the next turn. The service is itself collectable: its options and its active flag are those
-// it hands on.
+// it hands on (runtime/ServiceOptions.h).
 // Main thread only.
 #pragma once
 
 #include <string>
 
 #include "runtime/RamasseMiettes.h"
-#include "runtime/Services.h"
+#include "runtime/ServiceOptions.h"
 
-class TServiceCollectables : public TServiceInterfaces, public ICollectable {
+class TServiceCollectables : public _TSERVICE_OPTIONS_<TypeFamilleCollecte> {
   KY_CLASSE(TServiceCollectables, TServiceInterfaces)
  public:
   // Options [OC_Globale].
   TServiceCollectables(std::string Nom, uint8_t Priorite, const TypeAccesseurService* Accesseur);
 
-  // Adds only an interface of a collectable other than the service itself; False otherwise.
-  bool Ajouter(IInterface* Interface) override;
-  // Removes only an interface of a collectable.
-  bool Retirer(IInterface* Interface) override;
-
-  TypeOptionsCollecte GetOptionsCollecte() const override { return FOptionsCollecte; }
-  void SetOptionsCollecte(TypeOptionsCollecte Options) override { FOptionsCollecte = Options; }
+  // Ajouter and Retirer take only collectables; AjouterOptions and RetirerOptions reach every one.
+  TypeOptionsCollecte GetOptionsCollecte() const override { return OptionsService(); }
+  void SetOptionsCollecte(TypeOptionsCollecte Options) override { SetOptionsService(Options); }
   bool GetCollecteActive() const override { return GetActif(); }
   void SetCollecteActive(bool Valeur) override { SetActif(Valeur); }
-  // The service's options, then each registered collectable's, in order of registration.
-  void AjouterOptions(TypeOptionsCollecte Options) override;
-  void RetirerOptions(TypeOptionsCollecte Options) override;
   // Nothing when Options meet none of the service's. Otherwise each registered collectable collects
   // with the service's whole options, in order of registration; their errors are gathered under
   // Erreur, created as "TServiceCollectables.Collecter" at the first one when Erreur was null.
@@ -41,9 +34,6 @@ class TServiceCollectables : public TServiceInterfaces, public ICollectable {
  protected:
   // Collecter with the service's options; answers the error found, or null.
   TErreur* ExecuterService() override;
-
- private:
-  TypeOptionsCollecte FOptionsCollecte{OC_Globale};
 };
 
 // The class-level accessor of the collectables service; never instantiated. Factories and transient

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -140,6 +143,44 @@ TEST_F(Table, OrdreDesCles) {
     const int32_t I = T->AjouterIndex(C.Nom, C.Cle, ruiSansRegle);
     ASSERT_NE(I, MaxInt) << C.Nom;
     EXPECT_EQ(Ordre(I), C.Ordre) << C.Nom;
+  }
+}
+
+TEST_F(Table, OperationsAleatoiresContreUnModele) {
+  // A lazy index over a key with many ties, read after bursts of stores of every size: its order is
+  // always (key, row) over the rows that exist.
+  const TypeDescriptionPartieCle ParNumero[] = {{Numero, false, 0}};
+  const int32_t I = T->AjouterIndex("ParNumero", ParNumero, ruiSansRegle);
+  std::map<int32_t, int32_t> Modele;  // row -> key
+  std::mt19937 Alea(7);
+  for (int32_t Tour = 0; Tour < 60; ++Tour) {
+    const int32_t Rafale = static_cast<int32_t>(Alea() % (Tour % 3 == 0 ? 40 : 4)) + 1;
+    for (int32_t k = 0; k < Rafale; ++k) {
+      const int32_t Cle = static_cast<int32_t>(Alea() % 10);
+      const uint32_t Choix = Alea() % 4;
+      if (Modele.empty() || Choix < 2) {
+        const int32_t N = Creer(Cle);
+        ASSERT_NE(N, MaxInt);
+        Modele[N - 1] = Cle;
+      } else {
+        auto Ligne = Modele.begin();
+        std::advance(Ligne, static_cast<int32_t>(Alea() % Modele.size()));
+        if (Choix == 2) {
+          ASSERT_TRUE(T->ModifierArticle(Valeurs(Cle, "", 0), Ligne->first));
+          Ligne->second = Cle;
+        } else {
+          ASSERT_TRUE(T->SupprimerIndice(Ligne->first + 1));
+          Modele.erase(Ligne);
+        }
+      }
+    }
+    std::vector<std::pair<int32_t, int32_t>> Attendu;
+    for (const auto& [Ligne, Cle] : Modele) Attendu.emplace_back(Cle, Ligne);
+    std::sort(Attendu.begin(), Attendu.end());
+    std::vector<int32_t> Lignes;
+    for (const auto& Paire : Attendu) Lignes.push_back(Paire.second);
+    ASSERT_EQ(Ordre(I), Lignes) << "tour " << Tour;
+    ASSERT_EQ(T->Index(I)->ArticlesATrier().NombreElements(), 0);
   }
 }
 
