@@ -22,6 +22,13 @@ using Octets = std::vector<uint8_t>;
 std::vector<std::string> GLignesDialogues;
 void CapturerDialogue(std::string_view Ligne) { GLignesDialogues.emplace_back(Ligne); }
 
+// The wait screen: its texts, the routine run under it.
+std::vector<std::string> GTextesPatience;
+void CapturerPatience(std::string_view Texte, const std::function<void()>& Routine) {
+  GTextesPatience.emplace_back(Texte);
+  Routine();
+}
+
 Octets Int32(int32_t Valeur) {
   Octets R(4);
   EcrireLE<int32_t>(R.data(), Valeur);
@@ -214,6 +221,8 @@ TEST_F(CommunicationTcpClient, LaVersionEstDemandeeAvecSonDelaiEtUnEchecLaVide) 
 }
 
 TEST_F(CommunicationTcpClient, LeControleDeVersionRefuseDeconnecteAvecSaCause) {
+  GTextesPatience.clear();
+  const TypeCrochetPatience CrochetPrecedent = DefinirCrochetPatience(CapturerPatience);
   for (const bool Accepter : {true, false}) {
     TServeurTcpEssai Autre(Boucle);
     TCommunicationTcpClient C(Boucle);
@@ -240,6 +249,10 @@ TEST_F(CommunicationTcpClient, LeControleDeVersionRefuseDeconnecteAvecSaCause) {
       EXPECT_EQ(Deconnexion->Donnees[0], MDA_VersionsIncompatibles);
     }
   }
+  DefinirCrochetPatience(CrochetPrecedent);
+  // The version is fetched under the wait screen, once per connection.
+  EXPECT_EQ(GTextesPatience.size(), 2u);
+  EXPECT_NE(GTextesPatience[0].find("RecuperationVersionServeur"), std::string::npos) << GTextesPatience[0];
 }
 
 TEST_F(CommunicationTcpClient, LaFinDeLAttenteParDesactivationOuArret) {
