@@ -100,6 +100,8 @@ TCommunicationTcpClient::TCommunicationTcpClient(plateforme::IBoucle& Boucle)
 
 TCommunicationTcpClient::~TCommunicationTcpClient() {
   *FVivant = nullptr;
+  // The owner may be half gone: a destruction closes without telling anyone.
+  SurDeconnexionClient = nullptr;
   if (Actif()) TCommunicationTcpClient::Desactiver(0);
 }
 

@@ -68,6 +68,7 @@ class TCommunicationTcpClient : public TCommunicationTcp {
 
   // Inactive, in mode 0, both cipher settings in mode 1, nothing pending.
   explicit TCommunicationTcpClient(plateforme::IBoucle& Boucle);
+  // Closes an active end without firing its events.
   ~TCommunicationTcpClient() override;
 
   // --- State
