@@ -7,6 +7,7 @@
 #include "network/EnvoiHost.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/Cryptographie.h"
+#include "platform/Reglages.h"
 #include "runtime/ChainesRessources.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Flux.h"
@@ -73,8 +74,22 @@ std::vector<uint8_t> FormeSerialisee(TEnregistrement& Enregistrement) {
 
 }  // namespace
 
+uint32_t LireDelaiReponseParDefaut() {
+  for (const auto Niveau : {plateforme::TypeNiveauReglages::Machine, plateforme::TypeNiveauReglages::Utilisateur}) {
+    plateforme::TypeValeurReglage Valeur;
+    if (plateforme::LireValeurReglage(Niveau, CheminReglagesReseau, NomReglageDelaiReponse, Valeur) ==
+            plateforme::TypeResultatReglage::Reussi &&
+        Valeur.Genre == plateforme::TypeValeurReglage::TypeGenre::Entier && Valeur.Nombre > 0 &&
+        static_cast<uint32_t>(Valeur.Nombre) <= DelaiReponseMaximalMs)
+      return static_cast<uint32_t>(Valeur.Nombre);
+  }
+  return DelaiReponseParDefautMs;
+}
+
 TCommunicationTcpClient::TCommunicationTcpClient(plateforme::IBoucle& Boucle)
-    : TCommunicationTcp(Boucle), FVivant(std::make_shared<TCommunicationTcpClient*>(this)) {
+    : TCommunicationTcp(Boucle),
+      DelaiReponseParDefaut(LireDelaiReponseParDefaut()),
+      FVivant(std::make_shared<TCommunicationTcpClient*>(this)) {
   EnregistrerTraitement(CM_ENVOYER_IDENT_CONNEXION, &TCommunicationTcpClient::TraiterEnvoyerIdentConnexion);
   EnregistrerTraitement(CM_DEBUT_REQUETE, &TCommunicationTcpClient::TraiterDebutRequete);
   EnregistrerTraitement(CM_FIN_REQUETE, &TCommunicationTcpClient::TraiterFinRequete);

@@ -39,9 +39,14 @@
 inline constexpr uint8_t ModeConnexionConnecter = 0;  // connects to the remote address and port
 inline constexpr uint8_t ModeConnexionEcouter = 1;    // listens on the local port, takes the first peer
 
-// The wait of an exchange said to have no delay (the console sets the component's from the setting).
+// The wait of an exchange said to have no delay: the setting below, else 30 s.
 inline constexpr uint32_t DelaiReponseParDefautMs = 30000;
-inline constexpr char NomReglageDelaiReponse[] = "Delai Reponse Reseau";
+inline constexpr uint32_t DelaiReponseMaximalMs = 3600000;
+inline constexpr char CheminReglagesReseau[] = "Software\\Veltoria\\Corvala\\Reseau";
+inline constexpr char NomReglageDelaiReponse[] = "Delai Reponse";
+// The setting in ms (a number of 1 to DelaiReponseMaximalMs): the machine level, else the user
+// level, else DelaiReponseParDefautMs.
+uint32_t LireDelaiReponseParDefaut();
 // The wait of the version request.
 inline constexpr uint32_t DelaiInfosVersionMs = 180000;
 // The login challenge: 16 positions among 32 bytes.
@@ -96,7 +101,8 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   // The cipher settings of the connection.
   const TypeInfosConnexion& InfosEmission() const { return FConnexion.InfosEmission; }
   const TypeInfosConnexion& InfosReception() const { return FConnexion.InfosReception; }
-  // The wait of an exchange without delay, in ms (0 counts as DelaiReponseParDefautMs).
+  // The wait of an exchange without delay, in ms (0 counts as DelaiReponseParDefautMs); read from
+  // the setting at creation.
   uint32_t DelaiReponseParDefaut = DelaiReponseParDefautMs;
 
   // --- Events

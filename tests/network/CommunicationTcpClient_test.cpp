@@ -12,7 +12,9 @@
 #include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
 #include "runtime/ProfilProtocole.h"
+#include "platform/Reglages.h"
 #include "tests/network/ServeurTcpEssai.h"
+#include "tests/platform/DossierTemporaire.h"
 #include "tests/users/BaseUtilisateursEssai.h"
 
 namespace {
@@ -627,6 +629,90 @@ TEST_F(CommunicationTcpClient, LaDesactivationRemetLesReglagesDeChiffrementEnCla
   ASSERT_TRUE(Client.Ouvrir());
   EXPECT_EQ(Client.IdentConnexion(), 0);
   ASSERT_TRUE(Pomper([&] { return Client.IdentConnexion() == 2; }));
+}
+
+TEST_F(CommunicationTcpClient, LesNoticesDuServeurEtLesDemandesDeSession) {
+  std::vector<std::string> Vus;
+  Client.SurDebutRequeteServeur = [&](TCommunicationTcpClient&, int32_t n) { Vus.push_back("debut " + std::to_string(n)); };
+  Client.SurFinRequeteServeur = [&](TCommunicationTcpClient&, int32_t n) { Vus.push_back("fin " + std::to_string(n)); };
+  Client.OnTraitementLongChange = [&](TCommunicationTcp&, std::span<const uint8_t> Etat) {
+    Vus.push_back("traitement long " + std::to_string(Etat.size()));
+  };
+  Client.SurReponseOrdreUtil = [&](TCommunicationTcpClient&, int32_t n, uint8_t Resultat, int32_t Valeur) {
+    Vus.push_back("ordre " + std::to_string(n) + " " + std::to_string(Resultat) + " " + std::to_string(Valeur));
+  };
+  Connecter();
+  Serveur.Envoyer(1, CM_DEBUT_REQUETE);
+  Serveur.Envoyer(1, CM_TRAITEMENT_LONG_MODIFIE, Octets(202, 0));
+  Serveur.Envoyer(1, CM_REPONSE_HTTP_VIDE);
+  Serveur.Envoyer(1, CM_REPONDRE_ORDRE_UTIL, ReponseOrdreUtil(1, -3));
+  Serveur.Envoyer(1, CM_FIN_REQUETE);
+  ASSERT_TRUE(Pomper([&] { return Vus.size() == 4; }));
+  EXPECT_EQ(Vus, (std::vector<std::string>{"debut 1", "traitement long 202", "ordre 1 1 -3", "fin 1"}));
+  EXPECT_EQ(Client.ValeurOrdreUtil(), -3);
+
+  // Login requests; cancelling one clears the exclusive mode and its lock.
+  ASSERT_TRUE(Client.ChangerModeExclusif(true, GP_Serveur, 0));
+  ASSERT_TRUE(Client.ChangerVerrouModeExclusif(true, GP_Serveur, 0));
+  EXPECT_TRUE(Client.DemanderLogin(Client.AdresseParDefaut(), 3, 4));
+  EXPECT_TRUE(Client.AnnulerLogin(Client.AdresseParDefaut()));
+  EXPECT_FALSE(Client.ModeExclusif());
+  EXPECT_FALSE(Client.VerrouModeExclusif());
+  EXPECT_TRUE(Client.DemanderIdentConnexion(6));
+  ASSERT_TRUE(Pomper([&] { return Serveur.Nombre(CM_DEMANDER_IDENT_CONNEXION) == 1; }));
+  Octets Login = Int32(3);
+  const Octets Quatre = Int32(4);
+  Login.insert(Login.end(), Quatre.begin(), Quatre.end());
+  EXPECT_EQ(Serveur.Dernier(CM_DEMANDER_LOGIN)->Donnees, Login);
+  EXPECT_EQ(Serveur.Nombre(CM_ANNULER_LOGIN), 1u);
+  EXPECT_EQ(Serveur.Dernier(CM_DEMANDER_IDENT_CONNEXION)->Donnees, Int32(6));
+}
+
+TEST_F(CommunicationTcpClient, LeKeepAliveParleAuServeurApresUneMinuteDeSilence) {
+  Connecter();
+  Calmer();
+  for (const bool KeepAlive : {false, true}) {
+    Client.DefinirKeepSocketTcpAlive(KeepAlive);
+    const size_t Avant = std::count(Serveur.Codes.begin(), Serveur.Codes.end(), 0u);
+    Boucle.PomperEtAttendre([] { return false; }, DelaiKeepAliveMs + 1000);
+    const size_t Apres = std::count(Serveur.Codes.begin(), Serveur.Codes.end(), 0u);
+    EXPECT_EQ(Apres - Avant, KeepAlive ? 1u : 0u) << KeepAlive;
+  }
+}
+
+// The default answer delay comes from the settings store, within its bounds.
+TEST(CommunicationTcpClientReglage, LeDelaiParDefautVientDuReglage) {
+  TDossierTemporaire Dossier;
+  unsetenv("KY_REGLAGES_MACHINE");
+  unsetenv("KY_REGLAGES_UTILISATEUR");
+  setenv("KY_REGLAGES", Dossier.Chemin().c_str(), 1);
+  using V = plateforme::TypeValeurReglage;
+  using N = plateforme::TypeNiveauReglages;
+  struct Cas {
+    const char* Nom;
+    std::optional<V> Machine;
+    std::optional<V> Utilisateur;
+    uint32_t Attendu;
+  };
+  const Cas Table[] = {
+      {"aucun", {}, {}, DelaiReponseParDefautMs},
+      {"machine", V::Entier(5000), V::Entier(7000), 5000},
+      {"utilisateur a defaut de machine", {}, V::Entier(7000), 7000},
+      {"nul", V::Entier(0), {}, DelaiReponseParDefautMs},
+      {"negatif", V::Entier(-1), {}, DelaiReponseParDefautMs},
+      {"trop grand", V::Entier(static_cast<int32_t>(DelaiReponseMaximalMs) + 1), {}, DelaiReponseParDefautMs},
+      {"texte", V::Chaine("5000"), {}, DelaiReponseParDefautMs},
+  };
+  plateforme::TBoucleFactice Boucle;
+  for (const Cas& C : Table) {
+    for (const N Niveau : {N::Machine, N::Utilisateur}) plateforme::SupprimerCleReglage(Niveau, CheminReglagesReseau);
+    if (C.Machine) plateforme::EcrireValeurReglage(N::Machine, CheminReglagesReseau, NomReglageDelaiReponse, *C.Machine);
+    if (C.Utilisateur)
+      plateforme::EcrireValeurReglage(N::Utilisateur, CheminReglagesReseau, NomReglageDelaiReponse, *C.Utilisateur);
+    TCommunicationTcpClient Client(Boucle);
+    EXPECT_EQ(Client.DelaiReponseParDefaut, C.Attendu) << C.Nom;
+  }
+  unsetenv("KY_REGLAGES");
 }
 
 }  // namespace

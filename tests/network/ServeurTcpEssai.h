@@ -70,10 +70,15 @@ class TServeurTcpEssai final : public TCommunicationTcp {
 
   std::map<uint32_t, TypeReponse> Reponses;
   std::vector<TypeRecu> Recus;
+  // Every code dispatched, those without a handler (code 0) included.
+  std::vector<uint32_t> Codes;
   std::vector<std::unique_ptr<TConnexionTcp>> Connexions;
   bool Numeroter = true;
 
  protected:
+  void AvantTraitementMessage(const TypeOctetsAdresseSocket&, const TypeAdresseConnexion&, uint32_t Code) override {
+    Codes.push_back(Code);
+  }
   bool AdresseIpAutorisee(const std::string&) override { return true; }
   bool RequeteAutorisee(int32_t, uint32_t) override { return true; }
   TConnexionTcp* ConnexionParIdent(int32_t n) override {
