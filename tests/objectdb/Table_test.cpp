@@ -354,6 +354,19 @@ TEST_F(Table, TriRefuseLaisseDesArticlesEnAttente) {
   EXPECT_EQ(T->ArticleDansIndex(I, 2), nullptr);
 }
 
+TEST_F(Table, SuppressionApresEcritureSansEntretien) {
+  // The typed accessors write a stored row without index upkeep: the row's key in an index is then
+  // no longer where the index placed it, and deleting the article must still take it out.
+  const TypeDescriptionPartieCle ParNumero[] = {{Numero, false, 0}};
+  const int32_t I = T->AjouterIndex("ParNumero", ParNumero, ruiSansRegle);
+  for (int32_t n : {10, 20, 30, 40}) Creer(n);
+  EXPECT_EQ(Ordre(I), (std::vector<int32_t>{0, 1, 2, 3}));
+  T->Article(1)->SetInteger(Numero, 35);
+  EXPECT_TRUE(T->SupprimerIndice(1));
+  EXPECT_EQ(Ordre(I), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(Ordre(0), (std::vector<int32_t>{1, 2, 3}));
+}
+
 TEST_F(Table, TracesEtDescription) {
   Creer(1, "a", 2);
   Creer(3, "b", 4);
