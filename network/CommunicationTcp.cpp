@@ -456,6 +456,9 @@ void TCommunicationTcp::Brancher(TConnexionTcp& Connexion) {
   const int Descripteur = Connexion.Socket.Descripteur();
   TConnexionTcp* Cible = &Connexion;
   Connexion.FFermeture = false;
+  // Frames leave whole and at once: a burst of small ones (a request's notices and answer) must not
+  // wait for the peer's delayed acknowledgement. Not a TCP socket (a test's socketpair): unchanged.
+  plateforme::DefinirEnvoiImmediat(Connexion.Socket, true);
   Connexion.FVeilleLecture =
       FBoucle.Veiller(Descripteur, plateforme::TypeSensVeille::Lecture, [this, Cible] { SurLecture(*Cible); });
   Connexion.FVeilleEcriture = FBoucle.Veiller(Descripteur, plateforme::TypeSensVeille::Ecriture,

@@ -222,7 +222,8 @@ class TCommunicationTcp : public TCommunicationIp {
   bool RecevoirBlocStream(int32_t IdentConnexion, const TypeTransfertStream& Bloc);
 
   // --- Connections
-  // Starts watching an open connection: reading on, writing only while bytes wait.
+  // Starts watching an open connection: reading on, writing only while bytes wait; its sends leave
+  // at once, never held back to fill a segment.
   void Brancher(TConnexionTcp& Connexion);
   // Stops watching and closes the socket; the record stays to its end.
   void Debrancher(TConnexionTcp& Connexion);

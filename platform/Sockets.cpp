@@ -388,6 +388,13 @@ TypeErreurSocket DefinirKeepAlive(const TSocket& Socket, bool Actif) {
   return E::Aucune;
 }
 
+TypeErreurSocket DefinirEnvoiImmediat(const TSocket& Socket, bool Actif) {
+  const int Valeur = Actif ? 1 : 0;
+  if (setsockopt(Socket.Descripteur(), IPPROTO_TCP, TCP_NODELAY, &Valeur, sizeof Valeur) != 0)
+    return ErreurCourante();
+  return E::Aucune;
+}
+
 TypeErreurSocket OuvrirUdp(std::string_view Port, std::string_view AdresseLiaison, bool Diffusion,
                            TSocket& Socket) {
   Socket.Fermer();

@@ -171,6 +171,10 @@ TypeTransfertSocket Envoyer(const TSocket& Socket, const void* Donnees, size_t T
 TypeErreurSocket OctetsEnAttente(const TSocket& Socket, size_t& Octets);
 // TCP keep-alive probes on the connection, on or off.
 TypeErreurSocket DefinirKeepAlive(const TSocket& Socket, bool Actif);
+// Each send leaves at once (TCP_NODELAY) instead of waiting, while earlier bytes are not yet
+// acknowledged, for more to fill a segment: a message protocol whose frames are written whole would
+// otherwise stall a burst of small frames until the peer's delayed acknowledgement (some 40 ms).
+TypeErreurSocket DefinirEnvoiImmediat(const TSocket& Socket, bool Actif);
 
 // A UDP socket bound to Port (a number or a UDP service name) at AdresseLiaison, allowed to send to
 // the broadcast address when Diffusion.

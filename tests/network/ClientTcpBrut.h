@@ -26,6 +26,8 @@ class TClientTcpBrut : public TMessagesRecus {
     const auto Erreur = plateforme::ConnecterTcp({plateforme::AdresseIpBoucle, Port}, &Depuis, FSocket);
     if (Erreur != plateforme::TypeErreurSocket::Aucune && Erreur != plateforme::TypeErreurSocket::EnCours)
       throw std::runtime_error("connexion tcp");
+    // As the ends do: frames sent one after another leave at once.
+    plateforme::DefinirEnvoiImmediat(FSocket, true);
     FVeille = Boucle.Veiller(FSocket.Descripteur(), plateforme::TypeSensVeille::Lecture, [this] { Lire(); });
   }
 

@@ -1,6 +1,8 @@
 #include "network/CommunicationTcp.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -494,6 +496,34 @@ TEST_F(CommunicationTcp, OneReadTakesAtMost256KiB) {
     }
   }
   EXPECT_EQ(B.TamponAvantLecture[1], TailleMaxLecture);
+}
+
+// Frames are written whole, one send each: a burst of small ones (a request's notices and its
+// answer) must leave at once, not wait some 40 ms for the peer's delayed acknowledgement.
+TEST(CommunicationTcpSocket, BothEndsOfATcpConnectionSendAtOnce) {
+  plateforme::TBoucleFactice Boucle;
+  plateforme::TEcouteTcp Ecoute;
+  ASSERT_EQ(Ecoute.Ouvrir("0", "127.0.0.1"), TypeErreurSocket::Aucune);
+  plateforme::TSocket Client, Acceptee;
+  plateforme::TypeAdresseSocket Pair;
+  const auto Connexion =
+      plateforme::ConnecterTcp({plateforme::AdresseIpBoucle, plateforme::AdresseLocale(Ecoute.Socket())->Port},
+                               nullptr, Client);
+  ASSERT_TRUE(Connexion == TypeErreurSocket::Aucune || Connexion == TypeErreurSocket::EnCours);
+  auto Veille = Boucle.Veiller(Ecoute.Socket().Descripteur(), plateforme::TypeSensVeille::Lecture,
+                               [&] { Ecoute.Accepter(Acceptee, Pair); });
+  ASSERT_TRUE(Boucle.PomperEtAttendre([&] { return Acceptee.Ouverte(); }, 1000));
+  Veille.reset();
+  const auto SansDelai = [](const TConnexionTcp& C) {
+    int Valeur = 0;
+    socklen_t Taille = sizeof Valeur;
+    EXPECT_EQ(getsockopt(C.Socket.Descripteur(), IPPROTO_TCP, TCP_NODELAY, &Valeur, &Taille), 0);
+    return Valeur != 0;
+  };
+  TEssaiTcp C{Boucle};
+  TEssaiTcp D{Boucle};
+  EXPECT_TRUE(SansDelai(C.Connecter(Client.Relacher())));
+  EXPECT_TRUE(SansDelai(D.Connecter(Acceptee.Relacher())));
 }
 
 TEST_F(CommunicationTcp, KeepAliveAfterSixtySecondsOfSilence) {
