@@ -300,6 +300,8 @@ class TCommunicationTcp : public TCommunicationIp {
   void RelancerMinuterie();
   // An empty message with code 0 to AdresseParDefaut: what the client end's keep-alive sends.
   void EnvoyerKeepAlive();
+  // Clears the last socket error (a connection was made).
+  void EffacerCodeErreur() { FCodeErreur = 0; }
 
  private:
   bool TraiterEnvoyerRequete(const TypeOctetsAdresseSocket& AdresseSocket, const TypeAdresseConnexion& AdresseEmetteur,
