@@ -182,6 +182,11 @@ void TCommunicationTcp::FinRequete() {}
 TConnexionTcp* TCommunicationTcp::ConnexionParIdent(int32_t) { return nullptr; }
 void TCommunicationTcp::Destinataires(const TypeAdresseConnexion&, std::vector<TConnexionTcp*>&) {}
 
+void TCommunicationTcp::TraiterTamponConnexion(TConnexionTcp& Connexion, TBufferDynamique& Tampon,
+                                               const TypeInfosConnexion& InfosReception) {
+  TraiterTampon(Tampon, Connexion.AdresseSocket, InfosReception);
+}
+
 TypeTransfertSocket TCommunicationTcp::EnvoyerBrut(TConnexionTcp& Connexion, const uint8_t* Donnees, size_t Taille) {
   return plateforme::Envoyer(Connexion.Socket, Donnees, Taille);
 }
@@ -508,7 +513,7 @@ void TCommunicationTcp::SurLecture(TConnexionTcp& Connexion) {
   }
   if (Lus > 0) {
     Tampon->Ajouter(FTamponLecture.data(), Lus);
-    TraiterTampon(*Tampon, Connexion.AdresseSocket, *Infos);
+    TraiterTamponConnexion(Connexion, *Tampon, *Infos);
   }
   if (Erreur != TypeErreurSocket::Aucune) {
     SignalerErreurSocket(&Connexion, TypeErreurEvenement::EE_Lecture, static_cast<int32_t>(Erreur));

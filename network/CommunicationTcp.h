@@ -281,6 +281,11 @@ class TCommunicationTcp : public TCommunicationIp {
   // reaches.
   virtual TConnexionTcp* ConnexionParIdent(int32_t IdentConnexion);
   virtual void Destinataires(const TypeAdresseConnexion& Adresse, std::vector<TConnexionTcp*>& Connexions);
+  // Cuts and dispatches the frames of a connection's input buffer after a read: here
+  // `TraiterTampon` with the connection's address. An end that holds several logical connections
+  // on one socket checks each sender against it here.
+  virtual void TraiterTamponConnexion(TConnexionTcp& Connexion, TBufferDynamique& Tampon,
+                                      const TypeInfosConnexion& InfosReception);
   // One send call on the socket (the tests give a socket that takes less).
   virtual plateforme::TypeTransfertSocket EnvoyerBrut(TConnexionTcp& Connexion, const uint8_t* Donnees,
                                                       size_t Taille);

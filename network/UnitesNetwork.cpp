@@ -2,6 +2,7 @@
 
 #include "network/AdresseIp.h"
 #include "network/BlackListageClientServeur.h"
+#include "network/CommunicationTcpServeur.h"
 #include "network/CommunicationUdp.h"
 #include "network/FormatsReseau.h"
 #include "network/IdentificationReseau.h"
@@ -26,6 +27,7 @@ std::span<const TypeUnite> UnitesNetwork() {
       {"TraceProtocole", InitialiserUniteTraceProtocole, FinaliserUniteTraceProtocole},
       {"AdresseIp", InitialiserUniteAdresseIp, FinaliserUniteAdresseIp},
       {"CommunicationUdp", InitialiserUniteCommunicationUdp, FinaliserUniteCommunicationUdp},
+      {"CommunicationTcpServeur", InitialiserUniteCommunicationTcpServeur, FinaliserUniteCommunicationTcpServeur},
       {"ParametreSecuriteClientServeur", InitialiserUniteParametreSecuriteClientServeur,
        FinaliserUniteParametreSecuriteClientServeur},
       {"InterfacesReseau", InitialiserUniteInterfacesReseau, FinaliserUniteInterfacesReseau},

@@ -324,6 +324,18 @@ TEST_F(CommunicationTcpClient, UneAttenteImbriqueeAttendDAbordLaPremiere) {
   EXPECT_LT(Boucle.Millisecondes() - Debut, 2000u);
   // The inner request left only after the outer answer.
   ASSERT_EQ(Serveur.Nombre(CM_DEMANDER_IDENT_CONNEXION), 1u);
+
+  // An outer exchange never answered holds the inner one only for the default delay: the inner one
+  // then goes and is answered, the outer one fails.
+  Serveur.Reponses.erase(CM_REQUETE_HTTP_VIDE);
+  Interieur = false;
+  Minuterie->Demarrer(100, false);
+  const uint64_t Reprise = Boucle.Millisecondes();
+  EXPECT_FALSE(Client.EnvoyerEtAttendre(Client.AdresseParDefaut(), CM_REQUETE_HTTP_VIDE, 0, 0));
+  EXPECT_TRUE(Interieur);
+  EXPECT_EQ(Serveur.Nombre(CM_DEMANDER_IDENT_CONNEXION), 2u);
+  EXPECT_GE(Boucle.Millisecondes() - Reprise, Client.DelaiReponseParDefaut);
+  EXPECT_LT(Boucle.Millisecondes() - Reprise, 2 * Client.DelaiReponseParDefaut);
 }
 
 TEST_F(CommunicationTcpClient, SeulesLesAdressesDeMode2Partent) {

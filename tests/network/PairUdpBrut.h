@@ -14,6 +14,7 @@
 #include "platform/Boucle.h"
 #include "platform/Sockets.h"
 #include "runtime/Octets.h"
+#include "tests/network/MessagesEssai.h"
 
 // A presence request: the searcher's process kind, then the application name, ShortString[10].
 inline std::vector<uint8_t> DemandePresence(const std::string& Nom, uint8_t Genre = GP_Client) {
@@ -35,7 +36,7 @@ class TTraceProtocoleGardee {
   std::deque<TypeLigneTraceProtocole> FAvant = LignesTraceProtocole();
 };
 
-class TPairUdpBrut {
+class TPairUdpBrut : public TMessagesRecus {
  public:
   // Bound to a free port of Liaison: "0.0.0.0" also hears the loopback broadcast.
   explicit TPairUdpBrut(plateforme::IBoucle& Boucle, const char* Liaison = "127.0.0.1") {
@@ -55,31 +56,10 @@ class TPairUdpBrut {
   // The clear frame of a message, as a component builds it.
   static std::vector<uint8_t> TrameMessage(uint32_t Code, const std::vector<uint8_t>& Donnees,
                                            TypeAdresseConnexion Adresse = {0, 2}) {
-    std::vector<uint8_t> Message(TailleEnteteMessage);
-    Message[0] = OctetProtocole;
-    EcrireLE<uint32_t>(Message.data() + 2, Code);
-    EcrireAdresseConnexion(Adresse, Message.data() + 6);
-    EcrireLE<uint32_t>(Message.data() + 11, static_cast<uint32_t>(Donnees.size()));
-    Message.insert(Message.end(), Donnees.begin(), Donnees.end());
-    std::vector<uint8_t> Trame;
-    TCommunicationIp::ConstruireTrame(Message.data(), Message.size(), Trame);
-    return Trame;
+    return TrameClaireMessage(Code, Donnees, Adresse);
   }
   void Envoyer(uint32_t Code, const std::vector<uint8_t>& Donnees, uint16_t Port) {
     EnvoyerOctets(TrameMessage(Code, Donnees), Port);
-  }
-
-  // The messages received so far, in order.
-  const std::vector<TypeMessageRecu>& Recus() const { return FRecus; }
-  size_t Nombre(uint32_t Code) const {
-    size_t N = 0;
-    for (const auto& Message : FRecus) N += Message.Code == Code;
-    return N;
-  }
-  const TypeMessageRecu* Dernier(uint32_t Code) const {
-    for (auto Message = FRecus.rbegin(); Message != FRecus.rend(); ++Message)
-      if (Message->Code == Code) return &*Message;
-    return nullptr;
   }
 
  private:
@@ -100,5 +80,4 @@ class TPairUdpBrut {
   uint16_t FPort = 0;
   std::unique_ptr<plateforme::IVeille> FVeille;
   TCommunicationIp FDecodeur;
-  std::vector<TypeMessageRecu> FRecus;
 };

@@ -1,0 +1,642 @@
+#include "network/CommunicationTcpServeur.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network/BlackListageClientServeur.h"
+#include "platform/BoucleFactice.h"
+#include "runtime/Dialogues.h"
+#include "runtime/ProfilProtocole.h"
+#include "tests/network/ClientTcpBrut.h"
+
+namespace {
+
+using Octets = std::vector<uint8_t>;
+constexpr uint32_t Ip2 = 0x7F000002;  // 127.0.0.2
+constexpr uint32_t Ip3 = 0x7F000003;
+constexpr uint32_t Ip4 = 0x7F000004;
+
+std::vector<std::string> GLignesDialogues;
+void CapturerDialogue(std::string_view Ligne) { GLignesDialogues.emplace_back(Ligne); }
+
+Octets HoteClient(uint8_t Genre, const std::string& Nom = "poste") {
+  Octets Hote(TailleEnvoiHostClient);
+  EcrireEnvoiHostClient({static_cast<TypeGenreProcess>(Genre), Nom, {"Client", 5, 0, 0, 0}}, Hote.data());
+  return Hote;
+}
+
+Octets TraitementLong(uint8_t Drapeau, const std::string& Description) {
+  Octets Etat(TailleEtatTraitementLong);
+  uint8_t Tampon[TailleEtatTraitementLong];
+  EcrireEtatTraitementLong({Drapeau, Description}, Tampon);
+  Etat.assign(Tampon, Tampon + TailleEtatTraitementLong);
+  return Etat;
+}
+
+Octets Int32(int32_t Valeur) {
+  Octets Donnees(4);
+  EcrireLE<int32_t>(Donnees.data(), Valeur);
+  return Donnees;
+}
+
+// A server on a free loopback port of the fake loop, whose clock is the network layer's; a black
+// list that scores "Connexion" 1 and "EchangeDonnées" 1000 and never refuses, so each fault shows
+// in the score of its address.
+class CommunicationTcpServeur : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GLignesDialogues.clear();
+    FTracePrecedente = DefinirTraceDialogues(CapturerDialogue);
+    FDialoguesPrecedents = EnregistrerDialogues(nullptr);
+    FBouclePrecedente = plateforme::DefinirBoucle(&Boucle);
+    Liste.SeuilIp = 2000000000;
+    Liste.DefinirCategorie("Connexion", 0, 0, 1, 0);
+    Liste.DefinirCategorie(CategorieEchangeDonnees, 0, 0, 1000, 0);
+    Serveur = std::make_unique<TCommunicationTcpServeur>(Boucle);
+    Serveur->Limites = TypeLimitesConnexions{};
+    Serveur->DefinirBlackListage(&Liste);
+    Serveur->PortLocal = "0";
+    Serveur->AdresseLiaison = "127.0.0.1";
+    Serveur->SurConnexionDeconnexion = [this](TCommunicationTcpServeur&, int32_t Ident, int32_t) {
+      Acceptees.push_back(Ident);
+    };
+    Serveur->SurLiberationPair = [this](TCommunicationIp&, int32_t Ident, int32_t) { Liberees.push_back(Ident); };
+    ASSERT_TRUE(Serveur->Ouvrir());
+  }
+  void TearDown() override {
+    Clients.clear();
+    Serveur.reset();
+    plateforme::DefinirBoucle(FBouclePrecedente);
+    DefinirTraceDialogues(FTracePrecedente);
+    EnregistrerDialogues(FDialoguesPrecedents);
+  }
+
+  bool Attendre(const std::function<bool()>& Predicat) { return Boucle.PomperEtAttendre(Predicat, 10000); }
+  // Lets every byte in flight arrive (half a second of virtual time).
+  void Calmer() { Boucle.PomperEtAttendre([] { return false; }, 500); }
+
+  // A new peer, once the server has answered its accept one way or the other.
+  TClientTcpBrut& Connecter(uint32_t Source = plateforme::AdresseIpBoucle) {
+    const size_t Avant = Acceptees.size();
+    Clients.push_back(std::make_unique<TClientTcpBrut>(Boucle, Serveur->PortLie(), Source));
+    TClientTcpBrut& Client = *Clients.back();
+    Attendre([&] { return Acceptees.size() > Avant || Client.Ferme(); });
+    return Client;
+  }
+  TypeClient* Enregistrement(int32_t Ident) {
+    return Serveur->TrouverClient(Ident) ? Serveur->EnregistrementCourant() : nullptr;
+  }
+  void Identifier(int32_t Ident) { Enregistrement(Ident)->StatutConnexion = AutoriseModif; }
+  uint32_t Score(uint32_t Ip = plateforme::AdresseIpBoucle) {
+    const auto* Ligne = Liste.Score(Ip);
+    return Ligne ? Ligne->Score : 0;
+  }
+
+  plateforme::TBoucleFactice Boucle;
+  TClassBlackListageClientServeur Liste;
+  std::unique_ptr<TCommunicationTcpServeur> Serveur;
+  std::vector<std::unique_ptr<TClientTcpBrut>> Clients;
+  std::vector<int32_t> Acceptees;
+  std::vector<int32_t> Liberees;
+
+ private:
+  TypeTraceDialogues FTracePrecedente = nullptr;
+  IDialogues* FDialoguesPrecedents = nullptr;
+  plateforme::IBoucle* FBouclePrecedente = nullptr;
+};
+
+TEST_F(CommunicationTcpServeur, AddressingModesPickTheirRecipients) {
+  TClientTcpBrut& A = Connecter();
+  TClientTcpBrut& B = Connecter();
+  ASSERT_EQ(Acceptees, (std::vector<int32_t>{1, 2}));
+  Identifier(1);
+  struct Cas {
+    TypeAdresseConnexion Adresse;
+    size_t VersA, VersB;
+  };
+  const Cas Table[] = {
+      {{0, 1}, 1, 0},  // logged-in connections only
+      {{0, 0}, 1, 1},  // every connection
+      {{1, 0}, 0, 1},  // every connection but 1
+      {{1, 1}, 0, 0},  // logged in but 1: nobody
+      {{2, 2}, 0, 1},  // that connection
+      {{9, 2}, 0, 0},  // an unknown number: nobody
+      {{0, 5}, 0, 0},  // mode 5 and above: nobody
+  };
+  for (const Cas& C : Table) {
+    const size_t AvantA = A.Nombre(CM_FIN_REQUETE), AvantB = B.Nombre(CM_FIN_REQUETE);
+    Serveur->EnvoyerMessageVide(C.Adresse, CM_FIN_REQUETE, 0);
+    Calmer();
+    EXPECT_EQ(A.Nombre(CM_FIN_REQUETE) - AvantA, C.VersA) << int(C.Adresse.IdentConnexion) << "/" << int(C.Adresse.ModeAdressage);
+    EXPECT_EQ(B.Nombre(CM_FIN_REQUETE) - AvantB, C.VersB) << int(C.Adresse.IdentConnexion) << "/" << int(C.Adresse.ModeAdressage);
+  }
+}
+
+TEST_F(CommunicationTcpServeur, SecondaryConnectionRidesOnItsPrimary) {
+  TClientTcpBrut& A = Connecter();
+  TClientTcpBrut& B = Connecter();
+  // Not logged in: no logical connection.
+  A.Envoyer(CM_DEMANDER_IDENT_CONNEXION, Int32(77));
+  Calmer();
+  EXPECT_EQ(Serveur->NombreClients(), 2u);
+  EXPECT_EQ(A.Nombre(CM_ENVOYER_IDENT_CONNEXION), 0u);
+
+  Identifier(1);
+  A.Envoyer(CM_DEMANDER_IDENT_CONNEXION, Int32(77));
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_ENVOYER_IDENT_CONNEXION) == 1; }));
+  const Octets& Reponse = A.Dernier(CM_ENVOYER_IDENT_CONNEXION)->Donnees;
+  EXPECT_EQ(LireLE<int32_t>(Reponse.data()), 77);
+  const int32_t Secondaire = LireLE<int32_t>(Reponse.data() + 4);
+  EXPECT_EQ(Secondaire, 3);
+  ASSERT_NE(Enregistrement(Secondaire), nullptr);
+  EXPECT_EQ(Enregistrement(Secondaire)->IdentPrincipal, 1);
+  EXPECT_EQ(Enregistrement(Secondaire)->ConnexionPrincipale, 1);
+
+  // Its frames leave on the primary's socket under the primary's emission key.
+  ASSERT_TRUE(Serveur->EcrireInfosClient(1, {ModeConnexionChiffre, "clef-de-A"}, {ModeConnexionClair, ""}));
+  A.Reception = {ModeConnexionChiffre, "clef-de-A"};
+  Serveur->EnvoyerReconnexion(Secondaire);
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_RECONNEXION) == 1; }));
+  EXPECT_EQ(A.Dernier(CM_RECONNEXION)->AdresseEmetteur.IdentConnexion, Secondaire);
+  Calmer();
+  EXPECT_EQ(B.Nombre(CM_RECONNEXION), 0u);
+
+  // The primary closing takes its secondary with it, with one peer-freed event.
+  Serveur->DeconnecterIdent(1, 0, 0);
+  EXPECT_EQ(Liberees, std::vector<int32_t>{1});
+  EXPECT_EQ(Serveur->NombreClients(), 1u);
+  EXPECT_EQ(Enregistrement(Secondaire), nullptr);
+  ASSERT_TRUE(Attendre([&] { return A.Ferme(); }));
+}
+
+TEST_F(CommunicationTcpServeur, SenderIsTheSocketNotTheHeader) {
+  TClientTcpBrut& A = Connecter();
+  TClientTcpBrut& B = Connecter();
+  Identifier(1);
+  A.Envoyer(CM_DEMANDER_IDENT_CONNEXION, Int32(5));
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_ENVOYER_IDENT_CONNEXION) == 1; }));
+  const uint32_t ScoreAvant = Score();
+  struct Cas {
+    TClientTcpBrut* Pair;
+    int32_t Ident;
+    bool Pris;
+  };
+  const Cas Table[] = {
+      {&B, 0, true},   // 0 reads as the socket's own connection
+      {&B, 2, true},   // its own number
+      {&B, 1, false},  // another socket's connection
+      {&B, 3, false},  // another socket's secondary
+      {&B, 42, false}, // nobody's
+      {&A, 3, true},   // its own secondary
+  };
+  uint32_t Fautes = 0;
+  for (const Cas& C : Table) {
+    const size_t AvantA = A.Nombre(CM_REPONSE_HTTP_VIDE), AvantB = B.Nombre(CM_REPONSE_HTTP_VIDE);
+    C.Pair->Envoyer(CM_REQUETE_HTTP_VIDE, {}, {C.Ident, 2});
+    Calmer();
+    const size_t Recus = A.Nombre(CM_REPONSE_HTTP_VIDE) - AvantA + B.Nombre(CM_REPONSE_HTTP_VIDE) - AvantB;
+    EXPECT_EQ(Recus, C.Pris ? 1u : 0u) << C.Ident;
+    if (C.Pris) {
+      EXPECT_EQ(C.Pair->Nombre(CM_REPONSE_HTTP_VIDE), (C.Pair == &A ? AvantA : AvantB) + 1) << C.Ident;
+    }
+    Fautes += !C.Pris;
+  }
+  EXPECT_EQ(Score() - ScoreAvant, 1000 * Fautes);
+  // A spoofed logout never reaches the connection it names.
+  int Deconnexions = 0;
+  Serveur->OnDeconnexionApplicatif = [&](TCommunicationTcp&, const TypeAdresseConnexion&, uint8_t, double) {
+    ++Deconnexions;
+  };
+  B.Envoyer(CM_DECONNEXION, Octets(TailleDeconnexion), {1, 2});
+  Calmer();
+  EXPECT_EQ(Deconnexions, 0);
+  EXPECT_NE(Enregistrement(1), nullptr);
+}
+
+TEST_F(CommunicationTcpServeur, HostRecordsByProcessKind) {
+  struct Cas {
+    uint8_t Genre;
+    bool Admis;
+  };
+  const Cas Table[] = {
+      {GP_Client, true},      {GP_Serveur, true}, {GP_ServeurHttp, true}, {GP_Relais, true},
+      {GP_ServiceWeb, true},  {GP_Controleur, false}, {GP_Inconnu, false}, {200, false},
+  };
+  for (const Cas& C : Table) {
+    TClientTcpBrut& Pair = Connecter();
+    const int32_t Ident = Acceptees.back();
+    Pair.Envoyer(CM_ENVOYER_HOST, HoteClient(C.Genre, std::string(31, 'n')));
+    if (C.Admis) {
+      ASSERT_TRUE(Attendre([&] { return Pair.Nombre(CM_ENVOYER_HOST) == 1; })) << int(C.Genre);
+      EXPECT_EQ(Pair.Dernier(CM_ENVOYER_HOST)->Donnees.size(), TailleEnvoiHostServeur);
+      ASSERT_NE(Enregistrement(Ident), nullptr);
+      EXPECT_EQ(Enregistrement(Ident)->GenreProcess, C.Genre);
+      EXPECT_EQ(Enregistrement(Ident)->NomHote, std::string(31, 'n'));
+    } else {
+      ASSERT_TRUE(Attendre([&] { return Pair.Ferme(); })) << int(C.Genre);
+      ASSERT_EQ(Pair.Nombre(CM_DECONNEXION), 1u);
+      EXPECT_EQ(Pair.Dernier(CM_DECONNEXION)->Donnees[0], MDA_AdresseIpInterditeACeTypeDeClient);
+      EXPECT_EQ(Pair.Nombre(CM_ENVOYER_HOST), 0u);
+      EXPECT_EQ(Enregistrement(Ident), nullptr);
+    }
+  }
+  // Only the 305-byte client record is taken.
+  TClientTcpBrut& Pair = Connecter();
+  Pair.Envoyer(CM_ENVOYER_HOST, Octets(TailleEnvoiHostServeur, 0));
+  Calmer();
+  EXPECT_EQ(Enregistrement(Acceptees.back())->GenreProcess, GP_Inconnu);
+  EXPECT_FALSE(Pair.Ferme());
+}
+
+TEST_F(CommunicationTcpServeur, LongOperationNoticeIsTakenOnceAndOnlyFromLoggedIn) {
+  TClientTcpBrut& A = Connecter();
+  TClientTcpBrut& B = Connecter();
+  TClientTcpBrut& C = Connecter();
+  Identifier(1);
+  Identifier(2);
+  C.Envoyer(CM_ENVOYER_TRAITEMENT_LONG, TraitementLong(1, "intrus"));
+  Calmer();
+  EXPECT_EQ(Serveur->TraitementLongEnCours(), 0);
+  EXPECT_EQ(C.Nombre(CM_REPONDRE_TRAITEMENT_LONG), 0u);
+
+  A.Envoyer(CM_ENVOYER_TRAITEMENT_LONG, TraitementLong(1, "Calcul"));
+  ASSERT_TRUE(Attendre([&] { return B.Nombre(CM_TRAITEMENT_LONG_MODIFIE) == 1; }));
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_REPONDRE_TRAITEMENT_LONG) == 1; }));
+  EXPECT_EQ(A.Dernier(CM_REPONDRE_TRAITEMENT_LONG)->Donnees, Octets{1});
+  EXPECT_EQ(LireEtatTraitementLong(B.Dernier(CM_TRAITEMENT_LONG_MODIFIE)->Donnees.data()).Description, "Calcul");
+  EXPECT_EQ(Serveur->TraitementLongEnCours(), 1);
+
+  A.Envoyer(CM_ENVOYER_TRAITEMENT_LONG, TraitementLong(1, "Calcul"));
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_REPONDRE_TRAITEMENT_LONG) == 2; }));
+  EXPECT_EQ(A.Dernier(CM_REPONDRE_TRAITEMENT_LONG)->Donnees, Octets{0});
+  Calmer();
+  EXPECT_EQ(B.Nombre(CM_TRAITEMENT_LONG_MODIFIE), 1u);
+  EXPECT_EQ(A.Nombre(CM_TRAITEMENT_LONG_MODIFIE), 0u);
+  EXPECT_EQ(C.Nombre(CM_TRAITEMENT_LONG_MODIFIE), 0u);
+}
+
+TEST_F(CommunicationTcpServeur, ExclusiveHolderLeavingEndsTheExclusiveMode) {
+  Connecter();
+  TClientTcpBrut& B = Connecter();
+  Identifier(1);
+  Identifier(2);
+  std::vector<bool> Changements;
+  Serveur->OnChangementModeExclusif = [&](TCommunicationTcp&, bool Valeur, TypeGenreProcess Genre, int32_t, bool,
+                                          uint8_t, int32_t, const std::string&) {
+    if (Genre == GP_Serveur) Changements.push_back(Valeur);
+  };
+  ASSERT_TRUE(Serveur->ChangerModeExclusif(true, GP_Client, 1));
+  EXPECT_TRUE(Serveur->ModeExclusif());
+  ASSERT_TRUE(Attendre([&] { return B.Nombre(CM_MODE_EXCLUSIF_MODIFIE) == 1; }));
+  EXPECT_EQ(LireModeExclusifModifie(B.Dernier(CM_MODE_EXCLUSIF_MODIFIE)->Donnees.data()).Valeur, true);
+
+  Serveur->DeconnecterIdent(1, 0, 0);
+  EXPECT_FALSE(Serveur->ModeExclusif());
+  EXPECT_EQ(Changements, (std::vector<bool>{true, false}));
+  ASSERT_TRUE(Attendre([&] { return B.Nombre(CM_MODE_EXCLUSIF_MODIFIE) == 2; }));
+  const TypeModeExclusifModifie Fin = LireModeExclusifModifie(B.Dernier(CM_MODE_EXCLUSIF_MODIFIE)->Donnees.data());
+  EXPECT_EQ(Fin.Genre, GP_Serveur);
+  EXPECT_FALSE(Fin.Valeur);
+}
+
+TEST_F(CommunicationTcpServeur, ClientLocksFollowLoggedInClientConnections) {
+  Connecter();
+  TClientTcpBrut& B = Connecter();
+  Connecter();
+  for (int32_t Ident : {1, 2, 3}) {
+    Enregistrement(Ident)->GenreProcess = GP_Client;
+  }
+  Identifier(1);
+  Identifier(2);  // 3 stays not logged in
+  EXPECT_TRUE(Serveur->ChangerVerrouModeExclusif(true, GP_Client, 0));
+  EXPECT_TRUE(Enregistrement(1)->VerrouModeExclusifClient);
+  EXPECT_TRUE(Enregistrement(2)->VerrouModeExclusifClient);
+  EXPECT_FALSE(Enregistrement(3)->VerrouModeExclusifClient);
+  EXPECT_TRUE(Serveur->VerrouModeExclusif());
+  // Locked: no client takes the exclusive mode.
+  EXPECT_FALSE(Serveur->ChangerModeExclusif(true, GP_Client, 1));
+  EXPECT_TRUE(Serveur->ChangerVerrouModeExclusif(false, GP_Client, 1));
+  EXPECT_TRUE(Serveur->VerrouModeExclusif());  // 2 still locks
+  EXPECT_TRUE(Serveur->ChangerVerrouModeExclusif(false, GP_Client, 2));
+  EXPECT_FALSE(Serveur->VerrouModeExclusif());
+  ASSERT_TRUE(Attendre([&] { return B.Nombre(CM_VERROU_MODE_EXCLUSIF_MODIFIE) >= 2; }));
+}
+
+TEST_F(CommunicationTcpServeur, LoginDeadlineOnTheVirtualClock) {
+  Connecter();
+  const uint64_t Accept = Boucle.Millisecondes();
+  Connecter();
+  Identifier(2);
+  Boucle.Avancer(Accept + Serveur->Limites.DelaiLoginMs - 1 - Boucle.Millisecondes());
+  EXPECT_EQ(Serveur->NombreClients(), 2u);
+  Boucle.Avancer(1);
+  EXPECT_EQ(Enregistrement(1), nullptr);
+  EXPECT_NE(Enregistrement(2), nullptr);
+  ASSERT_TRUE(Attendre([&] { return Clients[0]->Ferme(); }));
+  Boucle.Avancer(10 * Serveur->Limites.DelaiLoginMs);
+  EXPECT_NE(Enregistrement(2), nullptr);
+  EXPECT_FALSE(Clients[1]->Ferme());
+}
+
+TEST_F(CommunicationTcpServeur, StartedFrameThatStallsIsDropped) {
+  TClientTcpBrut& A = Connecter();
+  Identifier(1);
+  const auto Recus = [&](size_t Taille) {
+    return Attendre([&] { return Enregistrement(1) && Enregistrement(1)->TamponEntree.Taille() == Taille; });
+  };
+  const Octets Trame = A.Trame(CM_REQUETE_HTTP_VIDE, {});
+  A.EnvoyerOctets(Octets(Trame.begin(), Trame.begin() + 3));
+  ASSERT_TRUE(Recus(3));
+  Boucle.Avancer(Serveur->Limites.DelaiTrameMs - 1);
+  ASSERT_NE(Enregistrement(1), nullptr);
+  // A byte restarts the wait; the frame completed stops it.
+  A.EnvoyerOctets(Octets(Trame.begin() + 3, Trame.begin() + 4));
+  ASSERT_TRUE(Recus(4));
+  Boucle.Avancer(Serveur->Limites.DelaiTrameMs - 1);
+  ASSERT_NE(Enregistrement(1), nullptr);
+  A.EnvoyerOctets(Octets(Trame.begin() + 4, Trame.end()));
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_REPONSE_HTTP_VIDE) == 1; }));
+  Boucle.Avancer(10 * Serveur->Limites.DelaiTrameMs);
+  ASSERT_NE(Enregistrement(1), nullptr);
+
+  A.EnvoyerOctets(Octets(Trame.begin(), Trame.begin() + 3));
+  ASSERT_TRUE(Recus(3));
+  Boucle.Avancer(Serveur->Limites.DelaiTrameMs);
+  EXPECT_EQ(Enregistrement(1), nullptr);
+  ASSERT_TRUE(Attendre([&] { return A.Ferme(); }));
+}
+
+TEST_F(CommunicationTcpServeur, SeventeenthConnectionOfOneAddressIsRefused) {
+  for (int n = 0; n < 16; ++n) Connecter(Ip2);
+  EXPECT_EQ(Serveur->NombreClients(), 16u);
+  const uint32_t ScoreAvant = Score(Ip2);
+  TClientTcpBrut& Dix7 = Connecter(Ip2);
+  ASSERT_TRUE(Attendre([&] { return Dix7.Ferme(); }));
+  EXPECT_EQ(Serveur->NombreClients(), 16u);
+  EXPECT_EQ(Score(Ip2) - ScoreAvant, 1u);
+  // Another address is still let in, and so is this one once one of its own has logged in.
+  Connecter(Ip3);
+  EXPECT_EQ(Serveur->NombreClients(), 17u);
+  Identifier(1);
+  TClientTcpBrut& Encore = Connecter(Ip2);
+  Calmer();
+  EXPECT_FALSE(Encore.Ferme());
+  EXPECT_EQ(Serveur->NombreClients(), 18u);
+}
+
+TEST_F(CommunicationTcpServeur, GlobalCapEvictsFromTheAddressHoldingTheMost) {
+  Serveur->Limites.NonIdentifieesMax = 4;
+  Connecter(Ip2);  // 1: a lone address
+  Connecter(Ip3);  // 2, 3, 4
+  Connecter(Ip3);
+  Connecter(Ip3);
+  Connecter(Ip3);  // 5: at the cap, the oldest of 127.0.0.3 goes
+  EXPECT_EQ(Enregistrement(2), nullptr);
+  Connecter(Ip4);  // 6: again from 127.0.0.3
+  EXPECT_EQ(Enregistrement(3), nullptr);
+  Connecter(Ip4);  // 7: 127.0.0.3 still holds the most
+  EXPECT_EQ(Enregistrement(4), nullptr);
+  EXPECT_NE(Enregistrement(1), nullptr);
+  EXPECT_EQ(Serveur->NombreClients(), 4u);
+  EXPECT_EQ(Liberees, (std::vector<int32_t>{2, 3, 4}));
+  Calmer();
+  EXPECT_FALSE(Clients[0]->Ferme());
+  EXPECT_TRUE(Clients[1]->Ferme());
+}
+
+TEST_F(CommunicationTcpServeur, ConnectionCapCountsSecondaries) {
+  Serveur->Limites.ConnexionsMax = 3;
+  TClientTcpBrut& A = Connecter();
+  Identifier(1);
+  A.Envoyer(CM_DEMANDER_IDENT_CONNEXION, Int32(1));
+  A.Envoyer(CM_DEMANDER_IDENT_CONNEXION, Int32(2));
+  A.Envoyer(CM_DEMANDER_IDENT_CONNEXION, Int32(3));
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_ENVOYER_IDENT_CONNEXION) == 2; }));
+  Calmer();
+  EXPECT_EQ(A.Nombre(CM_ENVOYER_IDENT_CONNEXION), 2u);
+  EXPECT_EQ(Serveur->NombreClients(), 3u);
+  TClientTcpBrut& B = Connecter();
+  ASSERT_TRUE(Attendre([&] { return B.Ferme(); }));
+}
+
+TEST_F(CommunicationTcpServeur, FrameSizeBeforeAndAfterAuthentication) {
+  // Incompressible data: the body is the size of the payload.
+  Octets Gros(65 * 1024);
+  uint32_t Graine = 99;
+  for (uint8_t& O : Gros) O = static_cast<uint8_t>((Graine = Graine * 1103515245u + 12345u) >> 24);
+  std::vector<uint32_t> Requetes;
+  Serveur->SurTraitementRequeteAutorise = [](TCommunicationTcpServeur&, int32_t, uint32_t) { return true; };
+  Serveur->ExecuterRequete = [&](TCommunicationTcp&, const TypeAdresseConnexion&, uint32_t Code, int32_t,
+                                 std::span<const uint8_t> Donnees) {
+    if (Donnees.size() == Gros.size()) Requetes.push_back(Code);
+  };
+  const Octets Requete = [&] {
+    std::vector<uint8_t> R = EcrireRequeteModification({0x80010203u, {0, 2}, 0, Gros});
+    return R;
+  }();
+
+  TClientTcpBrut& A = Connecter();
+  Identifier(1);
+  const uint32_t ScoreAvant = Score();
+  A.Envoyer(CM_ENVOYER_REQUETE, Requete);
+  ASSERT_TRUE(Attendre([&] { return A.Ferme(); }));
+  EXPECT_EQ(Score() - ScoreAvant, 1000u);
+  EXPECT_TRUE(Requetes.empty());
+
+  // Keyed both ways: the same frame is a request like any other.
+  TClientTcpBrut& B = Connecter();
+  const int32_t Ident = Acceptees.back();
+  Identifier(Ident);
+  ASSERT_TRUE(Serveur->EcrireInfosClient(Ident, {ModeConnexionChiffre, "k"}, {ModeConnexionChiffre, "k"}));
+  B.Emission = B.Reception = {ModeConnexionChiffre, "k"};
+  B.Envoyer(CM_ENVOYER_REQUETE, Requete);
+  ASSERT_TRUE(Attendre([&] { return !Requetes.empty(); }));
+  EXPECT_FALSE(B.Ferme());
+}
+
+TEST_F(CommunicationTcpServeur, RequestsNeedBothDirectionsKeyedAndTheEvent) {
+  TClientTcpBrut& A = Connecter();
+  Identifier(1);
+  int Executees = 0;
+  bool Autorise = true;
+  Serveur->SurTraitementRequeteAutorise = [&](TCommunicationTcpServeur&, int32_t, uint32_t) { return Autorise; };
+  Serveur->ExecuterRequete = [&](TCommunicationTcp&, const TypeAdresseConnexion&, uint32_t, int32_t,
+                                 std::span<const uint8_t>) { ++Executees; };
+  struct Cas {
+    uint8_t Emission, Reception;
+    bool Evenement;
+    bool Executee;
+  };
+  const Cas Table[] = {
+      {ModeConnexionClair, ModeConnexionClair, true, false},
+      {ModeConnexionChiffre, ModeConnexionClair, true, false},
+      {ModeConnexionChiffre, ModeConnexionChiffre, false, false},
+      {ModeConnexionChiffre, ModeConnexionChiffre, true, true},
+  };
+  const Octets Requete = EcrireRequeteModification({0x80010203u, {0, 2}, 0, Octets{1}});
+  for (const Cas& C : Table) {
+    Serveur->EcrireInfosClient(1, {C.Emission, "k"}, {C.Reception, "k"});
+    A.Emission = {C.Reception, "k"};
+    A.Reception = {C.Emission, "k"};
+    Autorise = C.Evenement;
+    const int Avant = Executees;
+    const size_t Refus = A.Nombre(CM_REPONDRE_REQUETE);
+    A.Envoyer(CM_ENVOYER_REQUETE, Requete);
+    ASSERT_TRUE(Attendre([&] { return Executees > Avant || A.Nombre(CM_REPONDRE_REQUETE) > Refus; }));
+    EXPECT_EQ(Executees - Avant, C.Executee ? 1 : 0);
+  }
+}
+
+TEST_F(CommunicationTcpServeur, BuffersOfConnectionsNotLoggedInHaveABudget) {
+  Serveur->Limites.TailleTamponsNonIdentifiees = 8 * 1024;
+  TClientTcpBrut& A = Connecter();
+  TClientTcpBrut& B = Connecter();
+  Identifier(2);
+  // Started frames that announce large bodies: their bytes wait in the input buffers.
+  Octets Debut = {OctetProtocole, ModeTrameClair, 0, 0xF0, 0, 0};
+  Debut.resize(6 * 1024, 0x55);
+  B.EnvoyerOctets(Debut);
+  A.EnvoyerOctets(Octets(Debut.begin(), Debut.begin() + 4 * 1024));
+  Calmer();
+  EXPECT_FALSE(A.Ferme());
+  A.EnvoyerOctets(Octets(4 * 1024 + 1, 0x55));
+  ASSERT_TRUE(Attendre([&] { return A.Ferme(); }));
+  // The logged-in connection is not counted.
+  EXPECT_FALSE(B.Ferme());
+  EXPECT_NE(Enregistrement(2), nullptr);
+}
+
+TEST_F(CommunicationTcpServeur, TransportAnswers) {
+  TClientTcpBrut& A = Connecter();
+  // The version: built in, or from the hook.
+  A.Envoyer(CM_DEMANDER_INFOS_VERSION);
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_ENVOYER_INFOS_VERSION) == 1; }));
+  EXPECT_EQ(LireVersion(A.Dernier(CM_ENVOYER_INFOS_VERSION)->Donnees.data()).Majeur,
+            TCommunicationTcpServeur::VersionIntegree().Majeur);
+  Serveur->CrochetVersionProgramme = [] { return TypeVersion{"Serveur", 7, 1, 2, 3}; };
+  A.Envoyer(CM_DEMANDER_INFOS_VERSION);
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_ENVOYER_INFOS_VERSION) == 2; }));
+  EXPECT_EQ(LireVersion(A.Dernier(CM_ENVOYER_INFOS_VERSION)->Donnees.data()).Build, 3u);
+
+  // The client's text: only once logged in, clamped to its field.
+  std::vector<std::string> Infos;
+  Serveur->SurReceptionInfosClient = [&](TCommunicationTcpServeur&, int32_t, const std::string& T) { Infos.push_back(T); };
+  Octets Texte(TailleInfosClientConnecte, 'x');
+  Texte[0] = 255;
+  A.Envoyer(CM_ENVOYER_INFO_CLIENT_CONNECTE, Texte);
+  Calmer();
+  EXPECT_TRUE(Infos.empty());
+  Identifier(1);
+  A.Envoyer(CM_ENVOYER_INFO_CLIENT_CONNECTE, Texte);
+  ASSERT_TRUE(Attendre([&] { return !Infos.empty(); }));
+  EXPECT_EQ(Infos[0], std::string(TailleMaxInfosClient, 'x'));
+  EXPECT_EQ(Enregistrement(1)->InfosClient, Infos[0]);
+
+  // Saving a stream: the server asks for it.
+  A.Envoyer(CM_SAUVER_STREAM, Octets{StreamInfosUtilisateur});
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_DEMANDER_STREAM) == 1; }));
+  EXPECT_EQ(A.Dernier(CM_DEMANDER_STREAM)->Donnees, Octets{StreamInfosUtilisateur});
+
+  // The host record on demand.
+  Serveur->SurRemplirHostServeur = [](TypeEnvoiHostServeur& Hote) { Hote.NomPlanning = "Lycee"; };
+  A.Envoyer(CM_DEMANDER_HOST);
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_ENVOYER_HOST) == 1; }));
+  const auto Hote = LireEnvoiHostServeur(A.Dernier(CM_ENVOYER_HOST)->Donnees.data(), TailleEnvoiHostServeur);
+  ASSERT_TRUE(Hote);
+  EXPECT_EQ(Hote->NomPlanning, "Lycee");
+  EXPECT_EQ(Hote->PortTcp, Serveur->PortLie());
+}
+
+TEST_F(CommunicationTcpServeur, AnswersToKnownConnections) {
+  TClientTcpBrut& A = Connecter();
+  Octets Reponse(TailleReponseAuthentification, 7);
+  EXPECT_FALSE(Serveur->RepondreAuthentification(9, Reponse, false));
+  ASSERT_TRUE(Serveur->RepondreAuthentification(1, Reponse, false));
+  ASSERT_TRUE(Serveur->RepondreAuthentification(1, Reponse, true));
+  Octets Identification(40, 9);
+  EXPECT_FALSE(Serveur->RepondreIdentification(9, true, Identification));
+  ASSERT_TRUE(Serveur->RepondreIdentification(1, false, Identification));
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_REPONDRE_IDENTIFICATION) == 1; }));
+  ASSERT_EQ(A.Nombre(CM_REPONDRE_AUTHENTIFICATION), 2u);
+  const Octets& Aleatoire = A.Recus()[0].Donnees;
+  const Octets& Garde = A.Recus()[1].Donnees;
+  EXPECT_EQ(Garde, Reponse);
+  EXPECT_NE(Octets(Aleatoire.begin() + 33, Aleatoire.begin() + 49), Octets(16, 7));
+  EXPECT_EQ(Octets(Aleatoire.begin(), Aleatoire.begin() + 33), Octets(33, 7));
+  EXPECT_EQ(Octets(Aleatoire.begin() + 49, Aleatoire.end()), Octets(Reponse.size() - 49, 7));
+  const Octets& Refus = A.Dernier(CM_REPONDRE_IDENTIFICATION)->Donnees;
+  EXPECT_EQ(Refus[0], 0);
+  EXPECT_EQ(Octets(Refus.begin() + 1, Refus.end()), Octets(39, 9));
+}
+
+TEST_F(CommunicationTcpServeur, NumbersAreNeverGivenTwice) {
+  Connecter();
+  Serveur->DeconnecterIdent(1, 0, 0);
+  Connecter();
+  Serveur->Fermer(true, MDA_ArretFonctionServeur);
+  EXPECT_EQ(Serveur->NombreClients(), 0u);
+  ASSERT_TRUE(Serveur->Ouvrir());
+  Connecter();
+  EXPECT_EQ(Acceptees, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(Liberees, (std::vector<int32_t>{1, 2}));
+  ASSERT_TRUE(Attendre([&] { return Clients[1]->Ferme(); }));
+  ASSERT_EQ(Clients[1]->Nombre(CM_DECONNEXION), 1u);
+  EXPECT_EQ(Clients[1]->Dernier(CM_DECONNEXION)->Donnees[0], MDA_ArretFonctionServeur);
+}
+
+TEST_F(CommunicationTcpServeur, ForbiddenAddressIsToldAndClosed) {
+  Liste.GererParInterdiction = true;
+  ASSERT_TRUE(Liste.AjouterPlage("127.0.0.3", "127.0.0.3", AdresseInderdite));
+  TClientTcpBrut& A = Connecter(Ip3);
+  ASSERT_TRUE(Attendre([&] { return A.Ferme(); }));
+  ASSERT_EQ(A.Nombre(CM_DECONNEXION), 1u);
+  EXPECT_EQ(A.Dernier(CM_DECONNEXION)->Donnees[0], MDA_AdresseIpInterdite);
+  EXPECT_EQ(Serveur->NombreClients(), 0u);
+}
+
+TEST_F(CommunicationTcpServeur, AddressBlackListedWhileConnectedIsToldAndClosed) {
+  TClientTcpBrut& A = Connecter();
+  Liste.SeuilIp = 300;
+  Liste.Noter(plateforme::AdresseIpBoucle, true, 300);
+  ASSERT_TRUE(Liste.EstBlackListee(plateforme::AdresseIpBoucle));
+  A.Envoyer(CM_REQUETE_HTTP_VIDE);
+  ASSERT_TRUE(Attendre([&] { return A.Ferme(); }));
+  EXPECT_EQ(A.Nombre(CM_REPONSE_HTTP_VIDE), 0u);
+  ASSERT_EQ(A.Nombre(CM_DECONNEXION), 1u);
+  const TypeDeconnexion Deconnexion = LireDeconnexion(A.Dernier(CM_DECONNEXION)->Donnees.data());
+  EXPECT_EQ(Deconnexion.Cause, MDA_AdresseIpBlacklistee);
+  EXPECT_EQ(Deconnexion.Parametre, Liste.DureeBlacklistageNom);
+  EXPECT_EQ(Serveur->NombreClients(), 0u);
+}
+
+TEST_F(CommunicationTcpServeur, RefusedConnectionRequestClosesTheSocket) {
+  Serveur->SurRequeteConnexion = [](TCommunicationIp&, const TypeOctetsAdresseSocket& Adresse) {
+    return TexteIpDeSocket(Adresse) != "127.0.0.2";
+  };
+  TClientTcpBrut& Refuse = Connecter(Ip2);
+  ASSERT_TRUE(Attendre([&] { return Refuse.Ferme(); }));
+  Connecter(Ip3);
+  EXPECT_EQ(Acceptees, std::vector<int32_t>{1});
+  EXPECT_EQ(Serveur->NombreClients(), 1u);
+}
+
+TEST_F(CommunicationTcpServeur, ActivationFailuresShowTheirTexts) {
+  TCommunicationTcpServeur Autre(Boucle);
+  Autre.PortLocal = "service-ky-inexistant";
+  EXPECT_FALSE(Autre.Ouvrir());
+  ASSERT_FALSE(GLignesDialogues.empty());
+  EXPECT_NE(GLignesDialogues.back().find("Impossible d'activer le serveur sur le port 'service-ky-inexistant'. V"),
+            std::string::npos);
+  Autre.PortLocal = std::to_string(Serveur->PortLie());
+  Autre.AdresseLiaison = "127.0.0.1";
+  EXPECT_FALSE(Autre.Ouvrir());
+  EXPECT_NE(GLignesDialogues.back().find("Impossible d'activer le serveur sur le port " + Autre.PortLocal +
+                                         ". V\xE9rifier qu'il n'est pas d\xE9j\xE0 utilis\xE9"),
+            std::string::npos);
+  EXPECT_FALSE(Autre.Actif());
+}
+
+}  // namespace
