@@ -627,8 +627,8 @@ bool TCommunicationTcpServeur::RepondreAuthentification(int32_t IdentConnexion, 
                                                         bool Garder) {
   if (!ClientParIdent(IdentConnexion)) return false;
   std::vector<uint8_t> Octets(Donnees.begin(), Donnees.end());
-  if (!Garder && Octets.size() >= DebutAleaAuthentification + TailleAleaAuthentification)
-    plateforme::OctetsAleatoires(Octets.data() + DebutAleaAuthentification, TailleAleaAuthentification);
+  if (!Garder && Octets.size() >= DebutAleaReponseAuthentification + TailleAleaReponseAuthentification)
+    plateforme::OctetsAleatoires(Octets.data() + DebutAleaReponseAuthentification, TailleAleaReponseAuthentification);
   return EnvoyerMessageReseau(AdresseClient(IdentConnexion), CM_REPONDRE_AUTHENTIFICATION, 0, Octets.data(),
                               Octets.size());
 }

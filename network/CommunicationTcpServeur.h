@@ -86,8 +86,8 @@ inline constexpr size_t TailleEnvoyerIdentConnexion = 8;
 // CM_REPONDRE_ORDRE_UTIL: the result byte, then an Int32.
 inline constexpr size_t TailleRepondreOrdreUtil = 5;
 // CM_REPONDRE_AUTHENTIFICATION: the payload bytes made random unless kept.
-inline constexpr size_t DebutAleaAuthentification = 33;
-inline constexpr size_t TailleAleaAuthentification = 16;
+inline constexpr size_t DebutAleaReponseAuthentification = 33;
+inline constexpr size_t TailleAleaReponseAuthentification = 16;
 
 // The bounds the server holds its peers to. Read from the settings store (`LireLimitesConnexions`);
 // a missing or non-positive setting keeps its default.

@@ -1,0 +1,88 @@
+// The two TCP ends of the system against each other on the fake loop: what one sends, the other
+// reads as it was meant.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "network/CommunicationTcpClient.h"
+#include "network/CommunicationTcpServeur.h"
+#include "platform/BoucleFactice.h"
+#include "runtime/Dialogues.h"
+
+namespace {
+
+class ClientServeurTcp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FDialoguesPrecedents = EnregistrerDialogues(nullptr);
+    FBouclePrecedente = plateforme::DefinirBoucle(&Boucle);
+    Serveur.Limites = TypeLimitesConnexions{};
+    Serveur.PortLocal = "0";
+    Serveur.AdresseLiaison = "127.0.0.1";
+    Serveur.CrochetVersionProgramme = [] { return TypeVersion{"Serveur", 5, 2, 7, 0}; };
+    // What the data server does once a connection is ready: it tells the client its number.
+    Serveur.SurCommunicationPrete = [](TCommunicationTcpServeur& S, int32_t Ident) {
+      S.EnvoyerIdentConnexion(Ident, 0, Ident);
+    };
+    ASSERT_TRUE(Serveur.Ouvrir());
+    Client.PortDistant = std::to_string(Serveur.PortLie());
+    Client.SurVersionRecue = [this](TCommunicationTcpClient&, const TypeVersion& Version) {
+      Versions.push_back(Version);
+      return true;
+    };
+    Client.SurIdentConnexion = [this](TCommunicationTcpClient&, int32_t Valeur, int32_t Numero) {
+      Idents.emplace_back(Valeur, Numero);
+    };
+  }
+  void TearDown() override {
+    Client.Fermer(true, 0);
+    Serveur.Fermer(true, 0);
+    plateforme::DefinirBoucle(FBouclePrecedente);
+    EnregistrerDialogues(FDialoguesPrecedents);
+  }
+  bool Attendre(const std::function<bool()>& Predicat) { return Boucle.PomperEtAttendre(Predicat, 10000); }
+  TypeClient* Enregistrement(int32_t Ident) {
+    return Serveur.TrouverClient(Ident) ? Serveur.EnregistrementCourant() : nullptr;
+  }
+
+  plateforme::TBoucleFactice Boucle;
+  TCommunicationTcpServeur Serveur{Boucle};
+  TCommunicationTcpClient Client{Boucle};
+  std::vector<TypeVersion> Versions;
+  std::vector<std::pair<int32_t, int32_t>> Idents;
+
+ private:
+  IDialogues* FDialoguesPrecedents = nullptr;
+  plateforme::IBoucle* FBouclePrecedente = nullptr;
+};
+
+TEST_F(ClientServeurTcp, NumberingHostRecordsVersionAndASecondaryConnection) {
+  ASSERT_TRUE(Client.Ouvrir());
+  ASSERT_TRUE(Attendre([&] { return !Versions.empty(); }));
+  EXPECT_EQ(Client.IdentConnexion(), 1);
+  EXPECT_EQ(Versions[0].Mineur, 2u);
+  EXPECT_EQ(Versions[0].Release, 7u);
+  ASSERT_TRUE(Attendre([&] { return Enregistrement(1) && Enregistrement(1)->GenreProcess == GP_Client; }));
+  EXPECT_EQ(Enregistrement(1)->NomHote, Client.NomOrdinateurLocal().substr(0, TailleNomEnvoiHostClient));
+
+  // Logged in, the client opens a logical connection on its socket.
+  Enregistrement(1)->StatutConnexion = AutoriseModif;
+  ASSERT_TRUE(Client.DemanderIdentConnexion(41));
+  ASSERT_TRUE(Attendre([&] { return Idents.size() == 2; }));
+  EXPECT_EQ(Idents[1], std::make_pair(41, 2));
+  ASSERT_NE(Enregistrement(2), nullptr);
+  EXPECT_EQ(Enregistrement(2)->IdentPrincipal, 1);
+
+  // The server closing tells the client why.
+  std::vector<uint8_t> Causes;
+  Client.OnDeconnexionApplicatif = [&](TCommunicationTcp&, const TypeAdresseConnexion&, uint8_t Cause, double) {
+    Causes.push_back(Cause);
+  };
+  Serveur.DeconnecterIdent(1, MDA_DeconnexionParAdministrateur, 0);
+  ASSERT_TRUE(Attendre([&] { return !Causes.empty(); }));
+  EXPECT_EQ(Causes[0], MDA_DeconnexionParAdministrateur);
+  EXPECT_EQ(Serveur.NombreClients(), 0u);
+}
+
+}  // namespace
