@@ -385,7 +385,9 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* C
   TypeBlocXi* Bloc = X.Blocs[b];
   const int32_t Capacite = X.CapaciteBloc;
   int32_t Coupe = -1;  // the lower half of a block split in two, whose last entry changed
-  if (Bloc->Nombre == Capacite) {
+  // Counts from the directory: the moves need not wait for the block's own count.
+  auto NombreDans = [&](int32_t k) { return static_cast<int32_t>(FinBloc(X, k) - X.Debuts[k]); };
+  if (NombreDans(b) == Capacite) {
     const uint32_t Decalage = P - 1 - X.Debuts[b];
     if (Decalage == static_cast<uint32_t>(Capacite)) {
       // Past the end of a full block: start the next one, so that filling in order leaves full blocks.
@@ -404,7 +406,7 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* C
     Bloc = X.Blocs[b];
   }
   const auto Decalage = static_cast<int32_t>(P - 1 - X.Debuts[b]);
-  DeplacerEntrees(X, Bloc, Decalage + 1, Bloc, Decalage, Bloc->Nombre - Decalage);
+  DeplacerEntrees(X, Bloc, Decalage + 1, Bloc, Decalage, NombreDans(b) - Decalage);
   EcrireEntree(X, Bloc, Decalage, Numero, Cle);
   ++Bloc->Nombre;
   ++X.NombreEntrees;
@@ -426,13 +428,15 @@ void RetirerNumero(TypeIndexXi& X, uint32_t P) {
   --Bloc->Nombre;
   --X.NombreEntrees;
   DecalerDebuts(X, b + 1, ~0u);
+  // The neighbours' counts come from the directory: their blocks are opened only to be merged.
+  auto NombreDans = [&](int32_t k) { return FinBloc(X, k) - X.Debuts[k]; };
   if (Bloc->Nombre == 0) {
     EnleverBloc(X, b);  // the blocks after it keep their last entries
   } else {
     auto Fusionner = [&](int32_t Gauche) {  // moves block Gauche + 1 to the end of block Gauche
       TypeBlocXi* A = X.Blocs[Gauche];
       TypeBlocXi* B = X.Blocs[Gauche + 1];
-      if (A->Nombre + B->Nombre > X.CapaciteBloc / 2) return false;
+      if (NombreDans(Gauche) + NombreDans(Gauche + 1) > static_cast<uint32_t>(X.CapaciteBloc / 2)) return false;
       DeplacerEntrees(X, A, A->Nombre, B, 0, B->Nombre);
       A->Nombre += B->Nombre;
       EnleverBloc(X, Gauche + 1);
@@ -452,7 +456,7 @@ void DeplacerNumero(TypeIndexXi& X, uint32_t Ancienne, uint32_t Nouvelle, const 
   const uint32_t Cible = Nouvelle > Ancienne ? Nouvelle - 1 : Nouvelle;
   const uint32_t Debut = X.Debuts[b];
   const uint32_t Numero = NumeroBloc(X, Bloc, static_cast<int32_t>(Ancienne - 1 - Debut));
-  if (Cible > Debut && Cible <= Debut + static_cast<uint32_t>(Bloc->Nombre)) {
+  if (Cible > Debut && Cible <= FinBloc(X, b)) {
     // Within one block: one move of the entries between.
     const auto a = static_cast<int32_t>(Ancienne - 1 - Debut), c = static_cast<int32_t>(Cible - 1 - Debut);
     if (c > a)
