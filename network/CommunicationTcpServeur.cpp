@@ -92,13 +92,13 @@ TypeLimitesConnexions LireLimitesConnexions() {
     const int32_t Lu = Registre.LireEntier(Nom, 0, 1);
     if (Lu > 0) Valeur = static_cast<std::remove_reference_t<decltype(Valeur)>>(Lu);
   };
-  Lire("Connexions Max", Limites.ConnexionsMax);
-  Lire("Connexions Non Identifiees Max", Limites.NonIdentifieesMax);
-  Lire("Connexions Non Identifiees Par Adresse", Limites.NonIdentifieesParAdresseMax);
-  Lire("Delai Login", Limites.DelaiLoginMs);
-  Lire("Delai Trame", Limites.DelaiTrameMs);
-  Lire("Taille Trame Avant Authentification", Limites.TailleTrameAvantAuthentification);
-  Lire("Taille Tampons Non Identifiees", Limites.TailleTamponsNonIdentifiees);
+  Lire(NomReglageConnexionsMax, Limites.ConnexionsMax);
+  Lire(NomReglageNonIdentifieesMax, Limites.NonIdentifieesMax);
+  Lire(NomReglageNonIdentifieesParAdresse, Limites.NonIdentifieesParAdresseMax);
+  Lire(NomReglageDelaiLogin, Limites.DelaiLoginMs);
+  Lire(NomReglageDelaiTrame, Limites.DelaiTrameMs);
+  Lire(NomReglageTailleTrameAvantAuthentification, Limites.TailleTrameAvantAuthentification);
+  Lire(NomReglageTailleTamponsNonIdentifiees, Limites.TailleTamponsNonIdentifiees);
   return Limites;
 }
 

@@ -102,6 +102,15 @@ struct TypeLimitesConnexions {
 };
 // Where the limits are read: machine level, then user level.
 inline constexpr char CheminReglagesConnexionsServeur[] = "SOFTWARE\\Veltoria\\Corvala\\Serveur\\Connexion";
+inline constexpr char NomReglageConnexionsMax[] = "Connexions Max";
+inline constexpr char NomReglageNonIdentifieesMax[] = "Connexions Non Identifiees Max";
+inline constexpr char NomReglageNonIdentifieesParAdresse[] = "Connexions Non Identifiees Par Adresse";
+inline constexpr char NomReglageDelaiLogin[] = "Delai Login";
+inline constexpr char NomReglageDelaiTrame[] = "Delai Trame";
+inline constexpr char NomReglageTailleTrameAvantAuthentification[] = "Taille Trame Avant Authentification";
+inline constexpr char NomReglageTailleTamponsNonIdentifiees[] = "Taille Tampons Non Identifiees";
+// Each a 32-bit number: the machine level, else the user level; one that is missing, not a number
+// or not above 0 keeps its default.
 TypeLimitesConnexions LireLimitesConnexions();
 
 // The record of a connection.

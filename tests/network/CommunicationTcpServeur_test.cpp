@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "network/BlackListageClientServeur.h"
 #include "platform/BoucleFactice.h"
+#include "platform/Reglages.h"
 #include "runtime/Dialogues.h"
 #include "runtime/ProfilProtocole.h"
 #include "tests/network/ClientTcpBrut.h"
+#include "tests/platform/DossierTemporaire.h"
+#include "tests/platform/Environnement.h"
+#include "users/BaseUtilisateurs.h"
 
 namespace {
 
@@ -113,6 +118,16 @@ TEST_F(CommunicationTcpServeur, AddressingModesPickTheirRecipients) {
   TClientTcpBrut& B = Connecter();
   ASSERT_EQ(Acceptees, (std::vector<int32_t>{1, 2}));
   Identifier(1);
+  // A walk leaves the current record where it was, and goes in the order of the numbers.
+  ASSERT_TRUE(Serveur->TrouverClient(2));
+  std::vector<int32_t> Ordre;
+  EXPECT_FALSE(Serveur->ParcourirClients([&](TypeClient& Client) {
+    Ordre.push_back(Client.IdentConnexion);
+    return false;
+  }));
+  EXPECT_EQ(Ordre, (std::vector<int32_t>{1, 2}));
+  ASSERT_NE(Serveur->EnregistrementCourant(), nullptr);
+  EXPECT_EQ(Serveur->EnregistrementCourant()->IdentConnexion, 2);
   struct Cas {
     TypeAdresseConnexion Adresse;
     size_t VersA, VersB;
@@ -521,7 +536,8 @@ TEST_F(CommunicationTcpServeur, TransportAnswers) {
   ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_ENVOYER_INFOS_VERSION) == 2; }));
   EXPECT_EQ(LireVersion(A.Dernier(CM_ENVOYER_INFOS_VERSION)->Donnees.data()).Build, 3u);
 
-  // The client's text: only once logged in, clamped to its field.
+  // Saving a stream, the client's text: only once logged in, the text clamped to its field.
+  A.Envoyer(CM_SAUVER_STREAM, Octets{StreamBase});
   std::vector<std::string> Infos;
   Serveur->SurReceptionInfosClient = [&](TCommunicationTcpServeur&, int32_t, const std::string& T) { Infos.push_back(T); };
   Octets Texte(TailleInfosClientConnecte, 'x');
@@ -535,7 +551,8 @@ TEST_F(CommunicationTcpServeur, TransportAnswers) {
   EXPECT_EQ(Infos[0], std::string(TailleMaxInfosClient, 'x'));
   EXPECT_EQ(Enregistrement(1)->InfosClient, Infos[0]);
 
-  // Saving a stream: the server asks for it.
+  EXPECT_EQ(A.Nombre(CM_DEMANDER_STREAM), 0u);
+  // Logged in: the server asks for the stream.
   A.Envoyer(CM_SAUVER_STREAM, Octets{StreamInfosUtilisateur});
   ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_DEMANDER_STREAM) == 1; }));
   EXPECT_EQ(A.Dernier(CM_DEMANDER_STREAM)->Donnees, Octets{StreamInfosUtilisateur});
@@ -621,6 +638,117 @@ TEST_F(CommunicationTcpServeur, RefusedConnectionRequestClosesTheSocket) {
   Connecter(Ip3);
   EXPECT_EQ(Acceptees, std::vector<int32_t>{1});
   EXPECT_EQ(Serveur->NombreClients(), 1u);
+}
+
+TEST_F(CommunicationTcpServeur, SecondaryAnnouncesItsKindUnderTheSameRules) {
+  TClientTcpBrut& A = Connecter();
+  Identifier(1);
+  A.Envoyer(CM_DEMANDER_IDENT_CONNEXION, Int32(8));
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_ENVOYER_IDENT_CONNEXION) == 1; }));
+  A.Envoyer(CM_ENVOYER_HOST, HoteClient(GP_Controleur), {2, 2});
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_DECONNEXION) == 1; }));
+  EXPECT_EQ(A.Dernier(CM_DECONNEXION)->AdresseEmetteur.IdentConnexion, 2);
+  EXPECT_EQ(A.Dernier(CM_DECONNEXION)->Donnees[0], MDA_AdresseIpInterditeACeTypeDeClient);
+  EXPECT_EQ(Enregistrement(2), nullptr);
+  EXPECT_EQ(Liberees, std::vector<int32_t>{2});
+  // The primary and its socket stay.
+  Calmer();
+  EXPECT_FALSE(A.Ferme());
+  EXPECT_NE(Enregistrement(1), nullptr);
+}
+
+TEST_F(CommunicationTcpServeur, DataServerLeavingReleasesItsServerProfile) {
+  struct TProfilsGardes {
+    ~TProfilsGardes() { SupprimerProfilsServeurs(); }
+  } Garde;
+  SupprimerProfilsServeurs();
+  for (int32_t Numero : {5, 6}) {
+    TypeProfilServeur Profil;
+    InitialiserProfilServeur(Profil);
+    Profil.SetNumero(Numero);
+    Profil.SetNom("Profil " + std::to_string(Numero));
+    Profil.SetPort(std::to_string(49300 + Numero));
+    Profil.SetCharge(true);
+    Profil.SetPublie(true);
+    ASSERT_TRUE(AjouterProfilServeur(Profil));
+  }
+  struct Cas {
+    uint8_t Genre;
+    int32_t Profil;
+    bool Libere;
+  };
+  const Cas Table[] = {{GP_Client, 5, false}, {GP_Serveur, 5, true}, {GP_Serveur, 7, false}};
+  for (const Cas& C : Table) {
+    ASSERT_TRUE(TrouverProfilServeurParNumero(5));
+    TypeProfilServeur Charge = *TableProfilsServeurs;
+    Charge.SetCharge(true);
+    Charge.SetPublie(true);
+    ASSERT_TRUE(ModifierProfilServeur(Charge));
+    TClientTcpBrut& Pair = Connecter();
+    const int32_t Ident = Acceptees.back();
+    Pair.Envoyer(CM_ENVOYER_HOST, HoteClient(C.Genre));
+    ASSERT_TRUE(Attendre([&] { return Pair.Nombre(CM_ENVOYER_HOST) == 1; }));
+    Enregistrement(Ident)->IdentProfilServeur = static_cast<uint32_t>(C.Profil);
+    Serveur->DeconnecterIdent(Ident, 0, 0);
+    ASSERT_TRUE(TrouverProfilServeurParNumero(5));
+    EXPECT_EQ(TableProfilsServeurs->Charge(), !C.Libere) << int(C.Genre) << " " << C.Profil;
+    EXPECT_EQ(TableProfilsServeurs->Publie(), !C.Libere) << int(C.Genre) << " " << C.Profil;
+    ASSERT_TRUE(TrouverProfilServeurParNumero(6));
+    EXPECT_TRUE(TableProfilsServeurs->Charge());
+  }
+}
+
+// The limits come from the settings store, each with its default.
+TEST(CommunicationTcpServeurReglages, LimitsAreReadWithTheirDefaults) {
+  TDossierTemporaire Dossier;
+  TEnvironnement Environnement;
+  Environnement.Definir("KY_REGLAGES_MACHINE", nullptr);
+  Environnement.Definir("KY_REGLAGES_UTILISATEUR", nullptr);
+  Environnement.Definir("KY_REGLAGES", Dossier.Chemin().c_str());
+  using V = plateforme::TypeValeurReglage;
+  using N = plateforme::TypeNiveauReglages;
+  struct Cas {
+    const char* Nom;
+    std::optional<V> Machine;
+    std::optional<V> Utilisateur;
+    size_t Attendu;
+  };
+  const size_t Defaut = TypeLimitesConnexions{}.ConnexionsMax;
+  const Cas Table[] = {
+      {"aucun", {}, {}, Defaut},
+      {"machine", V::Entier(50), V::Entier(70), 50},
+      {"utilisateur a defaut de machine", {}, V::Entier(70), 70},
+      {"nul", V::Entier(0), {}, Defaut},
+      {"negatif", V::Entier(-5), {}, Defaut},
+      {"texte", V::Chaine("50"), {}, Defaut},
+  };
+  for (const Cas& C : Table) {
+    for (const N Niveau : {N::Machine, N::Utilisateur})
+      plateforme::SupprimerCleReglage(Niveau, CheminReglagesConnexionsServeur);
+    if (C.Machine)
+      plateforme::EcrireValeurReglage(N::Machine, CheminReglagesConnexionsServeur, NomReglageConnexionsMax, *C.Machine);
+    if (C.Utilisateur)
+      plateforme::EcrireValeurReglage(N::Utilisateur, CheminReglagesConnexionsServeur, NomReglageConnexionsMax,
+                                      *C.Utilisateur);
+    const TypeLimitesConnexions Limites = LireLimitesConnexions();
+    EXPECT_EQ(Limites.ConnexionsMax, C.Attendu) << C.Nom;
+    EXPECT_EQ(Limites.DelaiLoginMs, TypeLimitesConnexions{}.DelaiLoginMs) << C.Nom;
+  }
+  // Every limit has its own value.
+  const std::pair<const char*, int32_t> Valeurs[] = {
+      {NomReglageNonIdentifieesMax, 11},        {NomReglageNonIdentifieesParAdresse, 12},
+      {NomReglageDelaiLogin, 13000},            {NomReglageDelaiTrame, 14000},
+      {NomReglageTailleTrameAvantAuthentification, 15000}, {NomReglageTailleTamponsNonIdentifiees, 16000},
+  };
+  for (const auto& [Nom, Valeur] : Valeurs)
+    plateforme::EcrireValeurReglage(N::Machine, CheminReglagesConnexionsServeur, Nom, V::Entier(Valeur));
+  const TypeLimitesConnexions Limites = LireLimitesConnexions();
+  EXPECT_EQ(Limites.NonIdentifieesMax, 11u);
+  EXPECT_EQ(Limites.NonIdentifieesParAdresseMax, 12u);
+  EXPECT_EQ(Limites.DelaiLoginMs, 13000u);
+  EXPECT_EQ(Limites.DelaiTrameMs, 14000u);
+  EXPECT_EQ(Limites.TailleTrameAvantAuthentification, 15000u);
+  EXPECT_EQ(Limites.TailleTamponsNonIdentifiees, 16000u);
 }
 
 TEST_F(CommunicationTcpServeur, ActivationFailuresShowTheirTexts) {
