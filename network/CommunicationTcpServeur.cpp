@@ -198,6 +198,14 @@ TypeClient* TCommunicationTcpServeur::ClientParIdent(int32_t IdentConnexion) con
   return Ligne == FClients.end() ? nullptr : Ligne->second.get();
 }
 
+TypeClient* TCommunicationTcpServeur::PrincipalDe(int32_t IdentConnexion) const {
+  TypeClient* Cible = ClientParIdent(IdentConnexion);
+  // Bounded: a chain never holds more links than the table has records.
+  for (size_t n = 0; Cible && !Cible->Principale() && n <= FClients.size(); ++n)
+    Cible = ClientParIdent(Cible->IdentPrincipal);
+  return Cible && Cible->Principale() ? Cible : nullptr;
+}
+
 TypeClient* TCommunicationTcpServeur::ClientIdentifie(int32_t IdentConnexion) const {
   TypeClient* Trouve = ClientParIdent(IdentConnexion);
   return Trouve && Trouve->Identifiee() ? Trouve : nullptr;
@@ -506,10 +514,7 @@ void TCommunicationTcpServeur::TraiterTamponConnexion(TConnexionTcp& Connexion, 
         continue;
       }
       // Follow the chain up to the primary: it must be this socket's.
-      const TypeClient* Principal = Emetteur;
-      for (size_t n = 0; Principal && !Principal->Principale() && n <= FClients.size(); ++n)
-        Principal = ClientParIdent(Principal->IdentPrincipal);
-      if (Principal != &Socket) {
+      if (PrincipalDe(Emetteur->IdentConnexion) != &Socket) {
         SignalerFaute(Socket.AdresseSocket);
         continue;
       }
@@ -567,9 +572,7 @@ void TCommunicationTcpServeur::Destinataires(const TypeAdresseConnexion& Adresse
           Connexions.push_back(Client.get());
       break;
     case 2: {
-      TypeClient* Cible = ClientParIdent(Adresse.IdentConnexion);
-      for (size_t n = 0; Cible && !Cible->Principale() && n <= FClients.size(); ++n)
-        Cible = ClientParIdent(Cible->IdentPrincipal);
+      TypeClient* Cible = PrincipalDe(Adresse.IdentConnexion);
       if (Cible && Joignable(*Cible)) Connexions.push_back(Cible);
       break;
     }
@@ -579,7 +582,13 @@ void TCommunicationTcpServeur::Destinataires(const TypeAdresseConnexion& Adresse
 
 void TCommunicationTcpServeur::EnvoyerTrame(const TypeAdresseConnexion& Adresse, std::vector<uint8_t>& Trame) {
   TCommunicationTcp::EnvoyerTrame(Adresse, Trame);
-  ControlerTamponsNonIdentifiees();
+  // Only a frame that may have reached a connection not logged in can push their buffers over.
+  bool VersNonIdentifiee = Adresse.ModeAdressage == 0 || Adresse.ModeAdressage == 3;
+  if (Adresse.ModeAdressage == 2) {
+    const TypeClient* Cible = PrincipalDe(Adresse.IdentConnexion);
+    VersNonIdentifiee = Cible && !Cible->Identifiee();
+  }
+  if (VersNonIdentifiee) ControlerTamponsNonIdentifiees();
 }
 
 bool TCommunicationTcpServeur::EnvoyerIdentConnexion(int32_t IdentConnexion, int32_t Valeur, int32_t Nouveau) {
@@ -821,9 +830,7 @@ bool TCommunicationTcpServeur::TraiterDemanderIdentConnexion(const TypeOctetsAdr
                                                              const uint8_t* Donnees, size_t) {
   TypeClient* Emetteur = ClientParIdent(AdresseEmetteur.IdentConnexion);
   if (!Emetteur) return true;
-  const TypeClient* Principal = Emetteur;
-  for (size_t n = 0; Principal && !Principal->Principale() && n <= FClients.size(); ++n)
-    Principal = ClientParIdent(Principal->IdentPrincipal);
+  const TypeClient* Principal = PrincipalDe(Emetteur->IdentConnexion);
   // Logical connections are for a session already logged in, and count among the connections.
   if (!Principal || !Principal->Identifiee()) return true;
   if (FClients.size() >= Limites.ConnexionsMax) {

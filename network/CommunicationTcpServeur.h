@@ -321,6 +321,8 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
 
   // The record of a number still in the table; null otherwise. Does not move the current record.
   TypeClient* ClientParIdent(int32_t IdentConnexion) const;
+  // The primary connection a number leads to through IdentPrincipal; null when none.
+  TypeClient* PrincipalDe(int32_t IdentConnexion) const;
   // Makes the first record that meets Critere the current one.
   bool TrouverPremier(const std::function<bool(const TypeClient& Client)>& Critere);
   // The logged-in record of the sender, null when unknown or not logged in.

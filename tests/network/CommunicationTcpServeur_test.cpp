@@ -47,6 +47,19 @@ Octets Int32(int32_t Valeur) {
   return Donnees;
 }
 
+// The server whose sockets can be made to take nothing, as a peer that stops reading does.
+class TServeurBloquable final : public TCommunicationTcpServeur {
+ public:
+  using TCommunicationTcpServeur::TCommunicationTcpServeur;
+  bool Bloque = false;
+
+ protected:
+  plateforme::TypeTransfertSocket EnvoyerBrut(TConnexionTcp& Connexion, const uint8_t* Donnees, size_t Taille) override {
+    if (Bloque) return {plateforme::TypeErreurSocket::Bloquant, 0};
+    return TCommunicationTcpServeur::EnvoyerBrut(Connexion, Donnees, Taille);
+  }
+};
+
 // A server on a free loopback port of the fake loop, whose clock is the network layer's; a black
 // list that scores "Connexion" 1 and "EchangeDonnées" 1000 and never refuses, so each fault shows
 // in the score of its address.
@@ -60,7 +73,7 @@ class CommunicationTcpServeur : public ::testing::Test {
     Liste.SeuilIp = 2000000000;
     Liste.DefinirCategorie("Connexion", 0, 0, 1, 0);
     Liste.DefinirCategorie(CategorieEchangeDonnees, 0, 0, 1000, 0);
-    Serveur = std::make_unique<TCommunicationTcpServeur>(Boucle);
+    Serveur = std::make_unique<TServeurBloquable>(Boucle);
     Serveur->Limites = TypeLimitesConnexions{};
     Serveur->DefinirBlackListage(&Liste);
     Serveur->PortLocal = "0";
@@ -102,7 +115,7 @@ class CommunicationTcpServeur : public ::testing::Test {
 
   plateforme::TBoucleFactice Boucle;
   TClassBlackListageClientServeur Liste;
-  std::unique_ptr<TCommunicationTcpServeur> Serveur;
+  std::unique_ptr<TServeurBloquable> Serveur;
   std::vector<std::unique_ptr<TClientTcpBrut>> Clients;
   std::vector<int32_t> Acceptees;
   std::vector<int32_t> Liberees;
@@ -522,6 +535,25 @@ TEST_F(CommunicationTcpServeur, BuffersOfConnectionsNotLoggedInHaveABudget) {
   // The logged-in connection is not counted.
   EXPECT_FALSE(B.Ferme());
   EXPECT_NE(Enregistrement(2), nullptr);
+}
+
+TEST_F(CommunicationTcpServeur, OutputWaitingForConnectionsNotLoggedInCountsToo) {
+  Serveur->Limites.TailleTamponsNonIdentifiees = 8 * 1024;
+  Connecter();
+  Connecter();
+  Identifier(2);
+  Octets Texte(TailleMessageStr);
+  uint32_t Graine = 7;
+  for (uint8_t& O : Texte) O = static_cast<uint8_t>((Graine = Graine * 1103515245u + 12345u) >> 24);
+  Serveur->Bloque = true;
+  for (int n = 0; n < 40; ++n) {
+    Serveur->EnvoyerMessageReseau({1, 2}, CM_ENVOYER_MESSAGE, 0, Texte.data(), Texte.size());
+    Serveur->EnvoyerMessageReseau({2, 2}, CM_ENVOYER_MESSAGE, 0, Texte.data(), Texte.size());
+  }
+  EXPECT_EQ(Enregistrement(1), nullptr);
+  ASSERT_NE(Enregistrement(2), nullptr);
+  EXPECT_GT(Enregistrement(2)->TamponSortie.Taille(), Serveur->Limites.TailleTamponsNonIdentifiees);
+  Serveur->Bloque = false;
 }
 
 TEST_F(CommunicationTcpServeur, TransportAnswers) {
