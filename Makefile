@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: test test-sanitize build build-sanitize fuzz deps bench bench-xi run clean
+.PHONY: test test-sanitize build build-sanitize fuzz deps bench bench-xi bench-table run clean
 
 deps:
 	@scripts/install-deps
@@ -53,7 +53,7 @@ test-sanitize: build-sanitize
 # merged from long runs with -merge=1); a finding fails the target. New inputs go to build/fuzz only.
 # Allocations above 256 MiB count as findings: no length read from a stream may make one.
 FUZZ_SECONDS ?= 20
-FUZZ_CIBLES = LireObjet LireTableau FormaterTexte TrameRecue OrdreRecu EnregistrementUtilisateur LangueHtml ServeurRecu
+FUZZ_CIBLES = LireObjet LireTableau LireTableauIndices FormaterTexte TrameRecue OrdreRecu EnregistrementUtilisateur LangueHtml ServeurRecu
 fuzz: deps build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_CIBLES))
 	@set -e; for c in $(FUZZ_CIBLES); do \
@@ -73,6 +73,12 @@ bench-xi: deps
 	cmake -S . -B build/bench -G Ninja -DKY_WERROR=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build build/bench -j $(JOBS) --target Xi_bench
 	build/bench/bench/Xi_bench
+
+# A stored table of the object database against a std::multimap, in the same Release build.
+bench-table: deps
+	cmake -S . -B build/bench -G Ninja -DKY_WERROR=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build/bench -j $(JOBS) --target Table_bench
+	build/bench/bench/Table_bench
 
 run:
 	@echo "The server cannot run yet: only its foundations are built. 'make test' runs the tests."

@@ -9,6 +9,8 @@
 #include "objectdb/ChampObject.h"
 #include "objectdb/ChampString.h"
 #include "objectdb/CustomTable.h"
+#include "objectdb/Table.h"
+#include "runtime/Arbres.h"
 #include "runtime/Classes.h"
 #include "runtime/Unites.h"
 
@@ -150,12 +152,18 @@ void TArticle::Vider() {
   if (FModeArticle == MA_Transitoire && FTable) FTable->ReinitialiserArticle(FIndiceArticle);
 }
 
-bool TArticle::Assigner(TArticle* Source) {
-  if (!EstValide() || !Source || !Source->EstValide()) return false;
+bool TArticle::AssignationJugee(const TArticle* Source, bool& Reponse) const {
+  Reponse = false;
+  if (!EstValide() || !Source || !Source->EstValide()) return true;
+  Reponse = true;
   if (Source == this) return true;
-  if (FModeArticle != MA_Transitoire && Source->FModeArticle != MA_Transitoire && FTable == Source->FTable &&
-      FIndiceArticle == Source->FIndiceArticle)
-    return true;
+  return FModeArticle != MA_Transitoire && Source->FModeArticle != MA_Transitoire && FTable == Source->FTable &&
+         FIndiceArticle == Source->FIndiceArticle;
+}
+
+bool TArticle::Assigner(TArticle* Source) {
+  bool Reponse = false;
+  if (AssignationJugee(Source, Reponse)) return Reponse;
   switch (FModeArticle) {
     case MA_Reference:
       FTable = Source->FTable;
@@ -167,6 +175,60 @@ bool TArticle::Assigner(TArticle* Source) {
     default:
       return true;
   }
+}
+
+namespace {
+
+// A new error Message whose child holds Cause (none when Cause is empty).
+TErreur* ErreurAvecCause(const std::string& Message, const std::string& Cause) {
+  auto* Erreur = new TErreur(Message);
+  if (!Cause.empty()) Erreur->AjouterEnfant(new TErreur(Cause));
+  return Erreur;
+}
+
+}  // namespace
+
+bool TArticle::AssignerEtStocker(TArticle* Source) {
+  bool Reponse = false;
+  if (AssignationJugee(Source, Reponse)) return Reponse;
+  switch (FModeArticle) {
+    case MA_Stocke:
+      return FTable->ModifierArticle(*Source, FIndiceArticle);
+    case MA_Transitoire:
+      return FTable->ModifierArticleTransitoire(*Source, FIndiceArticle);
+    case MA_Reference:
+      FTable = Source->FTable;
+      FIndiceArticle = Source->FIndiceArticle;
+      return true;
+    default:
+      return true;
+  }
+}
+
+TErreur* TArticle::Creer(TTable* Table) {
+  if (Table && Table->CreerArticleDepuis(*this) != MaxInt) return nullptr;
+  return ErreurAvecCause(std::string(NomClasse()) + ".Creer : Impossible de cr\xE9" "er l'article",
+                         Table ? Table->TexteErreur() : std::string());
+}
+
+TErreur* TArticle::Modifier(TArticle* Source) {
+  if (Source && !Assigner(Source)) return new TErreur("TArticle.Modifier : Impossible d'assigner l'article");
+  if (FModeArticle != MA_Transitoire) return nullptr;
+  if (FTable && FIndiceArticle != MaxInt && FTable->StockerArticleSansControle(FIndiceArticle + 1, *this)) return nullptr;
+  return ErreurAvecCause(std::string(NomClasse()) + ".Creer : Impossible de modifier l'article",
+                         FTable ? FTable->TexteErreur() : std::string());
+}
+
+TErreur* TArticle::Supprimer() {
+  if (FTable && FTable->SupprimerArticle(*this)) {
+    if (FModeArticle != MA_Transitoire) {
+      FTable = nullptr;
+      FIndiceArticle = MaxInt;
+    }
+    return nullptr;
+  }
+  return ErreurAvecCause(std::string(NomClasse()) + ".Supprimer : Impossible de supprimer l'article",
+                         FTable ? FTable->TexteErreur() : std::string());
 }
 
 void TArticle::Verifier(TypeOptionsVerification, TErreur*&) {}

@@ -41,6 +41,7 @@
 
 class TCustomTable;
 class TErreur;
+class TTable;
 
 enum TypeModeArticle : uint8_t { MA_Stocke = 0, MA_Transitoire = 1, MA_Reference = 2 };
 
@@ -129,6 +130,24 @@ class TArticle : public TObjetInterfacable {
   // designation (True); a stored or transient one answers its table's ModifierArticle(Source,
   // IndiceArticle).
   virtual bool Assigner(TArticle* Source);
+  // Slot 7: the checks of Assigner, then by mode: a stored article, its table's ModifierArticle; a
+  // transient one, its table's ModifierArticleTransitoire (Source's origin becomes the copy's); a
+  // reference article takes Source's designation; True for any other mode.
+  virtual bool AssignerEtStocker(TArticle* Source);
+  // Slot 8: stores this article as a new article of Table, which this object then designates (a
+  // working copy: its origin). Null on success; otherwise an error "<class>.Creer : Impossible de
+  // créer l'article" whose child holds Table's TexteErreur. The caller owns the error.
+  virtual TErreur* Creer(TTable* Table);
+  // Slot 9: Assigner(Source) when Source is given (refused: "TArticle.Modifier : Impossible
+  // d'assigner l'article"); then a working copy is stored into its origin article (its table's
+  // StockerArticleSansControle; refused: "<class>.Creer : Impossible de modifier l'article" with the
+  // table's TexteErreur as child). Null on success.
+  virtual TErreur* Modifier(TArticle* Source);
+  // Slot 12: its table deletes the article (a stored table applies its deletion rules). Success: a
+  // stored or reference article designates nothing any more (a working copy keeps its row); null.
+  // Failure: "<class>.Supprimer : Impossible de supprimer l'article" with the table's TexteErreur as
+  // child.
+  virtual TErreur* Supprimer();
   // Slot 13: nothing.
   virtual void Verifier(TypeOptionsVerification Options, TErreur*& Erreur);
   // Slots 14, 15: empty.
@@ -170,6 +189,9 @@ class TArticle : public TObjetInterfacable {
  private:
   template <class C>
   C& ChampDe(int32_t Index) const;
+  // The checks shared by Assigner and AssignerEtStocker: True when they decide, with the answer
+  // (False for an invalid article or Source, True for the same object or the same stored row).
+  bool AssignationJugee(const TArticle* Source, bool& Reponse) const;
 
   int32_t FHandle = 0;
   uint8_t FModeArticle = MA_Stocke;

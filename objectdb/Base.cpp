@@ -5,6 +5,7 @@
 #include "objectdb/Article.h"
 #include "objectdb/CustomTable.h"
 #include "objectdb/Referentiel.h"
+#include "objectdb/Table.h"
 #include "runtime/Unites.h"
 
 TBase::TBase(std::string Nom, bool Indicateur) : FIndicateur(Indicateur), FNom(std::move(Nom)) {}
@@ -14,7 +15,13 @@ TBase::~TBase() {
   TReferentiel::SupprimerBase(this);
 }
 
-const TClasse* TBase::ClasseTable(const TClasse&) const { return nullptr; }
+const TClasse* TBase::ClasseTable(const TClasse&) const { return &ClasseDe<TTable>(); }
+
+TTable* TBase::CreerTable(const TClasse& ClasseArticle) {
+  const TClasse* Classe = ClasseTable(ClasseArticle);
+  if (!Classe) throw std::logic_error(std::string(NomClasse()) + ".CreerTable : pas de classe de table");
+  return static_cast<TTable*>(AdopterTable(TTable::Creer(*Classe, ClasseArticle, this, true, TTable::CapaciteParDefaut)));
+}
 
 void TBase::OperationSansNom() {}
 
@@ -31,10 +38,19 @@ void TBase::Lire(IFormatter& Formatter, const TClasse*) {
 }
 
 void TBase::Assigner(const TBase& Source, bool SansTables) {
-  if (!SansTables && Source.NombreTables() > 0)
-    throw std::logic_error("TBase.Assigner : copie des tables non disponible");
+  if (!SansTables) TReferentiel::CopierBase(const_cast<TBase*>(&Source), this);
   FNom = Source.FNom;
   FIndicateur = Source.FIndicateur;
+}
+
+void TBase::CreerArticlesParDefaut() {
+  TCreerArticlesParDefaut Creer;
+  Traiter(Creer);
+}
+
+int32_t TCreerArticlesParDefaut::Traiter(TObjetInterfacable* Instance) {
+  if (auto* Table = dynamic_cast<TTable*>(Instance)) Table->CreerArticlesParDefaut();
+  return 0;
 }
 
 std::string TBase::TracerProprietes(TCustomTraceur*) const { return {}; }

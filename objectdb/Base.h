@@ -20,6 +20,7 @@
 #include "runtime/Visiteurs.h"
 
 class TCustomTable;
+class TTable;
 
 class TBase : public TObjetInterfacable, public ISerialisable, public _TDELEGUE_TRACABLE_<TBase> {
   KY_CLASSE(TBase, TObjetInterfacable)
@@ -31,18 +32,24 @@ class TBase : public TObjetInterfacable, public ISerialisable, public _TDELEGUE_
   // Etat EI_Detruite; every table of the base is unregistered and freed.
   ~TBase() override;
 
-  // Slot 0: the class of the tables CreerTable makes: null until the stored tables (the next
-  // layer of this one) answer; a descendant answers its own table class.
+  // Slot 0: the class of the tables CreerTable makes: TTable; a descendant answers its own table
+  // class (TTable or a descendant).
   virtual const TClasse* ClasseTable(const TClasse& ClasseArticle) const;
   // Slot 1: nothing.
   virtual void OperationSansNom();
+  // Slot 2: a new table of ClasseArticle in this base, of class ClasseTable(ClasseArticle), with its
+  // primary index and capacity 1024; the base owns it. std::logic_error for a table class that is
+  // not a TTable.
+  virtual TTable* CreerTable(const TClasse& ClasseArticle);
   // Slots 3, 4: the saved form above. Lire throws EErreurLectureFlux on a short stream.
   void Ecrire(IFormatter& Formatter, const TClasse* Parametre) override;
   void Lire(IFormatter& Formatter, const TClasse* Parametre) override;
-  // Slot 6: Nom and Indicateur from Source. Copying the tables too (SansTables False) is the stored
-  // tables' work: until then it throws std::logic_error when Source has tables, before changing
-  // anything.
+  // Slot 6: Nom and Indicateur from Source; unless SansTables, every table of this base is freed
+  // and each table of Source copied into it (TReferentiel::CopierBase). A table class that cannot be
+  // made by class throws std::logic_error before anything changes.
   virtual void Assigner(const TBase& Source, bool SansTables);
+  // Slot 7: each table of the base creates its default articles (TCreerArticlesParDefaut).
+  virtual void CreerArticlesParDefaut();
   // Slots 8, 9: empty.
   std::string TracerProprietes(TCustomTraceur* Traceur) const override;
   std::string TracerContenu(bool Complet, TCustomTraceur* Traceur) const override;
@@ -70,6 +77,13 @@ class TBase : public TObjetInterfacable, public ISerialisable, public _TDELEGUE_
   TypeEtatInstance FEtat = EI_Valide;
   bool FIndicateur = false;
   std::string FNom;
+};
+
+// The visitor of CreerArticlesParDefaut: the visited stored table's CreerArticlesParDefaut; 0.
+class TCreerArticlesParDefaut : public TCustomTraiterInstance {
+  KY_CLASSE(TCreerArticlesParDefaut, TCustomTraiterInstance)
+ public:
+  int32_t Traiter(TObjetInterfacable* Instance) override;
 };
 
 void InitialiserUniteBase();

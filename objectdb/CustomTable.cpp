@@ -40,11 +40,14 @@ std::unique_ptr<TArrayOfChamp> CreerTableauChamps() {
 void TCustomTable::DefinirCreationChampReference(TypeCreerChampReference Creer) { CreationChampReference = Creer; }
 
 TCustomTable::TCustomTable(const TClasse& ClasseArticle, TBase* Base, int32_t Capacite, bool ChampsTransitoires)
-    : FClasseArticle(&ClasseArticle),
-      FBase(Base),
-      FChamps(CreerTableauChamps()),
-      FIndicesLibres(CreerIndicesLibres()),
-      FChampsTransitoires(ChampsTransitoires) {
+    : TCustomTable() {
+  Construire(ClasseArticle, Base, Capacite, ChampsTransitoires);
+}
+
+void TCustomTable::Construire(const TClasse& ClasseArticle, TBase* Base, int32_t Capacite, bool ChampsTransitoires) {
+  FClasseArticle = &ClasseArticle;
+  FBase = Base;
+  FChampsTransitoires = ChampsTransitoires;
   CreerChamps(Capacite);
   TReferentiel::EnregistrerTable(this);
   FEnregistree = true;
@@ -213,6 +216,13 @@ std::string TCustomTable::Decrire() const {
   if (!GetTracable()) return {};
   return "Table de '" + std::string(FClasseArticle->Nom()) + "' (" + std::to_string(FNombreArticles) +
          " \xE9l\xE9" "ment(s))";
+}
+
+void TCustomTable::EnregistrerDans(TBase* Base) {
+  if (FEnregistree) return;
+  FBase = Base;
+  TReferentiel::EnregistrerTable(this);
+  FEnregistree = true;
 }
 
 TCustomChamp* TCustomTable::Champ(int32_t I) const {

@@ -127,6 +127,9 @@ class TCustomTable : public TObjetAbonnant, public virtual ITracable {
 
   // --- other operations -------------------------------------------------------------------------
 
+  // A copy (made in its zero state and filled by Assigner) joins the referential under Base, which
+  // becomes its base; its destruction then leaves it. Nothing for a table registered already.
+  void EnregistrerDans(TBase* Base);
   // Champ I, or null outside 0..NombreChamps()-1.
   TCustomChamp* Champ(int32_t I) const;
   int32_t NombreChamps() const { return static_cast<int32_t>(FChampsPossedes.size()); }
@@ -173,6 +176,9 @@ class TCustomTable : public TObjetAbonnant, public virtual ITracable {
   TCustomTable(const TClasse& ClasseArticle, TBase* Base, int32_t Capacite, bool ChampsTransitoires = false);
   // The zero state of a copy, filled by Assigner: no class (TArticle), no champ, registered nowhere.
   TCustomTable();
+  // What the constructor does, for a table made in its zero state (by its class's factory) whose
+  // construction goes on once the object is whole, so that its virtual steps reach the subclass.
+  void Construire(const TClasse& ClasseArticle, TBase* Base, int32_t Capacite, bool ChampsTransitoires = false);
 
   void SetCodeErreur(int32_t Code) { FCodeErreur = Code; }
   void SetBase(TBase* Base) { FBase = Base; }
@@ -181,6 +187,9 @@ class TCustomTable : public TObjetAbonnant, public virtual ITracable {
   void SetFabrique(std::unique_ptr<TObjetInterfacable> Fabrique) { FFabrique = std::move(Fabrique); }
 
  private:
+  // The factory reports a missing row through the table's code.
+  friend class TFabriqueArticles;
+
   void CreerChamps(int32_t Capacite);
   void AjouterChamp(std::unique_ptr<TCustomChamp> Champ);
 

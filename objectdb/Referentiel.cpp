@@ -1,6 +1,7 @@
 #include "objectdb/Referentiel.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "objectdb/Article.h"
@@ -339,6 +340,25 @@ bool TReferentiel::SupprimerBase(TBase* Base) {
   TSupprimerTable Supprimer;
   for (TCustomTable* Table : Trouver.Tables) Supprimer.Traiter(Table);
   return true;
+}
+
+void TReferentiel::CopierBase(TBase* Source, TBase* Destination) {
+  if (!Source || !Destination || Source == Destination) return;
+  const std::unique_ptr<TListeObjetsInterfacable> Tables = TablesDeClasse(ClasseArticle(), Source);
+  for (int32_t i = 0; i < Tables->Nombre(); ++i)
+    if (!Tables->Element(i)->Classe().Instanciable())
+      throw std::logic_error(std::string(Tables->Element(i)->NomClasse()) + " : table non copiable");
+  SupprimerBase(Destination);
+  for (int32_t i = 0; i < Tables->Nombre(); ++i) {
+    const auto& Table = static_cast<const TCustomTable&>(*Tables->Element(i));
+    std::unique_ptr<TObjetInterfacable> Objet = Table.Classe().Creer();
+    auto* Copie = dynamic_cast<TCustomTable*>(Objet.get());
+    if (!Copie) throw std::logic_error(std::string(Table.NomClasse()) + " : table non copiable");
+    Copie->Assigner(Table, Source, Destination);
+    Copie->EnregistrerDans(Destination);
+    // The destination base owns it now: its destruction frees it through the referential.
+    Objet.release();
+  }
 }
 
 bool TReferentiel::AVerifier() { return ReferentielAVerifier; }

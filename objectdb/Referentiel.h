@@ -152,6 +152,11 @@ class TReferentiel : public TClasseNonInstanciable {
   static int32_t Traiter(TCustomTraiterInstance& Traitement, TBase* Base);
   // Every table of Base is unregistered and freed. True.
   static bool SupprimerBase(TBase* Base);
+  // Every table of Destination is freed, then each table of Source, in tree order, is copied into
+  // Destination: a new table of its class made by class, Assigner'd from it (Source, Destination)
+  // and registered under Destination. A table class that cannot be made by class throws
+  // std::logic_error before anything is freed or copied.
+  static void CopierBase(TBase* Source, TBase* Destination);
   // The referential must be verified again (set by changes to the tree, cleared by a verification).
   static bool AVerifier();
   static void MarquerAVerifier(bool Valeur);

@@ -21,6 +21,8 @@
 #include "objectdb/ItemInfoAcces.h"
 #include "objectdb/ListeChampsPublies.h"
 #include "objectdb/Referentiel.h"
+#include "objectdb/ServiceCollectables.h"
+#include "objectdb/TableauIndices.h"
 #include "objectdb/localisation/ChangementDeLangue.h"
 #include "objectdb/localisation/EntiteHtml.h"
 #include "objectdb/localisation/FragmentHtml.h"
@@ -49,6 +51,8 @@ std::span<const TypeUnite> UnitesObjectDB() {
       {"CustomTable", InitialiserUniteCustomTable, FinaliserUniteCustomTable},
       {"Article", InitialiserUniteArticle, FinaliserUniteArticle},
       {"Referentiel", InitialiserUniteReferentiel, FinaliserUniteReferentiel},
+      {"TableauIndices", InitialiserUniteTableauIndices, nullptr},
+      {"ServiceCollectables", InitialiserUniteServiceCollectables, nullptr},
       {"Base", InitialiserUniteBase, nullptr},
       {"EntiteHtml", InitialiserUniteEntiteHtml, FinaliserUniteEntiteHtml},
       {"FragmentHtml", InitialiserUniteFragmentHtml, FinaliserUniteFragmentHtml},

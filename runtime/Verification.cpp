@@ -7,14 +7,6 @@
 
 TypeEventId IdEvtErreursVerification = 0;
 
-namespace {
-
-IVerifiable* Verifiable(IInterface* Interface) {
-  return Interface ? dynamic_cast<IVerifiable*>(Interface) : nullptr;
-}
-
-}  // namespace
-
 // --- TCustomVerifiable ---------------------------------------------------------------------------
 
 TCustomVerifiable::~TCustomVerifiable() {
@@ -26,41 +18,11 @@ TCustomVerifiable::~TCustomVerifiable() {
 
 TServiceVerifiables::TServiceVerifiables(std::string Nom, uint8_t Priorite,
                                          const TypeAccesseurService* Accesseur)
-    : TServiceInterfaces(std::move(Nom), Priorite, Accesseur) {}
-
-bool TServiceVerifiables::Ajouter(IInterface* Interface) {
-  IVerifiable* Element = Verifiable(Interface);
-  // Verifying itself would never end.
-  if (!Element || Element == static_cast<IVerifiable*>(this)) return false;
-  return TServiceInterfaces::Ajouter(Interface);
-}
-
-bool TServiceVerifiables::Retirer(IInterface* Interface) {
-  return Verifiable(Interface) && TServiceInterfaces::Retirer(Interface);
-}
-
-void TServiceVerifiables::AjouterOptions(TypeOptionsVerification Options) {
-  FOptionsVerification = FOptionsVerification + Options;
-  for (IInterface* Interface : std::vector<IInterface*>(Interfaces()))
-    if (Contient(Interface)) Verifiable(Interface)->AjouterOptions(Options);
-}
-
-void TServiceVerifiables::RetirerOptions(TypeOptionsVerification Options) {
-  FOptionsVerification = FOptionsVerification - Options;
-  for (IInterface* Interface : std::vector<IInterface*>(Interfaces()))
-    if (Contient(Interface)) Verifiable(Interface)->RetirerOptions(Options);
-}
+    : _TSERVICE_OPTIONS_(std::move(Nom), Priorite, Accesseur, {OV_Globale}) {}
 
 void TServiceVerifiables::Verifier(TypeOptionsVerification Options, TErreur*& Erreur) {
-  if ((Options * FOptionsVerification).Vide()) return;
-  // A verifier may leave the service (or free another verifiable) while verifying: the walk is on a
-  // copy, and skips what has left.
-  for (IInterface* Interface : std::vector<IInterface*>(Interfaces())) {
-    if (!Contient(Interface)) continue;
-    TErreur* ErreurElement = nullptr;
-    Verifiable(Interface)->Verifier(FOptionsVerification, ErreurElement);
-    RassemblerErreur(Erreur, ErreurElement, "TServiceVerifiables.Verifier");
-  }
+  if ((Options * OptionsService()).Vide()) return;
+  PasserService(Options, Erreur, "TServiceVerifiables.Verifier");
   if (Erreur) SignalerErreurs(Erreur);
 }
 
@@ -73,7 +35,7 @@ void TServiceVerifiables::SignalerErreurs(TErreur* Erreur) {
 
 TErreur* TServiceVerifiables::ExecuterService() {
   TErreur* Erreur = nullptr;
-  Verifier(FOptionsVerification, Erreur);
+  Verifier(OptionsService(), Erreur);
   return Erreur;
 }
 

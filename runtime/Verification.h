@@ -18,6 +18,7 @@
 #include "runtime/Ensembles.h"
 #include "runtime/ListeOptions.h"
 #include "runtime/Objet.h"
+#include "runtime/ServiceOptions.h"
 #include "runtime/Services.h"
 #include "runtime/Tracable.h"
 
@@ -98,24 +99,18 @@ using TChaineVerification = TChaineOptions<TypeFamilleVerification>;
 
 // The verification service: holds verifiable interfaces and is verifiable itself, its active flag
 // standing for VerificationActive.
-class TServiceVerifiables : public TServiceInterfaces, public IVerifiable {
+class TServiceVerifiables : public _TSERVICE_OPTIONS_<TypeFamilleVerification> {
   KY_CLASSE(TServiceVerifiables, TServiceInterfaces)
  public:
   // Options [OV_Globale].
   TServiceVerifiables(std::string Nom, uint8_t Priorite, const TypeAccesseurService* Accesseur);
 
-  // Adds only an interface of a verifiable other than the service itself; False otherwise.
-  bool Ajouter(IInterface* Interface) override;
-  // Removes only an interface of a verifiable.
-  bool Retirer(IInterface* Interface) override;
-
-  TypeOptionsVerification GetOptionsVerification() const override { return FOptionsVerification; }
-  void SetOptionsVerification(TypeOptionsVerification Options) override { FOptionsVerification = Options; }
+  // Ajouter and Retirer take only verifiables; AjouterOptions and RetirerOptions reach every one
+  // (runtime/ServiceOptions.h).
+  TypeOptionsVerification GetOptionsVerification() const override { return OptionsService(); }
+  void SetOptionsVerification(TypeOptionsVerification Options) override { SetOptionsService(Options); }
   bool GetVerificationActive() const override { return GetActif(); }
   void SetVerificationActive(bool Valeur) override { SetActif(Valeur); }
-  // The service's options, then each registered verifiable's, in order of registration.
-  void AjouterOptions(TypeOptionsVerification Options) override;
-  void RetirerOptions(TypeOptionsVerification Options) override;
   // Nothing when Options meet none of the service's. Otherwise each registered verifiable verifies
   // with the service's whole options; their errors are gathered under Erreur, created as
   // "TServiceVerifiables.Verifier" at the first one when Erreur was null. When Erreur is set at the
@@ -130,9 +125,6 @@ class TServiceVerifiables : public TServiceInterfaces, public IVerifiable {
  protected:
   // Verifier with the service's options; answers the error found, or null.
   TErreur* ExecuterService() override;
-
- private:
-  TypeOptionsVerification FOptionsVerification{OV_Globale};
 };
 
 // The class-level accessor of the application's verification service; never instantiated.

@@ -2,6 +2,7 @@
 // reads as it was meant.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,13 @@ class ClientServeurTcp : public ::testing::Test {
     plateforme::DefinirBoucle(FBouclePrecedente);
     EnregistrerDialogues(FDialoguesPrecedents);
   }
-  bool Attendre(const std::function<bool()>& Predicat) { return Boucle.PomperEtAttendre(Predicat, 10000); }
+  // Short waits of virtual time, repeated for up to ten seconds of real time (a loaded machine).
+  bool Attendre(const std::function<bool()>& Predicat) {
+    const auto Fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Boucle.PomperEtAttendre(Predicat, 100))
+      if (std::chrono::steady_clock::now() > Fin) return false;
+    return true;
+  }
   TypeClient* Enregistrement(int32_t Ident) {
     return Serveur.TrouverClient(Ident) ? Serveur.EnregistrementCourant() : nullptr;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,9 +93,25 @@ class CommunicationTcpServeur : public ::testing::Test {
     EnregistrerDialogues(FDialoguesPrecedents);
   }
 
-  bool Attendre(const std::function<bool()>& Predicat) { return Boucle.PomperEtAttendre(Predicat, 10000); }
-  // Lets every byte in flight arrive (half a second of virtual time).
+  // Short waits of virtual time, repeated for up to ten seconds of real time: on a loaded machine
+  // bytes in flight may take longer than the fake loop's grace, and the deadlines of the server
+  // must not run meanwhile.
+  bool Attendre(const std::function<bool()>& Predicat) {
+    const auto Fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Boucle.PomperEtAttendre(Predicat, 100))
+      if (std::chrono::steady_clock::now() > Fin) return false;
+    return true;
+  }
+  // Lets bytes in flight arrive (half a second of virtual time); only for what must not come.
   void Calmer() { Boucle.PomperEtAttendre([] { return false; }, 500); }
+  // Every frame the server has sent to A and B so far has been read: a marker sent after them came.
+  void Synchroniser(TClientTcpBrut& A, TClientTcpBrut& B) {
+    const size_t MarquesA = A.Nombre(CM_REPONSE_HTTP_VIDE), MarquesB = B.Nombre(CM_REPONSE_HTTP_VIDE);
+    Serveur->EnvoyerMessageVide({0, 0}, CM_REPONSE_HTTP_VIDE, 0);
+    ASSERT_TRUE(Attendre([&] {
+      return A.Nombre(CM_REPONSE_HTTP_VIDE) > MarquesA && B.Nombre(CM_REPONSE_HTTP_VIDE) > MarquesB;
+    }));
+  }
 
   // A new peer, once the server has answered its accept one way or the other.
   TClientTcpBrut& Connecter(uint32_t Source = plateforme::AdresseIpBoucle) {
@@ -157,7 +174,7 @@ TEST_F(CommunicationTcpServeur, AddressingModesPickTheirRecipients) {
   for (const Cas& C : Table) {
     const size_t AvantA = A.Nombre(CM_FIN_REQUETE), AvantB = B.Nombre(CM_FIN_REQUETE);
     Serveur->EnvoyerMessageVide(C.Adresse, CM_FIN_REQUETE, 0);
-    Calmer();
+    Synchroniser(A, B);
     EXPECT_EQ(A.Nombre(CM_FIN_REQUETE) - AvantA, C.VersA) << int(C.Adresse.IdentConnexion) << "/" << int(C.Adresse.ModeAdressage);
     EXPECT_EQ(B.Nombre(CM_FIN_REQUETE) - AvantB, C.VersB) << int(C.Adresse.IdentConnexion) << "/" << int(C.Adresse.ModeAdressage);
   }
@@ -224,11 +241,17 @@ TEST_F(CommunicationTcpServeur, SenderIsTheSocketNotTheHeader) {
   for (const Cas& C : Table) {
     const size_t AvantA = A.Nombre(CM_REPONSE_HTTP_VIDE), AvantB = B.Nombre(CM_REPONSE_HTTP_VIDE);
     C.Pair->Envoyer(CM_REQUETE_HTTP_VIDE, {}, {C.Ident, 2});
-    Calmer();
-    const size_t Recus = A.Nombre(CM_REPONSE_HTTP_VIDE) - AvantA + B.Nombre(CM_REPONSE_HTTP_VIDE) - AvantB;
+    // The server handles a socket's frames in order: once the version asked after it is back, the
+    // request above was handled.
+    const size_t Versions = C.Pair->Nombre(CM_ENVOYER_INFOS_VERSION);
+    C.Pair->Envoyer(CM_DEMANDER_INFOS_VERSION);
+    ASSERT_TRUE(Attendre([&] { return C.Pair->Nombre(CM_ENVOYER_INFOS_VERSION) > Versions; }));
+    Synchroniser(A, B);
+    // Each got the marker; the answer, when the request was taken, went to its sender only.
+    const size_t Recus = A.Nombre(CM_REPONSE_HTTP_VIDE) - AvantA - 1 + B.Nombre(CM_REPONSE_HTTP_VIDE) - AvantB - 1;
     EXPECT_EQ(Recus, C.Pris ? 1u : 0u) << C.Ident;
     if (C.Pris) {
-      EXPECT_EQ(C.Pair->Nombre(CM_REPONSE_HTTP_VIDE), (C.Pair == &A ? AvantA : AvantB) + 1) << C.Ident;
+      EXPECT_EQ(C.Pair->Nombre(CM_REPONSE_HTTP_VIDE), (C.Pair == &A ? AvantA : AvantB) + 2) << C.Ident;
     }
     Fautes += !C.Pris;
   }
@@ -430,9 +453,8 @@ TEST_F(CommunicationTcpServeur, GlobalCapEvictsFromTheAddressHoldingTheMost) {
   EXPECT_NE(Enregistrement(1), nullptr);
   EXPECT_EQ(Serveur->NombreClients(), 4u);
   EXPECT_EQ(Liberees, (std::vector<int32_t>{2, 3, 4}));
-  Calmer();
+  ASSERT_TRUE(Attendre([&] { return Clients[1]->Ferme(); }));
   EXPECT_FALSE(Clients[0]->Ferme());
-  EXPECT_TRUE(Clients[1]->Ferme());
 }
 
 TEST_F(CommunicationTcpServeur, ConnectionCapCountsSecondaries) {

@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "ClassesEssai.h"
+#include "objectdb/Table.h"
 #include "runtime/Serialisation.h"
 
 namespace essai {
@@ -20,7 +22,7 @@ TEST_F(Base, SansTable) {
   EXPECT_EQ(B.TableDeClasse(ClasseDe<TArticleEssai>()), nullptr);
   EXPECT_EQ(B.NombreTables(), 0);
   EXPECT_EQ(B.Etat(), EI_Valide);
-  EXPECT_EQ(B.ClasseTable(ClasseDe<TArticleEssai>()), nullptr);
+  EXPECT_EQ(B.ClasseTable(ClasseDe<TArticleEssai>()), &ClasseDe<TTable>());
   B.SetTracable(false);
   EXPECT_EQ(B.Decrire(), "");
   EXPECT_EQ(B.Tracer(false, nullptr), "");
@@ -58,10 +60,74 @@ TEST_F(Base, AssignerSansTables) {
   EXPECT_EQ(Cible.Nom(), "Source");
   EXPECT_TRUE(Cible.Indicateur());
   EXPECT_EQ(Cible.NombreTables(), 0);
-  // Copying the tables is not there yet: refused, nothing changed.
+  // A table class that cannot be made by class cannot be copied: refused, nothing changed.
   TBase Autre("Autre", false);
   EXPECT_THROW(Autre.Assigner(Source, false), std::logic_error);
   EXPECT_EQ(Autre.Nom(), "Autre");
+}
+
+// Counts the tables asked for their default articles.
+class TOperationsComptees : public TOperationsClasseArticle {
+ public:
+  void CreerArticlesParDefaut(TCustomTable& Table) const override { Tables.push_back(&Table); }
+  mutable std::vector<TCustomTable*> Tables;
+};
+
+TEST_F(Base, CreerTableEtArticlesParDefaut) {
+  TOperationsComptees Operations;
+  EnregistrerClasseArticle<TArticleAutre>(&Operations);
+  TBase B("B", false);
+  TTable* Table = B.CreerTable(ClasseDe<TArticleAutre>());
+  ASSERT_NE(Table, nullptr);
+  EXPECT_EQ(Table->Base(), &B);
+  EXPECT_EQ(Table->NombreIndex(), 1);
+  EXPECT_EQ(B.TableDeClasse(ClasseDe<TArticleAutre>()), Table);
+  B.CreerTable(ClasseDe<TArticleEssai>());
+  B.CreerArticlesParDefaut();
+  EXPECT_EQ(Operations.Tables, std::vector<TCustomTable*>{Table});
+  DesenregistrerOperationsClasseArticle(ClasseDe<TArticleAutre>());
+}
+
+TEST_F(Base, CopierBaseDeDeuxTables) {
+  TBase Source("Source", true);
+  TTable* Essais = Source.CreerTable(ClasseDe<TArticleEssai>());
+  TTable* Autres = Source.CreerTable(ClasseDe<TArticleAutre>());
+  const TypeDescriptionPartieCle ParNom[] = {{1, false, 0}};
+  const int32_t ParNomNumero = Essais->AjouterIndex("ParNom", ParNom, ruiCleUnique);
+  // The values come from the rows of scratch tables, through article objects.
+  TTableEssai BrouillonEssais(ClasseDe<TArticleEssai>());
+  TTableEssai BrouillonAutres(ClasseDe<TArticleAutre>());
+  for (const char* Nom : {"b", "a"}) {
+    std::unique_ptr<TArticle> Valeurs = NouvelArticle(BrouillonEssais);
+    Valeurs->SetString(1, Nom);
+    ASSERT_NE(Essais->CreerArticleDepuis(*Valeurs), MaxInt);
+  }
+  std::unique_ptr<TArticle> Valeurs = NouvelArticle(BrouillonAutres);
+  Valeurs->SetInteger(0, 42);
+  ASSERT_NE(Autres->CreerArticleDepuis(*Valeurs), MaxInt);
+
+  TBase Destination("Destination", false);
+  Destination.CreerTable(ClasseDe<TArticleAutre>());
+  Destination.Assigner(Source, false);
+  EXPECT_EQ(Destination.Nom(), "Source");
+  EXPECT_TRUE(Destination.Indicateur());
+  ASSERT_EQ(Destination.NombreTables(), 2);
+  auto* CopieEssais = dynamic_cast<TTable*>(Destination.TableDeClasse(ClasseDe<TArticleEssai>()));
+  auto* CopieAutres = dynamic_cast<TTable*>(Destination.TableDeClasse(ClasseDe<TArticleAutre>()));
+  ASSERT_NE(CopieEssais, nullptr);
+  ASSERT_NE(CopieAutres, nullptr);
+  EXPECT_NE(CopieEssais, Essais);
+  EXPECT_EQ(CopieEssais->Base(), &Destination);
+  EXPECT_EQ(CopieEssais->NombreArticles(), 2);
+  EXPECT_EQ(CopieEssais->NombreIndex(), 2);
+  EXPECT_EQ(CopieEssais->Index(ParNomNumero)->Table(), CopieEssais);
+  EXPECT_EQ(CopieEssais->ArticleALaPosition(1, ParNomNumero), 2);
+  EXPECT_EQ(CopieEssais->ArticleDansIndex(ParNomNumero, 1)->GetString(1), "a");
+  EXPECT_EQ(CopieAutres->Article(1)->GetInteger(0), 42);
+  // The copies are the destination's own: changing one leaves the source as it was.
+  CopieAutres->Article(1)->SetInteger(0, 7);
+  EXPECT_EQ(Autres->Article(1)->GetInteger(0), 42);
+  EXPECT_EQ(Source.NombreTables(), 2);
 }
 
 TEST_F(Base, EcritureEtRelecture) {
