@@ -337,10 +337,15 @@ bool TVxClientServeur::Relayer(int32_t IdentConnexion, uint32_t Code, const uint
   return Tcp.EnvoyerMessageReseau(Tcp.AdresseClient(ConnexionRelais(IdentConnexion)), Code, 0, Donnees, Taille);
 }
 
+bool TVxClientServeur::StreamATraiter(int32_t IdentConnexion, uint32_t Code, const uint8_t* Donnees, size_t Taille,
+                                      size_t TailleAttendue) {
+  if (Taille != TailleAttendue) return false;
+  if (ModeLien == ModeLienRelais) Relayer(IdentConnexion, Code, Donnees, Taille);
+  return ModeLien == ModeLienExecution;
+}
+
 bool TVxClientServeur::TraiterDemanderStream(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille) {
-  if (Taille != TailleDemanderStream) return false;
-  if (ModeLien == ModeLienRelais) return Relayer(IdentConnexion, CM_DEMANDER_STREAM, Donnees, Taille);
-  if (ModeLien != ModeLienExecution) return false;
+  if (!StreamATraiter(IdentConnexion, CM_DEMANDER_STREAM, Donnees, Taille, TailleDemanderStream)) return false;
   const uint8_t Genre = Donnees[0];
   const TypeAdresseConnexion Adresse = FTcp->AdresseClient(IdentConnexion);
   if (!DemandeStreamAutorisee(Adresse, Genre)) return FTcp->EnvoyerStreamRefuse(Adresse, Genre);
@@ -369,9 +374,7 @@ void TVxClientServeur::EnvoyerStream(int32_t IdentConnexion, uint8_t Genre) {
 }
 
 bool TVxClientServeur::TraiterStreamPret(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille) {
-  if (Taille != TailleStreamPret) return false;
-  if (ModeLien == ModeLienRelais) return Relayer(IdentConnexion, CM_STREAM_PRET, Donnees, Taille);
-  if (ModeLien != ModeLienExecution) return false;
+  if (!StreamATraiter(IdentConnexion, CM_STREAM_PRET, Donnees, Taille, TailleStreamPret)) return false;
   TypeTransfertStream Pret;
   if (!LireTransfertStream(CM_STREAM_PRET, {Donnees, Taille}, Pret)) return false;
   // Only a stream this end asked for is taken.
@@ -387,18 +390,14 @@ bool TVxClientServeur::TraiterStreamPret(int32_t IdentConnexion, const uint8_t* 
 }
 
 bool TVxClientServeur::TraiterDemanderStreamSuivant(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille) {
-  if (Taille != TailleDemanderStreamSuivant) return false;
-  if (ModeLien == ModeLienRelais) return Relayer(IdentConnexion, CM_DEMANDER_STREAM_SUIVANT, Donnees, Taille);
-  if (ModeLien != ModeLienExecution) return false;
+  if (!StreamATraiter(IdentConnexion, CM_DEMANDER_STREAM_SUIVANT, Donnees, Taille, TailleDemanderStreamSuivant)) return false;
   TypeTransfertStream Demande;
   if (!LireTransfertStream(CM_DEMANDER_STREAM_SUIVANT, {Donnees, Taille}, Demande)) return false;
   return FTcp->ServirStreamSuivant(IdentConnexion, Demande);
 }
 
 bool TVxClientServeur::TraiterEnvoyerStream(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille) {
-  if (Taille != TailleEnvoyerStream) return false;
-  if (ModeLien == ModeLienRelais) return Relayer(IdentConnexion, CM_ENVOYER_STREAM, Donnees, Taille);
-  if (ModeLien != ModeLienExecution) return false;
+  if (!StreamATraiter(IdentConnexion, CM_ENVOYER_STREAM, Donnees, Taille, TailleEnvoyerStream)) return false;
   TypeTransfertStream Bloc;
   if (!LireTransfertStream(CM_ENVOYER_STREAM, {Donnees, Taille}, Bloc)) return false;
   // Appends, asks the next block or, once complete, acknowledges, inflates within TailleMaxStream
@@ -407,9 +406,7 @@ bool TVxClientServeur::TraiterEnvoyerStream(int32_t IdentConnexion, const uint8_
 }
 
 bool TVxClientServeur::TraiterStreamRefuse(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille) {
-  if (Taille != TailleStreamRefuse) return false;
-  if (ModeLien == ModeLienRelais) return Relayer(IdentConnexion, CM_STREAM_REFUSE, Donnees, Taille);
-  if (ModeLien != ModeLienExecution) return false;
+  if (!StreamATraiter(IdentConnexion, CM_STREAM_REFUSE, Donnees, Taille, TailleStreamRefuse)) return false;
   const uint8_t Genre = Donnees[0];
   FTcp->OublierDemandeStream(Genre);
   if (SurStreamRefuse) SurStreamRefuse(*this, nullptr, Genre, CodeUtilisateurConnexion(IdentConnexion));
@@ -417,9 +414,7 @@ bool TVxClientServeur::TraiterStreamRefuse(int32_t IdentConnexion, const uint8_t
 }
 
 bool TVxClientServeur::TraiterStreamBienRecu(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille) {
-  if (Taille != TailleStreamBienRecu) return false;
-  if (ModeLien == ModeLienRelais) return Relayer(IdentConnexion, CM_STREAM_BIEN_RECU, Donnees, Taille);
-  if (ModeLien != ModeLienExecution) return false;
+  if (!StreamATraiter(IdentConnexion, CM_STREAM_BIEN_RECU, Donnees, Taille, TailleStreamBienRecu)) return false;
   FTcp->TerminerStreamEnvoi(IdentConnexion, Donnees[0]);
   return true;
 }

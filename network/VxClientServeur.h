@@ -213,6 +213,10 @@ class TVxClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   // Link mode 2: the message sent on through the partner to the relay connection. False when it
   // could not go.
   bool Relayer(int32_t IdentConnexion, uint32_t Code, const uint8_t* Donnees, size_t Taille);
+  // A stream message of exactly TailleAttendue bytes, in link mode 0: True, to be handled here. In
+  // link mode 2 it is relayed; in mode 1, or of another size, it is left.
+  bool StreamATraiter(int32_t IdentConnexion, uint32_t Code, const uint8_t* Donnees, size_t Taille,
+                      size_t TailleAttendue);
   // The order in request mode, to every peer (number 0).
   bool EmettreOrdre(TOrdreReseau& Ordre);
   void EnregistrerStream(uint32_t Code, size_t Taille,

@@ -89,6 +89,14 @@ class VxClientServeur : public EssaiReseau {
   // Lets the loop run a while (virtual time) for what must not happen.
   void Laisser() { Boucle.PomperEtAttendre([] { return false; }, 500); }
   static TypeAdresseConnexion Vers(int32_t Ident) { return {Ident, 2}; }
+  // A controller, a relay server and the relay's link to the controller, connected: components 0,
+  // 1 and 2.
+  void Trio() {
+    TComposantEssai& Controleur = Serveur();
+    ASSERT_TRUE(Controleur.Activer(MasqueTcp));
+    ASSERT_TRUE(Serveur().Activer(MasqueTcp));
+    Connecter(Client(Controleur), Controleur);
+  }
 
   plateforme::TBoucleFactice Boucle;
   std::vector<std::unique_ptr<TComposantEssai>> Composants;
@@ -494,12 +502,10 @@ TEST_F(VxClientServeur, ASynchronousOrderWithoutAnswerEndsWithTheNilError) {
 // Link mode 2: a client's request to the relay goes on through the partner to the controller,
 // addressed to the relay connection, and the answer comes back to the client.
 TEST_F(VxClientServeur, ARelayForwardsARequestAndBringsItsAnswerBack) {
-  TComposantEssai& Controleur = Serveur();
-  ASSERT_TRUE(Controleur.Activer(MasqueTcp));
-  TComposantEssai& Relais = Serveur();
-  ASSERT_TRUE(Relais.Activer(MasqueTcp));
-  TComposantEssai& Lien = Client(Controleur);
-  Connecter(Lien, Controleur);
+  ASSERT_NO_FATAL_FAILURE(Trio());
+  TComposantEssai& Controleur = *Composants[0];
+  TComposantEssai& Relais = *Composants[1];
+  TComposantEssai& Lien = *Composants[2];
   Relais.ModeLien = Lien.ModeLien = ModeLienRelais;
   Relais.Partenaire = &Lien;
   Lien.Partenaire = &Relais;
@@ -535,12 +541,10 @@ TEST_F(VxClientServeur, ARelayForwardsARequestAndBringsItsAnswerBack) {
 }
 
 TEST_F(VxClientServeur, ALostConnectionIsRelayedAsASilentDisconnection) {
-  TComposantEssai& Controleur = Serveur();
-  ASSERT_TRUE(Controleur.Activer(MasqueTcp));
-  TComposantEssai& Relais = Serveur();
-  ASSERT_TRUE(Relais.Activer(MasqueTcp));
-  TComposantEssai& Lien = Client(Controleur);
-  Connecter(Lien, Controleur);
+  ASSERT_NO_FATAL_FAILURE(Trio());
+  TComposantEssai& Controleur = *Composants[0];
+  TComposantEssai& Relais = *Composants[1];
+  TComposantEssai& Lien = *Composants[2];
   Relais.ModeLien = ModeLienRelais;
   Relais.Partenaire = &Lien;
   std::vector<uint8_t> Raisons;
