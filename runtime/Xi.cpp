@@ -155,15 +155,45 @@ uint32_t PlusPetitLibre(TypeEnteteTableXi* E) {
   return static_cast<uint32_t>(p) * static_cast<uint32_t>(ParPage) + Case + 1;
 }
 
+// The bits set in Nombre words. The build targets processors without a count instruction, where
+// std::popcount calls a library routine many times slower: nearly all have one, and use it.
+template <bool Instruction>
+uint32_t CompterBitsAvec(const uint64_t* Mots, uint32_t Nombre) {
+  uint32_t Bits = 0;
+  for (uint32_t m = 0; m < Nombre; ++m) Bits += static_cast<uint32_t>(std::popcount(Mots[m]));
+  return Bits;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+template <>
+__attribute__((target("popcnt"))) uint32_t CompterBitsAvec<true>(const uint64_t* Mots, uint32_t Nombre) {
+  uint32_t Bits = 0;
+  for (uint32_t m = 0; m < Nombre; ++m) Bits += static_cast<uint32_t>(__builtin_popcountll(Mots[m]));
+  return Bits;
+}
+// Reads the processor's features noted by the compiler's runtime at start: one load and a test.
+bool ProcesseurCompteBits() {
+  return __builtin_cpu_supports("popcnt");
+}
+#else
+bool ProcesseurCompteBits() {
+  return false;
+}
+#endif
+
+uint32_t CompterBits(const uint64_t* Mots, uint32_t Nombre) {
+  return ProcesseurCompteBits() ? CompterBitsAvec<true>(Mots, Nombre) : CompterBitsAvec<false>(Mots, Nombre);
+}
+
 // How many numbers up to N (in use, 1 ≤ N ≤ capacity) are in use: its position in index 0.
 uint32_t RangNumero(const TypeEnteteTableXi* E, uint32_t N) {
   const TypePlace Place = PlaceDe(E, N);
   uint32_t Rang = 0;
   for (const TypePageXi* Page = E->Pages; Page < Place.Page; ++Page) Rang += static_cast<uint32_t>(Page->EnUsage);
   const uint64_t* Mots = Place.Page->Occupes;
-  for (uint32_t m = 0; m < Place.Case / 64; ++m) Rang += static_cast<uint32_t>(std::popcount(Mots[m]));
   const uint64_t Masque = ~uint64_t{0} >> (63 - Place.Case % 64);  // slots up to N's, included
-  return Rang + static_cast<uint32_t>(std::popcount(Mots[Place.Case / 64] & Masque));
+  const uint64_t Dernier = Mots[Place.Case / 64] & Masque;
+  return Rang + CompterBits(Mots, Place.Case / 64) + CompterBits(&Dernier, 1);
 }
 
 }  // namespace
@@ -171,10 +201,10 @@ uint32_t RangNumero(const TypeEnteteTableXi* E, uint32_t N) {
 // ---- The entries of an index, in blocks; positions 1-based ------------------------------------------
 
 // A block: how many entries it holds, then in the same allocation room for the index's
-// CapaciteBloc record numbers and as many inline keys.
+// CapaciteBloc entries (inline key, record number).
 struct TypeBlocXi {
   int32_t Nombre;
-  int32_t Inutilise;  // keeps the numbers and keys that follow on 8 bytes
+  int32_t Inutilise;  // keeps the entries that follow on 8 bytes
 };
 
 namespace {
@@ -191,37 +221,46 @@ size_t TailleBloc(const TypeIndexXi& X) {
   return sizeof(TypeBlocXi) + static_cast<size_t>(X.CapaciteBloc) * (4 + static_cast<size_t>(X.LargeurCle));
 }
 
-uint32_t* NumerosBloc(const TypeBlocXi* Bloc) {
-  return const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(Bloc + 1));
+// Bytes of one entry: its inline key, then its record number, so that a search reads the number of
+// the entry it stops on from the line that held its key.
+size_t LargeurEntree(const TypeIndexXi& X) {
+  return static_cast<size_t>(X.LargeurCle) + sizeof(uint32_t);
 }
 
-// The inline key of entry k of a block (nothing when the index has none).
+// Entry k of a block: its inline key (nothing when the index has none), then its number.
 uint8_t* CleBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
-  return reinterpret_cast<uint8_t*>(NumerosBloc(Bloc) + X.CapaciteBloc) +
-         static_cast<size_t>(k) * static_cast<size_t>(X.LargeurCle);
+  return const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(Bloc + 1)) + static_cast<size_t>(k) * LargeurEntree(X);
 }
 
-// Moves Nombre entries (numbers and keys) inside or between blocks.
+uint32_t NumeroBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
+  uint32_t Numero;
+  std::memcpy(&Numero, CleBloc(X, Bloc, k) + X.LargeurCle, sizeof Numero);
+  return Numero;
+}
+
+// Moves Nombre entries inside or between blocks.
 void DeplacerEntrees(const TypeIndexXi& X, TypeBlocXi* Vers, int32_t k, const TypeBlocXi* De, int32_t j,
                      int32_t Nombre) {
   if (Nombre <= 0) return;
-  std::memmove(NumerosBloc(Vers) + k, NumerosBloc(De) + j, static_cast<size_t>(Nombre) * sizeof(uint32_t));
-  if (X.LargeurCle > 0)
-    std::memmove(CleBloc(X, Vers, k), CleBloc(X, De, j), static_cast<size_t>(Nombre) * static_cast<size_t>(X.LargeurCle));
+  std::memmove(CleBloc(X, Vers, k), CleBloc(X, De, j), static_cast<size_t>(Nombre) * LargeurEntree(X));
 }
 
 void EcrireEntree(const TypeIndexXi& X, TypeBlocXi* Bloc, int32_t k, uint32_t Numero, const uint8_t* Cle) {
-  NumerosBloc(Bloc)[k] = Numero;
-  if (X.LargeurCle > 0) std::memcpy(CleBloc(X, Bloc, k), Cle, static_cast<size_t>(X.LargeurCle));
+  uint8_t* Entree = CleBloc(X, Bloc, k);
+  if (X.LargeurCle > 0) std::memcpy(Entree, Cle, static_cast<size_t>(X.LargeurCle));
+  std::memcpy(Entree + X.LargeurCle, &Numero, sizeof Numero);
+}
+
+// The entries before block b + 1: from the directory, so that finding a block opens none (a block's
+// own count lies in a line that a search may not otherwise fetch).
+uint32_t FinBloc(const TypeIndexXi& X, int32_t b) {
+  return b + 1 < X.NombreBlocs ? X.Debuts[b + 1] : X.NombreEntrees;
 }
 
 // The block holding position P (1 ≤ P ≤ entries): the block of the last lookup or one of its
 // neighbours when a walk steps, else a binary search over the starts of the blocks.
 int32_t TrouverBloc(TypeIndexXi& X, uint32_t P) {
-  auto Contient = [&](int32_t b) {
-    return b >= 0 && b < X.NombreBlocs && X.Debuts[b] < P &&
-           P <= X.Debuts[b] + static_cast<uint32_t>(X.Blocs[b]->Nombre);
-  };
+  auto Contient = [&](int32_t b) { return b >= 0 && b < X.NombreBlocs && X.Debuts[b] < P && P <= FinBloc(X, b); };
   for (int32_t b : {X.BlocCurseur, X.BlocCurseur + 1, X.BlocCurseur - 1})
     if (Contient(b)) return X.BlocCurseur = b;
   const int32_t b =
@@ -231,7 +270,7 @@ int32_t TrouverBloc(TypeIndexXi& X, uint32_t P) {
 
 uint32_t Entree(TypeIndexXi& X, uint32_t P) {
   const int32_t b = TrouverBloc(X, P);
-  return NumerosBloc(X.Blocs[b])[P - 1 - X.Debuts[b]];
+  return NumeroBloc(X, X.Blocs[b], static_cast<int32_t>(P - 1 - X.Debuts[b]));
 }
 
 // The inline key of the entry at position P; the index has inline keys.
@@ -279,16 +318,17 @@ bool PreparerIndex(TypeIndexXi& X) {
   return true;
 }
 
-// Refreshes the last entries of blocks b − 1 .. b + 1 after a change around block b.
-void NoterDerniers(TypeIndexXi& X, int32_t b) {
+// Refreshes the last entries of blocks Premier .. Dernier in the directory after they changed. Only
+// those: each other block's last entry lies in a line the change did not fetch.
+void NoterDerniers(TypeIndexXi& X, int32_t Premier, int32_t Dernier) {
   const size_t W = static_cast<size_t>(X.LargeurCle);
-  for (int32_t k = std::max(0, b - 1); k <= b + 1 && k < X.NombreBlocs; ++k) {
+  for (int32_t k = std::max(0, Premier); k <= Dernier && k < X.NombreBlocs; ++k) {
     const TypeBlocXi* Bloc = X.Blocs[k];
     if (Bloc->Nombre == 0) {
       X.Derniers[k] = 0;
       continue;
     }
-    X.Derniers[k] = NumerosBloc(Bloc)[Bloc->Nombre - 1];
+    X.Derniers[k] = NumeroBloc(X, Bloc, Bloc->Nombre - 1);
     if (W > 0) std::memcpy(X.ClesDernieres + static_cast<size_t>(k) * W, CleBloc(X, Bloc, Bloc->Nombre - 1), W);
   }
 }
@@ -344,7 +384,10 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* C
   int32_t b = P > Nombre ? X.NombreBlocs - 1 : TrouverBloc(X, P);
   TypeBlocXi* Bloc = X.Blocs[b];
   const int32_t Capacite = X.CapaciteBloc;
-  if (Bloc->Nombre == Capacite) {
+  int32_t Coupe = -1;  // the lower half of a block split in two, whose last entry changed
+  // Counts from the directory: the moves need not wait for the block's own count.
+  auto NombreDans = [&](int32_t k) { return static_cast<int32_t>(FinBloc(X, k) - X.Debuts[k]); };
+  if (NombreDans(b) == Capacite) {
     const uint32_t Decalage = P - 1 - X.Debuts[b];
     if (Decalage == static_cast<uint32_t>(Capacite)) {
       // Past the end of a full block: start the next one, so that filling in order leaves full blocks.
@@ -357,16 +400,21 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* C
       DeplacerEntrees(X, Haut, 0, Bloc, Moitie, Haut->Nombre);
       Bloc->Nombre = Moitie;
       PlacerBloc(X, b + 1, Haut, X.Debuts[b] + Moitie);
+      Coupe = b;
       if (Decalage > static_cast<uint32_t>(Moitie)) ++b;
     }
     Bloc = X.Blocs[b];
   }
   const auto Decalage = static_cast<int32_t>(P - 1 - X.Debuts[b]);
-  DeplacerEntrees(X, Bloc, Decalage + 1, Bloc, Decalage, Bloc->Nombre - Decalage);
+  DeplacerEntrees(X, Bloc, Decalage + 1, Bloc, Decalage, NombreDans(b) - Decalage);
   EcrireEntree(X, Bloc, Decalage, Numero, Cle);
   ++Bloc->Nombre;
+  ++X.NombreEntrees;
   DecalerDebuts(X, b + 1, 1);
-  NoterDerniers(X, b);
+  if (Coupe >= 0)
+    NoterDerniers(X, Coupe, Coupe + 1);
+  else
+    NoterDerniers(X, b, b);
   X.BlocCurseur = b;
 }
 
@@ -378,22 +426,25 @@ void RetirerNumero(TypeIndexXi& X, uint32_t P) {
   const auto Decalage = static_cast<int32_t>(P - 1 - X.Debuts[b]);
   DeplacerEntrees(X, Bloc, Decalage, Bloc, Decalage + 1, Bloc->Nombre - Decalage - 1);
   --Bloc->Nombre;
+  --X.NombreEntrees;
   DecalerDebuts(X, b + 1, ~0u);
+  // The neighbours' counts come from the directory: their blocks are opened only to be merged.
+  auto NombreDans = [&](int32_t k) { return FinBloc(X, k) - X.Debuts[k]; };
   if (Bloc->Nombre == 0) {
-    EnleverBloc(X, b);
+    EnleverBloc(X, b);  // the blocks after it keep their last entries
   } else {
     auto Fusionner = [&](int32_t Gauche) {  // moves block Gauche + 1 to the end of block Gauche
       TypeBlocXi* A = X.Blocs[Gauche];
       TypeBlocXi* B = X.Blocs[Gauche + 1];
-      if (A->Nombre + B->Nombre > X.CapaciteBloc / 2) return false;
+      if (NombreDans(Gauche) + NombreDans(Gauche + 1) > static_cast<uint32_t>(X.CapaciteBloc / 2)) return false;
       DeplacerEntrees(X, A, A->Nombre, B, 0, B->Nombre);
       A->Nombre += B->Nombre;
       EnleverBloc(X, Gauche + 1);
       return true;
     };
     if (!(b + 1 < X.NombreBlocs && Fusionner(b)) && b > 0 && Fusionner(b - 1)) --b;
+    NoterDerniers(X, b, b);
   }
-  NoterDerniers(X, std::min(b, X.NombreBlocs - 1));
   X.BlocCurseur = 0;
 }
 
@@ -404,8 +455,8 @@ void DeplacerNumero(TypeIndexXi& X, uint32_t Ancienne, uint32_t Nouvelle, const 
   TypeBlocXi* Bloc = X.Blocs[b];
   const uint32_t Cible = Nouvelle > Ancienne ? Nouvelle - 1 : Nouvelle;
   const uint32_t Debut = X.Debuts[b];
-  const uint32_t Numero = NumerosBloc(Bloc)[Ancienne - 1 - Debut];
-  if (Cible > Debut && Cible <= Debut + static_cast<uint32_t>(Bloc->Nombre)) {
+  const uint32_t Numero = NumeroBloc(X, Bloc, static_cast<int32_t>(Ancienne - 1 - Debut));
+  if (Cible > Debut && Cible <= FinBloc(X, b)) {
     // Within one block: one move of the entries between.
     const auto a = static_cast<int32_t>(Ancienne - 1 - Debut), c = static_cast<int32_t>(Cible - 1 - Debut);
     if (c > a)
@@ -413,7 +464,7 @@ void DeplacerNumero(TypeIndexXi& X, uint32_t Ancienne, uint32_t Nouvelle, const 
     else
       DeplacerEntrees(X, Bloc, c + 1, Bloc, c, a - c);
     EcrireEntree(X, Bloc, c, Numero, Cle);
-    NoterDerniers(X, b);
+    NoterDerniers(X, b, b);
     return;
   }
   RetirerNumero(X, Ancienne);
@@ -423,7 +474,7 @@ void DeplacerNumero(TypeIndexXi& X, uint32_t Ancienne, uint32_t Nouvelle, const 
 template <typename F>
 void PourChaqueNumero(const TypeIndexXi& X, F Faire) {
   for (int32_t b = 0; b < X.NombreBlocs; ++b)
-    for (int32_t k = 0; k < X.Blocs[b]->Nombre; ++k) Faire(NumerosBloc(X.Blocs[b])[k]);
+    for (int32_t k = 0; k < X.Blocs[b]->Nombre; ++k) Faire(NumeroBloc(X, X.Blocs[b], k));
 }
 
 void LibererNumeros(TypeIndexXi& X) {
@@ -439,6 +490,7 @@ void LibererNumeros(TypeIndexXi& X) {
   X.ClesDernieres = nullptr;
   X.BlocDeReserve = nullptr;
   X.NombreBlocs = X.BlocsAlloues = X.BlocCurseur = 0;
+  X.NombreEntrees = 0;
 }
 
 // Fills an empty index with Numeros, in that order, in full blocks, their inline keys read from the
@@ -511,6 +563,33 @@ inline int ComparerEntree(const TypeEnteteTableXi* E, const TypeIndexXi& X, cons
   return -ComparerClesLues(X, Cherche, Enregistrement, CleEntree, [E, Numero] { return Adresse(E, Numero); });
 }
 
+// The first of the entries 0 .. Nombre − 1 that is not before the key sought, Nombre when none.
+// Situer(k): 1 when entry k is not before the key, 0 when it is, 2 when it is the record sought
+// itself (then Exact becomes True and k is the answer). Each round fetches its Sondes − 1 probes
+// together (Prelire(k)) before comparing them: a search waits for memory a few times, not once per
+// halving of the range.
+template <typename FSituer, typename FPrelire>
+int32_t PremierPasAvant(int32_t Nombre, int32_t Sondes, FSituer Situer, FPrelire Prelire, bool& Exact) {
+  int32_t Avant = -1, Apres = Nombre;  // Avant is before the key, Apres is not (or the end)
+  while (Apres - Avant > 1) {
+    const int32_t Pas = (Apres - Avant + Sondes - 1) / Sondes;
+    for (int32_t k = Avant + Pas; k < Apres; k += Pas) Prelire(k);
+    for (int32_t k = Avant + Pas; k < Apres; k += Pas) {
+      const int Ordre = Situer(k);
+      if (Ordre == 2) {
+        Exact = true;
+        return k;
+      }
+      if (Ordre == 1) {
+        Apres = k;
+        break;
+      }
+      Avant = k;
+    }
+  }
+  return Apres;
+}
+
 // The first position of index I whose entry is not before (Cle, N) in the index's order, from 1 to
 // record count + 1; it is remembered by the index. CleEncodee: the inline key of Cle when the caller
 // has it (null: made here). ParNumero: the sought entry is record N itself, so the remembered
@@ -540,52 +619,48 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     Cherche = Tampon;
   }
   const size_t W = static_cast<size_t>(X.LargeurCle);
-  // True when the entry is not before (Cle, N).
-  auto PasAvant = [&](const uint8_t* CleEntree, uint32_t Numero) {
+  // The order of an entry (its inline key CleEntree, its record Numero) against (Cle, N): 1 when the
+  // entry is not before (Cle, N), 0 when it is, 2 when it is record N itself of a search ParNumero.
+  auto Situer = [&](const uint8_t* CleEntree, uint32_t Numero) {
+    if (ParNumero && Numero == N) return 2;
     const int Reponse = ComparerEntree(E, X, CleEntree, Numero, Cherche, Cle);
-    return Reponse > 0 || (Reponse == 0 && Numero >= N);
+    return Reponse > 0 || (Reponse == 0 && Numero >= N) ? 1 : 0;
   };
-  // Without inline keys the records are compared, scattered over the pages: while one is compared,
-  // the two that the next step may compare are fetched.
+  // What a probe compares is fetched before the round's first comparison: the inline key (both ends:
+  // a long one may straddle two lines), or without inline keys the record, scattered over the pages.
   const int32_t PlaceCle = X.NombreParties > 0 ? X.Parties[0].Place : 0;
-  auto Prelire = [&](uint32_t Numero) {
-    if (W == 0) __builtin_prefetch(Adresse(E, Numero) + PlaceCle);
+  auto PrelireCle = [&](const uint8_t* CleEntree, size_t Largeur) {
+    __builtin_prefetch(CleEntree);
+    __builtin_prefetch(CleEntree + Largeur - 1);
   };
+  auto PrelireEnregistrement = [&](uint32_t Numero) { __builtin_prefetch(Adresse(E, Numero) + PlaceCle); };
+  bool Exact = false;
   // The first block whose last entry is not before the key, then the first such entry in it.
-  int32_t Bas = 0, Haut = X.NombreBlocs;
-  while (Bas < Haut) {
-    const int32_t Milieu = Bas + (Haut - Bas) / 2;
-    const int32_t Gauche = Bas + (Milieu - Bas) / 2, Droite = Milieu + 1 + (Haut - Milieu - 1) / 2;
-    if (Gauche < Milieu) Prelire(X.Derniers[Gauche]);
-    if (Droite < Haut) Prelire(X.Derniers[Droite]);
-    const uint32_t Dernier = X.Derniers[Milieu];
-    if (ParNumero && Dernier == N)
-      return Trouve(X.Debuts[Milieu] + static_cast<uint32_t>(X.Blocs[Milieu]->Nombre));
-    if (PasAvant(X.ClesDernieres + static_cast<size_t>(Milieu) * W, Dernier))
-      Haut = Milieu;
-    else
-      Bas = Milieu + 1;
-  }
+  const int32_t Bas = PremierPasAvant(
+      X.NombreBlocs, 16,
+      [&](int32_t b) { return Situer(X.ClesDernieres + static_cast<size_t>(b) * W, X.Derniers[b]); },
+      [&](int32_t b) {
+        if (W > 0)
+          PrelireCle(X.ClesDernieres + static_cast<size_t>(b) * W, W);
+        else
+          PrelireEnregistrement(X.Derniers[b]);
+      },
+      Exact);
+  if (Exact) return Trouve(FinBloc(X, Bas));
   uint32_t Position = Nombre + 1;
   if (Bas < X.NombreBlocs) {
     const TypeBlocXi* Bloc = X.Blocs[Bas];
-    int32_t Avant = -1, Apres = Bloc->Nombre - 1;
-    while (Apres - Avant > 1) {
-      const int32_t Milieu = Avant + (Apres - Avant) / 2;
-      const int32_t Gauche = Avant + (Milieu - Avant) / 2, Droite = Milieu + (Apres - Milieu) / 2;
-      if (Gauche > Avant) Prelire(NumerosBloc(Bloc)[Gauche]);
-      if (Droite > Milieu && Droite < Apres) Prelire(NumerosBloc(Bloc)[Droite]);
-      const uint32_t Numero = NumerosBloc(Bloc)[Milieu];
-      if (ParNumero && Numero == N) {
-        Apres = Milieu;
-        break;
-      }
-      if (PasAvant(CleBloc(X, Bloc, Milieu), Numero))
-        Apres = Milieu;
-      else
-        Avant = Milieu;
-    }
-    Position = X.Debuts[Bas] + static_cast<uint32_t>(Apres) + 1;
+    // The block's last entry is not before the key: the search runs over the entries before it.
+    // Long entries straddle lines: fewer of them a round, so that a round's lines stay few.
+    const int32_t k = PremierPasAvant(
+        static_cast<int32_t>(FinBloc(X, Bas) - X.Debuts[Bas]) - 1, LargeurEntree(X) > 16 ? 8 : 16,
+        [&](int32_t j) { return Situer(CleBloc(X, Bloc, j), NumeroBloc(X, Bloc, j)); },
+        [&](int32_t j) {
+          if (W == 0) return PrelireEnregistrement(NumeroBloc(X, Bloc, j));
+          PrelireCle(CleBloc(X, Bloc, j), LargeurEntree(X));
+        },
+        Exact);
+    Position = X.Debuts[Bas] + static_cast<uint32_t>(k) + 1;
     X.BlocCurseur = Bas;
   }
   if (ParNumero && (Position > Nombre || Entree(X, Position) != N)) {
@@ -656,11 +731,11 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
       Index.BlocCurseur = b;
     }
     E->PositionCourante = P;
-    Numero = NumerosBloc(Bloc)[k];
+    Numero = NumeroBloc(Index, Bloc, k);
     // A walk that steps forward meets the records in index order, not in page order: the one a few
     // steps ahead is fetched now.
     constexpr int32_t Avance = 8;
-    if (Pas && P == Avant + 1 && k + Avance < Bloc->Nombre) PrelireEnregistrement(E, NumerosBloc(Bloc)[k + Avance]);
+    if (Pas && P == Avant + 1 && k + Avance < Bloc->Nombre) PrelireEnregistrement(E, NumeroBloc(Index, Bloc, k + Avance));
     Index.PositionRetenue = P;
   } else {
     E->PositionCourante = 0;
@@ -809,6 +884,7 @@ bool Reconstruire(TypeEnteteTableXi* E, int32_t I) {
   Nouvel.ClesDernieres = nullptr;
   Nouvel.BlocDeReserve = nullptr;
   Nouvel.NombreBlocs = Nouvel.BlocsAlloues = Nouvel.BlocCurseur = 0;
+  Nouvel.NombreEntrees = 0;
   Nouvel.LargeurCle = XiLargeurCle(X);
   Nouvel.CapaciteBloc = CapaciteBlocPour(Nouvel.LargeurCle);
   Nouvel.ComparaisonLente = false;

@@ -20,7 +20,7 @@ struct TypePartieCleXi {
   int32_t Largeur;
 };
 
-// A block of an index's entries: record numbers, then their inline keys.
+// A block of an index's entries, each its inline key then its record number.
 struct TypeBlocXi;
 
 // One index: its key, its entries in index order, and the position last found or positioned on (0
@@ -31,8 +31,10 @@ struct TypeBlocXi;
 // Each entry of an index whose key has an inline form carries, beside its record number, its key as
 // LargeurCle bytes (runtime/XiCles.cpp): bytes that order as the key's compare routines do, cut to
 // fit, and a last byte telling whether they hold the whole key. A search compares those and reads a
-// record only when two of them tie and one is cut; the directory keeps each block's last key, so
-// that the search between blocks opens no block and no record.
+// record only when two of them tie and one is cut; the directory keeps each block's last key and
+// its start, so that the search between blocks opens no block and no record. Memory, not
+// comparisons, bounds a search: each round of it fetches a dozen entries together, so that it waits
+// for memory about twice in a block rather than once per halving.
 struct TypeIndexXi {
   int32_t NombreParties;
   TypePartieCleXi* Parties;
@@ -47,6 +49,7 @@ struct TypeIndexXi {
   // callers' own routines): a walk then tells a change of key from the inline keys.
   bool ComparaisonLente;
   int32_t NombreBlocs;
+  uint32_t NombreEntrees;  // in all the blocks
   int32_t BlocsAlloues;  // room in Blocs, Debuts, Derniers and ClesDernieres
   TypeBlocXi* BlocDeReserve;
   int32_t BlocCurseur;  // block of the last position looked up: walks step without searching
