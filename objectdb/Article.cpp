@@ -1,4 +1,5 @@
 #include "objectdb/Article.h"
+#include "objectdb/TableDeTransitoires.h"
 
 #include <map>
 #include <stdexcept>
@@ -71,13 +72,15 @@ void DesenregistrerOperationsClasseArticle(const TClasse& Classe) { OperationsPa
 void TArticle::DefinirTablesTransitoires(TypeTableTransitoires Acces) { AccesTablesTransitoires = Acces; }
 
 void TArticle::Initialiser(TCustomTable* Table, uint8_t Mode, int32_t Numero, TObjetInterfacable*) {
-  if (Mode == MA_Transitoire && !AccesTablesTransitoires)
+  // A transient table handed in is the copy's own (its factory makes it); else the class's.
+  const bool TableTransitoire = Mode == MA_Transitoire && Table && Table->EstTransitoire();
+  if (Mode == MA_Transitoire && !TableTransitoire && !AccesTablesTransitoires)
     throw std::logic_error(std::string(NomClasse()) + " : pas de table de transitoires");
   FHandle = ++DernierHandle;
   FEtat = EI_Valide;
   FModeArticle = Mode;
   if (Mode == MA_Transitoire) {
-    FTable = AccesTablesTransitoires(Classe());
+    FTable = TableTransitoire ? Table : AccesTablesTransitoires(Classe());
     int32_t Indice = MaxInt;
     if (FTable && FTable->CreerArticle(Indice)) FIndiceArticle = Indice;
   } else {
@@ -140,13 +143,32 @@ int8_t TArticle::ComparerA(const TArticle* Autre) const {
   return ComparerTexteAscii(Autre->NomClasse(), NomClasse());
 }
 
-void TArticle::AttacherA(TCustomTable* Table, int32_t Numero, bool) {
-  if (FModeArticle == MA_Transitoire) return;
+void TArticle::AttacherA(TCustomTable* Table, int32_t Numero, bool CopierValeurs) {
+  if (FModeArticle == MA_Transitoire) {
+    if (auto* Transitoires = dynamic_cast<TTableDeTransitoires*>(FTable))
+      Transitoires->AttacherOriginal(Numero > 0 && Numero < MaxInt ? Numero - 1 : MaxInt, Table, FIndiceArticle,
+                                     CopierValeurs);
+    return;
+  }
   FIndiceArticle = Numero > 0 && Numero < MaxInt ? Numero - 1 : MaxInt;
   FTable = Table;
 }
 
-void TArticle::Detacher() {}
+void TArticle::Detacher() {
+  if (FModeArticle != MA_Transitoire) return;
+  if (auto* Transitoires = dynamic_cast<TTableDeTransitoires*>(FTable))
+    Transitoires->AttacherOriginal(MaxInt, nullptr, FIndiceArticle, false);
+}
+
+TArticle* TArticle::CreerTransitoire(const TClasse& Classe, TCustomTable* Table, int32_t Numero) {
+  TTableDeTransitoires* Transitoires = TGestionnaireTablesTransitoires::ObtenirTableTransitoires(Classe);
+  return Transitoires ? Transitoires->CreerArticle(Table, Numero) : nullptr;
+}
+
+void TArticle::LibererTransitoire() {
+  if (FEtat != EI_Valide || FModeArticle != MA_Transitoire) return;
+  if (auto* Transitoires = dynamic_cast<TTableDeTransitoires*>(FTable)) Transitoires->LibererArticle(this);
+}
 
 void TArticle::Vider() {
   if (FModeArticle == MA_Transitoire && FTable) FTable->ReinitialiserArticle(FIndiceArticle);

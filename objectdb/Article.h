@@ -116,10 +116,22 @@ class TArticle : public TObjetInterfacable {
   // one's, ASCII case ignored. A null Autre comes first (-1).
   int8_t ComparerA(const TArticle* Autre) const;
   // Re-points a stored or reference article: IndiceArticle := Numero - 1, Table := Table. A transient
-  // article's origin is the transient tables' work: nothing here.
+  // article's row takes article Numero of Table as its origin (its values copied when
+  // CopierValeurs).
   void AttacherA(TCustomTable* Table, int32_t Numero, bool CopierValeurs);
-  // Nothing for a stored or reference article.
+  // A transient article's row loses its origin; nothing for a stored or reference article.
   void Detacher();
+  // A working copy of article Numero of Table from the transient table of Classe (objectdb/
+  // TableDeTransitoires.h), which keeps it: valid until given back or the next turn of the message
+  // loop. A Numero of MaxInt: a copy of default values designating nothing.
+  static TArticle* CreerTransitoire(const TClasse& Classe, TCustomTable* Table, int32_t Numero);
+  template <class T>
+  static T* CreerTransitoire(TCustomTable* Table, int32_t Numero) {
+    return static_cast<T*>(CreerTransitoire(ClasseDe<T>(), Table, Numero));
+  }
+  // A valid working copy goes back to its transient table's pool, without origin; nothing for a copy
+  // given back already or another mode.
+  void LibererTransitoire();
 
   // --- virtual operations ----------------------------------------------------------------------
 

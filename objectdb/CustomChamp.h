@@ -269,8 +269,14 @@ class _CHAMP_CLASS_ : public TCustomChamp, public _CHAMP_INTERFACE_<typename M::
     (void)Reserve;
   }
 
-  // The default value a new article receives.
-  static TypeValeur Defaut() { return TypeValeur{}; }
+  // The default value a new article receives: the element methods' ValeurParDefaut when they give
+  // one (the null reference), else the zero value.
+  static TypeValeur Defaut() {
+    if constexpr (requires { M::ValeurParDefaut(); })
+      return M::ValeurParDefaut();
+    else
+      return TypeValeur{};
+  }
 
   // --- reading ------------------------------------------------------------------------------
 

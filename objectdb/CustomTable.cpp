@@ -4,6 +4,7 @@
 
 #include "objectdb/Article.h"
 #include "objectdb/ChampInterface.h"
+#include "objectdb/ChampReference.h"
 #include "objectdb/ChampObject.h"
 #include "objectdb/ParametreAssignationChamp.h"
 #include "objectdb/Referentiel.h"
@@ -38,6 +39,8 @@ std::unique_ptr<TArrayOfChamp> CreerTableauChamps() {
 }  // namespace
 
 void TCustomTable::DefinirCreationChampReference(TypeCreerChampReference Creer) { CreationChampReference = Creer; }
+
+TCustomTable::TypeCreerChampReference TCustomTable::CreationChampReferenceDefinie() { return CreationChampReference; }
 
 TCustomTable::TCustomTable(const TClasse& ClasseArticle, TBase* Base, int32_t Capacite, bool ChampsTransitoires)
     : TCustomTable() {
@@ -234,7 +237,17 @@ bool TCustomTable::ArticleExiste(int32_t Indice) const {
   return Indice >= 0 && Indice < MaxInt && FChampExistence && !FChampExistence->EstNul(Indice);
 }
 
-TErreur* TCustomTable::VerifierReferences(int32_t) const { return nullptr; }
+TErreur* TCustomTable::VerifierReferences(int32_t Indice) const {
+  TErreur* Parent = nullptr;
+  for (const auto& Champ : FChampsPossedes) {
+    const auto* Reference = dynamic_cast<const TChampReference*>(Champ.get());
+    if (!Reference || Reference->ReferenceAcceptee(Reference->Reference(Indice))) continue;
+    if (!Parent) Parent = new TErreur("Erreur de r\xE8" "gle d'int\xE9" "grit\xE9 du champ r\xE9" "f\xE9" "rence");
+    Parent->AjouterEnfant(new TErreur("R\xE9" "f\xE9" "rence nulle non autoris\xE9" "e pour le champ " +
+                                      std::string(FClasseArticle->Nom()) + "." + Reference->Nom()));
+  }
+  return Parent;
+}
 
 int8_t TCustomTable::ComparerArticle(int32_t Indice, const TArticle& Article) const {
   const TCustomTable* Autre = Article.Table();

@@ -76,6 +76,8 @@ class TCustomTable : public TObjetAbonnant, public virtual ITracable {
                                                                     int32_t& Capacite, const TChampPublie& Publie);
   // The reference-champ unit hands its maker at its start (null: none).
   static void DefinirCreationChampReference(TypeCreerChampReference Creer);
+  // The maker handed last (null: none).
+  static TypeCreerChampReference CreationChampReferenceDefinie();
 
   // Leaves the referential, then frees the delegate, every champ and IndicesLibres.
   ~TCustomTable() override;
@@ -135,7 +137,10 @@ class TCustomTable : public TObjetAbonnant, public virtual ITracable {
   int32_t NombreChamps() const { return static_cast<int32_t>(FChampsPossedes.size()); }
   // Index I exists.
   bool ArticleExiste(int32_t Indice) const;
-  // The integrity check of reference champs: null (the reference champs bring it).
+  // The integrity check of reference champs: for each reference champ whose null rule refuses its
+  // value at Indice, an error "Référence nulle non autorisée pour le champ <class>.<champ>", all
+  // children of one error "Erreur de règle d'intégrité du champ référence"; null when none refuses.
+  // The caller owns the error.
   TErreur* VerifierReferences(int32_t Indice) const;
   // For each champ in order, Comparer(the article's champ, the article's index, Indice): the first
   // answer -1 or 1, else the last answer (0 when all are equal; 0 for a table without champ).
@@ -181,6 +186,8 @@ class TCustomTable : public TObjetAbonnant, public virtual ITracable {
   void Construire(const TClasse& ClasseArticle, TBase* Base, int32_t Capacite, bool ChampsTransitoires = false);
 
   void SetCodeErreur(int32_t Code) { FCodeErreur = Code; }
+  // A transient table without champ exists through its origin champ.
+  void SetChampExistence(TCustomChamp* Champ) { FChampExistence = Champ; }
   void SetBase(TBase* Base) { FBase = Base; }
   void SetNombreArticles(int32_t Nombre) { FNombreArticles = Nombre; }
   TArrayOfCardinal& IndicesLibresModifiables() { return *FIndicesLibres; }

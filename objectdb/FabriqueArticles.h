@@ -44,8 +44,11 @@ class TFabriqueArticles : public TCustomCollectable {
   int32_t NombreArticles() const;
   int32_t NombreLibres() const { return static_cast<int32_t>(FLibres.size()); }
 
- private:
+ protected:
+  // Frees an object the factory gives up; Signaler: a valid working copy is reported first.
   void Liberer(std::unique_ptr<TArticle> Article, bool Signaler);
+
+ private:
 
   TCustomTable* FTable;
   // Cell i: the object of row i, or null.

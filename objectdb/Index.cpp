@@ -5,6 +5,10 @@
 #include <typeinfo>
 
 #include "objectdb/Article.h"
+#include "objectdb/ArrayOfReferenceArticle.h"
+#include "objectdb/ChampReference.h"
+#include "objectdb/FiltreArticle.h"
+#include "objectdb/ListeArticles.h"
 #include "objectdb/CustomChamp.h"
 #include "objectdb/CustomTable.h"
 
@@ -89,7 +93,9 @@ int8_t TIndex::ComparerCles(uint32_t A, uint32_t B) const {
 
 int8_t TIndex::ComparerCleArticle(const TCustomTable& TableArticle, int32_t IndiceArticle, uint32_t D) const {
   for (const TypePartieCle& Partie : FPartiesCle) {
-    const TCustomChamp* ChampArticle = TableArticle.Champ(Partie.NumeroChamp);
+    // A champ of the index's own table is the key part's (a champ outside the table's list, such as
+    // the origin champ of a transient table, is only reachable so).
+    const TCustomChamp* ChampArticle = &TableArticle == FTable ? Partie.Champ : TableArticle.Champ(Partie.NumeroChamp);
     if (!ChampArticle) throw std::out_of_range("TIndex : article d'une autre structure");
     const int8_t Reponse =
         Signe(Partie.Champ->Comparer(*ChampArticle, IndiceArticle, static_cast<int32_t>(D), Partie.Mode, 0));
@@ -280,6 +286,52 @@ uint8_t TIndex::ChercherArticle(TArticle& Article, int32_t& Position, bool& Doub
   }
   Article.SetPositionDansIndex(Position);
   return Reponse;
+}
+
+uint8_t TIndex::ChercherReference(const TypeReferenceArticle& Reference, int32_t& Position, bool& Trouve) {
+  Trier();
+  Trouve = false;
+  Position = MaxInt;
+  if (FPartiesCle.empty()) return 2;
+  const TCustomChamp& Champ = *FPartiesCle.front().Champ;
+  int32_t Bas = 0;
+  int32_t Haut = FArticlesTries->NombreElements() + 1;
+  while (Bas + 1 < Haut) {
+    const int32_t Milieu = Bas + (Haut - Bas) / 2;
+    const TypeReferenceArticle Valeur = Champ.Reference(static_cast<int32_t>(FArticlesTries->Element(Milieu)));
+    const int8_t Reponse = TMethodesReferenceArticle::Comparer(Reference, Valeur, 0, 0);
+    if (Reponse == 0) Trouve = true;
+    if (Reponse <= 0)
+      Haut = Milieu;
+    else
+      Bas = Milieu;
+  }
+  if (Trouve) {
+    Position = Haut;
+    return 0;
+  }
+  if (Haut > FArticlesTries->NombreElements()) return 2;
+  Position = Haut;
+  return 1;
+}
+
+std::unique_ptr<TListeArticles> TIndex::ListeReferencants(const TypeReferenceArticle& Reference,
+                                                          TCustomFiltreArticle& Filtre) {
+  auto Liste = std::make_unique<TListeArticles>(false, TCustomArray::ElementsParPageParDefaut, true);
+  int32_t Position = MaxInt;
+  bool Trouve = false;
+  ChercherReference(Reference, Position, Trouve);
+  if (!Trouve) return Liste;
+  auto* Champ = dynamic_cast<TChampReference*>(FPartiesCle.front().Champ);
+  if (!Champ) throw std::bad_cast();
+  for (; Position <= FArticlesTries->NombreElements(); ++Position) {
+    const auto Ligne = static_cast<int32_t>(FArticlesTries->Element(Position));
+    if (!MemeReference(Champ->Reference(Ligne), Reference)) break;
+    const TypeReferenceArticle Referencant{nullptr, Ligne, FTable};
+    Filtre.SetReference(Referencant);
+    if (Filtre.Accepter(*Champ)) Liste->Ajouter(Referencant);
+  }
+  return Liste;
 }
 
 bool TIndex::ChercherDoublon(TArticle& Article, const TypeEnsembleOctets& ChampsModifies) {

@@ -36,6 +36,8 @@ class TArticle;
 class TBase;
 class TCustomChamp;
 class TCustomTable;
+class TCustomFiltreArticle;
+class TListeArticles;
 
 // A key part as a caller describes it: the champ number, descending or not, the compare mode.
 struct TypeDescriptionPartieCle {
@@ -103,6 +105,14 @@ class TIndex : public TCustomTracable {
   int32_t PositionDe(int32_t Indice);
   // Sorts, then the row at Position (from 1); MaxInt for a position outside the sorted list.
   int32_t IndiceALaPosition(int32_t Position);
+  // Back-reference indexes (one key part, a reference champ). Sorts, then the binary search of
+  // Reference among the rows' values in the order of references: Trouve with the leftmost position
+  // (from 1) holding it, and 0; else 1 with the insertion point, or 2 with MaxInt past the end.
+  uint8_t ChercherReference(const TypeReferenceArticle& Reference, int32_t& Position, bool& Trouve);
+  // The rows holding Reference, from the leftmost, that Filtre accepts (its current reference set to
+  // each row in turn, with the key champ): a new list the caller owns, in row order.
+  std::unique_ptr<TListeArticles> ListeReferencants(const TypeReferenceArticle& Reference,
+                                                    TCustomFiltreArticle& Filtre);
   // Copies Source's name, state, rule, key (each champ taken by number in TableDestination) and
   // lists; Table := TableDestination. The bases and TableSource are not used.
   virtual void Assigner(const TIndex& Source, TBase* BaseSource, TBase* BaseDestination, TCustomTable* TableSource,

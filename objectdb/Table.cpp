@@ -28,6 +28,8 @@ TTable::TTable(const TClasse& ClasseArticle, TBase* Base, bool AvecIndexPrincipa
 
 TTable::~TTable() {
   FEtat = EI_Detruite;
+  // Working copies of this table's articles designate nothing from now on.
+  if (OublierOriginal) OublierOriginal(*this, MaxInt);
   SetFabrique(nullptr);
   FListeIndex->Vider();
   FIndex.clear();
@@ -242,11 +244,16 @@ int32_t TTable::ArticleALaPosition(int32_t Position, int32_t NumeroIndex) {
 }
 
 TArticle* TTable::Article(int32_t Numero, uint8_t Mode) {
-  // Working copies come with the transient tables.
-  if (Mode == MA_Transitoire) return nullptr;
   if (Numero < 1 || Numero == MaxInt) {
     SetCodeErreur(CET_ArticleInexistant);
     return nullptr;
+  }
+  if (Mode == MA_Transitoire) {
+    if (!ArticleExiste(Numero - 1)) {
+      SetCodeErreur(CET_ArticleInexistant);
+      return nullptr;
+    }
+    return TArticle::CreerTransitoire(ClasseArticle(), this, Numero);
   }
   return FabriqueArticles().ArticleDeIndice(Numero - 1);
 }

@@ -83,7 +83,8 @@ class TTable : public TCustomTable {
   // The article class's CreerArticlesParDefaut(table).
   virtual void CreerArticlesParDefaut();
   // Mode 0 (or any but 1): the factory's cached object of article Numero (null, -1, when it does not
-  // exist). Mode 1, a working copy, comes with the transient tables: null until then.
+  // exist). Mode 1: a new working copy of it from the class's transient table (TArticle::
+  // CreerTransitoire), or null with -1.
   virtual TArticle* Article(int32_t Numero, uint8_t Mode = 0);
   // The article at Position (from 1) of index NumeroIndex, as Article(…, Mode) gives it, with its
   // PositionDansIndex set: null with -4 for no such index, -1 for no article there.
@@ -121,7 +122,7 @@ class TTable : public TCustomTable {
   TFabriqueArticles& FabriqueArticles() const { return static_cast<TFabriqueArticles&>(*Fabrique()); }
 
   // What the working copies' unit does when a stored article is deleted: the copies of (Table,
-  // Indice) forget it (null: nothing).
+  // Indice) forget it; Indice MaxInt when the table goes (null: nothing).
   using TypeOublierOriginal = void (*)(TTable& Table, int32_t Indice);
   static void DefinirOublierOriginal(TypeOublierOriginal Oublier);
 

@@ -11,6 +11,7 @@
 #include "objectdb/ChampInterface.h"
 #include "objectdb/ChampObject.h"
 #include "objectdb/ChampPublie.h"
+#include "objectdb/ChampReference.h"
 #include "objectdb/ChampReal.h"
 #include "objectdb/ChampSingle.h"
 #include "objectdb/ChampString.h"
@@ -19,9 +20,12 @@
 #include "objectdb/CustomChamp.h"
 #include "objectdb/CustomTable.h"
 #include "objectdb/ItemInfoAcces.h"
+#include "objectdb/ListeArticles.h"
+#include "objectdb/ParametreReferenceArticle.h"
 #include "objectdb/ListeChampsPublies.h"
 #include "objectdb/Referentiel.h"
 #include "objectdb/ServiceCollectables.h"
+#include "objectdb/TableDeTransitoires.h"
 #include "objectdb/TableauIndices.h"
 #include "objectdb/localisation/ChangementDeLangue.h"
 #include "objectdb/localisation/EntiteHtml.h"
@@ -52,6 +56,10 @@ std::span<const TypeUnite> UnitesObjectDB() {
       {"Article", InitialiserUniteArticle, FinaliserUniteArticle},
       {"Referentiel", InitialiserUniteReferentiel, FinaliserUniteReferentiel},
       {"TableauIndices", InitialiserUniteTableauIndices, nullptr},
+      {"ParametreReferenceArticle", InitialiserUniteParametreReferenceArticle, nullptr},
+      {"ChampReference", InitialiserUniteChampReference, FinaliserUniteChampReference},
+      {"ListeArticles", InitialiserUniteListeArticles, nullptr},
+      {"TableDeTransitoires", InitialiserUniteTableDeTransitoires, FinaliserUniteTableDeTransitoires},
       {"ServiceCollectables", InitialiserUniteServiceCollectables, nullptr},
       {"Base", InitialiserUniteBase, nullptr},
       {"EntiteHtml", InitialiserUniteEntiteHtml, FinaliserUniteEntiteHtml},

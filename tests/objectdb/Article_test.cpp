@@ -55,8 +55,10 @@ TEST_F(Article, CreationEtValidite) {
   EXPECT_EQ(Suivant->IndiceArticle(), MaxInt);
 
   EXPECT_THROW(TArticle::Creer(ClasseDe<TBase>(), nullptr, MA_Reference, 1), std::bad_cast);
-  // Working copies need the transient tables.
-  EXPECT_THROW(TArticle::Creer(ClasseDe<TArticleEssai>(), nullptr, MA_Transitoire, 1), std::logic_error);
+  // A working copy takes a row of its class's transient table.
+  auto Copie = TArticle::Creer(ClasseDe<TArticleEssai>(), nullptr, MA_Transitoire, 1);
+  EXPECT_EQ(Copie->Table(), TGestionnaireTablesTransitoires::TableExistante(ClasseDe<TArticleEssai>()));
+  EXPECT_EQ(Copie->IndiceArticle(), 0);
 }
 
 TEST_F(Article, Assigner) {

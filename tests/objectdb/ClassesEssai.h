@@ -13,6 +13,7 @@
 #include "objectdb/ChampInteger.h"
 #include "objectdb/CustomTable.h"
 #include "objectdb/Referentiel.h"
+#include "objectdb/TableDeTransitoires.h"
 
 namespace essai {
 
@@ -129,13 +130,20 @@ inline std::unique_ptr<TCustomChamp> ChampReferenceEssai(std::string Nom, TCusto
   return ClasseChampDe<TChampInteger>().Creer(std::move(Nom), Table, Capacite, 0, false);
 }
 
-// Each test starts and ends with no referential and no reference-champ maker.
+// Each test starts with no referential, no transient table and no reference-champ maker; the maker
+// of the reference-champ unit is handed back at the end.
 class ObjectDB : public testing::Test {
  protected:
   static void SetUpTestSuite() { EnregistrerClassesEssai(); }
-  void SetUp() override { TReferentielManager::Finaliser(); }
-  void TearDown() override {
+  void SetUp() override {
+    FCreationChampReference = TCustomTable::CreationChampReferenceDefinie();
     TCustomTable::DefinirCreationChampReference(nullptr);
+    TGestionnaireTablesTransitoires::Finaliser();
+    TReferentielManager::Finaliser();
+  }
+  void TearDown() override {
+    TGestionnaireTablesTransitoires::Finaliser();
+    TCustomTable::DefinirCreationChampReference(FCreationChampReference);
     TReferentielManager::Finaliser();
   }
 
@@ -145,6 +153,9 @@ class ObjectDB : public testing::Test {
     EXPECT_TRUE(Table.CreerArticle(Indice));
     return TArticle::Creer(Table.ClasseArticle(), &Table, MA_Stocke, Indice + 1);
   }
+
+ private:
+  TCustomTable::TypeCreerChampReference FCreationChampReference = nullptr;
 };
 
 }  // namespace essai

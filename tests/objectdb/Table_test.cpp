@@ -297,8 +297,14 @@ TEST_F(Table, RecherchesEtPositions) {
   ASSERT_NE(Deuxieme, nullptr);
   EXPECT_EQ(Deuxieme->GetInteger(Numero), 20);
   EXPECT_EQ(Deuxieme->PositionDansIndex(), 2);
-  // Working copies come with the transient tables.
-  EXPECT_EQ(T->Article(1, MA_Transitoire), nullptr);
+  // Mode 1: a working copy designating the stored article.
+  TArticle* Copie = T->Article(Deuxieme->IndiceArticle() + 1, MA_Transitoire);
+  ASSERT_NE(Copie, nullptr);
+  EXPECT_EQ(Copie->ModeArticle(), MA_Transitoire);
+  EXPECT_EQ(Copie->GetInteger(Numero), 20);
+  EXPECT_EQ(Copie->GetReference().IndiceArticle, Deuxieme->IndiceArticle());
+  EXPECT_EQ(Copie->GetReference().Table, T.get());
+  EXPECT_EQ(T->Article(999, MA_Transitoire), nullptr);
 }
 
 TEST_F(Table, CheminRapideDeLaRecherche) {
