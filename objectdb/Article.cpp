@@ -83,6 +83,7 @@ void TArticle::Initialiser(TCustomTable* Table, uint8_t Mode, int32_t Numero, TO
     FTable = TableTransitoire ? Table : AccesTablesTransitoires(Classe());
     int32_t Indice = MaxInt;
     if (FTable && FTable->CreerArticle(Indice)) FIndiceArticle = Indice;
+    if (auto* Transitoires = dynamic_cast<TTableDeTransitoires*>(FTable)) Transitoires->InscrireCopie(this);
   } else {
     FIndiceArticle = Numero > 0 && Numero < MaxInt ? Numero - 1 : MaxInt;
     FTable = Table;
@@ -101,8 +102,16 @@ std::unique_ptr<TArticle> TArticle::Creer(const TClasse& Classe, TCustomTable* T
 }
 
 TArticle::~TArticle() {
-  if (FModeArticle == MA_Transitoire && FIndiceArticle < MaxInt && FTable) FTable->DetruireArticle(FIndiceArticle + 1);
+  if (FModeArticle == MA_Transitoire && FTable) {
+    if (auto* Transitoires = dynamic_cast<TTableDeTransitoires*>(FTable)) Transitoires->RetirerCopie(this);
+    if (FIndiceArticle < MaxInt) FTable->DetruireArticle(FIndiceArticle + 1);
+  }
   FDelegueVerifiable.reset();
+  Invalider();
+  FTable = nullptr;
+}
+
+void TArticle::OublierTable() {
   Invalider();
   FTable = nullptr;
 }

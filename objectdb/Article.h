@@ -104,6 +104,9 @@ class TArticle : public TObjetInterfacable {
 
   // Etat := EI_Detruite, IndiceArticle := MaxInt.
   void Invalider();
+  // Called by a transient table that goes: the article is invalidated and designates no table, so
+  // that its destructor touches no row.
+  void OublierTable();
   bool EstValide() const;
   // Frees an article its factory gives up: a stored article first forgets its table, so that its
   // destructor touches no row.

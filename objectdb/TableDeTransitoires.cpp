@@ -41,8 +41,11 @@ TTableDeTransitoires::TTableDeTransitoires(const TClasse& ClasseArticle, TBase*,
 TTableDeTransitoires::~TTableDeTransitoires() {
   if (TGestionnaireTablesTransitoires::TableExistante(ClasseArticle()) == this)
     TGestionnaireTablesTransitoires::Retirer(ClasseArticle());
-  // The copies are freed with the factory: their rows go with the table.
+  // The copies are freed with the factory, their rows go with the table; a transient article held
+  // elsewhere designates nothing from now on.
   FEnDestruction = true;
+  for (TArticle* Article : FCopiesVivantes) Article->OublierTable();
+  FCopiesVivantes.clear();
   SetFabrique(nullptr);
   TServiceCollectablesApplication::Desenregistrer(static_cast<ICollectable*>(this));
   TRamasseMiettes::Desenregistrer(this);

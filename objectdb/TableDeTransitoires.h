@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "objectdb/ChampReference.h"
 #include "objectdb/CustomTable.h"
@@ -90,6 +91,11 @@ class TTableDeTransitoires : public TCustomTable, public ICollectable {
   // MaxInt with a table: every row copying an article of that table.
   void OublierOriginal(int32_t Indice, TCustomTable* Table);
 
+  // The transient articles with a row here, whoever owns them: the table tells each of them when it
+  // goes (TArticle::OublierTable).
+  void InscrireCopie(TArticle* Article) { FCopiesVivantes.insert(Article); }
+  void RetirerCopie(TArticle* Article) { FCopiesVivantes.erase(Article); }
+
   TChampReference* ChampOrigine() const { return FChampOrigine.get(); }
   TFabriqueTransitoires& FabriqueTransitoires() const { return static_cast<TFabriqueTransitoires&>(*Fabrique()); }
   // Made on first use.
@@ -111,6 +117,7 @@ class TTableDeTransitoires : public TCustomTable, public ICollectable {
   std::unique_ptr<TChampReference> FChampOrigine;
   mutable std::unique_ptr<TCustomCollectable> FCollectables;
   bool FEnDestruction = false;
+  std::unordered_set<TArticle*> FCopiesVivantes;
 };
 
 // The element of the manager's array: an article class and its transient table (not owned by the

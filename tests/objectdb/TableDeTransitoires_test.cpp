@@ -246,6 +246,18 @@ TEST_F(TableDeTransitoires, LaTableStockeeDisparaitAvantSesCopies) {
   EXPECT_EQ(A->Supprimer(), nullptr);
 }
 
+TEST_F(TableDeTransitoires, UneCopieDetruiteApresSaTableNeToucheAucuneLigne) {
+  // A transient article its caller owns outlives the transient table.
+  auto Copie = TArticle::Creer(ClasseDe<TArticleEssai>(), nullptr, MA_Transitoire, MaxInt);
+  ASSERT_NE(Copie->Table(), nullptr);
+  TGestionnaireTablesTransitoires::Finaliser();
+  EXPECT_EQ(Copie->Table(), nullptr);
+  EXPECT_FALSE(Copie->EstValide());
+  Copie.reset();
+  // A working copy handed out by a table that is gone: the next request makes a new table.
+  EXPECT_NE(T->Article(1, MA_Transitoire), nullptr);
+}
+
 TEST_F(TableDeTransitoires, TableauDesTablesParNomDeClasse) {
   TArrayOfTableDeTransitoires Tableau;
   EXPECT_TRUE(Tableau.Ajouter(ClasseDe<TArticleSoi>(), nullptr));
