@@ -140,7 +140,9 @@ bool TCommunicationTcp::EcrireInfosClient(int32_t, const TypeInfosConnexion&, co
 bool TCommunicationTcp::DemanderStream(const TypeAdresseConnexion& Adresse, uint8_t Genre) {
   TypeTransfertStream Transfert;
   Transfert.Genre = Genre;
-  return EnvoyerTransfert(Adresse, CM_DEMANDER_STREAM, Transfert);
+  if (!EnvoyerTransfert(Adresse, CM_DEMANDER_STREAM, Transfert)) return false;
+  FStreamsDemandes.insert(Genre);
+  return true;
 }
 
 TypeEtatStreamEnvoi* TCommunicationTcp::CreerStreamEnvoi(int32_t IdentConnexion) {
@@ -282,20 +284,23 @@ bool TCommunicationTcp::EnvoyerStreamBienRecu(const TypeAdresseConnexion& Adress
 
 // --- Stream transfer -------------------------------------------------------------------------------
 
+bool TCommunicationTcp::CompresserStream(const std::vector<uint8_t>& Clair, std::vector<uint8_t>& Compresse) {
+  if (Clair.size() > std::numeric_limits<uLong>::max()) return false;
+  uLongf Taille = compressBound(static_cast<uLong>(Clair.size()));
+  Compresse.resize(Taille);
+  const bool Ok = compress2(Compresse.data(), &Taille, Clair.data(), static_cast<uLong>(Clair.size()),
+                            Z_DEFAULT_COMPRESSION) == Z_OK &&
+                  Taille <= std::numeric_limits<uint32_t>::max();
+  Compresse.resize(Ok ? Taille : 0);
+  return Ok;
+}
+
 bool TCommunicationTcp::PreparerStream(int32_t IdentConnexion, uint8_t Genre, std::string_view CodeUtilisateur) {
   const TypeAdresseConnexion Adresse = AdresseClient(IdentConnexion);
   std::vector<uint8_t> Clair;
   TypeEtatStreamEnvoi* Etat = CreerStreamEnvoi(IdentConnexion);
   bool Ok = Etat && OnPreparerEnvoiStream && OnPreparerEnvoiStream(*this, Clair, Genre, CodeUtilisateur);
-  if (Ok) {
-    uLongf Taille = compressBound(static_cast<uLong>(Clair.size()));
-    Etat->Octets.resize(Taille);
-    Ok = Clair.size() <= std::numeric_limits<uLong>::max() &&
-         compress2(Etat->Octets.data(), &Taille, Clair.data(), static_cast<uLong>(Clair.size()),
-                   Z_DEFAULT_COMPRESSION) == Z_OK &&
-         Taille <= std::numeric_limits<uint32_t>::max();
-    Etat->Octets.resize(Ok ? Taille : 0);
-  }
+  if (Ok) Ok = CompresserStream(Clair, Etat->Octets);
   if (!Ok) {
     // The requester waits for an answer: a stream that cannot be made is refused, not left silent.
     if (Etat) LibererStreamEnvoi(IdentConnexion);
@@ -363,7 +368,7 @@ bool TCommunicationTcp::RecevoirBlocStream(int32_t IdentConnexion, const TypeTra
   std::vector<uint8_t> Inflate;
   // An empty stream has nothing to inflate.
   const bool Ok = Etat->Octets.empty() ||
-                  InflaterBorne(Etat->Octets.data(), Etat->Octets.size(), TailleMaxStreamInflate, Inflate);
+                  InflaterBorne(Etat->Octets.data(), Etat->Octets.size(), TailleMaxStream, Inflate);
   const uint8_t Genre = Etat->Genre;
   LibererStreamReception(IdentConnexion);
   if (!Ok) {
@@ -430,6 +435,7 @@ bool TCommunicationTcp::TraiterDeconnexion(const TypeOctetsAdresseSocket&, const
 
 void TCommunicationTcp::Desactiver(uint8_t Raison) {
   TCommunicationIp::Desactiver(Raison);
+  FStreamsDemandes.clear();
   FMinuterie->Arreter();
   FModeExclusif = false;
 }

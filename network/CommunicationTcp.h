@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,7 +50,6 @@ inline constexpr uint32_t DelaiKeepAliveMs = 60000;
 inline constexpr uint32_t DelaiMaxFermetureMs = 1000;
 inline constexpr int32_t DelaiBoiteErreurSocketMs = 5000;
 inline constexpr uint32_t TailleMaxStreamParDefaut = 256u * 1024 * 1024;
-inline constexpr size_t TailleMaxStreamInflate = 1024u * 1024 * 1024;
 
 // The outgoing stream of a connection: the compressed bytes and the position last served.
 struct TypeEtatStreamEnvoi {
@@ -177,7 +177,8 @@ class TCommunicationTcp : public TCommunicationIp {
   // The 60000 ms timer, for the tests.
   bool MinuterieActive() const { return FMinuterie->Active(); }
 
-  // The largest compressed stream accepted from a peer (a setting; 256 MiB by default).
+  // The largest stream accepted from a peer (a setting; 256 MiB by default): its compressed size
+  // as announced, and what it may inflate to.
   uint32_t TailleMaxStream = TailleMaxStreamParDefaut;
 
   // --- Send routines
@@ -212,11 +213,19 @@ class TCommunicationTcp : public TCommunicationIp {
   bool ServirStreamSuivant(int32_t IdentConnexion, const TypeTransfertStream& Demande);
   // Provider, on CM_STREAM_BIEN_RECU: frees the outgoing stream.
   void TerminerStreamEnvoi(int32_t IdentConnexion, uint8_t Genre);
+  // Compresses a stream's content at the default level. False when it cannot be done or the result
+  // would not fit the 32-bit size of the transfer.
+  static bool CompresserStream(const std::vector<uint8_t>& Clair, std::vector<uint8_t>& Compresse);
+  // True while a stream of that kind was asked of a peer (CM_DEMANDER_STREAM sent) and its
+  // transfer has not started or been refused: only such a stream is taken.
+  bool StreamDemande(uint8_t Genre) const { return FStreamsDemandes.count(Genre) != 0; }
+  void OublierDemandeStream(uint8_t Genre) { FStreamsDemandes.erase(Genre); }
   // Requester, on CM_STREAM_PRET: refuses a total above TailleMaxStream (the transfer ends),
   // otherwise starts the incoming stream and asks the first block.
   bool RecevoirStreamPret(int32_t IdentConnexion, const TypeTransfertStream& Pret);
   // Requester, on CM_ENVOYER_STREAM: appends the block and asks the next one, or, once the total
-  // is in, sends CM_STREAM_BIEN_RECU, inflates the stream and hands it to OnLireStream. A block over
+  // is in, sends CM_STREAM_BIEN_RECU, inflates the stream (at most TailleMaxStream bytes; past it,
+  // or corrupt, a data-exchange fault) and hands it to OnLireStream. A block over
   // 4096, one running past the total, or one for a kind with no transfer in progress ends the
   // transfer as a data-exchange fault.
   bool RecevoirBlocStream(int32_t IdentConnexion, const TypeTransfertStream& Bloc);
@@ -333,4 +342,8 @@ class TCommunicationTcp : public TCommunicationIp {
   bool FVerrouModeExclusif = false;
   std::string FInfosDemandeur;
   bool FKeepSocketTcpAlive = false;
+  std::set<uint8_t> FStreamsDemandes;
+
+  // The client/server component drives the stream transfer and addresses through these operations.
+  friend class TVxClientServeur;
 };

@@ -84,10 +84,12 @@ bool TCommunicationUdp::Activer() {
   FSocket = std::move(Socket);
   FVeille = FBoucle.Veiller(FSocket.Descripteur(), plateforme::TypeSensVeille::Lecture,
                             [this] { LireDatagrammes(); });
+  DefinirActif(true);
   return true;
 }
 
-void TCommunicationUdp::Desactiver() {
+void TCommunicationUdp::Desactiver(uint8_t Raison) {
+  TCommunicationIp::Desactiver(Raison);
   FVeille.reset();
   FSocket.Fermer();
   FPortLie = 0;

@@ -90,10 +90,12 @@ class TCommunicationUdp : public TCommunicationIp {
   TypeSurChangementPairs SurChangementPairs;
 
   // Opens the UDP socket on the local port at 0.0.0.0, allowed to broadcast, and watches it. False,
-  // after the error was shown, when the socket could not be opened.
-  virtual bool Activer();
-  // Closes the socket; the peers are the sides' to forget.
-  virtual void Desactiver();
+  // after the error was shown, when the socket could not be opened. Called by `Ouvrir` (with the
+  // activation events) or directly.
+  bool Activer() override;
+  // Closes the socket (after the disconnection notice of the base when Raison is not 0); the peers
+  // are the sides' to forget. Called by `Fermer` (with the deactivation events) or directly.
+  void Desactiver(uint8_t Raison) override;
   bool Actif() const { return FSocket.Ouverte(); }
   // The port this component is reached at (remote for the searcher, local for the server).
   virtual std::string LirePort() const = 0;

@@ -18,9 +18,9 @@ bool TCommunicationUdpClient::Activer() {
   return true;
 }
 
-void TCommunicationUdpClient::Desactiver() {
+void TCommunicationUdpClient::Desactiver(uint8_t Raison) {
   FMinuteriePresence->Arreter();
-  TCommunicationUdp::Desactiver();
+  TCommunicationUdp::Desactiver(Raison);
   OublierPairs();
 }
 

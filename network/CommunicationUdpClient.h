@@ -38,7 +38,7 @@ class TCommunicationUdpClient : public TCommunicationUdp {
   // Forgets the peers, opens the socket, starts the 5-second search and searches once at once.
   bool Activer() override;
   // Stops the search, closes the socket and forgets every peer.
-  void Desactiver() override;
+  void Desactiver(uint8_t Raison) override;
 
   const TypePairUdpClient* PairClient(int32_t IdentPair) const;
   // The peer whose host record was received with that planning name; null when none.

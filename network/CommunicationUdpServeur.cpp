@@ -23,8 +23,8 @@ bool TCommunicationUdpServeur::Activer() {
   return true;
 }
 
-void TCommunicationUdpServeur::Desactiver() {
-  TCommunicationUdp::Desactiver();
+void TCommunicationUdpServeur::Desactiver(uint8_t Raison) {
+  TCommunicationUdp::Desactiver(Raison);
   OublierPairs();
 }
 

@@ -45,7 +45,7 @@ class TCommunicationUdpServeur : public TCommunicationUdp {
   // becomes the local port and one presence request is broadcast.
   bool Activer() override;
   // Closes the socket and forgets every peer.
-  void Desactiver() override;
+  void Desactiver(uint8_t Raison) override;
 
   const TypePairUdpServeur* PairServeur(int32_t IdentPair) const;
 

@@ -92,7 +92,7 @@ TEST_F(PresenceUdp, UnChercheurTrouveLeServeurEtSonEnregistrementHote) {
   EXPECT_EQ(Serveur.PairServeur(1)->NomHote, plateforme::NomMachine().substr(0, 31));
   EXPECT_GE(ChangementsServeur, 2);  // the new peer, then its host record
   EXPECT_TRUE(Dialogues.Boites.empty());
-  Client.Desactiver();
+  Client.Desactiver(0);
   EXPECT_EQ(Client.NombrePairs(), 0u);
 }
 
@@ -356,7 +356,7 @@ TEST_F(RechercheUdp, LeChercheurRedemandeToutesLesCinqSecondesEtOublieLesSilenci
   ASSERT_TRUE(Attendre([&] { return Client.PairParPlanning("Lycee Jean Moulin") != nullptr; }));
   const int32_t Ident = Client.PairParPlanning("Lycee Jean Moulin")->IdentPair;
   // The server goes silent: its socket closes.
-  Serveur.Desactiver();
+  Serveur.Desactiver(0);
   TPairUdpBrut Ecoute(Boucle, "0.0.0.0");
   Client.PortDistant = std::to_string(Ecoute.Port());
   Boucle.Avancer(IntervallePresenceMs);
