@@ -10,6 +10,7 @@
 #include "network/CommunicationTcpServeur.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/Dialogues.h"
+#include "tests/network/AttenteEssai.h"
 
 namespace {
 
@@ -42,13 +43,7 @@ class ClientServeurTcp : public ::testing::Test {
     plateforme::DefinirBoucle(FBouclePrecedente);
     EnregistrerDialogues(FDialoguesPrecedents);
   }
-  // Short waits of virtual time, repeated for up to ten seconds of real time (a loaded machine).
-  bool Attendre(const std::function<bool()>& Predicat) {
-    const auto Fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Boucle.PomperEtAttendre(Predicat, 100))
-      if (std::chrono::steady_clock::now() > Fin) return false;
-    return true;
-  }
+  bool Attendre(const std::function<bool()>& Predicat) { return AttendreSurBoucle(Boucle, Predicat); }
   TypeClient* Enregistrement(int32_t Ident) {
     return Serveur.TrouverClient(Ident) ? Serveur.EnregistrementCourant() : nullptr;
   }

@@ -15,6 +15,7 @@
 #include "platform/Reglages.h"
 #include "tests/network/ServeurTcpEssai.h"
 #include "tests/platform/DossierTemporaire.h"
+#include "tests/platform/Environnement.h"
 #include "tests/users/BaseUtilisateursEssai.h"
 
 namespace {
@@ -695,9 +696,10 @@ TEST_F(CommunicationTcpClient, LeKeepAliveParleAuServeurApresUneMinuteDeSilence)
 // The default answer delay comes from the settings store, within its bounds.
 TEST(CommunicationTcpClientReglage, LeDelaiParDefautVientDuReglage) {
   TDossierTemporaire Dossier;
-  unsetenv("KY_REGLAGES_MACHINE");
-  unsetenv("KY_REGLAGES_UTILISATEUR");
-  setenv("KY_REGLAGES", Dossier.Chemin().c_str(), 1);
+  TEnvironnement Environnement;
+  Environnement.Definir("KY_REGLAGES_MACHINE", nullptr);
+  Environnement.Definir("KY_REGLAGES_UTILISATEUR", nullptr);
+  Environnement.Definir("KY_REGLAGES", Dossier.Chemin().c_str());
   using V = plateforme::TypeValeurReglage;
   using N = plateforme::TypeNiveauReglages;
   struct Cas {
@@ -724,7 +726,6 @@ TEST(CommunicationTcpClientReglage, LeDelaiParDefautVientDuReglage) {
     TCommunicationTcpClient Client(Boucle);
     EXPECT_EQ(Client.DelaiReponseParDefaut, C.Attendu) << C.Nom;
   }
-  unsetenv("KY_REGLAGES");
 }
 
 }  // namespace

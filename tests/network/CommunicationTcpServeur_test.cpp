@@ -12,6 +12,7 @@
 #include "platform/BoucleFactice.h"
 #include "platform/Reglages.h"
 #include "runtime/Dialogues.h"
+#include "tests/network/AttenteEssai.h"
 #include "runtime/ProfilProtocole.h"
 #include "tests/network/ClientTcpBrut.h"
 #include "tests/platform/DossierTemporaire.h"
@@ -93,15 +94,7 @@ class CommunicationTcpServeur : public ::testing::Test {
     EnregistrerDialogues(FDialoguesPrecedents);
   }
 
-  // Short waits of virtual time, repeated for up to ten seconds of real time: on a loaded machine
-  // bytes in flight may take longer than the fake loop's grace, and the deadlines of the server
-  // must not run meanwhile.
-  bool Attendre(const std::function<bool()>& Predicat) {
-    const auto Fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Boucle.PomperEtAttendre(Predicat, 100))
-      if (std::chrono::steady_clock::now() > Fin) return false;
-    return true;
-  }
+  bool Attendre(const std::function<bool()>& Predicat) { return AttendreSurBoucle(Boucle, Predicat); }
   // Lets bytes in flight arrive (half a second of virtual time); only for what must not come.
   void Calmer() { Boucle.PomperEtAttendre([] { return false; }, 500); }
   // Every frame the server has sent to A and B so far has been read: a marker sent after them came.
