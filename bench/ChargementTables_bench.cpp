@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/MesureBanc.h"
 #include "containers/UnitesContainers.h"
 #include "model/UnitesModel.h"
 #include "model/tables/FichiersBase.h"
@@ -51,18 +52,6 @@ void CreerMagasin(void*& Table) {
   XiDefinirPartieCle(Table, 1, 1, R + DecalageNumero, 4, ComparerEntier);
   XiDefinirIndex(Table, 2, 1, false);
   XiDefinirPartieCle(Table, 2, 1, R + DecalageNom, 32, ComparerChainesCourtes);
-}
-
-double Secondes() {
-  timespec Instant{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Instant);
-  return static_cast<double>(Instant.tv_sec) + static_cast<double>(Instant.tv_nsec) * 1e-9;
-}
-
-double Meilleur(int32_t Essais, const std::function<double()>& Mesure) {
-  double Temps = 1e300;
-  for (int32_t i = 0; i < Essais; ++i) Temps = std::min(Temps, Mesure());
-  return Temps;
 }
 
 }  // namespace

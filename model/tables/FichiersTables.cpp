@@ -85,7 +85,21 @@ class TTablesFichiersInscrites final : public ITablesFichiers {
 
 TTablesFichiersInscrites GTablesFichiers;
 
-// One table read by the loader. Answers False when the load must stop.
+// Adds ascending values to a set with one allocation: adding them one by one would copy the set
+// at every fifth value, which a table with many free slots would pay quadratically.
+void AjouterValeursCroissantes(const std::vector<uint32_t>& Valeurs, TypeEnsembleTrie& Ensemble) {
+  if (Valeurs.empty()) return;
+  TypeEnsembleTrie Ajout;
+  const size_t Capacite = (Valeurs.size() + 4) / 5 * 5;
+  Ajout.Elements = static_cast<uint32_t*>(AllouerMemoireZero(Capacite * sizeof(uint32_t)));
+  Ajout.Capacite = static_cast<int32_t>(Capacite);
+  Ajout.Nombre = static_cast<int32_t>(Valeurs.size());
+  std::memcpy(Ajout.Elements, Valeurs.data(), Valeurs.size() * sizeof(uint32_t));
+  EnsembleUnir(Ajout, Ensemble);
+  EnsembleLiberer(Ajout);
+}
+
+// One table read by the loader; sets ChargementInterrompu when the load must stop.
 class TLectureTable {
  public:
   explicit TLectureTable(DescripteurFichierTable& D) : FD(D), FTaille(D.TailleLigne), FLibre(D.TailleLigne, 0xFF) {}
@@ -109,21 +123,14 @@ class TLectureTable {
     EnsembleVider(FD.EmplacementsRefuses);
     FD.NombreEmplacements = 0;
 
-    const size_t LignesParBloc = std::max<size_t>(1, TailleBlocLecture / FTaille);
-    std::vector<uint8_t> Bloc(LignesParBloc * FTaille);
-    uint64_t Ligne = 0;  // row number in the file of the block's first row
     size_t Reste = 0;
-    while (!ChargementInterrompu) {
-      const size_t Lus = FD.Fichier.Flux->Lire(Bloc.data(), Bloc.size());
-      const size_t Lignes = Lus / FTaille;
-      // Identifiers are 32-bit byte offsets: a file past them is not a table file.
-      if (Ligne + Lignes > UINT32_MAX / FTaille)
-        throw std::runtime_error("fichier trop grand pour des identifiants de 32 bits");
-      for (size_t i = 0; i < Lignes && !ChargementInterrompu; ++i, ++Ligne)
-        if (Ligne > 0) TraiterLigne(Table, Bloc.data() + i * FTaille, static_cast<uint32_t>(Ligne));
-      Reste = Lus - Lignes * FTaille;
-      if (Lus < Bloc.size()) break;
+    try {
+      LireBlocs(Table, Reste);
+    } catch (...) {
+      Verser();
+      throw;
     }
+    Verser();
     FermerFichierEnregistrements(FD.Fichier);
 
     if (Reste && !ChargementInterrompu)
@@ -135,6 +142,32 @@ class TLectureTable {
   }
 
  private:
+  // Reads the file in blocks of whole rows; Reste receives the bytes of a trailing partial row.
+  void LireBlocs(void* Table, size_t& Reste) {
+    uint64_t Ligne = 0;  // the file's row number of the next row
+    const size_t LignesParBloc = std::max<size_t>(1, TailleBlocLecture / FTaille);
+    std::vector<uint8_t> Bloc(LignesParBloc * FTaille);
+    while (!ChargementInterrompu) {
+      const size_t Lus = FD.Fichier.Flux->Lire(Bloc.data(), Bloc.size());
+      const size_t Lignes = Lus / FTaille;
+      // Identifiers are 32-bit byte offsets: a file past them is not a table file.
+      if (Ligne + Lignes > UINT32_MAX / FTaille)
+        throw std::runtime_error("fichier trop grand pour des identifiants de 32 bits");
+      for (size_t i = 0; i < Lignes && !ChargementInterrompu; ++i, ++Ligne)
+        if (Ligne > 0) TraiterLigne(Table, Bloc.data() + i * FTaille, static_cast<uint32_t>(Ligne));
+      Reste = Lus - Lignes * FTaille;
+      if (Lus < Bloc.size()) break;
+    }
+  }
+
+  // The slots found free or refused join their sets.
+  void Verser() {
+    AjouterValeursCroissantes(FLibres, FD.EmplacementsLibres);
+    AjouterValeursCroissantes(FRefuses, FD.EmplacementsRefuses);
+    FLibres.clear();
+    FRefuses.clear();
+  }
+
   // Before a merge: the open base's rows lose their identifiers; those the merged file matches get
   // the file's.
   void ZeroerIdents(void* Table) {
@@ -147,7 +180,7 @@ class TLectureTable {
   void TraiterLigne(void* Table, const uint8_t* Ligne, uint32_t Slot) {
     FD.NombreEmplacements = Slot;
     if (std::memcmp(Ligne, FLibre.data(), FTaille) == 0) {
-      EnsembleAjouter(Slot, FD.EmplacementsLibres);
+      FLibres.push_back(Slot);
       return;
     }
     const uint32_t Ident = Slot * FTaille;
@@ -170,13 +203,13 @@ class TLectureTable {
       if (FD.TraiterFusion) FD.TraiterFusion();
     } else if (!Insere) {
       // A duplicate stays on disk in its slot; like a refused row, its slot is never reused.
-      EnsembleAjouter(Slot, FD.EmplacementsRefuses);
+      FRefuses.push_back(Slot);
     }
     if (FD.TraiterLigneLue) FD.TraiterLigneLue(FD.Tampon, Table, Ident, OperationInsertion);
   }
 
   void Refuser(uint32_t Slot) {
-    EnsembleAjouter(Slot, FD.EmplacementsRefuses);
+    FRefuses.push_back(Slot);
     if (FQuestionPosee) return;
     FQuestionPosee = true;
     TypeDemandeMessage Demande;
@@ -196,6 +229,8 @@ class TLectureTable {
   DescripteurFichierTable& FD;
   const uint32_t FTaille;
   const std::vector<uint8_t> FLibre;
+  std::vector<uint32_t> FLibres;
+  std::vector<uint32_t> FRefuses;
   bool FQuestionPosee = false;
 };
 
@@ -279,16 +314,7 @@ int32_t InscrireTable(const TypeInscriptionTable& I) {
   D->Table = I.Table;
   D->TailleLigne = I.TailleLigne;
   D->Extension = I.Extension.substr(0, 4);
-  D->ConvertirLecture = I.ConvertirLecture;
-  D->ConvertirEcriture = I.ConvertirEcriture;
-  D->CompleterApresLecture = I.CompleterApresLecture;
-  D->TraiterLigneLue = I.TraiterLigneLue;
-  D->RoutineStockee1 = I.RoutineStockee1;
-  D->RoutineStockee2 = I.RoutineStockee2;
-  D->AvantModification = I.AvantModification;
-  D->ApresModification = I.ApresModification;
-  D->Trouver = I.Trouver;
-  D->TraiterFusion = I.TraiterFusion;
+  static_cast<TypeRoutinesTable&>(*D) = I;
   D->DecalageIdent = I.DecalageIdent;
   DescripteursFichiersTables[static_cast<size_t>(NombreTablesInscrites)] = std::move(D);
   return ++NombreTablesInscrites;

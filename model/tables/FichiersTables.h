@@ -96,10 +96,24 @@ using TypeTrouver = bool (*)(uint32_t Ident);
 // Called after each row inserted or matched while a base is merged.
 using TypeTraiterFusion = void (*)();
 
+// The routines of one table, any of them null but the converters of a table that is read or written.
+struct TypeRoutinesTable {
+  TypeConvertirLecture ConvertirLecture = nullptr;
+  TypeConvertirEcriture ConvertirEcriture = nullptr;
+  TypeCompleterApresLecture CompleterApresLecture = nullptr;
+  TypeTraiterLigneLue TraiterLigneLue = nullptr;
+  TypeRoutineStockee RoutineStockee1 = nullptr;
+  TypeRoutineStockee RoutineStockee2 = nullptr;
+  TypeModificationLigne AvantModification = nullptr;
+  TypeModificationLigne ApresModification = nullptr;
+  TypeTrouver Trouver = nullptr;
+  TypeTraiterFusion TraiterFusion = nullptr;
+};
+
 // ---- The registry -------------------------------------------------------------------------------
 
 // One registered table file. Owned by the registry.
-struct DescripteurFichierTable {
+struct DescripteurFichierTable : TypeRoutinesTable {
   DescripteurFichierTable();
   DescripteurFichierTable(const DescripteurFichierTable&) = delete;
   DescripteurFichierTable& operator=(const DescripteurFichierTable&) = delete;
@@ -111,16 +125,6 @@ struct DescripteurFichierTable {
   void* CopieTable = nullptr;          // the store set aside by MemoriserToutesTables (owned)
   uint32_t TailleLigne = 0;            // S
   std::string Extension;               // with its dot, at most 4 characters
-  TypeConvertirLecture ConvertirLecture = nullptr;
-  TypeConvertirEcriture ConvertirEcriture = nullptr;
-  TypeCompleterApresLecture CompleterApresLecture = nullptr;
-  TypeTraiterLigneLue TraiterLigneLue = nullptr;
-  TypeRoutineStockee RoutineStockee1 = nullptr;
-  TypeRoutineStockee RoutineStockee2 = nullptr;
-  TypeModificationLigne AvantModification = nullptr;
-  TypeModificationLigne ApresModification = nullptr;
-  TypeTrouver Trouver = nullptr;
-  TypeTraiterFusion TraiterFusion = nullptr;
   TypeEnsembleTrie EmplacementsLibres;       // free slots of the file
   TypeEnsembleTrie CopieEmplacementsLibres;  // set aside by MemoriserToutesTables
   // Slots the file holds (the last slot read, written or created); a new row is appended after it.
@@ -135,22 +139,12 @@ struct DescripteurFichierTable {
   TypeEnsembleTrie CopieEmplacementsRefuses;
 };
 
-// What a unit registers; the fields of the descriptor it fills.
-struct TypeInscriptionTable {
+// What a unit registers: its routines and the fields of the descriptor it fills.
+struct TypeInscriptionTable : TypeRoutinesTable {
   uint8_t* Tampon = nullptr;
   void** Table = nullptr;
   uint32_t TailleLigne = 0;
   std::string Extension;
-  TypeConvertirLecture ConvertirLecture = nullptr;
-  TypeConvertirEcriture ConvertirEcriture = nullptr;
-  TypeCompleterApresLecture CompleterApresLecture = nullptr;
-  TypeTraiterLigneLue TraiterLigneLue = nullptr;
-  TypeRoutineStockee RoutineStockee1 = nullptr;
-  TypeRoutineStockee RoutineStockee2 = nullptr;
-  TypeModificationLigne AvantModification = nullptr;
-  TypeModificationLigne ApresModification = nullptr;
-  TypeTraiterFusion TraiterFusion = nullptr;
-  TypeTrouver Trouver = nullptr;
   uint32_t DecalageIdent = 0;
 };
 

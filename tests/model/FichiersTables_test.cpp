@@ -391,6 +391,13 @@ TEST_F(TEssaiTables, LesFichiersManquantsSontCreesAvecLeurLigneDeRemplissage) {
   EXPECT_EQ(LireFichierEssai(Fichier(".PON")), Present);  // left as it was
   EXPECT_FALSE(CreerFichierTable(0));
   EXPECT_FALSE(CreerFichierTable(3));
+
+  // A file that cannot be made is a failure, not a table left without its file.
+  NomBaseCourante = Dossier / "absent/Lycee.SMP";
+  EXPECT_FALSE(CreerFichiersTablesManquants());
+  EXPECT_TRUE(TraceContient(Dossier / "absent/Lycee.CIV ne peut \xEAtre cr\xE9\xE9."));
+  LireTablesInscrites();
+  EXPECT_TRUE(ChargementInterrompu);
 }
 
 TEST_F(TEssaiTables, UnFichierNonInscriptibleArreteLaCreationEtLeChargement) {
