@@ -1,7 +1,8 @@
 // The load of a table file: 100,000 rows of 100 bytes read by LireTablesInscrites into a store
 // with a unique integer index and a string index. The yardstick, measured in the same run on the
 // same file: one read of the whole file, then XiInserer of the same records into the same kind of
-// store. Each figure is the best of a few runs, in the CPU time of the thread (reading included).
+// store. Each figure is the best of a few runs, in the CPU time of the thread (reading included);
+// each run frees its store, so that neither side meets a heap the other one filled.
 //
 // Goal: the load within 1.5x the yardstick.
 // Usage: ChargementTables_bench [rows] [runs]   (default 100000 3). Measure a Release build.
@@ -102,17 +103,6 @@ int main(int argc, char** argv) {
   I.ConvertirLecture = ConvertirLecture;
   InscrireTable(I);
 
-  int32_t Charges = 0;
-  const double TempsChargement = Meilleur(Essais, [&] {
-    XiLiberer(GTable);
-    CreerMagasin(GTable);
-    const double Debut = Secondes();
-    LireTablesInscrites();
-    const double Temps = Secondes() - Debut;
-    Charges = XiNombreEnregistrements(GTable);
-    return Temps;
-  });
-
   int32_t Inseres = 0;
   const double TempsReference = Meilleur(Essais, [&] {
     void* Table = nullptr;
@@ -129,6 +119,17 @@ int main(int argc, char** argv) {
     const double Temps = Secondes() - Debut;
     Inseres = XiNombreEnregistrements(Table);
     XiLiberer(Table);
+    return Temps;
+  });
+
+  int32_t Charges = 0;
+  const double TempsChargement = Meilleur(Essais, [&] {
+    CreerMagasin(GTable);
+    const double Debut = Secondes();
+    LireTablesInscrites();
+    const double Temps = Secondes() - Debut;
+    Charges = XiNombreEnregistrements(GTable);
+    XiLiberer(GTable);  // as the yardstick frees its store: both start from the same heap
     return Temps;
   });
 
