@@ -197,8 +197,9 @@ bool CreerFichiersTablesManquants();
 // copy. False when anything failed: the former file and identifiers then stay.
 bool RecreerFichierTable(int32_t Numero, bool GarderAncien);
 // Writes every row of the store into the open file of table Numero from slot 1 on, renumbering the
-// rows once all are written; nothing while EcritureImmediate is off. False when the file is not open
-// or a write failed (identifiers unchanged).
+// rows once all are written; nothing while EcritureImmediate is off. The file must hold no row past
+// its filler (a new file): rows beyond the store's would stay. False when the file is not open or a
+// write failed (identifiers unchanged).
 bool EcrireTableComplete(int32_t Numero);
 // Set every store and free-slot set aside / put them back (the current stores are freed).
 void MemoriserToutesTables();

@@ -189,9 +189,7 @@ TEST_F(TEssaiTables, LeChargementLitLesSlotsDuFichier) {
     EXPECT_EQ(TraceContient("ligne incompl\xE8te"), C.TraceFin);
     EXPECT_EQ(GTables[0].LignesLues, static_cast<int32_t>(C.Lignes.size() + C.Refuses.size()));
     EXPECT_EQ(GTables[0].Completions, 1);
-    LibererTablesInscrites();
-    XiLiberer(GTables[0].Table);
-    GTables[0] = TypeTableEssai{};
+    Oublier();
   }
 }
 
@@ -232,9 +230,7 @@ TEST_F(TEssaiTables, UneFusionRenumeroteLesLignesCommunesEtGardeLeNumeroPropre) 
     EXPECT_EQ(Numeros, (std::vector<uint32_t>{70, 80, 90}));
     EXPECT_EQ(Lignes(0), (std::vector<TypeLigne>{{7, 70}, {8, 80}, {9, 90}}));  // the open base's values stay
     EXPECT_EQ(T.Fusions, 2);
-    LibererTablesInscrites();
-    XiLiberer(T.Table);
-    T = TypeTableEssai{};
+    Oublier();
   }
 }
 
@@ -253,11 +249,7 @@ TEST_F(TEssaiTables, UneRoutineDeFinDeLectureInterromptLeChargement) {
     EXPECT_EQ(GTables[0].Completions, Creation ? 0 : 1);
     EXPECT_EQ(XiNombreEnregistrements(GTables[1].Table), Creation ? 1 : 0);  // no further table read
     CreationBaseEnCours = false;
-    LibererTablesInscrites();
-    for (int i : {0, 1}) {
-      XiLiberer(GTables[i].Table);
-      GTables[i] = TypeTableEssai{};
-    }
+    Oublier();
   }
 }
 
@@ -304,9 +296,7 @@ TEST_F(TEssaiTables, UneLigneRefuseeDemandeUneFoisEtPersonnePourRepondreVautOui)
       EXPECT_EQ(LireFichierEssai(Fichier(".RES")), ImageFichier({L(1, 1), L(4, 4)}));
       EXPECT_EQ(D.EmplacementsRefuses.Nombre, 0);
     }
-    LibererTablesInscrites();
-    XiLiberer(GTables[0].Table);
-    GTables[0] = TypeTableEssai{};
+    Oublier();
   }
 }
 
@@ -371,9 +361,7 @@ TEST_F(TEssaiTables, UnFichierTenuAilleursEstReessayeJusquALaBorne) {
     EXPECT_EQ(TraceContient(Fichier(".CIV") + " ne s'ouvre pas"), C.Interrompu);
     GSurPause = nullptr;
     GDetenteur = nullptr;
-    LibererTablesInscrites();
-    XiLiberer(GTables[0].Table);
-    GTables[0] = TypeTableEssai{};
+    Oublier();
   }
 }
 

@@ -149,11 +149,7 @@ class TEssaiTables : public testing::Test {
     LibererTablesInscrites();
   }
   void TearDown() override {
-    LibererTablesInscrites();
-    for (TypeTableEssai& T : GTables) {
-      XiLiberer(T.Table);
-      T = TypeTableEssai{};
-    }
+    Oublier();
     NomBaseCourante = FNomAvant;
     DefinirTraceTables(FTraceAvant);
     DefinirPauseReessai(FPauseAvant);
@@ -162,6 +158,15 @@ class TEssaiTables : public testing::Test {
     EcritureImmediate = true;
     VersionBaseCourante = TypeVersion{};
     NumerosFichiersTables.fill(0);
+  }
+
+  // Frees every registration and every test table, for a next case to start afresh.
+  static void Oublier() {
+    LibererTablesInscrites();
+    for (TypeTableEssai& T : GTables) {
+      XiLiberer(T.Table);
+      T = TypeTableEssai{};
+    }
   }
 
   // Registers table i with extension Extension; the store has indexes 1 (Cle, unique) and 2 (Ident).
