@@ -395,21 +395,22 @@ bool TVxServeur::TraiterAnnulerLogin(int32_t IdentConnexion, const uint8_t*, siz
   return true;
 }
 
-bool TVxServeur::VerifierAccesServeur(int32_t IdentifiantEtendu, TypeResultatReponseLogin& Resultat) {
+bool TVxServeur::VerifierAcces(const TOnVerifierAccesInvite& Evenement, int32_t IdentifiantEtendu,
+                               TypeResultatReponseLogin& Resultat) {
   Resultat = LoginOk;
-  return !SurVerifierAccesServeur || SurVerifierAccesServeur(*this, IdentifiantEtendu, Resultat);
+  return !Evenement || Evenement(*this, IdentifiantEtendu, Resultat);
+}
+bool TVxServeur::VerifierAccesServeur(int32_t IdentifiantEtendu, TypeResultatReponseLogin& Resultat) {
+  return VerifierAcces(SurVerifierAccesServeur, IdentifiantEtendu, Resultat);
 }
 bool TVxServeur::VerifierAccesEtendu(int32_t IdentifiantEtendu, TypeResultatReponseLogin& Resultat) {
-  Resultat = LoginOk;
-  return !SurVerifierAccesEtendu || SurVerifierAccesEtendu(*this, IdentifiantEtendu, Resultat);
+  return VerifierAcces(SurVerifierAccesEtendu, IdentifiantEtendu, Resultat);
 }
 bool TVxServeur::VerifierAccesServeurHttp(int32_t IdentifiantEtendu, TypeResultatReponseLogin& Resultat) {
-  Resultat = LoginOk;
-  return !SurVerifierAccesServeurHttp || SurVerifierAccesServeurHttp(*this, IdentifiantEtendu, Resultat);
+  return VerifierAcces(SurVerifierAccesServeurHttp, IdentifiantEtendu, Resultat);
 }
 bool TVxServeur::VerifierAccesRelais(int32_t IdentifiantEtendu, TypeResultatReponseLogin& Resultat) {
-  Resultat = LoginOk;
-  return !SurVerifierAccesRelais || SurVerifierAccesRelais(*this, IdentifiantEtendu, Resultat);
+  return VerifierAcces(SurVerifierAccesRelais, IdentifiantEtendu, Resultat);
 }
 
 // --- Users-base lists ------------------------------------------------------------------------------

@@ -205,6 +205,9 @@ class TVxServeur : public TVxClientServeur {
   // Sends a message to the controller for a connection's number on the link; False (nothing sent)
   // without a partner whose TCP is active, or when the connection has no number there.
   bool RelayerAuControleur(int32_t IdentConnexion, uint32_t Code, const uint8_t* Donnees, size_t Taille);
+  // An unassigned check accepts with LoginOk.
+  bool VerifierAcces(const TOnVerifierAccesInvite& Evenement, int32_t IdentifiantEtendu,
+                     TypeResultatReponseLogin& Resultat);
   // May this logged-in connection have the passwords of every user?
   bool PeerDeConfiance(const TypeClient& Client);
 
