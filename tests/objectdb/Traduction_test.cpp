@@ -12,7 +12,7 @@
 #include "objectdb/localisation/ModulesRessources.h"
 #include "runtime/ChainesRessources.h"
 #include "tests/objectdb/DictionnaireMisDeCote.h"
-#include "tests/platform/DossierTemporaire.h"
+#include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/Environnement.h"
 
 namespace {
@@ -32,45 +32,22 @@ const std::string ModuleEssai =
     "<chaine cle=\"Essai_Tardive\">tardive traduite</chaine>\n"
     "<chaine cle=\"Coupee\">jamais ferm\xC3\xA9" "e\n";
 
-// The language module and the dictionary in a fresh languages folder, without "Config.lng" unless a
-// test writes one; the module, the language trace and the dictionary put back as found.
+// The language modules of a test in a fresh languages folder, the language trace silenced;
+// everything put back as found.
 class Traduction : public testing::Test {
  protected:
   void SetUp() override {
-    Environnement.Definir("KY_LANGUES", Dossier.Chemin().c_str());
-    ConfigAvant = ContenuConfigLng;
-    ConfigLuAvant = ConfigLngLu;
-    ContenuConfigLng.clear();
-    ConfigLngLu = true;
+    Environnement.Definir("KY_LANGUES", Langue.Dossier.Chemin().c_str());
     TraceAvant = DefinirTraceLangue([](std::string_view) {});
-    ModuleAvant = ModuleRessourcesInstalle();
-    TDictionnaireMisDeCote::Reconstruire();
   }
-  void TearDown() override {
-    const TypeHandleModule Installe = ModuleRessourcesInstalle();
-    if (Installe != ModuleAvant && Installe != 0) DechargerModuleRessources(Installe);
-    DefinirModuleRessourcesInstalle(ModuleAvant);
-    DefinirTraceLangue(TraceAvant);
-    ContenuConfigLng = ConfigAvant;
-    ConfigLngLu = ConfigLuAvant;
-    TDictionnaireMisDeCote::Reconstruire();
-  }
+  void TearDown() override { DefinirTraceLangue(TraceAvant); }
 
-  std::string Ecrire(const std::string& Nom, const std::string& Texte) {
-    EcrireFichierEssai(Dossier / Nom, Texte);
-    return Dossier / Nom;
-  }
-  // Makes the module of that text the language, through the language change.
-  bool Installer(const std::string& Nom, const std::string& Texte) {
-    return TImplChangementDeLangue::ChangerModule(Ecrire(Nom, Texte));
-  }
+  std::string Ecrire(const std::string& Nom, const std::string& Texte) { return Langue.Ecrire(Nom, Texte); }
+  bool Installer(const std::string& Nom, const std::string& Texte) { return Langue.Installer(Nom, Texte); }
 
-  TDossierTemporaire Dossier;
+  TModuleLangueEssai Langue;
   TEnvironnement Environnement;
-  std::string ConfigAvant;
-  bool ConfigLuAvant = false;
   TypeTraceLangue TraceAvant;
-  TypeHandleModule ModuleAvant = 0;
 };
 
 }  // namespace
