@@ -277,16 +277,28 @@ void TDictionnaire::SuivreRegistre() {
     if (FChaines) ChargerChaines(*FChaines, *Table);
     ChargerDefinitions(*Table, Registre.TexteDRC(0, Nombre), 0);
     Traductions = std::move(Table);
+    OublierReponses();
   }
   FGenerationDRC = Generation;
   FNombreDRC = Nombre;
 }
 
+void TDictionnaire::OublierReponses() {
+  FReponses.clear();
+  FEntreesReponses = Traductions ? Traductions->NombreEntrees() : 0;
+}
+
 TChaineUnicode* TDictionnaire::ChercherTexte(std::string_view Cle) {
   TGardeSection Garde(SectionDictionnaire);
   SuivreRegistre();
+  // Entries are only ever added to a table in use; a new table empties the answers itself.
+  if (FEntreesReponses != Traductions->NombreEntrees() || FReponses.size() >= TailleMaximaleReponses)
+    OublierReponses();
+  if (const auto Reponse = FReponses.find(Cle); Reponse != FReponses.end()) return Reponse->second;
   TTraduction& Article = Traductions->ArticleRecherche();
-  return Traductions->ChercherParCle(Cle, Article) ? Article.GetChaineUnicode() : nullptr;
+  TChaineUnicode* Texte = Traductions->ChercherParCle(Cle, Article) ? Article.GetChaineUnicode() : nullptr;
+  FReponses.emplace(Cle, Texte);
+  return Texte;
 }
 
 TChaineUnicode* TDictionnaire::ChercherTexteParId(int32_t IdRessource, TypeHandleModule Module) {
@@ -452,6 +464,7 @@ void TDictionnaire::AppliquerChangement(TypeHandleModule) {
   FNombreDRC = FNombreDRCEnAttente;
   ModuleTraductions = ModuleEnAttente;
   ModuleEnAttente = 0;
+  OublierReponses();
 }
 
 // --- Routines ------------------------------------------------------------------------------------

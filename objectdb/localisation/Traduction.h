@@ -43,9 +43,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "objectdb/Article.h"
 #include "objectdb/Table.h"
@@ -146,6 +148,7 @@ class TDictionnaire : public TObjetInterfacable, public INotifiable {
   ~TDictionnaire() override;
 
   // The text of the first entry of key Cle, or null. It belongs to the table: use it under the lock.
+  // The answer of the index search is kept by exact key until the table changes.
   TChaineUnicode* ChercherTexte(std::string_view Cle);
   // The text of the entry of (IdRessource, Module), or null; the same rule.
   TChaineUnicode* ChercherTexteParId(int32_t IdRessource, TypeHandleModule Module);
@@ -176,6 +179,18 @@ class TDictionnaire : public TObjetInterfacable, public INotifiable {
  private:
   // Brings the DRC entries of Traductions up to the registry of resource strings.
   void SuivreRegistre();
+  // Forgets the answers kept by ChercherTexte.
+  void OublierReponses();
+
+  struct THachageCle {
+    using is_transparent = void;
+    size_t operator()(std::string_view Cle) const { return std::hash<std::string_view>{}(Cle); }
+  };
+  // The answers of ChercherTexte by exact key (null: no entry), for Traductions as it held
+  // FEntreesReponses entries; at most TailleMaximaleReponses, then emptied.
+  static constexpr size_t TailleMaximaleReponses = 65536;
+  std::unordered_map<std::string, TChaineUnicode*, THachageCle, std::equal_to<>> FReponses;
+  int32_t FEntreesReponses = 0;
 
   // The "CHAINES" text the entries were read from, kept so that the table can be built again after
   // the module is unloaded; the same for the prepared table.
