@@ -197,11 +197,14 @@ TEST_F(Traduction, LesChainesDeRessourcesPassentParLeDictionnaire) {
   EXPECT_EQ(TraduireParId(Traduite.Identifiant, 0, 0), "traduite");
   EXPECT_EQ(ChargerChaineRessource(Brute), Brute.Texte);
   EXPECT_EQ(ChargerChaineRessource(NonEnregistree), "libre");
-  // Registered after the dictionary was built: answered on first demand.
+  // Registered after the dictionary was built: answered on first demand, by identifier and by key
+  // (a key asked before is not answered from what was kept then).
+  EXPECT_EQ(TraduireCle("Essai_TardiveBrute"), "");
   TypeChaineRessource* Tardives[] = {&Tardive, &TardiveBrute};
   Registre.Enregistrer(Tardives);
   EXPECT_EQ(ChargerChaineRessource(Tardive), "tardive traduite");
   EXPECT_EQ(ChargerChaineRessource(TardiveBrute), "tardive brute");
+  EXPECT_EQ(TraduireCle("Essai_TardiveBrute"), "tardive brute");
 
   Registre.Vider();
   Registre.Enregistrer(Avant);
