@@ -252,12 +252,12 @@ TDictionnaire::TDictionnaire() : Traductions(std::make_unique<TTableTraductions>
   FGenerationDRC = RegistreChainesRessources().Generation();
   FNombreDRC = ChargerDRC(*Traductions);
   EnregistrerChargeurChainesRessources(&ChargeurDictionnaire);
-  TChangementDeLangue::AjouterNotifiable(this);
+  FInscrit = TChangementDeLangue::AjouterNotifiable(this);
 }
 
 TDictionnaire::~TDictionnaire() {
   TGardeSection Garde(SectionDictionnaire);
-  TChangementDeLangue::RetirerNotifiable(this);
+  if (FInscrit) TChangementDeLangue::RetirerNotifiable(this);
 }
 
 // --- TDictionnaire: lookups ----------------------------------------------------------------------

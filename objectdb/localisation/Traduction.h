@@ -201,6 +201,9 @@ class TDictionnaire : public TObjetInterfacable, public INotifiable {
   size_t FNombreDRC = 0;
   uint64_t FGenerationDRCEnAttente = 0;
   size_t FNombreDRCEnAttente = 0;
+  // Whether the language change took the registration: only then is it withdrawn, since the list
+  // withdraws its first notifiable whichever is named.
+  bool FInscrit = false;
 };
 
 extern std::unique_ptr<TDictionnaire> Dictionnaire;

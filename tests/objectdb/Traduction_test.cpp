@@ -329,3 +329,24 @@ TEST(TypeSectionCritiqueGlobale, ReentranteEtExclusive) {
   Autre.join();
   EXPECT_EQ(Compteur, 2);
 }
+
+namespace {
+
+class TNotifiableMuet : public TObjetInterfacable, public INotifiable {
+ public:
+  bool PreparerChangement(TypeHandleModule) override { return true; }
+  void AppliquerChangement(TypeHandleModule) override {}
+};
+
+}  // namespace
+
+TEST_F(Traduction, UnDictionnaireRefuseParLeChangementDeLangueNeRetireQueLuiMeme) {
+  TDictionnaireMisDeCote SansDictionnaire;
+  TNotifiableMuet Autre;
+  ASSERT_TRUE(TChangementDeLangue::AjouterNotifiable(&Autre));
+  // A dictionary made and freed for one translation: its registration is refused.
+  EXPECT_EQ(TraduireCle("Simple"), "");
+  EXPECT_EQ(Dictionnaire, nullptr);
+  EXPECT_TRUE(TChangementDeLangue::RetirerNotifiable(&Autre));
+  EXPECT_EQ(ListeNotifiables, nullptr);
+}
