@@ -18,27 +18,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/MesureBanc.h"
 #include "containers/UnitesContainers.h"
 #include "objectdb/UnitesObjectDB.h"
 #include "objectdb/localisation/ChangementDeLangue.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/UnitesRuntime.h"
-
-namespace {
-
-double Secondes() {
-  timespec Instant{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Instant);
-  return static_cast<double>(Instant.tv_sec) + static_cast<double>(Instant.tv_nsec) * 1e-9;
-}
-
-double Meilleur(int32_t Essais, const std::function<double()>& Mesure) {
-  double Temps = 1e300;
-  for (int32_t i = 0; i < Essais; ++i) Temps = std::min(Temps, Mesure());
-  return Temps;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const int32_t Passes = argc > 1 ? std::atoi(argv[1]) : 200;
