@@ -7,11 +7,11 @@
 #include "network/EnvoiHost.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/Cryptographie.h"
-#include "platform/Reglages.h"
 #include "runtime/ChainesRessources.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Flux.h"
 #include "runtime/Octets.h"
+#include "runtime/Registre.h"
 #include "runtime/ProfilProtocole.h"
 #include "runtime/Serialisation.h"
 #include "users/SerialisationUtilisateurs.h"
@@ -75,15 +75,11 @@ std::vector<uint8_t> FormeSerialisee(TEnregistrement& Enregistrement) {
 }  // namespace
 
 uint32_t LireDelaiReponseParDefaut() {
-  for (const auto Niveau : {plateforme::TypeNiveauReglages::Machine, plateforme::TypeNiveauReglages::Utilisateur}) {
-    plateforme::TypeValeurReglage Valeur;
-    if (plateforme::LireValeurReglage(Niveau, CheminReglagesReseau, NomReglageDelaiReponse, Valeur) ==
-            plateforme::TypeResultatReglage::Reussi &&
-        Valeur.Genre == plateforme::TypeValeurReglage::TypeGenre::Entier && Valeur.Nombre > 0 &&
-        static_cast<uint32_t>(Valeur.Nombre) <= DelaiReponseMaximalMs)
-      return static_cast<uint32_t>(Valeur.Nombre);
-  }
-  return DelaiReponseParDefautMs;
+  TRegistre Registre;
+  Registre.SetRacine(CheminReglagesReseau);
+  const int32_t Lu = Registre.LireEntier(NomReglageDelaiReponse, 0, 1);
+  return Lu > 0 && static_cast<uint32_t>(Lu) <= DelaiReponseMaximalMs ? static_cast<uint32_t>(Lu)
+                                                                       : DelaiReponseParDefautMs;
 }
 
 TCommunicationTcpClient::TCommunicationTcpClient(plateforme::IBoucle& Boucle)

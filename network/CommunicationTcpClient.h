@@ -44,8 +44,8 @@ inline constexpr uint32_t DelaiReponseParDefautMs = 30000;
 inline constexpr uint32_t DelaiReponseMaximalMs = 3600000;
 inline constexpr char CheminReglagesReseau[] = "Software\\Veltoria\\Corvala\\Reseau";
 inline constexpr char NomReglageDelaiReponse[] = "Delai Reponse";
-// The setting in ms (a number of 1 to DelaiReponseMaximalMs): the machine level, else the user
-// level, else DelaiReponseParDefautMs.
+// The setting in ms, read through the registry (the machine level, else the user level); a value
+// outside 1 to DelaiReponseMaximalMs, or none, gives DelaiReponseParDefautMs.
 uint32_t LireDelaiReponseParDefaut();
 // The wait of the version request.
 inline constexpr uint32_t DelaiInfosVersionMs = 180000;

@@ -15,6 +15,7 @@
 #include "network/CommunicationUdpServeur.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/Dialogues.h"
+#include "tests/network/AttenteEssai.h"
 #include "tests/network/ClientTcpBrut.h"
 #include "tests/network/OrdresEssai.h"
 
@@ -85,13 +86,7 @@ class VxClientServeur : public EssaiReseau {
     ASSERT_TRUE(TcpServeur(S).EcrireInfosClient(Ident, Chiffre, Chiffre));
     ASSERT_TRUE(TcpClient(C).EcrireInfosClient(0, Chiffre, Chiffre));
   }
-  // The fake clock jumps once the kernel has been quiet for a moment; loopback segments held back
-  // by the stack (delayed acknowledgements) may take longer than that, so a few jumps are allowed.
-  bool Attendre(const std::function<bool()>& Predicat) {
-    for (int Essai = 0; Essai < 20; ++Essai)
-      if (Boucle.PomperEtAttendre(Predicat, 10000)) return true;
-    return false;
-  }
+  bool Attendre(const std::function<bool()>& Predicat) { return AttendreSurBoucle(Boucle, Predicat); }
   // Lets the loop run a while (virtual time) for what must not happen.
   void Laisser() { Boucle.PomperEtAttendre([] { return false; }, 500); }
   static TypeAdresseConnexion Vers(int32_t Ident) { return {Ident, 2}; }
