@@ -115,6 +115,14 @@ class ReglesSuppression : public ObjectDB {
     ObjectDB::TearDown();
   }
 
+  // Back to no table and no referential, for a test that builds twice.
+  void Defaire() {
+    Bouts.reset();
+    Maillons.reset();
+    Cibles.reset();
+    TGestionnaireTablesTransitoires::Finaliser();
+    TReferentielManager::Finaliser();
+  }
   // The three tables, Maillon.Cible and Bout.Maillon under the rules given.
   void Construire(TypeRegleSuppressionReference RegleMaillon, TypeRegleSuppressionReference RegleBout = RSR_Suppression,
                   bool NulleMaillon = true) {
@@ -233,17 +241,20 @@ TEST_F(ReglesSuppression, TracerEnDescription) {
 }
 
 TEST_F(ReglesSuppression, ValeurParDefautRemetLaReferenceNulle) {
-  Construire(RSR_ValeurParDefaut);
-  const int32_t X = Nouveau(*Cibles);
-  const int32_t Y = Nouveau(*Cibles);
-  for (int32_t i = 0; i < 3; ++i) Designer(*Maillons, Nouveau(*Maillons), *Cibles, i == 1 ? Y : X);
-  EXPECT_EQ(Cibles->Article(X + 1)->Supprimer(), nullptr);
-  EXPECT_FALSE(Cibles->ArticleExiste(X));
-  EXPECT_EQ(Maillons->NombreArticles(), 3);
-  EXPECT_TRUE(MemeReference(Valeur(*Maillons, 0), ReferenceArticleNulle));
-  EXPECT_TRUE(MemeReference(Valeur(*Maillons, 2), ReferenceArticleNulle));
-  EXPECT_TRUE(MemeReference(Valeur(*Maillons, 1), Ref(Y, *Cibles)));
-  EXPECT_EQ(Lignes(*Maillons->ListeReferencants(Ref(Y, *Cibles), 0, nullptr)), std::vector<int32_t>{1});
+  // With nulls refused, a row set to null leaves the back-reference index instead of moving in it.
+  for (const bool Nulle : {true, false}) {
+    Defaire();
+    Construire(RSR_ValeurParDefaut, RSR_Suppression, Nulle);
+    const int32_t X = Nouveau(*Cibles);
+    const int32_t Y = Nouveau(*Cibles);
+    for (int32_t i = 0; i < 4; ++i) Designer(*Maillons, Nouveau(*Maillons), *Cibles, i == 1 ? Y : X);
+    EXPECT_EQ(Cibles->Article(X + 1)->Supprimer(), nullptr);
+    EXPECT_FALSE(Cibles->ArticleExiste(X));
+    EXPECT_EQ(Maillons->NombreArticles(), 4);
+    for (const int32_t Ligne : {0, 2, 3}) EXPECT_TRUE(MemeReference(Valeur(*Maillons, Ligne), ReferenceArticleNulle)) << Nulle;
+    EXPECT_TRUE(MemeReference(Valeur(*Maillons, 1), Ref(Y, *Cibles)));
+    EXPECT_EQ(Lignes(*Maillons->ListeReferencants(Ref(Y, *Cibles), 0, nullptr)), std::vector<int32_t>{1});
+  }
 }
 
 TEST_F(ReglesSuppression, SuppressionEnCascade) {
