@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/MesureBanc.h"
 #include "containers/ArrayOfChaines.h"
 #include "containers/UnitesContainers.h"
 #include "objectdb/Article.h"
@@ -40,18 +41,6 @@ class TArticleBanc : public TArticle {
       {"Identifiant", "Cardinal", tkInteger, nullptr, Identifiant},
   };
 };
-
-double Secondes() {
-  timespec Instant{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Instant);
-  return static_cast<double>(Instant.tv_sec) + static_cast<double>(Instant.tv_nsec) * 1e-9;
-}
-
-double Meilleur(int32_t Essais, const std::function<double()>& Mesure) {
-  double Temps = 1e300;
-  for (int32_t i = 0; i < Essais; ++i) Temps = std::min(Temps, Mesure());
-  return Temps;
-}
 
 struct TComparerCles {
   bool operator()(const std::string& A, const std::string& B) const { return TMethodesString::Comparer(A, B, 0, 0) < 0; }

@@ -1,0 +1,20 @@
+// Timing of the plain benchmark programs: the CPU time of the calling thread, best of a few runs.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <functional>
+
+inline double Secondes() {
+  timespec Instant{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Instant);
+  return static_cast<double>(Instant.tv_sec) + static_cast<double>(Instant.tv_nsec) * 1e-9;
+}
+
+// The smallest of Essais measures.
+inline double Meilleur(int32_t Essais, const std::function<double()>& Mesure) {
+  double Temps = 1e300;
+  for (int32_t i = 0; i < Essais; ++i) Temps = std::min(Temps, Mesure());
+  return Temps;
+}
