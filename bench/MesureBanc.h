@@ -1,4 +1,4 @@
-// What the plain benchmark programs share: the thread's CPU time and the best of a few runs.
+// Timing of the plain benchmark programs: the CPU time of the calling thread, best of a few runs.
 #pragma once
 
 #include <algorithm>
@@ -6,14 +6,13 @@
 #include <ctime>
 #include <functional>
 
-// The CPU time of the calling thread, in seconds.
 inline double Secondes() {
   timespec Instant{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &Instant);
   return static_cast<double>(Instant.tv_sec) + static_cast<double>(Instant.tv_nsec) * 1e-9;
 }
 
-// The shortest of Essais measures, each in seconds.
+// The smallest of Essais measures.
 inline double Meilleur(int32_t Essais, const std::function<double()>& Mesure) {
   double Temps = 1e300;
   for (int32_t i = 0; i < Essais; ++i) Temps = std::min(Temps, Mesure());

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/MesureBanc.h"
 #include "containers/ArrayOfChaines.h"
 #include "bench/MesureBanc.h"
 #include "containers/UnitesContainers.h"

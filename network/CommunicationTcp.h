@@ -170,6 +170,10 @@ class TCommunicationTcp : public TCommunicationIp {
   // flag. True when it changed: the change event fired and, while active, the change was sent.
   bool ChangerModeExclusif(bool Valeur, TypeGenreProcess Genre, int32_t IdentConnexion);
   bool ChangerVerrouModeExclusif(bool Valeur, TypeGenreProcess Genre, int32_t IdentConnexion);
+  // Tells the address this end's exclusive mode again (a client whose session changed).
+  void RenvoyerModeExclusif(const TypeAdresseConnexion& Adresse) {
+    TCommunicationTcp::DiffuserModeExclusif(FModeExclusif, GP_Serveur, Adresse);
+  }
 
   // --- Keep-alive
   bool KeepSocketTcpAlive() const { return FKeepSocketTcpAlive; }

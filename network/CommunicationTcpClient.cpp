@@ -64,14 +64,6 @@ std::string CleTexte(const char* Debut, std::initializer_list<std::string_view> 
   return Texte;
 }
 
-// The bytes a formatter wrote into its own memory stream.
-template <class TFormatterEcrit, class TEnregistrement>
-std::vector<uint8_t> FormeSerialisee(TEnregistrement& Enregistrement) {
-  TFormatterEcrit Formatter;
-  Enregistrement.Ecrire(Formatter);
-  return static_cast<const TFluxMemoire&>(Formatter.Flux()).Octets();
-}
-
 }  // namespace
 
 uint32_t LireDelaiReponseParDefaut() {

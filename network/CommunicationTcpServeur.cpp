@@ -18,6 +18,17 @@
 
 using plateforme::TypeErreurSocket;
 
+TypeGenreAdresseSecurite GenreAdressePourProcess(uint8_t Genre) {
+  switch (Genre) {
+    case GP_Serveur: return AdresseServeur;
+    case GP_Client: return TypeGenreAdresseSecurite::AdresseClient;
+    case GP_ServeurHttp: return AdresseServeurHttp;
+    case GP_Relais: return AdresseRelais;
+    case GP_ServiceWeb: return AdresseServiceWeb;
+    default: return AdresseErreur;
+  }
+}
+
 TypeChaineRessource CommunicationTcpServeur_RS_PortInconnu_S{
     "CommunicationTcpServeur_RS_PortInconnu_S",
     "Impossible d'activer le serveur sur le port '%s'. V\xE9rifier votre configuration r\xE9seau ou essayer avec "
@@ -52,18 +63,6 @@ uint32_t IpDe(const TypeOctetsAdresseSocket& Octets) {
 }
 
 bool ModeChiffre(const TypeInfosConnexion& Infos) { return Infos.Mode == 2 || Infos.Mode == 3; }
-
-// The address kind a process kind is checked against; AdresseErreur for a kind no peer may announce.
-TypeGenreAdresseSecurite GenreAdressePourProcess(uint8_t Genre) {
-  switch (Genre) {
-    case GP_Serveur: return AdresseServeur;
-    case GP_Client: return TypeGenreAdresseSecurite::AdresseClient;
-    case GP_ServeurHttp: return AdresseServeurHttp;
-    case GP_Relais: return AdresseRelais;
-    case GP_ServiceWeb: return AdresseServiceWeb;
-    default: return AdresseErreur;
-  }
-}
 
 void MontrerErreur(std::string Texte) {
   TypeDemandeMessage Demande;

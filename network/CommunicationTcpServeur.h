@@ -42,6 +42,7 @@
 #include <string_view>
 #include <vector>
 
+#include "network/BlackListageClientServeur.h"
 #include "network/CommunicationTcp.h"
 #include "network/EnvoiHost.h"
 #include "runtime/ChainesRessources.h"
@@ -88,6 +89,9 @@ inline constexpr size_t TailleRepondreOrdreUtil = 5;
 // CM_REPONDRE_AUTHENTIFICATION: the payload bytes made random unless kept.
 inline constexpr size_t DebutAleaReponseAuthentification = 33;
 inline constexpr size_t TailleAleaReponseAuthentification = 16;
+
+// The address kind a process kind is held to; AdresseErreur for a kind no peer may announce.
+TypeGenreAdresseSecurite GenreAdressePourProcess(uint8_t Genre);
 
 // The bounds the server holds its peers to. Read from the settings store (`LireLimitesConnexions`);
 // a missing or non-positive setting keeps its default.
@@ -140,8 +144,8 @@ class TypeClient : public TConnexionTcp {
   uint8_t ConnexionPrincipale = 1;             // 1 for an accepted connection
   uint8_t OctetCreation = 1;                   // sessions
   // What the sessions keep besides.
-  std::string LoginEtendu;
-  std::string IdentifiantEtendu;
+  std::string LoginEtendu;      // at most 30
+  int32_t IdentifiantEtendu = 0;
   bool StreamRefuse = false;
 
   bool Principale() const { return IdentConnexion == IdentPrincipal; }

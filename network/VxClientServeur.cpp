@@ -9,6 +9,8 @@
 #include "network/OrdreReseau.h"
 #include "network/OrdresAutorises.h"
 #include "runtime/Arbres.h"
+#include "runtime/Xi.h"
+#include "users/SerialisationUtilisateurs.h"
 
 namespace {
 
@@ -34,6 +36,18 @@ auto NotifieurProfils(TVxClientServeur* C) {
 }
 auto NotifieurAffectations(TVxClientServeur* C) {
   return Notifieur<TypeAffectationUtilisateur, &TVxClientServeur::NotifierChangementAffectationsUtilisateurs>(C);
+}
+
+// Visits a users-base table in the order of its first key, the table's current row restored after.
+void ParcourirParPremiereCle(void* Table, const std::function<void()>& Action) {
+  if (!Table) return;
+  XiParcourir(
+      Table, 1,
+      [](void* Argument) {
+        (*static_cast<const std::function<void()>*>(Argument))();
+        return false;
+      },
+      const_cast<std::function<void()>*>(&Action), nullptr, nullptr, true);
 }
 
 }  // namespace
@@ -168,6 +182,35 @@ bool TVxClientServeur::DemanderStream(const TypeAdresseConnexion& Adresse, uint8
   return FTcp && FTcp->DemanderStream(Adresse, Genre);
 }
 
+bool TVxClientServeur::EnvoyerProfilsServeurs(const TypeAdresseConnexion& Adresse) {
+  auto* Serveur = dynamic_cast<TCommunicationTcpServeur*>(FTcp.get());
+  if (!Serveur) return false;
+  ParcourirParPremiereCle(TableProfilsServeurs, [&] { Serveur->EnvoyerProfilServeur(Adresse, *TableProfilsServeurs); });
+  return Serveur->EnvoyerFinProfilsServeurs(Adresse);
+}
+
+bool TVxClientServeur::EnvoyerBaseUtilisateurs(const TypeAdresseConnexion& Adresse, bool MasquerMotsDePasse,
+                                               std::string_view Code) {
+  auto* Serveur = dynamic_cast<TCommunicationTcpServeur*>(FTcp.get());
+  if (!Serveur) return false;
+  ParcourirParPremiereCle(TableGroupesUtilisateurs, [&] {
+    TSerializationTypeGroupeUtilisateursCrypte Enregistrement;
+    CoderGroupeUtilisateurs(*TableGroupesUtilisateurs, Enregistrement);
+    Serveur->EnvoyerProfilsUtilisateurs(Adresse, FormeSerialisee<TFormatterGroupeUtilisateursCrypte>(Enregistrement));
+  });
+  const std::string CodeGarde(Code.substr(0, TypeCodeUtilisateur::Longueur));
+  ParcourirParPremiereCle(TableUtilisateurs, [&] {
+    TSerializationTypeUtilisateurCrypte Enregistrement;
+    CoderUtilisateur(*TableUtilisateurs, Enregistrement);
+    // A user's code names him; a login is another field, which may equal someone else's code.
+    if (MasquerMotsDePasse && TableUtilisateurs->Code.Texte() != CodeGarde) Enregistrement.MotDePasse.SetCode("");
+    Serveur->EnvoyerUtilisateurs(Adresse, FormeSerialisee<TBinaryFormatter>(Enregistrement));
+  });
+  ParcourirParPremiereCle(TableAffectationsUtilisateurs,
+                          [&] { Serveur->EnvoyerAffectation(Adresse, *TableAffectationsUtilisateurs); });
+  return Serveur->EnvoyerFinInfosUtilisateurs(Adresse);
+}
+
 // --- Configuration ---------------------------------------------------------------------------------
 
 void TVxClientServeur::ConfigurerUdp() {
@@ -189,17 +232,17 @@ void TVxClientServeur::ConfigurerUdp() {
   Udp.SurReceptionMessage = FSurReceptionMessageUdp;
 }
 
-void TVxClientServeur::EnregistrerStream(uint32_t Code, size_t Taille,
-                                         bool (TVxClientServeur::*Traitement)(int32_t, const uint8_t*, size_t)) {
+void TVxClientServeur::EnregistrerTraitement(uint32_t Code, TypeTraitementConnexion Traitement) {
   const TypeCodeMessage* Ligne = TrouverCodeMessage(Code);
+  if (!Ligne) return;
   FTcp->EnregistrerMessage(
-      Code, Ligne ? std::string_view(Ligne->Nom) : std::string_view(),
-      [this, Traitement](const TypeOctetsAdresseSocket&, const TypeAdresseConnexion& Emetteur, uint32_t,
-                         const uint8_t* Donnees, size_t TailleRecue) {
-        (this->*Traitement)(Emetteur.IdentConnexion, Donnees, TailleRecue);
+      Code, Ligne->Nom,
+      [Traitement = std::move(Traitement)](const TypeOctetsAdresseSocket&, const TypeAdresseConnexion& Emetteur,
+                                           uint32_t, const uint8_t* Donnees, size_t Taille) {
+        Traitement(Emetteur.IdentConnexion, Donnees, Taille);
         return true;
       },
-      static_cast<int64_t>(Taille), static_cast<int64_t>(Taille));
+      static_cast<int64_t>(Ligne->TailleMax), static_cast<int64_t>(Ligne->TailleMin));
 }
 
 void TVxClientServeur::ConfigurerTcp() {
@@ -275,13 +318,12 @@ void TVxClientServeur::ConfigurerTcp() {
     };
     Client->SurCommunicationPrete = [this](TCommunicationTcpClient& C) { NotifierCommunicationPrete(C.IdentConnexion()); };
   }
-  EnregistrerStream(CM_DEMANDER_STREAM, TailleDemanderStream, &TVxClientServeur::TraiterDemanderStream);
-  EnregistrerStream(CM_STREAM_PRET, TailleStreamPret, &TVxClientServeur::TraiterStreamPret);
-  EnregistrerStream(CM_STREAM_REFUSE, TailleStreamRefuse, &TVxClientServeur::TraiterStreamRefuse);
-  EnregistrerStream(CM_DEMANDER_STREAM_SUIVANT, TailleDemanderStreamSuivant,
-                    &TVxClientServeur::TraiterDemanderStreamSuivant);
-  EnregistrerStream(CM_ENVOYER_STREAM, TailleEnvoyerStream, &TVxClientServeur::TraiterEnvoyerStream);
-  EnregistrerStream(CM_STREAM_BIEN_RECU, TailleStreamBienRecu, &TVxClientServeur::TraiterStreamBienRecu);
+  EnregistrerMethode(CM_DEMANDER_STREAM, &TVxClientServeur::TraiterDemanderStream);
+  EnregistrerMethode(CM_STREAM_PRET, &TVxClientServeur::TraiterStreamPret);
+  EnregistrerMethode(CM_STREAM_REFUSE, &TVxClientServeur::TraiterStreamRefuse);
+  EnregistrerMethode(CM_DEMANDER_STREAM_SUIVANT, &TVxClientServeur::TraiterDemanderStreamSuivant);
+  EnregistrerMethode(CM_ENVOYER_STREAM, &TVxClientServeur::TraiterEnvoyerStream);
+  EnregistrerMethode(CM_STREAM_BIEN_RECU, &TVxClientServeur::TraiterStreamBienRecu);
 }
 
 // --- Notifications ---------------------------------------------------------------------------------

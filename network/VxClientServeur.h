@@ -147,6 +147,13 @@ class TVxClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   bool EnvoyerDeconnexion(const TypeAdresseConnexion& Adresse, TypeModeDeconnexionApplicatif Raison);
   // Asks the peer for a stream of that kind (CM_DEMANDER_STREAM); its CM_STREAM_PRET is then taken.
   bool DemanderStream(const TypeAdresseConnexion& Adresse, uint8_t Genre);
+  // The server profiles (CM_ENVOYER_PROFIL_SRV each, in the order of their first key), then
+  // CM_FIN_ENVOI_PROFILS_SRV. False when this end is not a server.
+  bool EnvoyerProfilsServeurs(const TypeAdresseConnexion& Adresse);
+  // The users base: every group (coded), every user (coded; when MasquerMotsDePasse, only the user
+  // whose code is Code keeps his password), every assignment, each table in the order of its first
+  // key and left where it was, then CM_FIN_ENVOI_INFOS_UTILISATEURS. False when not a server.
+  bool EnvoyerBaseUtilisateurs(const TypeAdresseConnexion& Adresse, bool MasquerMotsDePasse, std::string_view Code);
 
   // --- Ports (texts of the communications)
   void SetPortUdpLocal(std::string_view Port);
@@ -201,6 +208,17 @@ class TVxClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
  protected:
   // The user code of a connection, as streams are told it; empty here.
   virtual std::string CodeUtilisateurConnexion(int32_t IdentConnexion);
+  // Registers the TCP handler of a protocol message under its name and size bounds
+  // (network/CodesMessages.h); the handler is given the sender's connection number.
+  using TypeTraitementConnexion = std::function<void(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille)>;
+  void EnregistrerTraitement(uint32_t Code, TypeTraitementConnexion Traitement);
+  // The same with a handler of this component (or of a derived class T).
+  template <class T>
+  void EnregistrerMethode(uint32_t Code, bool (T::*Traitement)(int32_t, const uint8_t*, size_t)) {
+    EnregistrerTraitement(Code, [this, Traitement](int32_t Ident, const uint8_t* Donnees, size_t Taille) {
+      (static_cast<T*>(this)->*Traitement)(Ident, Donnees, Taille);
+    });
+  }
   // The stream handlers, by the exact sizes of their messages.
   bool TraiterDemanderStream(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille);
   void EnvoyerStream(int32_t IdentConnexion, uint8_t Genre);
@@ -219,8 +237,6 @@ class TVxClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
                       size_t TailleAttendue);
   // The order in request mode, to every peer (number 0).
   bool EmettreOrdre(TOrdreReseau& Ordre);
-  void EnregistrerStream(uint32_t Code, size_t Taille,
-                         bool (TVxClientServeur::*Traitement)(int32_t, const uint8_t*, size_t));
 
   std::unique_ptr<TCommunicationUdp> FUdp;
   std::unique_ptr<TCommunicationTcp> FTcp;

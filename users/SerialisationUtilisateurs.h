@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "runtime/Flux.h"
 #include "runtime/Protocole.h"
 #include "runtime/Serialisation.h"
 #include "users/BaseUtilisateurs.h"
@@ -101,6 +103,14 @@ void CoderGroupeUtilisateurs(const TypeGroupeUtilisateurs& Ligne,
 // Name cut to 32 characters, received mark set, the rest of the row zero.
 void DecoderGroupeUtilisateurs(const TSerializationTypeGroupeUtilisateursCrypte& Enregistrement,
                                TypeGroupeUtilisateurs& Ligne);
+
+// The bytes of a record as a formatter of that class writes it into its own memory stream.
+template <class TFormatterEcrit, class TEnregistrement>
+std::vector<uint8_t> FormeSerialisee(TEnregistrement& Enregistrement) {
+  TFormatterEcrit Formatter;
+  Enregistrement.Ecrire(Formatter);
+  return static_cast<const TFluxMemoire&>(Formatter.Flux()).Octets();
+}
 
 // A user row as a trace shows it: its fields, the password masked.
 std::string TexteTraceUtilisateur(const TypeUtilisateur& Ligne);

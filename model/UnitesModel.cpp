@@ -1,0 +1,10 @@
+#include "model/UnitesModel.h"
+
+#include "model/tables/FichiersTables.h"
+
+std::span<const TypeUnite> UnitesModel() {
+  static const TypeUnite Unites[] = {
+      {"FichiersTables", InitialiserUniteFichiersTables, FinaliserUniteFichiersTables},
+  };
+  return Unites;
+}

@@ -1,0 +1,545 @@
+#include "model/tables/FichiersTables.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+#include "model/tables/FichiersBase.h"
+#include "model/tables/Voisinage.h"
+#include "platform/Dossiers.h"
+#include "platform/FluxFichier.h"
+#include "runtime/Octets.h"
+#include "runtime/Unites.h"
+#include "runtime/VxStream.h"
+#include "runtime/Xi.h"
+
+std::array<int32_t, NombreCodesTables> NumerosFichiersTables{};
+std::array<uint32_t, NombreCodesTables> CompteursTables{};
+
+bool LectureTablesEnCours = false;
+bool LectureBaseEnCours = false;
+bool ChargementInterrompu = false;
+bool FusionEnCours = false;
+bool CreationBaseEnCours = false;
+bool BaseAConvertir = false;
+bool ConversionEnCours = false;
+bool EcritureImmediate = true;
+TypeVersion VersionBaseCourante;
+
+std::array<std::unique_ptr<DescripteurFichierTable>, NombreMaximalTablesInscrites> DescripteursFichiersTables;
+int32_t NombreTablesInscrites = 0;
+
+namespace {
+
+// Bytes read at once by the loader, rounded down to whole rows (one row at least).
+constexpr size_t TailleBlocLecture = 256 * 1024;
+// Slots listed in one trace line; the rest are counted.
+constexpr size_t SlotsTracesMaximum = 20;
+
+uint8_t MinusculeAscii(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + ('a' - 'A')) : c; }
+
+bool EgauxSansCasseAscii(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (MinusculeAscii(static_cast<uint8_t>(A[i])) != MinusculeAscii(static_cast<uint8_t>(B[i]))) return false;
+  return true;
+}
+
+void* Magasin(const DescripteurFichierTable& D) { return D.Table ? *D.Table : nullptr; }
+
+void EcrireIdent(void* Enregistrement, const DescripteurFichierTable& D, uint32_t Ident) {
+  EcrireLE<uint32_t>(static_cast<uint8_t*>(Enregistrement) + D.DecalageIdent, Ident);
+}
+
+// "3, 5, 9" (the first slots of the set, the rest counted).
+std::string TexteSlots(const TypeEnsembleTrie& Slots) {
+  std::string Texte;
+  const size_t Nombre = static_cast<size_t>(Slots.Nombre);
+  for (size_t i = 0; i < Nombre && i < SlotsTracesMaximum; ++i) {
+    if (i) Texte += ", ";
+    Texte += std::to_string(Slots.Elements[i]);
+  }
+  if (Nombre > SlotsTracesMaximum) Texte += " et " + std::to_string(Nombre - SlotsTracesMaximum) + " autres";
+  return Texte;
+}
+
+// The registry as the reference helpers of runtime/ see it.
+class TTablesFichiersInscrites final : public ITablesFichiers {
+ public:
+  bool ChercherParIdentifiant(int32_t CodeTable, uint32_t Identifiant) override {
+    if (CodeTable < 0 || CodeTable >= NombreCodesTables) return false;
+    DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[static_cast<size_t>(CodeTable)]);
+    void* Table = D ? Magasin(*D) : nullptr;
+    if (!Table || !D->Trouver) return false;
+    const uint32_t Avant = XiNumeroCourant(Table);
+    if (D->Trouver(Identifiant)) return true;
+    XiAllerA(Table, Avant);
+    return false;
+  }
+};
+
+TTablesFichiersInscrites GTablesFichiers;
+
+// Adds ascending values to a set with one allocation: adding them one by one would copy the set
+// at every fifth value, which a table with many free slots would pay quadratically.
+void AjouterValeursCroissantes(const std::vector<uint32_t>& Valeurs, TypeEnsembleTrie& Ensemble) {
+  if (Valeurs.empty()) return;
+  TypeEnsembleTrie Ajout;
+  const size_t Capacite = (Valeurs.size() + 4) / 5 * 5;
+  Ajout.Elements = static_cast<uint32_t*>(AllouerMemoireZero(Capacite * sizeof(uint32_t)));
+  Ajout.Capacite = static_cast<int32_t>(Capacite);
+  Ajout.Nombre = static_cast<int32_t>(Valeurs.size());
+  std::memcpy(Ajout.Elements, Valeurs.data(), Valeurs.size() * sizeof(uint32_t));
+  EnsembleUnir(Ajout, Ensemble);
+  EnsembleLiberer(Ajout);
+}
+
+// One table read by the loader; sets ChargementInterrompu when the load must stop.
+class TLectureTable {
+ public:
+  explicit TLectureTable(DescripteurFichierTable& D) : FD(D), FTaille(D.TailleLigne), FLibre(D.TailleLigne, 0xFF) {}
+
+  void Lire() {
+    void* Table = Magasin(FD);
+    if (!Table) throw std::logic_error("table " + FD.Extension + " sans magasin");
+    if (!FD.ConvertirLecture || !FD.Tampon)
+      throw std::logic_error("table " + FD.Extension + " sans convertisseur de lecture ou sans tampon");
+    if (FusionEnCours) ZeroerIdents(Table);
+
+    bool Existe = false;
+    const std::string Nom = FichierTableExistant(FD, Existe);
+    std::string Raison;
+    if (!OuvrirFichierAvecReessai(Nom, ModeOuvertureFichier(0), static_cast<int32_t>(FTaille), FD.Fichier, true,
+                                  &Raison)) {
+      ChargementInterrompu = true;
+      TracerTables("Chargement des tables interrompu : " + Nom + " ne s'ouvre pas (" + Raison + ").");
+      return;
+    }
+    EnsembleVider(FD.EmplacementsRefuses);
+    FD.NombreEmplacements = 0;
+
+    size_t Reste = 0;
+    try {
+      LireBlocs(Table, Reste);
+    } catch (...) {
+      Verser();
+      throw;
+    }
+    Verser();
+    FermerFichierEnregistrements(FD.Fichier);
+
+    if (Reste && !ChargementInterrompu)
+      TracerTables("Table " + FD.Extension + " : " + std::to_string(Reste) +
+                   " octets de fin de fichier ignor\xE9s (ligne incompl\xE8te).");
+    if (FD.EmplacementsRefuses.Nombre > 0)
+      TracerTables("Table " + FD.Extension + " : lignes refus\xE9" "es aux emplacements " +
+                   TexteSlots(FD.EmplacementsRefuses) + ".");
+  }
+
+ private:
+  // Reads the file in blocks of whole rows; Reste receives the bytes of a trailing partial row.
+  void LireBlocs(void* Table, size_t& Reste) {
+    uint64_t Ligne = 0;  // the file's row number of the next row
+    const size_t LignesParBloc = std::max<size_t>(1, TailleBlocLecture / FTaille);
+    std::vector<uint8_t> Bloc(LignesParBloc * FTaille);
+    while (!ChargementInterrompu) {
+      const size_t Lus = FD.Fichier.Flux->Lire(Bloc.data(), Bloc.size());
+      const size_t Lignes = Lus / FTaille;
+      // Identifiers are 32-bit byte offsets: a file past them is not a table file.
+      if (Ligne + Lignes > UINT32_MAX / FTaille)
+        throw std::runtime_error("fichier trop grand pour des identifiants de 32 bits");
+      for (size_t i = 0; i < Lignes && !ChargementInterrompu; ++i, ++Ligne)
+        if (Ligne > 0) TraiterLigne(Table, Bloc.data() + i * FTaille, static_cast<uint32_t>(Ligne));
+      Reste = Lus - Lignes * FTaille;
+      if (Lus < Bloc.size()) break;
+    }
+  }
+
+  // The slots found free or refused join their sets.
+  void Verser() {
+    AjouterValeursCroissantes(FLibres, FD.EmplacementsLibres);
+    AjouterValeursCroissantes(FRefuses, FD.EmplacementsRefuses);
+    FLibres.clear();
+    FRefuses.clear();
+  }
+
+  // Before a merge: the open base's rows lose their identifiers; those the merged file matches get
+  // the file's.
+  void ZeroerIdents(void* Table) {
+    for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0)) {
+      EcrireIdent(Table, FD, 0);
+      XiModifier(Table);
+    }
+  }
+
+  void TraiterLigne(void* Table, const uint8_t* Ligne, uint32_t Slot) {
+    FD.NombreEmplacements = Slot;
+    if (std::memcmp(Ligne, FLibre.data(), FTaille) == 0) {
+      FLibres.push_back(Slot);
+      return;
+    }
+    const uint32_t Ident = Slot * FTaille;
+    std::memcpy(FD.Tampon, Ligne, FTaille);
+    if (!FD.ConvertirLecture(FD.Tampon, Table, Ident, OperationInsertion)) {
+      Refuser(Slot);
+      return;
+    }
+    if (ChargementInterrompu) return;
+    const bool Insere = XiInserer(Table);
+    if (FusionEnCours) {
+      if (!Insere && XiResultat == XiDoublonInsertion) {
+        // The merged row is one the open base has: that row takes the file's identifier.
+        XiChercher(Table, XiIndexEnDoublon);
+        if (XiResultat == XiCleEgale) {
+          EcrireIdent(Table, FD, Ident);
+          XiModifier(Table);
+        }
+      }
+      if (FD.TraiterFusion) FD.TraiterFusion();
+    } else if (!Insere) {
+      // A duplicate stays on disk in its slot; like a refused row, its slot is never reused.
+      FRefuses.push_back(Slot);
+    }
+    if (FD.TraiterLigneLue) FD.TraiterLigneLue(FD.Tampon, Table, Ident, OperationInsertion);
+  }
+
+  void Refuser(uint32_t Slot) {
+    FRefuses.push_back(Slot);
+    if (FQuestionPosee) return;
+    FQuestionPosee = true;
+    TypeDemandeMessage Demande;
+    Demande.Texte = TraduireCle("netxiP") + " " + FD.Extension + " " + TraduireCle("netxid") + " \n" +
+                    TraduireCle("netxiV");
+    Demande.Genre = TypeGenreMessage::GM_Confirmation;
+    Demande.Boutons = BoutonOui | BoutonNon;
+    // Going on loses nothing: the refused rows stay in their slots, which are never reused.
+    Demande.ReponseParDefaut = ReponseOui;
+    if (AfficherMessage(Demande) == ReponseNon) {
+      ChargementInterrompu = true;
+      TracerTables("Chargement des tables interrompu \xE0 la demande : ligne refus\xE9" "e dans la table " +
+                   FD.Extension + ".");
+    }
+  }
+
+  DescripteurFichierTable& FD;
+  const uint32_t FTaille;
+  const std::vector<uint8_t> FLibre;
+  std::vector<uint32_t> FLibres;
+  std::vector<uint32_t> FRefuses;
+  bool FQuestionPosee = false;
+};
+
+// The rows of the store in record-number order, each converted for slot 1, 2, ...: N × S bytes. The
+// store's rows are left as they were (only the working record is used); its current record is put back.
+std::string LignesDuMagasin(DescripteurFichierTable& D, void* Table, uint32_t& Nombre) {
+  if (!D.ConvertirEcriture || !D.Tampon) throw std::logic_error("table " + D.Extension + " sans convertisseur d'\xE9" "criture");
+  std::string Lignes;
+  Lignes.reserve(static_cast<size_t>(XiNombreEnregistrements(Table)) * D.TailleLigne);
+  const uint32_t Courant = XiNumeroCourant(Table);
+  Nombre = 0;
+  for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0)) {
+    ++Nombre;
+    std::memset(D.Tampon, 0, D.TailleLigne);
+    D.ConvertirEcriture(Table, D.Tampon, IdentDeSlot(D, Nombre), OperationModification);
+    Lignes.append(reinterpret_cast<const char*>(D.Tampon), D.TailleLigne);
+  }
+  XiAllerA(Table, Courant);
+  return Lignes;
+}
+
+// The rows now lie in slots 1 to N in record-number order: each takes its slot's identifier.
+void EstampillerIdents(DescripteurFichierTable& D, void* Table) {
+  const uint32_t Courant = XiNumeroCourant(Table);
+  uint32_t Slot = 0;
+  for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0)) {
+    EcrireIdent(Table, D, IdentDeSlot(D, ++Slot));
+    XiModifier(Table);
+  }
+  XiAllerA(Table, Courant);
+  EnsembleVider(D.EmplacementsLibres);
+  EnsembleVider(D.EmplacementsRefuses);
+  D.NombreEmplacements = Slot;
+}
+
+// Makes Ancien a copy of the file Nom (the former one is replaced): a hard link when the file
+// system has them, else a copy of the bytes through a renamed temporary file.
+bool ConserverAncien(const std::string& Nom, const std::string& Ancien, std::string& Motif) {
+  ::unlink(Ancien.c_str());
+  if (::link(Nom.c_str(), Ancien.c_str()) == 0) return true;
+  plateforme::TFluxFichier Flux;
+  if (!Flux.Ouvrir(Nom, plateforme::ModeLecture | plateforme::PartageLibre)) {
+    Motif = Nom + ": " + Flux.Raison();
+    return false;
+  }
+  std::string Octets(static_cast<size_t>(Flux.Taille()), '\0');
+  Octets.resize(Flux.Lire(Octets.data(), Octets.size()));
+  return plateforme::RemplacerFichier(Ancien, Octets, 0644, Motif);
+}
+
+}  // namespace
+
+DescripteurFichierTable::DescripteurFichierTable() {
+  EnsembleInitialiser(EmplacementsLibres);
+  EnsembleInitialiser(CopieEmplacementsLibres);
+  EnsembleInitialiser(EmplacementsRefuses);
+  EnsembleInitialiser(CopieEmplacementsRefuses);
+}
+
+DescripteurFichierTable::~DescripteurFichierTable() {
+  XiLiberer(CopieTable);
+  EnsembleLiberer(EmplacementsLibres);
+  EnsembleLiberer(CopieEmplacementsLibres);
+  EnsembleLiberer(EmplacementsRefuses);
+  EnsembleLiberer(CopieEmplacementsRefuses);
+}
+
+DescripteurFichierTable* DescripteurTable(int32_t Numero) {
+  if (Numero < 1 || Numero > NombreTablesInscrites) return nullptr;
+  return DescripteursFichiersTables[static_cast<size_t>(Numero - 1)].get();
+}
+
+int32_t InscrireTable(const TypeInscriptionTable& I) {
+  if (I.TailleLigne == 0) throw std::invalid_argument("InscrireTable : taille de ligne nulle (" + I.Extension + ")");
+  if (!I.Table) throw std::invalid_argument("InscrireTable : table sans magasin (" + I.Extension + ")");
+  if (NombreTablesInscrites >= NombreMaximalTablesInscrites)
+    throw std::logic_error("InscrireTable : plus de " + std::to_string(NombreMaximalTablesInscrites) +
+                           " tables inscrites (" + I.Extension + ")");
+  auto D = std::make_unique<DescripteurFichierTable>();
+  D->Tampon = I.Tampon;
+  D->Table = I.Table;
+  D->TailleLigne = I.TailleLigne;
+  D->Extension = I.Extension.substr(0, 4);
+  static_cast<TypeRoutinesTable&>(*D) = I;
+  D->DecalageIdent = I.DecalageIdent;
+  DescripteursFichiersTables[static_cast<size_t>(NombreTablesInscrites)] = std::move(D);
+  return ++NombreTablesInscrites;
+}
+
+void LibererTablesInscrites() {
+  for (auto& D : DescripteursFichiersTables) D.reset();
+  NombreTablesInscrites = 0;
+}
+
+size_t ChoisirDisposition(std::span<const TypeBorneVersion> Bornes) {
+  if (!BaseAConvertir) return Bornes.size();
+  for (size_t i = 0; i < Bornes.size(); ++i)
+    if (VersionAnterieureA(VersionBaseCourante, Bornes[i].Majeur, Bornes[i].Mineur, Bornes[i].Release, 0, 3)) return i;
+  return Bornes.size();
+}
+
+std::string NomFichierTable(const DescripteurFichierTable& D) { return ChangerExtension(NomBaseCourante, D.Extension); }
+
+std::string FichierTableExistant(const DescripteurFichierTable& D, bool& Existe) {
+  const std::string Exact = NomFichierTable(D);
+  Existe = plateforme::FichierExiste(Exact);
+  if (Existe) return Exact;
+  const size_t Separateur = Exact.find_last_of('/');
+  const std::string Dossier = Separateur == std::string::npos ? "." : Exact.substr(0, Separateur + 1);
+  const std::string Nom = Separateur == std::string::npos ? Exact : Exact.substr(Separateur + 1);
+  plateforme::TDossierOuvert Ouvert;
+  std::vector<plateforme::TypeEntreeDossier> Entrees;
+  if (!Ouvert.Ouvrir(Dossier) || !Ouvert.Lister(Entrees)) return Exact;
+  std::string Trouve;
+  for (const auto& Entree : Entrees) {
+    if (Entree.Dossier || !EgauxSansCasseAscii(Entree.Nom, Nom)) continue;
+    if (!Trouve.empty())
+      throw std::runtime_error("deux fichiers r\xE9pondent au nom " + Exact + " sans la casse : " + Trouve + " et " +
+                               Entree.Nom);
+    Trouve = Entree.Nom;
+  }
+  if (Trouve.empty()) return Exact;
+  Existe = true;
+  return Separateur == std::string::npos ? Trouve : Exact.substr(0, Separateur + 1) + Trouve;
+}
+
+void LireTablesInscrites() {
+  LectureTablesEnCours = true;
+  LectureBaseEnCours = true;
+  ChargementInterrompu = false;
+  DescripteurFichierTable* Courant = nullptr;
+  try {
+    if (!CreerFichiersTablesManquants()) {
+      ChargementInterrompu = true;
+    } else {
+      for (int32_t n = 1; n <= NombreTablesInscrites && !ChargementInterrompu; ++n) {
+        Courant = DescripteurTable(n);
+        TLectureTable(*Courant).Lire();
+        if (!ChargementInterrompu && Courant->CompleterApresLecture && !CreationBaseEnCours)
+          ChargementInterrompu = Courant->CompleterApresLecture();
+      }
+    }
+  } catch (const std::exception& Erreur) {
+    ChargementInterrompu = true;
+    if (Courant) FermerFichierEnregistrements(Courant->Fichier);
+    TracerTables(std::string("Chargement des tables interrompu : ") + (Courant ? Courant->Extension + " : " : "") +
+                 Erreur.what());
+  } catch (...) {
+    ChargementInterrompu = true;
+    if (Courant) FermerFichierEnregistrements(Courant->Fichier);
+    TracerTables("Chargement des tables interrompu par une exception inconnue.");
+  }
+  LectureTablesEnCours = false;
+  LectureBaseEnCours = false;
+}
+
+bool CreerFichierTable(int32_t Numero) {
+  DescripteurFichierTable* D = DescripteurTable(Numero);
+  if (!D) return false;
+  const std::vector<uint8_t> Remplissage(D->TailleLigne, 0xFF);
+  try {
+    CreerFichierEnregistrements(NomFichierTable(*D), ModeOuvertureFichier(1), static_cast<int32_t>(D->TailleLigne),
+                                D->Fichier);
+    if (ErreurFichierEnregistrements) return false;
+    EcrireEnregistrementFichier(D->Fichier, Remplissage);
+  } catch (const std::exception&) {
+    FermerFichierEnregistrements(D->Fichier);
+    return false;
+  }
+  FermerFichierEnregistrements(D->Fichier);
+  D->NombreEmplacements = 0;
+  return true;
+}
+
+bool CreerFichiersTablesManquants() {
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
+    const DescripteurFichierTable& D = *DescripteurTable(n);
+    bool Existe = false;
+    std::string Nom;
+    try {
+      Nom = FichierTableExistant(D, Existe);
+    } catch (const std::exception& Erreur) {
+      TracerTables(std::string("Table ") + D.Extension + " : " + Erreur.what() + ".");
+      return false;
+    }
+    if (!Existe) {
+      if (!CreerFichierTable(n)) {
+        TracerTables("Table " + D.Extension + " : " + Nom + " ne peut \xEAtre cr\xE9\xE9.");
+        return false;
+      }
+    } else if (::access(Nom.c_str(), W_OK) != 0) {
+      TypeDemandeMessage Demande;
+      Demande.Texte = TraduireCle("netfichiA") + " (" + D.Extension + ") " + TraduireCle("netfichie");
+      Demande.Titre = TraduireCle("netfichiI");
+      Demande.Genre = TypeGenreMessage::GM_Erreur;
+      Demande.Boutons = BoutonOk;
+      Demande.ReponseParDefaut = ReponseOk;
+      AfficherMessage(Demande);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool EcrireTableComplete(int32_t Numero) {
+  DescripteurFichierTable* D = DescripteurTable(Numero);
+  if (!D || !D->Fichier.Flux) return false;
+  if (!EcritureImmediate) return true;
+  void* Table = Magasin(*D);
+  if (!Table) return false;
+  try {
+    uint32_t Nombre = 0;
+    const std::string Lignes = LignesDuMagasin(*D, Table, Nombre);
+    PositionnerFichierEnregistrements(D->Fichier, 0, 1);
+    D->Fichier.Flux->Ecrire(Lignes.data(), Lignes.size());
+  } catch (const std::exception& Erreur) {
+    TracerTables("Table " + D->Extension + " : \xE9" "criture compl\xE8te impossible : " + Erreur.what() + ".");
+    return false;
+  }
+  EstampillerIdents(*D, Table);
+  return true;
+}
+
+bool RecreerFichierTable(int32_t Numero, bool GarderAncien) {
+  DescripteurFichierTable* D = DescripteurTable(Numero);
+  if (!D) return false;
+  void* Table = Magasin(*D);
+  const std::string Exact = NomFichierTable(*D);
+  std::string Motif;
+  try {
+    std::string Contenu(D->TailleLigne, '\xFF');
+    uint32_t Nombre = 0;
+    if (EcritureImmediate && Table) Contenu += LignesDuMagasin(*D, Table, Nombre);
+    bool Existe = false;
+    const std::string Actuel = FichierTableExistant(*D, Existe);
+    // Rows the load refused are only in the former file: keep it whatever the caller asked.
+    if (Existe && (GarderAncien || D->EmplacementsRefuses.Nombre > 0) &&
+        !ConserverAncien(Actuel, ChangerExtension(NomFichierAncien(NomBaseCourante), D->Extension), Motif))
+      throw std::runtime_error(Motif);
+    if (!plateforme::RemplacerFichier(Exact, Contenu, 0644, Motif)) throw std::runtime_error(Motif);
+    // A file found under another case is replaced by the exact name; its copy, when asked, is kept.
+    if (Existe && Actuel != Exact) plateforme::SupprimerFichier(Actuel);
+  } catch (const std::exception& Erreur) {
+    TracerTables("Table " + D->Extension + " : r\xE9\xE9" "criture impossible, fichier et identifiants conserv\xE9s : " +
+                 Erreur.what() + ".");
+    return false;
+  }
+  if (EcritureImmediate && Table) {
+    EstampillerIdents(*D, Table);
+  } else {
+    EnsembleVider(D->EmplacementsLibres);
+    EnsembleVider(D->EmplacementsRefuses);
+    D->NombreEmplacements = 0;
+  }
+  return true;
+}
+
+void MemoriserToutesTables() {
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
+    DescripteurFichierTable& D = *DescripteurTable(n);
+    EnsembleCopier(D.EmplacementsLibres, D.CopieEmplacementsLibres);
+    EnsembleCopier(D.EmplacementsRefuses, D.CopieEmplacementsRefuses);
+    D.CopieNombreEmplacements = D.NombreEmplacements;
+    XiLiberer(D.CopieTable);
+    XiDupliquer(static_cast<const void*>(Magasin(D)), D.CopieTable);
+  }
+}
+
+void RestaurerToutesTables() {
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
+    DescripteurFichierTable& D = *DescripteurTable(n);
+    if (D.Table) {
+      XiLiberer(*D.Table);
+      *D.Table = D.CopieTable;
+      D.CopieTable = nullptr;
+    }
+    EnsembleCopier(D.CopieEmplacementsLibres, D.EmplacementsLibres);
+    EnsembleVider(D.CopieEmplacementsLibres);
+    EnsembleCopier(D.CopieEmplacementsRefuses, D.EmplacementsRefuses);
+    EnsembleVider(D.CopieEmplacementsRefuses);
+    D.NombreEmplacements = D.CopieNombreEmplacements;
+  }
+}
+
+int32_t NombreFichiersTables() {
+  int32_t Nombre = 0;
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
+    bool Existe = false;
+    try {
+      FichierTableExistant(*DescripteurTable(n), Existe);
+    } catch (const std::exception&) {
+      Existe = true;  // two files under one name without case: the table is there, ambiguously
+    }
+    Nombre += Existe ? 1 : 0;
+  }
+  return Nombre;
+}
+
+uint32_t IdentDeSlot(const DescripteurFichierTable& D, uint32_t Slot) { return Slot * D.TailleLigne; }
+
+uint32_t SlotDIdent(const DescripteurFichierTable& D, uint32_t Ident) { return Ident / D.TailleLigne; }
+
+void InitialiserUniteFichiersTables() {
+  TracerModule("Initialisation du module FichiersTables.");
+  EnregistrerTablesFichiers(&GTablesFichiers);
+}
+
+void FinaliserUniteFichiersTables() {
+  TracerModule("Finalisation du module FichiersTables.");
+  if (TablesFichiers() == &GTablesFichiers) EnregistrerTablesFichiers(nullptr);
+  LibererTablesInscrites();
+}

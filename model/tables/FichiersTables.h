@@ -1,0 +1,215 @@
+// Table files and the table registry.
+//
+// A base keeps each table in a file of fixed-size rows beside its header: no header of its own, row
+// 0 a filler of 0xFF bytes, row k (k ≥ 1) slot k, a slot of all 0xFF free. The row in slot k is known
+// everywhere (requests, broadcasts, references on disk) by its identifier `Ident` = k × S, S the row
+// size, which is not stored in the file but in the in-memory row, at `DecalageIdent`.
+//
+// Each table unit registers its file here (`InscrireTable`): the registry gives it its table number
+// (registration order, 1-based), reads every registered file into its Xi store through the unit's
+// load converter (`LireTablesInscrites`), creates missing files, rewrites one file whole and sets all
+// stores aside and back.
+//
+// How it fails. The load never stops on a question nobody can answer and never loses a row on disk:
+// a row the converter refuses stays in its slot, that slot is never given to a new row, and the next
+// whole rewrite of the table keeps the former file as its "_ancien" copy. A file that cannot be
+// opened within the settings' bound, an exception, a post-load routine or a "No" interrupt the load
+// (`ChargementInterrompu`), the reason in the trace (model/tables/Voisinage.h). A whole rewrite goes
+// to a temporary file made to reach the disk and renamed over the table's file; until then neither
+// the file nor the rows' identifiers change, and a failure answers False.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "runtime/FichiersEnregistrements.h"
+#include "runtime/Memoire.h"
+#include "runtime/Version.h"
+
+// ---- Table codes --------------------------------------------------------------------------------
+
+// The tables of a base, in the order the base registers them: a table's number is its code + 1.
+inline constexpr int32_t NombreCodesTables = 42;
+inline constexpr int32_t CT_CIV = 0, CT_PON = 1, CT_CAL = 2, CT_JRF = 3, CT_MAD = 4, CT_PAY = 5, CT_LIE = 6,
+                         CT_ELE = 7, CT_FMR = 8, CT_SFM = 9, CT_TYP = 10, CT_MAT = 11, CT_RLM = 12, CT_CUR = 13,
+                         CT_MDL = 14, CT_STP = 15, CT_SIT = 16, CT_TSI = 17, CT_RES = 18, CT_PRT = 19,
+                         CT_RFM = 20, CT_RLR = 21, CT_LPP = 22, CT_RLP = 23, CT_LCL = 24, CT_RGC = 25,
+                         CT_MCR = 26, CT_CRS = 27, CT_RLC = 28, CT_RPC = 29, CT_IRS = 30, CT_ICR = 31,
+                         CT_PAM = 32, CT_RRU = 33, CT_PRC = 34, CT_APP = 35, CT_RRE = 36, CT_LSL = 37,
+                         CT_PSI = 38, CT_RRM = 39, CT_RCM = 40, CT_RAP = 41;
+// The extension of each code's file.
+inline constexpr std::array<const char*, NombreCodesTables> ExtensionsTables = {
+    ".CIV", ".PON", ".CAL", ".JRF", ".MAD", ".PAY", ".LIE", ".ELE", ".FMR", ".SFM", ".TYP", ".MAT", ".RLM", ".CUR",
+    ".MDL", ".STP", ".SIT", ".TSI", ".RES", ".PRT", ".RFM", ".RLR", ".LPP", ".RLP", ".LCL", ".RGC", ".MCR", ".CRS",
+    ".RLC", ".RPC", ".IRS", ".ICR", ".PAM", ".RRU", ".PRC", ".APP", ".RRE", ".LSL", ".PSI", ".RRM", ".RCM", ".RAP"};
+
+// The table number of each code (0: not registered), written by each unit's registration.
+extern std::array<int32_t, NombreCodesTables> NumerosFichiersTables;
+// The last stable number given by the tables whose rows carry one; a new row takes the counter + 1.
+// The positions are fixed and are not table codes. The base's header saves and restores the array.
+extern std::array<uint32_t, NombreCodesTables> CompteursTables;
+inline constexpr int32_t CompteurEleves = 7, CompteurMatieres = 11, CompteurSites = 15, CompteurTrajets = 16,
+                         CompteurRessources = 17, CompteurPartitions = 18, CompteurMemosCours = 24,
+                         CompteurPublication = 38;
+
+// ---- Flags of the layer (the base's lifecycle sets them; false at start) ------------------------
+
+extern bool LectureTablesEnCours;  // while LireTablesInscrites runs; some converters read it
+extern bool LectureBaseEnCours;    // while LireTablesInscrites runs; the ending of the program waits
+extern bool ChargementInterrompu;  // the load was stopped
+extern bool FusionEnCours;         // a base is being merged into the open one
+extern bool CreationBaseEnCours;   // a new base is being created: no post-load routine runs
+extern bool BaseAConvertir;        // a base of an older version is read: units pick an old layout
+extern bool ConversionEnCours;     // a base is being converted
+// Write-through of single rows (true at start): while false no row reaches a file, and a whole
+// rewrite leaves a table file with its filler row only.
+extern bool EcritureImmediate;
+// The version of the open base, from its header.
+extern TypeVersion VersionBaseCourante;
+
+// ---- Routines a table unit gives --------------------------------------------------------------
+
+// Operations: 0 insert, 1 change, 2 delete (the load passes 0).
+inline constexpr int32_t OperationInsertion = 0;
+inline constexpr int32_t OperationModification = 1;
+inline constexpr int32_t OperationSuppression = 2;
+
+// Fills the working record Enregistrement (the store's) from the disk row at Tampon, for the slot of
+// identifier Ident; False refuses the row.
+using TypeConvertirLecture = bool (*)(const uint8_t* Tampon, void* Enregistrement, uint32_t Ident, int32_t Operation);
+// Fills the disk row at Tampon (zeroed) from the working record and stamps Ident on the record.
+using TypeConvertirEcriture = bool (*)(void* Enregistrement, uint8_t* Tampon, uint32_t Ident, int32_t Operation);
+// Post-load routine: True interrupts the load.
+using TypeCompleterApresLecture = bool (*)();
+// Called after each row the load converter accepted, once its insert has been tried.
+using TypeTraiterLigneLue = void (*)(const uint8_t* Tampon, void* Enregistrement, uint32_t Ident, int32_t Operation);
+// Stored, never called.
+using TypeRoutineStockee = void (*)();
+// Around every write-through of a row.
+using TypeModificationLigne = void (*)(int32_t Operation, int32_t NumeroTable, uint32_t Ident);
+// Positions the store on the row of identifier Ident; True when found.
+using TypeTrouver = bool (*)(uint32_t Ident);
+// Called after each row inserted or matched while a base is merged.
+using TypeTraiterFusion = void (*)();
+
+// The routines of one table, any of them null but the converters of a table that is read or written.
+struct TypeRoutinesTable {
+  TypeConvertirLecture ConvertirLecture = nullptr;
+  TypeConvertirEcriture ConvertirEcriture = nullptr;
+  TypeCompleterApresLecture CompleterApresLecture = nullptr;
+  TypeTraiterLigneLue TraiterLigneLue = nullptr;
+  TypeRoutineStockee RoutineStockee1 = nullptr;
+  TypeRoutineStockee RoutineStockee2 = nullptr;
+  TypeModificationLigne AvantModification = nullptr;
+  TypeModificationLigne ApresModification = nullptr;
+  TypeTrouver Trouver = nullptr;
+  TypeTraiterFusion TraiterFusion = nullptr;
+};
+
+// ---- The registry -------------------------------------------------------------------------------
+
+// One registered table file. Owned by the registry.
+struct DescripteurFichierTable : TypeRoutinesTable {
+  DescripteurFichierTable();
+  DescripteurFichierTable(const DescripteurFichierTable&) = delete;
+  DescripteurFichierTable& operator=(const DescripteurFichierTable&) = delete;
+  ~DescripteurFichierTable();
+
+  TypeFichierEnregistrements Fichier;  // open only inside the routines of this unit
+  uint8_t* Tampon = nullptr;           // the unit's disk-row buffer of TailleLigne bytes
+  void** Table = nullptr;              // the unit's store variable, so that a store made later is seen
+  void* CopieTable = nullptr;          // the store set aside by MemoriserToutesTables (owned)
+  uint32_t TailleLigne = 0;            // S
+  std::string Extension;               // with its dot, at most 4 characters
+  TypeEnsembleTrie EmplacementsLibres;       // free slots of the file
+  TypeEnsembleTrie CopieEmplacementsLibres;  // set aside by MemoriserToutesTables
+  // Slots the file holds (the last slot read, written or created); a new row is appended after it.
+  uint32_t NombreEmplacements = 0;
+  // Offset of `Ident` in the in-memory row: 0, 4 where the row starts with its own `Numero`.
+  uint32_t DecalageIdent = 0;
+  // Slots whose row the load refused: never given to a new row, and the next whole rewrite keeps the
+  // former file as its "_ancien" copy.
+  TypeEnsembleTrie EmplacementsRefuses;
+  // Set aside with the store, for the file the restored store describes.
+  uint32_t CopieNombreEmplacements = 0;
+  TypeEnsembleTrie CopieEmplacementsRefuses;
+};
+
+// What a unit registers: its routines and the fields of the descriptor it fills.
+struct TypeInscriptionTable : TypeRoutinesTable {
+  uint8_t* Tampon = nullptr;
+  void** Table = nullptr;
+  uint32_t TailleLigne = 0;
+  std::string Extension;
+  uint32_t DecalageIdent = 0;
+};
+
+inline constexpr int32_t NombreMaximalTablesInscrites = 200;
+// The descriptors by table number − 1; null past NombreTablesInscrites.
+extern std::array<std::unique_ptr<DescripteurFichierTable>, NombreMaximalTablesInscrites> DescripteursFichiersTables;
+extern int32_t NombreTablesInscrites;
+
+// The descriptor of table number Numero (1-based), null when none.
+DescripteurFichierTable* DescripteurTable(int32_t Numero);
+
+// Registers a table file and answers its number (the count of registrations). The extension is cut
+// to 4 characters. Throws std::invalid_argument for a row size of 0 or without a store variable, and
+// std::logic_error for a registration past NombreMaximalTablesInscrites (nothing registered then).
+int32_t InscrireTable(const TypeInscriptionTable& Inscription);
+// Frees every registration (their copies of stores included); the stores stay the units'.
+void LibererTablesInscrites();
+
+// The layouts of a table by version: Bornes[i] is the version bound of old layout i, oldest first.
+struct TypeBorneVersion {
+  uint32_t Majeur = 0;
+  uint32_t Mineur = 0;
+  uint32_t Release = 0;
+};
+// The layout to register: without BaseAConvertir the current one (Bornes.size()); with it, the first
+// old layout whose bound VersionBaseCourante is older than (over major, minor, release), else the
+// current one.
+size_t ChoisirDisposition(std::span<const TypeBorneVersion> Bornes);
+
+// The table file's name: NomBaseCourante with the table's extension.
+std::string NomFichierTable(const DescripteurFichierTable& Descripteur);
+// The file that holds the table now: the exact name when it exists, else the one file of the folder
+// whose name matches it without ASCII case (a base copied from Windows); the exact name when none
+// does. Throws std::runtime_error, naming both, when two files match and the exact one is missing.
+std::string FichierTableExistant(const DescripteurFichierTable& Descripteur, bool& Existe);
+
+// Reads every registered table file into its store, in table-number order (see the head of this
+// file). Sets ChargementInterrompu when the load stopped.
+void LireTablesInscrites();
+// Creates the file of table Numero with its filler row only (an existing file is emptied). False for
+// 0, an unknown number, or when the file cannot be created.
+bool CreerFichierTable(int32_t Numero);
+// Creates every missing table file of NomBaseCourante. False, after a message, when a table file is
+// not writable by this process; False, traced, when a file cannot be created or two files match a
+// table's name without case.
+bool CreerFichiersTablesManquants();
+// Rewrites table Numero's file whole from its store (see the head of this file): slots 1 to N in
+// record-number order, identifiers S, 2S, ... stamped into the rows once the file is in place. With
+// GarderAncien, or when the load refused rows of the table, the former file becomes its "_ancien"
+// copy. False when anything failed: the former file and identifiers then stay.
+bool RecreerFichierTable(int32_t Numero, bool GarderAncien);
+// Writes every row of the store into the open file of table Numero from slot 1 on, renumbering the
+// rows once all are written; nothing while EcritureImmediate is off. The file must hold no row past
+// its filler (a new file): rows beyond the store's would stay. False when the file is not open or a
+// write failed (identifiers unchanged).
+bool EcrireTableComplete(int32_t Numero);
+// Set every store and free-slot set aside / put them back (the current stores are freed).
+void MemoriserToutesTables();
+void RestaurerToutesTables();
+// How many registered table files exist beside NomBaseCourante.
+int32_t NombreFichiersTables();
+
+// Slot k's identifier (k × S) and an identifier's slot (Ident / S).
+uint32_t IdentDeSlot(const DescripteurFichierTable& Descripteur, uint32_t Slot);
+uint32_t SlotDIdent(const DescripteurFichierTable& Descripteur, uint32_t Ident);
+
+void InitialiserUniteFichiersTables();
+void FinaliserUniteFichiersTables();

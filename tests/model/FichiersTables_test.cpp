@@ -1,0 +1,582 @@
+#include "model/tables/FichiersTables.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "model/tables/FichiersBase.h"
+#include "platform/FluxFichier.h"
+#include "runtime/Dialogues.h"
+#include "runtime/Registre.h"
+#include "runtime/VxStream.h"
+#include "tests/model/TablesEssai.h"
+#include "tests/platform/Environnement.h"
+
+using namespace essai_tables;
+
+namespace {
+
+constexpr uint32_t S = TailleDisque;
+
+// A box that answers what the test says and remembers what it was asked.
+class TDialoguesEssai final : public IDialogues {
+ public:
+  explicit TDialoguesEssai(int32_t Reponse) : FReponse(Reponse) {}
+  int32_t AfficherMessage(const TypeDemandeMessage& Demande) override {
+    Demandes.push_back(Demande);
+    return FReponse;
+  }
+  void ExecuterAvecPatience(std::string_view, const std::function<void()>& Routine) override { Routine(); }
+  std::vector<TypeDemandeMessage> Demandes;
+
+ private:
+  int32_t FReponse;
+};
+
+// Registers a box for the test's length (null: nobody can be asked), unasked boxes captured.
+class TBoiteInstallee {
+ public:
+  explicit TBoiteInstallee(IDialogues* Dialogues)
+      : FAvant(EnregistrerDialogues(Dialogues)), FTraceAvant(DefinirTraceDialogues(Capturer)) {
+    Lignes().clear();
+  }
+  ~TBoiteInstallee() {
+    EnregistrerDialogues(FAvant);
+    DefinirTraceDialogues(FTraceAvant);
+  }
+  static std::vector<std::string>& Lignes() {
+    static std::vector<std::string> L;
+    return L;
+  }
+
+ private:
+  static void Capturer(std::string_view Ligne) { Lignes().emplace_back(Ligne); }
+  IDialogues* FAvant;
+  TypeTraceDialogues FTraceAvant;
+};
+
+// Makes a file or folder unwritable even for root (immutable attribute), undone at the end. Unset
+// when the file system refuses: the test then says so and is skipped.
+class TNonInscriptible {
+ public:
+  explicit TNonInscriptible(const std::string& Chemin) : FChemin(Chemin) {
+    ::chmod(Chemin.c_str(), std::filesystem::is_directory(Chemin) ? 0555 : 0444);
+    if (::access(Chemin.c_str(), W_OK) != 0) {
+      Reussi = true;
+      return;
+    }
+    Reussi = Drapeau(true) && ::access(Chemin.c_str(), W_OK) != 0;
+    FImmuable = Reussi;
+  }
+  ~TNonInscriptible() {
+    if (FImmuable) Drapeau(false);
+    ::chmod(FChemin.c_str(), std::filesystem::is_directory(FChemin) ? 0755 : 0644);
+  }
+  bool Reussi = false;
+
+ private:
+  bool Drapeau(bool Mettre) {
+    const int fd = ::open(FChemin.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int Drapeaux = 0;
+    bool Ok = ::ioctl(fd, FS_IOC_GETFLAGS, &Drapeaux) == 0;
+    if (Ok) {
+      Drapeaux = Mettre ? (Drapeaux | FS_IMMUTABLE_FL) : (Drapeaux & ~FS_IMMUTABLE_FL);
+      Ok = ::ioctl(fd, FS_IOC_SETFLAGS, &Drapeaux) == 0;
+    }
+    ::close(fd);
+    return Ok;
+  }
+  std::string FChemin;
+  bool FImmuable = false;
+};
+
+TypeSlot L(int32_t Cle, int32_t Valeur) { return {false, {Cle, Valeur}}; }
+const TypeSlot Libre{true, {}};
+
+}  // namespace
+
+// ---- Registration and layout ---------------------------------------------------------------------
+
+TEST_F(TEssaiTables, LesNumerosSuiventLOrdreDInscriptionEtLaBorneEstTenue) {
+  EXPECT_EQ(Inscrire<0>(".CIV"), 1);
+  EXPECT_EQ(Inscrire<1>(".PONDERATION"), 2);
+  EXPECT_EQ(DescripteurTable(2)->Extension, ".PON");  // cut to 4 characters
+  EXPECT_EQ(DescripteurTable(3), nullptr);
+  EXPECT_EQ(NombreTablesInscrites, 2);
+
+  TypeInscriptionTable Nulle;
+  Nulle.Table = &GTables[2].Table;
+  Nulle.Extension = ".CAL";
+  EXPECT_THROW(InscrireTable(Nulle), std::invalid_argument);  // row size 0
+  Nulle.TailleLigne = S;
+  while (NombreTablesInscrites < NombreMaximalTablesInscrites) InscrireTable(Nulle);
+  EXPECT_THROW(InscrireTable(Nulle), std::logic_error);
+  EXPECT_EQ(NombreTablesInscrites, NombreMaximalTablesInscrites);
+
+  LibererTablesInscrites();
+  EXPECT_EQ(NombreTablesInscrites, 0);
+  EXPECT_EQ(Inscrire<2>(".CAL"), 1);  // numbers start again at 1
+}
+
+TEST_F(TEssaiTables, LaDispositionEstLaPremiereBorneDontLaBaseEstPlusAncienne) {
+  const TypeBorneVersion Bornes[] = {{2, 0, 9}, {3, 0, 99}, {5, 0, 1}};
+  struct Cas {
+    bool AConvertir;
+    TypeVersion Version;
+    size_t Attendue;
+  } const Cas[] = {
+      {false, {"", 1, 0, 0, 0}, 3},     // nothing to convert: the current layout
+      {true, {"", 1, 9, 9, 0}, 0},      // older than the oldest bound
+      {true, {"", 2, 0, 9, 0}, 1},      // equal to a bound is not older
+      {true, {"", 3, 0, 98, 0}, 1},
+      {true, {"", 5, 0, 0, 999}, 2},    // the build takes no part
+      {true, {"", 5, 0, 1, 0}, 3},      // older than no bound: the current layout
+      {true, {"", 0x80000000u, 0, 0, 0}, 3},  // numbers compare unsigned
+  };
+  for (const auto& C : Cas) {
+    BaseAConvertir = C.AConvertir;
+    VersionBaseCourante = C.Version;
+    EXPECT_EQ(ChoisirDisposition(Bornes), C.Attendue) << C.Version.Majeur << "." << C.Version.Mineur << "."
+                                                      << C.Version.Release;
+  }
+}
+
+// ---- Loading -------------------------------------------------------------------------------------
+
+TEST_F(TEssaiTables, LeChargementLitLesSlotsDuFichier) {
+  struct Cas {
+    const char* Nom;
+    std::string Octets;
+    std::vector<TypeLigne> Lignes;
+    std::vector<uint32_t> Idents;
+    std::vector<uint32_t> Libres;
+    std::vector<uint32_t> Refuses;
+    uint32_t Emplacements;
+    bool TraceFin;  // a partial row was traced
+  } const Cas[] = {
+      {"filler only", ImageFichier({}), {}, {}, {}, {}, 0, false},
+      {"empty file", "", {}, {}, {}, {}, 0, false},
+      {"shorter than a row", "\xFF\xFF\xFF", {}, {}, {}, {}, 0, true},
+      {"free slot 2", ImageFichier({L(1, 10), Libre, L(3, 30)}), {{1, 10}, {3, 30}}, {S, 3 * S}, {2}, {}, 3, false},
+      {"duplicate dropped", ImageFichier({L(5, 1), L(5, 2), L(6, 3)}), {{5, 1}, {6, 3}}, {S, 3 * S}, {}, {2}, 3,
+       false},
+      {"trailing partial row", ImageFichier({L(1, 10)}) + "\x01\x02\x03", {{1, 10}}, {S}, {}, {}, 1, true},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    const int32_t n = Inscrire<0>(".PON");
+    EcrireFichierEssai(Fichier(".PON"), C.Octets);
+    GTrace.clear();
+    LireTablesInscrites();
+    EXPECT_FALSE(ChargementInterrompu);
+    EXPECT_FALSE(LectureTablesEnCours || LectureBaseEnCours);
+    std::vector<uint32_t> Idents;
+    EXPECT_EQ(Lignes(0, &Idents), C.Lignes);
+    EXPECT_EQ(Idents, C.Idents);
+    const DescripteurFichierTable& D = *DescripteurTable(n);
+    EXPECT_EQ(Valeurs(D.EmplacementsLibres), C.Libres);
+    EXPECT_EQ(Valeurs(D.EmplacementsRefuses), C.Refuses);
+    EXPECT_EQ(D.NombreEmplacements, C.Emplacements);
+    EXPECT_EQ(TraceContient("ligne incompl\xE8te"), C.TraceFin);
+    EXPECT_EQ(GTables[0].LignesLues, static_cast<int32_t>(C.Lignes.size() + C.Refuses.size()));
+    EXPECT_EQ(GTables[0].Completions, 1);
+    Oublier();
+  }
+}
+
+TEST_F(TEssaiTables, UnGrandFichierEstLuParBlocsSansPerdreDeLigne) {
+  Inscrire<0>(".PON");
+  std::vector<TypeSlot> Slots;
+  for (int32_t i = 1; i <= 70000; ++i) Slots.push_back(i % 1000 == 0 ? Libre : L(1000 + i, -i));
+  EcrireFichierEssai(Fichier(".PON"), ImageFichier(Slots));
+  LireTablesInscrites();
+  ASSERT_FALSE(ChargementInterrompu) << (GTrace.empty() ? "" : GTrace[0]);
+  EXPECT_EQ(XiNombreEnregistrements(GTables[0].Table), 70000 - 70);
+  EXPECT_EQ(DescripteurTable(1)->EmplacementsLibres.Nombre, 70);
+  ASSERT_TRUE(Trouver<0>(69999 * S));
+  EXPECT_EQ(GTables[0].Cle(), 1000 + 69999);
+}
+
+TEST_F(TEssaiTables, UneFusionRenumeroteLesLignesCommunesEtGardeLeNumeroPropre) {
+  for (const uint32_t Decalage : {0u, 4u}) {
+    SCOPED_TRACE(Decalage);
+    Inscrire<0>(".PRT", Decalage);
+    TypeTableEssai& T = GTables[0];
+    T.Remplir(7, 70, 99 * S);
+    ASSERT_TRUE(XiInserer(T.Table));
+    T.Remplir(8, 80, 98 * S);
+    ASSERT_TRUE(XiInserer(T.Table));
+    EcrireFichierEssai(Fichier(".PRT"), ImageFichier({L(8, 81), L(9, 90)}));
+    FusionEnCours = true;
+    LireTablesInscrites();
+    FusionEnCours = false;
+    ASSERT_FALSE(ChargementInterrompu);
+    std::vector<uint32_t> Idents, Numeros;
+    for (bool Ok = XiAllerAuPremier(T.Table, 0); Ok; Ok = XiAllerAuSuivant(T.Table, 0)) {
+      Idents.push_back(T.Ident());
+      Numeros.push_back(T.Numero());
+    }
+    // Row 7 is not in the merged file: no identifier; row 8 takes the file's; row 9 is added.
+    EXPECT_EQ(Idents, (std::vector<uint32_t>{0, S, 2 * S}));
+    EXPECT_EQ(Numeros, (std::vector<uint32_t>{70, 80, 90}));
+    EXPECT_EQ(Lignes(0), (std::vector<TypeLigne>{{7, 70}, {8, 80}, {9, 90}}));  // the open base's values stay
+    EXPECT_EQ(T.Fusions, 2);
+    Oublier();
+  }
+}
+
+TEST_F(TEssaiTables, UneRoutineDeFinDeLectureInterromptLeChargement) {
+  for (const bool Creation : {false, true}) {
+    SCOPED_TRACE(Creation);
+    Inscrire<0>(".CIV");
+    Inscrire<1>(".PON");
+    EcrireFichierEssai(Fichier(".CIV"), ImageFichier({L(1, 1)}));
+    EcrireFichierEssai(Fichier(".PON"), ImageFichier({L(2, 2)}));
+    GTables[0].Interrompre = true;
+    CreationBaseEnCours = Creation;
+    LireTablesInscrites();
+    // While a base is created no post-load routine runs, so nothing interrupts the load.
+    EXPECT_EQ(ChargementInterrompu, !Creation);
+    EXPECT_EQ(GTables[0].Completions, Creation ? 0 : 1);
+    EXPECT_EQ(XiNombreEnregistrements(GTables[1].Table), Creation ? 1 : 0);  // no further table read
+    CreationBaseEnCours = false;
+    Oublier();
+  }
+}
+
+TEST_F(TEssaiTables, UneLigneRefuseeDemandeUneFoisEtPersonnePourRepondreVautOui) {
+  TDialoguesEssai Oui(ReponseOui), Non(ReponseNon);
+  struct Cas {
+    const char* Nom;
+    TDialoguesEssai* Boite;
+    bool Interrompu;
+    std::vector<TypeLigne> Lignes;
+  } const Cas[] = {
+      {"Yes", &Oui, false, {{1, 1}, {4, 4}}},
+      {"No", &Non, true, {{1, 1}}},  // the rows read so far stay
+      {"nobody to ask", nullptr, false, {{1, 1}, {4, 4}}},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    TBoiteInstallee Boite(C.Boite);
+    const int32_t n = Inscrire<0>(".RES");
+    const std::string Image = ImageFichier({L(1, 1), L(CleRefusee, 2), L(CleRefusee, 3), L(4, 4)});
+    EcrireFichierEssai(Fichier(".RES"), Image);
+    GTrace.clear();
+    LireTablesInscrites();
+    EXPECT_EQ(ChargementInterrompu, C.Interrompu);
+    EXPECT_EQ(Lignes(0), C.Lignes);
+    const DescripteurFichierTable& D = *DescripteurTable(n);
+    if (C.Boite) {
+      ASSERT_EQ(C.Boite->Demandes.size(), 1u);  // once per table
+      const TypeDemandeMessage& Q = C.Boite->Demandes[0];
+      EXPECT_EQ(Q.Boutons, BoutonOui | BoutonNon);
+      EXPECT_EQ(Q.ReponseParDefaut, ReponseOui);
+      EXPECT_NE(Q.Texte.find(" .RES "), std::string::npos) << Q.Texte;
+      EXPECT_EQ(Q.Texte, TraduireCle("netxiP") + " .RES " + TraduireCle("netxid") + " \n" + TraduireCle("netxiV"));
+      C.Boite->Demandes.clear();
+    } else {
+      ASSERT_EQ(TBoiteInstallee::Lignes().size(), 1u);  // traced, not asked
+      EXPECT_NE(TBoiteInstallee::Lignes()[0].find(".RES"), std::string::npos);
+      EXPECT_EQ(Valeurs(D.EmplacementsRefuses), (std::vector<uint32_t>{2, 3}));
+      EXPECT_TRUE(TraceContient(".RES : lignes refus\xE9" "es aux emplacements 2, 3."));
+      // The refused rows stay on disk and the rewrite keeps the former file, though not asked to.
+      EXPECT_EQ(D.NombreEmplacements, 4u);
+      ASSERT_TRUE(RecreerFichierTable(n, false));
+      EXPECT_EQ(LireFichierEssai(ChangerExtension(NomFichierAncien(NomBaseCourante), ".RES")), Image);
+      EXPECT_EQ(LireFichierEssai(Fichier(".RES")), ImageFichier({L(1, 1), L(4, 4)}));
+      EXPECT_EQ(D.EmplacementsRefuses.Nombre, 0);
+    }
+    Oublier();
+  }
+}
+
+TEST_F(TEssaiTables, UneExceptionInterromptLeChargementEtFermeLeFichier) {
+  Inscrire<0>(".CIV");
+  Inscrire<1>(".PON");
+  EcrireFichierEssai(Fichier(".CIV"), ImageFichier({L(1, 1), L(CleExplosive, 0), L(3, 3)}));
+  EcrireFichierEssai(Fichier(".PON"), ImageFichier({L(2, 2)}));
+  LireTablesInscrites();
+  EXPECT_TRUE(ChargementInterrompu);
+  EXPECT_FALSE(LectureTablesEnCours || LectureBaseEnCours);
+  EXPECT_EQ(Lignes(0), (std::vector<TypeLigne>{{1, 1}}));
+  EXPECT_EQ(XiNombreEnregistrements(GTables[1].Table), 0);
+  EXPECT_TRUE(TraceContient(".CIV : ligne explosive"));
+  EXPECT_EQ(DescripteurTable(1)->Fichier.Flux, nullptr);
+  plateforme::TFluxFichier Exclusif;  // nothing holds the file any more
+  EXPECT_TRUE(Exclusif.Ouvrir(Fichier(".CIV"), plateforme::ModeLectureEcriture | plateforme::PartageExclusif));
+}
+
+namespace {
+plateforme::TFluxFichier* GDetenteur = nullptr;
+}  // namespace
+
+TEST_F(TEssaiTables, UnFichierTenuAilleursEstReessayeJusquALaBorne) {
+  TEnvironnement Environnement;
+  Environnement.Definir("KY_REGLAGES_MACHINE", nullptr);
+  Environnement.Definir("KY_REGLAGES_UTILISATEUR", nullptr);
+  TDossierTemporaire Reglages;
+  Environnement.Definir("KY_REGLAGES", Reglages.Chemin().c_str());
+  struct Cas {
+    const char* Nom;
+    std::optional<int32_t> Delai;  // the setting, in ms
+    int32_t LibererApres;          // pauses before the holder lets go; 0: never
+    bool Interrompu;
+    int32_t Pauses;
+  } const Cas[] = {
+      {"released after 3 pauses", std::nullopt, 3, false, 3},
+      {"held for good, default bound", std::nullopt, 0, true, 200},
+      {"held for good, bound of the settings", 120, 0, true, 2},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    TRegistre Registre;
+    Registre.SetRacine(CheminReglagesFichiers);
+    if (C.Delai) Registre.EcrireEntierMachine(NomReglageDelaiOuverture, *C.Delai);
+    Inscrire<0>(".CIV");
+    EcrireFichierEssai(Fichier(".CIV"), ImageFichier({L(1, 1)}));
+    auto Detenteur = std::make_unique<plateforme::TFluxFichier>();
+    ASSERT_TRUE(Detenteur->Ouvrir(Fichier(".CIV"), plateforme::ModeLectureEcriture | plateforme::PartageExclusif));
+    GDetenteur = Detenteur.get();
+    static int32_t Apres;
+    Apres = C.LibererApres;
+    GSurPause = [](int32_t Pauses) {
+      if (Pauses == Apres) GDetenteur->Fermer();
+    };
+    GPauses = 0;
+    GTrace.clear();
+    LireTablesInscrites();
+    EXPECT_EQ(ChargementInterrompu, C.Interrompu);
+    EXPECT_EQ(GPauses, C.Pauses);
+    EXPECT_EQ(XiNombreEnregistrements(GTables[0].Table), C.Interrompu ? 0 : 1);
+    EXPECT_EQ(TraceContient(Fichier(".CIV") + " ne s'ouvre pas"), C.Interrompu);
+    GSurPause = nullptr;
+    GDetenteur = nullptr;
+    Oublier();
+  }
+}
+
+// ---- Files ---------------------------------------------------------------------------------------
+
+TEST_F(TEssaiTables, LesFichiersManquantsSontCreesAvecLeurLigneDeRemplissage) {
+  Inscrire<0>(".CIV");
+  Inscrire<1>(".PON");
+  const std::string Present = ImageFichier({L(1, 1)});
+  EcrireFichierEssai(Fichier(".PON"), Present);
+  EXPECT_EQ(NombreFichiersTables(), 1);
+  ASSERT_TRUE(CreerFichiersTablesManquants());
+  EXPECT_EQ(NombreFichiersTables(), 2);
+  EXPECT_EQ(LireFichierEssai(Fichier(".CIV")), std::string(S, '\xFF'));
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), Present);  // left as it was
+  EXPECT_FALSE(CreerFichierTable(0));
+  EXPECT_FALSE(CreerFichierTable(3));
+
+  // A file that cannot be made is a failure, not a table left without its file.
+  NomBaseCourante = Dossier / "absent/Lycee.SMP";
+  EXPECT_FALSE(CreerFichiersTablesManquants());
+  EXPECT_TRUE(TraceContient(Dossier / "absent/Lycee.CIV ne peut \xEAtre cr\xE9\xE9."));
+  LireTablesInscrites();
+  EXPECT_TRUE(ChargementInterrompu);
+}
+
+TEST_F(TEssaiTables, UnFichierNonInscriptibleArreteLaCreationEtLeChargement) {
+  TDialoguesEssai Ok(ReponseOk);
+  TBoiteInstallee Boite(&Ok);
+  Inscrire<0>(".CIV");
+  Inscrire<1>(".PON");
+  Inscrire<2>(".CAL");
+  EcrireFichierEssai(Fichier(".PON"), ImageFichier({L(1, 1)}));
+  TNonInscriptible Verrou(Fichier(".PON"));
+  if (!Verrou.Reussi) GTEST_SKIP() << "this file system cannot make a file unwritable for this process";
+  EXPECT_FALSE(CreerFichiersTablesManquants());
+  ASSERT_EQ(Ok.Demandes.size(), 1u);
+  EXPECT_EQ(Ok.Demandes[0].Texte, TraduireCle("netfichiA") + " (.PON) " + TraduireCle("netfichie"));
+  EXPECT_EQ(Ok.Demandes[0].Titre, TraduireCle("netfichiI"));
+  EXPECT_EQ(Ok.Demandes[0].Boutons, BoutonOk);
+  EXPECT_TRUE(std::filesystem::exists(Fichier(".CIV")));    // handled before
+  EXPECT_FALSE(std::filesystem::exists(Fichier(".CAL")));   // not reached
+  LireTablesInscrites();
+  EXPECT_TRUE(ChargementInterrompu);
+  EXPECT_EQ(XiNombreEnregistrements(GTables[1].Table), 0);
+}
+
+TEST_F(TEssaiTables, UnFichierDUneAutreCasseEstLuEtReecritSousLeNomExact) {
+  const int32_t n = Inscrire<0>(".PON");
+  const std::string Autre = Dossier / "lycee.pon";
+  EcrireFichierEssai(Autre, ImageFichier({L(1, 1), Libre, L(3, 3)}));
+  ASSERT_TRUE(CreerFichiersTablesManquants());
+  EXPECT_FALSE(std::filesystem::exists(Fichier(".PON")));  // no empty file beside it
+  LireTablesInscrites();
+  ASSERT_FALSE(ChargementInterrompu);
+  EXPECT_EQ(Lignes(0), (std::vector<TypeLigne>{{1, 1}, {3, 3}}));
+  ASSERT_TRUE(RecreerFichierTable(n, false));
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), ImageFichier({L(1, 1), L(3, 3)}));
+  EXPECT_FALSE(std::filesystem::exists(Autre));
+
+  // Two candidates and no exact name: a clear error, nothing created, the load interrupted.
+  std::filesystem::rename(Fichier(".PON"), Dossier / "LYCEE.pon");
+  EcrireFichierEssai(Dossier / "lycee.PON", ImageFichier({}));
+  GTrace.clear();
+  LireTablesInscrites();
+  EXPECT_TRUE(ChargementInterrompu);
+  EXPECT_TRUE(TraceContient("deux fichiers"));
+  EXPECT_FALSE(std::filesystem::exists(Fichier(".PON")));
+}
+
+TEST_F(TEssaiTables, LaReecritureRenumeroteSansTrouEtGardeLAncien) {
+  const int32_t n = Inscrire<0>(".PON");
+  const std::string Image = ImageFichier({Libre, L(2, 2), Libre, L(4, 4), L(5, 5)});
+  EcrireFichierEssai(Fichier(".PON"), Image);
+  LireTablesInscrites();
+  ASSERT_FALSE(ChargementInterrompu);
+  // The current row is put back after the rewrite.
+  ASSERT_TRUE(Trouver<0>(4 * S));
+  const uint32_t Courant = XiNumeroCourant(GTables[0].Table);
+
+  ASSERT_TRUE(RecreerFichierTable(n, true));
+  EXPECT_EQ(XiNumeroCourant(GTables[0].Table), Courant);
+  const DescripteurFichierTable& D = *DescripteurTable(n);
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), ImageFichier({L(2, 2), L(4, 4), L(5, 5)}));
+  EXPECT_EQ(LireFichierEssai(Dossier / "Lycee_ancien.PON"), Image);
+  std::vector<uint32_t> Idents;
+  Lignes(0, &Idents);
+  EXPECT_EQ(Idents, (std::vector<uint32_t>{S, 2 * S, 3 * S}));
+  EXPECT_EQ(D.EmplacementsLibres.Nombre, 0);
+  EXPECT_EQ(D.NombreEmplacements, 3u);
+  EXPECT_EQ(SlotDIdent(D, IdentDeSlot(D, 3)), 3u);
+  EXPECT_TRUE(Trouver<0>(3 * S));  // the find routine sees the new identifiers
+  EXPECT_EQ(GTables[0].Cle(), 5);
+
+  // Write-through off: the file keeps only its filler row.
+  EcritureImmediate = false;
+  ASSERT_TRUE(RecreerFichierTable(n, false));
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), ImageFichier({}));
+  EXPECT_FALSE(RecreerFichierTable(0, false));
+}
+
+TEST_F(TEssaiTables, UneReecritureQuiEchoueGardeLeFichierEtLesIdentifiants) {
+  const int32_t n = Inscrire<0>(".PON");
+  const std::string Image = ImageFichier({Libre, L(2, 2), L(3, 3)});
+  EcrireFichierEssai(Fichier(".PON"), Image);
+  LireTablesInscrites();
+  ASSERT_FALSE(ChargementInterrompu);
+  const auto Avant = [&] {
+    std::vector<uint32_t> Idents;
+    Lignes(0, &Idents);
+    return Idents;
+  };
+  const std::vector<uint32_t> IdentsAvant = Avant();
+  ASSERT_EQ(IdentsAvant, (std::vector<uint32_t>{2 * S, 3 * S}));
+
+  GTables[0].EcritureExplose = true;  // the row writer fails midway
+  EXPECT_FALSE(RecreerFichierTable(n, true));
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), Image);
+  EXPECT_EQ(Avant(), IdentsAvant);
+  EXPECT_EQ(Valeurs(DescripteurTable(n)->EmplacementsLibres), (std::vector<uint32_t>{1}));
+  GTables[0].EcritureExplose = false;
+
+  {
+    TNonInscriptible Verrou(Dossier.Chemin());  // no new file can be made in the folder: a full disk
+    if (!Verrou.Reussi) GTEST_SKIP() << "this file system cannot make a folder unwritable for this process";
+    EXPECT_FALSE(RecreerFichierTable(n, false));
+  }
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), Image);
+  EXPECT_EQ(Avant(), IdentsAvant);
+  EXPECT_TRUE(TraceContient("identifiants conserv\xE9s"));
+}
+
+TEST_F(TEssaiTables, EcrireTableCompleteEcritDansLeFichierOuvert) {
+  const int32_t n = Inscrire<0>(".PON");
+  EcrireFichierEssai(Fichier(".PON"), ImageFichier({Libre, L(7, 7)}));
+  LireTablesInscrites();
+  DescripteurFichierTable& D = *DescripteurTable(n);
+  EXPECT_FALSE(EcrireTableComplete(n));  // no open file
+  ASSERT_TRUE(OuvrirFichierAvecReessai(Fichier(".PON"), ModeOuvertureFichier(1), S, D.Fichier, true));
+  EXPECT_TRUE(EcrireTableComplete(n));
+  FermerFichierEnregistrements(D.Fichier);
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")).substr(0, 2 * S), ImageFichier({L(7, 7)}));
+  std::vector<uint32_t> Idents;
+  Lignes(0, &Idents);
+  EXPECT_EQ(Idents, (std::vector<uint32_t>{S}));
+}
+
+// ---- Snapshot, find by identifier ----------------------------------------------------------------
+
+TEST_F(TEssaiTables, UnInstantaneRemetLesMagasinsEtLesSlotsLibres) {
+  const int32_t n = Inscrire<0>(".PON");
+  EcrireFichierEssai(Fichier(".PON"), ImageFichier({L(1, 1), Libre, L(3, 3)}));
+  LireTablesInscrites();
+  DescripteurFichierTable& D = *DescripteurTable(n);
+  MemoriserToutesTables();
+  ASSERT_NE(D.CopieTable, nullptr);
+
+  ASSERT_TRUE(Trouver<0>(S));
+  XiSupprimer(GTables[0].Table);
+  GTables[0].Remplir(9, 9, 9 * S);
+  XiInserer(GTables[0].Table);
+  EnsembleVider(D.EmplacementsLibres);
+  ASSERT_TRUE(RecreerFichierTable(n, false));  // as a copy of the base would, elsewhere
+
+  RestaurerToutesTables();
+  std::vector<uint32_t> Idents;
+  EXPECT_EQ(Lignes(0, &Idents), (std::vector<TypeLigne>{{1, 1}, {3, 3}}));
+  EXPECT_EQ(Idents, (std::vector<uint32_t>{S, 3 * S}));
+  EXPECT_EQ(Valeurs(D.EmplacementsLibres), (std::vector<uint32_t>{2}));
+  EXPECT_EQ(D.NombreEmplacements, 3u);
+  EXPECT_EQ(D.CopieTable, nullptr);
+}
+
+TEST_F(TEssaiTables, LaRechercheParIdentifiantPasseParLaRoutineDeLaTable) {
+  const int32_t n = Inscrire<0>(".MAT");
+  NumerosFichiersTables[CT_MAT] = n;
+  EcrireFichierEssai(Fichier(".MAT"), ImageFichier({L(1, 1), L(2, 2), L(3, 3)}));
+  LireTablesInscrites();
+  ITablesFichiers* Tables = TablesFichiers();
+  ASSERT_NE(Tables, nullptr);
+  void* T = GTables[0].Table;
+
+  ASSERT_TRUE(Tables->ChercherParIdentifiant(CT_MAT, 3 * S));
+  EXPECT_EQ(GTables[0].Cle(), 3);
+  ASSERT_TRUE(Tables->ChercherParIdentifiant(CT_MAT, S));
+  const uint32_t Courant = XiNumeroCourant(T);
+  EXPECT_FALSE(Tables->ChercherParIdentifiant(CT_MAT, 5 * S));
+  EXPECT_EQ(XiNumeroCourant(T), Courant);  // the former current row is back
+  EXPECT_EQ(GTables[0].Cle(), 1);
+  EXPECT_FALSE(Tables->ChercherParIdentifiant(CT_PON, S));  // no table registered for the code
+  EXPECT_FALSE(Tables->ChercherParIdentifiant(-1, S));
+  EXPECT_FALSE(Tables->ChercherParIdentifiant(NombreCodesTables, S));
+
+  // The reference helpers of the run time read identifiers back through it.
+  TypeEnsembleTrie Ensemble;
+  EnsembleInitialiser(Ensemble);
+  ASSERT_TRUE(Trouver<0>(3 * S));
+  EnsembleAjouter(XiNumeroCourant(T), Ensemble);
+  const std::vector<uint8_t> Octets = EcrireEnsembleReferences(Ensemble, T);
+  EnsembleLiberer(Ensemble);
+  ASSERT_NE(LireEnsembleReferences(Octets.data(), Octets.size(), T, CT_MAT, Ensemble), nullptr);
+  ASSERT_EQ(Ensemble.Nombre, 1);
+  ASSERT_TRUE(XiAllerA(T, Ensemble.Elements[0]));
+  EXPECT_EQ(GTables[0].Cle(), 3);
+  EnsembleLiberer(Ensemble);
+}
+
+// ---- Names ---------------------------------------------------------------------------------------
+
+TEST(FichiersBase, NomsEtModes) {
+  EXPECT_EQ(ChangerExtension("/b/Lycee.SMP", ".PON"), "/b/Lycee.PON");
+  EXPECT_EQ(ChangerExtension("/b.d/Lycee", ".PON"), "/b.d/Lycee.PON");
+  EXPECT_EQ(NomFichierAncien("/b/Lycee.SMP"), "/b/Lycee_ancien.SMP");
+  EXPECT_EQ(NomFichierAncien("Lycee.SMP"), std::filesystem::current_path().string() + "/Lycee_ancien.SMP");
+  EXPECT_EQ(ModeOuvertureFichier(1), 18);
+  EXPECT_EQ(ModeOuvertureFichier(0), 32);
+  EXPECT_EQ(ModeOuvertureFichier(2), 32);
+}
