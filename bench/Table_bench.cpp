@@ -20,7 +20,6 @@
 
 #include "bench/MesureBanc.h"
 #include "containers/ArrayOfChaines.h"
-#include "bench/MesureBanc.h"
 #include "containers/UnitesContainers.h"
 #include "objectdb/Article.h"
 #include "objectdb/Table.h"
