@@ -23,6 +23,7 @@
 #include "network/OrdresAutorises.h"
 #include "network/ParametreObjetReseau.h"
 #include "network/UnitesNetwork.h"
+#include "objectdb/UnitesObjectDB.h"
 #include "runtime/RamasseMiettes.h"
 #include "runtime/UnitesRuntime.h"
 
@@ -81,7 +82,7 @@ TCibleFuzz* Cible = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  DemarrerUnitesFuzz({UnitesRuntime(), UnitesContainers(), UnitesNetwork()});
+  DemarrerUnitesFuzz({UnitesRuntime(), UnitesContainers(), UnitesObjectDB(), UnitesNetwork()});
   EnregistrerProprietesPubliees<TOrdreFuzz>();
   EnregistrerClasseSerialisable<TCibleFuzz>();
   EnregistrerClasseSerialisable<TOrdreFuzz>();

@@ -20,6 +20,7 @@
 #include "network/CommunicationTcpServeur.h"
 #include "network/TraceProtocole.h"
 #include "network/UnitesNetwork.h"
+#include "objectdb/UnitesObjectDB.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/Dialogues.h"
 #include "runtime/UnitesRuntime.h"
@@ -73,7 +74,7 @@ TEnvironnement* GEnvironnement = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  DemarrerUnitesFuzz({UnitesRuntime(), UnitesContainers(), UnitesNetwork()});
+  DemarrerUnitesFuzz({UnitesRuntime(), UnitesContainers(), UnitesObjectDB(), UnitesNetwork()});
   GEnvironnement = new TEnvironnement;  // lives to the end: the fuzzer leaves through exit()
   return 0;
 }

@@ -14,10 +14,11 @@
 #include "network/CommunicationIp.h"
 #include "network/TraceProtocole.h"
 #include "network/UnitesNetwork.h"
+#include "objectdb/UnitesObjectDB.h"
 #include "runtime/UnitesRuntime.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  DemarrerUnitesFuzz({UnitesRuntime(), UnitesContainers(), UnitesNetwork()});
+  DemarrerUnitesFuzz({UnitesRuntime(), UnitesContainers(), UnitesObjectDB(), UnitesNetwork()});
   return 0;
 }
 

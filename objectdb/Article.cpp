@@ -2,6 +2,8 @@
 #include "objectdb/TableDeTransitoires.h"
 
 #include <map>
+#include <set>
+#include <utility>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -10,7 +12,11 @@
 #include "objectdb/ChampObject.h"
 #include "objectdb/ChampString.h"
 #include "objectdb/CustomTable.h"
+#include "objectdb/FiltreArticle.h"
+#include "objectdb/ListeArticles.h"
+#include "objectdb/Referentiel.h"
 #include "objectdb/Table.h"
+#include "objectdb/TraiterArticle.h"
 #include "runtime/Arbres.h"
 #include "runtime/Classes.h"
 #include "runtime/Unites.h"
@@ -260,6 +266,48 @@ TErreur* TArticle::Supprimer() {
   }
   return ErreurAvecCause(std::string(NomClasse()) + ".Supprimer : Impossible de supprimer l'article",
                          FTable ? FTable->TexteErreur() : std::string());
+}
+
+namespace {
+
+// The articles whose deletion test is under way: in a cycle of designations the test comes back to
+// an article it is testing, which then raises no objection (the test ends).
+std::set<std::pair<const TCustomTable*, int32_t>>& TestsEnCours() {
+  static std::set<std::pair<const TCustomTable*, int32_t>> EnCours;
+  return EnCours;
+}
+
+}  // namespace
+
+TErreur* TArticle::TesterSuppression() {
+  const TypeReferenceArticle Reference = GetReference();
+  if (EstReferenceNulle(Reference)) return nullptr;
+  const std::pair<const TCustomTable*, int32_t> Cle(Reference.Table, Reference.IndiceArticle);
+  if (!TestsEnCours().insert(Cle).second) return nullptr;
+  struct TFinTest {
+    std::pair<const TCustomTable*, int32_t> Cle;
+    ~TFinTest() { TestsEnCours().erase(Cle); }
+  } Fin{Cle};
+
+  TFiltreSuppressionReferencant Filtre;
+  const std::unique_ptr<TListeArticles> Referencants =
+      TReferentiel::ListeReferencants(Reference, &Filtre, Reference.Table->Base(), false);
+  TErreur* Cause = nullptr;
+  // A forbidding champ refuses at once: the designating articles are not walked.
+  if (!Filtre.Interdit()) {
+    TTesterSuppressionImpossible Testeur;
+    if (Referencants->Traiter(Testeur) == 0) return nullptr;
+    Cause = Testeur.ExtraireErreur();
+  }
+  auto* Erreur = new TErreur("Suppression article Impossible : " + std::string(NomClasse()));
+  if (Cause) Erreur->AjouterEnfant(Cause);
+  return Erreur;
+}
+
+std::unique_ptr<TListeArticles> TArticle::ListerSupprimables(TListeArticles& Liste) {
+  TListerArticleSupprimable Lister;
+  Liste.Traiter(Lister);
+  return TListeArticles::CreerCopie(Lister.Liste(), false);
 }
 
 void TArticle::Verifier(TypeOptionsVerification, TErreur*&) {}

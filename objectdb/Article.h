@@ -41,6 +41,7 @@
 
 class TCustomTable;
 class TErreur;
+class TListeArticles;
 class TTable;
 
 enum TypeModeArticle : uint8_t { MA_Stocke = 0, MA_Transitoire = 1, MA_Reference = 2 };
@@ -158,6 +159,16 @@ class TArticle : public TObjetInterfacable {
   // StockerArticleSansControle; refused: "<class>.Creer : Impossible de modifier l'article" with the
   // table's TexteErreur as child). Null on success.
   virtual TErreur* Modifier(TArticle* Source);
+  // Slot 10: whether the article may be deleted under the deletion rules of the champs designating
+  // it (those of its class and its ancestors, transient tables left out, in its table's base): null
+  // when it may; otherwise "Suppression article Impossible : <class>", with no child when a champ
+  // under RSR_SuppressionInterdite designates it, else the error of the first designating article
+  // (RSR_Suppression) that may not be deleted. An article whose test is already under way (a cycle
+  // of designations) raises no objection. The caller owns the error.
+  virtual TErreur* TesterSuppression();
+  // Slot 11: a new list of the articles of Liste (in order) whose TesterSuppression answers null;
+  // Liste loses its references to articles that are gone. The caller owns the list.
+  virtual std::unique_ptr<TListeArticles> ListerSupprimables(TListeArticles& Liste);
   // Slot 12: its table deletes the article (a stored table applies its deletion rules). Success: a
   // stored or reference article designates nothing any more (a working copy keeps its row); null.
   // Failure: "<class>.Supprimer : Impossible de supprimer l'article" with the table's TexteErreur as

@@ -38,6 +38,14 @@ class TChampPublie : public TProprietePubliee {
   // The access path of a computed champ; null for a stored champ.
   const TInfosAcces* InfosAcces() const { return FInfosAcces.get(); }
 
+  // The three settings of a reference champ, for an article class that declares its own
+  // (TOperationsClasseArticle::ListeChampsPublies).
+  void SetReglesReference(bool ReferenceIndexee, bool ReferenceNulle, TypeRegleSuppressionReference Regle) {
+    FReferenceIndexee = ReferenceIndexee;
+    FReferenceNulle = ReferenceNulle;
+    FRegleSuppressionReference = Regle;
+  }
+
   bool EstCalcule() const { return FInfosAcces != nullptr; }
   // Replaces the access path (the former one is freed) and marks the champ not stored; nothing when
   // Valeur is the current path.

@@ -6,8 +6,11 @@
 #include "objectdb/ChampInterface.h"
 #include "objectdb/ChampReference.h"
 #include "objectdb/ChampObject.h"
+#include "objectdb/FiltreArticle.h"
+#include "objectdb/ListeArticles.h"
 #include "objectdb/ParametreAssignationChamp.h"
 #include "objectdb/Referentiel.h"
+#include "objectdb/TraiterArticle.h"
 #include "runtime/Arbres.h"
 #include "runtime/Unites.h"
 
@@ -235,6 +238,20 @@ TCustomChamp* TCustomTable::Champ(int32_t I) const {
 
 bool TCustomTable::ArticleExiste(int32_t Indice) const {
   return Indice >= 0 && Indice < MaxInt && FChampExistence && !FChampExistence->EstNul(Indice);
+}
+
+bool TCustomTable::SupprimerReferencants(int32_t Indice) {
+  if (!ArticleExiste(Indice)) {
+    SetCodeErreur(CET_ArticleInexistant);
+    return false;
+  }
+  TFiltreDestructionReferencant Filtre;
+  const std::unique_ptr<TListeArticles> Referencants =
+      TReferentiel::ListeReferencants({nullptr, Indice, this}, &Filtre, FBase, false);
+  TTraiterDestruction Destruction;
+  if (Referencants->Traiter(Destruction) == 0) return true;
+  SetCodeErreur(CET_SuppressionImpossible);
+  return false;
 }
 
 TErreur* TCustomTable::VerifierReferences(int32_t Indice) const {

@@ -142,6 +142,12 @@ class TCustomTable : public TObjetAbonnant, public virtual ITracable {
   // children of one error "Erreur de règle d'intégrité du champ référence"; null when none refuses.
   // The caller owns the error.
   TErreur* VerifierReferences(int32_t Indice) const;
+  // The deletion cascade of article Indice: the articles designating it are gathered through the
+  // referential (in this table's base) with a TFiltreDestructionReferencant, which resets at once
+  // the rows under RSR_ValeurParDefaut; those under RSR_Suppression are then deleted through their
+  // tables (SupprimerIndice, so the cascade goes on). -1 when the article does not exist; -5 at the
+  // first deletion that fails (the walk stops).
+  bool SupprimerReferencants(int32_t Indice);
   // For each champ in order, Comparer(the article's champ, the article's index, Indice): the first
   // answer -1 or 1, else the last answer (0 when all are equal; 0 for a table without champ).
   // std::out_of_range when Article designates nothing or its table has fewer champs.

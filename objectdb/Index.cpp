@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <typeinfo>
+#include <vector>
 
 #include "objectdb/Article.h"
 #include "objectdb/ArrayOfReferenceArticle.h"
@@ -315,6 +316,16 @@ uint8_t TIndex::ChercherReference(const TypeReferenceArticle& Reference, int32_t
   return 1;
 }
 
+std::unique_ptr<TListeArticles> TIndex::ListeArticles() {
+  Trier();
+  const int32_t Nombre = FArticlesTries->NombreElements();
+  auto Liste = std::make_unique<TListeArticles>(false, Nombre > 0 ? Nombre : 1, true);
+  if (Nombre > 0) Liste->SetNombreTotalElements(Nombre);
+  for (int32_t Position = 1; Position <= Nombre; ++Position)
+    Liste->Ajouter({nullptr, static_cast<int32_t>(FArticlesTries->Element(Position)), FTable});
+  return Liste;
+}
+
 std::unique_ptr<TListeArticles> TIndex::ListeReferencants(const TypeReferenceArticle& Reference,
                                                           TCustomFiltreArticle& Filtre) {
   auto Liste = std::make_unique<TListeArticles>(false, TCustomArray::ElementsParPageParDefaut, true);
@@ -324,9 +335,14 @@ std::unique_ptr<TListeArticles> TIndex::ListeReferencants(const TypeReferenceArt
   if (!Trouve) return Liste;
   auto* Champ = dynamic_cast<TChampReference*>(FPartiesCle.front().Champ);
   if (!Champ) throw std::bad_cast();
+  // A filter that changes a row's value takes it out of this index: the rows are gathered first.
+  std::vector<int32_t> Lignes;
   for (; Position <= FArticlesTries->NombreElements(); ++Position) {
     const auto Ligne = static_cast<int32_t>(FArticlesTries->Element(Position));
     if (!MemeReference(Champ->Reference(Ligne), Reference)) break;
+    Lignes.push_back(Ligne);
+  }
+  for (const int32_t Ligne : Lignes) {
     const TypeReferenceArticle Referencant{nullptr, Ligne, FTable};
     Filtre.SetReference(Referencant);
     if (Filtre.Accepter(*Champ)) Liste->Ajouter(Referencant);

@@ -101,6 +101,9 @@ class TIndex : public TCustomTracable {
   bool Inserer(int32_t Indice, const TypeEnsembleOctets& ChampsModifies, bool Nouveau, bool Force);
   // Takes row Indice out when a key champ changed or Destruction; unless Destruction it waits again.
   void Retirer(int32_t Indice, const TypeEnsembleOctets& ChampsModifies, bool Destruction);
+  // Sorts, then a new list of references to every row in key order, whose page size is the count
+  // (at least 1); the caller owns it.
+  std::unique_ptr<TListeArticles> ListeArticles();
   // Sorts, then the position (from 1) of row Indice; count + 1 when it is not in the sorted list.
   int32_t PositionDe(int32_t Indice);
   // Sorts, then the row at Position (from 1); MaxInt for a position outside the sorted list.
@@ -110,7 +113,8 @@ class TIndex : public TCustomTracable {
   // (from 1) holding it, and 0; else 1 with the insertion point, or 2 with MaxInt past the end.
   uint8_t ChercherReference(const TypeReferenceArticle& Reference, int32_t& Position, bool& Trouve);
   // The rows holding Reference, from the leftmost, that Filtre accepts (its current reference set to
-  // each row in turn, with the key champ): a new list the caller owns, in row order.
+  // each row in turn, with the key champ): a new list the caller owns, in row order. The filter may
+  // change the rows' values (the deletion cascade resets them): the rows are gathered first.
   std::unique_ptr<TListeArticles> ListeReferencants(const TypeReferenceArticle& Reference,
                                                     TCustomFiltreArticle& Filtre);
   // Copies Source's name, state, rule, key (each champ taken by number in TableDestination) and

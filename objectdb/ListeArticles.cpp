@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "objectdb/Article.h"
+#include "objectdb/Table.h"
+#include "objectdb/TraiterArticle.h"
 #include "runtime/RamasseMiettes.h"
 #include "runtime/Unites.h"
 
@@ -36,6 +38,27 @@ void TListeArticles::CopierDepuis(const TListeArticles& Source, int32_t Depuis) 
 
 void TListeArticles::AjouterArticle(const TArticle* Article) {
   if (Article && Article->EstValide()) Ajouter(Article->GetReference());
+}
+
+uint8_t TListeArticles::Traiter(TCustomTraiterArticle& Traitement, int32_t Depuis) {
+  int32_t Position = Depuis < 0 ? 0 : Depuis;
+  while (Position < GetNombreElements()) {
+    const TypeReferenceArticle Reference = GetElement(Position);
+    const auto* Table = dynamic_cast<const TTable*>(Reference.Table);
+    if (!Table || !Table->ArticleExiste(Reference.IndiceArticle)) {
+      Supprimer(Position, false);
+      continue;
+    }
+    Traitement.SetIndiceDansListe(Position);
+    Traitement.SetReference(Reference);
+    const uint8_t Reponse = Traitement.Traiter(*this);
+    if (Table->ArticleExiste(Reference.IndiceArticle))
+      ++Position;
+    else
+      Supprimer(Position, false);
+    if (Reponse != 0) return Reponse;
+  }
+  return 0;
 }
 
 void TListeArticles::EnregistrerTemporaire() { TRamasseMiettes::Enregistrer(this); }

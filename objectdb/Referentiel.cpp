@@ -6,7 +6,10 @@
 
 #include "objectdb/Article.h"
 #include "objectdb/Base.h"
+#include "objectdb/ChampReference.h"
 #include "objectdb/CustomTable.h"
+#include "objectdb/FiltreArticle.h"
+#include "objectdb/ListeArticles.h"
 #include "runtime/Unites.h"
 
 namespace {
@@ -320,6 +323,42 @@ std::unique_ptr<TListeObjetsInterfacable> TReferentiel::TablesDeClasse(const TCl
 
 int32_t TReferentiel::Traiter(TCustomTraiterInstance& Traitement, TBase* Base) {
   return TReferentielManager::Existe() ? TReferentielManager::Racine()->TraiterTables(Traitement, Base) : 0;
+}
+
+std::unique_ptr<TListeArticles> TReferentiel::ListeReferencants(const TypeReferenceArticle& Reference,
+                                                                TCustomFiltreArticle* Filtre, TBase* Base,
+                                                                bool AvecDoublons) {
+  auto Liste = std::make_unique<TListeArticles>();
+  if (EstReferenceNulle(Reference) || !TReferentielManager::Existe()) return Liste;
+  Liste->SetAvecDoublons(AvecDoublons);
+  std::unique_ptr<TCustomFiltreArticle> FiltreParDefaut;
+  if (!Filtre) {
+    FiltreParDefaut = std::make_unique<TCustomFiltreArticle>();
+    Filtre = FiltreParDefaut.get();
+  }
+  for (TNoeudReferentiel* Noeud = TNoeudReferentiel::NoeudDeClasse(Reference.Table->ClasseArticle()); Noeud;
+       Noeud = Noeud->ParentNoeud()) {
+    if (!Noeud->ChampsReferencant()) continue;
+    // Taken first: the list of champs is not to be walked while the champs are asked.
+    std::vector<TChampReference*> Champs;
+    for (int32_t i = 0; i < Noeud->ChampsReferencant()->GetNombreElements(); ++i)
+      if (auto* Champ = dynamic_cast<TChampReference*>(Noeud->ChampsReferencant()->GetElement(i)))
+        Champs.push_back(Champ);
+    for (TChampReference* Champ : Champs) {
+      const TCustomTable* Table = Champ->Table();
+      if (Filtre->IgnorerTransitoires() && Table && Table->EstTransitoire()) continue;
+      if (Base && (!Table || Table->Base() != Base)) continue;
+      const std::unique_ptr<TListeArticles> Referencants = Champ->ListeReferencants(Reference, Filtre);
+      for (int32_t p = 0; p < Referencants->GetNombreElements(); ++p) Liste->Ajouter(Referencants->GetElement(p));
+    }
+  }
+  return Liste;
+}
+
+std::unique_ptr<TListeArticles> TReferentiel::ListeReferencantsArticle(const TArticle& Article,
+                                                                       TCustomFiltreArticle* Filtre, TBase* Base,
+                                                                       bool AvecDoublons) {
+  return ListeReferencants(Article.GetReference(), Filtre, Base, AvecDoublons);
 }
 
 bool TReferentiel::SupprimerBase(TBase* Base) {

@@ -21,6 +21,11 @@
 // - Walks: TraiterNoeuds and TraiterTables apply a visitor until it answers other than 0, which the
 //   walk answers. Without base, TraiterTables visits every entry holding a table, the tables without
 //   base included.
+// - Designating articles (ListeReferencants): every reference champ registered under the designated
+//   class or one of its ancestors is asked, in that order (a champ under an ancestor can designate
+//   the class's articles); a filter that ignores transient tables leaves out every champ of a
+//   transient table (working copies are not designators), and a base leaves out the champs of
+//   tables outside it.
 // - The manager frees the root, every node with it, at shutdown; the tables do not need the
 //   referential to outlive them.
 // Main thread only.
@@ -34,13 +39,17 @@
 #include "objectdb/ArrayOfChamp.h"
 #include "objectdb/BaseEtTable.h"
 #include "objectdb/ListeChampsPublies.h"
+#include "objectdb/TypeDBNoyau.h"
 #include "runtime/Arbres.h"
 #include "runtime/Classes.h"
 #include "runtime/Verification.h"
 #include "runtime/Visiteurs.h"
 
+class TArticle;
 class TBase;
+class TCustomFiltreArticle;
 class TCustomTable;
+class TListeArticles;
 class TVerifierReferentiel;
 
 class TNoeudReferentiel : public TArbre {
@@ -157,6 +166,16 @@ class TReferentiel : public TClasseNonInstanciable {
   // and registered under Destination. A table class that cannot be made by class throws
   // std::logic_error before anything is freed or copied.
   static void CopierBase(TBase* Source, TBase* Destination);
+  // The articles whose reference champs designate Reference (through Filtre: every row for null),
+  // from the champs of Reference's class's node, then of each ancestor's; with Base, only the champs
+  // of tables in Base. AvecDoublons False lists an article once. Empty for a null reference or a
+  // class without node. The caller owns the list.
+  static std::unique_ptr<TListeArticles> ListeReferencants(const TypeReferenceArticle& Reference,
+                                                           TCustomFiltreArticle* Filtre, TBase* Base,
+                                                           bool AvecDoublons);
+  // The same for Article's reference (GetReference).
+  static std::unique_ptr<TListeArticles> ListeReferencantsArticle(const TArticle& Article, TCustomFiltreArticle* Filtre,
+                                                                  TBase* Base, bool AvecDoublons);
   // The referential must be verified again (set by changes to the tree, cleared by a verification).
   static bool AVerifier();
   static void MarquerAVerifier(bool Valeur);

@@ -1,14 +1,27 @@
 #include "objectdb/Table.h"
 
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "objectdb/Article.h"
+#include "objectdb/ChampReference.h"
 #include "objectdb/CustomChamp.h"
+#include "objectdb/ListeArticles.h"
+#include "objectdb/TraiterArticle.h"
+#include "runtime/Arbres.h"
 #include "runtime/Abonnement.h"
 
 namespace {
 
 TTable::TypeOublierOriginal OublierOriginal = nullptr;
+
+// The articles whose deletion is under way: in a cycle of designations the cascade comes back to an
+// article being deleted, which counts as done (the cascade ends).
+std::set<std::pair<const TTable*, int32_t>>& SuppressionsEnCours() {
+  static std::set<std::pair<const TTable*, int32_t>> EnCours;
+  return EnCours;
+}
 
 std::unique_ptr<TArrayOfIndex> CreerListeIndex() {
   auto Liste = std::make_unique<TArrayOfIndex>(32, true, false);
@@ -178,17 +191,20 @@ int32_t TTable::CreerArticleDepuis(TArticle& Article) {
 
 // --- deleting --------------------------------------------------------------------------------------
 
-bool TTable::SuppressionAutorisee(TArticle&) { return true; }
-
-bool TTable::SupprimerReferencants(int32_t) { return true; }
-
 bool TTable::SupprimerArticle(TArticle& Article) {
   const int32_t Indice = Article.IndiceArticle();
   if (!ArticleExiste(Indice)) {
     SetCodeErreur(CET_ArticleInexistant);
     return false;
   }
-  if (!SuppressionAutorisee(Article)) {
+  const std::pair<const TTable*, int32_t> Cle(this, Indice);
+  if (!SuppressionsEnCours().insert(Cle).second) return true;
+  struct TFinSuppression {
+    std::pair<const TTable*, int32_t> Cle;
+    ~TFinSuppression() { SuppressionsEnCours().erase(Cle); }
+  } Fin{Cle};
+  if (TErreur* Refus = Article.TesterSuppression()) {
+    delete Refus;
     SetCodeErreur(CET_SuppressionImpossible);
     return false;
   }
@@ -212,6 +228,35 @@ bool TTable::SupprimerArticle(TArticle& Article) {
 bool TTable::SupprimerIndice(int32_t Numero) {
   TArticle* Objet = Article(Numero, MA_Stocke);
   return Objet && SupprimerArticle(*Objet);
+}
+
+// --- lists and walks -------------------------------------------------------------------------------
+
+std::unique_ptr<TListeArticles> TTable::ListeArticles(int32_t NumeroIndex) {
+  TIndex* Index = this->Index(NumeroIndex);
+  if (!Index) {
+    SetCodeErreur(CET_IndexInexistant);
+    return nullptr;
+  }
+  return Index->ListeArticles();
+}
+
+uint8_t TTable::Traiter(int32_t NumeroIndex, TCustomTraiterArticle& Traitement) {
+  const std::unique_ptr<TListeArticles> Liste = ListeArticles(NumeroIndex);
+  return Liste ? Liste->Traiter(Traitement) : 0;
+}
+
+std::unique_ptr<TListeArticles> TTable::ListeReferencants(const TypeReferenceArticle& Reference, int32_t NumeroChamp,
+                                                          TCustomFiltreArticle* Filtre) {
+  auto* Champ = dynamic_cast<TChampReference*>(this->Champ(NumeroChamp));
+  if (!Champ) return std::make_unique<TListeArticles>();
+  return Champ->ListeReferencants(Reference, Filtre);
+}
+
+void TTable::Verifier(TypeOptionsVerification Options, TErreur*& Erreur) {
+  TVerifierArticle Verificateur(Options, Erreur);
+  Traiter(FNumeroIndexPrincipal, Verificateur);
+  Erreur = Verificateur.Erreur();
 }
 
 // --- lookups ---------------------------------------------------------------------------------------

@@ -29,6 +29,10 @@
 #include "objectdb/FabriqueArticles.h"
 #include "objectdb/Index.h"
 
+class TCustomFiltreArticle;
+class TCustomTraiterArticle;
+class TListeArticles;
+
 class TTable : public TCustomTable {
   KY_CLASSE(TTable, TCustomTable)
  public:
@@ -61,13 +65,21 @@ class TTable : public TCustomTable {
   // The copy of Source's champs, rows and indexes; Base := BaseDestination; a new factory. The copy
   // takes NumeroIndexPrincipal, IndexEnDoublon and NombreIndexStructure from Source.
   void Assigner(const TCustomTable& Source, TBase* BaseSource, TBase* BaseDestination) override;
-  // Deletes the article: -1 when it does not exist; the events around the deletion; every index
-  // forgets it, the row goes, the factory forgets its object. -5 when refused.
+  // Deletes the article under the deletion rules: -1 when it does not exist; -5, nothing changed
+  // and nothing published, when its TesterSuppression refuses; then IdEvtAvantSupprimerArticle, the
+  // designating articles deleted or reset (SupprimerReferencants; -5 when one of them cannot be
+  // deleted), every index forgets it, its working copies forget it, the row goes, the factory
+  // forgets its object, IdEvtApresSupprimerArticle. An article whose deletion is already under way
+  // (met again through a cycle of designations) counts as deleted: True, nothing done here.
   bool SupprimerArticle(TArticle& Article) override;
   // SupprimerArticle of Article(Numero, 0).
   bool SupprimerIndice(int32_t Numero) override;
   // -2, -3, -4; the others TCustomTable's.
   std::string TexteErreur() const override;
+  // A TVerifierArticle over index 0: each article's reference-champ integrity errors
+  // (VerifierReferences) and its own check (TArticle::Verifier) under "Erreur Verification
+  // Articles", which is Erreur when one is handed in and is made on the first problem otherwise.
+  void Verifier(TypeOptionsVerification Options, TErreur*& Erreur) override;
   // TCustomTable's lines, then "Nombre Articles".
   std::string TracerProprietes(TCustomTraceur* Traceur) const override;
   // A block "table" titled "TTable (<article class>)" holding each article's trace in the order of
@@ -105,6 +117,17 @@ class TTable : public TCustomTable {
   // The number (index + 1) of the article at Position (from 1) of index NumeroIndex: MaxInt with -1
   // for a position MaxInt or below 1, MaxInt beyond the articles, MaxInt with -4 for no such index.
   int32_t ArticleALaPosition(int32_t Position, int32_t NumeroIndex);
+  // A new list of references to every article in the order of index NumeroIndex; null with -4 for
+  // no such index. The caller owns it.
+  std::unique_ptr<TListeArticles> ListeArticles(int32_t NumeroIndex);
+  // Walks the articles in the order of index NumeroIndex with Traitement (TListeArticles::Traiter):
+  // its answer; 0 for no such index.
+  uint8_t Traiter(int32_t NumeroIndex, TCustomTraiterArticle& Traitement);
+  // The articles of this table whose reference champ NumeroChamp designates Reference and that
+  // Filtre accepts (every one for null); empty when that champ is not a reference champ. The caller
+  // owns the list.
+  std::unique_ptr<TListeArticles> ListeReferencants(const TypeReferenceArticle& Reference, int32_t NumeroChamp,
+                                                    TCustomFiltreArticle* Filtre);
   // Stores Article as a new article (detached first when it is a working copy) and makes it
   // designate the new article; its number, or MaxInt.
   int32_t CreerArticleDepuis(TArticle& Article);
@@ -125,12 +148,6 @@ class TTable : public TCustomTable {
   // Indice) forget it; Indice MaxInt when the table goes (null: nothing).
   using TypeOublierOriginal = void (*)(TTable& Table, int32_t Indice);
   static void DefinirOublierOriginal(TypeOublierOriginal Oublier);
-
- protected:
-  // The referential integrity of a deletion: whether Article may be deleted, then the deletion or
-  // reset of the articles that designate row Indice. True until the reference champs bring them.
-  virtual bool SuppressionAutorisee(TArticle& Article);
-  virtual bool SupprimerReferencants(int32_t Indice);
 
  private:
   int32_t AjouterIndex(std::unique_ptr<TIndex> Index);

@@ -31,6 +31,7 @@
 #include "objectdb/localisation/EntiteHtml.h"
 #include "objectdb/localisation/FragmentHtml.h"
 #include "objectdb/localisation/ModulesRessources.h"
+#include "objectdb/localisation/Traduction.h"
 
 // The champ classes register in this order; the registry is created by the first of them.
 std::span<const TypeUnite> UnitesObjectDB() {
@@ -66,6 +67,7 @@ std::span<const TypeUnite> UnitesObjectDB() {
       {"FragmentHtml", InitialiserUniteFragmentHtml, FinaliserUniteFragmentHtml},
       {"ModulesRessources", InitialiserUniteModulesRessources, FinaliserUniteModulesRessources},
       {"ChangementDeLangue", InitialiserUniteChangementDeLangue, FinaliserUniteChangementDeLangue},
+      {"Traduction", InitialiserUniteTraduction, FinaliserUniteTraduction},
   };
   return Unites;
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "runtime/ChainesRessources.h"
+#include "runtime/Objet.h"
 
 // Which forms of a `TChaineUnicode` hold its text.
 enum class TypeEtatChaineUnicode : uint8_t {
@@ -28,11 +29,12 @@ enum class TypeEtatChaineUnicode : uint8_t {
 
 // One text in an 8-bit code page (`TexteCodePage`, in `PageDeCode`) and in UTF-8 (`TexteUnicode`).
 // A new holder has both forms empty and valid, in code page 0. Subclasses (HTML fragments) give
-// their own conversions.
-class TChaineUnicode {
+// their own conversions. An object of the model, so that a champ of objects can hold it.
+class TChaineUnicode : public TObjetInterfacable {
+  KY_CLASSE(TChaineUnicode, TObjetInterfacable)
  public:
   TChaineUnicode() = default;
-  virtual ~TChaineUnicode() = default;
+  ~TChaineUnicode() override = default;
 
   // Bytes in code page Page to UTF-16.
   virtual std::u16string ConvertirVersUnicode(std::string_view Texte, int32_t Page);

@@ -1,5 +1,6 @@
 #include "runtime/ChainesRessources.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <stdexcept>
@@ -49,16 +50,22 @@ void TRegistreChainesRessources::Enregistrer(std::span<TypeChaineRessource* cons
     Chaine->Identifiant = PremierIdentifiantChaineRessource + static_cast<int32_t>(FChaines.size());
     FChaines.push_back(Chaine);
   }
+  FNombre.store(FChaines.size(), std::memory_order_release);
 }
 
 void TRegistreChainesRessources::Vider() {
   for (TypeChaineRessource* Chaine : FChaines) Chaine->Identifiant = 0;
   FChaines.clear();
+  FGeneration.fetch_add(1, std::memory_order_acq_rel);
+  FNombre.store(0, std::memory_order_release);
 }
 
-std::string TRegistreChainesRessources::TexteDRC() const {
+std::string TRegistreChainesRessources::TexteDRC(size_t Debut, size_t Fin) const {
+  Fin = std::min(Fin, FChaines.size());
+  Debut = std::min(Debut, Fin);
+  const std::span<const TypeChaineRessource* const> Chaines(FChaines.data() + Debut, Fin - Debut);
   std::string Texte;
-  for (const TypeChaineRessource* Chaine : FChaines) {
+  for (const TypeChaineRessource* Chaine : Chaines) {
     char Identifiant[16];
     std::snprintf(Identifiant, sizeof Identifiant, "%05d", static_cast<int>(Chaine->Identifiant));
     Texte += "#define ";
@@ -68,7 +75,7 @@ std::string TRegistreChainesRessources::TexteDRC() const {
     Texte += "\r\n";
   }
   Texte += "STRINGTABLE\r\nBEGIN\r\n";
-  for (const TypeChaineRessource* Chaine : FChaines) {
+  for (const TypeChaineRessource* Chaine : Chaines) {
     Texte += '\t';
     Texte += Chaine->Symbole;
     Texte += ",\t\"";

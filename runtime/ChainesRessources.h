@@ -12,6 +12,8 @@
 // registry changes only at start-up and shut-down, on one thread; loading may happen on any thread.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -47,15 +49,23 @@ class TRegistreChainesRessources {
   void Vider();
 
   const std::vector<TypeChaineRessource*>& Chaines() const { return FChaines; }
+  // How many strings are registered, and how many times the registry was emptied: what a reader
+  // of the DRC data on another thread compares to know whether its copy is current.
+  size_t Nombre() const { return FNombre.load(std::memory_order_acquire); }
+  uint64_t Generation() const { return FGeneration.load(std::memory_order_acquire); }
 
   // The DRC data of the strings, in registration order: one line "#define <symbol> <identifier>"
   // each, then "STRINGTABLE", "BEGIN", one line per string (a tab, the symbol, a comma, a tab, the
   // text between double quotes with backslash, double quote, CR and LF escaped), "END"; every line
   // ends with CR LF.
-  std::string TexteDRC() const;
+  std::string TexteDRC() const { return TexteDRC(0, FChaines.size()); }
+  // The same for the strings registered at ranks Debut to Fin - 1 (cut to those registered).
+  std::string TexteDRC(size_t Debut, size_t Fin) const;
 
  private:
   std::vector<TypeChaineRessource*> FChaines;
+  std::atomic<size_t> FNombre{0};
+  std::atomic<uint64_t> FGeneration{0};
 };
 
 // The program's registry.

@@ -28,6 +28,7 @@ void RemplacerCaractere(std::u16string& Texte, char16_t C, std::u16string_view R
 
 // A `TChaineUnicode` whose code-page form is HTML (see above).
 class TFragmentHtml : public TChaineUnicode {
+  KY_CLASSE(TFragmentHtml, TChaineUnicode)
  public:
   // Entites, not owned, must outlive the fragment; null stands for an empty table.
   explicit TFragmentHtml(const TypeTableEntitesHtml* Entites = nullptr) : Entites(Entites) {}

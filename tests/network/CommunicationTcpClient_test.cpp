@@ -14,6 +14,7 @@
 #include "runtime/ProfilProtocole.h"
 #include "platform/Reglages.h"
 #include "tests/network/ServeurTcpEssai.h"
+#include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/platform/Environnement.h"
 #include "tests/users/BaseUtilisateursEssai.h"
@@ -224,6 +225,8 @@ TEST_F(CommunicationTcpClient, LaVersionEstDemandeeAvecSonDelaiEtUnEchecLaVide) 
 }
 
 TEST_F(CommunicationTcpClient, LeControleDeVersionRefuseDeconnecteAvecSaCause) {
+  const TModuleLangueEssai Langue("<chaine cle=\"VclTcpRecuperationVersionServeur\">R\xC3\xA9" "cup\xC3\xA9" "ration de la "
+                                  "version du serveur</chaine>");
   GTextesPatience.clear();
   const TypeCrochetPatience CrochetPrecedent = DefinirCrochetPatience(CapturerPatience);
   for (const bool Accepter : {true, false}) {
@@ -255,7 +258,7 @@ TEST_F(CommunicationTcpClient, LeControleDeVersionRefuseDeconnecteAvecSaCause) {
   DefinirCrochetPatience(CrochetPrecedent);
   // The version is fetched under the wait screen, once per connection.
   EXPECT_EQ(GTextesPatience.size(), 2u);
-  EXPECT_NE(GTextesPatience[0].find("RecuperationVersionServeur"), std::string::npos) << GTextesPatience[0];
+  EXPECT_EQ(GTextesPatience[0], "R\xE9" "cup\xE9" "ration de la version du serveur");
 }
 
 TEST_F(CommunicationTcpClient, LaFinDeLAttenteParDesactivationOuArret) {

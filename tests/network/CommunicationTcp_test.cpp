@@ -15,6 +15,7 @@
 
 #include "platform/BoucleFactice.h"
 #include "runtime/Dialogues.h"
+#include "tests/objectdb/ModuleLangueEssai.h"
 
 namespace {
 
@@ -543,6 +544,9 @@ TEST_F(CommunicationTcp, KeepAliveAfterSixtySecondsOfSilence) {
 }
 
 TEST_F(CommunicationTcp, SocketErrorsAreReportedWithoutWaiting) {
+  const TModuleLangueEssai Langue("<chaine cle=\"VclCommTcpErreurReseauFormat\">%s (adresse %s)</chaine>"
+                                  "<chaine cle=\"VclCommTcpErreurLecture\">Erreur de lecture</chaine>"
+                                  "<chaine cle=\"VclTcpIpV\">TCP/IP</chaine>");
   // Without a handler: stored, the connection closed, a temporary box that nobody waits for.
   A.SignalerErreurSocket(A.Connexions[0].get(), TypeErreurEvenement::EE_Lecture, 10054);
   EXPECT_EQ(A.CodeErreur(), 10054);
@@ -552,7 +556,7 @@ TEST_F(CommunicationTcp, SocketErrorsAreReportedWithoutWaiting) {
   std::string Attendu = TCommunicationTcp::TexteErreurSocket(TypeErreurEvenement::EE_Lecture, "127.0.0.1");
   Attendu.replace(Attendu.find("\r\n"), 2, "  ");  // the trace keeps one line
   EXPECT_EQ(GLignesDialogues[0], Attendu);
-  EXPECT_NE(Attendu.find("VclCommTcpErreurReseauFormat"), std::string::npos);
+  EXPECT_EQ(Attendu, "Erreur de lecture (adresse 127.0.0.1)  TCP/IP");
   // A disconnection error: no box.
   A.SignalerErreurSocket(nullptr, TypeErreurEvenement::EE_Deconnexion, 10053);
   EXPECT_EQ(GLignesDialogues.size(), 1u);
@@ -569,11 +573,12 @@ TEST_F(CommunicationTcp, SocketErrorsAreReportedWithoutWaiting) {
 }
 
 TEST_F(CommunicationTcp, PeerTextIsShownAsEscapedDataThatClosesByItself) {
+  const TModuleLangueEssai Langue("<chaine cle=\"VclCommIpMessageDuServeur\">Message du serveur</chaine>");
   BrancherB();
   A.EnvoyerTexte(Un, {0, 0, "Arr\x07t\r\nmaintenant", 0});
   Pomper([&] { return !GLignesDialogues.empty(); });
   ASSERT_EQ(GLignesDialogues.size(), 1u);
-  EXPECT_EQ(GLignesDialogues[0], "VclCommIpMessageDuServeur : [127.0.0.1] Arr\\x07t\\x0D\\x0Amaintenant");
+  EXPECT_EQ(GLignesDialogues[0], "Message du serveur : [127.0.0.1] Arr\\x07t\\x0D\\x0Amaintenant");
   EXPECT_EQ(TexteMessagePair({}, std::string(300, 'x')).size(), 3u + 255u);
 }
 

@@ -8,18 +8,22 @@
 #include <typeinfo>
 
 #include "ClassesEssai.h"
+#include "objectdb/localisation/Traduction.h"
 
 namespace essai {
 namespace {
 
 using Article = ObjectDB;
 
-// Run only by CompteurDansUnProcessusNeuf, in a process of its own.
+// Run only by CompteurDansUnProcessusNeuf, in a process of its own. The first article of the
+// process is the search article of the translation table, made when the units start.
 TEST(ArticleProcessus, DISABLED_PremiersArticlesDuProcessus) {
+  ASSERT_NE(Dictionnaire, nullptr);
+  EXPECT_EQ(Dictionnaire->Traductions->ArticleRecherche().Handle(), 1);
   auto A = TArticle::Creer(ClasseDe<TArticleEssai>(), nullptr, MA_Reference, MaxInt);
   auto B = TArticle::Creer(ClasseDe<TArticleAutre>(), nullptr, MA_Reference, MaxInt);
-  EXPECT_EQ(A->Handle(), 1);
-  EXPECT_EQ(B->Handle(), 2);
+  EXPECT_EQ(A->Handle(), 2);
+  EXPECT_EQ(B->Handle(), 3);
 }
 
 TEST(ArticleProcessus, CompteurDansUnProcessusNeuf) {

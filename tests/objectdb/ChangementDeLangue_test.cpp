@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "objectdb/localisation/ModulesRessources.h"
+#include "tests/objectdb/DictionnaireMisDeCote.h"
 #include "tests/objectdb/ServeurHttpFactice.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/platform/Environnement.h"
@@ -34,9 +35,10 @@ class TNotifiableFactice : public TObjetInterfacable, public INotifiable {
 };
 
 // The languages folder in a fresh temporary folder, "Config.lng" read afresh, the trace captured,
-// the download bounds short; everything put back as found.
+// the download bounds short, the dictionary set aside; everything put back as found.
 class ChangementDeLangue : public testing::Test {
  protected:
+  TDictionnaireMisDeCote SansDictionnaire;
   void SetUp() override {
     Environnement.Definir("KY_LANGUES", Dossier.Chemin().c_str());
     ContenuConfigLng.clear();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "objectdb/localisation/Traduction.h"
 #include "runtime/ProfilProtocole.h"
 #include "runtime/Xi.h"
 #include "tests/users/BaseUtilisateursEssai.h"
@@ -349,9 +350,9 @@ TEST_F(BaseUtilisateurs, EnregistrementsDUneAutreLongueurIgnores) {
 }
 
 TEST(NomsDeGroupesParDefaut, TraduitsAuDemarrage) {
-  EXPECT_EQ(NomGroupeAdministration, "GroupeUtilisateursAdministration");
-  EXPECT_EQ(NomGroupeModification, "GroupeUtilisateursModification");
-  EXPECT_EQ(NomGroupeConsultation, "GroupeUtilisateursConsultation");
+  EXPECT_EQ(NomGroupeAdministration, TraduireCle(CLE("GroupeUtilisateursAdministration")));
+  EXPECT_EQ(NomGroupeModification, TraduireCle(CLE("GroupeUtilisateursModification")));
+  EXPECT_EQ(NomGroupeConsultation, TraduireCle(CLE("GroupeUtilisateursConsultation")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "containers/UnitesContainers.h"
 #include "network/UnitesNetwork.h"
+#include "objectdb/UnitesObjectDB.h"
 #include "runtime/UnitesRuntime.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
   TSequenceUnites Unites;
   Unites.Ajouter(UnitesRuntime());
   Unites.Ajouter(UnitesContainers());
+  Unites.Ajouter(UnitesObjectDB());
   Unites.Ajouter(UnitesNetwork());
   Unites.Demarrer();
   const int Resultat = RUN_ALL_TESTS();
