@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,8 +13,10 @@
 
 #include "objectdb/localisation/ChangementDeLangue.h"
 #include "objectdb/localisation/ModulesRessources.h"
+#include "objectdb/localisation/Traduction.h"
 #include "runtime/ChaineUnicode.h"
 #include "runtime/Formatage.h"
+#include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/DossierTemporaire.h"
 
 namespace {
@@ -87,18 +89,15 @@ size_t NombreSpecificateurs(std::string_view Texte) {
   return Nombre;
 }
 
-// The French module loaded through the reader of every module, and its texts found by the three
-// delimiters of that format, as the dictionary finds them: after `cle="` the key up to `">`, the text
-// up to `</chaine>`, with "&amp;", "&lt;" and "&gt;" decoded in the text (and "&quot;" too in the
-// key); keys and texts in Windows-1252, as the code asks for them and receives them.
+// The French module installed as the language through the language change, as an operator's
+// module would be, and its texts asked of the translation dictionary by the real `TraduireCle`.
+// The keys of the module are listed by the three delimiters of its format (after `cle="` the key up
+// to `">`, then `</chaine>`), with "&amp;", "&lt;", "&gt;" and "&quot;" decoded, in Windows-1252 as
+// the code asks for them.
 class ModuleFrancaisCharge : public testing::Test {
  protected:
   void SetUp() override {
-    Module = ChargerModuleRessources(DossierLangues + "fr.chaines");
-    ASSERT_NE(Module, 0u);
-    const auto Chaines = ChainesModule(Module);
-    ASSERT_NE(Chaines, nullptr);
-    const std::string& Texte = *Chaines;
+    const std::string Texte = LireFichierEssai(DossierLangues + "fr.chaines");
     constexpr std::string_view Debut = "cle=\"";
     for (size_t i = Texte.find(Debut); i != std::string::npos; i = Texte.find(Debut, i)) {
       i += Debut.size();
@@ -106,25 +105,18 @@ class ModuleFrancaisCharge : public testing::Test {
       if (FinCle == std::string::npos) break;
       const size_t FinTexte = Texte.find("</chaine>", FinCle);
       if (FinTexte == std::string::npos) break;
-      const std::string Cle = En1252(Decoder(Texte.substr(i, FinCle - i), true));
-      Cles.push_back(Cle);
-      Textes.emplace(Cle, En1252(Decoder(Texte.substr(FinCle + 2, FinTexte - FinCle - 2), false)));
+      Cles.push_back(En1252(Decoder(Texte.substr(i, FinCle - i), true)));
       i = FinTexte;
     }
-  }
-  void TearDown() override {
-    if (Module != 0) DechargerModuleRessources(Module);
-  }
-
-  // The text of the first entry of Cle, or empty, both in Windows-1252.
-  std::string TraduireCle(const std::string& Cle) const {
-    const auto It = Textes.find(Cle);
-    return It == Textes.end() ? std::string() : It->second;
+    Langue = std::make_unique<TModuleLangueEssai>();
+    ASSERT_TRUE(Langue->Installer("fr.chaines", Texte)) << "the language change refused fr.chaines";
   }
 
-  TypeHandleModule Module = 0;
+  // The dictionary's text of Cle, in Windows-1252; empty for an unknown key.
+  static std::string TraduireCle(const std::string& Cle) { return ::TraduireCle(Cle); }
+
+  std::unique_ptr<TModuleLangueEssai> Langue;
   std::vector<std::string> Cles;
-  std::map<std::string, std::string> Textes;
 };
 
 }  // namespace
