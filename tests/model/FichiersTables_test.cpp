@@ -18,7 +18,6 @@
 #include "runtime/Registre.h"
 #include "runtime/VxStream.h"
 #include "tests/model/TablesEssai.h"
-#include "tests/platform/Environnement.h"
 
 using namespace essai_tables;
 
@@ -321,11 +320,7 @@ plateforme::TFluxFichier* GDetenteur = nullptr;
 }  // namespace
 
 TEST_F(TEssaiTables, UnFichierTenuAilleursEstReessayeJusquALaBorne) {
-  TEnvironnement Environnement;
-  Environnement.Definir("KY_REGLAGES_MACHINE", nullptr);
-  Environnement.Definir("KY_REGLAGES_UTILISATEUR", nullptr);
-  TDossierTemporaire Reglages;
-  Environnement.Definir("KY_REGLAGES", Reglages.Chemin().c_str());
+  TReglagesTemporaires Reglages;
   struct Cas {
     const char* Nom;
     std::optional<int32_t> Delai;  // the setting, in ms

@@ -16,7 +16,6 @@
 #include "tests/network/ServeurTcpEssai.h"
 #include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/DossierTemporaire.h"
-#include "tests/platform/Environnement.h"
 #include "tests/users/BaseUtilisateursEssai.h"
 
 namespace {
@@ -698,11 +697,7 @@ TEST_F(CommunicationTcpClient, LeKeepAliveParleAuServeurApresUneMinuteDeSilence)
 
 // The default answer delay comes from the settings store, within its bounds.
 TEST(CommunicationTcpClientReglage, LeDelaiParDefautVientDuReglage) {
-  TDossierTemporaire Dossier;
-  TEnvironnement Environnement;
-  Environnement.Definir("KY_REGLAGES_MACHINE", nullptr);
-  Environnement.Definir("KY_REGLAGES_UTILISATEUR", nullptr);
-  Environnement.Definir("KY_REGLAGES", Dossier.Chemin().c_str());
+  TReglagesTemporaires Reglages;
   using V = plateforme::TypeValeurReglage;
   using N = plateforme::TypeNiveauReglages;
   struct Cas {

@@ -16,7 +16,6 @@
 #include "runtime/ProfilProtocole.h"
 #include "tests/network/ClientTcpBrut.h"
 #include "tests/platform/DossierTemporaire.h"
-#include "tests/platform/Environnement.h"
 #include "users/BaseUtilisateurs.h"
 
 namespace {
@@ -747,11 +746,7 @@ TEST_F(CommunicationTcpServeur, DataServerLeavingReleasesItsServerProfile) {
 
 // The limits come from the settings store, each with its default.
 TEST(CommunicationTcpServeurReglages, LimitsAreReadWithTheirDefaults) {
-  TDossierTemporaire Dossier;
-  TEnvironnement Environnement;
-  Environnement.Definir("KY_REGLAGES_MACHINE", nullptr);
-  Environnement.Definir("KY_REGLAGES_UTILISATEUR", nullptr);
-  Environnement.Definir("KY_REGLAGES", Dossier.Chemin().c_str());
+  TReglagesTemporaires Reglages;
   using V = plateforme::TypeValeurReglage;
   using N = plateforme::TypeNiveauReglages;
   struct Cas {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/Environnement.h"
+
 class TDossierTemporaire {
  public:
   TDossierTemporaire() {
@@ -47,16 +49,26 @@ inline void EcrireFichierEssai(const std::string& Chemin, const std::string& Tex
   Flux << Texte;
 }
 
-// A test whose settings store (both levels) lives in a fresh temporary folder, set through the
-// environment as an operator would, so that no key of this machine takes part.
-class TEssaiAvecReglages : public testing::Test {
- protected:
-  void SetUp() override {
-    unsetenv("KY_REGLAGES_MACHINE");
-    unsetenv("KY_REGLAGES_UTILISATEUR");
-    setenv("KY_REGLAGES", Dossier.Chemin().c_str(), 1);
+// A settings store (both levels) in a fresh temporary folder for the object's life, set through the
+// environment as an operator would, so that no key of this machine takes part; the environment is
+// put back as it was when the object goes.
+class TReglagesTemporaires {
+ public:
+  TReglagesTemporaires() {
+    FEnvironnement.Definir("KY_REGLAGES_MACHINE", nullptr);
+    FEnvironnement.Definir("KY_REGLAGES_UTILISATEUR", nullptr);
+    FEnvironnement.Definir("KY_REGLAGES", Dossier.Chemin().c_str());
   }
-  void TearDown() override { unsetenv("KY_REGLAGES"); }
 
   TDossierTemporaire Dossier;
+
+ private:
+  TEnvironnement FEnvironnement;
+};
+
+// A test whose settings store lives in a fresh temporary folder (see TReglagesTemporaires).
+class TEssaiAvecReglages : public testing::Test {
+ protected:
+  TReglagesTemporaires Reglages;
+  TDossierTemporaire& Dossier = Reglages.Dossier;
 };
