@@ -140,28 +140,20 @@ class InfosAcces : public ObjectDB {
     ObjectDB::TearDown();
   }
 
-  // A new stored article of Table; its row.
-  static int32_t Nouveau(TTable& Table) {
-    TArticle* Copie = TArticle::CreerTransitoire(Table.ClasseArticle(), nullptr, MaxInt);
-    const int32_t Numero = Table.CreerArticleDepuis(*Copie);
-    EXPECT_NE(Numero, MaxInt);
-    Copie->LibererTransitoire();
-    return Numero - 1;
-  }
   int32_t Enseignant(const std::string& Nom) {
-    const int32_t Ligne = Nouveau(*Enseignants);
+    const int32_t Ligne = NouvelleLigne(*Enseignants);
     Texte(*Enseignants, 0).Put(Ligne, Nom);
     return Ligne;
   }
   // A course of the teacher at row LigneEnseignant (MaxInt: none).
   int32_t UnCours(int32_t LigneEnseignant) {
-    const int32_t Ligne = Nouveau(*Cours);
+    const int32_t Ligne = NouvelleLigne(*Cours);
     Reference(*Cours, 0).AffecterReference(LigneEnseignant, Enseignants, Ligne);
     return Ligne;
   }
   // A room of Table designating the course at row LigneCours.
   int32_t Salle(TTable& Table, int32_t LigneCours, int32_t Capacite) {
-    const int32_t Ligne = Nouveau(Table);
+    const int32_t Ligne = NouvelleLigne(Table);
     Reference(Table, 0).AffecterReference(LigneCours, Cours, Ligne);
     dynamic_cast<TChampInteger&>(*Table.Champ(2)).Put(Ligne, Capacite);
     return Ligne;
@@ -375,7 +367,7 @@ TEST_F(InfosAcces, UneTableLibereeOuCreeeApresLePremierCalculEstPriseEnCompte) {
 
 TEST_F(InfosAcces, UnChampCalculeDUneTableSansBaseDonneLaValeurParDefaut) {
   TTable Seule(ClasseDe<TCours>(), nullptr);
-  const int32_t Ligne = Nouveau(Seule);
+  const int32_t Ligne = NouvelleLigne(Seule);
   Reference(Seule, 0).AffecterReference(Enseignant("Durand"), Enseignants, Ligne);
   EXPECT_EQ(Texte(Seule, NomEnseignant).Valeur(Ligne), "");
   EXPECT_EQ(Seule.Champ(NomEnseignant)->InfosAccesPourChamp()->Base(), nullptr);
