@@ -619,9 +619,9 @@ bool TCommunicationTcpClient::TraiterRepondreOrdreUtil(const TypeOctetsAdresseSo
   const int32_t Ident = AdresseEmetteur.IdentConnexion;
   const uint8_t Resultat = Donnees[0];
   const int32_t Valeur = LireLE<int32_t>(Donnees + 1);
-  // Only the answer for the number awaited ends the wait: the others are another client's.
-  if (FConnexionOrdreUtil >= 0 &&
-      (Ident == FConnexionOrdreUtil || (Ident == 0 && FConnexionOrdreUtil == FIdentConnexion))) {
+  // An answer for another number is another client's (a server relays them): it neither ends this
+  // connection's wait nor passes for its result.
+  if (Ident == 0 || Ident == FIdentConnexion || Ident == FConnexionOrdreUtil) {
     FResultatOrdreUtil = Resultat;
     FValeurOrdreUtil = Valeur;
     TerminerAttente(true);

@@ -133,9 +133,9 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   void SignalerFinInfosUtilisateurs();
 
   // --- Users-base orders, for the connection of that number on the server (0: this one). Attendre:
-  // synchronous without delay, True only when the answer for that number came with a true result
-  // byte (an answer for another number does not end the wait); otherwise True once the message is
-  // sent. A creation's new number comes back in Ident (0 when none).
+  // synchronous without delay, True only when the answer came with a true result byte (an answer
+  // for a number that is neither this connection's nor the one awaited is another client's: it does
+  // not end the wait); otherwise True once the message is sent. A creation's new number comes back in Ident (0 when none).
   bool EnvoyerCreerUtilisateur(std::string_view Code, bool Attendre, int32_t& Ident, int32_t Connexion = 0);
   bool EnvoyerModifierUtilisateur(const TypeUtilisateur& Utilisateur, bool Attendre, int32_t Connexion = 0);
   bool EnvoyerSupprimerUtilisateur(int32_t Ident, bool Attendre, int32_t Connexion = 0);
