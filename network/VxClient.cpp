@@ -91,6 +91,21 @@ bool AppliquerLigneFixe(TLigne* Table, uint8_t Operation, int32_t Numero, std::s
   return Ok;
 }
 
+// Reads a whole record of a peer with a strict formatter of that class; False (the record as it
+// was) when the bytes do not hold one.
+template <class TFormatter, class TEnregistrement>
+bool LireEnregistrement(std::span<const uint8_t> Octets, TEnregistrement& Enregistrement) {
+  try {
+    TFluxMemoire Flux(Octets.data(), Octets.size());
+    TFormatter Formatter(&Flux);
+    Formatter.SetStrict(true);
+    Enregistrement.Lire(Formatter);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 TVxClient::TVxClient(plateforme::IBoucle& Boucle) : FVivant(std::make_shared<TVxClient*>(this)) {
@@ -485,14 +500,8 @@ bool TVxClient::TraiterFinEnvoiProfilsSrvRecu(int32_t, const uint8_t*, size_t) {
 
 bool TVxClient::TraiterEnvoyerUtilisateur(int32_t, const uint8_t* Donnees, size_t Taille) {
   TSerializationTypeUtilisateurCrypte Enregistrement;
-  try {
-    TFluxMemoire Flux(Donnees, Taille);
-    TBinaryFormatter Formatter(&Flux);
-    Formatter.SetStrict(true);
-    Enregistrement.Lire(Formatter);
-  } catch (const std::exception&) {
-    return true;  // a record that cannot be read changes nothing
-  }
+  // A record that cannot be read changes nothing.
+  if (!LireEnregistrement<TBinaryFormatter>({Donnees, Taille}, Enregistrement)) return true;
   TypeUtilisateur Ligne{};
   DecoderUtilisateur(Enregistrement, Ligne);
   Ligne.Recu = 1;
@@ -503,13 +512,7 @@ bool TVxClient::TraiterEnvoyerUtilisateur(int32_t, const uint8_t* Donnees, size_
 
 bool TVxClient::TraiterEnvoyerProfilUtil(int32_t, const uint8_t* Donnees, size_t Taille) {
   TSerializationTypeGroupeUtilisateursCrypte Enregistrement;
-  try {
-    TFluxMemoire Flux(Donnees, Taille);
-    TFormatterGroupeUtilisateursCrypte Formatter(&Flux);
-    Enregistrement.Lire(Formatter);
-  } catch (const std::exception&) {
-    return true;
-  }
+  if (!LireEnregistrement<TFormatterGroupeUtilisateursCrypte>({Donnees, Taille}, Enregistrement)) return true;
   TypeGroupeUtilisateurs Ligne{};
   DecoderGroupeUtilisateurs(Enregistrement, Ligne);
   Ligne.SetRecu(1);
@@ -567,15 +570,7 @@ bool TVxClient::AppliquerOrdreModifUtil(std::span<const uint8_t> Donnees) {
   if (!TableUtilisateurs) return false;
   // The user record is read whole before anything changes.
   TSerializationTypeUtilisateur Enregistrement;
-  if (Operation != GM_Suppression) {
-    try {
-      TFluxMemoire Flux(Ligne.data(), Ligne.size());
-      TFormatterUtilisateur Formatter(&Flux);
-      Enregistrement.Lire(Formatter);
-    } catch (const std::exception&) {
-      return false;
-    }
-  }
+  if (Operation != GM_Suppression && !LireEnregistrement<TFormatterUtilisateur>(Ligne, Enregistrement)) return false;
   XiEmpiler(TableUtilisateurs);
   bool Ok = false;
   if (Operation == GM_Creation || TrouverUtilisateur(Numero)) {

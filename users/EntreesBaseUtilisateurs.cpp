@@ -36,6 +36,17 @@ auto AvecPositionSauvee(T* Table, F&& Action) {
 
 std::optional<std::string> DossierRaccourcisEssai;
 
+// A creation through the connected link, waited for; on success the table is positioned on the
+// number the controller gave back.
+template <class FEnvoi>
+bool CreerDistant(FEnvoi&& Envoi, bool (*Positionner)(int32_t)) {
+  TVxClient* Lien = ClientBaseUtilisateur.ClientConnecte();
+  int32_t Numero = 0;
+  if (!Lien || !Envoi(*Lien, Numero)) return false;
+  Positionner(Numero);
+  return true;
+}
+
 std::string EnUtf8(std::string_view Texte1252) {
   std::u16string Utf16;
   std::string Utf8;
@@ -79,11 +90,8 @@ std::string EchapperValeur(std::string_view Texte) {
 // --- Remote operations -----------------------------------------------------------------------------
 
 bool CreerUtilisateurDistant(std::string_view Code) {
-  TVxClient* Lien = ClientBaseUtilisateur.ClientConnecte();
-  int32_t Numero = 0;
-  if (!Lien || !Lien->CreerUtilisateur(0, Code.substr(0, 3), true, Numero)) return false;
-  TrouverUtilisateur(Numero);
-  return true;
+  return CreerDistant([&](TVxClient& L, int32_t& N) { return L.CreerUtilisateur(0, Code.substr(0, 3), true, N); },
+                      &TrouverUtilisateur);
 }
 
 bool DemanderCreationUtilisateur(std::string_view Code) { return CreerUtilisateurDistant(Code); }
@@ -99,11 +107,8 @@ bool SupprimerUtilisateurDistant() {
 }
 
 bool CreerGroupeUtilisateursDistant(std::string_view Nom) {
-  TVxClient* Lien = ClientBaseUtilisateur.ClientConnecte();
-  int32_t Numero = 0;
-  if (!Lien || !Lien->CreerProfilUtil(0, Nom.substr(0, 32), true, Numero)) return false;
-  TrouverGroupeUtilisateurs(Numero);
-  return true;
+  return CreerDistant([&](TVxClient& L, int32_t& N) { return L.CreerProfilUtil(0, Nom.substr(0, 32), true, N); },
+                      &TrouverGroupeUtilisateurs);
 }
 
 bool EnregistrerGroupeUtilisateursDistant(const TypeGroupeUtilisateurs& Groupe) {
@@ -117,11 +122,8 @@ bool SupprimerGroupeUtilisateursDistant() {
 }
 
 bool CreerProfilServeurDistant(const TypeProfilServeur& Profil) {
-  TVxClient* Lien = ClientBaseUtilisateur.ClientConnecte();
-  int32_t Numero = 0;
-  if (!Lien || !Lien->CreerProfilSrv(0, Profil, true, Numero)) return false;
-  TrouverProfilServeurParNumero(Numero);
-  return true;
+  return CreerDistant([&](TVxClient& L, int32_t& N) { return L.CreerProfilSrv(0, Profil, true, N); },
+                      &TrouverProfilServeurParNumero);
 }
 
 bool EnregistrerProfilServeurDistant(const TypeProfilServeur& Profil) {
@@ -138,11 +140,8 @@ bool SupprimerProfilServeurDistant() {
 }
 
 bool CreerAffectationDistante(const TypeAffectationUtilisateur& Affectation) {
-  TVxClient* Lien = ClientBaseUtilisateur.ClientConnecte();
-  int32_t Numero = 0;
-  if (!Lien || !Lien->CreerAffectationUtil(0, Affectation, true, Numero)) return false;
-  TrouverAffectationParNumero(Numero);
-  return true;
+  return CreerDistant([&](TVxClient& L, int32_t& N) { return L.CreerAffectationUtil(0, Affectation, true, N); },
+                      &TrouverAffectationParNumero);
 }
 
 bool ModifierAffectationDistante(const TypeAffectationUtilisateur& Affectation) {
