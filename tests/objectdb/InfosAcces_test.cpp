@@ -373,6 +373,16 @@ TEST_F(InfosAcces, UnChampCalculeDUneTableSansBaseDonneLaValeurParDefaut) {
   EXPECT_EQ(Seule.Champ(NomEnseignant)->InfosAccesPourChamp()->Base(), nullptr);
 }
 
+// A path that comes back to the champ it computes would compute forever: it gives the default value.
+TEST_F(InfosAcces, UnCheminQuiRevientASonPropreChampDonneLaValeurParDefaut) {
+  CheminFaux = {{&ClasseDe<TCoursFaux>(), 1}};
+  TTable* Faux = Base->CreerTable(ClasseDe<TCoursFaux>());
+  ASSERT_TRUE(Faux->Champ(1)->EstCalcule());
+  const int32_t Ligne = NouvelleLigne(*Faux);
+  EXPECT_EQ(Texte(*Faux, 1).Valeur(Ligne), "");
+  EXPECT_EQ(Texte(*Faux, 1).Valeur(Ligne), "");
+}
+
 TEST_F(InfosAcces, LaTraceDUnDescripteurCalculeFinitParInfosAcces) {
   const std::unique_ptr<TListeChampsPublies> Champs = TReferentiel::ChampsPublies(ClasseDe<TCours>());
   const TChampPublie* Calcule = Champs->ChampPublie(NomEnseignant);
