@@ -163,9 +163,10 @@ TEST_F(ExportXML, ReferentielDesNoeudsQuiTiennentLaBase) {
 }
 
 TEST_F(ExportXML, SchemaUneFoisParClasse) {
-  // A table outside any base, a working copy (its transient table is not written) and an index
-  // added after the constructor (not part of the schema).
+  // Two tables outside any base, each of its own class, a working copy (its transient table is not
+  // written) and an index added after the constructor (not part of the schema).
   TTable Libre(ClasseDe<TArticleAutre>(), nullptr);
+  TTable Libre2(ClasseDe<TArticleEssai>(), nullptr);
   TArticle::CreerTransitoire(ClasseDe<TVille>(), Villes1, 1);
   const TypeDescriptionPartieCle ParAge[] = {{1, false, 0}};
   ASSERT_NE(Personnes->AjouterIndex("Tardif", ParAge, ruiSansRegle), MaxInt);
@@ -173,10 +174,11 @@ TEST_F(ExportXML, SchemaUneFoisParClasse) {
   pugi::xml_document Doc = Relire(ExporterXML("export", {MX_Schema}, nullptr));
   // The tables outside any base first, then one base per class (in the order the bases are met).
   std::vector<std::string> Classes = Valeurs(Doc.select_nodes("/export/schema/*"), "classe");
-  ASSERT_EQ(Classes.size(), 3u);
-  EXPECT_EQ(Classes[0], "TArticleAutre");
-  std::sort(Classes.begin() + 1, Classes.end());
-  EXPECT_EQ(Classes, (std::vector<std::string>{"TArticleAutre", "TBase", "TBaseEssaiXML"}));
+  ASSERT_EQ(Classes.size(), 4u);
+  std::sort(Classes.begin(), Classes.begin() + 2);
+  std::sort(Classes.begin() + 2, Classes.end());
+  EXPECT_EQ(Classes, (std::vector<std::string>{"TArticleAutre", "TArticleEssai", "TBase", "TBaseEssaiXML"}));
+  EXPECT_EQ(Doc.select_nodes("/export/schema/table").size(), 2u);
   EXPECT_EQ(Valeurs(Doc.select_nodes("/export/schema/base[@classe='TBaseEssaiXML']/table"), "classe"),
             (std::vector<std::string>{"TVille", "TPersonne"}));
   EXPECT_EQ(Valeurs(Doc.select_nodes("/export/schema/base[@classe='TBase']/table"), "classe"),
@@ -227,6 +229,8 @@ TEST_F(ExportXML, DonneesDansLOrdreDeLIndex) {
   pugi::xml_document Tout = Relire(ExporterXML("export", {MX_Donnees}, nullptr));
   EXPECT_EQ(Tout.select_nodes("/export/data/base").size(), 3u);
   EXPECT_EQ(Tout.select_nodes("//article").size(), 7u);
+  // The working copies' tables are no part of the export.
+  EXPECT_TRUE(Tout.select_nodes("/export/data/table").empty());
 }
 
 TEST_F(ExportXML, ArticlesSansLigneEtCopiesDeTravail) {
