@@ -1,10 +1,12 @@
 #include "model/UnitesModel.h"
 
 #include "model/tables/FichiersTables.h"
+#include "model/tables/PileCommandes.h"
 
 std::span<const TypeUnite> UnitesModel() {
   static const TypeUnite Unites[] = {
       {"FichiersTables", InitialiserUniteFichiersTables, FinaliserUniteFichiersTables},
+      {"PileCommandes", InitialiserUnitePileCommandes, FinaliserUnitePileCommandes},
   };
   return Unites;
 }
