@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <stdexcept>
 #include <span>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/PileCommandes.h"
 #include "model/tables/Voisinage.h"
 #include "platform/FluxFichier.h"
 #include "runtime/Memoire.h"
@@ -19,6 +21,8 @@
 namespace {
 
 TypeSynchronisationEcritures GMode = TypeSynchronisationEcritures::SE_ParRequete;
+// The command stack's hook before this unit took it, put back at its stop.
+TypeSurRetourProfondeurNulle GCrochetAvant = nullptr;
 
 bool Synchronise() { return GMode != TypeSynchronisationEcritures::SE_Aucune; }
 
@@ -196,6 +200,7 @@ void EcrireModificationLigne(int32_t Operation, int32_t NumeroTable, uint32_t Id
   uint32_t IdentFinal = Ident;
   if (EcritureImmediate) {
     if (!D->ConvertirEcriture) return;
+    if (!D->Tampon) throw std::logic_error(NomTable(*D) + " sans tampon d'\xE9" "criture");
     bool Nouveau = false;
     const uint32_t Slot = ChoisirSlot(*D, Operation, Ident, Nouveau);
     if (Slot != 0) {
@@ -231,6 +236,8 @@ void EcrireModificationLigne(int32_t Operation, int32_t NumeroTable, uint32_t Id
         if (GMode == TypeSynchronisationEcritures::SE_ParLigne) Ok = SynchroniserTable(*D) && Ok;
         if (Ok) Reussir(*D);
       }
+      // No command running: no later sync point would come for this row.
+      if (ProfondeurCommandes() == 0) SynchroniserEcritures();
       OrdreModificationDiffuse(static_cast<uint8_t>(Operation), NumeroTable, NouvelIdent, Ligne);
       IdentFinal = NouvelIdent;
     }
@@ -262,9 +269,12 @@ int32_t EcrituresEnAttente() {
 void InitialiserUniteEcritureLignes() {
   TracerModule("Initialisation du module EcritureLignes.");
   GMode = LireReglageSynchronisationEcritures();
+  GCrochetAvant = DefinirSurRetourProfondeurNulle(SynchroniserEcritures);
 }
 
 void FinaliserUniteEcritureLignes() {
   TracerModule("Finalisation du module EcritureLignes.");
   SynchroniserEcritures();
+  DefinirSurRetourProfondeurNulle(GCrochetAvant);
+  GCrochetAvant = nullptr;
 }

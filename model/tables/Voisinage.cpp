@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/tables/EcritureLignes.h"
+#include "model/tables/PileCommandes.h"
 #include "runtime/Octets.h"
 #include "runtime/TraceSimple.h"
 
@@ -41,9 +42,10 @@ void DiffuserModification(uint32_t Code, int32_t Valeur, std::span<const uint8_t
 }
 
 void RepondreRequete(uint32_t Code, uint8_t Statut, std::span<const uint8_t> Donnees, bool Force) {
-  if (!GServeur) return;
+  if (!GServeur || (!Force && ProfondeurCommandes() != 1)) return;
   SynchroniserEcritures();
   GServeur->RepondreRequete(Code, Statut, Donnees, Force);
+  if (Force) ReinitialiserProfondeurCommandes();
 }
 
 void MarquerBaseModifiee() {

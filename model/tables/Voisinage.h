@@ -51,7 +51,8 @@ class IServeurDonnees {
   // server is active and Code is the current request's code or Force is set.
   virtual void DiffuserModification(uint32_t Code, int32_t Valeur, std::span<const uint8_t> Donnees, bool Force) = 0;
   // Answers the current request: the status byte then Donnees, when the server is active and, unless
-  // Force is set, Code is the current request's code. Marks the request answered.
+  // Force is set, Code is the current request's code. Marks the request answered. Called only for the
+  // outermost command of a nest, or forced; the model empties the command stack after a forced answer.
   virtual void RepondreRequete(uint32_t Code, uint8_t Statut, std::span<const uint8_t> Donnees, bool Force) = 0;
 };
 

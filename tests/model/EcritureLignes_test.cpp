@@ -13,6 +13,7 @@
 
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/PileCommandes.h"
 #include "model/tables/Voisinage.h"
 #include "platform/FluxFichier.h"
 #include "runtime/Registre.h"
@@ -66,6 +67,7 @@ class TServeurEssai final : public IServeurDonnees {
   bool OrdreModificationDiffuse(uint8_t Operation, int32_t NumeroTable, uint32_t Ident,
                                 std::span<const uint8_t> Ligne) override {
     Ordres.push_back({Operation, NumeroTable, Ident, {Ligne.begin(), Ligne.end()}});
+    SynchronisationsAvantOrdres.push_back(GSynchronisations.size());
     return true;
   }
   void DiffuserModification(uint32_t, int32_t, std::span<const uint8_t>, bool) override { ++Diffusions; }
@@ -73,6 +75,7 @@ class TServeurEssai final : public IServeurDonnees {
     Reponses.push_back({Code, Statut, {Donnees.begin(), Donnees.end()}, Force, GSynchronisations.size()});
   }
   std::vector<TypeOrdre> Ordres;
+  std::vector<size_t> SynchronisationsAvantOrdres;  // syncs of table files made when each order arrived
   int32_t Diffusions = 0;
   std::vector<TypeReponse> Reponses;
 };
@@ -105,6 +108,7 @@ class TEssaiEcritures : public TEssaiTables {
     GCrochets.clear();
   }
   void TearDown() override {
+    EXPECT_EQ(ProfondeurCommandes(), 0u);
     Oublier();
     EnregistrerServeurDonnees(FServeurAvant);
     EnregistrerFicheGlobales(FFicheAvant);
@@ -164,6 +168,14 @@ class TEssaiEcritures : public TEssaiTables {
   IFicheGlobales* FFicheAvant = nullptr;
   TypeSynchroniserFichier FSynchroniserAvant = nullptr;
   TypeSynchronisationEcritures FModeAvant{};
+};
+
+// One command running for the object's life, as a table operation pushes and pops its code.
+constexpr uint32_t CodeEssai = 0x80070100;
+class TCommande {
+ public:
+  TCommande() { EmpilerCommande(CodeEssai); }
+  ~TCommande() { DepilerCommande(); }
 };
 
 // Holds the exclusive lock of a file as another server would, until released.
@@ -354,18 +366,22 @@ TEST_F(TEssaiEcritures, LesSynchronisationsSuiventLaPolitique) {
     const int32_t m = Inscrire<1>(".CIV");
     ASSERT_TRUE(CreerFichierTable(m));
     GSynchronisations.clear();
-    Modifier(n, 1, 11);
-    Modifier(n, 2, 21);
-    Inserer(n, 3, 30);
-    GTables[1].Remplir(7, 70, 0);
-    ASSERT_TRUE(XiInserer(GTables[1].Table));
-    EcrireModificationLigne(Ins, m, 0);
-    Modifier(n, 1, 12);
-    EXPECT_EQ(GSynchronisations.size(), C.ApresLignes);
-    SynchroniserEcritures();
+    {
+      TCommande Requete;
+      Modifier(n, 1, 11);
+      Modifier(n, 2, 21);
+      Inserer(n, 3, 30);
+      GTables[1].Remplir(7, 70, 0);
+      ASSERT_TRUE(XiInserer(GTables[1].Table));
+      EcrireModificationLigne(Ins, m, 0);
+      Modifier(n, 1, 12);
+      EXPECT_EQ(GSynchronisations.size(), C.ApresLignes);
+    }  // the outermost command pops: a sync point
     EXPECT_EQ(GSynchronisations.size(), C.ApresRequete);
     SynchroniserEcritures();  // nothing written since: nothing to sync
     EXPECT_EQ(GSynchronisations.size(), C.ApresRequete);
+    if (C.Mode == TypeSynchronisationEcritures::SE_ParLigne)  // each row synced before its broadcast
+      EXPECT_EQ(Serveur.SynchronisationsAvantOrdres, (std::vector<size_t>{1, 2, 3, 4, 5}));
     EXPECT_EQ(Slot(1), Octets({1, 12}));
     EXPECT_EQ(Slot(1, ".CIV"), Octets({7, 70}));
     // No handle stays open after the sync point: another holder may lock the files.
@@ -444,11 +460,13 @@ TEST_F(TEssaiEcritures, UnFichierVerrouilleFaitAttendreLaLigneSansEchouerLaReque
 
 TEST_F(TEssaiEcritures, LesLignesEnAttenteSontEcritesALaProchaineEcritureDeLaTable) {
   const int32_t n = Charger({L(1, 10), L(2, 20), L(3, 30)});
+  TCommande Requete;
   {
     TVerrou Verrou(Fichier(".PON"));
     Modifier(n, 1, 11);
     Modifier(n, 2, 21);
   }
+  EXPECT_EQ(EcrituresEnAttente(), 2);
   Modifier(n, 2, 22);  // supersedes the waiting image of slot 2
   Modifier(n, 3, 31);
   EXPECT_EQ(EcrituresEnAttente(), 0);
@@ -510,4 +528,61 @@ TEST_F(TEssaiEcritures, AvantLaFermetureDeLaBaseLesLignesRestantesSontComptees) 
   EXPECT_EQ(TerminerEcrituresBase(), 1);
   EXPECT_EQ(EcrituresEnAttente(), 0);
   EXPECT_TRUE(TraceContient("1 lignes n'ont pu"));
+}
+
+// ---- Sync points ----------------------------------------------------------------------------------
+
+TEST_F(TEssaiEcritures, SeuleLaCommandeExterieureRepondEtSesLignesSontSurLeDisqueAvant) {
+  const int32_t n = Charger({L(1, 10), L(2, 20)});
+  const int32_t m = Inscrire<1>(".CIV");
+  ASSERT_TRUE(CreerFichierTable(m));
+  GSynchronisations.clear();
+  const uint8_t Donnees[] = {0x2A};
+  {
+    TCommande Requete;
+    Modifier(n, 1, 11);
+    {
+      TCommande Cascade;
+      GTables[1].Remplir(7, 70, 0);
+      ASSERT_TRUE(XiInserer(GTables[1].Table));
+      EcrireModificationLigne(Ins, m, 0);
+      RepondreRequete(CodeEssai, 1, Donnees, false);  // nested: nothing leaves, nothing synced
+      EXPECT_TRUE(Serveur.Reponses.empty());
+      EXPECT_TRUE(GSynchronisations.empty());
+    }
+    Modifier(n, 2, 21);
+    RepondreRequete(CodeEssai, 1, Donnees, false);
+    ASSERT_EQ(Serveur.Reponses.size(), 1u);
+    EXPECT_EQ(Serveur.Reponses[0].SynchronisationsAvant, 2u);  // both files, each once, before the answer
+    EXPECT_EQ(Serveur.Reponses[0].Donnees, std::vector<uint8_t>{0x2A});
+    EXPECT_EQ(ProfondeurCommandes(), 1u);
+  }
+  EXPECT_EQ(GSynchronisations.size(), 2u);  // nothing written after the answer: the pop syncs nothing
+  EXPECT_EQ(Slot(2), Octets({2, 21}));
+}
+
+TEST_F(TEssaiEcritures, UneReponseForceeSynchroniseEtVideLaPile) {
+  const int32_t n = Charger({L(1, 10)});
+  GSynchronisations.clear();
+  EmpilerCommande(CodeEssai);
+  EmpilerCommande(CodeEssai);
+  Modifier(n, 1, 11);
+  RepondreRequete(CodeEssai, 0, {}, true);
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_TRUE(Serveur.Reponses[0].Force);
+  EXPECT_EQ(Serveur.Reponses[0].SynchronisationsAvant, 1u);
+  EXPECT_EQ(ProfondeurCommandes(), 0u);
+  DepilerCommande();  // the operations' own pops find the stack empty
+  DepilerCommande();
+  EXPECT_EQ(ProfondeurCommandes(), 0u);
+}
+
+TEST_F(TEssaiEcritures, UneLigneEcriteHorsDeTouteCommandeEstSynchroniseeAussitot) {
+  const int32_t n = Charger({L(1, 10)});
+  GSynchronisations.clear();
+  Modifier(n, 1, 11);
+  EXPECT_EQ(GSynchronisations.size(), 1u);
+  EXPECT_EQ(Serveur.SynchronisationsAvantOrdres, std::vector<size_t>{1});  // before its broadcast
+  plateforme::TFluxFichier Autre;  // and its file is closed
+  EXPECT_TRUE(Autre.Ouvrir(Fichier(".PON"), ModeOuvertureFichier(1)));
 }
