@@ -1,0 +1,141 @@
+#include "model/tables/CommandesModification.h"
+
+#include <array>
+#include <cstddef>
+#include <iterator>
+#include <utility>
+
+#include "model/tables/LecteurRequete.h"
+#include "model/tables/PileCommandes.h"
+#include "model/tables/Voisinage.h"
+#include "runtime/Formatage.h"
+
+namespace {
+
+ICommandesVerificationBase* GVerificationBase = nullptr;
+
+bool ExecuterCommandeVerificationBase(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  return GVerificationBase && GVerificationBase->ExecuterCommandeVerificationBase(Requete, Valeur, Taille, Parametre);
+}
+
+// Each family's unit fills its own entry with its dispatcher as it is written.
+constexpr TypeFamilleCommandes Familles[] = {
+    {0x00010000, "ParametresGeneraux", nullptr, nullptr},
+    {0x00020000, "JoursOuvresBase", nullptr, nullptr},
+    {0x00030000, "DemiPension", nullptr, nullptr},
+    {0x00040000, "LibellesHeures", nullptr, nullptr},
+    {0x00050000, "Options", nullptr, nullptr},
+    {0x00060000, "Civilites", nullptr, nullptr},
+    {0x00070000, "Ponderations", nullptr, nullptr},
+    {0x00080000, "Calendriers", nullptr, nullptr},
+    {0x00090000, "JoursFeries", nullptr, nullptr},
+    {0x000A0000, "Disciplines", nullptr, nullptr},  // names only: never an operation
+    {0x000B0000, "Familles", nullptr, nullptr},
+    {0x000C0000, "SousFamilles", nullptr, nullptr},
+    {0x000D0000, "TypologiesCours", nullptr, nullptr},
+    {0x000E0000, "Matieres", nullptr, nullptr},
+    {0x000F0000, "RelationsMatieres", nullptr, nullptr},
+    {0x00100000, "Cursus", nullptr, nullptr},
+    {0x00110000, "Ressources", nullptr, nullptr},
+    {0x00120000, "Partitions", nullptr, nullptr},
+    {0x00130000, "RelationsFamille", nullptr, nullptr},
+    {0x00140000, "RelationsRessources", nullptr, nullptr},
+    {0x00150000, "RelationsPartition", nullptr, nullptr},
+    {0x00160000, "ApportsMatiere", nullptr, nullptr},
+    {0x00170000, "LibellesClasse", nullptr, nullptr},
+    {0x00180000, "RegroupementsCours", nullptr, nullptr},
+    {0x00190000, "Cours", nullptr, nullptr},
+    {0x001A0000, "RelationsCours", nullptr, nullptr},
+    {0x001B0000, "RelationsParenteCours", nullptr, nullptr},
+    {0x001C0000, "Periodes", nullptr, nullptr},
+    {0x001D0000, "IndisponibilitesRessources", nullptr, nullptr},
+    {0x001E0000, "IndisponibilitesCours", nullptr, nullptr},
+    {0x001F0000, "Indisponibilites", nullptr, nullptr},
+    {0x00200000, "AccesLimitesRessources", nullptr, nullptr},
+    {0x00210000, "AccesLimitesCours", nullptr, nullptr},
+    {0x00220000, "QuotitesProfesseurs", nullptr, nullptr},
+    {0x00230000, "CompositionGroupes", nullptr, nullptr},
+    {0x00240000, "GroupesDeSalles", nullptr, nullptr},
+    {0x00250000, "StatutsProfesseur", nullptr, nullptr},
+    {0x00260000, "VerificationBase", ExecuterCommandeVerificationBase, nullptr},
+    {0x00270000, "MemosCours", nullptr, nullptr},
+    {0x00280000, "Pays", nullptr, nullptr},
+    {0x00290000, "Lieux", nullptr, nullptr},
+    {0x002A0000, "Eleves", nullptr, nullptr},
+    {0x002B0000, "RelationsRessourceEleve", nullptr, nullptr},
+    {0x002C0000, "LibellesSalle", nullptr, nullptr},
+    {0x002D0000, "PublicationSurInternet", nullptr, nullptr},
+    {0x002E0000, "ModalitesAdmission", nullptr, nullptr},
+    {0x002F0000, "LiensPartie", nullptr, nullptr},
+    // The three families of the sites go to one dispatcher, which is given the family.
+    {0x00300000, "Sites", nullptr, nullptr},
+    {0x00310000, "TrajetsSite", nullptr, nullptr},
+    {0x00320000, "ParametresSites", nullptr, nullptr},
+    {0x00330000, "RelationsRessourceMatiere", nullptr, nullptr},
+    {0x00340000, "Modules", nullptr, nullptr},
+    {0x00350000, "RelationsCursusModule", nullptr, nullptr},
+    {0x00360000, "RelationsApportPeriode", nullptr, nullptr},
+};
+
+constexpr uint32_t FamilleMax = 0x36;
+constexpr uint32_t PremiereFamilleSites = 0x30, DerniereFamilleSites = 0x32;
+
+constexpr bool FamillesEnOrdre() {
+  for (uint32_t i = 0; i < std::size(Familles); ++i) {
+    if (Familles[i].Famille != (i + 1) << 16) return false;
+    const bool Sites = i + 1 >= PremiereFamilleSites && i + 1 <= DerniereFamilleSites;
+    if (Sites ? Familles[i].Executer != nullptr : Familles[i].ExecuterSites != nullptr) return false;
+  }
+  return true;
+}
+static_assert(std::size(Familles) == FamilleMax && FamillesEnOrdre(),
+              "entry k is family k + 1; only the sites families take the sites dispatcher");
+
+std::array<TypeExecuterCommande, FamilleMax + 1> GRemplacements{};
+TypeExecuterCommandeSites GRemplacementSites = nullptr;
+
+bool Executer(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  const uint32_t Famille = FamilleCommande(Requete);
+  const uint32_t Numero = Famille >> 16;
+  if (Numero == 0 || Numero > FamilleMax) return false;
+  const TypeFamilleCommandes& Entree = Familles[Numero - 1];
+  if (Numero >= PremiereFamilleSites && Numero <= DerniereFamilleSites) {
+    const TypeExecuterCommandeSites Sites = GRemplacementSites ? GRemplacementSites : Entree.ExecuterSites;
+    return Sites && Sites(Famille, Requete, Valeur, Taille, Parametre);
+  }
+  const TypeExecuterCommande Dispatcher = GRemplacements[Numero] ? GRemplacements[Numero] : Entree.Executer;
+  return Dispatcher && Dispatcher(Requete, Valeur, Taille, Parametre);
+}
+
+}  // namespace
+
+bool ExecuterCommandeModification(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  const uint32_t Profondeur = ProfondeurCommandes();
+  try {
+    return Executer(Requete, Valeur, Taille, Parametre);
+  } catch (const EErreurRequete& Erreur) {
+    RestaurerProfondeurCommandes(Profondeur);
+    TracerTables(FormaterTexte("Requ\xEAte %.8x refus\xE9" "e (%u octet(s) de donn\xE9" "es) : %s",
+                               {Requete, Taille, Erreur.what()}));
+    return false;
+  } catch (...) {
+    RestaurerProfondeurCommandes(Profondeur);
+    throw;
+  }
+}
+
+std::span<const TypeFamilleCommandes> FamillesCommandes() { return Familles; }
+
+ICommandesVerificationBase* EnregistrerCommandesVerificationBase(ICommandesVerificationBase* Commandes) {
+  return std::exchange(GVerificationBase, Commandes);
+}
+
+TypeExecuterCommande RemplacerExecuteurFamille(uint32_t Famille, TypeExecuterCommande Executer) {
+  const uint32_t Numero = FamilleCommande(Famille) >> 16;
+  if (Numero == 0 || Numero > FamilleMax) return nullptr;
+  return std::exchange(GRemplacements[Numero], Executer);
+}
+
+TypeExecuterCommandeSites RemplacerExecuteurSites(TypeExecuterCommandeSites Executer) {
+  return std::exchange(GRemplacementSites, Executer);
+}
