@@ -65,6 +65,10 @@ bool Ouvrir(DescripteurFichierTable& D) {
   TypeEcrituresTable& E = D.Ecritures;
   if (E.Fichier.Flux) return true;
   std::string Raison;
+  // The exact name first: the case-blind search of the folder only when it is missing.
+  if (OuvrirFichierAvecReessai(NomFichierTable(D), ModeOuvertureFichier(1), static_cast<int32_t>(D.TailleLigne),
+                               E.Fichier, false))
+    return true;
   try {
     bool Existe = false;
     const std::string Nom = FichierTableExistant(D, Existe);

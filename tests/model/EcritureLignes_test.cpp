@@ -366,6 +366,7 @@ TEST_F(TEssaiEcritures, LesSynchronisationsSuiventLaPolitique) {
     const int32_t m = Inscrire<1>(".CIV");
     ASSERT_TRUE(CreerFichierTable(m));
     GSynchronisations.clear();
+    Serveur.SynchronisationsAvantOrdres.clear();
     {
       TCommande Requete;
       Modifier(n, 1, 11);
@@ -380,8 +381,9 @@ TEST_F(TEssaiEcritures, LesSynchronisationsSuiventLaPolitique) {
     EXPECT_EQ(GSynchronisations.size(), C.ApresRequete);
     SynchroniserEcritures();  // nothing written since: nothing to sync
     EXPECT_EQ(GSynchronisations.size(), C.ApresRequete);
-    if (C.Mode == TypeSynchronisationEcritures::SE_ParLigne)  // each row synced before its broadcast
+    if (C.Mode == TypeSynchronisationEcritures::SE_ParLigne) {  // each row synced before its broadcast
       EXPECT_EQ(Serveur.SynchronisationsAvantOrdres, (std::vector<size_t>{1, 2, 3, 4, 5}));
+    }
     EXPECT_EQ(Slot(1), Octets({1, 12}));
     EXPECT_EQ(Slot(1, ".CIV"), Octets({7, 70}));
     // No handle stays open after the sync point: another holder may lock the files.
