@@ -173,6 +173,20 @@ TProprietePubliee* TListeProprietesPubliees::Propriete(int32_t Position) const {
   return dynamic_cast<TProprietePubliee*>(GetElement(Position));
 }
 
+bool TListeProprietesPubliees::RemplacerPropriete(int32_t Position, std::unique_ptr<TProprietePubliee> Descripteur) {
+  TProprietePubliee* Ancien = Propriete(Position);
+  if (!Ancien || !Descripteur) return false;
+  TObjetInterfacable* Nouveau = Descripteur.release();
+  // An owning array frees the former one itself.
+  SetCellule(Nouveau, IndicePhysique(Position));
+  if (GetLibererElements()) return true;
+  FPossedes.emplace_back(Nouveau);
+  const auto Possede = std::find_if(FPossedes.begin(), FPossedes.end(),
+                                    [Ancien](const auto& Objet) { return Objet.get() == Ancien; });
+  if (Possede != FPossedes.end()) FPossedes.erase(Possede);
+  return true;
+}
+
 bool TListeProprietesPubliees::PossedeElements() const {
   if (GetLibererElements()) return true;
   for (int32_t Position = 0; Position < GetNombreElements(); ++Position) {

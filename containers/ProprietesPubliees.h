@@ -140,6 +140,9 @@ class TListeProprietesPubliees : public TArrayOfTObject {
  protected:
   // As the public constructor, for descendants that free their elements.
   TListeProprietesPubliees(const TClasse* Classe, const TClasse* ClasseElement, bool LibererElements);
+  // Descripteur takes the place of the descriptor at Position, which is freed when the list holds it;
+  // False, Descripteur freed, when there is none there.
+  bool RemplacerPropriete(int32_t Position, std::unique_ptr<TProprietePubliee> Descripteur);
 
  private:
   void Construire();

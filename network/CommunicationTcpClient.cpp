@@ -404,86 +404,99 @@ void TCommunicationTcpClient::SignalerFinInfosUtilisateurs() {
 
 // --- Users-base orders -----------------------------------------------------------------------------
 
-bool TCommunicationTcpClient::EnvoyerOrdreUtil(uint32_t Code, std::span<const uint8_t> Donnees, bool Attendre) {
-  if (!Attendre) return EnvoyerMessageReseau(AdresseParDefaut(), Code, 0, Donnees.data(), Donnees.size());
+bool TCommunicationTcpClient::EnvoyerOrdreUtil(int32_t Connexion, uint32_t Code, std::span<const uint8_t> Donnees,
+                                               bool Attendre) {
+  const TypeAdresseConnexion Adresse = AdresseClient(Connexion);
+  if (!Attendre) return EnvoyerMessageReseau(Adresse, Code, 0, Donnees.data(), Donnees.size());
   // A result left by an earlier answer must not pass for this one's.
   FResultatOrdreUtil = 0;
   FValeurOrdreUtil = 0;
-  return EnvoyerDonneesEtAttendre(AdresseParDefaut(), Code, 0, 0, Donnees) && FResultatOrdreUtil != 0;
+  FConnexionOrdreUtil = Adresse.IdentConnexion;
+  const bool Ok = EnvoyerDonneesEtAttendre(Adresse, Code, 0, 0, Donnees) && FResultatOrdreUtil != 0;
+  FConnexionOrdreUtil = -1;
+  return Ok;
 }
 
-bool TCommunicationTcpClient::EnvoyerOrdreUtilCreation(uint32_t Code, std::span<const uint8_t> Donnees, bool Attendre,
+bool TCommunicationTcpClient::EnvoyerOrdreUtilCreation(int32_t Connexion, uint32_t Code,
+                                                       std::span<const uint8_t> Donnees, bool Attendre,
                                                        int32_t& Ident) {
-  const bool Ok = EnvoyerOrdreUtil(Code, Donnees, Attendre);
+  const bool Ok = EnvoyerOrdreUtil(Connexion, Code, Donnees, Attendre);
   Ident = Ok && Attendre ? FValeurOrdreUtil : 0;
   return Ok;
 }
 
-bool TCommunicationTcpClient::EnvoyerCreerUtilisateur(std::string_view Code, bool Attendre, int32_t& Ident) {
+bool TCommunicationTcpClient::EnvoyerCreerUtilisateur(std::string_view Code, bool Attendre, int32_t& Ident,
+                                                      int32_t Connexion) {
   uint8_t Octets[4];
   EcrireChaineCourte(std::string(Code), 3, Octets);
-  return EnvoyerOrdreUtilCreation(CM_CREER_UTILISATEUR, Octets, Attendre, Ident);
+  return EnvoyerOrdreUtilCreation(Connexion, CM_CREER_UTILISATEUR, Octets, Attendre, Ident);
 }
 
-bool TCommunicationTcpClient::EnvoyerModifierUtilisateur(const TypeUtilisateur& Utilisateur, bool Attendre) {
+bool TCommunicationTcpClient::EnvoyerModifierUtilisateur(const TypeUtilisateur& Utilisateur, bool Attendre,
+                                                         int32_t Connexion) {
   TSerializationTypeUtilisateurCrypte Enregistrement;
   CoderUtilisateur(Utilisateur, Enregistrement);
-  return EnvoyerOrdreUtil(CM_MODIFIER_UTILISATEUR, FormeSerialisee<TBinaryFormatter>(Enregistrement), Attendre);
+  return EnvoyerOrdreUtil(Connexion, CM_MODIFIER_UTILISATEUR, FormeSerialisee<TBinaryFormatter>(Enregistrement),
+                          Attendre);
 }
 
-bool TCommunicationTcpClient::EnvoyerSupprimerUtilisateur(int32_t Ident, bool Attendre) {
+bool TCommunicationTcpClient::EnvoyerSupprimerUtilisateur(int32_t Ident, bool Attendre, int32_t Connexion) {
   uint8_t Octets[4];
   EcrireLE<int32_t>(Octets, Ident);
-  return EnvoyerOrdreUtil(CM_SUPPRIMER_UTILISATEUR, Octets, Attendre);
+  return EnvoyerOrdreUtil(Connexion, CM_SUPPRIMER_UTILISATEUR, Octets, Attendre);
 }
 
-bool TCommunicationTcpClient::EnvoyerCreerProfilUtil(std::string_view Nom, bool Attendre, int32_t& Ident) {
+bool TCommunicationTcpClient::EnvoyerCreerProfilUtil(std::string_view Nom, bool Attendre, int32_t& Ident,
+                                                     int32_t Connexion) {
   uint8_t Octets[33];
   EcrireChaineCourte(std::string(Nom), 32, Octets);
-  return EnvoyerOrdreUtilCreation(CM_CREER_PROFIL_UTIL, Octets, Attendre, Ident);
+  return EnvoyerOrdreUtilCreation(Connexion, CM_CREER_PROFIL_UTIL, Octets, Attendre, Ident);
 }
 
-bool TCommunicationTcpClient::EnvoyerModifierProfilUtil(const TypeGroupeUtilisateurs& Groupe, bool Attendre) {
+bool TCommunicationTcpClient::EnvoyerModifierProfilUtil(const TypeGroupeUtilisateurs& Groupe, bool Attendre,
+                                                        int32_t Connexion) {
   TSerializationTypeGroupeUtilisateursCrypte Enregistrement;
   CoderGroupeUtilisateurs(Groupe, Enregistrement);
-  return EnvoyerOrdreUtil(CM_MODIFIER_PROFIL_UTIL,
+  return EnvoyerOrdreUtil(Connexion, CM_MODIFIER_PROFIL_UTIL,
                           FormeSerialisee<TFormatterGroupeUtilisateursCrypte>(Enregistrement), Attendre);
 }
 
-bool TCommunicationTcpClient::EnvoyerSupprimerProfilUtil(int32_t Ident, bool Attendre) {
+bool TCommunicationTcpClient::EnvoyerSupprimerProfilUtil(int32_t Ident, bool Attendre, int32_t Connexion) {
   uint8_t Octets[4];
   EcrireLE<int32_t>(Octets, Ident);
-  return EnvoyerOrdreUtil(CM_SUPPRIMER_PROFIL_UTIL, Octets, Attendre);
+  return EnvoyerOrdreUtil(Connexion, CM_SUPPRIMER_PROFIL_UTIL, Octets, Attendre);
 }
 
-bool TCommunicationTcpClient::EnvoyerCreerProfilSrv(const TypeProfilServeur& Profil, bool Attendre, int32_t& Ident) {
-  return EnvoyerOrdreUtilCreation(CM_CREER_PROFIL_SRV, Profil.Octets, Attendre, Ident);
+bool TCommunicationTcpClient::EnvoyerCreerProfilSrv(const TypeProfilServeur& Profil, bool Attendre, int32_t& Ident,
+                                                    int32_t Connexion) {
+  return EnvoyerOrdreUtilCreation(Connexion, CM_CREER_PROFIL_SRV, Profil.Octets, Attendre, Ident);
 }
 
-bool TCommunicationTcpClient::EnvoyerModifierProfilSrv(const TypeProfilServeur& Profil, bool Attendre) {
-  return EnvoyerOrdreUtil(CM_MODIFIER_PROFIL_SRV, Profil.Octets, Attendre);
+bool TCommunicationTcpClient::EnvoyerModifierProfilSrv(const TypeProfilServeur& Profil, bool Attendre,
+                                                       int32_t Connexion) {
+  return EnvoyerOrdreUtil(Connexion, CM_MODIFIER_PROFIL_SRV, Profil.Octets, Attendre);
 }
 
-bool TCommunicationTcpClient::EnvoyerSupprimerProfilSrv(int32_t Numero, bool Attendre) {
+bool TCommunicationTcpClient::EnvoyerSupprimerProfilSrv(int32_t Numero, bool Attendre, int32_t Connexion) {
   uint8_t Octets[4];
   EcrireLE<int32_t>(Octets, Numero);
-  return EnvoyerOrdreUtil(CM_SUPPRIMER_PROFIL_SRV, Octets, Attendre);
+  return EnvoyerOrdreUtil(Connexion, CM_SUPPRIMER_PROFIL_SRV, Octets, Attendre);
 }
 
 bool TCommunicationTcpClient::EnvoyerCreerAffectationUtil(const TypeAffectationUtilisateur& Affectation, bool Attendre,
-                                                          int32_t& Ident) {
-  return EnvoyerOrdreUtilCreation(CM_CREER_AFFECTATION_UTIL, Affectation.Octets, Attendre, Ident);
+                                                          int32_t& Ident, int32_t Connexion) {
+  return EnvoyerOrdreUtilCreation(Connexion, CM_CREER_AFFECTATION_UTIL, Affectation.Octets, Attendre, Ident);
 }
 
 bool TCommunicationTcpClient::EnvoyerModifierAffectationUtil(const TypeAffectationUtilisateur& Affectation,
-                                                             bool Attendre) {
-  return EnvoyerOrdreUtil(CM_MODIFIER_AFFECTATION_UTIL, Affectation.Octets, Attendre);
+                                                             bool Attendre, int32_t Connexion) {
+  return EnvoyerOrdreUtil(Connexion, CM_MODIFIER_AFFECTATION_UTIL, Affectation.Octets, Attendre);
 }
 
-bool TCommunicationTcpClient::EnvoyerSupprimerAffectationUtil(int32_t Ident, bool Attendre) {
+bool TCommunicationTcpClient::EnvoyerSupprimerAffectationUtil(int32_t Ident, bool Attendre, int32_t Connexion) {
   uint8_t Octets[4];
   EcrireLE<int32_t>(Octets, Ident);
-  return EnvoyerOrdreUtil(CM_SUPPRIMER_AFFECTATION_UTIL, Octets, Attendre);
+  return EnvoyerOrdreUtil(Connexion, CM_SUPPRIMER_AFFECTATION_UTIL, Octets, Attendre);
 }
 
 // --- Other requests --------------------------------------------------------------------------------
@@ -493,12 +506,12 @@ bool TCommunicationTcpClient::DemanderProfilsSrv() {
   return EnvoyerEtAttendre(AdresseParDefaut(), CM_DEMANDER_PROFILS_SRV, 0, 0);
 }
 
-bool TCommunicationTcpClient::DemanderInfosUtilisateurs() {
+bool TCommunicationTcpClient::DemanderInfosUtilisateurs(uint32_t DelaiMs) {
   DemarquerUtilisateurs();
   DemarquerGroupesUtilisateurs();
   DemarquerAffectationsUtilisateurs();
   FFinInfosUtilisateurs = false;
-  const bool Ok = EnvoyerEtAttendre(AdresseParDefaut(), CM_DEMANDER_INFOS_UTILISATEURS, 0, 0) && FFinInfosUtilisateurs;
+  const bool Ok = EnvoyerEtAttendre(AdresseParDefaut(), CM_DEMANDER_INFOS_UTILISATEURS, 0, DelaiMs) && FFinInfosUtilisateurs;
   FFinInfosUtilisateurs = false;
   // A list cut short says nothing of the rows it did not bring: they stay.
   if (!Ok) return false;
@@ -603,11 +616,17 @@ bool TCommunicationTcpClient::TraiterFinRequete(const TypeOctetsAdresseSocket&,
 bool TCommunicationTcpClient::TraiterRepondreOrdreUtil(const TypeOctetsAdresseSocket&,
                                                        const TypeAdresseConnexion& AdresseEmetteur,
                                                        const uint8_t* Donnees, size_t) {
-  FResultatOrdreUtil = Donnees[0];
-  FValeurOrdreUtil = LireLE<int32_t>(Donnees + 1);
-  TerminerAttente(true);
-  if (SurReponseOrdreUtil)
-    SurReponseOrdreUtil(*this, AdresseEmetteur.IdentConnexion, FResultatOrdreUtil, FValeurOrdreUtil);
+  const int32_t Ident = AdresseEmetteur.IdentConnexion;
+  const uint8_t Resultat = Donnees[0];
+  const int32_t Valeur = LireLE<int32_t>(Donnees + 1);
+  // An answer for another number is another client's (a server relays them): it neither ends this
+  // connection's wait nor passes for its result.
+  if (Ident == 0 || Ident == FIdentConnexion || Ident == FConnexionOrdreUtil) {
+    FResultatOrdreUtil = Resultat;
+    FValeurOrdreUtil = Valeur;
+    TerminerAttente(true);
+  }
+  if (SurReponseOrdreUtil) SurReponseOrdreUtil(*this, Ident, Resultat, Valeur);
   return true;
 }
 
@@ -645,6 +664,11 @@ std::string TCommunicationTcpClient::CleTexteIdentification(std::string_view Cod
 std::string TCommunicationTcpClient::CleTexteAuthentification(std::string_view Code, std::string_view MotDePasse,
                                                               std::string_view Login, std::string_view MotDePasse2) {
   return CleTexte(DebutCleAuthentification, {Code.substr(0, 3), MotDePasse, Login.substr(0, 30), MotDePasse2});
+}
+
+std::string TCommunicationTcpClient::CleTexteReponse(std::string_view Code, std::string_view MotDePasse,
+                                                     std::string_view Login, std::string_view MotDePasse2) {
+  return CleTexte(DebutCleReponse, {Code.substr(0, 3), MotDePasse, Login.substr(0, 30), MotDePasse2});
 }
 
 bool TCommunicationTcpClient::DemanderIdentification(const TypeAdresseConnexion& Adresse, std::string_view Code,

@@ -132,28 +132,31 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   // The users-base list ended with its end message: ends the wait of `DemanderInfosUtilisateurs`.
   void SignalerFinInfosUtilisateurs();
 
-  // --- Users-base orders. Attendre: synchronous without delay, True only when the answer came with
-  // a true result byte; otherwise True once the message is sent. A creation's new number comes back
-  // in Ident (0 when none).
-  bool EnvoyerCreerUtilisateur(std::string_view Code, bool Attendre, int32_t& Ident);
-  bool EnvoyerModifierUtilisateur(const TypeUtilisateur& Utilisateur, bool Attendre);
-  bool EnvoyerSupprimerUtilisateur(int32_t Ident, bool Attendre);
-  bool EnvoyerCreerProfilUtil(std::string_view Nom, bool Attendre, int32_t& Ident);
-  bool EnvoyerModifierProfilUtil(const TypeGroupeUtilisateurs& Groupe, bool Attendre);
-  bool EnvoyerSupprimerProfilUtil(int32_t Ident, bool Attendre);
-  bool EnvoyerCreerProfilSrv(const TypeProfilServeur& Profil, bool Attendre, int32_t& Ident);
-  bool EnvoyerModifierProfilSrv(const TypeProfilServeur& Profil, bool Attendre);
-  bool EnvoyerSupprimerProfilSrv(int32_t Numero, bool Attendre);
-  bool EnvoyerCreerAffectationUtil(const TypeAffectationUtilisateur& Affectation, bool Attendre, int32_t& Ident);
-  bool EnvoyerModifierAffectationUtil(const TypeAffectationUtilisateur& Affectation, bool Attendre);
-  bool EnvoyerSupprimerAffectationUtil(int32_t Ident, bool Attendre);
+  // --- Users-base orders, for the connection of that number on the server (0: this one). Attendre:
+  // synchronous without delay, True only when the answer came with a true result byte (an answer
+  // for a number that is neither this connection's nor the one awaited is another client's: it does
+  // not end the wait); otherwise True once the message is sent. A creation's new number comes back in Ident (0 when none).
+  bool EnvoyerCreerUtilisateur(std::string_view Code, bool Attendre, int32_t& Ident, int32_t Connexion = 0);
+  bool EnvoyerModifierUtilisateur(const TypeUtilisateur& Utilisateur, bool Attendre, int32_t Connexion = 0);
+  bool EnvoyerSupprimerUtilisateur(int32_t Ident, bool Attendre, int32_t Connexion = 0);
+  bool EnvoyerCreerProfilUtil(std::string_view Nom, bool Attendre, int32_t& Ident, int32_t Connexion = 0);
+  bool EnvoyerModifierProfilUtil(const TypeGroupeUtilisateurs& Groupe, bool Attendre, int32_t Connexion = 0);
+  bool EnvoyerSupprimerProfilUtil(int32_t Ident, bool Attendre, int32_t Connexion = 0);
+  bool EnvoyerCreerProfilSrv(const TypeProfilServeur& Profil, bool Attendre, int32_t& Ident, int32_t Connexion = 0);
+  bool EnvoyerModifierProfilSrv(const TypeProfilServeur& Profil, bool Attendre, int32_t Connexion = 0);
+  bool EnvoyerSupprimerProfilSrv(int32_t Numero, bool Attendre, int32_t Connexion = 0);
+  bool EnvoyerCreerAffectationUtil(const TypeAffectationUtilisateur& Affectation, bool Attendre, int32_t& Ident,
+                                   int32_t Connexion = 0);
+  bool EnvoyerModifierAffectationUtil(const TypeAffectationUtilisateur& Affectation, bool Attendre,
+                                      int32_t Connexion = 0);
+  bool EnvoyerSupprimerAffectationUtil(int32_t Ident, bool Attendre, int32_t Connexion = 0);
 
   // --- Other requests
   // Empties the local server-profile table, then asks the list and waits for its end.
   bool DemanderProfilsSrv();
   // Unmarks every user, group and assignment, asks the list and waits for its end; only a list that
   // ended with its end message deletes the rows it did not mark again (a failed wait deletes nothing).
-  bool DemanderInfosUtilisateurs();
+  bool DemanderInfosUtilisateurs(uint32_t DelaiMs = 0);
   bool DemanderIdentConnexion(int32_t Valeur);
   bool DemanderLogin(const TypeAdresseConnexion& Adresse, int32_t Valeur1, int32_t Valeur2);
   // Sends CM_ANNULER_LOGIN and clears the exclusive mode and its lock.
@@ -179,6 +182,9 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   static std::string CleTexteIdentification(std::string_view Code, std::string_view Nom);
   static std::string CleTexteAuthentification(std::string_view Code, std::string_view MotDePasse,
                                               std::string_view Login, std::string_view MotDePasse2);
+  // The key text of the server's identification and authentication answers.
+  static std::string CleTexteReponse(std::string_view Code, std::string_view MotDePasse, std::string_view Login,
+                                     std::string_view MotDePasse2);
 
   // --- The TCP operations the session layer calls
   // Addressing mode 2, to the number given or, for 0, to this connection's.
@@ -256,8 +262,9 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   // A connection that could not be made: reported, then the end deactivates.
   void EchecConnexion(plateforme::TypeErreurSocket Erreur);
   // A users-base order, synchronous or not (see above).
-  bool EnvoyerOrdreUtil(uint32_t Code, std::span<const uint8_t> Donnees, bool Attendre);
-  bool EnvoyerOrdreUtilCreation(uint32_t Code, std::span<const uint8_t> Donnees, bool Attendre, int32_t& Ident);
+  bool EnvoyerOrdreUtil(int32_t Connexion, uint32_t Code, std::span<const uint8_t> Donnees, bool Attendre);
+  bool EnvoyerOrdreUtilCreation(int32_t Connexion, uint32_t Code, std::span<const uint8_t> Donnees, bool Attendre,
+                                int32_t& Ident);
   bool EnvoyerEntier(const TypeAdresseConnexion& Adresse, uint32_t Code, int32_t Valeur);
 
   TConnexionTcp FConnexion;
@@ -276,6 +283,7 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   bool FFinInfosUtilisateurs = false;
   uint8_t FResultatOrdreUtil = 0;
   int32_t FValeurOrdreUtil = 0;
+  int32_t FConnexionOrdreUtil = -1;  // the number whose users-base answer is awaited; -1 none
   uint8_t FReponseTraitementLong = 0;
   std::array<uint8_t, NombrePositionsDispersion> FPositions{};
   std::array<uint8_t, TailleAleaAuthentification> FAlea{};

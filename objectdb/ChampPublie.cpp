@@ -15,7 +15,7 @@ TChampPublie::TChampPublie(const TClasse* ClasseProprietaire, std::string_view L
                            TTypeKind Type, const TClasse* Classe, bool Stockee, bool ReferenceIndexee,
                            bool ReferenceNulle, TypeRegleSuppressionReference RegleSuppressionReference,
                            std::unique_ptr<TInfosAcces> InfosAcces)
-    : TProprietePubliee(ClasseProprietaire, Libelle, NomDuType, Type, Classe, Stockee),
+    : TProprietePubliee(ClasseProprietaire, Libelle, NomDuType, Type, Classe, Stockee && !InfosAcces),
       FReferenceIndexee(ReferenceIndexee),
       FReferenceNulle(ReferenceNulle),
       FRegleSuppressionReference(RegleSuppressionReference),

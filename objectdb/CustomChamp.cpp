@@ -1,6 +1,7 @@
 #include "objectdb/CustomChamp.h"
 
 #include "objectdb/CustomTable.h"
+#include "objectdb/ListeArticles.h"
 #include "objectdb/NomTypeEtClasseChamp.h"
 #include "objectdb/Referentiel.h"
 #include "runtime/Unites.h"
@@ -64,6 +65,45 @@ std::string TCustomChamp::TracerProprietes(TCustomTraceur*) const { return {}; }
 std::string TCustomChamp::Decrire() const { return GetTracable() ? Tracer(false, nullptr) : std::string(); }
 
 bool TCustomChamp::DoitCalculer(int32_t Indice) const { return !FIndicesCalcules->Contient(Indice); }
+
+// --- the computation -------------------------------------------------------------------------------
+
+TCustomChamp* TCustomChamp::ChampCalcul(int32_t Indice, int32_t& Ligne) const {
+  Ligne = MaxInt;
+  if (!EstCalcule() || !FTable) return nullptr;
+  TypeReferenceArticle Porteuse = ReferenceArticleNulle;
+  FTable->Reference(Indice, Porteuse);
+  if (!Porteuse.Table || Porteuse.IndiceArticle == MaxInt) return nullptr;
+  TCustomChamp* Porteur = Porteuse.Table == FTable ? const_cast<TCustomChamp*>(this) : Porteuse.Table->Champ(FNumero);
+  if (!Porteur || !Porteur->EstCalcule()) return nullptr;
+  if (Porteur->CalculInvalide()) Porteur->FIndicesCalcules->Vider();
+  Ligne = Porteuse.IndiceArticle;
+  return Porteur;
+}
+
+bool TCustomChamp::CalculerChemin(int32_t Ligne, const TypeLireFinChemin& Lire) {
+  if (!EstCalcule() || FEnCalcul) return false;
+  FEnCalcul = true;
+  struct TFin {
+    bool& EnCalcul;
+    ~TFin() { EnCalcul = false; }
+  } Fin{FEnCalcul};
+  TypeReferenceArticle Depart = ReferenceArticleNulle;
+  Depart.IndiceArticle = Ligne;
+  Depart.Table = FTable;
+  std::unique_ptr<TListeArticles> Articles = FInfosAccesPourChamp->Calculer(Depart);
+  Lire(Articles, FInfosAccesPourChamp->NumeroChampFin());
+  return true;
+}
+
+TCustomChamp* TCustomChamp::ChampFinChemin(const TListeArticles* Articles, int32_t NumeroChamp, int32_t& Indice) {
+  Indice = MaxInt;
+  if (!Articles || Articles->GetNombreElements() == 0) return nullptr;
+  const TypeReferenceArticle Premier = Articles->GetElement(0);
+  TCustomChamp* Fin = Premier.Table ? Premier.Table->Champ(NumeroChamp) : nullptr;
+  if (Fin) Indice = Premier.IndiceArticle;
+  return Fin;
+}
 
 // --- the champ-class registry ---------------------------------------------------------------------
 

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -195,6 +196,24 @@ class TCustomChamp : public TObjetAbonnant, public _TDELEGUE_TRACABLE_<TCustomCh
   // Indice is not among IndicesCalcules.
   bool DoitCalculer(int32_t Indice) const;
 
+  // --- the computation (objectdb/InfosAcces.h) ---------------------------------------------------
+
+  // What reads the end of a path: the list of the articles reached (which it may take) and the
+  // number of the end champ.
+  using TypeLireFinChemin = std::function<void(std::unique_ptr<TListeArticles>& Articles, int32_t NumeroChamp)>;
+  // For a computed champ, the champ that holds the computation of row Indice and its row there
+  // (Ligne): this champ and Indice in a stored table; for a transient row, the champ of the same
+  // number in the origin article's table, at the origin's row. The holder's cache is emptied when its
+  // evaluator is Invalide. Null (Ligne MaxInt) for a stored champ or a transient row without origin.
+  TCustomChamp* ChampCalcul(int32_t Indice, int32_t& Ligne) const;
+  // Evaluates the path from row Ligne of this champ's table and hands the result to Lire; False,
+  // nothing evaluated, while this champ's own evaluation is under way (a path that ends on the champ
+  // it computes).
+  bool CalculerChemin(int32_t Ligne, const TypeLireFinChemin& Lire);
+  // The champ NumeroChamp of the table of the first article of Articles and that article's row
+  // (Indice); null when Articles is null or empty or that table has no such champ.
+  static TCustomChamp* ChampFinChemin(const TListeArticles* Articles, int32_t NumeroChamp, int32_t& Indice);
+
   // --- the champ-class registry ----------------------------------------------------------------
 
   // Registers the class under each type name it accepts (upper-cased), creating the registry at the
@@ -214,6 +233,10 @@ class TCustomChamp : public TObjetAbonnant, public _TDELEGUE_TRACABLE_<TCustomCh
   void PublierModification() { Notifier(FEvenementModification, nullptr); }
   // Adds Indice to IndicesCalcules.
   void MarquerCalcule(int32_t Indice) { FIndicesCalcules->Ajouter(Indice); }
+  // Takes Indice out of IndicesCalcules: the row's cell no longer holds its computed value.
+  void OublierCalcul(int32_t Indice) {
+    if (FIndicesCalcules) FIndicesCalcules->RetirerValeur(Indice);
+  }
 
  private:
   std::string FNom;
@@ -222,6 +245,7 @@ class TCustomChamp : public TObjetAbonnant, public _TDELEGUE_TRACABLE_<TCustomCh
   std::unique_ptr<TInfosAccesPourChamp> FInfosAccesPourChamp;
   std::unique_ptr<TArrayOfInteger> FIndicesCalcules;
   TypeEventId FEvenementModification = 0;
+  bool FEnCalcul = false;
 };
 
 // The operations a champ of values of TypeValeur answers (found with Interroger; no identity of its
@@ -281,18 +305,33 @@ class _CHAMP_CLASS_ : public TCustomChamp, public _CHAMP_INTERFACE_<typename M::
   // --- reading ------------------------------------------------------------------------------
 
   // The champ's value at Indice (an empty cell yields what the array keeps there: the zero value
-  // for a cell never written). The reference is valid until the champ changes.
-  const TypeValeur& Valeur(int32_t Indice) const override { return ValeurStockee(Indice); }
+  // for a cell never written). A computed champ answers the value cached by the champ that holds
+  // the computation (ChampCalcul), computing and caching it first when needed; the default value
+  // for a transient row without origin. The reference is valid until the champ changes.
+  const TypeValeur& Valeur(int32_t Indice) const override {
+    if (!EstCalcule()) return ValeurStockee(Indice);
+    int32_t Ligne = MaxInt;
+    auto* Porteur = dynamic_cast<_CHAMP_CLASS_*>(ChampCalcul(Indice, Ligne));
+    if (!Porteur) return DefautPartage();
+    if (!Porteur->DoitCalculer(Ligne)) return Porteur->ValeurStockee(Ligne);
+    TypeValeur Resultat = Defaut();
+    const bool Calcule = Porteur->CalculerChemin(Ligne, [&](std::unique_ptr<TListeArticles>& Articles, int32_t Fin) {
+      Resultat = Porteur->ValeurFinChemin(Articles, Fin);
+    });
+    if (!Calcule) return DefautPartage();
+    Porteur->StockerValeurCalculee(Resultat, Ligne);
+    return Porteur->ValeurStockee(Ligne);
+  }
   // The cell's content, never computed.
   const TypeValeur& ValeurStockee(int32_t Indice) const { return FValeurs->GetCellule(Indice); }
-  // The value at the end of an access path: the default value for no article (a null list). The
-  // walk over the articles reached belongs to the access-path evaluation; a list is refused with
-  // std::logic_error until then.
-  virtual TypeValeur ValeurFinChemin(TListeArticles* Articles, int32_t NumeroChamp) const {
-    (void)NumeroChamp;
-    if (Articles != nullptr)
-      throw std::logic_error("ValeurFinChemin : chemin d'acc\xE8s non \xE9valu\xE9");
-    return Defaut();
+  // The value at the end of an access path: the Valeur of champ NumeroChamp of the first article
+  // reached, at that article's row; the default value when no article was reached (or its table has
+  // no such champ). Throws std::bad_cast when that champ holds another element type.
+  virtual TypeValeur ValeurFinChemin(std::unique_ptr<TListeArticles>& Articles, int32_t NumeroChamp) const {
+    int32_t Indice = MaxInt;
+    const TCustomChamp* Fin = ChampFinChemin(Articles.get(), NumeroChamp, Indice);
+    if (!Fin) return Defaut();
+    return dynamic_cast<const _CHAMP_CLASS_&>(*Fin).Valeur(Indice);
   }
 
   int32_t NombreValeurs() const override { return FValeurs->GetNombreElements(); }
@@ -301,9 +340,19 @@ class _CHAMP_CLASS_ : public TCustomChamp, public _CHAMP_INTERFACE_<typename M::
   bool EstValeurParDefaut(int32_t Indice) const override { return ComparerValeur(Defaut(), Indice, 0, 0) == 0; }
 
   // The value array's compare of Valeur against cell Indice, with the two comparison parameters:
-  // -1, 0 or 1, -2 for an empty cell.
+  // -1, 0 or 1, -2 for an empty cell. A computed champ computes the cell first.
   int8_t ComparerValeur(const TypeValeur& Valeur, int32_t Indice, TypeParametreComparaison Parametre,
                         int32_t Parametre2) const override {
+    if (EstCalcule()) {
+      // Valeur may be a cell that the computation moves.
+      const TypeValeur Copie(Valeur);
+      (void)this->Valeur(Indice);
+      return ComparerStocke(Copie, Indice, Parametre, Parametre2);
+    }
+    return ComparerStocke(Valeur, Indice, Parametre, Parametre2);
+  }
+  int8_t ComparerStocke(const TypeValeur& Valeur, int32_t Indice, TypeParametreComparaison Parametre,
+                        int32_t Parametre2) const {
     FValeurs->SetParametreComparaison(Parametre);
     FValeurs->SetParametreComparaison2(Parametre2);
     return FValeurs->ComparerElement(Valeur, Indice, true);
@@ -342,8 +391,13 @@ class _CHAMP_CLASS_ : public TCustomChamp, public _CHAMP_INTERFACE_<typename M::
   // Stores Valeur in the cell, growing the array as needed; no event.
   void Put(int32_t Indice, const TypeValeur& Valeur) override { FValeurs->SetCellule(Valeur, Indice); }
   void Reinitialiser(int32_t Indice) override { FValeurs->SetCellule(Defaut(), Indice); }
-  void InitialiserPourNouvelArticle(int32_t Indice) override { Reinitialiser(Indice); }
+  // A new article's computed value is yet to be computed, even on a reused row.
+  void InitialiserPourNouvelArticle(int32_t Indice) override {
+    Reinitialiser(Indice);
+    OublierCalcul(Indice);
+  }
   bool SupprimerValeur(int32_t Indice) override {
+    OublierCalcul(Indice);
     const bool Occupee = !FValeurs->CelluleLibre(Indice);
     FValeurs->Retirer(Indice, true);
     PublierModification();
@@ -415,6 +469,12 @@ class _CHAMP_CLASS_ : public TCustomChamp, public _CHAMP_INTERFACE_<typename M::
   const TypeTableau& Valeurs() const { return *FValeurs; }
 
  protected:
+  // The default value, kept for the answers given by reference.
+  static const TypeValeur& DefautPartage() {
+    static const TypeValeur Valeur = Defaut();
+    return Valeur;
+  }
+
   // The zero state of the class factory: an empty value array, to be replaced by Assigner.
   _CHAMP_CLASS_() : FValeurs(M::CreerTableau(ValeursParPage, true, false)) {}
 

@@ -4,6 +4,11 @@
 #include "objectdb/ChampReference.h"
 #include "objectdb/CustomTable.h"
 
+bool TCustomFiltreArticle::AccepterChamp(TCustomChamp& Champ) {
+  auto* Reference = dynamic_cast<TChampReference*>(&Champ);
+  return Reference ? Accepter(*Reference) : true;
+}
+
 bool TFiltreSuppressionReferencant::Accepter(TChampReference& Champ) {
   switch (Champ.RegleSuppressionReference()) {
     case RSR_Suppression:

@@ -12,6 +12,7 @@
 #include "objectdb/ArticleEtReference.h"
 
 class TChampReference;
+class TCustomChamp;
 
 class TCustomFiltreArticle : public TArticleEtReference {
   KY_CLASSE_FABRIQUE(TCustomFiltreArticle, TArticleEtReference, nullptr)
@@ -24,6 +25,11 @@ class TCustomFiltreArticle : public TArticleEtReference {
     (void)Champ;
     return true;
   }
+
+  // What a forward step of an access path asks (objectdb/InfosAcces.h), the current reference being
+  // the article the step reaches through Champ: Accepter for a reference champ, True for a value
+  // champ (the step keeps the article itself).
+  virtual bool AccepterChamp(TCustomChamp& Champ);
 
   bool IgnorerTransitoires() const { return FIgnorerTransitoires; }
   void SetIgnorerTransitoires(bool Valeur) { FIgnorerTransitoires = Valeur; }

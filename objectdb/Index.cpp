@@ -153,8 +153,15 @@ int32_t TIndex::ChercherPositionIndice(uint32_t Indice, bool& Trouve, bool& Egal
 }
 
 bool TIndex::Trier() {
-  for (const TypePartieCle& Partie : FPartiesCle) {
-    if (!Partie.Champ->CalculInvalide()) continue;
+  bool Replacer = false;
+  for (TypePartieCle& Partie : FPartiesCle) {
+    const TInfosAccesPourChamp* Evaluateur = Partie.Champ->InfosAccesPourChamp();
+    if (!Evaluateur) continue;
+    // The flag alone is not enough: a read of the champ since the change has cleared it.
+    if (Evaluateur->Invalide() || Evaluateur->Version() != Partie.VersionCalcul) Replacer = true;
+    Partie.VersionCalcul = Evaluateur->Version();
+  }
+  if (Replacer) {
     // The computed values may all have changed: every row is placed again.
     std::vector<uint32_t> Toutes(FArticlesATrier->Elements(),
                                  FArticlesATrier->Elements() + FArticlesATrier->NombreElements());
@@ -163,7 +170,6 @@ bool TIndex::Trier() {
     std::sort(Toutes.begin(), Toutes.end());
     FArticlesTries->Vider();
     FArticlesATrier->Remplacer(std::move(Toutes));
-    break;
   }
   if (FArticlesATrier->NombreElements() == 0) return true;
   if (FRegleUnicite == ruiSansRegle) {

@@ -53,6 +53,8 @@ struct TypePartieCle {
   int32_t NumeroChamp = 0;
   bool Decroissant = false;
   int32_t Mode = 0;
+  // For a computed champ, the version of its evaluator (objectdb/InfosAcces.h) the last sort saw.
+  uint64_t VersionCalcul = 0;
 };
 
 // What the copy of a list of indexes hands to each index: the two bases and the two tables.

@@ -15,6 +15,10 @@ class TListeChampsPublies : public TListeProprietesPubliees {
 
   // The descriptor at a position, or null (none there, or not a TChampPublie).
   TChampPublie* ChampPublie(int32_t Position) const;
+  // Declares the champ at Position computed along Chemin: a descriptor of the same description and
+  // reference settings, not stored, owning Chemin, takes the former one's place. False, Chemin
+  // freed, when there is no descriptor there.
+  bool DeclarerCalcule(int32_t Position, std::unique_ptr<TInfosAcces> Chemin);
 };
 
 // Registers TListeChampsPublies by class name.

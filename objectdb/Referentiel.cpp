@@ -1,6 +1,7 @@
 #include "objectdb/Referentiel.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -18,6 +19,12 @@ std::unique_ptr<TNoeudReferentiel> RacineReferentiel;
 // The classes whose node is being made, so that classes that designate each other end.
 std::vector<const TClasse*> ClassesEnCreation;
 bool ReferentielAVerifier = true;
+// Per base, the last value of one counter that every registration or unregistration of a table
+// draws, so that a value never comes back (not even for a base made at a freed one's address).
+std::map<const TBase*, uint64_t> EnregistrementsParBase;
+uint64_t DernierEnregistrement = 0;
+
+void CompterEnregistrement(const TCustomTable* Table) { EnregistrementsParBase[Table->Base()] = ++DernierEnregistrement; }
 
 const TClasse& ClasseArticle() { return ClasseDe<TArticle>(); }
 
@@ -288,13 +295,15 @@ bool TReferentiel::EnregistrerClasse(const TClasse& Classe) { return TNoeudRefer
 void TReferentiel::EnregistrerTable(TCustomTable* Table) {
   if (!Table) return;
   if (TNoeudReferentiel* Noeud = TNoeudReferentiel::NoeudDeClasseCree(Table->ClasseArticle()))
-    Noeud->AjouterTable(Table);
+    if (Noeud->AjouterTable(Table)) CompterEnregistrement(Table);
 }
 
 bool TReferentiel::DesenregistrerTable(TCustomTable* Table) {
   if (!Table) return false;
   TNoeudReferentiel* Noeud = TNoeudReferentiel::NoeudDeClasse(Table->ClasseArticle());
-  return Noeud && Noeud->RetirerTable(Table);
+  if (!Noeud || !Noeud->RetirerTable(Table)) return false;
+  CompterEnregistrement(Table);
+  return true;
 }
 
 void TReferentiel::EnregistrerChampReference(TCustomChamp* Champ, const TClasse& Classe) {
@@ -400,6 +409,11 @@ void TReferentiel::CopierBase(TBase* Source, TBase* Destination) {
   }
 }
 
+uint64_t TReferentiel::CompteurEnregistrements(const TBase* Base) {
+  const auto Trouve = EnregistrementsParBase.find(Base);
+  return Trouve == EnregistrementsParBase.end() ? 0 : Trouve->second;
+}
+
 bool TReferentiel::AVerifier() { return ReferentielAVerifier; }
 
 void TReferentiel::MarquerAVerifier(bool Valeur) { ReferentielAVerifier = Valeur; }
@@ -429,6 +443,7 @@ void TReferentielManager::Finaliser() {
     TServiceVerifiablesApplication::Desenregistrer(&Verifiable);
   }
   ClassesEnCreation.clear();
+  EnregistrementsParBase.clear();
   // The tree is taken out first: freeing a node asks nothing of the referential.
   std::unique_ptr<TNoeudReferentiel> Racine = std::move(RacineReferentiel);
   Racine.reset();
@@ -503,6 +518,9 @@ int32_t TVerifierNoeud::Traiter(TObjetInterfacable* Instance) {
       }
     }
   }
+  // 3. The access paths of the class's published champs.
+  const std::string Chemin = CheminIncorrect(Classe);
+  if (!Chemin.empty()) Ajouter(Chemin);
   return 0;
 }
 

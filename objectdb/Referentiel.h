@@ -176,6 +176,10 @@ class TReferentiel : public TClasseNonInstanciable {
   // The same for Article's reference (GetReference).
   static std::unique_ptr<TListeArticles> ListeReferencantsArticle(const TArticle& Article, TCustomFiltreArticle* Filtre,
                                                                   TBase* Base, bool AvecDoublons);
+  // A number that changes at each registration and each unregistration of a table of Base (null:
+  // the tables without base), never coming back to a former value; 0 for a base never counted. Who
+  // keeps a base's tables compares it with the one it saw.
+  static uint64_t CompteurEnregistrements(const TBase* Base);
   // The referential must be verified again (set by changes to the tree, cleared by a verification).
   static bool AVerifier();
   static void MarquerAVerifier(bool Valeur);
@@ -193,7 +197,7 @@ class TReferentielManager : public TClasseFinalisable {
   static void Finaliser();
 };
 
-// The referential's verifier (checks 1 and 2 of each node); its errors are gathered under one tree,
+// The referential's verifier (checks 1 to 3 of each node); its errors are gathered under one tree,
 // the first error its root.
 class TVerifierReferentiel : public TCustomVerifiable {
   KY_CLASSE_FABRIQUE(TVerifierReferentiel, TCustomVerifiable, nullptr)

@@ -99,20 +99,6 @@ bool CodeEgal(const TypeCodeUtilisateur& Code, const char* Valeur) {
   return ComparerChainesCourtes(C.Octets, V.Octets, sizeof(V.Octets)) == 0;
 }
 
-// Windows-1252 upper case, as passwords are compared.
-std::string Majuscules1252(std::string_view Texte) {
-  std::string R(Texte);
-  for (char& C : R) {
-    const auto O = static_cast<uint8_t>(C);
-    if ((O >= 'a' && O <= 'z') || (O >= 0xE0 && O <= 0xFE && O != 0xF7))
-      C = static_cast<char>(O - 0x20);
-    else if (O == 0x9A || O == 0x9C || O == 0x9E)
-      C = static_cast<char>(O - 0x10);
-    else if (O == 0xFF)
-      C = static_cast<char>(0x9F);
-  }
-  return R;
-}
 
 // The byte rows' deletion of the current row, notified.
 template <typename T>
@@ -153,6 +139,20 @@ void SupprimerLignesNonMarquees(T* Table, bool (*Supprimer)()) {
 }
 
 }  // namespace
+
+std::string Majuscules1252(std::string_view Texte) {
+  std::string R(Texte);
+  for (char& C : R) {
+    const auto O = static_cast<uint8_t>(C);
+    if ((O >= 'a' && O <= 'z') || (O >= 0xE0 && O <= 0xFE && O != 0xF7))
+      C = static_cast<char>(O - 0x20);
+    else if (O == 0x9A || O == 0x9C || O == 0x9E)
+      C = static_cast<char>(O - 0x10);
+    else if (O == 0xFF)
+      C = static_cast<char>(0x9F);
+  }
+  return R;
+}
 
 // ---- Notifiers ------------------------------------------------------------------------------------
 

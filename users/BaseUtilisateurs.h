@@ -344,6 +344,8 @@ enum TypeStatutMotDePasse : int32_t {
 // MarqueurAccepte. Answers Statut == SMP_Accepte.
 bool VerifierMotDePasseUtilisateur(std::string_view Code, std::string_view MotDePasse, bool MarqueurAccepte,
                                    TypeStatutMotDePasse& Statut);
+// Windows-1252 upper case, as passwords are compared (and as the login key texts take them).
+std::string Majuscules1252(std::string_view Texte);
 // True when the holder's code decodes to the no-password marker.
 bool EstMotDePasseVide(const TMotDePasse& MotDePasse);
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "runtime/Xi.h"
+#include "users/EntreesBaseUtilisateurs.h"
 
 TypeCodeUtilisateur CodeUtilisateurCourant = {};
 int32_t NumeroProfilCourant = 0;
@@ -166,3 +167,10 @@ void InitialiserUniteDroitsUtilisateur() {
 }
 
 void FinaliserUniteDroitsUtilisateur() { Fournisseur.reset(); }
+
+bool EnregistrerDroitsGroupeCourant(const TypeDroitsProfil& Droits) {
+  if (!TableGroupesUtilisateurs) return false;
+  TypeGroupeUtilisateurs Groupe = *TableGroupesUtilisateurs;
+  Groupe.SetDroits(DroitsProfilVersEnsemble(Droits));
+  return EnregistrerGroupeUtilisateursDistant(Groupe);
+}

@@ -73,6 +73,9 @@ TypeDroitsProfil EnsembleVersDroitsProfil(const TypeEnsembleDroits& Ensemble);
 // The rights of the group row the groups table stands on, within what its kind allows (every
 // modification right when the table does not exist).
 TypeDroitsProfil DroitsDuGroupeCourant();
+// Sends the current group with the rights of the bytes to the controller and answers whether it
+// accepted; the local row changes when the controller's change order comes back.
+bool EnregistrerDroitsGroupeCourant(const TypeDroitsProfil& Droits);
 // The rights of the user row the users table stands on, on NumeroProfilCourant.
 TypeDroitsProfil DroitsUtilisateurSurProfilCourant();
 // The rights of CodeUtilisateurCourant.

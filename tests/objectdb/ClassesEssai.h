@@ -13,6 +13,7 @@
 #include "objectdb/ChampInteger.h"
 #include "objectdb/CustomTable.h"
 #include "objectdb/Referentiel.h"
+#include "objectdb/Table.h"
 #include "objectdb/TableDeTransitoires.h"
 
 namespace essai {
@@ -128,6 +129,15 @@ inline void EnregistrerClassesEssai() {
 inline std::unique_ptr<TCustomChamp> ChampReferenceEssai(std::string Nom, TCustomTable* Table, int32_t& Capacite,
                                                          const TChampPublie&) {
   return ClasseChampDe<TChampInteger>().Creer(std::move(Nom), Table, Capacite, 0, false);
+}
+
+// A new stored article of Table, made from a working copy of default values; its row.
+inline int32_t NouvelleLigne(TTable& Table) {
+  TArticle* Copie = TArticle::CreerTransitoire(Table.ClasseArticle(), nullptr, MaxInt);
+  const int32_t Numero = Table.CreerArticleDepuis(*Copie);
+  EXPECT_NE(Numero, MaxInt);
+  Copie->LibererTransitoire();
+  return Numero - 1;
 }
 
 // Each test starts with no referential, no transient table and no reference-champ maker; the maker

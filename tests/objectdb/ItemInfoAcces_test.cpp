@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "objectdb/FiltreArticle.h"
 #include "objectdb/InfosAcces.h"
 #include "tests/containers/OutilsTableaux.h"
 
@@ -63,8 +64,8 @@ TEST(ItemInfoAcces, OrdreParClasseDuNomPuisNumeroNonSigne) {
 TEST(ItemInfoAcces, FormeEnregistreeEtTrace) {
   EnregistrerClasseSerialisable<TArticleEssai>();
   TInfosAcces Chemin;
-  auto* Filtre = reinterpret_cast<TCustomFiltreArticle*>(alignof(std::max_align_t));
-  Chemin.Ajouter({&ClasseDe<TArticleEssai>(), 4, Filtre});
+  // The path owns the filter and frees it (ASan).
+  Chemin.AjouterEtape(ClasseDe<TArticleEssai>(), 4, std::make_unique<TCustomFiltreArticle>());
   Chemin.Ajouter({&ClasseDe<TAutreArticle>(), -1, nullptr});  // a class nobody registered
 
   TArrayOfItemInfoAcces Relu;

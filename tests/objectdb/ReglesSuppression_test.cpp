@@ -139,14 +139,6 @@ class ReglesSuppression : public ObjectDB {
     EnregistrerClasseArticle<T>(&Ops);
     Regles.push_back(&ClasseDe<T>());
   }
-  // A new stored article of Table (made from a working copy); its row.
-  static int32_t Nouveau(TTable& Table) {
-    TArticle* Copie = TArticle::CreerTransitoire(Table.ClasseArticle(), nullptr, MaxInt);
-    const int32_t Numero = Table.CreerArticleDepuis(*Copie);
-    EXPECT_NE(Numero, MaxInt);
-    Copie->LibererTransitoire();
-    return Numero - 1;
-  }
   // Row Ligne of Table designates row LigneCible of Cible through champ 0.
   static void Designer(TTable& Table, int32_t Ligne, TCustomTable& Cible, int32_t LigneCible) {
     dynamic_cast<TChampReference&>(*Table.Champ(0)).AffecterReference(LigneCible, &Cible, Ligne);
@@ -162,7 +154,7 @@ class ReglesSuppression : public ObjectDB {
 
 TEST_F(ReglesSuppression, TraiterRetireLesArticlesDisparus) {
   Construire(RSR_ValeurParDefaut);
-  for (int32_t i = 0; i < 4; ++i) Nouveau(*Cibles);
+  for (int32_t i = 0; i < 4; ++i) NouvelleLigne(*Cibles);
   std::unique_ptr<TListeArticles> Liste = Cibles->ListeArticles(0);
   ASSERT_EQ(Lignes(*Liste), (std::vector<int32_t>{0, 1, 2, 3}));
   // A gone article, a null reference and a transient table's row are dropped.
@@ -186,8 +178,8 @@ TEST_F(ReglesSuppression, TraiterRetireLesArticlesDisparus) {
 
 TEST_F(ReglesSuppression, DestructionArreteeAuPremierRefus) {
   Construire(RSR_SuppressionInterdite);
-  for (int32_t i = 0; i < 3; ++i) Nouveau(*Cibles);
-  Designer(*Maillons, Nouveau(*Maillons), *Cibles, 1);
+  for (int32_t i = 0; i < 3; ++i) NouvelleLigne(*Cibles);
+  Designer(*Maillons, NouvelleLigne(*Maillons), *Cibles, 1);
   std::unique_ptr<TListeArticles> Liste = Cibles->ListeArticles(0);
   TTraiterDestruction Destruction;
   EXPECT_EQ(Liste->Traiter(Destruction), 1);
@@ -200,8 +192,8 @@ TEST_F(ReglesSuppression, DestructionArreteeAuPremierRefus) {
 
 TEST_F(ReglesSuppression, FiltresParRegle) {
   Construire(RSR_ValeurParDefaut);
-  const int32_t X = Nouveau(*Cibles);
-  Nouveau(*Maillons);
+  const int32_t X = NouvelleLigne(*Cibles);
+  NouvelleLigne(*Maillons);
   struct Cas {
     TypeRegleSuppressionReference Regle;
     bool AccepteSuppression;
@@ -234,7 +226,7 @@ TEST_F(ReglesSuppression, FiltresParRegle) {
 
 TEST_F(ReglesSuppression, TracerEnDescription) {
   Construire(RSR_ValeurParDefaut);
-  for (const int32_t V : {7, 9}) Cibles->Article(Nouveau(*Cibles) + 1)->SetInteger(0, V);
+  for (const int32_t V : {7, 9}) Cibles->Article(NouvelleLigne(*Cibles) + 1)->SetInteger(0, V);
   TTracerArticle Description(nullptr, false, true);
   EXPECT_EQ(Cibles->Traiter(0, Description), 0);
   EXPECT_EQ(Description.Texte(), "7\r\n9");
@@ -245,9 +237,9 @@ TEST_F(ReglesSuppression, ValeurParDefautRemetLaReferenceNulle) {
   for (const bool Nulle : {true, false}) {
     Defaire();
     Construire(RSR_ValeurParDefaut, RSR_Suppression, Nulle);
-    const int32_t X = Nouveau(*Cibles);
-    const int32_t Y = Nouveau(*Cibles);
-    for (int32_t i = 0; i < 4; ++i) Designer(*Maillons, Nouveau(*Maillons), *Cibles, i == 1 ? Y : X);
+    const int32_t X = NouvelleLigne(*Cibles);
+    const int32_t Y = NouvelleLigne(*Cibles);
+    for (int32_t i = 0; i < 4; ++i) Designer(*Maillons, NouvelleLigne(*Maillons), *Cibles, i == 1 ? Y : X);
     EXPECT_EQ(Cibles->Article(X + 1)->Supprimer(), nullptr);
     EXPECT_FALSE(Cibles->ArticleExiste(X));
     EXPECT_EQ(Maillons->NombreArticles(), 4);
@@ -259,11 +251,11 @@ TEST_F(ReglesSuppression, ValeurParDefautRemetLaReferenceNulle) {
 
 TEST_F(ReglesSuppression, SuppressionEnCascade) {
   Construire(RSR_Suppression, RSR_Suppression);
-  const int32_t X = Nouveau(*Cibles);
-  const int32_t Y = Nouveau(*Cibles);
+  const int32_t X = NouvelleLigne(*Cibles);
+  const int32_t Y = NouvelleLigne(*Cibles);
   // X <- m0 <- b0, X <- m1; Y <- m2 <- b1.
-  for (const int32_t Cible : {X, X, Y}) Designer(*Maillons, Nouveau(*Maillons), *Cibles, Cible);
-  for (const int32_t Maillon : {0, 2}) Designer(*Bouts, Nouveau(*Bouts), *Maillons, Maillon);
+  for (const int32_t Cible : {X, X, Y}) Designer(*Maillons, NouvelleLigne(*Maillons), *Cibles, Cible);
+  for (const int32_t Maillon : {0, 2}) Designer(*Bouts, NouvelleLigne(*Bouts), *Maillons, Maillon);
   TJournalSuppressions Journal;
   Journal.SAbonnerA(Maillons.get(), {IdEvtAvantSupprimerArticle, IdEvtApresSupprimerArticle});
   ASSERT_TRUE(Cibles->SupprimerIndice(X + 1));
@@ -280,9 +272,9 @@ TEST_F(ReglesSuppression, SuppressionEnCascade) {
 
 TEST_F(ReglesSuppression, SuppressionInterditeNeChangeRien) {
   Construire(RSR_SuppressionInterdite);
-  const int32_t X = Nouveau(*Cibles);
-  const int32_t Y = Nouveau(*Cibles);
-  Designer(*Maillons, Nouveau(*Maillons), *Cibles, X);
+  const int32_t X = NouvelleLigne(*Cibles);
+  const int32_t Y = NouvelleLigne(*Cibles);
+  Designer(*Maillons, NouvelleLigne(*Maillons), *Cibles, X);
   TJournalSuppressions Journal;
   Journal.SAbonnerA(Cibles.get(), {IdEvtAvantSupprimerArticle, IdEvtApresSupprimerArticle});
   EXPECT_FALSE(Cibles->SupprimerIndice(X + 1));
@@ -308,9 +300,9 @@ TEST_F(ReglesSuppression, SuppressionInterditeNeChangeRien) {
 TEST_F(ReglesSuppression, UnDesignantIndirectBloque) {
   // X <- m0 (cascade) <- b0 (forbidding): X may not go, and nothing changes.
   Construire(RSR_Suppression, RSR_SuppressionInterdite);
-  const int32_t X = Nouveau(*Cibles);
-  Designer(*Maillons, Nouveau(*Maillons), *Cibles, X);
-  Designer(*Bouts, Nouveau(*Bouts), *Maillons, 0);
+  const int32_t X = NouvelleLigne(*Cibles);
+  Designer(*Maillons, NouvelleLigne(*Maillons), *Cibles, X);
+  Designer(*Bouts, NouvelleLigne(*Bouts), *Maillons, 0);
   TErreur* Erreur = Cibles->Article(X + 1)->TesterSuppression();
   ASSERT_NE(Erreur, nullptr);
   ASSERT_EQ(Erreur->NombreEnfants(), 1);
@@ -327,7 +319,7 @@ TEST_F(ReglesSuppression, UnDesignantIndirectBloque) {
 
 TEST_F(ReglesSuppression, ReferencantsDUneClasseQueRienNeDesigne) {
   Construire(RSR_Suppression);
-  const int32_t B = Nouveau(*Bouts);
+  const int32_t B = NouvelleLigne(*Bouts);
   EXPECT_EQ(TReferentiel::ListeReferencants(Ref(B, *Bouts), nullptr, nullptr, false)->GetNombreElements(), 0);
   EXPECT_EQ(TReferentiel::ListeReferencantsArticle(*Bouts->Article(B + 1), nullptr, nullptr, false)->GetNombreElements(),
             0);
@@ -339,9 +331,9 @@ TEST_F(ReglesSuppression, ReferencantsDUneClasseQueRienNeDesigne) {
 TEST_F(ReglesSuppression, UneCopieDeTravailNeBloquePas) {
   // A working copy of the designating article designates X too: it is no designator.
   Construire(RSR_SuppressionInterdite);
-  const int32_t X = Nouveau(*Cibles);
-  const int32_t Y = Nouveau(*Cibles);
-  Designer(*Maillons, Nouveau(*Maillons), *Cibles, Y);
+  const int32_t X = NouvelleLigne(*Cibles);
+  const int32_t Y = NouvelleLigne(*Cibles);
+  Designer(*Maillons, NouvelleLigne(*Maillons), *Cibles, Y);
   TArticle* Copie = Maillons->Article(1, MA_Transitoire);
   ASSERT_NE(Copie, nullptr);
   dynamic_cast<TChampReference&>(*Copie->Table()->Champ(0)).AffecterReference(X, Cibles.get(), Copie->IndiceArticle());
@@ -359,14 +351,14 @@ TEST_F(ReglesSuppression, CyclesDeDesignation) {
   TTable A(ClasseDe<TArticleA>(), nullptr);
   TTable B(ClasseDe<TArticleB>(), nullptr);
 
-  const int32_t S = Nouveau(Soi);
+  const int32_t S = NouvelleLigne(Soi);
   Designer(Soi, S, Soi, S);
   EXPECT_EQ(Soi.Article(S + 1)->TesterSuppression(), nullptr);
   EXPECT_TRUE(Soi.SupprimerIndice(S + 1));
   EXPECT_EQ(Soi.NombreArticles(), 0);
 
-  const int32_t Ia = Nouveau(A);
-  const int32_t Ib = Nouveau(B);
+  const int32_t Ia = NouvelleLigne(A);
+  const int32_t Ib = NouvelleLigne(B);
   Designer(A, Ia, B, Ib);
   Designer(B, Ib, A, Ia);
   EXPECT_EQ(B.Article(Ib + 1)->TesterSuppression(), nullptr);
@@ -378,8 +370,8 @@ TEST_F(ReglesSuppression, CyclesDeDesignation) {
 TEST_F(ReglesSuppression, VerifierRegroupeLesErreursDIntegrite) {
   // Maillon.Cible refuses the null reference: m1 holds it.
   Construire(RSR_Suppression, RSR_Suppression, false);
-  Designer(*Maillons, Nouveau(*Maillons), *Cibles, Nouveau(*Cibles));
-  Nouveau(*Maillons);
+  Designer(*Maillons, NouvelleLigne(*Maillons), *Cibles, NouvelleLigne(*Cibles));
+  NouvelleLigne(*Maillons);
   TErreur* Erreur = nullptr;
   Maillons->Verifier({OV_Globale}, Erreur);
   ASSERT_NE(Erreur, nullptr);
