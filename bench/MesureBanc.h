@@ -1,4 +1,5 @@
-// Timing of the plain benchmark programs: the CPU time of the calling thread, best of a few runs.
+// Timing of the plain benchmark programs: the CPU time of the calling thread (or the wall clock for
+// work that waits on the disk), best of a few runs.
 #pragma once
 
 #include <algorithm>
@@ -17,4 +18,11 @@ inline double Meilleur(int32_t Essais, const std::function<double()>& Mesure) {
   double Temps = 1e300;
   for (int32_t i = 0; i < Essais; ++i) Temps = std::min(Temps, Mesure());
   return Temps;
+}
+
+// Wall-clock seconds (monotonic): for work that waits on the disk, which thread CPU time misses.
+inline double SecondesMur() {
+  timespec Instant{};
+  clock_gettime(CLOCK_MONOTONIC, &Instant);
+  return static_cast<double>(Instant.tv_sec) + static_cast<double>(Instant.tv_nsec) * 1e-9;
 }

@@ -1,5 +1,6 @@
 #include "model/UnitesModel.h"
 
+#include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/PileCommandes.h"
 
@@ -7,6 +8,7 @@ std::span<const TypeUnite> UnitesModel() {
   static const TypeUnite Unites[] = {
       {"FichiersTables", InitialiserUniteFichiersTables, FinaliserUniteFichiersTables},
       {"PileCommandes", InitialiserUnitePileCommandes, FinaliserUnitePileCommandes},
+      {"EcritureLignes", InitialiserUniteEcritureLignes, FinaliserUniteEcritureLignes},
   };
   return Unites;
 }

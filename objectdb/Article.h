@@ -36,6 +36,7 @@
 #include "containers/Array.h"
 #include "containers/ProprietesPubliees.h"
 #include "objectdb/DelegueVerifiable.h"
+#include "objectdb/EcritureXML.h"
 #include "objectdb/ListeChampsPublies.h"
 #include "objectdb/TypeDBNoyau.h"
 
@@ -79,7 +80,7 @@ void EnregistrerClasseArticle(const TOperationsClasseArticle* Operations = nullp
 // Forgets Classe's class-level operations (its published properties stay).
 void DesenregistrerOperationsClasseArticle(const TClasse& Classe);
 
-class TArticle : public TObjetInterfacable {
+class TArticle : public TObjetInterfacable, public virtual IEcritureXML {
   KY_CLASSE(TArticle, TObjetInterfacable)
  public:
   // The transient table of an article class, created on first use (the transient tables' unit hands
@@ -184,6 +185,11 @@ class TArticle : public TObjetInterfacable {
   virtual std::string Tracer(bool Complet, TCustomTraceur* Traceur) const;
   // Slot 17: the table's TexteArticle of the row while traceable; else empty.
   virtual std::string Decrire() const;
+  // An element "article" whose "numero" is MaxInt for an article that is not valid or has no row, a
+  // working copy's origin number, otherwise IndiceArticle + 1; then, when it has a row, one element
+  // "champ" per champ of its table (Mode given on) holding the champ's Texte at the row: a working
+  // copy writes the values of its own row. Defined with the export (objectdb/ExportXML.cpp).
+  void EcrireXML(pugi::xml_node Noeud, uint8_t Mode, pugi::xml_node& Element) override;
 
   // --- typed accessors (Index: the champ number) ---------------------------------------------
 

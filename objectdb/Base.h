@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "objectdb/EcritureXML.h"
 #include "objectdb/TypeDBNoyau.h"
 #include "runtime/Serialisation.h"
 #include "runtime/Tracable.h"
@@ -22,7 +23,10 @@
 class TCustomTable;
 class TTable;
 
-class TBase : public TObjetInterfacable, public ISerialisable, public _TDELEGUE_TRACABLE_<TBase> {
+class TBase : public TObjetInterfacable,
+              public ISerialisable,
+              public _TDELEGUE_TRACABLE_<TBase>,
+              public virtual IEcritureXML {
   KY_CLASSE(TBase, TObjetInterfacable)
  public:
   // The factory's: no name, Indicateur False, EI_Valide.
@@ -64,6 +68,11 @@ class TBase : public TObjetInterfacable, public ISerialisable, public _TDELEGUE_
   // The table when exactly one table of the class or its descendants is in the base; else null.
   TCustomTable* TableDeClasse(const TClasse& ClasseArticle) const;
   int32_t NombreTables() const;
+  // MX_Schema and MX_Donnees: an element "base" with "classe" (the base's class name) in which each
+  // table of the base writes itself in that mode (TSaveTableToXMLNode). MX_Referentiel: the
+  // referential's export of the nodes that hold the base, written into Noeud, which is Element. Any
+  // other mode writes nothing (a null Element). Defined with the export (objectdb/ExportXML.cpp).
+  void EcrireXML(pugi::xml_node Noeud, uint8_t Mode, pugi::xml_node& Element) override;
   // Traitement on each table of the base until one answers other than 0.
   int32_t Traiter(TCustomTraiterInstance& Traitement) const;
   // Takes a table made with this base; std::logic_error, the table freed, for a table of another base.

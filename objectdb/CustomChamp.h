@@ -46,6 +46,7 @@
 #include "containers/ArrayOfNombres.h"
 #include "containers/CustomArray.h"
 #include "containers/Parametres.h"
+#include "objectdb/EcritureXML.h"
 #include "objectdb/InfosAcces.h"
 #include "objectdb/ParametreAssignationChamp.h"
 #include "objectdb/TypeDBNoyau.h"
@@ -102,7 +103,7 @@ const TClasseChamp& ClasseChampDe() {
 
 // The abstract base of every champ: a publisher of its modification event, traceable. The
 // operations are stated here; _CHAMP_CLASS_ gives them for each element type.
-class TCustomChamp : public TObjetAbonnant, public _TDELEGUE_TRACABLE_<TCustomChamp> {
+class TCustomChamp : public TObjetAbonnant, public _TDELEGUE_TRACABLE_<TCustomChamp>, public virtual IEcritureXML {
   KY_CLASSE_FABRIQUE(TCustomChamp, TObjetAbonnant, nullptr)
  public:
   ~TCustomChamp() override;
@@ -171,6 +172,12 @@ class TCustomChamp : public TObjetAbonnant, public _TDELEGUE_TRACABLE_<TCustomCh
   std::string TracerProprietes(TCustomTraceur* Traceur) const override;
   // The whole trace (default tracer, Complet false) while traceable; else the empty text.
   std::string Decrire() const override;
+
+  // --- XML -----------------------------------------------------------------------------------
+
+  // Appends an element "champ" with the attributes "nom" and, unless Mode is MX_Donnees, "type"
+  // (NomType); the caller sets its text. Defined with the export (objectdb/ExportXML.cpp).
+  void EcrireXML(pugi::xml_node Noeud, uint8_t Mode, pugi::xml_node& Element) override;
 
   // --- fields --------------------------------------------------------------------------------
 

@@ -41,6 +41,7 @@
 #include "objectdb/ArrayOfChamp.h"
 #include "objectdb/ChampPublie.h"
 #include "objectdb/DelegueVerifiable.h"
+#include "objectdb/EcritureXML.h"
 #include "runtime/Abonnement.h"
 #include "runtime/Tracable.h"
 
@@ -68,7 +69,7 @@ enum TypeCodeErreurTable : int32_t {
   CET_PasDArticleOriginal = -9,  // transient tables
 };
 
-class TCustomTable : public TObjetAbonnant, public virtual ITracable {
+class TCustomTable : public TObjetAbonnant, public virtual ITracable, public virtual IEcritureXML {
   KY_CLASSE_FABRIQUE(TCustomTable, TObjetAbonnant, nullptr)
  public:
   // Makes a reference champ for a published champ whose class is an article class.
@@ -122,6 +123,9 @@ class TCustomTable : public TObjetAbonnant, public virtual ITracable {
   // Slot 16: a block "classe" titled with the table's own class name holding TracerProprietes and
   // TracerContenu(Complet).
   std::string Tracer(bool Complet, TCustomTraceur* Traceur) const override;
+  // Slot 17: appends an element "table" with the attribute "classe" (the article class's name);
+  // what the modes add is the stored tables'. Defined with the export (objectdb/ExportXML.cpp).
+  void EcrireXML(pugi::xml_node Noeud, uint8_t Mode, pugi::xml_node& Element) override;
   // Slot 18: "Table de '<article class>' (<NombreArticles> élément(s))".
   std::string Decrire() const override;
   // Slot 19.

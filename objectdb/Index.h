@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "containers/Array.h"
+#include "objectdb/EcritureXML.h"
 #include "objectdb/ParametreAssignationChamp.h"
 #include "objectdb/TableauIndices.h"
 #include "objectdb/TypeDBNoyau.h"
@@ -64,7 +65,7 @@ class TParametreAssignationIndex : public TParametreAssignationChamp {
   using TParametreAssignationChamp::TParametreAssignationChamp;
 };
 
-class TIndex : public TCustomTracable {
+class TIndex : public TCustomTracable, public virtual IEcritureXML {
   KY_CLASSE(TIndex, TCustomTracable)
  public:
   // The step of both lists.
@@ -129,6 +130,10 @@ class TIndex : public TCustomTracable {
   std::string TracerProprietes(TCustomTraceur* Traceur) const override;
   // The traces of ArticlesTries, then of ArticlesATrier.
   std::string TracerContenu(bool Complet, TCustomTraceur* Traceur) const override;
+  // MX_Schema only: an element "index" with "nom" and "unicite" ("sans", "unique", "saufzero") holding,
+  // per key part, its champ's element with "sens" ("croissant", "decroissant") and "mode" (decimal).
+  // Other modes write nothing and answer a null Element. Defined with the export (objectdb/ExportXML.cpp).
+  void EcrireXML(pugi::xml_node Noeud, uint8_t Mode, pugi::xml_node& Element) override;
 
   const std::string& Nom() const { return FNom; }
   TCustomTable* Table() const { return FTable; }

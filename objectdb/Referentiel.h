@@ -38,6 +38,7 @@
 #include "containers/ArrayOfReferences.h"
 #include "objectdb/ArrayOfChamp.h"
 #include "objectdb/BaseEtTable.h"
+#include "objectdb/EcritureXML.h"
 #include "objectdb/ListeChampsPublies.h"
 #include "objectdb/TypeDBNoyau.h"
 #include "runtime/Arbres.h"
@@ -99,6 +100,10 @@ class TNoeudReferentiel : public TArbre {
   void RetirerBase(TBase* Base);
   void AjouterChampReference(TCustomChamp* Champ);
   void RetirerChampReference(TCustomChamp* Champ);
+  // Base given and no entry for it: nothing. Else an element "noeud" with "classe" appended to
+  // Element, holding one "champ" per own published champ ("nom", "type") and its children's nodes.
+  // Defined with the export (objectdb/ExportXML.cpp).
+  void EcrireNoeudXML(pugi::xml_node Element, TBase* Base) const;
 
   const TClasse& ClasseNoeud() const { return *FClasse; }
   const TArrayOfClasses& ClassesBases() const { return *FClassesBases; }
@@ -176,6 +181,12 @@ class TReferentiel : public TClasseNonInstanciable {
   // The same for Article's reference (GetReference).
   static std::unique_ptr<TListeArticles> ListeReferencantsArticle(const TArticle& Article, TCustomFiltreArticle* Filtre,
                                                                   TBase* Base, bool AvecDoublons);
+  // The XML export of the tables of Base (null: every table), appended to Noeud (objectdb/ExportXML.h):
+  // MX_Referentiel in Options, an element "referentiel" holding the nodes that hold Base; MX_Schema,
+  // an element "schema" where the first table of each article class outside any base, then the first
+  // base of each base class, write their schema; MX_Donnees, an element "data" where every such
+  // table, then every base, write their articles. Working copies are not written.
+  static void EcrireXML(pugi::xml_node Noeud, TypeOptionsXML Options, TBase* Base);
   // A number that changes at each registration and each unregistration of a table of Base (null:
   // the tables without base), never coming back to a former value; 0 for a base never counted. Who
   // keeps a base's tables compares it with the one it saw.

@@ -89,6 +89,10 @@ class TTable : public TCustomTable {
   std::string Tracer(bool Complet, TCustomTraceur* Traceur) const override;
   // The articles' descriptions in the order of index 0, separated by CR LF.
   std::string Decrire() const override;
+  // The element "table"; MX_Schema: then the XML of indexes 1 to NombreIndexStructure - 1 (indexes
+  // added after the construction are not part of the schema); MX_Donnees: then each article in the
+  // order of index 0, as its stored article object writes itself (TSaveArticleToXMLNode).
+  void EcrireXML(pugi::xml_node Noeud, uint8_t Mode, pugi::xml_node& Element) override;
   bool EstTransitoire() const override { return false; }
   // Nothing; a descendant adds its own indexes here.
   virtual void CreerIndexSupplementaires();

@@ -19,6 +19,7 @@
 #include "objectdb/ChampWideString.h"
 #include "objectdb/CustomChamp.h"
 #include "objectdb/CustomTable.h"
+#include "objectdb/EcritureXML.h"
 #include "objectdb/ItemInfoAcces.h"
 #include "objectdb/ListeArticles.h"
 #include "objectdb/ParametreReferenceArticle.h"
@@ -63,6 +64,7 @@ std::span<const TypeUnite> UnitesObjectDB() {
       {"TableDeTransitoires", InitialiserUniteTableDeTransitoires, FinaliserUniteTableDeTransitoires},
       {"ServiceCollectables", InitialiserUniteServiceCollectables, nullptr},
       {"Base", InitialiserUniteBase, nullptr},
+      {"EcritureXML", InitialiserUniteEcritureXML, nullptr},
       {"EntiteHtml", InitialiserUniteEntiteHtml, FinaliserUniteEntiteHtml},
       {"FragmentHtml", InitialiserUniteFragmentHtml, FinaliserUniteFragmentHtml},
       {"ModulesRessources", InitialiserUniteModulesRessources, FinaliserUniteModulesRessources},

@@ -133,6 +133,30 @@ void TFluxFichier::Ecrire(const void* Tampon, size_t Taille) {
     Echouer("write", Code);
 }
 
+void TFluxFichier::EcrireA(int64_t Decalage, const void* Tampon, size_t Taille) {
+  ExigerOuvert("write");
+  const char* Octets = static_cast<const char*>(Tampon);
+  while (Taille > 0) {
+    const ssize_t Ecrits = ::pwrite(FDescripteur, Octets, Taille, static_cast<off_t>(Decalage));
+    if (Ecrits < 0) {
+      if (errno == EINTR) continue;
+      Echouer("write", errno);
+    }
+    if (Ecrits == 0) Echouer("write", EIO);
+    Octets += Ecrits;
+    Decalage += Ecrits;
+    Taille -= static_cast<size_t>(Ecrits);
+  }
+}
+
+void TFluxFichier::SynchroniserDonnees() {
+  ExigerOuvert("sync");
+  int Resultat;
+  do Resultat = ::fdatasync(FDescripteur);
+  while (Resultat != 0 && errno == EINTR);
+  if (Resultat != 0) Echouer("sync", errno);
+}
+
 int64_t TFluxFichier::Positionner(int64_t Decalage, int Origine) {
   ExigerOuvert("seek");
   const int Depuis = Origine == OrigineCourante ? SEEK_CUR : Origine == OrigineFin ? SEEK_END : SEEK_SET;
@@ -220,14 +244,18 @@ bool RemplacerFichier(const std::string& Chemin, std::string_view Octets, unsign
     return false;
   }
   // The rename itself must reach the disk for the new content to survive a crash.
+  SynchroniserDossierDe(Chemin);
+  return true;
+}
+
+bool SynchroniserDossierDe(const std::string& Chemin) {
   const std::string Dossier = std::filesystem::path(Chemin).parent_path().string();
   const int DescripteurDossier =
       ::open(Dossier.empty() ? "." : Dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (DescripteurDossier >= 0) {
-    ::fsync(DescripteurDossier);
-    ::close(DescripteurDossier);
-  }
-  return true;
+  if (DescripteurDossier < 0) return false;
+  const bool Synchronise = ::fsync(DescripteurDossier) == 0;
+  ::close(DescripteurDossier);
+  return Synchronise;
 }
 
 }  // namespace plateforme

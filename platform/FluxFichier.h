@@ -66,6 +66,13 @@ class TFluxFichier {
   size_t Lire(void* Tampon, size_t Taille);
   // Writes all Taille bytes at the current position, or throws EErreurFlux.
   void Ecrire(const void* Tampon, size_t Taille);
+  // Writes all Taille bytes at byte Decalage without moving the current position (one positioned
+  // write, retried for the rest when the system cuts it short), or throws EErreurFlux.
+  void EcrireA(int64_t Decalage, const void* Tampon, size_t Taille);
+  // Makes the file's data written so far reach the disk (fdatasync), or throws EErreurFlux. After a
+  // failure the system may have dropped the unwritten pages: what was written since the last success
+  // must be written again.
+  void SynchroniserDonnees();
   // Moves to Decalage from an origin and answers the new position; throws EErreurFlux on failure
   // (a position before the start, among others).
   int64_t Positionner(int64_t Decalage, int Origine);
@@ -95,6 +102,10 @@ bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets, std::s
 // and the old file untouched, when anything fails; the folder must exist.
 bool RemplacerFichier(const std::string& Chemin, std::string_view Octets, unsigned Droits,
                       std::string& Motif);
+
+// Makes the entries of the folder holding the file Chemin (a file just created or renamed there)
+// reach the disk. False when the folder cannot be opened or synced.
+bool SynchroniserDossierDe(const std::string& Chemin);
 
 // The system's text for an errno value.
 std::string TexteErreurSysteme(int Code);

@@ -18,6 +18,7 @@ constexpr int32_t DelaiOuvertureMaximalMs = 600000;
 void Dormir(uint32_t Millisecondes) { std::this_thread::sleep_for(std::chrono::milliseconds(Millisecondes)); }
 
 TypePauseReessai GPause = nullptr;
+TypeSynchroniserFichier GSynchroniser = nullptr;
 
 // Offset of the extension's dot in Nom, or Nom's size when its last component has none.
 size_t DebutExtension(std::string_view Nom) {
@@ -42,6 +43,17 @@ uint32_t DelaiOuvertureFichiers() {
 }
 
 TypePauseReessai DefinirPauseReessai(TypePauseReessai Pause) { return std::exchange(GPause, Pause); }
+
+TypeSynchroniserFichier DefinirSynchronisationFichier(TypeSynchroniserFichier Synchroniser) {
+  return std::exchange(GSynchroniser, Synchroniser);
+}
+
+void SynchroniserFichier(plateforme::TFluxFichier& Flux) {
+  if (GSynchroniser)
+    GSynchroniser(Flux);
+  else
+    Flux.SynchroniserDonnees();
+}
 
 bool OuvrirFichierAvecReessai(const std::string& Nom, int32_t ModeFichier, int32_t TailleLigne,
                               TypeFichierEnregistrements& Fichier, bool Reessayer, std::string* Raison) {

@@ -37,6 +37,13 @@ uint32_t DelaiOuvertureFichiers();
 using TypePauseReessai = void (*)(uint32_t Millisecondes);
 TypePauseReessai DefinirPauseReessai(TypePauseReessai Pause);
 
+// Makes the data written to an open table file reach the disk: `SynchroniserDonnees` of the stream,
+// or, when set, a replacement (tests count the syncs or make them fail). Throws
+// plateforme::EErreurFlux on failure. Answers the previous replacement; null puts the stream's back.
+using TypeSynchroniserFichier = void (*)(plateforme::TFluxFichier& Flux);
+TypeSynchroniserFichier DefinirSynchronisationFichier(TypeSynchroniserFichier Synchroniser);
+void SynchroniserFichier(plateforme::TFluxFichier& Flux);
+
 // Opens Nom as a record file (`OuvrirFichierEnregistrements`) with ModeFichier, a mode of
 // platform/FluxFichier.h, and records of TailleLigne bytes. With Reessayer, a failed open is tried
 // again after each pause until the bound of the settings has passed. True when open;

@@ -298,6 +298,14 @@ DescripteurFichierTable::~DescripteurFichierTable() {
   EnsembleLiberer(CopieEmplacementsRefuses);
 }
 
+void AbandonnerEcritures(DescripteurFichierTable& D) {
+  FermerFichierEnregistrements(D.Ecritures.Fichier);
+  D.Ecritures.SlotsNonSynchronises.clear();
+  D.Ecritures.LignesNonSynchronisees.clear();
+  D.Ecritures.EnAttente.clear();
+  D.Ecritures.EnEchec = false;
+}
+
 DescripteurFichierTable* DescripteurTable(int32_t Numero) {
   if (Numero < 1 || Numero > NombreTablesInscrites) return nullptr;
   return DescripteursFichiersTables[static_cast<size_t>(Numero - 1)].get();
@@ -391,16 +399,21 @@ bool CreerFichierTable(int32_t Numero) {
   DescripteurFichierTable* D = DescripteurTable(Numero);
   if (!D) return false;
   const std::vector<uint8_t> Remplissage(D->TailleLigne, 0xFF);
+  // The write-through's handle holds the file's lock; what it wrote is emptied with the file.
+  AbandonnerEcritures(*D);
+  const std::string Nom = NomFichierTable(*D);
   try {
-    CreerFichierEnregistrements(NomFichierTable(*D), ModeOuvertureFichier(1), static_cast<int32_t>(D->TailleLigne),
-                                D->Fichier);
+    CreerFichierEnregistrements(Nom, ModeOuvertureFichier(1), static_cast<int32_t>(D->TailleLigne), D->Fichier);
     if (ErreurFichierEnregistrements) return false;
     EcrireEnregistrementFichier(D->Fichier, Remplissage);
+    // A new file survives a power loss only with its data and its folder's entry on the disk.
+    SynchroniserFichier(*D->Fichier.Flux);
   } catch (const std::exception&) {
     FermerFichierEnregistrements(D->Fichier);
     return false;
   }
   FermerFichierEnregistrements(D->Fichier);
+  if (!plateforme::SynchroniserDossierDe(Nom)) return false;
   D->NombreEmplacements = 0;
   return true;
 }
@@ -451,6 +464,7 @@ bool EcrireTableComplete(int32_t Numero) {
     return false;
   }
   EstampillerIdents(*D, Table);
+  AbandonnerEcritures(*D);
   return true;
 }
 
@@ -478,6 +492,8 @@ bool RecreerFichierTable(int32_t Numero, bool GarderAncien) {
                  Erreur.what() + ".");
     return false;
   }
+  // The file now holds the store whole: rows written or waiting before are obsolete.
+  AbandonnerEcritures(*D);
   if (EcritureImmediate && Table) {
     EstampillerIdents(*D, Table);
   } else {

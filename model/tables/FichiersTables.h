@@ -22,9 +22,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "runtime/FichiersEnregistrements.h"
 #include "runtime/Memoire.h"
@@ -112,6 +114,23 @@ struct TypeRoutinesTable {
 
 // ---- The registry -------------------------------------------------------------------------------
 
+// What the write-through of single rows (model/tables/EcritureLignes.h) keeps for one table between
+// two sync points, and the rows it could not write yet. A whole rewrite or a new file of the table
+// makes all of it obsolete (`AbandonnerEcritures`).
+struct TypeEcrituresTable {
+  TypeFichierEnregistrements Fichier;  // open from a row's write to the next sync point
+  // The rows written since the file's last sync, slot and S bytes each, kept to be written again
+  // should the sync fail (only while a sync policy asks for syncs).
+  std::vector<uint32_t> SlotsNonSynchronises;
+  std::vector<uint8_t> LignesNonSynchronisees;
+  // Rows that could not be written: slot → the latest image, written before anything else of the
+  // table at its next write-through and at each sync point.
+  std::map<uint32_t, std::vector<uint8_t>> EnAttente;
+  // The last open, write or sync failed: reported once until one succeeds; an open is then tried
+  // once instead of waiting for the settings' bound again.
+  bool EnEchec = false;
+};
+
 // One registered table file. Owned by the registry.
 struct DescripteurFichierTable : TypeRoutinesTable {
   DescripteurFichierTable();
@@ -137,7 +156,12 @@ struct DescripteurFichierTable : TypeRoutinesTable {
   // Set aside with the store, for the file the restored store describes.
   uint32_t CopieNombreEmplacements = 0;
   TypeEnsembleTrie CopieEmplacementsRefuses;
+  TypeEcrituresTable Ecritures;
 };
+
+// Closes the write-through's file of the table without syncing it and forgets its unsynced and
+// waiting rows: for a file replaced or emptied as a whole.
+void AbandonnerEcritures(DescripteurFichierTable& Descripteur);
 
 // What a unit registers: its routines and the fields of the descriptor it fills.
 struct TypeInscriptionTable : TypeRoutinesTable {

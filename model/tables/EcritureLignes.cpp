@@ -1,0 +1,284 @@
+#include "model/tables/EcritureLignes.h"
+
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/tables/FichiersBase.h"
+#include "model/tables/FichiersTables.h"
+#include "model/tables/PileCommandes.h"
+#include "model/tables/Voisinage.h"
+#include "platform/FluxFichier.h"
+#include "runtime/Memoire.h"
+#include "runtime/Registre.h"
+#include "runtime/Unites.h"
+#include "runtime/Xi.h"
+
+namespace {
+
+TypeSynchronisationEcritures GMode = TypeSynchronisationEcritures::SE_ParRequete;
+// The command stack's hook before this unit took it, put back at its stop.
+TypeSurRetourProfondeurNulle GCrochetAvant = nullptr;
+
+bool Synchronise() { return GMode != TypeSynchronisationEcritures::SE_Aucune; }
+
+std::string NomTable(const DescripteurFichierTable& D) { return "Table " + D.Extension; }
+
+// A failure of the table's file: traced once until a write succeeds again; the base is marked
+// modified at each, so that the rows waiting reach the file at the next save at the latest.
+void Echouer(DescripteurFichierTable& D, const std::string& Motif) {
+  if (!D.Ecritures.EnEchec)
+    TracerTables(NomTable(D) + " : " + Motif + " ; les lignes attendent d'\xEAtre \xE9" "crites.");
+  D.Ecritures.EnEchec = true;
+  MarquerBaseModifiee();
+}
+
+void Reussir(DescripteurFichierTable& D) {
+  if (!D.Ecritures.EnEchec) return;
+  D.Ecritures.EnEchec = false;
+  TracerTables(NomTable(D) + " : les lignes en attente sont \xE9" "crites.");
+}
+
+// The row goes to the waiting set unless a later image of its slot is already there.
+void Attendre(TypeEcrituresTable& E, uint32_t Slot, std::span<const uint8_t> Ligne) {
+  E.EnAttente.try_emplace(Slot, Ligne.begin(), Ligne.end());
+}
+
+// The rows written since the last sync could not be made durable: they wait, the latest image of a
+// slot first.
+void NonSynchronisesEnAttente(DescripteurFichierTable& D) {
+  TypeEcrituresTable& E = D.Ecritures;
+  const size_t S = D.TailleLigne;
+  for (size_t i = E.SlotsNonSynchronises.size(); i-- > 0;)
+    Attendre(E, E.SlotsNonSynchronises[i], std::span(E.LignesNonSynchronisees).subspan(i * S, S));
+  E.SlotsNonSynchronises.clear();
+  E.LignesNonSynchronisees.clear();
+}
+
+// Opens the table's file for the write-through unless open. After a failure the open is tried once,
+// not for the whole bound again: a file held for good must not stall every request.
+bool Ouvrir(DescripteurFichierTable& D) {
+  TypeEcrituresTable& E = D.Ecritures;
+  if (E.Fichier.Flux) return true;
+  std::string Raison;
+  // The exact name first: the case-blind search of the folder only when it is missing.
+  if (OuvrirFichierAvecReessai(NomFichierTable(D), ModeOuvertureFichier(1), static_cast<int32_t>(D.TailleLigne),
+                               E.Fichier, false))
+    return true;
+  try {
+    bool Existe = false;
+    const std::string Nom = FichierTableExistant(D, Existe);
+    if (OuvrirFichierAvecReessai(Nom, ModeOuvertureFichier(1), static_cast<int32_t>(D.TailleLigne), E.Fichier,
+                                 !E.EnEchec, &Raison))
+      return true;
+    Raison = Nom + " ne s'ouvre pas (" + Raison + ")";
+  } catch (const std::exception& Erreur) {
+    Raison = Erreur.what();
+  }
+  Echouer(D, Raison);
+  return false;
+}
+
+// One row at slot × S of the open file. False, the row waiting, when the write failed.
+bool EcrireSlot(DescripteurFichierTable& D, uint32_t Slot, std::span<const uint8_t> Ligne) {
+  TypeEcrituresTable& E = D.Ecritures;
+  try {
+    E.Fichier.Flux->EcrireA(static_cast<int64_t>(Slot) * D.TailleLigne, Ligne.data(), Ligne.size());
+  } catch (const std::exception& Erreur) {
+    Attendre(E, Slot, Ligne);
+    Echouer(D, Erreur.what());
+    return false;
+  }
+  if (Synchronise()) {
+    E.SlotsNonSynchronises.push_back(Slot);
+    E.LignesNonSynchronisees.insert(E.LignesNonSynchronisees.end(), Ligne.begin(), Ligne.end());
+  }
+  return true;
+}
+
+// Writes the table's waiting rows into its open file; those that fail stay.
+bool EcrireEnAttente(DescripteurFichierTable& D) {
+  TypeEcrituresTable& E = D.Ecritures;
+  while (!E.EnAttente.empty()) {
+    auto Premier = E.EnAttente.begin();
+    const uint32_t Slot = Premier->first;
+    const std::vector<uint8_t> Ligne = std::move(Premier->second);
+    E.EnAttente.erase(Premier);
+    if (!EcrireSlot(D, Slot, Ligne)) return false;
+  }
+  return true;
+}
+
+// Makes the rows written since the last sync durable. False, the rows waiting, when the sync failed.
+bool SynchroniserTable(DescripteurFichierTable& D) {
+  TypeEcrituresTable& E = D.Ecritures;
+  if (!E.Fichier.Flux || E.SlotsNonSynchronises.empty()) return true;
+  try {
+    SynchroniserFichier(*E.Fichier.Flux);
+  } catch (const std::exception& Erreur) {
+    NonSynchronisesEnAttente(D);
+    Echouer(D, Erreur.what());
+    return false;
+  }
+  E.SlotsNonSynchronises.clear();
+  E.LignesNonSynchronisees.clear();
+  return true;
+}
+
+// The sync point of one table: waiting rows written, the file synced as the policy says and closed.
+void SynchroniserPoint(DescripteurFichierTable& D) {
+  TypeEcrituresTable& E = D.Ecritures;
+  if (!E.Fichier.Flux && E.EnAttente.empty()) return;
+  bool Ok = true;
+  if (!E.EnAttente.empty()) Ok = Ouvrir(D) && EcrireEnAttente(D);
+  if (E.Fichier.Flux) Ok = SynchroniserTable(D) && Ok;
+  // Rows the policy does not sync need nothing more; those whose sync failed are waiting already.
+  E.SlotsNonSynchronises.clear();
+  E.LignesNonSynchronisees.clear();
+  FermerFichierEnregistrements(E.Fichier);
+  if (Ok) Reussir(D);
+}
+
+// The slot an operation writes; 0 when it writes none. Insert (the given operation, or a change of
+// a row that names no slot) takes a new slot, which is not yet taken out of the free slots.
+uint32_t ChoisirSlot(DescripteurFichierTable& D, int32_t& Operation, uint32_t Ident, bool& Nouveau) {
+  Nouveau = false;
+  if (Operation != OperationInsertion) {
+    const uint32_t Slot = SlotDIdent(D, Ident);
+    int32_t Position = 0;
+    const bool NommeUnSlot = Ident % D.TailleLigne == 0 && Slot >= 1 && Slot <= D.NombreEmplacements &&
+                             !EnsembleChercher(Slot, D.EmplacementsRefuses, Position);
+    if (NommeUnSlot) return EnsembleChercher(Slot, D.EmplacementsLibres, Position) ? 0 : Slot;
+    if (Operation == OperationSuppression) {
+      TracerTables(NomTable(D) + " : suppression de l'identifiant " + std::to_string(Ident) +
+                   ", qui ne d\xE9signe aucun emplacement du fichier : rien n'est \xE9" "crit.");
+      return 0;
+    }
+    TracerTables(NomTable(D) + " : modification de l'identifiant " + std::to_string(Ident) +
+                 ", qui ne d\xE9signe aucun emplacement du fichier : la ligne est \xE9" "crite comme une insertion.");
+    Operation = OperationInsertion;
+  }
+  Nouveau = true;
+  if (D.EmplacementsLibres.Nombre > 0) return D.EmplacementsLibres.Elements[0];
+  if (static_cast<uint64_t>(D.NombreEmplacements + 1ull) * D.TailleLigne > UINT32_MAX) {
+    TracerTables(NomTable(D) + " : fichier plein (identifiants de 32 bits) : la ligne n'est pas \xE9" "crite.");
+    MarquerBaseModifiee();
+    Nouveau = false;
+    return 0;
+  }
+  return D.NombreEmplacements + 1;
+}
+
+}  // namespace
+
+TypeSynchronisationEcritures SynchronisationEcritures() { return GMode; }
+
+TypeSynchronisationEcritures DefinirSynchronisationEcritures(TypeSynchronisationEcritures Mode) {
+  return std::exchange(GMode, Mode);
+}
+
+TypeSynchronisationEcritures LireReglageSynchronisationEcritures() {
+  TRegistre Registre;
+  Registre.SetRacine(CheminReglagesServeur);
+  constexpr int32_t Absent = -1;
+  const int32_t Lu = Registre.LireEntierMachine(NomReglageSynchronisationEcritures, Absent);
+  if (Lu >= 0 && Lu <= 2) return static_cast<TypeSynchronisationEcritures>(Lu);
+  if (Lu != Absent || !Registre.ErreurRegistre())
+    TracerTables(std::string("R\xE9glage ") + NomReglageSynchronisationEcritures + " invalide (" + std::to_string(Lu) +
+                 ") : synchronisation par requ\xEAte.");
+  return TypeSynchronisationEcritures::SE_ParRequete;
+}
+
+void EcrireModificationLigne(int32_t Operation, int32_t NumeroTable, uint32_t Ident) {
+  DescripteurFichierTable* D = DescripteurTable(NumeroTable);
+  if (!D) {
+    TracerTables("EcrireModificationLigne : table " + std::to_string(NumeroTable) + " inconnue.");
+    return;
+  }
+  const int32_t OperationDemandee = Operation;
+  if (D->AvantModification) D->AvantModification(Operation, NumeroTable, Ident);
+  uint32_t IdentFinal = Ident;
+  if (EcritureImmediate) {
+    if (!D->ConvertirEcriture) return;
+    if (!D->Tampon) throw std::logic_error(NomTable(*D) + " sans tampon d'\xE9" "criture");
+    bool Nouveau = false;
+    const uint32_t Slot = ChoisirSlot(*D, Operation, Ident, Nouveau);
+    if (Slot != 0) {
+      const uint32_t S = D->TailleLigne;
+      const uint32_t NouvelIdent = IdentDeSlot(*D, Slot);
+      void* Table = D->Table ? *D->Table : nullptr;
+      if (Operation == OperationSuppression) {
+        std::memset(D->Tampon, 0xFF, S);
+      } else {
+        std::memset(D->Tampon, 0, S);
+        D->ConvertirEcriture(Table, D->Tampon, NouvelIdent, Operation);
+        if (Table) XiModifier(Table);
+      }
+      // The row is made: only now does the slot change hands.
+      int32_t Position = 0;
+      if (Nouveau) {
+        if (EnsembleChercher(Slot, D->EmplacementsLibres, Position))
+          EnsembleSupprimerPosition(Position, D->EmplacementsLibres);
+        else
+          D->NombreEmplacements = Slot;
+      } else if (Operation == OperationSuppression) {
+        EnsembleAjouter(Slot, D->EmplacementsLibres);
+      }
+      const std::span<const uint8_t> Ligne(D->Tampon, S);
+      TypeEcrituresTable& E = D->Ecritures;
+      // An older image of this slot waiting is superseded by this one.
+      if (!E.EnAttente.empty()) E.EnAttente.erase(Slot);
+      if (!Ouvrir(*D)) {
+        Attendre(E, Slot, Ligne);
+      } else {
+        bool Ok = EcrireEnAttente(*D);
+        Ok = EcrireSlot(*D, Slot, Ligne) && Ok;
+        if (GMode == TypeSynchronisationEcritures::SE_ParLigne) Ok = SynchroniserTable(*D) && Ok;
+        if (Ok) Reussir(*D);
+      }
+      // No command running: no later sync point would come for this row.
+      if (ProfondeurCommandes() == 0) SynchroniserEcritures();
+      OrdreModificationDiffuse(static_cast<uint8_t>(Operation), NumeroTable, NouvelIdent, Ligne);
+      IdentFinal = NouvelIdent;
+    }
+  }
+  if (D->ApresModification) D->ApresModification(OperationDemandee, NumeroTable, IdentFinal);
+}
+
+void SynchroniserEcritures() {
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) SynchroniserPoint(*DescripteurTable(n));
+}
+
+int32_t TerminerEcrituresBase() {
+  SynchroniserEcritures();
+  const int32_t Perdues = EcrituresEnAttente();
+  if (Perdues > 0) {
+    TracerTables(std::to_string(Perdues) + " lignes n'ont pu \xEAtre \xE9" "crites dans les fichiers de " +
+                 NomBaseCourante + " avant leur fermeture.");
+    for (int32_t n = 1; n <= NombreTablesInscrites; ++n) AbandonnerEcritures(*DescripteurTable(n));
+  }
+  return Perdues;
+}
+
+int32_t EcrituresEnAttente() {
+  size_t Nombre = 0;
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) Nombre += DescripteurTable(n)->Ecritures.EnAttente.size();
+  return static_cast<int32_t>(Nombre);
+}
+
+void InitialiserUniteEcritureLignes() {
+  TracerModule("Initialisation du module EcritureLignes.");
+  GMode = LireReglageSynchronisationEcritures();
+  GCrochetAvant = DefinirSurRetourProfondeurNulle(SynchroniserEcritures);
+}
+
+void FinaliserUniteEcritureLignes() {
+  TracerModule("Finalisation du module EcritureLignes.");
+  SynchroniserEcritures();
+  DefinirSurRetourProfondeurNulle(GCrochetAvant);
+  GCrochetAvant = nullptr;
+}

@@ -1,0 +1,75 @@
+// Write-through of single rows: every insertion, change or deletion of a row of a table passes
+// through `EcrireModificationLigne`, which writes the row into its slot of the table file and hands
+// the same bytes to the data server for every client. This is where the server's promise that a
+// change is kept, and seen by all, is made.
+//
+// Durability. A row is one positioned write of S bytes at slot × S: a crash of the process never
+// tears a row. When the rows reach the disk is a setting (`SynchronisationEcritures`, read at start):
+// per request (the default) syncs each file written since the last sync point once, at the sync
+// points: before an answer leaves (`RepondreRequete`, model/tables/Voisinage.h), when the outermost
+// command pops, before the base's files are closed, and at once for a row written with no command
+// on the stack. So an answered change is on disk; a broadcast may reach clients one request before
+// its rows are durable; a request cut by a crash may be partly on disk, as requests were never
+// atomic. Per row syncs each row before its broadcast; none leaves it to the system (a crash of the
+// process loses nothing, a power loss may). The files written during a request stay open until the
+// next sync point, never between requests.
+//
+// How it fails. Nothing is thrown into the request and no row is forgotten: a file that cannot be
+// opened (after the bounded retry of model/tables/FichiersBase.h), written or synced keeps the row's
+// image in a waiting set of its table (latest image of a slot wins), the base is marked modified,
+// the failure is traced once per table until a write succeeds again, and the waiting rows are
+// written first at the table's next write-through and at every sync point. The broadcast still
+// goes: clients follow the server's memory.
+//
+// Slots. An insert takes the smallest free slot, else the slot after the file's last one; slot 0,
+// the filler row, is never written, nor a slot whose row the load refused. An identifier that names
+// no slot of the file (not k × S with 1 ≤ k ≤ the file's slots: a row made while write-through was
+// off has 0) is written into a fresh slot as an insert and takes its identifier; its deletion writes
+// nothing. Both are traced.
+#pragma once
+
+#include <cstdint>
+
+// Where the server's settings live (machine level) and the name of the sync policy's value.
+inline constexpr char CheminReglagesServeur[] = "SOFTWARE\\Veltoria\\Corvala\\Serveur";
+inline constexpr char NomReglageSynchronisationEcritures[] = "SynchronisationEcritures";
+
+// When rows reach the disk (see the head of this file); the setting's numbers.
+enum class TypeSynchronisationEcritures : int32_t {
+  SE_Aucune = 0,
+  SE_ParRequete = 1,
+  SE_ParLigne = 2,
+};
+
+// The policy in force; per request until the unit's start reads the setting.
+TypeSynchronisationEcritures SynchronisationEcritures();
+// Sets the policy (the unit's start, tests, benchmarks); answers the previous one.
+TypeSynchronisationEcritures DefinirSynchronisationEcritures(TypeSynchronisationEcritures Mode);
+// The policy the settings ask for: per request when the value is missing or not 0, 1 or 2 (traced).
+TypeSynchronisationEcritures LireReglageSynchronisationEcritures();
+
+// Passes the change of one row of table NumeroTable through to its file and to the clients.
+// Operation: 0 insert, 1 change, 2 delete (`OperationInsertion`...). The table's store must be
+// positioned on the row (for a deletion, before the row leaves the store); Ident is the row's
+// identifier (any value for an insert). In order: the table's `AvantModification`; nothing more
+// while `EcritureImmediate` is off, or, stopping there, without a save converter; the slot is found
+// (see the head of this file) and kept in `EmplacementsLibres`; the row is made (S bytes 0xFF for a
+// deletion; else the save converter over a zeroed buffer, and the working record, which now holds
+// its new identifier, stored back); written at slot × S; broadcast; last the table's
+// `ApresModification`, given the new identifier when a slot was written, else Ident. A change or
+// deletion of a free slot writes and broadcasts nothing. Never throws for a file that fails; an
+// exception of the table's own routines goes to the caller with the free slots unchanged.
+void EcrireModificationLigne(int32_t Operation, int32_t NumeroTable, uint32_t Ident);
+
+// A sync point: writes the waiting rows, syncs the files written since the last sync point as the
+// policy asks, and closes them. Never throws; failures go to the waiting set.
+void SynchroniserEcritures();
+// Before the base's files are closed: a sync point, after which the rows still waiting cannot be
+// written to this base any more; they are forgotten, traced with their count, and the count is
+// answered (0: everything the tables changed is in their files).
+int32_t TerminerEcrituresBase();
+// The rows waiting to be written, over every table (the console shows it).
+int32_t EcrituresEnAttente();
+
+void InitialiserUniteEcritureLignes();
+void FinaliserUniteEcritureLignes();

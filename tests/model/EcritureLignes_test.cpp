@@ -1,0 +1,590 @@
+#include "model/tables/EcritureLignes.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/tables/FichiersBase.h"
+#include "model/tables/FichiersTables.h"
+#include "model/tables/PileCommandes.h"
+#include "model/tables/Voisinage.h"
+#include "platform/FluxFichier.h"
+#include "runtime/Registre.h"
+#include "tests/model/TablesEssai.h"
+
+using namespace essai_tables;
+
+namespace {
+
+constexpr uint32_t S = TailleDisque;
+constexpr uint8_t Ins = OperationInsertion, Mod = OperationModification, Sup = OperationSuppression;
+
+TypeSlot L(int32_t Cle, int32_t Valeur) { return {false, {Cle, Valeur}}; }
+const TypeSlot Libre{true, {}};
+
+std::vector<uint8_t> Octets(const TypeLigne& Ligne) {
+  std::vector<uint8_t> R(S);
+  EcrireLE<int32_t>(R.data(), Ligne.Cle);
+  EcrireLE<int32_t>(R.data() + 4, Ligne.Valeur);
+  return R;
+}
+const std::vector<uint8_t> LigneLibre(S, 0xFF);
+
+// What the data server received: one broadcast row, or one answer with the syncs made before it.
+struct TypeOrdre {
+  uint8_t Operation;
+  int32_t Table;
+  uint32_t Ident;
+  std::vector<uint8_t> Ligne;
+  bool operator==(const TypeOrdre&) const = default;
+};
+struct TypeReponse {
+  uint32_t Code;
+  uint8_t Statut;
+  std::vector<uint8_t> Donnees;
+  bool Force;
+  size_t SynchronisationsAvant;  // syncs of table files made when the answer arrived
+};
+
+// The syncs of table files, by path; a sync fails while GSynchronisationEchoue is set.
+inline std::vector<std::string> GSynchronisations;
+inline bool GSynchronisationEchoue = false;
+void SynchroniserEssai(plateforme::TFluxFichier& Flux) {
+  if (GSynchronisationEchoue) throw plateforme::EErreurFlux("sync error: Input/output error");
+  GSynchronisations.push_back(Flux.Chemin());
+  Flux.SynchroniserDonnees();
+}
+
+class TServeurEssai final : public IServeurDonnees {
+ public:
+  bool OrdreModificationDiffuse(uint8_t Operation, int32_t NumeroTable, uint32_t Ident,
+                                std::span<const uint8_t> Ligne) override {
+    Ordres.push_back({Operation, NumeroTable, Ident, {Ligne.begin(), Ligne.end()}});
+    SynchronisationsAvantOrdres.push_back(GSynchronisations.size());
+    return true;
+  }
+  void DiffuserModification(uint32_t, int32_t, std::span<const uint8_t>, bool) override { ++Diffusions; }
+  void RepondreRequete(uint32_t Code, uint8_t Statut, std::span<const uint8_t> Donnees, bool Force) override {
+    Reponses.push_back({Code, Statut, {Donnees.begin(), Donnees.end()}, Force, GSynchronisations.size()});
+  }
+  std::vector<TypeOrdre> Ordres;
+  std::vector<size_t> SynchronisationsAvantOrdres;  // syncs of table files made when each order arrived
+  int32_t Diffusions = 0;
+  std::vector<TypeReponse> Reponses;
+};
+
+class TFicheEssai final : public IFicheGlobales {
+ public:
+  void MarquerBaseModifiee() override { ++Marques; }
+  int32_t Marques = 0;
+};
+
+// The hooks of table 0, logged in order.
+inline std::vector<std::string> GCrochets;
+void Avant(int32_t Operation, int32_t Numero, uint32_t Ident) {
+  GCrochets.push_back("avant " + std::to_string(Operation) + " " + std::to_string(Numero) + " " + std::to_string(Ident));
+}
+void Apres(int32_t Operation, int32_t Numero, uint32_t Ident) {
+  GCrochets.push_back("apres " + std::to_string(Operation) + " " + std::to_string(Numero) + " " + std::to_string(Ident));
+}
+
+class TEssaiEcritures : public TEssaiTables {
+ protected:
+  void SetUp() override {
+    TEssaiTables::SetUp();
+    FServeurAvant = EnregistrerServeurDonnees(&Serveur);
+    FFicheAvant = EnregistrerFicheGlobales(&Fiche);
+    FSynchroniserAvant = DefinirSynchronisationFichier(SynchroniserEssai);
+    FModeAvant = DefinirSynchronisationEcritures(TypeSynchronisationEcritures::SE_ParRequete);
+    GSynchronisations.clear();
+    GSynchronisationEchoue = false;
+    GCrochets.clear();
+  }
+  void TearDown() override {
+    EXPECT_EQ(ProfondeurCommandes(), 0u);
+    Oublier();
+    EnregistrerServeurDonnees(FServeurAvant);
+    EnregistrerFicheGlobales(FFicheAvant);
+    DefinirSynchronisationFichier(FSynchroniserAvant);
+    DefinirSynchronisationEcritures(FModeAvant);
+    TEssaiTables::TearDown();
+  }
+
+  // Table 0 (".PON") loaded from a file of these slots, with both hooks; answers its number.
+  int32_t Charger(const std::vector<TypeSlot>& Slots) {
+    EcrireFichierEssai(Fichier(".PON"), ImageFichier(Slots));
+    const int32_t n = Inscrire<0>(".PON");
+    DescripteurTable(n)->AvantModification = Avant;
+    DescripteurTable(n)->ApresModification = Apres;
+    LireTablesInscrites();
+    EXPECT_FALSE(ChargementInterrompu);
+    GTrace.clear();
+    return n;
+  }
+
+  // Positions store 0 on its row of key Cle.
+  static void Positionner(int32_t Cle) {
+    TypeTableEssai& T = GTables[0];
+    EcrireLE<int32_t>(static_cast<uint8_t*>(T.Table) + 8, Cle);
+    XiChercher(T.Table, 1);
+    ASSERT_EQ(XiResultat, XiCleEgale) << Cle;
+  }
+  // A new row in store 0 (identifier 0, as the units insert them), then written through.
+  static void Inserer(int32_t n, int32_t Cle, int32_t Valeur) {
+    GTables[0].Remplir(Cle, Valeur, 0);
+    ASSERT_TRUE(XiInserer(GTables[0].Table));
+    EcrireModificationLigne(Ins, n, 0);
+  }
+  static void Modifier(int32_t n, int32_t Cle, int32_t Valeur) {
+    Positionner(Cle);
+    EcrireLE<int32_t>(static_cast<uint8_t*>(GTables[0].Table) + 12, Valeur);
+    EcrireModificationLigne(Mod, n, GTables[0].Ident());
+  }
+  static void Supprimer(int32_t n, int32_t Cle) {
+    Positionner(Cle);
+    EcrireModificationLigne(Sup, n, GTables[0].Ident());
+    XiSupprimer(GTables[0].Table);
+  }
+
+  // The bytes of slot k of the table file (empty past its end).
+  std::vector<uint8_t> Slot(uint32_t k, const std::string& Extension = ".PON") const {
+    const std::string Tout = LireFichierEssai(Fichier(Extension));
+    if ((k + 1) * S > Tout.size()) return {};
+    return {Tout.begin() + k * S, Tout.begin() + (k + 1) * S};
+  }
+
+  TServeurEssai Serveur;
+  TFicheEssai Fiche;
+
+ private:
+  IServeurDonnees* FServeurAvant = nullptr;
+  IFicheGlobales* FFicheAvant = nullptr;
+  TypeSynchroniserFichier FSynchroniserAvant = nullptr;
+  TypeSynchronisationEcritures FModeAvant{};
+};
+
+// One command running for the object's life, as a table operation pushes and pops its code.
+constexpr uint32_t CodeEssai = 0x80070100;
+class TCommande {
+ public:
+  TCommande() { EmpilerCommande(CodeEssai); }
+  ~TCommande() { DepilerCommande(); }
+};
+
+// Holds the exclusive lock of a file as another server would, until released.
+class TVerrou {
+ public:
+  explicit TVerrou(const std::string& Chemin) {
+    EXPECT_TRUE(FFlux.Ouvrir(Chemin, plateforme::ModeLectureEcriture | plateforme::PartageExclusif)) << FFlux.Raison();
+  }
+  void Liberer() { FFlux.Fermer(); }
+
+ private:
+  plateforme::TFluxFichier FFlux;
+};
+
+}  // namespace
+
+// ---- The slots ------------------------------------------------------------------------------------
+
+TEST_F(TEssaiEcritures, UneSuppressionLibereSonSlotQueLaProchaineInsertionReprend) {
+  const int32_t n = Charger({L(1, 10), L(2, 20), L(3, 30), L(4, 40)});
+  Supprimer(n, 3);
+  EXPECT_EQ(Slot(3), LigneLibre);
+  ASSERT_EQ(Serveur.Ordres.size(), 1u);
+  EXPECT_EQ(Serveur.Ordres[0], (TypeOrdre{Sup, n, 3 * S, LigneLibre}));
+  EXPECT_EQ(Valeurs(DescripteurTable(n)->EmplacementsLibres), std::vector<uint32_t>{3});
+
+  Inserer(n, 9, 90);
+  EXPECT_EQ(Slot(3), Octets({9, 90}));
+  EXPECT_EQ(GTables[0].Ident(), 3 * S);  // the working record and the store hold the new identifier
+  Positionner(9);
+  EXPECT_EQ(GTables[0].Ident(), 3 * S);
+  ASSERT_EQ(Serveur.Ordres.size(), 2u);
+  EXPECT_EQ(Serveur.Ordres[1], (TypeOrdre{Ins, n, 3 * S, Octets({9, 90})}));
+  EXPECT_EQ(DescripteurTable(n)->EmplacementsLibres.Nombre, 0);
+  EXPECT_EQ(GCrochets, (std::vector<std::string>{"avant 2 1 24", "apres 2 1 24", "avant 0 1 0", "apres 0 1 24"}));
+  EXPECT_EQ(Slot(0), LigneLibre);
+}
+
+TEST_F(TEssaiEcritures, LesInsertionsPrennentLePlusPetitSlotLibrePuisAjoutent) {
+  const int32_t n = Charger({L(1, 10), L(2, 20), L(3, 30), L(4, 40), L(5, 50)});
+  Supprimer(n, 5);
+  Supprimer(n, 2);
+  Inserer(n, 7, 70);
+  Inserer(n, 8, 80);
+  Inserer(n, 9, 90);
+  EXPECT_EQ(Slot(2), Octets({7, 70}));
+  EXPECT_EQ(Slot(5), Octets({8, 80}));
+  EXPECT_EQ(Slot(6), Octets({9, 90}));  // no free slot left: appended
+  EXPECT_EQ(DescripteurTable(n)->NombreEmplacements, 6u);
+  std::vector<uint32_t> Idents;
+  for (const TypeOrdre& O : Serveur.Ordres) Idents.push_back(O.Ident);
+  EXPECT_EQ(Idents, (std::vector<uint32_t>{5 * S, 2 * S, 2 * S, 5 * S, 6 * S}));
+  EXPECT_EQ(Slot(0), LigneLibre);
+}
+
+TEST_F(TEssaiEcritures, UnInsertApresDesLignesRefuseesSAjouteApresLeDernierSlotDuFichier) {
+  // The store holds 2 rows of a 3-slot file: counting its rows would give slot 3, which is live.
+  const int32_t n = Charger({L(1, 10), L(CleRefusee, 0), L(3, 30)});
+  ASSERT_EQ(Valeurs(DescripteurTable(n)->EmplacementsRefuses), std::vector<uint32_t>{2});
+  Inserer(n, 4, 40);
+  EXPECT_EQ(Slot(2), Octets({CleRefusee, 0}));  // the refused row stays on disk
+  EXPECT_EQ(Slot(3), Octets({3, 30}));
+  EXPECT_EQ(Slot(4), Octets({4, 40}));
+  EXPECT_EQ(GTables[0].Ident(), 4 * S);
+  EXPECT_EQ(Slot(0), LigneLibre);
+}
+
+TEST_F(TEssaiEcritures, UnIdentifiantQuiNeDesigneAucunSlotNEcraseRien) {
+  struct Cas {
+    const char* Nom;
+    uint32_t Ident;
+  } const Cas[] = {
+      {"0, a row made while write-through was off", 0},
+      {"not a multiple of S", 2 * S + 3},
+      {"past the file's slots", 9 * S},
+      {"a slot whose row the load refused", 3 * S},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    const int32_t n = Charger({L(1, 10), L(2, 20), L(CleRefusee, 0)});
+    const std::string Avant = LireFichierEssai(Fichier(".PON"));
+
+    // A deletion writes and broadcasts nothing.
+    GTables[0].Remplir(5, 50, C.Ident);
+    ASSERT_TRUE(XiInserer(GTables[0].Table));
+    EcrireModificationLigne(Sup, n, C.Ident);
+    EXPECT_EQ(LireFichierEssai(Fichier(".PON")), Avant);
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_TRUE(TraceContient("suppression de l'identifiant " + std::to_string(C.Ident)));
+
+    // A change is written into a fresh slot, as an insert, and the row takes its identifier.
+    EcrireModificationLigne(Mod, n, C.Ident);
+    EXPECT_EQ(Slot(4), Octets({5, 50}));
+    EXPECT_EQ(LireFichierEssai(Fichier(".PON")).substr(0, 4 * S), Avant);
+    EXPECT_EQ(GTables[0].Ident(), 4 * S);
+    ASSERT_EQ(Serveur.Ordres.size(), 1u);
+    EXPECT_EQ(Serveur.Ordres[0], (TypeOrdre{Ins, n, 4 * S, Octets({5, 50})}));
+    EXPECT_TRUE(TraceContient("modification de l'identifiant " + std::to_string(C.Ident)));
+    EXPECT_EQ(GCrochets.back(), "apres 1 1 " + std::to_string(4 * S));  // the caller's operation
+
+    Oublier();
+    Serveur.Ordres.clear();
+    GCrochets.clear();
+  }
+}
+
+TEST_F(TEssaiEcritures, UnSlotLibreNiEcritNiDiffuse) {
+  const int32_t n = Charger({L(1, 10), Libre, L(3, 30)});
+  const std::string Avant = LireFichierEssai(Fichier(".PON"));
+  Positionner(1);
+  for (int32_t Operation : {Mod, Sup}) {
+    EcrireModificationLigne(Operation, n, 2 * S);
+    EXPECT_EQ(LireFichierEssai(Fichier(".PON")), Avant);
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(GCrochets.back(), "apres " + std::to_string(Operation) + " 1 " + std::to_string(2 * S));
+  }
+  EXPECT_EQ(Valeurs(DescripteurTable(n)->EmplacementsLibres), std::vector<uint32_t>{2});
+}
+
+TEST_F(TEssaiEcritures, SansEcritureImmediateSeulsLesCrochetsCourent) {
+  const int32_t n = Charger({L(1, 10), L(2, 20)});
+  const std::string Avant = LireFichierEssai(Fichier(".PON"));
+  EcritureImmediate = false;
+  Modifier(n, 2, 99);
+  Supprimer(n, 1);
+  Inserer(n, 5, 50);
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), Avant);
+  EXPECT_TRUE(Serveur.Ordres.empty());
+  EXPECT_EQ(DescripteurTable(n)->EmplacementsLibres.Nombre, 0);
+  EXPECT_EQ(GCrochets, (std::vector<std::string>{"avant 1 1 16", "apres 1 1 16", "avant 2 1 8", "apres 2 1 8",
+                                                 "avant 0 1 0", "apres 0 1 0"}));
+}
+
+TEST_F(TEssaiEcritures, SansConvertisseurDEcritureSeulAvantModificationCourt) {
+  const int32_t n = Charger({L(1, 10)});
+  const std::string Avant = LireFichierEssai(Fichier(".PON"));
+  DescripteurTable(n)->ConvertirEcriture = nullptr;
+  Modifier(n, 1, 11);
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), Avant);
+  EXPECT_TRUE(Serveur.Ordres.empty());
+  EXPECT_EQ(GCrochets, std::vector<std::string>{"avant 1 1 8"});
+}
+
+TEST_F(TEssaiEcritures, UneErreurDuConvertisseurLaisseLesSlotsLibresIntacts) {
+  const int32_t n = Charger({L(1, 10), Libre});
+  GTables[0].EcritureExplose = true;
+  GTables[0].Remplir(5, 50, 0);
+  ASSERT_TRUE(XiInserer(GTables[0].Table));
+  EXPECT_THROW(EcrireModificationLigne(Ins, n, 0), std::runtime_error);
+  EXPECT_EQ(Valeurs(DescripteurTable(n)->EmplacementsLibres), std::vector<uint32_t>{2});
+  EXPECT_TRUE(Serveur.Ordres.empty());
+}
+
+TEST_F(TEssaiEcritures, LOrdreDiffuseALaFormeQueLesClientsLisent) {
+  const uint8_t Ligne[] = {0xAA, 0xBB};
+  EXPECT_EQ(ComposerOrdreModification(2, 19, 0x01020304, Ligne),
+            (std::vector<uint8_t>{0x02, 19, 0, 0, 0, 0x04, 0x03, 0x02, 0x01, 0xAA, 0xBB}));
+}
+
+TEST_F(TEssaiEcritures, SansServeurRienNeSEnvoie) {
+  EnregistrerServeurDonnees(nullptr);
+  EnregistrerFicheGlobales(nullptr);
+  const uint8_t Ligne[] = {1};
+  EXPECT_FALSE(OrdreModificationDiffuse(0, 1, 8, Ligne));
+  DiffuserModification(0x80070100, 1, Ligne, true);
+  RepondreRequete(0x80070100, 1, Ligne, true);
+  MarquerBaseModifiee();
+  EXPECT_TRUE(Serveur.Ordres.empty() && Serveur.Reponses.empty() && Serveur.Diffusions == 0);
+  EXPECT_EQ(Fiche.Marques, 0);
+}
+
+// ---- Durability -------------------------------------------------------------------------------
+
+TEST_F(TEssaiEcritures, LesSynchronisationsSuiventLaPolitique) {
+  struct Cas {
+    TypeSynchronisationEcritures Mode;
+    size_t ApresLignes;   // syncs once the request's 5 rows are written
+    size_t ApresRequete;  // after its sync point
+  } const Cas[] = {
+      {TypeSynchronisationEcritures::SE_Aucune, 0, 0},
+      {TypeSynchronisationEcritures::SE_ParRequete, 0, 2},  // one per file written
+      {TypeSynchronisationEcritures::SE_ParLigne, 5, 5},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(static_cast<int>(C.Mode));
+    DefinirSynchronisationEcritures(C.Mode);
+    const int32_t n = Charger({L(1, 10), L(2, 20)});
+    const int32_t m = Inscrire<1>(".CIV");
+    ASSERT_TRUE(CreerFichierTable(m));
+    GSynchronisations.clear();
+    Serveur.SynchronisationsAvantOrdres.clear();
+    {
+      TCommande Requete;
+      Modifier(n, 1, 11);
+      Modifier(n, 2, 21);
+      Inserer(n, 3, 30);
+      GTables[1].Remplir(7, 70, 0);
+      ASSERT_TRUE(XiInserer(GTables[1].Table));
+      EcrireModificationLigne(Ins, m, 0);
+      Modifier(n, 1, 12);
+      EXPECT_EQ(GSynchronisations.size(), C.ApresLignes);
+    }  // the outermost command pops: a sync point
+    EXPECT_EQ(GSynchronisations.size(), C.ApresRequete);
+    SynchroniserEcritures();  // nothing written since: nothing to sync
+    EXPECT_EQ(GSynchronisations.size(), C.ApresRequete);
+    if (C.Mode == TypeSynchronisationEcritures::SE_ParLigne) {  // each row synced before its broadcast
+      EXPECT_EQ(Serveur.SynchronisationsAvantOrdres, (std::vector<size_t>{1, 2, 3, 4, 5}));
+    }
+    EXPECT_EQ(Slot(1), Octets({1, 12}));
+    EXPECT_EQ(Slot(1, ".CIV"), Octets({7, 70}));
+    // No handle stays open after the sync point: another holder may lock the files.
+    plateforme::TFluxFichier Autre;
+    EXPECT_TRUE(Autre.Ouvrir(Fichier(".PON"), ModeOuvertureFichier(1)));
+    Oublier();
+  }
+}
+
+TEST_F(TEssaiEcritures, UnNouveauFichierDeTableEstSynchronise) {
+  const int32_t n = Inscrire<0>(".PON");
+  ASSERT_TRUE(CreerFichierTable(n));
+  EXPECT_EQ(GSynchronisations, std::vector<std::string>{Fichier(".PON")});
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), std::string(S, '\xFF'));
+}
+
+TEST_F(TEssaiEcritures, LeReglageChoisitLaPolitique) {
+  TReglagesTemporaires Reglages;
+  struct Cas {
+    const char* Nom;
+    std::optional<int32_t> Valeur;
+    TypeSynchronisationEcritures Attendue;
+    bool Trace;
+  } const Cas[] = {
+      {"missing", std::nullopt, TypeSynchronisationEcritures::SE_ParRequete, false},
+      {"0", 0, TypeSynchronisationEcritures::SE_Aucune, false},
+      {"1", 1, TypeSynchronisationEcritures::SE_ParRequete, false},
+      {"2", 2, TypeSynchronisationEcritures::SE_ParLigne, false},
+      {"3", 3, TypeSynchronisationEcritures::SE_ParRequete, true},
+      {"-1", -1, TypeSynchronisationEcritures::SE_ParRequete, true},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    TRegistre Registre;
+    Registre.SetRacine(CheminReglagesServeur);
+    if (C.Valeur) Registre.EcrireEntierMachine(NomReglageSynchronisationEcritures, *C.Valeur);
+    GTrace.clear();
+    EXPECT_EQ(LireReglageSynchronisationEcritures(), C.Attendue);
+    EXPECT_EQ(TraceContient(NomReglageSynchronisationEcritures), C.Trace);
+  }
+}
+
+// ---- Rows that cannot be written ------------------------------------------------------------------
+
+TEST_F(TEssaiEcritures, UnFichierVerrouilleFaitAttendreLaLigneSansEchouerLaRequete) {
+  TReglagesTemporaires Reglages;
+  TRegistre Registre;
+  Registre.SetRacine(CheminReglagesFichiers);
+  Registre.EcrireEntierMachine(NomReglageDelaiOuverture, 200);  // 4 pauses of 50 ms
+  const int32_t n = Charger({L(1, 10), L(2, 20)});
+  TVerrou Verrou(Fichier(".PON"));
+
+  Modifier(n, 1, 11);
+  EXPECT_EQ(GPauses, 4);  // tried for the settings' bound
+  Modifier(n, 2, 21);
+  Modifier(n, 1, 12);     // the latest image of slot 1 wins
+  EXPECT_EQ(GPauses, 4);  // a file that failed is tried once, not for the bound again
+  EXPECT_EQ(EcrituresEnAttente(), 2);
+  EXPECT_GE(Fiche.Marques, 1);
+  EXPECT_EQ(Serveur.Ordres.size(), 3u);  // clients follow the server's memory
+  EXPECT_EQ(Slot(1), Octets({1, 10}));
+  SynchroniserEcritures();  // still locked: still waiting
+  EXPECT_EQ(EcrituresEnAttente(), 2);
+  int32_t Traces = 0;
+  for (const auto& Ligne : GTrace) Traces += Ligne.find("attendent") != std::string::npos;
+  EXPECT_EQ(Traces, 1);  // once per table
+
+  Verrou.Liberer();
+  SynchroniserEcritures();
+  EXPECT_EQ(EcrituresEnAttente(), 0);
+  EXPECT_EQ(Slot(1), Octets({1, 12}));
+  EXPECT_EQ(Slot(2), Octets({2, 21}));
+  EXPECT_EQ(GSynchronisations.size(), 1u);
+  EXPECT_TRUE(TraceContient("en attente sont \xE9" "crites"));
+}
+
+TEST_F(TEssaiEcritures, LesLignesEnAttenteSontEcritesALaProchaineEcritureDeLaTable) {
+  const int32_t n = Charger({L(1, 10), L(2, 20), L(3, 30)});
+  TCommande Requete;
+  {
+    TVerrou Verrou(Fichier(".PON"));
+    Modifier(n, 1, 11);
+    Modifier(n, 2, 21);
+  }
+  EXPECT_EQ(EcrituresEnAttente(), 2);
+  Modifier(n, 2, 22);  // supersedes the waiting image of slot 2
+  Modifier(n, 3, 31);
+  EXPECT_EQ(EcrituresEnAttente(), 0);
+  EXPECT_EQ(Slot(1), Octets({1, 11}));
+  EXPECT_EQ(Slot(2), Octets({2, 22}));
+  EXPECT_EQ(Slot(3), Octets({3, 31}));
+}
+
+TEST_F(TEssaiEcritures, UnDisquePleinOuUneSynchronisationQuiEchoueGardentLesLignes) {
+  const int32_t n = Charger({L(1, 10), L(2, 20)});
+  const std::string Vrai = LireFichierEssai(Fichier(".PON"));
+
+  // A full disk: every write of the file fails.
+  std::filesystem::remove(Fichier(".PON"));
+  std::filesystem::create_symlink("/dev/full", Fichier(".PON"));
+  Modifier(n, 1, 11);
+  EXPECT_EQ(EcrituresEnAttente(), 1);
+  SynchroniserEcritures();
+  EXPECT_EQ(EcrituresEnAttente(), 1);
+  std::filesystem::remove(Fichier(".PON"));
+  EcrireFichierEssai(Fichier(".PON"), Vrai);
+
+  // A sync that fails: the rows written since the last sync wait again.
+  GSynchronisationEchoue = true;
+  Modifier(n, 2, 21);
+  SynchroniserEcritures();
+  EXPECT_EQ(EcrituresEnAttente(), 2);
+  GSynchronisationEchoue = false;
+  SynchroniserEcritures();
+  EXPECT_EQ(EcrituresEnAttente(), 0);
+  EXPECT_EQ(Slot(1), Octets({1, 11}));
+  EXPECT_EQ(Slot(2), Octets({2, 21}));
+  EXPECT_GE(Fiche.Marques, 2);
+  EXPECT_EQ(Serveur.Ordres.size(), 2u);
+}
+
+TEST_F(TEssaiEcritures, UneReecritureCompleteRendLesLignesEnAttenteObsoletes) {
+  const int32_t n = Charger({L(1, 10), Libre, L(3, 30)});
+  {
+    TVerrou Verrou(Fichier(".PON"));
+    Modifier(n, 3, 31);
+    ASSERT_EQ(EcrituresEnAttente(), 1);
+  }
+  ASSERT_TRUE(RecreerFichierTable(n, false));  // rows now in slots 1 and 2
+  EXPECT_EQ(EcrituresEnAttente(), 0);
+  SynchroniserEcritures();
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), ImageFichier({L(1, 10), L(3, 31)}));
+}
+
+TEST_F(TEssaiEcritures, AvantLaFermetureDeLaBaseLesLignesRestantesSontComptees) {
+  const int32_t n = Charger({L(1, 10), L(2, 20)});
+  Modifier(n, 1, 11);
+  EXPECT_EQ(TerminerEcrituresBase(), 0);
+  EXPECT_EQ(Slot(1), Octets({1, 11}));
+  EXPECT_EQ(GSynchronisations.size(), 1u);
+
+  TVerrou Verrou(Fichier(".PON"));
+  Modifier(n, 2, 21);
+  EXPECT_EQ(TerminerEcrituresBase(), 1);
+  EXPECT_EQ(EcrituresEnAttente(), 0);
+  EXPECT_TRUE(TraceContient("1 lignes n'ont pu"));
+}
+
+// ---- Sync points ----------------------------------------------------------------------------------
+
+TEST_F(TEssaiEcritures, SeuleLaCommandeExterieureRepondEtSesLignesSontSurLeDisqueAvant) {
+  const int32_t n = Charger({L(1, 10), L(2, 20)});
+  const int32_t m = Inscrire<1>(".CIV");
+  ASSERT_TRUE(CreerFichierTable(m));
+  GSynchronisations.clear();
+  const uint8_t Donnees[] = {0x2A};
+  {
+    TCommande Requete;
+    Modifier(n, 1, 11);
+    {
+      TCommande Cascade;
+      GTables[1].Remplir(7, 70, 0);
+      ASSERT_TRUE(XiInserer(GTables[1].Table));
+      EcrireModificationLigne(Ins, m, 0);
+      RepondreRequete(CodeEssai, 1, Donnees, false);  // nested: nothing leaves, nothing synced
+      EXPECT_TRUE(Serveur.Reponses.empty());
+      EXPECT_TRUE(GSynchronisations.empty());
+    }
+    Modifier(n, 2, 21);
+    RepondreRequete(CodeEssai, 1, Donnees, false);
+    ASSERT_EQ(Serveur.Reponses.size(), 1u);
+    EXPECT_EQ(Serveur.Reponses[0].SynchronisationsAvant, 2u);  // both files, each once, before the answer
+    EXPECT_EQ(Serveur.Reponses[0].Donnees, std::vector<uint8_t>{0x2A});
+    EXPECT_EQ(ProfondeurCommandes(), 1u);
+  }
+  EXPECT_EQ(GSynchronisations.size(), 2u);  // nothing written after the answer: the pop syncs nothing
+  EXPECT_EQ(Slot(2), Octets({2, 21}));
+}
+
+TEST_F(TEssaiEcritures, UneReponseForceeSynchroniseEtVideLaPile) {
+  const int32_t n = Charger({L(1, 10)});
+  GSynchronisations.clear();
+  EmpilerCommande(CodeEssai);
+  EmpilerCommande(CodeEssai);
+  Modifier(n, 1, 11);
+  RepondreRequete(CodeEssai, 0, {}, true);
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_TRUE(Serveur.Reponses[0].Force);
+  EXPECT_EQ(Serveur.Reponses[0].SynchronisationsAvant, 1u);
+  EXPECT_EQ(ProfondeurCommandes(), 0u);
+  DepilerCommande();  // the operations' own pops find the stack empty
+  DepilerCommande();
+  EXPECT_EQ(ProfondeurCommandes(), 0u);
+}
+
+TEST_F(TEssaiEcritures, UneLigneEcriteHorsDeTouteCommandeEstSynchroniseeAussitot) {
+  const int32_t n = Charger({L(1, 10)});
+  GSynchronisations.clear();
+  Modifier(n, 1, 11);
+  EXPECT_EQ(GSynchronisations.size(), 1u);
+  EXPECT_EQ(Serveur.SynchronisationsAvantOrdres, std::vector<size_t>{1});  // before its broadcast
+  plateforme::TFluxFichier Autre;  // and its file is closed
+  EXPECT_TRUE(Autre.Ouvrir(Fichier(".PON"), ModeOuvertureFichier(1)));
+}
