@@ -18,15 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/BancModele.h"
 #include "bench/MesureBanc.h"
-#include "containers/UnitesContainers.h"
-#include "model/UnitesModel.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
-#include "objectdb/UnitesObjectDB.h"
 #include "platform/FluxFichier.h"
 #include "runtime/Octets.h"
-#include "runtime/UnitesRuntime.h"
 #include "runtime/Xi.h"
 
 namespace {
@@ -58,23 +55,12 @@ void CreerMagasin(void*& Table) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int32_t NombreLignes = argc > 1 ? std::atoi(argv[1]) : 100000;
-  const int32_t Essais = argc > 2 ? std::atoi(argv[2]) : 3;
-  if (NombreLignes <= 0 || Essais <= 0) {
-    std::fprintf(stderr, "Usage: ChargementTables_bench [rows] [runs]\n");
-    return 2;
-  }
-  TSequenceUnites Unites;
-  Unites.Ajouter(UnitesRuntime());
-  Unites.Ajouter(UnitesContainers());
-  Unites.Ajouter(UnitesObjectDB());
-  Unites.Ajouter(UnitesModel());
-  Unites.Demarrer();
-
-  char Modele[] = "/tmp/ky-banc-XXXXXX";
-  if (!mkdtemp(Modele)) return 1;
-  const std::string Dossier = Modele;
-  NomBaseCourante = Dossier + "/Banc.SMP";
+  int32_t NombreLignes = 0;
+  int32_t Essais = 0;
+  if (!LireArgumentsBanc(argc, argv, 100000, "ChargementTables_bench [rows] [runs]", NombreLignes, Essais)) return 2;
+  const TBancModele Banc("/tmp");
+  const std::string& Dossier = Banc.Dossier();
+  if (Dossier.empty()) return 1;
   const std::string Fichier = ChangerExtension(NomBaseCourante, ".PON");
 
   // Filler row, then rows: a number, a name of 8 to 20 characters, bytes.
@@ -143,7 +129,5 @@ int main(int argc, char** argv) {
 
   LibererTablesInscrites();
   XiLiberer(GTable);
-  std::filesystem::remove_all(Dossier);
-  Unites.Arreter();
   return 0;
 }

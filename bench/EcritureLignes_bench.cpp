@@ -22,18 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/BancModele.h"
 #include "bench/MesureBanc.h"
-#include "containers/UnitesContainers.h"
-#include "model/UnitesModel.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Voisinage.h"
-#include "objectdb/UnitesObjectDB.h"
 #include "platform/FluxFichier.h"
 #include "runtime/Octets.h"
-#include "runtime/UnitesRuntime.h"
 #include "runtime/Xi.h"
 
 #ifndef KY_DOSSIER_CONSTRUCTION
@@ -101,27 +98,13 @@ std::string TypeSystemeFichiers(const std::string& Dossier) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int32_t Changements = argc > 1 ? std::atoi(argv[1]) : 10000;
-  const int32_t Essais = argc > 2 ? std::atoi(argv[2]) : 3;
-  if (Changements <= 0 || Essais <= 0) {
-    std::fprintf(stderr, "Usage: EcritureLignes_bench [changes] [runs]\n");
-    return 2;
-  }
-  TSequenceUnites Unites;
-  Unites.Ajouter(UnitesRuntime());
-  Unites.Ajouter(UnitesContainers());
-  Unites.Ajouter(UnitesObjectDB());
-  Unites.Ajouter(UnitesModel());
-  Unites.Demarrer();
-
+  int32_t Changements = 0;
+  int32_t Essais = 0;
+  if (!LireArgumentsBanc(argc, argv, 10000, "EcritureLignes_bench [changes] [runs]", Changements, Essais)) return 2;
   const char* Choisi = std::getenv("KY_BENCH_DOSSIER");
-  std::string Modele = std::string(Choisi && *Choisi ? Choisi : KY_DOSSIER_CONSTRUCTION) + "/ky-banc-ecritures-XXXXXX";
-  if (!mkdtemp(Modele.data())) {
-    std::perror(Modele.c_str());
-    return 1;
-  }
-  const std::string Dossier = Modele;
-  NomBaseCourante = Dossier + "/Banc.SMP";
+  const TBancModele Banc(Choisi && *Choisi ? Choisi : KY_DOSSIER_CONSTRUCTION);
+  const std::string& Dossier = Banc.Dossier();
+  if (Dossier.empty()) return 1;
   const std::string Fichier = ChangerExtension(NomBaseCourante, ".PON");
   const std::string FichierBrut = ChangerExtension(NomBaseCourante, ".BRT");
 
@@ -242,7 +225,5 @@ int main(int argc, char** argv) {
   EnregistrerServeurDonnees(nullptr);
   LibererTablesInscrites();
   XiLiberer(GTable);
-  std::filesystem::remove_all(Dossier);
-  Unites.Arreter();
   return 0;
 }
