@@ -1,5 +1,6 @@
 #include "model/tables/TablesUnite.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -44,8 +45,18 @@ bool TTableUniteBase::TrouverIdent(int32_t Index, uint32_t DecalageIdent, uint32
   return false;
 }
 
+bool TTableUniteBase::ImageDisqueLibre(int32_t Operation) {
+  DescripteurFichierTable* D = DescripteurTable(Numero());
+  if (!D || EstInscriptionReservee(*D) || !D->ConvertirEcriture || !D->Tampon) return false;
+  // The save converter stamps the identifier it is given: the row's own, so that nothing changes.
+  const uint32_t Ident = LireLE<uint32_t>(static_cast<const uint8_t*>(FTable) + D->DecalageIdent);
+  std::memset(D->Tampon, 0, D->TailleLigne);
+  D->ConvertirEcriture(FTable, D->Tampon, Ident, Operation);
+  return std::all_of(D->Tampon, D->Tampon + D->TailleLigne, [](uint8_t Octet) { return Octet == 0xFF; });
+}
+
 bool TTableUniteBase::Inserer() {
-  if (!FTable || !XiInserer(FTable)) return false;
+  if (!FTable || ImageDisqueLibre(OperationInsertion) || !XiInserer(FTable)) return false;
   EcrireModificationLigne(OperationInsertion, Numero(), 0);
   MarquerBaseModifiee();
   return true;
@@ -53,7 +64,7 @@ bool TTableUniteBase::Inserer() {
 
 bool TTableUniteBase::Modifier(uint32_t Ident) {
   if (!FTable) return false;
-  if (!XiModifier(FTable)) {
+  if (ImageDisqueLibre(OperationModification) || !XiModifier(FTable)) {
     XiAllerA(FTable, XiNumeroCourant(FTable));
     return false;
   }

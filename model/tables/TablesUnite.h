@@ -83,7 +83,9 @@ class TTableUniteBase {
   // working record, then writes it through as the change of row Ident; a refusal reloads the
   // current row, so that the working record still holds what the store holds. Supprimer: writes the
   // deletion of row Ident through, then deletes the current row. Each marks the base modified on
-  // success and answers it; all answer False without a store.
+  // success and answers it; all answer False without a store. A row whose disk image would be all
+  // 0xFF, the mark of a free slot, is refused by Inserer and Modifier: it would read back as no row
+  // and its slot would be given to another.
   bool Inserer();
   bool Modifier(uint32_t Ident);
   bool Supprimer(uint32_t Ident);
@@ -96,6 +98,9 @@ class TTableUniteBase {
   int32_t Inscrire(TypeInscriptionTable Inscription);
 
  protected:
+  // The working record's disk image, by the registered save converter, is the free-slot mark.
+  bool ImageDisqueLibre(int32_t Operation);
+
   // Saves the position for its life (`Empiler` / `Depiler`).
   class TPositionSauvee {
    public:

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -115,22 +116,18 @@ class TEssaiPonderations : public TEssaiTables {
     std::sort(V.begin(), V.end());
     return V;
   }
-  // The identifier and record number of the row of value V (0 when none); the current row is kept.
-  static uint32_t IdentDe(uint32_t V) {
+  // The identifier and the record number of the row of value V (0 when none); the current row is kept.
+  static uint32_t IdentDe(uint32_t V) { return Chercher(V).first; }
+  static uint32_t NumeroDe(uint32_t V) { return Chercher(V).second; }
+  static std::pair<uint32_t, uint32_t> Chercher(uint32_t V) {
     EmpilerPonderationCourante();
     TablePonderations.Ligne().Valeur = V;
     XiChercher(TablePonderations.Magasin(), IndexValeurPonderation);
-    const uint32_t Ident = XiResultat == XiCleEgale ? static_cast<uint32_t>(TablePonderations.Ligne().Ident) : 0;
+    std::pair<uint32_t, uint32_t> R{};
+    if (XiResultat == XiCleEgale)
+      R = {static_cast<uint32_t>(TablePonderations.Ligne().Ident), TablePonderations.NumeroCourant()};
     DepilerPonderationCourante();
-    return Ident;
-  }
-  static uint32_t NumeroDe(uint32_t V) {
-    EmpilerPonderationCourante();
-    TablePonderations.Ligne().Valeur = V;
-    XiChercher(TablePonderations.Magasin(), IndexValeurPonderation);
-    const uint32_t Numero = XiResultat == XiCleEgale ? TablePonderations.NumeroCourant() : 0;
-    DepilerPonderationCourante();
-    return Numero;
+    return R;
   }
 
   static bool Executer(uint32_t Code, uint32_t Valeur, const std::vector<uint8_t>& Donnees = {}) {
@@ -208,9 +205,15 @@ TEST_F(TEssaiPonderations, UneCreationRepondSonIdentEtUnDoublonEstRefuseSansRien
   EXPECT_EQ(Fiche.Marques, 1);
   EXPECT_EQ(FichierPonderations(), Avant);
 
+  // A value whose disk row is the free-slot mark would be lost at the next load.
+  EXPECT_FALSE(Executer(CM_CREER_PONDERATION, 0, LE32(Libre)));
+  EXPECT_EQ(Serveur.Reponses.size(), 3u);
+  EXPECT_EQ(Serveur.Ordres.size(), 1u);
+  EXPECT_EQ(FichierPonderations(), Avant);
+
   // Data too short for the value: refused before anything changes, nothing answered.
   EXPECT_FALSE(Executer(CM_CREER_PONDERATION, 0, {0x50, 0xC3, 0x00}));
-  EXPECT_EQ(Serveur.Reponses.size(), 2u);
+  EXPECT_EQ(Serveur.Reponses.size(), 3u);
   EXPECT_EQ(Valeurs().size(), 21u);
 }
 
@@ -230,6 +233,7 @@ TEST_F(TEssaiPonderations, LesModificationsGardentLIdentEtRefusentLesDoublons) {
       {"valeur deja prise", CM_MODIFIER_VALEUR_PONDERATION, 18000, LE32(21000), false, 18000},
       {"ligne de disque", CM_MODIFIER_PONDERATION, 18000, LE32(19500), true, 19500},
       {"ligne de disque en doublon", CM_MODIFIER_PONDERATION, 18000, LE32(0), false, 18000},
+      {"valeur lue comme un slot libre", CM_MODIFIER_VALEUR_PONDERATION, 18000, LE32(Libre), false, 18000},
       {"identifiant inconnu", CM_MODIFIER_VALEUR_PONDERATION, 0, LE32(19000), false, 0},
       {"donnees trop courtes", CM_MODIFIER_PONDERATION, 18000, {1, 2, 3}, false, 18000},
   };
