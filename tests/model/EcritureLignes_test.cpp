@@ -393,6 +393,27 @@ TEST_F(TEssaiEcritures, LesSynchronisationsSuiventLaPolitique) {
   }
 }
 
+// The outermost close of the base's files is a sync point even in the middle of a command: the rows
+// written are synced and their files closed before the header is.
+TEST_F(TEssaiEcritures, LaFermetureDesFichiersDeLaBaseSynchroniseLesLignesEcrites) {
+  const int32_t n = Charger({L(1, 10)});
+  EcrireFichierEssai(Fichier(".SMP"), "ENTETE");
+  ASSERT_TRUE(OuvrirFichiersBase(false, 1));
+  ASSERT_TRUE(OuvrirFichiersBase(false, 1));
+  {
+    TCommande Requete;
+    Modifier(n, 1, 11);
+    FermerFichiersBase(false);  // inner level: the rows stay pending
+    EXPECT_TRUE(GSynchronisations.empty());
+    FermerFichiersBase(false);
+    EXPECT_EQ(GSynchronisations, std::vector<std::string>{Fichier(".PON")});
+    plateforme::TFluxFichier Autre;
+    EXPECT_TRUE(Autre.Ouvrir(Fichier(".PON"), ModeOuvertureFichier(1)));
+  }
+  EXPECT_EQ(Slot(1), Octets({1, 11}));
+  LibererVerrouBase(NomBaseCourante);
+}
+
 TEST_F(TEssaiEcritures, UnNouveauFichierDeTableEstSynchronise) {
   const int32_t n = Inscrire<0>(".PON");
   ASSERT_TRUE(CreerFichierTable(n));
