@@ -34,19 +34,14 @@ bool TArchiveZip::Echec(std::string Raison) {
   return false;
 }
 
-bool TArchiveZip::Ouvrir(const std::string& Chemin) {
-  Abandonner();
-  int Code = 0;
-  FArchive = zip_open(Chemin.c_str(), ZIP_CREATE, &Code);
-  if (!FArchive) return Echec(Chemin + ": " + TexteErreurZip(Code));
-  FChemin = Chemin;
-  return true;
-}
+bool TArchiveZip::Ouvrir(const std::string& Chemin) { return OuvrirAvec(Chemin, ZIP_CREATE); }
 
-bool TArchiveZip::OuvrirLecture(const std::string& Chemin) {
+bool TArchiveZip::OuvrirLecture(const std::string& Chemin) { return OuvrirAvec(Chemin, ZIP_RDONLY); }
+
+bool TArchiveZip::OuvrirAvec(const std::string& Chemin, int Drapeaux) {
   Abandonner();
   int Code = 0;
-  FArchive = zip_open(Chemin.c_str(), ZIP_RDONLY, &Code);
+  FArchive = zip_open(Chemin.c_str(), Drapeaux, &Code);
   if (!FArchive) return Echec(Chemin + ": " + TexteErreurZip(Code));
   FChemin = Chemin;
   return true;

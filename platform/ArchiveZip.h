@@ -51,6 +51,7 @@ class TArchiveZip {
   const std::string& Raison() const { return FRaison; }
 
  private:
+  bool OuvrirAvec(const std::string& Chemin, int Drapeaux);
   bool Echec(std::string Raison);
   void* FArchive = nullptr;  // zip_t*
   std::string FChemin;

@@ -17,6 +17,7 @@
 #include "model/tables/Voisinage.h"
 #include "platform/FluxFichier.h"
 #include "runtime/Registre.h"
+#include "tests/model/AidesEssai.h"
 #include "tests/model/TablesEssai.h"
 
 using namespace essai_tables;
@@ -178,17 +179,6 @@ class TCommande {
   ~TCommande() { DepilerCommande(); }
 };
 
-// Holds the exclusive lock of a file as another server would, until released.
-class TVerrou {
- public:
-  explicit TVerrou(const std::string& Chemin) {
-    EXPECT_TRUE(FFlux.Ouvrir(Chemin, plateforme::ModeLectureEcriture | plateforme::PartageExclusif)) << FFlux.Raison();
-  }
-  void Liberer() { FFlux.Fermer(); }
-
- private:
-  plateforme::TFluxFichier FFlux;
-};
 
 }  // namespace
 

@@ -19,7 +19,7 @@
 #include "platform/ArchiveZip.h"
 #include "platform/FluxFichier.h"
 #include "runtime/Registre.h"
-#include "tests/model/DialoguesEssai.h"
+#include "tests/model/AidesEssai.h"
 #include "tests/model/TablesEssai.h"
 
 using namespace essai_tables;
@@ -32,18 +32,6 @@ std::set<std::string> Contenu(const std::string& Dossier) {
   for (const auto& Entree : std::filesystem::directory_iterator(Dossier)) Noms.insert(Entree.path().filename());
   return Noms;
 }
-
-// Holds a file's flock as another server would, until released.
-class TDetenteur {
- public:
-  explicit TDetenteur(const std::string& Chemin) {
-    EXPECT_TRUE(FFlux.Ouvrir(Chemin, plateforme::ModeLectureEcriture | plateforme::PartageExclusif)) << FFlux.Raison();
-  }
-  void Liberer() { FFlux.Fermer(); }
-
- private:
-  plateforme::TFluxFichier FFlux;
-};
 
 // True when another holder could take the file's lock exclusively now.
 bool LibrePourUnAutre(const std::string& Chemin) {
@@ -219,7 +207,7 @@ TEST_F(TEssaiBase, CopierFichiersBaseCopieEnTeteEtTablesSaufVersUneBaseTenue) {
   std::filesystem::create_directory(Dossier / "copie");
   EcrireFichierEssai(Dossier / "copie/Autre.verrou", "");
   {
-    TDetenteur Autre(Dossier / "copie/Autre.verrou");
+    TVerrou Autre(Dossier / "copie/Autre.verrou");
     EXPECT_FALSE(CopierFichiersBase(NomBaseCourante, Copie));
     EXPECT_EQ(Contenu(Dossier / "copie"), (std::set<std::string>{"Autre.verrou"}));
   }
@@ -349,7 +337,7 @@ TEST_F(TEssaiBase, UneBaseTenueAilleursSAttendJusquALaBorne) {
       {"held for good, default bound", ".verrou", true, std::nullopt, 0, false, 600},
       {"held for good, bound of the settings", ".verrou", true, 250, 0, false, 5},
   };
-  static TDetenteur* Detenteur;
+  static TVerrou* Detenteur;
   static int32_t Apres;
   for (const auto& C : Cas) {
     SCOPED_TRACE(C.Nom);
@@ -357,7 +345,7 @@ TEST_F(TEssaiBase, UneBaseTenueAilleursSAttendJusquALaBorne) {
     Registre.SetRacine(CheminReglagesFichiers);
     if (C.Delai) Registre.EcrireEntierMachine(NomReglageDelaiOuvertureBase, *C.Delai);
     EcrireFichierEssai(Verrou(), "");
-    TDetenteur Autre(Fichier(C.Tenu));
+    TVerrou Autre(Fichier(C.Tenu));
     Detenteur = &Autre;
     Apres = C.LibererApres;
     GSurPause = [](int32_t Pauses) {
@@ -413,7 +401,7 @@ TEST_F(TEssaiBase, LeVerrouEstPartageEnLectureEtExclusifEnEcriture) {
   EXPECT_FALSE(LibrePourUnAutre(Verrou()));
   LibererVerrouBase(NomBaseCourante);
   {
-    TDetenteur Autre(Verrou());
+    TVerrou Autre(Verrou());
     EXPECT_TRUE(VerrouBaseTenuAilleurs(NomBaseCourante));
     EXPECT_FALSE(PrendreVerrouBase(NomBaseCourante, 0));
   }
@@ -574,6 +562,14 @@ std::set<std::string> EntreesZip(const std::string& Chemin) {
   return {Noms.begin(), Noms.end()};
 }
 
+std::string EntreeZip(const std::string& Chemin, const std::string& Nom) {
+  plateforme::TArchiveZip Zip;
+  std::string Octets;
+  EXPECT_TRUE(Zip.OuvrirLecture(Chemin)) << Zip.Raison();
+  EXPECT_TRUE(Zip.LireEntree(Nom, Octets, 1000)) << Zip.Raison();
+  return Octets;
+}
+
 }  // namespace
 
 TEST_F(TEssaiBase, LArchiveTientLEnTeteLesTablesPresentesEtLesCompagnons) {
@@ -584,25 +580,13 @@ TEST_F(TEssaiBase, LArchiveTientLEnTeteLesTablesPresentesEtLesCompagnons) {
   ASSERT_TRUE(OuvrirFichiersBase(false, 1));  // the open base's own files, locks and all
   EXPECT_TRUE(AjouterBaseZip(NomBaseCourante, Zip));
   EXPECT_EQ(EntreesZip(Zip), Attendus);
-  {
-    plateforme::TArchiveZip Lecture;
-    std::string Octets;
-    ASSERT_TRUE(Lecture.OuvrirLecture(Zip));
-    EXPECT_TRUE(Lecture.LireEntree("lycee.pon", Octets, 100));
-    EXPECT_EQ(Octets, "lycee.pon");
-  }
+  EXPECT_EQ(EntreeZip(Zip, "lycee.pon"), "lycee.pon");
 
   // Added again: each entry is replaced by the file's new content.
   EcrireFichierEssai(Fichier(".CIV"), "nouvelle table");
   EXPECT_TRUE(AjouterBaseZip(NomBaseCourante, Zip));
   EXPECT_EQ(EntreesZip(Zip), Attendus);
-  {
-    plateforme::TArchiveZip Lecture;
-    std::string Octets;
-    ASSERT_TRUE(Lecture.OuvrirLecture(Zip));
-    EXPECT_TRUE(Lecture.LireEntree("Lycee.CIV", Octets, 100));
-    EXPECT_EQ(Octets, "nouvelle table");
-  }
+  EXPECT_EQ(EntreeZip(Zip, "Lycee.CIV"), "nouvelle table");
 
   // A table file that cannot be added is reported; the others are in the archive.
   ASSERT_EQ(::mkfifo(Fichier(".CAL").c_str(), 0600), 0);
@@ -621,7 +605,7 @@ TEST_F(TEssaiBase, SupprimerFichiersBaseRefuseUneBaseTenueEtSupprimeLeVerrouEnDe
   const std::set<std::string> Avant = Contenu(Dossier.Chemin());
   NomBaseCourante = Dossier / "Autre.SMP";
   {
-    TDetenteur Autre(Dossier / "Lycee.verrou");
+    TVerrou Autre(Dossier / "Lycee.verrou");
     EXPECT_FALSE(SupprimerFichiersBase(Dossier / "Lycee.SMP"));
     EXPECT_EQ(Contenu(Dossier.Chemin()), Avant);
   }

@@ -17,7 +17,7 @@
 #include "runtime/Dialogues.h"
 #include "runtime/Registre.h"
 #include "runtime/VxStream.h"
-#include "tests/model/DialoguesEssai.h"
+#include "tests/model/AidesEssai.h"
 #include "tests/model/TablesEssai.h"
 
 using namespace essai_tables;

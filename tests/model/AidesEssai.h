@@ -1,5 +1,6 @@
-// A message box for tests that answers what the test says and remembers what it was asked, and a
-// file made unwritable even for root.
+// What the tests of the table layer share: a message box that answers what the test says and
+// remembers what it was asked, a file made unwritable even for root, and a file's lock held as
+// another server would hold it.
 #pragma once
 
 #include <fcntl.h>
@@ -14,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/FluxFichier.h"
 #include "runtime/Dialogues.h"
 
 // A box that answers what the test says and remembers what it was asked.
@@ -93,3 +97,15 @@ class TNonInscriptible {
   bool FImmuable = false;
 };
 
+
+// Holds the exclusive lock of a file as another server would, until released.
+class TVerrou {
+ public:
+  explicit TVerrou(const std::string& Chemin) {
+    EXPECT_TRUE(FFlux.Ouvrir(Chemin, plateforme::ModeLectureEcriture | plateforme::PartageExclusif)) << FFlux.Raison();
+  }
+  void Liberer() { FFlux.Fermer(); }
+
+ private:
+  plateforme::TFluxFichier FFlux;
+};
