@@ -44,6 +44,12 @@ std::string TLecteurRequete::ChaineCourte(uint32_t Largeur) {
   return std::string(reinterpret_cast<const char*>(Champ), std::min(Longueur, Present));
 }
 
+std::string TLecteurRequete::ChaineCourteEntiere(uint32_t Largeur, bool ChampComplet) {
+  const uint32_t Longueur = std::min<uint32_t>(*Prendre(1, "ChaineCourteEntiere"), Largeur);
+  const uint8_t* Champ = Prendre(ChampComplet ? Largeur : Longueur, "ChaineCourteEntiere");
+  return std::string(reinterpret_cast<const char*>(Champ), Longueur);
+}
+
 TypeDomaineHebdomadaire TLecteurRequete::DomaineBrut() {
   TypeDomaineHebdomadaire Domaine;
   std::memcpy(Domaine.Octets, Prendre(sizeof(Domaine.Octets), "Domaine"), sizeof(Domaine.Octets));

@@ -53,6 +53,10 @@ class TLecteurRequete {
   // end with the data (a peer may send the last field cut after its text): the reader passes the
   // field's bytes that are present. Throws only when not even the length byte is there.
   std::string ChaineCourte(uint32_t Largeur);
+  // A short string field whose text must be whole: the length byte, cut to Largeur, then that many
+  // characters, which must all be present (throws otherwise). With ChampComplet the field's Largeur
+  // character bytes are passed whatever the length, for the field that follows it at a fixed offset.
+  std::string ChaineCourteEntiere(uint32_t Largeur, bool ChampComplet);
 
   // A week domain, 7 bytes, with the bits that stand for no week (0 and 53 to 55) cleared.
   TypeDomaineHebdomadaire Domaine();

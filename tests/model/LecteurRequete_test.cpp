@@ -61,6 +61,18 @@ TEST(LecteurRequete, LesCasDesRequetesDUnPair) {
        [](TLecteurRequete& L) { EXPECT_EQ(L.ChaineCourte(31), "ab"); }, false, 0},
       {"a short string without its length byte", {},
        [](TLecteurRequete& L) { L.ChaineCourte(31); }, true, 0},
+      {"a whole short string: its length cut to the field, the field passed", Joindre({Champ31(200, "Dupont"), Entier7}),
+       [](TLecteurRequete& L) {
+         EXPECT_EQ(L.ChaineCourteEntiere(31, true), "Dupont" + std::string(25, 'z'));
+         EXPECT_EQ(L.Entier(), 7);
+       },
+       false, 0},
+      {"a whole short string ending the data after its text", {3, 'a', 'b', 'c'},
+       [](TLecteurRequete& L) { EXPECT_EQ(L.ChaineCourteEntiere(31, false), "abc"); }, false, 0},
+      {"a whole short string whose text runs past the data", {9, 'a', 'b'},
+       [](TLecteurRequete& L) { L.ChaineCourteEntiere(31, false); }, true, 0},
+      {"a whole field cut after its text", {3, 'a', 'b', 'c'},
+       [](TLecteurRequete& L) { L.ChaineCourteEntiere(31, true); }, true, 0},
       {"a set and its values", Joindre({DeuxValeurs, {5}}),
        [](TLecteurRequete& L) { EXPECT_EQ(L.Ensemble(), (std::vector<int32_t>{16, -1})); }, false, 1},
       {"an empty set", {0, 0, 0, 0},
