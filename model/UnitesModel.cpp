@@ -1,5 +1,6 @@
 #include "model/UnitesModel.h"
 
+#include "model/placement/Sites.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
@@ -15,6 +16,7 @@ std::span<const TypeUnite> UnitesModel() {
       {"EcritureLignes", InitialiserUniteEcritureLignes, FinaliserUniteEcritureLignes},
       // The table units, then the routines over all of them (which free every store at the stop).
       {"Ponderations", InitialiserUnitePonderations, FinaliserUnitePonderations},
+      {"Sites", InitialiserUniteSites, FinaliserUniteSites},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},
   };
   return Unites;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "model/placement/Sites.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
@@ -69,9 +70,9 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x002E0000, "ModalitesAdmission", nullptr, nullptr},
     {0x002F0000, "LiensPartie", nullptr, nullptr},
     // The three families of the sites go to one dispatcher, which is given the family.
-    {0x00300000, "Sites", nullptr, nullptr},
-    {0x00310000, "TrajetsSite", nullptr, nullptr},
-    {0x00320000, "ParametresSites", nullptr, nullptr},
+    {0x00300000, "Sites", nullptr, ExecuterCommandeSites},
+    {0x00310000, "TrajetsSite", nullptr, ExecuterCommandeSites},
+    {0x00320000, "ParametresSites", nullptr, ExecuterCommandeSites},
     {0x00330000, "RelationsRessourceMatiere", nullptr, nullptr},
     {0x00340000, "Modules", nullptr, nullptr},
     {0x00350000, "RelationsCursusModule", nullptr, nullptr},

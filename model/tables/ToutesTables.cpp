@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "model/placement/Sites.h"
 #include "model/tables/CodesCommandes.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/FichiersTables.h"
@@ -39,6 +40,7 @@ struct TypeUniteTables {
 constexpr TypeUniteTables OrdreTables[] = {
     {"Ponderations", LibererTablePonderations, CreerTablePonderations, CreerPonderationsParDefaut,
      EmpilerPonderationCourante, DepilerPonderationCourante},
+    {"Sites", LibererTablesSites, CreerTablesSites, CreerSitesParDefaut, EmpilerPositionsSites, DepilerPositionsSites},
 };
 
 // The positions are saved in the table order, but for the room labels, right after the class labels.
@@ -73,6 +75,8 @@ int32_t GNombrePlacesStructures = 0;
 constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   std::array<void (*)(), NombreCodesTables> I{};
   I[CT_PON] = InscrirePonderations;
+  I[CT_SIT] = InscrireTablesSites;  // ".SIT", then ".TSI" at once
+  I[CT_TSI] = [] {};
   return I;
 }();
 

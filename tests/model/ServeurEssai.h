@@ -39,6 +39,15 @@ inline void SynchroniserEssai(plateforme::TFluxFichier& Flux) {
   Flux.SynchroniserDonnees();
 }
 
+// One parameter change sent to the clients.
+struct TypeDiffusion {
+  uint32_t Code;
+  int32_t Valeur;
+  std::vector<uint8_t> Donnees;
+  bool Force;
+  bool operator==(const TypeDiffusion&) const = default;
+};
+
 class TServeurEssai final : public IServeurDonnees {
  public:
   bool OrdreModificationDiffuse(uint8_t Operation, int32_t NumeroTable, uint32_t Ident,
@@ -47,13 +56,17 @@ class TServeurEssai final : public IServeurDonnees {
     SynchronisationsAvantOrdres.push_back(GSynchronisations.size());
     return true;
   }
-  void DiffuserModification(uint32_t, int32_t, std::span<const uint8_t>, bool) override { ++Diffusions; }
+  void DiffuserModification(uint32_t Code, int32_t Valeur, std::span<const uint8_t> Donnees, bool Force) override {
+    ++Diffusions;
+    DiffusionsRecues.push_back({Code, Valeur, {Donnees.begin(), Donnees.end()}, Force});
+  }
   void RepondreRequete(uint32_t Code, uint8_t Statut, std::span<const uint8_t> Donnees, bool Force) override {
     Reponses.push_back({Code, Statut, {Donnees.begin(), Donnees.end()}, Force, GSynchronisations.size()});
   }
   std::vector<TypeOrdre> Ordres;
   std::vector<size_t> SynchronisationsAvantOrdres;  // syncs of table files made when each order arrived
   int32_t Diffusions = 0;
+  std::vector<TypeDiffusion> DiffusionsRecues;
   std::vector<TypeReponse> Reponses;
 };
 

@@ -7,6 +7,7 @@
 // refuses a negative Cle and throws for Cle 666.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -140,6 +141,7 @@ class TEssaiTables : public testing::Test {
  protected:
   void SetUp() override {
     FNomAvant = NomBaseCourante;
+    FCompteursAvant = CompteursTables;
     NomBaseCourante = Dossier / "Lycee.SMP";
     FTraceAvant = DefinirTraceTables(TracerEssai);
     FPauseAvant = DefinirPauseReessai(PauseEssai);
@@ -158,6 +160,7 @@ class TEssaiTables : public testing::Test {
     EcritureImmediate = true;
     VersionBaseCourante = TypeVersion{};
     NumerosFichiersTables.fill(0);
+    CompteursTables = FCompteursAvant;
   }
 
   // Frees every registration and every test table, for a next case to start afresh.
@@ -215,6 +218,7 @@ class TEssaiTables : public testing::Test {
 
  private:
   std::string FNomAvant;
+  std::array<uint32_t, NombreCodesTables> FCompteursAvant{};
   TypeTraceTables FTraceAvant = nullptr;
   TypePauseReessai FPauseAvant = nullptr;
 };

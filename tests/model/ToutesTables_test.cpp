@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/placement/Sites.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/PileCommandes.h"
@@ -58,7 +59,8 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   for (int32_t Code = 0; Code < NombreCodesTables; ++Code) {
     const DescripteurFichierTable& D = *DescripteurTable(Code + 1);
     EXPECT_EQ(D.Extension, ExtensionsTables[static_cast<size_t>(Code)]);
-    EXPECT_EQ(EstInscriptionReservee(D), Code != CT_PON) << D.Extension;
+    const bool Tenue = Code == CT_PON || Code == CT_SIT || Code == CT_TSI;
+    EXPECT_EQ(EstInscriptionReservee(D), !Tenue) << D.Extension;
   }
   EXPECT_EQ(NumerosFichiersTables[CT_PON], CT_PON + 1);
   EXPECT_EQ(TablePonderations.NombreLignes(), 0);
@@ -72,7 +74,7 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   EXPECT_TRUE(RecreerFichierTable(CT_CIV + 1, true));
   EXPECT_TRUE(CreerFichierTable(CT_CIV + 1));
   EXPECT_EQ(LireFichierEssai(Fichier(".CIV")), "fichier d'une autre version");
-  EXPECT_EQ(NombreFichiersTables(), 2);
+  EXPECT_EQ(NombreFichiersTables(), 4);  // ".CIV", ".PON", ".SIT", ".TSI"
   EXPECT_EQ(SlotDIdent(*DescripteurTable(CT_CIV + 1), 8), 0u);
 }
 
@@ -81,9 +83,10 @@ TEST_F(TEssaiToutesTables, LesStructuresParDefautSontUneSeuleCommande) {
   ASSERT_TRUE(CreerFichiersTablesManquants());
   CreerStructuresParDefaut();
   EXPECT_EQ(TablePonderations.NombreLignes(), 20);
+  EXPECT_EQ(TableSites.NombreLignes(), 1);  // the default site
   EXPECT_EQ(ProfondeurCommandes(), 0u);
   EXPECT_TRUE(Serveur.Reponses.empty());
-  EXPECT_EQ(Serveur.Ordres.size(), 20u);
+  EXPECT_EQ(Serveur.Ordres.size(), 21u);
 }
 
 TEST_F(TEssaiToutesTables, EmpilerPuisDepilerRendLesLignesCourantes) {
