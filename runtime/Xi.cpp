@@ -11,6 +11,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/Collation.h"
 #include "runtime/Unites.h"
 
@@ -362,12 +366,42 @@ void EnleverBloc(TypeIndexXi& X, int32_t b) {
     std::free(Bloc);
 }
 
-// Adds Pas (1, or ~0u for -1) to the starts of blocks Premier and after. Locals, so that the loop is
-// not held back by the starts possibly aliasing the block count.
+// Adds Pas to Nombre values. Every insertion or deletion in an index shifts the starts of the blocks
+// after its own, about half of a thousand for an index of 100,000 long keys: eight at a time where
+// the processor can.
+template <bool Vecteurs>
+void AjouterATous(uint32_t* Valeurs, size_t Nombre, uint32_t Pas) {
+  for (size_t k = 0; k < Nombre; ++k) Valeurs[k] += Pas;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+template <>
+__attribute__((target("avx2"))) void AjouterATous<true>(uint32_t* Valeurs, size_t Nombre, uint32_t Pas) {
+  const __m256i Ajout = _mm256_set1_epi32(static_cast<int>(Pas));
+  size_t k = 0;
+  for (; k + 8 <= Nombre; k += 8) {
+    auto* Huit = reinterpret_cast<__m256i*>(Valeurs + k);
+    _mm256_storeu_si256(Huit, _mm256_add_epi32(_mm256_loadu_si256(Huit), Ajout));
+  }
+  for (; k < Nombre; ++k) Valeurs[k] += Pas;
+}
+bool ProcesseurVecteurs() {
+  return __builtin_cpu_supports("avx2");
+}
+#else
+bool ProcesseurVecteurs() {
+  return false;
+}
+#endif
+
+// Adds Pas (1, or ~0u for -1) to the starts of blocks Premier and after.
 void DecalerDebuts(TypeIndexXi& X, int32_t Premier, uint32_t Pas) {
-  uint32_t* Debuts = X.Debuts;
-  const int32_t Nombre = X.NombreBlocs;
-  for (int32_t k = Premier; k < Nombre; ++k) Debuts[k] += Pas;
+  if (Premier >= X.NombreBlocs) return;
+  const auto Nombre = static_cast<size_t>(X.NombreBlocs - Premier);
+  if (ProcesseurVecteurs())
+    AjouterATous<true>(X.Debuts + Premier, Nombre, Pas);
+  else
+    AjouterATous<false>(X.Debuts + Premier, Nombre, Pas);
 }
 
 TypeBlocXi* PrendreReserve(TypeIndexXi& X) {
