@@ -82,7 +82,9 @@ uint8_t* Adresse(const TypeEnteteTableXi* E, uint32_t N) {
 }
 
 // Starts fetching record N (its first 256 bytes: a load copies it whole); nothing past the capacity.
-void PrelireEnregistrement(const TypeEnteteTableXi* E, uint32_t N) {
+// Always inlined: a routine whose only effect is a prefetch looks free of effects to the compiler's
+// analysis of routines (GCC 12), which then drops every call to it.
+[[gnu::always_inline]] inline void PrelireEnregistrement(const TypeEnteteTableXi* E, uint32_t N) {
   if (N == 0 || N > static_cast<uint32_t>(E->Capacite)) return;
   const uint8_t* Debut = Adresse(E, N);
   const int32_t Lus = std::min(E->TailleEnregistrement, 256);
