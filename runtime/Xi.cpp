@@ -816,9 +816,14 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
     E->PositionCourante = P;
     Numero = NumeroBloc(Index, Bloc, k);
     // A walk that steps forward meets the records in index order, not in page order: the one a few
-    // steps ahead is fetched now.
-    constexpr int32_t Avance = 8;
-    if (Pas && P == Avant + 1 && k + Avance < Bloc->Nombre) PrelireEnregistrement(E, NumeroBloc(Index, Bloc, k + Avance));
+    // steps ahead is fetched now, in the next block when this one ends before it.
+    constexpr int32_t Avance = 16;
+    if (Pas && P == Avant + 1) {
+      if (k + Avance < Bloc->Nombre)
+        PrelireEnregistrement(E, NumeroBloc(Index, Bloc, k + Avance));
+      else if (b + 1 < Index.NombreBlocs && k + Avance - Bloc->Nombre < Index.Blocs[b + 1]->Nombre)
+        PrelireEnregistrement(E, NumeroBloc(Index, Index.Blocs[b + 1], k + Avance - Bloc->Nombre));
+    }
     Index.PositionRetenue = P;
   } else {
     E->PositionCourante = 0;
@@ -1045,7 +1050,7 @@ bool Parcourir(void* Table, int32_t I, FAction Action, FFiltre Filtre, bool Avec
   }
 
   bool Reponse = false;
-  constexpr size_t Avance = 16;  // records fetched ahead of the visit: the snapshot's order is not theirs
+  constexpr size_t Avance = 32;  // records fetched ahead of the visit: the snapshot's order is not theirs
   for (size_t k = 0; k < Numeros.size() && !Reponse; ++k) {
     if (k + Avance < Numeros.size()) PrelireEnregistrement(E, Numeros[k + Avance]);
     if (XiAllerA(Table, Numeros[k]) && (!AvecFiltre || Filtre())) Reponse = Action();
