@@ -220,6 +220,9 @@ bool TVxServeur::DemandeStreamAutorisee(const TypeAdresseConnexion& Adresse, uin
 }
 
 bool TVxServeur::TraitementRequeteAutorise(int32_t IdentConnexion, uint32_t CodeRequete) {
+  // A request runs as the connection's user: a connection keyed but refused at login has none, and
+  // an empty user code would have the modification rights.
+  if (!ClientExiste(IdentConnexion) || !FTcpServeur->EnregistrementCourant()->Identifiee()) return false;
   return !SurTraitementRequeteAutorise || SurTraitementRequeteAutorise(*this, IdentConnexion, CodeRequete);
 }
 

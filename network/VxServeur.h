@@ -152,6 +152,7 @@ class TVxServeur : public TVxClientServeur {
   // CM_RECONNEXION to one connection: its client link identifies itself again.
   bool DemanderReconnexion(int32_t IdentConnexion);
   bool DemandeStreamAutorisee(const TypeAdresseConnexion& Adresse, uint8_t Genre) override;
+  // A logged-in connection, then SurTraitementRequeteAutorise (accepting when unassigned).
   bool TraitementRequeteAutorise(int32_t IdentConnexion, uint32_t CodeRequete);
   bool TraitementOrdreReseauAutorise(int32_t IdentConnexion, const std::string& NomOrdre);
   // The connection's number on the controller link; 0 when unknown or none yet.

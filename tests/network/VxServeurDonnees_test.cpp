@@ -62,6 +62,9 @@ void ExecuteurEssai(TVxClientServeur&, int32_t Ident, uint32_t Code, int32_t Val
   CodeRequeteCourante = 0;
 }
 
+int AppelsCrochet = 0;
+void CrochetEssai() { ++AppelsCrochet; }
+
 Octets Requete(uint32_t Code, int32_t Valeur = 0, const Octets& Donnees = {}) {
   return EcrireRequeteModification({Code, {0, 2}, Valeur, Donnees});
 }
@@ -107,6 +110,7 @@ class VxServeurDonnees : public BaseUtilisateursEssai {
   }
   void TearDown() override {
     Traitement = nullptr;
+    CrochetReponseRequete = nullptr;
     Clients.clear();
     if (Serveur) Serveur->Partenaire = nullptr;
     Lien.reset();
@@ -162,6 +166,18 @@ class VxServeurDonnees : public BaseUtilisateursEssai {
       ASSERT_TRUE(Attendre([&] { return Client.Nombre(CM_REPONDRE_REQUETE) > Reponses; }));
     else
       ASSERT_TRUE(Attendre([&] { return Client.Nombre(CM_FIN_REQUETE) > Fins; }));
+  }
+
+  // A client that the controller numbers Numero on the link.
+  TClientTcpBrut& ConnecterRelaye(int32_t Numero) {
+    Controleur->Reponses[CM_DEMANDER_IDENT_CONNEXION] = [Numero](TServeurTcpEssai& C,
+                                                                 const TServeurTcpEssai::TypeRecu& R) {
+      C.EnvoyerIdent(R.Connexion, LireLE<int32_t>(R.Donnees.data()), Numero);
+    };
+    TClientTcpBrut& Client = Connecter();
+    const int32_t Ident = static_cast<int32_t>(Serveur->TcpServeur()->NombreClients());
+    EXPECT_TRUE(Attendre([&] { return Enregistrement(Ident).IdentConnexionServeur == Numero; }));
+    return Client;
   }
 
   // A fake controller and a controller link connected to it, partnered with the server.
@@ -239,6 +255,7 @@ TEST_F(VxServeurDonnees, AnswersFollowTheCodeAndTheDepthAndABareStatusClosesAnUn
     const char* Cas;
     std::function<bool(uint32_t Code)> Faire;
     std::vector<Octets> Reponses;
+    int Crochet;  // calls of the hook: the answers for the current request's code
   } Cas[] = {
       {"twice at depth 1",
        [&](uint32_t Code) {
@@ -246,7 +263,8 @@ TEST_F(VxServeurDonnees, AnswersFollowTheCodeAndTheDepthAndABareStatusClosesAnUn
          RepondreRequete(Code, 1, Donnee, false);
          return true;
        },
-       {{1, 0x55}, {1, 0x55}}},
+       {{1, 0x55}, {1, 0x55}},
+       2},
       {"nested at depth 2",
        [&](uint32_t Code) {
          EmpilerCommande(Code);
@@ -254,13 +272,15 @@ TEST_F(VxServeurDonnees, AnswersFollowTheCodeAndTheDepthAndABareStatusClosesAnUn
          DepilerCommande();
          return false;
        },
-       {{0}}},
+       {{0}},
+       1},
       {"another code", [&](uint32_t) {
          RepondreRequete(CodeB, 1, Donnee, false);
          return true;
        },
-       {{1}}},
-      {"never", [](uint32_t) { return true; }, {{1}}},
+       {{1}},
+       1},
+      {"never", [](uint32_t) { return true; }, {{1}}, 1},
       {"forced from a nest",
        [&](uint32_t Code) {
          EmpilerCommande(Code);
@@ -269,15 +289,19 @@ TEST_F(VxServeurDonnees, AnswersFollowTheCodeAndTheDepthAndABareStatusClosesAnUn
          EmpilerCommande(Code);
          return true;
        },
-       {{0, 0x55}}},
+       {{0, 0x55}},
+       0},
   };
+  CrochetReponseRequete = &CrochetEssai;
   for (const auto& C : Cas) {
     const size_t Avant = A.Nombre(CM_REPONDRE_REQUETE);
+    AppelsCrochet = 0;
     Traitement = [&](uint32_t Code, std::span<const uint8_t>) { return C.Faire(Code); };
     Executer(A, CodeA);
     const auto Toutes = Charges(A, CM_REPONDRE_REQUETE);
     EXPECT_EQ(std::vector<Octets>(Toutes.begin() + static_cast<std::ptrdiff_t>(Avant), Toutes.end()), C.Reponses)
         << C.Cas;
+    EXPECT_EQ(AppelsCrochet, C.Crochet) << C.Cas;
     EXPECT_EQ(ProfondeurCommandes(), 0u) << C.Cas;
     EXPECT_EQ(CodeRequeteCourante, 0u) << C.Cas;
   }
@@ -318,6 +342,13 @@ TEST_F(VxServeurDonnees, ARefusedRequestGetsStatusZeroAloneAndOpensNoRequest) {
   Executer(Autre, CodeB, {}, true);
   EXPECT_FALSE(Execute);
   EXPECT_EQ(Codes(Autre), (std::vector<uint32_t>{CM_REPONDRE_REQUETE}));
+
+  // Keyed, but its login refused: no user to run as.
+  Enregistrement(2).StatutConnexion = NonAutorise;
+  Enregistrement(2).CodeUtilisateur.clear();
+  Executer(Autre, CodeA, {}, true);
+  EXPECT_FALSE(Execute);
+  EXPECT_EQ(Charges(Autre, CM_REPONDRE_REQUETE), (std::vector<Octets>(2, Octets{0})));
 }
 
 // --- Requests never nest ---------------------------------------------------------------------------
@@ -475,11 +506,7 @@ TEST_F(VxServeurDonnees, AClientConnectingWhileTheControllerLinkIsDownIsDroppedW
 
 TEST_F(VxServeurDonnees, ClientsUsersBaseChangesGoToTheControllerUnderTheirNumberThereOrAreAnsweredNo) {
   Controler();
-  Controleur->Reponses[CM_DEMANDER_IDENT_CONNEXION] = [](TServeurTcpEssai& C, const TServeurTcpEssai::TypeRecu& R) {
-    C.EnvoyerIdent(R.Connexion, LireLE<int32_t>(R.Donnees.data()), 7);
-  };
-  TClientTcpBrut& A = Connecter();
-  ASSERT_TRUE(Attendre([&] { return Enregistrement(1).IdentConnexionServeur == 7; }));
+  TClientTcpBrut& A = ConnecterRelaye(7);
   TClientTcpBrut& Dehors = Connecter();
   Loguer(A, 1, "DDD");
 
@@ -552,11 +579,7 @@ TEST_F(VxServeurDonnees, ClientsUsersBaseChangesGoToTheControllerUnderTheirNumbe
 
 TEST_F(VxServeurDonnees, AClientsHostRecordGoesToTheControllerUnderItsNumberThere) {
   Controler();
-  Controleur->Reponses[CM_DEMANDER_IDENT_CONNEXION] = [](TServeurTcpEssai& C, const TServeurTcpEssai::TypeRecu& R) {
-    C.EnvoyerIdent(R.Connexion, LireLE<int32_t>(R.Donnees.data()), 9);
-  };
-  TClientTcpBrut& A = Connecter();
-  ASSERT_TRUE(Attendre([&] { return Enregistrement(1).IdentConnexionServeur == 9; }));
+  TClientTcpBrut& A = ConnecterRelaye(9);
   const size_t Avant = Controleur->Nombre(CM_ENVOYER_HOST);
   TypeEnvoiHostClient Hote;
   Hote.GenreProcess = GP_Client;
@@ -605,10 +628,10 @@ TEST_F(VxServeurDonnees, UsersBaseChangesReachTheClientsWithThePasswordsEachMayS
     TSerializationTypeUtilisateur Enregistrement;
     EXPECT_TRUE(LireEnregistrement<TFormatterUtilisateur>(
         std::span<const uint8_t>(Ordre).subspan(TailleEnteteOrdreModifUtil), Enregistrement));
-    return Enregistrement.Ligne().MotDePasse->Code();
+    return Enregistrement.Ligne().MotDePasse->GetTexte();
   };
   EXPECT_EQ(MotDePasse(Ordres[4]), "") << "another's password is kept from a client that is no administrator";
-  EXPECT_EQ(MotDePasse(Charges(Admin, CM_ENVOYER_ORDRE_MODIF_UTIL).back()), TMotDePasse("nouveau").Code());
+  EXPECT_EQ(MotDePasse(Charges(Admin, CM_ENVOYER_ORDRE_MODIF_UTIL).back()), "nouveau");
 }
 
 }  // namespace
