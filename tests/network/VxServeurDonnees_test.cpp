@@ -240,7 +240,8 @@ TEST_F(VxServeurDonnees, EveryClientSeesTheRequestsChangesInOrderAndOnlyTheReque
   EXPECT_EQ(Ordres[0], (Octets{1, 3, 0, 0, 0, 42, 0, 0, 0, 1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(Ordres[1], (Octets{2, 3, 0, 0, 0, 48, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
   TypeRequeteModification Relaye;
-  ASSERT_TRUE(LireRequeteModification(Charges(B, CM_ENVOYER_REQUETE)[0], Relaye));
+  const Octets Parametre = Charges(B, CM_ENVOYER_REQUETE)[0];
+  ASSERT_TRUE(LireRequeteModification(Parametre, Relaye));
   EXPECT_EQ(Relaye.CodeRequete, CodeA);
   EXPECT_EQ(Relaye.Valeur, 7);
   EXPECT_EQ(Octets(Relaye.Donnees.begin(), Relaye.Donnees.end()), (Octets{9, 8}));
