@@ -225,27 +225,77 @@ bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets, std::s
   return true;
 }
 
-bool RemplacerFichier(const std::string& Chemin, std::string_view Octets, unsigned Droits,
-                      std::string& Motif) {
+TRemplacementFichier::~TRemplacementFichier() {
+  Abandonner();
+}
+
+bool TRemplacementFichier::Commencer(const std::string& Chemin, unsigned Droits, std::string& Motif) {
+  Abandonner();
   std::string Modele = Chemin + ".XXXXXX";
   const int Descripteur = ::mkostemp(Modele.data(), O_CLOEXEC);
   if (Descripteur < 0) {
     Motif = Modele + ": " + TexteErreurSysteme(errno);
     return false;
   }
+  FTemporaire = Modele;
   int Code = ::fchmod(Descripteur, static_cast<mode_t>(Droits)) == 0 ? 0 : errno;
-  if (Code == 0) Code = EcrireTout(Descripteur, Octets.data(), Octets.size());
-  if (Code == 0 && ::fsync(Descripteur) != 0) Code = errno;
-  if (::close(Descripteur) != 0 && Code == 0) Code = errno;
-  if (Code == 0 && ::rename(Modele.c_str(), Chemin.c_str()) != 0) Code = errno;
-  if (Code != 0) {
-    ::unlink(Modele.c_str());
-    Motif = Chemin + ": " + TexteErreurSysteme(Code);
+  ::close(Descripteur);
+  // The name is ours alone (mkostemp made it): opening it again by name meets the same file.
+  if (Code == 0 && !FFlux.Ouvrir(FTemporaire, ModeLectureEcriture | PartageExclusif)) {
+    Motif = FTemporaire + ": " + FFlux.Raison();
+    Abandonner();
     return false;
   }
-  // The rename itself must reach the disk for the new content to survive a crash.
-  SynchroniserDossierDe(Chemin);
+  if (Code != 0) {
+    Motif = FTemporaire + ": " + TexteErreurSysteme(Code);
+    Abandonner();
+    return false;
+  }
+  FChemin = Chemin;
   return true;
+}
+
+bool TRemplacementFichier::Valider(std::string& Motif) {
+  if (FTemporaire.empty() || !FFlux.Ouvert()) {
+    Motif = FChemin + ": nothing to put in place";
+    return false;
+  }
+  try {
+    FFlux.SynchroniserDonnees();
+  } catch (const EErreurFlux& Erreur) {
+    Motif = FChemin + ": " + Erreur.what();
+    Abandonner();
+    return false;
+  }
+  FFlux.Fermer();
+  if (::rename(FTemporaire.c_str(), FChemin.c_str()) != 0) {
+    Motif = FChemin + ": " + TexteErreurSysteme(errno);
+    Abandonner();
+    return false;
+  }
+  FTemporaire.clear();
+  // The rename itself must reach the disk for the new content to survive a crash.
+  SynchroniserDossierDe(FChemin);
+  return true;
+}
+
+void TRemplacementFichier::Abandonner() {
+  FFlux.Fermer();
+  if (!FTemporaire.empty()) ::unlink(FTemporaire.c_str());
+  FTemporaire.clear();
+}
+
+bool RemplacerFichier(const std::string& Chemin, std::string_view Octets, unsigned Droits,
+                      std::string& Motif) {
+  TRemplacementFichier Remplacement;
+  if (!Remplacement.Commencer(Chemin, Droits, Motif)) return false;
+  try {
+    Remplacement.Flux().Ecrire(Octets.data(), Octets.size());
+  } catch (const EErreurFlux& Erreur) {
+    Motif = Chemin + ": " + Erreur.what();
+    return false;
+  }
+  return Remplacement.Valider(Motif);
 }
 
 bool SynchroniserDossierDe(const std::string& Chemin) {

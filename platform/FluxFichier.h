@@ -96,10 +96,39 @@ bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets);
 // The same, with the path and the reason in Motif when it fails.
 bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets, std::string& Motif);
 
-// Replaces a file's content at once: Octets go to a temporary file beside it, made to reach the disk,
-// then renamed over it, so that a reader or a crash meets the old content or the new, never part of
-// one. The file gets the permissions Droits. False, with the path and the system's reason in Motif
-// and the old file untouched, when anything fails; the folder must exist.
+// A new content for a file, put in its place at once: it is written to a temporary file beside the
+// file (`Flux`), then `Valider` makes it reach the disk and renames it over the file, so that a
+// reader or a crash meets the old content or the new, never part of one. Until then, and whenever
+// anything fails, the file keeps its former content (or stays absent); the temporary file is
+// removed unless `Valider` succeeded. Not copyable.
+class TRemplacementFichier {
+ public:
+  TRemplacementFichier() = default;
+  TRemplacementFichier(const TRemplacementFichier&) = delete;
+  TRemplacementFichier& operator=(const TRemplacementFichier&) = delete;
+  ~TRemplacementFichier();
+
+  // Creates the temporary file for Chemin, with the permissions Droits, open for reading and
+  // writing. False, with the path and the system's reason in Motif, when it cannot be made (the
+  // folder must exist).
+  bool Commencer(const std::string& Chemin, unsigned Droits, std::string& Motif);
+  // The temporary file; writes throw EErreurFlux as any stream's.
+  TFluxFichier& Flux() { return FFlux; }
+  // Syncs the temporary file, renames it over the file and syncs the folder. False, with Motif,
+  // when the sync or the rename failed: the file is then untouched and the temporary file gone.
+  bool Valider(std::string& Motif);
+  // Removes the temporary file; the file is untouched.
+  void Abandonner();
+
+ private:
+  TFluxFichier FFlux;
+  std::string FChemin;
+  std::string FTemporaire;
+};
+
+// Replaces a file's content at once with Octets (see `TRemplacementFichier`). The file gets the
+// permissions Droits. False, with the path and the system's reason in Motif and the old file
+// untouched, when anything fails; the folder must exist.
 bool RemplacerFichier(const std::string& Chemin, std::string_view Octets, unsigned Droits,
                       std::string& Motif);
 

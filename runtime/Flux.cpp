@@ -75,26 +75,26 @@ void TFluxMemoire::RetirerDebut(size_t Nombre) {
   FPosition = std::max<int64_t>(FPosition - static_cast<int64_t>(Nombre), 0);
 }
 
-// --- TFluxDisque ---------------------------------------------------------------------------------
+// --- File streams -----------------------------------------------------------------------------
 
-TFluxDisque::TFluxDisque(const std::string& Chemin, int32_t Mode) {
-  if (!FFichier.Ouvrir(Chemin, Mode))
+TFluxDisque::TFluxDisque(const std::string& Chemin, int32_t Mode) : TFluxSurFichier(FFichierPropre) {
+  if (!FFichierPropre.Ouvrir(Chemin, Mode))
     throw EErreurFluxFichier((Mode == plateforme::ModeCreation ? "Impossible de cr\xE9"
                                                                  "er le fichier "
                                                                : "Impossible d'ouvrir le fichier ") +
-                             Chemin + " : " + FFichier.Raison());
+                             Chemin + " : " + FFichierPropre.Raison());
 }
 
-size_t TFluxDisque::Lire(void* Tampon, size_t Taille) {
+size_t TFluxSurFichier::Lire(void* Tampon, size_t Taille) {
   return FFichier.Lire(Tampon, Taille);
 }
 
-size_t TFluxDisque::Ecrire(const void* Tampon, size_t Taille) {
+size_t TFluxSurFichier::Ecrire(const void* Tampon, size_t Taille) {
   FFichier.Ecrire(Tampon, Taille);
   return Taille;
 }
 
-int64_t TFluxDisque::Positionner(int64_t Decalage, TypeOrigineFlux Origine) {
+int64_t TFluxSurFichier::Positionner(int64_t Decalage, TypeOrigineFlux Origine) {
   const int64_t Base = Origine == OF_Debut ? 0 : Origine == OF_Courante ? FFichier.Position() : Taille();
   if (Decalage < -Base || Decalage > INT64_MAX - Base) return -1;
   return FFichier.Positionner(Base + Decalage, plateforme::OrigineDebut);

@@ -101,13 +101,12 @@ class TFluxMemoire : public TFlux {
   int64_t FPosition = 0;
 };
 
-// A stream on a file of the disk. The file is closed when the stream is destroyed. A read or write
-// the system fails throws plateforme::EErreurFlux: a write is never cut short in silence.
-class TFluxDisque : public TFlux {
+// A stream over a file the caller keeps open (a base's header, a file being replaced), not owned:
+// the file must outlive the stream. A read or write the system fails throws plateforme::EErreurFlux:
+// a write is never cut short in silence.
+class TFluxSurFichier : public TFlux {
  public:
-  // Opens the file with a platform mode (plateforme::ModeCreation, or an access OR a sharing rule);
-  // throws EErreurFluxFichier when it cannot be opened or created, or its lock is held elsewhere.
-  TFluxDisque(const std::string& Chemin, int32_t Mode);
+  explicit TFluxSurFichier(plateforme::TFluxFichier& Fichier) : FFichier(Fichier) {}
 
   size_t Lire(void* Tampon, size_t Taille) override;
   size_t Ecrire(const void* Tampon, size_t Taille) override;
@@ -117,5 +116,18 @@ class TFluxDisque : public TFlux {
   const std::string& Chemin() const { return FFichier.Chemin(); }
 
  private:
-  plateforme::TFluxFichier FFichier;
+  plateforme::TFluxFichier& FFichier;
+};
+
+// A stream on a file of the disk, which it opens and closes when destroyed; reads and writes as
+// `TFluxSurFichier`.
+class TFluxDisque : public TFluxSurFichier {
+ public:
+  // Opens the file with a platform mode (plateforme::ModeCreation, or an access OR a sharing rule);
+  // throws EErreurFluxFichier when it cannot be opened or created, or its lock is held elsewhere.
+  TFluxDisque(const std::string& Chemin, int32_t Mode);
+
+ private:
+  // Bound to the base before it is made: the base only keeps the reference until then.
+  plateforme::TFluxFichier FFichierPropre;
 };

@@ -1,15 +1,36 @@
 #include "model/tables/FichiersBase.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
+#include <exception>
+#include <map>
 #include <thread>
 #include <utility>
 
+#include "model/tables/EcritureLignes.h"
+#include "model/tables/FichiersTables.h"
+#include "model/tables/Voisinage.h"
+#include "platform/ArchiveZip.h"
+#include "platform/Dossiers.h"
 #include "platform/FluxFichier.h"
 #include "runtime/Registre.h"
+#include "runtime/Unites.h"
 #include "runtime/VxFile.h"
+#include "runtime/VxPath.h"
 
 std::string NomBaseCourante;
+TypeFichierEnregistrements FichierEntete;
+uint32_t ProfondeurOuverture = 0;
+int32_t ModeOuvertureBase = 0;
+TypeCrochetEntete CrochetEcritureEntete;
+TypeCrochetEntete CrochetLectureEntete;
+uint8_t MotifEchecLecture = 0;
+bool ChargementBaseEnCours = false;
 
 namespace {
 
@@ -22,7 +43,7 @@ TypeSynchroniserFichier GSynchroniser = nullptr;
 
 // Offset of the extension's dot in Nom, or Nom's size when its last component has none.
 size_t DebutExtension(std::string_view Nom) {
-  const size_t Separateur = Nom.find_last_of('/');
+  const size_t Separateur = Nom.find_last_of("/\\");
   const size_t Point = Nom.find_last_of('.');
   if (Point == std::string_view::npos || (Separateur != std::string_view::npos && Point < Separateur)) return Nom.size();
   return Point;
@@ -35,12 +56,31 @@ int32_t ModeOuvertureFichier(int32_t Mode) {
                    : plateforme::ModeLecture | plateforme::PartageRefusEcriture;
 }
 
-uint32_t DelaiOuvertureFichiers() {
+namespace {
+
+uint32_t LireDelai(const char* Nom, uint32_t Defaut) {
   TRegistre Registre;
   Registre.SetRacine(CheminReglagesFichiers);
-  const int32_t Lu = Registre.LireEntier(NomReglageDelaiOuverture, -1, 1);
-  return Lu >= 0 && Lu <= DelaiOuvertureMaximalMs ? static_cast<uint32_t>(Lu) : DelaiOuvertureParDefautMs;
+  const int32_t Lu = Registre.LireEntier(Nom, -1, 1);
+  return Lu >= 0 && Lu <= DelaiOuvertureMaximalMs ? static_cast<uint32_t>(Lu) : Defaut;
 }
+
+// Tries again after each pause until Essai succeeds or DelaiMs has passed (counted in pauses, so
+// that a test's pause counts instead of waiting).
+bool ReessayerJusquA(uint32_t DelaiMs, const std::function<bool()>& Essai) {
+  const uint32_t Essais = DelaiMs / PauseReessaiMs;
+  for (uint32_t i = 0; i < Essais; ++i) {
+    (GPause ? GPause : Dormir)(PauseReessaiMs);
+    if (Essai()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+uint32_t DelaiOuvertureFichiers() { return LireDelai(NomReglageDelaiOuverture, DelaiOuvertureParDefautMs); }
+
+uint32_t DelaiOuvertureBase() { return LireDelai(NomReglageDelaiOuvertureBase, DelaiOuvertureBaseParDefautMs); }
 
 TypePauseReessai DefinirPauseReessai(TypePauseReessai Pause) { return std::exchange(GPause, Pause); }
 
@@ -61,12 +101,11 @@ bool OuvrirFichierAvecReessai(const std::string& Nom, int32_t ModeFichier, int32
   int Code = ErreurFichierEnregistrements ? errno : 0;
   if (ErreurFichierEnregistrements && Reessayer) {
     // Read only when the first try failed: a load of 42 tables reads no setting when all goes well.
-    const uint32_t Essais = DelaiOuvertureFichiers() / PauseReessaiMs;
-    for (uint32_t i = 0; i < Essais && ErreurFichierEnregistrements; ++i) {
-      (GPause ? GPause : Dormir)(PauseReessaiMs);
+    ReessayerJusquA(DelaiOuvertureFichiers(), [&] {
       OuvrirFichierEnregistrements(Nom, ModeFichier, TailleLigne, Fichier);
       Code = ErreurFichierEnregistrements ? errno : 0;
-    }
+      return !ErreurFichierEnregistrements;
+    });
   }
   if (ErreurFichierEnregistrements && Raison)
     *Raison = TailleLigne <= 0 ? std::string("taille de ligne nulle") : plateforme::TexteErreurSysteme(Code);
@@ -79,10 +118,506 @@ std::string ChangerExtension(std::string_view Nom, std::string_view Extension) {
   return Resultat;
 }
 
-std::string NomFichierAncien(std::string_view Nom) {
+namespace {
+
+// Suffixe between Nom's name and its extension; a bare name made a full path.
+std::string NomAvecSuffixe(std::string_view Nom, std::string_view Suffixe) {
   const size_t Point = DebutExtension(Nom);
   std::string Resultat(Nom.substr(0, Point));
-  Resultat += "_ancien";
+  Resultat += Suffixe;
   Resultat += Nom.substr(Point);
   return TFile::CheminComplet(Resultat);
+}
+
+}  // namespace
+
+bool NomsEgauxSansCasse(std::string_view A, std::string_view B) {
+  const auto Minuscule = [](char c) {
+    const auto o = static_cast<uint8_t>(c);
+    return o >= 'A' && o <= 'Z' ? static_cast<uint8_t>(o + ('a' - 'A')) : o;
+  };
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (Minuscule(A[i]) != Minuscule(B[i])) return false;
+  return true;
+}
+
+std::string NomFichierAncien(std::string_view Nom) { return NomAvecSuffixe(Nom, "_ancien"); }
+
+std::string NomFichierVersion(const TypeVersion& Version, std::string_view Nom) {
+  return NomAvecSuffixe(Nom, "_V_" + std::to_string(Version.Majeur) + "_" + std::to_string(Version.Mineur) + "_" +
+                                 std::to_string(Version.Release));
+}
+
+// ---- Names -----------------------------------------------------------------------------------------
+
+namespace {
+
+// NomBaseCourante set to another base for a routine's length, put back at its end unless kept.
+class TNomBaseProvisoire {
+ public:
+  explicit TNomBaseProvisoire(std::string Nom) : FAvant(std::exchange(NomBaseCourante, std::move(Nom))) {}
+  TNomBaseProvisoire(const TNomBaseProvisoire&) = delete;
+  TNomBaseProvisoire& operator=(const TNomBaseProvisoire&) = delete;
+  ~TNomBaseProvisoire() {
+    if (!FGarder) NomBaseCourante = std::move(FAvant);
+  }
+  void Garder() { FGarder = true; }
+
+ private:
+  std::string FAvant;
+  bool FGarder = false;
+};
+
+std::string NomEntete(std::string_view Base) { return ChangerExtension(Base, ExtensionBase); }
+
+bool FichierRegulier(const std::string& Chemin) {
+  struct stat Etat {};
+  return ::stat(Chemin.c_str(), &Etat) == 0 && S_ISREG(Etat.st_mode);
+}
+
+// "Read-only" as this system means it: a file this process cannot write.
+bool LectureSeule(const std::string& Chemin) {
+  return plateforme::FichierExiste(Chemin) && ::access(Chemin.c_str(), W_OK) != 0;
+}
+
+void Signaler(const std::string& Texte, const std::string& Titre) {
+  TypeDemandeMessage Demande;
+  Demande.Texte = Texte;
+  Demande.Titre = Titre;
+  Demande.Genre = TypeGenreMessage::GM_Erreur;
+  Demande.Boutons = BoutonOk;
+  Demande.ReponseParDefaut = ReponseOk;
+  AfficherMessage(Demande);
+}
+
+// ---- The base's lock --------------------------------------------------------------------------------
+
+struct TypeVerrouDetenu {
+  int Descripteur = -1;  // -1: a base read where no lock file can be made (read-only media)
+  bool Exclusif = false;
+};
+// The locks this process holds, by the lock file's absolute path.
+std::map<std::string, TypeVerrouDetenu> GVerrous;
+
+std::string CheminVerrou(std::string_view Nom) {
+  return TPath::CheminAbsolu(TFile::CheminComplet(ChangerExtension(Nom, ExtensionVerrou)));
+}
+
+bool Verrouiller(int Descripteur, int Operation) {
+  int Resultat;
+  do Resultat = ::flock(Descripteur, Operation | LOCK_NB);
+  while (Resultat != 0 && errno == EINTR);
+  return Resultat == 0;
+}
+
+}  // namespace
+
+bool PrendreVerrouBase(const std::string& Nom, int32_t Mode) {
+  const std::string Chemin = CheminVerrou(Nom);
+  const bool Exclusif = Mode == 1;
+  if (auto Tenu = GVerrous.find(Chemin); Tenu != GVerrous.end()) {
+    TypeVerrouDetenu& V = Tenu->second;
+    if (!Exclusif || V.Exclusif) return true;
+    if (V.Descripteur < 0) return false;
+    if (Verrouiller(V.Descripteur, LOCK_EX)) {
+      V.Exclusif = true;
+      return true;
+    }
+    // A refused conversion may have dropped the shared lock on the way: take it again, or forget it.
+    if (!Verrouiller(V.Descripteur, LOCK_SH)) {
+      ::close(V.Descripteur);
+      GVerrous.erase(Tenu);
+    }
+    return false;
+  }
+  int Descripteur = ::open(Chemin.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  // A lock file this process cannot write still locks.
+  if (Descripteur < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    Descripteur = ::open(Chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (Descripteur < 0) {
+    const int Code = errno;
+    if (!Exclusif && (Code == EACCES || Code == EROFS || Code == EPERM || Code == ENOENT)) {
+      // A base on a medium nobody can write: no writer can hold it either.
+      GVerrous[Chemin] = TypeVerrouDetenu{};
+      return true;
+    }
+    TracerTables("Verrou " + Chemin + " : " + plateforme::TexteErreurSysteme(Code) + ".");
+    return false;
+  }
+  if (!Verrouiller(Descripteur, Exclusif ? LOCK_EX : LOCK_SH)) {
+    ::close(Descripteur);
+    return false;
+  }
+  GVerrous[Chemin] = TypeVerrouDetenu{Descripteur, Exclusif};
+  return true;
+}
+
+bool VerrouBaseDetenu(const std::string& Nom) { return GVerrous.count(CheminVerrou(Nom)) > 0; }
+
+bool VerrouBaseTenuAilleurs(const std::string& Nom) {
+  const std::string Chemin = CheminVerrou(Nom);
+  if (GVerrous.count(Chemin)) return false;
+  const int Descripteur = ::open(Chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (Descripteur < 0) return false;
+  const bool Libre = Verrouiller(Descripteur, LOCK_EX);
+  ::close(Descripteur);  // releases the test's lock with it
+  return !Libre;
+}
+
+void LibererVerrouBase(const std::string& Nom) {
+  const auto Tenu = GVerrous.find(CheminVerrou(Nom));
+  if (Tenu == GVerrous.end()) return;
+  if (Tenu->second.Descripteur >= 0) ::close(Tenu->second.Descripteur);
+  GVerrous.erase(Tenu);
+}
+
+// ---- The header file -------------------------------------------------------------------------------
+
+namespace {
+
+// Writes the header of the file Nom anew through the writer, through a temporary file put in place
+// once whole. False, traced, on any failure: Nom is untouched.
+bool EcrireEnteteDans(const std::string& Nom) {
+  struct stat Etat {};
+  const unsigned Droits = ::stat(Nom.c_str(), &Etat) == 0 ? (Etat.st_mode & 07777) : 0644;
+  plateforme::TRemplacementFichier Remplacement;
+  std::string Motif;
+  if (Remplacement.Commencer(Nom, Droits, Motif)) {
+    try {
+      if (CrochetEcritureEntete) {
+        TFluxSurFichier Flux(Remplacement.Flux());
+        CrochetEcritureEntete(Flux);
+      }
+      if (Remplacement.Valider(Motif)) return true;
+    } catch (const std::exception& Erreur) {
+      Motif = Erreur.what();
+    } catch (...) {
+      Motif = "exception inconnue";
+    }
+  }
+  TracerTables("En-t\xEAte " + Nom + " non \xE9" "crit, l'ancien est conserv\xE9 : " + Motif + ".");
+  return false;
+}
+
+// One try at the first level's open: the base's lock, then the header. A lock taken by this try is
+// given back when the header cannot be opened.
+bool OuvrirEnteteEtVerrou(int32_t Mode) {
+  const bool DejaDetenu = VerrouBaseDetenu(NomBaseCourante);
+  if (!PrendreVerrouBase(NomBaseCourante, Mode)) return false;
+  OuvrirFichierEnregistrements(NomBaseCourante, ModeOuvertureFichier(Mode), 1, FichierEntete);
+  if (!ErreurFichierEnregistrements) return true;
+  if (!DejaDetenu) LibererVerrouBase(NomBaseCourante);
+  return false;
+}
+
+}  // namespace
+
+bool CreerFichiersBase(const std::string& Nom, int32_t Mode, bool VerifierTables) {
+  (void)Mode;  // the header is written through a temporary file, whatever the mode
+  TNomBaseProvisoire Provisoire(TFile::CheminComplet(Nom));
+  const std::string Entete = NomEntete(NomBaseCourante);
+  if (!plateforme::FichierExiste(Entete)) {
+    if (!EcrireEnteteDans(Entete)) return false;
+  } else if (LectureSeule(Entete)) {
+    Signaler(TraduireCle("netbasesA") + ExtensionBase + TraduireCle("netbases)"), TraduireCle("netbasesI"));
+    return false;
+  }
+  if (VerifierTables && !CreerFichiersTablesManquants()) return false;
+  Provisoire.Garder();
+  return true;
+}
+
+bool OuvrirFichiersBase(bool Avertir, int32_t Mode) {
+  ModeOuvertureBase = Mode;
+  if (ProfondeurOuverture != 0) {
+    ++ProfondeurOuverture;
+    return true;
+  }
+  ChargementInterrompu = false;
+  MotifEchecLecture = 0;
+  NomBaseCourante = NomEntete(NomBaseCourante);
+  bool Ouvert = OuvrirEnteteEtVerrou(Mode);
+  if (!Ouvert && Avertir) {
+    if (LectureSeule(NomBaseCourante))
+      Signaler(TraduireCle("netbasesV") + "\r\n" + TraduireCle("netbasesVe") + "\r\n" + TraduireCle("netbasesp"), "");
+    AppelerCrochetPatience(TraduireCle("netbasesVeu"), [&Ouvert] {
+      Ouvert = ReessayerJusquA(DelaiOuvertureBase(), [] { return OuvrirEnteteEtVerrou(ModeOuvertureBase); });
+    });
+  }
+  if (!Ouvert) {
+    TracerTables("La base " + NomBaseCourante + " ne peut \xEAtre ouverte : elle est tenue ailleurs ou illisible.");
+    return false;
+  }
+  if (EcritureImmediate && CrochetLectureEntete) {
+    try {
+      TFluxSurFichier Flux(*FichierEntete.Flux);
+      CrochetLectureEntete(Flux);
+    } catch (const std::exception& Erreur) {
+      ChargementInterrompu = true;
+      TracerTables("En-t\xEAte " + NomBaseCourante + " illisible : " + Erreur.what() + ".");
+    } catch (...) {
+      ChargementInterrompu = true;
+      TracerTables("En-t\xEAte " + NomBaseCourante + " illisible : exception inconnue.");
+    }
+  }
+  ++ProfondeurOuverture;
+  return true;
+}
+
+void FermerFichiersBase(bool Forcer) {
+  if (ProfondeurOuverture == 0) return;
+  if (ProfondeurOuverture == 2 && !ChargementInterrompu) EcrirePreferences();
+  if (Forcer || ProfondeurOuverture == 1) {
+    TerminerEcrituresBase();
+    FermerFichierEnregistrements(FichierEntete);
+    if (Forcer) ProfondeurOuverture = 1;
+  }
+  --ProfondeurOuverture;
+}
+
+bool EcrirePreferences() {
+  if (ProfondeurOuverture < 1 || !EcritureImmediate || !CrochetEcritureEntete) return true;
+  return RecreerFichierEntete();
+}
+
+bool RecreerFichierEntete() {
+  const std::string Nom = NomEntete(NomBaseCourante);
+  if (!EcrireEnteteDans(Nom)) return false;
+  OuvrirFichierEnregistrements(Nom, ModeOuvertureFichier(1), 1, FichierEntete);
+  if (ErreurFichierEnregistrements) {
+    TracerTables("En-t\xEAte " + Nom + " \xE9" "crit mais non rouvert.");
+    return false;
+  }
+  return true;
+}
+
+// ---- Loading ---------------------------------------------------------------------------------------
+
+bool ChargerBase(const std::function<void()>& Avant, std::string Texte) {
+  if (ChargementInterrompu) {
+    const char* Cle = MotifEchecLecture == 1   ? "netconneCe"
+                      : MotifEchecLecture == 2 ? "netconneCet"
+                      : MotifEchecLecture == 3 ? "netconneCett"
+                                               : "netconneVo";
+    if (MotifEchecLecture != 6) Signaler(TraduireCle(Cle), "");
+    return false;
+  }
+  ChargementBaseEnCours = true;
+  if (!EcritureImmediate || !Avant) return true;
+  Avant();
+  EcritureImmediate = false;
+  if (Texte.empty())
+    Texte = TraduireCle(ConversionEnCours || BaseAConvertir ? "netconneConv" : "netconneLec") + " " +
+            TPath::ExtraireNomFichier(ChangerExtension(NomBaseCourante, ""));
+  ExecuterAvecPatience(Texte, LireTablesInscrites);
+  if (ChargementInterrompu) {
+    EcritureImmediate = true;
+    return false;
+  }
+  return true;
+}
+
+void TerminerChargementBase(const std::function<void()>& Apres) {
+  struct TFin {
+    ~TFin() { ChargementBaseEnCours = false; }
+  } Fin;
+  if (Apres) Apres();
+}
+
+// ---- Copies ----------------------------------------------------------------------------------------
+
+bool CopierFichierBrut(const std::string& Source, const std::string& Destination, bool CreerDossier) {
+  constexpr size_t TailleBloc = 64 * 1024;
+  const std::string De = TFile::CheminComplet(Source);
+  const std::string Vers = TFile::CheminComplet(Destination);
+  // Anything but a regular file (a FIFO would block the server) is no file to copy.
+  if (!FichierRegulier(De)) return false;
+  if (CreerDossier) {
+    const std::string Dossier = TPath::ExtraireRepertoire(Vers);
+    if (!Dossier.empty() && !plateforme::CreerDossiers(Dossier)) return false;
+  }
+  // No sharing rule: the open base's own header is copied while its access holds the header's lock.
+  plateforme::TFluxFichier Entree;
+  if (!Entree.Ouvrir(De, plateforme::ModeLecture | plateforme::PartageLibre)) return false;
+  plateforme::TRemplacementFichier Sortie;
+  std::string Motif;
+  if (!Sortie.Commencer(Vers, 0644, Motif)) {
+    TracerTables("Copie de " + De + " : " + Motif + ".");
+    return false;
+  }
+  try {
+    std::vector<char> Bloc(TailleBloc);
+    for (size_t Lus; (Lus = Entree.Lire(Bloc.data(), Bloc.size())) > 0;) Sortie.Flux().Ecrire(Bloc.data(), Lus);
+  } catch (const std::exception& Erreur) {
+    TracerTables("Copie de " + De + " vers " + Vers + " : " + Erreur.what() + ".");
+    return false;
+  }
+  if (!Sortie.Valider(Motif)) {
+    TracerTables("Copie de " + De + " : " + Motif + ".");
+    return false;
+  }
+  return true;
+}
+
+bool CopierFichier(const std::string& Source, const std::string& Destination, int32_t Ecraser) {
+  if (Ecraser != 1 && plateforme::FichierExiste(TFile::CheminComplet(Destination))) return false;
+  return CopierFichierBrut(Source, Destination, false);
+}
+
+bool CopierFichiersBase(const std::string& Source, const std::string& Destination) {
+  const std::string De = TFile::CheminComplet(Source);
+  const std::string Vers = TFile::CheminComplet(Destination);
+  if (VerrouBaseTenuAilleurs(Vers)) {
+    TracerTables("Copie vers " + Vers + " refus\xE9" "e : cette base est ouverte ailleurs.");
+    return false;
+  }
+  bool Reussi = true;
+  if (plateforme::FichierExiste(NomEntete(De))) Reussi = CopierFichierBrut(NomEntete(De), NomEntete(Vers), false);
+  return CopierFichiersTables(De, Vers) && Reussi;
+}
+
+namespace {
+
+// Calls Traiter with the path of every registered table file of NomBaseCourante that exists and the
+// table; false when a table's file cannot be told (two files of one name without case), traced.
+bool ParcourirFichiersTables(const std::function<bool(const std::string&, const DescripteurFichierTable&)>& Traiter) {
+  bool Reussi = true;
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
+    const DescripteurFichierTable& D = *DescripteurTable(n);
+    bool Existe = false;
+    std::string Fichier;
+    try {
+      Fichier = FichierTableExistant(D, Existe);
+    } catch (const std::exception& Erreur) {
+      TracerTables("Table " + D.Extension + " : " + Erreur.what() + ".");
+      Reussi = false;
+      continue;
+    }
+    if (Existe && !Traiter(Fichier, D)) Reussi = false;
+  }
+  return Reussi;
+}
+
+}  // namespace
+
+bool CopierFichiersTables(const std::string& Source, const std::string& Destination) {
+  const std::string Vers = TFile::CheminComplet(Destination);
+  TNomBaseProvisoire Provisoire(TFile::CheminComplet(Source));
+  return ParcourirFichiersTables([&Vers](const std::string& Fichier, const DescripteurFichierTable& D) {
+    return CopierFichierBrut(Fichier, ChangerExtension(Vers, D.Extension), false);
+  });
+}
+
+bool ConserverCopieAncienne() {
+  const std::string Entete = NomEntete(NomBaseCourante);
+  return CopierFichierBrut(Entete, NomEntete(NomFichierAncien(Entete)), false);
+}
+
+// ---- Zip archive -----------------------------------------------------------------------------------
+
+namespace {
+
+bool AjouterAuZip(plateforme::TArchiveZip& Zip, const std::string& Fichier) {
+  if (Zip.AjouterFichier(Fichier, TPath::ExtraireNomFichier(Fichier))) return true;
+  TracerTables("Archive : " + Zip.Raison() + ".");
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> FichiersCompagnons(const std::string& Nom) {
+  const std::string Base = TFile::CheminComplet(Nom);
+  const std::string Dossier = TPath::ExtraireRepertoire(Base);
+  const std::string Radical = TPath::ExtraireNomFichier(ChangerExtension(Base, ""));
+  std::vector<std::string> Compagnons;
+  plateforme::TDossierOuvert Ouvert;
+  std::vector<plateforme::TypeEntreeDossier> Entrees;
+  if (!Ouvert.Ouvrir(Dossier.empty() ? "." : Dossier) || !Ouvert.Lister(Entrees)) return Compagnons;
+  for (const auto& Entree : Entrees) {
+    if (!S_ISREG(Entree.Mode)) continue;
+    const size_t Point = Entree.Nom.find_last_of('.');
+    if (Point == std::string::npos || !NomsEgauxSansCasse(std::string_view(Entree.Nom).substr(0, Point), Radical))
+      continue;
+    const std::string_view Extension = std::string_view(Entree.Nom).substr(Point + 1);
+    if ((Extension.size() >= 1 && Extension.size() <= 2) || NomsEgauxSansCasse(Extension, "SPR"))
+      Compagnons.push_back(Dossier + Entree.Nom);
+  }
+  return Compagnons;
+}
+
+bool AjouterBaseZip(const std::string& Nom, const std::string& NomZip) {
+  const std::string Base = TFile::CheminComplet(Nom);
+  plateforme::TArchiveZip Zip;
+  if (!Zip.Ouvrir(TFile::CheminComplet(NomZip))) {
+    TracerTables("Archive : " + Zip.Raison() + ".");
+    return false;
+  }
+  bool Reussi = true;
+  if (plateforme::FichierExiste(NomEntete(Base))) Reussi = AjouterAuZip(Zip, NomEntete(Base));
+  Reussi = AjouterTablesZip(Base, Zip) && Reussi;
+  Reussi = AjouterCompagnonsZip(Base, Zip) && Reussi;
+  if (!Zip.Enregistrer()) {
+    TracerTables("Archive non \xE9" "crite : " + Zip.Raison() + ".");
+    return false;
+  }
+  return Reussi;
+}
+
+bool AjouterTablesZip(const std::string& Nom, plateforme::TArchiveZip& Zip) {
+  TNomBaseProvisoire Provisoire(TFile::CheminComplet(Nom));
+  return ParcourirFichiersTables(
+      [&Zip](const std::string& Fichier, const DescripteurFichierTable&) { return AjouterAuZip(Zip, Fichier); });
+}
+
+bool AjouterCompagnonsZip(const std::string& Nom, plateforme::TArchiveZip& Zip) {
+  bool Reussi = true;
+  for (const std::string& Fichier : FichiersCompagnons(Nom)) Reussi = AjouterAuZip(Zip, Fichier) && Reussi;
+  return Reussi;
+}
+
+// ---- Deletion --------------------------------------------------------------------------------------
+
+bool SupprimerFichiersBase(const std::string& Nom) {
+  TNomBaseProvisoire Provisoire(TFile::CheminComplet(Nom));
+  const std::string Base = NomBaseCourante;
+  // Deleting ignores locks here: the base's own lock says whether a server still works on it.
+  const bool DejaDetenu = VerrouBaseDetenu(Base);
+  if (!PrendreVerrouBase(Base, 1)) {
+    TracerTables("Suppression de " + Base + " refus\xE9" "e : cette base est ouverte ailleurs.");
+    return false;
+  }
+  const std::string Entete = NomEntete(Base);
+  if (plateforme::FichierExiste(Entete) && !plateforme::SupprimerFichier(Entete)) {
+    TracerTables("Suppression de " + Entete + " impossible : " + plateforme::TexteErreurSysteme(errno) + ".");
+    if (!DejaDetenu) LibererVerrouBase(Base);
+    return false;
+  }
+  SupprimerFichiersTables();
+  SupprimerFichiersCompagnons(Base);
+  plateforme::SupprimerFichier(CheminVerrou(Base));
+  LibererVerrouBase(Base);
+  return true;
+}
+
+void SupprimerFichiersTables() {
+  ParcourirFichiersTables([](const std::string& Fichier, const DescripteurFichierTable&) {
+    plateforme::SupprimerFichier(Fichier);
+    return true;
+  });
+}
+
+void SupprimerFichiersCompagnons(const std::string& Nom) {
+  for (const std::string& Fichier : FichiersCompagnons(Nom)) plateforme::SupprimerFichier(Fichier);
+}
+
+void InitialiserUniteFichiersBase() { TracerModule("Initialisation du module FichiersBase."); }
+
+void FinaliserUniteFichiersBase() {
+  TracerModule("Finalisation du module FichiersBase.");
+  FermerFichierEnregistrements(FichierEntete);
+  ProfondeurOuverture = 0;
+  for (const auto& [Chemin, Verrou] : GVerrous)
+    if (Verrou.Descripteur >= 0) ::close(Verrou.Descripteur);
+  GVerrous.clear();
 }

@@ -41,15 +41,6 @@ constexpr size_t TailleBlocLecture = 256 * 1024;
 // Slots listed in one trace line; the rest are counted.
 constexpr size_t SlotsTracesMaximum = 20;
 
-uint8_t MinusculeAscii(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + ('a' - 'A')) : c; }
-
-bool EgauxSansCasseAscii(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i)
-    if (MinusculeAscii(static_cast<uint8_t>(A[i])) != MinusculeAscii(static_cast<uint8_t>(B[i]))) return false;
-  return true;
-}
-
 void* Magasin(const DescripteurFichierTable& D) { return D.Table ? *D.Table : nullptr; }
 
 void EcrireIdent(void* Enregistrement, const DescripteurFichierTable& D, uint32_t Ident) {
@@ -354,7 +345,7 @@ std::string FichierTableExistant(const DescripteurFichierTable& D, bool& Existe)
   if (!Ouvert.Ouvrir(Dossier) || !Ouvert.Lister(Entrees)) return Exact;
   std::string Trouve;
   for (const auto& Entree : Entrees) {
-    if (Entree.Dossier || !EgauxSansCasseAscii(Entree.Nom, Nom)) continue;
+    if (Entree.Dossier || !NomsEgauxSansCasse(Entree.Nom, Nom)) continue;
     if (!Trouve.empty())
       throw std::runtime_error("deux fichiers r\xE9pondent au nom " + Exact + " sans la casse : " + Trouve + " et " +
                                Entree.Nom);

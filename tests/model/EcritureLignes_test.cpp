@@ -17,6 +17,7 @@
 #include "model/tables/Voisinage.h"
 #include "platform/FluxFichier.h"
 #include "runtime/Registre.h"
+#include "tests/model/AidesEssai.h"
 #include "tests/model/TablesEssai.h"
 
 using namespace essai_tables;
@@ -178,17 +179,6 @@ class TCommande {
   ~TCommande() { DepilerCommande(); }
 };
 
-// Holds the exclusive lock of a file as another server would, until released.
-class TVerrou {
- public:
-  explicit TVerrou(const std::string& Chemin) {
-    EXPECT_TRUE(FFlux.Ouvrir(Chemin, plateforme::ModeLectureEcriture | plateforme::PartageExclusif)) << FFlux.Raison();
-  }
-  void Liberer() { FFlux.Fermer(); }
-
- private:
-  plateforme::TFluxFichier FFlux;
-};
 
 }  // namespace
 
@@ -391,6 +381,27 @@ TEST_F(TEssaiEcritures, LesSynchronisationsSuiventLaPolitique) {
     EXPECT_TRUE(Autre.Ouvrir(Fichier(".PON"), ModeOuvertureFichier(1)));
     Oublier();
   }
+}
+
+// The outermost close of the base's files is a sync point even in the middle of a command: the rows
+// written are synced and their files closed before the header is.
+TEST_F(TEssaiEcritures, LaFermetureDesFichiersDeLaBaseSynchroniseLesLignesEcrites) {
+  const int32_t n = Charger({L(1, 10)});
+  EcrireFichierEssai(Fichier(".SMP"), "ENTETE");
+  ASSERT_TRUE(OuvrirFichiersBase(false, 1));
+  ASSERT_TRUE(OuvrirFichiersBase(false, 1));
+  {
+    TCommande Requete;
+    Modifier(n, 1, 11);
+    FermerFichiersBase(false);  // inner level: the rows stay pending
+    EXPECT_TRUE(GSynchronisations.empty());
+    FermerFichiersBase(false);
+    EXPECT_EQ(GSynchronisations, std::vector<std::string>{Fichier(".PON")});
+    plateforme::TFluxFichier Autre;
+    EXPECT_TRUE(Autre.Ouvrir(Fichier(".PON"), ModeOuvertureFichier(1)));
+  }
+  EXPECT_EQ(Slot(1), Octets({1, 11}));
+  LibererVerrouBase(NomBaseCourante);
 }
 
 TEST_F(TEssaiEcritures, UnNouveauFichierDeTableEstSynchronise) {

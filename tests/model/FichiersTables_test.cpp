@@ -17,6 +17,7 @@
 #include "runtime/Dialogues.h"
 #include "runtime/Registre.h"
 #include "runtime/VxStream.h"
+#include "tests/model/AidesEssai.h"
 #include "tests/model/TablesEssai.h"
 
 using namespace essai_tables;
@@ -24,79 +25,6 @@ using namespace essai_tables;
 namespace {
 
 constexpr uint32_t S = TailleDisque;
-
-// A box that answers what the test says and remembers what it was asked.
-class TDialoguesEssai final : public IDialogues {
- public:
-  explicit TDialoguesEssai(int32_t Reponse) : FReponse(Reponse) {}
-  int32_t AfficherMessage(const TypeDemandeMessage& Demande) override {
-    Demandes.push_back(Demande);
-    return FReponse;
-  }
-  void ExecuterAvecPatience(std::string_view, const std::function<void()>& Routine) override { Routine(); }
-  std::vector<TypeDemandeMessage> Demandes;
-
- private:
-  int32_t FReponse;
-};
-
-// Registers a box for the test's length (null: nobody can be asked), unasked boxes captured.
-class TBoiteInstallee {
- public:
-  explicit TBoiteInstallee(IDialogues* Dialogues)
-      : FAvant(EnregistrerDialogues(Dialogues)), FTraceAvant(DefinirTraceDialogues(Capturer)) {
-    Lignes().clear();
-  }
-  ~TBoiteInstallee() {
-    EnregistrerDialogues(FAvant);
-    DefinirTraceDialogues(FTraceAvant);
-  }
-  static std::vector<std::string>& Lignes() {
-    static std::vector<std::string> L;
-    return L;
-  }
-
- private:
-  static void Capturer(std::string_view Ligne) { Lignes().emplace_back(Ligne); }
-  IDialogues* FAvant;
-  TypeTraceDialogues FTraceAvant;
-};
-
-// Makes a file or folder unwritable even for root (immutable attribute), undone at the end. Unset
-// when the file system refuses: the test then says so and is skipped.
-class TNonInscriptible {
- public:
-  explicit TNonInscriptible(const std::string& Chemin) : FChemin(Chemin) {
-    ::chmod(Chemin.c_str(), std::filesystem::is_directory(Chemin) ? 0555 : 0444);
-    if (::access(Chemin.c_str(), W_OK) != 0) {
-      Reussi = true;
-      return;
-    }
-    Reussi = Drapeau(true) && ::access(Chemin.c_str(), W_OK) != 0;
-    FImmuable = Reussi;
-  }
-  ~TNonInscriptible() {
-    if (FImmuable) Drapeau(false);
-    ::chmod(FChemin.c_str(), std::filesystem::is_directory(FChemin) ? 0755 : 0644);
-  }
-  bool Reussi = false;
-
- private:
-  bool Drapeau(bool Mettre) {
-    const int fd = ::open(FChemin.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    int Drapeaux = 0;
-    bool Ok = ::ioctl(fd, FS_IOC_GETFLAGS, &Drapeaux) == 0;
-    if (Ok) {
-      Drapeaux = Mettre ? (Drapeaux | FS_IMMUTABLE_FL) : (Drapeaux & ~FS_IMMUTABLE_FL);
-      Ok = ::ioctl(fd, FS_IOC_SETFLAGS, &Drapeaux) == 0;
-    }
-    ::close(fd);
-    return Ok;
-  }
-  std::string FChemin;
-  bool FImmuable = false;
-};
 
 TypeSlot L(int32_t Cle, int32_t Valeur) { return {false, {Cle, Valeur}}; }
 const TypeSlot Libre{true, {}};

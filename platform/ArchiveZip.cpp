@@ -1,0 +1,139 @@
+#include "platform/ArchiveZip.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "platform/FluxFichier.h"
+
+namespace plateforme {
+
+namespace {
+
+zip_t* Archive(void* p) { return static_cast<zip_t*>(p); }
+
+std::string TexteErreurZip(int Code) {
+  zip_error_t Erreur;
+  zip_error_init_with_code(&Erreur, Code);
+  std::string Texte = zip_error_strerror(&Erreur);
+  zip_error_fini(&Erreur);
+  return Texte;
+}
+
+}  // namespace
+
+TArchiveZip::~TArchiveZip() { Abandonner(); }
+
+bool TArchiveZip::Echec(std::string Raison) {
+  FRaison = std::move(Raison);
+  return false;
+}
+
+bool TArchiveZip::Ouvrir(const std::string& Chemin) { return OuvrirAvec(Chemin, ZIP_CREATE); }
+
+bool TArchiveZip::OuvrirLecture(const std::string& Chemin) { return OuvrirAvec(Chemin, ZIP_RDONLY); }
+
+bool TArchiveZip::OuvrirAvec(const std::string& Chemin, int Drapeaux) {
+  Abandonner();
+  int Code = 0;
+  FArchive = zip_open(Chemin.c_str(), Drapeaux, &Code);
+  if (!FArchive) return Echec(Chemin + ": " + TexteErreurZip(Code));
+  FChemin = Chemin;
+  return true;
+}
+
+bool TArchiveZip::AjouterFichier(const std::string& Source, const std::string& NomEntree) {
+  if (!FArchive) return Echec("no archive is open");
+  // Not blocking at the open: a FIFO in place of a file would otherwise hang the caller.
+  const int Descripteur = ::open(Source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (Descripteur < 0) return Echec(Source + ": " + TexteErreurSysteme(errno));
+  struct stat Etat {};
+  if (::fstat(Descripteur, &Etat) != 0 || !S_ISREG(Etat.st_mode)) {
+    ::close(Descripteur);
+    return Echec(Source + ": not a regular file");
+  }
+  FILE* Fichier = ::fdopen(Descripteur, "rb");
+  if (!Fichier) {
+    const int Code = errno;
+    ::close(Descripteur);
+    return Echec(Source + ": " + TexteErreurSysteme(Code));
+  }
+  zip_error_t Erreur;
+  zip_error_init(&Erreur);
+  // The source owns the FILE once made, and reads it when the archive is written.
+  zip_source_t* Donnees = zip_source_filep_create(Fichier, 0, -1, &Erreur);
+  if (!Donnees) {
+    std::fclose(Fichier);
+    FRaison = Source + ": " + zip_error_strerror(&Erreur);
+    zip_error_fini(&Erreur);
+    return false;
+  }
+  zip_error_fini(&Erreur);
+  if (zip_file_add(Archive(FArchive), NomEntree.c_str(), Donnees, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS) < 0) {
+    zip_source_free(Donnees);
+    return Echec(Source + " as " + NomEntree + ": " + zip_strerror(Archive(FArchive)));
+  }
+  return true;
+}
+
+bool TArchiveZip::Enregistrer() {
+  if (!FArchive) return Echec("no archive is open");
+  if (zip_close(Archive(FArchive)) == 0) {
+    FArchive = nullptr;
+    return true;
+  }
+  FRaison = FChemin + ": " + zip_strerror(Archive(FArchive));
+  Abandonner();
+  return false;
+}
+
+void TArchiveZip::Abandonner() {
+  if (FArchive) zip_discard(Archive(FArchive));
+  FArchive = nullptr;
+}
+
+bool TArchiveZip::Entrees(std::vector<std::string>& Noms) {
+  Noms.clear();
+  if (!FArchive) return Echec("no archive is open");
+  const zip_int64_t Nombre = zip_get_num_entries(Archive(FArchive), 0);
+  for (zip_int64_t i = 0; i < Nombre; ++i) {
+    const char* Nom = zip_get_name(Archive(FArchive), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+    if (!Nom) return Echec(FChemin + ": " + zip_strerror(Archive(FArchive)));
+    Noms.emplace_back(Nom);
+  }
+  return true;
+}
+
+bool TArchiveZip::LireEntree(const std::string& Nom, std::string& Octets, uint64_t TailleMaximale) {
+  Octets.clear();
+  if (!FArchive) return Echec("no archive is open");
+  zip_stat_t Etat;
+  zip_stat_init(&Etat);
+  if (zip_stat(Archive(FArchive), Nom.c_str(), 0, &Etat) != 0)
+    return Echec(Nom + ": " + zip_strerror(Archive(FArchive)));
+  if (!(Etat.valid & ZIP_STAT_SIZE) || Etat.size > TailleMaximale) return Echec(Nom + ": entry too large");
+  zip_file_t* Entree = zip_fopen(Archive(FArchive), Nom.c_str(), 0);
+  if (!Entree) return Echec(Nom + ": " + zip_strerror(Archive(FArchive)));
+  Octets.resize(static_cast<size_t>(Etat.size));
+  size_t Lus = 0;
+  while (Lus < Octets.size()) {
+    const zip_int64_t n = zip_fread(Entree, Octets.data() + Lus, Octets.size() - Lus);
+    if (n <= 0) break;
+    Lus += static_cast<size_t>(n);
+  }
+  const bool Entier = Lus == Octets.size();
+  std::string Motif = Entier ? std::string() : Nom + ": " + zip_file_strerror(Entree);
+  zip_fclose(Entree);
+  if (!Entier) {
+    Octets.clear();
+    return Echec(std::move(Motif));
+  }
+  return true;
+}
+
+}  // namespace plateforme

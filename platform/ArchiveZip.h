@@ -1,0 +1,61 @@
+// Zip archives, over libzip: what the base's backups need, adding whole files to an archive and
+// reading its entries back.
+//
+// An archive is changed as a whole or not at all: libzip writes the new archive to a temporary file
+// beside it and renames it over the old one only when `Enregistrer` succeeds, so a failure (a full
+// disk, a source that cannot be read) leaves the former archive as it was. Every call that fails
+// answers False with the reason in `Raison()`; nothing is thrown and no failure passes for success.
+// A file added is opened at once (so that a missing or unreadable file fails the addition, not the
+// whole archive later) and read when the archive is written.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plateforme {
+
+// One archive, open for adding or reading. Not copyable; an archive still open when destroyed is
+// abandoned (nothing written).
+class TArchiveZip {
+ public:
+  TArchiveZip() = default;
+  TArchiveZip(const TArchiveZip&) = delete;
+  TArchiveZip& operator=(const TArchiveZip&) = delete;
+  ~TArchiveZip();
+
+  // Opens the archive at Chemin for adding, created when missing (written by `Enregistrer`).
+  // Abandons any archive held before. False when the file exists and is no zip archive, or cannot
+  // be read.
+  bool Ouvrir(const std::string& Chemin);
+  // Opens an existing archive for reading only.
+  bool OuvrirLecture(const std::string& Chemin);
+  bool Ouverte() const { return FArchive != nullptr; }
+
+  // Adds the regular file Source as the entry NomEntree, replacing an entry of that name. False
+  // (nothing added) when Source is missing, not a regular file or cannot be opened for reading.
+  bool AjouterFichier(const std::string& Source, const std::string& NomEntree);
+  // Writes the archive with everything added and closes it. False when it cannot be written: the
+  // former archive (or the absence of one) then stays, and the archive is closed all the same.
+  bool Enregistrer();
+  // Closes without writing anything.
+  void Abandonner();
+
+  // The names of the entries, in the archive's order.
+  bool Entrees(std::vector<std::string>& Noms);
+  // The bytes of entry Nom. False when there is none, it is larger than TailleMaximale, or it cannot
+  // be read whole.
+  bool LireEntree(const std::string& Nom, std::string& Octets, uint64_t TailleMaximale);
+
+  // Why the last call failed.
+  const std::string& Raison() const { return FRaison; }
+
+ private:
+  bool OuvrirAvec(const std::string& Chemin, int Drapeaux);
+  bool Echec(std::string Raison);
+  void* FArchive = nullptr;  // zip_t*
+  std::string FChemin;
+  std::string FRaison;
+};
+
+}  // namespace plateforme
