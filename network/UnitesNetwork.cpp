@@ -14,6 +14,7 @@
 #include "network/ParametreObjetReseau.h"
 #include "network/Serialisable.h"
 #include "network/TraceProtocole.h"
+#include "network/VxServeurDonnees.h"
 #include "users/BaseUtilisateurs.h"
 #include "users/DroitsUtilisateur.h"
 #include "users/ParametreSecuriteClientServeur.h"
@@ -40,6 +41,7 @@ std::span<const TypeUnite> UnitesNetwork() {
       {"OrdresAutorises", InitialiserUniteOrdresAutorises, FinaliserUniteOrdresAutorises},
       {"BaseUtilisateurs", InitialiserUniteBaseUtilisateurs, FinaliserUniteBaseUtilisateurs},
       {"DroitsUtilisateur", InitialiserUniteDroitsUtilisateur, FinaliserUniteDroitsUtilisateur},
+      {"ServeurDonnees", InitialiserUniteServeurDonnees, FinaliserUniteServeurDonnees},
   };
   return Unites;
 }

@@ -91,21 +91,6 @@ bool AppliquerLigneFixe(TLigne* Table, uint8_t Operation, int32_t Numero, std::s
   return Ok;
 }
 
-// Reads a whole record of a peer with a strict formatter of that class; False (the record as it
-// was) when the bytes do not hold one.
-template <class TFormatter, class TEnregistrement>
-bool LireEnregistrement(std::span<const uint8_t> Octets, TEnregistrement& Enregistrement) {
-  try {
-    TFluxMemoire Flux(Octets.data(), Octets.size());
-    TFormatter Formatter(&Flux);
-    Formatter.SetStrict(true);
-    Enregistrement.Lire(Formatter);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 TVxClient::TVxClient(plateforme::IBoucle& Boucle) : FVivant(std::make_shared<TVxClient*>(this)) {

@@ -1,14 +1,17 @@
 #include "network/VxServeur.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 
 #include "network/AdresseSocket.h"
 #include "network/CodesMessages.h"
 #include "network/TraceProtocole.h"
+#include "network/VxClient.h"
 #include "runtime/Octets.h"
 #include "runtime/Xi.h"
 #include "users/BaseUtilisateurs.h"
+#include "users/DroitsUtilisateur.h"
 
 namespace {
 
@@ -217,6 +220,9 @@ bool TVxServeur::DemandeStreamAutorisee(const TypeAdresseConnexion& Adresse, uin
 }
 
 bool TVxServeur::TraitementRequeteAutorise(int32_t IdentConnexion, uint32_t CodeRequete) {
+  // A request runs as the connection's user: a connection keyed but refused at login has none, and
+  // an empty user code would have the modification rights.
+  if (!ClientExiste(IdentConnexion) || !FTcpServeur->EnregistrementCourant()->Identifiee()) return false;
   return !SurTraitementRequeteAutorise || SurTraitementRequeteAutorise(*this, IdentConnexion, CodeRequete);
 }
 
@@ -437,9 +443,72 @@ bool TVxServeur::TraiterDemanderInfosUtilisateurs(int32_t IdentConnexion, const 
   const std::string Code = Client.CodeUtilisateur;
   // The process kind is the peer's own claim: every password goes only to a server-kind peer
   // from the addresses set for its kind; any other has the client's rule.
-  if (PeerDeConfiance(Client)) return EnvoyerBaseUtilisateurs(Adresse, false, Code);
-  return EnvoyerBaseUtilisateurs(Adresse, !UtilisateurAdministrateur(Code), Code);
+  return EnvoyerBaseUtilisateurs(Adresse, MotsDePasseMasques(Client), Code);
 }
+
+bool TVxServeur::MotsDePasseMasques(const TypeClient& Client) {
+  return !PeerDeConfiance(Client) && !UtilisateurAdministrateur(Client.CodeUtilisateur);
+}
+
+// --- Requests and broadcasts ----------------------------------------------------------------------
+
+void TVxServeur::ExecuterRequete(int32_t IdentConnexion, uint32_t CodeRequete, int32_t Valeur,
+                                 std::span<const uint8_t> Parametre) {
+  const std::string Precedent = ::CodeUtilisateurCourant.Texte();
+  ::CodeUtilisateurCourant.Definir(CodeUtilisateurConnexion(IdentConnexion));
+  DiffuserDebutRequete();
+  try {
+    TVxClientServeur::ExecuterRequete(IdentConnexion, CodeRequete, Valeur, Parametre);
+  } catch (...) {
+    // The clients are not left inside a request, nor the server working as that user.
+    DiffuserFinRequete();
+    ::CodeUtilisateurCourant.Definir(Precedent);
+    throw;
+  }
+  DiffuserFinRequete();
+  ::CodeUtilisateurCourant.Definir(Precedent);
+}
+
+bool TVxServeur::DiffuserOrdreModif(std::span<const uint8_t> Donnees) {
+  return FTcpServeur && FTcpServeur->DiffuserOrdreModif(Donnees);
+}
+
+namespace {
+
+std::vector<uint8_t> OrdreModifUtil(uint8_t GenreModif, int32_t Table, int32_t Ident, std::span<const uint8_t> Ligne) {
+  std::vector<uint8_t> Ordre(TailleEnteteOrdreModifUtil + Ligne.size(), 0);
+  if (GenreModif <= GM_Suppression) Ordre[0] = GenreModif;
+  EcrireLE<int32_t>(Ordre.data() + 1, Table);
+  EcrireLE<int32_t>(Ordre.data() + 5, Ident);
+  std::copy(Ligne.begin(), Ligne.end(), Ordre.begin() + TailleEnteteOrdreModifUtil);
+  return Ordre;
+}
+
+}  // namespace
+
+bool TVxServeur::DiffuserOrdreModifUtil(uint8_t GenreModif, int32_t Table, int32_t Ident,
+                                        std::span<const uint8_t> Ligne, bool TousLesClients) {
+  return FTcpServeur && FTcpServeur->DiffuserOrdreModifUtil(OrdreModifUtil(GenreModif, Table, Ident, Ligne), TousLesClients);
+}
+
+bool TVxServeur::EnvoyerOrdreModifUtil(int32_t IdentConnexion, uint8_t GenreModif, int32_t Table, int32_t Ident,
+                                       std::span<const uint8_t> Ligne) {
+  if (!FTcpServeur) return false;
+  const std::vector<uint8_t> Ordre = OrdreModifUtil(GenreModif, Table, Ident, Ligne);
+  return FTcpServeur->EnvoyerMessageReseau(FTcpServeur->AdresseClient(IdentConnexion), CM_ENVOYER_ORDRE_MODIF_UTIL, 0,
+                                           Ordre.data(), Ordre.size());
+}
+
+bool TVxServeur::EnvoyerMessageATous(uint32_t CodeRequete, int32_t Valeur, std::span<const uint8_t> Donnees) {
+  return FTcpServeur && FTcpServeur->EnvoyerRequete(FTcpServeur->AdresseTous(), CodeRequete, Donnees, Valeur);
+}
+
+bool TVxServeur::EnvoyerMessageAuClient(int32_t IdentConnexion, std::span<const uint8_t> Donnees) {
+  return FTcpServeur && FTcpServeur->RepondreRequete(FTcpServeur->AdresseClient(IdentConnexion), Donnees);
+}
+
+bool TVxServeur::DiffuserDebutRequete() { return FTcpServeur && FTcpServeur->EnvoyerDebutRequete(); }
+bool TVxServeur::DiffuserFinRequete() { return FTcpServeur && FTcpServeur->EnvoyerFinRequete(); }
 
 // --- What the data server does ---------------------------------------------------------------------
 

@@ -152,6 +152,7 @@ class TVxServeur : public TVxClientServeur {
   // CM_RECONNEXION to one connection: its client link identifies itself again.
   bool DemanderReconnexion(int32_t IdentConnexion);
   bool DemandeStreamAutorisee(const TypeAdresseConnexion& Adresse, uint8_t Genre) override;
+  // A logged-in connection, then SurTraitementRequeteAutorise (accepting when unassigned).
   bool TraitementRequeteAutorise(int32_t IdentConnexion, uint32_t CodeRequete);
   bool TraitementOrdreReseauAutorise(int32_t IdentConnexion, const std::string& NomOrdre);
   // The connection's number on the controller link; 0 when unknown or none yet.
@@ -160,6 +161,30 @@ class TVxServeur : public TVxClientServeur {
   void ReinitialiserPorts() override;
   void ConfigurerUdp() override;
   void ConfigurerTcp() override;
+
+  // --- Requests and broadcasts
+  // Runs a request as the requesting connection's user: CodeUtilisateurCourant set to the code of
+  // its record, CM_DEBUT_REQUETE to every logged-in connection, the inherited execution (the
+  // request event in link mode 0), CM_FIN_REQUETE, the code put back; the closing notice and the
+  // code are also done when the execution throws.
+  void ExecuterRequete(int32_t IdentConnexion, uint32_t CodeRequete, int32_t Valeur,
+                       std::span<const uint8_t> Parametre) override;
+  // CM_ENVOYER_ORDRE_MODIF with the payload, to every logged-in connection.
+  bool DiffuserOrdreModif(std::span<const uint8_t> Donnees);
+  // CM_ENVOYER_ORDRE_MODIF_UTIL: the kind of change (written only for the three kinds, else 0), the
+  // table kind, the row's number, then the row; to every connection when TousLesClients, else to
+  // every logged-in one.
+  bool DiffuserOrdreModifUtil(uint8_t GenreModif, int32_t Table, int32_t Ident, std::span<const uint8_t> Ligne,
+                              bool TousLesClients);
+  // The same order to one connection.
+  bool EnvoyerOrdreModifUtil(int32_t IdentConnexion, uint8_t GenreModif, int32_t Table, int32_t Ident,
+                             std::span<const uint8_t> Ligne);
+  // A request (code, value, data) to every logged-in connection, requester included (number 0).
+  bool EnvoyerMessageATous(uint32_t CodeRequete, int32_t Valeur, std::span<const uint8_t> Donnees);
+  // CM_REPONDRE_REQUETE with the payload to one connection.
+  bool EnvoyerMessageAuClient(int32_t IdentConnexion, std::span<const uint8_t> Donnees);
+  bool DiffuserDebutRequete();
+  bool DiffuserFinRequete();
 
   // The login decision without a partner, for the current client (the table positioned on it):
   // the state stored, the code cleared when not logged in, the change notified, the answer sent.
@@ -192,6 +217,12 @@ class TVxServeur : public TVxClientServeur {
 
  protected:
   std::string CodeUtilisateurConnexion(int32_t IdentConnexion) override;
+  // Sends a message to the controller for a connection's number on the link; False (nothing sent)
+  // without a partner whose TCP is active, or when the connection has no number there.
+  bool RelayerAuControleur(int32_t IdentConnexion, uint32_t Code, const uint8_t* Donnees, size_t Taille);
+  // Whether a logged-in connection gets the users' passwords masked (all but its own user's): not
+  // for a trusted server-kind peer, nor for a client whose user is an administrator.
+  bool MotsDePasseMasques(const TypeClient& Client);
 
   // The session messages.
   bool TraiterDemanderIdentification(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille);
@@ -202,9 +233,6 @@ class TVxServeur : public TVxClientServeur {
   bool TraiterDemanderInfosUtilisateurs(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille);
 
  private:
-  // Sends a message to the controller for a connection's number on the link; False (nothing sent)
-  // without a partner whose TCP is active, or when the connection has no number there.
-  bool RelayerAuControleur(int32_t IdentConnexion, uint32_t Code, const uint8_t* Donnees, size_t Taille);
   // An unassigned check accepts with LoginOk.
   bool VerifierAcces(const TOnVerifierAccesInvite& Evenement, int32_t IdentifiantEtendu,
                      TypeResultatReponseLogin& Resultat);

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,21 @@ std::vector<uint8_t> FormeSerialisee(TEnregistrement& Enregistrement) {
   TFormatterEcrit Formatter;
   Enregistrement.Ecrire(Formatter);
   return static_cast<const TFluxMemoire&>(Formatter.Flux()).Octets();
+}
+
+// Reads a whole record of a peer with a strict formatter of that class; False (the record as it
+// was) when the bytes do not hold one.
+template <class TFormatter, class TEnregistrement>
+bool LireEnregistrement(std::span<const uint8_t> Octets, TEnregistrement& Enregistrement) {
+  try {
+    TFluxMemoire Flux(Octets.data(), Octets.size());
+    TFormatter Formatter(&Flux);
+    Formatter.SetStrict(true);
+    Enregistrement.Lire(Formatter);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 // A user row as a trace shows it: its fields, the password masked.

@@ -30,7 +30,7 @@ void TracerTables(std::string_view Ligne) {
 
 IServeurDonnees* EnregistrerServeurDonnees(IServeurDonnees* Serveur) { return std::exchange(GServeur, Serveur); }
 IFicheGlobales* EnregistrerFicheGlobales(IFicheGlobales* Fiche) { return std::exchange(GFiche, Fiche); }
-IServeurDonnees* ServeurDonnees() { return GServeur; }
+IServeurDonnees* ServeurDonneesEnregistre() { return GServeur; }
 IFicheGlobales* FicheGlobales() { return GFiche; }
 
 bool OrdreModificationDiffuse(uint8_t Operation, int32_t NumeroTable, uint32_t Ident, std::span<const uint8_t> Ligne) {

@@ -67,7 +67,7 @@ class IFicheGlobales {
 // Register an object (null: none); each answers the previous one, for the caller to put back.
 IServeurDonnees* EnregistrerServeurDonnees(IServeurDonnees* Serveur);
 IFicheGlobales* EnregistrerFicheGlobales(IFicheGlobales* Fiche);
-IServeurDonnees* ServeurDonnees();
+IServeurDonnees* ServeurDonneesEnregistre();
 IFicheGlobales* FicheGlobales();
 
 // The broadcast of one row change; False, sending nothing, while no server is registered.
