@@ -95,10 +95,13 @@ TEST_F(TEssaiToutesTables, EmpilerPuisDepilerRendLesLignesCourantes) {
   CreerStructuresParDefaut();
   ASSERT_TRUE(TrouverPonderationParDefaut());
   const uint32_t Courant = TablePonderations.NumeroCourant();
+  ASSERT_TRUE(XiAllerAuPremier(TableSites.Magasin(), 0));
   EmpilerToutesTables();
   XiAllerAuDernier(TablePonderations.Magasin(), 0);
   ASSERT_NE(TablePonderations.NumeroCourant(), Courant);
+  XiAllerA(TableSites.Magasin(), 0);
   DepilerToutesTables();
   EXPECT_EQ(TablePonderations.NumeroCourant(), Courant);
+  EXPECT_EQ(TableSites.NumeroCourant(), 1u);
   EXPECT_TRUE(EstPonderationParDefaut());
 }
