@@ -3,14 +3,15 @@
 // its default rows, then runs its requests one after another.
 //
 // A request is: a selector byte, two bytes of operation, four bytes of value, a size byte and that
-// many bytes of data. The selector's bit 7 clear sends the request to the weightings' family (the
-// families written so far get most of the requests), set to the family (selector mod 0x37); its
-// bit 6 makes the value a row identifier of the weightings (4 × (value mod 64)) so that requests name
-// rows that exist.
+// many bytes of data. The selector's bit 7 clear sends the request to one of the families written so
+// far (the weightings, the sites, the journeys, the site settings, by its two low bits), set to the
+// family (selector mod 0x37); its bit 6 makes the value a row identifier of the family's table (row
+// size × (value mod 64); value mod 64 for the settings) so that requests name rows that exist.
 //
-// After each request the command stack must be empty, and after each input the table's file must
-// hold exactly the rows of its store, each in the slot its identifier names. Any crash, leak,
-// undefined behaviour, exception or disagreement is a finding.
+// After each request the command stack must be empty, and after each input every table's file must
+// hold exactly the rows of its store, each in the slot its identifier names, and every journey must
+// join two sites that exist. Any crash, leak, undefined behaviour, exception or disagreement is a
+// finding.
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 
 #include "containers/UnitesContainers.h"
 #include "fuzz/OutilsFuzz.h"
+#include "model/placement/Sites.h"
 #include "model/UnitesModel.h"
 #include "model/tables/CommandesModification.h"
 #include "model/tables/EcritureLignes.h"
@@ -59,15 +61,21 @@ void SansTrace(std::string_view) {}
 std::string GDossier;
 TServeurFuzz* GServeur = nullptr;
 
-// The store's rows and the file's live slots agree: same count, and each row's value in its slot.
-void VerifierFichierPonderations() {
-  const DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[CT_PON]);
+// The bytes of table Code's file.
+std::string LireFichierTable(int32_t Code) {
+  const DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[static_cast<size_t>(Code)]);
   if (!D) std::abort();
   std::string Octets;
   plateforme::TFluxFichier Flux;
   if (!Flux.Ouvrir(NomFichierTable(*D), plateforme::ModeLecture | plateforme::PartageLibre)) std::abort();
   Octets.resize(static_cast<size_t>(Flux.Taille()));
   Octets.resize(Flux.Lire(Octets.data(), Octets.size()));
+  return Octets;
+}
+
+// The store's rows and the file's live slots agree: same count, and each row's value in its slot.
+void VerifierFichierPonderations() {
+  const std::string Octets = LireFichierTable(CT_PON);
   const auto* Fichier = reinterpret_cast<const uint8_t*>(Octets.data());
   const size_t Slots = Octets.size() / TailleLignePonderation;
   size_t Vivantes = 0;
@@ -83,6 +91,46 @@ void VerifierFichierPonderations() {
       std::abort();
   }
 }
+
+// The same for a table whose rows start with their record number and store their `Ident` first in
+// the file (the sites, the journeys); Verifier checks each row against its file row.
+template <class R, class V>
+void VerifierFichierAIdent(int32_t Code, TTableUnite<R>& Table, uint32_t Taille, V&& Verifier) {
+  const std::string Octets = LireFichierTable(Code);
+  const auto* Fichier = reinterpret_cast<const uint8_t*>(Octets.data());
+  const size_t Slots = Octets.size() / Taille;
+  size_t Vivantes = 0;
+  for (size_t k = 1; k < Slots; ++k)
+    if (std::any_of(Fichier + k * Taille, Fichier + (k + 1) * Taille, [](uint8_t O) { return O != 0xFF; })) ++Vivantes;
+  void* T = Table.Magasin();
+  if (static_cast<size_t>(XiNombreEnregistrements(T)) != Vivantes) std::abort();
+  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) {
+    const R& L = Table.Ligne();
+    const size_t Slot = L.NumeroEnregistrement / Taille;
+    if (L.NumeroEnregistrement % Taille || Slot == 0 || Slot >= Slots ||
+        LireLE<int32_t>(Fichier + Slot * Taille) != L.Ident || !Verifier(L, Fichier + Slot * Taille))
+      std::abort();
+  }
+}
+
+void VerifierFichiersSites() {
+  VerifierFichierAIdent(CT_SIT, TableSites, TailleLigneSite, [](const TypeSite& S, const uint8_t* Ligne) {
+    return LireLE<uint32_t>(Ligne + DecalageSiteCouleur) == S.Couleur &&
+           std::memcmp(Ligne + DecalageSiteNom, S.Nom, LongueurNomSite + 1) == 0;
+  });
+  VerifierFichierAIdent(CT_TSI, TableTrajetsSites, TailleLigneTrajetSite, [](const TypeTrajetSite& T, const uint8_t* Ligne) {
+    const TSites& Sites = InstanceSites();
+    const int32_t Ident1 = Sites.IdentSite(T.Site1), Ident2 = Sites.IdentSite(T.Site2);
+    return Ident1 != 0 && Ident2 != 0 && LireLE<int32_t>(Ligne + DecalageTrajetSite1) == Ident1 &&
+           LireLE<int32_t>(Ligne + DecalageTrajetSite2) == Ident2 && LireLE<int32_t>(Ligne + DecalageTrajetDuree) == T.Duree;
+  });
+}
+
+// The families written so far, and the row size of their tables (0: no rows, the settings).
+constexpr struct {
+  uint32_t Famille;
+  uint32_t TailleLigne;
+} FamillesEcrites[] = {{0x07, TailleLignePonderation}, {0x30, TailleLigneSite}, {0x31, TailleLigneTrajetSite}, {0x32, 0}};
 
 }  // namespace
 
@@ -114,10 +162,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   size_t i = 0;
   while (i + 8 <= Taille) {
     const uint8_t Selecteur = Donnees[i];
-    const uint32_t Famille = Selecteur & 0x80 ? Selecteur % 0x37 : 0x07;
+    const auto& Ecrite = FamillesEcrites[Selecteur & 3];
+    const uint32_t Famille = Selecteur & 0x80 ? Selecteur % 0x37 : Ecrite.Famille;
     const uint32_t Operation = static_cast<uint32_t>(Donnees[i + 1]) << 8 | Donnees[i + 2];
     uint32_t Valeur = LireLE<uint32_t>(Donnees + i + 3);
-    if (Selecteur & 0x40) Valeur = 4 * (Valeur % 64);
+    if (Selecteur & 0x40) Valeur = (Ecrite.TailleLigne ? Ecrite.TailleLigne : 1) * (Valeur % 64);
     const size_t N = std::min<size_t>(Donnees[i + 7], Taille - i - 8);
     const uint8_t* Parametre = N ? Donnees + i + 8 : nullptr;
     i += 8 + N;
@@ -125,5 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
     if (ProfondeurCommandes() != 0) std::abort();
   }
   VerifierFichierPonderations();
+  VerifierFichiersSites();
   return 0;
 }
