@@ -118,19 +118,22 @@ void VerifierFichiersSites() {
     return LireLE<uint32_t>(Ligne + DecalageSiteCouleur) == S.Couleur &&
            std::memcmp(Ligne + DecalageSiteNom, S.Nom, LongueurNomSite + 1) == 0;
   });
-  VerifierFichierAIdent(CT_TSI, TableTrajetsSites, TailleLigneTrajetSite, [](const TypeTrajetSite& T, const uint8_t* Ligne) {
+  const auto Trajet = [](const TypeTrajetSite& T, const uint8_t* Ligne) {
     const TSites& Sites = InstanceSites();
     const int32_t Ident1 = Sites.IdentSite(T.Site1), Ident2 = Sites.IdentSite(T.Site2);
     return Ident1 != 0 && Ident2 != 0 && LireLE<int32_t>(Ligne + DecalageTrajetSite1) == Ident1 &&
-           LireLE<int32_t>(Ligne + DecalageTrajetSite2) == Ident2 && LireLE<int32_t>(Ligne + DecalageTrajetDuree) == T.Duree;
-  });
+           LireLE<int32_t>(Ligne + DecalageTrajetSite2) == Ident2 &&
+           LireLE<int32_t>(Ligne + DecalageTrajetDuree) == T.Duree;
+  };
+  VerifierFichierAIdent(CT_TSI, TableTrajetsSites, TailleLigneTrajetSite, Trajet);
 }
 
 // The families written so far, and the row size of their tables (0: no rows, the settings).
 constexpr struct {
   uint32_t Famille;
   uint32_t TailleLigne;
-} FamillesEcrites[] = {{0x07, TailleLignePonderation}, {0x30, TailleLigneSite}, {0x31, TailleLigneTrajetSite}, {0x32, 0}};
+} FamillesEcrites[] = {
+    {0x07, TailleLignePonderation}, {0x30, TailleLigneSite}, {0x31, TailleLigneTrajetSite}, {0x32, 0}};
 
 }  // namespace
 

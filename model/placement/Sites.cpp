@@ -315,7 +315,8 @@ void TSites::EcrireParametres(TFlux& Flux) const {
   }
   EcrireLE<int32_t>(Octets + DecalageMaxChangementsProfesseurs, FParametres.MaxChangementsProfesseurs);
   EcrireLE<int32_t>(Octets + DecalageMaxChangementsEleves, FParametres.MaxChangementsEleves);
-  if (Flux.Ecrire(Octets, sizeof Octets) != sizeof Octets) throw EErreurEcritureFlux("Erreur d'\xE9" "criture dans le flux");
+  if (Flux.Ecrire(Octets, sizeof Octets) != sizeof Octets)
+    throw EErreurEcritureFlux("Erreur d'\xE9" "criture dans le flux");
 }
 
 bool TSites::PauseActive(int32_t N) const { return N >= 1 && N <= 3 && FParametres.Pauses[N - 1].Active != 0; }
@@ -716,7 +717,8 @@ void EmpilerPositionsSites() { TSites::EmpilerPositions(); }
 void DepilerPositionsSites() { TSites::DepilerPositions(); }
 void InscrireTablesSites() { TSites::InscrireTables(); }
 
-bool ExecuterCommandeSites(uint32_t Famille, uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+bool ExecuterCommandeSites(uint32_t Famille, uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                           const void* Parametre) {
   return InstanceSites().ExecuterCommande(Famille, Requete, Valeur, Taille, Parametre);
 }
 

@@ -60,17 +60,20 @@ static_assert(sizeof(TypeTrajetSite) == 20 && offsetof(TypeTrajetSite, Site1) ==
               offsetof(TypeTrajetSite, Duree) == 16);
 
 inline constexpr int32_t IndexIdentSite = 1, IndexNumeroSite = 2, IndexNomSite = 3;
-inline constexpr int32_t IndexIdentTrajet = 1, IndexNumeroTrajet = 2, IndexSitesTrajet = 3, IndexSitesInversesTrajet = 4;
+inline constexpr int32_t IndexIdentTrajet = 1, IndexNumeroTrajet = 2, IndexSitesTrajet = 3,
+                         IndexSitesInversesTrajet = 4;
 
 // The file rows. ".SIT", 40 bytes: Int32 `Ident` at 0, `Nom` (length byte and 30 characters) at 4, a
 // reserved zero byte at 35, Int32 `Couleur` at 36. ".TSI", 16 bytes: Int32 `Ident`, the `Ident` of
 // `Site1`, that of `Site2`, `Duree`.
 inline constexpr uint32_t TailleLigneSite = 40;
-inline constexpr uint32_t DecalageSiteIdent = 0, DecalageSiteNom = 4, DecalageSiteReserve = 35, DecalageSiteCouleur = 36;
+inline constexpr uint32_t DecalageSiteIdent = 0, DecalageSiteNom = 4, DecalageSiteReserve = 35,
+                          DecalageSiteCouleur = 36;
 static_assert(DecalageSiteNom + LongueurNomSite + 1 == DecalageSiteReserve &&
               DecalageSiteReserve + 1 == DecalageSiteCouleur && DecalageSiteCouleur + 4 == TailleLigneSite);
 inline constexpr uint32_t TailleLigneTrajetSite = 16;
-inline constexpr uint32_t DecalageTrajetIdent = 0, DecalageTrajetSite1 = 4, DecalageTrajetSite2 = 8, DecalageTrajetDuree = 12;
+inline constexpr uint32_t DecalageTrajetIdent = 0, DecalageTrajetSite1 = 4, DecalageTrajetSite2 = 8,
+                          DecalageTrajetDuree = 12;
 static_assert(DecalageTrajetDuree + 4 == TailleLigneTrajetSite);
 
 // A journey's code. 0 or more: its time in minutes. -1: the two sites not on the same day. -n (2 ≤ n <

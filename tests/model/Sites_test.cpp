@@ -138,7 +138,8 @@ class TEssaiSites : public TEssaiTables {
   std::vector<Octets> LignesFichier(const std::string& Extension, uint32_t Taille) {
     const std::string Image = LireFichierEssai(Fichier(Extension));
     std::vector<Octets> R;
-    for (size_t i = Taille; i + Taille <= Image.size(); i += Taille) R.emplace_back(Image.begin() + i, Image.begin() + i + Taille);
+    for (size_t i = Taille; i + Taille <= Image.size(); i += Taille)
+      R.emplace_back(Image.begin() + i, Image.begin() + i + Taille);
     return R;
   }
 
@@ -391,7 +392,8 @@ TEST_F(TEssaiSites, LesCouleursEtLesNomsChangentUnParUnOuEnListe) {
   const uint32_t Annexe = CreerSite("Annexe"), Stade = CreerSite("Stade");
   Oublier();
   EXPECT_TRUE(Executer(CM_MODIFIER_COULEUR_SITE, SS, LE32(0x0000FF)));  // the default site's colour may change
-  EXPECT_TRUE(Executer(CM_MODIFIER_COULEUR_TABLEAU_SITES, 0, LE32(0x00FF00) + Ensemble({int32_t(Annexe), int32_t(Stade)})));
+  EXPECT_TRUE(
+      Executer(CM_MODIFIER_COULEUR_TABLEAU_SITES, 0, LE32(0x00FF00) + Ensemble({int32_t(Annexe), int32_t(Stade)})));
   EXPECT_FALSE(Executer(CM_MODIFIER_COULEUR_TABLEAU_SITES, 0, LE32(0x00FF00) + Ensemble({int32_t(Annexe), 5})));
   EXPECT_TRUE(Executer(CM_MODIFIER_NOM_SITE, Annexe, Nom("Annexe Nord")));
   // A length byte above 30 is cut to 30; the last field may end after its text.
@@ -480,7 +482,8 @@ TEST_F(TEssaiSites, UneRequeteMalFormeeNeChangeRien) {
       {"liste de noms trop courte pour son nombre", CM_MODIFIER_NOM_TABLEAU_SITES, 0, Nom(Texte) + LE32(1000)},
       {"liste de noms au nombre negatif", CM_MODIFIER_NOM_TABLEAU_SITES, 0, Nom(Texte) + LE32(-1)},
       {"couleur coupee", CM_MODIFIER_COULEUR_SITE, Annexe, Octets{1, 2, 3}},
-      {"liste de couleurs trop courte", CM_MODIFIER_COULEUR_TABLEAU_SITES, 0, LE32(1) + LE32(3) + LE32(int32_t(Annexe))},
+      {"liste de couleurs trop courte", CM_MODIFIER_COULEUR_TABLEAU_SITES, 0,
+       LE32(1) + LE32(3) + LE32(int32_t(Annexe))},
       {"suppressions trop courtes", CM_SUPPRIMER_SITES_DU_TABLEAU, 0, LE32(2) + LE32(int32_t(Annexe))},
       {"trajet coupe", CM_CREER_TRAJETSITE, 0, LE32(1) + LE32(2)},
       {"duree coupee", CM_MODIFIER_DUREETRAJET_TRAJETSITE, ST, Octets{1}},
