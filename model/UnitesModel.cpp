@@ -4,6 +4,8 @@
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/PileCommandes.h"
+#include "model/tables/Ponderations.h"
+#include "model/tables/ToutesTables.h"
 
 std::span<const TypeUnite> UnitesModel() {
   static const TypeUnite Unites[] = {
@@ -11,6 +13,9 @@ std::span<const TypeUnite> UnitesModel() {
       {"FichiersTables", InitialiserUniteFichiersTables, FinaliserUniteFichiersTables},
       {"PileCommandes", InitialiserUnitePileCommandes, FinaliserUnitePileCommandes},
       {"EcritureLignes", InitialiserUniteEcritureLignes, FinaliserUniteEcritureLignes},
+      // The table units, then the routines over all of them (which free every store at the stop).
+      {"Ponderations", InitialiserUnitePonderations, FinaliserUnitePonderations},
+      {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},
   };
   return Unites;
 }

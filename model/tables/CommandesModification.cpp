@@ -7,6 +7,7 @@
 
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
+#include "model/tables/Ponderations.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Formatage.h"
 
@@ -26,7 +27,7 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00040000, "LibellesHeures", nullptr, nullptr},
     {0x00050000, "Options", nullptr, nullptr},
     {0x00060000, "Civilites", nullptr, nullptr},
-    {0x00070000, "Ponderations", nullptr, nullptr},
+    {0x00070000, "Ponderations", ExecuterCommandePonderations, nullptr},
     {0x00080000, "Calendriers", nullptr, nullptr},
     {0x00090000, "JoursFeries", nullptr, nullptr},
     {0x000A0000, "Disciplines", nullptr, nullptr},  // names only: never an operation

@@ -303,8 +303,7 @@ DescripteurFichierTable* DescripteurTable(int32_t Numero) {
 }
 
 int32_t InscrireTable(const TypeInscriptionTable& I) {
-  if (I.TailleLigne == 0) throw std::invalid_argument("InscrireTable : taille de ligne nulle (" + I.Extension + ")");
-  if (!I.Table) throw std::invalid_argument("InscrireTable : table sans magasin (" + I.Extension + ")");
+  if (I.TailleLigne > 0 && !I.Table) throw std::invalid_argument("InscrireTable : table sans magasin (" + I.Extension + ")");
   if (NombreTablesInscrites >= NombreMaximalTablesInscrites)
     throw std::logic_error("InscrireTable : plus de " + std::to_string(NombreMaximalTablesInscrites) +
                            " tables inscrites (" + I.Extension + ")");
@@ -367,6 +366,7 @@ void LireTablesInscrites() {
     } else {
       for (int32_t n = 1; n <= NombreTablesInscrites && !ChargementInterrompu; ++n) {
         Courant = DescripteurTable(n);
+        if (EstInscriptionReservee(*Courant)) continue;
         TLectureTable(*Courant).Lire();
         if (!ChargementInterrompu && Courant->CompleterApresLecture && !CreationBaseEnCours)
           ChargementInterrompu = Courant->CompleterApresLecture();
@@ -389,6 +389,7 @@ void LireTablesInscrites() {
 bool CreerFichierTable(int32_t Numero) {
   DescripteurFichierTable* D = DescripteurTable(Numero);
   if (!D) return false;
+  if (EstInscriptionReservee(*D)) return true;
   const std::vector<uint8_t> Remplissage(D->TailleLigne, 0xFF);
   // The write-through's handle holds the file's lock; what it wrote is emptied with the file.
   AbandonnerEcritures(*D);
@@ -412,6 +413,7 @@ bool CreerFichierTable(int32_t Numero) {
 bool CreerFichiersTablesManquants() {
   for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
     const DescripteurFichierTable& D = *DescripteurTable(n);
+    if (EstInscriptionReservee(D)) continue;
     bool Existe = false;
     std::string Nom;
     try {
@@ -462,6 +464,7 @@ bool EcrireTableComplete(int32_t Numero) {
 bool RecreerFichierTable(int32_t Numero, bool GarderAncien) {
   DescripteurFichierTable* D = DescripteurTable(Numero);
   if (!D) return false;
+  if (EstInscriptionReservee(*D)) return true;
   void* Table = Magasin(*D);
   const std::string Exact = NomFichierTable(*D);
   std::string Motif;
@@ -538,7 +541,9 @@ int32_t NombreFichiersTables() {
 
 uint32_t IdentDeSlot(const DescripteurFichierTable& D, uint32_t Slot) { return Slot * D.TailleLigne; }
 
-uint32_t SlotDIdent(const DescripteurFichierTable& D, uint32_t Ident) { return Ident / D.TailleLigne; }
+uint32_t SlotDIdent(const DescripteurFichierTable& D, uint32_t Ident) {
+  return EstInscriptionReservee(D) ? 0 : Ident / D.TailleLigne;
+}
 
 void InitialiserUniteFichiersTables() {
   TracerModule("Initialisation du module FichiersTables.");

@@ -181,9 +181,14 @@ extern int32_t NombreTablesInscrites;
 DescripteurFichierTable* DescripteurTable(int32_t Numero);
 
 // Registers a table file and answers its number (the count of registrations). The extension is cut
-// to 4 characters. Throws std::invalid_argument for a row size of 0 or without a store variable, and
-// std::logic_error for a registration past NombreMaximalTablesInscrites (nothing registered then).
+// to 4 characters. A row size of 0 registers a placeholder: a table whose unit this server does not
+// hold keeps its number and its file's name (copies and archives of the base carry the file), and
+// the load, the creation of files and the rewrites pass it by. Throws std::invalid_argument for a
+// table (row size above 0) without a store variable, and std::logic_error for a registration past
+// NombreMaximalTablesInscrites (nothing registered then).
 int32_t InscrireTable(const TypeInscriptionTable& Inscription);
+// The registration holds a number and a file name only (row size 0).
+inline bool EstInscriptionReservee(const DescripteurFichierTable& Descripteur) { return Descripteur.TailleLigne == 0; }
 // Frees every registration (their copies of stores included); the stores stay the units'.
 void LibererTablesInscrites();
 
@@ -209,7 +214,7 @@ std::string FichierTableExistant(const DescripteurFichierTable& Descripteur, boo
 // file). Sets ChargementInterrompu when the load stopped.
 void LireTablesInscrites();
 // Creates the file of table Numero with its filler row only (an existing file is emptied). False for
-// 0, an unknown number, or when the file cannot be created.
+// 0, an unknown number, or when the file cannot be created; True, touching nothing, for a placeholder.
 bool CreerFichierTable(int32_t Numero);
 // Creates every missing table file of NomBaseCourante. False, after a message, when a table file is
 // not writable by this process; False, traced, when a file cannot be created or two files match a
@@ -218,7 +223,8 @@ bool CreerFichiersTablesManquants();
 // Rewrites table Numero's file whole from its store (see the head of this file): slots 1 to N in
 // record-number order, identifiers S, 2S, ... stamped into the rows once the file is in place. With
 // GarderAncien, or when the load refused rows of the table, the former file becomes its "_ancien"
-// copy. False when anything failed: the former file and identifiers then stay.
+// copy. False when anything failed: the former file and identifiers then stay. A placeholder's file
+// is left as it is (True).
 bool RecreerFichierTable(int32_t Numero, bool GarderAncien);
 // Writes every row of the store into the open file of table Numero from slot 1 on, renumbering the
 // rows once all are written; nothing while EcritureImmediate is off. The file must hold no row past
@@ -231,7 +237,7 @@ void RestaurerToutesTables();
 // How many registered table files exist beside NomBaseCourante.
 int32_t NombreFichiersTables();
 
-// Slot k's identifier (k × S) and an identifier's slot (Ident / S).
+// Slot k's identifier (k × S) and an identifier's slot (Ident / S; 0 for a placeholder).
 uint32_t IdentDeSlot(const DescripteurFichierTable& Descripteur, uint32_t Slot);
 uint32_t SlotDIdent(const DescripteurFichierTable& Descripteur, uint32_t Ident);
 

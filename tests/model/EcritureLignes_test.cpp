@@ -18,6 +18,7 @@
 #include "platform/FluxFichier.h"
 #include "runtime/Registre.h"
 #include "tests/model/AidesEssai.h"
+#include "tests/model/ServeurEssai.h"
 #include "tests/model/TablesEssai.h"
 
 using namespace essai_tables;
@@ -37,55 +38,6 @@ std::vector<uint8_t> Octets(const TypeLigne& Ligne) {
   return R;
 }
 const std::vector<uint8_t> LigneLibre(S, 0xFF);
-
-// What the data server received: one broadcast row, or one answer with the syncs made before it.
-struct TypeOrdre {
-  uint8_t Operation;
-  int32_t Table;
-  uint32_t Ident;
-  std::vector<uint8_t> Ligne;
-  bool operator==(const TypeOrdre&) const = default;
-};
-struct TypeReponse {
-  uint32_t Code;
-  uint8_t Statut;
-  std::vector<uint8_t> Donnees;
-  bool Force;
-  size_t SynchronisationsAvant;  // syncs of table files made when the answer arrived
-};
-
-// The syncs of table files, by path; a sync fails while GSynchronisationEchoue is set.
-inline std::vector<std::string> GSynchronisations;
-inline bool GSynchronisationEchoue = false;
-void SynchroniserEssai(plateforme::TFluxFichier& Flux) {
-  if (GSynchronisationEchoue) throw plateforme::EErreurFlux("sync error: Input/output error");
-  GSynchronisations.push_back(Flux.Chemin());
-  Flux.SynchroniserDonnees();
-}
-
-class TServeurEssai final : public IServeurDonnees {
- public:
-  bool OrdreModificationDiffuse(uint8_t Operation, int32_t NumeroTable, uint32_t Ident,
-                                std::span<const uint8_t> Ligne) override {
-    Ordres.push_back({Operation, NumeroTable, Ident, {Ligne.begin(), Ligne.end()}});
-    SynchronisationsAvantOrdres.push_back(GSynchronisations.size());
-    return true;
-  }
-  void DiffuserModification(uint32_t, int32_t, std::span<const uint8_t>, bool) override { ++Diffusions; }
-  void RepondreRequete(uint32_t Code, uint8_t Statut, std::span<const uint8_t> Donnees, bool Force) override {
-    Reponses.push_back({Code, Statut, {Donnees.begin(), Donnees.end()}, Force, GSynchronisations.size()});
-  }
-  std::vector<TypeOrdre> Ordres;
-  std::vector<size_t> SynchronisationsAvantOrdres;  // syncs of table files made when each order arrived
-  int32_t Diffusions = 0;
-  std::vector<TypeReponse> Reponses;
-};
-
-class TFicheEssai final : public IFicheGlobales {
- public:
-  void MarquerBaseModifiee() override { ++Marques; }
-  int32_t Marques = 0;
-};
 
 // The hooks of table 0, logged in order.
 inline std::vector<std::string> GCrochets;

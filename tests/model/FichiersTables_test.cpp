@@ -41,10 +41,11 @@ TEST_F(TEssaiTables, LesNumerosSuiventLOrdreDInscriptionEtLaBorneEstTenue) {
   EXPECT_EQ(NombreTablesInscrites, 2);
 
   TypeInscriptionTable Nulle;
-  Nulle.Table = &GTables[2].Table;
   Nulle.Extension = ".CAL";
-  EXPECT_THROW(InscrireTable(Nulle), std::invalid_argument);  // row size 0
   Nulle.TailleLigne = S;
+  EXPECT_THROW(InscrireTable(Nulle), std::invalid_argument);  // a table without store
+  EXPECT_EQ(NombreTablesInscrites, 2);
+  Nulle.Table = &GTables[2].Table;
   while (NombreTablesInscrites < NombreMaximalTablesInscrites) InscrireTable(Nulle);
   EXPECT_THROW(InscrireTable(Nulle), std::logic_error);
   EXPECT_EQ(NombreTablesInscrites, NombreMaximalTablesInscrites);

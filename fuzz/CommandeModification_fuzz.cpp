@@ -1,0 +1,129 @@
+// Arbitrary modification requests, as a hostile or broken client would send them, run through the
+// central dispatcher on a small base in a temporary folder: each input starts from a new base with
+// its default rows, then runs its requests one after another.
+//
+// A request is: a selector byte, two bytes of operation, four bytes of value, a size byte and that
+// many bytes of data. The selector's bit 7 clear sends the request to the weightings' family (the
+// families written so far get most of the requests), set to the family (selector mod 0x37); its
+// bit 6 makes the value a row identifier of the weightings (4 × (value mod 64)) so that requests name
+// rows that exist.
+//
+// After each request the command stack must be empty, and after each input the table's file must
+// hold exactly the rows of its store, each in the slot its identifier names. Any crash, leak,
+// undefined behaviour, exception or disagreement is a finding.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "containers/UnitesContainers.h"
+#include "fuzz/OutilsFuzz.h"
+#include "model/UnitesModel.h"
+#include "model/tables/CommandesModification.h"
+#include "model/tables/EcritureLignes.h"
+#include "model/tables/FichiersBase.h"
+#include "model/tables/FichiersTables.h"
+#include "model/tables/PileCommandes.h"
+#include "model/tables/Ponderations.h"
+#include "model/tables/ToutesTables.h"
+#include "model/tables/Voisinage.h"
+#include "objectdb/UnitesObjectDB.h"
+#include "platform/FluxFichier.h"
+#include "runtime/Dialogues.h"
+#include "runtime/Octets.h"
+#include "runtime/UnitesRuntime.h"
+
+namespace {
+
+// Answers must carry what their code promises: a creation its 4-byte identifier.
+class TServeurFuzz final : public IServeurDonnees {
+ public:
+  bool OrdreModificationDiffuse(uint8_t Operation, int32_t NumeroTable, uint32_t, std::span<const uint8_t>) override {
+    if (Operation > OperationSuppression || NumeroTable < 1 || NumeroTable > NombreTablesInscrites) std::abort();
+    return true;
+  }
+  void DiffuserModification(uint32_t, int32_t, std::span<const uint8_t>, bool) override {}
+  void RepondreRequete(uint32_t Code, uint8_t Statut, std::span<const uint8_t> Donnees, bool) override {
+    if (Code == CM_CREER_PONDERATION && (Donnees.size() != 4 || Statut > 1)) std::abort();
+  }
+};
+
+void SansTrace(std::string_view) {}
+
+std::string GDossier;
+TServeurFuzz* GServeur = nullptr;
+
+// The store's rows and the file's live slots agree: same count, and each row's value in its slot.
+void VerifierFichierPonderations() {
+  const DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[CT_PON]);
+  if (!D) std::abort();
+  std::string Octets;
+  plateforme::TFluxFichier Flux;
+  if (!Flux.Ouvrir(NomFichierTable(*D), plateforme::ModeLecture | plateforme::PartageLibre)) std::abort();
+  Octets.resize(static_cast<size_t>(Flux.Taille()));
+  Octets.resize(Flux.Lire(Octets.data(), Octets.size()));
+  const auto* Fichier = reinterpret_cast<const uint8_t*>(Octets.data());
+  const size_t Slots = Octets.size() / TailleLignePonderation;
+  size_t Vivantes = 0;
+  for (size_t k = 1; k < Slots; ++k)
+    if (LireLE<uint32_t>(Fichier + k * TailleLignePonderation) != 0xFFFFFFFF) ++Vivantes;
+  void* T = TablePonderations.Magasin();
+  if (static_cast<size_t>(XiNombreEnregistrements(T)) != Vivantes) std::abort();
+  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) {
+    const TypePonderation& P = TablePonderations.Ligne();
+    const size_t Slot = static_cast<uint32_t>(P.Ident) / TailleLignePonderation;
+    if (P.Ident % TailleLignePonderation || Slot == 0 || Slot >= Slots ||
+        LireLE<uint32_t>(Fichier + Slot * TailleLignePonderation) != P.Valeur)
+      std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  DemarrerUnitesFuzz({UnitesRuntime(), UnitesContainers(), UnitesObjectDB(), UnitesModel()});
+  EnregistrerDialogues(nullptr);
+  DefinirTraceTables(SansTrace);
+  // Rows reach the file at once; the disk's syncs would only slow the run.
+  DefinirSynchronisationEcritures(TypeSynchronisationEcritures::SE_Aucune);
+  std::string Modele = (std::filesystem::temp_directory_path() / "ky-fuzz-XXXXXX").string();
+  if (!mkdtemp(Modele.data())) std::abort();
+  GDossier = Modele;
+  NomBaseCourante = GDossier + "/Fuzz.SMP";
+  GServeur = new TServeurFuzz;  // lives to the end: the fuzzer leaves through exit()
+  EnregistrerServeurDonnees(GServeur);
+  std::atexit([] {
+    std::error_code Erreur;
+    std::filesystem::remove_all(GDossier, Erreur);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
+  CreerToutesTables();
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n)
+    if (!CreerFichierTable(n)) std::abort();
+  CreerStructuresParDefaut();
+
+  size_t i = 0;
+  while (i + 8 <= Taille) {
+    const uint8_t Selecteur = Donnees[i];
+    const uint32_t Famille = Selecteur & 0x80 ? Selecteur % 0x37 : 0x07;
+    const uint32_t Operation = static_cast<uint32_t>(Donnees[i + 1]) << 8 | Donnees[i + 2];
+    uint32_t Valeur = LireLE<uint32_t>(Donnees + i + 3);
+    if (Selecteur & 0x40) Valeur = 4 * (Valeur % 64);
+    const size_t N = std::min<size_t>(Donnees[i + 7], Taille - i - 8);
+    const uint8_t* Parametre = N ? Donnees + i + 8 : nullptr;
+    i += 8 + N;
+    ExecuterCommandeModification(0x80000000u | Famille << 16 | Operation, Valeur, static_cast<uint32_t>(N), Parametre);
+    if (ProfondeurCommandes() != 0) std::abort();
+  }
+  VerifierFichierPonderations();
+  return 0;
+}

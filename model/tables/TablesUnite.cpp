@@ -1,0 +1,100 @@
+#include "model/tables/TablesUnite.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "model/tables/EcritureLignes.h"
+#include "model/tables/Voisinage.h"
+#include "runtime/Octets.h"
+
+void TTableUniteBase::Demarrer() {
+  FTable = nullptr;
+  FPositions = std::make_unique<TPile>();
+}
+
+void TTableUniteBase::Arreter() {
+  Liberer();
+  FPositions.reset();
+}
+
+void TTableUniteBase::Liberer() { XiLiberer(FTable); }
+
+void TTableUniteBase::Empiler() {
+  if (FTable && FPositions) FPositions->Ajouter(XiNumeroCourant(FTable));
+}
+
+void TTableUniteBase::Depiler() {
+  if (FTable && FPositions && FPositions->NonVide()) XiAllerA(FTable, FPositions->Extraire());
+}
+
+bool TTableUniteBase::Parcourir(TypeRoutineXi Action, void* Argument) {
+  if (!FTable) return false;
+  TPositionSauvee Sauvee(*this);
+  // The engine's walk goes over the rows present at its start and skips those an action deleted.
+  return XiParcourir(FTable, 0, Action, Argument, nullptr, nullptr, false);
+}
+
+bool TTableUniteBase::TrouverIdent(int32_t Index, uint32_t DecalageIdent, uint32_t Ident) {
+  if (!FTable) return false;
+  const uint32_t Avant = XiNumeroCourant(FTable);
+  EcrireLE<uint32_t>(static_cast<uint8_t*>(FTable) + DecalageIdent, Ident);
+  XiChercher(FTable, Index);
+  if (XiResultat == XiCleEgale) return true;
+  XiAllerA(FTable, Avant);
+  return false;
+}
+
+bool TTableUniteBase::ImageDisqueLibre(int32_t Operation) {
+  DescripteurFichierTable* D = DescripteurTable(Numero());
+  if (!D || EstInscriptionReservee(*D) || !D->ConvertirEcriture || !D->Tampon) return false;
+  // The save converter stamps the identifier it is given: the row's own, so that nothing changes.
+  const uint32_t Ident = LireLE<uint32_t>(static_cast<const uint8_t*>(FTable) + D->DecalageIdent);
+  std::memset(D->Tampon, 0, D->TailleLigne);
+  D->ConvertirEcriture(FTable, D->Tampon, Ident, Operation);
+  return std::all_of(D->Tampon, D->Tampon + D->TailleLigne, [](uint8_t Octet) { return Octet == 0xFF; });
+}
+
+bool TTableUniteBase::Inserer() {
+  if (!FTable || ImageDisqueLibre(OperationInsertion) || !XiInserer(FTable)) return false;
+  EcrireModificationLigne(OperationInsertion, Numero(), 0);
+  MarquerBaseModifiee();
+  return true;
+}
+
+bool TTableUniteBase::Modifier(uint32_t Ident) {
+  if (!FTable) return false;
+  if (ImageDisqueLibre(OperationModification) || !XiModifier(FTable)) {
+    XiAllerA(FTable, XiNumeroCourant(FTable));
+    return false;
+  }
+  EcrireModificationLigne(OperationModification, Numero(), Ident);
+  MarquerBaseModifiee();
+  return true;
+}
+
+bool TTableUniteBase::Supprimer(uint32_t Ident) {
+  if (!FTable || XiNumeroCourant(FTable) == 0) return false;
+  EcrireModificationLigne(OperationSuppression, Numero(), Ident);
+  if (!XiSupprimer(FTable)) return false;
+  MarquerBaseModifiee();
+  return true;
+}
+
+void TTableUniteBase::RepondreCreation(CodeCommandeModification Code, bool Succes) const {
+  std::array<uint8_t, 4> Ident{};
+  if (Succes && FTable) std::memcpy(Ident.data(), FTable, Ident.size());
+  RepondreRequete(Code, Succes ? 1 : 0, Ident, false);
+}
+
+int32_t TTableUniteBase::Inscrire(TypeInscriptionTable Inscription) {
+  Inscription.Table = &FTable;
+  const int32_t Numero = InscrireTable(Inscription);
+  NumerosFichiersTables[static_cast<size_t>(FCodeTable)] = Numero;
+  return Numero;
+}
+
+bool CompleterTableApresLecture(void (*CreerParDefaut)()) {
+  if (!FusionEnCours) CreerParDefaut();
+  return false;
+}

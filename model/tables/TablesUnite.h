@@ -1,0 +1,148 @@
+// What every table unit shares.
+//
+// A table unit owns one table of the base: its Xi store (the address of the store is its working
+// record, the current row as a plain record), a stack of saved positions, the registration of its
+// file and its operations. About forty units follow one design, so the design is written here once:
+// a unit declares a `TTableUnite<Row>` for its table and writes only its rows, its indexes, its disk
+// layouts, its default rows and its rules.
+//
+// The shape of a modification operation, which every unit follows:
+//   1. `EmpilerCommande` with the operation's code (model/tables/PileCommandes.h);
+//   2. the new values into the working record (`Vider<X>Courant` first for an insert; a whole-row
+//      change puts the row's `Ident` back);
+//   3. the store operation (`Inserer`, `Modifier`, `Supprimer` below), which on success only writes
+//      the row through (model/tables/EcritureLignes.h; a deleted row before it leaves the store) and
+//      marks the base modified; a unique index refusing a duplicate fails it and nothing is written;
+//   4. a creation answers with its status and the new row's 4-byte `Ident` (`RepondreCreation`),
+//      which reaches the client only from the outermost command of a nest;
+//   5. `DepilerCommande`.
+// Routines that act on a row given by its identifier save the position, find the row, act and put
+// the position back (`AppliquerDIdent`); walks note the next row before the action, which may delete
+// the current one (`Parcourir`).
+//
+// Main thread only, one request at a time (the stores are used without locks).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+
+#include "model/tables/CodesCommandes.h"
+#include "model/tables/FichiersTables.h"
+#include "runtime/Stockage.h"
+#include "runtime/Xi.h"
+
+// The state of one table unit, whatever its row: the store, the position stack and the table's
+// code. Constant-initialised; the unit's start makes the stack (`Demarrer`), its stop frees both.
+class TTableUniteBase {
+ public:
+  constexpr explicit TTableUniteBase(int32_t CodeTable) : FCodeTable(CodeTable) {}
+  TTableUniteBase(const TTableUniteBase&) = delete;
+  TTableUniteBase& operator=(const TTableUniteBase&) = delete;
+
+  // The store variable, null while the store does not exist (the registry is given its address).
+  void*& Magasin() { return FTable; }
+  bool Existe() const { return FTable != nullptr; }
+  int32_t CodeTable() const { return FCodeTable; }
+  // The table number the registration gave (0 before it).
+  int32_t Numero() const { return NumerosFichiersTables[static_cast<size_t>(FCodeTable)]; }
+  // Rows of the store (0 without store) and the current record number (0: none).
+  int32_t NombreLignes() const { return XiNombreEnregistrements(FTable); }
+  uint32_t NumeroCourant() const { return FTable ? XiNumeroCourant(FTable) : 0; }
+
+  // The unit's start: the position stack. Its stop: the store, then the stack.
+  void Demarrer();
+  void Arreter();
+
+  // `LibererTable<T>`: frees the store; nothing without one.
+  void Liberer();
+  // `Empiler<X>Courant` / `Depiler<X>Courant`: pushes the current record number (nothing without a
+  // store) / pops one and goes to it (nothing without a store or with an empty stack; a record gone
+  // meanwhile leaves no current row).
+  void Empiler();
+  void Depiler();
+  // `Parcourir<T>`: Action(Argument) on every row in record-number order until one answers True,
+  // the position saved and put back; rows the action deletes are not visited, rows it adds are not
+  // either. Answers whether an action stopped the walk (False without a store).
+  bool Parcourir(TypeRoutineXi Action, void* Argument);
+  // Positions the store on the row of identifier Ident by index Index, whose one key part is the
+  // row's `Ident` at DecalageIdent. True on an exact hit; otherwise the row current before is
+  // current again. False without a store.
+  bool TrouverIdent(int32_t Index, uint32_t DecalageIdent, uint32_t Ident);
+  // `<Operation><X>DIdent`: saves the position, finds the row with Trouver, runs Operation on it
+  // and puts the position back, even when Operation throws. False when the row is not found.
+  template <class F>
+  bool AppliquerDIdent(TypeTrouver Trouver, uint32_t Ident, F&& Operation) {
+    TPositionSauvee Sauvee(*this);
+    return Trouver(Ident) && Operation();
+  }
+
+  // The store operations of the shape above. Inserer: inserts the working record, then writes it
+  // through as an insert (its `Ident` given there). Modifier: replaces the current row by the
+  // working record, then writes it through as the change of row Ident; a refusal reloads the
+  // current row, so that the working record still holds what the store holds. Supprimer: writes the
+  // deletion of row Ident through, then deletes the current row. Each marks the base modified on
+  // success and answers it; all answer False without a store. A row whose disk image would be all
+  // 0xFF, the mark of a free slot, is refused by Inserer and Modifier: it would read back as no row
+  // and its slot would be given to another.
+  bool Inserer();
+  bool Modifier(uint32_t Ident);
+  bool Supprimer(uint32_t Ident);
+  // The answer of a creation: its status, then the first 4 bytes of the working record (the new
+  // row's `Ident`) on success, 4 zero bytes on failure. Only the outermost command answers.
+  void RepondreCreation(CodeCommandeModification Code, bool Succes) const;
+
+  // `Inscrire<T>`: registers the table's file with the unit's store; the number is kept in
+  // `NumerosFichiersTables` at the table's code and answered.
+  int32_t Inscrire(TypeInscriptionTable Inscription);
+
+ protected:
+  // The working record's disk image, by the registered save converter, is the free-slot mark.
+  bool ImageDisqueLibre(int32_t Operation);
+
+  // Saves the position for its life (`Empiler` / `Depiler`).
+  class TPositionSauvee {
+   public:
+    explicit TPositionSauvee(TTableUniteBase& Unite) : FUnite(Unite) { FUnite.Empiler(); }
+    ~TPositionSauvee() { FUnite.Depiler(); }
+    TPositionSauvee(const TPositionSauvee&) = delete;
+    TPositionSauvee& operator=(const TPositionSauvee&) = delete;
+
+   private:
+    TTableUniteBase& FUnite;
+  };
+
+  void* FTable = nullptr;
+  std::unique_ptr<TPile> FPositions;
+  int32_t FCodeTable;
+};
+
+// A table unit whose in-memory row is R, a plain record.
+template <class R>
+requires std::is_trivially_copyable_v<R> && std::is_standard_layout_v<R>
+class TTableUnite : public TTableUniteBase {
+ public:
+  using TTableUniteBase::TTableUniteBase;
+
+  // The working record; the store must exist.
+  R& Ligne() const { return *static_cast<R*>(FTable); }
+  // `CreerTable<T>`: frees any store, then makes an empty one of unlimited capacity with
+  // NombreIndex indexes to define (`DefinirIndex`). False when the engine refused.
+  bool Creer(int32_t NombreIndex) {
+    Liberer();
+    XiCreer(FTable, 0, static_cast<int32_t>(sizeof(R)), NombreIndex);
+    return FTable != nullptr;
+  }
+  // Defines index I on the one field of Taille bytes at Decalage in the row.
+  bool DefinirIndex(int32_t I, bool Unique, size_t Decalage, int32_t Taille, TypeComparaisonXi Comparer) {
+    XiDefinirIndex(FTable, I, 1, Unique);
+    if (XiResultat != XiReussi) return false;
+    XiDefinirPartieCle(FTable, I, 1, static_cast<uint8_t*>(FTable) + Decalage, Taille, Comparer);
+    return XiResultat == XiReussi;
+  }
+};
+
+// `Completer<T>ApresLecture`, the post-load routine of every table with default rows: the default
+// rows, unless the table was read for a merge. Answers False: the load goes on.
+bool CompleterTableApresLecture(void (*CreerParDefaut)());

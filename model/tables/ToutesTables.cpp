@@ -1,0 +1,143 @@
+#include "model/tables/ToutesTables.h"
+
+#include <array>
+#include <string_view>
+
+#include "model/tables/CodesCommandes.h"
+#include "model/tables/DimensionsGrille.h"
+#include "model/tables/FichiersTables.h"
+#include "model/tables/PileCommandes.h"
+#include "model/tables/Ponderations.h"
+#include "runtime/Unites.h"
+
+namespace {
+
+// The pattern routines of one unit; null where the unit has none.
+struct TypeUniteTables {
+  std::string_view Nom;
+  void (*Liberer)();
+  void (*Creer)();
+  void (*CreerParDefaut)();  // the disciplines have none
+  void (*Empiler)();         // the disciplines are left out of the positions
+  void (*Depiler)();
+};
+
+// The table order. Each unit takes its place as it is written:
+//   Civilites (".CIV"), Ponderations (".PON"), Calendriers (".CAL"), JoursFeries (".JRF"),
+//   ModalitesAdmission (".MAD"), Pays (".PAY"), Lieux (".LIE"), Eleves (".ELE"), Familles (".FMR"),
+//   SousFamilles (".SFM"), TypologiesCours (".TYP"), Matieres (".MAT"), RelationsMatieres (".RLM"),
+//   Cursus (".CUR"), StatutsProfesseur (".STP"), Ressources (".RES"), Partitions (".PRT"),
+//   RelationsFamille (".RFM"), RelationsRessources (".RLR"), LiensPartie (".LPP"),
+//   RelationsPartition (".RLP"), LibellesClasse (".LCL"), RegroupementsCours (".RGC"),
+//   MemosCours (".MCR"), Cours (".CRS"), RelationsCours (".RLC"), RelationsParenteCours (".RPC"),
+//   IndisponibilitesRessources (".IRS"), IndisponibilitesCours (".ICR"), ApportsMatiere (".PAM"),
+//   AccesLimitesRessources (".RRU"), AccesLimitesCours (".PRC"), QuotitesProfesseurs (".APP"),
+//   RelationsRessourceEleve (".RRE"), LibellesSalle (".LSL"), PublicationSurInternet (".PSI"),
+//   Sites (the sites and journeys, ".SIT" and ".TSI"), RelationsRessourceMatiere (".RRM"),
+//   Disciplines (in memory, no file), Modules (".MDL"), RelationsCursusModule (".RCM"),
+//   RelationsApportPeriode (".RAP").
+constexpr TypeUniteTables OrdreTables[] = {
+    {"Ponderations", LibererTablePonderations, CreerTablePonderations, CreerPonderationsParDefaut,
+     EmpilerPonderationCourante, DepilerPonderationCourante},
+};
+
+// The positions are saved in the table order, but for the room labels, right after the class labels.
+constexpr std::string_view LibellesClasse = "LibellesClasse", LibellesSalle = "LibellesSalle";
+
+template <class F>
+void PourChaquePosition(F&& Routine) {
+  for (const TypeUniteTables& U : OrdreTables) {
+    if (!U.Empiler || U.Nom == LibellesSalle) continue;
+    Routine(U);
+    if (U.Nom != LibellesClasse) continue;
+    for (const TypeUniteTables& Salle : OrdreTables)
+      if (Salle.Nom == LibellesSalle && Salle.Empiler) Routine(Salle);
+  }
+}
+
+// The structures sized by the grid, made in this order and freed in the same: the place-state words,
+// the values per place, the diagnostics and their words, the slot-state grid of the current
+// resource, the resources to update, the family accumulations. Each unit adds its pair as it is
+// written.
+struct TypeStructureGrille {
+  std::string_view Nom;
+  void (*Creer)(int32_t NombrePlaces);
+  void (*Liberer)();
+};
+constexpr std::array<TypeStructureGrille, 0> StructuresGrille{};
+
+bool GStructuresExistent = false;
+int32_t GNombrePlacesStructures = 0;
+
+// Each table code's registration; a code without one is registered as a placeholder.
+constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
+  std::array<void (*)(), NombreCodesTables> I{};
+  I[CT_PON] = InscrirePonderations;
+  return I;
+}();
+
+}  // namespace
+
+void LibererToutesTables() {
+  for (const TypeUniteTables& U : OrdreTables) U.Liberer();
+  LibererStructuresGrille();
+}
+
+void CreerToutesTables() {
+  LibererToutesTables();
+  for (const TypeUniteTables& U : OrdreTables) U.Creer();
+  CreerStructuresGrille();
+  EnregistrerTablesBase();
+}
+
+void EmpilerToutesTables() {
+  PourChaquePosition([](const TypeUniteTables& U) { U.Empiler(); });
+}
+
+void DepilerToutesTables() {
+  PourChaquePosition([](const TypeUniteTables& U) { U.Depiler(); });
+}
+
+void CreerStructuresParDefaut() {
+  EmpilerCommande(CM_CREER_STRUCTURES_PAR_DEFAUT);
+  for (const TypeUniteTables& U : OrdreTables)
+    if (U.CreerParDefaut) U.CreerParDefaut();
+  DepilerCommande();
+}
+
+void CreerStructuresGrille() {
+  LibererStructuresGrille();
+  for (const TypeStructureGrille& S : StructuresGrille) S.Creer(NombrePlaces);
+  GNombrePlacesStructures = NombrePlaces;
+  GStructuresExistent = true;
+}
+
+void LibererStructuresGrille() {
+  if (!GStructuresExistent) return;
+  for (const TypeStructureGrille& S : StructuresGrille) S.Liberer();
+  GStructuresExistent = false;
+}
+
+bool StructuresGrilleExistent() { return GStructuresExistent; }
+int32_t NombrePlacesStructures() { return GNombrePlacesStructures; }
+
+void EnregistrerTablesBase() {
+  LibererTablesInscrites();
+  for (int32_t Code = 0; Code < NombreCodesTables; ++Code) {
+    if (const auto Inscrire = InscriptionsTables[static_cast<size_t>(Code)]) {
+      Inscrire();
+      continue;
+    }
+    TypeInscriptionTable Reservee;
+    Reservee.Extension = ExtensionsTables[static_cast<size_t>(Code)];
+    NumerosFichiersTables[static_cast<size_t>(Code)] = 0;
+    InscrireTable(Reservee);
+  }
+}
+
+void InitialiserUniteToutesTables() { TracerModule("Initialisation du module ToutesTables."); }
+
+void FinaliserUniteToutesTables() {
+  TracerModule("Finalisation du module ToutesTables.");
+  LibererToutesTables();
+}
