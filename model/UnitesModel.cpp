@@ -3,6 +3,8 @@
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/JoursFeries.h"
+#include "model/tables/ParametresBase.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/ToutesTables.h"
@@ -13,8 +15,11 @@ std::span<const TypeUnite> UnitesModel() {
       {"FichiersTables", InitialiserUniteFichiersTables, FinaliserUniteFichiersTables},
       {"PileCommandes", InitialiserUnitePileCommandes, FinaliserUnitePileCommandes},
       {"EcritureLignes", InitialiserUniteEcritureLignes, FinaliserUniteEcritureLignes},
+      // The base parameters live from start to stop, whatever base is open.
+      {"ParametresBase", InitialiserUniteParametresBase, FinaliserUniteParametresBase},
       // The table units, then the routines over all of them (which free every store at the stop).
       {"Ponderations", InitialiserUnitePonderations, FinaliserUnitePonderations},
+      {"JoursFeries", InitialiserUniteJoursFeries, FinaliserUniteJoursFeries},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},
   };
   return Unites;

@@ -6,6 +6,7 @@
 #include "model/tables/CodesCommandes.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/JoursFeries.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "runtime/Unites.h"
@@ -39,6 +40,8 @@ struct TypeUniteTables {
 constexpr TypeUniteTables OrdreTables[] = {
     {"Ponderations", LibererTablePonderations, CreerTablePonderations, CreerPonderationsParDefaut,
      EmpilerPonderationCourante, DepilerPonderationCourante},
+    {"JoursFeries", LibererTableJoursFeries, CreerTableJoursFeries, CreerJoursFeriesParDefaut, EmpilerJourFerieCourant,
+     DepilerJourFerieCourant},
 };
 
 // The positions are saved in the table order, but for the room labels, right after the class labels.
@@ -73,6 +76,7 @@ int32_t GNombrePlacesStructures = 0;
 constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   std::array<void (*)(), NombreCodesTables> I{};
   I[CT_PON] = InscrirePonderations;
+  I[CT_JRF] = InscrireJoursFeries;
   return I;
 }();
 

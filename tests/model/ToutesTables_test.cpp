@@ -58,7 +58,7 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   for (int32_t Code = 0; Code < NombreCodesTables; ++Code) {
     const DescripteurFichierTable& D = *DescripteurTable(Code + 1);
     EXPECT_EQ(D.Extension, ExtensionsTables[static_cast<size_t>(Code)]);
-    EXPECT_EQ(EstInscriptionReservee(D), Code != CT_PON) << D.Extension;
+    EXPECT_EQ(EstInscriptionReservee(D), Code != CT_PON && Code != CT_JRF) << D.Extension;
   }
   EXPECT_EQ(NumerosFichiersTables[CT_PON], CT_PON + 1);
   EXPECT_EQ(TablePonderations.NombreLignes(), 0);
@@ -68,11 +68,12 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   LireTablesInscrites();
   EXPECT_FALSE(ChargementInterrompu);
   EXPECT_TRUE(std::filesystem::exists(Fichier(".PON")));
+  EXPECT_TRUE(std::filesystem::exists(Fichier(".JRF")));
   EXPECT_FALSE(std::filesystem::exists(Fichier(".CAL")));
   EXPECT_TRUE(RecreerFichierTable(CT_CIV + 1, true));
   EXPECT_TRUE(CreerFichierTable(CT_CIV + 1));
   EXPECT_EQ(LireFichierEssai(Fichier(".CIV")), "fichier d'une autre version");
-  EXPECT_EQ(NombreFichiersTables(), 2);
+  EXPECT_EQ(NombreFichiersTables(), 3);  // ".PON", ".JRF" and the placeholder's ".CIV"
   EXPECT_EQ(SlotDIdent(*DescripteurTable(CT_CIV + 1), 8), 0u);
 }
 
