@@ -20,6 +20,10 @@ namespace {
 // Windows-1252 (the longest expansions are fractions such as "\xBD" = 1, fraction slash, 2).
 constexpr size_t PoidsMaximum = 8;
 
+// Strings up to this length take the common way of CleParTable, whose scratch levels live on the
+// stack.
+constexpr size_t LongueurRapide = 64;
+
 struct TypePoidsOctet {
   uint8_t NombrePrimaires = 0, NombreSecondaires = 0;
   uint8_t Primaires[PoidsMaximum] = {};
@@ -32,9 +36,6 @@ struct TypeTableCles {
   bool ParTable = false;
   UCollator* Collateur = nullptr;
   TypePoidsOctet Poids[256];
-  // Bytes of one primary and one secondary weight outside any contraction (letters, digits, most
-  // signs): the common case, written without a second pass.
-  bool Simple[256] = {};
   // Contractions of two bytes (Catalan "l\xB7" in the root rules): the first byte is flagged, and
   // the weights of each pair are kept apart.
   bool DebutPaire[256] = {};
@@ -130,21 +131,25 @@ const TypePoidsOctet& PoidsEn(const TypeTableCles& Table, const uint8_t* Texte, 
 
 size_t CleParTable(const TypeTableCles& Table, const uint8_t* Texte, size_t Longueur, uint8_t* Cle,
                    size_t Taille) {
-  if (2 * Longueur + 1 <= Taille) {
-    // Every byte simple: primaries at the start, the separator, secondaries after it.
-    size_t i = 0;
-    for (; i < Longueur && Table.Simple[Texte[i]]; ++i) {
-      const TypePoidsOctet& P = Table.Poids[Texte[i]];
-      Cle[i] = P.Primaires[0];
-      Cle[Longueur + 1 + i] = P.Secondaires[0];
+  if (Longueur <= LongueurRapide) {
+    // One pass: each byte's (or pair's) weights are copied whole (its arrays are PoidsMaximum long)
+    // into two scratch levels, which advance by the weights it has; the key is then copied out, cut.
+    uint8_t Primaires[(LongueurRapide + 1) * PoidsMaximum], Secondaires[(LongueurRapide + 1) * PoidsMaximum];
+    size_t np = 0, ns = 0;
+    for (size_t i = 0; i < Longueur; ++i) {
+      const TypePoidsOctet& P = PoidsEn(Table, Texte, Longueur, i);
+      std::memcpy(Primaires + np, P.Primaires, PoidsMaximum);
+      std::memcpy(Secondaires + ns, P.Secondaires, PoidsMaximum);
+      np += P.NombrePrimaires;
+      ns += P.NombreSecondaires;
     }
-    if (i == Longueur) {
-      Cle[Longueur] = Separateur;
-      return 2 * Longueur + 1;
+    size_t n = std::min(np, Taille);
+    std::memcpy(Cle, Primaires, n);
+    if (n < Taille) {
+      Cle[n++] = Separateur;
+      std::memcpy(Cle + n, Secondaires, std::min(ns, Taille - n));
     }
-    // A byte the short way cannot take: what it wrote goes back to zero, the long way writes anew.
-    std::memset(Cle, 0, i);
-    std::memset(Cle + Longueur + 1, 0, i);
+    return np + 1 + ns;
   }
   size_t n = 0;
   auto Ecrire = [&](uint8_t Octet) {
@@ -236,11 +241,6 @@ bool ConstruireTable(TypeTableCles& Table) {
     const auto [Premier, Second] = Paires[k - 256];
     Table.DebutPaire[Premier] = true;
     Table.Paires.push_back({static_cast<uint16_t>(Premier * 256 + Second), P});
-  }
-
-  for (int Octet = 0; Octet < 256; ++Octet) {
-    const TypePoidsOctet& P = Table.Poids[Octet];
-    Table.Simple[Octet] = !Table.DebutPaire[Octet] && P.NombrePrimaires == 1 && P.NombreSecondaires == 1;
   }
 
   // Every string of one and two bytes, in the order of its key; ICU must agree with each neighbour.

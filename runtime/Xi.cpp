@@ -11,6 +11,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/Collation.h"
 #include "runtime/Unites.h"
 
@@ -78,7 +82,9 @@ uint8_t* Adresse(const TypeEnteteTableXi* E, uint32_t N) {
 }
 
 // Starts fetching record N (its first 256 bytes: a load copies it whole); nothing past the capacity.
-void PrelireEnregistrement(const TypeEnteteTableXi* E, uint32_t N) {
+// Always inlined: a routine whose only effect is a prefetch looks free of effects to the compiler's
+// analysis of routines (GCC 12), which then drops every call to it.
+[[gnu::always_inline]] inline void PrelireEnregistrement(const TypeEnteteTableXi* E, uint32_t N) {
   if (N == 0 || N > static_cast<uint32_t>(E->Capacite)) return;
   const uint8_t* Debut = Adresse(E, N);
   const int32_t Lus = std::min(E->TailleEnregistrement, 256);
@@ -362,12 +368,42 @@ void EnleverBloc(TypeIndexXi& X, int32_t b) {
     std::free(Bloc);
 }
 
-// Adds Pas (1, or ~0u for -1) to the starts of blocks Premier and after. Locals, so that the loop is
-// not held back by the starts possibly aliasing the block count.
+// Adds Pas to Nombre values. Every insertion or deletion in an index shifts the starts of the blocks
+// after its own, about half of a thousand for an index of 100,000 long keys: eight at a time where
+// the processor can.
+template <bool Vecteurs>
+void AjouterATous(uint32_t* Valeurs, size_t Nombre, uint32_t Pas) {
+  for (size_t k = 0; k < Nombre; ++k) Valeurs[k] += Pas;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+template <>
+__attribute__((target("avx2"))) void AjouterATous<true>(uint32_t* Valeurs, size_t Nombre, uint32_t Pas) {
+  const __m256i Ajout = _mm256_set1_epi32(static_cast<int>(Pas));
+  size_t k = 0;
+  for (; k + 8 <= Nombre; k += 8) {
+    auto* Huit = reinterpret_cast<__m256i*>(Valeurs + k);
+    _mm256_storeu_si256(Huit, _mm256_add_epi32(_mm256_loadu_si256(Huit), Ajout));
+  }
+  for (; k < Nombre; ++k) Valeurs[k] += Pas;
+}
+bool ProcesseurVecteurs() {
+  return __builtin_cpu_supports("avx2");
+}
+#else
+bool ProcesseurVecteurs() {
+  return false;
+}
+#endif
+
+// Adds Pas (1, or ~0u for -1) to the starts of blocks Premier and after.
 void DecalerDebuts(TypeIndexXi& X, int32_t Premier, uint32_t Pas) {
-  uint32_t* Debuts = X.Debuts;
-  const int32_t Nombre = X.NombreBlocs;
-  for (int32_t k = Premier; k < Nombre; ++k) Debuts[k] += Pas;
+  if (Premier >= X.NombreBlocs) return;
+  const auto Nombre = static_cast<size_t>(X.NombreBlocs - Premier);
+  if (ProcesseurVecteurs())
+    AjouterATous<true>(X.Debuts + Premier, Nombre, Pas);
+  else
+    AjouterATous<false>(X.Debuts + Premier, Nombre, Pas);
 }
 
 TypeBlocXi* PrendreReserve(TypeIndexXi& X) {
@@ -536,6 +572,14 @@ inline int OrdreCles(const uint8_t* A, const uint8_t* B, size_t W) {
   return a == b ? 0 : (a < b ? -1 : 1);
 }
 
+// The first bytes of an inline key of W bytes as a number that orders as they do, its flag left
+// out: most probes of a search differ from the key sought there and need no more.
+inline uint64_t PremierMot(const uint8_t* Cle, size_t W) {
+  if (W >= 12) return MotGrosBoutiste<uint64_t>(Cle);
+  if (W == 8) return MotGrosBoutiste<uint64_t>(Cle) >> 8;
+  return MotGrosBoutiste<uint32_t>(Cle) >> 8;
+}
+
 // The order of two keys given by their inline keys and their records: the inline keys decide unless
 // they tie and one of them was cut, then the records do (EnregistrementB answers B's record, only
 // then: it may lie anywhere in the pages).
@@ -590,6 +634,42 @@ int32_t PremierPasAvant(int32_t Nombre, int32_t Sondes, FSituer Situer, FPrelire
   return Apres;
 }
 
+// PremierPasAvant for a total order (inline keys): a halving search that compares one entry a step
+// and, while it waits for it, fetches the two entries the next step may compare, so that it waits
+// for memory about once per step and spends a few instructions on each.
+template <typename FSituer, typename FPrelire>
+int32_t PremierPasAvantParMoities(int32_t Nombre, FSituer Situer, FPrelire Prelire, bool& Exact) {
+  if (Nombre <= 0) return 0;
+  int32_t Base = 0, Reste = Nombre;  // the answer lies in Base .. Base + Reste
+  while (Reste > 1) {
+    const int32_t Moitie = Reste / 2;
+    Reste -= Moitie;
+    Prelire(Base + Reste / 2);
+    Prelire(Base + Moitie + Reste / 2);
+    const int Ordre = Situer(Base + Moitie);
+    if (Ordre == 2) {
+      Exact = true;
+      return Base + Moitie;
+    }
+    Base = Ordre == 0 ? Base + Moitie : Base;
+  }
+  const int Ordre = Situer(Base);
+  if (Ordre == 2) Exact = true;
+  return Ordre == 0 ? Base + 1 : Base;
+}
+
+// The position of record N in index X found by a scan, or Sinon when N is not there: for an index
+// whose order no longer matches its keys (a changed locale, NaN keys), rather than answer another
+// record's place.
+uint32_t PositionParParcours(const TypeIndexXi& X, uint32_t N, uint32_t Sinon) {
+  uint32_t p = 0, Position = Sinon;
+  PourChaqueNumero(X, [&](uint32_t Numero) {
+    ++p;
+    if (Numero == N) Position = p;
+  });
+  return Position;
+}
+
 // The first position of index I whose entry is not before (Cle, N) in the index's order, from 1 to
 // record count + 1; it is remembered by the index. CleEncodee: the inline key of Cle when the caller
 // has it (null: made here). ParNumero: the sought entry is record N itself, so the remembered
@@ -626,52 +706,55 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     const int Reponse = ComparerEntree(E, X, CleEntree, Numero, Cherche, Cle);
     return Reponse > 0 || (Reponse == 0 && Numero >= N) ? 1 : 0;
   };
-  // What a probe compares is fetched before the round's first comparison: the inline key (both ends:
-  // a long one may straddle two lines), or without inline keys the record, scattered over the pages.
-  const int32_t PlaceCle = X.NombreParties > 0 ? X.Parties[0].Place : 0;
-  auto PrelireCle = [&](const uint8_t* CleEntree, size_t Largeur) {
-    __builtin_prefetch(CleEntree);
-    __builtin_prefetch(CleEntree + Largeur - 1);
+  // With inline keys a probe whose first word differs from the key sought's is decided by it, and
+  // the first word's line is the one to fetch; without them a probe reads the record, scattered over
+  // the pages, and each round of the search fetches its probes' records before comparing them.
+  const uint64_t PremierCherche = W > 0 ? PremierMot(Cherche, W) : 0;
+  // The entry's number is read only when its first word ties (entries keep it unaligned).
+  auto Lu = [](const uint8_t* Numero) {
+    uint32_t Valeur;
+    std::memcpy(&Valeur, Numero, sizeof Valeur);
+    return Valeur;
   };
-  auto PrelireEnregistrement = [&](uint32_t Numero) { __builtin_prefetch(Adresse(E, Numero) + PlaceCle); };
+  auto SituerEntree = [&](const uint8_t* CleEntree, const uint8_t* Numero) {
+    if (W > 0) {
+      const uint64_t Premier = PremierMot(CleEntree, W);
+      if (Premier != PremierCherche) return Premier < PremierCherche ? 0 : 1;
+    }
+    return Situer(CleEntree, Lu(Numero));
+  };
+  const int32_t PlaceCle = X.NombreParties > 0 ? X.Parties[0].Place : 0;
+  auto Prelire = [&](const uint8_t* CleEntree, const uint8_t* Numero) {
+    if (W > 0)
+      __builtin_prefetch(CleEntree);
+    else
+      __builtin_prefetch(Adresse(E, Lu(Numero)) + PlaceCle);
+  };
   bool Exact = false;
+  auto PremierNonAvant = [&](int32_t Nombre, auto SituerK, auto PrelireK) {
+    return W > 0 ? PremierPasAvantParMoities(Nombre, SituerK, PrelireK, Exact)
+                 : PremierPasAvant(Nombre, 16, SituerK, PrelireK, Exact);
+  };
   // The first block whose last entry is not before the key, then the first such entry in it.
-  const int32_t Bas = PremierPasAvant(
-      X.NombreBlocs, 16,
-      [&](int32_t b) { return Situer(X.ClesDernieres + static_cast<size_t>(b) * W, X.Derniers[b]); },
-      [&](int32_t b) {
-        if (W > 0)
-          PrelireCle(X.ClesDernieres + static_cast<size_t>(b) * W, W);
-        else
-          PrelireEnregistrement(X.Derniers[b]);
-      },
-      Exact);
+  auto CleDerniere = [&](int32_t b) { return X.ClesDernieres + static_cast<size_t>(b) * W; };
+  auto DernierNumero = [&](int32_t b) { return reinterpret_cast<const uint8_t*>(X.Derniers + b); };
+  const int32_t Bas = PremierNonAvant(
+      X.NombreBlocs, [&](int32_t b) { return SituerEntree(CleDerniere(b), DernierNumero(b)); },
+      [&](int32_t b) { Prelire(CleDerniere(b), DernierNumero(b)); });
   if (Exact) return Trouve(FinBloc(X, Bas));
   uint32_t Position = Nombre + 1;
   if (Bas < X.NombreBlocs) {
     const TypeBlocXi* Bloc = X.Blocs[Bas];
+    auto NumeroEntree = [&](int32_t j) { return CleBloc(X, Bloc, j) + W; };
     // The block's last entry is not before the key: the search runs over the entries before it.
-    // Long entries straddle lines: fewer of them a round, so that a round's lines stay few.
-    const int32_t k = PremierPasAvant(
-        static_cast<int32_t>(FinBloc(X, Bas) - X.Debuts[Bas]) - 1, LargeurEntree(X) > 16 ? 8 : 16,
-        [&](int32_t j) { return Situer(CleBloc(X, Bloc, j), NumeroBloc(X, Bloc, j)); },
-        [&](int32_t j) {
-          if (W == 0) return PrelireEnregistrement(NumeroBloc(X, Bloc, j));
-          PrelireCle(CleBloc(X, Bloc, j), LargeurEntree(X));
-        },
-        Exact);
+    const int32_t k = PremierNonAvant(
+        static_cast<int32_t>(FinBloc(X, Bas) - X.Debuts[Bas]) - 1,
+        [&](int32_t j) { return SituerEntree(CleBloc(X, Bloc, j), NumeroEntree(j)); },
+        [&](int32_t j) { Prelire(CleBloc(X, Bloc, j), NumeroEntree(j)); });
     Position = X.Debuts[Bas] + static_cast<uint32_t>(k) + 1;
     X.BlocCurseur = Bas;
   }
-  if (ParNumero && (Position > Nombre || Entree(X, Position) != N)) {
-    // The record is in the index but the index's order no longer matches its key (a changed
-    // locale, NaN keys): find it by a scan rather than answer another record's place.
-    uint32_t p = 0;
-    PourChaqueNumero(X, [&](uint32_t Numero) {
-      ++p;
-      if (Numero == N) Position = p;
-    });
-  }
+  if (ParNumero && (Position > Nombre || Entree(X, Position) != N)) Position = PositionParParcours(X, N, Position);
   return Trouve(Position);
 }
 
@@ -733,9 +816,14 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
     E->PositionCourante = P;
     Numero = NumeroBloc(Index, Bloc, k);
     // A walk that steps forward meets the records in index order, not in page order: the one a few
-    // steps ahead is fetched now.
-    constexpr int32_t Avance = 8;
-    if (Pas && P == Avant + 1 && k + Avance < Bloc->Nombre) PrelireEnregistrement(E, NumeroBloc(Index, Bloc, k + Avance));
+    // steps ahead is fetched now, in the next block when this one ends before it.
+    constexpr int32_t Avance = 16;
+    if (Pas && P == Avant + 1) {
+      if (k + Avance < Bloc->Nombre)
+        PrelireEnregistrement(E, NumeroBloc(Index, Bloc, k + Avance));
+      else if (b + 1 < Index.NombreBlocs && k + Avance - Bloc->Nombre < Index.Blocs[b + 1]->Nombre)
+        PrelireEnregistrement(E, NumeroBloc(Index, Index.Blocs[b + 1], k + Avance - Bloc->Nombre));
+    }
     Index.PositionRetenue = P;
   } else {
     E->PositionCourante = 0;
@@ -962,7 +1050,7 @@ bool Parcourir(void* Table, int32_t I, FAction Action, FFiltre Filtre, bool Avec
   }
 
   bool Reponse = false;
-  constexpr size_t Avance = 16;  // records fetched ahead of the visit: the snapshot's order is not theirs
+  constexpr size_t Avance = 32;  // records fetched ahead of the visit: the snapshot's order is not theirs
   for (size_t k = 0; k < Numeros.size() && !Reponse; ++k) {
     if (k + Avance < Numeros.size()) PrelireEnregistrement(E, Numeros[k + Avance]);
     if (XiAllerA(Table, Numeros[k]) && (!AvecFiltre || Filtre())) Reponse = Action();
