@@ -3,17 +3,20 @@
 // its default rows, then runs its requests one after another.
 //
 // A request is: a selector byte, two bytes of operation, four bytes of value, a size byte and that
-// many bytes of data. The selector's bit 7 clear sends the request to the weightings' family (the
-// families written so far get most of the requests), set to the family (selector mod 0x37); its
+// many bytes of data. The selector's bit 7 clear sends the request to a family written so far (its
+// bits 0 and 1: the base parameters 0x01, the working days 0x02, the holidays 0x09, the weightings
+// 0x07), which so get most of the requests; set, to the family (selector mod 0x37); its
 // bit 6 makes the value a row identifier of the weightings (4 × (value mod 64)) so that requests name
 // rows that exist.
 //
-// After each request the command stack must be empty, and after each input the table's file must
-// hold exactly the rows of its store, each in the slot its identifier names. Any crash, leak,
-// undefined behaviour, exception or disagreement is a finding.
+// After each request the command stack must be empty, and after each input the files of the
+// weightings and of the public holidays must hold exactly the rows of their stores, each in the slot
+// its identifier names, and the holidays must be maximal runs of days: no two overlapping or
+// touching. Any crash, leak, undefined behaviour, exception or disagreement is a finding.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,6 +32,7 @@
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/JoursFeries.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/ToutesTables.h"
@@ -59,15 +63,21 @@ void SansTrace(std::string_view) {}
 std::string GDossier;
 TServeurFuzz* GServeur = nullptr;
 
-// The store's rows and the file's live slots agree: same count, and each row's value in its slot.
-void VerifierFichierPonderations() {
-  const DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[CT_PON]);
+// The bytes of a table's file.
+std::string LireFichier(int32_t CodeTable) {
+  const DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[static_cast<size_t>(CodeTable)]);
   if (!D) std::abort();
   std::string Octets;
   plateforme::TFluxFichier Flux;
   if (!Flux.Ouvrir(NomFichierTable(*D), plateforme::ModeLecture | plateforme::PartageLibre)) std::abort();
   Octets.resize(static_cast<size_t>(Flux.Taille()));
   Octets.resize(Flux.Lire(Octets.data(), Octets.size()));
+  return Octets;
+}
+
+// The store's rows and the file's live slots agree: same count, and each row's value in its slot.
+void VerifierFichierPonderations() {
+  const std::string Octets = LireFichier(CT_PON);
   const auto* Fichier = reinterpret_cast<const uint8_t*>(Octets.data());
   const size_t Slots = Octets.size() / TailleLignePonderation;
   size_t Vivantes = 0;
@@ -81,6 +91,32 @@ void VerifierFichierPonderations() {
     if (P.Ident % TailleLignePonderation || Slot == 0 || Slot >= Slots ||
         LireLE<uint32_t>(Fichier + Slot * TailleLignePonderation) != P.Valeur)
       std::abort();
+  }
+}
+
+// The same for the holidays, and their intervals in the order of their days are maximal runs.
+void VerifierJoursFeries() {
+  const std::string Octets = LireFichier(CT_JRF);
+  const auto* Fichier = reinterpret_cast<const uint8_t*>(Octets.data());
+  const size_t Slots = Octets.size() / TailleLigneJourFerie;
+  size_t Vivantes = 0;
+  for (size_t k = 1; k < Slots; ++k)
+    if (LireLE<uint64_t>(Fichier + k * TailleLigneJourFerie) != ~uint64_t{0}) ++Vivantes;
+  void* T = TableJoursFeries.Magasin();
+  const auto Lignes = static_cast<size_t>(XiNombreEnregistrements(T));
+  if (Lignes != Vivantes) std::abort();
+  double FinPrecedente = -1e300;
+  size_t Vus = 0;
+  for (bool Ok = XiAllerAuPremier(T, IndexDebutJourFerie); Ok && Vus < Lignes; Ok = XiAllerAuSuivant(T, IndexDebutJourFerie), ++Vus) {
+    const TypeJourFerie& J = TableJoursFeries.Ligne();
+    const size_t Slot = static_cast<uint32_t>(J.Ident) / TailleLigneJourFerie;
+    if (J.Ident % TailleLigneJourFerie || Slot == 0 || Slot >= Slots ||
+        LireDoubleLE(Fichier + Slot * TailleLigneJourFerie) != J.Debut ||
+        LireDoubleLE(Fichier + Slot * TailleLigneJourFerie + 8) != J.Fin)
+      std::abort();
+    if (J.Debut > J.Fin || J.Debut != std::trunc(J.Debut) || J.Fin != std::trunc(J.Fin) || J.Debut <= FinPrecedente + 1)
+      std::abort();
+    FinPrecedente = J.Fin;
   }
 }
 
@@ -114,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   size_t i = 0;
   while (i + 8 <= Taille) {
     const uint8_t Selecteur = Donnees[i];
-    const uint32_t Famille = Selecteur & 0x80 ? Selecteur % 0x37 : 0x07;
+    static constexpr uint32_t Ecrites[] = {0x01, 0x02, 0x09, 0x07};
+    const uint32_t Famille = Selecteur & 0x80 ? Selecteur % 0x37 : Ecrites[Selecteur & 3];
     const uint32_t Operation = static_cast<uint32_t>(Donnees[i + 1]) << 8 | Donnees[i + 2];
     uint32_t Valeur = LireLE<uint32_t>(Donnees + i + 3);
     if (Selecteur & 0x40) Valeur = 4 * (Valeur % 64);
@@ -125,5 +162,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
     if (ProfondeurCommandes() != 0) std::abort();
   }
   VerifierFichierPonderations();
+  VerifierJoursFeries();
   return 0;
 }
