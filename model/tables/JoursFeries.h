@@ -92,9 +92,10 @@ void DomaineJoursFeries(int32_t Jour, const TypeDomaineHebdomadaire& Semaines, T
 // on a holiday; 0 when Jour is not in the day set JoursActifs (bit n: weekday n).
 int32_t CompterJoursFeriesDuJour(int32_t Jour, const TypeDomaineHebdomadaire& Semaines, uint8_t JoursActifs,
                                  TypeDateHeure DateDebut);
-// How many holidays up to Trunc(DateFin) are working days (model/tables/ParametresBase.h) of a week
-// of Domaine, weeks counted from DateDebut; at most the weeks of Domaine times the working days of
-// a week.
+// How many days of the intervals that begin by Trunc(DateFin) are working days
+// (model/tables/ParametresBase.h) of a week of Domaine, weeks counted from DateDebut; an interval
+// that begins before Domaine's first week counts its days from there. At most the weeks of Domaine
+// times the working days of a week.
 int32_t CompterJoursFeriesOuvres(const TypeDomaineHebdomadaire& Domaine, TypeDateHeure DateDebut,
                                  TypeDateHeure DateFin);
 
