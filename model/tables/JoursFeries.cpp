@@ -208,6 +208,10 @@ bool SupprimerJourFerieDIdent(uint32_t Ident) {
 
 void LimiterJoursFeries(double F, double L) {
   if (!TableJoursFeries.Existe()) return;
+  // Whole days, as every interval holds: a first date with a time of day must not clip an interval
+  // to part of a day.
+  F = std::trunc(F);
+  L = std::trunc(L);
   EmpilerCommande(CM_SUPPRIMER_JOURS_FERIES_HORS_DATES);
   // In the order of `Debut`; a changed interval is looked at again, a deleted one's place holds the
   // next. What lies before the position is inside F .. L and no change after it can move it.

@@ -71,8 +71,8 @@ void AjouterJoursFeries(double Premier, double Dernier);
 void RetirerJoursFeries(double Premier, double Dernier);
 // `CM_SUPPRIMER_JOUR_FERIE`: deletes the interval of identifier Ident; False when none has it.
 bool SupprimerJourFerieDIdent(uint32_t Ident);
-// `CM_SUPPRIMER_JOURS_FERIES_HORS_DATES`: deletes the intervals outside F .. L and clips those that
-// straddle F or L. Nothing without a store.
+// `CM_SUPPRIMER_JOURS_FERIES_HORS_DATES`: deletes the intervals outside the days of F .. L (their
+// times of day dropped) and clips those that straddle them. Nothing without a store.
 void LimiterJoursFeries(double F, double L);
 // `CM_SUPPRIMER_TOUS_JOURS_FERIES`: every interval, in record-number order.
 void SupprimerTousJoursFeries();
