@@ -4,17 +4,20 @@
 //
 // A request is: a selector byte, two bytes of operation, four bytes of value, a size byte and that
 // many bytes of data. The selector's bit 7 clear sends the request to one of the families written so
-// far (the weightings, the sites, the journeys, the site settings, by its two low bits), set to the
-// family (selector mod 0x37); its bit 6 makes the value a row identifier of the family's table (row
-// size × (value mod 64); value mod 64 for the settings) so that requests name rows that exist.
+// far (by its three low bits: the weightings 0x07, the sites 0x30, the journeys 0x31, the site
+// settings 0x32, the base parameters 0x01, the working days 0x02, the holidays 0x09), which so get
+// most of the requests; set, to the family (selector mod 0x37); its bit 6 makes the value a row
+// identifier of the family's table (row size × (value mod 64); value mod 64 for the settings) so
+// that requests name rows that exist.
 //
 // After each request the command stack must be empty, and after each input every table's file must
-// hold exactly the rows of its store, each in the slot its identifier names, and every journey must
-// join two sites that exist. Any crash, leak, undefined behaviour, exception or disagreement is a
-// finding.
+// hold exactly the rows of its store, each in the slot its identifier names, every journey must
+// join two sites that exist, and the holidays must be maximal runs of days: no two overlapping or
+// touching. Any crash, leak, undefined behaviour, exception or disagreement is a finding.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +34,7 @@
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/JoursFeries.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/ToutesTables.h"
@@ -92,6 +96,32 @@ void VerifierFichierPonderations() {
   }
 }
 
+// The same for the holidays, and their intervals in the order of their days are maximal runs.
+void VerifierJoursFeries() {
+  const std::string Octets = LireFichierTable(CT_JRF);
+  const auto* Fichier = reinterpret_cast<const uint8_t*>(Octets.data());
+  const size_t Slots = Octets.size() / TailleLigneJourFerie;
+  size_t Vivantes = 0;
+  for (size_t k = 1; k < Slots; ++k)
+    if (LireLE<uint64_t>(Fichier + k * TailleLigneJourFerie) != ~uint64_t{0}) ++Vivantes;
+  void* T = TableJoursFeries.Magasin();
+  const auto Lignes = static_cast<size_t>(XiNombreEnregistrements(T));
+  if (Lignes != Vivantes) std::abort();
+  double FinPrecedente = -1e300;
+  size_t Vus = 0;
+  for (bool Ok = XiAllerAuPremier(T, IndexDebutJourFerie); Ok && Vus < Lignes; Ok = XiAllerAuSuivant(T, IndexDebutJourFerie), ++Vus) {
+    const TypeJourFerie& J = TableJoursFeries.Ligne();
+    const size_t Slot = static_cast<uint32_t>(J.Ident) / TailleLigneJourFerie;
+    if (J.Ident % TailleLigneJourFerie || Slot == 0 || Slot >= Slots ||
+        LireDoubleLE(Fichier + Slot * TailleLigneJourFerie) != J.Debut ||
+        LireDoubleLE(Fichier + Slot * TailleLigneJourFerie + 8) != J.Fin)
+      std::abort();
+    if (J.Debut > J.Fin || J.Debut != std::trunc(J.Debut) || J.Fin != std::trunc(J.Fin) || J.Debut <= FinPrecedente + 1)
+      std::abort();
+    FinPrecedente = J.Fin;
+  }
+}
+
 // The same for a table whose rows start with their record number and store their `Ident` first in
 // the file (the sites, the journeys); Verifier checks each row against its file row.
 template <class R, class V>
@@ -133,7 +163,8 @@ constexpr struct {
   uint32_t Famille;
   uint32_t TailleLigne;
 } FamillesEcrites[] = {
-    {0x07, TailleLignePonderation}, {0x30, TailleLigneSite}, {0x31, TailleLigneTrajetSite}, {0x32, 0}};
+    {0x07, TailleLignePonderation}, {0x30, TailleLigneSite}, {0x31, TailleLigneTrajetSite}, {0x32, 0},
+    {0x01, 0}, {0x02, 0}, {0x09, TailleLigneJourFerie}, {0x07, TailleLignePonderation}};
 
 }  // namespace
 
@@ -165,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   size_t i = 0;
   while (i + 8 <= Taille) {
     const uint8_t Selecteur = Donnees[i];
-    const auto& Ecrite = FamillesEcrites[Selecteur & 3];
+    const auto& Ecrite = FamillesEcrites[Selecteur & 7];
     const uint32_t Famille = Selecteur & 0x80 ? Selecteur % 0x37 : Ecrite.Famille;
     const uint32_t Operation = static_cast<uint32_t>(Donnees[i + 1]) << 8 | Donnees[i + 2];
     uint32_t Valeur = LireLE<uint32_t>(Donnees + i + 3);
@@ -178,5 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   }
   VerifierFichierPonderations();
   VerifierFichiersSites();
+  VerifierJoursFeries();
   return 0;
 }

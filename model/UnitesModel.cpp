@@ -4,6 +4,8 @@
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/JoursFeries.h"
+#include "model/tables/ParametresBase.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/ToutesTables.h"
@@ -14,8 +16,11 @@ std::span<const TypeUnite> UnitesModel() {
       {"FichiersTables", InitialiserUniteFichiersTables, FinaliserUniteFichiersTables},
       {"PileCommandes", InitialiserUnitePileCommandes, FinaliserUnitePileCommandes},
       {"EcritureLignes", InitialiserUniteEcritureLignes, FinaliserUniteEcritureLignes},
+      // The base parameters live from start to stop, whatever base is open.
+      {"ParametresBase", InitialiserUniteParametresBase, FinaliserUniteParametresBase},
       // The table units, then the routines over all of them (which free every store at the stop).
       {"Ponderations", InitialiserUnitePonderations, FinaliserUnitePonderations},
+      {"JoursFeries", InitialiserUniteJoursFeries, FinaliserUniteJoursFeries},
       {"Sites", InitialiserUniteSites, FinaliserUniteSites},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},
   };

@@ -23,6 +23,9 @@ inline constexpr int32_t JourDateMax = 2958465;
 // The day of a date: its integral part truncated toward zero, clamped to JourDateMin..JourDateMax
 // (NaN gives 0), so that no value read from a file can overflow the arithmetic on days.
 int32_t JourDeDate(TypeDateHeure Date);
+// Whether Date is a date of years 1 to 9999 (NaN and infinities are not): a date a peer sends is
+// checked with it before it is used, clamping would otherwise change it silently.
+constexpr bool EstDateCalendrier(TypeDateHeure Date) { return Date > JourDateMin - 1 && Date < JourDateMax + 1.0; }
 
 // The local date and time now; the local date at midnight.
 TypeDateHeure Maintenant();

@@ -8,6 +8,8 @@
 #include "model/placement/Sites.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
+#include "model/tables/JoursFeries.h"
+#include "model/tables/ParametresBase.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Formatage.h"
@@ -22,15 +24,15 @@ bool ExecuterCommandeVerificationBase(uint32_t Requete, uint32_t Valeur, uint32_
 
 // Each family's unit fills its own entry with its dispatcher as it is written.
 constexpr TypeFamilleCommandes Familles[] = {
-    {0x00010000, "ParametresGeneraux", nullptr, nullptr},
-    {0x00020000, "JoursOuvresBase", nullptr, nullptr},
+    {0x00010000, "ParametresGeneraux", ExecuterCommandeParametresBase, nullptr},
+    {0x00020000, "JoursOuvresBase", ExecuterCommandeJoursOuvresBase, nullptr},
     {0x00030000, "DemiPension", nullptr, nullptr},
     {0x00040000, "LibellesHeures", nullptr, nullptr},
     {0x00050000, "Options", nullptr, nullptr},
     {0x00060000, "Civilites", nullptr, nullptr},
     {0x00070000, "Ponderations", ExecuterCommandePonderations, nullptr},
     {0x00080000, "Calendriers", nullptr, nullptr},
-    {0x00090000, "JoursFeries", nullptr, nullptr},
+    {0x00090000, "JoursFeries", ExecuterCommandeJoursFeries, nullptr},
     {0x000A0000, "Disciplines", nullptr, nullptr},  // names only: never an operation
     {0x000B0000, "Familles", nullptr, nullptr},
     {0x000C0000, "SousFamilles", nullptr, nullptr},

@@ -7,6 +7,7 @@
 #include "model/tables/CodesCommandes.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/JoursFeries.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "runtime/Unites.h"
@@ -40,6 +41,8 @@ struct TypeUniteTables {
 constexpr TypeUniteTables OrdreTables[] = {
     {"Ponderations", LibererTablePonderations, CreerTablePonderations, CreerPonderationsParDefaut,
      EmpilerPonderationCourante, DepilerPonderationCourante},
+    {"JoursFeries", LibererTableJoursFeries, CreerTableJoursFeries, CreerJoursFeriesParDefaut, EmpilerJourFerieCourant,
+     DepilerJourFerieCourant},
     {"Sites", LibererTablesSites, CreerTablesSites, CreerSitesParDefaut, EmpilerPositionsSites, DepilerPositionsSites},
 };
 
@@ -75,6 +78,7 @@ int32_t GNombrePlacesStructures = 0;
 constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   std::array<void (*)(), NombreCodesTables> I{};
   I[CT_PON] = InscrirePonderations;
+  I[CT_JRF] = InscrireJoursFeries;
   I[CT_SIT] = InscrireTablesSites;  // ".SIT", then ".TSI" at once
   I[CT_TSI] = [] {};
   return I;

@@ -52,6 +52,10 @@ void MarquerBaseModifiee() {
   if (GFiche) GFiche->MarquerBaseModifiee();
 }
 
+void ProgrammerExportAutomatique() {
+  if (GFiche) GFiche->ProgrammerExportAutomatique();
+}
+
 std::vector<uint8_t> ComposerOrdreModification(uint8_t Operation, int32_t NumeroTable, uint32_t Ident,
                                                std::span<const uint8_t> Ligne) {
   std::vector<uint8_t> Ordre(DecalageOrdreLigne + Ligne.size());

@@ -62,6 +62,10 @@ class IFicheGlobales {
   virtual ~IFicheGlobales() = default;
   // Marks the open base modified, unless marking is suspended (around loads and automatic saves).
   virtual void MarquerBaseModifiee() = 0;
+  // Re-arms the automatic export timer from the base parameters' export settings
+  // (model/tables/ParametresBase.h): daily at the set hour in mode 2, every set number of hours in
+  // mode 3, off otherwise.
+  virtual void ProgrammerExportAutomatique() = 0;
 };
 
 // Register an object (null: none); each answers the previous one, for the caller to put back.
@@ -81,6 +85,8 @@ void DiffuserModification(uint32_t Code, int32_t Valeur, std::span<const uint8_t
 void RepondreRequete(uint32_t Code, uint8_t Statut, std::span<const uint8_t> Donnees, bool Force);
 // Marks the open base modified; nothing while no main window is registered.
 void MarquerBaseModifiee();
+// Re-arms the console's automatic export timer; nothing while no main window is registered.
+void ProgrammerExportAutomatique();
 
 // The bytes of a row-change order as clients receive it: the operation byte, the table number and
 // the identifier as little-endian Int32, then the row's bytes.

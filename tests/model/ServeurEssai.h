@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/tables/FichiersBase.h"
+#include "model/tables/PileCommandes.h"
 #include "model/tables/Voisinage.h"
 #include "platform/FluxFichier.h"
 
@@ -21,6 +22,14 @@ struct TypeOrdre {
   uint32_t Ident;
   std::vector<uint8_t> Ligne;
   bool operator==(const TypeOrdre&) const = default;
+};
+// A parameter change sent to the clients, with the command stack's depth when it was sent.
+struct TypeDiffusion {
+  uint32_t Code;
+  int32_t Valeur;
+  std::vector<uint8_t> Donnees;
+  uint32_t Profondeur;
+  bool operator==(const TypeDiffusion&) const = default;
 };
 struct TypeReponse {
   uint32_t Code;
@@ -39,14 +48,6 @@ inline void SynchroniserEssai(plateforme::TFluxFichier& Flux) {
   Flux.SynchroniserDonnees();
 }
 
-// One parameter change sent to the clients.
-struct TypeDiffusion {
-  uint32_t Code;
-  int32_t Valeur;
-  std::vector<uint8_t> Donnees;
-  bool Force;
-  bool operator==(const TypeDiffusion&) const = default;
-};
 
 class TServeurEssai final : public IServeurDonnees {
  public:
@@ -56,9 +57,9 @@ class TServeurEssai final : public IServeurDonnees {
     SynchronisationsAvantOrdres.push_back(GSynchronisations.size());
     return true;
   }
-  void DiffuserModification(uint32_t Code, int32_t Valeur, std::span<const uint8_t> Donnees, bool Force) override {
+  void DiffuserModification(uint32_t Code, int32_t Valeur, std::span<const uint8_t> Donnees, bool) override {
     ++Diffusions;
-    DiffusionsRecues.push_back({Code, Valeur, {Donnees.begin(), Donnees.end()}, Force});
+    DiffusionsRecues.push_back({Code, Valeur, {Donnees.begin(), Donnees.end()}, ProfondeurCommandes()});
   }
   void RepondreRequete(uint32_t Code, uint8_t Statut, std::span<const uint8_t> Donnees, bool Force) override {
     Reponses.push_back({Code, Statut, {Donnees.begin(), Donnees.end()}, Force, GSynchronisations.size()});
@@ -73,7 +74,9 @@ class TServeurEssai final : public IServeurDonnees {
 class TFicheEssai final : public IFicheGlobales {
  public:
   void MarquerBaseModifiee() override { ++Marques; }
+  void ProgrammerExportAutomatique() override { ++Programmations; }
   int32_t Marques = 0;
+  int32_t Programmations = 0;
 };
 
 }  // namespace essai_tables

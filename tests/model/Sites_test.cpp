@@ -562,7 +562,7 @@ TEST_F(TEssaiSites, UnReglageChangeReecritLEnTeteMarqueLaBaseEtSeDiffuse) {
     EXPECT_EQ(Fiche.Marques, C.Change ? 1 : 0);
     if (C.Change) {
       ASSERT_EQ(Serveur.DiffusionsRecues.size(), 1u);
-      EXPECT_EQ(Serveur.DiffusionsRecues[0], (TypeDiffusion{C.Code, C.ValeurDiffusee, C.DonneesDiffusees, false}));
+      EXPECT_EQ(Serveur.DiffusionsRecues[0], (TypeDiffusion{C.Code, C.ValeurDiffusee, C.DonneesDiffusees, 1}));
     } else {
       EXPECT_TRUE(Serveur.DiffusionsRecues.empty());
     }

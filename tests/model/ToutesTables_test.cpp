@@ -59,7 +59,7 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   for (int32_t Code = 0; Code < NombreCodesTables; ++Code) {
     const DescripteurFichierTable& D = *DescripteurTable(Code + 1);
     EXPECT_EQ(D.Extension, ExtensionsTables[static_cast<size_t>(Code)]);
-    const bool Tenue = Code == CT_PON || Code == CT_SIT || Code == CT_TSI;
+    const bool Tenue = Code == CT_PON || Code == CT_JRF || Code == CT_SIT || Code == CT_TSI;
     EXPECT_EQ(EstInscriptionReservee(D), !Tenue) << D.Extension;
   }
   EXPECT_EQ(NumerosFichiersTables[CT_PON], CT_PON + 1);
@@ -70,11 +70,12 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   LireTablesInscrites();
   EXPECT_FALSE(ChargementInterrompu);
   EXPECT_TRUE(std::filesystem::exists(Fichier(".PON")));
+  EXPECT_TRUE(std::filesystem::exists(Fichier(".JRF")));
   EXPECT_FALSE(std::filesystem::exists(Fichier(".CAL")));
   EXPECT_TRUE(RecreerFichierTable(CT_CIV + 1, true));
   EXPECT_TRUE(CreerFichierTable(CT_CIV + 1));
   EXPECT_EQ(LireFichierEssai(Fichier(".CIV")), "fichier d'une autre version");
-  EXPECT_EQ(NombreFichiersTables(), 4);  // ".CIV", ".PON", ".SIT", ".TSI"
+  EXPECT_EQ(NombreFichiersTables(), 5);  // ".CIV", ".PON", ".JRF", ".SIT", ".TSI"
   EXPECT_EQ(SlotDIdent(*DescripteurTable(CT_CIV + 1), 8), 0u);
 }
 
