@@ -31,6 +31,7 @@ TypeCrochetEntete CrochetEcritureEntete;
 TypeCrochetEntete CrochetLectureEntete;
 uint8_t MotifEchecLecture = 0;
 bool ChargementBaseEnCours = false;
+bool BaseChargee = false;
 
 namespace {
 
@@ -404,7 +405,10 @@ bool ChargerBase(const std::function<void()>& Avant, std::string Texte) {
     return false;
   }
   ChargementBaseEnCours = true;
-  if (!EcritureImmediate || !Avant) return true;
+  if (!EcritureImmediate || !Avant) {
+    BaseChargee = true;
+    return true;
+  }
   Avant();
   EcritureImmediate = false;
   if (Texte.empty())
@@ -415,6 +419,7 @@ bool ChargerBase(const std::function<void()>& Avant, std::string Texte) {
     EcritureImmediate = true;
     return false;
   }
+  BaseChargee = true;
   return true;
 }
 

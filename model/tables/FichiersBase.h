@@ -108,6 +108,10 @@ extern TypeCrochetEntete CrochetLectureEntete;
 extern uint8_t MotifEchecLecture;
 // From `ChargerBase` to `TerminerChargementBase`.
 extern bool ChargementBaseEnCours;
+// A base is loaded in memory: set by `ChargerBase` when it answers True, cleared when every table
+// is freed (`LibererToutesTables`). The header reader does nothing while it is set, so that opening
+// the files of a loaded base again never reads its header over the values in memory.
+extern bool BaseChargee;
 
 // The bound of the wait for a header file held elsewhere, in milliseconds: 30 s when missing or out
 // of 0 .. 600000.

@@ -6,6 +6,7 @@
 #include "model/placement/Sites.h"
 #include "model/tables/CodesCommandes.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/PileCommandes.h"
@@ -89,6 +90,7 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
 void LibererToutesTables() {
   for (const TypeUniteTables& U : OrdreTables) U.Liberer();
   LibererStructuresGrille();
+  BaseChargee = false;
 }
 
 void CreerToutesTables() {
@@ -138,8 +140,7 @@ void EnregistrerTablesBase() {
     }
     TypeInscriptionTable Reservee;
     Reservee.Extension = ExtensionsTables[static_cast<size_t>(Code)];
-    NumerosFichiersTables[static_cast<size_t>(Code)] = 0;
-    InscrireTable(Reservee);
+    NumerosFichiersTables[static_cast<size_t>(Code)] = InscrireTable(Reservee);
   }
 }
 

@@ -1,0 +1,14 @@
+#include "base/UnitesBase.h"
+
+#include "base/EnteteBase.h"
+#include "base/Sauvegardes.h"
+#include "base/TablesBase.h"
+
+std::span<const TypeUnite> UnitesBase() {
+  static const TypeUnite Unites[] = {
+      {"TablesBase", InitialiserUniteTablesBase, FinaliserUniteTablesBase},
+      {"Sauvegardes", InitialiserUniteSauvegardes, FinaliserUniteSauvegardes},
+      {"EnteteBase", InitialiserUniteEnteteBase, FinaliserUniteEnteteBase},
+  };
+  return Unites;
+}
