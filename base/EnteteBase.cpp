@@ -393,6 +393,8 @@ void AppliquerEntete(const TypeEnteteBase& E) {
     P.SetLienSelonAutresClasses(TypeBooleen::DepuisOctet(E.LienSelonAutresClasses));
     P.SetActivationModulesEtCursus(TypeBooleen::DepuisOctet(E.ActivationModulesEtCursus));
     P.SetParametresExportAutoQuivel(E.Export);
+    // An empty name leaves the default one.
+    if (!E.FichierHTML.empty()) P.FichierRacineHTML().NomFichier = E.FichierHTML;
     P.SetModifie(false);
   }
 }
@@ -413,7 +415,7 @@ TypeEnteteBase EnteteDepuisGlobales() {
   InstanceSites().EcrireParametres(Sites);
   std::memcpy(E.Sites.data(), Sites.Memoire(), E.Sites.size());
   if (ParametresBase) {
-    const TParametresBase& P = *ParametresBase;
+    TParametresBase& P = *ParametresBase;
     E.JoursOuvres = P.JoursOuvres();
     E.PremiereDate = P.PremiereDate();
     E.DomaineVerrouillage = P.DomaineVerrouillage();
@@ -421,6 +423,7 @@ TypeEnteteBase EnteteDepuisGlobales() {
     E.LienSelonAutresClasses = P.LienSelonAutresClasses().Octet();
     E.ActivationModulesEtCursus = P.ActivationModulesEtCursus().Octet();
     E.Export = P.ParametresExportAutoQuivel();
+    E.FichierHTML = P.FichierRacineHTML().NomFichier;
   }
   return E;
 }

@@ -95,6 +95,7 @@ TEST_F(TEssaiEntete, UnEnteteLuPuisReecritDonneLesMemesValeurs) {
   EXPECT_EQ(Parametres.Parametres.JoursOuvres(), 0x3E);
   EXPECT_EQ(Parametres.Parametres.PremiereDate(), E.PremiereDate);
   EXPECT_EQ(Parametres.Parametres.ParametresExportAutoQuivel(), E.Export);
+  EXPECT_EQ(Parametres.Parametres.FichierRacineHTML().NomFichier, "index.htm");
   // Nothing of the reading reached the clients.
   EXPECT_TRUE(Serveur.DiffusionsRecues.empty());
   EXPECT_FALSE(Parametres.Parametres.EstModifie());

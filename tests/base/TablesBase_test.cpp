@@ -1,10 +1,5 @@
 #include "base/TablesBase.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +8,7 @@
 
 #include "model/tables/ToutesTables.h"
 #include "tests/model/BaseOuverteEssai.h"
+#include "tests/platform/LimiteFichiers.h"
 
 using namespace essai_tables;
 
@@ -141,20 +137,14 @@ TEST_F(TEssaiSauvegarde, UneSauvegardeCoupeeRepondFauxEtRemetLEtat) {
     const std::string Gros(200000, 'g');
     Flux.Ecrire(Gros.data(), Gros.size());
   };
-  const pid_t Enfant = fork();
-  ASSERT_GE(Enfant, 0);
-  if (Enfant == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit Limite{100000, 100000};
-    if (setrlimit(RLIMIT_FSIZE, &Limite) != 0) _exit(2);
-    const bool Ecrit = EcrireBaseEnCours();
-    const bool Remis = NomBaseCourante == Nom && EcritureImmediate && ConversionEnCours && BaseAConvertir;
-    _exit(Ecrit ? 1 : Remis ? 0 : 3);
-  }
-  int Etat = 0;
-  ASSERT_EQ(waitpid(Enfant, &Etat, 0), Enfant);
-  ASSERT_TRUE(WIFEXITED(Etat));
-  EXPECT_EQ(WEXITSTATUS(Etat), 0);
+  EXPECT_EQ(ExecuterAvecLimiteFichiers(100000,
+                                       [&Nom] {
+                                         const bool Ecrit = EcrireBaseEnCours();
+                                         const bool Remis = NomBaseCourante == Nom && EcritureImmediate &&
+                                                            ConversionEnCours && BaseAConvertir;
+                                         return Ecrit ? 1 : Remis ? 0 : 3;
+                                       }),
+            0);
   // The former header is whole.
   EXPECT_EQ(LireFichierEssai(Fichier(".SMP")), "AVANT");
 }

@@ -21,6 +21,7 @@
 #include "runtime/Registre.h"
 #include "tests/model/AidesEssai.h"
 #include "tests/model/TablesEssai.h"
+#include "tests/platform/LimiteFichiers.h"
 
 using namespace essai_tables;
 
@@ -170,18 +171,9 @@ TEST(FichiersBase, UneCopieSansPlaceEchoueSansToucherLaDestination) {
   TDossierTemporaire T;
   EcrireFichierEssai(T / "source", std::string(300000, 's'));
   EcrireFichierEssai(T / "destination", "ancienne copie");
-  const pid_t Enfant = fork();
-  ASSERT_GE(Enfant, 0);
-  if (Enfant == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit Limite{100000, 100000};
-    if (setrlimit(RLIMIT_FSIZE, &Limite) != 0) _exit(2);
-    _exit(CopierFichierBrut(T / "source", T / "destination", false) ? 1 : 0);
-  }
-  int Etat = 0;
-  ASSERT_EQ(waitpid(Enfant, &Etat, 0), Enfant);
-  ASSERT_TRUE(WIFEXITED(Etat));
-  EXPECT_EQ(WEXITSTATUS(Etat), 0);
+  EXPECT_EQ(ExecuterAvecLimiteFichiers(
+                100000, [&T] { return CopierFichierBrut(T / "source", T / "destination", false) ? 1 : 0; }),
+            0);
   EXPECT_EQ(LireFichierEssai(T / "destination"), "ancienne copie");
   EXPECT_EQ(Contenu(T.Chemin()), (std::set<std::string>{"source", "destination"}));
 }
