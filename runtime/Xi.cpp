@@ -635,8 +635,23 @@ int32_t PremierPasAvant(int32_t Nombre, int32_t Sondes, FSituer Situer, FPrelire
 }
 
 // PremierPasAvant for a total order (inline keys): a halving search that compares one entry a step
-// and, while it waits for it, fetches the two entries the next step may compare, so that it waits
-// for memory about once per step and spends a few instructions on each.
+// and, while it waits for it, fetches the entries the next two steps may compare (two, then four),
+// so that each entry was asked for two steps before it is read: the search waits for memory about
+// once every two steps and spends a few instructions on each.
+// Fetches the entries that the next Profondeur steps of a halving search may compare, from the
+// range of Reste entries at Base: 2^Profondeur − 1 of them.
+template <int Profondeur, typename FPrelire>
+[[gnu::always_inline]] inline void PrelireSondes(int32_t Base, int32_t Reste, FPrelire& Prelire) {
+  const int32_t Moitie = Reste / 2;
+  Prelire(Base + Moitie);
+  if constexpr (Profondeur > 1) {
+    PrelireSondes<Profondeur - 1>(Base, Reste - Moitie, Prelire);
+    PrelireSondes<Profondeur - 1>(Base + Moitie, Reste - Moitie, Prelire);
+  }
+}
+
+constexpr int ProfondeurPrelue = 2;
+
 template <typename FSituer, typename FPrelire>
 int32_t PremierPasAvantParMoities(int32_t Nombre, FSituer Situer, FPrelire Prelire, bool& Exact) {
   if (Nombre <= 0) return 0;
@@ -644,8 +659,8 @@ int32_t PremierPasAvantParMoities(int32_t Nombre, FSituer Situer, FPrelire Preli
   while (Reste > 1) {
     const int32_t Moitie = Reste / 2;
     Reste -= Moitie;
-    Prelire(Base + Reste / 2);
-    Prelire(Base + Moitie + Reste / 2);
+    PrelireSondes<ProfondeurPrelue>(Base, Reste, Prelire);
+    PrelireSondes<ProfondeurPrelue>(Base + Moitie, Reste, Prelire);
     const int Ordre = Situer(Base + Moitie);
     if (Ordre == 2) {
       Exact = true;
