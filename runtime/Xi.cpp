@@ -481,7 +481,8 @@ void RetirerNumero(TypeIndexXi& X, uint32_t P) {
     if (!(b + 1 < X.NombreBlocs && Fusionner(b)) && b > 0 && Fusionner(b - 1)) --b;
     NoterDerniers(X, b, b);
   }
-  X.BlocCurseur = 0;
+  // The next lookup is likely near: the cursor stays on the block (TrouverBloc checks it).
+  X.BlocCurseur = std::max(0, std::min(b, X.NombreBlocs - 1));
 }
 
 // Moves the entry at Ancienne so that it lands, with its new inline key Cle, where a search answered
@@ -957,9 +958,19 @@ int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, TParIndex& Positi
 
 // The numbers of index I in order.
 std::vector<uint32_t> NumerosDe(const TypeIndexXi& X, int32_t Nombre) {
-  std::vector<uint32_t> Numeros;
-  Numeros.reserve(static_cast<size_t>(Nombre));
-  PourChaqueNumero(X, [&](uint32_t Numero) { Numeros.push_back(Numero); });
+  // Written straight from each block, whose next block is fetched while it is read: a walk's
+  // snapshot costs a pass over the entries and no test per number.
+  std::vector<uint32_t> Numeros(std::max<size_t>(static_cast<size_t>(std::max(Nombre, 0)), X.NombreEntrees));
+  uint32_t* Suite = Numeros.data();
+  const size_t Pas = LargeurEntree(X);
+  for (int32_t b = 0; b < X.NombreBlocs; ++b) {
+    if (b + 1 < X.NombreBlocs) __builtin_prefetch(X.Blocs[b + 1]);
+    const TypeBlocXi* Bloc = X.Blocs[b];
+    const uint8_t* Numero = CleBloc(X, Bloc, 0) + X.LargeurCle;
+    const int32_t Dans = Bloc->Nombre;
+    for (int32_t k = 0; k < Dans; ++k, Numero += Pas) std::memcpy(Suite++, Numero, sizeof *Suite);
+  }
+  Numeros.resize(static_cast<size_t>(Suite - Numeros.data()));
   return Numeros;
 }
 
