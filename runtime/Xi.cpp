@@ -481,7 +481,8 @@ void RetirerNumero(TypeIndexXi& X, uint32_t P) {
     if (!(b + 1 < X.NombreBlocs && Fusionner(b)) && b > 0 && Fusionner(b - 1)) --b;
     NoterDerniers(X, b, b);
   }
-  X.BlocCurseur = 0;
+  // The next lookup is likely near: the cursor stays on the block (TrouverBloc checks it).
+  X.BlocCurseur = std::max(0, std::min(b, X.NombreBlocs - 1));
 }
 
 // Moves the entry at Ancienne so that it lands, with its new inline key Cle, where a search answered
@@ -635,8 +636,23 @@ int32_t PremierPasAvant(int32_t Nombre, int32_t Sondes, FSituer Situer, FPrelire
 }
 
 // PremierPasAvant for a total order (inline keys): a halving search that compares one entry a step
-// and, while it waits for it, fetches the two entries the next step may compare, so that it waits
-// for memory about once per step and spends a few instructions on each.
+// and, while it waits for it, fetches the entries the next two steps may compare (two, then four),
+// so that each entry was asked for two steps before it is read: the search waits for memory about
+// once every two steps and spends a few instructions on each.
+// Fetches the entries that the next Profondeur steps of a halving search may compare, from the
+// range of Reste entries at Base: 2^Profondeur − 1 of them.
+template <int Profondeur, typename FPrelire>
+[[gnu::always_inline]] inline void PrelireSondes(int32_t Base, int32_t Reste, FPrelire& Prelire) {
+  const int32_t Moitie = Reste / 2;
+  Prelire(Base + Moitie);
+  if constexpr (Profondeur > 1) {
+    PrelireSondes<Profondeur - 1>(Base, Reste - Moitie, Prelire);
+    PrelireSondes<Profondeur - 1>(Base + Moitie, Reste - Moitie, Prelire);
+  }
+}
+
+constexpr int ProfondeurPrelue = 2;
+
 template <typename FSituer, typename FPrelire>
 int32_t PremierPasAvantParMoities(int32_t Nombre, FSituer Situer, FPrelire Prelire, bool& Exact) {
   if (Nombre <= 0) return 0;
@@ -644,8 +660,8 @@ int32_t PremierPasAvantParMoities(int32_t Nombre, FSituer Situer, FPrelire Preli
   while (Reste > 1) {
     const int32_t Moitie = Reste / 2;
     Reste -= Moitie;
-    Prelire(Base + Reste / 2);
-    Prelire(Base + Moitie + Reste / 2);
+    PrelireSondes<ProfondeurPrelue>(Base, Reste, Prelire);
+    PrelireSondes<ProfondeurPrelue>(Base + Moitie, Reste, Prelire);
     const int Ordre = Situer(Base + Moitie);
     if (Ordre == 2) {
       Exact = true;
@@ -942,9 +958,19 @@ int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, TParIndex& Positi
 
 // The numbers of index I in order.
 std::vector<uint32_t> NumerosDe(const TypeIndexXi& X, int32_t Nombre) {
-  std::vector<uint32_t> Numeros;
-  Numeros.reserve(static_cast<size_t>(Nombre));
-  PourChaqueNumero(X, [&](uint32_t Numero) { Numeros.push_back(Numero); });
+  // Written straight from each block, whose next block is fetched while it is read: a walk's
+  // snapshot costs a pass over the entries and no test per number.
+  std::vector<uint32_t> Numeros(std::max<size_t>(static_cast<size_t>(std::max(Nombre, 0)), X.NombreEntrees));
+  uint32_t* Suite = Numeros.data();
+  const size_t Pas = LargeurEntree(X);
+  for (int32_t b = 0; b < X.NombreBlocs; ++b) {
+    if (b + 1 < X.NombreBlocs) __builtin_prefetch(X.Blocs[b + 1]);
+    const TypeBlocXi* Bloc = X.Blocs[b];
+    const uint8_t* Numero = CleBloc(X, Bloc, 0) + X.LargeurCle;
+    const int32_t Dans = Bloc->Nombre;
+    for (int32_t k = 0; k < Dans; ++k, Numero += Pas) std::memcpy(Suite++, Numero, sizeof *Suite);
+  }
+  Numeros.resize(static_cast<size_t>(Suite - Numeros.data()));
   return Numeros;
 }
 

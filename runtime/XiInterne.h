@@ -34,9 +34,9 @@ struct TypeBlocXi;
 // record only when two of them tie and one is cut; the directory keeps each block's last key and
 // its start, so that the search between blocks opens no block and no record. A search halves its
 // range a step at a time, compares the first eight bytes of a key (they nearly always decide) and
-// fetches the two entries the next step may need while it compares, so that each step costs a few
-// instructions and the wait for one line. Without inline keys every probe reads a record: rounds
-// of a dozen probes fetch their records together.
+// fetches the entries the next two steps may need while it compares, so that each step costs a few
+// instructions and every other step the wait for one line. Without inline keys every probe reads a
+// record: rounds of a dozen probes fetch their records together.
 struct TypeIndexXi {
   int32_t NombreParties;
   TypePartieCleXi* Parties;
