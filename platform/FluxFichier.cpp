@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FichierVerrou.h"
+
 namespace plateforme {
 
 namespace {
@@ -72,20 +74,11 @@ TFluxFichier::~TFluxFichier() {
 bool TFluxFichier::Ouvrir(const std::string& Chemin, int32_t Mode) {
   Fermer();
   FRaison.clear();
-  const int Descripteur = ::open(Chemin.c_str(), DrapeauxDuMode(Mode) | O_CLOEXEC, 0644);
+  int Code = 0;
+  const int Descripteur = OuvrirVerrouille(Chemin, DrapeauxDuMode(Mode), VerrouDuMode(Mode), Code);
   if (Descripteur < 0) {
-    FRaison = TexteErreurSysteme(errno);
+    FRaison = TexteErreurSysteme(Code);
     return false;
-  }
-  if (const int Verrou = VerrouDuMode(Mode)) {
-    int Resultat;
-    do Resultat = ::flock(Descripteur, Verrou | LOCK_NB);
-    while (Resultat != 0 && errno == EINTR);
-    if (Resultat != 0) {
-      FRaison = TexteErreurSysteme(errno);
-      ::close(Descripteur);
-      return false;
-    }
   }
   if (Mode == ModeCreation && ::ftruncate(Descripteur, 0) != 0) {
     FRaison = TexteErreurSysteme(errno);
