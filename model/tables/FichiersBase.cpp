@@ -58,10 +58,7 @@ int32_t ModeOuvertureFichier(int32_t Mode) {
 namespace {
 
 uint32_t LireDelai(const char* Nom, uint32_t Defaut) {
-  TRegistre Registre;
-  Registre.SetRacine(CheminReglagesFichiers);
-  const int32_t Lu = Registre.LireEntier(Nom, -1, 1);
-  return Lu >= 0 && Lu <= DelaiOuvertureMaximalMs ? static_cast<uint32_t>(Lu) : Defaut;
+  return TRegistre(CheminReglagesFichiers).LireEntierBorne(Nom, Defaut, 0, DelaiOuvertureMaximalMs);
 }
 
 // Tries again after each pause until Essai succeeds or DelaiMs has passed (counted in pauses, so
