@@ -67,11 +67,8 @@ std::string CleTexte(const char* Debut, std::initializer_list<std::string_view> 
 }  // namespace
 
 uint32_t LireDelaiReponseParDefaut() {
-  TRegistre Registre;
-  Registre.SetRacine(CheminReglagesReseau);
-  const int32_t Lu = Registre.LireEntier(NomReglageDelaiReponse, 0, 1);
-  return Lu > 0 && static_cast<uint32_t>(Lu) <= DelaiReponseMaximalMs ? static_cast<uint32_t>(Lu)
-                                                                       : DelaiReponseParDefautMs;
+  return TRegistre(CheminReglagesReseau)
+      .LireEntierBorne(NomReglageDelaiReponse, DelaiReponseParDefautMs, 1, DelaiReponseMaximalMs);
 }
 
 TCommunicationTcpClient::TCommunicationTcpClient(plateforme::IBoucle& Boucle)

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <optional>
-#include <type_traits>
 
 #include "network/BlackListageClientServeur.h"
 #include "network/Horloge.h"
@@ -85,11 +85,9 @@ TypeEtatTraitementLong LireEtatTraitementLong(const uint8_t* Octets) {
 
 TypeLimitesConnexions LireLimitesConnexions() {
   TypeLimitesConnexions Limites;
-  TRegistre Registre;
-  Registre.SetRacine(CheminReglagesConnexionsServeur);
+  TRegistre Registre(CheminReglagesConnexionsServeur);
   const auto Lire = [&](const char* Nom, auto& Valeur) {
-    const int32_t Lu = Registre.LireEntier(Nom, 0, 1);
-    if (Lu > 0) Valeur = static_cast<std::remove_reference_t<decltype(Valeur)>>(Lu);
+    Valeur = Registre.LireEntierBorne(Nom, Valeur, 1, std::numeric_limits<int32_t>::max());
   };
   Lire(NomReglageConnexionsMax, Limites.ConnexionsMax);
   Lire(NomReglageNonIdentifieesMax, Limites.NonIdentifieesMax);

@@ -1,6 +1,7 @@
 #include "network/VxServeurDonnees.h"
 
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "model/tables/Voisinage.h"
@@ -88,10 +89,9 @@ bool LireNumero(const uint8_t* Donnees, size_t Taille, int32_t& Numero) {
 }  // namespace
 
 size_t LireRequetesEnAttenteMax() {
-  TRegistre Registre;
-  Registre.SetRacine(CheminReglagesConnexionsServeur);
-  const int32_t Lu = Registre.LireEntier(NomReglageRequetesEnAttenteMax, 0, 1);
-  return Lu > 0 ? static_cast<size_t>(Lu) : RequetesEnAttenteMaxParDefaut;
+  return TRegistre(CheminReglagesConnexionsServeur)
+      .LireEntierBorne(NomReglageRequetesEnAttenteMax, RequetesEnAttenteMaxParDefaut, 1,
+                       std::numeric_limits<int32_t>::max());
 }
 
 bool EnvoyerReponseRequete(uint32_t Requete, uint8_t Statut, std::span<const uint8_t> Donnees, bool Forcer) {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FichierVerrou.h"
+
 namespace plateforme {
 
 namespace {
@@ -42,17 +44,18 @@ int DrapeauxDuMode(int32_t Mode) {
   }
 }
 
-// Writes every byte or answers the errno that stopped it (0 when all were written).
-int EcrireTout(int Descripteur, const char* Octets, size_t Taille) {
-  while (Taille > 0) {
-    const ssize_t Ecrits = ::write(Descripteur, Octets, Taille);
-    if (Ecrits < 0) {
+// Writes every byte, again for the rest where the system cuts a write short. Answers the errno that
+// stopped it (0 when all were written), and in Ecrits how many bytes were written.
+int EcrireTout(int Descripteur, const char* Octets, size_t Taille, size_t& Ecrits) {
+  Ecrits = 0;
+  while (Ecrits < Taille) {
+    const ssize_t n = ::write(Descripteur, Octets + Ecrits, Taille - Ecrits);
+    if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    if (Ecrits == 0) return EIO;
-    Octets += Ecrits;
-    Taille -= static_cast<size_t>(Ecrits);
+    if (n == 0) return EIO;
+    Ecrits += static_cast<size_t>(n);
   }
   return 0;
 }
@@ -72,20 +75,11 @@ TFluxFichier::~TFluxFichier() {
 bool TFluxFichier::Ouvrir(const std::string& Chemin, int32_t Mode) {
   Fermer();
   FRaison.clear();
-  const int Descripteur = ::open(Chemin.c_str(), DrapeauxDuMode(Mode) | O_CLOEXEC, 0644);
+  int Code = 0;
+  const int Descripteur = OuvrirVerrouille(Chemin, DrapeauxDuMode(Mode), VerrouDuMode(Mode), Code);
   if (Descripteur < 0) {
-    FRaison = TexteErreurSysteme(errno);
+    FRaison = TexteErreurSysteme(Code);
     return false;
-  }
-  if (const int Verrou = VerrouDuMode(Mode)) {
-    int Resultat;
-    do Resultat = ::flock(Descripteur, Verrou | LOCK_NB);
-    while (Resultat != 0 && errno == EINTR);
-    if (Resultat != 0) {
-      FRaison = TexteErreurSysteme(errno);
-      ::close(Descripteur);
-      return false;
-    }
   }
   if (Mode == ModeCreation && ::ftruncate(Descripteur, 0) != 0) {
     FRaison = TexteErreurSysteme(errno);
@@ -129,7 +123,8 @@ size_t TFluxFichier::Lire(void* Tampon, size_t Taille) {
 
 void TFluxFichier::Ecrire(const void* Tampon, size_t Taille) {
   ExigerOuvert("write");
-  if (const int Code = EcrireTout(FDescripteur, static_cast<const char*>(Tampon), Taille))
+  size_t Ecrits = 0;
+  if (const int Code = EcrireTout(FDescripteur, static_cast<const char*>(Tampon), Taille, Ecrits))
     Echouer("write", Code);
 }
 
@@ -203,16 +198,7 @@ bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets, std::s
     return Echec(PasUnFichier);
   }
   size_t Ecrits = 0;
-  int Code = 0;
-  while (Ecrits < Octets.size()) {
-    const ssize_t n = ::write(Descripteur, Octets.data() + Ecrits, Octets.size() - Ecrits);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      Code = n < 0 ? errno : EIO;
-      break;
-    }
-    Ecrits += static_cast<size_t>(n);
-  }
+  int Code = EcrireTout(Descripteur, Octets.data(), Octets.size(), Ecrits);
   if (Code != 0 && Ecrits > 0) {
     // A full disk took part of it: take that part back, unless another writer has appended since,
     // so that the file never ends in half a line.

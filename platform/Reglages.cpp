@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/Emplacements.h"
+#include "platform/FichierVerrou.h"
 #include "platform/FluxFichier.h"
 
 namespace plateforme {
@@ -440,9 +441,10 @@ std::atomic<int64_t> AttenteVerrouMs{5000};
 class TVerrouNiveau {
  public:
   explicit TVerrouNiveau(const std::string& Chemin) : FChemin(Chemin + ".verrou") {
-    FDescripteur = ::open(FChemin.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    int Code = 0;
+    FDescripteur = OuvrirVerrouille(FChemin, O_RDONLY | O_CREAT | O_NONBLOCK, 0, Code);
     if (FDescripteur < 0) {
-      FRaison = FChemin + ": " + TexteErreurSysteme(errno);
+      FRaison = FChemin + ": " + TexteErreurSysteme(Code);
       return;
     }
     struct stat Etat {};
@@ -452,10 +454,9 @@ class TVerrouNiveau {
     }
     const auto Limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(AttenteVerrouMs.load());
     auto Pause = std::chrono::milliseconds(2);
-    while (::flock(FDescripteur, LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) {
-        Abandonner(FChemin + ": " + TexteErreurSysteme(errno));
+    while (const int Refus = VerrouillerSansAttendre(FDescripteur, LOCK_EX)) {
+      if (Refus != EWOULDBLOCK) {
+        Abandonner(FChemin + ": " + TexteErreurSysteme(Refus));
         return;
       }
       if (std::chrono::steady_clock::now() >= Limite) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/Reglages.h"
 #include "runtime/Version.h"
@@ -20,6 +21,9 @@
 // The registry component: every operation works under `Racine` in the machine or the user level.
 class TRegistre {
  public:
+  TRegistre() = default;
+  explicit TRegistre(std::string Racine) : FRacine(std::move(Racine)) {}
+
   // The key path under the level's root.
   const std::string& Racine() const { return FRacine; }
   void SetRacine(std::string Racine) { FRacine = std::move(Racine); }
@@ -54,6 +58,13 @@ class TRegistre {
   // the user value, else Defaut. Any other order: Defaut.
   std::string LireChaine(std::string_view Nom, std::string_view Defaut, int32_t Ordre);
   int32_t LireEntier(std::string_view Nom, int32_t Defaut, int32_t Ordre);
+  // A bounded setting: the number Nom read in order 1 when it lies between Min and Max (both
+  // included), else Defaut, as when it is missing or a text. The bounds lie within T's range.
+  template <class T>
+  T LireEntierBorne(std::string_view Nom, T Defaut, int64_t Min, int64_t Max) {
+    const int32_t Lu = LireEntier(Nom, 0, 1);
+    return FErreurRegistre || Lu < Min || Lu > Max ? Defaut : static_cast<T>(Lu);
+  }
   // Writes to the user level, then to the machine level.
   void EcrireChaine(std::string_view Nom, std::string_view Texte);
   void EcrireEntier(std::string_view Nom, int32_t Nombre);

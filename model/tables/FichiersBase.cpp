@@ -1,7 +1,5 @@
 #include "model/tables/FichiersBase.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include "model/tables/Voisinage.h"
 #include "platform/ArchiveZip.h"
 #include "platform/Dossiers.h"
+#include "platform/FichierVerrou.h"
 #include "platform/FluxFichier.h"
 #include "runtime/Registre.h"
 #include "runtime/Unites.h"
@@ -60,10 +59,7 @@ int32_t ModeOuvertureFichier(int32_t Mode) {
 namespace {
 
 uint32_t LireDelai(const char* Nom, uint32_t Defaut) {
-  TRegistre Registre;
-  Registre.SetRacine(CheminReglagesFichiers);
-  const int32_t Lu = Registre.LireEntier(Nom, -1, 1);
-  return Lu >= 0 && Lu <= DelaiOuvertureMaximalMs ? static_cast<uint32_t>(Lu) : Defaut;
+  return TRegistre(CheminReglagesFichiers).LireEntierBorne(Nom, Defaut, 0, DelaiOuvertureMaximalMs);
 }
 
 // Tries again after each pause until Essai succeeds or DelaiMs has passed (counted in pauses, so
@@ -194,22 +190,12 @@ void Signaler(const std::string& Texte, const std::string& Titre) {
 
 // ---- The base's lock --------------------------------------------------------------------------------
 
-struct TypeVerrouDetenu {
-  int Descripteur = -1;  // -1: a base read where no lock file can be made (read-only media)
-  bool Exclusif = false;
-};
-// The locks this process holds, by the lock file's absolute path.
-std::map<std::string, TypeVerrouDetenu> GVerrous;
+// The locks this process holds, by the lock file's absolute path. A holder with no file held stands
+// for a base read where no lock file can be made (read-only media).
+std::map<std::string, plateforme::TFichierVerrou> GVerrous;
 
 std::string CheminVerrou(std::string_view Nom) {
   return TPath::CheminAbsolu(TFile::CheminComplet(ChangerExtension(Nom, ExtensionVerrou)));
-}
-
-bool Verrouiller(int Descripteur, int Operation) {
-  int Resultat;
-  do Resultat = ::flock(Descripteur, Operation | LOCK_NB);
-  while (Resultat != 0 && errno == EINTR);
-  return Resultat == 0;
 }
 
 }  // namespace
@@ -218,39 +204,27 @@ bool PrendreVerrouBase(const std::string& Nom, int32_t Mode) {
   const std::string Chemin = CheminVerrou(Nom);
   const bool Exclusif = Mode == 1;
   if (auto Tenu = GVerrous.find(Chemin); Tenu != GVerrous.end()) {
-    TypeVerrouDetenu& V = Tenu->second;
-    if (!Exclusif || V.Exclusif) return true;
-    if (V.Descripteur < 0) return false;
-    if (Verrouiller(V.Descripteur, LOCK_EX)) {
-      V.Exclusif = true;
-      return true;
-    }
-    // A refused conversion may have dropped the shared lock on the way: take it again, or forget it.
-    if (!Verrouiller(V.Descripteur, LOCK_SH)) {
-      ::close(V.Descripteur);
-      GVerrous.erase(Tenu);
-    }
+    plateforme::TFichierVerrou& V = Tenu->second;
+    if (!Exclusif || V.Exclusif()) return true;
+    if (!V.Tenu()) return false;
+    if (V.Changer(true)) return true;
+    // A refused change that also lost the shared lock forgets it.
+    if (!V.Tenu()) GVerrous.erase(Tenu);
     return false;
   }
-  int Descripteur = ::open(Chemin.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-  // A lock file this process cannot write still locks.
-  if (Descripteur < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-    Descripteur = ::open(Chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (Descripteur < 0) {
-    const int Code = errno;
+  plateforme::TFichierVerrou Verrou;
+  if (!Verrou.Prendre(Chemin, Exclusif)) {
+    if (Verrou.VerrouRefuse()) return false;
+    const int Code = Verrou.Code();
     if (!Exclusif && (Code == EACCES || Code == EROFS || Code == EPERM || Code == ENOENT)) {
       // A base on a medium nobody can write: no writer can hold it either.
-      GVerrous[Chemin] = TypeVerrouDetenu{};
+      GVerrous.try_emplace(Chemin);
       return true;
     }
     TracerTables("Verrou " + Chemin + " : " + plateforme::TexteErreurSysteme(Code) + ".");
     return false;
   }
-  if (!Verrouiller(Descripteur, Exclusif ? LOCK_EX : LOCK_SH)) {
-    ::close(Descripteur);
-    return false;
-  }
-  GVerrous[Chemin] = TypeVerrouDetenu{Descripteur, Exclusif};
+  GVerrous.insert_or_assign(Chemin, std::move(Verrou));
   return true;
 }
 
@@ -259,19 +233,12 @@ bool VerrouBaseDetenu(const std::string& Nom) { return GVerrous.count(CheminVerr
 bool VerrouBaseTenuAilleurs(const std::string& Nom) {
   const std::string Chemin = CheminVerrou(Nom);
   if (GVerrous.count(Chemin)) return false;
-  const int Descripteur = ::open(Chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (Descripteur < 0) return false;
-  const bool Libre = Verrouiller(Descripteur, LOCK_EX);
-  ::close(Descripteur);  // releases the test's lock with it
-  return !Libre;
+  // A test lock, released with the holder at once.
+  plateforme::TFichierVerrou Essai;
+  return !Essai.Prendre(Chemin, true, false) && Essai.VerrouRefuse();
 }
 
-void LibererVerrouBase(const std::string& Nom) {
-  const auto Tenu = GVerrous.find(CheminVerrou(Nom));
-  if (Tenu == GVerrous.end()) return;
-  if (Tenu->second.Descripteur >= 0) ::close(Tenu->second.Descripteur);
-  GVerrous.erase(Tenu);
-}
+void LibererVerrouBase(const std::string& Nom) { GVerrous.erase(CheminVerrou(Nom)); }
 
 // ---- The header file -------------------------------------------------------------------------------
 
@@ -622,7 +589,5 @@ void FinaliserUniteFichiersBase() {
   TracerModule("Finalisation du module FichiersBase.");
   FermerFichierEnregistrements(FichierEntete);
   ProfondeurOuverture = 0;
-  for (const auto& [Chemin, Verrou] : GVerrous)
-    if (Verrou.Descripteur >= 0) ::close(Verrou.Descripteur);
-  GVerrous.clear();
+  GVerrous.clear();  // releases every lock with its file
 }

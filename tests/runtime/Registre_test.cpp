@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,40 @@ TEST_F(RegistreComposant, OrdreDeLectureEntreLesDeuxNiveaux) {
   EXPECT_EQ(R.LireEntier("Port", 0, 0), 9001);
   EXPECT_EQ(R.LireEntier("Port", 0, 1), 9002);
   EXPECT_EQ(R.LireEntier("PORT", 0, 7), 0);
+}
+
+// A bounded setting keeps its value only inside its bounds; a missing value, a text or one out of
+// bounds gives the default. The machine level is read first.
+TEST_F(RegistreComposant, UnEntierBorneHorsDeSesBornesDonneLeDefaut) {
+  TRegistre R("Software\\Veltoria\\Corvala\\Serveur");
+  Poser(Machine, R.Racine(), "Texte", TypeValeurReglage::Chaine("5"));
+  Poser(Utilisateur, R.Racine(), "Utilisateur", TypeValeurReglage::Entier(7));
+  Poser(Utilisateur, R.Racine(), "Deux", TypeValeurReglage::Entier(7));
+  Poser(Machine, R.Racine(), "Deux", TypeValeurReglage::Entier(8));
+  for (const int32_t Nombre : {-1, 0, 1, 100, 101, std::numeric_limits<int32_t>::max()})
+    Poser(Machine, R.Racine(), std::to_string(Nombre), TypeValeurReglage::Entier(Nombre));
+
+  struct Cas {
+    std::string Nom;
+    int64_t Min, Max;
+    uint32_t Attendu;
+  };
+  const Cas Cas[] = {
+      {"0", 0, 100, 0},         // a bound itself is kept
+      {"100", 0, 100, 100},
+      {"-1", 0, 100, 50},       // below
+      {"101", 0, 100, 50},      // above
+      {"0", 1, 100, 50},        // 0 refused where the lowest is 1
+      {"1", 1, 100, 1},
+      {"2147483647", 1, std::numeric_limits<int32_t>::max(), 2147483647},
+      {"Absent", 0, 100, 50},
+      {"Texte", 0, 100, 50},    // a text is not a number
+      {"Utilisateur", 0, 100, 7},
+      {"Deux", 0, 100, 8},
+  };
+  for (const auto& C : Cas) EXPECT_EQ(R.LireEntierBorne(C.Nom, uint32_t{50}, C.Min, C.Max), C.Attendu) << C.Nom;
+  // The default keeps its own type, wider than the stored number.
+  EXPECT_EQ(R.LireEntierBorne("Absent", size_t{1} << 40, 1, 100), size_t{1} << 40);
 }
 
 TEST_F(RegistreComposant, TextesDesEchecsEtGenresDistincts) {

@@ -1,0 +1,66 @@
+// Lock files: a file that exists to carry a flock(2) lock, so that the processes of one machine
+// agree on who holds what the file stands for (a base, a settings level, an open file's sharing).
+//
+// Locks are advisory and never waited for here: a lock held elsewhere is refused at once, and the
+// caller decides whether to try again. The lock goes with the open file, so closing it (or the
+// process ending, however it ends) releases it; nothing is left to clean up after a crash.
+#pragma once
+
+#include <string>
+
+namespace plateforme {
+
+// Opens Chemin with the open(2) flags Drapeaux (close-on-exec added; a file created gets 0644),
+// then, when Verrou is LOCK_SH or LOCK_EX, takes that lock without waiting. Answers the descriptor,
+// or -1 with the errno value in Code (EWOULDBLOCK: the lock is held elsewhere); nothing is left
+// open on failure. A call a signal interrupts is made again.
+int OuvrirVerrouille(const std::string& Chemin, int Drapeaux, int Verrou, int& Code);
+
+// Takes the flock(2) lock Verrou (LOCK_SH or LOCK_EX) on Descripteur without waiting, again when a
+// signal interrupts it. Answers 0, or the errno value (EWOULDBLOCK: held elsewhere).
+int VerrouillerSansAttendre(int Descripteur, int Verrou);
+
+// One lock file held, shared or exclusive. Released when closed or destroyed; movable, not copyable.
+class TFichierVerrou {
+ public:
+  TFichierVerrou() = default;
+  TFichierVerrou(TFichierVerrou&& Autre) noexcept;
+  TFichierVerrou& operator=(TFichierVerrou&& Autre) noexcept;
+  TFichierVerrou(const TFichierVerrou&) = delete;
+  TFichierVerrou& operator=(const TFichierVerrou&) = delete;
+  ~TFichierVerrou();
+
+  // Opens the lock file Chemin and takes its lock, shared or exclusive, without waiting; what was
+  // held before is released first. With Creer the file is made when missing, and a file this
+  // process cannot write is opened for reading (it locks all the same); without, only an existing
+  // file is opened, for reading. False when the file cannot be opened or its lock is refused
+  // (`VerrouRefuse`); `Code` and `Raison` then tell why.
+  bool Prendre(const std::string& Chemin, bool Exclusif, bool Creer = true);
+  // Makes the lock held exclusive or shared, without waiting. flock changes a lock by releasing it
+  // first: when the change is refused the former lock is taken again, and when that fails too the
+  // file is closed (`Tenu` false). False when the change was refused or nothing is held.
+  bool Changer(bool Exclusif);
+  // Releases the lock with the file.
+  void Liberer();
+
+  bool Tenu() const { return FDescripteur >= 0; }
+  bool Exclusif() const { return FExclusif; }
+  // After a failure: the file opened but its lock was refused (held elsewhere, as a rule), as
+  // against a file that could not be opened.
+  bool VerrouRefuse() const { return FRefuse; }
+  // The errno value of the last failure, 0 after a success.
+  int Code() const { return FCode; }
+  // The path and the system's text of the last failure.
+  std::string Raison() const;
+
+ private:
+  bool Echouer(int Code, bool Refuse);
+
+  int FDescripteur = -1;
+  bool FExclusif = false;
+  bool FRefuse = false;
+  int FCode = 0;
+  std::string FChemin;
+};
+
+}  // namespace plateforme
