@@ -4,9 +4,10 @@
 //
 // A request is: a selector byte, two bytes of operation, four bytes of value, a size byte and that
 // many bytes of data. The selector's bit 7 clear sends the request to one of the families written so
-// far (by its three low bits: the weightings 0x07, the sites 0x30, the journeys 0x31, the site
-// settings 0x32, the base parameters 0x01, the working days 0x02, the holidays 0x09), which so get
-// most of the requests; set, to the family (selector mod 0x37); its bit 6 makes the value a row
+// far (by its four low bits: the weightings 0x07, the sites 0x30, the journeys 0x31, the site
+// settings 0x32, the general parameters 0x01, the working days 0x02, the holidays 0x09, the
+// half-board 0x03, the hour labels 0x04, the placement options 0x05), which so get most of the
+// requests; set, to the family (selector mod 0x37); its bit 6 makes the value a row
 // identifier of the family's table (row size × (value mod 64); value mod 64 for the settings) so
 // that requests name rows that exist.
 //
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -164,7 +166,9 @@ constexpr struct {
   uint32_t TailleLigne;
 } FamillesEcrites[] = {
     {0x07, TailleLignePonderation}, {0x30, TailleLigneSite}, {0x31, TailleLigneTrajetSite}, {0x32, 0},
-    {0x01, 0}, {0x02, 0}, {0x09, TailleLigneJourFerie}, {0x07, TailleLignePonderation}};
+    {0x01, 0}, {0x02, 0}, {0x09, TailleLigneJourFerie}, {0x07, TailleLignePonderation},
+    {0x03, 0}, {0x04, 0}, {0x05, 0}, {0x01, 0}, {0x03, 0}, {0x04, 0}, {0x05, 0}, {0x01, 0}};
+static_assert(std::size(FamillesEcrites) == 16, "the selector's four low bits pick the entry");
 
 }  // namespace
 
@@ -196,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   size_t i = 0;
   while (i + 8 <= Taille) {
     const uint8_t Selecteur = Donnees[i];
-    const auto& Ecrite = FamillesEcrites[Selecteur & 7];
+    const auto& Ecrite = FamillesEcrites[Selecteur & 15];
     const uint32_t Famille = Selecteur & 0x80 ? Selecteur % 0x37 : Ecrite.Famille;
     const uint32_t Operation = static_cast<uint32_t>(Donnees[i + 1]) << 8 | Donnees[i + 2];
     uint32_t Valeur = LireLE<uint32_t>(Donnees + i + 3);

@@ -8,8 +8,12 @@
 #include "model/placement/Sites.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
+#include "model/tables/DemiPension.h"
 #include "model/tables/JoursFeries.h"
+#include "model/tables/LibellesHeures.h"
+#include "model/tables/OptionsPlacement.h"
 #include "model/tables/ParametresBase.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Formatage.h"
@@ -24,11 +28,11 @@ bool ExecuterCommandeVerificationBase(uint32_t Requete, uint32_t Valeur, uint32_
 
 // Each family's unit fills its own entry with its dispatcher as it is written.
 constexpr TypeFamilleCommandes Familles[] = {
-    {0x00010000, "ParametresGeneraux", ExecuterCommandeParametresBase, nullptr},
+    {0x00010000, "ParametresGeneraux", ExecuterCommandeParametresGeneraux, nullptr},
     {0x00020000, "JoursOuvresBase", ExecuterCommandeJoursOuvresBase, nullptr},
-    {0x00030000, "DemiPension", nullptr, nullptr},
-    {0x00040000, "LibellesHeures", nullptr, nullptr},
-    {0x00050000, "Options", nullptr, nullptr},
+    {0x00030000, "DemiPension", ExecuterCommandeDemiPension, nullptr},
+    {0x00040000, "LibellesHeures", ExecuterCommandeLibellesHeures, nullptr},
+    {0x00050000, "Options", ExecuterCommandeOptions, nullptr},
     {0x00060000, "Civilites", nullptr, nullptr},
     {0x00070000, "Ponderations", ExecuterCommandePonderations, nullptr},
     {0x00080000, "Calendriers", nullptr, nullptr},

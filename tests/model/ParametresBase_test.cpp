@@ -205,7 +205,7 @@ TEST_F(TEssaiParametresBase, LesRequetesDeLaFamille01) {
       {"export", CM_MODIFIER_PARAMETRESEXPORTAUTOQUIVEL, Export, true, 1, 1},
       {"export trop court", CM_MODIFIER_PARAMETRESEXPORTAUTOQUIVEL, Octets({0, 0, 0, 0, 1, 2}), false, 0, 0},
       {"code inconnu", 0x80010E00, {}, false, 1, 0},
-      {"code d'un autre parametre general", CM_MODIFIER_NOMETABLISSEMENTSPR, {}, false, 1, 0},
+      {"code d'un parametre general sans traitement", CM_MODIFIER_APPORTMATIEREPARDEFAUT, {}, false, 1, 0},
   };
   TParametresExportAutoQuivel DuServeur;
   DuServeur.Dossier = "/srv/export";
