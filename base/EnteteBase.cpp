@@ -5,9 +5,12 @@
 #include <stdexcept>
 
 #include "model/placement/Sites.h"
-#include "model/tables/ParametresBase.h"
+#include "model/tables/DemiPension.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/FichiersBase.h"
+#include "model/tables/LibellesHeures.h"
+#include "model/tables/ParametresBase.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Voisinage.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Dialogues.h"
@@ -373,12 +376,50 @@ void AppliquerEntete(const TypeEnteteBase& E) {
     ~TRetour() { EnregistrerServeurDonnees(Serveur); }
   } Retour{Serveur};
   GDernierEntete = E;
+  InitialiserParametresGeneraux();
   VersionBaseCourante.Majeur = E.Version.Majeur;
   VersionBaseCourante.Mineur = E.Version.Mineur;
   VersionBaseCourante.Release = E.Version.Release;
   VersionBaseCourante.Build = E.Version.Build;
   BaseAConvertir = false;
   DefinirDimensionsGrille(E.NombreJours, E.NombreHeuresParJour, E.NombrePlacesParJour / E.NombreHeuresParJour);
+  // The general parameters are plain globals: set as read, no command, no cascade.
+  auto Booleen = [](int32_t Mot) { return TypeBooleen::DepuisOctet(static_cast<uint8_t>(Mot)); };
+  PlaceDemiJournee = E.PlaceDemiJournee;
+  EspacementMinimumClasse = E.EspacementMinimumClasse;
+  EspacementMinimumProfesseur = E.EspacementMinimumProfesseur;
+  ApportProfesseurAnnuel = E.ApportProfesseurAnnuel;
+  NbMoisProfesseurParDefaut = E.NbMoisProfesseurParDefaut;
+  InitialiserDemiPension(false);
+  ActivationDemiPension = TypeBooleen::DepuisOctet(E.ActivationDemiPension);
+  DebutDemiPension = E.DebutDemiPension;
+  FinDemiPension = E.FinDemiPension;
+  DureeServiceDemiPension = E.DureeServiceDemiPension;
+  InitialiserDemiPension(true);
+  RemiseAZeroEffectifsCours = TypeBooleen::DepuisOctet(E.RemiseAZeroEffectifsCours);
+  DepartagerParDemiJournee = Booleen(E.PreferenceDemiJournee);
+  OctetReserveParametresGeneraux = E.ReserveParametres;
+  GestionParEleves = Booleen(E.GestionParEleves);
+  GestionEffectif = Booleen(E.GestionEffectif);
+  ApportProfesseurParDefaut = E.ApportProfesseurParDefaut;
+  SeuilHSSProfesseur = E.SeuilHSSProfesseur;
+  MaxHSSProfesseur = E.MaxHSSProfesseur;
+  SeuilHSAProfesseur = E.SeuilHSAProfesseur;
+  MaxHSAProfesseur = E.MaxHSAProfesseur;
+  CycleT1Professeur = E.CycleT1Professeur;
+  T3MinHSProfesseur = E.T3MinHSProfesseur;
+  if (LibellesHeures)
+    for (size_t Serie = 0; Serie < E.Libelles.size(); ++Serie)
+      for (size_t p = 0; p < E.Libelles[Serie].size() && p < static_cast<size_t>(NombreLibellesHeures); ++p) {
+        const TypeLibelleEntete& Lu = E.Libelles[Serie][p];
+        (*LibellesHeures)[Serie][p] = {Lu.Texte, TypeBooleen::DepuisOctet(static_cast<uint8_t>(Lu.Ecran)),
+                                       TypeBooleen::DepuisOctet(static_cast<uint8_t>(Lu.Impression))};
+      }
+  GenresRessourcesDemiPension = E.GenresRessourcesDemiPension;
+  MarquageSemainesModifiees = TypeBooleen::DepuisOctet(E.DomaineModifieRessAutorise);
+  NomEtablissementSPR = E.NomEtablissement;
+  ConserverTrace = TypeBooleen::DepuisOctet(E.ConserverTrace);
+  JoursConservationJournal = E.JoursConservationJournal;
   CompteursTables = E.Compteurs;
   ParametresSauvegarde = E.Sauvegarde;
   ParametresArchivage = E.Archivage;
@@ -407,7 +448,41 @@ TypeEnteteBase EnteteDepuisGlobales() {
   E.NombrePlacesParJour = NombrePlacesParJour;
   E.NombreJours = NombreJours;
   E.NombreHeuresParJour = NombreHeuresParJour;
-  for (auto& Serie : E.Libelles) Serie.resize(static_cast<size_t>(NombrePlacesParJour));
+  E.PlaceDemiJournee = PlaceDemiJournee;
+  E.EspacementMinimumClasse = EspacementMinimumClasse;
+  E.EspacementMinimumProfesseur = EspacementMinimumProfesseur;
+  E.ApportProfesseurAnnuel = ApportProfesseurAnnuel.Octet() == 1;
+  E.NbMoisProfesseurParDefaut = NbMoisProfesseurParDefaut;
+  E.ActivationDemiPension = ActivationDemiPension.Octet();
+  E.DebutDemiPension = DebutDemiPension;
+  E.FinDemiPension = FinDemiPension;
+  E.DureeServiceDemiPension = DureeServiceDemiPension;
+  E.RemiseAZeroEffectifsCours = RemiseAZeroEffectifsCours.Octet();
+  E.PreferenceDemiJournee = DepartagerParDemiJournee.Octet();
+  E.ReserveParametres = OctetReserveParametresGeneraux;
+  E.GestionParEleves = GestionParEleves.Octet();
+  E.GestionEffectif = GestionEffectif.Octet();
+  E.ApportProfesseurParDefaut = ApportProfesseurParDefaut;
+  E.SeuilHSSProfesseur = SeuilHSSProfesseur;
+  E.MaxHSSProfesseur = MaxHSSProfesseur;
+  E.SeuilHSAProfesseur = SeuilHSAProfesseur;
+  E.MaxHSAProfesseur = MaxHSAProfesseur;
+  E.CycleT1Professeur = CycleT1Professeur;
+  E.T3MinHSProfesseur = T3MinHSProfesseur;
+  for (size_t Serie = 0; Serie < E.Libelles.size(); ++Serie) {
+    E.Libelles[Serie].assign(static_cast<size_t>(NombrePlacesParJour), {});
+    if (!LibellesHeures) continue;
+    for (size_t p = 0; p < E.Libelles[Serie].size() && p < static_cast<size_t>(NombreLibellesHeures); ++p) {
+      const TypeLibelleHeure& L = (*LibellesHeures)[Serie][p];
+      E.Libelles[Serie][p] = {L.Horaire.substr(0, LongueurMaximaleLibelle), static_cast<int8_t>(L.VisibleEcran.Octet()),
+                              static_cast<int8_t>(L.VisibleImpression.Octet())};
+    }
+  }
+  E.GenresRessourcesDemiPension = GenresRessourcesDemiPension;
+  E.DomaineModifieRessAutorise = MarquageSemainesModifiees.Octet();
+  E.NomEtablissement = NomEtablissementSPR;
+  E.ConserverTrace = ConserverTrace.Octet();
+  E.JoursConservationJournal = JoursConservationJournal;
   E.Compteurs = CompteursTables;
   E.Sauvegarde = ParametresSauvegarde;
   E.Archivage = ParametresArchivage;

@@ -12,6 +12,7 @@
 #include "runtime/Octets.h"
 #include "tests/base/EnteteEssai.h"
 #include "tests/model/BaseOuverteEssai.h"
+#include "tests/model/ParametresGlobauxEssai.h"
 
 using namespace essai_tables;
 using essai_entete::EnteteEssai;
@@ -68,6 +69,7 @@ class TEssaiEntete : public TEssaiBaseOuverte {
   TParametresEssai Parametres{45537};
 
  private:
+  TParametresGlobauxSauves FGlobaux;  // the general parameters, half-board and labels a header sets
   int32_t FPlaces = 0, FJours = 0, FHeures = 0;
   TFluxMemoire FSites;
   TypeParametresSauvegarde FSauvegarde;
