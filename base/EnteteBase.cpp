@@ -1,9 +1,12 @@
 #include "base/EnteteBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
+#include "base/VerificationBase.h"
 #include "model/placement/Sites.h"
 #include "model/tables/DemiPension.h"
 #include "model/tables/DimensionsGrille.h"
@@ -11,9 +14,11 @@
 #include "model/tables/LibellesHeures.h"
 #include "model/tables/ParametresBase.h"
 #include "model/tables/ParametresGeneraux.h"
+#include "model/tables/ToutesTables.h"
 #include "model/tables/Voisinage.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Dialogues.h"
+#include "runtime/Formatage.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
 
@@ -82,6 +87,8 @@ class TLecteur {
     return P;
   }
   uint8_t Octet() { return *Prendre(1); }
+  size_t Reste() const { return FOctets.size() - FPosition; }
+  void Reculer(size_t Taille) { FPosition -= std::min(Taille, FPosition); }
   template <class T>
   T Entier() {
     return LireLE<T>(Prendre(sizeof(T)));
@@ -122,6 +129,20 @@ class TLecteur {
 int32_t Mot(const uint8_t* Bloc, size_t Decalage) { return LireLE<int16_t>(Bloc + Decalage); }
 uint8_t OctetDuMot(const uint8_t* Bloc, size_t Decalage) { return Bloc[Decalage]; }
 
+// The stored version as one ordered key: three 16-bit words.
+constexpr uint64_t Cle(uint64_t Majeur, uint64_t Mineur, uint64_t Release) {
+  return Majeur << 32 | Mineur << 16 | Release;
+}
+
+// The defaults of the values an older base lacks (those of the general parameters' owners).
+constexpr int32_t SeuilHSSDefaut = 3500, MaxHSSDefaut = 300, SeuilHSADefaut = 143500, MaxHSADefaut = 13000,
+                  CycleT1Defaut = 3, T3MinHSDefaut = 18450, NbMoisDefaut = 12, JoursJournalDefaut = 5;
+constexpr uint8_t JoursOuvresDefaut = 126, GenresDemiPensionDefaut = 29;
+
+// The sizes of the blocks of older layouts that no reader uses any more.
+constexpr size_t TailleBlocAncienAvant300 = 172, TailleBlocAncienDomaines = 7, TailleBlocAncienAvant4099 = 14,
+                 TailleLibelleAncien = 7, TailleEnregistrementListeAncienne = 8;
+
 // The grid's rules (model/tables/DimensionsGrille.h), said of the header's words.
 void VerifierGrille(TLecteur& L, const TypeEnteteBase& E) {
   if (E.NombreHeuresParJour <= 0) L.Refuser("heures par jour " + std::to_string(E.NombreHeuresParJour));
@@ -133,109 +154,353 @@ void VerifierGrille(TLecteur& L, const TypeEnteteBase& E) {
   if ((E.JoursOuvres & 0xFE) == 0) L.Refuser("aucun jour ouvr\xE9");
 }
 
-void LireBlocFixe(TLecteur& L, TypeDecodageEntete& R) {
-  TypeEnteteBase& E = R.Entete;
-  L.Champ("bloc fixe");
-  const uint8_t* B = L.Prendre(TailleBlocFixe);
-  E.Version.Majeur = LireLE<uint16_t>(B + DecalageMajeur);
-  E.Version.Mineur = LireLE<uint16_t>(B + DecalageMineur);
-  E.Version.Release = LireLE<uint16_t>(B + DecalageRelease);
-  E.Version.Build = LireLE<uint16_t>(B + DecalageBuild);
-  E.NombrePlacesParJour = Mot(B, DecalagePlacesParJour);
-  E.NombreJours = Mot(B, DecalageJours);
-  E.NombreHeuresParJour = Mot(B, DecalageHeuresParJour);
-  E.JoursOuvres = static_cast<uint8_t>(OctetDuMot(B, DecalageJoursOuvres) & 0xFE);
-  E.PlaceDemiJournee = Mot(B, DecalagePlaceDemiJournee);
-  E.EspacementMinimumClasse = Mot(B, DecalageEspacementClasse);
-  E.EspacementMinimumProfesseur = Mot(B, DecalageEspacementProfesseur);
-  E.ApportProfesseurAnnuel = Mot(B, DecalageApportAnnuel) == 1;
-  E.NbMoisProfesseurParDefaut = Mot(B, DecalageNbMois);
-  E.ActivationDemiPension = OctetDuMot(B, DecalageActivationDemiPension);
-  E.DebutDemiPension = Mot(B, DecalageDebutDemiPension);
-  E.FinDemiPension = Mot(B, DecalageFinDemiPension);
-  E.DureeServiceDemiPension = Mot(B, DecalageDureeServiceDemiPension);
-  E.RemiseAZeroEffectifsCours = static_cast<uint8_t>(OctetDuMot(B, DecalageRemiseAZero) ^ 1);
-  E.PreferenceDemiJournee = Mot(B, DecalagePreferenceDemiJournee);
-  E.ReserveParametres = OctetDuMot(B, DecalageReserveParametres);
-  E.GestionParEleves = Mot(B, DecalageGestionParEleves);
-  E.GestionEffectif = Mot(B, DecalageGestionEffectif);
-}
+// Reads a header: the gates of each field follow the version stored in its fixed block.
+class TDecodeur {
+ public:
+  TDecodeur(std::span<const uint8_t> Octets, const TypeContexteEntete& Contexte, TypeDecodageEntete& R)
+      : L(Octets), FContexte(Contexte), R(R), E(R.Entete) {}
 
-void LireChamps(TLecteur& L, TypeEnteteBase& E) {
-  L.Champ("grille");
-  VerifierGrille(L, E);
-  if (E.PlaceDemiJournee > E.NombrePlacesParJour) E.PlaceDemiJournee = E.NombrePlacesParJour / 2;
-  L.Champ("ApportProfesseurParDefaut");
-  E.ApportProfesseurParDefaut = L.Entier<int32_t>();
-  L.Champ("heures suppl\xE9mentaires");
-  E.SeuilHSSProfesseur = L.Entier<int32_t>();
-  E.MaxHSSProfesseur = L.Entier<int32_t>();
-  E.SeuilHSAProfesseur = L.Entier<int32_t>();
-  E.MaxHSAProfesseur = L.Entier<int32_t>();
-  E.CycleT1Professeur = L.Entier<int32_t>();
-  E.T3MinHSProfesseur = L.Entier<int32_t>();
-  L.Champ("PremiereDate");
-  E.PremiereDate = L.Date();
-  L.Champ("DomaineVerrouillage");
-  std::memcpy(E.DomaineVerrouillage.Octets, L.Prendre(7), 7);
-  L.Champ("BlocVerification");
-  E.DateDerniereVerification = L.Date();
-  E.DateDerniereReparation = L.Date();
-  E.NombreDefautsCours = L.Entier<int16_t>();
-  E.NombreDefautsRessources = L.Entier<int16_t>();
-  L.Champ("LibellesHeures");
-  for (auto& Serie : E.Libelles) Serie.assign(static_cast<size_t>(E.NombrePlacesParJour), {});
-  for (size_t p = 0; p < static_cast<size_t>(E.NombrePlacesParJour); ++p)
-    for (auto& Serie : E.Libelles) {
-      TypeLibelleEntete& Libelle = Serie[p];
-      Libelle.Texte = L.ChaineCourte(LongueurMaximaleLibelle);
-      if (!Libelle.Texte.empty() && Libelle.Texte[0] == ' ') Libelle.Texte[0] = '0';
-      Libelle.Ecran = static_cast<int8_t>(L.Octet());
-      Libelle.Impression = static_cast<int8_t>(L.Octet());
+  // False when the version refuses the header (R says why); throws ERefus for a value no reader takes.
+  bool Lire() {
+    L.Champ("bloc fixe");
+    const uint8_t* B = L.Prendre(TailleBlocFixe);
+    E.Version.Majeur = LireLE<uint16_t>(B + DecalageMajeur);
+    E.Version.Mineur = LireLE<uint16_t>(B + DecalageMineur);
+    E.Version.Release = LireLE<uint16_t>(B + DecalageRelease);
+    FVersion = Cle(E.Version.Majeur, E.Version.Mineur, E.Version.Release);
+    if (E.Version.Majeur == 1) {
+      R.Motif = MotifPremiereGeneration;
+      R.Raison = "base de premi\xE8re g\xE9n\xE9ration";
+      return false;
     }
-  L.Champ("CompteursTables");
-  for (uint32_t& C : E.Compteurs) C = L.Entier<uint32_t>();
-  L.Champ("GenresRessourcesDemiPension");
-  E.GenresRessourcesDemiPension = L.Octet();
-  L.Champ("FichierHTML");
-  E.FichierHTML = SansEspaces(L.Chaine());
-  L.Champ("DomaineModifieRessAutorise");
-  E.DomaineModifieRessAutorise = L.Octet();
-  L.Champ("NomEtablissement");
-  E.NomEtablissement = L.ChaineCourte(255);
-  L.Champ("ParametresSauvegarde");
-  E.Sauvegarde.Active = L.Octet() != 0;
-  E.Sauvegarde.FrequenceHeures = L.Entier<int32_t>();
-  if (E.Sauvegarde.FrequenceHeures == 0) E.Sauvegarde.FrequenceHeures = 1;
-  E.Sauvegarde.Repertoire = SansEspaces(L.Chaine());
-  E.Sauvegarde.ProchaineSauvegarde = L.Date();
-  L.Champ("ParametresArchivage");
-  E.Archivage.Active = L.Octet() != 0;
-  E.Archivage.Heure = L.Date();
-  E.Archivage.NombreArchives = L.Entier<int32_t>();
-  E.Archivage.Repertoire = SansEspaces(L.Chaine());
-  E.Archivage.ProchainArchivage = L.Date();
-  L.Champ("journal");
-  E.ClotureAutomatique = L.Octet();
-  E.ConserverTrace = L.Octet();
-  E.JoursConservationJournal = L.Entier<int32_t>();
-  L.Champ("ParametresSites");
-  std::memcpy(E.Sites.data(), L.Prendre(E.Sites.size()), E.Sites.size());
-  L.Champ("r\xE9serv\xE9");
-  L.Octet();
-  L.Chaine();
-  L.Prendre(4 + 8);
-  L.Champ("LienSelonAutresClasses");
-  E.LienSelonAutresClasses = L.Octet();
-  L.Champ("ParametresExportAutoQuivel");
-  E.Export.Dossier = L.Chaine();
-  E.Export.Actif = TypeBooleen::DepuisOctet(L.Octet());
-  E.Export.Mode = L.Octet();
-  E.Export.Heure = L.Date();
-  E.Export.NombreHeures = L.Entier<int32_t>();
-  L.Champ("ActivationModulesEtCursus");
-  E.ActivationModulesEtCursus = L.Octet();
-}
+    if (FVersion > Cle(MajeurEntete, MineurEntete, ReleaseEntete)) {
+      R.Motif = MotifVersionRecente;
+      R.Raison = "version plus r\xE9" "cente que celle du serveur";
+      return false;
+    }
+    R.BaseAConvertir = FVersion < Cle(MajeurEntete, MineurEntete, ReleaseEntete);
+    E.Version.Build = Depuis(3, 1, 1) ? LireLE<uint16_t>(B + DecalageBuild) : 0;
+    LireGrille(B);
+    LireParametres(B);
+    LireChampsFixes();
+    LireLibelles();
+    LireCompteurs();
+    LireChampsVariables();
+    return true;
+  }
+
+ private:
+  bool Depuis(uint64_t Majeur, uint64_t Mineur, uint64_t Release) const {
+    return FVersion >= Cle(Majeur, Mineur, Release);
+  }
+
+  // Steps 5 and 8: the grid, as stored or kept from the running one.
+  void LireGrille(const uint8_t* B) {
+    E.NombrePlacesParJour = Mot(B, DecalagePlacesParJour);
+    E.NombreJours = Mot(B, DecalageJours);
+    E.NombreHeuresParJour = Mot(B, DecalageHeuresParJour);
+    const uint8_t Stocke = OctetDuMot(B, DecalageJoursOuvres);
+    // Day d was bit d - 1 before 4.0.99; before 3.0.0 the byte held something else.
+    E.JoursOuvres = Depuis(4, 0, 99)  ? static_cast<uint8_t>(Stocke & 0xFE)
+                    : Depuis(3, 0, 0) ? static_cast<uint8_t>(Stocke << 1)
+                                      : JoursOuvresDefaut;
+    E.PlaceDemiJournee = Mot(B, DecalagePlaceDemiJournee);
+    L.Champ("grille");
+    VerifierGrille(L, E);
+    R.PlacesParJourStockees = E.NombrePlacesParJour;
+    R.PasParHeureStockes = E.NombrePlacesParJour / E.NombreHeuresParJour;
+    if (FContexte.Conversion) {
+      E.NombreJours = FContexte.NombreJours;
+      E.NombreHeuresParJour = FContexte.NombreHeuresParJour;
+      E.NombrePlacesParJour = FContexte.NombreHeuresParJour * FContexte.NombrePasParHeure;
+      L.Champ("grille courante");
+      VerifierGrille(L, E);
+      E.PlaceDemiJournee = E.PlaceDemiJournee * FContexte.NombrePasParHeure / R.PasParHeureStockes;
+    }
+    if (E.PlaceDemiJournee > E.NombrePlacesParJour) E.PlaceDemiJournee = E.NombrePlacesParJour / 2;
+  }
+
+  // A stored place of the day into the running grid's steps, kept inside the day.
+  int32_t Reechelonner(int32_t Place) const {
+    return std::clamp(Place * FContexte.NombrePasParHeure / R.PasParHeureStockes, 0, E.NombrePlacesParJour - 1);
+  }
+
+  // Steps 5 and 6: the general parameters of the fixed block and fields 2 to 6.
+  void LireParametres(const uint8_t* B) {
+    E.EspacementMinimumClasse = Mot(B, DecalageEspacementClasse);
+    E.EspacementMinimumProfesseur = Depuis(3, 0, 5) ? Mot(B, DecalageEspacementProfesseur) : 0;
+    E.GestionParEleves = Depuis(3, 1, 99) ? Mot(B, DecalageGestionParEleves) : 0;
+    E.GestionEffectif = Depuis(4, 0, 3) ? Mot(B, DecalageGestionEffectif) : 1;
+    E.ApportProfesseurAnnuel = Depuis(2, 0, 86) ? Mot(B, DecalageApportAnnuel) == 1 : true;
+    if (!Depuis(2, 0, 86))
+      E.ApportProfesseurParDefaut = Mot(B, DecalageJoursOuvres);
+    else if (!Depuis(2, 0, 91))
+      E.ApportProfesseurParDefaut = LireLE<uint16_t>(B + DecalageJoursOuvres);
+    if (Depuis(3, 0, 0)) {
+      E.ActivationDemiPension = OctetDuMot(B, DecalageActivationDemiPension);
+      E.DebutDemiPension = Mot(B, DecalageDebutDemiPension);
+      E.FinDemiPension = Mot(B, DecalageFinDemiPension);
+      E.DureeServiceDemiPension = Mot(B, DecalageDureeServiceDemiPension);
+      E.RemiseAZeroEffectifsCours = static_cast<uint8_t>(OctetDuMot(B, DecalageRemiseAZero) ^ 1);
+      E.PreferenceDemiJournee = Mot(B, DecalagePreferenceDemiJournee);
+      E.ReserveParametres = OctetDuMot(B, DecalageReserveParametres);
+      if (FContexte.Conversion) {
+        E.DebutDemiPension = Reechelonner(E.DebutDemiPension);
+        E.FinDemiPension = Reechelonner(E.FinDemiPension);
+        E.DureeServiceDemiPension = Reechelonner(E.DureeServiceDemiPension);
+      }
+    } else {
+      E.RemiseAZeroEffectifsCours = 1;
+      E.PreferenceDemiJournee = 1;
+    }
+    E.NbMoisProfesseurParDefaut = Depuis(2, 0, 104) ? Mot(B, DecalageNbMois) : NbMoisDefaut;
+    L.Champ("ApportProfesseurParDefaut");
+    if (Depuis(2, 0, 91)) E.ApportProfesseurParDefaut = L.Entier<int32_t>();
+    if (!Depuis(3, 1, 6)) L.Entier<int32_t>();
+    L.Champ("heures suppl\xE9mentaires");
+    E.SeuilHSSProfesseur = Depuis(2, 0, 94) ? L.Entier<int32_t>() : SeuilHSSDefaut;
+    if (Depuis(2, 0, 96)) {
+      E.MaxHSSProfesseur = L.Entier<int32_t>();
+      E.SeuilHSAProfesseur = L.Entier<int32_t>();
+      E.MaxHSAProfesseur = L.Entier<int32_t>();
+    } else {
+      E.MaxHSSProfesseur = MaxHSSDefaut;
+      E.SeuilHSAProfesseur = SeuilHSADefaut;
+      E.MaxHSAProfesseur = MaxHSADefaut;
+    }
+    if (!Depuis(3, 1, 6)) {
+      L.Champ("statuts");
+      if (Depuis(2, 0, 108)) R.ValeursStatuts[0] = L.Entier<int32_t>();
+      R.ValeursStatuts[1] = L.Entier<int32_t>();
+    }
+    L.Champ("heures suppl\xE9mentaires");
+    E.CycleT1Professeur = Depuis(2, 0, 96) ? L.Entier<int32_t>() : CycleT1Defaut;
+    E.T3MinHSProfesseur = Depuis(2, 0, 98) ? L.Entier<int32_t>() : T3MinHSDefaut;
+  }
+
+  // Steps 9 and 10: the first date, the locked weeks, the verification block.
+  void LireChampsFixes() {
+    L.Champ("bloc ancien");
+    if (!Depuis(3, 0, 0)) L.Prendre(TailleBlocAncienAvant300);
+    L.Champ("PremiereDate");
+    E.PremiereDate = L.Date();
+    L.Champ("DomaineVerrouillage");
+    if (Depuis(2, 0, 93)) {
+      std::memcpy(E.DomaineVerrouillage.Octets, L.Prendre(7), 7);
+    } else if (Depuis(2, 0, 77)) {
+      // The weeks before the date of locking.
+      const double Semaines = std::floor((L.Date() - E.PremiereDate) / 7);
+      E.DomaineVerrouillage = TypeDomaineHebdomadaire::Semaines(
+          1, static_cast<int>(std::clamp(Semaines, 0.0, double(TypeDomaineHebdomadaire::SemaineMax))));
+    }
+    L.Champ("bloc ancien");
+    if (Depuis(3, 1, 0) && !Depuis(4, 0, 99)) L.Prendre(TailleBlocAncienDomaines);
+    if (!Depuis(4, 0, 99)) L.Prendre(TailleBlocAncienAvant4099);
+    if (Depuis(3, 1, 1)) {
+      L.Champ("BlocVerification");
+      E.DateDerniereVerification = L.Date();
+      E.DateDerniereReparation = L.Date();
+      E.NombreDefautsCours = L.Entier<int16_t>();
+      E.NombreDefautsRessources = L.Entier<int16_t>();
+    }
+  }
+
+  // Step 11: one day of labels, 9 bytes each (7 before 3.0.0, flags then set by rule).
+  void LireLibelles() {
+    L.Champ("LibellesHeures");
+    const size_t Places = static_cast<size_t>(R.PlacesParJourStockees);
+    const int32_t Pas = R.PasParHeureStockes;
+    std::array<std::vector<TypeLibelleEntete>, 2> Lus;
+    for (auto& Serie : Lus) Serie.assign(Places, {});
+    for (size_t p = 0; p < Places; ++p)
+      for (size_t s = 0; s < 2; ++s) {
+        TypeLibelleEntete& Libelle = Lus[s][p];
+        Libelle.Texte = L.ChaineCourte(LongueurMaximaleLibelle);
+        if (!Libelle.Texte.empty() && Libelle.Texte[0] == ' ') Libelle.Texte[0] = '0';
+        if (Depuis(3, 0, 0)) {
+          Libelle.Ecran = static_cast<int8_t>(L.Octet());
+          Libelle.Impression = static_cast<int8_t>(L.Octet());
+        } else {
+          const bool Visible = s == 0 ? static_cast<int32_t>(p) % Pas == 0 : p + 1 == Places;
+          Libelle.Ecran = Libelle.Impression = Visible ? 1 : 0;
+        }
+      }
+    if (!FContexte.Conversion) {
+      E.Libelles = std::move(Lus);
+      return;
+    }
+    const size_t Courantes = static_cast<size_t>(E.NombrePlacesParJour);
+    for (auto& Serie : E.Libelles) Serie.assign(Courantes, {});
+    const int32_t PasCourant = FContexte.NombrePasParHeure;
+    if (Pas == PasCourant) {
+      for (size_t s = 0; s < 2; ++s)
+        for (size_t p = 0; p < Places && p < Courantes; ++p) E.Libelles[s][p] = Lus[s][p];
+    } else {
+      // Only hours and half-hours mean the same in both grids.
+      for (size_t p = 0; p < Places; ++p) {
+        const int32_t Pl = static_cast<int32_t>(p);
+        if (Pl % Pas != 0 && (Pas % 2 != 0 || Pl % (Pas / 2) != 0)) continue;
+        const size_t q = static_cast<size_t>(Pl * PasCourant / Pas);
+        if (q >= Courantes) continue;
+        E.Libelles[0][q] = Lus[0][p];
+        if (q > 0) E.Libelles[1][q - 1].Texte = Lus[0][p].Texte;
+      }
+    }
+    // The end of the last stored hour, and after it the day continued from that time.
+    const std::string& Fin = Lus[1][Places - 1].Texte;
+    if (Fin.empty()) return;
+    const size_t Derniere = static_cast<size_t>(R.PlacesParJourStockees * PasCourant / Pas) - 1;
+    if (Derniere < Courantes) E.Libelles[1][Derniere].Texte = Fin;
+    if (Derniere + 1 < Courantes) {
+      R.PlaceLibellesProlonges = static_cast<int32_t>(Derniere + 1);
+      R.LibelleProlonge = Fin;
+    }
+  }
+
+  // Step 12: the counters, from the blocks of older layouts slot by slot.
+  void LireCompteurs() {
+    L.Champ("CompteursTables");
+    E.Compteurs.fill(0);
+    // Entry of the old block -> slot; -1: read and dropped.
+    static constexpr int8_t Bloc100[25] = {0,  1,  2,  3,  -1, 8,  9,  10, 11, 12, 13, 14, 17,
+                                           18, 19, 20, 26, 25, 27, 28, 29, 30, 32, 33, 35};
+    static constexpr int8_t Bloc116[29] = {0,  1,  2,  3,  -1, 8,  9,  10, 11, 12, 13, 14, 17, 18, 19,
+                                           20, -1, 26, 23, 24, 25, 27, 28, 29, 30, 32, 33, 34, 35};
+    static constexpr int8_t Bloc140[35] = {0,  1,  2,  3,  5,  6,  7,  -1, 8,  9,  10, 11,
+                                           12, 13, 14, 17, 18, 19, 20, 22, 23, 24, 25, 26,
+                                           27, 28, 29, 30, 32, 33, 34, 35, 36, 37, 38};
+    static constexpr int8_t Bloc144[36] = {0,  1,  2,  3,  4,  5,  6,  7,  -1, 8,  9,  10,
+                                           11, 12, 13, 14, 17, 18, 19, 20, 22, 23, 24, 25,
+                                           26, 27, 28, 29, 30, 32, 33, 34, 35, 36, 37, 38};
+    std::span<const int8_t> Correspondance;
+    if (!Depuis(3, 0, 0)) {
+      R.NombreTablesComptees = 0;
+      return;
+    }
+    if (!Depuis(3, 1, 7)) {
+      Correspondance = Bloc100;
+      R.NombreTablesComptees = 24;
+    } else if (!Depuis(3, 1, 99)) {
+      Correspondance = Bloc116;
+      R.NombreTablesComptees = 28;
+    } else if (!Depuis(4, 0, 6)) {
+      Correspondance = Bloc140;
+      R.NombreTablesComptees = 34;
+    } else if (!Depuis(4, 0, 99)) {
+      Correspondance = Bloc144;
+      R.NombreTablesComptees = 35;
+    } else {
+      for (uint32_t& C : E.Compteurs) C = L.Entier<uint32_t>();
+      R.NombreTablesComptees = NombreCodesTables;
+      return;
+    }
+    for (const int8_t Case : Correspondance) {
+      const uint32_t Valeur = L.Entier<uint32_t>();
+      if (Case >= 0) E.Compteurs[static_cast<size_t>(Case)] = Valeur;
+    }
+  }
+
+  // A block of an older layout held as an Int32 size then that many bytes.
+  void PasserBlocDimensionne() {
+    const int32_t Taille = L.Entier<int32_t>();
+    if (Taille < 0 || Taille > LongueurMaximaleChaineEntete) Refuser4("taille de bloc", Taille);
+    L.Prendre(static_cast<size_t>(Taille));
+  }
+  [[noreturn]] void Refuser4(const char* Quoi, int64_t Valeur) {
+    L.Reculer(4);
+    L.Refuser(std::string(Quoi) + " " + std::to_string(Valeur));
+  }
+
+  // The two blocks of 3.1.2 to 3.1.98 after the backup settings, read and dropped.
+  void PasserBlocsObsoletes() {
+    L.Champ("blocs anciens");
+    static constexpr size_t Fixes[] = {7, 1, 1, 1, 256, 1, 256, 256, 256, 7, 1, 1};
+    for (const size_t Taille : Fixes) L.Prendre(Taille);
+    for (int i = 0; i < 4; ++i) PasserBlocDimensionne();
+    L.Prendre(1 + 1 + 1 + 256);
+    if (Depuis(3, 1, 4)) L.Prendre(7 + 7 + 1 + 1 + 1 + 4 * 4);
+    if (Depuis(3, 1, 6)) {
+      PasserBlocDimensionne();
+      L.Prendre(2);
+    }
+    L.Champ("liste ancienne");
+    const int32_t Nombre = L.Entier<int32_t>();
+    if (Nombre < 0) Refuser4("nombre", Nombre);
+    const int32_t Taille = L.Entier<int32_t>();
+    if (Taille < 0) Refuser4("taille", Taille);
+    const uint64_t Reste = L.Reste();
+    if (static_cast<uint64_t>(Nombre) * static_cast<uint64_t>(Taille) > Reste ||
+        static_cast<uint64_t>(Nombre) * TailleEnregistrementListeAncienne > Reste)
+      Refuser4("taille", Taille);
+    L.Prendre(static_cast<size_t>(Nombre) * TailleEnregistrementListeAncienne);
+  }
+
+  // Step 14: fields 12 to 24 by their gates.
+  void LireChampsVariables() {
+    L.Champ("GenresRessourcesDemiPension");
+    E.GenresRessourcesDemiPension = Depuis(3, 0, 5) ? L.Octet() : GenresDemiPensionDefaut;
+    L.Champ("FichierHTML");
+    if (Depuis(3, 0, 7)) E.FichierHTML = SansEspaces(L.Chaine());
+    L.Champ("DomaineModifieRessAutorise");
+    E.DomaineModifieRessAutorise = Depuis(4, 0, 12) ? L.Octet() : 1;
+    L.Champ("NomEtablissement");
+    if (Depuis(3, 0, 13)) E.NomEtablissement = L.ChaineCourte(255);
+    if (Depuis(3, 0, 31)) {
+      L.Champ("ParametresSauvegarde");
+      E.Sauvegarde.Active = L.Octet() != 0;
+      E.Sauvegarde.FrequenceHeures = L.Entier<int32_t>();
+      E.Sauvegarde.Repertoire = SansEspaces(L.Chaine());
+      E.Sauvegarde.ProchaineSauvegarde = L.Date();
+      L.Champ("ParametresArchivage");
+      E.Archivage.Active = L.Octet() != 0;
+      E.Archivage.Heure = L.Date();
+      E.Archivage.NombreArchives = L.Entier<int32_t>();
+      E.Archivage.Repertoire = SansEspaces(L.Chaine());
+      E.Archivage.ProchainArchivage = L.Date();
+    } else {
+      R.SauvegardeAbsente = true;
+    }
+    if (E.Sauvegarde.FrequenceHeures == 0) E.Sauvegarde.FrequenceHeures = 1;
+    if (Depuis(3, 1, 2) && !Depuis(3, 1, 99)) PasserBlocsObsoletes();
+    L.Champ("journal");
+    if (Depuis(4, 0, 5)) {
+      E.ClotureAutomatique = L.Octet();
+      E.ConserverTrace = L.Octet();
+      E.JoursConservationJournal = L.Entier<int32_t>();
+    } else {
+      E.JoursConservationJournal = JoursJournalDefaut;
+    }
+    if (Depuis(4, 0, 7) && !Depuis(4, 0, 99)) L.Octet();
+    if (Depuis(4, 0, 99)) {
+      L.Champ("ParametresSites");
+      std::memcpy(E.Sites.data(), L.Prendre(E.Sites.size()), E.Sites.size());
+      L.Champ("r\xE9serv\xE9");
+      L.Octet();
+      L.Chaine();
+      L.Prendre(4 + 8);
+      L.Champ("LienSelonAutresClasses");
+      E.LienSelonAutresClasses = L.Octet();
+    } else {
+      R.SitesAbsents = true;
+    }
+    if (Depuis(5, 0, 4)) {
+      L.Champ("ParametresExportAutoQuivel");
+      E.Export.Dossier = L.Chaine();
+      E.Export.Actif = TypeBooleen::DepuisOctet(L.Octet());
+      E.Export.Mode = L.Octet();
+      E.Export.Heure = L.Date();
+      E.Export.NombreHeures = L.Entier<int32_t>();
+    }
+    L.Champ("ActivationModulesEtCursus");
+    if (Depuis(5, 0, 6)) E.ActivationModulesEtCursus = L.Octet();
+  }
+
+  TLecteur L;
+  const TypeContexteEntete& FContexte;
+  TypeDecodageEntete& R;
+  TypeEnteteBase& E;
+  uint64_t FVersion = 0;
+};
 
 }  // namespace
 
@@ -317,36 +582,15 @@ std::vector<uint8_t> EncoderEnteteBase(const TypeEnteteBase& E) {
   return std::move(W.Octets);
 }
 
-TypeDecodageEntete DecoderEnteteBase(std::span<const uint8_t> Octets) {
+TypeDecodageEntete DecoderEnteteBase(std::span<const uint8_t> Octets, const TypeContexteEntete& Contexte) {
   TypeDecodageEntete R;
   if (Octets.empty()) {
     R.Motif = MotifEnteteVide;
     R.Raison = "fichier vide";
     return R;
   }
-  TLecteur L(Octets);
   try {
-    LireBlocFixe(L, R);
-    const TypeVersionEntete& Lue = R.Entete.Version;
-    const TypeVersion V{"", Lue.Majeur, Lue.Mineur, Lue.Release, Lue.Build};
-    if (V.Majeur == 1) {
-      R.Motif = MotifPremiereGeneration;
-      R.Raison = "base de premi\xE8re g\xE9n\xE9ration";
-      return R;
-    }
-    const TypeVersion Courante{"", MajeurEntete, MineurEntete, ReleaseEntete, 0};
-    if (VersionPlusAncienne(Courante, V, 3)) {
-      R.Motif = MotifVersionRecente;
-      R.Raison = "version plus r\xE9" "cente que celle du serveur";
-      return R;
-    }
-    if (VersionPlusAncienne(V, Courante, 3)) {
-      R.Motif = MotifEnteteInvalide;
-      R.Raison = "version " + std::to_string(V.Majeur) + "." + std::to_string(V.Mineur) + "." +
-                 std::to_string(V.Release) + " : disposition ancienne non lue";
-      return R;
-    }
-    LireChamps(L, R.Entete);
+    TDecodeur(Octets, Contexte, R).Lire();
   } catch (const ERefus& Refus) {
     R.Motif = MotifEnteteInvalide;
     R.Raison = Refus.what();
@@ -356,8 +600,8 @@ TypeDecodageEntete DecoderEnteteBase(std::span<const uint8_t> Octets) {
 
 namespace {
 
-// The last header read or applied: the values whose owner this server does not hold yet (the
-// verification block among them) are written back as they were read.
+// The last header read or applied: the values whose owner is missing (the base parameters outside
+// a running program) are written back as they were read.
 TypeEnteteBase GDernierEntete;
 // The bytes last written to, or read from, the header of the base GNomDerniereImage.
 std::vector<uint8_t> GDerniereImage;
@@ -369,7 +613,9 @@ void RetenirImage(std::vector<uint8_t> Octets) {
 }
 
 // Applies a header read, without a broadcast: no data server is told while the values change.
-void AppliquerEntete(const TypeEnteteBase& E) {
+// Conversion: read into the running grid, which stays.
+void AppliquerEntete(const TypeDecodageEntete& Lu, bool Conversion) {
+  const TypeEnteteBase& E = Lu.Entete;
   IServeurDonnees* const Serveur = EnregistrerServeurDonnees(nullptr);
   struct TRetour {
     IServeurDonnees* Serveur;
@@ -381,8 +627,14 @@ void AppliquerEntete(const TypeEnteteBase& E) {
   VersionBaseCourante.Mineur = E.Version.Mineur;
   VersionBaseCourante.Release = E.Version.Release;
   VersionBaseCourante.Build = E.Version.Build;
-  BaseAConvertir = false;
-  DefinirDimensionsGrille(E.NombreJours, E.NombreHeuresParJour, E.NombrePlacesParJour / E.NombreHeuresParJour);
+  BaseAConvertir = Lu.BaseAConvertir;
+  if (!Conversion)
+    DefinirDimensionsGrille(E.NombreJours, E.NombreHeuresParJour, E.NombrePlacesParJour / E.NombreHeuresParJour);
+  NombrePlacesParJourStocke = Lu.PlacesParJourStockees;
+  NombrePasParHeureStocke = Lu.PasParHeureStockes;
+  ValeursStatutsEnteteAncien = Lu.ValeursStatuts;
+  BlocVerification = {E.DateDerniereVerification, E.DateDerniereReparation, E.NombreDefautsCours,
+                      E.NombreDefautsRessources};
   // The general parameters are plain globals: set as read, no command, no cascade.
   auto Booleen = [](int32_t Mot) { return TypeBooleen::DepuisOctet(static_cast<uint8_t>(Mot)); };
   PlaceDemiJournee = E.PlaceDemiJournee;
@@ -411,23 +663,35 @@ void AppliquerEntete(const TypeEnteteBase& E) {
   if (LibellesHeures)
     for (size_t Serie = 0; Serie < E.Libelles.size(); ++Serie)
       for (size_t p = 0; p < E.Libelles[Serie].size() && p < static_cast<size_t>(NombreLibellesHeures); ++p) {
-        const TypeLibelleEntete& Lu = E.Libelles[Serie][p];
-        (*LibellesHeures)[Serie][p] = {Lu.Texte, TypeBooleen::DepuisOctet(static_cast<uint8_t>(Lu.Ecran)),
-                                       TypeBooleen::DepuisOctet(static_cast<uint8_t>(Lu.Impression))};
+        const TypeLibelleEntete& Libelle = E.Libelles[Serie][p];
+        (*LibellesHeures)[Serie][p] = {Libelle.Texte, TypeBooleen::DepuisOctet(static_cast<uint8_t>(Libelle.Ecran)),
+                                       TypeBooleen::DepuisOctet(static_cast<uint8_t>(Libelle.Impression))};
       }
+  if (Lu.PlaceLibellesProlonges >= 0) DefinirLibellesHeures(Lu.PlaceLibellesProlonges, 0, false, false, Lu.LibelleProlonge);
   GenresRessourcesDemiPension = E.GenresRessourcesDemiPension;
   MarquageSemainesModifiees = TypeBooleen::DepuisOctet(E.DomaineModifieRessAutorise);
   NomEtablissementSPR = E.NomEtablissement;
   ConserverTrace = TypeBooleen::DepuisOctet(E.ConserverTrace);
   JoursConservationJournal = E.JoursConservationJournal;
   CompteursTables = E.Compteurs;
-  ParametresSauvegarde = E.Sauvegarde;
-  ParametresArchivage = E.Archivage;
-  TFluxMemoire Sites(E.Sites.data(), E.Sites.size());
-  InstanceSites().LireParametres(Sites);
+  if (Lu.SauvegardeAbsente) {
+    DossiersSauvegardeParDefaut();
+  } else {
+    ParametresSauvegarde = E.Sauvegarde;
+    ParametresArchivage = E.Archivage;
+  }
+  if (Lu.SitesAbsents) {
+    InstanceSites().Reinitialiser();
+  } else {
+    TFluxMemoire Sites(E.Sites.data(), E.Sites.size());
+    InstanceSites().LireParametres(Sites);
+  }
+  // A base read into the running grid keeps its own working days aside: its places are mapped
+  // through them.
+  if (Conversion && JoursOuvres) JoursOuvres->SetJours(E.JoursOuvres);
   if (ParametresBase) {
     TParametresBase& P = *ParametresBase;
-    P.JoursOuvresBase().SetJours(E.JoursOuvres);
+    if (!Conversion) P.JoursOuvresBase().SetJours(E.JoursOuvres);
     P.SetPremiereDate(E.PremiereDate);
     P.SetDomaineVerrouillage(E.DomaineVerrouillage);
     P.SetClotureAutomatique(TypeBooleen::DepuisOctet(E.ClotureAutomatique));
@@ -438,6 +702,65 @@ void AppliquerEntete(const TypeEnteteBase& E) {
     if (!E.FichierHTML.empty()) P.FichierRacineHTML().NomFichier = E.FichierHTML;
     P.SetModifie(false);
   }
+}
+
+// The table files of the base as its counters number them: True when all are there, or when the
+// operator chose to go on without those missing (a daemon does not: a base that lost tables is not
+// served). A new base being created is not asked about.
+bool TablesPresentesOuAcceptees(const TypeDecodageEntete& Lu) {
+  if (Lu.NombreTablesComptees <= 0 || CreationBaseEnCours) return true;
+  // The registrations pick their layouts from the version: the one read, for their time.
+  struct TRetour {
+    TypeVersion Version = VersionBaseCourante;
+    bool Convertir = BaseAConvertir;
+    ~TRetour() {
+      LibererTablesInscrites();
+      VersionBaseCourante = Version;
+      BaseAConvertir = Convertir;
+    }
+  };
+  std::optional<TRetour> Retour(std::in_place);
+  VersionBaseCourante.Majeur = Lu.Entete.Version.Majeur;
+  VersionBaseCourante.Mineur = Lu.Entete.Version.Mineur;
+  VersionBaseCourante.Release = Lu.Entete.Version.Release;
+  VersionBaseCourante.Build = Lu.Entete.Version.Build;
+  BaseAConvertir = Lu.BaseAConvertir;
+  int32_t Presents = 0;
+  std::string Manquants;
+  EnregistrerTablesBase();
+  for (int32_t Numero = 1; Numero <= NombreCodesTables; ++Numero) {
+    const DescripteurFichierTable* Descripteur = DescripteurTable(Numero);
+    if (!Descripteur) continue;
+    bool Existe = false;
+    try {
+      FichierTableExistant(*Descripteur, Existe);
+    } catch (const std::runtime_error&) {
+      Existe = true;  // two files differing in case: there, and the load will say which
+    }
+    if (Existe)
+      ++Presents;
+    else
+      Manquants += " " + Descripteur->Extension;
+  }
+  Retour.reset();
+  const int32_t Manque = Lu.NombreTablesComptees - Presents;
+  if (Manque <= 0) return true;
+  TypeDemandeMessage Demande;
+  Demande.Texte = FormaterTexte(TraduireCle("SupPrefeLectureImpossibleFichiersManquants"), {Manque});
+  Demande.Titre = TraduireCle("SupPrefeBaseIncomplete");
+  Demande.Genre = TypeGenreMessage::GM_Confirmation;
+  Demande.Boutons = BoutonOui | BoutonNon;
+  Demande.ReponseParDefaut = ReponseNon;
+  if (AfficherMessage(Demande) == ReponseOui) {
+    TracerTables("En-t\xEAte " + NomBaseCourante + " : " + std::to_string(Manque) +
+                 " fichier(s) de tables manquant(s), lecture poursuivie :" + Manquants + ".");
+    return true;
+  }
+  ChargementInterrompu = true;
+  MotifEchecLecture = MotifBaseIncomplete;
+  TracerTables("En-t\xEAte " + NomBaseCourante + " refus\xE9 (motif " + std::to_string(MotifBaseIncomplete) + ") : " +
+               std::to_string(Manque) + " fichier(s) de tables manquant(s) :" + Manquants + ".");
+  return false;
 }
 
 }  // namespace
@@ -484,6 +807,10 @@ TypeEnteteBase EnteteDepuisGlobales() {
   E.ConserverTrace = ConserverTrace.Octet();
   E.JoursConservationJournal = JoursConservationJournal;
   E.Compteurs = CompteursTables;
+  E.DateDerniereVerification = BlocVerification.DateDerniereVerification;
+  E.DateDerniereReparation = BlocVerification.DateDerniereReparation;
+  E.NombreDefautsCours = BlocVerification.NombreDefautsCours;
+  E.NombreDefautsRessources = BlocVerification.NombreDefautsRessources;
   E.Sauvegarde = ParametresSauvegarde;
   E.Archivage = ParametresArchivage;
   TFluxMemoire Sites;
@@ -527,7 +854,13 @@ void LireEnteteBase(TFlux& Flux) {
   }
   Octets.resize(static_cast<size_t>(Taille > 0 ? Taille : 0));
   Octets.resize(Flux.Lire(Octets.data(), Octets.size()));
-  const TypeDecodageEntete Lu = DecoderEnteteBase(Octets);
+  TypeContexteEntete Contexte;
+  Contexte.Conversion = ConversionEnCours;
+  Contexte.NombreJours = NombreJours;
+  Contexte.NombreHeuresParJour = NombreHeuresParJour;
+  Contexte.NombrePasParHeure = NombrePasParHeure;
+  TypeDecodageEntete Lu = DecoderEnteteBase(Octets, Contexte);
+  if (Lu.Motif == 0 && !TablesPresentesOuAcceptees(Lu)) return;
   if (Lu.Motif != 0) {
     ChargementInterrompu = true;
     MotifEchecLecture = Lu.Motif;
@@ -544,7 +877,7 @@ void LireEnteteBase(TFlux& Flux) {
     }
     return;
   }
-  AppliquerEntete(Lu.Entete);
+  AppliquerEntete(Lu, Contexte.Conversion);
   RetenirImage(std::move(Octets));
 }
 

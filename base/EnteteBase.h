@@ -21,6 +21,12 @@
 //   ...  168  42 counters (slot order of ListeExtensionsTables), then the variable fields listed in
 //             `TypeEnteteBase` after `Compteurs`, then the end marker 04 00 00 00 03 'F' 'I' 'N'.
 //
+// Older layouts. Every version since the second generation added, dropped or moved fields; the
+// decoder follows the version of the fixed block field by field, gives the defaults of the values an
+// older base lacks, maps its shorter counter blocks onto the current slots and passes by the blocks
+// no reader uses any more. Such a base is marked `BaseAConvertir`: its tables are read in their old
+// layouts and it is saved again in the current one.
+//
 // How it fails. A header is untrusted: a value the grid or a later reader cannot hold (see
 // `DecoderEnteteBase`) refuses the whole header with reason 5, naming the field and its offset in
 // the trace, and no global changes.
@@ -122,34 +128,59 @@ struct TypeEnteteBase {
 std::vector<uint8_t> EncoderEnteteBase(const TypeEnteteBase& Entete);
 
 // Why a header is refused (`MotifEchecLecture`): 3 newer than this version, 4 a first-generation
-// base, 5 a value no reader may take, 6 an empty file (told, then nothing more).
+// base, 5 a value no reader may take, 6 an empty file (told, then nothing more) or a base whose table
+// files are missing and that the operator did not take.
 inline constexpr uint8_t MotifVersionRecente = 3, MotifPremiereGeneration = 4, MotifEnteteInvalide = 5,
-                         MotifEnteteVide = 6;
+                         MotifEnteteVide = 6, MotifBaseIncomplete = 6;
+
+// What the decoder needs of the running program: whether the header is read into the running grid
+// (`ConversionEnCours`), and that grid.
+struct TypeContexteEntete {
+  bool Conversion = false;
+  int32_t NombreJours = 0, NombreHeuresParJour = 0, NombrePasParHeure = 0;
+};
 
 struct TypeDecodageEntete {
   uint8_t Motif = 0;  // 0: read
   std::string Raison;  // for the trace: the field and its offset
   bool BaseAConvertir = false;
   TypeEnteteBase Entete;
+  // What an older layout says besides the record. The grid as stored (equal to the record's unless
+  // read into the running grid); how many tables its counters cover (0 before 3.0.0), which is how
+  // many table files it had; the two values a base older than 3.1.6 kept for the teacher statuses.
+  int32_t PlacesParJourStockees = 0, PasParHeureStockes = 0;
+  int32_t NombreTablesComptees = 0;
+  std::array<int32_t, 2> ValeursStatuts{};
+  // Blocks an older base lacks, whose defaults depend on the open base: given when applied.
+  bool SauvegardeAbsente = false, SitesAbsents = false;
+  // Hour labels read into a longer day: the labels from this place on are regenerated from this
+  // label (-1: nothing to regenerate).
+  int32_t PlaceLibellesProlonges = -1;
+  std::string LibelleProlonge;
 };
 
-// Reads a header of the current layout. Refused with reason 5: a file shorter than its fields; a
-// grid of 0 hours a day, of steps per hour other than 1, 2, 4 or 6, whose places a day are not
-// hours × steps or above 145, of 0 or more than 7 days; working days holding none of days 1 to 7; a
-// string length negative, beyond the bytes left or above 32 KiB; a label longer than 6; a date that
-// is not finite; a header older than 5.0.6 (its layout is not read here). A half-day place beyond
-// the day is read as half the day; a backup frequency of 0 as 1; folders lose their surrounding
-// spaces; a label starting with a space gets "0" for it. Pure: touches no global.
-TypeDecodageEntete DecoderEnteteBase(std::span<const uint8_t> Octets);
+// Reads a header of any layout written since the second generation; older layouts get the defaults
+// of the fields they lack and their obsolete blocks are passed by. Refused with reason 5: a file
+// shorter than its fields; a grid of 0 hours a day, of steps per hour other than 1, 2, 4 or 6, whose
+// places a day are not hours × steps or above 145, of 0 or more than 7 days; working days holding
+// none of days 1 to 7; a string length or block size negative, beyond the bytes left or above 32 KiB;
+// a label longer than 6; a date that is not finite. A half-day place beyond the day is read as half
+// the day; a backup frequency of 0 as 1; folders lose their surrounding spaces; a label starting with
+// a space gets "0" for it. With Contexte.Conversion the stored grid is checked, then the running grid
+// kept and the places rescaled into it. Pure: touches no global.
+TypeDecodageEntete DecoderEnteteBase(std::span<const uint8_t> Octets, const TypeContexteEntete& Contexte = {});
 
 // The header of the open base from the values in memory.
 TypeEnteteBase EnteteDepuisGlobales();
 // Writes the header of the open base into Flux, then makes VersionBaseCourante 5.0.6 (build kept).
 void EcrireEnteteBase(TFlux& Flux);
 // Reads the header of the open base from Flux (all of it) unless a base is loaded: every general
-// parameter back to its default, then the values read, applied without broadcast. A refusal sets
-// `ChargementInterrompu` and `MotifEchecLecture` and changes nothing else (an empty file is told
-// first).
+// parameter back to its default, then the values read, applied without broadcast. While
+// `ConversionEnCours` the running grid stays and the stored one is noted (`NombrePlacesParJourStocke`,
+// `NombrePasParHeureStocke`) for the tables' readers. Unless a base is being created, the table files
+// the counters cover must all be there, or the operator is asked whether to go on (a daemon: No). A
+// refusal sets `ChargementInterrompu` and `MotifEchecLecture` and changes nothing else (an empty file
+// is told first).
 void LireEnteteBase(TFlux& Flux);
 
 // What the data server calls after each answered request: while the base's files are open and

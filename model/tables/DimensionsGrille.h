@@ -25,6 +25,11 @@ extern int32_t DernierePlace;           // 19: NombrePlaces − 1
 extern int32_t DernierMotPlaces;        // 0: NombrePlaces div 32
 extern int32_t NombreMotsPlaces;        // 1: DernierMotPlaces + 1, the 32-bit words of a set of places
 
+// The grid of a base read into the running one (`ConversionEnCours`), as its header stores it: the
+// tables' readers move its places into the running grid. The header reader sets them at every read.
+extern int32_t NombrePlacesParJourStocke;  // 20
+extern int32_t NombrePasParHeureStocke;    // 2
+
 // The most places a grid day may hold.
 inline constexpr int32_t NombreMaximalPlacesParJour = 145;
 

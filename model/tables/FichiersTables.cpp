@@ -30,6 +30,7 @@ bool BaseAConvertir = false;
 bool ConversionEnCours = false;
 bool EcritureImmediate = true;
 TypeVersion VersionBaseCourante;
+std::array<int32_t, 2> ValeursStatutsEnteteAncien{};
 
 std::array<std::unique_ptr<DescripteurFichierTable>, NombreMaximalTablesInscrites> DescripteursFichiersTables;
 int32_t NombreTablesInscrites = 0;

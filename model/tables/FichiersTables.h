@@ -72,6 +72,9 @@ extern bool ConversionEnCours;     // a base is being converted
 extern bool EcritureImmediate;
 // The version of the open base, from its header.
 extern TypeVersion VersionBaseCourante;
+// Two values the header of a base older than 3.1.6 holds for the teacher statuses; 0 otherwise. Set
+// at every header read.
+extern std::array<int32_t, 2> ValeursStatutsEnteteAncien;
 
 // ---- Routines a table unit gives --------------------------------------------------------------
 

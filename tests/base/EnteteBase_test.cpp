@@ -108,8 +108,7 @@ TEST(EnteteBase, LesVersionsRefuseesEtLeFichierVide) {
   };
   const Cas Tous[] = {
       {5, 0, 7, MotifVersionRecente}, {5, 1, 0, MotifVersionRecente}, {6, 0, 0, MotifVersionRecente},
-      {1, 2, 0, MotifPremiereGeneration}, {5, 0, 5, MotifEnteteInvalide}, {4, 0, 99, MotifEnteteInvalide},
-      {5, 0, 6, 0},
+      {1, 2, 0, MotifPremiereGeneration}, {5, 0, 5, 0}, {4, 0, 99, 0}, {5, 0, 6, 0},
   };
   for (const Cas& C : Tous) {
     SCOPED_TRACE(std::to_string(C.Majeur) + "." + std::to_string(C.Mineur) + "." + std::to_string(C.Release));
@@ -117,7 +116,12 @@ TEST(EnteteBase, LesVersionsRefuseesEtLeFichierVide) {
     EcrireLE<uint16_t>(O.data() + DecalageMajeur, C.Majeur);
     EcrireLE<uint16_t>(O.data() + DecalageMineur, C.Mineur);
     EcrireLE<uint16_t>(O.data() + DecalageRelease, C.Release);
-    EXPECT_EQ(DecoderEnteteBase(O).Motif, C.Motif);
+    const TypeDecodageEntete R = DecoderEnteteBase(O);
+    EXPECT_EQ(R.Motif, C.Motif);
+    // An older base is read, and converted.
+    if (C.Motif == 0) {
+      EXPECT_EQ(R.BaseAConvertir, C.Release != 6);
+    }
   }
   EXPECT_EQ(DecoderEnteteBase({}).Motif, MotifEnteteVide);
 }

@@ -1,16 +1,24 @@
 // The header applied to the open base's values and written from them, and its rewrite after requests.
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/EnteteBase.h"
+#include "base/VerificationBase.h"
 #include "model/placement/Sites.h"
+#include "platform/BoucleFactice.h"
 #include "model/tables/DimensionsGrille.h"
 #include "runtime/Dialogues.h"
+#include "runtime/Formatage.h"
+#include "objectdb/localisation/Traduction.h"
 #include "runtime/Octets.h"
 #include "tests/base/EnteteEssai.h"
+#include "tests/base/EntetesAnciennes.h"
 #include "tests/model/BaseOuverteEssai.h"
 #include "tests/model/ParametresGlobauxEssai.h"
 
@@ -39,8 +47,17 @@ class TEssaiEntete : public TEssaiBaseOuverte {
     ChargementInterrompu = false;
     MotifEchecLecture = 0;
     BaseChargee = false;
+    FVerification = BlocVerification;
+    FStatuts = ValeursStatutsEnteteAncien;
+    FStocke = {NombrePlacesParJourStocke, NombrePasParHeureStocke};
+    // Every table file of the base is there unless a test removes some.
+    for (const char* Extension : ExtensionsTables) EcrireFichierEssai(Fichier(Extension), "");
   }
   void TearDown() override {
+    BlocVerification = FVerification;
+    ValeursStatutsEnteteAncien = FStatuts;
+    NombrePlacesParJourStocke = FStocke[0];
+    NombrePasParHeureStocke = FStocke[1];
     DefinirDimensionsGrille(FJours, FHeures, FPlaces / FHeures);
     FSites.SetPosition(0);
     InstanceSites().LireParametres(FSites);
@@ -75,6 +92,26 @@ class TEssaiEntete : public TEssaiBaseOuverte {
   TypeParametresSauvegarde FSauvegarde;
   TypeParametresArchivage FArchivage;
   TypeTraceDialogues FTraceAvant = nullptr;
+  TypeBlocVerification FVerification;
+  std::array<int32_t, 2> FStatuts{};
+  std::array<int32_t, 2> FStocke{};
+};
+
+// A person at the console who answers every question with Reponse.
+class TDialoguesEssai : public IDialogues {
+ public:
+  explicit TDialoguesEssai(int32_t Reponse) : FReponse(Reponse), FAvant(EnregistrerDialogues(this)) {}
+  ~TDialoguesEssai() override { EnregistrerDialogues(FAvant); }
+  int32_t AfficherMessage(const TypeDemandeMessage& Demande) override {
+    Demandes.push_back(Demande);
+    return FReponse;
+  }
+  void ExecuterAvecPatience(std::string_view, const std::function<void()>& Routine) override { Routine(); }
+  std::vector<TypeDemandeMessage> Demandes;
+
+ private:
+  int32_t FReponse;
+  IDialogues* FAvant;
 };
 
 TEST_F(TEssaiEntete, UnEnteteLuPuisReecritDonneLesMemesValeurs) {
@@ -166,6 +203,9 @@ void EcrireEnComptant(TFlux& Flux) {
 
 TEST_F(TEssaiEntete, ApresUneRequeteLEnTeteNEstReecritQueSIlAChange) {
   Ouvrir();
+  // The files of the tables this server does not hold are the base's too.
+  for (const char* Extension : ExtensionsTables)
+    if (!std::filesystem::exists(Fichier(Extension))) EcrireFichierEssai(Fichier(Extension), "");
   DossiersSauvegardeParDefaut();
   CrochetEcritureEntete = EcrireEnComptant;
   GEcritures = 0;
@@ -189,6 +229,140 @@ TEST_F(TEssaiEntete, ApresUneRequeteLEnTeteNEstReecritQueSIlAChange) {
   Lire(std::vector<uint8_t>(Contenu.begin(), Contenu.end()));
   EcrireEnteteApresRequete();
   EXPECT_EQ(GEcritures, 2);
+}
+
+// An older header: the version kept for the tables' layouts, and what it lacks from the open base.
+TEST_F(TEssaiEntete, UnEnteteAncienPrendLesDefautsDeLaBaseOuverte) {
+  using namespace entetes_anciennes;
+  plateforme::TBoucleFactice Boucle;
+  plateforme::IBoucle* const BoucleAvant = plateforme::DefinirBoucle(&Boucle);
+  BlocVerification = {1, 2, 3, 4};
+  Lire(EcrireEnteteAncien({2, 0, 50}));
+  plateforme::DefinirBoucle(BoucleAvant);
+  ASSERT_FALSE(ChargementInterrompu);
+  EXPECT_TRUE(BaseAConvertir);
+  EXPECT_EQ(VersionBaseCourante.Majeur, 2u);
+  EXPECT_EQ(VersionBaseCourante.Release, 50u);
+  EXPECT_EQ(Parametres.Parametres.JoursOuvres(), 126);
+  EXPECT_EQ(ValeursStatutsEnteteAncien, (std::array<int32_t, 2>{0, 222}));
+  EXPECT_EQ(BlocVerification, TypeBlocVerification{});
+  EXPECT_EQ(NombrePlacesParJourStocke, 20);
+  TypeParametresSauvegarde Sauvegarde;
+  TypeParametresArchivage Archivage;
+  DossiersSauvegardeParDefaut(NomBaseCourante, Sauvegarde, Archivage, Boucle.DateHeure());
+  EXPECT_EQ(ParametresSauvegarde, Sauvegarde);
+  EXPECT_EQ(ParametresArchivage, Archivage);
+  // The sites' defaults of a 20-place day.
+  EXPECT_EQ(InstanceSites().Activation(), 0);
+  EXPECT_EQ(InstanceSites().PositionPause(2), 10);
+  // A current header sets the verification block as stored, and 5.0.6 is not converted.
+  Lire(EncoderEnteteBase(EnteteApplicable()));
+  EXPECT_FALSE(BaseAConvertir);
+  EXPECT_EQ(BlocVerification.DateDerniereReparation, EnteteEssai().DateDerniereReparation);
+  EXPECT_EQ(ValeursStatutsEnteteAncien, (std::array<int32_t, 2>{0, 0}));
+}
+
+// A base whose counters cover more tables than it has files asks before it is read.
+TEST_F(TEssaiEntete, UneBaseIncompleteEstRefuseeSaufSiLOperateurAccepte) {
+  using namespace entetes_anciennes;
+  // 4.0.98 counts 35 tables; 32 of the 42 files are kept, so 3 are missing.
+  const char* Retires[] = {".RRU", ".PRC", ".APP", ".RRE", ".LSL", ".PSI", ".RRM", ".RCM", ".RAP", ".ELE"};
+  for (const char* Extension : Retires) std::filesystem::remove(Fichier(Extension));
+  enum Qui { Personne, Oui, Non, Creation };
+  struct Cas {
+    Qui Reponse;
+    bool Lue;
+  };
+  for (const Cas C : {Cas{Oui, true}, Cas{Non, false}, Cas{Personne, false}, Cas{Creation, true}}) {
+    SCOPED_TRACE(static_cast<int>(C.Reponse));
+    ChargementInterrompu = false;
+    MotifEchecLecture = 0;
+    GDialogues.clear();
+    GTrace.clear();
+    VersionBaseCourante = TypeVersion{};
+    CreationBaseEnCours = C.Reponse == Creation;
+    std::optional<TDialoguesEssai> Console;
+    if (C.Reponse == Oui || C.Reponse == Non) Console.emplace(C.Reponse == Oui ? ReponseOui : ReponseNon);
+    Lire(EcrireEnteteAncien({4, 0, 98}));
+    CreationBaseEnCours = false;
+    EXPECT_EQ(ChargementInterrompu, !C.Lue);
+    EXPECT_EQ(VersionBaseCourante.Release, C.Lue ? 98u : 0u);
+    EXPECT_EQ(DescripteurTable(1), nullptr);  // the registrations freed again
+    if (Console) {
+      ASSERT_EQ(Console->Demandes.size(), 1u);  // and nothing more after a No
+      const TypeDemandeMessage& D = Console->Demandes[0];
+      EXPECT_EQ(D.Texte, FormaterTexte(TraduireCle("SupPrefeLectureImpossibleFichiersManquants"), {int32_t(3)}));
+      EXPECT_EQ(D.Titre, TraduireCle("SupPrefeBaseIncomplete"));
+      EXPECT_EQ(D.Boutons, BoutonOui | BoutonNon);
+    }
+    if (!C.Lue) {
+      EXPECT_EQ(MotifEchecLecture, MotifBaseIncomplete);
+      EXPECT_TRUE(TraceContient("motif 6"));
+      EXPECT_TRUE(TraceContient(".ELE"));
+      EXPECT_TRUE(TraceContient(".RAP"));
+    }
+    // Nobody to ask: the question reaches the operator's log and the answer is No.
+    if (C.Reponse == Personne) {
+      ASSERT_EQ(GDialogues.size(), 1u);
+      EXPECT_NE(GDialogues[0].find(FormaterTexte(TraduireCle("SupPrefeLectureImpossibleFichiersManquants"), {int32_t(3)})),
+                std::string::npos);
+    }
+  }
+}
+
+// A header read into the running grid: the grid stays, places and labels move into it.
+TEST_F(TEssaiEntete, UnEnteteLuDansLaGrilleCourante) {
+  using namespace entetes_anciennes;
+  struct Cas {
+    int32_t Heures, Pas;
+    int32_t Demi, Debut, Fin;            // rescaled half-day and half-board places
+    std::vector<std::pair<int, std::string>> Debuts, Fins;  // some labels after the reading
+  };
+  const Cas Tous[] = {
+      // 2 steps into 4: each stored place p starts at 2p, the end of 2p - 1 takes its start, the day
+      // goes on from the last stored end (18h00) by quarter hours.
+      {12, 4, 18, 14, 22,
+       {{0, "08h00"}, {1, ""}, {2, "08h30"}, {38, "17h30"}, {40, "18h00"}, {47, "19h45"}},
+       {{1, "08h30"}, {37, "17h30"}, {39, "18h00"}, {40, "18h15"}, {47, "20h00"}}},
+      // Same steps, a longer day: entry by entry, then carried on from 18h00.
+      {12, 2, 9, 7, 11, {{1, "08h30"}, {19, "17h30"}, {20, "18h00"}, {23, "19h30"}}, {{19, "18h00"}, {23, "20h00"}}},
+  };
+  const TypeValeursAnciennes S;
+  TModuleLangueEssai Langue(ModuleHeures);  // the hour mark of the labels made
+  for (const Cas& C : Tous) {
+    SCOPED_TRACE(C.Pas);
+    ASSERT_TRUE(DefinirDimensionsGrille(5, C.Heures, C.Pas));
+    const uint8_t JoursBase = Parametres.Parametres.JoursOuvres();
+    ConversionEnCours = true;
+    Lire(EcrireEnteteAncien({5, 0, 5}, S));
+    ConversionEnCours = false;
+    ASSERT_FALSE(ChargementInterrompu);
+    EXPECT_EQ(NombrePlacesParJour, C.Heures * C.Pas);
+    EXPECT_EQ(NombrePlacesParJourStocke, 20);
+    EXPECT_EQ(NombrePasParHeureStocke, 2);
+    EXPECT_EQ(PlaceDemiJournee, C.Demi);
+    EXPECT_EQ(DebutDemiPension, C.Debut);
+    EXPECT_EQ(FinDemiPension, C.Fin);
+    // The stored working days kept aside, the base's own untouched.
+    EXPECT_EQ(JoursOuvres->Jours(), 0x3E);
+    EXPECT_EQ(Parametres.Parametres.JoursOuvres(), JoursBase);
+    for (const auto& [Place, Texte] : C.Debuts) EXPECT_EQ((*LibellesHeures)[0][Place].Horaire, Texte) << Place;
+    for (const auto& [Place, Texte] : C.Fins) EXPECT_EQ((*LibellesHeures)[1][Place].Horaire, Texte) << Place;
+  }
+}
+
+// A stored grid no reader may take is refused before anything is rescaled.
+TEST_F(TEssaiEntete, UneGrilleStockeeInvalideEstRefuseeAvantLaConversion) {
+  using namespace entetes_anciennes;
+  TypeValeursAnciennes S;
+  S.Heures = 0;
+  const int32_t Places = NombrePlacesParJour;
+  ConversionEnCours = true;
+  Lire(EcrireEnteteAncien({5, 0, 5}, S));
+  ConversionEnCours = false;
+  EXPECT_TRUE(ChargementInterrompu);
+  EXPECT_EQ(MotifEchecLecture, MotifEnteteInvalide);
+  EXPECT_EQ(NombrePlacesParJour, Places);
 }
 
 }  // namespace
