@@ -1,6 +1,6 @@
 // Arbitrary base headers, as a damaged disk or a hostile copy would give them, through the header's
-// decoder. A header it accepts must write back into bytes that it reads as the same record (the
-// build aside: every header is written with build 1). Any crash, leak, undefined behaviour, oversized
+// decoder, in every layout the version words select. A header it accepts must write back into bytes
+// that it reads as the same record (the version aside: every header is written as 5.0.6 build 1). Any crash, leak, undefined behaviour, oversized
 // allocation or disagreement is a finding.
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   if (Lu.Motif != 0) return 0;
   TypeDecodageEntete Relu = DecoderEnteteBase(EncoderEnteteBase(Lu.Entete));
   if (Relu.Motif != 0) std::abort();
-  Relu.Entete.Version.Build = Lu.Entete.Version.Build;
+  // Written as the current version: an older layout reads back as the same values.
+  Relu.Entete.Version = Lu.Entete.Version;
   if (!(Relu.Entete == Lu.Entete)) std::abort();
   return 0;
 }
