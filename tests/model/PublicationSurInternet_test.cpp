@@ -230,6 +230,9 @@ TEST_F(TEssaiPublication, LesDefautsRetirentCeQuiNEstPasDeLArbre) {
   ASSERT_TRUE(Executer(CM_MODIFIER_PUBLICATIONSURINTERNET, static_cast<uint32_t>(NumeroHauteur),
                        Ligne(0, Accueil, "EnteteHauteurFixe", 0, "haut", GN_Texte)));
   EXPECT_EQ(Valeur(Hauteur), "haut");
+  // A group turned into a text: its children are not defined at the root meanwhile.
+  ASSERT_TRUE(Executer(CM_MODIFIER_PUBLICATIONSURINTERNET, static_cast<uint32_t>(NumeroDe({{"Espace", 4}})),
+                       Ligne(0, 0, "Espace", 4, "texte", GN_Texte)));
   ASSERT_TRUE(Executer(CM_CREER_PUBLICATIONSURINTERNET, 0, Ligne(0, 0, "Etranger", 0, "x", GN_Texte, true)));
   const int32_t Planning = NumeroDe({{"PlanningGeneral", 0}});
   ASSERT_TRUE(Executer(CM_SUPPRIMER_PUBLICATIONSURINTERNET, IdentDe({{"PlanningGeneral", 0}})));
@@ -238,13 +241,18 @@ TEST_F(TEssaiPublication, LesDefautsRetirentCeQuiNEstPasDeLArbre) {
 
   Ouvrir();
   EXPECT_EQ(Valeur(Hauteur), "<absent>");
+  EXPECT_EQ(Valeur({{"Espace", 4}}), "<absent>");
+  EXPECT_EQ(Valeur({{"Onglet", 2}}), "<absent>");
+  EXPECT_EQ(Valeur({{"NumeroGenreEspace", 0}}), "<absent>");
   EXPECT_EQ(Valeur({{"Etranger", 0}}), "<absent>");
   EXPECT_FALSE(TrouverNoeudParPlace(Planning, "PeriodeConsultation", 0));
   EXPECT_EQ(Valeur({{"PlanningGeneral", 0}, {"ConserverNumerosCalendaires", 0}}), "vrai");
-  EXPECT_EQ(TablePublicationSurInternet.NombreLignes(), Noeuds - 1);
+  const int32_t SousEspace4 = 1 + 2 + 4 * 3;  // its values, its four tabs and theirs
+  EXPECT_EQ(TablePublicationSurInternet.NombreLignes(), Noeuds - 1 - 1 - SousEspace4);
 
   Ouvrir();
   EXPECT_EQ(Valeur(Hauteur), "150");
+  EXPECT_EQ(Valeur({{"Espace", 4}, {"Onglet", 5}, {"Position", 0}}), "2");
   EXPECT_NE(NumeroDe(Hauteur), NumeroHauteur);
   EXPECT_EQ(TablePublicationSurInternet.NombreLignes(), Noeuds);
 }
@@ -324,7 +332,9 @@ TEST_F(TEssaiPublication, LesRequetes) {
   EXPECT_FALSE(Executer(CM_MODIFIER_INDICE_PUBLICATIONSURINTERNET, Ident, LE32(1)));
   EXPECT_TRUE(Executer(CM_MODIFIER_INDICE_PUBLICATIONSURINTERNET, Ident, LE32(5)));
 
-  // Read back from the file as it was written.
+  // Read back from the file as it was written; the counter rises to the largest number read, so
+  // that no number is given twice.
+  CompteursTables[CompteurPublication] = 0;
   EcritureImmediate = true;
   CreationBaseEnCours = false;
   CreerToutesTables();
