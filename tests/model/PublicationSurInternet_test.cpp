@@ -348,6 +348,52 @@ TEST_F(TEssaiPublication, LesRequetes) {
   EXPECT_EQ(CompteursTables[CompteurPublication], 3u);
 }
 
+// Each typed definer stores its value's text under its kind; a group answers its number, found
+// again by an empty name; a definer run again on a node of its kind does not create another.
+TEST_F(TEssaiPublication, LesDefinisseursTypes) {
+  CreationBaseEnCours = true;
+  Ouvrir();
+  const int32_t Groupe = DefinirGroupe(0, "Essai", 1, true);
+  ASSERT_NE(Groupe, 0);
+  EXPECT_EQ(TrouverNoeud(Groupe, "", 0), Groupe);
+  EXPECT_EQ(TrouverNoeud(0, "Essai", 1), Groupe);
+  EXPECT_EQ(TrouverNoeud(0, "Essai", 2), 0);
+  DefinirEntier(Groupe, "Entier", 0, -5, true);
+  DefinirBooleen(Groupe, "Booleen", 0, false, true);
+  DefinirTexte(Groupe, "Texte", 0, "abc", false);
+  DefinirCouleur(Groupe, "Couleur", 0, 153, true);
+  TypeDomaineHebdomadaire Semaines;
+  Semaines.Inclure(1);
+  Semaines.Inclure(52);
+  DefinirSemaines(Groupe, "Semaines", 0, Semaines, true);
+  DefinirCle(Groupe, "Cle", 0, "UneCle", true);
+  EXPECT_EQ(TrouverNoeud(0, "Entier", 0), 0);  // not a group
+  const struct {
+    const char* Nom;
+    uint8_t Genre;
+    std::string Attendu;
+  } Cas[] = {
+      {"Entier", GN_Entier, "-5"},
+      {"Booleen", GN_Booleen, "faux"},
+      {"Texte", GN_Texte, "abc"},
+      {"Couleur", GN_Couleur, "#990000"},
+      {"Semaines", GN_Semaines, "1" + std::string(50, '0') + "1"},
+      {"Cle", GN_Cle, "UneCle"},
+  };
+  for (const auto& C : Cas) {
+    const auto N = Noeud({{"Essai", 1}, {C.Nom, 0}});
+    ASSERT_TRUE(N) << C.Nom;
+    EXPECT_EQ(N->Genre, C.Genre) << C.Nom;
+    EXPECT_EQ(ValeurNoeud(*N), C.Attendu) << C.Nom;
+  }
+  EXPECT_FALSE(Noeud({{"Essai", 1}, {"Texte", 0}})->Publie);
+  const int32_t Lignes = TablePublicationSurInternet.NombreLignes();
+  DefinirTexte(Groupe, "Texte", 0, "abd", true);
+  EXPECT_EQ(TablePublicationSurInternet.NombreLignes(), Lignes);
+  EXPECT_EQ(Valeur({{"Essai", 1}, {"Texte", 0}}), "abd");
+  EXPECT_TRUE(Noeud({{"Essai", 1}, {"Texte", 0}})->Publie);
+}
+
 TEST(PublicationSurInternet, NomsEtCouleurs) {
   const struct {
     const char* Nom;
