@@ -35,7 +35,7 @@ void EcrireCourte(uint8_t (&Champ)[N], std::string_view Texte) {
   std::memset(Champ, 0, N);
   const size_t Longueur = std::min(Texte.size(), N - 1);
   Champ[0] = static_cast<uint8_t>(Longueur);
-  std::memcpy(Champ + 1, Texte.data(), Longueur);
+  if (Longueur > 0) std::memcpy(Champ + 1, Texte.data(), Longueur);  // an empty view may hold no address
 }
 
 template <size_t N>
