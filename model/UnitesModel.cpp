@@ -1,14 +1,19 @@
 #include "model/UnitesModel.h"
 
 #include "model/placement/Sites.h"
+#include "model/resources/Calendriers.h"
+#include "model/tables/Civilites.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/ParametresBase.h"
+#include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/ToutesTables.h"
+#include "model/tables/TypologiesCours.h"
 
 std::span<const TypeUnite> UnitesModel() {
   static const TypeUnite Unites[] = {
@@ -19,8 +24,13 @@ std::span<const TypeUnite> UnitesModel() {
       // The base parameters live from start to stop, whatever base is open.
       {"ParametresBase", InitialiserUniteParametresBase, FinaliserUniteParametresBase},
       // The table units, then the routines over all of them (which free every store at the stop).
+      {"Civilites", InitialiserUniteCivilites, FinaliserUniteCivilites},
       {"Ponderations", InitialiserUnitePonderations, FinaliserUnitePonderations},
+      {"Calendriers", InitialiserUniteCalendriers, FinaliserUniteCalendriers},
       {"JoursFeries", InitialiserUniteJoursFeries, FinaliserUniteJoursFeries},
+      {"PaysLieuxModesAdmission", InitialiserUnitePaysLieuxModesAdmission, FinaliserUnitePaysLieuxModesAdmission},
+      {"TypologiesCours", InitialiserUniteTypologiesCours, FinaliserUniteTypologiesCours},
+      {"StatutsProfesseurs", InitialiserUniteStatutsProfesseurs, FinaliserUniteStatutsProfesseurs},
       {"Sites", InitialiserUniteSites, FinaliserUniteSites},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},
   };
