@@ -1,6 +1,8 @@
 #include "model/UnitesModel.h"
 
 #include "model/placement/Sites.h"
+#include "model/resources/Calendriers.h"
+#include "model/tables/Civilites.h"
 #include "model/tables/DemiPension.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
@@ -10,9 +12,12 @@
 #include "model/tables/OptionsPlacement.h"
 #include "model/tables/ParametresBase.h"
 #include "model/tables/ParametresGeneraux.h"
+#include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/ToutesTables.h"
+#include "model/tables/TypologiesCours.h"
 
 std::span<const TypeUnite> UnitesModel() {
   static const TypeUnite Unites[] = {
@@ -28,8 +33,13 @@ std::span<const TypeUnite> UnitesModel() {
       {"DemiPension", InitialiserUniteDemiPension, FinaliserUniteDemiPension},
       {"OptionsPlacement", InitialiserUniteOptionsPlacement, FinaliserUniteOptionsPlacement},
       // The table units, then the routines over all of them (which free every store at the stop).
+      {"Civilites", InitialiserUniteCivilites, FinaliserUniteCivilites},
       {"Ponderations", InitialiserUnitePonderations, FinaliserUnitePonderations},
+      {"Calendriers", InitialiserUniteCalendriers, FinaliserUniteCalendriers},
       {"JoursFeries", InitialiserUniteJoursFeries, FinaliserUniteJoursFeries},
+      {"PaysLieuxModesAdmission", InitialiserUnitePaysLieuxModesAdmission, FinaliserUnitePaysLieuxModesAdmission},
+      {"TypologiesCours", InitialiserUniteTypologiesCours, FinaliserUniteTypologiesCours},
+      {"StatutsProfesseurs", InitialiserUniteStatutsProfesseurs, FinaliserUniteStatutsProfesseurs},
       {"Sites", InitialiserUniteSites, FinaliserUniteSites},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},
   };

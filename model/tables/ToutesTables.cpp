@@ -4,13 +4,18 @@
 #include <string_view>
 
 #include "model/placement/Sites.h"
+#include "model/resources/Calendriers.h"
+#include "model/tables/Civilites.h"
 #include "model/tables/CodesCommandes.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/JoursFeries.h"
+#include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/StatutsProfesseurs.h"
+#include "model/tables/TypologiesCours.h"
 #include "runtime/Unites.h"
 
 namespace {
@@ -40,11 +45,24 @@ struct TypeUniteTables {
 //   Disciplines (in memory, no file), Modules (".MDL"), RelationsCursusModule (".RCM"),
 //   RelationsApportPeriode (".RAP").
 constexpr TypeUniteTables OrdreTables[] = {
+    {"Civilites", LibererTableCivilites, CreerTableCivilites, CreerCivilitesParDefaut, EmpilerCiviliteCourante,
+     DepilerCiviliteCourante},
     {"Ponderations", LibererTablePonderations, CreerTablePonderations, CreerPonderationsParDefaut,
      EmpilerPonderationCourante, DepilerPonderationCourante},
+    {"Calendriers", LibererTableCalendriers, CreerTableCalendriers, CreerCalendriersParDefaut,
+     EmpilerCalendrierCourant, DepilerCalendrierCourant},
     {"JoursFeries", LibererTableJoursFeries, CreerTableJoursFeries, CreerJoursFeriesParDefaut, EmpilerJourFerieCourant,
      DepilerJourFerieCourant},
+    {"ModalitesAdmission", LibererTableModesAdmission, CreerTableModesAdmission, CreerModesAdmissionParDefaut,
+     EmpilerModaliteAdmissionCourante, DepilerModaliteAdmissionCourante},
+    {"Pays", LibererTablePays, CreerTablePays, CreerPaysParDefaut, EmpilerPaysCourant, DepilerPaysCourant},
+    {"Lieux", LibererTableLieux, CreerTableLieux, CreerLieuxParDefaut, EmpilerLieuCourant, DepilerLieuCourant},
+    {"TypologiesCours", LibererTableTypologiesCours, CreerTableTypologiesCours, CreerTypologiesCoursParDefaut,
+     EmpilerTypologieCoursCourante, DepilerTypologieCoursCourante},
+    {"StatutsProfesseur", LibererTableStatutsProfesseurs, CreerTableStatutsProfesseurs,
+     CreerStatutsProfesseurParDefaut, EmpilerStatutProfesseurCourant, DepilerStatutProfesseurCourant},
     {"Sites", LibererTablesSites, CreerTablesSites, CreerSitesParDefaut, EmpilerPositionsSites, DepilerPositionsSites},
+    {"Disciplines", LibererTableDisciplines, CreerTableDisciplines, nullptr, nullptr, nullptr},
 };
 
 // The positions are saved in the table order, but for the room labels, right after the class labels.
@@ -78,7 +96,14 @@ int32_t GNombrePlacesStructures = 0;
 // Each table code's registration; a code without one is registered as a placeholder.
 constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   std::array<void (*)(), NombreCodesTables> I{};
+  I[CT_CIV] = InscrireCivilites;
   I[CT_PON] = InscrirePonderations;
+  I[CT_CAL] = InscrireCalendriers;
+  I[CT_MAD] = InscrireModesAdmission;
+  I[CT_PAY] = InscrirePays;
+  I[CT_LIE] = InscrireLieux;
+  I[CT_TYP] = InscrireTypologiesCours;
+  I[CT_STP] = InscrireStatutsProfesseurs;
   I[CT_JRF] = InscrireJoursFeries;
   I[CT_SIT] = InscrireTablesSites;  // ".SIT", then ".TSI" at once
   I[CT_TSI] = [] {};
