@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/Voisinage.h"
@@ -18,7 +19,9 @@ void TTableUniteBase::Arreter() {
   FPositions.reset();
 }
 
-void TTableUniteBase::Liberer() { XiLiberer(FTable); }
+void TTableUniteBase::Liberer() {
+  XiLiberer(FTable);
+}
 
 void TTableUniteBase::Empiler() {
   if (FTable && FPositions) FPositions->Ajouter(XiNumeroCourant(FTable));
@@ -92,6 +95,20 @@ int32_t TTableUniteBase::Inscrire(TypeInscriptionTable Inscription) {
   const int32_t Numero = InscrireTable(Inscription);
   NumerosFichiersTables[static_cast<size_t>(FCodeTable)] = Numero;
   return Numero;
+}
+
+int32_t TTableUniteBase::Inscrire(const char* Extension, uint8_t* Tampon, uint32_t TailleLigne,
+                                  TypeConvertirLecture Lire, TypeConvertirEcriture Ecrire,
+                                  TypeCompleterApresLecture Completer, TypeTrouver Trouver) {
+  TypeInscriptionTable I;
+  I.Tampon = Tampon;
+  I.TailleLigne = TailleLigne;
+  I.Extension = Extension;
+  I.ConvertirLecture = Lire;
+  I.ConvertirEcriture = Ecrire;
+  I.CompleterApresLecture = Completer;
+  I.Trouver = Trouver;
+  return Inscrire(std::move(I));
 }
 
 bool CompleterTableApresLecture(void (*CreerParDefaut)()) {
