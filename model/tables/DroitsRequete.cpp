@@ -9,6 +9,10 @@ TDroitsServeur GDroitsServeur;
 
 }  // namespace
 
-IDroitsRequete* EnregistrerDroitsRequete(IDroitsRequete* Droits) { return std::exchange(GDroits, Droits); }
+IDroitsRequete* EnregistrerDroitsRequete(IDroitsRequete* Droits) {
+  return std::exchange(GDroits, Droits);
+}
 
-IDroitsRequete& DroitsRequete() { return GDroits ? *GDroits : GDroitsServeur; }
+IDroitsRequete& DroitsRequete() {
+  return GDroits ? *GDroits : GDroitsServeur;
+}

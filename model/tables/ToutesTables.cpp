@@ -4,12 +4,18 @@
 #include <string_view>
 
 #include "model/placement/Sites.h"
+#include "model/resources/Matieres.h"
 #include "model/tables/CodesCommandes.h"
+#include "model/tables/Cursus.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/Familles.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsMatieres.h"
+#include "model/tables/SousFamilles.h"
 #include "runtime/Unites.h"
 
 namespace {
@@ -43,7 +49,20 @@ constexpr TypeUniteTables OrdreTables[] = {
      EmpilerPonderationCourante, DepilerPonderationCourante},
     {"JoursFeries", LibererTableJoursFeries, CreerTableJoursFeries, CreerJoursFeriesParDefaut, EmpilerJourFerieCourant,
      DepilerJourFerieCourant},
+    {"Familles", LibererTableFamilles, CreerTableFamilles, CreerFamillesParDefaut, EmpilerFamilleCourante,
+     DepilerFamilleCourante},
+    {"SousFamilles", LibererTableSousFamilles, CreerTableSousFamilles, CreerSousFamillesParDefaut,
+     EmpilerSousFamilleCourante, DepilerSousFamilleCourante},
+    {"Matieres", LibererTableMatieres, CreerTableMatieres, CreerMatieresParDefaut, EmpilerMatiereCourante,
+     DepilerMatiereCourante},
+    {"RelationsMatieres", LibererTableRelationsMatieres, CreerTableRelationsMatieres, CreerRelationsMatieresParDefaut,
+     EmpilerRelationMatieresCourante, DepilerRelationMatieresCourante},
+    {"Cursus", LibererTableCursus, CreerTableCursus, CreerCursusParDefaut, EmpilerCursusCourant, DepilerCursusCourant},
+    {"RegroupementsCours", LibererTableRegroupementsCours, CreerTableRegroupementsCours,
+     CreerRegroupementsCoursParDefaut, EmpilerRegroupementCoursCourant, DepilerRegroupementCoursCourant},
     {"Sites", LibererTablesSites, CreerTablesSites, CreerSitesParDefaut, EmpilerPositionsSites, DepilerPositionsSites},
+    {"Modules", LibererTableModules, CreerTableModules, CreerModulesParDefaut, EmpilerModuleCourant,
+     DepilerModuleCourant},
 };
 
 // The positions are saved in the table order, but for the room labels, right after the class labels.
@@ -79,6 +98,13 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   std::array<void (*)(), NombreCodesTables> I{};
   I[CT_PON] = InscrirePonderations;
   I[CT_JRF] = InscrireJoursFeries;
+  I[CT_FMR] = InscrireFamilles;
+  I[CT_SFM] = InscrireSousFamilles;
+  I[CT_MAT] = InscrireMatieres;
+  I[CT_RLM] = InscrireRelationsMatieres;
+  I[CT_CUR] = InscrireCursus;
+  I[CT_MDL] = InscrireModules;
+  I[CT_RGC] = InscrireRegroupementsCours;
   I[CT_SIT] = InscrireTablesSites;  // ".SIT", then ".TSI" at once
   I[CT_TSI] = [] {};
   return I;

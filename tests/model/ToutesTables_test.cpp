@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "model/placement/Sites.h"
+#include "model/resources/Matieres.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/Familles.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/RelationsMatieres.h"
+#include "model/tables/SousFamilles.h"
 #include "tests/model/ServeurEssai.h"
 #include "tests/model/TablesEssai.h"
 
@@ -59,7 +63,9 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   for (int32_t Code = 0; Code < NombreCodesTables; ++Code) {
     const DescripteurFichierTable& D = *DescripteurTable(Code + 1);
     EXPECT_EQ(D.Extension, ExtensionsTables[static_cast<size_t>(Code)]);
-    const bool Tenue = Code == CT_PON || Code == CT_JRF || Code == CT_SIT || Code == CT_TSI;
+    const bool Tenue = Code == CT_PON || Code == CT_JRF || Code == CT_SIT || Code == CT_TSI || Code == CT_FMR ||
+                       Code == CT_SFM || Code == CT_MAT || Code == CT_RLM || Code == CT_CUR || Code == CT_MDL ||
+                       Code == CT_RGC;
     EXPECT_EQ(EstInscriptionReservee(D), !Tenue) << D.Extension;
   }
   EXPECT_EQ(NumerosFichiersTables[CT_PON], CT_PON + 1);
@@ -75,7 +81,8 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   EXPECT_TRUE(RecreerFichierTable(CT_CIV + 1, true));
   EXPECT_TRUE(CreerFichierTable(CT_CIV + 1));
   EXPECT_EQ(LireFichierEssai(Fichier(".CIV")), "fichier d'une autre version");
-  EXPECT_EQ(NombreFichiersTables(), 5);  // ".CIV", ".PON", ".JRF", ".SIT", ".TSI"
+  // ".CIV", ".PON", ".JRF", ".FMR", ".SFM", ".MAT", ".RLM", ".CUR", ".MDL", ".RGC", ".SIT", ".TSI"
+  EXPECT_EQ(NombreFichiersTables(), 12);
   EXPECT_EQ(SlotDIdent(*DescripteurTable(CT_CIV + 1), 8), 0u);
 }
 
@@ -85,9 +92,13 @@ TEST_F(TEssaiToutesTables, LesStructuresParDefautSontUneSeuleCommande) {
   CreerStructuresParDefaut();
   EXPECT_EQ(TablePonderations.NombreLignes(), 20);
   EXPECT_EQ(TableSites.NombreLignes(), 1);  // the default site
+  EXPECT_EQ(TableFamilles.NombreLignes(), 1);  // "CFA"
+  EXPECT_EQ(TableSousFamilles.NombreLignes(), 5);
+  EXPECT_EQ(TableMatieres.NombreLignes(), 1);  // the default subject, related to itself
+  EXPECT_EQ(TableRelationsMatieres.NombreLignes(), 1);
   EXPECT_EQ(ProfondeurCommandes(), 0u);
   EXPECT_TRUE(Serveur.Reponses.empty());
-  EXPECT_EQ(Serveur.Ordres.size(), 21u);
+  EXPECT_EQ(Serveur.Ordres.size(), 29u);
 }
 
 TEST_F(TEssaiToutesTables, EmpilerPuisDepilerRendLesLignesCourantes) {
