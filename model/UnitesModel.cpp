@@ -2,11 +2,14 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Matieres.h"
 #include "model/tables/Civilites.h"
+#include "model/tables/Cursus.h"
 #include "model/tables/DemiPension.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/Familles.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/LibellesHeures.h"
 #include "model/tables/OptionsPlacement.h"
@@ -15,6 +18,9 @@
 #include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsMatieres.h"
+#include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/ToutesTables.h"
 #include "model/tables/TypologiesCours.h"
@@ -40,6 +46,12 @@ std::span<const TypeUnite> UnitesModel() {
       {"PaysLieuxModesAdmission", InitialiserUnitePaysLieuxModesAdmission, FinaliserUnitePaysLieuxModesAdmission},
       {"TypologiesCours", InitialiserUniteTypologiesCours, FinaliserUniteTypologiesCours},
       {"StatutsProfesseurs", InitialiserUniteStatutsProfesseurs, FinaliserUniteStatutsProfesseurs},
+      {"Familles", InitialiserUniteFamilles, FinaliserUniteFamilles},
+      {"SousFamilles", InitialiserUniteSousFamilles, FinaliserUniteSousFamilles},
+      {"Matieres", InitialiserUniteMatieres, FinaliserUniteMatieres},
+      {"RelationsMatieres", InitialiserUniteRelationsMatieres, FinaliserUniteRelationsMatieres},
+      {"Cursus", InitialiserUniteCursus, FinaliserUniteCursus},
+      {"RegroupementsCours", InitialiserUniteRegroupementsCours, FinaliserUniteRegroupementsCours},
       {"Sites", InitialiserUniteSites, FinaliserUniteSites},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},
   };

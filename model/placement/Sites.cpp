@@ -37,7 +37,7 @@ void EcrireNom(uint8_t (&Nom)[LongueurNomSite + 1], std::string_view Texte) {
   EcrireChaineCourte(Nom, LongueurNomSite, Texte);
 }
 
-std::string LireNom(const uint8_t (&Nom)[LongueurNomSite + 1]) { return LireChaineCourte(Nom, LongueurNomSite); }
+std::string LireNom(const uint8_t (&Nom)[LongueurNomSite + 1]) { return std::string(VueChaineCourte(Nom)); }
 
 // Positions the stores; True on an exact hit, the former current row kept otherwise. Row 0 is none.
 bool TrouverSite(uint32_t Numero) {

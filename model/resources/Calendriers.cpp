@@ -100,7 +100,7 @@ void CreerCalendriersParDefaut() {
 bool CompleterCalendriersApresLecture() { return CompleterTableApresLecture(CreerCalendriersParDefaut); }
 
 void InscrireCalendriers() {
-  TableCalendriers.Inscrire(GTampon, TailleLigneCalendrier, ".CAL", ConvertirLecture, ConvertirEcriture,
+  TableCalendriers.Inscrire(".CAL", GTampon, TailleLigneCalendrier, ConvertirLecture, ConvertirEcriture,
                            CompleterCalendriersApresLecture, TrouverCalendrier);
 }
 

@@ -12,31 +12,45 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "runtime/Domaine.h"
 
-// Field Champ of Largeur characters (Largeur + 1 bytes) := Texte cut to Largeur, zeros after it.
-inline void EcrireChaineCourte(uint8_t* Champ, size_t Largeur, std::string_view Texte) {
-  std::memset(Champ, 0, Largeur + 1);
-  const size_t Longueur = std::min(Texte.size(), Largeur);
-  Champ[0] = static_cast<uint8_t>(Longueur);
-  std::memcpy(Champ + 1, Texte.data(), Longueur);
+// The text of the field of N + 1 bytes at Champ, its length byte cut to N.
+inline std::string_view VueChaineCourte(const uint8_t* Champ, size_t N) {
+  return {reinterpret_cast<const char*>(Champ + 1), std::min<size_t>(Champ[0], N)};
+}
+template <size_t T>
+std::string_view VueChaineCourte(const uint8_t (&Champ)[T]) {
+  return VueChaineCourte(Champ, T - 1);
 }
 
-// The text of field Champ of Largeur characters, its length byte cut to the field.
-inline std::string LireChaineCourte(const uint8_t* Champ, size_t Largeur) {
-  return std::string(reinterpret_cast<const char*>(Champ + 1), std::min<size_t>(Champ[0], Largeur));
+// Texte, cut to N characters, into the field of N + 1 bytes at Champ, zeros after it. Texte may be
+// the field's own text.
+inline void EcrireChaineCourte(uint8_t* Champ, size_t N, std::string_view Texte) {
+  const size_t L = std::min(Texte.size(), N);
+  if (L > 0) std::memmove(Champ + 1, Texte.data(), L);
+  Champ[0] = static_cast<uint8_t>(L);
+  std::memset(Champ + 1 + L, 0, N - L);
+}
+template <size_t T>
+void EcrireChaineCourte(uint8_t (&Champ)[T], std::string_view Texte) {
+  EcrireChaineCourte(Champ, T - 1, Texte);
 }
 
-// Copies a short string field of Largeur characters from Source to Destination (both Largeur + 1
-// bytes), its length cut to the field and the bytes after it zeroed.
-inline void CopierChaineCourte(uint8_t* Destination, const uint8_t* Source, size_t Largeur) {
-  const size_t Longueur = std::min<size_t>(Source[0], Largeur);
-  std::memset(Destination, 0, Largeur + 1);
-  Destination[0] = static_cast<uint8_t>(Longueur);
-  std::memcpy(Destination + 1, Source + 1, Longueur);
+// The field of N + 1 bytes at Source into the field of the same width at Destination.
+inline void CopierChaineCourte(uint8_t* Destination, const uint8_t* Source, size_t N) {
+  EcrireChaineCourte(Destination, N, VueChaineCourte(Source, N));
+}
+// The field of N + 1 bytes at Source (a disk row) into the field Champ of the same width.
+template <size_t T>
+void CopierChaineCourte(uint8_t (&Champ)[T], const uint8_t* Source) {
+  CopierChaineCourte(Champ, Source, T - 1);
+}
+// The field Champ into the field of its width at Destination (a disk row).
+template <size_t T>
+void PoserChaineCourte(uint8_t* Destination, const uint8_t (&Champ)[T]) {
+  CopierChaineCourte(Destination, Champ, T - 1);
 }
 
 // The week domain of 7 bytes at Octets, weeks 1 to 52 only.

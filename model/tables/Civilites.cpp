@@ -79,14 +79,14 @@ std::string LibelleCivilite(uint32_t Enregistrement) {
   EmpilerCiviliteCourante();
   std::string Libelle;
   if (XiAllerA(TableCivilites.Magasin(), Enregistrement))
-    Libelle = LireChaineCourte(Courante().Libelle, LongueurLibelleCivilite);
+    Libelle = std::string(VueChaineCourte(Courante().Libelle, LongueurLibelleCivilite));
   DepilerCiviliteCourante();
   return Libelle;
 }
 
 bool CiviliteCouranteProtegee() {
   if (TableCivilites.NumeroCourant() == 0) return false;
-  const std::string Libelle = LireChaineCourte(Courante().Libelle, LongueurLibelleCivilite);
+  const std::string Libelle(VueChaineCourte(Courante().Libelle, LongueurLibelleCivilite));
   if (Libelle.empty()) return true;
   for (const std::string_view Cle : ClesCivilitesParDefaut)
     if (Libelle == LibelleParDefaut(Cle)) return true;
@@ -110,7 +110,7 @@ bool CompleterCivilitesApresLecture() { return CompleterTableApresLecture(CreerC
 
 void InscrireCivilites() {
   const int32_t Numero = TableCivilites.Inscrire(
-      GTampon, TailleLigneCivilite, ".CIV", ConvertirLecture, ConvertirEcriture, CompleterCivilitesApresLecture,
+      ".CIV", GTampon, TailleLigneCivilite, ConvertirLecture, ConvertirEcriture, CompleterCivilitesApresLecture,
       [](uint32_t Ident) { return TrouverCivilite(static_cast<int32_t>(Ident)); });
   RemplacerVerificateur(GVerificateur, Numero);
 }

@@ -197,16 +197,16 @@ bool ModifierPaysLieu(uint32_t IdentPaysLieu) {
 }
 
 void InscrireModesAdmission() {
-  TableModesAdmission.Inscrire(GTamponModalite, TailleLigneModalite, ".MAD", LireModalite, EcrireModalite, nullptr,
+  TableModesAdmission.Inscrire(".MAD", GTamponModalite, TailleLigneModalite, LireModalite, EcrireModalite, nullptr,
                                TrouverModaliteAdmission);
 }
 
 void InscrirePays() {
-  TablePays.Inscrire(GTamponPays, TailleLignePays, ".PAY", LirePays, EcrirePays, nullptr, TrouverPays);
+  TablePays.Inscrire(".PAY", GTamponPays, TailleLignePays, LirePays, EcrirePays, nullptr, TrouverPays);
 }
 
 void InscrireLieux() {
-  TableLieux.Inscrire(GTamponLieu, TailleLigneLieu, ".LIE", LireLieu, EcrireLieu, nullptr, TrouverLieu);
+  TableLieux.Inscrire(".LIE", GTamponLieu, TailleLigneLieu, LireLieu, EcrireLieu, nullptr, TrouverLieu);
 }
 
 void InitialiserUnitePaysLieuxModesAdmission() {

@@ -178,7 +178,7 @@ bool CompleterStatutsProfesseursApresLecture() {
 }
 
 void InscrireStatutsProfesseurs() {
-  TableStatutsProfesseurs.Inscrire(GTampon, TailleLigneStatutProfesseur, ".STP", ConvertirLecture, ConvertirEcriture,
+  TableStatutsProfesseurs.Inscrire(".STP", GTampon, TailleLigneStatutProfesseur, ConvertirLecture, ConvertirEcriture,
                                    CompleterStatutsProfesseursApresLecture, TrouverStatutProfesseur);
 }
 

@@ -19,7 +19,9 @@ void TTableUniteBase::Arreter() {
   FPositions.reset();
 }
 
-void TTableUniteBase::Liberer() { XiLiberer(FTable); }
+void TTableUniteBase::Liberer() {
+  XiLiberer(FTable);
+}
 
 void TTableUniteBase::Empiler() {
   if (FTable && FPositions) FPositions->Ajouter(XiNumeroCourant(FTable));
@@ -106,7 +108,7 @@ int32_t TTableUniteBase::Inscrire(TypeInscriptionTable Inscription) {
   return Numero;
 }
 
-int32_t TTableUniteBase::Inscrire(uint8_t* Tampon, uint32_t TailleLigne, const char* Extension,
+int32_t TTableUniteBase::Inscrire(const char* Extension, uint8_t* Tampon, uint32_t TailleLigne,
                                   TypeConvertirLecture Lire, TypeConvertirEcriture Ecrire,
                                   TypeCompleterApresLecture Completer, TypeTrouver Trouver) {
   TypeInscriptionTable I;

@@ -103,8 +103,9 @@ class TTableUniteBase {
   // `Inscrire<T>`: registers the table's file with the unit's store; the number is kept in
   // `NumerosFichiersTables` at the table's code and answered.
   int32_t Inscrire(TypeInscriptionTable Inscription);
-  // The same for a table of one disk layout, `Ident` first in its rows, without other routines.
-  int32_t Inscrire(uint8_t* Tampon, uint32_t TailleLigne, const char* Extension, TypeConvertirLecture Lire,
+  // The same for the common case: the file's extension and row size, the unit's disk-row buffer of
+  // that size, its two converters, its post-load routine (may be null) and its find routine.
+  int32_t Inscrire(const char* Extension, uint8_t* Tampon, uint32_t TailleLigne, TypeConvertirLecture Lire,
                    TypeConvertirEcriture Ecrire, TypeCompleterApresLecture Completer, TypeTrouver Trouver);
 
  protected:

@@ -5,15 +5,21 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Matieres.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/CodesCommandes.h"
+#include "model/tables/Cursus.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsMatieres.h"
+#include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/TypologiesCours.h"
 #include "runtime/Unites.h"
@@ -57,12 +63,25 @@ constexpr TypeUniteTables OrdreTables[] = {
      EmpilerModaliteAdmissionCourante, DepilerModaliteAdmissionCourante},
     {"Pays", LibererTablePays, CreerTablePays, CreerPaysParDefaut, EmpilerPaysCourant, DepilerPaysCourant},
     {"Lieux", LibererTableLieux, CreerTableLieux, CreerLieuxParDefaut, EmpilerLieuCourant, DepilerLieuCourant},
+    {"Familles", LibererTableFamilles, CreerTableFamilles, CreerFamillesParDefaut, EmpilerFamilleCourante,
+     DepilerFamilleCourante},
+    {"SousFamilles", LibererTableSousFamilles, CreerTableSousFamilles, CreerSousFamillesParDefaut,
+     EmpilerSousFamilleCourante, DepilerSousFamilleCourante},
     {"TypologiesCours", LibererTableTypologiesCours, CreerTableTypologiesCours, CreerTypologiesCoursParDefaut,
      EmpilerTypologieCoursCourante, DepilerTypologieCoursCourante},
+    {"Matieres", LibererTableMatieres, CreerTableMatieres, CreerMatieresParDefaut, EmpilerMatiereCourante,
+     DepilerMatiereCourante},
+    {"RelationsMatieres", LibererTableRelationsMatieres, CreerTableRelationsMatieres, CreerRelationsMatieresParDefaut,
+     EmpilerRelationMatieresCourante, DepilerRelationMatieresCourante},
+    {"Cursus", LibererTableCursus, CreerTableCursus, CreerCursusParDefaut, EmpilerCursusCourant, DepilerCursusCourant},
     {"StatutsProfesseur", LibererTableStatutsProfesseurs, CreerTableStatutsProfesseurs,
      CreerStatutsProfesseurParDefaut, EmpilerStatutProfesseurCourant, DepilerStatutProfesseurCourant},
+    {"RegroupementsCours", LibererTableRegroupementsCours, CreerTableRegroupementsCours,
+     CreerRegroupementsCoursParDefaut, EmpilerRegroupementCoursCourant, DepilerRegroupementCoursCourant},
     {"Sites", LibererTablesSites, CreerTablesSites, CreerSitesParDefaut, EmpilerPositionsSites, DepilerPositionsSites},
     {"Disciplines", LibererTableDisciplines, CreerTableDisciplines, nullptr, nullptr, nullptr},
+    {"Modules", LibererTableModules, CreerTableModules, CreerModulesParDefaut, EmpilerModuleCourant,
+     DepilerModuleCourant},
 };
 
 // The positions are saved in the table order, but for the room labels, right after the class labels.
@@ -105,6 +124,13 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   I[CT_TYP] = InscrireTypologiesCours;
   I[CT_STP] = InscrireStatutsProfesseurs;
   I[CT_JRF] = InscrireJoursFeries;
+  I[CT_FMR] = InscrireFamilles;
+  I[CT_SFM] = InscrireSousFamilles;
+  I[CT_MAT] = InscrireMatieres;
+  I[CT_RLM] = InscrireRelationsMatieres;
+  I[CT_CUR] = InscrireCursus;
+  I[CT_MDL] = InscrireModules;
+  I[CT_RGC] = InscrireRegroupementsCours;
   I[CT_SIT] = InscrireTablesSites;  // ".SIT", then ".TSI" at once
   I[CT_TSI] = [] {};
   return I;

@@ -125,7 +125,7 @@ void CreerTypologiesCoursParDefaut() {
 bool CompleterTypologiesCoursApresLecture() { return CompleterTableApresLecture(CreerTypologiesCoursParDefaut); }
 
 void InscrireTypologiesCours() {
-  TableTypologiesCours.Inscrire(GTampon, TailleLigneTypologieCours, ".TYP", ConvertirLecture, ConvertirEcriture,
+  TableTypologiesCours.Inscrire(".TYP", GTampon, TailleLigneTypologieCours, ConvertirLecture, ConvertirEcriture,
                                CompleterTypologiesCoursApresLecture, TrouverTypologieCours);
 }
 

@@ -25,8 +25,8 @@ struct TypeVue {
 class TEssaiCalendriers : public TEssaiTablesReference {
  protected:
   static std::vector<TypeVue> Calendriers() {
-    return Lignes(TableCalendriers, [](const TypeCalendrier& C) {
-      return TypeVue{C.Ident, LireChaineCourte(C.Libelle, LongueurLibelleCalendrier),
+    return Vues(TableCalendriers, [](const TypeCalendrier& C) {
+      return TypeVue{C.Ident, std::string(VueChaineCourte(C.Libelle, LongueurLibelleCalendrier)),
                      Octets(C.Semaines.Octets, C.Semaines.Octets + 7), Octets(C.Periodes, C.Periodes + 92), C.Reserve};
     });
   }
@@ -67,7 +67,7 @@ TEST_F(TEssaiCalendriers, UneNouvelleBaseAUnCalendrierVide) {
 TEST_F(TEssaiCalendriers, UnModeleSeCopieEtLesOctetsDesClientsSontGardes) {
   Octets Periodes(92);
   for (size_t i = 0; i < Periodes.size(); ++i) Periodes[i] = static_cast<uint8_t>(i * 7 + 1);
-  EcrireTable(".CAL", S, {ChampCourt(10, "Semestres", 90) + Octets(7, 0xFF) + Periodes + Octets{0x42}});
+  EcrireTable(".CAL", S, {Chaine("Semestres", 10, 90) + Octets(7, 0xFF) + Periodes + Octets{0x42}});
   Charger();
   Octets Semaines = Domaine(1, 52);
   const std::vector<TypeVue> Lus = Calendriers();
@@ -79,7 +79,7 @@ TEST_F(TEssaiCalendriers, UnModeleSeCopieEtLesOctetsDesClientsSontGardes) {
   EXPECT_FALSE(CreerCalendrier("annee b", 0));
   EXPECT_TRUE(CreerCalendrier("Alternance longue", 0));
   ASSERT_EQ(Serveur.Reponses.size(), 3u);  // the unknown model is not answered
-  EXPECT_EQ(Serveur.Reponses[0].Donnees, Entier32(3 * S));
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, LE32(3 * S));
   const std::vector<TypeVue> Avant = Calendriers();
   EXPECT_EQ(Avant[2], (TypeVue{3 * S, "Annee B", Semaines, Periodes, 0x42}));
   EXPECT_EQ(Avant[3], (TypeVue{4 * S, "Alternance", Semaines, PeriodesNeuves(), 0}));
@@ -97,7 +97,7 @@ TEST_F(TEssaiCalendriers, ParcourirCalendriersSArreteALaDemande) {
   EXPECT_TRUE(ParcourirCalendriers(
       [](void* Argument) {
         auto& V = *static_cast<std::vector<std::string>*>(Argument);
-        V.push_back(LireChaineCourte(TableCalendriers.Ligne().Libelle, LongueurLibelleCalendrier));
+        V.push_back(std::string(VueChaineCourte(TableCalendriers.Ligne().Libelle, LongueurLibelleCalendrier)));
         return V.back() == "A";
       },
       &Vus));

@@ -21,8 +21,8 @@ struct TypeVue {
 class TEssaiCivilites : public TEssaiTablesReference {
  protected:
   static std::vector<TypeVue> Civilites() {
-    return Lignes(TableCivilites, [](const TypeCivilite& C) {
-      return TypeVue{C.Ident, LireChaineCourte(C.Libelle, LongueurLibelleCivilite)};
+    return Vues(TableCivilites, [](const TypeCivilite& C) {
+      return TypeVue{C.Ident, std::string(VueChaineCourte(C.Libelle, LongueurLibelleCivilite))};
     });
   }
 };
@@ -52,7 +52,7 @@ TEST_F(TEssaiCivilites, UneNouvelleBaseALesQuatreCivilitesEtUneRelectureNAjouteR
 // A row of the file is untrusted: a length past the field is cut to it, and a label equal to
 // another but for case is refused (its slot kept, never reused).
 TEST_F(TEssaiCivilites, LaLectureCoupeLesLongueursEtRefuseLesDoublonsDeCasse) {
-  EcrireTable(".CIV", S, {ChampCourt(5, "Dr"), ChampCourt(5, "dR"), ChampCourt(5, "Profs", 200)});
+  EcrireTable(".CIV", S, {Chaine("Dr", 5), Chaine("dR", 5), Chaine("Profs", 5, 200)});
   Charger();
   const std::vector<TypeVue> Attendu = {{S, "Dr"},          {3 * S, "Profs"}, {4 * S, ""},
                                         {5 * S, "M."},      {6 * S, "Mlle"},  {7 * S, "Madam"}};
@@ -63,7 +63,7 @@ TEST_F(TEssaiCivilites, LaLectureCoupeLesLongueursEtRefuseLesDoublonsDeCasse) {
   ASSERT_EQ(Serveur.Reponses.size(), 2u);
   EXPECT_EQ(Serveur.Reponses[0].Statut, 0);
   EXPECT_EQ(Serveur.Reponses[1].Statut, 1);
-  EXPECT_EQ(Serveur.Reponses[1].Donnees, Entier32(8 * S));
+  EXPECT_EQ(Serveur.Reponses[1].Donnees, LE32(8 * S));
   EXPECT_EQ(LibelleCivilite(7), "Docte");
 }
 

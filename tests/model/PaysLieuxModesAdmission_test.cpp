@@ -27,19 +27,19 @@ struct TypeVueLieu {
 class TEssaiPaysLieux : public TEssaiTablesReference {
  protected:
   static std::vector<TypeVuePays> Pays() {
-    return Lignes(TablePays, [](const TypePays& P) {
-      return TypeVuePays{P.Ident, LireChaineCourte(P.Code, LongueurCodePays), LireChaineCourte(P.Nom, LongueurNomPays),
-                         LireChaineCourte(P.Nationalite, LongueurNationalite)};
+    return Vues(TablePays, [](const TypePays& P) {
+      return TypeVuePays{P.Ident, std::string(VueChaineCourte(P.Code, LongueurCodePays)), std::string(VueChaineCourte(P.Nom, LongueurNomPays)),
+                         std::string(VueChaineCourte(P.Nationalite, LongueurNationalite))};
     });
   }
   static std::vector<TypeVueLieu> Lieux() {
-    return Lignes(TableLieux, [](const TypeLieu& L) {
-      return TypeVueLieu{L.Ident, IdentPays(L.Pays), LireChaineCourte(L.Nom, LongueurNomLieu)};
+    return Vues(TableLieux, [](const TypeLieu& L) {
+      return TypeVueLieu{L.Ident, IdentPays(L.Pays), std::string(VueChaineCourte(L.Nom, LongueurNomLieu))};
     });
   }
   static std::vector<std::string> Modalites() {
-    return Lignes(TableModesAdmission, [](const TypeModaliteAdmission& M) {
-      return LireChaineCourte(M.Libelle, LongueurLibelleModalite);
+    return Vues(TableModesAdmission, [](const TypeModaliteAdmission& M) {
+      return std::string(VueChaineCourte(M.Libelle, LongueurLibelleModalite));
     });
   }
   // Positions the places on the one named Nom.
@@ -59,7 +59,7 @@ struct TypeVisite {
 };
 bool Visiter(void* Argument) {
   auto& V = *static_cast<TypeVisite*>(Argument);
-  V.Noms.push_back(LireChaineCourte(TableLieux.Ligne().Nom, LongueurNomLieu));
+  V.Noms.push_back(std::string(VueChaineCourte(TableLieux.Ligne().Nom, LongueurNomLieu)));
   return V.Noms.back() == V.Arret;
 }
 
@@ -110,10 +110,10 @@ TEST_F(TEssaiPaysLieux, LesLignesEcritesSeRelisentEtLesIndexUniquesRefusentLesDo
 // A place whose country is gone is kept without one, and written back with 0; the lengths of the
 // file are cut to the fields.
 TEST_F(TEssaiPaysLieux, UnLieuDontLePaysManqueEstGardeSansPays) {
-  EcrireTable(".PAY", SP, {ChampCourt(3, "ES", 77) + ChampCourt(30, "Espagne") + ChampCourt(30, "Espagnole")});
-  EcrireTable(".LIE", SL, {ChampCourt(30, "Madrid") + Octets{0} + Entier32(SP),
-                           ChampCourt(30, "Atlantide") + Octets{0} + Entier32(5 * SP)});
-  EcrireTable(".MAD", SM, {ChampCourt(60, "Dossier", 250)});
+  EcrireTable(".PAY", SP, {Chaine("ES", 3, 77) + Chaine("Espagne", 30) + Chaine("Espagnole", 30)});
+  EcrireTable(".LIE", SL, {Chaine("Madrid", 30) + Octets{0} + LE32(SP),
+                           Chaine("Atlantide", 30) + Octets{0} + LE32(5 * SP)});
+  EcrireTable(".MAD", SM, {Chaine("Dossier", 60, 250)});
   Charger();
   EXPECT_EQ(Pays(), (std::vector<TypeVuePays>{{SP, std::string("ES\0", 3), "Espagne", "Espagnole"}}));
   EXPECT_EQ(Lieux(), (std::vector<TypeVueLieu>{{SL, SP, "Madrid"}, {2 * SL, 0, "Atlantide"}}));
@@ -125,9 +125,9 @@ TEST_F(TEssaiPaysLieux, UnLieuDontLePaysManqueEstGardeSansPays) {
 
 // The identifiers and record numbers of rows, and the walks over the places of a country.
 TEST_F(TEssaiPaysLieux, IdentifiantsEtParcoursDesLieuxDUnPays) {
-  EcrireTable(".PAY", SP, {ChampCourt(3, "IT") + ChampCourt(30, "Italie") + ChampCourt(30, "Italienne"),
-                           ChampCourt(3, "PT") + ChampCourt(30, "Portugal") + ChampCourt(30, "Portugaise")});
-  auto Lieu = [](std::string_view Nom, int32_t Pays) { return ChampCourt(30, Nom) + Octets{0} + Entier32(Pays); };
+  EcrireTable(".PAY", SP, {Chaine("IT", 3) + Chaine("Italie", 30) + Chaine("Italienne", 30),
+                           Chaine("PT", 3) + Chaine("Portugal", 30) + Chaine("Portugaise", 30)});
+  auto Lieu = [](std::string_view Nom, int32_t Pays) { return Chaine(Nom, 30) + Octets{0} + LE32(Pays); };
   EcrireTable(".LIE", SL, {Lieu("Rome", SP), Lieu("Lisbonne", 2 * SP), Lieu("Milan", SP), Lieu("Turin", SP)});
   Charger();
   struct Cas {
@@ -150,5 +150,5 @@ TEST_F(TEssaiPaysLieux, IdentifiantsEtParcoursDesLieuxDUnPays) {
   ASSERT_TRUE(XiAllerA(TablePays.Magasin(), 1));
   EXPECT_TRUE(ParcourirLieuxDuPaysCourant(Visiter, &Arrete));
   EXPECT_EQ(Arrete.Noms, (std::vector<std::string>{"Rome", "Milan"}));
-  EXPECT_EQ(LireChaineCourte(TableLieux.Ligne().Nom, LongueurNomLieu), "Lisbonne");  // position put back
+  EXPECT_EQ(std::string(VueChaineCourte(TableLieux.Ligne().Nom, LongueurNomLieu)), "Lisbonne");  // position put back
 }

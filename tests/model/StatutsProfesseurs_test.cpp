@@ -31,8 +31,8 @@ struct TypeVue {
 class TEssaiStatuts : public TEssaiTablesReference {
  protected:
   static std::vector<TypeVue> Statuts() {
-    return Lignes(TableStatutsProfesseurs, [](const TypeStatutProfesseur& S) {
-      return TypeVue{S.Ident, LireChaineCourte(S.Nom, LongueurNomStatut), S.Quotite, S.T1, S.ForfaitT2, S.T3,
+    return Vues(TableStatutsProfesseurs, [](const TypeStatutProfesseur& S) {
+      return TypeVue{S.Ident, std::string(VueChaineCourte(S.Nom, LongueurNomStatut)), S.Quotite, S.T1, S.ForfaitT2, S.T3,
                      S.ParDefaut, S.QuotiteHebdo, S.DomaineApplication};
     });
   }
@@ -44,8 +44,8 @@ const TypeDomaineHebdomadaire Semaines1a41 = TypeDomaineHebdomadaire::Semaines(1
 // A disk row.
 Octets Ligne(std::string_view Nom, int32_t Quotite, int32_t T1, int32_t T3, int32_t ForfaitT2 = 0,
              uint8_t ParDefaut = 0, Octets Domaine = Octets(7, 0)) {
-  return ChampCourt(LongueurNomStatut, Nom) + Octets{0} + Entier32(Quotite) + Entier32(T1) + Entier32(ForfaitT2) +
-         Entier32(T3) + Octets{ParDefaut, 0, 0, 0} + Entier32(3000) + Entier32(0) + Entier32(0) + Domaine + Octets{0};
+  return Chaine(Nom, LongueurNomStatut) + Octets{0} + LE32(Quotite) + LE32(T1) + LE32(ForfaitT2) +
+         LE32(T3) + Octets{ParDefaut, 0, 0, 0} + LE32(3000) + LE32(0) + LE32(0) + Domaine + Octets{0};
 }
 
 }  // namespace

@@ -9,12 +9,16 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Matieres.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/Familles.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/RelationsMatieres.h"
+#include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/TypologiesCours.h"
 #include "tests/model/ServeurEssai.h"
@@ -63,8 +67,8 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   EcrireFichierEssai(Fichier(".ELE"), "fichier d'une autre version");
   CreerToutesTables();
   ASSERT_EQ(NombreTablesInscrites, NombreCodesTables);
-  const std::set<int32_t> Tenues = {CT_CIV, CT_PON, CT_CAL, CT_JRF, CT_MAD, CT_PAY,
-                                    CT_LIE, CT_TYP, CT_STP, CT_SIT, CT_TSI};
+  const std::set<int32_t> Tenues = {CT_CIV, CT_PON, CT_CAL, CT_JRF, CT_MAD, CT_PAY, CT_LIE, CT_FMR, CT_SFM,
+                                    CT_TYP, CT_MAT, CT_RLM, CT_CUR, CT_STP, CT_RGC, CT_SIT, CT_MDL, CT_TSI};
   for (int32_t Code = 0; Code < NombreCodesTables; ++Code) {
     const DescripteurFichierTable& D = *DescripteurTable(Code + 1);
     EXPECT_EQ(D.Extension, ExtensionsTables[static_cast<size_t>(Code)]);
@@ -100,11 +104,16 @@ TEST_F(TEssaiToutesTables, LesStructuresParDefautSontUneSeuleCommande) {
       {TableStatutsProfesseurs.NombreLignes(), 6}, {TableSites.NombreLignes(), 1},  // the default site
       {TablePays.NombreLignes() + TableLieux.NombreLignes() + TableModesAdmission.NombreLignes(), 0},
       {XiNombreEnregistrements(TableDisciplines), 0},
+      {TableFamilles.NombreLignes(), 1},      // "CFA"
+      {TableSousFamilles.NombreLignes(), 5},  // T1 T2 T3 A1 A2
+      {TableMatieres.NombreLignes(), 1},      // the default subject, related to itself
+      {TableRelationsMatieres.NombreLignes(), 1},
   };
   for (const auto& [Nombre, Attendu] : Lignes) EXPECT_EQ(Nombre, Attendu);
   EXPECT_EQ(ProfondeurCommandes(), 0u);
   EXPECT_TRUE(Serveur.Reponses.empty());
-  EXPECT_EQ(Serveur.Ordres.size(), 1u + 20 + 1 + 5 + 6 + 1 + 1);  // and the default status marked
+  // One order per row, and the default status marked.
+  EXPECT_EQ(Serveur.Ordres.size(), 1u + 20 + 1 + 5 + 6 + 1 + 1 + 5 + 1 + 1 + 1);
 }
 
 TEST_F(TEssaiToutesTables, EmpilerPuisDepilerRendLesLignesCourantes) {

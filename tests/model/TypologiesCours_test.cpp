@@ -25,8 +25,8 @@ struct TypeVue {
 class TEssaiTypologies : public TEssaiTablesReference {
  protected:
   static std::vector<TypeVue> Typologies() {
-    return Lignes(TableTypologiesCours, [](const TypeTypologieCours& T) {
-      return TypeVue{T.Ident, LireChaineCourte(T.Nom, LongueurNomTypologie), T.Couleur, T.Duree, T.Structure};
+    return Vues(TableTypologiesCours, [](const TypeTypologieCours& T) {
+      return TypeVue{T.Ident, std::string(VueChaineCourte(T.Nom, LongueurNomTypologie)), T.Couleur, T.Duree, T.Structure};
     });
   }
 };
@@ -35,8 +35,8 @@ constexpr int32_t S = TailleLigneTypologieCours;
 constexpr uint32_t Bouton = CouleurTypologieParDefaut;
 
 Octets Ligne(std::string_view Nom, uint32_t Couleur, int32_t Duree, uint8_t Structure, int Longueur = -1) {
-  return ChampCourt(LongueurNomTypologie, Nom, Longueur) + Octets{0xAA, 0xAA} + Entier32(static_cast<int32_t>(Couleur)) +
-         Entier32(Duree) + Octets{Structure, 0xAA, 0xAA, 0xAA};
+  return Chaine(Nom, LongueurNomTypologie, Longueur) + Octets{0xAA, 0xAA} + LE32(static_cast<int32_t>(Couleur)) +
+         LE32(Duree) + Octets{Structure, 0xAA, 0xAA, 0xAA};
 }
 
 }  // namespace
