@@ -18,6 +18,7 @@
 #include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/PublicationSurInternet.h"
 #include "model/tables/RegroupementsCours.h"
 #include "model/tables/RelationsMatieres.h"
 #include "model/tables/SousFamilles.h"
@@ -52,6 +53,7 @@ std::span<const TypeUnite> UnitesModel() {
       {"RelationsMatieres", InitialiserUniteRelationsMatieres, FinaliserUniteRelationsMatieres},
       {"Cursus", InitialiserUniteCursus, FinaliserUniteCursus},
       {"RegroupementsCours", InitialiserUniteRegroupementsCours, FinaliserUniteRegroupementsCours},
+      {"PublicationSurInternet", InitialiserUnitePublicationSurInternet, FinaliserUnitePublicationSurInternet},
       {"Sites", InitialiserUniteSites, FinaliserUniteSites},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},
   };

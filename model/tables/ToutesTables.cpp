@@ -17,6 +17,7 @@
 #include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/PublicationSurInternet.h"
 #include "model/tables/RegroupementsCours.h"
 #include "model/tables/RelationsMatieres.h"
 #include "model/tables/SousFamilles.h"
@@ -78,6 +79,8 @@ constexpr TypeUniteTables OrdreTables[] = {
      CreerStatutsProfesseurParDefaut, EmpilerStatutProfesseurCourant, DepilerStatutProfesseurCourant},
     {"RegroupementsCours", LibererTableRegroupementsCours, CreerTableRegroupementsCours,
      CreerRegroupementsCoursParDefaut, EmpilerRegroupementCoursCourant, DepilerRegroupementCoursCourant},
+    {"PublicationSurInternet", LibererTablePublicationSurInternet, CreerTablePublicationSurInternet,
+     CreerPublicationParDefaut, EmpilerNoeudCourant, DepilerNoeudCourant},
     {"Sites", LibererTablesSites, CreerTablesSites, CreerSitesParDefaut, EmpilerPositionsSites, DepilerPositionsSites},
     {"Disciplines", LibererTableDisciplines, CreerTableDisciplines, nullptr, nullptr, nullptr},
     {"Modules", LibererTableModules, CreerTableModules, CreerModulesParDefaut, EmpilerModuleCourant,
@@ -131,6 +134,7 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   I[CT_CUR] = InscrireCursus;
   I[CT_MDL] = InscrireModules;
   I[CT_RGC] = InscrireRegroupementsCours;
+  I[CT_PSI] = InscrirePublicationSurInternet;
   I[CT_SIT] = InscrireTablesSites;  // ".SIT", then ".TSI" at once
   I[CT_TSI] = [] {};
   return I;

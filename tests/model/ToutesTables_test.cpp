@@ -17,6 +17,7 @@
 #include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/PublicationSurInternet.h"
 #include "model/tables/RelationsMatieres.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
@@ -68,7 +69,7 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   CreerToutesTables();
   ASSERT_EQ(NombreTablesInscrites, NombreCodesTables);
   const std::set<int32_t> Tenues = {CT_CIV, CT_PON, CT_CAL, CT_JRF, CT_MAD, CT_PAY, CT_LIE, CT_FMR, CT_SFM,
-                                    CT_TYP, CT_MAT, CT_RLM, CT_CUR, CT_STP, CT_RGC, CT_SIT, CT_MDL, CT_TSI};
+                                    CT_TYP, CT_MAT, CT_RLM, CT_CUR, CT_STP, CT_RGC, CT_SIT, CT_MDL, CT_TSI, CT_PSI};
   for (int32_t Code = 0; Code < NombreCodesTables; ++Code) {
     const DescripteurFichierTable& D = *DescripteurTable(Code + 1);
     EXPECT_EQ(D.Extension, ExtensionsTables[static_cast<size_t>(Code)]);
@@ -109,11 +110,13 @@ TEST_F(TEssaiToutesTables, LesStructuresParDefautSontUneSeuleCommande) {
       {TableMatieres.NombreLignes(), 1},      // the default subject, related to itself
       {TableRelationsMatieres.NombreLignes(), 1},
   };
+  EXPECT_GT(TablePublicationSurInternet.NombreLignes(), 0);  // the publication settings
   for (const auto& [Nombre, Attendu] : Lignes) EXPECT_EQ(Nombre, Attendu);
   EXPECT_EQ(ProfondeurCommandes(), 0u);
   EXPECT_TRUE(Serveur.Reponses.empty());
   // One order per row, and the default status marked.
-  EXPECT_EQ(Serveur.Ordres.size(), 1u + 20 + 1 + 5 + 6 + 1 + 1 + 5 + 1 + 1 + 1);
+  EXPECT_EQ(Serveur.Ordres.size(), 1u + 20 + 1 + 5 + 6 + 1 + 1 + 5 + 1 + 1 + 1 +
+                                        static_cast<size_t>(TablePublicationSurInternet.NombreLignes()));
 }
 
 TEST_F(TEssaiToutesTables, EmpilerPuisDepilerRendLesLignesCourantes) {
