@@ -1,19 +1,30 @@
 #include "model/UnitesModel.h"
 
 #include "model/placement/Sites.h"
+#include "model/resources/Calendriers.h"
+#include "model/resources/Matieres.h"
+#include "model/tables/Civilites.h"
+#include "model/tables/Cursus.h"
 #include "model/tables/DemiPension.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/Familles.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/LibellesHeures.h"
 #include "model/tables/OptionsPlacement.h"
 #include "model/tables/ParametresBase.h"
 #include "model/tables/ParametresGeneraux.h"
+#include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/PublicationSurInternet.h"
+#include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsMatieres.h"
+#include "model/tables/SousFamilles.h"
+#include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/ToutesTables.h"
+#include "model/tables/TypologiesCours.h"
 
 std::span<const TypeUnite> UnitesModel() {
   static const TypeUnite Unites[] = {
@@ -29,8 +40,19 @@ std::span<const TypeUnite> UnitesModel() {
       {"DemiPension", InitialiserUniteDemiPension, FinaliserUniteDemiPension},
       {"OptionsPlacement", InitialiserUniteOptionsPlacement, FinaliserUniteOptionsPlacement},
       // The table units, then the routines over all of them (which free every store at the stop).
+      {"Civilites", InitialiserUniteCivilites, FinaliserUniteCivilites},
       {"Ponderations", InitialiserUnitePonderations, FinaliserUnitePonderations},
+      {"Calendriers", InitialiserUniteCalendriers, FinaliserUniteCalendriers},
       {"JoursFeries", InitialiserUniteJoursFeries, FinaliserUniteJoursFeries},
+      {"PaysLieuxModesAdmission", InitialiserUnitePaysLieuxModesAdmission, FinaliserUnitePaysLieuxModesAdmission},
+      {"TypologiesCours", InitialiserUniteTypologiesCours, FinaliserUniteTypologiesCours},
+      {"StatutsProfesseurs", InitialiserUniteStatutsProfesseurs, FinaliserUniteStatutsProfesseurs},
+      {"Familles", InitialiserUniteFamilles, FinaliserUniteFamilles},
+      {"SousFamilles", InitialiserUniteSousFamilles, FinaliserUniteSousFamilles},
+      {"Matieres", InitialiserUniteMatieres, FinaliserUniteMatieres},
+      {"RelationsMatieres", InitialiserUniteRelationsMatieres, FinaliserUniteRelationsMatieres},
+      {"Cursus", InitialiserUniteCursus, FinaliserUniteCursus},
+      {"RegroupementsCours", InitialiserUniteRegroupementsCours, FinaliserUniteRegroupementsCours},
       {"PublicationSurInternet", InitialiserUnitePublicationSurInternet, FinaliserUnitePublicationSurInternet},
       {"Sites", InitialiserUniteSites, FinaliserUniteSites},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},

@@ -16,6 +16,7 @@ const uint8_t OrdreDroitsProfil[TypeDroitsProfil::Taille] = {
 namespace {
 
 std::unique_ptr<TFournisseurDroitsUtilisateurs> Fournisseur;
+IDroitsRequete* FournisseurPrecedent = nullptr;
 
 // Byte of each accessor's right in a TypeDroitsProfil.
 enum : int {
@@ -164,9 +165,14 @@ TFournisseurDroitsUtilisateurs* FournisseurDroitsUtilisateurs() { return Fournis
 
 void InitialiserUniteDroitsUtilisateur() {
   Fournisseur = std::make_unique<TFournisseurDroitsUtilisateurs>();
+  FournisseurPrecedent = EnregistrerDroitsRequete(Fournisseur.get());
 }
 
-void FinaliserUniteDroitsUtilisateur() { Fournisseur.reset(); }
+void FinaliserUniteDroitsUtilisateur() {
+  if (&DroitsRequete() == Fournisseur.get()) EnregistrerDroitsRequete(FournisseurPrecedent);
+  FournisseurPrecedent = nullptr;
+  Fournisseur.reset();
+}
 
 bool EnregistrerDroitsGroupeCourant(const TypeDroitsProfil& Droits) {
   if (!TableGroupesUtilisateurs) return false;

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/tables/DroitsRequete.h"
 #include "users/BaseUtilisateurs.h"
 
 // The code of the user on whose behalf the server works (the requester's during a request).
@@ -115,46 +116,46 @@ bool EstModeServeur();
 // and that user administers it. The users table's current row is restored.
 bool UtilisateurAccesProfil(std::string_view Code);
 
-// What the lower layers ask of the users base, gathered in one object so that it can be registered
-// as their provider of rights.
-class TFournisseurDroitsUtilisateurs {
+// What the lower layers ask of the users base, gathered in one object: registered as the model's
+// provider of rights while the unit runs.
+class TFournisseurDroitsUtilisateurs : public IDroitsRequete {
  public:
   bool PeutActiverUsageExclusif() { return ::PeutActiverUsageExclusif(); }
-  bool PeutGererSallesDesCoursProteges() { return ::PeutGererSallesDesCoursProteges(); }
-  bool PeutCreerMatiere() { return ::PeutCreerMatiere(); }
-  bool PeutSupprimerMatiere() { return ::PeutSupprimerMatiere(); }
-  bool PeutModifierMatiere() { return ::PeutModifierMatiere(); }
-  bool PeutCreerProf() { return ::PeutCreerProf(); }
-  bool PeutSupprimerProf() { return ::PeutSupprimerProf(); }
-  bool PeutModifierProf() { return ::PeutModifierProf(); }
-  bool PeutCreerDiplome() { return ::PeutCreerDiplome(); }
-  bool PeutSupprimerDiplome() { return ::PeutSupprimerDiplome(); }
-  bool PeutModifierDiplome() { return ::PeutModifierDiplome(); }
-  bool PeutCreerTD() { return ::PeutCreerTD(); }
-  bool PeutSupprimerTD() { return ::PeutSupprimerTD(); }
-  bool PeutModifierTD() { return ::PeutModifierTD(); }
-  bool PeutCreerEleve() { return ::PeutCreerEleve(); }
-  bool PeutSupprimerEleve() { return ::PeutSupprimerEleve(); }
-  bool PeutModifierEleve() { return ::PeutModifierEleve(); }
-  bool PeutCreerSalle() { return ::PeutCreerSalle(); }
-  bool PeutSupprimerSalle() { return ::PeutSupprimerSalle(); }
-  bool PeutModifierSalle() { return ::PeutModifierSalle(); }
-  bool PeutCreerCours() { return ::PeutCreerCours(); }
-  bool PeutSupprimerCours() { return ::PeutSupprimerCours(); }
-  bool PeutModifierCours() { return ::PeutModifierCours(); }
-  bool PeutCreerCursus() { return ::PeutCreerCursus(); }
-  bool PeutSupprimerCursus() { return ::PeutSupprimerCursus(); }
-  bool PeutModifierCursus() { return ::PeutModifierCursus(); }
+  bool PeutGererSallesDesCoursProteges() override { return ::PeutGererSallesDesCoursProteges(); }
+  bool PeutCreerMatiere() override { return ::PeutCreerMatiere(); }
+  bool PeutSupprimerMatiere() override { return ::PeutSupprimerMatiere(); }
+  bool PeutModifierMatiere() override { return ::PeutModifierMatiere(); }
+  bool PeutCreerProf() override { return ::PeutCreerProf(); }
+  bool PeutSupprimerProf() override { return ::PeutSupprimerProf(); }
+  bool PeutModifierProf() override { return ::PeutModifierProf(); }
+  bool PeutCreerDiplome() override { return ::PeutCreerDiplome(); }
+  bool PeutSupprimerDiplome() override { return ::PeutSupprimerDiplome(); }
+  bool PeutModifierDiplome() override { return ::PeutModifierDiplome(); }
+  bool PeutCreerTD() override { return ::PeutCreerTD(); }
+  bool PeutSupprimerTD() override { return ::PeutSupprimerTD(); }
+  bool PeutModifierTD() override { return ::PeutModifierTD(); }
+  bool PeutCreerEleve() override { return ::PeutCreerEleve(); }
+  bool PeutSupprimerEleve() override { return ::PeutSupprimerEleve(); }
+  bool PeutModifierEleve() override { return ::PeutModifierEleve(); }
+  bool PeutCreerSalle() override { return ::PeutCreerSalle(); }
+  bool PeutSupprimerSalle() override { return ::PeutSupprimerSalle(); }
+  bool PeutModifierSalle() override { return ::PeutModifierSalle(); }
+  bool PeutCreerCours() override { return ::PeutCreerCours(); }
+  bool PeutSupprimerCours() override { return ::PeutSupprimerCours(); }
+  bool PeutModifierCours() override { return ::PeutModifierCours(); }
+  bool PeutCreerCursus() override { return ::PeutCreerCursus(); }
+  bool PeutSupprimerCursus() override { return ::PeutSupprimerCursus(); }
+  bool PeutModifierCursus() override { return ::PeutModifierCursus(); }
   // The current code's text.
-  std::string CodeUtilisateurCourant() { return ::CodeUtilisateurCourant.Texte(); }
-  bool UtilisateurAccesProfil(std::string_view Code) { return ::UtilisateurAccesProfil(Code); }
-  bool TrouverUtilisateurParCode(std::string_view Code) { return ::TrouverUtilisateurParCode(Code); }
-  bool TrouverGroupeUtilisateurSurProfil(int32_t NumeroUtilisateur, int32_t NumeroProfil) {
+  std::string CodeUtilisateurCourant() override { return ::CodeUtilisateurCourant.Texte(); }
+  bool UtilisateurAccesProfil(std::string_view Code) override { return ::UtilisateurAccesProfil(Code); }
+  bool TrouverUtilisateurParCode(std::string_view Code) override { return ::TrouverUtilisateurParCode(Code); }
+  bool TrouverGroupeUtilisateurSurProfil(int32_t NumeroUtilisateur, int32_t NumeroProfil) override {
     return ::TrouverGroupeUtilisateurSurProfil(NumeroUtilisateur, NumeroProfil);
   }
 };
 
-// The provider made at unit start; null outside.
+// The provider made and registered at unit start; null outside.
 TFournisseurDroitsUtilisateurs* FournisseurDroitsUtilisateurs();
 
 void InitialiserUniteDroitsUtilisateur();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "model/tables/ChampsDisque.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
@@ -33,15 +34,10 @@ TypeTrajetSite& Trajet() { return TableTrajetsSites.Ligne(); }
 
 // A short string of at most 30 characters, zeros after the text, so that equal names are equal bytes.
 void EcrireNom(uint8_t (&Nom)[LongueurNomSite + 1], std::string_view Texte) {
-  std::memset(Nom, 0, sizeof Nom);
-  const size_t Longueur = std::min<size_t>(Texte.size(), LongueurNomSite);
-  Nom[0] = static_cast<uint8_t>(Longueur);
-  std::memcpy(Nom + 1, Texte.data(), Longueur);
+  EcrireChaineCourte(Nom, LongueurNomSite, Texte);
 }
 
-std::string LireNom(const uint8_t (&Nom)[LongueurNomSite + 1]) {
-  return std::string(reinterpret_cast<const char*>(Nom + 1), std::min<size_t>(Nom[0], LongueurNomSite));
-}
+std::string LireNom(const uint8_t (&Nom)[LongueurNomSite + 1]) { return std::string(VueChaineCourte(Nom)); }
 
 // Positions the stores; True on an exact hit, the former current row kept otherwise. Row 0 is none.
 bool TrouverSite(uint32_t Numero) {
@@ -145,9 +141,7 @@ bool LireSite(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   S = TypeSite{};
   S.NumeroEnregistrement = Ident;
   S.Ident = LireLE<int32_t>(Tampon + DecalageSiteIdent);
-  const uint8_t Longueur = std::min<uint8_t>(Tampon[DecalageSiteNom], LongueurNomSite);
-  S.Nom[0] = Longueur;
-  std::memcpy(S.Nom + 1, Tampon + DecalageSiteNom + 1, Longueur);
+  CopierChaineCourte(S.Nom, Tampon + DecalageSiteNom, LongueurNomSite);
   S.Couleur = LireLE<uint32_t>(Tampon + DecalageSiteCouleur);
   uint32_t& Compteur = CompteursTables[CompteurSites];
   if (S.Ident > 0) Compteur = std::max(Compteur, static_cast<uint32_t>(S.Ident));
@@ -158,9 +152,7 @@ bool EcrireSite(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   TypeSite& S = Site();
   EcrireLE<int32_t>(Tampon + DecalageSiteIdent, S.Ident);
-  const uint8_t Longueur = std::min<uint8_t>(S.Nom[0], LongueurNomSite);
-  Tampon[DecalageSiteNom] = Longueur;
-  std::memcpy(Tampon + DecalageSiteNom + 1, S.Nom + 1, Longueur);
+  CopierChaineCourte(Tampon + DecalageSiteNom, S.Nom, LongueurNomSite);
   EcrireLE<uint32_t>(Tampon + DecalageSiteCouleur, S.Couleur);
   S.NumeroEnregistrement = Ident;
   return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/tables/ChampsDisque.h"
 #include "runtime/Octets.h"
 
 TLecteurRequete::TLecteurRequete(const void* Parametre, uint32_t Taille)
@@ -57,11 +58,7 @@ TypeDomaineHebdomadaire TLecteurRequete::DomaineBrut() {
 }
 
 TypeDomaineHebdomadaire TLecteurRequete::Domaine() {
-  TypeDomaineHebdomadaire Domaine = DomaineBrut();
-  Domaine.Exclure(0);
-  for (int Bit = TypeDomaineHebdomadaire::SemaineMax + 1; Bit <= TypeDomaineHebdomadaire::BitMax; ++Bit)
-    Domaine.Exclure(Bit);
-  return Domaine;
+  return LireDomaineSemaines(Prendre(sizeof(TypeDomaineHebdomadaire::Octets), "Domaine"));
 }
 
 std::vector<int32_t> TLecteurRequete::Ensemble() {

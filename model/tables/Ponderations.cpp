@@ -111,13 +111,7 @@ void CreerPonderationsParDefaut() {
 }
 
 bool CreerPonderation(uint32_t Valeur) {
-  EmpilerCommande(CM_CREER_PONDERATION);
-  ViderPonderationCourante();
-  if (TablePonderations.Existe()) Courante().Valeur = Valeur;
-  const bool Succes = TablePonderations.Inserer();
-  TablePonderations.RepondreCreation(CM_CREER_PONDERATION, Succes);
-  DepilerCommande();
-  return Succes;
+  return TablePonderations.CreerLigne(CM_CREER_PONDERATION, [&](TypePonderation& P) { P.Valeur = Valeur; });
 }
 
 bool ModifierPonderation(const TypePonderation& Enregistrement) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/Voisinage.h"
@@ -18,7 +19,9 @@ void TTableUniteBase::Arreter() {
   FPositions.reset();
 }
 
-void TTableUniteBase::Liberer() { XiLiberer(FTable); }
+void TTableUniteBase::Liberer() {
+  XiLiberer(FTable);
+}
 
 void TTableUniteBase::Empiler() {
   if (FTable && FPositions) FPositions->Ajouter(XiNumeroCourant(FTable));
@@ -43,6 +46,17 @@ bool TTableUniteBase::TrouverIdent(int32_t Index, uint32_t DecalageIdent, uint32
   if (XiResultat == XiCleEgale) return true;
   XiAllerA(FTable, Avant);
   return false;
+}
+
+uint32_t TTableUniteBase::ChercherIdent(int32_t Index, uint32_t DecalageIdent, uint32_t Ident) {
+  TPositionSauvee Sauvee(*this);
+  return TrouverIdent(Index, DecalageIdent, Ident) ? XiNumeroCourant(FTable) : 0;
+}
+
+int32_t TTableUniteBase::IdentDe(uint32_t Enregistrement, uint32_t DecalageIdent) {
+  if (!FTable || Enregistrement == 0) return 0;
+  TPositionSauvee Sauvee(*this);
+  return XiAllerA(FTable, Enregistrement) ? LireLE<int32_t>(static_cast<const uint8_t*>(FTable) + DecalageIdent) : 0;
 }
 
 bool TTableUniteBase::ImageDisqueLibre(int32_t Operation) {
@@ -92,6 +106,20 @@ int32_t TTableUniteBase::Inscrire(TypeInscriptionTable Inscription) {
   const int32_t Numero = InscrireTable(Inscription);
   NumerosFichiersTables[static_cast<size_t>(FCodeTable)] = Numero;
   return Numero;
+}
+
+int32_t TTableUniteBase::Inscrire(const char* Extension, uint8_t* Tampon, uint32_t TailleLigne,
+                                  TypeConvertirLecture Lire, TypeConvertirEcriture Ecrire,
+                                  TypeCompleterApresLecture Completer, TypeTrouver Trouver) {
+  TypeInscriptionTable I;
+  I.Tampon = Tampon;
+  I.TailleLigne = TailleLigne;
+  I.Extension = Extension;
+  I.ConvertirLecture = Lire;
+  I.ConvertirEcriture = Ecrire;
+  I.CompleterApresLecture = Completer;
+  I.Trouver = Trouver;
+  return Inscrire(std::move(I));
 }
 
 bool CompleterTableApresLecture(void (*CreerParDefaut)()) {

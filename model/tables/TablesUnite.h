@@ -30,6 +30,7 @@
 
 #include "model/tables/CodesCommandes.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/PileCommandes.h"
 #include "runtime/Stockage.h"
 #include "runtime/Xi.h"
 
@@ -70,6 +71,12 @@ class TTableUniteBase {
   // row's `Ident` at DecalageIdent. True on an exact hit; otherwise the row current before is
   // current again. False without a store.
   bool TrouverIdent(int32_t Index, uint32_t DecalageIdent, uint32_t Ident);
+  // `Chercher<X>`: the record number of the row of identifier Ident (as TrouverIdent finds it), 0
+  // when none; the current row stays current.
+  uint32_t ChercherIdent(int32_t Index, uint32_t DecalageIdent, uint32_t Ident);
+  // `Ident<X>`: the identifier (at DecalageIdent) of record Enregistrement, 0 when it does not exist;
+  // the current row stays current.
+  int32_t IdentDe(uint32_t Enregistrement, uint32_t DecalageIdent);
   // `<Operation><X>DIdent`: saves the position, finds the row with Trouver, runs Operation on it
   // and puts the position back, even when Operation throws. False when the row is not found.
   template <class F>
@@ -96,6 +103,10 @@ class TTableUniteBase {
   // `Inscrire<T>`: registers the table's file with the unit's store; the number is kept in
   // `NumerosFichiersTables` at the table's code and answered.
   int32_t Inscrire(TypeInscriptionTable Inscription);
+  // The same for the common case: the file's extension and row size, the unit's disk-row buffer of
+  // that size, its two converters, its post-load routine (may be null) and its find routine.
+  int32_t Inscrire(const char* Extension, uint8_t* Tampon, uint32_t TailleLigne, TypeConvertirLecture Lire,
+                   TypeConvertirEcriture Ecrire, TypeCompleterApresLecture Completer, TypeTrouver Trouver);
 
  protected:
   // The working record's disk image, by the registered save converter, is the free-slot mark.
@@ -133,6 +144,20 @@ class TTableUnite : public TTableUniteBase {
     Liberer();
     XiCreer(FTable, 0, static_cast<int32_t>(sizeof(R)), NombreIndex);
     return FTable != nullptr;
+  }
+  // The creation shape: pushes Code, clears the working record and lets Remplir fill it, inserts it
+  // (written through), answers the creation, pops Code. Answers whether the row was inserted.
+  template <class F>
+  bool CreerLigne(CodeCommandeModification Code, F&& Remplir) {
+    EmpilerCommande(Code);
+    if (FTable) {
+      Ligne() = R{};
+      Remplir(Ligne());
+    }
+    const bool Succes = Inserer();
+    RepondreCreation(Code, Succes);
+    DepilerCommande();
+    return Succes;
   }
   // Defines index I on the one field of Taille bytes at Decalage in the row.
   bool DefinirIndex(int32_t I, bool Unique, size_t Decalage, int32_t Taille, TypeComparaisonXi Comparer) {

@@ -4,14 +4,25 @@
 #include <string_view>
 
 #include "model/placement/Sites.h"
+#include "model/resources/Calendriers.h"
+#include "model/resources/Matieres.h"
+#include "model/tables/Civilites.h"
 #include "model/tables/CodesCommandes.h"
+#include "model/tables/Cursus.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/JoursFeries.h"
+#include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/PublicationSurInternet.h"
+#include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsMatieres.h"
+#include "model/tables/SousFamilles.h"
+#include "model/tables/StatutsProfesseurs.h"
+#include "model/tables/TypologiesCours.h"
 #include "runtime/Unites.h"
 
 namespace {
@@ -41,13 +52,39 @@ struct TypeUniteTables {
 //   Disciplines (in memory, no file), Modules (".MDL"), RelationsCursusModule (".RCM"),
 //   RelationsApportPeriode (".RAP").
 constexpr TypeUniteTables OrdreTables[] = {
+    {"Civilites", LibererTableCivilites, CreerTableCivilites, CreerCivilitesParDefaut, EmpilerCiviliteCourante,
+     DepilerCiviliteCourante},
     {"Ponderations", LibererTablePonderations, CreerTablePonderations, CreerPonderationsParDefaut,
      EmpilerPonderationCourante, DepilerPonderationCourante},
+    {"Calendriers", LibererTableCalendriers, CreerTableCalendriers, CreerCalendriersParDefaut,
+     EmpilerCalendrierCourant, DepilerCalendrierCourant},
     {"JoursFeries", LibererTableJoursFeries, CreerTableJoursFeries, CreerJoursFeriesParDefaut, EmpilerJourFerieCourant,
      DepilerJourFerieCourant},
+    {"ModalitesAdmission", LibererTableModesAdmission, CreerTableModesAdmission, CreerModesAdmissionParDefaut,
+     EmpilerModaliteAdmissionCourante, DepilerModaliteAdmissionCourante},
+    {"Pays", LibererTablePays, CreerTablePays, CreerPaysParDefaut, EmpilerPaysCourant, DepilerPaysCourant},
+    {"Lieux", LibererTableLieux, CreerTableLieux, CreerLieuxParDefaut, EmpilerLieuCourant, DepilerLieuCourant},
+    {"Familles", LibererTableFamilles, CreerTableFamilles, CreerFamillesParDefaut, EmpilerFamilleCourante,
+     DepilerFamilleCourante},
+    {"SousFamilles", LibererTableSousFamilles, CreerTableSousFamilles, CreerSousFamillesParDefaut,
+     EmpilerSousFamilleCourante, DepilerSousFamilleCourante},
+    {"TypologiesCours", LibererTableTypologiesCours, CreerTableTypologiesCours, CreerTypologiesCoursParDefaut,
+     EmpilerTypologieCoursCourante, DepilerTypologieCoursCourante},
+    {"Matieres", LibererTableMatieres, CreerTableMatieres, CreerMatieresParDefaut, EmpilerMatiereCourante,
+     DepilerMatiereCourante},
+    {"RelationsMatieres", LibererTableRelationsMatieres, CreerTableRelationsMatieres, CreerRelationsMatieresParDefaut,
+     EmpilerRelationMatieresCourante, DepilerRelationMatieresCourante},
+    {"Cursus", LibererTableCursus, CreerTableCursus, CreerCursusParDefaut, EmpilerCursusCourant, DepilerCursusCourant},
+    {"StatutsProfesseur", LibererTableStatutsProfesseurs, CreerTableStatutsProfesseurs,
+     CreerStatutsProfesseurParDefaut, EmpilerStatutProfesseurCourant, DepilerStatutProfesseurCourant},
+    {"RegroupementsCours", LibererTableRegroupementsCours, CreerTableRegroupementsCours,
+     CreerRegroupementsCoursParDefaut, EmpilerRegroupementCoursCourant, DepilerRegroupementCoursCourant},
     {"PublicationSurInternet", LibererTablePublicationSurInternet, CreerTablePublicationSurInternet,
      CreerPublicationParDefaut, EmpilerNoeudCourant, DepilerNoeudCourant},
     {"Sites", LibererTablesSites, CreerTablesSites, CreerSitesParDefaut, EmpilerPositionsSites, DepilerPositionsSites},
+    {"Disciplines", LibererTableDisciplines, CreerTableDisciplines, nullptr, nullptr, nullptr},
+    {"Modules", LibererTableModules, CreerTableModules, CreerModulesParDefaut, EmpilerModuleCourant,
+     DepilerModuleCourant},
 };
 
 // The positions are saved in the table order, but for the room labels, right after the class labels.
@@ -81,8 +118,22 @@ int32_t GNombrePlacesStructures = 0;
 // Each table code's registration; a code without one is registered as a placeholder.
 constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   std::array<void (*)(), NombreCodesTables> I{};
+  I[CT_CIV] = InscrireCivilites;
   I[CT_PON] = InscrirePonderations;
+  I[CT_CAL] = InscrireCalendriers;
+  I[CT_MAD] = InscrireModesAdmission;
+  I[CT_PAY] = InscrirePays;
+  I[CT_LIE] = InscrireLieux;
+  I[CT_TYP] = InscrireTypologiesCours;
+  I[CT_STP] = InscrireStatutsProfesseurs;
   I[CT_JRF] = InscrireJoursFeries;
+  I[CT_FMR] = InscrireFamilles;
+  I[CT_SFM] = InscrireSousFamilles;
+  I[CT_MAT] = InscrireMatieres;
+  I[CT_RLM] = InscrireRelationsMatieres;
+  I[CT_CUR] = InscrireCursus;
+  I[CT_MDL] = InscrireModules;
+  I[CT_RGC] = InscrireRegroupementsCours;
   I[CT_PSI] = InscrirePublicationSurInternet;
   I[CT_SIT] = InscrireTablesSites;  // ".SIT", then ".TSI" at once
   I[CT_TSI] = [] {};

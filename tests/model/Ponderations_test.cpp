@@ -14,8 +14,8 @@
 #include "model/tables/PileCommandes.h"
 #include "model/tables/ToutesTables.h"
 #include "runtime/Octets.h"
-#include "tests/model/ServeurEssai.h"
-#include "tests/model/TablesEssai.h"
+#include "tests/model/BaseOuverteEssai.h"
+#include "tests/model/OctetsEssai.h"
 
 using namespace essai_tables;
 
@@ -25,12 +25,6 @@ constexpr uint32_t S = TailleLignePonderation;
 constexpr uint32_t Libre = 0xFFFFFFFF;
 const std::vector<uint32_t> Defauts = {0,     18000, 21000, 24000, 27000, 30000, 33000, 36000, 39000, 42000,
                                        45000, 48000, 51000, 54000, 57000, 60000, 63000, 66000, 69000, 72000};
-
-std::vector<uint8_t> LE32(uint32_t V) {
-  std::vector<uint8_t> R(4);
-  EcrireLE<uint32_t>(R.data(), V);
-  return R;
-}
 
 // What the courses' part of a deletion was asked, and what the table's file and clients had seen
 // of the deletion at that moment.
@@ -62,25 +56,21 @@ void ReporterEssai(uint32_t Supprimee, uint32_t Remplacante) {
   TrouverPonderationParDefaut();
 }
 
-class TEssaiPonderations : public TEssaiTables {
+// The weightings over the tables of a base (its header left closed), the courses' part of a
+// deletion recorded.
+class TEssaiPonderations : public TEssaiBaseOuverte {
  protected:
   void SetUp() override {
-    TEssaiTables::SetUp();
-    FServeurAvant = EnregistrerServeurDonnees(&Serveur);
-    FFicheAvant = EnregistrerFicheGlobales(&Fiche);
+    TEssaiBaseOuverte::SetUp();
     FReportAvant = DefinirReportPonderationCours(ReporterEssai);
     GServeur = &Serveur;
     GReports.clear();
     GFichierPon = Fichier(".PON");
   }
   void TearDown() override {
-    EXPECT_EQ(ProfondeurCommandes(), 0u);
-    LibererToutesTables();
     DefinirReportPonderationCours(FReportAvant);
-    EnregistrerServeurDonnees(FServeurAvant);
-    EnregistrerFicheGlobales(FFicheAvant);
     GServeur = nullptr;
-    TEssaiTables::TearDown();
+    TEssaiBaseOuverte::TearDown();
   }
 
   // Opens the base: every table made and registered, the files read; ".PON" written first with
@@ -100,9 +90,7 @@ class TEssaiPonderations : public TEssaiTables {
     CreerToutesTables();
     LireTablesInscrites();
     ASSERT_FALSE(ChargementInterrompu);
-    Serveur.Ordres.clear();
-    Serveur.Reponses.clear();
-    Fiche.Marques = 0;
+    Oublier();
   }
 
   // The store's values in record-number order, and sorted.
@@ -130,27 +118,9 @@ class TEssaiPonderations : public TEssaiTables {
     return R;
   }
 
-  static bool Executer(uint32_t Code, uint32_t Valeur, const std::vector<uint8_t>& Donnees = {}) {
-    return ExecuterCommandeModification(Code, Valeur, static_cast<uint32_t>(Donnees.size()),
-                                        Donnees.empty() ? nullptr : Donnees.data());
-  }
-
-  TServeurEssai Serveur;
-  TFicheEssai Fiche;
-
  private:
-  IServeurDonnees* FServeurAvant = nullptr;
-  IFicheGlobales* FFicheAvant = nullptr;
   TypeReporterPonderationCours FReportAvant = nullptr;
 };
-
-// Counts the commands that ran to their end (the stack coming back to 0), the previous hook still told.
-inline int32_t GRetoursAZero = 0;
-inline TypeSurRetourProfondeurNulle GCrochetAvant = nullptr;
-void CompterRetour() {
-  ++GRetoursAZero;
-  if (GCrochetAvant) GCrochetAvant();
-}
 
 }  // namespace
 
@@ -266,18 +236,15 @@ TEST_F(TEssaiPonderations, LesModificationsGardentLIdentEtRefusentLesDoublons) {
 TEST_F(TEssaiPonderations, LaLigneParDefautResteEtLesCoursPassentALaParDefautAvantLaSuppression) {
   Ouvrir();
   const int32_t n = NumerosFichiersTables[CT_PON];
-  GRetoursAZero = 0;
-  GCrochetAvant = DefinirSurRetourProfondeurNulle(CompterRetour);
 
   EXPECT_FALSE(Executer(CM_SUPPRIMER_PONDERATION, IdentDe(36000)));
-  EXPECT_EQ(GRetoursAZero, 0);  // no command was pushed
+  EXPECT_EQ(GCommandesTerminees, 0);  // no command was pushed
   EXPECT_TRUE(GReports.empty());
   EXPECT_TRUE(Serveur.Ordres.empty());
 
   const uint32_t Ident = IdentDe(18000), Numero = NumeroDe(18000), Defaut = NumeroDe(36000);
   EXPECT_TRUE(Executer(CM_SUPPRIMER_PONDERATION, Ident));  // True: the row is gone
-  DefinirSurRetourProfondeurNulle(GCrochetAvant);
-  EXPECT_EQ(GRetoursAZero, 1);
+  EXPECT_EQ(GCommandesTerminees, 1);
   EXPECT_EQ(GReports, (std::vector<TypeReport>{{Numero, Defaut, 0, true}}));
   ASSERT_EQ(Serveur.Ordres.size(), 1u);
   EXPECT_EQ(Serveur.Ordres[0], (TypeOrdre{OperationSuppression, n, Ident, LE32(Libre)}));

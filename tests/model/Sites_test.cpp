@@ -17,6 +17,7 @@
 #include "model/tables/ToutesTables.h"
 #include "runtime/Flux.h"
 #include "runtime/Octets.h"
+#include "tests/model/OctetsEssai.h"
 #include "tests/model/ServeurEssai.h"
 #include "tests/model/TablesEssai.h"
 #include "tests/objectdb/ModuleLangueEssai.h"
@@ -25,24 +26,11 @@ using namespace essai_tables;
 
 namespace {
 
-using Octets = std::vector<uint8_t>;
 constexpr uint32_t SS = TailleLigneSite, ST = TailleLigneTrajetSite;
 
-Octets LE32(int64_t V) {
-  Octets R(4);
-  EcrireLE<uint32_t>(R.data(), static_cast<uint32_t>(V));
-  return R;
-}
-Octets operator+(Octets A, const Octets& B) {
-  A.insert(A.end(), B.begin(), B.end());
-  return A;
-}
 // A name field as requests carry it: the length byte, then Largeur bytes (the text, zeros after).
 Octets Nom(const std::string& Texte, size_t Largeur = LongueurNomSite, int Longueur = -1) {
-  Octets R(1 + Largeur, 0);
-  R[0] = static_cast<uint8_t>(Longueur < 0 ? Texte.size() : static_cast<size_t>(Longueur));
-  std::memcpy(R.data() + 1, Texte.data(), std::min(Texte.size(), Largeur));
-  return R;
+  return Chaine(Texte, Largeur, Longueur);
 }
 Octets Ensemble(const std::vector<int32_t>& V) {
   Octets R = LE32(static_cast<int64_t>(V.size()));
@@ -119,28 +107,11 @@ class TEssaiSites : public TEssaiTables {
     ASSERT_FALSE(ChargementInterrompu);
     Oublier();
   }
-  void EcrireTable(const std::string& Extension, uint32_t Taille, const std::vector<Octets>& Lignes) {
-    if (Lignes.empty()) {
-      std::filesystem::remove(Fichier(Extension));
-      return;
-    }
-    std::string Image(Taille, '\xFF');
-    for (const Octets& L : Lignes) Image.append(L.begin(), L.end());
-    EcrireFichierEssai(Fichier(Extension), Image);
-  }
   void Oublier() {
     Serveur.Ordres.clear();
     Serveur.Reponses.clear();
     Serveur.DiffusionsRecues.clear();
     Fiche.Marques = 0;
-  }
-  // The rows of a table file after its filler row, slot by slot.
-  std::vector<Octets> LignesFichier(const std::string& Extension, uint32_t Taille) {
-    const std::string Image = LireFichierEssai(Fichier(Extension));
-    std::vector<Octets> R;
-    for (size_t i = Taille; i + Taille <= Image.size(); i += Taille)
-      R.emplace_back(Image.begin() + i, Image.begin() + i + Taille);
-    return R;
   }
 
   static std::vector<TypeVueSite> Sites() {

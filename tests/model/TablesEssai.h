@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -198,6 +199,29 @@ class TEssaiTables : public testing::Test {
   }
 
   std::string Fichier(const std::string& Extension) const { return ChangerExtension(NomBaseCourante, Extension); }
+
+  // The file of Extension: a filler row of Taille bytes, then Lignes from slot 1 (each Taille
+  // bytes); no file when there are none.
+  void EcrireTable(const std::string& Extension, uint32_t Taille, const std::vector<std::vector<uint8_t>>& Lignes) {
+    if (Lignes.empty()) {
+      std::filesystem::remove(Fichier(Extension));
+      return;
+    }
+    std::string Image(Taille, '\xFF');
+    for (const std::vector<uint8_t>& L : Lignes) {
+      EXPECT_EQ(L.size(), Taille) << Extension;
+      Image.append(L.begin(), L.end());
+    }
+    EcrireFichierEssai(Fichier(Extension), Image);
+  }
+  // The rows of a table file after its filler row, slot by slot.
+  std::vector<std::vector<uint8_t>> LignesFichier(const std::string& Extension, uint32_t Taille) const {
+    const std::string Image = LireFichierEssai(Fichier(Extension));
+    std::vector<std::vector<uint8_t>> R;
+    for (size_t i = Taille; i + Taille <= Image.size(); i += Taille)
+      R.emplace_back(Image.begin() + i, Image.begin() + i + Taille);
+    return R;
+  }
 
   // The rows of store i in record-number order: (Cle, Valeur) and their identifiers.
   static std::vector<TypeLigne> Lignes(int i, std::vector<uint32_t>* Idents = nullptr) {

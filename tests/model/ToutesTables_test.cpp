@@ -1,16 +1,27 @@
 #include "model/tables/ToutesTables.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "model/placement/Sites.h"
+#include "model/resources/Calendriers.h"
+#include "model/resources/Matieres.h"
+#include "model/tables/Civilites.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/Familles.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/PublicationSurInternet.h"
+#include "model/tables/RelationsMatieres.h"
+#include "model/tables/SousFamilles.h"
+#include "model/tables/StatutsProfesseurs.h"
+#include "model/tables/TypologiesCours.h"
 #include "tests/model/ServeurEssai.h"
 #include "tests/model/TablesEssai.h"
 
@@ -54,15 +65,18 @@ TEST_F(TEssaiToutesTables, LibererDeuxFoisEstSansEffet) {
 // Every code is registered at its number, the tables this server does not hold as placeholders that
 // the load, the creation of files and the rewrites pass by, their files left as they are.
 TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasinsVides) {
-  EcrireFichierEssai(Fichier(".CIV"), "fichier d'une autre version");
+  EcrireFichierEssai(Fichier(".ELE"), "fichier d'une autre version");
   CreerToutesTables();
   ASSERT_EQ(NombreTablesInscrites, NombreCodesTables);
+  const std::set<int32_t> Tenues = {CT_CIV, CT_PON, CT_CAL, CT_JRF, CT_MAD, CT_PAY, CT_LIE, CT_FMR, CT_SFM,
+                                    CT_TYP, CT_MAT, CT_RLM, CT_CUR, CT_STP, CT_RGC, CT_SIT, CT_MDL, CT_TSI, CT_PSI};
   for (int32_t Code = 0; Code < NombreCodesTables; ++Code) {
     const DescripteurFichierTable& D = *DescripteurTable(Code + 1);
     EXPECT_EQ(D.Extension, ExtensionsTables[static_cast<size_t>(Code)]);
-    const bool Tenue = Code == CT_PON || Code == CT_JRF || Code == CT_SIT || Code == CT_TSI || Code == CT_PSI;
-    EXPECT_EQ(EstInscriptionReservee(D), !Tenue) << D.Extension;
+    EXPECT_EQ(EstInscriptionReservee(D), !Tenues.contains(Code)) << D.Extension;
   }
+  EXPECT_NE(TableDisciplines, nullptr);  // in memory only, no file
+  EXPECT_EQ(XiNombreEnregistrements(TableDisciplines), 0);
   EXPECT_EQ(NumerosFichiersTables[CT_PON], CT_PON + 1);
   EXPECT_EQ(TablePonderations.NombreLignes(), 0);
   EXPECT_EQ(NombrePlacesStructures(), NombrePlaces);
@@ -72,24 +86,37 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   EXPECT_FALSE(ChargementInterrompu);
   EXPECT_TRUE(std::filesystem::exists(Fichier(".PON")));
   EXPECT_TRUE(std::filesystem::exists(Fichier(".JRF")));
-  EXPECT_FALSE(std::filesystem::exists(Fichier(".CAL")));
-  EXPECT_TRUE(RecreerFichierTable(CT_CIV + 1, true));
-  EXPECT_TRUE(CreerFichierTable(CT_CIV + 1));
-  EXPECT_EQ(LireFichierEssai(Fichier(".CIV")), "fichier d'une autre version");
-  EXPECT_EQ(NombreFichiersTables(), 6);  // ".CIV", ".PON", ".JRF", ".SIT", ".TSI", ".PSI"
-  EXPECT_EQ(SlotDIdent(*DescripteurTable(CT_CIV + 1), 8), 0u);
+  EXPECT_FALSE(std::filesystem::exists(Fichier(".CRS")));
+  EXPECT_TRUE(RecreerFichierTable(CT_ELE + 1, true));
+  EXPECT_TRUE(CreerFichierTable(CT_ELE + 1));
+  EXPECT_EQ(LireFichierEssai(Fichier(".ELE")), "fichier d'une autre version");
+  EXPECT_EQ(NombreFichiersTables(), static_cast<int32_t>(Tenues.size()) + 1);  // and ".ELE"
+  EXPECT_EQ(SlotDIdent(*DescripteurTable(CT_ELE + 1), 8), 0u);
 }
 
 TEST_F(TEssaiToutesTables, LesStructuresParDefautSontUneSeuleCommande) {
   CreerToutesTables();
   ASSERT_TRUE(CreerFichiersTablesManquants());
   CreerStructuresParDefaut();
-  EXPECT_EQ(TablePonderations.NombreLignes(), 20);
-  EXPECT_EQ(TableSites.NombreLignes(), 1);  // the default site
+  const std::pair<int32_t, int32_t> Lignes[] = {
+      {TableCivilites.NombreLignes(), 1},  // no language: the three texts are empty, as the first
+      {TablePonderations.NombreLignes(), 20},
+      {TableCalendriers.NombreLignes(), 1}, {TableTypologiesCours.NombreLignes(), 5},
+      {TableStatutsProfesseurs.NombreLignes(), 6}, {TableSites.NombreLignes(), 1},  // the default site
+      {TablePays.NombreLignes() + TableLieux.NombreLignes() + TableModesAdmission.NombreLignes(), 0},
+      {XiNombreEnregistrements(TableDisciplines), 0},
+      {TableFamilles.NombreLignes(), 1},      // "CFA"
+      {TableSousFamilles.NombreLignes(), 5},  // T1 T2 T3 A1 A2
+      {TableMatieres.NombreLignes(), 1},      // the default subject, related to itself
+      {TableRelationsMatieres.NombreLignes(), 1},
+  };
   EXPECT_GT(TablePublicationSurInternet.NombreLignes(), 0);  // the publication settings
+  for (const auto& [Nombre, Attendu] : Lignes) EXPECT_EQ(Nombre, Attendu);
   EXPECT_EQ(ProfondeurCommandes(), 0u);
   EXPECT_TRUE(Serveur.Reponses.empty());
-  EXPECT_EQ(Serveur.Ordres.size(), 21u + static_cast<size_t>(TablePublicationSurInternet.NombreLignes()));
+  // One order per row, and the default status marked.
+  EXPECT_EQ(Serveur.Ordres.size(), 1u + 20 + 1 + 5 + 6 + 1 + 1 + 5 + 1 + 1 + 1 +
+                                        static_cast<size_t>(TablePublicationSurInternet.NombreLignes()));
 }
 
 TEST_F(TEssaiToutesTables, EmpilerPuisDepilerRendLesLignesCourantes) {

@@ -156,8 +156,11 @@ TEST_F(DroitsUtilisateur, AccesAuProfil) {
   EXPECT_FALSE(UtilisateurAccesProfil("INV"));
   EXPECT_FALSE(UtilisateurAccesProfil("ZZZ"));
   EXPECT_EQ(TableUtilisateurs->Numero, 3);
+  // The table units ask through the provider the unit registered.
   ASSERT_NE(FournisseurDroitsUtilisateurs(), nullptr);
-  EXPECT_TRUE(FournisseurDroitsUtilisateurs()->UtilisateurAccesProfil("ADM"));
+  EXPECT_EQ(&DroitsRequete(), FournisseurDroitsUtilisateurs());
+  EXPECT_TRUE(DroitsRequete().UtilisateurAccesProfil("ADM"));
+  EXPECT_FALSE(DroitsRequete().UtilisateurAccesProfil("INV"));
 }
 
 }  // namespace

@@ -1,0 +1,230 @@
+#include "model/resources/Matieres.h"
+
+#include <utility>
+#include <vector>
+
+#include "model/tables/ChampsDisque.h"
+#include "model/tables/DroitsRequete.h"
+#include "model/tables/PileCommandes.h"
+#include "model/tables/RelationsMatieres.h"
+#include "objectdb/localisation/Traduction.h"
+#include "runtime/Octets.h"
+#include "runtime/Unites.h"
+
+constinit TTableUnite<TypeMatiere> TableMatieres(CT_MAT);
+
+namespace {
+
+uint8_t GTampon[TailleLigneMatiere];
+
+TypeMatiere& Courante() {
+  return TableMatieres.Ligne();
+}
+uint32_t& Compteur() {
+  return CompteursTables[CompteurMatieres];
+}
+
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  TypeMatiere& M = Courante();
+  M = TypeMatiere{};
+  M.Ident = static_cast<int32_t>(Ident);
+  CopierChaineCourte(M.Code, Tampon + DecalageMatiereCode);
+  CopierChaineCourte(M.Identifiant, Tampon + DecalageMatiereIdentifiant);
+  CopierChaineCourte(M.Libelle, Tampon + DecalageMatiereLibelle);
+  CopierChaineCourte(M.NomComplet, Tampon + DecalageMatiereNomComplet);
+  M.Couleur = LireLE<int32_t>(Tampon + DecalageMatiereCouleur);
+  M.CoefficientLUXO = LireLE<int32_t>(Tampon + DecalageMatiereCoefficient);
+  M.MaxHeuresJour = LireLE<int32_t>(Tampon + DecalageMatiereMaxJour);
+  M.MaxHeuresHebdo = LireLE<int32_t>(Tampon + DecalageMatiereMaxHebdo);
+  M.NonImprimable = Tampon[DecalageMatiereNonImprimable];
+  CopierChaineCourte(M.Proprietaire, Tampon + DecalageMatiereProprietaire);
+  M.Numero = LireLE<uint32_t>(Tampon + DecalageMatiereNumero);
+  if (Compteur() < M.Numero) Compteur() = M.Numero;
+  M.TriSecondaire = 0;
+  M.TriPrincipal = 1;
+  return true;
+}
+
+bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  TypeMatiere& M = Courante();
+  PoserChaineCourte(Tampon + DecalageMatiereCode, M.Code);
+  PoserChaineCourte(Tampon + DecalageMatiereIdentifiant, M.Identifiant);
+  PoserChaineCourte(Tampon + DecalageMatiereLibelle, M.Libelle);
+  PoserChaineCourte(Tampon + DecalageMatiereNomComplet, M.NomComplet);
+  EcrireLE<int32_t>(Tampon + DecalageMatiereCouleur, M.Couleur);
+  EcrireLE<int32_t>(Tampon + DecalageMatiereCoefficient, M.CoefficientLUXO);
+  EcrireLE<int32_t>(Tampon + DecalageMatiereMaxJour, M.MaxHeuresJour);
+  EcrireLE<int32_t>(Tampon + DecalageMatiereMaxHebdo, M.MaxHeuresHebdo);
+  Tampon[DecalageMatiereNonImprimable] = M.NonImprimable;
+  PoserChaineCourte(Tampon + DecalageMatiereProprietaire, M.Proprietaire);
+  EcrireLE<uint32_t>(Tampon + DecalageMatiereNumero, M.Numero);
+  M.Ident = static_cast<int32_t>(Ident);
+  return true;
+}
+
+// A label that stands for a subject to be given: the translated text, or its French fallback.
+bool EstLibelleGenerique(std::string_view Libelle, std::string_view Cle, std::string_view Repli) {
+  std::string Texte = TraduireCle(Cle);
+  if (Texte.empty()) Texte = Repli;
+  return Libelle == Texte;
+}
+
+}  // namespace
+
+void LibererTableMatieres() {
+  TableMatieres.Liberer();
+}
+
+void CreerTableMatieres() {
+  if (!TableMatieres.Creer(9)) return;
+  void* T = TableMatieres.Magasin();
+  TypeMatiere& M = Courante();
+  constexpr int32_t Code = LongueurCodeMatiere + 1, Libelle = LongueurLibelleMatiere + 1;
+  XiDefinirIndex(T, IndexLibelleMatiere, 2, true);
+  XiDefinirPartieCle(T, IndexLibelleMatiere, 1, M.Libelle, Libelle, ComparerChainesCourtes);
+  XiDefinirPartieCle(T, IndexLibelleMatiere, 2, M.Code, Code, ComparerChainesCourtes);
+  XiDefinirIndex(T, IndexCodeMatiere, 2, false);
+  XiDefinirPartieCle(T, IndexCodeMatiere, 1, M.Code, Code, ComparerChainesCourtes);
+  XiDefinirPartieCle(T, IndexCodeMatiere, 2, M.Libelle, Libelle, ComparerChainesCourtes);
+  XiDefinirIndex(T, IndexTriMatiere, 4, false);
+  XiDefinirPartieCle(T, IndexTriMatiere, 1, &M.TriPrincipal, 1, ComparerOctetDecroissant);
+  XiDefinirPartieCle(T, IndexTriMatiere, 2, &M.TriSecondaire, 1, ComparerOctetDecroissant);
+  XiDefinirPartieCle(T, IndexTriMatiere, 3, &M.Ordre, 4, ComparerEntier);
+  XiDefinirPartieCle(T, IndexTriMatiere, 4, M.Libelle, Libelle, ComparerChainesCourtes);
+  TableMatieres.DefinirIndex(IndexIdentMatiere, false, offsetof(TypeMatiere, Ident), 4, ComparerEntier);
+  TableMatieres.DefinirIndex(IndexOrdreMatiere, false, offsetof(TypeMatiere, Ordre), 4, ComparerEntier);
+  TableMatieres.DefinirIndex(IndexNomCompletMatiere, false, offsetof(TypeMatiere, NomComplet),
+                             LongueurNomCompletMatiere + 1, ComparerChainesCourtes);
+  TableMatieres.DefinirIndex(IndexNumeroMatiere, true, offsetof(TypeMatiere, Numero), 4, ComparerCardinal);
+  XiDefinirIndex(T, IndexPrincipalMatiere, 3, false);
+  XiDefinirPartieCle(T, IndexPrincipalMatiere, 1, &M.TriPrincipal, 1, ComparerOctetDecroissant);
+  XiDefinirPartieCle(T, IndexPrincipalMatiere, 2, M.Libelle, Libelle, ComparerChainesCourtes);
+  XiDefinirPartieCle(T, IndexPrincipalMatiere, 3, M.Code, Code, ComparerChainesCourtes);
+  TableMatieres.DefinirIndex(IndexIdentifiantMatiere, false, offsetof(TypeMatiere, Identifiant),
+                             LongueurIdentifiantMatiere + 1, ComparerChainesCourtes);
+}
+
+void ViderMatiereCourante() {
+  if (!TableMatieres.Existe()) return;
+  TypeMatiere& M = Courante();
+  M = TypeMatiere{};
+  M.TriSecondaire = 1;
+  M.TriPrincipal = 1;
+  EcrireChaineCourte(M.Proprietaire, DroitsRequete().CodeUtilisateurCourant());
+  M.Couleur = CouleurMatiereParDefaut;
+}
+
+void EmpilerMatiereCourante() {
+  TableMatieres.Empiler();
+}
+void DepilerMatiereCourante() {
+  TableMatieres.Depiler();
+}
+
+bool TrouverMatiere(uint32_t Ident) {
+  return TableMatieres.TrouverIdent(IndexIdentMatiere, offsetof(TypeMatiere, Ident), Ident);
+}
+
+uint32_t ChercherMatiere(uint32_t Ident) {
+  EmpilerMatiereCourante();
+  const uint32_t Numero = TrouverMatiere(Ident) ? TableMatieres.NumeroCourant() : 0;
+  DepilerMatiereCourante();
+  return Numero;
+}
+
+uint32_t LigneMatiere(uint32_t Numero) {
+  if (!TableMatieres.Existe() || Numero == 0) return 0;
+  EmpilerMatiereCourante();
+  const uint32_t Ident =
+      XiAllerA(TableMatieres.Magasin(), Numero) ? static_cast<uint32_t>(Courante().Ident) : 0;
+  DepilerMatiereCourante();
+  return Ident;
+}
+
+bool TrouverMatiereParIdentifiant(std::string_view Identifiant) {
+  if (!TableMatieres.Existe()) return false;
+  const uint32_t Avant = TableMatieres.NumeroCourant();
+  EcrireChaineCourte(Courante().Identifiant, Identifiant);
+  XiChercher(TableMatieres.Magasin(), IndexIdentifiantMatiere);
+  if (XiResultat == XiCleEgale) return true;
+  XiAllerA(TableMatieres.Magasin(), Avant);
+  return false;
+}
+
+bool ParcourirMatieres(TypeRoutineXi Action, void* Argument) {
+  if (!TableMatieres.Existe()) return false;
+  void* T = TableMatieres.Magasin();
+  EmpilerMatiereCourante();
+  // The subjects in label order noted first: the action may delete the one it is given.
+  std::vector<uint32_t> Numeros;
+  for (bool Ok = XiAllerAuPremier(T, IndexLibelleMatiere); Ok && XiNumeroCourant(T) != 0;
+       Ok = XiAllerAuSuivant(T, IndexLibelleMatiere)) {
+    if (!Numeros.empty() && XiNumeroCourant(T) == Numeros.front()) break;  // wrapped round
+    Numeros.push_back(XiNumeroCourant(T));
+  }
+  bool Arrete = false;
+  for (size_t i = 1; i < Numeros.size() && !Arrete; ++i)
+    if (XiAllerA(T, Numeros[i])) Arrete = Action(Argument);
+  DepilerMatiereCourante();
+  return Arrete;
+}
+
+bool MatiereCouranteEstGenerique() {
+  if (TableMatieres.NumeroCourant() == 0) return false;
+  const TypeMatiere& M = Courante();
+  if (!VueChaineCourte(M.Code).empty()) return false;
+  const std::string_view Libelle = VueChaineCourte(M.Libelle);
+  return Libelle.empty() ||
+         EstLibelleGenerique(Libelle, "SupMatiereMatiereAPreciser", "Mati\xE8re \xE0 preciser") ||
+         EstLibelleGenerique(Libelle, "SupMatiereRéservationSalles", "R\xE9servation de salles");
+}
+
+bool CreerMatiere(std::string_view Code, std::string_view Libelle) {
+  if (!DroitsRequete().PeutCreerMatiere()) return false;
+  EmpilerCommande(CM_CREER_MATIERE);
+  bool Succes = false;
+  if (TableMatieres.Existe()) {
+    ViderMatiereCourante();
+    EcrireChaineCourte(Courante().Code, Code);
+    EcrireChaineCourte(Courante().Libelle, Libelle);
+    Courante().Numero = Compteur() + 1;
+    Succes = TableMatieres.Inserer();
+    if (Succes) {
+      Compteur() = Courante().Numero;
+      const uint32_t Numero = TableMatieres.NumeroCourant();
+      EmpilerMatiereCourante();
+      RelierMatiereASoi(Numero);
+      DepilerMatiereCourante();
+    }
+  }
+  TableMatieres.RepondreCreation(CM_CREER_MATIERE, Succes);
+  DepilerCommande();
+  return Succes;
+}
+
+void CreerMatieresParDefaut() {
+  EmpilerCommande(CM_CREER_MATIERES_PAR_DEFAUT);
+  CreerMatiere("", "");
+  DepilerCommande();
+}
+
+bool CompleterMatieresApresLecture() {
+  return CompleterTableApresLecture(CreerMatieresParDefaut);
+}
+
+void InscrireMatieres() {
+  TableMatieres.Inscrire(".MAT", GTampon, TailleLigneMatiere, ConvertirLecture, ConvertirEcriture,
+                         CompleterMatieresApresLecture, TrouverMatiere);
+}
+
+void InitialiserUniteMatieres() {
+  TracerModule("Initialisation du module Matieres.");
+  TableMatieres.Demarrer();
+}
+
+void FinaliserUniteMatieres() {
+  TracerModule("Finalisation du module Matieres.");
+  TableMatieres.Arreter();
+}

@@ -1,0 +1,64 @@
+// Fields of table rows that are read from a file, a peer or a request: short strings and week
+// domains.
+//
+// A short string is a length byte followed by its characters; a field of width N holds N + 1 bytes.
+// What a row of a file says is untrusted: a length byte past its field is cut to the field, so that
+// nothing past the field is ever read, and the bytes after the length are zeroed in memory, so that
+// two equal strings compare and index as equal. Week domains keep weeks 1 to 52 only: bits 0 and 53
+// to 55 mean nothing and are cleared on reading.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "runtime/Domaine.h"
+
+// The text of the field of N + 1 bytes at Champ, its length byte cut to N.
+inline std::string_view VueChaineCourte(const uint8_t* Champ, size_t N) {
+  return {reinterpret_cast<const char*>(Champ + 1), std::min<size_t>(Champ[0], N)};
+}
+template <size_t T>
+std::string_view VueChaineCourte(const uint8_t (&Champ)[T]) {
+  return VueChaineCourte(Champ, T - 1);
+}
+
+// Texte, cut to N characters, into the field of N + 1 bytes at Champ, zeros after it. Texte may be
+// the field's own text.
+inline void EcrireChaineCourte(uint8_t* Champ, size_t N, std::string_view Texte) {
+  const size_t L = std::min(Texte.size(), N);
+  if (L > 0) std::memmove(Champ + 1, Texte.data(), L);
+  Champ[0] = static_cast<uint8_t>(L);
+  std::memset(Champ + 1 + L, 0, N - L);
+}
+template <size_t T>
+void EcrireChaineCourte(uint8_t (&Champ)[T], std::string_view Texte) {
+  EcrireChaineCourte(Champ, T - 1, Texte);
+}
+
+// The field of N + 1 bytes at Source into the field of the same width at Destination.
+inline void CopierChaineCourte(uint8_t* Destination, const uint8_t* Source, size_t N) {
+  EcrireChaineCourte(Destination, N, VueChaineCourte(Source, N));
+}
+// The field of N + 1 bytes at Source (a disk row) into the field Champ of the same width.
+template <size_t T>
+void CopierChaineCourte(uint8_t (&Champ)[T], const uint8_t* Source) {
+  CopierChaineCourte(Champ, Source, T - 1);
+}
+// The field Champ into the field of its width at Destination (a disk row).
+template <size_t T>
+void PoserChaineCourte(uint8_t* Destination, const uint8_t (&Champ)[T]) {
+  CopierChaineCourte(Destination, Champ, T - 1);
+}
+
+// The week domain of 7 bytes at Octets, weeks 1 to 52 only.
+inline TypeDomaineHebdomadaire LireDomaineSemaines(const uint8_t* Octets) {
+  TypeDomaineHebdomadaire Domaine;
+  std::memcpy(Domaine.Octets, Octets, sizeof Domaine.Octets);
+  Domaine.Exclure(0);
+  for (int Bit = TypeDomaineHebdomadaire::SemaineMax + 1; Bit <= TypeDomaineHebdomadaire::BitMax; ++Bit)
+    Domaine.Exclure(Bit);
+  return Domaine;
+}

@@ -1,0 +1,144 @@
+#include "model/tables/Civilites.h"
+
+#include <memory>
+
+#include "model/tables/ChampsDisque.h"
+#include "model/tables/PileCommandes.h"
+#include "model/tables/VerificateurNetXi.h"
+#include "objectdb/localisation/Traduction.h"
+#include "runtime/Unites.h"
+
+constinit TTableUnite<TypeCivilite> TableCivilites(CT_CIV);
+void* TableDisciplines = nullptr;
+
+namespace {
+
+// The civilities' verifier: every row is sound.
+class TVerificateurCivilites : public TVerificateurNetXi {
+  KY_CLASSE_FABRIQUE(TVerificateurCivilites, TVerificateurNetXi, nullptr)
+ public:
+  using TVerificateurNetXi::TVerificateurNetXi;
+  bool VerifierArticle(TErreur*&) override { return true; }
+};
+
+uint8_t GTampon[TailleLigneCivilite];
+std::unique_ptr<TVerificateurCivilites> GVerificateur;
+
+// The default labels of the current language, after the empty one.
+std::string LibelleParDefaut(std::string_view Cle) {
+  std::string Texte = TraduireCle(Cle);
+  if (Texte.size() > LongueurLibelleCivilite) Texte.resize(LongueurLibelleCivilite);
+  return Texte;
+}
+
+TypeCivilite& Courante() { return TableCivilites.Ligne(); }
+
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  Courante() = TypeCivilite{};
+  Courante().Ident = static_cast<int32_t>(Ident);
+  CopierChaineCourte(Courante().Libelle, Tampon, LongueurLibelleCivilite);
+  return true;
+}
+
+bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  CopierChaineCourte(Tampon, Courante().Libelle, LongueurLibelleCivilite);
+  Courante().Ident = static_cast<int32_t>(Ident);
+  return true;
+}
+
+}  // namespace
+
+void LibererTableCivilites() { TableCivilites.Liberer(); }
+
+void CreerTableCivilites() {
+  if (!TableCivilites.Creer(2)) return;
+  TableCivilites.DefinirIndex(IndexLibelleCivilite, true, offsetof(TypeCivilite, Libelle),
+                              LongueurLibelleCivilite + 1, ComparerChainesCourtes);
+  TableCivilites.DefinirIndex(IndexIdentCivilite, false, offsetof(TypeCivilite, Ident), 4, ComparerEntier);
+}
+
+void EmpilerCiviliteCourante() { TableCivilites.Empiler(); }
+void DepilerCiviliteCourante() { TableCivilites.Depiler(); }
+
+bool TrouverCivilite(int32_t Ident) {
+  if (Ident <= 0 || !TableCivilites.Existe()) return false;
+  // The default rows are also known by their record numbers, which no identifier (a multiple of 6)
+  // can be.
+  if (Ident > 5)
+    return TableCivilites.TrouverIdent(IndexIdentCivilite, offsetof(TypeCivilite, Ident), static_cast<uint32_t>(Ident));
+  const uint32_t Avant = TableCivilites.NumeroCourant();
+  if (XiAllerA(TableCivilites.Magasin(), static_cast<uint32_t>(Ident))) return true;
+  XiAllerA(TableCivilites.Magasin(), Avant);
+  return false;
+}
+
+std::string LibelleCivilite(uint32_t Enregistrement) {
+  if (!TableCivilites.Existe() || Enregistrement == 0) return {};
+  EmpilerCiviliteCourante();
+  std::string Libelle;
+  if (XiAllerA(TableCivilites.Magasin(), Enregistrement))
+    Libelle = std::string(VueChaineCourte(Courante().Libelle, LongueurLibelleCivilite));
+  DepilerCiviliteCourante();
+  return Libelle;
+}
+
+bool CiviliteCouranteProtegee() {
+  if (TableCivilites.NumeroCourant() == 0) return false;
+  const std::string Libelle(VueChaineCourte(Courante().Libelle, LongueurLibelleCivilite));
+  if (Libelle.empty()) return true;
+  for (const std::string_view Cle : ClesCivilitesParDefaut)
+    if (Libelle == LibelleParDefaut(Cle)) return true;
+  return false;
+}
+
+bool CreerCivilite(std::string_view Libelle) {
+  return TableCivilites.CreerLigne(CM_CREER_CIVILITE, [&](TypeCivilite& C) {
+    EcrireChaineCourte(C.Libelle, LongueurLibelleCivilite, Libelle);
+  });
+}
+
+void CreerCivilitesParDefaut() {
+  EmpilerCommande(CM_CREER_CIVILITES_PAR_DEFAUT);
+  CreerCivilite("");
+  for (const std::string_view Cle : ClesCivilitesParDefaut) CreerCivilite(LibelleParDefaut(Cle));
+  DepilerCommande();
+}
+
+bool CompleterCivilitesApresLecture() { return CompleterTableApresLecture(CreerCivilitesParDefaut); }
+
+void InscrireCivilites() {
+  const int32_t Numero = TableCivilites.Inscrire(
+      ".CIV", GTampon, TailleLigneCivilite, ConvertirLecture, ConvertirEcriture, CompleterCivilitesApresLecture,
+      [](uint32_t Ident) { return TrouverCivilite(static_cast<int32_t>(Ident)); });
+  RemplacerVerificateur(GVerificateur, Numero);
+}
+
+void LibererTableDisciplines() { XiLiberer(TableDisciplines); }
+
+void CreerTableDisciplines() {
+  LibererTableDisciplines();
+  XiCreer(TableDisciplines, 0, static_cast<int32_t>(sizeof(TypeDiscipline)), 2);
+  if (!TableDisciplines) return;
+  auto* Ligne = static_cast<uint8_t*>(TableDisciplines);
+  XiDefinirIndex(TableDisciplines, IndexCodeDiscipline, 1, true);
+  XiDefinirPartieCle(TableDisciplines, IndexCodeDiscipline, 1, Ligne + offsetof(TypeDiscipline, Code),
+                     LongueurChampDiscipline + 1, ComparerChainesCourtes);
+  XiDefinirIndex(TableDisciplines, IndexIdentDiscipline, 1, false);
+  XiDefinirPartieCle(TableDisciplines, IndexIdentDiscipline, 1, Ligne + offsetof(TypeDiscipline, Ident), 4,
+                     ComparerEntier);
+}
+
+void InitialiserUniteCivilites() {
+  TracerModule("Initialisation du module Civilites.");
+  TableCivilites.Demarrer();
+  TableDisciplines = nullptr;
+}
+
+void FinaliserUniteCivilites() {
+  TracerModule("Finalisation du module Civilites.");
+  GVerificateur.reset();
+  LibererTableDisciplines();
+  TableCivilites.Arreter();
+}

@@ -1,0 +1,142 @@
+#include "model/tables/RegroupementsCours.h"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+#include "model/tables/ChampsDisque.h"
+#include "model/tables/PileCommandes.h"
+#include "runtime/Unites.h"
+
+constinit TTableUnite<TypeRegroupementCours> TableRegroupementsCours(CT_RGC);
+void* TableSansFichierRegroupements = nullptr;
+
+namespace {
+
+uint8_t GTampon[TailleLigneRegroupementCours];
+
+TypeRegroupementCours& Courante() {
+  return TableRegroupementsCours.Ligne();
+}
+
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  Courante() = TypeRegroupementCours{};
+  Courante().Ident = static_cast<int32_t>(Ident);
+  CopierChaineCourte(Courante().Nom, Tampon);
+  return true;
+}
+
+bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  PoserChaineCourte(Tampon, Courante().Nom);
+  Courante().Ident = static_cast<int32_t>(Ident);
+  return true;
+}
+
+// The name as a whole number, 0 when it is not one (an optional sign, then digits only).
+int32_t ValeurNom(std::string_view Nom) {
+  if (!Nom.empty() && Nom.front() == '+') Nom.remove_prefix(1);
+  int32_t Valeur = 0;
+  const auto [Fin, Erreur] = std::from_chars(Nom.data(), Nom.data() + Nom.size(), Valeur);
+  return Erreur == std::errc() && Fin == Nom.data() + Nom.size() ? Valeur : 0;
+}
+
+void CreerTableSansFichier() {
+  XiCreer(TableSansFichierRegroupements, 0, static_cast<int32_t>(sizeof(TypeLigneSansFichier)), 2);
+  void* T = TableSansFichierRegroupements;
+  if (!T) return;
+  auto* L = static_cast<TypeLigneSansFichier*>(T);
+  XiDefinirIndex(T, 1, 2, true);
+  XiDefinirPartieCle(T, 1, 1, &L->Octet1, 1, ComparerOctet);
+  XiDefinirPartieCle(T, 1, 2, &L->Octet2, 1, ComparerOctet);
+  XiDefinirIndex(T, 2, 2, false);
+  XiDefinirPartieCle(T, 2, 1, &L->Octet1, 1, ComparerOctet);
+  XiDefinirPartieCle(T, 2, 2, &L->Valeur, 4, ComparerCardinal);
+}
+
+}  // namespace
+
+void LibererTableRegroupementsCours() {
+  TableRegroupementsCours.Liberer();
+  XiLiberer(TableSansFichierRegroupements);
+}
+
+void CreerTableRegroupementsCours() {
+  LibererTableRegroupementsCours();
+  CreerTableSansFichier();
+  if (!TableRegroupementsCours.Creer(2)) return;
+  TableRegroupementsCours.DefinirIndex(IndexNomRegroupement, true, offsetof(TypeRegroupementCours, Nom),
+                                       LongueurNomRegroupement + 1, ComparerChainesCourtes);
+  TableRegroupementsCours.DefinirIndex(IndexIdentRegroupement, false, offsetof(TypeRegroupementCours, Ident),
+                                       4, ComparerEntier);
+}
+
+void EmpilerRegroupementCoursCourant() {
+  TableRegroupementsCours.Empiler();
+}
+void DepilerRegroupementCoursCourant() {
+  TableRegroupementsCours.Depiler();
+}
+
+bool TrouverRegroupementCours(uint32_t Ident) {
+  return TableRegroupementsCours.TrouverIdent(IndexIdentRegroupement, offsetof(TypeRegroupementCours, Ident),
+                                              Ident);
+}
+
+bool ParcourirRegroupementsCours(TypeRoutineXi Action, void* Argument) {
+  return TableRegroupementsCours.Parcourir(Action, Argument);
+}
+
+int32_t PlusGrandNumeroRegroupement() {
+  int32_t Plus = 0;
+  ParcourirRegroupementsCours(
+      [](void* Argument) {
+        int32_t& P = *static_cast<int32_t*>(Argument);
+        P = std::max(P, ValeurNom(VueChaineCourte(Courante().Nom)));
+        return false;
+      },
+      &Plus);
+  return Plus;
+}
+
+bool CreerRegroupementCours(std::string_view Nom) {
+  EmpilerCommande(CM_CREER_REGROUPEMENT_COURS);
+  bool Succes = false;
+  if (TableRegroupementsCours.Existe()) {
+    Courante() = TypeRegroupementCours{};
+    EcrireChaineCourte(Courante().Nom, Nom);
+    Succes = TableRegroupementsCours.Inserer();
+  }
+  TableRegroupementsCours.RepondreCreation(CM_CREER_REGROUPEMENT_COURS, Succes);
+  DepilerCommande();
+  return Succes;
+}
+
+void CreerRegroupementsCoursParDefaut() {
+  EmpilerCommande(CM_CREER_REGROUPEMENTS_COURS_PAR_DEFAUT);
+  DepilerCommande();
+}
+
+namespace {
+bool CompleterRegroupementsCoursApresLecture() {
+  return CompleterTableApresLecture(CreerRegroupementsCoursParDefaut);
+}
+}  // namespace
+
+void InscrireRegroupementsCours() {
+  TableRegroupementsCours.Inscrire(".RGC", GTampon, TailleLigneRegroupementCours, ConvertirLecture,
+                                   ConvertirEcriture, CompleterRegroupementsCoursApresLecture,
+                                   TrouverRegroupementCours);
+}
+
+void InitialiserUniteRegroupementsCours() {
+  TracerModule("Initialisation du module RegroupementsCours.");
+  TableRegroupementsCours.Demarrer();
+}
+
+void FinaliserUniteRegroupementsCours() {
+  TracerModule("Finalisation du module RegroupementsCours.");
+  TableRegroupementsCours.Arreter();
+  XiLiberer(TableSansFichierRegroupements);
+}

@@ -1,0 +1,190 @@
+#include "model/tables/SousFamilles.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "model/tables/ChampsDisque.h"
+#include "model/tables/Familles.h"
+#include "model/tables/PileCommandes.h"
+#include "runtime/Octets.h"
+#include "runtime/Unites.h"
+
+constinit TTableUnite<TypeSousFamille> TableSousFamilles(CT_SFM);
+
+namespace {
+
+uint8_t GTampon[TailleLigneSousFamille];
+
+constexpr std::array<std::string_view, 5> NomsProteges = {"T1", "T2", "T3", "A1", "A2"};
+
+TypeSousFamille& Courante() {
+  return TableSousFamilles.Ligne();
+}
+
+// The family's identifier of a record number, 0 when it is no family; the families' position kept.
+uint32_t IdentFamille(uint32_t Numero) {
+  if (!TableFamilles.Existe() || Numero == 0) return 0;
+  EmpilerFamilleCourante();
+  const uint32_t Ident =
+      XiAllerA(TableFamilles.Magasin(), Numero) ? static_cast<uint32_t>(TableFamilles.Ligne().Ident) : 0;
+  DepilerFamilleCourante();
+  return Ident;
+}
+
+// The record number of the family of identifier Ident, 0 when none; the families' position kept.
+uint32_t NumeroFamille(uint32_t Ident) {
+  EmpilerFamilleCourante();
+  const uint32_t Numero = TrouverFamille(Ident) ? TableFamilles.NumeroCourant() : 0;
+  DepilerFamilleCourante();
+  return Numero;
+}
+
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  const uint32_t Famille = NumeroFamille(LireLE<uint32_t>(Tampon + DecalageSousFamilleFamille));
+  if (Famille == 0) return false;
+  Courante() = TypeSousFamille{};
+  Courante().Ident = static_cast<int32_t>(Ident);
+  Courante().Famille = Famille;
+  CopierChaineCourte(Courante().Nom, Tampon + DecalageSousFamilleNom);
+  return true;
+}
+
+bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  EcrireLE<uint32_t>(Tampon + DecalageSousFamilleFamille, IdentFamille(Courante().Famille));
+  PoserChaineCourte(Tampon + DecalageSousFamilleNom, Courante().Nom);
+  Courante().Ident = static_cast<int32_t>(Ident);
+  return true;
+}
+
+// The record numbers of family record Famille's sub-families in name order.
+std::vector<uint32_t> SousFamillesDe(uint32_t Famille) {
+  std::vector<uint32_t> Numeros;
+  void* T = TableSousFamilles.Magasin();
+  Courante() = TypeSousFamille{};
+  Courante().Famille = Famille;
+  XiChercher(T, IndexNomSousFamille);
+  for (uint32_t N = XiNumeroCourant(T); N != 0 && Courante().Famille == Famille;) {
+    Numeros.push_back(N);
+    if (!XiAllerAuSuivant(T, IndexNomSousFamille) || XiNumeroCourant(T) == Numeros.front()) break;
+    N = XiNumeroCourant(T);
+  }
+  return Numeros;
+}
+
+}  // namespace
+
+void LibererTableSousFamilles() {
+  TableSousFamilles.Liberer();
+}
+
+void CreerTableSousFamilles() {
+  if (!TableSousFamilles.Creer(2)) return;
+  void* T = TableSousFamilles.Magasin();
+  XiDefinirIndex(T, IndexNomSousFamille, 2, true);
+  XiDefinirPartieCle(T, IndexNomSousFamille, 1, &Courante().Famille, 4, ComparerCardinal);
+  XiDefinirPartieCle(T, IndexNomSousFamille, 2, Courante().Nom, LongueurNomSousFamille + 1,
+                     ComparerChainesCourtes);
+  TableSousFamilles.DefinirIndex(IndexIdentSousFamille, false, offsetof(TypeSousFamille, Ident), 4,
+                                 ComparerEntier);
+}
+
+void ViderSousFamilleCourante() {
+  if (TableSousFamilles.Existe()) Courante() = TypeSousFamille{};
+}
+
+void EmpilerSousFamilleCourante() {
+  TableSousFamilles.Empiler();
+}
+void DepilerSousFamilleCourante() {
+  TableSousFamilles.Depiler();
+}
+
+bool TrouverSousFamille(uint32_t Ident) {
+  return TableSousFamilles.TrouverIdent(IndexIdentSousFamille, offsetof(TypeSousFamille, Ident), Ident);
+}
+
+bool TrouverNiemeSousFamille(int32_t N, uint32_t Famille) {
+  if (!TableSousFamilles.Existe()) return false;
+  const uint32_t Avant = TableSousFamilles.NumeroCourant();
+  const std::vector<uint32_t> Numeros = SousFamillesDe(Famille);
+  const bool Trouvee = N >= 1 && static_cast<size_t>(N) <= Numeros.size();
+  XiAllerA(TableSousFamilles.Magasin(), Trouvee ? Numeros[static_cast<size_t>(N) - 1] : Avant);
+  return Trouvee;
+}
+
+bool ParcourirSousFamilles(TypeRoutineXi Action, void* Argument) {
+  return TableSousFamilles.Parcourir(Action, Argument);
+}
+
+bool ParcourirSousFamillesDeFamilleCourante(TypeRoutineXi Action, void* Argument, bool Preserver) {
+  if (!TableSousFamilles.Existe() || TableFamilles.NumeroCourant() == 0) return false;
+  const uint32_t Avant = TableSousFamilles.NumeroCourant();
+  void* T = TableSousFamilles.Magasin();
+  bool Arrete = false;
+  for (const uint32_t N : SousFamillesDe(TableFamilles.NumeroCourant())) {
+    if (!XiAllerA(T, N)) continue;  // deleted by an earlier action
+    if ((Arrete = Action(Argument))) break;
+  }
+  if (Preserver || !Arrete) XiAllerA(T, Avant);
+  return Arrete;
+}
+
+bool SousFamilleProtegee() {
+  if (TableSousFamilles.NumeroCourant() == 0) return false;
+  const std::string_view Nom = VueChaineCourte(Courante().Nom);
+  if (std::find(NomsProteges.begin(), NomsProteges.end(), Nom) == NomsProteges.end()) return false;
+  if (!TableFamilles.Existe()) return false;
+  EmpilerFamilleCourante();
+  const bool DansCFA = XiAllerA(TableFamilles.Magasin(), Courante().Famille) &&
+                       VueChaineCourte(TableFamilles.Ligne().Nom) == NomFamilleProtegee;
+  DepilerFamilleCourante();
+  return DansCFA;
+}
+
+bool CreerSousFamille(std::string_view Nom, uint32_t Famille) {
+  EmpilerCommande(CM_CREER_SOUS_FAMILLE);
+  bool Succes = false;
+  if (TableSousFamilles.Existe() && IdentFamille(Famille) != 0) {
+    ViderSousFamilleCourante();
+    Courante().Famille = Famille;
+    EcrireChaineCourte(Courante().Nom, Nom);
+    Succes = TableSousFamilles.Inserer();
+    TableSousFamilles.RepondreCreation(CM_CREER_SOUS_FAMILLE, Succes);
+  }
+  DepilerCommande();
+  return Succes;
+}
+
+void CreerSousFamillesParDefaut() {
+  EmpilerCommande(CM_CREER_SOUS_FAMILLES_PAR_DEFAUT);
+  EmpilerFamilleCourante();
+  if (TrouverFamilleParNom(NomFamilleProtegee, GenreFamilleMatieres)) {
+    const uint32_t Famille = TableFamilles.NumeroCourant();
+    for (const std::string_view Nom : NomsProteges) CreerSousFamille(Nom, Famille);
+  }
+  DepilerFamilleCourante();
+  DepilerCommande();
+}
+
+bool CompleterSousFamillesApresLecture() {
+  return CompleterTableApresLecture(CreerSousFamillesParDefaut);
+}
+
+void InscrireSousFamilles() {
+  TableSousFamilles.Inscrire(".SFM", GTampon, TailleLigneSousFamille, ConvertirLecture, ConvertirEcriture,
+                             CompleterSousFamillesApresLecture, TrouverSousFamille);
+}
+
+void InitialiserUniteSousFamilles() {
+  TracerModule("Initialisation du module SousFamilles.");
+  TableSousFamilles.Demarrer();
+}
+
+void FinaliserUniteSousFamilles() {
+  TracerModule("Finalisation du module SousFamilles.");
+  TableSousFamilles.Arreter();
+}

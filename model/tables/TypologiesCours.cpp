@@ -1,0 +1,140 @@
+#include "model/tables/TypologiesCours.h"
+
+#include <algorithm>
+
+#include "model/tables/ChampsDisque.h"
+#include "model/tables/DimensionsGrille.h"
+#include "model/tables/PileCommandes.h"
+#include "objectdb/localisation/Traduction.h"
+#include "platform/Collation.h"
+#include "runtime/Octets.h"
+#include "runtime/Unites.h"
+
+constinit TTableUnite<TypeTypologieCours> TableTypologiesCours(CT_TYP);
+
+namespace {
+
+uint8_t GTampon[TailleLigneTypologieCours];
+
+TypeTypologieCours& Courante() { return TableTypologiesCours.Ligne(); }
+
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  Courante() = TypeTypologieCours{};
+  Courante().Ident = static_cast<int32_t>(Ident);
+  CopierChaineCourte(Courante().Nom, Tampon + DecalageTypologieNom, LongueurNomTypologie);
+  Courante().Couleur = LireLE<uint32_t>(Tampon + DecalageTypologieCouleur);
+  Courante().Duree = LireLE<int32_t>(Tampon + DecalageTypologieDuree);
+  Courante().Structure = Tampon[DecalageTypologieStructure];
+  return true;
+}
+
+bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  CopierChaineCourte(Tampon + DecalageTypologieNom, Courante().Nom, LongueurNomTypologie);
+  EcrireLE<uint32_t>(Tampon + DecalageTypologieCouleur, Courante().Couleur);
+  EcrireLE<int32_t>(Tampon + DecalageTypologieDuree, Courante().Duree);
+  Tampon[DecalageTypologieStructure] = Courante().Structure;
+  Courante().Ident = static_cast<int32_t>(Ident);
+  return true;
+}
+
+// Positions the table on the row named Nom by the name index (which ignores case); True on a hit.
+bool TrouverNom(std::string_view Nom) {
+  EcrireChaineCourte(Courante().Nom, LongueurNomTypologie, Nom);
+  XiChercher(TableTypologiesCours.Magasin(), IndexNomTypologie);
+  return XiResultat == XiCleEgale;
+}
+
+// Two texts in the user's locale, case ignored, as the name index compares them.
+int ComparerSansCasse(std::string_view A, std::string_view B) {
+  return plateforme::ComparerChaines1252(reinterpret_cast<const uint8_t*>(A.data()), A.size(),
+                                         reinterpret_cast<const uint8_t*>(B.data()), B.size());
+}
+
+}  // namespace
+
+void LibererTableTypologiesCours() { TableTypologiesCours.Liberer(); }
+
+void CreerTableTypologiesCours() {
+  if (!TableTypologiesCours.Creer(2)) return;
+  TableTypologiesCours.DefinirIndex(IndexNomTypologie, true, offsetof(TypeTypologieCours, Nom),
+                                    LongueurNomTypologie + 1, ComparerChainesCourtes);
+  TableTypologiesCours.DefinirIndex(IndexIdentTypologie, false, offsetof(TypeTypologieCours, Ident), 4,
+                                    ComparerEntier);
+}
+
+void EmpilerTypologieCoursCourante() { TableTypologiesCours.Empiler(); }
+void DepilerTypologieCoursCourante() { TableTypologiesCours.Depiler(); }
+
+bool TrouverTypologieCours(uint32_t Ident) {
+  return TableTypologiesCours.TrouverIdent(IndexIdentTypologie, offsetof(TypeTypologieCours, Ident), Ident);
+}
+
+uint32_t TypologieCoursParDefaut() {
+  if (!TableTypologiesCours.Existe()) return 0;
+  EmpilerTypologieCoursCourante();
+  const uint32_t Numero = TrouverNom(TypologiesParDefaut[0].Nom) ? TableTypologiesCours.NumeroCourant() : 0;
+  DepilerTypologieCoursCourante();
+  return Numero;
+}
+
+uint8_t StructureTypologieCours(uint32_t Typologie) {
+  if (!TableTypologiesCours.Existe() || Typologie == 0) return 1;
+  EmpilerTypologieCoursCourante();
+  const uint8_t Structure = XiAllerA(TableTypologiesCours.Magasin(), Typologie) ? Courante().Structure : 1;
+  DepilerTypologieCoursCourante();
+  return Structure;
+}
+
+bool EstNomTypologieParDefaut(std::string_view Nom) {
+  return std::any_of(std::begin(TypologiesParDefaut), std::end(TypologiesParDefaut),
+                     [&](const TypeTypologieParDefaut& T) { return T.Nom == Nom; });
+}
+
+bool CreerTypologieCours(std::string_view Nom, uint8_t Structure) {
+  if (Nom.size() > LongueurNomTypologie) Nom = Nom.substr(0, LongueurNomTypologie);
+  if (Nom.empty()) return false;
+  // The displayed name of the default typology may only be the first rows' (the defaults).
+  if (TableTypologiesCours.NombreLignes() >= 2 &&
+      ComparerSansCasse(Nom, TraduireCle("SupAffTypologieCoursParDefaut")) == 0)
+    return false;
+  // A new name lasts as long as "Aucun", read before the working record is cleared.
+  const bool NomParDefaut = EstNomTypologieParDefaut(Nom);
+  const uint32_t Aucun = NomParDefaut ? 0 : TypologieCoursParDefaut();
+  int32_t DureeAucun = 0;
+  if (Aucun != 0) {
+    EmpilerTypologieCoursCourante();
+    if (XiAllerA(TableTypologiesCours.Magasin(), Aucun)) DureeAucun = Courante().Duree;
+    DepilerTypologieCoursCourante();
+  }
+  return TableTypologiesCours.CreerLigne(CM_CREER_TYPOLOGIE_COURS, [&](TypeTypologieCours& T) {
+    T.Couleur = CouleurTypologieParDefaut;
+    T.Duree = NomParDefaut ? NombrePasParHeure : DureeAucun;
+    EcrireChaineCourte(T.Nom, LongueurNomTypologie, Nom);
+    T.Structure = Structure;
+  });
+}
+
+void CreerTypologiesCoursParDefaut() {
+  EmpilerCommande(CM_CREER_TYPOLOGIES_COURS_PAR_DEFAUT);
+  for (const TypeTypologieParDefaut& T : TypologiesParDefaut) CreerTypologieCours(T.Nom, T.Structure);
+  DepilerCommande();
+}
+
+bool CompleterTypologiesCoursApresLecture() { return CompleterTableApresLecture(CreerTypologiesCoursParDefaut); }
+
+void InscrireTypologiesCours() {
+  TableTypologiesCours.Inscrire(".TYP", GTampon, TailleLigneTypologieCours, ConvertirLecture, ConvertirEcriture,
+                               CompleterTypologiesCoursApresLecture, TrouverTypologieCours);
+}
+
+void InitialiserUniteTypologiesCours() {
+  TracerModule("Initialisation du module TypologiesCours.");
+  TableTypologiesCours.Demarrer();
+}
+
+void FinaliserUniteTypologiesCours() {
+  TracerModule("Finalisation du module TypologiesCours.");
+  TableTypologiesCours.Arreter();
+}

@@ -1,0 +1,137 @@
+// The reference tables over a temporary base: table files written row by row, every table made and
+// read (post-load routines included), a data server and a main window that record what they are
+// sent, a provider of rights that answers as the test says, and a language module giving the default
+// texts. Everything is put back when the test ends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/tables/DroitsRequete.h"
+#include "model/tables/FichiersTables.h"
+#include "model/tables/PileCommandes.h"
+#include "model/tables/TablesUnite.h"
+#include "model/tables/ToutesTables.h"
+#include "runtime/Xi.h"
+#include "tests/model/OctetsEssai.h"
+#include "tests/model/ServeurEssai.h"
+#include "tests/model/TablesEssai.h"
+#include "tests/objectdb/ModuleLangueEssai.h"
+
+namespace essai_tables {
+
+// The text of a short-string field of a row, as stored (length byte not cut: a test sees it).
+template <size_t T>
+std::string Texte(const uint8_t (&Champ)[T]) {
+  return std::string(reinterpret_cast<const char*>(Champ + 1), Champ[0]);
+}
+
+// The default texts of the current language that the reference tables use.
+inline const char* const LangueTablesReference =
+    "<?xml version=\"1.0\"?>\n<chaines>\n"
+    "<chaine cle=\"SupCivilite/DefautM\">M.</chaine>\n"
+    "<chaine cle=\"SupCivilite/DefautMlle\">Mlle</chaine>\n"
+    "<chaine cle=\"SupCivilite/DefautMme\">Madame</chaine>\n"
+    "<chaine cle=\"SupAffTypologieCoursParDefaut\">Sans type</chaine>\n"
+    "</chaines>\n";
+
+// The requesting user: "SPR" unless the test names another, with every right of "SPR" and none
+// else, but for the rights the test grants.
+class TDroitsEssai : public TDroitsServeur {
+ public:
+  std::string CodeUtilisateurCourant() override { return Code; }
+  bool PeutCreerMatiere() override { return CreerMatieres || TDroitsServeur::PeutCreerMatiere(); }
+  bool PeutCreerCursus() override { return CreerCursus || TDroitsServeur::PeutCreerCursus(); }
+
+  std::string Code = "SPR";
+  bool CreerMatieres = false;
+  bool CreerCursus = false;
+};
+
+inline int32_t GCommandesFinies = 0;
+inline void CompterCommandeFinie() {
+  ++GCommandesFinies;
+}
+
+class TEssaiTablesReference : public TEssaiTables {
+ protected:
+  void SetUp() override {
+    TEssaiTables::SetUp();
+    CompteursTables.fill(0);
+    FServeurAvant = EnregistrerServeurDonnees(&Serveur);
+    FFicheAvant = EnregistrerFicheGlobales(&Fiche);
+    FDroitsAvant = EnregistrerDroitsRequete(&Droits);
+    FSurRetourAvant = DefinirSurRetourProfondeurNulle(CompterCommandeFinie);
+    GCommandesFinies = 0;
+  }
+  void TearDown() override {
+    EXPECT_EQ(ProfondeurCommandes(), 0u);
+    LibererToutesTables();
+    DefinirSurRetourProfondeurNulle(FSurRetourAvant);
+    EnregistrerDroitsRequete(FDroitsAvant);
+    EnregistrerServeurDonnees(FServeurAvant);
+    EnregistrerFicheGlobales(FFicheAvant);
+    TEssaiTables::TearDown();
+  }
+
+  // Makes every table and reads the files as they are (made when missing), a new base being read
+  // (default rows made); then forgets what the load sent.
+  void Charger() {
+    CreerToutesTables();
+    LireTablesInscrites();
+    ASSERT_FALSE(ChargementInterrompu);
+    Oublier();
+  }
+  // The files read again as a new process reads them: stores and counters afresh.
+  void Recharger() {
+    LibererToutesTables();
+    CompteursTables.fill(0);
+    Charger();
+  }
+  void Oublier() {
+    Serveur.Ordres.clear();
+    Serveur.Reponses.clear();
+    Fiche.Marques = 0;
+    GCommandesFinies = 0;
+  }
+
+  // The row changes sent for the table of code CodeTable, as (operation, identifier).
+  std::vector<std::pair<uint8_t, uint32_t>> Ordres(int32_t CodeTable) const {
+    std::vector<std::pair<uint8_t, uint32_t>> R;
+    for (const TypeOrdre& O : Serveur.Ordres)
+      if (O.Table == CodeTable + 1) R.emplace_back(O.Operation, O.Ident);
+    return R;
+  }
+  // The slots of table Code's file whose rows the load refused.
+  static std::vector<uint32_t> SlotsRefuses(int32_t Code) {
+    return Valeurs(DescripteurTable(Code + 1)->EmplacementsRefuses);
+  }
+
+  // Vue(row) of every row of Table in record-number order; the table's position is kept.
+  template <class R, class F>
+  static auto Vues(TTableUnite<R>& Table, F&& Vue) {
+    std::vector<decltype(Vue(Table.Ligne()))> V;
+    Table.Empiler();
+    for (bool Ok = XiAllerAuPremier(Table.Magasin(), 0); Ok; Ok = XiAllerAuSuivant(Table.Magasin(), 0))
+      V.push_back(Vue(Table.Ligne()));
+    Table.Depiler();
+    return V;
+  }
+
+  TModuleLangueEssai Langue{LangueTablesReference};
+  TServeurEssai Serveur;
+  TFicheEssai Fiche;
+  TDroitsEssai Droits;
+
+ private:
+  IServeurDonnees* FServeurAvant = nullptr;
+  IFicheGlobales* FFicheAvant = nullptr;
+  IDroitsRequete* FDroitsAvant = nullptr;
+  TypeSurRetourProfondeurNulle FSurRetourAvant = nullptr;
+};
+
+}  // namespace essai_tables
