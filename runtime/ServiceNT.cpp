@@ -1,0 +1,119 @@
+#include "runtime/ServiceNT.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace {
+
+bool ContientControle(std::string_view Texte) {
+  for (const char c : Texte)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
+// A unit's specifiers start with "%": a "%" meant as itself is written twice.
+std::string DoublerPourcent(std::string_view Texte) {
+  std::string Resultat;
+  for (const char c : Texte) {
+    if (c == '%') Resultat += '%';
+    Resultat += c;
+  }
+  return Resultat;
+}
+
+}  // namespace
+
+bool ArgumentsModeService(std::span<const std::string> Arguments) {
+  for (const std::string& Argument : Arguments) {
+    if (Argument == "--daemon") return true;
+    if (Argument.size() == 4 && (Argument[0] == '-' || Argument[0] == '/')) {
+      std::string Reste = Argument.substr(1);
+      for (char& c : Reste) c = static_cast<char>(c | 0x20);
+      if (Reste == "svc") return true;
+    }
+  }
+  return false;
+}
+
+std::string ComposerIdentifiantsService(std::string_view Login, std::string_view MotDePasse) {
+  return std::to_string(Login.size()) + " " + std::string(Login) + std::string(MotDePasse);
+}
+
+TypeIdentifiantsService LireIdentifiantsService(std::string_view Texte) {
+  TypeIdentifiantsService Resultat;
+  const size_t Blanc = Texte.find(' ');
+  if (Blanc == std::string_view::npos) return Resultat;
+  size_t Longueur = 0;
+  const std::string_view Chiffres = Texte.substr(0, Blanc);
+  const auto [Fin, Erreur] = std::from_chars(Chiffres.data(), Chiffres.data() + Chiffres.size(), Longueur);
+  if (Erreur != std::errc() || Fin != Chiffres.data() + Chiffres.size()) Longueur = 0;
+  const std::string_view Reste = Texte.substr(Blanc + 1);
+  Longueur = std::min(Longueur, Reste.size());
+  Resultat.Login = std::string(Reste.substr(0, Longueur));
+  Resultat.MotDePasse = std::string(Reste.substr(Longueur, 255));
+  return Resultat;
+}
+
+std::string ArgumentUnite(std::string_view Texte) {
+  std::string Resultat = "\"";
+  for (const char c : Texte) {
+    switch (c) {
+      case '"': Resultat += "\\\""; break;
+      case '\\': Resultat += "\\\\"; break;
+      case '%': Resultat += "%%"; break;
+      case '$': Resultat += "$$"; break;
+      default: Resultat += c;
+    }
+  }
+  return Resultat + "\"";
+}
+
+std::string NomFichierUnite(const TServiceNTVelto& Service) {
+  // A unit name holds letters, digits and ":-_.\"; anything else is written "\xhh", as
+  // systemd-escape does.
+  std::string Nom;
+  for (const char c : Service.Nom) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == ':' || c == '-' ||
+        c == '_' || c == '.') {
+      Nom += static_cast<char>(u >= 'A' && u <= 'Z' ? u | 0x20 : u);
+    } else {
+      char Hexa[5];
+      std::snprintf(Hexa, sizeof Hexa, "\\x%02x", u);
+      Nom += Hexa;
+    }
+  }
+  return Nom + ".service";
+}
+
+std::optional<std::string> ComposerUniteSystemd(const TServiceNTVelto& Service, std::string_view CheminProgramme,
+                                                std::string_view Profil, std::string_view FichierIdentifiants,
+                                                std::string& Erreur) {
+  if (ContientControle(Profil) || ContientControle(Service.Libelle) || ContientControle(Service.Description) ||
+      ContientControle(CheminProgramme) || ContientControle(FichierIdentifiants)) {
+    Erreur = "a control character cannot be written in a unit";
+    return std::nullopt;
+  }
+  if (CheminProgramme.empty() || CheminProgramme[0] != '/' || FichierIdentifiants.empty() ||
+      FichierIdentifiants[0] != '/') {
+    Erreur = "the program and the credentials file need absolute paths";
+    return std::nullopt;
+  }
+  // A line ending with a backslash would continue on the next one.
+  std::string Libelle = Service.Libelle;
+  while (!Libelle.empty() && Libelle.back() == '\\') Libelle.pop_back();
+  std::string Texte = "# " + NomFichierUnite(Service) + "\n";
+  Texte += "[Unit]\n";
+  Texte += "Description=" + DoublerPourcent(Libelle) + "\n";
+  Texte += "After=network-online.target\nWants=network-online.target\n\n";
+  Texte += "[Service]\nType=notify\n";
+  Texte += "ExecStart=" + ArgumentUnite(CheminProgramme) + " --daemon";
+  if (!Profil.empty()) Texte += " --profil " + ArgumentUnite(Profil);
+  Texte += "\n";
+  Texte += "LoadCredential=" + std::string(NomIdentifiantsService) + ":" + DoublerPourcent(FichierIdentifiants) + "\n";
+  Texte += "Restart=on-failure\nRestartPreventExitStatus=77 78\n";
+  Texte += "StateDirectory=kyserveur\nLogsDirectory=kyserveur\n\n";
+  Texte += "[Install]\nWantedBy=multi-user.target\n";
+  return Texte;
+}

@@ -1,0 +1,203 @@
+#include "server/ApplicationServeur.h"
+
+#include <typeinfo>
+
+#include "base/EnteteBase.h"
+#include "base/VersionProgramme.h"
+#include "model/tables/FichiersBase.h"
+#include "model/tables/FichiersTables.h"
+#include "network/CommunicationTcpServeur.h"
+#include "objectdb/localisation/Traduction.h"
+#include "runtime/Dialogues.h"
+#include "runtime/JournalOperateur.h"
+#include "runtime/Registre.h"
+#include "runtime/TraceSimple.h"
+#include "runtime/Verification.h"
+#include "server/IdentifiantsServeur.h"
+#include "server/NotificationServeur.h"
+#include "users/DroitsUtilisateur.h"
+
+namespace {
+
+TypeOptionsServeur Options;
+TypeRoutineProfilServi RoutineProfilServi = nullptr;
+
+// The end of the program waits while a base is being read or its header file is open.
+bool ArretRetenu() {
+  return LectureBaseEnCours || ProfondeurOuverture > 0;
+}
+
+// Where unasked questions go in service mode: the operator log as well as the server's trace.
+void TracerDialogueDemon(std::string_view Ligne) {
+  EcrireJournalOperateur(TypePrioriteJournal::PJ_Notice, Ligne);
+  TTraceSimple Trace("Dialogues", CheminTraceServeur(), true, 0, false);
+  Trace.Ecrire(Ligne);
+}
+
+}  // namespace
+
+void DefinirOptionsServeur(const TypeOptionsServeur& Valeur) {
+  Options = Valeur;
+}
+
+const TypeOptionsServeur& OptionsServeur() {
+  return Options;
+}
+
+void DefinirRoutineProfilServi(TypeRoutineProfilServi Routine) {
+  RoutineProfilServi = Routine;
+}
+
+// ---- TApplicationCommuneVelto ---------------------------------------------------------------------
+
+void TApplicationCommuneVelto::AfficherMessageApplication(std::string_view Titre, std::string_view Texte) {
+  EcrireJournalOperateur(TypePrioriteJournal::PJ_Information,
+                         Titre.empty() ? std::string(Texte) : std::string(Titre) + " : " + std::string(Texte));
+}
+
+void TApplicationCommuneVelto::AfficherRapport(std::string_view Titre, std::string_view Texte) {
+  EcrireJournalOperateur(TypePrioriteJournal::PJ_Information, NomProgramme() + " - " + std::string(Titre));
+  EcrireJournalOperateur(TypePrioriteJournal::PJ_Information, Texte);
+}
+
+bool TApplicationCommuneVelto::InstallerServiceAvecAttente() {
+  bool Resultat = false;
+  ExecuterAvecPatience("Cr\xE9" "ation du service NT en cours ...", [&] { Resultat = InstallerService(); });
+  FResultatInstallation = Resultat ? 1 : 0;
+  return Resultat;
+}
+
+bool TApplicationCommuneVelto::DesinstallerServiceAvecAttente() {
+  bool Resultat = false;
+  ExecuterAvecPatience("Suppression de services NT en cours ...", [&] { Resultat = DesinstallerService(); });
+  FResultatDesinstallation = Resultat ? 1 : 0;
+  return Resultat;
+}
+
+bool TApplicationCommuneVelto::SupprimerServicesAvecAttente(std::string_view NomPartiel) {
+  FNomPartielSuppression = NomPartiel;
+  bool Resultat = false;
+  ExecuterAvecPatience("Suppression de services NT en cours ...",
+                       [&] { Resultat = TServiceControlManager::SupprimerServices(FNomPartielSuppression); });
+  FResultatSuppressionServices = Resultat ? 1 : 0;
+  return Resultat;
+}
+
+// ---- TApplicationServeur --------------------------------------------------------------------------
+
+TApplicationServeur::TApplicationServeur() = default;
+
+TApplicationServeur::~TApplicationServeur() {
+  if (FFiche) EnregistrerFicheGlobales(FFichePrecedente);
+}
+
+void TApplicationServeur::DefinirIdentiteService() {
+  const TypeProfilServi Profil = RoutineProfilServi ? RoutineProfilServi() : TypeProfilServi{};
+  const std::string Version = std::to_string(VersionMajeureProgramme) + std::to_string(VersionMineureProgramme);
+  std::string Nom = "SERVEURKY" + Version + "Service";
+  std::string Libelle = "Velto - Serveur KY" + Version;
+  std::string NomProfil = Profil.Numero != 0 ? Profil.Nom : Options.Profil;
+  if (Profil.Numero != 0) {
+    Nom += std::to_string(Profil.Numero);
+  } else if (!NomProfil.empty()) {
+    // No number is known before the controller answers: the unit is named after the profile.
+    Nom += "-" + NomProfil;
+  }
+  if (!NomProfil.empty()) Libelle += " " + NomProfil;
+  SetNomService(Nom);
+  SetLibelleService(Libelle);
+  SetDescriptionService(TraduireCle("ApplicationServeurServiceDescription"));
+  SetParametresService(NomProfil.empty() ? std::string() : " \"" + NomProfil + "\"");
+}
+
+int TApplicationServeur::CodeSortieEchecInitialisation(const std::exception* Exception) const {
+  return dynamic_cast<const EErreurConfiguration*>(Exception) ? SortieConfiguration : 1;
+}
+
+void TApplicationServeur::Initialiser() {
+  TApplicationKy::Initialiser();
+  if (NiveauInitialisation() != 1 || FInitialise) return;
+  FInitialise = true;
+  plateforme::IBoucle* Boucle = plateforme::BoucleCourante();
+  if (!Boucle) throw std::logic_error("the server runs on an event loop");
+
+  TServiceVerifiablesApplication::Service()->SetActif(false);
+  FTitre = TraduireCle("NomCourtKYServeur");
+  ::CodeUtilisateurCourant.Definir("SPR");
+  InitialiserRegistre(RemplirVersion);
+  CrochetEcritureEntete = EcrireEnteteBase;
+  CrochetLectureEntete = LireEnteteBase;
+  DefinirModeDemon(EstService());
+  if (EstService()) DefinirTraceDialogues(TracerDialogueDemon);
+  DefinirRetenueArret(ArretRetenu);
+
+  TRegistre Reglages(CleRegistreServeur);
+  FForm = std::make_unique<TFormServeurPrincipalNouveau>(Reglages.LireEntierMachine("Traces", 0));
+  FForm->ProfilALancer = Options.Profil;
+  FFiche = std::make_unique<TFicheGlobales>(*Boucle);
+  FFichePrecedente = EnregistrerFicheGlobales(FFiche.get());
+  SetSurInactivite([this](TApplicationVelto& Emetteur, bool& Termine) { FForm->Idle(Emetteur, Termine); });
+
+  if (EstService()) LireIdentifiantsService();
+  FSurveillance = ArmerSurveillanceServeur(*Boucle);
+}
+
+void TApplicationServeur::LireIdentifiantsService() {
+  FForm->CodeApplication = "INV";
+  FForm->GenreUtilisateur.clear();
+  const std::string Fichier = FichierIdentifiantsService(Options.Identifiants);
+  FForm->Tracer("Param\xE8tre 1 = \"" + Options.Profil + "\"");
+  FForm->Tracer("Param\xE8tre 2 = \"" + Fichier + "\"");
+  if (Fichier.empty())
+    throw EErreurConfiguration(
+        "no controller credentials: give --identifiants FICHIER, or load the credential \"" +
+        std::string(NomIdentifiantsService) + "\" in the service's unit");
+  std::string Erreur;
+  const std::optional<TypeIdentifiantsService> Identifiants = LireFichierIdentifiants(Fichier, Erreur);
+  if (!Identifiants) throw EErreurConfiguration(Erreur);
+  // The password never reaches a trace.
+  FForm->Tracer("Login&Mdp = \"" + IdentifiantsMasques(*Identifiants) + "\"");
+  FForm->Tracer("Login r\xE9" "cup\xE9r\xE9 des param\xE8tres du service : \"" + Identifiants->Login + "\"");
+  FForm->Tracer("Mot de passe r\xE9" "cup\xE9r\xE9 des param\xE8tres du service : \"" + std::string(MotDePasseMasque) +
+                "\"");
+  FForm->Login = Identifiants->Login;
+  FForm->MotDePasse = Identifiants->MotDePasse;
+  FForm->EtatDemandeLogin = DemandeInvite;
+  FForm->LoginConnu = true;
+  FForm->Visible = true;
+}
+
+void TApplicationServeur::Finaliser() {
+  if (NiveauInitialisation() == 1 && FInitialise) {
+    FInitialise = false;
+    NotifierArretServeur();
+    if (FForm) {
+      FForm->DesactivationSilencieuse = true;
+      FForm->DechargerPlanning();
+    }
+    FSurveillance.reset();
+    SetSurInactivite({});
+    DefinirRetenueArret(nullptr);
+    if (EstService()) DefinirTraceDialogues(nullptr);
+    DefinirModeDemon(false);
+    if (FFiche) {
+      EnregistrerFicheGlobales(FFichePrecedente);
+      FFiche.reset();
+    }
+    // Its trace belongs to the traces' unit, which stops after the application's loop.
+    FForm.reset();
+  }
+  TApplicationKy::Finaliser();
+}
+
+// ---- Accessors ------------------------------------------------------------------------------------
+
+TApplicationCommuneVelto* ApplicationCommune() {
+  auto* Commune = dynamic_cast<TApplicationCommuneVelto*>(ApplicationCourante());
+  if (!Commune) throw std::bad_cast();
+  return Commune;
+}
+
+TApplicationServeur* ApplicationServeur() {
+  return dynamic_cast<TApplicationServeur*>(InstanceApplication);
+}

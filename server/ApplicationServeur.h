@@ -1,0 +1,110 @@
+// The application classes of the server program.
+//
+// `TApplicationCommuneVelto` adds the service operations run behind the wait screen, with their
+// last results; `TApplicationKy` is the product's family class; `TApplicationServeur` is the
+// server: its service identity, and its initialisation, which switches the verification service
+// off, names the supervisor as the current user, registers the program's version with the
+// settings, installs the header reader and writer, creates the main object and the base's globals
+// and, in service mode, reads the controller credentials from the service's credentials file.
+// Its finalisation tells the service manager that the server stops and unloads the planning.
+//
+// Nothing here shows a window: messages and reports go to the operator log, and in service mode
+// every question of the program answers its default without waiting for anybody.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/Boucle.h"
+#include "runtime/ApplicationVelto.h"
+#include "server/FicheGlobales.h"
+#include "server/FormServeurPrincipal.h"
+#include "server/OptionsServeur.h"
+
+// A configuration the server cannot run with (exit status 78).
+class EErreurConfiguration : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TApplicationCommuneVelto : public TApplicationDBVelto {
+  KY_CLASSE(TApplicationCommuneVelto, TApplicationDBVelto)
+ public:
+  void AfficherMessageApplication(std::string_view Titre, std::string_view Texte) override;
+  void AfficherRapport(std::string_view Titre, std::string_view Texte) override;
+
+  // The service operations behind the wait screen; each answers and keeps its result.
+  bool InstallerServiceAvecAttente();
+  bool DesinstallerServiceAvecAttente();
+  bool SupprimerServicesAvecAttente(std::string_view NomPartiel);
+
+  uint8_t ResultatInstallation() const { return FResultatInstallation; }
+  uint8_t ResultatDesinstallation() const { return FResultatDesinstallation; }
+  uint8_t ResultatSuppressionServices() const { return FResultatSuppressionServices; }
+  const std::string& NomPartielSuppression() const { return FNomPartielSuppression; }
+
+ private:
+  uint8_t FResultatInstallation = 0;
+  uint8_t FResultatDesinstallation = 0;
+  uint8_t FResultatSuppressionServices = 0;
+  std::string FNomPartielSuppression;
+};
+
+class TApplicationKy : public TApplicationCommuneVelto {
+  KY_CLASSE(TApplicationKy, TApplicationCommuneVelto)
+};
+
+class TApplicationServeur : public TApplicationKy {
+  KY_CLASSE(TApplicationServeur, TApplicationKy)
+ public:
+  TApplicationServeur();
+  ~TApplicationServeur() override;
+
+  // "SERVEURKY50Service" and "Velto - Serveur KY50", followed by the profile (its number when a
+  // planning is served, else the name given on the command line); the description's text; the
+  // parameters: the profile's name, quoted, when there is one. Never any credentials.
+  void DefinirIdentiteService() override;
+  void Initialiser() override;
+  void Finaliser() override;
+
+  TFormServeurPrincipalNouveau* FormServeurPrincipal() const { return FForm.get(); }
+  TFicheGlobales* FicheGlobales() const { return FFiche.get(); }
+  // The title shown for the program.
+  const std::string& Titre() const { return FTitre; }
+
+ protected:
+  int CodeSortieEchecInitialisation(const std::exception* Exception) const override;
+
+ private:
+  // Step 6 in service mode: the credentials from the service's file.
+  void LireIdentifiantsService();
+
+  std::string FTitre;
+  std::unique_ptr<TFormServeurPrincipalNouveau> FForm;
+  std::unique_ptr<TFicheGlobales> FFiche;
+  IFicheGlobales* FFichePrecedente = nullptr;
+  std::unique_ptr<plateforme::IMinuterie> FSurveillance;
+  bool FInitialise = false;
+};
+
+// The options the program was started with (set by the entry before the application is made).
+void DefinirOptionsServeur(const TypeOptionsServeur& Options);
+const TypeOptionsServeur& OptionsServeur();
+
+// The profile whose planning is served, as the service's identity names it: its number and name,
+// or a number of 0 when none. The start-up sequence sets the routine; none: no planning served.
+struct TypeProfilServi {
+  int32_t Numero = 0;
+  std::string Nom;
+};
+using TypeRoutineProfilServi = TypeProfilServi (*)();
+void DefinirRoutineProfilServi(TypeRoutineProfilServi Routine);
+
+// The application object as the common class; std::bad_cast when it is not one.
+TApplicationCommuneVelto* ApplicationCommune();
+// The application object as the server; null when it is not one.
+TApplicationServeur* ApplicationServeur();
+
+// The settings key of the server ("Traces" and the sub-key "Connexion").
+inline constexpr char CleRegistreServeur[] = "SOFTWARE\\Veltoria\\Corvala\\Serveur";

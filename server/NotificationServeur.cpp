@@ -1,0 +1,42 @@
+#include "server/NotificationServeur.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/NotificationSysteme.h"
+
+namespace {
+
+bool PretEnvoye = false;
+bool ArretEnvoye = false;
+
+}  // namespace
+
+void NotifierEtatServeur(std::string_view NomEtat) {
+  plateforme::NotifierGestionnaireServices("STATUS=" + std::string(NomEtat));
+}
+
+void NotifierServeurPret() {
+  if (PretEnvoye) return;
+  PretEnvoye = true;
+  plateforme::NotifierGestionnaireServices("READY=1");
+}
+
+void NotifierArretServeur() {
+  if (ArretEnvoye) return;
+  ArretEnvoye = true;
+  plateforme::NotifierGestionnaireServices("STOPPING=1");
+}
+
+void OublierNotificationsServeur() {
+  PretEnvoye = ArretEnvoye = false;
+}
+
+std::unique_ptr<plateforme::IMinuterie> ArmerSurveillanceServeur(plateforme::IBoucle& Boucle) {
+  const uint64_t Us = plateforme::IntervalleSurveillanceUs();
+  if (Us == 0) return nullptr;
+  auto Minuterie = Boucle.CreerMinuterie([] { plateforme::NotifierGestionnaireServices("WATCHDOG=1"); });
+  const uint64_t Ms = std::clamp<uint64_t>(Us / 2000, 1, UINT32_MAX);
+  Minuterie->Demarrer(static_cast<uint32_t>(Ms), true);
+  return Minuterie;
+}

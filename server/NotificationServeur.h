@@ -1,0 +1,23 @@
+// What the server tells the service manager (platform/NotificationSysteme.h): its state's name at
+// each change, that it is ready once the data server first serves, that it stops, and that it is
+// alive, at half the watchdog interval the manager asked for. Nothing is sent when the program was
+// not started by a service manager.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/Boucle.h"
+
+// "STATUS=" and the state's name.
+void NotifierEtatServeur(std::string_view NomEtat);
+// "READY=1", the first time only.
+void NotifierServeurPret();
+// "STOPPING=1", the first time only.
+void NotifierArretServeur();
+// Forgets that READY and STOPPING were sent (a new application object in the same process).
+void OublierNotificationsServeur();
+
+// A timer of Boucle sending "WATCHDOG=1" at half the manager's watchdog interval; null when the
+// manager asked for none.
+std::unique_ptr<plateforme::IMinuterie> ArmerSurveillanceServeur(plateforme::IBoucle& Boucle);

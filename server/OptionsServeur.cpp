@@ -1,0 +1,135 @@
+#include "server/OptionsServeur.h"
+
+#include <charconv>
+
+#include "runtime/ServiceNT.h"
+
+namespace {
+
+bool LirePort(std::string_view Texte, uint16_t& Port) {
+  unsigned Valeur = 0;
+  const auto [Fin, Erreur] = std::from_chars(Texte.data(), Texte.data() + Texte.size(), Valeur);
+  if (Texte.empty() || Erreur != std::errc() || Fin != Texte.data() + Texte.size() || Valeur == 0 || Valeur > 65535)
+    return false;
+  Port = static_cast<uint16_t>(Valeur);
+  return true;
+}
+
+}  // namespace
+
+std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::string> Arguments, std::string& Erreur) {
+  TypeOptionsServeur Options;
+  int Positionnels = 0;
+  bool ProfilDonne = false;
+  for (size_t i = 0; i < Arguments.size(); ++i) {
+    std::string Nom = Arguments[i];
+    std::optional<std::string> Valeur;
+    if (Nom.rfind("--", 0) == 0) {
+      if (const size_t Egal = Nom.find('='); Egal != std::string::npos) {
+        Valeur = Nom.substr(Egal + 1);
+        Nom.resize(Egal);
+      }
+    }
+    // The value of an option: after "=", else the next argument.
+    auto Prendre = [&]() -> std::optional<std::string> {
+      if (Valeur) return Valeur;
+      if (i + 1 >= Arguments.size()) return std::nullopt;
+      return Arguments[++i];
+    };
+    auto Sans = [&](std::string_view Option) {
+      Erreur = "the option " + std::string(Option) + " takes no value";
+      return std::nullopt;
+    };
+    if (Nom == "--daemon" || (Nom.size() == 4 && (Nom[0] == '-' || Nom[0] == '/') && ArgumentsModeService(std::span(&Arguments[i], 1)))) {
+      if (Valeur) return Sans(Nom);
+      Options.ModeService = true;
+    } else if (Nom == "--version" || Nom == "--aide" || Nom == "--unite-systemd") {
+      if (Valeur) return Sans(Nom);
+      Options.Commande = Nom == "--version" ? TypeCommandeServeur::CS_Version
+                         : Nom == "--aide"  ? TypeCommandeServeur::CS_Aide
+                                            : TypeCommandeServeur::CS_UniteSystemd;
+    } else if (Nom == "--profil" || Nom == "--base" || Nom == "--controleur" || Nom == "--recherche-udp" ||
+               Nom == "--reglages" || Nom == "--traces" || Nom == "--identifiants" || Nom == "--ecrire-identifiants") {
+      const std::optional<std::string> Texte = Prendre();
+      if (!Texte || Texte->empty()) {
+        Erreur = "the option " + Nom + " needs a value";
+        return std::nullopt;
+      }
+      if (Nom == "--profil") {
+        if (ProfilDonne) {
+          Erreur = "the server profile is given twice";
+          return std::nullopt;
+        }
+        ProfilDonne = true;
+        Options.Profil = *Texte;
+      } else if (Nom == "--base") {
+        Options.Base = *Texte;
+      } else if (Nom == "--controleur") {
+        // ADRESSE or ADRESSE:PORT; an IPv6 address is written between brackets.
+        std::string Adresse = *Texte;
+        const size_t DeuxPoints = Adresse.find_last_of(':');
+        const bool Crochets = !Adresse.empty() && Adresse.front() == '[';
+        const size_t FinCrochet = Adresse.find(']');
+        if (DeuxPoints != std::string::npos && (!Crochets || (FinCrochet != std::string::npos && DeuxPoints > FinCrochet))) {
+          uint16_t Port = 0;
+          if (!LirePort(std::string_view(Adresse).substr(DeuxPoints + 1), Port)) {
+            Erreur = "the controller's port must be a number from 1 to 65535";
+            return std::nullopt;
+          }
+          Options.PortControleur = Port;
+          Adresse.resize(DeuxPoints);
+        }
+        if (Crochets && FinCrochet != std::string::npos) Adresse = Adresse.substr(1, FinCrochet - 1);
+        if (Adresse.empty()) {
+          Erreur = "the controller's address is empty";
+          return std::nullopt;
+        }
+        Options.AdresseControleur = Adresse;
+      } else if (Nom == "--recherche-udp") {
+        if (*Texte != "0" && *Texte != "1") {
+          Erreur = "--recherche-udp takes 0 or 1";
+          return std::nullopt;
+        }
+        Options.RechercheUdp = *Texte == "1";
+      } else if (Nom == "--reglages") {
+        Options.Reglages = *Texte;
+      } else if (Nom == "--traces") {
+        Options.Traces = *Texte;
+      } else if (Nom == "--identifiants") {
+        Options.Identifiants = *Texte;
+      } else {
+        Options.Commande = TypeCommandeServeur::CS_EcrireIdentifiants;
+        Options.Identifiants = *Texte;
+      }
+    } else if (!Nom.empty() && Nom[0] == '-') {
+      Erreur = "unknown option " + Nom;
+      return std::nullopt;
+    } else {
+      if (++Positionnels > 1) {
+        Erreur = "a second argument is not accepted: the controller's credentials are read from a file "
+                 "(--identifiants, or the service's credential), never from the command line";
+        return std::nullopt;
+      }
+      if (ProfilDonne) {
+        Erreur = "the server profile is given twice";
+        return std::nullopt;
+      }
+      ProfilDonne = true;
+      Options.Profil = Nom;
+    }
+  }
+  if (Options.Commande == TypeCommandeServeur::CS_UniteSystemd && Options.ModeService) {
+    Erreur = "a service cannot install a service";
+    return std::nullopt;
+  }
+  return Options;
+}
+
+std::string_view TexteUsageServeur() {
+  return "usage: kyserveur [--profil NOM | NOM] [--base CHEMIN] [--controleur ADRESSE[:PORT]]\n"
+         "                 [--recherche-udp 0|1] [--reglages DOSSIER] [--traces DOSSIER]\n"
+         "                 [--identifiants FICHIER] [--daemon]\n"
+         "       kyserveur --unite-systemd [--profil NOM] [--identifiants FICHIER]\n"
+         "       kyserveur --ecrire-identifiants FICHIER   (login, then password, on standard input)\n"
+         "       kyserveur --version | --aide\n";
+}

@@ -1,0 +1,126 @@
+// The entry of the server program: the command line, then the units in order, then the application
+// object's run, whose status is the program's.
+#include <QCoreApplication>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "base/VersionProgramme.h"
+#include "platform/Emplacements.h"
+#include "platform/PagesDeCode.h"
+#include "platform/Processus.h"
+#include "platform/qt/BoucleQt.h"
+#include "runtime/ApplicationVelto.h"
+#include "server/ApplicationServeur.h"
+#include "server/IdentifiantsServeur.h"
+#include "server/OptionsServeur.h"
+#include "server/UnitesServer.h"
+
+namespace {
+
+using plateforme::TypeResultatPageDeCode;
+
+// Text between the terminal (UTF-8) and the system (Windows-1252).
+std::string Convertir(std::string_view Texte, int32_t De, int32_t Vers) {
+  std::u16string Unicode;
+  std::string Resultat;
+  if (plateforme::VersUtf16(Texte, De, Unicode).Resultat != TypeResultatPageDeCode::Reussi ||
+      plateforme::DepuisUtf16(Unicode, Vers, Resultat).Resultat != TypeResultatPageDeCode::Reussi)
+    return std::string(Texte);
+  return Resultat;
+}
+
+std::string VersTerminal(std::string_view Texte) {
+  return Convertir(Texte, plateforme::PageDeCodeWindows1252, plateforme::PageDeCodeUtf8);
+}
+
+// One line of the standard input without its line break; False at the end of the input.
+bool LireLigne(std::string& Ligne) {
+  if (!std::getline(std::cin, Ligne)) return false;
+  if (!Ligne.empty() && Ligne.back() == '\r') Ligne.pop_back();
+  return true;
+}
+
+int EcrireIdentifiants(const TypeOptionsServeur& Options) {
+  std::string Login, MotDePasse;
+  if (!LireLigne(Login) || !LireLigne(MotDePasse) || Login.empty()) {
+    std::cerr << "kyserveur: give the login, then the password, one a line, on standard input\n";
+    return SortieUsage;
+  }
+  const TypeIdentifiantsService Identifiants{
+      Convertir(Login, plateforme::PageDeCodeUtf8, plateforme::PageDeCodeWindows1252),
+      Convertir(MotDePasse, plateforme::PageDeCodeUtf8, plateforme::PageDeCodeWindows1252)};
+  std::string Erreur;
+  if (!EcrireFichierIdentifiants(Options.Identifiants, Identifiants, Erreur)) {
+    std::cerr << "kyserveur: " << Erreur << "\n";
+    return SortieConfiguration;
+  }
+  return SortieNormale;
+}
+
+int ImprimerUnite(const TypeOptionsServeur& Options) {
+  TApplicationVelto* Application = ApplicationCourante();
+  std::string Erreur;
+  const std::string Identifiants =
+      Options.Identifiants.empty() ? std::string("/etc/kyserveur/identifiants") : Options.Identifiants;
+  const auto Unite = ComposerUniteSystemd(*Application->Service(), plateforme::CheminExecutable(), Options.Profil,
+                                          Identifiants, Erreur);
+  if (!Unite) {
+    std::cerr << "kyserveur: " << Erreur << "\n";
+    return SortieUsage;
+  }
+  std::cout << VersTerminal(*Unite);
+  return SortieNormale;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> Arguments(argv, argv + argc);
+  std::string Erreur;
+  const std::optional<TypeOptionsServeur> Options =
+      AnalyserOptionsServeur(std::span<const std::string>(Arguments).subspan(1), Erreur);
+  if (!Options) {
+    std::cerr << "kyserveur: " << Erreur << "\n" << TexteUsageServeur();
+    return SortieUsage;
+  }
+  if (Options->Commande == TypeCommandeServeur::CS_Aide) {
+    std::cout << TexteUsageServeur();
+    return SortieNormale;
+  }
+  if (!Options->Reglages.empty())
+    plateforme::DefinirFichiersReglages(Options->Reglages + "/Machine.reglages",
+                                        Options->Reglages + "/Utilisateur.reglages");
+  if (!Options->Traces.empty()) plateforme::DefinirRepertoireTraces(Options->Traces);
+  DefinirArgumentsProgramme(Arguments);
+  DefinirOptionsServeur(*Options);
+
+  QCoreApplication Qt(argc, argv);
+  plateforme::TBoucleQt Boucle;
+  plateforme::DefinirBoucle(&Boucle);
+  TSequenceUnites Unites;
+  AjouterUnitesProgrammeServeur(Unites);
+  Unites.Demarrer();
+
+  int Code = SortieNormale;
+  switch (Options->Commande) {
+    case TypeCommandeServeur::CS_Version:
+      std::cout << "kyserveur " << VersTerminal(FormaterVersion(VersionProgramme(), 4, true, GP_Serveur, true)) << "\n";
+      break;
+    case TypeCommandeServeur::CS_UniteSystemd:
+      Code = ImprimerUnite(*Options);
+      break;
+    case TypeCommandeServeur::CS_EcrireIdentifiants:
+      Code = EcrireIdentifiants(*Options);
+      break;
+    default: {
+      TApplicationVelto* Application = ApplicationCourante();
+      Application->Executer();
+      Code = Application->CodeSortie();
+    }
+  }
+  Unites.Arreter();
+  plateforme::DefinirBoucle(nullptr);
+  return Code;
+}

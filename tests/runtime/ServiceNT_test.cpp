@@ -1,0 +1,94 @@
+#include "runtime/ServiceNT.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(ServiceNT, IdentifiantsAllerRetour) {
+  const struct {
+    const char* Texte;
+    const char* Login;
+    const char* MotDePasse;
+  } Cas[] = {
+      {"5 adminsecret", "admin", "secret"},
+      {"3 abc", "abc", ""},
+      {"0 motdepasse", "", "motdepasse"},
+      {"x abcdef", "", "abcdef"},          // not a number: a login of length 0
+      {"9 abc", "abc", ""},                // longer than the text: what there is
+      {"sansblanc", "", ""},
+      {"2 a b c", "a ", "b c"},            // blanks belong to the login and the password
+  };
+  for (const auto& C : Cas) {
+    const TypeIdentifiantsService Lus = LireIdentifiantsService(C.Texte);
+    EXPECT_EQ(Lus.Login, C.Login) << C.Texte;
+    EXPECT_EQ(Lus.MotDePasse, C.MotDePasse) << C.Texte;
+  }
+  EXPECT_EQ(ComposerIdentifiantsService("admin", "secret"), "5 adminsecret");
+  const std::string Long(300, 'p');
+  EXPECT_EQ(LireIdentifiantsService(ComposerIdentifiantsService("a b", Long)).MotDePasse, Long.substr(0, 255));
+  EXPECT_EQ(LireIdentifiantsService(ComposerIdentifiantsService("a b", "c")).Login, "a b");
+}
+
+TEST(ServiceNT, SansGestionnaireToutRepondNon) {
+  TServiceNTVelto Service;
+  Service.Nom = "SERVEURKY50Service";
+  EXPECT_FALSE(TServiceControlManager::AdvapiDisponible());
+  EXPECT_FALSE(TServiceControlManager::Installer(Service));
+  EXPECT_FALSE(TServiceControlManager::Desinstaller(Service));
+  EXPECT_EQ(TServiceControlManager::EtatService(Service), 0);
+  EXPECT_FALSE(TServiceControlManager::EstInstalle(Service));
+  EXPECT_FALSE(TServiceControlManager::ServiceExiste("KY", ""));
+  EXPECT_FALSE(TServiceControlManager::SupprimerServices("KY"));
+  std::vector<std::string> Noms, Libelles;
+  EXPECT_FALSE(TServiceControlManager::ListerServices(Noms, Libelles, "", ""));
+  EXPECT_TRUE(Noms.empty());
+  TListeServices Liste;
+  Liste.Enumerer();
+  EXPECT_EQ(Liste.Nombre(), 0);
+  EXPECT_EQ(Liste.Element(1), nullptr);
+}
+
+TEST(ServiceNT, ArgumentsEtNomsDUnite) {
+  EXPECT_EQ(ArgumentUnite("PLANNING"), "\"PLANNING\"");
+  EXPECT_EQ(ArgumentUnite("a\"b$c%d\\e"), "\"a\\\"b$$c%%d\\\\e\"");
+  TServiceNTVelto Service;
+  Service.Nom = "SERVEURKY50Service";
+  EXPECT_EQ(NomFichierUnite(Service), "serveurky50service.service");
+  Service.Nom = "SERVEURKY50Service-a b/\xE9";
+  EXPECT_EQ(NomFichierUnite(Service), "serveurky50service-a\\x20b\\x2f\\xe9.service");
+}
+
+TEST(ServiceNT, UniteRefuseCeQuElleNePeutEcrire) {
+  TServiceNTVelto Service;
+  Service.Nom = "SERVEURKY50Service";
+  Service.Libelle = "Velto - Serveur KY50 100%";
+  std::string Erreur;
+  const auto Unite = ComposerUniteSystemd(Service, "/usr/bin/kyserveur", "P", "/etc/kyserveur/id", Erreur);
+  ASSERT_TRUE(Unite.has_value()) << Erreur;
+  EXPECT_NE(Unite->find("Description=Velto - Serveur KY50 100%%\n"), std::string::npos);
+  EXPECT_NE(Unite->find("ExecStart=\"/usr/bin/kyserveur\" --daemon --profil \"P\"\n"), std::string::npos);
+  EXPECT_NE(Unite->find("LoadCredential=kyserveur-identifiants:/etc/kyserveur/id\n"), std::string::npos);
+  EXPECT_NE(Unite->find("RestartPreventExitStatus=77 78\n"), std::string::npos);
+
+  const struct {
+    const char* Profil;
+    const char* Programme;
+    const char* Identifiants;
+  } Refus[] = {
+      {"a\nb", "/usr/bin/kyserveur", "/etc/id"},
+      {"a\x7f", "/usr/bin/kyserveur", "/etc/id"},
+      {"P", "kyserveur", "/etc/id"},
+      {"P", "/usr/bin/kyserveur", "id"},
+      {"P", "/usr/bin/kyserveur", "/etc/i\td"},
+  };
+  for (const auto& R : Refus) {
+    Erreur.clear();
+    EXPECT_FALSE(ComposerUniteSystemd(Service, R.Programme, R.Profil, R.Identifiants, Erreur).has_value()) << R.Profil;
+    EXPECT_FALSE(Erreur.empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,309 @@
+// The server program as the service manager and its operator meet it: a real process.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "server/IdentifiantsServeur.h"
+#include "server/OptionsServeur.h"
+#include "tests/platform/DossierTemporaire.h"
+#include "tests/platform/Environnement.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string Programme = KY_PROGRAMME_SERVEUR;
+
+// A run of kyserveur: its standard output and error gathered, its environment the test's with the
+// given variables and the settings and traces kept in a folder of the test.
+class TProcessus {
+ public:
+  TProcessus(const std::vector<std::string>& Arguments, const std::vector<std::pair<std::string, std::string>>& Variables,
+             const std::string& Entree = "") {
+    int Sortie[2], Erreur[2], Entrees[2];
+    EXPECT_EQ(pipe2(Sortie, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(Erreur, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(Entrees, O_CLOEXEC), 0);
+    std::vector<std::string> Env;
+    for (char** e = environ; *e; ++e) {
+      const std::string Ligne(*e);
+      bool Remplacee = false;
+      for (const auto& [Nom, Valeur] : Variables) Remplacee |= Ligne.rfind(Nom + "=", 0) == 0;
+      if (!Remplacee) Env.push_back(Ligne);
+    }
+    for (const auto& [Nom, Valeur] : Variables)
+      if (!Valeur.empty()) Env.push_back(Nom + "=" + Valeur);
+    std::vector<std::string> Args{Programme};
+    Args.insert(Args.end(), Arguments.begin(), Arguments.end());
+    std::vector<char*> ArgV, EnvV;
+    for (auto& A : Args) ArgV.push_back(A.data());
+    ArgV.push_back(nullptr);
+    for (auto& E : Env) EnvV.push_back(E.data());
+    EnvV.push_back(nullptr);
+    FPid = fork();
+    if (FPid == 0) {
+      dup2(Entrees[0], 0);
+      dup2(Sortie[1], 1);
+      dup2(Erreur[1], 2);
+      execve(Programme.c_str(), ArgV.data(), EnvV.data());
+      _exit(127);
+    }
+    close(Sortie[1]);
+    close(Erreur[1]);
+    close(Entrees[0]);
+    if (!Entree.empty()) {
+      EXPECT_EQ(write(Entrees[1], Entree.data(), Entree.size()), static_cast<ssize_t>(Entree.size()));
+    }
+    close(Entrees[1]);
+    FSortie = Sortie[0];
+    FErreur = Erreur[0];
+  }
+  ~TProcessus() {
+    if (FPid > 0 && !FTermine) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+    }
+    close(FSortie);
+    close(FErreur);
+  }
+  pid_t Pid() const { return FPid; }
+  // Waits for the end (at most 60 s, then killed); the exit status, -1 when killed by a signal.
+  int Attendre() {
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int Etat = 0;
+    for (;;) {
+      Lire();
+      const pid_t Fini = waitpid(FPid, &Etat, WNOHANG);
+      if (Fini == FPid) break;
+      if (std::chrono::steady_clock::now() > Limite) {
+        kill(FPid, SIGKILL);
+        waitpid(FPid, &Etat, 0);
+        break;
+      }
+      usleep(10000);
+    }
+    FTermine = true;
+    Lire();
+    return WIFEXITED(Etat) ? WEXITSTATUS(Etat) : -1;
+  }
+  const std::string& Sortie() const { return FTexteSortie; }
+  const std::string& Erreur() const { return FTexteErreur; }
+
+ private:
+  void Lire() {
+    for (auto [Fd, Texte] : {std::pair{FSortie, &FTexteSortie}, std::pair{FErreur, &FTexteErreur}}) {
+      char Tampon[4096];
+      pollfd P{Fd, POLLIN, 0};
+      while (poll(&P, 1, 0) > 0 && (P.revents & (POLLIN | POLLHUP))) {
+        const ssize_t n = read(Fd, Tampon, sizeof Tampon);
+        if (n <= 0) break;
+        Texte->append(Tampon, static_cast<size_t>(n));
+      }
+    }
+  }
+  pid_t FPid = -1;
+  int FSortie = -1, FErreur = -1;
+  bool FTermine = false;
+  std::string FTexteSortie, FTexteErreur;
+};
+
+// The service manager's end of NOTIFY_SOCKET.
+class TGestionnaireNotifications {
+ public:
+  explicit TGestionnaireNotifications(const std::string& Chemin) : FChemin(Chemin) {
+    FSocket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un A{};
+    A.sun_family = AF_UNIX;
+    std::strncpy(A.sun_path, Chemin.c_str(), sizeof A.sun_path - 1);
+    EXPECT_EQ(bind(FSocket, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
+  }
+  ~TGestionnaireNotifications() { close(FSocket); }
+  // The next message, waiting at most 30 s; "" when none came.
+  std::string Suivant() {
+    pollfd P{FSocket, POLLIN, 0};
+    if (poll(&P, 1, 30000) <= 0) return {};
+    char Tampon[1024];
+    const ssize_t n = recv(FSocket, Tampon, sizeof Tampon, 0);
+    return n > 0 ? std::string(Tampon, static_cast<size_t>(n)) : std::string();
+  }
+  const std::string& Chemin() const { return FChemin; }
+
+ private:
+  std::string FChemin;
+  int FSocket = -1;
+};
+
+std::string LireFichier(const std::string& Chemin) {
+  std::ifstream F(Chemin, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(F)), {});
+}
+
+class Kyserveur : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The credentials file is written here with the scrambling key of these settings.
+    Environnement.Definir("KY_REGLAGES", Dossier.Chemin().c_str());
+    Environnement.Definir("KY_TRACES", Dossier.Chemin().c_str());
+  }
+  std::vector<std::pair<std::string, std::string>> Variables(std::vector<std::pair<std::string, std::string>> Autres = {}) {
+    Autres.insert(Autres.end(), {{"KY_REGLAGES", Dossier.Chemin()},
+                                 {"KY_TRACES", Dossier.Chemin()},
+                                 {"KY_ETAT", Dossier.Chemin()},
+                                 {"NOTIFY_SOCKET", ""},
+                                 {"CREDENTIALS_DIRECTORY", ""},
+                                 {"JOURNAL_STREAM", ""},
+                                 {"WATCHDOG_USEC", ""}});
+    return Autres;
+  }
+  std::string EcrireIdentifiants(const std::string& Chemin) {
+    std::string Erreur;
+    EXPECT_TRUE(EcrireFichierIdentifiants(Chemin, {"admin", MotDePasse}, Erreur)) << Erreur;
+    return Chemin;
+  }
+
+  const std::string MotDePasse = "Secret-9f3k";
+  TDossierTemporaire Dossier;
+  TEnvironnement Environnement;
+};
+
+// Started as a service, told to stop by a signal: its states, then the stop, then status 0.
+TEST_F(Kyserveur, ServiceArreteParSignal) {
+  for (const int Signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(Signal);
+    TDossierTemporaire Credentiels;
+    EcrireIdentifiants(Credentiels / "kyserveur-identifiants");
+    TGestionnaireNotifications Gestionnaire(Dossier / ("notify" + std::to_string(Signal)));
+    TProcessus Serveur({"--daemon", "--profil", "PLANNING"},
+                       Variables({{"NOTIFY_SOCKET", Gestionnaire.Chemin()},
+                                  {"CREDENTIALS_DIRECTORY", Credentiels.Chemin()}}));
+    const std::string Premier = Gestionnaire.Suivant();
+    EXPECT_EQ(Premier, "STATUS=DeconnecteDuControleur");
+
+    const std::string Ligne = LireFichier("/proc/" + std::to_string(Serveur.Pid()) + "/cmdline");
+    EXPECT_NE(Ligne.find("PLANNING"), std::string::npos);
+    EXPECT_EQ(Ligne.find(MotDePasse), std::string::npos);
+
+    kill(Serveur.Pid(), Signal);
+    std::string Message;
+    do Message = Gestionnaire.Suivant();
+    while (!Message.empty() && Message.rfind("STATUS=", 0) == 0);
+    EXPECT_EQ(Message, "STOPPING=1");
+    EXPECT_EQ(Serveur.Attendre(), SortieNormale) << Serveur.Erreur();
+    EXPECT_EQ(Serveur.Erreur().find(MotDePasse), std::string::npos);
+    for (const auto& Entree : std::filesystem::directory_iterator(Dossier.Chemin()))
+      if (Entree.is_regular_file()) {
+        EXPECT_EQ(LireFichier(Entree.path()).find(MotDePasse), std::string::npos) << Entree.path();
+      }
+  }
+}
+
+TEST_F(Kyserveur, IdentifiantsLisiblesParDAutresRefuses) {
+  const std::string Fichier = EcrireIdentifiants(Dossier / "identifiants");
+  chmod(Fichier.c_str(), 0644);
+  TProcessus Serveur({"--daemon", "--identifiants", Fichier}, Variables());
+  EXPECT_EQ(Serveur.Attendre(), SortieConfiguration);
+  EXPECT_NE(Serveur.Erreur().find("others"), std::string::npos) << Serveur.Erreur();
+}
+
+TEST_F(Kyserveur, LigneDeCommande) {
+  {
+    TProcessus Serveur({"PLANNING", "5 adminsecret"}, Variables());
+    EXPECT_EQ(Serveur.Attendre(), SortieUsage);
+    EXPECT_NE(Serveur.Erreur().find("second argument"), std::string::npos) << Serveur.Erreur();
+  }
+  {
+    TProcessus Serveur({"--version"}, Variables());
+    EXPECT_EQ(Serveur.Attendre(), SortieNormale);
+    EXPECT_NE(Serveur.Sortie().find("CORVALA"), std::string::npos) << Serveur.Sortie();
+    EXPECT_NE(Serveur.Sortie().find("2007 - 0.6.1"), std::string::npos);
+  }
+  {
+    // Written from standard input, readable by the running server only.
+    const std::string Fichier = Dossier / "ecrits";
+    TProcessus Ecriture({"--ecrire-identifiants", Fichier}, Variables(), "admin\n" + MotDePasse + "\n");
+    EXPECT_EQ(Ecriture.Attendre(), SortieNormale) << Ecriture.Erreur();
+    struct stat Etat {};
+    ASSERT_EQ(stat(Fichier.c_str(), &Etat), 0);
+    EXPECT_EQ(Etat.st_mode & 0777, 0600u);
+    std::string Erreur;
+    const auto Lus = LireFichierIdentifiants(Fichier, Erreur);
+    ASSERT_TRUE(Lus.has_value()) << Erreur;
+    EXPECT_EQ(Lus->MotDePasse, MotDePasse);
+  }
+}
+
+// The arguments of a unit's ExecStart line, as systemd reads them back.
+std::vector<std::string> ArgumentsExecStart(std::string_view Ligne) {
+  std::vector<std::string> Arguments;
+  size_t i = 0;
+  while (i < Ligne.size()) {
+    while (i < Ligne.size() && Ligne[i] == ' ') ++i;
+    if (i >= Ligne.size()) break;
+    std::string Argument;
+    bool Guillemets = false;
+    for (; i < Ligne.size() && (Guillemets || Ligne[i] != ' '); ++i) {
+      const char c = Ligne[i];
+      if (c == '"') {
+        Guillemets = !Guillemets;
+      } else if (c == '\\' && i + 1 < Ligne.size()) {
+        Argument += Ligne[++i];
+      } else if ((c == '%' || c == '$') && i + 1 < Ligne.size() && Ligne[i + 1] == c) {
+        Argument += c;
+        ++i;
+      } else {
+        Argument += c;
+      }
+    }
+    Arguments.push_back(Argument);
+  }
+  return Arguments;
+}
+
+TEST_F(Kyserveur, UniteSystemdPourUnProfilDifficile) {
+  const std::string Profil = "a\"b$c%d";
+  TProcessus Unite({"--unite-systemd", "--profil", Profil, "--identifiants", "/etc/kyserveur/identifiants"},
+                   Variables());
+  ASSERT_EQ(Unite.Attendre(), SortieNormale) << Unite.Erreur();
+  const std::string& Texte = Unite.Sortie();
+  ASSERT_EQ(Texte.rfind("# ", 0), 0u);
+  const std::string NomFichier = Texte.substr(2, Texte.find('\n') - 2);
+  EXPECT_EQ(NomFichier.substr(NomFichier.size() - 8), ".service");
+  for (const char* Ligne : {"Type=notify\n", "Restart=on-failure\n", "RestartPreventExitStatus=77 78\n",
+                            "LoadCredential=kyserveur-identifiants:/etc/kyserveur/identifiants\n",
+                            "StateDirectory=kyserveur\n", "LogsDirectory=kyserveur\n", "WantedBy=multi-user.target\n"})
+    EXPECT_NE(Texte.find(Ligne), std::string::npos) << Ligne;
+
+  const size_t Debut = Texte.find("\nExecStart=");
+  ASSERT_NE(Debut, std::string::npos);
+  const size_t Valeur = Debut + std::strlen("\nExecStart=");
+  const auto Arguments = ArgumentsExecStart(std::string_view(Texte).substr(Valeur, Texte.find('\n', Valeur) - Valeur));
+  EXPECT_EQ(Arguments, (std::vector<std::string>{std::filesystem::canonical(Programme).string(), "--daemon", "--profil",
+                                                 Profil}));
+
+  if (access("/usr/bin/systemd-analyze", X_OK) != 0) GTEST_SKIP() << "no systemd-analyze here";
+  const std::string Chemin = Dossier / NomFichier;
+  { std::ofstream(Chemin) << Texte; }
+  const std::string Commande = "/usr/bin/systemd-analyze verify '" + Chemin + "' 2>&1";
+  FILE* Sortie = popen(Commande.c_str(), "r");
+  ASSERT_NE(Sortie, nullptr);
+  std::string Messages;
+  char Tampon[512];
+  while (fgets(Tampon, sizeof Tampon, Sortie)) Messages += Tampon;
+  EXPECT_EQ(pclose(Sortie), 0) << Messages;
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "server/OptionsServeur.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::optional<TypeOptionsServeur> Analyser(std::vector<std::string> Arguments, std::string& Erreur) {
+  return AnalyserOptionsServeur(Arguments, Erreur);
+}
+
+TEST(OptionsServeur, LignesAcceptees) {
+  std::string Erreur;
+  auto O = Analyser({"PLANNING", "--daemon", "--base=/srv/b.SMP", "--controleur", "ctl.lan:2001",
+                     "--recherche-udp", "0", "--reglages", "/etc/ky", "--traces=/var/log/ky",
+                     "--identifiants", "/etc/ky/id"},
+                    Erreur);
+  ASSERT_TRUE(O.has_value()) << Erreur;
+  EXPECT_EQ(O->Commande, TypeCommandeServeur::CS_Servir);
+  EXPECT_TRUE(O->ModeService);
+  EXPECT_EQ(O->Profil, "PLANNING");
+  EXPECT_EQ(O->Base, "/srv/b.SMP");
+  EXPECT_EQ(O->AdresseControleur, "ctl.lan");
+  EXPECT_EQ(O->PortControleur, 2001);
+  EXPECT_EQ(O->RechercheUdp, false);
+  EXPECT_EQ(O->Reglages, "/etc/ky");
+  EXPECT_EQ(O->Traces, "/var/log/ky");
+  EXPECT_EQ(O->Identifiants, "/etc/ky/id");
+
+  const struct {
+    std::vector<std::string> Arguments;
+    TypeCommandeServeur Commande;
+    bool Service;
+    const char* Profil;
+    const char* Adresse;
+  } Cas[] = {
+      {{}, TypeCommandeServeur::CS_Servir, false, "", ""},
+      {{"/SVC", "--profil", "P 1"}, TypeCommandeServeur::CS_Servir, true, "P 1", ""},
+      {{"-svc"}, TypeCommandeServeur::CS_Servir, true, "", ""},
+      {{"--controleur", "[::1]:9"}, TypeCommandeServeur::CS_Servir, false, "", "::1"},
+      {{"--controleur", "10.0.0.1"}, TypeCommandeServeur::CS_Servir, false, "", "10.0.0.1"},
+      {{"--version"}, TypeCommandeServeur::CS_Version, false, "", ""},
+      {{"--aide"}, TypeCommandeServeur::CS_Aide, false, "", ""},
+      {{"--unite-systemd", "--profil", "a\"b$c%d"}, TypeCommandeServeur::CS_UniteSystemd, false, "a\"b$c%d", ""},
+      {{"--ecrire-identifiants", "/tmp/id"}, TypeCommandeServeur::CS_EcrireIdentifiants, false, "", ""},
+  };
+  for (const auto& C : Cas) {
+    auto Lues = Analyser(C.Arguments, Erreur);
+    ASSERT_TRUE(Lues.has_value()) << testing::PrintToString(C.Arguments) << ": " << Erreur;
+    EXPECT_EQ(Lues->Commande, C.Commande);
+    EXPECT_EQ(Lues->ModeService, C.Service);
+    EXPECT_EQ(Lues->Profil, C.Profil);
+    EXPECT_EQ(Lues->AdresseControleur, C.Adresse);
+  }
+}
+
+TEST(OptionsServeur, LignesRefusees) {
+  const std::vector<std::vector<std::string>> Cas = {
+      {"PLANNING", "3 adminsecret"},  // the credentials never come from the command line
+      {"--profil", "A", "B"},
+      {"--profil"},
+      {"--profil="},
+      {"--base"},
+      {"--controleur", "ctl:0"},
+      {"--controleur", "ctl:70000"},
+      {"--controleur", "ctl:x"},
+      {"--controleur", ":2001"},
+      {"--recherche-udp", "oui"},
+      {"--inconnue"},
+      {"--daemon=1"},
+      {"--daemon", "--unite-systemd"},  // a service cannot install a service
+  };
+  for (const auto& Arguments : Cas) {
+    std::string Erreur;
+    EXPECT_FALSE(Analyser(Arguments, Erreur).has_value()) << testing::PrintToString(Arguments);
+    EXPECT_FALSE(Erreur.empty());
+  }
+}
+
+}  // namespace
