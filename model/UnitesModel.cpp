@@ -3,6 +3,7 @@
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/Matieres.h"
+#include "model/resources/Ressources.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/DemiPension.h"
@@ -15,12 +16,14 @@
 #include "model/tables/OptionsPlacement.h"
 #include "model/tables/ParametresBase.h"
 #include "model/tables/ParametresGeneraux.h"
+#include "model/tables/Partitions.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/PublicationSurInternet.h"
 #include "model/tables/RegroupementsCours.h"
 #include "model/tables/RelationsMatieres.h"
+#include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/ToutesTables.h"
@@ -53,6 +56,9 @@ std::span<const TypeUnite> UnitesModel() {
       {"RelationsMatieres", InitialiserUniteRelationsMatieres, FinaliserUniteRelationsMatieres},
       {"Cursus", InitialiserUniteCursus, FinaliserUniteCursus},
       {"RegroupementsCours", InitialiserUniteRegroupementsCours, FinaliserUniteRegroupementsCours},
+      {"Ressources", InitialiserUniteRessources, FinaliserUniteRessources},
+      {"Partitions", InitialiserUnitePartitions, FinaliserUnitePartitions},
+      {"RelationsRessources", InitialiserUniteRelationsRessources, FinaliserUniteRelationsRessources},
       {"PublicationSurInternet", InitialiserUnitePublicationSurInternet, FinaliserUnitePublicationSurInternet},
       {"Sites", InitialiserUniteSites, FinaliserUniteSites},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},

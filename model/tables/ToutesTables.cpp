@@ -6,6 +6,7 @@
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/Matieres.h"
+#include "model/resources/Ressources.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/CodesCommandes.h"
 #include "model/tables/Cursus.h"
@@ -14,12 +15,14 @@
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/JoursFeries.h"
+#include "model/tables/Partitions.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/PublicationSurInternet.h"
 #include "model/tables/RegroupementsCours.h"
 #include "model/tables/RelationsMatieres.h"
+#include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/TypologiesCours.h"
@@ -77,6 +80,12 @@ constexpr TypeUniteTables OrdreTables[] = {
     {"Cursus", LibererTableCursus, CreerTableCursus, CreerCursusParDefaut, EmpilerCursusCourant, DepilerCursusCourant},
     {"StatutsProfesseur", LibererTableStatutsProfesseurs, CreerTableStatutsProfesseurs,
      CreerStatutsProfesseurParDefaut, EmpilerStatutProfesseurCourant, DepilerStatutProfesseurCourant},
+    {"Ressources", LibererTableRessources, CreerTableRessources, CreerRessourcesParDefaut, EmpilerRessourceCourante,
+     DepilerRessourceCourante},
+    {"Partitions", LibererTablePartitions, CreerTablePartitions, CreerPartitionsParDefaut, EmpilerPartitionCourante,
+     DepilerPartitionCourante},
+    {"RelationsRessources", LibererTableRelationsRessources, CreerTableRelationsRessources,
+     CreerRelationsRessourcesParDefaut, EmpilerRelationRessourcesCourante, DepilerRelationRessourcesCourante},
     {"RegroupementsCours", LibererTableRegroupementsCours, CreerTableRegroupementsCours,
      CreerRegroupementsCoursParDefaut, EmpilerRegroupementCoursCourant, DepilerRegroupementCoursCourant},
     {"PublicationSurInternet", LibererTablePublicationSurInternet, CreerTablePublicationSurInternet,
@@ -134,6 +143,9 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   I[CT_CUR] = InscrireCursus;
   I[CT_MDL] = InscrireModules;
   I[CT_RGC] = InscrireRegroupementsCours;
+  I[CT_RES] = InscrireRessources;
+  I[CT_PRT] = InscrirePartitions;
+  I[CT_RLR] = InscrireRelationsRessources;
   I[CT_PSI] = InscrirePublicationSurInternet;
   I[CT_SIT] = InscrireTablesSites;  // ".SIT", then ".TSI" at once
   I[CT_TSI] = [] {};

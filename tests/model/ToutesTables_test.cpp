@@ -10,6 +10,7 @@
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/Matieres.h"
+#include "model/resources/Ressources.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/Familles.h"
@@ -69,7 +70,8 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   CreerToutesTables();
   ASSERT_EQ(NombreTablesInscrites, NombreCodesTables);
   const std::set<int32_t> Tenues = {CT_CIV, CT_PON, CT_CAL, CT_JRF, CT_MAD, CT_PAY, CT_LIE, CT_FMR, CT_SFM,
-                                    CT_TYP, CT_MAT, CT_RLM, CT_CUR, CT_STP, CT_RGC, CT_SIT, CT_MDL, CT_TSI, CT_PSI};
+                                    CT_TYP, CT_MAT, CT_RLM, CT_CUR, CT_STP, CT_RGC, CT_SIT, CT_MDL, CT_TSI, CT_PSI,
+                                    CT_RES, CT_PRT, CT_RLR};
   for (int32_t Code = 0; Code < NombreCodesTables; ++Code) {
     const DescripteurFichierTable& D = *DescripteurTable(Code + 1);
     EXPECT_EQ(D.Extension, ExtensionsTables[static_cast<size_t>(Code)]);
@@ -109,13 +111,14 @@ TEST_F(TEssaiToutesTables, LesStructuresParDefautSontUneSeuleCommande) {
       {TableSousFamilles.NombreLignes(), 5},  // T1 T2 T3 A1 A2
       {TableMatieres.NombreLignes(), 1},      // the default subject, related to itself
       {TableRelationsMatieres.NombreLignes(), 1},
+      {TableRessources.NombreLignes(), 6},  // the blank resource of each kind
   };
   EXPECT_GT(TablePublicationSurInternet.NombreLignes(), 0);  // the publication settings
   for (const auto& [Nombre, Attendu] : Lignes) EXPECT_EQ(Nombre, Attendu);
   EXPECT_EQ(ProfondeurCommandes(), 0u);
   EXPECT_TRUE(Serveur.Reponses.empty());
   // One order per row, and the default status marked.
-  EXPECT_EQ(Serveur.Ordres.size(), 1u + 20 + 1 + 5 + 6 + 1 + 1 + 5 + 1 + 1 + 1 +
+  EXPECT_EQ(Serveur.Ordres.size(), 1u + 20 + 1 + 5 + 6 + 1 + 1 + 5 + 1 + 1 + 1 + 6 +
                                         static_cast<size_t>(TablePublicationSurInternet.NombreLignes()));
 }
 

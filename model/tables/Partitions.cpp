@@ -1,0 +1,267 @@
+#include "model/tables/Partitions.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "model/resources/Ressources.h"
+#include "model/tables/ChampsDisque.h"
+#include "model/tables/Voisinage.h"
+#include "runtime/Octets.h"
+#include "runtime/Unites.h"
+
+constinit TTableUnite<TypePartition> TablePartitions(CT_PRT);
+
+namespace {
+
+uint8_t GTampon[TailleLignePartition];
+
+TypePartition& Courante() {
+  return TablePartitions.Ligne();
+}
+uint32_t& Compteur() {
+  return CompteursTables[CompteurPartitions];
+}
+
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  // Looked up before the working record is filled: the resources are another store.
+  EmpilerRessourceCourante();
+  const bool ClasseTrouvee = TrouverRessource(LireLE<uint32_t>(Tampon + DecalagePartitionClasse));
+  const uint32_t Classe = ClasseTrouvee ? TableRessources.NumeroCourant() : 0;
+  DepilerRessourceCourante();
+  if (!ClasseTrouvee) return false;
+  TypePartition& P = Courante();
+  P = TypePartition{};
+  P.Ident = static_cast<int32_t>(Ident);
+  CopierChaineCourte(P.Nom, Tampon + DecalagePartitionNom);
+  P.Numero = LireLE<int32_t>(Tampon + DecalagePartitionNumero);
+  P.Classe = Classe;
+  P.Couleur = LireLE<int32_t>(Tampon + DecalagePartitionCouleur);
+  if (P.Numero > 0 && Compteur() < static_cast<uint32_t>(P.Numero)) Compteur() = static_cast<uint32_t>(P.Numero);
+  return true;
+}
+
+bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  TypePartition& P = Courante();
+  PoserChaineCourte(Tampon + DecalagePartitionNom, P.Nom);
+  EcrireLE<int32_t>(Tampon + DecalagePartitionNumero, P.Numero);
+  EcrireLE<int32_t>(Tampon + DecalagePartitionClasse, IdentRessource(P.Classe));
+  EcrireLE<int32_t>(Tampon + DecalagePartitionCouleur, P.Couleur);
+  P.Ident = static_cast<int32_t>(Ident);
+  return true;
+}
+
+// The records of the parts of partition Numero: the first family's by name, then the second's.
+std::vector<uint32_t> PartiesDe(int32_t Numero) {
+  std::vector<uint32_t> Parties;
+  if (!TableRessources.Existe() || Numero == 0) return Parties;
+  void* T = TableRessources.Magasin();
+  TypeRessource& R = TableRessources.Ligne();
+  EmpilerRessourceCourante();
+  for (const uint8_t Genre : {GR_Partie, GR_Partie2}) {
+    R = TypeRessource{};
+    R.Genre = Genre;
+    R.IdentPartition = Numero;
+    const uint32_t Debut = XiChercher(T, IndexUniqueRessource);
+    for (uint32_t P = Debut; P >= 1 && XiPositionner(T, IndexUniqueRessource, P); ++P) {
+      if (R.Genre != Genre || R.IdentPartition != Numero) break;
+      Parties.push_back(XiNumeroCourant(T));
+    }
+  }
+  DepilerRessourceCourante();
+  return Parties;
+}
+
+// The partitions of class record Classe in name order (the unnamed one first).
+std::vector<uint32_t> PartitionsDeClasse(uint32_t Classe) {
+  std::vector<uint32_t> Partitions;
+  void* T = TablePartitions.Magasin();
+  EmpilerPartitionCourante();
+  Courante() = TypePartition{};
+  Courante().Classe = Classe;
+  const uint32_t Debut = XiChercher(T, IndexClassePartition);
+  for (uint32_t P = Debut; P >= 1 && XiPositionner(T, IndexClassePartition, P) && Courante().Classe == Classe; ++P)
+    Partitions.push_back(XiNumeroCourant(T));
+  DepilerPartitionCourante();
+  return Partitions;
+}
+
+// The answer of a creation: its status and the new row's `Ident` (not its first field, `Numero`).
+void RepondreCreationPartition(bool Succes) {
+  std::array<uint8_t, 4> Ident{};
+  if (Succes) EcrireLE<int32_t>(Ident.data(), Courante().Ident);
+  RepondreRequete(CM_CREER_PARTITION, Succes ? 1 : 0, Ident, false);
+}
+
+bool CompleterPartitionsApresLecture() {
+  const bool Interrompre = CompleterTableApresLecture(CreerPartitionsParDefaut);
+  SupprimerPartitionsOrphelines();
+  return Interrompre;
+}
+
+}  // namespace
+
+void LibererTablePartitions() {
+  TablePartitions.Liberer();
+}
+
+void CreerTablePartitions() {
+  if (!TablePartitions.Creer(3)) return;
+  void* T = TablePartitions.Magasin();
+  XiDefinirIndex(T, IndexClassePartition, 2, true);
+  XiDefinirPartieCle(T, IndexClassePartition, 1, &Courante().Classe, 4, ComparerCardinal);
+  XiDefinirPartieCle(T, IndexClassePartition, 2, Courante().Nom, LongueurNomPartition + 1, ComparerChainesCourtes);
+  TablePartitions.DefinirIndex(IndexIdentPartition, false, offsetof(TypePartition, Ident), 4, ComparerEntier);
+  TablePartitions.DefinirIndex(IndexNumeroPartition, false, offsetof(TypePartition, Numero), 4, ComparerEntier);
+}
+
+void EmpilerPartitionCourante() {
+  TablePartitions.Empiler();
+}
+void DepilerPartitionCourante() {
+  TablePartitions.Depiler();
+}
+
+bool TrouverPartitionParLigne(uint32_t Ident) {
+  return TablePartitions.TrouverIdent(IndexIdentPartition, offsetof(TypePartition, Ident), Ident);
+}
+
+bool TrouverPartition(int32_t Numero) {
+  return TablePartitions.TrouverIdent(IndexNumeroPartition, offsetof(TypePartition, Numero),
+                                      static_cast<uint32_t>(Numero));
+}
+
+bool TrouverPartitionDeRessource(uint32_t Ressource) {
+  if (!TableRessources.Existe()) return false;
+  EmpilerRessourceCourante();
+  const bool Partie = XiAllerA(TableRessources.Magasin(), Ressource) && EstPartie(TableRessources.Ligne().Genre);
+  const int32_t Numero = Partie ? TableRessources.Ligne().IdentPartition : 0;
+  DepilerRessourceCourante();
+  return Partie && TrouverPartition(Numero);
+}
+
+bool TrouverPartitionDeClasse(uint32_t Classe, std::string_view Nom) {
+  if (!TablePartitions.Existe()) return false;
+  const uint32_t Avant = TablePartitions.NumeroCourant();
+  Courante() = TypePartition{};
+  Courante().Classe = Classe;
+  EcrireChaineCourte(Courante().Nom, Nom);
+  XiChercher(TablePartitions.Magasin(), IndexClassePartition);
+  if (XiResultat == XiCleEgale) return true;
+  XiAllerA(TablePartitions.Magasin(), Avant);
+  return false;
+}
+
+bool ParcourirPartitions(TypeRoutineXi Action, void* Argument) {
+  return TablePartitions.Parcourir(Action, Argument);
+}
+
+bool ParcourirPartiesPartition(TypeRoutineXi Action, void* Argument) {
+  if (!TablePartitions.Existe() || TablePartitions.NumeroCourant() == 0) return false;
+  const std::vector<uint32_t> Parties = PartiesDe(Courante().Numero);
+  EmpilerPartitionCourante();
+  EmpilerRessourceCourante();
+  bool Arrete = false;
+  for (size_t i = 0; i < Parties.size() && !Arrete; ++i)
+    if (XiAllerA(TableRessources.Magasin(), Parties[i])) Arrete = Action(Argument);
+  DepilerRessourceCourante();
+  DepilerPartitionCourante();
+  return Arrete;
+}
+
+void AlternerCouleursPartitions() {
+  if (!TablePartitions.Existe() || !TableRessources.Existe() || TableRessources.NumeroCourant() == 0 ||
+      TableRessources.Ligne().Genre != GR_Classe)
+    return;
+  std::vector<uint32_t> Ordre = PartitionsDeClasse(TableRessources.NumeroCourant());
+  // The unnamed partition sorts first by name; it is coloured last.
+  EmpilerPartitionCourante();
+  if (!Ordre.empty() && XiAllerA(TablePartitions.Magasin(), Ordre.front()) && Courante().Nom[0] == 0)
+    std::rotate(Ordre.begin(), Ordre.begin() + 1, Ordre.end());
+  int32_t Precedente = 0;
+  for (const uint32_t Numero : Ordre) {
+    if (!XiAllerA(TablePartitions.Magasin(), Numero)) continue;
+    TypePartition& P = Courante();
+    if (P.Nom[0] == 0) {
+      P.Couleur = CouleurPartitionSans;
+      Precedente = 0;
+    } else if (!PartiesDe(P.Numero).empty()) {
+      P.Couleur = Precedente == CouleurPartitionA ? CouleurPartitionB : CouleurPartitionA;
+      Precedente = P.Couleur;
+    }
+    TablePartitions.Modifier(static_cast<uint32_t>(P.Ident));
+  }
+  DepilerPartitionCourante();
+}
+
+void SupprimerPartitionsOrphelines() {
+  if (!TablePartitions.Existe()) return;
+  void* T = TablePartitions.Magasin();
+  std::vector<uint32_t> Orphelines;
+  EmpilerPartitionCourante();
+  const auto Nombre = static_cast<uint32_t>(XiNombreEnregistrements(T));
+  for (uint32_t P = 1; P <= Nombre; ++P)
+    if (XiPositionner(T, 0, P) && !RessourceExiste(Courante().Classe)) Orphelines.push_back(XiNumeroCourant(T));
+  for (const uint32_t Numero : Orphelines)
+    if (XiAllerA(T, Numero)) TablePartitions.Supprimer(static_cast<uint32_t>(Courante().Ident));
+  DepilerPartitionCourante();
+}
+
+bool CreerPartition(std::string_view Nom, uint32_t Classe) {
+  EmpilerCommande(CM_CREER_PARTITION);
+  bool Acceptable = false, Succes = false;
+  if (TablePartitions.Existe() && TableRessources.Existe()) {
+    EmpilerRessourceCourante();
+    Acceptable = XiAllerA(TableRessources.Magasin(), Classe) && TableRessources.Ligne().Genre == GR_Classe &&
+                 !RessourceCouranteEstVierge();
+    if (Acceptable) {
+      TypePartition& P = Courante();
+      P = TypePartition{};
+      P.Numero = static_cast<int32_t>(Compteur() + 1);
+      EcrireChaineCourte(P.Nom, Nom);
+      P.Classe = Classe;
+      Succes = TablePartitions.Inserer();
+      if (Succes) {
+        Compteur() = static_cast<uint32_t>(P.Numero);
+        const uint32_t Nouvelle = TablePartitions.NumeroCourant();
+        AlternerCouleursPartitions();
+        XiAllerA(TablePartitions.Magasin(), Nouvelle);
+      }
+      RepondreCreationPartition(Succes);
+    }
+    DepilerRessourceCourante();
+  }
+  DepilerCommande();
+  return Succes;
+}
+
+void CreerPartitionsParDefaut() {
+  EmpilerCommande(CM_CREER_PARTITIONS_PAR_DEFAUT);
+  DepilerCommande();
+}
+
+void InscrirePartitions() {
+  TypeInscriptionTable I;
+  I.Tampon = GTampon;
+  I.TailleLigne = TailleLignePartition;
+  I.Extension = ".PRT";
+  I.ConvertirLecture = ConvertirLecture;
+  I.ConvertirEcriture = ConvertirEcriture;
+  I.CompleterApresLecture = CompleterPartitionsApresLecture;
+  I.Trouver = TrouverPartitionParLigne;
+  // `Ident` is the second field: a merge matches and renumbers it, never `Numero`.
+  I.DecalageIdent = offsetof(TypePartition, Ident);
+  TablePartitions.Inscrire(std::move(I));
+}
+
+void InitialiserUnitePartitions() {
+  TracerModule("Initialisation du module Partitions.");
+  TablePartitions.Demarrer();
+}
+
+void FinaliserUnitePartitions() {
+  TracerModule("Finalisation du module Partitions.");
+  TablePartitions.Arreter();
+}

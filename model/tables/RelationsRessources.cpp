@@ -1,0 +1,394 @@
+#include "model/tables/RelationsRessources.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+#include "model/tables/ChampsDisque.h"
+#include "model/tables/Partitions.h"
+#include "model/tables/Voisinage.h"
+#include "runtime/Octets.h"
+#include "runtime/Unites.h"
+
+constinit TTableUnite<TypeRelationRessources> TableRelationsRessources(CT_RLR);
+
+namespace {
+
+uint8_t GTampon[TailleLigneRelationRessources];
+std::vector<uint32_t> GAMettreAJour;
+TypeAjouterRessource GAjoutAvant = nullptr;
+
+TypeRelationRessources& Courante() {
+  return TableRelationsRessources.Ligne();
+}
+
+// Copies kind, code and name of resource record Ressource into one side of the working relation;
+// False when it is no resource. The resources' position is kept.
+bool CopierCote(uint32_t Ressource, uint8_t& Genre, uint32_t& Champ, uint8_t (&Code)[LongueurCodeRessource + 1],
+                uint8_t (&Nom)[LongueurNomRessource + 1]) {
+  if (!TableRessources.Existe() || Ressource == 0) return false;
+  EmpilerRessourceCourante();
+  const bool Existe = XiAllerA(TableRessources.Magasin(), Ressource);
+  if (Existe) {
+    const TypeRessource& R = TableRessources.Ligne();
+    Genre = R.Genre;
+    Champ = Ressource;
+    std::copy(std::begin(R.Code), std::end(R.Code), Code);
+    std::copy(std::begin(R.Nom), std::end(R.Nom), Nom);
+  }
+  DepilerRessourceCourante();
+  return Existe;
+}
+bool CopierCotes(TypeRelationRessources& L, uint32_t Ressource1, uint32_t Ressource2) {
+  return CopierCote(Ressource1, L.Genre1, L.Ressource1, L.Code1, L.Nom1) &&
+         CopierCote(Ressource2, L.Genre2, L.Ressource2, L.Code2, L.Nom2);
+}
+
+// The resource record of identifier Ident, 0 when none; the resources' position kept.
+uint32_t RessourceDIdent(uint32_t Ident) {
+  if (!TableRessources.Existe()) return 0;
+  EmpilerRessourceCourante();
+  const uint32_t Numero = TrouverRessource(Ident) ? TableRessources.NumeroCourant() : 0;
+  DepilerRessourceCourante();
+  return Numero;
+}
+
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  const uint32_t R1 = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalageRelationRessource1));
+  const uint32_t R2 = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalageRelationRessource2));
+  TypeRelationRessources& L = Courante();
+  L = TypeRelationRessources{};
+  if (!CopierCotes(L, R1, R2)) return false;
+  L.Ident = static_cast<int32_t>(Ident);
+  L.Indicateur = Tampon[DecalageRelationIndicateur];
+  L.Principale = 1;
+  return true;
+}
+
+bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  TypeRelationRessources& L = Courante();
+  EcrireLE<int32_t>(Tampon + DecalageRelationRessource1, IdentRessource(L.Ressource1));
+  EcrireLE<int32_t>(Tampon + DecalageRelationRessource2, IdentRessource(L.Ressource2));
+  Tampon[DecalageRelationIndicateur] = L.Indicateur;
+  L.Ident = static_cast<int32_t>(Ident);
+  return true;
+}
+
+// The relation records met by index Index from the working record's key while Garder holds.
+template <class F>
+std::vector<uint32_t> Collecter(int32_t Index, F&& Garder) {
+  std::vector<uint32_t> Numeros;
+  void* T = TableRelationsRessources.Magasin();
+  const uint32_t Debut = XiChercher(T, Index);
+  for (uint32_t P = Debut; P >= 1 && XiPositionner(T, Index, P) && Garder(Courante()); ++P)
+    Numeros.push_back(XiNumeroCourant(T));
+  return Numeros;
+}
+
+// The relations where Ressource (of kind Genre) is first, then those where it is second.
+std::vector<uint32_t> RelationsDe(uint32_t Ressource, uint8_t Genre) {
+  TypeRelationRessources& L = Courante();
+  L = TypeRelationRessources{};
+  L.Genre1 = Genre;
+  L.Ressource1 = Ressource;
+  std::vector<uint32_t> Numeros = Collecter(IndexPaireRelation, [&](const TypeRelationRessources& R) {
+    return R.Genre1 == Genre && R.Ressource1 == Ressource;
+  });
+  L = TypeRelationRessources{};
+  L.Genre2 = Genre;
+  L.Ressource2 = Ressource;
+  for (const uint32_t N : Collecter(IndexPaireInverseRelation, [&](const TypeRelationRessources& R) {
+         return R.Genre2 == Genre && R.Ressource2 == Ressource;
+       }))
+    if (std::find(Numeros.begin(), Numeros.end(), N) == Numeros.end()) Numeros.push_back(N);
+  return Numeros;
+}
+
+// The resources that resource Ressource (not a part) of kind Genre contains, by index 1 from the next
+// kind: a group its classes and parts, a class its parts, a room group its rooms but itself.
+std::vector<uint32_t> Contenues(uint32_t Ressource, uint8_t Genre) {
+  TypeRelationRessources& L = Courante();
+  L = TypeRelationRessources{};
+  L.Genre1 = Genre;
+  L.Ressource1 = Ressource;
+  L.Genre2 = static_cast<uint8_t>(Genre == GR_Salle ? Genre : Genre + 1);
+  std::vector<uint32_t> Contenues;
+  for (const uint32_t N : Collecter(IndexPaireRelation, [&](const TypeRelationRessources& R) {
+         return R.Genre1 == Genre && R.Ressource1 == Ressource;
+       })) {
+    if (!XiAllerA(TableRelationsRessources.Magasin(), N)) continue;
+    if (Courante().Genre2 == GR_Salle && Courante().Ressource2 == Ressource) continue;
+    Contenues.push_back(Courante().Ressource2);
+  }
+  return Contenues;
+}
+
+void AjouterNumero(uint32_t Numero) {
+  const auto Position = std::lower_bound(GAMettreAJour.begin(), GAMettreAJour.end(), Numero);
+  if (Position == GAMettreAJour.end() || *Position != Numero) GAMettreAJour.insert(Position, Numero);
+}
+
+bool CompleterRelationsRessourcesApresLecture() {
+  return CompleterTableApresLecture(CreerRelationsRessourcesParDefaut);
+}
+
+}  // namespace
+
+void LibererTableRelationsRessources() {
+  TableRelationsRessources.Liberer();
+  LibererRessourcesAMettreAJour();
+}
+
+void CreerTableRelationsRessources() {
+  ReinitialiserRessourcesAMettreAJour();
+  if (!TableRelationsRessources.Creer(10)) return;
+  void* T = TableRelationsRessources.Magasin();
+  TypeRelationRessources& L = Courante();
+  struct TypePartie {
+    void* Champ;
+    int32_t Taille;
+    TypeComparaisonXi Comparer;
+  };
+  constexpr int32_t Nom = LongueurNomRessource + 1;
+  const TypePartie G1{&L.Genre1, 1, ComparerOctet}, R1{&L.Ressource1, 4, ComparerCardinal},
+      G2{&L.Genre2, 1, ComparerOctet}, R2{&L.Ressource2, 4, ComparerCardinal},
+      P{&L.Principale, 1, ComparerOctet}, Rf{&L.Reflexive, 1, ComparerOctet},
+      N1{L.Nom1, Nom, ComparerChainesCourtes}, N2{L.Nom2, Nom, ComparerChainesCourtes},
+      I{&L.Ident, 4, ComparerEntier};
+  const auto Definir = [&](int32_t Index, bool Unique, std::initializer_list<TypePartie> Parties) {
+    XiDefinirIndex(T, Index, static_cast<int32_t>(Parties.size()), Unique);
+    int32_t i = 0;
+    for (const TypePartie& Partie : Parties) XiDefinirPartieCle(T, Index, ++i, Partie.Champ, Partie.Taille, Partie.Comparer);
+  };
+  Definir(IndexPaireRelation, true, {G1, R1, G2, R2});
+  Definir(IndexPaireInverseRelation, false, {G2, R2, G1, R1});
+  Definir(3, false, {P, Rf, G1, N1, G2, N2});
+  Definir(4, false, {G1, N1, G2, N2});
+  Definir(IndexIdentRelation, false, {I});
+  Definir(6, false, {G1, N1, G2, N2});
+  Definir(IndexGenresRelation, false, {G1, G2, P, Rf});
+  Definir(8, false, {G1, G2});
+  Definir(9, false, {P, G1, N1, G2, N2});
+  Definir(10, false, {P, G1, G2});
+}
+
+void EmpilerRelationRessourcesCourante() {
+  TableRelationsRessources.Empiler();
+}
+void DepilerRelationRessourcesCourante() {
+  TableRelationsRessources.Depiler();
+}
+
+bool TrouverRelationRessourcesParLigne(uint32_t Ident) {
+  return TableRelationsRessources.TrouverIdent(IndexIdentRelation, offsetof(TypeRelationRessources, Ident), Ident);
+}
+
+bool TrouverRelationRessources(uint32_t Ressource1, uint32_t Ressource2) {
+  if (!TableRelationsRessources.Existe()) return false;
+  const uint32_t Avant = TableRelationsRessources.NumeroCourant();
+  TypeRelationRessources& L = Courante();
+  L = TypeRelationRessources{};
+  L.Genre1 = GenreDeRessource(Ressource1);
+  L.Ressource1 = Ressource1;
+  L.Genre2 = GenreDeRessource(Ressource2);
+  L.Ressource2 = Ressource2;
+  XiChercher(TableRelationsRessources.Magasin(), IndexPaireRelation);
+  if (XiResultat == XiCleEgale) return true;
+  XiAllerA(TableRelationsRessources.Magasin(), Avant);
+  return false;
+}
+
+bool RelationExiste(uint32_t A, uint32_t B) {
+  EmpilerRelationRessourcesCourante();
+  const bool Existe = TrouverRelationRessources(A, B) || TrouverRelationRessources(B, A);
+  DepilerRelationRessourcesCourante();
+  return Existe;
+}
+
+bool TrouverRessourceDeRelation(uint32_t Relation) {
+  if (!TableRelationsRessources.Existe() || !XiAllerA(TableRelationsRessources.Magasin(), Relation)) return false;
+  return TableRessources.Existe() && XiAllerA(TableRessources.Magasin(), Courante().Ressource2);
+}
+
+bool CreerRelationRessources(uint32_t Ressource1, uint32_t Ressource2, uint8_t Indicateur) {
+  EmpilerCommande(CM_CREER_RELATION_RESSOURCES);
+  bool Succes = false;
+  if (TableRelationsRessources.Existe()) {
+    TypeRelationRessources& L = Courante();
+    L = TypeRelationRessources{};
+    L.Principale = 1;
+    L.Indicateur = Indicateur;
+    // A part is only ever the first resource of its own self relation.
+    if (CopierCotes(L, Ressource1, Ressource2) && !(EstPartie(L.Genre1) && Ressource1 != Ressource2)) {
+      L.Reflexive = Ressource1 == Ressource2 && !EstPartie(L.Genre2) ? 1 : 0;
+      if (L.Genre1 == GR_Salle && Ressource1 != Ressource2) L.Principale = 0;
+      Succes = TableRelationsRessources.Inserer();
+    }
+  }
+  TableRelationsRessources.RepondreCreation(CM_CREER_RELATION_RESSOURCES, Succes);
+  DepilerCommande();
+  return Succes;
+}
+
+void CreerRelationsRessourcesParDefaut() {
+  EmpilerCommande(CM_CREER_RELATIONS_RESSOURCES_PAR_DEFAUT);
+  DepilerCommande();
+}
+
+bool SupprimerRelationRessourcesCourante() {
+  if (TableRelationsRessources.NumeroCourant() == 0) return false;
+  return TableRelationsRessources.Supprimer(static_cast<uint32_t>(Courante().Ident));
+}
+
+bool ParcourirRelationsDeRessource(TypeRoutineXi Action, void* Argument, bool SaufClasses) {
+  if (!TableRelationsRessources.Existe() || TableRessources.NumeroCourant() == 0) return false;
+  const uint32_t Ressource = TableRessources.NumeroCourant();
+  const uint8_t Genre = TableRessources.Ligne().Genre;
+  if (SaufClasses && Genre == GR_Classe) return false;
+  EmpilerRelationRessourcesCourante();
+  const std::vector<uint32_t> Relations = RelationsDe(Ressource, Genre);
+  bool Arrete = false;
+  for (size_t i = 0; i < Relations.size() && !Arrete; ++i) {
+    if (!XiAllerA(TableRelationsRessources.Magasin(), Relations[i])) continue;
+    const TypeRelationRessources& L = Courante();
+    const uint8_t Autre = L.Ressource1 == Ressource ? L.Genre2 : L.Genre1;
+    if (SaufClasses && Autre == GR_Classe) continue;
+    Arrete = Action(Argument);
+  }
+  DepilerRelationRessourcesCourante();
+  return Arrete;
+}
+
+bool ParcourirRessourcesLiees(bool Mode, TypeRoutineXi Action, void* Argument) {
+  (void)Mode;  // with the links between parts, Mode also reaches parts of other classes
+  if (!TableRessources.Existe() || TableRessources.NumeroCourant() == 0) return false;
+  const uint32_t Ressource = TableRessources.NumeroCourant();
+  const uint8_t Genre = TableRessources.Ligne().Genre;
+  if (Genre == GR_Professeur) return false;
+  std::vector<uint32_t> Atteintes;
+  if (EstPartie(Genre)) {
+    Atteintes.push_back(Ressource);
+  } else if (TableRelationsRessources.Existe()) {
+    EmpilerRelationRessourcesCourante();
+    Atteintes = Contenues(Ressource, Genre);
+    DepilerRelationRessourcesCourante();
+  }
+  EmpilerRessourceCourante();
+  bool Arrete = false;
+  for (size_t i = 0; i < Atteintes.size() && !Arrete; ++i)
+    if (XiAllerA(TableRessources.Magasin(), Atteintes[i])) Arrete = Action(Argument);
+  DepilerRessourceCourante();
+  return Arrete;
+}
+
+int32_t NombreRessourcesLiees() {
+  std::set<uint32_t> Distinctes;
+  ParcourirRessourcesLiees(
+      false,
+      [](void* Argument) {
+        static_cast<std::set<uint32_t>*>(Argument)->insert(TableRessources.NumeroCourant());
+        return false;
+      },
+      &Distinctes);
+  return static_cast<int32_t>(Distinctes.size());
+}
+
+uint32_t GroupeDeSalle(uint32_t Salle) {
+  if (!TableRelationsRessources.Existe() || GenreDeRessource(Salle) != GR_Salle || !RessourceExiste(Salle)) return 0;
+  EmpilerRelationRessourcesCourante();
+  TypeRelationRessources& L = Courante();
+  L = TypeRelationRessources{};
+  L.Genre2 = GR_Salle;
+  L.Ressource2 = Salle;
+  L.Genre1 = GR_Salle;
+  uint32_t Groupe = 0;
+  for (const uint32_t N : Collecter(IndexPaireInverseRelation, [&](const TypeRelationRessources& R) {
+         return R.Genre2 == GR_Salle && R.Ressource2 == Salle && R.Genre1 == GR_Salle;
+       })) {
+    if (XiAllerA(TableRelationsRessources.Magasin(), N) && Courante().Ressource1 != Salle) {
+      Groupe = Courante().Ressource1;
+      break;
+    }
+  }
+  DepilerRelationRessourcesCourante();
+  return Groupe;
+}
+
+uint32_t GroupeDeSalleCourante() {
+  return GroupeDeSalle(TableRessources.NumeroCourant());
+}
+
+uint32_t ClasseDeRessourceCourante() {
+  if (!TableRessources.Existe() || TableRessources.NumeroCourant() == 0) return 0;
+  const TypeRessource& R = TableRessources.Ligne();
+  if (R.Genre == GR_Classe) return TableRessources.NumeroCourant();
+  if (!EstPartie(R.Genre)) return 0;
+  EmpilerPartitionCourante();
+  const uint32_t Classe = TrouverPartition(R.IdentPartition) ? TablePartitions.Ligne().Classe : 0;
+  DepilerPartitionCourante();
+  return Classe;
+}
+
+uint32_t RessourceDeRattachementDe(uint32_t Ressource) {
+  if (!RessourceExiste(Ressource)) return 0;
+  EmpilerRessourceCourante();
+  XiAllerA(TableRessources.Magasin(), Ressource);
+  const uint8_t Genre = TableRessources.Ligne().Genre;
+  uint32_t Rattachement = Ressource;
+  if (EstPartie(Genre)) {
+    if (const uint32_t Classe = ClasseDeRessourceCourante(); Classe != 0) Rattachement = Classe;
+  } else if (Genre == GR_Salle) {
+    if (const uint32_t Groupe = GroupeDeSalle(Ressource); Groupe != 0) Rattachement = Groupe;
+  }
+  DepilerRessourceCourante();
+  return Rattachement;
+}
+
+uint32_t RessourceDeRattachement() {
+  return RessourceDeRattachementDe(TableRessources.NumeroCourant());
+}
+
+void LibererRessourcesAMettreAJour() {
+  GAMettreAJour.clear();
+  GAMettreAJour.shrink_to_fit();
+}
+void ReinitialiserRessourcesAMettreAJour() {
+  GAMettreAJour.clear();
+}
+void AjouterRessourceCourante() {
+  if (TableRessources.NumeroCourant() != 0) AjouterNumero(TableRessources.NumeroCourant());
+}
+void AjouterRessourceEtGroupe() {
+  AjouterRessourceCourante();
+  if (TableRessources.NumeroCourant() != 0 && TableRessources.Ligne().Genre == GR_Salle)
+    if (const uint32_t Groupe = GroupeDeSalleCourante(); Groupe != 0) AjouterNumero(Groupe);
+}
+void RetirerRessourceCourante() {
+  const auto Position = std::lower_bound(GAMettreAJour.begin(), GAMettreAJour.end(), TableRessources.NumeroCourant());
+  if (Position != GAMettreAJour.end() && *Position == TableRessources.NumeroCourant()) GAMettreAJour.erase(Position);
+}
+const std::vector<uint32_t>& RessourcesAMettreAJour() {
+  return GAMettreAJour;
+}
+
+void InscrireRelationsRessources() {
+  TableRelationsRessources.Inscrire(".RLR", GTampon, TailleLigneRelationRessources, ConvertirLecture,
+                                    ConvertirEcriture, CompleterRelationsRessourcesApresLecture,
+                                    TrouverRelationRessourcesParLigne);
+}
+
+void InitialiserUniteRelationsRessources() {
+  TracerModule("Initialisation du module RelationsRessources.");
+  TableRelationsRessources.Demarrer();
+  GAjoutAvant = DefinirAjoutRessourceAMettreAJour(AjouterRessourceCourante);
+}
+
+void FinaliserUniteRelationsRessources() {
+  TracerModule("Finalisation du module RelationsRessources.");
+  DefinirAjoutRessourceAMettreAJour(GAjoutAvant);
+  GAjoutAvant = nullptr;
+  LibererRessourcesAMettreAJour();
+  TableRelationsRessources.Arreter();
+}

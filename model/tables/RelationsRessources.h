@@ -1,0 +1,108 @@
+// The relations between resources: ordered pairs (`Ressource1`, `Ressource2`) of resource records.
+//
+// Four kinds of pairs live here, told apart by the kinds of their resources: every resource related
+// to itself; a class to each of its parts; a group to the classes and parts that compose it; a room
+// group to each room it holds. Table ".RLR", family 0x14, on the table-unit design of
+// model/tables/TablesUnite.h. The rows copy the kinds, codes and names of their two resources for the
+// orders of the secondary indexes.
+//
+// File rows of 12 bytes: 0 the `Ident` of `Ressource1`, 4 that of `Ressource2`, 8 `Indicateur`. A row
+// naming a missing resource is refused at the load; a row read has `Reflexive` 0 and `Principale` 1.
+//
+// The same unit keeps `RessourcesAMettreAJour`, the resources whose derived values wait to be
+// recomputed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/resources/Ressources.h"
+#include "model/tables/TablesUnite.h"
+
+struct TypeRelationRessources {
+  int32_t Ident;  // the row's slot identifier
+  uint8_t Reflexive;   // made with the same resource twice, not a part
+  uint8_t Indicateur;  // as the creating request gave it
+  uint8_t Principale;  // 0 for a room in a room group
+  uint8_t Genre1;
+  uint32_t Ressource1;
+  uint8_t Code1[LongueurCodeRessource + 1];
+  uint8_t Nom1[LongueurNomRessource + 1];
+  uint8_t Genre2;
+  uint8_t Reserve[3];
+  uint32_t Ressource2;
+  uint8_t Code2[LongueurCodeRessource + 1];
+  uint8_t Nom2[LongueurNomRessource + 1];
+};
+static_assert(offsetof(TypeRelationRessources, Ident) == 0);
+
+inline constexpr uint32_t TailleLigneRelationRessources = 12;
+inline constexpr uint32_t DecalageRelationRessource1 = 0, DecalageRelationRessource2 = 4,
+                          DecalageRelationIndicateur = 8;
+
+inline constexpr int32_t IndexPaireRelation = 1;        // Genre1, Ressource1, Genre2, Ressource2; unique
+inline constexpr int32_t IndexPaireInverseRelation = 2; // Genre2, Ressource2, Genre1, Ressource1
+inline constexpr int32_t IndexIdentRelation = 5;        // Ident
+inline constexpr int32_t IndexGenresRelation = 7;       // Genre1, Genre2, Principale, Reflexive
+
+extern TTableUnite<TypeRelationRessources> TableRelationsRessources;
+
+void LibererTableRelationsRessources();
+void CreerTableRelationsRessources();
+void EmpilerRelationRessourcesCourante();
+void DepilerRelationRessourcesCourante();
+
+// Positions the table on the relation of identifier Ident; otherwise the current row stays. The
+// registered find routine.
+bool TrouverRelationRessourcesParLigne(uint32_t Ident);
+// Positions the table on the relation (Ressource1, Ressource2), records of the resources.
+bool TrouverRelationRessources(uint32_t Ressource1, uint32_t Ressource2);
+// (A, B) or (B, A) exists.
+bool RelationExiste(uint32_t A, uint32_t B);
+// Goes to relation record Relation and positions the resources table on its `Ressource2`.
+bool TrouverRessourceDeRelation(uint32_t Relation);
+
+// `CM_CREER_RELATION_RESSOURCES` from resource records: refused when either is missing, when the
+// first is a part and the second another resource, and for a pair that exists. `Principale` is 0 from
+// a room to another room. Written through; answers its status and identifier.
+bool CreerRelationRessources(uint32_t Ressource1, uint32_t Ressource2, uint8_t Indicateur = 0);
+// `CM_CREER_RELATIONS_RESSOURCES_PAR_DEFAUT`: pushes and pops its code.
+void CreerRelationsRessourcesParDefaut();
+// Deletes the current relation, written through.
+bool SupprimerRelationRessourcesCourante();
+
+// Action(Argument) on each relation of the current resource (as first, then as second resource); with
+// SaufClasses, a relation whose other end is a class is left out and a class has none. The relation is
+// current during the call; the positions are put back.
+bool ParcourirRelationsDeRessource(TypeRoutineXi Action, void* Argument, bool SaufClasses);
+// Action(Argument), with the resources table on each, for every resource that the current resource
+// contains: a group its classes and parts, a class its parts, a room group its rooms; a part reaches
+// itself. Nothing for a teacher. The links between parts are not walked here.
+bool ParcourirRessourcesLiees(bool Mode, TypeRoutineXi Action, void* Argument);
+// How many distinct resources ParcourirRessourcesLiees(False) reaches.
+int32_t NombreRessourcesLiees();
+// For a room record: the room group that holds it (the first relation from another room to it), 0
+// when none.
+uint32_t GroupeDeSalle(uint32_t Salle);
+uint32_t GroupeDeSalleCourante();
+// The class of the current resource: itself for a class, its partition's class for a part, 0 else.
+uint32_t ClasseDeRessourceCourante();
+// What a resource belongs to: a part its class, a room of a room group the group, else itself (0 when
+// the record is no resource).
+uint32_t RessourceDeRattachementDe(uint32_t Ressource);
+uint32_t RessourceDeRattachement();
+
+// The resources whose derived values wait to be recomputed (sorted, without repeats).
+void LibererRessourcesAMettreAJour();
+void ReinitialiserRessourcesAMettreAJour();
+void AjouterRessourceCourante();
+// The current resource and, for a room in a room group, the group.
+void AjouterRessourceEtGroupe();
+void RetirerRessourceCourante();
+const std::vector<uint32_t>& RessourcesAMettreAJour();
+
+void InscrireRelationsRessources();
+
+void InitialiserUniteRelationsRessources();
+void FinaliserUniteRelationsRessources();
