@@ -567,6 +567,9 @@ bool SupprimerFichiersBase(const std::string& Nom) {
   }
   SupprimerFichiersTables();
   SupprimerFichiersCompagnons(Base);
+  // A holder deletes the files to write them anew: it keeps its lock, and the lock file, so that no
+  // other server takes the name meanwhile.
+  if (DejaDetenu) return true;
   plateforme::SupprimerFichier(CheminVerrou(Base));
   LibererVerrouBase(Base);
   return true;
