@@ -20,9 +20,11 @@ enum class TypeGenreMessage : uint8_t { GM_Avertissement, GM_Erreur, GM_Informat
 inline constexpr int32_t BoutonOui = 1;
 inline constexpr int32_t BoutonNon = 2;
 inline constexpr int32_t BoutonOk = 8;
+inline constexpr int32_t BoutonAnnuler = 16;
 
 // The button pressed.
 inline constexpr int32_t ReponseOk = 1;
+inline constexpr int32_t ReponseAnnuler = 2;
 inline constexpr int32_t ReponseOui = 6;
 inline constexpr int32_t ReponseNon = 7;
 
