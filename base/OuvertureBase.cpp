@@ -380,6 +380,11 @@ bool CreerNouvelleBase(const std::string& CibleDonnee) {
   ConversionEnCours = false;
   const bool Existait = plateforme::FichierExiste(Cible);
   if (Existait && !RemplacementAccepte()) return false;
+  // A base another server holds is neither deleted nor replaced; the open base stays open.
+  if (VerrouBaseTenuAilleurs(Cible)) {
+    Informer(TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
+    return false;
+  }
   // The new base replaces the open one in memory: its changes are asked for first.
   if ((BaseChargee || ProfondeurOuverture > 0) && !FermerBaseAvecConfirmation()) return false;
   if (Existait) {

@@ -356,6 +356,13 @@ TEST_F(TEssaiOuverture, UneBaseNEstServieQueParUnServeur) {
   EXPECT_TRUE(BaseChargee);
   EXPECT_TRUE(VerrouBaseDetenu(A));
   EXPECT_EQ(Fichiers(), Avant);
+  // Nor is a new base made over it.
+  Boite.Textes.clear();
+  EXPECT_FALSE(CreerNouvelleBase(B));
+  EXPECT_EQ(Boite.Dernier(), TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
+  EXPECT_EQ(NomBaseCourante, A);
+  EXPECT_TRUE(BaseChargee);
+  EXPECT_EQ(Fichiers(), Avant);
   Autre.Fermer();
 
   // The fallback copy, while the main base is another server's, and the other way round.
