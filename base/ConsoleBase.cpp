@@ -1,5 +1,7 @@
 #include "base/ConsoleBase.h"
 
+#include <utility>
+
 #include "base/OuvertureBase.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Registre.h"
@@ -40,11 +42,7 @@ IConsoleBase* GConsole = nullptr;
 
 }  // namespace
 
-IConsoleBase* EnregistrerConsoleBase(IConsoleBase* Console) {
-  IConsoleBase* Avant = GConsole;
-  GConsole = Console;
-  return Avant;
-}
+IConsoleBase* EnregistrerConsoleBase(IConsoleBase* Console) { return std::exchange(GConsole, Console); }
 
 IConsoleBase& ConsoleBase() { return GConsole ? *GConsole : GSansFenetre; }
 

@@ -48,15 +48,6 @@ class TSectionTrace {
   std::string FNom;
 };
 
-void Informer(const std::string& Texte, const std::string& Titre = {}) {
-  TypeDemandeMessage Demande;
-  Demande.Texte = Texte;
-  Demande.Titre = Titre;
-  Demande.Genre = TypeGenreMessage::GM_Erreur;
-  Demande.Boutons = BoutonOk;
-  Demande.ReponseParDefaut = ReponseOk;
-  AfficherMessage(Demande);
-}
 
 // A question; Defaut answers it when nobody can be asked.
 int32_t Demander(const std::string& Texte, int32_t Boutons, int32_t Defaut) {
@@ -99,7 +90,7 @@ void RouvrirBase() {
 
 bool EspaceSuffisant(const std::string& Cible, const std::string& Titre, const std::string& Texte) {
   if (EspaceLibreDisque(Cible) >= TailleBase(NomBaseCourante)) return true;
-  Informer(Texte, Titre);
+  AfficherErreur(Texte, Titre);
   return false;
 }
 
@@ -121,7 +112,7 @@ bool ConversionRefusee() {
   FermerFichiersBase(true);
   LibererVerrouBase(NomBaseCourante);
   BaseAConvertir = ConversionEnCours = false;
-  Informer(TraduireCle("SupFichiConversionNonDisponible") + " " + NomBaseCourante);
+  AfficherErreur(TraduireCle("SupFichiConversionNonDisponible") + " " + NomBaseCourante);
   return true;
 }
 
@@ -145,14 +136,14 @@ bool FinitPar(std::string_view Texte, std::string_view Fin) {
 bool CopiesDeSecoursLibres(const std::string& Chemin) {
   const std::string Ancien = NomFichierAncien(Chemin);
   if (plateforme::FichierExiste(Ancien) && VerrouBaseTenuAilleurs(Ancien)) {
-    Informer(TraduireCle("SupFichiImpossibleDOuvrirLaBase") + " " + Chemin + " ! " + TraduireCle("SupFichiFichierAncienUtilise"));
+    AfficherErreur(TraduireCle("SupFichiImpossibleDOuvrirLaBase") + " " + Chemin + " ! " + TraduireCle("SupFichiFichierAncienUtilise"));
     return false;
   }
   constexpr std::string_view SuffixeAncien = "_ancien.smp";
   if (FinitPar(Chemin, SuffixeAncien)) {
     const std::string Original = Chemin.substr(0, Chemin.size() - SuffixeAncien.size()) + ExtensionBase;
     if (plateforme::FichierExiste(Original) && VerrouBaseTenuAilleurs(Original)) {
-      Informer(TraduireCle("SupFichiImpossibleDOuvrirLaBase") + " " + Chemin + " ! " +
+      AfficherErreur(TraduireCle("SupFichiImpossibleDOuvrirLaBase") + " " + Chemin + " ! " +
                TraduireCle("SupFichiFichierOriginalUtilise"));
       return false;
     }
@@ -213,13 +204,13 @@ bool LireLaBase(const std::string& CheminDonne) {
   IConsoleBase& Console = ConsoleBase();
   const std::string Chemin = NomBaseComplet(CheminDonne);
   if (!plateforme::FichierExiste(Chemin)) {
-    Informer(TraduireCle("SupConstLa_base2") + " " + Chemin + " " + TraduireCle("SupFichiNExistePas"));
+    AfficherErreur(TraduireCle("SupConstLa_base2") + " " + Chemin + " " + TraduireCle("SupFichiNExistePas"));
     return false;
   }
   // The refusals that need no file open come first: the open base stays open.
   if (!CopiesDeSecoursLibres(Chemin)) return false;
   if (VerrouBaseTenuAilleurs(Chemin)) {
-    Informer(TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
+    AfficherErreur(TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
     return false;
   }
   if (!FermerBaseAvecConfirmation()) return false;
@@ -228,7 +219,7 @@ bool LireLaBase(const std::string& CheminDonne) {
   ListeDefautsCours.clear();
   Console.RetrouverUtilisateurCourant();
   if (!OuvrirFichiersBase(true, 1)) {
-    Informer(TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
+    AfficherErreur(TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
     return false;
   }
   if (ConversionRefusee()) return false;
@@ -243,7 +234,7 @@ bool LireLaBase(const std::string& CheminDonne) {
   TerminerChargementBase([&Texte] { ExecuterAvecPatience(Texte, MettreAJourBaseChargee); });
   DefinirFichierTyx();
   if (BaseAConvertir || ReparationNecessaire) MarquerBaseModifiee();
-  if (ReparationNecessaire) Informer(TraduireCle("SupFichiReparationBaseNecessaire"));
+  if (ReparationNecessaire) AfficherErreur(TraduireCle("SupFichiReparationBaseNecessaire"));
   PublierBaseOuverte();
   return true;
 }
@@ -269,13 +260,13 @@ bool EnregistrerBaseSous(const std::string& CibleDonnee) {
   const bool Existait = plateforme::FichierExiste(Cible);
   if (Existait && !RemplacementAccepte()) return false;
   if (!PrendreVerrouBase(Cible, 1)) {
-    Informer(TraduireCle("SupFichiCopieImpossibleBaseDejaUtilisee"));
+    AfficherErreur(TraduireCle("SupFichiCopieImpossibleBaseDejaUtilisee"));
     return false;
   }
   FermerFichiersBase(true);
   ConsoleBase().RetrouverUtilisateurCourant();
   const auto Refuser = [&](const std::string& Texte, const std::string& Titre) {
-    Informer(Texte, Titre);
+    AfficherErreur(Texte, Titre);
     LibererVerrouBase(Cible);
     NomBaseCourante = Ancien;
     RouvrirBase();
@@ -303,7 +294,7 @@ bool EnregistrerBaseSous(const std::string& CibleDonnee) {
   DefaireBaseEcrite(Cible, Existait);
   NomBaseCourante = Ancien;
   RouvrirBase();
-  if (!Cree) Informer(TraduireCle("SupEnregistrementBaseImpossible") + " " + Cible, TraduireCle("SupFichiEnregistrementBase"));
+  if (!Cree) AfficherErreur(TraduireCle("SupEnregistrementBaseImpossible") + " " + Cible, TraduireCle("SupFichiEnregistrementBase"));
   return false;
 }
 
@@ -314,13 +305,13 @@ bool CreerCopieBase(const std::string& CibleDonnee) {
   const std::string Choisi = TPath::CheminAbsolu(TFile::CheminComplet(CibleDonnee));
   // Copying X while X_ancien is open would write the copy's fallback files over the open base.
   if (MemeBase(ChangerExtension(Choisi, "") + "_ancien" + ExtensionBase, NomBaseCourante)) {
-    Informer(TraduireCle("SupFichiImpossibleDeCopier") + TPath::ExtraireNomFichier(Choisi) + ")! \n" +
+    AfficherErreur(TraduireCle("SupFichiImpossibleDeCopier") + TPath::ExtraireNomFichier(Choisi) + ")! \n" +
              TraduireCle("SupFichiChoisirAutreNomOuEnregistrerSous"));
     return false;
   }
   const std::string Cible = NomBaseComplet(Choisi);
   if (MemeBase(Cible, NomBaseCourante)) {
-    Informer(TraduireCle("SupFichiCopieImpossible"));
+    AfficherErreur(TraduireCle("SupFichiCopieImpossible"));
     return false;
   }
   return CopierBase(Cible, true, TraduireCle("SupFichiCopieDeBase"), TraduireCle("SupFichiCopieImpossiblePlusPlace"));
@@ -331,14 +322,14 @@ bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::strin
   const std::string Cible = NomBaseComplet(CibleDonnee);
   const std::string Courante = NomBaseCourante;
   if (MemeBase(Cible, Courante)) {
-    Informer(TraduireCle("SupFichiCopieImpossible"));
+    AfficherErreur(TraduireCle("SupFichiCopieImpossible"));
     return false;
   }
   const bool Existait = plateforme::FichierExiste(Cible);
   if (Existait && Confirmer && !RemplacementAccepte()) return false;
   if (!PrendreVerrouBase(Cible, 1) || (Existait && !SupprimerFichiersBase(Cible))) {
     LibererVerrouBase(Cible);
-    Informer(TraduireCle("SupFichiCopieImpossibleBaseDejaUtilisee"));
+    AfficherErreur(TraduireCle("SupFichiCopieImpossibleBaseDejaUtilisee"));
     return false;
   }
   if (!EspaceSuffisant(Cible, Titre, TextePlace)) {
@@ -358,7 +349,7 @@ bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::strin
   } else {
     TracerTables("Copie vers " + Cible + " interrompue : ce qui en \xE9tait \xE9" "crit est supprim\xE9.");
     DefaireBaseEcrite(Cible, Existait);
-    Informer(TraduireCle("SupEnregistrementBaseImpossible") + " " + Cible, Titre);
+    AfficherErreur(TraduireCle("SupEnregistrementBaseImpossible") + " " + Cible, Titre);
   }
   NomBaseCourante = Courante;
   RouvrirBase();
@@ -382,7 +373,7 @@ bool CreerNouvelleBase(const std::string& CibleDonnee) {
   if (Existait && !RemplacementAccepte()) return false;
   // A base another server holds is neither deleted nor replaced; the open base stays open.
   if (VerrouBaseTenuAilleurs(Cible)) {
-    Informer(TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
+    AfficherErreur(TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
     return false;
   }
   // The new base replaces the open one in memory: its changes are asked for first.
@@ -391,7 +382,7 @@ bool CreerNouvelleBase(const std::string& CibleDonnee) {
     EnregistrerTablesBase();
     // Deleted only when no other server holds it.
     if (!SupprimerFichiersBase(Cible)) {
-      Informer(TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
+      AfficherErreur(TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
       return false;
     }
   }
@@ -402,7 +393,7 @@ bool CreerNouvelleBase(const std::string& CibleDonnee) {
   if (!Lue && ProfondeurOuverture == 0) {
     // Left set, the flag would make the next load skip its post-load routines.
     CreationBaseEnCours = false;
-    Informer(TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
+    AfficherErreur(TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
     return false;
   }
   CreationBaseEnCours = false;
@@ -657,7 +648,7 @@ bool FusionnerBase(const std::string& CheminDonne) {
   if (!BaseChargee) return false;
   const auto Refuser = [](const char* Cle, const std::string& Raison) {
     TracerTables("Fusion refus\xE9" "e : " + Raison + ".");
-    Informer(TraduireCle(Cle), TraduireCle("SupFichiFusionDeLaBase"));
+    AfficherErreur(TraduireCle(Cle), TraduireCle("SupFichiFusionDeLaBase"));
     return false;
   };
   if (Console.ServeurActif()) return Refuser("SupFichiFusionImpossibleServeurActif", "le serveur de donn\xE9" "es est actif");
@@ -665,7 +656,7 @@ bool FusionnerBase(const std::string& CheminDonne) {
     return Refuser("SupFichiFusionImpossibleBaseModifiee", "la base ouverte a des modifications non enregistr\xE9" "es");
   const std::string Chemin = NomBaseComplet(CheminDonne);
   if (!plateforme::FichierExiste(Chemin)) {
-    Informer(TraduireCle("SupConstLa_base2") + " " + Chemin + " " + TraduireCle("SupFichiNExistePas"));
+    AfficherErreur(TraduireCle("SupConstLa_base2") + " " + Chemin + " " + TraduireCle("SupFichiNExistePas"));
     return false;
   }
   if (MemeBase(Chemin, NomBaseCourante)) return Refuser("SupFichiFusionImpossibleNumeros", "la base ouverte elle-m\xEAme");

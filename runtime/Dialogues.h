@@ -78,6 +78,9 @@ bool PeutDemander();
 // characters as spaces) and answers Demande.ReponseParDefaut. Never blocks in that case.
 int32_t AfficherMessage(const TypeDemandeMessage& Demande);
 
+// An error told with the OK button alone (answered OK when nobody can be asked).
+void AfficherErreur(const std::string& Texte, const std::string& Titre = {});
+
 // Runs the routine under the wait form, or just runs it when nobody can be asked.
 void ExecuterAvecPatience(std::string_view Texte, const std::function<void()>& Routine);
 
