@@ -1,6 +1,7 @@
 #include "containers/UnitesContainers.h"
 
 #include "containers/ArrayOfChaines.h"
+#include "containers/ArrayOfDomaine.h"
 #include "containers/ArrayOfDuree.h"
 #include "containers/ArrayOfNombres.h"
 #include "containers/ArrayOfReferences.h"
@@ -9,6 +10,7 @@
 #include "containers/Duree.h"
 #include "containers/Parametres.h"
 #include "containers/ProprietesPubliees.h"
+#include "containers/TableauCardinaux.h"
 
 std::span<const TypeUnite> UnitesContainers() {
   static const TypeUnite Unites[] = {
@@ -21,6 +23,8 @@ std::span<const TypeUnite> UnitesContainers() {
       {"ArrayOfReferences", InitialiserUniteArrayOfReferences, FinaliserUniteArrayOfReferences},
       {"Parametres", InitialiserUniteParametres, FinaliserUniteParametres},
       {"ProprietesPubliees", InitialiserUniteProprietesPubliees, nullptr},
+      {"ArrayOfDomaine", InitialiserUniteArrayOfDomaine, FinaliserUniteArrayOfDomaine},
+      {"TableauCardinaux", InitialiserUniteTableauCardinaux, FinaliserUniteTableauCardinaux},
   };
   return Unites;
 }

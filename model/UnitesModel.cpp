@@ -12,6 +12,7 @@
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/PublicationSurInternet.h"
 #include "model/tables/ToutesTables.h"
 
 std::span<const TypeUnite> UnitesModel() {
@@ -30,6 +31,7 @@ std::span<const TypeUnite> UnitesModel() {
       // The table units, then the routines over all of them (which free every store at the stop).
       {"Ponderations", InitialiserUnitePonderations, FinaliserUnitePonderations},
       {"JoursFeries", InitialiserUniteJoursFeries, FinaliserUniteJoursFeries},
+      {"PublicationSurInternet", InitialiserUnitePublicationSurInternet, FinaliserUnitePublicationSurInternet},
       {"Sites", InitialiserUniteSites, FinaliserUniteSites},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},
   };

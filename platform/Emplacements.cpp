@@ -19,6 +19,7 @@ std::string MachineDefini;
 std::string UtilisateurDefini;
 std::string TracesDefini;
 std::string EtatDefini;
+std::string DonneesDefini;
 
 std::string Variable(const char* Nom) {
   const char* Valeur = std::getenv(Nom);
@@ -136,6 +137,22 @@ std::string RepertoireEtat() {
 void DefinirRepertoireEtat(const std::string& Repertoire) {
   std::lock_guard Garde(Verrou);
   EtatDefini = Repertoire;
+}
+
+std::string RepertoireDonnees() {
+  std::string Dossier = Variable("KY_DONNEES");
+  if (!Dossier.empty()) return AvecSeparateurFinal(Dossier);
+  {
+    std::lock_guard Garde(Verrou);
+    if (!DonneesDefini.empty()) return AvecSeparateurFinal(DonneesDefini);
+  }
+  Dossier = RepertoireXdg("XDG_DATA_HOME", ".local/share/");
+  return Dossier.empty() ? std::string("/var/lib/kyserveur/") : Dossier;
+}
+
+void DefinirRepertoireDonnees(const std::string& Repertoire) {
+  std::lock_guard Garde(Verrou);
+  DonneesDefini = Repertoire;
 }
 
 std::string RepertoireLangues() {

@@ -14,6 +14,7 @@
 //   KY_TRACES                folder of the trace files
 //   KY_ETAT                  folder of the server's state (security parameters, connection journals)
 //   KY_LANGUES               folder of "Config.lng" and the language modules
+//   KY_DONNEES               folder of the files the program makes for people (the HTML pages)
 #pragma once
 
 #include <string>
@@ -42,6 +43,13 @@ void DefinirRepertoireTraces(const std::string& Repertoire);
 std::string RepertoireEtat();
 // Sets the folder from the program's own configuration; an empty text restores the default.
 void DefinirRepertoireEtat(const std::string& Repertoire);
+
+// Folder of the files the program makes for people to read or publish (the folder "Dossier_HTML"
+// of the web pages), with its final separator. Default: $XDG_DATA_HOME/kyserveur/, else
+// ~/.local/share/kyserveur/, else /var/lib/kyserveur/.
+std::string RepertoireDonnees();
+// Sets the folder from the program's own configuration; an empty text restores the default.
+void DefinirRepertoireDonnees(const std::string& Repertoire);
 
 // Folder of "Config.lng" and of the language modules, with its final separator: $KY_LANGUES, else
 // the executable's folder, where the program is installed with them.

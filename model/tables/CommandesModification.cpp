@@ -15,6 +15,7 @@
 #include "model/tables/ParametresBase.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/PublicationSurInternet.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Formatage.h"
 
@@ -72,7 +73,7 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x002A0000, "Eleves", nullptr, nullptr},
     {0x002B0000, "RelationsRessourceEleve", nullptr, nullptr},
     {0x002C0000, "LibellesSalle", nullptr, nullptr},
-    {0x002D0000, "PublicationSurInternet", nullptr, nullptr},
+    {0x002D0000, "PublicationSurInternet", ExecuterCommandePublicationSurInternet, nullptr},
     {0x002E0000, "ModalitesAdmission", nullptr, nullptr},
     {0x002F0000, "LiensPartie", nullptr, nullptr},
     // The three families of the sites go to one dispatcher, which is given the family.

@@ -20,14 +20,6 @@ constexpr uint8_t BitsJours = 0xFE;  // days 1 to 7
 // Days from 1 January of year 1 (day 1, a Monday) to 1899-12-30 (day 0 of our dates).
 constexpr int32_t JoursAvantOrigine = 693594;
 
-// The day names' keys, full then short, Monday first.
-constexpr std::array<const char*, 7> ClesJoursComplets = {
-    CLE("SupConstLundi"),    CLE("SupConstMardi"), CLE("SupConstMercredi"), CLE("SupConstJeudi"),
-    CLE("SupConstVendredi"), CLE("SupConstSamedi"), CLE("SupConstDimanche")};
-constexpr std::array<const char*, 7> ClesJoursCourts = {CLE("SupConstLun.4"), CLE("SupConstMar.4"), CLE("SupConstMer.4"),
-                                                        CLE("SupConstJeu.4"), CLE("SupConstVen.4"), CLE("SupConstSam.4"),
-                                                        CLE("SupConstDim.4")};
-
 // The locale of the case rules of day names.
 constexpr char LocaleNoms[] = "fr";
 

@@ -9,10 +9,20 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "runtime/ChainesRessources.h"
 #include "runtime/DateHeure.h"
+
+// The day names' keys, full then short, Monday first.
+inline constexpr std::array<const char*, 7> ClesJoursComplets = {
+    CLE("SupConstLundi"),    CLE("SupConstMardi"), CLE("SupConstMercredi"), CLE("SupConstJeudi"),
+    CLE("SupConstVendredi"), CLE("SupConstSamedi"), CLE("SupConstDimanche")};
+inline constexpr std::array<const char*, 7> ClesJoursCourts = {
+    CLE("SupConstLun.4"), CLE("SupConstMar.4"), CLE("SupConstMer.4"), CLE("SupConstJeu.4"),
+    CLE("SupConstVen.4"), CLE("SupConstSam.4"), CLE("SupConstDim.4")};
 
 // The set of working days of a week.
 class TJoursOuvres {

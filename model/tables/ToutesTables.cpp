@@ -11,6 +11,7 @@
 #include "model/tables/JoursFeries.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/PublicationSurInternet.h"
 #include "runtime/Unites.h"
 
 namespace {
@@ -44,6 +45,8 @@ constexpr TypeUniteTables OrdreTables[] = {
      EmpilerPonderationCourante, DepilerPonderationCourante},
     {"JoursFeries", LibererTableJoursFeries, CreerTableJoursFeries, CreerJoursFeriesParDefaut, EmpilerJourFerieCourant,
      DepilerJourFerieCourant},
+    {"PublicationSurInternet", LibererTablePublicationSurInternet, CreerTablePublicationSurInternet,
+     CreerPublicationParDefaut, EmpilerNoeudCourant, DepilerNoeudCourant},
     {"Sites", LibererTablesSites, CreerTablesSites, CreerSitesParDefaut, EmpilerPositionsSites, DepilerPositionsSites},
 };
 
@@ -80,6 +83,7 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   std::array<void (*)(), NombreCodesTables> I{};
   I[CT_PON] = InscrirePonderations;
   I[CT_JRF] = InscrireJoursFeries;
+  I[CT_PSI] = InscrirePublicationSurInternet;
   I[CT_SIT] = InscrireTablesSites;  // ".SIT", then ".TSI" at once
   I[CT_TSI] = [] {};
   return I;

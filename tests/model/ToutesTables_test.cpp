@@ -10,6 +10,7 @@
 #include "model/tables/FichiersTables.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/PublicationSurInternet.h"
 #include "tests/model/ServeurEssai.h"
 #include "tests/model/TablesEssai.h"
 
@@ -59,7 +60,7 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   for (int32_t Code = 0; Code < NombreCodesTables; ++Code) {
     const DescripteurFichierTable& D = *DescripteurTable(Code + 1);
     EXPECT_EQ(D.Extension, ExtensionsTables[static_cast<size_t>(Code)]);
-    const bool Tenue = Code == CT_PON || Code == CT_JRF || Code == CT_SIT || Code == CT_TSI;
+    const bool Tenue = Code == CT_PON || Code == CT_JRF || Code == CT_SIT || Code == CT_TSI || Code == CT_PSI;
     EXPECT_EQ(EstInscriptionReservee(D), !Tenue) << D.Extension;
   }
   EXPECT_EQ(NumerosFichiersTables[CT_PON], CT_PON + 1);
@@ -75,7 +76,7 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   EXPECT_TRUE(RecreerFichierTable(CT_CIV + 1, true));
   EXPECT_TRUE(CreerFichierTable(CT_CIV + 1));
   EXPECT_EQ(LireFichierEssai(Fichier(".CIV")), "fichier d'une autre version");
-  EXPECT_EQ(NombreFichiersTables(), 5);  // ".CIV", ".PON", ".JRF", ".SIT", ".TSI"
+  EXPECT_EQ(NombreFichiersTables(), 6);  // ".CIV", ".PON", ".JRF", ".SIT", ".TSI", ".PSI"
   EXPECT_EQ(SlotDIdent(*DescripteurTable(CT_CIV + 1), 8), 0u);
 }
 
@@ -85,9 +86,10 @@ TEST_F(TEssaiToutesTables, LesStructuresParDefautSontUneSeuleCommande) {
   CreerStructuresParDefaut();
   EXPECT_EQ(TablePonderations.NombreLignes(), 20);
   EXPECT_EQ(TableSites.NombreLignes(), 1);  // the default site
+  EXPECT_GT(TablePublicationSurInternet.NombreLignes(), 0);  // the publication settings
   EXPECT_EQ(ProfondeurCommandes(), 0u);
   EXPECT_TRUE(Serveur.Reponses.empty());
-  EXPECT_EQ(Serveur.Ordres.size(), 21u);
+  EXPECT_EQ(Serveur.Ordres.size(), 21u + static_cast<size_t>(TablePublicationSurInternet.NombreLignes()));
 }
 
 TEST_F(TEssaiToutesTables, EmpilerPuisDepilerRendLesLignesCourantes) {

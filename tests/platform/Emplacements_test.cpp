@@ -32,6 +32,26 @@ TEST(Emplacements, RepertoireEtatDansLOrdre) {
   EXPECT_EQ(plateforme::RepertoireEtat(), "/var/lib/kyserveur/");
 }
 
+TEST(Emplacements, RepertoireDonneesDansLOrdre) {
+  TEnvironnement Environnement;
+  Environnement.Definir("KY_DONNEES", nullptr);
+  Environnement.Definir("XDG_DATA_HOME", nullptr);
+  TDossierTemporaire Maison;
+  Environnement.Definir("HOME", Maison.Chemin().c_str());
+  EXPECT_EQ(plateforme::RepertoireDonnees(), Maison / ".local/share/kyserveur/");
+  Environnement.Definir("XDG_DATA_HOME", "/srv/donnees");
+  EXPECT_EQ(plateforme::RepertoireDonnees(), "/srv/donnees/kyserveur/");
+  plateforme::DefinirRepertoireDonnees("/opt/ky/html");
+  EXPECT_EQ(plateforme::RepertoireDonnees(), "/opt/ky/html/");
+  Environnement.Definir("KY_DONNEES", "/tmp/donnees-essai");
+  EXPECT_EQ(plateforme::RepertoireDonnees(), "/tmp/donnees-essai/");
+  plateforme::DefinirRepertoireDonnees("");
+  Environnement.Definir("KY_DONNEES", nullptr);
+  Environnement.Definir("HOME", "/nonexistent");
+  Environnement.Definir("XDG_DATA_HOME", nullptr);
+  EXPECT_EQ(plateforme::RepertoireDonnees(), "/var/lib/kyserveur/");
+}
+
 // A service account's home folder that does not exist, or is no folder, gives the machine's places
 // rather than places under it that nothing can create; a real home gives the XDG places.
 TEST(Emplacements, UnCompteDeServiceSansMaisonPrendLesDossiersDeLaMachine) {

@@ -1,0 +1,480 @@
+#include "model/tables/PublicationSurInternet.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "model/tables/LecteurRequete.h"
+#include "model/tables/MethodesConversionChaine.h"
+#include "model/tables/ParametresGeneraux.h"
+#include "model/tables/PileCommandes.h"
+#include "model/tables/PublicationParDefaut.h"
+#include "model/tables/Voisinage.h"
+#include "objectdb/localisation/Traduction.h"
+#include "platform/Emplacements.h"
+#include "runtime/Domaine.h"
+#include "runtime/Octets.h"
+#include "runtime/Unites.h"
+
+constinit TTableUnite<TypeNoeudPublication> TablePublicationSurInternet(CT_PSI);
+
+namespace {
+
+uint8_t GTampon[TailleLigneNoeud];
+
+// The nodes seen by the pass of the defaults in progress, by `Numero`; grows with the largest one.
+std::vector<bool> GVus;
+
+constexpr char EtablissementParDefaut[] = "VELTORIA";
+
+TypeNoeudPublication& Courant() { return TablePublicationSurInternet.Ligne(); }
+
+template <size_t N>
+void EcrireCourte(uint8_t (&Champ)[N], std::string_view Texte) {
+  std::memset(Champ, 0, N);
+  const size_t Longueur = std::min(Texte.size(), N - 1);
+  Champ[0] = static_cast<uint8_t>(Longueur);
+  if (Longueur > 0) std::memcpy(Champ + 1, Texte.data(), Longueur);  // an empty view may hold no address
+}
+
+template <size_t N>
+std::string LireCourte(const uint8_t (&Champ)[N]) {
+  return std::string(reinterpret_cast<const char*>(Champ + 1), std::min<size_t>(Champ[0], N - 1));
+}
+
+void MarquerVu(int32_t Numero) {
+  if (Numero <= 0) return;
+  const auto Indice = static_cast<size_t>(Numero);
+  if (Indice >= GVus.size()) GVus.resize(Indice + 1, false);
+  GVus[Indice] = true;
+}
+
+bool EstVu(int32_t Numero) { return Numero > 0 && static_cast<size_t>(Numero) < GVus.size() && GVus[static_cast<size_t>(Numero)]; }
+
+// The disk row from `Parent` on (556 bytes): the body of a creation request and of every row.
+void LireCorps(TLecteurRequete& L, TypeNoeudPublication& N) {
+  N.Parent = L.Entier();
+  EcrireCourte(N.Nom, L.ChaineCourteEntiere(LongueurNomNoeud, true));
+  L.Octet();
+  N.Indice = L.Entier();
+  EcrireCourte(N.Valeur, L.ChaineCourteEntiere(LongueurValeurNoeud, true));
+  EcrireCourte(N.ValeurParDefaut, L.ChaineCourteEntiere(LongueurValeurNoeud, true));
+  N.Genre = L.Octet();
+  N.Publie = L.Octet() != 0;
+  N.ModifieParUtilisateur = L.Octet() != 0;
+  L.Octet();
+}
+
+// A whole 560-byte disk row; throws EErreurRequete when Donnees are shorter.
+TypeNoeudPublication LireLigne(std::span<const uint8_t> Donnees) {
+  TLecteurRequete L(Donnees.data(), static_cast<uint32_t>(Donnees.size()));
+  TypeNoeudPublication N{};
+  N.Numero = L.Entier();
+  LireCorps(L, N);
+  return N;
+}
+
+template <size_t N>
+void EcrireChampDisque(uint8_t* Tampon, const uint8_t (&Champ)[N]) {
+  const uint8_t Longueur = std::min<uint8_t>(Champ[0], N - 1);
+  Tampon[0] = Longueur;
+  std::memcpy(Tampon + 1, Champ + 1, Longueur);
+}
+
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  TypeNoeudPublication& N = Courant();
+  N = LireLigne({Tampon, TailleLigneNoeud});
+  N.Ident = static_cast<int32_t>(Ident);
+  // No number on disk is given again.
+  uint32_t& Compteur = CompteursTables[CompteurPublication];
+  if (N.Numero > 0) Compteur = std::max(Compteur, static_cast<uint32_t>(N.Numero));
+  return true;
+}
+
+bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  TypeNoeudPublication& N = Courant();
+  std::memset(Tampon, 0, TailleLigneNoeud);
+  EcrireLE<int32_t>(Tampon + DecalageDisqueNumero, N.Numero);
+  EcrireLE<int32_t>(Tampon + DecalageDisqueParent, N.Parent);
+  EcrireChampDisque(Tampon + DecalageDisqueNom, N.Nom);
+  EcrireLE<int32_t>(Tampon + DecalageDisqueIndice, N.Indice);
+  EcrireChampDisque(Tampon + DecalageDisqueValeur, N.Valeur);
+  EcrireChampDisque(Tampon + DecalageDisqueValeurParDefaut, N.ValeurParDefaut);
+  Tampon[DecalageDisqueGenre] = N.Genre;
+  Tampon[DecalageDisquePublie] = N.Publie;
+  Tampon[DecalageDisqueModifie] = N.ModifieParUtilisateur;
+  N.Ident = static_cast<int32_t>(Ident);
+  return true;
+}
+
+// Parent may become the parent of node Numero: 0, or a node that is neither Numero nor below it.
+// The walk up stops at a missing ancestor (a deleted group's children wait for the defaults) and
+// after as many steps as there are rows (a loop already in a file, not through Numero).
+bool ParentAdmis(int32_t Numero, int32_t Parent) {
+  if (Parent == 0) return true;
+  TablePublicationSurInternet.Empiler();
+  bool Admis = TrouverNoeudParNumero(static_cast<uint32_t>(Parent));
+  for (int32_t Pas = 0, Max = TablePublicationSurInternet.NombreLignes(); Admis && Pas <= Max; ++Pas) {
+    if (Parent == Numero) {
+      Admis = false;
+      break;
+    }
+    if (Parent == 0 || !TrouverNoeudParNumero(static_cast<uint32_t>(Parent))) break;
+    Parent = Courant().Parent;
+  }
+  TablePublicationSurInternet.Depiler();
+  return Admis;
+}
+
+bool SupprimerSiNonVu(void*) {
+  if (!EstVu(Courant().Numero)) SupprimerNoeud();
+  return false;
+}
+
+std::string ValeurParDefaut(const TypeNoeudParDefaut& N, const std::string& Etablissement) {
+  switch (N.Source) {
+    case SD_TexteDeCle: return TraduireCle(N.Valeur);
+    case SD_NomEtablissement: return Etablissement;
+    case SD_Valeur: break;
+  }
+  return N.Valeur;
+}
+
+}  // namespace
+
+void LibererTablePublicationSurInternet() { TablePublicationSurInternet.Liberer(); }
+
+void CreerTablePublicationSurInternet() {
+  TTableUnite<TypeNoeudPublication>& T = TablePublicationSurInternet;
+  if (!T.Creer(5)) return;
+  T.DefinirIndex(IndexNumeroNoeud, true, offsetof(TypeNoeudPublication, Numero), 4, ComparerCardinal);
+  T.DefinirIndex(IndexIdentNoeud, false, offsetof(TypeNoeudPublication, Ident), 4, ComparerEntier);
+  T.DefinirIndex(IndexParentNoeud, false, offsetof(TypeNoeudPublication, Parent), 4, ComparerCardinal);
+  void* M = T.Magasin();
+  uint8_t* R = static_cast<uint8_t*>(M);
+  XiDefinirIndex(M, IndexPlaceNoeud, 3, true);
+  XiDefinirPartieCle(M, IndexPlaceNoeud, 1, R + offsetof(TypeNoeudPublication, Parent), 4, ComparerCardinal);
+  XiDefinirPartieCle(M, IndexPlaceNoeud, 2, R + offsetof(TypeNoeudPublication, Nom), LongueurNomNoeud + 1,
+                     ComparerChainesCourtes);
+  XiDefinirPartieCle(M, IndexPlaceNoeud, 3, R + offsetof(TypeNoeudPublication, Indice), 4, ComparerCardinal);
+  XiDefinirIndex(M, IndexParentNomNoeud, 2, false);
+  XiDefinirPartieCle(M, IndexParentNomNoeud, 1, R + offsetof(TypeNoeudPublication, Parent), 4, ComparerCardinal);
+  XiDefinirPartieCle(M, IndexParentNomNoeud, 2, R + offsetof(TypeNoeudPublication, Nom), LongueurNomNoeud + 1,
+                     ComparerChainesCourtes);
+}
+
+void ViderNoeudCourant() {
+  if (TablePublicationSurInternet.Existe()) Courant() = TypeNoeudPublication{};
+}
+
+void EmpilerNoeudCourant() { TablePublicationSurInternet.Empiler(); }
+void DepilerNoeudCourant() { TablePublicationSurInternet.Depiler(); }
+
+std::string NomNoeud(const TypeNoeudPublication& Noeud) { return LireCourte(Noeud.Nom); }
+std::string ValeurNoeud(const TypeNoeudPublication& Noeud) { return LireCourte(Noeud.Valeur); }
+std::string ValeurParDefautNoeud(const TypeNoeudPublication& Noeud) { return LireCourte(Noeud.ValeurParDefaut); }
+
+bool TrouverNoeudParLigne(uint32_t Ident) {
+  return TablePublicationSurInternet.TrouverIdent(IndexIdentNoeud, offsetof(TypeNoeudPublication, Ident), Ident);
+}
+
+bool TrouverNoeudParNumero(uint32_t Numero) {
+  return TablePublicationSurInternet.TrouverIdent(IndexNumeroNoeud, offsetof(TypeNoeudPublication, Numero), Numero);
+}
+
+bool TrouverNoeudParPlace(int32_t Parent, std::string_view Nom, int32_t Indice) {
+  if (!TablePublicationSurInternet.Existe()) return false;
+  void* T = TablePublicationSurInternet.Magasin();
+  const uint32_t Avant = XiNumeroCourant(T);
+  Courant().Parent = Parent;
+  EcrireCourte(Courant().Nom, Nom);
+  Courant().Indice = Indice;
+  XiChercher(T, IndexPlaceNoeud);
+  if (XiResultat == XiCleEgale) return true;
+  XiAllerA(T, Avant);
+  return false;
+}
+
+int32_t TrouverNoeud(int32_t Parent, std::string_view Nom, int32_t Indice) {
+  if (!TablePublicationSurInternet.Existe()) return 0;
+  EmpilerNoeudCourant();
+  int32_t Numero = 0;
+  if (Nom.empty() && Indice == 0) {
+    if (TrouverNoeudParNumero(static_cast<uint32_t>(Parent))) Numero = Parent;
+  } else if (TrouverNoeudParPlace(Parent, Nom, Indice) && Courant().Genre == GN_Groupe) {
+    Numero = Courant().Numero;
+  }
+  DepilerNoeudCourant();
+  return Numero;
+}
+
+bool ParcourirNoeuds(TypeRoutineXi Action, void* Argument) {
+  return TablePublicationSurInternet.Parcourir(Action, Argument);
+}
+
+bool CreerNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::string_view Valeur, uint8_t Genre,
+                bool Publie, bool ModifieParUtilisateur) {
+  EmpilerCommande(CM_CREER_PUBLICATIONSURINTERNET);
+  bool Succes = false;
+  int32_t Numero = 0;
+  if (TablePublicationSurInternet.Existe()) {
+    uint32_t& Compteur = CompteursTables[CompteurPublication];
+    TypeNoeudPublication& N = Courant();
+    N = TypeNoeudPublication{};
+    N.Numero = static_cast<int32_t>(Compteur + 1);
+    N.Parent = Parent;
+    EcrireCourte(N.Nom, Nom);
+    N.Genre = Genre;
+    N.Indice = Indice;
+    EcrireCourte(N.Valeur, Valeur);
+    EcrireCourte(N.ValeurParDefaut, Valeur);
+    N.Publie = Publie;
+    N.ModifieParUtilisateur = ModifieParUtilisateur;
+    Succes = TablePublicationSurInternet.Inserer();
+    // The counter rises only with a row in: a refused creation takes its number back.
+    if (Succes) {
+      Numero = Courant().Numero;
+      Compteur = static_cast<uint32_t>(Numero);
+      MarquerVu(Numero);
+    }
+  }
+  std::array<uint8_t, 4> Reponse{};
+  EcrireLE<int32_t>(Reponse.data(), Numero);
+  RepondreRequete(CM_CREER_PUBLICATIONSURINTERNET, Succes ? 1 : 0, Reponse, false);
+  DepilerCommande();
+  return Succes;
+}
+
+bool ModifierNoeud(const TypeNoeudPublication& Noeud) {
+  if (TablePublicationSurInternet.NumeroCourant() == 0) return false;
+  // A parent that names nothing, or the node itself or one below it, is refused before anything.
+  if (!ParentAdmis(Courant().Numero, Noeud.Parent)) return false;
+  EmpilerCommande(CM_MODIFIER_PUBLICATIONSURINTERNET);
+  const int32_t Ident = Courant().Ident, Numero = Courant().Numero;
+  Courant() = Noeud;
+  Courant().Ident = Ident;
+  Courant().Numero = Numero;
+  EcrireCourte(Courant().Nom, LireCourte(Noeud.Nom));
+  EcrireCourte(Courant().Valeur, LireCourte(Noeud.Valeur));
+  EcrireCourte(Courant().ValeurParDefaut, LireCourte(Noeud.ValeurParDefaut));
+  const bool Succes = TablePublicationSurInternet.Modifier(static_cast<uint32_t>(Ident));
+  DepilerCommande();
+  return Succes;
+}
+
+bool ModifierValeur(std::string_view Texte, bool ParUtilisateur) {
+  if (TablePublicationSurInternet.NumeroCourant() == 0) return false;
+  Texte = Texte.substr(0, LongueurValeurNoeud);
+  TypeNoeudPublication& N = Courant();
+  if (LireCourte(N.Valeur) == Texte && (N.ModifieParUtilisateur != 0) == ParUtilisateur) return true;
+  EmpilerCommande(CM_MODIFIER_VALEUR_PUBLICATIONSURINTERNET);
+  EcrireCourte(N.Valeur, Texte);
+  if (!ParUtilisateur) EcrireCourte(N.ValeurParDefaut, Texte);
+  N.ModifieParUtilisateur = ParUtilisateur;
+  const bool Succes = TablePublicationSurInternet.Modifier(static_cast<uint32_t>(N.Ident));
+  DepilerCommande();
+  return Succes;
+}
+
+bool ModifierIndice(int32_t Indice) {
+  if (TablePublicationSurInternet.NumeroCourant() == 0) return false;
+  if (Courant().Indice == Indice) return true;
+  EmpilerCommande(CM_MODIFIER_INDICE_PUBLICATIONSURINTERNET);
+  Courant().Indice = Indice;
+  const bool Succes = TablePublicationSurInternet.Modifier(static_cast<uint32_t>(Courant().Ident));
+  DepilerCommande();
+  return Succes;
+}
+
+bool ModifierPublie(bool Publie, bool ParUtilisateur) {
+  if (TablePublicationSurInternet.NumeroCourant() == 0) return false;
+  if ((Courant().Publie != 0) == Publie) return true;
+  EmpilerCommande(CM_MODIFIER_PUBLIE_PUBLICATIONSURINTERNET);
+  Courant().Publie = Publie;
+  Courant().ModifieParUtilisateur = ParUtilisateur;
+  const bool Succes = TablePublicationSurInternet.Modifier(static_cast<uint32_t>(Courant().Ident));
+  DepilerCommande();
+  return Succes;
+}
+
+bool SupprimerNoeud() {
+  if (TablePublicationSurInternet.NumeroCourant() == 0) return false;
+  EmpilerCommande(CM_SUPPRIMER_PUBLICATIONSURINTERNET);
+  const bool Succes = TablePublicationSurInternet.Supprimer(static_cast<uint32_t>(Courant().Ident));
+  DepilerCommande();
+  return Succes;
+}
+
+void DefinirNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::string_view Valeur, uint8_t Genre,
+                  bool Publie) {
+  if (!TablePublicationSurInternet.Existe()) return;
+  const bool Trouve = (Nom.empty() && Indice == 0 ? TrouverNoeudParNumero(static_cast<uint32_t>(Parent))
+                                                  : TrouverNoeudParPlace(Parent, Nom, Indice)) &&
+                      Courant().Genre == Genre;
+  if (Trouve) {
+    MarquerVu(Courant().Numero);
+    if (!Courant().ModifieParUtilisateur) {
+      ModifierPublie(Publie, false);
+      ModifierValeur(Valeur, false);
+    }
+    return;
+  }
+  // Refused by the place index, changing nothing, when a node of another kind holds the place.
+  CreerNoeud(Parent, Nom, Indice, Valeur, Genre, Publie, false);
+}
+
+int32_t DefinirGroupe(int32_t Parent, std::string_view Nom, int32_t Indice, bool Publie) {
+  DefinirNoeud(Parent, Nom, Indice, {}, GN_Groupe, Publie);
+  return TrouverNoeud(Parent, Nom, Indice);
+}
+
+void DefinirEntier(int32_t Parent, std::string_view Nom, int32_t Indice, int32_t Valeur, bool Publie) {
+  std::string Texte;
+  TMethodesConversionChaine::EntierEnChaineZeros(Valeur, 0, Texte);
+  DefinirNoeud(Parent, Nom, Indice, Texte, GN_Entier, Publie);
+}
+
+void DefinirBooleen(int32_t Parent, std::string_view Nom, int32_t Indice, bool Valeur, bool Publie) {
+  std::string Texte;
+  TMethodesConversionChaine::BooleenEnChaine(Valeur, Texte);
+  DefinirNoeud(Parent, Nom, Indice, Texte, GN_Booleen, Publie);
+}
+
+void DefinirTexte(int32_t Parent, std::string_view Nom, int32_t Indice, std::string_view Valeur, bool Publie) {
+  DefinirNoeud(Parent, Nom, Indice, Valeur, GN_Texte, Publie);
+}
+
+void DefinirCouleur(int32_t Parent, std::string_view Nom, int32_t Indice, uint32_t Couleur, bool Publie) {
+  DefinirNoeud(Parent, Nom, Indice, TMethodesConversionGraphique::CouleurVersHTML(Couleur), GN_Couleur, Publie);
+}
+
+void DefinirSemaines(int32_t Parent, std::string_view Nom, int32_t Indice, const TypeDomaineHebdomadaire& Semaines,
+                     bool Publie) {
+  DefinirNoeud(Parent, Nom, Indice, TMethodesDomaine::DomaineEnChaineBinaire(Semaines), GN_Semaines, Publie);
+}
+
+void DefinirCle(int32_t Parent, std::string_view Nom, int32_t Indice, std::string_view Cle, bool Publie) {
+  DefinirNoeud(Parent, Nom, Indice, Cle, GN_Cle, Publie);
+}
+
+void CreerPublicationParDefaut() {
+  EmpilerCommande(CM_CREER_PUBLICATIONSURINTERNET_PAR_DEFAUT);
+  if (TablePublicationSurInternet.Existe()) {
+    EmpilerNoeudCourant();
+    const std::string Etablissement = NomEtablissementSPR.empty() ? EtablissementParDefaut : NomEtablissementSPR;
+    GVus.clear();
+    // The group of each depth being defined; a group that could not be made skips its subtree.
+    std::array<int32_t, 256> Groupes{};
+    int32_t Sautee = -1;
+    for (const TypeNoeudParDefaut& N : ArbrePublicationParDefaut()) {
+      if (Sautee >= 0 && N.Profondeur > Sautee) continue;
+      Sautee = -1;
+      const int32_t Parent = N.Profondeur == 0 ? 0 : Groupes[N.Profondeur - 1u];
+      if (N.Genre == GN_Groupe) {
+        Groupes[N.Profondeur] = DefinirGroupe(Parent, N.Nom, N.Indice, N.Publie);
+        if (Groupes[N.Profondeur] == 0) Sautee = N.Profondeur;
+        continue;
+      }
+      DefinirNoeud(Parent, N.Nom, N.Indice, ValeurParDefaut(N, Etablissement), N.Genre, N.Publie);
+    }
+    ParcourirNoeuds(SupprimerSiNonVu, nullptr);
+    GVus.clear();
+    DepilerNoeudCourant();
+  }
+  DepilerCommande();
+}
+
+bool CompleterPublicationApresLecture() { return CompleterTableApresLecture(CreerPublicationParDefaut); }
+
+void InscrirePublicationSurInternet() {
+  TypeInscriptionTable I;
+  I.Tampon = GTampon;
+  I.TailleLigne = TailleLigneNoeud;
+  I.Extension = ".PSI";
+  I.ConvertirLecture = ConvertirLecture;
+  I.ConvertirEcriture = ConvertirEcriture;
+  I.CompleterApresLecture = CompleterPublicationApresLecture;
+  I.Trouver = TrouverNoeudParLigne;
+  TablePublicationSurInternet.Inscrire(std::move(I));
+}
+
+bool ExecuterCommandePublicationSurInternet(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  TTableUnite<TypeNoeudPublication>& T = TablePublicationSurInternet;
+  switch (Requete) {
+    case CM_CREER_PUBLICATIONSURINTERNET_PAR_DEFAUT:
+      CreerPublicationParDefaut();
+      return true;
+    case CM_CREER_PUBLICATIONSURINTERNET: {
+      const std::span<const uint8_t> Corps = Lecteur.Bloc(TailleCreationNoeud);
+      TLecteurRequete L(Corps.data(), TailleCreationNoeud);
+      TypeNoeudPublication N{};
+      LireCorps(L, N);
+      return CreerNoeud(N.Parent, NomNoeud(N), N.Indice, ValeurNoeud(N), N.Genre, true, false);
+    }
+    case CM_MODIFIER_PUBLICATIONSURINTERNET: {
+      const TypeNoeudPublication N = LireLigne(Lecteur.Bloc(TailleLigneNoeud));
+      return T.AppliquerDIdent(TrouverNoeudParNumero, Valeur, [&] { return ModifierNoeud(N); });
+    }
+    case CM_MODIFIER_VALEUR_PUBLICATIONSURINTERNET: {
+      const std::string Texte = Lecteur.ChaineCourte(LongueurValeurNoeud);
+      return T.AppliquerDIdent(TrouverNoeudParLigne, Valeur, [&] { return ModifierValeur(Texte, true); });
+    }
+    case CM_MODIFIER_INDICE_PUBLICATIONSURINTERNET: {
+      const int32_t Indice = Lecteur.Entier();
+      return T.AppliquerDIdent(TrouverNoeudParLigne, Valeur, [&] { return ModifierIndice(Indice); });
+    }
+    case CM_MODIFIER_PUBLIE_PUBLICATIONSURINTERNET: {
+      const bool Publie = Lecteur.Octet() != 0;
+      return T.AppliquerDIdent(TrouverNoeudParLigne, Valeur, [&] { return ModifierPublie(Publie, true); });
+    }
+    case CM_SUPPRIMER_PUBLICATIONSURINTERNET:
+      return T.AppliquerDIdent(TrouverNoeudParLigne, Valeur, SupprimerNoeud);
+    default:
+      return false;
+  }
+}
+
+std::string NomPage(std::string_view Nom, int32_t Indice) {
+  static constexpr std::array<const char*, 3> Espaces = {"EspaceEnseignants", "EspaceEtudiants", "EspaceInvites"};
+  static constexpr std::array<const char*, 4> Ressources = {"Enseignants", "Diplomes", "Etudiants", "Salles"};
+  if (Nom == "PageAccueil") return "PageAccueil";
+  if (Nom == "PlanningGeneral") return "Plannings";
+  if (Nom == "Espace" && Indice >= 0 && Indice < static_cast<int32_t>(Espaces.size())) return Espaces[static_cast<size_t>(Indice)];
+  if (Nom == "Ressource" && Indice >= 0 && Indice < static_cast<int32_t>(Ressources.size()))
+    return Ressources[static_cast<size_t>(Indice)];
+  return {};
+}
+
+std::string TMethodesConversionGraphique::CouleurVersHTML(uint32_t Couleur) {
+  static constexpr char Chiffres[] = "0123456789ABCDEF";
+  std::string Texte = "#";
+  for (const int Decalage : {0, 8, 16}) {
+    const uint32_t Octet = Couleur >> Decalage & 0xFF;
+    Texte += Chiffres[Octet >> 4];
+    Texte += Chiffres[Octet & 0xF];
+  }
+  return Texte;
+}
+
+std::string NomFichierHTMLParDefaut(std::string_view NomBase) {
+  const size_t Separateur = NomBase.find_last_of("/\\");
+  std::string_view Nom = Separateur == std::string_view::npos ? NomBase : NomBase.substr(Separateur + 1);
+  if (const size_t Point = Nom.rfind('.'); Point != std::string_view::npos) Nom = Nom.substr(0, Point);
+  while (!Nom.empty() && Nom.back() == ' ') Nom.remove_suffix(1);
+  return plateforme::RepertoireDonnees() + "Dossier_HTML/" + std::string(Nom) + "/index.htm";
+}
+
+void InitialiserUnitePublicationSurInternet() {
+  TracerModule("Initialisation du module PublicationSurInternet.");
+  TablePublicationSurInternet.Demarrer();
+}
+
+void FinaliserUnitePublicationSurInternet() {
+  TracerModule("Finalisation du module PublicationSurInternet.");
+  TablePublicationSurInternet.Arreter();
+  GVus.clear();
+}
