@@ -43,13 +43,7 @@ class TEtatSauvegarde {
 
 void SignalerEchec(const std::string& Etape) {
   TracerTables("Enregistrement de la base " + NomBaseCourante + " interrompu : " + Etape + ".");
-  TypeDemandeMessage Demande;
-  Demande.Texte = TraduireCle("SupEnregistrementBaseImpossible") + " " + NomBaseCourante;
-  Demande.Titre = TraduireCle("SupPrefeErreur");
-  Demande.Genre = TypeGenreMessage::GM_Erreur;
-  Demande.Boutons = BoutonOk;
-  Demande.ReponseParDefaut = ReponseOk;
-  AfficherMessage(Demande);
+  AfficherErreur(TraduireCle("SupEnregistrementBaseImpossible") + " " + NomBaseCourante, TraduireCle("SupPrefeErreur"));
 }
 
 std::string Majuscules(std::string_view Texte) {

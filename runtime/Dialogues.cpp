@@ -66,6 +66,16 @@ int32_t AfficherMessage(const TypeDemandeMessage& Demande) {
   return Demande.ReponseParDefaut;
 }
 
+void AfficherErreur(const std::string& Texte, const std::string& Titre) {
+  TypeDemandeMessage Demande;
+  Demande.Texte = Texte;
+  Demande.Titre = Titre;
+  Demande.Genre = TypeGenreMessage::GM_Erreur;
+  Demande.Boutons = BoutonOk;
+  Demande.ReponseParDefaut = ReponseOk;
+  AfficherMessage(Demande);
+}
+
 void ExecuterAvecPatience(std::string_view Texte, const std::function<void()>& Routine) {
   if (PeutDemander())
     GDialogues->ExecuterAvecPatience(Texte, Routine);

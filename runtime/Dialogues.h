@@ -20,9 +20,11 @@ enum class TypeGenreMessage : uint8_t { GM_Avertissement, GM_Erreur, GM_Informat
 inline constexpr int32_t BoutonOui = 1;
 inline constexpr int32_t BoutonNon = 2;
 inline constexpr int32_t BoutonOk = 8;
+inline constexpr int32_t BoutonAnnuler = 16;
 
 // The button pressed.
 inline constexpr int32_t ReponseOk = 1;
+inline constexpr int32_t ReponseAnnuler = 2;
 inline constexpr int32_t ReponseOui = 6;
 inline constexpr int32_t ReponseNon = 7;
 
@@ -75,6 +77,9 @@ bool PeutDemander();
 // Asks, or, when nobody can be asked, traces "<title> : <text>" (line breaks and control
 // characters as spaces) and answers Demande.ReponseParDefaut. Never blocks in that case.
 int32_t AfficherMessage(const TypeDemandeMessage& Demande);
+
+// An error told with the OK button alone (answered OK when nobody can be asked).
+void AfficherErreur(const std::string& Texte, const std::string& Titre = {});
 
 // Runs the routine under the wait form, or just runs it when nobody can be asked.
 void ExecuterAvecPatience(std::string_view Texte, const std::function<void()>& Routine);

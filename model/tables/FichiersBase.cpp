@@ -178,15 +178,6 @@ bool LectureSeule(const std::string& Chemin) {
   return plateforme::FichierExiste(Chemin) && ::access(Chemin.c_str(), W_OK) != 0;
 }
 
-void Signaler(const std::string& Texte, const std::string& Titre) {
-  TypeDemandeMessage Demande;
-  Demande.Texte = Texte;
-  Demande.Titre = Titre;
-  Demande.Genre = TypeGenreMessage::GM_Erreur;
-  Demande.Boutons = BoutonOk;
-  Demande.ReponseParDefaut = ReponseOk;
-  AfficherMessage(Demande);
-}
 
 // ---- The base's lock --------------------------------------------------------------------------------
 
@@ -288,7 +279,7 @@ bool CreerFichiersBase(const std::string& Nom, int32_t Mode, bool VerifierTables
   if (!plateforme::FichierExiste(Entete)) {
     if (!EcrireEnteteDans(Entete)) return false;
   } else if (LectureSeule(Entete)) {
-    Signaler(TraduireCle("netbasesA") + ExtensionBase + TraduireCle("netbases)"), TraduireCle("netbasesI"));
+    AfficherErreur(TraduireCle("netbasesA") + ExtensionBase + TraduireCle("netbases)"), TraduireCle("netbasesI"));
     return false;
   }
   if (VerifierTables && !CreerFichiersTablesManquants()) return false;
@@ -308,7 +299,7 @@ bool OuvrirFichiersBase(bool Avertir, int32_t Mode) {
   bool Ouvert = OuvrirEnteteEtVerrou(Mode);
   if (!Ouvert && Avertir) {
     if (LectureSeule(NomBaseCourante))
-      Signaler(TraduireCle("netbasesV") + "\r\n" + TraduireCle("netbasesVe") + "\r\n" + TraduireCle("netbasesp"), "");
+      AfficherErreur(TraduireCle("netbasesV") + "\r\n" + TraduireCle("netbasesVe") + "\r\n" + TraduireCle("netbasesp"), "");
     AppelerCrochetPatience(TraduireCle("netbasesVeu"), [&Ouvert] {
       Ouvert = ReessayerJusquA(DelaiOuvertureBase(), [] { return OuvrirEnteteEtVerrou(ModeOuvertureBase); });
     });
@@ -368,7 +359,7 @@ bool ChargerBase(const std::function<void()>& Avant, std::string Texte) {
                       : MotifEchecLecture == 2 ? "netconneCet"
                       : MotifEchecLecture == 3 ? "netconneCett"
                                                : "netconneVo";
-    if (MotifEchecLecture != 6) Signaler(TraduireCle(Cle), "");
+    if (MotifEchecLecture != 6) AfficherErreur(TraduireCle(Cle), "");
     return false;
   }
   ChargementBaseEnCours = true;
@@ -567,6 +558,9 @@ bool SupprimerFichiersBase(const std::string& Nom) {
   }
   SupprimerFichiersTables();
   SupprimerFichiersCompagnons(Base);
+  // A holder deletes the files to write them anew: it keeps its lock, and the lock file, so that no
+  // other server takes the name meanwhile.
+  if (DejaDetenu) return true;
   plateforme::SupprimerFichier(CheminVerrou(Base));
   LibererVerrouBase(Base);
   return true;

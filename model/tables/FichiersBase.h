@@ -217,8 +217,9 @@ bool AjouterCompagnonsZip(const std::string& Nom, plateforme::TArchiveZip& Zip);
 // ---- Deletion ----------------------------------------------------------------------------------
 
 // Deletes every file of the base Nom: the header, the registered table files, the companions and,
-// last, the lock file. False, deleting nothing, when another process holds the base's lock or the
-// header cannot be deleted.
+// last, the lock file, unless this process held the base's lock before the call: it then keeps the
+// lock and its file (it deletes a base to write it anew). False, deleting nothing, when another
+// process holds the base's lock or the header cannot be deleted.
 bool SupprimerFichiersBase(const std::string& Nom);
 // Deletes every registered table file of NomBaseCourante that exists (failures ignored).
 void SupprimerFichiersTables();

@@ -608,4 +608,13 @@ TEST_F(TEssaiBase, SupprimerFichiersBaseRefuseUneBaseTenueEtSupprimeLeVerrouEnDe
                                                                "dehors", "Lycee.LN"}));
   EXPECT_EQ(LireFichierEssai(Dossier / "dehors"), "dehors");
   EXPECT_FALSE(VerrouBaseDetenu(Dossier / "Lycee.SMP"));
+  // Its holder deletes a base to write it anew: the lock and its file stay, so no other server takes
+  // the name meanwhile.
+  ASSERT_TRUE(PrendreVerrouBase(Dossier / "Lycee.SMP", 1));
+  EcrireFichierEssai(Dossier / "Lycee.SMP", "E");
+  EXPECT_TRUE(SupprimerFichiersBase(Dossier / "Lycee.SMP"));
+  EXPECT_FALSE(std::filesystem::exists(Dossier / "Lycee.SMP"));
+  EXPECT_TRUE(std::filesystem::exists(Dossier / "Lycee.verrou"));
+  EXPECT_TRUE(VerrouBaseDetenu(Dossier / "Lycee.SMP"));
+  LibererVerrouBase(Dossier / "Lycee.SMP");
 }

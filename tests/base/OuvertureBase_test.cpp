@@ -1,0 +1,557 @@
+#include "base/OuvertureBase.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/ConsoleBase.h"
+#include "base/EnteteBase.h"
+#include "model/placement/Sites.h"
+#include "model/tables/FichiersBase.h"
+#include "model/tables/LibellesHeures.h"
+#include "model/tables/ToutesTables.h"
+#include "objectdb/localisation/Traduction.h"
+#include "runtime/Octets.h"
+#include "runtime/Xi.h"
+#include "tests/model/ServeurEssai.h"
+#include "tests/model/TablesEssai.h"
+#include "tests/platform/LimiteFichiers.h"
+
+using namespace essai_tables;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The console as the tests see it: what it was told, and the answers it gives.
+class TConsoleEssai final : public IConsoleBase {
+ public:
+  void RetrouverUtilisateurCourant() override { ++Utilisateurs; }
+  void EnregistrerBaseDuProfil(const std::string& NomBase) override { Profils.push_back(NomBase); }
+  std::string NomBaseServeur() override { return NomServeur; }
+  void DefinirBaseServeur(const std::string& NomBase, bool Active) override {
+    NomServeur = NomBase;
+    ServeurBaseActive = Active;
+  }
+  bool ServeurActif() override { return Actif; }
+  bool ModeExclusif() override { return false; }
+  void SignalerBaseEnregistree() override { ++Enregistrees; }
+  void DefinirFichierTyx(bool Charge, const std::string& NomFichier, const std::string&) override {
+    TyxCharge = Charge;
+    TyxNom = NomFichier;
+  }
+  bool BaseConsultee() override { return false; }
+  bool BaseAEnregistrer() override { return AEnregistrer; }
+  void MarquerBaseNonModifiee() override { ++NonModifiees; }
+  void MemoriserBaseRecente(const std::string& Chemin) override { Recentes.push_back(Chemin); }
+  void RafraichirMenusBasesRecentes() override {}
+  void ProgrammerSauvegarde() override { ++Programmations; }
+  void ProgrammerArchivage() override { ++Programmations; }
+  void ProgrammerClotureAuto() override {}
+  bool CommandeEnregistrer() override {
+    ++Commandes;
+    return SauvegardeReussie && SauverBase(false);
+  }
+  void DefautsPlacementNouvelleBase() override {}
+  void FermerJournalModifications() override { ++JournauxFermes; }
+
+  bool Actif = false, AEnregistrer = false, SauvegardeReussie = true;
+  std::string NomServeur, TyxNom;
+  bool ServeurBaseActive = false, TyxCharge = false;
+  int32_t Utilisateurs = 0, Enregistrees = 0, NonModifiees = 0, Programmations = 0, Commandes = 0, JournauxFermes = 0;
+  std::vector<std::string> Profils, Recentes;
+};
+
+// A box whose answer the test sets; it remembers the texts it was shown.
+class TBoiteEssai final : public IDialogues {
+ public:
+  int32_t AfficherMessage(const TypeDemandeMessage& Demande) override {
+    Textes.push_back(Demande.Texte);
+    Boutons.push_back(Demande.Boutons);
+    return Demande.Boutons == BoutonOk ? ReponseOk : Reponse;
+  }
+  void ExecuterAvecPatience(std::string_view, const std::function<void()>& Routine) override { Routine(); }
+  std::string Dernier() const { return Textes.empty() ? std::string() : Textes.back(); }
+  int32_t Reponse = ReponseOui;
+  std::vector<std::string> Textes;
+  std::vector<int32_t> Boutons;
+};
+
+// Another server on this machine: a child process, forked before this one opens anything, that opens
+// and closes bases through the same routines at the test's word.
+class TAutreServeur {
+ public:
+  TAutreServeur() {
+    if (::pipe(FAller) != 0 || ::pipe(FRetour) != 0) throw std::runtime_error("pipe");
+    FEnfant = ::fork();
+    if (FEnfant == 0) {
+      ::close(FAller[1]);
+      ::close(FRetour[0]);
+      Servir();
+      _exit(0);
+    }
+    ::close(FAller[0]);
+    ::close(FRetour[1]);
+  }
+  ~TAutreServeur() {
+    ::close(FAller[1]);
+    ::close(FRetour[0]);
+    int Etat = 0;
+    ::waitpid(FEnfant, &Etat, 0);
+  }
+  TAutreServeur(const TAutreServeur&) = delete;
+  TAutreServeur& operator=(const TAutreServeur&) = delete;
+
+  // Opens the base: empty when it opened, else the text of the message the other server showed.
+  std::string Ouvrir(const std::string& Chemin) { return Demander('O', Chemin); }
+  void Fermer() { Demander('F', ""); }
+
+ private:
+  std::string Demander(char Ordre, const std::string& Texte) {
+    Envoyer(FAller[1], std::string(1, Ordre) + Texte);
+    return Recevoir(FRetour[0]);
+  }
+  void Servir() {
+    TBoiteEssai Boite;
+    EnregistrerDialogues(&Boite);
+    for (std::string Ordre = Recevoir(FAller[0]); !Ordre.empty(); Ordre = Recevoir(FAller[0])) {
+      Boite.Textes.clear();
+      if (Ordre[0] == 'O') {
+        Envoyer(FRetour[1], LireLaBase(Ordre.substr(1)) ? "" : Boite.Dernier() + " ");
+      } else {
+        FermerBase();
+        Envoyer(FRetour[1], "");
+      }
+    }
+  }
+  static void Envoyer(int Descripteur, const std::string& Texte) {
+    const uint32_t Taille = static_cast<uint32_t>(Texte.size());
+    if (::write(Descripteur, &Taille, sizeof Taille) != sizeof Taille ||
+        ::write(Descripteur, Texte.data(), Texte.size()) != static_cast<ssize_t>(Texte.size()))
+      throw std::runtime_error("write");
+  }
+  static std::string Recevoir(int Descripteur) {
+    uint32_t Taille = 0;
+    if (::read(Descripteur, &Taille, sizeof Taille) != sizeof Taille) return {};
+    std::string Texte(Taille, '\0');
+    size_t Lus = 0;
+    while (Lus < Taille) {
+      const ssize_t n = ::read(Descripteur, Texte.data() + Lus, Taille - Lus);
+      if (n <= 0) return {};
+      Lus += static_cast<size_t>(n);
+    }
+    return Texte;
+  }
+  int FAller[2] = {-1, -1};
+  int FRetour[2] = {-1, -1};
+  pid_t FEnfant = -1;
+};
+
+// Real bases in a temporary folder, opened, saved and closed through the lifecycle, with the real
+// header and tables.
+class TEssaiOuverture : public TEssaiTables {
+ protected:
+  void SetUp() override {
+    TEssaiTables::SetUp();
+    FConsoleAvant = EnregistrerConsoleBase(&Console);
+    FDialoguesAvant = EnregistrerDialogues(&Boite);
+    FFicheAvant = EnregistrerFicheGlobales(&Fiche);
+  }
+  void TearDown() override {
+    FermerBase();
+    EnregistrerFicheGlobales(FFicheAvant);
+    EnregistrerDialogues(FDialoguesAvant);
+    EnregistrerConsoleBase(FConsoleAvant);
+    TEssaiTables::TearDown();
+  }
+
+  std::string Base(const std::string& Nom) const { return Dossier / (Nom + ".SMP"); }
+  // The rows of a table's store (-1 without one).
+  static int32_t Lignes(int32_t Code) {
+    const DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[static_cast<size_t>(Code)]);
+    return D && D->Table && *D->Table ? XiNombreEnregistrements(*D->Table) : -1;
+  }
+  // The stable numbers of the sites.
+  static std::set<uint32_t> NumerosSites() {
+    std::set<uint32_t> Numeros;
+    const DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[CT_SIT]);
+    void* Table = *D->Table;
+    for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0))
+      Numeros.insert(static_cast<uint32_t>(static_cast<const TypeSite*>(Table)->Ident));
+    return Numeros;
+  }
+  // Every file of the folder and its bytes.
+  std::map<std::string, std::string> Fichiers() const {
+    std::map<std::string, std::string> Tous;
+    for (const auto& Entree : fs::directory_iterator(Dossier.Chemin()))
+      Tous[Entree.path().filename().string()] = LireFichierEssai(Entree.path().string());
+    return Tous;
+  }
+  // The names of the folder's files that begin with Prefixe.
+  std::vector<std::string> FichiersDe(const std::string& Prefixe) const {
+    std::vector<std::string> Noms;
+    for (const auto& [Nom, Octets] : Fichiers())
+      if (Nom.rfind(Prefixe, 0) == 0) Noms.push_back(Nom);
+    return Noms;
+  }
+  // The extensions of the table files this server writes.
+  static std::vector<std::string> ExtensionsEcrites() {
+    std::vector<std::string> Extensions;
+    for (int32_t n = 1; n <= NombreTablesInscrites; ++n)
+      if (!EstInscriptionReservee(*DescripteurTable(n))) Extensions.push_back(DescripteurTable(n)->Extension);
+    return Extensions;
+  }
+
+  TConsoleEssai Console;
+  TBoiteEssai Boite;
+  TFicheEssai Fiche;
+
+ private:
+  IConsoleBase* FConsoleAvant = nullptr;
+  IDialogues* FDialoguesAvant = nullptr;
+  IFicheGlobales* FFicheAvant = nullptr;
+};
+
+TEST_F(TEssaiOuverture, UneNouvelleBaseALesLignesParDefautEtSeRouvre) {
+  SetHoraireLibelleHeure(0, 0, "X");
+  CompteursTables[CompteurSites] = 40;  // the counters of a base open before
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Nouvelle"));
+  const std::string Nom = Base("Nouvelle");
+  EXPECT_EQ(NomBaseCourante, Nom);
+  EXPECT_TRUE(BaseChargee);
+  EXPECT_FALSE(CreationBaseEnCours);
+  EXPECT_TRUE(EcritureImmediate);
+  EXPECT_TRUE(VerrouBaseDetenu(Nom));
+  EXPECT_EQ(ProfondeurOuverture, 1u);
+  // Default rows, numbered from 1; the default hour labels; a header; marked modified.
+  EXPECT_GT(Lignes(CT_PON), 0);
+  EXPECT_EQ(NumerosSites(), (std::set<uint32_t>{1}));
+  const TypeLibellesHeures Libelles = *LibellesHeures;
+  CreerLibellesHeuresParDefaut();
+  for (size_t p = 0; p < Libelles[0].size(); ++p) EXPECT_EQ(Libelles[0][p].Horaire, (*LibellesHeures)[0][p].Horaire) << p;
+  const std::string Entete = LireFichierEssai(Nom);
+  const TypeDecodageEntete Lu = DecoderEnteteBase(std::vector<uint8_t>(Entete.begin(), Entete.end()));
+  EXPECT_EQ(Lu.Motif, 0) << Lu.Raison;
+  for (const std::string& Extension : ExtensionsEcrites()) EXPECT_TRUE(fs::exists(Fichier(Extension))) << Extension;
+  EXPECT_GT(Fiche.Marques, 0);
+  EXPECT_EQ(Console.NomServeur, Nom);
+  EXPECT_TRUE(Console.ServeurBaseActive);
+  EXPECT_TRUE(Console.TyxCharge);
+  EXPECT_EQ(Console.TyxNom, "Nouvelle.SMP");
+  EXPECT_EQ(Console.Programmations, 2);
+
+  const int32_t Ponderations = Lignes(CT_PON);
+  FermerBase();
+  EXPECT_FALSE(BaseChargee);
+  EXPECT_FALSE(VerrouBaseDetenu(Nom));
+  EXPECT_FALSE(Console.TyxCharge);
+  EXPECT_EQ(ProfondeurOuverture, 0u);
+  // Any case of ".SMP" opens the header.
+  ASSERT_TRUE(LireLaBase(Dossier / "Nouvelle.smp"));
+  EXPECT_EQ(NomBaseCourante, Nom);
+  EXPECT_EQ(Lignes(CT_PON), Ponderations);
+  EXPECT_EQ(NumerosSites(), (std::set<uint32_t>{1}));
+  EXPECT_EQ(Console.Recentes.back(), Nom);
+  EXPECT_EQ(Console.Profils.back(), Nom);
+  EXPECT_TRUE(Boite.Textes.empty());
+}
+
+// The question about unsaved changes: Cancel keeps the open base; Yes saves first, and a failed
+// save keeps it open; No closes without saving.
+TEST_F(TEssaiOuverture, LaQuestionDesModificationsDecideDeLOuverture) {
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Autre"));
+  FermerBase();
+  struct Cas {
+    const char* Nom;
+    int32_t Reponse;
+    bool SauvegardeReussie;
+    bool Ouverte;
+    int32_t Commandes;
+  } const Tous[] = {
+      {"cancel", ReponseAnnuler, true, false, 0},
+      {"yes", ReponseOui, true, true, 1},
+      {"yes, save failed", ReponseOui, false, false, 1},
+      {"no", ReponseNon, true, true, 0},
+  };
+  for (const Cas& C : Tous) {
+    SCOPED_TRACE(C.Nom);
+    Boite.Reponse = ReponseOui;
+    ASSERT_TRUE(CreerNouvelleBase(Dossier / "Courante"));
+    Console.AEnregistrer = true;
+    Console.SauvegardeReussie = C.SauvegardeReussie;
+    Console.Commandes = 0;
+    Boite.Reponse = C.Reponse;
+    Boite.Textes.clear();
+    Boite.Boutons.clear();
+    EXPECT_EQ(LireLaBase(Dossier / "Autre"), C.Ouverte);
+    ASSERT_FALSE(Boite.Textes.empty());
+    EXPECT_EQ(Boite.Textes[0], TraduireCle("SupFichiSauvegardeDernieresModifs"));
+    EXPECT_EQ(Boite.Boutons[0], BoutonOui | BoutonNon | BoutonAnnuler);
+    EXPECT_EQ(Console.Commandes, C.Commandes);
+    EXPECT_EQ(NomBaseCourante, C.Ouverte ? Base("Autre") : Base("Courante"));
+    EXPECT_TRUE(BaseChargee);
+    EXPECT_EQ(ProfondeurOuverture, 1u);
+    EXPECT_EQ(VerrouBaseDetenu(Base("Courante")), !C.Ouverte);
+    EXPECT_EQ(VerrouBaseDetenu(Base("Autre")), C.Ouverte);
+    Console.AEnregistrer = false;
+    FermerBase();
+  }
+  // Nobody to ask: the changes are saved, then the other base opens.
+  Boite.Reponse = ReponseOui;
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Courante"));
+  Console.AEnregistrer = true;
+  Console.Commandes = 0;
+  EnregistrerDialogues(nullptr);
+  EXPECT_TRUE(LireLaBase(Dossier / "Autre"));
+  EXPECT_EQ(Console.Commandes, 1);
+  // A missing base is told and opens nothing.
+  EnregistrerDialogues(&Boite);
+  Boite.Textes.clear();
+  EXPECT_FALSE(LireLaBase(Dossier / "Absente"));
+  EXPECT_EQ(Boite.Dernier(), TraduireCle("SupConstLa_base2") + " " + Base("Absente") + " " + TraduireCle("SupFichiNExistePas"));
+  EXPECT_EQ(NomBaseCourante, Base("Autre"));
+}
+
+// Two servers: a base held by one is refused to the other, also while the first saves or copies
+// it, and a base is opened from its fallback copy only while its main file is free.
+TEST_F(TEssaiOuverture, UneBaseNEstServieQueParUnServeur) {
+  TAutreServeur Autre;
+  const std::string DejaUtilisee = TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee") + " ";
+  const std::string A = Base("Plan"), B = Base("Copie"), AAncien = Base("Plan_ancien");
+  ASSERT_TRUE(CreerNouvelleBase(A));
+  EXPECT_EQ(Autre.Ouvrir(A), DejaUtilisee);
+
+  std::vector<std::string> Pendant;
+  const TypeCrochetEntete Ecrire = CrochetEcritureEntete;
+  CrochetEcritureEntete = [&](TFlux& Flux) {
+    Pendant.push_back(Autre.Ouvrir(A));
+    Ecrire(Flux);
+  };
+  const bool Sauvee = SauverBase(false);
+  const bool Copiee = CopierBase(B, false, "", "");
+  CrochetEcritureEntete = Ecrire;
+  ASSERT_TRUE(Sauvee);
+  ASSERT_TRUE(Copiee);
+  ASSERT_GE(Pendant.size(), 2u);
+  for (const std::string& Vu : Pendant) EXPECT_EQ(Vu, DejaUtilisee);
+  EXPECT_EQ(NomBaseCourante, A);
+  EXPECT_FALSE(VerrouBaseDetenu(B));
+
+  // Saving as a base another server holds: refused, the open base as it was.
+  EXPECT_EQ(Autre.Ouvrir(B), "");
+  const auto Avant = Fichiers();
+  Boite.Reponse = ReponseOui;
+  Boite.Textes.clear();
+  EXPECT_FALSE(EnregistrerBaseSous(B));
+  EXPECT_EQ(Boite.Dernier(), TraduireCle("SupFichiCopieImpossibleBaseDejaUtilisee"));
+  EXPECT_EQ(NomBaseCourante, A);
+  EXPECT_EQ(ProfondeurOuverture, 1u);
+  EXPECT_TRUE(BaseChargee);
+  EXPECT_TRUE(VerrouBaseDetenu(A));
+  EXPECT_EQ(Fichiers(), Avant);
+  // Nor is a new base made over it.
+  Boite.Textes.clear();
+  EXPECT_FALSE(CreerNouvelleBase(B));
+  EXPECT_EQ(Boite.Dernier(), TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
+  EXPECT_EQ(NomBaseCourante, A);
+  EXPECT_TRUE(BaseChargee);
+  EXPECT_EQ(Fichiers(), Avant);
+  Autre.Fermer();
+
+  // The fallback copy, while the main base is another server's, and the other way round.
+  FermerBase();
+  EXPECT_EQ(Autre.Ouvrir(A), "");
+  Boite.Textes.clear();
+  EXPECT_FALSE(LireLaBase(AAncien));
+  EXPECT_EQ(Boite.Dernier(), TraduireCle("SupFichiImpossibleDOuvrirLaBase") + " " + AAncien + " ! " +
+                                 TraduireCle("SupFichiFichierOriginalUtilise"));
+  EXPECT_FALSE(BaseChargee);
+  Autre.Fermer();
+  EXPECT_EQ(Autre.Ouvrir(AAncien), "");
+  EXPECT_FALSE(LireLaBase(A));
+  EXPECT_EQ(Boite.Dernier(), TraduireCle("SupFichiImpossibleDOuvrirLaBase") + " " + A + " ! " +
+                                 TraduireCle("SupFichiFichierAncienUtilise"));
+  Autre.Fermer();
+  EXPECT_TRUE(LireLaBase(A));
+}
+
+// Every file of a saved base has its "_ancien" twin; a save or a copy cut short by a full disk
+// answers False and leaves every file as it was.
+TEST_F(TEssaiOuverture, UneSauvegardeGardeLesJumeauxEtUneEcritureCoupeeNeChangeRien) {
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Plan"));
+  // The companion file older bases kept goes at the save.
+  EcrireFichierEssai(ChangerExtension(Base("Plan"), ".DIS"), "vieux");
+  VersionBaseCourante = TypeVersion{"", 4, 0, 98, 0};
+  ASSERT_TRUE(SauverBase(false));
+  EXPECT_FALSE(fs::exists(ChangerExtension(Base("Plan"), ".DIS")));
+  EXPECT_EQ(Console.NonModifiees, 1);
+  EXPECT_EQ(Console.Enregistrees, 1);
+  EXPECT_TRUE(fs::exists(Base("Plan_ancien")));
+  for (const std::string& Extension : ExtensionsEcrites())
+    EXPECT_TRUE(fs::exists(ChangerExtension(Base("Plan_ancien"), Extension))) << Extension;
+
+  const auto Avant = Fichiers();
+  EXPECT_EQ(ExecuterAvecLimiteFichiers(64, [] { return SauverBase(false) ? 1 : 0; }), 0);
+  EXPECT_EQ(ExecuterAvecLimiteFichiers(64, [this] { return CopierBase(Base("Copie"), true, "", "") ? 1 : 0; }), 0);
+  EXPECT_EQ(Fichiers(), Avant);
+  EXPECT_EQ(Console.NonModifiees, 1);
+}
+
+TEST_F(TEssaiOuverture, CopiesEtEnregistrementSous) {
+  const std::string A = Base("Plan");
+  ASSERT_TRUE(CreerNouvelleBase(A));
+  ASSERT_TRUE(SauverBase(false));
+  const int32_t Ponderations = Lignes(CT_PON);
+
+  // Onto its own name, whatever the case.
+  Boite.Textes.clear();
+  EXPECT_FALSE(CreerCopieBase(Dossier / "plan"));
+  EXPECT_EQ(Boite.Dernier(), TraduireCle("SupFichiCopieImpossible"));
+
+  // A new copy: all its files, no "_ancien" one, its lock given back, the open base unchanged.
+  ASSERT_TRUE(CreerCopieBase(Dossier / "Copie"));
+  EXPECT_EQ(NomBaseCourante, A);
+  EXPECT_EQ(ProfondeurOuverture, 1u);
+  EXPECT_FALSE(VerrouBaseDetenu(Base("Copie")));
+  for (const std::string& Extension : ExtensionsEcrites())
+    EXPECT_TRUE(fs::exists(ChangerExtension(Base("Copie"), Extension))) << Extension;
+  EXPECT_TRUE(FichiersDe("Copie_ancien").empty());
+  // An existing base is replaced only after Yes.
+  const std::string CopieAvant = LireFichierEssai(Base("Copie"));
+  Boite.Reponse = ReponseNon;
+  Boite.Textes.clear();
+  EXPECT_FALSE(CreerCopieBase(Dossier / "Copie"));
+  EXPECT_EQ(Boite.Dernier(), TraduireCle("SupFichiFichierExisteDeja"));
+  EXPECT_EQ(LireFichierEssai(Base("Copie")), CopieAvant);
+
+  // X while X_ancien is open: the copy's fallback files would be the open base's.
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Base("Plan_ancien")));
+  Boite.Textes.clear();
+  EXPECT_FALSE(CreerCopieBase(Dossier / "Plan"));
+  EXPECT_EQ(Boite.Dernier(), TraduireCle("SupFichiImpossibleDeCopier") + "Plan)! \n" +
+                                 TraduireCle("SupFichiChoisirAutreNomOuEnregistrerSous"));
+  FermerBase();
+
+  // Saved as a new name: the new base is the open one, with its lock; the former lock is free.
+  ASSERT_TRUE(LireLaBase(A));
+  ASSERT_TRUE(EnregistrerBaseSous(Dossier / "Autre"));
+  EXPECT_EQ(NomBaseCourante, Base("Autre"));
+  EXPECT_TRUE(VerrouBaseDetenu(Base("Autre")));
+  EXPECT_FALSE(VerrouBaseDetenu(A));
+  EXPECT_EQ(Console.TyxNom, "Autre.SMP");
+  EXPECT_TRUE(FichiersDe("Autre_ancien").empty());
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Base("Autre")));
+  EXPECT_EQ(Lignes(CT_PON), Ponderations);
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Base("Copie")));
+  EXPECT_EQ(Lignes(CT_PON), Ponderations);
+}
+
+// The merge: refused while serving; a base of other numbers is added and saved (the default site,
+// the same in both, stays one); refused whole when a number is used by another row or when rows of
+// the open base would point at merged rows.
+TEST_F(TEssaiOuverture, UneFusionAjouteDesNumerosDisjointsOuNeChangeRien) {
+  // Creates a base: its default site, then a site per name numbered from Premier, with journeys
+  // between every two sites numbered from PremierTrajet.
+  const auto Creer = [this](const std::string& Nom, uint32_t Premier, uint32_t PremierTrajet,
+                            const std::vector<std::string>& Sites) {
+    ASSERT_TRUE(CreerNouvelleBase(Dossier / Nom));
+    CompteursTables[CompteurSites] = Premier - 1;
+    CompteursTables[CompteurTrajets] = PremierTrajet - 1;
+    for (const std::string& Site : Sites) ASSERT_TRUE(InstanceSites().CreerSite(Site, 7));
+    ASSERT_TRUE(SauverBase(false));
+  };
+  Creer("Autre", 201, 201, {"Nord", "Sud"});
+  const int32_t TrajetsAutre = Lignes(CT_TSI);
+  ASSERT_EQ(NumerosSites(), (std::set<uint32_t>{1, 201, 202}));
+  FermerBase();
+  Creer("Rivale", 101, 1, {"Est"});
+  FermerBase();
+  Creer("Plan", 101, 1, {"Ouest"});
+  const std::set<uint32_t> SitesPlan = NumerosSites();
+  ASSERT_EQ(SitesPlan, (std::set<uint32_t>{1, 101}));
+  const auto Refusee = [&](const std::string& Autre, const std::vector<std::string>& Cles) {
+    const int32_t Trajets = Lignes(CT_TSI);
+    const auto Compteurs = CompteursTables;
+    const auto Fichiers = this->Fichiers();
+    Boite.Textes.clear();
+    EXPECT_FALSE(FusionnerBase(Dossier / Autre));
+    std::vector<std::string> Textes;
+    for (const std::string& Cle : Cles) Textes.push_back(TraduireCle(Cle));
+    EXPECT_NE(std::find(Textes.begin(), Textes.end(), Boite.Dernier()), Textes.end()) << Boite.Dernier();
+    EXPECT_EQ(NumerosSites(), SitesPlan);
+    EXPECT_EQ(Lignes(CT_TSI), Trajets);
+    EXPECT_EQ(CompteursTables, Compteurs);
+    EXPECT_EQ(this->Fichiers(), Fichiers);
+  };
+
+  Console.Actif = true;
+  Refusee("Autre", {"SupFichiFusionImpossibleServeurActif"});
+  EXPECT_TRUE(TraceContient("Fusion refus"));
+  Console.Actif = false;
+  // The journeys here point at their sites by identifier, which the merged sites take.
+  Refusee("Autre", {"SupFichiFusionImpossibleReferences", "SupFichiFusionImpossibleNumeros"});
+  InstanceSites().SupprimerTousLesTrajets();
+  ASSERT_EQ(Lignes(CT_TSI), 0);
+  ASSERT_TRUE(SauverBase(false));
+  // "Est" is 101 there, "Ouest" here.
+  Refusee("Rivale", {"SupFichiFusionImpossibleNumeros"});
+
+  const int32_t Enregistrees = Console.Enregistrees;
+  ASSERT_TRUE(FusionnerBase(Dossier / "Autre")) << Boite.Dernier();
+  EXPECT_EQ(Console.Enregistrees, Enregistrees + 1);
+  const std::set<uint32_t> Union = {1, 101, 201, 202};
+  EXPECT_EQ(NumerosSites(), Union);
+  EXPECT_EQ(Lignes(CT_TSI), TrajetsAutre);
+  EXPECT_EQ(CompteursTables[CompteurSites], 202u);
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Dossier / "Plan"));
+  EXPECT_EQ(NumerosSites(), Union);
+  EXPECT_EQ(Lignes(CT_TSI), TrajetsAutre);
+}
+
+// A base whose header asks for a conversion is not opened, and its files stay as they are.
+TEST_F(TEssaiOuverture, UneBaseAConvertirNEstPasOuverte) {
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Ancienne"));
+  ASSERT_TRUE(SauverBase(false));
+  FermerBase();
+  const auto Avant = Fichiers();
+  const TypeCrochetEntete Lire = CrochetLectureEntete;
+  CrochetLectureEntete = [&Lire](TFlux& Flux) {
+    Lire(Flux);
+    BaseAConvertir = true;
+  };
+  Boite.Textes.clear();
+  const bool Ouverte = LireLaBase(Dossier / "Ancienne");
+  CrochetLectureEntete = Lire;
+  EXPECT_FALSE(Ouverte);
+  EXPECT_EQ(Boite.Dernier(), TraduireCle("SupFichiConversionNonDisponible") + " " + Base("Ancienne"));
+  EXPECT_FALSE(BaseChargee);
+  EXPECT_FALSE(BaseAConvertir);
+  EXPECT_EQ(ProfondeurOuverture, 0u);
+  EXPECT_FALSE(VerrouBaseDetenu(Base("Ancienne")));
+  EXPECT_EQ(Fichiers(), Avant);
+}
+
+TEST(OuvertureBase, LaTailleDUneBaseCompteSesFichiersDeTouteExtension) {
+  TDossierTemporaire Dossier;
+  EcrireFichierEssai(Dossier / "Plan.SMP", std::string(10, 'a'));
+  EcrireFichierEssai(Dossier / "plan.res", std::string(7, 'b'));
+  EcrireFichierEssai(Dossier / "Plan.S1", std::string(3, 'c'));
+  EcrireFichierEssai(Dossier / "Plan_ancien.SMP", std::string(100, 'd'));
+  EcrireFichierEssai(Dossier / "Planning.SMP", std::string(100, 'e'));
+  EXPECT_EQ(TailleBase(Dossier / "Plan.SMP"), 20u);
+  EXPECT_EQ(TailleBase(Dossier / "Absente.SMP"), 0u);
+  EXPECT_GT(EspaceLibreDisque(Dossier / "Plan.SMP"), 0u);
+}
+
+}  // namespace
