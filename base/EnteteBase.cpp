@@ -737,7 +737,8 @@ bool TablesPresentesOuAcceptees(const TypeDecodageEntete& Lu) {
     } catch (const std::runtime_error&) {
       Existe = true;  // two files differing in case: there, and the load will say which
     }
-    if (Existe)
+    // A table this server does not hold yet is never written by it: its absence loses nothing.
+    if (Existe || EstInscriptionReservee(*Descripteur))
       ++Presents;
     else
       Manquants += " " + Descripteur->Extension;

@@ -265,8 +265,9 @@ TEST_F(TEssaiEntete, UnEnteteAncienPrendLesDefautsDeLaBaseOuverte) {
 // A base whose counters cover more tables than it has files asks before it is read.
 TEST_F(TEssaiEntete, UneBaseIncompleteEstRefuseeSaufSiLOperateurAccepte) {
   using namespace entetes_anciennes;
-  // 4.0.98 counts 35 tables; 32 of the 42 files are kept, so 3 are missing.
-  const char* Retires[] = {".RRU", ".PRC", ".APP", ".RRE", ".LSL", ".PSI", ".RRM", ".RCM", ".RAP", ".ELE"};
+  // 4.0.98 counts 35 tables; 32 of the 42 files are kept, so 3 are missing. The files removed are
+  // of tables this server holds: one it does not hold yet is never missing.
+  const char* Retires[] = {".CIV", ".TYP", ".STP", ".PAY", ".LIE", ".MAD", ".CAL", ".FMR", ".PSI", ".SFM"};
   for (const char* Extension : Retires) std::filesystem::remove(Fichier(Extension));
   enum Qui { Personne, Oui, Non, Creation };
   struct Cas {
@@ -298,8 +299,8 @@ TEST_F(TEssaiEntete, UneBaseIncompleteEstRefuseeSaufSiLOperateurAccepte) {
     if (!C.Lue) {
       EXPECT_EQ(MotifEchecLecture, MotifBaseIncomplete);
       EXPECT_TRUE(TraceContient("motif 6"));
-      EXPECT_TRUE(TraceContient(".ELE"));
-      EXPECT_TRUE(TraceContient(".RAP"));
+      EXPECT_TRUE(TraceContient(".CIV"));
+      EXPECT_TRUE(TraceContient(".SFM"));
     }
     // Nobody to ask: the question reaches the operator's log and the answer is No.
     if (C.Reponse == Personne) {
