@@ -247,24 +247,10 @@ void TSites::LibererTables() {
 }
 
 void TSites::InscrireTables() {
-  TypeInscriptionTable Sites;
-  Sites.Tampon = GTamponSite;
-  Sites.TailleLigne = TailleLigneSite;
-  Sites.Extension = ".SIT";
-  Sites.ConvertirLecture = LireSite;
-  Sites.ConvertirEcriture = EcrireSite;
-  Sites.CompleterApresLecture = CompleterSitesApresLecture;
-  Sites.Trouver = TrouverSite;
-  TableSites.Inscrire(std::move(Sites));
-
-  TypeInscriptionTable Trajets;
-  Trajets.Tampon = GTamponTrajet;
-  Trajets.TailleLigne = TailleLigneTrajetSite;
-  Trajets.Extension = ".TSI";
-  Trajets.ConvertirLecture = LireTrajet;
-  Trajets.ConvertirEcriture = EcrireTrajet;
-  Trajets.Trouver = TrouverTrajet;
-  TableTrajetsSites.Inscrire(std::move(Trajets));
+  TableSites.Inscrire(".SIT", GTamponSite, TailleLigneSite, LireSite, EcrireSite, CompleterSitesApresLecture,
+                      TrouverSite);
+  TableTrajetsSites.Inscrire(".TSI", GTamponTrajet, TailleLigneTrajetSite, LireTrajet, EcrireTrajet, nullptr,
+                             TrouverTrajet);
 }
 
 void TSites::EmpilerPositions() {

@@ -390,15 +390,8 @@ void CreerPublicationParDefaut() {
 bool CompleterPublicationApresLecture() { return CompleterTableApresLecture(CreerPublicationParDefaut); }
 
 void InscrirePublicationSurInternet() {
-  TypeInscriptionTable I;
-  I.Tampon = GTampon;
-  I.TailleLigne = TailleLigneNoeud;
-  I.Extension = ".PSI";
-  I.ConvertirLecture = ConvertirLecture;
-  I.ConvertirEcriture = ConvertirEcriture;
-  I.CompleterApresLecture = CompleterPublicationApresLecture;
-  I.Trouver = TrouverNoeudParLigne;
-  TablePublicationSurInternet.Inscrire(std::move(I));
+  TablePublicationSurInternet.Inscrire(".PSI", GTampon, TailleLigneNoeud, ConvertirLecture, ConvertirEcriture,
+                                       CompleterPublicationApresLecture, TrouverNoeudParLigne);
 }
 
 bool ExecuterCommandePublicationSurInternet(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
