@@ -1,0 +1,34 @@
+// The server's settings: how it reaches the controller (address, ports, search by UDP), whether the
+// data server loads a base at start and which base it served last. They live under the server's
+// key plus "\Connexion" in both levels of the settings store; "Derniere Sauvegarde" says when each
+// level was last written, and the later level wins value by value on reading, a value it lacks
+// coming from the other.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class TRegistre;
+class TVxClient;
+class TVxServeur;
+
+inline constexpr char NomDerniereSauvegarde[] = "Derniere Sauvegarde";
+inline constexpr char DerniereSauvegardeParDefaut[] = "30/05/2007 00:00:00";
+
+// Resets the ports of both components, then reads every value under the component's root plus
+// "\Connexion" (the root is put back after). Failed reads give the defaults; nothing raises.
+void LireParametresRegistre(TVxServeur& ServeurDonnees, TVxClient& ClientControleur, bool& RechercheUdp,
+                            TRegistre& Registre);
+// Writes every value into both levels, stamped now; the older port values are deleted. Failed
+// writes are ignored.
+void EcrireParametresRegistre(TVxServeur& ServeurDonnees, TVxClient& ClientControleur, bool RechercheUdp,
+                              TRegistre& Registre);
+
+// What the command line sets in place of the console: the controller's address (and port when
+// given) and the search flag, written into the user level stamped now, so that the next reading
+// takes them. Nothing is written when neither is given.
+void EcrireParametresLigneDeCommande(TRegistre& Registre, std::string_view Adresse, const std::string* Port,
+                                     const bool* RechercheUdp);
+
+// "dd/MM/yyyy hh:mm:ss" as a number that orders dates; 0 for a text that is not one.
+long long ValeurDateSauvegarde(std::string_view Texte);
