@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "base/ConsoleBase.h"
 #include "base/EnteteBase.h"
 #include "base/VersionProgramme.h"
 #include "model/tables/FichiersBase.h"
@@ -13,7 +14,10 @@
 #include "runtime/Registre.h"
 #include "runtime/TraceSimple.h"
 #include "runtime/Verification.h"
+#include "network/VxServeurDonnees.h"
+#include "runtime/Xi.h"
 #include "server/IdentifiantsServeur.h"
+#include "server/ParametresServeur.h"
 #include "server/NotificationServeur.h"
 #include "users/DroitsUtilisateur.h"
 
@@ -111,6 +115,7 @@ void TApplicationServeur::DefinirIdentiteService() {
 }
 
 int TApplicationServeur::CodeSortieEchecInitialisation(const std::exception* Exception) const {
+  if (dynamic_cast<const EErreurUsage*>(Exception)) return SortieUsage;
   return dynamic_cast<const EErreurConfiguration*>(Exception) ? SortieConfiguration : 1;
 }
 
@@ -131,11 +136,42 @@ void TApplicationServeur::Initialiser() {
   if (EstService()) DefinirTraceDialogues(TracerDialogueDemon);
   DefinirRetenueArret(ArretRetenu);
 
+  // A daemon waits for its planning's name: without one it would wait for ever.
+  if (EstService() && Options.Profil.empty())
+    throw EErreurUsage("a server run as a service needs its planning: give --profil NOM");
+
   TRegistre Reglages(CleRegistreServeur);
-  FForm = std::make_unique<TFormServeurPrincipalNouveau>(Reglages.LireEntierMachine("Traces", 0));
+  FForm = std::make_unique<TFormServeurPrincipalNouveau>(*Boucle, Reglages.LireEntierUtilisateur("Traces", 0));
   FForm->ProfilALancer = Options.Profil;
+  FForm->BaseParDefaut = Options.Base;
+  FForm->ModeService = EstService();
+  FForm->SurLoginRefuse = [this] {
+    SetCodeSortie(SortieLoginRefuse);
+    if (plateforme::IBoucle* Courante = plateforme::BoucleCourante()) Courante->DemanderArret();
+  };
+  // The command line's controller settings are kept as a change made at the console would be.
+  const std::string Port = Options.PortControleur ? std::to_string(*Options.PortControleur) : std::string();
+  const bool Recherche = Options.RechercheUdp.value_or(false);
+  EcrireParametresLigneDeCommande(Reglages, Options.AdresseControleur, Options.PortControleur ? &Port : nullptr,
+                                  Options.RechercheUdp ? &Recherche : nullptr);
+  FForm->LireParametres(Reglages);
   FFiche = std::make_unique<TFicheGlobales>(*Boucle);
+  FForm->Fiche = FFiche.get();
   FFichePrecedente = EnregistrerFicheGlobales(FFiche.get());
+  FConsole = std::make_unique<TConsoleServeur>(*FForm, *FFiche);
+  FConsolePrecedente = EnregistrerConsoleBase(FConsole.get());
+  FCrochetPrecedent = CrochetReponseRequete;
+  CrochetReponseRequete = EcrireEnteteApresRequete;
+  DefinirRoutineProfilServi([] {
+    TypeProfilServi Profil;
+    XiEmpiler(TableProfilsServeurs);
+    if (NumeroProfilCourant != 0 && TrouverProfilServeurParNumero(NumeroProfilCourant)) {
+      Profil.Numero = NumeroProfilCourant;
+      Profil.Nom = TableProfilsServeurs->Nom();
+    }
+    XiDepiler(TableProfilsServeurs);
+    return Profil;
+  });
   SetSurInactivite([this](TApplicationVelto& Emetteur, bool& Termine) { FForm->Idle(Emetteur, Termine); });
 
   if (EstService()) LireIdentifiantsService();
@@ -174,6 +210,14 @@ void TApplicationServeur::Finaliser() {
     if (FForm) {
       FForm->DesactivationSilencieuse = true;
       FForm->DechargerPlanning();
+      TRegistre Reglages(CleRegistreServeur);
+      FForm->EcrireParametres(Reglages);
+    }
+    DefinirRoutineProfilServi(nullptr);
+    CrochetReponseRequete = FCrochetPrecedent;
+    if (FConsole) {
+      EnregistrerConsoleBase(FConsolePrecedente);
+      FConsole.reset();
     }
     FSurveillance.reset();
     SetSurInactivite({});

@@ -18,12 +18,20 @@
 
 #include "platform/Boucle.h"
 #include "runtime/ApplicationVelto.h"
+#include "network/VxServeurDonnees.h"
+#include "server/ConsoleServeur.h"
 #include "server/FicheGlobales.h"
 #include "server/FormServeurPrincipal.h"
 #include "server/OptionsServeur.h"
 
 // A configuration the server cannot run with (exit status 78).
 class EErreurConfiguration : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A command line the server cannot run with (exit status 64).
+class EErreurUsage : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -84,6 +92,9 @@ class TApplicationServeur : public TApplicationKy {
   std::unique_ptr<TFormServeurPrincipalNouveau> FForm;
   std::unique_ptr<TFicheGlobales> FFiche;
   IFicheGlobales* FFichePrecedente = nullptr;
+  std::unique_ptr<TConsoleServeur> FConsole;
+  IConsoleBase* FConsolePrecedente = nullptr;
+  TypeCrochetReponseRequete FCrochetPrecedent = nullptr;
   std::unique_ptr<plateforme::IMinuterie> FSurveillance;
   bool FInitialise = false;
 };

@@ -1,11 +1,38 @@
 #include "server/FormServeurPrincipal.h"
 
-#include <array>
+#include <sys/statfs.h>
 
+#include <array>
+#include <cstring>
+#include <exception>
+
+#include "base/ConsoleBase.h"
+#include "base/EnteteBase.h"
+#include "base/OuvertureBase.h"
+#include "base/VersionProgramme.h"
+#include "model/tables/CommandesModification.h"
+#include "model/tables/FichiersBase.h"
+#include "model/tables/FichiersTables.h"
+#include "model/tables/Voisinage.h"
+#include "network/VxClient.h"
+#include "network/VxServeurDonnees.h"
+#include "objectdb/localisation/Traduction.h"
+#include "platform/Sockets.h"
+#include "platform/Reglages.h"
+#include "runtime/ApplicationVelto.h"
+#include "runtime/Dialogues.h"
+#include "runtime/JournalOperateur.h"
 #include "runtime/TraceSimple.h"
+#include "runtime/Xi.h"
+#include "server/FicheGlobales.h"
 #include "server/NotificationServeur.h"
+#include "server/ParametresServeur.h"
+#include "users/DroitsUtilisateur.h"
+#include "users/EntreesBaseUtilisateurs.h"
 
 namespace {
+
+using E = TypeEtatServeurPrincipal;
 
 constexpr std::array<std::string_view, static_cast<size_t>(TypeEtatServeurPrincipal::ServeurActif) + 1> NomsEtats = {
     "SuspendreRecherche",
@@ -31,19 +58,143 @@ constexpr std::array<std::string_view, static_cast<size_t>(TypeEtatServeurPrinci
     "ServeurActif",
 };
 
+TypeExecuteurRequete ExecuteurRequete = ExecuterCommandeModification;
+
+// The text of a key with its "%s" replaced by Valeur.
+std::string FormaterCle(std::string_view Cle, std::string_view Valeur) {
+  std::string Texte = TraduireCle(Cle);
+  // Without its translation the key itself tells the operator what happened.
+  if (Texte.empty()) Texte = std::string(Cle) + " %s";
+  const size_t Position = Texte.find("%s");
+  if (Position != std::string::npos) Texte.replace(Position, 2, Valeur);
+  return Texte;
+}
+
+// The profiles table's position, put back on every exit.
+class TPositionProfils {
+ public:
+  TPositionProfils() { XiEmpiler(TableProfilsServeurs); }
+  ~TPositionProfils() { XiDepiler(TableProfilsServeurs); }
+  TPositionProfils(const TPositionProfils&) = delete;
+  TPositionProfils& operator=(const TPositionProfils&) = delete;
+};
+
+bool ProfilCourantTrouve() {
+  return NumeroProfilCourant != 0 && TrouverProfilServeurParNumero(NumeroProfilCourant);
+}
+
+// File systems of another machine, or of a user's session: NFS, SMB/CIFS, SMB2, FUSE.
+bool SurSystemeReseau(const std::string& Fichier) {
+  std::string Dossier = Fichier;
+  const size_t Separateur = Dossier.find_last_of('/');
+  Dossier = Separateur == std::string::npos ? std::string(".") : Dossier.substr(0, Separateur + 1);
+  struct statfs Etat {};
+  if (statfs(Dossier.c_str(), &Etat) != 0) return false;
+  switch (static_cast<unsigned long>(Etat.f_type)) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case 0x65735546UL:  // FUSE
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::string_view NomEtat(uint8_t Etat) {
   return Etat < NomsEtats.size() ? NomsEtats[Etat] : "???";
 }
 
-TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(int32_t NiveauTrace) {
+TypeExecuteurRequete DefinirExecuteurRequete(TypeExecuteurRequete Executeur) {
+  const TypeExecuteurRequete Precedent = ExecuteurRequete;
+  ExecuteurRequete = Executeur ? Executeur : ExecuterCommandeModification;
+  return Precedent;
+}
+
+void TAffichageSansFenetre::EtatChange(TypeEtatServeurPrincipal Ancien, TypeEtatServeurPrincipal Nouveau) {
+  EcrireJournalOperateur(TypePrioriteJournal::PJ_Information,
+                         "\xC9tat " + std::string(NomEtat(Ancien)) + " -> " + std::string(NomEtat(Nouveau)));
+}
+
+TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& Boucle, int32_t NiveauTrace,
+                                                           IAffichageServeur* Affichage)
+    : FBoucle(Boucle), FAffichage(Affichage ? Affichage : &FSansFenetre) {
   FTrace = new TTraceSimple("TraceEvents", CheminTraceServeur(), true, NiveauTrace, false);
   if (NiveauTrace > 0) FTrace->Activer(NiveauTrace);
   NotifierEtatServeur(NomEtat(FEtat));
+
+  FServeurDonnees = std::make_unique<TVxServeurDonnees>(Boucle);
+  FClientControleur = std::make_unique<TVxClient>(Boucle);
+  TVxServeurDonnees& S = *FServeurDonnees;
+  TVxClient& C = *FClientControleur;
+  ::ServeurDonnees = &S;
+  FClientPrecedent = ClientBaseUtilisateur.Client;
+  ClientBaseUtilisateur.Client = &C;
+  S.Partenaire = &C;
+  C.Partenaire = &S;
+  C.VersionProgramme = VersionProgramme;
+  FMinuteriePause = Boucle.CreerMinuterie([] {});
+
+  S.ExecuterRequeteEvenement = [this](TVxClientServeur& Emetteur, int32_t Client, uint32_t Code, int32_t Valeur,
+                                      std::span<const uint8_t> Parametre) {
+    ServeurDonneesExecuterRequete(Emetteur, Client, Code, Valeur, Parametre);
+  };
+  S.SurRequeteActivationTcp = [this](TVxClientServeur&) { return ServeurDonneesSurRequeteActivationTcp(); };
+  S.SurRequeteDesactivationTcp = [this](TVxClientServeur&) { return ServeurDonneesSurRequeteDesactivationTcp(); };
+  S.SurActivationTcp = S.SurDesactivationTcp = [this](TVxClientServeur&) { ServeurActivationChange(); };
+  S.OnBaseChargeeChange = [this](TVxServeur&) { ServeurBaseChargeeChange(); };
+  S.OnNomBaseChange = [this](TVxServeur&) { ServeurNomBaseChange(); };
+  S.SurChangementModeExclusif = [this](TVxClientServeur&, bool Valeur, TypeGenreProcess, int32_t, bool,
+                                       uint8_t Action, int32_t, const std::string&) {
+    ServeurDonneesSurChangementModeExclusif(Valeur, Action);
+  };
+  S.RemplirHost = [](TVxServeur& Serveur, TypeEnvoiHostServeur& Hote) {
+    // The open base's file name, its extension ".SMP".
+    std::string Nom = NomBaseCourante.empty() ? Serveur.NomBase() : NomBaseCourante;
+    const size_t Separateur = Nom.find_last_of("/\\");
+    if (Separateur != std::string::npos) Nom.erase(0, Separateur + 1);
+    const size_t Point = Nom.find_last_of('.');
+    if (!Nom.empty()) {
+      if (Point != std::string::npos) Nom.resize(Point);
+      Nom += ".SMP";
+    }
+    Hote.NomPlanning = Nom.substr(0, TailleNomPlanningEnvoiHost);
+    Hote.Version = VersionProgramme();
+  };
+  const auto ChangementUtilisateurs = [this](TypeGenreModif, int32_t) { ServeurSurChangementBaseUtilisateurs(); };
+  S.SurChangementUtilisateurs = ChangementUtilisateurs;
+  C.SurChangementUtilisateurs = ChangementUtilisateurs;
+
+  C.SurActivationTcp = [this](TVxClientServeur&) { ChangerEtat(E::ControleurTrouve); };
+  C.SurReceptionHostServeur = [this](TVxClient&, std::span<const uint8_t>) {
+    if (FEtat == E::EnCoursDeConnexion || FEtat == E::ControleurTrouve || FEtat == E::ConnecteAuControleur)
+      ChangerEtat(E::ConnexionPrete);
+    return true;
+  };
+  C.SurReponseLogin = [this](TVxClient&, int32_t, int32_t, uint8_t Etat, uint8_t Raison) {
+    TraiterReponseLogin(Etat, Raison);
+  };
+  C.SurDesactivationTcp = [this](TVxClientServeur&) { TraiterLienPerdu(); };
 }
 
 TFormServeurPrincipalNouveau::~TFormServeurPrincipalNouveau() {
+  FDestruction = true;
+  FMinuteriePause.reset();
+  if (FClientControleur) {
+    FClientControleur->SurDesactivationTcp = nullptr;
+    FClientControleur->SurActivationTcp = nullptr;
+  }
+  if (FServeurDonnees) {
+    FServeurDonnees->SurActivationTcp = FServeurDonnees->SurDesactivationTcp = nullptr;
+    FServeurDonnees->Partenaire = nullptr;
+  }
+  if (FClientControleur) FClientControleur->Partenaire = nullptr;
+  if (ClientBaseUtilisateur.Client == FClientControleur.get()) ClientBaseUtilisateur.Client = FClientPrecedent;
+  FClientControleur.reset();
+  FServeurDonnees.reset();
   delete FTrace;
 }
 
@@ -51,18 +202,431 @@ void TFormServeurPrincipalNouveau::Tracer(std::string_view Ligne) {
   if (FTrace) FTrace->Tracer(Ligne, 1);
 }
 
+void TFormServeurPrincipalNouveau::Message(const std::string& Texte, const std::string& Titre, int32_t DelaiMs) {
+  TypeDemandeMessage Demande;
+  Demande.Texte = Texte;
+  Demande.Titre = Titre;
+  Demande.DelaiFermetureMs = DelaiMs;
+  AfficherMessage(Demande);
+}
+
+void TFormServeurPrincipalNouveau::LireParametres(TRegistre& Registre) {
+  LireParametresRegistre(*FServeurDonnees, *FClientControleur, RechercheUdp, Registre);
+}
+
+void TFormServeurPrincipalNouveau::EcrireParametres(TRegistre& Registre) {
+  EcrireParametresRegistre(*FServeurDonnees, *FClientControleur, RechercheUdp, Registre);
+}
+
 void TFormServeurPrincipalNouveau::ChangerEtat(TypeEtatServeurPrincipal Nouveau) {
-  Tracer("Changement d'\xE9" "tat " + std::string(NomEtat(FEtat)) + " -> " + std::string(NomEtat(Nouveau)));
+  if (Nouveau == E::ServeurInactif && !FClientControleur->TcpActif()) Nouveau = E::RechercheSuspendue;
+  const TypeEtatServeurPrincipal Ancien = FEtat;
+  Tracer("Changement d'\xE9" "tat " + std::string(NomEtat(Ancien)) + " -> " + std::string(NomEtat(Nouveau)));
   FEtat = Nouveau;
   NotifierEtatServeur(NomEtat(Nouveau));
-  if (Nouveau == TypeEtatServeurPrincipal::ServeurActif) NotifierServeurPret();
+  if (Nouveau == E::ServeurActif) NotifierServeurPret();
+  if (FDestruction) return;
+  FAffichage->EtatChange(Ancien, Nouveau);
+  FAffichage->Rafraichir();
+  // Nothing restarts a stopped search here but the pause.
+  if (Nouveau == E::RechercheSuspendue && Ancien != E::RechercheSuspendue)
+    ReprendreApresPause(E::RechercheSuspendue, E::DeconnecteDuControleur);
+}
+
+void TFormServeurPrincipalNouveau::ReprendreApresPause(TypeEtatServeurPrincipal Attendu,
+                                                      TypeEtatServeurPrincipal Suite) {
+  const uint32_t Pause = FPauseReprise;
+  FPauseReprise = std::min(FPauseReprise * 2, PauseRepriseMaxMs);
+  Tracer("Reprise dans " + std::to_string(Pause / 1000) + " s");
+  FMinuteriePause = FBoucle.CreerMinuterie([this, Attendu, Suite] {
+    if (FEtat != Attendu) return;
+    ControleurRefuse = false;
+    ChangerEtat(Suite);
+  });
+  FMinuteriePause->Demarrer(Pause, false);
 }
 
 void TFormServeurPrincipalNouveau::Idle(TApplicationVelto&, bool& Termine) {
-  // The start-up sequence takes its steps here; with none to take, the idle work is done.
-  Termine = true;
+  if (Etape()) Termine = false;
+}
+
+bool TFormServeurPrincipalNouveau::Etape() {
+  if (EnIdle) return false;
+  EnIdle = true;
+  struct TFinIdle {
+    bool& Drapeau;
+    ~TFinIdle() { Drapeau = false; }
+  } Fin{EnIdle};
+  const TypeEtatServeurPrincipal Avant = FEtat;
+  TVxClient& C = *FClientControleur;
+  TVxServeurDonnees& S = *FServeurDonnees;
+  switch (FEtat) {
+    case E::SuspendreRecherche:
+      Visible = true;
+      C.Desactiver(MDA_Aucun, MasqueUdp | MasqueTcp);
+      ChangerEtat(E::RechercheSuspendue);
+      // Nobody can type a login here: the one known (the credentials file's) stays known.
+      LoginConnu = !Login.empty();
+      break;
+    case E::DeconnecteDuControleur:
+      Visible = true;
+      if (ControleurRefuse) {
+        ChangerEtat(E::SuspendreRecherche);
+      } else if (RechercheUdp) {
+        ChangerEtat(E::EnRechercheDuControleur);
+        if (!C.Activer(MasqueUdp)) ChangerEtat(E::SuspendreRecherche);
+      } else {
+        ChangerEtat(E::EnCoursDeConnexion);
+        // A connection that cannot even start is tried again after the pause, not at once.
+        if (!C.Activer(MasqueTcp) && FEtat == E::EnCoursDeConnexion) ChangerEtat(E::SuspendreRecherche);
+      }
+      break;
+    case E::ControleurTrouve:
+      ChangerEtat(E::EnCoursDeConnexion);
+      Tracer(TraduireCle("EcrParamConnexionAuControleurEnCours"));
+      break;
+    case E::ConnexionPrete:
+      ChangerEtat(LoginConnu ? E::LoginSaisi : E::EnCoursDeSaisieDuLogin);
+      if (!LoginConnu)
+        EcrireJournalOperateur(TypePrioriteJournal::PJ_Avertissement,
+                               "no controller login is known: give the server a credentials file");
+      CreerTableProfilsServeurs();
+      C.DemanderProfilsServeurs();
+      break;
+    case E::LoginSaisi:
+      ChangerEtat(E::EnCoursDeLogin);
+      // The password never reaches a trace.
+      Tracer("Login saisi : \"" + Login + "\" mdp : \"********\"");
+      C.EtatDemande = EtatDemandeLogin;
+      C.Identifier(C.ConnexionPropre(), CodeApplication, GenreUtilisateur, Login, MotDePasse);
+      break;
+    case E::Logue:
+      ChangerEtat(E::EnCoursDeSelectionDePlanning);
+      TrouverUtilisateurParCode(Login);
+      FAffichage->BasculerSurLOngletPlannings();
+      LoginConnu = true;
+      FPauseReprise = PauseRepriseInitialeMs;
+      break;
+    case E::EnCoursDeSelectionDePlanning:
+      if (!ProfilALancer.empty()) {
+        if (TrouverProfilServeurParNom(ProfilALancer)) {
+          const int32_t Numero = TableProfilsServeurs->Numero();
+          ChangerEtat(E::PlanningSelectionne);
+          ChargerPlanning(Numero);
+        } else {
+          Message(FormaterCle("KyServeurPrincipalFormatProfilInconnu", ProfilALancer));
+        }
+        ProfilALancer.clear();
+      }
+      break;
+    case E::PlanningSelectionne:
+      if (S.BaseChargee()) ChangerEtat(E::BaseChargee);
+      break;
+    case E::BaseChargee:
+      ChangerEtat(E::ServeurAActiver);
+      break;
+    case E::ServeurAActiver:
+      if (S.TcpActif()) {
+        // The clients show that their connection was interrupted.
+        S.EnvoyerMessage({0, 0}, 2, "", 0);
+        {
+          TPositionProfils Position;
+          if (ProfilCourantTrouve()) {
+            TypeProfilServeur Profil = *TableProfilsServeurs;
+            Profil.SetPublie(true);
+            EnregistrerProfilServeurDistant(Profil);
+          }
+        }
+        ChangerEtat(E::ServeurActif);
+      } else {
+        ChangerEtat(E::EnCoursDActivation);
+        S.Activer();
+      }
+      break;
+    default:
+      break;
+  }
+  FAffichage->Rafraichir();
+  return FEtat != Avant;
+}
+
+void TFormServeurPrincipalNouveau::TraiterReponseLogin(uint8_t Etat, uint8_t Raison) {
+  if (Etat < DemandeModif) {
+    ChangerEtat(E::Logue);
+    return;
+  }
+  const bool DejaLogue = Raison == UtilisateurDejaLogue || Raison == LoginDejaConnecte;
+  Message(TraduireCle(DejaLogue ? "KyServeurPrincipalNouveauLoginDejaLogue" : "KyServeurPrincipalNouveauLoginIncorrect"),
+          TraduireCle("KyServeurPrincipalNouveauEchecIdentification"));
+  if (DejaLogue) {
+    // Tried again after the pause rather than at once.
+    ReprendreApresPause(FEtat, E::ConnexionPrete);
+    return;
+  }
+  LoginConnu = false;
+  if (ModeService)
+    Message("Le Login ou le mot de passe enregistr\xE9s pour ce service sont erron\xE9s. Apr\xE8s login veuillez "
+            "r\xE9" "enregistrer le Service !");
+  ChangerEtat(E::ConnexionPrete);
+  // Nobody can type another login: the program ends.
+  if (SurLoginRefuse) SurLoginRefuse();
+}
+
+void TFormServeurPrincipalNouveau::TraiterLienPerdu() {
+  if (FDestruction || FEtat == E::SuspendreRecherche || FEtat == E::RechercheSuspendue) return;
+  TVxClient& C = *FClientControleur;
+  if (C.Actif()) C.Desactiver(MDA_Aucun, MasqueUdp | MasqueTcp);
+  if (ProfilCourantTrouve()) {
+    ProfilALancer = TableProfilsServeurs->Nom();
+    CopieProfilCourant = *TableProfilsServeurs;
+  }
+  SupprimerProfilsServeurs();
+  ChangerEtat(RechercheUdp ? E::DeconnecteDuControleur : E::SuspendreRecherche);
+}
+
+bool TFormServeurPrincipalNouveau::ChargerPlanning(int32_t Numero) {
+  TVxServeurDonnees& S = *FServeurDonnees;
+  TVxClient& C = *FClientControleur;
+  bool Resultat = false;
+  bool SansBase = false;
+  {
+    TPositionProfils Position;
+    if (Numero == 0) {
+      if (NumeroProfilCourant == 0) FAffichage->BasculerSurLOngletPlannings();
+      return false;
+    }
+    if (!TrouverProfilServeurParNumero(Numero)) {
+      Message(FormaterCle("KyServeurPrincipalFormatProfilInconnu", ProfilALancer), {}, 5000);
+      if (NumeroProfilCourant != 0) DechargerForcement();
+      return false;
+    }
+    if (NumeroProfilCourant != 0) {
+      // Reconnection after the link was lost: the profile as it was served goes back.
+      TypeProfilServeur Profil = CopieProfilCourant;
+      Profil.SetPublie(false);
+      CopieProfilCourant = TypeProfilServeur{};
+      if (!EnregistrerProfilServeurDistant(Profil)) {
+        Message(TraduireCle("KyServeurPrincipalNouveauPlanningActuellementChargeInconnu"), {}, 5000);
+        DechargerForcement();
+        return false;
+      }
+      Profil.SetCharge(true);
+      Profil.SetPublie(S.Actif());
+      Resultat = EnregistrerProfilServeurDistant(Profil);
+    } else {
+      TypeProfilServeur Profil = *TableProfilsServeurs;
+      const std::string Hote = plateforme::NomMachine();
+      if (!Profil.NomHote().empty() && !plateforme::EgauxSansCasse(Profil.NomHote(), Hote)) return false;
+      S.SetPortTcpServeur(Profil.Port());
+      Profil.SetNomHote(Hote);
+      Profil.SetCharge(true);
+      Profil.SetPublie(false);
+      if (EnregistrerProfilServeurDistant(Profil)) {
+        NumeroProfilCourant = Numero;
+        S.SetIdentProfilServeur(static_cast<uint32_t>(Numero));
+        C.SetIdentProfilServeur(static_cast<uint32_t>(Numero));
+        std::string Base = Profil.FichierBase();
+        if (Base.empty()) Base = BaseParDefaut;
+        if (Base.empty()) {
+          SansBase = true;
+        } else if (!OuvrirBase(Base)) {
+          Profil.SetFichierBase("");
+        } else {
+          Profil.SetFichierBase(Base);
+        }
+        Profil.SetPublie(S.Actif());
+        EnregistrerProfilServeurDistant(Profil);
+        Resultat = true;
+      }
+    }
+  }
+  FAffichage->Rafraichir();
+  if (Resultat) {
+    FAffichage->AfficherPanneauBase();
+    if (SansBase)
+      EcrireJournalOperateur(TypePrioriteJournal::PJ_Avertissement,
+                             "the planning names no base and none was given (--base): waiting without a base");
+  } else {
+    FAffichage->BasculerSurLOngletPlannings();
+    if (!ProfilALancer.empty())
+      Message(FormaterCle("KyServeurPrincipalFormatChargementProfilImpossible", ProfilALancer), {}, 5000);
+  }
+  return Resultat;
+}
+
+void TFormServeurPrincipalNouveau::DechargerForcement() {
+  DesactivationSilencieuse = true;
+  FServeurDonnees->Desactiver(MDA_Aucun);
+  DesactivationSilencieuse = false;
+  NumeroProfilCourant = 0;
+  FAffichage->BasculerSurLOngletPlannings();
 }
 
 bool TFormServeurPrincipalNouveau::DechargerPlanning() {
+  if (NumeroProfilCourant == 0) return true;
+  TVxServeurDonnees& S = *FServeurDonnees;
+  bool Resultat = false;
+  {
+    TPositionProfils Position;
+    if (ProfilCourantTrouve()) {
+      S.Desactiver(MDA_ArretFonctionServeur, MasqueUdp | MasqueTcp);
+      if (!S.Actif()) {
+        // An exclusive client's changes are kept: the base is saved before it closes.
+        if (Fiche && Fiche->BaseAEnregistrer()) SauverBase(true);
+        FermerBase();
+        S.SetBaseChargee(false);
+        TypeProfilServeur Profil = *TableProfilsServeurs;
+        Profil.SetCharge(false);
+        Profil.SetPublie(false);
+        if (FClientControleur->TcpActif())
+          Resultat = EnregistrerProfilServeurDistant(Profil);
+        else
+          Resultat = ModifierProfilServeur(Profil);
+        if (Resultat) NumeroProfilCourant = 0;
+      }
+    } else {
+      Resultat = !FClientControleur->TcpActif();
+      if (Resultat) {
+        if (Fiche && Fiche->BaseAEnregistrer()) SauverBase(true);
+        FermerBase();
+        NumeroProfilCourant = 0;
+      }
+    }
+  }
+  FAffichage->Rafraichir();
+  return Resultat;
+}
+
+bool TFormServeurPrincipalNouveau::OuvrirBase(const std::string& Fichier) {
+  if (ModeService && SurSystemeReseau(Fichier)) {
+    Message(TraduireCle("KyServeurPrincipalNouveauServiceNtImpossibleChargerBaseDunLecteurReseau"));
+    return false;
+  }
+  if (!LireLaBase(Fichier)) {
+    if (Fiche) {
+      Fiche->FichierTyx.SetCharge(false);
+      Fiche->MarquerBaseNonModifiee();
+    }
+    return false;
+  }
+  if (Fiche && Fiche->BaseAEnregistrer()) SauverBase(false);
+  ConsoleBase().ProgrammerSauvegarde();
+  ConsoleBase().ProgrammerArchivage();
   return true;
+}
+
+bool TFormServeurPrincipalNouveau::VerifierLoginAdministrateur(bool, int32_t) {
+  Tracer("TFormServeurPrincipalNouveau.VerifierLoginAdministrateur() --->");
+  bool Resultat = true;
+  if (DemanderLoginAdministrateur) {
+    // Nobody can type an administrator's password here.
+    DemanderLoginAdministrateur = false;
+    Resultat = false;
+  }
+  Tracer("<--- TFormServeurPrincipalNouveau.VerifierLoginAdministrateur()");
+  return Resultat;
+}
+
+// ---- Handlers of the data server -------------------------------------------------------------------
+
+void TFormServeurPrincipalNouveau::ServeurDonneesExecuterRequete(TVxClientServeur&, int32_t Client,
+                                                                 uint32_t CodeRequete, int32_t Valeur,
+                                                                 std::span<const uint8_t> Parametre) {
+  ClientRequeteCourante = Client;
+  RequeteRepondue = false;
+  CodeRequeteCourante = CodeRequete;
+  struct TFinRequete {
+    ~TFinRequete() { CodeRequeteCourante = 0; }
+  } Fin;
+  bool Statut = false;
+  try {
+    Statut = ExecuteurRequete(CodeRequete, static_cast<uint32_t>(Valeur), static_cast<uint32_t>(Parametre.size()),
+                              Parametre.data());
+  } catch (const std::exception& Erreur) {
+    Tracer("Requ\xEAte " + std::to_string(CodeRequete) + " : " + Erreur.what());
+    Statut = false;
+  } catch (...) {
+    Tracer("Requ\xEAte " + std::to_string(CodeRequete) + " : exception");
+    Statut = false;
+  }
+  if (!RequeteRepondue) RepondreRequete(CodeRequete, Statut ? 1 : 0, {}, true);
+}
+
+bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteActivationTcp() {
+  if (!FServeurDonnees->BaseChargee()) {
+    Message(TraduireCle("KYServeurPrincipalActivationImpossiblePasDeBaseChargee"));
+    return false;
+  }
+  const TypeVersion Programme = VersionProgramme();
+  if (VersionAnterieure(VersionBaseCourante, {Programme.Majeur, Programme.Mineur, Programme.Release})) {
+    Message(TraduireCle("KYServeurPrincipalEnregistrementDemande"));
+    return false;
+  }
+  const bool Autorise = VerifierLoginAdministrateur(false, NumeroProfilCourant);
+  if (Autorise) {
+    TPositionProfils Position;
+    if (ProfilCourantTrouve()) FServeurDonnees->SetPortTcpServeur(TableProfilsServeurs->Port());
+  }
+  return Autorise;
+}
+
+bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteDesactivationTcp() {
+  if (DesactivationSilencieuse) return true;
+  TVxServeurDonnees& S = *FServeurDonnees;
+  if (S.ModeExclusif()) {
+    Message(TraduireCle("KYServeurPrincipalNouveauSPREnModeUsageExclusif"));
+    return false;
+  }
+  const size_t Connectes = S.TcpServeur() ? S.TcpServeur()->NombreClients() : 0;
+  if (Connectes != 0) {
+    std::string Texte = Connectes == 1 ? TraduireCle("KYServeurPrincipalUtilisateurConnecte")
+                                       : std::to_string(Connectes) + " " + TraduireCle("KYServeurPrincipalUtilisateursConnectes");
+    Texte += ".\n" + TraduireCle("KYServeurPrincipalConfirmerDesactivation");
+    TypeDemandeMessage Demande;
+    Demande.Texte = Texte;
+    Demande.Genre = TypeGenreMessage::GM_Confirmation;
+    Demande.Boutons = BoutonOui | BoutonNon;
+    // Nobody is asked: the clients keep their planning.
+    Demande.ReponseParDefaut = ReponseNon;
+    if (AfficherMessage(Demande) != ReponseOui) return false;
+  }
+  return VerifierLoginAdministrateur(false, NumeroProfilCourant);
+}
+
+void TFormServeurPrincipalNouveau::ServeurActivationChange() {
+  if (FDestruction) return;
+  TVxServeurDonnees& S = *FServeurDonnees;
+  const bool Actif = S.Actif();
+  EcritureImmediate = Actif;
+  {
+    TPositionProfils Position;
+    if (ProfilCourantTrouve() && TableProfilsServeurs->Publie() != Actif) {
+      TypeProfilServeur Profil = *TableProfilsServeurs;
+      Profil.SetPublie(Actif);
+      EnregistrerProfilServeurDistant(Profil);
+    }
+  }
+  ChangerEtat(Actif ? E::ServeurActif : E::ServeurInactif);
+  FAffichage->Rafraichir();
+}
+
+void TFormServeurPrincipalNouveau::ServeurBaseChargeeChange() {
+  if (FDestruction) return;
+  FAffichage->Rafraichir();
+  if (FServeurDonnees->BaseChargee()) ChangerEtat(E::BaseChargee);
+  if (TApplicationVelto* Application = InstanceApplication) Application->DefinirIdentiteService();
+}
+
+void TFormServeurPrincipalNouveau::ServeurNomBaseChange() {
+  if (!FDestruction) FAffichage->Rafraichir();
+}
+
+void TFormServeurPrincipalNouveau::ServeurDonneesSurChangementModeExclusif(bool Exclusif, uint8_t) {
+  EcritureImmediate = !Exclusif;
+  if (!FDestruction) FAffichage->Rafraichir();
+}
+
+void TFormServeurPrincipalNouveau::ServeurSurChangementBaseUtilisateurs() {
+  TrouverUtilisateurParCode(Login);
+  if (!FDestruction) FAffichage->Rafraichir();
 }

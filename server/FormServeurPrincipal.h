@@ -1,19 +1,34 @@
-// The server's main object: the start-up state and the controller login that the start-up
-// sequence drives.
+// The server's main object: it owns the data server and the controller link, and drives the
+// start-up sequence one step per idle pass: find the controller (UDP search or fixed address), log
+// in, select and load the planning, serve it. It also holds the request hook through which every
+// client request runs, and the handlers through which the data server asks before it activates or
+// deactivates.
 //
-// The server has no window; this object holds what the console's main window held for the rest of
-// the program: the start-up state (each change traced and told to the service manager), the
-// controller login known at start, the flag of a deactivation made by the program itself, and the
-// idle handler that drives the start-up sequence one step per idle pass. The sequence itself (find
-// and log in to the controller, load the planning, serve it) is added over this object.
+// Nobody is asked anything: every message goes through `IDialogues` (the operator log in service
+// mode) and answers its call site's default. A stopped search (a refused controller, or the link
+// stopped) is taken up again after a pause of 5 s, doubled at each new stop up to 60 s and reset
+// once logged in. A refused login ends the program through `SurLoginRefuse`, except "already logged
+// in", tried again after the pause.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/Boucle.h"
+#include "server/AffichageServeur.h"
+#include "users/BaseUtilisateurs.h"
+
 class TApplicationVelto;
+class TFicheGlobales;
+class TRegistre;
 class TTraceSimple;
+class TVxClient;
+class TVxClientServeur;
+class TVxServeurDonnees;
 
 // The start-up state, by value (scoped: `BaseChargee` is also the base layer's flag).
 enum class TypeEtatServeurPrincipal : uint8_t {
@@ -46,30 +61,74 @@ inline std::string_view NomEtat(TypeEtatServeurPrincipal Etat) {
   return NomEtat(static_cast<uint8_t>(Etat));
 }
 
+// The pause before a stopped search is taken up again: from 5 s, doubled up to 60 s.
+inline constexpr uint32_t PauseRepriseInitialeMs = 5000;
+inline constexpr uint32_t PauseRepriseMaxMs = 60000;
+
+// The dispatcher of the requests (the model's `ExecuterCommandeModification` unless set; tests set
+// their own). Answers the previous one.
+using TypeExecuteurRequete = bool (*)(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
+TypeExecuteurRequete DefinirExecuteurRequete(TypeExecuteurRequete Executeur);
+
 class TFormServeurPrincipalNouveau {
  public:
   // In state DeconnecteDuControleur, told to the service manager; its trace "TraceEvents" on the
-  // server's trace file at Niveau (0: off).
-  explicit TFormServeurPrincipalNouveau(int32_t NiveauTrace = 0);
+  // server's trace file at NiveauTrace (0: off). The data server and the controller link are made
+  // on Boucle, partners of each other, the data server being the model's (`ServeurDonnees`).
+  // Affichage (not owned; null: the headless one) outlives this object.
+  explicit TFormServeurPrincipalNouveau(plateforme::IBoucle& Boucle, int32_t NiveauTrace = 0,
+                                        IAffichageServeur* Affichage = nullptr);
   ~TFormServeurPrincipalNouveau();
   TFormServeurPrincipalNouveau(const TFormServeurPrincipalNouveau&) = delete;
   TFormServeurPrincipalNouveau& operator=(const TFormServeurPrincipalNouveau&) = delete;
 
+  TVxServeurDonnees& ServeurDonnees() { return *FServeurDonnees; }
+  TVxClient& ClientControleur() { return *FClientControleur; }
+
   TypeEtatServeurPrincipal Etat() const { return FEtat; }
-  // Traces "Changement d'état <old> -> <new>", stores it and tells the service manager; the first
-  // ServeurActif also tells it that the server is ready.
+  // ServeurInactif while the controller link's TCP is down reads RechercheSuspendue. Traces
+  // "Changement d'état <old> -> <new>", stores it and tells the service manager and the display;
+  // the first ServeurActif also tells the service manager that the server is ready.
   void ChangerEtat(TypeEtatServeurPrincipal Nouveau);
-  // The idle handler: one step of the start-up sequence.
+  // The idle handler: one step of the start-up sequence; Termine cleared when the state changed.
   void Idle(TApplicationVelto& Emetteur, bool& Termine);
-  // Unloads the planning served; True when none is left loaded.
+  // One step, for callers without an application object.
+  bool Etape();
+  // Loads the planning of that profile; False when refused.
+  bool ChargerPlanning(int32_t Numero);
+  // Unloads the planning served (a base to save is saved first); True when none is left loaded.
   bool DechargerPlanning();
+  // Opens a base for the served planning: refused in service mode on a network file system.
+  bool OuvrirBase(const std::string& Fichier);
+  bool VerifierLoginAdministrateur(bool Forcer, int32_t NumeroProfil);
   // Writes a line to the window's trace (when on).
   void Tracer(std::string_view Ligne);
+
+  // The settings of both network components and of the search (read at creation, written at the
+  // end by the program).
+  void LireParametres(TRegistre& Registre);
+  void EcrireParametres(TRegistre& Registre);
+
+  // --- Handlers of the data server (bound at creation; public for the console and the tests)
+  void ServeurDonneesExecuterRequete(TVxClientServeur& Emetteur, int32_t Client, uint32_t CodeRequete,
+                                     int32_t Valeur, std::span<const uint8_t> Parametre);
+  bool ServeurDonneesSurRequeteActivationTcp();
+  bool ServeurDonneesSurRequeteDesactivationTcp();
+  void ServeurActivationChange();
+  void ServeurBaseChargeeChange();
+  void ServeurNomBaseChange();
+  void ServeurDonneesSurChangementModeExclusif(bool Exclusif, uint8_t Genre);
+  void ServeurSurChangementBaseUtilisateurs();
 
   bool DesactivationSilencieuse = false;
   bool EnIdle = false;
   bool LoginConnu = false;
+  bool RechercheUdp = true;
+  bool ControleurRefuse = false;
+  bool DemanderLoginAdministrateur = false;
   bool Visible = false;
+  // Service mode: a base on a network file system is refused; no login can be typed.
+  bool ModeService = false;
   // The controller login.
   std::string CodeApplication = "SPR";
   std::string GenreUtilisateur;
@@ -79,8 +138,34 @@ class TFormServeurPrincipalNouveau {
   uint8_t EtatDemandeLogin = 0;
   // The server profile named on the command line, consumed by the sequence.
   std::string ProfilALancer;
+  // The base given on the command line, for a profile that names none.
+  std::string BaseParDefaut;
+  // The current profile saved when the link was lost; zero-filled otherwise.
+  TypeProfilServeur CopieProfilCourant{};
+  // The base's globals of the program (null: none, as in some tests).
+  TFicheGlobales* Fiche = nullptr;
+  // The controller refused the login for good (the program ends).
+  std::function<void()> SurLoginRefuse;
+
+  uint32_t PauseReprise() const { return FPauseReprise; }
 
  private:
+  void TraiterReponseLogin(uint8_t Etat, uint8_t Raison);
+  void TraiterLienPerdu();
+  // Arms the pause, then runs Suite in state Attendu (nothing when the state moved meanwhile).
+  void ReprendreApresPause(TypeEtatServeurPrincipal Attendu, TypeEtatServeurPrincipal Suite);
+  void DechargerForcement();
+  void Message(const std::string& Texte, const std::string& Titre = {}, int32_t DelaiMs = 0);
+
+  plateforme::IBoucle& FBoucle;
   TypeEtatServeurPrincipal FEtat = TypeEtatServeurPrincipal::DeconnecteDuControleur;
   TTraceSimple* FTrace = nullptr;
+  TAffichageSansFenetre FSansFenetre;
+  IAffichageServeur* FAffichage;
+  std::unique_ptr<TVxServeurDonnees> FServeurDonnees;
+  std::unique_ptr<TVxClient> FClientControleur;
+  std::unique_ptr<plateforme::IMinuterie> FMinuteriePause;
+  uint32_t FPauseReprise = PauseRepriseInitialeMs;
+  TVxClient* FClientPrecedent = nullptr;
+  bool FDestruction = false;
 };

@@ -118,7 +118,7 @@ TEST_F(ApplicationServeur, InitialisationEtFinalisation) {
 }
 
 TEST_F(ApplicationServeur, IdentifiantsDuServiceSansMotDePasseAuxTraces) {
-  TRegistre(CleRegistreServeur).EcrireEntierMachine("Traces", 1);
+  TRegistre(CleRegistreServeur).EcrireEntierUtilisateur("Traces", 1);
   const std::string Fichier = Dossier / "identifiants";
   std::string Erreur;
   ASSERT_TRUE(EcrireFichierIdentifiants(Fichier, {"admin", "MotSecret42"}, Erreur)) << Erreur;
@@ -146,7 +146,7 @@ TEST_F(ApplicationServeur, IdentifiantsRefusesStatut78) {
   std::string Erreur;
   ASSERT_TRUE(EcrireFichierIdentifiants(Fichier, {"admin", "x"}, Erreur));
   chmod(Fichier.c_str(), 0644);
-  auto Application = Creer({"--daemon", "--identifiants", Fichier});
+  auto Application = Creer({"--daemon", "--profil", "P", "--identifiants", Fichier});
   Application->Executer();
   EXPECT_EQ(Application->CodeSortie(), SortieConfiguration);
   EXPECT_EQ(Application->NiveauInitialisation(), 0);
@@ -154,9 +154,14 @@ TEST_F(ApplicationServeur, IdentifiantsRefusesStatut78) {
   EXPECT_NE(Journal.back().find("others"), std::string::npos);
 
   // Service mode without any credentials: refused the same way.
-  auto Sans = Creer({"--daemon"});
+  auto Sans = Creer({"--daemon", "--profil", "P"});
   Sans->Executer();
   EXPECT_EQ(Sans->CodeSortie(), SortieConfiguration);
+
+  // A daemon without its planning would wait for ever: it does not start.
+  auto SansProfil = Creer({"--daemon", "--identifiants", Fichier});
+  SansProfil->Executer();
+  EXPECT_EQ(SansProfil->CodeSortie(), SortieUsage);
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST_F(Kyserveur, ServiceArreteParSignal) {
 TEST_F(Kyserveur, IdentifiantsLisiblesParDAutresRefuses) {
   const std::string Fichier = EcrireIdentifiants(Dossier / "identifiants");
   chmod(Fichier.c_str(), 0644);
-  TProcessus Serveur({"--daemon", "--identifiants", Fichier}, Variables());
+  TProcessus Serveur({"--daemon", "--profil", "P", "--identifiants", Fichier}, Variables());
   EXPECT_EQ(Serveur.Attendre(), SortieConfiguration);
   EXPECT_NE(Serveur.Erreur().find("others"), std::string::npos) << Serveur.Erreur();
 }

@@ -1,0 +1,274 @@
+// The server's main object on the fake loop: the request hook, and the start-up sequence against
+// an in-process controller over loopback.
+#include "server/FormServeurPrincipal.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/VersionProgramme.h"
+#include "model/tables/FichiersBase.h"
+#include "model/tables/FichiersTables.h"
+#include "model/tables/Voisinage.h"
+#include "network/VxClient.h"
+#include "network/VxServeurDonnees.h"
+#include "platform/BoucleFactice.h"
+#include "runtime/Dialogues.h"
+#include "tests/network/AttenteEssai.h"
+#include "tests/platform/DossierTemporaire.h"
+#include "tests/server/ControleurEssai.h"
+#include "tests/users/BaseUtilisateursEssai.h"
+#include "users/DroitsUtilisateur.h"
+
+namespace {
+
+using E = TypeEtatServeurPrincipal;
+
+class DialoguesEssai : public IDialogues {
+ public:
+  int32_t AfficherMessage(const TypeDemandeMessage& Demande) override {
+    Textes.push_back(Demande.Texte);
+    return Demande.ReponseParDefaut;
+  }
+  void ExecuterAvecPatience(std::string_view, const std::function<void()>& Routine) override { Routine(); }
+  std::vector<std::string> Textes;
+};
+
+class AffichageEssai : public IAffichageServeur {
+ public:
+  void EtatChange(E, E Nouveau) override { Etats.push_back(Nouveau); }
+  std::vector<E> Etats;
+};
+
+// What the hook's tests record: the answers sent through the model's seam.
+class ServeurEssai : public IServeurDonnees {
+ public:
+  bool OrdreModificationDiffuse(uint8_t, int32_t, uint32_t, std::span<const uint8_t>) override { return true; }
+  void DiffuserModification(uint32_t, int32_t, std::span<const uint8_t>, bool) override {}
+  void RepondreRequete(uint32_t Code, uint8_t Statut, std::span<const uint8_t>, bool) override {
+    Reponses.push_back({Code, Statut});
+    RequeteRepondue = true;
+  }
+  std::vector<std::pair<uint32_t, uint8_t>> Reponses;
+};
+
+class FormServeurPrincipal : public BaseUtilisateursEssai {
+ protected:
+  void SetUp() override {
+    BaseUtilisateursEssai::SetUp();
+    Environnement.Definir("KY_TRACES", Reglages.Dossier.Chemin().c_str());
+    Environnement.Definir("NOTIFY_SOCKET", nullptr);
+    BoucleAvant = plateforme::DefinirBoucle(&Boucle);
+    DialoguesAvant = EnregistrerDialogues(&Dialogues);
+    VersionAvant = VersionBaseCourante;
+    Form = std::make_unique<TFormServeurPrincipalNouveau>(Boucle, 0, &Affichage);
+  }
+  void TearDown() override {
+    Form.reset();
+    Controleur.reset();
+    VersionBaseCourante = VersionAvant;
+    EcritureImmediate = true;
+    EnregistrerDialogues(DialoguesAvant);
+    plateforme::DefinirBoucle(BoucleAvant);
+    BaseUtilisateursEssai::TearDown();
+  }
+
+  // A controller with the profile "Zeta" (number 5), and the server pointed at it.
+  void Controler() {
+    Controleur = std::make_unique<TControleurEssai>(Boucle, "SPR", "secret", "admin");
+    Controleur->Profils.push_back(Profil(5, "Zeta", "0"));
+    Form->RechercheUdp = false;
+    Form->ClientControleur().SetAdresseIpServeur("127.0.0.1");
+    Form->ClientControleur().SetPortTcpServeur(std::to_string(Controleur->Port()));
+    Form->Login = "admin";
+    Form->MotDePasse = "secret";
+    Form->LoginConnu = true;
+  }
+  // Steps the sequence until the predicate holds (False after ten seconds of real time).
+  bool Jusqua(const std::function<bool()>& Predicat) {
+    return AttendreSurBoucle(Boucle, [&] {
+      Form->Etape();
+      return Predicat();
+    });
+  }
+  bool JusquaEtat(E Etat) {
+    return Jusqua([&] { return Form->Etat() == Etat; });
+  }
+
+  TReglagesTemporaires Reglages;
+  TEnvironnement Environnement;
+  plateforme::TBoucleFactice Boucle;
+  DialoguesEssai Dialogues;
+  AffichageEssai Affichage;
+  std::unique_ptr<TControleurEssai> Controleur;
+  std::unique_ptr<TFormServeurPrincipalNouveau> Form;
+  plateforme::IBoucle* BoucleAvant = nullptr;
+  IDialogues* DialoguesAvant = nullptr;
+  TypeVersion VersionAvant;
+};
+
+// --- The request hook ------------------------------------------------------------------------------
+
+bool (*GRoutine)() = nullptr;
+bool ExecuteurEssai(uint32_t, uint32_t, uint32_t, const void*) {
+  return GRoutine();
+}
+
+TEST_F(FormServeurPrincipal, LeCrochetDeRequeteRepondUneFoisEtToujours) {
+  ServeurEssai Serveur;
+  IServeurDonnees* const ServeurAvant = EnregistrerServeurDonnees(&Serveur);
+  const TypeExecuteurRequete ExecuteurAvant = DefinirExecuteurRequete(ExecuteurEssai);
+  struct Cas {
+    const char* Nom;
+    bool (*Routine)();
+    std::vector<std::pair<uint32_t, uint8_t>> Reponses;
+  };
+  const Cas Table[] = {
+      {"succes sans reponse", [] { return true; }, {{0x42, 1}}},
+      {"echec sans reponse", [] { return false; }, {{0x42, 0}}},
+      {"le traitement repond lui-meme",
+       [] {
+         RepondreRequete(0x42, 1, {}, true);
+         return false;
+       },
+       {{0x42, 1}}},
+      {"exception", []() -> bool { throw std::runtime_error("panne"); }, {{0x42, 0}}},
+      {"exception hors famille", []() -> bool { throw 7; }, {{0x42, 0}}},
+  };
+  for (const Cas& C : Table) {
+    SCOPED_TRACE(C.Nom);
+    Serveur.Reponses.clear();
+    GRoutine = C.Routine;
+    const uint8_t Parametre[] = {1, 2, 3};
+    Form->ServeurDonneesExecuterRequete(Form->ServeurDonnees(), 9, 0x42, 0, Parametre);
+    EXPECT_EQ(Serveur.Reponses, C.Reponses);
+    EXPECT_EQ(ClientRequeteCourante, 9);
+    EXPECT_EQ(CodeRequeteCourante, 0u);
+  }
+  DefinirExecuteurRequete(ExecuteurAvant);
+  EnregistrerServeurDonnees(ServeurAvant);
+}
+
+TEST_F(FormServeurPrincipal, LaFicheDeLHoteNommeLaBaseEn50OctetsAuPlus) {
+  const std::string Avant = NomBaseCourante;
+  TypeEnvoiHostServeur Hote;
+  NomBaseCourante = "/srv/plannings/" + std::string(60, 'L') + ".smp";
+  Form->ServeurDonnees().RemplirHost(Form->ServeurDonnees(), Hote);
+  EXPECT_EQ(Hote.NomPlanning, std::string(50, 'L'));
+  NomBaseCourante = "/srv/plannings/Lycee.smp";
+  Form->ServeurDonnees().RemplirHost(Form->ServeurDonnees(), Hote);
+  EXPECT_EQ(Hote.NomPlanning, "Lycee.SMP");
+  EXPECT_EQ(Hote.Version.Majeur, 5u);
+  EXPECT_EQ(Hote.Version.Release, 6u);
+  NomBaseCourante = Avant;
+}
+
+// --- The start-up sequence -------------------------------------------------------------------------
+
+TEST_F(FormServeurPrincipal, DuControleurALaMiseEnService) {
+  Controler();
+  Form->ProfilALancer = "Zeta";
+  ASSERT_TRUE(JusquaEtat(E::PlanningSelectionne));
+  EXPECT_EQ(NumeroProfilCourant, 5);
+  EXPECT_EQ(Form->ProfilALancer, "");
+  // The profile names no base: the server waits without one until a base is loaded.
+  Form->Etape();
+  EXPECT_EQ(Form->Etat(), E::PlanningSelectionne);
+  VersionBaseCourante = VersionProgramme();
+  Form->ServeurDonnees().SetBaseChargee(true);
+  ASSERT_TRUE(JusquaEtat(E::ServeurActif));
+  EXPECT_TRUE(Form->ServeurDonnees().TcpActif());
+  EXPECT_EQ(Affichage.Etats,
+            (std::vector<E>{E::EnCoursDeConnexion, E::ControleurTrouve, E::EnCoursDeConnexion, E::ConnexionPrete,
+                            E::LoginSaisi, E::EnCoursDeLogin, E::Logue, E::EnCoursDeSelectionDePlanning,
+                            E::PlanningSelectionne, E::BaseChargee, E::ServeurAActiver, E::EnCoursDActivation,
+                            E::ServeurActif}));
+  // The profile went to the controller loaded, then in service.
+  ASSERT_FALSE(Controleur->Modifies.empty());
+  EXPECT_TRUE(Dialogues.Textes.empty()) << Dialogues.Textes.front();
+}
+
+TEST_F(FormServeurPrincipal, UnProfilInconnuEstDitUneFoisPuisAttend) {
+  Controler();
+  Form->ProfilALancer = "Inconnu";
+  ASSERT_TRUE(JusquaEtat(E::EnCoursDeSelectionDePlanning));
+  for (int i = 0; i < 5; ++i) Form->Etape();
+  EXPECT_EQ(Form->Etat(), E::EnCoursDeSelectionDePlanning);
+  ASSERT_EQ(Dialogues.Textes.size(), 1u);
+  EXPECT_NE(Dialogues.Textes[0].find("Inconnu"), std::string::npos) << Dialogues.Textes[0];
+  EXPECT_EQ(NumeroProfilCourant, 0);
+}
+
+TEST_F(FormServeurPrincipal, UnLoginRefuseTermineLeProgramme) {
+  Controler();
+  Controleur->Refus = LoginInconnu;
+  Form->ModeService = true;
+  int Fins = 0;
+  Form->SurLoginRefuse = [&] { ++Fins; };
+  ASSERT_TRUE(Jusqua([&] { return Fins != 0; }));
+  EXPECT_FALSE(Form->LoginConnu);
+  // The same login is not sent again.
+  for (int i = 0; i < 5; ++i) Form->Etape();
+  Boucle.PomperEtAttendre([] { return false; }, 200);
+  EXPECT_EQ(Fins, 1);
+  EXPECT_EQ(Controleur->Serveur.Nombre(CM_DEMANDER_IDENTIFICATION), 1u);
+  EXPECT_EQ(Form->Etat(), E::EnCoursDeSaisieDuLogin);
+  ASSERT_EQ(Dialogues.Textes.size(), 2u);
+  EXPECT_NE(Dialogues.Textes[1].find("service"), std::string::npos);
+}
+
+TEST_F(FormServeurPrincipal, LeLienPerduGardeLeProfilEtLaReconnexionLeReprend) {
+  Controler();
+  Form->ProfilALancer = "Zeta";
+  ASSERT_TRUE(JusquaEtat(E::PlanningSelectionne));
+  VersionBaseCourante = VersionProgramme();
+  Form->ServeurDonnees().SetBaseChargee(true);
+  ASSERT_TRUE(JusquaEtat(E::ServeurActif));
+  const size_t Envois = Controleur->Modifies.size();
+
+  Controleur->Serveur.Couper(1);
+  ASSERT_TRUE(JusquaEtat(E::RechercheSuspendue));
+  EXPECT_EQ(Form->ProfilALancer, "Zeta");
+  EXPECT_EQ(Form->CopieProfilCourant.Numero(), 5);
+  EXPECT_EQ(NumeroProfilCourant, 5) << "the planning is still served";
+  EXPECT_TRUE(Form->ServeurDonnees().TcpActif());
+
+  // Nothing restarts the search but the pause.
+  Boucle.Avancer(PauseRepriseInitialeMs - 1);
+  Form->Etape();
+  EXPECT_EQ(Form->Etat(), E::RechercheSuspendue);
+  Boucle.Avancer(1);
+  const size_t Avant = Affichage.Etats.size();
+  ASSERT_TRUE(JusquaEtat(E::ServeurActif)) << [&] {
+    std::string T;
+    for (size_t i = Avant; i < Affichage.Etats.size(); ++i) T += std::string(NomEtat(Affichage.Etats[i])) + " ";
+    for (const auto& M : Dialogues.Textes) T += "\n" + M;
+    return T;
+  }();
+  EXPECT_EQ(Form->CopieProfilCourant.Numero(), 0);
+  EXPECT_GT(Controleur->Modifies.size(), Envois);
+  EXPECT_EQ(Form->PauseReprise(), PauseRepriseInitialeMs) << "reset once logged in";
+}
+
+TEST_F(FormServeurPrincipal, UneRechercheSuspendueReprendApresUnePauseCroissante) {
+  Form->RechercheUdp = false;
+  Form->ControleurRefuse = true;
+  Form->Etape();
+  EXPECT_EQ(Form->Etat(), E::SuspendreRecherche);
+  Form->Etape();
+  EXPECT_EQ(Form->Etat(), E::RechercheSuspendue);
+  Boucle.Avancer(PauseRepriseInitialeMs);
+  Boucle.TraiterTour(false);
+  EXPECT_EQ(Form->Etat(), E::DeconnecteDuControleur);
+  EXPECT_FALSE(Form->ControleurRefuse);
+  EXPECT_EQ(Form->PauseReprise(), 2 * PauseRepriseInitialeMs);
+  for (int i = 0; i < 6; ++i) {
+    Form->ChangerEtat(E::SuspendreRecherche);
+    Form->Etape();
+  }
+  EXPECT_EQ(Form->PauseReprise(), PauseRepriseMaxMs);
+}
+
+}  // namespace
