@@ -23,6 +23,7 @@
 #include "runtime/ProfilProtocole.h"
 #include "runtime/Xi.h"
 #include "tests/network/AttenteEssai.h"
+#include "tests/network/ChiffrementEssai.h"
 #include "tests/network/ClientTcpBrut.h"
 #include "tests/network/ServeurTcpEssai.h"
 #include "tests/users/BaseUtilisateursEssai.h"
@@ -32,17 +33,6 @@
 namespace {
 
 using Octets = std::vector<uint8_t>;
-
-Octets Chiffrer(const std::string& Clef, const Octets& Clair) {
-  TClassCryptageClientServeur Cryptage;
-  Cryptage.GenreCryptage = Genre_Cryptage_AES;
-  Cryptage.Clef = Clef;
-  Cryptage.Action = Action_Cryptage;
-  Cryptage.DefinirSource(Clair.data(), Clair.size());
-  Octets Corps(Cryptage.TailleResultat());
-  Cryptage.Executer(Corps.data());
-  return Corps;
-}
 
 // An identification answer of Taille bytes: code, extended identifier, status, body.
 Octets ReponseIdentification(size_t Taille, uint8_t Statut, int32_t IdentEtendu = 0, const Octets& Corps = {}) {
@@ -224,10 +214,10 @@ TEST_F(VxClient, FullLoginKeysTheLinkAndAsksTheUsersBaseBeforeReporting) {
   std::vector<std::string> Journal;
   Controleur->Reponses[CM_DEMANDER_IDENTIFICATION] = [&](TServeurTcpEssai& C, const TServeurTcpEssai::TypeRecu& R) {
     C.Envoyer(R.Connexion, CM_REPONDRE_IDENTIFICATION,
-              ReponseIdentification(TailleReponseIdentification, 0, 77, Chiffrer(CleReponse, Defi)));
+              ReponseIdentification(TailleReponseIdentification, 0, 77, ChiffrerEssai(CleReponse, Defi)));
   };
   Controleur->Reponses[CM_DEMANDER_AUTHENTIFICATION] = [&](TServeurTcpEssai& C, const TServeurTcpEssai::TypeRecu& R) {
-    C.Envoyer(R.Connexion, CM_REPONDRE_AUTHENTIFICATION, ReponseAuthentification(0, Cle, Chiffrer(CleReponse, Cle)));
+    C.Envoyer(R.Connexion, CM_REPONDRE_AUTHENTIFICATION, ReponseAuthentification(0, Cle, ChiffrerEssai(CleReponse, Cle)));
     // From now on the controller's side of the link is keyed too.
     C.Connexions[0]->InfosEmission = Session;
     C.Connexions[0]->InfosReception = Session;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "network/CommunicationTcpClient.h"
-#include "network/CryptageClientServeur.h"
 #include "network/EnvoiHost.h"
 #include "network/VxServeur.h"
 #include "runtime/ProfilProtocole.h"
+#include "tests/network/ChiffrementEssai.h"
 #include "tests/network/ServeurTcpEssai.h"
 #include "users/BaseUtilisateurs.h"
 
@@ -43,13 +43,13 @@ class TControleurEssai {
         C.Envoyer(R.Connexion, CM_REPONDRE_IDENTIFICATION, ReponseIdentification(Refus, {}));
         return;
       }
-      C.Envoyer(R.Connexion, CM_REPONDRE_IDENTIFICATION, ReponseIdentification(0, Chiffrer(CleReponse, Defi)));
+      C.Envoyer(R.Connexion, CM_REPONDRE_IDENTIFICATION, ReponseIdentification(0, ChiffrerEssai(CleReponse, Defi)));
     };
     Serveur.Reponses[CM_DEMANDER_AUTHENTIFICATION] = [this, CleReponse](TServeurTcpEssai& C,
                                                                        const TServeurTcpEssai::TypeRecu& R) {
       Octets Reponse(TailleReponseAuthentification, 0);
       std::copy(Cle.begin(), Cle.end(), Reponse.begin() + 33);
-      const Octets Corps = Chiffrer(CleReponse, Cle);
+      const Octets Corps = ChiffrerEssai(CleReponse, Cle);
       EcrireLE<int32_t>(Reponse.data() + 52, static_cast<int32_t>(Corps.size()));
       std::copy(Corps.begin(), Corps.end(), Reponse.begin() + 56);
       C.Envoyer(R.Connexion, CM_REPONDRE_AUTHENTIFICATION, Reponse);
@@ -83,16 +83,6 @@ class TControleurEssai {
   static std::string Majuscules(std::string Texte) {
     for (char& c : Texte) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return Texte;
-  }
-  static Octets Chiffrer(const std::string& Clef, const Octets& Clair) {
-    TClassCryptageClientServeur Cryptage;
-    Cryptage.GenreCryptage = Genre_Cryptage_AES;
-    Cryptage.Clef = Clef;
-    Cryptage.Action = Action_Cryptage;
-    Cryptage.DefinirSource(Clair.data(), Clair.size());
-    Octets Corps(Cryptage.TailleResultat());
-    Cryptage.Executer(Corps.data());
-    return Corps;
   }
   static Octets ReponseIdentification(uint8_t Statut, const Octets& Corps) {
     Octets R(TailleReponseIdentification, 0);
