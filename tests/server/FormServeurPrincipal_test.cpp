@@ -12,6 +12,7 @@
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/Voisinage.h"
+#include "network/CommunicationUdpServeur.h"
 #include "network/VxClient.h"
 #include "network/VxServeurDonnees.h"
 #include "platform/BoucleFactice.h"
@@ -188,6 +189,28 @@ TEST_F(FormServeurPrincipal, DuControleurALaMiseEnService) {
   // The profile went to the controller loaded, then in service.
   ASSERT_FALSE(Controleur->Modifies.empty());
   EXPECT_TRUE(Dialogues.Textes.empty()) << Dialogues.Textes.front();
+}
+
+TEST_F(FormServeurPrincipal, LeControleurTrouveParLaRechercheUdp) {
+  Controler();
+  // The controller answers the presence search with its TCP port.
+  TCommunicationUdpServeur Presence(Boucle);
+  Presence.DefinirNomApplication(Form->ClientControleur().UdpClient()->NomApplication());
+  Presence.SurRemplirHostServeur = [&](TypeEnvoiHostServeur& Hote) {
+    Hote.NomPlanning = "Controleur";
+    Hote.PortTcp = Controleur->Port();
+    Hote.Version = VersionProgramme();
+  };
+  ASSERT_TRUE(Presence.Activer());
+  Form->RechercheUdp = true;
+  Form->ClientControleur().SetAdresseIpServeur("192.0.2.1");
+  Form->ClientControleur().SetPortUdpServeur(std::to_string(Presence.PortLie()));
+  Form->ClientControleur().UdpClient()->AdresseDiffusion = "127.255.255.255";
+  Form->ProfilALancer = "Zeta";
+  ASSERT_TRUE(JusquaEtat(E::PlanningSelectionne));
+  EXPECT_EQ(Affichage.Etats.front(), E::EnRechercheDuControleur);
+  EXPECT_EQ(Form->ClientControleur().AdresseIpServeur(), "127.0.0.1");
+  EXPECT_EQ(NumeroProfilCourant, 5);
 }
 
 TEST_F(FormServeurPrincipal, UnProfilInconnuEstDitUneFoisPuisAttend) {
