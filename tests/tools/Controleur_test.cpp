@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "network/VxClient.h"
+#include "network/VxServeurDonnees.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/ProfilProtocole.h"
 #include "tests/network/AttenteEssai.h"
@@ -36,6 +37,10 @@ class Controleur : public BaseUtilisateursEssai {
     ASSERT_TRUE(Serveur->Activer());
   }
   void TearDown() override {
+    Clients.clear();
+    if (Donnees) Donnees->Partenaire = nullptr;
+    for (auto& L : Liens) L->Partenaire = nullptr;
+    Donnees.reset();
     Liens.clear();
     Serveur.reset();
     plateforme::DefinirBoucle(FBouclePrecedente);
@@ -62,9 +67,25 @@ class Controleur : public BaseUtilisateursEssai {
     return L;
   }
 
+  // The link logs in with the credentials; the login's state and reason.
+  std::pair<uint8_t, uint8_t> Connecter(TVxClient& L, const char* Code, const char* Login, const char* MotDePasse) {
+    bool Repondu = false;
+    std::pair<uint8_t, uint8_t> Reponse{255, 255};
+    L.SurReponseLogin = [&](TVxClient&, int32_t, int32_t, uint8_t E, uint8_t R) {
+      Repondu = true;
+      Reponse = {E, R};
+    };
+    EXPECT_TRUE(L.Identifier(L.ConnexionPropre(), Code, "", Login, MotDePasse));
+    EXPECT_TRUE(AttendreSurBoucle(Boucle, [&] { return Repondu; })) << Code << " " << MotDePasse;
+    L.SurReponseLogin = nullptr;
+    return Reponse;
+  }
+
   plateforme::TBoucleFactice Boucle;
   std::unique_ptr<TControleur> Serveur;
   std::vector<std::unique_ptr<TVxClient>> Liens;
+  std::unique_ptr<TVxServeurDonnees> Donnees;
+  std::vector<std::unique_ptr<TVxClient>> Clients;
 
  private:
   plateforme::IBoucle* FBouclePrecedente = nullptr;
@@ -114,6 +135,48 @@ TEST_F(Controleur, AnswersTheServerLinksLoginWithTheUsersOwnSecrets) {
   }
   // Each refusal scored against the address.
   EXPECT_GT(Serveur->BlackListage().NombreScores(), 0u);
+}
+
+TEST_F(Controleur, LogsInTheClientsOfAServerThroughItsLink) {
+  TVxClient& L = Lien();
+  ASSERT_EQ(Connecter(L, "ADM", "admin", "Secret"), std::make_pair(uint8_t{AutoriseModif}, uint8_t{LoginOk}));
+  Donnees = std::make_unique<TVxServeurDonnees>(Boucle);
+  Donnees->UtiliserUdp = false;
+  Donnees->TcpServeur()->Limites = TypeLimitesConnexions{};
+  Donnees->TcpServeur()->AdresseLiaison = "127.0.0.1";
+  Donnees->PortTcpInitial = "0";
+  Donnees->ReinitialiserPorts();
+  Donnees->Partenaire = &L;
+  L.Partenaire = Donnees.get();
+  ASSERT_TRUE(Donnees->Activer());
+
+  const struct {
+    const char* MotDePasse;
+    uint8_t Etat, Raison;
+  } Cas[] = {{"BOBPW", AutoriseModif, LoginOk}, {"nope", NonAutorise, MotDePasseIncorrect}};
+  for (const auto& C : Cas) {
+    Clients.push_back(std::make_unique<TVxClient>(Boucle));
+    TVxClient& Client = *Clients.back();
+    Client.SetGenreApplication(GP_Client);
+    Client.SetPortTcpServeur(std::to_string(Donnees->TcpServeur()->PortLie()));
+    Client.SetAdresseIpServeur("127.0.0.1");
+    Client.EtatDemande = DemandeModif;
+    Client.VersionProgramme = [] { return TCommunicationTcpServeur::VersionIntegree(); };
+    ASSERT_TRUE(Client.Activer(MasqueTcp));
+    ASSERT_TRUE(AttendreSurBoucle(Boucle, [&] { return Client.ConnexionPropre() != 0; }));
+    // Numbered on the link too before it may speak to the controller.
+    ASSERT_TRUE(AttendreSurBoucle(Boucle, [&] { return Donnees->ConnexionRelais(Client.ConnexionPropre()) != 0; }));
+    EXPECT_EQ(Connecter(Client, "BOB", "bob", C.MotDePasse), std::make_pair(C.Etat, C.Raison)) << C.MotDePasse;
+    if (C.Etat == AutoriseModif) {
+      ASSERT_TRUE(Donnees->ClientExiste(Client.ConnexionPropre()));
+      const TypeClient& Enregistrement = *Donnees->TcpServeur()->EnregistrementCourant();
+      // The client and its server share the session key; the controller's link kept its own.
+      EXPECT_EQ(Client.TcpClient()->InfosEmission().Mode, ModeConnexionChiffre);
+      EXPECT_EQ(Client.TcpClient()->InfosEmission(), Enregistrement.InfosReception);
+      EXPECT_NE(Client.TcpClient()->InfosEmission(), L.TcpClient()->InfosEmission());
+      EXPECT_EQ(Enregistrement.CodeUtilisateur, "BOB");
+    }
+  }
 }
 
 }  // namespace
