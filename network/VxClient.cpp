@@ -8,6 +8,7 @@
 #include "network/CodesMessages.h"
 #include "network/CryptageClientServeur.h"
 #include "network/VxServeur.h"
+#include "platform/Cryptographie.h"
 #include "runtime/Flux.h"
 #include "runtime/Octets.h"
 #include "runtime/ProfilProtocole.h"
@@ -306,7 +307,12 @@ bool TVxClient::TraiterRepondreIdentification(int32_t IdentConnexion, const uint
   std::vector<uint8_t> Defi;
   if (!Dechiffrer(CleReponse(), Donnees + 37, Taille - 39, Defi) || Defi.size() != TailleDefiIdentification) {
     Effacer(Defi);
-    return true;
+    // A well-formed challenge that this password cannot open: the password is wrong. The
+    // authentication still goes, with a challenge that cannot match, so that the controller scores
+    // the failure and answers it (status 3) instead of leaving the login to wait.
+    if (!TClassCryptageClientServeur::CorpsValide(Donnees + 37, Taille - 39)) return true;
+    Defi.resize(TailleDefiIdentification);
+    plateforme::OctetsAleatoires(Defi.data(), Defi.size());
   }
   std::array<uint8_t, TailleBlocDisperse> Bloc{};
   FTcpClient->DisperserOctets(std::span<const uint8_t, NombrePositionsDispersion>(Defi.data(), NombrePositionsDispersion),

@@ -224,11 +224,12 @@ class TVxServeur : public TVxClientServeur {
   // for a trusted server-kind peer, nor for a client whose user is an administrator.
   bool MotsDePasseMasques(const TypeClient& Client);
 
-  // The session messages.
-  bool TraiterDemanderIdentification(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille);
-  bool TraiterDemanderAuthentification(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille);
-  bool TraiterDemanderLogin(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille);
-  bool TraiterAnnulerLogin(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille);
+  // The session messages; a component that answers them itself (the stand-in controller) overrides
+  // the first three and the logout.
+  virtual bool TraiterDemanderIdentification(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille);
+  virtual bool TraiterDemanderAuthentification(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille);
+  virtual bool TraiterDemanderLogin(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille);
+  virtual bool TraiterAnnulerLogin(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille);
   bool TraiterDemanderProfilsSrv(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille);
   bool TraiterDemanderInfosUtilisateurs(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille);
 

@@ -1,40 +1,12 @@
 #include "server/IdentifiantsServeur.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
+#include "platform/FichierPrive.h"
 #include "runtime/Chiffrement.h"
 
 namespace {
-
-constexpr off_t TailleMaximum = 4096;
-
-struct TDescripteur {
-  int Fd = -1;
-  ~TDescripteur() {
-    if (Fd >= 0) ::close(Fd);
-  }
-};
-
-std::string TexteErreurSysteme(std::string_view Quoi, const std::string& Chemin) {
-  return std::string(Quoi) + " " + Chemin + ": " + std::strerror(errno);
-}
-
-bool EcrireTout(int Fd, std::string_view Octets) {
-  while (!Octets.empty()) {
-    const ssize_t n = ::write(Fd, Octets.data(), Octets.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    Octets.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
+constexpr size_t TailleMaximum = 4096;
 }  // namespace
 
 std::string FichierIdentifiantsService(std::string_view Explicite) {
@@ -47,37 +19,9 @@ std::string FichierIdentifiantsService(std::string_view Explicite) {
 }
 
 std::optional<TypeIdentifiantsService> LireFichierIdentifiants(const std::string& Chemin, std::string& Erreur) {
-  TDescripteur Fichier{::open(Chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
-  if (Fichier.Fd < 0) {
-    Erreur = TexteErreurSysteme("cannot open the credentials file", Chemin);
+  std::string Contenu;
+  if (!plateforme::LireFichierPrive(Chemin, TailleMaximum, "the credentials file", Contenu, Erreur))
     return std::nullopt;
-  }
-  struct stat Etat {};
-  if (::fstat(Fichier.Fd, &Etat) != 0 || !S_ISREG(Etat.st_mode)) {
-    Erreur = "the credentials file " + Chemin + " is not a plain file";
-    return std::nullopt;
-  }
-  if (Etat.st_uid != ::geteuid()) {
-    Erreur = "the credentials file " + Chemin + " belongs to another account";
-    return std::nullopt;
-  }
-  if ((Etat.st_mode & 077) != 0) {
-    Erreur = "the credentials file " + Chemin + " may be read or written by others (its mode must be 0600 or 0400)";
-    return std::nullopt;
-  }
-  if (Etat.st_size > TailleMaximum) {
-    Erreur = "the credentials file " + Chemin + " is too large";
-    return std::nullopt;
-  }
-  std::string Contenu(static_cast<size_t>(Etat.st_size), '\0');
-  size_t Lu = 0;
-  while (Lu < Contenu.size()) {
-    const ssize_t n = ::read(Fichier.Fd, Contenu.data() + Lu, Contenu.size() - Lu);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    Lu += static_cast<size_t>(n);
-  }
-  Contenu.resize(Lu);
   while (!Contenu.empty() && (Contenu.back() == '\n' || Contenu.back() == '\r' || Contenu.back() == ' '))
     Contenu.pop_back();
   const std::string Clair = Contenu.empty() ? std::string() : BrouillerChaine(Contenu, false);
@@ -92,26 +36,7 @@ bool EcrireFichierIdentifiants(const std::string& Chemin, const TypeIdentifiants
                                std::string& Erreur) {
   const std::string Texte =
       BrouillerChaine(ComposerIdentifiantsService(Identifiants.Login, Identifiants.MotDePasse), true) + "\n";
-  std::string Modele = Chemin + ".XXXXXX";
-  TDescripteur Temporaire{::mkostemp(Modele.data(), O_CLOEXEC)};
-  if (Temporaire.Fd < 0) {
-    Erreur = TexteErreurSysteme("cannot create a file beside", Chemin);
-    return false;
-  }
-  // mkostemp makes it 0600 already; said again in case of an unusual umask handling.
-  const bool Ecrit = ::fchmod(Temporaire.Fd, 0600) == 0 && EcrireTout(Temporaire.Fd, Texte) &&
-                     ::fsync(Temporaire.Fd) == 0;
-  if (!Ecrit || ::rename(Modele.c_str(), Chemin.c_str()) != 0) {
-    Erreur = TexteErreurSysteme("cannot write", Chemin);
-    ::unlink(Modele.c_str());
-    return false;
-  }
-  // The folder's entry, so that the rename survives a crash.
-  const size_t Barre = Chemin.find_last_of('/');
-  const std::string Dossier = Barre == std::string::npos ? "." : (Barre == 0 ? "/" : Chemin.substr(0, Barre));
-  TDescripteur Repertoire{::open(Dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (Repertoire.Fd >= 0) ::fsync(Repertoire.Fd);
-  return true;
+  return plateforme::EcrireFichierPrive(Chemin, Texte, Erreur);
 }
 
 std::string IdentifiantsMasques(const TypeIdentifiantsService& Identifiants) {

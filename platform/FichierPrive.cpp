@@ -1,0 +1,98 @@
+#include "platform/FichierPrive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+namespace plateforme {
+
+namespace {
+
+struct TDescripteur {
+  int Fd = -1;
+  ~TDescripteur() {
+    if (Fd >= 0) ::close(Fd);
+  }
+};
+
+std::string TexteErreurSysteme(std::string_view Quoi, const std::string& Chemin) {
+  return std::string(Quoi) + " " + Chemin + ": " + std::strerror(errno);
+}
+
+bool EcrireTout(int Fd, std::string_view Octets) {
+  while (!Octets.empty()) {
+    const ssize_t n = ::write(Fd, Octets.data(), Octets.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    Octets.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LireFichierPrive(const std::string& Chemin, size_t TailleMaximum, std::string_view Quoi, std::string& Contenu,
+                      std::string& Erreur) {
+  const std::string Nom = std::string(Quoi) + " " + Chemin;
+  TDescripteur Fichier{::open(Chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
+  if (Fichier.Fd < 0) {
+    Erreur = TexteErreurSysteme("cannot open " + std::string(Quoi), Chemin);
+    return false;
+  }
+  struct stat Etat {};
+  if (::fstat(Fichier.Fd, &Etat) != 0 || !S_ISREG(Etat.st_mode)) {
+    Erreur = Nom + " is not a plain file";
+    return false;
+  }
+  if (Etat.st_uid != ::geteuid()) {
+    Erreur = Nom + " belongs to another account";
+    return false;
+  }
+  if ((Etat.st_mode & 077) != 0) {
+    Erreur = Nom + " may be read or written by others (its mode must be 0600 or 0400)";
+    return false;
+  }
+  if (static_cast<unsigned long long>(Etat.st_size) > TailleMaximum) {
+    Erreur = Nom + " is too large";
+    return false;
+  }
+  Contenu.assign(static_cast<size_t>(Etat.st_size), '\0');
+  size_t Lu = 0;
+  while (Lu < Contenu.size()) {
+    const ssize_t n = ::read(Fichier.Fd, Contenu.data() + Lu, Contenu.size() - Lu);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    Lu += static_cast<size_t>(n);
+  }
+  Contenu.resize(Lu);
+  return true;
+}
+
+bool EcrireFichierPrive(const std::string& Chemin, std::string_view Contenu, std::string& Erreur) {
+  std::string Modele = Chemin + ".XXXXXX";
+  TDescripteur Temporaire{::mkostemp(Modele.data(), O_CLOEXEC)};
+  if (Temporaire.Fd < 0) {
+    Erreur = TexteErreurSysteme("cannot create a file beside", Chemin);
+    return false;
+  }
+  // mkostemp makes it 0600 already; said again in case of an unusual umask handling.
+  const bool Ecrit =
+      ::fchmod(Temporaire.Fd, 0600) == 0 && EcrireTout(Temporaire.Fd, Contenu) && ::fsync(Temporaire.Fd) == 0;
+  if (!Ecrit || ::rename(Modele.c_str(), Chemin.c_str()) != 0) {
+    Erreur = TexteErreurSysteme("cannot write", Chemin);
+    ::unlink(Modele.c_str());
+    return false;
+  }
+  // The folder's entry, so that the rename survives a crash.
+  const size_t Barre = Chemin.find_last_of('/');
+  const std::string Dossier = Barre == std::string::npos ? "." : (Barre == 0 ? "/" : Chemin.substr(0, Barre));
+  TDescripteur Repertoire{::open(Dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (Repertoire.Fd >= 0) ::fsync(Repertoire.Fd);
+  return true;
+}
+
+}  // namespace plateforme

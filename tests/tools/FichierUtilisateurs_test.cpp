@@ -1,0 +1,107 @@
+// The controller's users file: what it refuses, what it keeps, and how it is rewritten.
+#include "tools/controleur/FichierUtilisateurs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/platform/DossierTemporaire.h"
+#include "tests/users/BaseUtilisateursEssai.h"
+#include "tools/controleur/OutilsControleur.h"
+
+namespace {
+
+class FichierUtilisateurs : public BaseUtilisateursEssai {
+ protected:
+  std::string Ecrire(const std::string& Texte, mode_t Mode) {
+    const std::string Chemin = Dossier.Chemin() + "/utilisateurs";
+    std::ofstream(Chemin) << Texte;
+    chmod(Chemin.c_str(), Mode);
+    return Chemin;
+  }
+  static std::string Lire(const std::string& Chemin) {
+    std::ifstream Flux(Chemin);
+    std::stringstream Texte;
+    Texte << Flux.rdbuf();
+    return Texte.str();
+  }
+  static int NombreUtilisateurs() {
+    int n = 0;
+    ParcourirUtilisateurs([&] {
+      ++n;
+      return false;
+    });
+    return n;
+  }
+  TDossierTemporaire Dossier;
+};
+
+const char Manuel[] =
+    "# by hand\n"
+    "profil\t5\tPlanning\t7000\n"
+    "groupe\t10\t0\tAdministration\n"
+    "groupe\t11\t3\tConsultation\n"
+    "affectation\t1\t5\t10\t1\n";
+
+TEST_F(FichierUtilisateurs, AFileOthersMayReadIsRefusedAndLoadsNothing) {
+  ASSERT_TRUE(AjouterUtilisateur(Utilisateur(7, "OLD", "old")));
+  const std::string Chemin = Ecrire("groupe\t10\t0\tAdministration\n", 0644);
+  std::string Erreur;
+  EXPECT_FALSE(ChargerFichierUtilisateurs(Chemin, Erreur));
+  EXPECT_NE(Erreur.find("0600"), std::string::npos) << Erreur;
+  EXPECT_FALSE(TrouverGroupeUtilisateurs(10));
+  EXPECT_FALSE(TrouverUtilisateur(7));
+}
+
+TEST_F(FichierUtilisateurs, ALineNotUnderstoodIsNamedAndLeavesTheTablesEmpty) {
+  for (const char* Ligne : {"groupe\t10\t4\tKind four\n", "utilisateur\t1\tABCD\tlogin\t0\t1\t00\tName\n",
+                            "affectation\t1\t5\t10\t99\n", "autre\t1\n"}) {
+    const std::string Chemin = Ecrire(std::string("profil\t5\tPlanning\t7000\n") + Ligne, 0600);
+    std::string Erreur;
+    EXPECT_FALSE(ChargerFichierUtilisateurs(Chemin, Erreur)) << Ligne;
+    EXPECT_NE(Erreur.find("line 2"), std::string::npos) << Erreur;
+    EXPECT_FALSE(TrouverProfilServeurParNumero(5)) << Ligne;
+  }
+}
+
+TEST_F(FichierUtilisateurs, UsersAddedKeepOnlyCodedPasswordsAndSurviveARewrite) {
+  // The users first: the assignment of the hand-written lines names user 1.
+  TypeNouvelUtilisateur Nouveau{"ADM", "admin", "", true};
+  std::string Erreur;
+  ASSERT_TRUE(AjouterUtilisateurFichier(Nouveau, "Zebra-Secret", Erreur)) << Erreur;
+  ASSERT_TRUE(AjouterUtilisateurFichier({"CON", "reader", "A Reader", false}, "", Erreur)) << Erreur;
+  EXPECT_FALSE(AjouterUtilisateurFichier({"XYZ", "reader", "", false}, "x", Erreur));
+  EXPECT_FALSE(AjouterUtilisateurFichier({"LNG", "long", "", false}, std::string(13, 'p'), Erreur));
+  ASSERT_TRUE(LireTexteFichierUtilisateurs(Manuel, Erreur)) << Erreur;
+
+  const std::string Chemin = Ecrire("ancien contenu\n", 0600);
+  ASSERT_TRUE(EnregistrerFichierUtilisateurs(Chemin, Erreur)) << Erreur;
+  const std::string Texte = Lire(Chemin);
+  EXPECT_EQ(Texte.find("Zebra"), std::string::npos);
+  EXPECT_EQ(Texte.find("ZEBRA"), std::string::npos);
+  struct stat Etat {};
+  ASSERT_EQ(stat(Chemin.c_str(), &Etat), 0);
+  EXPECT_EQ(Etat.st_mode & 0777, 0600u);
+  // Replaced at once: no temporary file stays beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Dossier.Chemin()), {}), 1);
+
+  ASSERT_TRUE(ChargerFichierUtilisateurs(Chemin, Erreur)) << Erreur;
+  EXPECT_EQ(TexteFichierUtilisateurs(), Texte);
+  EXPECT_EQ(NombreUtilisateurs(), 2);
+  ASSERT_TRUE(TrouverUtilisateurParCode("ADM"));
+  EXPECT_EQ(TableUtilisateurs->MotDePasse->GetTexte(), "Zebra-Secret");
+  EXPECT_EQ(TableUtilisateurs->Administrateur, 1);
+  ASSERT_TRUE(TrouverUtilisateurParCode("CON"));
+  EXPECT_EQ(TableUtilisateurs->Numero, 2);
+  EXPECT_TRUE(EstMotDePasseVide(*TableUtilisateurs->MotDePasse));
+  EXPECT_EQ(TableUtilisateurs->Nom.Texte(), "A Reader");
+  ASSERT_TRUE(TrouverGroupeUtilisateurSurProfil(1, 5)) << Texte;
+  EXPECT_EQ(TableGroupesUtilisateurs->Genre(), GGU_Administration);
+  ASSERT_TRUE(TrouverProfilServeurParNumero(5));
+  EXPECT_EQ(TableProfilsServeurs->Port(), "7000");
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// kyclient as a real process, against kycontroleur (which also answers clients directly).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "tests/platform/DossierTemporaire.h"
+#include "tests/tools/ProcessusEssai.h"
+#include "tools/client/OutilsClient.h"
+
+namespace {
+
+const std::string Controleur = KY_PROGRAMME_CONTROLEUR;
+const std::string Client = KY_PROGRAMME_CLIENT;
+
+TEST(Kyclient, LogsInWithCredentialsFromStandardInputAndTellsARefusalAndNoConnectionByItsExitCode) {
+  TDossierTemporaire Dossier;
+  const std::string Fichier = Dossier.Chemin() + "/utilisateurs";
+  {
+    TProcessusEssai Ajout(Controleur, {"--utilisateurs", Fichier, "--ajouter-utilisateur", "ADM", "admin",
+                                       "--administrateur"},
+                          "s3cret\n");
+    ASSERT_EQ(Ajout.Attendre(), 0) << Ajout.Erreur();
+  }
+  TProcessusEssai Serveur(Controleur, {"--utilisateurs", Fichier, "--port-tcp", "0", "--port-udp", "-"});
+  const auto Port = Serveur.AttendreLigne("ecoute tcp ");
+  ASSERT_TRUE(Port) << Serveur.Erreur();
+  const std::string Adresse = "127.0.0.1:" + *Port;
+
+  TProcessusEssai Bon(Client, {"--serveur", Adresse, "--identifiants", "-", "utilisateurs"}, "ADM\nadmin\ns3cret\n");
+  EXPECT_EQ(Bon.Attendre(), 0) << Bon.Erreur();
+  EXPECT_EQ(Bon.Sortie(), "login 0 0\nutilisateur 1 ADM admin administrateur mot-de-passe\n");
+
+  TProcessusEssai Faux(Client, {"--serveur", Adresse, "--identifiants", "-", "utilisateurs"}, "ADM\nadmin\nfaux\n");
+  EXPECT_EQ(Faux.Attendre(), 2);
+  EXPECT_EQ(Faux.Sortie(), "login 6 3\n");
+
+  // A credentials file others may read is not used.
+  const std::string Identifiants = Dossier.Chemin() + "/identifiants";
+  std::ofstream(Identifiants) << "ADM\nadmin\ns3cret\n";
+  chmod(Identifiants.c_str(), 0644);
+  TProcessusEssai Ouvert(Client, {"--serveur", Adresse, "--identifiants", Identifiants, "utilisateurs"});
+  EXPECT_EQ(Ouvert.Attendre(), 64);
+  EXPECT_NE(Ouvert.Erreur().find("0600"), std::string::npos) << Ouvert.Erreur();
+
+  Serveur.Signaler(SIGTERM);
+  EXPECT_EQ(Serveur.Attendre(5), 0) << Serveur.Erreur();
+  TProcessusEssai Seul(Client, {"--serveur", Adresse, "--identifiants", "-", "utilisateurs"}, "ADM\nadmin\ns3cret\n");
+  EXPECT_EQ(Seul.Attendre(), 3);
+}
+
+TEST(Kyclient, ListensLinesNameTheOperationTableIdentifierAndSize) {
+  const uint8_t Ordre[] = {1, 7, 0, 0, 0, 0x2A, 0, 0, 0, 0xAA, 0xBB};
+  EXPECT_EQ(LigneOrdreModif(Ordre), "modif 1 7 42 2");
+  EXPECT_EQ(LigneOrdreModifUtil(std::span<const uint8_t>(Ordre, 9)), "modif-utilisateurs 1 7 42 0");
+  EXPECT_EQ(LigneOrdreModif(std::span<const uint8_t>(Ordre, 4)), "modif invalide 4");
+}
+
+}  // namespace

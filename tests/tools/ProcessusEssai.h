@@ -1,0 +1,127 @@
+// A program of the project run as a real process: its standard input given at start, its standard
+// output and error gathered, a line awaited, a signal sent, its end awaited. A process still running
+// when the object goes is killed by its own PID.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+class TProcessusEssai {
+ public:
+  TProcessusEssai(const std::string& Programme, const std::vector<std::string>& Arguments,
+                  const std::string& Entree = "") {
+    int Sortie[2], Erreur[2], Entrees[2];
+    EXPECT_EQ(pipe2(Sortie, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(Erreur, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(Entrees, O_CLOEXEC), 0);
+    std::vector<std::string> Args{Programme};
+    Args.insert(Args.end(), Arguments.begin(), Arguments.end());
+    std::vector<char*> ArgV;
+    for (auto& A : Args) ArgV.push_back(A.data());
+    ArgV.push_back(nullptr);
+    FPid = fork();
+    if (FPid == 0) {
+      dup2(Entrees[0], 0);
+      dup2(Sortie[1], 1);
+      dup2(Erreur[1], 2);
+      execv(Programme.c_str(), ArgV.data());
+      _exit(127);
+    }
+    close(Sortie[1]);
+    close(Erreur[1]);
+    close(Entrees[0]);
+    if (!Entree.empty()) {
+      EXPECT_EQ(write(Entrees[1], Entree.data(), Entree.size()), static_cast<ssize_t>(Entree.size()));
+    }
+    close(Entrees[1]);
+    FSortie = Sortie[0];
+    FErreur = Erreur[0];
+  }
+  ~TProcessusEssai() {
+    if (FPid > 0 && !FTermine) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+    }
+    close(FSortie);
+    close(FErreur);
+  }
+  TProcessusEssai(const TProcessusEssai&) = delete;
+  TProcessusEssai& operator=(const TProcessusEssai&) = delete;
+
+  pid_t Pid() const { return FPid; }
+  void Signaler(int Signal) { kill(FPid, Signal); }
+
+  // The rest of the first output line that starts with Debut, awaited at most Secondes.
+  std::optional<std::string> AttendreLigne(const std::string& Debut, int Secondes = 10) {
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Secondes);
+    for (;;) {
+      Lire(50);
+      size_t Position = 0;
+      while (Position < FTexteSortie.size()) {
+        const size_t Fin = FTexteSortie.find('\n', Position);
+        if (Fin == std::string::npos) break;
+        const std::string Ligne = FTexteSortie.substr(Position, Fin - Position);
+        if (Ligne.rfind(Debut, 0) == 0) return Ligne.substr(Debut.size());
+        Position = Fin + 1;
+      }
+      if (std::chrono::steady_clock::now() > Limite || FTermine) return std::nullopt;
+      int Etat = 0;
+      if (waitpid(FPid, &Etat, WNOHANG) == FPid) {
+        FTermine = true;
+        FEtat = Etat;
+        Lire(0);
+      }
+    }
+  }
+
+  // Waits for the end (at most Secondes, then killed); the exit status, -1 when ended by a signal.
+  int Attendre(int Secondes = 60) {
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Secondes);
+    while (!FTermine) {
+      Lire(10);
+      const pid_t Fini = waitpid(FPid, &FEtat, WNOHANG);
+      if (Fini == FPid) break;
+      if (std::chrono::steady_clock::now() > Limite) {
+        kill(FPid, SIGKILL);
+        waitpid(FPid, &FEtat, 0);
+        FEtat = -1;
+        break;
+      }
+    }
+    FTermine = true;
+    Lire(0);
+    return FEtat >= 0 && WIFEXITED(FEtat) ? WEXITSTATUS(FEtat) : -1;
+  }
+  const std::string& Sortie() const { return FTexteSortie; }
+  const std::string& Erreur() const { return FTexteErreur; }
+
+ private:
+  void Lire(int DelaiMs) {
+    pollfd P[2] = {{FSortie, POLLIN, 0}, {FErreur, POLLIN, 0}};
+    if (poll(P, 2, DelaiMs) <= 0) return;
+    for (auto [Fd, Texte] : {std::pair{FSortie, &FTexteSortie}, std::pair{FErreur, &FTexteErreur}}) {
+      char Tampon[4096];
+      pollfd Q{Fd, POLLIN, 0};
+      while (poll(&Q, 1, 0) > 0 && (Q.revents & POLLIN)) {
+        const ssize_t n = read(Fd, Tampon, sizeof Tampon);
+        if (n <= 0) break;
+        Texte->append(Tampon, static_cast<size_t>(n));
+      }
+    }
+  }
+  pid_t FPid = -1;
+  int FSortie = -1, FErreur = -1;
+  int FEtat = 0;
+  bool FTermine = false;
+  std::string FTexteSortie, FTexteErreur;
+};

@@ -1,0 +1,36 @@
+// The command line of kyclient, its credentials, and the lines it prints.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct TOptionsClient {
+  std::string Adresse;                 // --serveur ADDRESS:PORT
+  std::string Port;
+  std::string Identifiants;            // --identifiants FILE, or "-" for standard input
+  uint8_t Etat = 3;                    // --etat, a session state asked (3 DemandeModif)
+  std::string Commande;                // utilisateurs, profils, requete, ecouter
+  std::vector<std::string> Arguments;  // the command's
+  double Pendant = 10;                 // ecouter --pendant S
+  int Nombre = 0;                      // ecouter --nombre N (0: no bound)
+};
+
+// False, with Erreur, for an unknown or incomplete option, a missing server, credentials or
+// command.
+bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsClient& Options, std::string& Erreur);
+
+// Code, login, password and second password, one a line (the last two may be missing or empty).
+struct TIdentifiantsClient {
+  std::string Code, Login, MotDePasse, MotDePasse2;
+  ~TIdentifiantsClient();
+};
+// From a text; nothing when it holds no code and login.
+std::optional<TIdentifiantsClient> LireIdentifiantsClient(std::string_view Texte);
+
+// The lines printed for what a listening client receives.
+std::string LigneOrdreModif(std::span<const uint8_t> Ordre);
+std::string LigneOrdreModifUtil(std::span<const uint8_t> Ordre);
+std::string Hexadecimal(std::span<const uint8_t> Octets);

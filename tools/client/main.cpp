@@ -1,0 +1,219 @@
+// kyclient: the command-line test client (see tools/README.md for its command line and its lines).
+#include <QCoreApplication>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/VersionProgramme.h"
+#include "containers/UnitesContainers.h"
+#include "network/CodesMessages.h"
+#include "network/UnitesNetwork.h"
+#include "network/VxClient.h"
+#include "objectdb/UnitesObjectDB.h"
+#include "platform/Boucle.h"
+#include "platform/FichierPrive.h"
+#include "platform/qt/BoucleQt.h"
+#include "runtime/UnitesRuntime.h"
+#include "runtime/Xi.h"
+#include "tools/client/OutilsClient.h"
+#include "users/BaseUtilisateurs.h"
+
+namespace {
+
+constexpr int SortieOk = 0;
+constexpr int SortieErreur = 1;
+constexpr int SortieLoginRefuse = 2;
+constexpr int SortieSansConnexion = 3;
+constexpr int SortieUsage = 64;
+constexpr uint32_t DelaiConnexionMs = 10000;
+constexpr uint32_t DelaiReponseMs = 30000;
+
+const char Usage[] =
+    "usage: kyclient --serveur ADDRESS:PORT --identifiants FILE|- [--etat STATE] COMMAND\n"
+    "  COMMAND: utilisateurs | profils | requete CODE [VALUE] [DATA-HEX] | ecouter [--pendant S] [--nombre N]\n"
+    "  credentials: code, login, password, second password, one a line (FILE of mode 0600, or - for stdin)\n";
+
+// The client's end: the answer of a request is kept.
+class TClientLigne : public TVxClient {
+ public:
+  using TVxClient::TVxClient;
+  void TraiterReponseRequete(int32_t, std::span<const uint8_t> Donnees) override {
+    Reponse.assign(Donnees.begin(), Donnees.end());
+    ReponseRecue = true;
+  }
+  std::vector<uint8_t> Reponse;
+  bool ReponseRecue = false;
+};
+
+bool Pomper(const std::function<bool()>& Predicat, uint32_t DelaiMs) {
+  return plateforme::BoucleCourante()->PomperEtAttendre(Predicat, DelaiMs);
+}
+
+void Ecrire(const std::string& Ligne) {
+  std::cout << Ligne << "\n";
+  std::cout.flush();
+}
+
+int ListerUtilisateurs() {
+  ParcourirUtilisateurs([] {
+    const TypeUtilisateur& U = *TableUtilisateurs;
+    const bool Present = U.MotDePasse && !U.MotDePasse->Code().empty();
+    Ecrire("utilisateur " + std::to_string(U.Numero) + " " + U.Code.Texte() + " " + U.Login.Texte() + " " +
+           (U.Administrateur ? "administrateur" : "-") + " " + (Present ? "mot-de-passe" : "sans-mot-de-passe"));
+    return false;
+  });
+  return SortieOk;
+}
+
+int ListerProfils(TClientLigne& Client) {
+  if (!Client.DemanderProfilsServeurs()) return SortieErreur;
+  if (TableProfilsServeurs)
+    XiParcourir(
+        TableProfilsServeurs, 2,
+        [](void*) {
+          Ecrire("profil " + std::to_string(TableProfilsServeurs->Numero()) + " " + TableProfilsServeurs->Port() + " " +
+                 TableProfilsServeurs->Nom());
+          return false;
+        },
+        nullptr, nullptr, nullptr, true);
+  return SortieOk;
+}
+
+bool LireHexa(const std::string& Texte, std::vector<uint8_t>& Octets) {
+  if (Texte.size() % 2) return false;
+  for (size_t i = 0; i < Texte.size(); i += 2) {
+    char* Fin = nullptr;
+    const std::string Paire = Texte.substr(i, 2);
+    const long V = std::strtol(Paire.c_str(), &Fin, 16);
+    if (*Fin) return false;
+    Octets.push_back(static_cast<uint8_t>(V));
+  }
+  return true;
+}
+
+int Requete(TClientLigne& Client, const std::vector<std::string>& Arguments) {
+  if (Arguments.empty()) return SortieUsage;
+  const uint32_t Code = static_cast<uint32_t>(std::strtoul(Arguments[0].c_str(), nullptr, 0));
+  const int32_t Valeur = Arguments.size() > 1 ? static_cast<int32_t>(std::strtol(Arguments[1].c_str(), nullptr, 0)) : 0;
+  std::vector<uint8_t> Donnees;
+  if (Arguments.size() > 2 && !LireHexa(Arguments[2], Donnees)) return SortieUsage;
+  Client.ReponseRecue = false;
+  if (!Client.TcpClient()->EnvoyerRequete(Client.TcpClient()->AdresseParDefaut(), Code, Donnees, Valeur)) return SortieSansConnexion;
+  if (!Pomper([&] { return Client.ReponseRecue || !Client.TcpActif(); }, DelaiReponseMs) || !Client.ReponseRecue)
+    return Client.TcpActif() ? SortieErreur : SortieSansConnexion;
+  const std::span<const uint8_t> R(Client.Reponse);
+  Ecrire("statut " + std::to_string(R.empty() ? 0 : R[0]));
+  Ecrire("reponse " + Hexadecimal(R.empty() ? R : R.subspan(1)));
+  return SortieOk;
+}
+
+int Ecouter(TClientLigne& Client, const TOptionsClient& Options) {
+  int Vus = 0;
+  const auto Compter = [&](const std::string& Ligne) {
+    Ecrire(Ligne);
+    ++Vus;
+  };
+  Client.TraiterDebutRequete = [&](TVxClient&, int32_t Emetteur) { Compter("debut " + std::to_string(Emetteur)); };
+  Client.TraiterFinRequete = [&](TVxClient&, int32_t Emetteur) { Compter("fin " + std::to_string(Emetteur)); };
+  Client.TraiterOrdreModif = [&](TVxClient&, std::span<const uint8_t> D) { Compter(LigneOrdreModif(D)); };
+  Client.TraiterOrdreModifUtilisateur = [&](TVxClient&, std::span<const uint8_t> D) {
+    Compter(LigneOrdreModifUtil(D));
+  };
+  Ecrire("ecoute");
+  Pomper([&] { return (Options.Nombre > 0 && Vus >= Options.Nombre) || !Client.TcpActif() ||
+                      plateforme::BoucleCourante()->ArretDemande(); },
+         static_cast<uint32_t>(Options.Pendant * 1000));
+  return Client.TcpActif() || (Options.Nombre > 0 && Vus >= Options.Nombre) ? SortieOk : SortieSansConnexion;
+}
+
+int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifiants) {
+  TClientLigne Client(*plateforme::BoucleCourante());
+  Client.SetGenreApplication(GP_Client);
+  Client.ModeLien = ModeLienExecution;
+  Client.EtatDemande = Options.Etat;
+  Client.VersionProgramme = [] { return VersionProgramme(); };
+  Client.SetAdresseIpServeur(Options.Adresse);
+  Client.SetPortTcpServeur(Options.Port);
+  int32_t RaisonDeconnexion = -1;
+  Client.DeconnexionApplicatif = [&](TVxClientServeur&, int32_t, TypeModeDeconnexionApplicatif Mode, TypeDateHeure) {
+    RaisonDeconnexion = Mode;
+  };
+  const auto SansConnexion = [&] {
+    Ecrire("deconnecte " + std::to_string(RaisonDeconnexion < 0 ? 0 : RaisonDeconnexion));
+    return SortieSansConnexion;
+  };
+  if (!Client.Activer(MasqueTcp) ||
+      !Pomper([&] { return Client.ConnexionPropre() != 0 || !Client.TcpActif(); }, DelaiConnexionMs) ||
+      Client.ConnexionPropre() == 0)
+    return SansConnexion();
+  bool Repondu = false;
+  uint8_t Etat = NonAutorise, Raison = 0;
+  Client.SurReponseLogin = [&](TVxClient&, int32_t, int32_t, uint8_t E, uint8_t R) {
+    Repondu = true;
+    Etat = E;
+    Raison = R;
+  };
+  if (!Client.Identifier(Client.ConnexionPropre(), Identifiants.Code, Identifiants.MotDePasse2, Identifiants.Login,
+                         Identifiants.MotDePasse))
+    return SansConnexion();
+  Pomper([&] { return Repondu || !Client.TcpActif(); }, DelaiReponseMs);
+  if (!Repondu) return Client.TcpActif() ? SortieErreur : SansConnexion();
+  Ecrire("login " + std::to_string(Etat) + " " + std::to_string(Raison));
+  if (Etat >= DemandeModif) return SortieLoginRefuse;
+  int Code = SortieUsage;
+  if (Options.Commande == "utilisateurs")
+    Code = ListerUtilisateurs();
+  else if (Options.Commande == "profils")
+    Code = ListerProfils(Client);
+  else if (Options.Commande == "requete")
+    Code = Requete(Client, Options.Arguments);
+  else if (Options.Commande == "ecouter")
+    Code = Ecouter(Client, Options);
+  if (Code == SortieUsage) std::cerr << "kyclient: unknown command or arguments\n" << Usage;
+  if (Code == SortieSansConnexion) return SansConnexion();
+  Client.Desactiver(MDA_Silencieux, MasqueTcp);
+  return Code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> Arguments(argv + 1, argv + argc);
+  TOptionsClient Options;
+  std::string Erreur;
+  if (!AnalyserOptionsClient(Arguments, Options, Erreur)) {
+    std::cerr << "kyclient: " << Erreur << "\n" << Usage;
+    return SortieUsage;
+  }
+  std::string Texte;
+  if (Options.Identifiants == "-") {
+    Texte.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else if (!plateforme::LireFichierPrive(Options.Identifiants, 4096, "the credentials file", Texte, Erreur)) {
+    std::cerr << "kyclient: " << Erreur << "\n";
+    return SortieUsage;
+  }
+  const std::optional<TIdentifiantsClient> Identifiants = LireIdentifiantsClient(Texte);
+  std::fill(Texte.begin(), Texte.end(), '\0');
+  if (!Identifiants) {
+    std::cerr << "kyclient: the credentials hold no code and login\n";
+    return SortieUsage;
+  }
+  QCoreApplication Qt(argc, argv);
+  plateforme::TBoucleQt Boucle;
+  plateforme::DefinirBoucle(&Boucle);
+  TSequenceUnites Unites;
+  Unites.Ajouter(UnitesRuntime());
+  Unites.Ajouter(UnitesContainers());
+  Unites.Ajouter(UnitesObjectDB());
+  Unites.Ajouter(UnitesNetwork());
+  Unites.Demarrer();
+  const int Code = Executer(Options, *Identifiants);
+  Unites.Arreter();
+  plateforme::DefinirBoucle(nullptr);
+  return Code;
+}

@@ -1,0 +1,85 @@
+#include "tools/controleur/OutilsControleur.h"
+
+#include <algorithm>
+
+#include "runtime/Protocole.h"
+#include "runtime/Xi.h"
+#include "users/BaseUtilisateurs.h"
+
+bool AnalyserOptionsControleur(const std::vector<std::string>& Arguments, TOptionsControleur& Options,
+                               std::string& Erreur) {
+  for (size_t i = 0; i < Arguments.size(); ++i) {
+    const std::string& A = Arguments[i];
+    const auto Valeur = [&](std::string& Cible) {
+      if (i + 1 >= Arguments.size()) {
+        Erreur = A + " needs a value";
+        return false;
+      }
+      Cible = Arguments[++i];
+      return true;
+    };
+    std::string Plage;
+    if (A == "--utilisateurs") {
+      if (!Valeur(Options.Utilisateurs)) return false;
+    } else if (A == "--port-tcp") {
+      if (!Valeur(Options.PortTcp)) return false;
+    } else if (A == "--port-udp") {
+      if (!Valeur(Options.PortUdp)) return false;
+    } else if (A == "--serveurs") {
+      if (!Valeur(Plage)) return false;
+      Options.Serveurs.push_back(Plage);
+    } else if (A == "--ajouter-utilisateur") {
+      if (!Valeur(Options.Nouveau.Code) || !Valeur(Options.Nouveau.Login)) return false;
+    } else if (A == "--nom") {
+      if (!Valeur(Options.Nouveau.Nom)) return false;
+    } else if (A == "--administrateur") {
+      Options.Nouveau.Administrateur = true;
+    } else {
+      Erreur = "unknown option " + A;
+      return false;
+    }
+  }
+  if (Options.Utilisateurs.empty()) {
+    Erreur = "--utilisateurs FILE is required";
+    return false;
+  }
+  if (Options.Serveurs.empty()) Options.Serveurs.push_back(AdresseIpControleurParDefaut);
+  return true;
+}
+
+bool AjouterUtilisateurFichier(const TypeNouvelUtilisateur& Nouveau, std::string_view MotDePasse,
+                               std::string& Erreur) {
+  TMotDePasse Detenteur;
+  if (Nouveau.Code.empty() || Nouveau.Code.size() > 3 || Nouveau.Login.empty() || Nouveau.Login.size() > 30) {
+    Erreur = "a user needs a code of 1 to 3 characters and a login of 1 to 30";
+    return false;
+  }
+  if (static_cast<int32_t>(MotDePasse.size()) > Detenteur.LongueurMaximale()) {
+    Erreur = "a password holds at most " + std::to_string(Detenteur.LongueurMaximale()) + " characters";
+    return false;
+  }
+  if (TrouverUtilisateurParCode(Nouveau.Code) || TrouverUtilisateurParLogin(Nouveau.Login)) {
+    Erreur = "the code or the login is already a user's";
+    return false;
+  }
+  int32_t Numero = 0;
+  ParcourirUtilisateurs([&] {
+    Numero = std::max(Numero, TableUtilisateurs->Numero);
+    return false;
+  });
+  Detenteur.SetTexte(MotDePasse.empty() ? std::string_view(MarqueurSansMotDePasse) : MotDePasse);
+  TypeUtilisateur Ligne{};
+  Ligne.Numero = Numero + 1;
+  Ligne.Code.Definir(Nouveau.Code);
+  Ligne.Login.Definir(Nouveau.Login);
+  Ligne.Nom.Definir(Nouveau.Nom.empty() ? Nouveau.Login : Nouveau.Nom);
+  Ligne.Administrateur = Nouveau.Administrateur ? 1 : 0;
+  Ligne.MotDePasseModifiable = 1;
+  Ligne.MotDePasse = &Detenteur;
+  Ligne.Recu = 1;
+  if (!AjouterUtilisateur(Ligne)) {
+    Erreur = "the users base refused the user";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,33 @@
+// The command line of kycontroleur, and the addition of a user to its users base.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/ProfilProtocole.h"
+
+struct TypeNouvelUtilisateur {
+  std::string Code;  // empty: no user to add
+  std::string Login;
+  std::string Nom;   // empty: the login
+  bool Administrateur = false;
+};
+
+struct TOptionsControleur {
+  std::string Utilisateurs;
+  std::string PortTcp = PortTcpControleurParDefaut;
+  std::string PortUdp = PortUdpControleurParDefaut;  // "-": no UDP presence
+  std::vector<std::string> Serveurs;                  // none given: the loopback address
+  TypeNouvelUtilisateur Nouveau;
+};
+
+// False, with Erreur, for an unknown or incomplete option, or without --utilisateurs.
+bool AnalyserOptionsControleur(const std::vector<std::string>& Arguments, TOptionsControleur& Options,
+                               std::string& Erreur);
+
+// Adds the user to the tables with the next free number and the password's coded holder (no
+// password: the no-password marker). False, with Erreur, for a code of 1 to 3 characters already
+// held, a login already held, or a password longer than a holder keeps.
+bool AjouterUtilisateurFichier(const TypeNouvelUtilisateur& Nouveau, std::string_view MotDePasse,
+                               std::string& Erreur);
