@@ -19,8 +19,8 @@ TypeAccesLimiteRessource& Courant() {
 
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  const uint32_t Ressource = TableRessources.ChercherIdent(IndexIdentRessource, offsetof(TypeRessource, Ident),
-                                                           LireLE<uint32_t>(Tampon + DecalageAccesRessource));
+  const uint32_t Ressource = TableRessources.ChercherIdent(
+      IndexIdentRessource, offsetof(TypeRessource, Ident), LireLE<uint32_t>(Tampon + DecalageAccesRessource));
   if (Ressource == 0) return false;
   TypeAccesLimiteRessource& A = Courant();
   A = TypeAccesLimiteRessource{};
@@ -115,7 +115,8 @@ bool RessourceCouranteAccessibleA(uint8_t Mode, std::string_view Code) {
   Code = Code.substr(0, LongueurCodeAcces);
   if (R.Genre != GR_Salle || R.Protection == 0) return true;
   IDroitsRequete& Droits = DroitsRequete();
-  if (Mode == ModeAccesUtilisateur && (Droits.UtilisateurAccesProfil(Code) || Code == VueChaineCourte(R.Proprietaire)))
+  if (Mode == ModeAccesUtilisateur &&
+      (Droits.UtilisateurAccesProfil(Code) || Code == VueChaineCourte(R.Proprietaire)))
     return true;
   const uint8_t Genre = R.Genre;
   const uint32_t Ressource = TableRessources.NumeroCourant();

@@ -28,7 +28,8 @@ struct TypeAccesLimiteRessource {
   uint8_t Remplissage;
   uint32_t Ressource;
 };
-static_assert(offsetof(TypeAccesLimiteRessource, Ident) == 0 && offsetof(TypeAccesLimiteRessource, Ressource) == 40);
+static_assert(offsetof(TypeAccesLimiteRessource, Ident) == 0 &&
+              offsetof(TypeAccesLimiteRessource, Ressource) == 40);
 
 inline constexpr uint32_t TailleLigneAccesLimite = 44;
 inline constexpr uint32_t DecalageAccesGenre = 0, DecalageAccesRessource = 4, DecalageAccesMode = 8,

@@ -65,7 +65,8 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
 
 void Creer(const TypeJumeau& J) {
   if (!J.Table.Creer(2)) return;
-  J.Table.DefinirIndex(IndexRessourceLibelle, true, offsetof(TypeLibelleRessource, Ressource), 4, ComparerCardinal);
+  J.Table.DefinirIndex(IndexRessourceLibelle, true, offsetof(TypeLibelleRessource, Ressource), 4,
+                       ComparerCardinal);
   J.Table.DefinirIndex(IndexIdentLibelle, false, offsetof(TypeLibelleRessource, Ident), 4, ComparerEntier);
 }
 
@@ -78,7 +79,8 @@ bool TrouverDeRessource(const TypeJumeau& J, uint32_t Ressource) {
 }
 
 bool Affecter(const TypeJumeau& J, uint32_t Ressource, std::string_view Libelle) {
-  if (!J.Table.Existe() || !RessourceExiste(Ressource) || !J.Autorise(GenreDeRessource(Ressource))) return false;
+  if (!J.Table.Existe() || !RessourceExiste(Ressource) || !J.Autorise(GenreDeRessource(Ressource)))
+    return false;
   EmpilerCommande(J.Affecter);
   J.Table.Empiler();
   TypeLibelleRessource& L = J.Table.Ligne();
@@ -170,7 +172,8 @@ bool SupprimerLibelleSalle(uint32_t Ressource) {
 
 void InscrireLibellesClasses() {
   TableLibellesClasses.Inscrire(".LCL", GTamponClasses, TailleLigneLibelle, ConvertirLecture<Classes>,
-                                ConvertirEcriture<Classes>, CompleterApresLecture<Classes>, TrouverLibelleClasse);
+                                ConvertirEcriture<Classes>, CompleterApresLecture<Classes>,
+                                TrouverLibelleClasse);
 }
 void InscrireLibellesSalles() {
   TableLibellesSalles.Inscrire(".LSL", GTamponSalles, TailleLigneLibelle, ConvertirLecture<Salles>,

@@ -19,7 +19,8 @@ TypeQuotitesProfesseur& Courante() {
 
 // The teacher record of identifier Ident, 0 when none.
 uint32_t ProfesseurDIdent(uint32_t Ident) {
-  const uint32_t Ressource = TableRessources.ChercherIdent(IndexIdentRessource, offsetof(TypeRessource, Ident), Ident);
+  const uint32_t Ressource =
+      TableRessources.ChercherIdent(IndexIdentRessource, offsetof(TypeRessource, Ident), Ident);
   return GenreDeRessource(Ressource) == GR_Professeur ? Ressource : 0;
 }
 
@@ -58,8 +59,8 @@ void LibererTableQuotitesProfesseurs() {
 
 void CreerTableQuotitesProfesseurs() {
   if (!TableQuotitesProfesseurs.Creer(2)) return;
-  TableQuotitesProfesseurs.DefinirIndex(IndexRessourceQuotites, true, offsetof(TypeQuotitesProfesseur, Ressource), 4,
-                                        ComparerCardinal);
+  TableQuotitesProfesseurs.DefinirIndex(IndexRessourceQuotites, true,
+                                        offsetof(TypeQuotitesProfesseur, Ressource), 4, ComparerCardinal);
   TableQuotitesProfesseurs.DefinirIndex(IndexIdentQuotites, false, offsetof(TypeQuotitesProfesseur, Ident), 4,
                                         ComparerEntier);
 }
@@ -72,7 +73,8 @@ void DepilerQuotitesProfesseurCourantes() {
 }
 
 bool TrouverQuotitesProfesseur(uint32_t Ident) {
-  return TableQuotitesProfesseurs.TrouverIdent(IndexIdentQuotites, offsetof(TypeQuotitesProfesseur, Ident), Ident);
+  return TableQuotitesProfesseurs.TrouverIdent(IndexIdentQuotites, offsetof(TypeQuotitesProfesseur, Ident),
+                                               Ident);
 }
 
 bool TrouverQuotitesRessource(uint32_t Ressource) {
@@ -127,10 +129,11 @@ void InitialiserQuotitesProfesseur(uint32_t Ressource) {
 
 bool CreerQuotitesProfesseur(uint32_t Ressource) {
   if (GenreDeRessource(Ressource) != GR_Professeur || !RessourceExiste(Ressource)) return false;
-  return TableQuotitesProfesseurs.CreerLigne(CM_CREER_QUOTITES_PROFESSEUR, [Ressource](TypeQuotitesProfesseur& Q) {
-    InitialiserQuotitesProfesseur(Ressource);
-    Q.Ressource = Ressource;
-  });
+  return TableQuotitesProfesseurs.CreerLigne(CM_CREER_QUOTITES_PROFESSEUR,
+                                             [Ressource](TypeQuotitesProfesseur& Q) {
+                                               InitialiserQuotitesProfesseur(Ressource);
+                                               Q.Ressource = Ressource;
+                                             });
 }
 
 bool SupprimerQuotitesRessource(uint32_t Ressource) {
@@ -151,7 +154,8 @@ void CreerQuotitesProfesseursParDefaut() {
 
 void InscrireQuotitesProfesseurs() {
   TableQuotitesProfesseurs.Inscrire(".APP", GTampon, TailleLigneQuotitesProfesseur, ConvertirLecture,
-                                    ConvertirEcriture, CompleterQuotitesApresLecture, TrouverQuotitesProfesseur);
+                                    ConvertirEcriture, CompleterQuotitesApresLecture,
+                                    TrouverQuotitesProfesseur);
 }
 
 void InitialiserUniteQuotitesProfesseurs() {

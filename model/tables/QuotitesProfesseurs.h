@@ -18,8 +18,8 @@
 inline constexpr int32_t SemainesQuotites = TFixedArrayOfValeurHebdomadaire::NombreSemaines;
 
 struct TypeQuotitesProfesseur {
-  int32_t Ident;  // the row's slot identifier
-  uint32_t Ressource;  // the teacher
+  int32_t Ident;                       // the row's slot identifier
+  uint32_t Ressource;                  // the teacher
   int32_t Semaines[SemainesQuotites];  // week w at w − 1
 };
 static_assert(offsetof(TypeQuotitesProfesseur, Ident) == 0 && sizeof(TypeQuotitesProfesseur) == 216);

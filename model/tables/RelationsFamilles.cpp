@@ -24,7 +24,8 @@ TypeRelationFamille& Courante() {
 // The registered table of the entities of kind Genre, null while it has no store (a table this server
 // does not hold yet is only a placeholder).
 DescripteurFichierTable* TableEntites(uint8_t Genre) {
-  DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[static_cast<size_t>(CodeTableEntitesDeGenre(Genre))]);
+  DescripteurFichierTable* D =
+      DescripteurTable(NumerosFichiersTables[static_cast<size_t>(CodeTableEntitesDeGenre(Genre))]);
   if (!D || EstInscriptionReservee(*D) || !D->Trouver || !D->Table || !*D->Table) return nullptr;
   return D;
 }
@@ -44,8 +45,9 @@ int32_t IdentEntite(uint8_t Genre, uint32_t Element) {
   DescripteurFichierTable* D = TableEntites(Genre);
   if (!D || Element == 0) return 0;
   XiEmpiler(*D->Table);
-  const int32_t Ident =
-      XiAllerA(*D->Table, Element) ? LireLE<int32_t>(static_cast<const uint8_t*>(*D->Table) + D->DecalageIdent) : 0;
+  const int32_t Ident = XiAllerA(*D->Table, Element)
+                            ? LireLE<int32_t>(static_cast<const uint8_t*>(*D->Table) + D->DecalageIdent)
+                            : 0;
   XiDepiler(*D->Table);
   return Ident;
 }
@@ -62,15 +64,17 @@ bool GenreFamille(uint32_t Famille, uint8_t& Genre) {
 
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  const uint32_t SousFamille = TableSousFamilles.ChercherIdent(
-      IndexIdentSousFamille, offsetof(TypeSousFamille, Ident), LireLE<uint32_t>(Tampon + DecalageRFMSousFamille));
+  const uint32_t SousFamille =
+      TableSousFamilles.ChercherIdent(IndexIdentSousFamille, offsetof(TypeSousFamille, Ident),
+                                      LireLE<uint32_t>(Tampon + DecalageRFMSousFamille));
   const uint32_t Famille = TableFamilles.ChercherIdent(IndexIdentFamille, offsetof(TypeFamille, Ident),
                                                        LireLE<uint32_t>(Tampon + DecalageRFMFamille));
   uint8_t Genre = 0;
   if (SousFamille == 0 || !GenreFamille(Famille, Genre)) return false;
   uint32_t Element = EntiteDIdent(Genre, LireLE<uint32_t>(Tampon + DecalageRFMElement));
   // Bases older than 2.0.19 named their subjects otherwise: those rows come without their entity.
-  const bool SansEntite = Genre == 0 && BaseAConvertir && VersionAnterieureA(VersionBaseCourante, 2, 0, 19, 0, 3);
+  const bool SansEntite =
+      Genre == 0 && BaseAConvertir && VersionAnterieureA(VersionBaseCourante, 2, 0, 19, 0, 3);
   if (Element == 0 && !SansEntite) return false;
   TypeRelationFamille& R = Courante();
   R = TypeRelationFamille{};
@@ -87,7 +91,8 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
   uint8_t Genre = 0;
   GenreFamille(R.Famille, Genre);
   EcrireLE<int32_t>(Tampon + DecalageRFMElement, IdentEntite(Genre, R.Element));
-  EcrireLE<int32_t>(Tampon + DecalageRFMFamille, TableFamilles.IdentDe(R.Famille, offsetof(TypeFamille, Ident)));
+  EcrireLE<int32_t>(Tampon + DecalageRFMFamille,
+                    TableFamilles.IdentDe(R.Famille, offsetof(TypeFamille, Ident)));
   EcrireLE<int32_t>(Tampon + DecalageRFMSousFamille,
                     TableSousFamilles.IdentDe(R.SousFamille, offsetof(TypeSousFamille, Ident)));
   R.Ident = static_cast<int32_t>(Ident);
@@ -98,19 +103,9 @@ bool CompleterApresLecture() {
   return CompleterTableApresLecture(CreerRelationsFamilleParDefaut);
 }
 
-// The rows met by index Index from the working record's key while Garder holds.
-template <class F>
-std::vector<uint32_t> Collecter(int32_t Index, F&& Garder) {
-  std::vector<uint32_t> Numeros;
-  void* T = TableRelationsFamilles.Magasin();
-  const uint32_t Debut = XiChercher(T, Index);
-  for (uint32_t P = Debut; P >= 1 && XiPositionner(T, Index, P) && Garder(Courante()); ++P)
-    Numeros.push_back(XiNumeroCourant(T));
-  return Numeros;
-}
-
 // Action(Argument) on each row of Lignes still there; Avant (may be null) runs first on each.
-bool Appeler(const std::vector<uint32_t>& Lignes, TypeRoutineXi Action, void* Argument, void (*Avant)() = nullptr) {
+bool Appeler(const std::vector<uint32_t>& Lignes, TypeRoutineXi Action, void* Argument,
+             void (*Avant)() = nullptr) {
   bool Arrete = false;
   for (size_t i = 0; i < Lignes.size() && !Arrete; ++i) {
     if (!XiAllerA(TableRelationsFamilles.Magasin(), Lignes[i])) continue;
@@ -127,9 +122,10 @@ bool ParcourirDe(uint32_t Famille, uint32_t SousFamille, TypeRoutineXi Action, v
   Courante() = TypeRelationFamille{};
   Courante().Famille = Famille;
   Courante().SousFamille = SousFamille;
-  const std::vector<uint32_t> Lignes = Collecter(IndexSousFamilleRFM, [&](const TypeRelationFamille& R) {
-    return R.Famille == Famille && (SousFamille == 0 || R.SousFamille == SousFamille);
-  });
+  const std::vector<uint32_t> Lignes =
+      TableRelationsFamilles.Collecter(IndexSousFamilleRFM, [&](const TypeRelationFamille& R) {
+        return R.Famille == Famille && (SousFamille == 0 || R.SousFamille == SousFamille);
+      });
   const bool Arrete = Appeler(Lignes, Action, Argument);
   DepilerRelationFamilleCourante();
   return Arrete;
@@ -170,7 +166,8 @@ void CreerTableRelationsFamilles() {
   XiDefinirIndex(T, IndexSousFamilleRFM, 2, false);
   XiDefinirPartieCle(T, IndexSousFamilleRFM, 1, &R.Famille, 4, ComparerCardinal);
   XiDefinirPartieCle(T, IndexSousFamilleRFM, 2, &R.SousFamille, 4, ComparerCardinal);
-  TableRelationsFamilles.DefinirIndex(IndexIdentRFM, false, offsetof(TypeRelationFamille, Ident), 4, ComparerEntier);
+  TableRelationsFamilles.DefinirIndex(IndexIdentRFM, false, offsetof(TypeRelationFamille, Ident), 4,
+                                      ComparerEntier);
 }
 
 void EmpilerRelationFamilleCourante() {
@@ -192,7 +189,8 @@ void CreerRelationsFamilleParDefaut() {
 bool CreerRelationFamille(uint32_t SousFamille, uint32_t Element) {
   if (!TableRelationsFamilles.Existe() || !TableSousFamilles.Existe() || SousFamille == 0) return false;
   EmpilerSousFamilleCourante();
-  const uint32_t Famille = XiAllerA(TableSousFamilles.Magasin(), SousFamille) ? TableSousFamilles.Ligne().Famille : 0;
+  const uint32_t Famille =
+      XiAllerA(TableSousFamilles.Magasin(), SousFamille) ? TableSousFamilles.Ligne().Famille : 0;
   DepilerSousFamilleCourante();
   if (Famille == 0) return false;
   // One assignment per family: looked up by (Famille, Element).
@@ -241,8 +239,8 @@ bool ParcourirRelationsDeElement(uint8_t Genre, TypeRoutineXi Action, void* Argu
   Courante() = TypeRelationFamille{};
   Courante().Element = Element;
   std::vector<uint32_t> Lignes;
-  for (const uint32_t N :
-       Collecter(IndexElementRFM, [&](const TypeRelationFamille& R) { return R.Element == Element; })) {
+  for (const uint32_t N : TableRelationsFamilles.Collecter(
+           IndexElementRFM, [&](const TypeRelationFamille& R) { return R.Element == Element; })) {
     uint8_t GenreDeFamille = 0;
     if (XiAllerA(TableRelationsFamilles.Magasin(), N) && GenreFamille(Courante().Famille, GenreDeFamille) &&
         GenreDeFamille == Genre)
@@ -281,8 +279,8 @@ void HeriterFamillesDeClasse() {
 }
 
 void InscrireRelationsFamilles() {
-  TableRelationsFamilles.Inscrire(".RFM", GTampon, TailleLigneRelationFamille, ConvertirLecture, ConvertirEcriture,
-                                  CompleterApresLecture, TrouverRelationFamille);
+  TableRelationsFamilles.Inscrire(".RFM", GTampon, TailleLigneRelationFamille, ConvertirLecture,
+                                  ConvertirEcriture, CompleterApresLecture, TrouverRelationFamille);
 }
 
 void InitialiserUniteRelationsFamilles() {

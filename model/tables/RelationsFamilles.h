@@ -25,10 +25,10 @@ static_assert(offsetof(TypeRelationFamille, Ident) == 0);
 inline constexpr uint32_t TailleLigneRelationFamille = 12;
 inline constexpr uint32_t DecalageRFMElement = 0, DecalageRFMFamille = 4, DecalageRFMSousFamille = 8;
 
-inline constexpr int32_t IndexElementRFM = 1;      // Element, Famille, SousFamille; unique
+inline constexpr int32_t IndexElementRFM = 1;         // Element, Famille, SousFamille; unique
 inline constexpr int32_t IndexFamilleElementRFM = 2;  // Famille, Element
-inline constexpr int32_t IndexSousFamilleRFM = 3;  // Famille, SousFamille
-inline constexpr int32_t IndexIdentRFM = 4;        // Ident
+inline constexpr int32_t IndexSousFamilleRFM = 3;     // Famille, SousFamille
+inline constexpr int32_t IndexIdentRFM = 4;           // Ident
 
 // The table code of the entities of a family of kind Genre.
 int32_t CodeTableEntitesDeGenre(uint8_t Genre);

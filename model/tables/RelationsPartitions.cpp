@@ -21,10 +21,10 @@ TypeRelationPartition& Courante() {
 
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  const uint32_t Partition = TablePartitions.ChercherIdent(IndexIdentPartition, offsetof(TypePartition, Ident),
-                                                           LireLE<uint32_t>(Tampon + DecalageRLPPartition));
-  const uint32_t Ressource = TableRessources.ChercherIdent(IndexIdentRessource, offsetof(TypeRessource, Ident),
-                                                           LireLE<uint32_t>(Tampon + DecalageRLPRessource));
+  const uint32_t Partition = TablePartitions.ChercherIdent(
+      IndexIdentPartition, offsetof(TypePartition, Ident), LireLE<uint32_t>(Tampon + DecalageRLPPartition));
+  const uint32_t Ressource = TableRessources.ChercherIdent(
+      IndexIdentRessource, offsetof(TypeRessource, Ident), LireLE<uint32_t>(Tampon + DecalageRLPRessource));
   if (Partition == 0 || Ressource == 0) return false;
   TypeRelationPartition& R = Courante();
   R = TypeRelationPartition{};
@@ -39,7 +39,8 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
 bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   TypeRelationPartition& R = Courante();
-  EcrireLE<int32_t>(Tampon + DecalageRLPPartition, TablePartitions.IdentDe(R.Partition, offsetof(TypePartition, Ident)));
+  EcrireLE<int32_t>(Tampon + DecalageRLPPartition,
+                    TablePartitions.IdentDe(R.Partition, offsetof(TypePartition, Ident)));
   EcrireLE<int32_t>(Tampon + DecalageRLPRessource, IdentRessource(R.Ressource));
   R.Ident = static_cast<int32_t>(Ident);
   return true;
@@ -49,7 +50,8 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
 void DeplacerDansLesParties() {
   void* T = TableRelationsPartitions.Magasin();
   std::vector<uint32_t> Lignes;
-  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) Lignes.push_back(XiNumeroCourant(T));
+  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0))
+    Lignes.push_back(XiNumeroCourant(T));
   EmpilerRessourceCourante();
   EmpilerPartitionCourante();
   for (const uint32_t Ligne : Lignes) {
@@ -70,19 +72,6 @@ bool CompleterApresLecture() {
       BaseAConvertir && VersionAnterieureA(VersionBaseCourante, 3, 0, 0, 0, 3))
     DeplacerDansLesParties();
   return CompleterTableApresLecture(CreerRelationsPartitionParDefaut);
-}
-
-// The partitions of class record Classe, by name.
-std::vector<uint32_t> PartitionsDeClasse(uint32_t Classe) {
-  std::vector<uint32_t> Partitions;
-  void* T = TablePartitions.Magasin();
-  TypePartition& P = TablePartitions.Ligne();
-  P = TypePartition{};
-  P.Classe = Classe;
-  const uint32_t Debut = XiChercher(T, IndexClassePartition);
-  for (uint32_t N = Debut; N >= 1 && XiPositionner(T, IndexClassePartition, N) && P.Classe == Classe; ++N)
-    Partitions.push_back(XiNumeroCourant(T));
-  return Partitions;
 }
 
 }  // namespace
@@ -142,7 +131,8 @@ bool CreerRelationPartition(uint32_t Partition, uint32_t Ressource) {
 }
 
 bool ParcourirPartitionsDeRessourceCourante(TypeRoutineXi Action, void* Argument) {
-  if (!TablePartitions.Existe() || !TableRessources.Existe() || TableRessources.NumeroCourant() == 0) return false;
+  if (!TablePartitions.Existe() || !TableRessources.Existe() || TableRessources.NumeroCourant() == 0)
+    return false;
   const TypeRessource& R = TableRessources.Ligne();
   if (R.Genre != GR_Classe && !EstPartie(R.Genre)) return false;
   EmpilerPartitionCourante();

@@ -20,7 +20,8 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   if (Operation == OperationSuppression) return true;
   const int32_t Genre = LireLE<int32_t>(Tampon + DecalageRRMGenre);
   if (Genre < 0 || Genre > 0xFF || !GenreRelationMatiereAdmis(static_cast<uint8_t>(Genre))) return false;
-  const uint32_t Ressource = ChercherRessource(LireLE<uint32_t>(Tampon + DecalageRRMRessource), static_cast<uint8_t>(Genre));
+  const uint32_t Ressource =
+      ChercherRessource(LireLE<uint32_t>(Tampon + DecalageRRMRessource), static_cast<uint8_t>(Genre));
   const uint32_t Matiere = ChercherMatiere(LireLE<uint32_t>(Tampon + DecalageRRMMatiere));
   if (Ressource == 0 || Matiere == 0) return false;
   TypeRelationRessourceMatiere& R = Courante();
@@ -72,8 +73,8 @@ void CreerTableRelationsRessourceMatiere() {
   if (!TableRelationsRessourceMatiere.Creer(4)) return;
   void* T = TableRelationsRessourceMatiere.Magasin();
   TypeRelationRessourceMatiere& R = Courante();
-  TableRelationsRessourceMatiere.DefinirIndex(IndexIdentRRM, false, offsetof(TypeRelationRessourceMatiere, Ident), 4,
-                                              ComparerEntier);
+  TableRelationsRessourceMatiere.DefinirIndex(
+      IndexIdentRRM, false, offsetof(TypeRelationRessourceMatiere, Ident), 4, ComparerEntier);
   XiDefinirIndex(T, IndexRessourceMatiereRRM, 3, true);
   XiDefinirPartieCle(T, IndexRessourceMatiereRRM, 1, &R.GenreRessource, 1, ComparerOctet);
   XiDefinirPartieCle(T, IndexRessourceMatiereRRM, 2, &R.Ressource, 4, ComparerCardinal);
@@ -99,8 +100,8 @@ bool GenreRelationMatiereAdmis(uint8_t Genre) {
 }
 
 bool TrouverRelationRessourceMatiere(uint32_t Ident) {
-  return TableRelationsRessourceMatiere.TrouverIdent(IndexIdentRRM, offsetof(TypeRelationRessourceMatiere, Ident),
-                                                     Ident);
+  return TableRelationsRessourceMatiere.TrouverIdent(IndexIdentRRM,
+                                                     offsetof(TypeRelationRessourceMatiere, Ident), Ident);
 }
 
 bool RelationRessourceMatiereExiste(uint8_t Genre, uint32_t Ressource, uint32_t Matiere) {
@@ -112,7 +113,8 @@ bool RelationMatiereRessourceExiste(uint32_t Matiere, uint8_t Genre, uint32_t Re
 }
 
 bool CreerRelationRessourceMatiere(uint32_t Ressource, uint32_t Matiere, uint8_t Genre) {
-  if (!GenreRelationMatiereAdmis(Genre) || !RessourceExiste(Ressource) || LigneMatiere(Matiere) == 0) return false;
+  if (!GenreRelationMatiereAdmis(Genre) || !RessourceExiste(Ressource) || LigneMatiere(Matiere) == 0)
+    return false;
   return TableRelationsRessourceMatiere.CreerLigne(CM_CREER_RELATIONRESSOURCEMATIERE,
                                                    [&](TypeRelationRessourceMatiere& R) {
                                                      R.GenreRessource = Genre;
@@ -135,8 +137,9 @@ void CreerRelationsRessourceMatiereParDefaut() {
 }
 
 void InscrireRelationsRessourceMatiere() {
-  TableRelationsRessourceMatiere.Inscrire(".RRM", GTampon, TailleLigneRelationRessourceMatiere, ConvertirLecture,
-                                          ConvertirEcriture, CompleterApresLecture, TrouverRelationRessourceMatiere);
+  TableRelationsRessourceMatiere.Inscrire(".RRM", GTampon, TailleLigneRelationRessourceMatiere,
+                                          ConvertirLecture, ConvertirEcriture, CompleterApresLecture,
+                                          TrouverRelationRessourceMatiere);
 }
 
 void InitialiserUniteRelationsRessourceMatiere() {

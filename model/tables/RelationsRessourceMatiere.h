@@ -23,7 +23,7 @@ static_assert(offsetof(TypeRelationRessourceMatiere, Ident) == 0);
 inline constexpr uint32_t TailleLigneRelationRessourceMatiere = 12;
 inline constexpr uint32_t DecalageRRMGenre = 0, DecalageRRMRessource = 4, DecalageRRMMatiere = 8;
 
-inline constexpr int32_t IndexIdentRRM = 1;           // Ident
+inline constexpr int32_t IndexIdentRRM = 1;             // Ident
 inline constexpr int32_t IndexRessourceMatiereRRM = 2;  // GenreRessource, Ressource, Matiere; unique
 inline constexpr int32_t IndexMatiereRessourceRRM = 3;  // Matiere, GenreRessource, Ressource
 inline constexpr int32_t IndexGenreMatiereRRM = 4;      // GenreRessource, Matiere

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <utility>
 
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/Partitions.h"
@@ -79,12 +80,7 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
 // The relation records met by index Index from the working record's key while Garder holds.
 template <class F>
 std::vector<uint32_t> Collecter(int32_t Index, F&& Garder) {
-  std::vector<uint32_t> Numeros;
-  void* T = TableRelationsRessources.Magasin();
-  const uint32_t Debut = XiChercher(T, Index);
-  for (uint32_t P = Debut; P >= 1 && XiPositionner(T, Index, P) && Garder(Courante()); ++P)
-    Numeros.push_back(XiNumeroCourant(T));
-  return Numeros;
+  return TableRelationsRessources.Collecter(Index, std::forward<F>(Garder));
 }
 
 // The relations where Ressource (of kind Genre) is first, then those where it is second.

@@ -94,7 +94,8 @@ class TEssaiTablesRessources : public TEssaiTablesReference {
   }
   static std::vector<TypeVueQuotites> Quotites() {
     return Vues(TableQuotitesProfesseurs, [](const TypeQuotitesProfesseur& Q) {
-      return TypeVueQuotites{Q.Ident, Q.Ressource, std::vector<int32_t>(std::begin(Q.Semaines), std::end(Q.Semaines))};
+      return TypeVueQuotites{Q.Ident, Q.Ressource,
+                             std::vector<int32_t>(std::begin(Q.Semaines), std::end(Q.Semaines))};
     });
   }
   static std::vector<TypeVueAcces> Acces() {
@@ -148,7 +149,8 @@ TEST_F(TEssaiTablesRessources, LesLibellesDesClassesEtDesSalles) {
   EXPECT_FALSE(AffecterLibelleClasse(Partie, "Labo"));
   EXPECT_TRUE(AffecterLibelleSalle(Professeur, "Bureau"));  // no right asked for a teacher
   Droits.Code = "SPR";
-  const std::vector<TypeVueLibelle> Classes = Libelles(TableLibellesClasses), Salles = Libelles(TableLibellesSalles);
+  const std::vector<TypeVueLibelle> Classes = Libelles(TableLibellesClasses),
+                                    Salles = Libelles(TableLibellesSalles);
   ASSERT_EQ(Salles.size(), 2u);
 
   Recharger();
@@ -212,10 +214,10 @@ TEST_F(TEssaiTablesRessources, LAccesAUneSalleProtegee) {
     bool Protegee, Accessible;
   };
   const TypeCas Cas[] = {
-      {ModeAccesUtilisateur, "AUT", false, true},  {ModeAccesUtilisateur, "PRO", true, true},
-      {ModeAccesUtilisateur, "SPR", true, true},   {ModeAccesUtilisateur, "USR", true, true},
-      {ModeAccesUtilisateur, "MEM", true, true},   {ModeAccesUtilisateur, "AUT", true, false},
-      {ModeAccesGroupe, "Profs", true, true},      {ModeAccesGroupe, "USR", true, false},
+      {ModeAccesUtilisateur, "AUT", false, true}, {ModeAccesUtilisateur, "PRO", true, true},
+      {ModeAccesUtilisateur, "SPR", true, true},  {ModeAccesUtilisateur, "USR", true, true},
+      {ModeAccesUtilisateur, "MEM", true, true},  {ModeAccesUtilisateur, "AUT", true, false},
+      {ModeAccesGroupe, "Profs", true, true},     {ModeAccesGroupe, "USR", true, false},
       {ModeAccesUtilisateur, "XYZ", true, false},
   };
   for (const TypeCas& C : Cas) {
@@ -403,16 +405,26 @@ TEST_F(TEssaiTablesRessources, LesLignesSansReferenceSontRefusees) {
   const TypeCas Cas[] = {
       {".LCL", CT_LCL, TailleLigneLibelle, {LE32(C) + Libelle, LE32(Perdue) + Libelle}, {2}},
       {".LSL", CT_LSL, TailleLigneLibelle, {LE32(Perdue) + Libelle, LE32(P) + Libelle}, {1}},
-      {".APP", CT_APP, TailleLigneQuotitesProfesseur,
-       {LE32(P) + Semaines, LE32(Perdue) + Semaines, LE32(C) + Semaines}, {2, 3}},
-      {".RRU", CT_RRU, TailleLigneAccesLimite,
-       {Octets{GR_Salle, 0, 0, 0} + LE32(Perdue) + Octets{1} + Code, Octets{0, 0, 0, 0} + LE32(P) + Octets{1} + Code},
+      {".APP",
+       CT_APP,
+       TailleLigneQuotitesProfesseur,
+       {LE32(P) + Semaines, LE32(Perdue) + Semaines, LE32(C) + Semaines},
+       {2, 3}},
+      {".RRU",
+       CT_RRU,
+       TailleLigneAccesLimite,
+       {Octets{GR_Salle, 0, 0, 0} + LE32(Perdue) + Octets{1} + Code,
+        Octets{0, 0, 0, 0} + LE32(P) + Octets{1} + Code},
        {1}},
-      {".RRM", CT_RRM, TailleLigneRelationRessourceMatiere,
+      {".RRM",
+       CT_RRM,
+       TailleLigneRelationRessourceMatiere,
        {LE32(0) + LE32(P) + LE32(M), LE32(1) + LE32(G) + LE32(M), LE32(0) + LE32(C) + LE32(M),
         LE32(2) + LE32(C) + LE32(999), LE32(2) + LE32(C) + LE32(M)},
        {2, 3, 4}},
-      {".RFM", CT_RFM, TailleLigneRelationFamille,
+      {".RFM",
+       CT_RFM,
+       TailleLigneRelationFamille,
        {LE32(M) + LE32(CFA) + LE32(T1), LE32(999) + LE32(CFA) + LE32(T1), LE32(M) + LE32(CFA) + LE32(999),
         LE32(M) + LE32(999) + LE32(T1)},
        {2, 3, 4}},
