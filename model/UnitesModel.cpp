@@ -4,6 +4,7 @@
 #include "model/resources/Calendriers.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/Ressources.h"
+#include "model/tables/AccesRestreints.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/DemiPension.h"
@@ -12,6 +13,7 @@
 #include "model/tables/FichiersTables.h"
 #include "model/tables/Familles.h"
 #include "model/tables/JoursFeries.h"
+#include "model/tables/Libelles.h"
 #include "model/tables/LibellesHeures.h"
 #include "model/tables/OptionsPlacement.h"
 #include "model/tables/ParametresBase.h"
@@ -21,8 +23,12 @@
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/PublicationSurInternet.h"
+#include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
+#include "model/tables/RelationsPartitions.h"
+#include "model/tables/RelationsRessourceMatiere.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
@@ -59,6 +65,13 @@ std::span<const TypeUnite> UnitesModel() {
       {"Ressources", InitialiserUniteRessources, FinaliserUniteRessources},
       {"Partitions", InitialiserUnitePartitions, FinaliserUnitePartitions},
       {"RelationsRessources", InitialiserUniteRelationsRessources, FinaliserUniteRelationsRessources},
+      {"RelationsFamilles", InitialiserUniteRelationsFamilles, FinaliserUniteRelationsFamilles},
+      {"RelationsPartitions", InitialiserUniteRelationsPartitions, FinaliserUniteRelationsPartitions},
+      {"Libelles", InitialiserUniteLibelles, FinaliserUniteLibelles},
+      {"AccesRestreints", InitialiserUniteAccesRestreints, FinaliserUniteAccesRestreints},
+      {"QuotitesProfesseurs", InitialiserUniteQuotitesProfesseurs, FinaliserUniteQuotitesProfesseurs},
+      {"RelationsRessourceMatiere", InitialiserUniteRelationsRessourceMatiere,
+       FinaliserUniteRelationsRessourceMatiere},
       {"PublicationSurInternet", InitialiserUnitePublicationSurInternet, FinaliserUnitePublicationSurInternet},
       {"Sites", InitialiserUniteSites, FinaliserUniteSites},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},

@@ -105,6 +105,19 @@ TypeDroitsProfil DroitsUtilisateurSurProfilCourant() {
   return Droits;
 }
 
+std::string TFournisseurDroitsUtilisateurs::GroupeUtilisateurSurProfilServi(std::string_view Code) {
+  if (!TableUtilisateurs || !TableGroupesUtilisateurs) return {};
+  XiEmpiler(TableUtilisateurs);
+  XiEmpiler(TableGroupesUtilisateurs);
+  std::string Nom;
+  if (::TrouverUtilisateurParCode(Code) &&
+      ::TrouverGroupeUtilisateurSurProfil(TableUtilisateurs->Numero, NumeroProfilCourant))
+    Nom = TableGroupesUtilisateurs->Nom();
+  XiDepiler(TableGroupesUtilisateurs);
+  XiDepiler(TableUtilisateurs);
+  return Nom;
+}
+
 TypeDroitsProfil DroitsUtilisateurCourant() {
   if (CodeUtilisateurCourant.Texte().empty()) return EnsembleVersDroitsProfil(EnsembleDroitsModification());
   if (TableUtilisateurs) XiEmpiler(TableUtilisateurs);

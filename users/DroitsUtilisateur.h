@@ -153,6 +153,7 @@ class TFournisseurDroitsUtilisateurs : public IDroitsRequete {
   bool TrouverGroupeUtilisateurSurProfil(int32_t NumeroUtilisateur, int32_t NumeroProfil) override {
     return ::TrouverGroupeUtilisateurSurProfil(NumeroUtilisateur, NumeroProfil);
   }
+  std::string GroupeUtilisateurSurProfilServi(std::string_view Code) override;
 };
 
 // The provider made and registered at unit start; null outside.

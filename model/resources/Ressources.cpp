@@ -8,9 +8,12 @@
 #include "model/tables/Civilites.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/Libelles.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Partitions.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
+#include "model/tables/QuotitesProfesseurs.h"
+#include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/Voisinage.h"
@@ -233,11 +236,15 @@ bool PeutCreer(uint8_t Genre) {
 // quotas, unavailabilities, links and family assignments come with their own units.
 void CompleterNouvelleRessource(uint32_t Ressource, uint32_t Classe) {
   const uint8_t Genre = Courante().Genre;
+  if (Genre == GR_Professeur) CreerQuotitesProfesseur(Ressource);
+  if (Genre == GR_Classe || EstPartie(Genre)) AffecterLibelleClasse(Ressource, "");
+  if (Genre == GR_Salle) AffecterLibelleSalle(Ressource, "");
   if (Genre == GR_Classe) CreerPartition("", Ressource);
   CreerRelationRessources(Ressource, Ressource);
   if (EstPartie(Genre) && Classe != 0) {
     CreerRelationRessources(Classe, Ressource);
     if (XiAllerA(TableRessources.Magasin(), Classe)) AlternerCouleursPartitions();
+    if (XiAllerA(TableRessources.Magasin(), Ressource)) HeriterFamillesDeClasse();
   }
 }
 

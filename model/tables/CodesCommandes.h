@@ -323,6 +323,11 @@ inline constexpr CodeCommandeModification CM_RATTRAPER_SEANCES_COURS = 0x8019040
 // Family 0x1F, unavailabilities between two resources or two courses (`IndisponibilitesCouples`).
 
 // Family 0x20, limited access to resources (`AccesLimitesRessources`).
+inline constexpr CodeCommandeModification CM_CREER_ACCES_LIMITES_RESSOURCES_PAR_DEFAUT = 0x80200000;
+inline constexpr CodeCommandeModification CM_DEFINIR_ACCES_LIMITE_RESSOURCE = 0x80200100;
+inline constexpr CodeCommandeModification CM_SUPPRIMER_ACCES_LIMITE_RESSOURCE = 0x80200300;
+inline constexpr CodeCommandeModification CM_SUPPRIMER_TOUS_ACCES_LIMITES_RESSOURCES = 0x80200301;
+inline constexpr CodeCommandeModification CM_SUPPRIMER_ACCES_LIMITES_RESSOURCE_ELEMENT = 0x80200302;
 
 // Family 0x21, limited access to courses (`AccesLimitesCours`).
 

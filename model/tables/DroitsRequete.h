@@ -53,6 +53,9 @@ class IDroitsRequete {
   virtual bool TrouverUtilisateurParCode(std::string_view Code) = 0;
   // Positions the user-groups table on the group of that user on that profile; True when found.
   virtual bool TrouverGroupeUtilisateurSurProfil(int32_t NumeroUtilisateur, int32_t NumeroProfil) = 0;
+  // The name of the group of users given to the user with that code on the server profile being
+  // served; empty when the user or the group is not found. The users' positions are kept.
+  virtual std::string GroupeUtilisateurSurProfilServi(std::string_view Code) = 0;
 };
 
 // The answers while no provider is registered: the server's own code, "SPR", holding every right.
@@ -89,6 +92,7 @@ class TDroitsServeur : public IDroitsRequete {
   bool UtilisateurAccesProfil(std::string_view Code) override { return Code == CodeServeur; }
   bool TrouverUtilisateurParCode(std::string_view) override { return false; }
   bool TrouverGroupeUtilisateurSurProfil(int32_t, int32_t) override { return false; }
+  std::string GroupeUtilisateurSurProfilServi(std::string_view) override { return {}; }
 
   static constexpr std::string_view CodeServeur = "SPR";
 

@@ -74,20 +74,6 @@ std::vector<uint32_t> PartiesDe(int32_t Numero) {
   return Parties;
 }
 
-// The partitions of class record Classe in name order (the unnamed one first).
-std::vector<uint32_t> PartitionsDeClasse(uint32_t Classe) {
-  std::vector<uint32_t> Partitions;
-  void* T = TablePartitions.Magasin();
-  EmpilerPartitionCourante();
-  Courante() = TypePartition{};
-  Courante().Classe = Classe;
-  const uint32_t Debut = XiChercher(T, IndexClassePartition);
-  for (uint32_t P = Debut; P >= 1 && XiPositionner(T, IndexClassePartition, P) && Courante().Classe == Classe; ++P)
-    Partitions.push_back(XiNumeroCourant(T));
-  DepilerPartitionCourante();
-  return Partitions;
-}
-
 // The answer of a creation: its status and the new row's `Ident` (not its first field, `Numero`).
 void RepondreCreationPartition(bool Succes) {
   std::array<uint8_t, 4> Ident{};
@@ -102,6 +88,17 @@ bool CompleterPartitionsApresLecture() {
 }
 
 }  // namespace
+
+std::vector<uint32_t> PartitionsDeClasse(uint32_t Classe) {
+  if (!TablePartitions.Existe()) return {};
+  EmpilerPartitionCourante();
+  Courante() = TypePartition{};
+  Courante().Classe = Classe;
+  std::vector<uint32_t> Partitions = TablePartitions.Collecter(
+      IndexClassePartition, [Classe](const TypePartition& P) { return P.Classe == Classe; });
+  DepilerPartitionCourante();
+  return Partitions;
+}
 
 void LibererTablePartitions() {
   TablePartitions.Liberer();

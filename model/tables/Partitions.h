@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include <string_view>
 
 #include "model/tables/TablesUnite.h"
@@ -51,6 +52,8 @@ void CreerTablePartitions();
 void EmpilerPartitionCourante();
 void DepilerPartitionCourante();
 
+// The partitions of class record Classe in name order (the unnamed one first); the position kept.
+std::vector<uint32_t> PartitionsDeClasse(uint32_t Classe);
 // Positions the table on the partition of identifier Ident; otherwise the row that was current stays
 // current. The registered find routine.
 bool TrouverPartitionParLigne(uint32_t Ident);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <utility>
 
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/Partitions.h"
@@ -79,12 +80,7 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
 // The relation records met by index Index from the working record's key while Garder holds.
 template <class F>
 std::vector<uint32_t> Collecter(int32_t Index, F&& Garder) {
-  std::vector<uint32_t> Numeros;
-  void* T = TableRelationsRessources.Magasin();
-  const uint32_t Debut = XiChercher(T, Index);
-  for (uint32_t P = Debut; P >= 1 && XiPositionner(T, Index, P) && Garder(Courante()); ++P)
-    Numeros.push_back(XiNumeroCourant(T));
-  return Numeros;
+  return TableRelationsRessources.Collecter(Index, std::forward<F>(Garder));
 }
 
 // The relations where Ressource (of kind Genre) is first, then those where it is second.
@@ -123,6 +119,29 @@ std::vector<uint32_t> Contenues(uint32_t Ressource, uint8_t Genre) {
     Contenues.push_back(Courante().Ressource2);
   }
   return Contenues;
+}
+
+// Action(Argument) with the resources table on each record of Ressources until one answers True; the
+// resources' position put back.
+bool AppelerSurRessources(const std::vector<uint32_t>& Ressources, TypeRoutineXi Action, void* Argument) {
+  EmpilerRessourceCourante();
+  bool Arrete = false;
+  for (size_t i = 0; i < Ressources.size() && !Arrete; ++i)
+    if (XiAllerA(TableRessources.Magasin(), Ressources[i])) Arrete = Action(Argument);
+  DepilerRessourceCourante();
+  return Arrete;
+}
+
+// The relations (group) -> (Genre, Ressource), by index 2.
+std::vector<uint32_t> RelationsDesGroupes(uint8_t Genre, uint32_t Ressource) {
+  TypeRelationRessources& L = Courante();
+  L = TypeRelationRessources{};
+  L.Genre2 = Genre;
+  L.Ressource2 = Ressource;
+  L.Genre1 = GR_Groupe;
+  return Collecter(IndexPaireInverseRelation, [&](const TypeRelationRessources& R) {
+    return R.Genre2 == Genre && R.Ressource2 == Ressource && R.Genre1 == GR_Groupe;
+  });
 }
 
 void AjouterNumero(uint32_t Numero) {
@@ -275,12 +294,7 @@ bool ParcourirRessourcesLiees(bool Mode, TypeRoutineXi Action, void* Argument) {
     Atteintes = Contenues(Ressource, Genre);
     DepilerRelationRessourcesCourante();
   }
-  EmpilerRessourceCourante();
-  bool Arrete = false;
-  for (size_t i = 0; i < Atteintes.size() && !Arrete; ++i)
-    if (XiAllerA(TableRessources.Magasin(), Atteintes[i])) Arrete = Action(Argument);
-  DepilerRessourceCourante();
-  return Arrete;
+  return AppelerSurRessources(Atteintes, Action, Argument);
 }
 
 int32_t NombreRessourcesLiees() {
@@ -293,6 +307,80 @@ int32_t NombreRessourcesLiees() {
       },
       &Distinctes);
   return static_cast<int32_t>(Distinctes.size());
+}
+
+bool ParcourirRessourcesParentes(uint8_t Genre, TypeRoutineXi Action, void* Argument) {
+  if (!TableRelationsRessources.Existe() || !TableRessources.Existe() || TableRessources.NumeroCourant() == 0)
+    return false;
+  const uint32_t Ressource = TableRessources.NumeroCourant();
+  const uint8_t GenreCourant = TableRessources.Ligne().Genre;
+  EmpilerRelationRessourcesCourante();
+  TypeRelationRessources& L = Courante();
+  L = TypeRelationRessources{};
+  L.Genre2 = GenreCourant;
+  L.Ressource2 = Ressource;
+  L.Genre1 = Genre;
+  std::vector<uint32_t> Parentes;
+  for (const uint32_t N : Collecter(IndexPaireInverseRelation, [&](const TypeRelationRessources& R) {
+         return R.Genre2 == GenreCourant && R.Ressource2 == Ressource && R.Genre1 == Genre;
+       }))
+    if (XiAllerA(TableRelationsRessources.Magasin(), N)) Parentes.push_back(Courante().Ressource1);
+  DepilerRelationRessourcesCourante();
+  return AppelerSurRessources(Parentes, Action, Argument);
+}
+
+bool ParcourirGroupesDe(uint8_t Genre, uint32_t Ressource, TypeRoutineXi Action, void* Argument) {
+  if (Genre != GR_Classe && !EstPartie(Genre)) return false;
+  if (!TableRelationsRessources.Existe() || !TableRessources.Existe()) return false;
+  EmpilerRelationRessourcesCourante();
+  EmpilerRessourceCourante();
+  const std::vector<uint32_t> Relations = RelationsDesGroupes(Genre, Ressource);
+  bool Arrete = false;
+  for (size_t i = 0; i < Relations.size() && !Arrete; ++i)
+    if (XiAllerA(TableRelationsRessources.Magasin(), Relations[i]) &&
+        XiAllerA(TableRessources.Magasin(), Courante().Ressource1))
+      Arrete = Action(Argument);
+  DepilerRessourceCourante();
+  DepilerRelationRessourcesCourante();
+  return Arrete;
+}
+
+bool ParcourirRelationsRessourceCourante(TypeRoutineXi Action, void* Argument) {
+  if (TableRessources.NumeroCourant() == 0) return false;
+  return ParcourirGroupesDe(TableRessources.Ligne().Genre, TableRessources.NumeroCourant(), Action, Argument);
+}
+
+bool ParcourirGroupesDeParPiles(uint8_t Genre, uint32_t Ressource, TypeRoutineXi Action, void* Argument) {
+  if (Genre != GR_Classe && !EstPartie(Genre)) return false;
+  if (!TableRelationsRessources.Existe() || !TableRessources.Existe()) return false;
+  void* Relations = TableRelationsRessources.Magasin();
+  void* Ressources = TableRessources.Magasin();
+  XiEmpiler(Relations);
+  XiEmpiler(Ressources);
+  const std::vector<uint32_t> Lignes = RelationsDesGroupes(Genre, Ressource);
+  bool Arrete = false;
+  for (size_t i = 0; i < Lignes.size() && !Arrete; ++i)
+    if (XiAllerA(Relations, Lignes[i]) && XiAllerA(Ressources, Courante().Ressource1)) Arrete = Action(Argument);
+  XiDepiler(Ressources);
+  XiDepiler(Relations);
+  return Arrete;
+}
+
+bool ParcourirComposantesDeGroupe(uint32_t Groupe, TypeRoutineXi Action, void* Argument) {
+  if (!TableRelationsRessources.Existe() || !TableRessources.Existe()) return false;
+  EmpilerRelationRessourcesCourante();
+  TypeRelationRessources& L = Courante();
+  L = TypeRelationRessources{};
+  L.Genre1 = GR_Groupe;
+  L.Ressource1 = Groupe;
+  std::vector<uint32_t> Composantes;
+  for (const uint32_t N : Collecter(IndexPaireRelation, [&](const TypeRelationRessources& R) {
+         return R.Genre1 == GR_Groupe && R.Ressource1 == Groupe;
+       }))
+    if (XiAllerA(TableRelationsRessources.Magasin(), N) && Courante().Genre2 != GR_Groupe)
+      Composantes.push_back(Courante().Ressource2);
+  DepilerRelationRessourcesCourante();
+  return AppelerSurRessources(Composantes, Action, Argument);
 }
 
 uint32_t GroupeDeSalle(uint32_t Salle) {
@@ -348,6 +436,11 @@ uint32_t RessourceDeRattachementDe(uint32_t Ressource) {
 
 uint32_t RessourceDeRattachement() {
   return RessourceDeRattachementDe(TableRessources.NumeroCourant());
+}
+
+bool TrouverRessourceDeRattachement() {
+  const uint32_t Rattachement = RessourceDeRattachement();
+  return Rattachement != 0 && XiAllerA(TableRessources.Magasin(), Rattachement);
 }
 
 void LibererRessourcesAMettreAJour() {

@@ -82,6 +82,20 @@ bool ParcourirRelationsDeRessource(TypeRoutineXi Action, void* Argument, bool Sa
 bool ParcourirRessourcesLiees(bool Mode, TypeRoutineXi Action, void* Argument);
 // How many distinct resources ParcourirRessourcesLiees(False) reaches.
 int32_t NombreRessourcesLiees();
+// Action(Argument), with the resources table on R1, for every relation (R1 of kind Genre) -> current
+// resource, in the order of index 2. Stops at the first True; the positions are put back.
+bool ParcourirRessourcesParentes(uint8_t Genre, TypeRoutineXi Action, void* Argument);
+// For a class or a part (kind Genre 2 to 4) record Ressource: Action(Argument), with the resources
+// table on the group and the relations table on the relation, for every group that contains it.
+bool ParcourirGroupesDe(uint8_t Genre, uint32_t Ressource, TypeRoutineXi Action, void* Argument);
+// The same for the current resource.
+bool ParcourirRelationsRessourceCourante(TypeRoutineXi Action, void* Argument);
+// The same, the positions saved on the stores' own record stacks rather than the units' stacks, for
+// callers that walk the units' stacks themselves.
+bool ParcourirGroupesDeParPiles(uint8_t Genre, uint32_t Ressource, TypeRoutineXi Action, void* Argument);
+// Action(Argument), with the resources table on each, for every member of group record Groupe that is
+// not itself a group.
+bool ParcourirComposantesDeGroupe(uint32_t Groupe, TypeRoutineXi Action, void* Argument);
 // For a room record: the room group that holds it (the first relation from another room to it), 0
 // when none.
 uint32_t GroupeDeSalle(uint32_t Salle);
@@ -92,6 +106,8 @@ uint32_t ClasseDeRessourceCourante();
 // the record is no resource).
 uint32_t RessourceDeRattachementDe(uint32_t Ressource);
 uint32_t RessourceDeRattachement();
+// Positions the resources table on RessourceDeRattachement(); True when found.
+bool TrouverRessourceDeRattachement();
 
 // The resources whose derived values wait to be recomputed (sorted, without repeats).
 void LibererRessourcesAMettreAJour();

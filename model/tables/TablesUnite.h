@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "model/tables/CodesCommandes.h"
 #include "model/tables/FichiersTables.h"
@@ -158,6 +159,17 @@ class TTableUnite : public TTableUniteBase {
     RepondreCreation(Code, Succes);
     DepilerCommande();
     return Succes;
+  }
+  // The record numbers met by index Index from the working record's key, in index order, while
+  // Garder(row) holds; the table is left on the last row met.
+  template <class F>
+  std::vector<uint32_t> Collecter(int32_t Index, F&& Garder) {
+    std::vector<uint32_t> Numeros;
+    if (!FTable) return Numeros;
+    const uint32_t Debut = XiChercher(FTable, Index);
+    for (uint32_t P = Debut; P >= 1 && XiPositionner(FTable, Index, P) && Garder(Ligne()); ++P)
+      Numeros.push_back(XiNumeroCourant(FTable));
+    return Numeros;
   }
   // Defines index I on the one field of Taille bytes at Decalage in the row.
   bool DefinirIndex(int32_t I, bool Unique, size_t Decalage, int32_t Taille, TypeComparaisonXi Comparer) {

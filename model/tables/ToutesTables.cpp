@@ -8,6 +8,7 @@
 #include "model/resources/Matieres.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/Civilites.h"
+#include "model/tables/AccesRestreints.h"
 #include "model/tables/CodesCommandes.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/DimensionsGrille.h"
@@ -15,13 +16,18 @@
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/JoursFeries.h"
+#include "model/tables/Libelles.h"
 #include "model/tables/Partitions.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/PublicationSurInternet.h"
+#include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
+#include "model/tables/RelationsPartitions.h"
+#include "model/tables/RelationsRessourceMatiere.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
@@ -84,13 +90,28 @@ constexpr TypeUniteTables OrdreTables[] = {
      DepilerRessourceCourante},
     {"Partitions", LibererTablePartitions, CreerTablePartitions, CreerPartitionsParDefaut, EmpilerPartitionCourante,
      DepilerPartitionCourante},
+    {"RelationsFamille", LibererTableRelationsFamilles, CreerTableRelationsFamilles, CreerRelationsFamilleParDefaut,
+     EmpilerRelationFamilleCourante, DepilerRelationFamilleCourante},
     {"RelationsRessources", LibererTableRelationsRessources, CreerTableRelationsRessources,
      CreerRelationsRessourcesParDefaut, EmpilerRelationRessourcesCourante, DepilerRelationRessourcesCourante},
+    {"RelationsPartition", LibererTableRelationsPartitions, CreerTableRelationsPartitions,
+     CreerRelationsPartitionParDefaut, EmpilerRelationPartitionCourante, DepilerRelationPartitionCourante},
+    {"LibellesClasse", LibererTableLibellesClasses, CreerTableLibellesClasses, CreerLibellesClasseParDefaut,
+     EmpilerLibelleClasseCourant, DepilerLibelleClasseCourant},
     {"RegroupementsCours", LibererTableRegroupementsCours, CreerTableRegroupementsCours,
      CreerRegroupementsCoursParDefaut, EmpilerRegroupementCoursCourant, DepilerRegroupementCoursCourant},
+    {"AccesLimitesRessources", LibererTableAccesRestreints, CreerTableAccesRestreints,
+     CreerAccesLimitesRessourcesParDefaut, EmpilerAccesLimiteCourant, DepilerAccesLimiteCourant},
+    {"QuotitesProfesseurs", LibererTableQuotitesProfesseurs, CreerTableQuotitesProfesseurs,
+     CreerQuotitesProfesseursParDefaut, EmpilerQuotitesProfesseurCourantes, DepilerQuotitesProfesseurCourantes},
+    {"LibellesSalle", LibererTableLibellesSalles, CreerTableLibellesSalles, CreerLibellesSalleParDefaut,
+     EmpilerLibelleSalleCourant, DepilerLibelleSalleCourant},
     {"PublicationSurInternet", LibererTablePublicationSurInternet, CreerTablePublicationSurInternet,
      CreerPublicationParDefaut, EmpilerNoeudCourant, DepilerNoeudCourant},
     {"Sites", LibererTablesSites, CreerTablesSites, CreerSitesParDefaut, EmpilerPositionsSites, DepilerPositionsSites},
+    {"RelationsRessourceMatiere", LibererTableRelationsRessourceMatiere, CreerTableRelationsRessourceMatiere,
+     CreerRelationsRessourceMatiereParDefaut, EmpilerRelationRessourceMatiereCourante,
+     DepilerRelationRessourceMatiereCourante},
     {"Disciplines", LibererTableDisciplines, CreerTableDisciplines, nullptr, nullptr, nullptr},
     {"Modules", LibererTableModules, CreerTableModules, CreerModulesParDefaut, EmpilerModuleCourant,
      DepilerModuleCourant},
@@ -145,7 +166,14 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   I[CT_RGC] = InscrireRegroupementsCours;
   I[CT_RES] = InscrireRessources;
   I[CT_PRT] = InscrirePartitions;
+  I[CT_RFM] = InscrireRelationsFamilles;
   I[CT_RLR] = InscrireRelationsRessources;
+  I[CT_RLP] = InscrireRelationsPartitions;
+  I[CT_LCL] = InscrireLibellesClasses;
+  I[CT_RRU] = InscrireAccesRestreints;
+  I[CT_APP] = InscrireQuotitesProfesseurs;
+  I[CT_LSL] = InscrireLibellesSalles;
+  I[CT_RRM] = InscrireRelationsRessourceMatiere;
   I[CT_PSI] = InscrirePublicationSurInternet;
   I[CT_SIT] = InscrireTablesSites;  // ".SIT", then ".TSI" at once
   I[CT_TSI] = [] {};

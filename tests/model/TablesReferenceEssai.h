@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,10 +48,15 @@ class TDroitsEssai : public TDroitsServeur {
   std::string CodeUtilisateurCourant() override { return Code; }
   bool PeutCreerMatiere() override { return CreerMatieres || TDroitsServeur::PeutCreerMatiere(); }
   bool PeutCreerCursus() override { return CreerCursus || TDroitsServeur::PeutCreerCursus(); }
+  std::string GroupeUtilisateurSurProfilServi(std::string_view Utilisateur) override {
+    const auto Trouve = Groupes.find(std::string(Utilisateur));
+    return Trouve == Groupes.end() ? std::string() : Trouve->second;
+  }
 
   std::string Code = "SPR";
   bool CreerMatieres = false;
   bool CreerCursus = false;
+  std::map<std::string, std::string> Groupes;  // user code -> group on the served profile
 };
 
 inline int32_t GCommandesFinies = 0;

@@ -1,0 +1,66 @@
+// Who besides its owner may work on a protected room.
+//
+// Table ".RRU", family 0x20, on the table-unit design of model/tables/TablesUnite.h. A row grants one
+// user (`Mode` 1, `Code` the user's code) or one group of users (`Mode` 0, `Code` the group's name)
+// access to one resource. A file row is 44 bytes: 0 the resource's kind, 4 the resource's `Ident`, 8
+// `Mode`, 9 `Code` as a short string of 32 characters, two padding bytes. A row whose resource is gone
+// is refused at the load.
+//
+// A room is open to everybody unless its protection flag is set; then to its owner, to the
+// administrators of the profile being served, to the users granted here, and to the members of the
+// groups granted here. The users base answers through model/tables/DroitsRequete.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "model/tables/TablesUnite.h"
+
+inline constexpr size_t LongueurCodeAcces = 32;
+inline constexpr uint8_t ModeAccesGroupe = 0, ModeAccesUtilisateur = 1;
+
+struct TypeAccesLimiteRessource {
+  int32_t Ident;  // the row's slot identifier
+  uint8_t Genre;
+  uint8_t Mode;
+  uint8_t Code[LongueurCodeAcces + 1];
+  uint8_t Remplissage;
+  uint32_t Ressource;
+};
+static_assert(offsetof(TypeAccesLimiteRessource, Ident) == 0 &&
+              offsetof(TypeAccesLimiteRessource, Ressource) == 40);
+
+inline constexpr uint32_t TailleLigneAccesLimite = 44;
+inline constexpr uint32_t DecalageAccesGenre = 0, DecalageAccesRessource = 4, DecalageAccesMode = 8,
+                          DecalageAccesCode = 9;
+static_assert(DecalageAccesCode + LongueurCodeAcces + 1 + 2 == TailleLigneAccesLimite);
+
+inline constexpr int32_t IndexGrantAcces = 1;  // Genre, Ressource, Mode, Code (without case); unique
+inline constexpr int32_t IndexIdentAcces = 2;  // Ident
+
+extern TTableUnite<TypeAccesLimiteRessource> TableAccesRestreints;
+
+void LibererTableAccesRestreints();
+void CreerTableAccesRestreints();
+void EmpilerAccesLimiteCourant();
+void DepilerAccesLimiteCourant();
+bool TrouverAccesLimite(uint32_t Ident);
+// `CM_CREER_ACCES_LIMITES_RESSOURCES_PAR_DEFAUT`: pushes and pops its code.
+void CreerAccesLimitesRessourcesParDefaut();
+// `DefinirAccesLimite` for resource record Ressource: the grant (Mode, Code cut to 32), written
+// through; answers its status and identifier. False for a missing resource or a grant that exists.
+bool DefinirAccesLimite(uint32_t Ressource, uint8_t Mode, std::string_view Code);
+
+// The current resource may be worked on by the user of code Code (Mode 1) or the group named Code
+// (Mode 0).
+bool RessourceCouranteAccessibleA(uint8_t Mode, std::string_view Code);
+// The requesting user may not work on the current resource.
+bool RessourceCouranteInaccessible();
+// The same for resource record Ressource; the resources' position kept.
+bool RessourceInaccessible(uint32_t Ressource);
+
+void InscrireAccesRestreints();
+
+void InitialiserUniteAccesRestreints();
+void FinaliserUniteAccesRestreints();

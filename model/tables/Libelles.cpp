@@ -1,0 +1,192 @@
+#include "model/tables/Libelles.h"
+
+#include "model/resources/Ressources.h"
+#include "model/tables/ChampsDisque.h"
+#include "model/tables/DroitsRequete.h"
+#include "model/tables/Voisinage.h"
+#include "runtime/Octets.h"
+#include "runtime/Unites.h"
+
+constinit TTableUnite<TypeLibelleRessource> TableLibellesClasses(CT_LCL);
+constinit TTableUnite<TypeLibelleRessource> TableLibellesSalles(CT_LSL);
+
+namespace {
+
+uint8_t GTamponClasses[TailleLigneLibelle];
+uint8_t GTamponSalles[TailleLigneLibelle];
+
+// What tells the twins apart.
+struct TypeJumeau {
+  TTableUnite<TypeLibelleRessource>& Table;
+  CodeCommandeModification Affecter, Supprimer, ParDefaut;
+  bool (*Autorise)(uint8_t Genre);
+};
+
+bool AutoriseClasses(uint8_t Genre) {
+  if (Genre == GR_Classe) return DroitsRequete().PeutModifierDiplome();
+  if (EstPartie(Genre)) return DroitsRequete().PeutModifierTD();
+  return true;
+}
+bool AutoriseSalles(uint8_t Genre) {
+  return Genre != GR_Salle || DroitsRequete().PeutModifierSalle();
+}
+
+const TypeJumeau Classes{TableLibellesClasses, CM_AFFECTER_LIBELLE_CLASSE_A_LA_RESSOURCE,
+                         CM_SUPPRIMER_LIBELLE_CLASSE_DE_LA_RESSOURCE, CM_CREER_LIBELLES_CLASSE_PAR_DEFAUT,
+                         AutoriseClasses};
+const TypeJumeau Salles{TableLibellesSalles, CM_AFFECTER_LIBELLE_SALLE_A_LA_RESSOURCE,
+                        CM_SUPPRIMER_LIBELLE_SALLE_DE_LA_RESSOURCE, CM_CREER_LIBELLES_SALLE_PAR_DEFAUT,
+                        AutoriseSalles};
+
+template <const TypeJumeau& J>
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  const uint32_t Ressource =
+      TableRessources.ChercherIdent(IndexIdentRessource, offsetof(TypeRessource, Ident),
+                                    LireLE<uint32_t>(Tampon + DecalageLibelleRessource));
+  if (Ressource == 0) return false;
+  TypeLibelleRessource& L = J.Table.Ligne();
+  L = TypeLibelleRessource{};
+  L.Ident = static_cast<int32_t>(Ident);
+  L.Ressource = Ressource;
+  CopierChaineCourte(L.Libelle, Tampon + DecalageLibelleTexte);
+  return true;
+}
+
+template <const TypeJumeau& J>
+bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  TypeLibelleRessource& L = J.Table.Ligne();
+  EcrireLE<int32_t>(Tampon + DecalageLibelleRessource, IdentRessource(L.Ressource));
+  PoserChaineCourte(Tampon + DecalageLibelleTexte, L.Libelle);
+  L.Ident = static_cast<int32_t>(Ident);
+  return true;
+}
+
+void Creer(const TypeJumeau& J) {
+  if (!J.Table.Creer(2)) return;
+  J.Table.DefinirIndex(IndexRessourceLibelle, true, offsetof(TypeLibelleRessource, Ressource), 4,
+                       ComparerCardinal);
+  J.Table.DefinirIndex(IndexIdentLibelle, false, offsetof(TypeLibelleRessource, Ident), 4, ComparerEntier);
+}
+
+// Positions the table on the label of resource record Ressource; True on an exact hit.
+bool TrouverDeRessource(const TypeJumeau& J, uint32_t Ressource) {
+  J.Table.Ligne() = TypeLibelleRessource{};
+  J.Table.Ligne().Ressource = Ressource;
+  XiChercher(J.Table.Magasin(), IndexRessourceLibelle);
+  return XiResultat == XiCleEgale;
+}
+
+bool Affecter(const TypeJumeau& J, uint32_t Ressource, std::string_view Libelle) {
+  if (!J.Table.Existe() || !RessourceExiste(Ressource) || !J.Autorise(GenreDeRessource(Ressource)))
+    return false;
+  EmpilerCommande(J.Affecter);
+  J.Table.Empiler();
+  TypeLibelleRessource& L = J.Table.Ligne();
+  L = TypeLibelleRessource{};
+  L.Ressource = Ressource;
+  EcrireChaineCourte(L.Libelle, Libelle);
+  // A resource that has its label already gets it changed.
+  if (!J.Table.Inserer() && TrouverDeRessource(J, Ressource)) {
+    EcrireChaineCourte(L.Libelle, Libelle);
+    J.Table.Modifier(static_cast<uint32_t>(L.Ident));
+  }
+  J.Table.Depiler();
+  DepilerCommande();
+  return true;
+}
+
+bool Supprimer(const TypeJumeau& J, uint32_t Ressource) {
+  if (!J.Table.Existe() || !J.Autorise(GenreDeRessource(Ressource))) return false;
+  EmpilerCommande(J.Supprimer);
+  J.Table.Empiler();
+  const bool Trouve = RessourceExiste(Ressource) && TrouverDeRessource(J, Ressource);
+  if (Trouve) J.Table.Supprimer(static_cast<uint32_t>(J.Table.Ligne().Ident));
+  J.Table.Depiler();
+  DepilerCommande();
+  return Trouve;
+}
+
+void CreerParDefaut(const TypeJumeau& J) {
+  EmpilerCommande(J.ParDefaut);
+  DepilerCommande();
+}
+
+template <const TypeJumeau& J>
+bool CompleterApresLecture() {
+  return CompleterTableApresLecture([] { CreerParDefaut(J); });
+}
+
+}  // namespace
+
+void LibererTableLibellesClasses() {
+  TableLibellesClasses.Liberer();
+}
+void CreerTableLibellesClasses() {
+  Creer(Classes);
+}
+void EmpilerLibelleClasseCourant() {
+  TableLibellesClasses.Empiler();
+}
+void DepilerLibelleClasseCourant() {
+  TableLibellesClasses.Depiler();
+}
+bool TrouverLibelleClasse(uint32_t Ident) {
+  return TableLibellesClasses.TrouverIdent(IndexIdentLibelle, offsetof(TypeLibelleRessource, Ident), Ident);
+}
+void CreerLibellesClasseParDefaut() {
+  CreerParDefaut(Classes);
+}
+bool AffecterLibelleClasse(uint32_t Ressource, std::string_view Libelle) {
+  return Affecter(Classes, Ressource, Libelle);
+}
+bool SupprimerLibelleClasse(uint32_t Ressource) {
+  return Supprimer(Classes, Ressource);
+}
+
+void LibererTableLibellesSalles() {
+  TableLibellesSalles.Liberer();
+}
+void CreerTableLibellesSalles() {
+  Creer(Salles);
+}
+void EmpilerLibelleSalleCourant() {
+  TableLibellesSalles.Empiler();
+}
+void DepilerLibelleSalleCourant() {
+  TableLibellesSalles.Depiler();
+}
+bool TrouverLibelleSalle(uint32_t Ident) {
+  return TableLibellesSalles.TrouverIdent(IndexIdentLibelle, offsetof(TypeLibelleRessource, Ident), Ident);
+}
+void CreerLibellesSalleParDefaut() {
+  CreerParDefaut(Salles);
+}
+bool AffecterLibelleSalle(uint32_t Ressource, std::string_view Libelle) {
+  return Affecter(Salles, Ressource, Libelle);
+}
+bool SupprimerLibelleSalle(uint32_t Ressource) {
+  return Supprimer(Salles, Ressource);
+}
+
+void InscrireLibellesClasses() {
+  TableLibellesClasses.Inscrire(".LCL", GTamponClasses, TailleLigneLibelle, ConvertirLecture<Classes>,
+                                ConvertirEcriture<Classes>, CompleterApresLecture<Classes>,
+                                TrouverLibelleClasse);
+}
+void InscrireLibellesSalles() {
+  TableLibellesSalles.Inscrire(".LSL", GTamponSalles, TailleLigneLibelle, ConvertirLecture<Salles>,
+                               ConvertirEcriture<Salles>, CompleterApresLecture<Salles>, TrouverLibelleSalle);
+}
+
+void InitialiserUniteLibelles() {
+  TracerModule("Initialisation du module Libelles.");
+  TableLibellesClasses.Demarrer();
+  TableLibellesSalles.Demarrer();
+}
+void FinaliserUniteLibelles() {
+  TracerModule("Finalisation du module Libelles.");
+  TableLibellesSalles.Arreter();
+  TableLibellesClasses.Arreter();
+}

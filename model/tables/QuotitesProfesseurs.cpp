@@ -1,0 +1,169 @@
+#include "model/tables/QuotitesProfesseurs.h"
+
+#include "model/resources/Ressources.h"
+#include "model/tables/ParametresGeneraux.h"
+#include "model/tables/StatutsProfesseurs.h"
+#include "model/tables/Voisinage.h"
+#include "runtime/Octets.h"
+#include "runtime/Unites.h"
+
+constinit TTableUnite<TypeQuotitesProfesseur> TableQuotitesProfesseurs(CT_APP);
+
+namespace {
+
+uint8_t GTampon[TailleLigneQuotitesProfesseur];
+
+TypeQuotitesProfesseur& Courante() {
+  return TableQuotitesProfesseurs.Ligne();
+}
+
+// The teacher record of identifier Ident, 0 when none.
+uint32_t ProfesseurDIdent(uint32_t Ident) {
+  const uint32_t Ressource =
+      TableRessources.ChercherIdent(IndexIdentRessource, offsetof(TypeRessource, Ident), Ident);
+  return GenreDeRessource(Ressource) == GR_Professeur ? Ressource : 0;
+}
+
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  const uint32_t Ressource = ProfesseurDIdent(LireLE<uint32_t>(Tampon + DecalageQuotitesRessource));
+  if (Ressource == 0) return false;
+  TypeQuotitesProfesseur& Q = Courante();
+  Q = TypeQuotitesProfesseur{};
+  Q.Ident = static_cast<int32_t>(Ident);
+  Q.Ressource = Ressource;
+  for (int32_t w = 0; w < SemainesQuotites; ++w)
+    Q.Semaines[w] = LireLE<int32_t>(Tampon + DecalageQuotitesSemaines + 4 * static_cast<uint32_t>(w));
+  return true;
+}
+
+bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  TypeQuotitesProfesseur& Q = Courante();
+  EcrireLE<int32_t>(Tampon + DecalageQuotitesRessource, IdentRessource(Q.Ressource));
+  for (int32_t w = 0; w < SemainesQuotites; ++w)
+    EcrireLE<int32_t>(Tampon + DecalageQuotitesSemaines + 4 * static_cast<uint32_t>(w), Q.Semaines[w]);
+  Q.Ident = static_cast<int32_t>(Ident);
+  return true;
+}
+
+bool CompleterQuotitesApresLecture() {
+  return CompleterTableApresLecture(CreerQuotitesProfesseursParDefaut);
+}
+
+}  // namespace
+
+void LibererTableQuotitesProfesseurs() {
+  TableQuotitesProfesseurs.Liberer();
+}
+
+void CreerTableQuotitesProfesseurs() {
+  if (!TableQuotitesProfesseurs.Creer(2)) return;
+  TableQuotitesProfesseurs.DefinirIndex(IndexRessourceQuotites, true,
+                                        offsetof(TypeQuotitesProfesseur, Ressource), 4, ComparerCardinal);
+  TableQuotitesProfesseurs.DefinirIndex(IndexIdentQuotites, false, offsetof(TypeQuotitesProfesseur, Ident), 4,
+                                        ComparerEntier);
+}
+
+void EmpilerQuotitesProfesseurCourantes() {
+  TableQuotitesProfesseurs.Empiler();
+}
+void DepilerQuotitesProfesseurCourantes() {
+  TableQuotitesProfesseurs.Depiler();
+}
+
+bool TrouverQuotitesProfesseur(uint32_t Ident) {
+  return TableQuotitesProfesseurs.TrouverIdent(IndexIdentQuotites, offsetof(TypeQuotitesProfesseur, Ident),
+                                               Ident);
+}
+
+bool TrouverQuotitesRessource(uint32_t Ressource) {
+  if (!TableQuotitesProfesseurs.Existe()) return false;
+  Courante() = TypeQuotitesProfesseur{};
+  Courante().Ressource = Ressource;
+  XiChercher(TableQuotitesProfesseurs.Magasin(), IndexRessourceQuotites);
+  return XiResultat == XiCleEgale;
+}
+
+bool TrouverQuotitesRessourceCourante() {
+  return TrouverQuotitesRessource(TableRessources.NumeroCourant());
+}
+
+void CopierQuotitesCourantes(TFixedArrayOfValeurHebdomadaire& Valeurs) {
+  const bool Courant = TableQuotitesProfesseurs.NumeroCourant() != 0;
+  for (int32_t w = 1; w <= SemainesQuotites; ++w)
+    Valeurs.SetValeurSemaine(static_cast<uint8_t>(w), Courant ? Courante().Semaines[w - 1] : 0);
+}
+
+void InitialiserQuotitesProfesseur(uint32_t Ressource) {
+  SetApportProfesseurAnnuel(true);
+  TypeDomaineHebdomadaire Domaine = TypeDomaineHebdomadaire::Semaines(1, SemainesQuotites);
+  int64_t Annuelle = 0;
+  if (TableStatutsProfesseurs.Existe()) {
+    EmpilerStatutProfesseurCourant();
+    if (TrouverStatutProfesseurParDefaut()) {
+      Domaine = TableStatutsProfesseurs.Ligne().DomaineApplication;
+      Annuelle = TableStatutsProfesseurs.Ligne().Quotite;
+    }
+    if (TableRessources.Existe() && GenreDeRessource(Ressource) == GR_Professeur) {
+      EmpilerRessourceCourante();
+      if (XiAllerA(TableRessources.Magasin(), Ressource) &&
+          XiAllerA(TableStatutsProfesseurs.Magasin(), TableRessources.Ligne().Statut)) {
+        Domaine = TableStatutsProfesseurs.Ligne().DomaineApplication;
+        Annuelle = TableRessources.Ligne().QuotiteService;
+      }
+      DepilerRessourceCourante();
+    }
+    DepilerStatutProfesseurCourant();
+  }
+  int32_t Semaines = TMethodesDomaine::NombreSemaines(Domaine);
+  if (Semaines == 0) {
+    Domaine = TypeDomaineHebdomadaire::Semaines(1, SemainesQuotites);
+    Semaines = SemainesQuotites;
+  }
+  const auto Hebdomadaire = static_cast<int32_t>(Annuelle / Semaines);
+  TypeQuotitesProfesseur& Q = Courante();
+  Q = TypeQuotitesProfesseur{};
+  for (int32_t w = 1; w <= SemainesQuotites; ++w) Q.Semaines[w - 1] = Domaine.Contient(w) ? Hebdomadaire : 0;
+}
+
+bool CreerQuotitesProfesseur(uint32_t Ressource) {
+  if (GenreDeRessource(Ressource) != GR_Professeur || !RessourceExiste(Ressource)) return false;
+  return TableQuotitesProfesseurs.CreerLigne(CM_CREER_QUOTITES_PROFESSEUR,
+                                             [Ressource](TypeQuotitesProfesseur& Q) {
+                                               InitialiserQuotitesProfesseur(Ressource);
+                                               Q.Ressource = Ressource;
+                                             });
+}
+
+bool SupprimerQuotitesRessource(uint32_t Ressource) {
+  if (!TableQuotitesProfesseurs.Existe()) return false;
+  EmpilerCommande(CM_SUPPRIMER_QUOTITES_PROFESSEUR);
+  EmpilerQuotitesProfesseurCourantes();
+  const bool Trouve = TrouverQuotitesRessource(Ressource);
+  if (Trouve) TableQuotitesProfesseurs.Supprimer(static_cast<uint32_t>(Courante().Ident));
+  DepilerQuotitesProfesseurCourantes();
+  DepilerCommande();
+  return Trouve;
+}
+
+void CreerQuotitesProfesseursParDefaut() {
+  EmpilerCommande(CM_CREER_QUOTITES_PROFESSEURS_PAR_DEFAUT);
+  DepilerCommande();
+}
+
+void InscrireQuotitesProfesseurs() {
+  TableQuotitesProfesseurs.Inscrire(".APP", GTampon, TailleLigneQuotitesProfesseur, ConvertirLecture,
+                                    ConvertirEcriture, CompleterQuotitesApresLecture,
+                                    TrouverQuotitesProfesseur);
+}
+
+void InitialiserUniteQuotitesProfesseurs() {
+  TracerModule("Initialisation du module QuotitesProfesseurs.");
+  TableQuotitesProfesseurs.Demarrer();
+}
+
+void FinaliserUniteQuotitesProfesseurs() {
+  TracerModule("Finalisation du module QuotitesProfesseurs.");
+  TableQuotitesProfesseurs.Arreter();
+}

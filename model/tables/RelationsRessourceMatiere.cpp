@@ -1,0 +1,153 @@
+#include "model/tables/RelationsRessourceMatiere.h"
+
+#include "model/resources/Matieres.h"
+#include "model/resources/Ressources.h"
+#include "model/tables/Voisinage.h"
+#include "runtime/Octets.h"
+#include "runtime/Unites.h"
+
+constinit TTableUnite<TypeRelationRessourceMatiere> TableRelationsRessourceMatiere(CT_RRM);
+
+namespace {
+
+uint8_t GTampon[TailleLigneRelationRessourceMatiere];
+
+TypeRelationRessourceMatiere& Courante() {
+  return TableRelationsRessourceMatiere.Ligne();
+}
+
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  const int32_t Genre = LireLE<int32_t>(Tampon + DecalageRRMGenre);
+  if (Genre < 0 || Genre > 0xFF || !GenreRelationMatiereAdmis(static_cast<uint8_t>(Genre))) return false;
+  const uint32_t Ressource =
+      ChercherRessource(LireLE<uint32_t>(Tampon + DecalageRRMRessource), static_cast<uint8_t>(Genre));
+  const uint32_t Matiere = ChercherMatiere(LireLE<uint32_t>(Tampon + DecalageRRMMatiere));
+  if (Ressource == 0 || Matiere == 0) return false;
+  TypeRelationRessourceMatiere& R = Courante();
+  R = TypeRelationRessourceMatiere{};
+  R.Ident = static_cast<int32_t>(Ident);
+  R.GenreRessource = static_cast<uint8_t>(Genre);
+  R.Ressource = Ressource;
+  R.Matiere = Matiere;
+  return true;
+}
+
+bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  TypeRelationRessourceMatiere& R = Courante();
+  EcrireLE<int32_t>(Tampon + DecalageRRMGenre, R.GenreRessource);
+  EcrireLE<int32_t>(Tampon + DecalageRRMRessource, IdentRessource(R.Ressource));
+  EcrireLE<uint32_t>(Tampon + DecalageRRMMatiere, LigneMatiere(R.Matiere));
+  R.Ident = static_cast<int32_t>(Ident);
+  return true;
+}
+
+bool CompleterApresLecture() {
+  return CompleterTableApresLecture(CreerRelationsRessourceMatiereParDefaut);
+}
+
+// Positions the table by Index on the working record filled with (Genre, Ressource, Matiere); the row
+// current before stays current when there is no such relation.
+bool Positionner(int32_t Index, uint8_t Genre, uint32_t Ressource, uint32_t Matiere) {
+  if (!TableRelationsRessourceMatiere.Existe()) return false;
+  const uint32_t Avant = TableRelationsRessourceMatiere.NumeroCourant();
+  TypeRelationRessourceMatiere& R = Courante();
+  R = TypeRelationRessourceMatiere{};
+  R.GenreRessource = Genre;
+  R.Ressource = Ressource;
+  R.Matiere = Matiere;
+  XiChercher(TableRelationsRessourceMatiere.Magasin(), Index);
+  if (XiResultat == XiCleEgale) return true;
+  XiAllerA(TableRelationsRessourceMatiere.Magasin(), Avant);
+  return false;
+}
+
+}  // namespace
+
+void LibererTableRelationsRessourceMatiere() {
+  TableRelationsRessourceMatiere.Liberer();
+}
+
+void CreerTableRelationsRessourceMatiere() {
+  if (!TableRelationsRessourceMatiere.Creer(4)) return;
+  void* T = TableRelationsRessourceMatiere.Magasin();
+  TypeRelationRessourceMatiere& R = Courante();
+  TableRelationsRessourceMatiere.DefinirIndex(
+      IndexIdentRRM, false, offsetof(TypeRelationRessourceMatiere, Ident), 4, ComparerEntier);
+  XiDefinirIndex(T, IndexRessourceMatiereRRM, 3, true);
+  XiDefinirPartieCle(T, IndexRessourceMatiereRRM, 1, &R.GenreRessource, 1, ComparerOctet);
+  XiDefinirPartieCle(T, IndexRessourceMatiereRRM, 2, &R.Ressource, 4, ComparerCardinal);
+  XiDefinirPartieCle(T, IndexRessourceMatiereRRM, 3, &R.Matiere, 4, ComparerCardinal);
+  XiDefinirIndex(T, IndexMatiereRessourceRRM, 3, false);
+  XiDefinirPartieCle(T, IndexMatiereRessourceRRM, 1, &R.Matiere, 4, ComparerCardinal);
+  XiDefinirPartieCle(T, IndexMatiereRessourceRRM, 2, &R.GenreRessource, 1, ComparerOctet);
+  XiDefinirPartieCle(T, IndexMatiereRessourceRRM, 3, &R.Ressource, 4, ComparerCardinal);
+  XiDefinirIndex(T, IndexGenreMatiereRRM, 2, false);
+  XiDefinirPartieCle(T, IndexGenreMatiereRRM, 1, &R.GenreRessource, 1, ComparerOctet);
+  XiDefinirPartieCle(T, IndexGenreMatiereRRM, 2, &R.Matiere, 4, ComparerCardinal);
+}
+
+void EmpilerRelationRessourceMatiereCourante() {
+  TableRelationsRessourceMatiere.Empiler();
+}
+void DepilerRelationRessourceMatiereCourante() {
+  TableRelationsRessourceMatiere.Depiler();
+}
+
+bool GenreRelationMatiereAdmis(uint8_t Genre) {
+  return Genre == GR_Professeur || Genre == GR_Classe || EstPartie(Genre);
+}
+
+bool TrouverRelationRessourceMatiere(uint32_t Ident) {
+  return TableRelationsRessourceMatiere.TrouverIdent(IndexIdentRRM,
+                                                     offsetof(TypeRelationRessourceMatiere, Ident), Ident);
+}
+
+bool RelationRessourceMatiereExiste(uint8_t Genre, uint32_t Ressource, uint32_t Matiere) {
+  return Positionner(IndexRessourceMatiereRRM, Genre, Ressource, Matiere);
+}
+
+bool RelationMatiereRessourceExiste(uint32_t Matiere, uint8_t Genre, uint32_t Ressource) {
+  return Positionner(IndexMatiereRessourceRRM, Genre, Ressource, Matiere);
+}
+
+bool CreerRelationRessourceMatiere(uint32_t Ressource, uint32_t Matiere, uint8_t Genre) {
+  if (!GenreRelationMatiereAdmis(Genre) || !RessourceExiste(Ressource) || LigneMatiere(Matiere) == 0)
+    return false;
+  return TableRelationsRessourceMatiere.CreerLigne(CM_CREER_RELATIONRESSOURCEMATIERE,
+                                                   [&](TypeRelationRessourceMatiere& R) {
+                                                     R.GenreRessource = Genre;
+                                                     R.Ressource = Ressource;
+                                                     R.Matiere = Matiere;
+                                                   });
+}
+
+bool SupprimerRelationRessourceMatiereCourante() {
+  if (TableRelationsRessourceMatiere.NumeroCourant() == 0) return false;
+  EmpilerCommande(CM_SUPPRIMER_RELATIONRESSOURCEMATIERE);
+  const bool Supprimee = TableRelationsRessourceMatiere.Supprimer(static_cast<uint32_t>(Courante().Ident));
+  DepilerCommande();
+  return Supprimee;
+}
+
+void CreerRelationsRessourceMatiereParDefaut() {
+  EmpilerCommande(CM_CREER_RELATIONSRESSOURCEMATIERE_PAR_DEFAUT);
+  DepilerCommande();
+}
+
+void InscrireRelationsRessourceMatiere() {
+  TableRelationsRessourceMatiere.Inscrire(".RRM", GTampon, TailleLigneRelationRessourceMatiere,
+                                          ConvertirLecture, ConvertirEcriture, CompleterApresLecture,
+                                          TrouverRelationRessourceMatiere);
+}
+
+void InitialiserUniteRelationsRessourceMatiere() {
+  TracerModule("Initialisation du module RelationsRessourceMatiere.");
+  TableRelationsRessourceMatiere.Demarrer();
+}
+
+void FinaliserUniteRelationsRessourceMatiere() {
+  TracerModule("Finalisation du module RelationsRessourceMatiere.");
+  TableRelationsRessourceMatiere.Arreter();
+}
