@@ -142,7 +142,8 @@ TEST_F(TEssaiImage, UnEmplacementLibreNeDonnePasDeLigne) {
   ASSERT_GE(LireLE<uint32_t>(Recue.data() + Decalage), 5 * S) << "four rows needed";
   std::memset(Recue.data() + Decalage + 4 + 3 * S, 0xFF, S);
   ASSERT_TRUE(Charger(Recue));
-  const auto& Lignes = Etat().Tables.at(".PON");
+  const TypeEtat Charge = Etat();
+  const auto& Lignes = Charge.Tables.at(".PON");
   EXPECT_EQ(Lignes.count(S), 1u);
   EXPECT_EQ(Lignes.count(2 * S), 1u);
   EXPECT_EQ(Lignes.count(3 * S), 0u);
