@@ -295,7 +295,9 @@ void TVxClientServeur::ConfigurerTcp() {
     if (SurProgressionStream) SurProgressionStream(*this, Genre, Recus, Total);
   };
   Tcp.OnLireStream = [this](TCommunicationTcp&, int32_t Ident, uint8_t Genre, std::vector<uint8_t>& Donnees) {
+    FConnexionStreamRecu = Ident;
     LireStream(Donnees, CodeUtilisateurConnexion(Ident), Genre);
+    FConnexionStreamRecu = 0;
   };
   // The ends name their connections' events each in its own way.
   if (auto* Serveur = dynamic_cast<TCommunicationTcpServeur*>(&Tcp)) {

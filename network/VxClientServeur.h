@@ -208,6 +208,8 @@ class TVxClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
  protected:
   // The user code of a connection, as streams are told it; empty here.
   virtual std::string CodeUtilisateurConnexion(int32_t IdentConnexion);
+  // The connection whose stream `LireStream` is given (0 outside it).
+  int32_t ConnexionStreamRecu() const { return FConnexionStreamRecu; }
   // Registers the TCP handler of a protocol message under its name and size bounds
   // (network/CodesMessages.h); the handler is given the sender's connection number.
   using TypeTraitementConnexion = std::function<void(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille)>;
@@ -228,6 +230,7 @@ class TVxClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   bool TraiterStreamRefuse(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille);
 
  private:
+  int32_t FConnexionStreamRecu = 0;
   // Link mode 2: the message sent on through the partner to the relay connection. False when it
   // could not go.
   bool Relayer(int32_t IdentConnexion, uint32_t Code, const uint8_t* Donnees, size_t Taille);

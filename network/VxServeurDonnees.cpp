@@ -240,7 +240,16 @@ bool TVxServeurDonnees::LibererModeExclusif(int32_t IdentConnexion, const uint8_
 }
 
 bool TVxServeurDonnees::LireStream(std::vector<uint8_t>& Stream, std::string_view CodeUtilisateur, uint8_t Genre) {
-  if (Genre == StreamBase) FBaseRecue = true;
+  if (Genre == StreamBase) {
+    // A whole base replaces the served one: only the connection holding the exclusive mode may.
+    const int32_t Ident = ConnexionStreamRecu();
+    TCommunicationTcpServeur* Tcp = TcpServeur();
+    if (!Tcp || !Tcp->ModeExclusif() || !ClientExiste(Ident) || !Tcp->EnregistrementCourant()->ModeExclusifClient) {
+      TracerTables("Base re\xE7ue de la connexion " + std::to_string(Ident) + " ignor\xE9" "e : pas en mode exclusif.");
+      return true;
+    }
+    FBaseRecue = true;
+  }
   return TVxServeur::LireStream(Stream, CodeUtilisateur, Genre);
 }
 

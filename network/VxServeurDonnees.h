@@ -73,7 +73,9 @@ class TVxServeurDonnees : public TVxServeur {
                        std::span<const uint8_t> Parametre) override;
   bool TraiterDemanderModeExclusif(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille) override;
   bool TraiterQuitterModeExclusif(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille) override;
-  // A base read from a client sets the base-received flag; then the inherited reading.
+  // A base read from a client sets the base-received flag, then the inherited reading; a base from
+  // a connection that does not hold the exclusive mode is dropped (traced): it would replace the
+  // base every other client is working on.
   bool LireStream(std::vector<uint8_t>& Stream, std::string_view CodeUtilisateur, uint8_t Genre) override;
   // After the inherited handling, the acknowledging connection is no longer locked.
   bool TraiterStreamBienRecu(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille) override;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <utility>
@@ -131,6 +132,80 @@ bool TArchiveZip::LireEntree(const std::string& Nom, std::string& Octets, uint64
   zip_fclose(Entree);
   if (!Entier) {
     Octets.clear();
+    return Echec(std::move(Motif));
+  }
+  return true;
+}
+
+int64_t TArchiveZip::NombreMembres() {
+  if (!FArchive) return -1;
+  return zip_get_num_entries(Archive(FArchive), 0);
+}
+
+bool TArchiveZip::Membre(uint64_t Index, TypeMembreZip& Membre) {
+  Membre = TypeMembreZip{};
+  if (!FArchive) return Echec("no archive is open");
+  zip_stat_t Etat;
+  zip_stat_init(&Etat);
+  if (zip_stat_index(Archive(FArchive), Index, ZIP_FL_ENC_RAW, &Etat) != 0 || !(Etat.valid & ZIP_STAT_NAME))
+    return Echec(FChemin + ": " + zip_strerror(Archive(FArchive)));
+  Membre.Nom = Etat.name;
+  Membre.Taille = (Etat.valid & ZIP_STAT_SIZE) ? Etat.size : 0;
+  Membre.Chiffre = (Etat.valid & ZIP_STAT_ENCRYPTION_METHOD) && Etat.encryption_method != ZIP_EM_NONE;
+  Membre.Dossier = !Membre.Nom.empty() && (Membre.Nom.back() == '/' || Membre.Nom.back() == '\\');
+  zip_uint8_t Systeme = 0;
+  zip_uint32_t Attributs = 0;
+  if (zip_file_get_external_attributes(Archive(FArchive), Index, 0, &Systeme, &Attributs) == 0 &&
+      Systeme == ZIP_OPSYS_UNIX) {
+    const mode_t Mode = static_cast<mode_t>(Attributs >> 16);
+    Membre.Lien = S_ISLNK(Mode);
+    Membre.Dossier = Membre.Dossier || S_ISDIR(Mode);
+  }
+  return true;
+}
+
+bool TArchiveZip::ExtraireMembre(uint64_t Index, const std::string& Chemin, uint64_t TailleMaximale) {
+  if (!FArchive) return Echec("no archive is open");
+  TypeMembreZip Info;
+  if (!Membre(Index, Info)) return false;
+  const uint64_t Borne = std::min(TailleMaximale, Info.Taille);
+  zip_file_t* Entree = zip_fopen_index(Archive(FArchive), Index, 0);
+  if (!Entree) return Echec(Info.Nom + ": " + zip_strerror(Archive(FArchive)));
+  const int Descripteur = ::open(Chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (Descripteur < 0) {
+    zip_fclose(Entree);
+    return Echec(Chemin + ": " + TexteErreurSysteme(errno));
+  }
+  std::string Motif;
+  uint64_t Total = 0;
+  char Bloc[64 * 1024];
+  for (;;) {
+    const zip_int64_t n = zip_fread(Entree, Bloc, sizeof Bloc);
+    if (n < 0) {
+      Motif = Info.Nom + ": " + zip_file_strerror(Entree);
+      break;
+    }
+    if (n == 0) break;
+    Total += static_cast<uint64_t>(n);
+    if (Total > Borne) {
+      Motif = Info.Nom + ": inflates past " + std::to_string(Borne) + " bytes";
+      break;
+    }
+    for (zip_int64_t Ecrits = 0; Ecrits < n;) {
+      const ssize_t e = ::write(Descripteur, Bloc + Ecrits, static_cast<size_t>(n - Ecrits));
+      if (e <= 0) {
+        Motif = Chemin + ": " + TexteErreurSysteme(errno);
+        break;
+      }
+      Ecrits += e;
+    }
+    if (!Motif.empty()) break;
+  }
+  if (Motif.empty() && Total != Info.Taille) Motif = Info.Nom + ": shorter than declared";
+  zip_fclose(Entree);
+  if (::close(Descripteur) != 0 && Motif.empty()) Motif = Chemin + ": " + TexteErreurSysteme(errno);
+  if (!Motif.empty()) {
+    ::unlink(Chemin.c_str());
     return Echec(std::move(Motif));
   }
   return true;

@@ -15,6 +15,15 @@
 
 namespace plateforme {
 
+// What an archive says of one of its members (untrusted: the sizes are declared, not measured).
+struct TypeMembreZip {
+  std::string Nom;     // as stored, any separator
+  uint64_t Taille = 0;  // declared inflated size
+  bool Dossier = false;
+  bool Lien = false;     // a symbolic link (Unix attributes)
+  bool Chiffre = false;  // encrypted
+};
+
 // One archive, open for adding or reading. Not copyable; an archive still open when destroyed is
 // abandoned (nothing written).
 class TArchiveZip {
@@ -46,6 +55,15 @@ class TArchiveZip {
   // The bytes of entry Nom. False when there is none, it is larger than TailleMaximale, or it cannot
   // be read whole.
   bool LireEntree(const std::string& Nom, std::string& Octets, uint64_t TailleMaximale);
+
+  // How many members the archive holds (-1 when none is open).
+  int64_t NombreMembres();
+  // Member Index's name, declared size and kind.
+  bool Membre(uint64_t Index, TypeMembreZip& Membre);
+  // Inflates member Index into a new file Chemin (which must not exist; a link there is not
+  // followed), checking its CRC. False, Chemin removed, when it cannot be made, the member inflates
+  // past TailleMaximale bytes or its declared size, or it is damaged.
+  bool ExtraireMembre(uint64_t Index, const std::string& Chemin, uint64_t TailleMaximale);
 
   // Why the last call failed.
   const std::string& Raison() const { return FRaison; }

@@ -437,6 +437,15 @@ TEST_F(VxServeurDonnees, ExclusiveModeGoesOnlyToALoggedInKeyedConnectionAndOnlyI
   EXPECT_EQ(Serveur->TcpServeur()->ActionExclusive, 4);
   EXPECT_EQ(Serveur->TcpServeur()->InfosDemandeur(), "PC1");
   EXPECT_FALSE(Demander(B)) << "held already";
+  // A whole base from outside a transfer of the holder's is dropped; another kind is read.
+  int32_t Lus = 0;
+  Serveur->SurLireStream = [&](TVxClientServeur&, Octets*, uint8_t, std::string_view) { return ++Lus > 0; };
+  Octets Stream(8, 0);
+  Serveur->LireStream(Stream, "AAA", StreamBase);
+  EXPECT_EQ(Lus, 0);
+  EXPECT_FALSE(Serveur->BaseRecue());
+  Serveur->LireStream(Stream, "AAA", StreamInfosUtilisateur);
+  EXPECT_EQ(Lus, 1);
 
   // A connection that does not hold it cannot release it.
   B.Envoyer(CM_QUITTER_MODE_EXCLUSIF, {1, 0});

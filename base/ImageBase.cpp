@@ -1,0 +1,307 @@
+#include "base/ImageBase.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "base/ConsoleBase.h"
+#include "base/EnteteBase.h"
+#include "base/OuvertureBase.h"
+#include "base/TablesBase.h"
+#include "model/tables/EcritureLignes.h"
+#include "model/tables/FichiersBase.h"
+#include "model/tables/FichiersTables.h"
+#include "model/tables/ToutesTables.h"
+#include "model/tables/Voisinage.h"
+#include "platform/Dossiers.h"
+#include "platform/FluxFichier.h"
+#include "runtime/Octets.h"
+#include "runtime/Xi.h"
+
+namespace {
+
+constexpr int64_t TailleMaximaleImage = std::numeric_limits<int32_t>::max();
+
+void EcrireOctets(TFlux& Flux, const void* Octets, size_t Taille) {
+  if (Taille > 0 && Flux.Ecrire(Octets, Taille) != Taille)
+    throw EErreurEcritureFlux("Erreur d'\xE9" "criture du flux");
+}
+
+void EcrireEntier(TFlux& Flux, int32_t Valeur) {
+  uint8_t Octets[4];
+  EcrireLE<int32_t>(Octets, Valeur);
+  EcrireOctets(Flux, Octets, sizeof Octets);
+}
+
+// The next embedded stream of Flux: its size checked against the bytes left before anything is
+// allocated. False for a cut stream or a negative size.
+bool LireFluxInclus(TFlux& Flux, std::vector<uint8_t>& Octets) {
+  uint8_t Taille[4];
+  if (Flux.Lire(Taille, sizeof Taille) != sizeof Taille) return false;
+  const int32_t n = LireLE<int32_t>(Taille);
+  if (n < 0 || n > Flux.Restant()) return false;
+  Octets.resize(static_cast<size_t>(n));
+  return Flux.Lire(Octets.data(), Octets.size()) == Octets.size();
+}
+
+// The whole of a file, or False when it cannot be opened or read, or is beyond the Int32 sizes.
+bool LireFichierEntier(const std::string& Chemin, std::vector<uint8_t>& Octets, std::string& Raison) {
+  plateforme::TFluxFichier Fichier;
+  if (!Fichier.Ouvrir(Chemin, plateforme::ModeLecture | plateforme::PartageLibre)) {
+    Raison = Chemin + " : " + Fichier.Raison();
+    return false;
+  }
+  try {
+    const int64_t Taille = Fichier.Taille();
+    if (Taille < 0 || Taille > TailleMaximaleImage) {
+      Raison = Chemin + " : " + std::to_string(Taille) + " octets";
+      return false;
+    }
+    Octets.resize(static_cast<size_t>(Taille));
+    if (Fichier.Lire(Octets.data(), Octets.size()) != Octets.size()) {
+      Raison = Chemin + " : lecture incompl\xE8te";
+      return false;
+    }
+  } catch (const std::exception& Erreur) {
+    Raison = Chemin + " : " + Erreur.what();
+    return false;
+  }
+  return true;
+}
+
+std::string Majuscules(std::string_view Texte) {
+  std::string Resultat(Texte);
+  for (char& c : Resultat)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return Resultat;
+}
+
+// The values of the served base that a received one replaces: its header and its rows, as the
+// base's files hold them while write-through is on. A failure midway reads them back.
+void RelireBaseServie(const std::vector<uint8_t>& Entete) {
+  const bool Ecriture = EcritureImmediate;
+  BaseChargee = false;
+  TFluxMemoire Flux(Entete.data(), Entete.size());
+  LireEnteteBase(Flux);
+  CreerToutesTables();
+  EcritureImmediate = false;
+  LireTablesInscrites();
+  EcritureImmediate = Ecriture;
+  BaseChargee = true;
+}
+
+// Slots 1 on of one table's file image into its store, through the table's load converter, as the
+// load of its file would.
+void InsererLignes(DescripteurFichierTable& D, const std::vector<uint8_t>& Fichier) {
+  if (EstInscriptionReservee(D) || !D.Table || !*D.Table || !D.Tampon || !D.ConvertirLecture) return;
+  const size_t S = D.TailleLigne;
+  const std::vector<uint8_t> Libre(S, 0xFF);
+  void* Table = *D.Table;
+  uint32_t Slots = 0;
+  for (size_t Slot = 1; (Slot + 1) * S <= Fichier.size(); ++Slot) {
+    const uint8_t* Ligne = Fichier.data() + Slot * S;
+    Slots = static_cast<uint32_t>(Slot);
+    if (std::memcmp(Ligne, Libre.data(), S) == 0) continue;
+    std::memcpy(D.Tampon, Ligne, S);
+    const uint32_t Ident = static_cast<uint32_t>(Slot * S);
+    if (!D.ConvertirLecture(D.Tampon, Table, Ident, OperationInsertion)) continue;
+    XiInserer(Table);
+    if (D.TraiterLigneLue) D.TraiterLigneLue(D.Tampon, Table, Ident, OperationInsertion);
+  }
+  D.NombreEmplacements = Slots;
+  // What the table's unit completes after reading its file (references, derived rows) is completed
+  // alike, so that a base received holds the rows its files would give.
+  if (D.CompleterApresLecture && D.CompleterApresLecture())
+    throw std::runtime_error("table " + D.Extension + " : lecture interrompue");
+}
+
+}  // namespace
+
+bool EcrireImageBase(TFlux& Flux, const std::string& NomBase) {
+  if (const int32_t Attente = EcrituresEnAttente(); Attente > 0) {
+    TracerTables("Image de la base refus\xE9" "e : " + std::to_string(Attente) + " lignes attendent leur fichier.");
+    return false;
+  }
+  if (!CreerFichiersTablesManquants()) return false;
+  // Every file is read before anything is written, so that the stream is sized once and a file that
+  // cannot be read leaves it as it was.
+  std::string Raison;
+  std::vector<uint8_t> Entete;
+  if (!LireFichierEntier(ChangerExtension(NomBase, ExtensionBase), Entete, Raison)) {
+    TracerTables("Image de la base impossible : " + Raison + ".");
+    return false;
+  }
+  std::array<std::vector<uint8_t>, NombreCodesTables> Tables;
+  int64_t Taille = static_cast<int64_t>(TailleNomImageBase + 4 + Entete.size());
+  for (int32_t n = 1; n <= NombreCodesTables; ++n) {
+    const DescripteurFichierTable* D = DescripteurTable(n);
+    std::vector<uint8_t>& Octets = Tables[static_cast<size_t>(n - 1)];
+    const std::string Nom = ChangerExtension(NomBase, D ? D->Extension : std::string(ExtensionsTables[n - 1]));
+    // A table this server does not hold has no file until a base written elsewhere brings it.
+    const bool Facultatif = !D || EstInscriptionReservee(*D);
+    if (!(Facultatif && !plateforme::FichierExiste(Nom)) && !LireFichierEntier(Nom, Octets, Raison)) {
+      TracerTables("Image de la base impossible : " + Raison + ".");
+      return false;
+    }
+    Taille += 4 + static_cast<int64_t>(Octets.size());
+  }
+  if (Taille > TailleMaximaleImage) {
+    TracerTables("Image de la base refus\xE9" "e : " + std::to_string(Taille) + " octets.");
+    return false;
+  }
+  const int64_t Debut = Flux.Position();
+  if (auto* Memoire = dynamic_cast<TFluxMemoire*>(&Flux); Memoire && Memoire->Taille() < Debut + Taille) {
+    Memoire->SetTaille(Debut + Taille);
+    Memoire->SetPosition(Debut);
+  }
+  std::array<uint8_t, TailleNomImageBase> Nom{};
+  const std::string Chemin = ChangerExtension(NomBase, ExtensionBase);
+  Nom[0] = static_cast<uint8_t>(std::min<size_t>(Chemin.size(), TailleNomImageBase - 1));
+  std::memcpy(Nom.data() + 1, Chemin.data(), Nom[0]);
+  EcrireOctets(Flux, Nom.data(), Nom.size());
+  EcrireEntier(Flux, static_cast<int32_t>(Entete.size()));
+  EcrireOctets(Flux, Entete.data(), Entete.size());
+  for (const std::vector<uint8_t>& Octets : Tables) {
+    EcrireEntier(Flux, static_cast<int32_t>(Octets.size()));
+    EcrireOctets(Flux, Octets.data(), Octets.size());
+  }
+  return true;
+}
+
+bool ChargerBaseDepuisStream(TFlux& Flux) {
+  // Everything is read and checked before the served base changes.
+  std::vector<uint8_t> Entete;
+  std::array<std::vector<uint8_t>, NombreCodesTables> Tables;
+  bool Entier = LireFluxInclus(Flux, Entete);
+  for (size_t t = 0; Entier && t < Tables.size(); ++t) Entier = LireFluxInclus(Flux, Tables[t]);
+  if (!Entier) {
+    TracerTables("Base re\xE7ue refus\xE9" "e : Erreur de lecture du flux.");
+    return false;
+  }
+  const TypeDecodageEntete Lu = DecoderEnteteBase(Entete);
+  const TypeVersionEntete& V = Lu.Entete.Version;
+  if (Lu.Motif != 0 || Lu.BaseAConvertir || V.Majeur != MajeurEntete || V.Mineur != MineurEntete ||
+      V.Release != ReleaseEntete) {
+    TracerTables("Base re\xE7ue refus\xE9" "e : en-t\xEAte " +
+                 (Lu.Motif != 0 ? "refus\xE9 (motif " + std::to_string(Lu.Motif) + ") : " + Lu.Raison
+                                : "d'une autre version (" + std::to_string(V.Majeur) + "." + std::to_string(V.Mineur) +
+                                      "." + std::to_string(V.Release) + ")") +
+                 ".");
+    return false;
+  }
+
+  const std::vector<uint8_t> EnteteServi = EncoderEnteteBase(EnteteDepuisGlobales());
+  const bool Creation = CreationBaseEnCours, Lecture = LectureTablesEnCours, Ecriture = EcritureImmediate;
+  const auto Retablir = [&] {
+    CreationBaseEnCours = Creation;
+    LectureTablesEnCours = Lecture;
+    EcritureImmediate = Ecriture;
+  };
+  try {
+    // The header read as a new base's: its table files are the stream's, not asked about on disk.
+    BaseChargee = false;
+    CreationBaseEnCours = true;
+    ChargementInterrompu = false;
+    TFluxMemoire FluxEntete(Entete.data(), Entete.size());
+    LireEnteteBase(FluxEntete);
+    CreationBaseEnCours = Creation;
+    if (ChargementInterrompu) throw std::runtime_error("en-t\xEAte refus\xE9");
+    CreerToutesTables();
+    LectureTablesEnCours = true;
+    EcritureImmediate = false;
+    for (int32_t n = 1; n <= std::min(NombreTablesInscrites, NombreCodesTables); ++n)
+      InsererLignes(*DescripteurTable(n), Tables[static_cast<size_t>(n - 1)]);
+    Retablir();
+    BaseChargee = true;
+  } catch (const std::exception& Erreur) {
+    Retablir();
+    TracerTables(std::string("Base re\xE7ue refus\xE9" "e : ") + Erreur.what() + " ; la base servie est relue.");
+    RelireBaseServie(EnteteServi);
+    return false;
+  }
+  return true;
+}
+
+bool CodeFichierBaseValide(std::string_view Code) {
+  if (Code.empty() || Code.size() > 3) return false;
+  return std::all_of(Code.begin(), Code.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+bool FichierBaseRecevable(std::string_view Code) {
+  if (!CodeFichierBaseValide(Code)) return false;
+  const std::string Extension = "." + Majuscules(Code);
+  if (Extension == ExtensionBase || Extension == ".LOG") return false;
+  return std::none_of(ExtensionsTables.begin(), ExtensionsTables.end(),
+                      [&](const char* Table) { return Extension == Table; });
+}
+
+bool EcrireFichierBase(TFlux& Flux, const std::string& NomBase, std::string_view Code) {
+  if (!CodeFichierBaseValide(Code)) return false;
+  const std::string Nom = ChangerExtension(NomBase, "." + std::string(Code));
+  if (!plateforme::FichierExiste(Nom)) {
+    EcrireEntier(Flux, 0);
+    return true;
+  }
+  std::vector<uint8_t> Octets;
+  std::string Raison;
+  if (!LireFichierEntier(Nom, Octets, Raison)) {
+    TracerTables("Envoi du fichier impossible : " + Raison + ".");
+    return false;
+  }
+  EcrireEntier(Flux, static_cast<int32_t>(Octets.size()));
+  EcrireOctets(Flux, Octets.data(), Octets.size());
+  return true;
+}
+
+bool LireFichierBase(TFlux& Flux, const std::string& NomBase, std::string_view Code) {
+  if (!FichierBaseRecevable(Code)) {
+    TracerTables("Fichier re\xE7u refus\xE9 : extension \"" + std::string(Code) + "\".");
+    return false;
+  }
+  std::vector<uint8_t> Octets;
+  if (!LireFluxInclus(Flux, Octets)) {
+    TracerTables("Fichier re\xE7u refus\xE9 : Erreur de lecture du flux.");
+    return false;
+  }
+  const std::string Nom = ChangerExtension(NomBase, "." + std::string(Code));
+  std::string Motif;
+  if (!plateforme::RemplacerFichier(Nom, {reinterpret_cast<const char*>(Octets.data()), Octets.size()}, 0644,
+                                    Motif)) {
+    TracerTables("Fichier re\xE7u non \xE9" "crit : " + Motif + ".");
+    return false;
+  }
+  return true;
+}
+
+bool ServeurDonneesSurPreparerStream(std::vector<uint8_t>& Stream, std::string_view Code, uint8_t Genre) {
+  if (Genre != GenreStreamImageBase && Genre != GenreStreamFichierBase) return true;
+  TFluxMemoire Flux(Stream.data(), Stream.size());
+  Flux.SetPosition(Flux.Taille());
+  bool Ecrit = false;
+  try {
+    Ecrit = Genre == GenreStreamImageBase ? EcrireImageBase(Flux, NomBaseCourante)
+                                          : EcrireFichierBase(Flux, NomBaseCourante, Code.substr(0, 3));
+  } catch (const std::exception& Erreur) {
+    TracerTables(std::string("Envoi de la base interrompu : ") + Erreur.what() + ".");
+  }
+  Stream = Flux.Octets();
+  return Ecrit;
+}
+
+bool ServeurDonneesLireStream(std::vector<uint8_t>& Stream, std::string_view Code, uint8_t Genre) {
+  TFluxMemoire Flux(Stream.data(), Stream.size());
+  try {
+    if (Genre == GenreStreamImageBase) {
+      if (ChargerBaseDepuisStream(Flux)) SauverBase(false);
+    } else if (Genre == GenreStreamFichierBase) {
+      LireFichierBase(Flux, ConsoleBase().NomBaseServeur(), Code.substr(0, 3));
+    }
+  } catch (const std::exception& Erreur) {
+    TracerTables(std::string("R\xE9" "ception de la base interrompue : ") + Erreur.what() + ".");
+  }
+  return true;
+}

@@ -1,0 +1,38 @@
+// Arbitrary bases as a client would send them (the header's embedded stream, then the 42 table
+// files'), loaded over a small served base. A stream refused must leave the served base's header as
+// it was; any crash, leak, undefined behaviour or oversized allocation is a finding.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/EnteteBase.h"
+#include "base/ImageBase.h"
+#include "base/OuvertureBase.h"
+#include "base/UnitesBase.h"
+#include "containers/UnitesContainers.h"
+#include "fuzz/OutilsFuzz.h"
+#include "model/UnitesModel.h"
+#include "model/tables/FichiersBase.h"
+#include "objectdb/UnitesObjectDB.h"
+#include "runtime/Flux.h"
+#include "runtime/UnitesRuntime.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
+  static const bool Demarre = [] {
+    DemarrerUnitesFuzz({UnitesRuntime(), UnitesContainers(), UnitesObjectDB(), UnitesModel(), UnitesBase()});
+    char Modele[] = "/tmp/ImageBase_fuzz.XXXXXX";
+    const char* Dossier = ::mkdtemp(Modele);
+    if (!Dossier || !CreerNouvelleBase(std::string(Dossier) + "/Essai.SMP")) std::abort();
+    return true;
+  }();
+  (void)Demarre;
+  const std::vector<uint8_t> Avant = EncoderEnteteBase(EnteteDepuisGlobales());
+  TFluxMemoire Flux(Donnees, Taille);
+  if (!ChargerBaseDepuisStream(Flux) && EncoderEnteteBase(EnteteDepuisGlobales()) != Avant) std::abort();
+  if (!BaseChargee) std::abort();
+  return 0;
+}

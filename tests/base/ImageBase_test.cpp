@@ -1,0 +1,218 @@
+#include "base/ImageBase.h"
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/EnteteBase.h"
+#include "base/OuvertureBase.h"
+#include "model/tables/FichiersBase.h"
+#include "model/tables/FichiersTables.h"
+#include "model/tables/LibellesHeures.h"
+#include "runtime/Octets.h"
+#include "runtime/Xi.h"
+#include "tests/base/BaseOuverteEssai.h"
+
+using namespace essai_base;
+
+namespace {
+
+class TEssaiImage : public TEssaiOuverture {
+ protected:
+  void SetUp() override {
+    TEssaiOuverture::SetUp();
+    ASSERT_TRUE(CreerNouvelleBase(Dossier / "Lycee"));
+  }
+
+  static std::vector<uint8_t> Image() {
+    TFluxMemoire Flux;
+    EXPECT_TRUE(EcrireImageBase(Flux, NomBaseCourante));
+    return Flux.Octets();
+  }
+  // What a client sends back: the image without its leading name.
+  static std::vector<uint8_t> SansNom(const std::vector<uint8_t>& Image) {
+    return {Image.begin() + TailleNomImageBase, Image.end()};
+  }
+  static bool Charger(const std::vector<uint8_t>& Octets) {
+    TFluxMemoire Flux(Octets.data(), Octets.size());
+    return ChargerBaseDepuisStream(Flux);
+  }
+  // The served base as memory holds it: the header's bytes and, per table, each row's identifier
+  // and disk image.
+  struct TypeEtat {
+    std::vector<uint8_t> Entete;
+    std::map<std::string, std::map<uint32_t, std::vector<uint8_t>>> Tables;
+    bool operator==(const TypeEtat&) const = default;
+  };
+  static TypeEtat Etat() {
+    TypeEtat E;
+    E.Entete = EncoderEnteteBase(EnteteDepuisGlobales());
+    for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
+      DescripteurFichierTable& D = *DescripteurTable(n);
+      if (EstInscriptionReservee(D) || !D.Table || !*D.Table) continue;
+      auto& Lignes = E.Tables[D.Extension];
+      void* Table = *D.Table;
+      for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0)) {
+        uint32_t Ident = 0;
+        std::memcpy(&Ident, static_cast<const uint8_t*>(Table) + D.DecalageIdent, sizeof Ident);
+        std::vector<uint8_t> Ligne(D.TailleLigne, 0);
+        D.ConvertirEcriture(Table, Ligne.data(), Ident, OperationModification);
+        Lignes[Ident] = Ligne;
+      }
+    }
+    return E;
+  }
+  // The offset of table Numero's embedded stream in a received base.
+  static size_t DecalageTable(const std::vector<uint8_t>& Recue, int32_t Numero) {
+    size_t Decalage = 0;
+    for (int32_t n = 0; n < Numero; ++n) Decalage += 4 + LireLE<uint32_t>(Recue.data() + Decalage);
+    return Decalage;
+  }
+};
+
+TEST_F(TEssaiImage, LImageTientLeNomLEnteteEtChaqueFichierTelQuelSurLeDisque) {
+  const std::vector<uint8_t> Octets = Image();
+  const std::string Entete = LireFichierEssai(NomBaseCourante);
+  size_t Attendu = TailleNomImageBase + 4 + Entete.size();
+  std::vector<std::string> Fichiers;
+  for (int32_t n = 1; n <= NombreCodesTables; ++n) {
+    const std::string Nom = Fichier(DescripteurTable(n)->Extension);
+    Fichiers.push_back(fs::exists(Nom) ? LireFichierEssai(Nom) : std::string());
+    Attendu += 4 + Fichiers.back().size();
+  }
+  ASSERT_EQ(Octets.size(), Attendu);
+  EXPECT_EQ(Octets[0], NomBaseCourante.size());
+  EXPECT_EQ(std::string(Octets.begin() + 1, Octets.begin() + 1 + Octets[0]), NomBaseCourante);
+  const std::vector<uint8_t> Recue = SansNom(Octets);
+  EXPECT_EQ(std::string(Recue.begin() + 4, Recue.begin() + 4 + static_cast<long>(Entete.size())), Entete);
+  for (int32_t n = 1; n <= NombreCodesTables; ++n) {
+    const size_t Decalage = DecalageTable(Recue, n);
+    const std::string& Fichier = Fichiers[static_cast<size_t>(n - 1)];
+    ASSERT_EQ(LireLE<uint32_t>(Recue.data() + Decalage), Fichier.size()) << n;
+    EXPECT_EQ(std::string(Recue.begin() + static_cast<long>(Decalage) + 4,
+                          Recue.begin() + static_cast<long>(Decalage + 4 + Fichier.size())),
+              Fichier)
+        << n;
+  }
+  // The console's event gives the same bytes; a kind it does not know writes nothing.
+  std::vector<uint8_t> Stream;
+  EXPECT_TRUE(ServeurDonneesSurPreparerStream(Stream, "ABC", GenreStreamImageBase));
+  EXPECT_EQ(Stream, Octets);
+  Stream.clear();
+  EXPECT_TRUE(ServeurDonneesSurPreparerStream(Stream, "ABC", 7));
+  EXPECT_TRUE(Stream.empty());
+}
+
+// A base sent, changed here, then received back is the base sent, header and rows, as its files
+// read give them; the event saves it.
+TEST_F(TEssaiImage, UneBaseRecueRemplaceLaBaseServieEtEstEnregistree) {
+  // The rows as a load completes them (a new base's rows lack what a load derives).
+  ASSERT_TRUE(SauverBase(false));
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Dossier / "Lycee"));
+  ASSERT_TRUE(SauverBase(false));
+  const TypeEtat Envoye = Etat();
+  std::vector<uint8_t> Recue = SansNom(Image());
+  SetHoraireLibelleHeure(0, 0, "Z");
+  void* Ponderations = *DescripteurTable(NumerosFichiersTables[CT_PON])->Table;
+  ASSERT_TRUE(XiAllerAuPremier(Ponderations, 0));
+  XiSupprimer(Ponderations);
+  ASSERT_NE(Etat(), Envoye);
+  const int32_t Enregistrees = Console.Enregistrees;
+  EXPECT_TRUE(ServeurDonneesLireStream(Recue, "ABC", GenreStreamImageBase));
+  EXPECT_TRUE(Etat() == Envoye);
+  EXPECT_TRUE(BaseChargee);
+  EXPECT_EQ(Console.Enregistrees, Enregistrees + 1);
+  // What was saved reads back the same.
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Dossier / "Lycee"));
+  EXPECT_TRUE(Etat().Tables == Envoye.Tables);
+}
+
+// Slot 0 holds no row, and an all-0xFF slot is a free one: the rows around it keep their slots.
+TEST_F(TEssaiImage, UnEmplacementLibreNeDonnePasDeLigne) {
+  std::vector<uint8_t> Recue = SansNom(Image());
+  const int32_t Numero = NumerosFichiersTables[CT_PON];
+  const uint32_t S = DescripteurTable(Numero)->TailleLigne;
+  const size_t Decalage = DecalageTable(Recue, Numero);
+  ASSERT_GE(LireLE<uint32_t>(Recue.data() + Decalage), 5 * S) << "four rows needed";
+  std::memset(Recue.data() + Decalage + 4 + 3 * S, 0xFF, S);
+  ASSERT_TRUE(Charger(Recue));
+  const TypeEtat Charge = Etat();
+  const auto& Lignes = Charge.Tables.at(".PON");
+  EXPECT_EQ(Lignes.count(S), 1u);
+  EXPECT_EQ(Lignes.count(2 * S), 1u);
+  EXPECT_EQ(Lignes.count(3 * S), 0u);
+  EXPECT_EQ(Lignes.count(4 * S), 1u);
+}
+
+// A cut stream, a size out of the stream, a refused header and another version are refused before
+// anything changes.
+TEST_F(TEssaiImage, UneBaseRecueInvalideLaisseLaBaseServieIntacte) {
+  const std::vector<uint8_t> Recue = SansNom(Image());
+  SetHoraireLibelleHeure(0, 0, "Z");  // the served base differs from the one received
+  const TypeEtat Servi = Etat();
+  const auto Entier = [](std::vector<uint8_t>& Octets, size_t Decalage, int32_t Valeur) {
+    EcrireLE<int32_t>(Octets.data() + Decalage, Valeur);
+  };
+  const auto Mot = [](std::vector<uint8_t>& Octets, size_t Decalage, int16_t Valeur) {
+    EcrireLE<int16_t>(Octets.data() + 4 + Decalage, Valeur);
+  };
+  struct Cas {
+    const char* Nom;
+    std::function<void(std::vector<uint8_t>&)> Abimer;
+  } const Tous[] = {
+      {"cut", [](std::vector<uint8_t>& O) { O.pop_back(); }},
+      {"empty", [](std::vector<uint8_t>& O) { O.clear(); }},
+      {"negative size", [&](std::vector<uint8_t>& O) { Entier(O, DecalageTable(O, 5), -1); }},
+      {"size beyond", [&](std::vector<uint8_t>& O) { Entier(O, 0, 0x7FFFFFFF); }},
+      {"grid of 0 hours", [&](std::vector<uint8_t>& O) { Mot(O, DecalageHeuresParJour, 0); }},
+      {"older version", [&](std::vector<uint8_t>& O) { Mot(O, DecalageRelease, 5); }},
+      {"newer version", [&](std::vector<uint8_t>& O) { Mot(O, DecalageMajeur, 6); }},
+  };
+  for (const Cas& C : Tous) {
+    SCOPED_TRACE(C.Nom);
+    std::vector<uint8_t> Abimee = Recue;
+    C.Abimer(Abimee);
+    EXPECT_FALSE(Charger(Abimee));
+    EXPECT_TRUE(Etat() == Servi);
+    EXPECT_TRUE(BaseChargee);
+  }
+}
+
+TEST_F(TEssaiImage, UnFichierEnvoyeOuRecuParSonCode) {
+  // Sending: a missing file is an empty embedded stream; a file is sent whole.
+  TFluxMemoire Envoi;
+  ASSERT_TRUE(EcrireFichierBase(Envoi, NomBaseCourante, "XYZ"));
+  EXPECT_EQ(Envoi.Octets(), (std::vector<uint8_t>{0, 0, 0, 0}));
+  EcrireFichierEssai(Fichier(".ABC"), std::string(100, 'a'));
+  std::vector<uint8_t> Stream;
+  ASSERT_TRUE(ServeurDonneesSurPreparerStream(Stream, "ABC", GenreStreamFichierBase));
+  ASSERT_EQ(Stream.size(), 104u);
+  EXPECT_EQ(LireLE<uint32_t>(Stream.data()), 100u);
+
+  // Receiving replaces the file whole, whatever its size before.
+  Console.NomServeur = NomBaseCourante;
+  std::vector<uint8_t> Recu = {3, 0, 0, 0, 'x', 'y', 'z'};
+  EXPECT_TRUE(ServeurDonneesLireStream(Recu, "ABC", GenreStreamFichierBase));
+  EXPECT_EQ(LireFichierEssai(Fichier(".ABC")), "xyz");
+  // The header, a table file and the log are never replaced; nor is a name out of the code's form.
+  const std::string Ressources = LireFichierEssai(Fichier(".RES"));
+  for (const char* Code : {"RES", "res", "SMP", "LOG", "PON", "", "ABCD", "../", "A.B", "A/"}) {
+    SCOPED_TRACE(Code);
+    TFluxMemoire Flux(Recu.data(), Recu.size());
+    EXPECT_FALSE(LireFichierBase(Flux, NomBaseCourante, Code));
+  }
+  EXPECT_EQ(LireFichierEssai(Fichier(".RES")), Ressources);
+  EXPECT_FALSE(fs::exists(Fichier(".")));
+  // A cut stream leaves the file as it was.
+  TFluxMemoire Coupe(Recu.data(), Recu.size() - 1);
+  EXPECT_FALSE(LireFichierBase(Coupe, NomBaseCourante, "ABC"));
+  EXPECT_EQ(LireFichierEssai(Fichier(".ABC")), "xyz");
+}
+
+}  // namespace
