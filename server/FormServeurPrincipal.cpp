@@ -8,6 +8,7 @@
 
 #include "base/ConsoleBase.h"
 #include "base/EnteteBase.h"
+#include "base/ImageBase.h"
 #include "base/OuvertureBase.h"
 #include "base/VersionProgramme.h"
 #include "model/tables/CommandesModification.h"
@@ -145,6 +146,12 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
   S.SurRequeteActivationTcp = [this](TVxClientServeur&) { return ServeurDonneesSurRequeteActivationTcp(); };
   S.SurRequeteDesactivationTcp = [this](TVxClientServeur&) { return ServeurDonneesSurRequeteDesactivationTcp(); };
   S.SurActivationTcp = S.SurDesactivationTcp = [this](TVxClientServeur&) { ServeurActivationChange(); };
+  S.SurPreparerStream = [](TVxClientServeur&, std::vector<uint8_t>* Stream, uint8_t Genre, std::string_view Code) {
+    return Stream && ServeurDonneesSurPreparerStream(*Stream, Code, Genre);
+  };
+  S.SurLireStream = [](TVxClientServeur&, std::vector<uint8_t>* Stream, uint8_t Genre, std::string_view Code) {
+    return Stream && ServeurDonneesLireStream(*Stream, Code, Genre);
+  };
   S.OnBaseChargeeChange = [this](TVxServeur&) { ServeurBaseChargeeChange(); };
   S.OnNomBaseChange = [this](TVxServeur&) { ServeurNomBaseChange(); };
   S.SurChangementModeExclusif = [this](TVxClientServeur&, bool Valeur, TypeGenreProcess, int32_t, bool,
