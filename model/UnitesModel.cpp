@@ -2,8 +2,13 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Eleves.h"
+#include "model/resources/LiensPartie.h"
 #include "model/resources/Matieres.h"
+#include "model/resources/RelationsApportPeriode.h"
+#include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
+#include "model/tables/ApportsMatiere.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/DemiPension.h"
@@ -22,6 +27,7 @@
 #include "model/tables/Ponderations.h"
 #include "model/tables/PublicationSurInternet.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsMatieres.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
@@ -59,6 +65,12 @@ std::span<const TypeUnite> UnitesModel() {
       {"Ressources", InitialiserUniteRessources, FinaliserUniteRessources},
       {"Partitions", InitialiserUnitePartitions, FinaliserUnitePartitions},
       {"RelationsRessources", InitialiserUniteRelationsRessources, FinaliserUniteRelationsRessources},
+      {"Eleves", InitialiserUniteEleves, FinaliserUniteEleves},
+      {"LiensPartie", InitialiserUniteLiensPartie, FinaliserUniteLiensPartie},
+      {"RelationsRessourceEleve", InitialiserUniteRelationsRessourceEleve, FinaliserUniteRelationsRessourceEleve},
+      {"ApportsMatiere", InitialiserUniteApportsMatiere, FinaliserUniteApportsMatiere},
+      {"RelationsCursusModule", InitialiserUniteRelationsCursusModule, FinaliserUniteRelationsCursusModule},
+      {"RelationsApportPeriode", InitialiserUniteRelationsApportPeriode, FinaliserUniteRelationsApportPeriode},
       {"PublicationSurInternet", InitialiserUnitePublicationSurInternet, FinaliserUnitePublicationSurInternet},
       {"Sites", InitialiserUniteSites, FinaliserUniteSites},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "model/tables/CodesCommandes.h"
 #include "model/tables/FichiersTables.h"
@@ -158,6 +159,27 @@ class TTableUnite : public TTableUniteBase {
     RepondreCreation(Code, Succes);
     DepilerCommande();
     return Succes;
+  }
+  // The records met by index Index from the working record's key on, in index order, while
+  // Garder(row) holds; the current row moves. Walks collect first, so that their actions may delete.
+  template <class F>
+  std::vector<uint32_t> Collecter(int32_t Index, F&& Garder) {
+    std::vector<uint32_t> Numeros;
+    if (!FTable) return Numeros;
+    const uint32_t Debut = XiChercher(FTable, Index);
+    for (uint32_t P = Debut; P >= 1 && XiPositionner(FTable, Index, P) && Garder(Ligne()); ++P)
+      Numeros.push_back(XiNumeroCourant(FTable));
+    return Numeros;
+  }
+  // Every record in record-number order.
+  std::vector<uint32_t> Tous() {
+    std::vector<uint32_t> Numeros;
+    if (!FTable) return Numeros;
+    for (bool Ok = XiAllerAuPremier(FTable, 0); Ok && XiNumeroCourant(FTable) != 0; Ok = XiAllerAuSuivant(FTable, 0)) {
+      if (!Numeros.empty() && XiNumeroCourant(FTable) <= Numeros.back()) break;  // wrapped round
+      Numeros.push_back(XiNumeroCourant(FTable));
+    }
+    return Numeros;
   }
   // Defines index I on the one field of Taille bytes at Decalage in the row.
   bool DefinirIndex(int32_t I, bool Unique, size_t Decalage, int32_t Taille, TypeComparaisonXi Comparer) {

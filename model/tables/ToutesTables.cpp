@@ -5,8 +5,13 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Eleves.h"
+#include "model/resources/LiensPartie.h"
 #include "model/resources/Matieres.h"
+#include "model/resources/RelationsApportPeriode.h"
+#include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
+#include "model/tables/ApportsMatiere.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/CodesCommandes.h"
 #include "model/tables/Cursus.h"
@@ -21,6 +26,7 @@
 #include "model/tables/Ponderations.h"
 #include "model/tables/PublicationSurInternet.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsMatieres.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
@@ -67,6 +73,7 @@ constexpr TypeUniteTables OrdreTables[] = {
      EmpilerModaliteAdmissionCourante, DepilerModaliteAdmissionCourante},
     {"Pays", LibererTablePays, CreerTablePays, CreerPaysParDefaut, EmpilerPaysCourant, DepilerPaysCourant},
     {"Lieux", LibererTableLieux, CreerTableLieux, CreerLieuxParDefaut, EmpilerLieuCourant, DepilerLieuCourant},
+    {"Eleves", LibererTableEleves, CreerTableEleves, CreerElevesParDefaut, EmpilerEleveCourant, DepilerEleveCourant},
     {"Familles", LibererTableFamilles, CreerTableFamilles, CreerFamillesParDefaut, EmpilerFamilleCourante,
      DepilerFamilleCourante},
     {"SousFamilles", LibererTableSousFamilles, CreerTableSousFamilles, CreerSousFamillesParDefaut,
@@ -86,14 +93,25 @@ constexpr TypeUniteTables OrdreTables[] = {
      DepilerPartitionCourante},
     {"RelationsRessources", LibererTableRelationsRessources, CreerTableRelationsRessources,
      CreerRelationsRessourcesParDefaut, EmpilerRelationRessourcesCourante, DepilerRelationRessourcesCourante},
+    {"LiensPartie", LibererTableLiensPartie, CreerTableLiensPartie, CreerLiensPartieParDefaut, EmpilerLienPartieCourant,
+     DepilerLienPartieCourant},
     {"RegroupementsCours", LibererTableRegroupementsCours, CreerTableRegroupementsCours,
      CreerRegroupementsCoursParDefaut, EmpilerRegroupementCoursCourant, DepilerRegroupementCoursCourant},
+    {"ApportsMatiere", LibererTableApportsMatiere, CreerTableApportsMatiere, CreerApportsMatiereParDefaut,
+     EmpilerApportMatiereCourant, DepilerApportMatiereCourant},
+    {"RelationsRessourceEleve", LibererTableRelationsRessourceEleve, CreerTableRelationsRessourceEleve,
+     CreerRelationsRessourceEleveParDefaut, EmpilerRelationRessourceEleveCourante,
+     DepilerRelationRessourceEleveCourante},
     {"PublicationSurInternet", LibererTablePublicationSurInternet, CreerTablePublicationSurInternet,
      CreerPublicationParDefaut, EmpilerNoeudCourant, DepilerNoeudCourant},
     {"Sites", LibererTablesSites, CreerTablesSites, CreerSitesParDefaut, EmpilerPositionsSites, DepilerPositionsSites},
     {"Disciplines", LibererTableDisciplines, CreerTableDisciplines, nullptr, nullptr, nullptr},
     {"Modules", LibererTableModules, CreerTableModules, CreerModulesParDefaut, EmpilerModuleCourant,
      DepilerModuleCourant},
+    {"RelationsCursusModule", LibererTableRelationsCursusModule, CreerTableRelationsCursusModule,
+     CreerRelationsCursusModuleParDefaut, EmpilerRelationCursusModuleCourante, DepilerRelationCursusModuleCourante},
+    {"RelationsApportPeriode", LibererTableRelationsApportPeriode, CreerTableRelationsApportPeriode,
+     CreerRelationsApportPeriodeParDefaut, EmpilerRelationApportPeriodeCourante, DepilerRelationApportPeriodeCourante},
 };
 
 // The positions are saved in the table order, but for the room labels, right after the class labels.
@@ -146,6 +164,12 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   I[CT_RES] = InscrireRessources;
   I[CT_PRT] = InscrirePartitions;
   I[CT_RLR] = InscrireRelationsRessources;
+  I[CT_ELE] = InscrireEleves;
+  I[CT_LPP] = InscrireLiensPartie;
+  I[CT_RRE] = InscrireRelationsRessourceEleve;
+  I[CT_PAM] = InscrireApportsMatiere;
+  I[CT_RCM] = InscrireRelationsCursusModule;
+  I[CT_RAP] = InscrireRelationsApportPeriode;
   I[CT_PSI] = InscrirePublicationSurInternet;
   I[CT_SIT] = InscrireTablesSites;  // ".SIT", then ".TSI" at once
   I[CT_TSI] = [] {};
