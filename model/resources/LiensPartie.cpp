@@ -230,17 +230,8 @@ bool SupprimerLienPartie(uint32_t A, uint32_t B, bool Toujours) {
 
 void SupprimerLiensPartieDeRessource(uint32_t A) {
   EmpilerCommande(CM_SUPPRIMER_LIENS_PARTIES_DE_RESSOURCE);
-  if (RessourceExiste(A)) {
-    std::vector<uint32_t> Autres;
-    ParcourirPartiesLieesDe(
-        A,
-        [](void* Argument) {
-          static_cast<std::vector<uint32_t>*>(Argument)->push_back(TableRessources.NumeroCourant());
-          return false;
-        },
-        &Autres, false, false);
-    for (const uint32_t B : Autres) SupprimerLienPartie(A, B, true);
-  }
+  if (RessourceExiste(A))
+    for (const uint32_t B : PartiesLieesDe(A)) SupprimerLienPartie(A, B, true);
   DepilerCommande();
 }
 
@@ -283,6 +274,12 @@ bool ParcourirPartiesLieesDe(uint32_t A, TypeRoutineXi Action, void* Argument, b
   }
   DepilerRessourceCourante();
   return Arrete;
+}
+
+std::vector<uint32_t> PartiesLieesDe(uint32_t A) {
+  std::vector<uint32_t> Autres;
+  ParcourirPartiesLieesDe(A, NoterRessourceCourante, &Autres, false, false);
+  return Autres;
 }
 
 bool ParcourirPartiesLiees(TypeRoutineXi Action, void* Argument, bool MemeClasse, bool AutreClasse) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include "model/tables/TablesUnite.h"
 
@@ -85,6 +86,8 @@ bool PartiesOntElevesEnCommun(uint32_t A, uint32_t B, std::set<uint32_t>& Eleves
 // (other than itself), only those of its class with MemeClasse, only those of another with AutreClasse,
 // until one answers True; the positions put back.
 bool ParcourirPartiesLiees(TypeRoutineXi Action, void* Argument, bool MemeClasse, bool AutreClasse);
+// The resources linked to resource record A (other than itself), in record order of the links.
+std::vector<uint32_t> PartiesLieesDe(uint32_t A);
 bool ParcourirPartiesLieesDe(uint32_t A, TypeRoutineXi Action, void* Argument, bool AutreClasse, bool MemeClasse);
 
 // Filters and actions for walks of the links, on the current link: its two ends belong to different

@@ -117,19 +117,6 @@ bool Partagent(const std::vector<uint32_t>& A, const std::vector<uint32_t>& B, u
   return false;
 }
 
-// The resources linked to resource R in the links table.
-std::vector<uint32_t> Liees(uint32_t R) {
-  std::vector<uint32_t> Autres;
-  ParcourirPartiesLieesDe(
-      R,
-      [](void* Argument) {
-        static_cast<std::vector<uint32_t>*>(Argument)->push_back(TableRessources.NumeroCourant());
-        return false;
-      },
-      &Autres, false, false);
-  return Autres;
-}
-
 }  // namespace
 
 void LibererTableRelationsRessourceEleve() {
@@ -214,7 +201,7 @@ bool SupprimerRelationRessourceEleveCourante(uint8_t Inutilise, uint8_t Supprime
     const uint32_t A = M.Ressource;
     const std::vector<uint32_t> ElevesA = ElevesDeRessource(A);
     const auto SansEleveCommun = [&](uint32_t B) { return !Partagent(ElevesA, ElevesDeRessource(B), M.Eleve); };
-    for (const uint32_t B : Liees(A)) {
+    for (const uint32_t B : PartiesLieesDe(A)) {
       if (!SansEleveCommun(B)) continue;
       uint8_t Obligatoire = 0;
       if (SupprimerLiens == 0)
@@ -223,7 +210,7 @@ bool SupprimerRelationRessourceEleveCourante(uint8_t Inutilise, uint8_t Supprime
         SupprimerLienPartie(A, B, true);
     }
     const uint32_t Classe = RessourceDeRattachementDe(A);
-    for (const uint32_t B : Liees(A))
+    for (const uint32_t B : PartiesLieesDe(A))
       if (RessourceDeRattachementDe(B) != Classe && SansEleveCommun(B)) SupprimerLienPartie(A, B, true);
   }
   const int32_t Effectif = static_cast<int32_t>(AppartenancesDeRessource(M.Genre, M.Ressource).size()) - 1;
@@ -245,12 +232,8 @@ bool EleveAdmissibleDansRessource(uint32_t Eleve, uint32_t X, std::vector<uint32
   const uint8_t GenreX = GenreDeRessource(X);
   if (GenreX != GR_Classe && GenreX != GR_Partie) return true;
   std::vector<uint32_t> S;
-  const auto Noter = [](void* Argument) {
-    static_cast<std::vector<uint32_t>*>(Argument)->push_back(TableRessources.NumeroCourant());
-    return false;
-  };
-  ParcourirClassesDeEleve(Eleve, Noter, &S);
-  ParcourirPartiesDeEleve(Eleve, Noter, &S);
+  ParcourirClassesDeEleve(Eleve, NoterRessourceCourante, &S);
+  ParcourirPartiesDeEleve(Eleve, NoterRessourceCourante, &S);
   std::sort(S.begin(), S.end());
   const uint32_t RattachementX = RessourceDeRattachementDe(X);
   for (const uint32_t R : S) {
@@ -352,13 +335,7 @@ bool ParcourirRelationsRessourceEleve(int32_t Index, TypeRoutineXi Action, void*
 
 void AjouterGroupesDeEleve(uint32_t Eleve, std::set<uint32_t>& Ensemble) {
   std::vector<uint32_t> Ressources;
-  ParcourirRessourcesDeEleve(
-      Eleve,
-      [](void* Argument) {
-        static_cast<std::vector<uint32_t>*>(Argument)->push_back(TableRessources.NumeroCourant());
-        return false;
-      },
-      &Ressources);
+  ParcourirRessourcesDeEleve(Eleve, NoterRessourceCourante, &Ressources);
   for (const uint32_t R : Ressources)
     for (const uint32_t Groupe : GroupesDeRessource(R)) Ensemble.insert(Groupe);
 }

@@ -309,13 +309,7 @@ bool ParcourirRessourcesLieesDeGenre(uint8_t Genre, uint32_t PartitionExclue, Ty
     DepilerRelationRessourcesCourante();
   } else {
     Atteintes.push_back(Ressource);
-    ParcourirPartiesLieesDe(
-        Ressource,
-        [](void* A) {
-          static_cast<std::vector<uint32_t>*>(A)->push_back(TableRessources.NumeroCourant());
-          return false;
-        },
-        &Atteintes, false, false);
+    for (const uint32_t Liee : PartiesLieesDe(Ressource)) Atteintes.push_back(Liee);
   }
   EmpilerRessourceCourante();
   EmpilerPartitionCourante();
@@ -331,6 +325,11 @@ bool ParcourirRessourcesLieesDeGenre(uint8_t Genre, uint32_t PartitionExclue, Ty
   DepilerPartitionCourante();
   DepilerRessourceCourante();
   return Arrete;
+}
+
+bool NoterRessourceCourante(void* Ressources) {
+  static_cast<std::vector<uint32_t>*>(Ressources)->push_back(TableRessources.NumeroCourant());
+  return false;
 }
 
 std::vector<uint32_t> GroupesDeRessource(uint32_t Ressource) {

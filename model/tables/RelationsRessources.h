@@ -86,6 +86,9 @@ bool ParcourirRessourcesLiees(bool Mode, TypeRoutineXi Action, void* Argument);
 // The partitions table is on the partition of each (when it has one); those of partition record
 // PartitionExclue (0: none) are passed by.
 bool ParcourirRessourcesLieesDeGenre(uint8_t Genre, uint32_t PartitionExclue, TypeRoutineXi Action, void* Argument);
+// An action for walks of resources: adds the current resource's record to the std::vector<uint32_t>
+// at Ressources; answers False.
+bool NoterRessourceCourante(void* Ressources);
 // The groups that hold resource record Ressource (relations from a group to it), in index order.
 std::vector<uint32_t> GroupesDeRessource(uint32_t Ressource);
 // How many distinct resources ParcourirRessourcesLiees(False) reaches.

@@ -65,11 +65,6 @@ Octets LigneFichierEleve(uint32_t Numero, std::string_view Nom, double Date, int
   return R;
 }
 
-bool Noter(void* Argument) {
-  static_cast<std::vector<uint32_t>*>(Argument)->push_back(TableRessources.NumeroCourant());
-  return false;
-}
-
 class TEssaiEleves : public TEssaiTablesReference {
  protected:
   static std::vector<TypeVueEleve> Eleves() {
@@ -226,7 +221,7 @@ TEST_F(TEssaiEleves, LesAppartenancesEtLeurFichier) {
   ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), Classe));
   EXPECT_EQ(NombreElevesDeClasseCourante(), 2);
   std::vector<uint32_t> DeA;
-  ParcourirRessourcesDeEleve(A, Noter, &DeA);
+  ParcourirRessourcesDeEleve(A, NoterRessourceCourante, &DeA);
   EXPECT_EQ(std::set<uint32_t>(DeA.begin(), DeA.end()), (std::set<uint32_t>{Classe, Partie}));
 
   const std::vector<TypeVueAppartenance> Avant = Appartenances();
@@ -294,7 +289,7 @@ TEST_F(TEssaiEleves, LesElevesPartagesLientLesParties) {
   // The part reaches itself and the parts linked to it.
   ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), P2));
   std::vector<uint32_t> Atteintes;
-  ParcourirRessourcesLiees(false, Noter, &Atteintes);
+  ParcourirRessourcesLiees(false, NoterRessourceCourante, &Atteintes);
   EXPECT_EQ(Atteintes, (std::vector<uint32_t>{P2, P1}));
 
   const std::vector<TypeVueLien> Avant = Liens();
@@ -344,14 +339,14 @@ TEST_F(TEssaiEleves, LesReglesDesLiens) {
   EXPECT_TRUE(CreerLienPartie(Classe, Q1, 0));
   ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), Classe));
   std::vector<uint32_t> Atteintes;
-  ParcourirRessourcesLiees(true, Noter, &Atteintes);
+  ParcourirRessourcesLiees(true, NoterRessourceCourante, &Atteintes);
   EXPECT_EQ(Atteintes, (std::vector<uint32_t>{P1, Q1}));
   ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), P1));
   Atteintes.clear();
-  ParcourirRessourcesLiees(false, Noter, &Atteintes);
+  ParcourirRessourcesLiees(false, NoterRessourceCourante, &Atteintes);
   EXPECT_EQ(Atteintes, std::vector<uint32_t>{P1});
   Atteintes.clear();
-  ParcourirRessourcesLiees(true, Noter, &Atteintes);
+  ParcourirRessourcesLiees(true, NoterRessourceCourante, &Atteintes);
   EXPECT_EQ(std::set<uint32_t>(Atteintes.begin(), Atteintes.end()), (std::set<uint32_t>{P1, L1, Q1}));
 
   SupprimerLiensPartieDeRessource(Q1);
