@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "model/tables/FichiersBase.h"
@@ -226,36 +227,91 @@ class TLectureTable {
   bool FQuestionPosee = false;
 };
 
-// The rows of the store in record-number order, each converted for slot 1, 2, ...: N × S bytes. The
-// store's rows are left as they were (only the working record is used); its current record is put back.
-std::string LignesDuMagasin(DescripteurFichierTable& D, void* Table, uint32_t& Nombre) {
-  if (!D.ConvertirEcriture || !D.Tampon) throw std::logic_error("table " + D.Extension + " sans convertisseur d'\xE9" "criture");
-  std::string Lignes;
-  Lignes.reserve(static_cast<size_t>(XiNombreEnregistrements(Table)) * D.TailleLigne);
+// Where a whole rewrite puts the store's rows. Each row keeps the slot its identifier names: other rows
+// in memory and the clients know a row by that identifier, so a rewrite must not change it. A row whose
+// identifier names no slot, or a slot a row before it took (rows a merge brought in), takes the first
+// slot left free, then the slots after the last one.
+struct TypePlacement {
+  std::vector<std::pair<uint32_t, uint32_t>> Lignes;  // record number, slot
+  uint32_t Emplacements = 0;                           // the last slot used
+  std::vector<uint32_t> Libres;                         // slots up to Emplacements that hold no row
+};
+
+TypePlacement PlacerLignes(const DescripteurFichierTable& D, void* Table) {
+  TypePlacement P;
+  std::vector<std::pair<uint32_t, uint32_t>> Places;  // slot, record number
+  std::vector<uint32_t> SansSlot;
   const uint32_t Courant = XiNumeroCourant(Table);
-  Nombre = 0;
   for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0)) {
-    ++Nombre;
-    std::memset(D.Tampon, 0, D.TailleLigne);
-    D.ConvertirEcriture(Table, D.Tampon, IdentDeSlot(D, Nombre), OperationModification);
-    Lignes.append(reinterpret_cast<const char*>(D.Tampon), D.TailleLigne);
+    const uint32_t Ident = LireLE<uint32_t>(static_cast<const uint8_t*>(Table) + D.DecalageIdent);
+    if (Ident != 0 && Ident % D.TailleLigne == 0)
+      Places.emplace_back(Ident / D.TailleLigne, XiNumeroCourant(Table));
+    else
+      SansSlot.push_back(XiNumeroCourant(Table));
   }
   XiAllerA(Table, Courant);
-  return Lignes;
+  // Stable: of two rows naming one slot, the first in record-number order keeps it.
+  std::stable_sort(Places.begin(), Places.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+  uint32_t Precedent = 0;
+  std::vector<uint32_t> Trous;
+  for (const auto& [Slot, Numero] : Places) {
+    if (Slot == Precedent) {
+      SansSlot.push_back(Numero);
+      continue;
+    }
+    for (uint32_t Libre = Precedent + 1; Libre < Slot; ++Libre) Trous.push_back(Libre);
+    P.Lignes.emplace_back(Numero, Slot);
+    Precedent = Slot;
+  }
+  std::sort(SansSlot.begin(), SansSlot.end());
+  size_t Trou = 0;
+  for (const uint32_t Numero : SansSlot) {
+    uint32_t Slot = 0;
+    if (Trou < Trous.size()) {
+      Slot = Trous[Trou++];
+    } else {
+      if (static_cast<uint64_t>(Precedent + 1ull) * D.TailleLigne > UINT32_MAX)
+        throw std::runtime_error("plus d'emplacement pour une ligne de la table " + D.Extension);
+      Slot = ++Precedent;
+    }
+    P.Lignes.emplace_back(Numero, Slot);
+  }
+  P.Emplacements = Precedent;
+  P.Libres.assign(Trous.begin() + static_cast<std::ptrdiff_t>(Trou), Trous.end());
+  return P;
 }
 
-// The rows now lie in slots 1 to N in record-number order: each takes its slot's identifier.
-void EstampillerIdents(DescripteurFichierTable& D, void* Table) {
+// The file image of the placed rows after the filler: slot k at k × S, free slots all 0xFF. The store's
+// rows are left as they were (only the working record is used); its current record is put back.
+std::string ImageDuMagasin(DescripteurFichierTable& D, void* Table, const TypePlacement& P) {
+  if (!D.ConvertirEcriture || !D.Tampon) throw std::logic_error("table " + D.Extension + " sans convertisseur d'\xE9" "criture");
+  std::string Image((static_cast<size_t>(P.Emplacements) + 1) * D.TailleLigne, '\xFF');
   const uint32_t Courant = XiNumeroCourant(Table);
-  uint32_t Slot = 0;
-  for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0)) {
-    EcrireIdent(Table, D, IdentDeSlot(D, ++Slot));
+  for (const auto& [Numero, Slot] : P.Lignes) {
+    XiAllerA(Table, Numero);
+    std::memset(D.Tampon, 0, D.TailleLigne);
+    D.ConvertirEcriture(Table, D.Tampon, IdentDeSlot(D, Slot), OperationModification);
+    std::memcpy(Image.data() + static_cast<size_t>(Slot) * D.TailleLigne, D.Tampon, D.TailleLigne);
+  }
+  XiAllerA(Table, Courant);
+  return Image;
+}
+
+// Once the file holds the placed rows: the rows that moved take their slot's identifier, and the free
+// slots are the file's.
+void AppliquerPlacement(DescripteurFichierTable& D, void* Table, const TypePlacement& P) {
+  const uint32_t Courant = XiNumeroCourant(Table);
+  for (const auto& [Numero, Slot] : P.Lignes) {
+    XiAllerA(Table, Numero);
+    if (LireLE<uint32_t>(static_cast<const uint8_t*>(Table) + D.DecalageIdent) == IdentDeSlot(D, Slot)) continue;
+    EcrireIdent(Table, D, IdentDeSlot(D, Slot));
     XiModifier(Table);
   }
   XiAllerA(Table, Courant);
   EnsembleVider(D.EmplacementsLibres);
+  for (const uint32_t Libre : P.Libres) EnsembleAjouter(Libre, D.EmplacementsLibres);
   EnsembleVider(D.EmplacementsRefuses);
-  D.NombreEmplacements = Slot;
+  D.NombreEmplacements = P.Emplacements;
 }
 
 // Makes Ancien a copy of the file Nom (the former one is replaced): a hard link when the file
@@ -448,16 +504,17 @@ bool EcrireTableComplete(int32_t Numero) {
   if (!EcritureImmediate) return true;
   void* Table = Magasin(*D);
   if (!Table) return false;
+  TypePlacement Placement;
   try {
-    uint32_t Nombre = 0;
-    const std::string Lignes = LignesDuMagasin(*D, Table, Nombre);
+    Placement = PlacerLignes(*D, Table);
+    const std::string Image = ImageDuMagasin(*D, Table, Placement);
     PositionnerFichierEnregistrements(D->Fichier, 0, 1);
-    D->Fichier.Flux->Ecrire(Lignes.data(), Lignes.size());
+    D->Fichier.Flux->Ecrire(Image.data() + D->TailleLigne, Image.size() - D->TailleLigne);
   } catch (const std::exception& Erreur) {
     TracerTables("Table " + D->Extension + " : \xE9" "criture compl\xE8te impossible : " + Erreur.what() + ".");
     return false;
   }
-  EstampillerIdents(*D, Table);
+  AppliquerPlacement(*D, Table, Placement);
   AbandonnerEcritures(*D);
   return true;
 }
@@ -469,10 +526,13 @@ bool RecreerFichierTable(int32_t Numero, bool GarderAncien) {
   void* Table = Magasin(*D);
   const std::string Exact = NomFichierTable(*D);
   std::string Motif;
+  TypePlacement Placement;
   try {
     std::string Contenu(D->TailleLigne, '\xFF');
-    uint32_t Nombre = 0;
-    if (EcritureImmediate && Table) Contenu += LignesDuMagasin(*D, Table, Nombre);
+    if (EcritureImmediate && Table) {
+      Placement = PlacerLignes(*D, Table);
+      Contenu = ImageDuMagasin(*D, Table, Placement);
+    }
     bool Existe = false;
     const std::string Actuel = FichierTableExistant(*D, Existe);
     // Rows the load refused are only in the former file: keep it whatever the caller asked.
@@ -490,7 +550,7 @@ bool RecreerFichierTable(int32_t Numero, bool GarderAncien) {
   // The file now holds the store whole: rows written or waiting before are obsolete.
   AbandonnerEcritures(*D);
   if (EcritureImmediate && Table) {
-    EstampillerIdents(*D, Table);
+    AppliquerPlacement(*D, Table, Placement);
   } else {
     EnsembleVider(D->EmplacementsLibres);
     EnsembleVider(D->EmplacementsRefuses);

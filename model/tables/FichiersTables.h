@@ -223,16 +223,17 @@ bool CreerFichierTable(int32_t Numero);
 // not writable by this process; False, traced, when a file cannot be created or two files match a
 // table's name without case.
 bool CreerFichiersTablesManquants();
-// Rewrites table Numero's file whole from its store (see the head of this file): slots 1 to N in
-// record-number order, identifiers S, 2S, ... stamped into the rows once the file is in place. With
-// GarderAncien, or when the load refused rows of the table, the former file becomes its "_ancien"
-// copy. False when anything failed: the former file and identifiers then stay. A placeholder's file
-// is left as it is (True).
+// Rewrites table Numero's file whole from its store (see the head of this file). Every row keeps the
+// slot its identifier names, so identifiers held in other rows and by clients stay true; a row naming
+// no slot, or one an earlier row holds (a merge), takes the first free slot once the file is in place.
+// Slots without a row are free (0xFF); the file ends at the last row. With GarderAncien, or when the
+// load refused rows of the table, the former file becomes its "_ancien" copy. False when anything
+// failed: the former file and identifiers then stay. A placeholder's file is left as it is (True).
 bool RecreerFichierTable(int32_t Numero, bool GarderAncien);
-// Writes every row of the store into the open file of table Numero from slot 1 on, renumbering the
-// rows once all are written; nothing while EcritureImmediate is off. The file must hold no row past
-// its filler (a new file): rows beyond the store's would stay. False when the file is not open or a
-// write failed (identifiers unchanged).
+// Writes every row of the store into the open file of table Numero, each at its slot as
+// `RecreerFichierTable` places them; nothing while EcritureImmediate is off. The file must hold no row
+// past its filler (a new file): rows beyond the store's would stay. False when the file is not open or
+// a write failed (identifiers unchanged).
 bool EcrireTableComplete(int32_t Numero);
 // Set every store and free-slot set aside / put them back (the current stores are freed).
 void MemoriserToutesTables();

@@ -263,6 +263,40 @@ TEST_F(TEssaiOuverture, UneNouvelleBaseALesLignesParDefautEtSeRouvre) {
   EXPECT_TRUE(Boite.Textes.empty());
 }
 
+// Journeys name their sites by row identifier in memory: a save after a deletion must leave every row
+// where it was, or the journeys written after it, and those read back, name other sites or none.
+TEST_F(TEssaiOuverture, UneSauvegardeApresUneSuppressionGardeLesReferences) {
+  const auto Trajets = [] {
+    std::set<std::pair<std::string, std::string>> Paires;
+    void* Table = TableTrajetsSites.Magasin();
+    for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0)) {
+      const TypeTrajetSite Trajet = TableTrajetsSites.Ligne();
+      Paires.emplace(InstanceSites().NomSite(Trajet.Site1), InstanceSites().NomSite(Trajet.Site2));
+    }
+    return Paires;
+  };
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Sites"));
+  const std::string Defaut = TSites::NomSiteParDefaut();
+  ASSERT_TRUE(InstanceSites().CreerSite("A", 7));
+  ASSERT_TRUE(InstanceSites().CreerSite("B", 7));
+  ASSERT_TRUE(InstanceSites().SupprimerSite(InstanceSites().SiteDeNom("A")));
+  const uint32_t RangB = InstanceSites().SiteDeNom("B");
+  const std::set<std::pair<std::string, std::string>> Attendus = {{Defaut, "B"}, {"B", Defaut}};
+  ASSERT_EQ(Trajets(), Attendus);
+
+  ASSERT_TRUE(SauverBase(false));
+  EXPECT_EQ(InstanceSites().SiteDeNom("B"), RangB);  // what clients know the row by
+  EXPECT_EQ(Trajets(), Attendus);
+  // A site made after the save takes the freed slot through the write-through.
+  ASSERT_TRUE(InstanceSites().CreerSite("C", 7));
+  ASSERT_TRUE(SauverBase(false));
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Dossier / "Sites"));
+  EXPECT_EQ(InstanceSites().SiteDeNom("B"), RangB);
+  EXPECT_EQ(Trajets(), (std::set<std::pair<std::string, std::string>>{
+                           {Defaut, "B"}, {"B", Defaut}, {Defaut, "C"}, {"C", Defaut}, {"B", "C"}, {"C", "B"}}));
+}
+
 // The question about unsaved changes: Cancel keeps the open base; Yes saves first, and a failed
 // save keeps it open; No closes without saving.
 TEST_F(TEssaiOuverture, LaQuestionDesModificationsDecideDeLOuverture) {

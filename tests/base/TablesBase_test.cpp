@@ -187,7 +187,8 @@ TEST_F(TEssaiTablesBase, ReecrireBaseDepuisElleMemeNeFaitRien) {
   EXPECT_FALSE(EcritureImmediate);
   EXPECT_EQ(GAppelsInternes, 2);
   EXPECT_FALSE(GResultatInterne);
-  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), ImageFichier({{false, {1, 10}}, {false, {2, 20}}}));
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")),
+            ImageFichier({{true, {}}, {false, {1, 10}}, {false, {2, 20}}}));
   std::vector<uint32_t> IdentsApres;
   EXPECT_EQ(Lignes(0, &IdentsApres), (std::vector<TypeLigne>{{1, 10}, {2, 20}}));
   EXPECT_EQ(IdentsApres, IdentsAvant);

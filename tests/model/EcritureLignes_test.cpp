@@ -475,10 +475,10 @@ TEST_F(TEssaiEcritures, UneReecritureCompleteRendLesLignesEnAttenteObsoletes) {
     Modifier(n, 3, 31);
     ASSERT_EQ(EcrituresEnAttente(), 1);
   }
-  ASSERT_TRUE(RecreerFichierTable(n, false));  // rows now in slots 1 and 2
+  ASSERT_TRUE(RecreerFichierTable(n, false));  // the file holds the store's rows, the waiting one too
   EXPECT_EQ(EcrituresEnAttente(), 0);
   SynchroniserEcritures();
-  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), ImageFichier({L(1, 10), L(3, 31)}));
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), ImageFichier({L(1, 10), Libre, L(3, 31)}));
 }
 
 TEST_F(TEssaiEcritures, AvantLaFermetureDeLaBaseLesLignesRestantesSontComptees) {

@@ -221,8 +221,9 @@ TEST_F(TEssaiTables, UneLigneRefuseeDemandeUneFoisEtPersonnePourRepondreVautOui)
       EXPECT_EQ(D.NombreEmplacements, 4u);
       ASSERT_TRUE(RecreerFichierTable(n, false));
       EXPECT_EQ(LireFichierEssai(ChangerExtension(NomFichierAncien(NomBaseCourante), ".RES")), Image);
-      EXPECT_EQ(LireFichierEssai(Fichier(".RES")), ImageFichier({L(1, 1), L(4, 4)}));
+      EXPECT_EQ(LireFichierEssai(Fichier(".RES")), ImageFichier({L(1, 1), Libre, Libre, L(4, 4)}));
       EXPECT_EQ(D.EmplacementsRefuses.Nombre, 0);
+      EXPECT_EQ(Valeurs(D.EmplacementsLibres), (std::vector<uint32_t>{2, 3}));
     }
     Oublier();
   }
@@ -343,7 +344,7 @@ TEST_F(TEssaiTables, UnFichierDUneAutreCasseEstLuEtReecritSousLeNomExact) {
   ASSERT_FALSE(ChargementInterrompu);
   EXPECT_EQ(Lignes(0), (std::vector<TypeLigne>{{1, 1}, {3, 3}}));
   ASSERT_TRUE(RecreerFichierTable(n, false));
-  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), ImageFichier({L(1, 1), L(3, 3)}));
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), ImageFichier({L(1, 1), Libre, L(3, 3)}));
   EXPECT_FALSE(std::filesystem::exists(Autre));
 
   // Two candidates and no exact name: a clear error, nothing created, the load interrupted.
@@ -356,12 +357,15 @@ TEST_F(TEssaiTables, UnFichierDUneAutreCasseEstLuEtReecritSousLeNomExact) {
   EXPECT_FALSE(std::filesystem::exists(Fichier(".PON")));
 }
 
-TEST_F(TEssaiTables, LaReecritureRenumeroteSansTrouEtGardeLAncien) {
+TEST_F(TEssaiTables, LaReecritureGardeChaqueLigneASonEmplacementEtGardeLAncien) {
   const int32_t n = Inscrire<0>(".PON");
-  const std::string Image = ImageFichier({Libre, L(2, 2), Libre, L(4, 4), L(5, 5)});
+  const std::string Image = ImageFichier({Libre, L(2, 2), Libre, L(4, 4), L(5, 5), L(6, 6)});
   EcrireFichierEssai(Fichier(".PON"), Image);
   LireTablesInscrites();
   ASSERT_FALSE(ChargementInterrompu);
+  // The last slot's row goes: the file ends at the last row.
+  ASSERT_TRUE(Trouver<0>(6 * S));
+  XiSupprimer(GTables[0].Table);
   // The current row is put back after the rewrite.
   ASSERT_TRUE(Trouver<0>(4 * S));
   const uint32_t Courant = XiNumeroCourant(GTables[0].Table);
@@ -369,16 +373,32 @@ TEST_F(TEssaiTables, LaReecritureRenumeroteSansTrouEtGardeLAncien) {
   ASSERT_TRUE(RecreerFichierTable(n, true));
   EXPECT_EQ(XiNumeroCourant(GTables[0].Table), Courant);
   const DescripteurFichierTable& D = *DescripteurTable(n);
-  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), ImageFichier({L(2, 2), L(4, 4), L(5, 5)}));
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")), ImageFichier({Libre, L(2, 2), Libre, L(4, 4), L(5, 5)}));
   EXPECT_EQ(LireFichierEssai(Dossier / "Lycee_ancien.PON"), Image);
   std::vector<uint32_t> Idents;
   Lignes(0, &Idents);
-  EXPECT_EQ(Idents, (std::vector<uint32_t>{S, 2 * S, 3 * S}));
+  EXPECT_EQ(Idents, (std::vector<uint32_t>{2 * S, 4 * S, 5 * S}));
+  EXPECT_EQ(Valeurs(D.EmplacementsLibres), (std::vector<uint32_t>{1, 3}));
+  EXPECT_EQ(D.NombreEmplacements, 5u);
+
+  // Rows naming no slot, or a slot an earlier row holds (as after a merge), take the free slots, then
+  // the slots after the last; they are found by their new identifiers.
+  GTables[0].Remplir(7, 7, 0);
+  ASSERT_TRUE(XiInserer(GTables[0].Table));
+  GTables[0].Remplir(8, 8, 2 * S);
+  ASSERT_TRUE(XiInserer(GTables[0].Table));
+  GTables[0].Remplir(9, 9, 0);
+  ASSERT_TRUE(XiInserer(GTables[0].Table));
+  ASSERT_TRUE(RecreerFichierTable(n, false));
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")),
+            ImageFichier({L(7, 7), L(2, 2), L(8, 8), L(4, 4), L(5, 5), L(9, 9)}));
+  Idents.clear();
+  EXPECT_EQ(Lignes(0, &Idents).size(), 6u);
+  EXPECT_EQ(Idents, (std::vector<uint32_t>{2 * S, 4 * S, 5 * S, S, 3 * S, 6 * S}));
   EXPECT_EQ(D.EmplacementsLibres.Nombre, 0);
-  EXPECT_EQ(D.NombreEmplacements, 3u);
-  EXPECT_EQ(SlotDIdent(D, IdentDeSlot(D, 3)), 3u);
-  EXPECT_TRUE(Trouver<0>(3 * S));  // the find routine sees the new identifiers
-  EXPECT_EQ(GTables[0].Cle(), 5);
+  EXPECT_EQ(D.NombreEmplacements, 6u);
+  ASSERT_TRUE(Trouver<0>(3 * S));  // the find routine sees the new identifiers
+  EXPECT_EQ(GTables[0].Cle(), 8);
 
   // Write-through off: the file keeps only its filler row.
   EcritureImmediate = false;
@@ -427,10 +447,10 @@ TEST_F(TEssaiTables, EcrireTableCompleteEcritDansLeFichierOuvert) {
   ASSERT_TRUE(OuvrirFichierAvecReessai(Fichier(".PON"), ModeOuvertureFichier(1), S, D.Fichier, true));
   EXPECT_TRUE(EcrireTableComplete(n));
   FermerFichierEnregistrements(D.Fichier);
-  EXPECT_EQ(LireFichierEssai(Fichier(".PON")).substr(0, 2 * S), ImageFichier({L(7, 7)}));
+  EXPECT_EQ(LireFichierEssai(Fichier(".PON")).substr(0, 3 * S), ImageFichier({Libre, L(7, 7)}));
   std::vector<uint32_t> Idents;
   Lignes(0, &Idents);
-  EXPECT_EQ(Idents, (std::vector<uint32_t>{S}));
+  EXPECT_EQ(Idents, (std::vector<uint32_t>{2 * S}));
 }
 
 // ---- Snapshot, find by identifier ----------------------------------------------------------------

@@ -117,5 +117,5 @@ TEST_F(TEssaiTypologies, UneLigneEcriteSeRelitEtLesLignesDuFichierSontBornees) {
   Charger();
   EXPECT_EQ(Typologies(), Avant);
   ASSERT_TRUE(RecreerFichierTable(CT_TYP + 1, false));
-  EXPECT_EQ(LireFichierEssai(Fichier(".TYP")).substr(2 * S + 14, 2), std::string(2, '\0'));
+  EXPECT_EQ(LireFichierEssai(Fichier(".TYP")).substr(3 * S + 14, 2), std::string(2, '\0'));
 }
