@@ -2,9 +2,14 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Eleves.h"
+#include "model/resources/LiensPartie.h"
 #include "model/resources/Matieres.h"
+#include "model/resources/RelationsApportPeriode.h"
+#include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/AccesRestreints.h"
+#include "model/tables/ApportsMatiere.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/DemiPension.h"
@@ -25,6 +30,7 @@
 #include "model/tables/PublicationSurInternet.h"
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
 #include "model/tables/RelationsPartitions.h"
@@ -72,6 +78,12 @@ std::span<const TypeUnite> UnitesModel() {
       {"QuotitesProfesseurs", InitialiserUniteQuotitesProfesseurs, FinaliserUniteQuotitesProfesseurs},
       {"RelationsRessourceMatiere", InitialiserUniteRelationsRessourceMatiere,
        FinaliserUniteRelationsRessourceMatiere},
+      {"Eleves", InitialiserUniteEleves, FinaliserUniteEleves},
+      {"LiensPartie", InitialiserUniteLiensPartie, FinaliserUniteLiensPartie},
+      {"RelationsRessourceEleve", InitialiserUniteRelationsRessourceEleve, FinaliserUniteRelationsRessourceEleve},
+      {"ApportsMatiere", InitialiserUniteApportsMatiere, FinaliserUniteApportsMatiere},
+      {"RelationsCursusModule", InitialiserUniteRelationsCursusModule, FinaliserUniteRelationsCursusModule},
+      {"RelationsApportPeriode", InitialiserUniteRelationsApportPeriode, FinaliserUniteRelationsApportPeriode},
       {"PublicationSurInternet", InitialiserUnitePublicationSurInternet, FinaliserUnitePublicationSurInternet},
       {"Sites", InitialiserUniteSites, FinaliserUniteSites},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "model/resources/LiensPartie.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/Partitions.h"
 #include "model/tables/Voisinage.h"
@@ -223,7 +224,8 @@ bool RelationExiste(uint32_t A, uint32_t B) {
   EmpilerRelationRessourcesCourante();
   const bool Existe = TrouverRelationRessources(A, B) || TrouverRelationRessources(B, A);
   DepilerRelationRessourcesCourante();
-  return Existe;
+  uint8_t Obligatoire = 0;
+  return Existe || LienPartieExiste(A, B, Obligatoire);
 }
 
 bool TrouverRessourceDeRelation(uint32_t Relation) {
@@ -281,7 +283,6 @@ bool ParcourirRelationsDeRessource(TypeRoutineXi Action, void* Argument, bool Sa
 }
 
 bool ParcourirRessourcesLiees(bool Mode, TypeRoutineXi Action, void* Argument) {
-  (void)Mode;  // with the links between parts, Mode also reaches parts of other classes
   if (!TableRessources.Existe() || TableRessources.NumeroCourant() == 0) return false;
   const uint32_t Ressource = TableRessources.NumeroCourant();
   const uint8_t Genre = TableRessources.Ligne().Genre;
@@ -294,7 +295,74 @@ bool ParcourirRessourcesLiees(bool Mode, TypeRoutineXi Action, void* Argument) {
     Atteintes = Contenues(Ressource, Genre);
     DepilerRelationRessourcesCourante();
   }
-  return AppelerSurRessources(Atteintes, Action, Argument);
+  bool Arrete = AppelerSurRessources(Atteintes, Action, Argument);
+  // A part reaches the parts linked to it, of its class only unless Mode; a class with Mode the
+  // resources linked to it.
+  if (!Arrete && (EstPartie(Genre) || (Mode && Genre == GR_Classe)))
+    Arrete = ParcourirPartiesLieesDe(Ressource, Action, Argument, false, EstPartie(Genre) && !Mode);
+  return Arrete;
+}
+
+bool ParcourirRessourcesLieesDeGenre(uint8_t Genre, uint32_t PartitionExclue, TypeRoutineXi Action, void* Argument) {
+  if (!TableRessources.Existe() || TableRessources.NumeroCourant() == 0) return false;
+  const uint32_t Ressource = TableRessources.NumeroCourant();
+  const uint8_t GenreCourant = TableRessources.Ligne().Genre;
+  if (GenreCourant != GR_Classe && GenreCourant != Genre) return false;
+  std::vector<uint32_t> Atteintes;
+  if (!EstPartie(GenreCourant) || !EstPartie(Genre)) {
+    if (!TableRelationsRessources.Existe()) return false;
+    EmpilerRelationRessourcesCourante();
+    TypeRelationRessources& L = Courante();
+    L = TypeRelationRessources{};
+    L.Genre1 = GenreCourant;
+    L.Ressource1 = Ressource;
+    L.Genre2 = Genre;
+    for (const uint32_t N : Collecter(IndexPaireRelation, [&](const TypeRelationRessources& R) {
+           return R.Genre1 == GenreCourant && R.Ressource1 == Ressource && R.Genre2 == Genre;
+         }))
+      if (XiAllerA(TableRelationsRessources.Magasin(), N)) Atteintes.push_back(Courante().Ressource2);
+    DepilerRelationRessourcesCourante();
+  } else {
+    Atteintes.push_back(Ressource);
+    for (const uint32_t Liee : PartiesLieesDe(Ressource)) Atteintes.push_back(Liee);
+  }
+  EmpilerRessourceCourante();
+  EmpilerPartitionCourante();
+  bool Arrete = false;
+  for (size_t i = 0; i < Atteintes.size() && !Arrete; ++i) {
+    if (!XiAllerA(TableRessources.Magasin(), Atteintes[i])) continue;
+    // The partitions table on the resource's partition; those of the excluded one are passed by.
+    if (TrouverPartitionDeRessource(Atteintes[i]) && PartitionExclue != 0 &&
+        TablePartitions.NumeroCourant() == PartitionExclue)
+      continue;
+    Arrete = Action(Argument);
+  }
+  DepilerPartitionCourante();
+  DepilerRessourceCourante();
+  return Arrete;
+}
+
+bool NoterRessourceCourante(void* Ressources) {
+  static_cast<std::vector<uint32_t>*>(Ressources)->push_back(TableRessources.NumeroCourant());
+  return false;
+}
+
+std::vector<uint32_t> GroupesDeRessource(uint32_t Ressource) {
+  std::vector<uint32_t> Groupes;
+  if (!TableRelationsRessources.Existe() || !RessourceExiste(Ressource)) return Groupes;
+  const uint8_t Genre = GenreDeRessource(Ressource);
+  EmpilerRelationRessourcesCourante();
+  TypeRelationRessources& L = Courante();
+  L = TypeRelationRessources{};
+  L.Genre2 = Genre;
+  L.Ressource2 = Ressource;
+  L.Genre1 = GR_Groupe;
+  for (const uint32_t N : Collecter(IndexPaireInverseRelation, [&](const TypeRelationRessources& R) {
+         return R.Genre2 == Genre && R.Ressource2 == Ressource && R.Genre1 == GR_Groupe;
+       }))
+    if (XiAllerA(TableRelationsRessources.Magasin(), N)) Groupes.push_back(Courante().Ressource1);
+  DepilerRelationRessourcesCourante();
+  return Groupes;
 }
 
 int32_t NombreRessourcesLiees() {

@@ -58,7 +58,7 @@ void DepilerRelationRessourcesCourante();
 bool TrouverRelationRessourcesParLigne(uint32_t Ident);
 // Positions the table on the relation (Ressource1, Ressource2), records of the resources.
 bool TrouverRelationRessources(uint32_t Ressource1, uint32_t Ressource2);
-// (A, B) or (B, A) exists.
+// (A, B) or (B, A) exists, or A and B are linked classes or parts.
 bool RelationExiste(uint32_t A, uint32_t B);
 // Goes to relation record Relation and positions the resources table on its `Ressource2`.
 bool TrouverRessourceDeRelation(uint32_t Relation);
@@ -77,9 +77,20 @@ bool SupprimerRelationRessourcesCourante();
 // current during the call; the positions are put back.
 bool ParcourirRelationsDeRessource(TypeRoutineXi Action, void* Argument, bool SaufClasses);
 // Action(Argument), with the resources table on each, for every resource that the current resource
-// contains: a group its classes and parts, a class its parts, a room group its rooms; a part reaches
-// itself. Nothing for a teacher. The links between parts are not walked here.
+// contains: a group its classes and parts, a class its parts (and, with Mode, the resources linked to
+// it), a room group its rooms; a part reaches itself, then the parts linked to it of its class (of any
+// class with Mode). Nothing for a teacher.
 bool ParcourirRessourcesLiees(bool Mode, TypeRoutineXi Action, void* Argument);
+// For the current resource when it is a class or of kind Genre: the resources of kind Genre it is
+// related to, or, for a part and Genre a part kind, the part itself then the resources linked to it.
+// The partitions table is on the partition of each (when it has one); those of partition record
+// PartitionExclue (0: none) are passed by.
+bool ParcourirRessourcesLieesDeGenre(uint8_t Genre, uint32_t PartitionExclue, TypeRoutineXi Action, void* Argument);
+// An action for walks of resources: adds the current resource's record to the std::vector<uint32_t>
+// at Ressources; answers False.
+bool NoterRessourceCourante(void* Ressources);
+// The groups that hold resource record Ressource (relations from a group to it), in index order.
+std::vector<uint32_t> GroupesDeRessource(uint32_t Ressource);
 // How many distinct resources ParcourirRessourcesLiees(False) reaches.
 int32_t NombreRessourcesLiees();
 // Action(Argument), with the resources table on R1, for every relation (R1 of kind Genre) -> current

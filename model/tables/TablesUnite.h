@@ -171,6 +171,16 @@ class TTableUnite : public TTableUniteBase {
       Numeros.push_back(XiNumeroCourant(FTable));
     return Numeros;
   }
+  // Every record in record-number order.
+  std::vector<uint32_t> Tous() {
+    std::vector<uint32_t> Numeros;
+    if (!FTable) return Numeros;
+    for (bool Ok = XiAllerAuPremier(FTable, 0); Ok && XiNumeroCourant(FTable) != 0; Ok = XiAllerAuSuivant(FTable, 0)) {
+      if (!Numeros.empty() && XiNumeroCourant(FTable) <= Numeros.back()) break;  // wrapped round
+      Numeros.push_back(XiNumeroCourant(FTable));
+    }
+    return Numeros;
+  }
   // Defines index I on the one field of Taille bytes at Decalage in the row.
   bool DefinirIndex(int32_t I, bool Unique, size_t Decalage, int32_t Taille, TypeComparaisonXi Comparer) {
     XiDefinirIndex(FTable, I, 1, Unique);

@@ -5,10 +5,15 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Eleves.h"
+#include "model/resources/LiensPartie.h"
 #include "model/resources/Matieres.h"
+#include "model/resources/RelationsApportPeriode.h"
+#include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
-#include "model/tables/Civilites.h"
 #include "model/tables/AccesRestreints.h"
+#include "model/tables/ApportsMatiere.h"
+#include "model/tables/Civilites.h"
 #include "model/tables/CodesCommandes.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/DimensionsGrille.h"
@@ -24,6 +29,7 @@
 #include "model/tables/PublicationSurInternet.h"
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
 #include "model/tables/RelationsPartitions.h"
@@ -73,6 +79,7 @@ constexpr TypeUniteTables OrdreTables[] = {
      EmpilerModaliteAdmissionCourante, DepilerModaliteAdmissionCourante},
     {"Pays", LibererTablePays, CreerTablePays, CreerPaysParDefaut, EmpilerPaysCourant, DepilerPaysCourant},
     {"Lieux", LibererTableLieux, CreerTableLieux, CreerLieuxParDefaut, EmpilerLieuCourant, DepilerLieuCourant},
+    {"Eleves", LibererTableEleves, CreerTableEleves, CreerElevesParDefaut, EmpilerEleveCourant, DepilerEleveCourant},
     {"Familles", LibererTableFamilles, CreerTableFamilles, CreerFamillesParDefaut, EmpilerFamilleCourante,
      DepilerFamilleCourante},
     {"SousFamilles", LibererTableSousFamilles, CreerTableSousFamilles, CreerSousFamillesParDefaut,
@@ -94,16 +101,23 @@ constexpr TypeUniteTables OrdreTables[] = {
      EmpilerRelationFamilleCourante, DepilerRelationFamilleCourante},
     {"RelationsRessources", LibererTableRelationsRessources, CreerTableRelationsRessources,
      CreerRelationsRessourcesParDefaut, EmpilerRelationRessourcesCourante, DepilerRelationRessourcesCourante},
+    {"LiensPartie", LibererTableLiensPartie, CreerTableLiensPartie, CreerLiensPartieParDefaut, EmpilerLienPartieCourant,
+     DepilerLienPartieCourant},
     {"RelationsPartition", LibererTableRelationsPartitions, CreerTableRelationsPartitions,
      CreerRelationsPartitionParDefaut, EmpilerRelationPartitionCourante, DepilerRelationPartitionCourante},
     {"LibellesClasse", LibererTableLibellesClasses, CreerTableLibellesClasses, CreerLibellesClasseParDefaut,
      EmpilerLibelleClasseCourant, DepilerLibelleClasseCourant},
     {"RegroupementsCours", LibererTableRegroupementsCours, CreerTableRegroupementsCours,
      CreerRegroupementsCoursParDefaut, EmpilerRegroupementCoursCourant, DepilerRegroupementCoursCourant},
+    {"ApportsMatiere", LibererTableApportsMatiere, CreerTableApportsMatiere, CreerApportsMatiereParDefaut,
+     EmpilerApportMatiereCourant, DepilerApportMatiereCourant},
     {"AccesLimitesRessources", LibererTableAccesRestreints, CreerTableAccesRestreints,
      CreerAccesLimitesRessourcesParDefaut, EmpilerAccesLimiteCourant, DepilerAccesLimiteCourant},
     {"QuotitesProfesseurs", LibererTableQuotitesProfesseurs, CreerTableQuotitesProfesseurs,
      CreerQuotitesProfesseursParDefaut, EmpilerQuotitesProfesseurCourantes, DepilerQuotitesProfesseurCourantes},
+    {"RelationsRessourceEleve", LibererTableRelationsRessourceEleve, CreerTableRelationsRessourceEleve,
+     CreerRelationsRessourceEleveParDefaut, EmpilerRelationRessourceEleveCourante,
+     DepilerRelationRessourceEleveCourante},
     {"LibellesSalle", LibererTableLibellesSalles, CreerTableLibellesSalles, CreerLibellesSalleParDefaut,
      EmpilerLibelleSalleCourant, DepilerLibelleSalleCourant},
     {"PublicationSurInternet", LibererTablePublicationSurInternet, CreerTablePublicationSurInternet,
@@ -115,6 +129,10 @@ constexpr TypeUniteTables OrdreTables[] = {
     {"Disciplines", LibererTableDisciplines, CreerTableDisciplines, nullptr, nullptr, nullptr},
     {"Modules", LibererTableModules, CreerTableModules, CreerModulesParDefaut, EmpilerModuleCourant,
      DepilerModuleCourant},
+    {"RelationsCursusModule", LibererTableRelationsCursusModule, CreerTableRelationsCursusModule,
+     CreerRelationsCursusModuleParDefaut, EmpilerRelationCursusModuleCourante, DepilerRelationCursusModuleCourante},
+    {"RelationsApportPeriode", LibererTableRelationsApportPeriode, CreerTableRelationsApportPeriode,
+     CreerRelationsApportPeriodeParDefaut, EmpilerRelationApportPeriodeCourante, DepilerRelationApportPeriodeCourante},
 };
 
 // The positions are saved in the table order, but for the room labels, right after the class labels.
@@ -174,6 +192,12 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   I[CT_APP] = InscrireQuotitesProfesseurs;
   I[CT_LSL] = InscrireLibellesSalles;
   I[CT_RRM] = InscrireRelationsRessourceMatiere;
+  I[CT_ELE] = InscrireEleves;
+  I[CT_LPP] = InscrireLiensPartie;
+  I[CT_RRE] = InscrireRelationsRessourceEleve;
+  I[CT_PAM] = InscrireApportsMatiere;
+  I[CT_RCM] = InscrireRelationsCursusModule;
+  I[CT_RAP] = InscrireRelationsApportPeriode;
   I[CT_PSI] = InscrirePublicationSurInternet;
   I[CT_SIT] = InscrireTablesSites;  // ".SIT", then ".TSI" at once
   I[CT_TSI] = [] {};

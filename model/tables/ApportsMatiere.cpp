@@ -1,0 +1,347 @@
+#include "model/tables/ApportsMatiere.h"
+
+#include <string>
+
+#include "model/resources/Matieres.h"
+#include "model/resources/RelationsApportPeriode.h"
+#include "model/resources/Ressources.h"
+#include "model/tables/Cursus.h"
+#include "model/tables/DroitsRequete.h"
+#include "model/tables/PileCommandes.h"
+#include "model/tables/RelationsCursusModule.h"
+#include "model/tables/TypologiesCours.h"
+#include "runtime/Arbres.h"
+#include "runtime/Octets.h"
+#include "runtime/Unites.h"
+
+constinit TTableUnite<TypeApportMatiere> TableApportsMatiere(CT_PAM);
+
+namespace {
+
+uint8_t GTampon[TailleLigneApportMatiere];
+std::unique_ptr<TVerificateurApportMatiere> GVerificateur;
+
+TypeApportMatiere& Courant() {
+  return TableApportsMatiere.Ligne();
+}
+
+// The table of an element's kind: cursus, resources, modules; null for another kind.
+TTableUniteBase* TableElement(uint8_t Genre) {
+  switch (Genre) {
+    case GA_Cursus: return &TableCursus;
+    case GA_Ressource: return &TableRessources;
+    case GA_Module: return &TableModules;
+    default: return nullptr;
+  }
+}
+uint32_t ElementDIdent(uint8_t Genre, uint32_t Ident) {
+  if (Genre == GA_Ressource)
+    return TableRessources.ChercherIdent(IndexIdentRessource, offsetof(TypeRessource, Ident), Ident);
+  TTableUniteBase* T = TableElement(Genre);
+  return T ? T->ChercherIdent(IndexIdentCursus, offsetof(TypeCursus, Ident), Ident) : 0;
+}
+int32_t IdentElement(uint8_t Genre, uint32_t Element) {
+  TTableUniteBase* T = TableElement(Genre);
+  return T ? T->IdentDe(Element, 0) : 0;
+}
+bool ElementExiste(uint8_t Genre, uint32_t Element) {
+  return IdentElement(Genre, Element) != 0;
+}
+uint32_t TypologieDIdent(uint32_t Ident) {
+  return TableTypologiesCours.ChercherIdent(IndexIdentTypologie, offsetof(TypeTypologieCours, Ident), Ident);
+}
+bool TypologieExiste(uint32_t Typologie) {
+  return TableTypologiesCours.IdentDe(Typologie, offsetof(TypeTypologieCours, Ident)) != 0;
+}
+
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  const uint8_t Genre = Tampon[DecalageApportGenre];
+  if (Genre != GA_Cursus && Genre != GA_Module) return false;  // a resource's contribution is old
+  const uint32_t Matiere = ChercherMatiere(LireLE<uint32_t>(Tampon + DecalageApportMatiere));
+  const uint32_t Element = ElementDIdent(Genre, LireLE<uint32_t>(Tampon + DecalageApportElement));
+  const uint32_t IdentTypologie = LireLE<uint32_t>(Tampon + DecalageApportTypologie);
+  const uint32_t Typologie = IdentTypologie != 0 ? TypologieDIdent(IdentTypologie) : 0;
+  if (Matiere == 0 || Element == 0 || Typologie == 0) return false;
+  TypeApportMatiere& A = Courant();
+  A = TypeApportMatiere{};
+  A.Ident = static_cast<int32_t>(Ident);
+  A.Valeur = LireLE<int32_t>(Tampon + DecalageApportValeur);
+  A.Matiere = Matiere;
+  A.Genre = Genre;
+  A.Element = Element;
+  A.Typologie = Typologie;
+  return true;
+}
+
+bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  TypeApportMatiere& A = Courant();
+  EcrireLE<int32_t>(Tampon + DecalageApportValeur, A.Valeur);
+  EcrireLE<uint32_t>(Tampon + DecalageApportMatiere, LigneMatiere(A.Matiere));
+  Tampon[DecalageApportGenre] = A.Genre;
+  EcrireLE<int32_t>(Tampon + DecalageApportElement, IdentElement(A.Genre, A.Element));
+  EcrireLE<int32_t>(Tampon + DecalageApportTypologie,
+                    TableTypologiesCours.IdentDe(A.Typologie, offsetof(TypeTypologieCours, Ident)));
+  A.Ident = static_cast<int32_t>(Ident);
+  return true;
+}
+
+bool CompleterApresLecture() {
+  return CompleterTableApresLecture(CreerApportsMatiereParDefaut);
+}
+
+// Action on each contribution of Numeros still there, until one answers True; the position put back.
+bool Visiter(const std::vector<uint32_t>& Numeros, TypeRoutineXi Action, void* Argument) {
+  EmpilerApportMatiereCourant();
+  bool Arrete = false;
+  for (size_t i = 0; i < Numeros.size() && !Arrete; ++i)
+    if (XiAllerA(TableApportsMatiere.Magasin(), Numeros[i])) Arrete = Action(Argument);
+  DepilerApportMatiereCourant();
+  return Arrete;
+}
+
+// The contributions of (Genre, Element) by index 1.
+std::vector<uint32_t> ApportsElement(uint32_t Element, uint8_t Genre) {
+  TypeApportMatiere& A = Courant();
+  A = TypeApportMatiere{};
+  A.Genre = Genre;
+  A.Element = Element;
+  return TableApportsMatiere.Collecter(IndexElementApport, [&](const TypeApportMatiere& L) {
+    return L.Genre == Genre && L.Element == Element;
+  });
+}
+
+// The records of the rows whose field Champ is Valeur, in record-number order.
+std::vector<uint32_t> ApportsOu(uint32_t TypeApportMatiere::*Champ, uint32_t Valeur) {
+  std::vector<uint32_t> Numeros;
+  if (Valeur == 0) return Numeros;
+  for (const uint32_t N : TableApportsMatiere.Tous())
+    if (XiAllerA(TableApportsMatiere.Magasin(), N) && Courant().*Champ == Valeur) Numeros.push_back(N);
+  return Numeros;
+}
+
+// Positions the table on the row of exactly that key; False (position lost) when none.
+bool PositionnerCle(uint8_t Genre, uint32_t Element, uint32_t Matiere, uint32_t Typologie) {
+  TypeApportMatiere& A = Courant();
+  A = TypeApportMatiere{};
+  A.Genre = Genre;
+  A.Element = Element;
+  A.Matiere = Matiere;
+  A.Typologie = Typologie;
+  XiChercher(TableApportsMatiere.Magasin(), IndexElementApport);
+  return XiResultat == XiCleEgale;
+}
+bool CleExiste(uint8_t Genre, uint32_t Element, uint32_t Matiere, uint32_t Typologie) {
+  EmpilerApportMatiereCourant();
+  const bool Existe = PositionnerCle(Genre, Element, Matiere, Typologie);
+  DepilerApportMatiereCourant();
+  return Existe;
+}
+
+}  // namespace
+
+void LibererTableApportsMatiere() {
+  TableApportsMatiere.Liberer();
+}
+
+void CreerTableApportsMatiere() {
+  if (!TableApportsMatiere.Creer(2)) return;
+  void* T = TableApportsMatiere.Magasin();
+  TypeApportMatiere& A = Courant();
+  XiDefinirIndex(T, IndexElementApport, 4, true);
+  XiDefinirPartieCle(T, IndexElementApport, 1, &A.Genre, 1, ComparerOctets);
+  XiDefinirPartieCle(T, IndexElementApport, 2, &A.Element, 4, ComparerCardinal);
+  XiDefinirPartieCle(T, IndexElementApport, 3, &A.Matiere, 4, ComparerCardinal);
+  XiDefinirPartieCle(T, IndexElementApport, 4, &A.Typologie, 4, ComparerCardinal);
+  TableApportsMatiere.DefinirIndex(IndexIdentApport, false, offsetof(TypeApportMatiere, Ident), 4, ComparerEntier);
+}
+
+void EmpilerApportMatiereCourant() {
+  TableApportsMatiere.Empiler();
+}
+void DepilerApportMatiereCourant() {
+  TableApportsMatiere.Depiler();
+}
+
+bool TrouverApportMatiere(uint32_t Ident) {
+  return TableApportsMatiere.TrouverIdent(IndexIdentApport, offsetof(TypeApportMatiere, Ident), Ident);
+}
+
+bool ParcourirApportsMatiere(TypeRoutineXi Action, void* Argument) {
+  if (!TableApportsMatiere.Existe()) return false;
+  EmpilerApportMatiereCourant();
+  const std::vector<uint32_t> Numeros = TableApportsMatiere.Tous();
+  DepilerApportMatiereCourant();
+  return Visiter(Numeros, Action, Argument);
+}
+
+bool ParcourirApportsDeMatiereCourante(TypeRoutineXi Action, void* Argument) {
+  if (!TableApportsMatiere.Existe()) return false;
+  EmpilerApportMatiereCourant();
+  const std::vector<uint32_t> Numeros = ApportsOu(&TypeApportMatiere::Matiere, TableMatieres.NumeroCourant());
+  DepilerApportMatiereCourant();
+  return Visiter(Numeros, Action, Argument);
+}
+
+bool ParcourirApportsTypologieCourante(TypeRoutineXi Action, void* Argument) {
+  if (!TableApportsMatiere.Existe()) return false;
+  EmpilerApportMatiereCourant();
+  const std::vector<uint32_t> Numeros =
+      ApportsOu(&TypeApportMatiere::Typologie, TableTypologiesCours.NumeroCourant());
+  DepilerApportMatiereCourant();
+  return Visiter(Numeros, Action, Argument);
+}
+
+bool ParcourirApportsElement(uint32_t Element, uint8_t Genre, TypeRoutineXi Action, void* Argument) {
+  if (!TableApportsMatiere.Existe()) return false;
+  EmpilerApportMatiereCourant();
+  const std::vector<uint32_t> Numeros = ApportsElement(Element, Genre);
+  DepilerApportMatiereCourant();
+  EmpilerCursusCourant();
+  EmpilerModuleCourant();
+  EmpilerRessourceCourante();
+  const bool Arrete = Visiter(Numeros, Action, Argument);
+  DepilerRessourceCourante();
+  DepilerModuleCourant();
+  DepilerCursusCourant();
+  return Arrete;
+}
+
+std::vector<std::pair<uint32_t, uint32_t>> MatieresTypologiesElement(uint32_t Element, uint8_t Genre) {
+  std::vector<std::pair<uint32_t, uint32_t>> Couples;
+  if (!TableApportsMatiere.Existe()) return Couples;
+  EmpilerApportMatiereCourant();
+  for (const uint32_t N : ApportsElement(Element, Genre))
+    if (XiAllerA(TableApportsMatiere.Magasin(), N)) Couples.emplace_back(Courant().Matiere, Courant().Typologie);
+  DepilerApportMatiereCourant();
+  return Couples;
+}
+
+std::vector<uint32_t> CursusDeElement(uint32_t Element, uint8_t Genre) {
+  std::vector<uint32_t> Cursus;
+  if (Genre == GA_Cursus) {
+    Cursus.push_back(Element);
+  } else if (Genre == GA_Module) {
+    ParcourirRelationsDuModule(
+        Element,
+        [](void* Argument) {
+          static_cast<std::vector<uint32_t>*>(Argument)->push_back(TableRelationsCursusModule.Ligne().Cursus);
+          return false;
+        },
+        &Cursus);
+  }
+  return Cursus;
+}
+
+bool ApportEnConflit(uint32_t Matiere, uint32_t Typologie, const std::vector<uint32_t>& Cursus) {
+  for (const uint32_t C : Cursus)
+    if (CleExiste(GA_Cursus, C, Matiere, Typologie)) return true;
+  struct TypeRecherche {
+    uint32_t Matiere, Typologie;
+    bool Trouve;
+  } Recherche{Matiere, Typologie, false};
+  for (const uint32_t C : Cursus) {
+    ParcourirRelationsDuCursus(
+        C,
+        [](void* Argument) {
+          auto* R = static_cast<TypeRecherche*>(Argument);
+          R->Trouve = CleExiste(GA_Module, TableRelationsCursusModule.Ligne().Module, R->Matiere, R->Typologie);
+          return R->Trouve;
+        },
+        &Recherche);
+    if (Recherche.Trouve) return true;
+  }
+  return false;
+}
+
+bool AjouterApportMatiere(int32_t Valeur, uint32_t Matiere, uint32_t Element, uint32_t Typologie, uint8_t Genre) {
+  if (!DroitsRequete().PeutModifierCursus() || !TableApportsMatiere.Existe()) return false;
+  EmpilerCommande(CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT);
+  EmpilerApportMatiereCourant();
+  bool Succes = false;
+  if (LigneMatiere(Matiere) != 0 && ElementExiste(Genre, Element) && (Typologie == 0 || TypologieExiste(Typologie))) {
+    if (PositionnerCle(Genre, Element, Matiere, Typologie)) {
+      if (Valeur != 0) {
+        Courant().Valeur += Valeur;
+        Succes = TableApportsMatiere.Modifier(static_cast<uint32_t>(Courant().Ident));
+      }
+    } else if (!ApportEnConflit(Matiere, Typologie, CursusDeElement(Element, Genre))) {
+      TypeApportMatiere& A = Courant();
+      A = TypeApportMatiere{};
+      A.Valeur = Valeur;
+      A.Matiere = Matiere;
+      A.Genre = Genre;
+      A.Element = Element;
+      A.Typologie = Typologie;
+      Succes = TableApportsMatiere.Inserer();
+    }
+    TableApportsMatiere.RepondreCreation(CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT, Succes);
+  }
+  DepilerApportMatiereCourant();
+  DepilerCommande();
+  return Succes;
+}
+
+bool SupprimerApportMatiereCourant() {
+  if (!DroitsRequete().PeutModifierCursus() || TableApportsMatiere.NumeroCourant() == 0) return false;
+  EmpilerCommande(CM_SUPPRIMER_APPORT_MATIERE);
+  const int32_t Ident = Courant().Ident;
+  SupprimerRelationsApportPeriodeDeApport(TableApportsMatiere.NumeroCourant());
+  const bool Succes =
+      TrouverApportMatiere(static_cast<uint32_t>(Ident)) && TableApportsMatiere.Supprimer(static_cast<uint32_t>(Ident));
+  DepilerCommande();
+  return Succes;
+}
+
+bool SupprimerApportsMatiereElement(uint32_t Element, uint8_t Genre) {
+  EmpilerCommande(CM_SUPPRIMER_APPORTS_MATIERE_ELEMENT_DU_GENRE);
+  ParcourirApportsElement(
+      Element, Genre,
+      [](void*) {
+        SupprimerApportMatiereCourant();
+        return false;
+      },
+      nullptr);
+  DepilerCommande();
+  return true;
+}
+
+void CreerApportsMatiereParDefaut() {
+  EmpilerCommande(CM_CREER_APPORTS_MATIERE_PAR_DEFAUT);
+  DepilerCommande();
+}
+
+bool VerifierApportMatiereCourant(bool Reparer) {
+  if (TableApportsMatiere.NumeroCourant() == 0) return false;
+  const TypeApportMatiere A = Courant();
+  bool Fautive = LigneMatiere(A.Matiere) == 0 || !TypologieExiste(A.Typologie) ||
+                 StructureTypologieCours(A.Typologie) == 0 || (A.Genre != GA_Cursus && A.Genre != GA_Module) ||
+                 !ElementExiste(A.Genre, A.Element);
+  if (Fautive && Reparer) SupprimerApportMatiereCourant();
+  return Fautive;
+}
+
+bool TVerificateurApportMatiere::VerifierArticle(TErreur*& Erreur) {
+  Erreur = nullptr;
+  if (!VerifierApportMatiereCourant(false)) return true;
+  Erreur = new TErreur("Erreur sur l apport mati\xE8re numero = " + std::to_string(TableApportsMatiere.NumeroCourant()));
+  return false;
+}
+
+void InscrireApportsMatiere() {
+  const int32_t Numero = TableApportsMatiere.Inscrire(".PAM", GTampon, TailleLigneApportMatiere, ConvertirLecture,
+                                                      ConvertirEcriture, CompleterApresLecture, TrouverApportMatiere);
+  RemplacerVerificateur(GVerificateur, Numero);
+}
+
+void InitialiserUniteApportsMatiere() {
+  TracerModule("Initialisation du module ApportsMatiere.");
+  TableApportsMatiere.Demarrer();
+}
+
+void FinaliserUniteApportsMatiere() {
+  TracerModule("Finalisation du module ApportsMatiere.");
+  GVerificateur.reset();
+  TableApportsMatiere.Arreter();
+}
