@@ -124,3 +124,30 @@ bool TClassCryptageClientServeur::Dechiffrer(uint8_t* Sortie) {
   const auto Digest = plateforme::DigestMD5(std::string_view(reinterpret_cast<const char*>(Sortie), P));
   return std::memcmp(Digest.data(), FSource, Digest.size()) == 0;
 }
+
+std::vector<uint8_t> ChiffrerCorpsAES(const std::string& Clef, const uint8_t* Clair, size_t Taille) {
+  TClassCryptageClientServeur Cryptage;
+  Cryptage.GenreCryptage = Genre_Cryptage_AES;
+  Cryptage.Clef = Clef;
+  Cryptage.Action = Action_Cryptage;
+  Cryptage.DefinirSource(Clair, Taille);
+  std::vector<uint8_t> Corps(Cryptage.TailleResultat());
+  Cryptage.Executer(Corps.data());
+  return Corps;
+}
+
+bool DechiffrerCorpsAES(const std::string& Clef, const uint8_t* Corps, size_t Taille, std::vector<uint8_t>& Clair) {
+  Clair.clear();
+  if (!TClassCryptageClientServeur::CorpsValide(Corps, Taille)) return false;
+  TClassCryptageClientServeur Cryptage;
+  Cryptage.GenreCryptage = Genre_Cryptage_AES;
+  Cryptage.Clef = Clef;
+  Cryptage.Action = Action_Decryptage;
+  Cryptage.DefinirSource(Corps, Taille);
+  Clair.resize(Cryptage.TailleResultat());
+  if (!Cryptage.Executer(Clair.data())) {
+    Clair.clear();
+    return false;
+  }
+  return true;
+}

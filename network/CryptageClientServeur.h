@@ -84,3 +84,9 @@ class TClassCryptageClientServeur {
   uint32_t FAppelsPlusPetits = 0;
   TypeSourceAleatoire FSourceAleatoire;
 };
+
+// The login's bodies: Clair enciphered (AES) under the key text Clef, `TailleResultat` bytes; and a
+// body received whole deciphered under Clef, False with Clair empty when it is no such body (its
+// form or its digest).
+std::vector<uint8_t> ChiffrerCorpsAES(const std::string& Clef, const uint8_t* Clair, size_t Taille);
+bool DechiffrerCorpsAES(const std::string& Clef, const uint8_t* Corps, size_t Taille, std::vector<uint8_t>& Clair);

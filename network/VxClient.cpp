@@ -17,24 +17,6 @@
 
 namespace {
 
-// A cipher body of the controller's answers, deciphered under the key text; False when it is not
-// a valid body.
-bool Dechiffrer(const std::string& Clef, const uint8_t* Corps, size_t Taille, std::vector<uint8_t>& Clair) {
-  Clair.clear();
-  if (!TClassCryptageClientServeur::CorpsValide(Corps, Taille)) return false;
-  TClassCryptageClientServeur Cryptage;
-  Cryptage.GenreCryptage = Genre_Cryptage_AES;
-  Cryptage.Clef = Clef;
-  Cryptage.Action = Action_Decryptage;
-  Cryptage.DefinirSource(Corps, Taille);
-  Clair.resize(Cryptage.TailleResultat());
-  if (!Cryptage.Executer(Clair.data())) {
-    Clair.clear();
-    return false;
-  }
-  return true;
-}
-
 // The 16 bytes of a session key as the cipher settings take it: 32 upper-case hexadecimal characters.
 TypeInfosConnexion InfosCleSession(const uint8_t* Cle) {
   static const char Chiffres[] = "0123456789ABCDEF";
@@ -305,7 +287,7 @@ bool TVxClient::TraiterRepondreIdentification(int32_t IdentConnexion, const uint
   if (Statut != 0) return true;
   IdentEtendu = LireLE<int32_t>(Donnees + 32);
   std::vector<uint8_t> Defi;
-  if (!Dechiffrer(CleReponse(), Donnees + 37, Taille - 39, Defi) || Defi.size() != TailleDefiIdentification) {
+  if (!DechiffrerCorpsAES(CleReponse(), Donnees + 37, Taille - 39, Defi) || Defi.size() != TailleDefiIdentification) {
     Effacer(Defi);
     // A well-formed challenge that this password cannot open: the password is wrong. The
     // authentication still goes, with a challenge that cannot match, so that the controller scores
@@ -351,7 +333,7 @@ bool TVxClient::TraiterRepondreAuthentification(int32_t IdentConnexion, const ui
   const int32_t n = LireLE<int32_t>(Donnees + 52);
   if (n < 0 || static_cast<size_t>(n) > Taille - 56) return true;
   std::vector<uint8_t> Cle;
-  if (!Dechiffrer(CleReponse(), Donnees + 56, static_cast<size_t>(n), Cle) || Cle.size() != TailleCleSession) {
+  if (!DechiffrerCorpsAES(CleReponse(), Donnees + 56, static_cast<size_t>(n), Cle) || Cle.size() != TailleCleSession) {
     Effacer(Cle);
     return true;
   }

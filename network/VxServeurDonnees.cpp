@@ -286,19 +286,8 @@ void TVxServeurDonnees::NotifierChangementUtilisateurs(TypeGenreModif Genre, int
     } else if (TableUtilisateurs) {
       std::vector<uint8_t> Complet, Masque;
       std::string Code;
-      XiEmpiler(TableUtilisateurs);
-      if (TrouverUtilisateur(Numero)) {
-        TSerializationTypeUtilisateur AvecMotDePasse(*TableUtilisateurs);
-        Complet = FormeSerialisee<TFormatterUtilisateur>(AvecMotDePasse);
-        TypeUtilisateur Copie = *TableUtilisateurs;
-        Copie.MotDePasse = nullptr;
-        TSerializationTypeUtilisateur SansMotDePasse(Copie);
-        Masque = FormeSerialisee<TFormatterUtilisateur>(SansMotDePasse);
-        Code = TableUtilisateurs->Code.Texte();
-      }
-      XiDepiler(TableUtilisateurs);
       // Each client gets the passwords the users list would give it.
-      if (!Complet.empty())
+      if (FormesDiffusionUtilisateur(Numero, Complet, Masque, Code))
         TcpServeur()->ParcourirClients([&](TypeClient& Client) {
           if (Client.Principale() && Client.Identifiee()) {
             const bool Cacher = Client.CodeUtilisateur != Code && MotsDePasseMasques(Client);

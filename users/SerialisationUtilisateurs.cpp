@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/Flux.h"
+#include "runtime/Xi.h"
 
 namespace {
 
@@ -211,4 +212,22 @@ std::string TexteTraceUtilisateur(const TypeUtilisateur& Ligne) {
          Ligne.Login.Texte() + " mot de passe ******** modifiable " +
          std::to_string(Ligne.MotDePasseModifiable) + " administrateur " + std::to_string(Ligne.Administrateur) +
          " recu " + std::to_string(Ligne.Recu) + " \"" + Ligne.TexteLibre.Texte() + "\"";
+}
+
+bool FormesDiffusionUtilisateur(int32_t Numero, std::vector<uint8_t>& Complet, std::vector<uint8_t>& Masque,
+                                std::string& Code) {
+  if (!TableUtilisateurs) return false;
+  XiEmpiler(TableUtilisateurs);
+  const bool Trouve = TrouverUtilisateur(Numero);
+  if (Trouve) {
+    TSerializationTypeUtilisateur AvecMotDePasse(*TableUtilisateurs);
+    Complet = FormeSerialisee<TFormatterUtilisateur>(AvecMotDePasse);
+    TypeUtilisateur Copie = *TableUtilisateurs;
+    Copie.MotDePasse = nullptr;
+    TSerializationTypeUtilisateur SansMotDePasse(Copie);
+    Masque = FormeSerialisee<TFormatterUtilisateur>(SansMotDePasse);
+    Code = TableUtilisateurs->Code.Texte();
+  }
+  XiDepiler(TableUtilisateurs);
+  return Trouve;
 }

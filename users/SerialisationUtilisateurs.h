@@ -131,3 +131,9 @@ bool LireEnregistrement(std::span<const uint8_t> Octets, TEnregistrement& Enregi
 
 // A user row as a trace shows it: its fields, the password masked.
 std::string TexteTraceUtilisateur(const TypeUtilisateur& Ligne);
+
+// User Numero serialised for a broadcast of its change: whole (its password included) and without
+// its password, and its code. False, nothing filled, when there is no such user; the users table's
+// position is kept.
+bool FormesDiffusionUtilisateur(int32_t Numero, std::vector<uint8_t>& Complet, std::vector<uint8_t>& Masque,
+                                std::string& Code);

@@ -18,34 +18,6 @@
 
 namespace {
 
-std::vector<uint8_t> Chiffrer(const std::string& Clef, const uint8_t* Clair, size_t Taille) {
-  TClassCryptageClientServeur Cryptage;
-  Cryptage.GenreCryptage = Genre_Cryptage_AES;
-  Cryptage.Clef = Clef;
-  Cryptage.Action = Action_Cryptage;
-  Cryptage.DefinirSource(Clair, Taille);
-  std::vector<uint8_t> Corps(Cryptage.TailleResultat());
-  Cryptage.Executer(Corps.data());
-  return Corps;
-}
-
-// False when the body is not one enciphered under that key text (its digest does not match).
-bool Dechiffrer(const std::string& Clef, const uint8_t* Corps, size_t Taille, std::vector<uint8_t>& Clair) {
-  Clair.clear();
-  if (!TClassCryptageClientServeur::CorpsValide(Corps, Taille)) return false;
-  TClassCryptageClientServeur Cryptage;
-  Cryptage.GenreCryptage = Genre_Cryptage_AES;
-  Cryptage.Clef = Clef;
-  Cryptage.Action = Action_Decryptage;
-  Cryptage.DefinirSource(Corps, Taille);
-  Clair.resize(Cryptage.TailleResultat());
-  if (!Cryptage.Executer(Clair.data())) {
-    Clair.clear();
-    return false;
-  }
-  return true;
-}
-
 void Effacer(std::vector<uint8_t>& Octets) {
   std::fill(Octets.begin(), Octets.end(), uint8_t{0});
   Octets.clear();
@@ -163,13 +135,12 @@ bool TControleur::TraiterDemanderIdentification(int32_t IdentConnexion, const ui
   ParcourirUtilisateurs([&] {
     const TypeUtilisateur& U = *TableUtilisateurs;
     std::vector<uint8_t> Positions;
-    if (!Dechiffrer(TCommunicationTcpClient::CleTexteIdentification(U.Code.Texte(), U.Login.Texte()), Donnees, Taille,
-                    Positions) ||
-        Positions.size() != Session.Positions.size())
+    const std::string Clef = TCommunicationTcpClient::CleTexteIdentification(U.Code.Texte(), U.Login.Texte());
+    if (!DechiffrerCorpsAES(Clef, Donnees, Taille, Positions) || Positions.size() != Session.Positions.size())
       return false;
     std::copy(Positions.begin(), Positions.end(), Session.Positions.begin());
     plateforme::OctetsAleatoires(Session.Defi.data(), Session.Defi.size());
-    std::vector<uint8_t> Corps = Chiffrer(CleReponse(U), Session.Defi.data(), Session.Defi.size());
+    std::vector<uint8_t> Corps = ChiffrerCorpsAES(CleReponse(U), Session.Defi.data(), Session.Defi.size());
     if (Corps.size() != static_cast<size_t>(TailleCorpsDefiIdentification)) return false;
     std::copy(Corps.begin(), Corps.end(), Reponse.begin() + 37);
     Session.Utilisateur = U.Numero;
@@ -210,7 +181,7 @@ bool TControleur::TraiterDemanderAuthentification(int32_t IdentConnexion, const 
   if (It != FSessions.end() && It->second.DefiEnCours && TrouverUtilisateur(It->second.Utilisateur)) {
     TypeSession& Session = It->second;
     std::vector<uint8_t> Clair;
-    if (Dechiffrer(CleAuthentification(*TableUtilisateurs), Donnees, Taille, Clair) &&
+    if (DechiffrerCorpsAES(CleAuthentification(*TableUtilisateurs), Donnees, Taille, Clair) &&
         Clair.size() == static_cast<size_t>(TailleCorpsDemandeAuthentification - 40)) {
       Ok = true;
       for (size_t i = 0; i < Session.Positions.size(); ++i)
@@ -219,7 +190,7 @@ bool TControleur::TraiterDemanderAuthentification(int32_t IdentConnexion, const 
     Effacer(Clair);
     if (Ok) {
       plateforme::OctetsAleatoires(Cle.data(), Cle.size());
-      std::vector<uint8_t> Corps = Chiffrer(CleReponse(*TableUtilisateurs), Cle.data(), Cle.size());
+      std::vector<uint8_t> Corps = ChiffrerCorpsAES(CleReponse(*TableUtilisateurs), Cle.data(), Cle.size());
       std::copy(Cle.begin(), Cle.end(), Reponse.begin() + DebutAleaReponseAuthentification);
       EcrireLE<int32_t>(Reponse.data() + 52, static_cast<int32_t>(Corps.size()));
       std::copy(Corps.begin(), Corps.end(), Reponse.begin() + 56);
@@ -321,18 +292,7 @@ void TControleur::DiffuserUtilisateur(uint8_t Genre, int32_t Numero) {
   }
   std::vector<uint8_t> Complet, Masque;
   std::string Code;
-  XiEmpiler(TableUtilisateurs);
-  if (TrouverUtilisateur(Numero)) {
-    TSerializationTypeUtilisateur AvecMotDePasse(*TableUtilisateurs);
-    Complet = FormeSerialisee<TFormatterUtilisateur>(AvecMotDePasse);
-    TypeUtilisateur Copie = *TableUtilisateurs;
-    Copie.MotDePasse = nullptr;
-    TSerializationTypeUtilisateur SansMotDePasse(Copie);
-    Masque = FormeSerialisee<TFormatterUtilisateur>(SansMotDePasse);
-    Code = TableUtilisateurs->Code.Texte();
-  }
-  XiDepiler(TableUtilisateurs);
-  if (Complet.empty()) return;
+  if (!FormesDiffusionUtilisateur(Numero, Complet, Masque, Code)) return;
   TcpServeur()->ParcourirClients([&](TypeClient& Client) {
     if (Client.Principale() && Client.Identifiee()) {
       const bool Cacher = Client.CodeUtilisateur != Code && MotsDePasseMasques(Client);
