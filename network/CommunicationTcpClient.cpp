@@ -43,18 +43,6 @@ uint8_t TirageUniforme(unsigned n) {
   }
 }
 
-// A fresh cipher instance for one small login payload.
-std::vector<uint8_t> ChiffrerSousCle(const std::string& Clef, const uint8_t* Clair, size_t Taille) {
-  TClassCryptageClientServeur Cryptage;
-  Cryptage.GenreCryptage = Genre_Cryptage_AES;
-  Cryptage.Clef = Clef;
-  Cryptage.Action = Action_Cryptage;
-  Cryptage.DefinirSource(Clair, Taille);
-  std::vector<uint8_t> Corps(Cryptage.TailleResultat());
-  Cryptage.Executer(Corps.data());
-  return Corps;
-}
-
 std::string CleTexte(const char* Debut, std::initializer_list<std::string_view> Pieces) {
   std::string Texte = Debut;
   for (std::string_view Piece : Pieces) {
@@ -681,7 +669,7 @@ bool TCommunicationTcpClient::DemanderIdentification(const TypeAdresseConnexion&
     Libres[k] = Libres[--Restants];
   }
   const std::vector<uint8_t> Corps =
-      ChiffrerSousCle(CleTexteIdentification(Code, Nom), FPositions.data(), FPositions.size());
+      ChiffrerCorpsAES(CleTexteIdentification(Code, Nom), FPositions.data(), FPositions.size());
   return EnvoyerMessageReseau(Adresse, CM_DEMANDER_IDENTIFICATION, 0, Corps.data(), Corps.size());
 }
 
@@ -700,7 +688,7 @@ bool TCommunicationTcpClient::DemanderAuthentification(const TypeAdresseConnexio
   std::copy(Bloc.begin(), Bloc.end(), Clair.begin());
   std::copy(FAlea.begin(), FAlea.end(), Clair.begin() + TailleBlocDisperse);
   const std::vector<uint8_t> Corps =
-      ChiffrerSousCle(CleTexteAuthentification(Code, MotDePasse, Login, MotDePasse2), Clair.data(), Clair.size());
+      ChiffrerCorpsAES(CleTexteAuthentification(Code, MotDePasse, Login, MotDePasse2), Clair.data(), Clair.size());
   Clair.fill(0);
   return EnvoyerMessageReseau(Adresse, CM_DEMANDER_AUTHENTIFICATION, 0, Corps.data(), Corps.size());
 }
