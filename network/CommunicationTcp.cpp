@@ -184,6 +184,10 @@ void TCommunicationTcp::FinRequete() {}
 TConnexionTcp* TCommunicationTcp::ConnexionParIdent(int32_t) { return nullptr; }
 void TCommunicationTcp::Destinataires(const TypeAdresseConnexion&, std::vector<TConnexionTcp*>&) {}
 
+void TCommunicationTcp::ConnexionsFermees(const TypeAdresseConnexion& Adresse, std::vector<TConnexionTcp*>& Connexions) {
+  Destinataires(Adresse, Connexions);
+}
+
 void TCommunicationTcp::TraiterTamponConnexion(TConnexionTcp& Connexion, TBufferDynamique& Tampon,
                                                const TypeInfosConnexion& InfosReception) {
   TraiterTampon(Tampon, Connexion.AdresseSocket, InfosReception);
@@ -222,7 +226,7 @@ bool TCommunicationTcp::EnvoyerDeconnexion(const TypeAdresseConnexion& Adresse, 
   EcrireDeconnexion({Cause, Parametre}, Octets);
   const bool Ok = EnvoyerMessageReseau(Adresse, CM_DECONNEXION, 0, Octets, sizeof Octets);
   std::vector<TConnexionTcp*> Connexions;
-  Destinataires(Adresse, Connexions);
+  ConnexionsFermees(Adresse, Connexions);
   for (TConnexionTcp* Connexion : Connexions) FermerApresEnvoi(*Connexion);
   return Ok;
 }

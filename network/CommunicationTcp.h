@@ -295,6 +295,8 @@ class TCommunicationTcp : public TCommunicationIp {
   // reaches.
   virtual TConnexionTcp* ConnexionParIdent(int32_t IdentConnexion);
   virtual void Destinataires(const TypeAdresseConnexion& Adresse, std::vector<TConnexionTcp*>& Connexions);
+  // The records a disconnection sent to the address closes: here its recipients.
+  virtual void ConnexionsFermees(const TypeAdresseConnexion& Adresse, std::vector<TConnexionTcp*>& Connexions);
   // Cuts and dispatches the frames of a connection's input buffer after a read: here
   // `TraiterTampon` with the connection's address. An end that holds several logical connections
   // on one socket checks each sender against it here.

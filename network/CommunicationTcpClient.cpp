@@ -273,6 +273,11 @@ void TCommunicationTcpClient::Destinataires(const TypeAdresseConnexion& Adresse,
   if (Adresse.ModeAdressage == 2 && FConnexion.Socket.Ouverte()) Connexions.push_back(&FConnexion);
 }
 
+void TCommunicationTcpClient::ConnexionsFermees(const TypeAdresseConnexion& Adresse,
+                                                std::vector<TConnexionTcp*>& Connexions) {
+  if (Adresse.IdentConnexion == 0 || Adresse.IdentConnexion == FIdentConnexion) Destinataires(Adresse, Connexions);
+}
+
 TypeTransfertSocket TCommunicationTcpClient::EnvoyerBrut(TConnexionTcp& Connexion, const uint8_t* Donnees,
                                                          size_t Taille) {
   if (!FConnectee) return {TypeErreurSocket::Bloquant, 0};

@@ -231,6 +231,9 @@ class TCommunicationTcpClient : public TCommunicationTcp {
                            const uint8_t* Donnees, size_t Taille) override;
   TConnexionTcp* ConnexionParIdent(int32_t IdentConnexion) override;
   void Destinataires(const TypeAdresseConnexion& Adresse, std::vector<TConnexionTcp*>& Connexions) override;
+  // Only a disconnection of the link itself closes it: one sent for another client number (a server
+  // telling its controller that one of its clients left) travels on the link and leaves it open.
+  void ConnexionsFermees(const TypeAdresseConnexion& Adresse, std::vector<TConnexionTcp*>& Connexions) override;
   // Nothing leaves before the connection is made: the bytes wait in the output buffer.
   plateforme::TypeTransfertSocket EnvoyerBrut(TConnexionTcp& Connexion, const uint8_t* Donnees, size_t Taille) override;
 
