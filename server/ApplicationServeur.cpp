@@ -1,9 +1,11 @@
 #include "server/ApplicationServeur.h"
 
+#include <filesystem>
 #include <typeinfo>
 
 #include "base/ConsoleBase.h"
 #include "base/EnteteBase.h"
+#include "base/OuvertureBase.h"
 #include "base/VersionProgramme.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
@@ -15,6 +17,7 @@
 #include "runtime/TraceSimple.h"
 #include "runtime/Verification.h"
 #include "network/VxServeurDonnees.h"
+#include "platform/Boucle.h"
 #include "runtime/Xi.h"
 #include "server/IdentifiantsServeur.h"
 #include "server/ParametresServeur.h"
@@ -26,9 +29,11 @@ namespace {
 TypeOptionsServeur Options;
 TypeRoutineProfilServi RoutineProfilServi = nullptr;
 
-// The end of the program waits while a base is being read or its header file is open.
+// The end of the program waits while a base is being read or an access to its header is open. A
+// served base keeps its files open (one level) until the end closes it: only an access nested in
+// it holds the stop, or a daemon serving a planning would never stop.
 bool ArretRetenu() {
-  return LectureBaseEnCours || ProfondeurOuverture > 0;
+  return LectureBaseEnCours || ProfondeurOuverture > 1;
 }
 
 // Where unasked questions go in service mode: the operator log as well as the server's trace.
@@ -157,6 +162,15 @@ void TApplicationServeur::Initialiser() {
   FForm->LireParametres(Reglages);
   FFiche = std::make_unique<TFicheGlobales>(*Boucle);
   FForm->Fiche = FFiche.get();
+  // The base file's events tell the data server: a planning whose base was read is then served.
+  FFiche->FichierTyx.SetSurCharge([this](TFichier* Fichier) {
+    FForm->ServeurDonnees().SetBaseChargee(Fichier->Charge());
+  });
+  const auto NomBase = [this](TFichier* Fichier) {
+    FForm->ServeurDonnees().SetNomBase(Fichier->NomFichier().empty() ? std::string() : NomBaseCourante);
+  };
+  FFiche->FichierTyx.SetSurNomFichier(NomBase);
+  FFiche->FichierTyx.SetSurModifie(NomBase);
   FFichePrecedente = EnregistrerFicheGlobales(FFiche.get());
   FConsole = std::make_unique<TConsoleServeur>(*FForm, *FFiche);
   FConsolePrecedente = EnregistrerConsoleBase(FConsole.get());
@@ -244,4 +258,29 @@ TApplicationCommuneVelto* ApplicationCommune() {
 
 TApplicationServeur* ApplicationServeur() {
   return dynamic_cast<TApplicationServeur*>(InstanceApplication);
+}
+
+int CreerBaseVide(const std::string& Chemin, std::string& Erreur) {
+  const std::string Complet = std::filesystem::absolute(std::filesystem::path(Chemin).replace_extension(ExtensionBase));
+  if (std::filesystem::exists(Complet)) {
+    Erreur = "a base is already at " + Complet + ": it is not replaced";
+    return SortieConfiguration;
+  }
+  plateforme::IBoucle* Boucle = plateforme::BoucleCourante();
+  if (!Boucle) throw std::logic_error("a base is made on an event loop");
+  ::CodeUtilisateurCourant.Definir("SPR");
+  InitialiserRegistre(RemplirVersion);
+  const auto EcritureAvant = CrochetEcritureEntete;
+  const auto LectureAvant = CrochetLectureEntete;
+  CrochetEcritureEntete = EcrireEnteteBase;
+  CrochetLectureEntete = LireEnteteBase;
+  TFicheGlobales Fiche(*Boucle);
+  IFicheGlobales* FicheAvant = EnregistrerFicheGlobales(&Fiche);
+  const bool Creee = CreerNouvelleBase(Complet) && SauverBase(true);
+  FermerBase();
+  EnregistrerFicheGlobales(FicheAvant);
+  CrochetLectureEntete = LectureAvant;
+  CrochetEcritureEntete = EcritureAvant;
+  if (!Creee) Erreur = "the base " + Complet + " could not be made (see the traces)";
+  return Creee ? SortieNormale : SortieConfiguration;
 }

@@ -99,6 +99,11 @@ class TApplicationServeur : public TApplicationKy {
   bool FInitialise = false;
 };
 
+// A new empty base at Chemin, saved and closed, for a planning the daemon will serve (a headless
+// server has no console button to make one). Refuses a path that holds a base: nothing is replaced.
+// SortieNormale, or SortieConfiguration with Erreur.
+int CreerBaseVide(const std::string& Chemin, std::string& Erreur);
+
 // The options the program was started with (set by the entry before the application is made).
 void DefinirOptionsServeur(const TypeOptionsServeur& Options);
 const TypeOptionsServeur& OptionsServeur();

@@ -49,7 +49,8 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
                          : Nom == "--aide"  ? TypeCommandeServeur::CS_Aide
                                             : TypeCommandeServeur::CS_UniteSystemd;
     } else if (Nom == "--profil" || Nom == "--base" || Nom == "--controleur" || Nom == "--recherche-udp" ||
-               Nom == "--reglages" || Nom == "--traces" || Nom == "--identifiants" || Nom == "--ecrire-identifiants") {
+               Nom == "--reglages" || Nom == "--traces" || Nom == "--identifiants" || Nom == "--ecrire-identifiants" ||
+               Nom == "--creer-base") {
       const std::optional<std::string> Texte = Prendre();
       if (!Texte || Texte->empty()) {
         Erreur = "the option " + Nom + " needs a value";
@@ -97,6 +98,9 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
         Options.Traces = *Texte;
       } else if (Nom == "--identifiants") {
         Options.Identifiants = *Texte;
+      } else if (Nom == "--creer-base") {
+        Options.Commande = TypeCommandeServeur::CS_CreerBase;
+        Options.Base = *Texte;
       } else {
         Options.Commande = TypeCommandeServeur::CS_EcrireIdentifiants;
         Options.Identifiants = *Texte;
@@ -131,5 +135,6 @@ std::string_view TexteUsageServeur() {
          "                 [--identifiants FICHIER] [--daemon]\n"
          "       kyserveur --unite-systemd [--profil NOM] [--identifiants FICHIER]\n"
          "       kyserveur --ecrire-identifiants FICHIER   (login, then password, on standard input)\n"
+         "       kyserveur --creer-base CHEMIN   (a new empty base, for a planning to serve)\n"
          "       kyserveur --version | --aide\n";
 }

@@ -25,6 +25,7 @@ enum class TypeCommandeServeur : uint8_t {
   CS_Aide,                // print the usage
   CS_UniteSystemd,        // print a systemd unit
   CS_EcrireIdentifiants,  // write a credentials file
+  CS_CreerBase,           // create an empty base
 };
 
 // The exit statuses (those of sysexits.h that the server uses).

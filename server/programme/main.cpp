@@ -114,6 +114,12 @@ int main(int argc, char** argv) {
     case TypeCommandeServeur::CS_EcrireIdentifiants:
       Code = EcrireIdentifiants(*Options);
       break;
+    case TypeCommandeServeur::CS_CreerBase: {
+      std::string Erreur;
+      Code = CreerBaseVide(Options->Base, Erreur);
+      if (Code != SortieNormale) std::cerr << "kyserveur: " << VersTerminal(Erreur) << "\n";
+      break;
+    }
     default: {
       TApplicationVelto* Application = ApplicationCourante();
       Application->Executer();
