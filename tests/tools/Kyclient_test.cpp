@@ -54,6 +54,7 @@ TEST(Kyclient, ListensLinesNameTheOperationTableIdentifierAndSize) {
   EXPECT_EQ(LigneOrdreModif(Ordre), "modif 1 7 42 2");
   EXPECT_EQ(LigneOrdreModifUtil(std::span<const uint8_t>(Ordre, 9)), "modif-utilisateurs 1 7 42 0");
   EXPECT_EQ(LigneOrdreModif(std::span<const uint8_t>(Ordre, 4)), "modif invalide 4");
+  EXPECT_EQ(LigneParametreRelaye(0x80010203, -1, std::span<const uint8_t>(Ordre + 9, 2)), "parametre 0x80010203 -1 AABB");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/client/OutilsClient.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "runtime/Octets.h"
@@ -106,3 +107,9 @@ std::string LigneEntete(const char* Nom, std::span<const uint8_t> Ordre) {
 
 std::string LigneOrdreModif(std::span<const uint8_t> Ordre) { return LigneEntete("modif", Ordre); }
 std::string LigneOrdreModifUtil(std::span<const uint8_t> Ordre) { return LigneEntete("modif-utilisateurs", Ordre); }
+
+std::string LigneParametreRelaye(uint32_t Code, int32_t Valeur, std::span<const uint8_t> Donnees) {
+  char Texte[16];
+  std::snprintf(Texte, sizeof Texte, "0x%08X", Code);
+  return "parametre " + std::string(Texte) + " " + std::to_string(Valeur) + " " + Hexadecimal(Donnees);
+}

@@ -33,4 +33,5 @@ std::optional<TIdentifiantsClient> LireIdentifiantsClient(std::string_view Texte
 // The lines printed for what a listening client receives.
 std::string LigneOrdreModif(std::span<const uint8_t> Ordre);
 std::string LigneOrdreModifUtil(std::span<const uint8_t> Ordre);
+std::string LigneParametreRelaye(uint32_t Code, int32_t Valeur, std::span<const uint8_t> Donnees);
 std::string Hexadecimal(std::span<const uint8_t> Octets);

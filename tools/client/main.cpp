@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <optional>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -12,6 +14,7 @@
 #include "base/VersionProgramme.h"
 #include "containers/UnitesContainers.h"
 #include "network/CodesMessages.h"
+#include "network/MessagesTcp.h"
 #include "network/UnitesNetwork.h"
 #include "network/VxClient.h"
 #include "objectdb/UnitesObjectDB.h"
@@ -35,7 +38,8 @@ constexpr uint32_t DelaiReponseMs = 30000;
 
 const char Usage[] =
     "usage: kyclient --serveur ADDRESS:PORT --identifiants FILE|- [--etat STATE] COMMAND\n"
-    "  COMMAND: utilisateurs | profils | requete CODE [VALUE] [DATA-HEX] | ecouter [--pendant S] [--nombre N]\n"
+    "  COMMAND: utilisateurs | profils | base FILE | requete CODE [VALUE] [DATA-HEX] | creer-utilisateur CODE\n"
+    "           | ecouter [--pendant S] [--nombre N]\n"
     "  credentials: code, login, password, second password, one a line (FILE of mode 0600, or - for stdin)\n";
 
 // The client's end: the answer of a request is kept.
@@ -112,6 +116,48 @@ int Requete(TClientLigne& Client, const std::vector<std::string>& Arguments) {
   return SortieOk;
 }
 
+// The served base's image, written to Fichier as it came.
+int RecevoirBase(TClientLigne& Client, const std::vector<std::string>& Arguments) {
+  if (Arguments.size() != 1) return SortieUsage;
+  std::optional<std::vector<uint8_t>> Image;
+  bool Refuse = false;
+  Client.SurLireStream = [&](TVxClientServeur&, std::vector<uint8_t>* Stream, uint8_t Genre, std::string_view) {
+    if (Stream && Genre == StreamBase) Image = *Stream;
+    return true;
+  };
+  Client.SurStreamRefuse = [&](TVxClientServeur&, std::vector<uint8_t>*, uint8_t Genre, std::string_view) {
+    Refuse |= Genre == StreamBase;
+    return true;
+  };
+  if (!Client.DemanderStream(Client.TcpClient()->AdresseParDefaut(), StreamBase)) return SortieErreur;
+  Pomper([&] { return Image || Refuse || !Client.TcpActif(); }, DelaiReponseMs);
+  if (!Image) {
+    if (Refuse) Ecrire("base refusee");
+    return Client.TcpActif() ? SortieErreur : SortieSansConnexion;
+  }
+  std::ofstream Fichier(Arguments[0], std::ios::binary | std::ios::trunc);
+  Fichier.write(reinterpret_cast<const char*>(Image->data()), static_cast<std::streamsize>(Image->size()));
+  if (!Fichier.flush()) {
+    std::cerr << "kyclient: cannot write " << Arguments[0] << "\n";
+    return SortieErreur;
+  }
+  Ecrire("base " + std::to_string(Image->size()));
+  return SortieOk;
+}
+
+// A user created through the server, which relays the change to the controller.
+int CreerUtilisateur(TClientLigne& Client, const std::vector<std::string>& Arguments) {
+  if (Arguments.size() != 1 || Arguments[0].empty() || Arguments[0].size() > 3) return SortieUsage;
+  int32_t Numero = 0;
+  if (!Client.CreerUtilisateur(0, Arguments[0], true, Numero)) {
+    if (!Client.TcpActif()) return SortieSansConnexion;
+    Ecrire("utilisateur-refuse");
+    return SortieErreur;
+  }
+  Ecrire("utilisateur-cree " + std::to_string(Numero));
+  return SortieOk;
+}
+
 int Ecouter(TClientLigne& Client, const TOptionsClient& Options) {
   int Vus = 0;
   const auto Compter = [&](const std::string& Ligne) {
@@ -123,6 +169,11 @@ int Ecouter(TClientLigne& Client, const TOptionsClient& Options) {
   Client.TraiterOrdreModif = [&](TVxClient&, std::span<const uint8_t> D) { Compter(LigneOrdreModif(D)); };
   Client.TraiterOrdreModifUtilisateur = [&](TVxClient&, std::span<const uint8_t> D) {
     Compter(LigneOrdreModifUtil(D));
+  };
+  // A parameter the server relays to every client: the request that changed it, re-sent.
+  Client.ExecuterRequeteEvenement = [&](TVxClientServeur&, int32_t, uint32_t Code, int32_t Valeur,
+                                        std::span<const uint8_t> Donnees) {
+    Compter(LigneParametreRelaye(Code, Valeur, Donnees));
   };
   Ecrire("ecoute");
   Pomper([&] { return (Options.Nombre > 0 && Vus >= Options.Nombre) || !Client.TcpActif() ||
@@ -170,6 +221,10 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
     Code = ListerUtilisateurs();
   else if (Options.Commande == "profils")
     Code = ListerProfils(Client);
+  else if (Options.Commande == "base")
+    Code = RecevoirBase(Client, Options.Arguments);
+  else if (Options.Commande == "creer-utilisateur")
+    Code = CreerUtilisateur(Client, Options.Arguments);
   else if (Options.Commande == "requete")
     Code = Requete(Client, Options.Arguments);
   else if (Options.Commande == "ecouter")
