@@ -369,7 +369,9 @@ bool TVxClient::TraiterRepondreLogin(int32_t IdentConnexion, const uint8_t* Donn
 
 void TVxClient::NotifierDeconnexionApplicatif(int32_t IdentConnexion, TypeModeDeconnexionApplicatif Mode,
                                               TypeDateHeure Date) {
-  if (EstPropre(IdentConnexion)) {
+  // Before the link knows its own number, or without a server whose clients it relays, the
+  // disconnection can only be the link's own: a server refusing it at once names its number.
+  if (EstPropre(IdentConnexion) || ConnexionPropre() == 0 || !Serveur()) {
     TVxClientServeur::NotifierDeconnexionApplicatif(IdentConnexion, Mode, Date);
     Differer([](TVxClient& Client) {
       if (Client.TcpActif()) Client.Desactiver(MDA_Aucun, MasqueTcp);

@@ -222,19 +222,21 @@ TEST_F(BoutEnBout, UnClientRecoitLImageDeLaBase) {
 }
 
 // The wrong password comes from an address of its own: the failure puts its address aside a while.
-TEST_F(BoutEnBout, UnMauvaisMotDePasseEstRefuseEtSansControleurPlusPersonneNEntre) {
+TEST_F(BoutEnBout, UnMauvaisMotDePasseEstRefuse) {
   TypeCompte Faux = Modification;
   Faux.MotDePasse = "faux";
   auto Refuse = Lancer(Faux, {"utilisateurs"}, "127.0.0.2");
   EXPECT_EQ(Refuse->Attendre(Patience), 2) << Refuse->Erreur();
   EXPECT_EQ(Refuse->Sortie(), "login 6 3\n");
+}
 
+TEST_F(BoutEnBout, SansControleurPlusPersonneNEntre) {
   ProcessusControleur->Signaler(SIGTERM);
   EXPECT_EQ(ProcessusControleur->Attendre(5), 0) << ProcessusControleur->Erreur();
   ProcessusControleur.reset();
   auto Seul = Lancer(Modification, {"utilisateurs"});
   EXPECT_EQ(Seul->Attendre(Patience), 3) << Seul->Erreur();
-  EXPECT_NE(Seul->Sortie().find("deconnecte 3\n"), std::string::npos) << Seul->Sortie();
+  EXPECT_EQ(Seul->Sortie(), "deconnecte 3\n");
 }
 
 }  // namespace

@@ -283,6 +283,19 @@ TEST_F(VxClient, ReconnectionIdentifiesAgainAndADisconnectionClosesTheLink) {
   ASSERT_TRUE(Attendre([&] { return !Lien->TcpActif(); }));
 }
 
+// A server refusing a client at once names the connection's number before the client knows it.
+TEST_F(VxClient, ADisconnectionForAnotherNumberIsTheLinksOwnWhenItRelaysNobody) {
+  int32_t Raison = -1;
+  Lien->DeconnexionApplicatif = [&](TVxClientServeur&, int32_t, TypeModeDeconnexionApplicatif Mode, TypeDateHeure) {
+    Raison = Mode;
+  };
+  uint8_t Deconnexion[TailleDeconnexion];
+  EcrireDeconnexion({MDA_ArretFonctionServeur, 0.0}, Deconnexion);
+  Pour(7, CM_DECONNEXION, Octets(Deconnexion, Deconnexion + sizeof Deconnexion));
+  ASSERT_TRUE(Attendre([&] { return !Lien->TcpActif(); }));
+  EXPECT_EQ(Raison, MDA_ArretFonctionServeur);
+}
+
 TEST_F(VxClient, AHostRecordOfAnotherVersionClosesTheLink) {
   Lien->VersionProgramme = [] {
     TypeVersion V;
