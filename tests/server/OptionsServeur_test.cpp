@@ -45,6 +45,7 @@ TEST(OptionsServeur, LignesAcceptees) {
       {{"--aide"}, TypeCommandeServeur::CS_Aide, false, "", ""},
       {{"--unite-systemd", "--profil", "a\"b$c%d"}, TypeCommandeServeur::CS_UniteSystemd, false, "a\"b$c%d", ""},
       {{"--ecrire-identifiants", "/tmp/id"}, TypeCommandeServeur::CS_EcrireIdentifiants, false, "", ""},
+      {{"--creer-base", "/tmp/planning"}, TypeCommandeServeur::CS_CreerBase, false, "", ""},
   };
   for (const auto& C : Cas) {
     auto Lues = Analyser(C.Arguments, Erreur);
