@@ -21,9 +21,6 @@ TypeLienPartie& Courant() {
   return TableLiensPartie.Ligne();
 }
 
-uint32_t RessourceDIdent(uint32_t Ident) {
-  return TableRessources.ChercherIdent(IndexIdentRessource, offsetof(TypeRessource, Ident), Ident);
-}
 
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;

@@ -24,9 +24,6 @@ TypeRelationApportPeriode& Courante() {
   return TableRelationsApportPeriode.Ligne();
 }
 
-uint32_t RessourceDIdent(uint32_t Ident) {
-  return TableRessources.ChercherIdent(IndexIdentRessource, offsetof(TypeRessource, Ident), Ident);
-}
 uint32_t ApportDIdent(uint32_t Ident) {
   return TableApportsMatiere.ChercherIdent(IndexIdentApport, offsetof(TypeApportMatiere, Ident), Ident);
 }

@@ -23,9 +23,7 @@ TypeRelationRessourceEleve& Courante() {
 
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  const uint32_t Ressource =
-      TableRessources.ChercherIdent(IndexIdentRessource, offsetof(TypeRessource, Ident),
-                                    LireLE<uint32_t>(Tampon + DecalageAppartenanceRessource));
+  const uint32_t Ressource = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalageAppartenanceRessource));
   const uint8_t Genre = GenreDeRessource(Ressource);
   const uint32_t Eleve = ChercherEleve(LireLE<uint32_t>(Tampon + DecalageAppartenanceEleve));
   if (Ressource == 0 || Eleve == 0 || (Genre != GR_Classe && !EstPartie(Genre))) return false;

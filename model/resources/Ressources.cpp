@@ -322,6 +322,10 @@ int32_t IdentRessource(uint32_t Enregistrement) {
   return TableRessources.IdentDe(Enregistrement, offsetof(TypeRessource, Ident));
 }
 
+uint32_t RessourceDIdent(uint32_t Ident) {
+  return TableRessources.ChercherIdent(IndexIdentRessource, offsetof(TypeRessource, Ident), Ident);
+}
+
 bool PositionnerPremiereRessourceDeGenre(uint8_t Genre) {
   if (!TableRessources.Existe()) return false;
   Courante() = TypeRessource{};

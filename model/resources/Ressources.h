@@ -161,6 +161,8 @@ bool TrouverRessourceDeGenre(uint32_t Ident, uint8_t Genre);
 uint32_t ChercherRessource(uint32_t Ident, uint8_t Genre);
 // The identifier of resource record Enregistrement, 0 when it is none; the position kept.
 int32_t IdentRessource(uint32_t Enregistrement);
+// The record of the resource of identifier Ident, 0 when none; the position kept.
+uint32_t RessourceDIdent(uint32_t Ident);
 // Positions the table on the first resource of kind Genre by name (its blank resource); False when
 // the kind has none.
 bool PositionnerPremiereRessourceDeGenre(uint8_t Genre);

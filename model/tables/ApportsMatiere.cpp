@@ -35,8 +35,7 @@ TTableUniteBase* TableElement(uint8_t Genre) {
   }
 }
 uint32_t ElementDIdent(uint8_t Genre, uint32_t Ident) {
-  if (Genre == GA_Ressource)
-    return TableRessources.ChercherIdent(IndexIdentRessource, offsetof(TypeRessource, Ident), Ident);
+  if (Genre == GA_Ressource) return RessourceDIdent(Ident);
   TTableUniteBase* T = TableElement(Genre);
   return T ? T->ChercherIdent(IndexIdentCursus, offsetof(TypeCursus, Ident), Ident) : 0;
 }

@@ -41,9 +41,7 @@ const TypeJumeau Salles{TableLibellesSalles, CM_AFFECTER_LIBELLE_SALLE_A_LA_RESS
 template <const TypeJumeau& J>
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  const uint32_t Ressource =
-      TableRessources.ChercherIdent(IndexIdentRessource, offsetof(TypeRessource, Ident),
-                                    LireLE<uint32_t>(Tampon + DecalageLibelleRessource));
+  const uint32_t Ressource = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalageLibelleRessource));
   if (Ressource == 0) return false;
   TypeLibelleRessource& L = J.Table.Ligne();
   L = TypeLibelleRessource{};

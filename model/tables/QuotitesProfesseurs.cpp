@@ -19,8 +19,7 @@ TypeQuotitesProfesseur& Courante() {
 
 // The teacher record of identifier Ident, 0 when none.
 uint32_t ProfesseurDIdent(uint32_t Ident) {
-  const uint32_t Ressource =
-      TableRessources.ChercherIdent(IndexIdentRessource, offsetof(TypeRessource, Ident), Ident);
+  const uint32_t Ressource = RessourceDIdent(Ident);
   return GenreDeRessource(Ressource) == GR_Professeur ? Ressource : 0;
 }
 

@@ -46,15 +46,6 @@ bool CopierCotes(TypeRelationRessources& L, uint32_t Ressource1, uint32_t Ressou
          CopierCote(Ressource2, L.Genre2, L.Ressource2, L.Code2, L.Nom2);
 }
 
-// The resource record of identifier Ident, 0 when none; the resources' position kept.
-uint32_t RessourceDIdent(uint32_t Ident) {
-  if (!TableRessources.Existe()) return 0;
-  EmpilerRessourceCourante();
-  const uint32_t Numero = TrouverRessource(Ident) ? TableRessources.NumeroCourant() : 0;
-  DepilerRessourceCourante();
-  return Numero;
-}
-
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint32_t R1 = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalageRelationRessource1));
@@ -350,16 +341,8 @@ bool NoterRessourceCourante(void* Ressources) {
 std::vector<uint32_t> GroupesDeRessource(uint32_t Ressource) {
   std::vector<uint32_t> Groupes;
   if (!TableRelationsRessources.Existe() || !RessourceExiste(Ressource)) return Groupes;
-  const uint8_t Genre = GenreDeRessource(Ressource);
   EmpilerRelationRessourcesCourante();
-  TypeRelationRessources& L = Courante();
-  L = TypeRelationRessources{};
-  L.Genre2 = Genre;
-  L.Ressource2 = Ressource;
-  L.Genre1 = GR_Groupe;
-  for (const uint32_t N : Collecter(IndexPaireInverseRelation, [&](const TypeRelationRessources& R) {
-         return R.Genre2 == Genre && R.Ressource2 == Ressource && R.Genre1 == GR_Groupe;
-       }))
+  for (const uint32_t N : RelationsDesGroupes(GenreDeRessource(Ressource), Ressource))
     if (XiAllerA(TableRelationsRessources.Magasin(), N)) Groupes.push_back(Courante().Ressource1);
   DepilerRelationRessourcesCourante();
   return Groupes;
