@@ -251,7 +251,8 @@ class TCommunicationIp {
   // here: the TCP and UDP components implement it.
   virtual void EnvoyerTrame(const TypeAdresseConnexion& Adresse, std::vector<uint8_t>& Trame);
   // The handlers of CM_ENVOYER_HOST, CM_DECONNEXION, CM_ENVOYER_MESSAGE and CM_DEMANDER_HOST, with
-  // the handler's arguments. CM_DECONNEXION answers False here: the frames behind it wait.
+  // the handler's arguments. CM_DECONNEXION answers False here: the frames behind it wait (the TCP
+  // ends read on at once after the notice of a logical connection carried by a socket that stays).
   virtual bool TraiterEnvoyerHost(const TypeOctetsAdresseSocket& AdresseSocket,
                                   const TypeAdresseConnexion& AdresseEmetteur, const uint8_t* Donnees,
                                   size_t Taille);

@@ -548,6 +548,15 @@ bool TCommunicationTcpClient::DemanderInfosVersion(TypeVersion& Version) {
 
 // --- Handlers --------------------------------------------------------------------------------------
 
+bool TCommunicationTcpClient::TraiterDeconnexion(const TypeOctetsAdresseSocket& AdresseSocket,
+                                                 const TypeAdresseConnexion& AdresseEmetteur, const uint8_t* Donnees,
+                                                 size_t Taille) {
+  const int32_t Ident = AdresseEmetteur.IdentConnexion;
+  TCommunicationTcp::TraiterDeconnexion(AdresseSocket, AdresseEmetteur, Donnees, Taille);
+  return Ident != 0 && Ident != FIdentConnexion && Actif() && FConnexion.Socket.Ouverte() &&
+         !FConnexion.EnFermeture();
+}
+
 bool TCommunicationTcpClient::TraiterEnvoyerIdentConnexion(const TypeOctetsAdresseSocket&,
                                                            const TypeAdresseConnexion& AdresseEmetteur,
                                                            const uint8_t* Donnees, size_t) {

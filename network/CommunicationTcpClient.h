@@ -231,6 +231,11 @@ class TCommunicationTcpClient : public TCommunicationTcp {
                            const uint8_t* Donnees, size_t Taille) override;
   TConnexionTcp* ConnexionParIdent(int32_t IdentConnexion) override;
   void Destinataires(const TypeAdresseConnexion& Adresse, std::vector<TConnexionTcp*>& Connexions) override;
+  // A disconnection notice for another number (one of the partner's clients carried by the link)
+  // leaves the link open: the frames behind it are read at once. One for the link itself stops
+  // the reading, the link being on its way out.
+  bool TraiterDeconnexion(const TypeOctetsAdresseSocket& AdresseSocket, const TypeAdresseConnexion& AdresseEmetteur,
+                          const uint8_t* Donnees, size_t Taille) override;
   // Only a disconnection of the link itself closes it: one sent for another client number (a server
   // telling its controller that one of its clients left) travels on the link and leaves it open.
   void ConnexionsFermees(const TypeAdresseConnexion& Adresse, std::vector<TConnexionTcp*>& Connexions) override;

@@ -807,9 +807,11 @@ bool TCommunicationTcpServeur::TraiterDemanderHost(const TypeOctetsAdresseSocket
 bool TCommunicationTcpServeur::TraiterDeconnexion(const TypeOctetsAdresseSocket& AdresseSocket,
                                                   const TypeAdresseConnexion& AdresseEmetteur, const uint8_t* Donnees,
                                                   size_t Taille) {
-  if (ClientParIdent(AdresseEmetteur.IdentConnexion))
-    TCommunicationTcp::TraiterDeconnexion(AdresseSocket, AdresseEmetteur, Donnees, Taille);
-  return false;
+  const TypeClient* Emetteur = ClientParIdent(AdresseEmetteur.IdentConnexion);
+  if (!Emetteur) return false;
+  const bool Secondaire = !Emetteur->Principale();
+  TCommunicationTcp::TraiterDeconnexion(AdresseSocket, AdresseEmetteur, Donnees, Taille);
+  return Secondaire;
 }
 
 bool TCommunicationTcpServeur::TraiterDemanderInfosVersion(const TypeOctetsAdresseSocket&,

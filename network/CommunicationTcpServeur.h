@@ -303,6 +303,8 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
                           const uint8_t* Donnees, size_t Taille) override;
   bool TraiterDemanderHost(const TypeOctetsAdresseSocket& AdresseSocket, const TypeAdresseConnexion& AdresseEmetteur,
                            const uint8_t* Donnees, size_t Taille) override;
+  // A logical connection leaving leaves its socket open: the frames behind its notice are read at
+  // once. A primary's own notice stops the reading.
   bool TraiterDeconnexion(const TypeOctetsAdresseSocket& AdresseSocket, const TypeAdresseConnexion& AdresseEmetteur,
                           const uint8_t* Donnees, size_t Taille) override;
 

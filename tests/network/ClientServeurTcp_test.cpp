@@ -87,4 +87,30 @@ TEST_F(ClientServeurTcp, NumberingHostRecordsVersionAndASecondaryConnection) {
   EXPECT_EQ(Serveur.NombreClients(), 0u);
 }
 
+// A socket carries logical connections: when one of them leaves, in either direction, the frames
+// sent right behind its notice are read at once, not when the next bytes happen to come.
+TEST_F(ClientServeurTcp, TheFramesBehindASecondarysDisconnectionAreRead) {
+  ASSERT_TRUE(Client.Ouvrir());
+  ASSERT_TRUE(Attendre([&] { return !Versions.empty() && Enregistrement(1); }));
+  Enregistrement(1)->StatutConnexion = AutoriseModif;
+  ASSERT_TRUE(Client.DemanderIdentConnexion(41));
+  ASSERT_TRUE(Client.DemanderIdentConnexion(42));
+  ASSERT_TRUE(Attendre([&] { return Idents.size() == 3; }));
+
+  // Server to client, in one turn: secondary 2 told to go, then a number.
+  ASSERT_TRUE(Serveur.TrouverClient(2));
+  Serveur.DeconnecterCourant(MDA_DeconnexionParAdministrateur, 0);
+  ASSERT_TRUE(Serveur.EnvoyerIdentConnexion(1, 77, 99));
+  ASSERT_TRUE(Attendre([&] { return Idents.size() == 4; }));
+  EXPECT_EQ(Idents.back(), std::make_pair(77, 99));
+
+  // Client to server, in one turn: secondary 3 leaves, then another one is asked for.
+  ASSERT_TRUE(Client.EnvoyerDeconnexion(Client.AdresseClient(3), MDA_Silencieux, 0));
+  ASSERT_TRUE(Client.DemanderIdentConnexion(43));
+  ASSERT_TRUE(Attendre([&] { return Idents.size() == 5; }));
+  EXPECT_EQ(Idents.back().first, 43);
+  EXPECT_TRUE(Client.Actif());
+  EXPECT_EQ(Client.IdentConnexion(), 1);
+}
+
 }  // namespace
