@@ -29,6 +29,7 @@
 #include "server/NotificationServeur.h"
 #include "server/ParametresServeur.h"
 #include "users/DroitsUtilisateur.h"
+#include "users/ParametreSecuriteClientServeur.h"
 #include "users/EntreesBaseUtilisateurs.h"
 
 namespace {
@@ -185,11 +186,32 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
     TraiterReponseLogin(Etat, Raison);
   };
   C.SurDesactivationTcp = [this](TVxClientServeur&) { TraiterLienPerdu(); };
+  ChargerParametresSecurite();
+}
+
+void TFormServeurPrincipalNouveau::ChargerParametresSecurite() {
+  TClassParametreSecuriteClientServeur* Parametres = ParametreSecuriteClientServeur;
+  if (!Parametres) return;
+  // Without them the black list keeps its creation scores, under which a single wrong password
+  // bars the address.
+  if (FServeurDonnees->UdpServeur()) FServeurDonnees->UdpServeur()->Limitation = &FLimitationPresence;
+  Parametres->Trace = FTrace;
+  Parametres->Attacher(&FServeurDonnees->BlackListage(), &FLimitationPresence);
+  try {
+    Parametres->Charger();
+  } catch (const std::exception& Erreur) {
+    // The level attached above stays in force: a faulty file does not stop the server.
+    Tracer(Erreur.what());
+  }
 }
 
 TFormServeurPrincipalNouveau::~TFormServeurPrincipalNouveau() {
   FDestruction = true;
   FMinuteriePause.reset();
+  if (ParametreSecuriteClientServeur && FServeurDonnees) {
+    ParametreSecuriteClientServeur->Attacher(nullptr, nullptr);
+    ParametreSecuriteClientServeur->Trace = nullptr;
+  }
   if (FClientControleur) {
     FClientControleur->SurDesactivationTcp = nullptr;
     FClientControleur->SurActivationTcp = nullptr;

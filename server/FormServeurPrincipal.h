@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "network/LimitationDemandeDePresence.h"
 #include "platform/Boucle.h"
 #include "server/AffichageServeur.h"
 #include "users/BaseUtilisateurs.h"
@@ -156,12 +157,15 @@ class TFormServeurPrincipalNouveau {
   void ReprendreApresPause(TypeEtatServeurPrincipal Attendu, TypeEtatServeurPrincipal Suite);
   void DechargerForcement();
   void Message(const std::string& Texte, const std::string& Titre = {}, int32_t DelaiMs = 0);
+  // The security parameters put in force on the data server's black list and presence limiter.
+  void ChargerParametresSecurite();
 
   plateforme::IBoucle& FBoucle;
   TypeEtatServeurPrincipal FEtat = TypeEtatServeurPrincipal::DeconnecteDuControleur;
   TTraceSimple* FTrace = nullptr;
   TAffichageSansFenetre FSansFenetre;
   IAffichageServeur* FAffichage;
+  TClassLimitationDemandeDePresence FLimitationPresence;
   std::unique_ptr<TVxServeurDonnees> FServeurDonnees;
   std::unique_ptr<TVxClient> FClientControleur;
   std::unique_ptr<plateforme::IMinuterie> FMinuteriePause;

@@ -144,9 +144,8 @@ class BoutEnBout : public testing::Test {
   }
 
   // kyclient run to its end against the served planning.
-  std::unique_ptr<TProcessusEssai> Lancer(const TypeCompte& C, std::vector<std::string> Commande,
-                                          const std::string& Adresse = "127.0.0.1") {
-    std::vector<std::string> Arguments{"--serveur", Adresse + ":" + PortPlanning, "--identifiants", "-", "--etat",
+  std::unique_ptr<TProcessusEssai> Lancer(const TypeCompte& C, std::vector<std::string> Commande) {
+    std::vector<std::string> Arguments{"--serveur", "127.0.0.1:" + PortPlanning, "--identifiants", "-", "--etat",
                                        C.Etat};
     Arguments.insert(Arguments.end(), Commande.begin(), Commande.end());
     return std::make_unique<TProcessusEssai>(Client, Arguments, Identifiants(C));
@@ -221,13 +220,26 @@ TEST_F(BoutEnBout, UnClientRecoitLImageDeLaBase) {
   EXPECT_EQ(std::filesystem::file_size(Image), std::stoul(*Taille));
 }
 
-// The wrong password comes from an address of its own: the failure puts its address aside a while.
-TEST_F(BoutEnBout, UnMauvaisMotDePasseEstRefuse) {
+// Each wrong password scores against the client's address (every client here comes from
+// 127.0.0.1): one alone does not bar it, the third one does, for a while.
+TEST_F(BoutEnBout, UnMauvaisMotDePasseEstRefuseEtLeTroisiemeEcarteLAdresse) {
   TypeCompte Faux = Modification;
   Faux.MotDePasse = "faux";
-  auto Refuse = Lancer(Faux, {"utilisateurs"}, "127.0.0.2");
-  EXPECT_EQ(Refuse->Attendre(Patience), 2) << Refuse->Erreur();
-  EXPECT_EQ(Refuse->Sortie(), "login 6 3\n");
+  struct TypeEtape {
+    const TypeCompte* Compte;
+    int Sortie;
+    std::string Debut;  // of the output
+  };
+  const TypeEtape Etapes[] = {
+      {&Faux, 2, "login 6 3\n"},          {&Modification, 0, "login "}, {&Faux, 2, "login 6 3\n"},
+      {&Faux, 2, "login 6 3\n"},          {&Modification, 3, "deconnecte 5\n"},
+  };
+  for (size_t i = 0; i < std::size(Etapes); ++i) {
+    SCOPED_TRACE("client " + std::to_string(i + 1));
+    auto Client = Lancer(*Etapes[i].Compte, {"utilisateurs"});
+    EXPECT_EQ(Client->Attendre(Patience), Etapes[i].Sortie) << Client->Sortie() << Client->Erreur();
+    EXPECT_EQ(Client->Sortie().substr(0, Etapes[i].Debut.size()), Etapes[i].Debut) << Client->Sortie();
+  }
 }
 
 TEST_F(BoutEnBout, SansControleurPlusPersonneNEntre) {

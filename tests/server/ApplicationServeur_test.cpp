@@ -36,6 +36,7 @@ class ApplicationServeur : public testing::Test {
   void SetUp() override {
     Environnement.Definir("KY_REGLAGES", Dossier.Chemin().c_str());
     Environnement.Definir("KY_TRACES", Dossier.Chemin().c_str());
+    Environnement.Definir("KY_ETAT", Dossier.Chemin().c_str());
     Environnement.Definir("NOTIFY_SOCKET", nullptr);
     Environnement.Definir("CREDENTIALS_DIRECTORY", nullptr);
     BoucleAvant = plateforme::DefinirBoucle(&Boucle);

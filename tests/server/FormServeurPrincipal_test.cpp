@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "tests/server/ControleurEssai.h"
 #include "tests/users/BaseUtilisateursEssai.h"
 #include "users/DroitsUtilisateur.h"
+#include "users/ParametreSecuriteClientServeur.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ class FormServeurPrincipal : public BaseUtilisateursEssai {
   void SetUp() override {
     BaseUtilisateursEssai::SetUp();
     Environnement.Definir("KY_TRACES", Reglages.Dossier.Chemin().c_str());
+    Environnement.Definir("KY_ETAT", Reglages.Dossier.Chemin().c_str());
     Environnement.Definir("NOTIFY_SOCKET", nullptr);
     BoucleAvant = plateforme::DefinirBoucle(&Boucle);
     DialoguesAvant = EnregistrerDialogues(&Dialogues);
@@ -150,6 +153,48 @@ TEST_F(FormServeurPrincipal, LeCrochetDeRequeteRepondUneFoisEtToujours) {
   }
   DefinirExecuteurRequete(ExecuteurAvant);
   EnregistrerServeurDonnees(ServeurAvant);
+}
+
+// The security parameters of the state folder rule the data server's black list: without them
+// its creation scores would bar an address at its first wrong password.
+TEST_F(FormServeurPrincipal, LesParametresDeSecuriteRegissentLaListeNoire) {
+  const std::string Fichier = Reglages.Dossier.Chemin() + "/serveur.txt";
+  const std::string Defaut = "version 1.0;NiveauSecurite:3;BOOLEAN:GererParInterdiction:1;BOOLEAN:FiltrageDesApplications:0;";
+  struct TypeCas {
+    const char* Texte;  // the file's line; null: no file
+    int32_t PenaliteAuthentification;
+    int32_t PenaliteConnexion;
+    bool ExterieurAdmis;  // 10.0.0.5
+  };
+  const TypeCas Cas[] = {
+      {nullptr, 100, 1, true},
+      {"version 1.0;NiveauSecurite:4;", 100, 2, true},
+      {"version 1.0;NiveauSecurite:3;IP:10.0.0.1:10.0.0.9:ParametreSecuriteClientServeur_AdresseInderdite:;", 100, 1,
+       false},
+      // A faulty file leaves the default level in force, and the server runs.
+      {"version 1.0;NiveauSecurite:9;", 100, 1, true},
+  };
+  // The parameters are the program's one object: each case starts from its creation text.
+  const auto Reprendre = [&] {
+    Form.reset();
+    ParametreSecuriteClientServeur->Appliquer(Defaut);
+    std::filesystem::remove(Fichier);
+  };
+  for (const TypeCas& C : Cas) {
+    SCOPED_TRACE(C.Texte ? C.Texte : "(no file)");
+    Reprendre();
+    if (C.Texte) std::ofstream(Fichier) << C.Texte << "\r\n";
+    Form = std::make_unique<TFormServeurPrincipalNouveau>(Boucle, 0, &Affichage);
+    TClassBlackListageClientServeur& Liste = Form->ServeurDonnees().BlackListage();
+    ASSERT_NE(Liste.Categorie("Authentification"), nullptr);
+    EXPECT_EQ(Liste.Categorie("Authentification")->Penalite, C.PenaliteAuthentification);
+    EXPECT_EQ(Liste.Categorie("Connexion")->Penalite, C.PenaliteConnexion);
+    EXPECT_EQ(Liste.AdresseAutorisee("10.0.0.5"), C.ExterieurAdmis);
+    // One wrong password leaves the address admitted.
+    Liste.Signaler("Authentification", "10.0.0.20", true);
+    EXPECT_TRUE(Liste.AdresseAutorisee("10.0.0.20"));
+  }
+  Reprendre();
 }
 
 TEST_F(FormServeurPrincipal, LaFicheDeLHoteNommeLaBaseEn50OctetsAuPlus) {
