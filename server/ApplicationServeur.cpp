@@ -159,6 +159,7 @@ void TApplicationServeur::Initialiser() {
   const bool Recherche = Options.RechercheUdp.value_or(false);
   EcrireParametresLigneDeCommande(Reglages, Options.AdresseControleur, Options.PortControleur ? &Port : nullptr,
                                   Options.RechercheUdp ? &Recherche : nullptr);
+  if (Options.PortUdp) FForm->ServeurDonnees().PortUdpInitial = std::to_string(*Options.PortUdp);
   FForm->LireParametres(Reglages);
   FFiche = std::make_unique<TFicheGlobales>(*Boucle);
   FForm->Fiche = FFiche.get();

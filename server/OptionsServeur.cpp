@@ -50,7 +50,7 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
                                             : TypeCommandeServeur::CS_UniteSystemd;
     } else if (Nom == "--profil" || Nom == "--base" || Nom == "--controleur" || Nom == "--recherche-udp" ||
                Nom == "--reglages" || Nom == "--traces" || Nom == "--identifiants" || Nom == "--ecrire-identifiants" ||
-               Nom == "--creer-base") {
+               Nom == "--creer-base" || Nom == "--port-udp") {
       const std::optional<std::string> Texte = Prendre();
       if (!Texte || Texte->empty()) {
         Erreur = "the option " + Nom + " needs a value";
@@ -92,6 +92,13 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
           return std::nullopt;
         }
         Options.RechercheUdp = *Texte == "1";
+      } else if (Nom == "--port-udp") {
+        uint16_t Port = 0;
+        if (!LirePort(*Texte, Port)) {
+          Erreur = "--port-udp takes a port from 1 to 65535";
+          return std::nullopt;
+        }
+        Options.PortUdp = Port;
       } else if (Nom == "--reglages") {
         Options.Reglages = *Texte;
       } else if (Nom == "--traces") {
@@ -131,7 +138,7 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
 
 std::string_view TexteUsageServeur() {
   return "usage: kyserveur [--profil NOM | NOM] [--base CHEMIN] [--controleur ADRESSE[:PORT]]\n"
-         "                 [--recherche-udp 0|1] [--reglages DOSSIER] [--traces DOSSIER]\n"
+         "                 [--recherche-udp 0|1] [--port-udp PORT] [--reglages DOSSIER] [--traces DOSSIER]\n"
          "                 [--identifiants FICHIER] [--daemon]\n"
          "       kyserveur --unite-systemd [--profil NOM] [--identifiants FICHIER]\n"
          "       kyserveur --ecrire-identifiants FICHIER   (login, then password, on standard input)\n"

@@ -27,9 +27,9 @@ const std::string Serveur = KY_PROGRAMME_SERVEUR;
 
 constexpr int Patience = 60;
 
-// A TCP port of loopback nobody listens on at the time of the call.
-std::string PortLibre() {
-  const int S = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// A TCP (or UDP) port of loopback nobody uses at the time of the call.
+std::string PortLibre(int Genre = SOCK_STREAM) {
+  const int S = socket(AF_INET, Genre | SOCK_CLOEXEC, 0);
   sockaddr_in A{};
   A.sin_family = AF_INET;
   A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -108,6 +108,7 @@ class BoutEnBout : public testing::Test {
     }
     // Users 1 to 4 in the order above; the supervisor's group comes from the group's name.
     PortPlanning = PortLibre();
+    PortPresence = PortLibre(SOCK_DGRAM);
     std::ofstream(Utilisateurs, std::ios::app) << "profil\t1\tPLANNING\t" << PortPlanning << "\n"
                                                << "groupe\t1\t0\tAdministration\n"
                                                << "groupe\t2\t1\tModification\n"
@@ -131,6 +132,7 @@ class BoutEnBout : public testing::Test {
     ProcessusServeur = std::make_unique<TProcessusEssai>(
         Serveur, std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Dossier / "planning.SMP",
                                           "--controleur", "127.0.0.1:" + *Port, "--recherche-udp", "0",
+                                          "--port-udp", PortPresence,
                                           "--identifiants", FichierServeur});
     ASSERT_TRUE(Notifications->Attendre("STATUS=ServeurActif"))
         << Notifications->Vus << ProcessusServeur->Erreur() << ProcessusControleur->Erreur();
@@ -143,10 +145,13 @@ class BoutEnBout : public testing::Test {
       }
   }
 
-  // kyclient run to its end against the served planning.
-  std::unique_ptr<TProcessusEssai> Lancer(const TypeCompte& C, std::vector<std::string> Commande) {
-    std::vector<std::string> Arguments{"--serveur", "127.0.0.1:" + PortPlanning, "--identifiants", "-", "--etat",
-                                       C.Etat};
+  // kyclient run to its end against the served planning, given by its address unless Serveur says
+  // how to find it.
+  std::unique_ptr<TProcessusEssai> Lancer(const TypeCompte& C, std::vector<std::string> Commande,
+                                          std::vector<std::string> Serveur = {}) {
+    if (Serveur.empty()) Serveur = {"--serveur", "127.0.0.1:" + PortPlanning};
+    std::vector<std::string> Arguments = Serveur;
+    Arguments.insert(Arguments.end(), {"--identifiants", "-", "--etat", C.Etat});
     Arguments.insert(Arguments.end(), Commande.begin(), Commande.end());
     return std::make_unique<TProcessusEssai>(Client, Arguments, Identifiants(C));
   }
@@ -154,7 +159,7 @@ class BoutEnBout : public testing::Test {
   TDossierTemporaire Dossier;
   TEnvironnement Environnement;
   std::unique_ptr<TNotifications> Notifications;
-  std::string Utilisateurs, PortPlanning;
+  std::string Utilisateurs, PortPlanning, PortPresence;
   std::unique_ptr<TProcessusEssai> ProcessusControleur, ProcessusServeur;
 };
 
@@ -239,6 +244,26 @@ TEST_F(BoutEnBout, UnMauvaisMotDePasseEstRefuseEtLeTroisiemeEcarteLAdresse) {
     auto Client = Lancer(*Etapes[i].Compte, {"utilisateurs"});
     EXPECT_EQ(Client->Attendre(Patience), Etapes[i].Sortie) << Client->Sortie() << Client->Erreur();
     EXPECT_EQ(Client->Sortie().substr(0, Etapes[i].Debut.size()), Etapes[i].Debut) << Client->Sortie();
+  }
+}
+
+// The planning is found by its name through the UDP presence search on loopback: the server that
+// announces it is named, then served as by its address. A name nobody announces is not found.
+TEST_F(BoutEnBout, UnClientTrouveLePlanningParSonNom) {
+  const struct {
+    std::string Nom;
+    int Sortie;
+    std::string Debut;  // of the output
+  } Cas[] = {
+      {"planning", 0, "serveur 127.0.0.1:" + PortPlanning + "\nlogin 0 "},
+      {"planning.SMP", 0, "serveur 127.0.0.1:" + PortPlanning + "\nlogin 0 "},
+      {"autre", 3, "introuvable autre\n"},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    auto Client = Lancer(Modification, {"utilisateurs"}, {"--chercher", C.Nom, "--port-udp", PortPresence});
+    EXPECT_EQ(Client->Attendre(Patience), C.Sortie) << Client->Sortie() << Client->Erreur();
+    EXPECT_EQ(Client->Sortie().substr(0, C.Debut.size()), C.Debut) << Client->Sortie();
   }
 }
 

@@ -15,7 +15,7 @@ TEST(OptionsServeur, LignesAcceptees) {
   std::string Erreur;
   auto O = Analyser({"PLANNING", "--daemon", "--base=/srv/b.SMP", "--controleur", "ctl.lan:2001",
                      "--recherche-udp", "0", "--reglages", "/etc/ky", "--traces=/var/log/ky",
-                     "--identifiants", "/etc/ky/id"},
+                     "--identifiants", "/etc/ky/id", "--port-udp=49101"},
                     Erreur);
   ASSERT_TRUE(O.has_value()) << Erreur;
   EXPECT_EQ(O->Commande, TypeCommandeServeur::CS_Servir);
@@ -28,6 +28,7 @@ TEST(OptionsServeur, LignesAcceptees) {
   EXPECT_EQ(O->Reglages, "/etc/ky");
   EXPECT_EQ(O->Traces, "/var/log/ky");
   EXPECT_EQ(O->Identifiants, "/etc/ky/id");
+  EXPECT_EQ(O->PortUdp, 49101);
 
   const struct {
     std::vector<std::string> Arguments;
@@ -69,6 +70,8 @@ TEST(OptionsServeur, LignesRefusees) {
       {"--controleur", "ctl:x"},
       {"--controleur", ":2001"},
       {"--recherche-udp", "oui"},
+      {"--port-udp", "0"},
+      {"--port-udp", "udp"},
       {"--inconnue"},
       {"--daemon=1"},
       {"--daemon", "--unite-systemd"},  // a service cannot install a service

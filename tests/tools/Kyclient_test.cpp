@@ -57,4 +57,35 @@ TEST(Kyclient, ListensLinesNameTheOperationTableIdentifierAndSize) {
   EXPECT_EQ(LigneParametreRelaye(0x80010203, -1, std::span<const uint8_t>(Ordre + 9, 2)), "parametre 0x80010203 -1 AABB");
 }
 
+// The server is given by its address or searched by its planning's name, never both.
+TEST(Kyclient, TheServerIsGivenOrSearchedForAndASearchMatchesTheAnnouncedPlanning) {
+  const struct {
+    std::vector<std::string> Arguments;
+    bool Accepte;
+  } Cas[] = {
+      {{"--serveur", "127.0.0.1:9", "--identifiants", "-", "utilisateurs"}, true},
+      {{"--chercher", "planning", "--identifiants", "-", "utilisateurs"}, true},
+      {{"--chercher", "planning", "--port-udp", "49101", "--identifiants", "-", "utilisateurs"}, true},
+      {{"--serveur", "127.0.0.1:9", "--chercher", "planning", "--identifiants", "-", "utilisateurs"}, false},
+      {{"--identifiants", "-", "utilisateurs"}, false},
+      {{"--chercher", "", "--identifiants", "-", "utilisateurs"}, false},
+      {{"--chercher", "planning", "--port-udp", "0", "--identifiants", "-", "utilisateurs"}, false},
+      {{"--chercher", "planning", "--port-udp", "70000", "--identifiants", "-", "utilisateurs"}, false},
+  };
+  for (const auto& C : Cas) {
+    TOptionsClient Options;
+    std::string Erreur;
+    EXPECT_EQ(AnalyserOptionsClient(C.Arguments, Options, Erreur), C.Accepte) << testing::PrintToString(C.Arguments);
+    EXPECT_EQ(Erreur.empty(), C.Accepte) << Erreur;
+  }
+  TOptionsClient Defaut;
+  EXPECT_EQ(Defaut.PortUdp, "49100");
+
+  EXPECT_TRUE(PlanningCherche("planning.SMP", "planning"));
+  EXPECT_TRUE(PlanningCherche("planning.SMP", "planning.SMP"));
+  EXPECT_FALSE(PlanningCherche("planning.SMP", "plan"));
+  EXPECT_FALSE(PlanningCherche("planning2.SMP", "planning"));
+  EXPECT_FALSE(PlanningCherche("", ""));
+}
+
 }  // namespace

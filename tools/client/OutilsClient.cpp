@@ -29,6 +29,20 @@ bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsCl
       }
       Options.Adresse = Texte.substr(0, DeuxPoints);
       Options.Port = Texte.substr(DeuxPoints + 1);
+    } else if (A == "--chercher") {
+      if (!Valeur(Options.Chercher)) return false;
+      if (Options.Chercher.empty()) {
+        Erreur = "--chercher takes a planning name";
+        return false;
+      }
+    } else if (A == "--port-udp") {
+      if (!Valeur(Options.PortUdp)) return false;
+      const long Port = std::strtol(Options.PortUdp.c_str(), nullptr, 10);
+      if (Options.PortUdp.empty() || Options.PortUdp.find_first_not_of("0123456789") != std::string::npos ||
+          Port < 1 || Port > 65535) {
+        Erreur = "--port-udp takes a port from 1 to 65535";
+        return false;
+      }
     } else if (A == "--identifiants") {
       if (!Valeur(Options.Identifiants)) return false;
     } else if (A == "--etat") {
@@ -52,11 +66,23 @@ bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsCl
       return false;
     }
   }
-  if (Options.Adresse.empty() || Options.Identifiants.empty() || Options.Commande.empty()) {
-    Erreur = "--serveur, --identifiants and a command are required";
+  if (Options.Adresse.empty() == Options.Chercher.empty()) {
+    Erreur = "either --serveur or --chercher is required";
+    return false;
+  }
+  if (Options.Identifiants.empty() || Options.Commande.empty()) {
+    Erreur = "--identifiants and a command are required";
     return false;
   }
   return true;
+}
+
+bool PlanningCherche(std::string_view Annonce, std::string_view Cherche) {
+  if (Cherche.empty()) return false;
+  if (Annonce == Cherche) return true;
+  constexpr std::string_view Extension = ".SMP";
+  return Annonce.size() == Cherche.size() + Extension.size() && Annonce.substr(0, Cherche.size()) == Cherche &&
+         Annonce.substr(Cherche.size()) == Extension;
 }
 
 TIdentifiantsClient::~TIdentifiantsClient() {

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ProfilProtocole.h"
+
 struct TOptionsClient {
   std::string Adresse;                 // --serveur ADDRESS:PORT
   std::string Port;
+  std::string Chercher;                // --chercher NAME: the planning searched by UDP on loopback
+  std::string PortUdp = PortUdpServeurDonneesParDefaut;  // --port-udp PORT: where the search is broadcast
   std::string Identifiants;            // --identifiants FILE, or "-" for standard input
   uint8_t Etat = 3;                    // --etat, a session state asked (3 DemandeModif)
   std::string Commande;                // utilisateurs, profils, requete, ecouter
@@ -18,8 +22,8 @@ struct TOptionsClient {
   int Nombre = 0;                      // ecouter --nombre N (0: no bound)
 };
 
-// False, with Erreur, for an unknown or incomplete option, a missing server, credentials or
-// command.
+// False, with Erreur, for an unknown or incomplete option, a missing server (or search), credentials
+// or command, or both a server and a search.
 bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsClient& Options, std::string& Erreur);
 
 // Code, login, password and second password, one a line (the last two may be missing or empty).
@@ -29,6 +33,10 @@ struct TIdentifiantsClient {
 };
 // From a text; nothing when it holds no code and login.
 std::optional<TIdentifiantsClient> LireIdentifiantsClient(std::string_view Texte);
+
+// Whether a server's announced planning is the one searched: its name as announced, or without
+// its ".SMP" extension.
+bool PlanningCherche(std::string_view Annonce, std::string_view Cherche);
 
 // The lines printed for what a listening client receives.
 std::string LigneOrdreModif(std::span<const uint8_t> Ordre);

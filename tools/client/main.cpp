@@ -13,6 +13,7 @@
 
 #include "base/VersionProgramme.h"
 #include "containers/UnitesContainers.h"
+#include "network/AdresseSocket.h"
 #include "network/CodesMessages.h"
 #include "network/MessagesTcp.h"
 #include "network/UnitesNetwork.h"
@@ -36,8 +37,12 @@ constexpr int SortieUsage = 64;
 constexpr uint32_t DelaiConnexionMs = 10000;
 constexpr uint32_t DelaiReponseMs = 30000;
 
+// The UDP search asks every server of the loopback network.
+constexpr char DiffusionBoucleLocale[] = "127.255.255.255";
+
 const char Usage[] =
-    "usage: kyclient --serveur ADDRESS:PORT --identifiants FILE|- [--etat STATE] COMMAND\n"
+    "usage: kyclient (--serveur ADDRESS:PORT | --chercher PLANNING [--port-udp PORT]) --identifiants FILE|-\n"
+    "                [--etat STATE] COMMAND\n"
     "  COMMAND: utilisateurs | profils | base FILE | requete CODE [VALUE] [DATA-HEX] | creer-utilisateur CODE\n"
     "           | ecouter [--pendant S] [--nombre N]\n"
     "  credentials: code, login, password, second password, one a line (FILE of mode 0600, or - for stdin)\n";
@@ -182,14 +187,50 @@ int Ecouter(TClientLigne& Client, const TOptionsClient& Options) {
   return Client.TcpActif() || (Options.Nombre > 0 && Vus >= Options.Nombre) ? SortieOk : SortieSansConnexion;
 }
 
+// The server of the planning found by the UDP presence search: its TCP address becomes the
+// client's, and a line names it. False when no server announced the planning in time.
+bool Chercher(TClientLigne& Client, const TOptionsClient& Options) {
+  TCommunicationUdpClient* Udp = Client.UdpClient();
+  if (!Udp) return false;
+  Client.ConnexionTcpAutomatique = false;
+  Client.SetPortUdpServeur(Options.PortUdp);
+  Udp->AdresseDiffusion = DiffusionBoucleLocale;
+  if (!Client.Activer(MasqueUdp)) return false;
+  std::string Adresse, Port;
+  Pomper(
+      [&] {
+        for (const TypePairUdp* Pair : Udp->ListePairs()) {
+          const auto& Serveur = static_cast<const TypePairUdpClient&>(*Pair);
+          if (Serveur.HoteRecu && Serveur.PortTcp != 0 && PlanningCherche(Serveur.NomPlanning, Options.Chercher)) {
+            Adresse = TexteIpDeSocket(Serveur.AdresseSocket);
+            Port = std::to_string(Serveur.PortTcp);
+            return true;
+          }
+        }
+        return false;
+      },
+      DelaiConnexionMs);
+  Client.Desactiver(MDA_Aucun, MasqueUdp);
+  if (Port.empty()) return false;
+  Client.SetAdresseIpServeur(Adresse);
+  Client.SetPortTcpServeur(Port);
+  Ecrire("serveur " + Adresse + ":" + Port);
+  return true;
+}
+
 int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifiants) {
   TClientLigne Client(*plateforme::BoucleCourante());
   Client.SetGenreApplication(GP_Client);
   Client.ModeLien = ModeLienExecution;
   Client.EtatDemande = Options.Etat;
   Client.VersionProgramme = [] { return VersionProgramme(); };
-  Client.SetAdresseIpServeur(Options.Adresse);
-  Client.SetPortTcpServeur(Options.Port);
+  if (Options.Chercher.empty()) {
+    Client.SetAdresseIpServeur(Options.Adresse);
+    Client.SetPortTcpServeur(Options.Port);
+  } else if (!Chercher(Client, Options)) {
+    Ecrire("introuvable " + Options.Chercher);
+    return SortieSansConnexion;
+  }
   int32_t RaisonDeconnexion = -1;
   Client.DeconnexionApplicatif = [&](TVxClientServeur&, int32_t, TypeModeDeconnexionApplicatif Mode, TypeDateHeure) {
     RaisonDeconnexion = Mode;
