@@ -6,6 +6,10 @@
 // the weeks `Domaine`. The rows of a split course are kept on its parent, so that every piece sees
 // them.
 //
+// The maintenance routines keep the rows of one element in shape: rows of one kind never share a
+// place, a kind 0 row never shares a place and a week with a kind 1 row, and two rows of one kind and
+// the same weeks that meet or touch are one row.
+//
 // A file row is 24 bytes: 0 the element's `Ident`, 4 `Genre`, three padding bytes, 8 `PlaceDebut`,
 // 12 `PlaceFin`, 16 `Domaine` (7 bytes), one padding byte. Bases older than 3.0.0 have 20-byte rows
 // without the kind (0 the element, 4 `PlaceDebut`, 8 `PlaceFin`, 12 `Domaine`), read as kind 1. A
@@ -49,6 +53,12 @@ inline constexpr int32_t IndexIdentIndispo = 2;    // Ident
 inline constexpr CodeCommandeModification CM_CREER_INDISPONIBILITES_RESSOURCES_PAR_DEFAUT = 0x801D0000;
 inline constexpr CodeCommandeModification CM_CREER_INDISPONIBILITES_COURS_PAR_DEFAUT = 0x801E0000;
 
+inline constexpr CodeCommandeModification CM_SAISIR_INDISPONIBILITE = 0x801F0100;
+inline constexpr CodeCommandeModification CM_COPIER_INDISPONIBILITES = 0x801F0101;
+inline constexpr CodeCommandeModification CM_SUPPRIMER_INDISPONIBILITE = 0x801F0300;
+inline constexpr CodeCommandeModification CM_SUPPRIMER_INDISPONIBILITES_ELEMENT = 0x801F0301;
+inline constexpr CodeCommandeModification CM_SUPPRIMER_INDISPONIBILITES_DE_GENRE = 0x801F0302;
+
 extern TTableUnite<TypeIndisponibilite> TableIndisponibilitesRessources;
 extern TTableUnite<TypeIndisponibilite> TableIndisponibilitesICR;
 
@@ -75,6 +85,27 @@ void CreerIndisponibilitesCoursParDefaut();
 // it is a piece of a split course); the current course is put back after each call and at the end.
 bool ParcourirIndisponibilitesCoursCourant(TypeRoutineXi Action, void* Argument, uint8_t Genre,
                                            const TypeDomaineHebdomadaire& Domaine, bool Toutes);
+
+// The maintenance of both tables, chosen by CodeTable (CT_IRS: Element is a resource record; CT_ICR:
+// a course record). Each pushes its code and pops it, writes every row it changes through and marks
+// the base modified; the positions of the element's table and of the unavailabilities are kept.
+//
+// Enters the places PlaceDebut to PlaceFin over the weeks Domaine as kind Genre: a kind 1 entry first
+// takes those weeks out of the kind 0 rows; a kind 0 entry leaves out what kind 1 rows hold; rows of
+// the kind that it meets are split and joined so that the shape above holds. False for a missing
+// element, an empty or reversed range or one past the grid's last place. Empty weeks change nothing.
+bool SaisirIndisponibilite(uint32_t Element, int32_t CodeTable, uint32_t PlaceDebut, uint8_t Genre,
+                           const TypeDomaineHebdomadaire& Domaine, uint32_t PlaceFin);
+// Takes the weeks Domaine out of the rows of kind Genre on the places PlaceDebut to PlaceFin; a row
+// left without weeks is deleted. False for a missing element or a reversed range.
+bool SupprimerIndisponibilite(uint32_t Element, int32_t CodeTable, uint32_t PlaceDebut, uint8_t Genre,
+                              const TypeDomaineHebdomadaire& Domaine, uint32_t PlaceFin);
+// A copy of every row of Source for Destination. False when either is missing, and when they are one
+// element (the copy would meet its own rows).
+bool CopierIndisponibilites(int32_t CodeTable, uint32_t Source, uint32_t Destination);
+// Deletes every row of the element / of the element and kind Genre. False for a missing element.
+bool SupprimerIndisponibilitesElement(uint32_t Element, int32_t CodeTable);
+bool SupprimerIndisponibilitesDeGenre(uint32_t Element, int32_t CodeTable, uint8_t Genre);
 
 void InscrireIndisponibilitesRessources();
 void InscrireIndisponibilitesCours();

@@ -2,10 +2,13 @@
 // the rows the load refuses, and the walks over the rows of one element.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/resources/Ressources.h"
+#include "model/tables/DimensionsGrille.h"
 #include "model/tables/Indisponibilites.h"
 #include "tests/model/TablesReferenceEssai.h"
 
@@ -176,4 +179,135 @@ TEST_F(TEssaiIndisponibilites, LeParcoursDesIndisponibilitesDUneRessource) {
     EXPECT_EQ(T.NumeroCourant(), Courante);
   }
   EXPECT_EQ(T.NombreLignes(), 4);
+}
+
+namespace {
+
+// One call of the maintenance: entry or removal of places Debut to Fin over weeks Domaine as kind
+// Genre.
+struct TypeAppel {
+  bool Saisie;
+  uint8_t Genre;
+  uint32_t Debut, Fin;
+  Semaines Domaine;
+};
+struct TypeLigneAttendue {
+  uint8_t Genre;
+  uint32_t Debut, Fin;
+  Semaines Domaine;
+  bool operator==(const TypeLigneAttendue&) const = default;
+  bool operator<(const TypeLigneAttendue& B) const { return std::tie(Genre, Debut) < std::tie(B.Genre, B.Debut); }
+};
+
+// The rows of element Element in TableIndisponibilitesRessources, by kind and first place.
+std::vector<TypeLigneAttendue> LignesDeRessource(uint32_t Element) {
+  std::vector<TypeLigneAttendue> R;
+  TTableUnite<TypeIndisponibilite>& T = TableIndisponibilitesRessources;
+  for (bool Ok = XiAllerAuPremier(T.Magasin(), 0); Ok; Ok = XiAllerAuSuivant(T.Magasin(), 0))
+    if (T.Ligne().Element == Element)
+      R.push_back({T.Ligne().Genre, T.Ligne().PlaceDebut, T.Ligne().PlaceFin, T.Ligne().Domaine});
+  std::sort(R.begin(), R.end());
+  return R;
+}
+
+class TEssaiMaintenanceIndisponibilites : public TEssaiIndisponibilites {
+ protected:
+  void SetUp() override {
+    TEssaiIndisponibilites::SetUp();
+    ASSERT_TRUE(DefinirDimensionsGrille(5, 10, 2));  // 100 places
+  }
+  void TearDown() override {
+    TEssaiIndisponibilites::TearDown();
+    ReinitialiserDimensionsGrille();
+  }
+};
+
+}  // namespace
+
+// Entering and removing keep the rows of one element apart and merged: the same entry twice is one
+// row, touching ranges of the same weeks join, an entry over a row of other weeks is cut where the
+// weeks differ, a kind 0 entry keeps out of the kind 1 rows and a kind 1 entry takes its weeks out
+// of the kind 0 rows; a removal keeps what is left of a row around and within the removed places.
+TEST_F(TEssaiMaintenanceIndisponibilites, LesLignesDUnElementRestentDisjointesEtFusionnees) {
+  Charger();
+  constexpr uint8_t P = GenreIndispoPreference, T = GenreIndispoStricte;
+  struct TypeCas {
+    const char* Nom;
+    std::vector<TypeAppel> Appels;
+    std::vector<TypeLigneAttendue> Lignes;
+  };
+  const TypeCas Cas[] = {
+      {"deux fois", {{true, T, 10, 12, S(1, 2)}, {true, T, 10, 12, S(1, 2)}}, {{T, 10, 12, S(1, 2)}}},
+      {"contigues", {{true, T, 10, 12, S(1, 2)}, {true, T, 13, 15, S(1, 2)}}, {{T, 10, 15, S(1, 2)}}},
+      {"contigues d'autres semaines",
+       {{true, T, 10, 12, S(1, 2)}, {true, T, 13, 15, S(1, 1)}},
+       {{T, 10, 12, S(1, 2)}, {T, 13, 15, S(1, 1)}}},
+      {"a cheval",
+       {{true, T, 15, 25, S(2, 3)}, {true, T, 10, 20, S(1, 2)}},
+       {{T, 10, 14, S(1, 2)}, {T, 15, 20, S(1, 3)}, {T, 21, 25, S(2, 3)}}},
+      {"dedans", {{true, P, 10, 25, S(1, 2)}, {true, P, 12, 14, S(1, 2)}}, {{P, 10, 25, S(1, 2)}}},
+      {"preference autour d'une stricte",
+       {{true, T, 10, 20, S(1, 2)}, {true, P, 5, 25, S(1, 3)}},
+       {{P, 5, 9, S(1, 3)}, {P, 10, 20, S(3, 3)}, {P, 21, 25, S(1, 3)}, {T, 10, 20, S(1, 2)}}},
+      {"stricte sur une preference",
+       {{true, P, 10, 20, S(1, 3)}, {true, T, 15, 25, S(2, 2)}},
+       {{P, 10, 14, S(1, 3)}, {P, 15, 20, S(1, 1) | S(3, 3)}, {T, 15, 25, S(2, 2)}}},
+      {"retrait de semaines au milieu",
+       {{true, T, 10, 25, S(1, 2)}, {false, T, 15, 20, S(2, 2)}},
+       {{T, 10, 14, S(1, 2)}, {T, 15, 20, S(1, 1)}, {T, 21, 25, S(1, 2)}}},
+      {"retrait de tout le milieu",
+       {{true, T, 10, 25, S(1, 2)}, {false, T, 15, 20, S(1, 2)}},
+       {{T, 10, 14, S(1, 2)}, {T, 21, 25, S(1, 2)}}},
+      {"retrait sur deux lignes",
+       {{true, T, 10, 12, S(1, 2)}, {true, T, 14, 16, S(1, 2)}, {false, T, 11, 15, S(1, 5)}},
+       {{T, 10, 10, S(1, 2)}, {T, 16, 16, S(1, 2)}}},
+      {"retrait d'un autre genre", {{true, T, 10, 12, S(1, 2)}, {false, P, 10, 12, S(1, 2)}}, {{T, 10, 12, S(1, 2)}}},
+      {"semaines vides", {{true, T, 10, 12, Semaines{}}}, {}},
+  };
+  std::vector<std::vector<TypeLigneAttendue>> Obtenues;
+  std::vector<uint32_t> Elements;
+  for (const TypeCas& C : Cas) {
+    const uint32_t R = Creer(GR_Professeur, C.Nom);
+    ASSERT_NE(R, 0u) << C.Nom;
+    for (const TypeAppel& A : C.Appels)
+      EXPECT_TRUE(A.Saisie ? SaisirIndisponibilite(R, CT_IRS, A.Debut, A.Genre, A.Domaine, A.Fin)
+                           : SupprimerIndisponibilite(R, CT_IRS, A.Debut, A.Genre, A.Domaine, A.Fin))
+          << C.Nom;
+    Obtenues.push_back(LignesDeRessource(R));
+    Elements.push_back(R);
+    EXPECT_EQ(Obtenues.back(), C.Lignes) << C.Nom;
+  }
+  EXPECT_EQ(ProfondeurCommandes(), 0u);
+  // Every change reached the file.
+  Recharger();
+  for (size_t i = 0; i < Elements.size(); ++i) EXPECT_EQ(LignesDeRessource(Elements[i]), Obtenues[i]) << Cas[i].Nom;
+}
+
+// The element must exist and the range lie in the grid; a copy goes to another element only; the
+// deletions of an element take both kinds or one.
+TEST_F(TEssaiMaintenanceIndisponibilites, LesCopiesLesSuppressionsEtLesRefus) {
+  Charger();
+  const uint32_t R = Creer(GR_Professeur, "DURAND"), Autre = Creer(GR_Professeur, "DUPONT");
+  ASSERT_TRUE(SaisirIndisponibilite(R, CT_IRS, 10, GenreIndispoStricte, S(1, 2), 12));
+  ASSERT_TRUE(SaisirIndisponibilite(R, CT_IRS, 30, GenreIndispoPreference, S(1, 52), 39));
+  const std::vector<TypeLigneAttendue> DeR = LignesDeRessource(R);
+  ASSERT_EQ(DeR.size(), 2u);
+
+  EXPECT_FALSE(SaisirIndisponibilite(999, CT_IRS, 10, GenreIndispoStricte, S(1, 2), 12));
+  EXPECT_FALSE(SaisirIndisponibilite(R, CT_IRS, 12, GenreIndispoStricte, S(1, 2), 10));
+  EXPECT_FALSE(SaisirIndisponibilite(R, CT_IRS, 90, GenreIndispoStricte, S(1, 2), 100));  // past place 99
+  EXPECT_FALSE(SaisirIndisponibilite(R, CT_RRU, 10, GenreIndispoStricte, S(1, 2), 12));   // no such table
+  EXPECT_FALSE(SupprimerIndisponibilite(999, CT_IRS, 10, GenreIndispoStricte, S(1, 2), 12));
+  EXPECT_FALSE(CopierIndisponibilites(CT_IRS, R, R));
+  EXPECT_FALSE(CopierIndisponibilites(CT_IRS, 999, Autre));
+  EXPECT_EQ(LignesDeRessource(R), DeR);
+
+  EXPECT_TRUE(CopierIndisponibilites(CT_IRS, R, Autre));
+  EXPECT_EQ(LignesDeRessource(Autre), DeR);
+  EXPECT_TRUE(SupprimerIndisponibilitesDeGenre(Autre, CT_IRS, GenreIndispoStricte));
+  EXPECT_EQ(LignesDeRessource(Autre), (std::vector<TypeLigneAttendue>{DeR[0]}));
+  EXPECT_TRUE(SupprimerIndisponibilitesElement(R, CT_IRS));
+  EXPECT_TRUE(LignesDeRessource(R).empty());
+  EXPECT_FALSE(SupprimerIndisponibilitesElement(999, CT_IRS));
+  EXPECT_EQ(LignesDeRessource(Autre).size(), 1u);
 }
