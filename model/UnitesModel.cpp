@@ -16,6 +16,7 @@
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/Indisponibilites.h"
 #include "model/tables/Familles.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/Libelles.h"
@@ -75,6 +76,7 @@ std::span<const TypeUnite> UnitesModel() {
       {"RelationsPartitions", InitialiserUniteRelationsPartitions, FinaliserUniteRelationsPartitions},
       {"Libelles", InitialiserUniteLibelles, FinaliserUniteLibelles},
       {"AccesRestreints", InitialiserUniteAccesRestreints, FinaliserUniteAccesRestreints},
+      {"Indisponibilites", InitialiserUniteIndisponibilites, FinaliserUniteIndisponibilites},
       {"QuotitesProfesseurs", InitialiserUniteQuotitesProfesseurs, FinaliserUniteQuotitesProfesseurs},
       {"RelationsRessourceMatiere", InitialiserUniteRelationsRessourceMatiere,
        FinaliserUniteRelationsRessourceMatiere},

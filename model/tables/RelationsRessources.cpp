@@ -502,7 +502,10 @@ void ReinitialiserRessourcesAMettreAJour() {
   GAMettreAJour.clear();
 }
 void AjouterRessourceCourante() {
-  if (TableRessources.NumeroCourant() != 0) AjouterNumero(TableRessources.NumeroCourant());
+  AjouterRessourceAMettreAJour(TableRessources.NumeroCourant());
+}
+void AjouterRessourceAMettreAJour(uint32_t Ressource) {
+  if (Ressource != 0) AjouterNumero(Ressource);
 }
 void AjouterRessourceEtGroupe() {
   AjouterRessourceCourante();

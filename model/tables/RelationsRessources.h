@@ -124,6 +124,8 @@ bool TrouverRessourceDeRattachement();
 void LibererRessourcesAMettreAJour();
 void ReinitialiserRessourcesAMettreAJour();
 void AjouterRessourceCourante();
+// Resource record Ressource (nothing for 0).
+void AjouterRessourceAMettreAJour(uint32_t Ressource);
 // The current resource and, for a room in a room group, the group.
 void AjouterRessourceEtGroupe();
 void RetirerRessourceCourante();

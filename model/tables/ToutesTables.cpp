@@ -20,6 +20,7 @@
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/Indisponibilites.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/Libelles.h"
 #include "model/tables/Partitions.h"
@@ -109,6 +110,9 @@ constexpr TypeUniteTables OrdreTables[] = {
      EmpilerLibelleClasseCourant, DepilerLibelleClasseCourant},
     {"RegroupementsCours", LibererTableRegroupementsCours, CreerTableRegroupementsCours,
      CreerRegroupementsCoursParDefaut, EmpilerRegroupementCoursCourant, DepilerRegroupementCoursCourant},
+    {"IndisponibilitesRessources", LibererTableIndisponibilitesRessources, CreerTableIndisponibilitesRessources,
+     CreerIndisponibilitesRessourcesParDefaut, EmpilerIndisponibiliteRessourcesCourante,
+     DepilerIndisponibiliteRessourcesCourante},
     {"ApportsMatiere", LibererTableApportsMatiere, CreerTableApportsMatiere, CreerApportsMatiereParDefaut,
      EmpilerApportMatiereCourant, DepilerApportMatiereCourant},
     {"AccesLimitesRessources", LibererTableAccesRestreints, CreerTableAccesRestreints,
@@ -189,6 +193,7 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   I[CT_RLP] = InscrireRelationsPartitions;
   I[CT_LCL] = InscrireLibellesClasses;
   I[CT_RRU] = InscrireAccesRestreints;
+  I[CT_IRS] = InscrireIndisponibilitesRessources;
   I[CT_APP] = InscrireQuotitesProfesseurs;
   I[CT_LSL] = InscrireLibellesSalles;
   I[CT_RRM] = InscrireRelationsRessourceMatiere;

@@ -72,7 +72,7 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   const std::set<int32_t> Tenues = {CT_CIV, CT_PON, CT_CAL, CT_JRF, CT_MAD, CT_PAY, CT_LIE, CT_FMR, CT_SFM,
                                     CT_TYP, CT_MAT, CT_RLM, CT_CUR, CT_STP, CT_RGC, CT_SIT, CT_MDL, CT_TSI, CT_PSI,
                                     CT_RES, CT_PRT, CT_RLR, CT_RFM, CT_RLP, CT_LCL, CT_RRU, CT_APP, CT_LSL,
-                                    CT_RRM, CT_ELE, CT_RRE, CT_LPP, CT_PAM, CT_RCM, CT_RAP};
+                                    CT_RRM, CT_ELE, CT_RRE, CT_LPP, CT_PAM, CT_RCM, CT_RAP, CT_IRS};
   for (int32_t Code = 0; Code < NombreCodesTables; ++Code) {
     const DescripteurFichierTable& D = *DescripteurTable(Code + 1);
     EXPECT_EQ(D.Extension, ExtensionsTables[static_cast<size_t>(Code)]);
