@@ -186,7 +186,7 @@ TEST_F(TEssaiZip, UneArchiveHostileNEcritRienAilleurs) {
       {"a member inflating past its declared size",
        [](TArchiveBrute& B) {
          B.Ajouter("a.PON", "pon");
-         B.Ajouter("bombe.RES", std::string(64 << 20, '\0'));
+         B.Ajouter("bombe.RES", std::string(4 << 20, '\0'));
        },
        [](std::string& Octets) {
          // Both headers of the second member declare 10 bytes.
