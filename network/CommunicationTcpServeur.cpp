@@ -807,9 +807,13 @@ bool TCommunicationTcpServeur::TraiterDemanderHost(const TypeOctetsAdresseSocket
 bool TCommunicationTcpServeur::TraiterDeconnexion(const TypeOctetsAdresseSocket& AdresseSocket,
                                                   const TypeAdresseConnexion& AdresseEmetteur, const uint8_t* Donnees,
                                                   size_t Taille) {
-  if (ClientParIdent(AdresseEmetteur.IdentConnexion))
-    TCommunicationTcp::TraiterDeconnexion(AdresseSocket, AdresseEmetteur, Donnees, Taille);
-  return false;
+  const TypeClient* Emetteur = ClientParIdent(AdresseEmetteur.IdentConnexion);
+  if (!Emetteur) return false;
+  // A logical connection leaving keeps its socket: the frames behind it are read now, not at the
+  // socket's next data, which may never come.
+  const bool Secondaire = !Emetteur->Principale();
+  TCommunicationTcp::TraiterDeconnexion(AdresseSocket, AdresseEmetteur, Donnees, Taille);
+  return Secondaire;
 }
 
 bool TCommunicationTcpServeur::TraiterDemanderInfosVersion(const TypeOctetsAdresseSocket&,
