@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/tools/ProcessusEssai.h"
@@ -55,6 +57,32 @@ TEST(Kyclient, ListensLinesNameTheOperationTableIdentifierAndSize) {
   EXPECT_EQ(LigneOrdreModifUtil(std::span<const uint8_t>(Ordre, 9)), "modif-utilisateurs 1 7 42 0");
   EXPECT_EQ(LigneOrdreModif(std::span<const uint8_t>(Ordre, 4)), "modif invalide 4");
   EXPECT_EQ(LigneParametreRelaye(0x80010203, -1, std::span<const uint8_t>(Ordre + 9, 2)), "parametre 0x80010203 -1 AABB");
+}
+
+TEST(Kyclient, TheProbesPeriodIsPositiveMilliseconds) {
+  const struct {
+    std::vector<std::string> Periode;
+    bool Accepte;
+    int PeriodeMs;
+  } Cas[] = {
+      {{}, true, 100},
+      {{"--periode", "250"}, true, 250},
+      {{"--periode", "0"}, false, 0},
+      {{"--periode", "-5"}, false, 0},
+      {{"--periode"}, false, 0},
+  };
+  for (const auto& c : Cas) {
+    std::vector<std::string> Arguments{"--serveur", "127.0.0.1:1", "--identifiants", "-", "sonder", "0x80070100"};
+    Arguments.insert(Arguments.end(), c.Periode.begin(), c.Periode.end());
+    TOptionsClient Options;
+    std::string Erreur;
+    EXPECT_EQ(AnalyserOptionsClient(Arguments, Options, Erreur), c.Accepte) << Erreur;
+    if (c.Accepte) {
+      EXPECT_EQ(Options.PeriodeMs, c.PeriodeMs);
+      EXPECT_EQ(Options.Commande, "sonder");
+      EXPECT_EQ(Options.Arguments, std::vector<std::string>{"0x80070100"});
+    }
+  }
 }
 
 }  // namespace
