@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "network/Horloge.h"
+#include "runtime/JournalOperateur.h"
 #include "runtime/Unites.h"
 
 namespace {
@@ -127,6 +128,11 @@ void TClassBlackListageClientServeur::Noter(TypeAdresseIp Adresse, bool Penalise
     if (Ligne->Score >= SeuilIp) {
       Ligne->Blackliste = true;
       ++Ligne->NbSuspicions;
+      // The operator sees who is put aside and why, never what the peer sent.
+      EcrireJournalOperateur(TypePrioriteJournal::PJ_Avertissement,
+                             "Adresse IP " + TexteAdresseIp(Adresse) + " en black-liste (score " +
+                                 std::to_string(Ligne->Score) + ", suspicions " +
+                                 std::to_string(Ligne->NbSuspicions) + ")");
     }
     Horodater(Ligne);
   }

@@ -82,6 +82,7 @@ class TClassBlackListageClientServeur {
   // Adds (Penaliser) or removes Points from the address's score, creating its row when missing;
   // the score stays within 0 .. 2^32 - 1. A privileged address, or any address while Desactive, has
   // its score reset instead. A black-listed row is left as it is until its black-listing ends.
+  // Each black-listing writes one warning to the operator log: the address, its score and count.
   void Noter(TypeAdresseIp Adresse, bool Penaliser, int32_t Points);
 
   // Whether a peer at this address may talk to the server (the lists first, then the black list).

@@ -809,6 +809,8 @@ bool TCommunicationTcpServeur::TraiterDeconnexion(const TypeOctetsAdresseSocket&
                                                   size_t Taille) {
   const TypeClient* Emetteur = ClientParIdent(AdresseEmetteur.IdentConnexion);
   if (!Emetteur) return false;
+  // A logical connection leaving keeps its socket: the frames behind it are read now, not at the
+  // socket's next data, which may never come.
   const bool Secondaire = !Emetteur->Principale();
   TCommunicationTcp::TraiterDeconnexion(AdresseSocket, AdresseEmetteur, Donnees, Taille);
   return Secondaire;

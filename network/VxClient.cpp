@@ -400,7 +400,14 @@ void TVxClient::AffecterConnexionRelais(int32_t IdentLocal, int32_t Numero) {
   if (Numero <= 0 || Numero == ConnexionPropre()) return;
   if (S->ClientExisteParConnexionRelais(Numero) && S->TcpServeur()->EnregistrementCourant()->IdentConnexion != IdentLocal)
     return;
-  if (!S->ClientExiste(IdentLocal)) return;
+  if (!S->ClientExiste(IdentLocal)) {
+    // The client left before its number came: the controller forgets the number, or it would hold
+    // a connection for nobody as long as the link lives, and a flood of short connections would
+    // fill its table.
+    if (FTcpClient && LienActif())
+      FTcpClient->EnvoyerDeconnexion(FTcpClient->AdresseClient(Numero), MDA_Silencieux, 0.0);
+    return;
+  }
   S->TcpServeur()->EnregistrementCourant()->IdentConnexionServeur = Numero;
   S->NotifierChangementClients(false);
   // The client may speak now: it is told its number.

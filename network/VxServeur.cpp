@@ -242,6 +242,14 @@ void TVxServeur::NotifierChangementClientsConnectes(uint32_t IdentProfilServeur)
   if (SurChangementClientsConnectes) SurChangementClientsConnectes(*this, IdentProfilServeur);
 }
 
+void TVxServeur::NotifierDeconnexionApplicatif(int32_t IdentConnexion, TypeModeDeconnexionApplicatif Mode,
+                                               TypeDateHeure Date) {
+  // A partner's client that left is forgotten here too: a number kept for nobody would fill the
+  // table, one client connection after another.
+  if (ClientExiste(IdentConnexion)) FTcpServeur->DeconnecterCourant(0, 0.0);
+  TVxClientServeur::NotifierDeconnexionApplicatif(IdentConnexion, Mode, Date);
+}
+
 void TVxServeur::NotifierReceptionHostClient(int32_t IdentConnexion, std::span<const uint8_t> Hote) {
   if (SurReceptionHostClient) SurReceptionHostClient(*this, IdentConnexion, Hote);
 }

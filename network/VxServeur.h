@@ -190,6 +190,11 @@ class TVxServeur : public TVxClientServeur {
   // the state stored, the code cleared when not logged in, the change notified, the answer sent.
   void DeciderLogin(uint32_t NumeroProfil, uint8_t EtatDemande);
 
+  // A connection that says it leaves is disconnected (no reason sent): a primary one closes at
+  // once, a secondary one leaves the table, its socket staying; then the inherited event.
+  void NotifierDeconnexionApplicatif(int32_t IdentConnexion, TypeModeDeconnexionApplicatif Mode,
+                                     TypeDateHeure Date) override;
+
   // --- Virtual operations added, in their order
   virtual void NotifierChangementClientsConnectes(uint32_t IdentProfilServeur);
   virtual void NotifierReceptionHostClient(int32_t IdentConnexion, std::span<const uint8_t> Hote);

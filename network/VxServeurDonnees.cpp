@@ -316,13 +316,6 @@ void TVxServeurDonnees::NotifierConnexionServeur(int32_t IdentConnexion, int32_t
   TVxServeur::NotifierConnexionServeur(IdentConnexion, IdentServeur);
 }
 
-void TVxServeurDonnees::NotifierDeconnexionApplicatif(int32_t IdentConnexion, TypeModeDeconnexionApplicatif Mode,
-                                                      TypeDateHeure Date) {
-  // A primary connection closes at once; a secondary one leaves the table, its socket staying.
-  if (ClientExiste(IdentConnexion)) TcpServeur()->DeconnecterCourant(0, 0.0);
-  TVxServeur::NotifierDeconnexionApplicatif(IdentConnexion, Mode, Date);
-}
-
 void TVxServeurDonnees::NotifierCommunicationPrete(int32_t IdentConnexion) {
   if (!Partenaire) TcpServeur()->EnvoyerIdentConnexion(IdentConnexion, 0, IdentConnexion);
   TVxServeur::NotifierCommunicationPrete(IdentConnexion);

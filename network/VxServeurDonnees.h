@@ -89,9 +89,6 @@ class TVxServeurDonnees : public TVxServeur {
   // (CM_DEMANDER_IDENT_CONNEXION), or, the link being down, the client is dropped with
   // MDA_ArretFonctionServeur and not announced.
   void NotifierConnexionServeur(int32_t IdentConnexion, int32_t IdentServeur) override;
-  // A client that says it leaves is disconnected (no reason sent); then the inherited event.
-  void NotifierDeconnexionApplicatif(int32_t IdentConnexion, TypeModeDeconnexionApplicatif Mode,
-                                     TypeDateHeure Date) override;
   // Without a partner the client is told its number (CM_ENVOYER_IDENT_CONNEXION 0, number).
   void NotifierCommunicationPrete(int32_t IdentConnexion) override;
   // With a partner, the client's host record goes on to the controller for its number there.

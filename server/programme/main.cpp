@@ -10,6 +10,7 @@
 #include "platform/Emplacements.h"
 #include "platform/PagesDeCode.h"
 #include "platform/Processus.h"
+#include "platform/Sockets.h"
 #include "platform/qt/BoucleQt.h"
 #include "runtime/ApplicationVelto.h"
 #include "server/ApplicationServeur.h"
@@ -121,6 +122,8 @@ int main(int argc, char** argv) {
       break;
     }
     default: {
+      // A server holds a descriptor per connection: it takes all the system lets it have.
+      plateforme::AugmenterLimiteDescripteurs();
       TApplicationVelto* Application = ApplicationCourante();
       Application->Executer();
       Code = Application->CodeSortie();

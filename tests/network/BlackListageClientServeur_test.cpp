@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "runtime/JournalOperateur.h"
 #include "tests/network/HorlogeFactice.h"
 
 namespace {
@@ -283,3 +286,27 @@ TEST_F(BlackListage, Rapports) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> LignesJournal;
+void CapterJournal(std::string_view Ligne) { LignesJournal.emplace_back(Ligne); }
+
+}  // namespace
+
+TEST_F(BlackListage, ChaqueBlackListageEstJournaliseUneFoisAvecLAdresseSeule) {
+  LignesJournal.clear();
+  const TypeSortieJournalOperateur Avant = DefinirSortieJournalOperateur(CapterJournal);
+  Fautes("10.1.1.7", 2);
+  EXPECT_TRUE(LignesJournal.empty());
+  Fautes("10.1.1.7", 3);  // the third black-lists; the others find it black-listed
+  ASSERT_EQ(LignesJournal.size(), 1u);
+  EXPECT_NE(LignesJournal[0].find("10.1.1.7 en black-liste (score 300, suspicions 1)"), std::string::npos)
+      << LignesJournal[0];
+  Horloge.AvancerSecondes(61);
+  EXPECT_TRUE(Liste.AdresseAutorisee("10.1.1.7"));
+  Fautes("10.1.1.7", 1);
+  ASSERT_EQ(LignesJournal.size(), 2u);
+  EXPECT_NE(LignesJournal[1].find("suspicions 2"), std::string::npos) << LignesJournal[1];
+  DefinirSortieJournalOperateur(Avant);
+}

@@ -209,6 +209,26 @@ TEST_F(CommunicationTcpServeur, SecondaryConnectionRidesOnItsPrimary) {
   ASSERT_TRUE(Attendre([&] { return A.Ferme(); }));
 }
 
+// A logical connection leaving keeps its socket: the frames that came with the notice are handled
+// at once, not when the socket next brings data (which may never come). A primary's notice still
+// stops the reading.
+TEST_F(CommunicationTcpServeur, FramesBehindASecondaryLeavingAreHandledAtOnce) {
+  TClientTcpBrut& A = Connecter();
+  Identifier(1);
+  A.Envoyer(CM_DEMANDER_IDENT_CONNEXION, Int32(77));
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_ENVOYER_IDENT_CONNEXION) == 1; }));
+  const int32_t Secondaire = LireLE<int32_t>(A.Dernier(CM_ENVOYER_IDENT_CONNEXION)->Donnees.data() + 4);
+  std::vector<int32_t> Partis;
+  Serveur->OnDeconnexionApplicatif = [&](TCommunicationTcp&, const TypeAdresseConnexion& Emetteur, uint8_t,
+                                         double) { Partis.push_back(Emetteur.IdentConnexion); };
+  // Both frames are in before the server reads: one batch.
+  A.Envoyer(CM_DECONNEXION, Octets(TailleDeconnexion), {Secondaire, 2});
+  A.Envoyer(CM_DEMANDER_INFOS_VERSION);
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_ENVOYER_INFOS_VERSION) == 1; }));
+  EXPECT_EQ(Partis, std::vector<int32_t>{Secondaire});
+  EXPECT_FALSE(A.Ferme());
+}
+
 TEST_F(CommunicationTcpServeur, SenderIsTheSocketNotTheHeader) {
   TClientTcpBrut& A = Connecter();
   TClientTcpBrut& B = Connecter();

@@ -479,6 +479,26 @@ TEST_F(VxClient, AnswersForTheServersClientsAreForwardedAndTheKeyStaysHere) {
   EXPECT_EQ(Client.Dernier(CM_REPONDRE_ORDRE_UTIL)->Donnees, Octets(Reponse, Reponse + 5));
 }
 
+// A client gone before the controller numbered it: the number is given back at once, the link
+// staying up; a number for a client still there is kept.
+TEST_F(VxClient, ANumberForAClientAlreadyGoneIsGivenBackToTheController) {
+  ServeurEtClient();
+  Clients.clear();
+  ASSERT_TRUE(Attendre([&] { return Serveur->TcpServeur()->NombreClients() == 0; }));
+  const size_t Avant = Controleur->Nombre(CM_DECONNEXION);
+  Controleur->EnvoyerIdent(1, 1, 17);
+  ASSERT_TRUE(Attendre([&] { return Controleur->Nombre(CM_DECONNEXION) == Avant + 1; }));
+  EXPECT_EQ(Controleur->Dernier(CM_DECONNEXION)->Adresse.IdentConnexion, 17);
+  EXPECT_TRUE(Lien->TcpActif());
+
+  Clients.push_back(std::make_unique<TClientTcpBrut>(Boucle, Serveur->TcpServeur()->PortLie()));
+  ASSERT_TRUE(Attendre([&] { return Serveur->TcpServeur()->NombreClients() == 1; }));
+  Controleur->EnvoyerIdent(1, 2, 18);
+  ASSERT_TRUE(Attendre([&] { return Clients.back()->Nombre(CM_ENVOYER_IDENT_CONNEXION) == 1; }));
+  EXPECT_EQ(Enregistrement(2).IdentConnexionServeur, 18);
+  EXPECT_EQ(Controleur->Nombre(CM_DECONNEXION), Avant + 1);
+}
+
 TEST_F(VxClient, RelaysSendNothingWhileTheLinkIsDown) {
   int32_t Ident = 7;
   Lien->Desactiver(MDA_Aucun, MasqueTcp);

@@ -161,6 +161,25 @@ TEST_F(VxServeur, CreatedAsAServerWithItsFourCategories) {
   }
 }
 
+// A server that numbers another server's clients (the controller) forgets each one that leaves;
+// otherwise every client connection ever made would keep a record until the table is full.
+TEST_F(VxServeur, ARelayedClientThatLeavesIsForgotten) {
+  TClientTcpBrut& Lien = Connecter();
+  Enregistrement(1).StatutConnexion = AutoriseModif;
+  Octets Valeur(4, 0);
+  for (int32_t Client = 1; Client <= 3; ++Client) {
+    Valeur[0] = static_cast<uint8_t>(Client);
+    Lien.Envoyer(CM_DEMANDER_IDENT_CONNEXION, Valeur);
+  }
+  ASSERT_TRUE(Attendre([&] { return Lien.Nombre(CM_ENVOYER_IDENT_CONNEXION) == 3; }));
+  EXPECT_EQ(Serveur->TcpServeur()->NombreClients(), 4u);
+  for (int32_t Secondaire = 2; Secondaire <= 4; ++Secondaire)
+    Lien.Envoyer(CM_DECONNEXION, Octets(TailleDeconnexion), {Secondaire, 2});
+  ASSERT_TRUE(Attendre([&] { return Serveur->TcpServeur()->NombreClients() == 1; }));
+  EXPECT_FALSE(Lien.Ferme());
+  Synchroniser(Lien);
+}
+
 TEST_F(VxServeur, PortsRestoreTheSavedOnesAndAnUnloadedBaseDeactivates) {
   Serveur->SetPortTcpServeur("7100");
   Serveur->SetPortUdpServeur("7101");

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/tools/ProcessusEssai.h"
@@ -86,6 +88,32 @@ TEST(Kyclient, TheServerIsGivenOrSearchedForAndASearchMatchesTheAnnouncedPlannin
   EXPECT_FALSE(PlanningCherche("planning.SMP", "plan"));
   EXPECT_FALSE(PlanningCherche("planning2.SMP", "planning"));
   EXPECT_FALSE(PlanningCherche("", ""));
+}
+
+TEST(Kyclient, TheProbesPeriodIsPositiveMilliseconds) {
+  const struct {
+    std::vector<std::string> Periode;
+    bool Accepte;
+    int PeriodeMs;
+  } Cas[] = {
+      {{}, true, 100},
+      {{"--periode", "250"}, true, 250},
+      {{"--periode", "0"}, false, 0},
+      {{"--periode", "-5"}, false, 0},
+      {{"--periode"}, false, 0},
+  };
+  for (const auto& c : Cas) {
+    std::vector<std::string> Arguments{"--serveur", "127.0.0.1:1", "--identifiants", "-", "sonder", "0x80070100"};
+    Arguments.insert(Arguments.end(), c.Periode.begin(), c.Periode.end());
+    TOptionsClient Options;
+    std::string Erreur;
+    EXPECT_EQ(AnalyserOptionsClient(Arguments, Options, Erreur), c.Accepte) << Erreur;
+    if (c.Accepte) {
+      EXPECT_EQ(Options.PeriodeMs, c.PeriodeMs);
+      EXPECT_EQ(Options.Commande, "sonder");
+      EXPECT_EQ(Options.Arguments, std::vector<std::string>{"0x80070100"});
+    }
+  }
 }
 
 }  // namespace

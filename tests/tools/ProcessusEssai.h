@@ -102,6 +102,9 @@ class TProcessusEssai {
     Lire(0);
     return FEtat >= 0 && WIFEXITED(FEtat) ? WEXITSTATUS(FEtat) : -1;
   }
+  // Gathers what the process wrote so far without waiting, so that a talkative process never
+  // blocks on a full pipe while the test is busy elsewhere.
+  void Recueillir() { Lire(0); }
   const std::string& Sortie() const { return FTexteSortie; }
   const std::string& Erreur() const { return FTexteErreur; }
 

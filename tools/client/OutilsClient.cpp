@@ -56,6 +56,13 @@ bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsCl
     } else if (A == "--pendant") {
       if (!Valeur(Texte)) return false;
       Options.Pendant = std::atof(Texte.c_str());
+    } else if (A == "--periode") {
+      if (!Valeur(Texte)) return false;
+      Options.PeriodeMs = std::atoi(Texte.c_str());
+      if (Options.PeriodeMs <= 0) {
+        Erreur = "--periode takes milliseconds above 0";
+        return false;
+      }
     } else if (A == "--nombre") {
       if (!Valeur(Texte)) return false;
       Options.Nombre = std::atoi(Texte.c_str());

@@ -20,6 +20,7 @@ struct TOptionsClient {
   std::vector<std::string> Arguments;  // the command's
   double Pendant = 10;                 // ecouter --pendant S
   int Nombre = 0;                      // ecouter --nombre N (0: no bound)
+  int PeriodeMs = 100;                 // sonder --periode MS
 };
 
 // False, with Erreur, for an unknown or incomplete option, a missing server (or search), credentials

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -44,7 +45,7 @@ const char Usage[] =
     "usage: kyclient (--serveur ADDRESS:PORT | --chercher PLANNING [--port-udp PORT]) --identifiants FILE|-\n"
     "                [--etat STATE] COMMAND\n"
     "  COMMAND: utilisateurs | profils | base FILE | requete CODE [VALUE] [DATA-HEX] | creer-utilisateur CODE\n"
-    "           | ecouter [--pendant S] [--nombre N]\n"
+    "           | ecouter [--pendant S] [--nombre N] | sonder CODE [VALUE] [DATA-HEX] [--periode MS] [--pendant S]\n"
     "  credentials: code, login, password, second password, one a line (FILE of mode 0600, or - for stdin)\n";
 
 // The client's end: the answer of a request is kept.
@@ -105,20 +106,74 @@ bool LireHexa(const std::string& Texte, std::vector<uint8_t>& Octets) {
   return true;
 }
 
-int Requete(TClientLigne& Client, const std::vector<std::string>& Arguments) {
-  if (Arguments.empty()) return SortieUsage;
-  const uint32_t Code = static_cast<uint32_t>(std::strtoul(Arguments[0].c_str(), nullptr, 0));
-  const int32_t Valeur = Arguments.size() > 1 ? static_cast<int32_t>(std::strtol(Arguments[1].c_str(), nullptr, 0)) : 0;
+// CODE [VALUE] [DATA-HEX] of a request command.
+struct TypeRequeteLigne {
+  uint32_t Code = 0;
+  int32_t Valeur = 0;
   std::vector<uint8_t> Donnees;
-  if (Arguments.size() > 2 && !LireHexa(Arguments[2], Donnees)) return SortieUsage;
+};
+std::optional<TypeRequeteLigne> LireRequete(const std::vector<std::string>& Arguments) {
+  if (Arguments.empty() || Arguments.size() > 3) return std::nullopt;
+  TypeRequeteLigne R;
+  R.Code = static_cast<uint32_t>(std::strtoul(Arguments[0].c_str(), nullptr, 0));
+  R.Valeur = Arguments.size() > 1 ? static_cast<int32_t>(std::strtol(Arguments[1].c_str(), nullptr, 0)) : 0;
+  if (Arguments.size() > 2 && !LireHexa(Arguments[2], R.Donnees)) return std::nullopt;
+  return R;
+}
+
+// Sends the request and awaits its answer: SortieOk once answered, else the exit code.
+int EnvoyerRequete(TClientLigne& Client, const TypeRequeteLigne& R) {
   Client.ReponseRecue = false;
-  if (!Client.TcpClient()->EnvoyerRequete(Client.TcpClient()->AdresseParDefaut(), Code, Donnees, Valeur)) return SortieSansConnexion;
+  if (!Client.TcpClient()->EnvoyerRequete(Client.TcpClient()->AdresseParDefaut(), R.Code, R.Donnees, R.Valeur))
+    return SortieSansConnexion;
   if (!Pomper([&] { return Client.ReponseRecue || !Client.TcpActif(); }, DelaiReponseMs) || !Client.ReponseRecue)
     return Client.TcpActif() ? SortieErreur : SortieSansConnexion;
-  const std::span<const uint8_t> R(Client.Reponse);
-  Ecrire("statut " + std::to_string(R.empty() ? 0 : R[0]));
-  Ecrire("reponse " + Hexadecimal(R.empty() ? R : R.subspan(1)));
   return SortieOk;
+}
+
+int Requete(TClientLigne& Client, const std::vector<std::string>& Arguments) {
+  const std::optional<TypeRequeteLigne> R = LireRequete(Arguments);
+  if (!R) return SortieUsage;
+  if (const int Code = EnvoyerRequete(Client, *R); Code != SortieOk) return Code;
+  const std::span<const uint8_t> Reponse(Client.Reponse);
+  Ecrire("statut " + std::to_string(Reponse.empty() ? 0 : Reponse[0]));
+  Ecrire("reponse " + Hexadecimal(Reponse.empty() ? Reponse : Reponse.subspan(1)));
+  return SortieOk;
+}
+
+// The request repeated every PeriodeMs, each answer awaited before the next, until Pendant seconds
+// have passed or a stop signal: "sonde" first, then "sondes SENT ANSWERED WORST-MS". A request
+// interrupted by the stop is not counted.
+int Sonder(TClientLigne& Client, const TOptionsClient& Options) {
+  const std::optional<TypeRequeteLigne> R = LireRequete(Options.Arguments);
+  if (!R) return SortieUsage;
+  using Horloge = std::chrono::steady_clock;
+  const auto Fin = Horloge::now() + std::chrono::duration_cast<Horloge::duration>(
+                                        std::chrono::duration<double>(Options.Pendant));
+  const auto Periode = std::chrono::milliseconds(Options.PeriodeMs);
+  plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
+  int Envoyees = 0, Repondues = 0;
+  int64_t PireMs = 0;
+  int Code = SortieOk;
+  Ecrire("sonde");
+  for (auto Prochaine = Horloge::now(); !Boucle.ArretDemande() && Horloge::now() < Fin;) {
+    const auto Depart = Horloge::now();
+    Code = EnvoyerRequete(Client, *R);
+    if (Code != SortieOk && Boucle.ArretDemande()) {
+      Code = SortieOk;
+      break;
+    }
+    ++Envoyees;
+    if (Code != SortieOk) break;
+    ++Repondues;
+    PireMs = std::max<int64_t>(
+        PireMs, std::chrono::duration_cast<std::chrono::milliseconds>(Horloge::now() - Depart).count());
+    Prochaine = std::max(Prochaine + Periode, Horloge::now());
+    const auto Reste = std::chrono::duration_cast<std::chrono::milliseconds>(Prochaine - Horloge::now()).count();
+    if (Reste > 0) Pomper([] { return false; }, static_cast<uint32_t>(Reste));
+  }
+  Ecrire("sondes " + std::to_string(Envoyees) + " " + std::to_string(Repondues) + " " + std::to_string(PireMs));
+  return Code;
 }
 
 // The served base's image, written to Fichier as it came.
@@ -270,6 +325,8 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
     Code = Requete(Client, Options.Arguments);
   else if (Options.Commande == "ecouter")
     Code = Ecouter(Client, Options);
+  else if (Options.Commande == "sonder")
+    Code = Sonder(Client, Options);
   if (Code == SortieUsage) std::cerr << "kyclient: unknown command or arguments\n" << Usage;
   if (Code == SortieSansConnexion) return SansConnexion();
   Client.Desactiver(MDA_Silencieux, MasqueTcp);

@@ -1,0 +1,445 @@
+// Hostile peers against the server daemon while a legitimate client C is served: C (kyclient
+// `sonder`) sends one small request every 100 ms through every phase, and each phase is bounded in
+// count and time. Attackers are raw sockets bound to loopback addresses of their own (127.x.y.z
+// but never 127.0.0.1, C's address), so that scoring them never touches C.
+//
+// What must hold: every request of C answered within the liveness bound; C's session never cut;
+// the daemon's peak resident memory under 256 MiB; a client that stops reading makes nobody else
+// wait; faulty addresses black-listed in the operator log with no secret in it; and
+// a new client logs in normally afterwards.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/tools/PlanningEssai.h"
+
+namespace {
+
+using namespace planning_essai;
+using Octets = std::vector<uint8_t>;
+using Horloge = std::chrono::steady_clock;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SousSanitizers = true;
+#else
+constexpr bool SousSanitizers = false;
+#endif
+// How late an answer of C may come under attack: a liveness bound, not a speed goal.
+constexpr int64_t RetardMaximalMs = SousSanitizers ? 5000 : 1000;
+// Phases run shorter under the sanitizers; the checks are the same.
+constexpr int Reduction = SousSanitizers ? 4 : 1;
+
+// A weighting of 40000, created by its command code: a small row-changing request.
+const std::string CreerPonderation = "0x80070100";
+const std::string Valeur40000 = "409C0000";
+
+void EcrireLE32(uint8_t* Octets, uint32_t Valeur) {
+  for (int i = 0; i < 4; ++i) Octets[i] = static_cast<uint8_t>(Valeur >> (8 * i));
+}
+uint32_t LireLE32(const uint8_t* Octets) {
+  return Octets[0] | (Octets[1] << 8) | (Octets[2] << 16) | (static_cast<uint32_t>(Octets[3]) << 24);
+}
+
+// A frame header: protocol byte, mode, body length.
+Octets Entete(uint8_t Protocole, uint8_t Mode, uint32_t Longueur) {
+  Octets E(6);
+  E[0] = Protocole;
+  E[1] = Mode;
+  EcrireLE32(E.data() + 2, Longueur);
+  return E;
+}
+
+// A clear frame of a message: code, the sender's number (addressing mode 2), payload.
+Octets TrameClaire(uint32_t Code, int32_t Ident, const Octets& Charge) {
+  Octets Message(15 + Charge.size());
+  Message[0] = 1;
+  EcrireLE32(Message.data() + 2, Code);
+  EcrireLE32(Message.data() + 6, static_cast<uint32_t>(Ident));
+  Message[10] = 2;
+  EcrireLE32(Message.data() + 11, static_cast<uint32_t>(Charge.size()));
+  std::copy(Charge.begin(), Charge.end(), Message.begin() + 15);
+  uLongf Taille = compressBound(static_cast<uLong>(Message.size()));
+  Octets Corps(Taille);
+  EXPECT_EQ(compress2(Corps.data(), &Taille, Message.data(), static_cast<uLong>(Message.size()), 9), Z_OK);
+  Corps.resize(Taille);
+  Octets Trame = Entete(1, 1, static_cast<uint32_t>(Corps.size()));
+  Trame.insert(Trame.end(), Corps.begin(), Corps.end());
+  return Trame;
+}
+
+// A clear frame whose message, once inflated, passes 10 MiB.
+Octets BombeInflate() { return TrameClaire(0x70001, 0, Octets(0xA00000 + 64 * 1024, 0)); }
+
+uint32_t Loopback(uint8_t b, uint8_t c, uint8_t d) { return (127u << 24) | (b << 16) | (c << 8) | d; }
+
+// A TCP connection to the port from a source address of loopback; -1 when none could be made.
+// Non-blocking: the connection completes in the background.
+int Connecter(uint32_t Source, uint16_t Port) {
+  const int S = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (S < 0) return -1;
+  sockaddr_in A{};
+  A.sin_family = AF_INET;
+  A.sin_addr.s_addr = htonl(Source);
+  sockaddr_in B{};
+  B.sin_family = AF_INET;
+  B.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  B.sin_port = htons(Port);
+  if (bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A) != 0 ||
+      (connect(S, reinterpret_cast<sockaddr*>(&B), sizeof B) != 0 && errno != EINPROGRESS)) {
+    close(S);
+    return -1;
+  }
+  return S;
+}
+
+// Writes everything, waiting for room at most Secondes; False when the peer went or time ran out.
+bool EcrireTout(int S, const Octets& Donnees, int Secondes = 10) {
+  const auto Limite = Horloge::now() + std::chrono::seconds(Secondes);
+  size_t Fait = 0;
+  while (Fait < Donnees.size()) {
+    const ssize_t n = send(S, Donnees.data() + Fait, Donnees.size() - Fait, MSG_NOSIGNAL);
+    if (n > 0) {
+      Fait += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINPROGRESS && errno != ENOTCONN) return false;
+    if (Horloge::now() > Limite) return false;
+    pollfd P{S, POLLOUT, 0};
+    poll(&P, 1, 20);
+  }
+  return true;
+}
+
+// True once the peer closed the connection (what it sent before is read and dropped), waiting at
+// most Secondes.
+bool AttendreFermeture(int S, int Secondes) {
+  const auto Limite = Horloge::now() + std::chrono::seconds(Secondes);
+  while (Horloge::now() < Limite) {
+    pollfd P{S, POLLIN, 0};
+    if (poll(&P, 1, 50) <= 0) continue;
+    char Tampon[4096];
+    const ssize_t n = recv(S, Tampon, sizeof Tampon, 0);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+  }
+  return false;
+}
+
+// A loopback relay between one client and the daemon's port, on a thread of its own: it keeps what
+// the client sent, and sends the daemon bytes of the test's choosing as if the client had.
+class TRelais {
+ public:
+  explicit TRelais(uint16_t PortServeur) : FPortServeur(PortServeur) {
+    FEcoute = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(bind(FEcoute, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
+    EXPECT_EQ(listen(FEcoute, 1), 0);
+    socklen_t Taille = sizeof A;
+    getsockname(FEcoute, reinterpret_cast<sockaddr*>(&A), &Taille);
+    Port = ntohs(A.sin_port);
+    FFil = std::thread([this] { Relayer(); });
+  }
+  ~TRelais() {
+    FFin = true;
+    FFil.join();
+    for (int S : {FEcoute, FClient, FServeur})
+      if (S >= 0) close(S);
+  }
+  // Bytes to send the daemon on the client's connection.
+  void Injecter(const Octets& Donnees) {
+    std::lock_guard Verrou(FMutex);
+    FInjection.insert(FInjection.end(), Donnees.begin(), Donnees.end());
+  }
+  // The frames the client sent so far, whole.
+  std::vector<Octets> TramesEnvoyees() {
+    std::lock_guard Verrou(FMutex);
+    std::vector<Octets> Trames;
+    for (size_t i = 0; i + 6 <= FMontant.size();) {
+      const size_t Fin = i + 6 + LireLE32(FMontant.data() + i + 2);
+      if (Fin > FMontant.size()) break;
+      Trames.emplace_back(FMontant.begin() + static_cast<std::ptrdiff_t>(i),
+                          FMontant.begin() + static_cast<std::ptrdiff_t>(Fin));
+      i = Fin;
+    }
+    return Trames;
+  }
+  uint16_t Port = 0;
+
+ private:
+  void Relayer() {
+    while (!FFin) {
+      if (FClient < 0) {
+        pollfd P{FEcoute, POLLIN, 0};
+        if (poll(&P, 1, 20) <= 0) continue;
+        FClient = accept4(FEcoute, nullptr, nullptr, SOCK_CLOEXEC);
+        FServeur = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in B{};
+        B.sin_family = AF_INET;
+        B.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        B.sin_port = htons(FPortServeur);
+        if (connect(FServeur, reinterpret_cast<sockaddr*>(&B), sizeof B) != 0) return;
+        continue;
+      }
+      {
+        std::lock_guard Verrou(FMutex);
+        if (!FInjection.empty()) {
+          send(FServeur, FInjection.data(), FInjection.size(), MSG_NOSIGNAL);
+          FInjection.clear();
+        }
+      }
+      pollfd P[2] = {{FClient, POLLIN, 0}, {FServeur, POLLIN, 0}};
+      if (poll(P, 2, 20) <= 0) continue;
+      char Tampon[65536];
+      for (int k = 0; k < 2; ++k) {
+        if (P[k].fd < 0 || !(P[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        const ssize_t n = recv(P[k].fd, Tampon, sizeof Tampon, 0);
+        if (n <= 0) {
+          shutdown(P[1 - k].fd, SHUT_WR);
+          P[k].fd = -1;
+          if (k == 0) FClientFini = true;
+          if (k == 1) FServeurFini = true;
+          if (FClientFini && FServeurFini) return;
+          continue;
+        }
+        if (k == 0) {
+          std::lock_guard Verrou(FMutex);
+          FMontant.insert(FMontant.end(), Tampon, Tampon + n);
+        }
+        send(P[1 - k].fd, Tampon, static_cast<size_t>(n), MSG_NOSIGNAL);
+      }
+    }
+  }
+
+  uint16_t FPortServeur;
+  int FEcoute = -1, FClient = -1, FServeur = -1;
+  bool FClientFini = false, FServeurFini = false;
+  std::atomic<bool> FFin = false;
+  std::mutex FMutex;
+  Octets FMontant, FInjection;
+  std::thread FFil;
+};
+
+// The peak resident memory of a process, in KiB (VmHWM of /proc/PID/status); 0 when unknown.
+long PicMemoireKo(pid_t Pid) {
+  std::ifstream Statut("/proc/" + std::to_string(Pid) + "/status");
+  for (std::string Ligne; std::getline(Statut, Ligne);)
+    if (Ligne.rfind("VmHWM:", 0) == 0) return std::stol(Ligne.substr(6));
+  return 0;
+}
+
+// Checks a kyclient sonder that ends: exit 0, every request sent answered, the slowest within the
+// liveness bound. Its summary line.
+std::string VerifierSonde(TProcessusEssai& Sonde) {
+  EXPECT_EQ(Sonde.Attendre(Patience), 0) << Sonde.Sortie() << Sonde.Erreur();
+  const auto Sondes = Sonde.AttendreLigne("sondes ", 0);
+  EXPECT_TRUE(Sondes) << Sonde.Sortie();
+  if (!Sondes) return {};
+  int Envoyees = 0, Repondues = 0;
+  int64_t PireMs = -1;
+  std::istringstream(*Sondes) >> Envoyees >> Repondues >> PireMs;
+  EXPECT_GT(Envoyees, 0) << *Sondes;
+  EXPECT_EQ(Repondues, Envoyees) << *Sondes;
+  EXPECT_GE(PireMs, 0) << *Sondes;
+  EXPECT_LE(PireMs, RetardMaximalMs) << *Sondes;
+  return *Sondes;
+}
+
+class Robustesse : public TPlanningServiEssai {
+ protected:
+  void SetUp() override {
+    // Thousands of sockets: the test's own limit is raised to its hard limit.
+    rlimit Limite{};
+    getrlimit(RLIMIT_NOFILE, &Limite);
+    LimiteAvant = Limite;
+    Limite.rlim_cur = Limite.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &Limite);
+    ASSERT_GE(Limite.rlim_cur, 4096u) << "the hard limit of descriptors is too low for the flood";
+    if (SousSanitizers) {
+      // The sanitizer keeps freed blocks aside (256 MiB by default) to catch late uses: the
+      // daemon's peak would measure that store, not the daemon.
+      const char* Options = getenv("ASAN_OPTIONS");
+      const std::string Reduites = std::string(Options ? Options : "") + ":quarantine_size_mb=16";
+      Environnement.Definir("ASAN_OPTIONS", Reduites.c_str());
+    }
+    TPlanningServiEssai::SetUp();
+  }
+  void TearDown() override {
+    TPlanningServiEssai::TearDown();
+    setrlimit(RLIMIT_NOFILE, &LimiteAvant);
+  }
+
+  uint16_t Port() const { return static_cast<uint16_t>(std::stoi(PortPlanning)); }
+  // Keeps the daemon's pipes flowing while the test waits Millisecondes.
+  void Patienter(int Millisecondes) {
+    const auto Fin = Horloge::now() + std::chrono::milliseconds(Millisecondes);
+    while (Horloge::now() < Fin) {
+      ProcessusServeur->Recueillir();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  static void Fermer(std::vector<int>& Sockets) {
+    for (int S : Sockets)
+      if (S >= 0) close(S);
+    Sockets.clear();
+  }
+
+  rlimit LimiteAvant{};
+};
+
+TEST_F(Robustesse, UnClientLegitimeEstServiSousToutesLesAttaques) {
+  // C through a relay: its enciphered frames are replayed later by an attacker.
+  TRelais RelaisC(Port());
+  std::vector<std::string> ArgumentsC{"--serveur", "127.0.0.1:" + std::to_string(RelaisC.Port), "--identifiants", "-",
+                                      "--etat", Modification.Etat, "sonder", CreerPonderation, "0", Valeur40000,
+                                      "--periode", "100", "--pendant", "600"};
+  auto C = std::make_unique<TProcessusEssai>(Client, ArgumentsC, Identifiants(Modification));
+  ASSERT_TRUE(C->AttendreLigne("sonde", Patience)) << C->Sortie() << C->Erreur();
+
+  // 1. Connections held silent, from many addresses.
+  {
+    const int Nombre = 2000 / Reduction, Adresses = 500 / Reduction;
+    std::vector<int> Sockets;
+    for (int k = 0; k < Nombre; ++k) {
+      const int a = k % Adresses;
+      const int S = Connecter(Loopback(1, static_cast<uint8_t>(a / 250), static_cast<uint8_t>(a % 250 + 1)), Port());
+      if (S >= 0) Sockets.push_back(S);
+      if (k % 100 == 0) ProcessusServeur->Recueillir();
+    }
+    EXPECT_GT(Sockets.size(), static_cast<size_t>(Nombre) * 9 / 10);
+    Patienter(2000);
+    Fermer(Sockets);
+  }
+
+  // 2. Slow senders: one byte of a frame header every 500 ms.
+  {
+    const int Nombre = 200 / Reduction;
+    std::vector<int> Sockets;
+    for (int k = 0; k < Nombre; ++k) Sockets.push_back(Connecter(Loopback(2, static_cast<uint8_t>(k / 10), static_cast<uint8_t>(k % 10 + 1)), Port()));
+    const Octets Debut = Entete(1, 1, 100);
+    for (size_t Octet = 0; Octet < Debut.size(); ++Octet) {
+      for (int S : Sockets)
+        if (S >= 0) send(S, &Debut[Octet], 1, MSG_NOSIGNAL);
+      Patienter(500);
+    }
+    Fermer(Sockets);
+  }
+
+  // 3. A logged-in client that stops reading while another's changes are broadcast: what the
+  //    daemon owes it waits in its queue (dropped past 10 MiB), and nobody else waits for it.
+  {
+    auto Muet = Lancer(Modification, {"ecouter", "--pendant", "600"});
+    ASSERT_TRUE(Muet->AttendreLigne("ecoute", Patience)) << Muet->Sortie() << Muet->Erreur();
+    Muet->Signaler(SIGSTOP);
+    auto Auteur = Lancer(Modification, {"sonder", CreerPonderation, "0", Valeur40000, "--periode", "1", "--pendant",
+                                        std::to_string(8 / Reduction)});
+    const auto Limite = Horloge::now() + std::chrono::seconds(Patience);
+    while (!Auteur->AttendreLigne("sondes ", 0) && Horloge::now() < Limite) Patienter(50);
+    VerifierSonde(*Auteur);
+    Muet->Signaler(SIGCONT);
+    Muet->Signaler(SIGTERM);
+    Muet->Attendre(Patience);
+  }
+
+  // 4. Oversize and malformed frames, each from an address of its own.
+  const std::vector<Octets> Malformees = {
+      Entete(1, 1, 0xA00001),
+      Entete(1, 1, 0xFFFFFFFF),
+      Entete(2, 1, 16),
+      Entete(1, 7, 16),
+      [] {
+        Octets T = Entete(1, 1, 65 * 1024);
+        T.resize(T.size() + 65 * 1024, 0x5A);
+        return T;
+      }(),
+      TrameClaire(0x00777777, 0, {}),
+      TrameClaire(0x110001, 0, Octets(3, 1)),  // a connection number asked with 3 bytes instead of 4
+  };
+  for (size_t k = 0; k < Malformees.size(); ++k) {
+    const int S = Connecter(Loopback(4, 0, static_cast<uint8_t>(k + 1)), Port());
+    ASSERT_GE(S, 0);
+    EcrireTout(S, Malformees[k]);
+    Patienter(100);
+    close(S);
+  }
+
+  // 5. An inflate bomb before authentication.
+  {
+    const int S = Connecter(Loopback(5, 0, 1), Port());
+    ASSERT_GE(S, 0);
+    const Octets Bombe = BombeInflate();
+    ASSERT_LT(Bombe.size(), 64u * 1024);
+    EcrireTout(S, Bombe);
+    EXPECT_TRUE(AttendreFermeture(S, 30)) << "the bomb's connection is still open";
+    close(S);
+  }
+
+  // 6. Replay and spoofing. Another keyed client X, through a relay of its own.
+  {
+    TRelais RelaisX(Port());
+    std::vector<std::string> ArgumentsX{"--serveur", "127.0.0.1:" + std::to_string(RelaisX.Port), "--identifiants",
+                                        "-", "--etat", Modification.Etat, "ecouter", "--pendant", "600"};
+    TProcessusEssai X(Client, ArgumentsX, Identifiants(Modification));
+    ASSERT_TRUE(X.AttendreLigne("ecoute", Patience)) << X.Erreur();
+    // C's last enciphered frame, on X's keyed connection: it deciphers to nothing there.
+    Octets Chiffree;
+    for (const Octets& T : RelaisC.TramesEnvoyees())
+      if (T[1] == 2) Chiffree = T;
+    ASSERT_FALSE(Chiffree.empty());
+    RelaisX.Injecter(Chiffree);
+    // A clear frame on X's keyed connection.
+    RelaisX.Injecter(TrameClaire(0x70001, 0, Octets(23, 0)));
+    // Frames naming other connections, C's among them, sent on a socket of their own.
+    const int S = Connecter(Loopback(6, 0, 1), Port());
+    ASSERT_GE(S, 0);
+    for (int32_t Numero = 1; Numero <= 64; ++Numero) EcrireTout(S, TrameClaire(0x110001, Numero, Octets(4, 0)));
+    Patienter(1000);
+    close(S);
+    X.Signaler(SIGTERM);
+    EXPECT_EQ(X.Attendre(Patience), 0) << X.Sortie() << X.Erreur();
+    EXPECT_EQ(X.Sortie().find("deconnecte"), std::string::npos) << X.Sortie();
+  }
+
+  // C's session lived through it all, each answer in time.
+  Patienter(500);
+  C->Signaler(SIGTERM);
+  const std::string Sondes = VerifierSonde(*C);
+  EXPECT_EQ(C->Sortie().find("deconnecte"), std::string::npos) << C->Sortie();
+
+  // A new client logs in normally.
+  auto Nouveau = Lancer(Consultation, {"utilisateurs"});
+  EXPECT_EQ(Nouveau->Attendre(Patience), 0) << Nouveau->Sortie() << Nouveau->Erreur();
+
+  // The daemon stayed within its memory, and its operator log names the addresses put aside, and
+  // no secret.
+  const long PicKo = PicMemoireKo(ProcessusServeur->Pid());
+  EXPECT_GT(PicKo, 0);
+  EXPECT_LT(PicKo, 256 * 1024);
+  ProcessusServeur->Recueillir();
+  const std::string& Journal = ProcessusServeur->Erreur();
+  for (const char* Adresse : {"127.4.0.1 ", "127.4.0.3 ", "127.5.0.1 ", "127.6.0.1 "})
+    EXPECT_NE(Journal.find(std::string("Adresse IP ") + Adresse + "en black-liste"), std::string::npos)
+        << Adresse << "\n" << Journal.substr(0, 4000);
+  EXPECT_EQ(Journal.find("Adresse IP 127.0.0.1 "), std::string::npos);
+  for (const TypeCompte* Compte : {&Superviseur, &CompteServeur, &Modification, &Consultation})
+    EXPECT_EQ(Journal.find(Compte->MotDePasse), std::string::npos);
+  std::cerr << "[ resume ] " << Sondes << ", pic " << PicKo << " Kio\n";
+}
+
+}  // namespace

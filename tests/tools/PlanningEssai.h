@@ -1,0 +1,171 @@
+// A planning served as users meet it, for the tests that run the programs together: the stand-in
+// controller with four accounts, the server daemon on a new base, each a real process on loopback,
+// in temporary folders of their own. Every wait is for a printed line or a state the daemon
+// announces, with bounds far above what any machine needs. The test program defines the programs'
+// paths (KY_PROGRAMME_CONTROLEUR, KY_PROGRAMME_CLIENT, KY_PROGRAMME_SERVEUR).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/platform/DossierTemporaire.h"
+#include "tests/platform/Environnement.h"
+#include "tests/tools/ProcessusEssai.h"
+
+namespace planning_essai {
+
+const std::string Controleur = KY_PROGRAMME_CONTROLEUR;
+const std::string Client = KY_PROGRAMME_CLIENT;
+const std::string Serveur = KY_PROGRAMME_SERVEUR;
+
+constexpr int Patience = 60;
+
+// A TCP (or UDP) port of loopback nobody uses at the time of the call.
+inline std::string PortLibre(int Genre = SOCK_STREAM) {
+  const int S = socket(AF_INET, Genre | SOCK_CLOEXEC, 0);
+  sockaddr_in A{};
+  A.sin_family = AF_INET;
+  A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
+  socklen_t Taille = sizeof A;
+  getsockname(S, reinterpret_cast<sockaddr*>(&A), &Taille);
+  close(S);
+  return std::to_string(ntohs(A.sin_port));
+}
+
+// The service manager's end of NOTIFY_SOCKET: the states the daemon announces.
+class TNotifications {
+ public:
+  explicit TNotifications(const std::string& Chemin) {
+    FSocket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un A{};
+    A.sun_family = AF_UNIX;
+    std::strncpy(A.sun_path, Chemin.c_str(), sizeof A.sun_path - 1);
+    EXPECT_EQ(bind(FSocket, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
+  }
+  ~TNotifications() { close(FSocket); }
+  // True once Attendu came, waiting at most Secondes; the messages seen are kept.
+  bool Attendre(const std::string& Attendu, int Secondes = Patience) {
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Secondes);
+    while (std::chrono::steady_clock::now() < Limite) {
+      pollfd P{FSocket, POLLIN, 0};
+      if (poll(&P, 1, 200) <= 0) continue;
+      char Tampon[1024];
+      const ssize_t n = recv(FSocket, Tampon, sizeof Tampon, 0);
+      if (n <= 0) continue;
+      const std::string Message(Tampon, static_cast<size_t>(n));
+      Vus += Message + "\n";
+      if (Message == Attendu) return true;
+    }
+    return false;
+  }
+  std::string Vus;
+
+ private:
+  int FSocket = -1;
+};
+
+struct TypeCompte {
+  std::string Code, Login, MotDePasse;
+  bool Administrateur;
+  std::string Etat = "3";  // the session asked: what the group grants
+};
+
+// Administration (the supervisor, and the daemon's own account), modification, consultation.
+const TypeCompte Superviseur{"SPR", "superviseur", "Spr-7d2q", true};
+const TypeCompte CompteServeur{"INV", "serveur", "Srv-5k8w", true};
+const TypeCompte Modification{"MOD", "modifieur", "Mod-3j6p", false};
+const TypeCompte Consultation{"CON", "lecteur", "Con-9x4t", false, "5"};
+
+inline std::string Identifiants(const TypeCompte& C) { return C.Code + "\n" + C.Login + "\n" + C.MotDePasse + "\n"; }
+
+class TPlanningServiEssai : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* Nom : {"KY_REGLAGES", "KY_TRACES", "KY_ETAT"}) {
+      const std::string Sous = Dossier / Nom;
+      std::filesystem::create_directory(Sous);
+      Environnement.Definir(Nom, Sous.c_str());
+    }
+    for (const char* Nom : {"CREDENTIALS_DIRECTORY", "JOURNAL_STREAM", "WATCHDOG_USEC", "WATCHDOG_PID"})
+      Environnement.Definir(Nom, nullptr);
+    Environnement.Definir("NOTIFY_SOCKET", (Dossier / "notify").c_str());
+    Notifications = std::make_unique<TNotifications>(Dossier / "notify");
+
+    Utilisateurs = Dossier / "utilisateurs";
+    for (const TypeCompte* C : {&Superviseur, &CompteServeur, &Modification, &Consultation}) {
+      std::vector<std::string> Arguments{"--utilisateurs", Utilisateurs, "--ajouter-utilisateur", C->Code, C->Login};
+      if (C->Administrateur) Arguments.push_back("--administrateur");
+      TProcessusEssai Ajout(Controleur, Arguments, C->MotDePasse + "\n");
+      ASSERT_EQ(Ajout.Attendre(Patience), 0) << Ajout.Erreur();
+    }
+    // Users 1 to 4 in the order above; the supervisor's group comes from the group's name.
+    PortPlanning = PortLibre();
+    PortPresence = PortLibre(SOCK_DGRAM);
+    std::ofstream(Utilisateurs, std::ios::app) << "profil\t1\tPLANNING\t" << PortPlanning << "\n"
+                                               << "groupe\t1\t0\tAdministration\n"
+                                               << "groupe\t2\t1\tModification\n"
+                                               << "groupe\t3\t3\tConsultation\n"
+                                               << "affectation\t1\t1\t1\t2\n"
+                                               << "affectation\t2\t1\t2\t3\n"
+                                               << "affectation\t3\t1\t3\t4\n";
+
+    const std::string FichierServeur = Dossier / "identifiants-serveur";
+    TProcessusEssai Ecriture(Serveur, {"--ecrire-identifiants", FichierServeur},
+                             CompteServeur.Login + "\n" + CompteServeur.MotDePasse + "\n");
+    ASSERT_EQ(Ecriture.Attendre(Patience), 0) << Ecriture.Erreur();
+
+    TProcessusEssai Base(Serveur, {"--creer-base", Dossier / "planning.SMP"});
+    ASSERT_EQ(Base.Attendre(Patience), 0) << Base.Erreur();
+
+    ProcessusControleur = std::make_unique<TProcessusEssai>(
+        Controleur, std::vector<std::string>{"--utilisateurs", Utilisateurs, "--port-tcp", "0", "--port-udp", "-"});
+    const auto Port = ProcessusControleur->AttendreLigne("ecoute tcp ", Patience);
+    ASSERT_TRUE(Port) << ProcessusControleur->Erreur();
+    ProcessusServeur = std::make_unique<TProcessusEssai>(
+        Serveur, std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Dossier / "planning.SMP",
+                                          "--controleur", "127.0.0.1:" + *Port, "--recherche-udp", "0",
+                                          "--port-udp", PortPresence,
+                                          "--identifiants", FichierServeur});
+    ASSERT_TRUE(Notifications->Attendre("STATUS=ServeurActif"))
+        << Notifications->Vus << ProcessusServeur->Erreur() << ProcessusControleur->Erreur();
+  }
+  void TearDown() override {
+    for (auto* P : {&ProcessusServeur, &ProcessusControleur})
+      if (*P) {
+        (*P)->Signaler(SIGTERM);
+        EXPECT_EQ((*P)->Attendre(5), 0) << (*P)->Erreur();
+      }
+  }
+
+  // kyclient run to its end against the served planning, given by its address unless Serveur says
+  // how to find it.
+  std::unique_ptr<TProcessusEssai> Lancer(const TypeCompte& C, std::vector<std::string> Commande,
+                                          std::vector<std::string> Serveur = {}) {
+    if (Serveur.empty()) Serveur = {"--serveur", "127.0.0.1:" + PortPlanning};
+    std::vector<std::string> Arguments = Serveur;
+    Arguments.insert(Arguments.end(), {"--identifiants", "-", "--etat", C.Etat});
+    Arguments.insert(Arguments.end(), Commande.begin(), Commande.end());
+    return std::make_unique<TProcessusEssai>(Client, Arguments, Identifiants(C));
+  }
+
+  TDossierTemporaire Dossier;
+  TEnvironnement Environnement;
+  std::unique_ptr<TNotifications> Notifications;
+  std::string Utilisateurs, PortPlanning, PortPresence;
+  std::unique_ptr<TProcessusEssai> ProcessusControleur, ProcessusServeur;
+};
+
+}  // namespace planning_essai
