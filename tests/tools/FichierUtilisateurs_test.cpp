@@ -104,4 +104,28 @@ TEST_F(FichierUtilisateurs, UsersAddedKeepOnlyCodedPasswordsAndSurviveARewrite) 
   EXPECT_EQ(TableProfilsServeurs->Port(), "7000");
 }
 
+// A profile written by hand may name its base and its host; a line past them is not understood.
+TEST_F(FichierUtilisateurs, AProfileLineMayNameItsBaseAndHost) {
+  struct TypeCas {
+    const char* Ligne;
+    bool Lu;
+    const char* Base;
+    const char* Hote;
+  };
+  for (const TypeCas& Cas : std::initializer_list<TypeCas>{
+           {"profil\t5\tDemo\t49501\n", true, "", ""},
+           {"profil\t5\tDemo\t49501\t/srv/demo.SMP\n", true, "/srv/demo.SMP", ""},
+           {"profil\t5\tDemo\t49501\t/srv/demo.SMP\tposte\n", true, "/srv/demo.SMP", "poste"},
+           {"profil\t5\tDemo\t49501\t/srv/demo.SMP\tposte\tplus\n", false, "", ""}}) {
+    std::string Erreur;
+    EXPECT_EQ(LireTexteFichierUtilisateurs(Cas.Ligne, Erreur), Cas.Lu) << Cas.Ligne;
+    if (!Cas.Lu) continue;
+    ASSERT_TRUE(TrouverProfilServeurParNumero(5)) << Cas.Ligne;
+    EXPECT_EQ(TableProfilsServeurs->FichierBase(), Cas.Base);
+    EXPECT_EQ(TableProfilsServeurs->NomHote(), Cas.Hote);
+    EXPECT_EQ(TableProfilsServeurs->Port(), "49501");
+    ASSERT_TRUE(ChargerFichierUtilisateurs(Ecrire("", 0600), Erreur)) << Erreur;  // empties the tables
+  }
+}
+
 }  // namespace
