@@ -80,9 +80,9 @@ bench-table: deps
 	cmake --build build/bench -j $(JOBS) --target Table_bench
 	build/bench/bench/Table_bench
 
-run:
-	@echo "The server cannot run yet: only its foundations are built. 'make test' runs the tests."
-	@exit 1
+# Serves the demonstration base headless until Ctrl-C (scripts/run says how, and what to try).
+run: deps
+	JOBS=$(JOBS) scripts/run
 
 clean:
 	rm -rf build
