@@ -164,17 +164,47 @@ class Demon : public TEssaiOuverture {
   std::unique_ptr<TProcessusEssai> ProcessusControleur, ProcessusServeur;
 };
 
+// Each case stops the daemon by a signal after three row changes, sent one request a client or by one
+// client that holds the exclusive mode (its changes not yet saved) until the daemon stops.
 TEST_F(Demon, UnSignalArreteLeDemonProprementEtLaBaseGardeSesChangements) {
-  for (const int Signal : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(Signal == SIGTERM ? "SIGTERM" : "SIGINT");
-    Creer(Signal == SIGTERM ? "terme" : "interruption");
+  struct TypeCas {
+    const char* Nom;
+    int Signal;
+    bool Exclusif;
+  };
+  for (const TypeCas& Cas : {TypeCas{"terme", SIGTERM, false}, TypeCas{"interruption", SIGINT, false},
+                             TypeCas{"exclusif", SIGTERM, true}}) {
+    SCOPED_TRACE(Cas.Nom);
+    Creer(Cas.Nom);
     const int32_t Avant = VerifierBaseLaissee();
     Demarrer();
-    for (int n = 1; n <= 3; ++n) {
-      const std::string Sortie = Lancer(CreerPonderation(n));
-      EXPECT_NE(Sortie.find("\nstatut 1\n"), std::string::npos) << Sortie;
+    std::unique_ptr<TProcessusEssai> Exclusif;
+    if (Cas.Exclusif) {
+      std::vector<std::string> Arguments{"--serveur", "127.0.0.1:" + PortPlanning, "--identifiants", "-", "exclusif"};
+      for (int n = 1; n <= 3; ++n) {
+        const std::vector<std::string> R = CreerPonderation(n);
+        Arguments.insert(Arguments.end(), R.begin() + 1, R.end());
+      }
+      Arguments.insert(Arguments.end(), {"--pendant", "300"});
+      Exclusif = std::make_unique<TProcessusEssai>(Client, Arguments, "MOD\nmodifieur\nMod-3j6p\n");
+      ASSERT_TRUE(Exclusif->AttendreLigne("garde", Patience)) << Exclusif->Sortie() << Exclusif->Erreur();
+      EXPECT_NE(Exclusif->Sortie().find("\nexclusif 1\n"), std::string::npos) << Exclusif->Sortie();
+      size_t Statuts = 0;
+      for (size_t P = Exclusif->Sortie().find("\nstatut 1\n"); P != std::string::npos;
+           P = Exclusif->Sortie().find("\nstatut 1\n", P + 1))
+        ++Statuts;
+      EXPECT_EQ(Statuts, 3u) << Exclusif->Sortie();
+    } else {
+      for (int n = 1; n <= 3; ++n) {
+        const std::string Sortie = Lancer(CreerPonderation(n));
+        EXPECT_NE(Sortie.find("\nstatut 1\n"), std::string::npos) << Sortie;
+      }
     }
-    Arreter(Signal);
+    Arreter(Cas.Signal);
+    if (Exclusif) {
+      EXPECT_EQ(Exclusif->Attendre(Patience), 0) << Exclusif->Erreur();
+      EXPECT_NE(Exclusif->Sortie().find("\ndeconnecte\n"), std::string::npos) << Exclusif->Sortie();
+    }
     EXPECT_EQ(VerifierBaseLaissee(), Avant + 3);
   }
 }

@@ -39,6 +39,7 @@ constexpr uint32_t DelaiReponseMs = 30000;
 const char Usage[] =
     "usage: kyclient --serveur ADDRESS:PORT --identifiants FILE|- [--etat STATE] COMMAND\n"
     "  COMMAND: utilisateurs | profils | base FILE | requete CODE [VALUE] [DATA-HEX] | creer-utilisateur CODE\n"
+    "           | exclusif [CODE VALUE DATA-HEX|-]... [--pendant S]\n"
     "           | ecouter [--pendant S] [--nombre N]\n"
     "  credentials: code, login, password, second password, one a line (FILE of mode 0600, or - for stdin)\n";
 
@@ -50,8 +51,13 @@ class TClientLigne : public TVxClient {
     Reponse.assign(Donnees.begin(), Donnees.end());
     ReponseRecue = true;
   }
+  bool TraiterRepondreDemModeExclusif(int32_t, const uint8_t* Donnees, size_t Taille) override {
+    if (Taille >= 1) ReponseExclusif = Donnees[0];
+    return true;
+  }
   std::vector<uint8_t> Reponse;
   bool ReponseRecue = false;
+  std::optional<uint8_t> ReponseExclusif;  // the server's answer to the exclusive mode asked
 };
 
 bool Pomper(const std::function<bool()>& Predicat, uint32_t DelaiMs) {
@@ -113,6 +119,30 @@ int Requete(TClientLigne& Client, const std::vector<std::string>& Arguments) {
   const std::span<const uint8_t> R(Client.Reponse);
   Ecrire("statut " + std::to_string(R.empty() ? 0 : R[0]));
   Ecrire("reponse " + Hexadecimal(R.empty() ? R : R.subspan(1)));
+  return SortieOk;
+}
+
+// The exclusive mode asked, then each request sent (three arguments a request: CODE VALUE
+// DATA-HEX, "-" for no data), the mode kept: the client stays until the server closes the link or
+// --pendant passes.
+int Exclusif(TClientLigne& Client, const TOptionsClient& Options) {
+  const std::vector<std::string>& A = Options.Arguments;
+  if (A.size() % 3 != 0) return SortieUsage;
+  Client.ReponseExclusif.reset();
+  if (!Client.TcpClient()->DemanderModeExclusif(0, "kyclient")) return SortieSansConnexion;
+  if (!Pomper([&] { return Client.ReponseExclusif.has_value() || !Client.TcpActif(); }, DelaiReponseMs) ||
+      !Client.ReponseExclusif)
+    return Client.TcpActif() ? SortieErreur : SortieSansConnexion;
+  Ecrire("exclusif " + std::to_string(*Client.ReponseExclusif));
+  if (*Client.ReponseExclusif == 0) return SortieErreur;
+  for (size_t i = 0; i < A.size(); i += 3) {
+    std::vector<std::string> Une{A[i], A[i + 1]};
+    if (A[i + 2] != "-") Une.push_back(A[i + 2]);
+    if (const int Code = Requete(Client, Une); Code != SortieOk) return Code;
+  }
+  Ecrire("garde");
+  Pomper([&] { return !Client.TcpActif(); }, static_cast<uint32_t>(Options.Pendant * 1000));
+  Ecrire(Client.TcpActif() ? "fin" : "deconnecte");
   return SortieOk;
 }
 
@@ -229,6 +259,8 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
     Code = Requete(Client, Options.Arguments);
   else if (Options.Commande == "ecouter")
     Code = Ecouter(Client, Options);
+  else if (Options.Commande == "exclusif")
+    Code = Exclusif(Client, Options);
   if (Code == SortieUsage) std::cerr << "kyclient: unknown command or arguments\n" << Usage;
   if (Code == SortieSansConnexion) return SansConnexion();
   Client.Desactiver(MDA_Silencieux, MasqueTcp);
