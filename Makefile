@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: test test-sanitize build build-sanitize fuzz deps bench bench-xi bench-table run clean
+.PHONY: test test-sanitize build build-sanitize fuzz deps bench bench-xi bench-table bench-base run clean
 
 deps:
 	@scripts/install-deps
@@ -79,6 +79,14 @@ bench-table: deps
 	cmake -S . -B build/bench -G Ninja -DKY_WERROR=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build build/bench -j $(JOBS) --target Table_bench
 	build/bench/bench/Table_bench
+
+# The opening of a generated base (realistic, then x10) against reading its files and against SQLite,
+# in the same Release build; KY_BENCH_DOSSIER chooses the folder (default that build's).
+bench-base: deps
+	cmake -S . -B build/bench -G Ninja -DKY_WERROR=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build/bench -j $(JOBS) --target OuvertureBase_bench ChargementBase_bench
+	build/bench/bench/ChargementBase_bench
+	build/bench/bench/OuvertureBase_bench
 
 # Serves the demonstration base headless until Ctrl-C (scripts/run says how, and what to try).
 run: deps
