@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: test test-sanitize build build-sanitize fuzz deps bench bench-xi bench-table run clean
+.PHONY: test test-sanitize build build-sanitize fuzz deps bench bench-xi bench-table bench-base run clean
 
 deps:
 	@scripts/install-deps
@@ -80,9 +80,17 @@ bench-table: deps
 	cmake --build build/bench -j $(JOBS) --target Table_bench
 	build/bench/bench/Table_bench
 
-run:
-	@echo "The server cannot run yet: only its foundations are built. 'make test' runs the tests."
-	@exit 1
+# The opening of a generated base (realistic, then x10) against reading its files and against SQLite,
+# in the same Release build; KY_BENCH_DOSSIER chooses the folder (default that build's).
+bench-base: deps
+	cmake -S . -B build/bench -G Ninja -DKY_WERROR=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build/bench -j $(JOBS) --target OuvertureBase_bench ChargementBase_bench
+	build/bench/bench/ChargementBase_bench
+	build/bench/bench/OuvertureBase_bench
+
+# Serves the demonstration base headless until Ctrl-C (scripts/run says how, and what to try).
+run: deps
+	JOBS=$(JOBS) scripts/run
 
 clean:
 	rm -rf build

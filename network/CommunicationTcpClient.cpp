@@ -1,6 +1,7 @@
 #include "network/CommunicationTcpClient.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "network/CryptageClientServeur.h"
@@ -364,6 +365,16 @@ bool TCommunicationTcpClient::AttendreReponse(uint32_t DelaiMs) {
   // False: the delay passed, the loop stops, or waits are nested too deep.
   if (!Boucle().PomperEtAttendre([this] { return FReponseRecue; }, DelaiMs)) TerminerAttente(false);
   return FReponseOk;
+}
+
+bool TCommunicationTcpClient::DemanderModeExclusif(uint8_t Action, std::string_view Description) {
+  constexpr size_t Longueur = 200;
+  std::array<uint8_t, 2 + Longueur> Donnees{};
+  const size_t Taille = std::min(Description.size(), Longueur);
+  Donnees[0] = Action;
+  Donnees[1] = static_cast<uint8_t>(Taille);
+  std::copy_n(Description.begin(), Taille, Donnees.begin() + 2);
+  return EnvoyerMessageReseau(AdresseParDefaut(), CM_DEMANDER_MODE_EXCLUSIF, 0, Donnees.data(), Donnees.size());
 }
 
 bool TCommunicationTcpClient::EnvoyerEtAttendre(const TypeAdresseConnexion& Adresse, uint32_t Code, uint8_t Protocole,

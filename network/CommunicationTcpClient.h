@@ -126,6 +126,10 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   bool EnvoyerEtAttendre(const TypeAdresseConnexion& Adresse, uint32_t Code, uint8_t Protocole, uint32_t DelaiMs);
   bool EnvoyerDonneesEtAttendre(const TypeAdresseConnexion& Adresse, uint32_t Code, uint8_t Protocole,
                                 uint32_t DelaiMs, std::span<const uint8_t> Donnees);
+  // Asks the server for the exclusive mode (`CM_DEMANDER_MODE_EXCLUSIF`): the action byte, then the
+  // requester's description, cut to 200 characters. Its answer comes as
+  // `CM_REPONDRE_DEM_MODE_EXCLUSIF`. False when the message cannot go.
+  bool DemanderModeExclusif(uint8_t Action, std::string_view Description);
   // An answer arrived (the session's handlers call it for the answers they take): ends the pending
   // wait with that outcome.
   void TerminerAttente(bool Ok);

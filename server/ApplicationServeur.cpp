@@ -261,12 +261,7 @@ TApplicationServeur* ApplicationServeur() {
   return dynamic_cast<TApplicationServeur*>(InstanceApplication);
 }
 
-int CreerBaseVide(const std::string& Chemin, std::string& Erreur) {
-  const std::string Complet = std::filesystem::absolute(std::filesystem::path(Chemin).replace_extension(ExtensionBase));
-  if (std::filesystem::exists(Complet)) {
-    Erreur = "a base is already at " + Complet + ": it is not replaced";
-    return SortieConfiguration;
-  }
+bool ExecuterHorsService(const std::function<bool()>& Action) {
   plateforme::IBoucle* Boucle = plateforme::BoucleCourante();
   if (!Boucle) throw std::logic_error("a base is made on an event loop");
   ::CodeUtilisateurCourant.Definir("SPR");
@@ -277,11 +272,24 @@ int CreerBaseVide(const std::string& Chemin, std::string& Erreur) {
   CrochetLectureEntete = LireEnteteBase;
   TFicheGlobales Fiche(*Boucle);
   IFicheGlobales* FicheAvant = EnregistrerFicheGlobales(&Fiche);
-  const bool Creee = CreerNouvelleBase(Complet) && SauverBase(true);
-  FermerBase();
+  const bool Reussi = Action();
   EnregistrerFicheGlobales(FicheAvant);
   CrochetLectureEntete = LectureAvant;
   CrochetEcritureEntete = EcritureAvant;
+  return Reussi;
+}
+
+int CreerBaseVide(const std::string& Chemin, std::string& Erreur) {
+  const std::string Complet = std::filesystem::absolute(std::filesystem::path(Chemin).replace_extension(ExtensionBase));
+  if (std::filesystem::exists(Complet)) {
+    Erreur = "a base is already at " + Complet + ": it is not replaced";
+    return SortieConfiguration;
+  }
+  const bool Creee = ExecuterHorsService([&] {
+    const bool Faite = CreerNouvelleBase(Complet) && SauverBase(true);
+    FermerBase();
+    return Faite;
+  });
   if (!Creee) Erreur = "the base " + Complet + " could not be made (see the traces)";
   return Creee ? SortieNormale : SortieConfiguration;
 }

@@ -12,6 +12,7 @@
 // every question of the program answers its default without waiting for anybody.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -103,6 +104,10 @@ class TApplicationServeur : public TApplicationKy {
 // server has no console button to make one). Refuses a path that holds a base: nothing is replaced.
 // SortieNormale, or SortieConfiguration with Erreur.
 int CreerBaseVide(const std::string& Chemin, std::string& Erreur);
+// Runs Action as the program's base commands run outside a served planning: the server's own account
+// as the current user, the program's version registered, the header's reader and writer installed and
+// a globals' sheet on the current event loop; all given back after. Answers Action's answer.
+bool ExecuterHorsService(const std::function<bool()>& Action);
 
 // The options the program was started with (set by the entry before the application is made).
 void DefinirOptionsServeur(const TypeOptionsServeur& Options);

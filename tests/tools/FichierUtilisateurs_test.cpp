@@ -104,4 +104,51 @@ TEST_F(FichierUtilisateurs, UsersAddedKeepOnlyCodedPasswordsAndSurviveARewrite) 
   EXPECT_EQ(TableProfilsServeurs->Port(), "7000");
 }
 
+// A user added with a group is assigned to it on that profile, after the assignments there are; a
+// profile or group not in the file refuses the user whole.
+TEST_F(FichierUtilisateurs, AUserAddedWithAGroupIsAssignedOrNotAddedAtAll) {
+  std::string Erreur;
+  ASSERT_TRUE(AjouterUtilisateurFichier({"ADM", "admin", "", true}, "a", Erreur)) << Erreur;
+  ASSERT_TRUE(LireTexteFichierUtilisateurs(Manuel, Erreur)) << Erreur;
+  for (const auto& [Profil, Groupe] : {std::pair{6, 11}, std::pair{5, 12}}) {
+    TypeNouvelUtilisateur Refuse{"REF", "refused", "", false, Profil, Groupe};
+    EXPECT_FALSE(AjouterUtilisateurFichier(Refuse, "r", Erreur)) << Profil << " " << Groupe;
+    EXPECT_NE(Erreur.find("no profile"), std::string::npos) << Erreur;
+  }
+  EXPECT_FALSE(TrouverUtilisateurParCode("REF"));
+  TypeNouvelUtilisateur Lecteur{"LEC", "lecteur", "", false, 5, 11};
+  ASSERT_TRUE(AjouterUtilisateurFichier(Lecteur, "l", Erreur)) << Erreur;
+  ASSERT_TRUE(TrouverUtilisateurParCode("LEC"));
+  const int32_t Numero = TableUtilisateurs->Numero;
+  ASSERT_TRUE(TrouverGroupeUtilisateurSurProfil(Numero, 5));
+  EXPECT_EQ(TableGroupesUtilisateurs->Numero(), 11);
+  EXPECT_NE(TexteFichierUtilisateurs().find("affectation\t2\t5\t11\t" + std::to_string(Numero) + "\n"),
+            std::string::npos)
+      << TexteFichierUtilisateurs();
+}
+
+// A profile written by hand may name its base and its host; a line past them is not understood.
+TEST_F(FichierUtilisateurs, AProfileLineMayNameItsBaseAndHost) {
+  struct TypeCas {
+    const char* Ligne;
+    bool Lu;
+    const char* Base;
+    const char* Hote;
+  };
+  for (const TypeCas& Cas : std::initializer_list<TypeCas>{
+           {"profil\t5\tDemo\t49501\n", true, "", ""},
+           {"profil\t5\tDemo\t49501\t/srv/demo.SMP\n", true, "/srv/demo.SMP", ""},
+           {"profil\t5\tDemo\t49501\t/srv/demo.SMP\tposte\n", true, "/srv/demo.SMP", "poste"},
+           {"profil\t5\tDemo\t49501\t/srv/demo.SMP\tposte\tplus\n", false, "", ""}}) {
+    std::string Erreur;
+    EXPECT_EQ(LireTexteFichierUtilisateurs(Cas.Ligne, Erreur), Cas.Lu) << Cas.Ligne;
+    if (!Cas.Lu) continue;
+    ASSERT_TRUE(TrouverProfilServeurParNumero(5)) << Cas.Ligne;
+    EXPECT_EQ(TableProfilsServeurs->FichierBase(), Cas.Base);
+    EXPECT_EQ(TableProfilsServeurs->NomHote(), Cas.Hote);
+    EXPECT_EQ(TableProfilsServeurs->Port(), "49501");
+    ASSERT_TRUE(ChargerFichierUtilisateurs(Ecrire("", 0600), Erreur)) << Erreur;  // empties the tables
+  }
+}
+
 }  // namespace

@@ -6,14 +6,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -31,51 +25,6 @@ const std::string Client = KY_PROGRAMME_CLIENT;
 const std::string Serveur = KY_PROGRAMME_SERVEUR;
 
 constexpr int Patience = 60;
-
-// A TCP (or UDP) port of loopback nobody uses at the time of the call.
-inline std::string PortLibre(int Genre = SOCK_STREAM) {
-  const int S = socket(AF_INET, Genre | SOCK_CLOEXEC, 0);
-  sockaddr_in A{};
-  A.sin_family = AF_INET;
-  A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  EXPECT_EQ(bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
-  socklen_t Taille = sizeof A;
-  getsockname(S, reinterpret_cast<sockaddr*>(&A), &Taille);
-  close(S);
-  return std::to_string(ntohs(A.sin_port));
-}
-
-// The service manager's end of NOTIFY_SOCKET: the states the daemon announces.
-class TNotifications {
- public:
-  explicit TNotifications(const std::string& Chemin) {
-    FSocket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un A{};
-    A.sun_family = AF_UNIX;
-    std::strncpy(A.sun_path, Chemin.c_str(), sizeof A.sun_path - 1);
-    EXPECT_EQ(bind(FSocket, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
-  }
-  ~TNotifications() { close(FSocket); }
-  // True once Attendu came, waiting at most Secondes; the messages seen are kept.
-  bool Attendre(const std::string& Attendu, int Secondes = Patience) {
-    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Secondes);
-    while (std::chrono::steady_clock::now() < Limite) {
-      pollfd P{FSocket, POLLIN, 0};
-      if (poll(&P, 1, 200) <= 0) continue;
-      char Tampon[1024];
-      const ssize_t n = recv(FSocket, Tampon, sizeof Tampon, 0);
-      if (n <= 0) continue;
-      const std::string Message(Tampon, static_cast<size_t>(n));
-      Vus += Message + "\n";
-      if (Message == Attendu) return true;
-    }
-    return false;
-  }
-  std::string Vus;
-
- private:
-  int FSocket = -1;
-};
 
 struct TypeCompte {
   std::string Code, Login, MotDePasse;

@@ -1,15 +1,20 @@
 // A program of the project run as a real process: its standard input given at start, its standard
 // output and error gathered, a line awaited, a signal sent, its end awaited. A process still running
-// when the object goes is killed by its own PID.
+// when the object goes is killed by its own PID. Beside it, what tests of real processes share: a
+// free loopback port, and the service manager's end of a daemon's notifications.
 #pragma once
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,4 +132,49 @@ class TProcessusEssai {
   int FEtat = 0;
   bool FTermine = false;
   std::string FTexteSortie, FTexteErreur;
+};
+
+// A TCP (or UDP) port of loopback nobody uses at the time of the call.
+inline std::string PortLibre(int Genre = SOCK_STREAM) {
+  const int S = socket(AF_INET, Genre | SOCK_CLOEXEC, 0);
+  sockaddr_in A{};
+  A.sin_family = AF_INET;
+  A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
+  socklen_t Taille = sizeof A;
+  getsockname(S, reinterpret_cast<sockaddr*>(&A), &Taille);
+  close(S);
+  return std::to_string(ntohs(A.sin_port));
+}
+
+// The service manager's end of NOTIFY_SOCKET: the states the daemon announces.
+class TNotifications {
+ public:
+  explicit TNotifications(const std::string& Chemin) {
+    FSocket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un A{};
+    A.sun_family = AF_UNIX;
+    std::strncpy(A.sun_path, Chemin.c_str(), sizeof A.sun_path - 1);
+    EXPECT_EQ(bind(FSocket, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
+  }
+  ~TNotifications() { close(FSocket); }
+  // True once Attendu came, waiting at most Secondes; the messages seen are kept.
+  bool Attendre(const std::string& Attendu, int Secondes = 60) {
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Secondes);
+    while (std::chrono::steady_clock::now() < Limite) {
+      pollfd P{FSocket, POLLIN, 0};
+      if (poll(&P, 1, 200) <= 0) continue;
+      char Tampon[1024];
+      const ssize_t n = recv(FSocket, Tampon, sizeof Tampon, 0);
+      if (n <= 0) continue;
+      const std::string Message(Tampon, static_cast<size_t>(n));
+      Vus += Message + "\n";
+      if (Message == Attendu) return true;
+    }
+    return false;
+  }
+  std::string Vus;
+
+ private:
+  int FSocket = -1;
 };

@@ -45,6 +45,7 @@ const char Usage[] =
     "usage: kyclient (--serveur ADDRESS:PORT | --chercher PLANNING [--port-udp PORT]) --identifiants FILE|-\n"
     "                [--etat STATE] COMMAND\n"
     "  COMMAND: utilisateurs | profils | base FILE | requete CODE [VALUE] [DATA-HEX] | creer-utilisateur CODE\n"
+    "           | exclusif [CODE VALUE DATA-HEX|-]... [--pendant S]\n"
     "           | ecouter [--pendant S] [--nombre N] | sonder CODE [VALUE] [DATA-HEX] [--periode MS] [--pendant S]\n"
     "  credentials: code, login, password, second password, one a line (FILE of mode 0600, or - for stdin)\n";
 
@@ -56,8 +57,13 @@ class TClientLigne : public TVxClient {
     Reponse.assign(Donnees.begin(), Donnees.end());
     ReponseRecue = true;
   }
+  bool TraiterRepondreDemModeExclusif(int32_t, const uint8_t* Donnees, size_t Taille) override {
+    if (Taille >= 1) ReponseExclusif = Donnees[0];
+    return true;
+  }
   std::vector<uint8_t> Reponse;
   bool ReponseRecue = false;
+  std::optional<uint8_t> ReponseExclusif;  // the server's answer to the exclusive mode asked
 };
 
 bool Pomper(const std::function<bool()>& Predicat, uint32_t DelaiMs) {
@@ -174,6 +180,30 @@ int Sonder(TClientLigne& Client, const TOptionsClient& Options) {
   }
   Ecrire("sondes " + std::to_string(Envoyees) + " " + std::to_string(Repondues) + " " + std::to_string(PireMs));
   return Code;
+}
+
+// The exclusive mode asked, then each request sent (three arguments a request: CODE VALUE
+// DATA-HEX, "-" for no data), the mode kept: the client stays until the server closes the link or
+// --pendant passes.
+int Exclusif(TClientLigne& Client, const TOptionsClient& Options) {
+  const std::vector<std::string>& A = Options.Arguments;
+  if (A.size() % 3 != 0) return SortieUsage;
+  Client.ReponseExclusif.reset();
+  if (!Client.TcpClient()->DemanderModeExclusif(0, "kyclient")) return SortieSansConnexion;
+  if (!Pomper([&] { return Client.ReponseExclusif.has_value() || !Client.TcpActif(); }, DelaiReponseMs) ||
+      !Client.ReponseExclusif)
+    return Client.TcpActif() ? SortieErreur : SortieSansConnexion;
+  Ecrire("exclusif " + std::to_string(*Client.ReponseExclusif));
+  if (*Client.ReponseExclusif == 0) return SortieErreur;
+  for (size_t i = 0; i < A.size(); i += 3) {
+    std::vector<std::string> Une{A[i], A[i + 1]};
+    if (A[i + 2] != "-") Une.push_back(A[i + 2]);
+    if (const int Code = Requete(Client, Une); Code != SortieOk) return Code;
+  }
+  Ecrire("garde");
+  Pomper([&] { return !Client.TcpActif(); }, static_cast<uint32_t>(Options.Pendant * 1000));
+  Ecrire(Client.TcpActif() ? "fin" : "deconnecte");
+  return SortieOk;
 }
 
 // The served base's image, written to Fichier as it came.
@@ -327,6 +357,8 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
     Code = Ecouter(Client, Options);
   else if (Options.Commande == "sonder")
     Code = Sonder(Client, Options);
+  else if (Options.Commande == "exclusif")
+    Code = Exclusif(Client, Options);
   if (Code == SortieUsage) std::cerr << "kyclient: unknown command or arguments\n" << Usage;
   if (Code == SortieSansConnexion) return SansConnexion();
   Client.Desactiver(MDA_Silencieux, MasqueTcp);

@@ -72,13 +72,15 @@ bool LireProfil(const std::vector<std::string_view>& C) {
     std::string Octets;
     if (!LireHexa(C[1], Octets) || Octets.size() != TypeProfilServeur::Taille) return false;
     std::memcpy(Profil.Octets, Octets.data(), TypeProfilServeur::Taille);
-  } else if (C.size() == 4) {
+  } else if (C.size() >= 4 && C.size() <= 6) {
     int32_t Numero = 0;
     if (!LireEntier(C[1], Numero) || Numero <= 0) return false;
     InitialiserProfilServeur(Profil);
     Profil.SetNumero(Numero);
     Profil.SetNom(C[2]);
     Profil.SetPort(C[3]);
+    if (C.size() >= 5) Profil.SetFichierBase(C[4]);
+    if (C.size() == 6) Profil.SetNomHote(C[5]);
   } else {
     return false;
   }

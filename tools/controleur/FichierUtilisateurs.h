@@ -1,7 +1,7 @@
 // The stand-in controller's users file: its users base (server profiles, user groups, users,
 // assignments), one record a line, fields separated by a tab, texts in Windows-1252.
 //
-//   profil      NUMBER NAME PORT                 (written: profil HEX, the whole 640-byte record)
+//   profil      NUMBER NAME PORT [BASE [HOST]]   (written: profil HEX, the whole 640-byte record)
 //   groupe      NUMBER KIND NAME [RIGHTS-HEX]    (kind 0 to 3; no rights: every right)
 //   utilisateur NUMBER CODE LOGIN ADMIN MODIFIABLE PASSWORD-HOLDER-HEX NAME [FREE-TEXT]
 //   affectation NUMBER PROFILE GROUP USER

@@ -1,6 +1,7 @@
 #include "tools/controleur/OutilsControleur.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "runtime/Protocole.h"
 #include "runtime/Xi.h"
@@ -34,6 +35,17 @@ bool AnalyserOptionsControleur(const std::vector<std::string>& Arguments, TOptio
       if (!Valeur(Options.Nouveau.Nom)) return false;
     } else if (A == "--administrateur") {
       Options.Nouveau.Administrateur = true;
+    } else if (A == "--groupe") {
+      std::string Profil, Groupe;
+      if (!Valeur(Profil) || !Valeur(Groupe)) return false;
+      const auto Nombre = [](const std::string& Texte, int32_t& N) {
+        const auto [Fin, Code] = std::from_chars(Texte.data(), Texte.data() + Texte.size(), N);
+        return Code == std::errc() && Fin == Texte.data() + Texte.size() && N > 0;
+      };
+      if (!Nombre(Profil, Options.Nouveau.Profil) || !Nombre(Groupe, Options.Nouveau.Groupe)) {
+        Erreur = "--groupe needs a profile number and a group number";
+        return false;
+      }
     } else {
       Erreur = "unknown option " + A;
       return false;
@@ -77,8 +89,28 @@ bool AjouterUtilisateurFichier(const TypeNouvelUtilisateur& Nouveau, std::string
   Ligne.MotDePasseModifiable = 1;
   Ligne.MotDePasse = &Detenteur;
   Ligne.Recu = 1;
+  if (Nouveau.Groupe != 0 && (!TrouverProfilServeurParNumero(Nouveau.Profil) || !TrouverGroupeUtilisateurs(Nouveau.Groupe))) {
+    Erreur = "no profile " + std::to_string(Nouveau.Profil) + " or no group " + std::to_string(Nouveau.Groupe);
+    return false;
+  }
   if (!AjouterUtilisateur(Ligne)) {
     Erreur = "the users base refused the user";
+    return false;
+  }
+  if (Nouveau.Groupe == 0) return true;
+  int32_t Affectations = 0;
+  ParcourirAffectations([&] {
+    Affectations = std::max(Affectations, TableAffectationsUtilisateurs->Numero());
+    return false;
+  });
+  TypeAffectationUtilisateur Affectation{};
+  Affectation.SetNumero(Affectations + 1);
+  Affectation.SetProfil(Nouveau.Profil);
+  Affectation.SetGroupe(Nouveau.Groupe);
+  Affectation.SetUtilisateur(Ligne.Numero);
+  Affectation.SetRecu(1);
+  if (!AjouterAffectationUtilisateur(Affectation)) {
+    Erreur = "the users base refused the assignment";
     return false;
   }
   return true;

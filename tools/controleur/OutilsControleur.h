@@ -1,6 +1,7 @@
 // The command line of kycontroleur, and the addition of a user to its users base.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@ struct TypeNouvelUtilisateur {
   std::string Login;
   std::string Nom;   // empty: the login
   bool Administrateur = false;
+  // With --groupe: the group the user gets on that server profile (numbers; 0: none).
+  int32_t Profil = 0, Groupe = 0;
 };
 
 struct TOptionsControleur {
@@ -28,6 +31,7 @@ bool AnalyserOptionsControleur(const std::vector<std::string>& Arguments, TOptio
 
 // Adds the user to the tables with the next free number and the password's coded holder (no
 // password: the no-password marker). False, with Erreur, for a code of 1 to 3 characters already
-// held, a login already held, or a password longer than a holder keeps.
+// held, a login already held, or a password longer than a holder keeps, and, when a group is asked,
+// for a profile or a group not in the file (nothing added then).
 bool AjouterUtilisateurFichier(const TypeNouvelUtilisateur& Nouveau, std::string_view MotDePasse,
                                std::string& Erreur);

@@ -28,6 +28,7 @@ constexpr int SortieUsage = 64;
 const char Usage[] =
     "usage: kycontroleur --utilisateurs FILE [--port-tcp PORT] [--port-udp PORT] [--serveurs RANGE]\n"
     "       kycontroleur --utilisateurs FILE --ajouter-utilisateur CODE LOGIN [--nom NAME] [--administrateur]\n"
+    "         [--groupe PROFILE GROUP]  (the user's group, by number, on that server profile)\n"
     "         (the password is the first line of standard input)\n";
 
 int Servir(const TOptionsControleur& Options) {

@@ -1,0 +1,305 @@
+// The opening of a whole base, against what its bytes cost to read and against SQLite. For the
+// realistic base of the generator and the same ten times larger, written in KY_BENCH_DOSSIER (by
+// default the build folder: a real disk, not /tmp), beside each a SQLite file holding the same rows,
+// one SQLite table per table file. Every file is read once to warm the page cache, then, best of a
+// few runs in wall-clock time:
+//   (a) the base's files read into memory (open, read, close);
+//   (b) the base opened, `LireLaBase` then `FermerBase`: the header, every table read, converted
+//       and indexed, the upgrades of a current base, the lock;
+//   (c) the same rows loaded from the SQLite file into an in-memory SQLite database that has, for
+//       each store, one table whose columns are the stores' key fields and one SQLite index per
+//       index of the store (unique where the store's is);
+// and the image a client receives (`EcrireImageBase`) against (a). Where (b) goes: the header read,
+// the tables' load (`LireTablesInscrites` alone), and the rest.
+//
+// Goals, for the realistic base: b at most 10 × a; b at least 3 times faster than c.
+// Usage: OuvertureBase_bench [runs]   (default 5). Measure a Release build: make bench-base.
+#include <sqlite3.h>
+#include <sys/statfs.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/EnteteBase.h"
+#include "base/ImageBase.h"
+#include "base/OuvertureBase.h"
+#include "base/UnitesBase.h"
+#include "bench/MesureBanc.h"
+#include "containers/UnitesContainers.h"
+#include "model/UnitesModel.h"
+#include "model/tables/FichiersBase.h"
+#include "model/tables/FichiersTables.h"
+#include "model/tables/ToutesTables.h"
+#include "objectdb/UnitesObjectDB.h"
+#include "runtime/Flux.h"
+#include "runtime/UnitesRuntime.h"
+#include "runtime/Xi.h"
+#include "runtime/XiInterne.h"
+#include "tools/generateur/GenerateurBase.h"
+
+#ifndef KY_DOSSIER_CONSTRUCTION
+#define KY_DOSSIER_CONSTRUCTION "."
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string TypeSystemeFichiers(const std::string& Dossier) {
+  struct statfs Etat {};
+  if (statfs(Dossier.c_str(), &Etat) != 0) return "unknown";
+  static const std::map<unsigned long, const char*> Noms = {{0xEF53, "ext4"},     {0x01021994, "tmpfs"},
+                                                            {0x794C7630, "overlay"}, {0x58465342, "xfs"},
+                                                            {0x9123683E, "btrfs"},  {0x6969, "nfs"}};
+  const auto Trouve = Noms.find(static_cast<unsigned long>(Etat.f_type));
+  char Hexa[32];
+  std::snprintf(Hexa, sizeof Hexa, "0x%lX", static_cast<unsigned long>(Etat.f_type));
+  return Trouve != Noms.end() ? Trouve->second : Hexa;
+}
+
+std::vector<fs::path> FichiersDe(const std::string& Dossier) {
+  std::vector<fs::path> Fichiers;
+  for (const auto& Entree : fs::directory_iterator(Dossier))
+    if (Entree.is_regular_file() && Entree.path().extension() != ".verrou") Fichiers.push_back(Entree.path());
+  return Fichiers;
+}
+
+// (a): every file read whole into memory; the bytes read.
+uint64_t LireFichiers(const std::vector<fs::path>& Fichiers, std::vector<std::string>& Contenus) {
+  uint64_t Total = 0;
+  Contenus.resize(Fichiers.size());
+  for (size_t i = 0; i < Fichiers.size(); ++i) {
+    std::ifstream Flux(Fichiers[i], std::ios::binary | std::ios::ate);
+    Contenus[i].resize(static_cast<size_t>(Flux.tellg()));
+    Flux.seekg(0);
+    Flux.read(Contenus[i].data(), static_cast<std::streamsize>(Contenus[i].size()));
+    Total += Contenus[i].size();
+  }
+  return Total;
+}
+
+// One store as a SQLite table: its rows, its key fields (offset, size) and its indexes.
+struct TypeTableSql {
+  std::string Nom;
+  int32_t Taille = 0;
+  std::vector<std::pair<int32_t, int32_t>> Champs;
+  std::vector<std::pair<std::vector<size_t>, bool>> Index;  // columns of Champs, unique
+  std::vector<uint8_t> Lignes;
+};
+
+std::vector<TypeTableSql> DecrireTables() {
+  std::vector<TypeTableSql> Tables;
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
+    const DescripteurFichierTable* D = DescripteurTable(n);
+    void* T = D && D->Table ? *D->Table : nullptr;
+    if (!T) continue;
+    TypeTableSql S;
+    S.Nom = "t" + std::to_string(n);
+    S.Taille = XiTailleEnregistrement(T);
+    const TypeEnteteTableXi* E = XiEntete(T);
+    for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
+      std::vector<size_t> Colonnes;
+      for (int32_t p = 0; p < E->Index[i].NombreParties; ++p) {
+        const std::pair<int32_t, int32_t> Champ{E->Index[i].Parties[p].Place, E->Index[i].Parties[p].Taille};
+        size_t c = 0;
+        while (c < S.Champs.size() && S.Champs[c] != Champ) ++c;
+        if (c == S.Champs.size()) S.Champs.push_back(Champ);
+        Colonnes.push_back(c);
+      }
+      if (!Colonnes.empty()) S.Index.emplace_back(Colonnes, E->Index[i].Unique);
+    }
+    for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) {
+      const auto* L = static_cast<const uint8_t*>(T);
+      S.Lignes.insert(S.Lignes.end(), L, L + S.Taille);
+    }
+    Tables.push_back(std::move(S));
+  }
+  return Tables;
+}
+
+void Executer(sqlite3* Db, const std::string& Sql) {
+  char* Erreur = nullptr;
+  if (sqlite3_exec(Db, Sql.c_str(), nullptr, nullptr, &Erreur) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s: %s\n", Sql.c_str(), Erreur ? Erreur : "?");
+    sqlite3_free(Erreur);
+    std::exit(1);
+  }
+}
+
+std::string Creation(const TypeTableSql& S, const std::string& Schema) {
+  std::string Sql = "CREATE TABLE " + Schema + S.Nom + "(n INTEGER PRIMARY KEY, ligne BLOB";
+  for (size_t c = 0; c < S.Champs.size(); ++c) Sql += ", c" + std::to_string(c) + " BLOB";
+  return Sql + ")";
+}
+
+void EcrireSqlite(const std::string& Chemin, const std::vector<TypeTableSql>& Tables) {
+  fs::remove(Chemin);
+  sqlite3* Db = nullptr;
+  sqlite3_open(Chemin.c_str(), &Db);
+  Executer(Db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
+  for (const TypeTableSql& S : Tables) {
+    Executer(Db, Creation(S, ""));
+    std::string Sql = "INSERT INTO " + S.Nom + " VALUES(?, ?";
+    for (size_t c = 0; c < S.Champs.size(); ++c) Sql += ", ?";
+    sqlite3_stmt* Insertion = nullptr;
+    sqlite3_prepare_v2(Db, (Sql + ")").c_str(), -1, &Insertion, nullptr);
+    int64_t Numero = 0;
+    for (size_t p = 0; p + static_cast<size_t>(S.Taille) <= S.Lignes.size(); p += static_cast<size_t>(S.Taille)) {
+      const uint8_t* L = S.Lignes.data() + p;
+      sqlite3_bind_int64(Insertion, 1, ++Numero);
+      sqlite3_bind_blob(Insertion, 2, L, S.Taille, SQLITE_STATIC);
+      for (size_t c = 0; c < S.Champs.size(); ++c)
+        sqlite3_bind_blob(Insertion, static_cast<int>(c) + 3, L + S.Champs[c].first, S.Champs[c].second, SQLITE_STATIC);
+      sqlite3_step(Insertion);
+      sqlite3_reset(Insertion);
+    }
+    sqlite3_finalize(Insertion);
+  }
+  Executer(Db, "COMMIT");
+  sqlite3_close(Db);
+}
+
+// (c): the rows of the SQLite file into an in-memory database with the stores' indexes.
+void ChargerSqlite(const std::string& Chemin, const std::vector<TypeTableSql>& Tables) {
+  sqlite3* Db = nullptr;
+  sqlite3_open(":memory:", &Db);
+  Executer(Db, "ATTACH DATABASE '" + Chemin + "' AS f; BEGIN");
+  for (const TypeTableSql& S : Tables) {
+    Executer(Db, Creation(S, "main."));
+    for (size_t i = 0; i < S.Index.size(); ++i) {
+      std::string Sql = std::string(S.Index[i].second ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + S.Nom + "_" +
+                        std::to_string(i) + " ON " + S.Nom + "(";
+      for (size_t k = 0; k < S.Index[i].first.size(); ++k)
+        Sql += (k ? ", c" : "c") + std::to_string(S.Index[i].first[k]);
+      Executer(Db, Sql + ")");
+    }
+    Executer(Db, "INSERT INTO main." + S.Nom + " SELECT * FROM f." + S.Nom);
+  }
+  Executer(Db, "COMMIT");
+  sqlite3_close(Db);
+}
+
+void Mesurer(const std::string& Dossier, int32_t Echelle, int32_t Essais) {
+  const std::string Base = Dossier + "/Base.SMP";
+  const generateur::TypeOptionsGenerateur Options{generateur::TypeTailleBase::TB_Realiste, Echelle, 1};
+  std::string Erreur;
+  if (!generateur::EcrireBaseGeneree(Base, Options, Erreur)) {
+    std::fprintf(stderr, "the base was not written: %s\n", Erreur.c_str());
+    std::exit(1);
+  }
+  const std::vector<fs::path> Fichiers = FichiersDe(Dossier);
+  if (!LireLaBase(Base)) std::exit(1);
+  const std::vector<TypeTableSql> Tables = DecrireTables();
+  FermerBase();
+  const std::string Sqlite = Dossier + "/Base.sqlite";
+  EcrireSqlite(Sqlite, Tables);
+
+  std::vector<std::string> Contenus;
+  const uint64_t Octets = LireFichiers(Fichiers, Contenus);  // warms the page cache
+  std::vector<std::string> Ignore;
+  LireFichiers({fs::path(Sqlite)}, Ignore);
+  const double A = Meilleur(Essais, [&] {
+    const double Debut = SecondesMur();
+    LireFichiers(Fichiers, Contenus);
+    return SecondesMur() - Debut;
+  });
+  double Entete = 0, EnteteMeilleur = 1e300;
+  const auto LectureAvant = CrochetLectureEntete;
+  CrochetLectureEntete = [&](TFlux& Flux) {
+    const double Debut = SecondesMur();
+    LireEnteteBase(Flux);
+    Entete = SecondesMur() - Debut;
+  };
+  const double B = Meilleur(Essais, [&] {
+    const double Debut = SecondesMur();
+    const bool Lue = LireLaBase(Base);
+    FermerBase();
+    const double Temps = SecondesMur() - Debut;
+    if (!Lue) std::exit(1);
+    EnteteMeilleur = std::min(EnteteMeilleur, Entete);
+    return Temps;
+  });
+  CrochetLectureEntete = LectureAvant;
+  // The tables' load alone, on stores made afresh for the base's grid.
+  generateur::PreparerGrille(Options);
+  NomBaseCourante = Base;
+  EnregistrerTablesBase();
+  const double Tables_ = Meilleur(Essais, [&] {
+    LibererToutesTables();
+    CreerToutesTables();
+    const double Debut = SecondesMur();
+    LireTablesInscrites();
+    return SecondesMur() - Debut;
+  });
+  LibererToutesTables();
+  const double C = Meilleur(Essais, [&] {
+    const double Debut = SecondesMur();
+    ChargerSqlite(Sqlite, Tables);
+    return SecondesMur() - Debut;
+  });
+  if (!LireLaBase(Base)) std::exit(1);
+  size_t TailleImage = 0;
+  const double Image = Meilleur(Essais, [&] {
+    TFluxMemoire Flux;
+    const double Debut = SecondesMur();
+    const bool Ecrite = EcrireImageBase(Flux, NomBaseCourante);
+    const double Temps = SecondesMur() - Debut;
+    if (!Ecrite) std::exit(1);
+    TailleImage = Flux.Octets().size();
+    return Temps;
+  });
+  FermerBase();
+
+  size_t Lignes = 0;
+  for (const TypeTableSql& S : Tables) Lignes += S.Lignes.size() / static_cast<size_t>(S.Taille);
+  std::printf("realistic base x%d: %zu rows, %zu files, %.1f MB; SQLite file %.1f MB; image %.1f MB\n", Echelle,
+              Lignes, Fichiers.size(), static_cast<double>(Octets) / 1e6,
+              static_cast<double>(fs::file_size(Sqlite)) / 1e6, static_cast<double>(TailleImage) / 1e6);
+  std::printf("  (a) files read from the page cache  %9.2f ms\n", A * 1e3);
+  std::printf("  (b) LireLaBase + FermerBase         %9.2f ms   b/a %.2f (goal: at most 10)\n", B * 1e3, B / A);
+  std::printf("      header read                     %9.2f ms\n", EnteteMeilleur * 1e3);
+  std::printf("      tables read, converted, indexed %9.2f ms\n", Tables_ * 1e3);
+  std::printf("      the rest (lock, files, upgrades, close) %.2f ms\n", (B - EnteteMeilleur - Tables_) * 1e3);
+  std::printf("  (c) SQLite file into memory         %9.2f ms   c/b %.2f (goal: at least 3)\n", C * 1e3, C / B);
+  std::printf("  EcrireImageBase                     %9.2f ms   image/a %.2f\n", Image * 1e3, Image / A);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int32_t Essais = argc > 1 ? std::atoi(argv[1]) : 5;
+  if (Essais <= 0) {
+    std::fprintf(stderr, "Usage: OuvertureBase_bench [runs]\n");
+    return 64;
+  }
+  const char* Choisi = std::getenv("KY_BENCH_DOSSIER");
+  const std::string Parent = Choisi && *Choisi ? Choisi : KY_DOSSIER_CONSTRUCTION;
+  TSequenceUnites Unites;
+  Unites.Ajouter(UnitesRuntime());
+  Unites.Ajouter(UnitesContainers());
+  Unites.Ajouter(UnitesObjectDB());
+  Unites.Ajouter(UnitesModel());
+  Unites.Ajouter(UnitesBase());
+  Unites.Demarrer();
+  CrochetEcritureEntete = EcrireEnteteBase;
+  CrochetLectureEntete = LireEnteteBase;
+  std::printf("folder %s (%s)\n", Parent.c_str(), TypeSystemeFichiers(Parent).c_str());
+  for (const int32_t Echelle : {1, 10}) {
+    std::string Dossier = Parent + "/ky-ouverture-XXXXXX";
+    if (!mkdtemp(Dossier.data())) {
+      std::perror(Dossier.c_str());
+      return 1;
+    }
+    Mesurer(Dossier, Echelle, Essais);
+    fs::remove_all(Dossier);
+  }
+  Unites.Arreter();
+  return 0;
+}

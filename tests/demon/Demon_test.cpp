@@ -1,0 +1,212 @@
+// The server daemon as a service manager runs it, the test playing the manager: it binds the
+// notification socket, hands the server's credentials over in a credentials directory, starts the
+// controller and the daemon, waits for "READY=1", has a client change rows, stops the daemon by a
+// signal and reads the base it left through the base lifecycle.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/EnteteBase.h"
+#include "model/tables/FichiersBase.h"
+#include "runtime/ServiceNT.h"
+#include "tests/base/BaseOuverteEssai.h"
+#include "tests/platform/Environnement.h"
+#include "tests/tools/ProcessusEssai.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using essai_base::TEssaiOuverture;
+
+const std::string Controleur = KY_PROGRAMME_CONTROLEUR;
+const std::string Client = KY_PROGRAMME_CLIENT;
+const std::string Serveur = KY_PROGRAMME_SERVEUR;
+const std::string BaseDemo = KY_PROGRAMME_BASEDEMO;
+
+#ifdef KY_SOUS_SANITIZERS
+constexpr int DelaiPret = 120, DelaiArret = 20;
+#else
+constexpr int DelaiPret = 30, DelaiArret = 5;
+#endif
+constexpr int Patience = 120;
+
+// The states a daemon passes on its way to serving, in their order.
+const std::vector<std::string> EtatsDuDemarrage = {"STATUS=EnCoursDeLogin", "STATUS=Logue",
+                                                   "STATUS=PlanningSelectionne", "STATUS=BaseChargee",
+                                                   "STATUS=ServeurActif", "READY=1"};
+
+// A weighting of 40000 + n, created by its command code.
+std::vector<std::string> CreerPonderation(int n) {
+  const int Valeur = 40000 + n;
+  char Octets[9];
+  std::snprintf(Octets, sizeof Octets, "%02X%02X0000", Valeur & 0xFF, (Valeur >> 8) & 0xFF);
+  return {"requete", "0x80070100", "0", Octets};
+}
+
+class Demon : public TEssaiOuverture {
+ protected:
+  void SetUp() override {
+    TEssaiOuverture::SetUp();
+    for (const char* Nom : {"KY_REGLAGES", "KY_TRACES", "KY_ETAT"}) {
+      fs::create_directory(Dossier / Nom);
+      Environnement.Definir(Nom, (Dossier / Nom).c_str());
+    }
+    for (const char* Nom : {"JOURNAL_STREAM", "WATCHDOG_USEC", "WATCHDOG_PID"}) Environnement.Definir(Nom, nullptr);
+    Environnement.Definir("NOTIFY_SOCKET", (Dossier / "notify").c_str());
+
+    // The credentials as a service manager hands them over: a file of mode 0400 in its directory.
+    const fs::path Identifiants = Dossier / "identifiants";
+    fs::create_directory(Identifiants);
+    Environnement.Definir("CREDENTIALS_DIRECTORY", Identifiants.c_str());
+    const fs::path Fichier = Identifiants / NomIdentifiantsService;
+    TProcessusEssai Ecriture(Serveur, {"--ecrire-identifiants", Fichier}, "serveur\nSrv-5k8w\n");
+    ASSERT_EQ(Ecriture.Attendre(Patience), 0) << Ecriture.Erreur();
+    fs::permissions(Fichier, fs::perms::owner_read);
+  }
+  void TearDown() override {
+    // A program still running is killed by its PID.
+    ProcessusServeur.reset();
+    ProcessusControleur.reset();
+    TEssaiOuverture::TearDown();
+  }
+
+  // A new demonstration base Nom, made by its program, and a users file of its own: the daemon
+  // writes the base it serves into its profile, which names it from then on.
+  void Creer(const std::string& Nom) {
+    Utilisateurs = Dossier / ("utilisateurs-" + Nom);
+    // The users: the supervisor, the daemon's own account (code INV) and a modification user.
+    for (const auto& [Code, Login, Secret, Administrateur] :
+         {std::tuple{"SPR", "superviseur", "Spr-7d2q", true}, std::tuple{"INV", "serveur", "Srv-5k8w", true},
+          std::tuple{"MOD", "modifieur", "Mod-3j6p", false}}) {
+      std::vector<std::string> Arguments{"--utilisateurs", Utilisateurs, "--ajouter-utilisateur", Code, Login};
+      if (Administrateur) Arguments.push_back("--administrateur");
+      TProcessusEssai Ajout(Controleur, Arguments, std::string(Secret) + "\n");
+      ASSERT_EQ(Ajout.Attendre(Patience), 0) << Ajout.Erreur();
+    }
+    PortPlanning = PortLibre();
+    std::ofstream(Utilisateurs, std::ios::app) << "profil\t1\tPLANNING\t" << PortPlanning << "\n"
+                                               << "groupe\t1\t0\tAdministration\n"
+                                               << "groupe\t2\t1\tModification\n"
+                                               << "affectation\t1\t1\t1\t2\n"
+                                               << "affectation\t2\t1\t2\t3\n";
+    Planning = Base(Nom);
+    TProcessusEssai Creation(BaseDemo, {"--sortie", Planning, "--taille", "unite"});
+    ASSERT_EQ(Creation.Attendre(Patience), 0) << Creation.Erreur();
+  }
+
+  // The controller and the daemon serving the base, up to "READY=1".
+  void Demarrer() {
+    Notifications.reset();
+    fs::remove(Dossier / "notify");
+    Notifications = std::make_unique<TNotifications>(Dossier / "notify");
+    ProcessusControleur = std::make_unique<TProcessusEssai>(
+        Controleur, std::vector<std::string>{"--utilisateurs", Utilisateurs, "--port-tcp", "0", "--port-udp", "-"});
+    const auto Port = ProcessusControleur->AttendreLigne("ecoute tcp ", Patience);
+    ASSERT_TRUE(Port) << ProcessusControleur->Erreur();
+    ProcessusServeur = std::make_unique<TProcessusEssai>(
+        Serveur, std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Planning, "--controleur",
+                                          "127.0.0.1:" + *Port, "--recherche-udp", "0"});
+    ASSERT_TRUE(Notifications->Attendre("READY=1", DelaiPret))
+        << Notifications->Vus << ProcessusServeur->Erreur() << ProcessusControleur->Erreur();
+    // Each state of the start-up came, in its order, before the readiness.
+    size_t Position = 0;
+    for (const std::string& Etat : EtatsDuDemarrage) {
+      const size_t Trouve = Notifications->Vus.find(Etat + "\n", Position);
+      ASSERT_NE(Trouve, std::string::npos) << Etat << " after " << Position << " in\n" << Notifications->Vus;
+      Position = Trouve;
+    }
+  }
+
+  // kyclient as the modification user, run to its end; its output.
+  std::string Lancer(const std::vector<std::string>& Commande) {
+    std::vector<std::string> Arguments{"--serveur", "127.0.0.1:" + PortPlanning, "--identifiants", "-"};
+    Arguments.insert(Arguments.end(), Commande.begin(), Commande.end());
+    TProcessusEssai P(Client, Arguments, "MOD\nmodifieur\nMod-3j6p\n");
+    EXPECT_EQ(P.Attendre(Patience), 0) << P.Erreur();
+    return P.Sortie();
+  }
+
+  // Stops the daemon by Signal: "STOPPING=1", exit 0 in time; then the controller.
+  void Arreter(int Signal) {
+    ProcessusServeur->Signaler(Signal);
+    EXPECT_TRUE(Notifications->Attendre("STOPPING=1", DelaiArret)) << Notifications->Vus;
+    EXPECT_EQ(ProcessusServeur->Attendre(DelaiArret), 0) << ProcessusServeur->Erreur();
+    ProcessusControleur->Signaler(SIGTERM);
+    EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
+  }
+
+  // The base left: its lock free, no temporary header beside it, a whole header; read back, the
+  // weightings it holds.
+  int32_t VerifierBaseLaissee() {
+    EXPECT_FALSE(VerrouBaseTenuAilleurs(Planning));
+    const std::string Nom = fs::path(Planning).filename();
+    for (const auto& Entree : fs::directory_iterator(Dossier.Chemin()))
+      EXPECT_NE(Entree.path().filename().string().rfind(Nom + ".", 0), 0u) << Entree.path();
+    const std::string Entete = LireFichierEssai(Planning);
+    EXPECT_TRUE(Entete.size() >= MarqueFinEntete.size() &&
+                Entete.compare(Entete.size() - MarqueFinEntete.size(), MarqueFinEntete.size(),
+                               reinterpret_cast<const char*>(MarqueFinEntete.data()), MarqueFinEntete.size()) == 0);
+    EXPECT_TRUE(LireLaBase(Planning)) << Boite.Dernier();
+    const int32_t Ponderations = Lignes(CT_PON);
+    FermerBase();
+    return Ponderations;
+  }
+
+  TEnvironnement Environnement;
+  std::unique_ptr<TNotifications> Notifications;
+  std::string Utilisateurs, PortPlanning, Planning;
+  std::unique_ptr<TProcessusEssai> ProcessusControleur, ProcessusServeur;
+};
+
+// Each case stops the daemon by a signal after three row changes, sent one request a client or by one
+// client that holds the exclusive mode (its changes not yet saved) until the daemon stops.
+TEST_F(Demon, UnSignalArreteLeDemonProprementEtLaBaseGardeSesChangements) {
+  struct TypeCas {
+    const char* Nom;
+    int Signal;
+    bool Exclusif;
+  };
+  for (const TypeCas& Cas : {TypeCas{"terme", SIGTERM, false}, TypeCas{"interruption", SIGINT, false},
+                             TypeCas{"exclusif", SIGTERM, true}}) {
+    SCOPED_TRACE(Cas.Nom);
+    Creer(Cas.Nom);
+    const int32_t Avant = VerifierBaseLaissee();
+    Demarrer();
+    std::unique_ptr<TProcessusEssai> Exclusif;
+    if (Cas.Exclusif) {
+      std::vector<std::string> Arguments{"--serveur", "127.0.0.1:" + PortPlanning, "--identifiants", "-", "exclusif"};
+      for (int n = 1; n <= 3; ++n) {
+        const std::vector<std::string> R = CreerPonderation(n);
+        Arguments.insert(Arguments.end(), R.begin() + 1, R.end());
+      }
+      Arguments.insert(Arguments.end(), {"--pendant", "300"});
+      Exclusif = std::make_unique<TProcessusEssai>(Client, Arguments, "MOD\nmodifieur\nMod-3j6p\n");
+      ASSERT_TRUE(Exclusif->AttendreLigne("garde", Patience)) << Exclusif->Sortie() << Exclusif->Erreur();
+      EXPECT_NE(Exclusif->Sortie().find("\nexclusif 1\n"), std::string::npos) << Exclusif->Sortie();
+      size_t Statuts = 0;
+      for (size_t P = Exclusif->Sortie().find("\nstatut 1\n"); P != std::string::npos;
+           P = Exclusif->Sortie().find("\nstatut 1\n", P + 1))
+        ++Statuts;
+      EXPECT_EQ(Statuts, 3u) << Exclusif->Sortie();
+    } else {
+      for (int n = 1; n <= 3; ++n) {
+        const std::string Sortie = Lancer(CreerPonderation(n));
+        EXPECT_NE(Sortie.find("\nstatut 1\n"), std::string::npos) << Sortie;
+      }
+    }
+    Arreter(Cas.Signal);
+    if (Exclusif) {
+      EXPECT_EQ(Exclusif->Attendre(Patience), 0) << Exclusif->Erreur();
+      EXPECT_NE(Exclusif->Sortie().find("\ndeconnecte\n"), std::string::npos) << Exclusif->Sortie();
+    }
+    EXPECT_EQ(VerifierBaseLaissee(), Avant + 3);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// kybasedemo: writes a demonstration base through the system's own routines, for a server to serve.
+//
+//   kybasedemo --sortie CHEMIN.SMP [--taille vide|unite|realiste] [--echelle N] [--graine S] [--remplacer]
+//
+// The program starts the server's units as the server does, so that the base is made, filled and
+// saved exactly as a running server would make it. Exit 0 when written, 64 on a bad command line, 78
+// when the base cannot be written (an existing base without --remplacer, among others).
+#include <QCoreApplication>
+#include <charconv>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/tables/FichiersBase.h"
+#include "platform/qt/BoucleQt.h"
+#include "runtime/ApplicationVelto.h"
+#include "server/ApplicationServeur.h"
+#include "server/UnitesServer.h"
+#include "tools/generateur/GenerateurBase.h"
+
+namespace {
+
+constexpr int SortieUsageDemo = 64, SortieEchecDemo = 78;
+
+struct TypeOptionsDemo {
+  std::string Sortie;
+  generateur::TypeOptionsGenerateur Generateur;
+  bool Remplacer = false;
+};
+
+const char* const Usage =
+    "usage: kybasedemo --sortie CHEMIN.SMP [--taille vide|unite|realiste] [--echelle N] [--graine S] [--remplacer]\n";
+
+template <typename T>
+bool LireNombre(const std::string& Texte, T& Valeur) {
+  const auto [Fin, Code] = std::from_chars(Texte.data(), Texte.data() + Texte.size(), Valeur);
+  return Code == std::errc() && Fin == Texte.data() + Texte.size();
+}
+
+std::optional<TypeOptionsDemo> Analyser(const std::vector<std::string>& Arguments, std::string& Erreur) {
+  TypeOptionsDemo O;
+  for (size_t I = 1; I < Arguments.size(); ++I) {
+    const std::string& Nom = Arguments[I];
+    if (Nom == "--remplacer") {
+      O.Remplacer = true;
+      continue;
+    }
+    if (Nom != "--sortie" && Nom != "--taille" && Nom != "--echelle" && Nom != "--graine") {
+      Erreur = "unknown option " + Nom;
+      return std::nullopt;
+    }
+    if (I + 1 >= Arguments.size()) {
+      Erreur = Nom + " needs a value";
+      return std::nullopt;
+    }
+    const std::string& Valeur = Arguments[++I];
+    if (Nom == "--sortie") {
+      O.Sortie = Valeur;
+    } else if (Nom == "--taille") {
+      if (Valeur == "vide") O.Generateur.Taille = generateur::TypeTailleBase::TB_Vide;
+      else if (Valeur == "unite") O.Generateur.Taille = generateur::TypeTailleBase::TB_Unite;
+      else if (Valeur == "realiste") O.Generateur.Taille = generateur::TypeTailleBase::TB_Realiste;
+      else {
+        Erreur = "--taille is vide, unite or realiste";
+        return std::nullopt;
+      }
+    } else if (Nom == "--echelle") {
+      if (!LireNombre(Valeur, O.Generateur.Echelle) || O.Generateur.Echelle < 1 || O.Generateur.Echelle > 100) {
+        Erreur = "--echelle is a whole number from 1 to 100";
+        return std::nullopt;
+      }
+    } else if (!LireNombre(Valeur, O.Generateur.Graine)) {
+      Erreur = "--graine is a whole number";
+      return std::nullopt;
+    }
+  }
+  if (O.Sortie.empty()) {
+    Erreur = "--sortie is required";
+    return std::nullopt;
+  }
+  return O;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> Arguments(argv, argv + argc);
+  std::string Erreur;
+  const std::optional<TypeOptionsDemo> Options = Analyser(Arguments, Erreur);
+  if (!Options) {
+    std::cerr << "kybasedemo: " << Erreur << "\n" << Usage;
+    return SortieUsageDemo;
+  }
+  const std::string Base =
+      std::filesystem::absolute(std::filesystem::path(Options->Sortie).replace_extension(ExtensionBase)).string();
+  if (std::filesystem::exists(Base) && !Options->Remplacer) {
+    std::cerr << "kybasedemo: a base is already at " << Base << " (--remplacer replaces it)\n";
+    return SortieEchecDemo;
+  }
+  std::error_code Code;
+  std::filesystem::create_directories(std::filesystem::path(Base).parent_path(), Code);
+  DefinirArgumentsProgramme(Arguments);
+  QCoreApplication Qt(argc, argv);
+  plateforme::TBoucleQt Boucle;
+  plateforme::DefinirBoucle(&Boucle);
+  TSequenceUnites Unites;
+  AjouterUnitesProgrammeServeur(Unites);
+  Unites.Demarrer();
+  const bool Ecrite =
+      ExecuterHorsService([&] { return generateur::EcrireBaseGeneree(Base, Options->Generateur, Erreur); });
+  Unites.Arreter();
+  plateforme::DefinirBoucle(nullptr);
+  if (!Ecrite) {
+    std::cerr << "kybasedemo: " << Erreur << "\n";
+    return SortieEchecDemo;
+  }
+  std::cout << "kybasedemo: " << Base << "\n";
+  return 0;
+}
