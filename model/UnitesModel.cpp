@@ -2,9 +2,11 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Cours.h"
 #include "model/resources/Eleves.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/Matieres.h"
+#include "model/resources/MemosCours.h"
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
@@ -88,6 +90,8 @@ std::span<const TypeUnite> UnitesModel() {
       {"RelationsApportPeriode", InitialiserUniteRelationsApportPeriode, FinaliserUniteRelationsApportPeriode},
       {"PublicationSurInternet", InitialiserUnitePublicationSurInternet, FinaliserUnitePublicationSurInternet},
       {"Sites", InitialiserUniteSites, FinaliserUniteSites},
+      {"MemosCours", InitialiserUniteMemosCours, FinaliserUniteMemosCours},
+      {"Cours", InitialiserUniteCours, FinaliserUniteCours},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},
   };
   return Unites;

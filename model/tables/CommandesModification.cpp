@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/placement/Sites.h"
+#include "model/resources/MemosCours.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/DemiPension.h"
@@ -67,7 +68,7 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00240000, "GroupesDeSalles", nullptr, nullptr},
     {0x00250000, "StatutsProfesseur", nullptr, nullptr},
     {0x00260000, "VerificationBase", ExecuterCommandeVerificationBase, nullptr},
-    {0x00270000, "MemosCours", nullptr, nullptr},
+    {0x00270000, "MemosCours", ExecuterCommandeMemos, nullptr},
     {0x00280000, "Pays", nullptr, nullptr},
     {0x00290000, "Lieux", nullptr, nullptr},
     {0x002A0000, "Eleves", nullptr, nullptr},

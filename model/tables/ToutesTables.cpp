@@ -5,9 +5,11 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Cours.h"
 #include "model/resources/Eleves.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/Matieres.h"
+#include "model/resources/MemosCours.h"
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
@@ -110,6 +112,9 @@ constexpr TypeUniteTables OrdreTables[] = {
      EmpilerLibelleClasseCourant, DepilerLibelleClasseCourant},
     {"RegroupementsCours", LibererTableRegroupementsCours, CreerTableRegroupementsCours,
      CreerRegroupementsCoursParDefaut, EmpilerRegroupementCoursCourant, DepilerRegroupementCoursCourant},
+    {"MemosCours", LibererTableMemosCours, CreerTableMemosCours, CreerMemosParDefaut, EmpilerMemoCourant,
+     DepilerMemoCourant},
+    {"Cours", LibererTableCours, CreerTableCours, CreerCoursParDefaut, EmpilerCoursCourant, DepilerCoursCourant},
     {"IndisponibilitesRessources", LibererTableIndisponibilitesRessources, CreerTableIndisponibilitesRessources,
      CreerIndisponibilitesRessourcesParDefaut, EmpilerIndisponibiliteRessourcesCourante,
      DepilerIndisponibiliteRessourcesCourante},
@@ -186,6 +191,8 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   I[CT_CUR] = InscrireCursus;
   I[CT_MDL] = InscrireModules;
   I[CT_RGC] = InscrireRegroupementsCours;
+  I[CT_MCR] = InscrireMemosCours;
+  I[CT_CRS] = InscrireCours;
   I[CT_RES] = InscrireRessources;
   I[CT_PRT] = InscrirePartitions;
   I[CT_RFM] = InscrireRelationsFamilles;
