@@ -33,6 +33,7 @@
 #include "model/tables/PublicationSurInternet.h"
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
@@ -78,6 +79,7 @@ std::span<const TypeUnite> UnitesModel() {
       {"RelationsPartitions", InitialiserUniteRelationsPartitions, FinaliserUniteRelationsPartitions},
       {"Libelles", InitialiserUniteLibelles, FinaliserUniteLibelles},
       {"AccesRestreints", InitialiserUniteAccesRestreints, FinaliserUniteAccesRestreints},
+      {"RelationsCours", InitialiserUniteRelationsCours, FinaliserUniteRelationsCours},
       {"Indisponibilites", InitialiserUniteIndisponibilites, FinaliserUniteIndisponibilites},
       {"QuotitesProfesseurs", InitialiserUniteQuotitesProfesseurs, FinaliserUniteQuotitesProfesseurs},
       {"RelationsRessourceMatiere", InitialiserUniteRelationsRessourceMatiere,

@@ -336,6 +336,8 @@ inline constexpr CodeCommandeModification CM_SUPPRIMER_TOUS_ACCES_LIMITES_RESSOU
 inline constexpr CodeCommandeModification CM_SUPPRIMER_ACCES_LIMITES_RESSOURCE_ELEMENT = 0x80200302;
 
 // Family 0x21, limited access to courses (`AccesLimitesCours`).
+inline constexpr CodeCommandeModification CM_CREER_ACCES_LIMITES_COURS_PAR_DEFAUT = 0x80210000;
+inline constexpr CodeCommandeModification CM_DEFINIR_ACCES_LIMITE_COURS = 0x80210100;
 
 // Family 0x22, teacher quotas (`QuotitesProfesseurs`).
 inline constexpr CodeCommandeModification CM_CREER_QUOTITES_PROFESSEURS_PAR_DEFAUT = 0x80220000;

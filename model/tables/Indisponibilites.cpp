@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/resources/Cours.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DimensionsGrille.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr TypeBorneVersion BornesIndisponibilites[] = {{3, 0, 0}};
 
 uint8_t GTamponRessources[TailleLigneIndisponibilite];
+uint8_t GTamponCours[TailleLigneIndisponibilite];
 
 // What tells the twins apart: their table, the table of their elements and how an element's
 // identifier and record meet.
@@ -34,6 +36,14 @@ struct TypeJumeau {
 
 const TypeJumeau DesRessources{TableIndisponibilitesRessources, TableRessources,
                             CM_CREER_INDISPONIBILITES_RESSOURCES_PAR_DEFAUT, RessourceDIdent, IdentRessource};
+const TypeJumeau DesCours{TableIndisponibilitesICR, TableCours, CM_CREER_INDISPONIBILITES_COURS_PAR_DEFAUT,
+                          ChercherCours, IdentCours};
+
+// The course that holds the unavailabilities of the current course: a piece's parent, else itself.
+// Every course holds its own until the parent relations are kept.
+uint32_t CoursParentCourant() {
+  return TableCours.NumeroCourant();
+}
 
 template <const TypeJumeau& J>
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
@@ -157,6 +167,7 @@ bool Parcourir(const TypeJumeau& J, uint32_t Element, TypeRoutineXi Action, void
 
 const TypeJumeau* JumeauDe(int32_t CodeTable) {
   if (CodeTable == CT_IRS) return &DesRessources;
+  if (CodeTable == CT_ICR) return &DesCours;
   return nullptr;
 }
 
@@ -373,8 +384,35 @@ bool ParcourirIndisponibilitesRessourceCourante(TypeRoutineXi Action, void* Argu
   return Parcourir(DesRessources, TableRessources.NumeroCourant(), Action, Argument, Genre, Domaine, Toutes);
 }
 
+void LibererTableIndisponibilitesICR() {
+  TableIndisponibilitesICR.Liberer();
+}
+void CreerTableIndisponibilitesICR() {
+  Creer(DesCours);
+}
+void EmpilerIndisponibiliteCoursCourante() {
+  TableIndisponibilitesICR.Empiler();
+}
+void DepilerIndisponibiliteCoursCourante() {
+  TableIndisponibilitesICR.Depiler();
+}
+bool TrouverIndisponibiliteCours(uint32_t Ident) {
+  return TableIndisponibilitesICR.TrouverIdent(IndexIdentIndispo, offsetof(TypeIndisponibilite, Ident), Ident);
+}
+void CreerIndisponibilitesCoursParDefaut() {
+  CreerParDefaut(DesCours);
+}
+bool ParcourirIndisponibilitesCoursCourant(TypeRoutineXi Action, void* Argument, uint8_t Genre,
+                                           const TypeDomaineHebdomadaire& Domaine, bool Toutes) {
+  if (!TableCours.Existe()) return false;
+  return Parcourir(DesCours, CoursParentCourant(), Action, Argument, Genre, Domaine, Toutes);
+}
+
 void InscrireIndisponibilitesRessources() {
   Inscrire<DesRessources>(".IRS", GTamponRessources, TrouverIndisponibiliteRessources);
+}
+void InscrireIndisponibilitesCours() {
+  Inscrire<DesCours>(".ICR", GTamponCours, TrouverIndisponibiliteCours);
 }
 
 void InitialiserUniteIndisponibilites() {

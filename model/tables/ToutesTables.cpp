@@ -32,6 +32,7 @@
 #include "model/tables/PublicationSurInternet.h"
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
@@ -115,13 +116,19 @@ constexpr TypeUniteTables OrdreTables[] = {
     {"MemosCours", LibererTableMemosCours, CreerTableMemosCours, CreerMemosParDefaut, EmpilerMemoCourant,
      DepilerMemoCourant},
     {"Cours", LibererTableCours, CreerTableCours, CreerCoursParDefaut, EmpilerCoursCourant, DepilerCoursCourant},
+    {"RelationsCours", LibererTableRelationsCours, CreerTableRelationsCours, CreerRelationsCoursParDefaut,
+     EmpilerRelationCoursCourante, DepilerRelationCoursCourante},
     {"IndisponibilitesRessources", LibererTableIndisponibilitesRessources, CreerTableIndisponibilitesRessources,
      CreerIndisponibilitesRessourcesParDefaut, EmpilerIndisponibiliteRessourcesCourante,
      DepilerIndisponibiliteRessourcesCourante},
+    {"IndisponibilitesCours", LibererTableIndisponibilitesICR, CreerTableIndisponibilitesICR,
+     CreerIndisponibilitesCoursParDefaut, EmpilerIndisponibiliteCoursCourante, DepilerIndisponibiliteCoursCourante},
     {"ApportsMatiere", LibererTableApportsMatiere, CreerTableApportsMatiere, CreerApportsMatiereParDefaut,
      EmpilerApportMatiereCourant, DepilerApportMatiereCourant},
     {"AccesLimitesRessources", LibererTableAccesRestreints, CreerTableAccesRestreints,
      CreerAccesLimitesRessourcesParDefaut, EmpilerAccesLimiteCourant, DepilerAccesLimiteCourant},
+    {"AccesLimitesCours", LibererTablePRC, CreerTablePRC, CreerAccesLimitesCoursParDefaut,
+     EmpilerAccesLimiteCoursCourant, DepilerAccesLimiteCoursCourant},
     {"QuotitesProfesseurs", LibererTableQuotitesProfesseurs, CreerTableQuotitesProfesseurs,
      CreerQuotitesProfesseursParDefaut, EmpilerQuotitesProfesseurCourantes, DepilerQuotitesProfesseurCourantes},
     {"RelationsRessourceEleve", LibererTableRelationsRessourceEleve, CreerTableRelationsRessourceEleve,
@@ -201,6 +208,9 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   I[CT_LCL] = InscrireLibellesClasses;
   I[CT_RRU] = InscrireAccesRestreints;
   I[CT_IRS] = InscrireIndisponibilitesRessources;
+  I[CT_ICR] = InscrireIndisponibilitesCours;
+  I[CT_RLC] = InscrireRelationsCours;
+  I[CT_PRC] = InscrireAccesLimitesCours;
   I[CT_APP] = InscrireQuotitesProfesseurs;
   I[CT_LSL] = InscrireLibellesSalles;
   I[CT_RRM] = InscrireRelationsRessourceMatiere;
