@@ -34,6 +34,7 @@
 #include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsPartitions.h"
 #include "model/tables/RelationsRessourceMatiere.h"
 #include "model/tables/RelationsRessources.h"
@@ -114,6 +115,8 @@ constexpr TypeUniteTables OrdreTables[] = {
     {"MemosCours", LibererTableMemosCours, CreerTableMemosCours, CreerMemosParDefaut, EmpilerMemoCourant,
      DepilerMemoCourant},
     {"Cours", LibererTableCours, CreerTableCours, CreerCoursParDefaut, EmpilerCoursCourant, DepilerCoursCourant},
+    {"RelationsParenteCours", LibererTableRelationsParenteCours, CreerTableRelationsParenteCours,
+     CreerRelationsParenteCoursParDefaut, EmpilerRelationParenteCoursCourante, DepilerRelationParenteCoursCourante},
     {"ApportsMatiere", LibererTableApportsMatiere, CreerTableApportsMatiere, CreerApportsMatiereParDefaut,
      EmpilerApportMatiereCourant, DepilerApportMatiereCourant},
     {"AccesLimitesRessources", LibererTableAccesRestreints, CreerTableAccesRestreints,
@@ -189,6 +192,7 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   I[CT_RGC] = InscrireRegroupementsCours;
   I[CT_MCR] = InscrireMemosCours;
   I[CT_CRS] = InscrireCours;
+  I[CT_RPC] = InscrireRelationsParenteCours;
   I[CT_RES] = InscrireRessources;
   I[CT_PRT] = InscrirePartitions;
   I[CT_RFM] = InscrireRelationsFamilles;
