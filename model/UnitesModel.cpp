@@ -37,6 +37,7 @@
 #include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsPartitions.h"
 #include "model/tables/RelationsRessourceMatiere.h"
 #include "model/tables/RelationsRessources.h"
@@ -94,6 +95,7 @@ std::span<const TypeUnite> UnitesModel() {
       {"Sites", InitialiserUniteSites, FinaliserUniteSites},
       {"MemosCours", InitialiserUniteMemosCours, FinaliserUniteMemosCours},
       {"Cours", InitialiserUniteCours, FinaliserUniteCours},
+      {"RelationsParenteCours", InitialiserUniteRelationsParenteCours, FinaliserUniteRelationsParenteCours},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},
   };
   return Unites;

@@ -13,6 +13,7 @@
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/TypologiesCours.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/DateHeure.h"
@@ -31,6 +32,7 @@ namespace D = disque_cours;
 uint8_t GTampon[TailleLigneCours];
 std::unique_ptr<TVerificateurCours> GVerificateur;
 int32_t GMarquageSuspendu = 0;
+TypeSiteNomme GControleSiteAvant = nullptr;
 
 TypeCours& Courant() { return TableCours.Ligne(); }
 
@@ -63,6 +65,19 @@ bool PlaceHorsGrille(int32_t Place, int32_t Duree) {
   if (Place == PlaceNonPlacee) return false;
   if (Place < 0 || Place >= NombrePlaces || NombrePlacesParJour <= 0) return true;
   return Place % NombrePlacesParJour + Duree > NombrePlacesParJour;
+}
+
+// The lock of steps that need no other row: a piece's is its parent's (see
+// CalculerVerrouCoursCourant), here it keeps its own.
+void CalculerVerrouDesSemaines(TypeCours& C) {
+  if (C.Semaines.EstVide())
+    C.Verrou = 1;
+  else if (C.GenreCours == GC_Piece && VerrouPiecesDuParent)
+    return;
+  else if (EstEtatPlace(C.Etat))
+    C.Verrou = C.SemainesPlacees.EstVide() || !(C.SemainesPlacees & DomaineToutesSemaines).EstVide();
+  else
+    C.Verrou = !(C.Semaines & DomaineToutesSemaines).EstVide();
 }
 
 bool ConvertirLecture(const uint8_t* T, void*, uint32_t Ident, int32_t Operation) {
@@ -121,7 +136,9 @@ bool ConvertirLecture(const uint8_t* T, void*, uint32_t Ident, int32_t Operation
     if (LectureTablesEnCours) MarquerBaseModifiee();
   }
   if (Operation == OperationInsertion) C.TriSecondaire = 0;
-  CalculerVerrouCoursCourant();
+  // The row has no record yet and the parent relations are read after the courses: a piece keeps
+  // its lock here.
+  CalculerVerrouDesSemaines(C);
   return true;
 }
 
@@ -247,7 +264,8 @@ void InitialiserCours() {
 
 bool InsererCoursCourant() {
   if (!TableCours.Existe()) return false;
-  CalculerVerrouCoursCourant();
+  // Not in the store yet, so without a parent relation: a piece keeps the lock it was given.
+  CalculerVerrouDesSemaines(Courant());
   return TableCours.Inserer();
 }
 
@@ -259,15 +277,22 @@ void CreerCoursParDefaut() {
 void CalculerVerrouCoursCourant() {
   if (!TableCours.Existe()) return;
   TypeCours& C = Courant();
-  if (C.Semaines.EstVide()) {
-    C.Verrou = 1;
-  } else if (C.GenreCours == GC_Piece && VerrouPiecesDuParent) {
-    // The parent's lock, once the parent relations can name it; a piece without one keeps its own.
-  } else if (EstEtatPlace(C.Etat)) {
-    C.Verrou = C.SemainesPlacees.EstVide() || !(C.SemainesPlacees & DomaineToutesSemaines).EstVide();
-  } else {
-    C.Verrou = !(C.Semaines & DomaineToutesSemaines).EstVide();
+  if (C.GenreCours == GC_Piece && VerrouPiecesDuParent && !C.Semaines.EstVide()) {
+    // The parent's lock; a piece whose parent cannot be found keeps its own. The working record may
+    // hold changes not yet written: it is put back as it was, with the lock.
+    const TypeCours Sauve = C;
+    uint8_t Verrou = C.Verrou;
+    EmpilerCoursCourant();
+    if (TrouverCoursParent() && Courant().GenreCours == GC_Parent) {
+      CalculerVerrouDesSemaines(Courant());
+      Verrou = Courant().Verrou;
+    }
+    DepilerCoursCourant();
+    Courant() = Sauve;
+    Courant().Verrou = Verrou;
+    return;
   }
+  CalculerVerrouDesSemaines(C);
 }
 
 TypeDomaineHebdomadaire DomaineEffectifCoursCourant() {
@@ -309,6 +334,73 @@ void TraiterFusionCours() {}
 
 void SurChangementBaseCours() {}
 
+bool CoursAvecPonderation(void* Options) {
+  const uint32_t O = Options ? *static_cast<const uint32_t*>(Options) : 0;
+  const uint32_t P = TablePonderations.NumeroCourant();
+  if (P == 0 || TableCours.NumeroCourant() == 0) return false;
+  return ((O & AvecPremierePonderation) != 0 && Courant().Ponderation == P) ||
+         ((O & AvecSecondePonderation) != 0 && Courant().Ponderation2 == P);
+}
+
+bool CoursAvecTypologie(void*) {
+  const uint32_t T = TableTypologiesCours.NumeroCourant();
+  return T != 0 && TableCours.NumeroCourant() != 0 && Courant().Typologie == T;
+}
+
+bool CoursAvecRegroupement(void*) {
+  const uint32_t R = TableRegroupementsCours.NumeroCourant();
+  return R != 0 && TableCours.NumeroCourant() != 0 && Courant().Regroupement == R;
+}
+
+bool CoursDeLaMatiereCourante(void*) {
+  const uint32_t M = TableMatieres.NumeroCourant();
+  if (M == 0 || TableCours.NumeroCourant() == 0 || Courant().Matiere != M) return false;
+  return Courant().GenreCours != GC_Parent || PiecesDeMemeMatiere();
+}
+
+bool PiecesDeMemeMatiere() {
+  if (TableCours.NumeroCourant() == 0 || (Courant().Differences & 4) == 0) return true;
+  struct TypeArgument {
+    uint32_t Matiere;
+    uint32_t Parent;
+  } Argument{Courant().Matiere, TableCours.NumeroCourant()};
+  const auto AutreMatiere = [](void* A) {
+    const auto* Arg = static_cast<const TypeArgument*>(A);
+    return TableCours.NumeroCourant() != Arg->Parent && Courant().Matiere != Arg->Matiere;
+  };
+  return !ParcourirCoursEtFils(AutreMatiere, &Argument, false);
+}
+
+bool ParcourirCoursSi(uint32_t Site, TypeRoutineXi Action, void* Argument) {
+  if (!TableCours.Existe()) return false;
+  const auto DuSite = [](void* S) { return Courant().Site == *static_cast<const uint32_t*>(S); };
+  return XiParcourir(TableCours.Magasin(), 0, Action, Argument, DuSite, &Site, true);
+}
+
+bool CollecterCours(void* Ensemble) {
+  EnsembleAjouter(TableCours.NumeroCourant(), *static_cast<TypeEnsembleTrie*>(Ensemble));
+  return false;
+}
+
+bool CollecterCoursParent(void* Ensemble) {
+  if (Courant().GenreCours == GC_Parent) CollecterCours(Ensemble);
+  return false;
+}
+
+bool CollecterCoursSansSite(void* Ensemble) {
+  if (Courant().Site == 0) CollecterCours(Ensemble);
+  return false;
+}
+
+bool CoursParentHorsEnsemble(void* Ensemble) {
+  int32_t Position = 0;
+  return !EnsembleChercher(CoursParent(), *static_cast<const TypeEnsembleTrie*>(Ensemble), Position);
+}
+
+bool SiteNommeParUnCours(uint32_t Site) {
+  return Site != 0 && ParcourirCoursSi(Site, [](void*) { return true; }, nullptr);
+}
+
 void InscrireCours() {
   TypeInscriptionTable I;
   I.Tampon = GTampon;
@@ -328,10 +420,13 @@ void InscrireCours() {
 void InitialiserUniteCours() {
   TracerModule("Initialisation du module Cours.");
   TableCours.Demarrer();
+  GControleSiteAvant = DefinirControleSiteNomme(NS_Cours, SiteNommeParUnCours);
 }
 
 void FinaliserUniteCours() {
   TracerModule("Finalisation du module Cours.");
+  DefinirControleSiteNomme(NS_Cours, GControleSiteAvant);
+  GControleSiteAvant = nullptr;
   GVerificateur.reset();
   TableCours.Arreter();
   GMarquageSuspendu = 0;

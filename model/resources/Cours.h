@@ -30,6 +30,7 @@
 #include "model/tables/TablesUnite.h"
 #include "model/tables/VerificateurNetXi.h"
 #include "runtime/Domaine.h"
+#include "runtime/Memoire.h"
 
 // The placement state of a course; 1, 2 and 5 are placed.
 enum TypeEtatCours : uint8_t {
@@ -184,6 +185,35 @@ bool ApresChargementCours();
 void TraiterFusionCours();
 // Called when a base is opened, read or closed: nothing to do.
 void SurChangementBaseCours();
+
+// ---- Filters and actions of the walks over the courses (`XiParcourir`, or `ParcourirCours`) -------
+
+// Options of `CoursAvecPonderation`: which weighting of the course is compared.
+inline constexpr uint32_t AvecPremierePonderation = 1, AvecSecondePonderation = 2;
+// Filter: the course's first weighting (with AvecPremierePonderation in the uint32_t at Options) or
+// its second (AvecSecondePonderation) is the weightings table's current row.
+bool CoursAvecPonderation(void* Options);
+// Filters: the course's typology / grouping / subject is the current row of its table; False for a
+// parent whose pieces differ in subject.
+bool CoursAvecTypologie(void*);
+bool CoursAvecRegroupement(void*);
+bool CoursDeLaMatiereCourante(void*);
+// The current course's pieces all teach its subject: False only when its `Differences` says its
+// pieces differ in resources, duration or subject (value 4) and a piece's subject is another.
+bool PiecesDeMemeMatiere();
+// Action(Argument) on every course whose site row is Site, in record-number order, until one
+// answers True; the current course put back. Answers whether an action stopped the walk.
+bool ParcourirCoursSi(uint32_t Site, TypeRoutineXi Action, void* Argument);
+// Actions adding the current course to the `TypeEnsembleTrie` at Ensemble: always, only for a
+// parent, only for a course without site. They never stop the walk.
+bool CollecterCours(void* Ensemble);
+bool CollecterCoursParent(void* Ensemble);
+bool CollecterCoursSansSite(void* Ensemble);
+// Action: stops the walk (True) when the current course's parent (`CoursParent`) is not in the
+// `TypeEnsembleTrie` at Ensemble.
+bool CoursParentHorsEnsemble(void* Ensemble);
+// Whether some course names site row Site (the courses' side of the sites' in-use check).
+bool SiteNommeParUnCours(uint32_t Site);
 
 // The courses' verifier: a course whose typology is none or names no row is in error ("Erreur sur
 // le cours numero = " and its record number), which stops the walk. It repairs nothing.

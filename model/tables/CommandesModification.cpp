@@ -17,6 +17,7 @@
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/PublicationSurInternet.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Formatage.h"
 
@@ -56,7 +57,7 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00180000, "RegroupementsCours", nullptr, nullptr},
     {0x00190000, "Cours", nullptr, nullptr},
     {0x001A0000, "RelationsCours", nullptr, nullptr},
-    {0x001B0000, "RelationsParenteCours", nullptr, nullptr},
+    {0x001B0000, "RelationsParenteCours", ExecuterCommandeRelationsParenteCours, nullptr},
     {0x001C0000, "Periodes", nullptr, nullptr},
     {0x001D0000, "IndisponibilitesRessources", nullptr, nullptr},
     {0x001E0000, "IndisponibilitesCours", nullptr, nullptr},

@@ -36,6 +36,7 @@
 #include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsPartitions.h"
 #include "model/tables/RelationsRessourceMatiere.h"
 #include "model/tables/RelationsRessources.h"
@@ -118,6 +119,8 @@ constexpr TypeUniteTables OrdreTables[] = {
     {"Cours", LibererTableCours, CreerTableCours, CreerCoursParDefaut, EmpilerCoursCourant, DepilerCoursCourant},
     {"RelationsCours", LibererTableRelationsCours, CreerTableRelationsCours, CreerRelationsCoursParDefaut,
      EmpilerRelationCoursCourante, DepilerRelationCoursCourante},
+    {"RelationsParenteCours", LibererTableRelationsParenteCours, CreerTableRelationsParenteCours,
+     CreerRelationsParenteCoursParDefaut, EmpilerRelationParenteCoursCourante, DepilerRelationParenteCoursCourante},
     {"IndisponibilitesRessources", LibererTableIndisponibilitesRessources, CreerTableIndisponibilitesRessources,
      CreerIndisponibilitesRessourcesParDefaut, EmpilerIndisponibiliteRessourcesCourante,
      DepilerIndisponibiliteRessourcesCourante},
@@ -200,6 +203,7 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   I[CT_RGC] = InscrireRegroupementsCours;
   I[CT_MCR] = InscrireMemosCours;
   I[CT_CRS] = InscrireCours;
+  I[CT_RPC] = InscrireRelationsParenteCours;
   I[CT_RES] = InscrireRessources;
   I[CT_PRT] = InscrirePartitions;
   I[CT_RFM] = InscrireRelationsFamilles;

@@ -14,6 +14,7 @@
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/TypologiesCours.h"
 #include "tests/model/TablesReferenceEssai.h"
 
@@ -458,4 +459,119 @@ TEST_F(TEssaiCours, LeMarquageDesCoursEcrits) {
   ASSERT_TRUE(XiAllerA(TableCours.Magasin(), C));
   EXPECT_EQ(Texte(TableCours.Ligne().ModifiePar), "DUP");
   EXPECT_EQ(LireLE<uint32_t>(LignesFichier(".CRS", SC)[0].data() + D::CommandeModification), CM_CASSER_COURS);
+}
+
+// The filters and actions that the deletions of other tables walk the courses with, the sites'
+// in-use check and the groupings' one.
+TEST_F(TEssaiCours, LesFiltresEtLesCollectesDesCours) {
+  Charger();
+  Droits.CreerMatieres = true;
+  ASSERT_TRUE(CreerMatiere("MATH", "Maths"));
+  const uint32_t Maths = TableMatieres.NumeroCourant();
+  ASSERT_TRUE(CreerMatiere("PHYS", "Physique"));
+  const uint32_t Physique = TableMatieres.NumeroCourant();
+  ASSERT_TRUE(CreerRegroupementCours("R1"));
+  const uint32_t R1 = TableRegroupementsCours.NumeroCourant();
+  ASSERT_TRUE(CreerRegroupementCours("R2"));
+  ASSERT_TRUE(InstanceSites().CreerSite("Nord", 0));
+  const uint32_t Nord = InstanceSites().SiteDeNom("Nord");
+  const uint32_t TD = Typologie("TD");
+
+  const uint32_t A = Creer([&](TypeCours& C) {
+    C.Ponderation = 3;
+    C.Ponderation2 = 5;
+    C.Matiere = Maths;
+    C.Regroupement = R1;
+    C.Site = Nord;
+  });
+  const uint32_t B = Creer([&](TypeCours& C) {
+    C.Ponderation = 5;
+    C.Ponderation2 = 3;
+    C.Typologie = TD;
+  });
+  // A split course whose pieces differ in subject, and one whose pieces differ only in settings.
+  const auto Parent = [&](uint8_t Differences) {
+    return Creer([&](TypeCours& C) {
+      C.GenreCours = GC_Parent;
+      C.Matiere = Maths;
+      C.Differences = Differences;
+    });
+  };
+  const auto Piece = [&](uint32_t DuParent, uint32_t Matiere) {
+    const uint32_t F = Creer([&](TypeCours& C) {
+      C.GenreCours = GC_Piece;
+      C.Matiere = Matiere;
+      C.Differences = 6;
+    });
+    EXPECT_TRUE(CreerRelationParenteCours(DuParent, F));
+    return F;
+  };
+  const uint32_t P = Parent(6), P1 = Piece(P, Maths), P2 = Piece(P, Physique);
+  const uint32_t Q = Parent(2), Q1 = Piece(Q, Maths);
+
+  const auto Filtrer = [](TypeRoutineXi Filtre, void* Argument) {
+    std::vector<uint32_t> Vus;
+    XiParcourir(TableCours.Magasin(), 0, NoterCours, &Vus, Filtre, Argument, true);
+    return Vus;
+  };
+  using V = std::vector<uint32_t>;
+  ASSERT_TRUE(XiAllerA(TablePonderations.Magasin(), 3));
+  struct TypeCasPonderation {
+    uint32_t Options;
+    V Attendu;
+  };
+  for (TypeCasPonderation C : {TypeCasPonderation{AvecPremierePonderation, {A}}, {AvecSecondePonderation, {B}},
+                               {AvecPremierePonderation | AvecSecondePonderation, {A, B}}, {0, {}}})
+    EXPECT_EQ(Filtrer(CoursAvecPonderation, &C.Options), C.Attendu) << C.Options;
+  ASSERT_TRUE(XiAllerA(TableTypologiesCours.Magasin(), TD));
+  EXPECT_EQ(Filtrer(CoursAvecTypologie, nullptr), V{B});
+  ASSERT_TRUE(XiAllerA(TableRegroupementsCours.Magasin(), R1));
+  EXPECT_EQ(Filtrer(CoursAvecRegroupement, nullptr), V{A});
+  EXPECT_TRUE(RegroupementCourantUtilise());
+  ASSERT_TRUE(TrouverRegroupementCours(2 * TailleLigneRegroupementCours));
+  EXPECT_FALSE(RegroupementCourantUtilise());
+  // The parent whose pieces teach another subject is not a course of the subject.
+  ASSERT_TRUE(XiAllerA(TableMatieres.Magasin(), Maths));
+  EXPECT_EQ(Filtrer(CoursDeLaMatiereCourante, nullptr), (V{A, P1, Q, Q1}));
+  for (const auto& [Cours, Meme] : {std::pair{P, false}, {Q, true}, {P2, true}, {A, true}}) {
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
+    EXPECT_EQ(PiecesDeMemeMatiere(), Meme) << Cours;
+    EXPECT_EQ(TableCours.NumeroCourant(), Cours);
+  }
+
+  // The walk by site, the collectors, the check that stops at a course outside the parents' set.
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), B));
+  V Vus;
+  EXPECT_FALSE(ParcourirCoursSi(Nord, NoterCours, &Vus));
+  EXPECT_EQ(Vus, V{A});
+  EXPECT_EQ(TableCours.NumeroCourant(), B);
+  EXPECT_TRUE(SiteNommeParUnCours(Nord));
+  EXPECT_FALSE(InstanceSites().SupprimerSite(Nord));  // a course still names it
+  {
+    TypeEnsembleTrie Tous{}, Parents{}, SansSite{};
+    ParcourirCours(CollecterCours, &Tous);
+    ParcourirCours(CollecterCoursParent, &Parents);
+    ParcourirCours(CollecterCoursSansSite, &SansSite);
+    EXPECT_EQ(V(Tous.Elements, Tous.Elements + Tous.Nombre), (V{A, B, P, P1, P2, Q, Q1}));
+    EXPECT_EQ(V(Parents.Elements, Parents.Elements + Parents.Nombre), (V{P, Q}));
+    EXPECT_EQ(V(SansSite.Elements, SansSite.Elements + SansSite.Nombre), (V{B, P, P1, P2, Q, Q1}));
+    // The pieces of P and P itself are within; Q1's parent is not.
+    const auto Arret = [&Parents](uint32_t Cours) {
+      EXPECT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
+      return CoursParentHorsEnsemble(&Parents);
+    };
+    EnsembleRetirer(Q, Parents);
+    EXPECT_FALSE(Arret(P1));
+    EXPECT_FALSE(Arret(P));
+    EXPECT_TRUE(Arret(Q1));
+    EXPECT_TRUE(Arret(A));
+    EnsembleLiberer(Tous);
+    EnsembleLiberer(Parents);
+    EnsembleLiberer(SansSite);
+  }
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), A));
+  TableCours.Ligne().Site = 0;
+  ASSERT_TRUE(TableCours.Modifier(SC));
+  EXPECT_FALSE(SiteNommeParUnCours(Nord));
+  EXPECT_TRUE(InstanceSites().SupprimerSite(Nord));
 }

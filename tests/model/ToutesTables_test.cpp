@@ -70,7 +70,7 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
                                     CT_TYP, CT_MAT, CT_RLM, CT_CUR, CT_STP, CT_RGC, CT_SIT, CT_MDL, CT_TSI, CT_PSI,
                                     CT_RES, CT_PRT, CT_RLR, CT_RFM, CT_RLP, CT_LCL, CT_RRU, CT_APP, CT_LSL,
                                     CT_RRM, CT_ELE, CT_RRE, CT_LPP, CT_PAM, CT_RCM, CT_RAP, CT_MCR, CT_CRS, CT_IRS,
-                                    CT_ICR, CT_RLC, CT_PRC};
+                                    CT_ICR, CT_RLC, CT_PRC, CT_RPC};
   // The first table still held as a placeholder, if any, with a file of another version.
   int32_t Reservee = -1;
   for (int32_t Code = 0; Code < NombreCodesTables && Reservee < 0; ++Code)
