@@ -4,6 +4,7 @@
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
@@ -124,10 +125,11 @@ bool AccesAccorde(bool Protege, std::string_view Proprietaire, uint8_t Mode, std
   return !Groupe.empty() && GrantExiste(ModeAccesGroupe, Groupe);
 }
 
-// The course whose grants rule the current course: a piece's parent, else the course itself. Every
-// course rules itself until the parent relations are kept.
+// The course whose grants rule the current course: a piece's parent, else the course itself (a piece
+// that lost its parent too).
 uint32_t CoursDesGrants() {
-  return TableCours.NumeroCourant();
+  const uint32_t Parent = CoursParent();
+  return Parent != 0 ? Parent : TableCours.NumeroCourant();
 }
 
 }  // namespace

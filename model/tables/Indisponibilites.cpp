@@ -10,6 +10,7 @@
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
@@ -39,10 +40,10 @@ const TypeJumeau DesRessources{TableIndisponibilitesRessources, TableRessources,
 const TypeJumeau DesCours{TableIndisponibilitesICR, TableCours, CM_CREER_INDISPONIBILITES_COURS_PAR_DEFAUT,
                           ChercherCours, IdentCours};
 
-// The course that holds the unavailabilities of the current course: a piece's parent, else itself.
-// Every course holds its own until the parent relations are kept.
+// The course that holds the unavailabilities of the current course: a piece's parent, else itself;
+// none for a piece that lost its parent.
 uint32_t CoursParentCourant() {
-  return TableCours.NumeroCourant();
+  return CoursParent();
 }
 
 template <const TypeJumeau& J>

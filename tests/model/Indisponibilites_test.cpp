@@ -10,6 +10,7 @@
 #include "model/resources/Ressources.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/Indisponibilites.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "tests/model/CoursEssai.h"
 #include "tests/model/TablesReferenceEssai.h"
 
@@ -339,4 +340,19 @@ TEST_F(TEssaiMaintenanceIndisponibilites, LesCopiesLesSuppressionsEtLesRefus) {
   EXPECT_TRUE(LignesDeRessource(R).empty());
   EXPECT_FALSE(SupprimerIndisponibilitesElement(999, CT_IRS));
   EXPECT_EQ(LignesDeRessource(Autre).size(), 1u);
+}
+
+// The rows of a split course are kept on its parent and seen from each piece.
+TEST_F(TEssaiIndisponibilites, UnePieceVoitLesIndisponibilitesDeSonParent) {
+  Charger();
+  const uint32_t Parent = CreerCoursEssai(S(1, 10), false, GC_Parent);
+  const uint32_t Piece = CreerCoursEssai(S(1, 5), false, GC_Piece);
+  ASSERT_TRUE(CreerRelationParenteCours(Parent, Piece));
+  ASSERT_TRUE(SaisirIndisponibilite(Parent, CT_ICR, 4, GenreIndispoStricte, S(1, 3), 6));
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Piece));
+  TypeNotes N{{}, 0, &TableCours, &TableIndisponibilitesICR, false, 0};
+  EXPECT_FALSE(ParcourirIndisponibilitesCoursCourant(Noter, &N, GenreIndispoStricte, S(2, 2), false));
+  EXPECT_EQ(N.Debuts, std::vector<uint32_t>{4});
+  EXPECT_EQ(N.Element, Parent);
+  EXPECT_EQ(TableCours.NumeroCourant(), Piece);
 }

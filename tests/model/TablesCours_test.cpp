@@ -10,6 +10,7 @@
 #include "model/tables/AccesRestreints.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/RelationsCours.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsRessources.h"
 #include "tests/model/CoursEssai.h"
 #include "tests/model/TablesReferenceEssai.h"
@@ -276,4 +277,20 @@ TEST_F(TEssaiTablesCours, LAccesAUnCoursProtege) {
   Recharger();
   EXPECT_EQ(SlotsRefuses(CT_PRC), (std::vector<uint32_t>{1}));
   EXPECT_EQ(TablePRC.NombreLignes(), 1);
+}
+
+// A piece of a split course is judged by the grants of its parent.
+TEST_F(TEssaiTablesCours, UnePieceSuitLesGrantsDeSonParent) {
+  Charger();
+  const uint32_t Parent = CreerCoursEssai(S(1, 10), false, GC_Parent);
+  const uint32_t Piece = CreerCoursEssai(S(1, 5), false, GC_Piece);
+  ASSERT_TRUE(CreerRelationParenteCours(Parent, Piece));
+  ASSERT_TRUE(DefinirAccesLimiteCours(Parent, ModeAccesUtilisateur, "USR"));
+  ChangerCoursEssai(Piece, [](TypeCours& L) {
+    L.ModeAcces = 1;
+    EcrireChaineCourte(L.Proprietaire, "PRO");
+  });
+  EXPECT_TRUE(CoursCourantAccessibleA(ModeAccesUtilisateur, "USR"));
+  EXPECT_FALSE(CoursCourantAccessibleA(ModeAccesUtilisateur, "AUT"));
+  EXPECT_EQ(TableCours.NumeroCourant(), Piece);
 }
