@@ -2,9 +2,11 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Cours.h"
 #include "model/resources/Eleves.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/Matieres.h"
+#include "model/resources/MemosCours.h"
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
@@ -31,9 +33,11 @@
 #include "model/tables/PublicationSurInternet.h"
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsPartitions.h"
 #include "model/tables/RelationsRessourceMatiere.h"
 #include "model/tables/RelationsRessources.h"
@@ -76,6 +80,7 @@ std::span<const TypeUnite> UnitesModel() {
       {"RelationsPartitions", InitialiserUniteRelationsPartitions, FinaliserUniteRelationsPartitions},
       {"Libelles", InitialiserUniteLibelles, FinaliserUniteLibelles},
       {"AccesRestreints", InitialiserUniteAccesRestreints, FinaliserUniteAccesRestreints},
+      {"RelationsCours", InitialiserUniteRelationsCours, FinaliserUniteRelationsCours},
       {"Indisponibilites", InitialiserUniteIndisponibilites, FinaliserUniteIndisponibilites},
       {"QuotitesProfesseurs", InitialiserUniteQuotitesProfesseurs, FinaliserUniteQuotitesProfesseurs},
       {"RelationsRessourceMatiere", InitialiserUniteRelationsRessourceMatiere,
@@ -88,6 +93,9 @@ std::span<const TypeUnite> UnitesModel() {
       {"RelationsApportPeriode", InitialiserUniteRelationsApportPeriode, FinaliserUniteRelationsApportPeriode},
       {"PublicationSurInternet", InitialiserUnitePublicationSurInternet, FinaliserUnitePublicationSurInternet},
       {"Sites", InitialiserUniteSites, FinaliserUniteSites},
+      {"MemosCours", InitialiserUniteMemosCours, FinaliserUniteMemosCours},
+      {"Cours", InitialiserUniteCours, FinaliserUniteCours},
+      {"RelationsParenteCours", InitialiserUniteRelationsParenteCours, FinaliserUniteRelationsParenteCours},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},
   };
   return Unites;

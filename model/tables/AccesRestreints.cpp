@@ -1,17 +1,21 @@
 #include "model/tables/AccesRestreints.h"
 
+#include "model/resources/Cours.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
 
 constinit TTableUnite<TypeAccesLimiteRessource> TableAccesRestreints(CT_RRU);
+constinit TTableUnite<TypeAccesLimiteCours> TablePRC(CT_PRC);
 
 namespace {
 
 uint8_t GTampon[TailleLigneAccesLimite];
+uint8_t GTamponCours[TailleLigneAccesLimiteCours];
 
 TypeAccesLimiteRessource& Courant() {
   return TableAccesRestreints.Ligne();
@@ -63,6 +67,71 @@ bool GrantExiste(uint8_t Genre, uint32_t Ressource, uint8_t Mode, std::string_vi
   return Existe;
 }
 
+bool ConvertirLectureCours(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  const uint32_t Cours = ChercherCours(LireLE<uint32_t>(Tampon + DecalageAccesCoursCours));
+  if (Cours == 0) return false;
+  TypeAccesLimiteCours& A = TablePRC.Ligne();
+  A = TypeAccesLimiteCours{};
+  A.Ident = static_cast<int32_t>(Ident);
+  A.Cours = Cours;
+  A.Mode = Tampon[DecalageAccesCoursMode];
+  CopierChaineCourte(A.Code, Tampon + DecalageAccesCoursCode);
+  return true;
+}
+
+bool ConvertirEcritureCours(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  TypeAccesLimiteCours& A = TablePRC.Ligne();
+  EcrireLE<int32_t>(Tampon + DecalageAccesCoursCours, IdentCours(A.Cours));
+  Tampon[DecalageAccesCoursMode] = A.Mode;
+  PoserChaineCourte(Tampon + DecalageAccesCoursCode, A.Code);
+  A.Ident = static_cast<int32_t>(Ident);
+  return true;
+}
+
+bool CompleterAccesCoursApresLecture() {
+  return CompleterTableApresLecture(CreerAccesLimitesCoursParDefaut);
+}
+
+// The grant (course record Cours, Mode, Code) exists; the table's position kept.
+bool GrantCoursExiste(uint32_t Cours, uint8_t Mode, std::string_view Code) {
+  if (!TablePRC.Existe()) return false;
+  EmpilerAccesLimiteCoursCourant();
+  TypeAccesLimiteCours& A = TablePRC.Ligne();
+  A = TypeAccesLimiteCours{};
+  A.Cours = Cours;
+  A.Mode = Mode;
+  EcrireChaineCourte(A.Code, Code);
+  XiChercher(TablePRC.Magasin(), IndexGrantAccesCours);
+  const bool Existe = XiResultat == XiCleEgale;
+  DepilerAccesLimiteCoursCourant();
+  return Existe;
+}
+
+// The rule of both twins for an element protected or not, of owner Proprietaire: may the user of
+// code Code (Mode 1) or the group named Code (Mode 0) work on it? GrantExiste(Mode, Code) looks for
+// a grant to the element.
+template <class F>
+bool AccesAccorde(bool Protege, std::string_view Proprietaire, uint8_t Mode, std::string_view Code,
+                  F&& GrantExiste) {
+  Code = Code.substr(0, LongueurCodeAcces);
+  if (!Protege) return true;
+  IDroitsRequete& Droits = DroitsRequete();
+  if (Mode == ModeAccesUtilisateur && (Droits.UtilisateurAccesProfil(Code) || Code == Proprietaire)) return true;
+  if (GrantExiste(Mode, Code)) return true;
+  if (Mode != ModeAccesUtilisateur) return false;
+  const std::string Groupe = Droits.GroupeUtilisateurSurProfilServi(Code);
+  return !Groupe.empty() && GrantExiste(ModeAccesGroupe, Groupe);
+}
+
+// The course whose grants rule the current course: a piece's parent, else the course itself (a piece
+// that lost its parent too).
+uint32_t CoursDesGrants() {
+  const uint32_t Parent = CoursParent();
+  return Parent != 0 ? Parent : TableCours.NumeroCourant();
+}
+
 }  // namespace
 
 void LibererTableAccesRestreints() {
@@ -112,18 +181,10 @@ bool DefinirAccesLimite(uint32_t Ressource, uint8_t Mode, std::string_view Code)
 bool RessourceCouranteAccessibleA(uint8_t Mode, std::string_view Code) {
   if (!TableRessources.Existe() || TableRessources.NumeroCourant() == 0) return true;
   const TypeRessource& R = TableRessources.Ligne();
-  Code = Code.substr(0, LongueurCodeAcces);
-  if (R.Genre != GR_Salle || R.Protection == 0) return true;
-  IDroitsRequete& Droits = DroitsRequete();
-  if (Mode == ModeAccesUtilisateur &&
-      (Droits.UtilisateurAccesProfil(Code) || Code == VueChaineCourte(R.Proprietaire)))
-    return true;
   const uint8_t Genre = R.Genre;
   const uint32_t Ressource = TableRessources.NumeroCourant();
-  if (GrantExiste(Genre, Ressource, Mode, Code)) return true;
-  if (Mode != ModeAccesUtilisateur) return false;
-  const std::string Groupe = Droits.GroupeUtilisateurSurProfilServi(Code);
-  return !Groupe.empty() && GrantExiste(Genre, Ressource, ModeAccesGroupe, Groupe);
+  return AccesAccorde(Genre == GR_Salle && R.Protection != 0, VueChaineCourte(R.Proprietaire), Mode, Code,
+                      [&](uint8_t M, std::string_view C) { return GrantExiste(Genre, Ressource, M, C); });
 }
 
 bool RessourceCouranteInaccessible() {
@@ -138,6 +199,68 @@ bool RessourceInaccessible(uint32_t Ressource) {
   return Inaccessible;
 }
 
+void LibererTablePRC() {
+  TablePRC.Liberer();
+}
+
+void CreerTablePRC() {
+  if (!TablePRC.Creer(2)) return;
+  void* T = TablePRC.Magasin();
+  TypeAccesLimiteCours& A = TablePRC.Ligne();
+  XiDefinirIndex(T, IndexGrantAccesCours, 3, true);
+  XiDefinirPartieCle(T, IndexGrantAccesCours, 1, &A.Cours, 4, ComparerCardinal);
+  XiDefinirPartieCle(T, IndexGrantAccesCours, 2, &A.Mode, 1, ComparerOctet);
+  XiDefinirPartieCle(T, IndexGrantAccesCours, 3, A.Code, LongueurCodeAcces + 1, ComparerChainesCourtes);
+  TablePRC.DefinirIndex(IndexIdentAccesCours, false, offsetof(TypeAccesLimiteCours, Ident), 4, ComparerEntier);
+}
+
+void EmpilerAccesLimiteCoursCourant() {
+  TablePRC.Empiler();
+}
+void DepilerAccesLimiteCoursCourant() {
+  TablePRC.Depiler();
+}
+
+bool TrouverAccesLimiteCours(uint32_t Ident) {
+  return TablePRC.TrouverIdent(IndexIdentAccesCours, offsetof(TypeAccesLimiteCours, Ident), Ident);
+}
+
+void CreerAccesLimitesCoursParDefaut() {
+  EmpilerCommande(CM_CREER_ACCES_LIMITES_COURS_PAR_DEFAUT);
+  DepilerCommande();
+}
+
+bool DefinirAccesLimiteCours(uint32_t Cours, uint8_t Mode, std::string_view Code) {
+  if (Cours == 0 || IdentCours(Cours) == 0) return false;
+  return TablePRC.CreerLigne(CM_DEFINIR_ACCES_LIMITE_COURS, [&](TypeAccesLimiteCours& A) {
+    A.Cours = Cours;
+    A.Mode = Mode;
+    EcrireChaineCourte(A.Code, Code);
+  });
+}
+
+bool CoursCourantAccessibleA(uint8_t Mode, std::string_view Code) {
+  if (!TableCours.Existe() || TableCours.NumeroCourant() == 0) return true;
+  const TypeCours& C = TableCours.Ligne();
+  EmpilerCoursCourant();
+  const bool Accorde = AccesAccorde(C.ModeAcces != 0, VueChaineCourte(C.Proprietaire), Mode, Code,
+                                    [&](uint8_t M, std::string_view Texte) {
+                                      const uint32_t Cours = CoursDesGrants();
+                                      return GrantCoursExiste(Cours, M, Texte);
+                                    });
+  DepilerCoursCourant();
+  return Accorde;
+}
+
+bool CoursCourantInaccessible() {
+  return !CoursCourantAccessibleA(ModeAccesUtilisateur, DroitsRequete().CodeUtilisateurCourant());
+}
+
+void InscrireAccesLimitesCours() {
+  TablePRC.Inscrire(".PRC", GTamponCours, TailleLigneAccesLimiteCours, ConvertirLectureCours, ConvertirEcritureCours,
+                    CompleterAccesCoursApresLecture, TrouverAccesLimiteCours);
+}
+
 void InscrireAccesRestreints() {
   TableAccesRestreints.Inscrire(".RRU", GTampon, TailleLigneAccesLimite, ConvertirLecture, ConvertirEcriture,
                                 CompleterAccesApresLecture, TrouverAccesLimite);
@@ -146,9 +269,11 @@ void InscrireAccesRestreints() {
 void InitialiserUniteAccesRestreints() {
   TracerModule("Initialisation du module AccesRestreints.");
   TableAccesRestreints.Demarrer();
+  TablePRC.Demarrer();
 }
 
 void FinaliserUniteAccesRestreints() {
   TracerModule("Finalisation du module AccesRestreints.");
+  TablePRC.Arreter();
   TableAccesRestreints.Arreter();
 }

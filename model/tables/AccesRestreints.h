@@ -1,14 +1,16 @@
-// Who besides its owner may work on a protected room.
+// Who besides their owner may work on a protected room or a protected course.
 //
-// Table ".RRU", family 0x20, on the table-unit design of model/tables/TablesUnite.h. A row grants one
-// user (`Mode` 1, `Code` the user's code) or one group of users (`Mode` 0, `Code` the group's name)
-// access to one resource. A file row is 44 bytes: 0 the resource's kind, 4 the resource's `Ident`, 8
-// `Mode`, 9 `Code` as a short string of 32 characters, two padding bytes. A row whose resource is gone
-// is refused at the load.
+// Two twin tables on the table-unit design of model/tables/TablesUnite.h: ".RRU" (family 0x20) for
+// resources and ".PRC" (family 0x21) for courses. A row grants one user (`Mode` 1, `Code` the user's
+// code) or one group of users (`Mode` 0, `Code` the group's name) access to one element. A ".RRU" row
+// is 44 bytes: 0 the resource's kind, 4 the resource's `Ident`, 8 `Mode`, 9 `Code` as a short string
+// of 32 characters, two padding bytes. A ".PRC" row is 40 bytes: 0 the course's `Ident`, 4 `Mode`, 5
+// `Code`, two padding bytes. A row whose element is gone is refused at the load.
 //
-// A room is open to everybody unless its protection flag is set; then to its owner, to the
-// administrators of the profile being served, to the users granted here, and to the members of the
-// groups granted here. The users base answers through model/tables/DroitsRequete.h.
+// A room is open to everybody unless its protection flag is set, a course unless its access mode is
+// set; then to its owner, to the administrators of the profile being served, to the users granted
+// here, and to the members of the groups granted here. A piece of a split course is judged by the
+// grants of its parent. The users base answers through model/tables/DroitsRequete.h.
 #pragma once
 
 #include <cstddef>
@@ -60,7 +62,43 @@ bool RessourceCouranteInaccessible();
 // The same for resource record Ressource; the resources' position kept.
 bool RessourceInaccessible(uint32_t Ressource);
 
+struct TypeAccesLimiteCours {
+  int32_t Ident;  // the row's slot identifier
+  uint8_t Mode;
+  uint8_t Code[LongueurCodeAcces + 1];
+  uint8_t Remplissage[2];
+  uint32_t Cours;
+};
+static_assert(offsetof(TypeAccesLimiteCours, Ident) == 0 && offsetof(TypeAccesLimiteCours, Cours) == 40);
+
+inline constexpr uint32_t TailleLigneAccesLimiteCours = 40;
+inline constexpr uint32_t DecalageAccesCoursCours = 0, DecalageAccesCoursMode = 4, DecalageAccesCoursCode = 5;
+static_assert(DecalageAccesCoursCode + LongueurCodeAcces + 1 + 2 == TailleLigneAccesLimiteCours);
+
+inline constexpr int32_t IndexGrantAccesCours = 1;  // Cours, Mode, Code (without case); unique
+inline constexpr int32_t IndexIdentAccesCours = 2;  // Ident
+
+extern TTableUnite<TypeAccesLimiteCours> TablePRC;
+
+void LibererTablePRC();
+void CreerTablePRC();
+void EmpilerAccesLimiteCoursCourant();
+void DepilerAccesLimiteCoursCourant();
+bool TrouverAccesLimiteCours(uint32_t Ident);
+// `CM_CREER_ACCES_LIMITES_COURS_PAR_DEFAUT`: pushes and pops its code.
+void CreerAccesLimitesCoursParDefaut();
+// `DefinirAccesLimite` for course record Cours: the grant (Mode, Code cut to 32), written through;
+// answers its status and identifier. False for a missing course or a grant that exists.
+bool DefinirAccesLimiteCours(uint32_t Cours, uint8_t Mode, std::string_view Code);
+
+// The current course may be worked on by the user of code Code (Mode 1) or the group named Code
+// (Mode 0); the courses' position is kept.
+bool CoursCourantAccessibleA(uint8_t Mode, std::string_view Code);
+// The requesting user may not work on the current course.
+bool CoursCourantInaccessible();
+
 void InscrireAccesRestreints();
+void InscrireAccesLimitesCours();
 
 void InitialiserUniteAccesRestreints();
 void FinaliserUniteAccesRestreints();

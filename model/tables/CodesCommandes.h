@@ -307,12 +307,18 @@ inline constexpr CodeCommandeModification CM_SUPPRIMER_REGROUPEMENT_COURS = 0x80
 inline constexpr CodeCommandeModification CM_SUPPRIMER_TOUS_REGROUPEMENTS_COURS = 0x80180301;
 
 // Family 0x19, courses (`Cours`).
+inline constexpr CodeCommandeModification CM_CREER_COURS_PAR_DEFAUT = 0x80190000;
 inline constexpr CodeCommandeModification CM_CASSER_COURS = 0x80190404;
 inline constexpr CodeCommandeModification CM_RATTRAPER_SEANCES_COURS = 0x80190405;
 
 // Family 0x1A, course-resource relations (`RelationsCours`).
 
 // Family 0x1B, parent relations of split courses (`RelationsParenteCours`).
+inline constexpr CodeCommandeModification CM_CREER_RELATIONS_PARENTE_COURS_PAR_DEFAUT = 0x801B0000;
+inline constexpr CodeCommandeModification CM_CREER_RELATION_PARENTE_COURS = 0x801B0100;
+inline constexpr CodeCommandeModification CM_SUPPRIMER_RELATION_PARENTE_COURS = 0x801B0300;
+inline constexpr CodeCommandeModification CM_SUPPRIMER_TOUTES_RELATIONS_PARENTE_COURS = 0x801B0301;
+inline constexpr CodeCommandeModification CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS = 0x801B0303;
 
 // Family 0x1C, period change of courses (`Periodes`).
 
@@ -330,6 +336,8 @@ inline constexpr CodeCommandeModification CM_SUPPRIMER_TOUS_ACCES_LIMITES_RESSOU
 inline constexpr CodeCommandeModification CM_SUPPRIMER_ACCES_LIMITES_RESSOURCE_ELEMENT = 0x80200302;
 
 // Family 0x21, limited access to courses (`AccesLimitesCours`).
+inline constexpr CodeCommandeModification CM_CREER_ACCES_LIMITES_COURS_PAR_DEFAUT = 0x80210000;
+inline constexpr CodeCommandeModification CM_DEFINIR_ACCES_LIMITE_COURS = 0x80210100;
 
 // Family 0x22, teacher quotas (`QuotitesProfesseurs`).
 inline constexpr CodeCommandeModification CM_CREER_QUOTITES_PROFESSEURS_PAR_DEFAUT = 0x80220000;
@@ -375,6 +383,10 @@ inline constexpr CodeCommandeModification CM_SUPPRIMER_TOUS_STATUTS_PROFESSEUR =
 // Family 0x26, base verification (`VerificationBase`).
 
 // Family 0x27, course memos (`MemosCours`).
+inline constexpr CodeCommandeModification CM_CREER_MEMOS_PAR_DEFAUT = 0x80270000;
+inline constexpr CodeCommandeModification CM_CREER_MEMO = 0x80270001;
+inline constexpr CodeCommandeModification CM_MODIFIER_MEMO = 0x80270002;
+inline constexpr CodeCommandeModification CM_SUPPRIMER_MEMO = 0x80270003;
 
 // Family 0x28, countries (`Pays`).
 inline constexpr CodeCommandeModification CM_CREER_PAYS_PAR_DEFAUT = 0x80280000;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/placement/Sites.h"
+#include "model/resources/MemosCours.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/DemiPension.h"
@@ -16,6 +17,7 @@
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/PublicationSurInternet.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Formatage.h"
 
@@ -55,7 +57,7 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00180000, "RegroupementsCours", nullptr, nullptr},
     {0x00190000, "Cours", nullptr, nullptr},
     {0x001A0000, "RelationsCours", nullptr, nullptr},
-    {0x001B0000, "RelationsParenteCours", nullptr, nullptr},
+    {0x001B0000, "RelationsParenteCours", ExecuterCommandeRelationsParenteCours, nullptr},
     {0x001C0000, "Periodes", nullptr, nullptr},
     {0x001D0000, "IndisponibilitesRessources", nullptr, nullptr},
     {0x001E0000, "IndisponibilitesCours", nullptr, nullptr},
@@ -67,7 +69,7 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00240000, "GroupesDeSalles", nullptr, nullptr},
     {0x00250000, "StatutsProfesseur", nullptr, nullptr},
     {0x00260000, "VerificationBase", ExecuterCommandeVerificationBase, nullptr},
-    {0x00270000, "MemosCours", nullptr, nullptr},
+    {0x00270000, "MemosCours", ExecuterCommandeMemos, nullptr},
     {0x00280000, "Pays", nullptr, nullptr},
     {0x00290000, "Lieux", nullptr, nullptr},
     {0x002A0000, "Eleves", nullptr, nullptr},

@@ -6,9 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "model/resources/Cours.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
@@ -21,6 +23,7 @@ namespace {
 constexpr TypeBorneVersion BornesIndisponibilites[] = {{3, 0, 0}};
 
 uint8_t GTamponRessources[TailleLigneIndisponibilite];
+uint8_t GTamponCours[TailleLigneIndisponibilite];
 
 // What tells the twins apart: their table, the table of their elements and how an element's
 // identifier and record meet.
@@ -34,6 +37,14 @@ struct TypeJumeau {
 
 const TypeJumeau DesRessources{TableIndisponibilitesRessources, TableRessources,
                             CM_CREER_INDISPONIBILITES_RESSOURCES_PAR_DEFAUT, RessourceDIdent, IdentRessource};
+const TypeJumeau DesCours{TableIndisponibilitesICR, TableCours, CM_CREER_INDISPONIBILITES_COURS_PAR_DEFAUT,
+                          ChercherCours, IdentCours};
+
+// The course that holds the unavailabilities of the current course: a piece's parent, else itself;
+// none for a piece that lost its parent.
+uint32_t CoursParentCourant() {
+  return CoursParent();
+}
 
 template <const TypeJumeau& J>
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
@@ -157,6 +168,7 @@ bool Parcourir(const TypeJumeau& J, uint32_t Element, TypeRoutineXi Action, void
 
 const TypeJumeau* JumeauDe(int32_t CodeTable) {
   if (CodeTable == CT_IRS) return &DesRessources;
+  if (CodeTable == CT_ICR) return &DesCours;
   return nullptr;
 }
 
@@ -373,8 +385,35 @@ bool ParcourirIndisponibilitesRessourceCourante(TypeRoutineXi Action, void* Argu
   return Parcourir(DesRessources, TableRessources.NumeroCourant(), Action, Argument, Genre, Domaine, Toutes);
 }
 
+void LibererTableIndisponibilitesICR() {
+  TableIndisponibilitesICR.Liberer();
+}
+void CreerTableIndisponibilitesICR() {
+  Creer(DesCours);
+}
+void EmpilerIndisponibiliteCoursCourante() {
+  TableIndisponibilitesICR.Empiler();
+}
+void DepilerIndisponibiliteCoursCourante() {
+  TableIndisponibilitesICR.Depiler();
+}
+bool TrouverIndisponibiliteCours(uint32_t Ident) {
+  return TableIndisponibilitesICR.TrouverIdent(IndexIdentIndispo, offsetof(TypeIndisponibilite, Ident), Ident);
+}
+void CreerIndisponibilitesCoursParDefaut() {
+  CreerParDefaut(DesCours);
+}
+bool ParcourirIndisponibilitesCoursCourant(TypeRoutineXi Action, void* Argument, uint8_t Genre,
+                                           const TypeDomaineHebdomadaire& Domaine, bool Toutes) {
+  if (!TableCours.Existe()) return false;
+  return Parcourir(DesCours, CoursParentCourant(), Action, Argument, Genre, Domaine, Toutes);
+}
+
 void InscrireIndisponibilitesRessources() {
   Inscrire<DesRessources>(".IRS", GTamponRessources, TrouverIndisponibiliteRessources);
+}
+void InscrireIndisponibilitesCours() {
+  Inscrire<DesCours>(".ICR", GTamponCours, TrouverIndisponibiliteCours);
 }
 
 void InitialiserUniteIndisponibilites() {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "model/resources/Cours.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/PileCommandes.h"
 #include "runtime/Unites.h"
@@ -86,6 +87,12 @@ bool TrouverRegroupementCours(uint32_t Ident) {
 
 bool ParcourirRegroupementsCours(TypeRoutineXi Action, void* Argument) {
   return TableRegroupementsCours.Parcourir(Action, Argument);
+}
+
+bool RegroupementCourantUtilise() {
+  if (TableRegroupementsCours.NumeroCourant() == 0 || !TableCours.Existe()) return false;
+  return XiParcourir(TableCours.Magasin(), 0, [](void*) { return true; }, nullptr, CoursAvecRegroupement, nullptr,
+                     true);
 }
 
 int32_t PlusGrandNumeroRegroupement() {

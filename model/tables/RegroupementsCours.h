@@ -53,6 +53,8 @@ bool TrouverRegroupementCours(uint32_t Ident);
 // Action(Argument) on every grouping in record-number order, the next noted before the call, until
 // one answers True; the position is put back.
 bool ParcourirRegroupementsCours(TypeRoutineXi Action, void* Argument);
+// Some course carries the current grouping.
+bool RegroupementCourantUtilise();
 // The largest of the names read as whole numbers, a name that is not one counting 0.
 int32_t PlusGrandNumeroRegroupement();
 

@@ -5,9 +5,11 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Cours.h"
 #include "model/resources/Eleves.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/Matieres.h"
+#include "model/resources/MemosCours.h"
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
@@ -30,9 +32,11 @@
 #include "model/tables/PublicationSurInternet.h"
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsPartitions.h"
 #include "model/tables/RelationsRessourceMatiere.h"
 #include "model/tables/RelationsRessources.h"
@@ -110,13 +114,24 @@ constexpr TypeUniteTables OrdreTables[] = {
      EmpilerLibelleClasseCourant, DepilerLibelleClasseCourant},
     {"RegroupementsCours", LibererTableRegroupementsCours, CreerTableRegroupementsCours,
      CreerRegroupementsCoursParDefaut, EmpilerRegroupementCoursCourant, DepilerRegroupementCoursCourant},
+    {"MemosCours", LibererTableMemosCours, CreerTableMemosCours, CreerMemosParDefaut, EmpilerMemoCourant,
+     DepilerMemoCourant},
+    {"Cours", LibererTableCours, CreerTableCours, CreerCoursParDefaut, EmpilerCoursCourant, DepilerCoursCourant},
+    {"RelationsCours", LibererTableRelationsCours, CreerTableRelationsCours, CreerRelationsCoursParDefaut,
+     EmpilerRelationCoursCourante, DepilerRelationCoursCourante},
+    {"RelationsParenteCours", LibererTableRelationsParenteCours, CreerTableRelationsParenteCours,
+     CreerRelationsParenteCoursParDefaut, EmpilerRelationParenteCoursCourante, DepilerRelationParenteCoursCourante},
     {"IndisponibilitesRessources", LibererTableIndisponibilitesRessources, CreerTableIndisponibilitesRessources,
      CreerIndisponibilitesRessourcesParDefaut, EmpilerIndisponibiliteRessourcesCourante,
      DepilerIndisponibiliteRessourcesCourante},
+    {"IndisponibilitesCours", LibererTableIndisponibilitesICR, CreerTableIndisponibilitesICR,
+     CreerIndisponibilitesCoursParDefaut, EmpilerIndisponibiliteCoursCourante, DepilerIndisponibiliteCoursCourante},
     {"ApportsMatiere", LibererTableApportsMatiere, CreerTableApportsMatiere, CreerApportsMatiereParDefaut,
      EmpilerApportMatiereCourant, DepilerApportMatiereCourant},
     {"AccesLimitesRessources", LibererTableAccesRestreints, CreerTableAccesRestreints,
      CreerAccesLimitesRessourcesParDefaut, EmpilerAccesLimiteCourant, DepilerAccesLimiteCourant},
+    {"AccesLimitesCours", LibererTablePRC, CreerTablePRC, CreerAccesLimitesCoursParDefaut,
+     EmpilerAccesLimiteCoursCourant, DepilerAccesLimiteCoursCourant},
     {"QuotitesProfesseurs", LibererTableQuotitesProfesseurs, CreerTableQuotitesProfesseurs,
      CreerQuotitesProfesseursParDefaut, EmpilerQuotitesProfesseurCourantes, DepilerQuotitesProfesseurCourantes},
     {"RelationsRessourceEleve", LibererTableRelationsRessourceEleve, CreerTableRelationsRessourceEleve,
@@ -186,6 +201,9 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   I[CT_CUR] = InscrireCursus;
   I[CT_MDL] = InscrireModules;
   I[CT_RGC] = InscrireRegroupementsCours;
+  I[CT_MCR] = InscrireMemosCours;
+  I[CT_CRS] = InscrireCours;
+  I[CT_RPC] = InscrireRelationsParenteCours;
   I[CT_RES] = InscrireRessources;
   I[CT_PRT] = InscrirePartitions;
   I[CT_RFM] = InscrireRelationsFamilles;
@@ -194,6 +212,9 @@ constexpr std::array<void (*)(), NombreCodesTables> InscriptionsTables = [] {
   I[CT_LCL] = InscrireLibellesClasses;
   I[CT_RRU] = InscrireAccesRestreints;
   I[CT_IRS] = InscrireIndisponibilitesRessources;
+  I[CT_ICR] = InscrireIndisponibilitesCours;
+  I[CT_RLC] = InscrireRelationsCours;
+  I[CT_PRC] = InscrireAccesLimitesCours;
   I[CT_APP] = InscrireQuotitesProfesseurs;
   I[CT_LSL] = InscrireLibellesSalles;
   I[CT_RRM] = InscrireRelationsRessourceMatiere;

@@ -10,6 +10,8 @@
 #include "model/resources/Ressources.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/Indisponibilites.h"
+#include "model/tables/RelationsParenteCours.h"
+#include "tests/model/CoursEssai.h"
 #include "tests/model/TablesReferenceEssai.h"
 
 using namespace essai_tables;
@@ -17,10 +19,6 @@ using namespace essai_tables;
 namespace {
 
 using Semaines = TypeDomaineHebdomadaire;
-// Weeks A to B.
-constexpr Semaines S(int A, int B) {
-  return TypeDomaineHebdomadaire::Semaines(A, B);
-}
 
 struct TypeVueIndispo {
   int32_t Ident;
@@ -181,6 +179,38 @@ TEST_F(TEssaiIndisponibilites, LeParcoursDesIndisponibilitesDUneRessource) {
   EXPECT_EQ(T.NombreLignes(), 4);
 }
 
+// The courses' rows go to their own file the same way, naming the course by its identifier, and come
+// back; a row whose course is gone is refused. The walk of the current course visits its rows and
+// puts the current course back.
+TEST_F(TEssaiIndisponibilites, LesIndisponibilitesDesCoursALAllerEtAuRetour) {
+  Charger();
+  const uint32_t Cours = CreerCoursEssai(S(1, 10)), Autre = CreerCoursEssai(S(1, 10));
+  ASSERT_NE(Autre, 0u);
+  Oublier();
+  TTableUnite<TypeIndisponibilite>& T = TableIndisponibilitesICR;
+  Inserer(T, Cours, GenreIndispoStricte, 10, 12, S(1, 2));
+  Inserer(T, Autre, GenreIndispoStricte, 0, 1, S(1, 52));
+  Inserer(T, Cours, GenreIndispoPreference, 3, 4, S(5, 5));
+  EXPECT_EQ(Ordres(CT_ICR), (std::vector<std::pair<uint8_t, uint32_t>>{{0, 24}, {0, 48}, {0, 72}}));
+  const Octets Premiere = LE32(IdentCours(Cours)) + Octets{1, 0, 0, 0} + LE32(10) + LE32(12) +
+                          Octets{0x06, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(LignesFichier(".ICR", TailleLigneIndisponibilite)[0], Premiere);
+  const std::vector<TypeVueIndispo> Avant = Lignes(T);
+
+  Recharger();
+  EXPECT_EQ(Lignes(T), Avant);
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
+  TypeNotes N{{}, 0, &TableCours, &T, false, 0};
+  EXPECT_FALSE(ParcourirIndisponibilitesCoursCourant(Noter, &N, GenreIndispoStricte, S(1, 1), false));
+  EXPECT_EQ(N.Debuts, std::vector<uint32_t>{10});
+  EXPECT_EQ(TableCours.NumeroCourant(), Cours);
+
+  EcrireTable(".ICR", TailleLigneIndisponibilite, {LE32(999 * TailleLigneCours) + Octets(20, 0), Premiere});
+  Recharger();
+  EXPECT_EQ(SlotsRefuses(CT_ICR), (std::vector<uint32_t>{1}));
+  EXPECT_EQ(Lignes(T).size(), 1u);
+}
+
 namespace {
 
 // One call of the maintenance: entry or removal of places Debut to Fin over weeks Domaine as kind
@@ -310,4 +340,19 @@ TEST_F(TEssaiMaintenanceIndisponibilites, LesCopiesLesSuppressionsEtLesRefus) {
   EXPECT_TRUE(LignesDeRessource(R).empty());
   EXPECT_FALSE(SupprimerIndisponibilitesElement(999, CT_IRS));
   EXPECT_EQ(LignesDeRessource(Autre).size(), 1u);
+}
+
+// The rows of a split course are kept on its parent and seen from each piece.
+TEST_F(TEssaiIndisponibilites, UnePieceVoitLesIndisponibilitesDeSonParent) {
+  Charger();
+  const uint32_t Parent = CreerCoursEssai(S(1, 10), false, GC_Parent);
+  const uint32_t Piece = CreerCoursEssai(S(1, 5), false, GC_Piece);
+  ASSERT_TRUE(CreerRelationParenteCours(Parent, Piece));
+  ASSERT_TRUE(SaisirIndisponibilite(Parent, CT_ICR, 4, GenreIndispoStricte, S(1, 3), 6));
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Piece));
+  TypeNotes N{{}, 0, &TableCours, &TableIndisponibilitesICR, false, 0};
+  EXPECT_FALSE(ParcourirIndisponibilitesCoursCourant(Noter, &N, GenreIndispoStricte, S(2, 2), false));
+  EXPECT_EQ(N.Debuts, std::vector<uint32_t>{4});
+  EXPECT_EQ(N.Element, Parent);
+  EXPECT_EQ(TableCours.NumeroCourant(), Piece);
 }

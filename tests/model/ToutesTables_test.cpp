@@ -66,13 +66,19 @@ TEST_F(TEssaiToutesTables, LibererDeuxFoisEstSansEffet) {
 // Every code is registered at its number, the tables this server does not hold as placeholders that
 // the load, the creation of files and the rewrites pass by, their files left as they are.
 TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasinsVides) {
-  EcrireFichierEssai(Fichier(".MCR"), "fichier d'une autre version");
-  CreerToutesTables();
-  ASSERT_EQ(NombreTablesInscrites, NombreCodesTables);
   const std::set<int32_t> Tenues = {CT_CIV, CT_PON, CT_CAL, CT_JRF, CT_MAD, CT_PAY, CT_LIE, CT_FMR, CT_SFM,
                                     CT_TYP, CT_MAT, CT_RLM, CT_CUR, CT_STP, CT_RGC, CT_SIT, CT_MDL, CT_TSI, CT_PSI,
                                     CT_RES, CT_PRT, CT_RLR, CT_RFM, CT_RLP, CT_LCL, CT_RRU, CT_APP, CT_LSL,
-                                    CT_RRM, CT_ELE, CT_RRE, CT_LPP, CT_PAM, CT_RCM, CT_RAP, CT_IRS};
+                                    CT_RRM, CT_ELE, CT_RRE, CT_LPP, CT_PAM, CT_RCM, CT_RAP, CT_MCR, CT_CRS, CT_IRS,
+                                    CT_ICR, CT_RLC, CT_PRC, CT_RPC};
+  // The first table still held as a placeholder, if any, with a file of another version.
+  int32_t Reservee = -1;
+  for (int32_t Code = 0; Code < NombreCodesTables && Reservee < 0; ++Code)
+    if (!Tenues.contains(Code)) Reservee = Code;
+  const std::string FichierReserve = Reservee < 0 ? "" : Fichier(ExtensionsTables[static_cast<size_t>(Reservee)]);
+  if (Reservee >= 0) EcrireFichierEssai(FichierReserve, "fichier d'une autre version");
+  CreerToutesTables();
+  ASSERT_EQ(NombreTablesInscrites, NombreCodesTables);
   for (int32_t Code = 0; Code < NombreCodesTables; ++Code) {
     const DescripteurFichierTable& D = *DescripteurTable(Code + 1);
     EXPECT_EQ(D.Extension, ExtensionsTables[static_cast<size_t>(Code)]);
@@ -89,12 +95,16 @@ TEST_F(TEssaiToutesTables, QuaranteDeuxInscriptionsDansLOrdreDesCodesEtDesMagasi
   EXPECT_FALSE(ChargementInterrompu);
   EXPECT_TRUE(std::filesystem::exists(Fichier(".PON")));
   EXPECT_TRUE(std::filesystem::exists(Fichier(".JRF")));
-  EXPECT_FALSE(std::filesystem::exists(Fichier(".CRS")));
-  EXPECT_TRUE(RecreerFichierTable(CT_MCR + 1, true));
-  EXPECT_TRUE(CreerFichierTable(CT_MCR + 1));
-  EXPECT_EQ(LireFichierEssai(Fichier(".MCR")), "fichier d'une autre version");
-  EXPECT_EQ(NombreFichiersTables(), static_cast<int32_t>(Tenues.size()) + 1);  // and ".MCR"
-  EXPECT_EQ(SlotDIdent(*DescripteurTable(CT_MCR + 1), 8), 0u);
+  EXPECT_TRUE(std::filesystem::exists(Fichier(".CRS")));
+  if (Reservee < 0) {
+    EXPECT_EQ(NombreFichiersTables(), static_cast<int32_t>(Tenues.size()));
+    return;
+  }
+  EXPECT_TRUE(RecreerFichierTable(Reservee + 1, true));
+  EXPECT_TRUE(CreerFichierTable(Reservee + 1));
+  EXPECT_EQ(LireFichierEssai(FichierReserve), "fichier d'une autre version");
+  EXPECT_EQ(NombreFichiersTables(), static_cast<int32_t>(Tenues.size()) + 1);  // and the placeholder's
+  EXPECT_EQ(SlotDIdent(*DescripteurTable(Reservee + 1), 8), 0u);
 }
 
 TEST_F(TEssaiToutesTables, LesStructuresParDefautSontUneSeuleCommande) {
