@@ -216,10 +216,12 @@ struct TypeBlocXi {
 namespace {
 
 // Entries of a block: 512 without inline keys, fewer with long ones, so that an insertion or a
-// deletion moves a few kilobytes at most.
+// deletion moves a few kilobytes at most. Blocks of up to 16 KB measured faster than 8 KB or 4 KB
+// on the point operations of long keys: the moves run in cache, and fewer blocks mean a shorter
+// directory to search and to shift.
 int32_t CapaciteBlocPour(int32_t LargeurCle) {
   int32_t Capacite = 512;
-  while (Capacite > 64 && static_cast<size_t>(Capacite) * static_cast<size_t>(4 + LargeurCle) > 8192) Capacite /= 2;
+  while (Capacite > 64 && static_cast<size_t>(Capacite) * static_cast<size_t>(4 + LargeurCle) > 16384) Capacite /= 2;
   return Capacite;
 }
 
