@@ -4,6 +4,10 @@
 #include "base/Sauvegardes.h"
 #include "base/TablesBase.h"
 #include "base/ZipBase.h"
+#include "containers/UnitesContainers.h"
+#include "model/UnitesModel.h"
+#include "objectdb/UnitesObjectDB.h"
+#include "runtime/UnitesRuntime.h"
 
 std::span<const TypeUnite> UnitesBase() {
   static const TypeUnite Unites[] = {
@@ -13,4 +17,12 @@ std::span<const TypeUnite> UnitesBase() {
       {"ZipBase", InitialiserUniteZipBase, FinaliserUniteZipBase},
   };
   return Unites;
+}
+
+void AjouterUnitesJusquABase(TSequenceUnites& Sequence) {
+  Sequence.Ajouter(UnitesRuntime());
+  Sequence.Ajouter(UnitesContainers());
+  Sequence.Ajouter(UnitesObjectDB());
+  Sequence.Ajouter(UnitesModel());
+  Sequence.Ajouter(UnitesBase());
 }

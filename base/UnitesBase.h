@@ -6,3 +6,7 @@
 #include "runtime/Unites.h"
 
 std::span<const TypeUnite> UnitesBase();
+
+// Adds to Sequence the units of every layer up to this one (runtime, containers, object database,
+// model, base), in dependency order: what a program working on a base without the network starts.
+void AjouterUnitesJusquABase(TSequenceUnites& Sequence);

@@ -17,13 +17,9 @@
 #include "base/EnteteBase.h"
 #include "base/UnitesBase.h"
 #include "bench/MesureBanc.h"
-#include "containers/UnitesContainers.h"
-#include "model/UnitesModel.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/ToutesTables.h"
-#include "objectdb/UnitesObjectDB.h"
-#include "runtime/UnitesRuntime.h"
 #include "runtime/Xi.h"
 #include "tools/generateur/GenerateurBase.h"
 
@@ -73,11 +69,7 @@ int main(int argc, char** argv) {
     return 64;
   }
   TSequenceUnites Unites;
-  Unites.Ajouter(UnitesRuntime());
-  Unites.Ajouter(UnitesContainers());
-  Unites.Ajouter(UnitesObjectDB());
-  Unites.Ajouter(UnitesModel());
-  Unites.Ajouter(UnitesBase());
+  AjouterUnitesJusquABase(Unites);
   Unites.Demarrer();
   CrochetEcritureEntete = EcrireEnteteBase;
   CrochetLectureEntete = LireEnteteBase;

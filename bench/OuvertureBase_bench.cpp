@@ -32,14 +32,10 @@
 #include "base/OuvertureBase.h"
 #include "base/UnitesBase.h"
 #include "bench/MesureBanc.h"
-#include "containers/UnitesContainers.h"
-#include "model/UnitesModel.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/ToutesTables.h"
-#include "objectdb/UnitesObjectDB.h"
 #include "runtime/Flux.h"
-#include "runtime/UnitesRuntime.h"
 #include "runtime/Xi.h"
 #include "runtime/XiInterne.h"
 #include "tools/generateur/GenerateurBase.h"
@@ -282,11 +278,7 @@ int main(int argc, char** argv) {
   const char* Choisi = std::getenv("KY_BENCH_DOSSIER");
   const std::string Parent = Choisi && *Choisi ? Choisi : KY_DOSSIER_CONSTRUCTION;
   TSequenceUnites Unites;
-  Unites.Ajouter(UnitesRuntime());
-  Unites.Ajouter(UnitesContainers());
-  Unites.Ajouter(UnitesObjectDB());
-  Unites.Ajouter(UnitesModel());
-  Unites.Ajouter(UnitesBase());
+  AjouterUnitesJusquABase(Unites);
   Unites.Demarrer();
   CrochetEcritureEntete = EcrireEnteteBase;
   CrochetLectureEntete = LireEnteteBase;

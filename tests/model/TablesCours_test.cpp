@@ -236,19 +236,7 @@ TEST_F(TEssaiTablesCours, LAccesAUnCoursProtege) {
   ASSERT_TRUE(DefinirAccesLimiteCours(Cours, ModeAccesGroupe, "Profs"));
   EXPECT_FALSE(DefinirAccesLimiteCours(999, ModeAccesGroupe, "Profs"));
 
-  struct TypeCas {
-    uint8_t Mode;
-    const char* Code;
-    bool Protege, Accessible;
-  };
-  const TypeCas Cas[] = {
-      {ModeAccesUtilisateur, "AUT", false, true}, {ModeAccesUtilisateur, "PRO", true, true},
-      {ModeAccesUtilisateur, "SPR", true, true},  {ModeAccesUtilisateur, "USR", true, true},
-      {ModeAccesUtilisateur, "MEM", true, true},  {ModeAccesUtilisateur, "AUT", true, false},
-      {ModeAccesGroupe, "Profs", true, true},     {ModeAccesGroupe, "USR", true, false},
-      {ModeAccesUtilisateur, "XYZ", true, false},
-  };
-  for (const TypeCas& C : Cas) {
+  for (const TypeCasAcces& C : CasAccesRestreint) {
     Droits.Code = "SPR";
     ChangerCoursEssai(Cours, [&](TypeCours& L) {
       L.ModeAcces = C.Protege ? 1 : 0;

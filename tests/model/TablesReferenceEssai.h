@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/tables/AccesRestreints.h"
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/PileCommandes.h"
@@ -139,6 +140,22 @@ class TEssaiTablesReference : public TEssaiTables {
   IFicheGlobales* FFicheAvant = nullptr;
   IDroitsRequete* FDroitsAvant = nullptr;
   TypeSurRetourProfondeurNulle FSurRetourAvant = nullptr;
+};
+
+// Who reaches a protected room or course owned by "PRO": with the session of "SPR" (an
+// administrator) granting "USR" by code and the group "Profs" (of which "MEM" is a member) by name.
+// Protege false: unprotected, open to everybody.
+struct TypeCasAcces {
+  uint8_t Mode;
+  const char* Code;
+  bool Protege, Accessible;
+};
+inline constexpr TypeCasAcces CasAccesRestreint[] = {
+    {ModeAccesUtilisateur, "AUT", false, true}, {ModeAccesUtilisateur, "PRO", true, true},
+    {ModeAccesUtilisateur, "SPR", true, true},  {ModeAccesUtilisateur, "USR", true, true},
+    {ModeAccesUtilisateur, "MEM", true, true},  {ModeAccesUtilisateur, "AUT", true, false},
+    {ModeAccesGroupe, "Profs", true, true},     {ModeAccesGroupe, "USR", true, false},
+    {ModeAccesUtilisateur, "XYZ", true, false},
 };
 
 }  // namespace essai_tables

@@ -208,25 +208,13 @@ TEST_F(TEssaiTablesRessources, LAccesAUneSalleProtegee) {
   ASSERT_TRUE(DefinirAccesLimite(Salle, ModeAccesGroupe, "Profs"));
   EXPECT_FALSE(DefinirAccesLimite(999, ModeAccesGroupe, "Profs"));
 
-  struct TypeCas {
-    uint8_t Mode;
-    const char* Code;
-    bool Protegee, Accessible;
-  };
-  const TypeCas Cas[] = {
-      {ModeAccesUtilisateur, "AUT", false, true}, {ModeAccesUtilisateur, "PRO", true, true},
-      {ModeAccesUtilisateur, "SPR", true, true},  {ModeAccesUtilisateur, "USR", true, true},
-      {ModeAccesUtilisateur, "MEM", true, true},  {ModeAccesUtilisateur, "AUT", true, false},
-      {ModeAccesGroupe, "Profs", true, true},     {ModeAccesGroupe, "USR", true, false},
-      {ModeAccesUtilisateur, "XYZ", true, false},
-  };
-  for (const TypeCas& C : Cas) {
+  for (const TypeCasAcces& C : CasAccesRestreint) {
     ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), Salle));
-    TableRessources.Ligne().Protection = C.Protegee ? 1 : 0;
+    TableRessources.Ligne().Protection = C.Protege ? 1 : 0;
     EcrireChaineCourte(TableRessources.Ligne().Proprietaire, "PRO");
     Droits.Code = "SPR";
     ASSERT_TRUE(TableRessources.Modifier(static_cast<uint32_t>(TableRessources.Ligne().Ident)));
-    EXPECT_EQ(RessourceCouranteAccessibleA(C.Mode, C.Code), C.Accessible) << C.Code << " " << C.Protegee;
+    EXPECT_EQ(RessourceCouranteAccessibleA(C.Mode, C.Code), C.Accessible) << C.Code << " " << C.Protege;
     Droits.Code = C.Mode == ModeAccesUtilisateur ? C.Code : "XYZ";
     if (C.Mode == ModeAccesUtilisateur) {
       EXPECT_EQ(RessourceInaccessible(Salle), !C.Accessible) << C.Code;
