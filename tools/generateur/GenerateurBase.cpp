@@ -200,7 +200,7 @@ class TOccupation {
   std::unordered_map<TypeCle, std::vector<uint64_t>> FPlaces;
 };
 
-// Who attends a lesson: the resources (a class, a part or a group), the keys that must be free, the
+// Who attends a lesson: its resource (a class, a part or a group), the keys that must be free, the
 // keys the lesson takes.
 struct TypePublic {
   uint32_t Ressource = 0;
