@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: test test-sanitize build build-sanitize fuzz deps bench bench-xi bench-table bench-base run clean
+.PHONY: test test-sanitize build build-sanitize fuzz deps bench bench-xi bench-table bench-base bench-reseau run clean
 
 deps:
 	@scripts/install-deps
@@ -87,6 +87,13 @@ bench-base: deps
 	cmake --build build/bench -j $(JOBS) --target OuvertureBase_bench ChargementBase_bench
 	build/bench/bench/ChargementBase_bench
 	build/bench/bench/OuvertureBase_bench
+
+# The request road (controller, server daemon, in-process clients) against redis-server over raw
+# RESP, in the same Release build.
+bench-reseau: deps
+	cmake -S . -B build/bench -G Ninja -DKY_WERROR=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build/bench -j $(JOBS) --target Reseau_bench
+	build/bench/bench/Reseau_bench
 
 # Serves the demonstration base headless until Ctrl-C (scripts/run says how, and what to try).
 run: deps
