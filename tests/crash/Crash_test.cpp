@@ -324,7 +324,7 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
   for (int Essai = 1; Essai <= Essais; ++Essai) {
     SCOPED_TRACE("trial " + std::to_string(Essai));
     ++Bilan.Essais;
-    // The lock of the server killed before stays on disk: the new one takes it over.
+    // The lock file of the server killed before is still there: the new one takes its lock.
     if (!Demarrer()) {
       ++Bilan.OuverturesRefusees;
       ADD_FAILURE() << "the server did not start again\n" << Notifications->Vus << ProcessusServeur->Erreur();
@@ -353,6 +353,10 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
       C->Repondu = C->Processus->Sortie().find("\nstatut 1\n") != std::string::npos;
     }
 
+    // The killed server's lock file stays behind, but its lock went with the process: nothing keeps
+    // the next one out.
+    EXPECT_TRUE(fs::exists(fs::path(Planning).replace_extension(ExtensionVerrou)));
+    EXPECT_FALSE(VerrouBaseTenuAilleurs(Planning));
     Bilan.LignesDechirees += LignesDechirees(ValeursEnvoyees);
     if (!Relire(Etat)) {
       ++Bilan.OuverturesRefusees;
