@@ -331,12 +331,22 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
       break;
     }
     const auto Delai = std::chrono::milliseconds(static_cast<int>(std::exp(Exposant(Hasard))));
-    const auto Fin = std::chrono::steady_clock::now() + Delai;
+    auto Fin = std::chrono::steady_clock::now() + Delai;
+    // The first trial counts its delay from its first answer, however slow the machine: every run
+    // checks at least one answered change.
+    bool AttendreReponse = Essai == 1;
+    if (AttendreReponse) Fin = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
     TypeEtat Libres = Etat;
     std::vector<std::unique_ptr<TypeChangement>> Envoyes, EnCours;
     while (std::chrono::steady_clock::now() < Fin) {
       for (auto& C : EnCours)
-        if (C && C->Processus->Fini()) Envoyes.push_back(std::move(C));
+        if (C && C->Processus->Fini()) {
+          if (AttendreReponse && C->Processus->Sortie().find("\nstatut 1\n") != std::string::npos) {
+            AttendreReponse = false;
+            Fin = std::chrono::steady_clock::now() + Delai;
+          }
+          Envoyes.push_back(std::move(C));
+        }
       std::erase(EnCours, nullptr);
       while (EnCours.size() < ClientsSimultanes) {
         EnCours.push_back(Nouveau(Libres));
