@@ -1,6 +1,7 @@
 // The load of a whole base from its table files: the realistic base of the generator (150 teachers,
-// 60 classes, 300 parts, 80 rooms, 200 subjects, 2,500 students and their 7,500 memberships, with
-// every default row), read by LireTablesInscrites into fresh stores: each row through its table's
+// 60 classes, 300 parts, 80 rooms, 200 subjects, 2,500 students and their 7,500 memberships, 3,000
+// courses (100 of them split into two pieces) and their 10,000 resource rows, with every default
+// row), read by LireTablesInscrites into fresh stores: each row through its table's
 // load converter (references resolved, checks), inserted in every index. The yardstick, measured in
 // the same run: the same in-memory rows, as the load left them, inserted into fresh stores without
 // any file or conversion. Each figure is the best of a few runs, in the CPU time of the thread.

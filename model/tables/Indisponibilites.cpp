@@ -40,13 +40,8 @@ const TypeJumeau DesRessources{TableIndisponibilitesRessources, TableRessources,
 const TypeJumeau DesCours{TableIndisponibilitesICR, TableCours, CM_CREER_INDISPONIBILITES_COURS_PAR_DEFAUT,
                           ChercherCours, IdentCours};
 
-// The course that holds the unavailabilities of the current course: a piece's parent, else itself;
-// none for a piece that lost its parent.
-uint32_t CoursParentCourant() {
-  return CoursParent();
-}
-
-template <const TypeJumeau& J>
+// The older layout has no kind (its rows are strict) and its places and weeks at other offsets.
+template <const TypeJumeau& J, bool Ancienne>
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint32_t Element = J.ElementDIdent(LireLE<uint32_t>(Tampon + DecalageIndispoElement));
@@ -55,26 +50,10 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   I = TypeIndisponibilite{};
   I.Ident = static_cast<int32_t>(Ident);
   I.Element = Element;
-  I.Genre = Tampon[DecalageIndispoGenre];
-  I.PlaceDebut = LireLE<uint32_t>(Tampon + DecalageIndispoDebut);
-  I.PlaceFin = LireLE<uint32_t>(Tampon + DecalageIndispoFin);
-  I.Domaine = LireDomaineSemaines(Tampon + DecalageIndispoDomaine);
-  return true;
-}
-
-template <const TypeJumeau& J>
-bool ConvertirLectureAncienne(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
-  if (Operation == OperationSuppression) return true;
-  const uint32_t Element = J.ElementDIdent(LireLE<uint32_t>(Tampon + DecalageIndispoElement));
-  if (Element == 0) return false;
-  TypeIndisponibilite& I = J.Table.Ligne();
-  I = TypeIndisponibilite{};
-  I.Ident = static_cast<int32_t>(Ident);
-  I.Element = Element;
-  I.Genre = GenreIndispoStricte;
-  I.PlaceDebut = LireLE<uint32_t>(Tampon + DecalageIndispoAncienDebut);
-  I.PlaceFin = LireLE<uint32_t>(Tampon + DecalageIndispoAncienneFin);
-  I.Domaine = LireDomaineSemaines(Tampon + DecalageIndispoAncienDomaine);
+  I.Genre = Ancienne ? GenreIndispoStricte : Tampon[DecalageIndispoGenre];
+  I.PlaceDebut = LireLE<uint32_t>(Tampon + (Ancienne ? DecalageIndispoAncienDebut : DecalageIndispoDebut));
+  I.PlaceFin = LireLE<uint32_t>(Tampon + (Ancienne ? DecalageIndispoAncienneFin : DecalageIndispoFin));
+  I.Domaine = LireDomaineSemaines(Tampon + (Ancienne ? DecalageIndispoAncienDomaine : DecalageIndispoDomaine));
   return true;
 }
 
@@ -118,7 +97,7 @@ void Inscrire(const char* Extension, uint8_t* Tampon, TypeTrouver Trouver) {
   const bool Ancienne = ChoisirDisposition(BornesIndisponibilites) < std::size(BornesIndisponibilites);
   I.TailleLigne = Ancienne ? TailleLigneIndisponibiliteAncienne : TailleLigneIndisponibilite;
   I.Extension = Extension;
-  I.ConvertirLecture = Ancienne ? ConvertirLectureAncienne<J> : ConvertirLecture<J>;
+  I.ConvertirLecture = Ancienne ? ConvertirLecture<J, true> : ConvertirLecture<J, false>;
   I.ConvertirEcriture = ConvertirEcriture<J>;
   I.CompleterApresLecture = CompleterApresLecture<J>;
   I.Trouver = Trouver;
@@ -406,7 +385,7 @@ void CreerIndisponibilitesCoursParDefaut() {
 bool ParcourirIndisponibilitesCoursCourant(TypeRoutineXi Action, void* Argument, uint8_t Genre,
                                            const TypeDomaineHebdomadaire& Domaine, bool Toutes) {
   if (!TableCours.Existe()) return false;
-  return Parcourir(DesCours, CoursParentCourant(), Action, Argument, Genre, Domaine, Toutes);
+  return Parcourir(DesCours, CoursParent(), Action, Argument, Genre, Domaine, Toutes);
 }
 
 void InscrireIndisponibilitesRessources() {

@@ -5,13 +5,17 @@
 #include <array>
 #include <map>
 #include <string>
+#include <utility>
 
+#include "model/resources/Cours.h"
 #include "model/resources/Eleves.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PublicationSurInternet.h"
+#include "model/tables/RelationsCours.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsRessources.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tools/generateur/GenerateurBase.h"
@@ -65,6 +69,11 @@ class TEssaiGenerateur : public TEssaiOuverture {
     N.Calendriers = Lignes(CT_CAL) - 1;
     N.Eleves = Lignes(CT_ELE);
     N.Appartenances = Lignes(CT_RRE);
+    N.Cours = Lignes(CT_CRS);
+    void* C = TableCours.Magasin();
+    for (bool Trouve = XiAllerAuPremier(C, 0); Trouve; Trouve = XiAllerAuSuivant(C, 0))
+      N.CoursFractionnes += TableCours.Ligne().GenreCours == GC_Parent;
+    N.RelationsCours = Lignes(CT_RLC);
     N.Jours = NombreJours;
     N.HeuresParJour = NombreHeuresParJour;
     N.PasParHeure = NombrePasParHeure;
@@ -101,6 +110,73 @@ TEST_F(TEssaiGenerateur, ChaqueTailleDonneSesLignesEtSaGrilleApresRelecture) {
   }
 }
 
+// What the courses of the open base show: the resources taken twice at one place and week (by two
+// placed courses, parents aside: they mirror their pieces), the courses left unplaced, the pieces
+// linked to a parent holding their resources over the union of their weeks.
+struct TypeBilanCours {
+  int32_t Conflits = 0, NonPlaces = 0, PiecesLiees = 0, ParentsIncomplets = 0;
+};
+TypeBilanCours BilanCours() {
+  TypeBilanCours B;
+  std::map<std::pair<uint32_t, int32_t>, uint64_t> Prises;  // (resource, place) -> weeks
+  void* L = TableRelationsCours.Magasin();
+  for (bool Trouve = XiAllerAuPremier(L, 0); Trouve; Trouve = XiAllerAuSuivant(L, 0)) {
+    const TypeRelationCours R = TableRelationsCours.Ligne();
+    EXPECT_TRUE(XiAllerA(TableCours.Magasin(), R.Cours));
+    const TypeCours& C = TableCours.Ligne();
+    if (C.GenreCours == GC_Parent || !EstEtatPlace(C.Etat)) continue;
+    uint64_t Semaines = 0;
+    for (int S = 1; S <= 52; ++S)
+      if ((R.Semaines & C.SemainesPlacees).Contient(S)) Semaines |= uint64_t{1} << S;
+    for (int32_t P = C.Place; P < C.Place + C.Duree; ++P) {
+      uint64_t& Prise = Prises[{R.Ressource, P}];
+      B.Conflits += (Prise & Semaines) != 0;
+      Prise |= Semaines;
+    }
+  }
+  void* C = TableCours.Magasin();
+  for (bool Trouve = XiAllerAuPremier(C, 0); Trouve; Trouve = XiAllerAuSuivant(C, 0)) {
+    const TypeCours Cours = TableCours.Ligne();
+    B.NonPlaces += Cours.GenreCours != GC_Parent && !EstEtatPlace(Cours.Etat);
+    EXPECT_TRUE(Cours.GenreCours == GC_Simple || Cours.ModeSemaines == 1);
+    if (Cours.GenreCours != GC_Piece) continue;
+    const uint32_t Piece = TableCours.NumeroCourant();
+    EmpilerCoursCourant();
+    const uint32_t Parent = CoursParent();
+    B.PiecesLiees += Parent != Piece && Parent != 0;
+    // Each resource row of the piece is within the parent's row of that resource.
+    std::map<uint32_t, TypeDomaineHebdomadaire> DuParent, DeLaPiece;
+    for (bool T = XiAllerAuPremier(L, 0); T; T = XiAllerAuSuivant(L, 0)) {
+      const TypeRelationCours& R = TableRelationsCours.Ligne();
+      if (R.Cours == Parent) DuParent[R.Ressource] = R.Semaines;
+      if (R.Cours == Piece) DeLaPiece[R.Ressource] = R.Semaines;
+    }
+    for (const auto& [Ressource, Semaines] : DeLaPiece)
+      B.ParentsIncomplets += !DuParent.count(Ressource) || !((Semaines - DuParent[Ressource]).EstVide());
+    B.ParentsIncomplets += DuParent.size() != DeLaPiece.size();
+    DepilerCoursCourant();
+  }
+  return B;
+}
+
+TEST_F(TEssaiGenerateur, AucuneRessourceNEstDansDeuxCoursALaMemePlaceEtSemaine) {
+  struct TypeCas {
+    TypeTailleBase Taille;
+    int32_t PiecesLiees, NonPlacesAuPlus;
+  };
+  for (const TypeCas& Cas : {TypeCas{TypeTailleBase::TB_Unite, 2, 0}, TypeCas{TypeTailleBase::TB_Realiste, 200, 30}}) {
+    const std::string Nom = "Cours" + std::to_string(static_cast<int>(Cas.Taille));
+    Ecrire(Nom, {Cas.Taille, 1, 5});
+    ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+    const TypeBilanCours B = BilanCours();
+    EXPECT_EQ(B.Conflits, 0) << Nom;
+    EXPECT_LE(B.NonPlaces, Cas.NonPlacesAuPlus) << Nom;
+    EXPECT_EQ(B.PiecesLiees, Cas.PiecesLiees) << Nom;
+    EXPECT_EQ(B.ParentsIncomplets, 0) << Nom;
+    FermerBase();
+  }
+}
+
 TEST_F(TEssaiGenerateur, LaMemeGraineEcritLesMemesFichiers) {
   const auto A = Ecrire("A", {TypeTailleBase::TB_Unite, 1, 42});
   const auto B = Ecrire("B", {TypeTailleBase::TB_Unite, 1, 42});
@@ -111,6 +187,7 @@ TEST_F(TEssaiGenerateur, LaMemeGraineEcritLesMemesFichiers) {
     EXPECT_TRUE(a->second == b->second) << a->first;
   }
   EXPECT_FALSE(A.at("A.ELE") == C.at("C.ELE")) << "another seed, other students";
+  EXPECT_FALSE(A.at("A.CRS") == C.at("C.CRS")) << "another seed, other places";
 }
 
 // A base whose files hold every row: read and saved again, its table files are the same bytes. Two

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -143,17 +144,26 @@ class TProcessusEssai {
   std::string FTexteSortie, FTexteErreur;
 };
 
-// A TCP (or UDP) port of loopback nobody uses at the time of the call.
+// A TCP (or UDP) port nobody uses at the time of the call, drawn below the range the kernel hands
+// out to outgoing connections (32768 and up by default): a port from that range can be taken as the
+// local port of any test's client socket before the server listens on it, which left a daemon
+// unable to listen while the flood suite ran beside it.
 inline std::string PortLibre(int Genre = SOCK_STREAM) {
-  const int S = socket(AF_INET, Genre | SOCK_CLOEXEC, 0);
-  sockaddr_in A{};
-  A.sin_family = AF_INET;
-  A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  EXPECT_EQ(bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
-  socklen_t Taille = sizeof A;
-  getsockname(S, reinterpret_cast<sockaddr*>(&A), &Taille);
-  close(S);
-  return std::to_string(ntohs(A.sin_port));
+  static std::mt19937 Hasard(std::random_device{}());
+  std::uniform_int_distribution<int> Tirage(20000, 32000);
+  for (int Essai = 0; Essai < 1000; ++Essai) {
+    const int Port = Tirage(Hasard);
+    const int S = socket(AF_INET, Genre | SOCK_CLOEXEC, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_ANY);
+    A.sin_port = htons(static_cast<uint16_t>(Port));
+    const bool Libre = bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A) == 0;
+    close(S);
+    if (Libre) return std::to_string(Port);
+  }
+  ADD_FAILURE() << "no free port between 20000 and 32000";
+  return "0";
 }
 
 // The service manager's end of NOTIFY_SOCKET: the states the daemon announces.

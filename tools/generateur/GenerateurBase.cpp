@@ -1,12 +1,15 @@
 #include "tools/generateur/GenerateurBase.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/OuvertureBase.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Cours.h"
 #include "model/resources/Eleves.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/RelationsRessourceEleve.h"
@@ -20,6 +23,8 @@
 #include "model/tables/ParametresBase.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Partitions.h"
+#include "model/tables/RelationsCours.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/ToutesTables.h"
 
@@ -133,6 +138,127 @@ class TSansSynchronisation {
   TypeSynchronisationEcritures FAvant;
 };
 
+// No stamp on the courses of the fill, stamping given back after: a stamp holds the time of the
+// fill, and the same seed writes the same files.
+class TSansMarquageCours {
+ public:
+  TSansMarquageCours() { SuspendreMarquageCours(false); }
+  ~TSansMarquageCours() { SuspendreMarquageCours(true); }
+  TSansMarquageCours(const TSansMarquageCours&) = delete;
+  TSansMarquageCours& operator=(const TSansMarquageCours&) = delete;
+};
+
+// The weeks of bits Bits, bit n for week n.
+TypeDomaineHebdomadaire DomaineSemaines(uint64_t Bits) {
+  TypeDomaineHebdomadaire Domaine{};
+  for (int S = TypeDomaineHebdomadaire::SemaineMin; S <= TypeDomaineHebdomadaire::SemaineMax; ++S)
+    if (Bits & (uint64_t{1} << S)) Domaine = Domaine | TypeDomaineHebdomadaire::Semaines(S, S);
+  return Domaine;
+}
+constexpr uint64_t SemainesDe(int32_t Premiere, int32_t Derniere) {
+  uint64_t Bits = 0;
+  for (int32_t S = Premiere; S <= Derniere; ++S) Bits |= uint64_t{1} << S;
+  return Bits;
+}
+constexpr uint64_t ToutesSemaines = SemainesDe(1, 52), PremierSemestre = SemainesDe(1, 26),
+                   SecondSemestre = SemainesDe(27, 52);
+constexpr uint64_t SemainesImpaires = [] {
+  uint64_t Bits = 0;
+  for (int32_t S = 1; S <= 52; S += 2) Bits |= uint64_t{1} << S;
+  return Bits;
+}();
+constexpr uint64_t SemainesPaires = ToutesSemaines & ~SemainesImpaires;
+
+// The grid as the simple placement of the fill sees it: per key and place, the weeks taken. A key is
+// a resource's record, or a partition's marker (a part of it is taught at that place), so that the
+// parts of one partition may be taught together and never with a part of another partition of
+// their class, nor with their class.
+class TOccupation {
+ public:
+  using TypeCle = uint64_t;
+  static TypeCle Ressource(uint32_t Ressource) { return Ressource; }
+  static TypeCle Partition(uint32_t Partition) { return (uint64_t{1} << 32) | Partition; }
+
+  bool Libre(const std::vector<TypeCle>& Cles, int32_t Place, int32_t Duree, uint64_t Semaines) const {
+    for (const TypeCle Cle : Cles) {
+      const auto I = FPlaces.find(Cle);
+      if (I == FPlaces.end()) continue;
+      for (int32_t P = Place; P < Place + Duree; ++P)
+        if (I->second[static_cast<size_t>(P)] & Semaines) return false;
+    }
+    return true;
+  }
+  void Prendre(const std::vector<TypeCle>& Cles, int32_t Place, int32_t Duree, uint64_t Semaines) {
+    for (const TypeCle Cle : Cles) {
+      std::vector<uint64_t>& Places = FPlaces[Cle];
+      Places.resize(static_cast<size_t>(NombrePlaces));
+      for (int32_t P = Place; P < Place + Duree; ++P) Places[static_cast<size_t>(P)] |= Semaines;
+    }
+  }
+
+ private:
+  std::unordered_map<TypeCle, std::vector<uint64_t>> FPlaces;
+};
+
+// Who attends a lesson: its resource (a class, a part or a group), the keys that must be free, the
+// keys the lesson takes.
+struct TypePublic {
+  uint32_t Ressource = 0;
+  std::vector<TOccupation::TypeCle> Verifiees, Prises;
+};
+
+// A class with its partitions, each with its parts, for the publics of its lessons.
+struct TypeClasseGeneree {
+  uint32_t Classe = 0;
+  std::vector<std::pair<uint32_t, std::vector<uint32_t>>> Partitions;
+
+  // The whole class: it and every part of it.
+  TypePublic Entiere() const {
+    TypePublic P;
+    P.Ressource = Classe;
+    AjouterCles(P.Verifiees);
+    P.Prises = P.Verifiees;
+    return P;
+  }
+  // Part Rang of partition Partition: free of its class and of the other partitions' parts.
+  TypePublic Partie(size_t Partition, size_t Rang) const {
+    TypePublic P;
+    P.Ressource = Partitions[Partition].second[Rang];
+    P.Verifiees = {TOccupation::Ressource(P.Ressource)};
+    for (size_t Autre = 0; Autre < Partitions.size(); ++Autre)
+      if (Autre != Partition) P.Verifiees.push_back(TOccupation::Partition(Partitions[Autre].first));
+    P.Prises = {TOccupation::Ressource(P.Ressource), TOccupation::Partition(Partitions[Partition].first)};
+    return P;
+  }
+  void AjouterCles(std::vector<TOccupation::TypeCle>& Cles) const {
+    Cles.push_back(TOccupation::Ressource(Classe));
+    for (const auto& [Partition, Parties] : Partitions)
+      for (const uint32_t Partie : Parties) Cles.push_back(TOccupation::Ressource(Partie));
+  }
+};
+
+// A group: it and the whole of each of its classes.
+TypePublic PublicGroupe(uint32_t Groupe, const std::vector<const TypeClasseGeneree*>& Classes) {
+  TypePublic P;
+  P.Ressource = Groupe;
+  P.Verifiees = {TOccupation::Ressource(Groupe)};
+  for (const TypeClasseGeneree* C : Classes) C->AjouterCles(P.Verifiees);
+  P.Prises = P.Verifiees;
+  return P;
+}
+
+// A lesson to make: one course, or a course split into one piece per element of Pieces (its weeks).
+struct TypeSeance {
+  uint32_t Matiere = 1;
+  int32_t Duree = 1;  // places
+  std::vector<uint32_t> Professeurs;
+  TypePublic Public;
+  const std::vector<uint32_t>* Salles = nullptr;  // one of them is taken
+  std::vector<uint64_t> Pieces = {ToutesSemaines};
+  // When not empty: the teachers drawn again, up to eight times, where none is found free.
+  const std::vector<uint32_t>* Remplacants = nullptr;
+};
+
 // The fill of one base; each routine answers the record it made, 0 (the reason noted) when refused.
 class TRemplissage {
  public:
@@ -158,8 +284,9 @@ class TRemplissage {
                                    (RessourceExiste(Ressource) ? "" : ", no resource") +
                                    (EleveExiste(Eleve) ? "" : ", no student")) != 0;
   }
-  bool Matiere(std::string_view Code, std::string_view Libelle) {
-    return CreerMatiere(Code, Libelle) || Refus("subject", Code) != 0;
+  uint32_t Matiere(std::string_view Code, std::string_view Libelle) {
+    if (!CreerMatiere(Code, Libelle)) return Refus("subject", Code);
+    return TableMatieres.NumeroCourant();
   }
   bool Calendrier(std::string_view Nom) { return CreerCalendrier(Nom, 0) || Refus("calendar", Nom) != 0; }
   // A student of names drawn from the lists, born between 2008 and 2015; another birth date on the
@@ -172,6 +299,46 @@ class TRemplissage {
     }
     return Refus("student", Nom);
   }
+  // Makes the lesson's courses and their resources, placed at the first place, from a drawn one,
+  // where its teachers, its public and one of its rooms are free on its weeks; a part left unplaced
+  // when there is none. A split lesson makes its parent first (mirroring its first piece's place),
+  // then its pieces, each linked to the parent; the parent holds each resource over its pieces' weeks.
+  bool Seance(const TypeSeance& S) {
+    const bool Fractionnee = S.Pieces.size() > 1;
+    struct TypePiece {
+      int32_t Place = -1;
+      uint32_t Salle = 0;
+      uint64_t Semaines = 0;
+    };
+    std::vector<TypePiece> Pieces;
+    uint64_t Union = 0;
+    // The pieces keep the first piece's room, so that the parent holds one row per resource.
+    // The teachers drawn for the first piece teach the others.
+    std::vector<uint32_t> SalleDesPieces;
+    TypeSeance L = S;
+    for (const uint64_t Semaines : S.Pieces) {
+      TypePiece P;
+      P.Semaines = Semaines;
+      Placer(L, P.Semaines, P.Place, P.Salle);
+      if (Pieces.empty() && P.Salle) SalleDesPieces = {P.Salle}, L.Salles = &SalleDesPieces;
+      L.Remplacants = nullptr;
+      Pieces.push_back(P);
+      Union |= Semaines;
+    }
+    if (!Fractionnee) {
+      const uint32_t Cours = NouveauCours(GC_Simple, L, Pieces[0].Place, Union, 0);
+      return Cours && Ressources(Cours, L, {Pieces[0].Salle}, Union);
+    }
+    const uint32_t Parent = NouveauCours(GC_Parent, L, Pieces[0].Place, Union, 1);
+    if (!Parent) return false;
+    for (const TypePiece& P : Pieces) {
+      const uint32_t Piece = NouveauCours(GC_Piece, L, P.Place, P.Semaines, 1);
+      if (!Piece || !CreerRelationParenteCours(Parent, Piece) || !Ressources(Piece, L, {P.Salle}, P.Semaines))
+        return Refus("piece of a course", std::to_string(Parent)) != 0;
+    }
+    return Ressources(Parent, L, {Pieces[0].Salle}, Union);
+  }
+  int32_t NonPlaces() const { return FNonPlaces; }
   TAleatoire& Aleatoire() { return FAleatoire; }
   bool EnErreur() const { return !FErreur.empty(); }
 
@@ -180,8 +347,81 @@ class TRemplissage {
     if (FErreur.empty()) FErreur = "the " + std::string(Quoi) + " \"" + std::string(Nom) + "\" was refused";
     return 0;
   }
+  // Place and Salle of the first fit of S on Semaines, its teachers drawn again while none is found
+  // when S has replacements; Place -1 (and the room drawn) when none.
+  void Placer(TypeSeance& S, uint64_t Semaines, int32_t& Place, uint32_t& Salle) {
+    const int32_t Essais = S.Remplacants && !S.Remplacants->empty() ? 8 : 0;
+    for (int32_t Essai = 0; EssayerPlace(S, Semaines, Place, Salle) < 0 && Essai < Essais; ++Essai)
+      for (uint32_t& P : S.Professeurs) {
+        // Another teacher, not one the lesson has already.
+        const uint32_t Autre = (*S.Remplacants)[static_cast<size_t>(
+            FAleatoire.Entier(static_cast<int32_t>(S.Remplacants->size())))];
+        if (std::find(S.Professeurs.begin(), S.Professeurs.end(), Autre) == S.Professeurs.end()) P = Autre;
+      }
+    if (Place >= 0) return;
+    // Left to be placed, with the room it would take.
+    ++FNonPlaces;
+    if (S.Salles && !S.Salles->empty())
+      Salle = (*S.Salles)[static_cast<size_t>(FAleatoire.Entier(static_cast<int32_t>(S.Salles->size())))];
+  }
+  // One try of Placer with the lesson's teachers; answers Place.
+  int32_t EssayerPlace(const TypeSeance& S, uint64_t Semaines, int32_t& Place, uint32_t& Salle) {
+    Place = -1, Salle = 0;
+    std::vector<TOccupation::TypeCle> Verifiees = S.Public.Verifiees, Prises = S.Public.Prises;
+    for (const uint32_t P : S.Professeurs) {
+      Verifiees.push_back(TOccupation::Ressource(P));
+      Prises.push_back(TOccupation::Ressource(P));
+    }
+    const int32_t Pas = NombrePasParHeure, Heures = NombrePlaces / Pas;
+    const int32_t Debut = FAleatoire.Entier(Heures);
+    const int32_t NombreSalles = S.Salles ? static_cast<int32_t>(S.Salles->size()) : 0;
+    const int32_t PremiereSalle = FAleatoire.Entier(NombreSalles);
+    for (int32_t H = 0; H < Heures && Place < 0; ++H) {
+      const int32_t P = (Debut + H) % Heures * Pas;
+      if (P % NombrePlacesParJour + S.Duree > NombrePlacesParJour || !FOccupation.Libre(Verifiees, P, S.Duree, Semaines))
+        continue;
+      for (int32_t I = 0; I < NombreSalles && Salle == 0; ++I) {
+        const uint32_t Candidate = (*S.Salles)[static_cast<size_t>((PremiereSalle + I) % NombreSalles)];
+        if (FOccupation.Libre({TOccupation::Ressource(Candidate)}, P, S.Duree, Semaines)) Salle = Candidate;
+      }
+      if (NombreSalles == 0 || Salle != 0) Place = P;
+    }
+    if (Place < 0) return Place;
+    if (Salle) Prises.push_back(TOccupation::Ressource(Salle));
+    FOccupation.Prendre(Prises, Place, S.Duree, Semaines);
+    return Place;
+  }
+  // A course of the lesson over Semaines, placed at Place (unplaced when -1); its record.
+  uint32_t NouveauCours(uint8_t Genre, const TypeSeance& S, int32_t Place, uint64_t Semaines, uint8_t ModeSemaines) {
+    InitialiserCours();
+    TypeCours& C = TableCours.Ligne();
+    C.GenreCours = Genre;
+    C.Matiere = S.Matiere;
+    C.Duree = S.Duree;
+    C.ModeSemaines = ModeSemaines;
+    // Weeks that are not floating: placed weeks follow the weeks, placed or not.
+    C.Semaines = C.SemainesPlacees = DomaineSemaines(Semaines);
+    C.NombreSemaines = TMethodesDomaine::NombreSemaines(C.Semaines);
+    if (Place >= 0) C.Etat = EC_Pose, C.Place = Place;
+    if (!InsererCoursCourant()) return Refus("course", std::to_string(S.Matiere));
+    return TableCours.NumeroCourant();
+  }
+  // The course's teachers, public and rooms over Semaines.
+  bool Ressources(uint32_t Cours, const TypeSeance& S, const std::vector<uint32_t>& Salles, uint64_t Semaines) {
+    std::vector<uint32_t> Toutes = S.Professeurs;
+    Toutes.push_back(S.Public.Ressource);
+    for (const uint32_t Salle : Salles)
+      if (Salle) Toutes.push_back(Salle);
+    for (const uint32_t R : Toutes)
+      if (!AjouterRessourceAuCours(Cours, R, DomaineSemaines(Semaines)))
+        return Refus("resource of a course", std::to_string(R)) != 0;
+    return true;
+  }
+
   TAleatoire FAleatoire;
   std::string& FErreur;
+  TOccupation FOccupation;
+  int32_t FNonPlaces = 0;
 };
 
 std::string Numerote(std::string_view Prefixe, int32_t N, int32_t Chiffres = 3) {
@@ -198,32 +438,39 @@ std::string NomClasse(int32_t N) {
   return Nom;
 }
 
+// The unit base's lessons: a course split into two semesters, one of two places, a pair of half-group
+// courses on alternate weeks that may share their teacher, room and place, a co-taught group course.
 bool RemplirUnite(TRemplissage& R) {
-  for (const auto& M : {MatieresTypes[0], MatieresTypes[1], MatieresTypes[2], MatieresTypes[3], MatieresTypes[9]})
-    if (!R.Matiere(M.Code, M.Libelle)) return false;
+  std::array<uint32_t, 5> Matieres{};
+  size_t M = 0;
+  for (const auto& T : {MatieresTypes[0], MatieresTypes[1], MatieresTypes[2], MatieresTypes[3], MatieresTypes[9]})
+    if (!(Matieres[M++] = R.Matiere(T.Code, T.Libelle))) return false;
   if (!R.Calendrier("Annuel") || !R.Calendrier("Semestres")) return false;
-  for (int32_t P = 0; P < 3; ++P)
-    if (!R.Ressource(GR_Professeur, Numerote("PR", P + 1), NomsFamille[static_cast<size_t>(P)], 0,
-                     Prenoms[static_cast<size_t>(P)]))
+  std::array<uint32_t, 3> Professeurs{};
+  for (size_t P = 0; P < Professeurs.size(); ++P)
+    if (!(Professeurs[P] = R.Ressource(GR_Professeur, Numerote("PR", static_cast<int32_t>(P) + 1), NomsFamille[P], 0,
+                                       Prenoms[P])))
       return false;
-  std::array<uint32_t, 2> Classes{};
-  std::array<std::array<uint32_t, 2>, 2> Parties{};
+  std::array<TypeClasseGeneree, 2> Classes{};
   for (size_t C = 0; C < Classes.size(); ++C) {
     const std::string Nom = NomClasse(static_cast<int32_t>(C) * static_cast<int32_t>(Niveaux.size()));
-    if (!(Classes[C] = R.Ressource(GR_Classe, Nom, Nom))) return false;
-    const uint32_t Partition = R.Partition("Demi-groupes", Classes[C]);
+    if (!(Classes[C].Classe = R.Ressource(GR_Classe, Nom, Nom))) return false;
+    const uint32_t Partition = R.Partition("Demi-groupes", Classes[C].Classe);
     if (!Partition) return false;
-    for (size_t P = 0; P < 2; ++P)
-      if (!(Parties[C][P] = R.Ressource(GR_Partie, Nom + (P ? " G2" : " G1"), P ? "Groupe 2" : "Groupe 1", Partition)))
-        return false;
+    Classes[C].Partitions.push_back({Partition, {}});
+    for (size_t P = 0; P < 2; ++P) {
+      const uint32_t Partie = R.Ressource(GR_Partie, Nom + (P ? " G2" : " G1"), P ? "Groupe 2" : "Groupe 1", Partition);
+      if (!Partie) return false;
+      Classes[C].Partitions[0].second.push_back(Partie);
+    }
   }
   const uint32_t Groupe = R.Ressource(GR_Groupe, "LATIN", "Latin");
-  if (!Groupe || !R.Relation(Groupe, Classes[0]) || !R.Relation(Groupe, Classes[1])) return false;
-  std::array<uint32_t, 3> Salles{};
-  for (size_t S = 0; S < Salles.size(); ++S)
-    if (!(Salles[S] = R.Ressource(GR_Salle, Numerote("S", 101 + static_cast<int32_t>(S)),
-                                  "Salle " + std::to_string(101 + S))))
-      return false;
+  if (!Groupe || !R.Relation(Groupe, Classes[0].Classe) || !R.Relation(Groupe, Classes[1].Classe)) return false;
+  std::vector<uint32_t> Salles;
+  for (int32_t S = 0; S < 3; ++S) {
+    Salles.push_back(R.Ressource(GR_Salle, Numerote("S", 101 + S), "Salle " + std::to_string(101 + S)));
+    if (!Salles.back()) return false;
+  }
   const uint32_t GroupeSalles = R.Ressource(GR_Salle, "ETAGE1", "Premier \xE9tage");
   if (!GroupeSalles) return false;
   for (const uint32_t S : Salles)
@@ -231,7 +478,92 @@ bool RemplirUnite(TRemplissage& R) {
   for (int32_t E = 0; E < 10; ++E) {
     const uint32_t Eleve = R.Eleve();
     const size_t C = static_cast<size_t>(E % 2), P = static_cast<size_t>(E / 2 % 2);
-    if (!Eleve || !R.Appartenance(Classes[C], Eleve) || !R.Appartenance(Parties[C][P], Eleve)) return false;
+    if (!Eleve || !R.Appartenance(Classes[C].Classe, Eleve) ||
+        !R.Appartenance(Classes[C].Partitions[0].second[P], Eleve))
+      return false;
+  }
+  const std::vector<uint32_t> Salle101 = {Salles[0]};
+  const std::array<TypeSeance, 8> Seances = {{
+      {Matieres[0], 1, {Professeurs[0]}, Classes[0].Entiere(), &Salles, {PremierSemestre, SecondSemestre}},
+      {Matieres[1], 1, {Professeurs[1]}, Classes[0].Entiere(), &Salles},
+      {Matieres[4], 2, {Professeurs[2]}, Classes[1].Entiere(), &Salles},
+      {Matieres[2], 1, {Professeurs[0]}, Classes[1].Entiere(), &Salles},
+      {Matieres[3], 1, {Professeurs[1]}, Classes[0].Partie(0, 0), &Salle101, {SemainesImpaires}},
+      {Matieres[3], 1, {Professeurs[1]}, Classes[0].Partie(0, 1), &Salle101, {SemainesPaires}},
+      {Matieres[1], 1, {Professeurs[2]}, Classes[1].Partie(0, 0), &Salles},
+      {Matieres[2], 1, {Professeurs[0], Professeurs[2]}, PublicGroupe(Groupe, {&Classes[0], &Classes[1]}), &Salles},
+  }};
+  for (const TypeSeance& S : Seances)
+    if (!R.Seance(S)) return false;
+  return true;
+}
+
+// A realistic lesson: its subject's kind (an index of MatieresTypes), who attends, its room kind (an
+// index of SallesTypes), its hours.
+enum class TypePublicSeance : uint8_t { PS_Classe, PS_Moitie, PS_Langue, PS_Groupe };
+struct TypeSeanceType {
+  size_t Matiere;
+  TypePublicSeance Public;
+  size_t Salle;
+  int32_t Heures;
+};
+constexpr std::array<TypeSeanceType, 20> SeancesTypes = {{
+    {0, TypePublicSeance::PS_Classe, 0, 1},  {1, TypePublicSeance::PS_Classe, 0, 1},
+    {2, TypePublicSeance::PS_Classe, 0, 1},  {3, TypePublicSeance::PS_Langue, 0, 1},
+    {6, TypePublicSeance::PS_Moitie, 1, 1},  {7, TypePublicSeance::PS_Moitie, 1, 1},
+    {9, TypePublicSeance::PS_Classe, 3, 1},  {0, TypePublicSeance::PS_Classe, 0, 1},
+    {1, TypePublicSeance::PS_Classe, 0, 2},  {8, TypePublicSeance::PS_Moitie, 2, 1},
+    {10, TypePublicSeance::PS_Classe, 0, 1}, {11, TypePublicSeance::PS_Classe, 0, 1},
+    {12, TypePublicSeance::PS_Classe, 0, 1}, {3, TypePublicSeance::PS_Langue, 0, 1},
+    {1, TypePublicSeance::PS_Moitie, 0, 1},  {0, TypePublicSeance::PS_Moitie, 0, 1},
+    {13, TypePublicSeance::PS_Groupe, 0, 1}, {2, TypePublicSeance::PS_Classe, 0, 1},
+    {6, TypePublicSeance::PS_Classe, 0, 1},  {3, TypePublicSeance::PS_Langue, 0, 1},
+}};
+
+// The realistic base's courses: per 3,000, 100 lessons split into two semesters (300 courses) and
+// 2,700 simple courses of which 1,000 co-taught, one in nine on alternate weeks; 10,000 resource
+// rows (a teacher or two, the public and a room per course).
+bool RemplirCoursRealistes(TRemplissage& R, const TypeComptesBase& N, const std::vector<uint32_t>& Matieres,
+                           const std::vector<uint32_t>& Professeurs, const std::vector<TypeClasseGeneree>& Classes,
+                           const std::vector<TypePublic>& Groupes,
+                           const std::array<std::vector<uint32_t>, SallesTypes.size()>& Salles) {
+  const int32_t Fractionnees = N.CoursFractionnes, Simples = N.Cours - 3 * N.CoursFractionnes;
+  const int32_t NombreClasses = static_cast<int32_t>(Classes.size());
+  auto Tirer = [&](const std::vector<uint32_t>& Liste) {
+    return Liste[static_cast<size_t>(R.Aleatoire().Entier(static_cast<int32_t>(Liste.size())))];
+  };
+  for (int32_t I = 0; I < Fractionnees + Simples; ++I) {
+    const bool Fractionnee = I < Fractionnees;
+    const int32_t J = Fractionnee ? I : I - Fractionnees;
+    const int32_t C = J % NombreClasses;
+    const TypeClasseGeneree& Classe = Classes[static_cast<size_t>(C)];
+    const TypeSeanceType& T = Fractionnee ? SeancesTypes[static_cast<size_t>(J) % 3]
+                                          : SeancesTypes[static_cast<size_t>(J / NombreClasses) % SeancesTypes.size()];
+    TypeSeance S;
+    size_t Matiere = T.Matiere;
+    switch (T.Public) {
+      case TypePublicSeance::PS_Classe: S.Public = Classe.Entiere(); break;
+      case TypePublicSeance::PS_Moitie: S.Public = Classe.Partie(0, static_cast<size_t>(J) % 2); break;
+      case TypePublicSeance::PS_Langue:
+        S.Public = Classe.Partie(1, static_cast<size_t>(J) % 3);
+        Matiere += static_cast<size_t>(J) % 3;  // English, German, Spanish
+        break;
+      case TypePublicSeance::PS_Groupe: S.Public = Groupes[static_cast<size_t>(J) % Groupes.size()]; break;
+    }
+    S.Matiere = Matieres[(Matiere + MatieresTypes.size() * static_cast<size_t>(C % 7)) % Matieres.size()];
+    S.Duree = T.Heures * NombrePasParHeure;
+    S.Salles = &Salles[T.Salle];
+    S.Remplacants = &Professeurs;
+    S.Professeurs = {Tirer(Professeurs)};
+    if (!Fractionnee && J % 27 < 10) {
+      S.Professeurs.push_back(Tirer(Professeurs));
+      while (S.Professeurs[1] == S.Professeurs[0]) S.Professeurs[1] = Tirer(Professeurs);
+    }
+    if (Fractionnee)
+      S.Pieces = {PremierSemestre, SecondSemestre};
+    else if (J % 9 == 4)
+      S.Pieces = {J % 2 ? SemainesImpaires : SemainesPaires};
+    if (!R.Seance(S)) return false;
   }
   return true;
 }
@@ -239,21 +571,26 @@ bool RemplirUnite(TRemplissage& R) {
 bool RemplirRealiste(TRemplissage& R, int32_t Echelle) {
   const TypeComptesBase N = ComptesPrevus({TypeTailleBase::TB_Realiste, Echelle, 0});
   // Subjects: each kind per level, numbered past the seventh level.
+  std::vector<uint32_t> Matieres;
   for (int32_t M = 0; M < N.Matieres; ++M) {
     const TypeMatiereType& T = MatieresTypes[static_cast<size_t>(M) % MatieresTypes.size()];
     const int32_t Rang = M / static_cast<int32_t>(MatieresTypes.size());
     const std::string Niveau = std::string(Niveaux[static_cast<size_t>(Rang) % Niveaux.size()]) +
                                (Rang >= static_cast<int32_t>(Niveaux.size()) ? std::to_string(Rang) : "");
-    if (!R.Matiere(std::string(T.Code) + Niveau, std::string(T.Libelle) + " " + Niveau)) return false;
+    Matieres.push_back(R.Matiere(std::string(T.Code) + Niveau, std::string(T.Libelle) + " " + Niveau));
+    if (!Matieres.back()) return false;
   }
   if (!R.Calendrier("Annuel") || !R.Calendrier("Semestre 1") || !R.Calendrier("Semestre 2")) return false;
-  for (int32_t P = 0; P < N.Professeurs; ++P)
-    if (!R.Ressource(GR_Professeur, Numerote("PR", P + 1, 4), Choisir(R.Aleatoire(), NomsFamille), 0,
-                     Choisir(R.Aleatoire(), Prenoms)))
-      return false;
+  std::vector<uint32_t> Professeurs;
+  for (int32_t P = 0; P < N.Professeurs; ++P) {
+    Professeurs.push_back(R.Ressource(GR_Professeur, Numerote("PR", P + 1, 4), Choisir(R.Aleatoire(), NomsFamille), 0,
+                                      Choisir(R.Aleatoire(), Prenoms)));
+    if (!Professeurs.back()) return false;
+  }
   // Classes, each with a partition in two halves and one in three languages: five parts.
   std::vector<uint32_t> Classes;
   std::vector<std::array<uint32_t, 5>> Parties;
+  std::vector<TypeClasseGeneree> ClassesGenerees;
   for (int32_t C = 0; C < N.Classes; ++C) {
     const std::string Nom = NomClasse(C);
     const uint32_t Classe = R.Ressource(GR_Classe, Nom, Nom);
@@ -269,21 +606,27 @@ bool RemplirRealiste(TRemplissage& R, int32_t Echelle) {
         return false;
     Classes.push_back(Classe);
     Parties.push_back(P);
+    ClassesGenerees.push_back({Classe, {{Moities, {P[0], P[1]}}, {LV, {P[2], P[3], P[4]}}}});
   }
   // Groups of three classes of a level.
+  std::vector<TypePublic> Groupes;
   for (int32_t G = 0; G < N.Groupes; ++G) {
     const std::string Nom = std::string(GroupesTypes[static_cast<size_t>(G) % GroupesTypes.size()]) + " " +
                             std::string(Niveaux[static_cast<size_t>(G) % Niveaux.size()]) +
                             (G >= 10 ? " " + std::to_string(G / 10 + 1) : "");
     const uint32_t Groupe = R.Ressource(GR_Groupe, Numerote("GR", G + 1), Nom);
     if (!Groupe) return false;
+    std::vector<const TypeClasseGeneree*> DuGroupe;
     for (int32_t K = 0; K < 3; ++K) {
       const size_t C = static_cast<size_t>(G + K * static_cast<int32_t>(Niveaux.size())) % Classes.size();
       if (!R.Relation(Groupe, Classes[C])) return false;
+      DuGroupe.push_back(&ClassesGenerees[C]);
     }
+    Groupes.push_back(PublicGroupe(Groupe, DuGroupe));
   }
   // Rooms by kind, then one room group holding the laboratories.
-  std::vector<uint32_t> Laboratoires;
+  std::array<std::vector<uint32_t>, SallesTypes.size()> Salles;
+  const std::vector<uint32_t>& Laboratoires = Salles[1];
   int32_t Faites = 0;
   for (size_t T = 0; T < SallesTypes.size(); ++T) {
     const int32_t Nombre = T + 1 == SallesTypes.size() ? N.Salles - Faites : N.Salles * SallesTypes[T].Part / 80;
@@ -292,7 +635,7 @@ bool RemplirRealiste(TRemplissage& R, int32_t Echelle) {
       const uint32_t Salle = R.Ressource(GR_Salle, Numerote(SallesTypes[T].Code, Numero),
                                          std::string(SallesTypes[T].Nom) + " " + std::to_string(Numero));
       if (!Salle) return false;
-      if (T == 1) Laboratoires.push_back(Salle);
+      Salles[T].push_back(Salle);
     }
   }
   for (int32_t G = 0; G < N.GroupesSalles; ++G) {
@@ -310,6 +653,7 @@ bool RemplirRealiste(TRemplissage& R, int32_t Echelle) {
         !R.Appartenance(Parties[C][2 + static_cast<size_t>(R.Aleatoire().Entier(3))], Eleve))
       return false;
   }
+  if (!RemplirCoursRealistes(R, N, Matieres, Professeurs, ClassesGenerees, Groupes, Salles)) return false;
   return SetNomEtablissementSPR("Coll\xE8ge et lyc\xE9" "e Jean Moulin");
 }
 
@@ -322,11 +666,12 @@ TypeComptesBase ComptesPrevus(const TypeOptionsGenerateur& Options) {
       N.Jours = 6, N.HeuresParJour = 8, N.PasParHeure = 1;
       break;
     case TypeTailleBase::TB_Unite:
-      N = {3, 1, 2, 4, 3, 1, 5, 2, 10, 20, 6, 8, 1};
+      N = {3, 1, 2, 4, 3, 1, 5, 2, 10, 20, 6, 8, 1, 10, 1, 31};
       break;
     case TypeTailleBase::TB_Realiste: {
       const int32_t E = Options.Echelle;
-      N = {150 * E, 20 * E, 60 * E, 300 * E, 80 * E, 1 * E, 200 * E, 3, 2500 * E, 7500 * E, 6, 12, 4};
+      N = {150 * E, 20 * E, 60 * E, 300 * E,  80 * E,   1 * E,   200 * E,    3,
+           2500 * E, 7500 * E, 6,    12,   4,        3000 * E, 100 * E, 10000 * E};
       break;
     }
   }
@@ -347,6 +692,7 @@ bool RemplirBase(const TypeOptionsGenerateur& Options, std::string& Erreur) {
   }
   TDroitsGeneration Droits;
   TSansSynchronisation SansSynchronisation;
+  TSansMarquageCours SansMarquage;
   TRemplissage Remplissage(Options, Erreur);
   switch (Options.Taille) {
     case TypeTailleBase::TB_Vide:

@@ -3,10 +3,14 @@
 //
 // Three sizes. The empty base holds only the default rows. The unit base is small enough to reason
 // about in a test: 3 teachers, 1 group, 2 classes with a partition of two parts each, 3 rooms and a
-// room group, 5 subjects, 2 calendars, 10 students; a grid of 6 days of 8 one-hour places. The
+// room group, 5 subjects, 2 calendars, 10 students, 10 courses (one of them split into two pieces)
+// with 31 resource rows; a grid of 6 days of 8 one-hour places. The
 // realistic base reads like a French secondary school: 150 teachers, 20 groups, 60 classes with 300
 // parts, 80 rooms and a room group, 200 subjects, 2,500 students each in three resources (their class,
-// a half-class and a language part); a grid of 6 days (Monday to Saturday) of 12 hours of 4 steps.
+// a half-class and a language part), 3,000 courses (100 split over the weeks into two pieces) with
+// 10,000 resource rows; a grid of 6 days (Monday to Saturday) of 12 hours of 4 steps. Courses are
+// placed by a simple first fit: no resource is in two courses at one place and week (a course finding
+// no place is left to be placed).
 // `Echelle` multiplies every count of the realistic base, not its grid.
 //
 // Same options, same rows: names and choices come from a pseudo-random sequence seeded by `Graine`
@@ -34,6 +38,9 @@ struct TypeComptesBase {
   int32_t Professeurs = 0, Groupes = 0, Classes = 0, Parties = 0, Salles = 0, GroupesSalles = 0, Matieres = 0,
           Calendriers = 0, Eleves = 0, Appartenances = 0;
   int32_t Jours = 0, HeuresParJour = 0, PasParHeure = 0;
+  // Course rows of every kind, of which the parents of split courses (each with two pieces), and
+  // course-resource rows.
+  int32_t Cours = 0, CoursFractionnes = 0, RelationsCours = 0;
   bool operator==(const TypeComptesBase&) const = default;
 };
 
