@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: test test-sanitize build build-sanitize fuzz deps bench bench-xi bench-table bench-base bench-reseau run clean
+.PHONY: test test-sanitize build build-sanitize fuzz crash-test deps bench bench-xi bench-table bench-base bench-reseau run clean
 
 deps:
 	@scripts/install-deps
@@ -62,6 +62,18 @@ fuzz: deps build/fuzz/build.ninja
 	  build/fuzz/fuzz/$${c}_fuzz -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=256 \
 	    -dict=fuzz/$$c.dict -artifact_prefix=build/fuzz/findings/ \
 	    build/fuzz/corpus/$$c $$(ls -d fuzz/corpus/$$c 2>/dev/null) fuzz/graines/$$c; \
+	done
+
+# Crash trials: the server killed with SIGKILL at random moments while clients change rows, in each
+# sync policy of the write-through (1 per request, 2 per row, 0 left to the system: its losses are
+# counted, never failed); each run prints its figures on a line starting with "crash:".
+CRASH_TRIALS ?= 100
+CRASH_MODES ?= 1 2 0
+crash-test: build
+	cmake --build build/release -j $(JOBS) --target crash_tests
+	@set -e; for m in $(CRASH_MODES); do \
+	  KY_TEST_DATA=$(CURDIR)/tests/data KY_ESSAIS_CRASH=$(CRASH_TRIALS) KY_SYNCHRONISATION_CRASH=$$m \
+	    build/release/tests/crash/crash_tests --gtest_brief=1; \
 	done
 
 bench: build
