@@ -35,12 +35,15 @@ test: build
 	cd build/release && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 # CTest runs each test in a process of its own; each test program then runs whole, in a shuffled
-# order repeated, so that no test depends on what another left behind.
+# order repeated, so that no test depends on what another left behind. The programs that drive real
+# server processes share no state between their tests but those processes: CTest's one run covers them.
 SHUFFLE_REPEAT ?= 3
+SHUFFLE_EXCLUS = bout_en_bout_tests robustesse_tests demon_tests lancement_tests crash_tests
 test-sanitize: build-sanitize
 	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 	@set -e; for t in $$(find build/sanitize/tests -name "*_tests" -type f | sort); do \
+	  case " $(SHUFFLE_EXCLUS) " in *" $$(basename $$t) "*) continue;; esac; \
 	  echo "$$t --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT)"; \
 	  KY_TEST_DATA=$(CURDIR)/tests/data ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 timeout 600 \
 	    $$t --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT) --gtest_brief=1 > $$t.melange.log 2>&1 \
