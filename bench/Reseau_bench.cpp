@@ -30,12 +30,9 @@
 #include <string>
 #include <vector>
 
-#include "containers/UnitesContainers.h"
 #include "network/UnitesNetwork.h"
-#include "objectdb/UnitesObjectDB.h"
 #include "platform/Boucle.h"
 #include "platform/qt/BoucleQt.h"
-#include "runtime/UnitesRuntime.h"
 #include "tools/client/ClientConnecte.h"
 
 namespace {
@@ -501,10 +498,7 @@ int main(int argc, char** argv) {
     plateforme::TBoucleQt Boucle;
     plateforme::DefinirBoucle(&Boucle);
     TSequenceUnites Unites;
-    Unites.Ajouter(UnitesRuntime());
-    Unites.Ajouter(UnitesContainers());
-    Unites.Ajouter(UnitesObjectDB());
-    Unites.Ajouter(UnitesNetwork());
+    AjouterUnitesReseauSansBase(Unites);
     Unites.Demarrer();
     std::printf("%d row-changing requests, each awaited, %d listeners; the yardstick: redis-server, SET then\n"
                 "PUBLISH to %d subscribers, each awaited, over raw RESP. Loopback, one client thread a side.\n",

@@ -12,17 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "containers/UnitesContainers.h"
 #include "network/AdresseSocket.h"
 #include "network/CodesMessages.h"
 #include "network/MessagesTcp.h"
 #include "network/UnitesNetwork.h"
 #include "network/VxClient.h"
-#include "objectdb/UnitesObjectDB.h"
 #include "platform/Boucle.h"
 #include "platform/FichierPrive.h"
 #include "platform/qt/BoucleQt.h"
-#include "runtime/UnitesRuntime.h"
 #include "runtime/Xi.h"
 #include "tools/client/ClientConnecte.h"
 #include "tools/client/OutilsClient.h"
@@ -355,10 +352,7 @@ int main(int argc, char** argv) {
   plateforme::TBoucleQt Boucle;
   plateforme::DefinirBoucle(&Boucle);
   TSequenceUnites Unites;
-  Unites.Ajouter(UnitesRuntime());
-  Unites.Ajouter(UnitesContainers());
-  Unites.Ajouter(UnitesObjectDB());
-  Unites.Ajouter(UnitesNetwork());
+  AjouterUnitesReseauSansBase(Unites);
   Unites.Demarrer();
   const int Code = Executer(Options, *Identifiants);
   Unites.Arreter();
