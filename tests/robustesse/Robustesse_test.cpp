@@ -306,10 +306,10 @@ class Robustesse : public TPlanningServiEssai {
     setrlimit(RLIMIT_NOFILE, &Limite);
     ASSERT_GE(Limite.rlim_cur, 4096u) << "the hard limit of descriptors is too low for the flood";
     if (SousSanitizers) {
-      // The sanitizer keeps freed blocks aside (256 MiB by default) to catch late uses: the
-      // daemon's peak would measure that store, not the daemon.
+      // The sanitizer keeps freed blocks aside (256 MiB by default) to catch late uses, and a
+      // call stack for each block: the daemon's peak would measure those stores, not the daemon.
       const char* Options = getenv("ASAN_OPTIONS");
-      const std::string Reduites = std::string(Options ? Options : "") + ":quarantine_size_mb=16";
+      const std::string Reduites = std::string(Options ? Options : "") + ":quarantine_size_mb=4:malloc_context_size=8";
       Environnement.Definir("ASAN_OPTIONS", Reduites.c_str());
     }
     TPlanningServiEssai::SetUp();
