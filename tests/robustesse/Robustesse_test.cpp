@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <set>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -399,13 +400,16 @@ TEST_F(Robustesse, UnClientLegitimeEstServiSousToutesLesAttaques) {
     // deleted, each a row change broadcast. The witness learns the groups' new numbers from the
     // changes; on a new base the tree was made in order, the groups numbered as their places.
     std::map<int32_t, int32_t> Groupes{{0, 209}, {1, 347}, {2, 488}, {3, 620}};
+    std::set<int32_t> Recrees;
     Temoin.TraiterOrdreModif = [&](TVxClient&, std::span<const uint8_t> Ordre) {
       if (Ordre.size() != DecalageOrdreLigne + TailleLigneNoeud || Ordre[DecalageOrdreOperation] != 0) return;
       const uint8_t* Ligne = Ordre.data() + DecalageOrdreLigne;
       const std::string Nom(reinterpret_cast<const char*>(Ligne + DecalageDisqueNom + 1), Ligne[DecalageDisqueNom]);
-      if (LireLE32(Ligne + DecalageDisqueParent) == 0 && Ligne[DecalageDisqueGenre] == GN_Groupe && Nom == "Ressource")
-        Groupes[static_cast<int32_t>(LireLE32(Ligne + DecalageDisqueIndice))] =
-            static_cast<int32_t>(LireLE32(Ligne + DecalageDisqueNumero));
+      if (LireLE32(Ligne + DecalageDisqueParent) == 0 && Ligne[DecalageDisqueGenre] == GN_Groupe && Nom == "Ressource") {
+        const auto Indice = static_cast<int32_t>(LireLE32(Ligne + DecalageDisqueIndice));
+        Groupes[Indice] = static_cast<int32_t>(LireLE32(Ligne + DecalageDisqueNumero));
+        Recrees.insert(Indice);
+      }
     };
     RelaisMuet.Suspendu = true;
     // Past the queue's bound plus what the system may buffer for the daemon (4 MiB at most).
@@ -434,7 +438,12 @@ TEST_F(Robustesse, UnClientLegitimeEstServiSousToutesLesAttaques) {
         Ligne[DecalageDisqueGenre] = GN_Groupe;
         EXPECT_TRUE(Demander(CM_MODIFIER_PUBLICATIONSURINTERNET, Numero, Ligne)) << "group " << Numero;
       }
+      Recrees.clear();
       EXPECT_TRUE(Demander(CM_CREER_PUBLICATIONSURINTERNET_PAR_DEFAUT, 0, {}));
+      // The witness learns the new groups' numbers from the broadcasts, which may reach it after the
+      // author's answer: the old groups are gone, so the next renames must wait for them.
+      EXPECT_TRUE(Boucle.PomperEtAttendre([&] { return Recrees.size() == Groupes.size(); }, Patience * 1000))
+          << Recrees.size() << " groups made again";
       ++Cycles;
       ProcessusServeur->Recueillir();
     }
