@@ -104,16 +104,13 @@ void AbandonnerChargement() {
   EcritureImmediate = true;
 }
 
-// A base whose header asks for a conversion is not opened: the upgrades that convert older bases
-// are not there yet, and the tables would be written back in the current layout over old files.
-bool ConversionRefusee() {
-  if (!BaseAConvertir) return false;
-  TracerTables("La base " + NomBaseCourante + " est d'une version ant\xE9rieure : non ouverte, fichiers inchang\xE9s.");
-  FermerFichiersBase(true);
-  LibererVerrouBase(NomBaseCourante);
-  BaseAConvertir = ConversionEnCours = false;
-  AfficherErreur(TraduireCle("SupFichiConversionNonDisponible") + " " + NomBaseCourante);
-  return true;
+// A base of an older version, just read in its old layouts, is written at once in the current ones
+// (its former files kept as their "_ancien" copies): write-through then lands in current rows, and a
+// stop before the next save leaves a base every reader reads. True for a current base.
+bool ConvertirSiAncienne() {
+  if (!BaseAConvertir) return true;
+  TracerTables("La base " + NomBaseCourante + " est d'une version ant\xE9rieure : convertie, fichiers d'origine en _ancien.");
+  return ConvertirBaseLue();
 }
 
 void DefinirFichierTyx() {
@@ -222,8 +219,7 @@ bool LireLaBase(const std::string& CheminDonne) {
     AfficherErreur(TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
     return false;
   }
-  if (ConversionRefusee()) return false;
-  if (!ChargerBase(CreerToutesTables, "")) {
+  if (!ChargerBase(CreerToutesTables, "") || !ConvertirSiAncienne()) {
     AbandonnerChargement();
     return false;
   }
@@ -415,8 +411,7 @@ bool RelireBase(const std::string& CheminDonne) {
   ListeDefautsCours.clear();
   Console.RetrouverUtilisateurCourant();
   if (!OuvrirFichiersBase(true, 1)) return false;
-  if (ConversionRefusee()) return false;
-  if (!ChargerBase(CreerToutesTables, "")) {
+  if (!ChargerBase(CreerToutesTables, "") || !ConvertirSiAncienne()) {
     AbandonnerChargement();
     return false;
   }

@@ -28,6 +28,8 @@ void FermerBase();
 // nobody can be asked). False, closing nothing, on Cancel or when the save asked for failed.
 bool FermerBaseAvecConfirmation();
 // Opens the base Chemin (its extension made ".SMP"), closing the open one first. True when loaded.
+// A base of an older version is read in its old layouts and written at once in the current ones, its
+// former files kept as their "_ancien" copies (`ConvertirBaseLue`); the upgrades then run on it.
 bool LireLaBase(const std::string& Chemin);
 // Saves the open base whole. False, the base still marked modified and its former files kept, when
 // the save failed. Silencieux: the save has no message on its way to success anyway.

@@ -1,6 +1,8 @@
 #include "base/TablesBase.h"
 
 #include <cctype>
+#include <functional>
+#include <vector>
 
 #include "model/tables/FichiersBase.h"
 #include "model/tables/ToutesTables.h"
@@ -73,9 +75,13 @@ bool EcrireFichiersBase(bool Compression) {
   return Resultat;
 }
 
-bool EcrireBaseEnCours() {
+namespace {
+
+// Tables registered in their current layouts; Avant runs on them before anything is written.
+bool EcrireBase(const std::function<void()>& Avant) {
   const TEtatSauvegarde Etat(false);
   EnregistrerTablesBase();
+  if (Avant) Avant();
   FermerFichiersBase(false);
   if (!ConserverCopieAncienne()) {
     SignalerEchec("copie de l'en-t\xEAte impossible");
@@ -95,6 +101,27 @@ bool EcrireBaseEnCours() {
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool EcrireBaseEnCours() { return EcrireBase(nullptr); }
+
+bool ConvertirBaseLue() {
+  const TypeVersion Lue = VersionBaseCourante;
+  std::vector<uint32_t> TaillesLues;
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) TaillesLues.push_back(DescripteurTable(n)->TailleLigne);
+  bool Ecrite = EcrireBase([&TaillesLues] { ReporterIdentsALaTailleInscrite(TaillesLues); });
+  if (Ecrite) {
+    const bool Ecriture = EcritureImmediate;
+    EcritureImmediate = true;
+    for (size_t Code = 0; Code < NumerosFichiersTables.size() && Ecrite; ++Code)
+      if (NumerosFichiersTables[Code] != 0) Ecrite = RecreerFichierTable(NumerosFichiersTables[Code], false);
+    EcritureImmediate = Ecriture;
+    if (!Ecrite) SignalerEchec("une table convertie n'a pu \xEAtre r\xE9\xE9" "crite");
+  }
+  VersionBaseCourante = Lue;
+  return Ecrite;
 }
 
 bool ReecrireBase() {

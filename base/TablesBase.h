@@ -41,6 +41,13 @@ bool EcrireFichiersBase(bool Compression);
 // as before on every exit. False, traced and told through the message box, when anything failed:
 // the base then stays as modified as it was.
 bool EcrireBaseEnCours();
+// The tables of an older base just read in their old layouts (`BaseAConvertir`), written at once in
+// the current ones, as `EcrireBaseEnCours` saves: the former header and table files kept as their
+// "_ancien" copies (the base as it was), the header and every table file written anew, each row in
+// the slot it was read from. The tables are written twice, so that the references written first
+// name rows whose identifiers the rewrite gave (rows made by the load). `VersionBaseCourante` stays
+// the version read, for the upgrades that follow. False, traced and told, when anything failed.
+bool ConvertirBaseLue();
 // The writing of a copy: the header's "_ancien" copy and every table file of `NomBaseCourante`
 // rewritten from the stores, which are put back as they were afterwards (their identifiers
 // included). A call from within a running one does nothing and answers False.

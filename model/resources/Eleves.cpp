@@ -1,6 +1,8 @@
 #include "model/resources/Eleves.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <span>
 
 #include "model/tables/ChampsDisque.h"
@@ -26,38 +28,83 @@ uint32_t& Compteur() {
   return CompteursTables[CompteurEleves];
 }
 
+// The disk layouts of a student by base version, the oldest first, the current one last. Offsets of
+// the row; Absent where a layout lacks the field (empty or 0 then).
+constexpr uint16_t Absent = 0xFFFF;
+struct TypeDispositionEleve {
+  TypeBorneVersion Borne;  // read for bases older than this (the current layout: none)
+  uint32_t Taille;
+  uint16_t Identifiant, Nom, NomJeuneFille, Prenom, Adresse1, Adresse2, CodePostal, Ville, Fixe, Portable,
+      NumeroNational, DateNaissance, LieuNaissance, Pays, Sexe, Redoublant, Cursus, ModaliteAdmission, Email,
+      ValeurCodee, Proprietaire;
+};
+constexpr uint16_t X = Absent;
+// clang-format off
+constexpr TypeDispositionEleve Dispositions[] = {
+  // bound     size  id   nom  njf  pre  ad1  ad2  cp   vil  fix  por  nn   date lieu pays sexe red  cur  mod  mail cod  own
+  {{4, 0, 1},  184,  X,   4,   X,  30,   X,   X,   X,   X,   X,   X,  56,  80,  88,  92,  96, 104,   X,   X, 105, 166, 179},
+  {{4, 0, 6},  448,  X,   4,  30,  56,  84, 145, 206, 212, 216, 237, 258, 280, 288, 292, 296, 304, 305,   X, 366, 427, 440},
+  {{4, 0, 9},  456,  X,   4,  30,  56,  84, 145, 206, 212, 216, 237, 258, 280, 288, 292, 296, 304, 305, 368, 372, 433, 446},
+  // the current layout
+  {{},         536,  4,  85, 111, 137, 164, 225, 286, 292, 296, 317, 338, 360, 368, 372, 376, 384, 385, 448, 452, 513, 526},
+};
+// clang-format on
+constexpr size_t PositionActuelle = std::size(Dispositions) - 1;
+constexpr TypeDispositionEleve Actuelle = Dispositions[PositionActuelle];
+static_assert(Actuelle.Taille == D::Taille && Actuelle.Identifiant == D::Identifiant && Actuelle.Nom == D::Nom &&
+              Actuelle.NomJeuneFille == D::NomJeuneFille && Actuelle.Prenom == D::Prenom &&
+              Actuelle.Adresse1 == D::Adresse1 && Actuelle.Adresse2 == D::Adresse2 &&
+              Actuelle.CodePostal == D::CodePostal && Actuelle.Ville == D::Ville && Actuelle.Fixe == D::Fixe &&
+              Actuelle.Portable == D::Portable && Actuelle.NumeroNational == D::NumeroNational &&
+              Actuelle.DateNaissance == D::DateNaissance && Actuelle.LieuNaissance == D::LieuNaissance &&
+              Actuelle.Pays == D::Pays && Actuelle.Sexe == D::Sexe && Actuelle.Redoublant == D::Redoublant &&
+              Actuelle.Cursus == D::Cursus && Actuelle.ModaliteAdmission == D::ModaliteAdmission &&
+              Actuelle.Email == D::Email && Actuelle.ValeurCodee == D::ValeurCodee &&
+              Actuelle.Proprietaire == D::Proprietaire);
+// The layout the registration chose: the current one unless an older base is read.
+size_t GDisposition = PositionActuelle;
+
+template <size_t N>
+void Chaine(uint8_t (&Champ)[N], const uint8_t* T, uint16_t Decalage) {
+  if (Decalage != Absent) CopierChaineCourte(Champ, T + Decalage);
+}
+uint32_t Reference(const uint8_t* T, uint16_t Decalage, uint32_t (*Chercher)(uint32_t)) {
+  return Decalage == Absent ? 0 : Chercher(LireLE<uint32_t>(T + Decalage));
+}
+
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
+  const TypeDispositionEleve& L = Dispositions[GDisposition];
   TypeEleve& E = Courant();
   E = TypeEleve{};
   E.Ident = static_cast<int32_t>(Ident);
   E.Numero = LireLE<uint32_t>(Tampon + D::Numero);
   if (Compteur() < E.Numero) Compteur() = E.Numero;
-  CopierChaineCourte(E.Identifiant, Tampon + D::Identifiant);
-  CopierChaineCourte(E.Nom, Tampon + D::Nom);
-  CopierChaineCourte(E.NomJeuneFille, Tampon + D::NomJeuneFille);
-  CopierChaineCourte(E.Prenom, Tampon + D::Prenom);
-  CopierChaineCourte(E.Adresse1, Tampon + D::Adresse1);
-  CopierChaineCourte(E.Adresse2, Tampon + D::Adresse2);
-  CopierChaineCourte(E.CodePostal, Tampon + D::CodePostal);
-  E.Ville = ChercherLieu(LireLE<uint32_t>(Tampon + D::Ville));
-  CopierChaineCourte(E.Fixe, Tampon + D::Fixe);
-  CopierChaineCourte(E.Portable, Tampon + D::Portable);
-  CopierChaineCourte(E.NumeroNational, Tampon + D::NumeroNational);
+  Chaine(E.Identifiant, Tampon, L.Identifiant);
+  Chaine(E.Nom, Tampon, L.Nom);
+  Chaine(E.NomJeuneFille, Tampon, L.NomJeuneFille);
+  Chaine(E.Prenom, Tampon, L.Prenom);
+  Chaine(E.Adresse1, Tampon, L.Adresse1);
+  Chaine(E.Adresse2, Tampon, L.Adresse2);
+  Chaine(E.CodePostal, Tampon, L.CodePostal);
+  E.Ville = Reference(Tampon, L.Ville, ChercherLieu);
+  Chaine(E.Fixe, Tampon, L.Fixe);
+  Chaine(E.Portable, Tampon, L.Portable);
+  Chaine(E.NumeroNational, Tampon, L.NumeroNational);
   // A date that is no number would make the students' order inconsistent: it is read as none.
-  const double Date = LireDoubleLE(Tampon + D::DateNaissance);
+  const double Date = LireDoubleLE(Tampon + L.DateNaissance);
   E.DateNaissance = std::isfinite(Date) ? Date : 0.0;
-  E.LieuNaissance = ChercherLieu(LireLE<uint32_t>(Tampon + D::LieuNaissance));
-  E.Pays = ChercherPays(LireLE<uint32_t>(Tampon + D::Pays));
-  E.Sexe = Tampon[D::Sexe];
-  E.Redoublant = Tampon[D::Redoublant];
-  CopierChaineCourte(E.Cursus, Tampon + D::Cursus);
-  E.ModaliteAdmission = ChercherModaliteAdmission(LireLE<uint32_t>(Tampon + D::ModaliteAdmission));
-  CopierChaineCourte(E.Email, Tampon + D::Email);
+  E.LieuNaissance = Reference(Tampon, L.LieuNaissance, ChercherLieu);
+  E.Pays = Reference(Tampon, L.Pays, ChercherPays);
+  E.Sexe = Tampon[L.Sexe];
+  E.Redoublant = Tampon[L.Redoublant];
+  Chaine(E.Cursus, Tampon, L.Cursus);
+  E.ModaliteAdmission = Reference(Tampon, L.ModaliteAdmission, ChercherModaliteAdmission);
+  Chaine(E.Email, Tampon, L.Email);
   EcrireChaineCourte(E.ValeurCodee, TCustomCodage::ChaineDepuisTampon(
-                                        std::span<const uint8_t>(Tampon + D::ValeurCodee, OctetsValeurCodeeEleve),
+                                        std::span<const uint8_t>(Tampon + L.ValeurCodee, OctetsValeurCodeeEleve),
                                         OctetsValeurCodeeEleve - 1));
-  CopierChaineCourte(E.Proprietaire, Tampon + D::Proprietaire);
+  Chaine(E.Proprietaire, Tampon, L.Proprietaire);
   E.TriSecondaire = 0;
   E.TriPrincipal = 1;
   return true;
@@ -231,8 +278,18 @@ void CreerElevesParDefaut() {
 }
 
 void InscrireEleves() {
-  TableEleves.Inscrire(".ELE", GTampon, TailleLigneEleve, ConvertirLecture, ConvertirEcriture,
-                       CompleterElevesApresLecture, TrouverEleve);
+  TypeInscriptionTable I;
+  I.Tampon = GTampon;
+  I.TailleLigne = TailleLigneEleve;
+  I.Extension = ".ELE";
+  I.ConvertirLecture = ConvertirLecture;
+  I.ConvertirEcriture = ConvertirEcriture;
+  I.CompleterApresLecture = CompleterElevesApresLecture;
+  I.Trouver = TrouverEleve;
+  std::array<TTableUniteBase::TypeDispositionAncienne, PositionActuelle> Anciennes{};
+  for (size_t i = 0; i < Anciennes.size(); ++i)
+    Anciennes[i] = {Dispositions[i].Borne, Dispositions[i].Taille, ConvertirLecture};
+  TableEleves.Inscrire(std::move(I), Anciennes, &GDisposition);
 }
 
 void InitialiserUniteEleves() {

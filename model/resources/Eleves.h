@@ -12,7 +12,8 @@
 // 448 `ModaliteAdmission`, 452 `Email`[60], 513 a coded value of 13 raw bytes carried unread,
 // 526 `Proprietaire`[3]; other bytes 0. Places, countries and admission modes are stored by identifier;
 // one that names no row is read as none. The load never refuses a row (but for a duplicate key) and
-// raises the students' counter to every number read.
+// raises the students' counter to every number read. A base older than 4.0.9 is read from the rows of
+// 184, 448 or 456 bytes its version stored (Eleves.cpp); the fields they lack are empty.
 #pragma once
 
 #include <cstddef>

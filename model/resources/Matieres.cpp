@@ -1,5 +1,8 @@
 #include "model/resources/Matieres.h"
 
+#include <algorithm>
+#include <array>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -15,8 +18,6 @@ constinit TTableUnite<TypeMatiere> TableMatieres(CT_MAT);
 
 namespace {
 
-uint8_t GTampon[TailleLigneMatiere];
-
 TypeMatiere& Courante() {
   return TableMatieres.Ligne();
 }
@@ -24,23 +25,89 @@ uint32_t& Compteur() {
   return CompteursTables[CompteurMatieres];
 }
 
+// The disk layouts of a subject by base version, the oldest first, the current one last. Offsets of
+// the row; Absent where a layout lacks the field (zero or empty then). The code and the label were
+// shorter in some layouts: their widths are the layout's.
+constexpr uint16_t Absent = 0xFFFF;
+struct TypeDispositionMatiere {
+  TypeBorneVersion Borne;  // read for bases older than this (the current layout: none)
+  uint32_t Taille;
+  uint16_t Code, LongueurCode, Identifiant, Libelle, LongueurLibelle, NomComplet, Couleur, Coefficient,
+      MaxHeuresJour, MaxHeuresHebdo, NonImprimable, Proprietaire, Numero;
+  bool CoefficientEnUnites;  // stored in whole units, kept in hundredths
+};
+constexpr uint16_t X = Absent;
+// clang-format off
+constexpr TypeDispositionMatiere Dispositions[] = {
+  // bound               size code /16  id   lib  /30  nom  coul coef jour hebdo nimp own  num  units
+  {{2, 0, 2},             112,  0,   8,   X,   9,  30,  40, 108,  X,   X,   X,    X,   X,   X, false},
+  {{2, 0, 3},             116,  0,   8,   X,   9,  30,  40, 108,  X,   X,   X,    X,   X,   X, false},
+  {{2, 0, 67},            108,  0,   6,   X,   7,  18,  26,  92,  X,  96,   X,    X,   X,   X, false},
+  {{2, 0, 68},             56,  0,   8,   X,   9,  30,   X,  40,  X,  44,   X,    X,   X,   X, false},
+  {{2, 0, 104},           124,  0,   8,   X,   9,  30,  40, 108,  X, 112,   X,    X,   X,   X, false},
+  {{3, 0, 0},             128,  0,   8,   X,   9,  30,  40, 108,  X, 112,   X,  124,   X,   X, false},
+  {{3, 1, 14, 0, 4},      132,  0,   8,   X,   9,  30,  40, 108,  X, 112, 116,  128,   X,   X, false},
+  // The numbers of these rows are given anew: numbers are read from the next layout on.
+  {{3, 1, 99},            140,  0,   8,   X,   9,  30,  40, 108,  X, 112, 116,  128, 129,   X, false},
+  {{4, 0, 6},             148,  0,  16,   X,  17,  30,  48, 116,  X, 120, 124,  136, 137, 144, false},
+  {{4, 0, 7},             152,  0,  16,   X,  17,  30,  48, 116, 120, 124, 128, 140, 141, 148, true},
+  {{4, 0, 9},             152,  0,  16,   X,  17,  30,  48, 116, 120, 124, 128, 140, 141, 148, false},
+  {{4, 0, 99},            232,  0,  16,  17,  98,  30, 129, 196, 200, 204, 208, 220, 221, 228, false},
+  // the current layout
+  {{},                    228,  0,  16,  17,  98,  30, 129, 196, 200, 204, 208, 216, 217, 224, false},
+};
+// clang-format on
+constexpr size_t PositionActuelle = std::size(Dispositions) - 1;
+constexpr TypeDispositionMatiere Actuelle = Dispositions[PositionActuelle];
+static_assert(Actuelle.Taille == TailleLigneMatiere && Actuelle.Code == DecalageMatiereCode &&
+              Actuelle.Identifiant == DecalageMatiereIdentifiant && Actuelle.Libelle == DecalageMatiereLibelle &&
+              Actuelle.NomComplet == DecalageMatiereNomComplet && Actuelle.Couleur == DecalageMatiereCouleur &&
+              Actuelle.Coefficient == DecalageMatiereCoefficient && Actuelle.MaxHeuresJour == DecalageMatiereMaxJour &&
+              Actuelle.MaxHeuresHebdo == DecalageMatiereMaxHebdo &&
+              Actuelle.NonImprimable == DecalageMatiereNonImprimable &&
+              Actuelle.Proprietaire == DecalageMatiereProprietaire && Actuelle.Numero == DecalageMatiereNumero &&
+              Actuelle.LongueurCode == LongueurCodeMatiere && Actuelle.LongueurLibelle == LongueurLibelleMatiere);
+static_assert(std::size(Dispositions) == 13);
+// The layout the registration chose: the current one unless an older base is read.
+size_t GDisposition = PositionActuelle;
+constexpr uint32_t TailleMaximale = [] {
+  uint32_t T = 0;
+  for (const TypeDispositionMatiere& L : Dispositions) T = std::max(T, L.Taille);
+  return T;
+}();
+uint8_t GTampon[TailleMaximale];
+
+int32_t Entier(const uint8_t* T, uint16_t Decalage) {
+  return Decalage == Absent ? 0 : LireLE<int32_t>(T + Decalage);
+}
+template <size_t N>
+void Chaine(uint8_t (&Champ)[N], const uint8_t* T, uint16_t Decalage, size_t Largeur = N - 1) {
+  if (Decalage != Absent) EcrireChaineCourte(Champ, VueChaineCourte(T + Decalage, Largeur));
+}
+
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
+  const TypeDispositionMatiere& L = Dispositions[GDisposition];
   TypeMatiere& M = Courante();
   M = TypeMatiere{};
   M.Ident = static_cast<int32_t>(Ident);
-  CopierChaineCourte(M.Code, Tampon + DecalageMatiereCode);
-  CopierChaineCourte(M.Identifiant, Tampon + DecalageMatiereIdentifiant);
-  CopierChaineCourte(M.Libelle, Tampon + DecalageMatiereLibelle);
-  CopierChaineCourte(M.NomComplet, Tampon + DecalageMatiereNomComplet);
-  M.Couleur = LireLE<int32_t>(Tampon + DecalageMatiereCouleur);
-  M.CoefficientLUXO = LireLE<int32_t>(Tampon + DecalageMatiereCoefficient);
-  M.MaxHeuresJour = LireLE<int32_t>(Tampon + DecalageMatiereMaxJour);
-  M.MaxHeuresHebdo = LireLE<int32_t>(Tampon + DecalageMatiereMaxHebdo);
-  M.NonImprimable = Tampon[DecalageMatiereNonImprimable];
-  CopierChaineCourte(M.Proprietaire, Tampon + DecalageMatiereProprietaire);
-  M.Numero = LireLE<uint32_t>(Tampon + DecalageMatiereNumero);
-  if (Compteur() < M.Numero) Compteur() = M.Numero;
+  Chaine(M.Code, Tampon, L.Code, L.LongueurCode);
+  Chaine(M.Identifiant, Tampon, L.Identifiant);
+  Chaine(M.Libelle, Tampon, L.Libelle, L.LongueurLibelle);
+  Chaine(M.NomComplet, Tampon, L.NomComplet);
+  M.Couleur = Entier(Tampon, L.Couleur);
+  M.CoefficientLUXO = Entier(Tampon, L.Coefficient);
+  if (L.CoefficientEnUnites) M.CoefficientLUXO = static_cast<int32_t>(static_cast<uint32_t>(M.CoefficientLUXO) * 100u);
+  M.MaxHeuresJour = Entier(Tampon, L.MaxHeuresJour);
+  M.MaxHeuresHebdo = Entier(Tampon, L.MaxHeuresHebdo);
+  if (L.NonImprimable != Absent) M.NonImprimable = Tampon[L.NonImprimable];
+  Chaine(M.Proprietaire, Tampon, L.Proprietaire);
+  if (L.Numero != Absent) {
+    M.Numero = LireLE<uint32_t>(Tampon + L.Numero);
+    if (Compteur() < M.Numero) Compteur() = M.Numero;
+  } else {
+    M.Numero = ++Compteur();  // in file order
+  }
   M.TriSecondaire = 0;
   M.TriPrincipal = 1;
   return true;
@@ -215,8 +282,18 @@ bool CompleterMatieresApresLecture() {
 }
 
 void InscrireMatieres() {
-  TableMatieres.Inscrire(".MAT", GTampon, TailleLigneMatiere, ConvertirLecture, ConvertirEcriture,
-                         CompleterMatieresApresLecture, TrouverMatiere);
+  TypeInscriptionTable I;
+  I.Tampon = GTampon;
+  I.TailleLigne = TailleLigneMatiere;
+  I.Extension = ".MAT";
+  I.ConvertirLecture = ConvertirLecture;
+  I.ConvertirEcriture = ConvertirEcriture;
+  I.CompleterApresLecture = CompleterMatieresApresLecture;
+  I.Trouver = TrouverMatiere;
+  std::array<TTableUniteBase::TypeDispositionAncienne, PositionActuelle> Anciennes{};
+  for (size_t i = 0; i < Anciennes.size(); ++i)
+    Anciennes[i] = {Dispositions[i].Borne, Dispositions[i].Taille, ConvertirLecture};
+  TableMatieres.Inscrire(std::move(I), Anciennes, &GDisposition);
 }
 
 void InitialiserUniteMatieres() {

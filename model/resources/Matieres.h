@@ -13,7 +13,10 @@
 // 200 `CoefficientLUXO`, 204 `MaxHeuresJour`, 208 `MaxHeuresHebdo`, 216 `NonImprimable`,
 // 217 `Proprietaire`[3], 224 `Numero`; other bytes 0. Length bytes are clamped to their fields. A row
 // whose label and code (without case) or whose number another row has is refused at the load; the
-// counter is raised to every number read.
+// counter is raised to every number read. A base of an older version is read from the twelve older
+// layouts of the file (Matieres.cpp): a coefficient of a base older than 4.0.7 was stored in whole
+// units and is kept in hundredths; the rows of a base older than 3.1.99 are numbered anew from the
+// counter in file order.
 #pragma once
 
 #include <cstddef>

@@ -21,7 +21,9 @@ TypeAccesLimiteRessource& Courant() {
   return TableAccesRestreints.Ligne();
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+// Ancienne: a grant of a base older than 3.0.4, 12 bytes with a user's code of 3 at 8 and no mode (a
+// user's grant).
+bool LireAcces(const uint8_t* Tampon, uint32_t Ident, int32_t Operation, bool Ancienne) {
   if (Operation == OperationSuppression) return true;
   const uint32_t Ressource = TableRessources.ChercherIdent(
       IndexIdentRessource, offsetof(TypeRessource, Ident), LireLE<uint32_t>(Tampon + DecalageAccesRessource));
@@ -31,10 +33,22 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   A.Ident = static_cast<int32_t>(Ident);
   A.Genre = Tampon[DecalageAccesGenre];
   A.Ressource = Ressource;
-  A.Mode = Tampon[DecalageAccesMode];
-  CopierChaineCourte(A.Code, Tampon + DecalageAccesCode);
+  if (Ancienne) {
+    A.Mode = ModeAccesUtilisateur;
+    EcrireChaineCourte(A.Code, VueChaineCourte(Tampon + 8, 3));
+  } else {
+    A.Mode = Tampon[DecalageAccesMode];
+    CopierChaineCourte(A.Code, Tampon + DecalageAccesCode);
+  }
   return true;
 }
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  return LireAcces(Tampon, Ident, Operation, false);
+}
+bool ConvertirLecture12(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  return LireAcces(Tampon, Ident, Operation, true);
+}
+constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {{{3, 0, 4}, 12, ConvertirLecture12}};
 
 bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
@@ -263,7 +277,7 @@ void InscrireAccesLimitesCours() {
 
 void InscrireAccesRestreints() {
   TableAccesRestreints.Inscrire(".RRU", GTampon, TailleLigneAccesLimite, ConvertirLecture, ConvertirEcriture,
-                                CompleterAccesApresLecture, TrouverAccesLimite);
+                                CompleterAccesApresLecture, TrouverAccesLimite, Anciennes);
 }
 
 void InitialiserUniteAccesRestreints() {

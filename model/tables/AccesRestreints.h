@@ -5,7 +5,8 @@
 // code) or one group of users (`Mode` 0, `Code` the group's name) access to one element. A ".RRU" row
 // is 44 bytes: 0 the resource's kind, 4 the resource's `Ident`, 8 `Mode`, 9 `Code` as a short string
 // of 32 characters, two padding bytes. A ".PRC" row is 40 bytes: 0 the course's `Ident`, 4 `Mode`, 5
-// `Code`, two padding bytes. A row whose element is gone is refused at the load.
+// `Code`, two padding bytes. A row whose element is gone is refused at the load. Bases older than 3.0.4
+// hold ".RRU" rows of 12 bytes: 0 the kind, 4 the resource, 8 a user's code of 3 (`Mode` 1 when read).
 //
 // A room is open to everybody unless its protection flag is set, a course unless its access mode is
 // set; then to its owner, to the administrators of the profile being served, to the users granted

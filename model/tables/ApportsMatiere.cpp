@@ -18,7 +18,7 @@ constinit TTableUnite<TypeApportMatiere> TableApportsMatiere(CT_PAM);
 
 namespace {
 
-uint8_t GTampon[TailleLigneApportMatiere];
+uint8_t GTampon[112];  // the largest row, that of bases older than 2.0.65
 std::unique_ptr<TVerificateurApportMatiere> GVerificateur;
 
 TypeApportMatiere& Courant() {
@@ -72,6 +72,38 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   A.Typologie = Typologie;
   return true;
 }
+
+// The rows of bases older than 4.0.99 had no typology: they take "Cours" (none when the base has no
+// such row), and a resource's contribution is kept for the upgrade that makes it a module's.
+bool LireApportAncien(uint32_t Ident, int32_t Valeur, uint32_t IdentMatiere, uint8_t Genre, uint32_t IdentElement) {
+  const uint32_t Matiere = ChercherMatiere(IdentMatiere);
+  const uint32_t Element = ElementDIdent(Genre, IdentElement);
+  if (Matiere == 0 || Element == 0) return false;
+  TypeApportMatiere& A = Courant();
+  A = TypeApportMatiere{};
+  A.Ident = static_cast<int32_t>(Ident);
+  A.Valeur = Valeur;
+  A.Matiere = Matiere;
+  A.Genre = Genre;
+  A.Element = Element;
+  A.Typologie = ChercherTypologieCoursNommee("Cours");
+  return true;
+}
+// Before 2.0.65, 112 bytes: a resource's contribution, 0 the subject, 4 the resource, 108 the value.
+bool ConvertirLecture112(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  return LireApportAncien(Ident, LireLE<int32_t>(Tampon + 108), LireLE<uint32_t>(Tampon), GA_Ressource,
+                          LireLE<uint32_t>(Tampon + 4));
+}
+// Then 16 bytes: the current row without its typology.
+bool ConvertirLecture16(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  return LireApportAncien(Ident, LireLE<int32_t>(Tampon + DecalageApportValeur),
+                          LireLE<uint32_t>(Tampon + DecalageApportMatiere), Tampon[DecalageApportGenre],
+                          LireLE<uint32_t>(Tampon + DecalageApportElement));
+}
+constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {{{2, 0, 65}, 112, ConvertirLecture112},
+                                                                  {{4, 0, 99}, 16, ConvertirLecture16}};
 
 bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
@@ -330,7 +362,8 @@ bool TVerificateurApportMatiere::VerifierArticle(TErreur*& Erreur) {
 
 void InscrireApportsMatiere() {
   const int32_t Numero = TableApportsMatiere.Inscrire(".PAM", GTampon, TailleLigneApportMatiere, ConvertirLecture,
-                                                      ConvertirEcriture, CompleterApresLecture, TrouverApportMatiere);
+                                                      ConvertirEcriture, CompleterApresLecture, TrouverApportMatiere,
+                                                      Anciennes);
   RemplacerVerificateur(GVerificateur, Numero);
 }
 

@@ -10,7 +10,9 @@
 // File rows of 20 bytes: 0 `Valeur`, 4 the subject's `Ident`, 8 `Genre`, 12 the element's `Ident`, 16
 // the typology's `Ident` (0 none). At the load the subject must exist, the element must be a cursus
 // (kind 0) or a module (kind 2) that exists, and the typology must be given and exist; any other row is
-// dropped.
+// dropped. Bases older than 4.0.99 hold rows without typology, of 16 bytes (the first 16 above) or,
+// before 2.0.65, of 112 (a resource's contribution: 0 the subject, 4 the resource, 108 `Valeur`): their
+// rows take the typology "Cours" (none without one), and a resource's contribution is kept.
 #pragma once
 
 #include <cstddef>

@@ -35,6 +35,18 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return true;
 }
 
+// A cursus of a base older than 4.0.99: its name alone, in 31 bytes.
+bool ConvertirLectureCursus31(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  TypeCursus& R = TableCursus.Ligne();
+  R = TypeCursus{};
+  R.Ident = static_cast<int32_t>(Ident);
+  CopierChaineCourte(R.Nom, Tampon + DecalageCursusNom);
+  R.Indicateur = 1;
+  return true;
+}
+constexpr TTableUniteBase::TypeDispositionAncienne AnciennesCursus[] = {{{4, 0, 99}, 31, ConvertirLectureCursus31}};
+
 template <const TypeTableCursus& C>
 bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
@@ -182,7 +194,7 @@ void CreerModulesParDefaut() {
 
 void InscrireCursus() {
   TableCursus.Inscrire(".CUR", GTamponCursus, TailleLigneCursus, ConvertirLecture<Cursus>,
-                       ConvertirEcriture<Cursus>, CompleterCursusApresLecture, TrouverCursus);
+                       ConvertirEcriture<Cursus>, CompleterCursusApresLecture, TrouverCursus, AnciennesCursus);
 }
 void InscrireModules() {
   TableModules.Inscrire(".MDL", GTamponModule, TailleLigneCursus, ConvertirLecture<Modules>,

@@ -7,7 +7,8 @@
 // rows. The cursus save their position on the unit's stack, the modules on the store's own stack.
 //
 // File rows of 52 bytes in both: the name (length byte and 30 characters) at 0, the code (length
-// byte and 20 characters) at 31. Length bytes are clamped to their fields.
+// byte and 20 characters) at 31. Length bytes are clamped to their fields. A cursus of a base older
+// than 4.0.99 is its name alone, in 31 bytes, read with an empty code.
 #pragma once
 
 #include <cstddef>

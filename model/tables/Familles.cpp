@@ -1,8 +1,13 @@
 #include "model/tables/Familles.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/FichiersBase.h"
 #include "model/tables/PileCommandes.h"
 #include "runtime/Unites.h"
 
@@ -16,14 +21,73 @@ TypeFamille& Courante() {
   return TableFamilles.Ligne();
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+// The identifiers of the families read under the name "LUXO", whose sub-families' old names are
+// converted: the default rows rename the subjects' one "CFA" before the sub-families are read.
+std::vector<int32_t> GFamillesLUXO;
+
+// How a base's version converts the stored kind and name.
+enum class TypeConversionGenre : uint8_t {
+  Aucune,       // as stored
+  TableM,       // by the table M
+  Avant203,     // 0 gives 1, 2 gives 2, 5 gives 4, others by M
+  Trois2Quatre4  // 3 gives 2, 4 gives 4, others by M
+};
+uint8_t TableM(uint8_t Stocke) {
+  static constexpr uint8_t M[] = {0, 1, 2, 3, 1, 4, 1};
+  const uint8_t b = Stocke & 0x7F;
+  return b < std::size(M) ? M[b] : 0;
+}
+uint8_t ConvertirGenre(uint8_t b, TypeConversionGenre Conversion) {
+  switch (Conversion) {
+    case TypeConversionGenre::Aucune: return b;
+    case TypeConversionGenre::Avant203:
+      if (b == 0) return 1;
+      if (b == 2) return 2;
+      if (b == 5) return 4;
+      return TableM(b);
+    case TypeConversionGenre::Trois2Quatre4:
+      if (b == 3) return 2;
+      if (b == 4) return 4;
+      return TableM(b);
+    case TypeConversionGenre::TableM: return TableM(b);
+  }
+  return b;
+}
+
+bool LireFamille(const uint8_t* Tampon, uint32_t Ident, int32_t Operation, TypeConversionGenre Conversion,
+                 std::string_view AncienNomCFA) {
   if (Operation == OperationSuppression) return true;
-  Courante() = TypeFamille{};
-  Courante().Ident = static_cast<int32_t>(Ident);
-  Courante().Genre = Tampon[DecalageFamilleGenre];
-  CopierChaineCourte(Courante().Nom, Tampon + DecalageFamilleNom);
+  TypeFamille& F = Courante();
+  F = TypeFamille{};
+  F.Ident = static_cast<int32_t>(Ident);
+  F.Genre = ConvertirGenre(Tampon[DecalageFamilleGenre], Conversion);
+  CopierChaineCourte(F.Nom, Tampon + DecalageFamilleNom);
+  if (!AncienNomCFA.empty() && NomsEgauxSansCasse(VueChaineCourte(F.Nom), AncienNomCFA))
+    EcrireChaineCourte(F.Nom, NomFamilleProtegee);
+  if (NomsEgauxSansCasse(VueChaineCourte(F.Nom), "LUXO")) GFamillesLUXO.push_back(F.Ident);
   return true;
 }
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  return LireFamille(Tampon, Ident, Operation, TypeConversionGenre::Aucune, {});
+}
+template <TypeConversionGenre Conversion>
+bool ConvertirLectureAncienne(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  return LireFamille(Tampon, Ident, Operation, Conversion, {});
+}
+template <TypeConversionGenre Conversion, const char* AncienNom>
+bool ConvertirLectureRenommee(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  return LireFamille(Tampon, Ident, Operation, Conversion, AncienNom);
+}
+constexpr char Faf[] = "faf", Cfa[] = "cfa";
+using G = TypeConversionGenre;
+// One row size in every version; the kinds and names of the older ones are converted.
+constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {
+    {{2, 0, 3}, TailleLigneFamille, ConvertirLectureAncienne<G::Avant203>},
+    {{2, 0, 86}, TailleLigneFamille, ConvertirLectureRenommee<G::Trois2Quatre4, Faf>},
+    {{2, 0, 103}, TailleLigneFamille, ConvertirLectureRenommee<G::Trois2Quatre4, Cfa>},
+    {{4, 0, 3}, TailleLigneFamille, ConvertirLectureAncienne<G::Trois2Quatre4>},
+    {{4, 0, 99}, TailleLigneFamille, ConvertirLectureAncienne<G::TableM>},
+};
 
 bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
@@ -121,9 +185,14 @@ bool CompleterFamillesApresLecture() {
   return CompleterTableApresLecture(CreerFamillesParDefaut);
 }
 
+bool FamilleLueSousLeNomLUXO(uint32_t Ident) {
+  return std::find(GFamillesLUXO.begin(), GFamillesLUXO.end(), static_cast<int32_t>(Ident)) != GFamillesLUXO.end();
+}
+
 void InscrireFamilles() {
+  GFamillesLUXO.clear();
   TableFamilles.Inscrire(".FMR", GTampon, TailleLigneFamille, ConvertirLecture, ConvertirEcriture,
-                         CompleterFamillesApresLecture, TrouverFamille);
+                         CompleterFamillesApresLecture, TrouverFamille, Anciennes);
 }
 
 void InitialiserUniteFamilles() {

@@ -8,7 +8,9 @@
 //
 // File rows of 15 bytes: the kind at 0, the name (length byte and 13 characters) at 1. A length byte
 // above 13 is clamped. Two families of one kind cannot share a name, compared without case: the
-// second is refused at the load and at its creation.
+// second is refused at the load and at its creation. Bases older than 4.0.99 stored other kind
+// numbers, converted by the version when read; before 2.0.103 the family "CFA" was stored as "faf" or
+// "cfa" (2.0.86 to 2.0.102) and is read as "CFA".
 #pragma once
 
 #include <cstddef>
@@ -68,6 +70,9 @@ bool ModifierFamille(uint8_t Genre, std::string_view Nom);
 void CreerFamillesParDefaut();
 
 bool CompleterFamillesApresLecture();
+// The family of identifier Ident was read from the file under the name "LUXO" (without case), in the
+// last load: the old names of its sub-families are converted.
+bool FamilleLueSousLeNomLUXO(uint32_t Ident);
 void InscrireFamilles();
 
 void InitialiserUniteFamilles();

@@ -383,7 +383,9 @@ void LibererTablesInscrites() {
 size_t ChoisirDisposition(std::span<const TypeBorneVersion> Bornes) {
   if (!BaseAConvertir) return Bornes.size();
   for (size_t i = 0; i < Bornes.size(); ++i)
-    if (VersionAnterieureA(VersionBaseCourante, Bornes[i].Majeur, Bornes[i].Mineur, Bornes[i].Release, 0, 3)) return i;
+    if (VersionAnterieureA(VersionBaseCourante, Bornes[i].Majeur, Bornes[i].Mineur, Bornes[i].Release, Bornes[i].Build,
+                           Bornes[i].Parties))
+      return i;
   return Bornes.size();
 }
 
@@ -517,6 +519,25 @@ bool EcrireTableComplete(int32_t Numero) {
   AppliquerPlacement(*D, Table, Placement);
   AbandonnerEcritures(*D);
   return true;
+}
+
+void ReporterIdentsALaTailleInscrite(std::span<const uint32_t> TaillesLues) {
+  for (int32_t n = 1; n <= NombreTablesInscrites && static_cast<size_t>(n) <= TaillesLues.size(); ++n) {
+    const DescripteurFichierTable& D = *DescripteurTable(n);
+    void* Table = Magasin(D);
+    const uint32_t Lue = TaillesLues[static_cast<size_t>(n) - 1];
+    if (EstInscriptionReservee(D) || !Table || Lue == 0 || Lue == D.TailleLigne) continue;
+    std::vector<uint32_t> Numeros;
+    for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0))
+      Numeros.push_back(XiNumeroCourant(Table));
+    for (const uint32_t Numero : Numeros) {
+      if (!XiAllerA(Table, Numero)) continue;
+      const uint32_t Ident = LireLE<uint32_t>(static_cast<const uint8_t*>(Table) + D.DecalageIdent);
+      const uint64_t Nouveau = Ident % Lue == 0 ? uint64_t{Ident} / Lue * D.TailleLigne : 0;
+      EcrireIdent(Table, D, Nouveau <= UINT32_MAX ? static_cast<uint32_t>(Nouveau) : 0);
+      XiModifier(Table);
+    }
+  }
 }
 
 bool RecreerFichierTable(int32_t Numero, bool GarderAncien) {

@@ -200,9 +200,11 @@ struct TypeBorneVersion {
   uint32_t Majeur = 0;
   uint32_t Mineur = 0;
   uint32_t Release = 0;
+  uint32_t Build = 0;
+  int32_t Parties = 3;  // compared over major, minor and release, or over the four parts
 };
 // The layout to register: without BaseAConvertir the current one (Bornes.size()); with it, the first
-// old layout whose bound VersionBaseCourante is older than (over major, minor, release), else the
+// old layout whose bound VersionBaseCourante is older than (over the bound's parts), else the
 // current one.
 size_t ChoisirDisposition(std::span<const TypeBorneVersion> Bornes);
 
@@ -230,6 +232,11 @@ bool CreerFichiersTablesManquants();
 // load refused rows of the table, the former file becomes its "_ancien" copy. False when anything
 // failed: the former file and identifiers then stay. A placeholder's file is left as it is (True).
 bool RecreerFichierTable(int32_t Numero, bool GarderAncien);
+// The tables of an older base, read with the row sizes TaillesLues (by table number, from 1) and
+// registered since in their current layouts: every row's identifier, its slot times the size read,
+// becomes its slot times the registered size, so that the rewrite keeps each row in its slot. A row
+// whose identifier names no slot at the size read is given 0 (the rewrite gives it a free slot).
+void ReporterIdentsALaTailleInscrite(std::span<const uint32_t> TaillesLues);
 // Writes every row of the store into the open file of table Numero, each at its slot as
 // `RecreerFichierTable` places them; nothing while EcritureImmediate is off. The file must hold no row
 // past its filler (a new file): rows beyond the store's would stay. False when the file is not open or

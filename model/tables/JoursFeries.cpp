@@ -293,15 +293,10 @@ int32_t CompterJoursFeriesOuvres(const TypeDomaineHebdomadaire& Domaine, TypeDat
 }
 
 void InscrireJoursFeries() {
-  TypeInscriptionTable I;
-  I.Tampon = GTampon;
-  const bool Ancienne = ChoisirDisposition(BornesJoursFeries) < std::size(BornesJoursFeries);
-  I.TailleLigne = Ancienne ? TailleLigneJourFerieAncienne : TailleLigneJourFerie;
-  I.Extension = ".JRF";
-  I.ConvertirLecture = Ancienne ? ConvertirLectureAncienne : ConvertirLecture;
-  I.ConvertirEcriture = ConvertirEcriture;
-  I.Trouver = TrouverJourFerie;
-  TableJoursFeries.Inscrire(std::move(I));
+  static constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {
+      {BornesJoursFeries[0], TailleLigneJourFerieAncienne, ConvertirLectureAncienne}};
+  TableJoursFeries.Inscrire(".JRF", GTampon, TailleLigneJourFerie, ConvertirLecture, ConvertirEcriture, nullptr,
+                            TrouverJourFerie, Anciennes);
 }
 
 bool ExecuterCommandeJoursFeries(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {

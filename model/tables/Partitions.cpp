@@ -23,24 +23,48 @@ uint32_t& Compteur() {
   return CompteursTables[CompteurPartitions];
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+// The offsets of a partition row by base version; Numero absent (0) before 3.0.0, where each row
+// is given a new number.
+struct TypeDispositionPartition {
+  uint32_t Nom, LongueurNom, Numero, Classe, Couleur;
+};
+constexpr TypeDispositionPartition Disposition24{0, 15, 0, 16, 20}, Disposition28{0, 15, 16, 20, 24},
+    DispositionActuelle{DecalagePartitionNom, LongueurNomPartition, DecalagePartitionNumero, DecalagePartitionClasse,
+                        DecalagePartitionCouleur};
+
+bool LirePartition(const uint8_t* Tampon, uint32_t Ident, int32_t Operation, const TypeDispositionPartition& L) {
   if (Operation == OperationSuppression) return true;
   // Looked up before the working record is filled: the resources are another store.
   EmpilerRessourceCourante();
-  const bool ClasseTrouvee = TrouverRessource(LireLE<uint32_t>(Tampon + DecalagePartitionClasse));
+  const bool ClasseTrouvee = TrouverRessource(LireLE<uint32_t>(Tampon + L.Classe));
   const uint32_t Classe = ClasseTrouvee ? TableRessources.NumeroCourant() : 0;
   DepilerRessourceCourante();
   if (!ClasseTrouvee) return false;
   TypePartition& P = Courante();
   P = TypePartition{};
   P.Ident = static_cast<int32_t>(Ident);
-  CopierChaineCourte(P.Nom, Tampon + DecalagePartitionNom);
-  P.Numero = LireLE<int32_t>(Tampon + DecalagePartitionNumero);
+  EcrireChaineCourte(P.Nom, VueChaineCourte(Tampon + L.Nom, L.LongueurNom));
   P.Classe = Classe;
-  P.Couleur = LireLE<int32_t>(Tampon + DecalagePartitionCouleur);
-  if (P.Numero > 0 && Compteur() < static_cast<uint32_t>(P.Numero)) Compteur() = static_cast<uint32_t>(P.Numero);
+  P.Couleur = LireLE<int32_t>(Tampon + L.Couleur);
+  if (L.Numero == 0) {
+    P.Numero = static_cast<int32_t>(++Compteur());
+  } else {
+    P.Numero = LireLE<int32_t>(Tampon + L.Numero);
+    if (P.Numero > 0 && Compteur() < static_cast<uint32_t>(P.Numero)) Compteur() = static_cast<uint32_t>(P.Numero);
+  }
   return true;
 }
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  return LirePartition(Tampon, Ident, Operation, DispositionActuelle);
+}
+bool ConvertirLecture24(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  return LirePartition(Tampon, Ident, Operation, Disposition24);
+}
+bool ConvertirLecture28(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  return LirePartition(Tampon, Ident, Operation, Disposition28);
+}
+constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {{{3, 0, 0}, 24, ConvertirLecture24},
+                                                                  {{4, 0, 8}, 28, ConvertirLecture28}};
 
 bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
@@ -250,7 +274,7 @@ void InscrirePartitions() {
   I.Trouver = TrouverPartitionParLigne;
   // `Ident` is the second field: a merge matches and renumbers it, never `Numero`.
   I.DecalageIdent = offsetof(TypePartition, Ident);
-  TablePartitions.Inscrire(std::move(I));
+  TablePartitions.Inscrire(std::move(I), Anciennes);
 }
 
 void InitialiserUnitePartitions() {

@@ -8,7 +8,8 @@
 //
 // File rows of 44 bytes: 0 `Nom`[30], 32 `Numero`, 36 the class's `Ident`, 40 `Couleur`. A row whose
 // class names no resource is refused at the load; the counter is raised to every number read. No
-// default rows.
+// default rows. Bases older than 4.0.8 hold rows of 28 bytes: 0 `Nom`[15], 16 `Numero`, 20 the class,
+// 24 `Couleur`; before 3.0.0 of 24, without `Numero`: each row is numbered anew from the counter.
 #pragma once
 
 #include <cstddef>

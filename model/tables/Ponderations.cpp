@@ -174,16 +174,11 @@ bool CompleterPonderationsApresLecture() { return CompleterTableApresLecture(Cre
 
 void InscrirePonderations() {
   GDiviserPar36 = GMultiplierPar36 = false;
-  TypeInscriptionTable I;
-  I.Tampon = GTampon;
-  I.TailleLigne = TailleLignePonderation;
-  I.Extension = ".PON";
-  I.ConvertirLecture = ChoisirDisposition(BornesPonderations) < std::size(BornesPonderations) ? ConvertirLectureAncienne
-                                                                                              : ConvertirLecture;
-  I.ConvertirEcriture = ConvertirEcriture;
-  I.CompleterApresLecture = CompleterPonderationsApresLecture;
-  I.Trouver = TrouverPonderation;
-  TablePonderations.Inscrire(std::move(I));
+  static constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {
+      {BornesPonderations[0], TailleLignePonderation, ConvertirLectureAncienne},
+      {BornesPonderations[1], TailleLignePonderation, ConvertirLectureAncienne}};
+  TablePonderations.Inscrire(".PON", GTampon, TailleLignePonderation, ConvertirLecture, ConvertirEcriture,
+                             CompleterPonderationsApresLecture, TrouverPonderation, Anciennes);
 }
 
 bool ExecuterCommandePonderations(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {

@@ -11,7 +11,7 @@ constinit TTableUnite<TypeQuotitesProfesseur> TableQuotitesProfesseurs(CT_APP);
 
 namespace {
 
-uint8_t GTampon[TailleLigneQuotitesProfesseur];
+uint8_t GTampon[420];  // the largest row, that of bases from 2.0.108 to 4.0.99
 
 TypeQuotitesProfesseur& Courante() {
   return TableQuotitesProfesseurs.Ligne();
@@ -152,9 +152,12 @@ void CreerQuotitesProfesseursParDefaut() {
 }
 
 void InscrireQuotitesProfesseurs() {
+  // Older bases hold the same fields in longer rows, whose further bytes are not read.
+  static constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {{{2, 0, 108}, 216, ConvertirLecture},
+                                                                           {{4, 0, 99}, 420, ConvertirLecture}};
   TableQuotitesProfesseurs.Inscrire(".APP", GTampon, TailleLigneQuotitesProfesseur, ConvertirLecture,
                                     ConvertirEcriture, CompleterQuotitesApresLecture,
-                                    TrouverQuotitesProfesseur);
+                                    TrouverQuotitesProfesseur, Anciennes);
 }
 
 void InitialiserUniteQuotitesProfesseurs() {

@@ -2,7 +2,8 @@
 //
 // Table ".APP", family 0x22, on the table-unit design of model/tables/TablesUnite.h. A file row is 212
 // bytes: 0 the teacher's `Ident`, then the value of each week 1 to 52. A row whose teacher is gone is
-// refused at the load, as is a second row for one teacher.
+// refused at the load, as is a second row for one teacher. Bases older than 4.0.99 hold the same
+// fields in rows of 216 bytes (before 2.0.108) or 420.
 //
 // The 52 values live in the row itself: stores are copied byte for byte (the whole rewrite of a base
 // sets them aside and puts them back, a merge restores them when it fails), so a row may own nothing

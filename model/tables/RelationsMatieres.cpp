@@ -33,6 +33,19 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return true;
 }
 
+// Bases older than 4.0.99 stored the subjects' record numbers. A row whose subjects are not both
+// there is refused: kept without subjects, nothing could reach or delete it.
+bool ConvertirLectureEnregistrements(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  const uint32_t M1 = LireLE<uint32_t>(Tampon + DecalageRelationMatiere1);
+  const uint32_t M2 = LireLE<uint32_t>(Tampon + DecalageRelationMatiere2);
+  if (LigneMatiere(M1) == 0 || LigneMatiere(M2) == 0) return false;
+  Courante() = TypeRelationMatieres{static_cast<int32_t>(Ident), M1, M2};
+  return true;
+}
+constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {
+    {{4, 0, 99}, TailleLigneRelationMatieres, ConvertirLectureEnregistrements}};
+
 bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   EcrireLE<uint32_t>(Tampon + DecalageRelationMatiere1, LigneMatiere(Courante().Matiere1));
@@ -177,7 +190,7 @@ bool CompleterRelationsMatieresApresLecture() {
 void InscrireRelationsMatieres() {
   TableRelationsMatieres.Inscrire(".RLM", GTampon, TailleLigneRelationMatieres, ConvertirLecture,
                                   ConvertirEcriture, CompleterRelationsMatieresApresLecture,
-                                  TrouverRelationMatieres);
+                                  TrouverRelationMatieres, Anciennes);
 }
 
 void InitialiserUniteRelationsMatieres() {

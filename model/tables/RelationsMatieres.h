@@ -7,6 +7,8 @@
 //
 // File rows of 8 bytes: the `Ident` of the first subject, then of the second. A row naming a subject
 // that is not in the subjects table is refused at the load; a pair already there is refused too.
+// Bases older than 4.0.99 stored the subjects' record numbers instead; a row naming a record that is
+// no subject is refused likewise.
 #pragma once
 
 #include <cstddef>

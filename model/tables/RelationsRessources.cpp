@@ -46,7 +46,7 @@ bool CopierCotes(TypeRelationRessources& L, uint32_t Ressource1, uint32_t Ressou
          CopierCote(Ressource2, L.Genre2, L.Ressource2, L.Code2, L.Nom2);
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool LireRelation(const uint8_t* Tampon, uint32_t Ident, int32_t Operation, bool AvecIndicateur) {
   if (Operation == OperationSuppression) return true;
   const uint32_t R1 = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalageRelationRessource1));
   const uint32_t R2 = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalageRelationRessource2));
@@ -54,10 +54,19 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   L = TypeRelationRessources{};
   if (!CopierCotes(L, R1, R2)) return false;
   L.Ident = static_cast<int32_t>(Ident);
-  L.Indicateur = Tampon[DecalageRelationIndicateur];
+  L.Indicateur = AvecIndicateur ? Tampon[DecalageRelationIndicateur] : 0;
   L.Principale = 1;
   return true;
 }
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  return LireRelation(Tampon, Ident, Operation, true);
+}
+// Bases older than 3.1 stored no flag: rows of 12 bytes (the last four not read), from 3.0.0 of 8.
+bool ConvertirLectureSansIndicateur(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  return LireRelation(Tampon, Ident, Operation, false);
+}
+constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {{{3, 0, 0}, 12, ConvertirLectureSansIndicateur},
+                                                                  {{3, 1, 0}, 8, ConvertirLectureSansIndicateur}};
 
 bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
@@ -523,7 +532,7 @@ const std::vector<uint32_t>& RessourcesAMettreAJour() {
 void InscrireRelationsRessources() {
   TableRelationsRessources.Inscrire(".RLR", GTampon, TailleLigneRelationRessources, ConvertirLecture,
                                     ConvertirEcriture, CompleterRelationsRessourcesApresLecture,
-                                    TrouverRelationRessourcesParLigne);
+                                    TrouverRelationRessourcesParLigne, Anciennes);
 }
 
 void InitialiserUniteRelationsRessources() {

@@ -8,6 +8,7 @@
 //
 // File rows of 12 bytes: 0 the `Ident` of `Ressource1`, 4 that of `Ressource2`, 8 `Indicateur`. A row
 // naming a missing resource is refused at the load; a row read has `Reflexive` 0 and `Principale` 1.
+// Bases older than 3.1 stored no `Indicateur` (0 when read): rows of 8 bytes, before 3.0.0 of 12.
 //
 // The same unit keeps `RessourcesAMettreAJour`, the resources whose derived values wait to be
 // recomputed.

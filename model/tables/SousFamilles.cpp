@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/FichiersBase.h"
 #include "model/tables/Familles.h"
 #include "model/tables/PileCommandes.h"
 #include "runtime/Octets.h"
@@ -51,6 +53,28 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   CopierChaineCourte(Courante().Nom, Tampon + DecalageSousFamilleNom);
   return true;
 }
+
+// The sub-families of the family once named "LUXO" had other names in bases older than 2.0.91.
+struct TypeRenommage {
+  std::string_view Ancien, Nouveau;
+};
+constexpr TypeRenommage RenommagesAvant286[] = {{"oui", "T1"}, {"non", "T2"}};
+constexpr TypeRenommage RenommagesAvant291[] = {{"faf (a1)", "T1"}, {"activ. 2 (a2)", "T2"}, {"autre (a3)", "T3"}};
+template <const auto& Renommages>
+bool ConvertirLectureRenommee(const uint8_t* Tampon, void* Arg, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  if (!ConvertirLecture(Tampon, Arg, Ident, Operation)) return false;
+  if (!FamilleLueSousLeNomLUXO(LireLE<uint32_t>(Tampon + DecalageSousFamilleFamille))) return true;
+  for (const TypeRenommage& R : Renommages)
+    if (NomsEgauxSansCasse(VueChaineCourte(Courante().Nom), R.Ancien)) {
+      EcrireChaineCourte(Courante().Nom, R.Nouveau);
+      break;
+    }
+  return true;
+}
+constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {
+    {{2, 0, 86}, TailleLigneSousFamille, ConvertirLectureRenommee<RenommagesAvant286>},
+    {{2, 0, 91}, TailleLigneSousFamille, ConvertirLectureRenommee<RenommagesAvant291>}};
 
 bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
@@ -176,7 +200,7 @@ bool CompleterSousFamillesApresLecture() {
 
 void InscrireSousFamilles() {
   TableSousFamilles.Inscrire(".SFM", GTampon, TailleLigneSousFamille, ConvertirLecture, ConvertirEcriture,
-                             CompleterSousFamillesApresLecture, TrouverSousFamille);
+                             CompleterSousFamillesApresLecture, TrouverSousFamille, Anciennes);
 }
 
 void InitialiserUniteSousFamilles() {

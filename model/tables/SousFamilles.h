@@ -6,7 +6,9 @@
 //
 // File rows of 20 bytes: the family's `Ident` at 0, the name (length byte and 13 characters) at 4,
 // two zero bytes. A row whose family is not in the families table is refused at the load. Two
-// sub-families of one family cannot share a name, compared without case.
+// sub-families of one family cannot share a name, compared without case. In bases older than 2.0.91
+// the sub-families of the family "LUXO" (the subjects' "CFA" now) had other names, read as "T1" to
+// "T3": "oui" and "non" before 2.0.86, "faf (a1)", "activ. 2 (a2)" and "autre (a3)" after.
 #pragma once
 
 #include <cstddef>

@@ -36,6 +36,25 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return true;
 }
 
+// A status of a base older than 5.0.3 (48 bytes, then 68 whose last bytes are not read): no flat T2
+// allowance, weekly quota nor T1 maxima yet; the new row's values stand for them.
+bool ConvertirLectureAncienne(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  TypeStatutProfesseur& S = Courant();
+  S = TypeStatutProfesseur{};
+  S.Ident = static_cast<int32_t>(Ident);
+  CopierChaineCourte(S.Nom, Tampon + DecalageStatutNom, LongueurNomStatut);
+  S.Quotite = LireLE<int32_t>(Tampon + 32);
+  S.T1 = LireLE<int32_t>(Tampon + 36);
+  S.T3 = LireLE<int32_t>(Tampon + 40);
+  S.ParDefaut = Tampon[44];
+  S.QuotiteHebdo = QuotiteHebdoStatutNeuf;
+  S.DomaineApplication = DomaineStatutNeuf;
+  return true;
+}
+constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {{{3, 1, 6}, 48, ConvertirLectureAncienne},
+                                                                  {{5, 0, 3}, 68, ConvertirLectureAncienne}};
+
 bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   TypeStatutProfesseur& S = Courant();
@@ -179,7 +198,7 @@ bool CompleterStatutsProfesseursApresLecture() {
 
 void InscrireStatutsProfesseurs() {
   TableStatutsProfesseurs.Inscrire(".STP", GTampon, TailleLigneStatutProfesseur, ConvertirLecture, ConvertirEcriture,
-                                   CompleterStatutsProfesseursApresLecture, TrouverStatutProfesseur);
+                                   CompleterStatutsProfesseursApresLecture, TrouverStatutProfesseur, Anciennes);
 }
 
 void InitialiserUniteStatutsProfesseurs() {

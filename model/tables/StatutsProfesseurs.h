@@ -5,7 +5,8 @@
 // Table ".STP", on the table-unit design of model/tables/TablesUnite.h, 72 bytes a row: `Nom` (short
 // string of 30) at 0, `Quotite` 32, `T1` 36, `ForfaitT2` 40, `T3` 44, `ParDefaut` 48, `QuotiteHebdo`
 // 52, `MaxT1Semaine` 56, `MaxT1Cycle` 60, `DomaineApplication` 64 (7 bytes), one padding byte. A
-// domain read empty applies to weeks 1 to 41, as a new row does.
+// domain read empty applies to weeks 1 to 41, as a new row does. Bases older than 5.0.3 hold rows of
+// 48 or 68 bytes with `Nom`, `Quotite` 32, `T1` 36, `T3` 40 and `ParDefaut` 44 only.
 //
 // A status is compared with another by its ratio (T2 part / T1) × 10000; the default numbers give
 // 4887, which `ChercherStatutProfesseurProche` looks for when a default status is needed. The

@@ -111,6 +111,14 @@ int32_t TTableUniteBase::Inscrire(TypeInscriptionTable Inscription) {
 int32_t TTableUniteBase::Inscrire(const char* Extension, uint8_t* Tampon, uint32_t TailleLigne,
                                   TypeConvertirLecture Lire, TypeConvertirEcriture Ecrire,
                                   TypeCompleterApresLecture Completer, TypeTrouver Trouver) {
+  return Inscrire(Extension, Tampon, TailleLigne, Lire, Ecrire, Completer, Trouver,
+                  std::span<const TypeDispositionAncienne>());
+}
+
+int32_t TTableUniteBase::Inscrire(const char* Extension, uint8_t* Tampon, uint32_t TailleLigne,
+                                  TypeConvertirLecture Lire, TypeConvertirEcriture Ecrire,
+                                  TypeCompleterApresLecture Completer, TypeTrouver Trouver,
+                                  std::span<const TypeDispositionAncienne> Anciennes) {
   TypeInscriptionTable I;
   I.Tampon = Tampon;
   I.TailleLigne = TailleLigne;
@@ -119,7 +127,7 @@ int32_t TTableUniteBase::Inscrire(const char* Extension, uint8_t* Tampon, uint32
   I.ConvertirEcriture = Ecrire;
   I.CompleterApresLecture = Completer;
   I.Trouver = Trouver;
-  return Inscrire(std::move(I));
+  return Inscrire(std::move(I), Anciennes);
 }
 
 int32_t TTableUniteBase::Inscrire(TypeInscriptionTable Inscription, std::span<const TypeDispositionAncienne> Anciennes,

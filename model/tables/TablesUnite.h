@@ -121,6 +121,10 @@ class TTableUniteBase {
   };
   int32_t Inscrire(TypeInscriptionTable Inscription, std::span<const TypeDispositionAncienne> Anciennes,
                    size_t* Choisie = nullptr);
+  // The common case with older layouts.
+  int32_t Inscrire(const char* Extension, uint8_t* Tampon, uint32_t TailleLigne, TypeConvertirLecture Lire,
+                   TypeConvertirEcriture Ecrire, TypeCompleterApresLecture Completer, TypeTrouver Trouver,
+                   std::span<const TypeDispositionAncienne> Anciennes);
 
  protected:
   // The working record's disk image, by the registered save converter, is the free-slot mark.

@@ -29,6 +29,33 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return true;
 }
 
+// The rows of bases older than 4.0.99: 14 bytes (the name only) before 2.0.12, then 20 (name and
+// colour). Their typologies were of one hour and of the course structure.
+bool ConvertirLectureAncienne(const uint8_t* Tampon, uint32_t Ident, int32_t Operation, bool AvecCouleur) {
+  if (Operation == OperationSuppression) return true;
+  TypeTypologieCours& T = Courante();
+  T = TypeTypologieCours{};
+  T.Ident = static_cast<int32_t>(Ident);
+  CopierChaineCourte(T.Nom, Tampon + DecalageTypologieNom, LongueurNomTypologie);
+  if (AvecCouleur) {
+    T.Couleur = LireLE<uint32_t>(Tampon + DecalageTypologieCouleur);
+  } else {
+    T.Couleur = CouleurTypologieParDefaut;
+    if (T.Nom[0] == 0) EcrireChaineCourte(T.Nom, LongueurNomTypologie, "Cours");
+  }
+  T.Duree = NombrePasParHeure;
+  T.Structure = 1;
+  return true;
+}
+bool ConvertirLecture14(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  return ConvertirLectureAncienne(Tampon, Ident, Operation, false);
+}
+bool ConvertirLecture20(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  return ConvertirLectureAncienne(Tampon, Ident, Operation, true);
+}
+constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {{{2, 0, 12}, 14, ConvertirLecture14},
+                                                                  {{4, 0, 99}, 20, ConvertirLecture20}};
+
 bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   CopierChaineCourte(Tampon + DecalageTypologieNom, Courante().Nom, LongueurNomTypologie);
@@ -71,13 +98,15 @@ bool TrouverTypologieCours(uint32_t Ident) {
   return TableTypologiesCours.TrouverIdent(IndexIdentTypologie, offsetof(TypeTypologieCours, Ident), Ident);
 }
 
-uint32_t TypologieCoursParDefaut() {
+uint32_t ChercherTypologieCoursNommee(std::string_view Nom) {
   if (!TableTypologiesCours.Existe()) return 0;
   EmpilerTypologieCoursCourante();
-  const uint32_t Numero = TrouverNom(TypologiesParDefaut[0].Nom) ? TableTypologiesCours.NumeroCourant() : 0;
+  const uint32_t Numero = TrouverNom(Nom) ? TableTypologiesCours.NumeroCourant() : 0;
   DepilerTypologieCoursCourante();
   return Numero;
 }
+
+uint32_t TypologieCoursParDefaut() { return ChercherTypologieCoursNommee(TypologiesParDefaut[0].Nom); }
 
 uint8_t StructureTypologieCours(uint32_t Typologie) {
   if (!TableTypologiesCours.Existe() || Typologie == 0) return 1;
@@ -126,7 +155,7 @@ bool CompleterTypologiesCoursApresLecture() { return CompleterTableApresLecture(
 
 void InscrireTypologiesCours() {
   TableTypologiesCours.Inscrire(".TYP", GTampon, TailleLigneTypologieCours, ConvertirLecture, ConvertirEcriture,
-                               CompleterTypologiesCoursApresLecture, TrouverTypologieCours);
+                               CompleterTypologiesCoursApresLecture, TrouverTypologieCours, Anciennes);
 }
 
 void InitialiserUniteTypologiesCours() {

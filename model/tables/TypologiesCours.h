@@ -5,7 +5,9 @@
 // Table ".TYP", on the table-unit design of model/tables/TablesUnite.h, 28 bytes a row: `Nom`
 // (short string of 13) at 0, two padding bytes, `Couleur` at 16, `Duree` at 20, `Structure` at 24,
 // three padding bytes. The five default names are protected by an exact, case-sensitive comparison,
-// while the name index ignores case: "cours" cannot be created beside "Cours".
+// while the name index ignores case: "cours" cannot be created beside "Cours". Bases older than
+// 4.0.99 hold rows of 20 bytes (name, colour) or, before 2.0.12, of 14 (the name; an empty one is
+// read as "Cours"): their typologies last an hour and are of structure 1.
 #pragma once
 
 #include <cstddef>
@@ -63,6 +65,9 @@ bool TrouverTypologieCours(uint32_t Ident);
 // The record number of the row named "Aucun" by the name index (case ignored), 0 when none or without a store; the current
 // row stays current.
 uint32_t TypologieCoursParDefaut();
+// The record number of the row named Nom by the name index (case ignored), 0 when none or without a
+// store; the current row stays current.
+uint32_t ChercherTypologieCoursNommee(std::string_view Nom);
 // The `Structure` of record Typologie, 1 when it does not exist; the current row stays current.
 uint8_t StructureTypologieCours(uint32_t Typologie);
 // Nom is byte for byte one of the five default names.

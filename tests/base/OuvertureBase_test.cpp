@@ -435,29 +435,6 @@ TEST_F(TEssaiOuverture, UneFusionAjouteDesNumerosDisjointsOuNeChangeRien) {
   EXPECT_EQ(Lignes(CT_TSI), TrajetsAutre);
 }
 
-// A base whose header asks for a conversion is not opened, and its files stay as they are.
-TEST_F(TEssaiOuverture, UneBaseAConvertirNEstPasOuverte) {
-  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Ancienne"));
-  ASSERT_TRUE(SauverBase(false));
-  FermerBase();
-  const auto Avant = Fichiers();
-  const TypeCrochetEntete Lire = CrochetLectureEntete;
-  CrochetLectureEntete = [&Lire](TFlux& Flux) {
-    Lire(Flux);
-    BaseAConvertir = true;
-  };
-  Boite.Textes.clear();
-  const bool Ouverte = LireLaBase(Dossier / "Ancienne");
-  CrochetLectureEntete = Lire;
-  EXPECT_FALSE(Ouverte);
-  EXPECT_EQ(Boite.Dernier(), TraduireCle("SupFichiConversionNonDisponible") + " " + Base("Ancienne"));
-  EXPECT_FALSE(BaseChargee);
-  EXPECT_FALSE(BaseAConvertir);
-  EXPECT_EQ(ProfondeurOuverture, 0u);
-  EXPECT_FALSE(VerrouBaseDetenu(Base("Ancienne")));
-  EXPECT_EQ(Fichiers(), Avant);
-}
-
 TEST(OuvertureBase, LaTailleDUneBaseCompteSesFichiersDeTouteExtension) {
   TDossierTemporaire Dossier;
   EcrireFichierEssai(Dossier / "Plan.SMP", std::string(10, 'a'));

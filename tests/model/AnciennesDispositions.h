@@ -243,4 +243,214 @@ inline Octets LigneIndisponibiliteAncienne(int32_t Element, uint32_t Debut, uint
   return L;
 }
 
+// ---- Subjects (".MAT"): twelve older layouts ------------------------------------------------------------
+
+struct TypeMatiereAncienne {
+  std::string Code, Identifiant, Libelle, NomComplet, Proprietaire;
+  int32_t Couleur = 0, Coefficient = 0, MaxHeuresJour = 0, MaxHeuresHebdo = 0;
+  uint8_t NonImprimable = 0;
+  uint32_t Numero = 0;
+};
+
+// The offsets of one layout; -1 where the layout lacks the field. Widths of the code and the label
+// are the layout's.
+struct TypeOffsetsMatiere {
+  uint32_t Taille;
+  int32_t Code, LargeurCode, Identifiant, Libelle, LargeurLibelle, NomComplet, Couleur, Coefficient, Jour, Hebdo,
+      NonImprimable, Proprietaire, Numero;
+};
+// Layout n at index n - 1 (bounds: 2.0.2, 2.0.3, 2.0.67, 2.0.68, 2.0.104, 3.0.0, 3.1.14.0, 3.1.99, 4.0.6,
+// 4.0.7, 4.0.9, 4.0.99).
+// clang-format off
+inline constexpr TypeOffsetsMatiere OffsetsMatieres[] = {
+  // size code w   id   lib  w   nom  coul coef jour hebdo nimp own  num
+  {112,   0,  8,  -1,   9, 30,  40, 108,  -1,  -1,  -1,   -1,  -1,  -1},
+  {116,   0,  8,  -1,   9, 30,  40, 108,  -1,  -1,  -1,   -1,  -1,  -1},
+  {108,   0,  6,  -1,   7, 18,  26,  92,  -1,  96,  -1,   -1,  -1,  -1},
+  { 56,   0,  8,  -1,   9, 30,  -1,  40,  -1,  44,  -1,   -1,  -1,  -1},
+  {124,   0,  8,  -1,   9, 30,  40, 108,  -1, 112,  -1,   -1,  -1,  -1},
+  {128,   0,  8,  -1,   9, 30,  40, 108,  -1, 112,  -1,  124,  -1,  -1},
+  {132,   0,  8,  -1,   9, 30,  40, 108,  -1, 112, 116,  128,  -1,  -1},
+  {140,   0,  8,  -1,   9, 30,  40, 108,  -1, 112, 116,  128, 129, 136},
+  {148,   0, 16,  -1,  17, 30,  48, 116,  -1, 120, 124,  136, 137, 144},
+  {152,   0, 16,  -1,  17, 30,  48, 116, 120, 124, 128,  140, 141, 148},
+  {152,   0, 16,  -1,  17, 30,  48, 116, 120, 124, 128,  140, 141, 148},
+  {232,   0, 16,  17,  98, 30, 129, 196, 200, 204, 208,  220, 221, 228},
+};
+// clang-format on
+
+// The row of a subject in layout n (1 to 12); texts longer than the layout's width are cut.
+inline Octets LigneMatiereAncienne(int n, const TypeMatiereAncienne& V) {
+  const TypeOffsetsMatiere& O = OffsetsMatieres[n - 1];
+  Octets L(O.Taille, 0);
+  PoserChaine(L, O.Code, V.Code, O.LargeurCode);
+  if (O.Identifiant >= 0) PoserChaine(L, O.Identifiant, V.Identifiant, 80);
+  PoserChaine(L, O.Libelle, V.Libelle, O.LargeurLibelle);
+  if (O.NomComplet >= 0) PoserChaine(L, O.NomComplet, V.NomComplet, 65);
+  Poser32(L, O.Couleur, V.Couleur);
+  if (O.Coefficient >= 0) Poser32(L, O.Coefficient, V.Coefficient);
+  if (O.Jour >= 0) Poser32(L, O.Jour, V.MaxHeuresJour);
+  if (O.Hebdo >= 0) Poser32(L, O.Hebdo, V.MaxHeuresHebdo);
+  if (O.NonImprimable >= 0) L[O.NonImprimable] = V.NonImprimable;
+  if (O.Proprietaire >= 0) PoserChaine(L, O.Proprietaire, V.Proprietaire, 3);
+  if (O.Numero >= 0) EcrireLE<uint32_t>(L.data() + O.Numero, V.Numero);
+  return L;
+}
+
+// ---- Students (".ELE"): rows of 184, 448 and 456 bytes ---------------------------------------------------
+
+struct TypeEleveAncien {
+  uint32_t Numero = 0;
+  std::string Nom, NomJeuneFille, Prenom, Adresse1, Adresse2, CodePostal, Fixe, Portable, NumeroNational, Cursus,
+      Email, Proprietaire;
+  double DateNaissance = 0;
+  int32_t Ville = 0, LieuNaissance = 0, Pays = 0, ModaliteAdmission = 0;
+  uint8_t Sexe = 0, Redoublant = 0;
+  std::string ValeurCodee;  // 13 raw bytes
+};
+
+struct TypeOffsetsEleve {
+  uint32_t Taille;
+  int32_t Nom, NomJeuneFille, Prenom, Adresse1, Adresse2, CodePostal, Ville, Fixe, Portable, NumeroNational, Date,
+      Lieu, Pays, Sexe, Redoublant, Cursus, Mode, Email, Codee, Proprietaire;
+};
+// Layouts 1 to 3 (bounds 4.0.1, 4.0.6, 4.0.9).
+// clang-format off
+inline constexpr TypeOffsetsEleve OffsetsEleves[] = {
+  // size nom njf  pre  ad1  ad2  cp   vil  fix  por  nn  date lieu pays sexe red  cur  mod  mail cod  own
+  {184,   4,  -1,  30,  -1,  -1,  -1,  -1,  -1,  -1,  56,  80,  88,  92,  96, 104,  -1,  -1, 105, 166, 179},
+  {448,   4,  30,  56,  84, 145, 206, 212, 216, 237, 258, 280, 288, 292, 296, 304, 305,  -1, 366, 427, 440},
+  {456,   4,  30,  56,  84, 145, 206, 212, 216, 237, 258, 280, 288, 292, 296, 304, 305, 368, 372, 433, 446},
+};
+// clang-format on
+
+inline Octets LigneEleveAncienne(int n, const TypeEleveAncien& V) {
+  const TypeOffsetsEleve& O = OffsetsEleves[n - 1];
+  Octets L(O.Taille, 0);
+  EcrireLE<uint32_t>(L.data(), V.Numero);
+  const std::pair<int32_t, std::pair<const std::string*, uint32_t>> Chaines[] = {
+      {O.Nom, {&V.Nom, 25}},         {O.NomJeuneFille, {&V.NomJeuneFille, 25}},
+      {O.Prenom, {&V.Prenom, 25}},   {O.Adresse1, {&V.Adresse1, 60}},
+      {O.Adresse2, {&V.Adresse2, 60}}, {O.CodePostal, {&V.CodePostal, 5}},
+      {O.Fixe, {&V.Fixe, 20}},       {O.Portable, {&V.Portable, 20}},
+      {O.NumeroNational, {&V.NumeroNational, 16}}, {O.Cursus, {&V.Cursus, 60}},
+      {O.Email, {&V.Email, 60}},     {O.Proprietaire, {&V.Proprietaire, 3}}};
+  for (const auto& [Decalage, Texte] : Chaines)
+    if (Decalage >= 0) PoserChaine(L, Decalage, *Texte.first, Texte.second);
+  const std::pair<int32_t, int32_t> Entiers[] = {
+      {O.Ville, V.Ville}, {O.Lieu, V.LieuNaissance}, {O.Pays, V.Pays}, {O.Mode, V.ModaliteAdmission}};
+  for (const auto& [Decalage, Valeur] : Entiers)
+    if (Decalage >= 0) Poser32(L, Decalage, Valeur);
+  EcrireDoubleLE(L.data() + O.Date, V.DateNaissance);
+  L[O.Sexe] = V.Sexe;
+  L[O.Redoublant] = V.Redoublant;
+  std::memcpy(L.data() + O.Codee, V.ValeurCodee.data(), std::min<size_t>(V.ValeurCodee.size(), 13));
+  return L;
+}
+
+// ---- The small tables' older rows (offsets as their layouts give them) ---------------------------------
+
+// ".TYP": 14 bytes (0 `Nom`[13]) before 2.0.12, then 20 (16 the colour).
+inline Octets LigneTypologieAncienne(uint32_t Taille, const std::string& Nom, int32_t Couleur = 0) {
+  Octets L(Taille, 0);
+  PoserChaine(L, 0, Nom, 13);
+  if (Taille == 20) Poser32(L, 16, Couleur);
+  return L;
+}
+// ".CUR" before 4.0.99: 31 bytes, the name of 30.
+inline Octets LigneCursusAncienne(const std::string& Nom) {
+  Octets L(31, 0);
+  PoserChaine(L, 0, Nom, 30);
+  return L;
+}
+// ".STP" before 5.0.3: 48 bytes, then 68 (bytes 45 to 67 unread): 0 `Nom`[30], 32 `Quotite`, 36 `T1`,
+// 40 `T3`, 44 `ParDefaut`.
+inline Octets LigneStatutAncienne(uint32_t Taille, const std::string& Nom, int32_t Quotite, int32_t T1, int32_t T3,
+                                  uint8_t ParDefaut) {
+  Octets L(Taille, 0);
+  PoserChaine(L, 0, Nom, 30);
+  Poser32(L, 32, Quotite);
+  Poser32(L, 36, T1);
+  Poser32(L, 40, T3);
+  L[44] = ParDefaut;
+  if (Taille > 48) std::fill(L.begin() + 45, L.end(), uint8_t{0x5A});  // not read
+  return L;
+}
+// ".APP" before 4.0.99: 216 bytes, then 420; 0 the teacher, 4 + 4 (n - 1) week n; the rest unread.
+inline Octets LigneQuotitesAncienne(uint32_t Taille, int32_t Professeur, int32_t Base) {
+  Octets L(Taille, 0x5A);
+  Poser32(L, 0, Professeur);
+  for (int n = 1; n <= 52; ++n) Poser32(L, 4 + 4 * static_cast<uint32_t>(n - 1), Base + n);
+  return L;
+}
+// ".PAM" before 2.0.65: 112 bytes, 0 the subject, 4 the resource, 108 the value (8 to 107 unread).
+inline Octets LigneApport112(int32_t Matiere, int32_t Ressource, int32_t Valeur) {
+  Octets L(112, 0x5A);
+  Poser32(L, 0, Matiere);
+  Poser32(L, 4, Ressource);
+  Poser32(L, 108, Valeur);
+  return L;
+}
+// ".PAM" before 4.0.99: 16 bytes, 0 the value, 4 the subject, 8 the kind, 12 the element.
+inline Octets LigneApport16(int32_t Valeur, int32_t Matiere, uint8_t Genre, int32_t Element) {
+  Octets L(16, 0);
+  Poser32(L, 0, Valeur);
+  Poser32(L, 4, Matiere);
+  L[8] = Genre;
+  Poser32(L, 12, Element);
+  return L;
+}
+// ".PRT": 24 bytes before 3.0.0 (0 `Nom`[15], 16 the class, 20 the colour), then 28 (16 `Numero`,
+// 20 the class, 24 the colour).
+inline Octets LignePartitionAncienne(uint32_t Taille, const std::string& Nom, int32_t Classe, int32_t Couleur,
+                                     int32_t Numero = 0) {
+  Octets L(Taille, 0);
+  PoserChaine(L, 0, Nom, 15);
+  if (Taille == 24) {
+    Poser32(L, 16, Classe);
+    Poser32(L, 20, Couleur);
+  } else {
+    Poser32(L, 16, Numero);
+    Poser32(L, 20, Classe);
+    Poser32(L, 24, Couleur);
+  }
+  return L;
+}
+// ".RLR": 12 bytes before 3.0.0 (8 to 11 unread), 8 before 3.1: the two resources.
+inline Octets LigneRelationRessourcesAncienne(uint32_t Taille, int32_t R1, int32_t R2) {
+  Octets L(Taille, Taille == 12 ? 0x01 : 0x00);
+  Poser32(L, 0, R1);
+  Poser32(L, 4, R2);
+  return L;
+}
+// ".RRU" before 3.0.4: 12 bytes, 0 the kind, 4 the resource, 8 the user's code of 3.
+inline Octets LigneAccesAncienne(uint8_t Genre, int32_t Ressource, const std::string& Code) {
+  Octets L(12, 0);
+  L[0] = Genre;
+  Poser32(L, 4, Ressource);
+  PoserChaine(L, 8, Code, 3);
+  return L;
+}
+// ".RLM" before 4.0.99: 8 bytes, the subjects' record numbers.
+inline Octets LigneRelationMatieresAncienne(uint32_t M1, uint32_t M2) {
+  Octets L(8, 0);
+  EcrireLE<uint32_t>(L.data(), M1);
+  EcrireLE<uint32_t>(L.data() + 4, M2);
+  return L;
+}
+// ".FMR" in every version: 15 bytes, 0 the kind, 1 `Nom`[13].
+inline Octets LigneFamille(uint8_t Genre, const std::string& Nom) {
+  Octets L(15, 0);
+  L[0] = Genre;
+  PoserChaine(L, 1, Nom, 13);
+  return L;
+}
+// ".SFM" in every version: 20 bytes, 0 the family, 4 `Nom`[13].
+inline Octets LigneSousFamille(int32_t Famille, const std::string& Nom) {
+  Octets L(20, 0);
+  Poser32(L, 0, Famille);
+  PoserChaine(L, 4, Nom, 13);
+  return L;
+}
+
 }  // namespace anciennes_dispositions
