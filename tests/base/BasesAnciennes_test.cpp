@@ -12,7 +12,9 @@
 
 #include "base/EnteteBase.h"
 #include "base/OuvertureBase.h"
+#include "model/resources/Cours.h"
 #include "model/resources/Matieres.h"
+#include "model/resources/MemosCours.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/Familles.h"
@@ -196,4 +198,47 @@ TEST_F(TEssaiBasesAnciennes, UneBaseAncienneEstConvertieALOuvertureEtSeRelit) {
     }
     FermerBase();
   }
+}
+
+// A course of a 3.0 base keeps its subject and its inline memo through the conversion at opening: the
+// memo made from the row's text is written with the courses, and both read again the same.
+TEST_F(TEssaiBasesAnciennes, UnCoursAncienGardeSaMatiereEtSonMemo) {
+  const ea::TypeVersionAncienne V{3, 0, 10};
+  const int nMatiere = 7, nCours = 8;
+  ad::TypeMatiereAncienne A;
+  A.Code = "MA";
+  A.Libelle = "Maths";
+  A.Numero = 1;
+  const uint32_t TailleMatiere = ad::OffsetsMatieres[nMatiere - 1].Taille;
+  ad::TypeCoursAncien C;
+  C.Etat = 0;
+  C.Duree = 2;
+  C.Matiere = static_cast<int32_t>(TailleMatiere);  // slot 1
+  C.MemoTexte = "Salle informatique";
+  const TypeTablesAnciennes Tables = {
+      {".MAT", {TailleMatiere, {ad::LigneMatiereAncienne(nMatiere, A)}}},
+      {".CRS", {ad::OffsetsCours[nCours - 1].Taille, {ad::LigneCoursAncienne(nCours, C)}}}};
+  EcrireBaseAncienne("Cours", V, Tables);
+
+  const auto Vue = [] {
+    std::vector<std::pair<std::string, std::string>> Cours;
+    for (uint32_t E : TableCours.Tous()) {
+      EXPECT_TRUE(XiAllerA(TableCours.Magasin(), E));
+      const TypeCours L = TableCours.Ligne();
+      std::string Matiere, Memo;
+      if (XiAllerA(TableMatieres.Magasin(), L.Matiere)) Matiere = VueChaineCourte(TableMatieres.Ligne().Code);
+      if (L.Memo != 0 && XiAllerA(TableMemosCours.Magasin(), L.Memo))
+        Memo = VueChaineCourte(TableMemosCours.Ligne().Texte);
+      Cours.emplace_back(Matiere, Memo);
+    }
+    return Cours;
+  };
+  ASSERT_TRUE(LireLaBase(Base("Cours"))) << Boite.Dernier();
+  const auto Lus = Vue();
+  ASSERT_EQ(Lus.size(), 1u);
+  EXPECT_EQ(Lus[0], std::make_pair(std::string("MA"), std::string("Salle informatique")));
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Base("Cours"))) << Boite.Dernier();
+  EXPECT_EQ(Vue(), Lus);
+  FermerBase();
 }
