@@ -189,6 +189,18 @@ std::string CheminVerrou(std::string_view Nom) {
   return TPath::CheminAbsolu(TFile::CheminComplet(ChangerExtension(Nom, ExtensionVerrou)));
 }
 
+// A writer marks its lock file with its process number. A mark found when the lock is taken was
+// left by a writer that never released it: a killed or crashed run, whose lock went with it.
+void MarquerVerrou(plateforme::TFichierVerrou& Verrou, const std::string& Chemin) {
+  std::string Precedent;
+  if (!Verrou.Marquer(std::to_string(::getpid()) + "\n", Precedent) || Precedent.empty()) return;
+  std::string Processus;
+  for (const char C : Precedent)
+    if (C >= '0' && C <= '9' && Processus.size() < 10) Processus += C;
+  TracerTables("Verrou " + Chemin + " laiss\xE9 par une ex\xE9" "cution pr\xE9" "c\xE9" "dente (processus " +
+               (Processus.empty() ? std::string("inconnu") : Processus) + ") : repris.");
+}
+
 }  // namespace
 
 bool PrendreVerrouBase(const std::string& Nom, int32_t Mode) {
@@ -198,7 +210,10 @@ bool PrendreVerrouBase(const std::string& Nom, int32_t Mode) {
     plateforme::TFichierVerrou& V = Tenu->second;
     if (!Exclusif || V.Exclusif()) return true;
     if (!V.Tenu()) return false;
-    if (V.Changer(true)) return true;
+    if (V.Changer(true)) {
+      MarquerVerrou(V, Chemin);
+      return true;
+    }
     // A refused change that also lost the shared lock forgets it.
     if (!V.Tenu()) GVerrous.erase(Tenu);
     return false;
@@ -215,6 +230,7 @@ bool PrendreVerrouBase(const std::string& Nom, int32_t Mode) {
     TracerTables("Verrou " + Chemin + " : " + plateforme::TexteErreurSysteme(Code) + ".");
     return false;
   }
+  if (Exclusif) MarquerVerrou(Verrou, Chemin);
   GVerrous.insert_or_assign(Chemin, std::move(Verrou));
   return true;
 }

@@ -400,6 +400,42 @@ TEST_F(TEssaiBase, LeVerrouEstPartageEnLectureEtExclusifEnEcriture) {
   EXPECT_FALSE(VerrouBaseTenuAilleurs(NomBaseCourante));
 }
 
+// A writer's lock file left with a process number (its writer was killed: the lock went with it, the
+// number stayed) is taken over with a line in the trace; one released in order, or never marked, is
+// taken silently. Whatever the file held, only digits reach the trace.
+TEST_F(TEssaiBase, UnVerrouLaisseParUnServeurTueEstRepriSAvecUneTrace) {
+  const struct {
+    const char* Laisse;  // the lock file's content before the open; nullptr: no file
+    const char* Trace;   // the process named in the trace, nullptr: no trace
+  } Cas[] = {{nullptr, nullptr}, {"", nullptr}, {"4242\n", "(processus 4242)"}, {"12\x1B[2J\n", "(processus 122)"},
+             {"pas un nombre", "(processus inconnu)"}};
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Laisse ? C.Laisse : "(none)");
+    std::filesystem::remove(Verrou());
+    if (C.Laisse) EcrireFichierEssai(Verrou(), C.Laisse);
+    GTrace.clear();
+    ASSERT_TRUE(PrendreVerrouBase(NomBaseCourante, 1));
+    EXPECT_EQ(TraceContient("repris"), C.Trace != nullptr);
+    if (C.Trace) {
+      EXPECT_TRUE(TraceContient(C.Trace));
+    }
+    EXPECT_EQ(LireFichierEssai(Verrou()), std::to_string(getpid()) + "\n");
+    LibererVerrouBase(NomBaseCourante);
+    EXPECT_EQ(LireFichierEssai(Verrou()), "");
+  }
+  // A reader marks nothing, and leaves a writer's mark as it found it.
+  EcrireFichierEssai(Verrou(), "4242\n");
+  GTrace.clear();
+  ASSERT_TRUE(PrendreVerrouBase(NomBaseCourante, 0));
+  EXPECT_FALSE(TraceContient("repris"));
+  LibererVerrouBase(NomBaseCourante);
+  EXPECT_EQ(LireFichierEssai(Verrou()), "4242\n");
+  // A reader made a writer takes the file over then.
+  ASSERT_TRUE(PrendreVerrouBase(NomBaseCourante, 0));
+  ASSERT_TRUE(PrendreVerrouBase(NomBaseCourante, 1));
+  EXPECT_TRUE(TraceContient("(processus 4242) : repris."));
+}
+
 // ---- The header ----------------------------------------------------------------------------------
 
 TEST_F(TEssaiBase, UnEcrivainQuiEchoueLaisseLAncienEnTete) {
