@@ -436,6 +436,29 @@ TEST_F(TEssaiBase, UnVerrouLaisseParUnServeurTueEstRepriSAvecUneTrace) {
   EXPECT_TRUE(TraceContient("(processus 4242) : repris."));
 }
 
+// Taking a killed writer's lock over removes the temporary files its replacements cut short left
+// beside the base's files (and their former copies); nothing else, and nothing when no run was killed.
+TEST_F(TEssaiBase, LaRepriseDUnVerrouSupprimeLesTemporairesDuServeurTue) {
+  const std::set<std::string> Laisses = {"Lycee.PON.a1B2c3", "lycee.smp.Zz9999", "Lycee_ancien.SIT.000000"};
+  const std::set<std::string> Gardes = {"Lycee.PON",          "Lycee.PON.a1B2c",      "Autre.PON.a1B2c3",
+                                        "Lycee-copie.PON.a1B2c3", "Lycee.PONS.a1B2c3", "Lycee.PON.a1-2c3",
+                                        "Lycee.a1B2c3",       "Lycee_ancien.PON"};
+  for (const auto& Nom : Laisses) EcrireFichierEssai(Dossier / Nom, "temporaire");
+  for (const auto& Nom : Gardes) EcrireFichierEssai(Dossier / Nom, "garde");
+  std::set<std::string> Tous = Laisses;
+  Tous.insert(Gardes.begin(), Gardes.end());
+  Tous.insert("Lycee.verrou");
+  // Released in order before: nothing is removed.
+  ASSERT_TRUE(PrendreVerrouBase(NomBaseCourante, 1));
+  LibererVerrouBase(NomBaseCourante);
+  EXPECT_EQ(Contenu(Dossier.Chemin()), Tous);
+  EcrireFichierEssai(Verrou(), "4242\n");
+  ASSERT_TRUE(PrendreVerrouBase(NomBaseCourante, 1));
+  for (const auto& Nom : Laisses) Tous.erase(Nom);
+  EXPECT_EQ(Contenu(Dossier.Chemin()), Tous);
+  EXPECT_TRUE(TraceContient("Lycee.PON.a1B2c3 laiss\xE9 par l'ex\xE9" "cution pr\xE9" "c\xE9" "dente : supprim\xE9."));
+}
+
 // ---- The header ----------------------------------------------------------------------------------
 
 TEST_F(TEssaiBase, UnEcrivainQuiEchoueLaisseLAncienEnTete) {
