@@ -125,6 +125,7 @@ struct TypeBilan {
   int Reglages = 0;             // answered changes of the header's setting
   int Enregistrements = 0, Copies = 0, CopiesOuvertes = 0;  // saves and copies made, copies reopened
   int EssaisEnregistrement = 0, EssaisCopie = 0;            // trials that asked a save, a copy
+  int Temporaires = 0;  // temporary files of replacements found once the base was opened again
 };
 
 class Crash : public TEssaiOuverture {
@@ -478,6 +479,12 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
       ADD_FAILURE() << "the base left does not open: " << Boite.Dernier();
       break;
     }
+    // What a replacement cut by the kill left (its temporary file) went when the lock was taken over.
+    for (const auto& Entree : fs::directory_iterator(fs::path(Planning).parent_path())) {
+      const std::string Nom = Entree.path().filename().string();
+      const size_t Point = Nom.rfind('.');
+      if (Point != std::string::npos && Nom.size() - Point == 7 && Nom.find('.') < Point) ++Bilan.Temporaires;
+    }
     EXPECT_LE(Etat.Reglage, ValeurReglage) << "a setting nobody sent";
     ValeurReglage = std::max(ValeurReglage, Etat.Reglage);
     // A copy made whole opens as a base of its own (a copy cut short by the kill may not).
@@ -516,11 +523,13 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
             << Bilan.ParOperation[1][1] << "/" << Bilan.ParOperation[1][2] << "; header settings " << Bilan.Reglages
             << "; refused requests " << Bilan.Refuses << "; whole saves made " << Bilan.Enregistrements << " in "
             << Bilan.EssaisEnregistrement << " trials, copies made " << Bilan.Copies << " in " << Bilan.EssaisCopie
-            << " trials, reopened " << Bilan.CopiesOuvertes << ")" << std::endl;
+            << " trials, reopened " << Bilan.CopiesOuvertes << "; temporary files left " << Bilan.Temporaires << ")"
+            << std::endl;
   EXPECT_GT(Bilan.Repondus, 0);
   EXPECT_EQ(Bilan.LignesDechirees, 0);
   EXPECT_EQ(Bilan.OuverturesRefusees, 0);
   EXPECT_EQ(Bilan.CopiesOuvertes, Bilan.Copies);
+  EXPECT_EQ(Bilan.Temporaires, 0);
   if (Mode != 0) {
     EXPECT_EQ(Bilan.Pertes, 0);
   }
