@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: test test-sanitize build build-sanitize fuzz crash-test deps bench bench-xi bench-table bench-base run clean
+.PHONY: test test-sanitize build build-sanitize fuzz crash-test deps bench bench-xi bench-table bench-base bench-reseau run clean
 
 deps:
 	@scripts/install-deps
@@ -35,12 +35,15 @@ test: build
 	cd build/release && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 # CTest runs each test in a process of its own; each test program then runs whole, in a shuffled
-# order repeated, so that no test depends on what another left behind.
+# order repeated, so that no test depends on what another left behind. The programs that drive real
+# server processes share no state between their tests but those processes: CTest's one run covers them.
 SHUFFLE_REPEAT ?= 3
+SHUFFLE_EXCLUS = bout_en_bout_tests robustesse_tests demon_tests lancement_tests crash_tests
 test-sanitize: build-sanitize
 	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 	@set -e; for t in $$(find build/sanitize/tests -name "*_tests" -type f | sort); do \
+	  case " $(SHUFFLE_EXCLUS) " in *" $$(basename $$t) "*) continue;; esac; \
 	  echo "$$t --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT)"; \
 	  KY_TEST_DATA=$(CURDIR)/tests/data ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 timeout 600 \
 	    $$t --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT) --gtest_brief=1 > $$t.melange.log 2>&1 \
@@ -99,6 +102,13 @@ bench-base: deps
 	cmake --build build/bench -j $(JOBS) --target OuvertureBase_bench ChargementBase_bench
 	build/bench/bench/ChargementBase_bench
 	build/bench/bench/OuvertureBase_bench
+
+# The request road (controller, server daemon, in-process clients) against redis-server over raw
+# RESP, in the same Release build.
+bench-reseau: deps
+	cmake -S . -B build/bench -G Ninja -DKY_WERROR=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build/bench -j $(JOBS) --target Reseau_bench
+	build/bench/bench/Reseau_bench
 
 # Serves the demonstration base headless until Ctrl-C (scripts/run says how, and what to try).
 run: deps
