@@ -479,11 +479,14 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
       ADD_FAILURE() << "the base left does not open: " << Boite.Dernier();
       break;
     }
-    // What a replacement cut by the kill left (its temporary file) went when the lock was taken over.
+    // What a replacement of the base's files cut by the kill left (its temporary file) went when the
+    // lock was taken over; the copy's are the copy's, gone when its own lock is next taken over.
     for (const auto& Entree : fs::directory_iterator(fs::path(Planning).parent_path())) {
       const std::string Nom = Entree.path().filename().string();
       const size_t Point = Nom.rfind('.');
-      if (Point != std::string::npos && Nom.size() - Point == 7 && Nom.find('.') < Point) ++Bilan.Temporaires;
+      const bool DeLaBase = Nom.rfind("planning.", 0) == 0 || Nom.rfind("planning_ancien.", 0) == 0;
+      if (DeLaBase && Point != std::string::npos && Nom.size() - Point == 7 && Nom.find('.') < Point)
+        ++Bilan.Temporaires;
     }
     EXPECT_LE(Etat.Reglage, ValeurReglage) << "a setting nobody sent";
     ValeurReglage = std::max(ValeurReglage, Etat.Reglage);
