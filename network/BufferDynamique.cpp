@@ -24,6 +24,7 @@ void TBufferDynamique::Chainer(TypeBloc* Bloc) {
   else
     FPremierBloc = Bloc;
   FDernierBloc = Bloc;
+  FNonLus += Bloc->Taille;
   if (!FBlocLecture) {
     FBlocLecture = Bloc;
     FPositionLecture = 0;
@@ -43,15 +44,10 @@ bool TBufferDynamique::Ajouter(const void* Donnees, size_t Taille) {
   return true;
 }
 
-size_t TBufferDynamique::Taille() const {
-  if (!FBlocLecture) return 0;
-  size_t Total = 0;
-  for (const TypeBloc* Bloc = FBlocLecture; Bloc; Bloc = Bloc->Suivant) Total += Bloc->Taille;
-  return Total - FPositionLecture;
-}
-
 bool TBufferDynamique::Lire(void* Destination, size_t Taille) {
-  if (Taille > this->Taille()) return false;
+  if (Taille > FNonLus) return false;
+  FNonLus -= Taille;
+  if (FPositionMarque >= 0) FLusDepuisMarque += Taille;
   auto* Cible = static_cast<uint8_t*>(Destination);
   while (Taille > 0) {
     const size_t Reste = FBlocLecture->Taille - FPositionLecture;
@@ -80,6 +76,7 @@ void TBufferDynamique::LibererAvant(TypeBloc* Jusqua) {
 void TBufferDynamique::Marquer() {
   LibererAvant(FBlocLecture);
   FPositionMarque = FPositionLecture;
+  FLusDepuisMarque = 0;
 }
 
 void TBufferDynamique::Revenir() {
@@ -87,11 +84,14 @@ void TBufferDynamique::Revenir() {
   FBlocLecture = FPremierBloc;
   FPositionLecture = static_cast<uint32_t>(FPositionMarque);
   FPositionMarque = -1;
+  FNonLus += FLusDepuisMarque;
+  FLusDepuisMarque = 0;
 }
 
 void TBufferDynamique::Valider() {
   LibererAvant(FBlocLecture);
   FPositionMarque = -1;
+  FLusDepuisMarque = 0;
 }
 
 void TBufferDynamique::Vider() {
@@ -99,6 +99,8 @@ void TBufferDynamique::Vider() {
   FBlocLecture = nullptr;
   FPositionMarque = -1;
   FPositionLecture = 0;
+  FNonLus = 0;
+  FLusDepuisMarque = 0;
 }
 
 bool TBufferDynamique::RecevoirDe(ICanalOctets& Canal) {

@@ -34,8 +34,9 @@ class TBufferDynamique {
 
   // Appends a copy of the bytes as one new block (none for 0 bytes). Always True.
   bool Ajouter(const void* Donnees, size_t Taille);
-  // The unread bytes.
-  size_t Taille() const;
+  // The unread bytes: kept as blocks come and go, since a queue of a peer that does not read may
+  // hold thousands of blocks and is measured at every append.
+  size_t Taille() const { return FNonLus; }
   // True when every byte has been read.
   bool EstVide() const { return FBlocLecture == nullptr; }
   // Copies the next Taille bytes and moves past them; False, reading nothing, when fewer are unread.
@@ -80,4 +81,6 @@ class TBufferDynamique {
   TypeBloc* FDernierBloc = nullptr;  // where appends go; null when the chain is empty
   int64_t FPositionMarque = -1;      // offset of the mark in FPremierBloc; -1 without a mark
   uint32_t FPositionLecture = 0;     // offset of the next unread byte in FBlocLecture
+  size_t FNonLus = 0;                // unread bytes
+  size_t FLusDepuisMarque = 0;       // bytes read since the mark, unread again by Revenir
 };

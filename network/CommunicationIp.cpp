@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "network/BlackListageClientServeur.h"
@@ -187,22 +188,62 @@ TCommunicationIp::~TCommunicationIp() = default;
 
 // --- Sending ------------------------------------------------------------------------------------
 
+namespace {
+
+// One level-9 deflate state kept for every frame built on this thread: setting one up (its
+// allocation and clearing) weighs more than compressing a small message, and a reset state makes
+// the same bytes as a new one.
+class TCompresseurTrames {
+ public:
+  ~TCompresseurTrames() {
+    if (FPret) deflateEnd(&FFlux);
+  }
+  // Message deflated at Sortie + Decalage, Sortie sized to fit; its compressed size, or nothing.
+  std::optional<size_t> Compresser(const uint8_t* Message, size_t Taille, std::vector<uint8_t>& Sortie,
+                                   size_t Decalage) {
+    if (Taille > std::numeric_limits<uInt>::max()) return std::nullopt;
+    if (!FPret) {
+      if (deflateInit(&FFlux, Z_BEST_COMPRESSION) != Z_OK) return std::nullopt;
+      FPret = true;
+    } else if (deflateReset(&FFlux) != Z_OK) {
+      return std::nullopt;
+    }
+    const uLong Borne = deflateBound(&FFlux, static_cast<uLong>(Taille));
+    if (Borne > std::numeric_limits<uInt>::max()) return std::nullopt;
+    Sortie.resize(Decalage + Borne);
+    FFlux.next_in = const_cast<Bytef*>(Message);
+    FFlux.avail_in = static_cast<uInt>(Taille);
+    FFlux.next_out = Sortie.data() + Decalage;
+    FFlux.avail_out = static_cast<uInt>(Borne);
+    if (deflate(&FFlux, Z_FINISH) != Z_STREAM_END) {
+      // A state left mid-stream is set up again at the next message.
+      deflateEnd(&FFlux);
+      FPret = false;
+      return std::nullopt;
+    }
+    return static_cast<size_t>(FFlux.total_out);
+  }
+
+ private:
+  z_stream FFlux{};
+  bool FPret = false;
+};
+
+}  // namespace
+
 bool TCommunicationIp::ConstruireTrame(const uint8_t* Message, size_t Taille, std::vector<uint8_t>& Trame) {
   Trame.clear();
   try {
-    if (Taille > std::numeric_limits<uLong>::max()) return false;
-    uLongf TailleCompressee = compressBound(static_cast<uLong>(Taille));
-    Trame.resize(TailleEnteteTrame + TailleCompressee);
-    if (compress2(Trame.data() + TailleEnteteTrame, &TailleCompressee, Message, static_cast<uLong>(Taille),
-                  Z_BEST_COMPRESSION) != Z_OK ||
-        TailleCompressee > TailleMaxMessage) {
+    thread_local TCompresseurTrames Compresseur;
+    const std::optional<size_t> TailleCompressee = Compresseur.Compresser(Message, Taille, Trame, TailleEnteteTrame);
+    if (!TailleCompressee || *TailleCompressee > TailleMaxMessage) {
       Trame.clear();
       return false;
     }
-    Trame.resize(TailleEnteteTrame + TailleCompressee);
+    Trame.resize(TailleEnteteTrame + *TailleCompressee);
     Trame[0] = OctetProtocole;
     Trame[1] = ModeTrameClair;
-    EcrireLE<int32_t>(Trame.data() + 2, static_cast<int32_t>(TailleCompressee));
+    EcrireLE<int32_t>(Trame.data() + 2, static_cast<int32_t>(*TailleCompressee));
     return true;
   } catch (const std::bad_alloc&) {
     Trame.clear();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/Cryptographie.h"
@@ -11,12 +12,42 @@ TClassCryptageClientServeur::TClassCryptageClientServeur() {
   DefinirSourceAleatoire(nullptr);
 }
 
+namespace {
+
+// The system's generator drawn a page at a time: a frame needs only a few bytes, and each call of
+// the generator costs far more than the bytes.
+class TReserveAleatoire {
+ public:
+  void Tirer(uint8_t* Destination, size_t Taille) {
+    if (Taille > FOctets.size()) {
+      plateforme::OctetsAleatoires(Destination, Taille);
+      return;
+    }
+    if (FOctets.size() - FPosition < Taille) {
+      plateforme::OctetsAleatoires(FOctets.data(), FOctets.size());
+      FPosition = 0;
+    }
+    std::memcpy(Destination, FOctets.data() + FPosition, Taille);
+    // Bytes handed out are not kept.
+    std::memset(FOctets.data() + FPosition, 0, Taille);
+    FPosition += Taille;
+  }
+
+ private:
+  std::array<uint8_t, 4096> FOctets{};
+  size_t FPosition = 4096;
+};
+
+constexpr size_t MaxClesAES = 512;
+
+}  // namespace
+
 void TClassCryptageClientServeur::DefinirSourceAleatoire(TypeSourceAleatoire Source) {
   if (Source)
     FSourceAleatoire = std::move(Source);
   else
-    FSourceAleatoire = [](uint8_t* Destination, size_t Taille) {
-      plateforme::OctetsAleatoires(Destination, Taille);
+    FSourceAleatoire = [Reserve = std::make_shared<TReserveAleatoire>()](uint8_t* Destination, size_t Taille) {
+      Reserve->Tirer(Destination, Taille);
     };
 }
 
@@ -65,15 +96,17 @@ void TClassCryptageClientServeur::PreparerZone(size_t c) {
   if (++FAppelsPlusPetits > LimitePourReallocationMemoire) FTailleEnregistree = 0;
 }
 
-void TClassCryptageClientServeur::AppliquerAES(const uint8_t* Entree, uint8_t* Sortie, size_t Taille) const {
-  const plateforme::TypeBloc16 Cle = plateforme::DigestMD5(Clef);
-  const plateforme::TypeBloc16 Zeros{};
-  plateforme::TypeBloc16 Compteur;
-  {
-    plateforme::TChiffreAES128 Bloc(Cle);
-    Compteur = Bloc.Chiffrer(Zeros);
+void TClassCryptageClientServeur::AppliquerAES(const uint8_t* Entree, uint8_t* Sortie, size_t Taille) {
+  auto Trouvee = FClesAES.find(Clef);
+  if (Trouvee == FClesAES.end()) {
+    if (FClesAES.size() >= MaxClesAES) FClesAES.clear();
+    TypeClefAES Derivee;
+    Derivee.Cle = plateforme::DigestMD5(Clef);
+    plateforme::TChiffreAES128 Bloc(Derivee.Cle);
+    Derivee.Compteur = Bloc.Chiffrer(plateforme::TypeBloc16{});
+    Trouvee = FClesAES.emplace(Clef, Derivee).first;
   }
-  plateforme::ChiffrerAES128CTR(Cle, Compteur, Entree, Sortie, Taille);
+  plateforme::ChiffrerAES128CTR(Trouvee->second.Cle, Trouvee->second.Compteur, Entree, Sortie, Taille);
 }
 
 bool TClassCryptageClientServeur::Executer(uint8_t* Sortie) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 enum TypeGenreCryptage : uint8_t { Genre_Cryptage_Aucun = 0, Genre_Cryptage_AES = 1 };
@@ -73,7 +74,7 @@ class TClassCryptageClientServeur {
   void Aleatoires(uint8_t* Destination, size_t Taille);
   // Sizes the work area for c bytes, reusing it for smaller needs until the limit.
   void PreparerZone(size_t c);
-  void AppliquerAES(const uint8_t* Entree, uint8_t* Sortie, size_t Taille) const;
+  void AppliquerAES(const uint8_t* Entree, uint8_t* Sortie, size_t Taille);
   bool Chiffrer(uint8_t* Sortie);
   bool Dechiffrer(uint8_t* Sortie);
 
@@ -83,6 +84,13 @@ class TClassCryptageClientServeur {
   size_t FTailleEnregistree = 0;  // the size the area was last sized to; 0 forces a new sizing
   uint32_t FAppelsPlusPetits = 0;
   TypeSourceAleatoire FSourceAleatoire;
+  // The AES key and first counter block of each key text met: the same for every frame of a
+  // connection, so worked out once per key rather than at each frame. Emptied when it grows past a
+  // few hundred keys.
+  struct TypeClefAES {
+    std::array<uint8_t, 16> Cle, Compteur;
+  };
+  std::unordered_map<std::string, TypeClefAES> FClesAES;
 };
 
 // The login's bodies: Clair enciphered (AES) under the key text Clef, `TailleResultat` bytes; and a

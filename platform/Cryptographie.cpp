@@ -10,10 +10,40 @@
 
 namespace plateforme {
 
+namespace {
+
+// The algorithms are fetched from the provider once: a fetch at each call (what EVP_md5() and
+// EVP_aes_128_*() lead to) looks the name up under locks and weighs more than a small frame's work.
+// Never freed: they live as long as the library.
+const EVP_MD* Md5() {
+  static const EVP_MD* const Algorithme = [] {
+    const EVP_MD* A = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return A ? A : EVP_md5();
+  }();
+  return Algorithme;
+}
+
+const EVP_CIPHER* Aes128(const char* Nom, const EVP_CIPHER* (*Defaut)()) {
+  const EVP_CIPHER* A = EVP_CIPHER_fetch(nullptr, Nom, nullptr);
+  return A ? A : Defaut();
+}
+
+const EVP_CIPHER* Aes128Ctr() {
+  static const EVP_CIPHER* const Algorithme = Aes128("AES-128-CTR", EVP_aes_128_ctr);
+  return Algorithme;
+}
+
+const EVP_CIPHER* Aes128Ecb() {
+  static const EVP_CIPHER* const Algorithme = Aes128("AES-128-ECB", EVP_aes_128_ecb);
+  return Algorithme;
+}
+
+}  // namespace
+
 TypeBloc16 DigestMD5(std::string_view Octets) {
   TypeBloc16 Digest{};
   unsigned int Longueur = 0;
-  if (EVP_Digest(Octets.data(), Octets.size(), Digest.data(), &Longueur, EVP_md5(), nullptr) != 1 ||
+  if (EVP_Digest(Octets.data(), Octets.size(), Digest.data(), &Longueur, Md5(), nullptr) != 1 ||
       Longueur != Digest.size())
     throw std::runtime_error("MD5 digest failed");
   return Digest;
@@ -46,7 +76,7 @@ void ChiffrerAES128CTR(const TypeBloc16& Cle, const TypeBloc16& Compteur, const 
   // freeing the context cleanses its key schedule.
   const TypeContexte Contexte(EVP_CIPHER_CTX_new());
   if (!Contexte ||
-      EVP_EncryptInit_ex(Contexte.get(), EVP_aes_128_ctr(), nullptr, Cle.data(), Compteur.data()) != 1)
+      EVP_EncryptInit_ex(Contexte.get(), Aes128Ctr(), nullptr, Cle.data(), Compteur.data()) != 1)
     throw std::runtime_error("AES-128-CTR key set-up failed");
   while (Taille > 0) {
     const int Morceau = static_cast<int>(std::min<size_t>(Taille, INT_MAX / 2));
@@ -68,8 +98,8 @@ TChiffreAES128::TChiffreAES128(const TypeBloc16& Cle) : FContextes(std::make_uni
   EVP_CIPHER_CTX* Chiffrement = FContextes->Chiffrement.get();
   EVP_CIPHER_CTX* Dechiffrement = FContextes->Dechiffrement.get();
   if (!Chiffrement || !Dechiffrement ||
-      EVP_EncryptInit_ex(Chiffrement, EVP_aes_128_ecb(), nullptr, Cle.data(), nullptr) != 1 ||
-      EVP_DecryptInit_ex(Dechiffrement, EVP_aes_128_ecb(), nullptr, Cle.data(), nullptr) != 1)
+      EVP_EncryptInit_ex(Chiffrement, Aes128Ecb(), nullptr, Cle.data(), nullptr) != 1 ||
+      EVP_DecryptInit_ex(Dechiffrement, Aes128Ecb(), nullptr, Cle.data(), nullptr) != 1)
     throw std::runtime_error("AES-128 key set-up failed");
   EVP_CIPHER_CTX_set_padding(Chiffrement, 0);
   EVP_CIPHER_CTX_set_padding(Dechiffrement, 0);

@@ -206,8 +206,8 @@ uint32_t RangNumero(const TypeEnteteTableXi* E, uint32_t N) {
 
 // ---- The entries of an index, in blocks; positions 1-based ------------------------------------------
 
-// A block: how many entries it holds, then in the same allocation room for the index's
-// CapaciteBloc entries (inline key, record number).
+// A block: how many entries it holds, then in the same allocation its samples (see Echantillons)
+// and room for the index's CapaciteBloc entries (inline key, record number).
 struct TypeBlocXi {
   int32_t Nombre;
   int32_t Inutilise;  // keeps the entries that follow on 8 bytes
@@ -225,8 +225,44 @@ int32_t CapaciteBlocPour(int32_t LargeurCle) {
   return Capacite;
 }
 
+// Bytes read as a big-endian number.
+template <typename T>
+T MotGrosBoutiste(const uint8_t* Octets) {
+  T Valeur;
+  std::memcpy(&Valeur, Octets, sizeof Valeur);
+  if constexpr (sizeof(T) == 8)
+    return __builtin_bswap64(Valeur);
+  else
+    return __builtin_bswap32(Valeur);
+}
+
+// The first bytes of an inline key of W bytes as a number that orders as they do, its flag left
+// out: most probes of a search differ from the key sought there and need no more.
+inline uint64_t PremierMot(const uint8_t* Cle, size_t W) {
+  if (W >= 12) return MotGrosBoutiste<uint64_t>(Cle);
+  if (W == 8) return MotGrosBoutiste<uint64_t>(Cle) >> 8;
+  return MotGrosBoutiste<uint32_t>(Cle) >> 8;
+}
+
+// A block of inline keys keeps the first word (PremierMot) of the key of every EntreesParSegment-th
+// entry, the last of each segment: a search inside the block first reads those few lines, which
+// name the one or two segments that can hold the key, and then halves its range over those entries
+// only, instead of probing a new line at each of its eight or nine steps. A move of entries refreshes
+// the samples of the slots it wrote, from lines it has just written.
+constexpr int32_t EntreesParSegment = 16;
+
+size_t OctetsEchantillons(const TypeIndexXi& X) {
+  return X.LargeurCle > 0 ? static_cast<size_t>(X.CapaciteBloc / EntreesParSegment) * sizeof(uint64_t) : 0;
+}
+
 size_t TailleBloc(const TypeIndexXi& X) {
-  return sizeof(TypeBlocXi) + static_cast<size_t>(X.CapaciteBloc) * (4 + static_cast<size_t>(X.LargeurCle));
+  return sizeof(TypeBlocXi) + OctetsEchantillons(X) +
+         static_cast<size_t>(X.CapaciteBloc) * (4 + static_cast<size_t>(X.LargeurCle));
+}
+
+// Sample s is the first word of the key of entry s × EntreesParSegment + EntreesParSegment − 1.
+uint64_t* Echantillons(const TypeBlocXi* Bloc) {
+  return const_cast<uint64_t*>(reinterpret_cast<const uint64_t*>(Bloc + 1));
 }
 
 // Bytes of one entry: its inline key, then its record number, so that a search reads the number of
@@ -237,7 +273,8 @@ size_t LargeurEntree(const TypeIndexXi& X) {
 
 // Entry k of a block: its inline key (nothing when the index has none), then its number.
 uint8_t* CleBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
-  return const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(Bloc + 1)) + static_cast<size_t>(k) * LargeurEntree(X);
+  return const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(Bloc + 1)) + OctetsEchantillons(X) +
+         static_cast<size_t>(k) * LargeurEntree(X);
 }
 
 uint32_t NumeroBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
@@ -246,17 +283,31 @@ uint32_t NumeroBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
   return Numero;
 }
 
+// Refreshes the samples of the slots Premier .. Dernier of a block after they were written.
+void Echantillonner(const TypeIndexXi& X, TypeBlocXi* Bloc, int32_t Premier, int32_t Dernier) {
+  if (X.LargeurCle == 0) return;
+  const auto W = static_cast<size_t>(X.LargeurCle);
+  uint64_t* Mots = Echantillons(Bloc);
+  for (int32_t s = Premier / EntreesParSegment; s * EntreesParSegment + EntreesParSegment - 1 <= Dernier;
+       ++s) {
+    const int32_t Echantillon = s * EntreesParSegment + EntreesParSegment - 1;
+    if (Echantillon >= Premier) Mots[s] = PremierMot(CleBloc(X, Bloc, Echantillon), W);
+  }
+}
+
 // Moves Nombre entries inside or between blocks.
 void DeplacerEntrees(const TypeIndexXi& X, TypeBlocXi* Vers, int32_t k, const TypeBlocXi* De, int32_t j,
                      int32_t Nombre) {
   if (Nombre <= 0) return;
   std::memmove(CleBloc(X, Vers, k), CleBloc(X, De, j), static_cast<size_t>(Nombre) * LargeurEntree(X));
+  Echantillonner(X, Vers, k, k + Nombre - 1);
 }
 
 void EcrireEntree(const TypeIndexXi& X, TypeBlocXi* Bloc, int32_t k, uint32_t Numero, const uint8_t* Cle) {
   uint8_t* Entree = CleBloc(X, Bloc, k);
   if (X.LargeurCle > 0) std::memcpy(Entree, Cle, static_cast<size_t>(X.LargeurCle));
   std::memcpy(Entree + X.LargeurCle, &Numero, sizeof Numero);
+  Echantillonner(X, Bloc, k, k);
 }
 
 // The entries before block b + 1: from the directory, so that finding a block opens none (a block's
@@ -551,16 +602,6 @@ bool RemplirNumeros(TypeIndexXi& X, const std::vector<uint32_t>& Numeros, const 
 
 // The order of two inline keys of W bytes (a multiple of 4) on all their bytes but the last, the
 // flag: -1, 0 or 1. Eight bytes at a time, as big-endian words.
-template <typename T>
-T MotGrosBoutiste(const uint8_t* Octets) {
-  T Valeur;
-  std::memcpy(&Valeur, Octets, sizeof Valeur);
-  if constexpr (sizeof(T) == 8)
-    return __builtin_bswap64(Valeur);
-  else
-    return __builtin_bswap32(Valeur);
-}
-
 inline int OrdreCles(const uint8_t* A, const uint8_t* B, size_t W) {
   size_t i = 0;
   for (; i + 8 < W; i += 8) {
@@ -573,14 +614,6 @@ inline int OrdreCles(const uint8_t* A, const uint8_t* B, size_t W) {
   };
   const uint64_t a = Dernier(A), b = Dernier(B);
   return a == b ? 0 : (a < b ? -1 : 1);
-}
-
-// The first bytes of an inline key of W bytes as a number that orders as they do, its flag left
-// out: most probes of a search differ from the key sought there and need no more.
-inline uint64_t PremierMot(const uint8_t* Cle, size_t W) {
-  if (W >= 12) return MotGrosBoutiste<uint64_t>(Cle);
-  if (W == 8) return MotGrosBoutiste<uint64_t>(Cle) >> 8;
-  return MotGrosBoutiste<uint32_t>(Cle) >> 8;
 }
 
 // The order of two keys given by their inline keys and their records: the inline keys decide unless
@@ -765,10 +798,41 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     const TypeBlocXi* Bloc = X.Blocs[Bas];
     auto NumeroEntree = [&](int32_t j) { return CleBloc(X, Bloc, j) + W; };
     // The block's last entry is not before the key: the search runs over the entries before it.
-    const int32_t k = PremierNonAvant(
-        static_cast<int32_t>(FinBloc(X, Bas) - X.Debuts[Bas]) - 1,
-        [&](int32_t j) { return SituerEntree(CleBloc(X, Bloc, j), NumeroEntree(j)); },
-        [&](int32_t j) { Prelire(CleBloc(X, Bloc, j), NumeroEntree(j)); });
+    int32_t Debut = 0, Fin = static_cast<int32_t>(FinBloc(X, Bas) - X.Debuts[Bas]) - 1;
+    if (W > 0) {
+      // The segments whose last key's first word is below the key's lie wholly before it; the first
+      // segment whose last first word is above it ends with an entry that is not before it.
+      const int32_t Segments = Fin / EntreesParSegment;
+      const uint64_t* Mots = Echantillons(Bloc);
+      for (int32_t s = 0; s < Segments; s += 8) __builtin_prefetch(Mots + s);
+      // Halvings without branches over a few lines, then the rare samples equal to the key's.
+      int32_t Dessous = 0;
+      if (Segments > 0) {
+        int32_t Reste = Segments;  // the first sample not below the key's lies in Dessous .. Dessous + Reste
+        while (Reste > 1) {
+          const int32_t Moitie = Reste / 2;
+          Dessous = Mots[Dessous + Moitie - 1] < PremierCherche ? Dessous + Moitie : Dessous;
+          Reste -= Moitie;
+        }
+        Dessous += Mots[Dessous] < PremierCherche ? 1 : 0;
+      }
+      int32_t Jusque = Dessous;
+      while (Jusque < Segments && Mots[Jusque] == PremierCherche) ++Jusque;
+      Debut = Dessous * EntreesParSegment;
+      if (Jusque < Segments) Fin = Jusque * EntreesParSegment + EntreesParSegment - 1;
+      // One or two segments: every line of them is asked for at once, and the halving that follows
+      // waits for memory once rather than at every other step.
+      if (Fin - Debut <= 2 * EntreesParSegment)
+        for (const uint8_t *Ligne = CleBloc(X, Bloc, Debut), *Derniere = CleBloc(X, Bloc, Fin);
+             Ligne <= Derniere; Ligne += 64)
+          __builtin_prefetch(Ligne);
+    }
+    const int32_t k =
+        Debut +
+        PremierNonAvant(
+            Fin - Debut,
+            [&](int32_t j) { return SituerEntree(CleBloc(X, Bloc, Debut + j), NumeroEntree(Debut + j)); },
+            [&](int32_t j) { Prelire(CleBloc(X, Bloc, Debut + j), NumeroEntree(Debut + j)); });
     Position = X.Debuts[Bas] + static_cast<uint32_t>(k) + 1;
     X.BlocCurseur = Bas;
   }

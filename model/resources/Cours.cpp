@@ -1,6 +1,9 @@
 #include "model/resources/Cours.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -10,6 +13,7 @@
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/ParametresBase.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/RegroupementsCours.h"
@@ -29,7 +33,7 @@ namespace {
 
 namespace D = disque_cours;
 
-uint8_t GTampon[TailleLigneCours];
+uint8_t GTampon[TailleLigneCoursMaximale];
 std::unique_ptr<TVerificateurCours> GVerificateur;
 int32_t GMarquageSuspendu = 0;
 TypeSiteNomme GControleSiteAvant = nullptr;
@@ -47,9 +51,11 @@ uint32_t Chercher(TTableUniteBase& Unite, F&& Trouver, uint32_t Ident) {
   return Numero;
 }
 
-// A reference of the file that names no row was replaced: a base being read is then modified.
+// A reference of the file that names no row was replaced: a base being read is then modified,
+// unless it is older than 3.0.27 (such bases are rewritten whole anyway).
 void Remplacee() {
-  if (LectureTablesEnCours) MarquerBaseModifiee();
+  if (LectureTablesEnCours && !(BaseAConvertir && VersionAnterieureA(VersionBaseCourante, 3, 0, 27, 0, 3)))
+    MarquerBaseModifiee();
 }
 
 // A weighting identifier of the file as a record; the default row (1) when it names none.
@@ -80,54 +86,174 @@ void CalculerVerrouDesSemaines(TypeCours& C) {
     C.Verrou = !(C.Semaines & DomaineToutesSemaines).EstVide();
 }
 
-bool ConvertirLecture(const uint8_t* T, void*, uint32_t Ident, int32_t Operation) {
-  if (Operation == OperationSuppression) return true;
+// A course read from a base of another grid (`GrilleStockeeDifferente`): its duration in running
+// steps, its place moved to the same weekday and time when that day is a working day and the course
+// fits in it. Every such course is left unplaced with the moved place as its proposal; one that
+// could not be moved (or was not placed) fails.
+void ReechelonnerCours(TypeCours& C) {
+  const int64_t Duree = std::clamp<int64_t>(PlaceDansJourCourant(C.Duree), 1, std::max(NombrePlacesParJour, 1));
+  C.Duree = static_cast<int32_t>(Duree);
+  const int64_t PlacesParJour = NombrePlacesParJourStocke;
+  const int64_t NonPlacee = PlacesParJour * (JoursOuvres ? JoursOuvres->NombreJoursOuvres() : 0);
+  int64_t Place = PlaceNonPlacee;
+  if (C.Etat != EC_Echec && C.Etat != EC_APoser && C.Etat != EC_NonPlacable && C.Place != NonPlacee &&
+      PlacesParJour > 0) {
+    const int32_t Colonne = ColonneCourante(JourDeColonneStockee(C.Place / PlacesParJour));
+    const int64_t DansJour = PlaceDansJourCourant(C.Place % PlacesParJour);
+    if (Colonne >= 0 && DansJour + Duree - 1 < NombrePlacesParJour)
+      Place = static_cast<int64_t>(Colonne) * NombrePlacesParJour + DansJour;
+  }
+  if (Place == PlaceNonPlacee) C.Etat = EC_Echec;
+  C.PlaceProposee = static_cast<int32_t>(Place);
+  C.SemainesProposees = C.SemainesPlacees;
+  C.Place = PlaceNonPlacee;
+  C.CoutProposition = 0;
+}
+
+// The disk layouts of a row by base version, the oldest first, the current one last: offsets of the
+// row, Absent where a layout lacks the field (the rules of LireDisposition give it then).
+constexpr uint16_t Absent = 0xFFFF;
+enum class TypeSiteLu : uint8_t {
+  Aucun,     // none
+  Garde,     // as the working row holds it
+  Stocke,    // the stored identifier
+};
+struct TypeDispositionCours {
+  TypeBorneVersion Borne;  // read for bases older than this (the current layout: none)
+  uint32_t Taille;
+  // SemainesPlacees only: one set of weeks, also `Semaines`. NombreSemaines absent: their count.
+  // Ponderation absent: the one weighting stored (Ponderation2) goes second, the first is row 1.
+  uint16_t GenreCours, Etat, SemainesPlacees, Semaines, Flottant, Differences, ModeSemaines, Place, Duree,
+      NombreSemaines, Matiere, Ponderation, Ponderation2, Typologie, Regroupement, Cout, Complement, ModeAcces,
+      Proprietaire, MemoTexte, MemoNumero, Effectif, ModifiePar, ModifieLe, CommandeModification, Site;
+  bool DifferencesCopiees;  // else any difference stored is read as 2
+  TypeSiteLu SiteLu;
+};
+constexpr uint16_t X = Absent;
+using SL = TypeSiteLu;
+// clang-format off
+constexpr TypeDispositionCours Dispositions[] = {
+  // bound       size genre etat spl sem flot diff mode place duree nbs mat pond pond2 typo regr cout comp acces prop mtxt mnum eff  par  le  cmd site copie site
+  {{2, 0, 48},    64,  X,   7,   0,  X,   X,   X,   X,   8,   10,   X,  16,  X,  20,  24,  X,  36,  56,  X,   X,   X,   X,   X,   X,   X,   X,   X, false, SL::Aucun},
+  {{2, 0, 119},   76,  X,  15,   0,  7,   X,   X,   X,  16,   18,  20,  24,  X,  28,  32,  X,  44,  64,  69,  70,   X,   X,   X,   X,   X,   X,   X, false, SL::Aucun},
+  {{3, 0, 0},     88,  X,  15,   0,  7,   X,   X,   X,  16,   18,  20,  24,  X,  28,  32,  X,  44,  64,  69,  70,   X,   X,   X,  74,  80,   X,   X, false, SL::Aucun},
+  {{3, 0, 1},    108,  0,   1,   2,  9,  17,   X,  18,  20,   22,  24,  28,  X,  32,  36,  X,  44,  64,  69,  70,  74,   X,   X,   X,   X,   X,   X, false, SL::Aucun},
+  {{3, 0, 2},    108,  0,   1,   2,  9,  17,  18,  19,  20,   22,  24,  28,  X,  32,  36,  X,  44,  64,  69,  70,  74,   X,   X,   X,   X,   X,   X, false, SL::Aucun},
+  {{3, 0, 5},    112,  0,   1,   2,  9,  17,  18,  19,  20,   22,  24,  28,  X,  32,  36,  X,  44,  64,  69,  70,  74,   X, 108,   X,   X,   X,   X, false, SL::Aucun},
+  {{3, 0, 6},    192,  0,   1,   2,  9,  17,  18,  19,  20,   22,  24,  28,  X,  32,  36,  X,  44,  64,  69,  70,  74,   X, 108, 112, 120,   X,   X, false, SL::Aucun},
+  {{3, 0, 12},   192,  0,   1,   2,  9,  17,  18,  19,  20,   22,  24,  28,  X,  32,  36,  44,  48,  68,  73,  74,  78,   X, 112, 116, 120,   X,   X, false, SL::Aucun},
+  {{3, 0, 27},   200,  0,   1,   2,  9,  17,  18,  19,  20,   22,  24,  28, 32,  36,  40,  48,  52,  72,  77,  78,  82,   X, 116, 120, 128,   X,   X, false, SL::Aucun},
+  {{3, 1, 7},    200,  0,   1,   2,  9,  17,  18,  19,  20,   22,  24,  28, 32,  36,  40,  48,  52,  72,  77,  78,  82,   X, 116, 120, 128,   X,   X, true,  SL::Aucun},
+  {{4, 0, 99},   103,  0,   1,   2,  9,  17,  18,  19,  20,   22,  24,  28, 32,  36,  40,  48,  52,  69,  74,  75,   X,  79,  83,  87,  91,  99,   X, true,  SL::Garde},
+  // the current layout
+  {{},           102,  0,   1,   2,  9,  16,  17,  18,  19,   21,  23,  27, 31,  35,  39,  47,  51,  64,  69,  70,   X,  74,  78,  82,  86,  94,  98, true,  SL::Stocke},
+};
+// clang-format on
+constexpr size_t NombreDispositionsAnciennes = std::size(Dispositions) - 1;
+constexpr size_t PositionActuelle = NombreDispositionsAnciennes;
+static_assert(NombreDispositionsAnciennes == 11 && Dispositions[PositionActuelle].Taille == TailleLigneCours &&
+              Dispositions[PositionActuelle].Flottant == D::Flottant && Dispositions[PositionActuelle].Place == D::Place &&
+              Dispositions[PositionActuelle].Ponderation2 == D::Ponderation2 &&
+              Dispositions[PositionActuelle].MemoNumero == D::Memo && Dispositions[PositionActuelle].Site == D::Site &&
+              Dispositions[PositionActuelle].CommandeModification == D::CommandeModification);
+// The first layout whose stored typology of 0 or less means the default one; before it a typology
+// record beyond the table's rows is not taken either.
+constexpr size_t TypologieSigneeDepuis = 8;
+// The layout the registration chose: the current one unless an older base is read.
+size_t GDisposition = PositionActuelle;
+
+// The row T of layout Position into the working record.
+bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position) {
+  const TypeDispositionCours& L = Dispositions[Position];
+  const auto Octet = [T](uint16_t Decalage, uint8_t Defaut) { return Decalage == Absent ? Defaut : T[Decalage]; };
+  const auto Mot16 = [T](uint16_t Decalage) { return static_cast<int32_t>(LireLE<uint16_t>(T + Decalage)); };
+  const auto Entier = [T](uint16_t Decalage) { return Decalage == Absent ? 0 : LireLE<int32_t>(T + Decalage); };
   InitialiserCours();
   TypeCours& C = Courant();
   C.Ident = static_cast<int32_t>(Ident);
-  C.GenreCours = T[D::GenreCours];
-  C.Etat = T[D::Etat];
-  C.SemainesPlacees = LireDomaineSemaines(T + D::SemainesPlacees);
-  C.Semaines = LireDomaineSemaines(T + D::Semaines);
-  C.Flottant = T[D::Flottant];
-  C.Differences = T[D::Differences];
-  C.ModeSemaines = T[D::ModeSemaines];
-  C.Place = LireLE<uint16_t>(T + D::Place);
-  C.Duree = LireLE<uint16_t>(T + D::Duree);
-  C.NombreSemaines = LireLE<uint16_t>(T + D::NombreSemaines);
-  C.Cout = LireLE<int32_t>(T + D::Cout);
-  C.Complement = LireLE<int32_t>(T + D::Complement);
-  C.ModeAcces = T[D::ModeAcces];
-  CopierChaineCourte(C.Proprietaire, T + D::Proprietaire);
-  C.Effectif = LireLE<int32_t>(T + D::Effectif);
-  CopierChaineCourte(C.ModifiePar, T + D::ModifiePar);
-  C.ModifieLe = LireDoubleLE(T + D::ModifieLe);
-  C.CommandeModification = LireLE<uint32_t>(T + D::CommandeModification);
+  C.GenreCours = Octet(L.GenreCours, C.GenreCours);
+  C.Etat = T[L.Etat];
+  C.SemainesPlacees = LireDomaineSemaines(T + L.SemainesPlacees);
+  C.Semaines = L.Semaines == Absent ? C.SemainesPlacees : LireDomaineSemaines(T + L.Semaines);
+  C.NombreSemaines = L.NombreSemaines == Absent ? TMethodesDomaine::NombreSemaines(C.Semaines) : Mot16(L.NombreSemaines);
+  // Layouts without the byte: a course is floating when it takes place on fewer weeks than it names.
+  C.Flottant = L.Flottant == Absent ? TMethodesDomaine::NombreSemaines(C.Semaines) != C.NombreSemaines : T[L.Flottant];
+  C.Differences = Octet(L.Differences, 0);
+  if (!L.DifferencesCopiees && C.Differences != 0) C.Differences = 2;
+  C.ModeSemaines = Octet(L.ModeSemaines, 0);
+  C.Place = Mot16(L.Place);
+  C.Duree = Mot16(L.Duree);
+  C.Cout = Entier(L.Cout);
+  C.Complement = Entier(L.Complement);
+  C.ModeAcces = Octet(L.ModeAcces, 0);
+  if (L.Proprietaire != Absent) CopierChaineCourte(C.Proprietaire, T + L.Proprietaire);
+  C.Effectif = Entier(L.Effectif);
+  if (L.ModifiePar != Absent) {
+    CopierChaineCourte(C.ModifiePar, T + L.ModifiePar);
+    C.ModifieLe = LireDoubleLE(T + L.ModifieLe);
+  } else {
+    EcrireChaineCourte(C.ModifiePar, DroitsRequete().CodeUtilisateurCourant());
+    C.ModifieLe = Maintenant();
+  }
+  C.CommandeModification =
+      L.CommandeModification == Absent ? CommandeModificationConvertie : LireLE<uint32_t>(T + L.CommandeModification);
 
-  const uint32_t Matiere = LireLE<uint32_t>(T + D::Matiere);
+  const uint32_t Matiere = LireLE<uint32_t>(T + L.Matiere);
   C.Matiere = Chercher(TableMatieres, TrouverMatiere, Matiere);
   if (C.Matiere == 0) {
     C.Matiere = 1;
     if (Matiere != 0) Remplacee();
   }
-  C.Ponderation = PonderationLue(LireLE<uint32_t>(T + D::Ponderation));
-  C.Ponderation2 = PonderationLue(LireLE<uint32_t>(T + D::Ponderation2));
-  const int32_t Typologie = LireLE<int32_t>(T + D::Typologie);
+  C.Ponderation = L.Ponderation == Absent ? 1 : PonderationLue(LireLE<uint32_t>(T + L.Ponderation));
+  C.Ponderation2 = PonderationLue(LireLE<uint32_t>(T + L.Ponderation2));
+  const int32_t Typologie = LireLE<int32_t>(T + L.Typologie);
   C.Typologie = Typologie > 0 ? Chercher(TableTypologiesCours, TrouverTypologieCours, static_cast<uint32_t>(Typologie)) : 0;
+  if (Position < TypologieSigneeDepuis && C.Typologie > static_cast<uint32_t>(TableTypologiesCours.NombreLignes()))
+    C.Typologie = 0;
   if (C.Typologie == 0) {
     if (Typologie > 0) Remplacee();
     C.Typologie = TypologieCoursParDefaut();
   }
-  const uint32_t Regroupement = LireLE<uint32_t>(T + D::Regroupement);
-  C.Regroupement = Chercher(TableRegroupementsCours, TrouverRegroupementCours, Regroupement);
-  if (C.Regroupement == 0 && Regroupement != 0) Remplacee();
-  const uint32_t Memo = LireLE<uint32_t>(T + D::Memo);
-  C.Memo = Memo != 0 ? ChercherMemo(Memo) : 0;
-  if (C.Memo == 0 && Memo != 0) Remplacee();
-  const int32_t Site = LireLE<int32_t>(T + D::Site);
-  if (!InstanceSites().SiteOuDefaut(Site, C.Site, GC_Piece) && Site != 0) Remplacee();
+  if (L.Regroupement != Absent) {
+    const uint32_t Regroupement = LireLE<uint32_t>(T + L.Regroupement);
+    C.Regroupement = Chercher(TableRegroupementsCours, TrouverRegroupementCours, Regroupement);
+    if (C.Regroupement == 0 && Regroupement != 0) Remplacee();
+  }
+  if (L.MemoTexte != Absent) {
+    // An older base kept the memo's text in the row: it becomes a memo of its own.
+    const std::string Texte(VueChaineCourte(T + L.MemoTexte, LongueurMemoEnLigne));
+    if (!Texte.empty()) {
+      TableMemosCours.Empiler();
+      C.Memo = CreerMemo(Texte) ? TableMemosCours.NumeroCourant() : 0;
+      TableMemosCours.Depiler();
+    }
+  } else if (const uint32_t Memo = LireLE<uint32_t>(T + L.MemoNumero); Memo != 0) {
+    C.Memo = ChercherMemo(Memo);
+    if (C.Memo == 0) Remplacee();
+  }
+  switch (L.SiteLu) {
+    case SL::Aucun:
+      C.Site = 0;
+      break;
+    case SL::Garde:
+      break;
+    case SL::Stocke: {
+      const int32_t Site = LireLE<int32_t>(T + L.Site);
+      if (!InstanceSites().SiteOuDefaut(Site, C.Site, GC_Piece) && Site != 0) Remplacee();
+      break;
+    }
+  }
+  return true;
+}
 
-  if (PlaceHorsGrille(C.Place, C.Duree)) {
+bool ConvertirLecture(const uint8_t* T, void*, uint32_t Ident, int32_t Operation, size_t Position) {
+  if (Operation == OperationSuppression) return true;
+  LireDisposition(T, Ident, Position);
+  TypeCours& C = Courant();
+  if (Operation == OperationInsertion) C.TriSecondaire = 0;
+  if (GrilleStockeeDifferente()) {
+    ReechelonnerCours(C);
+  } else if (PlaceHorsGrille(C.Place, C.Duree)) {
     TracerTables("Cours " + std::to_string(Ident) + " : la place " + std::to_string(C.Place) + " (dur\xE9" "e " +
                  std::to_string(C.Duree) + ") sort de la grille ; le cours est lu non plac\xE9.");
     C.PlaceProposee = C.Place;
@@ -135,11 +261,17 @@ bool ConvertirLecture(const uint8_t* T, void*, uint32_t Ident, int32_t Operation
     C.Etat = EC_Echec;
     if (LectureTablesEnCours) MarquerBaseModifiee();
   }
-  if (Operation == OperationInsertion) C.TriSecondaire = 0;
   // The row has no record yet and the parent relations are read after the courses: a piece keeps
   // its lock here.
   CalculerVerrouDesSemaines(C);
   return true;
+}
+
+bool ConvertirLectureActuelle(const uint8_t* T, void* E, uint32_t Ident, int32_t Operation) {
+  return ConvertirLecture(T, E, Ident, Operation, PositionActuelle);
+}
+bool ConvertirLectureAncienne(const uint8_t* T, void* E, uint32_t Ident, int32_t Operation) {
+  return ConvertirLecture(T, E, Ident, Operation, GDisposition);
 }
 
 bool ConvertirEcriture(void*, uint8_t* T, uint32_t Ident, int32_t Operation) {
@@ -406,14 +538,17 @@ void InscrireCours() {
   I.Tampon = GTampon;
   I.TailleLigne = TailleLigneCours;
   I.Extension = ".CRS";
-  I.ConvertirLecture = ConvertirLecture;
+  I.ConvertirLecture = ConvertirLectureActuelle;
   I.ConvertirEcriture = ConvertirEcriture;
   I.CompleterApresLecture = ApresChargementCours;
   I.AvantModification = AvantModification;
   I.ApresModification = ApresModification;
   I.Trouver = TrouverCours;
   I.TraiterFusion = TraiterFusionCours;
-  const int32_t Numero = TableCours.Inscrire(std::move(I));
+  std::array<TTableUniteBase::TypeDispositionAncienne, NombreDispositionsAnciennes> Anciennes{};
+  for (size_t i = 0; i < Anciennes.size(); ++i)
+    Anciennes[i] = {Dispositions[i].Borne, Dispositions[i].Taille, ConvertirLectureAncienne};
+  const int32_t Numero = TableCours.Inscrire(std::move(I), Anciennes, &GDisposition);
   RemplacerVerificateur(GVerificateur, Numero);
 }
 

@@ -11,10 +11,18 @@
 //
 // Reading a row never refuses it: every row starts from `InitialiserCours` and a reference that
 // names no row falls back to its default (subject 1, weighting 1, the default typology, no grouping,
-// no memo, no site), the base then marked modified. A file is untrusted: a stored place outside the
-// grid, or one from which the course runs past its day, would overflow every per-place structure;
-// such a course is read unplaced (`Etat` 0, `Place` = `PlaceNonPlacee`) with the stored place kept in
-// `PlaceProposee`, the base marked modified and the course traced.
+// no memo, no site), the base then marked modified (bases older than 3.0.27 excepted). A file is
+// untrusted: a stored place outside the grid, or one from which the course runs past its day, would
+// overflow every per-place structure; such a course is read unplaced (`Etat` 0, `Place` =
+// `PlaceNonPlacee`) with the stored place kept in `PlaceProposee`, the base marked modified and the
+// course traced.
+//
+// Bases older than 4.0.99 stored eleven older layouts (one table in Cours.cpp, read by the same
+// reader as the current one). They had one weighting (read as the second, the first being row 1), a
+// memo text in the row (made into a memo), no stamp (the reader's user, now, 0x800100FF), and before
+// 3.1.7 a `Differences` kept only as "differs" (2). A course of a base read into another grid
+// (`GrilleStockeeDifferente`, model/tables/ParametresBase.h) is moved into it and left unplaced, the
+// moved place as its proposal.
 //
 // Every write-through of a course stamps it first (`MarquerCoursCourant`): who, when and under which
 // outermost command, unless stamping is suspended.
@@ -117,6 +125,10 @@ static_assert(Proprietaire + LongueurCodeUtilisateurCours + 1 == Memo &&
               ModifiePar + LongueurCodeUtilisateurCours + 1 == ModifieLe && ModifieLe + 8 == CommandeModification &&
               Site + 4 == TailleLigneCours);
 }  // namespace disque_cours
+// The largest row of the layouts of older bases, and the most characters of a memo text they kept in
+// the row.
+inline constexpr uint32_t TailleLigneCoursMaximale = 200;
+inline constexpr size_t LongueurMemoEnLigne = 33;
 
 // The search keys (none unique). 1: TriPrincipal desc, Verrou desc, TriSecondaire desc, Etat,
 // GenreCours, Cout. 2: Matiere. 3: TriPrincipal desc, Verrou desc, TriSecondaire desc,
@@ -224,7 +236,8 @@ class TVerificateurCours : public TVerificateurNetXi {
   bool VerifierArticle(TErreur*& Erreur) override;
 };
 
-// Registers ".CRS" (102-byte rows) with its converters and hooks, and gives the table its verifier.
+// Registers ".CRS" (102-byte rows, or the layout of an older base while one is read) with its
+// converters and hooks, and gives the table its verifier.
 void InscrireCours();
 
 void InitialiserUniteCours();

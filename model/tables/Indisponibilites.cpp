@@ -4,12 +4,14 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "model/resources/Cours.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/ParametresBase.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
@@ -17,6 +19,35 @@
 
 constinit TTableUnite<TypeIndisponibilite> TableIndisponibilitesRessources(CT_IRS);
 constinit TTableUnite<TypeIndisponibilite> TableIndisponibilitesICR(CT_ICR);
+
+bool ConvertirPlagePlaces(uint32_t& PlaceDebut, uint32_t& PlaceFin) {
+  const int64_t P = NombrePlacesParJourStocke;
+  if (P <= 0 || NombrePasParHeureStocke <= 0) return false;
+  const int32_t Derniere = DernierePlaceDuJour;
+  int32_t JourDebut = JourDeColonneStockee(PlaceDebut / P), JourFin = JourDeColonneStockee(PlaceFin / P);
+  if (JourDebut == 0 || JourFin == 0) return false;
+  int64_t Debut = PlaceDansJourCourant(PlaceDebut % P);
+  while ((ColonneCourante(JourDebut) < 0 || Debut > Derniere) && JourDebut < JourFin) {
+    ++JourDebut;
+    Debut = 0;
+  }
+  if (ColonneCourante(JourDebut) < 0) return false;
+  // The place before the step that follows the stored end: the end of the same time.
+  int64_t Fin = PlaceDansJourCourant(PlaceFin % P + 1);
+  if (Fin > 0) --Fin;
+  if (Fin > Derniere || (static_cast<int64_t>(PlaceFin) + 1) % P == 0) Fin = Derniere;
+  while (ColonneCourante(JourFin) < 0 && JourFin > JourDebut) {
+    --JourFin;
+    Fin = Derniere;
+  }
+  if (ColonneCourante(JourFin) < 0) return false;
+  Debut += static_cast<int64_t>(ColonneCourante(JourDebut)) * NombrePlacesParJour;
+  Fin += static_cast<int64_t>(ColonneCourante(JourFin)) * NombrePlacesParJour;
+  if (Fin < Debut) return false;
+  PlaceDebut = static_cast<uint32_t>(Debut);
+  PlaceFin = static_cast<uint32_t>(Fin);
+  return true;
+}
 
 namespace {
 
@@ -54,6 +85,16 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   I.PlaceDebut = LireLE<uint32_t>(Tampon + (Ancienne ? DecalageIndispoAncienDebut : DecalageIndispoDebut));
   I.PlaceFin = LireLE<uint32_t>(Tampon + (Ancienne ? DecalageIndispoAncienneFin : DecalageIndispoFin));
   I.Domaine = LireDomaineSemaines(Tampon + (Ancienne ? DecalageIndispoAncienDomaine : DecalageIndispoDomaine));
+  if (ConversionEnCours) {
+    const uint32_t Debut = I.PlaceDebut, Fin = I.PlaceFin;
+    // A row no place of the running grid holds could never be reached or removed: refused, not kept.
+    if (!ConvertirPlagePlaces(I.PlaceDebut, I.PlaceFin)) {
+      TracerTables(std::string(J.Table.CodeTable() == CT_IRS ? "IndisponibilitesRessources" : "IndisponibilitesCours") +
+                   " : la plage " + std::to_string(Debut) + "-" + std::to_string(Fin) + " de la ligne " +
+                   std::to_string(Ident) + " ne se convertit pas dans la grille ; la ligne est refus\xE9" "e.");
+      return false;
+    }
+  }
   return true;
 }
 

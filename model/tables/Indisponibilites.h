@@ -13,7 +13,8 @@
 // A file row is 24 bytes: 0 the element's `Ident`, 4 `Genre`, three padding bytes, 8 `PlaceDebut`,
 // 12 `PlaceFin`, 16 `Domaine` (7 bytes), one padding byte. Bases older than 3.0.0 have 20-byte rows
 // without the kind (0 the element, 4 `PlaceDebut`, 8 `PlaceFin`, 12 `Domaine`), read as kind 1. A
-// row whose element is gone is refused at the load.
+// row whose element is gone is refused at the load, and so is, while a base of another grid is
+// converted, a row whose range the running grid cannot hold (`ConvertirPlagePlaces`).
 #pragma once
 
 #include <cstddef>
@@ -106,6 +107,14 @@ bool CopierIndisponibilites(int32_t CodeTable, uint32_t Source, uint32_t Destina
 // Deletes every row of the element / of the element and kind Genre. False for a missing element.
 bool SupprimerIndisponibilitesElement(uint32_t Element, int32_t CodeTable);
 bool SupprimerIndisponibilitesDeGenre(uint32_t Element, int32_t CodeTable, uint8_t Genre);
+
+// The stored range PlaceDebut to PlaceFin of a base being converted (model/tables/ParametresBase.h)
+// in the running grid: the start moves to the same weekday and time, or forward to the first working
+// day (place 0) up to the end's day; the end to the step before the time that follows it (the last
+// place of the day when it ended its stored day), or back to the last place of the previous working
+// day down to the start's day. False, changing nothing, when a day is no working day of the base or
+// the range comes out empty.
+bool ConvertirPlagePlaces(uint32_t& PlaceDebut, uint32_t& PlaceFin);
 
 void InscrireIndisponibilitesRessources();
 void InscrireIndisponibilitesCours();

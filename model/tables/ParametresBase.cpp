@@ -6,6 +6,7 @@
 #include "model/tables/CodesCommandes.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/FichiersBase.h"
+#include "model/tables/FichiersTables.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
@@ -173,6 +174,27 @@ bool ExecuterCommandeParametresBase(uint32_t Requete, uint32_t, uint32_t Taille,
 
 bool ExecuterCommandeJoursOuvresBase(uint32_t Requete, uint32_t, uint32_t Taille, const void* Parametre) {
   return ParametresBase && ParametresBase->ExecuterCommandeJoursOuvres(Requete, Taille, Parametre);
+}
+
+bool GrilleStockeeDifferente() {
+  if (!ConversionEnCours) return false;
+  return NombrePlacesParJourStocke != NombrePlacesParJour || NombrePasParHeureStocke != NombrePasParHeure ||
+         (JoursOuvres && ParametresBase && (JoursOuvres->Jours() & 0xFE) != (ParametresBase->JoursOuvres() & 0xFE));
+}
+
+int32_t JourDeColonneStockee(int64_t Colonne) {
+  // `NiemeJourOuvre` answers Monday past the last column: a place beyond the stored week is no day.
+  if (!JoursOuvres || Colonne < 0 || Colonne >= JoursOuvres->NombreJoursOuvres()) return 0;
+  return JoursOuvres->NiemeJourOuvre(static_cast<int32_t>(Colonne));
+}
+
+int32_t ColonneCourante(int32_t Jour) {
+  if (!ParametresBase || Jour < 1 || Jour > 7 || (ParametresBase->JoursOuvres() & (1u << Jour)) == 0) return -1;
+  return ParametresBase->RangJourOuvre(Jour);
+}
+
+int64_t PlaceDansJourCourant(int64_t Place) {
+  return NombrePasParHeureStocke > 0 ? Place * NombrePasParHeure / NombrePasParHeureStocke : 0;
 }
 
 void InitialiserUniteParametresBase() {

@@ -167,6 +167,20 @@ extern TParametresBase* ParametresBase;
 // with `ParametresBase`.
 extern TJoursOuvres* JoursOuvres;
 
+// Moving the places of a base being converted (`ConversionEnCours`) into the running grid. The stored
+// grid is NombrePlacesParJourStocke places a day of NombrePasParHeureStocke steps an hour, one column
+// per working day of `JoursOuvres`; the running one is the base parameters' working days.
+//
+// Whether the stored grid differs from the running one (places a day, steps an hour or working
+// days): the courses' places are then moved. False unless a base is being converted.
+bool GrilleStockeeDifferente();
+// The weekday of day column Colonne (from 0) of the stored grid; 0 when that week has no such column.
+int32_t JourDeColonneStockee(int64_t Colonne);
+// The running column (from 0) of weekday Jour, -1 when it is not a working day of the base.
+int32_t ColonneCourante(int32_t Jour);
+// Place Place of a stored day in steps of the running grid: Place × running steps / stored steps.
+int64_t PlaceDansJourCourant(int64_t Place);
+
 // The dispatchers of families 0x01 (the base parameters' codes) and 0x02 (the working days), on the
 // instance; False while it does not exist.
 bool ExecuterCommandeParametresBase(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);

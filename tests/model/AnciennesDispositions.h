@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/Domaine.h"
 #include "runtime/Octets.h"
 
 namespace anciennes_dispositions {
@@ -130,6 +131,115 @@ inline Octets LigneRessourceAncienne(int n, const TypeRessourceAncienne& V) {
     if (O.NomJeuneFille) PoserChaine(L, O.NomJeuneFille, V.NomJeuneFille, 30);
   }
   if (O.Prenom) PoserChaine(L, O.Prenom, V.Prenom, 30);
+  return L;
+}
+
+// ---- Courses (".CRS"): layouts 1 to 11, read for bases older than their bound; 12 the current one -----
+
+// One course row as stored. Fields a layout lacks are not written; in layouts 1 to 8 the one weighting
+// is Ponderation2.
+struct TypeCoursAncien {
+  uint8_t GenreCours = 0, Etat = 0;
+  TypeDomaineHebdomadaire SemainesPlacees, Semaines;  // layout 1: SemainesPlacees only
+  uint8_t Flottant = 0, Differences = 0, ModeSemaines = 0;
+  uint16_t Place = 0, Duree = 0, NombreSemaines = 0;
+  int32_t Matiere = 0, Ponderation = 0, Ponderation2 = 0, Typologie = 0, Regroupement = 0;
+  int32_t Cout = 0, Complement = 0;
+  uint8_t ModeAcces = 0;
+  std::string Proprietaire, MemoTexte, ModifiePar;
+  uint32_t MemoNumero = 0;
+  int32_t Effectif = 0;
+  double ModifieLe = 0;
+  uint32_t CommandeModification = 0;
+  int32_t Site = 0;
+};
+
+// The offsets of one layout; -1 where it lacks the field.
+struct TypeOffsetsCours {
+  TypeBorne Borne;
+  uint32_t Taille;
+  int16_t Genre, Etat, Placees, Semaines, Flottant, Differences, Mode, Place, Duree, NombreSemaines, Matiere, Pond,
+      Pond2, Typologie, Regroupement, Cout, Complement, Acces, Proprietaire, MemoTexte, MemoNumero, Effectif, Par, Le,
+      Commande, Site;
+};
+
+// Layout n at index n - 1.
+// clang-format off
+inline constexpr TypeOffsetsCours OffsetsCours[] = {
+  //  bound        size gen eta  pl  sem flo dif mod pla dur  nbs mat pon po2 typ reg cout comp acc prop mtx mnum eff par  le cmd site
+  {{2, 0, 48},    64, -1,  7,  0, -1, -1, -1, -1,  8, 10,  -1, 16, -1, 20, 24, -1, 36, 56, -1, -1, -1, -1,  -1,  -1,  -1, -1, -1},
+  {{2, 0, 119},   76, -1, 15,  0,  7, -1, -1, -1, 16, 18,  20, 24, -1, 28, 32, -1, 44, 64, 69, 70, -1, -1,  -1,  -1,  -1, -1, -1},
+  {{3, 0, 0},     88, -1, 15,  0,  7, -1, -1, -1, 16, 18,  20, 24, -1, 28, 32, -1, 44, 64, 69, 70, -1, -1,  -1,  74,  80, -1, -1},
+  {{3, 0, 1},    108,  0,  1,  2,  9, 17, -1, 18, 20, 22,  24, 28, -1, 32, 36, -1, 44, 64, 69, 70, 74, -1,  -1,  -1,  -1, -1, -1},
+  {{3, 0, 2},    108,  0,  1,  2,  9, 17, 18, 19, 20, 22,  24, 28, -1, 32, 36, -1, 44, 64, 69, 70, 74, -1,  -1,  -1,  -1, -1, -1},
+  {{3, 0, 5},    112,  0,  1,  2,  9, 17, 18, 19, 20, 22,  24, 28, -1, 32, 36, -1, 44, 64, 69, 70, 74, -1, 108,  -1,  -1, -1, -1},
+  {{3, 0, 6},    192,  0,  1,  2,  9, 17, 18, 19, 20, 22,  24, 28, -1, 32, 36, -1, 44, 64, 69, 70, 74, -1, 108, 112, 120, -1, -1},
+  {{3, 0, 12},   192,  0,  1,  2,  9, 17, 18, 19, 20, 22,  24, 28, -1, 32, 36, 44, 48, 68, 73, 74, 78, -1, 112, 116, 120, -1, -1},
+  {{3, 0, 27},   200,  0,  1,  2,  9, 17, 18, 19, 20, 22,  24, 28, 32, 36, 40, 48, 52, 72, 77, 78, 82, -1, 116, 120, 128, -1, -1},
+  {{3, 1, 7},    200,  0,  1,  2,  9, 17, 18, 19, 20, 22,  24, 28, 32, 36, 40, 48, 52, 72, 77, 78, 82, -1, 116, 120, 128, -1, -1},
+  {{4, 0, 99},   103,  0,  1,  2,  9, 17, 18, 19, 20, 22,  24, 28, 32, 36, 40, 48, 52, 69, 74, 75, -1, 79,  83,  87,  91, 99, -1},
+  {{0, 0, 0},    102,  0,  1,  2,  9, 16, 17, 18, 19, 21,  23, 27, 31, 35, 39, 47, 51, 64, 69, 70, -1, 74,  78,  82,  86, 94, 98},
+};
+// clang-format on
+inline constexpr int NombreDispositionsCours = 11;
+
+// The row of a course in layout n (1 to 11, 12 for the current one).
+inline Octets LigneCoursAncienne(int n, const TypeCoursAncien& V) {
+  const TypeOffsetsCours& O = OffsetsCours[n - 1];
+  Octets L(O.Taille, 0);
+  const auto Octet = [&L](int16_t D, uint8_t Valeur) {
+    if (D >= 0) L[static_cast<size_t>(D)] = Valeur;
+  };
+  const auto Mot16 = [&L](int16_t D, uint16_t Valeur) {
+    if (D >= 0) EcrireLE<uint16_t>(L.data() + D, Valeur);
+  };
+  const auto Mot32 = [&L](int16_t D, int32_t Valeur) {
+    if (D >= 0) Poser32(L, static_cast<uint32_t>(D), Valeur);
+  };
+  const auto Semaines = [&L](int16_t D, const TypeDomaineHebdomadaire& Domaine) {
+    if (D >= 0) std::memcpy(L.data() + D, Domaine.Octets, 7);
+  };
+  const auto Chaine = [&L](int16_t D, const std::string& Texte, uint32_t Taille) {
+    if (D >= 0) PoserChaine(L, static_cast<uint32_t>(D), Texte, Taille);
+  };
+  Octet(O.Genre, V.GenreCours);
+  Octet(O.Etat, V.Etat);
+  Semaines(O.Placees, V.SemainesPlacees);
+  Semaines(O.Semaines, V.Semaines);
+  Octet(O.Flottant, V.Flottant);
+  Octet(O.Differences, V.Differences);
+  Octet(O.Mode, V.ModeSemaines);
+  Mot16(O.Place, V.Place);
+  Mot16(O.Duree, V.Duree);
+  Mot16(O.NombreSemaines, V.NombreSemaines);
+  Mot32(O.Matiere, V.Matiere);
+  Mot32(O.Pond, V.Ponderation);
+  Mot32(O.Pond2, V.Ponderation2);
+  Mot32(O.Typologie, V.Typologie);
+  Mot32(O.Regroupement, V.Regroupement);
+  Mot32(O.Cout, V.Cout);
+  Mot32(O.Complement, V.Complement);
+  Octet(O.Acces, V.ModeAcces);
+  Chaine(O.Proprietaire, V.Proprietaire, 3);
+  Chaine(O.MemoTexte, V.MemoTexte, 33);
+  Mot32(O.MemoNumero, static_cast<int32_t>(V.MemoNumero));
+  Mot32(O.Effectif, V.Effectif);
+  Chaine(O.Par, V.ModifiePar, 3);
+  if (O.Le >= 0) EcrireDoubleLE(L.data() + O.Le, V.ModifieLe);
+  Mot32(O.Commande, static_cast<int32_t>(V.CommandeModification));
+  Mot32(O.Site, V.Site);
+  return L;
+}
+
+// ---- Unavailabilities (".IRS", ".ICR"): the 20-byte rows of bases older than 3.0.0 -------------------
+
+inline Octets LigneIndisponibiliteAncienne(int32_t Element, uint32_t Debut, uint32_t Fin,
+                                           const TypeDomaineHebdomadaire& Domaine) {
+  Octets L(20, 0);
+  Poser32(L, 0, Element);
+  EcrireLE<uint32_t>(L.data() + 4, Debut);
+  EcrireLE<uint32_t>(L.data() + 8, Fin);
+  std::memcpy(L.data() + 12, Domaine.Octets, 7);
   return L;
 }
 

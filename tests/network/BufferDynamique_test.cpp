@@ -175,4 +175,64 @@ TEST(BufferDynamique, ReceptionAjouteCeQuiEstRecu) {
   EXPECT_EQ(Lire(Tampon, 10), "bonbonjour");
 }
 
+// The unread size is kept as blocks come and go rather than counted at each call: through any
+// run of appends, reads, marks, roll-backs, commits and emptyings it must match a plain copy of the
+// unread bytes, and the bytes read must be that copy's.
+TEST(BufferDynamique, TailleSuitChaqueOperation) {
+  TBufferDynamique Tampon;
+  std::string Modele, Marque;  // the unread bytes; the unread bytes at the mark, when one is set
+  bool Marquee = false;
+  uint32_t Alea = 0xC0FFEE;
+  const auto Tirer = [&](uint32_t Borne) {
+    Alea ^= Alea << 13, Alea ^= Alea >> 17, Alea ^= Alea << 5;
+    return Alea % Borne;
+  };
+  char Suivant = 'a';
+  for (int Pas = 0; Pas < 5000; ++Pas) {
+    switch (Tirer(6)) {
+      case 0:
+      case 1: {
+        std::string Bloc(Tirer(40), '\0');
+        for (char& C : Bloc) C = Suivant = Suivant == 'z' ? 'a' : static_cast<char>(Suivant + 1);
+        Tampon.Ajouter(Bloc.data(), Bloc.size());
+        Modele += Bloc;
+        if (Marquee) Marque += Bloc;
+        break;
+      }
+      case 2: {
+        const size_t n = Tirer(60);
+        if (n > Modele.size()) {
+          EXPECT_EQ(Lire(Tampon, n), "<refus>") << Pas;
+        } else {
+          EXPECT_EQ(Lire(Tampon, n), Modele.substr(0, n)) << Pas;
+          Modele.erase(0, n);
+        }
+        break;
+      }
+      case 3:
+        Tampon.Marquer();
+        Marque = Modele;
+        Marquee = true;
+        break;
+      case 4:
+        Tampon.Revenir();
+        if (Marquee) Modele = Marque;
+        Marquee = false;
+        break;
+      case 5:
+        if (Tirer(10) == 0) {
+          Tampon.Vider();
+          Modele.clear();
+        } else {
+          Tampon.Valider();
+        }
+        Marquee = false;
+        break;
+    }
+    ASSERT_EQ(Tampon.Taille(), Modele.size()) << Pas;
+    ASSERT_EQ(Tampon.EstVide(), Modele.empty()) << Pas;
+  }
+}
+
 }  // namespace
+

@@ -163,6 +163,33 @@ TEST_F(Trames, EnteteDeMessageEtTrameClaire) {
   EXPECT_EQ(Message[0], 7);
 }
 
+// The deflate state is kept from frame to frame: each body must still be the very bytes a fresh
+// level-9 compression makes, whatever size came before (a small message after a large one, a
+// stream that does not compress after one that does).
+TEST(ConstructionTrames, CorpsIdentiquesAUneCompressionNeuve) {
+  uint32_t Alea = 0x1234567;
+  const auto Message = [&](size_t Taille, bool Compressible) {
+    Octets M(Taille);
+    for (auto& Octet : M) {
+      Alea ^= Alea << 13, Alea ^= Alea >> 17, Alea ^= Alea << 5;
+      Octet = static_cast<uint8_t>(Compressible ? Alea % 4 : Alea);
+    }
+    return M;
+  };
+  for (const auto& [Taille, Compressible] : std::vector<std::pair<size_t, bool>>{
+           {15, true}, {300000, false}, {15, false}, {70000, true}, {0, true}, {4000, false}}) {
+    const Octets M = Message(Taille, Compressible);
+    Octets Trame;
+    ASSERT_TRUE(TCommunicationIp::ConstruireTrame(M.data(), M.size(), Trame)) << Taille;
+    uLongf TailleAttendue = compressBound(static_cast<uLong>(M.size()));
+    Octets Attendu(TailleAttendue);
+    ASSERT_EQ(compress2(Attendu.data(), &TailleAttendue, M.data(), static_cast<uLong>(M.size()), 9), Z_OK);
+    Attendu.resize(TailleAttendue);
+    EXPECT_EQ(Octets(Trame.begin() + 6, Trame.end()), Attendu) << Taille;
+    EXPECT_EQ(static_cast<size_t>(LireLE<int32_t>(Trame.data() + 2)), Attendu.size()) << Taille;
+  }
+}
+
 TEST_F(Trames, MessageVideDeuxTramesDUneLectureUneTrameEnTroisLectures) {
   const Octets Vide = TrameMessage(CodeEssai, {});
   const Octets Pleine = TrameMessage(CodeEssai, {1, 2, 3});

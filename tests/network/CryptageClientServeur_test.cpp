@@ -241,4 +241,33 @@ TEST(CryptageClientServeur, ZoneDeTravailRendueApres51PetitsAppels) {
   EXPECT_EQ(Cryptage.TailleZoneTravail(), 1008u);
 }
 
+// One cipher serves every connection of a component, its key text changed before each frame: each
+// body must be the one its own key makes, whichever keys came before.
+TEST(CryptageClientServeur, UneInstanceAlterneEntreLesClefs) {
+  const auto Corps = [](TClassCryptageClientServeur& Cryptage, const std::string& Clef) {
+    Cryptage.GenreCryptage = Genre_Cryptage_AES;
+    Cryptage.Action = Action_Cryptage;
+    Cryptage.Clef = Clef;
+    Cryptage.DefinirSourceAleatoire(Compteur(0));
+    return Executer(Cryptage, Texte("Bonjour"));
+  };
+  TClassCryptageClientServeur Partage;
+  for (int Tour = 0; Tour < 3; ++Tour)
+    for (const std::string Clef : {"Cl\xE9", "autre clef", "", "Cl\xE9 "}) {
+      TClassCryptageClientServeur Neuve;
+      EXPECT_EQ(Corps(Partage, Clef), Corps(Neuve, Clef)) << Clef << " " << Tour;
+    }
+  // A body deciphers under its key only, the other keys met in between.
+  Partage.Clef = "autre clef";
+  const Octets Chiffre = Executer(Partage, Texte("Bonjour"));
+  for (const std::string Clef : {"Cl\xE9", "autre clef"}) {
+    Partage.Action = Action_Decryptage;
+    Partage.Clef = Clef;
+    Partage.DefinirSource(Chiffre.data(), Chiffre.size());
+    Octets Clair(Partage.TailleResultat());
+    EXPECT_EQ(Partage.Executer(Clair.data()), Clef == "autre clef") << Clef;
+  }
+}
+
 }  // namespace
+

@@ -1,7 +1,8 @@
 // Hostile peers against the server daemon while a legitimate client C is served: C (kyclient
 // `sonder`) sends one small request every 100 ms through every phase, and each phase is bounded in
 // count and time. Attackers are raw sockets bound to loopback addresses of their own (127.x.y.z
-// but never 127.0.0.1, C's address), so that scoring them never touches C.
+// but never 127.0.0.1, C's address), so that scoring them never touches C; those that need a
+// session are clients logged in in-process, on this test's loop, through a relay bound the same way.
 //
 // What must hold: every request of C answered within the liveness bound; C's session never cut;
 // the daemon's peak resident memory under 256 MiB; a client that stops reading makes nobody else
@@ -21,13 +22,23 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <map>
+#include <set>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "model/tables/CodesCommandes.h"
+#include "model/tables/PublicationSurInternet.h"
+#include "model/tables/Voisinage.h"
+#include "network/CodesMessages.h"
+#include "network/CommunicationTcp.h"
+#include "platform/Boucle.h"
+#include "platform/qt/BoucleQt.h"
 #include "tests/tools/PlanningEssai.h"
+#include "tools/client/ClientConnecte.h"
 
 namespace {
 
@@ -141,10 +152,14 @@ bool AttendreFermeture(int S, int Secondes) {
 }
 
 // A loopback relay between one client and the daemon's port, on a thread of its own: it keeps what
-// the client sent, and sends the daemon bytes of the test's choosing as if the client had.
+// the client sent, and sends the daemon bytes of the test's choosing as if the client had. Its link
+// to the daemon leaves from Source; with a receive buffer of TamponAmont bytes (0: the system's),
+// and it stops reading the daemon while Suspendu is set: a client that no longer reads, with only
+// that buffer between the daemon and it.
 class TRelais {
  public:
-  explicit TRelais(uint16_t PortServeur) : FPortServeur(PortServeur) {
+  explicit TRelais(uint16_t PortServeur, uint32_t Source = INADDR_LOOPBACK, int TamponAmont = 0)
+      : FPortServeur(PortServeur), FSource(Source), FTamponAmont(TamponAmont) {
     FEcoute = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in A{};
     A.sin_family = AF_INET;
@@ -181,6 +196,9 @@ class TRelais {
     return Trames;
   }
   uint16_t Port = 0;
+  std::atomic<bool> Suspendu = false;
+  std::atomic<uint64_t> Descendus = 0;  // bytes relayed from the daemon to the client
+  std::atomic<bool> ServeurFini = false;  // the daemon closed its end
 
  private:
   void Relayer() {
@@ -190,6 +208,11 @@ class TRelais {
         if (poll(&P, 1, 20) <= 0) continue;
         FClient = accept4(FEcoute, nullptr, nullptr, SOCK_CLOEXEC);
         FServeur = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (FTamponAmont > 0) setsockopt(FServeur, SOL_SOCKET, SO_RCVBUF, &FTamponAmont, sizeof FTamponAmont);
+        sockaddr_in A{};
+        A.sin_family = AF_INET;
+        A.sin_addr.s_addr = htonl(FSource);
+        if (bind(FServeur, reinterpret_cast<sockaddr*>(&A), sizeof A) != 0) return;
         sockaddr_in B{};
         B.sin_family = AF_INET;
         B.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -204,7 +227,7 @@ class TRelais {
           FInjection.clear();
         }
       }
-      pollfd P[2] = {{FClient, POLLIN, 0}, {FServeur, POLLIN, 0}};
+      pollfd P[2] = {{FClientFini ? -1 : FClient, POLLIN, 0}, {Suspendu || FServeurFini ? -1 : FServeur, POLLIN, 0}};
       if (poll(P, 2, 20) <= 0) continue;
       char Tampon[65536];
       for (int k = 0; k < 2; ++k) {
@@ -214,20 +237,24 @@ class TRelais {
           shutdown(P[1 - k].fd, SHUT_WR);
           P[k].fd = -1;
           if (k == 0) FClientFini = true;
-          if (k == 1) FServeurFini = true;
+          if (k == 1) FServeurFini = ServeurFini = true;
           if (FClientFini && FServeurFini) return;
           continue;
         }
         if (k == 0) {
           std::lock_guard Verrou(FMutex);
           FMontant.insert(FMontant.end(), Tampon, Tampon + n);
+        } else {
+          Descendus += static_cast<uint64_t>(n);
         }
-        send(P[1 - k].fd, Tampon, static_cast<size_t>(n), MSG_NOSIGNAL);
+        EcrireTout(P[1 - k].fd, Octets(Tampon, Tampon + n));
       }
     }
   }
 
   uint16_t FPortServeur;
+  uint32_t FSource;
+  int FTamponAmont;
   int FEcoute = -1, FClient = -1, FServeur = -1;
   bool FClientFini = false, FServeurFini = false;
   std::atomic<bool> FFin = false;
@@ -261,6 +288,14 @@ std::string VerifierSonde(TProcessusEssai& Sonde) {
   return *Sondes;
 }
 
+TIdentifiantsClient Compte(const TypeCompte& C) {
+  TIdentifiantsClient Identifiants;
+  Identifiants.Code = C.Code;
+  Identifiants.Login = C.Login;
+  Identifiants.MotDePasse = C.MotDePasse;
+  return Identifiants;
+}
+
 class Robustesse : public TPlanningServiEssai {
  protected:
   void SetUp() override {
@@ -272,10 +307,10 @@ class Robustesse : public TPlanningServiEssai {
     setrlimit(RLIMIT_NOFILE, &Limite);
     ASSERT_GE(Limite.rlim_cur, 4096u) << "the hard limit of descriptors is too low for the flood";
     if (SousSanitizers) {
-      // The sanitizer keeps freed blocks aside (256 MiB by default) to catch late uses: the
-      // daemon's peak would measure that store, not the daemon.
+      // The sanitizer keeps freed blocks aside (256 MiB by default) to catch late uses, and a
+      // call stack for each block: the daemon's peak would measure those stores, not the daemon.
       const char* Options = getenv("ASAN_OPTIONS");
-      const std::string Reduites = std::string(Options ? Options : "") + ":quarantine_size_mb=16";
+      const std::string Reduites = std::string(Options ? Options : "") + ":quarantine_size_mb=4:malloc_context_size=8";
       Environnement.Definir("ASAN_OPTIONS", Reduites.c_str());
     }
     TPlanningServiEssai::SetUp();
@@ -304,6 +339,14 @@ class Robustesse : public TPlanningServiEssai {
 };
 
 TEST_F(Robustesse, UnClientLegitimeEstServiSousToutesLesAttaques) {
+  // The in-process peers' loop, this test's own.
+  plateforme::TBoucleQt Boucle(false);
+  plateforme::IBoucle* const BouclePrecedente = plateforme::DefinirBoucle(&Boucle);
+  struct TRetablir {
+    plateforme::IBoucle* Boucle;
+    ~TRetablir() { plateforme::DefinirBoucle(Boucle); }
+  } Retablir{BouclePrecedente};
+
   // C through a relay: its enciphered frames are replayed later by an attacker.
   TRelais RelaisC(Port());
   std::vector<std::string> ArgumentsC{"--serveur", "127.0.0.1:" + std::to_string(RelaisC.Port), "--identifiants", "-",
@@ -342,19 +385,80 @@ TEST_F(Robustesse, UnClientLegitimeEstServiSousToutesLesAttaques) {
   }
 
   // 3. A logged-in client that stops reading while another's changes are broadcast: what the
-  //    daemon owes it waits in its queue (dropped past 10 MiB), and nobody else waits for it.
+  //    daemon owes it waits in its queue, dropped past 10 MiB, and nobody else waits for it. A
+  //    witness that reads counts what both were sent; the reader's relay keeps a small buffer, so
+  //    that the daemon's queue, not the system's buffers, takes the flow.
   {
-    auto Muet = Lancer(Modification, {"ecouter", "--pendant", "600"});
-    ASSERT_TRUE(Muet->AttendreLigne("ecoute", Patience)) << Muet->Sortie() << Muet->Erreur();
-    Muet->Signaler(SIGSTOP);
-    auto Auteur = Lancer(Modification, {"sonder", CreerPonderation, "0", Valeur40000, "--periode", "1", "--pendant",
-                                        std::to_string(8 / Reduction)});
-    const auto Limite = Horloge::now() + std::chrono::seconds(Patience);
-    while (!Auteur->AttendreLigne("sondes ", 0) && Horloge::now() < Limite) Patienter(50);
-    VerifierSonde(*Auteur);
-    Muet->Signaler(SIGCONT);
-    Muet->Signaler(SIGTERM);
-    Muet->Attendre(Patience);
+    TRelais RelaisMuet(Port(), INADDR_LOOPBACK, 16 * 1024), RelaisTemoin(Port());
+    TClientConnecte Muet(Boucle, "127.0.0.1", std::to_string(RelaisMuet.Port), 3);
+    TClientConnecte Temoin(Boucle, "127.0.0.1", std::to_string(RelaisTemoin.Port), 3);
+    TClientConnecte Auteur(Boucle, "127.0.0.1", PortPlanning, 3);
+    for (TClientConnecte* Session : {&Muet, &Temoin, &Auteur})
+      ASSERT_EQ(ConnecterEtIdentifier(*Session, Compte(Modification)).Issue, TypeIssueLogin::Accepte);
+    // Large broadcasts from few requests: the publication tree's four "Ressource" groups are moved
+    // aside, and the default tree is made again: some five hundred nodes created and as many
+    // deleted, each a row change broadcast. The witness learns the groups' new numbers from the
+    // changes; on a new base the tree was made in order, the groups numbered as their places.
+    std::map<int32_t, int32_t> Groupes{{0, 209}, {1, 347}, {2, 488}, {3, 620}};
+    std::set<int32_t> Recrees;
+    Temoin.TraiterOrdreModif = [&](TVxClient&, std::span<const uint8_t> Ordre) {
+      if (Ordre.size() != DecalageOrdreLigne + TailleLigneNoeud || Ordre[DecalageOrdreOperation] != 0) return;
+      const uint8_t* Ligne = Ordre.data() + DecalageOrdreLigne;
+      const std::string Nom(reinterpret_cast<const char*>(Ligne + DecalageDisqueNom + 1), Ligne[DecalageDisqueNom]);
+      if (LireLE32(Ligne + DecalageDisqueParent) == 0 && Ligne[DecalageDisqueGenre] == GN_Groupe && Nom == "Ressource") {
+        const auto Indice = static_cast<int32_t>(LireLE32(Ligne + DecalageDisqueIndice));
+        Groupes[Indice] = static_cast<int32_t>(LireLE32(Ligne + DecalageDisqueNumero));
+        Recrees.insert(Indice);
+      }
+    };
+    RelaisMuet.Suspendu = true;
+    // Past the queue's bound plus what the system may buffer for the daemon (4 MiB at most).
+    const uint64_t Flux = TailleMaxFileSortie + 6u * 1024 * 1024;
+    int64_t PireMs = 0;
+    int Requetes = 0, Cycles = 0;
+    const auto Demander = [&](uint32_t Code, int32_t Valeur, const Octets& Donnees) {
+      Auteur.ReponseRecue = false;
+      const auto Envoi = Horloge::now();
+      EXPECT_TRUE(Auteur.TcpClient()->EnvoyerRequete(Auteur.TcpClient()->AdresseParDefaut(), Code, Donnees, Valeur));
+      EXPECT_TRUE(Boucle.PomperEtAttendre([&] { return Auteur.ReponseRecue; }, Patience * 1000)) << Requetes;
+      PireMs = std::max<int64_t>(PireMs, std::chrono::duration_cast<std::chrono::milliseconds>(Horloge::now() - Envoi).count());
+      ++Requetes;
+      return !Auteur.Reponse.empty() && Auteur.Reponse[0] == 1;
+    };
+    const auto Limite = Horloge::now() + std::chrono::seconds(Patience * (SousSanitizers ? 3 : 2));
+    while (RelaisTemoin.Descendus < Flux && Horloge::now() < Limite && !HasFailure()) {
+      for (const auto& [Indice, Numero] : Groupes) {
+        // The group renamed, under the root still: the default tree no longer finds it there.
+        Octets Ligne(TailleLigneNoeud, 0);
+        EcrireLE32(Ligne.data() + DecalageDisqueNumero, static_cast<uint32_t>(Numero));
+        const std::string Nom = "Ancien" + std::to_string(Cycles);
+        Ligne[DecalageDisqueNom] = static_cast<uint8_t>(Nom.size());
+        std::copy(Nom.begin(), Nom.end(), Ligne.begin() + DecalageDisqueNom + 1);
+        EcrireLE32(Ligne.data() + DecalageDisqueIndice, static_cast<uint32_t>(Indice));
+        Ligne[DecalageDisqueGenre] = GN_Groupe;
+        EXPECT_TRUE(Demander(CM_MODIFIER_PUBLICATIONSURINTERNET, Numero, Ligne)) << "group " << Numero;
+      }
+      Recrees.clear();
+      EXPECT_TRUE(Demander(CM_CREER_PUBLICATIONSURINTERNET_PAR_DEFAUT, 0, {}));
+      // The witness learns the new groups' numbers from the broadcasts, which may reach it after the
+      // author's answer: the old groups are gone, so the next renames must wait for them.
+      EXPECT_TRUE(Boucle.PomperEtAttendre([&] { return Recrees.size() == Groupes.size(); }, Patience * 1000))
+          << Recrees.size() << " groups made again";
+      ++Cycles;
+      ProcessusServeur->Recueillir();
+    }
+    EXPECT_GE(RelaisTemoin.Descendus, Flux) << Requetes << " requests";
+    EXPECT_LE(PireMs, RetardMaximalMs) << Requetes << " requests";
+    // Reading again, the reader finds its link closed, after much less than the witness got.
+    RelaisMuet.Suspendu = false;
+    EXPECT_TRUE(Boucle.PomperEtAttendre([&] { return !Muet.TcpActif(); }, Patience * 1000));
+    EXPECT_TRUE(RelaisMuet.ServeurFini);
+    EXPECT_LT(RelaisMuet.Descendus + TailleMaxFileSortie, RelaisTemoin.Descendus);
+    EXPECT_TRUE(Temoin.TcpActif());
+    EXPECT_TRUE(Auteur.TcpActif());
+    std::cerr << "[ lecteur arrete ] " << Requetes << " requetes, temoin " << RelaisTemoin.Descendus << " octets, lecteur "
+              << RelaisMuet.Descendus << " octets, pire " << PireMs << " ms\n";
+    for (TClientConnecte* Session : {&Muet, &Temoin, &Auteur}) Session->Desactiver(MDA_Silencieux, MasqueTcp);
   }
 
   // 4. Oversize and malformed frames, each from an address of its own.
@@ -388,6 +492,30 @@ TEST_F(Robustesse, UnClientLegitimeEstServiSousToutesLesAttaques) {
     EcrireTout(S, Bombe);
     EXPECT_TRUE(AttendreFermeture(S, 30)) << "the bomb's connection is still open";
     close(S);
+  }
+  // And after authentication: a logged-in peer sends an enciphered body of 1 MiB that inflates past
+  // 10 MiB. The daemon inflates no further than its bound, scores the address and drops the link.
+  {
+    TRelais RelaisBombe(Port(), Loopback(5, 0, 2));
+    TClientConnecte Bombe(Boucle, "127.0.0.1", std::to_string(RelaisBombe.Port), 3);
+    ASSERT_EQ(ConnecterEtIdentifier(Bombe, Compte(Modification)).Issue, TypeIssueLogin::Accepte);
+    // A megabyte that does not compress, then zeros that do.
+    Octets Charge(TailleMaxMessage + 1024 * 1024, 0);
+    uint32_t Alea = 0x9E3779B9;
+    for (size_t i = 0; i < 1024 * 1024; ++i) {
+      Alea ^= Alea << 13, Alea ^= Alea >> 17, Alea ^= Alea << 5;
+      Charge[i] = static_cast<uint8_t>(Alea);
+    }
+    ASSERT_TRUE(Bombe.TcpClient()->EnvoyerMessageReseau(Bombe.TcpClient()->AdresseParDefaut(), CM_ENVOYER_REQUETE, 0,
+                                                        Charge.data(), Charge.size()));
+    EXPECT_TRUE(Boucle.PomperEtAttendre([&] { return !Bombe.TcpActif(); }, Patience * 1000))
+        << "the bomb's session is still open";
+    const std::vector<Octets> Trames = RelaisBombe.TramesEnvoyees();
+    ASSERT_FALSE(Trames.empty());
+    EXPECT_EQ(Trames.back()[1], 2) << "the bomb went enciphered";
+    EXPECT_GT(Trames.back().size(), 1024u * 1024);
+    EXPECT_LT(Trames.back().size(), 2u * 1024 * 1024);
+    Bombe.Desactiver(MDA_Silencieux, MasqueTcp);
   }
 
   // 6. Replay and spoofing. Another keyed client X, through a relay of its own.
@@ -433,7 +561,7 @@ TEST_F(Robustesse, UnClientLegitimeEstServiSousToutesLesAttaques) {
   EXPECT_LT(PicKo, 256 * 1024);
   ProcessusServeur->Recueillir();
   const std::string& Journal = ProcessusServeur->Erreur();
-  for (const char* Adresse : {"127.4.0.1 ", "127.4.0.3 ", "127.5.0.1 ", "127.6.0.1 "})
+  for (const char* Adresse : {"127.4.0.1 ", "127.4.0.3 ", "127.5.0.1 ", "127.5.0.2 ", "127.6.0.1 "})
     EXPECT_NE(Journal.find(std::string("Adresse IP ") + Adresse + "en black-liste"), std::string::npos)
         << Adresse << "\n" << Journal.substr(0, 4000);
   EXPECT_EQ(Journal.find("Adresse IP 127.0.0.1 "), std::string::npos);
