@@ -67,7 +67,8 @@ fuzz: deps build/fuzz/build.ninja
 	    build/fuzz/corpus/$$c $$(ls -d fuzz/corpus/$$c 2>/dev/null) fuzz/graines/$$c; \
 	done
 
-# Crash trials: the server killed with SIGKILL at random moments while clients change rows, in each
+# Crash trials: the server killed with SIGKILL at random moments while clients change rows and the
+# server saves or copies its base, in each
 # sync policy of the write-through (1 per request, 2 per row, 0 left to the system: its losses are
 # counted, never failed); each run prints its figures on a line starting with "crash:".
 CRASH_TRIALS ?= 100

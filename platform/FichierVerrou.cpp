@@ -41,6 +41,7 @@ TFichierVerrou::TFichierVerrou(TFichierVerrou&& Autre) noexcept
     : FDescripteur(std::exchange(Autre.FDescripteur, -1)),
       FExclusif(std::exchange(Autre.FExclusif, false)),
       FRefuse(Autre.FRefuse),
+      FMarque(std::exchange(Autre.FMarque, false)),
       FCode(Autre.FCode),
       FChemin(std::move(Autre.FChemin)) {}
 
@@ -50,6 +51,7 @@ TFichierVerrou& TFichierVerrou::operator=(TFichierVerrou&& Autre) noexcept {
     FDescripteur = std::exchange(Autre.FDescripteur, -1);
     FExclusif = std::exchange(Autre.FExclusif, false);
     FRefuse = Autre.FRefuse;
+    FMarque = std::exchange(Autre.FMarque, false);
     FCode = Autre.FCode;
     FChemin = std::move(Autre.FChemin);
   }
@@ -98,10 +100,35 @@ bool TFichierVerrou::Changer(bool Exclusif) {
   return true;
 }
 
+bool TFichierVerrou::Marquer(const std::string& Texte, std::string& Precedent) {
+  Precedent.clear();
+  if (FDescripteur < 0 || !FExclusif) return false;
+  char Lus[64];
+  ssize_t n;
+  do n = ::pread(FDescripteur, Lus, sizeof Lus, 0);
+  while (n < 0 && errno == EINTR);
+  if (n > 0) Precedent.assign(Lus, static_cast<size_t>(n));
+  if (::ftruncate(FDescripteur, 0) != 0) return false;
+  size_t Ecrits = 0;
+  while (Ecrits < Texte.size()) {
+    const ssize_t e = ::pwrite(FDescripteur, Texte.data() + Ecrits, Texte.size() - Ecrits, static_cast<off_t>(Ecrits));
+    if (e < 0 && errno == EINTR) continue;
+    if (e <= 0) return false;
+    Ecrits += static_cast<size_t>(e);
+  }
+  FMarque = true;
+  return true;
+}
+
 void TFichierVerrou::Liberer() {
-  if (FDescripteur >= 0) ::close(FDescripteur);
+  if (FDescripteur >= 0) {
+    // Still held: nobody else can be reading the mark while it goes.
+    if (FMarque) (void)::ftruncate(FDescripteur, 0);
+    ::close(FDescripteur);
+  }
   FDescripteur = -1;
   FExclusif = false;
+  FMarque = false;
 }
 
 std::string TFichierVerrou::Raison() const {

@@ -40,7 +40,13 @@ class TFichierVerrou {
   // first: when the change is refused the former lock is taken again, and when that fails too the
   // file is closed (`Tenu` false). False when the change was refused or nothing is held.
   bool Changer(bool Exclusif);
-  // Releases the lock with the file.
+  // Held exclusively: answers what the file held (at most 64 bytes) in Precedent, then makes Texte
+  // its whole content, which `Liberer` empties again. A holder that marks its file this way and ends
+  // without releasing it (a killed process) leaves its mark, so that the next holder can tell a lock
+  // file left by a run that did not end from one released in order. False when nothing exclusive is
+  // held or the file cannot be written (opened for reading).
+  bool Marquer(const std::string& Texte, std::string& Precedent);
+  // Releases the lock with the file; a mark made is emptied first.
   void Liberer();
 
   bool Tenu() const { return FDescripteur >= 0; }
@@ -59,6 +65,7 @@ class TFichierVerrou {
   int FDescripteur = -1;
   bool FExclusif = false;
   bool FRefuse = false;
+  bool FMarque = false;
   int FCode = 0;
   std::string FChemin;
 };

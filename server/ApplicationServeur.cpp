@@ -1,7 +1,10 @@
 #include "server/ApplicationServeur.h"
 
+#include <signal.h>
+
 #include <filesystem>
 #include <typeinfo>
+#include <utility>
 
 #include "base/ConsoleBase.h"
 #include "base/EnteteBase.h"
@@ -9,6 +12,7 @@
 #include "base/VersionProgramme.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/Voisinage.h"
 #include "network/CommunicationTcpServeur.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Dialogues.h"
@@ -187,10 +191,41 @@ void TApplicationServeur::Initialiser() {
     XiDepiler(TableProfilsServeurs);
     return Profil;
   });
-  SetSurInactivite([this](TApplicationVelto& Emetteur, bool& Termine) { FForm->Idle(Emetteur, Termine); });
+  SetSurInactivite([this](TApplicationVelto& Emetteur, bool& Termine) {
+    ExecuterDemandesSignaux();
+    FForm->Idle(Emetteur, Termine);
+  });
+  if (EstService()) {
+    FSignalEnregistrer =
+        std::make_unique<plateforme::TSignalSurBoucle>(*Boucle, SIGUSR1, [this] { FEnregistrementDemande = true; });
+    FSignalCopier = std::make_unique<plateforme::TSignalSurBoucle>(*Boucle, SIGUSR2, [this] { FCopieDemandee = true; });
+  }
 
   if (EstService()) LireIdentifiantsService();
   FSurveillance = ArmerSurveillanceServeur(*Boucle);
+}
+
+void TApplicationServeur::ExecuterDemandesSignaux() {
+  if (!FEnregistrementDemande && !FCopieDemandee) return;
+  const bool Enregistrer = std::exchange(FEnregistrementDemande, false);
+  const bool Copier = std::exchange(FCopieDemandee, false);
+  if (!FFiche || !FFiche->FichierTyx.Charge()) {
+    TracerTables("Demande par signal ignor\xE9" "e : aucune base n'est servie.");
+    return;
+  }
+  const std::string Base = NomBaseCourante;
+  if (Enregistrer)
+    TracerTables("Enregistrement de la base " + Base + " demand\xE9 par signal : " +
+                 (SauverBase(true) ? "fait." : "\xE9" "chou\xE9."));
+  if (Copier) {
+    const std::filesystem::path Chemin(Base);
+    const std::string Cible =
+        (Chemin.parent_path() / (Chemin.stem().string() + "-copie" + ExtensionBase)).string();
+    const bool Faite = CopierBase(Cible, false, TraduireCle("SupFichiCopieDeBase"),
+                                  TraduireCle("SupFichiCopieImpossiblePlusPlace"));
+    TracerTables("Copie de la base " + Base + " vers " + Cible + " demand\xE9" "e par signal : " +
+                 (Faite ? "faite." : "\xE9" "chou\xE9" "e."));
+  }
 }
 
 void TApplicationServeur::LireIdentifiantsService() {
@@ -235,6 +270,8 @@ void TApplicationServeur::Finaliser() {
       FConsole.reset();
     }
     FSurveillance.reset();
+    FSignalEnregistrer.reset();
+    FSignalCopier.reset();
     SetSurInactivite({});
     DefinirRetenueArret(nullptr);
     if (EstService()) DefinirTraceDialogues(nullptr);

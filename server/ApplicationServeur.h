@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/Boucle.h"
+#include "platform/SignalBoucle.h"
 #include "runtime/ApplicationVelto.h"
 #include "network/VxServeurDonnees.h"
 #include "server/ConsoleServeur.h"
@@ -88,6 +89,10 @@ class TApplicationServeur : public TApplicationKy {
  private:
   // Step 6 in service mode: the credentials from the service's file.
   void LireIdentifiantsService();
+  // The operator's asks by signal, run when the loop is idle (between two requests): SIGUSR1 a whole
+  // save of the served base, SIGUSR2 a copy of it beside it ("<base>-copie.SMP"). Each outcome is
+  // one line of the server's trace.
+  void ExecuterDemandesSignaux();
 
   std::string FTitre;
   std::unique_ptr<TFormServeurPrincipalNouveau> FForm;
@@ -97,6 +102,8 @@ class TApplicationServeur : public TApplicationKy {
   IConsoleBase* FConsolePrecedente = nullptr;
   TypeCrochetReponseRequete FCrochetPrecedent = nullptr;
   std::unique_ptr<plateforme::IMinuterie> FSurveillance;
+  std::unique_ptr<plateforme::TSignalSurBoucle> FSignalEnregistrer, FSignalCopier;
+  bool FEnregistrementDemande = false, FCopieDemandee = false;
   bool FInitialise = false;
 };
 

@@ -143,5 +143,6 @@ std::string_view TexteUsageServeur() {
          "       kyserveur --unite-systemd [--profil NOM] [--identifiants FICHIER]\n"
          "       kyserveur --ecrire-identifiants FICHIER   (login, then password, on standard input)\n"
          "       kyserveur --creer-base CHEMIN   (a new empty base, for a planning to serve)\n"
-         "       kyserveur --version | --aide\n";
+         "       kyserveur --version | --aide\n"
+         "  a daemon saves its whole base on SIGUSR1, and copies it beside it (<base>-copie.SMP) on SIGUSR2\n";
 }

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <exception>
@@ -189,6 +191,58 @@ std::string CheminVerrou(std::string_view Nom) {
   return TPath::CheminAbsolu(TFile::CheminComplet(ChangerExtension(Nom, ExtensionVerrou)));
 }
 
+// Whether Nom is the temporary file of a replacement of one of the files of the base Radical (or of
+// their former copies): "<Radical>[_ancien].<EXT>.XXXXXX", the extension of 1 to 3 characters.
+bool TemporaireDeLaBase(std::string_view Nom, std::string_view Radical) {
+  const auto Alphanumerique = [](std::string_view T) {
+    return std::all_of(T.begin(), T.end(), [](char C) { return std::isalnum(static_cast<unsigned char>(C)); });
+  };
+  const size_t Dernier = Nom.rfind('.');
+  if (Dernier == std::string_view::npos || Nom.size() - Dernier != 7 || !Alphanumerique(Nom.substr(Dernier + 1)))
+    return false;
+  const std::string_view Fichier = Nom.substr(0, Dernier);
+  const size_t Point = Fichier.rfind('.');
+  if (Point == std::string_view::npos || Fichier.size() - Point < 2 || Fichier.size() - Point > 4 ||
+      !Alphanumerique(Fichier.substr(Point + 1)))
+    return false;
+  std::string_view Radicaux = Fichier.substr(0, Point);
+  constexpr std::string_view Ancien = "_ancien";
+  if (NomsEgauxSansCasse(Radicaux, Radical)) return true;
+  return Radicaux.size() == Radical.size() + Ancien.size() && NomsEgauxSansCasse(Radicaux.substr(0, Radical.size()), Radical) &&
+         NomsEgauxSansCasse(Radicaux.substr(Radical.size()), Ancien);
+}
+
+// Removes the temporary files that replacements of the base's files cut short by a killed run left
+// beside them. Only a writer that took the killed run's lock over calls it: no other process can be
+// replacing a file of the base then.
+void SupprimerTemporairesLaisses(const std::string& CheminVerrou) {
+  const std::string Dossier = TPath::ExtraireRepertoire(CheminVerrou);
+  const std::string Radical = TPath::ExtraireNomFichier(ChangerExtension(CheminVerrou, ""));
+  plateforme::TDossierOuvert Ouvert;
+  std::vector<plateforme::TypeEntreeDossier> Entrees;
+  if (!Ouvert.Ouvrir(Dossier.empty() ? "." : Dossier) || !Ouvert.Lister(Entrees)) return;
+  for (const auto& Entree : Entrees)
+    if (S_ISREG(Entree.Mode) && TemporaireDeLaBase(Entree.Nom, Radical)) {
+      const std::string Chemin = Dossier + Entree.Nom;
+      TracerTables("Fichier temporaire " + Chemin +
+                   (::unlink(Chemin.c_str()) == 0 ? " laiss\xE9 par l'ex\xE9" "cution pr\xE9" "c\xE9" "dente : supprim\xE9."
+                                                  : " laiss\xE9 par l'ex\xE9" "cution pr\xE9" "c\xE9" "dente : impossible \xE0 supprimer."));
+    }
+}
+
+// A writer marks its lock file with its process number. A mark found when the lock is taken was
+// left by a writer that never released it: a killed or crashed run, whose lock went with it.
+void MarquerVerrou(plateforme::TFichierVerrou& Verrou, const std::string& Chemin) {
+  std::string Precedent;
+  if (!Verrou.Marquer(std::to_string(::getpid()) + "\n", Precedent) || Precedent.empty()) return;
+  std::string Processus;
+  for (const char C : Precedent)
+    if (C >= '0' && C <= '9' && Processus.size() < 10) Processus += C;
+  TracerTables("Verrou " + Chemin + " laiss\xE9 par une ex\xE9" "cution pr\xE9" "c\xE9" "dente (processus " +
+               (Processus.empty() ? std::string("inconnu") : Processus) + ") : repris.");
+  SupprimerTemporairesLaisses(Chemin);
+}
+
 }  // namespace
 
 bool PrendreVerrouBase(const std::string& Nom, int32_t Mode) {
@@ -198,7 +252,10 @@ bool PrendreVerrouBase(const std::string& Nom, int32_t Mode) {
     plateforme::TFichierVerrou& V = Tenu->second;
     if (!Exclusif || V.Exclusif()) return true;
     if (!V.Tenu()) return false;
-    if (V.Changer(true)) return true;
+    if (V.Changer(true)) {
+      MarquerVerrou(V, Chemin);
+      return true;
+    }
     // A refused change that also lost the shared lock forgets it.
     if (!V.Tenu()) GVerrous.erase(Tenu);
     return false;
@@ -215,6 +272,7 @@ bool PrendreVerrouBase(const std::string& Nom, int32_t Mode) {
     TracerTables("Verrou " + Chemin + " : " + plateforme::TexteErreurSysteme(Code) + ".");
     return false;
   }
+  if (Exclusif) MarquerVerrou(Verrou, Chemin);
   GVerrous.insert_or_assign(Chemin, std::move(Verrou));
   return true;
 }

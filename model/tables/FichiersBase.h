@@ -16,6 +16,9 @@
 // base held by another server fails to open as a file held by another program does. The lock file
 // itself is never removed while the base exists: removing it would let two servers lock two files of
 // one name.
+// A writer's lock file holds its process number until it releases the lock: a number found there
+// when the lock is taken is a lock file left by a run that was killed, taken over with a line in the
+// trace.
 //
 // How it fails. The header is rewritten through a temporary file renamed over it: a crash or a
 // failed write leaves the former header whole, and the failure is traced and answered. A copy goes

@@ -130,4 +130,29 @@ TEST_F(BoutEnBout, SansControleurPlusPersonneNEntre) {
   EXPECT_EQ(Seul->Sortie(), "deconnecte 3\n");
 }
 
+// Many requests on one session: each answered one is printed with its number, in order; a stream
+// with a bad line sends nothing, and standard input cannot carry both the credentials and a stream.
+TEST_F(BoutEnBout, UnFluxEnvoieSesRequetesSurUneSessionEtNommeChaqueReponse) {
+  const std::string Fichier = Dossier / "flux";
+  std::ofstream(Fichier) << "# two weightings\n" << CreerPonderation << " 0 419C0000\n\n" << CreerPonderation
+                         << " 0 429C0000\n";
+  auto Flux = Lancer(Modification, {"flux", Fichier});
+  EXPECT_EQ(Flux->Attendre(Patience), 0) << Flux->Erreur();
+  std::istringstream Lignes(Flux->Sortie());
+  std::vector<std::string> Vues;
+  // Each line without the answer's bytes.
+  for (std::string Ligne; std::getline(Lignes, Ligne);)
+    if (Ligne.rfind("login ", 0) != 0) Vues.push_back(Ligne.substr(0, Ligne.find(' ', 11)));
+  EXPECT_EQ(Vues, (std::vector<std::string>{"flux", "repondue 1 1", "repondue 2 1", "flux 2 2"}))
+      << Flux->Sortie();
+
+  std::ofstream(Fichier) << CreerPonderation << " 0 439C0000\n" << CreerPonderation << " zero\n";
+  auto Mauvais = Lancer(Modification, {"flux", Fichier});
+  EXPECT_EQ(Mauvais->Attendre(Patience), 64);
+  EXPECT_EQ(Mauvais->Sortie().find("flux"), std::string::npos) << Mauvais->Sortie();
+  EXPECT_NE(Mauvais->Erreur().find("line 2"), std::string::npos) << Mauvais->Erreur();
+  auto Entree = Lancer(Modification, {"flux", "-"});
+  EXPECT_EQ(Entree->Attendre(Patience), 64);
+}
+
 }  // namespace

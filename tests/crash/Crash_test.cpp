@@ -1,7 +1,9 @@
 // Crash trials: the server daemon serving a demonstration base is killed with SIGKILL at a random
 // moment while clients stream changes to two tables (the weightings, and the sites whose key is
-// their name), then started again on the same folder; after each kill the base left is
-// read back and checked against every change whose answer a client received.
+// their name) and to a setting kept in the base's header, while the daemon is asked (by signal) to
+// save the whole base and to copy it; then it is started again on the same folder. After each kill
+// the base left is read back and checked against every change whose answer a client received; a copy
+// the daemon said was made must open too.
 //
 // Settings (environment): KY_ESSAIS_CRASH, the number of trials (5); KY_SYNCHRONISATION_CRASH, the
 // write-through's sync policy the server runs with (1). A summary line gives the figures.
@@ -19,6 +21,8 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +34,7 @@
 #include "model/placement/Sites.h"
 #include "platform/Reglages.h"
 #include "runtime/ServiceNT.h"
+#include "runtime/TraceSimple.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tests/platform/Environnement.h"
 #include "tests/tools/ProcessusEssai.h"
@@ -51,7 +56,9 @@ constexpr int DelaiPret = 120;
 constexpr int DelaiPret = 30;
 #endif
 constexpr int Patience = 120;
-constexpr int ClientsSimultanes = 3;
+constexpr int ClientsSimultanes = 2;
+// Requests a flux client sends on its session (it ends sooner when the server is killed).
+constexpr int ChangementsParFlux = 200;
 
 int Reglage(const char* Nom, int Defaut) {
   const char* Texte = std::getenv(Nom);
@@ -90,22 +97,35 @@ struct TypeLigne {
 // Both tables as found: weightings by value (as text), sites by name.
 struct TypeEtat {
   std::map<std::string, TypeLigne> Ponderations, Sites;
+  int32_t Reglage = 0;  // the header's setting
 };
 
 // A change sent, and what must hold after a crash once it was answered.
 struct TypeChangement {
-  bool Site;            // else a weighting
-  int Operation;        // 0 insert, 1 change, 2 delete
-  std::string Cle;      // the weighting's value or the site's name, before (or created)
-  std::string Nouvelle; // the value or name set (insert, change)
-  std::unique_ptr<TProcessusEssai> Processus;
+  bool Site = false;     // else a weighting
+  bool Reglage = false;  // the header's setting (teachers' site changes a day), set to Valeur
+  int Operation = 0;     // 0 insert, 1 change, 2 delete
+  std::string Cle;       // the weighting's value or the site's name, before (or created)
+  std::string Nouvelle;  // the value or name set (insert, change)
+  int32_t Valeur = 0;    // the setting's value
+  std::string Ligne;     // the request, as `kyclient flux` reads it
   bool Repondu = false;
+};
+
+// One `kyclient flux` client: its changes, in the order it sends them.
+struct TypeFlux {
+  std::vector<TypeChangement> Changements;
+  std::unique_ptr<TProcessusEssai> Processus;
 };
 
 struct TypeBilan {
   int Essais = 0, Repondus = 0, Retrouves = 0, Pertes = 0, LignesDechirees = 0, OuverturesRefusees = 0;
   int ParOperation[2][3] = {};  // answered changes by table (weightings, sites) and operation
   int Refuses = 0;              // answered with a refusal: a change of a row the harness knows is never one
+  int Reglages = 0;             // answered changes of the header's setting
+  int Enregistrements = 0, Copies = 0, CopiesOuvertes = 0;  // saves and copies made, copies reopened
+  int EssaisEnregistrement = 0, EssaisCopie = 0;            // trials that asked a save, a copy
+  int Temporaires = 0;  // temporary files of replacements found once the base was opened again
 };
 
 class Crash : public TEssaiOuverture {
@@ -184,50 +204,81 @@ class Crash : public TEssaiOuverture {
     return Notifications->Attendre("READY=1", DelaiPret);
   }
 
-  std::unique_ptr<TProcessusEssai> Requete(const std::string& Code, uint32_t Valeur, const std::vector<uint8_t>& Donnees) {
-    std::vector<std::string> Arguments{"--serveur",  "127.0.0.1:" + PortPlanning, "--identifiants", "-",
-                                       "requete",    Code, std::to_string(Valeur)};
-    if (!Donnees.empty()) Arguments.push_back(Hexa(Donnees));
-    return std::make_unique<TProcessusEssai>(Client, Arguments, "MOD\nmodifieur\nMod-3j6p\n");
+  // A flux client sending the changes' requests on one session, from a file of its own.
+  void Lancer(TypeFlux& Flux) {
+    const std::string Fichier = (fs::path(Dossier.Chemin()) / ("flux-" + std::to_string(++NumeroFlux))).string();
+    {
+      std::ofstream Requetes(Fichier);
+      for (const TypeChangement& C : Flux.Changements) Requetes << C.Ligne << "\n";
+    }
+    Flux.Processus = std::make_unique<TProcessusEssai>(
+        Client, std::vector<std::string>{"--serveur", "127.0.0.1:" + PortPlanning, "--identifiants", "-", "flux", Fichier},
+        "MOD\nmodifieur\nMod-3j6p\n");
   }
 
   // A new change on a row of the last state no change of this trial touched yet, or an insert.
-  std::unique_ptr<TypeChangement> Nouveau(TypeEtat& Libres) {
-    auto C = std::make_unique<TypeChangement>();
-    C->Site = Hasard() % 2 == 1;
-    auto& Lignes = C->Site ? Libres.Sites : Libres.Ponderations;
-    C->Operation = Lignes.empty() ? 0 : static_cast<int>(Hasard() % 3);
+  TypeChangement Nouveau(TypeEtat& Libres) {
+    TypeChangement C;
+    C.Site = Hasard() % 2 == 1;
+    auto& Lignes = C.Site ? Libres.Sites : Libres.Ponderations;
+    C.Operation = Lignes.empty() ? 0 : static_cast<int>(Hasard() % 3);
     const uint32_t n = ++Compteur;
-    const std::string Nom = C->Site ? PrefixeSite + std::to_string(n) : std::to_string(PremiereValeur + n);
+    const std::string Nom = C.Site ? PrefixeSite + std::to_string(n) : std::to_string(PremiereValeur + n);
     std::vector<uint8_t> D;
-    if (C->Operation == 0) {
-      C->Cle = C->Nouvelle = Nom;
-      if (C->Site) {
+    const auto Ligne = [&C, &D](const char* Code, uint32_t Valeur) {
+      C.Ligne = std::string(Code) + " " + std::to_string(Valeur) + " " + (D.empty() ? "-" : Hexa(D));
+    };
+    if (C.Operation == 0) {
+      C.Cle = C.Nouvelle = Nom;
+      if (C.Site) {
         // The name (length byte and 30 characters), a filler byte, the colour.
         AjouterCourte(D, Nom, LongueurNomSite);
         D.push_back(0);
         AjouterLE(D, n & 0xFFFFFF);
-        C->Processus = Requete("0x80300100", 0, D);
+        Ligne("0x80300100", 0);
       } else {
         AjouterLE(D, PremiereValeur + n);
-        C->Processus = Requete("0x80070100", 0, D);
+        Ligne("0x80070100", 0);
       }
       return C;
     }
-    auto Ligne = std::next(Lignes.begin(), static_cast<long>(Hasard() % Lignes.size()));
-    C->Cle = Ligne->first;
-    const uint32_t Ident = Ligne->second.Ident;
-    Lignes.erase(Ligne);
-    if (C->Operation == 1) {
-      C->Nouvelle = Nom;
-      if (C->Site)
+    auto Trouvee = std::next(Lignes.begin(), static_cast<long>(Hasard() % Lignes.size()));
+    C.Cle = Trouvee->first;
+    const uint32_t Ident = Trouvee->second.Ident;
+    Lignes.erase(Trouvee);
+    if (C.Operation == 1) {
+      C.Nouvelle = Nom;
+      if (C.Site)
         AjouterCourte(D, Nom, LongueurNomSite);
       else
         AjouterLE(D, PremiereValeur + n);
     }
     static const char* const Codes[2][3] = {{"", "0x80070201", "0x80070300"}, {"", "0x80300201", "0x80300300"}};
-    C->Processus = Requete(Codes[C->Site][C->Operation], Ident, D);
+    Ligne(Codes[C.Site][C.Operation], Ident);
     return C;
+  }
+
+  // The header's setting set to the next value: a rewrite of the header, answered.
+  TypeChangement NouveauReglage() {
+    TypeChangement C;
+    C.Reglage = true;
+    C.Valeur = ++ValeurReglage;
+    C.Ligne = "0x80320208 " + std::to_string(C.Valeur);
+    return C;
+  }
+
+  // The saves and the copies the server's trace says were made, in what it wrote after Depuis bytes
+  // (moved past them).
+  void Faits(size_t& Depuis, int& Enregistrements, int& Copies) const {
+    const std::string Trace =
+        LireFichierEssai((fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur).string());
+    Enregistrements = Copies = 0;
+    std::istringstream Lignes(Trace.size() > Depuis ? Trace.substr(Depuis) : std::string());
+    for (std::string Ligne; std::getline(Lignes, Ligne);) {
+      Enregistrements += Ligne.find("Enregistrement de la base") != std::string::npos && Ligne.find(": fait.") != std::string::npos;
+      Copies += Ligne.find("Copie de la base") != std::string::npos && Ligne.find(": faite.") != std::string::npos;
+    }
+    Depuis = std::max(Depuis, Trace.size());
   }
 
   // Reads the rows of both tables straight from their files: a slot is either whole 0xFF or a row
@@ -268,15 +319,15 @@ class Crash : public TEssaiOuverture {
 
   // The base left, read back through the base lifecycle: the harness's rows of both tables. False
   // when the base does not open or its header is not whole.
-  bool Relire(TypeEtat& Etat) {
+  bool Relire(TypeEtat& Etat, const std::string& Base) {
     Etat = {};
-    const std::string Entete = LireFichierEssai(Planning);
+    const std::string Entete = LireFichierEssai(Base);
     const bool EnteteEntier =
         Entete.size() >= MarqueFinEntete.size() &&
         Entete.compare(Entete.size() - MarqueFinEntete.size(), MarqueFinEntete.size(),
                        reinterpret_cast<const char*>(MarqueFinEntete.data()), MarqueFinEntete.size()) == 0;
     EXPECT_TRUE(EnteteEntier);
-    if (!EnteteEntier || !LireLaBase(Planning)) return false;
+    if (!EnteteEntier || !LireLaBase(Base)) return false;
     const auto Parcourir = [](int32_t Code, auto Lire) {
       const DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[static_cast<size_t>(Code)]);
       void* Table = *D->Table;
@@ -287,6 +338,7 @@ class Crash : public TEssaiOuverture {
       if (P->Valeur >= PremiereValeur)
         Etat.Ponderations[std::to_string(P->Valeur)] = {static_cast<uint32_t>(P->Ident), std::to_string(P->Valeur)};
     });
+    Etat.Reglage = InstanceSites().ParametresSites().MaxChangementsProfesseurs;
     Parcourir(CT_SIT, [&](void* T) {
       const auto* S = static_cast<const TypeSite*>(T);
       const std::string Nom = LireCourte(S->Nom, LongueurNomSite);
@@ -298,6 +350,8 @@ class Crash : public TEssaiOuverture {
 
   // Whether an answered change holds in the state found.
   static bool Present(const TypeChangement& C, const TypeEtat& Etat) {
+    // Each value set rises above the one before: an answered one is kept or set higher since.
+    if (C.Reglage) return Etat.Reglage >= C.Valeur;
     const auto& Lignes = C.Site ? Etat.Sites : Etat.Ponderations;
     if (C.Operation == 0) return Lignes.count(C.Cle) == 1;
     if (C.Operation == 2) return Lignes.count(C.Cle) == 0;
@@ -310,6 +364,8 @@ class Crash : public TEssaiOuverture {
   std::unique_ptr<TProcessusEssai> ProcessusControleur, ProcessusServeur;
   int Mode = 1;
   uint32_t Compteur = 0;
+  int32_t ValeurReglage = 0;
+  int NumeroFlux = 0;
   std::mt19937 Hasard{std::random_device{}()};
 };
 
@@ -318,7 +374,10 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
   TypeBilan Bilan;
   TypeEtat Etat;
   std::set<std::string> ValeursEnvoyees;
-  ASSERT_TRUE(Relire(Etat));
+  ASSERT_TRUE(Relire(Etat, Planning));
+  ValeurReglage = Etat.Reglage;
+  const std::string Copie = (fs::path(Dossier.Chemin()) / "essais" / "planning-copie.SMP").string();
+  size_t LuTrace = 0;
   // From a few milliseconds to a few seconds, evenly on a log scale.
   std::uniform_real_distribution<double> Exposant(std::log(5.0), std::log(3000.0));
   for (int Essai = 1; Essai <= Essais; ++Essai) {
@@ -330,76 +389,150 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
       ADD_FAILURE() << "the server did not start again\n" << Notifications->Vus << ProcessusServeur->Erreur();
       break;
     }
+    // One trial in two asks whole saves, one in two (of the others) a copy: the kill then falls in
+    // one as often as between changes.
+    const bool Enregistrer = Essai % 2 == 0, Copier = Essai % 4 == 1 || Essai % 4 == 2;
+    Bilan.EssaisEnregistrement += Enregistrer;
+    Bilan.EssaisCopie += Copier;
     const auto Delai = std::chrono::milliseconds(static_cast<int>(std::exp(Exposant(Hasard))));
     auto Fin = std::chrono::steady_clock::now() + Delai;
-    // The first trial counts its delay from its first answer, however slow the machine: every run
-    // checks at least one answered change.
-    bool AttendreReponse = Essai == 1;
+    // Two trials in three count their delay from their first answer, however slow the machine, so
+    // that the kill falls while changes stream (and every run checks answered changes); the third
+    // counts it from the start, so that it also falls while the base loads and clients log in.
+    bool AttendreReponse = Essai % 3 != 0;
     if (AttendreReponse) Fin = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
     TypeEtat Libres = Etat;
-    std::vector<std::unique_ptr<TypeChangement>> Envoyes, EnCours;
+    std::vector<TypeFlux> Envoyes;
+    std::vector<std::optional<TypeFlux>> EnCours(ClientsSimultanes);
+    auto ProchainSignal = std::chrono::steady_clock::now();
+    bool CopieDemandee = false;
     while (std::chrono::steady_clock::now() < Fin) {
-      for (auto& C : EnCours)
-        if (C && C->Processus->Fini()) {
-          if (AttendreReponse && C->Processus->Sortie().find("\nstatut 1\n") != std::string::npos) {
+      for (size_t i = 0; i < EnCours.size(); ++i) {
+        auto& F = EnCours[i];
+        if (F && F->Processus->Fini()) {
+          Envoyes.push_back(std::move(*F));
+          F.reset();
+        }
+        if (F && AttendreReponse) {
+          F->Processus->Recueillir();
+          if (F->Processus->Sortie().find("\nrepondue ") != std::string::npos) {
             AttendreReponse = false;
             Fin = std::chrono::steady_clock::now() + Delai;
           }
-          Envoyes.push_back(std::move(C));
         }
-      std::erase(EnCours, nullptr);
-      while (EnCours.size() < ClientsSimultanes) {
-        EnCours.push_back(Nouveau(Libres));
-        ValeursEnvoyees.insert(EnCours.back()->Nouvelle);
-        ValeursEnvoyees.insert(EnCours.back()->Cle);
+        if (!F) {
+          // Each client's changes touch rows no other change of this trial touches; the first
+          // client also rewrites the header now and then, its values rising one by one.
+          F.emplace();
+          for (int k = 0; k < ChangementsParFlux; ++k) {
+            F->Changements.push_back(i == 0 && k % 8 == 7 ? NouveauReglage() : Nouveau(Libres));
+            ValeursEnvoyees.insert(F->Changements.back().Nouvelle);
+            ValeursEnvoyees.insert(F->Changements.back().Cle);
+          }
+          Lancer(*F);
+        }
+      }
+      const auto Maintenant = std::chrono::steady_clock::now();
+      if (Maintenant >= ProchainSignal && (Enregistrer || (Copier && !CopieDemandee))) {
+        // One copy a trial: a copy that the trace says was made is then the one on disk.
+        if (Copier && !CopieDemandee && (!Enregistrer || Hasard() % 2 == 0)) {
+          ProcessusServeur->Signaler(SIGUSR2);
+          CopieDemandee = true;
+        } else if (Enregistrer) {
+          ProcessusServeur->Signaler(SIGUSR1);
+        }
+        ProchainSignal = Maintenant + std::chrono::milliseconds(5 + Hasard() % 60);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ProcessusServeur->Signaler(SIGKILL);
     ProcessusServeur->Attendre(Patience);
-    for (auto& C : EnCours) Envoyes.push_back(std::move(C));
-    for (auto& C : Envoyes) {
-      C->Processus->Attendre(Patience);
-      C->Repondu = C->Processus->Sortie().find("\nstatut 1\n") != std::string::npos;
+    for (auto& F : EnCours)
+      if (F) Envoyes.push_back(std::move(*F));
+    for (auto& F : Envoyes) {
+      F.Processus->Attendre(Patience);
+      std::istringstream Lignes(F.Processus->Sortie());
+      for (std::string Ligne; std::getline(Lignes, Ligne);) {
+        size_t N = 0;
+        int Statut = -1;
+        if (std::sscanf(Ligne.c_str(), "repondue %zu %d", &N, &Statut) != 2 || N == 0 || N > F.Changements.size())
+          continue;
+        F.Changements[N - 1].Repondu = true;
+        if (Statut != 1) {
+          ++Bilan.Refuses;
+          ADD_FAILURE() << "refused: " << F.Changements[N - 1].Ligne;
+        }
+      }
     }
+    int Enregistrements = 0, Copies = 0;
+    Faits(LuTrace, Enregistrements, Copies);
+    Bilan.Enregistrements += Enregistrements;
+    Bilan.Copies += Copies;
 
     // The killed server's lock file stays behind, but its lock went with the process: nothing keeps
     // the next one out.
     EXPECT_TRUE(fs::exists(fs::path(Planning).replace_extension(ExtensionVerrou)));
     EXPECT_FALSE(VerrouBaseTenuAilleurs(Planning));
     Bilan.LignesDechirees += LignesDechirees(ValeursEnvoyees);
-    if (!Relire(Etat)) {
+    if (!Relire(Etat, Planning)) {
       ++Bilan.OuverturesRefusees;
       ADD_FAILURE() << "the base left does not open: " << Boite.Dernier();
       break;
     }
-    for (const auto& C : Envoyes) {
-      if (C->Processus->Sortie().find("\nstatut 0\n") != std::string::npos) {
-        ++Bilan.Refuses;
-        ADD_FAILURE() << "refused: " << C->Processus->Sortie();
-      }
-      if (!C->Repondu) continue;
-      ++Bilan.Repondus;
-      ++Bilan.ParOperation[C->Site][C->Operation];
-      if (Present(*C, Etat)) {
-        ++Bilan.Retrouves;
-      } else {
-        ++Bilan.Pertes;
-        if (Mode != 0)
-          ADD_FAILURE() << "lost: table " << (C->Site ? "SIT" : "PON") << " operation " << C->Operation << " "
-                        << C->Cle << " -> " << C->Nouvelle;
-      }
+    // What a replacement of the base's files cut by the kill left (its temporary file) went when the
+    // lock was taken over; the copy's are the copy's, gone when its own lock is next taken over.
+    for (const auto& Entree : fs::directory_iterator(fs::path(Planning).parent_path())) {
+      const std::string Nom = Entree.path().filename().string();
+      const size_t Point = Nom.rfind('.');
+      const bool DeLaBase = Nom.rfind("planning.", 0) == 0 || Nom.rfind("planning_ancien.", 0) == 0;
+      if (DeLaBase && Point != std::string::npos && Nom.size() - Point == 7 && Nom.find('.') < Point)
+        ++Bilan.Temporaires;
     }
+    EXPECT_LE(Etat.Reglage, ValeurReglage) << "a setting nobody sent";
+    ValeurReglage = std::max(ValeurReglage, Etat.Reglage);
+    // A copy made whole opens as a base of its own (a copy cut short by the kill may not).
+    if (Copies > 0) {
+      TypeEtat EtatCopie;
+      if (Relire(EtatCopie, Copie))
+        ++Bilan.CopiesOuvertes;
+      else
+        ADD_FAILURE() << "the copy made does not open: " << Boite.Dernier();
+    }
+    for (const auto& F : Envoyes)
+      for (const auto& C : F.Changements) {
+        if (!C.Repondu) continue;
+        ++Bilan.Repondus;
+        if (C.Reglage)
+          ++Bilan.Reglages;
+        else
+          ++Bilan.ParOperation[C.Site][C.Operation];
+        if (Present(C, Etat)) {
+          ++Bilan.Retrouves;
+        } else {
+          ++Bilan.Pertes;
+          if (Mode != 0 || std::getenv("KY_DEBUG_CRASH"))
+            ADD_FAILURE() << "lost (trial " << Essai << (Enregistrer ? ", saves" : "") << (Copier ? ", copy" : "") << "): " << (C.Reglage ? "setting " + std::to_string(C.Valeur) + ", found " +
+                                                          std::to_string(Etat.Reglage)
+                                                    : std::string("table ") + (C.Site ? "SIT" : "PON") + " operation " +
+                                                          std::to_string(C.Operation) + " " + C.Cle + " -> " + C.Nouvelle);
+        }
+      }
   }
   std::cout << "crash: mode " << Mode << ", trials " << Bilan.Essais << ", changes answered " << Bilan.Repondus
             << ", found after restart " << Bilan.Retrouves << ", losses " << Bilan.Pertes << ", torn rows "
-            << Bilan.LignesDechirees << ", refused opens " << Bilan.OuverturesRefusees << " (inserts, changes, deletions answered: weightings "
-            << Bilan.ParOperation[0][0] << "/" << Bilan.ParOperation[0][1] << "/" << Bilan.ParOperation[0][2] << ", sites "
-            << Bilan.ParOperation[1][0] << "/" << Bilan.ParOperation[1][1] << "/" << Bilan.ParOperation[1][2]
-            << "; refused requests " << Bilan.Refuses << ")" << std::endl;
+            << Bilan.LignesDechirees << ", refused opens " << Bilan.OuverturesRefusees
+            << " (inserts, changes, deletions answered: weightings " << Bilan.ParOperation[0][0] << "/"
+            << Bilan.ParOperation[0][1] << "/" << Bilan.ParOperation[0][2] << ", sites " << Bilan.ParOperation[1][0] << "/"
+            << Bilan.ParOperation[1][1] << "/" << Bilan.ParOperation[1][2] << "; header settings " << Bilan.Reglages
+            << "; refused requests " << Bilan.Refuses << "; whole saves made " << Bilan.Enregistrements << " in "
+            << Bilan.EssaisEnregistrement << " trials, copies made " << Bilan.Copies << " in " << Bilan.EssaisCopie
+            << " trials, reopened " << Bilan.CopiesOuvertes << "; temporary files left " << Bilan.Temporaires << ")"
+            << std::endl;
   EXPECT_GT(Bilan.Repondus, 0);
   EXPECT_EQ(Bilan.LignesDechirees, 0);
   EXPECT_EQ(Bilan.OuverturesRefusees, 0);
+  EXPECT_EQ(Bilan.CopiesOuvertes, Bilan.Copies);
+  EXPECT_EQ(Bilan.Temporaires, 0);
   if (Mode != 0) {
     EXPECT_EQ(Bilan.Pertes, 0);
   }

@@ -10,11 +10,14 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <chrono>
 #include <vector>
 
 #include "base/EnteteBase.h"
 #include "model/tables/FichiersBase.h"
 #include "runtime/ServiceNT.h"
+#include "runtime/TraceSimple.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tests/platform/Environnement.h"
 #include "tests/tools/ProcessusEssai.h"
@@ -207,6 +210,42 @@ TEST_F(Demon, UnSignalArreteLeDemonProprementEtLaBaseGardeSesChangements) {
     }
     EXPECT_EQ(VerifierBaseLaissee(), Avant + 3);
   }
+}
+
+// The operator's asks by signal: SIGUSR1 saves the whole base (every file gets its former copy),
+// SIGUSR2 copies it beside it, each told by a line of the trace; the base served stays the same. A
+// daemon killed then leaves its lock file marked: the next one takes it over and says so.
+TEST_F(Demon, LesSignauxDeLOperateurEnregistrentEtCopientLaBaseServie) {
+  Creer("signaux");
+  const int32_t Avant = VerifierBaseLaissee();
+  Demarrer();
+  EXPECT_NE(Lancer(CreerPonderation(1)).find("\nstatut 1\n"), std::string::npos);
+  const std::string Trace = (fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur).string();
+  const auto AttendreTrace = [&](const std::string& Texte) {
+    for (int i = 0; i < Patience * 20; ++i) {
+      if (LireFichierEssai(Trace).find(Texte) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ProcessusServeur->Signaler(SIGUSR1);
+  EXPECT_TRUE(AttendreTrace(" demand\xE9 par signal : fait.")) << LireFichierEssai(Trace);
+  for (const char* Extension : {".SMP", ".PON", ".SIT"})
+    EXPECT_TRUE(fs::exists(Dossier / ("signaux_ancien" + std::string(Extension)))) << Extension;
+  ProcessusServeur->Signaler(SIGUSR2);
+  EXPECT_TRUE(AttendreTrace("signaux-copie.SMP demand\xE9" "e par signal : faite.")) << LireFichierEssai(Trace);
+  EXPECT_NE(Lancer(CreerPonderation(2)).find("\nstatut 1\n"), std::string::npos);  // still served
+  ProcessusServeur->Signaler(SIGKILL);
+  ProcessusServeur->Attendre(Patience);
+  Demarrer();
+  EXPECT_TRUE(AttendreTrace(" laiss\xE9 par une ex\xE9" "cution pr\xE9" "c\xE9" "dente (processus ")) << LireFichierEssai(Trace);
+  Arreter(SIGTERM);
+  EXPECT_EQ(VerifierBaseLaissee(), Avant + 2);
+  // The copy is a base of its own, with no former copies of its files.
+  EXPECT_FALSE(fs::exists(Dossier / "signaux-copie_ancien.SMP"));
+  ASSERT_TRUE(LireLaBase(Base("signaux-copie"))) << Boite.Dernier();
+  EXPECT_EQ(Lignes(CT_PON), Avant + 1);
+  FermerBase();
 }
 
 }  // namespace

@@ -400,6 +400,65 @@ TEST_F(TEssaiBase, LeVerrouEstPartageEnLectureEtExclusifEnEcriture) {
   EXPECT_FALSE(VerrouBaseTenuAilleurs(NomBaseCourante));
 }
 
+// A writer's lock file left with a process number (its writer was killed: the lock went with it, the
+// number stayed) is taken over with a line in the trace; one released in order, or never marked, is
+// taken silently. Whatever the file held, only digits reach the trace.
+TEST_F(TEssaiBase, UnVerrouLaisseParUnServeurTueEstRepriSAvecUneTrace) {
+  const struct {
+    const char* Laisse;  // the lock file's content before the open; nullptr: no file
+    const char* Trace;   // the process named in the trace, nullptr: no trace
+  } Cas[] = {{nullptr, nullptr}, {"", nullptr}, {"4242\n", "(processus 4242)"}, {"12\x1B[2J\n", "(processus 122)"},
+             {"pas un nombre", "(processus inconnu)"}};
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Laisse ? C.Laisse : "(none)");
+    std::filesystem::remove(Verrou());
+    if (C.Laisse) EcrireFichierEssai(Verrou(), C.Laisse);
+    GTrace.clear();
+    ASSERT_TRUE(PrendreVerrouBase(NomBaseCourante, 1));
+    EXPECT_EQ(TraceContient("repris"), C.Trace != nullptr);
+    if (C.Trace) {
+      EXPECT_TRUE(TraceContient(C.Trace));
+    }
+    EXPECT_EQ(LireFichierEssai(Verrou()), std::to_string(getpid()) + "\n");
+    LibererVerrouBase(NomBaseCourante);
+    EXPECT_EQ(LireFichierEssai(Verrou()), "");
+  }
+  // A reader marks nothing, and leaves a writer's mark as it found it.
+  EcrireFichierEssai(Verrou(), "4242\n");
+  GTrace.clear();
+  ASSERT_TRUE(PrendreVerrouBase(NomBaseCourante, 0));
+  EXPECT_FALSE(TraceContient("repris"));
+  LibererVerrouBase(NomBaseCourante);
+  EXPECT_EQ(LireFichierEssai(Verrou()), "4242\n");
+  // A reader made a writer takes the file over then.
+  ASSERT_TRUE(PrendreVerrouBase(NomBaseCourante, 0));
+  ASSERT_TRUE(PrendreVerrouBase(NomBaseCourante, 1));
+  EXPECT_TRUE(TraceContient("(processus 4242) : repris."));
+}
+
+// Taking a killed writer's lock over removes the temporary files its replacements cut short left
+// beside the base's files (and their former copies); nothing else, and nothing when no run was killed.
+TEST_F(TEssaiBase, LaRepriseDUnVerrouSupprimeLesTemporairesDuServeurTue) {
+  const std::set<std::string> Laisses = {"Lycee.PON.a1B2c3", "lycee.smp.Zz9999", "Lycee_ancien.SIT.000000"};
+  const std::set<std::string> Gardes = {"Lycee.PON",          "Lycee.PON.a1B2c",      "Autre.PON.a1B2c3",
+                                        "Lycee-copie.PON.a1B2c3", "Lycee.PONS.a1B2c3", "Lycee.PON.a1-2c3",
+                                        "Lycee.a1B2c3",       "Lycee_ancien.PON"};
+  for (const auto& Nom : Laisses) EcrireFichierEssai(Dossier / Nom, "temporaire");
+  for (const auto& Nom : Gardes) EcrireFichierEssai(Dossier / Nom, "garde");
+  std::set<std::string> Tous = Laisses;
+  Tous.insert(Gardes.begin(), Gardes.end());
+  Tous.insert("Lycee.verrou");
+  // Released in order before: nothing is removed.
+  ASSERT_TRUE(PrendreVerrouBase(NomBaseCourante, 1));
+  LibererVerrouBase(NomBaseCourante);
+  EXPECT_EQ(Contenu(Dossier.Chemin()), Tous);
+  EcrireFichierEssai(Verrou(), "4242\n");
+  ASSERT_TRUE(PrendreVerrouBase(NomBaseCourante, 1));
+  for (const auto& Nom : Laisses) Tous.erase(Nom);
+  EXPECT_EQ(Contenu(Dossier.Chemin()), Tous);
+  EXPECT_TRUE(TraceContient("Lycee.PON.a1B2c3 laiss\xE9 par l'ex\xE9" "cution pr\xE9" "c\xE9" "dente : supprim\xE9."));
+}
+
 // ---- The header ----------------------------------------------------------------------------------
 
 TEST_F(TEssaiBase, UnEcrivainQuiEchoueLaisseLAncienEnTete) {

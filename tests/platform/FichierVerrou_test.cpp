@@ -110,3 +110,38 @@ TEST(FichierVerrou, UnFichierQuOnNePeutOuvrirNEstPasUnVerrouRefuse) {
     EXPECT_FALSE(PrisParUnAutreProcessus(T / "lecture.verrou", false));
   }
 }
+
+// A holder that ends without releasing (a killed process) leaves its mark, the lock going with it;
+// one that releases in order leaves an empty file.
+TEST(FichierVerrou, LaMarqueDUnDetenteurTueResteEtCelleDUnDetenteurLibereS_Efface) {
+  TDossierTemporaire T;
+  const std::string Chemin = T / "base.verrou";
+  const pid_t Enfant = fork();
+  if (Enfant == 0) {
+    TFichierVerrou Verrou;
+    std::string Precedent;
+    _exit(Verrou.Prendre(Chemin, true) && Verrou.Marquer("4242\n", Precedent) && Precedent.empty() ? 0 : 1);
+  }
+  int Etat = 0;
+  ASSERT_EQ(waitpid(Enfant, &Etat, 0), Enfant);
+  ASSERT_TRUE(WIFEXITED(Etat));
+  ASSERT_EQ(WEXITSTATUS(Etat), 0);
+
+  std::string Precedent;
+  {
+    TFichierVerrou Partage;
+    ASSERT_TRUE(Partage.Prendre(Chemin, false));
+    EXPECT_FALSE(Partage.Marquer("1\n", Precedent));  // a reader marks nothing
+  }
+  TFichierVerrou Verrou;
+  ASSERT_TRUE(Verrou.Prendre(Chemin, true));
+  ASSERT_TRUE(Verrou.Marquer("7\n", Precedent));
+  EXPECT_EQ(Precedent, "4242\n");
+  EXPECT_EQ(std::filesystem::file_size(Chemin), 2u);
+  TFichierVerrou Deplace(std::move(Verrou));  // the mark goes with the lock
+  Deplace.Liberer();
+  EXPECT_EQ(std::filesystem::file_size(Chemin), 0u);
+  ASSERT_TRUE(Deplace.Prendre(Chemin, true));
+  ASSERT_TRUE(Deplace.Marquer("8\n", Precedent));
+  EXPECT_EQ(Precedent, "");
+}

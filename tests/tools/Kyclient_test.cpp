@@ -117,3 +117,39 @@ TEST(Kyclient, TheProbesPeriodIsPositiveMilliseconds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stream's lines: CODE [VALUE [DATA-HEX|-]], comments and blank lines skipped; one line that is no
+// request refuses the whole stream, naming the line.
+TEST(Kyclient, AStreamIsReadWholeOrRefusedAtItsFirstBadLine) {
+  std::string Erreur;
+  const auto Lues = LireRequetesFlux("0x80070100 0 409C0000\n# a note\n\n  0x80070300 16 -\r\n7\n2 -1\n", Erreur);
+  ASSERT_TRUE(Lues) << Erreur;
+  ASSERT_EQ(Lues->size(), 4u);
+  EXPECT_EQ((*Lues)[0].Code, 0x80070100u);
+  EXPECT_EQ((*Lues)[0].Donnees, (std::vector<uint8_t>{0x40, 0x9C, 0, 0}));
+  EXPECT_EQ((*Lues)[1].Code, 0x80070300u);
+  EXPECT_EQ((*Lues)[1].Valeur, 16);
+  EXPECT_TRUE((*Lues)[1].Donnees.empty());
+  EXPECT_EQ((*Lues)[2].Code, 7u);
+  EXPECT_EQ((*Lues)[2].Valeur, 0);
+  EXPECT_EQ((*Lues)[3].Valeur, -1);
+  EXPECT_TRUE(LireRequetesFlux("", Erreur)->empty());
+
+  const struct {
+    const char* Texte;
+    const char* Ligne;  // the line named
+  } Mauvais[] = {
+      {"0x80070100 0 4G\n", "line 1 "},        {"1\n0x80070100 x\n", "line 2 "},   {"1 2 3 4\n", "line 1 "},
+      {"-5\n", "line 1 "},                     {"1 0 ABC\n", "line 1 "},            {"0x1FFFFFFFF\n", "line 1 "},
+      {"1 0 -\n\n2 0 0x12\n", "line 3 "},
+  };
+  for (const auto& M : Mauvais) {
+    Erreur.clear();
+    EXPECT_FALSE(LireRequetesFlux(M.Texte, Erreur)) << M.Texte;
+    EXPECT_NE(Erreur.find(M.Ligne), std::string::npos) << Erreur;
+  }
+}
+
+}  // namespace

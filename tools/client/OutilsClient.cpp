@@ -1,8 +1,12 @@
 #include "tools/client/OutilsClient.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 
 #include "runtime/Octets.h"
 
@@ -116,6 +120,64 @@ std::optional<TIdentifiantsClient> LireIdentifiantsClient(std::string_view Texte
   Identifiants.MotDePasse2 = Lignes[3];
   for (std::string& L : Lignes) std::fill(L.begin(), L.end(), '\0');
   return Identifiants;
+}
+
+namespace {
+
+bool LireNombre(const std::string& Texte, bool Signe, int64_t& Valeur) {
+  if (Texte.empty()) return false;
+  char* Fin = nullptr;
+  errno = 0;
+  Valeur = Signe ? std::strtoll(Texte.c_str(), &Fin, 0) : static_cast<int64_t>(std::strtoull(Texte.c_str(), &Fin, 0));
+  return *Fin == '\0' && errno == 0 && (Signe ? Valeur >= INT32_MIN && Valeur <= INT64_C(0xFFFFFFFF)
+                                              : Texte[0] != '-' && Valeur >= 0 && Valeur <= INT64_C(0xFFFFFFFF));
+}
+
+bool LireHexa(const std::string& Texte, std::vector<uint8_t>& Octets) {
+  if (Texte.size() % 2) return false;
+  for (size_t i = 0; i < Texte.size(); i += 2) {
+    if (!std::isxdigit(static_cast<unsigned char>(Texte[i])) || !std::isxdigit(static_cast<unsigned char>(Texte[i + 1])))
+      return false;
+    Octets.push_back(static_cast<uint8_t>(std::stoi(Texte.substr(i, 2), nullptr, 16)));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<TypeRequeteLigne> LireRequete(const std::vector<std::string>& Arguments) {
+  if (Arguments.empty() || Arguments.size() > 3) return std::nullopt;
+  TypeRequeteLigne R;
+  int64_t Nombre = 0;
+  if (!LireNombre(Arguments[0], false, Nombre)) return std::nullopt;
+  R.Code = static_cast<uint32_t>(Nombre);
+  if (Arguments.size() > 1) {
+    if (!LireNombre(Arguments[1], true, Nombre)) return std::nullopt;
+    R.Valeur = static_cast<int32_t>(static_cast<uint32_t>(Nombre));
+  }
+  if (Arguments.size() > 2 && !LireHexa(Arguments[2], R.Donnees)) return std::nullopt;
+  return R;
+}
+
+std::optional<std::vector<TypeRequeteLigne>> LireRequetesFlux(std::string_view Texte, std::string& Erreur) {
+  std::vector<TypeRequeteLigne> Requetes;
+  std::istringstream Lignes{std::string(Texte)};
+  int Numero = 0;
+  for (std::string Ligne; std::getline(Lignes, Ligne);) {
+    ++Numero;
+    std::istringstream Mots(Ligne);
+    std::vector<std::string> Champs;
+    for (std::string Mot; Mots >> Mot;) Champs.push_back(Mot);
+    if (Champs.empty() || Champs[0][0] == '#') continue;
+    if (Champs.size() == 3 && Champs[2] == "-") Champs.pop_back();
+    std::optional<TypeRequeteLigne> R = LireRequete(Champs);
+    if (!R) {
+      Erreur = "line " + std::to_string(Numero) + " is no request: " + Ligne.substr(0, 80);
+      return std::nullopt;
+    }
+    Requetes.push_back(std::move(*R));
+  }
+  return Requetes;
 }
 
 std::string Hexadecimal(std::span<const uint8_t> Octets) {

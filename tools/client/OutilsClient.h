@@ -39,6 +39,19 @@ std::optional<TIdentifiantsClient> LireIdentifiantsClient(std::string_view Texte
 // its ".SMP" extension.
 bool PlanningCherche(std::string_view Annonce, std::string_view Cherche);
 
+// CODE [VALUE] [DATA-HEX] of a request (CODE and VALUE decimal or 0x...).
+struct TypeRequeteLigne {
+  uint32_t Code = 0;
+  int32_t Valeur = 0;
+  std::vector<uint8_t> Donnees;
+};
+// From the arguments of `requete`; nothing when they are not one to three well-formed fields.
+std::optional<TypeRequeteLigne> LireRequete(const std::vector<std::string>& Arguments);
+// The requests of `flux`, one a line: CODE [VALUE [DATA-HEX|-]]; blank lines and lines starting with
+// "#" are skipped. Nothing, with the line's number and text in Erreur, when a line is not a request:
+// a stream is sent whole or not at all.
+std::optional<std::vector<TypeRequeteLigne>> LireRequetesFlux(std::string_view Texte, std::string& Erreur);
+
 // The lines printed for what a listening client receives.
 std::string LigneOrdreModif(std::span<const uint8_t> Ordre);
 std::string LigneOrdreModifUtil(std::span<const uint8_t> Ordre);

@@ -44,6 +44,7 @@ const char Usage[] =
     "  COMMAND: utilisateurs | profils | base FILE | requete CODE [VALUE] [DATA-HEX] | creer-utilisateur CODE\n"
     "           | exclusif [CODE VALUE DATA-HEX|-]... [--pendant S]\n"
     "           | ecouter [--pendant S] [--nombre N] | sonder CODE [VALUE] [DATA-HEX] [--periode MS] [--pendant S]\n"
+    "           | flux FILE|-\n"
     "  credentials: code, login, password, second password, one a line (FILE of mode 0600, or - for stdin)\n";
 
 bool Pomper(const std::function<bool()>& Predicat, uint32_t DelaiMs) {
@@ -80,33 +81,6 @@ int ListerProfils(TClientConnecte& Client) {
   return SortieOk;
 }
 
-bool LireHexa(const std::string& Texte, std::vector<uint8_t>& Octets) {
-  if (Texte.size() % 2) return false;
-  for (size_t i = 0; i < Texte.size(); i += 2) {
-    char* Fin = nullptr;
-    const std::string Paire = Texte.substr(i, 2);
-    const long V = std::strtol(Paire.c_str(), &Fin, 16);
-    if (*Fin) return false;
-    Octets.push_back(static_cast<uint8_t>(V));
-  }
-  return true;
-}
-
-// CODE [VALUE] [DATA-HEX] of a request command.
-struct TypeRequeteLigne {
-  uint32_t Code = 0;
-  int32_t Valeur = 0;
-  std::vector<uint8_t> Donnees;
-};
-std::optional<TypeRequeteLigne> LireRequete(const std::vector<std::string>& Arguments) {
-  if (Arguments.empty() || Arguments.size() > 3) return std::nullopt;
-  TypeRequeteLigne R;
-  R.Code = static_cast<uint32_t>(std::strtoul(Arguments[0].c_str(), nullptr, 0));
-  R.Valeur = Arguments.size() > 1 ? static_cast<int32_t>(std::strtol(Arguments[1].c_str(), nullptr, 0)) : 0;
-  if (Arguments.size() > 2 && !LireHexa(Arguments[2], R.Donnees)) return std::nullopt;
-  return R;
-}
-
 // Sends the request and awaits its answer: SortieOk once answered, else the exit code.
 int EnvoyerRequete(TClientConnecte& Client, const TypeRequeteLigne& R) {
   Client.ReponseRecue = false;
@@ -125,6 +99,49 @@ int Requete(TClientConnecte& Client, const std::vector<std::string>& Arguments) 
   Ecrire("statut " + std::to_string(Reponse.empty() ? 0 : Reponse[0]));
   Ecrire("reponse " + Hexadecimal(Reponse.empty() ? Reponse : Reponse.subspan(1)));
   return SortieOk;
+}
+
+// The requests read from a file (or standard input), sent one after the other on this one session,
+// each answer awaited before the next: "flux", then "repondue N STATUS HEX" for the Nth request once
+// answered, then "flux SENT ANSWERED". A lost link ends the stream (exit code 3): the requests
+// answered are exactly those printed.
+int Flux(TClientConnecte& Client, const TOptionsClient& Options) {
+  if (Options.Arguments.size() != 1) return SortieUsage;
+  const std::string& Source = Options.Arguments[0];
+  std::string Texte;
+  if (Source == "-") {
+    if (Options.Identifiants == "-") {
+      std::cerr << "kyclient: flux - needs the credentials from a file\n";
+      return SortieUsage;
+    }
+    Texte.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+  } else {
+    std::ifstream Fichier(Source, std::ios::binary);
+    if (!Fichier) {
+      std::cerr << "kyclient: cannot read " << Source << "\n";
+      return SortieUsage;
+    }
+    Texte.assign(std::istreambuf_iterator<char>(Fichier), std::istreambuf_iterator<char>());
+  }
+  std::string Erreur;
+  const std::optional<std::vector<TypeRequeteLigne>> Requetes = LireRequetesFlux(Texte, Erreur);
+  if (!Requetes) {
+    std::cerr << "kyclient: " << Erreur << "\n";
+    return SortieUsage;
+  }
+  Ecrire("flux");
+  size_t Repondues = 0;
+  int Code = SortieOk;
+  for (const TypeRequeteLigne& R : *Requetes) {
+    Code = EnvoyerRequete(Client, R);
+    if (Code != SortieOk) break;
+    ++Repondues;
+    const std::span<const uint8_t> Reponse(Client.Reponse);
+    Ecrire("repondue " + std::to_string(Repondues) + " " + std::to_string(Reponse.empty() ? 0 : Reponse[0]) + " " +
+           Hexadecimal(Reponse.empty() ? Reponse : Reponse.subspan(1)));
+  }
+  Ecrire("flux " + std::to_string(Code == SortieOk ? Repondues : Repondues + 1) + " " + std::to_string(Repondues));
+  return Code;
 }
 
 // The request repeated every PeriodeMs, each answer awaited before the next, until Pendant seconds
@@ -319,6 +336,8 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
     Code = Sonder(Client, Options);
   else if (Options.Commande == "exclusif")
     Code = Exclusif(Client, Options);
+  else if (Options.Commande == "flux")
+    Code = Flux(Client, Options);
   if (Code == SortieUsage) std::cerr << "kyclient: unknown command or arguments\n" << Usage;
   if (Code == SortieSansConnexion) return SansConnexion();
   Client.Desactiver(MDA_Silencieux, MasqueTcp);
