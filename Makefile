@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: test test-sanitize build build-sanitize fuzz deps bench bench-xi bench-table bench-base run clean
+.PHONY: test test-sanitize build build-sanitize fuzz crash-test deps bench bench-xi bench-table bench-base bench-reseau run clean
 
 deps:
 	@scripts/install-deps
@@ -35,12 +35,15 @@ test: build
 	cd build/release && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 # CTest runs each test in a process of its own; each test program then runs whole, in a shuffled
-# order repeated, so that no test depends on what another left behind.
+# order repeated, so that no test depends on what another left behind. The programs that drive real
+# server processes share no state between their tests but those processes: CTest's one run covers them.
 SHUFFLE_REPEAT ?= 3
+SHUFFLE_EXCLUS = bout_en_bout_tests robustesse_tests demon_tests lancement_tests crash_tests
 test-sanitize: build-sanitize
 	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 	@set -e; for t in $$(find build/sanitize/tests -name "*_tests" -type f | sort); do \
+	  case " $(SHUFFLE_EXCLUS) " in *" $$(basename $$t) "*) continue;; esac; \
 	  echo "$$t --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT)"; \
 	  KY_TEST_DATA=$(CURDIR)/tests/data ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 timeout 600 \
 	    $$t --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT) --gtest_brief=1 > $$t.melange.log 2>&1 \
@@ -62,6 +65,18 @@ fuzz: deps build/fuzz/build.ninja
 	  build/fuzz/fuzz/$${c}_fuzz -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=256 \
 	    -dict=fuzz/$$c.dict -artifact_prefix=build/fuzz/findings/ \
 	    build/fuzz/corpus/$$c $$(ls -d fuzz/corpus/$$c 2>/dev/null) fuzz/graines/$$c; \
+	done
+
+# Crash trials: the server killed with SIGKILL at random moments while clients change rows, in each
+# sync policy of the write-through (1 per request, 2 per row, 0 left to the system: its losses are
+# counted, never failed); each run prints its figures on a line starting with "crash:".
+CRASH_TRIALS ?= 100
+CRASH_MODES ?= 1 2 0
+crash-test: build
+	cmake --build build/release -j $(JOBS) --target crash_tests
+	@set -e; for m in $(CRASH_MODES); do \
+	  KY_TEST_DATA=$(CURDIR)/tests/data KY_ESSAIS_CRASH=$(CRASH_TRIALS) KY_SYNCHRONISATION_CRASH=$$m \
+	    build/release/tests/crash/crash_tests --gtest_brief=1; \
 	done
 
 bench: build
@@ -87,6 +102,13 @@ bench-base: deps
 	cmake --build build/bench -j $(JOBS) --target OuvertureBase_bench ChargementBase_bench
 	build/bench/bench/ChargementBase_bench
 	build/bench/bench/OuvertureBase_bench
+
+# The request road (controller, server daemon, in-process clients) against redis-server over raw
+# RESP, in the same Release build.
+bench-reseau: deps
+	cmake -S . -B build/bench -G Ninja -DKY_WERROR=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build/bench -j $(JOBS) --target Reseau_bench
+	build/bench/bench/Reseau_bench
 
 # Serves the demonstration base headless until Ctrl-C (scripts/run says how, and what to try).
 run: deps

@@ -1,5 +1,6 @@
 #include "network/UnitesNetwork.h"
 
+#include "containers/UnitesContainers.h"
 #include "network/AdresseIp.h"
 #include "network/BlackListageClientServeur.h"
 #include "network/CommunicationTcpServeur.h"
@@ -15,6 +16,8 @@
 #include "network/Serialisable.h"
 #include "network/TraceProtocole.h"
 #include "network/VxServeurDonnees.h"
+#include "objectdb/UnitesObjectDB.h"
+#include "runtime/UnitesRuntime.h"
 #include "users/BaseUtilisateurs.h"
 #include "users/DroitsUtilisateur.h"
 #include "users/ParametreSecuriteClientServeur.h"
@@ -44,4 +47,11 @@ std::span<const TypeUnite> UnitesNetwork() {
       {"ServeurDonnees", InitialiserUniteServeurDonnees, FinaliserUniteServeurDonnees},
   };
   return Unites;
+}
+
+void AjouterUnitesReseauSansBase(TSequenceUnites& Sequence) {
+  Sequence.Ajouter(UnitesRuntime());
+  Sequence.Ajouter(UnitesContainers());
+  Sequence.Ajouter(UnitesObjectDB());
+  Sequence.Ajouter(UnitesNetwork());
 }

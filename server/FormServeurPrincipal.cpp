@@ -369,7 +369,13 @@ bool TFormServeurPrincipalNouveau::Etape() {
         ChangerEtat(E::ServeurActif);
       } else {
         ChangerEtat(E::EnCoursDActivation);
-        S.Activer();
+        // A port held by another program must not leave the server waiting silently for ever.
+        if (!S.Activer() && FEtat == E::EnCoursDActivation) {
+          EcrireJournalOperateur(TypePrioriteJournal::PJ_Erreur,
+                                 "the data server cannot listen on TCP port " + S.PortTcpServeur() +
+                                     ": tried again in " + std::to_string(FPauseReprise / 1000) + " s");
+          ReprendreApresPause(E::EnCoursDActivation, E::ServeurAActiver);
+        }
       }
       break;
     default:

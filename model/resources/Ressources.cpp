@@ -1,6 +1,9 @@
 #include "model/resources/Ressources.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
@@ -57,66 +60,214 @@ void Remplacee() {
   if (LectureTablesEnCours) MarquerBaseModifiee();
 }
 
-bool ConvertirLecture(const uint8_t* T, void*, uint32_t Ident, int32_t Operation) {
-  if (Operation == OperationSuppression) return true;
-  TypeRessource& R = Courante();
-  R = TypeRessource{};
-  R.Ident = static_cast<int32_t>(Ident);
-  R.Genre = T[D::Genre];
-  CopierChaineCourte(R.Identifiant, T + D::Identifiant);
-  CopierChaineCourte(R.Nom, T + D::Nom);
-  CopierChaineCourte(R.Code, T + D::Code);
-  CopierChaineCourte(R.Prenom, T + D::Prenom);
-  CopierChaineCourte(R.Proprietaire, T + D::Proprietaire);
-  R.IdentPartition = LireLE<int32_t>(T + D::IdentPartition);
-  R.EffectifSaisi = LireLE<int32_t>(T + D::EffectifSaisi);
-  R.EffectifCalcule = LireLE<int32_t>(T + D::EffectifCalcule);
-  if (R.Genre == GR_Partie) R.HorsEnseignement = T[D::HorsEnseignement];
-  R.MaxHeuresJour = LireLE<int32_t>(T + D::MaxHeuresJour);
-  R.MaxHeuresHebdo = LireLE<int32_t>(T + D::MaxHeuresHebdo);
-  R.DomaineModifie = LireDomaineSemaines(T + D::DomaineModifie);
-  R.Numero = LireLE<uint32_t>(T + D::Numero);
-  if (Compteur() < R.Numero) Compteur() = R.Numero;
-  const uint32_t A = LireLE<uint32_t>(T + D::ChampA), B = LireLE<uint32_t>(T + D::ChampB),
-                 C = LireLE<uint32_t>(T + D::ChampC);
-  switch (R.Genre) {
-    case GR_Professeur: {
-      R.QuotiteService = static_cast<int32_t>(A);
-      R.QuotiteT1 = static_cast<int32_t>(B);
-      R.QuotiteT1MaxHebdo = static_cast<int32_t>(C);
-      R.QuotiteT1MaxCycle = LireLE<int32_t>(T + D::QuotiteT1MaxCycle);
-      R.QuotiteT2 = LireLE<int32_t>(T + D::QuotiteT2);
-      R.QuotiteT3 = LireLE<int32_t>(T + D::QuotiteT3);
-      R.NombreMois = LireLE<int32_t>(T + D::NombreMois);
-      R.QuotiteMensuelle = LireLE<int32_t>(T + D::QuotiteMensuelle);
-      R.ModeCalculHS = T[D::ModeCalculHS];
-      const uint32_t Civilite = LireLE<uint32_t>(T + D::Civilite);
-      if (Civilite != 0 && R.Nom[0] != 0) {
-        R.Civilite = Chercher(TableCivilites, [](uint32_t I) { return TrouverCivilite(static_cast<int32_t>(I)); },
-                              Civilite);
-        if (R.Civilite == 0) Remplacee();
-      }
-      R.Statut = Chercher(TableStatutsProfesseurs, TrouverStatutProfesseur, LireLE<uint32_t>(T + D::Statut));
+// The disk layouts of a row by base version, the oldest first, the current one last. Offsets of the
+// row; Absent where a layout lacks the field (zero or empty then, or the value a rule gives).
+constexpr uint16_t Absent = 0xFFFF;
+enum class TypeLectureStatut : uint8_t {
+  Defaut,     // the default status
+  Proche100,  // nearest to 100 times a stored value
+  Proche,     // nearest to a stored value
+  Ident,      // the status's identifier, else nearest to 4887
+};
+struct TypeDispositionRessource {
+  TypeBorneVersion Borne;  // read for bases older than this (the current layout: none)
+  uint32_t Taille;
+  uint16_t Identifiant, Nom, Code, Genre, EffectifSaisi, EffectifSaisiParEleves, EffectifCalcule,
+      HorsEnseignement, MaxHeuresJour, MaxHeuresHebdo, IdentPartition, DomaineModifie, Proprietaire;
+  bool ProprietaireTousGenres;  // else rooms only, from the byte after the protection flag
+  uint16_t Numero, ChampA, Civilite;
+  TypeLectureStatut LectureStatut;
+  uint16_t Statut;
+  // Teacher figures (`QuotiteService` is kind field A): Absent for T1 means equal to the service,
+  // for the two maxima taken from the status, for T2 recomputed from T1 by the status.
+  uint16_t QuotiteT1, QuotiteT1MaxHebdo, QuotiteT1MaxCycle, QuotiteT2, QuotiteT3, NombreMois, QuotiteMensuelle,
+      ModeCalculHS;
+  // The personal fields (`Prenom` of every kind); without them, a teacher's one name is split.
+  uint16_t MotDePasse, Prenom, Email, NomJeuneFille, Adresse1, Adresse2, CodePostal, Ville, TelFixe, TelPortable,
+      Date;
+};
+constexpr uint16_t X = Absent;
+using LS = TypeLectureStatut;
+// clang-format off
+constexpr TypeDispositionRessource Dispositions[] = {
+  // bound      size  id  nom code kind saisi /el calc hors jour hebdo part  dom  own  all   num  A   civ  status      T1  MxH  MxC  T2   T3  mois mens  HS   mdp  pre  email njf  ad1  ad2  cp  ville tf   tp  date
+  {{2, 0, 15},   76,  X,  0, 31,  56,  48,  X,  X,   X,   X,   X,    X,   X,   X, false,  X,  60,  64, LS::Defaut,   X,  X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{2, 0, 17},   80,  X,  0, 31,  60,  48,  X,  X,  56,   X,   X,    X,   X,   X, false,  X,  64,  68, LS::Defaut,   X,  X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{2, 0, 86},   84,  X,  0, 31,  64,  48,  X,  X,  56,  60,   X,    X,   X,  73, false,  X,  68,  72, LS::Defaut,   X,  X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{2, 0, 87},   84,  X,  0, 31,  64,  48,  X,  X,  56,  60,   X,    X,   X,  73, false,  X,  68,  72, LS::Proche100, 76, X,  X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{2, 0, 91},   84,  X,  0, 31,  64,  48,  X,  X,  56,  60,   X,    X,   X,  73, false,  X,  68,  72, LS::Proche,   76,  X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{2, 0, 92},   96,  X,  0, 31,  64,  48,  X,  X,  56,  60,   X,    X,   X,  73, false,  X,  68,  84, LS::Proche,   88, 72,   X,   X,   X,  80,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{2, 0, 96},  100,  X,  0, 31,  64,  48,  X,  X,  56,  60,   X,    X,   X,  73, false,  X,  68,  88, LS::Proche,   92, 72,   X,   X,   X,  80,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{2, 0, 104}, 104,  X,  0, 31,  64,  48,  X,  X,  56,  60,   X,    X,   X,  73, false,  X,  68,  92, LS::Proche,   96, 72,   X,   X,   X,  84,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{2, 0, 108}, 116,  X,  0, 31,  64,  48,  X,  X,  56,  60,   X,    X,   X,  73, false,  X,  68, 104, LS::Proche,  108, 72,   X,   X,   X,  84,  92,  96, 100,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{2, 0, 113}, 120,  X,  0, 31,  64,  48,  X,  X,  56,  60,   X,    X,   X,  73, false,  X,  68, 108, LS::Proche,  112, 72,   X,   X,   X,  88,  96, 100, 104,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{3, 0, 0},   120,  X,  0, 31,  64,  48,  X,  X,  56,  60,   X,    X,   X,  73, false,  X,  68, 108, LS::Ident,   112, 72,   X,   X,   X,  88,  96, 100, 104,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{3, 0, 3},   128,  X,  0, 31,  72,  52,  X,  X,  60,  64,  68,   44,   X,  81, false,  X,  76, 116, LS::Ident,   120, 80,  84,  88,  92,  96, 104, 108, 112,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{3, 0, 31},  136,  X,  0, 31,  80,  52,  X,  X,  60,  64,  68,   44,   X,  89, false,  X,  84, 124, LS::Ident,   128, 88,  92,  96, 100, 104, 112, 116, 120,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{3, 1, 6},   252,  X,  0, 31,  80,  52,  X,  X,  60,  64,  68,   44,  72,  89, false,  X,  84, 124, LS::Ident,   128, 88,  92,  96, 100, 104, 112, 116, 120, 136, 167, 198,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{3, 1, 14},  248,  X,  0, 31,  80,  52,  X,  X,  60,  64,  68,   44,  72,  89, false,  X,  84, 120, LS::Ident,   124, 88,  92,  96, 100, 104, 108, 112, 116, 132, 163, 194,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{3, 1, 99},  256,  X,  0, 31,  88,  52,  X,  X,  60,  64,  68,   44,  72,  79, true,  84,  92, 128, LS::Ident,   132, 96, 100, 104, 108, 112, 116, 120, 124, 140, 171, 202,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{4, 0, 3},   268,  X,  0, 31, 100,  56, 60, 64,  72,  76,  80,   48,  84,  91, true,  96, 104, 140, LS::Ident,   144, 108, 112, 116, 120, 124, 128, 132, 136, 152, 183, 214,   X,   X,   X,   X,   X,   X,   X,   X},
+  {{4, 0, 6},   480,  X,  0, 31,  96,  56,  X, 60,  68,  72,  76,   48,  80,  87, true,  92, 100, 136, LS::Ident,   140, 104, 108, 112, 116, 120, 124, 128, 132, 148, 179, 210, 261, 292, 353, 414, 420, 424, 445, 472},
+  {{4, 0, 9},   480,  X,  0, 31,  96,  56,  X, 60,  68,  72,  76,   48,  80,  87, true,  92, 100, 136, LS::Ident,   140, 104, 108, 112, 116, 120, 124, 128, 132, 148, 179, 210, 261, 292, 353, 414, 420, 424, 445, 472},
+  {{4, 0, 99},  560,  0, 81, 112, 180, 140,  X, 144, 152, 156, 160, 132, 164, 171, true, 176, 184, 220, LS::Ident,   224, 188, 192, 196, 200, 204, 208, 212, 216, 232, 263, 294, 345, 376, 437, 498, 504, 508, 529, 552},
+  // the current layout
+  {{},          560,  0, 81, 112, 180, 140,  X, 144, 152, 156, 160, 132, 164, 171, true, 176, 184, 220, LS::Ident,   224, 188, 192, 196, 200, 204, 208, 212, 216, 228, 259, 290, 341, 372, 433, 494, 500, 504, 525, 552},
+};
+// clang-format on
+constexpr size_t NombreDispositionsAnciennes = std::size(Dispositions) - 1;
+static_assert(NombreDispositionsAnciennes == 20 && Dispositions[20].Genre == D::Genre &&
+              Dispositions[20].Statut == D::Statut && Dispositions[20].MotDePasse == D::MotDePasse &&
+              Dispositions[20].Date == D::Date && Dispositions[20].Ville == D::Ville);
+constexpr size_t PositionActuelle = NombreDispositionsAnciennes;
+// The layout the registration chose: the current one unless an older base is read.
+size_t GDisposition = PositionActuelle;
+
+// The positions in Dispositions of the layouts with particular rules.
+constexpr size_t ProtectionDepuis2048Debut = 2, ProtectionDepuis2048Fin = 4;  // layouts read by 2.0.48 or later
+constexpr size_t LiensDepuis = 18;                                             // `LiensSelonEleves` read
+
+// A teacher's name of an older layout: capitals, blanks and hyphens from the left are the name; the
+// cut goes back to the last blank before the first other character, the rest is the first name. A
+// name of capitals only, or without a blank before its first other character, stays whole.
+void SeparerNomPrenom(TypeRessource& R) {
+  const size_t Longueur = std::min<size_t>(R.Nom[0], LongueurNomRessource);
+  const uint8_t* C = R.Nom + 1;
+  size_t i = 0;
+  while (i < Longueur && ((C[i] >= 'A' && C[i] <= 'Z') || C[i] == ' ' || C[i] == '-')) ++i;
+  if (i == Longueur) return;
+  size_t Blanc = i;
+  while (Blanc > 0 && C[Blanc - 1] != ' ') --Blanc;
+  if (Blanc == 0) return;
+  const std::string Prenom(reinterpret_cast<const char*>(C + Blanc), Longueur - Blanc);
+  size_t Fin = Blanc - 1;
+  while (Fin > 0 && C[Fin - 1] == ' ') --Fin;
+  R.Nom[0] = static_cast<uint8_t>(Fin);
+  std::memset(R.Nom + 1 + Fin, 0, LongueurNomRessource - Fin);
+  R.Prenom[0] = static_cast<uint8_t>(Prenom.size());
+  std::memcpy(R.Prenom + 1, Prenom.data(), Prenom.size());
+}
+
+int32_t Entier(const uint8_t* T, uint16_t Decalage) {
+  return Decalage == Absent ? 0 : LireLE<int32_t>(T + Decalage);
+}
+template <size_t N>
+void Chaine(uint8_t (&Champ)[N], const uint8_t* T, uint16_t Decalage) {
+  if (Decalage != Absent) CopierChaineCourte(Champ, T + Decalage);
+}
+
+void LireProfesseur(const uint8_t* T, const TypeDispositionRessource& L, TypeRessource& R) {
+  R.QuotiteService = Entier(T, L.ChampA);
+  if (L.Civilite != Absent) {
+    const uint32_t Civilite = LireLE<uint32_t>(T + L.Civilite);
+    if (Civilite != 0 && R.Nom[0] != 0) {
+      R.Civilite =
+          Chercher(TableCivilites, [](uint32_t I) { return TrouverCivilite(static_cast<int32_t>(I)); }, Civilite);
+      if (R.Civilite == 0) Remplacee();
+    }
+  }
+  switch (L.LectureStatut) {
+    case LS::Defaut:
+      R.Statut = Chercher(TableStatutsProfesseurs, [](uint32_t) { return TrouverStatutProfesseurParDefaut(); }, 0);
+      break;
+    case LS::Proche100:
+      R.Statut = ChercherStatutProfesseurProche(100.0 * Entier(T, L.Statut));
+      break;
+    case LS::Proche:
+      R.Statut = ChercherStatutProfesseurProche(Entier(T, L.Statut));
+      break;
+    case LS::Ident:
+      R.Statut = Chercher(TableStatutsProfesseurs, TrouverStatutProfesseur, LireLE<uint32_t>(T + L.Statut));
       if (R.Statut == 0) {
         R.Statut = ChercherStatutProfesseurProche(RapportStatutParDefaut);
         Remplacee();
       }
-      CopierChaineCourte(R.MotDePasse, T + D::MotDePasse);
-      CopierChaineCourte(R.Email, T + D::Email);
-      CopierChaineCourte(R.NomJeuneFille, T + D::NomJeuneFille);
-      CopierChaineCourte(R.Adresse1, T + D::Adresse1);
-      CopierChaineCourte(R.Adresse2, T + D::Adresse2);
-      CopierChaineCourte(R.CodePostal, T + D::CodePostal);
-      if (const uint32_t Ville = LireLE<uint32_t>(T + D::Ville); Ville != 0) R.Ville = ChercherLieu(Ville);
-      CopierChaineCourte(R.TelFixe, T + D::TelFixe);
-      CopierChaineCourte(R.TelPortable, T + D::TelPortable);
-      std::memcpy(R.Date, T + D::Date, sizeof R.Date);
       break;
+  }
+  R.QuotiteT1 = L.QuotiteT1 == Absent ? R.QuotiteService : Entier(T, L.QuotiteT1);
+  R.QuotiteT1MaxHebdo = Entier(T, L.QuotiteT1MaxHebdo);
+  R.QuotiteT1MaxCycle = Entier(T, L.QuotiteT1MaxCycle);
+  R.QuotiteT2 = Entier(T, L.QuotiteT2);
+  if ((L.QuotiteT1MaxHebdo == Absent || L.QuotiteT2 == Absent) && R.Statut != 0 && TableStatutsProfesseurs.Existe()) {
+    // Figures the layout lacks come from the status.
+    TableStatutsProfesseurs.Empiler();
+    if (XiAllerA(TableStatutsProfesseurs.Magasin(), R.Statut)) {
+      const TypeStatutProfesseur& S = TableStatutsProfesseurs.Ligne();
+      if (L.QuotiteT1MaxHebdo == Absent) R.QuotiteT1MaxHebdo = S.MaxT1Semaine;
+      if (L.QuotiteT1MaxCycle == Absent) R.QuotiteT1MaxCycle = S.MaxT1Cycle;
+      if (L.QuotiteT2 == Absent) R.QuotiteT2 = static_cast<int32_t>(ArrondirSelonStatutProfesseur(R.QuotiteT1));
     }
+    TableStatutsProfesseurs.Depiler();
+  }
+  R.QuotiteT3 = Entier(T, L.QuotiteT3);
+  R.NombreMois = L.NombreMois == Absent ? 12 : Entier(T, L.NombreMois);
+  R.QuotiteMensuelle = Entier(T, L.QuotiteMensuelle);
+  if (L.ModeCalculHS != Absent) R.ModeCalculHS = T[L.ModeCalculHS];
+  if (L.Prenom == Absent) {
+    SeparerNomPrenom(R);
+    std::memcpy(R.MotDePasse, R.Nom, sizeof R.Nom);
+  } else {
+    Chaine(R.MotDePasse, T, L.MotDePasse);
+    Chaine(R.Email, T, L.Email);
+  }
+  Chaine(R.NomJeuneFille, T, L.NomJeuneFille);
+  Chaine(R.Adresse1, T, L.Adresse1);
+  Chaine(R.Adresse2, T, L.Adresse2);
+  Chaine(R.CodePostal, T, L.CodePostal);
+  if (const uint32_t Ville = static_cast<uint32_t>(Entier(T, L.Ville)); Ville != 0) R.Ville = ChercherLieu(Ville);
+  Chaine(R.TelFixe, T, L.TelFixe);
+  Chaine(R.TelPortable, T, L.TelPortable);
+  if (L.Date != Absent) std::memcpy(R.Date, T + L.Date, sizeof R.Date);
+}
+
+// The row T of layout Position into the working record.
+bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position) {
+  const TypeDispositionRessource& L = Dispositions[Position];
+  const bool Actuelle = Position == PositionActuelle;
+  TypeRessource& R = Courante();
+  R = TypeRessource{};
+  R.Ident = static_cast<int32_t>(Ident);
+  R.Genre = T[L.Genre];
+  Chaine(R.Identifiant, T, L.Identifiant);
+  Chaine(R.Nom, T, L.Nom);
+  Chaine(R.Code, T, L.Code);
+  Chaine(R.Prenom, T, L.Prenom);
+  R.IdentPartition = Entier(T, L.IdentPartition);
+  const uint16_t Saisi =
+      L.EffectifSaisiParEleves != Absent && GestionParEleves ? L.EffectifSaisiParEleves : L.EffectifSaisi;
+  R.EffectifSaisi = Entier(T, Saisi);
+  R.EffectifCalcule = Entier(T, L.EffectifCalcule);
+  if (R.Genre == GR_Partie && L.HorsEnseignement != Absent) R.HorsEnseignement = T[L.HorsEnseignement];
+  R.MaxHeuresJour = Entier(T, L.MaxHeuresJour);
+  R.MaxHeuresHebdo = Entier(T, L.MaxHeuresHebdo);
+  if (L.DomaineModifie != Absent) R.DomaineModifie = LireDomaineSemaines(T + L.DomaineModifie);
+  if (L.ProprietaireTousGenres) Chaine(R.Proprietaire, T, L.Proprietaire);
+  if (L.Numero != Absent) {
+    R.Numero = LireLE<uint32_t>(T + L.Numero);
+    if (Compteur() < R.Numero) Compteur() = R.Numero;
+  } else {
+    R.Numero = ++Compteur();
+  }
+  const uint32_t A = static_cast<uint32_t>(Entier(T, L.ChampA));
+  const bool MotApresA = L.Proprietaire != Absent;  // the word after kind field A: from the third layout
+  switch (R.Genre) {
+    case GR_Professeur:
+      LireProfesseur(T, L, R);
+      break;
     case GR_Salle: {
       R.NombreSalles = static_cast<int32_t>(A);
-      R.Protection = static_cast<uint8_t>(B);
-      if (!InstanceSites().SiteOuDefaut(static_cast<int32_t>(C), R.Site, R.Genre) && C != 0) Remplacee();
+      const bool Lue = MotApresA && !(Position >= ProtectionDepuis2048Debut && Position <= ProtectionDepuis2048Fin &&
+                                      VersionAnterieureA(VersionBaseCourante, 2, 0, 48, 0, 3));
+      if (Lue) {
+        R.Protection = T[L.ChampA + 4];
+        if (!L.ProprietaireTousGenres) CopierChaineCourte(R.Proprietaire, T + L.ChampA + 5);
+      }
+      if (Actuelle) {
+        const int32_t Site = LireLE<int32_t>(T + L.ChampA + 8);
+        if (!InstanceSites().SiteOuDefaut(Site, R.Site, R.Genre) && Site != 0) Remplacee();
+      } else {
+        R.Site = InstanceSites().SiteParDefaut(R.Genre);
+      }
       break;
     }
     default: {  // groups, classes, parts
@@ -127,15 +278,27 @@ bool ConvertirLecture(const uint8_t* T, void*, uint32_t Ident, int32_t Operation
           Remplacee();
         }
       }
-      if (B != 0) {
-        R.Cursus = Chercher(TableCursus, TrouverCursus, B);
-        if (R.Cursus == 0) Remplacee();
+      if (MotApresA) {
+        if (const uint32_t B = LireLE<uint32_t>(T + L.ChampA + 4); B != 0) {
+          R.Cursus = Chercher(TableCursus, TrouverCursus, B);
+          if (R.Cursus == 0) Remplacee();
+        }
       }
-      R.LiensSelonEleves = static_cast<uint8_t>(C);
+      R.LiensSelonEleves = Position >= LiensDepuis ? T[L.ChampA + 8] : 1;
       break;
     }
   }
   return true;
+}
+
+bool ConvertirLecture(const uint8_t* T, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  return LireDisposition(T, Ident, PositionActuelle);
+}
+
+bool ConvertirLectureAncienne(const uint8_t* T, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  return LireDisposition(T, Ident, GDisposition);
 }
 
 bool ConvertirEcriture(void*, uint8_t* T, uint32_t Ident, int32_t Operation) {
@@ -476,7 +639,10 @@ void InscrireRessources() {
   I.CompleterApresLecture = CompleterRessourcesApresLecture;
   I.TraiterLigneLue = AjouterAMettreAJour;
   I.Trouver = TrouverRessource;
-  TableRessources.Inscrire(std::move(I));
+  std::array<TTableUniteBase::TypeDispositionAncienne, NombreDispositionsAnciennes> Anciennes{};
+  for (size_t i = 0; i < Anciennes.size(); ++i)
+    Anciennes[i] = {Dispositions[i].Borne, Dispositions[i].Taille, ConvertirLectureAncienne};
+  TableRessources.Inscrire(std::move(I), Anciennes, &GDisposition);
 }
 
 void InitialiserUniteRessources() {

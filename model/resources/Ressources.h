@@ -12,6 +12,11 @@
 // none, a site not found the default site; each replacement made while a base is read marks it
 // modified. `Numero` is kept as stored and the resources' counter raised to it.
 //
+// A base of an older version is read through one of twenty older layouts, chosen by its version: the
+// fields a layout lacks take their defaults (no `Numero`: the counter's next; no status: the default
+// one or the nearest by a stored ratio; a teacher's one name split into name and first name, the
+// password the name; a room's site the default site), and the save writes the current layout.
+//
 // The first name is written and read for every kind: index 1 is unique on (kind, partition, name,
 // first name, code), so a first name the file dropped would make two rows that differ only by it
 // collide at the next load, and one would be lost.

@@ -131,6 +131,20 @@ int32_t TTableUniteBase::Inscrire(const char* Extension, uint8_t* Tampon, uint32
   return Inscrire(std::move(I));
 }
 
+int32_t TTableUniteBase::Inscrire(TypeInscriptionTable Inscription, std::span<const TypeDispositionAncienne> Anciennes,
+                                  size_t* Choisie) {
+  std::vector<TypeBorneVersion> Bornes;
+  Bornes.reserve(Anciennes.size());
+  for (const TypeDispositionAncienne& A : Anciennes) Bornes.push_back(A.Borne);
+  const size_t Position = ChoisirDisposition(Bornes);
+  if (Position < Anciennes.size()) {
+    Inscription.TailleLigne = Anciennes[Position].TailleLigne;
+    Inscription.ConvertirLecture = Anciennes[Position].ConvertirLecture;
+  }
+  if (Choisie) *Choisie = Position;
+  return Inscrire(std::move(Inscription));
+}
+
 bool CompleterTableApresLecture(void (*CreerParDefaut)()) {
   if (!FusionEnCours) CreerParDefaut();
   return false;

@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -108,6 +109,18 @@ class TTableUniteBase {
   // that size, its two converters, its post-load routine (may be null) and its find routine.
   int32_t Inscrire(const char* Extension, uint8_t* Tampon, uint32_t TailleLigne, TypeConvertirLecture Lire,
                    TypeConvertirEcriture Ecrire, TypeCompleterApresLecture Completer, TypeTrouver Trouver);
+  // The same for a table with older disk layouts (oldest first): while `BaseAConvertir` is set, the
+  // first one whose bound the base's version is older than gives the row size and the load converter
+  // (`ChoisirDisposition`); else the current ones of Inscription stay. The save converter is always
+  // the current one, and Inscription's buffer must hold the largest of the rows. Answers the table
+  // number; Choisie receives the layout's position, Anciennes.size() for the current one.
+  struct TypeDispositionAncienne {
+    TypeBorneVersion Borne;
+    uint32_t TailleLigne;
+    TypeConvertirLecture ConvertirLecture;
+  };
+  int32_t Inscrire(TypeInscriptionTable Inscription, std::span<const TypeDispositionAncienne> Anciennes,
+                   size_t* Choisie = nullptr);
 
  protected:
   // The working record's disk image, by the registered save converter, is the free-slot mark.

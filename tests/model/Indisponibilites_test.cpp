@@ -11,6 +11,7 @@
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/Indisponibilites.h"
 #include "model/tables/RelationsParenteCours.h"
+#include "tests/model/AnciennesDispositions.h"
 #include "tests/model/CoursEssai.h"
 #include "tests/model/TablesReferenceEssai.h"
 
@@ -125,14 +126,20 @@ TEST_F(TEssaiIndisponibilites, LesIndisponibilitesDesRessourcesALAllerEtAuRetour
 // A base older than 3.0.0 stores 20-byte rows without the kind: every row read is of kind 1.
 TEST_F(TEssaiIndisponibilites, LesLignesDUneBaseAncienneSontStrictes) {
   Charger();
-  const uint32_t Professeur = Creer(GR_Professeur, "DURAND");
-  ASSERT_NE(Professeur, 0u);
+  // The resources of such a base are in their layout of that time too: the teacher in slot 1.
+  namespace A = anciennes_dispositions;
+  A::TypeRessourceAncienne Durand;
+  Durand.Nom = "DURAND";
+  const uint32_t TailleRessource = A::OffsetsRessources[10].Taille;
+  EcrireTable(".RES", TailleRessource, {A::LigneRessourceAncienne(11, Durand)});
   EcrireTable(".IRS", TailleLigneIndisponibiliteAncienne,
-              {LE32(IdentRessource(Professeur)) + LE32(5) + LE32(9) + Octets{0x06, 0, 0, 0, 0, 0, 0, 0},
-               LE32(999 * TailleLigneRessource) + Octets(16, 0)});
+              {LE32(TailleRessource) + LE32(5) + LE32(9) + Octets{0x06, 0, 0, 0, 0, 0, 0, 0},
+               LE32(999 * TailleRessource) + Octets(16, 0)});
   BaseAConvertir = true;
   VersionBaseCourante = TypeVersion{"2.9.0", 2, 9, 0, 0};
   Recharger();
+  ASSERT_TRUE(TrouverRessource(TailleRessource));
+  const uint32_t Professeur = TableRessources.NumeroCourant();
   EXPECT_EQ(Lignes(TableIndisponibilitesRessources),
             (std::vector<TypeVueIndispo>{{20, GenreIndispoStricte, Professeur, 5, 9, S(1, 2)}}));
   EXPECT_EQ(SlotsRefuses(CT_IRS), (std::vector<uint32_t>{2}));

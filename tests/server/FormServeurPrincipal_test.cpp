@@ -2,8 +2,13 @@
 // an in-process controller over loopback.
 #include "server/FormServeurPrincipal.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -18,6 +23,7 @@
 #include "network/VxServeurDonnees.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/Dialogues.h"
+#include "runtime/JournalOperateur.h"
 #include "tests/network/AttenteEssai.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/server/ControleurEssai.h"
@@ -234,6 +240,47 @@ TEST_F(FormServeurPrincipal, DuControleurALaMiseEnService) {
   // The profile went to the controller loaded, then in service.
   ASSERT_FALSE(Controleur->Modifies.empty());
   EXPECT_TRUE(Dialogues.Textes.empty()) << Dialogues.Textes.front();
+}
+
+std::vector<std::string> JournalCapte;
+void CapterJournal(std::string_view Ligne) { JournalCapte.emplace_back(Ligne); }
+
+// Another program holds the planning's port: the failure is said, and the activation tried again
+// after the pause until the port is free.
+TEST_F(FormServeurPrincipal, UnPortOccupeEstSignaleEtLActivationReprendApresLaPause) {
+  const int Occupant = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(Occupant, 0);
+  sockaddr_in Adresse{};
+  Adresse.sin_family = AF_INET;
+  Adresse.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(bind(Occupant, reinterpret_cast<sockaddr*>(&Adresse), sizeof Adresse), 0);
+  ASSERT_EQ(listen(Occupant, 1), 0);
+  socklen_t Taille = sizeof Adresse;
+  ASSERT_EQ(getsockname(Occupant, reinterpret_cast<sockaddr*>(&Adresse), &Taille), 0);
+  const std::string Port = std::to_string(ntohs(Adresse.sin_port));
+
+  JournalCapte.clear();
+  const auto SortieAvant = DefinirSortieJournalOperateur(CapterJournal);
+  Controler();
+  Controleur->Profils.front() = Profil(5, "Zeta", Port);
+  Form->ProfilALancer = "Zeta";
+  ASSERT_TRUE(JusquaEtat(E::PlanningSelectionne));
+  VersionBaseCourante = VersionProgramme();
+  Form->ServeurDonnees().SetBaseChargee(true);
+  ASSERT_TRUE(JusquaEtat(E::EnCoursDActivation));
+  for (int i = 0; i < 3; ++i) Form->Etape();
+  EXPECT_EQ(Form->Etat(), E::EnCoursDActivation);
+  EXPECT_FALSE(Form->ServeurDonnees().TcpActif());
+  const auto Signale = std::count_if(JournalCapte.begin(), JournalCapte.end(), [&](const std::string& L) {
+    return L.find("cannot listen on TCP port " + Port) != std::string::npos;
+  });
+  EXPECT_EQ(Signale, 1);
+
+  close(Occupant);
+  Boucle.Avancer(PauseRepriseInitialeMs);
+  ASSERT_TRUE(JusquaEtat(E::ServeurActif));
+  EXPECT_EQ(Form->ServeurDonnees().PortTcpServeur(), Port);
+  DefinirSortieJournalOperateur(SortieAvant);
 }
 
 TEST_F(FormServeurPrincipal, LeControleurTrouveParLaRechercheUdp) {

@@ -108,6 +108,15 @@ class TProcessusEssai {
     Lire(0);
     return FEtat >= 0 && WIFEXITED(FEtat) ? WEXITSTATUS(FEtat) : -1;
   }
+  // True once the process has ended, without waiting; what it wrote is gathered meanwhile.
+  bool Fini() {
+    Lire(0);
+    if (!FTermine && waitpid(FPid, &FEtat, WNOHANG) == FPid) {
+      FTermine = true;
+      Lire(0);
+    }
+    return FTermine;
+  }
   // Gathers what the process wrote so far without waiting, so that a talkative process never
   // blocks on a full pipe while the test is busy elsewhere.
   void Recueillir() { Lire(0); }

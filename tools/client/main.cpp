@@ -12,19 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "base/VersionProgramme.h"
-#include "containers/UnitesContainers.h"
 #include "network/AdresseSocket.h"
 #include "network/CodesMessages.h"
 #include "network/MessagesTcp.h"
 #include "network/UnitesNetwork.h"
 #include "network/VxClient.h"
-#include "objectdb/UnitesObjectDB.h"
 #include "platform/Boucle.h"
 #include "platform/FichierPrive.h"
 #include "platform/qt/BoucleQt.h"
-#include "runtime/UnitesRuntime.h"
 #include "runtime/Xi.h"
+#include "tools/client/ClientConnecte.h"
 #include "tools/client/OutilsClient.h"
 #include "users/BaseUtilisateurs.h"
 
@@ -49,23 +46,6 @@ const char Usage[] =
     "           | ecouter [--pendant S] [--nombre N] | sonder CODE [VALUE] [DATA-HEX] [--periode MS] [--pendant S]\n"
     "  credentials: code, login, password, second password, one a line (FILE of mode 0600, or - for stdin)\n";
 
-// The client's end: the answer of a request is kept.
-class TClientLigne : public TVxClient {
- public:
-  using TVxClient::TVxClient;
-  void TraiterReponseRequete(int32_t, std::span<const uint8_t> Donnees) override {
-    Reponse.assign(Donnees.begin(), Donnees.end());
-    ReponseRecue = true;
-  }
-  bool TraiterRepondreDemModeExclusif(int32_t, const uint8_t* Donnees, size_t Taille) override {
-    if (Taille >= 1) ReponseExclusif = Donnees[0];
-    return true;
-  }
-  std::vector<uint8_t> Reponse;
-  bool ReponseRecue = false;
-  std::optional<uint8_t> ReponseExclusif;  // the server's answer to the exclusive mode asked
-};
-
 bool Pomper(const std::function<bool()>& Predicat, uint32_t DelaiMs) {
   return plateforme::BoucleCourante()->PomperEtAttendre(Predicat, DelaiMs);
 }
@@ -86,7 +66,7 @@ int ListerUtilisateurs() {
   return SortieOk;
 }
 
-int ListerProfils(TClientLigne& Client) {
+int ListerProfils(TClientConnecte& Client) {
   if (!Client.DemanderProfilsServeurs()) return SortieErreur;
   if (TableProfilsServeurs)
     XiParcourir(
@@ -128,7 +108,7 @@ std::optional<TypeRequeteLigne> LireRequete(const std::vector<std::string>& Argu
 }
 
 // Sends the request and awaits its answer: SortieOk once answered, else the exit code.
-int EnvoyerRequete(TClientLigne& Client, const TypeRequeteLigne& R) {
+int EnvoyerRequete(TClientConnecte& Client, const TypeRequeteLigne& R) {
   Client.ReponseRecue = false;
   if (!Client.TcpClient()->EnvoyerRequete(Client.TcpClient()->AdresseParDefaut(), R.Code, R.Donnees, R.Valeur))
     return SortieSansConnexion;
@@ -137,7 +117,7 @@ int EnvoyerRequete(TClientLigne& Client, const TypeRequeteLigne& R) {
   return SortieOk;
 }
 
-int Requete(TClientLigne& Client, const std::vector<std::string>& Arguments) {
+int Requete(TClientConnecte& Client, const std::vector<std::string>& Arguments) {
   const std::optional<TypeRequeteLigne> R = LireRequete(Arguments);
   if (!R) return SortieUsage;
   if (const int Code = EnvoyerRequete(Client, *R); Code != SortieOk) return Code;
@@ -150,7 +130,7 @@ int Requete(TClientLigne& Client, const std::vector<std::string>& Arguments) {
 // The request repeated every PeriodeMs, each answer awaited before the next, until Pendant seconds
 // have passed or a stop signal: "sonde" first, then "sondes SENT ANSWERED WORST-MS". A request
 // interrupted by the stop is not counted.
-int Sonder(TClientLigne& Client, const TOptionsClient& Options) {
+int Sonder(TClientConnecte& Client, const TOptionsClient& Options) {
   const std::optional<TypeRequeteLigne> R = LireRequete(Options.Arguments);
   if (!R) return SortieUsage;
   using Horloge = std::chrono::steady_clock;
@@ -185,7 +165,7 @@ int Sonder(TClientLigne& Client, const TOptionsClient& Options) {
 // The exclusive mode asked, then each request sent (three arguments a request: CODE VALUE
 // DATA-HEX, "-" for no data), the mode kept: the client stays until the server closes the link or
 // --pendant passes.
-int Exclusif(TClientLigne& Client, const TOptionsClient& Options) {
+int Exclusif(TClientConnecte& Client, const TOptionsClient& Options) {
   const std::vector<std::string>& A = Options.Arguments;
   if (A.size() % 3 != 0) return SortieUsage;
   Client.ReponseExclusif.reset();
@@ -207,7 +187,7 @@ int Exclusif(TClientLigne& Client, const TOptionsClient& Options) {
 }
 
 // The served base's image, written to Fichier as it came.
-int RecevoirBase(TClientLigne& Client, const std::vector<std::string>& Arguments) {
+int RecevoirBase(TClientConnecte& Client, const std::vector<std::string>& Arguments) {
   if (Arguments.size() != 1) return SortieUsage;
   std::optional<std::vector<uint8_t>> Image;
   bool Refuse = false;
@@ -236,7 +216,7 @@ int RecevoirBase(TClientLigne& Client, const std::vector<std::string>& Arguments
 }
 
 // A user created through the server, which relays the change to the controller.
-int CreerUtilisateur(TClientLigne& Client, const std::vector<std::string>& Arguments) {
+int CreerUtilisateur(TClientConnecte& Client, const std::vector<std::string>& Arguments) {
   if (Arguments.size() != 1 || Arguments[0].empty() || Arguments[0].size() > 3) return SortieUsage;
   int32_t Numero = 0;
   if (!Client.CreerUtilisateur(0, Arguments[0], true, Numero)) {
@@ -248,7 +228,7 @@ int CreerUtilisateur(TClientLigne& Client, const std::vector<std::string>& Argum
   return SortieOk;
 }
 
-int Ecouter(TClientLigne& Client, const TOptionsClient& Options) {
+int Ecouter(TClientConnecte& Client, const TOptionsClient& Options) {
   int Vus = 0;
   const auto Compter = [&](const std::string& Ligne) {
     Ecrire(Ligne);
@@ -274,7 +254,7 @@ int Ecouter(TClientLigne& Client, const TOptionsClient& Options) {
 
 // The server of the planning found by the UDP presence search: its TCP address becomes the
 // client's, and a line names it. False when no server announced the planning in time.
-bool Chercher(TClientLigne& Client, const TOptionsClient& Options) {
+bool Chercher(TClientConnecte& Client, const TOptionsClient& Options) {
   TCommunicationUdpClient* Udp = Client.UdpClient();
   if (!Udp) return false;
   Client.ConnexionTcpAutomatique = false;
@@ -304,15 +284,8 @@ bool Chercher(TClientLigne& Client, const TOptionsClient& Options) {
 }
 
 int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifiants) {
-  TClientLigne Client(*plateforme::BoucleCourante());
-  Client.SetGenreApplication(GP_Client);
-  Client.ModeLien = ModeLienExecution;
-  Client.EtatDemande = Options.Etat;
-  Client.VersionProgramme = [] { return VersionProgramme(); };
-  if (Options.Chercher.empty()) {
-    Client.SetAdresseIpServeur(Options.Adresse);
-    Client.SetPortTcpServeur(Options.Port);
-  } else if (!Chercher(Client, Options)) {
+  TClientConnecte Client(*plateforme::BoucleCourante(), Options.Adresse, Options.Port, Options.Etat);
+  if (!Options.Chercher.empty() && !Chercher(Client, Options)) {
     Ecrire("introuvable " + Options.Chercher);
     return SortieSansConnexion;
   }
@@ -324,24 +297,11 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
     Ecrire("deconnecte " + std::to_string(RaisonDeconnexion < 0 ? 0 : RaisonDeconnexion));
     return SortieSansConnexion;
   };
-  if (!Client.Activer(MasqueTcp) ||
-      !Pomper([&] { return Client.ConnexionPropre() != 0 || !Client.TcpActif(); }, DelaiConnexionMs) ||
-      Client.ConnexionPropre() == 0)
-    return SansConnexion();
-  bool Repondu = false;
-  uint8_t Etat = NonAutorise, Raison = 0;
-  Client.SurReponseLogin = [&](TVxClient&, int32_t, int32_t, uint8_t E, uint8_t R) {
-    Repondu = true;
-    Etat = E;
-    Raison = R;
-  };
-  if (!Client.Identifier(Client.ConnexionPropre(), Identifiants.Code, Identifiants.MotDePasse2, Identifiants.Login,
-                         Identifiants.MotDePasse))
-    return SansConnexion();
-  Pomper([&] { return Repondu || !Client.TcpActif(); }, DelaiReponseMs);
-  if (!Repondu) return Client.TcpActif() ? SortieErreur : SansConnexion();
-  Ecrire("login " + std::to_string(Etat) + " " + std::to_string(Raison));
-  if (Etat >= DemandeModif) return SortieLoginRefuse;
+  const TypeLogin Login = ConnecterEtIdentifier(Client, Identifiants, DelaiConnexionMs, DelaiReponseMs);
+  if (Login.Issue == TypeIssueLogin::SansConnexion) return SansConnexion();
+  if (Login.Issue == TypeIssueLogin::SansReponse) return SortieErreur;
+  Ecrire("login " + std::to_string(Login.Etat) + " " + std::to_string(Login.Raison));
+  if (Login.Issue == TypeIssueLogin::Refuse) return SortieLoginRefuse;
   int Code = SortieUsage;
   if (Options.Commande == "utilisateurs")
     Code = ListerUtilisateurs();
@@ -392,10 +352,7 @@ int main(int argc, char** argv) {
   plateforme::TBoucleQt Boucle;
   plateforme::DefinirBoucle(&Boucle);
   TSequenceUnites Unites;
-  Unites.Ajouter(UnitesRuntime());
-  Unites.Ajouter(UnitesContainers());
-  Unites.Ajouter(UnitesObjectDB());
-  Unites.Ajouter(UnitesNetwork());
+  AjouterUnitesReseauSansBase(Unites);
   Unites.Demarrer();
   const int Code = Executer(Options, *Identifiants);
   Unites.Arreter();

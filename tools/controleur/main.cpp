@@ -8,13 +8,10 @@
 #include <vector>
 
 #include "base/VersionProgramme.h"
-#include "containers/UnitesContainers.h"
 #include "network/UnitesNetwork.h"
-#include "objectdb/UnitesObjectDB.h"
 #include "platform/Boucle.h"
 #include "platform/qt/BoucleQt.h"
 #include "runtime/ProfilProtocole.h"
-#include "runtime/UnitesRuntime.h"
 #include "tools/controleur/Controleur.h"
 #include "tools/controleur/FichierUtilisateurs.h"
 #include "tools/controleur/OutilsControleur.h"
@@ -100,10 +97,7 @@ int main(int argc, char** argv) {
   plateforme::TBoucleQt Boucle;
   plateforme::DefinirBoucle(&Boucle);
   TSequenceUnites Unites;
-  Unites.Ajouter(UnitesRuntime());
-  Unites.Ajouter(UnitesContainers());
-  Unites.Ajouter(UnitesObjectDB());
-  Unites.Ajouter(UnitesNetwork());
+  AjouterUnitesReseauSansBase(Unites);
   Unites.Demarrer();
   const int Code = Options.Nouveau.Code.empty() ? Servir(Options) : AjouterUtilisateur(Options);
   Unites.Arreter();

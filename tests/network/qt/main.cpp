@@ -2,20 +2,14 @@
 
 #include <QCoreApplication>
 
-#include "containers/UnitesContainers.h"
 #include "network/UnitesNetwork.h"
-#include "objectdb/UnitesObjectDB.h"
-#include "runtime/UnitesRuntime.h"
 
 int main(int argc, char** argv) {
   // The program's own application object, as the server's entry point makes it; never executed.
   QCoreApplication Application(argc, argv);
   testing::InitGoogleTest(&argc, argv);
   TSequenceUnites Unites;
-  Unites.Ajouter(UnitesRuntime());
-  Unites.Ajouter(UnitesContainers());
-  Unites.Ajouter(UnitesObjectDB());
-  Unites.Ajouter(UnitesNetwork());
+  AjouterUnitesReseauSansBase(Unites);
   Unites.Demarrer();
   const int Resultat = RUN_ALL_TESTS();
   Unites.Arreter();

@@ -1,0 +1,408 @@
+// Crash trials: the server daemon serving a demonstration base is killed with SIGKILL at a random
+// moment while clients stream changes to two tables (the weightings, and the sites whose key is
+// their name), then started again on the same folder; after each kill the base left is
+// read back and checked against every change whose answer a client received.
+//
+// Settings (environment): KY_ESSAIS_CRASH, the number of trials (5); KY_SYNCHRONISATION_CRASH, the
+// write-through's sync policy the server runs with (1). A summary line gives the figures.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/EnteteBase.h"
+#include "model/tables/EcritureLignes.h"
+#include "model/tables/FichiersBase.h"
+#include "model/tables/Ponderations.h"
+#include "model/placement/Sites.h"
+#include "platform/Reglages.h"
+#include "runtime/ServiceNT.h"
+#include "tests/base/BaseOuverteEssai.h"
+#include "tests/platform/Environnement.h"
+#include "tests/tools/ProcessusEssai.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using essai_base::TEssaiOuverture;
+using namespace plateforme;
+
+const std::string Controleur = KY_PROGRAMME_CONTROLEUR;
+const std::string Client = KY_PROGRAMME_CLIENT;
+const std::string Serveur = KY_PROGRAMME_SERVEUR;
+const std::string BaseDemo = KY_PROGRAMME_BASEDEMO;
+
+#ifdef KY_SOUS_SANITIZERS
+constexpr int DelaiPret = 120;
+#else
+constexpr int DelaiPret = 30;
+#endif
+constexpr int Patience = 120;
+constexpr int ClientsSimultanes = 3;
+
+int Reglage(const char* Nom, int Defaut) {
+  const char* Texte = std::getenv(Nom);
+  return Texte && *Texte ? std::atoi(Texte) : Defaut;
+}
+
+std::string Hexa(const std::vector<uint8_t>& Octets) {
+  static const char Chiffres[] = "0123456789ABCDEF";
+  std::string Texte;
+  for (const uint8_t o : Octets) Texte += {Chiffres[o >> 4], Chiffres[o & 15]};
+  return Texte;
+}
+void AjouterLE(std::vector<uint8_t>& Octets, uint32_t Valeur) {
+  for (int i = 0; i < 4; ++i) Octets.push_back(static_cast<uint8_t>(Valeur >> (8 * i)));
+}
+// A short string field: its length byte, then Largeur bytes of which the first are the text.
+void AjouterCourte(std::vector<uint8_t>& Octets, const std::string& Texte, size_t Largeur) {
+  Octets.push_back(static_cast<uint8_t>(Texte.size()));
+  for (size_t i = 0; i < Largeur; ++i) Octets.push_back(i < Texte.size() ? static_cast<uint8_t>(Texte[i]) : 0);
+}
+std::string LireCourte(const uint8_t* Champ, size_t Largeur) {
+  return std::string(reinterpret_cast<const char*>(Champ + 1), std::min<size_t>(Champ[0], Largeur));
+}
+uint32_t LireLE32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+// The harness's own rows: weightings from this value up, sites of names with this prefix.
+constexpr uint32_t PremiereValeur = 1000000;
+const std::string PrefixeSite = "CR";
+
+// One row of the harness as the last check found it: its identifier and its value (the weighting's
+// value, or the site's name).
+struct TypeLigne {
+  uint32_t Ident;
+  std::string Valeur;
+};
+// Both tables as found: weightings by value (as text), sites by name.
+struct TypeEtat {
+  std::map<std::string, TypeLigne> Ponderations, Sites;
+};
+
+// A change sent, and what must hold after a crash once it was answered.
+struct TypeChangement {
+  bool Site;            // else a weighting
+  int Operation;        // 0 insert, 1 change, 2 delete
+  std::string Cle;      // the weighting's value or the site's name, before (or created)
+  std::string Nouvelle; // the value or name set (insert, change)
+  std::unique_ptr<TProcessusEssai> Processus;
+  bool Repondu = false;
+};
+
+struct TypeBilan {
+  int Essais = 0, Repondus = 0, Retrouves = 0, Pertes = 0, LignesDechirees = 0, OuverturesRefusees = 0;
+  int ParOperation[2][3] = {};  // answered changes by table (weightings, sites) and operation
+  int Refuses = 0;              // answered with a refusal: a change of a row the harness knows is never one
+};
+
+class Crash : public TEssaiOuverture {
+ protected:
+  void SetUp() override {
+    TEssaiOuverture::SetUp();
+    for (const char* Nom : {"KY_REGLAGES", "KY_TRACES", "KY_ETAT"}) {
+      fs::create_directory(Dossier / Nom);
+      Environnement.Definir(Nom, (Dossier / Nom).c_str());
+    }
+    for (const char* Nom : {"JOURNAL_STREAM", "WATCHDOG_USEC", "WATCHDOG_PID", "KY_REGLAGES_MACHINE",
+                            "KY_REGLAGES_UTILISATEUR"})
+      Environnement.Definir(Nom, nullptr);
+    Environnement.Definir("NOTIFY_SOCKET", (Dossier / "notify").c_str());
+    Mode = Reglage("KY_SYNCHRONISATION_CRASH", 1);
+    ASSERT_EQ(EcrireValeurReglage(TypeNiveauReglages::Machine, CheminReglagesServeur,
+                                  NomReglageSynchronisationEcritures, TypeValeurReglage::Entier(Mode)),
+              TypeResultatReglage::Reussi);
+
+    const fs::path Identifiants = Dossier / "identifiants";
+    fs::create_directory(Identifiants);
+    Environnement.Definir("CREDENTIALS_DIRECTORY", Identifiants.c_str());
+    const fs::path Fichier = Identifiants / NomIdentifiantsService;
+    TProcessusEssai Ecriture(Serveur, {"--ecrire-identifiants", Fichier}, "serveur\nSrv-5k8w\n");
+    ASSERT_EQ(Ecriture.Attendre(Patience), 0) << Ecriture.Erreur();
+    fs::permissions(Fichier, fs::perms::owner_read);
+
+    Utilisateurs = Dossier / "utilisateurs";
+    for (const auto& [Code, Login, Secret, Administrateur] :
+         {std::tuple{"SPR", "superviseur", "Spr-7d2q", true}, std::tuple{"INV", "serveur", "Srv-5k8w", true},
+          std::tuple{"MOD", "modifieur", "Mod-3j6p", false}}) {
+      std::vector<std::string> Arguments{"--utilisateurs", Utilisateurs, "--ajouter-utilisateur", Code, Login};
+      if (Administrateur) Arguments.push_back("--administrateur");
+      TProcessusEssai Ajout(Controleur, Arguments, std::string(Secret) + "\n");
+      ASSERT_EQ(Ajout.Attendre(Patience), 0) << Ajout.Erreur();
+    }
+    PortPlanning = PortLibre();
+    std::ofstream(Utilisateurs, std::ios::app) << "profil\t1\tPLANNING\t" << PortPlanning << "\n"
+                                               << "groupe\t1\t0\tAdministration\n"
+                                               << "groupe\t2\t1\tModification\n"
+                                               << "affectation\t1\t1\t1\t2\n"
+                                               << "affectation\t2\t1\t2\t3\n";
+    // The demonstration base is made once, then copied to the folder the trials use.
+    const std::string Modele = (fs::path(Dossier.Chemin()) / "modele" / "planning.SMP").string();
+    fs::create_directory(Dossier / "modele");
+    TProcessusEssai Creation(BaseDemo, {"--sortie", Modele, "--taille", "unite"});
+    ASSERT_EQ(Creation.Attendre(Patience), 0) << Creation.Erreur();
+    fs::create_directory(Dossier / "essais");
+    for (const auto& Entree : fs::directory_iterator(Dossier / "modele"))
+      fs::copy_file(Entree.path(), Dossier / "essais" / Entree.path().filename());
+    Planning = (fs::path(Dossier.Chemin()) / "essais" / "planning.SMP").string();
+
+    ProcessusControleur = std::make_unique<TProcessusEssai>(
+        Controleur, std::vector<std::string>{"--utilisateurs", Utilisateurs, "--port-tcp", "0", "--port-udp", "-"});
+    const auto Port = ProcessusControleur->AttendreLigne("ecoute tcp ", Patience);
+    ASSERT_TRUE(Port) << ProcessusControleur->Erreur();
+    PortControleur = *Port;
+  }
+  void TearDown() override {
+    ProcessusServeur.reset();
+    if (ProcessusControleur) {
+      ProcessusControleur->Signaler(SIGTERM);
+      ProcessusControleur->Attendre(Patience);
+    }
+    TEssaiOuverture::TearDown();
+  }
+
+  // The daemon on the trials' base, up to "READY=1"; false when it did not get there.
+  bool Demarrer() {
+    Notifications.reset();
+    fs::remove(Dossier / "notify");
+    Notifications = std::make_unique<TNotifications>(Dossier / "notify");
+    ProcessusServeur = std::make_unique<TProcessusEssai>(
+        Serveur, std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Planning, "--controleur",
+                                          "127.0.0.1:" + PortControleur, "--recherche-udp", "0"});
+    return Notifications->Attendre("READY=1", DelaiPret);
+  }
+
+  std::unique_ptr<TProcessusEssai> Requete(const std::string& Code, uint32_t Valeur, const std::vector<uint8_t>& Donnees) {
+    std::vector<std::string> Arguments{"--serveur",  "127.0.0.1:" + PortPlanning, "--identifiants", "-",
+                                       "requete",    Code, std::to_string(Valeur)};
+    if (!Donnees.empty()) Arguments.push_back(Hexa(Donnees));
+    return std::make_unique<TProcessusEssai>(Client, Arguments, "MOD\nmodifieur\nMod-3j6p\n");
+  }
+
+  // A new change on a row of the last state no change of this trial touched yet, or an insert.
+  std::unique_ptr<TypeChangement> Nouveau(TypeEtat& Libres) {
+    auto C = std::make_unique<TypeChangement>();
+    C->Site = Hasard() % 2 == 1;
+    auto& Lignes = C->Site ? Libres.Sites : Libres.Ponderations;
+    C->Operation = Lignes.empty() ? 0 : static_cast<int>(Hasard() % 3);
+    const uint32_t n = ++Compteur;
+    const std::string Nom = C->Site ? PrefixeSite + std::to_string(n) : std::to_string(PremiereValeur + n);
+    std::vector<uint8_t> D;
+    if (C->Operation == 0) {
+      C->Cle = C->Nouvelle = Nom;
+      if (C->Site) {
+        // The name (length byte and 30 characters), a filler byte, the colour.
+        AjouterCourte(D, Nom, LongueurNomSite);
+        D.push_back(0);
+        AjouterLE(D, n & 0xFFFFFF);
+        C->Processus = Requete("0x80300100", 0, D);
+      } else {
+        AjouterLE(D, PremiereValeur + n);
+        C->Processus = Requete("0x80070100", 0, D);
+      }
+      return C;
+    }
+    auto Ligne = std::next(Lignes.begin(), static_cast<long>(Hasard() % Lignes.size()));
+    C->Cle = Ligne->first;
+    const uint32_t Ident = Ligne->second.Ident;
+    Lignes.erase(Ligne);
+    if (C->Operation == 1) {
+      C->Nouvelle = Nom;
+      if (C->Site)
+        AjouterCourte(D, Nom, LongueurNomSite);
+      else
+        AjouterLE(D, PremiereValeur + n);
+    }
+    static const char* const Codes[2][3] = {{"", "0x80070201", "0x80070300"}, {"", "0x80300201", "0x80300300"}};
+    C->Processus = Requete(Codes[C->Site][C->Operation], Ident, D);
+    return C;
+  }
+
+  // Reads the rows of both tables straight from their files: a slot is either whole 0xFF or a row
+  // whose fields are ones some request set (a torn row is neither). Counts the torn rows.
+  int LignesDechirees(std::set<std::string> Valeurs) const {
+    int Dechirees = 0;
+    const std::string Racine = (fs::path(Dossier.Chemin()) / "essais" / "planning").string();
+    const auto Lire = [](const std::string& Chemin) {
+      std::ifstream F(Chemin, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(F), {});
+    };
+    const auto Entiere = [](const uint8_t* Ligne, size_t Taille) {
+      return std::all_of(Ligne, Ligne + Taille, [](uint8_t o) { return o == 0xFF; });
+    };
+    const std::string Pon = Lire(Racine + ".PON");
+    if (Pon.size() % TailleLignePonderation != 0) ++Dechirees;
+    for (size_t p = TailleLignePonderation; p + TailleLignePonderation <= Pon.size(); p += TailleLignePonderation) {
+      const auto* Ligne = reinterpret_cast<const uint8_t*>(Pon.data() + p);
+      const uint32_t V = LireLE32(Ligne);
+      if (!Entiere(Ligne, TailleLignePonderation) && V >= PremiereValeur && !Valeurs.count(std::to_string(V))) {
+        ADD_FAILURE() << "torn weighting at " << p << ": " << V;
+        ++Dechirees;
+      }
+    }
+    const std::string Sit = Lire(Racine + ".SIT");
+    if (Sit.size() % TailleLigneSite != 0) ++Dechirees;
+    for (size_t p = TailleLigneSite; p + TailleLigneSite <= Sit.size(); p += TailleLigneSite) {
+      const auto* Ligne = reinterpret_cast<const uint8_t*>(Sit.data() + p);
+      if (Entiere(Ligne, TailleLigneSite)) continue;
+      const std::string Nom = LireCourte(Ligne + DecalageSiteNom, LongueurNomSite);
+      if (Ligne[DecalageSiteNom] > LongueurNomSite || (Nom.rfind(PrefixeSite, 0) == 0 && !Valeurs.count(Nom))) {
+        ADD_FAILURE() << "torn site at " << p << ": " << Nom;
+        ++Dechirees;
+      }
+    }
+    return Dechirees;
+  }
+
+  // The base left, read back through the base lifecycle: the harness's rows of both tables. False
+  // when the base does not open or its header is not whole.
+  bool Relire(TypeEtat& Etat) {
+    Etat = {};
+    const std::string Entete = LireFichierEssai(Planning);
+    const bool EnteteEntier =
+        Entete.size() >= MarqueFinEntete.size() &&
+        Entete.compare(Entete.size() - MarqueFinEntete.size(), MarqueFinEntete.size(),
+                       reinterpret_cast<const char*>(MarqueFinEntete.data()), MarqueFinEntete.size()) == 0;
+    EXPECT_TRUE(EnteteEntier);
+    if (!EnteteEntier || !LireLaBase(Planning)) return false;
+    const auto Parcourir = [](int32_t Code, auto Lire) {
+      const DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[static_cast<size_t>(Code)]);
+      void* Table = *D->Table;
+      for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0)) Lire(Table);
+    };
+    Parcourir(CT_PON, [&](void* T) {
+      const auto* P = static_cast<const TypePonderation*>(T);
+      if (P->Valeur >= PremiereValeur)
+        Etat.Ponderations[std::to_string(P->Valeur)] = {static_cast<uint32_t>(P->Ident), std::to_string(P->Valeur)};
+    });
+    Parcourir(CT_SIT, [&](void* T) {
+      const auto* S = static_cast<const TypeSite*>(T);
+      const std::string Nom = LireCourte(S->Nom, LongueurNomSite);
+      if (Nom.rfind(PrefixeSite, 0) == 0) Etat.Sites[Nom] = {S->NumeroEnregistrement, Nom};
+    });
+    FermerBase();
+    return true;
+  }
+
+  // Whether an answered change holds in the state found.
+  static bool Present(const TypeChangement& C, const TypeEtat& Etat) {
+    const auto& Lignes = C.Site ? Etat.Sites : Etat.Ponderations;
+    if (C.Operation == 0) return Lignes.count(C.Cle) == 1;
+    if (C.Operation == 2) return Lignes.count(C.Cle) == 0;
+    return Lignes.count(C.Cle) == 0 && Lignes.count(C.Nouvelle) == 1;
+  }
+
+  TEnvironnement Environnement;
+  std::unique_ptr<TNotifications> Notifications;
+  std::string Utilisateurs, PortPlanning, PortControleur, Planning;
+  std::unique_ptr<TProcessusEssai> ProcessusControleur, ProcessusServeur;
+  int Mode = 1;
+  uint32_t Compteur = 0;
+  std::mt19937 Hasard{std::random_device{}()};
+};
+
+TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
+  const int Essais = Reglage("KY_ESSAIS_CRASH", 5);
+  TypeBilan Bilan;
+  TypeEtat Etat;
+  std::set<std::string> ValeursEnvoyees;
+  ASSERT_TRUE(Relire(Etat));
+  // From a few milliseconds to a few seconds, evenly on a log scale.
+  std::uniform_real_distribution<double> Exposant(std::log(5.0), std::log(3000.0));
+  for (int Essai = 1; Essai <= Essais; ++Essai) {
+    SCOPED_TRACE("trial " + std::to_string(Essai));
+    ++Bilan.Essais;
+    // The lock file of the server killed before is still there: the new one takes its lock.
+    if (!Demarrer()) {
+      ++Bilan.OuverturesRefusees;
+      ADD_FAILURE() << "the server did not start again\n" << Notifications->Vus << ProcessusServeur->Erreur();
+      break;
+    }
+    const auto Delai = std::chrono::milliseconds(static_cast<int>(std::exp(Exposant(Hasard))));
+    auto Fin = std::chrono::steady_clock::now() + Delai;
+    // The first trial counts its delay from its first answer, however slow the machine: every run
+    // checks at least one answered change.
+    bool AttendreReponse = Essai == 1;
+    if (AttendreReponse) Fin = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
+    TypeEtat Libres = Etat;
+    std::vector<std::unique_ptr<TypeChangement>> Envoyes, EnCours;
+    while (std::chrono::steady_clock::now() < Fin) {
+      for (auto& C : EnCours)
+        if (C && C->Processus->Fini()) {
+          if (AttendreReponse && C->Processus->Sortie().find("\nstatut 1\n") != std::string::npos) {
+            AttendreReponse = false;
+            Fin = std::chrono::steady_clock::now() + Delai;
+          }
+          Envoyes.push_back(std::move(C));
+        }
+      std::erase(EnCours, nullptr);
+      while (EnCours.size() < ClientsSimultanes) {
+        EnCours.push_back(Nouveau(Libres));
+        ValeursEnvoyees.insert(EnCours.back()->Nouvelle);
+        ValeursEnvoyees.insert(EnCours.back()->Cle);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ProcessusServeur->Signaler(SIGKILL);
+    ProcessusServeur->Attendre(Patience);
+    for (auto& C : EnCours) Envoyes.push_back(std::move(C));
+    for (auto& C : Envoyes) {
+      C->Processus->Attendre(Patience);
+      C->Repondu = C->Processus->Sortie().find("\nstatut 1\n") != std::string::npos;
+    }
+
+    // The killed server's lock file stays behind, but its lock went with the process: nothing keeps
+    // the next one out.
+    EXPECT_TRUE(fs::exists(fs::path(Planning).replace_extension(ExtensionVerrou)));
+    EXPECT_FALSE(VerrouBaseTenuAilleurs(Planning));
+    Bilan.LignesDechirees += LignesDechirees(ValeursEnvoyees);
+    if (!Relire(Etat)) {
+      ++Bilan.OuverturesRefusees;
+      ADD_FAILURE() << "the base left does not open: " << Boite.Dernier();
+      break;
+    }
+    for (const auto& C : Envoyes) {
+      if (C->Processus->Sortie().find("\nstatut 0\n") != std::string::npos) {
+        ++Bilan.Refuses;
+        ADD_FAILURE() << "refused: " << C->Processus->Sortie();
+      }
+      if (!C->Repondu) continue;
+      ++Bilan.Repondus;
+      ++Bilan.ParOperation[C->Site][C->Operation];
+      if (Present(*C, Etat)) {
+        ++Bilan.Retrouves;
+      } else {
+        ++Bilan.Pertes;
+        if (Mode != 0)
+          ADD_FAILURE() << "lost: table " << (C->Site ? "SIT" : "PON") << " operation " << C->Operation << " "
+                        << C->Cle << " -> " << C->Nouvelle;
+      }
+    }
+  }
+  std::cout << "crash: mode " << Mode << ", trials " << Bilan.Essais << ", changes answered " << Bilan.Repondus
+            << ", found after restart " << Bilan.Retrouves << ", losses " << Bilan.Pertes << ", torn rows "
+            << Bilan.LignesDechirees << ", refused opens " << Bilan.OuverturesRefusees << " (inserts, changes, deletions answered: weightings "
+            << Bilan.ParOperation[0][0] << "/" << Bilan.ParOperation[0][1] << "/" << Bilan.ParOperation[0][2] << ", sites "
+            << Bilan.ParOperation[1][0] << "/" << Bilan.ParOperation[1][1] << "/" << Bilan.ParOperation[1][2]
+            << "; refused requests " << Bilan.Refuses << ")" << std::endl;
+  EXPECT_GT(Bilan.Repondus, 0);
+  EXPECT_EQ(Bilan.LignesDechirees, 0);
+  EXPECT_EQ(Bilan.OuverturesRefusees, 0);
+  if (Mode != 0) {
+    EXPECT_EQ(Bilan.Pertes, 0);
+  }
+}
+
+}  // namespace
