@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/OuvertureBase.h"
+#include "model/tables/FichiersTables.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Registre.h"
 
@@ -49,8 +50,10 @@ IConsoleBase& ConsoleBase() { return GConsole ? *GConsole : GSansFenetre; }
 std::span<const TypeEtapeMiseAJour> EtapesMiseAJour() { return {}; }
 
 void MettreAJourBaseChargee() {
+  const double Debut = MesuresChargement ? InstantMesure() : 0;
   for (const TypeEtapeMiseAJour& Etape : EtapesMiseAJour()) {
     TracerTables(std::string("Mise \xE0 jour de la base : ") + Etape.Nom + ".");
     Etape.Executer();
   }
+  if (MesuresChargement) MesuresChargement->MisesAJour += InstantMesure() - Debut;
 }

@@ -9,8 +9,10 @@
 //   (c) the same rows loaded from the SQLite file into an in-memory SQLite database that has, for
 //       each store, one table whose columns are the stores' key fields and one SQLite index per
 //       index of the store (unique where the store's is);
-// and the image a client receives (`EcrireImageBase`) against (a). Where (b) goes: the header read,
-// the tables' load (`LireTablesInscrites` alone), and the rest.
+// and the image a client receives (`EcrireImageBase`) against (a). Where (b) goes, from the measures
+// the load path fills while `MesuresChargement` points at them (a run of its own, best of a few): the
+// header read, the empty stores, each table file (bytes, rows; its read, its rows' conversion, their
+// insertion into the store's indexes, its post-load routine), the upgrades, the close, the rest.
 //
 // Goals, for the realistic base: b at most 10 × a; b at least 3 times faster than c.
 // Usage: OuvertureBase_bench [runs]   (default 5). Measure a Release build: make bench-base.
@@ -182,6 +184,50 @@ void ChargerSqlite(const std::string& Chemin, const std::vector<TypeTableSql>& T
   sqlite3_close(Db);
 }
 
+// Where (b) goes, from one measured run of Total seconds.
+void ImprimerSplit(const TypeMesuresChargement& M, double Total, double Entete, double Fermeture) {
+  const auto Ms = [](double Secondes) { return Secondes * 1e3; };
+  std::printf("      split of a measured run           %9.2f ms (clock readings per row included)\n", Ms(Total));
+  std::printf("      header read                       %9.2f ms\n", Ms(Entete));
+  std::printf("      empty stores made                 %9.2f ms\n", Ms(M.CreationMagasins));
+  std::printf("      tables                            %9.2f ms\n", Ms(M.Tables));
+  std::printf("        file      bytes     rows     read  convert    index     post    total (ms)\n");
+  TypeMesureLectureTable Vides;
+  int32_t NombreVides = 0;
+  TypeMesureLectureTable Somme;
+  for (const TypeMesureLectureTable& T : M.ParTable) {
+    Somme.Octets += T.Octets;
+    Somme.Lignes += T.Lignes;
+    Somme.Lecture += T.Lecture;
+    Somme.Conversion += T.Conversion;
+    Somme.Indexation += T.Indexation;
+    Somme.Completion += T.Completion;
+    Somme.Total += T.Total;
+    if (T.Lignes == 0) {
+      ++NombreVides;
+      Vides.Octets += T.Octets;
+      Vides.Total += T.Total;
+      Vides.Lecture += T.Lecture;
+      Vides.Completion += T.Completion;
+      continue;
+    }
+    std::printf("        %-6s %9llu %8u %8.2f %8.2f %8.2f %8.2f %8.2f\n", T.Extension.c_str(),
+                static_cast<unsigned long long>(T.Octets), T.Lignes, Ms(T.Lecture), Ms(T.Conversion),
+                Ms(T.Indexation), Ms(T.Completion), Ms(T.Total));
+  }
+  std::printf("        %2d without rows %4llu %8u %8.2f %8s %8s %8.2f %8.2f\n", NombreVides,
+              static_cast<unsigned long long>(Vides.Octets), 0u, Ms(Vides.Lecture), "", "", Ms(Vides.Completion),
+              Ms(Vides.Total));
+  std::printf("        all    %9llu %8u %8.2f %8.2f %8.2f %8.2f %8.2f\n",
+              static_cast<unsigned long long>(Somme.Octets), Somme.Lignes, Ms(Somme.Lecture), Ms(Somme.Conversion),
+              Ms(Somme.Indexation), Ms(Somme.Completion), Ms(Somme.Total));
+  std::printf("        (missing files, free slots, traces)  %.2f ms\n", Ms(M.Tables - Somme.Total));
+  std::printf("      upgrades                          %9.2f ms\n", Ms(M.MisesAJour));
+  std::printf("      close (FermerBase)                %9.2f ms\n", Ms(Fermeture));
+  std::printf("      the rest (lock, files, checks)    %9.2f ms\n",
+              Ms(Total - Entete - M.CreationMagasins - M.Tables - M.MisesAJour - Fermeture));
+}
+
 void Mesurer(const std::string& Dossier, int32_t Echelle, int32_t Essais) {
   const std::string Base = Dossier + "/Base.SMP";
   const generateur::TypeOptionsGenerateur Options{generateur::TypeTailleBase::TB_Realiste, Echelle, 1};
@@ -206,7 +252,7 @@ void Mesurer(const std::string& Dossier, int32_t Echelle, int32_t Essais) {
     LireFichiers(Fichiers, Contenus);
     return SecondesMur() - Debut;
   });
-  double Entete = 0, EnteteMeilleur = 1e300;
+  double Entete = 0;
   const auto LectureAvant = CrochetLectureEntete;
   CrochetLectureEntete = [&](TFlux& Flux) {
     const double Debut = SecondesMur();
@@ -219,22 +265,29 @@ void Mesurer(const std::string& Dossier, int32_t Echelle, int32_t Essais) {
     FermerBase();
     const double Temps = SecondesMur() - Debut;
     if (!Lue) std::exit(1);
-    EnteteMeilleur = std::min(EnteteMeilleur, Entete);
     return Temps;
   });
-  CrochetLectureEntete = LectureAvant;
-  // The tables' load alone, on stores made afresh for the base's grid.
-  generateur::PreparerGrille(Options);
-  NomBaseCourante = Base;
-  EnregistrerTablesBase();
-  const double Tables_ = Meilleur(Essais, [&] {
-    LibererToutesTables();
-    CreerToutesTables();
+  // The split, in runs of its own: its clock readings around every row would weigh on (b).
+  TypeMesuresChargement Split;
+  double SplitTotal = 1e300, SplitEntete = 0, SplitFermeture = 0;
+  for (int32_t i = 0; i < Essais; ++i) {
+    TypeMesuresChargement Mesures;
+    MesuresChargement = &Mesures;
     const double Debut = SecondesMur();
-    LireTablesInscrites();
-    return SecondesMur() - Debut;
-  });
-  LibererToutesTables();
+    const bool Lue = LireLaBase(Base);
+    const double Lecture = SecondesMur();
+    FermerBase();
+    const double Fin = SecondesMur();
+    MesuresChargement = nullptr;
+    if (!Lue) std::exit(1);
+    if (Fin - Debut < SplitTotal) {
+      SplitTotal = Fin - Debut;
+      SplitEntete = Entete;
+      SplitFermeture = Fin - Lecture;
+      Split = std::move(Mesures);
+    }
+  }
+  CrochetLectureEntete = LectureAvant;
   const double C = Meilleur(Essais, [&] {
     const double Debut = SecondesMur();
     ChargerSqlite(Sqlite, Tables);
@@ -260,9 +313,7 @@ void Mesurer(const std::string& Dossier, int32_t Echelle, int32_t Essais) {
               static_cast<double>(fs::file_size(Sqlite)) / 1e6, static_cast<double>(TailleImage) / 1e6);
   std::printf("  (a) files read from the page cache  %9.2f ms\n", A * 1e3);
   std::printf("  (b) LireLaBase + FermerBase         %9.2f ms   b/a %.2f (goal: at most 10)\n", B * 1e3, B / A);
-  std::printf("      header read                     %9.2f ms\n", EnteteMeilleur * 1e3);
-  std::printf("      tables read, converted, indexed %9.2f ms\n", Tables_ * 1e3);
-  std::printf("      the rest (lock, files, upgrades, close) %.2f ms\n", (B - EnteteMeilleur - Tables_) * 1e3);
+  ImprimerSplit(Split, SplitTotal, SplitEntete, SplitFermeture);
   std::printf("  (c) SQLite file into memory         %9.2f ms   c/b %.2f (goal: at least 3)\n", C * 1e3, C / B);
   std::printf("  EcrireImageBase                     %9.2f ms   image/a %.2f\n", Image * 1e3, Image / A);
 }

@@ -425,7 +425,9 @@ bool ChargerBase(const std::function<void()>& Avant, std::string Texte) {
     BaseChargee = true;
     return true;
   }
+  const double Debut = MesuresChargement ? InstantMesure() : 0;
   Avant();
+  if (MesuresChargement) MesuresChargement->CreationMagasins += InstantMesure() - Debut;
   EcritureImmediate = false;
   if (Texte.empty())
     Texte = TraduireCle(ConversionEnCours || BaseAConvertir ? "netconneConv" : "netconneLec") + " " +

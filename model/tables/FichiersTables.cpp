@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -35,6 +36,11 @@ std::array<int32_t, 2> ValeursStatutsEnteteAncien{};
 
 std::array<std::unique_ptr<DescripteurFichierTable>, NombreMaximalTablesInscrites> DescripteursFichiersTables;
 int32_t NombreTablesInscrites = 0;
+TypeMesuresChargement* MesuresChargement = nullptr;
+
+double InstantMesure() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 namespace {
 
@@ -44,6 +50,11 @@ constexpr size_t TailleBlocLecture = 256 * 1024;
 constexpr size_t SlotsTracesMaximum = 20;
 
 void* Magasin(const DescripteurFichierTable& D) { return D.Table ? *D.Table : nullptr; }
+
+void OublierNumerosLus(DescripteurFichierTable& D) {
+  D.NombreLus = -1;
+  std::vector<uint32_t>().swap(D.NumerosLus);
+}
 
 void EcrireIdent(void* Enregistrement, const DescripteurFichierTable& D, uint32_t Ident) {
   EcrireLE<uint32_t>(static_cast<uint8_t*>(Enregistrement) + D.DecalageIdent, Ident);
@@ -95,7 +106,9 @@ void AjouterValeursCroissantes(const std::vector<uint32_t>& Valeurs, TypeEnsembl
 // One table read by the loader; sets ChargementInterrompu when the load must stop.
 class TLectureTable {
  public:
-  explicit TLectureTable(DescripteurFichierTable& D) : FD(D), FTaille(D.TailleLigne), FLibre(D.TailleLigne, 0xFF) {}
+  // Mesure, when not null, receives where the table's load time goes.
+  TLectureTable(DescripteurFichierTable& D, TypeMesureLectureTable* Mesure)
+      : FD(D), FTaille(D.TailleLigne), FLibre(D.TailleLigne, 0xFF), FMesure(Mesure) {}
 
   void Lire() {
     void* Table = Magasin(FD);
@@ -107,14 +120,20 @@ class TLectureTable {
     bool Existe = false;
     const std::string Nom = FichierTableExistant(FD, Existe);
     std::string Raison;
-    if (!OuvrirFichierAvecReessai(Nom, ModeOuvertureFichier(0), static_cast<int32_t>(FTaille), FD.Fichier, true,
-                                  &Raison)) {
+    const double Ouverture = FMesure ? InstantMesure() : 0;
+    const bool Ouvert = OuvrirFichierAvecReessai(Nom, ModeOuvertureFichier(0), static_cast<int32_t>(FTaille),
+                                                 FD.Fichier, true, &Raison);
+    if (FMesure) FMesure->Lecture += InstantMesure() - Ouverture;
+    if (!Ouvert) {
       ChargementInterrompu = true;
       TracerTables("Chargement des tables interrompu : " + Nom + " ne s'ouvre pas (" + Raison + ").");
       return;
     }
     EnsembleVider(FD.EmplacementsRefuses);
     FD.NombreEmplacements = 0;
+    OublierNumerosLus(FD);
+    // The map of the rows read stands for the store only when they are all its rows.
+    FNumerosSurs = XiNombreEnregistrements(Table) == 0;
 
     size_t Reste = 0;
     try {
@@ -125,6 +144,9 @@ class TLectureTable {
     }
     Verser();
     FermerFichierEnregistrements(FD.Fichier);
+    // A merge keeps the open base's rows and changes identifiers: its stores are searched.
+    if (FNumerosSurs && !FusionEnCours && !ChargementInterrompu && XiNombreEnregistrements(Table) == FInseres)
+      FD.NombreLus = FInseres;
 
     if (Reste && !ChargementInterrompu)
       TracerTables("Table " + FD.Extension + " : " + std::to_string(Reste) +
@@ -141,7 +163,12 @@ class TLectureTable {
     const size_t LignesParBloc = std::max<size_t>(1, TailleBlocLecture / FTaille);
     std::vector<uint8_t> Bloc(LignesParBloc * FTaille);
     while (!ChargementInterrompu) {
+      const double Debut = FMesure ? InstantMesure() : 0;
       const size_t Lus = FD.Fichier.Flux->Lire(Bloc.data(), Bloc.size());
+      if (FMesure) {
+        FMesure->Lecture += InstantMesure() - Debut;
+        FMesure->Octets += Lus;
+      }
       const size_t Lignes = Lus / FTaille;
       // Identifiers are 32-bit byte offsets: a file past them is not a table file.
       if (Ligne + Lignes > UINT32_MAX / FTaille)
@@ -151,6 +178,19 @@ class TLectureTable {
       Reste = Lus - Lignes * FTaille;
       if (Lus < Bloc.size()) break;
     }
+  }
+
+  // The record the row of slot Slot took. A converter that does not keep the slot's identifier in the
+  // row leaves the store to be searched.
+  void NoterNumeroLu(const void* Table, uint32_t Slot, uint32_t Ident) {
+    if (!FNumerosSurs) return;
+    if (LireLE<uint32_t>(static_cast<const uint8_t*>(Table) + FD.DecalageIdent) != Ident) {
+      FNumerosSurs = false;
+      return;
+    }
+    if (FD.NumerosLus.size() <= Slot) FD.NumerosLus.resize(std::max<size_t>(Slot + 1, FD.NumerosLus.size() * 2), 0);
+    FD.NumerosLus[Slot] = XiNumeroCourant(Table);
+    ++FInseres;
   }
 
   // The slots found free or refused join their sets.
@@ -177,13 +217,17 @@ class TLectureTable {
       return;
     }
     const uint32_t Ident = Slot * FTaille;
+    const double Debut = FMesure ? InstantMesure() : 0;
     std::memcpy(FD.Tampon, Ligne, FTaille);
     if (!FD.ConvertirLecture(FD.Tampon, Table, Ident, OperationInsertion)) {
       Refuser(Slot);
       return;
     }
     if (ChargementInterrompu) return;
+    const double Converti = FMesure ? InstantMesure() : 0;
     const bool Insere = XiInserer(Table);
+    const double Insertion = FMesure ? InstantMesure() : 0;
+    if (Insere) NoterNumeroLu(Table, Slot, Ident);
     if (FusionEnCours) {
       if (!Insere && XiResultat == XiDoublonInsertion) {
         // The merged row is one the open base has: that row takes the file's identifier.
@@ -199,6 +243,12 @@ class TLectureTable {
       FRefuses.push_back(Slot);
     }
     if (FD.TraiterLigneLue) FD.TraiterLigneLue(FD.Tampon, Table, Ident, OperationInsertion);
+    if (FMesure) {
+      const double Fin = InstantMesure();
+      FMesure->Conversion += (Converti - Debut) + (Fin - Insertion);
+      FMesure->Indexation += Insertion - Converti;
+      FMesure->Lignes += Insere ? 1 : 0;
+    }
   }
 
   void Refuser(uint32_t Slot) {
@@ -225,6 +275,9 @@ class TLectureTable {
   std::vector<uint32_t> FLibres;
   std::vector<uint32_t> FRefuses;
   bool FQuestionPosee = false;
+  TypeMesureLectureTable* FMesure;
+  bool FNumerosSurs = true;
+  int32_t FInseres = 0;  // rows the map holds
 };
 
 // Where a whole rewrite puts the store's rows. Each row keeps the slot its identifier names: other rows
@@ -415,9 +468,11 @@ std::string FichierTableExistant(const DescripteurFichierTable& D, bool& Existe)
 }
 
 void LireTablesInscrites() {
+  const double Debut = MesuresChargement ? InstantMesure() : 0;
   LectureTablesEnCours = true;
   LectureBaseEnCours = true;
   ChargementInterrompu = false;
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) OublierNumerosLus(*DescripteurTable(n));
   DescripteurFichierTable* Courant = nullptr;
   try {
     if (!CreerFichiersTablesManquants()) {
@@ -426,9 +481,21 @@ void LireTablesInscrites() {
       for (int32_t n = 1; n <= NombreTablesInscrites && !ChargementInterrompu; ++n) {
         Courant = DescripteurTable(n);
         if (EstInscriptionReservee(*Courant)) continue;
-        TLectureTable(*Courant).Lire();
+        TypeMesureLectureTable* Mesure = nullptr;
+        if (MesuresChargement) {
+          Mesure = &MesuresChargement->ParTable.emplace_back();
+          Mesure->Extension = Courant->Extension;
+        }
+        const double DebutTable = Mesure ? InstantMesure() : 0;
+        TLectureTable(*Courant, Mesure).Lire();
+        const double Lue = Mesure ? InstantMesure() : 0;
         if (!ChargementInterrompu && Courant->CompleterApresLecture && !CreationBaseEnCours)
           ChargementInterrompu = Courant->CompleterApresLecture();
+        if (Mesure) {
+          const double Fin = InstantMesure();
+          Mesure->Completion = Fin - Lue;
+          Mesure->Total = Fin - DebutTable;
+        }
       }
     }
   } catch (const std::exception& Erreur) {
@@ -441,8 +508,10 @@ void LireTablesInscrites() {
     if (Courant) FermerFichierEnregistrements(Courant->Fichier);
     TracerTables("Chargement des tables interrompu par une exception inconnue.");
   }
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) OublierNumerosLus(*DescripteurTable(n));
   LectureTablesEnCours = false;
   LectureBaseEnCours = false;
+  if (MesuresChargement) MesuresChargement->Tables += InstantMesure() - Debut;
 }
 
 bool CreerFichierTable(int32_t Numero) {
@@ -622,6 +691,23 @@ int32_t NombreFichiersTables() {
 }
 
 uint32_t IdentDeSlot(const DescripteurFichierTable& D, uint32_t Slot) { return Slot * D.TailleLigne; }
+
+bool NumeroLuDIdent(int32_t Numero, uint32_t DecalageIdent, uint32_t Ident, uint32_t& Enregistrement) {
+  const DescripteurFichierTable* D = DescripteurTable(Numero);
+  if (!LectureTablesEnCours || FusionEnCours || !D || D->NombreLus < 0 || DecalageIdent != D->DecalageIdent ||
+      EstInscriptionReservee(*D))
+    return false;
+  const void* Table = Magasin(*D);
+  if (!Table || XiNombreEnregistrements(Table) != D->NombreLus) return false;
+  // Every row of the store is one the load read, and each holds its slot's identifier.
+  const uint32_t Slot = Ident / D->TailleLigne;
+  Enregistrement = Ident % D->TailleLigne == 0 && Slot < D->NumerosLus.size() ? D->NumerosLus[Slot] : 0;
+  return true;
+}
+
+void OublierNumerosLus(int32_t Numero) {
+  if (DescripteurFichierTable* D = DescripteurTable(Numero); D && D->NombreLus >= 0) OublierNumerosLus(*D);
+}
 
 uint32_t SlotDIdent(const DescripteurFichierTable& D, uint32_t Ident) {
   return EstInscriptionReservee(D) ? 0 : Ident / D.TailleLigne;

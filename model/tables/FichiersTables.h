@@ -160,6 +160,12 @@ struct DescripteurFichierTable : TypeRoutinesTable {
   uint32_t CopieNombreEmplacements = 0;
   TypeEnsembleTrie CopieEmplacementsRefuses;
   TypeEcrituresTable Ecritures;
+  // While the load runs: the record of each slot's row as the load inserted it (0: none), so that
+  // the later tables' rows find the rows they name without searching an index. Valid (NombreLus ≥ 0)
+  // from the end of the table's read while the store keeps that many records and no row of it is
+  // inserted, changed or deleted through its unit (`OublierNumerosLus`).
+  std::vector<uint32_t> NumerosLus;
+  int32_t NombreLus = -1;
 };
 
 // Closes the write-through's file of the table without syncing it and forgets its unsynced and
@@ -214,6 +220,36 @@ std::string NomFichierTable(const DescripteurFichierTable& Descripteur);
 // whose name matches it without ASCII case (a base copied from Windows); the exact name when none
 // does. Throws std::runtime_error, naming both, when two files match and the exact one is missing.
 std::string FichierTableExistant(const DescripteurFichierTable& Descripteur, bool& Existe);
+
+// Where the time of a load goes, table by table: filled only while a caller (a benchmark) points
+// MesuresChargement at one, so that the load pays nothing for it otherwise. Seconds of the monotonic
+// clock.
+struct TypeMesureLectureTable {
+  std::string Extension;
+  uint64_t Octets = 0;       // bytes read from the file
+  uint32_t Lignes = 0;       // rows inserted into the store
+  double Lecture = 0;        // opening the file and reading its blocks
+  double Conversion = 0;     // the load converter and the routine after each row
+  double Indexation = 0;     // inserting the rows into the store and its indexes
+  double Completion = 0;     // the post-load routine
+  double Total = 0;          // the table's whole load (the free slots and traces included)
+};
+struct TypeMesuresChargement {
+  double CreationMagasins = 0;  // the empty stores made before the load
+  double Tables = 0;            // LireTablesInscrites whole (missing files created included)
+  double MisesAJour = 0;        // the upgrades of the loaded base
+  std::vector<TypeMesureLectureTable> ParTable;  // in table-number order
+};
+extern TypeMesuresChargement* MesuresChargement;  // null: nothing is measured
+// The clock of those measures, in seconds.
+double InstantMesure();
+
+// While the load runs, the record of the row of identifier Ident (the field at DecalageIdent) in
+// table Numero's store, from the rows its load inserted: True, Enregistrement set (0 when no row has
+// that identifier), when that answer is sure; False when the caller must search.
+bool NumeroLuDIdent(int32_t Numero, uint32_t DecalageIdent, uint32_t Ident, uint32_t& Enregistrement);
+// The rows of table Numero may have changed: its load's record map is no longer used.
+void OublierNumerosLus(int32_t Numero);
 
 // Reads every registered table file into its store, in table-number order (see the head of this
 // file). Sets ChargementInterrompu when the load stopped.

@@ -49,6 +49,12 @@ bool TTableUniteBase::TrouverIdent(int32_t Index, uint32_t DecalageIdent, uint32
 }
 
 uint32_t TTableUniteBase::ChercherIdent(int32_t Index, uint32_t DecalageIdent, uint32_t Ident) {
+  // During a load the rows read are known by slot: no search, and the store ends as a search leaves it
+  // (back on the current row, reloaded).
+  if (uint32_t Lu = 0; FTable && NumeroLuDIdent(Numero(), DecalageIdent, Ident, Lu)) {
+    XiAllerA(FTable, XiNumeroCourant(FTable));
+    return Lu;
+  }
   TPositionSauvee Sauvee(*this);
   return TrouverIdent(Index, DecalageIdent, Ident) ? XiNumeroCourant(FTable) : 0;
 }
@@ -70,6 +76,7 @@ bool TTableUniteBase::ImageDisqueLibre(int32_t Operation) {
 }
 
 bool TTableUniteBase::Inserer() {
+  OublierNumerosLus(Numero());
   if (!FTable || ImageDisqueLibre(OperationInsertion) || !XiInserer(FTable)) return false;
   EcrireModificationLigne(OperationInsertion, Numero(), 0);
   MarquerBaseModifiee();
@@ -77,6 +84,7 @@ bool TTableUniteBase::Inserer() {
 }
 
 bool TTableUniteBase::Modifier(uint32_t Ident) {
+  OublierNumerosLus(Numero());
   if (!FTable) return false;
   if (ImageDisqueLibre(OperationModification) || !XiModifier(FTable)) {
     XiAllerA(FTable, XiNumeroCourant(FTable));
@@ -88,6 +96,7 @@ bool TTableUniteBase::Modifier(uint32_t Ident) {
 }
 
 bool TTableUniteBase::Supprimer(uint32_t Ident) {
+  OublierNumerosLus(Numero());
   if (!FTable || XiNumeroCourant(FTable) == 0) return false;
   EcrireModificationLigne(OperationSuppression, Numero(), Ident);
   if (!XiSupprimer(FTable)) return false;

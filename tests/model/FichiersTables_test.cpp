@@ -134,6 +134,102 @@ TEST_F(TEssaiTables, UnGrandFichierEstLuParBlocsSansPerdreDeLigne) {
   EXPECT_EQ(GTables[0].Cle(), 1000 + 69999);
 }
 
+namespace {
+
+// What a later table's post-load routine sees of table 1 through the load's record map, against
+// what a search of table 1's identifier index answers: (identifier, known, map's record, search's).
+struct TypeReponseLue {
+  uint32_t Ident;
+  bool Connu;
+  uint32_t Lu;
+  uint32_t Cherche;
+};
+std::vector<TypeReponseLue> GReponsesLues;
+const uint32_t IdentsDemandes[] = {0, S, 2 * S, 3 * S, 4 * S, 5 * S, 6 * S, S + 1, 100 * S};
+
+void NoterReponsesLues() {
+  for (const uint32_t Ident : IdentsDemandes) {
+    uint32_t Lu = 0;
+    const bool Connu = NumeroLuDIdent(1, 0, Ident, Lu);
+    const uint32_t Avant = XiNumeroCourant(GTables[0].Table);
+    const uint32_t Cherche = Trouver<0>(Ident) ? XiNumeroCourant(GTables[0].Table) : 0;
+    XiAllerA(GTables[0].Table, Avant);
+    GReponsesLues.push_back({Ident, Connu, Lu, Cherche});
+  }
+}
+
+bool CompleterEnNotant() {
+  NoterReponsesLues();
+  uint32_t Lu = 0;
+  EXPECT_FALSE(NumeroLuDIdent(1, 4, S, Lu));  // a field that is not the identifier: searched
+  // A row added: the map no longer stands for the store.
+  GTables[0].Remplir(99, 0, 0);
+  XiInserer(GTables[0].Table);
+  EXPECT_FALSE(NumeroLuDIdent(1, 0, S, Lu));
+  return false;
+}
+
+}  // namespace
+
+TEST_F(TEssaiTables, PendantLeChargementLesLignesLuesSeTrouventParLeurSlotCommeParRecherche) {
+  Inscrire<0>(".PON");
+  Inscrire<1>(".CAL");
+  // Slot 2 free, 3 refused, 5 a duplicate of 4's key: none of them is a row of the store.
+  EcrireFichierEssai(Fichier(".PON"), ImageFichier({L(1, 10), Libre, L(CleRefusee, 0), L(4, 40), L(4, 41), L(6, 60)}));
+  EcrireFichierEssai(Fichier(".CAL"), ImageFichier({L(1, 1)}));
+  DescripteurTable(2)->CompleterApresLecture = CompleterEnNotant;
+  GReponsesLues.clear();
+  LireTablesInscrites();
+  ASSERT_FALSE(ChargementInterrompu);
+  ASSERT_EQ(GReponsesLues.size(), std::size(IdentsDemandes));
+  for (const TypeReponseLue& R : GReponsesLues) {
+    SCOPED_TRACE(R.Ident);
+    EXPECT_TRUE(R.Connu);
+    EXPECT_EQ(R.Lu, R.Cherche);
+  }
+  EXPECT_NE(GReponsesLues[1].Lu, 0u);  // slot 1 is a row
+  EXPECT_EQ(GReponsesLues[3].Lu, 0u);  // slot 3 was refused
+  // Outside a load the caller searches.
+  uint32_t Lu = 0;
+  EXPECT_FALSE(NumeroLuDIdent(1, 0, S, Lu));
+  LectureTablesEnCours = true;
+  EXPECT_FALSE(NumeroLuDIdent(1, 0, S, Lu));  // the load's maps are gone with it
+  LectureTablesEnCours = false;
+  EXPECT_TRUE(DescripteurTable(1)->NumerosLus.empty());
+}
+
+TEST_F(TEssaiTables, LeChargementDitOuVaSonTempsTableParTableQuandOnLeDemande) {
+  Inscrire<0>(".PON");
+  Inscrire<1>(".CAL");
+  const std::string Pon = ImageFichier({L(1, 10), Libre, L(CleRefusee, 0), L(4, 40)});
+  EcrireFichierEssai(Fichier(".PON"), Pon);
+  LireTablesInscrites();  // nothing asked: nothing measured, and the missing file created
+  ASSERT_FALSE(ChargementInterrompu);
+  EXPECT_EQ(MesuresChargement, nullptr);
+  Oublier();
+
+  Inscrire<0>(".PON");
+  Inscrire<1>(".CAL");
+  TypeMesuresChargement Mesures;
+  MesuresChargement = &Mesures;
+  LireTablesInscrites();
+  MesuresChargement = nullptr;
+  ASSERT_FALSE(ChargementInterrompu);
+  ASSERT_EQ(Mesures.ParTable.size(), 2u);
+  const TypeMesureLectureTable& P = Mesures.ParTable[0];
+  EXPECT_EQ(P.Extension, ".PON");
+  EXPECT_EQ(P.Octets, Pon.size());
+  EXPECT_EQ(P.Lignes, 2u);  // the refused row and the free slot are no rows
+  EXPECT_EQ(Mesures.ParTable[1].Extension, ".CAL");
+  EXPECT_EQ(Mesures.ParTable[1].Octets, TailleDisque);  // the filler row only
+  EXPECT_EQ(Mesures.ParTable[1].Lignes, 0u);
+  for (const TypeMesureLectureTable& T : Mesures.ParTable) {
+    EXPECT_GE(T.Lecture, 0);
+    EXPECT_GE(T.Total + 1e-9, T.Lecture + T.Conversion + T.Indexation + T.Completion) << T.Extension;
+  }
+  EXPECT_GE(Mesures.Tables + 1e-9, Mesures.ParTable[0].Total + Mesures.ParTable[1].Total);
+}
+
 TEST_F(TEssaiTables, UneFusionRenumeroteLesLignesCommunesEtGardeLeNumeroPropre) {
   for (const uint32_t Decalage : {0u, 4u}) {
     SCOPED_TRACE(Decalage);
