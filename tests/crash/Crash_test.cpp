@@ -154,20 +154,8 @@ class Crash : public TEssaiOuverture {
     fs::permissions(Fichier, fs::perms::owner_read);
 
     Utilisateurs = Dossier / "utilisateurs";
-    for (const auto& [Code, Login, Secret, Administrateur] :
-         {std::tuple{"SPR", "superviseur", "Spr-7d2q", true}, std::tuple{"INV", "serveur", "Srv-5k8w", true},
-          std::tuple{"MOD", "modifieur", "Mod-3j6p", false}}) {
-      std::vector<std::string> Arguments{"--utilisateurs", Utilisateurs, "--ajouter-utilisateur", Code, Login};
-      if (Administrateur) Arguments.push_back("--administrateur");
-      TProcessusEssai Ajout(Controleur, Arguments, std::string(Secret) + "\n");
-      ASSERT_EQ(Ajout.Attendre(Patience), 0) << Ajout.Erreur();
-    }
     PortPlanning = PortLibre();
-    std::ofstream(Utilisateurs, std::ios::app) << "profil\t1\tPLANNING\t" << PortPlanning << "\n"
-                                               << "groupe\t1\t0\tAdministration\n"
-                                               << "groupe\t2\t1\tModification\n"
-                                               << "affectation\t1\t1\t1\t2\n"
-                                               << "affectation\t2\t1\t2\t3\n";
+    ASSERT_EQ(EcrireUtilisateursPlanning(Controleur, Utilisateurs, PortPlanning, Patience), "");
     // The demonstration base is made once, then copied to the folder the trials use.
     const std::string Modele = (fs::path(Dossier.Chemin()) / "modele" / "planning.SMP").string();
     fs::create_directory(Dossier / "modele");

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -143,6 +144,34 @@ class TProcessusEssai {
   bool FTermine = false;
   std::string FTexteSortie, FTexteErreur;
 };
+
+
+// The stand-in controller's users file Chemin for a served planning, made by the controller's own
+// tool Controleur: the supervisor "SPR", the daemon's own account "INV" (login "serveur", secret
+// "Srv-5k8w"), both administrators, and a modification user "MOD" ("modifieur", "Mod-3j6p"); then
+// the profile "PLANNING" on Port and the groups that give MOD the modification right. Answers what
+// failed, empty when all went well.
+inline std::string EcrireUtilisateursPlanning(const std::string& Controleur, const std::string& Chemin,
+                                              const std::string& Port, int Patience) {
+  struct TypeCompte {
+    const char *Code, *Login, *Secret;
+    bool Administrateur;
+  };
+  for (const TypeCompte& C : {TypeCompte{"SPR", "superviseur", "Spr-7d2q", true},
+                              TypeCompte{"INV", "serveur", "Srv-5k8w", true},
+                              TypeCompte{"MOD", "modifieur", "Mod-3j6p", false}}) {
+    std::vector<std::string> Arguments{"--utilisateurs", Chemin, "--ajouter-utilisateur", C.Code, C.Login};
+    if (C.Administrateur) Arguments.push_back("--administrateur");
+    TProcessusEssai Ajout(Controleur, Arguments, std::string(C.Secret) + "\n");
+    if (Ajout.Attendre(Patience) != 0) return std::string(C.Code) + ": " + Ajout.Erreur();
+  }
+  std::ofstream(Chemin, std::ios::app) << "profil\t1\tPLANNING\t" << Port << "\n"
+                                       << "groupe\t1\t0\tAdministration\n"
+                                       << "groupe\t2\t1\tModification\n"
+                                       << "affectation\t1\t1\t1\t2\n"
+                                       << "affectation\t2\t1\t2\t3\n";
+  return "";
+}
 
 // A TCP (or UDP) port nobody uses at the time of the call, drawn below the range the kernel hands
 // out to outgoing connections (32768 and up by default): a port from that range can be taken as the
