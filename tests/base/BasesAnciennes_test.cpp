@@ -242,3 +242,73 @@ TEST_F(TEssaiBasesAnciennes, UnCoursAncienGardeSaMatiereEtSonMemo) {
   EXPECT_EQ(Vue(), Lus);
   FermerBase();
 }
+
+// A base at the lower bound of each resources' and courses' layout opens, is written in the current
+// layouts and reads again the same: a teacher and a course in the layouts that version wrote.
+TEST_F(TEssaiBasesAnciennes, UneBaseDeChaqueBorneSeConvertitEtSeRelit) {
+  const ea::TypeVersionAncienne Versions[] = {
+      {2, 0, 14}, {2, 0, 15}, {2, 0, 47}, {2, 0, 48}, {2, 0, 86}, {2, 0, 87}, {2, 0, 91}, {2, 0, 92},
+      {2, 0, 100}, {2, 0, 104}, {2, 0, 110}, {2, 0, 119}, {3, 0, 0}, {3, 0, 1}, {3, 0, 2}, {3, 0, 3},
+      {3, 0, 5}, {3, 0, 6}, {3, 0, 12}, {3, 0, 27}, {3, 0, 31}, {3, 1, 6}, {3, 1, 7}, {3, 1, 14},
+      {3, 9, 9}, {4, 0, 3}, {4, 0, 6}, {4, 0, 9}, {4, 0, 98}};
+  // The layout a base of version V holds: the first whose bound V is older than.
+  const auto Disposition = [](const auto& Offsets, const ea::TypeVersionAncienne& V) {
+    for (size_t n = 0; n < std::size(Offsets); ++n) {
+      const ad::TypeBorne& B = Offsets[n].Borne;
+      if (B.Majeur == 0 || !V.AuMoins(B.Majeur, B.Mineur, B.Release)) return static_cast<int>(n + 1);
+    }
+    return 0;
+  };
+  using TypeVue = std::vector<std::tuple<int, std::string, std::string, int, int, uint32_t>>;
+  const auto Vue = [] {
+    TypeVue V;
+    for (uint32_t E : TableRessources.Tous()) {
+      EXPECT_TRUE(XiAllerA(TableRessources.Magasin(), E));
+      const TypeRessource& R = TableRessources.Ligne();
+      V.emplace_back(R.Genre, std::string(VueChaineCourte(R.Nom)), std::string(VueChaineCourte(R.Prenom)),
+                     static_cast<int>(R.Numero), 0, 0);
+    }
+    for (uint32_t E : TableCours.Tous()) {
+      EXPECT_TRUE(XiAllerA(TableCours.Magasin(), E));
+      const TypeCours C = TableCours.Ligne();
+      std::string Memo;
+      if (C.Memo != 0 && XiAllerA(TableMemosCours.Magasin(), C.Memo))
+        Memo = VueChaineCourte(TableMemosCours.Ligne().Texte);
+      V.emplace_back(-1, std::string(VueChaineCourte(C.ModifiePar)), Memo, C.Etat, C.Duree, C.CommandeModification);
+    }
+    std::sort(V.begin(), V.end());
+    return V;
+  };
+  for (const ea::TypeVersionAncienne& V : Versions) {
+    SCOPED_TRACE(V.Texte());
+    const int nR = Disposition(ad::OffsetsRessources, V);
+    const int nC = Disposition(ad::OffsetsCours, V);
+    ASSERT_GT(nR, 0);
+    ASSERT_GT(nC, 0);
+    ad::TypeRessourceAncienne Professeur;
+    Professeur.Genre = GR_Professeur;
+    Professeur.Nom = nR < 14 ? "DUPONT Jean-Marc" : "DUPONT";
+    if (nR >= 14) Professeur.Prenom = "Jean-Marc";
+    ad::TypeCoursAncien Cours;
+    Cours.Duree = 2;
+    Cours.MemoTexte = "Texte";
+    const std::string Nom = "Borne" + std::to_string(V.Majeur) + std::to_string(V.Mineur) + std::to_string(V.Release);
+    EcrireBaseAncienne(Nom, V,
+                       {{".RES", {ad::OffsetsRessources[nR - 1].Taille, {ad::LigneRessourceAncienne(nR, Professeur)}}},
+                        {".CRS", {ad::OffsetsCours[nC - 1].Taille, {ad::LigneCoursAncienne(nC, Cours)}}}});
+    ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+    const TypeVue Lue = Vue();
+    EXPECT_NE(std::find_if(Lue.begin(), Lue.end(),
+                           [](const auto& L) {
+                             return std::get<0>(L) == GR_Professeur && std::get<1>(L) == "DUPONT" &&
+                                    std::get<2>(L) == "Jean-Marc";
+                           }),
+              Lue.end());
+    EXPECT_EQ(std::count_if(Lue.begin(), Lue.end(), [](const auto& L) { return std::get<0>(L) == -1; }), 1);
+    FermerBase();
+    ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+    EXPECT_FALSE(BaseAConvertir);
+    EXPECT_EQ(Vue(), Lue);
+    FermerBase();
+  }
+}
