@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -243,18 +244,29 @@ TEST_F(TEssaiBasesAnciennes, UnCoursAncienGardeSaMatiereEtSonMemo) {
   FermerBase();
 }
 
-// A base at the lower bound of each resources' and courses' layout opens, is written in the current
-// layouts and reads again the same: a teacher and a course in the layouts that version wrote.
+// A base at the lower bound of each resources', courses' and subjects' layout opens, is written in the
+// current layouts and reads again the same: a teacher, a course and a subject in the layouts that
+// version wrote.
 TEST_F(TEssaiBasesAnciennes, UneBaseDeChaqueBorneSeConvertitEtSeRelit) {
   const ea::TypeVersionAncienne Versions[] = {
-      {2, 0, 14}, {2, 0, 15}, {2, 0, 47}, {2, 0, 48}, {2, 0, 86}, {2, 0, 87}, {2, 0, 91}, {2, 0, 92},
-      {2, 0, 100}, {2, 0, 104}, {2, 0, 110}, {2, 0, 119}, {3, 0, 0}, {3, 0, 1}, {3, 0, 2}, {3, 0, 3},
-      {3, 0, 5}, {3, 0, 6}, {3, 0, 12}, {3, 0, 27}, {3, 0, 31}, {3, 1, 6}, {3, 1, 7}, {3, 1, 14},
-      {3, 9, 9}, {4, 0, 3}, {4, 0, 6}, {4, 0, 9}, {4, 0, 98}};
+      {2, 0, 2},  {2, 0, 3},  {2, 0, 14}, {2, 0, 15}, {2, 0, 47},  {2, 0, 48},  {2, 0, 67},  {2, 0, 86},
+      {2, 0, 87}, {2, 0, 91}, {2, 0, 92}, {2, 0, 100}, {2, 0, 104}, {2, 0, 110}, {2, 0, 119}, {3, 0, 0},
+      {3, 0, 1},  {3, 0, 2},  {3, 0, 3},  {3, 0, 5},  {3, 0, 6},   {3, 0, 12},  {3, 0, 27},  {3, 0, 31},
+      {3, 1, 6},  {3, 1, 7},  {3, 1, 14}, {3, 9, 9},  {4, 0, 3},   {4, 0, 6},   {4, 0, 7},   {4, 0, 9},
+      {4, 0, 98}};
+  // The subjects' bounds (3.1.14 stands for 3.1.14.0: the fourth part of these versions is 0).
+  const ad::TypeBorne BornesMatieres[] = {{2, 0, 2}, {2, 0, 3},  {2, 0, 67}, {2, 0, 68}, {2, 0, 104}, {3, 0, 0},
+                                          {3, 1, 14}, {3, 1, 99}, {4, 0, 6},  {4, 0, 7},  {4, 0, 9},   {4, 0, 99}};
   // The layout a base of version V holds: the first whose bound V is older than.
-  const auto Disposition = [](const auto& Offsets, const ea::TypeVersionAncienne& V) {
+  const auto Borne = [](const auto& Element) -> const ad::TypeBorne& {
+    if constexpr (std::is_same_v<std::decay_t<decltype(Element)>, ad::TypeBorne>)
+      return Element;
+    else
+      return Element.Borne;
+  };
+  const auto Disposition = [&](const auto& Offsets, const ea::TypeVersionAncienne& V) {
     for (size_t n = 0; n < std::size(Offsets); ++n) {
-      const ad::TypeBorne& B = Offsets[n].Borne;
+      const ad::TypeBorne& B = Borne(Offsets[n]);
       if (B.Majeur == 0 || !V.AuMoins(B.Majeur, B.Mineur, B.Release)) return static_cast<int>(n + 1);
     }
     return 0;
@@ -276,6 +288,12 @@ TEST_F(TEssaiBasesAnciennes, UneBaseDeChaqueBorneSeConvertitEtSeRelit) {
         Memo = VueChaineCourte(TableMemosCours.Ligne().Texte);
       V.emplace_back(-1, std::string(VueChaineCourte(C.ModifiePar)), Memo, C.Etat, C.Duree, C.CommandeModification);
     }
+    for (uint32_t E : TableMatieres.Tous()) {
+      EXPECT_TRUE(XiAllerA(TableMatieres.Magasin(), E));
+      const TypeMatiere& M = TableMatieres.Ligne();
+      V.emplace_back(-2, std::string(VueChaineCourte(M.Code)), std::string(VueChaineCourte(M.Libelle)),
+                     M.CoefficientLUXO, static_cast<int>(M.Numero), 0);
+    }
     std::sort(V.begin(), V.end());
     return V;
   };
@@ -285,6 +303,13 @@ TEST_F(TEssaiBasesAnciennes, UneBaseDeChaqueBorneSeConvertitEtSeRelit) {
     const int nC = Disposition(ad::OffsetsCours, V);
     ASSERT_GT(nR, 0);
     ASSERT_GT(nC, 0);
+    const int nM = Disposition(BornesMatieres, V);
+    ASSERT_GT(nM, 0);
+    ad::TypeMatiereAncienne Matiere;
+    Matiere.Code = "MA";
+    Matiere.Libelle = "Maths";
+    Matiere.Coefficient = 3;
+    Matiere.Numero = 1;
     ad::TypeRessourceAncienne Professeur;
     Professeur.Genre = GR_Professeur;
     Professeur.Nom = nR < 14 ? "DUPONT Jean-Marc" : "DUPONT";
@@ -295,7 +320,8 @@ TEST_F(TEssaiBasesAnciennes, UneBaseDeChaqueBorneSeConvertitEtSeRelit) {
     const std::string Nom = "Borne" + std::to_string(V.Majeur) + std::to_string(V.Mineur) + std::to_string(V.Release);
     EcrireBaseAncienne(Nom, V,
                        {{".RES", {ad::OffsetsRessources[nR - 1].Taille, {ad::LigneRessourceAncienne(nR, Professeur)}}},
-                        {".CRS", {ad::OffsetsCours[nC - 1].Taille, {ad::LigneCoursAncienne(nC, Cours)}}}});
+                        {".CRS", {ad::OffsetsCours[nC - 1].Taille, {ad::LigneCoursAncienne(nC, Cours)}}},
+                        {".MAT", {ad::OffsetsMatieres[nM - 1].Taille, {ad::LigneMatiereAncienne(nM, Matiere)}}}});
     ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
     const TypeVue Lue = Vue();
     EXPECT_NE(std::find_if(Lue.begin(), Lue.end(),
@@ -305,6 +331,9 @@ TEST_F(TEssaiBasesAnciennes, UneBaseDeChaqueBorneSeConvertitEtSeRelit) {
                            }),
               Lue.end());
     EXPECT_EQ(std::count_if(Lue.begin(), Lue.end(), [](const auto& L) { return std::get<0>(L) == -1; }), 1);
+    EXPECT_EQ(std::count_if(Lue.begin(), Lue.end(),
+                            [](const auto& L) { return std::get<0>(L) == -2 && std::get<1>(L) == "MA"; }),
+              1);
     FermerBase();
     ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
     EXPECT_FALSE(BaseAConvertir);
