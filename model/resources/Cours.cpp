@@ -112,7 +112,7 @@ void ReechelonnerCours(TypeCours& C) {
 
 // The disk layouts of a row by base version, the oldest first, the current one last: offsets of the
 // row, Absent where a layout lacks the field (the rules of LireDisposition give it then).
-constexpr uint16_t Absent = 0xFFFF;
+using disposition::Absent;
 enum class TypeSiteLu : uint8_t {
   Aucun,     // none
   Garde,     // as the working row holds it

@@ -30,7 +30,7 @@ uint32_t& Compteur() {
 
 // The disk layouts of a student by base version, the oldest first, the current one last. Offsets of
 // the row; Absent where a layout lacks the field (empty or 0 then).
-constexpr uint16_t Absent = 0xFFFF;
+using disposition::Absent;
 struct TypeDispositionEleve {
   TypeBorneVersion Borne;  // read for bases older than this (the current layout: none)
   uint32_t Taille;
@@ -64,10 +64,7 @@ static_assert(Actuelle.Taille == D::Taille && Actuelle.Identifiant == D::Identif
 // The layout the registration chose: the current one unless an older base is read.
 size_t GDisposition = PositionActuelle;
 
-template <size_t N>
-void Chaine(uint8_t (&Champ)[N], const uint8_t* T, uint16_t Decalage) {
-  if (Decalage != Absent) CopierChaineCourte(Champ, T + Decalage);
-}
+using disposition::Chaine;
 uint32_t Reference(const uint8_t* T, uint16_t Decalage, uint32_t (*Chercher)(uint32_t)) {
   return Decalage == Absent ? 0 : Chercher(LireLE<uint32_t>(T + Decalage));
 }

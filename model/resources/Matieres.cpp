@@ -28,7 +28,7 @@ uint32_t& Compteur() {
 // The disk layouts of a subject by base version, the oldest first, the current one last. Offsets of
 // the row; Absent where a layout lacks the field (zero or empty then). The code and the label were
 // shorter in some layouts: their widths are the layout's.
-constexpr uint16_t Absent = 0xFFFF;
+using disposition::Absent;
 struct TypeDispositionMatiere {
   TypeBorneVersion Borne;  // read for bases older than this (the current layout: none)
   uint32_t Taille;
@@ -77,13 +77,8 @@ constexpr uint32_t TailleMaximale = [] {
 }();
 uint8_t GTampon[TailleMaximale];
 
-int32_t Entier(const uint8_t* T, uint16_t Decalage) {
-  return Decalage == Absent ? 0 : LireLE<int32_t>(T + Decalage);
-}
-template <size_t N>
-void Chaine(uint8_t (&Champ)[N], const uint8_t* T, uint16_t Decalage, size_t Largeur = N - 1) {
-  if (Decalage != Absent) EcrireChaineCourte(Champ, VueChaineCourte(T + Decalage, Largeur));
-}
+using disposition::Chaine;
+using disposition::Entier;
 
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;

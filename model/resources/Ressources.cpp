@@ -62,7 +62,7 @@ void Remplacee() {
 
 // The disk layouts of a row by base version, the oldest first, the current one last. Offsets of the
 // row; Absent where a layout lacks the field (zero or empty then, or the value a rule gives).
-constexpr uint16_t Absent = 0xFFFF;
+using disposition::Absent;
 enum class TypeLectureStatut : uint8_t {
   Defaut,     // the default status
   Proche100,  // nearest to 100 times a stored value
@@ -148,13 +148,8 @@ void SeparerNomPrenom(TypeRessource& R) {
   std::memcpy(R.Prenom + 1, Prenom.data(), Prenom.size());
 }
 
-int32_t Entier(const uint8_t* T, uint16_t Decalage) {
-  return Decalage == Absent ? 0 : LireLE<int32_t>(T + Decalage);
-}
-template <size_t N>
-void Chaine(uint8_t (&Champ)[N], const uint8_t* T, uint16_t Decalage) {
-  if (Decalage != Absent) CopierChaineCourte(Champ, T + Decalage);
-}
+using disposition::Chaine;
+using disposition::Entier;
 
 void LireProfesseur(const uint8_t* T, const TypeDispositionRessource& L, TypeRessource& R) {
   R.QuotiteService = Entier(T, L.ChampA);

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "runtime/Domaine.h"
+#include "runtime/Octets.h"
 
 // The text of the field of N + 1 bytes at Champ, its length byte cut to N.
 inline std::string_view VueChaineCourte(const uint8_t* Champ, size_t N) {
@@ -52,6 +53,22 @@ template <size_t T>
 void PoserChaineCourte(uint8_t* Destination, const uint8_t (&Champ)[T]) {
   CopierChaineCourte(Destination, Champ, T - 1);
 }
+
+// Rows of older disk layouts, read through a table of field offsets per layout.
+namespace disposition {
+// The offset of a field the layout lacks.
+inline constexpr uint16_t Absent = 0xFFFF;
+// The 32-bit field at Decalage of the row T, 0 where the layout lacks it.
+inline int32_t Entier(const uint8_t* T, uint16_t Decalage) {
+  return Decalage == Absent ? 0 : LireLE<int32_t>(T + Decalage);
+}
+// The short string of Largeur characters at Decalage of the row T into Champ; Champ is left as it is
+// where the layout lacks the field.
+template <size_t N>
+void Chaine(uint8_t (&Champ)[N], const uint8_t* T, uint16_t Decalage, size_t Largeur = N - 1) {
+  if (Decalage != Absent) EcrireChaineCourte(Champ, VueChaineCourte(T + Decalage, Largeur));
+}
+}  // namespace disposition
 
 // The week domain of 7 bytes at Octets, weeks 1 to 52 only.
 inline TypeDomaineHebdomadaire LireDomaineSemaines(const uint8_t* Octets) {
