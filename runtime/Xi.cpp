@@ -206,11 +206,15 @@ uint32_t RangNumero(const TypeEnteteTableXi* E, uint32_t N) {
 
 // ---- The entries of an index, in blocks; positions 1-based ------------------------------------------
 
-// A block: how many entries it holds, then in the same allocation its samples (see Echantillons)
-// and room for the index's CapaciteBloc entries (inline key, record number).
+// A block: how many entries it holds and the slot of the first, then in the same allocation its
+// samples (see Echantillons) and room for the index's CapaciteBloc entries (inline key, record
+// number). The entries fill the slots Premier .. Premier + Nombre − 1, so that an insertion or a
+// deletion shifts the entries on the shorter side of its place, toward whichever end has room: half
+// of what shifting always toward the end moves, in a block that is mostly far from the processor's
+// cache.
 struct TypeBlocXi {
   int32_t Nombre;
-  int32_t Inutilise;  // keeps the entries that follow on 8 bytes
+  int32_t Premier;
 };
 
 namespace {
@@ -244,11 +248,11 @@ inline uint64_t PremierMot(const uint8_t* Cle, size_t W) {
   return MotGrosBoutiste<uint32_t>(Cle) >> 8;
 }
 
-// A block of inline keys keeps the first word (PremierMot) of the key of every EntreesParSegment-th
-// entry, the last of each segment: a search inside the block first reads those few lines, which
-// name the one or two segments that can hold the key, and then halves its range over those entries
-// only, instead of probing a new line at each of its eight or nine steps. A move of entries refreshes
-// the samples of the slots it wrote, from lines it has just written.
+// A block of inline keys keeps the first word (PremierMot) of the key in every EntreesParSegment-th
+// slot, the last of each segment of slots: a search inside the block first reads those few lines,
+// which name the one or two segments that can hold the key, and then halves its range over those
+// entries only, instead of probing a new line at each of its eight or nine steps. A move of entries
+// refreshes the samples of the slots it wrote, from lines it has just written.
 constexpr int32_t EntreesParSegment = 16;
 
 size_t OctetsEchantillons(const TypeIndexXi& X) {
@@ -260,7 +264,7 @@ size_t TailleBloc(const TypeIndexXi& X) {
          static_cast<size_t>(X.CapaciteBloc) * (4 + static_cast<size_t>(X.LargeurCle));
 }
 
-// Sample s is the first word of the key of entry s × EntreesParSegment + EntreesParSegment − 1.
+// Sample s is the first word of the key in slot s × EntreesParSegment + EntreesParSegment − 1.
 uint64_t* Echantillons(const TypeBlocXi* Bloc) {
   return const_cast<uint64_t*>(reinterpret_cast<const uint64_t*>(Bloc + 1));
 }
@@ -271,10 +275,15 @@ size_t LargeurEntree(const TypeIndexXi& X) {
   return static_cast<size_t>(X.LargeurCle) + sizeof(uint32_t);
 }
 
-// Entry k of a block: its inline key (nothing when the index has none), then its number.
-uint8_t* CleBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
+// Slot s of a block: an inline key (nothing when the index has none), then a number.
+uint8_t* Emplacement(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t s) {
   return const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(Bloc + 1)) + OctetsEchantillons(X) +
-         static_cast<size_t>(k) * LargeurEntree(X);
+         static_cast<size_t>(s) * LargeurEntree(X);
+}
+
+// Entry k of a block: its inline key, then its number.
+uint8_t* CleBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
+  return Emplacement(X, Bloc, Bloc->Premier + k);
 }
 
 uint32_t NumeroBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
@@ -291,23 +300,47 @@ void Echantillonner(const TypeIndexXi& X, TypeBlocXi* Bloc, int32_t Premier, int
   for (int32_t s = Premier / EntreesParSegment; s * EntreesParSegment + EntreesParSegment - 1 <= Dernier;
        ++s) {
     const int32_t Echantillon = s * EntreesParSegment + EntreesParSegment - 1;
-    if (Echantillon >= Premier) Mots[s] = PremierMot(CleBloc(X, Bloc, Echantillon), W);
+    if (Echantillon >= Premier) Mots[s] = PremierMot(Emplacement(X, Bloc, Echantillon), W);
   }
 }
 
-// Moves Nombre entries inside or between blocks.
-void DeplacerEntrees(const TypeIndexXi& X, TypeBlocXi* Vers, int32_t k, const TypeBlocXi* De, int32_t j,
-                     int32_t Nombre) {
+// Moves the entries of Nombre slots from slot j of block De to slot k of block Vers.
+void DeplacerEmplacements(const TypeIndexXi& X, TypeBlocXi* Vers, int32_t k, const TypeBlocXi* De, int32_t j,
+                          int32_t Nombre) {
   if (Nombre <= 0) return;
-  std::memmove(CleBloc(X, Vers, k), CleBloc(X, De, j), static_cast<size_t>(Nombre) * LargeurEntree(X));
+  std::memmove(Emplacement(X, Vers, k), Emplacement(X, De, j), static_cast<size_t>(Nombre) * LargeurEntree(X));
   Echantillonner(X, Vers, k, k + Nombre - 1);
+}
+
+// Makes room for a new entry k in a block of Nombre entries (fewer than its capacity): the entries
+// before k shift one slot down when there are fewer of them and a slot is free below, else the
+// entries from k shift one slot up.
+void OuvrirPlace(const TypeIndexXi& X, TypeBlocXi* Bloc, int32_t k, int32_t Nombre) {
+  const int32_t Premier = Bloc->Premier;
+  if (Premier > 0 && (k < Nombre - k || Premier + Nombre == X.CapaciteBloc)) {
+    DeplacerEmplacements(X, Bloc, Premier - 1, Bloc, Premier, k);
+    Bloc->Premier = Premier - 1;
+  } else {
+    DeplacerEmplacements(X, Bloc, Premier + k + 1, Bloc, Premier + k, Nombre - k);
+  }
+}
+
+// Takes entry k out of a block of Nombre entries, shifting the shorter side of it.
+void FermerPlace(const TypeIndexXi& X, TypeBlocXi* Bloc, int32_t k, int32_t Nombre) {
+  const int32_t Premier = Bloc->Premier;
+  if (k < Nombre - 1 - k) {
+    DeplacerEmplacements(X, Bloc, Premier + 1, Bloc, Premier, k);
+    Bloc->Premier = Premier + 1;
+  } else {
+    DeplacerEmplacements(X, Bloc, Premier + k, Bloc, Premier + k + 1, Nombre - 1 - k);
+  }
 }
 
 void EcrireEntree(const TypeIndexXi& X, TypeBlocXi* Bloc, int32_t k, uint32_t Numero, const uint8_t* Cle) {
   uint8_t* Entree = CleBloc(X, Bloc, k);
   if (X.LargeurCle > 0) std::memcpy(Entree, Cle, static_cast<size_t>(X.LargeurCle));
   std::memcpy(Entree + X.LargeurCle, &Numero, sizeof Numero);
-  Echantillonner(X, Bloc, k, k);
+  Echantillonner(X, Bloc, Bloc->Premier + k, Bloc->Premier + k);
 }
 
 // The entries before block b + 1: from the directory, so that finding a block opens none (a block's
@@ -463,6 +496,7 @@ TypeBlocXi* PrendreReserve(TypeIndexXi& X) {
   TypeBlocXi* Bloc = X.BlocDeReserve;
   X.BlocDeReserve = nullptr;
   Bloc->Nombre = 0;
+  Bloc->Premier = 0;
   return Bloc;
 }
 
@@ -483,10 +517,12 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* C
       PlacerBloc(X, b + 1, PrendreReserve(X), X.Debuts[b] + static_cast<uint32_t>(Capacite));
       ++b;
     } else {
+      // The upper half goes to the middle of a new block, with room on both sides.
       const int32_t Moitie = Capacite / 2;
       TypeBlocXi* Haut = PrendreReserve(X);
       Haut->Nombre = Capacite - Moitie;
-      DeplacerEntrees(X, Haut, 0, Bloc, Moitie, Haut->Nombre);
+      Haut->Premier = Moitie / 2;
+      DeplacerEmplacements(X, Haut, Haut->Premier, Bloc, Bloc->Premier + Moitie, Haut->Nombre);
       Bloc->Nombre = Moitie;
       PlacerBloc(X, b + 1, Haut, X.Debuts[b] + Moitie);
       Coupe = b;
@@ -495,14 +531,16 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* C
     Bloc = X.Blocs[b];
   }
   const auto Decalage = static_cast<int32_t>(P - 1 - X.Debuts[b]);
-  DeplacerEntrees(X, Bloc, Decalage + 1, Bloc, Decalage, NombreDans(b) - Decalage);
+  const bool EnFin = Decalage == NombreDans(b);
+  OuvrirPlace(X, Bloc, Decalage, NombreDans(b));
   EcrireEntree(X, Bloc, Decalage, Numero, Cle);
   ++Bloc->Nombre;
   ++X.NombreEntrees;
   DecalerDebuts(X, b + 1, 1);
+  // The directory keeps each block's last entry: it changes with a split or an entry put last.
   if (Coupe >= 0)
     NoterDerniers(X, Coupe, Coupe + 1);
-  else
+  else if (EnFin)
     NoterDerniers(X, b, b);
   X.BlocCurseur = b;
 }
@@ -513,7 +551,8 @@ void RetirerNumero(TypeIndexXi& X, uint32_t P) {
   int32_t b = TrouverBloc(X, P);
   TypeBlocXi* Bloc = X.Blocs[b];
   const auto Decalage = static_cast<int32_t>(P - 1 - X.Debuts[b]);
-  DeplacerEntrees(X, Bloc, Decalage, Bloc, Decalage + 1, Bloc->Nombre - Decalage - 1);
+  bool Dernier = Decalage == Bloc->Nombre - 1;
+  FermerPlace(X, Bloc, Decalage, Bloc->Nombre);
   --Bloc->Nombre;
   --X.NombreEntrees;
   DecalerDebuts(X, b + 1, ~0u);
@@ -526,13 +565,18 @@ void RetirerNumero(TypeIndexXi& X, uint32_t P) {
       TypeBlocXi* A = X.Blocs[Gauche];
       TypeBlocXi* B = X.Blocs[Gauche + 1];
       if (NombreDans(Gauche) + NombreDans(Gauche + 1) > static_cast<uint32_t>(X.CapaciteBloc / 2)) return false;
-      DeplacerEntrees(X, A, A->Nombre, B, 0, B->Nombre);
+      if (A->Premier + A->Nombre + B->Nombre > X.CapaciteBloc) {
+        DeplacerEmplacements(X, A, 0, A, A->Premier, A->Nombre);
+        A->Premier = 0;
+      }
+      DeplacerEmplacements(X, A, A->Premier + A->Nombre, B, B->Premier, B->Nombre);
       A->Nombre += B->Nombre;
       EnleverBloc(X, Gauche + 1);
+      Dernier = true;
       return true;
     };
     if (!(b + 1 < X.NombreBlocs && Fusionner(b)) && b > 0 && Fusionner(b - 1)) --b;
-    NoterDerniers(X, b, b);
+    if (Dernier) NoterDerniers(X, b, b);
   }
   // The next lookup is likely near: the cursor stays on the block (TrouverBloc checks it).
   X.BlocCurseur = std::max(0, std::min(b, X.NombreBlocs - 1));
@@ -549,12 +593,13 @@ void DeplacerNumero(TypeIndexXi& X, uint32_t Ancienne, uint32_t Nouvelle, const 
   if (Cible > Debut && Cible <= FinBloc(X, b)) {
     // Within one block: one move of the entries between.
     const auto a = static_cast<int32_t>(Ancienne - 1 - Debut), c = static_cast<int32_t>(Cible - 1 - Debut);
+    const int32_t Premier = Bloc->Premier;
     if (c > a)
-      DeplacerEntrees(X, Bloc, a, Bloc, a + 1, c - a);
+      DeplacerEmplacements(X, Bloc, Premier + a, Bloc, Premier + a + 1, c - a);
     else
-      DeplacerEntrees(X, Bloc, c + 1, Bloc, c, a - c);
+      DeplacerEmplacements(X, Bloc, Premier + c + 1, Bloc, Premier + c, a - c);
     EcrireEntree(X, Bloc, c, Numero, Cle);
-    NoterDerniers(X, b, b);
+    if (std::max(a, c) == Bloc->Nombre - 1) NoterDerniers(X, b, b);
     return;
   }
   RetirerNumero(X, Ancienne);
@@ -800,15 +845,17 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     // The block's last entry is not before the key: the search runs over the entries before it.
     int32_t Debut = 0, Fin = static_cast<int32_t>(FinBloc(X, Bas) - X.Debuts[Bas]) - 1;
     if (W > 0) {
-      // The segments whose last key's first word is below the key's lie wholly before it; the first
-      // segment whose last first word is above it ends with an entry that is not before it.
-      const int32_t Segments = Fin / EntreesParSegment;
+      // The samples of the slots of entries 0 .. Fin − 1 (the slots from Premier): those whose first
+      // word is below the key's end segments that lie wholly before it; the first one above it is an
+      // entry that is not before it.
+      const int32_t Premier = Bloc->Premier;
+      const int32_t Segment0 = Premier / EntreesParSegment, Segments = (Premier + Fin) / EntreesParSegment;
       const uint64_t* Mots = Echantillons(Bloc);
-      for (int32_t s = 0; s < Segments; s += 8) __builtin_prefetch(Mots + s);
+      for (int32_t s = Segment0; s < Segments; s += 8) __builtin_prefetch(Mots + s);
       // Halvings without branches over a few lines, then the rare samples equal to the key's.
-      int32_t Dessous = 0;
-      if (Segments > 0) {
-        int32_t Reste = Segments;  // the first sample not below the key's lies in Dessous .. Dessous + Reste
+      int32_t Dessous = Segment0;
+      if (Segments > Segment0) {
+        int32_t Reste = Segments - Segment0;  // the first sample not below the key's lies in Dessous .. Dessous + Reste
         while (Reste > 1) {
           const int32_t Moitie = Reste / 2;
           Dessous = Mots[Dessous + Moitie - 1] < PremierCherche ? Dessous + Moitie : Dessous;
@@ -818,8 +865,8 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
       }
       int32_t Jusque = Dessous;
       while (Jusque < Segments && Mots[Jusque] == PremierCherche) ++Jusque;
-      Debut = Dessous * EntreesParSegment;
-      if (Jusque < Segments) Fin = Jusque * EntreesParSegment + EntreesParSegment - 1;
+      if (Dessous > Segment0) Debut = Dessous * EntreesParSegment - Premier;
+      if (Jusque < Segments) Fin = Jusque * EntreesParSegment + EntreesParSegment - 1 - Premier;
       // One or two segments: every line of them is asked for at once, and the halving that follows
       // waits for memory once rather than at every other step.
       if (Fin - Debut <= 2 * EntreesParSegment)
