@@ -16,7 +16,8 @@ using plateforme::TypeErreurSocket;
 using plateforme::TypeTransfertSocket;
 
 TCommunicationTcp::TCommunicationTcp(plateforme::IBoucle& Boucle)
-    : FBoucle(Boucle), FMinuterie(Boucle.CreerMinuterie([this] { SurMinuterie(); })) {
+    : FBoucle(Boucle), FMinuterie(Boucle.CreerMinuterie([this] { SurMinuterie(); })),
+      FVivant(std::make_shared<TCommunicationTcp*>(this)) {
   EnregistrerMessagesCommuns();
   EnregistrerTraitement(CM_ENVOYER_REQUETE, &TCommunicationTcp::TraiterEnvoyerRequete);
   EnregistrerTraitement(CM_REPONDRE_REQUETE, &TCommunicationTcp::TraiterRepondreRequete);
@@ -26,6 +27,7 @@ TCommunicationTcp::TCommunicationTcp(plateforme::IBoucle& Boucle)
 
 TCommunicationTcp::~TCommunicationTcp() {
   // The ends' operations are gone by now: only what this class holds is closed.
+  FVivant.reset();
   if (Actif()) TCommunicationTcp::Desactiver(0);
 }
 
@@ -206,7 +208,10 @@ bool TCommunicationTcp::EnvoyerRequete(const TypeAdresseConnexion& Adresse, uint
 }
 
 bool TCommunicationTcp::RepondreRequete(const TypeAdresseConnexion& Adresse, std::span<const uint8_t> Reponse) {
-  return EnvoyerMessageReseau(Adresse, CM_REPONDRE_REQUETE, 0, Reponse.data(), Reponse.size());
+  const bool Ok = EnvoyerMessageReseau(Adresse, CM_REPONDRE_REQUETE, 0, Reponse.data(), Reponse.size());
+  // The requester waits for this answer: it leaves now with what was held before it.
+  if (!FRetenues.empty()) EnvoyerRetenus(Adresse);
+  return Ok;
 }
 
 bool TCommunicationTcp::EnvoyerOrdreReseau(const TypeAdresseConnexion& Adresse, std::string_view NomOrdre,
@@ -466,6 +471,7 @@ void TCommunicationTcp::Brancher(TConnexionTcp& Connexion) {
   const int Descripteur = Connexion.Socket.Descripteur();
   TConnexionTcp* Cible = &Connexion;
   Connexion.FFermeture = false;
+  Connexion.FEnvoiRetenu = false;
   // Frames leave whole and at once: a burst of small ones (a request's notices and answer) must not
   // wait for the peer's delayed acknowledgement. Not a TCP socket (a test's socketpair): unchanged.
   plateforme::DefinirEnvoiImmediat(Connexion.Socket, true);
@@ -480,11 +486,15 @@ void TCommunicationTcp::Debrancher(TConnexionTcp& Connexion) {
   Connexion.FVeilleEcriture.reset();
   Connexion.FMinuterieFermeture.reset();
   Connexion.FFermeture = false;
+  Connexion.FEnvoiRetenu = false;
   Connexion.Socket.Fermer();
 }
 
 void TCommunicationTcp::FermerApresEnvoi(TConnexionTcp& Connexion) {
   if (!Connexion.Socket.Ouverte() || Connexion.FFermeture) return;
+  // The disconnection notice leaves now, as it would outside a group.
+  EnvoyerRetenus(Connexion);
+  if (!Connexion.Socket.Ouverte()) return;
   Connexion.FFermeture = true;
   if (Connexion.FVeilleLecture) Connexion.FVeilleLecture->Desactiver();
   if (Connexion.TamponSortie.EstVide()) {
@@ -566,24 +576,101 @@ void TCommunicationTcp::SurEcriture(TConnexionTcp& Connexion) {
   TypeInfosConnexion* Infos = nullptr;
   TBufferDynamique* Tampon = nullptr;
   if (LireInfosConnexion(Connexion, 0, Infos, Tampon)) {
-    TCanalConnexion Canal([this, &Connexion](const uint8_t* Donnees, size_t Taille) {
-      return EnvoyerBrut(Connexion, Donnees, Taille);
-    });
-    Tampon->EnvoyerVers(Canal);
-    if (Canal.Erreur != TypeErreurSocket::Aucune) {
-      SignalerErreurSocket(&Connexion, TypeErreurEvenement::EE_Envoi, static_cast<int32_t>(Canal.Erreur));
-    } else if (Tampon->EstVide()) {
-      if (Connexion.FVeilleEcriture) Connexion.FVeilleEcriture->Desactiver();
-      if (Connexion.FFermeture) DeconnecterClient(Connexion, 0);
-    }
+    // Held bytes are first in the queue: they go with the rest.
+    Connexion.FEnvoiRetenu = false;
+    ViderFileSortie(Connexion, *Tampon);
   }
   if (Actif()) RelancerMinuterie();
+}
+
+void TCommunicationTcp::ViderFileSortie(TConnexionTcp& Connexion, TBufferDynamique& Tampon) {
+  TCanalConnexion Canal([this, &Connexion](const uint8_t* Donnees, size_t Taille) {
+    return EnvoyerBrut(Connexion, Donnees, Taille);
+  });
+  Tampon.EnvoyerVers(Canal);
+  if (Canal.Erreur != TypeErreurSocket::Aucune) {
+    SignalerErreurSocket(&Connexion, TypeErreurEvenement::EE_Envoi, static_cast<int32_t>(Canal.Erreur));
+  } else if (Tampon.EstVide()) {
+    if (Connexion.FVeilleEcriture) Connexion.FVeilleEcriture->Desactiver();
+    if (Connexion.FFermeture) DeconnecterClient(Connexion, 0);
+  } else if (Connexion.FVeilleEcriture) {
+    Connexion.FVeilleEcriture->Activer();
+  }
+}
+
+// --- Grouped sends ---------------------------------------------------------------------------------
+
+void TCommunicationTcp::Retenir(TConnexionTcp& Connexion) {
+  Connexion.FEnvoiRetenu = true;
+  FRetenues.push_back(Connexion.IdentConnexion);
+  if (FEnvoiRetenusPrevu) return;
+  FEnvoiRetenusPrevu = true;
+  // A wait inside the group turns the loop: what was held before it must not wait with it.
+  FBoucle.Differer([Vivant = std::weak_ptr<TCommunicationTcp*>(FVivant)] {
+    if (const auto Tcp = Vivant.lock()) {
+      (*Tcp)->FEnvoiRetenusPrevu = false;
+      (*Tcp)->EnvoyerRetenus();
+    }
+  });
+}
+
+void TCommunicationTcp::EnvoyerRetenus(TConnexionTcp& Connexion) {
+  if (!Connexion.FEnvoiRetenu) return;
+  Connexion.FEnvoiRetenu = false;
+  TypeInfosConnexion* Infos = nullptr;
+  TBufferDynamique* Tampon = nullptr;
+  if (!LireInfosConnexion(Connexion, 0, Infos, Tampon) || !Connexion.Socket.Ouverte()) return;
+  ViderFileSortie(Connexion, *Tampon);
+}
+
+void TCommunicationTcp::EnvoyerRetenus() {
+  // Sending may reach handlers that send again: they hold into a fresh list.
+  std::vector<int32_t> Liste;
+  Liste.swap(FRetenues);
+  for (const int32_t Ident : Liste)
+    if (TConnexionTcp* Connexion = ConnexionParIdent(Ident)) EnvoyerRetenus(*Connexion);
+  if (FRetenues.empty()) {
+    // Its storage serves the next group.
+    Liste.clear();
+    FRetenues.swap(Liste);
+  }
+}
+
+void TCommunicationTcp::EnvoyerRetenus(const TypeAdresseConnexion& Adresse) {
+  std::vector<TConnexionTcp*> Connexions;
+  Destinataires(Adresse, Connexions);
+  for (TConnexionTcp* Connexion : Connexions) EnvoyerRetenus(*Connexion);
+}
+
+void TCommunicationTcp::FermerGroupeEnvois() {
+  if (FGroupesEnvois > 0) --FGroupesEnvois;
+  EnvoyerRetenus();
+}
+
+TGroupeEnvois::~TGroupeEnvois() {
+  if (FTcp && FTcp->FGroupesEnvois > 0) --FTcp->FGroupesEnvois;
+}
+
+void TGroupeEnvois::Fermer() {
+  if (!FTcp) return;
+  TCommunicationTcp* Tcp = FTcp;
+  FTcp = nullptr;
+  Tcp->FermerGroupeEnvois();
 }
 
 void TCommunicationTcp::EnvoyerSurSocket(TConnexionTcp& Connexion, const uint8_t* Donnees, size_t Taille) {
   TypeInfosConnexion* Infos = nullptr;
   TBufferDynamique* Tampon = nullptr;
   if (!LireInfosConnexion(Connexion, 0, Infos, Tampon)) return;
+  if (FGroupesEnvois > 0 && !Connexion.FEnvoiRetenu && Tampon->EstVide() && Connexion.Socket.Ouverte())
+    Retenir(Connexion);
+  if (Connexion.FEnvoiRetenu) {
+    Tampon->Ajouter(Donnees, Taille);
+    if (Tampon->Taille() < TailleMaxEnvoiRetenu) return;
+    EnvoyerRetenus(Connexion);
+    if (Tampon->Taille() > TailleMaxFileSortie) DeconnecterClient(Connexion, 0);
+    return;
+  }
   size_t Envoyes = 0;
   if (Tampon->EstVide() && Connexion.Socket.Ouverte()) {
     // Straight to the socket while nothing waits before these bytes.

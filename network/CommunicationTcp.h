@@ -10,6 +10,9 @@
 // - a send goes straight to the socket while nothing waits before it, the rest is queued in order
 //   and sent when the socket is writable again (the write watch is on only while bytes wait); a
 //   queue above 0xA00000 bytes drops the connection;
+// - while a group of sends is open (a request running on the server), frames to a connection with
+//   nothing waiting are held in its queue and leave together when the group closes: one send call
+//   where there were one per frame, the same bytes in the same order (see `TGroupeEnvois`);
 // - a disconnection notice stops reading, queues CM_DECONNEXION and closes the socket once the
 //   queue is drained, or after a second at most, never sleeping;
 // - socket errors are stored, then reported through the `SurErreurSocket` event or, without it, as
@@ -45,6 +48,9 @@ enum class TypeErreurEvenement : uint8_t {
 };
 
 inline constexpr size_t TailleMaxFileSortie = 0xA00000;
+// Past this many bytes held for one connection in a group of sends, they leave at once: a request
+// that changes much must not make a reader that keeps up look stalled.
+inline constexpr size_t TailleMaxEnvoiRetenu = 64 * 1024;
 inline constexpr size_t TailleMaxLecture = 256 * 1024;
 inline constexpr uint32_t DelaiKeepAliveMs = 60000;
 inline constexpr uint32_t DelaiMaxFermetureMs = 1000;
@@ -88,6 +94,8 @@ class TConnexionTcp {
   bool EnFermeture() const { return FFermeture; }
   // Watched by its end (between `Brancher` and the closing).
   bool Branchee() const { return FVeilleLecture != nullptr; }
+  // Its queue holds frames of an open group of sends, not yet tried on the socket.
+  bool EnvoiRetenu() const { return FEnvoiRetenu; }
 
  private:
   friend class TCommunicationTcp;
@@ -95,6 +103,7 @@ class TConnexionTcp {
   std::unique_ptr<plateforme::IVeille> FVeilleEcriture;
   std::unique_ptr<plateforme::IMinuterie> FMinuterieFermeture;
   bool FFermeture = false;
+  bool FEnvoiRetenu = false;
 };
 
 class TCommunicationTcp : public TCommunicationIp {
@@ -242,6 +251,23 @@ class TCommunicationTcp : public TCommunicationIp {
   void Debrancher(TConnexionTcp& Connexion);
   // Sends bytes on the connection, in order after whatever waits (see above).
   void EnvoyerSurSocket(TConnexionTcp& Connexion, const uint8_t* Donnees, size_t Taille);
+
+  // --- Grouped sends
+  // While at least one group is open, a connection whose queue is empty keeps the frames sent to
+  // it in its queue instead of sending each at once. Closing a group sends every such queue, in
+  // as few send calls as its bytes need; what the socket does not take waits for the write watch
+  // as any queue does. Groups nest, and each close sends what was held. Held bytes also leave
+  // early: past TailleMaxEnvoiRetenu for that connection, with an answer to a request (the
+  // requester waits for it), when the connection is closed after its queue, and at the loop's
+  // next turn (a wait inside the group must not hold them back). A connection dropped meanwhile
+  // gets nothing more.
+  void OuvrirGroupeEnvois() { ++FGroupesEnvois; }
+  void FermerGroupeEnvois();
+  bool GroupeEnvoisOuvert() const { return FGroupesEnvois > 0; }
+  // Sends what is held for every connection now; the groups stay open.
+  void EnvoyerRetenus();
+  // Sends what is held for the connections of the address now.
+  void EnvoyerRetenus(const TypeAdresseConnexion& Adresse);
   // Stores and reports a socket error (see above). Connexion may be null (a listening socket).
   void SignalerErreurSocket(TConnexionTcp* Connexion, TypeErreurEvenement Evenement, int32_t Code);
   // The text of a socket error's report.
@@ -336,6 +362,13 @@ class TCommunicationTcp : public TCommunicationIp {
   bool EnvoyerTransfert(const TypeAdresseConnexion& Adresse, uint32_t Code, const TypeTransfertStream& Transfert);
   // Closes the connection once its queue is drained, or after DelaiMaxFermetureMs.
   void FermerApresEnvoi(TConnexionTcp& Connexion);
+  // Holds the connection's next frames in its queue, the group being open and its queue empty.
+  void Retenir(TConnexionTcp& Connexion);
+  // Sends the connection's held bytes now; nothing when none are held.
+  void EnvoyerRetenus(TConnexionTcp& Connexion);
+  // Tries the queue on the socket: the write watch on while bytes remain, an error reported, a
+  // closing connection closed once its queue is drained.
+  void ViderFileSortie(TConnexionTcp& Connexion, TBufferDynamique& Tampon);
   // Ends an incoming transfer on a peer's fault.
   void AbandonnerStreamReception(int32_t IdentConnexion);
 
@@ -349,7 +382,32 @@ class TCommunicationTcp : public TCommunicationIp {
   std::string FInfosDemandeur;
   bool FKeepSocketTcpAlive = false;
   std::set<uint8_t> FStreamsDemandes;
+  int FGroupesEnvois = 0;
+  // The connections holding bytes, by number: a record may leave meanwhile.
+  std::vector<int32_t> FRetenues;
+  bool FEnvoiRetenusPrevu = false;
+  // What the deferred send of held bytes checks the end by.
+  std::shared_ptr<TCommunicationTcp*> FVivant;
 
   // The client/server component drives the stream transfer and addresses through these operations.
   friend class TVxClientServeur;
+  // Closes a group without sending (its destructor).
+  friend class TGroupeEnvois;
+};
+
+// A group of sends on an end (none when the end is null) for the guard's life. `Fermer` closes it
+// and sends what was held; a guard left without `Fermer` (an exception) only closes it, and the
+// held bytes leave at the loop's next turn, as the end promises.
+class TGroupeEnvois {
+ public:
+  explicit TGroupeEnvois(TCommunicationTcp* Tcp) : FTcp(Tcp) {
+    if (FTcp) FTcp->OuvrirGroupeEnvois();
+  }
+  TGroupeEnvois(const TGroupeEnvois&) = delete;
+  TGroupeEnvois& operator=(const TGroupeEnvois&) = delete;
+  ~TGroupeEnvois();
+  void Fermer();
+
+ private:
+  TCommunicationTcp* FTcp;
 };

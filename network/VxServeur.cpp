@@ -464,16 +464,20 @@ void TVxServeur::ExecuterRequete(int32_t IdentConnexion, uint32_t CodeRequete, i
                                  std::span<const uint8_t> Parametre) {
   const std::string Precedent = ::CodeUtilisateurCourant.Texte();
   ::CodeUtilisateurCourant.Definir(CodeUtilisateurConnexion(IdentConnexion));
+  // Each listener gets the request's frames, from its begin notice to its end notice, in one send.
+  TGroupeEnvois Groupe(FTcpServeur);
   DiffuserDebutRequete();
   try {
     TVxClientServeur::ExecuterRequete(IdentConnexion, CodeRequete, Valeur, Parametre);
   } catch (...) {
     // The clients are not left inside a request, nor the server working as that user.
     DiffuserFinRequete();
+    Groupe.Fermer();
     ::CodeUtilisateurCourant.Definir(Precedent);
     throw;
   }
   DiffuserFinRequete();
+  Groupe.Fermer();
   ::CodeUtilisateurCourant.Definir(Precedent);
 }
 

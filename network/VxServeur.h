@@ -166,7 +166,9 @@ class TVxServeur : public TVxClientServeur {
   // Runs a request as the requesting connection's user: CodeUtilisateurCourant set to the code of
   // its record, CM_DEBUT_REQUETE to every logged-in connection, the inherited execution (the
   // request event in link mode 0), CM_FIN_REQUETE, the code put back; the closing notice and the
-  // code are also done when the execution throws.
+  // code are also done when the execution throws. The whole runs in a group of sends: each
+  // connection gets its frames of the request in one send at the end, the requester's with its
+  // answer (see `TGroupeEnvois`).
   void ExecuterRequete(int32_t IdentConnexion, uint32_t CodeRequete, int32_t Valeur,
                        std::span<const uint8_t> Parametre) override;
   // CM_ENVOYER_ORDRE_MODIF with the payload, to every logged-in connection.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,18 +49,39 @@ Octets Int32(int32_t Valeur) {
   return Donnees;
 }
 
-// The server whose sockets can be made to take nothing, as a peer that stops reading does.
+// The server whose sockets can be made to take nothing, as a peer that stops reading does. It
+// counts its send calls and keeps the bytes each socket took, by connection.
 class TServeurBloquable final : public TCommunicationTcpServeur {
  public:
   using TCommunicationTcpServeur::TCommunicationTcpServeur;
   bool Bloque = false;
+  std::map<int32_t, size_t> Envois;
+  std::map<int32_t, Octets> Emis;
 
  protected:
   plateforme::TypeTransfertSocket EnvoyerBrut(TConnexionTcp& Connexion, const uint8_t* Donnees, size_t Taille) override {
+    ++Envois[Connexion.IdentConnexion];
     if (Bloque) return {plateforme::TypeErreurSocket::Bloquant, 0};
-    return TCommunicationTcpServeur::EnvoyerBrut(Connexion, Donnees, Taille);
+    const auto Envoi = TCommunicationTcpServeur::EnvoyerBrut(Connexion, Donnees, Taille);
+    if (Envoi.Erreur == plateforme::TypeErreurSocket::Aucune)
+      Emis[Connexion.IdentConnexion].insert(Emis[Connexion.IdentConnexion].end(), Donnees, Donnees + Envoi.Octets);
+    return Envoi;
   }
 };
+
+// The codes a peer received, in order.
+std::vector<uint32_t> Codes(const TClientTcpBrut& Client) {
+  std::vector<uint32_t> R;
+  for (const auto& M : Client.Recus()) R.push_back(M.Code);
+  return R;
+}
+
+// Bytes zlib cannot shrink, so that a frame's size on the wire is its payload's.
+Octets Aleatoires(size_t Taille, uint32_t Graine) {
+  Octets R(Taille);
+  for (uint8_t& O : R) O = static_cast<uint8_t>((Graine = Graine * 1103515245u + 12345u) >> 24);
+  return R;
+}
 
 // A server on a free loopback port of the fake loop, whose clock is the network layer's; a black
 // list that scores "Connexion" 1 and "EchangeDonnées" 1000 and never refuses, so each fault shows
@@ -762,6 +784,151 @@ TEST_F(CommunicationTcpServeur, DataServerLeavingReleasesItsServerProfile) {
     ASSERT_TRUE(TrouverProfilServeurParNumero(6));
     EXPECT_TRUE(TableProfilsServeurs->Charge());
   }
+}
+
+// --- Grouped sends ----------------------------------------------------------------------------------
+
+TEST_F(CommunicationTcpServeur, AGroupSendsEachConnectionItsFramesOnceWithTheSameBytes) {
+  TClientTcpBrut& A = Connecter();
+  TClientTcpBrut& B = Connecter();
+  Identifier(1);
+  Identifier(2);
+  Serveur->Envois.clear();
+  Serveur->Emis.clear();
+  const Octets Ligne = Aleatoires(40, 3);
+  const auto Requete = [&] {
+    Serveur->EnvoyerDebutRequete();
+    Serveur->DiffuserOrdreModif(Ligne);
+    Serveur->DiffuserOrdreModif(Ligne);
+    Serveur->EnvoyerFinRequete();
+  };
+  // Outside a group each frame is one send, at once.
+  Requete();
+  EXPECT_EQ(Serveur->Envois[1], 4u);
+  EXPECT_EQ(Serveur->Envois[2], 4u);
+  const Octets Seuls = Serveur->Emis[2];
+
+  Serveur->Envois.clear();
+  Serveur->Emis.clear();
+  Serveur->OuvrirGroupeEnvois();
+  Requete();
+  EXPECT_EQ(Serveur->Envois[2], 0u) << "held while the group is open";
+  EXPECT_TRUE(Enregistrement(2)->EnvoiRetenu());
+  Serveur->FermerGroupeEnvois();
+  EXPECT_EQ(Serveur->Envois[1], 1u);
+  EXPECT_EQ(Serveur->Envois[2], 1u);
+  EXPECT_EQ(Serveur->Emis[2], Seuls);
+  EXPECT_FALSE(Enregistrement(2)->EnvoiRetenu());
+
+  const std::vector<uint32_t> Une = {CM_DEBUT_REQUETE, CM_ENVOYER_ORDRE_MODIF, CM_ENVOYER_ORDRE_MODIF, CM_FIN_REQUETE};
+  std::vector<uint32_t> Deux = Une;
+  Deux.insert(Deux.end(), Une.begin(), Une.end());
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_FIN_REQUETE) == 2 && B.Nombre(CM_FIN_REQUETE) == 2; }));
+  EXPECT_EQ(Codes(A), Deux);
+  EXPECT_EQ(Codes(B), Deux);
+
+  // Closed, the group leaves the next frame to go at once.
+  Serveur->EnvoyerFinRequete();
+  EXPECT_EQ(Serveur->Envois[2], 2u);
+}
+
+TEST_F(CommunicationTcpServeur, AnAnswerLeavesAtOnceWithWhatWasHeldBeforeIt) {
+  TClientTcpBrut& A = Connecter();
+  TClientTcpBrut& B = Connecter();
+  Identifier(1);
+  Identifier(2);
+  Serveur->Envois.clear();
+  const uint8_t Statut = 1;
+  TGroupeEnvois Groupe(Serveur.get());
+  Serveur->EnvoyerDebutRequete();
+  Serveur->DiffuserOrdreModif(Aleatoires(20, 5));
+  Serveur->RepondreRequete(Serveur->AdresseClient(1), {&Statut, 1});
+  EXPECT_EQ(Serveur->Envois[1], 1u) << "the requester's frames so far, answer included, in one send";
+  EXPECT_EQ(Serveur->Envois[2], 0u) << "the listener waits for the end";
+  Serveur->EnvoyerFinRequete();
+  Groupe.Fermer();
+  EXPECT_EQ(Serveur->Envois[1], 2u);
+  EXPECT_EQ(Serveur->Envois[2], 1u);
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_FIN_REQUETE) == 1 && B.Nombre(CM_FIN_REQUETE) == 1; }));
+  EXPECT_EQ(Codes(A), (std::vector<uint32_t>{CM_DEBUT_REQUETE, CM_ENVOYER_ORDRE_MODIF, CM_REPONDRE_REQUETE,
+                                             CM_FIN_REQUETE}));
+  EXPECT_EQ(Codes(B), (std::vector<uint32_t>{CM_DEBUT_REQUETE, CM_ENVOYER_ORDRE_MODIF, CM_FIN_REQUETE}));
+}
+
+TEST_F(CommunicationTcpServeur, HeldBytesLeaveWhenTheLoopTurnsOrPastTheirBound) {
+  TClientTcpBrut& A = Connecter();
+  Identifier(1);
+  Serveur->Envois.clear();
+  // A wait inside the group turns the loop: what was held goes, the group stays open.
+  Serveur->OuvrirGroupeEnvois();
+  Serveur->EnvoyerDebutRequete();
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_DEBUT_REQUETE) == 1; }));
+  EXPECT_TRUE(Serveur->GroupeEnvoisOuvert());
+  EXPECT_EQ(Serveur->Envois[1], 1u);
+
+  // A request that changes much: its bytes are tried on the socket before its end.
+  const Octets Ligne = Aleatoires(TailleMaxEnvoiRetenu / 3, 11);
+  for (int n = 0; n < 6; ++n) Serveur->DiffuserOrdreModif(Ligne);
+  EXPECT_GT(Serveur->Envois[1], 1u);
+  Serveur->EnvoyerFinRequete();
+  Serveur->FermerGroupeEnvois();
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_FIN_REQUETE) == 1; }));
+  EXPECT_EQ(A.Nombre(CM_ENVOYER_ORDRE_MODIF), 6u);
+  EXPECT_EQ(A.Dernier(CM_ENVOYER_ORDRE_MODIF)->Donnees, Ligne);
+  EXPECT_FALSE(A.Ferme());
+
+  // A group left by an exception is closed; what it held leaves at the loop's next turn.
+  try {
+    TGroupeEnvois Groupe(Serveur.get());
+    Serveur->EnvoyerDebutRequete();
+    throw 7;
+  } catch (int) {
+  }
+  EXPECT_FALSE(Serveur->GroupeEnvoisOuvert());
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_DEBUT_REQUETE) == 2; }));
+}
+
+TEST_F(CommunicationTcpServeur, HeldBytesTheSocketRefusesWaitForTheWriteWatch) {
+  TClientTcpBrut& A = Connecter();
+  Identifier(1);
+  Serveur->Envois.clear();
+  Serveur->Bloque = true;
+  Serveur->OuvrirGroupeEnvois();
+  Serveur->EnvoyerDebutRequete();
+  Serveur->EnvoyerFinRequete();
+  Serveur->FermerGroupeEnvois();
+  EXPECT_EQ(Serveur->Envois[1], 1u);
+  ASSERT_NE(Enregistrement(1), nullptr);
+  EXPECT_FALSE(Enregistrement(1)->TamponSortie.EstVide());
+  Serveur->Bloque = false;
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_FIN_REQUETE) == 1; }));
+  EXPECT_EQ(Codes(A), (std::vector<uint32_t>{CM_DEBUT_REQUETE, CM_FIN_REQUETE}));
+}
+
+TEST_F(CommunicationTcpServeur, AConnectionLeavingDuringAGroupGetsNothingMoreAndTheOthersLoseNothing) {
+  TClientTcpBrut& A = Connecter();
+  TClientTcpBrut& B = Connecter();
+  TClientTcpBrut& C = Connecter();
+  Identifier(1);
+  Identifier(2);
+  Identifier(3);
+  Serveur->Envois.clear();
+  Serveur->OuvrirGroupeEnvois();
+  Serveur->EnvoyerDebutRequete();
+  // Dropped: its held frames go with it. Told: its notice leaves at once, after what was held.
+  Serveur->DeconnecterIdent(1, 0, 0);
+  Serveur->DeconnecterIdent(2, MDA_AdresseIpInterdite, 0);
+  EXPECT_EQ(Serveur->Envois[1], 0u);
+  EXPECT_EQ(Serveur->Envois[2], 1u);
+  Serveur->EnvoyerFinRequete();
+  Serveur->FermerGroupeEnvois();
+  EXPECT_EQ(Serveur->Envois[1], 0u);
+  EXPECT_EQ(Serveur->Envois[2], 1u);
+  ASSERT_TRUE(Attendre([&] { return A.Ferme() && B.Ferme() && C.Nombre(CM_FIN_REQUETE) == 1; }));
+  EXPECT_TRUE(Codes(A).empty());
+  EXPECT_EQ(Codes(B), (std::vector<uint32_t>{CM_DEBUT_REQUETE, CM_DECONNEXION}));
+  EXPECT_EQ(Codes(C), (std::vector<uint32_t>{CM_DEBUT_REQUETE, CM_FIN_REQUETE}));
+  EXPECT_EQ(Serveur->Envois[3], 1u);
 }
 
 // The limits come from the settings store, each with its default.

@@ -248,6 +248,34 @@ TEST_F(VxServeurDonnees, EveryClientSeesTheRequestsChangesInOrderAndOnlyTheReque
   EXPECT_EQ(Charges(A, CM_REPONDRE_REQUETE)[0], (Octets{1, 0x2A, 0, 0, 0}));
 }
 
+TEST_F(VxServeurDonnees, ARequestThatFailsMidwayStillEndsForEveryClient) {
+  TClientTcpBrut& A = Connecter();
+  TClientTcpBrut& B = Connecter();
+  Loguer(A, 1, "AAA");
+  Loguer(B, 2, "DDD");
+  bool Echouer = true;
+  Traitement = [&](uint32_t, std::span<const uint8_t>) -> bool {
+    OrdreModificationDiffuse(1, 3, 42, Octets{1, 2});
+    // Not a std::exception: nothing below the server's request road catches it.
+    if (Echouer) throw 7;
+    return true;
+  };
+  Executer(A, CodeA);
+  Synchroniser(B);
+  const std::vector<uint32_t> Une = {CM_DEBUT_REQUETE, CM_ENVOYER_ORDRE_MODIF, CM_FIN_REQUETE};
+  EXPECT_EQ(Codes(B), Une);
+  EXPECT_EQ(CodeUtilisateurCourant.Texte(), "SPR");
+  EXPECT_FALSE(Serveur->TcpServeur()->GroupeEnvoisOuvert());
+
+  // The next request goes as any other.
+  Echouer = false;
+  Executer(A, CodeA);
+  Synchroniser(B);
+  std::vector<uint32_t> Deux = Une;
+  Deux.insert(Deux.end(), Une.begin(), Une.end());
+  EXPECT_EQ(Codes(B), Deux);
+}
+
 TEST_F(VxServeurDonnees, AnswersFollowTheCodeAndTheDepthAndABareStatusClosesAnUnansweredRequest) {
   TClientTcpBrut& A = Connecter();
   Loguer(A, 1, "AAA");
