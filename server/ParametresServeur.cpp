@@ -1,6 +1,8 @@
 #include "server/ParametresServeur.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "base/Sauvegardes.h"
@@ -44,6 +46,28 @@ std::string FormaterDateSauvegarde(TypeDateHeure Date) {
   return Texte;
 }
 
+struct TypeDateLue {
+  int Jour = 0, Mois = 0, Annee = 0, Heure = 0, Minute = 0, Seconde = 0;
+};
+
+// A stamp "dd/MM/yyyy hh:mm:ss", or its date alone, that names an existing instant.
+bool LireDateSauvegarde(std::string_view Texte, TypeDateLue& D) {
+  const std::string Copie(Texte);
+  char Reste = 0;
+  const int Lus = std::sscanf(Copie.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &D.Jour, &D.Mois, &D.Annee, &D.Heure,
+                              &D.Minute, &D.Seconde, &Reste);
+  TypeDateHeure Date = 0;
+  if ((Lus != 3 && Lus != 6) || !EssayerEncoderDate(D.Annee, D.Mois, D.Jour, Date)) return false;
+  return D.Heure >= 0 && D.Heure <= 23 && D.Minute >= 0 && D.Minute <= 59 && D.Seconde >= 0 && D.Seconde <= 59;
+}
+
+// The instant one second after D, counted in whole seconds so that 23:59:59 turns to the next day.
+TypeDateHeure SecondeSuivante(const TypeDateLue& D) {
+  const double Secondes = std::round(EncoderDate(D.Annee, D.Mois, D.Jour) * 86400.0) + D.Heure * 3600 +
+                          D.Minute * 60 + D.Seconde + 1;
+  return Secondes / 86400.0;
+}
+
 // The older port value, read then (on the next write) deleted: read as a number with the current
 // port as default when that is a number; then the current value, read as text.
 std::string LirePort(TRegistre& Registre, std::string_view Ancien, std::string_view Nom, std::string Port,
@@ -62,16 +86,10 @@ void SupprimerValeur(TypeNiveauReglages Niveau, const std::string& Cle, std::str
 }  // namespace
 
 long long ValeurDateSauvegarde(std::string_view Texte) {
-  int Jour = 0, Mois = 0, Annee = 0, Heure = 0, Minute = 0, Seconde = 0;
-  const std::string Copie(Texte);
-  char Reste = 0;
-  const int Lus = std::sscanf(Copie.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &Jour, &Mois, &Annee, &Heure, &Minute,
-                              &Seconde, &Reste);
-  TypeDateHeure Date = 0;
-  if ((Lus != 3 && Lus != 6) || !EssayerEncoderDate(Annee, Mois, Jour, Date)) return 0;
-  if (Heure > 23 || Minute > 59 || Seconde > 59 || Heure < 0 || Minute < 0 || Seconde < 0) return 0;
-  return ((static_cast<long long>(Annee) * 100 + Mois) * 100 + Jour) * 1000000LL + Heure * 10000 + Minute * 100 +
-         Seconde;
+  TypeDateLue D;
+  if (!LireDateSauvegarde(Texte, D)) return 0;
+  return ((static_cast<long long>(D.Annee) * 100 + D.Mois) * 100 + D.Jour) * 1000000LL + D.Heure * 10000 +
+         D.Minute * 100 + D.Seconde;
 }
 
 void LireParametresRegistre(TVxServeur& ServeurDonnees, TVxClient& ClientControleur, bool& RechercheUdp,
@@ -128,6 +146,13 @@ void EcrireParametresLigneDeCommande(TRegistre& Registre, std::string_view Adres
     if (Port) Registre.EcrireChaineUtilisateur("Port TCP Controleur", *Port);
   }
   if (RechercheUdp) Registre.EcrireEntierUtilisateur("Activer Recherche UDP", *RechercheUdp ? 1 : 0);
-  // Stamped now, as the console's own write would be, so that the user level wins.
-  Registre.EcrireChaineUtilisateur(NomDerniereSauvegarde, FormaterDateSauvegarde(MaintenantBoucle()));
+  // Stamped now, as the console's own write would be, so that the user level wins. Stamps count
+  // whole seconds and only a strictly later level wins: a server stopped within this second left
+  // its settings in the machine level stamped alike (a clock set back, stamped later), which would
+  // hand this run the former controller. The stamp goes one second past the machine level's.
+  TypeDateHeure Date = MaintenantBoucle();
+  TypeDateLue Machine;
+  if (LireDateSauvegarde(Registre.LireChaineMachine(NomDerniereSauvegarde, ""), Machine))
+    Date = std::max(Date, SecondeSuivante(Machine));
+  Registre.EcrireChaineUtilisateur(NomDerniereSauvegarde, FormaterDateSauvegarde(Date));
 }

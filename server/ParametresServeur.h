@@ -25,8 +25,9 @@ void EcrireParametresRegistre(TVxServeur& ServeurDonnees, TVxClient& ClientContr
                               TRegistre& Registre);
 
 // What the command line sets in place of the console: the controller's address (and port when
-// given) and the search flag, written into the user level stamped now, so that the next reading
-// takes them. Nothing is written when neither is given.
+// given) and the search flag, written into the user level stamped now, or one second past the
+// machine level's stamp when that is not earlier, so that the next reading takes them. Nothing is
+// written when neither is given.
 void EcrireParametresLigneDeCommande(TRegistre& Registre, std::string_view Adresse, const std::string* Port,
                                      const bool* RechercheUdp);
 

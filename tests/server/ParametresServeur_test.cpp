@@ -133,4 +133,35 @@ TEST_F(ParametresServeur, LaLigneDeCommandeEstEcriteAuNiveauUtilisateur) {
   EXPECT_FALSE(Recherche);
 }
 
+// A server stopped within the same second as the next one starts, or a clock set back, leaves the
+// machine level stamped not earlier than now: the command line's controller wins all the same, its
+// stamp one second past the machine level's (across midnight too).
+TEST_F(ParametresServeur, LaLigneDeCommandeGagneSurUnNiveauMachineDuMemeInstant) {
+  struct Cas {
+    const char* Machine;  // null: written by the stopping server at this very instant
+    const char* Attendu;  // the user level's stamp
+  };
+  for (const Cas& C :
+       {Cas{nullptr, "13/12/2026 10:30:01"}, Cas{"13/12/2026 11:00:00", "13/12/2026 11:00:01"},
+        Cas{"31/12/2026 23:59:59", "01/01/2027 00:00:00"}, Cas{"13/12/2026 10:29:59", "13/12/2026 10:30:00"},
+        Cas{"pas une date", "13/12/2026 10:30:00"}}) {
+    SCOPED_TRACE(C.Machine ? C.Machine : "same instant");
+    Client.SetAdresseIpServeur("127.0.0.1");
+    Client.SetPortTcpServeur("49300");
+    EcrireParametresRegistre(Serveur, Client, true, Registre);
+    if (C.Machine)
+      Poser(TypeNiveauReglages::Machine, NomDerniereSauvegarde, TypeValeurReglage::Chaine(C.Machine));
+    const std::string Port = "50100";
+    const bool Udp = false;
+    EcrireParametresLigneDeCommande(Registre, "192.0.2.7", &Port, &Udp);
+    TypeValeurReglage Date;
+    plateforme::LireValeurReglage(TypeNiveauReglages::Utilisateur, Connexion, NomDerniereSauvegarde, Date);
+    EXPECT_EQ(Date, TypeValeurReglage::Chaine(C.Attendu));
+    Lire();
+    EXPECT_EQ(Client.AdresseIpServeur(), "192.0.2.7");
+    EXPECT_EQ(Client.PortTcpServeur(), "50100");
+    EXPECT_FALSE(Recherche);
+  }
+}
+
 }  // namespace
