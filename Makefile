@@ -56,7 +56,7 @@ test-sanitize: build-sanitize
 # merged from long runs with -merge=1); a finding fails the target. New inputs go to build/fuzz only.
 # Allocations above 256 MiB count as findings: no length read from a stream may make one.
 FUZZ_SECONDS ?= 20
-FUZZ_CIBLES = LireObjet LireTableau LireTableauIndices FormaterTexte TrameRecue OrdreRecu EnregistrementUtilisateur LangueHtml ServeurRecu Traduction CommandeModification EnteteBase ImageBase TrameReseau CorpsChiffre
+FUZZ_CIBLES = LireObjet LireTableau LireTableauIndices FormaterTexte TrameRecue OrdreRecu EnregistrementUtilisateur LangueHtml ServeurRecu Traduction CommandeModification EnteteBase ImageBase TrameReseau CorpsChiffre MarqueurConversion
 fuzz: deps build/fuzz/build.ninja
 	cmake --build build/fuzz -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_CIBLES))
 	@set -e; for c in $(FUZZ_CIBLES); do \

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "base/ConsoleBase.h"
+#include "base/ConversionInterrompue.h"
 #include "base/EnteteBase.h"
 #include "base/Sauvegardes.h"
 #include "base/TablesBase.h"
@@ -210,7 +211,13 @@ bool LireLaBase(const std::string& CheminDonne) {
     AfficherErreur(TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
     return false;
   }
+  if (std::string Raison; !VerifierConversionInterrompue(Chemin, Raison)) {
+    SignalerConversionInterrompue(Chemin, Raison);
+    return false;
+  }
   if (!FermerBaseAvecConfirmation()) return false;
+  // A conversion cut short is undone before the header is read: the base is the older one again.
+  if (!ReprendreConversionInterrompue(Chemin)) return false;
   if (!CreerFichiersBase(Chemin, 1, false)) return false;
   ReparationNecessaire = false;
   ListeDefautsCours.clear();
@@ -404,6 +411,8 @@ bool RelireBase(const std::string& CheminDonne) {
     ~TFin() { ConversionEnCours = false; }
   } Fin;
   const std::string Chemin = NomBaseComplet(CheminDonne);
+  // A new base has no conversion to take up: a mark left at its name goes with its new header.
+  if (!CreationBaseEnCours && !ReprendreConversionInterrompue(Chemin)) return false;
   // The missing table files are made in the current layouts.
   EnregistrerTablesBase();
   if (!CreerFichiersBase(Chemin, 1, true)) return false;
@@ -655,6 +664,9 @@ bool FusionnerBase(const std::string& CheminDonne) {
     return false;
   }
   if (MemeBase(Chemin, NomBaseCourante)) return Refuser("SupFichiFusionImpossibleNumeros", "la base ouverte elle-m\xEAme");
+  // Its files may mix two layouts: only an opening, which restores it, may read it.
+  if (ConversionInterrompue(Chemin))
+    return Refuser("SupFichiFusionImpossibleConversionInterrompue", Chemin + " : sa conversion a \xE9t\xE9 interrompue");
   if (std::string Raison; !EnteteFusionnable(Chemin, Raison)) return Refuser("SupFichiFusionImpossibleLecture", Raison);
   // The other base is read, never written by another server meanwhile.
   const bool VerrouDejaTenu = VerrouBaseDetenu(Chemin);

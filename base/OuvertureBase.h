@@ -29,7 +29,10 @@ void FermerBase();
 bool FermerBaseAvecConfirmation();
 // Opens the base Chemin (its extension made ".SMP"), closing the open one first. True when loaded.
 // A base of an older version is read in its old layouts and written at once in the current ones, its
-// former files kept as their "_ancien" copies (`ConvertirBaseLue`); the upgrades then run on it.
+// former files kept as their "_ancien" copies (`ConvertirBaseLue`); the upgrades then run on it. A
+// base whose conversion was cut short is first put back from those copies and converted again
+// (base/ConversionInterrompue.h); a mark of that conversion that cannot be trusted refuses the
+// opening, the open base staying open.
 bool LireLaBase(const std::string& Chemin);
 // Saves the open base whole. False, the base still marked modified and its former files kept, when
 // the save failed. Silencieux: the save has no message on its way to success anyway.
@@ -44,11 +47,13 @@ bool CopierBase(const std::string& Cible, bool Confirmer, const std::string& Tit
 // Creates the base Cible, empty but for its default rows, and opens it.
 bool CreerNouvelleBase(const std::string& Cible);
 // Reads the base Chemin anew, creating its missing files: a new base (or, while `ConversionEnCours`,
-// a base being converted). True when loaded.
+// a base being converted, put back first when its conversion was cut short, as `LireLaBase` does).
+// True when loaded.
 bool RelireBase(const std::string& Chemin);
 // Adds the rows of the base Chemin to the open base, then saves it. Refused while the data server is
 // active or the open base has unsaved changes; refused whole, the tables as before, when a merged row
-// carries a stable number already used in its table or the other base cannot be read.
+// carries a stable number already used in its table or the other base cannot be read (a base whose
+// conversion was cut short included: only its opening may restore it).
 bool FusionnerBase(const std::string& Chemin);
 
 // The sizes of every file named after the base Chemin with any extension; 0 when none.

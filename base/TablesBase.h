@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -47,7 +48,17 @@ bool EcrireBaseEnCours();
 // the slot it was read from. The tables are written twice, so that the references written first
 // name rows whose identifiers the rewrite gave (rows made by the load). `VersionBaseCourante` stays
 // the version read, for the upgrades that follow. False, traced and told, when anything failed.
+//
+// Before its first rewrite, once every former file has its "_ancien" copy on the disk, a conversion
+// writes the mark of base/ConversionInterrompue.h, and removes it once every file is in the current
+// layouts: a conversion cut short leaves it, and the next opening restores the base. No "_ancien"
+// copy is replaced meanwhile. A conversion that fails keeps its mark.
 bool ConvertirBaseLue();
+// Called by a conversion before each file it rewrites and once more before it removes its mark,
+// with the count of files rewritten so far; False stops the conversion there, its files and mark as
+// a process killed at that point leaves them (tests). Empty: never stops. Answers the previous one.
+using TypeCrochetConversion = std::function<bool(uint32_t FichiersReecrits)>;
+TypeCrochetConversion DefinirCrochetConversion(TypeCrochetConversion Crochet);
 // The writing of a copy: the header's "_ancien" copy and every table file of `NomBaseCourante`
 // rewritten from the stores, which are put back as they were afterwards (their identifiers
 // included). A call from within a running one does nothing and answers False.

@@ -192,7 +192,8 @@ std::string CheminVerrou(std::string_view Nom) {
 }
 
 // Whether Nom is the temporary file of a replacement of one of the files of the base Radical (or of
-// their former copies): "<Radical>[_ancien].<EXT>.XXXXXX", the extension of 1 to 3 characters.
+// their former copies, or of its conversion's mark): "<Radical>[_ancien].<EXT>.XXXXXX", the extension
+// of 1 to 3 characters, or "<Radical>.conversion.XXXXXX".
 bool TemporaireDeLaBase(std::string_view Nom, std::string_view Radical) {
   const auto Alphanumerique = [](std::string_view T) {
     return std::all_of(T.begin(), T.end(), [](char C) { return std::isalnum(static_cast<unsigned char>(C)); });
@@ -201,6 +202,8 @@ bool TemporaireDeLaBase(std::string_view Nom, std::string_view Radical) {
   if (Dernier == std::string_view::npos || Nom.size() - Dernier != 7 || !Alphanumerique(Nom.substr(Dernier + 1)))
     return false;
   const std::string_view Fichier = Nom.substr(0, Dernier);
+  // The mark of a conversion is written at once too; the mark itself is never a temporary.
+  if (NomsEgauxSansCasse(Fichier, std::string(Radical) + ExtensionMarqueurConversion)) return true;
   const size_t Point = Fichier.rfind('.');
   if (Point == std::string_view::npos || Fichier.size() - Point < 2 || Fichier.size() - Point > 4 ||
       !Alphanumerique(Fichier.substr(Point + 1)))
@@ -336,6 +339,7 @@ bool CreerFichiersBase(const std::string& Nom, int32_t Mode, bool VerifierTables
   const std::string Entete = NomEntete(NomBaseCourante);
   if (!plateforme::FichierExiste(Entete)) {
     if (!EcrireEnteteDans(Entete)) return false;
+    plateforme::SupprimerFichier(ChangerExtension(Entete, ExtensionMarqueurConversion));
   } else if (LectureSeule(Entete)) {
     AfficherErreur(TraduireCle("netbasesA") + ExtensionBase + TraduireCle("netbases)"), TraduireCle("netbasesI"));
     return false;
@@ -618,6 +622,7 @@ bool SupprimerFichiersBase(const std::string& Nom) {
   }
   SupprimerFichiersTables();
   SupprimerFichiersCompagnons(Base);
+  plateforme::SupprimerFichier(ChangerExtension(Base, ExtensionMarqueurConversion));
   // A holder deletes the files to write them anew: it keeps its lock, and the lock file, so that no
   // other server takes the name meanwhile.
   if (DejaDetenu) return true;

@@ -126,8 +126,9 @@ uint32_t DelaiOuvertureBase();
 // header, written through `CrochetEcritureEntete` (a temporary file renamed into place, so that a
 // failed writer leaves no header), then, with VerifierTables, every missing table file
 // (`CreerFichiersTablesManquants`). An existing header is left untouched; one this process cannot
-// write is refused with the "netbasesA" message. False when anything failed: NomBaseCourante is
-// then put back.
+// write is refused with the "netbasesA" message. A new header also removes the mark of an
+// interrupted conversion left beside it, which names files that are no longer this base's. False
+// when anything failed: NomBaseCourante is then put back.
 bool CreerFichiersBase(const std::string& Nom, int32_t Mode, bool VerifierTables);
 // Begins one nested access to the header file of NomBaseCourante (its extension made ".SMP").
 // The first level takes the base's lock (exclusive in mode 1, shared otherwise), opens the header
@@ -156,6 +157,11 @@ bool RecreerFichierEntete();
 
 // The lock file's extension (neither a table's nor a companion's).
 inline constexpr char ExtensionVerrou[] = ".verrou";
+// The extension of the mark an interrupted conversion leaves beside the base (base/ConversionInterrompue.h):
+// neither a table's, a companion's nor the lock's, and too long for the temporaries a lock takeover
+// removes.
+inline constexpr char ExtensionMarqueurConversion[] = ".conversion";
+
 // Takes the lock of the base named Nom (any extension) for this process: exclusive for mode 1,
 // shared otherwise; a lock this process holds already is kept (and made exclusive when mode 1
 // asks). The lock file is created when missing. False when another process holds it in a way that
@@ -219,8 +225,8 @@ bool AjouterCompagnonsZip(const std::string& Nom, plateforme::TArchiveZip& Zip);
 
 // ---- Deletion ----------------------------------------------------------------------------------
 
-// Deletes every file of the base Nom: the header, the registered table files, the companions and,
-// last, the lock file, unless this process held the base's lock before the call: it then keeps the
+// Deletes every file of the base Nom: the header, the registered table files, the companions, the
+// mark of an interrupted conversion and, last, the lock file, unless this process held the base's lock before the call: it then keeps the
 // lock and its file (it deletes a base to write it anew). False, deleting nothing, when another
 // process holds the base's lock or the header cannot be deleted.
 bool SupprimerFichiersBase(const std::string& Nom);

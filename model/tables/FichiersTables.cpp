@@ -30,6 +30,7 @@ bool FusionEnCours = false;
 bool CreationBaseEnCours = false;
 bool BaseAConvertir = false;
 bool ConversionEnCours = false;
+bool CopiesAnciennesFigees = false;
 bool EcritureImmediate = true;
 TypeVersion VersionBaseCourante;
 std::array<int32_t, 2> ValeursStatutsEnteteAncien{};
@@ -626,7 +627,7 @@ bool RecreerFichierTable(int32_t Numero, bool GarderAncien) {
     bool Existe = false;
     const std::string Actuel = FichierTableExistant(*D, Existe);
     // Rows the load refused are only in the former file: keep it whatever the caller asked.
-    if (Existe && (GarderAncien || D->EmplacementsRefuses.Nombre > 0) &&
+    if (Existe && (GarderAncien || D->EmplacementsRefuses.Nombre > 0) && !CopiesAnciennesFigees &&
         !ConserverAncien(Actuel, ChangerExtension(NomFichierAncien(NomBaseCourante), D->Extension), Motif))
       throw std::runtime_error(Motif);
     if (!plateforme::RemplacerFichier(Exact, Contenu, 0644, Motif)) throw std::runtime_error(Motif);
@@ -646,6 +647,31 @@ bool RecreerFichierTable(int32_t Numero, bool GarderAncien) {
     EnsembleVider(D->EmplacementsRefuses);
     D->NombreEmplacements = 0;
   }
+  return true;
+}
+
+bool ConserverAncienTable(int32_t Numero, std::string& Fichier, std::string& Ancien, std::string& Motif) {
+  Fichier.clear();
+  Ancien.clear();
+  const DescripteurFichierTable* D = DescripteurTable(Numero);
+  if (!D) {
+    Motif = "table " + std::to_string(Numero) + " inconnue";
+    return false;
+  }
+  if (EstInscriptionReservee(*D)) return true;
+  bool Existe = false;
+  std::string Actuel;
+  try {
+    Actuel = FichierTableExistant(*D, Existe);
+  } catch (const std::exception& Erreur) {
+    Motif = Erreur.what();
+    return false;
+  }
+  if (!Existe) return true;
+  const std::string Copie = ChangerExtension(NomFichierAncien(NomBaseCourante), D->Extension);
+  if (!ConserverAncien(Actuel, Copie, Motif)) return false;
+  Fichier = Actuel;
+  Ancien = Copie;
   return true;
 }
 

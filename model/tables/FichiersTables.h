@@ -67,6 +67,9 @@ extern bool FusionEnCours;         // a base is being merged into the open one
 extern bool CreationBaseEnCours;   // a new base is being created: no post-load routine runs
 extern bool BaseAConvertir;        // a base of an older version is read: units pick an old layout
 extern bool ConversionEnCours;     // a base is being converted
+// While set, a whole rewrite never replaces an "_ancien" copy: a conversion made every copy before
+// its first rewrite, and those copies are the only whole image of the base as it was.
+extern bool CopiesAnciennesFigees;
 // Write-through of single rows (true at start): while false no row reaches a file, and a whole
 // rewrite leaves a table file with its filler row only.
 extern bool EcritureImmediate;
@@ -265,9 +268,15 @@ bool CreerFichiersTablesManquants();
 // slot its identifier names, so identifiers held in other rows and by clients stay true; a row naming
 // no slot, or one an earlier row holds (a merge), takes the first free slot once the file is in place.
 // Slots without a row are free (0xFF); the file ends at the last row. With GarderAncien, or when the
-// load refused rows of the table, the former file becomes its "_ancien" copy. False when anything
-// failed: the former file and identifiers then stay. A placeholder's file is left as it is (True).
+// load refused rows of the table, the former file becomes its "_ancien" copy (never while
+// `CopiesAnciennesFigees` is set). False when anything failed: the former file and identifiers then
+// stay. A placeholder's file is left as it is (True).
 bool RecreerFichierTable(int32_t Numero, bool GarderAncien);
+// Makes the "_ancien" copy of table Numero's file as `RecreerFichierTable` does (a hard link, else a
+// synced copy): Fichier receives the file's path as found (another case included), empty when the
+// table has no file or is a placeholder (nothing done), Ancien the copy's path. The folder's entry
+// of a link is not synced here. False, with the reason in Motif, when the copy cannot be made.
+bool ConserverAncienTable(int32_t Numero, std::string& Fichier, std::string& Ancien, std::string& Motif);
 // The tables of an older base, read with the row sizes TaillesLues (by table number, from 1) and
 // registered since in their current layouts: every row's identifier, its slot times the size read,
 // becomes its slot times the registered size, so that the rewrite keeps each row in its slot. A row

@@ -2,6 +2,7 @@
 // the current ones with their former files kept as "_ancien", and read again the same.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
@@ -13,6 +14,7 @@
 
 #include "base/EnteteBase.h"
 #include "base/OuvertureBase.h"
+#include "base/TablesBase.h"
 #include "model/resources/Cours.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/MemosCours.h"
@@ -25,6 +27,8 @@
 #include "model/tables/RelationsPartitions.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/ToutesTables.h"
+#include "objectdb/localisation/Traduction.h"
+#include "platform/BoucleFactice.h"
 #include "runtime/Octets.h"
 #include "runtime/Xi.h"
 #include "tests/base/BaseOuverteEssai.h"
@@ -340,4 +344,230 @@ TEST_F(TEssaiBasesAnciennes, UneBaseDeChaqueBorneSeConvertitEtSeRelit) {
     EXPECT_EQ(Vue(), Lue);
     FermerBase();
   }
+}
+
+// ---- A conversion cut short ----------------------------------------------------------------------
+
+namespace {
+
+class TEssaiConversionInterrompue : public TEssaiBasesAnciennes {
+ protected:
+  // The header of an older base takes its backup dates from "now": one clock for every conversion.
+  void SetUp() override {
+    TEssaiBasesAnciennes::SetUp();
+    FBoucleAvant = plateforme::DefinirBoucle(&FBoucle);
+  }
+  void TearDown() override {
+    DefinirCrochetConversion(FCrochetAvant);
+    TEssaiBasesAnciennes::TearDown();
+    plateforme::DefinirBoucle(FBoucleAvant);
+  }
+
+  // A 2.0.50 base: subjects, a class and its part in the old partition table, the family "LUXO";
+  // what the conversion turns into other rows, so that a mixed base would read differently.
+  void EcrireBaseDeux(const std::string& Nom) {
+    ad::TypeMatiereAncienne A, B;
+    A.Code = "MA";
+    A.Libelle = "Maths";
+    A.Coefficient = 3;
+    A.Numero = 1;
+    B.Code = "FR";
+    B.Libelle = "Francais";
+    B.Numero = 2;
+    ad::TypeRessourceAncienne Classe, Partie;
+    Classe.Genre = GR_Classe;
+    Classe.Nom = "6A";
+    Partie.Genre = GR_Partie;
+    Partie.Nom = "G1";
+    const uint32_t TailleRessource = ad::OffsetsRessources[2].Taille;
+    EcrireBaseAncienne(
+        Nom, {2, 0, 50},
+        {{".MAT", {ad::OffsetsMatieres[2].Taille, {ad::LigneMatiereAncienne(3, A), ad::LigneMatiereAncienne(3, B)}}},
+         {".RES", {TailleRessource, {ad::LigneRessourceAncienne(3, Classe), ad::LigneRessourceAncienne(3, Partie)}}},
+         {".PRT", {24, {ad::LignePartitionAncienne(24, "Groupes", static_cast<int32_t>(TailleRessource), 0)}}},
+         {".RLP", {8, {Deux32(24, static_cast<int32_t>(2 * TailleRessource))}}},
+         {".FMR", {15, {ad::LigneFamille(0, "LUXO")}}},
+         {".SFM", {20, {ad::LigneSousFamille(15, "Oui")}}}});
+    if (FRetouche) FRetouche(Nom);
+  }
+  // Every file of the folder but the lock's, whose content is the holder's process number.
+  std::map<std::string, std::string> FichiersSansVerrou() const {
+    auto Tous = Fichiers();
+    std::erase_if(Tous, [](const auto& F) { return F.first.ends_with(".verrou"); });
+    return Tous;
+  }
+  // The names of the files that differ between two views of the folder (missing on one side included).
+  static std::vector<std::string> Differents(const std::map<std::string, std::string>& A,
+                                             const std::map<std::string, std::string>& B) {
+    std::vector<std::string> Noms;
+    for (const auto& [Nom, Octets] : A)
+      if (const auto F = B.find(Nom); F == B.end() || F->second != Octets) Noms.push_back(Nom);
+    for (const auto& [Nom, Octets] : B)
+      if (!A.count(Nom)) Noms.push_back(Nom);
+    return Noms;
+  }
+  void ViderDossier() const {
+    for (const auto& Entree : fs::directory_iterator(Dossier.Chemin())) fs::remove(Entree.path());
+  }
+  // The base Nom written and converted without interruption: the count of files its conversion
+  // rewrites, and the folder afterwards.
+  uint32_t ConvertirEnEntier(const std::string& Nom, std::map<std::string, std::string>& Converti) {
+    EcrireBaseDeux(Nom);
+    uint32_t Total = 0;
+    FCrochetAvant = DefinirCrochetConversion([&Total](uint32_t Reecrits) {
+      Total = std::max(Total, Reecrits);
+      return true;
+    });
+    EXPECT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+    DefinirCrochetConversion(FCrochetAvant);
+    FermerBase();
+    Converti = FichiersSansVerrou();
+    EXPECT_EQ(Converti.count(Nom + ".conversion"), 0u);
+    return Total;
+  }
+  // The base Nom written anew, then opened by a conversion stopped once Apres files are rewritten
+  // (the mark's removal comes after the last one).
+  void ConvertirJusquA(const std::string& Nom, uint32_t Apres) {
+    EcrireBaseDeux(Nom);
+    FCrochetAvant = DefinirCrochetConversion([Apres](uint32_t Reecrits) { return Reecrits < Apres; });
+    EXPECT_FALSE(LireLaBase(Base(Nom)));
+    DefinirCrochetConversion(FCrochetAvant);
+    ASSERT_TRUE(fs::exists(ChangerExtension(Base(Nom), ".conversion")));
+  }
+
+  TypeCrochetConversion FCrochetAvant;
+  std::function<void(const std::string& Nom)> FRetouche;  // run on every older base written
+  plateforme::TBoucleFactice FBoucle;
+  plateforme::IBoucle* FBoucleAvant = nullptr;
+};
+
+}  // namespace
+
+// A conversion killed after k files, for k from none to all but the mark's removal: the next opening
+// puts the former files back, converts again and leaves the same files as a conversion never
+// interrupted; the "_ancien" copies stay the original files throughout.
+TEST_F(TEssaiConversionInterrompue, LaConversionEstRepriseALOuvertureSuivante) {
+  const std::string Nom = "Interrompue";
+  EcrireBaseDeux(Nom);
+  const auto Originaux = FichiersSansVerrou();
+  ViderDossier();
+  std::map<std::string, std::string> Converti;
+  const uint32_t Total = ConvertirEnEntier(Nom, Converti);
+  ASSERT_GT(Total, 3u);
+  const auto AnciensEgauxAuxOriginaux = [&](const std::map<std::string, std::string>& Vus) {
+    for (const auto& [Fichier, Octets] : Originaux) {
+      const std::string Ancien = Nom + "_ancien" + Fichier.substr(Nom.size());
+      ASSERT_EQ(Vus.count(Ancien), 1u) << Ancien;
+      EXPECT_EQ(Vus.at(Ancien), Octets) << Ancien;
+    }
+  };
+
+  // 0: the mark only; 1: the header says "current" over old tables; then midway through each pass,
+  // the last table, and every file written but the mark still there. The base is read again by an
+  // opening, or by the reading anew of a base being converted.
+  const std::pair<uint32_t, bool> Cas[] = {{0, false}, {1, false}, {Total / 4, false}, {Total / 2 + 2, false},
+                                           {Total - 1, false}, {Total, false}, {1, true}, {Total, true}};
+  for (const auto& [k, Relire] : Cas) {
+    SCOPED_TRACE("k = " + std::to_string(k) + (Relire ? ", RelireBase" : ", LireLaBase"));
+    ViderDossier();
+    ConvertirJusquA(Nom, k);
+    AnciensEgauxAuxOriginaux(FichiersSansVerrou());
+    GTrace.clear();
+
+    if (Relire) ConversionEnCours = true;
+    ASSERT_TRUE(Relire ? RelireBase(Base(Nom)) : LireLaBase(Base(Nom))) << Boite.Dernier();
+    EXPECT_TRUE(TraceContient("a \xE9t\xE9 interrompue"));
+    EXPECT_EQ(TableRelationsPartitions.NombreLignes(), 0);
+    EXPECT_EQ(PartitionDeLaPartie("G1"), NumeroPartition("Groupes"));
+    EXPECT_TRUE(TrouverFamilleParNom("CFA", 0));
+    FermerBase();
+    const auto Repris = FichiersSansVerrou();
+    EXPECT_EQ(Differents(Repris, Converti), std::vector<std::string>{});
+    AnciensEgauxAuxOriginaux(Repris);
+  }
+}
+
+// A mark that cannot be trusted refuses the opening with a message, and no file changes: one cut
+// short, one naming a file outside the folder or of another base, one whose copy is missing, one past
+// the size bound.
+TEST_F(TEssaiConversionInterrompue, UneMarqueDouteuseRefuseLOuvertureSansRienToucher) {
+  const std::string Nom = "Douteuse";
+  const std::string Marque = ChangerExtension(Base(Nom), ".conversion");
+  struct TypeCas {
+    const char* Quoi;
+    std::function<void()> Alterer;
+  };
+  const auto Remplacer = [&](const std::string& De, const std::string& Par) {
+    std::string Texte = LireFichierEssai(Marque);
+    const size_t Position = Texte.find(De);
+    ASSERT_NE(Position, std::string::npos) << De;
+    Texte.replace(Position, De.size(), Par);
+    EcrireFichierEssai(Marque, Texte);
+  };
+  const TypeCas Cas[] = {
+      {"tronqu\xE9" "e", [&] { EcrireFichierEssai(Marque, LireFichierEssai(Marque).substr(0, 60)); }},
+      {"sans sa fin", [&] { Remplacer("fin\n", ""); }},
+      {"hors du dossier", [&] { Remplacer("\t" + Nom + ".MAT\t", "\t../" + Nom + ".MAT\t"); }},
+      {"chemin absolu", [&] { Remplacer("\t" + Nom + ".MAT\t", "\t/tmp/" + Nom + ".MAT\t"); }},
+      {"autre base", [&] { Remplacer("\t" + Nom + ".MAT\t", "\tAutre.MAT\t"); }},
+      {"copie manquante", [&] { fs::remove(Dossier / (Nom + "_ancien.MAT")); }},
+      {"trop longue", [&] { EcrireFichierEssai(Marque, LireFichierEssai(Marque) + std::string(64 * 1024, '\n')); }},
+  };
+  for (const TypeCas& C : Cas) {
+    SCOPED_TRACE(C.Quoi);
+    ViderDossier();
+    ConvertirJusquA(Nom, 1);
+    C.Alterer();
+    const auto Avant = FichiersSansVerrou();
+    Boite.Textes.clear();
+    EXPECT_FALSE(LireLaBase(Base(Nom)));
+    EXPECT_FALSE(BaseChargee);
+    ASSERT_FALSE(Boite.Textes.empty());
+    EXPECT_NE(Boite.Dernier().find(TraduireCle("SupFichiConversionInterrompue")), std::string::npos) << Boite.Dernier();
+    EXPECT_EQ(Differents(FichiersSansVerrou(), Avant), std::vector<std::string>{});
+  }
+}
+
+// A merge reads the other base without opening it: a base whose conversion was cut short (its
+// header already current) is refused, untouched. A new base made at its name is new: the mark goes.
+TEST_F(TEssaiConversionInterrompue, UneFusionRefuseUneBaseInterrompueUneCreationLaRemplace) {
+  ConvertirJusquA("Interrompue", 1);
+  const auto Avant = FichiersDe("Interrompue");
+  const auto Octets = Fichiers();
+  ASSERT_TRUE(CreerNouvelleBase(Base("Ouverte"))) << Boite.Dernier();
+  EXPECT_FALSE(FusionnerBase(Base("Interrompue")));
+  EXPECT_EQ(Boite.Dernier(), TraduireCle("SupFichiFusionImpossibleConversionInterrompue"));
+  for (const std::string& F : Avant) EXPECT_EQ(LireFichierEssai(Dossier / F), Octets.at(F)) << F;
+
+  ASSERT_TRUE(CreerNouvelleBase(Base("Interrompue"))) << Boite.Dernier();
+  EXPECT_FALSE(fs::exists(ChangerExtension(Base("Interrompue"), ".conversion")));
+  FermerBase();
+  GTrace.clear();
+  ASSERT_TRUE(LireLaBase(Base("Interrompue"))) << Boite.Dernier();
+  EXPECT_FALSE(TraceContient("a \xE9t\xE9 interrompue"));
+}
+
+// A table file found under another case is written under the exact name by the conversion: cut short
+// after that, the base gets its file back under its own name and the new one is deleted.
+TEST_F(TEssaiConversionInterrompue, UnFichierDUneAutreCasseRetrouveSonNom) {
+  const std::string Nom = "Casse";
+  FRetouche = [this](const std::string& N) { fs::rename(Dossier / (N + ".MAT"), Dossier / "casse.mat"); };
+  EcrireBaseDeux(Nom);
+  const std::string Matieres = LireFichierEssai(Dossier / "casse.mat");
+  ViderDossier();
+  std::map<std::string, std::string> Converti;
+  const uint32_t Total = ConvertirEnEntier(Nom, Converti);
+  ASSERT_EQ(Converti.count("casse.mat"), 0u);
+  ASSERT_EQ(Converti.count(Nom + ".MAT"), 1u);
+
+  ViderDossier();
+  ConvertirJusquA(Nom, Total);
+  EXPECT_NE(LireFichierEssai(Dossier / (Nom + ".conversion")).find("\ncree\t" + Nom + ".MAT\n"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Dossier / "casse.mat"));
+  GTrace.clear();
+  ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+  EXPECT_TRUE(TraceContient("a \xE9t\xE9 interrompue"));
+  FermerBase();
+  EXPECT_EQ(Differents(FichiersSansVerrou(), Converti), std::vector<std::string>{});
+  EXPECT_EQ(LireFichierEssai(Dossier / (Nom + "_ancien.MAT")), Matieres);
 }

@@ -439,10 +439,12 @@ TEST_F(TEssaiBase, UnVerrouLaisseParUnServeurTueEstRepriSAvecUneTrace) {
 // Taking a killed writer's lock over removes the temporary files its replacements cut short left
 // beside the base's files (and their former copies); nothing else, and nothing when no run was killed.
 TEST_F(TEssaiBase, LaRepriseDUnVerrouSupprimeLesTemporairesDuServeurTue) {
-  const std::set<std::string> Laisses = {"Lycee.PON.a1B2c3", "lycee.smp.Zz9999", "Lycee_ancien.SIT.000000"};
+  const std::set<std::string> Laisses = {"Lycee.PON.a1B2c3", "lycee.smp.Zz9999", "Lycee_ancien.SIT.000000",
+                                         "Lycee.conversion.q7R8s9"};
   const std::set<std::string> Gardes = {"Lycee.PON",          "Lycee.PON.a1B2c",      "Autre.PON.a1B2c3",
                                         "Lycee-copie.PON.a1B2c3", "Lycee.PONS.a1B2c3", "Lycee.PON.a1-2c3",
-                                        "Lycee.a1B2c3",       "Lycee_ancien.PON"};
+                                        "Lycee.a1B2c3",       "Lycee_ancien.PON",     "Lycee.conversion",
+                                        "Autre.conversion.q7R8s9"};
   for (const auto& Nom : Laisses) EcrireFichierEssai(Dossier / Nom, "temporaire");
   for (const auto& Nom : Gardes) EcrireFichierEssai(Dossier / Nom, "garde");
   std::set<std::string> Tous = Laisses;
