@@ -129,7 +129,7 @@ bool LireMarqueur(const std::string& Base, TypeMarqueurConversion& Marqueur, std
 }
 
 bool SupprimerSiPresent(const std::string& Chemin, std::string& Raison) {
-  if (::unlink(Chemin.c_str()) == 0 || errno == ENOENT) return true;
+  if (plateforme::SupprimerFichier(Chemin) || errno == ENOENT) return true;
   Raison = Chemin + " : " + plateforme::TexteErreurSysteme(errno);
   return false;
 }

@@ -77,6 +77,34 @@ class TEssaiBasesAnciennes : public TEssaiOuverture {
     EcrireLE<int32_t>(L.data() + 4, B);
     return L;
   }
+  // Two subjects in the subjects' layout n: "MA" Maths (coefficient 3, number 1), "FR" Francais (number 2).
+  static TypeTablesAnciennes DeuxMatieres(int n) {
+    ad::TypeMatiereAncienne A, B;
+    A.Code = "MA";
+    A.Libelle = "Maths";
+    A.Coefficient = 3;
+    A.Numero = 1;
+    B.Code = "FR";
+    B.Libelle = "Francais";
+    B.Numero = 2;
+    return {{".MAT", {ad::OffsetsMatieres[n - 1].Taille, {ad::LigneMatiereAncienne(n, A), ad::LigneMatiereAncienne(n, B)}}}};
+  }
+  // The 2.x tables: the class "6A" and its part "G1" put in the partition "Groupes" by the old
+  // partition table, the family "LUXO" and its sub-family "Oui".
+  static void AjouterTablesDeux(TypeTablesAnciennes& Tables) {
+    ad::TypeRessourceAncienne Classe, Partie;
+    Classe.Genre = GR_Classe;
+    Classe.Nom = "6A";
+    Partie.Genre = GR_Partie;
+    Partie.Nom = "G1";
+    const uint32_t TailleRessource = ad::OffsetsRessources[2].Taille;
+    Tables[".RES"] = {TailleRessource, {ad::LigneRessourceAncienne(3, Classe), ad::LigneRessourceAncienne(3, Partie)}};
+    // The partition (slot 1) of the class (slot 1); the part (slot 2) in it by the old table.
+    Tables[".PRT"] = {24, {ad::LignePartitionAncienne(24, "Groupes", static_cast<int32_t>(TailleRessource), 0)}};
+    Tables[".RLP"] = {8, {Deux32(24, static_cast<int32_t>(2 * TailleRessource))}};
+    Tables[".FMR"] = {15, {ad::LigneFamille(0, "LUXO")}};
+    Tables[".SFM"] = {20, {ad::LigneSousFamille(15, "Oui")}};
+  }
 
   using TypeVueMatiere = std::tuple<std::string, std::string, int32_t, uint32_t>;
   static std::vector<TypeVueMatiere> Matieres() {
@@ -124,31 +152,9 @@ TEST_F(TEssaiBasesAnciennes, UneBaseAncienneEstConvertieALOuvertureEtSeRelit) {
   for (const TypeCas& C : Cas) {
     SCOPED_TRACE(C.V.Texte());
     const std::string Nom = "Base" + std::to_string(C.n);
-    ad::TypeMatiereAncienne A, B;
-    A.Code = "MA";
-    A.Libelle = "Maths";
-    A.Coefficient = 3;
-    A.Numero = 1;
-    B.Code = "FR";
-    B.Libelle = "Francais";
-    B.Numero = 2;
-    TypeTablesAnciennes Tables = {
-        {".MAT", {ad::OffsetsMatieres[C.n - 1].Taille, {ad::LigneMatiereAncienne(C.n, A), ad::LigneMatiereAncienne(C.n, B)}}}};
+    TypeTablesAnciennes Tables = DeuxMatieres(C.n);
     const bool Avant3 = C.V.Majeur == 2;
-    if (Avant3) {
-      ad::TypeRessourceAncienne Classe, Partie;
-      Classe.Genre = GR_Classe;
-      Classe.Nom = "6A";
-      Partie.Genre = GR_Partie;
-      Partie.Nom = "G1";
-      const uint32_t TailleRessource = ad::OffsetsRessources[2].Taille;
-      Tables[".RES"] = {TailleRessource, {ad::LigneRessourceAncienne(3, Classe), ad::LigneRessourceAncienne(3, Partie)}};
-      // The partition (slot 1) of the class (slot 1); the part (slot 2) in it by the old table.
-      Tables[".PRT"] = {24, {ad::LignePartitionAncienne(24, "Groupes", static_cast<int32_t>(TailleRessource), 0)}};
-      Tables[".RLP"] = {8, {Deux32(24, static_cast<int32_t>(2 * TailleRessource))}};
-      Tables[".FMR"] = {15, {ad::LigneFamille(0, "LUXO")}};
-      Tables[".SFM"] = {20, {ad::LigneSousFamille(15, "Oui")}};
-    }
+    if (Avant3) AjouterTablesDeux(Tables);
     EcrireBaseAncienne(Nom, C.V, Tables);
     const auto Originaux = Fichiers();
 
@@ -366,28 +372,9 @@ class TEssaiConversionInterrompue : public TEssaiBasesAnciennes {
   // A 2.0.50 base: subjects, a class and its part in the old partition table, the family "LUXO";
   // what the conversion turns into other rows, so that a mixed base would read differently.
   void EcrireBaseDeux(const std::string& Nom) {
-    ad::TypeMatiereAncienne A, B;
-    A.Code = "MA";
-    A.Libelle = "Maths";
-    A.Coefficient = 3;
-    A.Numero = 1;
-    B.Code = "FR";
-    B.Libelle = "Francais";
-    B.Numero = 2;
-    ad::TypeRessourceAncienne Classe, Partie;
-    Classe.Genre = GR_Classe;
-    Classe.Nom = "6A";
-    Partie.Genre = GR_Partie;
-    Partie.Nom = "G1";
-    const uint32_t TailleRessource = ad::OffsetsRessources[2].Taille;
-    EcrireBaseAncienne(
-        Nom, {2, 0, 50},
-        {{".MAT", {ad::OffsetsMatieres[2].Taille, {ad::LigneMatiereAncienne(3, A), ad::LigneMatiereAncienne(3, B)}}},
-         {".RES", {TailleRessource, {ad::LigneRessourceAncienne(3, Classe), ad::LigneRessourceAncienne(3, Partie)}}},
-         {".PRT", {24, {ad::LignePartitionAncienne(24, "Groupes", static_cast<int32_t>(TailleRessource), 0)}}},
-         {".RLP", {8, {Deux32(24, static_cast<int32_t>(2 * TailleRessource))}}},
-         {".FMR", {15, {ad::LigneFamille(0, "LUXO")}}},
-         {".SFM", {20, {ad::LigneSousFamille(15, "Oui")}}}});
+    TypeTablesAnciennes Tables = DeuxMatieres(3);
+    AjouterTablesDeux(Tables);
+    EcrireBaseAncienne(Nom, {2, 0, 50}, Tables);
     if (FRetouche) FRetouche(Nom);
   }
   // Every file of the folder but the lock's, whose content is the holder's process number.
