@@ -27,7 +27,7 @@ TCommunicationTcp::TCommunicationTcp(plateforme::IBoucle& Boucle)
 
 TCommunicationTcp::~TCommunicationTcp() {
   // The ends' operations are gone by now: only what this class holds is closed.
-  FVivant.reset();
+  OublierDifferes();
   if (Actif()) TCommunicationTcp::Desactiver(0);
 }
 
@@ -606,11 +606,15 @@ void TCommunicationTcp::Retenir(TConnexionTcp& Connexion) {
   if (FEnvoiRetenusPrevu) return;
   FEnvoiRetenusPrevu = true;
   // A wait inside the group turns the loop: what was held before it must not wait with it.
-  FBoucle.Differer([Vivant = std::weak_ptr<TCommunicationTcp*>(FVivant)] {
-    if (const auto Tcp = Vivant.lock()) {
-      (*Tcp)->FEnvoiRetenusPrevu = false;
-      (*Tcp)->EnvoyerRetenus();
-    }
+  DiffererSiVivant([](TCommunicationTcp& Tcp) {
+    Tcp.FEnvoiRetenusPrevu = false;
+    Tcp.EnvoyerRetenus();
+  });
+}
+
+void TCommunicationTcp::DiffererSiVivant(std::function<void(TCommunicationTcp&)> Routine) {
+  FBoucle.Differer([Vivant = std::weak_ptr<TCommunicationTcp*>(FVivant), Routine = std::move(Routine)] {
+    if (const auto Tcp = Vivant.lock()) Routine(**Tcp);
   });
 }
 

@@ -350,6 +350,11 @@ class TCommunicationTcp : public TCommunicationIp {
   // Clears the last socket error (a connection was made).
   void EffacerCodeErreur() { FCodeErreur = 0; }
 
+  // Runs Routine at the loop's next turn, unless the end is gone or going by then.
+  void DiffererSiVivant(std::function<void(TCommunicationTcp&)> Routine);
+  // From here on, no deferred call reaches the end: a destructor calls it before its members go.
+  void OublierDifferes() { FVivant.reset(); }
+
  private:
   bool TraiterEnvoyerRequete(const TypeOctetsAdresseSocket& AdresseSocket, const TypeAdresseConnexion& AdresseEmetteur,
                              const uint8_t* Donnees, size_t Taille);
@@ -386,7 +391,7 @@ class TCommunicationTcp : public TCommunicationIp {
   // The connections holding bytes, by number: a record may leave meanwhile.
   std::vector<int32_t> FRetenues;
   bool FEnvoiRetenusPrevu = false;
-  // What the deferred send of held bytes checks the end by.
+  // What deferred calls check the end by (see `DiffererSiVivant`).
   std::shared_ptr<TCommunicationTcp*> FVivant;
 
   // The client/server component drives the stream transfer and addresses through these operations.

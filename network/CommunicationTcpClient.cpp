@@ -62,8 +62,7 @@ uint32_t LireDelaiReponseParDefaut() {
 
 TCommunicationTcpClient::TCommunicationTcpClient(plateforme::IBoucle& Boucle)
     : TCommunicationTcp(Boucle),
-      DelaiReponseParDefaut(LireDelaiReponseParDefaut()),
-      FVivant(std::make_shared<TCommunicationTcpClient*>(this)) {
+      DelaiReponseParDefaut(LireDelaiReponseParDefaut()) {
   EnregistrerTraitement(CM_ENVOYER_IDENT_CONNEXION, &TCommunicationTcpClient::TraiterEnvoyerIdentConnexion);
   EnregistrerTraitement(CM_DEBUT_REQUETE, &TCommunicationTcpClient::TraiterDebutRequete);
   EnregistrerTraitement(CM_FIN_REQUETE, &TCommunicationTcpClient::TraiterFinRequete);
@@ -88,7 +87,7 @@ TCommunicationTcpClient::TCommunicationTcpClient(plateforme::IBoucle& Boucle)
 }
 
 TCommunicationTcpClient::~TCommunicationTcpClient() {
-  *FVivant = nullptr;
+  OublierDifferes();
   // The owner may be half gone: a destruction closes without telling anyone.
   SurDeconnexionClient = nullptr;
   if (Actif()) TCommunicationTcpClient::Desactiver(0);
@@ -576,10 +575,9 @@ bool TCommunicationTcpClient::TraiterEnvoyerIdentConnexion(const TypeOctetsAdres
   // This connection's number arrives once.
   if (Valeur == 0 && Numero == FIdentConnexion) return true;
   if (Valeur == 0) FIdentConnexion = AdresseEmetteur.IdentConnexion;
-  std::weak_ptr<TCommunicationTcpClient*> Vivant = FVivant;
-  Boucle().Differer([Vivant, Valeur, Numero] {
-    const auto Client = Vivant.lock();
-    if (Client && *Client && (*Client)->Actif()) (*Client)->ApresIdentConnexion(Valeur, Numero);
+  DiffererSiVivant([Valeur, Numero](TCommunicationTcp& Tcp) {
+    auto& Client = static_cast<TCommunicationTcpClient&>(Tcp);
+    if (Client.Actif()) Client.ApresIdentConnexion(Valeur, Numero);
   });
   return true;
 }

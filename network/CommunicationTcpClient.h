@@ -283,8 +283,6 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   plateforme::TEcouteTcp FEcoute;
   std::unique_ptr<plateforme::IVeille> FVeilleEcoute;
   std::unique_ptr<plateforme::IVeille> FVeilleConnexion;
-  // Deferred calls hold it weakly: a call that outlives the end does nothing.
-  std::shared_ptr<TCommunicationTcpClient*> FVivant;
   bool FConnectee = false;
   int32_t FIdentConnexion = 0;
   TypeVersion FVersionServeur;

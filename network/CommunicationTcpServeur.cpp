@@ -105,8 +105,7 @@ TypeClient::~TypeClient() = default;
 // --- Life ------------------------------------------------------------------------------------------
 
 TCommunicationTcpServeur::TCommunicationTcpServeur(plateforme::IBoucle& Boucle)
-    : TCommunicationTcp(Boucle), Limites(LireLimitesConnexions()),
-      FVivant(std::make_shared<TCommunicationTcpServeur*>(this)) {
+    : TCommunicationTcp(Boucle), Limites(LireLimitesConnexions()) {
   GenreProcess = GP_Serveur;
   EnregistrerTraitement(CM_DEMANDER_INFOS_VERSION, &TCommunicationTcpServeur::TraiterDemanderInfosVersion);
   EnregistrerTraitement(CM_DEMANDER_IDENT_CONNEXION, &TCommunicationTcpServeur::TraiterDemanderIdentConnexion);
@@ -124,7 +123,7 @@ TCommunicationTcpServeur::~TCommunicationTcpServeur() {
   OnChangementModeExclusif = nullptr;
   OnChangementVerrouModeExclusif = nullptr;
   if (Actif()) Desactiver(0);
-  FVivant.reset();
+  OublierDifferes();
   FCourant = nullptr;
   FVeilleEcoute.reset();
   TVerrouClients Verrou;
@@ -433,9 +432,7 @@ void TCommunicationTcpServeur::Retirer(TypeClient& Cible, bool Notifier) {
   }
   if (!FLiberationPrevue) {
     FLiberationPrevue = true;
-    Boucle().Differer([Vivant = std::weak_ptr<TCommunicationTcpServeur*>(FVivant)] {
-      if (const auto Serveur = Vivant.lock()) (*Serveur)->LibererRetires();
-    });
+    DiffererSiVivant([](TCommunicationTcp& Tcp) { static_cast<TCommunicationTcpServeur&>(Tcp).LibererRetires(); });
   }
   if (!Notifier) return;
   // A data server that goes away no longer serves its planning.
@@ -458,9 +455,7 @@ void TCommunicationTcpServeur::LibererRetires() {
   Liberes.clear();
   if (!FRetires.empty() && !FLiberationPrevue) {
     FLiberationPrevue = true;
-    Boucle().Differer([Vivant = std::weak_ptr<TCommunicationTcpServeur*>(FVivant)] {
-      if (const auto Serveur = Vivant.lock()) (*Serveur)->LibererRetires();
-    });
+    DiffererSiVivant([](TCommunicationTcp& Tcp) { static_cast<TCommunicationTcpServeur&>(Tcp).LibererRetires(); });
   }
 }
 

@@ -359,7 +359,6 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   TypeClient* FCourant = nullptr;
   std::vector<std::unique_ptr<TypeClient>> FRetires;
   bool FLiberationPrevue = false;
-  std::shared_ptr<TCommunicationTcpServeur*> FVivant;  // what deferred calls check the server by
   int32_t FProchainIdent = 1;
   uint8_t FTraitementLongEnCours = 0;
   plateforme::TEcouteTcp FEcoute;
