@@ -661,6 +661,36 @@ inline int OrdreCles(const uint8_t* A, const uint8_t* B, size_t W) {
   return a == b ? 0 : (a < b ? -1 : 1);
 }
 
+// What two inline keys of W bytes tell of their keys: XiCleDifferente when their bytes differ,
+// XiCleEgale when they are the same and both whole, -1 when only the records can tell. Without a
+// branch on the bytes: along an index of repeated keys, whether the next entry has a new key is a
+// toss-up that the processor would mispredict at every other step of a walk.
+inline int32_t ConnuParClesVoisines(const uint8_t* A, const uint8_t* B, size_t W) {
+  uint64_t Difference = 0;
+  size_t i = 0;
+  for (; i + 8 < W; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, A + i, 8);
+    std::memcpy(&b, B + i, 8);
+    Difference |= a ^ b;
+  }
+  // The last word without the flag, its last byte: the highest one as the processor reads it.
+  if (W - i == 8) {
+    uint64_t a, b;
+    std::memcpy(&a, A + i, 8);
+    std::memcpy(&b, B + i, 8);
+    Difference |= (a ^ b) << 8;
+  } else {
+    uint32_t a, b;
+    std::memcpy(&a, A + i, 4);
+    std::memcpy(&b, B + i, 4);
+    Difference |= static_cast<uint32_t>((a ^ b) << 8);
+  }
+  static_assert(XiCleDifferente == XiCleEgale + 1 && std::endian::native == std::endian::little);
+  const int32_t Entieres = (A[W - 1] != 0) & (B[W - 1] != 0);
+  return XiCleDifferente - static_cast<int32_t>(Difference == 0) * (1 + 2 * (1 - Entieres));
+}
+
 // The order of two keys given by their inline keys and their records: the inline keys decide unless
 // they tie and one of them was cut, then the records do (EnregistrementB answers B's record, only
 // then: it may lie anywhere in the pages).
@@ -935,11 +965,7 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
       const auto W = static_cast<size_t>(Index.LargeurCle);
       const int32_t j = k + static_cast<int32_t>(Avant) - static_cast<int32_t>(P);  // Avant in this block
       const uint8_t* CleAvant = j >= 0 && j < Bloc->Nombre ? CleBloc(Index, Bloc, j) : CleEntree(Index, Avant);
-      const uint8_t* CleApres = CleBloc(Index, Index.Blocs[b], k);
-      if (OrdreCles(CleAvant, CleApres, W) != 0)
-        Connu = XiCleDifferente;
-      else if (CleAvant[W - 1] != 0 && CleApres[W - 1] != 0)
-        Connu = XiCleEgale;
+      Connu = ConnuParClesVoisines(CleAvant, CleBloc(Index, Index.Blocs[b], k), W);
       Index.BlocCurseur = b;
     }
     E->PositionCourante = P;

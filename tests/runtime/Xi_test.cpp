@@ -994,7 +994,8 @@ TEST(XiModele, OperationsAleatoires) {
 
 // Keys whose inline form is cut: long names sharing long prefixes, case and accents differing only
 // at their end, then a decreasing integer, in one index; a double, which has no inline form, after a
-// name in another. Searches, duplicates and the order of both indexes are checked against a model.
+// name in another. Searches, duplicates, the order of both indexes and what each step of a walk
+// tells of its key are checked against a model.
 TEST(XiModele, ClesLonguesEtPartiesSansFormeEnLigne) {
   struct TLong {
     uint32_t Id;
@@ -1083,8 +1084,26 @@ TEST(XiModele, ClesLonguesEtPartiesSansFormeEnLigne) {
     });
     const V* Ordres[] = {nullptr, &ParNomId, &ParNomMesure};
     for (int32_t I = 1; I <= 2; ++I) {
+      // Each step also tells whether the record reached has the key the working record held: the
+      // record before it, or now and then a name written over that record's in the working record.
+      auto MemeCle = [&](const TFiche& A, const TFiche& B) {
+        return OrdreNoms(A.Nom, B.Nom) == 0 && (I == 1 ? A.Id == B.Id : A.Mesure == B.Mesure);
+      };
       V Lus;
-      for (XiAllerAuPremier(T, I); XiResultat > 0; XiAllerAuSuivant(T, I)) Lus.push_back(XiNumeroCourant(T));
+      TFiche Tenue;  // the key the working record holds before a step
+      for (XiAllerAuPremier(T, I); XiResultat > 0; XiAllerAuSuivant(T, I)) {
+        const TFiche& Atteint = Modele[XiNumeroCourant(T)];
+        if (!Lus.empty()) {
+          ASSERT_EQ(XiResultat, MemeCle(Tenue, Atteint) ? XiCleEgale : XiCleDifferente)
+              << "index " << I << " position " << Lus.size() + 1 << " \xE9tape " << Etape;
+        }
+        Lus.push_back(XiNumeroCourant(T));
+        Tenue = Atteint;
+        if (Lus.size() % 5 == 0) {
+          Tenue.Nom = Alea() % 2 ? NomAuHasard() : Atteint.Nom + "a";
+          Ecrire(Tenue);
+        }
+      }
       ASSERT_EQ(Lus, *Ordres[I]) << "index " << I << " \xE9tape " << Etape;
     }
     // A search answers the first record not below the key, and whether its key is the one sought.
