@@ -1,8 +1,6 @@
 #include "base/ConversionInterrompue.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -14,6 +12,7 @@
 #include "objectdb/localisation/Traduction.h"
 #include "platform/Dossiers.h"
 #include "platform/FluxFichier.h"
+#include "platform/LectureBornee.h"
 #include "runtime/Dialogues.h"
 #include "runtime/VxFile.h"
 #include "runtime/VxPath.h"
@@ -75,36 +74,27 @@ std::string Radical(const std::string& Base) { return TPath::ExtraireNomFichier(
 
 std::string CheminComplet(const std::string& Base) { return TPath::CheminAbsolu(TFile::CheminComplet(Base)); }
 
-// The mark's bytes, read whole when it is a regular file within the bound.
+// The mark's bytes, read whole when it is a regular file within the bound. The read is exact: a mark
+// that grew or shrank while it was read is refused.
 bool LireOctetsMarqueur(const std::string& Chemin, std::string& Octets, std::string& Raison) {
-  const int Descripteur = ::open(Chemin.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (Descripteur < 0) {
-    Raison = Chemin + " illisible : " + plateforme::TexteErreurSysteme(errno);
-    return false;
+  switch (plateforme::LireFichierBorne(Chemin, TailleMaximaleMarqueur, true, Octets)) {
+    case plateforme::TypeLectureBornee::LB_Lu:
+      return true;
+    case plateforme::TypeLectureBornee::LB_NonOuvert:
+      Raison = Chemin + " illisible : " + plateforme::TexteErreurSysteme(errno);
+      return false;
+    case plateforme::TypeLectureBornee::LB_PasUnFichier:
+    case plateforme::TypeLectureBornee::LB_Refuse:  // nothing is asked of its state
+      Raison = Chemin + " n'est pas un fichier";
+      return false;
+    case plateforme::TypeLectureBornee::LB_TropGrand:
+      Raison = Chemin + " d\xE9passe " + std::to_string(TailleMaximaleMarqueur) + " octets";
+      return false;
+    case plateforme::TypeLectureBornee::LB_Modifie:
+      Raison = Chemin + " : lecture incompl\xE8te ou fichier modifi\xE9";
+      return false;
   }
-  struct stat Etat {};
-  bool Lu = false;
-  if (::fstat(Descripteur, &Etat) != 0 || !S_ISREG(Etat.st_mode)) {
-    Raison = Chemin + " n'est pas un fichier";
-  } else if (Etat.st_size < 0 || static_cast<uint64_t>(Etat.st_size) > TailleMaximaleMarqueur) {
-    Raison = Chemin + " d\xE9passe " + std::to_string(TailleMaximaleMarqueur) + " octets";
-  } else {
-    // One byte more than announced shows a mark that grew meanwhile: refused as too long.
-    Octets.assign(static_cast<size_t>(Etat.st_size) + 1, '\0');
-    size_t Total = 0;
-    for (ssize_t n; Total < Octets.size() && (n = ::read(Descripteur, Octets.data() + Total, Octets.size() - Total)) != 0;) {
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        break;
-      }
-      Total += static_cast<size_t>(n);
-    }
-    Lu = Total == static_cast<size_t>(Etat.st_size);
-    Octets.resize(Total);
-    if (!Lu) Raison = Chemin + " : lecture incompl\xE8te ou fichier modifi\xE9";
-  }
-  ::close(Descripteur);
-  return Lu;
+  return false;
 }
 
 bool FichierRegulier(const std::string& Chemin) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/ConsoleBase.h"
+#include "base/ConversionInterrompue.h"
 #include "base/OuvertureBase.h"
 #include "base/TablesBase.h"
 #include "model/tables/FichiersBase.h"
@@ -121,6 +122,16 @@ bool Compacter(const std::string& Source, const std::string& Destination, bool B
       }
       Verrouillee = true;
     }
+  }
+  // A conversion cut short leaves files of two layouts that only the base's next opening puts back:
+  // an archive of them could never be opened again. Checked under the lock, which every conversion
+  // holds, so that no mark appears meanwhile.
+  if (!BaseCourante && ConversionInterrompue(Base)) {
+    if (Verrouillee) LibererVerrouBase(Base);
+    TracerTables("Archivage de " + Base + " refus\xE9 : sa conversion a \xE9t\xE9 interrompue.");
+    AfficherErreur(TraduireCle("EcrZipArchivageImpossibleConversionInterrompue"),
+                   TraduireCle("EcrZipArchivageImpossible"));
+    return false;
   }
   // A new archive under a temporary name, renamed over the chosen one once whole.
   const std::string Temporaire = Archive + ".tmp~";

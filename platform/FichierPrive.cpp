@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/LectureBornee.h"
+
 namespace plateforme {
 
 namespace {
@@ -38,38 +40,34 @@ bool EcrireTout(int Fd, std::string_view Octets) {
 bool LireFichierPrive(const std::string& Chemin, size_t TailleMaximum, std::string_view Quoi, std::string& Contenu,
                       std::string& Erreur) {
   const std::string Nom = std::string(Quoi) + " " + Chemin;
-  TDescripteur Fichier{::open(Chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
-  if (Fichier.Fd < 0) {
-    Erreur = TexteErreurSysteme("cannot open " + std::string(Quoi), Chemin);
-    return false;
+  const auto Prive = [&](const struct stat& Etat) {
+    if (Etat.st_uid != ::geteuid()) {
+      Erreur = Nom + " belongs to another account";
+      return false;
+    }
+    if ((Etat.st_mode & 077) != 0) {
+      Erreur = Nom + " may be read or written by others (its mode must be 0600 or 0400)";
+      return false;
+    }
+    return true;
+  };
+  switch (LireFichierBorne(Chemin, TailleMaximum, false, Contenu, Prive)) {
+    case TypeLectureBornee::LB_Lu:
+      return true;
+    case TypeLectureBornee::LB_NonOuvert:
+      Erreur = TexteErreurSysteme("cannot open " + std::string(Quoi), Chemin);
+      return false;
+    case TypeLectureBornee::LB_PasUnFichier:
+      Erreur = Nom + " is not a plain file";
+      return false;
+    case TypeLectureBornee::LB_Refuse:  // Erreur said why
+      return false;
+    case TypeLectureBornee::LB_TropGrand:
+    case TypeLectureBornee::LB_Modifie:  // not asked for: the read is not exact
+      Erreur = Nom + " is too large";
+      return false;
   }
-  struct stat Etat {};
-  if (::fstat(Fichier.Fd, &Etat) != 0 || !S_ISREG(Etat.st_mode)) {
-    Erreur = Nom + " is not a plain file";
-    return false;
-  }
-  if (Etat.st_uid != ::geteuid()) {
-    Erreur = Nom + " belongs to another account";
-    return false;
-  }
-  if ((Etat.st_mode & 077) != 0) {
-    Erreur = Nom + " may be read or written by others (its mode must be 0600 or 0400)";
-    return false;
-  }
-  if (static_cast<unsigned long long>(Etat.st_size) > TailleMaximum) {
-    Erreur = Nom + " is too large";
-    return false;
-  }
-  Contenu.assign(static_cast<size_t>(Etat.st_size), '\0');
-  size_t Lu = 0;
-  while (Lu < Contenu.size()) {
-    const ssize_t n = ::read(Fichier.Fd, Contenu.data() + Lu, Contenu.size() - Lu);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    Lu += static_cast<size_t>(n);
-  }
-  Contenu.resize(Lu);
-  return true;
+  return false;
 }
 
 bool EcrireFichierPrive(const std::string& Chemin, std::string_view Contenu, std::string& Erreur) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/ConversionInterrompue.h"
 #include "base/OuvertureBase.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
@@ -128,6 +129,42 @@ TEST_F(TEssaiZip, CompacterPuisRestaurerRendLesMemesLignes) {
   SurProgressionZip = nullptr;
   FermerBase();
   ASSERT_TRUE(LireLaBase(Copie));
+  EXPECT_EQ(Comptes(), Avant);
+}
+
+// A base other than the open one whose conversion was cut short mixes two layouts until its next
+// opening puts the former files back: it is refused, whether its mark is whole or damaged, with no
+// archive written and no file changed. The same base without the mark is compacted as before.
+TEST_F(TEssaiZip, UneBaseAConversionInterrompueNEstPasCompactee) {
+  const std::string Lycee = NomBaseCourante;
+  const std::map<int32_t, int32_t> Avant = Comptes();
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Ouverte")) << Boite.Dernier();
+  bool Courante = false;
+  ASSERT_TRUE(ChoisirBaseACompacter(Lycee, Courante));
+  ASSERT_FALSE(Courante);
+  const std::string Marque = ChangerExtension(Lycee, ".conversion");
+  const std::string Archive = ArchiveProposee(Lycee);
+
+  const TypeMarqueurConversion Entiere{{"", 2, 0, 50, 0}, {{"Lycee.SMP", "Lycee_ancien.SMP"}}, {}};
+  const std::string Marques[] = {EncoderMarqueurConversion(Entiere), "KYCONVERSION 1\ndep"};
+  for (const std::string& Octets : Marques) {
+    SCOPED_TRACE(Octets);
+    EcrireFichierEssai(Marque, Octets);
+    const auto Dossiers = Arbre();
+    Boite.Textes.clear();
+    EXPECT_FALSE(ExecuterZip(Lycee, Archive, OperationCompactage, Courante));
+    EXPECT_EQ(Boite.Dernier(), TraduireCle("EcrZipArchivageImpossibleConversionInterrompue"));
+    EXPECT_FALSE(fs::exists(Archive));
+    EXPECT_TRUE(Arbre() == Dossiers) << "no file written, changed or removed";
+    EXPECT_FALSE(VerrouBaseDetenu(Lycee));
+  }
+
+  fs::remove(Marque);
+  ASSERT_TRUE(ExecuterZip(Lycee, Archive, OperationCompactage, Courante)) << Boite.Dernier();
+  EXPECT_FALSE(VerrouBaseDetenu(Lycee));
+  const std::string Copie = Cible() + "/Copie.SMP";
+  ASSERT_TRUE(ExecuterZip(Archive, Copie, OperationRestauration, false));
+  ASSERT_TRUE(LireLaBase(Copie)) << Boite.Dernier();
   EXPECT_EQ(Comptes(), Avant);
 }
 
