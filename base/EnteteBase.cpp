@@ -141,7 +141,7 @@ constexpr uint8_t JoursOuvresDefaut = 126, GenresDemiPensionDefaut = 29;
 
 // The sizes of the blocks of older layouts that no reader uses any more.
 constexpr size_t TailleBlocAncienAvant300 = 172, TailleBlocAncienDomaines = 7, TailleBlocAncienAvant4099 = 14,
-                 TailleLibelleAncien = 7, TailleEnregistrementListeAncienne = 8;
+                 TailleEnregistrementListeAncienne = 8;
 
 // The grid's rules (model/tables/DimensionsGrille.h), said of the header's words.
 void VerifierGrille(TLecteur& L, const TypeEnteteBase& E) {
