@@ -8,18 +8,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/Descripteur.h"
 #include "platform/LectureBornee.h"
 
 namespace plateforme {
 
 namespace {
-
-struct TDescripteur {
-  int Fd = -1;
-  ~TDescripteur() {
-    if (Fd >= 0) ::close(Fd);
-  }
-};
 
 std::string TexteErreurSysteme(std::string_view Quoi, const std::string& Chemin) {
   return std::string(Quoi) + " " + Chemin + ": " + std::strerror(errno);

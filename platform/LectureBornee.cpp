@@ -6,18 +6,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/Descripteur.h"
+
 namespace plateforme {
-
-namespace {
-
-struct TDescripteur {
-  int Fd = -1;
-  ~TDescripteur() {
-    if (Fd >= 0) ::close(Fd);
-  }
-};
-
-}  // namespace
 
 TypeLectureBornee LireFichierBorne(const std::string& Chemin, size_t TailleMaximum, bool Exacte, std::string& Contenu,
                                    const std::function<bool(const struct stat&)>& Accepter) {

@@ -12,17 +12,11 @@
 #include <cstring>
 #include <string>
 
+#include "platform/Descripteur.h"
+
 namespace plateforme {
 
 namespace {
-
-// A descriptor closed on every path.
-struct TDescripteur {
-  int Fd;
-  ~TDescripteur() {
-    if (Fd >= 0) ::close(Fd);
-  }
-};
 
 // The unsigned number that is the whole of Texte, or nothing.
 bool LireNombre(std::string_view Texte, uint64_t& Valeur) {
