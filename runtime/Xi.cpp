@@ -1042,7 +1042,9 @@ void RetirerDernierePage(TypeEnteteTableXi* E) {
 
 // ---- Duplicates and index upkeep ----------------------------------------------------------------
 
-// Room for one value and one inline key per index: on the stack for the usual tables.
+// Room for one value and one inline key per index: on the stack for the tables of a base, whose
+// largest (the students) have nine indexes counting index 0, so that their insertions and changes
+// allocate nothing.
 class TParIndex {
  public:
   explicit TParIndex(int32_t Nombre) {
@@ -1058,7 +1060,7 @@ class TParIndex {
   uint8_t* Cle(int32_t i) { return FCles + static_cast<size_t>(i) * XiLargeurCleMaximale; }
 
  private:
-  static constexpr int32_t EnPile = 8;
+  static constexpr int32_t EnPile = 16;
   uint32_t FPile[EnPile];
   uint8_t FClesPile[EnPile * XiLargeurCleMaximale];
   std::vector<uint32_t> FTas;

@@ -827,6 +827,44 @@ TEST(XiComparaisons, InfiniDansUnIndexUnique) {
   XiLiberer(T);
 }
 
+// A table with more indexes than the engine keeps room for on the stack: insertions, changes and
+// deletions keep every index in order, and the last index, unique, refuses a duplicate.
+TEST(XiCreation, TableAVingtIndex) {
+  struct TVingt {
+    uint32_t Cles[20];
+  };
+  constexpr int32_t Nombre = 20;
+  TVingt* T = nullptr;
+  XiCreer(T, 0, Nombre);
+  for (int32_t I = 1; I <= Nombre; ++I) {
+    XiDefinirIndex(T, I, 1, I == Nombre);
+    XiDefinirPartieCle(T, I, 1, &T->Cles[I - 1], 4, I % 2 ? ComparerCardinal : ComparerCardinalDecroissant);
+  }
+  ASSERT_EQ(XiResultat, XiReussi);
+  auto Ecrire = [&](uint32_t Valeur) {
+    for (int32_t I = 1; I <= Nombre; ++I) T->Cles[I - 1] = Valeur * static_cast<uint32_t>(I);
+  };
+  for (uint32_t Valeur : {5u, 1u, 4u, 2u, 3u}) {
+    Ecrire(Valeur);
+    ASSERT_TRUE(XiInserer(T)) << Valeur;
+  }
+  Ecrire(4);
+  EXPECT_FALSE(XiInserer(T));
+  EXPECT_EQ(XiResultat, XiDoublonInsertion);
+  EXPECT_EQ(XiIndexEnDoublon, Nombre);
+  // Record 1 (5) becomes 6, record 3 (4) leaves: numbers 2, 4, 5 (1, 2, 3) then 1 (6).
+  ASSERT_TRUE(XiAllerA(T, 1));
+  Ecrire(6);
+  ASSERT_TRUE(XiModifier(T));
+  ASSERT_TRUE(XiAllerA(T, 3) && XiSupprimer(T));
+  for (int32_t I = 1; I <= Nombre; ++I) {
+    V Lus;
+    for (XiAllerAuPremier(T, I); XiResultat > 0; XiAllerAuSuivant(T, I)) Lus.push_back(XiNumeroCourant(T));
+    EXPECT_EQ(Lus, I % 2 ? (V{2, 4, 5, 1}) : (V{1, 5, 4, 2})) << I;
+  }
+  XiLiberer(T);
+}
+
 // An index may have more key parts than the record has bytes; beyond XiPartiesMaximales the
 // definition is refused and the index keeps the definition it had.
 TEST(XiCreation, NombreDePartiesDUnIndex) {
