@@ -687,8 +687,10 @@ inline int32_t ConnuParClesVoisines(const uint8_t* A, const uint8_t* B, size_t W
     Difference |= static_cast<uint32_t>((a ^ b) << 8);
   }
   static_assert(XiCleDifferente == XiCleEgale + 1 && std::endian::native == std::endian::little);
-  const int32_t Entieres = (A[W - 1] != 0) & (B[W - 1] != 0);
-  return XiCleDifferente - static_cast<int32_t>(Difference == 0) * (1 + 2 * (1 - Entieres));
+  const auto Egales = static_cast<int32_t>(Difference == 0);
+  const bool Entieres = (A[W - 1] != 0) & (B[W - 1] != 0);
+  // XiCleDifferente, less 1 (XiCleEgale) for equal whole keys, less 3 (-1) for equal cut ones.
+  return XiCleDifferente - Egales * (Entieres ? 1 : 3);
 }
 
 // The order of two keys given by their inline keys and their records: the inline keys decide unless
@@ -1042,9 +1044,8 @@ void RetirerDernierePage(TypeEnteteTableXi* E) {
 
 // ---- Duplicates and index upkeep ----------------------------------------------------------------
 
-// Room for one value and one inline key per index: on the stack for the tables of a base, whose
-// largest (the students) have nine indexes counting index 0, so that their insertions and changes
-// allocate nothing.
+// Room for one value and one inline key per index: on the stack for every table of a base (the
+// largest has nine indexes counting index 0), so that insertions and changes allocate nothing.
 class TParIndex {
  public:
   explicit TParIndex(int32_t Nombre) {
