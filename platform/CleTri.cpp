@@ -129,33 +129,69 @@ const TypePoidsOctet& PoidsEn(const TypeTableCles& Table, const uint8_t* Texte, 
   return Table.Poids[Texte[i]];
 }
 
+// The secondary level of a key, shortened: nearly every weight is the smallest one (letters without
+// accents), and keys are kept inline in indexes, where every byte costs memory and time. A run of k
+// smallest weights becomes one byte: 255 − k when another weight ends it (then that weight's own
+// byte), 2 + k when the key ends; 129 stands for 126 of them with more to come. These bytes order as
+// the weights did: the run that ends sooner meets a greater weight first and sorts after, and the end
+// of a key sorts before any weight.
+template <typename FEcrire>
+class TSecondairesCompactes {
+ public:
+  explicit TSecondairesCompactes(FEcrire& Ecrire) : FEcrireOctet(Ecrire) {}
+  void Ajouter(uint8_t Poids) {
+    if (Poids == PlusPetit) {
+      ++FCommuns;
+      return;
+    }
+    Vider();
+    FEcrireOctet(static_cast<uint8_t>(255 - FCommuns));
+    FEcrireOctet(Poids);
+    FCommuns = 0;
+  }
+  void Finir() {
+    Vider();
+    FEcrireOctet(static_cast<uint8_t>(2 + FCommuns));
+  }
+
+ private:
+  // The ranks of the secondary weights start at 2 (Classer).
+  static constexpr uint8_t PlusPetit = 2;
+  static constexpr size_t RunMaximum = 126;
+  void Vider() {
+    for (; FCommuns >= RunMaximum; FCommuns -= RunMaximum) FEcrireOctet(static_cast<uint8_t>(255 - RunMaximum));
+  }
+  FEcrire& FEcrireOctet;
+  size_t FCommuns = 0;
+};
+
 size_t CleParTable(const TypeTableCles& Table, const uint8_t* Texte, size_t Longueur, uint8_t* Cle,
                    size_t Taille) {
-  if (Longueur <= LongueurRapide) {
-    // One pass: each byte's (or pair's) weights are copied whole (its arrays are PoidsMaximum long)
-    // into two scratch levels, which advance by the weights it has; the key is then copied out, cut.
-    uint8_t Primaires[(LongueurRapide + 1) * PoidsMaximum], Secondaires[(LongueurRapide + 1) * PoidsMaximum];
-    size_t np = 0, ns = 0;
-    for (size_t i = 0; i < Longueur; ++i) {
-      const TypePoidsOctet& P = PoidsEn(Table, Texte, Longueur, i);
-      std::memcpy(Primaires + np, P.Primaires, PoidsMaximum);
-      std::memcpy(Secondaires + ns, P.Secondaires, PoidsMaximum);
-      np += P.NombrePrimaires;
-      ns += P.NombreSecondaires;
-    }
-    size_t n = std::min(np, Taille);
-    std::memcpy(Cle, Primaires, n);
-    if (n < Taille) {
-      Cle[n++] = Separateur;
-      std::memcpy(Cle + n, Secondaires, std::min(ns, Taille - n));
-    }
-    return np + 1 + ns;
-  }
   size_t n = 0;
   auto Ecrire = [&](uint8_t Octet) {
     if (n < Taille) Cle[n] = Octet;
     ++n;
   };
+  TSecondairesCompactes Secondaires(Ecrire);
+  if (Longueur <= LongueurRapide) {
+    // One pass: each byte's (or pair's) weights are copied whole (its arrays are PoidsMaximum long)
+    // into two scratch levels, which advance by the weights it has; the key is then written out, cut.
+    uint8_t Primaires[(LongueurRapide + 1) * PoidsMaximum], Poids2[(LongueurRapide + 1) * PoidsMaximum];
+    size_t np = 0, ns = 0;
+    for (size_t i = 0; i < Longueur; ++i) {
+      const TypePoidsOctet& P = PoidsEn(Table, Texte, Longueur, i);
+      std::memcpy(Primaires + np, P.Primaires, PoidsMaximum);
+      std::memcpy(Poids2 + ns, P.Secondaires, PoidsMaximum);
+      np += P.NombrePrimaires;
+      ns += P.NombreSecondaires;
+    }
+    std::memcpy(Cle, Primaires, std::min(np, Taille));
+    n = np;
+    Ecrire(Separateur);
+    for (size_t k = 0; k < ns; ++k) Secondaires.Ajouter(Poids2[k]);
+    Secondaires.Finir();
+    return n;
+  }
   for (size_t i = 0; i < Longueur; ++i) {
     const TypePoidsOctet& P = PoidsEn(Table, Texte, Longueur, i);
     for (uint8_t k = 0; k < P.NombrePrimaires; ++k) Ecrire(P.Primaires[k]);
@@ -163,8 +199,9 @@ size_t CleParTable(const TypeTableCles& Table, const uint8_t* Texte, size_t Long
   Ecrire(Separateur);
   for (size_t i = 0; i < Longueur; ++i) {
     const TypePoidsOctet& P = PoidsEn(Table, Texte, Longueur, i);
-    for (uint8_t k = 0; k < P.NombreSecondaires; ++k) Ecrire(P.Secondaires[k]);
+    for (uint8_t k = 0; k < P.NombreSecondaires; ++k) Secondaires.Ajouter(P.Secondaires[k]);
   }
+  Secondaires.Finir();
   return n;
 }
 
@@ -248,7 +285,7 @@ bool ConstruireTable(TypeTableCles& Table) {
     uint8_t Texte[2];
     uint8_t Longueur;
     uint8_t NombreOctets;
-    uint8_t Cle[2 * 2 * PoidsMaximum + 1];
+    uint8_t Cle[2 * PoidsMaximum + 1 + 2 * 2 * PoidsMaximum + 1];  // a secondary weight takes two bytes at most
   };
   std::vector<TypeEssai> Essais;
   Essais.reserve(256 + 65536);

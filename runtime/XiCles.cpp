@@ -25,9 +25,11 @@ TypeFormeCle Forme(const TypePartieCleXi& Partie) {
   return TypeFormeCle::Aucune;
 }
 
-// Sort-key bytes kept for a string part: its characters' primary weights, the level separator and
-// most of their secondary weights for the names of a base.
-constexpr int32_t OctetsChaineMaximum = 44;
+// Sort-key bytes kept for a string part. A key without accents takes one byte a character and two
+// more (platform/CleTri.h), an accent two: a field's characters plus three, up to what holds the
+// names of a base whole. A longer key is cut and compared by its record only where its first bytes
+// tie; every byte more costs each entry of the index memory and each move of entries time.
+constexpr int32_t OctetsChaineMaximum = 20;
 
 uint32_t LireCardinal(const uint8_t* Octets) {
   uint32_t Valeur;
@@ -50,7 +52,7 @@ int32_t XiLargeurCle(const TypeIndexXi& Index) {
       case TypeFormeCle::OctetDecroissant: Largeur += 1; break;
       case TypeFormeCle::Octets: Largeur += std::max(Partie.Taille, 0); break;
       case TypeFormeCle::Cardinaux: Largeur += std::max(Partie.Taille, 0) / 4 * 4; break;
-      case TypeFormeCle::Chaine: Largeur += std::min(2 * std::max(Partie.Taille - 1, 0) + 2, OctetsChaineMaximum); break;
+      case TypeFormeCle::Chaine: Largeur += std::min(std::max(Partie.Taille - 1, 0) + 3, OctetsChaineMaximum); break;
       case TypeFormeCle::Vide: continue;
       case TypeFormeCle::Aucune:
         if (Premiere) return 0;

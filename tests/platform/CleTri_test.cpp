@@ -74,6 +74,35 @@ TEST_F(CleTri, LesClesOrdonnentCommeIcu) {
   }
 }
 
+// Long strings whose accents fall around the runs of unaccented letters that the secondary level
+// writes as one byte (126 and more, the longest a byte holds): keys still order as ICU orders them.
+TEST_F(CleTri, LesLonguesSuitesSansAccentOrdonnentCommeIcu) {
+  std::mt19937 Alea(20261214);
+  const std::string Accents = "\xE9\xE8\xE0\xC7\xFC\xE6";
+  auto Tirer = [&] {
+    std::string Texte(static_cast<size_t>(100 + Alea() % 156), 'a');
+    for (char& c : Texte) c = static_cast<char>('a' + Alea() % 3);
+    // An accent or two near the 126th letter, or none.
+    for (int k = static_cast<int>(Alea() % 3); k > 0; --k)
+      Texte[std::min<size_t>(Texte.size() - 1, 120 + Alea() % 12)] = Accents[Alea() % Accents.size()];
+    return Texte;
+  };
+  for (int k = 0; k < 3000; ++k) {
+    std::string A = Tirer(), B = Tirer();
+    // Often the same letters, so that the secondary level decides.
+    if (k % 2 == 0) {
+      B = A;
+      B[std::min<size_t>(B.size() - 1, 118 + Alea() % 16)] = Accents[Alea() % Accents.size()];
+      if (Alea() % 2) B.resize(B.size() - Alea() % 8);
+    }
+    ASSERT_EQ(OrdreCles(Cle(A), Cle(B)), ParIcu(A, B)) << A << " / " << B;
+  }
+  // A name's key is about its length: one byte per letter, the separator, one byte for its
+  // unaccented letters' secondary level and two per accent.
+  EXPECT_EQ(Cle("Dupont").size(), 8U);
+  EXPECT_EQ(Cle("H\xE9l\xE8ne").size(), 12U);
+}
+
 // The length answered is the whole key's: a cut key says so.
 TEST_F(CleTri, LongueurDeLaCleEntiere) {
   const std::string Texte = "Dupont-Martin";
