@@ -102,14 +102,35 @@ bool OctetsDeCleEgaux(const TypeIndexXi& Index, const uint8_t* A, const uint8_t*
   for (int32_t p = 0; p < Index.NombreParties; ++p) {
     const TypePartieCleXi& Partie = Index.Parties[p];
     const uint8_t *a = A + Partie.Place, *b = B + Partie.Place;
-    int32_t i = 0;
-    for (; i + 8 <= Partie.Largeur; i += 8) {
-      uint64_t x, y;
-      std::memcpy(&x, a + i, 8);
-      std::memcpy(&y, b + i, 8);
-      if (x != y) return false;
+    const int32_t n = Partie.Largeur;
+    // Whole words, the last one overlapping the one before when the width is not a multiple: a
+    // walk checks a name field of the working record at every step.
+#if defined(__SSE2__)
+    if (n >= 16) {
+      auto Egaux16 = [&](int32_t i) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
+      };
+      for (int32_t i = 0; i + 16 < n; i += 16)
+        if (!Egaux16(i)) return false;
+      if (!Egaux16(n - 16)) return false;
+      continue;
     }
-    for (; i < Partie.Largeur; ++i)
+#endif
+    if (n >= 8) {
+      auto Egaux8 = [&](int32_t i) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        return x == y;
+      };
+      for (int32_t i = 0; i + 8 < n; i += 8)
+        if (!Egaux8(i)) return false;
+      if (!Egaux8(n - 8)) return false;
+      continue;
+    }
+    for (int32_t i = 0; i < n; ++i)
       if (a[i] != b[i]) return false;
   }
   return true;
@@ -260,8 +281,8 @@ size_t OctetsEchantillons(const TypeIndexXi& X) {
 }
 
 size_t TailleBloc(const TypeIndexXi& X) {
-  return sizeof(TypeBlocXi) + OctetsEchantillons(X) +
-         static_cast<size_t>(X.CapaciteBloc) * (4 + static_cast<size_t>(X.LargeurCle));
+  return static_cast<size_t>(X.OctetsAvantEntrees) +
+         static_cast<size_t>(X.CapaciteBloc) * static_cast<size_t>(X.OctetsEntree);
 }
 
 // Sample s is the first word of the key in slot s × EntreesParSegment + EntreesParSegment − 1.
@@ -272,13 +293,21 @@ uint64_t* Echantillons(const TypeBlocXi* Bloc) {
 // Bytes of one entry: its inline key, then its record number, so that a search reads the number of
 // the entry it stops on from the line that held its key.
 size_t LargeurEntree(const TypeIndexXi& X) {
-  return static_cast<size_t>(X.LargeurCle) + sizeof(uint32_t);
+  return static_cast<size_t>(X.OctetsEntree);
+}
+
+// Gives an index the inline keys of LargeurCle bytes (0: none) and the blocks that suit them.
+void FixerDisposition(TypeIndexXi& X, int32_t LargeurCle) {
+  X.LargeurCle = LargeurCle;
+  X.CapaciteBloc = CapaciteBlocPour(LargeurCle);
+  X.OctetsAvantEntrees = static_cast<int32_t>(sizeof(TypeBlocXi) + OctetsEchantillons(X));
+  X.OctetsEntree = LargeurCle + static_cast<int32_t>(sizeof(uint32_t));
 }
 
 // Slot s of a block: an inline key (nothing when the index has none), then a number.
 uint8_t* Emplacement(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t s) {
-  return const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(Bloc + 1)) + OctetsEchantillons(X) +
-         static_cast<size_t>(s) * LargeurEntree(X);
+  return const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(Bloc)) + X.OctetsAvantEntrees +
+         static_cast<size_t>(s) * static_cast<size_t>(X.OctetsEntree);
 }
 
 // Entry k of a block: its inline key, then its number.
@@ -351,13 +380,23 @@ uint32_t FinBloc(const TypeIndexXi& X, int32_t b) {
 
 // The block holding position P (1 ≤ P ≤ entries): the block of the last lookup or one of its
 // neighbours when a walk steps, else a binary search over the starts of the blocks.
-int32_t TrouverBloc(TypeIndexXi& X, uint32_t P) {
-  auto Contient = [&](int32_t b) { return b >= 0 && b < X.NombreBlocs && X.Debuts[b] < P && P <= FinBloc(X, b); };
-  for (int32_t b : {X.BlocCurseur, X.BlocCurseur + 1, X.BlocCurseur - 1})
-    if (Contient(b)) return X.BlocCurseur = b;
+bool BlocContient(const TypeIndexXi& X, int32_t b, uint32_t P) {
+  return b >= 0 && b < X.NombreBlocs && X.Debuts[b] < P && P <= FinBloc(X, b);
+}
+
+[[gnu::noinline]] int32_t TrouverBlocAilleurs(TypeIndexXi& X, uint32_t P) {
+  for (int32_t b : {X.BlocCurseur + 1, X.BlocCurseur - 1})
+    if (BlocContient(X, b, P)) return X.BlocCurseur = b;
   const int32_t b =
       static_cast<int32_t>(std::upper_bound(X.Debuts, X.Debuts + X.NombreBlocs, P - 1) - X.Debuts) - 1;
   return X.BlocCurseur = b;
+}
+
+// A walk steps inside one block hundreds of times for each step into the next: that check comes
+// first and costs a few instructions.
+inline int32_t TrouverBloc(TypeIndexXi& X, uint32_t P) {
+  if (BlocContient(X, X.BlocCurseur, P)) return X.BlocCurseur;
+  return TrouverBlocAilleurs(X, P);
 }
 
 uint32_t Entree(TypeIndexXi& X, uint32_t P) {
@@ -945,6 +984,43 @@ bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict, int32_t Connu = -1) 
   return false;
 }
 
+// A walk that steps forward meets the records in index order, not in page order: the one a few
+// steps ahead of entry k of block b is fetched now, in the next block when this one ends before it.
+[[gnu::always_inline]] inline void PrelireEnAvant(const TypeEnteteTableXi* E, const TypeIndexXi& X, int32_t b,
+                                                  int32_t k) {
+  constexpr int32_t Avance = 16;
+  const TypeBlocXi* Bloc = X.Blocs[b];
+  if (k + Avance < Bloc->Nombre)
+    PrelireEnregistrement(E, NumeroBloc(X, Bloc, k + Avance));
+  else if (b + 1 < X.NombreBlocs && k + Avance - Bloc->Nombre < X.Blocs[b + 1]->Nombre)
+    PrelireEnregistrement(E, NumeroBloc(X, X.Blocs[b + 1], k + Avance - Bloc->Nombre));
+}
+
+// A step forward that stays in the block of the current position, the commonest move of a walk,
+// made from that block alone: Positionner's answer, without the checks that this case settles.
+// -1 when the step is another case (nothing changed then), else Positionner's result.
+int32_t PasSuivantDansLeBloc(TypeEnteteTableXi* E, int32_t I) {
+  // The current index is a valid one: only Positionner and PositionDansIndex set it, after checking.
+  if (I != E->IndexCourant || E->EnregistrementStocke == nullptr) return -1;
+  TypeIndexXi& X = E->Index[I];
+  const uint32_t Avant = E->PositionCourante;
+  const int32_t b = X.BlocCurseur;
+  if (b < 0 || b >= X.NombreBlocs || Avant >= static_cast<uint32_t>(E->NombreEnregistrements)) return -1;
+  const uint32_t Debut = X.Debuts[b];
+  if (Avant <= Debut || Avant + 1 > FinBloc(X, b)) return -1;
+  const auto k = static_cast<int32_t>(Avant - Debut);  // the entry of Avant + 1, the one of Avant before it
+  const uint8_t* Entree = CleBloc(X, X.Blocs[b], k);
+  int32_t Connu = -1;
+  if (X.ComparaisonLente && OctetsDeCleEgaux(X, E->EnregistrementTravail, E->EnregistrementStocke))
+    Connu = ConnuParClesVoisines(Entree - X.OctetsEntree, Entree, static_cast<size_t>(X.LargeurCle));
+  uint32_t Numero;
+  std::memcpy(&Numero, Entree + X.LargeurCle, sizeof Numero);
+  PrelireEnAvant(E, X, b, k);
+  E->PositionCourante = Avant + 1;
+  X.PositionRetenue = Avant + 1;
+  return Charger(E, Numero, false, Connu) ? 1 : 0;
+}
+
 // Connu: the XiResultat of the positioning when the caller knows it from the inline keys; -1 when not.
 bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1) {
   if (!IndexValide(E, I)) {
@@ -972,15 +1048,7 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
     }
     E->PositionCourante = P;
     Numero = NumeroBloc(Index, Bloc, k);
-    // A walk that steps forward meets the records in index order, not in page order: the one a few
-    // steps ahead is fetched now, in the next block when this one ends before it.
-    constexpr int32_t Avance = 16;
-    if (Pas && P == Avant + 1) {
-      if (k + Avance < Bloc->Nombre)
-        PrelireEnregistrement(E, NumeroBloc(Index, Bloc, k + Avance));
-      else if (b + 1 < Index.NombreBlocs && k + Avance - Bloc->Nombre < Index.Blocs[b + 1]->Nombre)
-        PrelireEnregistrement(E, NumeroBloc(Index, Index.Blocs[b + 1], k + Avance - Bloc->Nombre));
-    }
+    if (Pas && P == Avant + 1) PrelireEnAvant(E, Index, b, k);
     Index.PositionRetenue = P;
   } else {
     E->PositionCourante = 0;
@@ -1141,8 +1209,7 @@ bool Reconstruire(TypeEnteteTableXi* E, int32_t I) {
   Nouvel.BlocDeReserve = nullptr;
   Nouvel.NombreBlocs = Nouvel.BlocsAlloues = Nouvel.BlocCurseur = 0;
   Nouvel.NombreEntrees = 0;
-  Nouvel.LargeurCle = XiLargeurCle(X);
-  Nouvel.CapaciteBloc = CapaciteBlocPour(Nouvel.LargeurCle);
+  FixerDisposition(Nouvel, XiLargeurCle(X));
   Nouvel.ComparaisonLente = false;
   for (int32_t p = 0; p < X.NombreParties; ++p)
     Nouvel.ComparaisonLente = Nouvel.ComparaisonLente || RoutineLente(X.Parties[p].Comparer);
@@ -1292,7 +1359,7 @@ void XiCreer(void*& Table, int32_t Maximum, int32_t TailleEnregistrement, int32_
   E->Index = AllouerZero<TypeIndexXi>(static_cast<size_t>(E->NombreDescripteurs));
   E->NumerosSauves = new (std::nothrow) TPile;
   if (E->Index != nullptr)
-    for (int32_t i = 0; i < E->NombreDescripteurs; ++i) E->Index[i].CapaciteBloc = CapaciteBlocPour(0);
+    for (int32_t i = 0; i < E->NombreDescripteurs; ++i) FixerDisposition(E->Index[i], 0);
   if (E->Index == nullptr || E->NumerosSauves == nullptr) {
     LibererTout(E);
     XiTableCourante = nullptr;
@@ -1314,7 +1381,7 @@ void XiDefinirIndex(void* Table, int32_t I, int32_t NombreParties, bool Unique) 
   Index.NombreParties = NombreParties;
   Index.Parties = AllouerZero<TypePartieCleXi>(static_cast<size_t>(NombreParties));
   Index.Unique = Unique;
-  Index.CapaciteBloc = CapaciteBlocPour(0);
+  FixerDisposition(Index, 0);
   // Records already in the table go into the new index, in number order until a key is defined.
   if (Index.Parties == nullptr ||
       !RemplirNumeros(Index, NumerosDe(E->Index[0], E->NombreEnregistrements), E)) {
@@ -1394,8 +1461,7 @@ void XiDupliquer(const void* Source, void*& Copie) {
       Index.NombreParties = Origine.NombreParties;
       Index.PositionRetenue = Origine.PositionRetenue;
       Index.Unique = Origine.Unique;
-      Index.LargeurCle = Origine.LargeurCle;
-      Index.CapaciteBloc = Origine.CapaciteBloc;
+      FixerDisposition(Index, Origine.LargeurCle);
       Index.ComparaisonLente = Origine.ComparaisonLente;
       Index.Parties = AllouerZero<TypePartieCleXi>(static_cast<size_t>(Origine.NombreParties));
       if (Index.Parties != nullptr && Origine.NombreParties > 0)
@@ -1462,6 +1528,7 @@ bool XiAllerAuDernier(void* Table, int32_t I) {
 bool XiAllerAuSuivant(void* Table, int32_t I) {
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
+  if (const int32_t Resultat = PasSuivantDansLeBloc(E, I); Resultat >= 0) return Resultat != 0;
   return Positionner(E, I, PositionDansIndex(E, I) + 1);
 }
 
