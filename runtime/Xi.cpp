@@ -905,16 +905,26 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
   // The first block whose last entry is not before the key, then the first such entry in it.
   auto CleDerniere = [&](int32_t b) { return X.ClesDernieres + static_cast<size_t>(b) * W; };
   auto DernierNumero = [&](int32_t b) { return reinterpret_cast<const uint8_t*>(X.Derniers + b); };
-  const int32_t Bas = PremierNonAvant(
-      X.NombreBlocs, [&](int32_t b) { return SituerEntree(CleDerniere(b), DernierNumero(b)); },
-      [&](int32_t b) { Prelire(CleDerniere(b), DernierNumero(b)); });
+  auto SituerBloc = [&](int32_t b) { return SituerEntree(CleDerniere(b), DernierNumero(b)); };
+  // The directory's keys of an index of a few hundred thousand entries stay in the processor's
+  // nearest cache: fetching them ahead would only cost instructions.
+  constexpr size_t DirectoireProche = 32768;
+  const int32_t Bas =
+      W > 0 && static_cast<size_t>(X.NombreBlocs) * W <= DirectoireProche
+          ? PremierPasAvantParMoities(X.NombreBlocs, SituerBloc, [](int32_t) {}, Exact)
+          : PremierNonAvant(X.NombreBlocs, SituerBloc, [&](int32_t b) { Prelire(CleDerniere(b), DernierNumero(b)); });
   if (Exact) return Trouve(FinBloc(X, Bas));
   uint32_t Position = Nombre + 1;
   if (Bas < X.NombreBlocs) {
     const TypeBlocXi* Bloc = X.Blocs[Bas];
-    auto NumeroEntree = [&](int32_t j) { return CleBloc(X, Bloc, j) + W; };
+    // Entry j of the block, from its slot 0 worked out once: the halving below reaches entries only.
+    const uint8_t* Entree0 = CleBloc(X, Bloc, 0);
+    const auto PasEntree = static_cast<size_t>(X.OctetsEntree);
+    auto CleJ = [&](int32_t j) { return Entree0 + static_cast<size_t>(j) * PasEntree; };
+    auto NumeroEntree = [&](int32_t j) { return CleJ(j) + W; };
     // The block's last entry is not before the key: the search runs over the entries before it.
     int32_t Debut = 0, Fin = static_cast<int32_t>(FinBloc(X, Bas) - X.Debuts[Bas]) - 1;
+    bool SegmentsDemandes = false;
     if (W > 0) {
       // The samples of the slots of entries 0 .. Fin − 1 (the slots from Premier): those whose first
       // word is below the key's end segments that lie wholly before it; the first one above it is an
@@ -939,18 +949,18 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
       if (Dessous > Segment0) Debut = Dessous * EntreesParSegment - Premier;
       if (Jusque < Segments) Fin = Jusque * EntreesParSegment + EntreesParSegment - 1 - Premier;
       // One or two segments: every line of them is asked for at once, and the halving that follows
-      // waits for memory once rather than at every other step.
-      if (Fin - Debut <= 2 * EntreesParSegment)
-        for (const uint8_t *Ligne = CleBloc(X, Bloc, Debut), *Derniere = CleBloc(X, Bloc, Fin);
-             Ligne <= Derniere; Ligne += 64)
+      // waits for memory once rather than at every other step, fetching nothing more itself.
+      SegmentsDemandes = Fin - Debut <= 2 * EntreesParSegment;
+      if (SegmentsDemandes)
+        for (const uint8_t *Ligne = CleJ(Debut), *Derniere = CleJ(Fin); Ligne <= Derniere; Ligne += 64)
           __builtin_prefetch(Ligne);
     }
+    auto SituerJ = [&](int32_t j) { return SituerEntree(CleJ(Debut + j), NumeroEntree(Debut + j)); };
     const int32_t k =
-        Debut +
-        PremierNonAvant(
-            Fin - Debut,
-            [&](int32_t j) { return SituerEntree(CleBloc(X, Bloc, Debut + j), NumeroEntree(Debut + j)); },
-            [&](int32_t j) { Prelire(CleBloc(X, Bloc, Debut + j), NumeroEntree(Debut + j)); });
+        Debut + (SegmentsDemandes ? PremierPasAvantParMoities(Fin - Debut, SituerJ, [](int32_t) {}, Exact)
+                                  : PremierNonAvant(Fin - Debut, SituerJ, [&](int32_t j) {
+                                      Prelire(CleJ(Debut + j), NumeroEntree(Debut + j));
+                                    }));
     Position = X.Debuts[Bas] + static_cast<uint32_t>(k) + 1;
     X.BlocCurseur = Bas;
   }
