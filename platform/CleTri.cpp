@@ -40,12 +40,19 @@ struct TypeTableCles {
   // the weights of each pair are kept apart.
   bool DebutPaire[256] = {};
   std::vector<std::pair<uint16_t, TypePoidsOctet>> Paires;  // first byte × 256 + second byte
+  // Each byte's weights packed in a word when it starts no pair and has at most one weight at each
+  // level, as nearly every letter: a key is made at every search, and names are such bytes.
+  uint32_t Simples[256] = {};
   ~TypeTableCles() {
     if (Collateur != nullptr) ucol_close(Collateur);
   }
 };
 
 thread_local TypeTableCles TableThread;
+
+// The fields of TypeTableCles::Simples: the primary weight in the low byte, the secondary one in
+// the third, a bit for each telling whether the byte has it; Complexe for any other byte.
+constexpr uint32_t AvecPrimaire = 1u << 8, AvecSecondaire = 1u << 24, Complexe = 1u << 31;
 
 // Level separator; every weight is ranked from 2 so that it sorts after the separator, and the
 // separator after the end of a key.
@@ -172,26 +179,35 @@ size_t CleParTable(const TypeTableCles& Table, const uint8_t* Texte, size_t Long
     if (n < Taille) Cle[n] = Octet;
     ++n;
   };
-  TSecondairesCompactes Secondaires(Ecrire);
   if (Longueur <= LongueurRapide) {
-    // One pass: each byte's (or pair's) weights are copied whole (its arrays are PoidsMaximum long)
-    // into two scratch levels, which advance by the weights it has; the key is then written out, cut.
-    uint8_t Primaires[(LongueurRapide + 1) * PoidsMaximum], Poids2[(LongueurRapide + 1) * PoidsMaximum];
+    // One pass: the primary weights into one scratch level, the secondary ones, already shortened,
+    // into another; the key is then copied out, cut. A byte's weights come from its packed word
+    // when it has one, else are copied whole (its arrays are PoidsMaximum long).
+    uint8_t Primaires[(LongueurRapide + 1) * PoidsMaximum];
+    uint8_t Niveau2[(LongueurRapide + 1) * PoidsMaximum * 2 + 8];
     size_t np = 0, ns = 0;
+    auto EcrireNiveau2 = [&](uint8_t Octet) { Niveau2[ns++] = Octet; };
+    TSecondairesCompactes Secondaires(EcrireNiveau2);
     for (size_t i = 0; i < Longueur; ++i) {
+      if (const uint32_t Simple = Table.Simples[Texte[i]]; (Simple & Complexe) == 0) {
+        Primaires[np] = static_cast<uint8_t>(Simple);
+        np += (Simple & AvecPrimaire) != 0;
+        if (Simple & AvecSecondaire) Secondaires.Ajouter(static_cast<uint8_t>(Simple >> 16));
+        continue;
+      }
       const TypePoidsOctet& P = PoidsEn(Table, Texte, Longueur, i);
       std::memcpy(Primaires + np, P.Primaires, PoidsMaximum);
-      std::memcpy(Poids2 + ns, P.Secondaires, PoidsMaximum);
       np += P.NombrePrimaires;
-      ns += P.NombreSecondaires;
+      for (uint8_t k = 0; k < P.NombreSecondaires; ++k) Secondaires.Ajouter(P.Secondaires[k]);
     }
+    Secondaires.Finir();
     std::memcpy(Cle, Primaires, std::min(np, Taille));
     n = np;
     Ecrire(Separateur);
-    for (size_t k = 0; k < ns; ++k) Secondaires.Ajouter(Poids2[k]);
-    Secondaires.Finir();
-    return n;
+    if (n < Taille) std::memcpy(Cle + n, Niveau2, std::min(ns, Taille - n));
+    return n + ns;
   }
+  TSecondairesCompactes Secondaires(Ecrire);
   for (size_t i = 0; i < Longueur; ++i) {
     const TypePoidsOctet& P = PoidsEn(Table, Texte, Longueur, i);
     for (uint8_t k = 0; k < P.NombrePrimaires; ++k) Ecrire(P.Primaires[k]);
@@ -278,6 +294,13 @@ bool ConstruireTable(TypeTableCles& Table) {
     const auto [Premier, Second] = Paires[k - 256];
     Table.DebutPaire[Premier] = true;
     Table.Paires.push_back({static_cast<uint16_t>(Premier * 256 + Second), P});
+  }
+  for (size_t k = 0; k < 256; ++k) {
+    const TypePoidsOctet& P = Table.Poids[k];
+    Table.Simples[k] = Table.DebutPaire[k] || P.NombrePrimaires > 1 || P.NombreSecondaires > 1
+                           ? Complexe
+                           : (P.NombrePrimaires != 0 ? AvecPrimaire | P.Primaires[0] : 0) |
+                                 (P.NombreSecondaires != 0 ? AvecSecondaire | uint32_t{P.Secondaires[0]} << 16 : 0);
   }
 
   // Every string of one and two bytes, in the order of its key; ICU must agree with each neighbour.
