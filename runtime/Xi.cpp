@@ -98,7 +98,7 @@ bool IndexValide(const TypeEnteteTableXi* E, int32_t I) {
 
 // True when every byte that the key's compare routines read is the same in both records: then the
 // keys compare equal, without calling a routine.
-bool OctetsDeCleEgaux(const TypeIndexXi& Index, const uint8_t* A, const uint8_t* B) {
+inline bool OctetsDeCleEgaux(const TypeIndexXi& Index, const uint8_t* A, const uint8_t* B) {
   for (int32_t p = 0; p < Index.NombreParties; ++p) {
     const TypePartieCleXi& Partie = Index.Parties[p];
     const uint8_t *a = A + Partie.Place, *b = B + Partie.Place;
@@ -1028,7 +1028,16 @@ int32_t PasSuivantDansLeBloc(TypeEnteteTableXi* E, int32_t I) {
   PrelireEnAvant(E, X, b, k);
   E->PositionCourante = Avant + 1;
   X.PositionRetenue = Avant + 1;
-  return Charger(E, Numero, false, Connu) ? 1 : 0;
+  if (Numero == 0 || Numero > static_cast<uint32_t>(E->Capacite)) return Charger(E, Numero, false, Connu) ? 1 : 0;
+  // Charger's work for a number an entry holds, the index known.
+  uint8_t* Enregistrement = Adresse(E, Numero);
+  E->NumeroCourant = Numero;
+  E->EnregistrementStocke = Enregistrement;
+  XiResultat = Connu >= 0 ? Connu
+                          : (ComparerDansIndex(X, E->EnregistrementTravail, Enregistrement) == 0 ? XiCleEgale
+                                                                                                 : XiCleDifferente);
+  std::memcpy(E->EnregistrementTravail, Enregistrement, static_cast<size_t>(E->TailleEnregistrement));
+  return 1;
 }
 
 // Connu: the XiResultat of the positioning when the caller knows it from the inline keys; -1 when not.
