@@ -906,9 +906,9 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
   auto CleDerniere = [&](int32_t b) { return X.ClesDernieres + static_cast<size_t>(b) * W; };
   auto DernierNumero = [&](int32_t b) { return reinterpret_cast<const uint8_t*>(X.Derniers + b); };
   auto SituerBloc = [&](int32_t b) { return SituerEntree(CleDerniere(b), DernierNumero(b)); };
-  // The directory's keys of an index of a few hundred thousand entries stay in the processor's
-  // nearest cache: fetching them ahead would only cost instructions.
-  constexpr size_t DirectoireProche = 32768;
+  // The directory's keys of an index of up to a hundred thousand entries or so stay in the
+  // processor's nearest cache: fetching them ahead would only cost instructions.
+  constexpr size_t DirectoireProche = 8192;
   const int32_t Bas =
       W > 0 && static_cast<size_t>(X.NombreBlocs) * W <= DirectoireProche
           ? PremierPasAvantParMoities(X.NombreBlocs, SituerBloc, [](int32_t) {}, Exact)
