@@ -10,8 +10,8 @@
 // each byte's collation elements (an expansion such as "\xE6" or "\xDF" gives several), their
 // primary weights, a level separator, then their secondary weights, each weight as its rank among
 // the weights of the 256 bytes; the secondary level writes each run of the smallest weight (letters
-// without accents) as one byte, so that a name's key is about its length plus two. The table is checked against ICU on every pair of bytes when it is
-// built. A locale whose rules a table cannot express (contractions such as Czech "ch", secondary
+// without accents) as one byte, so that a name's key is about its length plus two. The table is
+// checked against ICU on every pair of bytes when it is built. A locale whose rules a table cannot express (contractions such as Czech "ch", secondary
 // weights read backwards, a failed check) gets ICU's own sort keys instead: slower, same order.
 #pragma once
 

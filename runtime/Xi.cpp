@@ -282,7 +282,7 @@ size_t OctetsEchantillons(const TypeIndexXi& X) {
 
 size_t TailleBloc(const TypeIndexXi& X) {
   return static_cast<size_t>(X.OctetsAvantEntrees) +
-         static_cast<size_t>(X.CapaciteBloc) * static_cast<size_t>(X.OctetsEntree);
+         static_cast<size_t>(X.CapaciteBloc) * (static_cast<size_t>(X.LargeurCle) + sizeof(uint32_t));
 }
 
 // Sample s is the first word of the key in slot s × EntreesParSegment + EntreesParSegment − 1.
@@ -293,7 +293,7 @@ uint64_t* Echantillons(const TypeBlocXi* Bloc) {
 // Bytes of one entry: its inline key, then its record number, so that a search reads the number of
 // the entry it stops on from the line that held its key.
 size_t LargeurEntree(const TypeIndexXi& X) {
-  return static_cast<size_t>(X.OctetsEntree);
+  return static_cast<size_t>(X.LargeurCle) + sizeof(uint32_t);
 }
 
 // Gives an index the inline keys of LargeurCle bytes (0: none) and the blocks that suit them.
@@ -301,13 +301,12 @@ void FixerDisposition(TypeIndexXi& X, int32_t LargeurCle) {
   X.LargeurCle = LargeurCle;
   X.CapaciteBloc = CapaciteBlocPour(LargeurCle);
   X.OctetsAvantEntrees = static_cast<int32_t>(sizeof(TypeBlocXi) + OctetsEchantillons(X));
-  X.OctetsEntree = LargeurCle + static_cast<int32_t>(sizeof(uint32_t));
 }
 
 // Slot s of a block: an inline key (nothing when the index has none), then a number.
 uint8_t* Emplacement(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t s) {
   return const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(Bloc)) + X.OctetsAvantEntrees +
-         static_cast<size_t>(s) * static_cast<size_t>(X.OctetsEntree);
+         static_cast<size_t>(s) * LargeurEntree(X);
 }
 
 // Entry k of a block: its inline key, then its number.
@@ -919,7 +918,7 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     const TypeBlocXi* Bloc = X.Blocs[Bas];
     // Entry j of the block, from its slot 0 worked out once: the halving below reaches entries only.
     const uint8_t* Entree0 = CleBloc(X, Bloc, 0);
-    const auto PasEntree = static_cast<size_t>(X.OctetsEntree);
+    const size_t PasEntree = LargeurEntree(X);
     auto CleJ = [&](int32_t j) { return Entree0 + static_cast<size_t>(j) * PasEntree; };
     auto NumeroEntree = [&](int32_t j) { return CleJ(j) + W; };
     // The block's last entry is not before the key: the search runs over the entries before it.
@@ -972,19 +971,26 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
 
 // Loads record N into the working record. A strict load fails when N is not a valid current record;
 // a failure leaves no current record, a zero-filled working record and XiResultat 0.
-bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict, int32_t Connu = -1) {
+// Copies record N (1 ≤ N ≤ capacity) into the working record and makes it current; XiResultat
+// tells whether its key is the one the working record held for Index (Connu when the caller knows
+// it; equal when there is no index).
+[[gnu::always_inline]] inline void Copier(TypeEnteteTableXi* E, const TypeIndexXi* Index, uint32_t N,
+                                          int32_t Connu) {
+  uint8_t* Enregistrement = Adresse(E, N);
   E->NumeroCourant = N;
+  E->EnregistrementStocke = Enregistrement;
+  if (Connu >= 0)
+    XiResultat = Connu;
+  else
+    XiResultat = Index == nullptr || ComparerDansIndex(*Index, E->EnregistrementTravail, Enregistrement) == 0
+                     ? XiCleEgale
+                     : XiCleDifferente;
+  std::memcpy(E->EnregistrementTravail, Enregistrement, static_cast<size_t>(E->TailleEnregistrement));
+}
+
+bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict, int32_t Connu = -1) {
   if (N != 0 && N <= static_cast<uint32_t>(E->Capacite)) {
-    uint8_t* Enregistrement = Adresse(E, N);
-    E->EnregistrementStocke = Enregistrement;
-    const TypeIndexXi* Index = E->IndexCourant == -1 ? nullptr : &E->Index[E->IndexCourant];
-    if (Connu >= 0)
-      XiResultat = Connu;
-    else
-      XiResultat = Index == nullptr || ComparerDansIndex(*Index, E->EnregistrementTravail, Enregistrement) == 0
-                       ? XiCleEgale
-                       : XiCleDifferente;
-    std::memcpy(E->EnregistrementTravail, Enregistrement, static_cast<size_t>(E->TailleEnregistrement));
+    Copier(E, E->IndexCourant == -1 ? nullptr : &E->Index[E->IndexCourant], N, Connu);
     if (!Strict || NumeroValide(E, N)) return true;
   }
   E->EnregistrementStocke = nullptr;
@@ -1022,21 +1028,14 @@ int32_t PasSuivantDansLeBloc(TypeEnteteTableXi* E, int32_t I) {
   const uint8_t* Entree = CleBloc(X, X.Blocs[b], k);
   int32_t Connu = -1;
   if (X.ComparaisonLente && OctetsDeCleEgaux(X, E->EnregistrementTravail, E->EnregistrementStocke))
-    Connu = ConnuParClesVoisines(Entree - X.OctetsEntree, Entree, static_cast<size_t>(X.LargeurCle));
+    Connu = ConnuParClesVoisines(Entree - LargeurEntree(X), Entree, static_cast<size_t>(X.LargeurCle));
   uint32_t Numero;
   std::memcpy(&Numero, Entree + X.LargeurCle, sizeof Numero);
   PrelireEnAvant(E, X, b, k);
   E->PositionCourante = Avant + 1;
   X.PositionRetenue = Avant + 1;
   if (Numero == 0 || Numero > static_cast<uint32_t>(E->Capacite)) return Charger(E, Numero, false, Connu) ? 1 : 0;
-  // Charger's work for a number an entry holds, the index known.
-  uint8_t* Enregistrement = Adresse(E, Numero);
-  E->NumeroCourant = Numero;
-  E->EnregistrementStocke = Enregistrement;
-  XiResultat = Connu >= 0 ? Connu
-                          : (ComparerDansIndex(X, E->EnregistrementTravail, Enregistrement) == 0 ? XiCleEgale
-                                                                                                 : XiCleDifferente);
-  std::memcpy(E->EnregistrementTravail, Enregistrement, static_cast<size_t>(E->TailleEnregistrement));
+  Copier(E, &X, Numero, Connu);
   return 1;
 }
 

@@ -49,10 +49,9 @@ struct TypeIndexXi {
   uint8_t* ClesDernieres;  // last inline key of each block, LargeurCle bytes each
   int32_t LargeurCle;      // 0 when the key has no inline form: every comparison reads records
   int32_t CapaciteBloc;    // entries a block has room for
-  // Fixed with the two above: bytes from a block's start to its slot 0 (its header and samples), and
-  // of one entry; every access to an entry adds them.
+  // Fixed with the two above: bytes from a block's start to its slot 0 (its header and samples),
+  // which every access to an entry adds.
   int32_t OctetsAvantEntrees;
-  int32_t OctetsEntree;
   // True when a part is compared by a routine slower than reading the inline keys (strings, the
   // callers' own routines): a walk then tells a change of key from the inline keys.
   bool ComparaisonLente;
