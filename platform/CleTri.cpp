@@ -51,8 +51,11 @@ struct TypeTableCles {
 thread_local TypeTableCles TableThread;
 
 // The fields of TypeTableCles::Simples: the primary weight in the low byte, the secondary one in
-// the third, a bit for each telling whether the byte has it; Complexe for any other byte.
-constexpr uint32_t AvecPrimaire = 1u << 8, AvecSecondaire = 1u << 24, Complexe = 1u << 31;
+// the third, a bit for each telling whether the byte has it; Complexe for any other byte. Commun
+// marks the bytes with a primary weight and the smallest secondary one (letters without accents,
+// space, hyphen): such a byte adds its primary weight and lengthens the run of smallest weights that
+// the secondary level counts, nothing else.
+constexpr uint32_t AvecPrimaire = 1u << 8, AvecSecondaire = 1u << 24, Commun = 1u << 30, Complexe = 1u << 31;
 
 // Level separator; every weight is ranked from 2 so that it sorts after the separator, and the
 // separator after the end of a key.
@@ -142,6 +145,11 @@ const TypePoidsOctet& PoidsEn(const TypeTableCles& Table, const uint8_t* Texte, 
 // byte), 2 + k when the key ends; 129 stands for 126 of them with more to come. These bytes order as
 // the weights did: the run that ends sooner meets a greater weight first and sorts after, and the end
 // of a key sorts before any weight.
+// The ranks of the secondary weights start at 2 (Classer): the smallest one.
+constexpr uint8_t SecondairePlusPetit = 2;
+// The longest run of smallest secondary weights that one byte of a key counts.
+constexpr size_t RunCommunsMaximum = 126;
+
 template <typename FEcrire>
 class TSecondairesCompactes {
  public:
@@ -156,15 +164,16 @@ class TSecondairesCompactes {
     FEcrireOctet(Poids);
     FCommuns = 0;
   }
+  // k more smallest weights.
+  void AjouterCommuns(size_t k) { FCommuns += k; }
   void Finir() {
     Vider();
     FEcrireOctet(static_cast<uint8_t>(2 + FCommuns));
   }
 
  private:
-  // The ranks of the secondary weights start at 2 (Classer).
-  static constexpr uint8_t PlusPetit = 2;
-  static constexpr size_t RunMaximum = 126;
+  static constexpr uint8_t PlusPetit = SecondairePlusPetit;
+  static constexpr size_t RunMaximum = RunCommunsMaximum;
   void Vider() {
     for (; FCommuns >= RunMaximum; FCommuns -= RunMaximum) FEcrireOctet(static_cast<uint8_t>(255 - RunMaximum));
   }
@@ -179,6 +188,23 @@ size_t CleParTable(const TypeTableCles& Table, const uint8_t* Texte, size_t Long
     if (n < Taille) Cle[n] = Octet;
     ++n;
   };
+  if (Longueur + 2 <= Taille && Longueur < RunCommunsMaximum) {
+    // Most names have only common bytes: their key is their primary weights, the separator and the
+    // run of their smallest secondary weights, written straight into the key. At the first other
+    // byte the general way below starts again.
+    const uint32_t* Simples = Table.Simples;
+    size_t i = 0;
+    for (; i < Longueur; ++i) {
+      const uint32_t Simple = Simples[Texte[i]];
+      if ((Simple & Commun) == 0) break;
+      Cle[i] = static_cast<uint8_t>(Simple);
+    }
+    if (i == Longueur) {
+      Cle[Longueur] = Separateur;
+      Cle[Longueur + 1] = static_cast<uint8_t>(2 + Longueur);  // TSecondairesCompactes::Finir
+      return Longueur + 2;
+    }
+  }
   if (Longueur <= LongueurRapide) {
     // One pass: the primary weights into one scratch level, the secondary ones, already shortened,
     // into another; the key is then copied out, cut. A byte's weights come from its packed word
@@ -188,8 +214,20 @@ size_t CleParTable(const TypeTableCles& Table, const uint8_t* Texte, size_t Long
     size_t np = 0, ns = 0;
     auto EcrireNiveau2 = [&](uint8_t Octet) { Niveau2[ns++] = Octet; };
     TSecondairesCompactes Secondaires(EcrireNiveau2);
+    // The run of smallest secondary weights is counted here, in a register, and handed over before
+    // any other weight: a common byte then costs a few instructions and no branch.
+    const uint32_t* Simples = Table.Simples;
+    size_t Communs = 0;
     for (size_t i = 0; i < Longueur; ++i) {
-      if (const uint32_t Simple = Table.Simples[Texte[i]]; (Simple & Complexe) == 0) {
+      const uint32_t Simple = Simples[Texte[i]];
+      if (Simple & Commun) {
+        Primaires[np++] = static_cast<uint8_t>(Simple);
+        ++Communs;
+        continue;
+      }
+      Secondaires.AjouterCommuns(Communs);
+      Communs = 0;
+      if ((Simple & Complexe) == 0) {
         Primaires[np] = static_cast<uint8_t>(Simple);
         np += (Simple & AvecPrimaire) != 0;
         if (Simple & AvecSecondaire) Secondaires.Ajouter(static_cast<uint8_t>(Simple >> 16));
@@ -200,6 +238,7 @@ size_t CleParTable(const TypeTableCles& Table, const uint8_t* Texte, size_t Long
       np += P.NombrePrimaires;
       for (uint8_t k = 0; k < P.NombreSecondaires; ++k) Secondaires.Ajouter(P.Secondaires[k]);
     }
+    Secondaires.AjouterCommuns(Communs);
     Secondaires.Finir();
     std::memcpy(Cle, Primaires, std::min(np, Taille));
     n = np;
@@ -297,10 +336,14 @@ bool ConstruireTable(TypeTableCles& Table) {
   }
   for (size_t k = 0; k < 256; ++k) {
     const TypePoidsOctet& P = Table.Poids[k];
-    Table.Simples[k] = Table.DebutPaire[k] || P.NombrePrimaires > 1 || P.NombreSecondaires > 1
-                           ? Complexe
-                           : (P.NombrePrimaires != 0 ? AvecPrimaire | P.Primaires[0] : 0) |
-                                 (P.NombreSecondaires != 0 ? AvecSecondaire | uint32_t{P.Secondaires[0]} << 16 : 0);
+    if (Table.DebutPaire[k] || P.NombrePrimaires > 1 || P.NombreSecondaires > 1) {
+      Table.Simples[k] = Complexe;
+      continue;
+    }
+    Table.Simples[k] = (P.NombrePrimaires != 0 ? AvecPrimaire | P.Primaires[0] : 0) |
+                       (P.NombreSecondaires != 0 ? AvecSecondaire | uint32_t{P.Secondaires[0]} << 16 : 0);
+    if (P.NombrePrimaires == 1 && P.NombreSecondaires == 1 && P.Secondaires[0] == SecondairePlusPetit)
+      Table.Simples[k] |= Commun;
   }
 
   // Every string of one and two bytes, in the order of its key; ICU must agree with each neighbour.

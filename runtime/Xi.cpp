@@ -110,14 +110,27 @@ inline bool OctetsDeCleEgaux(const TypeIndexXi& Index, const uint8_t* A, const u
       auto Egaux16 = [&](int32_t i) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
         const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y)) == 0xFFFF;
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y));
       };
+      if (n <= 32) {  // a name field: two compares, one test
+        if ((Egaux16(0) & Egaux16(n - 16)) != 0xFFFF) return false;
+        continue;
+      }
       for (int32_t i = 0; i + 16 < n; i += 16)
-        if (!Egaux16(i)) return false;
-      if (!Egaux16(n - 16)) return false;
+        if (Egaux16(i) != 0xFFFF) return false;
+      if (Egaux16(n - 16) != 0xFFFF) return false;
       continue;
     }
 #endif
+    if (n >= 4 && n <= 8) {  // a number
+      uint32_t x0, y0, x1, y1;
+      std::memcpy(&x0, a, 4);
+      std::memcpy(&y0, b, 4);
+      std::memcpy(&x1, a + n - 4, 4);
+      std::memcpy(&y1, b + n - 4, 4);
+      if (((x0 ^ y0) | (x1 ^ y1)) != 0) return false;
+      continue;
+    }
     if (n >= 8) {
       auto Egaux8 = [&](int32_t i) {
         uint64_t x, y;
@@ -215,8 +228,15 @@ uint32_t CompterBits(const uint64_t* Mots, uint32_t Nombre) {
 // How many numbers up to N (in use, 1 ≤ N ≤ capacity) are in use: its position in index 0.
 uint32_t RangNumero(const TypeEnteteTableXi* E, uint32_t N) {
   const TypePlace Place = PlaceDe(E, N);
+  // The pages before N's counted from whichever end of the table is nearer.
+  const TypePageXi* Fin = E->Pages + E->NombrePages;
   uint32_t Rang = 0;
-  for (const TypePageXi* Page = E->Pages; Page < Place.Page; ++Page) Rang += static_cast<uint32_t>(Page->EnUsage);
+  if (Place.Page - E->Pages <= Fin - Place.Page) {
+    for (const TypePageXi* Page = E->Pages; Page < Place.Page; ++Page) Rang += static_cast<uint32_t>(Page->EnUsage);
+  } else {
+    Rang = static_cast<uint32_t>(E->NombreEnregistrements);
+    for (const TypePageXi* Page = Place.Page; Page < Fin; ++Page) Rang -= static_cast<uint32_t>(Page->EnUsage);
+  }
   const uint64_t* Mots = Place.Page->Occupes;
   const uint64_t Masque = ~uint64_t{0} >> (63 - Place.Case % 64);  // slots up to N's, included
   const uint64_t Dernier = Mots[Place.Case / 64] & Masque;
@@ -386,9 +406,17 @@ bool BlocContient(const TypeIndexXi& X, int32_t b, uint32_t P) {
 [[gnu::noinline]] int32_t TrouverBlocAilleurs(TypeIndexXi& X, uint32_t P) {
   for (int32_t b : {X.BlocCurseur + 1, X.BlocCurseur - 1})
     if (BlocContient(X, b, P)) return X.BlocCurseur = b;
-  const int32_t b =
-      static_cast<int32_t>(std::upper_bound(X.Debuts, X.Debuts + X.NombreBlocs, P - 1) - X.Debuts) - 1;
-  return X.BlocCurseur = b;
+  // The last block starting before P, by halvings without branches: which half holds it is a
+  // toss-up the processor would mispredict at every step.
+  if (X.NombreBlocs == 0) return X.BlocCurseur = -1;
+  const uint32_t* Base = X.Debuts;
+  int32_t Reste = X.NombreBlocs;
+  while (Reste > 1) {
+    const int32_t Moitie = Reste / 2;
+    Base = Base[Moitie] < P ? Base + Moitie : Base;
+    Reste -= Moitie;
+  }
+  return X.BlocCurseur = static_cast<int32_t>(Base - X.Debuts);
 }
 
 // A walk steps inside one block hundreds of times for each step into the next: that check comes
@@ -824,6 +852,29 @@ int32_t PremierPasAvantParMoities(int32_t Nombre, FSituer Situer, FPrelire Preli
   return Ordre == 0 ? Base + 1 : Base;
 }
 
+// The first of Nombre items ordered by their first words (Mot(k), PremierMot of their keys) that is
+// not before the key sought, whose first word is Premier: PremierPasAvantParMoities for items in
+// cache. The first words decide nearly every probe: they are halved without branches, and only the
+// run of items whose word ties with the key's is searched with Situer.
+template <typename FMot, typename FSituer>
+int32_t PremierParMots(int32_t Nombre, uint64_t Premier, FMot Mot, FSituer Situer, bool& Exact) {
+  // The first item from Debut on, among Reste, whose word is not Avant the key's.
+  auto Borne = [&](int32_t Debut, int32_t Reste, auto Avant) {
+    if (Reste <= 0) return Debut;
+    while (Reste > 1) {
+      const int32_t Moitie = Reste / 2;
+      Debut = Avant(Mot(Debut + Moitie - 1)) ? Debut + Moitie : Debut;
+      Reste -= Moitie;
+    }
+    return Debut + (Avant(Mot(Debut)) ? 1 : 0);
+  };
+  const int32_t Bas = Borne(0, Nombre, [Premier](uint64_t m) { return m < Premier; });
+  if (Bas == Nombre || Mot(Bas) != Premier) return Bas;
+  const int32_t Haut = Borne(Bas, Nombre - Bas, [Premier](uint64_t m) { return m <= Premier; });
+  return Bas + PremierPasAvantParMoities(
+                   Haut - Bas, [&](int32_t k) { return Situer(Bas + k); }, [](int32_t) {}, Exact);
+}
+
 // The position of record N in index X found by a scan, or Sinon when N is not there: for an index
 // whose order no longer matches its keys (a changed locale, NaN keys), rather than answer another
 // record's place.
@@ -910,7 +961,8 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
   constexpr size_t DirectoireProche = 8192;
   const int32_t Bas =
       W > 0 && static_cast<size_t>(X.NombreBlocs) * W <= DirectoireProche
-          ? PremierPasAvantParMoities(X.NombreBlocs, SituerBloc, [](int32_t) {}, Exact)
+          ? PremierParMots(
+                X.NombreBlocs, PremierCherche, [&](int32_t b) { return PremierMot(CleDerniere(b), W); }, SituerBloc, Exact)
           : PremierNonAvant(X.NombreBlocs, SituerBloc, [&](int32_t b) { Prelire(CleDerniere(b), DernierNumero(b)); });
   if (Exact) return Trouve(FinBloc(X, Bas));
   uint32_t Position = Nombre + 1;

@@ -12,6 +12,8 @@ enum class TypeFormeCle { Vide, Cardinal, CardinalDecroissant, Entier, Octet, Oc
 
 TypeFormeCle Forme(const TypePartieCleXi& Partie) {
   const TypeComparaisonXi C = Partie.Comparer;
+  // Names and numbers first: every search encodes its key.
+  if (C == ComparerChainesCourtes) return TypeFormeCle::Chaine;
   if (C == ComparerCardinal) return TypeFormeCle::Cardinal;
   if (C == ComparerCardinalDecroissant) return TypeFormeCle::CardinalDecroissant;
   if (C == ComparerEntier) return TypeFormeCle::Entier;
@@ -19,7 +21,6 @@ TypeFormeCle Forme(const TypePartieCleXi& Partie) {
   if (C == ComparerOctetDecroissant) return TypeFormeCle::OctetDecroissant;
   if (C == ComparerOctets) return TypeFormeCle::Octets;
   if (C == ComparerTableauCardinaux) return TypeFormeCle::Cardinaux;
-  if (C == ComparerChainesCourtes) return TypeFormeCle::Chaine;
   // An undefined part compares every record equal: it adds nothing to the key.
   if (C == XiComparerPartieVide) return TypeFormeCle::Vide;
   return TypeFormeCle::Aucune;

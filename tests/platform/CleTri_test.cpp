@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ class CleTri : public testing::Test {
 };
 
 // Random pairs of accented, punctuated, mixed-case strings, often sharing a prefix: their sort keys
-// order as ICU orders the strings, and a key cut short never contradicts the whole key. Two-byte
+// order as ICU orders the strings, and a key cut short is the whole key's beginning. Two-byte
 // contractions (Czech "ch") stay in the table; Canadian French's backward accents get ICU's keys.
 TEST_F(CleTri, LesClesOrdonnentCommeIcu) {
   struct Cas {
@@ -66,7 +67,9 @@ TEST_F(CleTri, LesClesOrdonnentCommeIcu) {
                                                 reinterpret_cast<const uint8_t*>(B.data()), B.size()),
                 Attendu)
           << C.Locale << ": " << A << " / " << B;
-      const std::vector<uint8_t> CourteA = Cle(A, 6), CourteB = Cle(B, 6);
+      const std::vector<uint8_t> CourteA = Cle(A, 6), CourteB = Cle(B, 6), EntiereA = Cle(A);
+      // A roomy buffer and a short one take different ways through the table: same bytes.
+      ASSERT_TRUE(std::equal(CourteA.begin(), CourteA.end(), EntiereA.begin())) << C.Locale << ": " << A;
       if (CourteA != CourteB) {
         ASSERT_EQ(OrdreCles(CourteA, CourteB), Attendu) << C.Locale << ": " << A << " / " << B;
       }
