@@ -96,56 +96,54 @@ bool IndexValide(const TypeEnteteTableXi* E, int32_t I) {
   return I >= 0 && I < E->NombreDescripteurs;
 }
 
+// True when the n bytes at a and b are the same. Whole words, the last one overlapping the one
+// before when the width is not a multiple: a walk checks a name field of the working record at
+// every step.
+inline bool ChampsEgaux(const uint8_t* a, const uint8_t* b, int32_t n) {
+#if defined(__SSE2__)
+  if (n >= 16) {
+    auto Egaux16 = [&](int32_t i) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y));
+    };
+    if (n <= 32) return (Egaux16(0) & Egaux16(n - 16)) == 0xFFFF;  // a name field: one test
+    for (int32_t i = 0; i + 16 < n; i += 16)
+      if (Egaux16(i) != 0xFFFF) return false;
+    return Egaux16(n - 16) == 0xFFFF;
+  }
+#endif
+  if (n >= 4 && n <= 8) {  // a number
+    uint32_t x0, y0, x1, y1;
+    std::memcpy(&x0, a, 4);
+    std::memcpy(&y0, b, 4);
+    std::memcpy(&x1, a + n - 4, 4);
+    std::memcpy(&y1, b + n - 4, 4);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
+  if (n >= 8) {
+    auto Egaux8 = [&](int32_t i) {
+      uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      return x == y;
+    };
+    for (int32_t i = 0; i + 8 < n; i += 8)
+      if (!Egaux8(i)) return false;
+    return Egaux8(n - 8);
+  }
+  for (int32_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // True when every byte that the key's compare routines read is the same in both records: then the
 // keys compare equal, without calling a routine.
 inline bool OctetsDeCleEgaux(const TypeIndexXi& Index, const uint8_t* A, const uint8_t* B) {
-  for (int32_t p = 0; p < Index.NombreParties; ++p) {
-    const TypePartieCleXi& Partie = Index.Parties[p];
-    const uint8_t *a = A + Partie.Place, *b = B + Partie.Place;
-    const int32_t n = Partie.Largeur;
-    // Whole words, the last one overlapping the one before when the width is not a multiple: a
-    // walk checks a name field of the working record at every step.
-#if defined(__SSE2__)
-    if (n >= 16) {
-      auto Egaux16 = [&](int32_t i) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        return _mm_movemask_epi8(_mm_cmpeq_epi8(x, y));
-      };
-      if (n <= 32) {  // a name field: two compares, one test
-        if ((Egaux16(0) & Egaux16(n - 16)) != 0xFFFF) return false;
-        continue;
-      }
-      for (int32_t i = 0; i + 16 < n; i += 16)
-        if (Egaux16(i) != 0xFFFF) return false;
-      if (Egaux16(n - 16) != 0xFFFF) return false;
-      continue;
-    }
-#endif
-    if (n >= 4 && n <= 8) {  // a number
-      uint32_t x0, y0, x1, y1;
-      std::memcpy(&x0, a, 4);
-      std::memcpy(&y0, b, 4);
-      std::memcpy(&x1, a + n - 4, 4);
-      std::memcpy(&y1, b + n - 4, 4);
-      if (((x0 ^ y0) | (x1 ^ y1)) != 0) return false;
-      continue;
-    }
-    if (n >= 8) {
-      auto Egaux8 = [&](int32_t i) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        return x == y;
-      };
-      for (int32_t i = 0; i + 8 < n; i += 8)
-        if (!Egaux8(i)) return false;
-      if (!Egaux8(n - 8)) return false;
-      continue;
-    }
-    for (int32_t i = 0; i < n; ++i)
-      if (a[i] != b[i]) return false;
-  }
+  const TypePartieCleXi* Partie = Index.Parties;
+  if (Index.NombreParties == 1) return ChampsEgaux(A + Partie->Place, B + Partie->Place, Partie->Largeur);
+  for (int32_t p = 0; p < Index.NombreParties; ++p, ++Partie)
+    if (!ChampsEgaux(A + Partie->Place, B + Partie->Place, Partie->Largeur)) return false;
   return true;
 }
 
@@ -732,31 +730,44 @@ inline int OrdreCles(const uint8_t* A, const uint8_t* B, size_t W) {
 // branch on the bytes: along an index of repeated keys, whether the next entry has a new key is a
 // toss-up that the processor would mispredict at every other step of a walk.
 inline int32_t ConnuParClesVoisines(const uint8_t* A, const uint8_t* B, size_t W) {
-  uint64_t Difference = 0;
-  size_t i = 0;
-  for (; i + 8 < W; i += 8) {
-    uint64_t a, b;
-    std::memcpy(&a, A + i, 8);
-    std::memcpy(&b, B + i, 8);
-    Difference |= a ^ b;
-  }
-  // The last word without the flag, its last byte: the highest one as the processor reads it.
-  if (W - i == 8) {
-    uint64_t a, b;
-    std::memcpy(&a, A + i, 8);
-    std::memcpy(&b, B + i, 8);
-    Difference |= (a ^ b) << 8;
-  } else {
+  // Key bytes 0 .. W − 2 in two overlapping loads on each side, the flag left out; the width, the
+  // same at every step of a walk, is the only branch.
+  auto Lire8 = [](const uint8_t* Octets) {
+    uint64_t Mot;
+    std::memcpy(&Mot, Octets, 8);
+    return Mot;
+  };
+  bool Egales;
+#if defined(__SSE2__)
+  if (W > 16 && W <= 33) {
+    auto Masque = [&](size_t i) {
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(A + i)),
+                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(B + i))));
+    };
+    Egales = (Masque(0) & Masque(W - 17)) == 0xFFFF;
+  } else
+#endif
+  if (W > 8 && W <= 17) {
+    Egales = ((Lire8(A) ^ Lire8(B)) | (Lire8(A + W - 9) ^ Lire8(B + W - 9))) == 0;
+  } else if (W == 8) {
+    // The flag is the highest byte as the processor reads the word.
+    Egales = ((Lire8(A) ^ Lire8(B)) << 8) == 0;
+  } else if (W < 8) {
     uint32_t a, b;
-    std::memcpy(&a, A + i, 4);
-    std::memcpy(&b, B + i, 4);
-    Difference |= static_cast<uint32_t>((a ^ b) << 8);
+    std::memcpy(&a, A, 4);
+    std::memcpy(&b, B, 4);
+    Egales = static_cast<uint32_t>((a ^ b) << 8) == 0;
+  } else {
+    uint64_t Difference = 0;
+    size_t i = 0;
+    for (; i + 8 < W - 1; i += 8) Difference |= Lire8(A + i) ^ Lire8(B + i);
+    Difference |= Lire8(A + W - 9) ^ Lire8(B + W - 9);
+    Egales = Difference == 0;
   }
   static_assert(XiCleDifferente == XiCleEgale + 1 && std::endian::native == std::endian::little);
-  const auto Egales = static_cast<int32_t>(Difference == 0);
   const bool Entieres = (A[W - 1] != 0) & (B[W - 1] != 0);
   // XiCleDifferente, less 1 (XiCleEgale) for equal whole keys, less 3 (-1) for equal cut ones.
-  return XiCleDifferente - Egales * (Entieres ? 1 : 3);
+  return XiCleDifferente - static_cast<int32_t>(Egales) * (Entieres ? 1 : 3);
 }
 
 // The order of two keys given by their inline keys and their records: the inline keys decide unless

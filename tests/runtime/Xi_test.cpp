@@ -386,6 +386,58 @@ TEST_F(Xi, ChercherEtResultatsDePositionnement) {
   EXPECT_EQ(XiNumeroCourant(T), 1u);
 }
 
+// A walk tells a change of key from the inline keys of neighbouring entries, read in words whose
+// number depends on the keys' width: every width answers as the records' compare does, names cut
+// to fit included.
+TEST(XiLargeurs, UnParcoursVoitChaqueChangementDeCle) {
+  struct TDeuxNoms {
+    uint8_t Nom[40];
+    uint8_t Autre[40];
+  };
+  struct Cas {
+    int32_t Taille;  // of the name part
+    bool DeuxParties;
+  };
+  const Cas Table[] = {{1, false}, {2, false}, {5, false}, {9, false}, {13, false}, {17, false}, {40, false}, {40, true}};
+  // Pairs that differ only by a last accent, at each width's last key bytes.
+  const char* Noms[] = {"", "a", "A", "\xE9", "e", "abce", "abc\xE9", "abcdefge", "abcdefg\xE9", "abcdefghijke",
+                        "abcdefghijk\xE9", "abcdefghijklmnoe", "abcdefghijklmno\xE9", "Dupont", "DUPONT",
+                        "Dupont-Martin de la Tour d'Auvergne", "Dupont-Martin de la Tour d'Auvergnf"};
+  std::mt19937 Alea(5);
+  for (const Cas& C : Table) {
+    TDeuxNoms* T = nullptr;
+    XiCreer(T, 0, 1);
+    XiDefinirIndex(T, 1, C.DeuxParties ? 2 : 1, false);
+    XiDefinirPartieCle(T, 1, 1, T->Nom, C.Taille, ComparerChainesCourtes);
+    if (C.DeuxParties) XiDefinirPartieCle(T, 1, 2, T->Autre, sizeof T->Autre, ComparerChainesCourtes);
+    auto Ecrire = [](uint8_t* Champ, int32_t Taille, const std::string& Nom) {
+      std::memset(Champ, 0, 40);
+      const size_t n = std::min<size_t>(Nom.size(), static_cast<size_t>(std::max(Taille - 1, 0)));
+      Champ[0] = static_cast<uint8_t>(n);
+      std::memcpy(Champ + 1, Nom.data(), n);
+    };
+    for (int k = 0; k < 300; ++k) {
+      std::memset(T, 0, sizeof *T);
+      Ecrire(T->Nom, C.Taille, Noms[Alea() % std::size(Noms)]);
+      Ecrire(T->Autre, 40, Noms[Alea() % std::size(Noms)]);
+      ASSERT_TRUE(XiInserer(T));
+    }
+    std::vector<TDeuxNoms> Lus;
+    for (XiAllerAuPremier(T, 1); XiResultat > 0; XiAllerAuSuivant(T, 1)) {
+      if (!Lus.empty()) {
+        const TDeuxNoms& Avant = Lus.back();
+        const bool Meme = ComparerChainesCourtes(Avant.Nom, T->Nom, C.Taille) == 0 &&
+                          (!C.DeuxParties || ComparerChainesCourtes(Avant.Autre, T->Autre, 40) == 0);
+        ASSERT_EQ(XiResultat, Meme ? XiCleEgale : XiCleDifferente)
+            << "taille " << C.Taille << (C.DeuxParties ? " deux parties" : "") << " position " << Lus.size() + 1;
+      }
+      Lus.push_back(*T);
+    }
+    EXPECT_EQ(Lus.size(), 300u);
+    XiLiberer(T);
+  }
+}
+
 TEST_F(Xi, PrecedentSuivantEtPositions) {
   for (const char* Nom : {"c", "a", "b"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), XiInsere);
   XiAllerA(T, 0);
