@@ -1051,7 +1051,7 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
   std::memcpy(E->EnregistrementTravail, Enregistrement, static_cast<size_t>(E->TailleEnregistrement));
 }
 
-bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict, int32_t Connu = -1) {
+[[gnu::always_inline]] inline bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict, int32_t Connu = -1) {
   if (N != 0 && N <= static_cast<uint32_t>(E->Capacite)) {
     Copier(E, E->IndexCourant == -1 ? nullptr : &E->Index[E->IndexCourant], N, Connu);
     if (!Strict || NumeroValide(E, N)) return true;
@@ -1739,11 +1739,12 @@ bool XiModifier(void* Table) {
     uint8_t* Ancienne = Anciennes.Cle(i);
     if (Index.LargeurCle > 0) XiEncoderCle(Index, Stocke, Ancienne);
     if (ComparerCles(Index, Ancienne, Stocke, Nouvelles.Cle(i), E->EnregistrementTravail) == 0) continue;
-    Anciennes[i] = Rechercher(E, i, Stocke, Numero, true, Ancienne);
     // In a unique index the duplicate search found the new place: no other record has the new key,
     // so the first place not before (key, 0) is also the place of (key, Numero).
     if (!Index.Unique)
       Nouvelles[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false, Nouvelles.Cle(i));
+    // The old place last: the index's cursor is then on the block the move starts from.
+    Anciennes[i] = Rechercher(E, i, Stocke, Numero, true, Ancienne);
     if (!PreparerIndex(Index)) {
       XiResultat = XiMemoireEpuisee;
       return false;
