@@ -342,12 +342,22 @@ uint32_t NumeroBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
 void Echantillonner(const TypeIndexXi& X, TypeBlocXi* Bloc, int32_t Premier, int32_t Dernier) {
   if (X.LargeurCle == 0) return;
   const auto W = static_cast<size_t>(X.LargeurCle);
+  // Segment Premier / EntreesParSegment is the first whose sample slot is not before Premier.
+  const int32_t Debut = Premier / EntreesParSegment, Fin = (Dernier + 1) / EntreesParSegment;
+  if (Debut >= Fin) return;
   uint64_t* Mots = Echantillons(Bloc);
-  for (int32_t s = Premier / EntreesParSegment; s * EntreesParSegment + EntreesParSegment - 1 <= Dernier;
-       ++s) {
-    const int32_t Echantillon = s * EntreesParSegment + EntreesParSegment - 1;
-    if (Echantillon >= Premier) Mots[s] = PremierMot(Emplacement(X, Bloc, Echantillon), W);
-  }
+  const uint8_t* Cle = Emplacement(X, Bloc, Debut * EntreesParSegment + EntreesParSegment - 1);
+  const size_t Pas = static_cast<size_t>(EntreesParSegment) * LargeurEntree(X);
+  // The key's width chosen once for the whole run of samples.
+  auto Remplir = [&](auto Mot) {
+    for (int32_t s = Debut; s < Fin; ++s, Cle += Pas) Mots[s] = Mot(Cle);
+  };
+  if (W >= 12)
+    Remplir([](const uint8_t* C) { return MotGrosBoutiste<uint64_t>(C); });
+  else if (W == 8)
+    Remplir([](const uint8_t* C) { return MotGrosBoutiste<uint64_t>(C) >> 8; });
+  else
+    Remplir([](const uint8_t* C) { return uint64_t{MotGrosBoutiste<uint32_t>(C) >> 8}; });
 }
 
 // Moves the entries of Nombre slots from slot j of block De to slot k of block Vers.
