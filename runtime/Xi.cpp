@@ -447,7 +447,7 @@ const uint8_t* CleEntree(TypeIndexXi& X, uint32_t P) {
 
 // Makes sure that one insertion into the index will not need memory: a spare block for a split and
 // room for one more block in the directory. False when memory is exhausted; nothing is lost then.
-bool PreparerIndex(TypeIndexXi& X) {
+[[gnu::noinline]] bool PreparerIndexAvecMemoire(TypeIndexXi& X) {
   if (X.BlocDeReserve == nullptr) {
     X.BlocDeReserve = static_cast<TypeBlocXi*>(Allouer(TailleBloc(X)));
     if (X.BlocDeReserve == nullptr) return false;
@@ -482,6 +482,11 @@ bool PreparerIndex(TypeIndexXi& X) {
   X.ClesDernieres = ClesDernieres;
   X.BlocsAlloues = Alloues;
   return true;
+}
+
+// Nearly always the spare block and the room are there already: that check is inlined.
+inline bool PreparerIndex(TypeIndexXi& X) {
+  return (X.BlocDeReserve != nullptr && X.BlocsAlloues > X.NombreBlocs) || PreparerIndexAvecMemoire(X);
 }
 
 // Refreshes the last entries of blocks Premier .. Dernier in the directory after they changed. Only
