@@ -1650,13 +1650,8 @@ uint32_t XiChercher(void* Table, int32_t I) {
   const uint32_t Position = Rechercher(E, I, E->EnregistrementTravail, 0, false, W > 0 ? Cle : nullptr);
   // Whether the record found has the key sought: its inline key says so unless both are cut.
   int32_t Connu = -1;
-  if (W > 0 && Position >= 1 && Position <= static_cast<uint32_t>(E->NombreEnregistrements)) {
-    const uint8_t* Trouvee = CleEntree(X, Position);
-    if (OrdreCles(Trouvee, Cle, W) != 0)
-      Connu = XiCleDifferente;
-    else if (Trouvee[W - 1] != 0 && Cle[W - 1] != 0)
-      Connu = XiCleEgale;
-  }
+  if (W > 0 && Position >= 1 && Position <= static_cast<uint32_t>(E->NombreEnregistrements))
+    Connu = ConnuParClesVoisines(CleEntree(X, Position), Cle, W);
   Positionner(E, I, Position, Connu);
   return Position;
 }
