@@ -1,6 +1,7 @@
 // Inline keys of the record engine's indexes: bytes that order, compared with memcmp, as an index's
 // compare routines order the records (see runtime/XiInterne.h).
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/CleTri.h"
@@ -68,6 +69,15 @@ int32_t XiLargeurCle(const TypeIndexXi& Index) {
 }
 
 void XiEncoderCle(const TypeIndexXi& Index, const uint8_t* Enregistrement, uint8_t* Cle) {
+  // An index on one number, the commonest of all (a record's identifier): its four bytes big-endian,
+  // three zeros and the flag, written as one word.
+  static_assert(std::endian::native == std::endian::little);
+  if (Index.LargeurCle == 8 && Index.NombreParties == 1 && Index.Parties[0].Comparer == ComparerCardinal) {
+    const uint64_t Mot = uint64_t{__builtin_bswap32(LireCardinal(Enregistrement + Index.Parties[0].Place))} |
+                         uint64_t{1} << 56;
+    std::memcpy(Cle, &Mot, sizeof Mot);
+    return;
+  }
   const size_t Place = static_cast<size_t>(Index.LargeurCle) - 1;
   std::memset(Cle, 0, Place + 1);
   size_t n = 0;
