@@ -139,17 +139,17 @@ const TypePoidsOctet& PoidsEn(const TypeTableCles& Table, const uint8_t* Texte, 
   return Table.Poids[Texte[i]];
 }
 
+// The ranks of the secondary weights start at 2 (Classer): the smallest one.
+constexpr uint8_t SecondairePlusPetit = 2;
+// The longest run of smallest secondary weights that one byte of a key counts.
+constexpr size_t RunCommunsMaximum = 126;
+
 // The secondary level of a key, shortened: nearly every weight is the smallest one (letters without
 // accents), and keys are kept inline in indexes, where every byte costs memory and time. A run of k
 // smallest weights becomes one byte: 255 − k when another weight ends it (then that weight's own
 // byte), 2 + k when the key ends; 129 stands for 126 of them with more to come. These bytes order as
 // the weights did: the run that ends sooner meets a greater weight first and sorts after, and the end
 // of a key sorts before any weight.
-// The ranks of the secondary weights start at 2 (Classer): the smallest one.
-constexpr uint8_t SecondairePlusPetit = 2;
-// The longest run of smallest secondary weights that one byte of a key counts.
-constexpr size_t RunCommunsMaximum = 126;
-
 template <typename FEcrire>
 class TSecondairesCompactes {
  public:
