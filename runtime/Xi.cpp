@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -338,8 +339,9 @@ uint32_t NumeroBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
   return Numero;
 }
 
-// Refreshes the samples of the slots Premier .. Dernier of a block after they were written.
-void Echantillonner(const TypeIndexXi& X, TypeBlocXi* Bloc, int32_t Premier, int32_t Dernier) {
+// Refreshes the samples of the slots Premier .. Dernier of a block after they were written. Out of
+// line: the moves that call it are inlined into insertions and deletions, which measured leaner so.
+[[gnu::noinline]] void Echantillonner(const TypeIndexXi& X, TypeBlocXi* Bloc, int32_t Premier, int32_t Dernier) {
   if (X.LargeurCle == 0) return;
   const auto W = static_cast<size_t>(X.LargeurCle);
   // Segment Premier / EntreesParSegment is the first whose sample slot is not before Premier.
@@ -348,16 +350,16 @@ void Echantillonner(const TypeIndexXi& X, TypeBlocXi* Bloc, int32_t Premier, int
   uint64_t* Mots = Echantillons(Bloc);
   const uint8_t* Cle = Emplacement(X, Bloc, Debut * EntreesParSegment + EntreesParSegment - 1);
   const size_t Pas = static_cast<size_t>(EntreesParSegment) * LargeurEntree(X);
-  // The key's width chosen once for the whole run of samples.
-  auto Remplir = [&](auto Mot) {
-    for (int32_t s = Debut; s < Fin; ++s, Cle += Pas) Mots[s] = Mot(Cle);
+  // The key's width chosen once for the whole run of samples (PremierMot's three cases).
+  auto Remplir = [&](auto Largeur) {
+    for (int32_t s = Debut; s < Fin; ++s, Cle += Pas) Mots[s] = PremierMot(Cle, Largeur);
   };
   if (W >= 12)
-    Remplir([](const uint8_t* C) { return MotGrosBoutiste<uint64_t>(C); });
+    Remplir(std::integral_constant<size_t, 12>{});
   else if (W == 8)
-    Remplir([](const uint8_t* C) { return MotGrosBoutiste<uint64_t>(C) >> 8; });
+    Remplir(std::integral_constant<size_t, 8>{});
   else
-    Remplir([](const uint8_t* C) { return uint64_t{MotGrosBoutiste<uint32_t>(C) >> 8}; });
+    Remplir(std::integral_constant<size_t, 4>{});
 }
 
 // Moves the entries of Nombre slots from slot j of block De to slot k of block Vers.
@@ -411,20 +413,25 @@ bool BlocContient(const TypeIndexXi& X, int32_t b, uint32_t P) {
   return b >= 0 && b < X.NombreBlocs && X.Debuts[b] < P && P <= FinBloc(X, b);
 }
 
+// The first of the items Debut .. Debut + Reste − 1 that is not Avant(k), Debut + Reste when none,
+// the items being ordered so that those Avant come first: by halvings without branches, since which
+// half holds the answer is a toss-up the processor would mispredict at every step.
+template <typename FAvant>
+int32_t PremierSansBranche(int32_t Debut, int32_t Reste, FAvant Avant) {
+  if (Reste <= 0) return Debut;
+  while (Reste > 1) {
+    const int32_t Moitie = Reste / 2;
+    Debut = Avant(Debut + Moitie - 1) ? Debut + Moitie : Debut;
+    Reste -= Moitie;
+  }
+  return Debut + (Avant(Debut) ? 1 : 0);
+}
+
 [[gnu::noinline]] int32_t TrouverBlocAilleurs(TypeIndexXi& X, uint32_t P) {
   for (int32_t b : {X.BlocCurseur + 1, X.BlocCurseur - 1})
     if (BlocContient(X, b, P)) return X.BlocCurseur = b;
-  // The last block starting before P, by halvings without branches: which half holds it is a
-  // toss-up the processor would mispredict at every step.
-  if (X.NombreBlocs == 0) return X.BlocCurseur = -1;
-  const uint32_t* Base = X.Debuts;
-  int32_t Reste = X.NombreBlocs;
-  while (Reste > 1) {
-    const int32_t Moitie = Reste / 2;
-    Base = Base[Moitie] < P ? Base + Moitie : Base;
-    Reste -= Moitie;
-  }
-  return X.BlocCurseur = static_cast<int32_t>(Base - X.Debuts);
+  // The last block starting before P (block 0 starts before every position).
+  return X.BlocCurseur = PremierSansBranche(0, X.NombreBlocs, [&](int32_t b) { return X.Debuts[b] < P; }) - 1;
 }
 
 // A walk steps inside one block hundreds of times for each step into the next: that check comes
@@ -754,13 +761,9 @@ inline int32_t ConnuParClesVoisines(const uint8_t* A, const uint8_t* B, size_t W
   };
   bool Egales;
 #if defined(__SSE2__)
-  if (W > 16 && W <= 33) {
-    auto Masque = [&](size_t i) {
-      return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(A + i)),
-                                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(B + i))));
-    };
-    Egales = (Masque(0) & Masque(W - 17)) == 0xFFFF;
-  } else
+  if (W > 16 && W <= 33)
+    Egales = ChampsEgaux(A, B, static_cast<int32_t>(W - 1));  // two 16-byte compares, one test
+  else
 #endif
   if (W > 8 && W <= 17) {
     Egales = ((Lire8(A) ^ Lire8(B)) | (Lire8(A + W - 9) ^ Lire8(B + W - 9))) == 0;
@@ -884,19 +887,9 @@ int32_t PremierPasAvantParMoities(int32_t Nombre, FSituer Situer, FPrelire Preli
 // run of items whose word ties with the key's is searched with Situer.
 template <typename FMot, typename FSituer>
 int32_t PremierParMots(int32_t Nombre, uint64_t Premier, FMot Mot, FSituer Situer, bool& Exact) {
-  // The first item from Debut on, among Reste, whose word is not Avant the key's.
-  auto Borne = [&](int32_t Debut, int32_t Reste, auto Avant) {
-    if (Reste <= 0) return Debut;
-    while (Reste > 1) {
-      const int32_t Moitie = Reste / 2;
-      Debut = Avant(Mot(Debut + Moitie - 1)) ? Debut + Moitie : Debut;
-      Reste -= Moitie;
-    }
-    return Debut + (Avant(Mot(Debut)) ? 1 : 0);
-  };
-  const int32_t Bas = Borne(0, Nombre, [Premier](uint64_t m) { return m < Premier; });
+  const int32_t Bas = PremierSansBranche(0, Nombre, [&](int32_t k) { return Mot(k) < Premier; });
   if (Bas == Nombre || Mot(Bas) != Premier) return Bas;
-  const int32_t Haut = Borne(Bas, Nombre - Bas, [Premier](uint64_t m) { return m <= Premier; });
+  const int32_t Haut = PremierSansBranche(Bas, Nombre - Bas, [&](int32_t k) { return Mot(k) <= Premier; });
   return Bas + PremierPasAvantParMoities(
                    Haut - Bas, [&](int32_t k) { return Situer(Bas + k); }, [](int32_t) {}, Exact);
 }
@@ -1011,16 +1004,8 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
       const uint64_t* Mots = Echantillons(Bloc);
       for (int32_t s = Segment0; s < Segments; s += 8) __builtin_prefetch(Mots + s);
       // Halvings without branches over a few lines, then the rare samples equal to the key's.
-      int32_t Dessous = Segment0;
-      if (Segments > Segment0) {
-        int32_t Reste = Segments - Segment0;  // the first sample not below the key's lies in Dessous .. Dessous + Reste
-        while (Reste > 1) {
-          const int32_t Moitie = Reste / 2;
-          Dessous = Mots[Dessous + Moitie - 1] < PremierCherche ? Dessous + Moitie : Dessous;
-          Reste -= Moitie;
-        }
-        Dessous += Mots[Dessous] < PremierCherche ? 1 : 0;
-      }
+      const int32_t Dessous = PremierSansBranche(Segment0, Segments - Segment0,
+                                                 [&](int32_t k) { return Mots[k] < PremierCherche; });
       int32_t Jusque = Dessous;
       while (Jusque < Segments && Mots[Jusque] == PremierCherche) ++Jusque;
       if (Dessous > Segment0) Debut = Dessous * EntreesParSegment - Premier;
