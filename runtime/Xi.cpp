@@ -260,12 +260,12 @@ struct TypeBlocXi {
 namespace {
 
 // Entries of a block: 512 without inline keys, fewer with long ones, so that an insertion or a
-// deletion moves a few kilobytes at most. Blocks of up to 16 KB measured faster than 8 KB or 4 KB
-// on the point operations of long keys: the moves run in cache, and fewer blocks mean a shorter
-// directory to search and to shift.
+// deletion moves a few kilobytes at most. Blocks of up to 8 KB measured best: larger ones make every
+// insertion, change and deletion move more bytes that are not in cache; smaller ones slow a walk,
+// which waits at each new block.
 int32_t CapaciteBlocPour(int32_t LargeurCle) {
   int32_t Capacite = 512;
-  while (Capacite > 64 && static_cast<size_t>(Capacite) * static_cast<size_t>(4 + LargeurCle) > 16384) Capacite /= 2;
+  while (Capacite > 64 && static_cast<size_t>(Capacite) * static_cast<size_t>(4 + LargeurCle) > 8192) Capacite /= 2;
   return Capacite;
 }
 
@@ -401,16 +401,32 @@ void EcrireEntree(const TypeIndexXi& X, TypeBlocXi* Bloc, int32_t k, uint32_t Nu
   Echantillonner(X, Bloc, Bloc->Premier + k, Bloc->Premier + k);
 }
 
-// The entries before block b + 1: from the directory, so that finding a block opens none (a block's
+// Blocks of one group share the start that DebutsGroupes keeps (see runtime/XiInterne.h).
+constexpr int32_t BlocsParGroupe = 32;
+
+int32_t GroupeDe(int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(b) / BlocsParGroupe);
+}
+
+size_t GroupesPour(int32_t Blocs) {
+  return static_cast<size_t>(Blocs) / BlocsParGroupe + 1;
+}
+
+// The entries before block b: from the directory, so that finding a block opens none (a block's
 // own count lies in a line that a search may not otherwise fetch).
+uint32_t DebutBloc(const TypeIndexXi& X, int32_t b) {
+  return X.DebutsGroupes[GroupeDe(b)] + X.Debuts[b];
+}
+
+// The entries before block b + 1.
 uint32_t FinBloc(const TypeIndexXi& X, int32_t b) {
-  return b + 1 < X.NombreBlocs ? X.Debuts[b + 1] : X.NombreEntrees;
+  return b + 1 < X.NombreBlocs ? DebutBloc(X, b + 1) : X.NombreEntrees;
 }
 
 // The block holding position P (1 ≤ P ≤ entries): the block of the last lookup or one of its
 // neighbours when a walk steps, else a binary search over the starts of the blocks.
 bool BlocContient(const TypeIndexXi& X, int32_t b, uint32_t P) {
-  return b >= 0 && b < X.NombreBlocs && X.Debuts[b] < P && P <= FinBloc(X, b);
+  return b >= 0 && b < X.NombreBlocs && DebutBloc(X, b) < P && P <= FinBloc(X, b);
 }
 
 // The first of the items Debut .. Debut + Reste − 1 that is not Avant(k), Debut + Reste when none,
@@ -430,8 +446,13 @@ int32_t PremierSansBranche(int32_t Debut, int32_t Reste, FAvant Avant) {
 [[gnu::noinline]] int32_t TrouverBlocAilleurs(TypeIndexXi& X, uint32_t P) {
   for (int32_t b : {X.BlocCurseur + 1, X.BlocCurseur - 1})
     if (BlocContient(X, b, P)) return X.BlocCurseur = b;
-  // The last block starting before P (block 0 starts before every position).
-  return X.BlocCurseur = PremierSansBranche(0, X.NombreBlocs, [&](int32_t b) { return X.Debuts[b] < P; }) - 1;
+  // The last group, then the last block in it, starting before P (block 0 starts before every position).
+  const int32_t g = PremierSansBranche(0, GroupeDe(X.NombreBlocs - 1) + 1,
+                                       [&](int32_t k) { return X.DebutsGroupes[k] < P; }) - 1;
+  const uint32_t Dans = P - X.DebutsGroupes[g];
+  const int32_t Premier = g * BlocsParGroupe;
+  return X.BlocCurseur = PremierSansBranche(Premier, std::min(BlocsParGroupe, X.NombreBlocs - Premier),
+                                            [&](int32_t b) { return X.Debuts[b] < Dans; }) - 1;
 }
 
 // A walk steps inside one block hundreds of times for each step into the next: that check comes
@@ -443,13 +464,25 @@ inline int32_t TrouverBloc(TypeIndexXi& X, uint32_t P) {
 
 uint32_t Entree(TypeIndexXi& X, uint32_t P) {
   const int32_t b = TrouverBloc(X, P);
-  return NumeroBloc(X, X.Blocs[b], static_cast<int32_t>(P - 1 - X.Debuts[b]));
+  return NumeroBloc(X, X.Blocs[b], static_cast<int32_t>(P - 1 - DebutBloc(X, b)));
 }
 
 // The inline key of the entry at position P; the index has inline keys.
 const uint8_t* CleEntree(TypeIndexXi& X, uint32_t P) {
   const int32_t b = TrouverBloc(X, P);
-  return CleBloc(X, X.Blocs[b], static_cast<int32_t>(P - 1 - X.Debuts[b]));
+  return CleBloc(X, X.Blocs[b], static_cast<int32_t>(P - 1 - DebutBloc(X, b)));
+}
+
+// Frees the directory's arrays (not the blocks) and forgets them.
+void LibererRepertoire(TypeIndexXi& X) {
+  for (void* Tableau : {static_cast<void*>(X.Blocs), static_cast<void*>(X.Debuts), static_cast<void*>(X.DebutsGroupes),
+                        static_cast<void*>(X.Derniers), static_cast<void*>(X.ClesDernieres),
+                        static_cast<void*>(X.MotsDerniers)})
+    std::free(Tableau);
+  X.Blocs = nullptr;
+  X.Debuts = X.DebutsGroupes = X.Derniers = nullptr;
+  X.ClesDernieres = nullptr;
+  X.MotsDerniers = nullptr;
 }
 
 // Makes sure that one insertion into the index will not need memory: a spare block for a split and
@@ -462,31 +495,36 @@ const uint8_t* CleEntree(TypeIndexXi& X, uint32_t P) {
   if (X.BlocsAlloues > X.NombreBlocs) return true;
   const int32_t Alloues = std::max(8, X.BlocsAlloues * 2);
   const size_t W = static_cast<size_t>(X.LargeurCle);
-  TypeBlocXi** Blocs = AllouerZero<TypeBlocXi*>(static_cast<size_t>(Alloues));
-  uint32_t* Debuts = AllouerZero<uint32_t>(static_cast<size_t>(Alloues));
-  uint32_t* Derniers = AllouerZero<uint32_t>(static_cast<size_t>(Alloues));
-  uint8_t* ClesDernieres = AllouerZero<uint8_t>(static_cast<size_t>(Alloues) * W);
-  if (Blocs == nullptr || Debuts == nullptr || Derniers == nullptr || ClesDernieres == nullptr) {
-    std::free(Blocs);
-    std::free(Debuts);
-    std::free(Derniers);
-    std::free(ClesDernieres);
+  const auto Blocs = static_cast<size_t>(X.NombreBlocs);
+  TypeIndexXi Nouvel{};
+  Nouvel.Blocs = AllouerZero<TypeBlocXi*>(static_cast<size_t>(Alloues));
+  Nouvel.Debuts = AllouerZero<uint32_t>(static_cast<size_t>(Alloues));
+  Nouvel.DebutsGroupes = AllouerZero<uint32_t>(GroupesPour(Alloues));
+  Nouvel.Derniers = AllouerZero<uint32_t>(static_cast<size_t>(Alloues));
+  Nouvel.ClesDernieres = AllouerZero<uint8_t>(static_cast<size_t>(Alloues) * W);
+  Nouvel.MotsDerniers = AllouerZero<uint64_t>(W > 0 ? static_cast<size_t>(Alloues) : 0);
+  if (Nouvel.Blocs == nullptr || Nouvel.Debuts == nullptr || Nouvel.DebutsGroupes == nullptr ||
+      Nouvel.Derniers == nullptr || Nouvel.ClesDernieres == nullptr || Nouvel.MotsDerniers == nullptr) {
+    LibererRepertoire(Nouvel);
     return false;
   }
-  if (X.NombreBlocs > 0) {
-    std::memcpy(Blocs, X.Blocs, static_cast<size_t>(X.NombreBlocs) * sizeof *Blocs);
-    std::memcpy(Debuts, X.Debuts, static_cast<size_t>(X.NombreBlocs) * sizeof *Debuts);
-    std::memcpy(Derniers, X.Derniers, static_cast<size_t>(X.NombreBlocs) * sizeof *Derniers);
-    if (W > 0) std::memcpy(ClesDernieres, X.ClesDernieres, static_cast<size_t>(X.NombreBlocs) * W);
+  if (Blocs > 0) {
+    std::memcpy(Nouvel.Blocs, X.Blocs, Blocs * sizeof *X.Blocs);
+    std::memcpy(Nouvel.Debuts, X.Debuts, Blocs * sizeof *X.Debuts);
+    std::memcpy(Nouvel.DebutsGroupes, X.DebutsGroupes, GroupesPour(X.NombreBlocs) * sizeof *X.DebutsGroupes);
+    std::memcpy(Nouvel.Derniers, X.Derniers, Blocs * sizeof *X.Derniers);
+    if (W > 0) {
+      std::memcpy(Nouvel.ClesDernieres, X.ClesDernieres, Blocs * W);
+      std::memcpy(Nouvel.MotsDerniers, X.MotsDerniers, Blocs * sizeof *X.MotsDerniers);
+    }
   }
-  std::free(X.Blocs);
-  std::free(X.Debuts);
-  std::free(X.Derniers);
-  std::free(X.ClesDernieres);
-  X.Blocs = Blocs;
-  X.Debuts = Debuts;
-  X.Derniers = Derniers;
-  X.ClesDernieres = ClesDernieres;
+  LibererRepertoire(X);
+  X.Blocs = Nouvel.Blocs;
+  X.Debuts = Nouvel.Debuts;
+  X.DebutsGroupes = Nouvel.DebutsGroupes;
+  X.Derniers = Nouvel.Derniers;
+  X.ClesDernieres = Nouvel.ClesDernieres;
+  X.MotsDerniers = Nouvel.MotsDerniers;
   X.BlocsAlloues = Alloues;
   return true;
 }
@@ -507,75 +545,78 @@ void NoterDerniers(TypeIndexXi& X, int32_t Premier, int32_t Dernier) {
       continue;
     }
     X.Derniers[k] = NumeroBloc(X, Bloc, Bloc->Nombre - 1);
-    if (W > 0) std::memcpy(X.ClesDernieres + static_cast<size_t>(k) * W, CleBloc(X, Bloc, Bloc->Nombre - 1), W);
+    if (W > 0) {
+      const uint8_t* Cle = CleBloc(X, Bloc, Bloc->Nombre - 1);
+      std::memcpy(X.ClesDernieres + static_cast<size_t>(k) * W, Cle, W);
+      X.MotsDerniers[k] = PremierMot(Cle, W);
+    }
+  }
+}
+
+// A block coming in or going out of the directory moves the blocks after it from group to group:
+// their starts are made whole for the move (DebutsEntiers), then counted again from their new
+// groups' (DebutsDansGroupes). A split or a merge happens once in many insertions or deletions.
+void DebutsEntiers(TypeIndexXi& X, int32_t Premier) {
+  for (int32_t k = Premier; k < X.NombreBlocs; ++k) X.Debuts[k] += X.DebutsGroupes[GroupeDe(k)];
+}
+
+void DebutsDansGroupes(TypeIndexXi& X, int32_t Premier) {
+  if (Premier >= X.NombreBlocs) return;
+  // The groups that begin at Premier or after take their first block's start; one that begins
+  // before keeps its own, its blocks before Premier unmoved.
+  for (int32_t g = GroupeDe(Premier); g * BlocsParGroupe < X.NombreBlocs; ++g)
+    if (g * BlocsParGroupe >= Premier) X.DebutsGroupes[g] = X.Debuts[g * BlocsParGroupe];
+  for (int32_t k = Premier; k < X.NombreBlocs; ++k) X.Debuts[k] -= X.DebutsGroupes[GroupeDe(k)];
+}
+
+// Moves the directory's entries of blocks De .. end to Vers (one place up or down).
+void DecalerRepertoire(TypeIndexXi& X, int32_t Vers, int32_t De) {
+  const size_t Suivants = static_cast<size_t>(X.NombreBlocs - De);
+  const size_t W = static_cast<size_t>(X.LargeurCle);
+  std::memmove(X.Blocs + Vers, X.Blocs + De, Suivants * sizeof *X.Blocs);
+  std::memmove(X.Debuts + Vers, X.Debuts + De, Suivants * sizeof *X.Debuts);
+  std::memmove(X.Derniers + Vers, X.Derniers + De, Suivants * sizeof *X.Derniers);
+  if (W > 0) {
+    std::memmove(X.ClesDernieres + Vers * W, X.ClesDernieres + De * W, Suivants * W);
+    std::memmove(X.MotsDerniers + Vers, X.MotsDerniers + De, Suivants * sizeof *X.MotsDerniers);
   }
 }
 
 // Puts block Bloc in the directory at place b, Debut entries before it.
 void PlacerBloc(TypeIndexXi& X, int32_t b, TypeBlocXi* Bloc, uint32_t Debut) {
-  const size_t Suivants = static_cast<size_t>(X.NombreBlocs - b);
-  const size_t W = static_cast<size_t>(X.LargeurCle);
-  std::memmove(X.Blocs + b + 1, X.Blocs + b, Suivants * sizeof *X.Blocs);
-  std::memmove(X.Debuts + b + 1, X.Debuts + b, Suivants * sizeof *X.Debuts);
-  std::memmove(X.Derniers + b + 1, X.Derniers + b, Suivants * sizeof *X.Derniers);
-  if (W > 0) std::memmove(X.ClesDernieres + (b + 1) * W, X.ClesDernieres + b * W, Suivants * W);
+  DebutsEntiers(X, b);
+  DecalerRepertoire(X, b + 1, b);
   X.Blocs[b] = Bloc;
   X.Debuts[b] = Debut;
   ++X.NombreBlocs;
+  DebutsDansGroupes(X, b);
 }
 
 // Takes block b out of the directory and keeps it as the spare, or frees it.
 void EnleverBloc(TypeIndexXi& X, int32_t b) {
   TypeBlocXi* Bloc = X.Blocs[b];
-  const size_t Suivants = static_cast<size_t>(X.NombreBlocs - b - 1);
-  const size_t W = static_cast<size_t>(X.LargeurCle);
-  std::memmove(X.Blocs + b, X.Blocs + b + 1, Suivants * sizeof *X.Blocs);
-  std::memmove(X.Debuts + b, X.Debuts + b + 1, Suivants * sizeof *X.Debuts);
-  std::memmove(X.Derniers + b, X.Derniers + b + 1, Suivants * sizeof *X.Derniers);
-  if (W > 0) std::memmove(X.ClesDernieres + b * W, X.ClesDernieres + (b + 1) * W, Suivants * W);
+  DebutsEntiers(X, b);
+  DecalerRepertoire(X, b, b + 1);
   --X.NombreBlocs;
+  DebutsDansGroupes(X, b);
   if (X.BlocDeReserve == nullptr)
     X.BlocDeReserve = Bloc;
   else
     std::free(Bloc);
 }
 
-// Adds Pas to Nombre values. Every insertion or deletion in an index shifts the starts of the blocks
-// after its own, about half of a thousand for an index of 100,000 long keys: eight at a time where
-// the processor can.
-template <bool Vecteurs>
-void AjouterATous(uint32_t* Valeurs, size_t Nombre, uint32_t Pas) {
-  for (size_t k = 0; k < Nombre; ++k) Valeurs[k] += Pas;
-}
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-template <>
-__attribute__((target("avx2"))) void AjouterATous<true>(uint32_t* Valeurs, size_t Nombre, uint32_t Pas) {
-  const __m256i Ajout = _mm256_set1_epi32(static_cast<int>(Pas));
-  size_t k = 0;
-  for (; k + 8 <= Nombre; k += 8) {
-    auto* Huit = reinterpret_cast<__m256i*>(Valeurs + k);
-    _mm256_storeu_si256(Huit, _mm256_add_epi32(_mm256_loadu_si256(Huit), Ajout));
-  }
-  for (; k < Nombre; ++k) Valeurs[k] += Pas;
-}
-bool ProcesseurVecteurs() {
-  return __builtin_cpu_supports("avx2");
-}
-#else
-bool ProcesseurVecteurs() {
-  return false;
-}
-#endif
-
-// Adds Pas (1, or ~0u for -1) to the starts of blocks Premier and after.
+// Adds Pas (1, or ~0u for -1) to the starts of blocks Premier and after: to those of the blocks
+// after it in its group, and to those of the groups after it.
 void DecalerDebuts(TypeIndexXi& X, int32_t Premier, uint32_t Pas) {
   if (Premier >= X.NombreBlocs) return;
-  const auto Nombre = static_cast<size_t>(X.NombreBlocs - Premier);
-  if (ProcesseurVecteurs())
-    AjouterATous<true>(X.Debuts + Premier, Nombre, Pas);
-  else
-    AjouterATous<false>(X.Debuts + Premier, Nombre, Pas);
+  int32_t g = GroupeDe(Premier);
+  if (Premier % BlocsParGroupe != 0) {
+    const int32_t Fin = std::min(X.NombreBlocs, (g + 1) * BlocsParGroupe);
+    for (int32_t k = Premier; k < Fin; ++k) X.Debuts[k] += Pas;
+    ++g;
+  }
+  const int32_t Groupes = GroupeDe(X.NombreBlocs - 1) + 1;
+  for (; g < Groupes; ++g) X.DebutsGroupes[g] += Pas;
 }
 
 TypeBlocXi* PrendreReserve(TypeIndexXi& X) {
@@ -595,12 +636,12 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* C
   const int32_t Capacite = X.CapaciteBloc;
   int32_t Coupe = -1;  // the lower half of a block split in two, whose last entry changed
   // Counts from the directory: the moves need not wait for the block's own count.
-  auto NombreDans = [&](int32_t k) { return static_cast<int32_t>(FinBloc(X, k) - X.Debuts[k]); };
+  auto NombreDans = [&](int32_t k) { return static_cast<int32_t>(FinBloc(X, k) - DebutBloc(X, k)); };
   if (NombreDans(b) == Capacite) {
-    const uint32_t Decalage = P - 1 - X.Debuts[b];
+    const uint32_t Decalage = P - 1 - DebutBloc(X, b);
     if (Decalage == static_cast<uint32_t>(Capacite)) {
       // Past the end of a full block: start the next one, so that filling in order leaves full blocks.
-      PlacerBloc(X, b + 1, PrendreReserve(X), X.Debuts[b] + static_cast<uint32_t>(Capacite));
+      PlacerBloc(X, b + 1, PrendreReserve(X), DebutBloc(X, b) + static_cast<uint32_t>(Capacite));
       ++b;
     } else {
       // The upper half goes to the middle of a new block, with room on both sides.
@@ -610,13 +651,13 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* C
       Haut->Premier = Moitie / 2;
       DeplacerEmplacements(X, Haut, Haut->Premier, Bloc, Bloc->Premier + Moitie, Haut->Nombre);
       Bloc->Nombre = Moitie;
-      PlacerBloc(X, b + 1, Haut, X.Debuts[b] + Moitie);
+      PlacerBloc(X, b + 1, Haut, DebutBloc(X, b) + Moitie);
       Coupe = b;
       if (Decalage > static_cast<uint32_t>(Moitie)) ++b;
     }
     Bloc = X.Blocs[b];
   }
-  const auto Decalage = static_cast<int32_t>(P - 1 - X.Debuts[b]);
+  const auto Decalage = static_cast<int32_t>(P - 1 - DebutBloc(X, b));
   const bool EnFin = Decalage == NombreDans(b);
   OuvrirPlace(X, Bloc, Decalage, NombreDans(b));
   EcrireEntree(X, Bloc, Decalage, Numero, Cle);
@@ -636,14 +677,14 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* C
 void RetirerNumero(TypeIndexXi& X, uint32_t P) {
   int32_t b = TrouverBloc(X, P);
   TypeBlocXi* Bloc = X.Blocs[b];
-  const auto Decalage = static_cast<int32_t>(P - 1 - X.Debuts[b]);
+  const auto Decalage = static_cast<int32_t>(P - 1 - DebutBloc(X, b));
   bool Dernier = Decalage == Bloc->Nombre - 1;
   FermerPlace(X, Bloc, Decalage, Bloc->Nombre);
   --Bloc->Nombre;
   --X.NombreEntrees;
   DecalerDebuts(X, b + 1, ~0u);
   // The neighbours' counts come from the directory: their blocks are opened only to be merged.
-  auto NombreDans = [&](int32_t k) { return FinBloc(X, k) - X.Debuts[k]; };
+  auto NombreDans = [&](int32_t k) { return FinBloc(X, k) - DebutBloc(X, k); };
   if (Bloc->Nombre == 0) {
     EnleverBloc(X, b);  // the blocks after it keep their last entries
   } else {
@@ -674,7 +715,7 @@ void DeplacerNumero(TypeIndexXi& X, uint32_t Ancienne, uint32_t Nouvelle, const 
   const int32_t b = TrouverBloc(X, Ancienne);
   TypeBlocXi* Bloc = X.Blocs[b];
   const uint32_t Cible = Nouvelle > Ancienne ? Nouvelle - 1 : Nouvelle;
-  const uint32_t Debut = X.Debuts[b];
+  const uint32_t Debut = DebutBloc(X, b);
   const uint32_t Numero = NumeroBloc(X, Bloc, static_cast<int32_t>(Ancienne - 1 - Debut));
   if (Cible > Debut && Cible <= FinBloc(X, b)) {
     // Within one block: one move of the entries between.
@@ -700,15 +741,8 @@ void PourChaqueNumero(const TypeIndexXi& X, F Faire) {
 
 void LibererNumeros(TypeIndexXi& X) {
   for (int32_t b = 0; b < X.NombreBlocs; ++b) std::free(X.Blocs[b]);
-  std::free(X.Blocs);
-  std::free(X.Debuts);
-  std::free(X.Derniers);
-  std::free(X.ClesDernieres);
+  LibererRepertoire(X);
   std::free(X.BlocDeReserve);
-  X.Blocs = nullptr;
-  X.Debuts = nullptr;
-  X.Derniers = nullptr;
-  X.ClesDernieres = nullptr;
   X.BlocDeReserve = nullptr;
   X.NombreBlocs = X.BlocsAlloues = X.BlocCurseur = 0;
   X.NombreEntrees = 0;
@@ -975,14 +1009,10 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
   auto CleDerniere = [&](int32_t b) { return X.ClesDernieres + static_cast<size_t>(b) * W; };
   auto DernierNumero = [&](int32_t b) { return reinterpret_cast<const uint8_t*>(X.Derniers + b); };
   auto SituerBloc = [&](int32_t b) { return SituerEntree(CleDerniere(b), DernierNumero(b)); };
-  // The directory's keys of an index of up to a hundred thousand entries or so stay in the
-  // processor's nearest cache: fetching them ahead would only cost instructions.
-  constexpr size_t DirectoireProche = 8192;
+  // With inline keys the directory is halved on the first words of its keys, kept side by side.
   const int32_t Bas =
-      W > 0 && static_cast<size_t>(X.NombreBlocs) * W <= DirectoireProche
-          ? PremierParMots(
-                X.NombreBlocs, PremierCherche, [&](int32_t b) { return PremierMot(CleDerniere(b), W); }, SituerBloc, Exact)
-          : PremierNonAvant(X.NombreBlocs, SituerBloc, [&](int32_t b) { Prelire(CleDerniere(b), DernierNumero(b)); });
+      W > 0 ? PremierParMots(X.NombreBlocs, PremierCherche, [&](int32_t b) { return X.MotsDerniers[b]; }, SituerBloc, Exact)
+            : PremierNonAvant(X.NombreBlocs, SituerBloc, [&](int32_t b) { Prelire(CleDerniere(b), DernierNumero(b)); });
   if (Exact) return Trouve(FinBloc(X, Bas));
   uint32_t Position = Nombre + 1;
   if (Bas < X.NombreBlocs) {
@@ -993,7 +1023,7 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     auto CleJ = [&](int32_t j) { return Entree0 + static_cast<size_t>(j) * PasEntree; };
     auto NumeroEntree = [&](int32_t j) { return CleJ(j) + W; };
     // The block's last entry is not before the key: the search runs over the entries before it.
-    int32_t Debut = 0, Fin = static_cast<int32_t>(FinBloc(X, Bas) - X.Debuts[Bas]) - 1;
+    int32_t Debut = 0, Fin = static_cast<int32_t>(FinBloc(X, Bas) - DebutBloc(X, Bas)) - 1;
     bool SegmentsDemandes = false;
     if (W > 0) {
       // The samples of the slots of entries 0 .. Fin − 1 (the slots from Premier): those whose first
@@ -1023,7 +1053,7 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
                                   : PremierNonAvant(Fin - Debut, SituerJ, [&](int32_t j) {
                                       Prelire(CleJ(Debut + j), NumeroEntree(Debut + j));
                                     }));
-    Position = X.Debuts[Bas] + static_cast<uint32_t>(k) + 1;
+    Position = DebutBloc(X, Bas) + static_cast<uint32_t>(k) + 1;
     X.BlocCurseur = Bas;
   }
   if (ParNumero && (Position > Nombre || Entree(X, Position) != N)) Position = PositionParParcours(X, N, Position);
@@ -1075,23 +1105,44 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     PrelireEnregistrement(E, NumeroBloc(X, X.Blocs[b + 1], k + Avance - Bloc->Nombre));
 }
 
-// A step forward that stays in the block of the current position, the commonest move of a walk,
-// made from that block alone: Positionner's answer, without the checks that this case settles.
-// -1 when the step is another case (nothing changed then), else Positionner's result.
-int32_t PasSuivantDansLeBloc(TypeEnteteTableXi* E, int32_t I) {
+// A step forward from the current position to the next entry, in its block or first in the next one,
+// the commonest move of a walk, made from those blocks alone: Positionner's answer, without the
+// checks that this case settles. -1 when the step is another case (nothing changed then), else
+// Positionner's result.
+int32_t PasSuivantDirect(TypeEnteteTableXi* E, int32_t I) {
   // The current index is a valid one: only Positionner and PositionDansIndex set it, after checking.
   if (I != E->IndexCourant || E->EnregistrementStocke == nullptr) return -1;
   TypeIndexXi& X = E->Index[I];
   const uint32_t Avant = E->PositionCourante;
-  const int32_t b = X.BlocCurseur;
+  int32_t b = X.BlocCurseur;
   if (b < 0 || b >= X.NombreBlocs || Avant >= static_cast<uint32_t>(E->NombreEnregistrements)) return -1;
-  const uint32_t Debut = X.Debuts[b];
-  if (Avant <= Debut || Avant + 1 > FinBloc(X, b)) return -1;
-  const auto k = static_cast<int32_t>(Avant - Debut);  // the entry of Avant + 1, the one of Avant before it
-  const uint8_t* Entree = CleBloc(X, X.Blocs[b], k);
+  // The block is being walked: its own count is at hand, and saves finding the next block's start.
+  const TypeBlocXi* Bloc = X.Blocs[b];
+  const uint32_t Debut = DebutBloc(X, b);
+  if (Avant <= Debut) return -1;
+  auto k = static_cast<int32_t>(Avant - Debut);  // the entry of Avant + 1, the one of Avant before it
+  const uint8_t* Entree;
+  const uint8_t* Precedente;
+  if (k < Bloc->Nombre) {
+    Entree = CleBloc(X, Bloc, k);
+    Precedente = Entree - LargeurEntree(X);
+  } else {
+    // Avant is the block's last entry: the step goes to the first of the next block.
+    if (k != Bloc->Nombre || b + 1 >= X.NombreBlocs || X.Blocs[b + 1]->Nombre == 0) return -1;
+    Precedente = CleBloc(X, Bloc, k - 1);
+    Bloc = X.Blocs[++b];
+    k = 0;
+    Entree = CleBloc(X, Bloc, 0);
+    X.BlocCurseur = b;
+    // The block after lies elsewhere in memory: its first lines are asked for a block ahead.
+    if (b + 1 < X.NombreBlocs) {
+      const auto* Suivant = reinterpret_cast<const uint8_t*>(X.Blocs[b + 1]);
+      for (int Ligne = 0; Ligne < 4; ++Ligne) __builtin_prefetch(Suivant + 64 * Ligne);
+    }
+  }
   int32_t Connu = -1;
   if (X.ComparaisonLente && OctetsDeCleEgaux(X, E->EnregistrementTravail, E->EnregistrementStocke))
-    Connu = ConnuParClesVoisines(Entree - LargeurEntree(X), Entree, static_cast<size_t>(X.LargeurCle));
+    Connu = ConnuParClesVoisines(Precedente, Entree, static_cast<size_t>(X.LargeurCle));
   uint32_t Numero;
   std::memcpy(&Numero, Entree + X.LargeurCle, sizeof Numero);
   PrelireEnAvant(E, X, b, k);
@@ -1116,7 +1167,7 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
     const bool Pas = E->IndexCourant == I && E->EnregistrementStocke != nullptr && Avant >= 1 && Avant <= Nombre;
     const int32_t b = TrouverBloc(Index, P);
     const TypeBlocXi* Bloc = Index.Blocs[b];
-    const auto k = static_cast<int32_t>(P - 1 - Index.Debuts[b]);
+    const auto k = static_cast<int32_t>(P - 1 - DebutBloc(Index, b));
     // A walk that steps from the current record, the working record still holding its key: the
     // inline keys of the two positions tell whether the key changes, without reading a record.
     if (Connu < 0 && Pas && Index.ComparaisonLente &&
@@ -1247,11 +1298,11 @@ int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, TParIndex& Positi
   return 0;
 }
 
-// The numbers of index I in order.
-std::vector<uint32_t> NumerosDe(const TypeIndexXi& X, int32_t Nombre) {
+// The numbers of index X in order, into Numeros.
+void LireNumeros(const TypeIndexXi& X, int32_t Nombre, std::vector<uint32_t>& Numeros) {
   // Written straight from each block, whose next block is fetched while it is read: a walk's
   // snapshot costs a pass over the entries and no test per number.
-  std::vector<uint32_t> Numeros(std::max<size_t>(static_cast<size_t>(std::max(Nombre, 0)), X.NombreEntrees));
+  Numeros.resize(std::max<size_t>(static_cast<size_t>(std::max(Nombre, 0)), X.NombreEntrees));
   uint32_t* Suite = Numeros.data();
   const size_t Pas = LargeurEntree(X);
   for (int32_t b = 0; b < X.NombreBlocs; ++b) {
@@ -1262,7 +1313,20 @@ std::vector<uint32_t> NumerosDe(const TypeIndexXi& X, int32_t Nombre) {
     for (int32_t k = 0; k < Dans; ++k, Numero += Pas) std::memcpy(Suite++, Numero, sizeof *Suite);
   }
   Numeros.resize(static_cast<size_t>(Suite - Numeros.data()));
+}
+
+std::vector<uint32_t> NumerosDe(const TypeIndexXi& X, int32_t Nombre) {
+  std::vector<uint32_t> Numeros;
+  LireNumeros(X, Nombre, Numeros);
   return Numeros;
+}
+
+// The room of the last walk's snapshot, kept by each thread for its next walk: a snapshot of a large
+// table would otherwise be mapped, faulted in and unmapped by every walk, which costs about as much
+// as the walk. A walk inside a walk takes room of its own.
+std::vector<uint32_t>& InstantaneLibre() {
+  thread_local std::vector<uint32_t> Libre;
+  return Libre;
 }
 
 // True for the strings' routine and the callers' own, which may cost more than reading inline keys.
@@ -1285,8 +1349,9 @@ bool Reconstruire(TypeEnteteTableXi* E, int32_t I) {
   });
   TypeIndexXi Nouvel = X;
   Nouvel.Blocs = nullptr;
-  Nouvel.Debuts = Nouvel.Derniers = nullptr;
+  Nouvel.Debuts = Nouvel.DebutsGroupes = Nouvel.Derniers = nullptr;
   Nouvel.ClesDernieres = nullptr;
+  Nouvel.MotsDerniers = nullptr;
   Nouvel.BlocDeReserve = nullptr;
   Nouvel.NombreBlocs = Nouvel.BlocsAlloues = Nouvel.BlocCurseur = 0;
   Nouvel.NombreEntrees = 0;
@@ -1353,7 +1418,8 @@ bool Parcourir(void* Table, int32_t I, FAction Action, FFiltre Filtre, bool Avec
   if (!IndexValide(E, I)) return false;
   if (Sauver) XiEmpiler(Table);
 
-  std::vector<uint32_t> Numeros;
+  std::vector<uint32_t> Numeros = std::move(InstantaneLibre());
+  Numeros.clear();
   if (AvecFiltre) {
     Numeros.reserve(static_cast<size_t>(E->NombreEnregistrements));
     for (bool Charge = Positionner(E, I, 1); Charge; Charge = Positionner(E, I, PositionDansIndex(E, I) + 1))
@@ -1361,7 +1427,7 @@ bool Parcourir(void* Table, int32_t I, FAction Action, FFiltre Filtre, bool Avec
   } else {
     // Without a filter the snapshot is the index itself; the table is left as stepping past its end
     // would leave it.
-    Numeros = NumerosDe(E->Index[I], E->NombreEnregistrements);
+    LireNumeros(E->Index[I], E->NombreEnregistrements, Numeros);
     Positionner(E, I, 0);
   }
 
@@ -1373,6 +1439,7 @@ bool Parcourir(void* Table, int32_t I, FAction Action, FFiltre Filtre, bool Avec
   }
   if (Sauver) XiDepiler(Table);
   XiTableCourante = E;
+  if (Numeros.capacity() > InstantaneLibre().capacity()) InstantaneLibre() = std::move(Numeros);
   return Reponse;
 }
 
@@ -1609,7 +1676,7 @@ bool XiAllerAuDernier(void* Table, int32_t I) {
 bool XiAllerAuSuivant(void* Table, int32_t I) {
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
-  if (const int32_t Resultat = PasSuivantDansLeBloc(E, I); Resultat >= 0) return Resultat != 0;
+  if (const int32_t Resultat = PasSuivantDirect(E, I); Resultat >= 0) return Resultat != 0;
   return Positionner(E, I, PositionDansIndex(E, I) + 1);
 }
 
@@ -1913,8 +1980,10 @@ const TypeEnteteTableXi* XiEntete(const void* Table) {
 size_t XiOctetsIndex(const void* Table, int32_t I) {
   const TypeIndexXi& X = Entete(Table)->Index[I];
   const size_t Blocs = static_cast<size_t>(X.NombreBlocs) + (X.BlocDeReserve != nullptr ? 1 : 0);
+  const size_t Mot = X.LargeurCle > 0 ? sizeof(uint64_t) : 0;
   const size_t Repertoire = static_cast<size_t>(X.BlocsAlloues) *
-                            (sizeof(TypeBlocXi*) + 2 * sizeof(uint32_t) + static_cast<size_t>(X.LargeurCle));
+                                (sizeof(TypeBlocXi*) + 2 * sizeof(uint32_t) + static_cast<size_t>(X.LargeurCle) + Mot) +
+                            (X.BlocsAlloues > 0 ? GroupesPour(X.BlocsAlloues) * sizeof(uint32_t) : 0);
   return Blocs * TailleBloc(X) + Repertoire;
 }
 

@@ -24,9 +24,12 @@ struct TypePartieCleXi {
 struct TypeBlocXi;
 
 // One index: its key, its entries in index order, and the position last found or positioned on (0
-// when none). The entries are held in blocks of at most CapaciteBloc, Debuts[b] entries coming
-// before block b, so that an insertion or a deletion moves a few kilobytes and not the whole index;
-// a spare block lets an insertion split a full block without allocating.
+// when none). The entries are held in blocks of at most CapaciteBloc, so that an insertion or a
+// deletion moves a few kilobytes and not the whole index; a spare block lets an insertion split a
+// full block without allocating. The blocks are counted in groups of a few dozen: the entries before
+// block b are DebutsGroupes[b / group size] + Debuts[b], so that an insertion or a deletion shifts
+// the starts of the blocks after its own in its group and those of the groups after it, not those
+// of every block after it.
 //
 // Each entry of an index whose key has an inline form carries, beside its record number, its key as
 // LargeurCle bytes (runtime/XiCles.cpp): bytes that order as the key's compare routines do, cut to
@@ -44,9 +47,11 @@ struct TypeIndexXi {
   TypePartieCleXi* Parties;
   uint32_t PositionRetenue;
   TypeBlocXi** Blocs;
-  uint32_t* Debuts;
-  uint32_t* Derniers;      // last number of each block
-  uint8_t* ClesDernieres;  // last inline key of each block, LargeurCle bytes each
+  uint32_t* Debuts;         // entries before each block, counted from the first block of its group
+  uint32_t* DebutsGroupes;  // entries before each group of blocks
+  uint32_t* Derniers;       // last number of each block
+  uint8_t* ClesDernieres;   // last inline key of each block, LargeurCle bytes each
+  uint64_t* MotsDerniers;   // the first word of each of those keys, side by side for the search
   int32_t LargeurCle;      // 0 when the key has no inline form: every comparison reads records
   int32_t CapaciteBloc;    // entries a block has room for
   // Fixed with the two above: bytes from a block's start to its slot 0 (its header and samples),
@@ -57,7 +62,7 @@ struct TypeIndexXi {
   bool ComparaisonLente;
   int32_t NombreBlocs;
   uint32_t NombreEntrees;  // in all the blocks
-  int32_t BlocsAlloues;  // room in Blocs, Debuts, Derniers and ClesDernieres
+  int32_t BlocsAlloues;  // room in the directory's arrays, in blocks
   TypeBlocXi* BlocDeReserve;
   int32_t BlocCurseur;  // block of the last position looked up: walks step without searching
   bool Unique;

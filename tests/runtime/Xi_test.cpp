@@ -1219,4 +1219,83 @@ TEST(XiModele, ClesLonguesEtPartiesSansFormeEnLigne) {
   XiLiberer(T);
 }
 
+// An index of a few hundred blocks, counted in several groups: a wide key keeps its blocks small.
+// Insertions in random order, then changes of key, deletions and insertions, the count falling to a
+// fraction: the order, each position's record and each record's position are checked against a
+// model after every phase, so that starts kept per group are checked as blocks split, merge and
+// leave the directory in every group.
+TEST(XiModele, IndexDeCentainesDeBlocs) {
+  struct TLarge {
+    uint8_t Cle[40];
+    uint32_t Id;
+  };
+  TLarge* T = nullptr;
+  XiCreer(T, 0, 2);
+  XiDefinirIndex(T, 1, 1, false);
+  XiDefinirPartieCle(T, 1, 1, T->Cle, sizeof T->Cle, ComparerOctets);
+  XiDefinirIndex(T, 2, 1, true);
+  XiDefinirPartieCle(T, 2, 1, &T->Id, 4, ComparerCardinal);
+  ASSERT_EQ(XiResultat, XiReussi);
+
+  std::mt19937 Alea(11);
+  std::map<uint32_t, uint32_t> Modele;  // number -> key value (ties: number order)
+  uint32_t IdSuivant = 1;
+  auto Ecrire = [&](uint32_t Valeur) {
+    std::memset(T->Cle, 0x5A, sizeof T->Cle);
+    for (int k = 0; k < 4; ++k) T->Cle[k] = static_cast<uint8_t>(Valeur >> (24 - 8 * k));
+  };
+  auto Inserer = [&] {
+    const uint32_t Valeur = Alea() % 4000;
+    Ecrire(Valeur);
+    T->Id = IdSuivant++;
+    ASSERT_TRUE(XiInserer(T));
+    Modele[XiNumeroCourant(T)] = Valeur;
+  };
+  auto AuHasard = [&] { return Modele.lower_bound(1 + Alea() % Modele.rbegin()->first); };
+  auto Verifier = [&](const char* Phase) {
+    V Ordre;
+    for (auto& [n, v] : Modele) Ordre.push_back(n);
+    std::stable_sort(Ordre.begin(), Ordre.end(), [&](uint32_t a, uint32_t b) { return Modele[a] < Modele[b]; });
+    V Lus;
+    for (XiAllerAuPremier(T, 1); XiResultat > 0; XiAllerAuSuivant(T, 1)) Lus.push_back(XiNumeroCourant(T));
+    ASSERT_EQ(Lus, Ordre) << Phase;
+    for (uint32_t P = 1; P <= Ordre.size(); P += 1 + Alea() % 50) {
+      ASSERT_TRUE(XiPositionner(T, 1, P)) << Phase;
+      ASSERT_EQ(XiNumeroCourant(T), Ordre[P - 1]) << Phase << " " << P;
+      ASSERT_EQ(XiPositionEnregistrement(T, Ordre[P - 1], 1), P) << Phase;
+    }
+  };
+
+  for (int k = 0; k < 24000; ++k) Inserer();
+  Verifier("insertions");
+  EXPECT_GT(XiOctetsIndex(T, 1), 24000u * 44);
+  for (int k = 0; k < 8000; ++k) {
+    const auto It = AuHasard();
+    ASSERT_TRUE(XiAllerA(T, It->first));
+    It->second = Alea() % 4000;
+    Ecrire(It->second);
+    ASSERT_TRUE(XiModifier(T));
+  }
+  Verifier("changes");
+  for (int k = 0; k < 30000; ++k) {
+    if (k % 5 == 0) {
+      Inserer();
+      continue;
+    }
+    const auto It = AuHasard();
+    ASSERT_TRUE(XiAllerA(T, It->first));
+    ASSERT_TRUE(XiSupprimer(T));
+    Modele.erase(It);
+  }
+  Verifier("deletions");
+  while (Modele.size() > 10) {
+    const auto It = AuHasard();
+    ASSERT_TRUE(XiAllerA(T, It->first));
+    ASSERT_TRUE(XiSupprimer(T));
+    Modele.erase(It);
+  }
+  Verifier("nearly empty");
+  XiLiberer(T);
+}
+
 }  // namespace
