@@ -34,14 +34,15 @@ struct TypeBlocXi;
 // Each entry of an index whose key has an inline form carries, beside its record number, its key as
 // LargeurCle bytes (runtime/XiCles.cpp): bytes that order as the key's compare routines do, cut to
 // fit, and a last byte telling whether they hold the whole key. A search compares those and reads a
-// record only when two of them tie and one is cut; the directory keeps each block's last key and
-// its start, so that the search between blocks opens no block and no record. Each block of inline
-// keys also keeps the first eight bytes of every sixteenth key: inside a block the search reads
-// those, then fetches the one or two segments of sixteen entries they name at once. A search halves
-// its range a step at a time, compares the first eight bytes of a key (they nearly always decide)
-// and fetches the entries the next two steps may need while it compares, so that each step costs a
-// few instructions and every other step the wait for one line. Without inline keys every probe
-// reads a record: rounds of a dozen probes fetch their records together.
+// record only when two of them tie and one is cut; the directory keeps each block's last key, that
+// key's first eight bytes side by side with the other blocks', and its start, so that the search
+// between blocks opens no block and no record. Each block of inline keys also keeps the first eight
+// bytes of every sixteenth key: inside a block the search reads those, then fetches the one or two
+// segments of sixteen entries they name at once. A search halves its range a step at a time,
+// compares the first eight bytes of a key (they nearly always decide) and fetches the entries the
+// next two steps may need while it compares, so that each step costs a few instructions and every
+// other step the wait for one line. Without inline keys every probe reads a record: rounds of a
+// dozen probes fetch their records together.
 struct TypeIndexXi {
   int32_t NombreParties;
   TypePartieCleXi* Parties;
