@@ -144,6 +144,11 @@ constexpr uint8_t SecondairePlusPetit = 2;
 // The longest run of smallest secondary weights that one byte of a key counts.
 constexpr size_t RunCommunsMaximum = 126;
 
+// The byte that ends a key's secondary level after a run of k (< RunCommunsMaximum) smallest weights.
+constexpr uint8_t FinDeRun(size_t k) {
+  return static_cast<uint8_t>(2 + k);
+}
+
 // The secondary level of a key, shortened: nearly every weight is the smallest one (letters without
 // accents), and keys are kept inline in indexes, where every byte costs memory and time. A run of k
 // smallest weights becomes one byte: 255 − k when another weight ends it (then that weight's own
@@ -155,7 +160,7 @@ class TSecondairesCompactes {
  public:
   explicit TSecondairesCompactes(FEcrire& Ecrire) : FEcrireOctet(Ecrire) {}
   void Ajouter(uint8_t Poids) {
-    if (Poids == PlusPetit) {
+    if (Poids == SecondairePlusPetit) {
       ++FCommuns;
       return;
     }
@@ -168,14 +173,13 @@ class TSecondairesCompactes {
   void AjouterCommuns(size_t k) { FCommuns += k; }
   void Finir() {
     Vider();
-    FEcrireOctet(static_cast<uint8_t>(2 + FCommuns));
+    FEcrireOctet(FinDeRun(FCommuns));
   }
 
  private:
-  static constexpr uint8_t PlusPetit = SecondairePlusPetit;
-  static constexpr size_t RunMaximum = RunCommunsMaximum;
   void Vider() {
-    for (; FCommuns >= RunMaximum; FCommuns -= RunMaximum) FEcrireOctet(static_cast<uint8_t>(255 - RunMaximum));
+    for (; FCommuns >= RunCommunsMaximum; FCommuns -= RunCommunsMaximum)
+      FEcrireOctet(static_cast<uint8_t>(255 - RunCommunsMaximum));
   }
   FEcrire& FEcrireOctet;
   size_t FCommuns = 0;
@@ -201,7 +205,7 @@ size_t CleParTable(const TypeTableCles& Table, const uint8_t* Texte, size_t Long
     }
     if (i == Longueur) {
       Cle[Longueur] = Separateur;
-      Cle[Longueur + 1] = static_cast<uint8_t>(2 + Longueur);  // TSecondairesCompactes::Finir
+      Cle[Longueur + 1] = FinDeRun(Longueur);
       return Longueur + 2;
     }
   }

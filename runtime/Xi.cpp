@@ -408,8 +408,14 @@ int32_t GroupeDe(int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(b) / BlocsParGroupe);
 }
 
+// Groups the directory has room for when it has room for Blocs blocks.
 size_t GroupesPour(int32_t Blocs) {
   return static_cast<size_t>(Blocs) / BlocsParGroupe + 1;
+}
+
+// Groups holding the index's blocks.
+int32_t GroupesEnUsage(const TypeIndexXi& X) {
+  return static_cast<int32_t>((static_cast<uint32_t>(X.NombreBlocs) + BlocsParGroupe - 1) / BlocsParGroupe);
 }
 
 // The entries before block b: from the directory, so that finding a block opens none (a block's
@@ -447,7 +453,7 @@ int32_t PremierSansBranche(int32_t Debut, int32_t Reste, FAvant Avant) {
   for (int32_t b : {X.BlocCurseur + 1, X.BlocCurseur - 1})
     if (BlocContient(X, b, P)) return X.BlocCurseur = b;
   // The last group, then the last block in it, starting before P (block 0 starts before every position).
-  const int32_t g = PremierSansBranche(0, GroupeDe(X.NombreBlocs - 1) + 1,
+  const int32_t g = PremierSansBranche(0, GroupesEnUsage(X),
                                        [&](int32_t k) { return X.DebutsGroupes[k] < P; }) - 1;
   const uint32_t Dans = P - X.DebutsGroupes[g];
   const int32_t Premier = g * BlocsParGroupe;
@@ -473,16 +479,23 @@ const uint8_t* CleEntree(TypeIndexXi& X, uint32_t P) {
   return CleBloc(X, X.Blocs[b], static_cast<int32_t>(P - 1 - DebutBloc(X, b)));
 }
 
+// Gives X the directory's arrays of De (none when De has none), without freeing X's.
+void PrendreRepertoire(TypeIndexXi& X, const TypeIndexXi& De) {
+  X.Blocs = De.Blocs;
+  X.Debuts = De.Debuts;
+  X.DebutsGroupes = De.DebutsGroupes;
+  X.Derniers = De.Derniers;
+  X.ClesDernieres = De.ClesDernieres;
+  X.MotsDerniers = De.MotsDerniers;
+}
+
 // Frees the directory's arrays (not the blocks) and forgets them.
 void LibererRepertoire(TypeIndexXi& X) {
   for (void* Tableau : {static_cast<void*>(X.Blocs), static_cast<void*>(X.Debuts), static_cast<void*>(X.DebutsGroupes),
                         static_cast<void*>(X.Derniers), static_cast<void*>(X.ClesDernieres),
                         static_cast<void*>(X.MotsDerniers)})
     std::free(Tableau);
-  X.Blocs = nullptr;
-  X.Debuts = X.DebutsGroupes = X.Derniers = nullptr;
-  X.ClesDernieres = nullptr;
-  X.MotsDerniers = nullptr;
+  PrendreRepertoire(X, TypeIndexXi{});
 }
 
 // Makes sure that one insertion into the index will not need memory: a spare block for a split and
@@ -519,12 +532,7 @@ void LibererRepertoire(TypeIndexXi& X) {
     }
   }
   LibererRepertoire(X);
-  X.Blocs = Nouvel.Blocs;
-  X.Debuts = Nouvel.Debuts;
-  X.DebutsGroupes = Nouvel.DebutsGroupes;
-  X.Derniers = Nouvel.Derniers;
-  X.ClesDernieres = Nouvel.ClesDernieres;
-  X.MotsDerniers = Nouvel.MotsDerniers;
+  PrendreRepertoire(X, Nouvel);
   X.BlocsAlloues = Alloues;
   return true;
 }
@@ -564,7 +572,7 @@ void DebutsDansGroupes(TypeIndexXi& X, int32_t Premier) {
   if (Premier >= X.NombreBlocs) return;
   // The groups that begin at Premier or after take their first block's start; one that begins
   // before keeps its own, its blocks before Premier unmoved.
-  for (int32_t g = GroupeDe(Premier); g * BlocsParGroupe < X.NombreBlocs; ++g)
+  for (int32_t g = GroupeDe(Premier); g < GroupesEnUsage(X); ++g)
     if (g * BlocsParGroupe >= Premier) X.DebutsGroupes[g] = X.Debuts[g * BlocsParGroupe];
   for (int32_t k = Premier; k < X.NombreBlocs; ++k) X.Debuts[k] -= X.DebutsGroupes[GroupeDe(k)];
 }
@@ -615,8 +623,7 @@ void DecalerDebuts(TypeIndexXi& X, int32_t Premier, uint32_t Pas) {
     for (int32_t k = Premier; k < Fin; ++k) X.Debuts[k] += Pas;
     ++g;
   }
-  const int32_t Groupes = GroupeDe(X.NombreBlocs - 1) + 1;
-  for (; g < Groupes; ++g) X.DebutsGroupes[g] += Pas;
+  for (const int32_t Groupes = GroupesEnUsage(X); g < Groupes; ++g) X.DebutsGroupes[g] += Pas;
 }
 
 TypeBlocXi* PrendreReserve(TypeIndexXi& X) {
@@ -1348,10 +1355,7 @@ bool Reconstruire(TypeEnteteTableXi* E, int32_t I) {
     return Reponse != 0 ? Reponse < 0 : a < b;
   });
   TypeIndexXi Nouvel = X;
-  Nouvel.Blocs = nullptr;
-  Nouvel.Debuts = Nouvel.DebutsGroupes = Nouvel.Derniers = nullptr;
-  Nouvel.ClesDernieres = nullptr;
-  Nouvel.MotsDerniers = nullptr;
+  PrendreRepertoire(Nouvel, TypeIndexXi{});
   Nouvel.BlocDeReserve = nullptr;
   Nouvel.NombreBlocs = Nouvel.BlocsAlloues = Nouvel.BlocCurseur = 0;
   Nouvel.NombreEntrees = 0;
