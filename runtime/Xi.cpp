@@ -224,6 +224,11 @@ uint32_t CompterBits(const uint64_t* Mots, uint32_t Nombre) {
   return ProcesseurCompteBits() ? CompterBitsAvec<true>(Mots, Nombre) : CompterBitsAvec<false>(Mots, Nombre);
 }
 
+// Words of in-use bits of a page.
+size_t MotsOccupation(const TypeEnteteTableXi* E) {
+  return (static_cast<size_t>(E->EnregistrementsParPage) + 63) / 64;
+}
+
 // How many numbers up to N (in use, 1 ≤ N ≤ capacity) are in use: its position in index 0.
 uint32_t RangNumero(const TypeEnteteTableXi* E, uint32_t N) {
   const TypePlace Place = PlaceDe(E, N);
@@ -240,6 +245,86 @@ uint32_t RangNumero(const TypeEnteteTableXi* E, uint32_t N) {
   const uint64_t Masque = ~uint64_t{0} >> (63 - Place.Case % 64);  // slots up to N's, included
   const uint64_t Dernier = Mots[Place.Case / 64] & Masque;
   return Rang + CompterBits(Mots, Place.Case / 64) + CompterBits(&Dernier, 1);
+}
+
+// Index 0 is the pages' in-use bits themselves: it keeps no blocks, so that an insertion or a
+// deletion has no entry of it to move. Its walks and positionings count bits.
+
+// The number at position P of index 0 (1 ≤ P ≤ record count): the P-th number in use.
+uint32_t NumeroDeRang(const TypeEnteteTableXi* E, uint32_t P) {
+  // The page holding it, counted from whichever end of the table is nearer; Avant: the numbers in
+  // use in the pages before it.
+  int32_t p = 0;
+  uint32_t Avant = 0;
+  if (P <= static_cast<uint32_t>(E->NombreEnregistrements) / 2) {
+    for (uint32_t Dans; Avant + (Dans = static_cast<uint32_t>(E->Pages[p].EnUsage)) < P; ++p) Avant += Dans;
+  } else {
+    p = E->NombrePages - 1;
+    Avant = static_cast<uint32_t>(E->NombreEnregistrements - E->Pages[p].EnUsage);
+    while (Avant >= P) Avant -= static_cast<uint32_t>(E->Pages[--p].EnUsage);
+  }
+  const uint64_t* Mots = E->Pages[p].Occupes;
+  uint32_t Reste = P - Avant;  // its rank among the page's numbers in use, from 1
+  size_t m = 0;
+  for (uint32_t Bits; (Bits = CompterBits(Mots + m, 1)) < Reste; ++m) Reste -= Bits;
+  uint64_t Mot = Mots[m];
+  for (; Reste > 1; --Reste) Mot &= Mot - 1;
+  return static_cast<uint32_t>(p) * static_cast<uint32_t>(E->EnregistrementsParPage) +
+         static_cast<uint32_t>(m * 64 + static_cast<size_t>(std::countr_zero(Mot))) + 1;
+}
+
+// The first number in use after N (N may be 0), 0 when none.
+uint32_t OccupeApres(const TypeEnteteTableXi* E, uint32_t N) {
+  if (N >= static_cast<uint32_t>(E->Capacite)) return 0;
+  const TypePlace Place = PlaceDe(E, N + 1);
+  const size_t Mots = MotsOccupation(E);
+  size_t m = Place.Case / 64;
+  uint64_t Mot = Place.Page->Occupes[m] & (~uint64_t{0} << (Place.Case % 64));
+  for (const TypePageXi *Page = Place.Page, *Fin = E->Pages + E->NombrePages;;) {
+    while (Mot == 0 && ++m < Mots) Mot = Page->Occupes[m];
+    if (Mot != 0)
+      return static_cast<uint32_t>(Page - E->Pages) * static_cast<uint32_t>(E->EnregistrementsParPage) +
+             static_cast<uint32_t>(m * 64 + static_cast<size_t>(std::countr_zero(Mot))) + 1;
+    do {
+      if (++Page == Fin) return 0;
+    } while (Page->EnUsage == 0);
+    m = 0;
+    Mot = Page->Occupes[0];
+  }
+}
+
+// The last number in use before N (N ≤ capacity + 1), 0 when none.
+uint32_t OccupeAvant(const TypeEnteteTableXi* E, uint32_t N) {
+  if (N <= 1) return 0;
+  const TypePlace Place = PlaceDe(E, N - 1);
+  size_t m = Place.Case / 64;
+  uint64_t Mot = Place.Page->Occupes[m] & (~uint64_t{0} >> (63 - Place.Case % 64));
+  for (const TypePageXi* Page = Place.Page;;) {
+    while (Mot == 0 && m > 0) Mot = Page->Occupes[--m];
+    if (Mot != 0)
+      return static_cast<uint32_t>(Page - E->Pages) * static_cast<uint32_t>(E->EnregistrementsParPage) +
+             static_cast<uint32_t>(m * 64 + 63 - static_cast<size_t>(std::countl_zero(Mot))) + 1;
+    do {
+      if (Page == E->Pages) return 0;
+    } while ((--Page)->EnUsage == 0);
+    m = MotsOccupation(E) - 1;
+    Mot = Page->Occupes[m];
+  }
+}
+
+// The numbers in use, in increasing order, into Numeros: the entries of index 0.
+void LireNumerosEnUsage(const TypeEnteteTableXi* E, std::vector<uint32_t>& Numeros) {
+  Numeros.resize(static_cast<size_t>(std::max(E->NombreEnregistrements, 0)));
+  uint32_t* Suite = Numeros.data();
+  const size_t Mots = MotsOccupation(E);
+  for (int32_t p = 0; p < E->NombrePages; ++p) {
+    if (E->Pages[p].EnUsage == 0) continue;
+    const uint32_t Premier = static_cast<uint32_t>(p) * static_cast<uint32_t>(E->EnregistrementsParPage) + 1;
+    for (size_t m = 0; m < Mots; ++m)
+      for (uint64_t Mot = E->Pages[p].Occupes[m]; Mot != 0; Mot &= Mot - 1)
+        *Suite++ = Premier + static_cast<uint32_t>(m * 64 + static_cast<size_t>(std::countr_zero(Mot)));
+  }
+  Numeros.resize(static_cast<size_t>(Suite - Numeros.data()));
 }
 
 }  // namespace
@@ -951,7 +1036,8 @@ uint32_t PositionParParcours(const TypeIndexXi& X, uint32_t N, uint32_t Sinon) {
 // record count + 1; it is remembered by the index. CleEncodee: the inline key of Cle when the caller
 // has it (null: made here). ParNumero: the sought entry is record N itself, so the remembered
 // position is tried first and meeting N ends the search. On index 0 a record's position is the count
-// of numbers in use up to it; a search of index 0 for number 0 finds nothing and answers 0.
+// of numbers in use up to it, counted in the pages' bits; a search of index 0 for number 0 finds
+// nothing and answers 0.
 uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_t N, bool ParNumero,
                     const uint8_t* CleEncodee = nullptr) {
   TypeIndexXi& X = E->Index[I];
@@ -960,14 +1046,14 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     X.PositionRetenue = Position;
     return Position;
   };
+  if (I == 0) {
+    // A number not in use sought ParNumero answers the place it would take, after those below it.
+    if (N == 0) return Trouve(0);
+    if (N > static_cast<uint32_t>(E->Capacite)) return Trouve(ParNumero ? Nombre + 1 : 0);
+    return Trouve(RangNumero(E, N) + (ParNumero && !NumeroValide(E, N) ? 1 : 0));
+  }
   if (ParNumero && X.PositionRetenue >= 1 && X.PositionRetenue <= Nombre && Entree(X, X.PositionRetenue) == N)
     return X.PositionRetenue;
-  if (I == 0) {
-    if (N == 0) return Trouve(0);
-    const uint32_t Position = N <= static_cast<uint32_t>(E->Capacite) ? RangNumero(E, N) : 0;
-    if (!ParNumero || (Position >= 1 && Position <= Nombre && Entree(X, Position) == N))
-      return Trouve(Position);
-  }
 
   uint8_t Tampon[XiLargeurCleMaximale];
   const uint8_t* Cherche = CleEncodee;
@@ -1112,6 +1198,18 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     PrelireEnregistrement(E, NumeroBloc(X, X.Blocs[b + 1], k + Avance - Bloc->Nombre));
 }
 
+// A step forward along index 0: to the next bit set after the current record's (see PasSuivantDirect).
+int32_t PasSuivantParNumero(TypeEnteteTableXi* E) {
+  const uint32_t Avant = E->PositionCourante;
+  if (Avant < 1 || Avant >= static_cast<uint32_t>(E->NombreEnregistrements)) return -1;
+  const uint32_t Numero = OccupeApres(E, E->NumeroCourant);
+  if (Numero == 0) return -1;
+  E->PositionCourante = Avant + 1;
+  E->Index[0].PositionRetenue = Avant + 1;
+  Copier(E, nullptr, Numero, -1);  // index 0 has no key: every record has the one sought
+  return 1;
+}
+
 // A step forward from the current position to the next entry, in its block or first in the next one,
 // the commonest move of a walk, made from those blocks alone: Positionner's answer, without the
 // checks that this case settles. -1 when the step is another case (nothing changed then), else
@@ -1119,6 +1217,7 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
 int32_t PasSuivantDirect(TypeEnteteTableXi* E, int32_t I) {
   // The current index is a valid one: only Positionner and PositionDansIndex set it, after checking.
   if (I != E->IndexCourant || E->EnregistrementStocke == nullptr) return -1;
+  if (I == 0) return PasSuivantParNumero(E);
   TypeIndexXi& X = E->Index[I];
   const uint32_t Avant = E->PositionCourante;
   int32_t b = X.BlocCurseur;
@@ -1169,7 +1268,18 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
   TypeIndexXi& Index = E->Index[I];
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   uint32_t Numero = 0;
-  if (P >= 1 && P <= Nombre) {
+  if (I == 0 && P >= 1 && P <= Nombre) {
+    // A step from the current record looks for the next bit set or the one before; any other
+    // position counts bits from the nearer end of the table.
+    const uint32_t Avant = E->PositionCourante;
+    const bool Pas =
+        E->IndexCourant == 0 && E->EnregistrementStocke != nullptr && Avant >= 1 && Avant <= Nombre;
+    Numero = Pas && P == Avant + 1   ? OccupeApres(E, E->NumeroCourant)
+             : Pas && P + 1 == Avant ? OccupeAvant(E, E->NumeroCourant)
+                                     : NumeroDeRang(E, P);
+    E->PositionCourante = P;
+    Index.PositionRetenue = P;
+  } else if (P >= 1 && P <= Nombre) {
     const uint32_t Avant = E->PositionCourante;
     const bool Pas = E->IndexCourant == I && E->EnregistrementStocke != nullptr && Avant >= 1 && Avant <= Nombre;
     const int32_t b = TrouverBloc(Index, P);
@@ -1208,10 +1318,6 @@ uint32_t PositionDansIndex(TypeEnteteTableXi* E, int32_t I) {
 }
 
 // ---- Pages ----------------------------------------------------------------------------------------
-
-size_t MotsOccupation(const TypeEnteteTableXi* E) {
-  return (static_cast<size_t>(E->EnregistrementsParPage) + 63) / 64;
-}
 
 // Offset of the occupancy bits in a page's block, after the records.
 size_t DebutOccupation(const TypeEnteteTableXi* E) {
@@ -1431,7 +1537,10 @@ bool Parcourir(void* Table, int32_t I, FAction Action, FFiltre Filtre, bool Avec
   } else {
     // Without a filter the snapshot is the index itself; the table is left as stepping past its end
     // would leave it.
-    LireNumeros(E->Index[I], E->NombreEnregistrements, Numeros);
+    if (I == 0)
+      LireNumerosEnUsage(E, Numeros);
+    else
+      LireNumeros(E->Index[I], E->NombreEnregistrements, Numeros);
     Positionner(E, I, 0);
   }
 
@@ -1535,8 +1644,9 @@ void XiDefinirIndex(void* Table, int32_t I, int32_t NombreParties, bool Unique) 
   Index.Unique = Unique;
   FixerDisposition(Index, 0);
   // Records already in the table go into the new index, in number order until a key is defined.
-  if (Index.Parties == nullptr ||
-      !RemplirNumeros(Index, NumerosDe(E->Index[0], E->NombreEnregistrements), E)) {
+  std::vector<uint32_t> Numeros;
+  LireNumerosEnUsage(E, Numeros);
+  if (Index.Parties == nullptr || !RemplirNumeros(Index, Numeros, E)) {
     std::free(Index.Parties);
     XiResultat = XiMemoireEpuisee;
     return;
@@ -1619,8 +1729,10 @@ void XiDupliquer(const void* Source, void*& Copie) {
       if (Index.Parties != nullptr && Origine.NombreParties > 0)
         std::memcpy(Index.Parties, Origine.Parties,
                     static_cast<size_t>(Origine.NombreParties) * sizeof(TypePartieCleXi));
-      // The inline keys are read from the source's records, which the copy's pages will repeat.
-      Complet = Index.Parties != nullptr && RemplirNumeros(Index, NumerosDe(Origine, S->NombreEnregistrements), S);
+      // The inline keys are read from the source's records, which the copy's pages will repeat; index
+      // 0 is the pages' bits, copied with them.
+      Complet = Index.Parties != nullptr &&
+                (i == 0 || RemplirNumeros(Index, NumerosDe(Origine, S->NombreEnregistrements), S));
     }
     const size_t TaillePage = DebutOccupation(S) + MotsOccupation(S) * sizeof(uint64_t);
     for (int32_t p = 0; Complet && p < S->NombrePages; ++p) {
@@ -1749,14 +1861,12 @@ bool XiInserer(void* Table) {
     XiResultat = XiDoublonInsertion;
     return false;
   }
-  // Below the smallest free number every number is in use, so index 0 takes it at its own place.
-  Positions[0] = Numero;
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
     if (!E->Index[i].Unique)
       Positions[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false, Positions.Cle(i));
 
   // All the memory the insertion needs, before anything changes.
-  for (int32_t i = 0; i < E->NombreDescripteurs; ++i) {
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
     if (!PreparerIndex(E->Index[i])) {
       XiResultat = XiMemoireEpuisee;
       return false;
@@ -1770,7 +1880,7 @@ bool XiInserer(void* Table) {
   uint8_t* Enregistrement = Adresse(E, Numero);
   std::memcpy(Enregistrement, E->EnregistrementTravail, static_cast<size_t>(E->TailleEnregistrement));
   MarquerOccupe(E, Numero, true);
-  for (int32_t i = 0; i < E->NombreDescripteurs; ++i)
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
     InsererNumero(E->Index[i], Positions[i], Numero, Positions.Cle(i), Nombre);
   ++E->NombreEnregistrements;
   E->NumeroCourant = Numero;
@@ -1835,9 +1945,8 @@ bool XiSupprimer(void* Table) {
   }
   uint8_t* Stocke = Adresse(E, Numero);
   std::memcpy(E->EnregistrementTravail, Stocke, static_cast<size_t>(E->TailleEnregistrement));
-  // The entries are taken out before the number is freed: the place of a record in index 0 is
-  // worked out from the numbers in use up to it.
-  for (int32_t i = 0; i < E->NombreDescripteurs; ++i)
+  // Index 0 is the in-use bits, cleared below.
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
     RetirerNumero(E->Index[i], Rechercher(E, i, Stocke, Numero, true));
   --E->NombreEnregistrements;
 
@@ -1982,7 +2091,9 @@ const TypeEnteteTableXi* XiEntete(const void* Table) {
 }
 
 size_t XiOctetsIndex(const void* Table, int32_t I) {
-  const TypeIndexXi& X = Entete(Table)->Index[I];
+  const TypeEnteteTableXi* E = Entete(Table);
+  if (I == 0) return static_cast<size_t>(E->NombrePages) * MotsOccupation(E) * sizeof(uint64_t);  // the bits
+  const TypeIndexXi& X = E->Index[I];
   const size_t Blocs = static_cast<size_t>(X.NombreBlocs) + (X.BlocDeReserve != nullptr ? 1 : 0);
   const size_t Mot = X.LargeurCle > 0 ? sizeof(uint64_t) : 0;
   const size_t Repertoire = static_cast<size_t>(X.BlocsAlloues) *
@@ -1994,8 +2105,7 @@ size_t XiOctetsIndex(const void* Table, int32_t I) {
 std::vector<uint32_t> XiNumerosLibres(const void* Table) {
   const TypeEnteteTableXi* E = Entete(Table);
   std::vector<uint32_t> Libres;
-  const TypeIndexXi& Numeros = E->Index[0];
-  const uint32_t PlusHaut = Numeros.NombreBlocs > 0 ? Numeros.Derniers[Numeros.NombreBlocs - 1] : 0;
+  const uint32_t PlusHaut = OccupeAvant(E, static_cast<uint32_t>(E->Capacite) + 1);
   for (uint32_t N = 1; N < PlusHaut; ++N)
     if (!NumeroValide(E, N)) Libres.push_back(N);
   return Libres;

@@ -93,7 +93,7 @@ struct alignas(16) TypeEnteteTableXi {
   int32_t IndexCourant;            // -1 when PositionCourante means nothing
   uint8_t* EnregistrementTravail;  // the handle itself
   uint8_t* EnregistrementStocke;   // the current record inside its page; null when none
-  TypeIndexXi* Index;              // 0 .. NombreIndex
+  TypeIndexXi* Index;              // 0 .. NombreIndex; index 0 keeps no blocks (the pages' bits)
   int32_t NombrePages;
   int32_t Capacite;  // NombrePages × EnregistrementsParPage
   TypePageXi* Pages;
@@ -127,6 +127,6 @@ const TypeEnteteTableXi* XiEntete(const void* Table);
 // next insertions take, smallest first.
 std::vector<uint32_t> XiNumerosLibres(const void* Table);
 
-// Bytes held by index I of a table (its blocks, spare block and directory): the benchmark's memory
-// per record.
+// Bytes held by index I of a table (its blocks, spare block and directory; for index 0, which keeps
+// no blocks, the pages' in-use bits): the benchmark's memory per record.
 size_t XiOctetsIndex(const void* Table, int32_t I);

@@ -1224,6 +1224,77 @@ TEST(XiModele, ClesLonguesEtPartiesSansFormeEnLigne) {
 // fraction: the order, each position's record and each record's position are checked against a
 // model after every phase, so that starts kept per group are checked as blocks split, merge and
 // leave the directory in every group.
+// Index 0 over pages of 873 records with holes, a page emptied in the middle and the last page
+// nearly empty: every way of moving along it and of asking a position, against the numbers in use.
+TEST(XiModele, IndexDesNumerosSurDesPagesTrouees) {
+  void* Table = nullptr;
+  XiCreer(Table, 0, 300, 1);
+  constexpr uint32_t ParPage = 873;
+  ASSERT_EQ(XiEntete(Table)->EnregistrementsParPage, static_cast<int32_t>(ParPage));
+  for (uint32_t n = 1; n <= 4 * ParPage; ++n) ASSERT_TRUE(XiInserer(Table));
+  std::mt19937 Alea(5);
+  std::vector<uint32_t> EnUsage;  // in increasing order
+  for (uint32_t n = 1; n <= 4 * ParPage; ++n) {
+    const bool Garde = n > 2 * ParPage - 1 && n <= 2 * ParPage  ? true   // one record left in page 2
+                       : n > ParPage && n <= 2 * ParPage        ? false  // page 2 emptied but for it
+                       : n > 3 * ParPage                        ? n % 300 == 0
+                                                                : Alea() % 3 != 0;
+    if (Garde)
+      EnUsage.push_back(n);
+    else
+      ASSERT_TRUE(XiAllerA(Table, n) && XiSupprimer(Table));
+  }
+  const auto Nombre = static_cast<uint32_t>(EnUsage.size());
+  ASSERT_EQ(XiNombreEnregistrements(Table), static_cast<int32_t>(Nombre));
+
+  V Lus;
+  for (XiAllerAuPremier(Table, 0); XiResultat > 0; XiAllerAuSuivant(Table, 0))
+    Lus.push_back(XiNumeroCourant(Table));
+  EXPECT_EQ(Lus, EnUsage);
+  Lus.clear();
+  for (XiAllerAuDernier(Table, 0); XiResultat > 0; XiAllerAuPrecedent(Table, 0))
+    Lus.push_back(XiNumeroCourant(Table));
+  std::reverse(Lus.begin(), Lus.end());
+  EXPECT_EQ(Lus, EnUsage);
+  struct TLecture {
+    void* Table;
+    V Lus;
+  } Lecture{Table, {}};
+  XiParcourir(
+      Table, 0,
+      [](void* A) {
+        auto* L = static_cast<TLecture*>(A);
+        L->Lus.push_back(XiNumeroCourant(L->Table));
+        return false;
+      },
+      &Lecture, nullptr, nullptr, false);
+  EXPECT_EQ(Lecture.Lus, EnUsage);
+
+  // Positions asked in any order, from both halves of the table.
+  V Ordre(Nombre);
+  for (uint32_t P = 1; P <= Nombre; ++P) Ordre[P - 1] = P;
+  std::shuffle(Ordre.begin(), Ordre.end(), Alea);
+  for (uint32_t P : Ordre) {
+    ASSERT_TRUE(XiPositionner(Table, 0, P));
+    ASSERT_EQ(XiNumeroCourant(Table), EnUsage[P - 1]) << P;
+    ASSERT_EQ(XiPositionEnregistrement(Table, EnUsage[P - 1], 0), P);
+  }
+  EXPECT_FALSE(XiPositionner(Table, 0, Nombre + 1));
+  EXPECT_EQ(XiPositionEnregistrement(Table, ParPage + 5, 0), 0u);  // not in use
+
+  // The free numbers are those below the highest in use; an insertion takes the smallest.
+  V Libres;
+  for (uint32_t n = 1, k = 0; n < EnUsage.back(); ++n)
+    if (k < Nombre && EnUsage[k] == n)
+      ++k;
+    else
+      Libres.push_back(n);
+  EXPECT_EQ(XiNumerosLibres(Table), Libres);
+  ASSERT_TRUE(XiInserer(Table));
+  EXPECT_EQ(XiNumeroCourant(Table), Libres.front());
+  XiLiberer(Table);
+}
+
 TEST(XiModele, IndexDeCentainesDeBlocs) {
   struct TLarge {
     uint8_t Cle[40];
