@@ -37,8 +37,11 @@ void* Allouer(size_t Taille) {
 }
 
 // A zero-filled block of Nombre × Taille bytes through the table allocation; null when exhausted.
+// Without a routine of the caller's, calloc: memory fresh from the system is zero already, and a
+// table's new pages are not written twice.
 template <typename T>
 T* AllouerZero(size_t Nombre) {
+  if (AllocationXi == nullptr) return static_cast<T*>(std::calloc(std::max<size_t>(Nombre, 1), sizeof(T)));
   void* Bloc = Allouer(Nombre * sizeof(T));
   if (Bloc != nullptr) std::memset(Bloc, 0, Nombre * sizeof(T));
   return static_cast<T*>(Bloc);
@@ -1186,16 +1189,17 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
   return false;
 }
 
-// A walk that steps forward meets the records in index order, not in page order: the one a few
+// A walk that steps forward meets the records in index order, not in page order: the one AvanceDuPas
 // steps ahead of entry k of block b is fetched now, in the next block when this one ends before it.
+constexpr int32_t AvanceDuPas = 16;
+
 [[gnu::always_inline]] inline void PrelireEnAvant(const TypeEnteteTableXi* E, const TypeIndexXi& X, int32_t b,
                                                   int32_t k) {
-  constexpr int32_t Avance = 16;
   const TypeBlocXi* Bloc = X.Blocs[b];
-  if (k + Avance < Bloc->Nombre)
-    PrelireEnregistrement(E, NumeroBloc(X, Bloc, k + Avance));
-  else if (b + 1 < X.NombreBlocs && k + Avance - Bloc->Nombre < X.Blocs[b + 1]->Nombre)
-    PrelireEnregistrement(E, NumeroBloc(X, X.Blocs[b + 1], k + Avance - Bloc->Nombre));
+  if (k + AvanceDuPas < Bloc->Nombre)
+    PrelireEnregistrement(E, NumeroBloc(X, Bloc, k + AvanceDuPas));
+  else if (b + 1 < X.NombreBlocs && k + AvanceDuPas - Bloc->Nombre < X.Blocs[b + 1]->Nombre)
+    PrelireEnregistrement(E, NumeroBloc(X, X.Blocs[b + 1], k + AvanceDuPas - Bloc->Nombre));
 }
 
 // A step forward along index 0: to the next bit set after the current record's (see PasSuivantDirect).
@@ -1251,7 +1255,13 @@ int32_t PasSuivantDirect(TypeEnteteTableXi* E, int32_t I) {
     Connu = ConnuParClesVoisines(Precedente, Entree, static_cast<size_t>(X.LargeurCle));
   uint32_t Numero;
   std::memcpy(&Numero, Entree + X.LargeurCle, sizeof Numero);
-  PrelireEnAvant(E, X, b, k);
+  if (k + AvanceDuPas < Bloc->Nombre) {  // PrelireEnAvant's commonest case, from the entry at hand
+    uint32_t Loin;
+    std::memcpy(&Loin, Entree + AvanceDuPas * LargeurEntree(X) + X.LargeurCle, sizeof Loin);
+    PrelireEnregistrement(E, Loin);
+  } else {
+    PrelireEnAvant(E, X, b, k);
+  }
   E->PositionCourante = Avant + 1;
   X.PositionRetenue = Avant + 1;
   if (Numero == 0 || Numero > static_cast<uint32_t>(E->Capacite)) return Charger(E, Numero, false, Connu) ? 1 : 0;
