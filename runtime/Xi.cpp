@@ -80,6 +80,12 @@ TypePlace PlaceDe(const TypeEnteteTableXi* E, uint32_t N) {
   return {&E->Pages[Page], Rang - Page * static_cast<uint32_t>(E->EnregistrementsParPage)};
 }
 
+// The number of slot Case of page p: PlaceDe the other way round.
+uint32_t NumeroEn(const TypeEnteteTableXi* E, ptrdiff_t p, size_t Case) {
+  return static_cast<uint32_t>(p) * static_cast<uint32_t>(E->EnregistrementsParPage) +
+         static_cast<uint32_t>(Case) + 1;
+}
+
 uint8_t* Adresse(const TypeEnteteTableXi* E, uint32_t N) {
   const TypePlace Place = PlaceDe(E, N);
   return Place.Page->Octets + static_cast<size_t>(Place.Case) * static_cast<size_t>(E->TailleEnregistrement);
@@ -194,7 +200,7 @@ uint32_t PlusPetitLibre(TypeEnteteTableXi* E) {
   size_t m = 0;
   while (Mots[m] == ~uint64_t{0}) ++m;
   const uint32_t Case = static_cast<uint32_t>(m * 64 + static_cast<size_t>(std::countr_one(Mots[m])));
-  return static_cast<uint32_t>(p) * static_cast<uint32_t>(ParPage) + Case + 1;
+  return NumeroEn(E, p, Case);
 }
 
 // The bits set in Nombre words. The build targets processors without a count instruction, where
@@ -272,8 +278,7 @@ uint32_t NumeroDeRang(const TypeEnteteTableXi* E, uint32_t P) {
   for (uint32_t Bits; (Bits = CompterBits(Mots + m, 1)) < Reste; ++m) Reste -= Bits;
   uint64_t Mot = Mots[m];
   for (; Reste > 1; --Reste) Mot &= Mot - 1;
-  return static_cast<uint32_t>(p) * static_cast<uint32_t>(E->EnregistrementsParPage) +
-         static_cast<uint32_t>(m * 64 + static_cast<size_t>(std::countr_zero(Mot))) + 1;
+  return NumeroEn(E, p, m * 64 + static_cast<size_t>(std::countr_zero(Mot)));
 }
 
 // The first number in use after N (N may be 0), 0 when none.
@@ -286,8 +291,7 @@ uint32_t OccupeApres(const TypeEnteteTableXi* E, uint32_t N) {
   for (const TypePageXi *Page = Place.Page, *Fin = E->Pages + E->NombrePages;;) {
     while (Mot == 0 && ++m < Mots) Mot = Page->Occupes[m];
     if (Mot != 0)
-      return static_cast<uint32_t>(Page - E->Pages) * static_cast<uint32_t>(E->EnregistrementsParPage) +
-             static_cast<uint32_t>(m * 64 + static_cast<size_t>(std::countr_zero(Mot))) + 1;
+      return NumeroEn(E, Page - E->Pages, m * 64 + static_cast<size_t>(std::countr_zero(Mot)));
     do {
       if (++Page == Fin) return 0;
     } while (Page->EnUsage == 0);
@@ -305,8 +309,7 @@ uint32_t OccupeAvant(const TypeEnteteTableXi* E, uint32_t N) {
   for (const TypePageXi* Page = Place.Page;;) {
     while (Mot == 0 && m > 0) Mot = Page->Occupes[--m];
     if (Mot != 0)
-      return static_cast<uint32_t>(Page - E->Pages) * static_cast<uint32_t>(E->EnregistrementsParPage) +
-             static_cast<uint32_t>(m * 64 + 63 - static_cast<size_t>(std::countl_zero(Mot))) + 1;
+      return NumeroEn(E, Page - E->Pages, m * 64 + 63 - static_cast<size_t>(std::countl_zero(Mot)));
     do {
       if (Page == E->Pages) return 0;
     } while ((--Page)->EnUsage == 0);
@@ -322,10 +325,9 @@ void LireNumerosEnUsage(const TypeEnteteTableXi* E, std::vector<uint32_t>& Numer
   const size_t Mots = MotsOccupation(E);
   for (int32_t p = 0; p < E->NombrePages; ++p) {
     if (E->Pages[p].EnUsage == 0) continue;
-    const uint32_t Premier = static_cast<uint32_t>(p) * static_cast<uint32_t>(E->EnregistrementsParPage) + 1;
     for (size_t m = 0; m < Mots; ++m)
       for (uint64_t Mot = E->Pages[p].Occupes[m]; Mot != 0; Mot &= Mot - 1)
-        *Suite++ = Premier + static_cast<uint32_t>(m * 64 + static_cast<size_t>(std::countr_zero(Mot)));
+        *Suite++ = NumeroEn(E, p, m * 64 + static_cast<size_t>(std::countr_zero(Mot)));
   }
   Numeros.resize(static_cast<size_t>(Suite - Numeros.data()));
 }
@@ -1190,15 +1192,18 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
 }
 
 // A walk that steps forward meets the records in index order, not in page order: the one AvanceDuPas
-// steps ahead of entry k of block b is fetched now, in the next block when this one ends before it.
+// steps ahead of entry k of block b (at Entree) is fetched now, in the next block when this one ends
+// before it.
 constexpr int32_t AvanceDuPas = 16;
 
 [[gnu::always_inline]] inline void PrelireEnAvant(const TypeEnteteTableXi* E, const TypeIndexXi& X, int32_t b,
-                                                  int32_t k) {
+                                                  int32_t k, const uint8_t* Entree) {
   const TypeBlocXi* Bloc = X.Blocs[b];
-  if (k + AvanceDuPas < Bloc->Nombre)
-    PrelireEnregistrement(E, NumeroBloc(X, Bloc, k + AvanceDuPas));
-  else if (b + 1 < X.NombreBlocs && k + AvanceDuPas - Bloc->Nombre < X.Blocs[b + 1]->Nombre)
+  if (k + AvanceDuPas < Bloc->Nombre) {
+    uint32_t Numero;
+    std::memcpy(&Numero, Entree + AvanceDuPas * LargeurEntree(X) + X.LargeurCle, sizeof Numero);
+    PrelireEnregistrement(E, Numero);
+  } else if (b + 1 < X.NombreBlocs && k + AvanceDuPas - Bloc->Nombre < X.Blocs[b + 1]->Nombre)
     PrelireEnregistrement(E, NumeroBloc(X, X.Blocs[b + 1], k + AvanceDuPas - Bloc->Nombre));
 }
 
@@ -1255,13 +1260,7 @@ int32_t PasSuivantDirect(TypeEnteteTableXi* E, int32_t I) {
     Connu = ConnuParClesVoisines(Precedente, Entree, static_cast<size_t>(X.LargeurCle));
   uint32_t Numero;
   std::memcpy(&Numero, Entree + X.LargeurCle, sizeof Numero);
-  if (k + AvanceDuPas < Bloc->Nombre) {  // PrelireEnAvant's commonest case, from the entry at hand
-    uint32_t Loin;
-    std::memcpy(&Loin, Entree + AvanceDuPas * LargeurEntree(X) + X.LargeurCle, sizeof Loin);
-    PrelireEnregistrement(E, Loin);
-  } else {
-    PrelireEnAvant(E, X, b, k);
-  }
+  PrelireEnAvant(E, X, b, k, Entree);
   E->PositionCourante = Avant + 1;
   X.PositionRetenue = Avant + 1;
   if (Numero == 0 || Numero > static_cast<uint32_t>(E->Capacite)) return Charger(E, Numero, false, Connu) ? 1 : 0;
@@ -1307,7 +1306,7 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
     }
     E->PositionCourante = P;
     Numero = NumeroBloc(Index, Bloc, k);
-    if (Pas && P == Avant + 1) PrelireEnAvant(E, Index, b, k);
+    if (Pas && P == Avant + 1) PrelireEnAvant(E, Index, b, k, CleBloc(Index, Bloc, k));
     Index.PositionRetenue = P;
   } else {
     E->PositionCourante = 0;
