@@ -563,6 +563,12 @@ uint32_t Entree(TypeIndexXi& X, uint32_t P) {
   return NumeroBloc(X, X.Blocs[b], static_cast<int32_t>(P - 1 - DebutBloc(X, b)));
 }
 
+// Whether a search of X for record N will answer the position the index remembers (Rechercher's
+// first check, for a search ParNumero).
+bool PositionRetenueEst(TypeIndexXi& X, uint32_t Nombre, uint32_t N) {
+  return X.PositionRetenue >= 1 && X.PositionRetenue <= Nombre && Entree(X, X.PositionRetenue) == N;
+}
+
 // The inline key of the entry at position P; the index has inline keys.
 const uint8_t* CleEntree(TypeIndexXi& X, uint32_t P) {
   const int32_t b = TrouverBloc(X, P);
@@ -1037,14 +1043,128 @@ uint32_t PositionParParcours(const TypeIndexXi& X, uint32_t N, uint32_t Sinon) {
   return Position;
 }
 
+// Where a search with inline keys starts (Rechercher): the block the directory names, and in it the
+// range of entries Debut .. Fin that its samples leave, whose lines have been asked for when Demandee.
+// Bloc -1: not known, the search finds it.
+struct TDepart {
+  int32_t Bloc;
+  int32_t Debut, Fin;
+  bool Demandee;
+};
+constexpr TDepart SansDepart{-1, 0, 0, false};
+
+// PremierSansBranche over two ranges at once, a step of each in turn: two searches that are
+// independent (an insertion's, a deletion's, the old and new places of a change) each wait for the
+// lines they read while the other works, instead of one after the other.
+template <typename FAvantA, typename FAvantB>
+void PremiersSansBranche(int32_t& DebutA, int32_t ResteA, FAvantA AvantA, int32_t& DebutB, int32_t ResteB,
+                         FAvantB AvantB) {
+  const bool AvecA = ResteA > 0, AvecB = ResteB > 0;
+  while (ResteA > 1 || ResteB > 1) {
+    if (ResteA > 1) {
+      const int32_t Moitie = ResteA / 2;
+      DebutA = AvantA(DebutA + Moitie - 1) ? DebutA + Moitie : DebutA;
+      ResteA -= Moitie;
+    }
+    if (ResteB > 1) {
+      const int32_t Moitie = ResteB / 2;
+      DebutB = AvantB(DebutB + Moitie - 1) ? DebutB + Moitie : DebutB;
+      ResteB -= Moitie;
+    }
+  }
+  if (AvecA) DebutA += AvantA(DebutA) ? 1 : 0;
+  if (AvecB) DebutB += AvantB(DebutB) ? 1 : 0;
+}
+
+// The samples of block b of X for a search whose key's first word is Premier, in two steps around
+// the halving of its segments (Segment0 .. Segments − 1), which a caller may run for two searches
+// at once: making it asks for the sample lines; Fermer, given the first segment whose sample is not
+// below the key, answers the entries that can hold it and asks for their lines when they are one
+// or two segments.
+struct TEchantillons {
+  const TypeIndexXi* X = nullptr;
+  const TypeBlocXi* Bloc = nullptr;
+  const uint64_t* Mots = nullptr;
+  uint64_t Premier = 0;
+  int32_t Place = 0, Segment0 = 0, Segments = 0, Dernier = 0;
+
+  TEchantillons() = default;
+  TEchantillons(const TypeIndexXi& Index, int32_t b, uint64_t PremierCherche)
+      : X(&Index), Bloc(Index.Blocs[b]), Mots(Echantillons(Bloc)), Premier(PremierCherche) {
+    // The block's last entry is not before the key: the search runs over the entries before it.
+    Dernier = static_cast<int32_t>(FinBloc(Index, b) - DebutBloc(Index, b)) - 1;
+    Place = Bloc->Premier;
+    Segment0 = Place / EntreesParSegment;
+    Segments = (Place + Dernier) / EntreesParSegment;
+    for (int32_t s = Segment0; s < Segments; s += 8) __builtin_prefetch(Mots + s);
+  }
+  bool Avant(int32_t s) const { return Mots[s] < Premier; }
+  // Dessous: the first segment from Segment0 whose sample is not below the key.
+  TDepart Fermer(int32_t b, int32_t Dessous) const {
+    TDepart Depart{b, 0, Dernier, false};
+    // The rare samples equal to the key's first word widen the range to the segments they end.
+    int32_t Jusque = Dessous;
+    while (Jusque < Segments && Mots[Jusque] == Premier) ++Jusque;
+    if (Dessous > Segment0) Depart.Debut = Dessous * EntreesParSegment - Place;
+    if (Jusque < Segments) Depart.Fin = Jusque * EntreesParSegment + EntreesParSegment - 1 - Place;
+    // One or two segments: every line of them is asked for at once, and the halving that follows
+    // waits for memory once rather than at every other step, fetching nothing more itself.
+    Depart.Demandee = Depart.Fin - Depart.Debut <= 2 * EntreesParSegment;
+    if (Depart.Demandee) {
+      const size_t Pas = LargeurEntree(*X);
+      const uint8_t* Entree0 = CleBloc(*X, Bloc, 0);
+      for (const uint8_t *Ligne = Entree0 + static_cast<size_t>(Depart.Debut) * Pas,
+                         *Fin = Entree0 + static_cast<size_t>(Depart.Fin) * Pas;
+           Ligne <= Fin; Ligne += 64)
+        __builtin_prefetch(Ligne);
+    }
+    return Depart;
+  }
+};
+
+// Where two searches with inline keys start (Cle: the inline key each seeks in its index, which
+// may be the same index), their halvings of the directory and then of the samples made together
+// (PremiersSansBranche). A search that its key's first word does not settle (it ties with a block's
+// last key; its index has no inline keys, no block) keeps Bloc -1 and is left to Rechercher; one
+// past every block keeps only its Bloc.
+void DepartsDeDeux(const TypeIndexXi& A, const uint8_t* CleA, const TypeIndexXi& B, const uint8_t* CleB,
+                   TDepart& DepartA, TDepart& DepartB) {
+  auto Premier = [](const TypeIndexXi& X, const uint8_t* Cle) {
+    return X.LargeurCle > 0 ? PremierMot(Cle, static_cast<size_t>(X.LargeurCle)) : 0;
+  };
+  const uint64_t PremierA = Premier(A, CleA), PremierB = Premier(B, CleB);
+  int32_t BasA = 0, BasB = 0;
+  PremiersSansBranche(
+      BasA, A.LargeurCle > 0 ? A.NombreBlocs : 0, [&](int32_t b) { return A.MotsDerniers[b] < PremierA; },
+      BasB, B.LargeurCle > 0 ? B.NombreBlocs : 0, [&](int32_t b) { return B.MotsDerniers[b] < PremierB; });
+  // As PremierParMots: a block whose last key's first word ties with the key's needs whole keys.
+  auto Regle = [](const TypeIndexXi& X, int32_t Bas, uint64_t Premier) {
+    return X.LargeurCle > 0 && X.NombreBlocs > 0 && (Bas == X.NombreBlocs || X.MotsDerniers[Bas] != Premier);
+  };
+  const bool AvecA = Regle(A, BasA, PremierA), AvecB = Regle(B, BasB, PremierB);
+  DepartA = TDepart{AvecA ? BasA : -1, 0, 0, false};
+  DepartB = TDepart{AvecB ? BasB : -1, 0, 0, false};
+  const bool DansA = AvecA && BasA < A.NombreBlocs, DansB = AvecB && BasB < B.NombreBlocs;
+  if (!DansA && !DansB) return;
+  const TEchantillons EA = DansA ? TEchantillons(A, BasA, PremierA) : TEchantillons();
+  const TEchantillons EB = DansB ? TEchantillons(B, BasB, PremierB) : TEchantillons();
+  int32_t DessousA = EA.Segment0, DessousB = EB.Segment0;
+  PremiersSansBranche(
+      DessousA, EA.Segments - EA.Segment0, [&](int32_t s) { return EA.Avant(s); }, DessousB,
+      EB.Segments - EB.Segment0, [&](int32_t s) { return EB.Avant(s); });
+  if (DansA) DepartA = EA.Fermer(BasA, DessousA);
+  if (DansB) DepartB = EB.Fermer(BasB, DessousB);
+}
+
 // The first position of index I whose entry is not before (Cle, N) in the index's order, from 1 to
 // record count + 1; it is remembered by the index. CleEncodee: the inline key of Cle when the caller
 // has it (null: made here). ParNumero: the sought entry is record N itself, so the remembered
-// position is tried first and meeting N ends the search. On index 0 a record's position is the count
-// of numbers in use up to it, counted in the pages' bits; a search of index 0 for number 0 finds
-// nothing and answers 0.
+// position is tried first and meeting N ends the search. Depart: where the search starts when the
+// caller found it for the inline key CleEncodee (DepartsDeDeux), null or Bloc -1 when not. On index
+// 0 a record's position is the count of numbers in use up to it, counted in the pages' bits; a
+// search of index 0 for number 0 finds nothing and answers 0.
 uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_t N, bool ParNumero,
-                    const uint8_t* CleEncodee = nullptr) {
+                    const uint8_t* CleEncodee = nullptr, const TDepart* Depart = nullptr) {
   TypeIndexXi& X = E->Index[I];
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   auto Trouve = [&](uint32_t Position) {
@@ -1057,8 +1177,7 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     if (N > static_cast<uint32_t>(E->Capacite)) return Trouve(ParNumero ? Nombre + 1 : 0);
     return Trouve(RangNumero(E, N) + (ParNumero && !NumeroValide(E, N) ? 1 : 0));
   }
-  if (ParNumero && X.PositionRetenue >= 1 && X.PositionRetenue <= Nombre && Entree(X, X.PositionRetenue) == N)
-    return X.PositionRetenue;
+  if (ParNumero && PositionRetenueEst(X, Nombre, N)) return X.PositionRetenue;
 
   uint8_t Tampon[XiLargeurCleMaximale];
   const uint8_t* Cherche = CleEncodee;
@@ -1108,9 +1227,16 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
   auto DernierNumero = [&](int32_t b) { return reinterpret_cast<const uint8_t*>(X.Derniers + b); };
   auto SituerBloc = [&](int32_t b) { return SituerEntree(CleDerniere(b), DernierNumero(b)); };
   // With inline keys the directory is halved on the first words of its keys, kept side by side.
-  const int32_t Bas =
-      W > 0 ? PremierParMots(X.NombreBlocs, PremierCherche, [&](int32_t b) { return X.MotsDerniers[b]; }, SituerBloc, Exact)
-            : PremierNonAvant(X.NombreBlocs, SituerBloc, [&](int32_t b) { Prelire(CleDerniere(b), DernierNumero(b)); });
+  if (Depart != nullptr && Depart->Bloc < 0) Depart = nullptr;
+  int32_t Bas;
+  if (Depart != nullptr)
+    Bas = Depart->Bloc;
+  else if (W > 0)
+    Bas = PremierParMots(
+        X.NombreBlocs, PremierCherche, [&](int32_t b) { return X.MotsDerniers[b]; }, SituerBloc, Exact);
+  else
+    Bas = PremierNonAvant(X.NombreBlocs, SituerBloc,
+                          [&](int32_t b) { Prelire(CleDerniere(b), DernierNumero(b)); });
   if (Exact) return Trouve(FinBloc(X, Bas));
   uint32_t Position = Nombre + 1;
   if (Bas < X.NombreBlocs) {
@@ -1121,30 +1247,19 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     auto CleJ = [&](int32_t j) { return Entree0 + static_cast<size_t>(j) * PasEntree; };
     auto NumeroEntree = [&](int32_t j) { return CleJ(j) + W; };
     // The block's last entry is not before the key: the search runs over the entries before it.
-    int32_t Debut = 0, Fin = static_cast<int32_t>(FinBloc(X, Bas) - DebutBloc(X, Bas)) - 1;
-    bool SegmentsDemandes = false;
-    if (W > 0) {
-      // The samples of the slots of entries 0 .. Fin − 1 (the slots from Premier): those whose first
-      // word is below the key's end segments that lie wholly before it; the first one above it is an
-      // entry that is not before it.
-      const int32_t Premier = Bloc->Premier;
-      const int32_t Segment0 = Premier / EntreesParSegment, Segments = (Premier + Fin) / EntreesParSegment;
-      const uint64_t* Mots = Echantillons(Bloc);
-      for (int32_t s = Segment0; s < Segments; s += 8) __builtin_prefetch(Mots + s);
-      // Halvings without branches over a few lines, then the rare samples equal to the key's.
-      const int32_t Dessous = PremierSansBranche(Segment0, Segments - Segment0,
-                                                 [&](int32_t k) { return Mots[k] < PremierCherche; });
-      int32_t Jusque = Dessous;
-      while (Jusque < Segments && Mots[Jusque] == PremierCherche) ++Jusque;
-      if (Dessous > Segment0) Debut = Dessous * EntreesParSegment - Premier;
-      if (Jusque < Segments) Fin = Jusque * EntreesParSegment + EntreesParSegment - 1 - Premier;
-      // One or two segments: every line of them is asked for at once, and the halving that follows
-      // waits for memory once rather than at every other step, fetching nothing more itself.
-      SegmentsDemandes = Fin - Debut <= 2 * EntreesParSegment;
-      if (SegmentsDemandes)
-        for (const uint8_t *Ligne = CleJ(Debut), *Derniere = CleJ(Fin); Ligne <= Derniere; Ligne += 64)
-          __builtin_prefetch(Ligne);
+    TDepart Tranche{Bas, 0, static_cast<int32_t>(FinBloc(X, Bas) - DebutBloc(X, Bas)) - 1, false};
+    if (Depart != nullptr) {
+      Tranche = *Depart;
+    } else if (W > 0) {
+      // The samples of the slots of entries 0 .. Fin − 1: those whose first word is below the key's
+      // end segments that lie wholly before it; the first one above it is an entry that is not
+      // before it. Halvings without branches over a few lines.
+      const TEchantillons Jalons(X, Bas, PremierCherche);
+      Tranche = Jalons.Fermer(Bas, PremierSansBranche(Jalons.Segment0, Jalons.Segments - Jalons.Segment0,
+                                                      [&](int32_t s) { return Jalons.Avant(s); }));
     }
+    const int32_t Debut = Tranche.Debut, Fin = Tranche.Fin;
+    const bool SegmentsDemandes = Tranche.Demandee;
     auto SituerJ = [&](int32_t j) { return SituerEntree(CleJ(Debut + j), NumeroEntree(Debut + j)); };
     const int32_t k =
         Debut + (SegmentsDemandes ? PremierPasAvantParMoities(Fin - Debut, SituerJ, [](int32_t) {}, Exact)
@@ -1366,8 +1481,9 @@ void RetirerDernierePage(TypeEnteteTableXi* E) {
 
 // ---- Duplicates and index upkeep ----------------------------------------------------------------
 
-// Room for one value and one inline key per index: on the stack for every table of a base (the
-// largest has nine indexes counting index 0), so that insertions and changes allocate nothing.
+// Room for one value, one inline key and one start of a search (none known at first) per index:
+// on the stack for every table of a base (the largest has nine indexes counting index 0), so that
+// insertions and changes allocate nothing.
 class TParIndex {
  public:
   explicit TParIndex(int32_t Nombre) {
@@ -1376,20 +1492,27 @@ class TParIndex {
       FValeurs = FTas.data();
       FClesTas.resize(static_cast<size_t>(Nombre) * XiLargeurCleMaximale);
       FCles = FClesTas.data();
+      FDepartsTas.resize(static_cast<size_t>(Nombre));
+      FDeparts = FDepartsTas.data();
     }
+    std::fill_n(FDeparts, std::max(Nombre, 0), SansDepart);
   }
   uint32_t& operator[](int32_t i) { return FValeurs[i]; }
   uint32_t* Donnees() { return FValeurs; }
   uint8_t* Cle(int32_t i) { return FCles + static_cast<size_t>(i) * XiLargeurCleMaximale; }
+  TDepart& Depart(int32_t i) { return FDeparts[i]; }
 
  private:
   static constexpr int32_t EnPile = 16;
   uint32_t FPile[EnPile];
   uint8_t FClesPile[EnPile * XiLargeurCleMaximale];
+  TDepart FDepartsPile[EnPile];
   std::vector<uint32_t> FTas;
   std::vector<uint8_t> FClesTas;
+  std::vector<TDepart> FDepartsTas;
   uint32_t* FValeurs = FPile;
   uint8_t* FCles = FClesPile;
+  TDepart* FDeparts = FDepartsPile;
 };
 
 // The inline keys of the working record in every index i ≥ 1 that has them, into Cles.
@@ -1398,17 +1521,37 @@ void EncoderCles(const TypeEnteteTableXi* E, TParIndex& Cles) {
     if (E->Index[i].LargeurCle > 0) XiEncoderCle(E->Index[i], E->EnregistrementTravail, Cles.Cle(i));
 }
 
+// Where the searches of the indexes i ≥ 1 for the keys in Cles start, two indexes at a time
+// (DepartsDeDeux), for an insertion or a deletion, which searches every index. A deletion's
+// searches for record N (not 0) that the remembered position answers are left out.
+void TrouverDeparts(TypeEnteteTableXi* E, TParIndex& Cles, uint32_t N) {
+  const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
+  int32_t Seul = 0;  // an index whose search waits for another to go with
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
+    if (N != 0 && PositionRetenueEst(E->Index[i], Nombre, N)) continue;
+    if (Seul == 0) {
+      Seul = i;
+      continue;
+    }
+    DepartsDeDeux(E->Index[Seul], Cles.Cle(Seul), E->Index[i], Cles.Cle(i), Cles.Depart(Seul),
+                  Cles.Depart(i));
+    Seul = 0;
+  }
+}
+
 // The first unique index in which a record other than Numero has the working record's key (whose
-// inline keys are in Cles); 0 when none. Positions[i] receives the position the search found in each
-// unique index i searched. Ancien, the record's stored bytes in a modification: an index whose key
-// bytes did not change holds no duplicate that it did not hold before, and is not searched.
+// inline keys are in Cles, with where their searches start when known); 0 when none. Positions[i]
+// receives the position the search found in each unique index i searched. Ancien, the record's
+// stored bytes in a modification: an index whose key bytes did not change holds no duplicate that it
+// did not hold before, and is not searched.
 int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, TParIndex& Positions, const uint8_t* Ancien) {
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
     TypeIndexXi& Index = E->Index[i];
     if (!Index.Unique) continue;
     if (Ancien != nullptr && OctetsDeCleEgaux(Index, Ancien, E->EnregistrementTravail)) continue;
-    const uint32_t Position = Rechercher(E, i, E->EnregistrementTravail, 0, false, Positions.Cle(i));
+    const uint32_t Position =
+        Rechercher(E, i, E->EnregistrementTravail, 0, false, Positions.Cle(i), &Positions.Depart(i));
     Positions[i] = Position;
     if (Position > Nombre) continue;
     const uint32_t Autre = Entree(Index, Position);
@@ -1865,6 +2008,7 @@ bool XiInserer(void* Table) {
   // no record of that key, the first place not before (key, 0) is also the place of (key, Numero).
   TParIndex Positions(E->NombreDescripteurs);
   EncoderCles(E, Positions);
+  TrouverDeparts(E, Positions, 0);
   XiIndexEnDoublon = ChercherDoublon(E, Numero, Positions, nullptr);
   if (XiIndexEnDoublon != 0) {
     XiResultat = XiDoublonInsertion;
@@ -1872,7 +2016,8 @@ bool XiInserer(void* Table) {
   }
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
     if (!E->Index[i].Unique)
-      Positions[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false, Positions.Cle(i));
+      Positions[i] =
+          Rechercher(E, i, E->EnregistrementTravail, Numero, false, Positions.Cle(i), &Positions.Depart(i));
 
   // All the memory the insertion needs, before anything changes.
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
@@ -1925,11 +2070,16 @@ bool XiModifier(void* Table) {
     if (Index.LargeurCle > 0) XiEncoderCle(Index, Stocke, Ancienne);
     if (ComparerCles(Index, Ancienne, Stocke, Nouvelles.Cle(i), E->EnregistrementTravail) == 0) continue;
     // In a unique index the duplicate search found the new place: no other record has the new key,
-    // so the first place not before (key, 0) is also the place of (key, Numero).
-    if (!Index.Unique)
-      Nouvelles[i] = Rechercher(E, i, E->EnregistrementTravail, Numero, false, Nouvelles.Cle(i));
+    // so the first place not before (key, 0) is also the place of (key, Numero). Otherwise both
+    // places are searched, their halvings of the directory and the samples together.
+    TDepart DepartAncien = SansDepart;
+    if (!Index.Unique) {
+      DepartsDeDeux(Index, Nouvelles.Cle(i), Index, Ancienne, Nouvelles.Depart(i), DepartAncien);
+      Nouvelles[i] =
+          Rechercher(E, i, E->EnregistrementTravail, Numero, false, Nouvelles.Cle(i), &Nouvelles.Depart(i));
+    }
     // The old place last: the index's cursor is then on the block the move starts from.
-    Anciennes[i] = Rechercher(E, i, Stocke, Numero, true, Ancienne);
+    Anciennes[i] = Rechercher(E, i, Stocke, Numero, true, Ancienne, &DepartAncien);
     if (!PreparerIndex(Index)) {
       XiResultat = XiMemoireEpuisee;
       return false;
@@ -1954,9 +2104,23 @@ bool XiSupprimer(void* Table) {
   }
   uint8_t* Stocke = Adresse(E, Numero);
   std::memcpy(E->EnregistrementTravail, Stocke, static_cast<size_t>(E->TailleEnregistrement));
-  // Index 0 is the in-use bits, cleared below.
+  // Index 0 is the in-use bits, cleared below. When two indexes or more do not remember the
+  // record's place (it was not found through them), their searches start two at a time; removing
+  // the entry of one index leaves the others' directories, where their searches start, as they were.
+  int32_t Recherches = 0;
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
-    RetirerNumero(E->Index[i], Rechercher(E, i, Stocke, Numero, true));
+    Recherches +=
+        PositionRetenueEst(E->Index[i], static_cast<uint32_t>(E->NombreEnregistrements), Numero) ? 0 : 1;
+  if (Recherches < 2) {
+    for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
+      RetirerNumero(E->Index[i], Rechercher(E, i, Stocke, Numero, true));
+  } else {
+    TParIndex Cles(E->NombreDescripteurs);
+    EncoderCles(E, Cles);
+    TrouverDeparts(E, Cles, Numero);
+    for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
+      RetirerNumero(E->Index[i], Rechercher(E, i, Stocke, Numero, true, Cles.Cle(i), &Cles.Depart(i)));
+  }
   --E->NombreEnregistrements;
 
   std::memset(Stocke, 0, static_cast<size_t>(E->TailleEnregistrement));

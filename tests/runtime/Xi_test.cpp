@@ -954,8 +954,11 @@ TEST(XiCreation, NombreDePartiesDUnIndex) {
 // Random insertions, modifications and deletions, checked against a plain model: numbers, free
 // numbers, pages and the order of every index. The table grows to a few thousand records over many
 // pages and index blocks, then shrinks again, so that pages and blocks are added, split, merged and
-// removed.
-TEST(XiModele, OperationsAleatoires) {
+// removed. Names of LongueurMin to LongueurMax letters from Lettres: short ones from few letters
+// tie on their first bytes, which the searches settle on whole keys; longer ones from many letters
+// seldom do, and the two searches of an insertion, a change or a deletion then go through the
+// directory and the samples together.
+void OperationsAleatoires(const std::string& Lettres, size_t LongueurMin, size_t LongueurMax) {
   struct TGrand {
     uint32_t Id;
     uint8_t Nom[6];
@@ -975,9 +978,9 @@ TEST(XiModele, OperationsAleatoires) {
   size_t MaximumAtteint = 0;
   std::mt19937 Alea(7);
   auto NomAuHasard = [&] {
-    const char* Lettres = "aAbBe\xE9";
     std::string Nom;
-    for (size_t k = 0, n = 1 + Alea() % 3; k < n; ++k) Nom += Lettres[Alea() % 6];
+    for (size_t k = 0, n = LongueurMin + Alea() % (LongueurMax - LongueurMin + 1); k < n; ++k)
+      Nom += Lettres[Alea() % Lettres.size()];
     return Nom;
   };
   auto Ecrire = [&](uint32_t Id, const std::string& Nom) {
@@ -1080,6 +1083,17 @@ TEST(XiModele, OperationsAleatoires) {
   EXPECT_GT(MaximumAtteint, 1500u);  // several index blocks and pages
   EXPECT_LT(Modele.size(), 1000u);
   XiLiberer(T);
+}
+
+TEST(XiModele, OperationsAleatoires) {
+  struct TNoms {
+    std::string Lettres;
+    size_t Min, Max;
+  };
+  for (const TNoms& Noms : {TNoms{"aAbBe\xE9", 1, 3}, TNoms{"abcdefghijklmnopqrstuvwxyz", 4, 5}}) {
+    SCOPED_TRACE(Noms.Lettres);
+    OperationsAleatoires(Noms.Lettres, Noms.Min, Noms.Max);
+  }
 }
 
 // Keys whose inline form is cut: long names sharing long prefixes, case and accents differing only
