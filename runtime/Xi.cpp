@@ -1060,18 +1060,18 @@ template <typename FAvantA, typename FAvantB>
 void PremiersSansBranche(int32_t& DebutA, int32_t ResteA, FAvantA AvantA, int32_t& DebutB, int32_t ResteB,
                          FAvantB AvantB) {
   const bool AvecA = ResteA > 0, AvecB = ResteB > 0;
-  while (ResteA > 1 || ResteB > 1) {
-    if (ResteA > 1) {
-      const int32_t Moitie = ResteA / 2;
-      DebutA = AvantA(DebutA + Moitie - 1) ? DebutA + Moitie : DebutA;
-      ResteA -= Moitie;
-    }
-    if (ResteB > 1) {
-      const int32_t Moitie = ResteB / 2;
-      DebutB = AvantB(DebutB + Moitie - 1) ? DebutB + Moitie : DebutB;
-      ResteB -= Moitie;
-    }
+  auto Pas = [](int32_t& Debut, int32_t& Reste, auto& Avant) {
+    const int32_t Moitie = Reste / 2;
+    Debut = Avant(Debut + Moitie - 1) ? Debut + Moitie : Debut;
+    Reste -= Moitie;
+  };
+  // Steps of both while both last, then of the longer one alone.
+  while (ResteA > 1 && ResteB > 1) {
+    Pas(DebutA, ResteA, AvantA);
+    Pas(DebutB, ResteB, AvantB);
   }
+  while (ResteA > 1) Pas(DebutA, ResteA, AvantA);
+  while (ResteB > 1) Pas(DebutB, ResteB, AvantB);
   if (AvecA) DebutA += AvantA(DebutA) ? 1 : 0;
   if (AvecB) DebutB += AvantB(DebutB) ? 1 : 0;
 }
