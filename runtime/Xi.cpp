@@ -1246,8 +1246,7 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     const size_t PasEntree = LargeurEntree(X);
     auto CleJ = [&](int32_t j) { return Entree0 + static_cast<size_t>(j) * PasEntree; };
     auto NumeroEntree = [&](int32_t j) { return CleJ(j) + W; };
-    // The block's last entry is not before the key: the search runs over the entries before it.
-    TDepart Tranche{Bas, 0, static_cast<int32_t>(FinBloc(X, Bas) - DebutBloc(X, Bas)) - 1, false};
+    TDepart Tranche;
     if (Depart != nullptr) {
       Tranche = *Depart;
     } else if (W > 0) {
@@ -1257,6 +1256,9 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
       const TEchantillons Jalons(X, Bas, PremierCherche);
       Tranche = Jalons.Fermer(Bas, PremierSansBranche(Jalons.Segment0, Jalons.Segments - Jalons.Segment0,
                                                       [&](int32_t s) { return Jalons.Avant(s); }));
+    } else {
+      // The block's last entry is not before the key: the search runs over the entries before it.
+      Tranche = {Bas, 0, static_cast<int32_t>(FinBloc(X, Bas) - DebutBloc(X, Bas)) - 1, false};
     }
     const int32_t Debut = Tranche.Debut, Fin = Tranche.Fin;
     const bool SegmentsDemandes = Tranche.Demandee;
