@@ -733,6 +733,7 @@ TypeBlocXi* PrendreReserve(TypeIndexXi& X) {
 // Inserts Numero with its inline key Cle at position P of an index holding Nombre entries
 // (1 ≤ P ≤ Nombre + 1). The index must have been prepared (PreparerIndex): this allocates nothing.
 void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* Cle, uint32_t Nombre) {
+  X.NombrePas = 0;
   if (X.NombreBlocs == 0) PlacerBloc(X, 0, PrendreReserve(X), 0);
   int32_t b = P > Nombre ? X.NombreBlocs - 1 : TrouverBloc(X, P);
   TypeBlocXi* Bloc = X.Blocs[b];
@@ -778,6 +779,7 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* C
 // Removes the entry at position P. A block left empty leaves the directory; two neighbours that fit
 // together in half a block are merged, so that deletions do not leave a trail of small blocks.
 void RetirerNumero(TypeIndexXi& X, uint32_t P) {
+  X.NombrePas = 0;
   int32_t b = TrouverBloc(X, P);
   TypeBlocXi* Bloc = X.Blocs[b];
   const auto Decalage = static_cast<int32_t>(P - 1 - DebutBloc(X, b));
@@ -815,6 +817,7 @@ void RetirerNumero(TypeIndexXi& X, uint32_t P) {
 // Moves the entry at Ancienne so that it lands, with its new inline key Cle, where a search answered
 // Nouvelle (a position counted with the entry still at Ancienne). The index must have been prepared.
 void DeplacerNumero(TypeIndexXi& X, uint32_t Ancienne, uint32_t Nouvelle, const uint8_t* Cle, uint32_t Nombre) {
+  X.NombrePas = 0;
   const int32_t b = TrouverBloc(X, Ancienne);
   TypeBlocXi* Bloc = X.Blocs[b];
   const uint32_t Cible = Nouvelle > Ancienne ? Nouvelle - 1 : Nouvelle;
@@ -849,6 +852,7 @@ void LibererNumeros(TypeIndexXi& X) {
   X.BlocDeReserve = nullptr;
   X.NombreBlocs = X.BlocsAlloues = X.BlocCurseur = 0;
   X.NombreEntrees = 0;
+  X.NombrePas = 0;
 }
 
 // Fills an empty index with Numeros, in that order, in full blocks, their inline keys read from the
@@ -1324,6 +1328,16 @@ constexpr int32_t AvanceDuPas = 16;
     PrelireEnregistrement(E, NumeroBloc(X, X.Blocs[b + 1], k + AvanceDuPas - Bloc->Nombre));
 }
 
+// Remembers that position P of index X is entry k of block b, at Entree: the next step starts there.
+void PoserPas(TypeIndexXi& X, int32_t b, const TypeBlocXi* Bloc, int32_t k, const uint8_t* Entree,
+              uint32_t P) {
+  X.EntreePas = Entree;
+  X.PositionPas = P;
+  X.BlocPas = b;
+  X.KPas = k;
+  X.NombrePas = Bloc->Nombre;
+}
+
 // A step forward along index 0: to the next bit set after the current record's (see PasSuivantDirect).
 int32_t PasSuivantParNumero(TypeEnteteTableXi* E) {
   const uint32_t Avant = E->PositionCourante;
@@ -1336,10 +1350,43 @@ int32_t PasSuivantParNumero(TypeEnteteTableXi* E) {
   return 1;
 }
 
+[[gnu::noinline]] void PrelireDansLeSuivant(const TypeEnteteTableXi* E, const TypeIndexXi& X) {
+  PrelireEnAvant(E, X, X.BlocPas, X.KPas, X.EntreePas);
+}
+
+[[gnu::noinline]] int32_t ChargerHorsTable(TypeEnteteTableXi* E, uint32_t Numero, int32_t Connu) {
+  return Charger(E, Numero, false, Connu) ? 1 : 0;
+}
+
+// The end of a step forward along index X, its cursor (PoserPas) already on the new entry: the record
+// loaded, the one AvanceDuPas ahead fetched. Precedente: the entry stepped from. Positionner's result.
+// The rare branches are out of line, so that the commonest step keeps few registers.
+[[gnu::always_inline]] inline int32_t Avancer(TypeEnteteTableXi* E, TypeIndexXi& X,
+                                              const uint8_t* Precedente) {
+  const uint8_t* Entree = X.EntreePas;
+  int32_t Connu = -1;
+  if (X.ComparaisonLente && OctetsDeCleEgaux(X, E->EnregistrementTravail, E->EnregistrementStocke))
+    Connu = ConnuParClesVoisines(Precedente, Entree, static_cast<size_t>(X.LargeurCle));
+  uint32_t Numero;
+  std::memcpy(&Numero, Entree + X.LargeurCle, sizeof Numero);
+  if (X.KPas + AvanceDuPas < X.NombrePas) {
+    uint32_t Loin;
+    std::memcpy(&Loin, Entree + AvanceDuPas * LargeurEntree(X) + X.LargeurCle, sizeof Loin);
+    PrelireEnregistrement(E, Loin);
+  } else {
+    PrelireDansLeSuivant(E, X);
+  }
+  X.PositionRetenue = X.PositionPas;
+  E->PositionCourante = X.PositionPas;
+  if (Numero == 0 || Numero > static_cast<uint32_t>(E->Capacite)) return ChargerHorsTable(E, Numero, Connu);
+  Copier(E, &X, Numero, Connu);
+  return 1;
+}
+
 // A step forward from the current position to the next entry, in its block or first in the next one,
-// the commonest move of a walk, made from those blocks alone: Positionner's answer, without the
-// checks that this case settles. -1 when the step is another case (nothing changed then), else
-// Positionner's result.
+// made from those blocks alone when PasDansLeBloc cannot (the walk crosses into the next block, or a
+// search left the position): Positionner's answer, without the checks that this case settles. -1 when
+// the step is another case (nothing changed then), else Positionner's result.
 int32_t PasSuivantDirect(TypeEnteteTableXi* E, int32_t I) {
   // The current index is a valid one: only Positionner and PositionDansIndex set it, after checking.
   if (I != E->IndexCourant || E->EnregistrementStocke == nullptr) return -1;
@@ -1372,17 +1419,25 @@ int32_t PasSuivantDirect(TypeEnteteTableXi* E, int32_t I) {
       for (int Ligne = 0; Ligne < 4; ++Ligne) __builtin_prefetch(Suivant + 64 * Ligne);
     }
   }
-  int32_t Connu = -1;
-  if (X.ComparaisonLente && OctetsDeCleEgaux(X, E->EnregistrementTravail, E->EnregistrementStocke))
-    Connu = ConnuParClesVoisines(Precedente, Entree, static_cast<size_t>(X.LargeurCle));
-  uint32_t Numero;
-  std::memcpy(&Numero, Entree + X.LargeurCle, sizeof Numero);
-  PrelireEnAvant(E, X, b, k, Entree);
-  E->PositionCourante = Avant + 1;
-  X.PositionRetenue = Avant + 1;
-  if (Numero == 0 || Numero > static_cast<uint32_t>(E->Capacite)) return Charger(E, Numero, false, Connu) ? 1 : 0;
-  Copier(E, &X, Numero, Connu);
-  return 1;
+  PoserPas(X, b, Bloc, k, Entree, Avant + 1);
+  return Avancer(E, X, Precedente);
+}
+
+// The commonest step of a walk: to the next entry of the block it stands in, from the entry the last
+// step or positioning left (PoserPas), with no lookup of the block or of the position. -1 when the
+// step is another case (nothing changed then), else Positionner's result.
+[[gnu::always_inline]] inline int32_t PasDansLeBloc(TypeEnteteTableXi* E, int32_t I) {
+  // The current index is a valid one: only Positionner and PositionDansIndex set it, after checking.
+  if (I != E->IndexCourant || E->EnregistrementStocke == nullptr) return -1;
+  TypeIndexXi& X = E->Index[I];
+  const int32_t k = X.KPas + 1;
+  const uint32_t Avant = E->PositionCourante;
+  if (Avant != X.PositionPas || k >= X.NombrePas) return -1;
+  const uint8_t* Precedente = X.EntreePas;
+  X.EntreePas = Precedente + LargeurEntree(X);
+  X.KPas = k;
+  X.PositionPas = Avant + 1;
+  return Avancer(E, X, Precedente);
 }
 
 // Connu: the XiResultat of the positioning when the caller knows it from the inline keys; -1 when not.
@@ -1422,9 +1477,11 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
       Index.BlocCurseur = b;
     }
     E->PositionCourante = P;
-    Numero = NumeroBloc(Index, Bloc, k);
-    if (Pas && P == Avant + 1) PrelireEnAvant(E, Index, b, k, CleBloc(Index, Bloc, k));
+    const uint8_t* Entree = CleBloc(Index, Bloc, k);
+    std::memcpy(&Numero, Entree + Index.LargeurCle, sizeof Numero);
+    if (Pas && P == Avant + 1) PrelireEnAvant(E, Index, b, k, Entree);
     Index.PositionRetenue = P;
+    PoserPas(Index, b, Bloc, k, Entree, P);
   } else {
     E->PositionCourante = 0;
     Index.PositionRetenue = 0;
@@ -1617,7 +1674,7 @@ bool Reconstruire(TypeEnteteTableXi* E, int32_t I) {
   TypeIndexXi Nouvel = X;
   PrendreRepertoire(Nouvel, TypeIndexXi{});
   Nouvel.BlocDeReserve = nullptr;
-  Nouvel.NombreBlocs = Nouvel.BlocsAlloues = Nouvel.BlocCurseur = 0;
+  Nouvel.NombreBlocs = Nouvel.BlocsAlloues = Nouvel.BlocCurseur = Nouvel.NombrePas = 0;
   Nouvel.NombreEntrees = 0;
   FixerDisposition(Nouvel, XiLargeurCle(X));
   Nouvel.ComparaisonLente = false;
@@ -1943,11 +2000,19 @@ bool XiAllerAuDernier(void* Table, int32_t I) {
   return Positionner(E, I, static_cast<uint32_t>(E->NombreEnregistrements));
 }
 
+namespace {
+// Every step of a walk but those PasDansLeBloc makes: out of line, so that those keep few registers.
+[[gnu::noinline]] bool AllerAuSuivantAutrement(TypeEnteteTableXi* E, int32_t I) {
+  if (const int32_t Resultat = PasSuivantDirect(E, I); Resultat >= 0) return Resultat != 0;
+  return Positionner(E, I, PositionDansIndex(E, I) + 1);
+}
+}  // namespace
+
 bool XiAllerAuSuivant(void* Table, int32_t I) {
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
-  if (const int32_t Resultat = PasSuivantDirect(E, I); Resultat >= 0) return Resultat != 0;
-  return Positionner(E, I, PositionDansIndex(E, I) + 1);
+  if (const int32_t Resultat = PasDansLeBloc(E, I); Resultat >= 0) return Resultat != 0;
+  return AllerAuSuivantAutrement(E, I);
 }
 
 bool XiAllerAuPrecedent(void* Table, int32_t I) {

@@ -67,6 +67,14 @@ struct TypeIndexXi {
   TypeBlocXi* BlocDeReserve;
   int32_t BlocCurseur;  // block of the last position looked up: walks step without searching
   bool Unique;
+  // The entry of position PositionPas, entry KPas of block BlocPas, which holds NombrePas entries: a
+  // walk steps to the next entry of that block from these alone. Any change of the entries sets
+  // NombrePas to 0, which no step passes.
+  const uint8_t* EntreePas;
+  uint32_t PositionPas;
+  int32_t BlocPas;
+  int32_t KPas;
+  int32_t NombrePas;
 };
 
 // One page of records: the records in use in it, its zero-filled bytes, and one bit per slot telling

@@ -1002,9 +1002,19 @@ void OperationsAleatoires(const std::string& Lettres, size_t LongueurMin, size_t
     return Champ;
   };
 
+  // Before every change a walk stands on each index, at Pas[I]: stepping on from that position after
+  // the change must read the index as it now stands.
+  std::mt19937 AleaPas(11);
+  uint32_t Pas[3] = {};
+
   constexpr int Etapes = 8000;
   constexpr uint32_t Ids = 6000;
   for (int Etape = 0; Etape < Etapes; ++Etape) {
+    for (int32_t I = 1; I < 3 && Modele.size() >= 2; ++I) {
+      XiPositionner(T, I, 1 + AleaPas() % static_cast<uint32_t>(Modele.size() - 1));
+      ASSERT_TRUE(XiAllerAuSuivant(T, I));
+      Pas[I] = XiPositionDansIndex(T, I);
+    }
     const uint32_t Choix = Alea() % 20;
     const bool Croissance = Etape < Etapes / 2;
     if (Choix < (Croissance ? 14u : 3u) || Modele.empty()) {
@@ -1025,7 +1035,10 @@ void OperationsAleatoires(const std::string& Lettres, size_t LongueurMin, size_t
       auto It = Modele.begin();
       std::advance(It, Alea() % Modele.size());
       const uint32_t n = It->first;
-      for (int32_t I = 0; I < 3; ++I) XiPositionner(T, I, 1 + Alea() % static_cast<uint32_t>(Modele.size()));
+      for (int32_t I = 0; I < 3; ++I) {
+        Pas[I] = 1 + Alea() % static_cast<uint32_t>(Modele.size());
+        XiPositionner(T, I, Pas[I]);
+      }
       ASSERT_TRUE(XiAllerA(T, n));
       if (Choix < (Croissance ? 17u : 9u)) {
         const uint32_t Id = Alea() % 2 ? It->second.first : Alea() % Ids;
@@ -1067,6 +1080,14 @@ void OperationsAleatoires(const std::string& Lettres, size_t LongueurMin, size_t
       return a < b;
     });
     const V* Ordres[] = {&Attendus, &ParId, &ParNom};
+    for (int32_t I = 1; I < 3; ++I) {
+      const uint32_t P = Pas[I];
+      if (P == 0 || P >= Modele.size()) continue;
+      ASSERT_TRUE(XiAllerA(T, (*Ordres[I])[P - 1]));
+      ASSERT_EQ(XiPositionDansIndex(T, I), P);
+      ASSERT_TRUE(XiAllerAuSuivant(T, I));
+      ASSERT_EQ(XiNumeroCourant(T), (*Ordres[I])[P]) << "index " << I << " étape " << Etape;
+    }
     for (int32_t I = 0; I < 3; ++I) {
       V Lus;
       for (uint32_t P = 1; P <= Modele.size(); ++P) {
