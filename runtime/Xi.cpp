@@ -755,6 +755,11 @@ void InsererNumero(TypeIndexXi& X, uint32_t P, uint32_t Numero, const uint8_t* C
       Haut->Premier = Moitie / 2;
       DeplacerEmplacements(X, Haut, Haut->Premier, Bloc, Bloc->Premier + Moitie, Haut->Nombre);
       Bloc->Nombre = Moitie;
+      // The lower half moves to the middle of its block too: with room on one side only, the
+      // insertions into it would shift the longer side half the time.
+      const int32_t Milieu = (Capacite - Moitie) / 2;
+      DeplacerEmplacements(X, Bloc, Milieu, Bloc, Bloc->Premier, Moitie);
+      Bloc->Premier = Milieu;
       PlacerBloc(X, b + 1, Haut, DebutBloc(X, b) + Moitie);
       Coupe = b;
       if (Decalage > static_cast<uint32_t>(Moitie)) ++b;
