@@ -1087,9 +1087,9 @@ void PremiersSansBranche(int32_t& DebutA, int32_t ResteA, FAvantA AvantA, int32_
 
 // The samples of block b of X for a search whose key's first word is Premier, in two steps around
 // the halving of its segments (Segment0 .. Segments − 1), which a caller may run for two searches
-// at once: making it asks for the sample lines; Fermer, given the first segment whose sample is not
-// below the key, answers the entries that can hold it and asks for their lines when they are one
-// or two segments.
+// at once: making it asks for the header and sample lines; Fermer, given the first segment whose
+// sample is not below the key, answers the entries that can hold it and asks for their lines when
+// they are one or two segments.
 struct TEchantillons {
   const TypeIndexXi* X = nullptr;
   const TypeBlocXi* Bloc = nullptr;
@@ -1100,12 +1100,16 @@ struct TEchantillons {
   TEchantillons() = default;
   TEchantillons(const TypeIndexXi& Index, int32_t b, uint64_t PremierCherche)
       : X(&Index), Bloc(Index.Blocs[b]), Mots(Echantillons(Bloc)), Premier(PremierCherche) {
+    // The header and every sample are asked for at once: which samples the search reads depends on
+    // the header's first slot, and waiting for it before asking for them would wait twice.
+    const auto* Debut = reinterpret_cast<const uint8_t*>(Bloc);
+    for (int32_t Octet = 0; Octet < Index.OctetsAvantEntrees; Octet += 64) __builtin_prefetch(Debut + Octet);
+    __builtin_prefetch(Debut + Index.OctetsAvantEntrees - 1);
     // The block's last entry is not before the key: the search runs over the entries before it.
     Dernier = static_cast<int32_t>(FinBloc(Index, b) - DebutBloc(Index, b)) - 1;
     Place = Bloc->Premier;
     Segment0 = Place / EntreesParSegment;
     Segments = (Place + Dernier) / EntreesParSegment;
-    for (int32_t s = Segment0; s < Segments; s += 8) __builtin_prefetch(Mots + s);
   }
   bool Avant(int32_t s) const { return Mots[s] < Premier; }
   // Dessous: the first segment from Segment0 whose sample is not below the key.
