@@ -423,10 +423,15 @@ uint8_t* CleBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
   return Emplacement(X, Bloc, Bloc->Premier + k);
 }
 
-uint32_t NumeroBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
+// The record number of the entry at Entree, after its inline key.
+uint32_t NumeroDEntree(const TypeIndexXi& X, const uint8_t* Entree) {
   uint32_t Numero;
-  std::memcpy(&Numero, CleBloc(X, Bloc, k) + X.LargeurCle, sizeof Numero);
+  std::memcpy(&Numero, Entree + X.LargeurCle, sizeof Numero);
   return Numero;
+}
+
+uint32_t NumeroBloc(const TypeIndexXi& X, const TypeBlocXi* Bloc, int32_t k) {
+  return NumeroDEntree(X, CleBloc(X, Bloc, k));
 }
 
 // Refreshes the samples of the slots Premier .. Dernier of a block after they were written. Out of
@@ -1326,15 +1331,22 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
 // before it.
 constexpr int32_t AvanceDuPas = 16;
 
+// Entry j of block b + 1, when there is one: out of line, so that the commonest step keeps few
+// registers, and out of the compiler's analysis of routines, which would find it free of effects
+// (as PrelireEnregistrement says) and drop every call to it.
+[[gnu::noipa]] void PrelireDansLeSuivant(const TypeEnteteTableXi* E, const TypeIndexXi& X, int32_t b,
+                                         int32_t j) {
+  if (b + 1 < X.NombreBlocs && j < X.Blocs[b + 1]->Nombre)
+    PrelireEnregistrement(E, NumeroBloc(X, X.Blocs[b + 1], j));
+}
+
+// Nombre: the entries of block b.
 [[gnu::always_inline]] inline void PrelireEnAvant(const TypeEnteteTableXi* E, const TypeIndexXi& X, int32_t b,
-                                                  int32_t k, const uint8_t* Entree) {
-  const TypeBlocXi* Bloc = X.Blocs[b];
-  if (k + AvanceDuPas < Bloc->Nombre) {
-    uint32_t Numero;
-    std::memcpy(&Numero, Entree + AvanceDuPas * LargeurEntree(X) + X.LargeurCle, sizeof Numero);
-    PrelireEnregistrement(E, Numero);
-  } else if (b + 1 < X.NombreBlocs && k + AvanceDuPas - Bloc->Nombre < X.Blocs[b + 1]->Nombre)
-    PrelireEnregistrement(E, NumeroBloc(X, X.Blocs[b + 1], k + AvanceDuPas - Bloc->Nombre));
+                                                  int32_t k, const uint8_t* Entree, int32_t Nombre) {
+  if (k + AvanceDuPas < Nombre)
+    PrelireEnregistrement(E, NumeroDEntree(X, Entree + AvanceDuPas * LargeurEntree(X)));
+  else
+    PrelireDansLeSuivant(E, X, b, k + AvanceDuPas - Nombre);
 }
 
 // Remembers that position P of index X is entry k of block b, at Entree: the next step starts there.
@@ -1359,10 +1371,6 @@ int32_t PasSuivantParNumero(TypeEnteteTableXi* E) {
   return 1;
 }
 
-[[gnu::noinline]] void PrelireDansLeSuivant(const TypeEnteteTableXi* E, const TypeIndexXi& X) {
-  PrelireEnAvant(E, X, X.BlocPas, X.KPas, X.EntreePas);
-}
-
 [[gnu::noinline]] int32_t ChargerHorsTable(TypeEnteteTableXi* E, uint32_t Numero, int32_t Connu) {
   return Charger(E, Numero, false, Connu) ? 1 : 0;
 }
@@ -1376,15 +1384,8 @@ int32_t PasSuivantParNumero(TypeEnteteTableXi* E) {
   int32_t Connu = -1;
   if (X.ComparaisonLente && OctetsDeCleEgaux(X, E->EnregistrementTravail, E->EnregistrementStocke))
     Connu = ConnuParClesVoisines(Precedente, Entree, static_cast<size_t>(X.LargeurCle));
-  uint32_t Numero;
-  std::memcpy(&Numero, Entree + X.LargeurCle, sizeof Numero);
-  if (X.KPas + AvanceDuPas < X.NombrePas) {
-    uint32_t Loin;
-    std::memcpy(&Loin, Entree + AvanceDuPas * LargeurEntree(X) + X.LargeurCle, sizeof Loin);
-    PrelireEnregistrement(E, Loin);
-  } else {
-    PrelireDansLeSuivant(E, X);
-  }
+  const uint32_t Numero = NumeroDEntree(X, Entree);
+  PrelireEnAvant(E, X, X.BlocPas, X.KPas, Entree, X.NombrePas);
   X.PositionRetenue = X.PositionPas;
   E->PositionCourante = X.PositionPas;
   if (Numero == 0 || Numero > static_cast<uint32_t>(E->Capacite)) return ChargerHorsTable(E, Numero, Connu);
@@ -1487,8 +1488,8 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
     }
     E->PositionCourante = P;
     const uint8_t* Entree = CleBloc(Index, Bloc, k);
-    std::memcpy(&Numero, Entree + Index.LargeurCle, sizeof Numero);
-    if (Pas && P == Avant + 1) PrelireEnAvant(E, Index, b, k, Entree);
+    Numero = NumeroDEntree(Index, Entree);
+    if (Pas && P == Avant + 1) PrelireEnAvant(E, Index, b, k, Entree, Bloc->Nombre);
     Index.PositionRetenue = P;
     PoserPas(Index, b, Bloc, k, Entree, P);
   } else {
