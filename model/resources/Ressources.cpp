@@ -538,7 +538,8 @@ void InitialiserRessourceCourante(uint8_t Genre) {
           R.QuotiteService = S.Quotite;
           R.QuotiteT1 = S.T1;
           R.QuotiteT2 = static_cast<int32_t>(ArrondirSelonStatutProfesseur(S.T1));
-          R.QuotiteT3 = R.QuotiteService - R.QuotiteT1 - R.QuotiteT2;
+          // The status's figures come from a file: reckoned wide, kept modulo 2^32 as the row's field.
+          R.QuotiteT3 = static_cast<int32_t>(int64_t{R.QuotiteService} - R.QuotiteT1 - R.QuotiteT2);
           R.QuotiteT1MaxHebdo = S.MaxT1Semaine;
           R.QuotiteT1MaxCycle = S.MaxT1Cycle;
         }

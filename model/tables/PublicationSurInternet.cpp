@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <vector>
+#include <limits>
+#include <unordered_set>
 
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/MethodesConversionChaine.h"
@@ -23,8 +24,9 @@ namespace {
 
 uint8_t GTampon[TailleLigneNoeud];
 
-// The nodes seen by the pass of the defaults in progress, by `Numero`; grows with the largest one.
-std::vector<bool> GVus;
+// The nodes seen by the pass of the defaults in progress, by `Numero`. A set, not a table by number:
+// the numbers come from the base's file, and one near the top of the range must not cost memory.
+std::unordered_set<int32_t> GVus;
 
 constexpr char EtablissementParDefaut[] = "VELTORIA";
 
@@ -44,13 +46,12 @@ std::string LireCourte(const uint8_t (&Champ)[N]) {
 }
 
 void MarquerVu(int32_t Numero) {
-  if (Numero <= 0) return;
-  const auto Indice = static_cast<size_t>(Numero);
-  if (Indice >= GVus.size()) GVus.resize(Indice + 1, false);
-  GVus[Indice] = true;
+  if (Numero > 0) GVus.insert(Numero);
 }
 
-bool EstVu(int32_t Numero) { return Numero > 0 && static_cast<size_t>(Numero) < GVus.size() && GVus[static_cast<size_t>(Numero)]; }
+bool EstVu(int32_t Numero) {
+  return GVus.contains(Numero);
+}
 
 // The disk row from `Parent` on (556 bytes): the body of a creation request and of every row.
 void LireCorps(TLecteurRequete& L, TypeNoeudPublication& N) {
@@ -215,6 +216,21 @@ bool ParcourirNoeuds(TypeRoutineXi Action, void* Argument) {
   return TablePublicationSurInternet.Parcourir(Action, Argument);
 }
 
+namespace {
+
+// A new node's number: past every number given so far. Once the counter has reached the top of the
+// range (a file may hold a number there), the smallest number no node holds, so that none is negative.
+int32_t NumeroNouveauNoeud() {
+  const uint32_t Compteur = CompteursTables[CompteurPublication];
+  constexpr auto Plafond = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
+  if (Compteur < Plafond) return static_cast<int32_t>(Compteur + 1);
+  uint32_t Numero = 1;
+  while (Numero < Plafond && TrouverNoeudParNumero(Numero)) ++Numero;
+  return static_cast<int32_t>(Numero);
+}
+
+}  // namespace
+
 bool CreerNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::string_view Valeur, uint8_t Genre,
                 bool Publie, bool ModifieParUtilisateur) {
   EmpilerCommande(CM_CREER_PUBLICATIONSURINTERNET);
@@ -222,9 +238,10 @@ bool CreerNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::strin
   int32_t Numero = 0;
   if (TablePublicationSurInternet.Existe()) {
     uint32_t& Compteur = CompteursTables[CompteurPublication];
+    const int32_t NumeroNouveau = NumeroNouveauNoeud();
     TypeNoeudPublication& N = Courant();
     N = TypeNoeudPublication{};
-    N.Numero = static_cast<int32_t>(Compteur + 1);
+    N.Numero = NumeroNouveau;
     N.Parent = Parent;
     EcrireCourte(N.Nom, Nom);
     N.Genre = Genre;
@@ -237,7 +254,7 @@ bool CreerNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::strin
     // The counter rises only with a row in: a refused creation takes its number back.
     if (Succes) {
       Numero = Courant().Numero;
-      Compteur = static_cast<uint32_t>(Numero);
+      Compteur = std::max(Compteur, static_cast<uint32_t>(Numero));
       MarquerVu(Numero);
     }
   }

@@ -440,3 +440,27 @@ TEST(PublicationSurInternet, LeModuleFrancaisDonneUnTexteAChaqueCleDesDefauts) {
 }
 
 }  // namespace
+
+// A counter at the top of the range (a base's file may hold a number there): the nodes past it take
+// the smallest free numbers, never negative ones, and the tree is whole and stays so.
+TEST_F(TEssaiPublication, UnCompteurEnHautDeLaPlageDonneLesNumerosLibres) {
+  CompteursTables[CompteurPublication] = 0x7FFFFFF0u;
+  Ouvrir();
+  const int32_t Noeuds = TablePublicationSurInternet.NombreLignes();
+  EXPECT_EQ(Noeuds, static_cast<int32_t>(ArbrePublicationParDefaut().size()));
+  EXPECT_EQ(NumeroDe({{"Divers", 0}}), 0x7FFFFFF1);
+  EXPECT_EQ(CompteursTables[CompteurPublication], 0x7FFFFFFFu);
+  int32_t PlusPetit = 0x7FFFFFFF;
+  ParcourirNoeuds(
+      [](void* Argument) {
+        auto& Minimum = *static_cast<int32_t*>(Argument);
+        Minimum = std::min(Minimum, TablePublicationSurInternet.Ligne().Numero);
+        return false;  // on to the next
+      },
+      &PlusPetit);
+  EXPECT_EQ(PlusPetit, 1);
+
+  Ouvrir();
+  EXPECT_EQ(TablePublicationSurInternet.NombreLignes(), Noeuds);
+  EXPECT_TRUE(Serveur.Ordres.empty());
+}
