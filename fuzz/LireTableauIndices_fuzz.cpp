@@ -2,12 +2,14 @@
 // hostile peer would hand it: first directly into an array holding values (the first byte chooses
 // the formatter and the mode), then as an object by class name. A read either succeeds, and the
 // array then traces, writes back to the same bytes, and keeps working as a set and a list, or raises
-// EErreurLectureFlux and leaves the array as it was. Any other exception, crash, leak or large
-// allocation is a finding.
+// EErreurLectureFlux and leaves the array as it was; read by class name, an object of another class
+// where the stream's layout wants a given one raises std::bad_cast. Any other exception, crash, leak
+// or large allocation is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "fuzz/OutilsFuzz.h"
@@ -71,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
       std::unique_ptr<TObjetInterfacable> Objet = Lecteur->LireObjet();
       if (auto* T = dynamic_cast<TTableauIndices*>(Objet.get())) Exercer(*T);
     } catch (const EErreurLectureFlux&) {
+    } catch (const std::bad_cast&) {  // a class read where another was due, as in a tree's child
     }
   }
   TServicesApplication::ExecuterTousServices();
