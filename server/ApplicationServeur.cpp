@@ -152,7 +152,7 @@ void TApplicationServeur::Initialiser() {
   TRegistre Reglages(CleRegistreServeur);
   FForm = std::make_unique<TFormServeurPrincipalNouveau>(*Boucle, Reglages.LireEntierUtilisateur("Traces", 0));
   FForm->ProfilALancer = Options.Profil;
-  FForm->BaseParDefaut = Options.Base;
+  FForm->BaseImposee = Options.Base;
   FForm->ModeService = EstService();
   FForm->SurLoginRefuse = [this] {
     SetCodeSortie(SortieLoginRefuse);

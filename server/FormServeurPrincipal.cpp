@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "base/ConsoleBase.h"
 #include "base/EnteteBase.h"
@@ -18,8 +19,8 @@
 #include "network/VxClient.h"
 #include "network/VxServeurDonnees.h"
 #include "objectdb/localisation/Traduction.h"
-#include "platform/Sockets.h"
 #include "platform/Reglages.h"
+#include "platform/Sockets.h"
 #include "runtime/ApplicationVelto.h"
 #include "runtime/Dialogues.h"
 #include "runtime/JournalOperateur.h"
@@ -29,8 +30,8 @@
 #include "server/NotificationServeur.h"
 #include "server/ParametresServeur.h"
 #include "users/DroitsUtilisateur.h"
-#include "users/ParametreSecuriteClientServeur.h"
 #include "users/EntreesBaseUtilisateurs.h"
+#include "users/ParametreSecuriteClientServeur.h"
 
 namespace {
 
@@ -460,12 +461,18 @@ bool TFormServeurPrincipalNouveau::ChargerPlanning(int32_t Numero) {
         NumeroProfilCourant = Numero;
         S.SetIdentProfilServeur(static_cast<uint32_t>(Numero));
         C.SetIdentProfilServeur(static_cast<uint32_t>(Numero));
-        std::string Base = Profil.FichierBase();
-        if (Base.empty()) Base = BaseParDefaut;
+        // The operator's --base wins over the base the planning names. Should it fail to open, the
+        // planning keeps naming its own.
+        const std::string Nommee = Profil.FichierBase();
+        const bool Imposee = !BaseImposee.empty();
+        std::string Base = Imposee ? std::exchange(BaseImposee, {}) : Nommee;
+        if (Imposee && !Nommee.empty() && Nommee != Base)
+          EcrireJournalOperateur(TypePrioriteJournal::PJ_Notice,
+                                 "the planning names the base " + Nommee + "; serving " + Base + " (--base)");
         if (Base.empty()) {
           SansBase = true;
         } else if (!OuvrirBase(Base)) {
-          Profil.SetFichierBase("");
+          Profil.SetFichierBase(Imposee ? Nommee : "");
         } else {
           Profil.SetFichierBase(Base);
         }

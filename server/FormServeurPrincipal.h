@@ -139,8 +139,9 @@ class TFormServeurPrincipalNouveau {
   uint8_t EtatDemandeLogin = 0;
   // The server profile named on the command line, consumed by the sequence.
   std::string ProfilALancer;
-  // The base given on the command line, for a profile that names none.
-  std::string BaseParDefaut;
+  // The base given on the command line (--base): the first planning loaded serves it, whatever base
+  // the planning named; empty once used.
+  std::string BaseImposee;
   // The current profile saved when the link was lost; zero-filled otherwise.
   TypeProfilServeur CopieProfilCourant{};
   // The base's globals of the program (null: none, as in some tests).

@@ -236,4 +236,31 @@ TEST_F(Demon, LesSignauxDeLOperateurEnregistrentEtCopientLaBaseServie) {
   FermerBase();
 }
 
+// The planning names the base it served last; a daemon started with another --base serves that one,
+// says so in the operator log, and the planning names it from then on.
+TEST_F(Demon, LaBaseDonneeAuDemarragePasseAvantCelleQueNommeLePlanning) {
+  Creer("nommee");
+  const std::string Nommee = Planning;
+  const int32_t Avant = VerifierBaseLaissee();
+  Demarrer();
+  Arreter(SIGTERM);
+  Planning = Base("donnee");
+  TProcessusEssai Creation(BaseDemo, {"--sortie", Planning, "--taille", "unite"});
+  ASSERT_EQ(Creation.Attendre(Patience), 0) << Creation.Erreur();
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE(n);
+    Demarrer();
+    EXPECT_NE(Lancer(CreerPonderation(n)).find("\nstatut 1\n"), std::string::npos);
+    Arreter(SIGTERM);
+    // The second start names the base the first one served: nothing to tell.
+    EXPECT_EQ(ProcessusServeur->Erreur().find("the planning names the base " + Nommee + "; serving " +
+                                              Planning) != std::string::npos,
+              n == 1)
+        << ProcessusServeur->Erreur();
+  }
+  EXPECT_EQ(VerifierBaseLaissee(), Avant + 2);
+  Planning = Nommee;
+  EXPECT_EQ(VerifierBaseLaissee(), Avant);
+}
+
 }  // namespace
