@@ -255,8 +255,16 @@ void DepilerToutesTables() {
 
 void CreerStructuresParDefaut() {
   EmpilerCommande(CM_CREER_STRUCTURES_PAR_DEFAUT);
+  // The default site comes before the resources: the blank room takes it, as every room made later
+  // does and as the room read back from the files does.
+  const TypeUniteTables* Sites = nullptr;
   for (const TypeUniteTables& U : OrdreTables)
-    if (U.CreerParDefaut) U.CreerParDefaut();
+    if (U.Nom == "Sites") Sites = &U;
+  for (const TypeUniteTables& U : OrdreTables) {
+    if (&U == Sites || !U.CreerParDefaut) continue;
+    if (U.Nom == "Ressources" && Sites != nullptr) Sites->CreerParDefaut();
+    U.CreerParDefaut();
+  }
   DepilerCommande();
 }
 

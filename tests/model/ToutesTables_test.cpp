@@ -126,6 +126,16 @@ TEST_F(TEssaiToutesTables, LesStructuresParDefautSontUneSeuleCommande) {
   };
   EXPECT_GT(TablePublicationSurInternet.NombreLignes(), 0);  // the publication settings
   for (const auto& [Nombre, Attendu] : Lignes) EXPECT_EQ(Nombre, Attendu);
+  // The blank room is on the default site, as a room read back from the files is.
+  int32_t Salles = 0;
+  for (XiAllerAuPremier(TableRessources.Magasin(), 0); XiResultat > 0;
+       XiAllerAuSuivant(TableRessources.Magasin(), 0)) {
+    if (TableRessources.Ligne().Genre != GR_Salle) continue;
+    ++Salles;
+    EXPECT_NE(TableRessources.Ligne().Site, 0u);
+    EXPECT_EQ(TableRessources.Ligne().Site, InstanceSites().SiteParDefaut(GR_Salle));
+  }
+  EXPECT_EQ(Salles, 1);
   EXPECT_EQ(ProfondeurCommandes(), 0u);
   EXPECT_TRUE(Serveur.Reponses.empty());
   // One order per row, and the default status marked.
