@@ -1,7 +1,6 @@
 // Arbitrary bases as a client would send them (the header's embedded stream, then the 42 table
 // files'), loaded over a small served base. A stream refused must leave the served base's header as
 // it was; any crash, leak, undefined behaviour or oversized allocation is a finding.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +23,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   static const bool Demarre = [] {
     DemarrerUnitesFuzz({UnitesRuntime(), UnitesContainers(), UnitesObjectDB(), UnitesModel(), UnitesBase()});
-    char Modele[] = "/tmp/ImageBase_fuzz.XXXXXX";
-    const char* Dossier = ::mkdtemp(Modele);
-    if (!Dossier || !CreerNouvelleBase(std::string(Dossier) + "/Essai.SMP")) std::abort();
+    if (DossierFuzz().empty() || !CreerNouvelleBase(DossierFuzz() + "/Essai.SMP")) std::abort();
     return true;
   }();
   (void)Demarre;

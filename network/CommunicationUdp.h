@@ -98,7 +98,7 @@ class TCommunicationUdp : public TCommunicationIp {
   void Desactiver(uint8_t Raison) override;
   bool Actif() const { return FSocket.Ouverte(); }
   // The port this component is reached at (remote for the searcher, local for the server).
-  virtual std::string LirePort() const = 0;
+  std::string LirePort() const override = 0;
   // The port the socket is bound to; 0 when inactive.
   uint16_t PortLie() const { return FPortLie; }
 

@@ -27,7 +27,6 @@ namespace {
 using Octets = std::vector<uint8_t>;
 
 const TypeInfosConnexion Chiffre{ModeConnexionChiffre, "clef-de-session"};
-constexpr uint32_t Ip2 = 0x7F000002;  // 127.0.0.2
 constexpr int32_t ProfilServi = 5;
 
 Octets Login(int32_t NumeroProfil, uint8_t Etat) {
