@@ -880,6 +880,22 @@ bool RemplirNumeros(TypeIndexXi& X, const std::vector<uint32_t>& Numeros, const 
   return true;
 }
 
+// As RemplirNumeros, the entries Ordre[k] of Numeros and of their inline keys Cles (LargeurCle bytes
+// each) in that order.
+bool RemplirNumerosEtCles(TypeIndexXi& X, const std::vector<uint32_t>& Numeros,
+                          const std::vector<uint8_t>& Cles, const std::vector<uint32_t>& Ordre) {
+  const auto W = static_cast<size_t>(X.LargeurCle);
+  for (size_t k = 0; k < Ordre.size(); ++k) {
+    if (!PreparerIndex(X)) {
+      LibererNumeros(X);
+      return false;
+    }
+    InsererNumero(X, static_cast<uint32_t>(k + 1), Numeros[Ordre[k]], Cles.data() + Ordre[k] * W,
+                  static_cast<uint32_t>(k));
+  }
+  return true;
+}
+
 // ---- Search -------------------------------------------------------------------------------------
 
 // The order of two inline keys of W bytes (a multiple of 4) on all their bytes but the last, the
@@ -1293,6 +1309,56 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
   return Trouve(Position);
 }
 
+// ---- Deferred indexes ----------------------------------------------------------------------------
+
+// Builds the deferred index I from the records in use: their inline keys sorted, ties by record
+// number, which is where the insertions one at a time would have put them. False when memory is
+// exhausted: the index stays deferred, empty.
+[[gnu::noinline]] bool ConstruireDiffere(TypeEnteteTableXi* E, int32_t I) {
+  TypeIndexXi& X = E->Index[I];
+  try {
+    std::vector<uint32_t> Numeros;
+    LireNumerosEnUsage(E, Numeros);  // in increasing order
+    const auto W = static_cast<size_t>(X.LargeurCle);
+    std::vector<uint8_t> Cles(Numeros.size() * W);
+    for (size_t k = 0; k < Numeros.size(); ++k) XiEncoderCle(X, Adresse(E, Numeros[k]), Cles.data() + k * W);
+    // Sorted on the first word of each key, side by side with its entry: nearly every comparison is
+    // settled there without reading the keys, scattered over a few megabytes.
+    struct TypeRang {
+      uint64_t Mot;
+      uint32_t k;
+    };
+    std::vector<TypeRang> Rangs(Numeros.size());
+    for (size_t k = 0; k < Numeros.size(); ++k)
+      Rangs[k] = {PremierMot(Cles.data() + k * W, W), static_cast<uint32_t>(k)};
+    std::sort(Rangs.begin(), Rangs.end(), [&](const TypeRang& A, const TypeRang& B) {
+      if (A.Mot != B.Mot) return A.Mot < B.Mot;
+      const int Reponse = ComparerCles(X, Cles.data() + A.k * W, Adresse(E, Numeros[A.k]),
+                                       Cles.data() + B.k * W, Adresse(E, Numeros[B.k]));
+      return Reponse != 0 ? Reponse < 0 : A.k < B.k;
+    });
+    std::vector<uint32_t> Ordre(Numeros.size());
+    for (size_t k = 0; k < Rangs.size(); ++k) Ordre[k] = Rangs[k].k;
+    X.Differe = false;
+    if (RemplirNumerosEtCles(X, Numeros, Cles, Ordre)) return true;
+  } catch (const std::bad_alloc&) {
+    LibererNumeros(X);
+  }
+  X.Differe = true;
+  return false;
+}
+
+// Index I can be read: built, when it was deferred. False when its build found no memory.
+inline bool IndexConstruit(TypeEnteteTableXi* E, int32_t I) {
+  return I < 1 || I >= E->NombreDescripteurs || !E->Index[I].Differe || ConstruireDiffere(E, I);
+}
+
+bool IndexTousConstruits(TypeEnteteTableXi* E) {
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
+    if (!IndexConstruit(E, i)) return false;
+  return true;
+}
+
 // ---- Loading and positioning ---------------------------------------------------------------------
 
 // Loads record N into the working record. A strict load fails when N is not a valid current record;
@@ -1456,6 +1522,12 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
     E->IndexCourant = -1;
     return Charger(E, 0, false);
   }
+  if (!IndexConstruit(E, I)) {
+    E->IndexCourant = -1;
+    Charger(E, 0, false);
+    XiResultat = XiMemoireEpuisee;
+    return false;
+  }
   TypeIndexXi& Index = E->Index[I];
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   uint32_t Numero = 0;
@@ -1502,6 +1574,10 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
 
 uint32_t PositionDansIndex(TypeEnteteTableXi* E, int32_t I) {
   if (!IndexValide(E, I)) return 0;
+  if (!IndexConstruit(E, I)) {
+    XiResultat = XiMemoireEpuisee;
+    return 0;
+  }
   if (I == E->IndexCourant) return E->PositionCourante;
   E->PositionCourante = E->EnregistrementStocke != nullptr
                             ? Rechercher(E, I, E->EnregistrementStocke, E->NumeroCourant, true)
@@ -1587,7 +1663,8 @@ class TParIndex {
 // The inline keys of the working record in every index i ≥ 1 that has them, into Cles.
 void EncoderCles(const TypeEnteteTableXi* E, TParIndex& Cles) {
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
-    if (E->Index[i].LargeurCle > 0) XiEncoderCle(E->Index[i], E->EnregistrementTravail, Cles.Cle(i));
+    if (E->Index[i].LargeurCle > 0 && !E->Index[i].Differe)
+      XiEncoderCle(E->Index[i], E->EnregistrementTravail, Cles.Cle(i));
 }
 
 // Where the searches of the indexes i ≥ 1 for the keys in Cles start, two indexes at a time
@@ -1597,7 +1674,7 @@ void TrouverDeparts(TypeEnteteTableXi* E, TParIndex& Cles, uint32_t N) {
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   int32_t Seul = 0;  // an index whose search waits for another to go with
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
-    if (N != 0 && PositionRetenueEst(E->Index[i], Nombre, N)) continue;
+    if (E->Index[i].Differe || (N != 0 && PositionRetenueEst(E->Index[i], Nombre, N))) continue;
     if (Seul == 0) {
       Seul = i;
       continue;
@@ -1747,6 +1824,10 @@ bool Parcourir(void* Table, int32_t I, FAction Action, FFiltre Filtre, bool Avec
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
   if (!IndexValide(E, I)) return false;
+  if (!IndexConstruit(E, I)) {
+    XiResultat = XiMemoireEpuisee;
+    return false;
+  }
   if (Sauver) XiEmpiler(Table);
 
   std::vector<uint32_t> Numeros = std::move(InstantaneLibre());
@@ -1890,6 +1971,10 @@ void XiDefinirPartieCle(void* Table, int32_t I, int32_t P, const void* Champ, in
     XiResultat = XiDefinitionRefusee;
     return;
   }
+  if (!IndexConstruit(E, I)) {
+    XiResultat = XiMemoireEpuisee;
+    return;
+  }
   TypePartieCleXi& Partie = E->Index[I].Parties[P - 1];
   const TypePartieCleXi Ancienne = Partie;
   Partie = {Comparer, static_cast<int32_t>(Place), Taille, std::max(Taille, LargeurLue(Comparer))};
@@ -1914,6 +1999,11 @@ void XiDupliquer(const void* Source, void*& Copie) {
   const TypeEnteteTableXi* S = Entete(Source);
   XiTableCourante = const_cast<TypeEnteteTableXi*>(S);
   Copie = nullptr;
+  // The copy is of the whole table: the source's deferred indexes are built first.
+  if (!IndexTousConstruits(const_cast<TypeEnteteTableXi*>(S))) {
+    XiResultat = XiMemoireEpuisee;
+    return;
+  }
   TypeEnteteTableXi* C = NouveauBloc(S->TailleEnregistrement);
   if (C == nullptr) {
     XiResultat = XiMemoireEpuisee;
@@ -2036,7 +2126,7 @@ bool XiAllerAuPrecedent(void* Table, int32_t I) {
 uint32_t XiChercher(void* Table, int32_t I) {
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
-  if (!IndexValide(E, I)) {
+  if (!IndexValide(E, I) || !IndexConstruit(E, I)) {
     Positionner(E, I, 0);
     return 0;
   }
@@ -2092,13 +2182,13 @@ bool XiInserer(void* Table) {
     return false;
   }
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
-    if (!E->Index[i].Unique)
+    if (!E->Index[i].Unique && !E->Index[i].Differe)
       Positions[i] =
           Rechercher(E, i, E->EnregistrementTravail, Numero, false, Positions.Cle(i), &Positions.Depart(i));
 
   // All the memory the insertion needs, before anything changes.
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
-    if (!PreparerIndex(E->Index[i])) {
+    if (!E->Index[i].Differe && !PreparerIndex(E->Index[i])) {
       XiResultat = XiMemoireEpuisee;
       return false;
     }
@@ -2112,7 +2202,7 @@ bool XiInserer(void* Table) {
   std::memcpy(Enregistrement, E->EnregistrementTravail, static_cast<size_t>(E->TailleEnregistrement));
   MarquerOccupe(E, Numero, true);
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
-    InsererNumero(E->Index[i], Positions[i], Numero, Positions.Cle(i), Nombre);
+    if (!E->Index[i].Differe) InsererNumero(E->Index[i], Positions[i], Numero, Positions.Cle(i), Nombre);
   ++E->NombreEnregistrements;
   E->NumeroCourant = Numero;
   E->EnregistrementStocke = Enregistrement;
@@ -2127,6 +2217,10 @@ bool XiModifier(void* Table) {
   const uint32_t Numero = E->NumeroCourant;
   if (!NumeroValide(E, Numero)) {
     XiResultat = XiModificationSansCourant;
+    return false;
+  }
+  if (!IndexTousConstruits(E)) {
+    XiResultat = XiMemoireEpuisee;
     return false;
   }
   uint8_t* Stocke = Adresse(E, Numero);
@@ -2179,6 +2273,10 @@ bool XiSupprimer(void* Table) {
     XiResultat = XiSuppressionSansCourant;
     return false;
   }
+  if (!IndexTousConstruits(E)) {
+    XiResultat = XiMemoireEpuisee;
+    return false;
+  }
   uint8_t* Stocke = Adresse(E, Numero);
   std::memcpy(E->EnregistrementTravail, Stocke, static_cast<size_t>(E->TailleEnregistrement));
   // Index 0 is the in-use bits, cleared below. When two indexes or more do not remember the
@@ -2209,6 +2307,26 @@ bool XiSupprimer(void* Table) {
   std::memset(E->EnregistrementTravail, 0, static_cast<size_t>(E->TailleEnregistrement));
   XiResultat = XiReussi;
   return true;
+}
+
+void XiDifererIndex(void* Table, bool Differer) {
+  TypeEnteteTableXi* E = Entete(Table);
+  XiTableCourante = E;
+  XiResultat = XiReussi;
+  if (!Differer) {
+    if (!IndexTousConstruits(E)) XiResultat = XiMemoireEpuisee;
+    return;
+  }
+  if (E->NombreEnregistrements != 0) return;
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
+    TypeIndexXi& X = E->Index[i];
+    // A unique index answers at each insertion whether the key is already there: it stays built.
+    if (X.Unique || X.Differe || !XiClesEnLigneSeules(X)) continue;
+    LibererNumeros(X);
+    X.Differe = true;
+    X.PositionRetenue = 0;
+    if (E->IndexCourant == i) E->IndexCourant = -1;
+  }
 }
 
 // ---- Current record and saved numbers -----------------------------------------------------------

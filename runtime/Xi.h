@@ -87,9 +87,17 @@ bool XiInserer(void* Table);
 // XiIndexEnDoublon); XiMemoireEpuisee (nothing changed).
 bool XiModifier(void* Table);
 // Deletes the current record, frees its number and zero-fills the working record. XiResultat
-// XiReussi or XiSuppressionSansCourant. The current index and position stay: XiAllerAuSuivant then
-// goes to the deleted record's former position + 1.
+// XiReussi, XiSuppressionSansCourant or XiMemoireEpuisee (a deferred index could not be built). The
+// current index and position stay: XiAllerAuSuivant then goes to the deleted record's former
+// position + 1.
 bool XiSupprimer(void* Table);
+// Filling an empty table in bulk (a table read from its file): with Differer, the non-unique indexes
+// whose key parts all have an inline form are left out of the insertions that follow, and each is
+// built by one sort at its first use, or for all of them at XiDifererIndex(Table, False). Answers,
+// positions and walk order are those of the insertions one at a time. No effect on a table that
+// holds records. XiResultat XiReussi; XiMemoireEpuisee when a build found no memory (the indexes not
+// built stay deferred, and are tried again at their next use).
+void XiDifererIndex(void* Table, bool Differer);
 
 // ---- Current record, size and saved numbers -------------------------------------------------------
 

@@ -68,6 +68,13 @@ int32_t XiLargeurCle(const TypeIndexXi& Index) {
   return std::min((Largeur + 1 + 3) / 4 * 4, XiLargeurCleMaximale);
 }
 
+bool XiClesEnLigneSeules(const TypeIndexXi& Index) {
+  if (XiLargeurCle(Index) == 0) return false;
+  for (int32_t p = 0; p < Index.NombreParties; ++p)
+    if (Forme(Index.Parties[p]) == TypeFormeCle::Aucune) return false;
+  return true;
+}
+
 void XiEncoderCle(const TypeIndexXi& Index, const uint8_t* Enregistrement, uint8_t* Cle) {
   // An index on one number, the commonest of all (a record's identifier): its four bytes big-endian,
   // three zeros and the flag, written as one word.

@@ -75,6 +75,9 @@ struct TypeIndexXi {
   int32_t BlocPas;
   int32_t KPas;
   int32_t NombrePas;
+  // Deferred (XiDifererIndex): the index holds no entry, and is built from the pages by one sort
+  // before any use.
+  bool Differe;
 };
 
 // One page of records: the records in use in it, its zero-filled bytes, and one bit per slot telling
@@ -119,6 +122,10 @@ inline constexpr int32_t XiLargeurCleMaximale = 48;
 // The width of the inline keys of an index with these parts: 0 when the first part that compares
 // anything has no inline form (doubles, which compare with a tolerance, and routines of callers).
 int32_t XiLargeurCle(const TypeIndexXi& Index);
+// True when every part of the index's key has an inline form: its order is then that of the inline
+// keys, and of the compare routines of strings where a key is cut, a total order that one sort can
+// give (a routine of a caller's, or doubles compared with a tolerance, need not be one).
+bool XiClesEnLigneSeules(const TypeIndexXi& Index);
 // Writes the inline key of the record at Enregistrement for Index (Index.LargeurCle bytes, > 0):
 // fixed-width fields as unsigned big-endian bytes, short strings as sort keys of the collation
 // (platform/CleTri.h) ended by a zero byte when another part follows; the last byte is 1 when

@@ -137,6 +137,9 @@ class TLectureTable {
     FNumerosSurs = XiNombreEnregistrements(Table) == 0;
 
     size_t Reste = 0;
+    // The store's indexes that need not answer during the reading are built once it ends, each by
+    // one sort rather than a search per row (a table read into an empty store).
+    XiDifererIndex(Table, true);
     try {
       LireBlocs(Table, Reste);
     } catch (...) {
@@ -144,6 +147,9 @@ class TLectureTable {
       throw;
     }
     Verser();
+    const double Construction = FMesure ? InstantMesure() : 0;
+    XiDifererIndex(Table, false);
+    if (FMesure) FMesure->Indexation += InstantMesure() - Construction;
     FermerFichierEnregistrements(FD.Fichier);
     // A merge keeps the open base's rows and changes identifiers: its stores are searched.
     if (FNumerosSurs && !FusionEnCours && !ChargementInterrompu && XiNombreEnregistrements(Table) == FInseres)

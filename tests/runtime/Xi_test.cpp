@@ -719,6 +719,30 @@ TEST_F(Xi, SansMemoirePourLaPageLInsertionRendMoinsSixEtNeChangeRien) {
   XiLiberer(Table);
 }
 
+// A deferred index built without memory answers XiMemoireEpuisee and no record, stays deferred, and
+// is built at its next use once memory is back.
+TEST_F(Xi, SansMemoireLIndexDiffereResteDiffere) {
+  XiDifererIndex(T, true);
+  ASSERT_TRUE(XiEntete(T)->Index[ParNom].Differe);
+  for (uint32_t i = 1; i <= 600; ++i) {
+    char Nom[8];
+    std::snprintf(Nom, sizeof Nom, "n%04u", 601 - i);
+    ASSERT_EQ(Inserer(i, Nom), XiInsere);
+  }
+  EcrireNom(*T, "n0100");
+  AppelsAvantEchec = 1;  // the first block, not the second
+  XiDefinirAllocation(AllouerJusquA);
+  EXPECT_EQ(XiChercher(T, ParNom), 0u);
+  EXPECT_EQ(XiResultat, XiMemoireEpuisee);
+  EXPECT_EQ(XiNumeroCourant(T), 0u);
+  XiDefinirAllocation(nullptr);
+  EXPECT_TRUE(XiEntete(T)->Index[ParNom].Differe);
+  EcrireNom(*T, "n0100");
+  EXPECT_EQ(XiChercher(T, ParNom), 100u);
+  EXPECT_EQ(XiResultat, XiCleEgale);
+  EXPECT_EQ(XiNumeroCourant(T), 501u);
+}
+
 // A modification that moves a record between index blocks may need a block; without memory it
 // answers XiMemoireEpuisee and changes nothing.
 TEST_F(Xi, SansMemoireLaModificationRendMoinsSixEtNeChangeRien) {
@@ -1405,3 +1429,126 @@ TEST(XiModele, IndexDeCentainesDeBlocs) {
 }
 
 }  // namespace
+
+// A table filled with its indexes deferred reads as one filled a record at a time: the same records
+// refused, the same order, positions and searches in every index, whether an index is built at its
+// first use in the middle of the filling or at the end, and the same after changes and deletions.
+// The keys: a unique number (never deferred), long names sharing long prefixes and differing in case
+// and accents (cut inline keys, ties settled by the records), a decreasing byte before a name, and a
+// name before a double (no inline form: never deferred).
+TEST(XiModele, IndexDifferesCommeInseresUnAUn) {
+  struct TFiche {
+    uint32_t Id;
+    uint8_t Nom[40];
+    uint8_t Tri;
+    uint8_t Vide[3];
+    double Mesure;
+  };
+  auto Creer = [](TFiche*& T) {
+    XiCreer(T, 0, 4);
+    XiDefinirIndex(T, 1, 1, true);
+    XiDefinirPartieCle(T, 1, 1, &T->Id, 4, ComparerCardinal);
+    XiDefinirIndex(T, 2, 1, false);
+    XiDefinirPartieCle(T, 2, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+    XiDefinirIndex(T, 3, 2, false);
+    XiDefinirPartieCle(T, 3, 1, &T->Tri, 1, ComparerOctetDecroissant);
+    XiDefinirPartieCle(T, 3, 2, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+    XiDefinirIndex(T, 4, 2, false);
+    XiDefinirPartieCle(T, 4, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+    XiDefinirPartieCle(T, 4, 2, &T->Mesure, 8, ComparerReels);
+  };
+  std::mt19937 Alea(17);
+  const std::string Prefixes[] = {"Dupont-Martin de la Tour ", "dupont-martin de la tour ", "Dupont ", ""};
+  const std::string Lettres = "aAe\xE9\xC9 -";
+  auto Ecrire = [&](TFiche* T) {
+    std::memset(T, 0, sizeof *T);
+    T->Id = Alea() % 4000;
+    std::string Nom = Prefixes[Alea() % 4];
+    for (int k = 0; k < 3; ++k) Nom += Lettres[Alea() % Lettres.size()];
+    T->Nom[0] = static_cast<uint8_t>(Nom.size());
+    std::memcpy(T->Nom + 1, Nom.data(), Nom.size());
+    T->Tri = static_cast<uint8_t>(Alea() % 3);
+    T->Mesure = static_cast<double>(Alea() % 5) / 4;
+  };
+  auto Ordre = [](TFiche* T, int32_t I) {
+    V Numeros;
+    for (uint32_t P = 1; P <= static_cast<uint32_t>(XiNombreEnregistrements(T)); ++P) {
+      XiPositionner(T, I, P);
+      Numeros.push_back(XiNumeroCourant(T));
+    }
+    return Numeros;
+  };
+  auto Comparer = [&](TFiche* A, TFiche* B, const char* Quand) {
+    ASSERT_EQ(XiNombreEnregistrements(A), XiNombreEnregistrements(B)) << Quand;
+    for (int32_t I = 0; I <= 4; ++I) {
+      const V Attendu = Ordre(A, I);
+      ASSERT_EQ(Ordre(B, I), Attendu) << Quand << ", index " << I;
+      for (size_t P = 1; P <= Attendu.size(); P += 97)
+        ASSERT_EQ(XiPositionEnregistrement(B, Attendu[P - 1], I), P) << Quand << ", index " << I;
+    }
+  };
+
+  TFiche *A = nullptr, *B = nullptr, *C = nullptr;
+  Creer(A);
+  Creer(B);
+  Creer(C);
+  XiDifererIndex(B, true);
+  XiDifererIndex(C, true);
+  EXPECT_EQ(XiResultat, XiReussi);
+  const TypeEnteteTableXi* EB = XiEntete(B);
+  EXPECT_FALSE(EB->Index[1].Differe);  // unique: answers duplicates at each insertion
+  EXPECT_TRUE(EB->Index[2].Differe && EB->Index[3].Differe);
+  EXPECT_FALSE(EB->Index[4].Differe);  // a double, compared with a tolerance
+  for (int n = 0; n < 3000; ++n) {
+    Ecrire(A);
+    std::memcpy(B, A, sizeof *A);
+    std::memcpy(C, A, sizeof *A);
+    const bool Insere = XiInserer(A);
+    ASSERT_EQ(XiInserer(B), Insere) << n;
+    ASSERT_EQ(XiNumeroCourant(B), XiNumeroCourant(A)) << n;
+    ASSERT_EQ(XiInserer(C), Insere) << n;
+    if (n == 1500) {
+      // A search in the middle builds that index alone, which the insertions then keep.
+      std::memcpy(B, A, sizeof *A);
+      const uint32_t Position = XiChercher(A, 2);
+      const uint32_t Numero = XiNumeroCourant(A);
+      EXPECT_EQ(XiChercher(B, 2), Position);
+      EXPECT_EQ(XiNumeroCourant(B), Numero);
+      EXPECT_FALSE(EB->Index[2].Differe);
+      EXPECT_TRUE(EB->Index[3].Differe);
+    }
+  }
+  EXPECT_TRUE(EB->Index[3].Differe);
+  XiDifererIndex(B, false);
+  EXPECT_FALSE(EB->Index[3].Differe);
+  Comparer(A, B, "filled");
+  // A copy of a table whose indexes are still deferred holds them all.
+  TFiche* Copie = nullptr;
+  XiDupliquer(C, Copie);
+  ASSERT_NE(Copie, nullptr);
+  Comparer(A, Copie, "copied");
+  XiLiberer(Copie);
+
+  // Changes and deletions: C's deferred indexes are built by the first of them.
+  for (int n = 0; n < 600; ++n) {
+    const uint32_t Numero = 1 + Alea() % 3000;
+    const bool Present = XiAllerA(A, Numero);
+    ASSERT_EQ(XiAllerA(C, Numero), Present);
+    if (!Present) continue;
+    if (n % 3 == 0) {
+      ASSERT_TRUE(XiSupprimer(A));
+      ASSERT_TRUE(XiSupprimer(C));
+    } else {
+      Ecrire(A);
+      std::memcpy(C, A, sizeof *A);
+      const bool Modifie = XiModifier(A);
+      ASSERT_EQ(XiModifier(C), Modifie) << n;
+    }
+  }
+  Comparer(A, C, "changed");
+
+  // A table that holds records keeps its indexes built.
+  XiDifererIndex(A, true);
+  EXPECT_FALSE(XiEntete(A)->Index[2].Differe);
+  for (TFiche* T : {A, B, C}) XiLiberer(T);
+}
