@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__)
@@ -865,35 +866,29 @@ void LibererNumeros(TypeIndexXi& X) {
   X.NombrePas = 0;
 }
 
-// Fills an empty index with Numeros, in that order, in full blocks, their inline keys read from the
-// records of Source. False when memory is exhausted (the index stays empty).
-bool RemplirNumeros(TypeIndexXi& X, const std::vector<uint32_t>& Numeros, const TypeEnteteTableXi* Source) {
+// Fills an empty index with Nombre entries, in that order, in full blocks: Entree(k, Cle) answers the
+// number of entry k and its inline key, which it may write into Cle. False when memory is exhausted
+// (the index stays empty).
+template <typename FEntree>
+bool Remplir(TypeIndexXi& X, size_t Nombre, FEntree Entree) {
   uint8_t Cle[XiLargeurCleMaximale];
-  for (size_t k = 0; k < Numeros.size(); ++k) {
+  for (size_t k = 0; k < Nombre; ++k) {
     if (!PreparerIndex(X)) {
       LibererNumeros(X);
       return false;
     }
-    if (X.LargeurCle > 0) XiEncoderCle(X, Adresse(Source, Numeros[k]), Cle);
-    InsererNumero(X, static_cast<uint32_t>(k + 1), Numeros[k], Cle, static_cast<uint32_t>(k));
+    const auto [Numero, CleK] = Entree(k, Cle);
+    InsererNumero(X, static_cast<uint32_t>(k + 1), Numero, CleK, static_cast<uint32_t>(k));
   }
   return true;
 }
 
-// As RemplirNumeros, the entries Ordre[k] of Numeros and of their inline keys Cles (LargeurCle bytes
-// each) in that order.
-bool RemplirNumerosEtCles(TypeIndexXi& X, const std::vector<uint32_t>& Numeros,
-                          const std::vector<uint8_t>& Cles, const std::vector<uint32_t>& Ordre) {
-  const auto W = static_cast<size_t>(X.LargeurCle);
-  for (size_t k = 0; k < Ordre.size(); ++k) {
-    if (!PreparerIndex(X)) {
-      LibererNumeros(X);
-      return false;
-    }
-    InsererNumero(X, static_cast<uint32_t>(k + 1), Numeros[Ordre[k]], Cles.data() + Ordre[k] * W,
-                  static_cast<uint32_t>(k));
-  }
-  return true;
+// Fills an empty index with Numeros, in that order, their inline keys read from the records of Source.
+bool RemplirNumeros(TypeIndexXi& X, const std::vector<uint32_t>& Numeros, const TypeEnteteTableXi* Source) {
+  return Remplir(X, Numeros.size(), [&](size_t k, uint8_t* Cle) {
+    if (X.LargeurCle > 0) XiEncoderCle(X, Adresse(Source, Numeros[k]), Cle);
+    return std::pair<uint32_t, const uint8_t*>{Numeros[k], Cle};
+  });
 }
 
 // ---- Search -------------------------------------------------------------------------------------
@@ -1337,10 +1332,12 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
                                        Cles.data() + B.k * W, Adresse(E, Numeros[B.k]));
       return Reponse != 0 ? Reponse < 0 : A.k < B.k;
     });
-    std::vector<uint32_t> Ordre(Numeros.size());
-    for (size_t k = 0; k < Rangs.size(); ++k) Ordre[k] = Rangs[k].k;
     X.Differe = false;
-    if (RemplirNumerosEtCles(X, Numeros, Cles, Ordre)) return true;
+    const bool Rempli = Remplir(X, Rangs.size(), [&](size_t k, uint8_t*) {
+      const uint32_t j = Rangs[k].k;
+      return std::pair<uint32_t, const uint8_t*>{Numeros[j], Cles.data() + j * W};
+    });
+    if (Rempli) return true;
   } catch (const std::bad_alloc&) {
     LibererNumeros(X);
   }

@@ -69,7 +69,7 @@ int32_t XiLargeurCle(const TypeIndexXi& Index) {
 }
 
 bool XiClesEnLigneSeules(const TypeIndexXi& Index) {
-  if (XiLargeurCle(Index) == 0) return false;
+  if (Index.LargeurCle == 0) return false;
   for (int32_t p = 0; p < Index.NombreParties; ++p)
     if (Forme(Index.Parties[p]) == TypeFormeCle::Aucune) return false;
   return true;

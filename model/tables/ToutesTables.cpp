@@ -257,12 +257,9 @@ void CreerStructuresParDefaut() {
   EmpilerCommande(CM_CREER_STRUCTURES_PAR_DEFAUT);
   // The default site comes before the resources: the blank room takes it, as every room made later
   // does and as the room read back from the files does.
-  const TypeUniteTables* Sites = nullptr;
-  for (const TypeUniteTables& U : OrdreTables)
-    if (U.Nom == "Sites") Sites = &U;
   for (const TypeUniteTables& U : OrdreTables) {
-    if (&U == Sites || !U.CreerParDefaut) continue;
-    if (U.Nom == "Ressources" && Sites != nullptr) Sites->CreerParDefaut();
+    if (!U.CreerParDefaut || U.CreerParDefaut == CreerSitesParDefaut) continue;
+    if (U.CreerParDefaut == CreerRessourcesParDefaut) CreerSitesParDefaut();
     U.CreerParDefaut();
   }
   DepilerCommande();
