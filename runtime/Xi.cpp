@@ -103,6 +103,10 @@ uint8_t* Adresse(const TypeEnteteTableXi* E, uint32_t N) {
   __builtin_prefetch(Debut + Lus - 1);
 }
 
+// The one check of an index number (0 .. NombreIndex): every entry point that takes one asks it
+// before any other use of the number, and the routines under them take it as an index of the table.
+// A walk's step above all: it compares the number with IndexCourant, whose -1 means "the position
+// means nothing", and would read the descriptor before the array.
 bool IndexValide(const TypeEnteteTableXi* E, int32_t I) {
   return I >= 0 && I < E->NombreDescripteurs;
 }
@@ -1461,7 +1465,7 @@ int32_t PasSuivantParNumero(TypeEnteteTableXi* E) {
 // search left the position): Positionner's answer, without the checks that this case settles. -1 when
 // the step is another case (nothing changed then), else Positionner's result.
 int32_t PasSuivantDirect(TypeEnteteTableXi* E, int32_t I) {
-  // The current index is a valid one: only Positionner and PositionDansIndex set it, after checking.
+  // I is an index (the entry point checked it): when it is the current index, the position stands on it.
   if (I != E->IndexCourant || E->EnregistrementStocke == nullptr) return -1;
   if (I == 0) return PasSuivantParNumero(E);
   TypeIndexXi& X = E->Index[I];
@@ -1500,7 +1504,7 @@ int32_t PasSuivantDirect(TypeEnteteTableXi* E, int32_t I) {
 // step or positioning left (PoserPas), with no lookup of the block or of the position. -1 when the
 // step is another case (nothing changed then), else Positionner's result.
 [[gnu::always_inline]] inline int32_t PasDansLeBloc(TypeEnteteTableXi* E, int32_t I) {
-  // The current index is a valid one: only Positionner and PositionDansIndex set it, after checking.
+  // I is an index (the entry point checked it): when it is the current index, the position stands on it.
   if (I != E->IndexCourant || E->EnregistrementStocke == nullptr) return -1;
   TypeIndexXi& X = E->Index[I];
   const int32_t k = X.KPas + 1;
@@ -1513,12 +1517,16 @@ int32_t PasSuivantDirect(TypeEnteteTableXi* E, int32_t I) {
   return Avancer(E, X, Precedente);
 }
 
-// Connu: the XiResultat of the positioning when the caller knows it from the inline keys; -1 when not.
+// A positioning on a number that is no index: no current record, the working record zero-filled,
+// XiResultat XiAucunEnregistrement.
+bool SansIndex(TypeEnteteTableXi* E) {
+  E->IndexCourant = -1;
+  return Charger(E, 0, false);
+}
+
+// I is an index of the table (IndexValide). Connu: the XiResultat of the positioning when the caller
+// knows it from the inline keys; -1 when not.
 bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1) {
-  if (!IndexValide(E, I)) {
-    E->IndexCourant = -1;
-    return Charger(E, 0, false);
-  }
   if (!IndexConstruit(E, I)) {
     E->IndexCourant = -1;
     Charger(E, 0, false);
@@ -1569,8 +1577,8 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
   return Charger(E, Numero, false, Connu);
 }
 
+// I is an index of the table (IndexValide).
 uint32_t PositionDansIndex(TypeEnteteTableXi* E, int32_t I) {
-  if (!IndexValide(E, I)) return 0;
   if (!IndexConstruit(E, I)) {
     XiResultat = XiMemoireEpuisee;
     return 0;
@@ -2084,6 +2092,7 @@ bool XiAllerA(void* Table, uint32_t N) {
 bool XiPositionner(void* Table, int32_t I, uint32_t P) {
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
+  if (!IndexValide(E, I)) return SansIndex(E);
   return Positionner(E, I, P);
 }
 
@@ -2094,6 +2103,7 @@ bool XiAllerAuPremier(void* Table, int32_t I) {
 bool XiAllerAuDernier(void* Table, int32_t I) {
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
+  if (!IndexValide(E, I)) return SansIndex(E);
   return Positionner(E, I, static_cast<uint32_t>(E->NombreEnregistrements));
 }
 
@@ -2108,6 +2118,7 @@ namespace {
 bool XiAllerAuSuivant(void* Table, int32_t I) {
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
+  if (!IndexValide(E, I)) return SansIndex(E);
   if (const int32_t Resultat = PasDansLeBloc(E, I); Resultat >= 0) return Resultat != 0;
   return AllerAuSuivantAutrement(E, I);
 }
@@ -2115,6 +2126,7 @@ bool XiAllerAuSuivant(void* Table, int32_t I) {
 bool XiAllerAuPrecedent(void* Table, int32_t I) {
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
+  if (!IndexValide(E, I)) return SansIndex(E);
   const uint32_t Position = PositionDansIndex(E, I);
   if (Position > 0) return Positionner(E, I, Position - 1);
   return Positionner(E, I, static_cast<uint32_t>(E->NombreEnregistrements));
@@ -2123,7 +2135,11 @@ bool XiAllerAuPrecedent(void* Table, int32_t I) {
 uint32_t XiChercher(void* Table, int32_t I) {
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
-  if (!IndexValide(E, I) || !IndexConstruit(E, I)) {
+  if (!IndexValide(E, I)) {
+    SansIndex(E);
+    return 0;
+  }
+  if (!IndexConstruit(E, I)) {
     Positionner(E, I, 0);
     return 0;
   }
@@ -2143,6 +2159,7 @@ uint32_t XiChercher(void* Table, int32_t I) {
 uint32_t XiPositionDansIndex(void* Table, int32_t I) {
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
+  if (!IndexValide(E, I)) return 0;
   return PositionDansIndex(E, I);
 }
 
@@ -2457,6 +2474,7 @@ const TypeEnteteTableXi* XiEntete(const void* Table) {
 
 size_t XiOctetsIndex(const void* Table, int32_t I) {
   const TypeEnteteTableXi* E = Entete(Table);
+  if (!IndexValide(E, I)) return 0;
   if (I == 0) return static_cast<size_t>(E->NombrePages) * MotsOccupation(E) * sizeof(uint64_t);  // the bits
   const TypeIndexXi& X = E->Index[I];
   const size_t Blocs = static_cast<size_t>(X.NombreBlocs) + (X.BlocDeReserve != nullptr ? 1 : 0);

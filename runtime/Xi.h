@@ -48,6 +48,8 @@ void XiLiberer(void*& Table);
 void XiDupliquer(const void* Source, void*& Copie);
 
 // ---- Positioning ----------------------------------------------------------------------------------
+// An index number outside 0 .. NombreIndex names no index, whatever the last operation left: a
+// positioning on it gives no record, a position asked of it is 0 and a walk of it visits nothing.
 
 // Loads record N. True and XiResultat XiCleEgale when N is a record; otherwise False, XiResultat
 // XiAucunEnregistrement, no current record and the working record zero-filled.

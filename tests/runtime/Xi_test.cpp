@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
@@ -516,6 +517,116 @@ TEST_F(Xi, SuivantApresSuppression) {
   EXPECT_EQ(LireNom(*T), "");
   EXPECT_TRUE(XiAllerAuSuivant(T, ParNom));
   EXPECT_EQ(LireNom(*T), "d");
+}
+
+// A number that is no index (-1, the index count + 1, the extremes) gives no record and changes no
+// index, whatever position the last operation left: above all -1, which is also the current index
+// of a position that means nothing (after an insertion, a change, a load by number, a copy).
+TEST_F(Xi, UnNumeroQuiNEstPasUnIndexNeDonneRien) {
+  for (const char* Nom : {"c", "a", "b", "d"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), XiInsere);
+  uint32_t Id = 100;
+  TPersonne* Copie = nullptr;
+  struct Operation {
+    const char* Nom;
+    std::function<TPersonne*()> Faire;  // the table it leaves to try
+  };
+  const Operation Operations[] = {
+      {"insertion", [&] { return Inserer(++Id, "e") == XiInsere ? T : nullptr; }},
+      {"modification",
+       [&] {
+         XiAllerA(T, 1);
+         T->Valeur++;
+         return XiModifier(T) ? T : nullptr;
+       }},
+      {"suppression",
+       [&] {
+         Inserer(++Id, "f");
+         XiPositionDansIndex(T, ParNom);  // the deletion keeps this position
+         return XiSupprimer(T) ? T : nullptr;
+       }},
+      {"chargement", [&] { return XiAllerA(T, 2) ? T : nullptr; }},
+      {"depilement",
+       [&] {
+         XiAllerA(T, 3);
+         XiEmpiler(T);
+         XiAllerAuPremier(T, ParId);
+         return XiDepiler(T) ? T : nullptr;
+       }},
+      {"marche", [&] { return XiAllerAuPremier(T, ParNom) && XiAllerAuSuivant(T, ParNom) ? T : nullptr; }},
+      {"copie",
+       [&] {
+         XiLiberer(Copie);
+         XiAllerA(T, 2);
+         XiDupliquer(T, Copie);
+         return Copie;
+       }},
+      {"redefinition",
+       [&] {
+         XiPositionner(T, ParNom, 2);
+         XiDefinirIndex(T, ParNom, 1, false);
+         XiDefinirPartieCle(T, ParNom, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+         return XiResultat == XiReussi ? T : nullptr;
+       }},
+  };
+  struct Entree {
+    const char* Nom;
+    std::function<uint32_t(TPersonne*, int32_t)> Appeler;
+    bool Positionne;  // a positioning: no current record after it; otherwise nothing changes
+  };
+  int32_t Visites = 0;
+  const Entree Entrees[] = {
+      {"XiPositionner", [](TPersonne* X, int32_t I) { return XiPositionner(X, I, 1); }, true},
+      {"XiAllerAuPremier", [](TPersonne* X, int32_t I) { return XiAllerAuPremier(X, I); }, true},
+      {"XiAllerAuDernier", [](TPersonne* X, int32_t I) { return XiAllerAuDernier(X, I); }, true},
+      {"XiAllerAuSuivant", [](TPersonne* X, int32_t I) { return XiAllerAuSuivant(X, I); }, true},
+      {"XiAllerAuPrecedent", [](TPersonne* X, int32_t I) { return XiAllerAuPrecedent(X, I); }, true},
+      {"XiChercher", [](TPersonne* X, int32_t I) { return XiChercher(X, I); }, true},
+      {"XiPositionDansIndex", [](TPersonne* X, int32_t I) { return XiPositionDansIndex(X, I); }, false},
+      {"XiPositionEnregistrement", [](TPersonne* X, int32_t I) { return XiPositionEnregistrement(X, 2, I); }, false},
+      {"XiParcourir",
+       [&](TPersonne* X, int32_t I) {
+         return static_cast<uint32_t>(XiParcourir(X, I, CompterAppel, &Visites, nullptr, nullptr, true));
+       },
+       false},
+      {"XiParcourirMethode",
+       [&](TPersonne* X, int32_t I) {
+         TAppelRoutine Compter(CompterAppel);
+         TypeMethodeXi Methode;
+         Compter.CommeMethode(Methode);
+         return static_cast<uint32_t>(XiParcourirMethode(X, I, Methode, &Visites, Methode, &Visites, false));
+       },
+       false},
+      {"XiOctetsIndex", [](TPersonne* X, int32_t I) { return static_cast<uint32_t>(XiOctetsIndex(X, I)); }, false},
+  };
+  for (const Operation& O : Operations) {
+    for (const Entree& Point : Entrees) {
+      for (const int32_t I : {-1, ParId + 1, 1 << 20, std::numeric_limits<int32_t>::max(),
+                              std::numeric_limits<int32_t>::min()}) {
+        SCOPED_TRACE(std::string(O.Nom) + ", " + Point.Nom + "(" + std::to_string(I) + ")");
+        TPersonne* X = O.Faire();
+        ASSERT_NE(X, nullptr);
+        const uint32_t Courant = XiNumeroCourant(X);
+        XiResultat = 99;
+        EXPECT_EQ(Point.Appeler(X, I), 0u);
+        EXPECT_EQ(Visites, 0);
+        if (Point.Positionne) {
+          EXPECT_EQ(XiResultat, XiAucunEnregistrement);
+          EXPECT_EQ(XiNumeroCourant(X), 0u);
+          EXPECT_EQ(LireNom(*X), "");
+        } else {
+          EXPECT_EQ(XiNumeroCourant(X), Courant);
+        }
+        // Every index still reads whole, in order.
+        const int32_t Nombre = XiNombreEnregistrements(X);
+        for (int32_t Index = 0; Index <= ParId; ++Index) {
+          int32_t Lus = 0;
+          for (bool Ok = XiAllerAuPremier(X, Index); Ok; Ok = XiAllerAuSuivant(X, Index)) ++Lus;
+          ASSERT_EQ(Lus, Nombre) << "index " << Index;
+        }
+      }
+    }
+  }
+  XiLiberer(Copie);
 }
 
 // ---- Walks -----------------------------------------------------------------------------------------
@@ -1075,6 +1186,17 @@ void OperationsAleatoires(const std::string& Lettres, size_t LongueurMin, size_t
         ASSERT_TRUE(XiSupprimer(T));
         Modele.erase(It);
       }
+    }
+    // A number that is no index, right after the change: no record, and no index changes (the
+    // checks below read them all).
+    {
+      constexpr int32_t Mauvais[] = {-1, 3, 1 << 24, std::numeric_limits<int32_t>::min()};
+      const int32_t I = Mauvais[Etape % 4];
+      const bool Charge = Etape % 3 == 0   ? XiAllerAuSuivant(T, I)
+                          : Etape % 3 == 1 ? XiAllerAuPrecedent(T, I)
+                                           : XiPositionner(T, I, 1);
+      ASSERT_FALSE(Charge) << I;
+      ASSERT_EQ(XiNumeroCourant(T), 0u) << I;
     }
 
     // Numbers and free numbers.
