@@ -215,9 +215,11 @@ TEST_F(TEssaiZip, UneArchiveHostileNEcritRienAilleurs) {
     std::function<void(TArchiveBrute&)> Remplir;
     std::function<void(std::string&)> Abimer;
   } const Tous[] = {
-      {"20,000 members",
+      {"one member more than the bound",
        [](TArchiveBrute& B) {
-         for (int i = 0; i < 20000; ++i) B.Ajouter("f" + std::to_string(i) + ".RES", "");
+         // Stored, not deflated: a stream of zlib per member made this archive the slowest step of the
+         // suite under the sanitizers.
+         for (int64_t i = 0; i <= NombreMaxMembresRestauration; ++i) B.Ajouter("f" + std::to_string(i) + ".RES", "", true);
        },
        nullptr},
       {"a member inflating past its declared size",
