@@ -4,10 +4,18 @@
 // but never 127.0.0.1, C's address), so that scoring them never touches C; those that need a
 // session are clients logged in in-process, on this test's loop, through a relay bound the same way.
 //
-// What must hold: every request of C answered within the liveness bound; C's session never cut;
-// the daemon's peak resident memory under 256 MiB; a client that stops reading makes nobody else
-// wait; faulty addresses black-listed in the operator log with no secret in it; and
-// a new client logs in normally afterwards.
+// The bounds judge the daemon, not the machine: before any attack, the same kind of client is
+// measured while the legitimate load of the flood runs (the 99th percentile of its answers), and so
+// are that load's own requests; under attack each may take at most ten times as long, and never more
+// than a cap that only a hang reaches. The daemon's bounds on connections not logged in are
+// shortened in its settings, so that the test sees the daemon close them.
+//
+// What must hold: every request of C answered within its bound; C's session never cut; a client
+// logging in during the connect flood is served; silent sockets, slow headers and each malformed
+// frame closed by the daemon; a replayed or clear frame on a keyed connection and a frame naming
+// another client's connection have no effect on anyone; the daemon's peak resident memory under
+// 256 MiB; a client that stops reading makes nobody else wait; faulty addresses black-listed in the
+// operator log with no secret in it; and a new client logs in normally afterwards.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -35,7 +43,11 @@
 #include "model/tables/Voisinage.h"
 #include "network/CodesMessages.h"
 #include "network/CommunicationTcp.h"
+#include "network/CommunicationTcpClient.h"
+#include "network/CommunicationTcpServeur.h"
+#include "network/MessagesTcp.h"
 #include "platform/Boucle.h"
+#include "platform/Reglages.h"
 #include "platform/qt/BoucleQt.h"
 #include "tests/tools/PlanningEssai.h"
 #include "tools/client/ClientConnecte.h"
@@ -51,10 +63,18 @@ constexpr bool SousSanitizers = true;
 #else
 constexpr bool SousSanitizers = false;
 #endif
-// How late an answer of C may come under attack: a liveness bound, not a speed goal.
-constexpr int64_t RetardMaximalMs = SousSanitizers ? 5000 : 1000;
 // Phases run shorter under the sanitizers; the checks are the same.
 constexpr int Reduction = SousSanitizers ? 4 : 1;
+// How much slower than its baseline an answer may come under attack, and the cap that only a hang
+// reaches, whatever the baseline.
+constexpr int64_t FacteurRetard = 10;
+constexpr int64_t PlafondRetardMs = 30000;
+// The daemon's own bounds on a connection not logged in, from its settings: to log in, and between
+// two bytes of a frame. Far above what a legitimate client needs on a loaded machine.
+constexpr int32_t DelaiLoginMs = 10000;
+constexpr int32_t DelaiTrameMs = 2000;
+// How long the daemon may take to close what those bounds close, beyond them: a liveness bound.
+constexpr int MargeFermetureSecondes = 30;
 
 // A weighting of 40000, created by its command code: a small row-changing request.
 const std::string CreerPonderation = "0x80070100";
@@ -271,21 +291,33 @@ long PicMemoireKo(pid_t Pid) {
   return 0;
 }
 
-// Checks a kyclient sonder that ends: exit 0, every request sent answered, the slowest within the
-// liveness bound. Its summary line.
-std::string VerifierSonde(TProcessusEssai& Sonde) {
+// The figures of a kyclient sonder that ends: requests sent and answered, the slowest answer and
+// the 99th percentile, in milliseconds.
+struct TypeSondes {
+  int Envoyees = 0, Repondues = 0;
+  int64_t PireMs = -1, P99Ms = -1;
+  std::string Ligne;
+};
+
+// Checks a kyclient sonder that ends: exit 0, every request sent answered.
+TypeSondes VerifierSonde(TProcessusEssai& Sonde) {
+  TypeSondes Resultat;
   EXPECT_EQ(Sonde.Attendre(Patience), 0) << Sonde.Sortie() << Sonde.Erreur();
   const auto Sondes = Sonde.AttendreLigne("sondes ", 0);
   EXPECT_TRUE(Sondes) << Sonde.Sortie();
-  if (!Sondes) return {};
-  int Envoyees = 0, Repondues = 0;
-  int64_t PireMs = -1;
-  std::istringstream(*Sondes) >> Envoyees >> Repondues >> PireMs;
-  EXPECT_GT(Envoyees, 0) << *Sondes;
-  EXPECT_EQ(Repondues, Envoyees) << *Sondes;
-  EXPECT_GE(PireMs, 0) << *Sondes;
-  EXPECT_LE(PireMs, RetardMaximalMs) << *Sondes;
-  return *Sondes;
+  if (!Sondes) return Resultat;
+  Resultat.Ligne = *Sondes;
+  std::istringstream(*Sondes) >> Resultat.Envoyees >> Resultat.Repondues >> Resultat.PireMs >>
+      Resultat.P99Ms;
+  EXPECT_GT(Resultat.Envoyees, 0) << *Sondes;
+  EXPECT_EQ(Resultat.Repondues, Resultat.Envoyees) << *Sondes;
+  EXPECT_GE(Resultat.P99Ms, 0) << *Sondes;
+  return Resultat;
+}
+
+// The bound of an answer under attack, from its baseline.
+int64_t Borne(int64_t BaselineMs) {
+  return std::min(PlafondRetardMs, FacteurRetard * std::max<int64_t>(BaselineMs, 1));
 }
 
 TIdentifiantsClient Compte(const TypeCompte& C) {
@@ -295,6 +327,66 @@ TIdentifiantsClient Compte(const TypeCompte& C) {
   Identifiants.MotDePasse = C.MotDePasse;
   return Identifiants;
 }
+
+// The legitimate load of the flood: the publication tree's four "Ressource" groups moved aside, and
+// the default tree made again: some five hundred nodes created and as many deleted, each a row change
+// broadcast, from few requests. A witness learns the groups' new numbers from the changes; on a new
+// base the tree was made in order, the groups numbered as their places.
+class TChargeArbre {
+ public:
+  explicit TChargeArbre(plateforme::IBoucle& Boucle) : FBoucle(Boucle) {}
+  void Suivre(TClientConnecte& Temoin) {
+    Temoin.TraiterOrdreModif = [this](TVxClient&, std::span<const uint8_t> Ordre) {
+      if (Ordre.size() != DecalageOrdreLigne + TailleLigneNoeud || Ordre[DecalageOrdreOperation] != 0) return;
+      const uint8_t* Ligne = Ordre.data() + DecalageOrdreLigne;
+      const std::string Nom(reinterpret_cast<const char*>(Ligne + DecalageDisqueNom + 1), Ligne[DecalageDisqueNom]);
+      if (LireLE32(Ligne + DecalageDisqueParent) == 0 && Ligne[DecalageDisqueGenre] == GN_Groupe && Nom == "Ressource") {
+        const auto Indice = static_cast<int32_t>(LireLE32(Ligne + DecalageDisqueIndice));
+        FGroupes[Indice] = static_cast<int32_t>(LireLE32(Ligne + DecalageDisqueNumero));
+        FRecrees.insert(Indice);
+      }
+    };
+  }
+  // One request of Auteur, its answer awaited: whether it succeeded. Its time counts in PireMs.
+  bool Demander(TClientConnecte& Auteur, uint32_t Code, int32_t Valeur, const Octets& Donnees) {
+    Auteur.ReponseRecue = false;
+    const auto Envoi = Horloge::now();
+    EXPECT_TRUE(Auteur.TcpClient()->EnvoyerRequete(Auteur.TcpClient()->AdresseParDefaut(), Code, Donnees, Valeur));
+    EXPECT_TRUE(FBoucle.PomperEtAttendre([&] { return Auteur.ReponseRecue; }, Patience * 1000)) << Requetes;
+    PireMs = std::max<int64_t>(PireMs, std::chrono::duration_cast<std::chrono::milliseconds>(Horloge::now() - Envoi).count());
+    ++Requetes;
+    return !Auteur.Reponse.empty() && Auteur.Reponse[0] == 1;
+  }
+  // The groups renamed, then the default tree made again; the witness must learn the new groups.
+  void Cycle(TClientConnecte& Auteur) {
+    for (const auto& [Indice, Numero] : FGroupes) {
+      // The group renamed, under the root still: the default tree no longer finds it there.
+      Octets Ligne(TailleLigneNoeud, 0);
+      EcrireLE32(Ligne.data() + DecalageDisqueNumero, static_cast<uint32_t>(Numero));
+      const std::string Nom = "Ancien" + std::to_string(Cycles);
+      Ligne[DecalageDisqueNom] = static_cast<uint8_t>(Nom.size());
+      std::copy(Nom.begin(), Nom.end(), Ligne.begin() + DecalageDisqueNom + 1);
+      EcrireLE32(Ligne.data() + DecalageDisqueIndice, static_cast<uint32_t>(Indice));
+      Ligne[DecalageDisqueGenre] = GN_Groupe;
+      EXPECT_TRUE(Demander(Auteur, CM_MODIFIER_PUBLICATIONSURINTERNET, Numero, Ligne)) << "group " << Numero;
+    }
+    FRecrees.clear();
+    EXPECT_TRUE(Demander(Auteur, CM_CREER_PUBLICATIONSURINTERNET_PAR_DEFAUT, 0, {}));
+    // The witness learns the new groups' numbers from the broadcasts, which may reach it after the
+    // author's answer: the old groups are gone, so the next renames must wait for them.
+    EXPECT_TRUE(FBoucle.PomperEtAttendre([&] { return FRecrees.size() == FGroupes.size(); }, Patience * 1000))
+        << FRecrees.size() << " groups made again";
+    ++Cycles;
+  }
+
+  int64_t PireMs = 0;  // the slowest answer since the last reset
+  int Requetes = 0, Cycles = 0;
+
+ private:
+  plateforme::IBoucle& FBoucle;
+  std::map<int32_t, int32_t> FGroupes{{0, 209}, {1, 347}, {2, 488}, {3, 620}};
+  std::set<int32_t> FRecrees;
+};
 
 class Robustesse : public TPlanningServiEssai {
  protected:
@@ -313,6 +405,12 @@ class Robustesse : public TPlanningServiEssai {
       const std::string Reduites = std::string(Options ? Options : "") + ":quarantine_size_mb=4:malloc_context_size=8";
       Environnement.Definir("ASAN_OPTIONS", Reduites.c_str());
     }
+    // The daemon's bounds on connections not logged in, in its machine level of settings.
+    Environnement.Definir("KY_REGLAGES_MACHINE", (Dossier / "machine.reglages").c_str());
+    for (const auto& [Nom, Valeur] : {std::pair{NomReglageDelaiLogin, DelaiLoginMs}, {NomReglageDelaiTrame, DelaiTrameMs}})
+      ASSERT_EQ(plateforme::EcrireValeurReglage(plateforme::TypeNiveauReglages::Machine, CheminReglagesConnexionsServeur,
+                                                Nom, plateforme::TypeValeurReglage::Entier(Valeur)),
+                plateforme::TypeResultatReglage::Reussi);
     TPlanningServiEssai::SetUp();
   }
   void TearDown() override {
@@ -328,6 +426,32 @@ class Robustesse : public TPlanningServiEssai {
       ProcessusServeur->Recueillir();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+  }
+  // Pumps the in-process peers' loop for Millisecondes, the daemon's pipes flowing.
+  void Pomper(plateforme::IBoucle& Boucle, int Millisecondes) {
+    const auto Fin = Horloge::now() + std::chrono::milliseconds(Millisecondes);
+    while (Horloge::now() < Fin) {
+      Boucle.PomperEtAttendre([] { return false; }, 50);
+      ProcessusServeur->Recueillir();
+    }
+  }
+  // Waits until the daemon closed every socket (what it sent before is read and dropped), at most
+  // Secondes: the number still open then.
+  size_t AttendreFermetures(const std::vector<int>& Sockets, int Secondes) {
+    std::vector<pollfd> Ouvertes;
+    for (int S : Sockets) Ouvertes.push_back({S, POLLIN, 0});
+    const auto Limite = Horloge::now() + std::chrono::seconds(Secondes);
+    while (!Ouvertes.empty() && Horloge::now() < Limite) {
+      ProcessusServeur->Recueillir();
+      if (poll(Ouvertes.data(), Ouvertes.size(), 50) <= 0) continue;
+      std::erase_if(Ouvertes, [](const pollfd& P) {
+        if (P.revents == 0) return false;
+        char Tampon[4096];
+        const ssize_t n = recv(P.fd, Tampon, sizeof Tampon, 0);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+      });
+    }
+    return Ouvertes.size();
   }
   static void Fermer(std::vector<int>& Sockets) {
     for (int S : Sockets)
@@ -346,6 +470,30 @@ TEST_F(Robustesse, UnClientLegitimeEstServiSousToutesLesAttaques) {
     plateforme::IBoucle* Boucle;
     ~TRetablir() { plateforme::DefinirBoucle(Boucle); }
   } Retablir{BouclePrecedente};
+  TChargeArbre Charge(Boucle);
+
+  // 0. The baseline, on the daemon unattacked: a client of C's kind, one request every 20 ms, while
+  //    the legitimate load of phase 3 runs, each of its requests timed too.
+  int64_t BaselineSondeMs = 0, BaselineChargeMs = 0;
+  {
+    TClientConnecte Auteur(Boucle, "127.0.0.1", PortPlanning, 3), Temoin(Boucle, "127.0.0.1", PortPlanning, 3);
+    for (TClientConnecte* Session : {&Auteur, &Temoin})
+      ASSERT_EQ(ConnecterEtIdentifier(*Session, Compte(Modification)).Issue, TypeIssueLogin::Accepte);
+    Charge.Suivre(Temoin);
+    auto Sonde = Lancer(Modification, {"sonder", CreerPonderation, "0", Valeur40000, "--periode", "20", "--pendant", "4"});
+    ASSERT_TRUE(Sonde->AttendreLigne("sonde", Patience)) << Sonde->Sortie() << Sonde->Erreur();
+    while (!Sonde->Fini() && !HasFailure()) {
+      Charge.Cycle(Auteur);
+      ProcessusServeur->Recueillir();
+    }
+    const TypeSondes Figures = VerifierSonde(*Sonde);
+    BaselineSondeMs = Figures.P99Ms;
+    BaselineChargeMs = Charge.PireMs;
+    std::cerr << "[ base ] " << Figures.Ligne << " ; charge " << Charge.Requetes << " requetes, pire " << Charge.PireMs
+              << " ms\n";
+    for (TClientConnecte* Session : {&Auteur, &Temoin}) Session->Desactiver(MDA_Silencieux, MasqueTcp);
+  }
+  ASSERT_FALSE(HasFailure());
 
   // C through a relay: its enciphered frames are replayed later by an attacker.
   TRelais RelaisC(Port());
@@ -355,32 +503,41 @@ TEST_F(Robustesse, UnClientLegitimeEstServiSousToutesLesAttaques) {
   auto C = std::make_unique<TProcessusEssai>(Client, ArgumentsC, Identifiants(Modification));
   ASSERT_TRUE(C->AttendreLigne("sonde", Patience)) << C->Sortie() << C->Erreur();
 
-  // 1. Connections held silent, from many addresses.
+  // 1. Connections held silent, from many addresses, and a new client logging in amid them: the
+  //    daemon's caps and its login delay close them all, the new client is served.
   {
     const int Nombre = 2000 / Reduction, Adresses = 500 / Reduction;
     std::vector<int> Sockets;
+    std::unique_ptr<TProcessusEssai> Nouveau;
     for (int k = 0; k < Nombre; ++k) {
       const int a = k % Adresses;
       const int S = Connecter(Loopback(1, static_cast<uint8_t>(a / 250), static_cast<uint8_t>(a % 250 + 1)), Port());
       if (S >= 0) Sockets.push_back(S);
       if (k % 100 == 0) ProcessusServeur->Recueillir();
+      if (k == Nombre / 2) Nouveau = Lancer(Consultation, {"utilisateurs"});
     }
     EXPECT_GT(Sockets.size(), static_cast<size_t>(Nombre) * 9 / 10);
-    Patienter(2000);
+    EXPECT_EQ(Nouveau->Attendre(Patience), 0) << Nouveau->Sortie() << Nouveau->Erreur();
+    EXPECT_EQ(AttendreFermetures(Sockets, DelaiLoginMs / 1000 + MargeFermetureSecondes), 0u)
+        << "silent connections the daemon left open";
     Fermer(Sockets);
   }
 
-  // 2. Slow senders: one byte of a frame header every 500 ms.
+  // 2. Slow senders: one byte of a frame header every 500 ms, then nothing before its end: the
+  //    daemon's delay between two bytes of a frame (or its login delay) closes them.
   {
     const int Nombre = 200 / Reduction;
     std::vector<int> Sockets;
     for (int k = 0; k < Nombre; ++k) Sockets.push_back(Connecter(Loopback(2, static_cast<uint8_t>(k / 10), static_cast<uint8_t>(k % 10 + 1)), Port()));
     const Octets Debut = Entete(1, 1, 100);
-    for (size_t Octet = 0; Octet < Debut.size(); ++Octet) {
+    for (size_t Octet = 0; Octet + 1 < Debut.size(); ++Octet) {
       for (int S : Sockets)
         if (S >= 0) send(S, &Debut[Octet], 1, MSG_NOSIGNAL);
       Patienter(500);
     }
+    std::erase(Sockets, -1);
+    EXPECT_EQ(AttendreFermetures(Sockets, DelaiLoginMs / 1000 + MargeFermetureSecondes), 0u)
+        << "slow senders the daemon left open";
     Fermer(Sockets);
   }
 
@@ -395,60 +552,20 @@ TEST_F(Robustesse, UnClientLegitimeEstServiSousToutesLesAttaques) {
     TClientConnecte Auteur(Boucle, "127.0.0.1", PortPlanning, 3);
     for (TClientConnecte* Session : {&Muet, &Temoin, &Auteur})
       ASSERT_EQ(ConnecterEtIdentifier(*Session, Compte(Modification)).Issue, TypeIssueLogin::Accepte);
-    // Large broadcasts from few requests: the publication tree's four "Ressource" groups are moved
-    // aside, and the default tree is made again: some five hundred nodes created and as many
-    // deleted, each a row change broadcast. The witness learns the groups' new numbers from the
-    // changes; on a new base the tree was made in order, the groups numbered as their places.
-    std::map<int32_t, int32_t> Groupes{{0, 209}, {1, 347}, {2, 488}, {3, 620}};
-    std::set<int32_t> Recrees;
-    Temoin.TraiterOrdreModif = [&](TVxClient&, std::span<const uint8_t> Ordre) {
-      if (Ordre.size() != DecalageOrdreLigne + TailleLigneNoeud || Ordre[DecalageOrdreOperation] != 0) return;
-      const uint8_t* Ligne = Ordre.data() + DecalageOrdreLigne;
-      const std::string Nom(reinterpret_cast<const char*>(Ligne + DecalageDisqueNom + 1), Ligne[DecalageDisqueNom]);
-      if (LireLE32(Ligne + DecalageDisqueParent) == 0 && Ligne[DecalageDisqueGenre] == GN_Groupe && Nom == "Ressource") {
-        const auto Indice = static_cast<int32_t>(LireLE32(Ligne + DecalageDisqueIndice));
-        Groupes[Indice] = static_cast<int32_t>(LireLE32(Ligne + DecalageDisqueNumero));
-        Recrees.insert(Indice);
-      }
-    };
+    Charge.Suivre(Temoin);
+    Charge.PireMs = 0;
+    Charge.Requetes = 0;
     RelaisMuet.Suspendu = true;
     // Past the queue's bound plus what the system may buffer for the daemon (4 MiB at most).
     const uint64_t Flux = TailleMaxFileSortie + 6u * 1024 * 1024;
-    int64_t PireMs = 0;
-    int Requetes = 0, Cycles = 0;
-    const auto Demander = [&](uint32_t Code, int32_t Valeur, const Octets& Donnees) {
-      Auteur.ReponseRecue = false;
-      const auto Envoi = Horloge::now();
-      EXPECT_TRUE(Auteur.TcpClient()->EnvoyerRequete(Auteur.TcpClient()->AdresseParDefaut(), Code, Donnees, Valeur));
-      EXPECT_TRUE(Boucle.PomperEtAttendre([&] { return Auteur.ReponseRecue; }, Patience * 1000)) << Requetes;
-      PireMs = std::max<int64_t>(PireMs, std::chrono::duration_cast<std::chrono::milliseconds>(Horloge::now() - Envoi).count());
-      ++Requetes;
-      return !Auteur.Reponse.empty() && Auteur.Reponse[0] == 1;
-    };
     const auto Limite = Horloge::now() + std::chrono::seconds(Patience * (SousSanitizers ? 3 : 2));
     while (RelaisTemoin.Descendus < Flux && Horloge::now() < Limite && !HasFailure()) {
-      for (const auto& [Indice, Numero] : Groupes) {
-        // The group renamed, under the root still: the default tree no longer finds it there.
-        Octets Ligne(TailleLigneNoeud, 0);
-        EcrireLE32(Ligne.data() + DecalageDisqueNumero, static_cast<uint32_t>(Numero));
-        const std::string Nom = "Ancien" + std::to_string(Cycles);
-        Ligne[DecalageDisqueNom] = static_cast<uint8_t>(Nom.size());
-        std::copy(Nom.begin(), Nom.end(), Ligne.begin() + DecalageDisqueNom + 1);
-        EcrireLE32(Ligne.data() + DecalageDisqueIndice, static_cast<uint32_t>(Indice));
-        Ligne[DecalageDisqueGenre] = GN_Groupe;
-        EXPECT_TRUE(Demander(CM_MODIFIER_PUBLICATIONSURINTERNET, Numero, Ligne)) << "group " << Numero;
-      }
-      Recrees.clear();
-      EXPECT_TRUE(Demander(CM_CREER_PUBLICATIONSURINTERNET_PAR_DEFAUT, 0, {}));
-      // The witness learns the new groups' numbers from the broadcasts, which may reach it after the
-      // author's answer: the old groups are gone, so the next renames must wait for them.
-      EXPECT_TRUE(Boucle.PomperEtAttendre([&] { return Recrees.size() == Groupes.size(); }, Patience * 1000))
-          << Recrees.size() << " groups made again";
-      ++Cycles;
+      Charge.Cycle(Auteur);
       ProcessusServeur->Recueillir();
     }
-    EXPECT_GE(RelaisTemoin.Descendus, Flux) << Requetes << " requests";
-    EXPECT_LE(PireMs, RetardMaximalMs) << Requetes << " requests";
+    EXPECT_GE(RelaisTemoin.Descendus, Flux) << Charge.Requetes << " requests";
+    EXPECT_LE(Charge.PireMs, Borne(BaselineChargeMs))
+        << Charge.Requetes << " requests; baseline " << BaselineChargeMs << " ms";
     // Reading again, the reader finds its link closed, after much less than the witness got.
     RelaisMuet.Suspendu = false;
     EXPECT_TRUE(Boucle.PomperEtAttendre([&] { return !Muet.TcpActif(); }, Patience * 1000));
@@ -456,12 +573,13 @@ TEST_F(Robustesse, UnClientLegitimeEstServiSousToutesLesAttaques) {
     EXPECT_LT(RelaisMuet.Descendus + TailleMaxFileSortie, RelaisTemoin.Descendus);
     EXPECT_TRUE(Temoin.TcpActif());
     EXPECT_TRUE(Auteur.TcpActif());
-    std::cerr << "[ lecteur arrete ] " << Requetes << " requetes, temoin " << RelaisTemoin.Descendus << " octets, lecteur "
-              << RelaisMuet.Descendus << " octets, pire " << PireMs << " ms\n";
+    std::cerr << "[ lecteur arrete ] " << Charge.Requetes << " requetes, temoin " << RelaisTemoin.Descendus
+              << " octets, lecteur " << RelaisMuet.Descendus << " octets, pire " << Charge.PireMs << " ms\n";
     for (TClientConnecte* Session : {&Muet, &Temoin, &Auteur}) Session->Desactiver(MDA_Silencieux, MasqueTcp);
   }
 
-  // 4. Oversize and malformed frames, each from an address of its own.
+  // 4. Oversize and malformed frames, each from an address of its own: the daemon closes each
+  //    connection.
   const std::vector<Octets> Malformees = {
       Entete(1, 1, 0xA00001),
       Entete(1, 1, 0xFFFFFFFF),
@@ -473,13 +591,13 @@ TEST_F(Robustesse, UnClientLegitimeEstServiSousToutesLesAttaques) {
         return T;
       }(),
       TrameClaire(0x00777777, 0, {}),
-      TrameClaire(0x110001, 0, Octets(3, 1)),  // a connection number asked with 3 bytes instead of 4
+      TrameClaire(CM_DEMANDER_IDENT_CONNEXION, 0, Octets(3, 1)),  // a connection number in 3 bytes instead of 4
   };
   for (size_t k = 0; k < Malformees.size(); ++k) {
     const int S = Connecter(Loopback(4, 0, static_cast<uint8_t>(k + 1)), Port());
     ASSERT_GE(S, 0);
     EcrireTout(S, Malformees[k]);
-    Patienter(100);
+    EXPECT_EQ(AttendreFermetures({S}, MargeFermetureSecondes), 0u) << "malformed frame " << k << " left open";
     close(S);
   }
 
@@ -518,36 +636,78 @@ TEST_F(Robustesse, UnClientLegitimeEstServiSousToutesLesAttaques) {
     Bombe.Desactiver(MDA_Silencieux, MasqueTcp);
   }
 
-  // 6. Replay and spoofing. Another keyed client X, through a relay of its own.
+  // 6. Replay, clear frames and spoofed connection numbers, against two keyed clients X and Y, each
+  //    through a relay of its own. Y creates a weighting and deletes it; its creation's enciphered
+  //    frame is replayed on X's connection, and the same request goes there in clear: executed,
+  //    either would make the weighting again, a change broadcast to both and an answer to X. Frames
+  //    naming X's and Y's connection numbers come from a socket of their own: taken as theirs, the
+  //    daemon would answer them a new logical connection.
   {
-    TRelais RelaisX(Port());
-    std::vector<std::string> ArgumentsX{"--serveur", "127.0.0.1:" + std::to_string(RelaisX.Port), "--identifiants",
-                                        "-", "--etat", Modification.Etat, "ecouter", "--pendant", "600"};
-    TProcessusEssai X(Client, ArgumentsX, Identifiants(Modification));
-    ASSERT_TRUE(X.AttendreLigne("ecoute", Patience)) << X.Erreur();
-    // C's last enciphered frame, on X's keyed connection: it deciphers to nothing there.
-    Octets Chiffree;
-    for (const Octets& T : RelaisC.TramesEnvoyees())
-      if (T[1] == 2) Chiffree = T;
-    ASSERT_FALSE(Chiffree.empty());
-    RelaisX.Injecter(Chiffree);
-    // A clear frame on X's keyed connection.
-    RelaisX.Injecter(TrameClaire(0x70001, 0, Octets(23, 0)));
-    // Frames naming other connections, C's among them, sent on a socket of their own.
+    TRelais RelaisX(Port()), RelaisY(Port());
+    TClientConnecte X(Boucle, "127.0.0.1", std::to_string(RelaisX.Port), 3);
+    TClientConnecte Y(Boucle, "127.0.0.1", std::to_string(RelaisY.Port), 3);
+    for (TClientConnecte* Session : {&X, &Y})
+      ASSERT_EQ(ConnecterEtIdentifier(*Session, Compte(Modification)).Issue, TypeIssueLogin::Accepte);
+    int Changements = 0, ChangementsX = 0, Numeros = 0;
+    X.TraiterOrdreModif = [&](TVxClient&, std::span<const uint8_t>) { ++Changements, ++ChangementsX; };
+    Y.TraiterOrdreModif = [&](TVxClient&, std::span<const uint8_t>) { ++Changements; };
+    for (TClientConnecte* Session : {&X, &Y}) {
+      auto Precedent = Session->TcpClient()->SurIdentConnexion;
+      Session->TcpClient()->SurIdentConnexion = [&Numeros, Precedent](TCommunicationTcpClient& Tcp, int32_t Valeur,
+                                                                      int32_t Numero) {
+        ++Numeros;
+        if (Precedent) Precedent(Tcp, Valeur, Numero);
+      };
+    }
+    const auto Repondre = [&](TClientConnecte& Session, uint32_t Code, int32_t Valeur, const Octets& Donnees) {
+      Session.ReponseRecue = false;
+      EXPECT_TRUE(Session.TcpClient()->EnvoyerRequete(Session.TcpClient()->AdresseParDefaut(), Code, Donnees, Valeur));
+      EXPECT_TRUE(Boucle.PomperEtAttendre([&] { return Session.ReponseRecue; }, Patience * 1000));
+      return Session.Reponse;
+    };
+    Octets Valeur(4);
+    EcrireLE32(Valeur.data(), 777777);
+    const Octets Creee = Repondre(Y, CM_CREER_PONDERATION, 0, Valeur);
+    ASSERT_EQ(Creee.size(), 5u);
+    ASSERT_EQ(Creee[0], 1);
+    Octets Replay;
+    for (const Octets& T : RelaisY.TramesEnvoyees())
+      if (T[1] == 2) Replay = T;
+    ASSERT_FALSE(Replay.empty());
+    ASSERT_EQ(Repondre(Y, CM_SUPPRIMER_PONDERATION, static_cast<int32_t>(LireLE32(Creee.data() + 1)), {}).at(0), 1);
+    // Both changes reached X; from here nothing may reach either.
+    EXPECT_TRUE(Boucle.PomperEtAttendre([&] { return ChangementsX == 2; }, Patience * 1000)) << ChangementsX;
+    Pomper(Boucle, 200);
+    Changements = Numeros = 0;
+    X.ReponseRecue = Y.ReponseRecue = false;
+
+    RelaisX.Injecter(Replay);
+    RelaisX.Injecter(TrameClaire(CM_ENVOYER_REQUETE, X.ConnexionPropre(),
+                                 EcrireRequeteModification({CM_CREER_PONDERATION, X.TcpClient()->AdresseParDefaut(), 0, Valeur})));
     const int S = Connecter(Loopback(6, 0, 1), Port());
     ASSERT_GE(S, 0);
-    for (int32_t Numero = 1; Numero <= 64; ++Numero) EcrireTout(S, TrameClaire(0x110001, Numero, Octets(4, 0)));
-    Patienter(1000);
+    for (const int32_t Victime : {X.ConnexionPropre(), Y.ConnexionPropre()})
+      for (int32_t Numero = Victime - 2; Numero <= Victime + 2; ++Numero)
+        EcrireTout(S, TrameClaire(CM_DEMANDER_IDENT_CONNEXION, Numero, Octets(4, 0)));
+    Pomper(Boucle, 1500);
+    EXPECT_EQ(Changements, 0) << "a replayed or clear frame changed the base";
+    EXPECT_FALSE(X.ReponseRecue) << "a replayed or clear frame was answered";
+    EXPECT_FALSE(Y.ReponseRecue);
+    EXPECT_EQ(Numeros, 0) << "a spoofed number reached another client";
+    EXPECT_EQ(AttendreFermetures({S}, MargeFermetureSecondes), 0u) << "the spoofer's connection is still open";
     close(S);
-    X.Signaler(SIGTERM);
-    EXPECT_EQ(X.Attendre(Patience), 0) << X.Sortie() << X.Erreur();
-    EXPECT_EQ(X.Sortie().find("deconnecte"), std::string::npos) << X.Sortie();
+    EXPECT_TRUE(X.TcpActif());
+    EXPECT_TRUE(Y.TcpActif());
+    // The weighting was not made again: Y makes it now.
+    EXPECT_EQ(Repondre(Y, CM_CREER_PONDERATION, 0, Valeur).at(0), 1);
+    for (TClientConnecte* Session : {&X, &Y}) Session->Desactiver(MDA_Silencieux, MasqueTcp);
   }
 
-  // C's session lived through it all, each answer in time.
+  // C's session lived through it all, each answer within its bound.
   Patienter(500);
   C->Signaler(SIGTERM);
-  const std::string Sondes = VerifierSonde(*C);
+  const TypeSondes Sondes = VerifierSonde(*C);
+  EXPECT_LE(Sondes.PireMs, Borne(BaselineSondeMs)) << Sondes.Ligne << "; baseline p99 " << BaselineSondeMs << " ms";
   EXPECT_EQ(C->Sortie().find("deconnecte"), std::string::npos) << C->Sortie();
 
   // A new client logs in normally.
@@ -567,7 +727,7 @@ TEST_F(Robustesse, UnClientLegitimeEstServiSousToutesLesAttaques) {
   EXPECT_EQ(Journal.find("Adresse IP 127.0.0.1 "), std::string::npos);
   for (const TypeCompte* Compte : {&Superviseur, &CompteServeur, &Modification, &Consultation})
     EXPECT_EQ(Journal.find(Compte->MotDePasse), std::string::npos);
-  std::cerr << "[ resume ] " << Sondes << ", pic " << PicKo << " Kio\n";
+  std::cerr << "[ resume ] " << Sondes.Ligne << " (base p99 " << BaselineSondeMs << " ms), pic " << PicKo << " Kio\n";
 }
 
 }  // namespace

@@ -145,8 +145,9 @@ int Flux(TClientConnecte& Client, const TOptionsClient& Options) {
 }
 
 // The request repeated every PeriodeMs, each answer awaited before the next, until Pendant seconds
-// have passed or a stop signal: "sonde" first, then "sondes SENT ANSWERED WORST-MS". A request
-// interrupted by the stop is not counted.
+// have passed or a stop signal: "sonde" first, then "sondes SENT ANSWERED WORST-MS P99-MS" (the
+// 99th percentile of the answers' times, by nearest rank). A request interrupted by the stop is not
+// counted.
 int Sonder(TClientConnecte& Client, const TOptionsClient& Options) {
   const std::optional<TypeRequeteLigne> R = LireRequete(Options.Arguments);
   if (!R) return SortieUsage;
@@ -156,7 +157,7 @@ int Sonder(TClientConnecte& Client, const TOptionsClient& Options) {
   const auto Periode = std::chrono::milliseconds(Options.PeriodeMs);
   plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
   int Envoyees = 0, Repondues = 0;
-  int64_t PireMs = 0;
+  std::vector<int64_t> Durees;
   int Code = SortieOk;
   Ecrire("sonde");
   for (auto Prochaine = Horloge::now(); !Boucle.ArretDemande() && Horloge::now() < Fin;) {
@@ -169,13 +170,16 @@ int Sonder(TClientConnecte& Client, const TOptionsClient& Options) {
     ++Envoyees;
     if (Code != SortieOk) break;
     ++Repondues;
-    PireMs = std::max<int64_t>(
-        PireMs, std::chrono::duration_cast<std::chrono::milliseconds>(Horloge::now() - Depart).count());
+    Durees.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(Horloge::now() - Depart).count());
     Prochaine = std::max(Prochaine + Periode, Horloge::now());
     const auto Reste = std::chrono::duration_cast<std::chrono::milliseconds>(Prochaine - Horloge::now()).count();
     if (Reste > 0) Pomper([] { return false; }, static_cast<uint32_t>(Reste));
   }
-  Ecrire("sondes " + std::to_string(Envoyees) + " " + std::to_string(Repondues) + " " + std::to_string(PireMs));
+  std::sort(Durees.begin(), Durees.end());
+  const int64_t PireMs = Durees.empty() ? 0 : Durees.back();
+  const int64_t P99Ms = Durees.empty() ? 0 : Durees[(Durees.size() * 99 + 99) / 100 - 1];
+  Ecrire("sondes " + std::to_string(Envoyees) + " " + std::to_string(Repondues) + " " + std::to_string(PireMs) + " " +
+         std::to_string(P99Ms));
   return Code;
 }
 
