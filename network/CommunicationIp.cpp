@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -55,10 +56,34 @@ TypeInfosConnexion LireInfosConnexion(const uint8_t* Octets) {
 
 bool InflaterBorne(const uint8_t* Source, size_t Taille, size_t Limite, std::vector<uint8_t>& Sortie) {
   Sortie.clear();
+  // The stream inflates into a room each thread keeps from one message to the next, and only what it
+  // gave is copied out: growing, zero-filling and copying a new buffer for every message cost several
+  // times the inflation itself, most of all for a hostile frame that inflates to the bound and is
+  // refused. A room above the largest message is given back after the stream (a base's image).
+  thread_local std::unique_ptr<uint8_t[]> Piece;
+  thread_local size_t Capacite = 0;
+  struct TRendre {
+    ~TRendre() {
+      if (Capacite > TailleMaxMessageInflate) {
+        Piece.reset();
+        Capacite = 0;
+      }
+    }
+  } Rendre;
+  // Grows with what the stream gives, never from what a peer announces; the bytes inflated so far
+  // move with the room.
+  const auto Agrandir = [](size_t Nouvelle, size_t Gardes) {
+    if (Nouvelle <= Capacite) return;
+    auto Plus = std::make_unique_for_overwrite<uint8_t[]>(Nouvelle);
+    if (Gardes > 0) std::memcpy(Plus.get(), Piece.get(), Gardes);
+    Piece = std::move(Plus);
+    Capacite = Nouvelle;
+  };
   z_stream Flux{};
   if (inflateInit(&Flux) != Z_OK) return false;
-  // Grows with what the stream gives, never from what a peer announces.
-  Sortie.resize(std::min(Limite, std::max<size_t>(Taille * 4, 256)));
+  size_t Room = std::min(Limite, std::max<size_t>(Taille * 4, 256));
+  Agrandir(Room, 0);
+  Room = std::min(Limite, Capacite);
   Flux.next_in = const_cast<Bytef*>(Source);
   size_t Entree = Taille;
   size_t Produits = 0;
@@ -66,9 +91,8 @@ bool InflaterBorne(const uint8_t* Source, size_t Taille, size_t Limite, std::vec
   for (;;) {
     const uInt PartEntree = static_cast<uInt>(std::min<size_t>(Entree, std::numeric_limits<uInt>::max()));
     Flux.avail_in = PartEntree;
-    Flux.next_out = Sortie.data() + Produits;
-    Flux.avail_out = static_cast<uInt>(
-        std::min<size_t>(Sortie.size() - Produits, std::numeric_limits<uInt>::max()));
+    Flux.next_out = Piece.get() + Produits;
+    Flux.avail_out = static_cast<uInt>(std::min<size_t>(Room - Produits, std::numeric_limits<uInt>::max()));
     const uInt SortieAvant = Flux.avail_out;
     Resultat = inflate(&Flux, Z_NO_FLUSH);
     Produits += SortieAvant - Flux.avail_out;
@@ -78,11 +102,12 @@ bool InflaterBorne(const uint8_t* Source, size_t Taille, size_t Limite, std::vec
     if (Resultat == Z_BUF_ERROR && Flux.avail_out != 0 && Flux.avail_in == PartEntree) break;  // stuck
     if (Flux.avail_out == 0) {
       // The output is full and the stream goes on: grow, unless the limit is reached.
-      if (Sortie.size() >= Limite) {
+      if (Room >= Limite) {
         Resultat = Z_BUF_ERROR;
         break;
       }
-      Sortie.resize(std::min(Limite, Sortie.size() * 2));
+      Room = std::min(Limite, Room * 2);
+      Agrandir(Room, Produits);
       continue;
     }
     if (Entree == 0) {  // all the input given and no end of stream: truncated
@@ -91,11 +116,8 @@ bool InflaterBorne(const uint8_t* Source, size_t Taille, size_t Limite, std::vec
     }
   }
   inflateEnd(&Flux);
-  if (Resultat != Z_STREAM_END) {
-    Sortie.clear();
-    return false;
-  }
-  Sortie.resize(Produits);
+  if (Resultat != Z_STREAM_END) return false;
+  Sortie.assign(Piece.get(), Piece.get() + Produits);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -161,6 +162,40 @@ TEST_F(Trames, EnteteDeMessageEtTrameClaire) {
   ASSERT_TRUE(InflaterBorne(Com.Trames[0].data() + 6, Com.Trames[0].size() - 6, 1000, Message));
   EXPECT_EQ(Message.size(), 15u);
   EXPECT_EQ(Message[0], 7);
+}
+
+// The bound is the output's: a stream inflating to it is whole, one byte more is refused, and so are
+// a corrupt and a cut stream. Each stream comes after the others on the same thread, small after
+// large: only its own bytes come out.
+TEST(InflaterBorne, BorneDeSortieEtFluxAbimes) {
+  Octets Grand(100000);
+  for (size_t i = 0; i < Grand.size(); ++i) Grand[i] = static_cast<uint8_t>(i * 7 % 251);
+  const Octets Petit{1, 2, 3};
+  Octets Corrompu = Deflate(Grand);
+  Corrompu[Corrompu.size() / 2] ^= 0x55;
+  Octets Coupe = Deflate(Grand);
+  Coupe.resize(Coupe.size() - 10);
+  struct Cas {
+    const char* Nom;
+    Octets Flux;
+    size_t Limite;
+    std::optional<Octets> Attendu;
+  } const Tous[] = {
+      {"at the bound", Deflate(Grand), Grand.size(), Grand},
+      {"small after large", Deflate(Petit), 1000, Petit},
+      {"one byte past the bound", Deflate(Grand), Grand.size() - 1, std::nullopt},
+      {"zeros far past the bound", Deflate(Octets(1 << 20, 0)), 4096, std::nullopt},
+      {"small again", Deflate(Petit), 3, Petit},
+      {"empty", Deflate({}), 1000, Octets{}},
+      {"corrupt", Corrompu, 1 << 20, std::nullopt},
+      {"cut", Coupe, 1 << 20, std::nullopt},
+      {"no stream", {}, 1000, std::nullopt},
+  };
+  for (const Cas& C : Tous) {
+    Octets Sortie{9, 9};
+    EXPECT_EQ(InflaterBorne(C.Flux.data(), C.Flux.size(), C.Limite, Sortie), C.Attendu.has_value()) << C.Nom;
+    EXPECT_EQ(Sortie, C.Attendu.value_or(Octets{})) << C.Nom;
+  }
 }
 
 // The deflate state is kept from frame to frame: each body must still be the very bytes a fresh
