@@ -1,6 +1,10 @@
 // Arbitrary modification requests, as a hostile or broken client would send them, run through the
 // central dispatcher on a small base in a temporary folder: each input starts from a new base with
-// its default rows, then runs its requests one after another.
+// its default rows, then runs its requests one after another. The base is made once (its files are
+// made to reach the disk, which costs a hundred syncs); after each input the tables whose rows it
+// changed (every change is broadcast) get back their store, their file's bytes and free slots from a
+// copy in memory, the other stores their current row, and the header's values are read back when
+// they changed: each input meets the same base.
 //
 // A request is: a selector byte, two bytes of operation, four bytes of value, a size byte and that
 // many bytes of data. The selector's bit 7 clear sends the request to one of the families written so
@@ -24,10 +28,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/EnteteBase.h"
 #include "containers/UnitesContainers.h"
 #include "fuzz/OutilsFuzz.h"
 #include "model/placement/Sites.h"
@@ -37,23 +44,27 @@
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/JoursFeries.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/ToutesTables.h"
 #include "model/tables/Voisinage.h"
 #include "objectdb/UnitesObjectDB.h"
-#include "platform/FluxFichier.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
 #include "runtime/UnitesRuntime.h"
 
 namespace {
 
+// The tables whose rows the running input changed, from their broadcasts.
+std::set<int32_t> GTouchees;
+
 // Answers must carry what their code promises: a creation its 4-byte identifier.
 class TServeurFuzz final : public IServeurDonnees {
  public:
   bool OrdreModificationDiffuse(uint8_t Operation, int32_t NumeroTable, uint32_t, std::span<const uint8_t>) override {
     if (Operation > OperationSuppression || NumeroTable < 1 || NumeroTable > NombreTablesInscrites) std::abort();
+    GTouchees.insert(NumeroTable);
     return true;
   }
   void DiffuserModification(uint32_t, int32_t, std::span<const uint8_t>, bool) override {}
@@ -67,16 +78,18 @@ void SansTrace(std::string_view) {}
 std::string GDossier;
 TServeurFuzz* GServeur = nullptr;
 
+std::string LireFichier(const std::string& Nom) {
+  std::ifstream Flux(Nom, std::ios::binary | std::ios::ate);
+  std::string Octets(static_cast<size_t>(std::max<std::streamoff>(Flux.tellg(), 0)), '\0');
+  if (!Flux || !Flux.seekg(0).read(Octets.data(), static_cast<std::streamsize>(Octets.size()))) std::abort();
+  return Octets;
+}
+
 // The bytes of table Code's file.
 std::string LireFichierTable(int32_t Code) {
   const DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[static_cast<size_t>(Code)]);
   if (!D) std::abort();
-  std::string Octets;
-  plateforme::TFluxFichier Flux;
-  if (!Flux.Ouvrir(NomFichierTable(*D), plateforme::ModeLecture | plateforme::PartageLibre)) std::abort();
-  Octets.resize(static_cast<size_t>(Flux.Taille()));
-  Octets.resize(Flux.Lire(Octets.data(), Octets.size()));
-  return Octets;
+  return LireFichier(NomFichierTable(*D));
 }
 
 // The store's rows and the file's live slots agree: same count, and each row's value in its slot.
@@ -160,6 +173,83 @@ void VerifierFichiersSites() {
   VerifierFichierAIdent(CT_TSI, TableTrajetsSites, TailleLigneTrajetSite, Trajet);
 }
 
+// One table of the base as made once: a copy of its store and its current row, its file's slots and
+// bytes.
+struct TypeTableSauvee {
+  void* Magasin = nullptr;
+  uint32_t Courant = 0;
+  TypeEnsembleTrie Libres, Refuses;
+  uint32_t Emplacements = 0;
+  std::string Fichier;
+};
+// By table number − 1; no store for a placeholder. On the heap, never freed: the stores it holds stay
+// reachable while the fuzzer leaves through exit().
+std::vector<TypeTableSauvee>& GTables = *new std::vector<TypeTableSauvee>;
+TypeEnteteBase GEntete;
+std::vector<uint8_t> GImageEntete;
+
+// The header's values in memory replaced by those of GImageEntete, read as a new base's header is: its
+// table files are not asked about on disk.
+void RelireEntete() {
+  CreationBaseEnCours = true;
+  TFluxMemoire Flux(GImageEntete.data(), GImageEntete.size());
+  LireEnteteBase(Flux);
+  CreationBaseEnCours = false;
+  if (ChargementInterrompu) std::abort();
+}
+
+void Sauver() {
+  // The values as a header read back gives them (a new base's backup frequency 0 reads as 1), so
+  // that reading the image back gives them again.
+  GImageEntete = EncoderEnteteBase(EnteteDepuisGlobales());
+  RelireEntete();
+  GEntete = EnteteDepuisGlobales();
+  GImageEntete = EncoderEnteteBase(GEntete);
+  GTables.resize(static_cast<size_t>(NombreTablesInscrites));
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
+    const DescripteurFichierTable& D = *DescripteurTable(n);
+    if (EstInscriptionReservee(D) || !D.Table || !*D.Table) continue;
+    TypeTableSauvee& S = GTables[static_cast<size_t>(n - 1)];
+    XiDupliquer(static_cast<const void*>(*D.Table), S.Magasin);
+    if (!S.Magasin) std::abort();
+    S.Courant = XiNumeroCourant(*D.Table);
+    EnsembleCopier(D.EmplacementsLibres, S.Libres);
+    EnsembleCopier(D.EmplacementsRefuses, S.Refuses);
+    S.Emplacements = D.NombreEmplacements;
+    S.Fichier = LireFichier(NomFichierTable(D));
+  }
+}
+
+// The base back as Sauver found it. A table no broadcast named whose rows or slots changed anyway is
+// put back too.
+void Retablir() {
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
+    DescripteurFichierTable& D = *DescripteurTable(n);
+    const TypeTableSauvee& S = GTables[static_cast<size_t>(n - 1)];
+    if (!S.Magasin) continue;
+    const bool Changee = GTouchees.count(n) != 0 ||
+                         XiNombreEnregistrements(*D.Table) != XiNombreEnregistrements(S.Magasin) ||
+                         D.NombreEmplacements != S.Emplacements || D.EmplacementsLibres.Nombre != S.Libres.Nombre;
+    if (!Changee) {
+      XiAllerA(*D.Table, S.Courant);
+      continue;
+    }
+    AbandonnerEcritures(D);
+    XiLiberer(*D.Table);
+    XiDupliquer(static_cast<const void*>(S.Magasin), *D.Table);
+    if (!*D.Table) std::abort();
+    EnsembleCopier(S.Libres, D.EmplacementsLibres);
+    EnsembleCopier(S.Refuses, D.EmplacementsRefuses);
+    D.NombreEmplacements = S.Emplacements;
+    OublierNumerosLus(n);
+    std::ofstream Fichier(NomFichierTable(D), std::ios::binary | std::ios::trunc);
+    if (!Fichier.write(S.Fichier.data(), static_cast<std::streamsize>(S.Fichier.size()))) std::abort();
+  }
+  GTouchees.clear();
+  if (EnteteDepuisGlobales() != GEntete) RelireEntete();
+  if (EnteteDepuisGlobales() != GEntete) std::abort();
+}
+
 // The families written so far, and the row size of their tables (0: no rows, the settings).
 constexpr struct {
   uint32_t Famille;
@@ -188,15 +278,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::error_code Erreur;
     std::filesystem::remove_all(GDossier, Erreur);
   });
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   CreerToutesTables();
   for (int32_t n = 1; n <= NombreTablesInscrites; ++n)
     if (!CreerFichierTable(n)) std::abort();
   CreerStructuresParDefaut();
+  // A header naming no HTML root page leaves the name in memory as it is: the base names one, so
+  // that reading its header back gives it back whatever an input left.
+  if (!SetFichierRacineHTML("index.htm")) std::abort();
+  Sauver();
+  return 0;
+}
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   size_t i = 0;
   while (i + 8 <= Taille) {
     const uint8_t Selecteur = Donnees[i];
@@ -214,5 +307,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   VerifierFichierPonderations();
   VerifierFichiersSites();
   VerifierJoursFeries();
+  Retablir();
   return 0;
 }
