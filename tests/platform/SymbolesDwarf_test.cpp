@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DossierTemporaire.h"
+#include "InfosDebugEssai.h"
 #include "platform/PileAppels.h"
 #include "platform/Processus.h"
 
@@ -28,6 +29,7 @@ const TSymbolesSource& SymbolesDeCeProgramme() {
 }
 
 TEST(SymbolesDwarf, TablesTrieesSansChevauchement) {
+  if (!ExecutableAvecInfosDebug()) GTEST_SKIP() << SansInfosDebug;
   const TSymbolesSource& S = SymbolesDeCeProgramme();
   ASSERT_LT(S.Zone.Debut, S.Zone.Fin);
   ASSERT_FALSE(S.Unites.empty());
@@ -54,6 +56,7 @@ TEST(SymbolesDwarf, TablesTrieesSansChevauchement) {
 }
 
 TEST(SymbolesDwarf, UnAppelNommeParSonFichierSaLigneEtSaRoutine) {
+  if (!ExecutableAvecInfosDebug()) GTEST_SKIP() << SansInfosDebug;
   const TSymbolesSource& S = SymbolesDeCeProgramme();
   const auto Cadres = FonctionConnue();
   ASSERT_FALSE(Cadres.empty());

@@ -11,6 +11,7 @@
 
 #include "platform/SymbolesDwarf.h"
 #include "runtime/Objet.h"
+#include "tests/platform/InfosDebugEssai.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ __attribute__((noinline)) std::unique_ptr<TPileDAppel> PileExterieure() {
 }
 
 TEST_F(Debug, ChaineDeDeuxRoutinesNommeesDeLInterieureALExterieure) {
+  if (!ExecutableAvecInfosDebug()) GTEST_SKIP() << SansInfosDebug;
   const std::unique_ptr<TPileDAppel> Pile = PileExterieure();
   ASSERT_GE(Pile->Nombre(), 3);
   struct Attendu {
@@ -96,6 +98,7 @@ __attribute__((noinline)) std::unique_ptr<TPileDAppel> PileAvecMarqueur() {
 }
 
 TEST_F(Debug, LocalSurLaPileMontreSesOctets) {
+  if (!ExecutableAvecInfosDebug()) GTEST_SKIP() << SansInfosDebug;
   const std::unique_ptr<TPileDAppel> Pile = PileAvecMarqueur();
   ASSERT_GE(Pile->Nombre(), 1);
   const TAppel& Appel = Pile->Appel(0);
