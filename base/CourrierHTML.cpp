@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <stdexcept>
 #include <utility>
 
+#include "model/tables/FichiersBase.h"
 #include "model/tables/Voisinage.h"
 #include "objectdb/localisation/EntiteHtml.h"
 #include "objectdb/localisation/FragmentHtml.h"
@@ -67,13 +69,6 @@ std::string_view SansBlancs(std::string_view Texte) {
   while (!Texte.empty() && (Texte.front() == ' ' || Texte.front() == '\t')) Texte.remove_prefix(1);
   while (!Texte.empty() && (Texte.back() == ' ' || Texte.back() == '\t')) Texte.remove_suffix(1);
   return Texte;
-}
-
-std::string Minuscules(std::string_view Texte) {
-  std::string R(Texte);
-  for (char& c : R)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return R;
 }
 
 // The text after the first at sign, trimmed.
@@ -221,7 +216,8 @@ std::string ParametreMime(std::string_view Nom, std::string_view Valeur) {
 std::string EntetePieceJointe(const std::string& Chemin) {
   const size_t Barre = Chemin.find_last_of('/');
   const std::string Nom = Barre == std::string::npos ? Chemin : Chemin.substr(Barre + 1);
-  const bool Zip = Nom.size() >= 4 && Minuscules(Nom.substr(Nom.size() - 4)) == ".zip";
+  const bool Zip =
+      Nom.size() >= 4 && NomsEgauxSansCasse(std::string_view(Nom).substr(Nom.size() - 4), ".zip");
   return std::string("Content-Type: ") + (Zip ? "application/zip" : "application/octet-stream") + "; " +
          ParametreMime("name", Nom) +
          "\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; " +
@@ -314,7 +310,12 @@ bool TCourrierHTML::Connecter() {
   Expediteur = FInfos.Email;
   NomExpediteur = FInfos.Nom;
   // A QUIT still running on a former connection is cut short.
-  FEnvoi = std::make_unique<plateforme::TEnvoiSmtp>(*Boucle, std::move(Parametres));
+  try {
+    FEnvoi = std::make_unique<plateforme::TEnvoiSmtp>(*Boucle, std::move(Parametres));
+  } catch (const std::runtime_error&) {
+    FEnvoi.reset();
+    return Refuser(TraduireCle("CourrierEnvoiImpossible"));
+  }
   FConnecte = true;
   return true;
 }
@@ -324,9 +325,9 @@ bool TCourrierHTML::Envoyer(TypeRappelEnvoi SurFin) {
   if (!FConnecte && !Connecter()) return false;
   if (FEnvoi->EnCours()) return Refuser(TraduireCle("CourrierEnvoiEnCours"));
   // A sender of the maker's own domain is asked before mailing outside it.
-  const std::string Interne = Minuscules(DomaineInterne());
-  if (!Interne.empty() && Minuscules(Domaine(Expediteur)) == Interne &&
-      Minuscules(Domaine(Destinataire)) != Interne) {
+  const std::string Interne = DomaineInterne();
+  if (!Interne.empty() && NomsEgauxSansCasse(Domaine(Expediteur), Interne) &&
+      !NomsEgauxSansCasse(Domaine(Destinataire), Interne)) {
     TypeDemandeMessage Demande;
     Demande.Titre = TraduireCle("CourrierMessageInterneTitre");
     Demande.Texte =
