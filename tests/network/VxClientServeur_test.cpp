@@ -88,6 +88,24 @@ class VxClientServeur : public EssaiReseau {
     ASSERT_TRUE(TcpClient(C).EcrireInfosClient(0, Chiffre, Chiffre));
   }
   bool Attendre(const std::function<bool()>& Predicat) { return AttendreSurBoucle(Boucle, Predicat); }
+  // Sends the test order synchronously from C, with a number it doubles and with a negative one it
+  // fails on: each answer comes back into the order, the failure as its error tree.
+  static void EnvoyerOrdresEssai(TVxClientServeur& C) {
+    struct Cas {
+      int32_t Nombre;
+      bool Erreur;
+    };
+    for (const Cas& K : {Cas{21, false}, Cas{-3, true}}) {
+      TOrdreEssai Ordre;
+      Ordre.SetNombre(K.Nombre);
+      Ordre.SetTexte("t");
+      TErreur* Erreur = C.EnvoyerOrdreReseauSynchrone(Ordre);
+      EXPECT_EQ(Erreur != nullptr, K.Erreur) << K.Nombre;
+      EXPECT_EQ(Ordre.Resultat(), 2 * K.Nombre);
+      EXPECT_EQ(Ordre.Texte(), "t!");
+      EXPECT_FALSE(C.OrdreEnCours());
+    }
+  }
   // Lets the loop run a while (virtual time) for what must not happen.
   void Laisser() { Boucle.PomperEtAttendre([] { return false; }, 500); }
   static TypeAdresseConnexion Vers(int32_t Ident) { return {Ident, 2}; }
@@ -465,20 +483,7 @@ TEST_F(VxClientServeur, ASynchronousOrderIsExecutedByThePeerAndAnswered) {
   ASSERT_TRUE(S.Activer(MasqueTcp));
   TComposantEssai& C = Client(S);
   Connecter(C, S);
-  struct Cas {
-    int32_t Nombre;
-    bool Erreur;
-  };
-  for (const Cas& K : {Cas{21, false}, Cas{-3, true}}) {
-    TOrdreEssai Ordre;
-    Ordre.SetNombre(K.Nombre);
-    Ordre.SetTexte("t");
-    TErreur* Erreur = C.EnvoyerOrdreReseauSynchrone(Ordre);
-    EXPECT_EQ(Erreur != nullptr, K.Erreur) << K.Nombre;
-    EXPECT_EQ(Ordre.Resultat(), 2 * K.Nombre);
-    EXPECT_EQ(Ordre.Texte(), "t!");
-    EXPECT_FALSE(C.OrdreEnCours());
-  }
+  EnvoyerOrdresEssai(C);
 }
 
 TEST_F(VxClientServeur, ASynchronousOrderWithoutAnswerEndsWithTheNilError) {
@@ -615,19 +620,7 @@ TEST_F(VxClientServeur, ARelayForwardsANetworkOrderAndBringsItsAnswerBack) {
     Emetteurs.push_back(Ident);
     return true;
   };
-  struct Cas {
-    int32_t Nombre;
-    bool Erreur;
-  };
-  for (const Cas& K : {Cas{21, false}, Cas{-3, true}}) {
-    TOrdreEssai Ordre;
-    Ordre.SetNombre(K.Nombre);
-    Ordre.SetTexte("r");
-    TErreur* Erreur = Utilisateur.EnvoyerOrdreReseauSynchrone(Ordre);
-    EXPECT_EQ(Erreur != nullptr, K.Erreur) << K.Nombre;
-    EXPECT_EQ(Ordre.Resultat(), 2 * K.Nombre);
-    EXPECT_EQ(Ordre.Texte(), "r!");
-  }
+  EnvoyerOrdresEssai(Utilisateur);
   const int32_t IdentLien = TcpClient(Lien).IdentConnexion();
   EXPECT_EQ(Emetteurs, (std::vector<int32_t>{IdentLien, IdentLien}));
 }
