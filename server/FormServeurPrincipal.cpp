@@ -87,7 +87,7 @@ bool ProfilCourantTrouve() {
 }
 
 // File systems of another machine, or of a user's session: NFS, SMB/CIFS, SMB2, FUSE.
-bool SurSystemeReseau(const std::string& Fichier) {
+bool SurSystemeReseauStatfs(const std::string& Fichier) {
   std::string Dossier = Fichier;
   const size_t Separateur = Dossier.find_last_of('/');
   Dossier = Separateur == std::string::npos ? std::string(".") : Dossier.substr(0, Separateur + 1);
@@ -105,7 +105,13 @@ bool SurSystemeReseau(const std::string& Fichier) {
   }
 }
 
+TypeSondeSystemeReseau SurSystemeReseau = SurSystemeReseauStatfs;
+
 }  // namespace
+
+TypeSondeSystemeReseau DefinirSondeSystemeReseau(TypeSondeSystemeReseau Sonde) {
+  return std::exchange(SurSystemeReseau, Sonde ? Sonde : SurSystemeReseauStatfs);
+}
 
 std::string_view NomEtat(uint8_t Etat) {
   return Etat < NomsEtats.size() ? NomsEtats[Etat] : "???";

@@ -71,6 +71,12 @@ inline constexpr uint32_t PauseRepriseMaxMs = 60000;
 using TypeExecuteurRequete = bool (*)(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 TypeExecuteurRequete DefinirExecuteurRequete(TypeExecuteurRequete Executeur);
 
+// Whether a file lies on a file system of another machine or of a user's session (NFS, SMB/CIFS,
+// FUSE), which a service may not serve a base from: the file system's type as statfs tells it,
+// unless set (tests set their own). Answers the previous one.
+using TypeSondeSystemeReseau = bool (*)(const std::string& Fichier);
+TypeSondeSystemeReseau DefinirSondeSystemeReseau(TypeSondeSystemeReseau Sonde);
+
 class TFormServeurPrincipalNouveau {
  public:
   // In state DeconnecteDuControleur, told to the service manager; its trace "TraceEvents" on the

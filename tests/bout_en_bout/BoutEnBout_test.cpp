@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/EmplacementsEssai.h"
 #include "tests/tools/PlanningEssai.h"
 
 namespace {
+
+// The program runs on gtest's main: its folders are set before it (tests/platform/EmplacementsEssai.h).
+const TEmplacementsProgrammeEssai Emplacements;
 
 using namespace planning_essai;
 

@@ -15,12 +15,16 @@
 #include <vector>
 
 #include "tests/platform/DossierTemporaire.h"
+#include "tests/platform/EmplacementsEssai.h"
 #include "tests/platform/Environnement.h"
 #include "tests/tools/ProcessusEssai.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The program runs on gtest's main: its folders are set before it (tests/platform/EmplacementsEssai.h).
+const TEmplacementsProgrammeEssai Emplacements;
 
 const std::string Script = KY_SCRIPT_RUN;
 const std::string Controleur = KY_PROGRAMME_CONTROLEUR;

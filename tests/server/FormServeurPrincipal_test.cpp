@@ -14,18 +14,25 @@
 #include <string>
 #include <vector>
 
+#include "base/ConsoleBase.h"
+#include "base/OuvertureBase.h"
 #include "base/VersionProgramme.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/Ponderations.h"
 #include "model/tables/Voisinage.h"
 #include "network/CommunicationUdpServeur.h"
 #include "network/VxClient.h"
 #include "network/VxServeurDonnees.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/Dialogues.h"
+#include "objectdb/localisation/Traduction.h"
 #include "runtime/JournalOperateur.h"
+#include "runtime/Xi.h"
 #include "tests/network/AttenteEssai.h"
 #include "tests/platform/DossierTemporaire.h"
+#include "server/ConsoleServeur.h"
+#include "server/FicheGlobales.h"
 #include "tests/server/ControleurEssai.h"
 #include "tests/users/BaseUtilisateursEssai.h"
 #include "users/DroitsUtilisateur.h"
@@ -384,6 +391,93 @@ TEST_F(FormServeurPrincipal, UneRechercheSuspendueReprendApresUnePauseCroissante
     Form->Etape();
   }
   EXPECT_EQ(Form->PauseReprise(), PauseRepriseMaxMs);
+}
+
+// --- The served base -------------------------------------------------------------------------------
+
+// The base's globals and the console as the application sets them up, and a new base, closed.
+class FormServeurPrincipalBase : public FormServeurPrincipal {
+ protected:
+  void SetUp() override {
+    FormServeurPrincipal::SetUp();
+    Fiche = std::make_unique<TFicheGlobales>(Boucle);
+    Form->Fiche = Fiche.get();
+    FichePrecedente = EnregistrerFicheGlobales(Fiche.get());
+    Console = std::make_unique<TConsoleServeur>(*Form, *Fiche);
+    ConsolePrecedente = EnregistrerConsoleBase(Console.get());
+    Chemin = Reglages.Dossier / "planning.SMP";
+    ASSERT_TRUE(CreerNouvelleBase(Chemin));
+    FermerBase();
+  }
+  void TearDown() override {
+    FermerBase();
+    EnregistrerConsoleBase(ConsolePrecedente);
+    EnregistrerFicheGlobales(FichePrecedente);
+    Form->Fiche = nullptr;
+    Console.reset();
+    Fiche.reset();
+    FormServeurPrincipal::TearDown();
+  }
+  static int32_t Ponderations() { return TablePonderations.NombreLignes(); }
+
+  std::unique_ptr<TFicheGlobales> Fiche;
+  std::unique_ptr<TConsoleServeur> Console;
+  IFicheGlobales* FichePrecedente = nullptr;
+  IConsoleBase* ConsolePrecedente = nullptr;
+  std::string Chemin;
+};
+
+// An exclusive client's changes are in memory only (write-through off): unloading the planning
+// saves the base before it closes it, so they are in its files.
+TEST_F(FormServeurPrincipalBase, DechargerLePlanningEnregistreLaBaseAvantDeLaFermer) {
+  ASSERT_TRUE(AjouterProfilServeur(Profil(5, "Zeta", "0")));
+  NumeroProfilCourant = 5;
+  ASSERT_TRUE(Form->OuvrirBase(Chemin));
+  const int32_t Avant = Ponderations();
+  EcritureImmediate = false;
+  ASSERT_TRUE(CreerPonderation(40000));
+  ASSERT_TRUE(Fiche->BaseAEnregistrer());
+  ASSERT_TRUE(Form->DechargerPlanning());
+  EXPECT_EQ(NumeroProfilCourant, 0);
+  EXPECT_FALSE(Fiche->FichierTyx.Charge());
+  ASSERT_TRUE(TrouverProfilServeurParNumero(5));
+  EXPECT_FALSE(TableProfilsServeurs->Charge());
+  ASSERT_TRUE(LireLaBase(Chemin));
+  EXPECT_EQ(Ponderations(), Avant + 1);
+}
+
+std::vector<std::string> Sondes;
+bool SurReseauEssai(const std::string& Fichier) {
+  Sondes.push_back(Fichier);
+  return true;
+}
+bool SurDisqueLocalEssai(const std::string& Fichier) {
+  Sondes.push_back(Fichier);
+  return false;
+}
+
+// A service does not serve a base from a file system of another machine: the opening is refused
+// and said, the base stays closed. A base opened from the console is not asked about.
+TEST_F(FormServeurPrincipalBase, UnServiceRefuseUneBaseSurUnSystemeDeFichiersReseau) {
+  Sondes.clear();
+  const TypeSondeSystemeReseau SondeAvant = DefinirSondeSystemeReseau(SurReseauEssai);
+  ASSERT_TRUE(Form->OuvrirBase(Chemin));
+  EXPECT_TRUE(Sondes.empty());
+  FermerBase();
+
+  Form->ModeService = true;
+  EXPECT_FALSE(Form->OuvrirBase(Chemin));
+  EXPECT_EQ(Sondes, std::vector<std::string>{Chemin});
+  EXPECT_FALSE(Fiche->FichierTyx.Charge());
+  EXPECT_FALSE(BaseChargee);
+  EXPECT_EQ(Dialogues.Textes,
+            std::vector<std::string>{TraduireCle("KyServeurPrincipalNouveauServiceNtImpossibleChargerBaseDunLecteurReseau")});
+
+  DefinirSondeSystemeReseau(SurDisqueLocalEssai);
+  EXPECT_TRUE(Form->OuvrirBase(Chemin));
+  EXPECT_TRUE(Fiche->FichierTyx.Charge());
+  EXPECT_EQ(Sondes.size(), 2u);
+  DefinirSondeSystemeReseau(SondeAvant);
 }
 
 }  // namespace
