@@ -105,6 +105,9 @@ class TFormServeurPrincipalNouveau {
   // Writes a line to the window's trace (when on).
   void Tracer(std::string_view Ligne);
 
+  // The address the data server listens on, TCP and presence alike ("0.0.0.0", the default: every
+  // interface), from its next activation.
+  void DefinirAdresseEcoute(const std::string& Adresse);
   // The settings of both network components and of the search (read at creation, written at the
   // end by the program).
   void LireParametres(TRegistre& Registre);

@@ -105,6 +105,7 @@ void LireParametresRegistre(TVxServeur& ServeurDonnees, TVxClient& ClientControl
   // Order 0 reads the user level first: it wins where it holds the value.
   const int32_t Ordre = DateUtilisateur > DateMachine ? 0 : 1;
 
+  ServeurDonnees.SetPortUdpServeur(Registre.LireChaine(NomPortUdpServeur, ServeurDonnees.PortUdpServeur(), Ordre));
   ClientControleur.SetPortUdpServeur(
       LirePort(Registre, "Port UDP Envoi", "Port UDP Controleur", ClientControleur.PortUdpServeur(), Ordre));
   ClientControleur.SetPortTcpServeur(

@@ -13,10 +13,14 @@ class TVxClient;
 class TVxServeur;
 
 inline constexpr char NomDerniereSauvegarde[] = "Derniere Sauvegarde";
+// The UDP port on which the data server answers presence searches: read, never written, so that an
+// administrator may move it by hand; absent, the data server's own default.
+inline constexpr char NomPortUdpServeur[] = "Port UDP Serveur";
 inline constexpr char DerniereSauvegardeParDefaut[] = "30/05/2007 00:00:00";
 
 // Resets the ports of both components, then reads every value under the component's root plus
-// "\Connexion" (the root is put back after). Failed reads give the defaults; nothing raises.
+// "\Connexion" (the root is put back after), the data server's presence port among them. Failed
+// reads give the defaults; nothing raises.
 void LireParametresRegistre(TVxServeur& ServeurDonnees, TVxClient& ClientControleur, bool& RechercheUdp,
                             TRegistre& Registre);
 // Writes every value into both levels, stamped now; the older port values are deleted. Failed

@@ -55,6 +55,19 @@ TEST_F(ParametresServeur, DefautsSansReglages) {
   EXPECT_EQ(Registre.Racine(), CleRegistreServeur) << "the root is put back";
 }
 
+// The data server's presence port: its own default unless a setting written by hand moves it; the
+// server never writes it.
+TEST_F(ParametresServeur, LePortDePresenceDuServeurSeDeplaceParUnReglage) {
+  Serveur.PortUdpInitial = "49100";
+  Lire();
+  EXPECT_EQ(Serveur.PortUdpServeur(), "49100");
+  Poser(TypeNiveauReglages::Machine, NomPortUdpServeur, TypeValeurReglage::Chaine("49111"));
+  Lire();
+  EXPECT_EQ(Serveur.PortUdpServeur(), "49111");
+  EcrireParametresRegistre(Serveur, Client, Recherche, Registre);
+  EXPECT_FALSE(Present(TypeNiveauReglages::Utilisateur, NomPortUdpServeur));
+}
+
 TEST_F(ParametresServeur, LeNiveauLePlusRecentGagneValeurParValeur) {
   struct Cas {
     const char* Utilisateur;
