@@ -257,6 +257,7 @@ void TFormServeurPrincipalNouveau::DefinirAdresseEcoute(const std::string& Adres
 
 void TFormServeurPrincipalNouveau::LireParametres(TRegistre& Registre) {
   LireParametresRegistre(*FServeurDonnees, *FClientControleur, RechercheUdp, Registre);
+  DossierExportQuivel = LireDossierExportQuivel(Registre);
 }
 
 void TFormServeurPrincipalNouveau::EcrireParametres(TRegistre& Registre) {
@@ -577,6 +578,10 @@ bool TFormServeurPrincipalNouveau::OuvrirBase(const std::string& Fichier) {
     }
     return false;
   }
+  if (!AppliquerDossierExportQuivel(DossierExportQuivel))
+    EcrireJournalOperateur(TypePrioriteJournal::PJ_Avertissement,
+                           "the setting \"" + std::string(NomDossierExportQuivel) + "\" names a relative folder (" +
+                               DossierExportQuivel + "): the base keeps its own export folder");
   if (Fiche && Fiche->BaseAEnregistrer()) SauverBase(false);
   ConsoleBase().ProgrammerSauvegarde();
   ConsoleBase().ProgrammerArchivage();

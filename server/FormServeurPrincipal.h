@@ -142,6 +142,8 @@ class TFormServeurPrincipalNouveau {
   uint8_t EtatDemandeLogin = 0;
   // The server profile named on the command line, consumed by the sequence.
   std::string ProfilALancer;
+  // The automatic export's folder the settings give to every base opened (empty: none).
+  std::string DossierExportQuivel;
   // The base given on the command line (--base): the first planning loaded serves it, whatever base
   // the planning named; empty once used.
   std::string BaseImposee;

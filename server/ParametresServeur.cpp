@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "base/Sauvegardes.h"
+#include "model/tables/FichiersBase.h"
+#include "model/tables/ParametresBase.h"
 #include "network/VxClient.h"
 #include "network/VxServeur.h"
 #include "platform/Reglages.h"
@@ -90,6 +92,20 @@ long long ValeurDateSauvegarde(std::string_view Texte) {
   if (!LireDateSauvegarde(Texte, D)) return 0;
   return ((static_cast<long long>(D.Annee) * 100 + D.Mois) * 100 + D.Jour) * 1000000LL + D.Heure * 10000 +
          D.Minute * 100 + D.Seconde;
+}
+
+std::string LireDossierExportQuivel(TRegistre& Registre) { return Registre.LireChaine(NomDossierExportQuivel, "", 0); }
+
+bool AppliquerDossierExportQuivel(std::string Dossier) {
+  if (Dossier.empty() || !ParametresBase) return true;
+  if (Dossier.front() != '/') return false;
+  if (Dossier.back() != '/') Dossier += '/';
+  TParametresExportAutoQuivel Export = ParametresBase->ParametresExportAutoQuivel();
+  if (Export.Dossier == Dossier) return true;
+  Export.Dossier = Dossier;
+  ParametresBase->SetParametresExportAutoQuivel(Export);
+  EcrirePreferences();
+  return true;
 }
 
 void LireParametresRegistre(TVxServeur& ServeurDonnees, TVxClient& ClientControleur, bool& RechercheUdp,

@@ -35,5 +35,15 @@ void EcrireParametresRegistre(TVxServeur& ServeurDonnees, TVxClient& ClientContr
 void EcrireParametresLigneDeCommande(TRegistre& Registre, std::string_view Adresse, const std::string* Port,
                                      const bool* RechercheUdp);
 
+// The automatic export's folder, which only the console's dialog could set: the value
+// "Dossier Export Quivel" of the server's key (the user level first, then the machine's), an
+// absolute folder. The server applies it to each base it opens, whose header keeps it; without it a
+// base keeps its own.
+inline constexpr char NomDossierExportQuivel[] = "Dossier Export Quivel";
+std::string LireDossierExportQuivel(TRegistre& Registre);
+// The open base's export folder becomes Dossier, with a trailing "/", and the header is rewritten;
+// nothing for an empty Dossier or one already in force. False, nothing changed, for a relative one.
+bool AppliquerDossierExportQuivel(std::string Dossier);
+
 // "dd/MM/yyyy hh:mm:ss" as a number that orders dates; 0 for a text that is not one.
 long long ValeurDateSauvegarde(std::string_view Texte);
