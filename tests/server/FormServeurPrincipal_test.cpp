@@ -109,6 +109,14 @@ class FormServeurPrincipal : public BaseUtilisateursEssai {
   bool JusquaEtat(E Etat) {
     return Jusqua([&] { return Form->Etat() == Etat; });
   }
+  // The controller's planning "Zeta" selected and its base taken as loaded: the activation follows.
+  void ChargerZeta() {
+    Controler();
+    Form->ProfilALancer = "Zeta";
+    ASSERT_TRUE(JusquaEtat(E::PlanningSelectionne));
+    VersionBaseCourante = VersionProgramme();
+    Form->ServeurDonnees().SetBaseChargee(true);
+  }
 
   TReglagesTemporaires Reglages;
   TEnvironnement Environnement;
@@ -304,11 +312,7 @@ TEST_F(FormServeurPrincipal, UnPortDePresenceOccupeLaisseServirSansPresence) {
   JournalCapte.clear();
   const auto SortieAvant = DefinirSortieJournalOperateur(CapterJournal);
   Form->ServeurDonnees().SetPortUdpServeur(Port);
-  Controler();
-  Form->ProfilALancer = "Zeta";
-  ASSERT_TRUE(JusquaEtat(E::PlanningSelectionne));
-  VersionBaseCourante = VersionProgramme();
-  Form->ServeurDonnees().SetBaseChargee(true);
+  ASSERT_NO_FATAL_FAILURE(ChargerZeta());
   ASSERT_TRUE(JusquaEtat(E::ServeurActif));
   EXPECT_TRUE(Form->ServeurDonnees().TcpActif());
   EXPECT_FALSE(Form->ServeurDonnees().UdpServeur()->Actif());
@@ -373,11 +377,7 @@ TEST_F(FormServeurPrincipal, UnLoginRefuseTermineLeProgramme) {
 }
 
 TEST_F(FormServeurPrincipal, LeLienPerduGardeLeProfilEtLaReconnexionLeReprend) {
-  Controler();
-  Form->ProfilALancer = "Zeta";
-  ASSERT_TRUE(JusquaEtat(E::PlanningSelectionne));
-  VersionBaseCourante = VersionProgramme();
-  Form->ServeurDonnees().SetBaseChargee(true);
+  ASSERT_NO_FATAL_FAILURE(ChargerZeta());
   ASSERT_TRUE(JusquaEtat(E::ServeurActif));
   const size_t Envois = Controleur->Modifies.size();
 
