@@ -73,7 +73,7 @@ TCommunicationUdp::~TCommunicationUdp() {
 bool TCommunicationUdp::Activer() {
   if (Actif()) return true;
   plateforme::TSocket Socket;
-  const TypeErreurSocket Erreur = plateforme::OuvrirUdp(PortLocal, "0.0.0.0", true, Socket);
+  const TypeErreurSocket Erreur = plateforme::OuvrirUdp(PortLocal, AdresseLiaison, true, Socket);
   if (Erreur != TypeErreurSocket::Aucune) {
     SignalerErreurSocket(Erreur);
     return false;

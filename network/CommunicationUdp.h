@@ -92,7 +92,8 @@ class TCommunicationUdp : public TCommunicationIp {
   TypeSurLiberationPair SurLiberationPair;
   TypeSurChangementPairs SurChangementPairs;
 
-  // Opens the UDP socket on the local port at 0.0.0.0, allowed to broadcast, and watches it. False,
+  // Opens the UDP socket on the local port at `AdresseLiaison` (0.0.0.0 unless set: every interface),
+  // allowed to broadcast, and watches it. False,
   // after the error was shown, when the socket could not be opened. Called by `Ouvrir` (with the
   // activation events) or directly.
   bool Activer() override;

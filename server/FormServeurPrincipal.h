@@ -111,6 +111,9 @@ class TFormServeurPrincipalNouveau {
   // Writes a line to the window's trace (when on).
   void Tracer(std::string_view Ligne);
 
+  // The address the data server listens on, TCP and presence alike ("0.0.0.0", the default: every
+  // interface), from its next activation.
+  void DefinirAdresseEcoute(const std::string& Adresse);
   // The settings of both network components and of the search (read at creation, written at the
   // end by the program).
   void LireParametres(TRegistre& Registre);
@@ -145,6 +148,8 @@ class TFormServeurPrincipalNouveau {
   uint8_t EtatDemandeLogin = 0;
   // The server profile named on the command line, consumed by the sequence.
   std::string ProfilALancer;
+  // The automatic export's folder the settings give to every base opened (empty: none).
+  std::string DossierExportQuivel;
   // The base given on the command line (--base): the first planning loaded serves it, whatever base
   // the planning named; empty once used.
   std::string BaseImposee;
