@@ -127,12 +127,15 @@ bool ParcourirRessourcesDuCoursGenre(uint8_t Genre, TypeRoutineXi Action, void* 
   TListeParcours Liste;
   std::vector<TypeLigneVisitee>& Lignes = Liste.Liste();
   CollecterRessourcesDuCours(Cours, Genre, ParRelation, ToutesSemaines, Semaines, Lignes);
+  // The course is put back before each call after the first (an action may have moved it) and at
+  // the end: so it is current at every call, and after the walk, with one positioning the fewer.
+  bool Appele = false;
   for (const TypeLigneVisitee& L : Lignes) {
     if (!AllerALigne(L.Relation, Cours, L.Autre) || !XiAllerA(TableRessources.Magasin(), L.Autre)) continue;
+    if (Appele) XiAllerA(TableCours.Magasin(), Cours);
+    Appele = true;
     SalleMultipleCourante = EstSalleMultiple();
-    const bool Arret = Action(Argument);
-    XiAllerA(TableCours.Magasin(), Cours);
-    if (Arret) return true;
+    if (Action(Argument)) return true;
   }
   return false;
 }
@@ -175,6 +178,8 @@ bool ParcourirCoursDeRessource(TypeMethodeXi Action, void* Argument, bool ParRel
   std::vector<TypeLigneVisitee>& Lignes = Liste.Liste();
   CollecterCoursDeRessource(Ressource, Lignes);
   const bool ParRun = Multiple && !ParRelation;
+  // R is put back before each call after the first (an action may have moved it) and at the end.
+  bool Appele = false;
   for (size_t i = 0; i < Lignes.size();) {
     const uint32_t Cours = Lignes[i].Autre;
     size_t Suivante = i + 1;
@@ -198,10 +203,10 @@ bool ParcourirCoursDeRessource(TypeMethodeXi Action, void* Argument, bool ParRel
     if (!ToutesSemaines && !PourSesSemainesVides && !Rencontre(X, Semaines)) continue;
     if (!XiAllerA(TableCours.Magasin(), Cours)) continue;
     if (!ToutesSemaines && !PourSesSemainesVides && !Rencontre(TableCours.Ligne().Semaines & X, Semaines)) continue;
+    if (Appele) XiAllerA(TableRessources.Magasin(), Ressource);
+    Appele = true;
     SalleMultipleCourante = Multiple;
-    const bool Arret = Action.Routine(Action.Objet, Argument);
-    XiAllerA(TableRessources.Magasin(), Ressource);
-    if (Arret) return true;
+    if (Action.Routine(Action.Objet, Argument)) return true;
   }
   return false;
 }

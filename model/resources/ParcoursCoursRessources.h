@@ -38,7 +38,8 @@ extern bool SalleMultipleCourante;
 // when Semaines is empty without it). The rows of one room that stands for several rooms that follow
 // one another form a run, which starts at a row that meets the weeks and takes the next rows of that
 // room without testing them: with ParRelation each row of the run is visited, without it the run is
-// visited once, on its last row. The course stays current (put back on it after each call).
+// visited once, on its last row. The course is current at every call (an action may move it) and
+// after the walk.
 bool ParcourirRessourcesDuCours(TypeRoutineXi Action, void* Argument, bool ParRelation, bool ToutesSemaines,
                                 const TypeDomaineHebdomadaire& Semaines);
 // The same restricted to the resources of kind Genre (0 teacher ... 5 room), each run of a room that
@@ -53,8 +54,9 @@ bool ParcourirRessourcesDuCoursDeGenre(uint8_t Genre, TypeRoutineXi Action, void
 // AvecSemainesVides and X is empty; nothing is visited when the three fail for every row (Semaines
 // empty, both flags off). The action is then called, the courses table on the row's course (a row
 // whose course is gone is passed by), when ToutesSemaines, when the row was taken for its empty
-// weeks, or when the course's `Semaines`, X and Semaines meet all three; the resources table is put
-// back on R after each call. `SalleMultipleCourante` is R's during the whole walk.
+// weeks, or when the course's `Semaines`, X and Semaines meet all three; the resources table stands
+// on R at every call (an action may move it) and after the walk. `SalleMultipleCourante` is R's
+// during the whole walk.
 // The action is a method; the routine form wraps its routine in a `TAppelRoutine` for the walk.
 bool ParcourirCoursDeRessource(TypeMethodeXi Action, void* Argument, bool ParRelation, bool ToutesSemaines,
                                bool AvecSemainesVides, const TypeDomaineHebdomadaire& Semaines);
