@@ -1,5 +1,6 @@
 #include "base/UnitesBase.h"
 
+#include "base/DBase.h"
 #include "base/EnteteBase.h"
 #include "base/EnvoiBaseAssistance.h"
 #include "base/Sauvegardes.h"
@@ -17,6 +18,7 @@ std::span<const TypeUnite> UnitesBase() {
       {"EnteteBase", InitialiserUniteEnteteBase, FinaliserUniteEnteteBase},
       {"ZipBase", InitialiserUniteZipBase, FinaliserUniteZipBase},
       {"EnvoiBaseAssistance", InitialiserUniteEnvoiBaseAssistance, FinaliserUniteEnvoiBaseAssistance},
+      {"DBase", InitialiserUniteDBase, FinaliserUniteDBase},
   };
   return Unites;
 }
