@@ -3,6 +3,7 @@
 #include "base/DBase.h"
 #include "base/EnteteBase.h"
 #include "base/EnvoiBaseAssistance.h"
+#include "base/ExportQuivel.h"
 #include "base/Sauvegardes.h"
 #include "base/TablesBase.h"
 #include "base/ZipBase.h"
@@ -19,6 +20,7 @@ std::span<const TypeUnite> UnitesBase() {
       {"ZipBase", InitialiserUniteZipBase, FinaliserUniteZipBase},
       {"EnvoiBaseAssistance", InitialiserUniteEnvoiBaseAssistance, FinaliserUniteEnvoiBaseAssistance},
       {"DBase", InitialiserUniteDBase, FinaliserUniteDBase},
+      {"ExportQuivel", InitialiserUniteExportQuivel, FinaliserUniteExportQuivel},
   };
   return Unites;
 }
