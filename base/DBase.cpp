@@ -129,12 +129,15 @@ void EcrireChamp(TypeFichierDBase& F, size_t Index, std::string_view Valeur) {
   std::copy(Texte.begin(), Texte.end(), F.Enregistrement.begin() + Champ.Position);
 }
 
-// The field of that name for a put, after the report of an undeclared one; null when none.
-const TypeChampFichierDBase* ChampAEcrire(TypeFichierDBase& F, std::string_view Nom, size_t& Index) {
+// The field of that name for a put of type Type, after the report of an undeclared one (null then);
+// a field of another type raises the conversion error of key CleConversion.
+const TypeChampFichierDBase* ChampAEcrire(TypeFichierDBase& F, std::string_view Nom, char Type,
+                                          std::string_view CleConversion, size_t& Index) {
   std::string Lu;
   const int32_t Numero = ChercherChampDBase(F, Nom, false, Lu);
   if (Numero == 0) return nullptr;
   Index = static_cast<size_t>(Numero - 1);
+  if (TypeChamp(F.Champs[Index]) != Type) EchecConversion(F, CleConversion, Nom);
   return &F.Champs[Index];
 }
 
@@ -300,17 +303,15 @@ int32_t ChercherChampDBase(TypeFichierDBase& Fichier, std::string_view Nom, bool
 
 void EcrireChaineDBase(TypeFichierDBase& Fichier, std::string_view Nom, std::string_view Valeur) {
   size_t Index = 0;
-  const TypeChampFichierDBase* Champ = ChampAEcrire(Fichier, Nom, Index);
+  const TypeChampFichierDBase* Champ = ChampAEcrire(Fichier, Nom, 'C', CLE("DBaseErreurConversionEnChaine"), Index);
   if (!Champ) return;
-  if (TypeChamp(*Champ) != 'C') EchecConversion(Fichier, CLE("DBaseErreurConversionEnChaine"), Nom);
   EcrireChamp(Fichier, Index, Valeur);
 }
 
 void EcrireNombreDBase(TypeFichierDBase& Fichier, std::string_view Nom, double Valeur) {
   size_t Index = 0;
-  const TypeChampFichierDBase* Champ = ChampAEcrire(Fichier, Nom, Index);
+  const TypeChampFichierDBase* Champ = ChampAEcrire(Fichier, Nom, 'N', CLE("DBaseErreurConversionEnNombre"), Index);
   if (!Champ) return;
-  if (TypeChamp(*Champ) != 'N') EchecConversion(Fichier, CLE("DBaseErreurConversionEnNombre"), Nom);
   const uint8_t Longueur = LongueurChamp(*Champ);
   std::string Texte = FormaterNombreDBase(Valeur, Longueur, Champ->Descripteur[descripteur_dbase::Decimales]);
   if (Texte.empty()) {
@@ -326,9 +327,8 @@ void EcrireNombreDBase(TypeFichierDBase& Fichier, std::string_view Nom, double V
 
 void EcrireDateDBase(TypeFichierDBase& Fichier, std::string_view Nom, TypeDateHeure Valeur) {
   size_t Index = 0;
-  const TypeChampFichierDBase* Champ = ChampAEcrire(Fichier, Nom, Index);
+  const TypeChampFichierDBase* Champ = ChampAEcrire(Fichier, Nom, 'D', CLE("DBaseErreurConversionEnDate"), Index);
   if (!Champ) return;
-  if (TypeChamp(*Champ) != 'D') EchecConversion(Fichier, CLE("DBaseErreurConversionEnDate"), Nom);
   std::string Texte;
   if (Valeur > 0) {
     int Annee = 0, Mois = 0, Jour = 0;
