@@ -1,7 +1,9 @@
 #include "base/UnitesBase.h"
 
+#include "base/DBase.h"
 #include "base/EnteteBase.h"
 #include "base/EnvoiBaseAssistance.h"
+#include "base/ExportQuivel.h"
 #include "base/Sauvegardes.h"
 #include "base/TablesBase.h"
 #include "base/ZipBase.h"
@@ -17,6 +19,8 @@ std::span<const TypeUnite> UnitesBase() {
       {"EnteteBase", InitialiserUniteEnteteBase, FinaliserUniteEnteteBase},
       {"ZipBase", InitialiserUniteZipBase, FinaliserUniteZipBase},
       {"EnvoiBaseAssistance", InitialiserUniteEnvoiBaseAssistance, FinaliserUniteEnvoiBaseAssistance},
+      {"DBase", InitialiserUniteDBase, FinaliserUniteDBase},
+      {"ExportQuivel", InitialiserUniteExportQuivel, FinaliserUniteExportQuivel},
   };
   return Unites;
 }

@@ -23,6 +23,9 @@ namespace plateforme {
 
 inline constexpr int32_t PageDeCodeSysteme = 0;       // Windows-1252 here
 inline constexpr int32_t PageDeCodeWindows1252 = 1252;
+// The OEM page of Western Europe (ICU's ibm-850): what dBase files hold, e.acute as 0x82, the box
+// characters, no euro sign and no oe ligature.
+inline constexpr int32_t PageDeCodeOem850 = 850;
 inline constexpr int32_t PageDeCodeUsAscii = 20127;
 inline constexpr int32_t PageDeCodeUtf8 = 65001;
 

@@ -87,6 +87,43 @@ TEST(PagesDeCode, PagesOemAllerRetour) {
   EXPECT_EQ(DepuisUnicode(u"\u2502", 850), "\xB3");
 }
 
+// The OEM page the dBase export writes: the letters of French and the box characters both ways, and a
+// character the page lacks as "?" (never ICU's own 0x7F substitute, which a dBase reader shows as a
+// control character).
+TEST(PagesDeCode, Oem850TableDeCas) {
+  struct TypeCas {
+    char16_t Unite;
+    unsigned char Octet;
+  };
+  constexpr TypeCas Cas[] = {
+      // Lower-case letters of French.
+      {u'\u00E9', 0x82}, {u'\u00E8', 0x8A}, {u'\u00EA', 0x88}, {u'\u00EB', 0x89}, {u'\u00E0', 0x85},
+      {u'\u00E2', 0x83}, {u'\u00E7', 0x87}, {u'\u00EE', 0x8C}, {u'\u00EF', 0x8B}, {u'\u00F4', 0x93},
+      {u'\u00F9', 0x97}, {u'\u00FB', 0x96}, {u'\u00FC', 0x81}, {u'\u00FF', 0x98},
+      // Capitals, which 437 lacks but for three.
+      {u'\u00C9', 0x90}, {u'\u00C8', 0xD4}, {u'\u00CA', 0xD2}, {u'\u00C0', 0xB7}, {u'\u00C2', 0xB6},
+      {u'\u00C7', 0x80}, {u'\u00CE', 0xD7}, {u'\u00D4', 0xE2}, {u'\u00D9', 0xEB}, {u'\u00DB', 0xEA},
+      // Guillemets and the degree sign.
+      {u'\u00AB', 0xAE}, {u'\u00BB', 0xAF}, {u'\u00B0', 0xF8},
+      // Box drawing and shades.
+      {u'\u2500', 0xC4}, {u'\u2502', 0xB3}, {u'\u250C', 0xDA}, {u'\u2510', 0xBF}, {u'\u2514', 0xC0},
+      {u'\u2518', 0xD9}, {u'\u2550', 0xCD}, {u'\u2551', 0xBA}, {u'\u256C', 0xCE}, {u'\u2588', 0xDB},
+      {u'\u2591', 0xB0},
+  };
+  for (const TypeCas& C : Cas) {
+    const std::string Octet(1, static_cast<char>(C.Octet));
+    EXPECT_EQ(DepuisUnicode(std::u16string(1, C.Unite), plateforme::PageDeCodeOem850), Octet)
+        << std::hex << static_cast<int>(C.Unite);
+    EXPECT_EQ(EnUtf16(Octet, plateforme::PageDeCodeOem850), std::u16string(1, C.Unite)) << std::hex << int{C.Octet};
+  }
+  // The euro sign and the oe ligatures are not in the page.
+  EXPECT_EQ(DepuisUnicode(u"\u20AC \u0153\u0152", plateforme::PageDeCodeOem850), "? ??");
+  // A Windows text reaches the page through UTF-16, as the export writes it.
+  EXPECT_EQ(DepuisUnicode(EnUtf16("\xC9l\xE8ve \x80 c\x9Cur", plateforme::PageDeCodeWindows1252),
+                          plateforme::PageDeCodeOem850),
+            "\x90l\x8Ave ? c?ur");
+}
+
 TEST(PagesDeCode, PageAbsenteEtTexteVide) {
   std::u16string Unicode = u"garde";
   EXPECT_EQ(VersUtf16("abc", 12345, Unicode).Resultat, TypeResultatPageDeCode::PageAbsente);
