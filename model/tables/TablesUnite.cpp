@@ -157,3 +157,11 @@ bool CompleterTableApresLecture(void (*CreerParDefaut)()) {
   if (!FusionEnCours) CreerParDefaut();
   return false;
 }
+
+bool ReporterReferences(TypeReporterReferences Reporter, bool (*Nommee)(uint32_t), uint32_t Supprimee,
+                        uint32_t Remplacante) {
+  if (!Nommee(Supprimee)) return true;
+  if (!Reporter) return false;
+  Reporter(Supprimee, Remplacante);
+  return !Nommee(Supprimee);
+}
