@@ -165,3 +165,10 @@ bool ReporterReferences(TypeReporterReferences Reporter, bool (*Nommee)(uint32_t
   Reporter(Supprimee, Remplacante);
   return !Nommee(Supprimee);
 }
+
+void RepondreEnsemble(CodeCommandeModification Code, const std::vector<int32_t>& Idents) {
+  std::vector<uint8_t> Octets(4 + 4 * Idents.size());
+  EcrireLE<int32_t>(Octets.data(), static_cast<int32_t>(Idents.size()));
+  for (size_t i = 0; i < Idents.size(); ++i) EcrireLE<int32_t>(Octets.data() + 4 + 4 * i, Idents[i]);
+  RepondreRequete(Code, 1, Octets, false);
+}

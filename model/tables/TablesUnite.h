@@ -270,6 +270,9 @@ using TypeReporterReferences = void (*)(uint32_t Supprimee, uint32_t Remplacante
 bool ReporterReferences(TypeReporterReferences Reporter, bool (*Nommee)(uint32_t), uint32_t Supprimee,
                         uint32_t Remplacante);
 
+// The answer of a deletion by set: status True, then the set Idents (Int32 count, then each Int32).
+void RepondreEnsemble(CodeCommandeModification Code, const std::vector<int32_t>& Idents);
+
 // `Completer<T>ApresLecture`, the post-load routine of every table with default rows: the default
 // rows, unless the table was read for a merge. Answers False: the load goes on.
 bool CompleterTableApresLecture(void (*CreerParDefaut)());
