@@ -57,11 +57,6 @@ uint32_t ChercherCalendrierVide() {
   return XiResultat == XiCleEgale ? TableCalendriers.NumeroCourant() : 0;
 }
 
-bool ApresSupprimer(void*) {
-  SupprimerCalendrierCourant();
-  return false;
-}
-
 }  // namespace
 
 void LibererTableCalendriers() { TableCalendriers.Liberer(); }
@@ -152,7 +147,7 @@ bool SupprimerCalendrierCourant() {
 
 void SupprimerTousCalendriers() {
   EmpilerCommande(CM_SUPPRIMER_TOUS_CALENDRIERS);
-  ParcourirCalendriers(ApresSupprimer, nullptr);
+  ParcourirCalendriers(SansArreter<SupprimerCalendrierCourant>, nullptr);
   DepilerCommande();
 }
 

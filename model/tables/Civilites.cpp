@@ -61,11 +61,6 @@ uint32_t ChercherCiviliteVide() {
   return XiResultat == XiCleEgale ? TableCivilites.NumeroCourant() : 0;
 }
 
-bool ApresSupprimer(void*) {
-  SupprimerCiviliteCourante();
-  return false;
-}
-
 bool TrouverCiviliteNumero(uint32_t Ident) { return TrouverCivilite(static_cast<int32_t>(Ident)); }
 
 }  // namespace
@@ -152,7 +147,7 @@ bool SupprimerCiviliteCourante() {
 
 void SupprimerToutesCivilites() {
   EmpilerCommande(CM_SUPPRIMER_TOUTES_CIVILITES);
-  TableCivilites.Parcourir(ApresSupprimer, nullptr);
+  TableCivilites.Parcourir(SansArreter<SupprimerCiviliteCourante>, nullptr);
   DepilerCommande();
 }
 

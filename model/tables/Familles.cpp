@@ -195,18 +195,8 @@ bool SupprimerFamilleCourante() {
   const uint32_t Supprimee = TableFamilles.NumeroCourant();
   if (Supprimee == 0 || FamilleProtegee()) return false;
   EmpilerCommande(CM_SUPPRIMER_FAMILLE);
-  ParcourirRelationsDeFamilleCourante(
-      [](void*) {
-        SupprimerRelationFamilleCourante();
-        return false;
-      },
-      nullptr);
-  ParcourirSousFamillesDeFamilleCourante(
-      [](void*) {
-        SupprimerSousFamilleCourante();
-        return false;
-      },
-      nullptr, true);
+  ParcourirRelationsDeFamilleCourante(SansArreter<SupprimerRelationFamilleCourante>, nullptr);
+  ParcourirSousFamillesDeFamilleCourante(SansArreter<SupprimerSousFamilleCourante>, nullptr, true);
   const bool Succes = TableFamilles.SupprimerEnregistrement(Supprimee);
   DepilerCommande();
   return Succes;
@@ -214,28 +204,13 @@ bool SupprimerFamilleCourante() {
 
 void SupprimerToutesFamilles() {
   EmpilerCommande(CM_SUPPRIMER_TOUTES_FAMILLES);
-  TableFamilles.Parcourir(
-      [](void*) {
-        SupprimerFamilleCourante();
-        return false;
-      },
-      nullptr);
+  TableFamilles.Parcourir(SansArreter<SupprimerFamilleCourante>, nullptr);
   DepilerCommande();
 }
 
 std::vector<int32_t> SupprimerFamilles(const std::vector<int32_t>& Idents) {
-  std::vector<int32_t> Absentes;
-  if (Idents.empty()) return Absentes;
-  EmpilerCommande(CM_SUPPRIMER_TABLEAU_FAMILLES);
-  for (const int32_t Ident : Idents)
-    if (!TableFamilles.AppliquerDIdent(TrouverFamille, static_cast<uint32_t>(Ident), [] {
-          SupprimerFamilleCourante();
-          return true;
-        }))
-      Absentes.push_back(Ident);
-  RepondreEnsemble(CM_SUPPRIMER_TABLEAU_FAMILLES, Absentes);
-  DepilerCommande();
-  return Absentes;
+  return SupprimerEnsemble(TableFamilles, CM_SUPPRIMER_TABLEAU_FAMILLES, TrouverFamille, Idents,
+                           SupprimerFamilleCourante);
 }
 
 bool ExecuterCommandeFamilles(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {

@@ -125,12 +125,6 @@ void RetirerPaysDesLieux(uint32_t Pays) {
       nullptr);
 }
 
-template <bool (*Supprimer)()>
-bool SansArreter(void*) {
-  Supprimer();
-  return false;
-}
-
 }  // namespace
 
 void LibererTablePays() { TablePays.Liberer(); }

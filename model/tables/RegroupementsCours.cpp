@@ -160,12 +160,7 @@ bool SupprimerRegroupementCoursCourant() {
 
 void SupprimerTousRegroupementsCours() {
   EmpilerCommande(CM_SUPPRIMER_TOUS_REGROUPEMENTS_COURS);
-  ParcourirRegroupementsCours(
-      [](void*) {
-        SupprimerRegroupementCoursCourant();
-        return false;
-      },
-      nullptr);
+  ParcourirRegroupementsCours(SansArreter<SupprimerRegroupementCoursCourant>, nullptr);
   DepilerCommande();
 }
 

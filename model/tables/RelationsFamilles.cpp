@@ -308,14 +308,7 @@ bool SupprimerRelationsFamilleDeEntite(uint32_t Element, uint8_t Genre) {
   EmpilerCommande(CM_SUPPRIMER_RELATIONS_FAMILLE_ELEMENT_DU_GENRE);
   XiEmpiler(*D->Table);
   const bool Trouvee = XiAllerA(*D->Table, Element);
-  if (Trouvee)
-    ParcourirRelationsDeElement(
-        Genre,
-        [](void*) {
-          SupprimerRelationFamilleCourante();
-          return false;
-        },
-        nullptr);
+  if (Trouvee) ParcourirRelationsDeElement(Genre, SansArreter<SupprimerRelationFamilleCourante>, nullptr);
   XiDepiler(*D->Table);
   DepilerCommande();
   return Trouvee;
@@ -368,12 +361,7 @@ bool ExecuterCommandeRelationsFamille(uint32_t Requete, uint32_t Valeur, uint32_
       return TableRelationsFamilles.AppliquerDIdent(TrouverRelationFamille, Valeur, SupprimerRelationFamilleCourante);
     case CM_SUPPRIMER_TOUTES_RELATIONS_FAMILLE:
       EmpilerCommande(CM_SUPPRIMER_TOUTES_RELATIONS_FAMILLE);
-      ParcourirRelationsFamille(
-          [](void*) {
-            SupprimerRelationFamilleCourante();
-            return false;
-          },
-          nullptr);
+      ParcourirRelationsFamille(SansArreter<SupprimerRelationFamilleCourante>, nullptr);
       DepilerCommande();
       return true;
     case CM_SUPPRIMER_RELATIONS_FAMILLE_ELEMENT_DU_GENRE: {

@@ -216,12 +216,7 @@ bool SupprimerSousFamilleCourante() {
   const uint32_t Supprimee = TableSousFamilles.NumeroCourant();
   if (Supprimee == 0 || SousFamilleProtegee()) return false;
   EmpilerCommande(CM_SUPPRIMER_SOUS_FAMILLE);
-  ParcourirRelationsDeSousFamilleCourante(
-      [](void*) {
-        SupprimerRelationFamilleCourante();
-        return false;
-      },
-      nullptr);
+  ParcourirRelationsDeSousFamilleCourante(SansArreter<SupprimerRelationFamilleCourante>, nullptr);
   const bool Succes = TableSousFamilles.SupprimerEnregistrement(Supprimee);
   DepilerCommande();
   return Succes;
@@ -229,28 +224,13 @@ bool SupprimerSousFamilleCourante() {
 
 void SupprimerToutesSousFamilles() {
   EmpilerCommande(CM_SUPPRIMER_TOUTES_SOUS_FAMILLES);
-  ParcourirSousFamilles(
-      [](void*) {
-        SupprimerSousFamilleCourante();
-        return false;
-      },
-      nullptr);
+  ParcourirSousFamilles(SansArreter<SupprimerSousFamilleCourante>, nullptr);
   DepilerCommande();
 }
 
 std::vector<int32_t> SupprimerSousFamilles(const std::vector<int32_t>& Idents) {
-  std::vector<int32_t> Absentes;
-  if (Idents.empty()) return Absentes;
-  EmpilerCommande(CM_SUPPRIMER_TABLEAU_SOUS_FAMILLES);
-  for (const int32_t Ident : Idents)
-    if (!TableSousFamilles.AppliquerDIdent(TrouverSousFamille, static_cast<uint32_t>(Ident), [] {
-          SupprimerSousFamilleCourante();
-          return true;
-        }))
-      Absentes.push_back(Ident);
-  RepondreEnsemble(CM_SUPPRIMER_TABLEAU_SOUS_FAMILLES, Absentes);
-  DepilerCommande();
-  return Absentes;
+  return SupprimerEnsemble(TableSousFamilles, CM_SUPPRIMER_TABLEAU_SOUS_FAMILLES, TrouverSousFamille, Idents,
+                           SupprimerSousFamilleCourante);
 }
 
 bool ExecuterCommandeSousFamilles(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {

@@ -227,9 +227,10 @@ bool ModifierChampStatutProfesseur(CodeCommandeModification Code, int32_t Valeur
       {CM_MODIFIER_MAXT1_CYCLE_STATUT_PROFESSEUR, &TypeStatutProfesseur::MaxT1Cycle},
       {CM_MODIFIER_QUOTITE_HEBDO_STATUT_PROFESSEUR, &TypeStatutProfesseur::QuotiteHebdo},
       {CM_MODIFIER_T2FORFAIT_STATUT_PROFESSEUR, &TypeStatutProfesseur::ForfaitT2}};
-  for (const auto& [C, Champ] : Champs)
-    if (C == Code)
-      return TableStatutsProfesseurs.ModifierLigne(Code, [Champ, Valeur](TypeStatutProfesseur& S) { S.*Champ = Valeur; });
+  for (const auto& Entree : Champs)
+    if (Entree.first == Code)
+      return TableStatutsProfesseurs.ModifierLigne(
+          Code, [Champ = Entree.second, Valeur](TypeStatutProfesseur& S) { S.*Champ = Valeur; });
   return false;
 }
 
@@ -277,12 +278,7 @@ bool SupprimerStatutProfesseurCourant() {
 
 void SupprimerTousStatutsProfesseur() {
   EmpilerCommande(CM_SUPPRIMER_TOUS_STATUTS_PROFESSEUR);
-  TableStatutsProfesseurs.Parcourir(
-      [](void*) {
-        SupprimerStatutProfesseurCourant();
-        return false;
-      },
-      nullptr);
+  TableStatutsProfesseurs.Parcourir(SansArreter<SupprimerStatutProfesseurCourant>, nullptr);
   DepilerCommande();
 }
 

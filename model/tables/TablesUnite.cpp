@@ -166,6 +166,22 @@ bool ReporterReferences(TypeReporterReferences Reporter, bool (*Nommee)(uint32_t
   return !Nommee(Supprimee);
 }
 
+std::vector<int32_t> SupprimerEnsemble(TTableUniteBase& Table, CodeCommandeModification Code, TypeTrouver Trouver,
+                                       const std::vector<int32_t>& Idents, bool (*Supprimer)()) {
+  std::vector<int32_t> Absents;
+  if (Idents.empty()) return Absents;
+  EmpilerCommande(Code);
+  for (const int32_t Ident : Idents)
+    if (!Table.AppliquerDIdent(Trouver, static_cast<uint32_t>(Ident), [Supprimer] {
+          Supprimer();
+          return true;
+        }))
+      Absents.push_back(Ident);
+  RepondreEnsemble(Code, Absents);
+  DepilerCommande();
+  return Absents;
+}
+
 void RepondreEnsemble(CodeCommandeModification Code, const std::vector<int32_t>& Idents) {
   std::vector<uint8_t> Octets(4 + 4 * Idents.size());
   EcrireLE<int32_t>(Octets.data(), static_cast<int32_t>(Idents.size()));

@@ -273,6 +273,19 @@ bool ReporterReferences(TypeReporterReferences Reporter, bool (*Nommee)(uint32_t
 // The answer of a deletion by set: status True, then the set Idents (Int32 count, then each Int32).
 void RepondreEnsemble(CodeCommandeModification Code, const std::vector<int32_t>& Idents);
 
+// The action of a walk that runs Operation on each row and never stops the walk.
+template <bool (*Operation)()>
+bool SansArreter(void*) {
+  Operation();
+  return false;
+}
+
+// A deletion by set: pushes Code, runs Supprimer on each row of identifier in Idents that Trouver
+// finds (the table's position kept), answers status True with the identifiers that named no row (the
+// answer of `RepondreEnsemble`), pops Code and returns them. Nothing, no answer, for an empty set.
+std::vector<int32_t> SupprimerEnsemble(TTableUniteBase& Table, CodeCommandeModification Code, TypeTrouver Trouver,
+                                       const std::vector<int32_t>& Idents, bool (*Supprimer)());
+
 // `Completer<T>ApresLecture`, the post-load routine of every table with default rows: the default
 // rows, unless the table was read for a merge. Answers False: the load goes on.
 bool CompleterTableApresLecture(void (*CreerParDefaut)());
