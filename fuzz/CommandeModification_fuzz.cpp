@@ -8,10 +8,13 @@
 //
 // A request is: a selector byte, two bytes of operation, four bytes of value, a size byte and that
 // many bytes of data. The selector's bit 7 clear sends the request to one of the families written so
-// far (by its four low bits: the weightings 0x07, the sites 0x30, the journeys 0x31, the site
+// far (by its five low bits: the weightings 0x07, the sites 0x30, the journeys 0x31, the site
 // settings 0x32, the general parameters 0x01, the working days 0x02, the holidays 0x09, the
-// half-board 0x03, the hour labels 0x04, the placement options 0x05), which so get most of the
-// requests; set, to the family (selector mod 0x37); its bit 6 makes the value a row
+// half-board 0x03, the hour labels 0x04, the placement options 0x05, the civilities 0x06, the
+// calendars 0x08, the course groupings 0x18, the teacher quotas 0x22, the teacher statuses 0x25, the
+// countries 0x28, the places 0x29, the admission modes 0x2E, the families 0x0B, the sub-families 0x0C
+// and the family assignments 0x13), which so get most of the requests; set, to the family (selector
+// mod 0x37); its bit 6 makes the value a row
 // identifier of the family's table (row size × (value mod 64); value mod 64 for the settings) so
 // that requests name rows that exist.
 //
@@ -38,15 +41,24 @@
 #include "containers/UnitesContainers.h"
 #include "fuzz/OutilsFuzz.h"
 #include "model/placement/Sites.h"
+#include "model/resources/Calendriers.h"
 #include "model/UnitesModel.h"
+#include "model/tables/Civilites.h"
 #include "model/tables/CommandesModification.h"
 #include "model/tables/EcritureLignes.h"
+#include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/ParametresGeneraux.h"
+#include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/QuotitesProfesseurs.h"
+#include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsFamilles.h"
+#include "model/tables/SousFamilles.h"
+#include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/ToutesTables.h"
 #include "model/tables/Voisinage.h"
 #include "objectdb/UnitesObjectDB.h"
@@ -137,6 +149,14 @@ void VerifierJoursFeries() {
   }
 }
 
+// The live slots of a file of Slots slots of Taille bytes: those not all 0xFF, the header's aside.
+size_t SlotsVivants(const uint8_t* Fichier, size_t Slots, uint32_t Taille) {
+  size_t Vivants = 0;
+  for (size_t k = 1; k < Slots; ++k)
+    if (std::any_of(Fichier + k * Taille, Fichier + (k + 1) * Taille, [](uint8_t O) { return O != 0xFF; })) ++Vivants;
+  return Vivants;
+}
+
 // The same for a table whose rows start with their record number and store their `Ident` first in
 // the file (the sites, the journeys); Verifier checks each row against its file row.
 template <class R, class V>
@@ -144,9 +164,7 @@ void VerifierFichierAIdent(int32_t Code, TTableUnite<R>& Table, uint32_t Taille,
   const std::string Octets = LireFichierTable(Code);
   const auto* Fichier = reinterpret_cast<const uint8_t*>(Octets.data());
   const size_t Slots = Octets.size() / Taille;
-  size_t Vivantes = 0;
-  for (size_t k = 1; k < Slots; ++k)
-    if (std::any_of(Fichier + k * Taille, Fichier + (k + 1) * Taille, [](uint8_t O) { return O != 0xFF; })) ++Vivantes;
+  const size_t Vivantes = SlotsVivants(Fichier, Slots, Taille);
   void* T = Table.Magasin();
   if (static_cast<size_t>(XiNombreEnregistrements(T)) != Vivantes) std::abort();
   for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) {
@@ -257,8 +275,42 @@ constexpr struct {
 } FamillesEcrites[] = {
     {0x07, TailleLignePonderation}, {0x30, TailleLigneSite}, {0x31, TailleLigneTrajetSite}, {0x32, 0},
     {0x01, 0}, {0x02, 0}, {0x09, TailleLigneJourFerie}, {0x07, TailleLignePonderation},
-    {0x03, 0}, {0x04, 0}, {0x05, 0}, {0x01, 0}, {0x03, 0}, {0x04, 0}, {0x05, 0}, {0x01, 0}};
-static_assert(std::size(FamillesEcrites) == 16, "the selector's four low bits pick the entry");
+    {0x03, 0}, {0x04, 0}, {0x05, 0}, {0x01, 0}, {0x03, 0}, {0x04, 0}, {0x05, 0}, {0x01, 0},
+    {0x06, TailleLigneCivilite}, {0x08, TailleLigneCalendrier}, {0x18, TailleLigneRegroupementCours},
+    {0x22, TailleLigneQuotitesProfesseur}, {0x25, TailleLigneStatutProfesseur}, {0x28, TailleLignePays},
+    {0x29, TailleLigneLieu}, {0x2E, TailleLigneModalite}, {0x0B, TailleLigneFamille},
+    {0x0C, TailleLigneSousFamille}, {0x13, TailleLigneRelationFamille}, {0x0B, TailleLigneFamille},
+    {0x0C, TailleLigneSousFamille}, {0x13, TailleLigneRelationFamille}, {0x25, TailleLigneStatutProfesseur},
+    {0x06, TailleLigneCivilite}};
+static_assert(std::size(FamillesEcrites) == 32, "the selector's five low bits pick the entry");
+
+// The reference tables, the families and the assignments: tables whose rows start with their `Ident`.
+constexpr int32_t TablesReference[] = {CT_CIV, CT_CAL, CT_RGC, CT_APP, CT_STP, CT_PAY,
+                                       CT_LIE, CT_MAD, CT_FMR, CT_SFM, CT_RFM};
+
+// Table Code's file holds exactly its store's rows: as many live slots as rows, and in the slot each
+// row's `Ident` names the bytes the table's save converter makes of it now.
+void VerifierFichierTable(int32_t Code) {
+  DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[static_cast<size_t>(Code)]);
+  if (!D || !D->Table || !*D->Table || D->TailleLigne == 0) std::abort();
+  const uint32_t Taille = D->TailleLigne;
+  const std::string Octets = LireFichierTable(Code);
+  const auto* Fichier = reinterpret_cast<const uint8_t*>(Octets.data());
+  const size_t Slots = Octets.size() / Taille;
+  const size_t Vivantes = SlotsVivants(Fichier, Slots, Taille);
+  void* T = *D->Table;
+  if (static_cast<size_t>(XiNombreEnregistrements(T)) != Vivantes) std::abort();
+  std::vector<uint8_t> Image(Taille);
+  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) {
+    const uint32_t Ident = LireLE<uint32_t>(static_cast<const uint8_t*>(T) + D->DecalageIdent);
+    const size_t Slot = Ident / Taille;
+    std::fill(Image.begin(), Image.end(), 0);
+    if (Ident % Taille || Slot == 0 || Slot >= Slots ||
+        !D->ConvertirEcriture(T, Image.data(), Ident, OperationModification) ||
+        std::memcmp(Image.data(), Fichier + Slot * Taille, Taille) != 0)
+      std::abort();
+  }
+}
 
 }  // namespace
 
@@ -293,7 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   size_t i = 0;
   while (i + 8 <= Taille) {
     const uint8_t Selecteur = Donnees[i];
-    const auto& Ecrite = FamillesEcrites[Selecteur & 15];
+    const auto& Ecrite = FamillesEcrites[Selecteur & 31];
     const uint32_t Famille = Selecteur & 0x80 ? Selecteur % 0x37 : Ecrite.Famille;
     const uint32_t Operation = static_cast<uint32_t>(Donnees[i + 1]) << 8 | Donnees[i + 2];
     uint32_t Valeur = LireLE<uint32_t>(Donnees + i + 3);
@@ -307,6 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   VerifierFichierPonderations();
   VerifierFichiersSites();
   VerifierJoursFeries();
+  for (const int32_t Code : TablesReference) VerifierFichierTable(Code);
   Retablir();
   return 0;
 }

@@ -1,8 +1,13 @@
 #include "model/resources/Calendriers.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "model/resources/ParcoursRessources.h"
+#include "model/resources/RelationsApportPeriode.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "runtime/Unites.h"
 
@@ -14,15 +19,22 @@ uint8_t GTampon[TailleLigneCalendrier];
 
 TypeCalendrier& Courant() { return TableCalendriers.Ligne(); }
 
+TypeReporterReferences GReporterRessources = nullptr;
+
+// The disk row at Tampon into C, `Ident` aside.
+void LireLigne(TypeCalendrier& C, const uint8_t* Tampon) {
+  CopierChaineCourte(C.Libelle, Tampon + DecalageCalendrierLibelle, LongueurLibelleCalendrier);
+  C.Semaines = LireDomaineSemaines(Tampon + DecalageCalendrierSemaines);
+  std::memcpy(C.Periodes, Tampon + DecalageCalendrierPeriodes, TaillePeriodesCalendrier);
+  C.Reserve = Tampon[DecalageCalendrierReserve];
+}
+
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   TypeCalendrier& C = Courant();
   C = TypeCalendrier{};
   C.Ident = static_cast<int32_t>(Ident);
-  CopierChaineCourte(C.Libelle, Tampon + DecalageCalendrierLibelle, LongueurLibelleCalendrier);
-  C.Semaines = LireDomaineSemaines(Tampon + DecalageCalendrierSemaines);
-  std::memcpy(C.Periodes, Tampon + DecalageCalendrierPeriodes, TaillePeriodesCalendrier);
-  C.Reserve = Tampon[DecalageCalendrierReserve];
+  LireLigne(C, Tampon);
   return true;
 }
 
@@ -35,6 +47,14 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
   Tampon[DecalageCalendrierReserve] = C.Reserve;
   C.Ident = static_cast<int32_t>(Ident);
   return true;
+}
+
+// The blank calendar's record, 0 when none; the current row stays current.
+uint32_t ChercherCalendrierVide() {
+  TRetourPosition Retour(TableCalendriers);
+  Courant() = TypeCalendrier{};
+  XiChercher(TableCalendriers.Magasin(), IndexLibelleCalendrier);
+  return XiResultat == XiCleEgale ? TableCalendriers.NumeroCourant() : 0;
 }
 
 }  // namespace
@@ -95,6 +115,71 @@ void CreerCalendriersParDefaut() {
   EmpilerCommande(CM_CREER_CALENDRIERS_PAR_DEFAUT);
   CreerCalendrier("", 0);
   DepilerCommande();
+}
+
+bool ModifierCalendrier(const uint8_t* Ligne) {
+  return TableCalendriers.ModifierLigne(CM_MODIFIER_CALENDRIER, [Ligne](TypeCalendrier& C) { LireLigne(C, Ligne); });
+}
+
+bool ModifierLibelleCalendrier(std::string_view Libelle) {
+  return TableCalendriers.ModifierLigne(CM_MODIFIER_LIBELLE_CALENDRIER, [Libelle](TypeCalendrier& C) {
+    EcrireChaineCourte(C.Libelle, LongueurLibelleCalendrier, Libelle);
+  });
+}
+
+bool CalendrierNomme(uint32_t Enregistrement) { return RessourceNommant(&TypeRessource::Calendrier, Enregistrement); }
+
+bool SupprimerCalendrierCourant() {
+  const uint32_t Supprime = TableCalendriers.NumeroCourant();
+  if (Supprime == 0) return false;
+  if (CalendrierCourantEstVide()) return true;
+  EmpilerCommande(CM_SUPPRIMER_CALENDRIER);
+  bool Succes = false;
+  if (const uint32_t Vide = ChercherCalendrierVide(); Vide != 0 &&
+      ReporterReferences(GReporterRessources, CalendrierNomme, Supprime, Vide)) {
+    // The record number is given to the next calendar made: no contribution may keep it.
+    RetirerCalendrierDesRelationsApportPeriode(Supprime);
+    Succes = TableCalendriers.SupprimerEnregistrement(Supprime);
+  }
+  DepilerCommande();
+  return Succes;
+}
+
+void SupprimerTousCalendriers() {
+  EmpilerCommande(CM_SUPPRIMER_TOUS_CALENDRIERS);
+  ParcourirCalendriers(SansArreter<SupprimerCalendrierCourant>, nullptr);
+  DepilerCommande();
+}
+
+TypeReporterReferences DefinirReportCalendrierRessources(TypeReporterReferences Reporter) {
+  return std::exchange(GReporterRessources, Reporter);
+}
+
+bool ExecuterCommandeCalendriers(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  switch (Requete) {
+    case CM_CREER_CALENDRIERS_PAR_DEFAUT:
+      CreerCalendriersParDefaut();
+      return true;
+    case CM_CREER_CALENDRIER:
+      return CreerCalendrier(Lecteur.ChaineCourte(LongueurLibelleCalendrier), Valeur);
+    case CM_MODIFIER_CALENDRIER: {
+      const uint8_t* Ligne = Lecteur.Bloc(TailleLigneCalendrier).data();
+      return TableCalendriers.AppliquerDIdent(TrouverCalendrier, Valeur, [Ligne] { return ModifierCalendrier(Ligne); });
+    }
+    case CM_MODIFIER_LIBELLE_CALENDRIER: {
+      const std::string Libelle = Lecteur.ChaineCourte(LongueurLibelleCalendrier);
+      return TableCalendriers.AppliquerDIdent(TrouverCalendrier, Valeur,
+                                              [&Libelle] { return ModifierLibelleCalendrier(Libelle); });
+    }
+    case CM_SUPPRIMER_CALENDRIER:
+      return TableCalendriers.AppliquerDIdent(TrouverCalendrier, Valeur, SupprimerCalendrierCourant);
+    case CM_SUPPRIMER_TOUS_CALENDRIERS:
+      SupprimerTousCalendriers();
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool CompleterCalendriersApresLecture() { return CompleterTableApresLecture(CreerCalendriersParDefaut); }

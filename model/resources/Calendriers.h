@@ -69,6 +69,26 @@ void InitialiserCalendrierCourant();
 bool CreerCalendrier(std::string_view Nom, uint32_t Modele);
 // `CM_CREER_CALENDRIERS_PAR_DEFAUT`: the blank calendar (refused when present).
 void CreerCalendriersParDefaut();
+// `CM_MODIFIER_CALENDRIER`: the current row takes every field of the 111-byte disk row at Ligne (read as
+// the load reads it), keeping its `Ident`. `CM_MODIFIER_LIBELLE_CALENDRIER`: its name (cut to 10).
+// False for a name another calendar has.
+bool ModifierCalendrier(const uint8_t* Ligne);
+bool ModifierLibelleCalendrier(std::string_view Libelle);
+// `CM_SUPPRIMER_CALENDRIER`: the blank calendar stays (True: nothing to do). Another one moves its
+// classes and parts to the blank calendar, leaves the contributions per period that name it without
+// calendar, and is deleted. False when there is no blank calendar or a resource (a group or the blank
+// class included) still names it.
+bool SupprimerCalendrierCourant();
+// `CM_SUPPRIMER_TOUS_CALENDRIERS`: the deletion on every calendar in record order.
+void SupprimerTousCalendriers();
+// Some resource names calendar record Enregistrement.
+bool CalendrierNomme(uint32_t Enregistrement);
+// Moves the resources of a calendar being deleted to the blank calendar, through the resources' own
+// operations. The resources' field operations install it; while none is, a calendar a resource names
+// is not deleted. Answers the previous one, for the caller to put back.
+TypeReporterReferences DefinirReportCalendrierRessources(TypeReporterReferences Reporter);
+// The family 0x08 dispatcher: the six `CM_*CALENDRIER*` codes; any other code answers False.
+bool ExecuterCommandeCalendriers(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
 // The post-load routine: the blank calendar unless the base is merged; False.
 bool CompleterCalendriersApresLecture();

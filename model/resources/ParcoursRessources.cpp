@@ -145,6 +145,21 @@ bool ParcourirRessourcesDeCalendrier(TypeRoutineXi Action, void* Argument) {
       Action, Argument);
 }
 
+bool RessourceNommant(uint32_t TypeRessource::*Champ, uint32_t Enregistrement) {
+  if (!TableRessources.Existe() || Enregistrement == 0) return false;
+  struct TypeFiltre {
+    uint32_t TypeRessource::*Champ;
+    uint32_t Enregistrement;
+  } Filtre{Champ, Enregistrement};
+  return XiParcourir(
+      TableRessources.Magasin(), 0, [](void*) { return true; }, nullptr,
+      [](void* F) {
+        const auto& Cherche = *static_cast<const TypeFiltre*>(F);
+        return Courante().*Cherche.Champ == Cherche.Enregistrement;
+      },
+      &Filtre, true);
+}
+
 bool ParcourirClassesDuCursus(TypeRoutineXi Action, void* Argument) {
   const uint32_t Cursus = TableCursus.NumeroCourant();
   if (Cursus == 0) return false;

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "model/resources/Ressources.h"
 #include "runtime/Memoire.h"
 #include "runtime/Xi.h"
 
@@ -46,6 +47,11 @@ bool ParcourirProfesseursDeStatut(TypeRoutineXi Action, void* Argument);
 bool ParcourirRessourcesDeCalendrier(TypeRoutineXi Action, void* Argument);
 // The classes whose cursus is the current cursus, in the order of index 1, the blank class left out.
 bool ParcourirClassesDuCursus(TypeRoutineXi Action, void* Argument);
+
+// Some resource, a blank one included, holds record Enregistrement (not 0) in its field Champ (one of
+// the references of `TypeRessource`: `Civilite`, `Statut`, `Calendrier`, `Ville`...). The current
+// resource is kept.
+bool RessourceNommant(uint32_t TypeRessource::*Champ, uint32_t Enregistrement);
 
 // ---- Collectors: actions of the walks, each answering False ---------------------------------------
 

@@ -1,8 +1,11 @@
 #include "model/tables/Civilites.h"
 
 #include <memory>
+#include <utility>
 
+#include "model/resources/ParcoursRessources.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/VerificateurNetXi.h"
 #include "objectdb/localisation/Traduction.h"
@@ -23,6 +26,7 @@ class TVerificateurCivilites : public TVerificateurNetXi {
 
 uint8_t GTampon[TailleLigneCivilite];
 std::unique_ptr<TVerificateurCivilites> GVerificateur;
+TypeReporterReferences GReporterProfesseurs = nullptr;
 
 // The default labels of the current language, after the empty one.
 std::string LibelleParDefaut(std::string_view Cle) {
@@ -47,6 +51,17 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
   Courante().Ident = static_cast<int32_t>(Ident);
   return true;
 }
+
+// The record of the civility with the empty label, 0 when no row has it (then the teachers get no
+// civility rather than the first label in index order); the current row stays current.
+uint32_t ChercherCiviliteVide() {
+  TRetourPosition Retour(TableCivilites);
+  Courante() = TypeCivilite{};
+  XiChercher(TableCivilites.Magasin(), IndexLibelleCivilite);
+  return XiResultat == XiCleEgale ? TableCivilites.NumeroCourant() : 0;
+}
+
+bool TrouverCiviliteNumero(uint32_t Ident) { return TrouverCivilite(static_cast<int32_t>(Ident)); }
 
 }  // namespace
 
@@ -106,12 +121,73 @@ void CreerCivilitesParDefaut() {
   DepilerCommande();
 }
 
+bool ModifierCivilite(const uint8_t* Ligne) {
+  return TableCivilites.ModifierLigne(CM_MODIFIER_CIVILITE, [Ligne](TypeCivilite& C) {
+    CopierChaineCourte(C.Libelle, Ligne, LongueurLibelleCivilite);
+  });
+}
+
+bool ModifierNomCivilite(std::string_view Libelle) {
+  return TableCivilites.ModifierLigne(CM_MODIFIER_NOM_CIVILITE, [Libelle](TypeCivilite& C) {
+    EcrireChaineCourte(C.Libelle, LongueurLibelleCivilite, Libelle);
+  });
+}
+
+bool CiviliteNommee(uint32_t Enregistrement) { return RessourceNommant(&TypeRessource::Civilite, Enregistrement); }
+
+bool SupprimerCiviliteCourante() {
+  const uint32_t Supprimee = TableCivilites.NumeroCourant();
+  if (Supprimee == 0 || CiviliteCouranteProtegee()) return false;
+  EmpilerCommande(CM_SUPPRIMER_CIVILITE);
+  const bool Succes = ReporterReferences(GReporterProfesseurs, CiviliteNommee, Supprimee, ChercherCiviliteVide()) &&
+                      TableCivilites.SupprimerEnregistrement(Supprimee);
+  DepilerCommande();
+  return Succes;
+}
+
+void SupprimerToutesCivilites() {
+  EmpilerCommande(CM_SUPPRIMER_TOUTES_CIVILITES);
+  TableCivilites.Parcourir(SansArreter<SupprimerCiviliteCourante>, nullptr);
+  DepilerCommande();
+}
+
+TypeReporterReferences DefinirReportCiviliteProfesseurs(TypeReporterReferences Reporter) {
+  return std::exchange(GReporterProfesseurs, Reporter);
+}
+
+bool ExecuterCommandeCivilites(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  switch (Requete) {
+    case CM_CREER_CIVILITES_PAR_DEFAUT:
+      CreerCivilitesParDefaut();
+      return true;
+    case CM_CREER_CIVILITE:
+      return CreerCivilite(Lecteur.ChaineCourte(LongueurLibelleCivilite));
+    case CM_MODIFIER_CIVILITE: {
+      const uint8_t* Ligne = Lecteur.Bloc(TailleLigneCivilite).data();
+      return TableCivilites.AppliquerDIdent(TrouverCiviliteNumero, Valeur, [Ligne] { return ModifierCivilite(Ligne); });
+    }
+    case CM_MODIFIER_NOM_CIVILITE: {
+      const std::string Libelle = Lecteur.ChaineCourte(LongueurLibelleCivilite);
+      return TableCivilites.AppliquerDIdent(TrouverCiviliteNumero, Valeur,
+                                            [&Libelle] { return ModifierNomCivilite(Libelle); });
+    }
+    case CM_SUPPRIMER_CIVILITE:
+      return TableCivilites.AppliquerDIdent(TrouverCiviliteNumero, Valeur, SupprimerCiviliteCourante);
+    case CM_SUPPRIMER_TOUTES_CIVILITES:
+      SupprimerToutesCivilites();
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool CompleterCivilitesApresLecture() { return CompleterTableApresLecture(CreerCivilitesParDefaut); }
 
 void InscrireCivilites() {
   const int32_t Numero = TableCivilites.Inscrire(
       ".CIV", GTampon, TailleLigneCivilite, ConvertirLecture, ConvertirEcriture, CompleterCivilitesApresLecture,
-      [](uint32_t Ident) { return TrouverCivilite(static_cast<int32_t>(Ident)); });
+      TrouverCiviliteNumero);
   RemplacerVerificateur(GVerificateur, Numero);
 }
 

@@ -60,6 +60,25 @@ bool CiviliteCouranteProtegee();
 bool CreerCivilite(std::string_view Libelle);
 // `CM_CREER_CIVILITES_PAR_DEFAUT`: the four default rows, those already present refused.
 void CreerCivilitesParDefaut();
+// `CM_MODIFIER_CIVILITE`: the current row takes the label of the 6-byte disk row at Ligne.
+// `CM_MODIFIER_NOM_CIVILITE`: the current row takes Libelle (cut to 5). False for a duplicate.
+bool ModifierCivilite(const uint8_t* Ligne);
+bool ModifierNomCivilite(std::string_view Libelle);
+// `CM_SUPPRIMER_CIVILITE`: deletes the current row once its teachers have the empty civility (none
+// when no row has an empty label, never another civility). False, pushing nothing, for a protected
+// row; False when a teacher still has it.
+bool SupprimerCiviliteCourante();
+// `CM_SUPPRIMER_TOUTES_CIVILITES`: every row in record-number order; the protected ones and those a
+// teacher keeps stay.
+void SupprimerToutesCivilites();
+// Some resource has civility record Enregistrement.
+bool CiviliteNommee(uint32_t Enregistrement);
+// Moves the teachers of a civility being deleted to its replacement, through the resources' own
+// operations. The resources' field operations install it; while none is, a civility a teacher has is
+// not deleted. Answers the previous one, for the caller to put back.
+TypeReporterReferences DefinirReportCiviliteProfesseurs(TypeReporterReferences Reporter);
+// The family 0x06 dispatcher: the six `CM_*CIVILITE*` codes; any other code answers False.
+bool ExecuterCommandeCivilites(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
 // The post-load routine: the default rows unless the base is merged; False.
 bool CompleterCivilitesApresLecture();

@@ -6,18 +6,27 @@
 #include <utility>
 
 #include "model/placement/Sites.h"
+#include "model/resources/Calendriers.h"
 #include "model/resources/MemosCours.h"
+#include "model/tables/Civilites.h"
+#include "model/tables/Familles.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/DemiPension.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/LibellesHeures.h"
 #include "model/tables/OptionsPlacement.h"
+#include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/ParametresBase.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/PublicationSurInternet.h"
+#include "model/tables/QuotitesProfesseurs.h"
+#include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsParenteCours.h"
+#include "model/tables/SousFamilles.h"
+#include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Formatage.h"
 
@@ -36,25 +45,25 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00030000, "DemiPension", ExecuterCommandeDemiPension, nullptr},
     {0x00040000, "LibellesHeures", ExecuterCommandeLibellesHeures, nullptr},
     {0x00050000, "Options", ExecuterCommandeOptions, nullptr},
-    {0x00060000, "Civilites", nullptr, nullptr},
+    {0x00060000, "Civilites", ExecuterCommandeCivilites, nullptr},
     {0x00070000, "Ponderations", ExecuterCommandePonderations, nullptr},
-    {0x00080000, "Calendriers", nullptr, nullptr},
+    {0x00080000, "Calendriers", ExecuterCommandeCalendriers, nullptr},
     {0x00090000, "JoursFeries", ExecuterCommandeJoursFeries, nullptr},
     {0x000A0000, "Disciplines", nullptr, nullptr},  // names only: never an operation
-    {0x000B0000, "Familles", nullptr, nullptr},
-    {0x000C0000, "SousFamilles", nullptr, nullptr},
+    {0x000B0000, "Familles", ExecuterCommandeFamilles, nullptr},
+    {0x000C0000, "SousFamilles", ExecuterCommandeSousFamilles, nullptr},
     {0x000D0000, "TypologiesCours", nullptr, nullptr},
     {0x000E0000, "Matieres", nullptr, nullptr},
     {0x000F0000, "RelationsMatieres", nullptr, nullptr},
     {0x00100000, "Cursus", nullptr, nullptr},
     {0x00110000, "Ressources", nullptr, nullptr},
     {0x00120000, "Partitions", nullptr, nullptr},
-    {0x00130000, "RelationsFamille", nullptr, nullptr},
+    {0x00130000, "RelationsFamille", ExecuterCommandeRelationsFamille, nullptr},
     {0x00140000, "RelationsRessources", nullptr, nullptr},
     {0x00150000, "RelationsPartition", nullptr, nullptr},
     {0x00160000, "ApportsMatiere", nullptr, nullptr},
     {0x00170000, "LibellesClasse", nullptr, nullptr},
-    {0x00180000, "RegroupementsCours", nullptr, nullptr},
+    {0x00180000, "RegroupementsCours", ExecuterCommandeRegroupementsCours, nullptr},
     {0x00190000, "Cours", nullptr, nullptr},
     {0x001A0000, "RelationsCours", nullptr, nullptr},
     {0x001B0000, "RelationsParenteCours", ExecuterCommandeRelationsParenteCours, nullptr},
@@ -64,19 +73,19 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x001F0000, "Indisponibilites", nullptr, nullptr},
     {0x00200000, "AccesLimitesRessources", nullptr, nullptr},
     {0x00210000, "AccesLimitesCours", nullptr, nullptr},
-    {0x00220000, "QuotitesProfesseurs", nullptr, nullptr},
+    {0x00220000, "QuotitesProfesseurs", ExecuterCommandeQuotitesProfesseurs, nullptr},
     {0x00230000, "CompositionGroupes", nullptr, nullptr},
     {0x00240000, "GroupesDeSalles", nullptr, nullptr},
-    {0x00250000, "StatutsProfesseur", nullptr, nullptr},
+    {0x00250000, "StatutsProfesseur", ExecuterCommandeStatutsProfesseurs, nullptr},
     {0x00260000, "VerificationBase", ExecuterCommandeVerificationBase, nullptr},
     {0x00270000, "MemosCours", ExecuterCommandeMemos, nullptr},
-    {0x00280000, "Pays", nullptr, nullptr},
-    {0x00290000, "Lieux", nullptr, nullptr},
+    {0x00280000, "Pays", ExecuterCommandePays, nullptr},
+    {0x00290000, "Lieux", ExecuterCommandeLieux, nullptr},
     {0x002A0000, "Eleves", nullptr, nullptr},
     {0x002B0000, "RelationsRessourceEleve", nullptr, nullptr},
     {0x002C0000, "LibellesSalle", nullptr, nullptr},
     {0x002D0000, "PublicationSurInternet", ExecuterCommandePublicationSurInternet, nullptr},
-    {0x002E0000, "ModalitesAdmission", nullptr, nullptr},
+    {0x002E0000, "ModalitesAdmission", ExecuterCommandeModesAdmission, nullptr},
     {0x002F0000, "LiensPartie", nullptr, nullptr},
     // The three families of the sites go to one dispatcher, which is given the family.
     {0x00300000, "Sites", nullptr, ExecuterCommandeSites},

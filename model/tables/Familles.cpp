@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/FichiersBase.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
+#include "model/tables/RelationsFamilles.h"
+#include "model/tables/SousFamilles.h"
 #include "runtime/Unites.h"
 
 constinit TTableUnite<TypeFamille> TableFamilles(CT_FMR);
@@ -162,6 +166,8 @@ bool CreerFamille(uint8_t Genre, std::string_view Nom) {
 
 bool ModifierFamille(uint8_t Genre, std::string_view Nom) {
   if (TableFamilles.NumeroCourant() == 0) return false;
+  if (Genre != Courante().Genre && ParcourirRelationsDeFamilleCourante([](void*) { return true; }, nullptr))
+    return false;
   EmpilerCommande(CM_MODIFIER_FAMILLE);
   Courante().Genre = Genre;
   EcrireChaineCourte(Courante().Nom, Nom);
@@ -179,6 +185,72 @@ void CreerFamillesParDefaut() {
     CreerFamille(GenreFamilleMatieres, NomFamilleProtegee);  // refused when "CFA" is there already
   DepilerFamilleCourante();
   DepilerCommande();
+}
+
+bool ModifierNomFamille(std::string_view Nom) {
+  return TableFamilles.ModifierLigne(CM_MODIFIER_NOM_FAMILLE, [Nom](TypeFamille& F) { EcrireChaineCourte(F.Nom, Nom); });
+}
+
+bool SupprimerFamilleCourante() {
+  const uint32_t Supprimee = TableFamilles.NumeroCourant();
+  if (Supprimee == 0 || FamilleProtegee()) return false;
+  EmpilerCommande(CM_SUPPRIMER_FAMILLE);
+  ParcourirRelationsDeFamilleCourante(SansArreter<SupprimerRelationFamilleCourante>, nullptr);
+  ParcourirSousFamillesDeFamilleCourante(SansArreter<SupprimerSousFamilleCourante>, nullptr, true);
+  const bool Succes = TableFamilles.SupprimerEnregistrement(Supprimee);
+  DepilerCommande();
+  return Succes;
+}
+
+void SupprimerToutesFamilles() {
+  EmpilerCommande(CM_SUPPRIMER_TOUTES_FAMILLES);
+  TableFamilles.Parcourir(SansArreter<SupprimerFamilleCourante>, nullptr);
+  DepilerCommande();
+}
+
+std::vector<int32_t> SupprimerFamilles(const std::vector<int32_t>& Idents) {
+  return SupprimerEnsemble(TableFamilles, CM_SUPPRIMER_TABLEAU_FAMILLES, TrouverFamille, Idents,
+                           SupprimerFamilleCourante);
+}
+
+bool ExecuterCommandeFamilles(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  const auto SurLaLigne = [Valeur](auto&& Operation) {
+    return TableFamilles.AppliquerDIdent(TrouverFamille, Valeur, Operation);
+  };
+  switch (Requete) {
+    case CM_CREER_FAMILLES_PAR_DEFAUT:
+      CreerFamillesParDefaut();
+      return true;
+    case CM_CREER_FAMILLE: {
+      const uint8_t* Ligne = Lecteur.Bloc(TailleLigneFamille).data();
+      return CreerFamille(Ligne[DecalageFamilleGenre], VueChaineCourte(Ligne + DecalageFamilleNom, LongueurNomFamille));
+    }
+    case CM_MODIFIER_FAMILLE: {
+      const uint8_t* Ligne = Lecteur.Bloc(TailleLigneFamille).data();
+      return SurLaLigne([Ligne] {
+        return ModifierFamille(Ligne[DecalageFamilleGenre], VueChaineCourte(Ligne + DecalageFamilleNom, LongueurNomFamille));
+      });
+    }
+    case CM_MODIFIER_NOM_FAMILLE: {
+      const std::string Nom = Lecteur.ChaineCourte(LongueurNomFamille);
+      return SurLaLigne([&Nom] { return ModifierNomFamille(Nom); });
+    }
+    case CM_SUPPRIMER_FAMILLE:
+      // Found is the answer: "CFA" stays without an error.
+      return SurLaLigne([] {
+        SupprimerFamilleCourante();
+        return true;
+      });
+    case CM_SUPPRIMER_TOUTES_FAMILLES:
+      SupprimerToutesFamilles();
+      return true;
+    case CM_SUPPRIMER_TABLEAU_FAMILLES:
+      SupprimerFamilles(Lecteur.Ensemble());
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool CompleterFamillesApresLecture() {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "model/tables/TablesUnite.h"
 
@@ -64,8 +65,21 @@ bool FamilleProtegee();
 // `CM_CREER_FAMILLE`: a family of that kind and name (cut to 13); answers its status and identifier.
 bool CreerFamille(uint8_t Genre, std::string_view Nom);
 // `CM_MODIFIER_FAMILLE`: the current family takes that kind and name, keeping its `Ident`; False
-// when that would duplicate another family (nothing written).
+// when that would duplicate another family (nothing written), and, nothing pushed, when a family that
+// has assignments would change kind: their entities would then be read in another table.
 bool ModifierFamille(uint8_t Genre, std::string_view Nom);
+// `CM_MODIFIER_NOM_FAMILLE`: the current family's name alone (cut to 13); False for a duplicate.
+bool ModifierNomFamille(std::string_view Nom);
+// `CM_SUPPRIMER_FAMILLE`: nothing for "CFA" (False); otherwise the family's assignments go, then its
+// sub-families, then the row (each written through). True once deleted.
+bool SupprimerFamilleCourante();
+// `CM_SUPPRIMER_TOUTES_FAMILLES`: the deletion on every row in record-number order ("CFA" stays).
+void SupprimerToutesFamilles();
+// `CM_SUPPRIMER_TABLEAU_FAMILLES`: the deletion on each family of identifier in Idents; the
+// identifiers that name none are answered (status True) and returned. Nothing for an empty set.
+std::vector<int32_t> SupprimerFamilles(const std::vector<int32_t>& Idents);
+// The family 0x0B dispatcher; any other code answers False.
+bool ExecuterCommandeFamilles(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 // `CM_CREER_FAMILLES_PAR_DEFAUT`: a subjects' family "LUXO" is renamed "CFA", else "CFA" is created.
 void CreerFamillesParDefaut();
 

@@ -1,6 +1,12 @@
 #include "model/tables/PaysLieuxModesAdmission.h"
 
+#include <string>
+#include <utility>
+
+#include "model/resources/Eleves.h"
+#include "model/resources/ParcoursRessources.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
@@ -14,6 +20,7 @@ namespace {
 uint8_t GTamponPays[TailleLignePays];
 uint8_t GTamponLieu[TailleLigneLieu];
 uint8_t GTamponModalite[TailleLigneModalite];
+TypeReporterReferences GReporterPays = nullptr, GReporterLieu = nullptr, GReporterModalite = nullptr;
 
 TypePays& PaysCourant() { return TablePays.Ligne(); }
 TypeLieu& LieuCourant() { return TableLieux.Ligne(); }
@@ -82,6 +89,41 @@ struct TypeLieuxDuPays {
   uint32_t Pays;
 };
 bool EstLieuDuPays(void* Argument) { return LieuCourant().Pays == static_cast<TypeLieuxDuPays*>(Argument)->Pays; }
+
+// Some student names record Enregistrement of Table: Parcourir, the walk over the students of the
+// table's current row, meets one. The table's current row is kept.
+template <class R>
+bool EleveNommant(TTableUnite<R>& Table, uint32_t Enregistrement, bool (*Parcourir)(TypeRoutineXi, void*)) {
+  if (!Table.Existe() || Enregistrement == 0) return false;
+  TRetourPosition Retour(Table);
+  return XiAllerA(Table.Magasin(), Enregistrement) && Parcourir([](void*) { return true; }, nullptr);
+}
+
+// The deletion of the current row of Table under Code: the rows naming it handed to Reporter (no
+// replacement: they lose it), then Avant(the row's record) when nothing names it any more, then the row.
+template <class R>
+bool SupprimerNomme(TTableUnite<R>& Table, CodeCommandeModification Code, TypeReporterReferences Reporter,
+                    bool (*Nomme)(uint32_t), void (*Avant)(uint32_t) = nullptr) {
+  const uint32_t Supprime = Table.NumeroCourant();
+  if (Supprime == 0) return false;
+  EmpilerCommande(Code);
+  bool Succes = ReporterReferences(Reporter, Nomme, Supprime, 0);
+  if (Succes && Avant) Avant(Supprime);
+  Succes = Succes && Table.SupprimerEnregistrement(Supprime);
+  DepilerCommande();
+  return Succes;
+}
+
+// The places of country record Pays lose it, each through `CM_MODIFIER_PAYS_LIEU`.
+void RetirerPaysDesLieux(uint32_t Pays) {
+  ParcourirLieuxDuPays(
+      Pays,
+      [](void*) {
+        ModifierPaysLieu(0);
+        return false;
+      },
+      nullptr);
+}
 
 }  // namespace
 
@@ -194,6 +236,190 @@ bool ModifierPaysLieu(uint32_t IdentPaysLieu) {
   const bool Succes = TableLieux.Modifier(static_cast<uint32_t>(LieuCourant().Ident));
   DepilerCommande();
   return Succes;
+}
+
+bool ModifierPays(const uint8_t* Ligne) {
+  return TablePays.ModifierLigne(CM_MODIFIER_PAYS, [Ligne](TypePays& P) {
+    CopierChaineCourte(P.Code, Ligne + DecalagePaysCode, LongueurCodePays);
+    CopierChaineCourte(P.Nom, Ligne + DecalagePaysNom, LongueurNomPays);
+    CopierChaineCourte(P.Nationalite, Ligne + DecalagePaysNationalite, LongueurNationalite);
+  });
+}
+
+bool ModifierCodePays(std::string_view Code) {
+  return TablePays.ModifierLigne(CM_MODIFIER_CODE_PAYS, [Code](TypePays& P) { EcrireChaineCourte(P.Code, Code); });
+}
+
+bool ModifierNomPays(std::string_view Nom) {
+  return TablePays.ModifierLigne(CM_MODIFIER_NOM_PAYS, [Nom](TypePays& P) { EcrireChaineCourte(P.Nom, Nom); });
+}
+
+bool ModifierNationalitePays(std::string_view Nationalite) {
+  return TablePays.ModifierLigne(CM_MODIFIER_NATIONALITE_PAYS,
+                                 [Nationalite](TypePays& P) { EcrireChaineCourte(P.Nationalite, Nationalite); });
+}
+
+bool ModifierLibelleLieu(std::string_view Nom) {
+  return TableLieux.ModifierLigne(CM_MODIFIER_LIBELLE_LIEU, [Nom](TypeLieu& L) { EcrireChaineCourte(L.Nom, Nom); });
+}
+
+bool ModifierModaliteAdmission(const uint8_t* Ligne) {
+  return TableModesAdmission.ModifierLigne(CM_MODIFIER_MODALITE, [Ligne](TypeModaliteAdmission& M) {
+    CopierChaineCourte(M.Libelle, Ligne, LongueurLibelleModalite);
+  });
+}
+
+bool ModifierNomModaliteAdmission(std::string_view Libelle) {
+  return TableModesAdmission.ModifierLigne(CM_MODIFIER_NOM_MODALITE,
+                                           [Libelle](TypeModaliteAdmission& M) { EcrireChaineCourte(M.Libelle, Libelle); });
+}
+
+bool PaysNomme(uint32_t Enregistrement) { return EleveNommant(TablePays, Enregistrement, ParcourirElevesDuPays); }
+
+bool LieuNomme(uint32_t Enregistrement) {
+  return EleveNommant(TableLieux, Enregistrement, ParcourirElevesDuLieu) ||
+         RessourceNommant(&TypeRessource::Ville, Enregistrement);
+}
+
+bool ModaliteAdmissionNommee(uint32_t Enregistrement) {
+  return EleveNommant(TableModesAdmission, Enregistrement, ParcourirElevesDeModaliteAdmission);
+}
+
+bool SupprimerPaysCourant() {
+  return SupprimerNomme(TablePays, CM_SUPPRIMER_PAYS, GReporterPays, PaysNomme, RetirerPaysDesLieux);
+}
+
+bool SupprimerLieuCourant() { return SupprimerNomme(TableLieux, CM_SUPPRIMER_LIEU, GReporterLieu, LieuNomme); }
+
+bool SupprimerModaliteAdmissionCourante() {
+  return SupprimerNomme(TableModesAdmission, CM_SUPPRIMER_MODALITE, GReporterModalite, ModaliteAdmissionNommee);
+}
+
+void SupprimerTousPays() {
+  EmpilerCommande(CM_SUPPRIMER_TOUS_PAYS);
+  if (TablePays.Existe())
+    XiParcourir(TablePays.Magasin(), IndexIdentPays, SansArreter<SupprimerPaysCourant>, nullptr, nullptr, nullptr, true);
+  DepilerCommande();
+}
+
+void SupprimerTousLesLieux() {
+  EmpilerCommande(CM_SUPPRIMER_TOUS_LES_LIEUX);
+  TableLieux.Parcourir(SansArreter<SupprimerLieuCourant>, nullptr);
+  CreerLieuxParDefaut();
+  DepilerCommande();
+}
+
+void SupprimerToutesModalitesAdmission() {
+  EmpilerCommande(CM_SUPPRIMER_TOUTES_MODALITES);
+  if (TableModesAdmission.Existe())
+    XiParcourir(TableModesAdmission.Magasin(), IndexIdentModalite, SansArreter<SupprimerModaliteAdmissionCourante>,
+                nullptr, nullptr, nullptr, true);
+  DepilerCommande();
+}
+
+TypeReporterReferences DefinirReportPaysEleves(TypeReporterReferences Reporter) {
+  return std::exchange(GReporterPays, Reporter);
+}
+TypeReporterReferences DefinirReportLieu(TypeReporterReferences Reporter) {
+  return std::exchange(GReporterLieu, Reporter);
+}
+TypeReporterReferences DefinirReportModaliteEleves(TypeReporterReferences Reporter) {
+  return std::exchange(GReporterModalite, Reporter);
+}
+
+bool ExecuterCommandePays(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  const auto SurLaLigne = [Valeur](auto&& Operation) { return TablePays.AppliquerDIdent(TrouverPays, Valeur, Operation); };
+  switch (Requete) {
+    case CM_CREER_PAYS_PAR_DEFAUT:
+      CreerPaysParDefaut();
+      return true;
+    case CM_CREER_PAYS: {
+      const uint8_t* Ligne = Lecteur.Bloc(TailleLignePays).data();
+      return CreerPays(VueChaineCourte(Ligne + DecalagePaysCode, LongueurCodePays),
+                       VueChaineCourte(Ligne + DecalagePaysNom, LongueurNomPays),
+                       VueChaineCourte(Ligne + DecalagePaysNationalite, LongueurNationalite));
+    }
+    case CM_MODIFIER_PAYS: {
+      const uint8_t* Ligne = Lecteur.Bloc(TailleLignePays).data();
+      return SurLaLigne([Ligne] { return ModifierPays(Ligne); });
+    }
+    case CM_MODIFIER_CODE_PAYS: {
+      const std::string Code = Lecteur.ChaineCourte(LongueurCodePays);
+      return SurLaLigne([&Code] { return ModifierCodePays(Code); });
+    }
+    case CM_MODIFIER_NOM_PAYS: {
+      const std::string Nom = Lecteur.ChaineCourte(LongueurNomPays);
+      return SurLaLigne([&Nom] { return ModifierNomPays(Nom); });
+    }
+    case CM_MODIFIER_NATIONALITE_PAYS: {
+      const std::string Nationalite = Lecteur.ChaineCourte(LongueurNationalite);
+      return SurLaLigne([&Nationalite] { return ModifierNationalitePays(Nationalite); });
+    }
+    case CM_SUPPRIMER_PAYS:
+      return SurLaLigne(SupprimerPaysCourant);
+    case CM_SUPPRIMER_TOUS_PAYS:
+      SupprimerTousPays();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ExecuterCommandeLieux(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  const auto SurLaLigne = [Valeur](auto&& Operation) { return TableLieux.AppliquerDIdent(TrouverLieu, Valeur, Operation); };
+  switch (Requete) {
+    case CM_CREER_LIEUX_PAR_DEFAUT:
+      CreerLieuxParDefaut();
+      return true;
+    case CM_CREER_LIEU:
+      return CreerLieu(Lecteur.ChaineCourte(LongueurNomLieu));
+    case CM_MODIFIER_LIBELLE_LIEU: {
+      const std::string Nom = Lecteur.ChaineCourte(LongueurNomLieu);
+      return SurLaLigne([&Nom] { return ModifierLibelleLieu(Nom); });
+    }
+    case CM_MODIFIER_PAYS_LIEU: {
+      const uint32_t Pays = Lecteur.Cardinal();
+      return SurLaLigne([Pays] { return ModifierPaysLieu(Pays); });
+    }
+    case CM_SUPPRIMER_LIEU:
+      return SurLaLigne(SupprimerLieuCourant);
+    case CM_SUPPRIMER_TOUS_LES_LIEUX:
+      SupprimerTousLesLieux();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ExecuterCommandeModesAdmission(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  const auto SurLaLigne = [Valeur](auto&& Operation) {
+    return TableModesAdmission.AppliquerDIdent(TrouverModaliteAdmission, Valeur, Operation);
+  };
+  switch (Requete) {
+    case CM_CREER_MODALITE_PAR_DEFAUT:
+      CreerModesAdmissionParDefaut();
+      return true;
+    case CM_CREER_MODALITE:
+      return CreerModaliteAdmission(Lecteur.ChaineCourte(LongueurLibelleModalite));
+    case CM_MODIFIER_MODALITE: {
+      const uint8_t* Ligne = Lecteur.Bloc(TailleLigneModalite).data();
+      return SurLaLigne([Ligne] { return ModifierModaliteAdmission(Ligne); });
+    }
+    case CM_MODIFIER_NOM_MODALITE: {
+      const std::string Libelle = Lecteur.ChaineCourte(LongueurLibelleModalite);
+      return SurLaLigne([&Libelle] { return ModifierNomModaliteAdmission(Libelle); });
+    }
+    case CM_SUPPRIMER_MODALITE:
+      return SurLaLigne(SupprimerModaliteAdmissionCourante);
+    case CM_SUPPRIMER_TOUTES_MODALITES:
+      SupprimerToutesModalitesAdmission();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void InscrireModesAdmission() {

@@ -114,6 +114,48 @@ bool CreerModaliteAdmission(std::string_view Libelle);
 // IdentPaysLieu, none when no country has it.
 bool ModifierPaysLieu(uint32_t IdentPaysLieu);
 
+// The changes of the current row, each its own code; strings are cut to their fields. False without a
+// current row or for a duplicate (a country's name or nationality, a place's name, a mode's label).
+// `CM_MODIFIER_PAYS`: code, name and nationality from the 66-byte disk row at Ligne.
+bool ModifierPays(const uint8_t* Ligne);
+// `CM_MODIFIER_CODE_PAYS`, `CM_MODIFIER_NOM_PAYS`, `CM_MODIFIER_NATIONALITE_PAYS`.
+bool ModifierCodePays(std::string_view Code);
+bool ModifierNomPays(std::string_view Nom);
+bool ModifierNationalitePays(std::string_view Nationalite);
+// `CM_MODIFIER_LIBELLE_LIEU`.
+bool ModifierLibelleLieu(std::string_view Nom);
+// `CM_MODIFIER_MODALITE`: the label of the 61-byte disk row at Ligne. `CM_MODIFIER_NOM_MODALITE`.
+bool ModifierModaliteAdmission(const uint8_t* Ligne);
+bool ModifierNomModaliteAdmission(std::string_view Libelle);
+
+// The deletions of the current row. A country's places lose it (`CM_MODIFIER_PAYS_LIEU`, each
+// written through) before it goes. False when a student (or, for a place, a teacher) still names it.
+bool SupprimerPaysCourant();
+bool SupprimerLieuCourant();
+bool SupprimerModaliteAdmissionCourante();
+// `CM_SUPPRIMER_TOUS_PAYS` and `CM_SUPPRIMER_TOUTES_MODALITES` in the order of identifiers;
+// `CM_SUPPRIMER_TOUS_LES_LIEUX` in record order, then `CM_CREER_LIEUX_PAR_DEFAUT`. Named rows stay.
+void SupprimerTousPays();
+void SupprimerTousLesLieux();
+void SupprimerToutesModalitesAdmission();
+// Some student names country record Enregistrement; some student or resource names place record
+// Enregistrement; some student names admission mode record Enregistrement.
+bool PaysNomme(uint32_t Enregistrement);
+bool LieuNomme(uint32_t Enregistrement);
+bool ModaliteAdmissionNommee(uint32_t Enregistrement);
+// Clear the references of the students (and, for a place, of the resources) to a row being deleted,
+// through their own operations. Their units install them; while none is, a row they name is not
+// deleted. Each answers the previous routine, for the caller to put back.
+TypeReporterReferences DefinirReportPaysEleves(TypeReporterReferences Reporter);
+TypeReporterReferences DefinirReportLieu(TypeReporterReferences Reporter);
+TypeReporterReferences DefinirReportModaliteEleves(TypeReporterReferences Reporter);
+
+// The dispatchers of families 0x28 (countries), 0x29 (places) and 0x2E (admission modes); any other
+// code answers False.
+bool ExecuterCommandePays(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
+bool ExecuterCommandeLieux(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
+bool ExecuterCommandeModesAdmission(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
+
 // Register ".MAD", ".PAY" and ".LIE"; no post-load routine (no default rows).
 void InscrireModesAdmission();
 void InscrirePays();

@@ -1,6 +1,11 @@
 #include "model/tables/QuotitesProfesseurs.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "model/resources/ParcoursRessources.h"
 #include "model/resources/Ressources.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/Voisinage.h"
@@ -44,6 +49,36 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
     EcrireLE<int32_t>(Tampon + DecalageQuotitesSemaines + 4 * static_cast<uint32_t>(w), Q.Semaines[w]);
   Q.Ident = static_cast<int32_t>(Ident);
   return true;
+}
+
+bool TrouverProfesseur(uint32_t Ident) {
+  return TrouverRessourceDeGenre(Ident, GR_Professeur);
+}
+
+// Positions the table on the current teacher's row, made first when it has none. False when the
+// current resource is no teacher or its row cannot be made.
+bool TrouverOuCreerQuotitesProfesseurCourant() {
+  const uint32_t Professeur = TableRessources.NumeroCourant();
+  if (!TableQuotitesProfesseurs.Existe() || GenreDeRessource(Professeur) != GR_Professeur) return false;
+  if (!TrouverQuotitesRessource(Professeur)) CreerQuotitesProfesseur(Professeur);
+  return TrouverQuotitesRessource(Professeur);
+}
+
+// Pushes Code, finds or makes the current teacher's row, lets Changer change its weekly values, stores
+// the row (written through) and pops Code; the quotas' position kept.
+template <class F>
+bool ModifierQuotitesProfesseur(CodeCommandeModification Code, F&& Changer) {
+  if (GenreDeRessource(TableRessources.NumeroCourant()) != GR_Professeur) return false;
+  EmpilerCommande(Code);
+  EmpilerQuotitesProfesseurCourantes();
+  bool Succes = TrouverOuCreerQuotitesProfesseurCourant();
+  if (Succes) {
+    Changer(Courante());
+    Succes = TableQuotitesProfesseurs.Modifier(static_cast<uint32_t>(Courante().Ident));
+  }
+  DepilerQuotitesProfesseurCourantes();
+  DepilerCommande();
+  return Succes;
 }
 
 bool CompleterQuotitesApresLecture() {
@@ -149,6 +184,70 @@ bool SupprimerQuotitesRessource(uint32_t Ressource) {
 void CreerQuotitesProfesseursParDefaut() {
   EmpilerCommande(CM_CREER_QUOTITES_PROFESSEURS_PAR_DEFAUT);
   DepilerCommande();
+}
+
+void CreerQuotitesPourTousLesProfesseurs() {
+  EmpilerCommande(CM_CREER_QUOTITES_POUR_TOUS_LES_PROFESSEURS);
+  EmpilerQuotitesProfesseurCourantes();
+  // A teacher that has its row is passed by: its creation would only turn the base's teacher
+  // contribution yearly before failing.
+  ParcourirRessourcesDeGenre(
+      GR_Professeur,
+      [](void*) {
+        if (TableRessources.Ligne().Nom[0] != 0 && !TrouverQuotitesRessourceCourante())
+          CreerQuotitesProfesseur(TableRessources.NumeroCourant());
+        return false;
+      },
+      nullptr);
+  DepilerQuotitesProfesseurCourantes();
+  DepilerCommande();
+}
+
+bool ModifierQuotiteHebdomadaireProfesseur(int32_t Valeur, const TypeDomaineHebdomadaire& Domaine) {
+  return ModifierQuotitesProfesseur(CM_MODIFIER_QUOTITE_HEBDOMADAIRE_PROFESSEUR, [&](TypeQuotitesProfesseur& Q) {
+    for (int32_t w = 1; w <= SemainesQuotites; ++w)
+      if (Domaine.Contient(w)) Q.Semaines[w - 1] = Valeur;
+  });
+}
+
+bool AffecterQuotitesDuProfesseur() {
+  const int32_t Annuelle = TableRessources.NumeroCourant() != 0 ? TableRessources.Ligne().QuotiteService : 0;
+  const int32_t Hebdomadaire = ApportProfesseurAnnuel ? Annuelle / 41 : Annuelle;
+  return ModifierQuotitesProfesseur(CM_AFFECTER_QUOTITES_DU_PROFESSEUR, [Hebdomadaire](TypeQuotitesProfesseur& Q) {
+    const bool Aucune = std::none_of(std::begin(Q.Semaines), std::end(Q.Semaines), [](int32_t V) { return V > 0; });
+    for (int32_t& V : Q.Semaines) V = Aucune || V > 0 ? Hebdomadaire : 0;
+  });
+}
+
+bool SupprimerQuotitesProfesseurCourant() {
+  return TableQuotitesProfesseurs.SupprimerLigne(CM_SUPPRIMER_QUOTITES_PROFESSEUR);
+}
+
+bool ExecuterCommandeQuotitesProfesseurs(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  switch (Requete) {
+    case CM_CREER_QUOTITES_PROFESSEURS_PAR_DEFAUT:
+      CreerQuotitesProfesseursParDefaut();
+      return true;
+    case CM_CREER_QUOTITES_PROFESSEUR:
+      return CreerQuotitesProfesseur(ProfesseurDIdent(Lecteur.Cardinal()));
+    case CM_CREER_QUOTITES_POUR_TOUS_LES_PROFESSEURS:
+      CreerQuotitesPourTousLesProfesseurs();
+      return true;
+    case CM_MODIFIER_QUOTITE_HEBDOMADAIRE_PROFESSEUR: {
+      const int32_t Quotite = Lecteur.Entier();
+      const TypeDomaineHebdomadaire Domaine = Lecteur.Domaine();
+      return TableRessources.AppliquerDIdent(TrouverProfesseur, Valeur,
+                                             [&] { return ModifierQuotiteHebdomadaireProfesseur(Quotite, Domaine); });
+    }
+    case CM_AFFECTER_QUOTITES_DU_PROFESSEUR:
+      return TableRessources.AppliquerDIdent(TrouverProfesseur, Valeur, AffecterQuotitesDuProfesseur);
+    case CM_SUPPRIMER_QUOTITES_PROFESSEUR:
+      return TableQuotitesProfesseurs.AppliquerDIdent(TrouverQuotitesProfesseur, Valeur,
+                                                      SupprimerQuotitesProfesseurCourant);
+    default:
+      return false;
+  }
 }
 
 void InscrireQuotitesProfesseurs() {

@@ -60,6 +60,23 @@ bool CreerQuotitesProfesseur(uint32_t Ressource);
 bool SupprimerQuotitesRessource(uint32_t Ressource);
 // `CM_CREER_QUOTITES_PROFESSEURS_PAR_DEFAUT`: pushes and pops its code.
 void CreerQuotitesProfesseursParDefaut();
+// `CM_CREER_QUOTITES_POUR_TOUS_LES_PROFESSEURS`: the row of every named teacher that has none, in the
+// teachers' name order. Also run by the upgrade of bases older than 2.0.96.
+void CreerQuotitesPourTousLesProfesseurs();
+// The operations on the row of the current resource, a teacher (False for another kind), made first
+// when it has none. `CM_MODIFIER_QUOTITE_HEBDOMADAIRE_PROFESSEUR`: Valeur on each week of Domaine, the
+// other weeks as they were. `CM_AFFECTER_QUOTITES_DU_PROFESSEUR`: the teacher's yearly quota (divided
+// by 41 while the base's teacher contribution is yearly) on each week whose value is above 0 (every
+// week when none is), 0 on the others.
+bool ModifierQuotiteHebdomadaireProfesseur(int32_t Valeur, const TypeDomaineHebdomadaire& Domaine);
+bool AffecterQuotitesDuProfesseur();
+// `CM_SUPPRIMER_QUOTITES_PROFESSEUR`: deletes the current row.
+bool SupprimerQuotitesProfesseurCourant();
+// The family 0x22 dispatcher: `CM_CREER_QUOTITES_PROFESSEURS_PAR_DEFAUT`, `CM_CREER_QUOTITES_PROFESSEUR`
+// (the teacher by its identifier), the three operations above and the one for all teachers. The other
+// codes of the family (0x80220200, 0x80220203, 0x80220204, 0x80220301) have names and no operation:
+// like any other code, they answer False.
+bool ExecuterCommandeQuotitesProfesseurs(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
 void InscrireQuotitesProfesseurs();
 

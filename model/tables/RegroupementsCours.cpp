@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "model/resources/Cours.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "runtime/Unites.h"
 
@@ -15,6 +18,7 @@ void* TableSansFichierRegroupements = nullptr;
 namespace {
 
 uint8_t GTampon[TailleLigneRegroupementCours];
+TypeReporterReferences GReporterCours = nullptr;
 
 TypeRegroupementCours& Courante() {
   return TableRegroupementsCours.Ligne();
@@ -123,6 +127,69 @@ bool CreerRegroupementCours(std::string_view Nom) {
 void CreerRegroupementsCoursParDefaut() {
   EmpilerCommande(CM_CREER_REGROUPEMENTS_COURS_PAR_DEFAUT);
   DepilerCommande();
+}
+
+bool ModifierNomRegroupementCours(std::string_view Nom) {
+  if (TableRegroupementsCours.NumeroCourant() == 0) return false;
+  EmpilerCommande(CM_MODIFIER_NOM_REGROUPEMENT_COURS);
+  uint8_t Nouveau[LongueurNomRegroupement + 1];
+  EcrireChaineCourte(Nouveau, Nom);
+  if (std::memcmp(Nouveau, Courante().Nom, sizeof Nouveau) != 0) {
+    std::memcpy(Courante().Nom, Nouveau, sizeof Nouveau);
+    TableRegroupementsCours.Modifier(static_cast<uint32_t>(Courante().Ident));  // a duplicate leaves the row
+  }
+  DepilerCommande();
+  return true;
+}
+
+bool RegroupementNomme(uint32_t Enregistrement) {
+  if (!TableRegroupementsCours.Existe() || Enregistrement == 0) return false;
+  TRetourPosition Retour(TableRegroupementsCours);
+  return XiAllerA(TableRegroupementsCours.Magasin(), Enregistrement) && RegroupementCourantUtilise();
+}
+
+bool SupprimerRegroupementCoursCourant() {
+  const uint32_t Supprime = TableRegroupementsCours.NumeroCourant();
+  if (Supprime == 0) return false;
+  EmpilerCommande(CM_SUPPRIMER_REGROUPEMENT_COURS);
+  const bool Succes = ReporterReferences(GReporterCours, RegroupementNomme, Supprime, 0) &&
+                      TableRegroupementsCours.SupprimerEnregistrement(Supprime);
+  DepilerCommande();
+  return Succes;
+}
+
+void SupprimerTousRegroupementsCours() {
+  EmpilerCommande(CM_SUPPRIMER_TOUS_REGROUPEMENTS_COURS);
+  ParcourirRegroupementsCours(SansArreter<SupprimerRegroupementCoursCourant>, nullptr);
+  DepilerCommande();
+}
+
+TypeReporterReferences DefinirReportRegroupementCours(TypeReporterReferences Reporter) {
+  return std::exchange(GReporterCours, Reporter);
+}
+
+bool ExecuterCommandeRegroupementsCours(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  switch (Requete) {
+    case CM_CREER_REGROUPEMENTS_COURS_PAR_DEFAUT:
+      CreerRegroupementsCoursParDefaut();
+      return true;
+    case CM_CREER_REGROUPEMENT_COURS:
+      return CreerRegroupementCours(Lecteur.ChaineCourte(LongueurNomRegroupement));
+    case CM_MODIFIER_NOM_REGROUPEMENT_COURS: {
+      const std::string Nom = Lecteur.ChaineCourte(LongueurNomRegroupement);
+      return TableRegroupementsCours.AppliquerDIdent(TrouverRegroupementCours, Valeur,
+                                                     [&Nom] { return ModifierNomRegroupementCours(Nom); });
+    }
+    case CM_SUPPRIMER_REGROUPEMENT_COURS:
+      return TableRegroupementsCours.AppliquerDIdent(TrouverRegroupementCours, Valeur,
+                                                     SupprimerRegroupementCoursCourant);
+    case CM_SUPPRIMER_TOUS_REGROUPEMENTS_COURS:
+      SupprimerTousRegroupementsCours();
+      return true;
+    default:
+      return false;
+  }
 }
 
 namespace {

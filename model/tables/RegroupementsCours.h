@@ -62,6 +62,22 @@ int32_t PlusGrandNumeroRegroupement();
 bool CreerRegroupementCours(std::string_view Nom);
 // `CM_CREER_REGROUPEMENTS_COURS_PAR_DEFAUT`: no default rows; push and pop only.
 void CreerRegroupementsCoursParDefaut();
+// `CM_MODIFIER_NOM_REGROUPEMENT_COURS`: the current grouping takes Nom (cut to 8) when it differs;
+// a name another grouping has leaves the row as it was. True with a current row.
+bool ModifierNomRegroupementCours(std::string_view Nom);
+// `CM_SUPPRIMER_REGROUPEMENT_COURS`: deletes the current grouping once its courses have none. False
+// when a course still has it.
+bool SupprimerRegroupementCoursCourant();
+// `CM_SUPPRIMER_TOUS_REGROUPEMENTS_COURS`: the deletion on every grouping in record-number order.
+void SupprimerTousRegroupementsCours();
+// Some course has grouping record Enregistrement.
+bool RegroupementNomme(uint32_t Enregistrement);
+// Takes the grouping away from its courses, through the courses' own operations. The courses' field
+// operations install it; while none is, a grouping a course has is not deleted. Answers the previous
+// one, for the caller to put back.
+TypeReporterReferences DefinirReportRegroupementCours(TypeReporterReferences Reporter);
+// The family 0x18 dispatcher: the five `CM_*REGROUPEMENT*_COURS` codes; any other code answers False.
+bool ExecuterCommandeRegroupementsCours(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
 void InscrireRegroupementsCours();
 

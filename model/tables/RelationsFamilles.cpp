@@ -4,6 +4,7 @@
 
 #include "model/resources/Ressources.h"
 #include "model/tables/Familles.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/Voisinage.h"
@@ -276,6 +277,104 @@ void HeriterFamillesDeClasse() {
       },
       &SousFamilles);
   for (const uint32_t SousFamille : SousFamilles) CreerRelationFamille(SousFamille, Partie);
+}
+
+bool AffecterElementsAFamille(const std::vector<uint32_t>& Elements, uint32_t Famille, int32_t N, uint8_t Genre) {
+  constexpr uint8_t GenreMax = 6;
+  uint8_t GenreDeFamille = 0;
+  // The entities were read in the table of Genre: they must be the family's.
+  if (!GenreFamille(Famille, GenreDeFamille) ||
+      (Genre <= GenreMax && CodeTableEntitesDeGenre(Genre) != CodeTableEntitesDeGenre(GenreDeFamille)))
+    return false;
+  if (Elements.empty()) return true;
+  EmpilerCommande(CM_CREER_RELATIONFAMILLE_DU_TABLEAU_RESSOURCES);
+  if (Genre <= GenreMax) {
+    EmpilerSousFamilleCourante();
+    const uint32_t SousFamille = TrouverNiemeSousFamille(N, Famille) ? TableSousFamilles.NumeroCourant() : 0;
+    DepilerSousFamilleCourante();
+    if (SousFamille != 0)
+      for (const uint32_t Element : Elements) CreerRelationFamille(SousFamille, Element);
+    RepondreEnsemble(CM_CREER_RELATIONFAMILLE_DU_TABLEAU_RESSOURCES, {});
+  } else {
+    RepondreRequete(CM_CREER_RELATIONFAMILLE_DU_TABLEAU_RESSOURCES, 1, {}, false);
+  }
+  DepilerCommande();
+  return true;
+}
+
+bool SupprimerRelationsFamilleDeEntite(uint32_t Element, uint8_t Genre) {
+  DescripteurFichierTable* D = TableEntites(Genre);
+  if (!D || Element == 0) return false;
+  EmpilerCommande(CM_SUPPRIMER_RELATIONS_FAMILLE_ELEMENT_DU_GENRE);
+  XiEmpiler(*D->Table);
+  const bool Trouvee = XiAllerA(*D->Table, Element);
+  if (Trouvee) ParcourirRelationsDeElement(Genre, SansArreter<SupprimerRelationFamilleCourante>, nullptr);
+  XiDepiler(*D->Table);
+  DepilerCommande();
+  return Trouvee;
+}
+
+void SupprimerRelationsFamille(const std::vector<int32_t>& Idents) {
+  if (Idents.empty()) return;
+  EmpilerCommande(CM_SUPPRIMER_RELATIONFAMILLE_TABLEAU);
+  for (const int32_t Ident : Idents)
+    TableRelationsFamilles.AppliquerDIdent(TrouverRelationFamille, static_cast<uint32_t>(Ident),
+                                           SupprimerRelationFamilleCourante);
+  RepondreEnsemble(CM_SUPPRIMER_RELATIONFAMILLE_TABLEAU, {});
+  DepilerCommande();
+}
+
+bool ExecuterCommandeRelationsFamille(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  switch (Requete) {
+    case CM_CREER_RELATIONS_FAMILLE_PAR_DEFAUT:
+      CreerRelationsFamilleParDefaut();
+      return true;
+    case CM_CREER_RELATION_FAMILLE: {
+      const uint32_t IdentElement = Lecteur.Cardinal();
+      const uint32_t SousFamille = TableSousFamilles.ChercherIdent(
+          IndexIdentSousFamille, offsetof(TypeSousFamille, Ident), Lecteur.Cardinal());
+      uint8_t Genre = 0;
+      if (SousFamille == 0) return false;
+      EmpilerSousFamilleCourante();
+      const uint32_t Famille =
+          XiAllerA(TableSousFamilles.Magasin(), SousFamille) ? TableSousFamilles.Ligne().Famille : 0;
+      DepilerSousFamilleCourante();
+      if (!GenreFamille(Famille, Genre)) return false;
+      const uint32_t Element = EntiteDIdent(Genre, IdentElement);
+      return Element != 0 && CreerRelationFamille(SousFamille, Element);
+    }
+    case CM_CREER_RELATIONFAMILLE_DU_TABLEAU_RESSOURCES: {
+      const int32_t N = Lecteur.Entier();
+      const uint32_t Famille =
+          TableFamilles.ChercherIdent(IndexIdentFamille, offsetof(TypeFamille, Ident), Lecteur.Cardinal());
+      const uint8_t Genre = Lecteur.Octet();
+      Lecteur.Bloc(3);
+      std::vector<uint32_t> Elements;
+      if (Genre <= 6)
+        for (const int32_t Ident : Lecteur.Ensemble())
+          if (const uint32_t Element = EntiteDIdent(Genre, static_cast<uint32_t>(Ident)); Element != 0)
+            Elements.push_back(Element);
+      return AffecterElementsAFamille(Elements, Famille, N, Genre);
+    }
+    case CM_SUPPRIMER_RELATION_FAMILLE:
+      return TableRelationsFamilles.AppliquerDIdent(TrouverRelationFamille, Valeur, SupprimerRelationFamilleCourante);
+    case CM_SUPPRIMER_TOUTES_RELATIONS_FAMILLE:
+      EmpilerCommande(CM_SUPPRIMER_TOUTES_RELATIONS_FAMILLE);
+      ParcourirRelationsFamille(SansArreter<SupprimerRelationFamilleCourante>, nullptr);
+      DepilerCommande();
+      return true;
+    case CM_SUPPRIMER_RELATIONS_FAMILLE_ELEMENT_DU_GENRE: {
+      const uint8_t Genre = Lecteur.Octet();
+      Lecteur.Bloc(3);
+      return SupprimerRelationsFamilleDeEntite(EntiteDIdent(Genre, Lecteur.Cardinal()), Genre);
+    }
+    case CM_SUPPRIMER_RELATIONFAMILLE_TABLEAU:
+      SupprimerRelationsFamille(Lecteur.Ensemble());
+      return true;
+    default:
+      return false;
+  }
 }
 
 void InscrireRelationsFamilles() {

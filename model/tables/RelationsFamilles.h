@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "model/tables/TablesUnite.h"
 
@@ -48,6 +49,22 @@ void CreerRelationsFamilleParDefaut();
 bool CreerRelationFamille(uint32_t SousFamille, uint32_t Element);
 // Deletes the current assignment, written through.
 bool SupprimerRelationFamilleCourante();
+// `CM_CREER_RELATIONFAMILLE_DU_TABLEAU_RESSOURCES`: each entity record of Elements (of the table of
+// kind Genre) goes to the N-th sub-family in name order of family record Famille, when there is one,
+// through `CreerRelationFamille`. An empty set: True, nothing pushed nor answered. Kinds above 6 name
+// no table: nothing is assigned and the answer is a bare status; otherwise the answer is status True
+// with an empty set. False, nothing pushed, when the family does not exist or its kind reads its
+// entities in another table than Genre does.
+bool AffecterElementsAFamille(const std::vector<uint32_t>& Elements, uint32_t Famille, int32_t N, uint8_t Genre);
+// `CM_SUPPRIMER_RELATIONS_FAMILLE_ELEMENT_DU_GENRE`: every assignment of entity record Element of the
+// table of kind Genre to a family of that kind; the positions of that table kept. False when the entity
+// does not exist.
+bool SupprimerRelationsFamilleDeEntite(uint32_t Element, uint8_t Genre);
+// `CM_SUPPRIMER_RELATIONFAMILLE_TABLEAU`: each assignment of identifier in Idents that exists; answers
+// status True with an empty set. An empty set: nothing pushed nor answered.
+void SupprimerRelationsFamille(const std::vector<int32_t>& Idents);
+// The family 0x13 dispatcher; any other code answers False.
+bool ExecuterCommandeRelationsFamille(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 // The current resource (a new part) takes the assignments to families of kind 2 of the classes it
 // belongs to.
 void HeriterFamillesDeClasse();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/Familles.h"
+#include "model/tables/LecteurRequete.h"
+#include "model/tables/RelationsFamilles.h"
 #include "model/tables/PileCommandes.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
@@ -192,6 +195,84 @@ void CreerSousFamillesParDefaut() {
   }
   DepilerFamilleCourante();
   DepilerCommande();
+}
+
+bool ModifierSousFamille(uint32_t Famille, std::string_view Nom) {
+  if (TableSousFamilles.NumeroCourant() == 0 || IdentFamille(Famille) == 0) return false;
+  if (Famille != Courante().Famille && ParcourirRelationsDeSousFamilleCourante([](void*) { return true; }, nullptr))
+    return false;
+  return TableSousFamilles.ModifierLigne(CM_MODIFIER_SOUS_FAMILLE, [&](TypeSousFamille& S) {
+    S.Famille = Famille;
+    EcrireChaineCourte(S.Nom, Nom);
+  });
+}
+
+bool ModifierNomSousFamille(std::string_view Nom) {
+  return TableSousFamilles.ModifierLigne(CM_MODIFIER_NOM_SOUS_FAMILLE,
+                                         [Nom](TypeSousFamille& S) { EcrireChaineCourte(S.Nom, Nom); });
+}
+
+bool SupprimerSousFamilleCourante() {
+  const uint32_t Supprimee = TableSousFamilles.NumeroCourant();
+  if (Supprimee == 0 || SousFamilleProtegee()) return false;
+  EmpilerCommande(CM_SUPPRIMER_SOUS_FAMILLE);
+  ParcourirRelationsDeSousFamilleCourante(SansArreter<SupprimerRelationFamilleCourante>, nullptr);
+  const bool Succes = TableSousFamilles.SupprimerEnregistrement(Supprimee);
+  DepilerCommande();
+  return Succes;
+}
+
+void SupprimerToutesSousFamilles() {
+  EmpilerCommande(CM_SUPPRIMER_TOUTES_SOUS_FAMILLES);
+  ParcourirSousFamilles(SansArreter<SupprimerSousFamilleCourante>, nullptr);
+  DepilerCommande();
+}
+
+std::vector<int32_t> SupprimerSousFamilles(const std::vector<int32_t>& Idents) {
+  return SupprimerEnsemble(TableSousFamilles, CM_SUPPRIMER_TABLEAU_SOUS_FAMILLES, TrouverSousFamille, Idents,
+                           SupprimerSousFamilleCourante);
+}
+
+bool ExecuterCommandeSousFamilles(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  const auto SurLaLigne = [Valeur](auto&& Operation) {
+    return TableSousFamilles.AppliquerDIdent(TrouverSousFamille, Valeur, Operation);
+  };
+  switch (Requete) {
+    case CM_CREER_SOUS_FAMILLES_PAR_DEFAUT:
+      CreerSousFamillesParDefaut();
+      return true;
+    case CM_CREER_SOUS_FAMILLE: {
+      const uint8_t* Ligne = Lecteur.Bloc(TailleLigneSousFamille).data();
+      const uint32_t Famille = NumeroFamille(LireLE<uint32_t>(Ligne + DecalageSousFamilleFamille));
+      return Famille != 0 &&
+             CreerSousFamille(VueChaineCourte(Ligne + DecalageSousFamilleNom, LongueurNomSousFamille), Famille);
+    }
+    case CM_MODIFIER_SOUS_FAMILLE: {
+      const uint8_t* Ligne = Lecteur.Bloc(TailleLigneSousFamille).data();
+      const uint32_t Famille = NumeroFamille(LireLE<uint32_t>(Ligne + DecalageSousFamilleFamille));
+      const std::string_view Nom = VueChaineCourte(Ligne + DecalageSousFamilleNom, LongueurNomSousFamille);
+      return Famille != 0 && SurLaLigne([&] { return ModifierSousFamille(Famille, Nom); });
+    }
+    case CM_MODIFIER_NOM_SOUS_FAMILLE: {
+      const std::string Nom = Lecteur.ChaineCourte(LongueurNomSousFamille);
+      return SurLaLigne([&Nom] { return ModifierNomSousFamille(Nom); });
+    }
+    case CM_SUPPRIMER_SOUS_FAMILLE:
+      // Found is the answer: a protected sub-family stays without an error.
+      return SurLaLigne([] {
+        SupprimerSousFamilleCourante();
+        return true;
+      });
+    case CM_SUPPRIMER_TOUTES_SOUS_FAMILLES:
+      SupprimerToutesSousFamilles();
+      return true;
+    case CM_SUPPRIMER_TABLEAU_SOUS_FAMILLES:
+      SupprimerSousFamilles(Lecteur.Ensemble());
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool CompleterSousFamillesApresLecture() {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "model/tables/TablesUnite.h"
 
@@ -67,6 +68,23 @@ bool CreerSousFamille(std::string_view Nom, uint32_t Famille);
 // `CM_CREER_SOUS_FAMILLES_PAR_DEFAUT`: the five default sub-families in the subjects' family "CFA"
 // when it exists (those already there are refused silently).
 void CreerSousFamillesParDefaut();
+// `CM_MODIFIER_SOUS_FAMILLE`: the current row takes family record Famille and the name Nom (cut to
+// 13), keeping its `Ident`. `CM_MODIFIER_NOM_SOUS_FAMILLE`: its name alone. False without a current
+// row, for a duplicate within the family (nothing written), and, for the first, when the family does
+// not exist or when a sub-family that has assignments would move to another family: the assignments
+// would then name a sub-family outside their family.
+bool ModifierSousFamille(uint32_t Famille, std::string_view Nom);
+bool ModifierNomSousFamille(std::string_view Nom);
+// `CM_SUPPRIMER_SOUS_FAMILLE`: nothing for a protected sub-family (False); otherwise its assignments
+// go, then the row (each written through). True once deleted.
+bool SupprimerSousFamilleCourante();
+// `CM_SUPPRIMER_TOUTES_SOUS_FAMILLES`: the deletion on every row in record-number order.
+void SupprimerToutesSousFamilles();
+// `CM_SUPPRIMER_TABLEAU_SOUS_FAMILLES`: the deletion on each sub-family of identifier in Idents; the
+// identifiers that name none are answered (status True) and returned. Nothing for an empty set.
+std::vector<int32_t> SupprimerSousFamilles(const std::vector<int32_t>& Idents);
+// The family 0x0C dispatcher; any other code answers False.
+bool ExecuterCommandeSousFamilles(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
 bool CompleterSousFamillesApresLecture();
 void InscrireSousFamilles();

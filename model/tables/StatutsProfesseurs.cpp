@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
+#include "model/resources/ParcoursRessources.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
@@ -17,11 +21,10 @@ uint8_t GTampon[TailleLigneStatutProfesseur];
 TypeStatutProfesseur& Courant() { return TableStatutsProfesseurs.Ligne(); }
 void* Magasin() { return TableStatutsProfesseurs.Magasin(); }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
-  if (Operation == OperationSuppression) return true;
-  TypeStatutProfesseur& S = Courant();
-  S = TypeStatutProfesseur{};
-  S.Ident = static_cast<int32_t>(Ident);
+TypeReporterReferences GReporterProfesseurs = nullptr;
+
+// The 72-byte disk row at Tampon into S, `Ident` aside.
+void LireLigne(TypeStatutProfesseur& S, const uint8_t* Tampon) {
   CopierChaineCourte(S.Nom, Tampon + DecalageStatutNom, LongueurNomStatut);
   S.Quotite = LireLE<int32_t>(Tampon + DecalageStatutQuotite);
   S.T1 = LireLE<int32_t>(Tampon + DecalageStatutT1);
@@ -33,6 +36,14 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   S.MaxT1Cycle = LireLE<int32_t>(Tampon + DecalageStatutMaxT1Cycle);
   S.DomaineApplication = LireDomaineSemaines(Tampon + DecalageStatutDomaine);
   if (S.DomaineApplication.EstVide()) S.DomaineApplication = DomaineStatutNeuf;
+}
+
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  TypeStatutProfesseur& S = Courant();
+  S = TypeStatutProfesseur{};
+  S.Ident = static_cast<int32_t>(Ident);
+  LireLigne(S, Tampon);
   return true;
 }
 
@@ -77,11 +88,13 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
 struct TypeRechercheProche {
   double Rapport;
   double Ecart;  // the distance to beat
+  uint32_t Exclu = 0;
   uint32_t Trouve = 0;
 };
 
 bool ComparerAuProche(void* Argument) {
   auto& R = *static_cast<TypeRechercheProche*>(Argument);
+  if (TableStatutsProfesseurs.NumeroCourant() == R.Exclu) return false;
   const double Ecart = std::fabs(RapportStatutProfesseur() * 10000 - R.Rapport);
   if (Ecart < R.Ecart) {
     R.Ecart = Ecart;
@@ -141,8 +154,10 @@ int64_t ArrondirSelonStatutProfesseur(int32_t Valeur) {
   return static_cast<int64_t>(std::clamp(std::nearbyint(Valeur * RapportStatutProfesseur()), -Borne, Borne));
 }
 
-uint32_t ChercherStatutProfesseurProche(double Rapport) {
-  TypeRechercheProche R{Rapport, Rapport};
+uint32_t ChercherStatutProfesseurProche(double Rapport) { return ChercherStatutProfesseurProche(Rapport, 0); }
+
+uint32_t ChercherStatutProfesseurProche(double Rapport, uint32_t Exclu) {
+  TypeRechercheProche R{Rapport, Rapport, Exclu};
   TableStatutsProfesseurs.Parcourir(ComparerAuProche, &R);
   return R.Trouve;
 }
@@ -190,6 +205,144 @@ void CreerStatutsProfesseurParDefaut() {
   DepilerStatutProfesseurCourant();
   if (!DefautPresent) DefinirStatutProfesseurParDefaut(ChercherStatutProfesseurProche(RapportStatutDeReference));
   DepilerCommande();
+}
+
+bool ModifierStatutProfesseur(const uint8_t* Ligne) {
+  return TableStatutsProfesseurs.ModifierLigne(CM_MODIFIER_STATUT_PROFESSEUR,
+                                               [Ligne](TypeStatutProfesseur& S) { LireLigne(S, Ligne); });
+}
+
+bool ModifierNomStatutProfesseur(std::string_view Nom) {
+  return TableStatutsProfesseurs.ModifierLigne(CM_MODIFIER_NOM_STATUT_PROFESSEUR, [Nom](TypeStatutProfesseur& S) {
+    EcrireChaineCourte(S.Nom, LongueurNomStatut, Nom);
+  });
+}
+
+bool ModifierChampStatutProfesseur(CodeCommandeModification Code, int32_t Valeur) {
+  static constexpr std::pair<CodeCommandeModification, int32_t TypeStatutProfesseur::*> Champs[] = {
+      {CM_MODIFIER_QUOTITE_STATUT_PROFESSEUR, &TypeStatutProfesseur::Quotite},
+      {CM_MODIFIER_T1_STATUT_PROFESSEUR, &TypeStatutProfesseur::T1},
+      {CM_MODIFIER_T3_STATUT_PROFESSEUR, &TypeStatutProfesseur::T3},
+      {CM_MODIFIER_MAXT1_SEMAINE_STATUT_PROFESSEUR, &TypeStatutProfesseur::MaxT1Semaine},
+      {CM_MODIFIER_MAXT1_CYCLE_STATUT_PROFESSEUR, &TypeStatutProfesseur::MaxT1Cycle},
+      {CM_MODIFIER_QUOTITE_HEBDO_STATUT_PROFESSEUR, &TypeStatutProfesseur::QuotiteHebdo},
+      {CM_MODIFIER_T2FORFAIT_STATUT_PROFESSEUR, &TypeStatutProfesseur::ForfaitT2}};
+  for (const auto& Entree : Champs)
+    if (Entree.first == Code)
+      return TableStatutsProfesseurs.ModifierLigne(
+          Code, [Champ = Entree.second, Valeur](TypeStatutProfesseur& S) { S.*Champ = Valeur; });
+  return false;
+}
+
+bool ModifierDomaineApplicationStatutProfesseur(const TypeDomaineHebdomadaire& Domaine) {
+  if (Domaine.EstVide()) return false;
+  return TableStatutsProfesseurs.ModifierLigne(CM_MODIFIER_DOM_APPLI_STATUT_PROFESSEUR,
+                                               [&Domaine](TypeStatutProfesseur& S) { S.DomaineApplication = Domaine; });
+}
+
+void ModifierDomainesApplicationStatutsProfesseur(const TypeDomaineHebdomadaire& Ajoutees,
+                                                  const TypeDomaineHebdomadaire& Retirees,
+                                                  const std::vector<int32_t>& Idents) {
+  EmpilerCommande(CM_MODIFIER_DOM_APPLI_TABLEAU_STATUT_PROF);
+  for (const int32_t Ident : Idents)
+    TableStatutsProfesseurs.AppliquerDIdent(TrouverStatutProfesseur, static_cast<uint32_t>(Ident), [&] {
+      TypeDomaineHebdomadaire Domaine = Courant().DomaineApplication;
+      for (int Semaine = TypeDomaineHebdomadaire::SemaineMin; Semaine <= TypeDomaineHebdomadaire::SemaineMax; ++Semaine)
+        if (Retirees.Contient(Semaine))
+          Domaine.Exclure(Semaine);
+        else if (Ajoutees.Contient(Semaine))
+          Domaine.Inclure(Semaine);
+      return ModifierDomaineApplicationStatutProfesseur(Domaine);
+    });
+  DepilerCommande();
+}
+
+bool StatutProfesseurNomme(uint32_t Enregistrement) { return RessourceNommant(&TypeRessource::Statut, Enregistrement); }
+
+bool SupprimerStatutProfesseurCourant() {
+  const uint32_t Supprime = TableStatutsProfesseurs.NumeroCourant();
+  if (Supprime == 0 || EstNomStatutProfesseurParDefaut(VueChaineCourte(Courant().Nom))) return false;
+  EmpilerCommande(CM_SUPPRIMER_STATUT_PROFESSEUR);
+  // Among the other rows: the row itself may be the nearest, and its teachers would keep a row gone.
+  const uint32_t Remplacant = ChercherStatutProfesseurProche(RapportStatutDeReference, Supprime);
+  bool Succes = false;
+  if (XiAllerA(Magasin(), Supprime)) {
+    const bool ParDefaut = Courant().ParDefaut == 1;
+    Succes = ReporterReferences(GReporterProfesseurs, StatutProfesseurNomme, Supprime, Remplacant) &&
+             TableStatutsProfesseurs.SupprimerEnregistrement(Supprime);
+    if (Succes && ParDefaut) DefinirStatutProfesseurParDefaut(ChercherStatutProfesseurProche(RapportStatutDeReference));
+  }
+  DepilerCommande();
+  return Succes;
+}
+
+void SupprimerTousStatutsProfesseur() {
+  EmpilerCommande(CM_SUPPRIMER_TOUS_STATUTS_PROFESSEUR);
+  TableStatutsProfesseurs.Parcourir(SansArreter<SupprimerStatutProfesseurCourant>, nullptr);
+  DepilerCommande();
+}
+
+TypeReporterReferences DefinirReportStatutProfesseurs(TypeReporterReferences Reporter) {
+  return std::exchange(GReporterProfesseurs, Reporter);
+}
+
+bool ExecuterCommandeStatutsProfesseurs(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  const auto SurLaLigne = [Valeur](auto&& Operation) {
+    return TableStatutsProfesseurs.AppliquerDIdent(TrouverStatutProfesseur, Valeur, Operation);
+  };
+  switch (Requete) {
+    case CM_CREER_STATUTS_PROFESSEUR_PAR_DEFAUT:
+      CreerStatutsProfesseurParDefaut();
+      return true;
+    case CM_CREER_STATUT_PROFESSEUR: {
+      // The name's field, then `Quotite`, `T1` and `T3` at 32, 36 and 40, as in the older disk rows.
+      constexpr uint32_t DecalageT3 = 40, Taille = 44;
+      const uint8_t* Ligne = Lecteur.Bloc(Taille).data();
+      return CreerStatutProfesseur(VueChaineCourte(Ligne + DecalageStatutNom, LongueurNomStatut),
+                                   LireLE<int32_t>(Ligne + DecalageStatutQuotite),
+                                   LireLE<int32_t>(Ligne + DecalageStatutT1), LireLE<int32_t>(Ligne + DecalageT3));
+    }
+    case CM_MODIFIER_STATUT_PROFESSEUR: {
+      const uint8_t* Ligne = Lecteur.Bloc(TailleLigneStatutProfesseur).data();
+      return SurLaLigne([Ligne] { return ModifierStatutProfesseur(Ligne); });
+    }
+    case CM_MODIFIER_NOM_STATUT_PROFESSEUR: {
+      const std::string Nom = Lecteur.ChaineCourte(LongueurNomStatut);
+      return SurLaLigne([&Nom] { return ModifierNomStatutProfesseur(Nom); });
+    }
+    case CM_MODIFIER_QUOTITE_STATUT_PROFESSEUR:
+    case CM_MODIFIER_T1_STATUT_PROFESSEUR:
+    case CM_MODIFIER_T3_STATUT_PROFESSEUR:
+    case CM_MODIFIER_MAXT1_SEMAINE_STATUT_PROFESSEUR:
+    case CM_MODIFIER_MAXT1_CYCLE_STATUT_PROFESSEUR:
+    case CM_MODIFIER_QUOTITE_HEBDO_STATUT_PROFESSEUR:
+    case CM_MODIFIER_T2FORFAIT_STATUT_PROFESSEUR: {
+      const int32_t Champ = Lecteur.Entier();
+      return SurLaLigne([Requete, Champ] { return ModifierChampStatutProfesseur(Requete, Champ); });
+    }
+    case CM_MODIFIER_DEFAUT_STATUT_PROFESSEUR: {
+      const uint8_t ParDefaut = Lecteur.Octet();
+      return SurLaLigne([ParDefaut] { return ModifierDefautStatutProfesseur(ParDefaut); });
+    }
+    case CM_MODIFIER_DOM_APPLI_STATUT_PROFESSEUR: {
+      const TypeDomaineHebdomadaire Domaine = Lecteur.Domaine();
+      return SurLaLigne([&Domaine] { return ModifierDomaineApplicationStatutProfesseur(Domaine); });
+    }
+    case CM_MODIFIER_DOM_APPLI_TABLEAU_STATUT_PROF: {
+      const TypeDomaineHebdomadaire Ajoutees = Lecteur.Domaine();
+      const TypeDomaineHebdomadaire Retirees = Lecteur.Domaine();
+      ModifierDomainesApplicationStatutsProfesseur(Ajoutees, Retirees, Lecteur.Ensemble());
+      return true;
+    }
+    case CM_SUPPRIMER_STATUT_PROFESSEUR:
+      return SurLaLigne(SupprimerStatutProfesseurCourant);
+    case CM_SUPPRIMER_TOUS_STATUTS_PROFESSEUR:
+      SupprimerTousStatutsProfesseur();
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool CompleterStatutsProfesseursApresLecture() {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "model/tables/TablesUnite.h"
 #include "runtime/Domaine.h"
@@ -101,6 +102,8 @@ int64_t ArrondirSelonStatutProfesseur(int32_t Valeur);
 // Rapport, the distance to beat starting at Rapport itself (so that a ratio 0 is never chosen for a
 // positive Rapport); 0 when none. The current row stays current.
 uint32_t ChercherStatutProfesseurProche(double Rapport);
+// The same among the rows but record Exclu.
+uint32_t ChercherStatutProfesseurProche(double Rapport, uint32_t Exclu);
 // Positions the table on the row ChercherStatutProfesseurProche gives (Rapport 0 meaning 4887);
 // False when none.
 bool TrouverStatutProfesseurProche(double Rapport);
@@ -116,6 +119,41 @@ void DefinirStatutProfesseurParDefaut(uint32_t Enregistrement);
 // `CM_CREER_STATUTS_PROFESSEUR_PAR_DEFAUT`: the six default rows (those present refused), then,
 // when no row is the default, the one nearest to 4887 becomes it.
 void CreerStatutsProfesseurParDefaut();
+
+// The changes of the current row, each its own code; the row's `Ident` is kept. False without a
+// current row, or when the store refused (a name another status has).
+// `CM_MODIFIER_STATUT_PROFESSEUR`: every field from the 72-byte disk row at Ligne, read as the load
+// reads it (an empty domain applies to weeks 1 to 41).
+bool ModifierStatutProfesseur(const uint8_t* Ligne);
+// `CM_MODIFIER_NOM_STATUT_PROFESSEUR`: Nom, cut to 30.
+bool ModifierNomStatutProfesseur(std::string_view Nom);
+// One Int32 field: `CM_MODIFIER_QUOTITE_STATUT_PROFESSEUR` (`Quotite`), `..._T1_...` (`T1`),
+// `..._T3_...` (`T3`), `..._MAXT1_SEMAINE_...`, `..._MAXT1_CYCLE_...`, `..._QUOTITE_HEBDO_...` and
+// `CM_MODIFIER_T2FORFAIT_STATUT_PROFESSEUR` (`ForfaitT2`). False for another code.
+bool ModifierChampStatutProfesseur(CodeCommandeModification Code, int32_t Valeur);
+// `CM_MODIFIER_DOM_APPLI_STATUT_PROFESSEUR`: the weeks the status applies to; an empty domain is
+// refused (False, nothing pushed).
+bool ModifierDomaineApplicationStatutProfesseur(const TypeDomaineHebdomadaire& Domaine);
+// `CM_MODIFIER_DOM_APPLI_TABLEAU_STATUT_PROF`: each status of identifier in Idents, in their order,
+// takes (its weeks ∪ Ajoutees) − Retirees through the change above (an empty result leaves it as it
+// is); identifiers naming no status are passed by.
+void ModifierDomainesApplicationStatutsProfesseur(const TypeDomaineHebdomadaire& Ajoutees,
+                                                  const TypeDomaineHebdomadaire& Retirees,
+                                                  const std::vector<int32_t>& Idents);
+// `CM_SUPPRIMER_STATUT_PROFESSEUR`: deletes the current row once its teachers have the status nearest
+// to 4887 among the other rows; a deleted default status hands its mark to the status nearest to 4887.
+// False, pushing nothing, for one of the six default names; False when a teacher still has it.
+bool SupprimerStatutProfesseurCourant();
+// `CM_SUPPRIMER_TOUS_STATUTS_PROFESSEUR`: the deletion on every row in record-number order.
+void SupprimerTousStatutsProfesseur();
+// Some resource has status record Enregistrement.
+bool StatutProfesseurNomme(uint32_t Enregistrement);
+// Moves the teachers of a status being deleted to its replacement, through the resources' own
+// operations (which recompute their quotas). The resources' field operations install it; while none
+// is, a status a teacher has is not deleted. Answers the previous one, for the caller to put back.
+TypeReporterReferences DefinirReportStatutProfesseurs(TypeReporterReferences Reporter);
+// The family 0x25 dispatcher: the sixteen `CM_*STATUT*PROF*` codes; any other code answers False.
+bool ExecuterCommandeStatutsProfesseurs(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
 // The post-load routine: the default rows unless the base is merged; False.
 bool CompleterStatutsProfesseursApresLecture();

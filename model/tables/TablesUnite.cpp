@@ -157,3 +157,34 @@ bool CompleterTableApresLecture(void (*CreerParDefaut)()) {
   if (!FusionEnCours) CreerParDefaut();
   return false;
 }
+
+bool ReporterReferences(TypeReporterReferences Reporter, bool (*Nommee)(uint32_t), uint32_t Supprimee,
+                        uint32_t Remplacante) {
+  if (!Nommee(Supprimee)) return true;
+  if (!Reporter) return false;
+  Reporter(Supprimee, Remplacante);
+  return !Nommee(Supprimee);
+}
+
+std::vector<int32_t> SupprimerEnsemble(TTableUniteBase& Table, CodeCommandeModification Code, TypeTrouver Trouver,
+                                       const std::vector<int32_t>& Idents, bool (*Supprimer)()) {
+  std::vector<int32_t> Absents;
+  if (Idents.empty()) return Absents;
+  EmpilerCommande(Code);
+  for (const int32_t Ident : Idents)
+    if (!Table.AppliquerDIdent(Trouver, static_cast<uint32_t>(Ident), [Supprimer] {
+          Supprimer();
+          return true;
+        }))
+      Absents.push_back(Ident);
+  RepondreEnsemble(Code, Absents);
+  DepilerCommande();
+  return Absents;
+}
+
+void RepondreEnsemble(CodeCommandeModification Code, const std::vector<int32_t>& Idents) {
+  std::vector<uint8_t> Octets(4 + 4 * Idents.size());
+  EcrireLE<int32_t>(Octets.data(), static_cast<int32_t>(Idents.size()));
+  for (size_t i = 0; i < Idents.size(); ++i) EcrireLE<int32_t>(Octets.data() + 4 + 4 * i, Idents[i]);
+  RepondreRequete(Code, 1, Octets, false);
+}

@@ -198,6 +198,33 @@ class TTableUnite : public TTableUniteBase {
     DepilerCommande();
     return Succes;
   }
+  // The change shape on the current row: pushes Code, lets Changer change the working record (the
+  // row's `Ident` put back after it), stores it (written through on success), pops Code. False
+  // without a current row or when the store refused (a duplicate in a unique index).
+  template <class F>
+  bool ModifierLigne(CodeCommandeModification Code, F&& Changer) {
+    if (NumeroCourant() == 0) return false;
+    EmpilerCommande(Code);
+    const auto Ident = Ligne().Ident;
+    Changer(Ligne());
+    Ligne().Ident = Ident;
+    const bool Succes = Modifier(static_cast<uint32_t>(Ident));
+    DepilerCommande();
+    return Succes;
+  }
+  // The deletion shape on the current row: pushes Code, deletes it (written through), pops Code.
+  bool SupprimerLigne(CodeCommandeModification Code) {
+    if (NumeroCourant() == 0) return false;
+    EmpilerCommande(Code);
+    const bool Succes = Supprimer(static_cast<uint32_t>(Ligne().Ident));
+    DepilerCommande();
+    return Succes;
+  }
+  // Goes back to record Enregistrement (another unit's operations may have moved the table) and
+  // deletes it, written through. False when it is gone.
+  bool SupprimerEnregistrement(uint32_t Enregistrement) {
+    return FTable && XiAllerA(FTable, Enregistrement) && Supprimer(static_cast<uint32_t>(Ligne().Ident));
+  }
   // The record numbers met by index Index from the working record's key, in index order, while
   // Garder(row) holds; the table is left on the last row met.
   template <class F>
@@ -227,6 +254,37 @@ class TTableUnite : public TTableUniteBase {
     return XiResultat == XiReussi;
   }
 };
+
+// ---- Rows of other tables that name a row being deleted --------------------------------------------
+//
+// A row that rows of other tables name leaves only once none names it any more: its deletion hands
+// them to the routine that the unit owning them installs, which moves them to a replacement through
+// that unit's own operations (each written through and broadcast). While none is installed, a named
+// row is not deleted: its record number, freed and given to the next row created, would make them
+// name that one.
+
+// Moves the rows that name record Supprimee of the deleting table to record Remplacante (0: none).
+using TypeReporterReferences = void (*)(uint32_t Supprimee, uint32_t Remplacante);
+// Reporter(Supprimee, Remplacante) when Nommee(Supprimee) and Reporter is not null; answers whether
+// nothing names Supprimee any more.
+bool ReporterReferences(TypeReporterReferences Reporter, bool (*Nommee)(uint32_t), uint32_t Supprimee,
+                        uint32_t Remplacante);
+
+// The answer of a deletion by set: status True, then the set Idents (Int32 count, then each Int32).
+void RepondreEnsemble(CodeCommandeModification Code, const std::vector<int32_t>& Idents);
+
+// The action of a walk that runs Operation on each row and never stops the walk.
+template <bool (*Operation)()>
+bool SansArreter(void*) {
+  Operation();
+  return false;
+}
+
+// A deletion by set: pushes Code, runs Supprimer on each row of identifier in Idents that Trouver
+// finds (the table's position kept), answers status True with the identifiers that named no row (the
+// answer of `RepondreEnsemble`), pops Code and returns them. Nothing, no answer, for an empty set.
+std::vector<int32_t> SupprimerEnsemble(TTableUniteBase& Table, CodeCommandeModification Code, TypeTrouver Trouver,
+                                       const std::vector<int32_t>& Idents, bool (*Supprimer)());
 
 // `Completer<T>ApresLecture`, the post-load routine of every table with default rows: the default
 // rows, unless the table was read for a merge. Answers False: the load goes on.

@@ -3,10 +3,14 @@
 // daemon announces, with bounds far above what any machine needs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/platform/EmplacementsEssai.h"
@@ -170,6 +174,155 @@ TEST_F(BoutEnBout, UnFluxEnvoieSesRequetesSurUneSessionEtNommeChaqueReponse) {
   EXPECT_NE(Mauvais->Erreur().find("line 2"), std::string::npos) << Mauvais->Erreur();
   auto Entree = Lancer(Modification, {"flux", "-"});
   EXPECT_EQ(Entree->Attendre(Patience), 64);
+}
+
+// The commands of the reference tables, of the families and of the family assignments, on the unit
+// base: one creation of each family through the daemon while another client sees each request's rows;
+// then the daemon serves the base again and a request naming each new row by its identifier succeeds.
+class BoutEnBoutTablesReference : public TPlanningServiEssai {
+ protected:
+  BoutEnBoutTablesReference() { BaseUnite = true; }
+
+  // A short-string field of Largeur characters, in hexadecimal.
+  static std::string Chaine(std::string_view Texte, size_t Largeur) {
+    std::string Hexa = Octet(static_cast<uint8_t>(Texte.size()));
+    for (const char c : Texte) Hexa += Octet(static_cast<uint8_t>(c));
+    return Hexa + std::string(2 * (Largeur - Texte.size()), '0');
+  }
+  static std::string Octet(uint8_t O) {
+    static const char Chiffres[] = "0123456789ABCDEF";
+    return {Chiffres[O >> 4], Chiffres[O & 15]};
+  }
+  static std::string Entier(uint32_t V) {
+    std::string Hexa;
+    for (int i = 0; i < 4; ++i) Hexa += Octet(static_cast<uint8_t>(V >> (8 * i)));
+    return Hexa;
+  }
+  static uint32_t LireEntier(const std::string& Hexa) {
+    uint32_t V = 0;
+    for (int i = 3; i >= 0; --i) V = V << 8 | static_cast<uint32_t>(std::stoul(Hexa.substr(2 * i, 2), nullptr, 16));
+    return V;
+  }
+
+  // The stream of Requetes ("CODE VALUE HEX" each) sent on one session; for each, its status and the
+  // bytes of its answer in hexadecimal.
+  std::vector<std::pair<int, std::string>> Envoyer(const std::vector<std::string>& Requetes) {
+    const std::string Fichier = Dossier / "flux";
+    std::ofstream Flux(Fichier, std::ios::trunc);
+    for (const std::string& R : Requetes) Flux << R << "\n";
+    Flux.close();
+    auto Client = Lancer(Modification, {"flux", Fichier});
+    EXPECT_EQ(Client->Attendre(Patience), 0) << Client->Erreur();
+    std::vector<std::pair<int, std::string>> Reponses;
+    std::istringstream Lignes(Client->Sortie());
+    for (std::string Ligne; std::getline(Lignes, Ligne);) {
+      std::istringstream Mots(Ligne);
+      std::string Mot, Hexa;
+      int Numero = 0, Statut = 0;
+      if (Mots >> Mot && Mot == "repondue" && Mots >> Numero >> Statut) {
+        Mots >> Hexa;
+        Reponses.emplace_back(Statut, Hexa);
+      }
+    }
+    EXPECT_EQ(Reponses.size(), Requetes.size()) << Client->Sortie();
+    return Reponses;
+  }
+};
+
+TEST_F(BoutEnBoutTablesReference, ChaqueFamilleRepondDiffuseEtGardeSesLignes) {
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+
+  // Creations that need no other new row; each answers its identifier but those of the quotas.
+  const std::vector<std::string> Creations = {
+      "0x80060100 0 " + Chaine("Dr", 5),
+      "0x80080100 0 " + Chaine("Trim", 10),
+      "0x80180100 0 " + Chaine("GE", 8),
+      // The first teacher's quota row (the first slot of its table, of 212 bytes) goes, then comes
+      // back with the rows of every teacher that has none.
+      "0x80220300 212",
+      "0x80220101 0",
+      "0x80250100 0 " + Chaine("Vacataire", 30) + "00" + Entier(143500) + Entier(10) + Entier(0),
+      "0x80280100 0 " + Chaine("FRA", 3) + Chaine("France", 30) + Chaine("FR", 30),
+      "0x80290001 0 " + Chaine("Lyon", 30),
+      "0x802E0100 0 " + Chaine("Concours", 60),
+      "0x800B0100 0 03" + Chaine("Options", 13),
+  };
+  const auto Premieres = Envoyer(Creations);
+  ASSERT_EQ(Premieres.size(), Creations.size());
+  std::vector<uint32_t> Idents;
+  for (size_t i = 0; i < Premieres.size(); ++i) {
+    EXPECT_EQ(Premieres[i].first, 1) << Creations[i];
+    if (i != 3 && i != 4) {
+      ASSERT_EQ(Premieres[i].second.size(), 8u) << Creations[i];
+      Idents.push_back(LireEntier(Premieres[i].second));
+    }
+  }
+  const uint32_t Famille = Idents.back();
+  // A sub-family of the new family, then the first two students (the unit base's first rows of their
+  // table, whose identifiers are their slots) assigned to its first sub-family.
+  constexpr uint32_t LigneEleve = 536;
+  const std::vector<std::string> Suivantes = {
+      "0x800C0100 0 " + Entier(Famille) + Chaine("Latin", 13) + "0000",
+      "0x80130101 0 " + Entier(1) + Entier(Famille) + "03000000" + Entier(2) + Entier(LigneEleve) +
+          Entier(2 * LigneEleve),
+  };
+  const auto Secondes = Envoyer(Suivantes);
+  ASSERT_EQ(Secondes.size(), 2u);
+  EXPECT_EQ(Secondes[0].first, 1);
+  Idents.push_back(LireEntier(Secondes[0].second));
+  EXPECT_EQ(Secondes[1], (std::pair<int, std::string>{1, "00000000"}));
+
+  // The listener saw each request from its begin to its end, with the rows it inserted.
+  const size_t Requetes = Creations.size() + Suivantes.size();
+  std::vector<std::vector<std::string>> Vus;
+  for (int Essai = 0; Essai < 10 * Patience; ++Essai) {
+    Auditeur->Recueillir();
+    Vus.clear();
+    std::istringstream Lignes(Auditeur->Sortie());
+    for (std::string Ligne; std::getline(Lignes, Ligne);) {
+      if (Ligne.rfind("debut ", 0) == 0) Vus.emplace_back();
+      if (Ligne.rfind("modif 0 ", 0) == 0 && !Vus.empty()) Vus.back().push_back(Ligne);
+    }
+    if (Vus.size() >= Requetes && Auditeur->Sortie().rfind("fin ") > Auditeur->Sortie().rfind("debut ")) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  Auditeur->Signaler(SIGTERM);
+  Auditeur->Attendre(Patience);
+  ASSERT_EQ(Vus.size(), Requetes) << Auditeur->Sortie();
+  for (size_t i = 0; i < Requetes; ++i) {
+    const size_t Attendues = i == 3 ? 0 : i == Requetes - 1 ? 2 : 1;  // a deletion; two students
+    EXPECT_EQ(Vus[i].size(), Attendues) << i << "\n" << Auditeur->Sortie();
+  }
+  // "modif 0 TABLE IDENT SIZE": the identifiers of a quota row and of an assignment.
+  const auto IdentVu = [](const std::string& Ligne) {
+    std::istringstream Mots(Ligne);
+    std::string Mot;
+    uint32_t Operation = 0, Table = 0, Ident = 0;
+    Mots >> Mot >> Operation >> Table >> Ident;
+    return Ident;
+  };
+  ASSERT_FALSE(Vus[4].empty());
+  ASSERT_FALSE(Vus.back().empty());
+  const uint32_t Quotites = IdentVu(Vus[4][0]), Affectation = IdentVu(Vus.back()[0]);
+
+  ServirDeNouveau();
+  const std::vector<std::string> Renommages = {
+      "0x80060201 " + std::to_string(Idents[0]) + " " + Chaine("Pr", 5),
+      "0x80080201 " + std::to_string(Idents[1]) + " " + Chaine("Trimestre", 10),
+      "0x80180200 " + std::to_string(Idents[2]) + " " + Chaine("GF", 8),
+      "0x80220300 " + std::to_string(Quotites),
+      "0x80250201 " + std::to_string(Idents[3]) + " " + Chaine("Contractuel", 30),
+      "0x80280201 " + std::to_string(Idents[4]) + " " + Chaine("FR", 3),
+      "0x80290200 " + std::to_string(Idents[5]) + " " + Chaine("Lyon 2", 30),
+      "0x802E0201 " + std::to_string(Idents[6]) + " " + Chaine("Dossier", 60),
+      "0x800B0201 " + std::to_string(Idents[7]) + " " + Chaine("Langues", 13),
+      "0x800C0201 " + std::to_string(Idents[8]) + " " + Chaine("Grec", 13),
+      "0x80130300 " + std::to_string(Affectation),
+  };
+  const auto Dernieres = Envoyer(Renommages);
+  ASSERT_EQ(Dernieres.size(), Renommages.size());
+  for (size_t i = 0; i < Dernieres.size(); ++i) EXPECT_EQ(Dernieres[i].first, 1) << Renommages[i];
 }
 
 }  // namespace

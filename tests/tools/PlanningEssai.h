@@ -2,7 +2,8 @@
 // controller with four accounts, the server daemon on a new base, each a real process on loopback,
 // in temporary folders of their own. Every wait is for a printed line or a state the daemon
 // announces, with bounds far above what any machine needs. The test program defines the programs'
-// paths (KY_PROGRAMME_CONTROLEUR, KY_PROGRAMME_CLIENT, KY_PROGRAMME_SERVEUR).
+// paths (KY_PROGRAMME_CONTROLEUR, KY_PROGRAMME_CLIENT, KY_PROGRAMME_SERVEUR, and KY_PROGRAMME_BASEDEMO for
+// the unit base).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -76,20 +77,26 @@ class TPlanningServiEssai : public testing::Test {
                              CompteServeur.Login + "\n" + CompteServeur.MotDePasse + "\n");
     ASSERT_EQ(Ecriture.Attendre(Patience), 0) << Ecriture.Erreur();
 
-    TProcessusEssai Base(Serveur, {"--creer-base", Dossier / "planning.SMP"});
-    ASSERT_EQ(Base.Attendre(Patience), 0) << Base.Erreur();
+    if (BaseUnite) {
+#ifdef KY_PROGRAMME_BASEDEMO
+      TProcessusEssai Base(KY_PROGRAMME_BASEDEMO, {"--sortie", Dossier / "planning.SMP", "--taille", "unite"});
+      ASSERT_EQ(Base.Attendre(Patience), 0) << Base.Erreur();
+#else
+      FAIL() << "the unit base needs KY_PROGRAMME_BASEDEMO";
+#endif
+    } else {
+      TProcessusEssai Base(Serveur, {"--creer-base", Dossier / "planning.SMP"});
+      ASSERT_EQ(Base.Attendre(Patience), 0) << Base.Erreur();
+    }
 
     ProcessusControleur = std::make_unique<TProcessusEssai>(
         Controleur, std::vector<std::string>{"--utilisateurs", Utilisateurs, "--port-tcp", "0", "--port-udp", "-"});
     const auto Port = ProcessusControleur->AttendreLigne("ecoute tcp ", Patience);
     ASSERT_TRUE(Port) << ProcessusControleur->Erreur();
-    ProcessusServeur = std::make_unique<TProcessusEssai>(
-        Serveur, std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Dossier / "planning.SMP",
-                                          "--controleur", "127.0.0.1:" + *Port, "--recherche-udp", "0",
-                                          "--port-udp", PortPresence,
-                                          "--identifiants", FichierServeur});
-    ASSERT_TRUE(Notifications->Attendre("STATUS=ServeurActif"))
-        << Notifications->Vus << ProcessusServeur->Erreur() << ProcessusControleur->Erreur();
+    ArgumentsServeur = {"--daemon", "--profil", "PLANNING", "--base", Dossier / "planning.SMP",
+                        "--controleur", "127.0.0.1:" + *Port, "--recherche-udp", "0",
+                        "--port-udp", PortPresence, "--identifiants", FichierServeur};
+    DemarrerServeur();
   }
   void TearDown() override {
     for (auto* P : {&ProcessusServeur, &ProcessusControleur})
@@ -97,6 +104,21 @@ class TPlanningServiEssai : public testing::Test {
         (*P)->Signaler(SIGTERM);
         EXPECT_EQ((*P)->Attendre(5), 0) << (*P)->Erreur();
       }
+  }
+
+  // The daemon on the planning, awaited until it serves.
+  void DemarrerServeur() {
+    ProcessusServeur = std::make_unique<TProcessusEssai>(Serveur, ArgumentsServeur);
+    ASSERT_TRUE(Notifications->Attendre("STATUS=ServeurActif"))
+        << Notifications->Vus << ProcessusServeur->Erreur() << ProcessusControleur->Erreur();
+  }
+  // The daemon stopped as a service manager stops it, then serving the same base again: what it
+  // serves now is what its files kept.
+  void ServirDeNouveau() {
+    ProcessusServeur->Signaler(SIGTERM);
+    ASSERT_EQ(ProcessusServeur->Attendre(Patience), 0) << ProcessusServeur->Erreur();
+    ProcessusServeur.reset();
+    DemarrerServeur();
   }
 
   // kyclient run to its end against the served planning, given by its address unless Serveur says
@@ -110,11 +132,15 @@ class TPlanningServiEssai : public testing::Test {
     return std::make_unique<TProcessusEssai>(Client, Arguments, Identifiants(C));
   }
 
+  // Set by a fixture's constructor: the daemon serves the unit base of kybasedemo rather than a new
+  // base (the test program then defines KY_PROGRAMME_BASEDEMO).
+  bool BaseUnite = false;
   TDossierTemporaire Dossier;
   TEnvironnement Environnement;
   std::unique_ptr<TNotifications> Notifications;
   std::string Utilisateurs, PortPlanning, PortPresence;
   std::unique_ptr<TProcessusEssai> ProcessusControleur, ProcessusServeur;
+  std::vector<std::string> ArgumentsServeur;
 };
 
 }  // namespace planning_essai

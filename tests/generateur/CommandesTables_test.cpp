@@ -1,0 +1,535 @@
+// The command families of the reference tables, of the families and of the family assignments, run
+// through the central dispatcher on the generator's unit base: per step, the answer, the rows
+// broadcast (nested commands included, in order) and the one answer of the outermost command.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/resources/Calendriers.h"
+#include "model/resources/Eleves.h"
+#include "model/resources/RelationsApportPeriode.h"
+#include "model/resources/Ressources.h"
+#include "model/tables/ChampsDisque.h"
+#include "model/tables/Civilites.h"
+#include "model/tables/CommandesModification.h"
+#include "model/tables/Familles.h"
+#include "model/tables/ParametresGeneraux.h"
+#include "model/tables/PaysLieuxModesAdmission.h"
+#include "model/tables/QuotitesProfesseurs.h"
+#include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsFamilles.h"
+#include "model/tables/SousFamilles.h"
+#include "model/tables/StatutsProfesseurs.h"
+#include "model/tables/Voisinage.h"
+#include "runtime/Octets.h"
+#include "tests/generateur/BaseUniteEssai.h"
+#include "tests/model/OctetsEssai.h"
+#include "tests/model/ServeurEssai.h"
+
+namespace {
+
+using essai_generateur::TEssaiBaseUnite;
+using essai_tables::Chaine;
+using essai_tables::LE32;
+using essai_tables::Octets;
+using essai_tables::operator+;
+
+constexpr uint8_t Ins = OperationInsertion, Mod = OperationModification, Sup = OperationSuppression;
+
+// One broadcast row: the table's code and the operation.
+using TypeOrdreAttendu = std::pair<int32_t, uint8_t>;
+
+// One request and what it must do. Valeur and Donnees are computed when the step runs, so that a step
+// may name the rows earlier steps made.
+struct TypePas {
+  const char* Quoi;
+  uint32_t Code;
+  std::function<uint32_t()> Valeur;
+  std::function<Octets()> Donnees;
+  bool Resultat;
+  std::vector<TypeOrdreAttendu> Ordres;
+};
+
+std::function<uint32_t()> V(uint32_t Valeur) {
+  return [Valeur] { return Valeur; };
+}
+std::function<Octets()> D(Octets Donnees = {}) {
+  return [Donnees] { return Donnees; };
+}
+Octets Octet(uint8_t O) { return Octets{O}; }
+Octets Ensemble(const std::vector<int64_t>& Valeurs) {
+  Octets R = LE32(static_cast<int64_t>(Valeurs.size()));
+  for (const int64_t Valeur : Valeurs) R = R + LE32(Valeur);
+  return R;
+}
+
+class TEssaiCommandesTables : public TEssaiBaseUnite {
+ protected:
+  void SetUp() override {
+    TEssaiBaseUnite::SetUp();
+    FServeurAvant = EnregistrerServeurDonnees(&Serveur);
+  }
+  void TearDown() override {
+    EXPECT_EQ(ProfondeurCommandes(), 0u);
+    EnregistrerServeurDonnees(FServeurAvant);
+    TEssaiBaseUnite::TearDown();
+  }
+
+  // Runs the request as the server does and answers its result; what it sent is kept.
+  bool Executer(uint32_t Code, uint32_t Valeur, const Octets& Donnees = {}) {
+    Serveur.Ordres.clear();
+    Serveur.Reponses.clear();
+    return ExecuterCommandeModification(Code, Valeur, static_cast<uint32_t>(Donnees.size()),
+                                        Donnees.empty() ? nullptr : Donnees.data());
+  }
+  // The broadcast rows of the last request, as (table code, operation).
+  std::vector<TypeOrdreAttendu> Ordres() const {
+    std::vector<TypeOrdreAttendu> R;
+    for (const essai_tables::TypeOrdre& O : Serveur.Ordres)
+      for (int32_t Code = 0; Code < static_cast<int32_t>(NumerosFichiersTables.size()); ++Code)
+        if (NumerosFichiersTables[static_cast<size_t>(Code)] == O.Table) R.emplace_back(Code, O.Operation);
+    return R;
+  }
+  // The identifier a creation answered (0 when it answered no success).
+  uint32_t IdentRepondu() const {
+    if (Serveur.Reponses.size() != 1 || Serveur.Reponses[0].Statut != 1 || Serveur.Reponses[0].Donnees.size() != 4)
+      return 0;
+    return LireLE<uint32_t>(Serveur.Reponses[0].Donnees.data());
+  }
+  void Derouler(const std::vector<TypePas>& Pas) {
+    for (const TypePas& P : Pas) {
+      SCOPED_TRACE(P.Quoi);
+      EXPECT_EQ(Executer(P.Code, P.Valeur(), P.Donnees()), P.Resultat);
+      EXPECT_EQ(Ordres(), P.Ordres);
+      EXPECT_LE(Serveur.Reponses.size(), 1u);  // only the outermost command answers
+      for (const essai_tables::TypeReponse& R : Serveur.Reponses) EXPECT_EQ(R.Code, P.Code);
+      EXPECT_EQ(ProfondeurCommandes(), 0u);
+    }
+  }
+
+  // The identifier of a row found by Trouver (0 when none); the table's position kept.
+  template <class R>
+  static uint32_t IdentDe(TTableUnite<R>& Table, const std::function<bool()>& Trouver) {
+    TRetourPosition Retour(Table);
+    return Trouver() ? static_cast<uint32_t>(Table.Ligne().Ident) : 0;
+  }
+  static uint32_t IdentFamille(std::string_view Nom, uint8_t Genre) {
+    return IdentDe(TableFamilles, [&] { return TrouverFamilleParNom(Nom, Genre); });
+  }
+  static uint32_t IdentRessource(std::string_view Code) {
+    const uint32_t N = Ressource(Code);
+    return static_cast<uint32_t>(TableRessources.IdentDe(N, offsetof(TypeRessource, Ident)));
+  }
+  // The identifiers of the students, in record order.
+  static std::vector<int64_t> IdentsEleves() {
+    std::vector<int64_t> R;
+    TRetourPosition Retour(TableEleves);
+    for (bool Ok = XiAllerAuPremier(TableEleves.Magasin(), 0); Ok; Ok = XiAllerAuSuivant(TableEleves.Magasin(), 0))
+      R.push_back(TableEleves.Ligne().Ident);
+    return R;
+  }
+  // The names of the sub-families of family record Famille, in name order.
+  static std::vector<std::string> SousFamillesDe(uint32_t IdentDeFamille) {
+    std::vector<std::string> Noms;
+    TRetourPosition RetourF(TableFamilles);
+    TRetourPosition RetourS(TableSousFamilles);
+    if (!TrouverFamille(IdentDeFamille)) return Noms;
+    ParcourirSousFamillesDeFamilleCourante(
+        [](void* A) {
+          static_cast<std::vector<std::string>*>(A)->emplace_back(VueChaineCourte(TableSousFamilles.Ligne().Nom));
+          return false;
+        },
+        &Noms, true);
+    return Noms;
+  }
+
+  essai_tables::TServeurEssai Serveur;
+
+ private:
+  IServeurDonnees* FServeurAvant = nullptr;
+};
+
+Octets LigneFamille(uint8_t Genre, std::string_view Nom) { return Octet(Genre) + Chaine(Nom, LongueurNomFamille); }
+Octets LigneSousFamille(uint32_t Famille, std::string_view Nom) {
+  return LE32(Famille) + Chaine(Nom, LongueurNomSousFamille) + Octets(2, 0);
+}
+
+}  // namespace
+
+// Families, sub-families and assignments: "CFA" and its five sub-families stay; a family with
+// assignments keeps its kind and a sub-family with assignments its family; a second assignment to one
+// family is refused; the N-th sub-family that does not exist assigns nothing; a family's deletion
+// takes its assignments, then its sub-families, then itself.
+TEST_F(TEssaiCommandesTables, FamillesSousFamillesEtAffectations) {
+  const uint32_t CFA = IdentFamille(NomFamilleProtegee, GenreFamilleMatieres);
+  ASSERT_NE(CFA, 0u);
+  const std::vector<int64_t> Eleves = IdentsEleves();
+  ASSERT_GE(Eleves.size(), 3u);
+  const auto SousFamille = [](const uint32_t& Famille, std::string_view Nom) {
+    return [&Famille, Nom] { return LigneSousFamille(Famille, Nom); };
+  };
+  const auto IdentDeSousFamille = [](std::string_view Nom, const uint32_t& Famille) {
+    return [Nom, &Famille] {
+      return IdentDe(TableSousFamilles, [&] {
+        uint32_t N = 0;
+        {
+          TRetourPosition R(TableFamilles);
+          if (TrouverFamille(Famille)) N = TableFamilles.NumeroCourant();
+        }
+        for (int32_t i = 1; TrouverNiemeSousFamille(i, N); ++i)
+          if (VueChaineCourte(TableSousFamilles.Ligne().Nom) == Nom) return true;
+        return false;
+      });
+    };
+  };
+
+  // Creations first, each answering its identifier.
+  ASSERT_TRUE(Executer(CM_CREER_FAMILLE, 0, LigneFamille(3, "Options")));
+  const uint32_t Options = IdentRepondu();
+  ASSERT_TRUE(Executer(CM_CREER_FAMILLE, 0, LigneFamille(5, "Options")));  // another kind: allowed
+  const uint32_t Parcours = IdentRepondu();
+  ASSERT_TRUE(Executer(CM_CREER_SOUS_FAMILLE, 0, LigneSousFamille(Options, "Latin")));
+  const uint32_t Latin = IdentRepondu();
+  ASSERT_TRUE(Executer(CM_CREER_SOUS_FAMILLE, 0, LigneSousFamille(Options, "Grec")));
+  ASSERT_NE(Options, 0u);
+  ASSERT_NE(Parcours, 0u);
+  ASSERT_NE(Latin, 0u);
+  ASSERT_NE(IdentRepondu(), 0u);
+  EXPECT_EQ(SousFamillesDe(Options), (std::vector<std::string>{"Grec", "Latin"}));
+
+  const int32_t FMR = CT_FMR, SFM = CT_SFM, RFM = CT_RFM;
+  Derouler({
+      {"a duplicate without case", CM_CREER_FAMILLE, V(0), D(LigneFamille(3, "OPTIONS")), false, {}},
+      {"a truncated row", CM_CREER_FAMILLE, V(0), D(Octets(10, 3)), false, {}},
+      {"a sub-family of an unknown family", CM_CREER_SOUS_FAMILLE, V(0), D(LigneSousFamille(999999, "X")), false, {}},
+      {"N = 1: the students go to \"Grec\"", CM_CREER_RELATIONFAMILLE_DU_TABLEAU_RESSOURCES, V(0),
+       [&] { return LE32(1) + LE32(Options) + Octet(3) + Octets(3, 0) + Ensemble({Eleves[0], Eleves[1]}); }, true,
+       {{RFM, Ins}, {RFM, Ins}}},
+      {"N = 3 on two sub-families creates nothing", CM_CREER_RELATIONFAMILLE_DU_TABLEAU_RESSOURCES, V(0),
+       [&] { return LE32(3) + LE32(Options) + Octet(3) + Octets(3, 0) + Ensemble({Eleves[2]}); }, true, {}},
+      {"a kind whose table is not the family's", CM_CREER_RELATIONFAMILLE_DU_TABLEAU_RESSOURCES, V(0),
+       [&] { return LE32(1) + LE32(Options) + Octet(1) + Octets(3, 0) + Ensemble({Eleves[2]}); }, false, {}},
+      {"a second assignment to one family", CM_CREER_RELATION_FAMILLE, V(0),
+       [&] { return LE32(Eleves[0]) + LE32(Latin); }, false, {}},
+      {"a first one of a third student", CM_CREER_RELATION_FAMILLE, V(0), [&] { return LE32(Eleves[2]) + LE32(Latin); },
+       true, {{RFM, Ins}}},
+      {"the kind of a family with assignments", CM_MODIFIER_FAMILLE, [&] { return Options; },
+       D(LigneFamille(5, "Autre")), false, {}},
+      {"its name alone", CM_MODIFIER_FAMILLE, [&] { return Options; }, D(LigneFamille(3, "Langues")), true,
+       {{FMR, Mod}}},
+      {"the name of a family of another kind", CM_MODIFIER_NOM_FAMILLE, [&] { return Parcours; },
+       D(Chaine("cfa", 13)), true, {{FMR, Mod}}},
+      {"a sub-family with assignments to another family", CM_MODIFIER_SOUS_FAMILLE, [&] { return Latin; },
+       SousFamille(Parcours, "Latin"), false, {}},
+      {"a sub-family renamed", CM_MODIFIER_NOM_SOUS_FAMILLE, [&] { return Latin; }, D(Chaine("Latin ancien", 13)),
+       true, {{SFM, Mod}}},
+      {"a protected sub-family stays", CM_SUPPRIMER_SOUS_FAMILLE, IdentDeSousFamille("T2", CFA), D(), true, {}},
+      {"\"CFA\" stays", CM_SUPPRIMER_FAMILLE, V(CFA), D(), true, {}},
+      {"\"CFA\" takes a sub-family", CM_CREER_SOUS_FAMILLE, V(0), SousFamille(CFA, "T4"), true, {{SFM, Ins}}},
+      {"which can go", CM_SUPPRIMER_SOUS_FAMILLE, IdentDeSousFamille("T4", CFA), D(), true, {{SFM, Sup}}},
+      {"an unknown sub-family", CM_SUPPRIMER_SOUS_FAMILLE, V(999999), D(), false, {}},
+      {"the sub-family \"Latin ancien\" and its one assignment", CM_SUPPRIMER_TABLEAU_SOUS_FAMILLES, V(0),
+       [&] { return Ensemble({Latin, 999999}); }, true, {{RFM, Sup}, {SFM, Sup}}},
+      {"the family, its assignments, then its sub-families", CM_SUPPRIMER_FAMILLE, [&] { return Options; }, D(),
+       true, {{RFM, Sup}, {RFM, Sup}, {SFM, Sup}, {FMR, Sup}}},
+      {"every family but \"CFA\"", CM_SUPPRIMER_TOUTES_FAMILLES, V(0), D(), true, {{FMR, Sup}}},
+  });
+  EXPECT_NE(IdentFamille(NomFamilleProtegee, GenreFamilleMatieres), 0u);
+  EXPECT_EQ(SousFamillesDe(CFA), (std::vector<std::string>{"A1", "A2", "T1", "T2", "T3"}));
+  EXPECT_EQ(TableFamilles.NombreLignes(), 1);
+  EXPECT_EQ(TableRelationsFamilles.NombreLignes(), 0);
+}
+
+// The answers of the deletions by set: the identifiers that named no row; and of the assignments by
+// set, an empty set. The assignments of one entity go by its kind.
+TEST_F(TEssaiCommandesTables, SuppressionsParEnsembleEtParEntite) {
+  const std::vector<int64_t> Eleves = IdentsEleves();
+  ASSERT_TRUE(Executer(CM_CREER_FAMILLE, 0, LigneFamille(3, "A")));
+  const uint32_t A = IdentRepondu();
+  ASSERT_TRUE(Executer(CM_CREER_FAMILLE, 0, LigneFamille(1, "B")));
+  const uint32_t B = IdentRepondu();
+  ASSERT_TRUE(Executer(CM_CREER_SOUS_FAMILLE, 0, LigneSousFamille(A, "a1")));
+  const uint32_t A1 = IdentRepondu();
+  ASSERT_TRUE(Executer(CM_CREER_SOUS_FAMILLE, 0, LigneSousFamille(B, "b1")));
+  ASSERT_TRUE(Executer(CM_CREER_RELATION_FAMILLE, 0, LE32(Eleves[0]) + LE32(A1)));
+  const uint32_t R1 = IdentRepondu();
+  ASSERT_TRUE(Executer(CM_CREER_RELATIONFAMILLE_DU_TABLEAU_RESSOURCES, 0,
+                       LE32(1) + LE32(B) + Octet(1) + Octets(3, 0) + Ensemble({IdentRessource("PR001")})));
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({}));
+  ASSERT_EQ(TableRelationsFamilles.NombreLignes(), 2);
+
+  // The teacher's assignments go by its kind; a student's kind names no resource of it.
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_RELATIONS_FAMILLE_ELEMENT_DU_GENRE, 0,
+                       Octet(1) + Octets(3, 0) + LE32(IdentRessource("PR001"))));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_RFM, Sup}}));
+  EXPECT_FALSE(Executer(CM_SUPPRIMER_RELATIONS_FAMILLE_ELEMENT_DU_GENRE, 0, Octet(3) + Octets(3, 0) + LE32(999999)));
+
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_RELATIONFAMILLE_TABLEAU, 0, Ensemble({R1, 999999})));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_RFM, Sup}}));
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({}));
+
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_TABLEAU_FAMILLES, 0, Ensemble({A, 999999, B})));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_SFM, Sup}, {CT_FMR, Sup}, {CT_SFM, Sup}, {CT_FMR, Sup}}));
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Statut, 1);
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({999999}));
+  // An empty set: nothing pushed, nothing answered.
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_TABLEAU_FAMILLES, 0, Ensemble({})));
+  EXPECT_TRUE(Serveur.Reponses.empty());
+}
+
+namespace {
+
+// The identifier of the first row of Table (record order) for which Garder holds, 0 when none.
+template <class R, class F>
+uint32_t PremierIdent(TTableUnite<R>& Table, F&& Garder) {
+  TRetourPosition Retour(Table);
+  for (bool Ok = XiAllerAuPremier(Table.Magasin(), 0); Ok; Ok = XiAllerAuSuivant(Table.Magasin(), 0))
+    if (Garder(Table.Ligne())) return static_cast<uint32_t>(Table.Ligne().Ident);
+  return 0;
+}
+
+Octets OctetsSemaines(int Premiere, int Derniere) {
+  const TypeDomaineHebdomadaire Domaine = TypeDomaineHebdomadaire::Semaines(Premiere, Derniere);
+  return Octets(std::begin(Domaine.Octets), std::end(Domaine.Octets));
+}
+
+}  // namespace
+
+// The reference tables: each code on its rows, what it broadcasts, and the rows that stay: protected
+// civilities and statuses, the blank calendar, rows a teacher names while nobody moves the teachers.
+TEST_F(TEssaiCommandesTables, TablesDeReference) {
+  const uint32_t PR001 = IdentRessource("PR001"), PR002 = IdentRessource("PR002");
+  ASSERT_NE(PR001, 0u);
+  uint32_t Dr = 0, Trim = 0, Groupement = 0, Statut = 0, Pays = 0, Lieu = 0, Mode = 0;
+  const auto Cree = [this](uint32_t& Ident) {
+    return [this, &Ident] {
+      Ident = IdentRepondu();
+      return Ident != 0;
+    };
+  };
+  const uint32_t Protegee = PremierIdent(TableCivilites, [](const TypeCivilite& C) {
+    EmpilerCiviliteCourante();
+    TrouverCivilite(C.Ident);
+    const bool P = CiviliteCouranteProtegee();
+    DepilerCiviliteCourante();
+    return P;
+  });
+  const uint32_t Vide = PremierIdent(TableCalendriers, [](const TypeCalendrier& C) { return C.Libelle[0] == 0; });
+  const uint32_t StatutDePR001 = [&] {
+    TRetourPosition Retour(TableRessources);
+    TableRessources.TrouverIdent(IndexIdentRessource, offsetof(TypeRessource, Ident), PR001);
+    return static_cast<uint32_t>(TableStatutsProfesseurs.IdentDe(TableRessources.Ligne().Statut,
+                                                                 offsetof(TypeStatutProfesseur, Ident)));
+  }();
+  const uint32_t PEG = PremierIdent(TableStatutsProfesseurs, [](const TypeStatutProfesseur& S) {
+    return VueChaineCourte(S.Nom) == "PEG";
+  });
+  const uint32_t QuotitesPR001 = [&] {
+    TRetourPosition Retour(TableQuotitesProfesseurs);
+    return TrouverQuotitesRessource(Ressource("PR001")) ? static_cast<uint32_t>(TableQuotitesProfesseurs.Ligne().Ident)
+                                                        : 0;
+  }();
+  ASSERT_NE(Vide, 0u);
+  ASSERT_NE(PEG, 0u);
+  ASSERT_NE(QuotitesPR001, 0u);
+
+  struct TypeCreation {
+    const char* Quoi;
+    uint32_t Code;
+    Octets Donnees;
+    uint32_t* Ident;
+    int32_t Table;
+  };
+  const TypeCreation Creations[] = {
+      {"a civility", CM_CREER_CIVILITE, Chaine("Dr", 5), &Dr, CT_CIV},
+      {"a calendar from the blank one", CM_CREER_CALENDRIER, Chaine("Trim", 10), &Trim, CT_CAL},
+      {"a grouping", CM_CREER_REGROUPEMENT_COURS, Chaine("G-Essai", 8), &Groupement, CT_RGC},
+      {"a status", CM_CREER_STATUT_PROFESSEUR, Chaine("Vacataire", 30) + Octets(1, 0) + LE32(143500) + LE32(10) + LE32(0),
+       &Statut, CT_STP},
+      {"a country", CM_CREER_PAYS, Chaine("FRA", 3) + Chaine("France", 30) + Chaine("Fran\xE7" "aise", 30), &Pays,
+       CT_PAY},
+      {"a place", CM_CREER_LIEU, Chaine("Lyon", 30), &Lieu, CT_LIE},
+      {"an admission mode", CM_CREER_MODALITE, Chaine("Concours", 60), &Mode, CT_MAD},
+  };
+  for (const TypeCreation& C : Creations) {
+    SCOPED_TRACE(C.Quoi);
+    EXPECT_TRUE(Executer(C.Code, C.Code == CM_CREER_CALENDRIER ? Vide : 0, C.Donnees));
+    EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{C.Table, Ins}}));
+    EXPECT_TRUE(Cree(*C.Ident)());
+    // A second one of that name is refused and answers status 0.
+    EXPECT_FALSE(Executer(C.Code, 0, C.Donnees));
+    EXPECT_TRUE(Ordres().empty());
+    ASSERT_EQ(Serveur.Reponses.size(), 1u);
+    EXPECT_EQ(Serveur.Reponses[0].Statut, 0);
+  }
+
+  const int32_t CIV = CT_CIV, CAL = CT_CAL, RGC = CT_RGC, APP = CT_APP, STP = CT_STP, PAY = CT_PAY, LIE = CT_LIE,
+                MAD = CT_MAD;
+  const auto I = [](const uint32_t& Ident) { return [&Ident] { return Ident; }; };
+  Derouler({
+      // Civilities.
+      {"a civility renamed", CM_MODIFIER_NOM_CIVILITE, I(Dr), D(Chaine("Pr", 5)), true, {{CIV, Mod}}},
+      {"a civility's row", CM_MODIFIER_CIVILITE, I(Dr), D(Chaine("Prof", 5)), true, {{CIV, Mod}}},
+      {"a truncated row", CM_MODIFIER_CIVILITE, I(Dr), D(Chaine("Dr", 3)), false, {}},
+      {"a protected civility stays", CM_SUPPRIMER_CIVILITE, V(Protegee), D(), false, {}},
+      {"a civility", CM_SUPPRIMER_CIVILITE, I(Dr), D(), true, {{CIV, Sup}}},
+      {"an unknown civility", CM_SUPPRIMER_CIVILITE, V(999999), D(), false, {}},
+      // Calendars.
+      {"a calendar renamed", CM_MODIFIER_LIBELLE_CALENDRIER, I(Trim), D(Chaine("Trimestre", 10)), true, {{CAL, Mod}}},
+      {"a calendar's row", CM_MODIFIER_CALENDRIER, I(Trim), D(Chaine("Trim2", 10) + Octets(100, 0)), true,
+       {{CAL, Mod}}},
+      {"a calendar's row cut short", CM_MODIFIER_CALENDRIER, I(Trim), D(Chaine("Trim3", 10) + Octets(99, 0)), false,
+       {}},
+      {"the blank calendar stays", CM_SUPPRIMER_CALENDRIER, V(Vide), D(), true, {}},
+      {"a calendar", CM_SUPPRIMER_CALENDRIER, I(Trim), D(), true, {{CAL, Sup}}},
+      // Groupings.
+      {"a grouping renamed", CM_MODIFIER_NOM_REGROUPEMENT_COURS, I(Groupement), D(Chaine("G-Autre", 8)), true,
+       {{RGC, Mod}}},
+      {"a grouping", CM_SUPPRIMER_REGROUPEMENT_COURS, I(Groupement), D(), true, {{RGC, Sup}}},
+      // Quotas: every teacher of the base has its row from its creation.
+      {"a teacher that has its row", CM_CREER_QUOTITES_PROFESSEUR, V(0), D(LE32(PR001)), false, {}},
+      {"a week's value", CM_MODIFIER_QUOTITE_HEBDOMADAIRE_PROFESSEUR, V(PR002), D(LE32(0) + OctetsSemaines(10, 12)), true,
+       {{APP, Mod}}},
+      {"a teacher's row", CM_SUPPRIMER_QUOTITES_PROFESSEUR, V(QuotitesPR001), D(), true, {{APP, Sup}}},
+      {"the teacher's yearly quota spread", CM_AFFECTER_QUOTITES_DU_PROFESSEUR, V(PR002), D(), true, {{APP, Mod}}},
+      {"a name without operation", CM_MODIFIER_QUOTITES_PROFESSEUR, V(PR002), D(), false, {}},
+      {"an unknown teacher", CM_AFFECTER_QUOTITES_DU_PROFESSEUR, V(999999), D(), false, {}},
+      {"the teachers left", CM_CREER_QUOTITES_POUR_TOUS_LES_PROFESSEURS, V(0), D(), true, {{APP, Ins}}},
+      // Statuses.
+      {"a status renamed", CM_MODIFIER_NOM_STATUT_PROFESSEUR, I(Statut), D(Chaine("Contractuel", 30)), true,
+       {{STP, Mod}}},
+      {"a status's quota", CM_MODIFIER_QUOTITE_STATUT_PROFESSEUR, I(Statut), D(LE32(100000)), true, {{STP, Mod}}},
+      {"no week at all", CM_MODIFIER_DOM_APPLI_STATUT_PROFESSEUR, I(Statut), D(Octets(7, 0)), false, {}},
+      {"weeks 1 to 30", CM_MODIFIER_DOM_APPLI_STATUT_PROFESSEUR, I(Statut), D(OctetsSemaines(1, 30)), true, {{STP, Mod}}},
+      {"weeks added to a set", CM_MODIFIER_DOM_APPLI_TABLEAU_STATUT_PROF, V(0),
+       [&] { return OctetsSemaines(31, 35) + Octets(7, 0) + Ensemble({Statut, 999999}); }, true, {{STP, Mod}}},
+      {"the default mark on a status", CM_MODIFIER_DEFAUT_STATUT_PROFESSEUR, I(Statut), D(Octet(1)), true,
+       {{STP, Mod}}},
+      {"PEG's name keeps it", CM_SUPPRIMER_STATUT_PROFESSEUR, V(PEG), D(), false, {}},
+      {"a status a teacher has stays", CM_SUPPRIMER_STATUT_PROFESSEUR, V(StatutDePR001), D(), false, {}},
+      {"a default status goes, the mark to the nearest alone", CM_SUPPRIMER_STATUT_PROFESSEUR, I(Statut), D(), true,
+       {{STP, Sup}, {STP, Mod}, {STP, Mod}}},
+      // Countries, places, admission modes.
+      {"a country's code", CM_MODIFIER_CODE_PAYS, I(Pays), D(Chaine("FR", 3)), true, {{PAY, Mod}}},
+      {"a country's row", CM_MODIFIER_PAYS, I(Pays),
+       D(Chaine("FRA", 3) + Chaine("France", 30) + Chaine("FR", 30)), true, {{PAY, Mod}}},
+      {"a place's country", CM_MODIFIER_PAYS_LIEU, I(Lieu), [&] { return LE32(Pays); }, true, {{LIE, Mod}}},
+      {"a place renamed", CM_MODIFIER_LIBELLE_LIEU, I(Lieu), D(Chaine("Lyon 2", 30)), true, {{LIE, Mod}}},
+      {"a country: its places lose it first", CM_SUPPRIMER_PAYS, I(Pays), D(), true, {{LIE, Mod}, {PAY, Sup}}},
+      {"a place", CM_SUPPRIMER_LIEU, I(Lieu), D(), true, {{LIE, Sup}}},
+      {"a mode's row", CM_MODIFIER_MODALITE, I(Mode), D(Chaine("Dossier", 60)), true, {{MAD, Mod}}},
+      {"a mode renamed", CM_MODIFIER_NOM_MODALITE, I(Mode), D(Chaine("Examen", 60)), true, {{MAD, Mod}}},
+      {"a mode", CM_SUPPRIMER_MODALITE, I(Mode), D(), true, {{MAD, Sup}}},
+  });
+
+  // PEG, nearest to 4887, took the default mark back.
+  TRetourPosition Retour(TableStatutsProfesseurs);
+  ASSERT_TRUE(TrouverStatutProfesseur(PEG));
+  EXPECT_EQ(TableStatutsProfesseurs.Ligne().ParDefaut, 1);
+  EXPECT_EQ(ApportProfesseurAnnuel, 1);
+}
+
+namespace {
+
+// What a reporter was handed, and the routine that records it and moves the resources naming the row
+// deleted to its replacement in the store alone, as the resources' operations would.
+std::vector<std::pair<uint32_t, uint32_t>> GReports;
+template <uint32_t TypeRessource::*Champ>
+void Reporter(uint32_t Supprimee, uint32_t Remplacante) {
+  GReports.emplace_back(Supprimee, Remplacante);
+  TRetourPosition Retour(TableRessources);
+  void* T = TableRessources.Magasin();
+  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0))
+    if (TableRessources.Ligne().*Champ == Supprimee) {
+      TableRessources.Ligne().*Champ = Remplacante;
+      XiModifier(T);
+    }
+}
+
+// The record of the row of identifier Ident found by Trouver, 0 when none; the position kept.
+template <class R>
+uint32_t Enregistrement(TTableUnite<R>& Table, bool (*Trouver)(uint32_t), uint32_t Ident) {
+  TRetourPosition Retour(Table);
+  return Trouver(Ident) ? Table.NumeroCourant() : 0;
+}
+
+}  // namespace
+
+// A deletion hands the resources that name the row to the reporter, with a replacement that is never
+// the row itself: the status nearest to 4887 among the others, the empty civility or none, the blank
+// calendar; a calendar deleted leaves no contribution naming its record, which the next calendar made
+// would take.
+TEST_F(TEssaiCommandesTables, LesSuppressionsConfientLeursRessourcesAuReport) {
+  GReports.clear();
+  const uint32_t PR001 = Ressource("PR001");
+  ASSERT_NE(PR001, 0u);
+
+  // A status exactly at 4887, nearer than PEG: it would be its own replacement.
+  ASSERT_TRUE(Executer(CM_CREER_STATUT_PROFESSEUR, 0,
+                       Chaine("Proche", 30) + Octets(1, 0) + LE32(14887) + LE32(10000) + LE32(0)));
+  const uint32_t Proche = Enregistrement(TableStatutsProfesseurs, TrouverStatutProfesseur, IdentRepondu());
+  const uint32_t PEG = Enregistrement(
+      TableStatutsProfesseurs, TrouverStatutProfesseur,
+      PremierIdent(TableStatutsProfesseurs, [](const TypeStatutProfesseur& S) { return VueChaineCourte(S.Nom) == "PEG"; }));
+  ModifierRessource(PR001, [&](TypeRessource& R) { R.Statut = Proche; });
+  EXPECT_FALSE(Executer(CM_SUPPRIMER_STATUT_PROFESSEUR, static_cast<uint32_t>(TableStatutsProfesseurs.IdentDe(Proche, 0))));  // no reporter
+  const TypeReporterReferences StatutAvant = DefinirReportStatutProfesseurs(Reporter<&TypeRessource::Statut>);
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_STATUT_PROFESSEUR, static_cast<uint32_t>(TableStatutsProfesseurs.IdentDe(Proche, 0))));
+  DefinirReportStatutProfesseurs(StatutAvant);
+  EXPECT_EQ(GReports, (std::vector<std::pair<uint32_t, uint32_t>>{{Proche, PEG}}));
+
+  // No civility with an empty label: the teachers get none.
+  GReports.clear();
+  const uint32_t VideCiv = PremierIdent(TableCivilites, [](const TypeCivilite& C) { return C.Libelle[0] == 0; });
+  if (VideCiv != 0) {
+    TRetourPosition Retour(TableCivilites);
+    ASSERT_TRUE(TrouverCivilite(static_cast<int32_t>(VideCiv)));
+    ASSERT_TRUE(ModifierNomCivilite("-"));
+  }
+  ASSERT_TRUE(Executer(CM_CREER_CIVILITE, 0, Chaine("Dr", 5)));
+  const uint32_t IdentDr = IdentRepondu();
+  const uint32_t Dr = [&] {
+    TRetourPosition Retour(TableCivilites);
+    return TrouverCivilite(static_cast<int32_t>(IdentDr)) ? TableCivilites.NumeroCourant() : 0;
+  }();
+  ModifierRessource(PR001, [&](TypeRessource& R) { R.Civilite = Dr; });
+  const TypeReporterReferences CiviliteAvant = DefinirReportCiviliteProfesseurs(Reporter<&TypeRessource::Civilite>);
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_CIVILITE, IdentDr));
+  DefinirReportCiviliteProfesseurs(CiviliteAvant);
+  EXPECT_EQ(GReports, (std::vector<std::pair<uint32_t, uint32_t>>{{Dr, 0}}));
+
+  // A calendar a class and a contribution name.
+  GReports.clear();
+  ASSERT_TRUE(Executer(CM_CREER_CALENDRIER, 0, Chaine("Trim", 10)));
+  const uint32_t IdentTrim = IdentRepondu();
+  const uint32_t Trim = Enregistrement(TableCalendriers, TrouverCalendrier, IdentTrim);
+  const uint32_t Vide = Enregistrement(
+      TableCalendriers, TrouverCalendrier,
+      PremierIdent(TableCalendriers, [](const TypeCalendrier& C) { return C.Libelle[0] == 0; }));
+  const uint32_t Classe = Ressource("6e A");
+  ASSERT_NE(Classe, 0u);
+  ModifierRessource(Classe, [&](TypeRessource& R) { R.Calendrier = Trim; });
+  {
+    TRetourPosition Retour(TableRelationsApportPeriode);
+    TableRelationsApportPeriode.Ligne() = TypeRelationApportPeriode{};
+    TableRelationsApportPeriode.Ligne().Ressource = Classe;
+    TableRelationsApportPeriode.Ligne().Calendrier = Trim;
+    TableRelationsApportPeriode.Ligne().Valeur = 3;
+    ASSERT_TRUE(TableRelationsApportPeriode.Inserer());
+  }
+  const TypeReporterReferences CalendrierAvant = DefinirReportCalendrierRessources(Reporter<&TypeRessource::Calendrier>);
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_CALENDRIER, IdentTrim));
+  DefinirReportCalendrierRessources(CalendrierAvant);
+  EXPECT_EQ(GReports, (std::vector<std::pair<uint32_t, uint32_t>>{{Trim, Vide}}));
+  EXPECT_EQ(PremierIdent(TableRelationsApportPeriode,
+                         [&](const TypeRelationApportPeriode& R) { return R.Calendrier == Trim; }),
+            0u);
+}
