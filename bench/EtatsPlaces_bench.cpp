@@ -34,15 +34,6 @@
 
 namespace {
 
-template <class F>
-double MeilleurePasse(int32_t Essais, int32_t Passes, F&& Passe) {
-  return Meilleur(Essais, [&] {
-    const double Debut = Secondes();
-    for (int32_t i = 0; i < Passes; ++i) Passe();
-    return (Secondes() - Debut) / Passes;
-  });
-}
-
 bool LigneDeClasse(void*) {
   return TableRelationsCours.Ligne().GenreRessource == GR_Classe;
 }

@@ -11,6 +11,7 @@
 #include "model/resources/LiensPartie.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/DroitsRequete.h"
 #include "model/tables/EtatsPlaces.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/Indisponibilites.h"
@@ -35,6 +36,31 @@ TEST(EtatsPlaces, LeMotGardeSesVingtSixBitsEtNePoseBEtDQuAvecAEtC) {
   // B and D stored without A and C (another writer's word) are read as clear.
   EXPECT_FALSE(DecoderEtatPlace(0x28000001u, Valeur, A, B, C, D));
   EXPECT_FALSE(B);
+}
+
+TEST(EtatsPlaces, LesTableauxDeMotsEtDeBitsSuiventLaGrilleEtSeLiberentANul) {
+  uint32_t* Mots = AllouerMotsPlaces();
+  uint32_t* Copie = AllouerMotsPlaces();
+  uint32_t* Bits = AllouerBitsPlaces();
+  ASSERT_TRUE(Mots && Copie && Bits);
+  EXPECT_EQ(Mots[DernierePlace], 0u);
+  EXPECT_EQ(Bits[NombreMotsPlaces - 1], 0u);
+  Mots[0] = 7;
+  Mots[DernierePlace] = 9;
+  CopierMotsPlaces(Mots, Copie);
+  EXPECT_EQ(Copie[DernierePlace], 9u);
+  ViderMotsPlaces(Mots);
+  EXPECT_EQ(Mots[0], 0u);
+  Bits[NombreMotsPlaces - 1] = 1;
+  ViderBitsPlaces(Bits);
+  EXPECT_EQ(Bits[NombreMotsPlaces - 1], 0u);
+  LibererMotsPlaces(Mots);
+  LibererMotsPlaces(Copie);
+  LibererBitsPlaces(Bits);
+  EXPECT_EQ(Mots, nullptr);
+  EXPECT_EQ(Bits, nullptr);
+  ViderMotsPlaces(Mots);  // nothing for none
+  ViderBitsPlaces(Bits);
 }
 
 // The unit base, a teacher PR900 with nothing, and a week domain W (weeks 1 to 4).
@@ -170,6 +196,15 @@ TEST_F(TEssaiEtatsPlaces, UnGroupeDeSallesCompteSesSallesOccupeesEtResumeLeMaxim
   EXPECT_EQ(EtatsPlaces->Semaine(6)[p], EtatPlaceA | 1u);
   EXPECT_EQ(EtatsPlaces->Semaine(0)[p], EtatPlaceC | 2u) << "kind 0 on one week of two: C without D";
 
+  // A caller's marking is told to count for a room group, the unavailabilities walked or not.
+  static std::vector<bool> Comptages;
+  Comptages.clear();
+  CalculerEtatsPlacesDomaine(true, Deux, [](bool Comptage) { Comptages.push_back(Comptage); });
+  CalculerEtatsPlacesDomaine(false, Deux, [](bool Comptage) { Comptages.push_back(Comptage); });
+  EXPECT_EQ(Comptages, (std::vector<bool>{true, true}));
+  EXPECT_EQ(EtatsPlaces->Semaine(5)[p], 0u) << "the caller marked nothing";
+  CalculerEtatsPlacesDomaine(true, Deux);
+
   // The slot-state grid of the room group is that summary; the shared grid it held is put back.
   const uint32_t* const Partagee = EtatsPlaces->Semaine(0);
   const std::vector<uint32_t>& G = Etats(Etage, Deux);
@@ -229,6 +264,50 @@ TEST_F(TEssaiEtatsPlaces, UnLienDePartiesRefuseUnCoursPoseEnCommun) {
   CoursPose(5, 1, Semaines(1, 30), {X, Y});
   EXPECT_EQ(CompatibiliteLienPartie(X, Y), CL_CoursCommun);
   EXPECT_EQ(CompatibiliteLienPartie(Y, X), CL_CoursCommun);
+}
+
+// A user ABC who may or may not manage the rooms of protected courses.
+class TDroitsABC : public TDroitsServeur {
+ public:
+  std::string CodeUtilisateurCourant() override { return "ABC"; }
+  bool PeutGererSallesDesCoursProteges() override { return Gerer; }
+  bool Gerer = false;
+};
+
+// Whether ABC may change the places of a room or a teacher in a course, as the room (protected by
+// its owner SPR) and the course (its access limited by SPR) are refused to ABC or not.
+TEST_F(TEssaiEtatsPlaces, LesPlacesSeModifientSelonLesAccesDeLaSalleEtDuCours) {
+  TDroitsABC Droits;
+  IDroitsRequete* const Avant = EnregistrerDroitsRequete(&Droits);
+  const uint32_t Salle = Ressource("S101");
+  ASSERT_NE(Salle, 0u);
+  const uint32_t Cours = CoursPose(0, 1, W, {Salle, PR900});
+  struct TypeCas {
+    bool SalleRefusee, CoursRefuse, Gerer;
+    bool SalleModifiable, CoursModifiablePourSalle, ProfesseurModifiable;
+  };
+  const TypeCas Cas[] = {
+      {false, false, false, true, true, true},  {true, false, true, false, true, true},
+      {false, true, false, false, false, false}, {false, true, true, true, true, false},
+      {true, true, true, false, false, false},
+  };
+  for (const TypeCas& C : Cas) {
+    SCOPED_TRACE(testing::Message() << "room refused " << C.SalleRefusee << ", course refused " << C.CoursRefuse
+                                    << ", manages " << C.Gerer);
+    ModifierRessource(Salle, [&](TypeRessource& L) { L.Protection = C.SalleRefusee; });
+    ModifierCours(Cours, [&](TypeCours& L) { L.ModeAcces = C.CoursRefuse; });
+    Droits.Gerer = C.Gerer;
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
+    ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), Salle));
+    EXPECT_EQ(PlacesRessourceCouranteModifiables(), C.SalleModifiable);
+    EXPECT_EQ(PlacesCoursModifiablesPourRessource(), C.CoursModifiablePourSalle);
+    ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), PR900));
+    EXPECT_EQ(PlacesRessourceCouranteModifiables(), C.ProfesseurModifiable);
+    EXPECT_EQ(RessourceBloqueCoursCourant(Salle), !C.CoursModifiablePourSalle);
+    EXPECT_EQ(TableRessources.NumeroCourant(), PR900);
+  }
+  EXPECT_FALSE(RessourceBloqueCoursCourant(0xFFFFFFu)) << "no such resource";
+  EnregistrerDroitsRequete(Avant);
 }
 
 }  // namespace
