@@ -20,6 +20,16 @@ inline double Meilleur(int32_t Essais, const std::function<double()>& Mesure) {
   return Temps;
 }
 
+// The best time of one pass, of Essais runs of Passes passes each, in the CPU time of the thread.
+template <class F>
+double MeilleurePasse(int32_t Essais, int32_t Passes, F&& Passe) {
+  return Meilleur(Essais, [&] {
+    const double Debut = Secondes();
+    for (int32_t i = 0; i < Passes; ++i) Passe();
+    return (Secondes() - Debut) / Passes;
+  });
+}
+
 // Wall-clock seconds (monotonic): for work that waits on the disk, which thread CPU time misses.
 inline double SecondesMur() {
   timespec Instant{};

@@ -30,16 +30,6 @@
 
 namespace {
 
-// The best time of one pass, of Essais runs of Passes passes each.
-template <class F>
-double MeilleurePasse(int32_t Essais, int32_t Passes, F&& Passe) {
-  return Meilleur(Essais, [&] {
-    const double Debut = Secondes();
-    for (int32_t i = 0; i < Passes; ++i) Passe();
-    return (Secondes() - Debut) / Passes;
-  });
-}
-
 bool LigneDeProfesseur(void*) {
   return TableRelationsCours.Ligne().GenreRessource == GR_Professeur;
 }

@@ -2,8 +2,10 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/CompatibilitesRessources.h"
 #include "model/resources/Cours.h"
 #include "model/resources/Eleves.h"
+#include "model/resources/EtatsPlacesRessource.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/MemosCours.h"
@@ -17,6 +19,7 @@
 #include "model/tables/Cursus.h"
 #include "model/tables/DemiPension.h"
 #include "model/tables/EcritureLignes.h"
+#include "model/tables/EtatsPlaces.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/Indisponibilites.h"
@@ -46,6 +49,7 @@
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/ToutesTables.h"
 #include "model/tables/TypologiesCours.h"
+#include "model/tables/ValeursPlaces.h"
 
 std::span<const TypeUnite> UnitesModel() {
   static const TypeUnite Unites[] = {
@@ -98,6 +102,12 @@ std::span<const TypeUnite> UnitesModel() {
       {"MemosCours", InitialiserUniteMemosCours, FinaliserUniteMemosCours},
       {"Cours", InitialiserUniteCours, FinaliserUniteCours},
       {"RelationsParenteCours", InitialiserUniteRelationsParenteCours, FinaliserUniteRelationsParenteCours},
+      // The per-place structures and what is computed on them; the compatibility of two resources
+      // installs itself in the links between parts.
+      {"ValeursPlaces", InitialiserUniteValeursPlaces, FinaliserUniteValeursPlaces},
+      {"EtatsPlaces", InitialiserUniteEtatsPlaces, FinaliserUniteEtatsPlaces},
+      {"EtatsPlacesRessource", InitialiserUniteEtatsPlacesRessource, FinaliserUniteEtatsPlacesRessource},
+      {"CompatibilitesRessources", InitialiserUniteCompatibilitesRessources, FinaliserUniteCompatibilitesRessources},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},
   };
   return Unites;

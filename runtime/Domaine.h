@@ -52,6 +52,21 @@ struct TypeDomaineHebdomadaire {
     return D;
   }
 
+  // Weeks 1 to 52 as the bits of one word, bit w for week w (the other bits clear), and back: the
+  // loops over every place and week of the grid test and count weeks on it.
+  static constexpr uint64_t MasqueSemaines = ((uint64_t{1} << (SemaineMax + 1)) - 1) & ~uint64_t{1};
+  constexpr uint64_t Bits() const {
+    uint64_t B = 0;
+    for (int i = 0; i < 7; ++i) B |= uint64_t{Octets[i]} << (8 * i);
+    return B & MasqueSemaines;
+  }
+  static constexpr TypeDomaineHebdomadaire DepuisBits(uint64_t B) {
+    TypeDomaineHebdomadaire D;
+    B &= MasqueSemaines;
+    for (int i = 0; i < 7; ++i) D.Octets[i] = static_cast<uint8_t>(B >> (8 * i));
+    return D;
+  }
+
   friend constexpr bool operator==(const TypeDomaineHebdomadaire&, const TypeDomaineHebdomadaire&) = default;
   // Union, intersection and difference.
   friend constexpr TypeDomaineHebdomadaire operator|(TypeDomaineHebdomadaire A,

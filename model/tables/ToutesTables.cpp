@@ -7,6 +7,7 @@
 #include "model/resources/Calendriers.h"
 #include "model/resources/Cours.h"
 #include "model/resources/Eleves.h"
+#include "model/resources/EtatsPlacesRessource.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/MemosCours.h"
@@ -19,6 +20,7 @@
 #include "model/tables/CodesCommandes.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/EtatsPlaces.h"
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
@@ -43,6 +45,7 @@
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/TypologiesCours.h"
+#include "model/tables/ValeursPlaces.h"
 #include "runtime/Unites.h"
 
 namespace {
@@ -170,14 +173,18 @@ void PourChaquePosition(F&& Routine) {
 
 // The structures sized by the grid, made in this order and freed in the same: the place-state words,
 // the values per place, the diagnostics and their words, the slot-state grid of the current
-// resource, the resources to update, the family accumulations. Each unit adds its pair as it is
-// written.
+// resource (the shared grid, and the per-place week sets of one resource's computation), the
+// resources to update, the family accumulations. Each unit adds its pair as it is written.
 struct TypeStructureGrille {
   std::string_view Nom;
   void (*Creer)(int32_t NombrePlaces);
   void (*Liberer)();
 };
-constexpr std::array<TypeStructureGrille, 0> StructuresGrille{};
+constexpr std::array<TypeStructureGrille, 3> StructuresGrille{{
+    {"EtatsPlaces", CreerEtatsPlacesGrille, LibererEtatsPlacesGrille},
+    {"ValPlaces", CreerValPlaces, LibererValPlaces},
+    {"EtatsPlacesRessource", CreerTamponsEtatsPlacesRessource, LibererTamponsEtatsPlacesRessource},
+}};
 
 bool GStructuresExistent = false;
 int32_t GNombrePlacesStructures = 0;

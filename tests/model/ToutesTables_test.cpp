@@ -13,6 +13,7 @@
 #include "model/resources/Ressources.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/EtatsPlaces.h"
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
@@ -23,6 +24,7 @@
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/TypologiesCours.h"
+#include "model/tables/ValeursPlaces.h"
 #include "tests/model/ServeurEssai.h"
 #include "tests/model/TablesEssai.h"
 
@@ -61,6 +63,28 @@ TEST_F(TEssaiToutesTables, LibererDeuxFoisEstSansEffet) {
   EXPECT_FALSE(StructuresGrilleExistent());
   EmpilerToutesTables();  // nothing to save without stores
   DepilerToutesTables();
+}
+
+// The per-place structures follow the grid: made for its places with the tables, made anew for a
+// grid of another size, gone with the tables.
+TEST_F(TEssaiToutesTables, LesStructuresParPlaceSuiventLaGrille) {
+  struct TGrilleRendue {
+    ~TGrilleRendue() { ReinitialiserDimensionsGrille(); }
+  } Rendue;
+  CreerToutesTables();
+  ASSERT_TRUE(ValPlaces && EtatsPlaces);
+  EXPECT_EQ(ValPlaces->NombrePlaces(), NombrePlaces);
+  EXPECT_EQ(ValPlaces->Mode(), 2);
+  EXPECT_EQ(EtatsPlaces->NombrePlaces(), NombrePlaces);
+  ASSERT_TRUE(DefinirDimensionsGrille(5, 11, 4));
+  CreerStructuresGrille();
+  EXPECT_EQ(NombrePlaces, 220);
+  EXPECT_EQ(ValPlaces->NombrePlaces(), 220);
+  EXPECT_EQ(EtatsPlaces->NombrePlaces(), 220);
+  EtatsPlaces->Semaine(52)[219] = 1;  // the last word of the last week is there
+  LibererToutesTables();
+  EXPECT_EQ(ValPlaces, nullptr);
+  EXPECT_EQ(EtatsPlaces, nullptr);
 }
 
 // Every code is registered at its number, the tables this server does not hold as placeholders that
