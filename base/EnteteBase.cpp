@@ -526,8 +526,9 @@ std::vector<uint8_t> EncoderEnteteBase(const TypeEnteteBase& E) {
   Poser(DecalageDebutDemiPension, E.DebutDemiPension);
   Poser(DecalageFinDemiPension, E.FinDemiPension);
   Poser(DecalageDureeServiceDemiPension, E.DureeServiceDemiPension);
-  // Stored inverted, so that the word's 0 is the default a reset on.
-  Poser(DecalageRemiseAZero, (E.RemiseAZeroEffectifsCours ^ 1) & 0xFF);
+  // The flag (stored inverted) only drives the upgrade of a base older than 4.0.3 once read: a header
+  // of this version always holds 0 there, which reads back as the default, reset on.
+  Poser(DecalageRemiseAZero, 0);
   Poser(DecalagePreferenceDemiJournee, E.PreferenceDemiJournee);
   Poser(DecalageReserveParametres, E.ReserveParametres);
   Poser(DecalageGestionParEleves, E.GestionParEleves);

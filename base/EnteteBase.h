@@ -93,7 +93,7 @@ struct TypeEnteteBase {
   int32_t NbMoisProfesseurParDefaut = 0;
   uint8_t ActivationDemiPension = 0;
   int32_t DebutDemiPension = 0, FinDemiPension = 0, DureeServiceDemiPension = 0;
-  uint8_t RemiseAZeroEffectifsCours = 1;
+  uint8_t RemiseAZeroEffectifsCours = 1;  // read as word +42 XOR 1; the writer puts 0 there always
   int32_t PreferenceDemiJournee = 0;
   uint8_t ReserveParametres = 0;
   int32_t GestionParEleves = 0, GestionEffectif = 0;

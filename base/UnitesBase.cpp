@@ -1,6 +1,7 @@
 #include "base/UnitesBase.h"
 
 #include "base/EnteteBase.h"
+#include "base/EnvoiBaseAssistance.h"
 #include "base/Sauvegardes.h"
 #include "base/TablesBase.h"
 #include "base/ZipBase.h"
@@ -15,6 +16,7 @@ std::span<const TypeUnite> UnitesBase() {
       {"Sauvegardes", InitialiserUniteSauvegardes, FinaliserUniteSauvegardes},
       {"EnteteBase", InitialiserUniteEnteteBase, FinaliserUniteEnteteBase},
       {"ZipBase", InitialiserUniteZipBase, FinaliserUniteZipBase},
+      {"EnvoiBaseAssistance", InitialiserUniteEnvoiBaseAssistance, FinaliserUniteEnvoiBaseAssistance},
   };
   return Unites;
 }

@@ -46,5 +46,6 @@ function(ky_layer_tests name)
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
   ky_entetes_precompilees(${name}_tests ESSAIS)
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "KY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+                       PROPERTIES ENVIRONMENT "KY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+                                  ${KY_PROPRIETES_MAISON_ESSAI})
 endfunction()

@@ -361,6 +361,7 @@ void TCommunicationTcpServeur::SurConnexion(TConnexionTcp& Nouvelle) {
   });
 
   const int32_t Ident = Client->IdentConnexion;
+  if (SurCreationClient) SurCreationClient(*this, Ident);
   if (SurConnexionDeconnexion) SurConnexionDeconnexion(*this, Ident, 0);
   if (SurCommunicationPrete && ClientParIdent(Ident)) SurCommunicationPrete(*this, Ident);
   SignalerChangementClients(0);
@@ -849,8 +850,11 @@ bool TCommunicationTcpServeur::TraiterDemanderIdentConnexion(const TypeOctetsAdr
     return true;
   }
   ++FProchainIdent;
-  EnvoyerIdentConnexion(Emetteur->IdentConnexion, Valeur, Nouveau);
-  SignalerChangementClients(Emetteur->IdentProfilServeur);
+  const int32_t IdentEmetteur = Emetteur->IdentConnexion;
+  const uint32_t Profil = Emetteur->IdentProfilServeur;
+  if (SurCreationClient) SurCreationClient(*this, Nouveau);
+  EnvoyerIdentConnexion(IdentEmetteur, Valeur, Nouveau);
+  SignalerChangementClients(Profil);
   return true;
 }
 

@@ -177,6 +177,8 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   using TypeSurConnexionDeconnexion =
       std::function<void(TCommunicationTcpServeur& Emetteur, int32_t IdentConnexion, int32_t IdentAutre)>;
   using TypeSurCommunicationPrete = std::function<void(TCommunicationTcpServeur& Emetteur, int32_t IdentConnexion)>;
+  // A connection's record was made: a connection accepted (and allowed), or a secondary one.
+  using TypeSurCreationClient = std::function<void(TCommunicationTcpServeur& Emetteur, int32_t IdentConnexion)>;
   using TypeSurRemplirHostServeur = std::function<void(TypeEnvoiHostServeur& Hote)>;
   using TypeVersionProgramme = std::function<TypeVersion()>;
 
@@ -192,6 +194,7 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   TypeSurReceptionInfosClient SurReceptionInfosClient;
   TypeSurConnexionDeconnexion SurConnexionDeconnexion;
   TypeSurCommunicationPrete SurCommunicationPrete;
+  TypeSurCreationClient SurCreationClient;
   // Fills the host record answered to clients (created with this machine's name, the bound port
   // and the program's version).
   TypeSurRemplirHostServeur SurRemplirHostServeur;

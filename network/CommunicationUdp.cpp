@@ -73,7 +73,7 @@ TCommunicationUdp::~TCommunicationUdp() {
 bool TCommunicationUdp::Activer() {
   if (Actif()) return true;
   plateforme::TSocket Socket;
-  const TypeErreurSocket Erreur = plateforme::OuvrirUdp(PortLocal, "0.0.0.0", true, Socket);
+  const TypeErreurSocket Erreur = plateforme::OuvrirUdp(PortLocal, AdresseLiaison, true, Socket);
   if (Erreur != TypeErreurSocket::Aucune) {
     SignalerErreurSocket(Erreur);
     return false;
@@ -155,6 +155,8 @@ TypePairUdp* TCommunicationUdp::AjouterPair(const TypeOctetsAdresseSocket& Adres
   FPairs.emplace(AdresseSocket, std::move(Pair));
   FPairsParIdent.emplace(Ident, Brut);
 
+  if (SurCreationPair) SurCreationPair(Ident);
+  if (!PairParIdent(Ident)) return nullptr;
   SignalerChangementPairs();
   // The events may have forgotten it again.
   if (!PairParIdent(Ident)) return nullptr;
@@ -180,6 +182,7 @@ void TCommunicationUdp::OublierPair(int32_t IdentPair) {
   std::shared_ptr<TypePairUdp> Pair = std::move(FPairs.at(Adresse));
   FPairs.erase(Adresse);
   Pair->Minuterie->Arreter();
+  PairOublie(*Pair);
   if (SurLiberationPair) SurLiberationPair(IdentPair);
   SignalerChangementPairs();
 }

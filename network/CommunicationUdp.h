@@ -18,7 +18,8 @@
 //     or the datagram is empty, the datagram is dropped;
 //  3. `TamponPair`: a known peer has its 20-second timer restarted; an unknown source is put to the
 //     connection-request event, then becomes a peer (next number, two buffers, the timer), the
-//     peers-changed event fires and the peer is asked for its host record (CM_DEMANDER_HOST);
+//     peer-made and peers-changed events fire and the peer is asked for its host record
+//     (CM_DEMANDER_HOST);
 //  4. the datagram is added to the peer's input buffer and its frames are processed.
 // Sending: addressing mode 0 sends one datagram to every peer, mode 2 to the peer of that number,
 // mode 5 to the broadcast address on the remote port; other modes send nothing.
@@ -71,7 +72,8 @@ class TCommunicationUdp : public TCommunicationIp {
  public:
   // An unknown source asks to become a peer; False refuses it (its datagram is dropped).
   using TypeSurRequeteConnexion = std::function<bool(const TypeOctetsAdresseSocket& AdresseSocket)>;
-  // A peer was forgotten: its number.
+  // A peer was made (its number), or forgotten.
+  using TypeSurCreationPair = std::function<void(int32_t IdentPair)>;
   using TypeSurLiberationPair = std::function<void(int32_t IdentPair)>;
   using TypeSurChangementPairs = std::function<void()>;
 
@@ -86,10 +88,12 @@ class TCommunicationUdp : public TCommunicationIp {
   size_t NombreMaxPairs = NombreMaxPairsParDefaut;
 
   TypeSurRequeteConnexion SurRequeteConnexion;
+  TypeSurCreationPair SurCreationPair;
   TypeSurLiberationPair SurLiberationPair;
   TypeSurChangementPairs SurChangementPairs;
 
-  // Opens the UDP socket on the local port at 0.0.0.0, allowed to broadcast, and watches it. False,
+  // Opens the UDP socket on the local port at `AdresseLiaison` (0.0.0.0 unless set: every interface),
+  // allowed to broadcast, and watches it. False,
   // after the error was shown, when the socket could not be opened. Called by `Ouvrir` (with the
   // activation events) or directly.
   bool Activer() override;
@@ -136,8 +140,10 @@ class TCommunicationUdp : public TCommunicationIp {
   TypePairUdp* TrouverPair(const TypeOctetsAdresseSocket& AdresseSocket);
   // Makes a peer of a new source (the connection-request event first); null when refused.
   TypePairUdp* AjouterPair(const TypeOctetsAdresseSocket& AdresseSocket);
-  // Forgets a peer: the peer-freed event, then the peers-changed event.
+  // Forgets a peer: PairOublie, the peer-freed event, then the peers-changed event.
   void OublierPair(int32_t IdentPair);
+  // A peer is being forgotten (its row still whole); nothing here.
+  virtual void PairOublie(const TypePairUdp&) {}
   // Forgets every peer without events (deactivation, start of an activation).
   void OublierPairs();
   void SignalerChangementPairs();

@@ -57,9 +57,17 @@ bool TCommunicationUdpServeur::TraiterHostRecu(const TypeOctetsAdresseSocket& Ad
   Pair->GenreProcess = Hote->GenreProcess;
   Pair->NomHote = Hote->Nom;
   Pair->VersionHote = Hote->Version;
+  Pair->HoteRecu = true;
+  const int32_t Ident = Pair->IdentPair;
   if (SurReceptionHostClient) SurReceptionHostClient(*Pair);
+  if (SurChangementClientsAContacter && PairParIdent(Ident)) SurChangementClientsAContacter();
   SignalerChangementPairs();
   return true;
+}
+
+void TCommunicationUdpServeur::PairOublie(const TypePairUdp& Pair) {
+  if (static_cast<const TypePairUdpServeur&>(Pair).HoteRecu && SurChangementClientsAContacter)
+    SurChangementClientsAContacter();
 }
 
 void TCommunicationUdpServeur::RepondreHost(const TypePairUdp& Pair) {

@@ -20,6 +20,7 @@ struct TypePairUdpServeur : TypePairUdp {
   TypeGenreProcess GenreProcess = GP_Inconnu;
   std::string NomHote;  // at most 31 bytes received
   TypeVersion VersionHote;
+  bool HoteRecu = false;  // its host record told who it is: a client this server may contact
 };
 
 class TCommunicationUdpServeur : public TCommunicationUdp {
@@ -31,12 +32,16 @@ class TCommunicationUdpServeur : public TCommunicationUdp {
   using TypeSurReceptionHostClient = std::function<void(const TypePairUdpServeur& Pair)>;
   // Fills the host record this server answers with (its computer name is set beforehand).
   using TypeSurRemplirHostServeur = std::function<void(TypeEnvoiHostServeur& Hote)>;
+  using TypeSurChangementClientsAContacter = std::function<void()>;
 
   explicit TCommunicationUdpServeur(plateforme::IBoucle& Boucle);
 
   TypeSurDetectionServeurPresent SurDetectionServeurPresent;
   TypeSurReceptionHostClient SurReceptionHostClient;
   TypeSurRemplirHostServeur SurRemplirHostServeur;
+  // The peers whose host record told who they are changed: one told it (again), or one that had
+  // told it was forgotten.
+  TypeSurChangementClientsAContacter SurChangementClientsAContacter;
   // The limiter of presence requests (not owned; null: every datagram is answered).
   TClassLimitationDemandeDePresence* Limitation = nullptr;
 
@@ -56,6 +61,7 @@ class TCommunicationUdpServeur : public TCommunicationUdp {
                        size_t Taille) override;
   std::unique_ptr<TypePairUdp> CreerPair() override { return std::make_unique<TypePairUdpServeur>(); }
   void RepondreHost(const TypePairUdp& Pair) override;
+  void PairOublie(const TypePairUdp& Pair) override;
 
  private:
   bool TraiterDemanderPresence(const TypeOctetsAdresseSocket& AdresseSocket, const uint8_t* Donnees, size_t Taille);

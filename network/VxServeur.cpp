@@ -105,6 +105,12 @@ void TVxServeur::ConfigurerUdp() {
   FUdpServeur->SurChangementPairs = [this] {
     if (SurChangementClientsPresents) SurChangementClientsPresents(*this);
   };
+  FUdpServeur->SurCreationPair = [this](int32_t IdentPair) {
+    if (SurDemandeCreationClientPresent) SurDemandeCreationClientPresent(*this, IdentPair);
+  };
+  FUdpServeur->SurChangementClientsAContacter = [this] {
+    if (SurChangementClientsAContacter) SurChangementClientsAContacter(*this);
+  };
 }
 
 void TVxServeur::ConfigurerTcp() {
@@ -125,6 +131,9 @@ void TVxServeur::ConfigurerTcp() {
   };
   Tcp.SurChangementClientsConnectes = [this](TCommunicationTcpServeur&, uint32_t Profil) {
     NotifierChangementClientsConnectes(Profil);
+  };
+  Tcp.SurCreationClient = [this](TCommunicationTcpServeur&, int32_t Ident) {
+    if (SurDemandeCreationClientConnecte) SurDemandeCreationClientConnecte(*this, Ident);
   };
   EnregistrerMethode(CM_DEMANDER_IDENTIFICATION, &TVxServeur::TraiterDemanderIdentification);
   EnregistrerMethode(CM_DEMANDER_AUTHENTIFICATION, &TVxServeur::TraiterDemanderAuthentification);

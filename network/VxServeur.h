@@ -81,7 +81,8 @@ class TVxServeur : public TVxClientServeur {
   // A guest's access check: the connection's extended identifier; sets the reason, True accepts.
   using TOnVerifierAccesInvite =
       std::function<bool(TVxServeur& Emetteur, int32_t IdentifiantEtendu, TypeResultatReponseLogin& Resultat)>;
-  // Kept for the console's forms: the communications create their peers' records themselves.
+  // A client's record was made, for the console to show it: a peer of the UDP server (its peer
+  // number), or a connection of the TCP server, accepted or secondary (its connection number).
   using TSurDemandeCreationClient = std::function<void(TVxServeur& Emetteur, int32_t IdentConnexion)>;
 
   // GP_Serveur, UDP and TCP used, no base loaded; the black list with its four categories, a UDP
@@ -120,9 +121,11 @@ class TVxServeur : public TVxClientServeur {
   TypeSurNotificationServeur OnBaseChargeeChange;
   TypeSurNotificationServeur SurChangementClientsPresents;  // the UDP server's peers changed
   TSurChangementClientsConnectes SurChangementClientsConnectes;
+  // The UDP server's peers that told who they are (their host record) changed: the clients this
+  // server may contact.
   TypeSurNotificationServeur SurChangementClientsAContacter;
-  TSurDemandeCreationClient SurDemandeCreationClientPresent;
-  TSurDemandeCreationClient SurDemandeCreationClientConnecte;
+  TSurDemandeCreationClient SurDemandeCreationClientPresent;   // a peer of the UDP server
+  TSurDemandeCreationClient SurDemandeCreationClientConnecte;  // a connection of the TCP server
   // Stored in the UDP server.
   void SetSurDetectionServeurPresent(TCommunicationUdpServeur::TypeSurDetectionServeurPresent Evenement);
   TRemplirHostServeur RemplirHost;

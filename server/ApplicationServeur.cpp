@@ -163,8 +163,10 @@ void TApplicationServeur::Initialiser() {
   const bool Recherche = Options.RechercheUdp.value_or(false);
   EcrireParametresLigneDeCommande(Reglages, Options.AdresseControleur, Options.PortControleur ? &Port : nullptr,
                                   Options.RechercheUdp ? &Recherche : nullptr);
-  if (Options.PortUdp) FForm->ServeurDonnees().PortUdpInitial = std::to_string(*Options.PortUdp);
   FForm->LireParametres(Reglages);
+  // The command line wins over the settings for this run only.
+  if (Options.PortUdp) FForm->ServeurDonnees().SetPortUdpServeur(std::to_string(*Options.PortUdp));
+  if (!Options.AdresseEcoute.empty()) FForm->DefinirAdresseEcoute(Options.AdresseEcoute);
   FFiche = std::make_unique<TFicheGlobales>(*Boucle);
   FForm->Fiche = FFiche.get();
   // The base file's events tell the data server: a planning whose base was read is then served.

@@ -24,6 +24,7 @@
 #include "runtime/ApplicationVelto.h"
 #include "runtime/Dialogues.h"
 #include "runtime/JournalOperateur.h"
+#include "runtime/ProfilProtocole.h"
 #include "runtime/TraceSimple.h"
 #include "runtime/Xi.h"
 #include "server/FicheGlobales.h"
@@ -87,7 +88,7 @@ bool ProfilCourantTrouve() {
 }
 
 // File systems of another machine, or of a user's session: NFS, SMB/CIFS, SMB2, FUSE.
-bool SurSystemeReseau(const std::string& Fichier) {
+bool SurSystemeReseauStatfs(const std::string& Fichier) {
   std::string Dossier = Fichier;
   const size_t Separateur = Dossier.find_last_of('/');
   Dossier = Separateur == std::string::npos ? std::string(".") : Dossier.substr(0, Separateur + 1);
@@ -105,7 +106,13 @@ bool SurSystemeReseau(const std::string& Fichier) {
   }
 }
 
+TypeSondeSystemeReseau SurSystemeReseau = SurSystemeReseauStatfs;
+
 }  // namespace
+
+TypeSondeSystemeReseau DefinirSondeSystemeReseau(TypeSondeSystemeReseau Sonde) {
+  return std::exchange(SurSystemeReseau, Sonde ? Sonde : SurSystemeReseauStatfs);
+}
 
 std::string_view NomEtat(uint8_t Etat) {
   return Etat < NomsEtats.size() ? NomsEtats[Etat] : "???";
@@ -139,6 +146,14 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
   S.Partenaire = &C;
   C.Partenaire = &S;
   C.VersionProgramme = VersionProgramme;
+  // Peers find each end under the protocol profile's names: clients search the data server on its
+  // presence port (the settings or the command line may move it), the link searches the controller.
+  S.SetNomApplication(NomApplicationServeurDonnees);
+  S.PortUdpInitial = PortUdpServeurDonneesParDefaut;
+  S.SetPortUdpServeur(PortUdpServeurDonneesParDefaut);
+  C.SetNomApplication(NomApplicationControleur);
+  // The version a client asks for is the program's, the one its host record announces.
+  if (S.TcpServeur()) S.TcpServeur()->CrochetVersionProgramme = VersionProgramme;
   FMinuteriePause = Boucle.CreerMinuterie([] {});
 
   S.ExecuterRequeteEvenement = [this](TVxClientServeur& Emetteur, int32_t Client, uint32_t Code, int32_t Valeur,
@@ -240,8 +255,15 @@ void TFormServeurPrincipalNouveau::Message(const std::string& Texte, const std::
   AfficherMessage(Demande);
 }
 
+void TFormServeurPrincipalNouveau::DefinirAdresseEcoute(const std::string& Adresse) {
+  TVxServeurDonnees& S = *FServeurDonnees;
+  if (S.TcpServeur()) S.TcpServeur()->AdresseLiaison = Adresse;
+  if (S.UdpServeur()) S.UdpServeur()->AdresseLiaison = Adresse;
+}
+
 void TFormServeurPrincipalNouveau::LireParametres(TRegistre& Registre) {
   LireParametresRegistre(*FServeurDonnees, *FClientControleur, RechercheUdp, Registre);
+  DossierExportQuivel = LireDossierExportQuivel(Registre);
 }
 
 void TFormServeurPrincipalNouveau::EcrireParametres(TRegistre& Registre) {
@@ -370,8 +392,19 @@ bool TFormServeurPrincipalNouveau::Etape() {
         ChangerEtat(E::ServeurActif);
       } else {
         ChangerEtat(E::EnCoursDActivation);
+        // Presence only helps clients find the planning: a presence port that another program holds
+        // leaves the planning served without it, said in the operator log.
+        const bool AvecPresence = S.UtiliserUdp;
+        if (AvecPresence && S.UdpServeur() && !S.UdpServeur()->Actif() && !S.Activer(MasqueUdp)) {
+          EcrireJournalOperateur(TypePrioriteJournal::PJ_Avertissement,
+                                 "the data server cannot answer presence searches on UDP port " +
+                                     S.PortUdpServeur() + ": the planning is served without them");
+          S.UtiliserUdp = false;
+        }
+        const bool Active = S.Activer();
+        S.UtiliserUdp = AvecPresence;
         // A port held by another program must not leave the server waiting silently for ever.
-        if (!S.Activer() && FEtat == E::EnCoursDActivation) {
+        if (!Active && FEtat == E::EnCoursDActivation) {
           EcrireJournalOperateur(TypePrioriteJournal::PJ_Erreur,
                                  "the data server cannot listen on TCP port " + S.PortTcpServeur() +
                                      ": tried again in " + std::to_string(FPauseReprise / 1000) + " s");
@@ -551,6 +584,10 @@ bool TFormServeurPrincipalNouveau::OuvrirBase(const std::string& Fichier) {
     }
     return false;
   }
+  if (!AppliquerDossierExportQuivel(DossierExportQuivel))
+    EcrireJournalOperateur(TypePrioriteJournal::PJ_Avertissement,
+                           "the setting \"" + std::string(NomDossierExportQuivel) + "\" names a relative folder (" +
+                               DossierExportQuivel + "): the base keeps its own export folder");
   if (Fiche && Fiche->BaseAEnregistrer()) SauverBase(false);
   ConsoleBase().ProgrammerSauvegarde();
   ConsoleBase().ProgrammerArchivage();

@@ -71,6 +71,12 @@ inline constexpr uint32_t PauseRepriseMaxMs = 60000;
 using TypeExecuteurRequete = bool (*)(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 TypeExecuteurRequete DefinirExecuteurRequete(TypeExecuteurRequete Executeur);
 
+// Whether a file lies on a file system of another machine or of a user's session (NFS, SMB/CIFS,
+// FUSE), which a service may not serve a base from: the file system's type as statfs tells it,
+// unless set (tests set their own). Answers the previous one.
+using TypeSondeSystemeReseau = bool (*)(const std::string& Fichier);
+TypeSondeSystemeReseau DefinirSondeSystemeReseau(TypeSondeSystemeReseau Sonde);
+
 class TFormServeurPrincipalNouveau {
  public:
   // In state DeconnecteDuControleur, told to the service manager; its trace "TraceEvents" on the
@@ -105,6 +111,9 @@ class TFormServeurPrincipalNouveau {
   // Writes a line to the window's trace (when on).
   void Tracer(std::string_view Ligne);
 
+  // The address the data server listens on, TCP and presence alike ("0.0.0.0", the default: every
+  // interface), from its next activation.
+  void DefinirAdresseEcoute(const std::string& Adresse);
   // The settings of both network components and of the search (read at creation, written at the
   // end by the program).
   void LireParametres(TRegistre& Registre);
@@ -139,6 +148,8 @@ class TFormServeurPrincipalNouveau {
   uint8_t EtatDemandeLogin = 0;
   // The server profile named on the command line, consumed by the sequence.
   std::string ProfilALancer;
+  // The automatic export's folder the settings give to every base opened (empty: none).
+  std::string DossierExportQuivel;
   // The base given on the command line (--base): the first planning loaded serves it, whatever base
   // the planning named; empty once used.
   std::string BaseImposee;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/Sockets.h"
 #include "runtime/ServiceNT.h"
 
 namespace {
@@ -50,7 +51,7 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
                                             : TypeCommandeServeur::CS_UniteSystemd;
     } else if (Nom == "--profil" || Nom == "--base" || Nom == "--controleur" || Nom == "--recherche-udp" ||
                Nom == "--reglages" || Nom == "--traces" || Nom == "--identifiants" || Nom == "--ecrire-identifiants" ||
-               Nom == "--creer-base" || Nom == "--port-udp") {
+               Nom == "--creer-base" || Nom == "--port-udp" || Nom == "--adresse-ecoute") {
       const std::optional<std::string> Texte = Prendre();
       if (!Texte || Texte->empty()) {
         Erreur = "the option " + Nom + " needs a value";
@@ -99,6 +100,12 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
           return std::nullopt;
         }
         Options.PortUdp = Port;
+      } else if (Nom == "--adresse-ecoute") {
+        if (!plateforme::LireAdresseIp(*Texte)) {
+          Erreur = "--adresse-ecoute takes a dotted IPv4 address, such as 127.0.0.1";
+          return std::nullopt;
+        }
+        Options.AdresseEcoute = *Texte;
       } else if (Nom == "--reglages") {
         Options.Reglages = *Texte;
       } else if (Nom == "--traces") {
@@ -138,11 +145,14 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
 
 std::string_view TexteUsageServeur() {
   return "usage: kyserveur [--profil NOM | NOM] [--base CHEMIN] [--controleur ADRESSE[:PORT]]\n"
-         "                 [--recherche-udp 0|1] [--port-udp PORT] [--reglages DOSSIER] [--traces DOSSIER]\n"
-         "                 [--identifiants FICHIER] [--daemon]\n"
+         "                 [--recherche-udp 0|1] [--port-udp PORT] [--adresse-ecoute ADRESSE]\n"
+         "                 [--reglages DOSSIER] [--traces DOSSIER] [--identifiants FICHIER] [--daemon]\n"
          "       kyserveur --unite-systemd [--profil NOM] [--identifiants FICHIER]\n"
          "       kyserveur --ecrire-identifiants FICHIER   (login, then password, on standard input)\n"
          "       kyserveur --creer-base CHEMIN   (a new empty base, for a planning to serve)\n"
          "       kyserveur --version | --aide\n"
+         "  --port-udp: where the planning answers presence searches (default: the setting \"Port UDP Serveur\",\n"
+         "    else 49100); --adresse-ecoute: the address it listens on, TCP and presence (default: every\n"
+         "    interface; 127.0.0.1: this machine only)\n"
          "  a daemon saves its whole base on SIGUSR1, and copies it beside it (<base>-copie.SMP) on SIGUSR2\n";
 }

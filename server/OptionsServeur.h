@@ -1,14 +1,16 @@
 // The command line of the server program.
 //
 //   kyserveur [--profil NOM | NOM] [--base CHEMIN] [--controleur ADRESSE[:PORT]]
-//             [--recherche-udp 0|1] [--port-udp PORT] [--reglages DOSSIER] [--traces DOSSIER]
-//             [--identifiants FICHIER] [--daemon | -svc | /svc]
+//             [--recherche-udp 0|1] [--port-udp PORT] [--adresse-ecoute ADRESSE] [--reglages DOSSIER]
+//             [--traces DOSSIER] [--identifiants FICHIER] [--daemon | -svc | /svc]
 //   kyserveur --unite-systemd [--profil NOM] [--identifiants FICHIER]
 //   kyserveur --ecrire-identifiants FICHIER     (login and password read from standard input)
 //   kyserveur --version | --aide
 //
 // --port-udp: the UDP port on which the served planning answers presence searches (clients find it
-// by its name there); without it, a free port nobody searches.
+// by its name there); without it, the settings' port ("Port UDP Serveur"), else 49100.
+// --adresse-ecoute: the IPv4 address the data server listens on, TCP and presence alike (127.0.0.1:
+// this machine only); without it, every interface.
 // An option takes its value as the next argument or after "=". The one positional argument is
 // the server profile, as the product always took it; a second one (where the product took the
 // controller's credentials) is refused, since credentials on a command line can be read by every
@@ -45,6 +47,7 @@ struct TypeOptionsServeur {
   std::optional<uint16_t> PortControleur;   // when given with the address
   std::optional<bool> RechercheUdp;
   std::optional<uint16_t> PortUdp;          // --port-udp: the planning's presence port
+  std::string AdresseEcoute;                // --adresse-ecoute: a dotted IPv4 address; empty: every interface
   std::string Reglages;
   std::string Traces;
   std::string Identifiants;  // the credentials file (--identifiants or --ecrire-identifiants)

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "base/Sauvegardes.h"
+#include "model/tables/FichiersBase.h"
+#include "model/tables/ParametresBase.h"
 #include "network/VxClient.h"
 #include "network/VxServeur.h"
 #include "platform/Reglages.h"
@@ -92,6 +94,20 @@ long long ValeurDateSauvegarde(std::string_view Texte) {
          D.Minute * 100 + D.Seconde;
 }
 
+std::string LireDossierExportQuivel(TRegistre& Registre) { return Registre.LireChaine(NomDossierExportQuivel, "", 0); }
+
+bool AppliquerDossierExportQuivel(std::string Dossier) {
+  if (Dossier.empty() || !ParametresBase) return true;
+  if (Dossier.front() != '/') return false;
+  if (Dossier.back() != '/') Dossier += '/';
+  TParametresExportAutoQuivel Export = ParametresBase->ParametresExportAutoQuivel();
+  if (Export.Dossier == Dossier) return true;
+  Export.Dossier = Dossier;
+  ParametresBase->SetParametresExportAutoQuivel(Export);
+  EcrirePreferences();
+  return true;
+}
+
 void LireParametresRegistre(TVxServeur& ServeurDonnees, TVxClient& ClientControleur, bool& RechercheUdp,
                             TRegistre& Registre) {
   ServeurDonnees.ReinitialiserPorts();
@@ -105,6 +121,7 @@ void LireParametresRegistre(TVxServeur& ServeurDonnees, TVxClient& ClientControl
   // Order 0 reads the user level first: it wins where it holds the value.
   const int32_t Ordre = DateUtilisateur > DateMachine ? 0 : 1;
 
+  ServeurDonnees.SetPortUdpServeur(Registre.LireChaine(NomPortUdpServeur, ServeurDonnees.PortUdpServeur(), Ordre));
   ClientControleur.SetPortUdpServeur(
       LirePort(Registre, "Port UDP Envoi", "Port UDP Controleur", ClientControleur.PortUdpServeur(), Ordre));
   ClientControleur.SetPortTcpServeur(

@@ -13,10 +13,14 @@ class TVxClient;
 class TVxServeur;
 
 inline constexpr char NomDerniereSauvegarde[] = "Derniere Sauvegarde";
+// The UDP port on which the data server answers presence searches: read, never written, so that an
+// administrator may move it by hand; absent, the data server's own default.
+inline constexpr char NomPortUdpServeur[] = "Port UDP Serveur";
 inline constexpr char DerniereSauvegardeParDefaut[] = "30/05/2007 00:00:00";
 
 // Resets the ports of both components, then reads every value under the component's root plus
-// "\Connexion" (the root is put back after). Failed reads give the defaults; nothing raises.
+// "\Connexion" (the root is put back after), the data server's presence port among them. Failed
+// reads give the defaults; nothing raises.
 void LireParametresRegistre(TVxServeur& ServeurDonnees, TVxClient& ClientControleur, bool& RechercheUdp,
                             TRegistre& Registre);
 // Writes every value into both levels, stamped now; the older port values are deleted. Failed
@@ -30,6 +34,16 @@ void EcrireParametresRegistre(TVxServeur& ServeurDonnees, TVxClient& ClientContr
 // written when neither is given.
 void EcrireParametresLigneDeCommande(TRegistre& Registre, std::string_view Adresse, const std::string* Port,
                                      const bool* RechercheUdp);
+
+// The automatic export's folder, which only the console's dialog could set: the value
+// "Dossier Export Quivel" of the server's key (the user level first, then the machine's), an
+// absolute folder. The server applies it to each base it opens, whose header keeps it; without it a
+// base keeps its own.
+inline constexpr char NomDossierExportQuivel[] = "Dossier Export Quivel";
+std::string LireDossierExportQuivel(TRegistre& Registre);
+// The open base's export folder becomes Dossier, with a trailing "/", and the header is rewritten;
+// nothing for an empty Dossier or one already in force. False, nothing changed, for a relative one.
+bool AppliquerDossierExportQuivel(std::string Dossier);
 
 // "dd/MM/yyyy hh:mm:ss" as a number that orders dates; 0 for a text that is not one.
 long long ValeurDateSauvegarde(std::string_view Texte);

@@ -269,6 +269,18 @@ void TSites::Reinitialiser() {
   FParametres = TypeParametresSites{0, {{0, 1}, {0, Pause2}, {0, std::max(Pause2 + 3, Jour) - 1}}, 3, 3};
 }
 
+namespace {
+
+// The offset in the settings block of reserved byte i: three after the activation byte, then three
+// after each pause's byte.
+constexpr uint32_t OctetReserveSites(uint32_t i) {
+  return i < 3 ? DecalageActivationSites + 1 + i : DecalagePausesSites + (i / 3 - 1) * TaillePauseSite + 1 + i % 3;
+}
+static_assert(OctetReserveSites(0) == 1 && OctetReserveSites(3) == 5 && OctetReserveSites(6) == 13 &&
+              OctetReserveSites(11) == 23);
+
+}  // namespace
+
 void TSites::LireParametres(TFlux& Flux) {
   uint8_t Octets[TailleParametresSites];
   if (Flux.Lire(Octets, sizeof Octets) != sizeof Octets) throw EErreurLectureFlux("Erreur de lecture du flux");
@@ -280,6 +292,7 @@ void TSites::LireParametres(TFlux& Flux) {
   }
   P.MaxChangementsProfesseurs = LireLE<int32_t>(Octets + DecalageMaxChangementsProfesseurs);
   P.MaxChangementsEleves = LireLE<int32_t>(Octets + DecalageMaxChangementsEleves);
+  for (uint32_t i = 0; i < NombreOctetsReservesSites; ++i) P.Reserve[i] = Octets[OctetReserveSites(i)];
   FParametres = P;
 }
 
@@ -293,6 +306,7 @@ void TSites::EcrireParametres(TFlux& Flux) const {
   }
   EcrireLE<int32_t>(Octets + DecalageMaxChangementsProfesseurs, FParametres.MaxChangementsProfesseurs);
   EcrireLE<int32_t>(Octets + DecalageMaxChangementsEleves, FParametres.MaxChangementsEleves);
+  for (uint32_t i = 0; i < NombreOctetsReservesSites; ++i) Octets[OctetReserveSites(i)] = FParametres.Reserve[i];
   if (Flux.Ecrire(Octets, sizeof Octets) != sizeof Octets)
     throw EErreurEcritureFlux("Erreur d'\xE9" "criture dans le flux");
 }

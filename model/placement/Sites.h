@@ -23,6 +23,7 @@
 // Main thread only, one request at a time.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -99,12 +100,16 @@ struct TypePauseSite {
   bool operator==(const TypePauseSite&) const = default;
 };
 
-// `ParametresSites`, stored as 36 bytes in the base's header (offsets below, reserved bytes 0).
+// `ParametresSites`, stored as 36 bytes in the base's header (offsets below). The block is stored as
+// it is: its 12 reserved bytes (the 3 after the activation byte and after each pause's byte) are kept
+// as read and written back, 0 in the defaults.
+inline constexpr uint32_t NombreOctetsReservesSites = 12;
 struct TypeParametresSites {
   uint8_t ActivationSites;  // 0 sites not managed, 1 managed, 2 managed with pauses
   TypePauseSite Pauses[3];
   int32_t MaxChangementsProfesseurs;  // site changes a day of a teacher
   int32_t MaxChangementsEleves;       // of groups, classes and parts
+  std::array<uint8_t, NombreOctetsReservesSites> Reserve{};  // offsets 1-3, 5-7, 13-15, 21-23
   bool operator==(const TypeParametresSites&) const = default;
 };
 inline constexpr uint32_t TailleParametresSites = 36;
@@ -136,7 +141,7 @@ class TSites {
   // places 1, day / 2 (3 for a day under 8 places) and max(that + 3, day) − 1, 3 changes a day.
   void Reinitialiser();
   // Read / write the 36 bytes of the settings at the stream's position, little-endian, the reserved
-  // bytes written as zero. A stream that ends first throws EErreurLectureFlux, the settings kept; one
+  // bytes as read. A stream that ends first throws EErreurLectureFlux, the settings kept; one
   // that refuses the write throws EErreurEcritureFlux.
   void LireParametres(TFlux& Flux);
   void EcrireParametres(TFlux& Flux) const;

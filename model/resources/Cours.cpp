@@ -37,6 +37,7 @@ uint8_t GTampon[TailleLigneCoursMaximale];
 std::unique_ptr<TVerificateurCours> GVerificateur;
 int32_t GMarquageSuspendu = 0;
 TypeSiteNomme GControleSiteAvant = nullptr;
+TypeReporterPonderationCours GReportPonderationAvant = nullptr;
 
 TypeCours& Courant() { return TableCours.Ligne(); }
 
@@ -533,6 +534,40 @@ bool SiteNommeParUnCours(uint32_t Site) {
   return Site != 0 && ParcourirCoursSi(Site, [](void*) { return true; }, nullptr);
 }
 
+// A weighting being deleted: each course naming it in a weighting field takes the replacing row,
+// under the course command that sets that field, written through and stamped as a client's change
+// is; the deleted row's record number would otherwise name the next weighting created.
+namespace {
+
+struct TypeReportPonderation {
+  uint32_t TypeCours::*Champ;
+  CodeCommandeModification Code;
+  uint32_t Supprimee, Remplacante;
+};
+// The course commands that set the first and the second weighting.
+constexpr CodeCommandeModification CodeModifierPonderationCours = 0x80190201;
+constexpr CodeCommandeModification CodeModifierPonderation2Cours = 0x80190203;
+
+bool ReporterSurCoursCourant(void* Argument) {
+  const auto& R = *static_cast<const TypeReportPonderation*>(Argument);
+  if (Courant().*R.Champ != R.Supprimee) return false;
+  EmpilerCommande(R.Code);
+  Courant().*R.Champ = R.Remplacante;
+  TableCours.Modifier(static_cast<uint32_t>(Courant().Ident));
+  DepilerCommande();
+  return false;
+}
+
+}  // namespace
+
+void ReporterPonderationCours(uint32_t Supprimee, uint32_t Remplacante) {
+  if (Supprimee == 0 || Supprimee == Remplacante) return;
+  for (TypeReportPonderation R :
+       {TypeReportPonderation{&TypeCours::Ponderation, CodeModifierPonderationCours, Supprimee, Remplacante},
+        TypeReportPonderation{&TypeCours::Ponderation2, CodeModifierPonderation2Cours, Supprimee, Remplacante}})
+    ParcourirCours(ReporterSurCoursCourant, &R);
+}
+
 void InscrireCours() {
   TypeInscriptionTable I;
   I.Tampon = GTampon;
@@ -556,12 +591,15 @@ void InitialiserUniteCours() {
   TracerModule("Initialisation du module Cours.");
   TableCours.Demarrer();
   GControleSiteAvant = DefinirControleSiteNomme(NS_Cours, SiteNommeParUnCours);
+  GReportPonderationAvant = DefinirReportPonderationCours(ReporterPonderationCours);
 }
 
 void FinaliserUniteCours() {
   TracerModule("Finalisation du module Cours.");
   DefinirControleSiteNomme(NS_Cours, GControleSiteAvant);
   GControleSiteAvant = nullptr;
+  DefinirReportPonderationCours(GReportPonderationAvant);
+  GReportPonderationAvant = nullptr;
   GVerificateur.reset();
   TableCours.Arreter();
   GMarquageSuspendu = 0;

@@ -4,7 +4,8 @@
 #include <strings.h>
 
 #include <memory>
-#include <mutex>
+
+#include "platform/http/Curl.h"
 
 namespace plateforme {
 
@@ -44,8 +45,7 @@ TypeReponseHttp TelechargerHttp(const std::string& Url, const TypeOptionsHttp& O
     Reponse.Erreur = "not an http or https URL";
     return Reponse;
   }
-  static std::once_flag Initialisee;
-  std::call_once(Initialisee, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  InitialiserCurl();
   std::unique_ptr<CURL, TypeLibererCurl> Curl(curl_easy_init());
   if (!Curl) {
     Reponse.Erreur = "curl_easy_init failed";

@@ -51,7 +51,12 @@ TEST(EnteteBase, ChaqueChampRelitCeQuiAEteEcrit) {
   EXPECT_EQ(R.Entete.Archivage, E.Archivage);
   EXPECT_EQ(R.Entete.Export, E.Export);
   EXPECT_EQ(R.Entete.Sites, E.Sites);
-  EXPECT_EQ(R.Entete.RemiseAZeroEffectifsCours, 0);
+  // The word +42 is always written 0: the flag it holds is not kept, and reads back as the default.
+  TypeEnteteBase SansRemise = E;
+  SansRemise.RemiseAZeroEffectifsCours = 0;
+  const std::vector<uint8_t> O = EncoderEnteteBase(SansRemise);
+  EXPECT_EQ(LireLE<uint16_t>(O.data() + DecalageRemiseAZero), 0);
+  EXPECT_EQ(O, EncoderEnteteBase(E));
 }
 
 TEST(EnteteBase, LesValeursCorrigeesALaLecture) {

@@ -23,7 +23,7 @@ inline TypeEnteteBase EnteteEssai() {
   E.DebutDemiPension = 7;
   E.FinDemiPension = 11;
   E.DureeServiceDemiPension = 2;
-  E.RemiseAZeroEffectifsCours = 0;
+  E.RemiseAZeroEffectifsCours = 1;  // the one value a header of this version reads back
   E.PreferenceDemiJournee = 1;
   E.ReserveParametres = 0x5A;
   E.GestionParEleves = 1;
@@ -56,7 +56,9 @@ inline TypeEnteteBase EnteteEssai() {
   E.ClotureAutomatique = 1;
   E.ConserverTrace = 1;
   E.JoursConservationJournal = 5;
+  // Sites managed with pauses; every other byte, the reserved ones included, a value of its own.
   for (size_t i = 0; i < E.Sites.size(); ++i) E.Sites[i] = static_cast<uint8_t>(i * 3);
+  E.Sites[0] = 2;
   E.LienSelonAutresClasses = 1;
   E.Export.Dossier = "/export";
   E.Export.Actif = true;

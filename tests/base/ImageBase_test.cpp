@@ -12,6 +12,7 @@
 #include "base/OuvertureBase.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/EcritureLignes.h"
 #include "model/tables/LibellesHeures.h"
 #include "runtime/Octets.h"
 #include "runtime/Xi.h"
@@ -109,6 +110,40 @@ TEST_F(TEssaiImage, LImageTientLeNomLEnteteEtChaqueFichierTelQuelSurLeDisque) {
 
 // A base sent, changed here, then received back is the base sent, header and rows, as its files
 // read give them; the event saves it.
+// A row written through but still waiting for its file (a full disk): the files lack an answered
+// change, so no image is given until the row is in them.
+TEST_F(TEssaiImage, PasDImageTantQuUneLigneAttendSonFichier) {
+  const bool Ecriture = EcritureImmediate;
+  EcritureImmediate = true;
+  const int32_t n = NumerosFichiersTables[CT_SIT];
+  DescripteurFichierTable& D = *DescripteurTable(n);
+  const std::string Fichier = ChangerExtension(NomBaseCourante, D.Extension);
+  const std::string Vrai = LireFichierEssai(Fichier);
+  fs::remove(Fichier);
+  fs::create_symlink("/dev/full", Fichier);
+  void* Table = *D.Table;
+  ASSERT_TRUE(XiAllerAuPremier(Table, 0));
+  uint32_t Ident = 0;
+  std::memcpy(&Ident, static_cast<const uint8_t*>(Table) + D.DecalageIdent, sizeof Ident);
+  EcrireModificationLigne(OperationModification, n, Ident);
+  ASSERT_EQ(EcrituresEnAttente(), 1);
+
+  TFluxMemoire Flux;
+  EXPECT_FALSE(EcrireImageBase(Flux, NomBaseCourante));
+  EXPECT_EQ(Flux.Taille(), 0);
+  std::vector<uint8_t> Stream;
+  EXPECT_FALSE(ServeurDonneesSurPreparerStream(Stream, "", GenreStreamImageBase));
+
+  // The disk has room again: the row goes in at the next sync point, and the image is given.
+  fs::remove(Fichier);
+  EcrireFichierEssai(Fichier, Vrai);
+  SynchroniserEcritures();
+  ASSERT_EQ(EcrituresEnAttente(), 0);
+  EXPECT_FALSE(Image().empty());
+  EXPECT_TRUE(ServeurDonneesSurPreparerStream(Stream, "", GenreStreamImageBase));
+  EcritureImmediate = Ecriture;
+}
+
 TEST_F(TEssaiImage, UneBaseRecueRemplaceLaBaseServieEtEstEnregistree) {
   // The rows as a load completes them (a new base's rows lack what a load derives).
   ASSERT_TRUE(SauverBase(false));

@@ -1,5 +1,7 @@
 // The header applied to the open base's values and written from them, and its rewrite after requests.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -70,14 +72,6 @@ class TEssaiEntete : public TEssaiBaseOuverte {
     TEssaiBaseOuverte::TearDown();
   }
 
-  // A header whose sites block is one the sites unit writes back as it is.
-  static TypeEnteteBase EnteteApplicable() {
-    TypeEnteteBase E = EnteteEssai();
-    E.Sites.fill(0);
-    E.Sites[0] = 2;
-    EcrireLE<int32_t>(E.Sites.data() + DecalageMaxChangementsEleves, 4);
-    return E;
-  }
   static void Lire(const std::vector<uint8_t>& Octets) {
     TFluxMemoire Flux(Octets.data(), Octets.size());
     LireEnteteBase(Flux);
@@ -115,7 +109,7 @@ class TDialoguesEssai : public IDialogues {
 };
 
 TEST_F(TEssaiEntete, UnEnteteLuPuisReecritDonneLesMemesValeurs) {
-  const TypeEnteteBase E = EnteteApplicable();
+  const TypeEnteteBase E = EnteteEssai();
   Lire(EncoderEnteteBase(E));
   ASSERT_FALSE(ChargementInterrompu);
   EXPECT_EQ(NombrePlacesParJour, 20);
@@ -147,10 +141,50 @@ TEST_F(TEssaiEntete, UnEnteteLuPuisReecritDonneLesMemesValeurs) {
   EXPECT_EQ(VersionBaseCourante.Release, 6u);
 }
 
+// A header of every stored version, read then written: the sites block is written as stored, its
+// reserved bytes included (a version without it gets the defaults, reserved bytes 0); the word +42,
+// stored non-zero, is written 0; from the sites block on, a current header is written as read.
+TEST_F(TEssaiEntete, LesOctetsReservesSontGardesEtLeMot42EstEcritNul) {
+  using namespace entetes_anciennes;
+  plateforme::TBoucleFactice Boucle;
+  plateforme::IBoucle* const BoucleAvant = plateforme::DefinirBoucle(&Boucle);
+  TypeValeursAnciennes S;
+  for (size_t i = 1; i < std::size(S.Sites); ++i) S.Sites[i] = static_cast<uint8_t>(0xA0 + i);
+  ASSERT_NE(S.RemiseInverse, 0);
+  // The tail of a current header from the sites block: the block, field 21, field 22, the export,
+  // field 24, the marker.
+  const size_t Queue = 36 + 17 + 1 + 4 + S.DossierExport.size() + 14 + 1 + 8;
+  for (const TypeVersionAncienne& V : VersionsAnciennes()) {
+    SCOPED_TRACE(V.Texte());
+    const std::vector<uint8_t> Stocke = EcrireEnteteAncien(V, S);
+    InstanceSites().Reinitialiser();
+    BaseChargee = false;
+    Lire(Stocke);
+    ASSERT_FALSE(ChargementInterrompu);
+    TFluxMemoire Ecrit;
+    EcrireEnteteBase(Ecrit);
+    const std::vector<uint8_t> O = Ecrit.Octets();
+    EXPECT_EQ(LireLE<uint16_t>(O.data() + DecalageRemiseAZero), 0);
+    const TypeDecodageEntete Relu = DecoderEnteteBase(O);
+    ASSERT_EQ(Relu.Motif, 0) << Relu.Raison;
+    if (V.AuMoins(4, 0, 99)) {
+      EXPECT_TRUE(std::equal(Relu.Entete.Sites.begin(), Relu.Entete.Sites.end(), std::begin(S.Sites)));
+    } else {
+      for (const size_t i : {1, 2, 3, 5, 6, 7, 13, 14, 15, 21, 22, 23}) EXPECT_EQ(Relu.Entete.Sites[i], 0) << i;
+    }
+    if (V.AuMoins(5, 0, 6)) {
+      ASSERT_GT(O.size(), Queue);
+      EXPECT_EQ(std::vector<uint8_t>(O.end() - static_cast<std::ptrdiff_t>(Queue), O.end()),
+                std::vector<uint8_t>(Stocke.end() - static_cast<std::ptrdiff_t>(Queue), Stocke.end()));
+    }
+  }
+  plateforme::DefinirBoucle(BoucleAvant);
+}
+
 TEST_F(TEssaiEntete, UnEnteteRefuseNeChangeAucuneValeur) {
   // Bytes, reason.
   std::vector<std::pair<std::vector<uint8_t>, uint8_t>> Tous;
-  const std::vector<uint8_t> Bon = EncoderEnteteBase(EnteteApplicable());
+  const std::vector<uint8_t> Bon = EncoderEnteteBase(EnteteEssai());
   auto Abime = [&](size_t Decalage, int16_t Mot) {
     std::vector<uint8_t> O = Bon;
     EcrireLE<int16_t>(O.data() + Decalage, Mot);
@@ -188,7 +222,7 @@ TEST_F(TEssaiEntete, UnEnteteRefuseNeChangeAucuneValeur) {
 TEST_F(TEssaiEntete, UneBaseChargeeNeRelitPasSonEnTete) {
   const TypeEnteteBase Avant = EnteteDepuisGlobales();
   BaseChargee = true;
-  Lire(EncoderEnteteBase(EnteteApplicable()));
+  Lire(EncoderEnteteBase(EnteteEssai()));
   Lire({});
   EXPECT_FALSE(ChargementInterrompu);
   EXPECT_TRUE(EnteteDepuisGlobales() == Avant);
@@ -256,7 +290,7 @@ TEST_F(TEssaiEntete, UnEnteteAncienPrendLesDefautsDeLaBaseOuverte) {
   EXPECT_EQ(InstanceSites().Activation(), 0);
   EXPECT_EQ(InstanceSites().PositionPause(2), 10);
   // A current header sets the verification block as stored, and 5.0.6 is not converted.
-  Lire(EncoderEnteteBase(EnteteApplicable()));
+  Lire(EncoderEnteteBase(EnteteEssai()));
   EXPECT_FALSE(BaseAConvertir);
   EXPECT_EQ(BlocVerification.DateDerniereReparation, EnteteEssai().DateDerniereReparation);
   EXPECT_EQ(ValeursStatutsEnteteAncien, (std::array<int32_t, 2>{0, 0}));

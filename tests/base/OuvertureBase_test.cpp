@@ -15,11 +15,16 @@
 #include "base/ConsoleBase.h"
 #include "base/EnteteBase.h"
 #include "model/placement/Sites.h"
+#include "model/resources/Cours.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/LibellesHeures.h"
 #include "model/tables/ToutesTables.h"
+#include "model/tables/VerificateurNetXi.h"
 #include "objectdb/localisation/Traduction.h"
+#include "runtime/Arbres.h"
 #include "runtime/Octets.h"
+#include "runtime/Services.h"
+#include "runtime/Verification.h"
 #include "runtime/Xi.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tests/model/ServeurEssai.h"
@@ -147,6 +152,63 @@ TEST_F(TEssaiOuverture, UneNouvelleBaseALesLignesParDefautEtSeRouvre) {
 
 // Journeys name their sites by row identifier in memory: a save after a deletion must leave every row
 // where it was, or the journeys written after it, and those read back, name other sites or none.
+// Every message of the error trees the application's verification service publishes.
+class TRapportsVerification : public TObjetAbonne {
+ public:
+  TRapportsVerification() { SAbonnerA(TServiceVerifiablesApplication::Service(), {IdEvtErreursVerification}); }
+  ~TRapportsVerification() override { SeDesabonnerDe(TServiceVerifiablesApplication::LireService()); }
+  bool Recevoir(TObjetInterfacable*, TypeEventId, TObjetInterfacable* Parametre) override {
+    if (const auto* Erreur = dynamic_cast<const TErreur*>(Parametre)) Relever(*Erreur);
+    return true;
+  }
+  bool Contient(const std::string& Message) const {
+    return std::find(Messages.begin(), Messages.end(), Message) != Messages.end();
+  }
+  std::vector<std::string> Messages;
+
+ private:
+  void Relever(const TErreur& Erreur) {
+    Messages.push_back(Erreur.Message());
+    for (int32_t i = 0; i < Erreur.NombreEnfants(); ++i) Relever(*static_cast<const TErreur*>(Erreur.Enfant(i)));
+  }
+};
+
+// The tables of the open base are checked by the application's verification service: a row damaged
+// in memory is reported at the next turn of the loop while the service is active; once the base is
+// closed, nothing of it is checked.
+TEST_F(TEssaiOuverture, UneLigneAbimeeEnMemoireEstSignaleeAuTourSuivantDeLaBoucle) {
+  ASSERT_TRUE(CreerNouvelleBase(Base("Lycee")));
+  TServiceVerifiables* Service = TServiceVerifiablesApplication::Service();
+  const bool ActifAvant = Service->GetActif();
+  // Each table whose rows can be checked has its verifier in the service, bound to its number.
+  std::set<int32_t> Verifiees;
+  for (IInterface* Interface : Service->Interfaces())
+    if (const auto* V = dynamic_cast<const TVerificateurNetXi*>(Interface)) Verifiees.insert(V->NumeroTable());
+  std::set<int32_t> Attendues;
+  for (const int32_t Code : {CT_CIV, CT_PAM, CT_RCM, CT_RAP, CT_CRS})
+    Attendues.insert(NumerosFichiersTables[static_cast<size_t>(Code)]);
+  EXPECT_EQ(Verifiees, Attendues);
+  TRapportsVerification Rapports;
+  Service->SetVerificationActive(true);
+  TServicesApplication::ExecuterTousServices();
+  EXPECT_TRUE(Rapports.Messages.empty()) << Rapports.Messages.front();
+
+  // A course without typology, as no command makes one.
+  TableCours.Ligne() = TypeCours{};
+  ASSERT_TRUE(XiInserer(TableCours.Magasin()));
+  const uint32_t Numero = TableCours.NumeroCourant();
+  TServicesApplication::ExecuterTousServices();
+  EXPECT_TRUE(Rapports.Contient("Erreur sur le cours numero = " + std::to_string(Numero)));
+  EXPECT_FALSE(Service->GetActif()) << "a verification that found errors is not repeated";
+
+  FermerBase();
+  Rapports.Messages.clear();
+  Service->SetVerificationActive(true);
+  TServicesApplication::ExecuterTousServices();
+  EXPECT_TRUE(Rapports.Messages.empty()) << Rapports.Messages.front();
+  Service->SetActif(ActifAvant);
+}
+
 TEST_F(TEssaiOuverture, UneSauvegardeApresUneSuppressionGardeLesReferences) {
   const auto Trajets = [] {
     std::set<std::pair<std::string, std::string>> Paires;

@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/EmplacementsEssai.h"
 #include "tests/tools/PlanningEssai.h"
 
 namespace {
+
+// The program runs on gtest's main: its folders are set before it (tests/platform/EmplacementsEssai.h).
+const TEmplacementsProgrammeEssai Emplacements;
 
 using namespace planning_essai;
 
@@ -119,6 +123,19 @@ TEST_F(BoutEnBout, UnClientTrouveLePlanningParSonNom) {
     EXPECT_EQ(Client->Attendre(Patience), C.Sortie) << Client->Sortie() << Client->Erreur();
     EXPECT_EQ(Client->Sortie().substr(0, C.Debut.size()), C.Debut) << Client->Sortie();
   }
+}
+
+// The version a peer asks for is the one the server's host record announces (its numbers: the host
+// record carries no text): the program's own, not the network layer's built-in one.
+TEST_F(BoutEnBout, LaVersionRepondueEstCelleQueLHoteAnnonce) {
+  auto Client = Lancer(Consultation, {"version"});
+  EXPECT_EQ(Client->Attendre(Patience), 0) << Client->Sortie() << Client->Erreur();
+  const auto Repondue = Client->AttendreLigne("version ", 0);
+  const auto Annoncee = Client->AttendreLigne("version-hote ", 0);
+  ASSERT_TRUE(Repondue && Annoncee) << Client->Sortie();
+  const std::string Numeros = Repondue->substr(0, Repondue->find(' '));
+  EXPECT_EQ(Numeros, Annoncee->substr(0, Annoncee->find(' ')));
+  EXPECT_EQ(Numeros.rfind("5.0.6.", 0), 0u) << *Repondue;
 }
 
 TEST_F(BoutEnBout, SansControleurPlusPersonneNEntre) {

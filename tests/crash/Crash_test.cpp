@@ -188,7 +188,8 @@ class Crash : public TEssaiOuverture {
     Notifications = std::make_unique<TNotifications>(Dossier / "notify");
     ProcessusServeur = std::make_unique<TProcessusEssai>(
         Serveur, std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Planning, "--controleur",
-                                          "127.0.0.1:" + PortControleur, "--recherche-udp", "0"});
+                                          "127.0.0.1:" + PortControleur, "--recherche-udp", "0",
+                                          "--port-udp", PortLibre(SOCK_DGRAM)});
     return Notifications->Attendre("READY=1", DelaiPret);
   }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "base/UnitesBase.h"
+#include "tests/platform/EmplacementsEssai.h"
 
 int main(int argc, char** argv) {
+  const TEmplacementsProgrammeEssai Emplacements;
   testing::InitGoogleTest(&argc, argv);
   TSequenceUnites Unites;
   AjouterUnitesJusquABase(Unites);

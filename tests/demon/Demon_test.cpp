@@ -102,7 +102,8 @@ class Demon : public TEssaiOuverture {
     ASSERT_TRUE(Port) << ProcessusControleur->Erreur();
     ProcessusServeur = std::make_unique<TProcessusEssai>(
         Serveur, std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Planning, "--controleur",
-                                          "127.0.0.1:" + *Port, "--recherche-udp", "0"});
+                                          "127.0.0.1:" + *Port, "--recherche-udp", "0",
+                                          "--port-udp", PortLibre(SOCK_DGRAM)});
     ASSERT_TRUE(Notifications->Attendre("READY=1", DelaiPret))
         << Notifications->Vus << ProcessusServeur->Erreur() << ProcessusControleur->Erreur();
     // Each state of the start-up came, in its order, before the readiness.

@@ -1,26 +1,38 @@
 // The demonstration as a user runs it: `scripts/run` prepares its folder, a user is added with the
-// controller's tool, then the script serves the base until SIGTERM. Temporary folders, free
-// loopback ports; every process is stopped by its PID.
+// controller's tool, then the script serves the base on loopback until SIGTERM; a port already held
+// stops it before anything starts. Temporary folders, free loopback ports but the server's presence
+// port, which is the one a client searches without being told; every process is stopped by its PID.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/platform/DossierTemporaire.h"
+#include "tests/platform/EmplacementsEssai.h"
 #include "tests/platform/Environnement.h"
 #include "tests/tools/ProcessusEssai.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The program runs on gtest's main: its folders are set before it (tests/platform/EmplacementsEssai.h).
+const TEmplacementsProgrammeEssai Emplacements;
 
 const std::string Script = KY_SCRIPT_RUN;
 const std::string Controleur = KY_PROGRAMME_CONTROLEUR;
@@ -48,6 +60,54 @@ std::vector<std::string> FluxImage(const std::string& Image) {
   return Position == Image.size() ? Flux : std::vector<std::string>{};
 }
 
+uint32_t Lire32(const std::string& Octets, size_t Position) {
+  uint32_t Valeur = 0;
+  std::memcpy(&Valeur, Octets.data() + Position, 4);  // little-endian, as this machine
+  return Valeur;
+}
+void Ecrire32(std::string& Octets, size_t Position, uint32_t Valeur) { std::memcpy(Octets.data() + Position, &Valeur, 4); }
+
+// The demonstration base's files: a weighting ".PON" row is its 4-byte value, at the offset that is
+// its identifier; a course ".CRS" row is 102 bytes, its weightings' identifiers at 31 and 35. Slot 0
+// of each file is a filler; a free slot is all 0xFF.
+constexpr size_t LigneCours = 102, PonderationCours = 31, Ponderation2Cours = 35;
+constexpr uint32_t Libre = 0xFFFFFFFF;
+// The identifier of the weighting of that value, 0 when none.
+uint32_t IdentPonderation(const std::string& Pon, uint32_t Valeur) {
+  for (size_t i = 4; i + 4 <= Pon.size(); i += 4)
+    if (Lire32(Pon, i) == Valeur) return static_cast<uint32_t>(i);
+  return 0;
+}
+// The offsets of the first N course rows in use.
+std::vector<size_t> CoursEnService(const std::string& Crs, size_t N) {
+  std::vector<size_t> R;
+  for (size_t i = LigneCours; i + LigneCours <= Crs.size() && R.size() < N; i += LigneCours)
+    if (Crs.substr(i, LigneCours) != std::string(LigneCours, '\xFF')) R.push_back(i);
+  return R;
+}
+
+// The local addresses (dotted) of the sockets on Port of a /proc/net table ("tcp", "udp") in state
+// Etat (0A: a TCP socket listening; 07: a UDP socket bound).
+std::vector<std::string> AdressesLocales(const std::string& Table, const std::string& Port, const char* Etat) {
+  std::ifstream Flux("/proc/net/" + Table);
+  std::vector<std::string> R;
+  std::string Ligne;
+  std::getline(Flux, Ligne);
+  while (std::getline(Flux, Ligne)) {
+    std::istringstream Champs(Ligne);
+    std::string Rang, Locale, Distante, EtatLu;
+    Champs >> Rang >> Locale >> Distante >> EtatLu;
+    const size_t DeuxPoints = Locale.find(':');
+    if (DeuxPoints == std::string::npos || EtatLu != Etat ||
+        std::stoul(Locale.substr(DeuxPoints + 1), nullptr, 16) != std::stoul(Port))
+      continue;
+    in_addr A{};
+    A.s_addr = static_cast<in_addr_t>(std::stoul(Locale.substr(0, DeuxPoints), nullptr, 16));
+    R.push_back(inet_ntoa(A));
+  }
+  return R;
+}
+
 class LancementDemo : public testing::Test {
  protected:
   void SetUp() override {
@@ -57,11 +117,14 @@ class LancementDemo : public testing::Test {
     // The daemon tells its states to the test, as to a service manager.
     Environnement.Definir("NOTIFY_SOCKET", (Dossier / "notify").c_str());
     Notifications = std::make_unique<TNotifications>(Dossier / "notify");
-    for (const char* Nom : {"KY_REGLAGES", "KY_TRACES", "KY_ETAT", "KY_BASES", "CREDENTIALS_DIRECTORY", "JOURNAL_STREAM", "WATCHDOG_USEC", "WATCHDOG_PID"})
+    for (const char* Nom : {"KY_REGLAGES", "KY_TRACES", "KY_ETAT", "KY_BASES", "CREDENTIALS_DIRECTORY", "JOURNAL_STREAM",
+                            "WATCHDOG_USEC", "WATCHDOG_PID", "KY_ADRESSE_ECOUTE", "KY_PORT_DONNEES_UDP"})
       Environnement.Definir(Nom, nullptr);
+    PortControleur = PortLibre();
+    PortControleurUdp = PortLibre(SOCK_DGRAM);
     PortDonnees = PortLibre();
-    Environnement.Definir("KY_PORT_CONTROLEUR", PortLibre().c_str());
-    Environnement.Definir("KY_PORT_CONTROLEUR_UDP", PortLibre().c_str());
+    Environnement.Definir("KY_PORT_CONTROLEUR", PortControleur.c_str());
+    Environnement.Definir("KY_PORT_CONTROLEUR_UDP", PortControleurUdp.c_str());
     Environnement.Definir("KY_PORT_DONNEES", PortDonnees.c_str());
   }
   void TearDown() override {
@@ -82,10 +145,13 @@ class LancementDemo : public testing::Test {
   TDossierTemporaire Dossier;
   TEnvironnement Environnement;
   std::unique_ptr<TNotifications> Notifications;
-  std::string PortDonnees;
+  std::string PortControleur, PortControleurUdp, PortDonnees;
   std::vector<pid_t> Programmes;
 };
 
+// A user added before the first start uses the demonstration base; the server listens on loopback
+// only, and a client finds it by its planning's name with no option; a weighting that courses use,
+// deleted, leaves them on the default weighting, not on the next weighting created in its place.
 TEST_F(LancementDemo, UnUtilisateurAjouteAvantLeDemarrageSeServDeLaBaseDemo) {
   {
     TProcessusEssai Preparation(Script, {"--deja-construit", "--preparer"});
@@ -108,6 +174,17 @@ TEST_F(LancementDemo, UnUtilisateurAjouteAvantLeDemarrageSeServDeLaBaseDemo) {
     std::ofstream(Identifiants) << "NEU\nnouveau\nNeu-4pass\n";
     fs::permissions(Identifiants, fs::perms::owner_read | fs::perms::owner_write);
   }
+  // Two courses of the base get the weighting of 18000, one in each weighting field.
+  const fs::path Pon = Dossier / "bases/demo.PON", Crs = Dossier / "bases/demo.CRS";
+  const uint32_t Ponderation = IdentPonderation(Lire(Pon), 18000), Defaut = IdentPonderation(Lire(Pon), 36000);
+  ASSERT_NE(Ponderation, 0u);
+  ASSERT_NE(Defaut, 0u);
+  std::string Cours = Lire(Crs);
+  const std::vector<size_t> Deux = CoursEnService(Cours, 2);
+  ASSERT_EQ(Deux.size(), 2u);
+  Ecrire32(Cours, Deux[0] + PonderationCours, Ponderation);
+  Ecrire32(Cours, Deux[1] + Ponderation2Cours, Ponderation);
+  std::ofstream(Crs, std::ios::binary) << Cours;
 
   TProcessusEssai Demo(Script, {"--deja-construit"});
   for (const std::string Programme : {"kycontroleur: PID ", "kyserveur: PID "}) {
@@ -119,8 +196,20 @@ TEST_F(LancementDemo, UnUtilisateurAjouteAvantLeDemarrageSeServDeLaBaseDemo) {
   ASSERT_TRUE(Notifications->Attendre("STATUS=ServeurActif", Patience))
       << Notifications->Vus << Demo.Sortie() << Demo.Erreur();
 
+  // Both programs listen on loopback only, TCP and presence alike.
+  const std::vector<std::string> Boucle{"127.0.0.1"};
+  EXPECT_EQ(AdressesLocales("tcp", PortControleur, "0A"), Boucle);
+  EXPECT_EQ(AdressesLocales("udp", PortControleurUdp, "07"), Boucle);
+  EXPECT_EQ(AdressesLocales("tcp", PortDonnees, "0A"), Boucle);
+  EXPECT_EQ(AdressesLocales("udp", "49100", "07"), Boucle);
+
   const auto Profils = Lancer(Identifiants, {"profils"});
   EXPECT_NE(Profils->Sortie().find("\nprofil 1 " + PortDonnees + " Demo\n"), std::string::npos) << Profils->Sortie();
+  {
+    TProcessusEssai Cherche(Client, {"--chercher", "demo", "--identifiants", Identifiants, "profils"});
+    EXPECT_EQ(Cherche.Attendre(Patience), 0) << Cherche.Sortie() << Cherche.Erreur();
+    EXPECT_EQ(Cherche.Sortie().rfind("serveur 127.0.0.1:" + PortDonnees + "\nlogin 0 ", 0), 0u) << Cherche.Sortie();
+  }
 
   // The image received holds the base's header, then each of its table files, byte for byte.
   const std::string Image = Dossier / "image";
@@ -134,13 +223,72 @@ TEST_F(LancementDemo, UnUtilisateurAjouteAvantLeDemarrageSeServDeLaBaseDemo) {
   for (size_t i = 1; i < Flux.size(); ++i)
     EXPECT_TRUE(Fichiers.count(Flux[i])) << "table file " << i << " of the image is no file of the base";
 
+  // The weighting deleted, a new one takes its row: the new one's identifier is the one deleted.
+  const auto Suppression = Lancer(Identifiants, {"requete", "0x80070300", std::to_string(Ponderation)});
+  EXPECT_NE(Suppression->Sortie().find("\nstatut 1\n"), std::string::npos) << Suppression->Sortie();
   const auto Requete = Lancer(Identifiants, {"requete", "0x80070100", "0", "409C0000"});
-  EXPECT_NE(Requete->Sortie().find("\nstatut 1\n"), std::string::npos) << Requete->Sortie();
+  char Reponse[16];
+  std::snprintf(Reponse, sizeof Reponse, "%02X%02X%02X%02X", Ponderation & 0xFF, (Ponderation >> 8) & 0xFF,
+                (Ponderation >> 16) & 0xFF, Ponderation >> 24);
+  EXPECT_NE(Requete->Sortie().find("\nstatut 1\nreponse " + std::string(Reponse) + "\n"), std::string::npos)
+      << Requete->Sortie();
 
   Demo.Signaler(SIGTERM);
   EXPECT_EQ(Demo.Attendre(Patience), 0) << Demo.Sortie() << Demo.Erreur();
   EXPECT_NE(Demo.Sortie().find("kyserveur ended (0), kycontroleur ended (0)"), std::string::npos) << Demo.Sortie();
   for (const pid_t Pid : Programmes) EXPECT_NE(kill(Pid, 0), 0) << Pid << " still runs";
+
+  // As the base is opened again: both courses name the default weighting.
+  const std::string PonApres = Lire(Pon), CrsApres = Lire(Crs);
+  ASSERT_GE(PonApres.size(), Ponderation + 4);
+  EXPECT_EQ(Lire32(PonApres, Ponderation), 40000u);
+  EXPECT_EQ(Lire32(PonApres, Defaut), 36000u);
+  EXPECT_EQ(Lire32(CrsApres, Deux[0] + PonderationCours), Defaut);
+  EXPECT_EQ(Lire32(CrsApres, Deux[1] + Ponderation2Cours), Defaut);
+}
+
+// A port that another program holds, whichever of the four, stops the script before anything
+// starts, with one line naming the port and, where `ss` can tell, the program holding it (here, this
+// test itself).
+TEST_F(LancementDemo, UnPortDejaPrisArreteLeScriptAvantToutDemarrage) {
+  const std::string PortPresence = PortLibre(SOCK_DGRAM);
+  Environnement.Definir("KY_PORT_DONNEES_UDP", PortPresence.c_str());
+  const bool SsPresent = fs::exists("/usr/bin/ss") || fs::exists("/bin/ss") || fs::exists("/usr/sbin/ss");
+  const struct {
+    const char* Variable;
+    int Genre;
+    std::string Port;
+  } Cas[] = {
+      {"KY_PORT_CONTROLEUR", SOCK_STREAM, PortControleur},
+      {"KY_PORT_CONTROLEUR_UDP", SOCK_DGRAM, PortControleurUdp},
+      {"KY_PORT_DONNEES", SOCK_STREAM, PortDonnees},
+      {"KY_PORT_DONNEES_UDP", SOCK_DGRAM, PortPresence},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Variable);
+    const int Occupant = socket(AF_INET, C.Genre | SOCK_CLOEXEC, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    A.sin_port = htons(static_cast<uint16_t>(std::stoi(C.Port)));
+    ASSERT_EQ(bind(Occupant, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
+    if (C.Genre == SOCK_STREAM) {
+      ASSERT_EQ(listen(Occupant, 1), 0);
+    }
+    TProcessusEssai Demo(Script, {"--deja-construit"});
+    EXPECT_EQ(Demo.Attendre(Patience), 1) << Demo.Sortie() << Demo.Erreur();
+    close(Occupant);
+    EXPECT_EQ(Demo.Sortie(), "");
+    const std::string& Ligne = Demo.Erreur();
+    EXPECT_EQ(std::count(Ligne.begin(), Ligne.end(), '\n'), 1) << Ligne;
+    EXPECT_NE(Ligne.find(std::string(C.Genre == SOCK_STREAM ? "TCP" : "UDP") + " port " + C.Port + " "),
+              std::string::npos) << Ligne;
+    EXPECT_NE(Ligne.find(C.Variable), std::string::npos) << Ligne;
+    if (SsPresent) {
+      EXPECT_NE(Ligne.find("lancement_tests (PID " + std::to_string(getpid()) + ")"), std::string::npos) << Ligne;
+    }
+    EXPECT_FALSE(fs::exists(Dossier / "bases")) << "nothing was made";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "model/resources/Matieres.h"
 #include "model/resources/MemosCours.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/CommandesModification.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
@@ -574,4 +576,67 @@ TEST_F(TEssaiCours, LesFiltresEtLesCollectesDesCours) {
   ASSERT_TRUE(TableCours.Modifier(SC));
   EXPECT_FALSE(SiteNommeParUnCours(Nord));
   EXPECT_TRUE(InstanceSites().SupprimerSite(Nord));
+}
+
+// Deleting a weighting moves every course that names it, in either field, to the default weighting
+// before its row goes: written through and stamped under the deletion, so that the next weighting
+// created, which takes the freed row, names no course.
+TEST_F(TEssaiCours, UnePonderationSupprimeeRenvoieSesCoursALaPonderationParDefaut) {
+  Charger();
+  const uint32_t Defaut = ChercherPonderationParDefaut();
+  ASSERT_TRUE(CreerPonderation(40000));
+  const uint32_t Supprimee = TablePonderations.NumeroCourant();
+  const uint32_t IdentSupprimee = static_cast<uint32_t>(TablePonderations.Ligne().Ident);
+  ASSERT_TRUE(CreerPonderation(44000));
+  const uint32_t Autre = TablePonderations.NumeroCourant();
+  struct TypeCas {
+    uint32_t Avant1, Avant2, Apres1, Apres2;
+    size_t Ecritures;
+  };
+  const TypeCas Cas[] = {
+      {Supprimee, Defaut, Defaut, Defaut, 1},
+      {Autre, Supprimee, Autre, Defaut, 1},
+      {Supprimee, Supprimee, Defaut, Defaut, 2},
+      {Autre, Autre, Autre, Autre, 0},
+  };
+  std::vector<uint32_t> Numeros;
+  for (const TypeCas& C : Cas) Numeros.push_back(Creer([&](TypeCours& R) {
+    R.Ponderation = C.Avant1;
+    R.Ponderation2 = C.Avant2;
+  }));
+  Oublier();
+
+  EXPECT_TRUE(ExecuterCommandeModification(CM_SUPPRIMER_PONDERATION, IdentSupprimee, 0, nullptr));
+  std::vector<std::pair<uint8_t, uint32_t>> Attendus;
+  for (size_t i = 0; i < std::size(Cas); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Numeros[i]));
+    EXPECT_EQ(TableCours.Ligne().Ponderation, Cas[i].Apres1);
+    EXPECT_EQ(TableCours.Ligne().Ponderation2, Cas[i].Apres2);
+    if (Cas[i].Ecritures > 0) {
+      EXPECT_EQ(TableCours.Ligne().CommandeModification, CM_SUPPRIMER_PONDERATION);
+    }
+    for (size_t e = 0; e < Cas[i].Ecritures; ++e)
+      Attendus.emplace_back(static_cast<uint8_t>(OperationModification), static_cast<uint32_t>(TableCours.Ligne().Ident));
+  }
+  std::sort(Attendus.begin(), Attendus.end());
+  std::vector<std::pair<uint8_t, uint32_t>> Vus = Ordres(CT_CRS);
+  std::sort(Vus.begin(), Vus.end());
+  EXPECT_EQ(Vus, Attendus);
+  // The courses moved before the weighting went.
+  ASSERT_FALSE(Serveur.Ordres.empty());
+  EXPECT_EQ(Serveur.Ordres.back().Table, CT_PON + 1);
+  EXPECT_EQ(Serveur.Ordres.back().Operation, OperationSuppression);
+
+  // The next weighting takes the freed row; no course follows it, in memory or once read again.
+  ASSERT_TRUE(CreerPonderation(49000));
+  EXPECT_EQ(TablePonderations.NumeroCourant(), Supprimee);
+  RelireSansOublier();
+  const uint32_t DefautRelu = ChercherPonderationParDefaut();
+  ASSERT_NE(DefautRelu, 0u);
+  for (const TypeVueCours& V : Cours())
+    for (const uint32_t P : {V.Ponderation, V.Ponderation2}) {
+      ASSERT_TRUE(XiAllerA(TablePonderations.Magasin(), P));
+      EXPECT_NE(TablePonderations.Ligne().Valeur, 49000u) << V.Ident;
+    }
 }

@@ -552,18 +552,17 @@ TEST_F(TEssaiSites, LeBlocDesReglagesFait36OctetsExactsEtRelit) {
   S.Reinitialiser();
   TFluxMemoire Flux;
   Flux.Ecrire("avant", 5);
-  // Reserved bytes come back as zeros even when the source held others.
-  const Octets Lu = {1, 9, 9, 9, 1, 9, 9, 9, 2, 0, 0, 0, 0, 9, 9, 9, 0xFE, 0xFF, 0xFF, 0xFF,
-                     7, 9, 9, 9, 17, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
+  // The block is kept as stored, its reserved bytes (each a value of its own) included.
+  const Octets Lu = {1, 0xA1, 0xA2, 0xA3, 1, 0xB1, 0xB2, 0xB3, 2, 0, 0, 0, 0, 0xC1, 0xC2, 0xC3, 0xFE, 0xFF, 0xFF, 0xFF,
+                     7, 0xD1, 0xD2, 0xD3, 17, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
   TFluxMemoire Source(Lu.data(), Lu.size());
   S.LireParametres(Source);
-  EXPECT_EQ(S.ParametresSites(), (TypeParametresSites{1, {{1, 2}, {0, -2}, {7, 17}}, 4, 2147483647}));
+  const TypeParametresSites Attendus{
+      1, {{1, 2}, {0, -2}, {7, 17}}, 4, 2147483647, {0xA1, 0xA2, 0xA3, 0xB1, 0xB2, 0xB3, 0xC1, 0xC2, 0xC3, 0xD1, 0xD2, 0xD3}};
+  EXPECT_EQ(S.ParametresSites(), Attendus);
   S.EcrireParametres(Flux);
   ASSERT_EQ(Flux.Taille(), 5 + 36);
-  const Octets Ecrit(Flux.Octets().begin() + 5, Flux.Octets().end());
-  const Octets Attendu = {1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF,
-                          7, 0, 0, 0, 17, 0, 0, 0, 4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
-  EXPECT_EQ(Ecrit, Attendu);
+  EXPECT_EQ(Octets(Flux.Octets().begin() + 5, Flux.Octets().end()), Lu);
   EXPECT_TRUE(S.PauseActive(1));
   EXPECT_FALSE(S.PauseActive(2));
   EXPECT_TRUE(S.PauseActive(3));
@@ -571,7 +570,10 @@ TEST_F(TEssaiSites, LeBlocDesReglagesFait36OctetsExactsEtRelit) {
   // A stream that ends first: the settings stay as they were.
   TFluxMemoire Court(Lu.data(), 35);
   EXPECT_THROW(S.LireParametres(Court), EErreurLectureFlux);
-  EXPECT_EQ(S.ParametresSites(), (TypeParametresSites{1, {{1, 2}, {0, -2}, {7, 17}}, 4, 2147483647}));
+  EXPECT_EQ(S.ParametresSites(), Attendus);
+  // The defaults hold no reserved byte.
+  S.Reinitialiser();
+  EXPECT_EQ(S.ParametresSites().Reserve, (std::array<uint8_t, NombreOctetsReservesSites>{}));
 }
 
 TEST_F(TEssaiSites, LesAccesseursRepondentSelonLeGenreEtLeNumero) {

@@ -4,8 +4,10 @@
 #include "model/UnitesModel.h"
 #include "objectdb/UnitesObjectDB.h"
 #include "runtime/UnitesRuntime.h"
+#include "tests/platform/EmplacementsEssai.h"
 
 int main(int argc, char** argv) {
+  const TEmplacementsProgrammeEssai Emplacements;
   testing::InitGoogleTest(&argc, argv);
   TSequenceUnites Unites;
   Unites.Ajouter(UnitesRuntime());

@@ -18,6 +18,7 @@
 #include "tests/network/AttenteEssai.h"
 #include "tests/network/ClientTcpBrut.h"
 #include "tests/network/OrdresEssai.h"
+#include "tests/users/BaseUtilisateursEssai.h"
 
 namespace {
 
@@ -87,6 +88,24 @@ class VxClientServeur : public EssaiReseau {
     ASSERT_TRUE(TcpClient(C).EcrireInfosClient(0, Chiffre, Chiffre));
   }
   bool Attendre(const std::function<bool()>& Predicat) { return AttendreSurBoucle(Boucle, Predicat); }
+  // Sends the test order synchronously from C, with a number it doubles and with a negative one it
+  // fails on: each answer comes back into the order, the failure as its error tree.
+  static void EnvoyerOrdresEssai(TVxClientServeur& C) {
+    struct Cas {
+      int32_t Nombre;
+      bool Erreur;
+    };
+    for (const Cas& K : {Cas{21, false}, Cas{-3, true}}) {
+      TOrdreEssai Ordre;
+      Ordre.SetNombre(K.Nombre);
+      Ordre.SetTexte("t");
+      TErreur* Erreur = C.EnvoyerOrdreReseauSynchrone(Ordre);
+      EXPECT_EQ(Erreur != nullptr, K.Erreur) << K.Nombre;
+      EXPECT_EQ(Ordre.Resultat(), 2 * K.Nombre);
+      EXPECT_EQ(Ordre.Texte(), "t!");
+      EXPECT_FALSE(C.OrdreEnCours());
+    }
+  }
   // Lets the loop run a while (virtual time) for what must not happen.
   void Laisser() { Boucle.PomperEtAttendre([] { return false; }, 500); }
   static TypeAdresseConnexion Vers(int32_t Ident) { return {Ident, 2}; }
@@ -97,6 +116,21 @@ class VxClientServeur : public EssaiReseau {
     ASSERT_TRUE(Controleur.Activer(MasqueTcp));
     ASSERT_TRUE(Serveur().Activer(MasqueTcp));
     Connecter(Client(Controleur), Controleur);
+  }
+
+  // After Trio: the relay server and its link in link mode 2, partners, and an end user's client
+  // connected to the relay (component 3). Each relay end forwards to the other's connection: the
+  // relay to the link's number at the controller, the link to the user's number at the relay.
+  void Relayer() {
+    TComposantEssai& Relais = *Composants[1];
+    TComposantEssai& Lien = *Composants[2];
+    Relais.ModeLien = Lien.ModeLien = ModeLienRelais;
+    Relais.Partenaire = &Lien;
+    Lien.Partenaire = &Relais;
+    TComposantEssai& Utilisateur = Client(Relais);
+    Connecter(Utilisateur, Relais);
+    Relais.Relais = TcpClient(Lien).IdentConnexion();
+    Lien.Relais = TcpClient(Utilisateur).IdentConnexion();
   }
 
   plateforme::TBoucleFactice Boucle;
@@ -449,20 +483,7 @@ TEST_F(VxClientServeur, ASynchronousOrderIsExecutedByThePeerAndAnswered) {
   ASSERT_TRUE(S.Activer(MasqueTcp));
   TComposantEssai& C = Client(S);
   Connecter(C, S);
-  struct Cas {
-    int32_t Nombre;
-    bool Erreur;
-  };
-  for (const Cas& K : {Cas{21, false}, Cas{-3, true}}) {
-    TOrdreEssai Ordre;
-    Ordre.SetNombre(K.Nombre);
-    Ordre.SetTexte("t");
-    TErreur* Erreur = C.EnvoyerOrdreReseauSynchrone(Ordre);
-    EXPECT_EQ(Erreur != nullptr, K.Erreur) << K.Nombre;
-    EXPECT_EQ(Ordre.Resultat(), 2 * K.Nombre);
-    EXPECT_EQ(Ordre.Texte(), "t!");
-    EXPECT_FALSE(C.OrdreEnCours());
-  }
+  EnvoyerOrdresEssai(C);
 }
 
 TEST_F(VxClientServeur, ASynchronousOrderWithoutAnswerEndsWithTheNilError) {
@@ -541,6 +562,69 @@ TEST_F(VxClientServeur, ARelayForwardsARequestAndBringsItsAnswerBack) {
   Utilisateur.Fermer(true, 0);
 }
 
+TEST_F(VxClientServeur, ARelayForwardsAStreamAskedItsBlocksAndItsAcknowledgementOrItsRefusal) {
+  ASSERT_NO_FATAL_FAILURE(Trio());
+  TComposantEssai& Controleur = *Composants[0];
+  TComposantEssai& Relais = *Composants[1];
+  TComposantEssai& Lien = *Composants[2];
+  ASSERT_NO_FATAL_FAILURE(Relayer());
+  TComposantEssai& Utilisateur = *Composants[3];
+  Octets Contenu(3 * TailleBlocStream + 17);
+  uLong Graine = 7;
+  for (auto& O : Contenu) O = static_cast<uint8_t>((Graine = Graine * 1103515245 + 12345) >> 16);
+  std::vector<int32_t> Demandeurs;
+  Controleur.SurPreparerStream = [&](TVxClientServeur&, Octets* Stream, uint8_t, std::string_view) {
+    Demandeurs.push_back(TcpClient(Lien).IdentConnexion());
+    *Stream = Contenu;
+    return true;
+  };
+  // The relay's ends neither prepare nor read a stream of their own.
+  int Propres = 0;
+  for (TComposantEssai* C : {&Relais, &Lien}) {
+    C->SurPreparerStream = C->SurLireStream = C->SurStreamRefuse =
+        [&](TVxClientServeur&, Octets*, uint8_t, std::string_view) { return ++Propres, true; };
+  }
+  Transfert T;
+  T.Suivre(Utilisateur);
+  const int32_t IdentUtilisateur = TcpClient(Utilisateur).IdentConnexion();
+
+  ASSERT_TRUE(Utilisateur.DemanderStream(Vers(IdentUtilisateur), StreamBase));
+  ASSERT_TRUE(Attendre([&] { return !T.Lus.empty(); }));
+  EXPECT_EQ(T.Lus[0], Contenu);
+  EXPECT_EQ(Demandeurs.size(), 1u);
+  ASSERT_GE(T.Progression.size(), 5u);  // the start, then one per block
+  EXPECT_EQ(T.Progression.back().first, T.Progression.back().second);
+  // The user's acknowledgement reaches the controller, which lets its outgoing stream go.
+  ASSERT_TRUE(Attendre([&] { return TcpServeur(Controleur).LireEtatStreamEnvoi(TcpClient(Lien).IdentConnexion()) == nullptr; }));
+
+  // Refused by the controller: the refusal comes back through the relay.
+  Controleur.StreamAutorise = false;
+  ASSERT_TRUE(Utilisateur.DemanderStream(Vers(IdentUtilisateur), StreamInfosUtilisateur));
+  ASSERT_TRUE(Attendre([&] { return !T.Refus.empty(); }));
+  EXPECT_EQ(T.Refus, std::vector<uint8_t>{StreamInfosUtilisateur});
+  EXPECT_EQ(Demandeurs.size(), 1u);
+  EXPECT_EQ(Propres, 0);
+}
+
+TEST_F(VxClientServeur, ARelayForwardsANetworkOrderAndBringsItsAnswerBack) {
+  EnregistrerOrdreAutorise<TOrdreEssai>();
+  ASSERT_NO_FATAL_FAILURE(Trio());
+  TComposantEssai& Controleur = *Composants[0];
+  TComposantEssai& Lien = *Composants[2];
+  ASSERT_NO_FATAL_FAILURE(Relayer());
+  TComposantEssai& Utilisateur = *Composants[3];
+  // The order is run where it arrives from the link, under the link's number there.
+  std::vector<int32_t> Emetteurs;
+  TcpServeur(Controleur).SurOrdreReseauAutorise = [&](TCommunicationTcpServeur&, int32_t Ident, const std::string& Nom) {
+    EXPECT_EQ(Nom, "TOrdreEssai");
+    Emetteurs.push_back(Ident);
+    return true;
+  };
+  EnvoyerOrdresEssai(Utilisateur);
+  const int32_t IdentLien = TcpClient(Lien).IdentConnexion();
+  EXPECT_EQ(Emetteurs, (std::vector<int32_t>{IdentLien, IdentLien}));
+}
+
 TEST_F(VxClientServeur, ALostConnectionIsRelayedAsASilentDisconnection) {
   ASSERT_NO_FATAL_FAILURE(Trio());
   TComposantEssai& Controleur = *Composants[0];
@@ -555,6 +639,55 @@ TEST_F(VxClientServeur, ALostConnectionIsRelayedAsASilentDisconnection) {
   Relais.RelayerDeconnexion(TcpClient(Lien).IdentConnexion());
   ASSERT_TRUE(Attendre([&] { return !Raisons.empty(); }));
   EXPECT_EQ(Raisons, std::vector<uint8_t>{MDA_Silencieux});
+}
+
+// --- Users-base events -----------------------------------------------------------------------------
+
+class VxClientServeurBaseUtilisateurs : public BaseUtilisateursEssai {};
+
+// Each change of the users base reaches the event of its table with its kind and its row's number,
+// in the order of the changes; a component that is gone hears nothing more.
+TEST_F(VxClientServeurBaseUtilisateurs, EachChangeReachesTheEventOfItsTable) {
+  std::vector<std::string> Journal;
+  const auto Noter = [&Journal](const char* Table) {
+    return [&Journal, Table](TypeGenreModif Genre, int32_t Numero) {
+      Journal.push_back(std::string(Table) + " " + std::to_string(static_cast<int>(Genre)) + " " + std::to_string(Numero));
+    };
+  };
+  auto C = std::make_unique<TVxClientServeur>();
+  C->SurChangementUtilisateurs = Noter("utilisateur");
+  C->SurChangementGroupesUtilisateurs = Noter("groupe");
+  C->SurChangementProfilsServeurs = Noter("profil");
+  C->SurChangementAffectationsUtilisateurs = Noter("affectation");
+
+  ASSERT_TRUE(AjouterGroupeUtilisateurs(Groupe(10, "Modification", GGU_Modification)));
+  ASSERT_TRUE(AjouterProfilServeur(Profil(5, "Zeta", "7000")));
+  ASSERT_TRUE(AjouterUtilisateur(Utilisateur(3, "AAA", "alice")));
+  ASSERT_TRUE(AjouterAffectationUtilisateur(Affectation(1, 5, 10, 3)));
+  ASSERT_TRUE(ModifierGroupeUtilisateurs(Groupe(10, "Modifieurs", GGU_Modification)));
+  ASSERT_TRUE(ModifierProfilServeur(Profil(5, "Zeta", "7001")));
+  ASSERT_TRUE(ModifierUtilisateur(Utilisateur(3, "AAA", "alicia")));
+  ASSERT_TRUE(ModifierAffectationUtilisateur(Affectation(1, 5, 10, 3)));
+  ASSERT_TRUE(TrouverAffectationParNumero(1));
+  ASSERT_TRUE(SupprimerAffectationUtilisateurCourante());
+  ASSERT_TRUE(TrouverUtilisateur(3));
+  ASSERT_TRUE(SupprimerUtilisateurCourant());
+  ASSERT_TRUE(TrouverGroupeUtilisateurs(10));
+  ASSERT_TRUE(SupprimerGroupeUtilisateursCourant());
+  ASSERT_TRUE(TrouverProfilServeurParNumero(5));
+  ASSERT_TRUE(SupprimerProfilServeurCourant());
+  EXPECT_EQ(Journal, (std::vector<std::string>{"groupe 0 10", "profil 0 5", "utilisateur 0 3", "affectation 0 1",
+                                               "groupe 1 10", "profil 1 5", "utilisateur 1 3", "affectation 1 1",
+                                               "affectation 2 1", "utilisateur 2 3", "groupe 2 10", "profil 2 5"}));
+
+  // Gone, its notifiers went with it.
+  C.reset();
+  Journal.clear();
+  ASSERT_TRUE(AjouterUtilisateur(Utilisateur(4, "BBB", "bob")));
+  ASSERT_TRUE(AjouterGroupeUtilisateurs(Groupe(11, "Consultation", GGU_Consultation)));
+  ASSERT_TRUE(AjouterProfilServeur(Profil(6, "Alpha", "7002")));
+  ASSERT_TRUE(AjouterAffectationUtilisateur(Affectation(2, 6, 11, 4)));
+  EXPECT_TRUE(Journal.empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "model/tables/CommandesModification.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Voisinage.h"
+#include "network/CommunicationTcpClient.h"
 #include "network/MessagesTcp.h"
 #include "network/VxClient.h"
 #include "platform/BoucleFactice.h"
@@ -490,6 +491,76 @@ TEST_F(VxServeurDonnees, ExclusiveModeGoesOnlyToALoggedInKeyedConnectionAndOnlyI
   EXPECT_TRUE(Enregistrement(1).VerrouModeExclusifClient);
   EXPECT_FALSE(Enregistrement(2).VerrouModeExclusifClient);
   EXPECT_FALSE(Serveur->BaseRecue());
+}
+
+// A client that sends a stream of its own when the server asks for it: a base uploaded as a
+// client application does it (CM_SAUVER_STREAM, then the server's CM_DEMANDER_STREAM).
+class TClientTeleversant : public TVxClientServeur {
+ public:
+  TClientTeleversant(plateforme::IBoucle& Boucle, uint16_t Port) {
+    SetTcp(std::make_unique<TCommunicationTcpClient>(Boucle));
+    ReinitialiserPorts();
+    SetPortTcpDistant(std::to_string(Port));
+    SurPreparerStream = [this](TVxClientServeur&, Octets* Stream, uint8_t, std::string_view) {
+      *Stream = Contenu;
+      return true;
+    };
+  }
+  bool DemandeStreamAutorisee(const TypeAdresseConnexion&, uint8_t) override { return true; }
+  TCommunicationTcpClient& TcpClient() { return static_cast<TCommunicationTcpClient&>(*Tcp()); }
+  bool Envoyer(uint32_t Code, const Octets& Donnees) {
+    return Tcp()->EnvoyerMessageReseau({0, 2}, Code, 0, Donnees.data(), Donnees.size());
+  }
+  Octets Contenu;
+};
+
+// Only the connection holding the exclusive mode may replace the served base: a base that another
+// logged-in connection uploads, through the whole transfer, is dropped; the holder's is read.
+TEST_F(VxServeurDonnees, AWholeBaseUploadedIsReadOnlyFromTheHolderOfTheExclusiveMode) {
+  std::vector<std::unique_ptr<TClientTeleversant>> Televersants;
+  const auto Ouvrir = [&](const std::string& Code) -> TClientTeleversant& {
+    auto& C = *Televersants.emplace_back(std::make_unique<TClientTeleversant>(Boucle, Serveur->TcpServeur()->PortLie()));
+    EXPECT_TRUE(C.Activer(MasqueTcp));
+    EXPECT_TRUE(Attendre([&] { return C.TcpClient().IdentConnexion() != 0; }));
+    const int32_t Ident = C.TcpClient().IdentConnexion();
+    TypeClient& Enr = Enregistrement(Ident);
+    Enr.StatutConnexion = AutoriseModif;
+    Enr.CodeUtilisateur = Code;
+    Enr.GenreProcess = GP_Client;
+    EXPECT_TRUE(Serveur->TcpServeur()->EcrireInfosClient(Ident, Chiffre, Chiffre));
+    EXPECT_TRUE(C.TcpClient().EcrireInfosClient(0, Chiffre, Chiffre));
+    C.Contenu = Octets(3 * TailleBlocStream, static_cast<uint8_t>(Code[0]));
+    return C;
+  };
+  TClientTeleversant& Detenteur = Ouvrir("AAA");
+  TClientTeleversant& Autre = Ouvrir("DDD");
+  std::vector<std::pair<uint8_t, Octets>> Lus;
+  Serveur->SurLireStream = [&](TVxClientServeur&, Octets* Stream, uint8_t Genre, std::string_view) {
+    Lus.emplace_back(Genre, *Stream);
+    return true;
+  };
+  int Finis = 0;
+  Serveur->SurProgressionStream = [&](TVxClientServeur&, uint8_t, uint32_t Position, uint32_t Taille) {
+    Finis += Taille != 0 && Position == Taille;
+  };
+  ASSERT_TRUE(Detenteur.Envoyer(CM_DEMANDER_MODE_EXCLUSIF, Octets(TailleDemanderModeExclusif, 0)));
+  ASSERT_TRUE(Attendre([&] { return Serveur->ModeExclusif(); }));
+  const auto Televerser = [&](TClientTeleversant& C) {
+    const int Avant = Finis;
+    ASSERT_TRUE(C.Envoyer(CM_SAUVER_STREAM, {StreamBase}));
+    ASSERT_TRUE(Attendre([&] { return Finis > Avant; }));
+  };
+
+  ASSERT_NO_FATAL_FAILURE(Televerser(Autre));
+  EXPECT_TRUE(Lus.empty());
+  EXPECT_FALSE(Serveur->BaseRecue());
+  ASSERT_NO_FATAL_FAILURE(Televerser(Detenteur));
+  ASSERT_EQ(Lus.size(), 1u);
+  EXPECT_EQ(Lus[0].first, StreamBase);
+  EXPECT_EQ(Lus[0].second, Detenteur.Contenu);
+  EXPECT_TRUE(Serveur->BaseRecue());
+  Serveur->SurLireStream = nullptr;  // Lus goes before the server
+  Serveur->SurProgressionStream = nullptr;
 }
 
 TEST_F(VxServeurDonnees, ReleasingWithABaseLocksTheOthersUntilTheyTakeIt) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "network/CommunicationTcpClient.h"
+#include "network/EnvoiHost.h"
 #include "network/MessagesTcp.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/Dialogues.h"
@@ -18,6 +19,7 @@
 #include "runtime/Xi.h"
 #include "tests/network/AttenteEssai.h"
 #include "tests/network/ClientTcpBrut.h"
+#include "tests/network/PairUdpBrut.h"
 #include "tests/network/ServeurTcpEssai.h"
 #include "tests/users/BaseUtilisateursEssai.h"
 #include "users/SerialisationUtilisateurs.h"
@@ -630,6 +632,60 @@ TEST_F(VxServeur, ConnectedClientsChangeTellsTheProfile) {
   ASSERT_FALSE(Profils.empty());
   EXPECT_EQ(Profils.back(), static_cast<uint32_t>(ProfilServi));
   Serveur->SurChangementClientsConnectes = nullptr;  // Profils goes before the server
+}
+
+// What the console shows of the clients: a peer of the UDP server and a connection of the TCP
+// server (accepted or secondary) are each announced once made; the present clients that told who
+// they are, when one tells it and when one that had told it leaves.
+TEST_F(VxServeur, ClientsMadeAndClientsToContactAreAnnounced) {
+  std::vector<std::string> Journal;
+  Serveur->SurDemandeCreationClientPresent = [&](TVxServeur&, int32_t Ident) {
+    Journal.push_back("present " + std::to_string(Ident));
+  };
+  Serveur->SurDemandeCreationClientConnecte = [&](TVxServeur&, int32_t Ident) {
+    Journal.push_back("connecte " + std::to_string(Ident));
+  };
+  Serveur->SurChangementClientsAContacter = [&](TVxServeur&) { Journal.push_back("a contacter"); };
+  Serveur->SetNomApplication("Ky");
+  Serveur->SetPortUdpServeur("0");
+  ASSERT_TRUE(Serveur->Activer(MasqueUdp));
+  const uint16_t Port = Serveur->UdpServeur()->PortLie();
+
+  // A searcher: one peer however many datagrams; it tells who it is, then leaves.
+  TTraceProtocoleGardee Trace;
+  TPairUdpBrut Chercheur(Boucle);
+  Chercheur.Envoyer(CM_DEMANDER_PRESENCE, DemandePresence("Ky"), Port);
+  ASSERT_TRUE(Attendre([&] { return Chercheur.Nombre(CM_SIGNALER_PRESENCE) == 1; }));
+  Chercheur.Envoyer(CM_DEMANDER_PRESENCE, DemandePresence("Ky"), Port);
+  ASSERT_TRUE(Attendre([&] { return Chercheur.Nombre(CM_SIGNALER_PRESENCE) == 2; }));
+  EXPECT_EQ(Journal, std::vector<std::string>{"present 1"});
+  uint8_t Hote[TailleEnvoiHostClient];
+  EcrireEnvoiHostClient({GP_Client, "poste", {}}, Hote);
+  Chercheur.Envoyer(CM_ENVOYER_HOST, Octets(Hote, Hote + sizeof Hote), Port);
+  ASSERT_TRUE(Attendre([&] { return Journal.size() == 2; }));
+  uint8_t Depart[TailleDeconnexion];
+  EcrireDeconnexion({MDA_Aucun, 0.0}, Depart);
+  Chercheur.Envoyer(CM_DECONNEXION, Octets(Depart, Depart + sizeof Depart), Port);
+  ASSERT_TRUE(Attendre([&] { return Serveur->UdpServeur()->NombrePairs() == 0; }));
+  // A peer that never told who it is leaves unannounced.
+  TPairUdpBrut Muet(Boucle);
+  Muet.Envoyer(CM_DEMANDER_PRESENCE, DemandePresence("Ky"), Port);
+  ASSERT_TRUE(Attendre([&] { return Serveur->UdpServeur()->NombrePairs() == 1; }));
+  Muet.Envoyer(CM_DECONNEXION, Octets(Depart, Depart + sizeof Depart), Port);
+  ASSERT_TRUE(Attendre([&] { return Serveur->UdpServeur()->NombrePairs() == 0; }));
+
+  // A connection, then a logical connection on its socket once logged in.
+  TClientTcpBrut& Client = Connecter();
+  Enregistrement(1).StatutConnexion = AutoriseModif;
+  Octets Valeur(4, 0);
+  EcrireLE<int32_t>(Valeur.data(), 41);
+  Client.Envoyer(CM_DEMANDER_IDENT_CONNEXION, Valeur);
+  ASSERT_TRUE(Attendre([&] { return Serveur->TcpServeur()->NombreClients() == 2; }));
+  EXPECT_EQ(Journal, (std::vector<std::string>{"present 1", "a contacter", "a contacter", "present 2", "connecte 1",
+                                               "connecte 2"}));
+  Serveur->SurDemandeCreationClientPresent = nullptr;  // Journal goes before the server
+  Serveur->SurDemandeCreationClientConnecte = nullptr;
+  Serveur->SurChangementClientsAContacter = nullptr;
 }
 
 }  // namespace

@@ -276,6 +276,27 @@ TEST_F(InfosAcces, UnChangementSurLeCheminInvalideSaufPut) {
   EXPECT_FALSE(Calcule.CalculInvalide());
 }
 
+// A row freed and taken again by a new article holds nothing computed for the article that was
+// there: the deletion drops the row's cached value, so the new article's value is computed anew
+// even when no champ on the path published a change in between.
+TEST_F(InfosAcces, UnArticleNouveauSurUneLigneLibereeCalculeSaValeur) {
+  using Paire = std::pair<const TCustomTable*, int32_t>;
+  const int32_t S = Salle(*SallesT, MaxInt, 30);  // of no course yet
+  const int32_t C = UnCours(MaxInt);
+  TCustomChamp& Calcule = *Cours->Champ(Salles);
+  ASSERT_EQ(SallesDe(C), std::vector<Paire>{});
+  ASSERT_FALSE(Calcule.DoitCalculer(C));
+  ASSERT_TRUE(Cours->SupprimerIndice(C + 1));
+  EXPECT_TRUE(Calcule.DoitCalculer(C));
+  const int32_t Nouveau = UnCours(MaxInt);
+  ASSERT_EQ(Nouveau, C) << "the freed row is taken again";
+  EXPECT_TRUE(Calcule.DoitCalculer(Nouveau));
+  // The room goes to the new course by Put, which publishes nothing: the path is still valid.
+  Reference(*SallesT, 0).AffecterReference(Nouveau, Cours, S);
+  EXPECT_FALSE(Calcule.CalculInvalide());
+  EXPECT_EQ(SallesDe(Nouveau), (std::vector<Paire>{{SallesT, S}}));
+}
+
 TEST_F(InfosAcces, UnIndexSurUnChampCalculeEstTrieDeNouveau) {
   const int32_t Durand = Enseignant("Durand");
   const int32_t Martin = Enseignant("Martin");

@@ -63,6 +63,17 @@ class TOperationsRegle : public TOperationsClasseArticle {
   bool FNulle;
 };
 
+// Gives the row DefautCible of a table as its default article (none while it is MaxInt).
+int32_t DefautCible = MaxInt;
+class TOperationsCibleParDefaut : public TOperationsClasseArticle {
+ public:
+  TArticle* ArticleParDefaut(TCustomTable& Table) const override {
+    auto* Stockee = dynamic_cast<TTable*>(&Table);
+    return DefautCible == MaxInt || !Stockee ? nullptr : Stockee->Article(DefautCible + 1);
+  }
+};
+const TOperationsCibleParDefaut OperationsCibleParDefaut;
+
 // Logs the deletion events of a table.
 class TJournalSuppressions : public TObjetAbonne {
  public:
@@ -108,6 +119,7 @@ class ReglesSuppression : public ObjectDB {
     TCustomTable::DefinirCreationChampReference(&CreerChampReference);
   }
   void TearDown() override {
+    DefautCible = MaxInt;
     Bouts.reset();
     Maillons.reset();
     Cibles.reset();
@@ -247,6 +259,23 @@ TEST_F(ReglesSuppression, ValeurParDefautRemetLaReferenceNulle) {
     EXPECT_TRUE(MemeReference(Valeur(*Maillons, 1), Ref(Y, *Cibles)));
     EXPECT_EQ(Lignes(*Maillons->ListeReferencants(Ref(Y, *Cibles), 0, nullptr)), std::vector<int32_t>{1});
   }
+}
+
+// A deleted article's designators take the table's default article; when the default article is
+// itself the one deleted, they take none, never the gone article.
+TEST_F(ReglesSuppression, LArticleParDefautSupprimeLaisseLesDesignantsSansReference) {
+  Declarer<TCible>(OperationsCibleParDefaut);
+  Construire(RSR_ValeurParDefaut);
+  const int32_t Defaut = NouvelleLigne(*Cibles);
+  const int32_t X = NouvelleLigne(*Cibles);
+  DefautCible = Defaut;
+  for (const int32_t Cible : {X, Defaut}) Designer(*Maillons, NouvelleLigne(*Maillons), *Cibles, Cible);
+  ASSERT_TRUE(Cibles->SupprimerIndice(X + 1));
+  EXPECT_TRUE(MemeReference(Valeur(*Maillons, 0), Ref(Defaut, *Cibles)));
+  ASSERT_TRUE(Cibles->SupprimerIndice(Defaut + 1));
+  EXPECT_FALSE(Cibles->ArticleExiste(Defaut));
+  for (const int32_t Ligne : {0, 1}) EXPECT_TRUE(MemeReference(Valeur(*Maillons, Ligne), ReferenceArticleNulle)) << Ligne;
+  EXPECT_EQ(Lignes(*Maillons->ListeReferencants(Ref(Defaut, *Cibles), 0, nullptr)), std::vector<int32_t>{});
 }
 
 TEST_F(ReglesSuppression, SuppressionEnCascade) {

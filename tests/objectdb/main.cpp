@@ -3,8 +3,10 @@
 #include "containers/UnitesContainers.h"
 #include "objectdb/UnitesObjectDB.h"
 #include "runtime/UnitesRuntime.h"
+#include "tests/platform/EmplacementsEssai.h"
 
 int main(int argc, char** argv) {
+  const TEmplacementsProgrammeEssai Emplacements;
   testing::InitGoogleTest(&argc, argv);
   TSequenceUnites Unites;
   Unites.Ajouter(UnitesRuntime());

@@ -12,20 +12,28 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/ConsoleBase.h"
+#include "base/OuvertureBase.h"
 #include "base/VersionProgramme.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/Ponderations.h"
 #include "model/tables/Voisinage.h"
 #include "network/CommunicationUdpServeur.h"
 #include "network/VxClient.h"
 #include "network/VxServeurDonnees.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/Dialogues.h"
+#include "objectdb/localisation/Traduction.h"
 #include "runtime/JournalOperateur.h"
+#include "runtime/Xi.h"
 #include "tests/network/AttenteEssai.h"
 #include "tests/platform/DossierTemporaire.h"
+#include "server/ConsoleServeur.h"
+#include "server/FicheGlobales.h"
 #include "tests/server/ControleurEssai.h"
 #include "tests/users/BaseUtilisateursEssai.h"
 #include "users/DroitsUtilisateur.h"
@@ -74,6 +82,8 @@ class FormServeurPrincipal : public BaseUtilisateursEssai {
     DialoguesAvant = EnregistrerDialogues(&Dialogues);
     VersionAvant = VersionBaseCourante;
     Form = std::make_unique<TFormServeurPrincipalNouveau>(Boucle, 0, &Affichage);
+    // Presence on a free port: the program's own port is for the one server of a machine.
+    Form->ServeurDonnees().SetPortUdpServeur("0");
   }
   void TearDown() override {
     Form.reset();
@@ -105,6 +115,14 @@ class FormServeurPrincipal : public BaseUtilisateursEssai {
   }
   bool JusquaEtat(E Etat) {
     return Jusqua([&] { return Form->Etat() == Etat; });
+  }
+  // The controller's planning "Zeta" selected and its base taken as loaded: the activation follows.
+  void ChargerZeta() {
+    Controler();
+    Form->ProfilALancer = "Zeta";
+    ASSERT_TRUE(JusquaEtat(E::PlanningSelectionne));
+    VersionBaseCourante = VersionProgramme();
+    Form->ServeurDonnees().SetBaseChargee(true);
   }
 
   TReglagesTemporaires Reglages;
@@ -245,19 +263,28 @@ TEST_F(FormServeurPrincipal, DuControleurALaMiseEnService) {
 std::vector<std::string> JournalCapte;
 void CapterJournal(std::string_view Ligne) { JournalCapte.emplace_back(Ligne); }
 
-// Another program holds the planning's port: the failure is said, and the activation tried again
-// after the pause until the port is free.
-TEST_F(FormServeurPrincipal, UnPortOccupeEstSignaleEtLActivationReprendApresLaPause) {
-  const int Occupant = socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(Occupant, 0);
+// Another program's socket of that kind (SOCK_STREAM, listening; SOCK_DGRAM) on a free port of every
+// interface: its descriptor and its port, -1 when it could not be made.
+std::pair<int, std::string> OccuperPort(int Genre) {
+  const int Occupant = socket(AF_INET, Genre, 0);
   sockaddr_in Adresse{};
   Adresse.sin_family = AF_INET;
   Adresse.sin_addr.s_addr = htonl(INADDR_ANY);
-  ASSERT_EQ(bind(Occupant, reinterpret_cast<sockaddr*>(&Adresse), sizeof Adresse), 0);
-  ASSERT_EQ(listen(Occupant, 1), 0);
   socklen_t Taille = sizeof Adresse;
-  ASSERT_EQ(getsockname(Occupant, reinterpret_cast<sockaddr*>(&Adresse), &Taille), 0);
-  const std::string Port = std::to_string(ntohs(Adresse.sin_port));
+  if (Occupant < 0 || bind(Occupant, reinterpret_cast<sockaddr*>(&Adresse), sizeof Adresse) != 0 ||
+      (Genre == SOCK_STREAM && listen(Occupant, 1) != 0) ||
+      getsockname(Occupant, reinterpret_cast<sockaddr*>(&Adresse), &Taille) != 0) {
+    if (Occupant >= 0) close(Occupant);
+    return {-1, ""};
+  }
+  return {Occupant, std::to_string(ntohs(Adresse.sin_port))};
+}
+
+// Another program holds the planning's port: the failure is said, and the activation tried again
+// after the pause until the port is free.
+TEST_F(FormServeurPrincipal, UnPortOccupeEstSignaleEtLActivationReprendApresLaPause) {
+  const auto [Occupant, Port] = OccuperPort(SOCK_STREAM);
+  ASSERT_GE(Occupant, 0);
 
   JournalCapte.clear();
   const auto SortieAvant = DefinirSortieJournalOperateur(CapterJournal);
@@ -283,11 +310,33 @@ TEST_F(FormServeurPrincipal, UnPortOccupeEstSignaleEtLActivationReprendApresLaPa
   DefinirSortieJournalOperateur(SortieAvant);
 }
 
+// Another program holds the presence port: the planning is served all the same, without presence,
+// which the operator log says; the next activation tries presence again.
+TEST_F(FormServeurPrincipal, UnPortDePresenceOccupeLaisseServirSansPresence) {
+  const auto [Occupant, Port] = OccuperPort(SOCK_DGRAM);
+  ASSERT_GE(Occupant, 0);
+
+  JournalCapte.clear();
+  const auto SortieAvant = DefinirSortieJournalOperateur(CapterJournal);
+  Form->ServeurDonnees().SetPortUdpServeur(Port);
+  ASSERT_NO_FATAL_FAILURE(ChargerZeta());
+  ASSERT_TRUE(JusquaEtat(E::ServeurActif));
+  EXPECT_TRUE(Form->ServeurDonnees().TcpActif());
+  EXPECT_FALSE(Form->ServeurDonnees().UdpServeur()->Actif());
+  EXPECT_TRUE(Form->ServeurDonnees().UtiliserUdp);
+  const auto Signale = std::count_if(JournalCapte.begin(), JournalCapte.end(), [&](const std::string& L) {
+    return L.find("presence searches on UDP port " + Port) != std::string::npos;
+  });
+  EXPECT_EQ(Signale, 1);
+  close(Occupant);
+  DefinirSortieJournalOperateur(SortieAvant);
+}
+
 TEST_F(FormServeurPrincipal, LeControleurTrouveParLaRechercheUdp) {
   Controler();
-  // The controller answers the presence search with its TCP port.
+  // The controller answers the presence search, under its own name, with its TCP port.
   TCommunicationUdpServeur Presence(Boucle);
-  Presence.DefinirNomApplication(Form->ClientControleur().UdpClient()->NomApplication());
+  Presence.DefinirNomApplication(NomApplicationControleur);
   Presence.SurRemplirHostServeur = [&](TypeEnvoiHostServeur& Hote) {
     Hote.NomPlanning = "Controleur";
     Hote.PortTcp = Controleur->Port();
@@ -335,11 +384,7 @@ TEST_F(FormServeurPrincipal, UnLoginRefuseTermineLeProgramme) {
 }
 
 TEST_F(FormServeurPrincipal, LeLienPerduGardeLeProfilEtLaReconnexionLeReprend) {
-  Controler();
-  Form->ProfilALancer = "Zeta";
-  ASSERT_TRUE(JusquaEtat(E::PlanningSelectionne));
-  VersionBaseCourante = VersionProgramme();
-  Form->ServeurDonnees().SetBaseChargee(true);
+  ASSERT_NO_FATAL_FAILURE(ChargerZeta());
   ASSERT_TRUE(JusquaEtat(E::ServeurActif));
   const size_t Envois = Controleur->Modifies.size();
 
@@ -384,6 +429,93 @@ TEST_F(FormServeurPrincipal, UneRechercheSuspendueReprendApresUnePauseCroissante
     Form->Etape();
   }
   EXPECT_EQ(Form->PauseReprise(), PauseRepriseMaxMs);
+}
+
+// --- The served base -------------------------------------------------------------------------------
+
+// The base's globals and the console as the application sets them up, and a new base, closed.
+class FormServeurPrincipalBase : public FormServeurPrincipal {
+ protected:
+  void SetUp() override {
+    FormServeurPrincipal::SetUp();
+    Fiche = std::make_unique<TFicheGlobales>(Boucle);
+    Form->Fiche = Fiche.get();
+    FichePrecedente = EnregistrerFicheGlobales(Fiche.get());
+    Console = std::make_unique<TConsoleServeur>(*Form, *Fiche);
+    ConsolePrecedente = EnregistrerConsoleBase(Console.get());
+    Chemin = Reglages.Dossier / "planning.SMP";
+    ASSERT_TRUE(CreerNouvelleBase(Chemin));
+    FermerBase();
+  }
+  void TearDown() override {
+    FermerBase();
+    EnregistrerConsoleBase(ConsolePrecedente);
+    EnregistrerFicheGlobales(FichePrecedente);
+    Form->Fiche = nullptr;
+    Console.reset();
+    Fiche.reset();
+    FormServeurPrincipal::TearDown();
+  }
+  static int32_t Ponderations() { return TablePonderations.NombreLignes(); }
+
+  std::unique_ptr<TFicheGlobales> Fiche;
+  std::unique_ptr<TConsoleServeur> Console;
+  IFicheGlobales* FichePrecedente = nullptr;
+  IConsoleBase* ConsolePrecedente = nullptr;
+  std::string Chemin;
+};
+
+// An exclusive client's changes are in memory only (write-through off): unloading the planning
+// saves the base before it closes it, so they are in its files.
+TEST_F(FormServeurPrincipalBase, DechargerLePlanningEnregistreLaBaseAvantDeLaFermer) {
+  ASSERT_TRUE(AjouterProfilServeur(Profil(5, "Zeta", "0")));
+  NumeroProfilCourant = 5;
+  ASSERT_TRUE(Form->OuvrirBase(Chemin));
+  const int32_t Avant = Ponderations();
+  EcritureImmediate = false;
+  ASSERT_TRUE(CreerPonderation(40000));
+  ASSERT_TRUE(Fiche->BaseAEnregistrer());
+  ASSERT_TRUE(Form->DechargerPlanning());
+  EXPECT_EQ(NumeroProfilCourant, 0);
+  EXPECT_FALSE(Fiche->FichierTyx.Charge());
+  ASSERT_TRUE(TrouverProfilServeurParNumero(5));
+  EXPECT_FALSE(TableProfilsServeurs->Charge());
+  ASSERT_TRUE(LireLaBase(Chemin));
+  EXPECT_EQ(Ponderations(), Avant + 1);
+}
+
+std::vector<std::string> Sondes;
+bool SurReseauEssai(const std::string& Fichier) {
+  Sondes.push_back(Fichier);
+  return true;
+}
+bool SurDisqueLocalEssai(const std::string& Fichier) {
+  Sondes.push_back(Fichier);
+  return false;
+}
+
+// A service does not serve a base from a file system of another machine: the opening is refused
+// and said, the base stays closed. A base opened from the console is not asked about.
+TEST_F(FormServeurPrincipalBase, UnServiceRefuseUneBaseSurUnSystemeDeFichiersReseau) {
+  Sondes.clear();
+  const TypeSondeSystemeReseau SondeAvant = DefinirSondeSystemeReseau(SurReseauEssai);
+  ASSERT_TRUE(Form->OuvrirBase(Chemin));
+  EXPECT_TRUE(Sondes.empty());
+  FermerBase();
+
+  Form->ModeService = true;
+  EXPECT_FALSE(Form->OuvrirBase(Chemin));
+  EXPECT_EQ(Sondes, std::vector<std::string>{Chemin});
+  EXPECT_FALSE(Fiche->FichierTyx.Charge());
+  EXPECT_FALSE(BaseChargee);
+  EXPECT_EQ(Dialogues.Textes,
+            std::vector<std::string>{TraduireCle("KyServeurPrincipalNouveauServiceNtImpossibleChargerBaseDunLecteurReseau")});
+
+  DefinirSondeSystemeReseau(SurDisqueLocalEssai);
+  EXPECT_TRUE(Form->OuvrirBase(Chemin));
+  EXPECT_TRUE(Fiche->FichierTyx.Charge());
+  EXPECT_EQ(Sondes.size(), 2u);
+  DefinirSondeSystemeReseau(SondeAvant);
 }
 
 }  // namespace

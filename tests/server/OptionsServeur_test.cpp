@@ -15,7 +15,7 @@ TEST(OptionsServeur, LignesAcceptees) {
   std::string Erreur;
   auto O = Analyser({"PLANNING", "--daemon", "--base=/srv/b.SMP", "--controleur", "ctl.lan:2001",
                      "--recherche-udp", "0", "--reglages", "/etc/ky", "--traces=/var/log/ky",
-                     "--identifiants", "/etc/ky/id", "--port-udp=49101"},
+                     "--identifiants", "/etc/ky/id", "--port-udp=49101", "--adresse-ecoute", "127.0.0.1"},
                     Erreur);
   ASSERT_TRUE(O.has_value()) << Erreur;
   EXPECT_EQ(O->Commande, TypeCommandeServeur::CS_Servir);
@@ -29,6 +29,7 @@ TEST(OptionsServeur, LignesAcceptees) {
   EXPECT_EQ(O->Traces, "/var/log/ky");
   EXPECT_EQ(O->Identifiants, "/etc/ky/id");
   EXPECT_EQ(O->PortUdp, 49101);
+  EXPECT_EQ(O->AdresseEcoute, "127.0.0.1");
 
   const struct {
     std::vector<std::string> Arguments;
@@ -72,6 +73,8 @@ TEST(OptionsServeur, LignesRefusees) {
       {"--recherche-udp", "oui"},
       {"--port-udp", "0"},
       {"--port-udp", "udp"},
+      {"--adresse-ecoute", "localhost"},  // an address, not a name to resolve
+      {"--adresse-ecoute", "127.0.0.256"},
       {"--inconnue"},
       {"--daemon=1"},
       {"--daemon", "--unite-systemd"},  // a service cannot install a service

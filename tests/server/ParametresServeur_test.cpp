@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "network/VxClient.h"
+#include "model/tables/ParametresBase.h"
 #include "network/VxServeurDonnees.h"
 #include "platform/BoucleFactice.h"
 #include "platform/Reglages.h"
@@ -53,6 +54,19 @@ TEST_F(ParametresServeur, DefautsSansReglages) {
   EXPECT_EQ(Serveur.Options & BitOption(ChargementBase), 0);
   EXPECT_EQ(Serveur.NomBase(), "");
   EXPECT_EQ(Registre.Racine(), CleRegistreServeur) << "the root is put back";
+}
+
+// The data server's presence port: its own default unless a setting written by hand moves it; the
+// server never writes it.
+TEST_F(ParametresServeur, LePortDePresenceDuServeurSeDeplaceParUnReglage) {
+  Serveur.PortUdpInitial = "49100";
+  Lire();
+  EXPECT_EQ(Serveur.PortUdpServeur(), "49100");
+  Poser(TypeNiveauReglages::Machine, NomPortUdpServeur, TypeValeurReglage::Chaine("49111"));
+  Lire();
+  EXPECT_EQ(Serveur.PortUdpServeur(), "49111");
+  EcrireParametresRegistre(Serveur, Client, Recherche, Registre);
+  EXPECT_FALSE(Present(TypeNiveauReglages::Utilisateur, NomPortUdpServeur));
 }
 
 TEST_F(ParametresServeur, LeNiveauLePlusRecentGagneValeurParValeur) {
@@ -165,3 +179,27 @@ TEST_F(ParametresServeur, LaLigneDeCommandeGagneSurUnNiveauMachineDuMemeInstant)
 }
 
 }  // namespace
+
+// The automatic export's folder set with no console: read from either level (the user's first), put
+// in force with a trailing "/" on the open base; a relative folder changes nothing.
+TEST_F(ParametresServeur, LeDossierDExportVientDesReglages) {
+  ASSERT_NE(ParametresBase, nullptr);
+  const TParametresExportAutoQuivel Avant = ParametresBase->ParametresExportAutoQuivel();
+  TRegistre Racine(CleRegistreServeur);
+  EXPECT_EQ(LireDossierExportQuivel(Racine), "");
+  Racine.EcrireChaineMachine(NomDossierExportQuivel, "/srv/machine");
+  EXPECT_EQ(LireDossierExportQuivel(Racine), "/srv/machine");
+  Racine.EcrireChaineUtilisateur(NomDossierExportQuivel, "/srv/quivel");
+  const std::string Dossier = LireDossierExportQuivel(Racine);
+  EXPECT_EQ(Dossier, "/srv/quivel");
+
+  EXPECT_TRUE(AppliquerDossierExportQuivel(Dossier));
+  EXPECT_EQ(ParametresBase->ParametresExportAutoQuivel().Dossier, "/srv/quivel/");
+  TParametresExportAutoQuivel Attendu = Avant;
+  Attendu.Dossier = "/srv/quivel/";
+  EXPECT_EQ(ParametresBase->ParametresExportAutoQuivel(), Attendu) << "the other settings are the base's";
+  EXPECT_FALSE(AppliquerDossierExportQuivel("export/quivel"));
+  EXPECT_TRUE(AppliquerDossierExportQuivel(""));
+  EXPECT_EQ(ParametresBase->ParametresExportAutoQuivel().Dossier, "/srv/quivel/");
+  ParametresBase->SetParametresExportAutoQuivel(Avant);
+}

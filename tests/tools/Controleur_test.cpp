@@ -179,4 +179,32 @@ TEST_F(Controleur, LogsInTheClientsOfAServerThroughItsLink) {
   }
 }
 
+// A server that searches its controller by UDP presence finds it where it answers, not at the
+// address and port it was configured with: the link hears of the controller as a present server,
+// connects to the TCP port the controller's host record announces, and logs in there.
+TEST_F(Controleur, AServerSearchingByPresenceFindsTheControllerWhereItAnswers) {
+  Serveur->PortUdpInitial = "0";
+  Serveur->ReinitialiserPorts();
+  ASSERT_TRUE(Serveur->Activer(MasqueUdp));
+  Liens.push_back(std::make_unique<TVxClient>(Boucle));
+  TVxClient& L = *Liens.back();
+  L.SetGenreApplication(GP_Serveur);
+  L.SetNomApplication(NomApplicationControleur);
+  L.VersionProgramme = [] { return TCommunicationTcpServeur::VersionIntegree(); };
+  L.SetAdresseIpServeur("192.0.2.1");  // configured, never used
+  L.SetPortTcpServeur("1");
+  L.SetPortUdpServeur(std::to_string(Serveur->UdpServeur()->PortLie()));
+  L.UdpClient()->AdresseDiffusion = "127.255.255.255";
+  int Presents = 0;
+  L.SurChangementServeursPresents = [&](TVxClient&) { ++Presents; };
+  ASSERT_TRUE(L.Activer(MasqueUdp));
+  ASSERT_TRUE(AttendreSurBoucle(Boucle, [&] { return L.ConnexionPropre() != 0; }));
+  EXPECT_GE(Presents, 1);
+  EXPECT_EQ(L.AdresseIpServeur(), "127.0.0.1");
+  EXPECT_EQ(L.PortTcpServeur(), std::to_string(Serveur->TcpServeur()->PortLie()));
+  EXPECT_FALSE(L.UdpClient()->Actif());
+  EXPECT_EQ(Connecter(L, "ADM", "admin", "Secret"), std::make_pair(uint8_t{AutoriseModif}, uint8_t{LoginOk}));
+  L.SurChangementServeursPresents = nullptr;
+}
+
 }  // namespace

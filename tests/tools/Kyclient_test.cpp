@@ -153,3 +153,15 @@ TEST(Kyclient, AStreamIsReadWholeOrRefusedAtItsFirstBadLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A version line: the four numbers, then the text as it came, a control character in it shown as
+// "?" so that a server cannot make a line of its own.
+TEST(Kyclient, AVersionLineKeepsToOneLine) {
+  EXPECT_EQ(LigneVersion("version", TypeVersion{"CORVALA", 5, 0, 6, 1}), "version 5.0.6.1 CORVALA");
+  EXPECT_EQ(LigneVersion("version-hote", TypeVersion{"a\nlogin 0 0\x7F\xE9", 1, 2, 3, 4}),
+            "version-hote 1.2.3.4 a?login 0 0?\xE9");
+}
+
+}  // namespace

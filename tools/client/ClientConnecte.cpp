@@ -1,6 +1,7 @@
 #include "tools/client/ClientConnecte.h"
 
 #include "base/VersionProgramme.h"
+#include "network/EnvoiHost.h"
 #include "network/MessagesTcp.h"
 #include "platform/Boucle.h"
 #include "users/BaseUtilisateurs.h"
@@ -12,6 +13,11 @@ TClientConnecte::TClientConnecte(plateforme::IBoucle& Boucle, const std::string&
   ModeLien = ModeLienExecution;
   EtatDemande = Etat;
   VersionProgramme = [] { return ::VersionProgramme(); };
+  SetNomApplication(NomApplicationServeurDonnees);
+  SurReceptionHostServeur = [this](TVxClient&, std::span<const uint8_t> Hote) {
+    if (const auto Record = LireEnvoiHostServeur(Hote.data(), Hote.size())) VersionHote = Record->Version;
+    return true;
+  };
   if (!Adresse.empty()) SetAdresseIpServeur(Adresse);
   if (!Port.empty()) SetPortTcpServeur(Port);
 }

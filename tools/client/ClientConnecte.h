@@ -14,7 +14,8 @@
 // The client's end: the answer of the last request and of the exclusive mode asked are kept.
 class TClientConnecte : public TVxClient {
  public:
-  // A client program's link to the server at Adresse:Port, asking the session state Etat.
+  // A client program's link to the server at Adresse:Port, asking the session state Etat; a
+  // presence search asks for the data server's application name.
   TClientConnecte(plateforme::IBoucle& Boucle, const std::string& Adresse, const std::string& Port, uint8_t Etat);
 
   void TraiterReponseRequete(int32_t, std::span<const uint8_t> Donnees) override;
@@ -22,6 +23,8 @@ class TClientConnecte : public TVxClient {
 
   std::vector<uint8_t> Reponse;
   bool ReponseRecue = false;
+  // The version the server's host record announced when the link opened (empty before).
+  TypeVersion VersionHote;
   std::optional<uint8_t> ReponseExclusif;  // the server's answer to the exclusive mode asked
 };
 

@@ -190,6 +190,14 @@ std::string Hexadecimal(std::span<const uint8_t> Octets) {
   return Texte;
 }
 
+std::string LigneVersion(std::string_view Mot, const TypeVersion& Version) {
+  std::string Ligne = std::string(Mot) + " " + std::to_string(Version.Majeur) + "." + std::to_string(Version.Mineur) +
+                      "." + std::to_string(Version.Release) + "." + std::to_string(Version.Build) + " ";
+  // The text comes from the server: a control character in it must not make a line of its own.
+  for (const char c : Version.Texte) Ligne += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+  return Ligne;
+}
+
 namespace {
 
 std::string LigneEntete(const char* Nom, std::span<const uint8_t> Ordre) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/ProfilProtocole.h"
+#include "runtime/Version.h"
 
 struct TOptionsClient {
   std::string Adresse;                 // --serveur ADDRESS:PORT
@@ -57,3 +58,5 @@ std::string LigneOrdreModif(std::span<const uint8_t> Ordre);
 std::string LigneOrdreModifUtil(std::span<const uint8_t> Ordre);
 std::string LigneParametreRelaye(uint32_t Code, int32_t Valeur, std::span<const uint8_t> Donnees);
 std::string Hexadecimal(std::span<const uint8_t> Octets);
+// "MOT MAJOR.MINOR.RELEASE.BUILD TEXT" of a version (the text as it came, Windows-1252).
+std::string LigneVersion(std::string_view Mot, const TypeVersion& Version);

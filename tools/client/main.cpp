@@ -35,13 +35,15 @@ constexpr int SortieUsage = 64;
 constexpr uint32_t DelaiConnexionMs = 10000;
 constexpr uint32_t DelaiReponseMs = 30000;
 
-// The UDP search asks every server of the loopback network.
-constexpr char DiffusionBoucleLocale[] = "127.255.255.255";
+// The UDP search asks the server of this machine: sent to 127.0.0.1, it reaches a server that
+// listens on loopback only as well as one that listens on every interface.
+constexpr char AdresseRecherche[] = "127.0.0.1";
 
 const char Usage[] =
     "usage: kyclient (--serveur ADDRESS:PORT | --chercher PLANNING [--port-udp PORT]) --identifiants FILE|-\n"
     "                [--etat STATE] COMMAND\n"
-    "  COMMAND: utilisateurs | profils | base FILE | requete CODE [VALUE] [DATA-HEX] | creer-utilisateur CODE\n"
+    "  COMMAND: utilisateurs | profils | version | base FILE | requete CODE [VALUE] [DATA-HEX]\n"
+    "           | creer-utilisateur CODE\n"
     "           | exclusif [CODE VALUE DATA-HEX|-]... [--pendant S]\n"
     "           | ecouter [--pendant S] [--nombre N] | sonder CODE [VALUE] [DATA-HEX] [--periode MS] [--pendant S]\n"
     "           | flux FILE|-\n"
@@ -78,6 +80,15 @@ int ListerProfils(TClientConnecte& Client) {
           return false;
         },
         nullptr, nullptr, nullptr, true);
+  return SortieOk;
+}
+
+// The server's version as it answers a version request, then as its host record announced it.
+int Version(TClientConnecte& Client) {
+  TypeVersion Version;
+  if (!Client.TcpClient()->DemanderInfosVersion(Version)) return Client.TcpActif() ? SortieErreur : SortieSansConnexion;
+  Ecrire(LigneVersion("version", Version));
+  Ecrire(LigneVersion("version-hote", Client.VersionHote));
   return SortieOk;
 }
 
@@ -276,7 +287,7 @@ bool Chercher(TClientConnecte& Client, const TOptionsClient& Options) {
   if (!Udp) return false;
   Client.ConnexionTcpAutomatique = false;
   Client.SetPortUdpServeur(Options.PortUdp);
-  Udp->AdresseDiffusion = DiffusionBoucleLocale;
+  Udp->AdresseDiffusion = AdresseRecherche;
   if (!Client.Activer(MasqueUdp)) return false;
   std::string Adresse, Port;
   Pomper(
@@ -324,6 +335,8 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
     Code = ListerUtilisateurs();
   else if (Options.Commande == "profils")
     Code = ListerProfils(Client);
+  else if (Options.Commande == "version")
+    Code = Version(Client);
   else if (Options.Commande == "base")
     Code = RecevoirBase(Client, Options.Arguments);
   else if (Options.Commande == "creer-utilisateur")

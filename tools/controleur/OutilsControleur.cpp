@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/Sockets.h"
 #include "runtime/Protocole.h"
 #include "runtime/Xi.h"
 #include "users/BaseUtilisateurs.h"
@@ -26,6 +27,12 @@ bool AnalyserOptionsControleur(const std::vector<std::string>& Arguments, TOptio
       if (!Valeur(Options.PortTcp)) return false;
     } else if (A == "--port-udp") {
       if (!Valeur(Options.PortUdp)) return false;
+    } else if (A == "--adresse-ecoute") {
+      if (!Valeur(Options.AdresseEcoute)) return false;
+      if (!plateforme::LireAdresseIp(Options.AdresseEcoute)) {
+        Erreur = "--adresse-ecoute takes a dotted IPv4 address, such as 127.0.0.1";
+        return false;
+      }
     } else if (A == "--serveurs") {
       if (!Valeur(Plage)) return false;
       Options.Serveurs.push_back(Plage);

@@ -21,11 +21,13 @@ struct TOptionsControleur {
   std::string Utilisateurs;
   std::string PortTcp = PortTcpControleurParDefaut;
   std::string PortUdp = PortUdpControleurParDefaut;  // "-": no UDP presence
+  std::string AdresseEcoute;                          // a dotted IPv4 address; empty: every interface
   std::vector<std::string> Serveurs;                  // none given: the loopback address
   TypeNouvelUtilisateur Nouveau;
 };
 
-// False, with Erreur, for an unknown or incomplete option, or without --utilisateurs.
+// False, with Erreur, for an unknown or incomplete option, a listening address that is not a dotted
+// IPv4 address, or without --utilisateurs.
 bool AnalyserOptionsControleur(const std::vector<std::string>& Arguments, TOptionsControleur& Options,
                                std::string& Erreur);
 

@@ -23,7 +23,8 @@ constexpr int SortieErreur = 1;
 constexpr int SortieUsage = 64;
 
 const char Usage[] =
-    "usage: kycontroleur --utilisateurs FILE [--port-tcp PORT] [--port-udp PORT] [--serveurs RANGE]\n"
+    "usage: kycontroleur --utilisateurs FILE [--port-tcp PORT] [--port-udp PORT] [--adresse-ecoute ADDRESS]\n"
+    "                    [--serveurs RANGE]\n"
     "       kycontroleur --utilisateurs FILE --ajouter-utilisateur CODE LOGIN [--nom NAME] [--administrateur]\n"
     "         [--groupe PROFILE GROUP]  (the user's group, by number, on that server profile)\n"
     "         (the password is the first line of standard input)\n";
@@ -46,6 +47,8 @@ int Servir(const TOptionsControleur& Options) {
   Controleur.PortUdpInitial = Options.PortUdp;
   Controleur.ReinitialiserPorts();
   Controleur.UtiliserUdp = Options.PortUdp != "-";
+  if (!Options.AdresseEcoute.empty())
+    Controleur.TcpServeur()->AdresseLiaison = Controleur.UdpServeur()->AdresseLiaison = Options.AdresseEcoute;
   if (!Controleur.Activer()) {
     std::cerr << "kycontroleur: cannot listen on TCP port " << Options.PortTcp << " or UDP port " << Options.PortUdp
               << "\n";

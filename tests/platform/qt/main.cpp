@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 
 #include "runtime/UnitesRuntime.h"
+#include "tests/platform/EmplacementsEssai.h"
 
 int main(int argc, char** argv) {
+  const TEmplacementsProgrammeEssai Emplacements;
   // The program's own application object, as the server's entry point makes it; never executed.
   QCoreApplication Application(argc, argv);
   testing::InitGoogleTest(&argc, argv);
