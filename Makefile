@@ -1,71 +1,87 @@
 # Entry points for people and CI. Each configures its own build folder under build/.
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Each stage prints its wall time (and, under .ci/run, adds it to the total).
+ETAPE = scripts/etape
 
-.PHONY: test test-sanitize build build-sanitize fuzz crash-test deps bench bench-xi bench-table bench-base bench-reseau run clean
+# $(call construire,FOLDER[,TARGETS]): builds FOLDER (its TARGETS, else all), timed, then prints how
+# many of its compilations the compiler cache answered (ccache-stats.log, cmake/KyCompilation.cmake).
+construire = rm -f $(1)/ccache-stats.log; \
+  $(ETAPE) "build $(1)$(if $(2), $(firstword $(2))$(if $(word 2,$(2)),...))" cmake --build $(1) -j $(JOBS) $(if $(2),--target $(2)) \
+  && scripts/bilan-ccache $(1)
+
+.PHONY: test test-sanitize build build-sanitize fuzz melanges crash-test deps bench bench-xi bench-table bench-base bench-reseau run clean
 
 deps:
 	@scripts/install-deps
 
 build/release/build.ninja: | deps
-	cmake -S . -B build/release -G Ninja -DKY_WERROR=ON $(CMAKE_FLAGS)
+	$(ETAPE) "configure build/release" cmake -S . -B build/release -G Ninja -DKY_WERROR=ON $(CMAKE_FLAGS)
 
-build/sanitize/build.ninja: | deps
-	cmake -S . -B build/sanitize -G Ninja -DKY_WERROR=ON -DKY_SANITIZE=ON -DKY_BENCHMARKS=OFF \
-	  -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
-
-# The fuzz targets: clang with libFuzzer, ASan and UBSan, in a build of their own. The compiler's
+# The sanitizer tests and the fuzz targets come from one build: clang with AddressSanitizer and
+# UBSan, every library instrumented for libFuzzer, which only the fuzz programs link. Debug keeps the
+# assertions; -O1 with frame pointers runs the tests several times faster than -O0. The compiler's
 # version is the one of the fuzzer runtime that scripts/install-deps installs.
 CLANGXX ?= clang++-14
-build/fuzz/build.ninja: | deps
-	cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=$(CLANGXX) -DKY_FUZZ=ON -DKY_BENCHMARKS=OFF \
-	  $(CMAKE_FLAGS)
+build/sanitize/build.ninja: | deps
+	$(ETAPE) "configure build/sanitize" cmake -S . -B build/sanitize -G Ninja \
+	  -DCMAKE_CXX_COMPILER=$(CLANGXX) -DKY_WERROR=ON -DKY_SANITIZE=ON -DKY_FUZZ=ON \
+	  -DKY_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 
 build: deps build/release/build.ninja
-	cmake --build build/release -j $(JOBS)
+	@$(call construire,build/release)
 
 build-sanitize: deps build/sanitize/build.ninja
-	cmake --build build/sanitize -j $(JOBS)
+	@$(call construire,build/sanitize)
 
 # Every test has a time limit, so that a test that hangs fails instead of blocking CI; a test that
 # needs longer sets its own TIMEOUT property.
 TEST_TIMEOUT ?= 120
 
 test: build
-	cd build/release && ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
+	cd build/release && ../../$(ETAPE) "ctest build/release" \
+	  ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
 # CTest runs each test in a process of its own; each test program then runs whole, in a shuffled
 # order repeated, so that no test depends on what another left behind. The programs that drive real
 # server processes share no state between their tests but those processes: CTest's one run covers them.
+# The programs run side by side, as CTest runs its tests, each writing its log beside it.
 SHUFFLE_REPEAT ?= 3
 SHUFFLE_EXCLUS = bout_en_bout_tests robustesse_tests demon_tests lancement_tests crash_tests
+MELANGES = $(filter-out $(addprefix %/,$(SHUFFLE_EXCLUS)), \
+  $(sort $(shell find build/sanitize/tests -name "*_tests" -type f 2>/dev/null)))
 test-sanitize: build-sanitize
 	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
-	@set -e; for t in $$(find build/sanitize/tests -name "*_tests" -type f | sort); do \
-	  case " $(SHUFFLE_EXCLUS) " in *" $$(basename $$t) "*) continue;; esac; \
-	  echo "$$t --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT)"; \
-	  KY_TEST_DATA=$(CURDIR)/tests/data ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 timeout 600 \
-	    $$t --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT) --gtest_brief=1 > $$t.melange.log 2>&1 \
-	    || { tail -50 $$t.melange.log; exit 1; }; \
-	  tail -1 $$t.melange.log; \
-	done
+	  ../../$(ETAPE) "ctest build/sanitize" ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
+	@$(ETAPE) "shuffled repeats build/sanitize" \
+	  $(MAKE) --no-print-directory -j $(JOBS) --output-sync=target melanges
 	$(MAKE) fuzz
 
+melanges: $(addprefix melange/,$(MELANGES))
+melange/%:
+	@echo "$* --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT)"
+	@KY_TEST_DATA=$(CURDIR)/tests/data ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 timeout 600 \
+	  $* --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT) --gtest_brief=1 > $*.melange.log 2>&1 \
+	  || { tail -50 $*.melange.log; exit 1; }
+	@tail -1 $*.melange.log
+
 # A short bounded run of each fuzz target over its seeds and its minimised corpus (fuzz/corpus/,
-# merged from long runs with -merge=1); a finding fails the target. New inputs go to build/fuzz only.
+# merged from long runs with -merge=1); a finding fails the target. The targets are those of the
+# sanitizer build, run side by side, each for its own time; new inputs go to build/sanitize/fuzz only.
 # Allocations above 256 MiB count as findings: no length read from a stream may make one.
 FUZZ_SECONDS ?= 20
 FUZZ_CIBLES = LireObjet LireTableau LireTableauIndices FormaterTexte TrameRecue OrdreRecu EnregistrementUtilisateur LangueHtml ServeurRecu Traduction CommandeModification EnteteBase ImageBase TrameReseau CorpsChiffre MarqueurConversion
-fuzz: deps build/fuzz/build.ninja
-	cmake --build build/fuzz -j $(JOBS) --target $(addsuffix _fuzz,$(FUZZ_CIBLES))
-	@set -e; for c in $(FUZZ_CIBLES); do \
-	  mkdir -p build/fuzz/corpus/$$c build/fuzz/findings; \
-	  echo "build/fuzz/fuzz/$${c}_fuzz -max_total_time=$(FUZZ_SECONDS)"; \
-	  build/fuzz/fuzz/$${c}_fuzz -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=256 \
-	    -dict=fuzz/$$c.dict -artifact_prefix=build/fuzz/findings/ \
-	    build/fuzz/corpus/$$c $$(ls -d fuzz/corpus/$$c 2>/dev/null) fuzz/graines/$$c; \
-	done
+FUZZ_DOSSIER = build/sanitize/fuzz
+fuzz: deps build/sanitize/build.ninja
+	@$(call construire,build/sanitize,$(addsuffix _fuzz,$(FUZZ_CIBLES)))
+	@$(ETAPE) "fuzz runs" $(MAKE) --no-print-directory -j $(JOBS) --output-sync=target \
+	  $(addprefix fuzz-run/,$(FUZZ_CIBLES))
+
+fuzz-run/%:
+	@mkdir -p $(FUZZ_DOSSIER)/corpus/$* $(FUZZ_DOSSIER)/findings
+	$(FUZZ_DOSSIER)/$*_fuzz -max_total_time=$(FUZZ_SECONDS) -malloc_limit_mb=256 \
+	  -dict=fuzz/$*.dict -artifact_prefix=$(FUZZ_DOSSIER)/findings/ \
+	  $(FUZZ_DOSSIER)/corpus/$* $(wildcard fuzz/corpus/$*) fuzz/graines/$*
 
 # Crash trials: the server killed with SIGKILL at random moments while clients change rows and the
 # server saves or copies its base, in each
@@ -74,10 +90,10 @@ fuzz: deps build/fuzz/build.ninja
 CRASH_TRIALS ?= 100
 CRASH_MODES ?= 1 2 0
 crash-test: build
-	cmake --build build/release -j $(JOBS) --target crash_tests
+	@$(call construire,build/release,crash_tests)
 	@set -e; for m in $(CRASH_MODES); do \
 	  KY_TEST_DATA=$(CURDIR)/tests/data KY_ESSAIS_CRASH=$(CRASH_TRIALS) KY_SYNCHRONISATION_CRASH=$$m \
-	    build/release/tests/crash/crash_tests --gtest_brief=1; \
+	    $(ETAPE) "crash trials, sync policy $$m" build/release/tests/crash/crash_tests --gtest_brief=1; \
 	done
 
 bench: build

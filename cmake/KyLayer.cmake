@@ -32,6 +32,7 @@ function(ky_layer name)
   add_library(ky_${name} STATIC ${sources})
   target_include_directories(ky_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(ky_${name} PUBLIC ${ARG_DEPENDS})
+  ky_entetes_precompilees(ky_${name})
 endfunction()
 
 # ky_layer_tests(<name> DEPENDS <libs...>)
@@ -43,6 +44,7 @@ function(ky_layer_tests name)
   add_executable(${name}_tests ${sources})
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
+  ky_entetes_precompilees(${name}_tests ESSAIS)
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "KY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
                                   ${KY_PROPRIETES_MAISON_ESSAI})

@@ -1400,8 +1400,14 @@ constexpr int32_t AvanceDuPas = 16;
 
 // Entry j of block b + 1, when there is one: out of line, so that the commonest step keeps few
 // registers, and out of the compiler's analysis of routines, which would find it free of effects
-// (as PrelireEnregistrement says) and drop every call to it.
-[[gnu::noipa]] void PrelireDansLeSuivant(const TypeEnteteTableXi* E, const TypeIndexXi& X, int32_t b,
+// (as PrelireEnregistrement says) and drop every call to it. Clang has no noipa and keeps such
+// calls: it counts a prefetch as an effect.
+#if __has_cpp_attribute(gnu::noipa)
+#define KY_HORS_ANALYSE gnu::noipa
+#else
+#define KY_HORS_ANALYSE gnu::noinline
+#endif
+[[KY_HORS_ANALYSE]] void PrelireDansLeSuivant(const TypeEnteteTableXi* E, const TypeIndexXi& X, int32_t b,
                                          int32_t j) {
   if (b + 1 < X.NombreBlocs && j < X.Blocs[b + 1]->Nombre)
     PrelireEnregistrement(E, NumeroBloc(X, X.Blocs[b + 1], j));

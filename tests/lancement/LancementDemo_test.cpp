@@ -71,7 +71,6 @@ void Ecrire32(std::string& Octets, size_t Position, uint32_t Valeur) { std::memc
 // its identifier; a course ".CRS" row is 102 bytes, its weightings' identifiers at 31 and 35. Slot 0
 // of each file is a filler; a free slot is all 0xFF.
 constexpr size_t LigneCours = 102, PonderationCours = 31, Ponderation2Cours = 35;
-constexpr uint32_t Libre = 0xFFFFFFFF;
 // The identifier of the weighting of that value, 0 when none.
 uint32_t IdentPonderation(const std::string& Pon, uint32_t Valeur) {
   for (size_t i = 4; i + 4 <= Pon.size(); i += 4)

@@ -58,7 +58,7 @@ using namespace planning_essai;
 using Octets = std::vector<uint8_t>;
 using Horloge = std::chrono::steady_clock;
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KY_SOUS_SANITIZERS
 constexpr bool SousSanitizers = true;
 #else
 constexpr bool SousSanitizers = false;

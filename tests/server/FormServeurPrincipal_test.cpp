@@ -298,8 +298,10 @@ TEST_F(FormServeurPrincipal, UnPortOccupeEstSignaleEtLActivationReprendApresLaPa
   for (int i = 0; i < 3; ++i) Form->Etape();
   EXPECT_EQ(Form->Etat(), E::EnCoursDActivation);
   EXPECT_FALSE(Form->ServeurDonnees().TcpActif());
+  // Clang 14 lets no lambda name a structured binding.
+  const std::string Attendu = "cannot listen on TCP port " + Port;
   const auto Signale = std::count_if(JournalCapte.begin(), JournalCapte.end(), [&](const std::string& L) {
-    return L.find("cannot listen on TCP port " + Port) != std::string::npos;
+    return L.find(Attendu) != std::string::npos;
   });
   EXPECT_EQ(Signale, 1);
 
@@ -324,8 +326,10 @@ TEST_F(FormServeurPrincipal, UnPortDePresenceOccupeLaisseServirSansPresence) {
   EXPECT_TRUE(Form->ServeurDonnees().TcpActif());
   EXPECT_FALSE(Form->ServeurDonnees().UdpServeur()->Actif());
   EXPECT_TRUE(Form->ServeurDonnees().UtiliserUdp);
+  // Clang 14 lets no lambda name a structured binding.
+  const std::string Attendu = "presence searches on UDP port " + Port;
   const auto Signale = std::count_if(JournalCapte.begin(), JournalCapte.end(), [&](const std::string& L) {
-    return L.find("presence searches on UDP port " + Port) != std::string::npos;
+    return L.find(Attendu) != std::string::npos;
   });
   EXPECT_EQ(Signale, 1);
   close(Occupant);

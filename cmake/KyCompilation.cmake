@@ -1,0 +1,88 @@
+# What makes a build cheap, never what it builds: the compiler cache, the linker, the headers
+# compiled once. Every choice falls back to the plain toolchain when its tool is missing.
+
+# The compiler cache. Its entries are shared by every checkout of the user (CI clones afresh each
+# time): ccache rewrites the paths under the checkout to relative ones before hashing (base_dir), and
+# the debug info names its folders relative to the checkout (-fdebug-prefix-map), so that ccache need
+# not hash the build folder and a hit carries the right paths. The cache is ccache's own, in the
+# user's cache folder ($XDG_CACHE_HOME/ccache, else ~/.cache/ccache; CCACHE_DIR moves it). Each build
+# folder logs its lookups in ccache-stats.log, which `make` sums at the end of a build.
+option(KY_CCACHE "Compile through ccache when it is installed" ON)
+if(KY_CCACHE)
+  find_program(KY_PROGRAMME_CCACHE ccache)
+  if(KY_PROGRAMME_CCACHE)
+    # A precompiled header is hashed by its contents, the defines before it cannot be seen, and none
+    # of our sources reads __DATE__ or __TIME__: ccache's own terms for caching compilations with one.
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+        env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+            CCACHE_STATSLOG=${PROJECT_BINARY_DIR}/ccache-stats.log
+            CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+            ${KY_PROGRAMME_CCACHE})
+    message(STATUS "Compiler cache: ${KY_PROGRAMME_CCACHE}")
+  endif()
+endif()
+add_compile_options(-fdebug-prefix-map=${PROJECT_SOURCE_DIR}=.)
+
+# The linker of the programs: mold, else lld, else the compiler's own; both are several times
+# faster than GNU ld on our debug-heavy test programs. KY_LIEUR=defaut keeps the compiler's own.
+set(KY_LIEUR "auto" CACHE STRING "Linker of the programs: auto (mold, else lld), mold, lld or defaut")
+if(NOT KY_LIEUR STREQUAL "defaut")
+  include(CheckLinkerFlag)
+  if(KY_LIEUR STREQUAL "auto")
+    set(candidats mold lld)
+  else()
+    set(candidats ${KY_LIEUR})
+  endif()
+  set(lieur_retenu "")
+  foreach(lieur IN LISTS candidats)
+    check_linker_flag(CXX -fuse-ld=${lieur} KY_LIEUR_${lieur}_DISPONIBLE)
+    if(KY_LIEUR_${lieur}_DISPONIBLE)
+      set(lieur_retenu ${lieur})
+      break()
+    endif()
+  endforeach()
+  if(lieur_retenu)
+    add_link_options(-fuse-ld=${lieur_retenu})
+    message(STATUS "Linker: ${lieur_retenu}")
+  elseif(NOT KY_LIEUR STREQUAL "auto")
+    message(FATAL_ERROR "KY_LIEUR=${KY_LIEUR}: the compiler cannot link with it")
+  endif()
+endif()
+
+# Heavy headers compiled once: the standard headers most units include, and GoogleTest in the test
+# programs, precompiled per target in the clang builds, where they take a third of a test unit's
+# compilation and a seventh of a library unit's. GCC loads its precompiled image (150 MB) about as
+# slowly as it parses the headers, so the GCC builds parse them. Only system headers go in: a
+# change of ours never rebuilds a precompiled header, nor every unit of a target with it.
+option(KY_PCH "Precompile the common standard headers and GoogleTest (clang builds)" ON)
+set(KY_PCH_ACTIF OFF)
+if(KY_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(KY_PCH_ACTIF ON)
+  # ccache's terms for a precompiled header of clang.
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  # The driver's own options, whose paths ccache rewrites under base_dir (CMake passes them through
+  # -Xclang, which it does not, so that no clone in another folder would hit). The driver probes
+  # "<header>.pch" and "<header>.gch" beside every -include and would load a stale image while
+  # building the new one: the image takes another extension.
+  set(CMAKE_PCH_EXTENSION .pch-ky)
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include-pch <PCH_FILE> -include <PCH_HEADER>)
+  set(CMAKE_CXX_COMPILE_OPTIONS_CREATE_PCH -Xclang -emit-pch -include <PCH_HEADER> -x c++-header)
+endif()
+
+set(KY_ENTETES_COMMUNES <algorithm> <array> <cstddef> <cstdint> <cstring> <functional> <map>
+    <memory> <optional> <set> <span> <stdexcept> <string> <string_view> <utility> <vector>)
+
+# ky_entetes_precompilees(<target> [ESSAIS])
+# Precompiles the common standard headers for <target>, and GoogleTest with the headers tests use
+# when ESSAIS is given; nothing outside the clang builds.
+function(ky_entetes_precompilees cible)
+  cmake_parse_arguments(ARG "ESSAIS" "" "" ${ARGN})
+  if(NOT KY_PCH_ACTIF)
+    return()
+  endif()
+  set(entetes ${KY_ENTETES_COMMUNES})
+  if(ARG_ESSAIS)
+    list(APPEND entetes <gtest/gtest.h> <chrono> <filesystem> <fstream> <mutex> <sstream> <thread>)
+  endif()
+  target_precompile_headers(${cible} PRIVATE ${entetes})
+endfunction()
