@@ -488,6 +488,8 @@ void TCommunicationTcp::Debrancher(TConnexionTcp& Connexion) {
   Connexion.FFermeture = false;
   Connexion.FEnvoiRetenu = false;
   Connexion.Socket.Fermer();
+  OublierClef(Connexion.InfosEmission.Clef);
+  OublierClef(Connexion.InfosReception.Clef);
 }
 
 void TCommunicationTcp::FermerApresEnvoi(TConnexionTcp& Connexion) {
@@ -701,10 +703,10 @@ void TCommunicationTcp::EnvoyerSurSocket(TConnexionTcp& Connexion, const uint8_t
 void TCommunicationTcp::EnvoyerTrame(const TypeAdresseConnexion& Adresse, std::vector<uint8_t>& Trame) {
   std::vector<TConnexionTcp*> Connexions;
   Destinataires(Adresse, Connexions);
+  TTramesEnvoyees Envois(*this, Trame);
   for (TConnexionTcp* Connexion : Connexions) {
-    TTrameEnvoyee Envoi = ChiffrerTrame(Trame, Connexion->InfosEmission);
-    EnvoyerSurSocket(*Connexion, Envoi.Octets().data(), Envoi.Octets().size());
-    LibererTrameChiffree(Envoi);
+    const std::span<const uint8_t> Octets = Envois.Pour(Connexion->InfosEmission);
+    EnvoyerSurSocket(*Connexion, Octets.data(), Octets.size());
   }
 }
 
