@@ -209,8 +209,9 @@ bool TCommunicationTcp::EnvoyerRequete(const TypeAdresseConnexion& Adresse, uint
 
 bool TCommunicationTcp::RepondreRequete(const TypeAdresseConnexion& Adresse, std::span<const uint8_t> Reponse) {
   const bool Ok = EnvoyerMessageReseau(Adresse, CM_REPONDRE_REQUETE, 0, Reponse.data(), Reponse.size());
-  // The requester waits for this answer: it leaves now with what was held before it.
-  if (!FRetenues.empty()) EnvoyerRetenus(Adresse);
+  // The requester waits for this answer: it leaves now with what was held before it, unless the
+  // turn holds it with the others'.
+  if (!FRetenues.empty() && !FTourRetenu) EnvoyerRetenus(Adresse);
   return Ok;
 }
 
@@ -578,6 +579,8 @@ void TCommunicationTcp::SurEcriture(TConnexionTcp& Connexion) {
   TypeInfosConnexion* Infos = nullptr;
   TBufferDynamique* Tampon = nullptr;
   if (LireInfosConnexion(Connexion, 0, Infos, Tampon)) {
+    // While a group is open the queue may hold what a running turn told: it is made durable first.
+    if (FGroupesEnvois > 0) PreparerEnvoiRetenus();
     // Held bytes are first in the queue: they go with the rest.
     Connexion.FEnvoiRetenu = false;
     ViderFileSortie(Connexion, *Tampon);
@@ -620,8 +623,25 @@ void TCommunicationTcp::DiffererSiVivant(std::function<void(TCommunicationTcp&)>
   });
 }
 
+void TCommunicationTcp::PreparerEnvoiRetenus() {
+  if (!FAvantEnvoiFait && AvantEnvoiRetenus) AvantEnvoiRetenus();
+}
+
+void TCommunicationTcp::EnvoyerApresPreparation(const std::function<void()>& Envoi) {
+  PreparerEnvoiRetenus();
+  const bool Fait = std::exchange(FAvantEnvoiFait, true);
+  try {
+    Envoi();
+  } catch (...) {
+    FAvantEnvoiFait = Fait;
+    throw;
+  }
+  FAvantEnvoiFait = Fait;
+}
+
 void TCommunicationTcp::EnvoyerRetenus(TConnexionTcp& Connexion) {
   if (!Connexion.FEnvoiRetenu) return;
+  PreparerEnvoiRetenus();
   Connexion.FEnvoiRetenu = false;
   TypeInfosConnexion* Infos = nullptr;
   TBufferDynamique* Tampon = nullptr;
@@ -630,16 +650,29 @@ void TCommunicationTcp::EnvoyerRetenus(TConnexionTcp& Connexion) {
 }
 
 void TCommunicationTcp::EnvoyerRetenus() {
-  // Sending may reach handlers that send again: they hold into a fresh list.
-  std::vector<int32_t> Liste;
-  Liste.swap(FRetenues);
-  for (const int32_t Ident : Liste)
-    if (TConnexionTcp* Connexion = ConnexionParIdent(Ident)) EnvoyerRetenus(*Connexion);
-  if (FRetenues.empty()) {
-    // Its storage serves the next group.
-    Liste.clear();
-    FRetenues.swap(Liste);
-  }
+  if (FRetenues.empty()) return;
+  EnvoyerApresPreparation([this] {
+    // Sending may reach handlers that send again: they hold into a fresh list.
+    std::vector<int32_t> Liste;
+    Liste.swap(FRetenues);
+    for (const int32_t Ident : Liste)
+      if (TConnexionTcp* Connexion = ConnexionParIdent(Ident)) EnvoyerRetenus(*Connexion);
+    if (FRetenues.empty()) {
+      // Its storage serves the next group.
+      Liste.clear();
+      FRetenues.swap(Liste);
+    }
+  });
+}
+
+void TCommunicationTcp::RetenirTour() {
+  if (FTourRetenu) return;
+  FTourRetenu = true;
+  ++FGroupesEnvois;
+  DiffererSiVivant([](TCommunicationTcp& Tcp) {
+    Tcp.FTourRetenu = false;
+    Tcp.FermerGroupeEnvois();
+  });
 }
 
 void TCommunicationTcp::EnvoyerRetenus(const TypeAdresseConnexion& Adresse) {
@@ -650,7 +683,12 @@ void TCommunicationTcp::EnvoyerRetenus(const TypeAdresseConnexion& Adresse) {
 
 void TCommunicationTcp::FermerGroupeEnvois() {
   if (FGroupesEnvois > 0) --FGroupesEnvois;
-  EnvoyerRetenus();
+  if (FTourRetenu) return;
+  // The last group closes: what it covered is made durable, whether anybody hears of it or not.
+  if (FGroupesEnvois == 0)
+    EnvoyerApresPreparation([this] { EnvoyerRetenus(); });
+  else
+    EnvoyerRetenus();
 }
 
 TGroupeEnvois::~TGroupeEnvois() {
