@@ -365,20 +365,32 @@ bool TCommunicationTcp::RecevoirStreamPret(int32_t IdentConnexion, const TypeTra
 bool TCommunicationTcp::RecevoirBlocStream(int32_t IdentConnexion, const TypeTransfertStream& Bloc) {
   TypeEtatStreamReception* Etat = LireEtatStreamReception(IdentConnexion);
   if (!Etat || Etat->Genre != Bloc.Genre || Bloc.Nombre > TailleBlocStream || Bloc.Nombre > Bloc.Bloc.size() ||
-      Bloc.Nombre > Etat->Total - Etat->Octets.size() || (Bloc.Nombre == 0 && Etat->Octets.size() < Etat->Total)) {
+      Bloc.Nombre > Etat->Total - Etat->Recus || (Bloc.Nombre == 0 && Etat->Recus < Etat->Total)) {
     AbandonnerStreamReception(IdentConnexion);
     return false;
   }
-  Etat->Octets.insert(Etat->Octets.end(), Bloc.Bloc.begin(), Bloc.Bloc.begin() + Bloc.Nombre);
-  const uint32_t Recus = static_cast<uint32_t>(Etat->Octets.size());
+  // Inflated as it comes: the stream is whole as soon as its last block is in.
+  const bool Premier = !Etat->Inflateur;
+  if (Premier) Etat->Inflateur = std::make_unique<TInflateurBorne>(TailleMaxStream);
+  if (!Etat->Inflateur->Ajouter(Bloc.Bloc.data(), Bloc.Nombre)) {
+    AbandonnerStreamReception(IdentConnexion);
+    return false;
+  }
+  // The whole inflated as the first block did, with a margin: its room is reserved once (within
+  // the limit; pages the stream does not fill are never touched).
+  if (Premier && Bloc.Nombre > 0 && Etat->Total > Bloc.Nombre)
+    Etat->Inflateur->Prevoir(static_cast<size_t>(static_cast<double>(Etat->Inflateur->Sortie().size()) /
+                                                  Bloc.Nombre * Etat->Total * 1.25));
+  Etat->Recus += Bloc.Nombre;
+  const uint32_t Recus = Etat->Recus;
   if (OnProgressionStream) OnProgressionStream(*this, Bloc.Genre, Etat->Total, Recus);
   const TypeAdresseConnexion Adresse = AdresseClient(IdentConnexion);
   if (Recus < Etat->Total) return DemanderStreamSuivant(Adresse, Bloc.Genre, Recus);
   EnvoyerStreamBienRecu(Adresse, Bloc.Genre);
-  std::vector<uint8_t> Inflate;
   // An empty stream has nothing to inflate.
-  const bool Ok = Etat->Octets.empty() ||
-                  InflaterBorne(Etat->Octets.data(), Etat->Octets.size(), TailleMaxStream, Inflate);
+  const bool Ok = Recus == 0 || Etat->Inflateur->Fini();
+  std::vector<uint8_t> Inflate;
+  if (Ok && Recus > 0) Inflate = std::move(Etat->Inflateur->Sortie());
   const uint8_t Genre = Etat->Genre;
   LibererStreamReception(IdentConnexion);
   if (!Ok) {

@@ -65,12 +65,14 @@ struct TypeEtatStreamEnvoi {
   uint32_t Position = 0;
 };
 
-// The incoming stream of a connection: the announced total and the bytes received so far.
+// The incoming stream of a connection: the announced total, the bytes received so far, and what
+// they inflated to, each block as it came.
 struct TypeEtatStreamReception {
   bool EnCours = false;
   uint8_t Genre = StreamBase;
   uint32_t Total = 0;
-  std::vector<uint8_t> Octets;  // grows with the blocks received
+  uint32_t Recus = 0;
+  std::unique_ptr<TInflateurBorne> Inflateur;  // made at the first block
 };
 
 // One TCP connection of an end.

@@ -1,5 +1,7 @@
 #include "base/ImageBase.h"
 
+#include <zlib.h>
+
 #include <cstring>
 #include <functional>
 #include <map>
@@ -14,6 +16,7 @@
 #include "model/tables/FichiersTables.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/LibellesHeures.h"
+#include "model/tables/Ponderations.h"
 #include "runtime/Octets.h"
 #include "runtime/Xi.h"
 #include "tests/base/BaseOuverteEssai.h"
@@ -106,6 +109,35 @@ TEST_F(TEssaiImage, LImageTientLeNomLEnteteEtChaqueFichierTelQuelSurLeDisque) {
   Stream.clear();
   EXPECT_TRUE(ServeurDonneesSurPreparerStream(Stream, "ABC", 7));
   EXPECT_TRUE(Stream.empty());
+}
+
+// The image as clients receive it is the image compressed, made once and kept: the next client gets
+// the same bytes, and a row written through since gives a new image that holds it.
+TEST_F(TEssaiImage, LImageCompresseeEstGardeeJusquAuChangementSuivant) {
+  const auto Inflate = [](const std::vector<uint8_t>& Compresse) {
+    std::vector<uint8_t> Clair(Image().size());
+    uLongf Taille = static_cast<uLongf>(Clair.size());
+    EXPECT_EQ(uncompress(Clair.data(), &Taille, Compresse.data(), static_cast<uLong>(Compresse.size())), Z_OK);
+    Clair.resize(Taille);
+    return Clair;
+  };
+  std::vector<uint8_t> Premiere, Seconde;
+  ASSERT_TRUE(ServeurDonneesSurPreparerStreamCompresse(Premiere, GenreStreamImageBase));
+  EXPECT_EQ(Inflate(Premiere), Image());
+  ASSERT_TRUE(ImageBaseCompressee(NomBaseCourante, NiveauCompressionImage, Seconde));
+  EXPECT_EQ(Seconde, Premiere);
+  // Another level is made anew; the kind of one file is left to the clear stream.
+  std::vector<uint8_t> Autre;
+  ASSERT_TRUE(ImageBaseCompressee(NomBaseCourante, 1, Autre));
+  EXPECT_EQ(Inflate(Autre), Image());
+  EXPECT_FALSE(ServeurDonneesSurPreparerStreamCompresse(Autre, GenreStreamFichierBase));
+
+  ASSERT_TRUE(CreerPonderation(4242));
+  std::vector<uint8_t> Apres;
+  ASSERT_TRUE(ImageBaseCompressee(NomBaseCourante, NiveauCompressionImage, Apres));
+  EXPECT_NE(Apres, Premiere);
+  EXPECT_EQ(Inflate(Apres), Image());
+  OublierImageBaseCompressee();
 }
 
 // A base sent, changed here, then received back is the base sent, header and rows, as its files
