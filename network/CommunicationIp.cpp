@@ -68,6 +68,12 @@ TInflateurBorne::TInflateurBorne(size_t Limite) : FEtat(std::make_unique<TEtat>(
 
 TInflateurBorne::~TInflateurBorne() = default;
 
+bool TInflateurBorne::Echouer() {
+  FEchec = true;
+  std::vector<uint8_t>().swap(FSortie);
+  return false;
+}
+
 bool TInflateurBorne::Ajouter(const uint8_t* Source, size_t Taille) {
   if (FEchec) return false;
   z_stream& Flux = FEtat->Flux;
@@ -87,8 +93,7 @@ bool TInflateurBorne::Ajouter(const uint8_t* Source, size_t Taille) {
     const size_t Lus = PartEntree - Flux.avail_in, Ecrits = Place - Flux.avail_out;
     Entree -= Lus;
     if (FSortie.size() + Ecrits > FLimite) {
-      FEchec = true;
-      return false;
+      return Echouer();
     }
     FSortie.insert(FSortie.end(), Morceau.data(), Morceau.data() + Ecrits);
     if (Resultat == Z_STREAM_END) {
@@ -96,15 +101,13 @@ bool TInflateurBorne::Ajouter(const uint8_t* Source, size_t Taille) {
       break;
     }
     if (Resultat != Z_OK && Resultat != Z_BUF_ERROR) {
-      FEchec = true;
-      return false;
+      return Echouer();
     }
     // Room left in the buffer: the stream waits for input, the next piece's when this one is used.
     if (Flux.avail_out != 0) {
       if (Entree == 0) break;
       if (Lus == 0 && Ecrits == 0) {
-        FEchec = true;
-        return false;
+        return Echouer();
       }
     }
   }

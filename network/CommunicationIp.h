@@ -365,7 +365,7 @@ class TInflateurBorne {
   TInflateurBorne& operator=(const TInflateurBorne&) = delete;
   ~TInflateurBorne();
   // Inflates the next piece. False, for good, when the stream is corrupt or would inflate past the
-  // limit; once it has ended, further pieces are not read.
+  // limit (what it gave is then let go); once it has ended, further pieces are not read.
   bool Ajouter(const uint8_t* Source, size_t Taille);
   // Room for Taille bytes of output in all (at most the limit), reserved at once so that the output
   // is neither moved nor its pages touched twice as it grows; only what the stream gives is ever
@@ -383,6 +383,8 @@ class TInflateurBorne {
   bool FFini = false;
   bool FEchec = false;
   std::vector<uint8_t> FSortie;
+  // Fails for good: False.
+  bool Echouer();
 };
 
 // How long a peer's text stays shown, in milliseconds: the notice closes by itself.

@@ -372,13 +372,12 @@ bool TCommunicationTcp::RecevoirBlocStream(int32_t IdentConnexion, const TypeTra
   // Inflated as it comes: the stream is whole as soon as its last block is in.
   const bool Premier = !Etat->Inflateur;
   if (Premier) Etat->Inflateur = std::make_unique<TInflateurBorne>(TailleMaxStream);
-  if (!Etat->Inflateur->Ajouter(Bloc.Bloc.data(), Bloc.Nombre)) {
-    AbandonnerStreamReception(IdentConnexion);
-    return false;
-  }
+  // A stream that does not inflate is still received to its end and acknowledged, then refused as a
+  // fault, as when it was inflated whole: the inflater keeps its failure and frees what it held.
+  const bool Inflation = Etat->Inflateur->Ajouter(Bloc.Bloc.data(), Bloc.Nombre);
   // The whole inflated as the first block did, with a margin: its room is reserved once (within
   // the limit; pages the stream does not fill are never touched).
-  if (Premier && Bloc.Nombre > 0 && Etat->Total > Bloc.Nombre)
+  if (Inflation && Premier && Bloc.Nombre > 0 && Etat->Total > Bloc.Nombre)
     Etat->Inflateur->Prevoir(static_cast<size_t>(static_cast<double>(Etat->Inflateur->Sortie().size()) /
                                                   Bloc.Nombre * Etat->Total * 1.25));
   Etat->Recus += Bloc.Nombre;
