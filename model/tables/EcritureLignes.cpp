@@ -140,7 +140,8 @@ bool SynchroniserTable(DescripteurFichierTable& D) {
 }
 
 // The sync point of one table: waiting rows written, the file synced as the policy says; it stays
-// open for the next rows.
+// open for the next rows, unless a write or the sync failed: the next attempt opens the file anew
+// (it may have been replaced or its disk freed meanwhile).
 void SynchroniserPoint(DescripteurFichierTable& D) {
   TypeEcrituresTable& E = D.Ecritures;
   if (E.SlotsNonSynchronises.empty() && E.EnAttente.empty()) return;
@@ -150,7 +151,10 @@ void SynchroniserPoint(DescripteurFichierTable& D) {
   // Rows the policy does not sync need nothing more; those whose sync failed are waiting already.
   E.SlotsNonSynchronises.clear();
   E.LignesNonSynchronisees.clear();
-  if (Ok) Reussir(D);
+  if (Ok)
+    Reussir(D);
+  else
+    FermerFichierEnregistrements(E.Fichier);
 }
 
 // The slot an operation writes; 0 when it writes none. Insert (the given operation, or a change of
