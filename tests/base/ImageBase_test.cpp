@@ -151,6 +151,8 @@ TEST_F(TEssaiImage, PasDImageTantQuUneLigneAttendSonFichier) {
   DescripteurFichierTable& D = *DescripteurTable(n);
   const std::string Fichier = ChangerExtension(NomBaseCourante, D.Extension);
   const std::string Vrai = LireFichierEssai(Fichier);
+  // The write-through keeps the files it wrote open: the full disk is met by a file opened anew.
+  FermerFichiersEcritures();
   fs::remove(Fichier);
   fs::create_symlink("/dev/full", Fichier);
   void* Table = *D.Table;
