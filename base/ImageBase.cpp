@@ -1,10 +1,15 @@
 #include "base/ImageBase.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "base/ConsoleBase.h"
 #include "base/EnteteBase.h"
@@ -71,6 +76,141 @@ bool LireFichierEntier(const std::string& Chemin, std::vector<uint8_t>& Octets, 
   return true;
 }
 
+// The image of the open base as its files are now, handed out part by part as the files are read,
+// a block at a time into one buffer: no copy of the whole is made on the way.
+class TProductionImage {
+ public:
+  using TypeSortie = std::function<void(const uint8_t* Octets, size_t Taille)>;
+
+  // Opens every file of the image of NomBase (the missing table files made first): False, traced,
+  // when rows wait for their files (the files would miss answered changes), a file cannot be
+  // opened, or the whole is beyond the Int32 sizes.
+  bool Preparer(const std::string& NomBase) {
+    if (const int32_t Attente = EcrituresEnAttente(); Attente > 0) {
+      TracerTables("Image de la base refus\xE9" "e : " + std::to_string(Attente) + " lignes attendent leur fichier.");
+      return false;
+    }
+    if (!CreerFichiersTablesManquants()) return false;
+    FChemin = ChangerExtension(NomBase, ExtensionBase);
+    FGeneration = plateforme::GenerationEcritures();
+    FTaille = static_cast<int64_t>(TailleNomImageBase);
+    if (!Ouvrir(FChemin, false)) return false;
+    for (int32_t n = 1; n <= NombreCodesTables; ++n) {
+      const DescripteurFichierTable* D = DescripteurTable(n);
+      // A table this server does not hold has no file until a base written elsewhere brings it.
+      const bool Facultatif = !D || EstInscriptionReservee(*D);
+      if (!Ouvrir(ChangerExtension(NomBase, D ? D->Extension : std::string(ExtensionsTables[n - 1])), Facultatif))
+        return false;
+    }
+    if (FTaille > TailleMaximaleImage) {
+      TracerTables("Image de la base refus\xE9" "e : " + std::to_string(FTaille) + " octets.");
+      return false;
+    }
+    return true;
+  }
+
+  int64_t Taille() const { return FTaille; }
+  // What tells the files apart: the same while the files have not changed.
+  bool MemesFichiers(const TProductionImage& Autre) const {
+    return FChemin == Autre.FChemin && FGeneration == Autre.FGeneration && FEmpreintes == Autre.FEmpreintes;
+  }
+
+  // The image, in order. Throws when a file cannot be read whole.
+  void Produire(const TypeSortie& Sortie) {
+    std::array<uint8_t, TailleNomImageBase> Nom{};
+    Nom[0] = static_cast<uint8_t>(std::min<size_t>(FChemin.size(), TailleNomImageBase - 1));
+    std::memcpy(Nom.data() + 1, FChemin.data(), Nom[0]);
+    Sortie(Nom.data(), Nom.size());
+    std::vector<uint8_t> Bloc(std::min<int64_t>(FTaille, TailleBlocImage));
+    for (TypeFichier& F : FFichiers) {
+      uint8_t Taille[4];
+      EcrireLE<int32_t>(Taille, static_cast<int32_t>(F.Taille));
+      Sortie(Taille, sizeof Taille);
+      for (int64_t Reste = F.Taille; Reste > 0;) {
+        const size_t n = F.Flux->Lire(Bloc.data(), static_cast<size_t>(std::min<int64_t>(Reste, TailleBlocImage)));
+        if (n == 0) throw std::runtime_error(F.Flux->Chemin() + " : lecture incompl\xE8te");
+        Sortie(Bloc.data(), n);
+        Reste -= static_cast<int64_t>(n);
+      }
+      F.Flux.reset();
+    }
+  }
+
+ private:
+  static constexpr int64_t TailleBlocImage = 1 << 20;
+  struct TypeFichier {
+    std::unique_ptr<plateforme::TFluxFichier> Flux;  // null for a missing optional file
+    int64_t Taille = 0;
+  };
+
+  bool Ouvrir(const std::string& Chemin, bool Facultatif) {
+    TypeFichier& F = FFichiers.emplace_back();
+    FEmpreintes.push_back(plateforme::EmpreinteFichier(Chemin));
+    FTaille += 4;
+    if (Facultatif && !plateforme::FichierExiste(Chemin)) return true;
+    F.Flux = std::make_unique<plateforme::TFluxFichier>();
+    std::string Raison;
+    try {
+      if (!F.Flux->Ouvrir(Chemin, plateforme::ModeLecture | plateforme::PartageLibre))
+        Raison = F.Flux->Raison();
+      else
+        F.Taille = F.Flux->Taille();
+    } catch (const std::exception& Erreur) {
+      Raison = Erreur.what();
+    }
+    if (Raison.empty() && F.Taille > TailleMaximaleImage) Raison = std::to_string(F.Taille) + " octets";
+    if (!Raison.empty()) {
+      TracerTables("Image de la base impossible : " + Chemin + " : " + Raison + ".");
+      return false;
+    }
+    FTaille += F.Taille;
+    return true;
+  }
+
+  std::string FChemin;
+  uint64_t FGeneration = 0;
+  std::vector<plateforme::TypeEmpreinteFichier> FEmpreintes;
+  std::vector<TypeFichier> FFichiers;
+  int64_t FTaille = 0;
+};
+
+// The compressed image last made, kept until the base's files change: the next client that asks
+// gets it at once.
+struct TypeImageCompressee {
+  TProductionImage Fichiers;
+  int Niveau = 0;
+  std::vector<uint8_t> Octets;
+  bool Valide = false;
+};
+TypeImageCompressee GImageCompressee;
+
+// Deflates the image into Compresse, one zlib stream at level Niveau.
+void Compresser(TProductionImage& Image, int Niveau, std::vector<uint8_t>& Compresse) {
+  z_stream Flux{};
+  if (deflateInit(&Flux, Niveau) != Z_OK) throw std::runtime_error("deflateInit");
+  struct TFin {
+    z_stream& Flux;
+    ~TFin() { deflateEnd(&Flux); }
+  } Fin{Flux};
+  Compresse.clear();
+  Compresse.reserve(deflateBound(&Flux, static_cast<uLong>(Image.Taille())));
+  std::vector<uint8_t> Sortie(256 * 1024);
+  const auto Deflater = [&](const uint8_t* Octets, size_t Taille, int Mode) {
+    Flux.next_in = const_cast<Bytef*>(Octets);
+    Flux.avail_in = static_cast<uInt>(Taille);
+    int Resultat;
+    do {
+      Flux.next_out = Sortie.data();
+      Flux.avail_out = static_cast<uInt>(Sortie.size());
+      Resultat = deflate(&Flux, Mode);
+      if (Resultat == Z_STREAM_ERROR) throw std::runtime_error("deflate");
+      Compresse.insert(Compresse.end(), Sortie.data(), Sortie.data() + (Sortie.size() - Flux.avail_out));
+    } while (Flux.avail_out == 0 || (Mode == Z_FINISH && Resultat != Z_STREAM_END));
+  };
+  Image.Produire([&](const uint8_t* Octets, size_t Taille) { Deflater(Octets, Taille, Z_NO_FLUSH); });
+  Deflater(nullptr, 0, Z_FINISH);
+}
+
 std::string Majuscules(std::string_view Texte) {
   std::string Resultat(Texte);
   for (char& c : Resultat)
@@ -120,54 +260,45 @@ void InsererLignes(DescripteurFichierTable& D, const std::vector<uint8_t>& Fichi
 }  // namespace
 
 bool EcrireImageBase(TFlux& Flux, const std::string& NomBase) {
-  if (const int32_t Attente = EcrituresEnAttente(); Attente > 0) {
-    TracerTables("Image de la base refus\xE9" "e : " + std::to_string(Attente) + " lignes attendent leur fichier.");
+  TProductionImage Image;
+  if (!Image.Preparer(NomBase)) return false;
+  if (auto* Memoire = dynamic_cast<TFluxMemoire*>(&Flux)) Memoire->Reserver(Memoire->Position() + Image.Taille());
+  try {
+    Image.Produire([&](const uint8_t* Octets, size_t Taille) { EcrireOctets(Flux, Octets, Taille); });
+  } catch (const EErreurEcritureFlux&) {
+    throw;
+  } catch (const std::exception& Erreur) {
+    TracerTables(std::string("Image de la base impossible : ") + Erreur.what() + ".");
     return false;
-  }
-  if (!CreerFichiersTablesManquants()) return false;
-  // Every file is read before anything is written, so that the stream is sized once and a file that
-  // cannot be read leaves it as it was.
-  std::string Raison;
-  std::vector<uint8_t> Entete;
-  if (!LireFichierEntier(ChangerExtension(NomBase, ExtensionBase), Entete, Raison)) {
-    TracerTables("Image de la base impossible : " + Raison + ".");
-    return false;
-  }
-  std::array<std::vector<uint8_t>, NombreCodesTables> Tables;
-  int64_t Taille = static_cast<int64_t>(TailleNomImageBase + 4 + Entete.size());
-  for (int32_t n = 1; n <= NombreCodesTables; ++n) {
-    const DescripteurFichierTable* D = DescripteurTable(n);
-    std::vector<uint8_t>& Octets = Tables[static_cast<size_t>(n - 1)];
-    const std::string Nom = ChangerExtension(NomBase, D ? D->Extension : std::string(ExtensionsTables[n - 1]));
-    // A table this server does not hold has no file until a base written elsewhere brings it.
-    const bool Facultatif = !D || EstInscriptionReservee(*D);
-    if (!(Facultatif && !plateforme::FichierExiste(Nom)) && !LireFichierEntier(Nom, Octets, Raison)) {
-      TracerTables("Image de la base impossible : " + Raison + ".");
-      return false;
-    }
-    Taille += 4 + static_cast<int64_t>(Octets.size());
-  }
-  if (Taille > TailleMaximaleImage) {
-    TracerTables("Image de la base refus\xE9" "e : " + std::to_string(Taille) + " octets.");
-    return false;
-  }
-  const int64_t Debut = Flux.Position();
-  if (auto* Memoire = dynamic_cast<TFluxMemoire*>(&Flux); Memoire && Memoire->Taille() < Debut + Taille) {
-    Memoire->SetTaille(Debut + Taille);
-    Memoire->SetPosition(Debut);
-  }
-  std::array<uint8_t, TailleNomImageBase> Nom{};
-  const std::string Chemin = ChangerExtension(NomBase, ExtensionBase);
-  Nom[0] = static_cast<uint8_t>(std::min<size_t>(Chemin.size(), TailleNomImageBase - 1));
-  std::memcpy(Nom.data() + 1, Chemin.data(), Nom[0]);
-  EcrireOctets(Flux, Nom.data(), Nom.size());
-  EcrireEntier(Flux, static_cast<int32_t>(Entete.size()));
-  EcrireOctets(Flux, Entete.data(), Entete.size());
-  for (const std::vector<uint8_t>& Octets : Tables) {
-    EcrireEntier(Flux, static_cast<int32_t>(Octets.size()));
-    EcrireOctets(Flux, Octets.data(), Octets.size());
   }
   return true;
+}
+
+bool ImageBaseCompressee(const std::string& NomBase, int Niveau, std::vector<uint8_t>& Compresse) {
+  TProductionImage Image;
+  if (!Image.Preparer(NomBase)) return false;
+  TypeImageCompressee& Gardee = GImageCompressee;
+  if (!Gardee.Valide || Gardee.Niveau != Niveau || !Gardee.Fichiers.MemesFichiers(Image)) {
+    Gardee.Valide = false;
+    try {
+      Compresser(Image, Niveau, Gardee.Octets);
+    } catch (const std::exception& Erreur) {
+      std::vector<uint8_t>().swap(Gardee.Octets);
+      TracerTables(std::string("Image de la base impossible : ") + Erreur.what() + ".");
+      return false;
+    }
+    Gardee.Fichiers = std::move(Image);
+    Gardee.Niveau = Niveau;
+    Gardee.Valide = true;
+  }
+  Compresse = Gardee.Octets;
+  return true;
+}
+
+void OublierImageBaseCompressee() {
+  GImageCompressee.Valide = false;
+  GImageCompressee.Fichiers = TProductionImage();
+  std::vector<uint8_t>().swap(GImageCompressee.Octets);
 }
 
 bool ChargerBaseDepuisStream(TFlux& Flux) {
@@ -279,7 +410,8 @@ bool LireFichierBase(TFlux& Flux, const std::string& NomBase, std::string_view C
 
 bool ServeurDonneesSurPreparerStream(std::vector<uint8_t>& Stream, std::string_view Code, uint8_t Genre) {
   if (Genre != GenreStreamImageBase && Genre != GenreStreamFichierBase) return true;
-  TFluxMemoire Flux(Stream.data(), Stream.size());
+  TFluxMemoire Flux;
+  Flux.Prendre(std::move(Stream));
   Flux.SetPosition(Flux.Taille());
   bool Ecrit = false;
   try {
@@ -288,8 +420,18 @@ bool ServeurDonneesSurPreparerStream(std::vector<uint8_t>& Stream, std::string_v
   } catch (const std::exception& Erreur) {
     TracerTables(std::string("Envoi de la base interrompu : ") + Erreur.what() + ".");
   }
-  Stream = Flux.Octets();
+  Stream = Flux.Rendre();
   return Ecrit;
+}
+
+bool ServeurDonneesSurPreparerStreamCompresse(std::vector<uint8_t>& Compresse, uint8_t Genre) {
+  if (Genre != GenreStreamImageBase) return false;
+  try {
+    return ImageBaseCompressee(NomBaseCourante, NiveauCompressionImage, Compresse);
+  } catch (const std::exception& Erreur) {
+    TracerTables(std::string("Envoi de la base interrompu : ") + Erreur.what() + ".");
+    return false;
+  }
 }
 
 bool ServeurDonneesLireStream(std::vector<uint8_t>& Stream, std::string_view Code, uint8_t Genre) {

@@ -34,6 +34,17 @@ inline constexpr size_t TailleNomImageBase = 256;
 // (the files would miss answered changes), a file beyond the Int32 sizes, or a table file that
 // cannot be read.
 bool EcrireImageBase(TFlux& Flux, const std::string& NomBase);
+// The image of the open base as one zlib stream at level Niveau, into Compresse: made from the files
+// a block at a time (no copy of the whole image), and kept until the base's files change, so that
+// the next client asking gets it at once (a copy of the kept bytes). False, traced, as
+// `EcrireImageBase`.
+bool ImageBaseCompressee(const std::string& NomBase, int Niveau, std::vector<uint8_t>& Compresse);
+// Lets the kept image go.
+void OublierImageBaseCompressee();
+// The level of the image sent to clients: the image is kept compressed, so its cost is paid once a
+// change, while every client's transfer pays for its size (bench/OuvertureBase_bench.cpp prints
+// levels 1, 6 and 9).
+inline constexpr int NiveauCompressionImage = 6;
 // Replaces the open base by the base in Flux (from its position, no leading name): the header
 // first, then each table's rows, slot 0 and all-0xFF slots passed by, each slot through the table's
 // load converter. Nothing is written to disk. False, the served base as it was, when the stream is
@@ -59,4 +70,7 @@ bool LireFichierBase(TFlux& Flux, const std::string& NomBase, std::string_view C
 // (under the data server's base name, `ConsoleBase().NomBaseServeur()`); always True (the stream
 // was taken); failures are traced.
 bool ServeurDonneesSurPreparerStream(std::vector<uint8_t>& Stream, std::string_view Code, uint8_t Genre);
+// The image of kind 0 already compressed (`ImageBaseCompressee` at `NiveauCompressionImage`); False
+// for the other kinds and when it cannot be made (the stream is then left to the event above).
+bool ServeurDonneesSurPreparerStreamCompresse(std::vector<uint8_t>& Compresse, uint8_t Genre);
 bool ServeurDonneesLireStream(std::vector<uint8_t>& Stream, std::string_view Code, uint8_t Genre);

@@ -9,12 +9,14 @@
 //   (c) the same rows loaded from the SQLite file into an in-memory SQLite database that has, for
 //       each store, one table whose columns are the stores' key fields and one SQLite index per
 //       index of the store (unique where the store's is);
-// and the image a client receives (`EcrireImageBase`) against (a). Where (b) goes, from the measures
+// and the image a client receives (`EcrireImageBase`) against (a), then compressed as clients receive it
+// at levels 1, 6 and 9 (made once a change) and kept for the next client. Where (b) goes, from the measures
 // the load path fills while `MesuresChargement` points at them (a run of its own, best of a few): the
 // header read, the empty stores, each table file (bytes, rows; its read, its rows' conversion, their
 // insertion into the store's indexes, its post-load routine), the upgrades, the close, the rest.
 //
-// Goals, for the realistic base: b at most 10 × a; b at least 3 times faster than c.
+// Goals: b at most 10 × a for the realistic base, 15 × a for ten times it; b at least 3 times faster
+// than c.
 // Usage: OuvertureBase_bench [runs]   (default 5). Measure a Release build: make bench-base.
 #include <sqlite3.h>
 #include <sys/statfs.h>
@@ -304,6 +306,33 @@ void Mesurer(const std::string& Dossier, int32_t Echelle, int32_t Essais) {
     TailleImage = Flux.Octets().size();
     return Temps;
   });
+  // The image as clients receive it, compressed, at three levels: the time paid once a change and
+  // the size every client's transfer pays for.
+  struct TypeNiveau {
+    int Niveau;
+    double Temps;
+    size_t Taille;
+  };
+  std::vector<TypeNiveau> Niveaux;
+  for (const int Niveau : {1, 6, 9}) {
+    TypeNiveau N{Niveau, 0, 0};
+    N.Temps = Meilleur(std::min(Essais, 3), [&] {
+      OublierImageBaseCompressee();
+      std::vector<uint8_t> Compresse;
+      const double Debut = SecondesMur();
+      if (!ImageBaseCompressee(NomBaseCourante, Niveau, Compresse)) std::exit(1);
+      N.Taille = Compresse.size();
+      return SecondesMur() - Debut;
+    });
+    Niveaux.push_back(N);
+  }
+  double Gardee = Meilleur(Essais, [&] {
+    std::vector<uint8_t> Compresse;
+    const double Debut = SecondesMur();
+    if (!ImageBaseCompressee(NomBaseCourante, NiveauCompressionImage, Compresse)) std::exit(1);
+    return SecondesMur() - Debut;
+  });
+  OublierImageBaseCompressee();
   FermerBase();
 
   size_t Lignes = 0;
@@ -312,10 +341,15 @@ void Mesurer(const std::string& Dossier, int32_t Echelle, int32_t Essais) {
               Lignes, Fichiers.size(), static_cast<double>(Octets) / 1e6,
               static_cast<double>(fs::file_size(Sqlite)) / 1e6, static_cast<double>(TailleImage) / 1e6);
   std::printf("  (a) files read from the page cache  %9.2f ms\n", A * 1e3);
-  std::printf("  (b) LireLaBase + FermerBase         %9.2f ms   b/a %.2f (goal: at most 10)\n", B * 1e3, B / A);
+  std::printf("  (b) LireLaBase + FermerBase         %9.2f ms   b/a %.2f (goal: at most %d)\n", B * 1e3, B / A,
+              Echelle == 1 ? 10 : 15);
   ImprimerSplit(Split, SplitTotal, SplitEntete, SplitFermeture);
   std::printf("  (c) SQLite file into memory         %9.2f ms   c/b %.2f (goal: at least 3)\n", C * 1e3, C / B);
   std::printf("  EcrireImageBase                     %9.2f ms   image/a %.2f\n", Image * 1e3, Image / A);
+  for (const TypeNiveau& N : Niveaux)
+    std::printf("  image compressed at level %d        %9.2f ms   %.2f MB%s\n", N.Niveau, N.Temps * 1e3,
+                static_cast<double>(N.Taille) / 1e6, N.Niveau == NiveauCompressionImage ? " (the level served)" : "");
+  std::printf("  image kept, to the next client      %9.2f ms\n", Gardee * 1e3);
 }
 
 }  // namespace

@@ -1,8 +1,17 @@
 // The road of a request, from a client's send to its answer and to the change reaching every listener,
 // against a well-known server doing the same work over its own protocol: redis-server, a SET then a
 // PUBLISH to as many subscribers, each command awaited. Both sides run on loopback with the same
-// counts, concurrency and payload; the clients of each side share one thread. A goal, not a test:
-// the program prints both sides and their ratios.
+// counts, concurrency and payload; the clients of each side share one thread. Each side runs the
+// two ways users compare: every change made durable before its answer (this server's sync policy 1,
+// redis's appendfsync always) and the flush left to the system (policy 0, redis without
+// persistence). Then the whole-base stream a client receives when it opens the served base (the
+// realistic base, then ten times larger), against the bound of the protocol's stop-and-wait blocks
+// (the same blocks echoed over loopback with no processing) and against reading the base's files;
+// and the frames' compression at levels 1 and 9. A goal, not a test: the program prints both sides
+// and their ratios.
+//
+// Usage: Reseau_bench [requests | flux]   (10000 requests a run without syncs, a fifth of it with; flux:
+// the whole-base stream alone; in a Release build: make bench-reseau).
 #include <QCoreApplication>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -27,18 +36,27 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <zlib.h>
+
+#include "model/tables/EcritureLignes.h"
+#include "network/CommunicationIp.h"
 #include "network/UnitesNetwork.h"
 #include "platform/Boucle.h"
+#include "platform/Reglages.h"
 #include "platform/qt/BoucleQt.h"
 #include "tools/client/ClientConnecte.h"
 
 namespace {
 
 constexpr int Auditeurs = 20;
-constexpr int Requetes = 10000;
+// Requests of a run without syncs; a run with them makes a fifth as many.
+int RequetesSansSynchronisation = 10000;
+int Requetes = 10000;
 constexpr uint32_t CreerPonderation = 0x80070100;  // a row-changing request: a weighting created
 constexpr uint32_t DelaiMs = 60000;
 // The weightings created, one a request, from this one on; a later run starts past the earlier's.
@@ -190,8 +208,8 @@ class TPlanning {
                                                << "groupe\t2\t1\tModification\n"
                                                << "affectation\t1\t1\t1\t1\n"
                                                << "affectation\t2\t1\t2\t2\n";
-    const std::string Identifiants = Dossier / "identifiants-serveur";
-    Lancer(KY_PROGRAMME_SERVEUR, {"--ecrire-identifiants", Identifiants}, "serveur\nSrv-5k8w\n");
+    FIdentifiants = Dossier / "identifiants-serveur";
+    Lancer(KY_PROGRAMME_SERVEUR, {"--ecrire-identifiants", FIdentifiants}, "serveur\nSrv-5k8w\n");
     Lancer(KY_PROGRAMME_SERVEUR, {"--creer-base", Dossier / "planning.SMP"});
     FControleur = std::make_unique<TProcessus>(
         KY_PROGRAMME_CONTROLEUR, std::vector<std::string>{"--utilisateurs", Utilisateurs, "--port-tcp", "0",
@@ -199,9 +217,31 @@ class TPlanning {
         Journal());
     const auto PortControleur = FControleur->AttendreLigne("ecoute tcp ");
     if (!PortControleur) Echec("the controller did not start");
+    FPortControleur = *PortControleur;
+  }
+  std::string Port;
+  std::string BaseVide() const { return FDossier / "planning.SMP"; }
 
+  // A base made by kybasedemo: the realistic one at the scale given.
+  std::string BaseRealiste(int Echelle) {
+    const std::string Base = FDossier / ("realiste-" + std::to_string(Echelle)) / "planning.SMP";
+    std::filesystem::create_directories(std::filesystem::path(Base).parent_path());
+    Lancer(KY_PROGRAMME_BASEDEMO, {"--sortie", Base, "--taille", "realiste", "--echelle", std::to_string(Echelle)});
+    return Base;
+  }
+
+  // The daemon serving Base under the write-through's sync policy Synchronisation (the one before
+  // ended first), once it says it serves.
+  void Servir(const std::string& Base, int Synchronisation) {
+    FServeur.reset();
+    if (plateforme::EcrireValeurReglage(plateforme::TypeNiveauReglages::Machine, CheminReglagesServeur,
+                                        NomReglageSynchronisationEcritures,
+                                        plateforme::TypeValeurReglage::Entier(Synchronisation)) !=
+        plateforme::TypeResultatReglage::Reussi)
+      Echec("the sync policy could not be set");
     // The daemon says it serves through the service manager's socket.
-    const std::string Notification = Dossier / "notify";
+    const std::string Notification = FDossier / "notify";
+    std::filesystem::remove(Notification);
     const int Socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_un A{};
     A.sun_family = AF_UNIX;
@@ -210,12 +250,12 @@ class TPlanning {
     setenv("NOTIFY_SOCKET", Notification.c_str(), 1);
     FServeur = std::make_unique<TProcessus>(
         KY_PROGRAMME_SERVEUR,
-        std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Dossier / "planning.SMP",
-                                 "--controleur", "127.0.0.1:" + *PortControleur, "--recherche-udp", "0",
-                                 "--port-udp", PortLibre(SOCK_DGRAM), "--identifiants", Identifiants},
+        std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Base, "--controleur",
+                                 "127.0.0.1:" + FPortControleur, "--recherche-udp", "0", "--port-udp",
+                                 PortLibre(SOCK_DGRAM), "--identifiants", FIdentifiants},
         Journal());
     std::string Vus;
-    for (const auto Limite = Horloge::now() + std::chrono::seconds(60);
+    for (const auto Limite = Horloge::now() + std::chrono::seconds(300);
          Vus.find("STATUS=ServeurActif") == std::string::npos;) {
       pollfd P{Socket, POLLIN, 0};
       if (Horloge::now() > Limite || poll(&P, 1, 200) < 0) Echec("the server did not start: " + Vus);
@@ -226,7 +266,6 @@ class TPlanning {
     close(Socket);
     unsetenv("NOTIFY_SOCKET");
   }
-  std::string Port;
 
  private:
   void Lancer(const std::string& Programme, const std::vector<std::string>& Arguments,
@@ -236,6 +275,7 @@ class TPlanning {
   }
   std::string Journal() const { return FDossier / "journal"; }
   std::filesystem::path FDossier;
+  std::string FIdentifiants, FPortControleur;
   std::unique_ptr<TProcessus> FControleur, FServeur;
 };
 
@@ -466,10 +506,236 @@ void Afficher(const char* Cote, int Demandeurs, const TypeMesures& M) {
               Centile(M.Diffusions, 0.5), Centile(M.Diffusions, 0.99));
 }
 
+// A redis-server on its own port and folder, configured by Options.
+struct TRedis {
+  TRedis(const std::filesystem::path& Dossier, std::vector<std::string> Options) : Port(PortLibre()) {
+    std::filesystem::create_directories(Dossier);
+    Options.insert(Options.begin(), {"--port", Port, "--bind", "127.0.0.1", "--save", "", "--dir", Dossier.string()});
+    Processus = std::make_unique<TProcessus>("redis-server", Options, Dossier / "journal");
+    for (int i = 0; i < 200; ++i) {
+      if (const int S = ConnecterLocal(Port); S >= 0) {
+        close(S);
+        return;
+      }
+      usleep(50000);
+    }
+    Echec("redis-server did not start");
+  }
+  std::string Port;
+  std::unique_ptr<TProcessus> Processus;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The whole-base stream.
+
+// The time one client takes from asking the served base's image to holding it inflated, and the
+// sizes.
+struct TypeMesureFlux {
+  double Secondes = 0;
+  // From the request to the announce (the image made or taken as kept), through the blocks, and
+  // from the last block to the image in hand.
+  double Preparation = 0, Transfert = 0, Fin = 0;
+  size_t Compresse = 0, Inflate = 0;
+};
+
+TypeMesureFlux MesurerFlux(const TPlanning& Planning) {
+  plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
+  TIdentifiantsClient Identifiants;
+  Identifiants.Code = "MOD";
+  Identifiants.Login = "modifieur";
+  Identifiants.MotDePasse = "Mod-3j6p";
+  TClientConnecte C(Boucle, "127.0.0.1", Planning.Port, 3);
+  if (ConnecterEtIdentifier(C, Identifiants).Issue != TypeIssueLogin::Accepte) Echec("the stream's client could not log in");
+  TypeMesureFlux M;
+  std::optional<std::vector<uint8_t>> Image;
+  Horloge::time_point Annonce, Dernier, Precedent;
+  std::vector<double> Blocs;
+  C.SurProgressionStream = [&](TVxClientServeur&, uint8_t, uint32_t Recus, uint32_t Total) {
+    M.Compresse = Total;
+    const auto Maintenant = Horloge::now();
+    if (Recus == 0) Annonce = Maintenant;
+    else Blocs.push_back(Microsecondes(Maintenant - Precedent));
+    Precedent = Maintenant;
+    if (Recus == Total) Dernier = Maintenant;
+  };
+  C.SurLireStream = [&](TVxClientServeur&, std::vector<uint8_t>* Stream, uint8_t Genre, std::string_view) {
+    if (Stream && Genre == StreamBase) Image = std::move(*Stream);
+    return true;
+  };
+  const auto Debut = Horloge::now();
+  if (!C.DemanderStream(C.TcpClient()->AdresseParDefaut(), StreamBase)) Echec("the base could not be asked");
+  if (!Boucle.PomperEtAttendre([&] { return Image || !C.TcpActif(); }, 600000) || !Image)
+    Echec("the base did not come");
+  const auto Maintenant = Horloge::now();
+  M.Secondes = std::chrono::duration<double>(Maintenant - Debut).count();
+  M.Preparation = std::chrono::duration<double>(Annonce - Debut).count();
+  M.Transfert = std::chrono::duration<double>(Dernier - Annonce).count();
+  M.Fin = std::chrono::duration<double>(Maintenant - Dernier).count();
+  M.Inflate = Image->size();
+  if (std::getenv("KY_BANC_BLOCS"))
+    std::printf("  blocks (us): p10 %.0f p50 %.0f p90 %.0f p99 %.0f max %.0f\n", Centile(Blocs, 0.1), Centile(Blocs, 0.5),
+                Centile(Blocs, 0.9), Centile(Blocs, 0.99), Centile(Blocs, 1));
+  C.Desactiver(MDA_Silencieux, MasqueTcp);
+  return M;
+}
+
+// The protocol's bound: Blocs requests of Question bytes, each answered by Reponse bytes, one at a
+// time over loopback, by a thread that does nothing else; bytes of blocks (4096 each) a second.
+double MesurerEcho(size_t Blocs, size_t Question, size_t Reponse) {
+  const int Ecoute = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in A{};
+  A.sin_family = AF_INET;
+  A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t L = sizeof A;
+  if (bind(Ecoute, reinterpret_cast<sockaddr*>(&A), sizeof A) != 0 || listen(Ecoute, 1) != 0 ||
+      getsockname(Ecoute, reinterpret_cast<sockaddr*>(&A), &L) != 0)
+    Echec("no echo socket");
+  const auto LireTout = [](int S, std::vector<char>& T) {
+    for (size_t Fait = 0; Fait < T.size();) {
+      const ssize_t N = read(S, T.data() + Fait, T.size() - Fait);
+      if (N <= 0) return false;
+      Fait += size_t(N);
+    }
+    return true;
+  };
+  const auto EcrireBloc = [](int S, const std::vector<char>& T) {
+    for (size_t Fait = 0; Fait < T.size();) {
+      const ssize_t N = write(S, T.data() + Fait, T.size() - Fait);
+      if (N <= 0) return false;
+      Fait += size_t(N);
+    }
+    return true;
+  };
+  std::thread Serveur([&] {
+    const int S = accept(Ecoute, nullptr, nullptr);
+    const int Un = 1;
+    setsockopt(S, IPPROTO_TCP, TCP_NODELAY, &Un, sizeof Un);
+    std::vector<char> Q(Question), R(Reponse, 'r');
+    while (LireTout(S, Q) && EcrireBloc(S, R)) {
+    }
+    close(S);
+  });
+  const int S = ConnecterLocal(std::to_string(ntohs(A.sin_port)));
+  std::vector<char> Q(Question, 'q'), R(Reponse);
+  const auto Debut = Horloge::now();
+  for (size_t i = 0; i < Blocs; ++i)
+    if (!EcrireBloc(S, Q) || !LireTout(S, R)) Echec("the echo broke");
+  const double Secondes = std::chrono::duration<double>(Horloge::now() - Debut).count();
+  close(S);
+  Serveur.join();
+  close(Ecoute);
+  return double(Blocs) * 4096 / Secondes;
+}
+
+// Every file of a base (its name with any extension) read into memory; the seconds, best of 3 after
+// one read to warm the page cache.
+double LireFichiersBase(const std::string& Base) {
+  std::vector<std::filesystem::path> Fichiers;
+  const std::string Souche = std::filesystem::path(Base).stem().string() + ".";
+  for (const auto& E : std::filesystem::directory_iterator(std::filesystem::path(Base).parent_path()))
+    if (E.is_regular_file() && E.path().filename().string().rfind(Souche, 0) == 0) Fichiers.push_back(E.path());
+  double Meilleur = 1e9;
+  for (int Essai = 0; Essai < 4; ++Essai) {
+    const auto Debut = Horloge::now();
+    size_t Total = 0;
+    for (const auto& F : Fichiers) {
+      std::ifstream Flux(F, std::ios::binary | std::ios::ate);
+      std::string Octets(static_cast<size_t>(Flux.tellg()), '\0');
+      Flux.seekg(0);
+      Flux.read(Octets.data(), static_cast<std::streamsize>(Octets.size()));
+      Total += Octets.size();
+    }
+    if (Essai > 0) Meilleur = std::min(Meilleur, std::chrono::duration<double>(Horloge::now() - Debut).count());
+    if (Total == 0) Echec("no file of " + Base);
+  }
+  return Meilleur;
+}
+
+void MesurerFluxBase(TPlanning& Planning, int Echelle) {
+  const std::string Base = Planning.BaseRealiste(Echelle);
+  Planning.Servir(Base, 1);
+  const TypeMesureFlux Premier = MesurerFlux(Planning);
+  const TypeMesureFlux Second = MesurerFlux(Planning);
+  const size_t Blocs = (Premier.Compresse + 4095) / 4096;
+  // The frames of one block as they travel enciphered: the request of the next block (a 12-byte
+  // payload) and the block (4108 bytes), each in its message, stored zlib body and cipher body.
+  const auto Chiffree = [](size_t Message) {
+    const size_t Clair = TailleEnteteTrame + Message + 2 + 5 + 4;
+    return TailleEnteteTrame + TClassCryptageClientServeur::TailleCorps(Clair);
+  };
+  const double Echo = MesurerEcho(Blocs, Chiffree(TailleEnteteMessage + 12), Chiffree(TailleEnteteMessage + 4108));
+  const double Fichiers = LireFichiersBase(Base);
+  // The blocks' rate: what the protocol's stop-and-wait bounds.
+  const auto Debit = [](const TypeMesureFlux& M) { return double(M.Compresse) / M.Transfert; };
+  std::printf("whole-base stream, realistic base x%d: image %.1f MB, %.1f MB compressed (%zu blocks of 4096)\n", Echelle,
+              double(Premier.Inflate) / 1e6, double(Premier.Compresse) / 1e6, Blocs);
+  for (const auto& [Nom, M] : {std::pair<const char*, const TypeMesureFlux&>{"first client", Premier},
+                               std::pair<const char*, const TypeMesureFlux&>{"next client ", Second}})
+    std::printf("  %s %8.1f ms: announced after %7.1f ms, blocks %7.1f ms (%6.1f MB/s), in hand %6.1f ms later\n", Nom,
+                M.Secondes * 1e3, M.Preparation * 1e3, M.Transfert * 1e3, Debit(M) / 1e6, M.Fin * 1e3);
+  std::printf("  the same blocks echoed %7.1f MB/s; the base's files read %.1f ms\n", Echo / 1e6, Fichiers * 1e3);
+  std::printf("  ratios: blocks / echo %.2fx (goal >= 0.5x)   client holding the base / files read %.2fx%s\n",
+              Debit(Second) / Echo, Second.Secondes / Fichiers, Echelle == 10 ? " (goal <= 3x)" : "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frames' compression, levels 1 and 9, on the messages of the request road.
+
+void MesurerCompression() {
+  struct Cas {
+    const char* Nom;
+    size_t Taille;
+    bool Aleatoire;
+  };
+  const Cas Messages[] = {{"begin or end of a request", TailleEnteteMessage, false},
+                          {"a weighting's change", TailleEnteteMessage + 9 + 4, false},
+                          {"an answer with an identifier", TailleEnteteMessage + 5, false},
+                          {"a row of 400 bytes", TailleEnteteMessage + 9 + 400, false},
+                          {"a block of a stream", TailleEnteteMessage + 4108, true}};
+  std::printf("frame compression (zlib, one stream a message): bytes and time a message\n");
+  uint32_t Alea = 0x2545F491;
+  for (const Cas& C : Messages) {
+    std::vector<uint8_t> M(C.Taille);
+    for (size_t i = 0; i < M.size(); ++i) {
+      Alea ^= Alea << 13, Alea ^= Alea >> 17, Alea ^= Alea << 5;
+      // Rows are mostly small numbers and zeros; a stream's blocks are deflate output already.
+      M[i] = C.Aleatoire ? uint8_t(Alea) : (i % 4 == 0 ? uint8_t(Alea % 16) : 0);
+    }
+    std::printf("  %-30s %5zu bytes:", C.Nom, C.Taille);
+    for (const int Niveau : {1, 9}) {
+      z_stream Flux{};
+      deflateInit(&Flux, Niveau);
+      std::vector<uint8_t> Sortie(deflateBound(&Flux, uLong(M.size())));
+      size_t Taille = 0;
+      constexpr int Tours = 20000;
+      const auto Debut = Horloge::now();
+      for (int i = 0; i < Tours; ++i) {
+        deflateReset(&Flux);
+        Flux.next_in = M.data();
+        Flux.avail_in = uInt(M.size());
+        Flux.next_out = Sortie.data();
+        Flux.avail_out = uInt(Sortie.size());
+        deflate(&Flux, Z_FINISH);
+        Taille = Flux.total_out;
+      }
+      std::printf("  level %d %5zu B %6.2f us", Niveau, Taille, Microsecondes(Horloge::now() - Debut) / Tours);
+      deflateEnd(&Flux);
+    }
+    std::vector<uint8_t> Trame;
+    constexpr int Tours = 20000;
+    const auto Debut = Horloge::now();
+    for (int i = 0; i < Tours; ++i) TCommunicationIp::ConstruireTrame(M.data(), M.size(), Trame, C.Aleatoire);
+    std::printf("  as sent %5zu B %6.2f us\n", Trame.size() - TailleEnteteTrame,
+                Microsecondes(Horloge::now() - Debut) / Tours);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
+  const bool FluxSeul = argc > 1 && std::string(argv[1]) == "flux";
+  if (argc > 1 && !FluxSeul) RequetesSansSynchronisation = std::max(50, std::atoi(argv[1]));
   if (std::system("command -v redis-server >/dev/null 2>&1") != 0) {
     std::fprintf(stderr, "Reseau_bench: redis-server is missing: the yardstick is needed (scripts/install-deps "
                          "installs it)\n");
@@ -480,19 +746,11 @@ int main(int argc, char** argv) {
   const std::filesystem::path Dossier = Modele;
   int Code = 0;
   try {
+    if (!FluxSeul) MesurerCompression();
     TPlanning Planning(Dossier);
-    const std::string PortRedis = PortLibre();
-    TProcessus Redis("redis-server", {"--port", PortRedis, "--bind", "127.0.0.1", "--save", "", "--appendonly", "no",
-                                      "--dir", Dossier.string()},
-                     Dossier / "journal");
-    for (int i = 0; i < 200; ++i) {
-      if (const int S = ConnecterLocal(PortRedis); S >= 0) {
-        close(S);
-        break;
-      }
-      if (i == 199) Echec("redis-server did not start");
-      usleep(50000);
-    }
+    // Both ways users compare: every change on disk before its answer, and the flush left to the system.
+    TRedis RedisSynchrone(Dossier / "redis-always", {"--appendonly", "yes", "--appendfsync", "always"});
+    TRedis RedisSansPersistance(Dossier / "redis-none", {"--appendonly", "no"});
 
     QCoreApplication Qt(argc, argv);
     plateforme::TBoucleQt Boucle;
@@ -500,18 +758,36 @@ int main(int argc, char** argv) {
     TSequenceUnites Unites;
     AjouterUnitesReseauSansBase(Unites);
     Unites.Demarrer();
-    std::printf("%d row-changing requests, each awaited, %d listeners; the yardstick: redis-server, SET then\n"
+    std::printf("Row-changing requests, each awaited, %d listeners; the yardstick: redis-server, SET then\n"
                 "PUBLISH to %d subscribers, each awaited, over raw RESP. Loopback, one client thread a side.\n",
-                Requetes, Auditeurs, Auditeurs);
-    for (const int Demandeurs : {1, 4}) {
-      const TypeMesures Ky = MesurerPlanning(Planning, Demandeurs);
-      const TypeMesures Rd = MesurerRedis(PortRedis, Demandeurs);
-      Afficher("server", Demandeurs, Ky);
-      Afficher("redis", Demandeurs, Rd);
-      std::printf("  ratios: rate %.2fx (goal >= 0.3x)  latency p99 %.2fx (goal <= 3x)  fan-out p99 %.2fx (goal <= 3x)\n",
-                  (Requetes / Ky.Duree) / (Requetes / Rd.Duree), Centile(Ky.Latences, 0.99) / Centile(Rd.Latences, 0.99),
-                  Centile(Ky.Diffusions, 0.99) / Centile(Rd.Diffusions, 0.99));
+                Auditeurs, Auditeurs);
+    struct TypeFacon {
+      const char* Nom;
+      int Synchronisation;
+      const TRedis& Redis;
+      double Debit[2];  // the rate's goal with 1 and 4 requesters
+      double Latence, Diffusion;  // the p99s' goals
+    };
+    const TypeFacon Facons[] = {
+        {"each change on disk before its answer: policy 1 / appendfsync always", 1, RedisSynchrone, {1.0, 1.5}, 2, 0},
+        {"flush left to the system: policy 0 / no persistence", 0, RedisSansPersistance, {0.7, 0.7}, 2, 2}};
+    for (const TypeFacon& F : FluxSeul ? std::span<const TypeFacon>() : std::span<const TypeFacon>(Facons)) {
+      Requetes = F.Synchronisation ? std::max(50, RequetesSansSynchronisation / 5) : RequetesSansSynchronisation;
+      std::printf("%s, %d requests a run\n", F.Nom, Requetes);
+      Planning.Servir(Planning.BaseVide(), F.Synchronisation);
+      for (const int Demandeurs : {1, 4}) {
+        const TypeMesures Ky = MesurerPlanning(Planning, Demandeurs);
+        const TypeMesures Rd = MesurerRedis(F.Redis.Port, Demandeurs);
+        Afficher("server", Demandeurs, Ky);
+        Afficher("redis", Demandeurs, Rd);
+        std::printf("  ratios: rate %.2fx (goal >= %.1fx)  latency p99 %.2fx (goal <= %.0fx)  fan-out p99 %.2fx", (Requetes / Ky.Duree) / (Requetes / Rd.Duree),
+                    F.Debit[Demandeurs == 1 ? 0 : 1], Centile(Ky.Latences, 0.99) / Centile(Rd.Latences, 0.99), F.Latence,
+                    Centile(Ky.Diffusions, 0.99) / Centile(Rd.Diffusions, 0.99));
+        if (F.Diffusion > 0) std::printf(" (goal <= %.0fx)", F.Diffusion);
+        std::printf("\n");
+      }
     }
+    for (const int Echelle : {1, 10}) MesurerFluxBase(Planning, Echelle);
     Unites.Arreter();
     plateforme::DefinirBoucle(nullptr);
   } catch (const TypeEchec& E) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 #include <new>
 
 // A block is one allocation: its header, then its bytes.
@@ -118,7 +119,11 @@ bool TBufferDynamique::RecevoirDe(ICanalOctets& Canal) {
 }
 
 bool TBufferDynamique::EnvoyerVers(ICanalOctets& Canal) {
-  uint8_t Tranche[TailleTrancheEnvoi];
+  // One slice gathers many small blocks (the frames of a turn): one system call where there was one
+  // a frame. One per thread: a queue per connection would each hold its own.
+  thread_local std::vector<uint8_t> Reserve;
+  if (Reserve.size() < std::min(Taille(), TailleTrancheEnvoi)) Reserve.resize(TailleTrancheEnvoi);
+  uint8_t* Tranche = Reserve.data();
   for (;;) {
     const size_t n = std::min(Taille(), TailleTrancheEnvoi);
     if (n == 0) break;

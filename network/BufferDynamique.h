@@ -55,14 +55,17 @@ class TBufferDynamique {
   // Appends one block of the bytes waiting on the socket, shrunk to what was received; nothing
   // when none wait or the receive fails. Always True.
   bool RecevoirDe(ICanalOctets& Canal);
-  // Sends the unread bytes in slices of at most 1024 and consumes exactly the bytes the socket
-  // took; stops at the first slice it did not take whole. Always True.
+  // Sends the unread bytes in slices of at most TailleTrancheEnvoi, each gathering as many blocks as
+  // fit, and consumes exactly the bytes the socket took; stops at the first slice it did not take
+  // whole. Always True.
   bool EnvoyerVers(ICanalOctets& Canal);
 
   // Blocks held, for the tests of what a commit frees.
   size_t NombreBlocs() const;
 
-  static constexpr size_t TailleTrancheEnvoi = 1024;
+  // Large enough for what a turn of the server tells one connection in one system call, small
+  // enough that one socket call never holds the loop long.
+  static constexpr size_t TailleTrancheEnvoi = 64 * 1024;
 
  private:
   struct TypeBloc {

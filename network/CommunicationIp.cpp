@@ -54,6 +54,67 @@ TypeInfosConnexion LireInfosConnexion(const uint8_t* Octets) {
   return Infos;
 }
 
+struct TInflateurBorne::TEtat {
+  z_stream Flux{};
+  bool Pret = false;
+  ~TEtat() {
+    if (Pret) inflateEnd(&Flux);
+  }
+};
+
+TInflateurBorne::TInflateurBorne(size_t Limite) : FEtat(std::make_unique<TEtat>()), FLimite(Limite) {
+  FEtat->Pret = inflateInit(&FEtat->Flux) == Z_OK;
+  FEchec = !FEtat->Pret;
+}
+
+TInflateurBorne::~TInflateurBorne() = default;
+
+bool TInflateurBorne::Echouer() {
+  FEchec = true;
+  std::vector<uint8_t>().swap(FSortie);
+  return false;
+}
+
+bool TInflateurBorne::Ajouter(const uint8_t* Source, size_t Taille) {
+  if (FEchec) return false;
+  z_stream& Flux = FEtat->Flux;
+  // Inflated into a small buffer that stays in the cache, then appended: the output grows as a
+  // vector's capacity does, no byte of it zeroed first.
+  thread_local std::array<uint8_t, 64 * 1024> Morceau;
+  Flux.next_in = const_cast<Bytef*>(Source);
+  size_t Entree = Taille;
+  while (!FFini) {
+    const uInt PartEntree = static_cast<uInt>(std::min<size_t>(Entree, std::numeric_limits<uInt>::max()));
+    // Never more than the limit allows: one byte past it tells a stream that goes on.
+    const size_t Place = std::min(Morceau.size(), FLimite - FSortie.size() + 1);
+    Flux.avail_in = PartEntree;
+    Flux.next_out = Morceau.data();
+    Flux.avail_out = static_cast<uInt>(Place);
+    const int Resultat = inflate(&Flux, Z_NO_FLUSH);
+    const size_t Lus = PartEntree - Flux.avail_in, Ecrits = Place - Flux.avail_out;
+    Entree -= Lus;
+    if (FSortie.size() + Ecrits > FLimite) {
+      return Echouer();
+    }
+    FSortie.insert(FSortie.end(), Morceau.data(), Morceau.data() + Ecrits);
+    if (Resultat == Z_STREAM_END) {
+      FFini = true;
+      break;
+    }
+    if (Resultat != Z_OK && Resultat != Z_BUF_ERROR) {
+      return Echouer();
+    }
+    // Room left in the buffer: the stream waits for input, the next piece's when this one is used.
+    if (Flux.avail_out != 0) {
+      if (Entree == 0) break;
+      if (Lus == 0 && Ecrits == 0) {
+        return Echouer();
+      }
+    }
+  }
+  return true;
+}
+
 bool InflaterBorne(const uint8_t* Source, size_t Taille, size_t Limite, std::vector<uint8_t>& Sortie) {
   Sortie.clear();
   // The stream inflates into a room each thread keeps from one message to the next, and only what it
@@ -212,9 +273,9 @@ TCommunicationIp::~TCommunicationIp() = default;
 
 namespace {
 
-// One level-9 deflate state kept for every frame built on this thread: setting one up (its
-// allocation and clearing) weighs more than compressing a small message, and a reset state makes
-// the same bytes as a new one.
+// One deflate state kept for every frame built on this thread: setting one up (its allocation and
+// clearing) weighs more than compressing a small message, and a reset state makes the same bytes as
+// a new one.
 class TCompresseurTrames {
  public:
   ~TCompresseurTrames() {
@@ -225,7 +286,7 @@ class TCompresseurTrames {
                                    size_t Decalage) {
     if (Taille > std::numeric_limits<uInt>::max()) return std::nullopt;
     if (!FPret) {
-      if (deflateInit(&FFlux, Z_BEST_COMPRESSION) != Z_OK) return std::nullopt;
+      if (deflateInit(&FFlux, TCommunicationIp::NiveauCompressionTrames) != Z_OK) return std::nullopt;
       FPret = true;
     } else if (deflateReset(&FFlux) != Z_OK) {
       return std::nullopt;
@@ -251,13 +312,51 @@ class TCompresseurTrames {
   bool FPret = false;
 };
 
+// Message as a zlib stream of stored blocks at Sortie + Decalage (RFC 1950 and 1951: the header of
+// a 32 KiB window without preset dictionary, blocks of at most 65535 bytes, the last one marked, the
+// Adler-32 of the message); its size.
+size_t ZlibStocke(const uint8_t* Message, size_t Taille, std::vector<uint8_t>& Sortie, size_t Decalage) {
+  constexpr size_t BlocMax = 65535;
+  const size_t Blocs = Taille == 0 ? 1 : (Taille + BlocMax - 1) / BlocMax;
+  const size_t Total = 2 + Blocs * 5 + Taille + 4;
+  Sortie.resize(Decalage + Total);
+  uint8_t* p = Sortie.data() + Decalage;
+  *p++ = 0x78;
+  *p++ = 0x01;
+  size_t Fait = 0;
+  for (size_t b = 0; b < Blocs; ++b) {
+    const size_t n = std::min(BlocMax, Taille - Fait);
+    *p++ = b + 1 == Blocs ? 1 : 0;
+    EcrireLE<uint16_t>(p, static_cast<uint16_t>(n));
+    EcrireLE<uint16_t>(p + 2, static_cast<uint16_t>(~n));
+    p += 4;
+    if (n) std::memcpy(p, Message + Fait, n);
+    p += n;
+    Fait += n;
+  }
+  uLong Somme = adler32(0L, Z_NULL, 0);
+  for (size_t Debut = 0; Debut < Taille;) {
+    const size_t n = std::min<size_t>(Taille - Debut, std::numeric_limits<uInt>::max());
+    Somme = adler32(Somme, Message + Debut, static_cast<uInt>(n));
+    Debut += n;
+  }
+  for (int i = 3; i >= 0; --i) *p++ = static_cast<uint8_t>(Somme >> (8 * i));
+  return Total;
+}
+
 }  // namespace
 
-bool TCommunicationIp::ConstruireTrame(const uint8_t* Message, size_t Taille, std::vector<uint8_t>& Trame) {
+bool TCommunicationIp::ConstruireTrame(const uint8_t* Message, size_t Taille, std::vector<uint8_t>& Trame,
+                                       bool Stocker) {
   Trame.clear();
   try {
-    thread_local TCompresseurTrames Compresseur;
-    const std::optional<size_t> TailleCompressee = Compresseur.Compresser(Message, Taille, Trame, TailleEnteteTrame);
+    std::optional<size_t> TailleCompressee;
+    if (Stocker || Taille < TailleMinCompression) {
+      TailleCompressee = ZlibStocke(Message, Taille, Trame, TailleEnteteTrame);
+    } else {
+      thread_local TCompresseurTrames Compresseur;
+      TailleCompressee = Compresseur.Compresser(Message, Taille, Trame, TailleEnteteTrame);
+    }
     if (!TailleCompressee || *TailleCompressee > TailleMaxMessage) {
       Trame.clear();
       return false;
@@ -273,6 +372,23 @@ bool TCommunicationIp::ConstruireTrame(const uint8_t* Message, size_t Taille, st
   }
 }
 
+void TCommunicationIp::ChiffrerTrameSous(const std::vector<uint8_t>& Trame, const std::string& Clef,
+                                         const std::array<uint8_t, 16>* Digest, std::vector<uint8_t>& Chiffree) {
+  FCryptage.Clef = Clef;
+  FCryptage.Action = Action_Cryptage;
+  FCryptage.IgnorerLeMD5DuFlux = false;
+  if (Digest)
+    FCryptage.DefinirSource(Trame.data(), Trame.size(), *Digest);
+  else
+    FCryptage.DefinirSource(Trame.data(), Trame.size());
+  const size_t T = FCryptage.TailleResultat();
+  Chiffree.resize(TailleEnteteTrame + T);
+  FCryptage.Executer(Chiffree.data() + TailleEnteteTrame);
+  Chiffree[0] = OctetProtocole;
+  Chiffree[1] = ModeTrameChiffre;
+  EcrireLE<int32_t>(Chiffree.data() + 2, static_cast<int32_t>(T));
+}
+
 TTrameEnvoyee TCommunicationIp::ChiffrerTrame(std::vector<uint8_t>& Trame, const TypeInfosConnexion& InfosEmission) {
   TTrameEnvoyee Envoi;
   if (InfosEmission.Mode != ModeConnexionChiffre) {
@@ -280,18 +396,25 @@ TTrameEnvoyee TCommunicationIp::ChiffrerTrame(std::vector<uint8_t>& Trame, const
     Envoi.FOctets = Trame;
     return Envoi;
   }
-  FCryptage.Clef = InfosEmission.Clef;
-  FCryptage.Action = Action_Cryptage;
-  FCryptage.IgnorerLeMD5DuFlux = false;
-  FCryptage.DefinirSource(Trame.data(), Trame.size());
-  const size_t T = FCryptage.TailleResultat();
-  Envoi.FChiffree.resize(TailleEnteteTrame + T);
-  FCryptage.Executer(Envoi.FChiffree.data() + TailleEnteteTrame);
-  Envoi.FChiffree[0] = OctetProtocole;
-  Envoi.FChiffree[1] = ModeTrameChiffre;
-  EcrireLE<int32_t>(Envoi.FChiffree.data() + 2, static_cast<int32_t>(T));
+  ChiffrerTrameSous(Trame, InfosEmission.Clef, nullptr, Envoi.FChiffree);
   Envoi.FOctets = Envoi.FChiffree;
   return Envoi;
+}
+
+std::span<const uint8_t> TTramesEnvoyees::Pour(const TypeInfosConnexion& InfosEmission) {
+  if (InfosEmission.Mode != ModeConnexionChiffre) {
+    FTrame[1] = ModeTrameClair;
+    return FTrame;
+  }
+  auto [Chiffree, Nouvelle] = FChiffrees.try_emplace(InfosEmission.Clef);
+  if (Nouvelle) {
+    if (!FDigere) {
+      FDigest = plateforme::DigestMD5(std::string_view(reinterpret_cast<const char*>(FTrame.data()), FTrame.size()));
+      FDigere = true;
+    }
+    FCommunication.ChiffrerTrameSous(FTrame, InfosEmission.Clef, &FDigest, Chiffree->second);
+  }
+  return Chiffree->second;
 }
 
 void TCommunicationIp::LibererTrameChiffree(TTrameEnvoyee& Trame) {
@@ -299,9 +422,10 @@ void TCommunicationIp::LibererTrameChiffree(TTrameEnvoyee& Trame) {
   std::vector<uint8_t>().swap(Trame.FChiffree);
 }
 
-bool TCommunicationIp::EmettreMessage(const TypeAdresseConnexion& Adresse, const uint8_t* Message, size_t Taille) {
+bool TCommunicationIp::EmettreMessage(const TypeAdresseConnexion& Adresse, const uint8_t* Message, size_t Taille,
+                                      bool Stocker) {
   std::vector<uint8_t> Trame;
-  if (!ConstruireTrame(Message, Taille, Trame)) return false;
+  if (!ConstruireTrame(Message, Taille, Trame, Stocker)) return false;
   EnvoyerTrame(Adresse, Trame);
   return true;
 }
@@ -316,7 +440,7 @@ bool TCommunicationIp::EnvoyerMessageReseau(const TypeAdresseConnexion& Adresse,
   EcrireAdresseConnexion(Adresse, Message.data() + 6);
   EcrireLE<uint32_t>(Message.data() + 11, static_cast<uint32_t>(Taille));
   if (Taille) std::memcpy(Message.data() + TailleEnteteMessage, Donnees, Taille);
-  return EmettreMessage(Adresse, Message.data(), Message.size());
+  return EmettreMessage(Adresse, Message.data(), Message.size(), Code == CM_ENVOYER_STREAM);
 }
 
 void TCommunicationIp::EnvoyerTrame(const TypeAdresseConnexion&, std::vector<uint8_t>&) {}

@@ -2,7 +2,7 @@
 // out of a connection's input buffer, and the registry that checks each message before its handler.
 //
 // A frame is [1, mode, body length n (Int32)] + n body bytes. Mode 1: the body is one zlib stream
-// (level 9) of the message. Mode 2: the body is a cipher body (network/CryptageClientServeur.h)
+// of the message (any zlib stream inflates: see `ConstruireTrame` for the one this side makes). Mode 2: the body is a cipher body (network/CryptageClientServeur.h)
 // whose plaintext is the whole clear frame. A message is a 15-byte header [protocol, 0, code (UInt32),
 // connection number (Int32), addressing mode, payload length p (UInt32)] + p payload bytes.
 //
@@ -27,10 +27,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <array>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "network/AdresseSocket.h"
@@ -99,6 +102,27 @@ class TTrameEnvoyee {
   friend class TCommunicationIp;
   std::vector<uint8_t> FChiffree;
   std::span<const uint8_t> FOctets;
+};
+
+class TCommunicationIp;
+
+// The frames of one clear frame for each of its recipients (`EnvoyerTrame`): the clear frame itself
+// for those that take it clear, one enciphered frame per key text for the others, the plaintext
+// digested once. Recipients that share a key text share the bytes.
+class TTramesEnvoyees {
+ public:
+  // Trame and Communication must outlive this object.
+  TTramesEnvoyees(TCommunicationIp& Communication, std::vector<uint8_t>& Trame)
+      : FCommunication(Communication), FTrame(Trame) {}
+  // The bytes to send to a recipient with these emission settings, valid while this object lives.
+  std::span<const uint8_t> Pour(const TypeInfosConnexion& InfosEmission);
+
+ private:
+  TCommunicationIp& FCommunication;
+  std::vector<uint8_t>& FTrame;
+  bool FDigere = false;
+  std::array<uint8_t, 16> FDigest{};
+  std::unordered_map<std::string, std::vector<uint8_t>> FChiffrees;
 };
 
 class TCommunicationIp {
@@ -186,19 +210,32 @@ class TCommunicationIp {
 
   // --- Sending
 
-  // Frame of a whole message (header + payload): [1, 1, n] + one zlib stream at level 9. False, and
-  // no frame, when compression fails or the frame would pass the largest body a peer accepts.
-  static bool ConstruireTrame(const uint8_t* Message, size_t Taille, std::vector<uint8_t>& Trame);
+  // Frame of a whole message (header + payload): [1, 1, n] + one zlib stream. A message of at
+  // least TailleMinCompression bytes is deflated at level NiveauCompressionTrames, measured
+  // (bench/Reseau_bench.cpp prints level 1 against 9: the same sizes within a few bytes for the
+  // request road's messages, for less time); a smaller one, or one whose payload is compressed
+  // already (Stocker: the blocks of a stream), goes in stored blocks, which cost a copy and a
+  // checksum: deflating a few dozen bytes saves nothing and costs more than the rest of the frame.
+  // False, and no frame, when compression fails or the frame would pass the largest body a peer
+  // accepts.
+  static constexpr int NiveauCompressionTrames = 1;
+  static constexpr size_t TailleMinCompression = 96;
+  static bool ConstruireTrame(const uint8_t* Message, size_t Taille, std::vector<uint8_t>& Trame,
+                              bool Stocker = false);
   // The frame for a recipient with these emission settings: mode 2, a new frame [1, 2, T] + the
   // cipher body of the whole clear frame under the settings' key; otherwise the clear frame itself
   // (its mode byte set to 1), shared by every such recipient.
   TTrameEnvoyee ChiffrerTrame(std::vector<uint8_t>& Trame, const TypeInfosConnexion& InfosEmission);
   // Frees an enciphered frame once sent.
   static void LibererTrameChiffree(TTrameEnvoyee& Trame);
+  // The cipher prepared for a key text is let go (its connection went).
+  void OublierClef(const std::string& Clef) { FCryptage.OublierClef(Clef); }
   // Builds the frame and hands it to `EnvoyerTrame`. False when the frame could not be built (the
   // message is then not sent).
-  bool EmettreMessage(const TypeAdresseConnexion& Adresse, const uint8_t* Message, size_t Taille);
-  // The 15-byte header (protocol byte = Protocole, or 1 when 0) + the payload, then `EmettreMessage`.
+  bool EmettreMessage(const TypeAdresseConnexion& Adresse, const uint8_t* Message, size_t Taille,
+                      bool Stocker = false);
+  // The 15-byte header (protocol byte = Protocole, or 1 when 0) + the payload, then `EmettreMessage`
+  // (stored for CM_ENVOYER_STREAM, whose blocks are compressed already).
   bool EnvoyerMessageReseau(const TypeAdresseConnexion& Adresse, uint32_t Code, uint8_t Protocole,
                             const void* Donnees, size_t Taille);
   bool EnvoyerMessageVide(const TypeAdresseConnexion& Adresse, uint32_t Code, uint8_t Protocole) {
@@ -247,7 +284,7 @@ class TCommunicationIp {
   // Called first for every dispatched message; nothing here.
   virtual void AvantTraitementMessage(const TypeOctetsAdresseSocket& AdresseSocket,
                                       const TypeAdresseConnexion& AdresseEmetteur, uint32_t Code);
-  // Sends a frame to the recipients of the address (with `ChiffrerTrame` per recipient). Nothing
+  // Sends a frame to the recipients of the address (with `TTramesEnvoyees`). Nothing
   // here: the TCP and UDP components implement it.
   virtual void EnvoyerTrame(const TypeAdresseConnexion& Adresse, std::vector<uint8_t>& Trame);
   // The handlers of CM_ENVOYER_HOST, CM_DECONNEXION, CM_ENVOYER_MESSAGE and CM_DEMANDER_HOST, with
@@ -298,6 +335,11 @@ class TCommunicationIp {
   void SignalerFaute(const TypeOctetsAdresseSocket& AdresseSocket);
 
  private:
+  friend class TTramesEnvoyees;
+  // The enciphered frame [1, 2, T] + the cipher body of Trame under Clef, into Chiffree; Digest, when
+  // given, is the MD5 digest of Trame.
+  void ChiffrerTrameSous(const std::vector<uint8_t>& Trame, const std::string& Clef,
+                         const std::array<uint8_t, 16>* Digest, std::vector<uint8_t>& Chiffree);
   // Reads the message inside a clear frame's zlib body. False for a fault.
   static bool LireMessage(const uint8_t* Corps, size_t Taille, TypeMessageRecu& Message);
 
@@ -312,6 +354,38 @@ class TCommunicationIp {
 // Inflates one zlib stream, stopping at Limite bytes of output. False when the stream is corrupt or
 // incomplete, or would inflate past the limit.
 bool InflaterBorne(const uint8_t* Source, size_t Taille, size_t Limite, std::vector<uint8_t>& Sortie);
+
+// The same over a stream given in pieces, each inflated as it comes (the blocks of a transfer), so
+// that the whole is in hand as soon as its last piece is. The output grows with what the stream
+// gives, never from what a peer announces.
+class TInflateurBorne {
+ public:
+  explicit TInflateurBorne(size_t Limite);
+  TInflateurBorne(const TInflateurBorne&) = delete;
+  TInflateurBorne& operator=(const TInflateurBorne&) = delete;
+  ~TInflateurBorne();
+  // Inflates the next piece. False, for good, when the stream is corrupt or would inflate past the
+  // limit (what it gave is then let go); once it has ended, further pieces are not read.
+  bool Ajouter(const uint8_t* Source, size_t Taille);
+  // Room for Taille bytes of output in all (at most the limit), reserved at once so that the output
+  // is neither moved nor its pages touched twice as it grows; only what the stream gives is ever
+  // written.
+  void Prevoir(size_t Taille) { FSortie.reserve(std::min(Taille, FLimite)); }
+  // The stream's end was met.
+  bool Fini() const { return FFini; }
+  // What was inflated so far (the whole stream once Fini).
+  std::vector<uint8_t>& Sortie() { return FSortie; }
+
+ private:
+  struct TEtat;
+  std::unique_ptr<TEtat> FEtat;
+  size_t FLimite;
+  bool FFini = false;
+  bool FEchec = false;
+  std::vector<uint8_t> FSortie;
+  // Fails for good: False.
+  bool Echouer();
+};
 
 // How long a peer's text stays shown, in milliseconds: the notice closes by itself.
 inline constexpr int32_t DelaiNoticePair = 10000;

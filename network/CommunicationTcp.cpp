@@ -209,8 +209,9 @@ bool TCommunicationTcp::EnvoyerRequete(const TypeAdresseConnexion& Adresse, uint
 
 bool TCommunicationTcp::RepondreRequete(const TypeAdresseConnexion& Adresse, std::span<const uint8_t> Reponse) {
   const bool Ok = EnvoyerMessageReseau(Adresse, CM_REPONDRE_REQUETE, 0, Reponse.data(), Reponse.size());
-  // The requester waits for this answer: it leaves now with what was held before it.
-  if (!FRetenues.empty()) EnvoyerRetenus(Adresse);
+  // The requester waits for this answer: it leaves now with what was held before it, unless the
+  // turn holds it with the others'.
+  if (!FRetenues.empty() && !FTourRetenu) EnvoyerRetenus(Adresse);
   return Ok;
 }
 
@@ -364,20 +365,31 @@ bool TCommunicationTcp::RecevoirStreamPret(int32_t IdentConnexion, const TypeTra
 bool TCommunicationTcp::RecevoirBlocStream(int32_t IdentConnexion, const TypeTransfertStream& Bloc) {
   TypeEtatStreamReception* Etat = LireEtatStreamReception(IdentConnexion);
   if (!Etat || Etat->Genre != Bloc.Genre || Bloc.Nombre > TailleBlocStream || Bloc.Nombre > Bloc.Bloc.size() ||
-      Bloc.Nombre > Etat->Total - Etat->Octets.size() || (Bloc.Nombre == 0 && Etat->Octets.size() < Etat->Total)) {
+      Bloc.Nombre > Etat->Total - Etat->Recus || (Bloc.Nombre == 0 && Etat->Recus < Etat->Total)) {
     AbandonnerStreamReception(IdentConnexion);
     return false;
   }
-  Etat->Octets.insert(Etat->Octets.end(), Bloc.Bloc.begin(), Bloc.Bloc.begin() + Bloc.Nombre);
-  const uint32_t Recus = static_cast<uint32_t>(Etat->Octets.size());
+  // Inflated as it comes: the stream is whole as soon as its last block is in.
+  const bool Premier = !Etat->Inflateur;
+  if (Premier) Etat->Inflateur = std::make_unique<TInflateurBorne>(TailleMaxStream);
+  // A stream that does not inflate is still received to its end and acknowledged, then refused as a
+  // fault, as when it was inflated whole: the inflater keeps its failure and frees what it held.
+  const bool Inflation = Etat->Inflateur->Ajouter(Bloc.Bloc.data(), Bloc.Nombre);
+  // The whole inflated as the first block did, with a margin: its room is reserved once (within
+  // the limit; pages the stream does not fill are never touched).
+  if (Inflation && Premier && Bloc.Nombre > 0 && Etat->Total > Bloc.Nombre)
+    Etat->Inflateur->Prevoir(static_cast<size_t>(static_cast<double>(Etat->Inflateur->Sortie().size()) /
+                                                  Bloc.Nombre * Etat->Total * 1.25));
+  Etat->Recus += Bloc.Nombre;
+  const uint32_t Recus = Etat->Recus;
   if (OnProgressionStream) OnProgressionStream(*this, Bloc.Genre, Etat->Total, Recus);
   const TypeAdresseConnexion Adresse = AdresseClient(IdentConnexion);
   if (Recus < Etat->Total) return DemanderStreamSuivant(Adresse, Bloc.Genre, Recus);
   EnvoyerStreamBienRecu(Adresse, Bloc.Genre);
-  std::vector<uint8_t> Inflate;
   // An empty stream has nothing to inflate.
-  const bool Ok = Etat->Octets.empty() ||
-                  InflaterBorne(Etat->Octets.data(), Etat->Octets.size(), TailleMaxStream, Inflate);
+  const bool Ok = Recus == 0 || Etat->Inflateur->Fini();
+  std::vector<uint8_t> Inflate;
+  if (Ok && Recus > 0) Inflate = std::move(Etat->Inflateur->Sortie());
   const uint8_t Genre = Etat->Genre;
   LibererStreamReception(IdentConnexion);
   if (!Ok) {
@@ -488,6 +500,8 @@ void TCommunicationTcp::Debrancher(TConnexionTcp& Connexion) {
   Connexion.FFermeture = false;
   Connexion.FEnvoiRetenu = false;
   Connexion.Socket.Fermer();
+  OublierClef(Connexion.InfosEmission.Clef);
+  OublierClef(Connexion.InfosReception.Clef);
 }
 
 void TCommunicationTcp::FermerApresEnvoi(TConnexionTcp& Connexion) {
@@ -576,6 +590,8 @@ void TCommunicationTcp::SurEcriture(TConnexionTcp& Connexion) {
   TypeInfosConnexion* Infos = nullptr;
   TBufferDynamique* Tampon = nullptr;
   if (LireInfosConnexion(Connexion, 0, Infos, Tampon)) {
+    // While a group is open the queue may hold what a running turn told: it is made durable first.
+    if (FGroupesEnvois > 0) PreparerEnvoiRetenus();
     // Held bytes are first in the queue: they go with the rest.
     Connexion.FEnvoiRetenu = false;
     ViderFileSortie(Connexion, *Tampon);
@@ -618,8 +634,25 @@ void TCommunicationTcp::DiffererSiVivant(std::function<void(TCommunicationTcp&)>
   });
 }
 
+void TCommunicationTcp::PreparerEnvoiRetenus() {
+  if (!FAvantEnvoiFait && AvantEnvoiRetenus) AvantEnvoiRetenus();
+}
+
+void TCommunicationTcp::EnvoyerApresPreparation(const std::function<void()>& Envoi) {
+  PreparerEnvoiRetenus();
+  const bool Fait = std::exchange(FAvantEnvoiFait, true);
+  try {
+    Envoi();
+  } catch (...) {
+    FAvantEnvoiFait = Fait;
+    throw;
+  }
+  FAvantEnvoiFait = Fait;
+}
+
 void TCommunicationTcp::EnvoyerRetenus(TConnexionTcp& Connexion) {
   if (!Connexion.FEnvoiRetenu) return;
+  PreparerEnvoiRetenus();
   Connexion.FEnvoiRetenu = false;
   TypeInfosConnexion* Infos = nullptr;
   TBufferDynamique* Tampon = nullptr;
@@ -628,16 +661,29 @@ void TCommunicationTcp::EnvoyerRetenus(TConnexionTcp& Connexion) {
 }
 
 void TCommunicationTcp::EnvoyerRetenus() {
-  // Sending may reach handlers that send again: they hold into a fresh list.
-  std::vector<int32_t> Liste;
-  Liste.swap(FRetenues);
-  for (const int32_t Ident : Liste)
-    if (TConnexionTcp* Connexion = ConnexionParIdent(Ident)) EnvoyerRetenus(*Connexion);
-  if (FRetenues.empty()) {
-    // Its storage serves the next group.
-    Liste.clear();
-    FRetenues.swap(Liste);
-  }
+  if (FRetenues.empty()) return;
+  EnvoyerApresPreparation([this] {
+    // Sending may reach handlers that send again: they hold into a fresh list.
+    std::vector<int32_t> Liste;
+    Liste.swap(FRetenues);
+    for (const int32_t Ident : Liste)
+      if (TConnexionTcp* Connexion = ConnexionParIdent(Ident)) EnvoyerRetenus(*Connexion);
+    if (FRetenues.empty()) {
+      // Its storage serves the next group.
+      Liste.clear();
+      FRetenues.swap(Liste);
+    }
+  });
+}
+
+void TCommunicationTcp::RetenirTour() {
+  if (FTourRetenu) return;
+  FTourRetenu = true;
+  ++FGroupesEnvois;
+  DiffererSiVivant([](TCommunicationTcp& Tcp) {
+    Tcp.FTourRetenu = false;
+    Tcp.FermerGroupeEnvois();
+  });
 }
 
 void TCommunicationTcp::EnvoyerRetenus(const TypeAdresseConnexion& Adresse) {
@@ -648,7 +694,12 @@ void TCommunicationTcp::EnvoyerRetenus(const TypeAdresseConnexion& Adresse) {
 
 void TCommunicationTcp::FermerGroupeEnvois() {
   if (FGroupesEnvois > 0) --FGroupesEnvois;
-  EnvoyerRetenus();
+  if (FTourRetenu) return;
+  // The last group closes: what it covered is made durable, whether anybody hears of it or not.
+  if (FGroupesEnvois == 0)
+    EnvoyerApresPreparation([this] { EnvoyerRetenus(); });
+  else
+    EnvoyerRetenus();
 }
 
 TGroupeEnvois::~TGroupeEnvois() {
@@ -701,10 +752,10 @@ void TCommunicationTcp::EnvoyerSurSocket(TConnexionTcp& Connexion, const uint8_t
 void TCommunicationTcp::EnvoyerTrame(const TypeAdresseConnexion& Adresse, std::vector<uint8_t>& Trame) {
   std::vector<TConnexionTcp*> Connexions;
   Destinataires(Adresse, Connexions);
+  TTramesEnvoyees Envois(*this, Trame);
   for (TConnexionTcp* Connexion : Connexions) {
-    TTrameEnvoyee Envoi = ChiffrerTrame(Trame, Connexion->InfosEmission);
-    EnvoyerSurSocket(*Connexion, Envoi.Octets().data(), Envoi.Octets().size());
-    LibererTrameChiffree(Envoi);
+    const std::span<const uint8_t> Octets = Envois.Pour(Connexion->InfosEmission);
+    EnvoyerSurSocket(*Connexion, Octets.data(), Octets.size());
   }
 }
 

@@ -65,12 +65,14 @@ struct TypeEtatStreamEnvoi {
   uint32_t Position = 0;
 };
 
-// The incoming stream of a connection: the announced total and the bytes received so far.
+// The incoming stream of a connection: the announced total, the bytes received so far, and what
+// they inflated to, each block as it came.
 struct TypeEtatStreamReception {
   bool EnCours = false;
   uint8_t Genre = StreamBase;
   uint32_t Total = 0;
-  std::vector<uint8_t> Octets;  // grows with the blocks received
+  uint32_t Recus = 0;
+  std::unique_ptr<TInflateurBorne> Inflateur;  // made at the first block
 };
 
 // One TCP connection of an end.
@@ -261,9 +263,24 @@ class TCommunicationTcp : public TCommunicationIp {
   // requester waits for it), when the connection is closed after its queue, and at the loop's
   // next turn (a wait inside the group must not hold them back). A connection dropped meanwhile
   // gets nothing more.
+  //
+  // A group may last the rest of the loop's turn (`RetenirTour`): the data server runs every
+  // request that came in one turn, then makes their rows durable once and only then lets their
+  // answers and broadcasts go, one send a connection. While such a group is open, neither an answer
+  // nor the close of another group sends what is held; the turn's end, a wait, the bound or a
+  // connection's closing still do.
+  //
+  // Before held bytes leave, whatever way, `AvantEnvoiRetenus` runs: what they tell must be
+  // durable first (the data server syncs the rows its requests wrote); it also runs when the last
+  // open group closes, held bytes or not.
   void OuvrirGroupeEnvois() { ++FGroupesEnvois; }
   void FermerGroupeEnvois();
   bool GroupeEnvoisOuvert() const { return FGroupesEnvois > 0; }
+  // Opens a group closed by a call deferred to the end of this turn of the loop, unless one is
+  // open already.
+  void RetenirTour();
+  bool TourRetenu() const { return FTourRetenu; }
+  std::function<void()> AvantEnvoiRetenus;
   // Sends what is held for every connection now; the groups stay open.
   void EnvoyerRetenus();
   // Sends what is held for the connections of the address now.
@@ -371,6 +388,10 @@ class TCommunicationTcp : public TCommunicationIp {
   void Retenir(TConnexionTcp& Connexion);
   // Sends the connection's held bytes now; nothing when none are held.
   void EnvoyerRetenus(TConnexionTcp& Connexion);
+  // `AvantEnvoiRetenus`, unless the sends under way ran it already.
+  void PreparerEnvoiRetenus();
+  // `AvantEnvoiRetenus` once, then Envoi, which runs it no more.
+  void EnvoyerApresPreparation(const std::function<void()>& Envoi);
   // Tries the queue on the socket: the write watch on while bytes remain, an error reported, a
   // closing connection closed once its queue is drained.
   void ViderFileSortie(TConnexionTcp& Connexion, TBufferDynamique& Tampon);
@@ -391,6 +412,9 @@ class TCommunicationTcp : public TCommunicationIp {
   // The connections holding bytes, by number: a record may leave meanwhile.
   std::vector<int32_t> FRetenues;
   bool FEnvoiRetenusPrevu = false;
+  bool FTourRetenu = false;
+  // `AvantEnvoiRetenus` ran for the sends under way.
+  bool FAvantEnvoiFait = false;
   // What deferred calls check the end by (see `DiffererSiVivant`).
   std::shared_ptr<TCommunicationTcp*> FVivant;
 

@@ -710,6 +710,9 @@ bool TCommunicationTcpServeur::EcrireInfosClient(int32_t IdentConnexion, const T
                                                  const TypeInfosConnexion& Reception) {
   TypeClient* Cible = ClientParIdent(IdentConnexion);
   if (!Cible) return false;
+  // The ciphers prepared for keys the connection no longer uses go with them.
+  if (Cible->InfosEmission.Clef != Emission.Clef) OublierClef(Cible->InfosEmission.Clef);
+  if (Cible->InfosReception.Clef != Reception.Clef) OublierClef(Cible->InfosReception.Clef);
   Cible->InfosEmission = Emission;
   Cible->InfosEmission.Clef.resize(std::min(Emission.Clef.size(), TailleMaxClefConnexion));
   Cible->InfosReception = Reception;

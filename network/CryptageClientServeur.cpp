@@ -73,6 +73,14 @@ bool TClassCryptageClientServeur::CorpsValide(const uint8_t* Corps, size_t Taill
 void TClassCryptageClientServeur::DefinirSource(const void* Donnees, size_t Taille) {
   FSource = static_cast<const uint8_t*>(Donnees);
   FTailleSource = Taille;
+  FDigestConnu = false;
+}
+
+void TClassCryptageClientServeur::DefinirSource(const void* Donnees, size_t Taille,
+                                                const std::array<uint8_t, 16>& Digest) {
+  DefinirSource(Donnees, Taille);
+  FDigestSource = Digest;
+  FDigestConnu = true;
 }
 
 size_t TClassCryptageClientServeur::TailleResultat() const {
@@ -100,13 +108,11 @@ void TClassCryptageClientServeur::AppliquerAES(const uint8_t* Entree, uint8_t* S
   auto Trouvee = FClesAES.find(Clef);
   if (Trouvee == FClesAES.end()) {
     if (FClesAES.size() >= MaxClesAES) FClesAES.clear();
-    TypeClefAES Derivee;
-    Derivee.Cle = plateforme::DigestMD5(Clef);
-    plateforme::TChiffreAES128 Bloc(Derivee.Cle);
-    Derivee.Compteur = Bloc.Chiffrer(plateforme::TypeBloc16{});
-    Trouvee = FClesAES.emplace(Clef, Derivee).first;
+    const plateforme::TypeBloc16 Cle = plateforme::DigestMD5(Clef);
+    const plateforme::TypeBloc16 Compteur = plateforme::TChiffreAES128(Cle).Chiffrer(plateforme::TypeBloc16{});
+    Trouvee = FClesAES.emplace(Clef, std::make_unique<plateforme::TChiffreAES128CTR>(Cle, Compteur)).first;
   }
-  plateforme::ChiffrerAES128CTR(Trouvee->second.Cle, Trouvee->second.Compteur, Entree, Sortie, Taille);
+  Trouvee->second->Appliquer(Entree, Sortie, Taille);
 }
 
 bool TClassCryptageClientServeur::Executer(uint8_t* Sortie) {
@@ -121,6 +127,8 @@ bool TClassCryptageClientServeur::Chiffrer(uint8_t* Sortie) {
   Aleatoires(Remplissage, sizeof Remplissage);
   if (IgnorerLeMD5DuFlux) {
     Aleatoires(Sortie, TailleBloc);
+  } else if (FDigestConnu) {
+    std::memcpy(Sortie, FDigestSource.data(), FDigestSource.size());
   } else {
     const auto Digest = plateforme::DigestMD5(
         std::string_view(reinterpret_cast<const char*>(FSource), P));

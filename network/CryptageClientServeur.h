@@ -21,9 +21,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/Cryptographie.h"
 
 enum TypeGenreCryptage : uint8_t { Genre_Cryptage_Aucun = 0, Genre_Cryptage_AES = 1 };
 enum TypeActionCryptage : uint8_t { Action_Cryptage = 0, Action_Decryptage = 1 };
@@ -57,12 +60,20 @@ class TClassCryptageClientServeur {
   // The block of the next Executer: the plaintext when enciphering, the body when deciphering. Not
   // copied: it must stay until Executer.
   void DefinirSource(const void* Donnees, size_t Taille);
+  // The same, enciphering, with the plaintext's MD5 digest already known (one plaintext enciphered
+  // under several keys is digested once).
+  void DefinirSource(const void* Donnees, size_t Taille, const std::array<uint8_t, 16>& Digest);
   // Bytes the next Executer writes: T when enciphering, the body's P when deciphering (0 for a
   // body that fails `CorpsValide`).
   size_t TailleResultat() const;
   // Writes TailleResultat bytes at Sortie. Enciphering: True. Deciphering: the digest check (True
   // when IgnorerLeMD5DuFlux), False for a body that fails `CorpsValide`, nothing written then.
   bool Executer(uint8_t* Sortie);
+
+  // Forgets the prepared cipher of a key text (a connection that goes, a key that changes).
+  void OublierClef(const std::string& Clef) { FClesAES.erase(Clef); }
+  // Key texts whose cipher is prepared, for the tests.
+  size_t NombreClesPreparees() const { return FClesAES.size(); }
 
   // Installs the random source (null: the system's generator again).
   void DefinirSourceAleatoire(TypeSourceAleatoire Source);
@@ -80,17 +91,16 @@ class TClassCryptageClientServeur {
 
   const uint8_t* FSource = nullptr;
   size_t FTailleSource = 0;
+  bool FDigestConnu = false;
+  std::array<uint8_t, 16> FDigestSource{};
   std::vector<uint8_t> FZoneTravail;
   size_t FTailleEnregistree = 0;  // the size the area was last sized to; 0 forces a new sizing
   uint32_t FAppelsPlusPetits = 0;
   TypeSourceAleatoire FSourceAleatoire;
-  // The AES key and first counter block of each key text met: the same for every frame of a
-  // connection, so worked out once per key rather than at each frame. Emptied when it grows past a
-  // few hundred keys.
-  struct TypeClefAES {
-    std::array<uint8_t, 16> Cle, Compteur;
-  };
-  std::unordered_map<std::string, TypeClefAES> FClesAES;
+  // The cipher of each key text met, keyed and with its first counter block, ready for the next
+  // frame: the same for every frame of a connection, so set up once per key rather than at each
+  // frame. A key is forgotten when its connection goes; all are when they grow past a few hundred.
+  std::unordered_map<std::string, std::unique_ptr<plateforme::TChiffreAES128CTR>> FClesAES;
 };
 
 // The login's bodies: Clair enciphered (AES) under the key text Clef, `TailleResultat` bytes; and a

@@ -1,6 +1,8 @@
 #include "network/VxClientServeur.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "network/CodesMessages.h"
 #include "network/CommunicationTcpClient.h"
@@ -400,8 +402,25 @@ bool TVxClientServeur::TraiterDemanderStream(int32_t IdentConnexion, const uint8
 void TVxClientServeur::EnvoyerStream(int32_t IdentConnexion, uint8_t Genre) {
   TypeEtatStreamEnvoi* Etat = FTcp->CreerStreamEnvoi(IdentConnexion);
   if (!Etat) return;
+  std::vector<uint8_t> Compresse;
+  const std::string Code = CodeUtilisateurConnexion(IdentConnexion);
+  if (SurPreparerStreamCompresse && SurPreparerStreamCompresse(*this, &Compresse, Genre, Code)) {
+    // The event may have run the loop: the connection may be gone.
+    Etat = FTcp->LireEtatStreamEnvoi(IdentConnexion);
+    if (!Etat) return;
+    Etat->Genre = Genre;
+    Etat->Position = 0;
+    Etat->Octets = std::move(Compresse);
+    if (Etat->Octets.size() <= std::numeric_limits<uint32_t>::max()) {
+      FTcp->EnvoyerStreamPret(FTcp->AdresseClient(IdentConnexion), Genre, static_cast<uint32_t>(Etat->Octets.size()));
+      return;
+    }
+    FTcp->LibererStreamEnvoi(IdentConnexion);
+    FTcp->EnvoyerStreamRefuse(FTcp->AdresseClient(IdentConnexion), Genre);
+    return;
+  }
   std::vector<uint8_t> Clair;
-  const bool Annonce = !SurPreparerStream || SurPreparerStream(*this, &Clair, Genre, CodeUtilisateurConnexion(IdentConnexion));
+  const bool Annonce = !SurPreparerStream || SurPreparerStream(*this, &Clair, Genre, Code);
   // The event may have run the loop: the connection may be gone.
   Etat = FTcp->LireEtatStreamEnvoi(IdentConnexion);
   if (!Etat) return;

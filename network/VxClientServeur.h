@@ -116,6 +116,10 @@ class TVxClientServeur : public TObjetInterfacable, public IInterlocuteurReseau 
   TypeSurConnexionDeconnexion SurConnexionServeur, SurDeconnexionServeur;
   TypeSurCommunicationPrete SurCommunicationPrete;
   TypeOnStreamEvent SurPreparerStream, SurLireStream, SurStreamRefuse;
+  // A stream to send made compressed already (one zlib stream), kept from one request to the next
+  // by whoever makes it: when assigned and answering True its bytes go as they are, without
+  // SurPreparerStream; False leaves the stream to SurPreparerStream.
+  TypeOnStreamEvent SurPreparerStreamCompresse;
   TypeOnProgressEvent SurProgressionStream;
   TypeOnModificationBaseUtilisateurs SurChangementUtilisateurs, SurChangementGroupesUtilisateurs,
       SurChangementProfilsServeurs, SurChangementAffectationsUtilisateurs;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "model/tables/EcritureLignes.h"
 #include "model/tables/Voisinage.h"
 #include "network/CodesMessages.h"
 #include "network/CommunicationTcpClient.h"
@@ -41,6 +42,10 @@ class TServeurDonneesModele final : public IServeurDonnees {
   void RepondreRequete(uint32_t Code, uint8_t Statut, std::span<const uint8_t> Donnees, bool Force) override {
     if (CrochetReponseRequete && ServeurActif() && Code == CodeRequeteCourante) CrochetReponseRequete();
     EnvoyerReponseRequete(Code, Statut, Donnees, Force);
+  }
+  // While a group of sends is open its bytes wait, and the rows are synced before they leave.
+  bool SynchronisationsDifferees() const override {
+    return ServeurDonnees && ServeurDonnees->TcpServeur() && ServeurDonnees->TcpServeur()->GroupeEnvoisOuvert();
   }
 };
 
@@ -126,6 +131,8 @@ void FinaliserUniteServeurDonnees() {
 TVxServeurDonnees::TVxServeurDonnees(plateforme::IBoucle& Boucle)
     : TVxServeur(Boucle), RequetesEnAttenteMax(LireRequetesEnAttenteMax()) {
   ModeLien = ModeLienExecution;
+  // What the requests held back tell is on disk before it leaves.
+  if (TcpServeur()) TcpServeur()->AvantEnvoiRetenus = [] { SynchroniserEcritures(); };
 }
 
 TVxServeurDonnees::~TVxServeurDonnees() {
@@ -158,6 +165,8 @@ void TVxServeurDonnees::ExecuterRequete(int32_t IdentConnexion, uint32_t CodeReq
 void TVxServeurDonnees::Executer(int32_t IdentConnexion, uint32_t CodeRequete, int32_t Valeur,
                                  std::span<const uint8_t> Parametre) {
   FRequeteEnCours = true;
+  // The requests of this turn of the loop leave together once their rows are durable.
+  if (TcpServeur()) TcpServeur()->RetenirTour();
   try {
     TVxServeur::ExecuterRequete(IdentConnexion, CodeRequete, Valeur, Parametre);
   } catch (...) {

@@ -63,6 +63,12 @@ bool TBoucleCommune::DeclencherInactivite() {
 }
 
 TBoucleCommune::TypeTour TBoucleCommune::Tour(bool Attendre, uint64_t Echeance) {
+  // A wait inside callbacks: the source must neither run them again nor wake for them.
+  for (TEtatRappel* Etat : FEnRappel)
+    if (!Etat->Suspendu) {
+      Etat->Suspendu = true;
+      Etat->Appliquer();
+    }
   // A deferred call pending is work: nothing waits for an event before it runs.
   TypeTour Resultat = TraiterEvenements(Attendre && FDifferes.empty() && !ArretDemande(), Echeance);
   if (!FDifferes.empty()) {
@@ -136,14 +142,17 @@ bool TBoucleCommune::Executer(const TypeRappel& Rappel) noexcept {
 }
 
 bool TBoucleCommune::Declencher(const std::shared_ptr<TEtatRappel>& Etat, bool Desarmer) {
-  if (!Etat->Effectif()) return false;
+  if (!Etat->Effectif() || Etat->EnRappel) return false;
   // The handle may be dropped by the callback: the state lives until the callback has returned.
   const std::shared_ptr<TEtatRappel> Garde = Etat;
   if (Desarmer) Etat->Demande = false;
+  // The source is left as it is: only a wait inside the callback holds it back (see Tour).
   Etat->EnRappel = true;
-  Etat->Appliquer();
+  FEnRappel.push_back(Etat.get());
   Executer(Etat->Rappel);
+  FEnRappel.pop_back();
   Etat->EnRappel = false;
+  Etat->Suspendu = false;
   if (Etat->Abandonne) {
     if (Etat->Boucle) Etat->Liberer();
     Etat->Rappel = nullptr;

@@ -9,7 +9,9 @@
 // Two rules make callbacks safe to write. A watch or a timer is never re-entered: it is held back
 // while its own callback runs (a nested wait inside it does not read the same socket again) and
 // comes back after, unless it was dropped meanwhile; dropping it from inside its own callback is
-// allowed. And an exception escaping a callback is caught by the loop, handed to the loop's error
+// allowed. The event source is told to hold it back only when a wait actually runs inside its
+// callback (most callbacks run no wait, and telling the source costs system calls at every event):
+// a nested wait then neither runs it nor wakes for it. And an exception escaping a callback is caught by the loop, handed to the loop's error
 // report, and the loop goes on: it never ends the process nor skips the other watches.
 #pragma once
 
@@ -161,9 +163,11 @@ class TBoucleCommune : public IBoucle {
     TypeRappel Rappel;
     bool Demande = false;              // as the owner asked (enabled, armed)
     bool EnRappel = false;             // its callback is running
+    bool Suspendu = false;             // a wait runs inside its callback: held back at the source
     bool Abandonne = false;            // its handle is gone
     TBoucleCommune* Boucle = nullptr;  // null once the loop is gone
-    bool Effectif() const { return Demande && !EnRappel && !Abandonne && Boucle; }
+    // What the event source should watch: its callback, running, is told apart by Declencher.
+    bool Effectif() const { return Demande && !Suspendu && !Abandonne && Boucle; }
     // Mirrors Effectif into the event source.
     virtual void Appliquer() {}
     // Called once the handle is gone and the callback is not running: frees the source's part.
@@ -198,6 +202,8 @@ class TBoucleCommune : public IBoucle {
   TypeTour Tour(bool Attendre, uint64_t Echeance);
 
   int FProfondeur = 0;
+  // The callbacks running, outermost first: a wait inside them holds them back at the source.
+  std::vector<TEtatRappel*> FEnRappel;
   std::atomic<bool> FArret{false};
   std::vector<TypeRappel> FDifferes;
   TypeRappelInactivite FInactivite;

@@ -70,6 +70,22 @@ void OctetsAleatoires(void* Destination, size_t Taille) {
   }
 }
 
+namespace {
+
+void AppliquerCTR(EVP_CIPHER_CTX* Contexte, const uint8_t* Entree, uint8_t* Sortie, size_t Taille) {
+  while (Taille > 0) {
+    const int Morceau = static_cast<int>(std::min<size_t>(Taille, INT_MAX / 2));
+    int Longueur = 0;
+    if (EVP_EncryptUpdate(Contexte, Sortie, &Longueur, Entree, Morceau) != 1 || Longueur != Morceau)
+      throw std::runtime_error("AES-128-CTR encryption failed");
+    Entree += Morceau;
+    Sortie += Morceau;
+    Taille -= static_cast<size_t>(Morceau);
+  }
+}
+
+}  // namespace
+
 void ChiffrerAES128CTR(const TypeBloc16& Cle, const TypeBloc16& Compteur, const uint8_t* Entree,
                        uint8_t* Sortie, size_t Taille) {
   // libcrypto's counter mode increments the whole 16-byte block big-endian, as the frames need;
@@ -78,15 +94,28 @@ void ChiffrerAES128CTR(const TypeBloc16& Cle, const TypeBloc16& Compteur, const 
   if (!Contexte ||
       EVP_EncryptInit_ex(Contexte.get(), Aes128Ctr(), nullptr, Cle.data(), Compteur.data()) != 1)
     throw std::runtime_error("AES-128-CTR key set-up failed");
-  while (Taille > 0) {
-    const int Morceau = static_cast<int>(std::min<size_t>(Taille, INT_MAX / 2));
-    int Longueur = 0;
-    if (EVP_EncryptUpdate(Contexte.get(), Sortie, &Longueur, Entree, Morceau) != 1 || Longueur != Morceau)
-      throw std::runtime_error("AES-128-CTR encryption failed");
-    Entree += Morceau;
-    Sortie += Morceau;
-    Taille -= static_cast<size_t>(Morceau);
-  }
+  AppliquerCTR(Contexte.get(), Entree, Sortie, Taille);
+}
+
+struct TChiffreAES128CTR::Contexte {
+  TypeContexte Chiffrement{EVP_CIPHER_CTX_new()};
+};
+
+TChiffreAES128CTR::TChiffreAES128CTR(const TypeBloc16& Cle, const TypeBloc16& Compteur)
+    : FContexte(std::make_unique<Contexte>()), FCompteur(Compteur) {
+  if (!FContexte->Chiffrement ||
+      EVP_EncryptInit_ex(FContexte->Chiffrement.get(), Aes128Ctr(), nullptr, Cle.data(), Compteur.data()) != 1)
+    throw std::runtime_error("AES-128-CTR key set-up failed");
+}
+
+TChiffreAES128CTR::~TChiffreAES128CTR() = default;
+
+void TChiffreAES128CTR::Appliquer(const uint8_t* Entree, uint8_t* Sortie, size_t Taille) {
+  // Only the counter goes back to its start: the key schedule set up at construction stays.
+  EVP_CIPHER_CTX* Contexte = FContexte->Chiffrement.get();
+  if (EVP_EncryptInit_ex(Contexte, nullptr, nullptr, nullptr, FCompteur.data()) != 1)
+    throw std::runtime_error("AES-128-CTR counter set-up failed");
+  AppliquerCTR(Contexte, Entree, Sortie, Taille);
 }
 
 struct TChiffreAES128::Contextes {

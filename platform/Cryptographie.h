@@ -47,4 +47,24 @@ class TChiffreAES128 {
 void ChiffrerAES128CTR(const TypeBloc16& Cle, const TypeBloc16& Compteur, const uint8_t* Entree,
                        uint8_t* Sortie, size_t Taille);
 
+// The same counter mode keyed once: the key schedule is set up at construction and kept (wiped at
+// destruction), so that each call only sets the counter back to Compteur. Many small blocks under one
+// key (the frames of a connection) pay the set-up once. Throws std::runtime_error only when libcrypto
+// itself fails.
+class TChiffreAES128CTR {
+ public:
+  TChiffreAES128CTR(const TypeBloc16& Cle, const TypeBloc16& Compteur);
+  TChiffreAES128CTR(const TChiffreAES128CTR&) = delete;
+  TChiffreAES128CTR& operator=(const TChiffreAES128CTR&) = delete;
+  ~TChiffreAES128CTR();
+
+  // As ChiffrerAES128CTR (Cle, Compteur, Entree, Sortie, Taille).
+  void Appliquer(const uint8_t* Entree, uint8_t* Sortie, size_t Taille);
+
+ private:
+  struct Contexte;
+  std::unique_ptr<Contexte> FContexte;
+  TypeBloc16 FCompteur;
+};
+
 }  // namespace plateforme

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -60,7 +61,21 @@ int EcrireTout(int Descripteur, const char* Octets, size_t Taille, size_t& Ecrit
   return 0;
 }
 
+std::atomic<uint64_t> Generation{0};
+
+void Ecrit() { Generation.fetch_add(1, std::memory_order_relaxed); }
+
 }  // namespace
+
+uint64_t GenerationEcritures() { return Generation.load(std::memory_order_relaxed); }
+
+TypeEmpreinteFichier EmpreinteFichier(const std::string& Chemin) {
+  struct stat Etat {};
+  if (::stat(Chemin.c_str(), &Etat) != 0) return {};
+  return {static_cast<uint64_t>(Etat.st_dev), static_cast<uint64_t>(Etat.st_ino), static_cast<int64_t>(Etat.st_size),
+          static_cast<int64_t>(Etat.st_mtim.tv_sec) * 1000000000 + Etat.st_mtim.tv_nsec,
+          static_cast<int64_t>(Etat.st_ctim.tv_sec) * 1000000000 + Etat.st_ctim.tv_nsec};
+}
 
 std::string TexteErreurSysteme(int Code) {
   char Tampon[256];
@@ -86,6 +101,7 @@ bool TFluxFichier::Ouvrir(const std::string& Chemin, int32_t Mode) {
     ::close(Descripteur);
     return false;
   }
+  if (Mode == ModeCreation) Ecrit();
   FDescripteur = Descripteur;
   FChemin = Chemin;
   return true;
@@ -123,6 +139,7 @@ size_t TFluxFichier::Lire(void* Tampon, size_t Taille) {
 
 void TFluxFichier::Ecrire(const void* Tampon, size_t Taille) {
   ExigerOuvert("write");
+  Ecrit();
   size_t Ecrits = 0;
   if (const int Code = EcrireTout(FDescripteur, static_cast<const char*>(Tampon), Taille, Ecrits))
     Echouer("write", Code);
@@ -130,6 +147,7 @@ void TFluxFichier::Ecrire(const void* Tampon, size_t Taille) {
 
 void TFluxFichier::EcrireA(int64_t Decalage, const void* Tampon, size_t Taille) {
   ExigerOuvert("write");
+  Ecrit();
   const char* Octets = static_cast<const char*>(Tampon);
   while (Taille > 0) {
     const ssize_t Ecrits = ::pwrite(FDescripteur, Octets, Taille, static_cast<off_t>(Decalage));
@@ -260,6 +278,7 @@ bool TRemplacementFichier::Valider(std::string& Motif) {
     return false;
   }
   FTemporaire.clear();
+  Ecrit();
   // The rename itself must reach the disk for the new content to survive a crash.
   SynchroniserDossierDe(FChemin);
   return true;

@@ -139,4 +139,18 @@ bool SynchroniserDossierDe(const std::string& Chemin);
 // The system's text for an errno value.
 std::string TexteErreurSysteme(int Code);
 
+// A count of the writes this process made through `TFluxFichier` (writes, files emptied at their
+// creation, replacements put in place): a copy of files made at one count is still theirs while the
+// count has not moved and their prints (below) are the same.
+uint64_t GenerationEcritures();
+
+// What tells a file's content apart without reading it: its identity, size and times of change;
+// all zero when it does not exist.
+struct TypeEmpreinteFichier {
+  uint64_t Peripherique = 0, Noeud = 0;
+  int64_t Taille = 0, Modification = 0, Changement = 0;  // times in nanoseconds
+  bool operator==(const TypeEmpreinteFichier&) const = default;
+};
+TypeEmpreinteFichier EmpreinteFichier(const std::string& Chemin);
+
 }  // namespace plateforme

@@ -10,10 +10,12 @@
 // locks, and its writes that finish or throw, never cut short in silence.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FluxFichier.h"
@@ -92,6 +94,19 @@ class TFluxMemoire : public TFlux {
   void SetTaille(int64_t Taille);
   // Empties the stream and moves to its start.
   void Vider();
+  // Room for Taille bytes in all, so that writes up to there grow the stream once (nothing is
+  // written, no byte is zeroed).
+  void Reserver(int64_t Taille) { FOctets.reserve(static_cast<size_t>(std::max<int64_t>(Taille, 0))); }
+  // The stream takes Octets without copying them, positioned at its start.
+  void Prendre(std::vector<uint8_t>&& Octets) {
+    FOctets = std::move(Octets);
+    FPosition = 0;
+  }
+  // Hands the bytes over without copying them; the stream is left empty, at its start.
+  std::vector<uint8_t> Rendre() {
+    FPosition = 0;
+    return std::exchange(FOctets, {});
+  }
   // Removes the first Nombre bytes (all of them when there are fewer); the position moves back by
   // as much, not below the start.
   void RetirerDebut(size_t Nombre);

@@ -1310,6 +1310,78 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
 
 // ---- Deferred indexes ----------------------------------------------------------------------------
 
+void LibererClesDifferees(TypeIndexXi& X) {
+  std::free(X.CasesDifferees);
+  X.CasesDifferees = nullptr;
+  X.CapaciteDifferees = X.NombreDifferees = 0;
+}
+
+// The hash of an inline key of W bytes (all of them: two equal keys have the same bytes, the flag
+// included).
+uint64_t HacherCle(const uint8_t* Cle, size_t W) {
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ W;
+  size_t i = 0;
+  for (; i + 8 <= W; i += 8) {
+    uint64_t Mot;
+    std::memcpy(&Mot, Cle + i, 8);
+    h = (h ^ Mot) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  uint64_t Reste = 0;
+  std::memcpy(&Reste, Cle + i, W - i);
+  h = (h ^ Reste) * 0xC4CEB9FE1A85EC53ull;
+  return h ^ (h >> 29);
+}
+
+// Room in the hash table of the deferred unique index X for one more record. False when memory is
+// exhausted (nothing changed).
+bool PreparerClesDifferees(const TypeEnteteTableXi* E, TypeIndexXi& X) {
+  if ((X.NombreDifferees + 1) * 2 <= X.CapaciteDifferees) return true;
+  const uint32_t Capacite = std::max<uint32_t>(64, X.CapaciteDifferees * 2);
+  uint64_t* Cases = AllouerZero<uint64_t>(Capacite);
+  if (Cases == nullptr) return false;
+  uint8_t Cle[XiLargeurCleMaximale];
+  const auto W = static_cast<size_t>(X.LargeurCle);
+  for (uint32_t c = 0; c < X.CapaciteDifferees; ++c) {
+    if (X.CasesDifferees[c] == 0) continue;
+    XiEncoderCle(X, Adresse(E, static_cast<uint32_t>(X.CasesDifferees[c])), Cle);
+    uint32_t k = static_cast<uint32_t>(HacherCle(Cle, W)) & (Capacite - 1);
+    while (Cases[k] != 0) k = (k + 1) & (Capacite - 1);
+    Cases[k] = X.CasesDifferees[c];
+  }
+  std::free(X.CasesDifferees);
+  X.CasesDifferees = Cases;
+  X.CapaciteDifferees = Capacite;
+  return true;
+}
+
+// The record other than Numero whose key in the deferred unique index X equals the one of
+// Enregistrement (inline key Cle, hash Hache); 0 when none.
+uint32_t ChercherCleDifferee(const TypeEnteteTableXi* E, const TypeIndexXi& X, const uint8_t* Cle,
+                             const uint8_t* Enregistrement, uint64_t Hache, uint32_t Numero) {
+  if (X.CapaciteDifferees == 0) return 0;
+  const uint32_t Masque = X.CapaciteDifferees - 1;
+  const uint32_t Etiquette = static_cast<uint32_t>(Hache >> 32);
+  uint8_t CleAutre[XiLargeurCleMaximale];
+  for (uint32_t k = static_cast<uint32_t>(Hache) & Masque; X.CasesDifferees[k] != 0; k = (k + 1) & Masque) {
+    const uint64_t Case = X.CasesDifferees[k];
+    const auto Autre = static_cast<uint32_t>(Case);
+    if (static_cast<uint32_t>(Case >> 32) != Etiquette || Autre == Numero) continue;
+    const uint8_t* Stocke = Adresse(E, Autre);
+    XiEncoderCle(X, Stocke, CleAutre);
+    if (ComparerCles(X, Cle, Enregistrement, CleAutre, Stocke) == 0) return Autre;
+  }
+  return 0;
+}
+
+void AjouterCleDifferee(TypeIndexXi& X, uint64_t Hache, uint32_t Numero) {
+  const uint32_t Masque = X.CapaciteDifferees - 1;
+  uint32_t k = static_cast<uint32_t>(Hache) & Masque;
+  while (X.CasesDifferees[k] != 0) k = (k + 1) & Masque;
+  X.CasesDifferees[k] = (Hache >> 32 << 32) | Numero;
+  ++X.NombreDifferees;
+}
+
 // Builds the deferred index I from the records in use: their inline keys sorted, ties by record
 // number, which is where the insertions one at a time would have put them. False when memory is
 // exhausted: the index stays deferred, empty.
@@ -1330,18 +1402,28 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
     std::vector<TypeRang> Rangs(Numeros.size());
     for (size_t k = 0; k < Numeros.size(); ++k)
       Rangs[k] = {PremierMot(Cles.data() + k * W, W), static_cast<uint32_t>(k)};
-    std::sort(Rangs.begin(), Rangs.end(), [&](const TypeRang& A, const TypeRang& B) {
+    const auto Avant = [&](const TypeRang& A, const TypeRang& B) {
       if (A.Mot != B.Mot) return A.Mot < B.Mot;
       const int Reponse = ComparerCles(X, Cles.data() + A.k * W, Adresse(E, Numeros[A.k]),
                                        Cles.data() + B.k * W, Adresse(E, Numeros[B.k]));
       return Reponse != 0 ? Reponse < 0 : A.k < B.k;
-    });
+    };
+    // Doubles compared with a tolerance are no strict order in theory: a merge sort stays within
+    // its ranges whatever the answers, where a quick sort's unguarded scans need one.
+    if (XiClesEnLigneSeules(X))
+      std::sort(Rangs.begin(), Rangs.end(), Avant);
+    else
+      std::stable_sort(Rangs.begin(), Rangs.end(), Avant);
     X.Differe = false;
     const bool Rempli = Remplir(X, Rangs.size(), [&](size_t k, uint8_t*) {
       const uint32_t j = Rangs[k].k;
       return std::pair<uint32_t, const uint8_t*>{Numeros[j], Cles.data() + j * W};
     });
-    if (Rempli) return true;
+    if (Rempli) {
+      // Built, a unique index answers duplicates by its own search again.
+      LibererClesDifferees(X);
+      return true;
+    }
   } catch (const std::bad_alloc&) {
     LibererNumeros(X);
   }
@@ -1650,6 +1732,8 @@ class TParIndex {
       FCles = FClesTas.data();
       FDepartsTas.resize(static_cast<size_t>(Nombre));
       FDeparts = FDepartsTas.data();
+      FHachesTas.resize(static_cast<size_t>(Nombre));
+      FHaches = FHachesTas.data();
     }
     std::fill_n(FDeparts, std::max(Nombre, 0), SansDepart);
   }
@@ -1657,18 +1741,23 @@ class TParIndex {
   uint32_t* Donnees() { return FValeurs; }
   uint8_t* Cle(int32_t i) { return FCles + static_cast<size_t>(i) * XiLargeurCleMaximale; }
   TDepart& Depart(int32_t i) { return FDeparts[i]; }
+  // The hash of the key of a deferred unique index.
+  uint64_t& Hache(int32_t i) { return FHaches[i]; }
 
  private:
   static constexpr int32_t EnPile = 16;
   uint32_t FPile[EnPile];
   uint8_t FClesPile[EnPile * XiLargeurCleMaximale];
   TDepart FDepartsPile[EnPile];
+  uint64_t FHachesPile[EnPile];
   std::vector<uint32_t> FTas;
   std::vector<uint8_t> FClesTas;
   std::vector<TDepart> FDepartsTas;
+  std::vector<uint64_t> FHachesTas;
   uint32_t* FValeurs = FPile;
   uint8_t* FCles = FClesPile;
   TDepart* FDeparts = FDepartsPile;
+  uint64_t* FHaches = FHachesPile;
 };
 
 // The inline keys of the working record in every index i ≥ 1 that has them, into Cles.
@@ -1706,6 +1795,14 @@ int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, TParIndex& Positi
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
     TypeIndexXi& Index = E->Index[i];
     if (!Index.Unique) continue;
+    if (Index.Differe) {
+      // Its hash table answers; Positions[i] keeps the key's hash for the insertion.
+      XiEncoderCle(Index, E->EnregistrementTravail, Positions.Cle(i));
+      const uint64_t Hache = HacherCle(Positions.Cle(i), static_cast<size_t>(Index.LargeurCle));
+      Positions.Hache(i) = Hache;
+      if (ChercherCleDifferee(E, Index, Positions.Cle(i), E->EnregistrementTravail, Hache, Numero) != 0) return i;
+      continue;
+    }
     if (Ancien != nullptr && OctetsDeCleEgaux(Index, Ancien, E->EnregistrementTravail)) continue;
     const uint32_t Position =
         Rechercher(E, i, E->EnregistrementTravail, 0, false, Positions.Cle(i), &Positions.Depart(i));
@@ -1805,6 +1902,7 @@ void LibererTout(TypeEnteteTableXi* E) {
   if (E->Index != nullptr) {
     for (int32_t i = 0; i < E->NombreDescripteurs; ++i) {
       LibererNumeros(E->Index[i]);
+      LibererClesDifferees(E->Index[i]);
       std::free(E->Index[i].Parties);
     }
     std::free(E->Index);
@@ -2208,7 +2306,8 @@ bool XiInserer(void* Table) {
 
   // All the memory the insertion needs, before anything changes.
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
-    if (!E->Index[i].Differe && !PreparerIndex(E->Index[i])) {
+    TypeIndexXi& X = E->Index[i];
+    if (X.Differe ? X.Unique && !PreparerClesDifferees(E, X) : !PreparerIndex(X)) {
       XiResultat = XiMemoireEpuisee;
       return false;
     }
@@ -2221,8 +2320,13 @@ bool XiInserer(void* Table) {
   uint8_t* Enregistrement = Adresse(E, Numero);
   std::memcpy(Enregistrement, E->EnregistrementTravail, static_cast<size_t>(E->TailleEnregistrement));
   MarquerOccupe(E, Numero, true);
-  for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
-    if (!E->Index[i].Differe) InsererNumero(E->Index[i], Positions[i], Numero, Positions.Cle(i), Nombre);
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
+    TypeIndexXi& X = E->Index[i];
+    if (!X.Differe)
+      InsererNumero(X, Positions[i], Numero, Positions.Cle(i), Nombre);
+    else if (X.Unique)
+      AjouterCleDifferee(X, Positions.Hache(i), Numero);
+  }
   ++E->NombreEnregistrements;
   E->NumeroCourant = Numero;
   E->EnregistrementStocke = Enregistrement;
@@ -2340,8 +2444,10 @@ void XiDifererIndex(void* Table, bool Differer) {
   if (E->NombreEnregistrements != 0) return;
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
     TypeIndexXi& X = E->Index[i];
-    // A unique index answers at each insertion whether the key is already there: it stays built.
-    if (X.Unique || X.Differe || !XiClesEnLigneSeules(X)) continue;
+    if (X.Differe || !XiTriableEnBloc(X)) continue;
+    // A unique index answers at each insertion whether the key is already there: from a hash table
+    // of its keys while it waits.
+    if (X.Unique && !PreparerClesDifferees(E, X)) continue;
     LibererNumeros(X);
     X.Differe = true;
     X.PositionRetenue = 0;

@@ -93,12 +93,14 @@ bool XiModifier(void* Table);
 // current index and position stay: XiAllerAuSuivant then goes to the deleted record's former
 // position + 1.
 bool XiSupprimer(void* Table);
-// Filling an empty table in bulk (a table read from its file): with Differer, the non-unique indexes
-// whose key parts all have an inline form are left out of the insertions that follow, and each is
-// built by one sort at its first use, or for all of them at XiDifererIndex(Table, False). Answers,
-// positions and walk order are those of the insertions one at a time. No effect on a table that
-// holds records. XiResultat XiReussi; XiMemoireEpuisee when a build found no memory (the indexes not
-// built stay deferred, and are tried again at their next use).
+// Filling an empty table in bulk (a table read from its file): with Differer, the indexes whose first
+// key part has an inline form and whose other parts have one or compare doubles (ComparerReels) are
+// left out of the insertions that follow, and each is built by one
+// sort at its first use, or for all of them at XiDifererIndex(Table, False); a unique one meanwhile
+// answers each insertion whether its key is there already from a hash table of its keys. Answers
+// (duplicates included), positions and walk order are those of the insertions one at a time. No
+// effect on a table that holds records. XiResultat XiReussi; XiMemoireEpuisee when a build found no
+// memory (the indexes not built stay deferred, and are tried again at their next use).
 void XiDifererIndex(void* Table, bool Differer);
 
 // ---- Current record, size and saved numbers -------------------------------------------------------

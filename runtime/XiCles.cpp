@@ -68,6 +68,16 @@ int32_t XiLargeurCle(const TypeIndexXi& Index) {
   return std::min((Largeur + 1 + 3) / 4 * 4, XiLargeurCleMaximale);
 }
 
+bool XiTriableEnBloc(const TypeIndexXi& Index) {
+  if (Index.LargeurCle == 0) return false;
+  for (int32_t p = 0; p < Index.NombreParties; ++p) {
+    const TypeComparaisonXi C = Index.Parties[p].Comparer;
+    if (Forme(Index.Parties[p]) == TypeFormeCle::Aucune && C != ComparerReels && C != ComparerReelsDecroissant)
+      return false;
+  }
+  return true;
+}
+
 bool XiClesEnLigneSeules(const TypeIndexXi& Index) {
   if (Index.LargeurCle == 0) return false;
   for (int32_t p = 0; p < Index.NombreParties; ++p)

@@ -78,6 +78,12 @@ struct TypeIndexXi {
   // Deferred (XiDifererIndex): the index holds no entry, and is built from the pages by one sort
   // before any use.
   bool Differe;
+  // A unique index deferred answers each insertion whether its key is there already from a hash
+  // table of its records (open addressing, a power of two of cases, each the hash's high half over
+  // the record number, 0 when empty), the keys compared only where two hashes tie.
+  uint64_t* CasesDifferees;
+  uint32_t CapaciteDifferees;
+  uint32_t NombreDifferees;
 };
 
 // One page of records: the records in use in it, its zero-filled bytes, and one bit per slot telling
@@ -126,6 +132,10 @@ int32_t XiLargeurCle(const TypeIndexXi& Index);
 // keys, and of the compare routines of strings where a key is cut, a total order that one sort can
 // give (a routine of a caller's, or doubles compared with a tolerance, need not be one).
 bool XiClesEnLigneSeules(const TypeIndexXi& Index);
+// True when the index can be built by one sort of its records: its first part has an inline form,
+// and each part without one compares doubles (with a tolerance far below any value a base keeps
+// apart), the record engine's own routine, not a caller's whose order one sort could not rely on.
+bool XiTriableEnBloc(const TypeIndexXi& Index);
 // Writes the inline key of the record at Enregistrement for Index (Index.LargeurCle bytes, > 0):
 // fixed-width fields as unsigned big-endian bytes, short strings as sort keys of the collation
 // (platform/CleTri.h) ended by a zero byte when another part follows; the last byte is 1 when

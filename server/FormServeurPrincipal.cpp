@@ -166,6 +166,9 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
   S.SurPreparerStream = [](TVxClientServeur&, std::vector<uint8_t>* Stream, uint8_t Genre, std::string_view Code) {
     return Stream && ServeurDonneesSurPreparerStream(*Stream, Code, Genre);
   };
+  S.SurPreparerStreamCompresse = [](TVxClientServeur&, std::vector<uint8_t>* Stream, uint8_t Genre, std::string_view) {
+    return Stream && ServeurDonneesSurPreparerStreamCompresse(*Stream, Genre);
+  };
   S.SurLireStream = [](TVxClientServeur&, std::vector<uint8_t>* Stream, uint8_t Genre, std::string_view Code) {
     return Stream && ServeurDonneesLireStream(*Stream, Code, Genre);
   };

@@ -59,11 +59,21 @@ void NonSynchronisesEnAttente(DescripteurFichierTable& D) {
   E.LignesNonSynchronisees.clear();
 }
 
+bool SynchroniserTable(DescripteurFichierTable& D);
+
 // Opens the table's file for the write-through unless open. After a failure the open is tried once,
-// not for the whole bound again: a file held for good must not stall every request.
+// not for the whole bound again: a file held for good must not stall every request. A file open
+// under another base's name (the base was saved or copied elsewhere since) is synced and closed
+// first.
 bool Ouvrir(DescripteurFichierTable& D) {
   TypeEcrituresTable& E = D.Ecritures;
-  if (E.Fichier.Flux) return true;
+  if (E.Fichier.Flux && E.Base == NomBaseCourante) return true;
+  if (E.Fichier.Flux) {
+    // What was written to it reaches its disk as the policy says before it is let go.
+    SynchroniserTable(D);
+    FermerFichierEnregistrements(E.Fichier);
+  }
+  E.Base = NomBaseCourante;
   std::string Raison;
   // The exact name first: the case-blind search of the folder only when it is missing.
   if (OuvrirFichierAvecReessai(NomFichierTable(D), ModeOuvertureFichier(1), static_cast<int32_t>(D.TailleLigne),
@@ -129,18 +139,22 @@ bool SynchroniserTable(DescripteurFichierTable& D) {
   return true;
 }
 
-// The sync point of one table: waiting rows written, the file synced as the policy says and closed.
+// The sync point of one table: waiting rows written, the file synced as the policy says; it stays
+// open for the next rows, unless a write or the sync failed: the next attempt opens the file anew
+// (it may have been replaced or its disk freed meanwhile).
 void SynchroniserPoint(DescripteurFichierTable& D) {
   TypeEcrituresTable& E = D.Ecritures;
-  if (!E.Fichier.Flux && E.EnAttente.empty()) return;
+  if (E.SlotsNonSynchronises.empty() && E.EnAttente.empty()) return;
   bool Ok = true;
   if (!E.EnAttente.empty()) Ok = Ouvrir(D) && EcrireEnAttente(D);
   if (E.Fichier.Flux) Ok = SynchroniserTable(D) && Ok;
   // Rows the policy does not sync need nothing more; those whose sync failed are waiting already.
   E.SlotsNonSynchronises.clear();
   E.LignesNonSynchronisees.clear();
-  FermerFichierEnregistrements(E.Fichier);
-  if (Ok) Reussir(D);
+  if (Ok)
+    Reussir(D);
+  else
+    FermerFichierEnregistrements(E.Fichier);
 }
 
 // The slot an operation writes; 0 when it writes none. Insert (the given operation, or a change of
@@ -241,7 +255,7 @@ void EcrireModificationLigne(int32_t Operation, int32_t NumeroTable, uint32_t Id
         if (Ok) Reussir(*D);
       }
       // No command running: no later sync point would come for this row.
-      if (ProfondeurCommandes() == 0) SynchroniserEcritures();
+      if (ProfondeurCommandes() == 0) PointSynchronisation();
       OrdreModificationDiffuse(static_cast<uint8_t>(Operation), NumeroTable, NouvelIdent, Ligne);
       IdentFinal = NouvelIdent;
     }
@@ -253,8 +267,17 @@ void SynchroniserEcritures() {
   for (int32_t n = 1; n <= NombreTablesInscrites; ++n) SynchroniserPoint(*DescripteurTable(n));
 }
 
-int32_t TerminerEcrituresBase() {
+void PointSynchronisation() {
+  if (!SynchronisationsDifferees()) SynchroniserEcritures();
+}
+
+void FermerFichiersEcritures() {
   SynchroniserEcritures();
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) FermerFichierEnregistrements(DescripteurTable(n)->Ecritures.Fichier);
+}
+
+int32_t TerminerEcrituresBase() {
+  FermerFichiersEcritures();
   const int32_t Perdues = EcrituresEnAttente();
   if (Perdues > 0) {
     TracerTables(std::to_string(Perdues) + " lignes n'ont pu \xEAtre \xE9" "crites dans les fichiers de " +
@@ -273,12 +296,12 @@ int32_t EcrituresEnAttente() {
 void InitialiserUniteEcritureLignes() {
   TracerModule("Initialisation du module EcritureLignes.");
   GMode = LireReglageSynchronisationEcritures();
-  GCrochetAvant = DefinirSurRetourProfondeurNulle(SynchroniserEcritures);
+  GCrochetAvant = DefinirSurRetourProfondeurNulle(PointSynchronisation);
 }
 
 void FinaliserUniteEcritureLignes() {
   TracerModule("Finalisation du module EcritureLignes.");
-  SynchroniserEcritures();
+  FermerFichiersEcritures();
   DefinirSurRetourProfondeurNulle(GCrochetAvant);
   GCrochetAvant = nullptr;
 }

@@ -8,11 +8,14 @@
 // per request (the default) syncs each file written since the last sync point once, at the sync
 // points: before an answer leaves (`RepondreRequete`, model/tables/Voisinage.h), when the outermost
 // command pops, before the base's files are closed, and at once for a row written with no command
-// on the stack. So an answered change is on disk; a broadcast may reach clients one request before
-// its rows are durable; a request cut by a crash may be partly on disk, as requests were never
-// atomic. Per row syncs each row before its broadcast; none leaves it to the system (a crash of the
-// process loses nothing, a power loss may). The files written during a request stay open until the
-// next sync point, never between requests.
+// on the stack. The data server holds the answers and broadcasts of the requests of a turn of its
+// loop and makes one sync point for all of them before they leave (`SynchronisationsDifferees`):
+// the sync points of the requests then wait for it, so that many requests share one sync, and no
+// answer nor broadcast leaves before its rows are durable. A request cut by a crash may be partly on
+// disk, as requests were never atomic. Per row syncs each row before its broadcast; none leaves it
+// to the system (a crash of the process loses nothing, a power loss may). A table's file stays open
+// from its first row written until the base's files close (`TerminerEcrituresBase`), so that a
+// request pays neither an open nor a lock.
 //
 // How it fails. Nothing is thrown into the request and no row is forgotten: a file that cannot be
 // opened (after the bounded retry of model/tables/FichiersBase.h), written or synced keeps the row's
@@ -61,12 +64,17 @@ TypeSynchronisationEcritures LireReglageSynchronisationEcritures();
 // exception of the table's own routines goes to the caller with the free slots unchanged.
 void EcrireModificationLigne(int32_t Operation, int32_t NumeroTable, uint32_t Ident);
 
-// A sync point: writes the waiting rows, syncs the files written since the last sync point as the
-// policy asks, and closes them. Never throws; failures go to the waiting set.
+// A sync point: writes the waiting rows and syncs the files written since the last sync point as
+// the policy asks. Never throws; failures go to the waiting set.
 void SynchroniserEcritures();
-// Before the base's files are closed: a sync point, after which the rows still waiting cannot be
-// written to this base any more; they are forgotten, traced with their count, and the count is
-// answered (0: everything the tables changed is in their files).
+// The sync point of a request: `SynchroniserEcritures`, unless the data server makes it itself
+// (`SynchronisationsDifferees`, model/tables/Voisinage.h).
+void PointSynchronisation();
+// A sync point, then every table's file closed (a later row opens it again).
+void FermerFichiersEcritures();
+// Before the base's files are closed: a sync point, the files closed, after which the rows still
+// waiting cannot be written to this base any more; they are forgotten, traced with their count,
+// and the count is answered (0: everything the tables changed is in their files).
 int32_t TerminerEcrituresBase();
 // The rows waiting to be written, over every table (the console shows it).
 int32_t EcrituresEnAttente();

@@ -124,7 +124,10 @@ struct TypeRoutinesTable {
 // two sync points, and the rows it could not write yet. A whole rewrite or a new file of the table
 // makes all of it obsolete (`AbandonnerEcritures`).
 struct TypeEcrituresTable {
-  TypeFichierEnregistrements Fichier;  // open from a row's write to the next sync point
+  // Open from a row's first write until the base's files close, a whole rewrite of the table, or a
+  // write under another base's name; Base is the base's name it was opened under.
+  TypeFichierEnregistrements Fichier;
+  std::string Base;
   // The rows written since the file's last sync, slot and S bytes each, kept to be written again
   // should the sync fail (only while a sync policy asks for syncs).
   std::vector<uint32_t> SlotsNonSynchronises;

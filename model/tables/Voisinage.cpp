@@ -43,10 +43,12 @@ void DiffuserModification(uint32_t Code, int32_t Valeur, std::span<const uint8_t
 
 void RepondreRequete(uint32_t Code, uint8_t Statut, std::span<const uint8_t> Donnees, bool Force) {
   if (!GServeur || (!Force && ProfondeurCommandes() != 1)) return;
-  SynchroniserEcritures();
+  PointSynchronisation();
   GServeur->RepondreRequete(Code, Statut, Donnees, Force);
   if (Force) ReinitialiserProfondeurCommandes();
 }
+
+bool SynchronisationsDifferees() { return GServeur && GServeur->SynchronisationsDifferees(); }
 
 void MarquerBaseModifiee() {
   if (GFiche) GFiche->MarquerBaseModifiee();

@@ -54,6 +54,10 @@ class IServeurDonnees {
   // Force is set, Code is the current request's code. Marks the request answered. Called only for the
   // outermost command of a nest, or forced; the model empties the command stack after a forced answer.
   virtual void RepondreRequete(uint32_t Code, uint8_t Statut, std::span<const uint8_t> Donnees, bool Force) = 0;
+  // True while the server holds back what the requests tell the clients, and makes their rows
+  // durable itself (`SynchroniserEcritures`) before any of it leaves: the sync points of requests
+  // then wait for it (model/tables/EcritureLignes.h). False here.
+  virtual bool SynchronisationsDifferees() const { return false; }
 };
 
 // The main window's globals that the tables touch.
@@ -81,8 +85,11 @@ void DiffuserModification(uint32_t Code, int32_t Valeur, std::span<const uint8_t
 // Answers the current request. Only the outermost command of a nest answers: nothing is sent unless
 // the command stack is exactly 1 deep or Force is set. Before anything leaves, every row written so
 // far reaches the disk as the sync policy says (model/tables/EcritureLignes.h), so that an answered
-// change is kept. A forced answer empties the command stack.
+// change is kept: here, unless the server holds the answer back and makes the rows durable itself
+// before it leaves (`SynchronisationsDifferees`). A forced answer empties the command stack.
 void RepondreRequete(uint32_t Code, uint8_t Statut, std::span<const uint8_t> Donnees, bool Force);
+// Whether the registered server makes the rows of requests durable itself (see IServeurDonnees).
+bool SynchronisationsDifferees();
 // Marks the open base modified; nothing while no main window is registered.
 void MarquerBaseModifiee();
 // Re-arms the console's automatic export timer; nothing while no main window is registered.

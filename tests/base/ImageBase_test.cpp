@@ -1,5 +1,7 @@
 #include "base/ImageBase.h"
 
+#include <zlib.h>
+
 #include <cstring>
 #include <functional>
 #include <map>
@@ -14,6 +16,7 @@
 #include "model/tables/FichiersTables.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/LibellesHeures.h"
+#include "model/tables/Ponderations.h"
 #include "runtime/Octets.h"
 #include "runtime/Xi.h"
 #include "tests/base/BaseOuverteEssai.h"
@@ -108,6 +111,35 @@ TEST_F(TEssaiImage, LImageTientLeNomLEnteteEtChaqueFichierTelQuelSurLeDisque) {
   EXPECT_TRUE(Stream.empty());
 }
 
+// The image as clients receive it is the image compressed, made once and kept: the next client gets
+// the same bytes, and a row written through since gives a new image that holds it.
+TEST_F(TEssaiImage, LImageCompresseeEstGardeeJusquAuChangementSuivant) {
+  const auto Inflate = [](const std::vector<uint8_t>& Compresse) {
+    std::vector<uint8_t> Clair(Image().size());
+    uLongf Taille = static_cast<uLongf>(Clair.size());
+    EXPECT_EQ(uncompress(Clair.data(), &Taille, Compresse.data(), static_cast<uLong>(Compresse.size())), Z_OK);
+    Clair.resize(Taille);
+    return Clair;
+  };
+  std::vector<uint8_t> Premiere, Seconde;
+  ASSERT_TRUE(ServeurDonneesSurPreparerStreamCompresse(Premiere, GenreStreamImageBase));
+  EXPECT_EQ(Inflate(Premiere), Image());
+  ASSERT_TRUE(ImageBaseCompressee(NomBaseCourante, NiveauCompressionImage, Seconde));
+  EXPECT_EQ(Seconde, Premiere);
+  // Another level is made anew; the kind of one file is left to the clear stream.
+  std::vector<uint8_t> Autre;
+  ASSERT_TRUE(ImageBaseCompressee(NomBaseCourante, 1, Autre));
+  EXPECT_EQ(Inflate(Autre), Image());
+  EXPECT_FALSE(ServeurDonneesSurPreparerStreamCompresse(Autre, GenreStreamFichierBase));
+
+  ASSERT_TRUE(CreerPonderation(4242));
+  std::vector<uint8_t> Apres;
+  ASSERT_TRUE(ImageBaseCompressee(NomBaseCourante, NiveauCompressionImage, Apres));
+  EXPECT_NE(Apres, Premiere);
+  EXPECT_EQ(Inflate(Apres), Image());
+  OublierImageBaseCompressee();
+}
+
 // A base sent, changed here, then received back is the base sent, header and rows, as its files
 // read give them; the event saves it.
 // A row written through but still waiting for its file (a full disk): the files lack an answered
@@ -119,6 +151,8 @@ TEST_F(TEssaiImage, PasDImageTantQuUneLigneAttendSonFichier) {
   DescripteurFichierTable& D = *DescripteurTable(n);
   const std::string Fichier = ChangerExtension(NomBaseCourante, D.Extension);
   const std::string Vrai = LireFichierEssai(Fichier);
+  // The write-through keeps the files it wrote open: the full disk is met by a file opened anew.
+  FermerFichiersEcritures();
   fs::remove(Fichier);
   fs::create_symlink("/dev/full", Fichier);
   void* Table = *D.Table;

@@ -3,7 +3,9 @@
 // their name) and to a setting kept in the base's header, while the daemon is asked (by signal) to
 // save the whole base and to copy it; then it is started again on the same folder. After each kill
 // the base left is read back and checked against every change whose answer a client received; a copy
-// the daemon said was made must open too.
+// the daemon said was made must open too. Two clients stream at once in the first half of the trials,
+// four in the second: their requests then share the server's turns, whose answers leave together
+// once their rows are written and synced.
 //
 // Settings (environment): KY_ESSAIS_CRASH, the number of trials (5); KY_SYNCHRONISATION_CRASH, the
 // write-through's sync policy the server runs with (1). A summary line gives the figures.
@@ -56,7 +58,10 @@ constexpr int DelaiPret = 120;
 constexpr int DelaiPret = 30;
 #endif
 constexpr int Patience = 120;
-constexpr int ClientsSimultanes = 2;
+// Clients streaming changes at once: two in the first half of the trials, four in the second, so
+// that the requests of several clients share the server's turns (and their syncs).
+constexpr int ClientsPremierePhase = 2;
+constexpr int ClientsSecondePhase = 4;
 // Requests a flux client sends on its session (it ends sooner when the server is killed).
 constexpr int ChangementsParFlux = 200;
 
@@ -126,6 +131,7 @@ struct TypeBilan {
   int Enregistrements = 0, Copies = 0, CopiesOuvertes = 0;  // saves and copies made, copies reopened
   int EssaisEnregistrement = 0, EssaisCopie = 0;            // trials that asked a save, a copy
   int Temporaires = 0;  // temporary files of replacements found once the base was opened again
+  int EssaisQuatreClients = 0, RepondusQuatreClients = 0;  // the second phase's trials and answered changes
 };
 
 class Crash : public TEssaiOuverture {
@@ -392,7 +398,9 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
     if (AttendreReponse) Fin = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
     TypeEtat Libres = Etat;
     std::vector<TypeFlux> Envoyes;
-    std::vector<std::optional<TypeFlux>> EnCours(ClientsSimultanes);
+    const bool QuatreClients = Essai > (Essais + 1) / 2;
+    Bilan.EssaisQuatreClients += QuatreClients;
+    std::vector<std::optional<TypeFlux>> EnCours(QuatreClients ? ClientsSecondePhase : ClientsPremierePhase);
     auto ProchainSignal = std::chrono::steady_clock::now();
     bool CopieDemandee = false;
     while (std::chrono::steady_clock::now() < Fin) {
@@ -491,6 +499,7 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
       for (const auto& C : F.Changements) {
         if (!C.Repondu) continue;
         ++Bilan.Repondus;
+        Bilan.RepondusQuatreClients += QuatreClients;
         if (C.Reglage)
           ++Bilan.Reglages;
         else
@@ -515,8 +524,9 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
             << Bilan.ParOperation[1][1] << "/" << Bilan.ParOperation[1][2] << "; header settings " << Bilan.Reglages
             << "; refused requests " << Bilan.Refuses << "; whole saves made " << Bilan.Enregistrements << " in "
             << Bilan.EssaisEnregistrement << " trials, copies made " << Bilan.Copies << " in " << Bilan.EssaisCopie
-            << " trials, reopened " << Bilan.CopiesOuvertes << "; temporary files left " << Bilan.Temporaires << ")"
-            << std::endl;
+            << " trials, reopened " << Bilan.CopiesOuvertes << "; temporary files left " << Bilan.Temporaires
+            << "; with " << ClientsSecondePhase << " clients: trials " << Bilan.EssaisQuatreClients
+            << ", changes answered " << Bilan.RepondusQuatreClients << ")" << std::endl;
   EXPECT_GT(Bilan.Repondus, 0);
   EXPECT_EQ(Bilan.LignesDechirees, 0);
   EXPECT_EQ(Bilan.OuverturesRefusees, 0);

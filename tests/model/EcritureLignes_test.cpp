@@ -328,11 +328,38 @@ TEST_F(TEssaiEcritures, LesSynchronisationsSuiventLaPolitique) {
     }
     EXPECT_EQ(Slot(1), Octets({1, 12}));
     EXPECT_EQ(Slot(1, ".CIV"), Octets({7, 70}));
-    // No handle stays open after the sync point: another holder may lock the files.
+    // The files stay open and locked from one sync point to the next (a request pays no open, no
+    // lock), until the base's files close.
     plateforme::TFluxFichier Autre;
+    EXPECT_FALSE(Autre.Ouvrir(Fichier(".PON"), ModeOuvertureFichier(1)));
+    FermerFichiersEcritures();
     EXPECT_TRUE(Autre.Ouvrir(Fichier(".PON"), ModeOuvertureFichier(1)));
     Oublier();
   }
+}
+
+// A file kept open from one request to the next is the base's of the moment: once the base is named
+// elsewhere (saved or copied under another name), the next row goes to the new name's file and the
+// former file is synced and let go.
+TEST_F(TEssaiEcritures, UnFichierGardeOuvertSuitLeNomDeLaBase) {
+  const int32_t n = Charger({L(1, 10), L(2, 20)});
+  const std::string Ancien = Fichier(".PON");
+  { TCommande Requete; Modifier(n, 1, 11); }
+  plateforme::TFluxFichier Autre;
+  EXPECT_FALSE(Autre.Ouvrir(Ancien, ModeOuvertureFichier(1)));
+  const std::string Base = NomBaseCourante;
+  NomBaseCourante = ChangerExtension(Base, "") + "-copie.SMP";
+  std::filesystem::copy_file(Ancien, Fichier(".PON"));
+  GSynchronisations.clear();
+  { TCommande Requete; Modifier(n, 2, 21); }
+  EXPECT_EQ(Slot(2), Octets({2, 21}));
+  EXPECT_EQ(GSynchronisations, std::vector<std::string>{Fichier(".PON")});
+  EXPECT_TRUE(Autre.Ouvrir(Ancien, ModeOuvertureFichier(1)));
+  Autre.Fermer();
+  FermerFichiersEcritures();
+  NomBaseCourante = Base;
+  EXPECT_EQ(Slot(1), Octets({1, 11}));
+  EXPECT_EQ(Slot(2), Octets({2, 20}));
 }
 
 // The outermost close of the base's files is a sync point even in the middle of a command: the rows
@@ -548,6 +575,8 @@ TEST_F(TEssaiEcritures, UneLigneEcriteHorsDeTouteCommandeEstSynchroniseeAussitot
   Modifier(n, 1, 11);
   EXPECT_EQ(GSynchronisations.size(), 1u);
   EXPECT_EQ(Serveur.SynchronisationsAvantOrdres, std::vector<size_t>{1});  // before its broadcast
-  plateforme::TFluxFichier Autre;  // and its file is closed
+  plateforme::TFluxFichier Autre;  // its file stays open until the base's files close
+  EXPECT_FALSE(Autre.Ouvrir(Fichier(".PON"), ModeOuvertureFichier(1)));
+  FermerFichiersEcritures();
   EXPECT_TRUE(Autre.Ouvrir(Fichier(".PON"), ModeOuvertureFichier(1)));
 }

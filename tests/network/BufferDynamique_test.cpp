@@ -120,14 +120,18 @@ std::string Motif(size_t Taille) {
   return Octets;
 }
 
-TEST(BufferDynamique, EnvoiParTranchesDe1024) {
+// The blocks are gathered into slices of TailleTrancheEnvoi: small blocks (frames) go together in
+// one send, a larger queue in as many full slices as it fills.
+TEST(BufferDynamique, EnvoiParTranchesQuiRassemblentLesBlocs) {
+  constexpr size_t T = TBufferDynamique::TailleTrancheEnvoi;
   TBufferDynamique Tampon;
-  const std::string Donnees = Motif(2500);
+  const std::string Donnees = Motif(2 * T + 500);
   Tampon.Ajouter(Donnees.data(), 1000);
   Tampon.Ajouter(Donnees.data() + 1000, 1500);
+  Tampon.Ajouter(Donnees.data() + 2500, Donnees.size() - 2500);
   TCanalFactice Canal;
   EXPECT_TRUE(Tampon.EnvoyerVers(Canal));
-  EXPECT_EQ(Canal.Tailles, (std::vector<size_t>{1024, 1024, 452}));
+  EXPECT_EQ(Canal.Tailles, (std::vector<size_t>{T, T, 500}));
   EXPECT_EQ(Canal.Envoye, Donnees);
   EXPECT_TRUE(Tampon.EstVide());
   EXPECT_EQ(Tampon.NombreBlocs(), 0u);
@@ -139,10 +143,10 @@ TEST(BufferDynamique, EnvoiPartielConsommeExactementLesOctetsPris) {
     int64_t Accepte;
     size_t Reste;
   } Cas[] = {
-      {700, 800},   // 700 of the first 1024: the other 324 stay first
+      {700, 800},   // 700 of the slice: the other 800 stay first
       {0, 1500},    // the socket is full: nothing consumed
       {-1, 1500},   // an error: nothing consumed
-      {1100, 400},  // the first slice whole, 76 of the second
+      {1500, 0},    // all of it in one slice
   };
   for (const auto& C : Cas) {
     TBufferDynamique Tampon;

@@ -150,9 +150,9 @@ TEST_F(Trames, EnteteDeMessageEtTrameClaire) {
   EXPECT_EQ(T[0], 1);
   EXPECT_EQ(T[1], 1);
   EXPECT_EQ(static_cast<size_t>(LireLE<int32_t>(T.data() + 2)), T.size() - 6);
-  // One whole zlib stream at the best compression (header 0x78 0xDA).
+  // One whole zlib stream; a message this small is stored (header 0x78 0x01).
   EXPECT_EQ(T[6], 0x78);
-  EXPECT_EQ(T[7], 0xDA);
+  EXPECT_EQ(T[7], 0x01);
   std::vector<uint8_t> Message;
   ASSERT_TRUE(InflaterBorne(T.data() + 6, T.size() - 6, 1000, Message));
   EXPECT_EQ(Message, (Octets{1, 0, 0x01, 0, 4, 0, 0xFD, 0xFF, 0xFF, 0xFF, 2, 3, 0, 0, 0, 9, 8, 7}));
@@ -199,8 +199,9 @@ TEST(InflaterBorne, BorneDeSortieEtFluxAbimes) {
 }
 
 // The deflate state is kept from frame to frame: each body must still be the very bytes a fresh
-// level-9 compression makes, whatever size came before (a small message after a large one, a
-// stream that does not compress after one that does).
+// compression at the frames' level makes, whatever size came before (a small message after a large
+// one, a stream that does not compress after one that does); a small message is stored as zlib's
+// level 0 stores it, and so is one said compressed already, whatever its size.
 TEST(ConstructionTrames, CorpsIdentiquesAUneCompressionNeuve) {
   uint32_t Alea = 0x1234567;
   const auto Message = [&](size_t Taille, bool Compressible) {
@@ -211,18 +212,72 @@ TEST(ConstructionTrames, CorpsIdentiquesAUneCompressionNeuve) {
     }
     return M;
   };
-  for (const auto& [Taille, Compressible] : std::vector<std::pair<size_t, bool>>{
-           {15, true}, {300000, false}, {15, false}, {70000, true}, {0, true}, {4000, false}}) {
-    const Octets M = Message(Taille, Compressible);
+  struct Cas {
+    size_t Taille;
+    bool Compressible, Stocker;
+  };
+  for (const Cas& C : {Cas{15, true, false}, Cas{300000, false, false}, Cas{15, false, false},
+                       Cas{70000, true, false}, Cas{0, true, false}, Cas{4000, false, false},
+                       Cas{TCommunicationIp::TailleMinCompression - 1, true, false},
+                       Cas{TCommunicationIp::TailleMinCompression, true, false}, Cas{4000, true, true},
+                       Cas{30000, false, true}}) {
+    const Octets M = Message(C.Taille, C.Compressible);
     Octets Trame;
-    ASSERT_TRUE(TCommunicationIp::ConstruireTrame(M.data(), M.size(), Trame)) << Taille;
+    ASSERT_TRUE(TCommunicationIp::ConstruireTrame(M.data(), M.size(), Trame, C.Stocker)) << C.Taille;
+    const bool Stocke = C.Stocker || C.Taille < TCommunicationIp::TailleMinCompression;
     uLongf TailleAttendue = compressBound(static_cast<uLong>(M.size()));
     Octets Attendu(TailleAttendue);
-    ASSERT_EQ(compress2(Attendu.data(), &TailleAttendue, M.data(), static_cast<uLong>(M.size()), 9), Z_OK);
+    ASSERT_EQ(compress2(Attendu.data(), &TailleAttendue, M.data(), static_cast<uLong>(M.size()),
+                        Stocke ? 0 : TCommunicationIp::NiveauCompressionTrames),
+              Z_OK);
     Attendu.resize(TailleAttendue);
-    EXPECT_EQ(Octets(Trame.begin() + 6, Trame.end()), Attendu) << Taille;
-    EXPECT_EQ(static_cast<size_t>(LireLE<int32_t>(Trame.data() + 2)), Attendu.size()) << Taille;
+    EXPECT_EQ(Octets(Trame.begin() + 6, Trame.end()), Attendu) << C.Taille;
+    EXPECT_EQ(static_cast<size_t>(LireLE<int32_t>(Trame.data() + 2)), Attendu.size()) << C.Taille;
   }
+  // Stored blocks hold at most 65535 bytes: a larger message takes several, which inflate back.
+  const Octets Grand = Message(200000, false);
+  Octets Trame, Inflate;
+  ASSERT_TRUE(TCommunicationIp::ConstruireTrame(Grand.data(), Grand.size(), Trame, true));
+  ASSERT_TRUE(InflaterBorne(Trame.data() + 6, Trame.size() - 6, Grand.size(), Inflate));
+  EXPECT_EQ(Inflate, Grand);
+}
+
+// A stream inflated in pieces, each as it comes (the blocks of a transfer), gives what it gives
+// whole, whatever the cuts; it refuses what it refuses whole: past the limit, corrupt; bytes after
+// its end are not read, and a stream cut short is not ended.
+TEST(InflateurBorne, EnMorceauxCommeEntier) {
+  Octets Clair(300000);
+  uint32_t Alea = 7;
+  for (auto& O : Clair) O = static_cast<uint8_t>((Alea = Alea * 1103515245u + 12345u) >> 28);
+  uLongf Taille = compressBound(static_cast<uLong>(Clair.size()));
+  Octets Compresse(Taille);
+  ASSERT_EQ(compress2(Compresse.data(), &Taille, Clair.data(), static_cast<uLong>(Clair.size()), 6), Z_OK);
+  Compresse.resize(Taille);
+  for (const size_t Morceau : {size_t{1}, size_t{7}, size_t{4096}, Compresse.size()}) {
+    TInflateurBorne Inflateur(Clair.size());
+    for (size_t Debut = 0; Debut < Compresse.size(); Debut += Morceau) {
+      EXPECT_FALSE(Inflateur.Fini());
+      ASSERT_TRUE(Inflateur.Ajouter(Compresse.data() + Debut, std::min(Morceau, Compresse.size() - Debut))) << Morceau;
+    }
+    ASSERT_TRUE(Inflateur.Fini()) << Morceau;
+    EXPECT_EQ(Inflateur.Sortie(), Clair) << Morceau;
+    const uint8_t Apres[3] = {1, 2, 3};
+    EXPECT_TRUE(Inflateur.Ajouter(Apres, sizeof Apres));
+    EXPECT_EQ(Inflateur.Sortie(), Clair);
+  }
+  TInflateurBorne Court(Clair.size() - 1);
+  EXPECT_FALSE(Court.Ajouter(Compresse.data(), Compresse.size()));
+  EXPECT_FALSE(Court.Ajouter(Compresse.data(), 1)) << "refused for good";
+  Octets Abime = Compresse;
+  Abime[Abime.size() / 2] ^= 0xFF;
+  TInflateurBorne Corrompu(Clair.size());
+  EXPECT_FALSE(Corrompu.Ajouter(Abime.data(), Abime.size()) && Corrompu.Fini());
+  TInflateurBorne Coupe(Clair.size());
+  EXPECT_TRUE(Coupe.Ajouter(Compresse.data(), Compresse.size() - 10));
+  EXPECT_FALSE(Coupe.Fini());
+  Octets Sortie;
+  EXPECT_FALSE(InflaterBorne(Compresse.data(), Compresse.size() - 10, Clair.size(), Sortie));
+  EXPECT_TRUE(Sortie.empty());
 }
 
 TEST_F(Trames, MessageVideDeuxTramesDUneLectureUneTrameEnTroisLectures) {

@@ -888,6 +888,69 @@ TEST_F(CommunicationTcpServeur, HeldBytesLeaveWhenTheLoopTurnsOrPastTheirBound) 
   ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_DEBUT_REQUETE) == 2; }));
 }
 
+TEST_F(CommunicationTcpServeur, ATurnHoldsItsRequestsFramesUntilItEndsAndMakesThemDurableFirst) {
+  TClientTcpBrut& A = Connecter();
+  TClientTcpBrut& B = Connecter();
+  Identifier(1);
+  Identifier(2);
+  // Two listeners sharing a key, a third with its own: a broadcast is enciphered once a key.
+  TClientTcpBrut& C = Connecter();
+  Identifier(3);
+  for (int32_t Ident : {1, 2}) ASSERT_TRUE(Serveur->EcrireInfosClient(Ident, {ModeConnexionChiffre, "k"}, {ModeConnexionChiffre, "k"}));
+  ASSERT_TRUE(Serveur->EcrireInfosClient(3, {ModeConnexionChiffre, "k3"}, {ModeConnexionChiffre, "k3"}));
+  A.Emission = A.Reception = B.Emission = B.Reception = {ModeConnexionChiffre, "k"};
+  C.Emission = C.Reception = {ModeConnexionChiffre, "k3"};
+  Serveur->Envois.clear();
+  Serveur->Emis.clear();
+  std::vector<size_t> EnvoisAuSync;
+  Serveur->AvantEnvoiRetenus = [&] { EnvoisAuSync.push_back(Serveur->Envois[1] + Serveur->Envois[2] + Serveur->Envois[3]); };
+  const uint8_t Statut = 1;
+  const Octets Ligne = Aleatoires(20, 5);
+  // Two requests of one turn, each in its own group as the data server runs them.
+  for (int32_t Demandeur : {1, 2}) {
+    Serveur->RetenirTour();
+    TGroupeEnvois Groupe(Serveur.get());
+    Serveur->EnvoyerDebutRequete();
+    Serveur->DiffuserOrdreModif(Ligne);
+    Serveur->RepondreRequete(Serveur->AdresseClient(Demandeur), {&Statut, 1});
+    Serveur->EnvoyerFinRequete();
+    Groupe.Fermer();
+  }
+  EXPECT_TRUE(Serveur->TourRetenu());
+  EXPECT_EQ(Serveur->Envois[1] + Serveur->Envois[2] + Serveur->Envois[3], 0u)
+      << "neither an answer nor a group's close sends while the turn holds";
+  EXPECT_TRUE(EnvoisAuSync.empty());
+  Boucle.TraiterTour(false);
+  EXPECT_FALSE(Serveur->TourRetenu());
+  EXPECT_EQ(EnvoisAuSync, (std::vector<size_t>{0})) << "once, before anything left";
+  EXPECT_EQ(Serveur->Envois[1], 1u);
+  EXPECT_EQ(Serveur->Envois[2], 1u);
+  EXPECT_EQ(Serveur->Envois[3], 1u);
+  ASSERT_TRUE(Attendre([&] {
+    return A.Nombre(CM_FIN_REQUETE) == 2 && B.Nombre(CM_FIN_REQUETE) == 2 && C.Nombre(CM_FIN_REQUETE) == 2;
+  }));
+  const std::vector<uint32_t> Ecoute = {CM_DEBUT_REQUETE, CM_ENVOYER_ORDRE_MODIF, CM_FIN_REQUETE};
+  const std::vector<uint32_t> Demande = {CM_DEBUT_REQUETE, CM_ENVOYER_ORDRE_MODIF, CM_REPONDRE_REQUETE, CM_FIN_REQUETE};
+  std::vector<uint32_t> PourA = Demande, PourB = Ecoute, PourC = Ecoute;
+  PourA.insert(PourA.end(), Ecoute.begin(), Ecoute.end());
+  PourB.insert(PourB.end(), Demande.begin(), Demande.end());
+  PourC.insert(PourC.end(), Ecoute.begin(), Ecoute.end());
+  EXPECT_EQ(Codes(A), PourA);
+  EXPECT_EQ(Codes(B), PourB);
+  EXPECT_EQ(Codes(C), PourC);
+  const Octets& De1 = Serveur->Emis[1];
+  const Octets& De2 = Serveur->Emis[2];
+  ASSERT_GT(De2.size(), De1.size() / 4);
+  // The first frame of both, the first request's begin notice, was enciphered once for their key.
+  EXPECT_EQ(Octets(De1.begin(), De1.begin() + 40), Octets(De2.begin(), De2.begin() + 40));
+  EXPECT_NE(Octets(Serveur->Emis[3].begin(), Serveur->Emis[3].begin() + 40), Octets(De1.begin(), De1.begin() + 40));
+
+  // Closed, the turn leaves the next frame to go at once.
+  Serveur->AvantEnvoiRetenus = nullptr;
+  Serveur->EnvoyerFinRequete();
+  EXPECT_EQ(Serveur->Envois[1], 2u);
+}
+
 TEST_F(CommunicationTcpServeur, HeldBytesTheSocketRefusesWaitForTheWriteWatch) {
   TClientTcpBrut& A = Connecter();
   Identifier(1);

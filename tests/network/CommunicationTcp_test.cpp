@@ -318,7 +318,7 @@ TEST_F(CommunicationTcp, BadStreamBlocksEndTheTransfer) {
       ASSERT_TRUE(B.RecevoirStreamPret(1, Pret));
       ASSERT_NE(B.LireEtatStreamReception(1), nullptr);
       // It grows with the blocks, never to the announced size at once.
-      EXPECT_TRUE(B.LireEtatStreamReception(1)->Octets.empty());
+      EXPECT_EQ(B.LireEtatStreamReception(1)->Recus, 0u);
     }
     TypeTransfertStream T;
     T.Genre = C.Genre;

@@ -277,6 +277,48 @@ TEST_F(VxServeurDonnees, ARequestThatFailsMidwayStillEndsForEveryClient) {
   EXPECT_EQ(Codes(B), Deux);
 }
 
+TEST_F(VxServeurDonnees, TheRequestsOfATurnAreMadeDurableOnceBeforeAnyOfTheirFramesLeaves) {
+  TClientTcpBrut& A = Connecter();
+  TClientTcpBrut& B = Connecter();
+  Loguer(A, 1, "AAA");
+  Loguer(B, 2, "DDD");
+  int Synchronisations = 0;
+  bool ToutRetenu = false;
+  Serveur->TcpServeur()->AvantEnvoiRetenus = [&] {
+    ++Synchronisations;
+    ToutRetenu = Enregistrement(1).EnvoiRetenu() && Enregistrement(2).EnvoiRetenu();
+  };
+  bool DiffereePendant = false;
+  Traitement = [&](uint32_t Code, std::span<const uint8_t>) {
+    OrdreModificationDiffuse(1, 3, 42, Octets{1, 2});
+    // The model's own sync points wait for the server's.
+    DiffereePendant = SynchronisationsDifferees();
+    const uint8_t Ident[4] = {7, 0, 0, 0};
+    RepondreRequete(Code, 1, Ident, false);
+    return true;
+  };
+  // Both requests are in before the server's next turn: it runs them one after the other.
+  const size_t FinsA = A.Nombre(CM_FIN_REQUETE), FinsB = B.Nombre(CM_FIN_REQUETE);
+  A.Envoyer(CM_ENVOYER_REQUETE, Requete(CodeA));
+  B.Envoyer(CM_ENVOYER_REQUETE, Requete(CodeB));
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_FIN_REQUETE) == FinsA + 2 && B.Nombre(CM_FIN_REQUETE) == FinsB + 2; }));
+  EXPECT_TRUE(DiffereePendant);
+  EXPECT_EQ(Synchronisations, 1);
+  EXPECT_TRUE(ToutRetenu) << "nothing of the turn had left";
+  // Each client sees each request whole and in its place, its own answer inside its own request.
+  const std::vector<uint32_t> Ecoute = {CM_DEBUT_REQUETE, CM_ENVOYER_ORDRE_MODIF, CM_FIN_REQUETE};
+  const std::vector<uint32_t> Demande = {CM_DEBUT_REQUETE, CM_ENVOYER_ORDRE_MODIF, CM_REPONDRE_REQUETE, CM_FIN_REQUETE};
+  const auto Suite = [](std::vector<uint32_t> Premiere, const std::vector<uint32_t>& Seconde) {
+    Premiere.insert(Premiere.end(), Seconde.begin(), Seconde.end());
+    return Premiere;
+  };
+  const bool APremier = Codes(A) == Suite(Demande, Ecoute);
+  EXPECT_EQ(Codes(A), APremier ? Suite(Demande, Ecoute) : Suite(Ecoute, Demande));
+  EXPECT_EQ(Codes(B), APremier ? Suite(Ecoute, Demande) : Suite(Demande, Ecoute));
+  EXPECT_FALSE(Serveur->TcpServeur()->GroupeEnvoisOuvert());
+  EXPECT_FALSE(SynchronisationsDifferees());
+}
+
 TEST_F(VxServeurDonnees, AnswersFollowTheCodeAndTheDepthAndABareStatusClosesAnUnansweredRequest) {
   TClientTcpBrut& A = Connecter();
   Loguer(A, 1, "AAA");

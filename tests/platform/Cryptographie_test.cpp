@@ -76,6 +76,18 @@ TEST(Cryptographie, AES128CTRCommeLeNIST) {
   // The same call deciphers, in place.
   plateforme::ChiffrerAES128CTR(Cle, Compteur, Chiffre, Chiffre, sizeof Chiffre);
   EXPECT_TRUE(std::equal(Chiffre, Chiffre + 37, Donnees));
+  // Keyed once, the cipher starts each call from the same counter: every call gives the same stream,
+  // whatever the length of the call before (a partial block must not carry over).
+  plateforme::TChiffreAES128CTR Garde(Cle, Compteur);
+  for (const size_t Taille : {size_t{37}, size_t{5}, size_t{37}}) {
+    uint8_t Sortie[37];
+    Garde.Appliquer(Donnees, Sortie, Taille);
+    plateforme::TypeBloc16 Debut{};
+    std::copy(Sortie, Sortie + std::min<size_t>(Taille, 16), Debut.begin());
+    EXPECT_EQ(Hexa(Debut).substr(0, 2 * std::min<size_t>(Taille, 16)),
+              std::string("874D6191B620E3261BEF6864990DB6CE").substr(0, 2 * std::min<size_t>(Taille, 16)))
+        << Taille;
+  }
 }
 
 // The whole 128-bit counter carries: after FF..FF comes 00..00, and 00FF..FF becomes 0100..00.

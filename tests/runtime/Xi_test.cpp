@@ -1555,9 +1555,10 @@ TEST(XiModele, IndexDeCentainesDeBlocs) {
 // A table filled with its indexes deferred reads as one filled a record at a time: the same records
 // refused, the same order, positions and searches in every index, whether an index is built at its
 // first use in the middle of the filling or at the end, and the same after changes and deletions.
-// The keys: a unique number (never deferred), long names sharing long prefixes and differing in case
-// and accents (cut inline keys, ties settled by the records), a decreasing byte before a name, and a
-// name before a double (no inline form: never deferred).
+// The keys: a unique number (deferred, its duplicates told by a hash of its keys), long names sharing
+// long prefixes and differing in case and accents (cut inline keys, ties settled by the records), a
+// decreasing byte before a name, and a name before a double (no inline form: ties settled by the
+// records), then a unique one on a name and a double.
 TEST(XiModele, IndexDifferesCommeInseresUnAUn) {
   struct TFiche {
     uint32_t Id;
@@ -1567,7 +1568,7 @@ TEST(XiModele, IndexDifferesCommeInseresUnAUn) {
     double Mesure;
   };
   auto Creer = [](TFiche*& T) {
-    XiCreer(T, 0, 4);
+    XiCreer(T, 0, 5);
     XiDefinirIndex(T, 1, 1, true);
     XiDefinirPartieCle(T, 1, 1, &T->Id, 4, ComparerCardinal);
     XiDefinirIndex(T, 2, 1, false);
@@ -1578,6 +1579,10 @@ TEST(XiModele, IndexDifferesCommeInseresUnAUn) {
     XiDefinirIndex(T, 4, 2, false);
     XiDefinirPartieCle(T, 4, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
     XiDefinirPartieCle(T, 4, 2, &T->Mesure, 8, ComparerReels);
+    XiDefinirIndex(T, 5, 3, true);
+    XiDefinirPartieCle(T, 5, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+    XiDefinirPartieCle(T, 5, 2, &T->Mesure, 8, ComparerReels);
+    XiDefinirPartieCle(T, 5, 3, &T->Tri, 1, ComparerOctet);
   };
   std::mt19937 Alea(17);
   const std::string Prefixes[] = {"Dupont-Martin de la Tour ", "dupont-martin de la tour ", "Dupont ", ""};
@@ -1602,7 +1607,7 @@ TEST(XiModele, IndexDifferesCommeInseresUnAUn) {
   };
   auto Comparer = [&](TFiche* A, TFiche* B, const char* Quand) {
     ASSERT_EQ(XiNombreEnregistrements(A), XiNombreEnregistrements(B)) << Quand;
-    for (int32_t I = 0; I <= 4; ++I) {
+    for (int32_t I = 0; I <= 5; ++I) {
       const V Attendu = Ordre(A, I);
       ASSERT_EQ(Ordre(B, I), Attendu) << Quand << ", index " << I;
       for (size_t P = 1; P <= Attendu.size(); P += 97)
@@ -1618,15 +1623,17 @@ TEST(XiModele, IndexDifferesCommeInseresUnAUn) {
   XiDifererIndex(C, true);
   EXPECT_EQ(XiResultat, XiReussi);
   const TypeEnteteTableXi* EB = XiEntete(B);
-  EXPECT_FALSE(EB->Index[1].Differe);  // unique: answers duplicates at each insertion
+  EXPECT_TRUE(EB->Index[1].Differe);  // unique: answers duplicates at each insertion from its hash table
   EXPECT_TRUE(EB->Index[2].Differe && EB->Index[3].Differe);
-  EXPECT_FALSE(EB->Index[4].Differe);  // a double, compared with a tolerance
+  EXPECT_TRUE(EB->Index[4].Differe && EB->Index[5].Differe);  // doubles too, ties settled by the records
   for (int n = 0; n < 3000; ++n) {
     Ecrire(A);
     std::memcpy(B, A, sizeof *A);
     std::memcpy(C, A, sizeof *A);
     const bool Insere = XiInserer(A);
+    const int32_t Doublon = XiIndexEnDoublon;
     ASSERT_EQ(XiInserer(B), Insere) << n;
+    ASSERT_EQ(XiIndexEnDoublon, Doublon) << n;
     ASSERT_EQ(XiNumeroCourant(B), XiNumeroCourant(A)) << n;
     ASSERT_EQ(XiInserer(C), Insere) << n;
     if (n == 1500) {
@@ -1673,4 +1680,87 @@ TEST(XiModele, IndexDifferesCommeInseresUnAUn) {
   XiDifererIndex(A, true);
   EXPECT_FALSE(XiEntete(A)->Index[2].Differe);
   for (TFiche* T : {A, B, C}) XiLiberer(T);
+}
+
+// A unique index on names whose inline keys are cut, deferred: a name equal to one already there
+// but for case (its inline key the same, cut) is refused as one inserted at once would be, and one
+// that differs only beyond the cut is not; the hash table grows through many records; without memory
+// for it an insertion answers XiMemoireEpuisee and changes nothing.
+TEST(XiModele, IndexUniqueDiffereRefuseLesMemesDoublons) {
+  struct TFiche {
+    uint32_t Id;
+    uint8_t Nom[48];
+  };
+  auto Creer = [](TFiche*& T) {
+    XiCreer(T, 0, 2);
+    XiDefinirIndex(T, 1, 1, true);
+    XiDefinirPartieCle(T, 1, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+    XiDefinirIndex(T, 2, 1, true);
+    XiDefinirPartieCle(T, 2, 1, &T->Id, 4, ComparerCardinal);
+  };
+  TFiche *A = nullptr, *B = nullptr;
+  Creer(A);
+  Creer(B);
+  XiDifererIndex(B, true);
+  ASSERT_TRUE(XiEntete(B)->Index[1].Differe && XiEntete(B)->Index[2].Differe);
+  std::mt19937 Alea(5);
+  const std::string Prefixe = "Etablissement scolaire de la commune de ";
+  const auto Remplir = [&](TFiche* T, uint32_t Id, const std::string& Nom) {
+    std::memset(T, 0, sizeof *T);
+    T->Id = Id;
+    T->Nom[0] = static_cast<uint8_t>(Nom.size());
+    std::memcpy(T->Nom + 1, Nom.data(), Nom.size());
+  };
+  for (int n = 0; n < 5000; ++n) {
+    std::string Nom = Prefixe + std::to_string(Alea() % 3000);
+    if (Alea() % 2) Nom[0] = 'e';  // the same name but for case
+    const uint32_t Id = Alea() % 20000;
+    Remplir(A, Id, Nom);
+    Remplir(B, Id, Nom);
+    const bool Insere = XiInserer(A);
+    const int32_t Doublon = XiIndexEnDoublon;
+    ASSERT_EQ(XiInserer(B), Insere) << n;
+    ASSERT_EQ(XiIndexEnDoublon, Doublon) << n;
+    ASSERT_EQ(XiNumeroCourant(B), XiNumeroCourant(A)) << n;
+  }
+  // Without memory for a larger hash table: nothing inserted, nothing changed.
+  const int32_t Avant = XiNombreEnregistrements(B);
+  bool Refuse = false;
+  for (uint32_t k = 0; k < 4096 && !Refuse; ++k) {
+    Remplir(B, 100000 + k, "nouveau " + std::to_string(k));
+    XiDefinirAllocation([](size_t) -> void* { return nullptr; });
+    const bool Insere = XiInserer(B);
+    XiDefinirAllocation(nullptr);
+    if (!Insere) {
+      Refuse = true;
+      EXPECT_EQ(XiResultat, XiMemoireEpuisee);
+      EXPECT_EQ(XiNombreEnregistrements(B), Avant + static_cast<int32_t>(k));
+    }
+  }
+  EXPECT_TRUE(Refuse) << "the table never grew";
+  XiDifererIndex(B, false);
+  EXPECT_EQ(XiResultat, XiReussi);
+  EXPECT_FALSE(XiEntete(B)->Index[1].Differe);
+  for (int32_t I = 1; I <= 2; ++I) {
+    ASSERT_TRUE(XiAllerAuPremier(A, I));
+    ASSERT_TRUE(XiAllerAuPremier(B, I));
+    // B holds A's records and the ones added last, each where A's order puts it.
+    uint32_t Vus = 0;
+    for (bool Encore = true; Encore; Encore = XiAllerAuSuivant(A, I)) {
+      while (XiNumeroCourant(B) != XiNumeroCourant(A)) ASSERT_TRUE(XiAllerAuSuivant(B, I));
+      ++Vus;
+      ASSERT_TRUE(XiAllerAuSuivant(B, I) || Vus == static_cast<uint32_t>(XiNombreEnregistrements(A)));
+    }
+    EXPECT_EQ(Vus, static_cast<uint32_t>(XiNombreEnregistrements(A)));
+  }
+  // A name equal to one held but for case is refused by the built index too.
+  ASSERT_TRUE(XiAllerAuPremier(A, 1));
+  TFiche Premier;
+  std::memcpy(&Premier, A, sizeof Premier);
+  Remplir(B, 999999, std::string(reinterpret_cast<const char*>(Premier.Nom + 1), Premier.Nom[0]));
+  B->Nom[1] = static_cast<uint8_t>(B->Nom[1] ^ 0x20);
+  EXPECT_FALSE(XiInserer(B));
+  EXPECT_EQ(XiIndexEnDoublon, 1);
+  XiLiberer(A);
+  XiLiberer(B);
 }

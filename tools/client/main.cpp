@@ -10,6 +10,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "network/AdresseSocket.h"
@@ -224,7 +225,8 @@ int RecevoirBase(TClientConnecte& Client, const std::vector<std::string>& Argume
   std::optional<std::vector<uint8_t>> Image;
   bool Refuse = false;
   Client.SurLireStream = [&](TVxClientServeur&, std::vector<uint8_t>* Stream, uint8_t Genre, std::string_view) {
-    if (Stream && Genre == StreamBase) Image = *Stream;
+    // The stream is the client's once handed over: moved, not copied.
+    if (Stream && Genre == StreamBase) Image = std::move(*Stream);
     return true;
   };
   Client.SurStreamRefuse = [&](TVxClientServeur&, std::vector<uint8_t>*, uint8_t Genre, std::string_view) {

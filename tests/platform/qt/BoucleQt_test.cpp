@@ -110,6 +110,35 @@ TEST_F(BoucleQt, VeilleJamaisReentrante) {
   EXPECT_EQ(Appels, 1);
 }
 
+// A watch stays with the event source while its callback runs without a wait; a wait inside the
+// callback holds it back there: the wait does not spin on the data its caller left unread, and
+// the other watches still run in it.
+TEST_F(BoucleQt, AttenteImbriqueeSansTournerSurSaVeille) {
+  TPaireSockets P, Q;
+  P.Ecrire("x");
+  int Appels = 0, Tours = 0, AutresAppels = 0;
+  auto Autre = Boucle.Veiller(Q.B, TypeSensVeille::Lecture, [&] {
+    ++AutresAppels;
+    Q.LireB();
+  });
+  auto Veille = Boucle.Veiller(P.B, TypeSensVeille::Lecture, [&] {
+    ++Appels;
+    // The byte of P is left unread during the wait.
+    Q.Ecrire("y");
+    Boucle.PomperEtAttendre([&] { return ++Tours, false; }, 50);
+    P.LireB();
+  });
+  ASSERT_TRUE(Boucle.PomperEtAttendre([&] { return Appels > 0; }, Delai));
+  EXPECT_EQ(AutresAppels, 1);
+  // Each turn of the wait woke for an event (the other socket, the deadline), never for P's byte.
+  EXPECT_LE(Tours, 10);
+  Tourner();
+  EXPECT_EQ(Appels, 1);
+  // Back with the source after the wait: the next byte runs the callback again.
+  P.Ecrire("z");
+  ASSERT_TRUE(Boucle.PomperEtAttendre([&] { return Appels == 2; }, Delai));
+}
+
 TEST_F(BoucleQt, DelaiDUneAttenteImbriquee) {
   const uint64_t Debut = Boucle.Millisecondes();
   EXPECT_FALSE(Boucle.PomperEtAttendre([] { return false; }, 60));
