@@ -1,7 +1,8 @@
 // Arbitrary base headers, as a damaged disk or a hostile copy would give them, through the header's
 // decoder, in every layout the version words select. A header it accepts must write back into bytes
-// that it reads as the same record (the version aside: every header is written as 5.0.6 build 1). Any crash, leak, undefined behaviour, oversized
-// allocation or disagreement is a finding.
+// that it reads as the same record (the version aside: every header is written as 5.0.6 build 1; and
+// the reset flag, always written 0 as it only drives the upgrade of an older base). Any crash, leak,
+// undefined behaviour, oversized allocation or disagreement is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   if (Relu.Motif != 0) std::abort();
   // Written as the current version: an older layout reads back as the same values.
   Relu.Entete.Version = Lu.Entete.Version;
+  Relu.Entete.RemiseAZeroEffectifsCours = Lu.Entete.RemiseAZeroEffectifsCours;
   if (!(Relu.Entete == Lu.Entete)) std::abort();
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "model/tables/AccesRestreints.h"
 #include "model/tables/ApportsMatiere.h"
 #include "model/tables/Civilites.h"
+#include "model/tables/ComposantesGroupe.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/DemiPension.h"
 #include "model/tables/EcritureLignes.h"
@@ -76,6 +77,7 @@ std::span<const TypeUnite> UnitesModel() {
       {"Ressources", InitialiserUniteRessources, FinaliserUniteRessources},
       {"Partitions", InitialiserUnitePartitions, FinaliserUnitePartitions},
       {"RelationsRessources", InitialiserUniteRelationsRessources, FinaliserUniteRelationsRessources},
+      {"ComposantesGroupe", InitialiserUniteComposantesGroupe, FinaliserUniteComposantesGroupe},
       {"RelationsFamilles", InitialiserUniteRelationsFamilles, FinaliserUniteRelationsFamilles},
       {"RelationsPartitions", InitialiserUniteRelationsPartitions, FinaliserUniteRelationsPartitions},
       {"Libelles", InitialiserUniteLibelles, FinaliserUniteLibelles},

@@ -258,7 +258,8 @@ bool ParcourirPartiesLieesDe(uint32_t A, TypeRoutineXi Action, void* Argument, b
     if (XiAllerA(TableLiensPartie.Magasin(), N)) Autres.push_back(Courant().Ressource2);
   DepilerLienPartieCourant();
   const uint32_t Classe = (MemeClasse || AutreClasse) ? RessourceDeRattachementDe(A) : 0;
-  EmpilerRessourceCourante();
+  // Put back also when an action throws.
+  TRetourPosition Retour(TableRessources);
   bool Arrete = false;
   for (size_t i = 0; i < Autres.size() && !Arrete; ++i) {
     const uint32_t B = Autres[i];
@@ -269,7 +270,6 @@ bool ParcourirPartiesLieesDe(uint32_t A, TypeRoutineXi Action, void* Argument, b
     }
     if (XiAllerA(TableRessources.Magasin(), B)) Arrete = Action(Argument);
   }
-  DepilerRessourceCourante();
   return Arrete;
 }
 

@@ -123,13 +123,12 @@ std::vector<uint32_t> Contenues(uint32_t Ressource, uint8_t Genre) {
 }
 
 // Action(Argument) with the resources table on each record of Ressources until one answers True; the
-// resources' position put back.
+// resources' position put back, also when an action throws.
 bool AppelerSurRessources(const std::vector<uint32_t>& Ressources, TypeRoutineXi Action, void* Argument) {
-  EmpilerRessourceCourante();
+  TRetourPosition Retour(TableRessources);
   bool Arrete = false;
   for (size_t i = 0; i < Ressources.size() && !Arrete; ++i)
     if (XiAllerA(TableRessources.Magasin(), Ressources[i])) Arrete = Action(Argument);
-  DepilerRessourceCourante();
   return Arrete;
 }
 

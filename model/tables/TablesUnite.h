@@ -147,6 +147,27 @@ class TTableUniteBase {
   int32_t FCodeTable;
 };
 
+// Keeps a unit's current record number for its life and goes back to it at the end (to no current
+// row when there was none), even when an exception leaves the scope; changes made meanwhile to the
+// working record are lost. Nothing is allocated, unlike the unit's position stack: the walks, entered
+// thousands of times by one request, keep their positions with it.
+class TRetourPosition {
+ public:
+  explicit TRetourPosition(TTableUniteBase& Unite) : FUnite(Unite), FNumero(Unite.NumeroCourant()) {}
+  ~TRetourPosition() {
+    if (FUnite.Existe()) XiAllerA(FUnite.Magasin(), FNumero);
+  }
+  TRetourPosition(const TRetourPosition&) = delete;
+  TRetourPosition& operator=(const TRetourPosition&) = delete;
+
+  // The record number kept.
+  uint32_t Numero() const { return FNumero; }
+
+ private:
+  TTableUniteBase& FUnite;
+  uint32_t FNumero;
+};
+
 // A table unit whose in-memory row is R, a plain record.
 template <class R>
 requires std::is_trivially_copyable_v<R> && std::is_standard_layout_v<R>

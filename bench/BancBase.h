@@ -1,0 +1,55 @@
+// What the plain benchmarks over a generated base share: their two arguments (runs, then the scale
+// of the realistic base), the units up to the base started with the header's reader and writer
+// installed, and a scratch folder for the base's files; the folder is removed and the units stopped
+// when it goes.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <stdlib.h>
+
+#include "base/EnteteBase.h"
+#include "base/UnitesBase.h"
+#include "model/tables/FichiersBase.h"
+
+// [runs] [scale] (defaults 5 and 1), runs positive and scale 1 to 100; otherwise the usage line goes
+// to standard error and false comes back.
+inline bool LireArgumentsBancBase(int argc, char** argv, const char* Programme, int32_t& Essais, int32_t& Echelle) {
+  Essais = argc > 1 ? std::atoi(argv[1]) : 5;
+  Echelle = argc > 2 ? std::atoi(argv[2]) : 1;
+  if (Essais > 0 && Echelle > 0 && Echelle <= 100) return true;
+  std::fprintf(stderr, "Usage: %s [runs] [scale 1-100]\n", Programme);
+  return false;
+}
+
+class TBancBase {
+ public:
+  TBancBase() {
+    AjouterUnitesJusquABase(FUnites);
+    FUnites.Demarrer();
+    CrochetEcritureEntete = EcrireEnteteBase;
+    CrochetLectureEntete = LireEnteteBase;
+    std::string Modele = (std::filesystem::temp_directory_path() / "ky-banc-XXXXXX").string();
+    if (mkdtemp(Modele.data()))
+      FDossier = Modele;
+    else
+      std::perror(Modele.c_str());
+  }
+  ~TBancBase() {
+    if (!FDossier.empty()) std::filesystem::remove_all(FDossier);
+    FUnites.Arreter();
+  }
+  TBancBase(const TBancBase&) = delete;
+  TBancBase& operator=(const TBancBase&) = delete;
+
+  // Empty when the folder could not be made.
+  const std::string& Dossier() const { return FDossier; }
+
+ private:
+  TSequenceUnites FUnites;
+  std::string FDossier;
+};

@@ -1,0 +1,232 @@
+#include "model/resources/ParcoursRessources.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "model/resources/Calendriers.h"
+#include "model/resources/Ressources.h"
+#include "model/tables/Civilites.h"
+#include "model/tables/Cursus.h"
+#include "model/tables/ParametresGeneraux.h"
+#include "model/tables/Partitions.h"
+#include "model/tables/RelationsRessources.h"
+#include "model/tables/StatutsProfesseurs.h"
+
+namespace {
+
+TypeRessource& Courante() {
+  return TableRessources.Ligne();
+}
+
+// The records met by index Index (whose first key part is the kind) from the first row of kind
+// GenreMin while the kind is at most GenreMax, that first row left out when it is of GenreMin and
+// SansPremiere is set, kept when Garder(row) holds. The table is left anywhere.
+template <class F>
+std::vector<uint32_t> MembresParGenre(int32_t Index, uint8_t GenreMin, uint8_t GenreMax, bool SansPremiere,
+                                      F&& Garder) {
+  std::vector<uint32_t> Membres;
+  void* T = TableRessources.Magasin();
+  Courante() = TypeRessource{};
+  Courante().Genre = GenreMin;
+  XiChercher(T, Index);
+  bool Present = XiNumeroCourant(T) != 0;
+  if (Present && SansPremiere && Courante().Genre == GenreMin) Present = XiAllerAuSuivant(T, Index);
+  for (; Present && XiNumeroCourant(T) != 0 && Courante().Genre <= GenreMax; Present = XiAllerAuSuivant(T, Index))
+    if (Garder(Courante())) Membres.push_back(XiNumeroCourant(T));
+  return Membres;
+}
+
+// Action(Argument) on each record of Membres that is still a resource kept by Garder, the table on
+// it, until one answers True; the current resource put back.
+template <class F>
+bool Visiter(const std::vector<uint32_t>& Membres, F&& Garder, TypeRoutineXi Action, void* Argument) {
+  TRetourPosition Retour(TableRessources);
+  for (const uint32_t Numero : Membres)
+    if (XiAllerA(TableRessources.Magasin(), Numero) && Garder(Courante()) && Action(Argument)) return true;
+  return false;
+}
+
+// The walk of the members of kinds GenreMin to GenreMax in index Index for which Garder holds, the
+// first row of GenreMin (its blank resource) left out.
+template <class F>
+bool ParcourirGenres(int32_t Index, uint8_t GenreMin, uint8_t GenreMax, F&& Garder, TypeRoutineXi Action,
+                     void* Argument) {
+  if (!TableRessources.Existe()) return false;
+  std::vector<uint32_t> Membres;
+  {
+    TRetourPosition Retour(TableRessources);
+    Membres = MembresParGenre(Index, GenreMin, GenreMax, true, Garder);
+  }
+  return Visiter(Membres, Garder, Action, Argument);
+}
+
+TypeEnsembleTrie& Ensemble(void* Argument) {
+  return *static_cast<TypeEnsembleTrie*>(Argument);
+}
+
+}  // namespace
+
+bool ParcourirRessources(TypeRoutineXi Action, void* Argument) {
+  if (!TableRessources.Existe()) return false;
+  TRetourPosition Retour(TableRessources);
+  return XiParcourir(TableRessources.Magasin(), 0, Action, Argument, nullptr, nullptr, false);
+}
+
+bool ParcourirRessourcesDeGenre(uint8_t Genre, TypeRoutineXi Action, void* Argument) {
+  return ParcourirGenres(
+      IndexGenreNomRessource, Genre, Genre, [Genre](const TypeRessource& R) { return R.Genre == Genre; }, Action,
+      Argument);
+}
+
+bool ParcourirRessourcesSi(uint32_t Site, TypeRoutineXi Action, void* Argument) {
+  if (!TableRessources.Existe()) return false;
+  const auto DuSite = [](void* S) {
+    return Courante().Genre == GR_Salle && Courante().Site == *static_cast<const uint32_t*>(S);
+  };
+  TRetourPosition Retour(TableRessources);
+  return XiParcourir(TableRessources.Magasin(), 0, Action, Argument, DuSite, &Site, false);
+}
+
+bool ParcourirPartiesDeClasse(uint32_t Classe, uint8_t Genre, TypeRoutineXi Action, void* Argument) {
+  if (!TableRessources.Existe() || !EstPartie(Genre) || Classe == 0) return false;
+  // The numbers of the class's partitions, which its parts name.
+  std::vector<int32_t> Numeros;
+  if (TablePartitions.Existe()) {
+    TRetourPosition Retour(TablePartitions);
+    for (const uint32_t Partition : PartitionsDeClasse(Classe))
+      if (XiAllerA(TablePartitions.Magasin(), Partition)) Numeros.push_back(TablePartitions.Ligne().Numero);
+  }
+  if (Numeros.empty()) return false;
+  std::sort(Numeros.begin(), Numeros.end());
+  const auto DeLaClasse = [&](const TypeRessource& R) {
+    return R.Genre == Genre && R.Nom[0] != 0 && std::binary_search(Numeros.begin(), Numeros.end(), R.IdentPartition);
+  };
+  std::vector<uint32_t> Membres;
+  {
+    TRetourPosition Retour(TableRessources);
+    Membres = MembresParGenre(IndexUniqueRessource, Genre, Genre, false, DeLaClasse);
+  }
+  return Visiter(Membres, DeLaClasse, Action, Argument);
+}
+
+bool ParcourirPartiesDeClasse(uint32_t Classe, TypeRoutineXi Action, void* Argument) {
+  return ParcourirPartiesDeClasse(Classe, GR_Partie, Action, Argument);
+}
+
+bool ParcourirPartiesDeClasse(TypeRoutineXi Action, void* Argument) {
+  return ParcourirPartiesDeClasse(TableRessources.NumeroCourant(), GR_Partie, Action, Argument);
+}
+
+bool ParcourirProfesseursDeCivilite(TypeRoutineXi Action, void* Argument) {
+  const uint32_t Civilite = TableCivilites.NumeroCourant();
+  if (Civilite == 0) return false;
+  return ParcourirGenres(
+      IndexUniqueRessource, GR_Professeur, GR_Professeur,
+      [Civilite](const TypeRessource& R) { return R.Genre == GR_Professeur && R.Civilite == Civilite; }, Action,
+      Argument);
+}
+
+bool ParcourirProfesseursDeStatut(TypeRoutineXi Action, void* Argument) {
+  const uint32_t Statut = TableStatutsProfesseurs.NumeroCourant();
+  if (Statut == 0) return false;
+  return ParcourirGenres(
+      IndexUniqueRessource, GR_Professeur, GR_Professeur,
+      [Statut](const TypeRessource& R) { return R.Genre == GR_Professeur && R.Statut == Statut; }, Action, Argument);
+}
+
+bool ParcourirRessourcesDeCalendrier(TypeRoutineXi Action, void* Argument) {
+  const uint32_t Calendrier = TableCalendriers.NumeroCourant();
+  if (Calendrier == 0) return false;
+  return ParcourirGenres(
+      IndexUniqueRessource, GR_Classe, GR_Partie2,
+      [Calendrier](const TypeRessource& R) {
+        return (R.Genre == GR_Classe || EstPartie(R.Genre)) && R.Calendrier == Calendrier;
+      },
+      Action, Argument);
+}
+
+bool ParcourirClassesDuCursus(TypeRoutineXi Action, void* Argument) {
+  const uint32_t Cursus = TableCursus.NumeroCourant();
+  if (Cursus == 0) return false;
+  return ParcourirGenres(
+      IndexUniqueRessource, GR_Classe, GR_Classe,
+      [Cursus](const TypeRessource& R) { return R.Genre == GR_Classe && R.Cursus == Cursus; }, Action, Argument);
+}
+
+bool CollecterRessource(void* Argument) {
+  EnsembleAjouter(TableRessources.NumeroCourant(), Ensemble(Argument));
+  return false;
+}
+
+bool CollecterPositionRessource(void* Argument) {
+  EnsembleAjouter(XiPositionDansIndex(TableRessources.Magasin(), IndexUniqueRessource), Ensemble(Argument));
+  return false;
+}
+
+bool CollecterRessourceAvecDoublons(void* Argument) {
+  EnsembleInsererDoublon(TableRessources.NumeroCourant(), Ensemble(Argument));
+  return false;
+}
+
+bool CollecterClasseOuPartie(void* Argument) {
+  if (Courante().Genre == GR_Classe || EstPartie(Courante().Genre)) CollecterRessource(Argument);
+  return false;
+}
+
+bool CollecterGroupe(void* Argument) {
+  if (Courante().Genre == GR_Groupe) CollecterRessource(Argument);
+  return false;
+}
+
+int32_t EffectifRessourceCourante() {
+  if (TableRessources.NumeroCourant() == 0) return 0;
+  const TypeRessource& R = Courante();
+  if (R.Genre == GR_Professeur || R.Genre == GR_Salle) return R.EffectifSaisi;
+  if (R.Genre != GR_Groupe && !GestionParEleves) return R.EffectifSaisi;
+  if (GestionEffectif) return R.EffectifCalcule;
+  return R.EffectifSaisi != 0 ? R.EffectifSaisi : R.EffectifCalcule;
+}
+
+bool EstSalleMultiple() {
+  return TableRessources.NumeroCourant() != 0 && Courante().Genre == GR_Salle && Courante().NombreSalles > 1;
+}
+
+bool EstSalleMultipleDe(uint32_t Ressource) {
+  if (!TableRessources.Existe() || Ressource == 0) return false;
+  TRetourPosition Retour(TableRessources);
+  return XiAllerA(TableRessources.Magasin(), Ressource) && EstSalleMultiple();
+}
+
+uint32_t SiteDeSalle() {
+  if (TableRessources.NumeroCourant() == 0 || Courante().Genre != GR_Salle) return 0;
+  if (EstSalleMultiple()) return Courante().Site;
+  const uint32_t Groupe = GroupeDeSalleCourante();
+  if (Groupe == 0) return Courante().Site;
+  TRetourPosition Retour(TableRessources);
+  return XiAllerA(TableRessources.Magasin(), Groupe) ? Courante().Site : 0;
+}
+
+bool RessourceDansEnsemble(const TypeEnsembleTrie& Ensemble) {
+  int32_t Position = 0;
+  return TableRessources.NumeroCourant() != 0 && EnsembleChercher(TableRessources.NumeroCourant(), Ensemble, Position);
+}
+
+bool ReinitialiserDomaineModifie() {
+  if (TableRessources.NumeroCourant() == 0) return false;
+  constexpr TypeDomaineHebdomadaire Toutes =
+      TypeDomaineHebdomadaire::Semaines(TypeDomaineHebdomadaire::SemaineMin, TypeDomaineHebdomadaire::SemaineMax);
+  if (Courante().DomaineModifie == Toutes) return false;
+  Courante().DomaineModifie = Toutes;
+  return XiModifier(TableRessources.Magasin());
+}
+
+int32_t ReinitialiserDomainesModifies() {
+  int32_t Changees = 0;
+  ParcourirRessources(
+      [](void* N) {
+        if (ReinitialiserDomaineModifie()) ++*static_cast<int32_t*>(N);
+        return false;
+      },
+      &Changees);
+  return Changees;
+}
