@@ -1,7 +1,7 @@
 // What the plain benchmarks over a generated base share: their two arguments (runs, then the scale
 // of the realistic base), the units up to the base started with the header's reader and writer
-// installed, and a scratch folder for the base's files; the folder is removed and the units stopped
-// when it goes.
+// installed, a scratch folder for the base's files and the realistic base made there; the folder is
+// removed and the units stopped when it goes.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,10 @@
 #include <stdlib.h>
 
 #include "base/EnteteBase.h"
+#include "base/OuvertureBase.h"
 #include "base/UnitesBase.h"
 #include "model/tables/FichiersBase.h"
+#include "tools/generateur/GenerateurBase.h"
 
 // [runs] [scale] (defaults 5 and 1), runs positive and scale 1 to 100; otherwise the usage line goes
 // to standard error and false comes back.
@@ -48,6 +50,19 @@ class TBancBase {
 
   // Empty when the folder could not be made.
   const std::string& Dossier() const { return FDossier; }
+
+  // The realistic base at this scale, made in memory with its files in the folder; false (said on
+  // standard error) when the folder or the base could not be made.
+  bool CreerBaseRealiste(int32_t Echelle) const {
+    if (FDossier.empty()) return false;
+    const generateur::TypeOptionsGenerateur Options{generateur::TypeTailleBase::TB_Realiste, Echelle, 1};
+    std::string Erreur;
+    if (generateur::PreparerGrille(Options) && CreerNouvelleBase(FDossier + "/Realiste.SMP") &&
+        generateur::RemplirBase(Options, Erreur))
+      return true;
+    std::fprintf(stderr, "the base was not made: %s\n", Erreur.c_str());
+    return false;
+  }
 
  private:
   TSequenceUnites FUnites;

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "base/OuvertureBase.h"
 #include "bench/BancBase.h"
 #include "bench/MesureBanc.h"
 #include "model/resources/Cours.h"
@@ -26,7 +25,6 @@
 #include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsRessources.h"
 #include "runtime/Xi.h"
-#include "tools/generateur/GenerateurBase.h"
 
 namespace {
 
@@ -44,15 +42,7 @@ int main(int argc, char** argv) {
   int32_t Essais = 0, Echelle = 0;
   if (!LireArgumentsBancBase(argc, argv, "Parcours_bench", Essais, Echelle)) return 64;
   TBancBase Banc;
-  if (Banc.Dossier().empty()) return 1;
-  // The base made in memory, its files beside it in the scratch folder.
-  const generateur::TypeOptionsGenerateur Options{generateur::TypeTailleBase::TB_Realiste, Echelle, 1};
-  std::string Erreur;
-  if (!generateur::PreparerGrille(Options) || !CreerNouvelleBase(Banc.Dossier() + "/Realiste.SMP") ||
-      !generateur::RemplirBase(Options, Erreur)) {
-    std::fprintf(stderr, "the base was not made: %s\n", Erreur.c_str());
-    return 1;
-  }
+  if (!Banc.CreerBaseRealiste(Echelle)) return 1;
 
   std::vector<uint32_t> Professeurs;
   ParcourirRessourcesDeGenre(GR_Professeur, NoterRessourceCourante, &Professeurs);
