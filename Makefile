@@ -129,7 +129,7 @@ bench-reseau: deps
 
 # Serves the demonstration base headless until Ctrl-C (scripts/run says how, and what to try).
 run: deps
-	exec env JOBS=$(JOBS) scripts/run
+	JOBS=$(JOBS) scripts/run
 
 clean:
 	rm -rf build

@@ -33,7 +33,6 @@
 #include "tests/network/AttenteEssai.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "server/ConsoleServeur.h"
-#include "server/OptionsServeur.h"
 #include "server/FicheGlobales.h"
 #include "tests/server/ControleurEssai.h"
 #include "tests/users/BaseUtilisateursEssai.h"
@@ -375,10 +374,7 @@ TEST_F(FormServeurPrincipal, UnLoginRefuseTermineLeProgramme) {
   Controleur->Refus = LoginInconnu;
   Form->ModeService = true;
   int Fins = 0;
-  Form->SurEchecFatal = [&](int Code, const std::string&) {
-    EXPECT_EQ(Code, SortieLoginRefuse);
-    ++Fins;
-  };
+  Form->SurLoginRefuse = [&] { ++Fins; };
   ASSERT_TRUE(Jusqua([&] { return Fins != 0; }));
   EXPECT_FALSE(Form->LoginConnu);
   // The same login is not sent again.
