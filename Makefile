@@ -129,7 +129,7 @@ bench-reseau: deps
 
 # Serves the demonstration base headless until Ctrl-C (scripts/run says how, and what to try).
 run: deps
-	JOBS=$(JOBS) scripts/run
+	exec env JOBS=$(JOBS) scripts/run
 
 clean:
 	rm -rf build

@@ -1,6 +1,7 @@
 #include "network/MessagesTcp.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "runtime/Octets.h"
@@ -81,6 +82,24 @@ void EcrireDeconnexion(const TypeDeconnexion& Deconnexion, uint8_t (&Octets)[Tai
 
 TypeDeconnexion LireDeconnexion(const uint8_t* Octets) {
   return {Octets[0], LireDoubleLE(&Octets[8])};
+}
+
+std::string TexteRefusAdresse(uint8_t Mode, double Duree) {
+  switch (Mode) {
+    case MDA_AdresseIpInterdite:
+      return "address forbidden by the server's security settings";
+    case MDA_AdresseIpInterditeACeTypeDeClient:
+      return "address forbidden to this kind of program by the server's security settings";
+    case MDA_AdresseIpBlacklistee: {
+      std::string Texte = "address refused by the server's black list";
+      // A peer's figure: a day at most is told, anything else (negative, not a number) is not.
+      const double Secondes = Duree * 86400.0;
+      if (Secondes >= 0.5 && Secondes <= 86400.0) Texte += " for " + std::to_string(std::lround(Secondes)) + " s";
+      return Texte;
+    }
+    default:
+      return {};
+  }
 }
 
 void EcrireMessageStr(const TypeMessageStr& Message, uint8_t (&Octets)[TailleMessageStr]) {

@@ -66,6 +66,10 @@ struct TypeDeconnexion {
 };
 void EcrireDeconnexion(const TypeDeconnexion& Deconnexion, uint8_t (&Octets)[TailleDeconnexion]);
 TypeDeconnexion LireDeconnexion(const uint8_t* Octets);
+// A refusal of the peer's address in words, for the people who meet it ("address refused by the
+// server's black list for 57 s"); empty for a mode that refuses no address. Duree is the refusal's
+// duration as a date-time (days), as CM_DECONNEXION carries it; out of range, it is not told.
+std::string TexteRefusAdresse(uint8_t Mode, double Duree);
 
 // CM_ENVOYER_MESSAGE (TypeMessageStr): 288 bytes.
 inline constexpr size_t TailleMessageStr = 288;

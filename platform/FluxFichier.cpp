@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "platform/FichierVerrou.h"
@@ -233,8 +235,25 @@ TRemplacementFichier::~TRemplacementFichier() {
   Abandonner();
 }
 
+namespace {
+
+// The process's file creation mask, read without changing it (umask(2) cannot read it alone, and
+// setting it meanwhile would race with other threads creating files); 022 when it cannot be read.
+mode_t MasqueCreation() {
+  std::ifstream Statut("/proc/self/status");
+  std::string Ligne;
+  while (std::getline(Statut, Ligne))
+    if (Ligne.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(Ligne.c_str() + 6, nullptr, 8) & 0777);
+  return 022;
+}
+
+}  // namespace
+
 bool TRemplacementFichier::Commencer(const std::string& Chemin, unsigned Droits, std::string& Motif) {
   Abandonner();
+  // The file made in place of Chemin gets its permissions as open(2) would give them: through the
+  // umask, which a daemon narrows to keep its files to its own account.
+  Droits &= ~static_cast<unsigned>(MasqueCreation());
   std::string Modele = Chemin + ".XXXXXX";
   const int Descripteur = ::mkostemp(Modele.data(), O_CLOEXEC);
   if (Descripteur < 0) {

@@ -108,8 +108,8 @@ class TRemplacementFichier {
   TRemplacementFichier& operator=(const TRemplacementFichier&) = delete;
   ~TRemplacementFichier();
 
-  // Creates the temporary file for Chemin, with the permissions Droits, open for reading and
-  // writing. False, with the path and the system's reason in Motif, when it cannot be made (the
+  // Creates the temporary file for Chemin, with the permissions Droits less the umask's (as for
+  // any file created), open for reading and writing. False, with the path and the system's reason in Motif, when it cannot be made (the
   // folder must exist).
   bool Commencer(const std::string& Chemin, unsigned Droits, std::string& Motif);
   // The temporary file; writes throw EErreurFlux as any stream's.

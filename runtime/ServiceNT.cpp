@@ -100,6 +100,11 @@ std::optional<std::string> ComposerUniteSystemd(const TServiceNTVelto& Service, 
     Erreur = "the program and the credentials file need absolute paths";
     return std::nullopt;
   }
+  // A daemon without its planning can only refuse to run.
+  if (Profil.empty()) {
+    Erreur = "a unit serves one planning: give its profile";
+    return std::nullopt;
+  }
   // A line ending with a backslash would continue on the next one.
   std::string Libelle = Service.Libelle;
   while (!Libelle.empty() && Libelle.back() == '\\') Libelle.pop_back();
@@ -108,12 +113,29 @@ std::optional<std::string> ComposerUniteSystemd(const TServiceNTVelto& Service, 
   Texte += "Description=" + DoublerPourcent(Libelle) + "\n";
   Texte += "After=network-online.target\nWants=network-online.target\n\n";
   Texte += "[Service]\nType=notify\n";
-  Texte += "ExecStart=" + ArgumentUnite(CheminProgramme) + " --daemon";
-  if (!Profil.empty()) Texte += " --profil " + ArgumentUnite(Profil);
-  Texte += "\n";
+  Texte += "ExecStart=" + ArgumentUnite(CheminProgramme) + " --daemon --profil " + ArgumentUnite(Profil) + "\n";
+  // The settings, the state and the bases in the state folder, the traces in the logs folder: the
+  // only places this unit can write.
+  Texte += "Environment=KY_REGLAGES=%S/kyserveur KY_ETAT=%S/kyserveur KY_TRACES=%L/kyserveur\n";
   Texte += "LoadCredential=" + std::string(NomIdentifiantsService) + ":" + DoublerPourcent(FichierIdentifiants) + "\n";
-  Texte += "Restart=on-failure\nRestartPreventExitStatus=77 78\n";
-  Texte += "StateDirectory=kyserveur\nLogsDirectory=kyserveur\n\n";
+  // A wrong command line, refused credentials or a configuration it cannot serve with will not mend
+  // by starting again; a controller not reached in time may.
+  Texte += "Restart=on-failure\nRestartSec=10\nRestartPreventExitStatus=64 77 78\n";
+  Texte += "User=kyserveur\nGroup=kyserveur\nUMask=0077\n";
+  Texte += "StateDirectory=kyserveur\nStateDirectoryMode=0700\nLogsDirectory=kyserveur\nLogsDirectoryMode=0700\n";
+  Texte += "ConfigurationDirectory=kyserveur\nConfigurationDirectoryMode=0700\n";
+  Texte += "LimitNOFILE=65536\n";
+  // What a network daemon that only writes its own folders needs of the system, and no more.
+  Texte +=
+      "ProtectSystem=strict\nProtectHome=yes\nPrivateTmp=yes\nPrivateDevices=yes\nNoNewPrivileges=yes\n"
+      "CapabilityBoundingSet=\nAmbientCapabilities=\n"
+      "RestrictAddressFamilies=AF_INET AF_INET6 AF_UNIX\nRestrictNamespaces=yes\nRestrictRealtime=yes\n"
+      "RestrictSUIDSGID=yes\nLockPersonality=yes\nMemoryDenyWriteExecute=yes\n"
+      "ProtectKernelTunables=yes\nProtectKernelModules=yes\nProtectKernelLogs=yes\nProtectControlGroups=yes\n"
+      "ProtectClock=yes\nProtectHostname=yes\nProtectProc=invisible\nRemoveIPC=yes\n"
+      "SystemCallArchitectures=native\nSystemCallFilter=@system-service\nSystemCallFilter=~@privileged\n"
+      "PrivateMounts=yes\n"
+      "DevicePolicy=closed\n\n";
   Texte += "[Install]\nWantedBy=multi-user.target\n";
   return Texte;
 }

@@ -85,9 +85,11 @@ std::string ComposerIdentifiantsService(std::string_view Login, std::string_view
 TypeIdentifiantsService LireIdentifiantsService(std::string_view Texte);
 
 // The text of a systemd unit that runs the service: the program at CheminProgramme with
-// "--daemon" and, when Profil is not empty, "--profil" Profil; its controller credentials are
-// loaded from FichierIdentifiants. Refused (nothing, Erreur says why) when a text holds a control
-// character or the paths are not absolute.
+// "--daemon --profil" Profil, as the system account "kyserveur", in the state, logs and
+// configuration folders "kyserveur" and with the hardening systemd offers a network daemon; its
+// controller credentials are loaded from FichierIdentifiants. The exit statuses of a fault that a
+// restart cannot mend (64, 77, 78) stop it; others restart it. Refused (nothing, Erreur says why)
+// when a text holds a control character, the paths are not absolute or no profile is given.
 std::optional<std::string> ComposerUniteSystemd(const TServiceNTVelto& Service, std::string_view CheminProgramme,
                                                 std::string_view Profil, std::string_view FichierIdentifiants,
                                                 std::string& Erreur);

@@ -20,8 +20,10 @@
 #include "runtime/Registre.h"
 #include "runtime/TraceSimple.h"
 #include "runtime/Verification.h"
+#include "network/VxClient.h"
 #include "network/VxServeurDonnees.h"
 #include "platform/Boucle.h"
+#include "platform/Reglages.h"
 #include "runtime/Xi.h"
 #include "server/IdentifiantsServeur.h"
 #include "server/ParametresServeur.h"
@@ -154,17 +156,30 @@ void TApplicationServeur::Initialiser() {
   FForm->ProfilALancer = Options.Profil;
   FForm->BaseImposee = Options.Base;
   FForm->ModeService = EstService();
-  FForm->SurLoginRefuse = [this] {
-    SetCodeSortie(SortieLoginRefuse);
+  FForm->SurEchecFatal = [this](int Code, const std::string& Ligne) {
+    // One line on the standard error and in the journal; the status tells the service manager.
+    EcrireJournalOperateur(TypePrioriteJournal::PJ_Erreur, Ligne);
+    SetCodeSortie(Code);
     if (plateforme::IBoucle* Courante = plateforme::BoucleCourante()) Courante->DemanderArret();
   };
   // The command line's controller settings are kept as a change made at the console would be.
   const std::string Port = Options.PortControleur ? std::to_string(*Options.PortControleur) : std::string();
   const bool Recherche = Options.RechercheUdp.value_or(false);
-  EcrireParametresLigneDeCommande(Reglages, Options.AdresseControleur, Options.PortControleur ? &Port : nullptr,
-                                  Options.RechercheUdp ? &Recherche : nullptr);
+  const std::string ErreurReglages = EcrireParametresLigneDeCommande(
+      Reglages, Options.AdresseControleur, Options.PortControleur ? &Port : nullptr,
+      Options.RechercheUdp ? &Recherche : nullptr);
+  if (!ErreurReglages.empty())
+    EcrireJournalOperateur(TypePrioriteJournal::PJ_Avertissement,
+                           "the controller given on the command line cannot be remembered in " +
+                               plateforme::FichierReglages(plateforme::TypeNiveauReglages::Utilisateur) + " (" +
+                               ErreurReglages + "): it is used for this run only");
   FForm->LireParametres(Reglages);
-  // The command line wins over the settings for this run only.
+  // The command line wins over the settings for this run, whether or not they could keep it.
+  if (!Options.AdresseControleur.empty()) {
+    FForm->ClientControleur().SetAdresseIpServeur(Options.AdresseControleur);
+    if (Options.PortControleur) FForm->ClientControleur().SetPortTcpServeur(Port);
+  }
+  if (Options.RechercheUdp) FForm->RechercheUdp = Recherche;
   if (Options.PortUdp) FForm->ServeurDonnees().SetPortUdpServeur(std::to_string(*Options.PortUdp));
   if (!Options.AdresseEcoute.empty()) FForm->DefinirAdresseEcoute(Options.AdresseEcoute);
   FFiche = std::make_unique<TFicheGlobales>(*Boucle);
@@ -204,6 +219,7 @@ void TApplicationServeur::Initialiser() {
   }
 
   if (EstService()) LireIdentifiantsService();
+  if (EstService() && Options.AttenteControleurS != 0) FForm->ArmerAttenteControleur(Options.AttenteControleurS * 1000);
   FSurveillance = ArmerSurveillanceServeur(*Boucle);
 }
 
@@ -322,6 +338,12 @@ int CreerBaseVide(const std::string& Chemin, std::string& Erreur) {
   const std::string Complet = std::filesystem::absolute(std::filesystem::path(Chemin).replace_extension(ExtensionBase));
   if (std::filesystem::exists(Complet)) {
     Erreur = "a base is already at " + Complet + ": it is not replaced";
+    return SortieConfiguration;
+  }
+  const std::filesystem::path Dossier = std::filesystem::path(Complet).parent_path();
+  std::error_code Code;
+  if (!std::filesystem::is_directory(Dossier, Code)) {
+    Erreur = "the folder " + Dossier.string() + " does not exist: make it first";
     return SortieConfiguration;
   }
   const bool Creee = ExecuterHorsService([&] {

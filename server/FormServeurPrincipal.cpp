@@ -1,6 +1,7 @@
 #include "server/FormServeurPrincipal.h"
 
 #include <sys/statfs.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -16,9 +17,11 @@
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/Voisinage.h"
+#include "network/MessagesTcp.h"
 #include "network/VxClient.h"
 #include "network/VxServeurDonnees.h"
 #include "objectdb/localisation/Traduction.h"
+#include "platform/Dossiers.h"
 #include "platform/Reglages.h"
 #include "platform/Sockets.h"
 #include "runtime/ApplicationVelto.h"
@@ -26,9 +29,11 @@
 #include "runtime/JournalOperateur.h"
 #include "runtime/ProfilProtocole.h"
 #include "runtime/TraceSimple.h"
+#include "runtime/VxPath.h"
 #include "runtime/Xi.h"
 #include "server/FicheGlobales.h"
 #include "server/NotificationServeur.h"
+#include "server/OptionsServeur.h"
 #include "server/ParametresServeur.h"
 #include "users/DroitsUtilisateur.h"
 #include "users/EntreesBaseUtilisateurs.h"
@@ -113,6 +118,26 @@ TypeSondeSystemeReseau SurSystemeReseau = SurSystemeReseauStatfs;
 TypeSondeSystemeReseau DefinirSondeSystemeReseau(TypeSondeSystemeReseau Sonde) {
   return std::exchange(SurSystemeReseau, Sonde ? Sonde : SurSystemeReseauStatfs);
 }
+
+namespace {
+
+// Why the base Chemin could not be opened, and what to do, in words an operator acts on.
+std::string RaisonBaseNonOuverte(const std::string& Chemin) {
+  if (!plateforme::FichierExiste(Chemin)) return "does not exist: restore it, or give another with --base";
+  if (SurSystemeReseau(Chemin))
+    return "is on a network file system, which a service does not serve: copy it to a local disk";
+  if (VerrouBaseTenuAilleurs(Chemin)) {
+    const std::string Processus = ProcessusVerrouBase(Chemin);
+    return "is in use by another server (lock file " + CheminVerrouBase(Chemin) +
+           (Processus.empty() ? std::string() : ", process " + Processus) + "): stop it, or serve another base";
+  }
+  const std::string Dossier = TPath::ExtraireRepertoire(TPath::CheminAbsolu(Chemin));
+  if (::access(Chemin.c_str(), R_OK | W_OK) != 0 || ::access(Dossier.empty() ? "." : Dossier.c_str(), W_OK) != 0)
+    return "cannot be read and written by this account: give it the base's folder and files";
+  return "is damaged or incomplete (the trace tells what was read): restore it from a copy";
+}
+
+}  // namespace
 
 std::string_view NomEtat(uint8_t Etat) {
   return Etat < NomsEtats.size() ? NomsEtats[Etat] : "???";
@@ -205,6 +230,11 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
     TraiterReponseLogin(Etat, Raison);
   };
   C.SurDesactivationTcp = [this](TVxClientServeur&) { TraiterLienPerdu(); };
+  // A controller that refuses this server's address says why: the operator reads it, in words.
+  C.DeconnexionApplicatif = [](TVxClientServeur&, int32_t, TypeModeDeconnexionApplicatif Mode, TypeDateHeure Duree) {
+    if (const std::string Refus = TexteRefusAdresse(Mode, Duree); !Refus.empty())
+      EcrireJournalOperateur(TypePrioriteJournal::PJ_Erreur, "the controller refused this server: " + Refus);
+  };
   ChargerParametresSecurite();
 }
 
@@ -356,6 +386,8 @@ bool TFormServeurPrincipalNouveau::Etape() {
       C.Identifier(C.ConnexionPropre(), CodeApplication, GenreUtilisateur, Login, MotDePasse);
       break;
     case E::Logue:
+      FLogueUneFois = true;
+      FMinuterieAttenteControleur.reset();
       ChangerEtat(E::EnCoursDeSelectionDePlanning);
       TrouverUtilisateurParCode(Login);
       FAffichage->BasculerSurLOngletPlannings();
@@ -370,6 +402,9 @@ bool TFormServeurPrincipalNouveau::Etape() {
           ChargerPlanning(Numero);
         } else {
           Message(FormaterCle("KyServeurPrincipalFormatProfilInconnu", ProfilALancer));
+          if (ModeService)
+            EchecFatal(SortieConfiguration, "the controller knows no planning \"" + ProfilALancer +
+                                                "\": check --profil against the profiles of its users file");
         }
         ProfilALancer.clear();
       }
@@ -441,7 +476,8 @@ void TFormServeurPrincipalNouveau::TraiterReponseLogin(uint8_t Etat, uint8_t Rai
             "r\xE9" "enregistrer le Service !");
   ChangerEtat(E::ConnexionPrete);
   // Nobody can type another login: the program ends.
-  if (SurLoginRefuse) SurLoginRefuse();
+  EchecFatal(SortieLoginRefuse, "the controller refused the login \"" + Login +
+                                    "\" of the credentials file: write it again with --ecrire-identifiants");
 }
 
 void TFormServeurPrincipalNouveau::TraiterLienPerdu() {
@@ -461,6 +497,7 @@ bool TFormServeurPrincipalNouveau::ChargerPlanning(int32_t Numero) {
   TVxClient& C = *FClientControleur;
   bool Resultat = false;
   bool SansBase = false;
+  std::string BaseEnEchec, NomPlanning;
   {
     TPositionProfils Position;
     if (Numero == 0) {
@@ -490,6 +527,7 @@ bool TFormServeurPrincipalNouveau::ChargerPlanning(int32_t Numero) {
       const std::string Hote = plateforme::NomMachine();
       if (!Profil.NomHote().empty() && !plateforme::EgauxSansCasse(Profil.NomHote(), Hote)) return false;
       S.SetPortTcpServeur(Profil.Port());
+      NomPlanning = Profil.Nom();
       Profil.SetNomHote(Hote);
       Profil.SetCharge(true);
       Profil.SetPublie(false);
@@ -497,8 +535,9 @@ bool TFormServeurPrincipalNouveau::ChargerPlanning(int32_t Numero) {
         NumeroProfilCourant = Numero;
         S.SetIdentProfilServeur(static_cast<uint32_t>(Numero));
         C.SetIdentProfilServeur(static_cast<uint32_t>(Numero));
-        // The operator's --base wins over the base the planning names. Should it fail to open, the
-        // planning keeps naming its own.
+        // The operator's --base wins over the base the planning names, for this run only: the
+        // planning keeps naming its own, and a base that fails to open changes nothing in it either,
+        // so that the next start tries it again.
         const std::string Nommee = Profil.FichierBase();
         const bool Imposee = !BaseImposee.empty();
         std::string Base = Imposee ? std::exchange(BaseImposee, {}) : Nommee;
@@ -508,9 +547,7 @@ bool TFormServeurPrincipalNouveau::ChargerPlanning(int32_t Numero) {
         if (Base.empty()) {
           SansBase = true;
         } else if (!OuvrirBase(Base)) {
-          Profil.SetFichierBase(Imposee ? Nommee : "");
-        } else {
-          Profil.SetFichierBase(Base);
+          BaseEnEchec = Base;
         }
         Profil.SetPublie(S.Actif());
         EnregistrerProfilServeurDistant(Profil);
@@ -521,15 +558,45 @@ bool TFormServeurPrincipalNouveau::ChargerPlanning(int32_t Numero) {
   FAffichage->Rafraichir();
   if (Resultat) {
     FAffichage->AfficherPanneauBase();
-    if (SansBase)
+    // Nobody can choose a base for a service: it ends, saying what to mend.
+    if (SansBase && ModeService)
+      EchecFatal(SortieConfiguration, "the planning \"" + NomPlanning +
+                                          "\" names no base: give one with --base, or name it in its profile");
+    else if (SansBase)
       EcrireJournalOperateur(TypePrioriteJournal::PJ_Avertissement,
                              "the planning names no base and none was given (--base): waiting without a base");
+    if (!BaseEnEchec.empty() && ModeService)
+      EchecFatal(SortieConfiguration,
+                 "the base " + BaseEnEchec + " of the planning \"" + NomPlanning + "\" " +
+                     RaisonBaseNonOuverte(BaseEnEchec));
   } else {
     FAffichage->BasculerSurLOngletPlannings();
     if (!ProfilALancer.empty())
       Message(FormaterCle("KyServeurPrincipalFormatChargementProfilImpossible", ProfilALancer), {}, 5000);
   }
   return Resultat;
+}
+
+void TFormServeurPrincipalNouveau::EchecFatal(int Code, const std::string& Ligne) {
+  if (FEchecFatal) return;
+  FEchecFatal = true;
+  FMinuterieAttenteControleur.reset();
+  Tracer(Ligne);
+  if (SurEchecFatal) SurEchecFatal(Code, Ligne);
+}
+
+void TFormServeurPrincipalNouveau::ArmerAttenteControleur(uint32_t DelaiMs) {
+  // A one-shot timer; the failure drops it, with this callback, once its line is made.
+  FMinuterieAttenteControleur = FBoucle.CreerMinuterie([this, DelaiMs] {
+    if (FLogueUneFois) return;
+    const TVxClient& C = *FClientControleur;
+    const std::string Ou = RechercheUdp ? "by its presence search on UDP port " + C.PortUdpServeur()
+                                        : "at " + C.AdresseIpServeur() + ":" + C.PortTcpServeur();
+    EchecFatal(SortieControleurInjoignable,
+               "no controller answered " + Ou + " within " + std::to_string(DelaiMs / 1000) +
+                   " s: start it, or check --controleur (--attente-controleur 0 waits for ever)");
+  });
+  FMinuterieAttenteControleur->Demarrer(DelaiMs, false);
 }
 
 void TFormServeurPrincipalNouveau::DechargerForcement() {

@@ -7,8 +7,11 @@
 // Nobody is asked anything: every message goes through `IDialogues` (the operator log in service
 // mode) and answers its call site's default. A stopped search (a refused controller, or the link
 // stopped) is taken up again after a pause of 5 s, doubled at each new stop up to 60 s and reset
-// once logged in. A refused login ends the program through `SurLoginRefuse`, except "already logged
-// in", tried again after the pause.
+// once logged in. A refused login ends the program through `SurEchecFatal`, except "already logged
+// in", tried again after the pause. In service mode nobody can choose another planning or base
+// either: an unknown profile, a planning without a base and a base that cannot be opened end it the
+// same way, as does a controller not reached within the start-up bound (`ArmerAttenteControleur`).
+// A failed opening never changes the planning: it keeps naming its base for the next start.
 #pragma once
 
 #include <cstdint>
@@ -157,8 +160,11 @@ class TFormServeurPrincipalNouveau {
   TypeProfilServeur CopieProfilCourant{};
   // The base's globals of the program (null: none, as in some tests).
   TFicheGlobales* Fiche = nullptr;
-  // The controller refused the login for good (the program ends).
-  std::function<void()> SurLoginRefuse;
+  // What the program cannot go on from: the exit status (sysexits) and one line saying what failed
+  // and what to do. Called once; the program ends.
+  std::function<void(int Code, const std::string& Ligne)> SurEchecFatal;
+  // Service mode: ends the program (status 69) when no login was accepted within DelaiMs.
+  void ArmerAttenteControleur(uint32_t DelaiMs);
 
   uint32_t PauseReprise() const { return FPauseReprise; }
 
@@ -168,6 +174,7 @@ class TFormServeurPrincipalNouveau {
   // Arms the pause, then runs Suite in state Attendu (nothing when the state moved meanwhile).
   void ReprendreApresPause(TypeEtatServeurPrincipal Attendu, TypeEtatServeurPrincipal Suite);
   void DechargerForcement();
+  void EchecFatal(int Code, const std::string& Ligne);
   void Message(const std::string& Texte, const std::string& Titre = {}, int32_t DelaiMs = 0);
   // The security parameters put in force on the data server's black list and presence limiter.
   void ChargerParametresSecurite();
@@ -181,6 +188,9 @@ class TFormServeurPrincipalNouveau {
   std::unique_ptr<TVxServeurDonnees> FServeurDonnees;
   std::unique_ptr<TVxClient> FClientControleur;
   std::unique_ptr<plateforme::IMinuterie> FMinuteriePause;
+  std::unique_ptr<plateforme::IMinuterie> FMinuterieAttenteControleur;
+  bool FLogueUneFois = false;
+  bool FEchecFatal = false;
   uint32_t FPauseReprise = PauseRepriseInitialeMs;
   TVxClient* FClientPrecedent = nullptr;
   bool FDestruction = false;

@@ -51,7 +51,8 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
                                             : TypeCommandeServeur::CS_UniteSystemd;
     } else if (Nom == "--profil" || Nom == "--base" || Nom == "--controleur" || Nom == "--recherche-udp" ||
                Nom == "--reglages" || Nom == "--traces" || Nom == "--identifiants" || Nom == "--ecrire-identifiants" ||
-               Nom == "--creer-base" || Nom == "--port-udp" || Nom == "--adresse-ecoute") {
+               Nom == "--creer-base" || Nom == "--port-udp" || Nom == "--adresse-ecoute" ||
+               Nom == "--attente-controleur") {
       const std::optional<std::string> Texte = Prendre();
       if (!Texte || Texte->empty()) {
         Erreur = "the option " + Nom + " needs a value";
@@ -106,6 +107,14 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
           return std::nullopt;
         }
         Options.AdresseEcoute = *Texte;
+      } else if (Nom == "--attente-controleur") {
+        uint32_t Secondes = 0;
+        const auto [Fin, Code] = std::from_chars(Texte->data(), Texte->data() + Texte->size(), Secondes);
+        if (Code != std::errc() || Fin != Texte->data() + Texte->size() || Secondes > 86400) {
+          Erreur = "--attente-controleur takes a number of seconds from 0 (no bound) to 86400";
+          return std::nullopt;
+        }
+        Options.AttenteControleurS = Secondes;
       } else if (Nom == "--reglages") {
         Options.Reglages = *Texte;
       } else if (Nom == "--traces") {
@@ -140,19 +149,30 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
     Erreur = "a service cannot install a service";
     return std::nullopt;
   }
+  // A unit without its planning would start a daemon that can only refuse to run.
+  if (Options.Commande == TypeCommandeServeur::CS_UniteSystemd && Options.Profil.empty()) {
+    Erreur = "a unit serves one planning: give --profil NOM";
+    return std::nullopt;
+  }
   return Options;
 }
 
 std::string_view TexteUsageServeur() {
   return "usage: kyserveur [--profil NOM | NOM] [--base CHEMIN] [--controleur ADRESSE[:PORT]]\n"
          "                 [--recherche-udp 0|1] [--port-udp PORT] [--adresse-ecoute ADRESSE]\n"
-         "                 [--reglages DOSSIER] [--traces DOSSIER] [--identifiants FICHIER] [--daemon]\n"
-         "       kyserveur --unite-systemd [--profil NOM] [--identifiants FICHIER]\n"
+         "                 [--reglages DOSSIER] [--traces DOSSIER] [--identifiants FICHIER]\n"
+         "                 [--attente-controleur SECONDES] [--daemon]\n"
+         "       kyserveur --unite-systemd --profil NOM [--identifiants FICHIER]\n"
          "       kyserveur --ecrire-identifiants FICHIER   (login, then password, on standard input)\n"
          "       kyserveur --creer-base CHEMIN   (a new empty base, for a planning to serve)\n"
          "       kyserveur --version | --aide\n"
          "  --port-udp: where the planning answers presence searches (default: the setting \"Port UDP Serveur\",\n"
          "    else 49100); --adresse-ecoute: the address it listens on, TCP and presence (default: every\n"
          "    interface; 127.0.0.1: this machine only)\n"
-         "  a daemon saves its whole base on SIGUSR1, and copies it beside it (<base>-copie.SMP) on SIGUSR2\n";
+         "  --base: the base served in this run only (the planning keeps naming its own)\n"
+         "  --attente-controleur: how long a daemon waits for its controller at start (default 60; 0: for ever)\n"
+         "  a daemon stops cleanly on SIGTERM, SIGINT and SIGHUP (nothing is reloaded); it saves its whole\n"
+         "    base on SIGUSR1, and copies it beside it (<base>-copie.SMP) on SIGUSR2\n"
+         "  exit status: 0 stopped; 64 command line; 69 no controller in time; 77 credentials refused;\n"
+         "    78 configuration (credentials file, unknown profile, base missing, damaged, in use, read-only)\n";
 }

@@ -2,8 +2,9 @@
 //
 //   kyserveur [--profil NOM | NOM] [--base CHEMIN] [--controleur ADRESSE[:PORT]]
 //             [--recherche-udp 0|1] [--port-udp PORT] [--adresse-ecoute ADRESSE] [--reglages DOSSIER]
-//             [--traces DOSSIER] [--identifiants FICHIER] [--daemon | -svc | /svc]
-//   kyserveur --unite-systemd [--profil NOM] [--identifiants FICHIER]
+//             [--traces DOSSIER] [--identifiants FICHIER] [--attente-controleur SECONDES]
+//             [--daemon | -svc | /svc]
+//   kyserveur --unite-systemd --profil NOM [--identifiants FICHIER]
 //   kyserveur --ecrire-identifiants FICHIER     (login and password read from standard input)
 //   kyserveur --version | --aide
 //
@@ -11,6 +12,11 @@
 // by its name there); without it, the settings' port ("Port UDP Serveur"), else 49100.
 // --adresse-ecoute: the IPv4 address the data server listens on, TCP and presence alike (127.0.0.1:
 // this machine only); without it, every interface.
+// --base: the base served in this run, in place of the one the planning names; the planning keeps
+// naming its own.
+// --attente-controleur: how long a daemon waits at start for the controller (found, reached and
+// logged in to) before it ends with status 69; 0 waits for ever. Once logged in, a lost controller
+// is sought again without bound.
 // An option takes its value as the next argument or after "=". The one positional argument is
 // the server profile, as the product always took it; a second one (where the product took the
 // controller's credentials) is refused, since credentials on a command line can be read by every
@@ -32,11 +38,19 @@ enum class TypeCommandeServeur : uint8_t {
   CS_CreerBase,           // create an empty base
 };
 
-// The exit statuses (those of sysexits.h that the server uses).
+// The exit statuses (those of sysexits.h that the server uses). A daemon ends with one of them, after
+// one line on the standard error saying what failed and what to do, when it cannot start serving:
+// 64 a wrong command line; 69 no controller within the start-up bound (--attente-controleur);
+// 77 the controller refused its credentials; 78 a configuration it cannot serve with (credentials
+// file, unknown profile, a base missing, damaged, held by another server or not writable).
 inline constexpr int SortieNormale = 0;
 inline constexpr int SortieUsage = 64;
+inline constexpr int SortieControleurInjoignable = 69;
 inline constexpr int SortieLoginRefuse = 77;
 inline constexpr int SortieConfiguration = 78;
+
+// The start-up bound of a daemon without --attente-controleur.
+inline constexpr uint32_t AttenteControleurParDefautS = 60;
 
 struct TypeOptionsServeur {
   TypeCommandeServeur Commande = TypeCommandeServeur::CS_Servir;
@@ -51,10 +65,12 @@ struct TypeOptionsServeur {
   std::string Reglages;
   std::string Traces;
   std::string Identifiants;  // the credentials file (--identifiants or --ecrire-identifiants)
+  uint32_t AttenteControleurS = AttenteControleurParDefautS;  // 0: no bound
 };
 
 // The options of Arguments (without the program's path). Nothing, with Erreur saying why, when an
-// option is unknown, lacks its value or has a wrong one, or a second positional argument is given.
+// option is unknown, lacks its value or has a wrong one, a second positional argument is given, or a
+// systemd unit is asked without its profile.
 std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::string> Arguments, std::string& Erreur);
 
 // The usage text printed by --aide and after a usage error.

@@ -154,15 +154,23 @@ void EcrireParametresRegistre(TVxServeur& ServeurDonnees, TVxClient& ClientContr
   Registre.EcrireChaine("Derni\xE8re base", ServeurDonnees.NomBase());
 }
 
-void EcrireParametresLigneDeCommande(TRegistre& Registre, std::string_view Adresse, const std::string* Port,
-                                     const bool* RechercheUdp) {
-  if (Adresse.empty() && !RechercheUdp) return;
+std::string EcrireParametresLigneDeCommande(TRegistre& Registre, std::string_view Adresse, const std::string* Port,
+                                            const bool* RechercheUdp) {
+  if (Adresse.empty() && !RechercheUdp) return {};
   TSousCleConnexion SousCle(Registre);
+  // Each write clears the flag of the one before: the first failure is kept.
+  std::string Erreur;
+  const auto Noter = [&] {
+    if (Erreur.empty() && Registre.ErreurRegistre()) Erreur = Registre.MessageErreur();
+  };
   if (!Adresse.empty()) {
     Registre.EcrireChaineUtilisateur("Parametres Ip Fixe", Adresse);
+    Noter();
     if (Port) Registre.EcrireChaineUtilisateur("Port TCP Controleur", *Port);
+    Noter();
   }
   if (RechercheUdp) Registre.EcrireEntierUtilisateur("Activer Recherche UDP", *RechercheUdp ? 1 : 0);
+  Noter();
   // Stamped now, as the console's own write would be, so that the user level wins. Stamps count
   // whole seconds and only a strictly later level wins: a server stopped within this second left
   // its settings in the machine level stamped alike (a clock set back, stamped later), which would
@@ -172,4 +180,6 @@ void EcrireParametresLigneDeCommande(TRegistre& Registre, std::string_view Adres
   if (LireDateSauvegarde(Registre.LireChaineMachine(NomDerniereSauvegarde, ""), Machine))
     Date = std::max(Date, SecondeSuivante(Machine));
   Registre.EcrireChaineUtilisateur(NomDerniereSauvegarde, FormaterDateSauvegarde(Date));
+  Noter();
+  return Erreur;
 }

@@ -31,9 +31,10 @@ void EcrireParametresRegistre(TVxServeur& ServeurDonnees, TVxClient& ClientContr
 // What the command line sets in place of the console: the controller's address (and port when
 // given) and the search flag, written into the user level stamped now, or one second past the
 // machine level's stamp when that is not earlier, so that the next reading takes them. Nothing is
-// written when neither is given.
-void EcrireParametresLigneDeCommande(TRegistre& Registre, std::string_view Adresse, const std::string* Port,
-                                     const bool* RechercheUdp);
+// written when neither is given. Answers the text of the first write that failed, empty when all
+// were written.
+std::string EcrireParametresLigneDeCommande(TRegistre& Registre, std::string_view Adresse, const std::string* Port,
+                                            const bool* RechercheUdp);
 
 // The automatic export's folder, which only the console's dialog could set: the value
 // "Dossier Export Quivel" of the server's key (the user level first, then the machine's), an

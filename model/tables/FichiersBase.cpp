@@ -19,6 +19,7 @@
 #include "platform/Dossiers.h"
 #include "platform/FichierVerrou.h"
 #include "platform/FluxFichier.h"
+#include "platform/LectureBornee.h"
 #include "runtime/Registre.h"
 #include "runtime/Unites.h"
 #include "runtime/VxFile.h"
@@ -288,6 +289,20 @@ bool VerrouBaseTenuAilleurs(const std::string& Nom) {
   // A test lock, released with the holder at once.
   plateforme::TFichierVerrou Essai;
   return !Essai.Prendre(Chemin, true, false) && Essai.VerrouRefuse();
+}
+
+std::string CheminVerrouBase(const std::string& Nom) { return CheminVerrou(Nom); }
+
+std::string ProcessusVerrouBase(const std::string& Nom) {
+  std::string Contenu;
+  if (plateforme::LireFichierBorne(CheminVerrou(Nom), 64, false, Contenu) != plateforme::TypeLectureBornee::LB_Lu)
+    return {};
+  std::string Processus;
+  for (const char C : Contenu) {
+    if (C < '0' || C > '9' || Processus.size() >= 10) break;
+    Processus += C;
+  }
+  return Processus;
 }
 
 void LibererVerrouBase(const std::string& Nom) { GVerrous.erase(CheminVerrou(Nom)); }

@@ -172,6 +172,11 @@ bool VerrouBaseDetenu(const std::string& Nom);
 // True when another process holds the lock of the base named Nom at all (a writer could not take
 // it). Takes nothing.
 bool VerrouBaseTenuAilleurs(const std::string& Nom);
+// The lock file of the base named Nom, as an absolute path.
+std::string CheminVerrouBase(const std::string& Nom);
+// The process number the writer holding the lock of the base named Nom marked in its lock file;
+// empty when none can be read.
+std::string ProcessusVerrouBase(const std::string& Nom);
 // Releases the lock of the base named Nom that this process holds; nothing when it holds none. The
 // base's closing calls it with the base's name once its header is closed; the lock file stays.
 void LibererVerrouBase(const std::string& Nom);

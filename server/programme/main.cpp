@@ -1,6 +1,7 @@
 // The entry of the server program: the command line, then the units in order, then the application
 // object's run, whose status is the program's.
 #include <QCoreApplication>
+#include <sys/stat.h>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -79,6 +80,11 @@ int ImprimerUnite(const TypeOptionsServeur& Options) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> Arguments(argv, argv + argc);
+  // Without a word the program would search a controller by UDP for ever, in silence.
+  if (Arguments.size() <= 1) {
+    std::cerr << TexteUsageServeur();
+    return SortieUsage;
+  }
   std::string Erreur;
   const std::optional<TypeOptionsServeur> Options =
       AnalyserOptionsServeur(std::span<const std::string>(Arguments).subspan(1), Erreur);
@@ -90,6 +96,8 @@ int main(int argc, char** argv) {
     std::cout << TexteUsageServeur();
     return SortieNormale;
   }
+  // What a daemon writes (bases, settings, traces) is its account's only, whatever umask it inherits.
+  if (Options->ModeService || Options->Commande == TypeCommandeServeur::CS_CreerBase) ::umask(077);
   if (!Options->Reglages.empty())
     plateforme::DefinirFichiersReglages(Options->Reglages + "/Machine.reglages",
                                         Options->Reglages + "/Utilisateur.reglages");

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -79,20 +80,20 @@ class Demon : public TEssaiOuverture {
     TEssaiOuverture::TearDown();
   }
 
-  // A new demonstration base Nom, made by its program, and a users file of its own: the daemon
-  // writes the base it serves into its profile, which names it from then on.
+  // A new demonstration base Nom, made by its program, and a users file of its own whose profile
+  // names it.
   void Creer(const std::string& Nom) {
     Utilisateurs = Dossier / ("utilisateurs-" + Nom);
     // The users: the supervisor, the daemon's own account (code INV) and a modification user.
     PortPlanning = PortLibre();
-    ASSERT_EQ(EcrireUtilisateursPlanning(Controleur, Utilisateurs, PortPlanning, Patience), "");
     Planning = Base(Nom);
+    ASSERT_EQ(EcrireUtilisateursPlanning(Controleur, Utilisateurs, PortPlanning, Patience, Planning), "");
     TProcessusEssai Creation(BaseDemo, {"--sortie", Planning, "--taille", "unite"});
     ASSERT_EQ(Creation.Attendre(Patience), 0) << Creation.Erreur();
   }
 
-  // The controller and the daemon serving the base, up to "READY=1".
-  void Demarrer() {
+  // The controller on a port of its own.
+  void DemarrerControleur() {
     Notifications.reset();
     fs::remove(Dossier / "notify");
     Notifications = std::make_unique<TNotifications>(Dossier / "notify");
@@ -100,10 +101,22 @@ class Demon : public TEssaiOuverture {
         Controleur, std::vector<std::string>{"--utilisateurs", Utilisateurs, "--port-tcp", "0", "--port-udp", "-"});
     const auto Port = ProcessusControleur->AttendreLigne("ecoute tcp ", Patience);
     ASSERT_TRUE(Port) << ProcessusControleur->Erreur();
-    ProcessusServeur = std::make_unique<TProcessusEssai>(
-        Serveur, std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Planning, "--controleur",
-                                          "127.0.0.1:" + *Port, "--recherche-udp", "0",
-                                          "--port-udp", PortLibre(SOCK_DGRAM)});
+    PortControleur = *Port;
+  }
+
+  // The daemon of the planning Profil with the arguments Plus, told to reach the controller.
+  void LancerServeur(const std::string& Profil, const std::vector<std::string>& Plus) {
+    std::vector<std::string> Arguments{"--daemon", "--profil", Profil, "--controleur", "127.0.0.1:" + PortControleur,
+                                       "--recherche-udp", "0", "--port-udp", PortLibre(SOCK_DGRAM)};
+    Arguments.insert(Arguments.end(), Plus.begin(), Plus.end());
+    ProcessusServeur = std::make_unique<TProcessusEssai>(Serveur, Arguments);
+  }
+
+  // The controller and the daemon serving the base (given with --base, unless the planning's own is
+  // asked), up to "READY=1".
+  void Demarrer(bool AvecBase = true) {
+    ASSERT_NO_FATAL_FAILURE(DemarrerControleur());
+    LancerServeur("PLANNING", AvecBase ? std::vector<std::string>{"--base", Planning} : std::vector<std::string>{});
     ASSERT_TRUE(Notifications->Attendre("READY=1", DelaiPret))
         << Notifications->Vus << ProcessusServeur->Erreur() << ProcessusControleur->Erreur();
     // Each state of the start-up came, in its order, before the readiness.
@@ -150,9 +163,22 @@ class Demon : public TEssaiOuverture {
     return Ponderations;
   }
 
+  // Whether the planning's profile, as the controller keeps it (its record in hexadecimal), names
+  // the base Chemin: a length byte, then the path.
+  bool PlanningNomme(const std::string& Chemin) {
+    std::string Hexa;
+    char Octet[3];
+    for (const char C : static_cast<char>(Chemin.size()) + Chemin) {
+      std::snprintf(Octet, sizeof Octet, "%02X", static_cast<unsigned char>(C));
+      Hexa += Octet;
+    }
+    const std::string Texte = LireFichierEssai(Utilisateurs);
+    return Texte.find(Hexa) != std::string::npos || Texte.find("\t" + Chemin) != std::string::npos;
+  }
+
   TEnvironnement Environnement;
   std::unique_ptr<TNotifications> Notifications;
-  std::string Utilisateurs, PortPlanning, Planning;
+  std::string Utilisateurs, PortPlanning, Planning, PortControleur;
   std::unique_ptr<TProcessusEssai> ProcessusControleur, ProcessusServeur;
 };
 
@@ -239,29 +265,82 @@ TEST_F(Demon, LesSignauxDeLOperateurEnregistrentEtCopientLaBaseServie) {
 
 // The planning names the base it served last; a daemon started with another --base serves that one,
 // says so in the operator log, and the planning names it from then on.
-TEST_F(Demon, LaBaseDonneeAuDemarragePasseAvantCelleQueNommeLePlanning) {
+// --base serves its base for this run only: the planning keeps naming its own.
+TEST_F(Demon, LaBaseDonneeAuDemarragePasseAvantCelleQueNommeLePlanningPourCeLancementSeulement) {
   Creer("nommee");
   const std::string Nommee = Planning;
   const int32_t Avant = VerifierBaseLaissee();
-  Demarrer();
-  Arreter(SIGTERM);
   Planning = Base("donnee");
   TProcessusEssai Creation(BaseDemo, {"--sortie", Planning, "--taille", "unite"});
   ASSERT_EQ(Creation.Attendre(Patience), 0) << Creation.Erreur();
+  const int32_t AvantDonnee = VerifierBaseLaissee();
   for (int n = 1; n <= 2; ++n) {
     SCOPED_TRACE(n);
-    Demarrer();
+    ASSERT_NO_FATAL_FAILURE(Demarrer());
     EXPECT_NE(Lancer(CreerPonderation(n)).find("\nstatut 1\n"), std::string::npos);
     Arreter(SIGTERM);
-    // The second start names the base the first one served: nothing to tell.
-    EXPECT_EQ(ProcessusServeur->Erreur().find("the planning names the base " + Nommee + "; serving " +
-                                              Planning) != std::string::npos,
-              n == 1)
+    EXPECT_NE(ProcessusServeur->Erreur().find("the planning names the base " + Nommee + "; serving " + Planning),
+              std::string::npos)
         << ProcessusServeur->Erreur();
   }
-  EXPECT_EQ(VerifierBaseLaissee(), Avant + 2);
+  EXPECT_EQ(VerifierBaseLaissee(), AvantDonnee + 2);
+  EXPECT_TRUE(PlanningNomme(Nommee)) << LireFichierEssai(Utilisateurs);
+  EXPECT_FALSE(PlanningNomme(Planning));
   Planning = Nommee;
   EXPECT_EQ(VerifierBaseLaissee(), Avant);
+}
+
+// A daemon that cannot start serving ends at once with its status and one line on its standard
+// error saying what failed and what to do; a failed opening leaves the planning naming its base, so
+// that the next start, once the base is mended, serves it.
+TEST_F(Demon, UnDemarrageImpossibleFinitParUnStatutEtUneLigne) {
+  Creer("echec");
+  ASSERT_NO_FATAL_FAILURE(DemarrerControleur());
+  const std::string Entete = LireFichierEssai(Planning);
+  const std::string Faux = Dossier / "identifiants-faux";
+  {
+    TProcessusEssai Ecriture(Serveur, {"--ecrire-identifiants", Faux}, "serveur\nPas-le-bon\n");
+    ASSERT_EQ(Ecriture.Attendre(Patience), 0) << Ecriture.Erreur();
+  }
+  const std::string Verrou = CheminVerrouBase(Planning);
+  const struct {
+    const char* Cas;
+    std::string Profil;
+    std::vector<std::string> Plus;
+    std::function<void()> Avant, Apres;
+    int Statut;
+    std::string Ligne;
+  } Cas[] = {
+      {"damaged base", "PLANNING", {}, [&] { std::filesystem::resize_file(Planning, Entete.size() / 2); },
+       [&] { std::ofstream(Planning, std::ios::binary | std::ios::trunc) << Entete; }, 78,
+       "the base " + Planning + " of the planning \"PLANNING\" is damaged or incomplete"},
+      {"base held by another server", "PLANNING", {}, [&] { ASSERT_TRUE(PrendreVerrouBase(Planning, 1)); },
+       [&] { LibererVerrouBase(Planning); }, 78,
+       "is in use by another server (lock file " + Verrou + ", process " + std::to_string(getpid()) + ")"},
+      {"missing base", "PLANNING", {"--base", Dossier / "absente.SMP"}, {}, {}, 78,
+       "absente.SMP of the planning \"PLANNING\" does not exist"},
+      {"unknown profile", "INCONNU", {}, {}, {}, 78, "the controller knows no planning \"INCONNU\""},
+      {"no controller", "PLANNING", {"--controleur", "127.0.0.1:" + PortLibre(), "--attente-controleur", "1"}, {}, {},
+       69, "no controller answered at 127.0.0.1:"},
+      // Last: the controller scores a wrong password against the address.
+      {"wrong password", "PLANNING", {"--identifiants", Faux}, {}, {}, 77,
+       "the controller refused the login \"serveur\""},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Cas);
+    if (C.Avant) C.Avant();
+    LancerServeur(C.Profil, C.Plus);
+    EXPECT_EQ(ProcessusServeur->Attendre(DelaiPret), C.Statut) << ProcessusServeur->Erreur();
+    if (C.Apres) C.Apres();
+    EXPECT_NE(ProcessusServeur->Erreur().find(C.Ligne), std::string::npos) << ProcessusServeur->Erreur();
+    EXPECT_EQ(Notifications->Vus.find("READY=1"), std::string::npos);
+  }
+  // The planning still names its base: mended, it is served with no --base.
+  EXPECT_TRUE(PlanningNomme(Planning)) << LireFichierEssai(Utilisateurs);
+  ProcessusControleur->Signaler(SIGTERM);
+  EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
+  ASSERT_NO_FATAL_FAILURE(Demarrer(false));
+  Arreter(SIGTERM);
 }
 
 }  // namespace

@@ -290,4 +290,76 @@ TEST_F(LancementDemo, UnPortDejaPrisArreteLeScriptAvantToutDemarrage) {
   }
 }
 
+// The processes whose command line names Chemin: what a run in that folder left running.
+std::vector<std::string> ProgrammesDans(const std::string& Chemin) {
+  std::vector<std::string> R;
+  for (const auto& Entree : fs::directory_iterator("/proc")) {
+    const std::string Nom = Entree.path().filename();
+    if (Nom.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string Ligne = Lire(Entree.path() / "cmdline");
+    std::replace(Ligne.begin(), Ligne.end(), '\0', ' ');
+    if (Ligne.find(Chemin) != std::string::npos) R.push_back(Nom + ": " + Ligne);
+  }
+  return R;
+}
+
+// Every stop stops everything: a signal during the preparation leaves nothing running and the next
+// run makes again what was cut short; a second run in the same folder is refused, naming the first;
+// the served port follows KY_PORT_DONNEES; a garbage connection from this machine does not bar
+// loopback; SIGHUP while serving stops the server, then the controller.
+TEST_F(LancementDemo, ChaqueArretArreteToutEtUnSecondLancementEstRefuse) {
+  {
+    TProcessusEssai Coupe(Script, {"--deja-construit"});
+    usleep(300000);
+    Coupe.Signaler(SIGTERM);
+    const int Statut = Coupe.Attendre(Patience);
+    // Ended by the signal, unless the whole preparation was over before it came.
+    EXPECT_TRUE(Statut == 143 || Coupe.Sortie().find("run: ready") != std::string::npos) << Statut << Coupe.Erreur();
+    EXPECT_EQ(ProgrammesDans(Dossier.Chemin()), std::vector<std::string>{});
+  }
+  {
+    TProcessusEssai Preparation(Script, {"--deja-construit", "--preparer"});
+    ASSERT_EQ(Preparation.Attendre(Patience), 0) << Preparation.Sortie() << Preparation.Erreur();
+  }
+  // A new base leaves only its own files: its header and tables, no lock file nor former copies.
+  for (const auto& Entree : fs::directory_iterator(Dossier / "bases")) {
+    const std::string Nom = Entree.path().filename();
+    EXPECT_TRUE(Nom.size() == 8 && Nom.rfind("demo.", 0) == 0) << Nom;
+  }
+  PortDonnees = PortLibre();
+  Environnement.Definir("KY_PORT_DONNEES", PortDonnees.c_str());
+  TProcessusEssai Demo(Script, {"--deja-construit"});
+  const auto Pret = Demo.AttendreLigne("run: ready: the server serves ", Patience);
+  ASSERT_TRUE(Pret) << Demo.Sortie() << Demo.Erreur();
+  EXPECT_EQ(Pret->rfind(Dossier / "bases/demo.SMP" + " on 127.0.0.1:" + PortDonnees + ".", 0), 0u) << *Pret;
+  EXPECT_NE(Demo.Sortie().find("now listens on port " + PortDonnees), std::string::npos) << Demo.Sortie();
+  {
+    TProcessusEssai Second(Script, {"--deja-construit"});
+    EXPECT_EQ(Second.Attendre(Patience), 1);
+    EXPECT_NE(Second.Erreur().find("a run is already going in " + Dossier.Chemin() + " (PID " +
+                                   std::to_string(Demo.Pid()) + ")"),
+              std::string::npos)
+        << Second.Erreur();
+  }
+  {
+    const int Prise = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in A{};
+    A.sin_family = AF_INET;
+    A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    A.sin_port = htons(static_cast<uint16_t>(std::stoi(PortDonnees)));
+    ASSERT_EQ(connect(Prise, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
+    const std::string Dechet(256, '\x5A');
+    EXPECT_EQ(write(Prise, Dechet.data(), Dechet.size()), static_cast<ssize_t>(Dechet.size()));
+    usleep(200000);
+    close(Prise);
+  }
+  const auto Profils = Lancer(Dossier / "identifiants-demo", {"profils"});
+  EXPECT_NE(Profils->Sortie().find("\nprofil 1 " + PortDonnees + " Demo\n"), std::string::npos) << Profils->Sortie();
+
+  Demo.Signaler(SIGHUP);
+  EXPECT_EQ(Demo.Attendre(Patience), 0) << Demo.Sortie() << Demo.Erreur();
+  EXPECT_NE(Demo.Sortie().find("kyserveur ended (0), kycontroleur ended (0)"), std::string::npos) << Demo.Sortie();
+  EXPECT_EQ(ProgrammesDans(Dossier.Chemin()), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,24 @@ TEST(MessagesTcp, OrdersAndAnswersCarryShortStringNames) {
   Abusive[0] = 255;
   ASSERT_TRUE(LireReponseOrdreReseau(Abusive, Nom, Reponse));
   EXPECT_EQ(Nom.size(), 40u);
+}
+
+// A refusal is told in words, its duration only when a peer's figure makes sense.
+TEST(MessagesTcp, RefusDAdresseEnMots) {
+  const struct {
+    uint8_t Mode;
+    double Duree;
+    const char* Texte;
+  } Cas[] = {
+      {MDA_AdresseIpBlacklistee, 57.0 / 86400, "address refused by the server's black list for 57 s"},
+      {MDA_AdresseIpBlacklistee, -1, "address refused by the server's black list"},
+      {MDA_AdresseIpBlacklistee, 1e300, "address refused by the server's black list"},
+      {MDA_AdresseIpBlacklistee, std::numeric_limits<double>::quiet_NaN(), "address refused by the server's black list"},
+      {MDA_AdresseIpInterdite, 0, "address forbidden by the server's security settings"},
+      {MDA_ArretFonctionServeur, 1, ""},
+      {200, 1, ""},
+  };
+  for (const auto& C : Cas) EXPECT_EQ(TexteRefusAdresse(C.Mode, C.Duree), C.Texte) << int(C.Mode) << " " << C.Duree;
 }
 
 TEST(MessagesTcp, FixedRecords) {

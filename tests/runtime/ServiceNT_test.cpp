@@ -71,7 +71,7 @@ TEST(ServiceNT, UniteRefuseCeQuElleNePeutEcrire) {
   EXPECT_NE(Unite->find("Description=Velto - Serveur KY50 100%%\n"), std::string::npos);
   EXPECT_NE(Unite->find("ExecStart=\"/usr/bin/kyserveur\" --daemon --profil \"P\"\n"), std::string::npos);
   EXPECT_NE(Unite->find("LoadCredential=kyserveur-identifiants:/etc/kyserveur/id\n"), std::string::npos);
-  EXPECT_NE(Unite->find("RestartPreventExitStatus=77 78\n"), std::string::npos);
+  EXPECT_NE(Unite->find("RestartPreventExitStatus=64 77 78\n"), std::string::npos);
 
   const struct {
     const char* Profil;
@@ -83,6 +83,7 @@ TEST(ServiceNT, UniteRefuseCeQuElleNePeutEcrire) {
       {"P", "kyserveur", "/etc/id"},
       {"P", "/usr/bin/kyserveur", "id"},
       {"P", "/usr/bin/kyserveur", "/etc/i\td"},
+      {"", "/usr/bin/kyserveur", "/etc/id"},
   };
   for (const auto& R : Refus) {
     Erreur.clear();

@@ -33,6 +33,7 @@
 #include "tests/network/AttenteEssai.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "server/ConsoleServeur.h"
+#include "server/OptionsServeur.h"
 #include "server/FicheGlobales.h"
 #include "tests/server/ControleurEssai.h"
 #include "tests/users/BaseUtilisateursEssai.h"
@@ -374,7 +375,10 @@ TEST_F(FormServeurPrincipal, UnLoginRefuseTermineLeProgramme) {
   Controleur->Refus = LoginInconnu;
   Form->ModeService = true;
   int Fins = 0;
-  Form->SurLoginRefuse = [&] { ++Fins; };
+  Form->SurEchecFatal = [&](int Code, const std::string&) {
+    EXPECT_EQ(Code, SortieLoginRefuse);
+    ++Fins;
+  };
   ASSERT_TRUE(Jusqua([&] { return Fins != 0; }));
   EXPECT_FALSE(Form->LoginConnu);
   // The same login is not sent again.

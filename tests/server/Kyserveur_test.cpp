@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -211,6 +212,26 @@ TEST_F(Kyserveur, ServiceArreteParSignal) {
   }
 }
 
+// A controller given on the command line is used even when the settings cannot keep it (a service
+// account whose user level cannot be written): the failed write is said once, and the controller
+// the daemon waited for is that one, until its start-up bound ends it with status 69.
+TEST_F(Kyserveur, LeControleurDeLaLigneDeCommandeServeurMemeSansReglagesEcrivables) {
+  TDossierTemporaire Credentiels;
+  EcrireIdentifiants(Credentiels / "kyserveur-identifiants");
+  { std::ofstream(Dossier / "fichier") << "x"; }
+  const std::string Reglages = Dossier / "fichier/Utilisateur.reglages";
+  TProcessus Serveur({"--daemon", "--profil", "P", "--controleur", "127.0.0.1:1", "--recherche-udp", "0",
+                      "--attente-controleur", "1"},
+                     Variables({{"KY_REGLAGES_UTILISATEUR", Reglages},
+                                {"CREDENTIALS_DIRECTORY", Credentiels.Chemin()}}));
+  EXPECT_EQ(Serveur.Attendre(), SortieControleurInjoignable) << Serveur.Erreur();
+  const std::string& Erreur = Serveur.Erreur();
+  const size_t Dit = Erreur.find("cannot be remembered in " + Reglages);
+  EXPECT_NE(Dit, std::string::npos) << Erreur;
+  EXPECT_EQ(Erreur.find("cannot be remembered", Dit + 1), std::string::npos) << Erreur;
+  EXPECT_NE(Erreur.find("no controller answered at 127.0.0.1:1 within 1 s"), std::string::npos) << Erreur;
+}
+
 TEST_F(Kyserveur, IdentifiantsLisiblesParDAutresRefuses) {
   const std::string Fichier = EcrireIdentifiants(Dossier / "identifiants");
   chmod(Fichier.c_str(), 0644);
@@ -220,6 +241,37 @@ TEST_F(Kyserveur, IdentifiantsLisiblesParDAutresRefuses) {
 }
 
 TEST_F(Kyserveur, LigneDeCommande) {
+  // What would start something useless, or fail for a reason it would not tell, is refused at once.
+  const struct {
+    std::vector<std::string> Arguments;
+    int Statut;
+    const char* Ligne;
+  } Refus[] = {
+      {{}, SortieUsage, "usage: kyserveur"},
+      {{"--unite-systemd"}, SortieUsage, "give --profil NOM"},
+      {{"--creer-base", Dossier / "absent/base.SMP"}, SortieConfiguration, "absent does not exist: make it first"},
+  };
+  for (const auto& R : Refus) {
+    TProcessus Serveur(R.Arguments, Variables());
+    EXPECT_EQ(Serveur.Attendre(), R.Statut) << Serveur.Erreur();
+    EXPECT_NE(Serveur.Erreur().find(R.Ligne), std::string::npos) << Serveur.Erreur();
+  }
+  {
+    // A new base is its account's only, whatever umask the program was given.
+    std::filesystem::create_directory(Dossier / "bases");
+    const mode_t Avant = umask(022);
+    TProcessus Creation({"--creer-base", Dossier / "bases/nouvelle.SMP"}, Variables());
+    umask(Avant);
+    EXPECT_EQ(Creation.Attendre(), SortieNormale) << Creation.Erreur();
+    int Fichiers = 0;
+    for (const auto& Entree : std::filesystem::directory_iterator(Dossier / "bases")) {
+      struct stat Etat {};
+      ASSERT_EQ(stat(Entree.path().c_str(), &Etat), 0);
+      EXPECT_EQ(Etat.st_mode & 0777, 0600u) << Entree.path();
+      ++Fichiers;
+    }
+    EXPECT_GT(Fichiers, 1);
+  }
   {
     TProcessus Serveur({"PLANNING", "5 adminsecret"}, Variables());
     EXPECT_EQ(Serveur.Attendre(), SortieUsage);
@@ -282,7 +334,7 @@ TEST_F(Kyserveur, UniteSystemdPourUnProfilDifficile) {
   ASSERT_EQ(Texte.rfind("# ", 0), 0u);
   const std::string NomFichier = Texte.substr(2, Texte.find('\n') - 2);
   EXPECT_EQ(NomFichier.substr(NomFichier.size() - 8), ".service");
-  for (const char* Ligne : {"Type=notify\n", "Restart=on-failure\n", "RestartPreventExitStatus=77 78\n",
+  for (const char* Ligne : {"Type=notify\n", "Restart=on-failure\n", "RestartPreventExitStatus=64 77 78\n",
                             "LoadCredential=kyserveur-identifiants:/etc/kyserveur/identifiants\n",
                             "StateDirectory=kyserveur\n", "LogsDirectory=kyserveur\n", "WantedBy=multi-user.target\n"})
     EXPECT_NE(Texte.find(Ligne), std::string::npos) << Ligne;
@@ -304,6 +356,22 @@ TEST_F(Kyserveur, UniteSystemdPourUnProfilDifficile) {
   char Tampon[512];
   while (fgets(Tampon, sizeof Tampon, Sortie)) Messages += Tampon;
   EXPECT_EQ(pclose(Sortie), 0) << Messages;
+
+  // The hardening a network daemon can have: rated at most "MEDIUM" (from SAFE, OK, MEDIUM,
+  // EXPOSED, UNSAFE).
+  const std::string Securite = "/usr/bin/systemd-analyze security --offline=true '" + Chemin + "' 2>&1";
+  Sortie = popen(Securite.c_str(), "r");
+  ASSERT_NE(Sortie, nullptr);
+  Messages.clear();
+  while (fgets(Tampon, sizeof Tampon, Sortie)) Messages += Tampon;
+  pclose(Sortie);
+  const size_t Niveau = Messages.find("Overall exposure level for ");
+  if (Niveau == std::string::npos) GTEST_SKIP() << "no offline rating here: " << Messages;
+  const std::string Ligne = Messages.substr(Niveau, Messages.find('\n', Niveau) - Niveau);
+  std::cout << Ligne << "\n";
+  EXPECT_TRUE(Ligne.find(" SAFE") != std::string::npos || Ligne.find(" OK") != std::string::npos ||
+              Ligne.find(" MEDIUM") != std::string::npos)
+      << Ligne;
 }
 
 }  // namespace

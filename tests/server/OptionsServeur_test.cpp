@@ -15,7 +15,8 @@ TEST(OptionsServeur, LignesAcceptees) {
   std::string Erreur;
   auto O = Analyser({"PLANNING", "--daemon", "--base=/srv/b.SMP", "--controleur", "ctl.lan:2001",
                      "--recherche-udp", "0", "--reglages", "/etc/ky", "--traces=/var/log/ky",
-                     "--identifiants", "/etc/ky/id", "--port-udp=49101", "--adresse-ecoute", "127.0.0.1"},
+                     "--identifiants", "/etc/ky/id", "--port-udp=49101", "--adresse-ecoute", "127.0.0.1",
+                     "--attente-controleur", "0"},
                     Erreur);
   ASSERT_TRUE(O.has_value()) << Erreur;
   EXPECT_EQ(O->Commande, TypeCommandeServeur::CS_Servir);
@@ -30,6 +31,8 @@ TEST(OptionsServeur, LignesAcceptees) {
   EXPECT_EQ(O->Identifiants, "/etc/ky/id");
   EXPECT_EQ(O->PortUdp, 49101);
   EXPECT_EQ(O->AdresseEcoute, "127.0.0.1");
+  EXPECT_EQ(O->AttenteControleurS, 0u);
+  EXPECT_EQ(Analyser({"--daemon", "P"}, Erreur)->AttenteControleurS, AttenteControleurParDefautS);
 
   const struct {
     std::vector<std::string> Arguments;
@@ -78,6 +81,10 @@ TEST(OptionsServeur, LignesRefusees) {
       {"--inconnue"},
       {"--daemon=1"},
       {"--daemon", "--unite-systemd"},  // a service cannot install a service
+      {"--unite-systemd"},              // a unit serves one planning
+      {"--attente-controleur", "x"},
+      {"--attente-controleur", "-1"},
+      {"--attente-controleur", "86401"},
   };
   for (const auto& Arguments : Cas) {
     std::string Erreur;

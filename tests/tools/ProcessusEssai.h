@@ -149,10 +149,11 @@ class TProcessusEssai {
 // The stand-in controller's users file Chemin for a served planning, made by the controller's own
 // tool Controleur: the supervisor "SPR", the daemon's own account "INV" (login "serveur", secret
 // "Srv-5k8w"), both administrators, and a modification user "MOD" ("modifieur", "Mod-3j6p"); then
-// the profile "PLANNING" on Port and the groups that give MOD the modification right. Answers what
+// the profile "PLANNING" on Port (naming the base Base when given) and the groups that give MOD the
+// modification right. Answers what
 // failed, empty when all went well.
 inline std::string EcrireUtilisateursPlanning(const std::string& Controleur, const std::string& Chemin,
-                                              const std::string& Port, int Patience) {
+                                              const std::string& Port, int Patience, const std::string& Base = "") {
   struct TypeCompte {
     const char *Code, *Login, *Secret;
     bool Administrateur;
@@ -165,7 +166,7 @@ inline std::string EcrireUtilisateursPlanning(const std::string& Controleur, con
     TProcessusEssai Ajout(Controleur, Arguments, std::string(C.Secret) + "\n");
     if (Ajout.Attendre(Patience) != 0) return std::string(C.Code) + ": " + Ajout.Erreur();
   }
-  std::ofstream(Chemin, std::ios::app) << "profil\t1\tPLANNING\t" << Port << "\n"
+  std::ofstream(Chemin, std::ios::app) << "profil\t1\tPLANNING\t" << Port << (Base.empty() ? "" : "\t" + Base) << "\n"
                                        << "groupe\t1\t0\tAdministration\n"
                                        << "groupe\t2\t1\tModification\n"
                                        << "affectation\t1\t1\t1\t2\n"

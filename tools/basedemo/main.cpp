@@ -6,6 +6,8 @@
 // saved exactly as a running server would make it. Exit 0 when written, 64 on a bad command line, 78
 // when the base cannot be written (an existing base without --remplacer, among others).
 #include <QCoreApplication>
+#include <stdlib.h>
+
 #include <charconv>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "model/tables/FichiersBase.h"
+#include "platform/Emplacements.h"
 #include "platform/qt/BoucleQt.h"
 #include "runtime/ApplicationVelto.h"
 #include "server/ApplicationServeur.h"
@@ -99,8 +102,23 @@ int main(int argc, char** argv) {
     std::cerr << "kybasedemo: a base is already at " << Base << " (--remplacer replaces it)\n";
     return SortieEchecDemo;
   }
+  const bool Nouvelle = !std::filesystem::exists(Base);
   std::error_code Code;
   std::filesystem::create_directories(std::filesystem::path(Base).parent_path(), Code);
+  // The base needs no settings of the machine's: unless told where they are, they live in a folder of
+  // this run, removed at its end (as root, the machine's own file would otherwise be written).
+  std::string ReglagesDuLancement;
+  const auto Defini = [](const char* Nom) {
+    const char* Valeur = std::getenv(Nom);
+    return Valeur && *Valeur;
+  };
+  if (!Defini("KY_REGLAGES") && !Defini("KY_REGLAGES_MACHINE") && !Defini("KY_REGLAGES_UTILISATEUR")) {
+    std::string Modele = (std::filesystem::temp_directory_path(Code) / "kybasedemo-XXXXXX").string();
+    if (::mkdtemp(Modele.data())) {
+      ReglagesDuLancement = Modele;
+      plateforme::DefinirFichiersReglages(Modele + "/Machine.reglages", Modele + "/Utilisateur.reglages");
+    }
+  }
   DefinirArgumentsProgramme(Arguments);
   QCoreApplication Qt(argc, argv);
   plateforme::TBoucleQt Boucle;
@@ -112,6 +130,16 @@ int main(int argc, char** argv) {
       ExecuterHorsService([&] { return generateur::EcrireBaseGeneree(Base, Options->Generateur, Erreur); });
   Unites.Arreter();
   plateforme::DefinirBoucle(nullptr);
+  if (!ReglagesDuLancement.empty()) std::filesystem::remove_all(ReglagesDuLancement, Code);
+  // A new base leaves only its own files: not the lock file nor the former copies its saves made.
+  if (Nouvelle) {
+    const std::filesystem::path Chemin(Base);
+    const std::string Radical = Chemin.stem().string();
+    std::filesystem::remove(std::filesystem::path(Base).replace_extension(ExtensionVerrou), Code);
+    for (const auto& Entree : std::filesystem::directory_iterator(Chemin.parent_path(), Code))
+      if (Entree.path().filename().string().rfind(Radical + "_ancien.", 0) == 0)
+        std::filesystem::remove(Entree.path(), Code);
+  }
   if (!Ecrite) {
     std::cerr << "kybasedemo: " << Erreur << "\n";
     return SortieEchecDemo;

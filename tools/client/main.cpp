@@ -324,10 +324,17 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
     return SortieSansConnexion;
   }
   int32_t RaisonDeconnexion = -1;
-  Client.DeconnexionApplicatif = [&](TVxClientServeur&, int32_t, TypeModeDeconnexionApplicatif Mode, TypeDateHeure) {
+  TypeDateHeure DureeRefus = 0;
+  Client.DeconnexionApplicatif = [&](TVxClientServeur&, int32_t, TypeModeDeconnexionApplicatif Mode,
+                                     TypeDateHeure Date) {
     RaisonDeconnexion = Mode;
+    DureeRefus = Date;
   };
   const auto SansConnexion = [&] {
+    // The number for scripts, the reason in words for people.
+    if (const std::string Refus = TexteRefusAdresse(static_cast<uint8_t>(std::max(RaisonDeconnexion, 0)), DureeRefus);
+        !Refus.empty())
+      std::cerr << "kyclient: " << Refus << "\n";
     Ecrire("deconnecte " + std::to_string(RaisonDeconnexion < 0 ? 0 : RaisonDeconnexion));
     return SortieSansConnexion;
   };
