@@ -13,11 +13,12 @@ if(KY_CCACHE)
   if(KY_PROGRAMME_CCACHE)
     # A precompiled header is hashed by its contents, the defines before it cannot be seen, and none
     # of our sources reads __DATE__ or __TIME__: ccache's own terms for caching compilations with one.
+    # The header itself is made outside the cache (scripts/compiler-en-cache says why).
     set(CMAKE_CXX_COMPILER_LAUNCHER
         env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
             CCACHE_STATSLOG=${PROJECT_BINARY_DIR}/ccache-stats.log
             CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-            ${KY_PROGRAMME_CCACHE})
+            ${PROJECT_SOURCE_DIR}/scripts/compiler-en-cache ${KY_PROGRAMME_CCACHE})
     message(STATUS "Compiler cache: ${KY_PROGRAMME_CCACHE}")
   endif()
 endif()
