@@ -150,31 +150,27 @@ void TEvalOldRess::EnregistrerPlage(int32_t Debut, int32_t Fin, uint64_t Semaine
   Cote(Fin + 1, FinJour, 1, LongueurApres);
 }
 
-int16_t TEvalOldRess::CoutPlace(int32_t Place, int32_t Semaine, int32_t Duree) {
-  if (Place < 0 || Place >= FNombrePlaces || Semaine < TypeDomaineHebdomadaire::SemaineMin ||
-      Semaine > TypeDomaineHebdomadaire::SemaineMax || Duree < 1)
-    return 0;
-  ++FAppels;
-  const TypeBlocEvaluation& B = FBlocs[static_cast<size_t>(Place)];
-  const size_t i = static_cast<size_t>(Semaine - 1);
-  const uint64_t x = B.X >> Semaine & 1, y = B.Y >> Semaine & 1;
+// One place's value in week w for a course of Duree places: B the place's counters, Q those of the
+// course's last place (read only when the course does not fit before the next obstacle), Impair the
+// weight of an odd start. Memo answers when everything read equals what it read last.
+inline int16_t TEvalOldRess::Evaluer(const TypeBlocEvaluation& B, const TypeBlocEvaluation& Q, int32_t Place,
+                                     int w, int32_t Duree, int64_t Impair, TypeMemo& Memo, int64_t& Reponses) const {
+  const size_t i = static_cast<size_t>(w - 1);
+  const uint64_t x = B.X >> w & 1, y = B.Y >> w & 1;
   const int64_t f = B.F[i], g = B.G[i], h = B.H[i];
   int64_t m = h - Duree + 1, o = 0;
   uint64_t Cle = x | y << 1 | static_cast<uint64_t>(f) << 8 | static_cast<uint64_t>(g) << 16 |
                  static_cast<uint64_t>(h) << 24;
   const bool Couvert = x != 0 && y != 0;
   if (!Couvert && m < 0) {
-    // The course does not fit before the next obstacle: the counters of its last place count too.
-    const TypeBlocEvaluation& Q = FBlocs[static_cast<size_t>(std::min<int64_t>(int64_t{Place} + Duree - 1, FNombrePlaces - 1))];
     m = Q.H[i];
     o = int64_t{Q.G[i]} + Q.H[i] + 1;
     Cle |= uint64_t{1} << 2 | uint64_t{Q.G[i]} << 32 | uint64_t{Q.H[i]} << 40;
   }
-  if (FMemo.Place == Place && FMemo.Duree == Duree && FMemo.Cle == Cle) {
-    ++FReponsesMemo;
-    return FMemo.Valeur;
+  if (Memo.Place == Place && Memo.Duree == Duree && Memo.Cle == Cle) {
+    ++Reponses;
+    return Memo.Valeur;
   }
-  const int64_t Impair = (Place % FParJour) % 2 == 1 && Duree % 2 == 0 ? FPoidsImpair : 0;
   int64_t v;
   if (Couvert) {
     v = Impair - Duree * FPoidsGenre;
@@ -185,6 +181,32 @@ int16_t TEvalOldRess::CoutPlace(int32_t Place, int32_t Semaine, int32_t Duree) {
     else
       v = Impair + (g * g + m * m - u * u - o * o - 100) * FPoidsJour / 100;
   }
-  FMemo = {Place, Duree, Cle, static_cast<int16_t>(std::clamp(v, -CoutMaximal, CoutMaximal))};
-  return FMemo.Valeur;
+  Memo = {Place, Duree, Cle, static_cast<int16_t>(std::clamp(v, -CoutMaximal, CoutMaximal))};
+  return Memo.Valeur;
+}
+
+int16_t TEvalOldRess::CoutPlace(int32_t Place, int32_t Semaine, int32_t Duree) {
+  if (Semaine < TypeDomaineHebdomadaire::SemaineMin || Semaine > TypeDomaineHebdomadaire::SemaineMax) return 0;
+  int16_t Couts[TypeDomaineHebdomadaire::SemaineMax];
+  CoutsPlace(Place, uint64_t{1} << Semaine, Duree, Couts);
+  return Couts[Semaine - 1];
+}
+
+void TEvalOldRess::CoutsPlace(int32_t Place, uint64_t Semaines, int32_t Duree, int16_t* Couts) {
+  Semaines &= TypeDomaineHebdomadaire::MasqueSemaines;
+  if (Place < 0 || Place >= FNombrePlaces || Duree < 1) {
+    PourChaqueSemaine(Semaines, [&](int w) { Couts[w - 1] = 0; });
+    return;
+  }
+  // The course's last place: within the grid (`AjouterCouts` starts no course past it).
+  const TypeBlocEvaluation& B = FBlocs[static_cast<size_t>(Place)];
+  const TypeBlocEvaluation& Q =
+      FBlocs[static_cast<size_t>(std::min<int64_t>(int64_t{Place} + Duree - 1, FNombrePlaces - 1))];
+  const int64_t Impair = (Place % FParJour) % 2 == 1 && Duree % 2 == 0 ? FPoidsImpair : 0;
+  TypeMemo Memo = FMemo;
+  int64_t Reponses = 0;
+  PourChaqueSemaine(Semaines, [&](int w) { Couts[w - 1] = Evaluer(B, Q, Place, w, Duree, Impair, Memo, Reponses); });
+  FMemo = Memo;
+  FAppels += std::popcount(Semaines);
+  FReponsesMemo += Reponses;
 }

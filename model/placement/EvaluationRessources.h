@@ -70,6 +70,8 @@ class TEvalOldRess final : public TEvalRess {
   void EvaluerSemainesCoursCourant(const TypeDomaineHebdomadaire& Semaines) override;
   // The value, in −32766 to 32766. 0 for a place, week or duration outside the grid.
   int16_t CoutPlace(int32_t Place, int32_t Semaine, int32_t Duree) override;
+  // `CoutPlace` for each week of Semaines, in one call (0 for a place or duration outside the grid).
+  void CoutsPlace(int32_t Place, uint64_t Semaines, int32_t Duree, int16_t* Couts) override;
 
   // A course of the resource on Debut to Debut + Duree − 1 in Semaines (cut to the grid; nothing for
   // a start outside it or a duration below 1).
@@ -96,6 +98,9 @@ class TEvalOldRess final : public TEvalRess {
     uint64_t Cle = 0;  // the bits X and Y, then F, G, H, and G and H of the last place when read
     int16_t Valeur = 0;
   };
+
+  int16_t Evaluer(const TypeBlocEvaluation& B, const TypeBlocEvaluation& Q, int32_t Place, int w, int32_t Duree,
+                  int64_t Impair, TypeMemo& Memo, int64_t& Reponses) const;
 
   int32_t FNombrePlaces;
   int32_t FParJour;
