@@ -4,7 +4,6 @@
 #include "model/placement/Diagnostics.h"
 
 #include <cstring>
-#include <initializer_list>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -13,14 +12,9 @@
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/ToutesTables.h"
 #include "model/tables/ValeursPlaces.h"
+#include "tests/model/DomainesEssai.h"
 
 namespace {
-
-TypeDomaineHebdomadaire DomaineDe(std::initializer_list<int> Semaines) {
-  TypeDomaineHebdomadaire D;
-  for (int w : Semaines) D.Inclure(w);
-  return D;
-}
 
 bool EntreeVide(const TypeEntreeDiagnostic& E) {
   static const TypeEntreeDiagnostic Zero{};

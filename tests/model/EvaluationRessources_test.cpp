@@ -8,7 +8,6 @@
 
 #include <climits>
 #include <cstring>
-#include <initializer_list>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,15 +18,10 @@
 #include "model/tables/OptionsPlacement.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/ValeursPlaces.h"
+#include "tests/model/DomainesEssai.h"
 #include "tests/model/ParametresGlobauxEssai.h"
 
 namespace {
-
-TypeDomaineHebdomadaire DomaineDe(std::initializer_list<int> Semaines) {
-  TypeDomaineHebdomadaire D;
-  for (int w : Semaines) D.Inclure(w);
-  return D;
-}
 
 class TEssaiEvaluation : public testing::Test {
  protected:
