@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include "model/resources/Cours.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/DemiPension.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/Indisponibilites.h"
 #include "model/tables/OptionsPlacement.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/ValeursPlaces.h"
@@ -191,6 +193,41 @@ TEST_F(TEssaiEvaluation, LesPlagesHorsDeLaGrilleSontCoupeesOuIgnorees) {
   EXPECT_EQ(E.CoutPlace(0, 0, 1), 0);
   EXPECT_EQ(E.CoutPlace(0, 53, 1), 0);
   EXPECT_EQ(E.CoutPlace(0, 1, 0), 0);
+}
+
+// The two virtual recordings read the current rows: the resource's unavailability and the course.
+TEST_F(TEssaiEvaluation, LesEnregistrementsVirtuelsLisentLesLignesCourantes) {
+  struct TTables {
+    TTables() : Indispos(TableIndisponibilitesRessources.Existe()), Cours(TableCours.Existe()) {
+      if (!Indispos) CreerTableIndisponibilitesRessources();
+      if (!Cours) CreerTableCours();
+    }
+    ~TTables() {
+      if (!Indispos) LibererTableIndisponibilitesRessources();
+      if (!Cours) LibererTableCours();
+    }
+    bool Indispos, Cours;
+  } Tables;
+  const TypeDomaineHebdomadaire S5 = DomaineDe({5});
+  TEvalOldRess Attendu(NombrePlaces), E(NombrePlaces);
+  Attendu.Preparer(GR_Classe);
+  Attendu.EnregistrerCours(17, 1, S5);
+  Attendu.EnregistrerIndisponibilite(8, 11, S5);
+  E.Preparer(GR_Classe);
+  TEvalRess& Virtuel = E;
+  TableCours.Ligne().Place = 17;
+  TableCours.Ligne().Duree = 1;
+  Virtuel.EvaluerSemainesCoursCourant(S5);
+  TableIndisponibilitesRessources.Ligne().PlaceDebut = 8;
+  TableIndisponibilitesRessources.Ligne().PlaceFin = 11;
+  Virtuel.EvaluerSemaines(S5);
+  TableIndisponibilitesRessources.Ligne().PlaceDebut = 0xFFFFFFFF;  // past the grid: nothing
+  Virtuel.EvaluerSemaines(S5);
+  TableCours.Ligne().Place = NombrePlaces;  // not placed: nothing
+  Virtuel.EvaluerSemainesCoursCourant(S5);
+  for (int32_t p = 0; p < NombrePlaces; ++p)
+    ASSERT_EQ(std::memcmp(&E.Bloc(p), &Attendu.Bloc(p), sizeof(TypeBlocEvaluation)), 0) << p;
+  EXPECT_EQ(Virtuel.CoutPlace(12, 5, 2), -17);  // as worked by hand above (option 3 is −10 too)
 }
 
 // The weights multiply in 64 bits and the value is held within the finite 16-bit values.
