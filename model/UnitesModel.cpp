@@ -1,5 +1,6 @@
 #include "model/UnitesModel.h"
 
+#include "model/placement/Diagnostics.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/CompatibilitesRessources.h"
@@ -105,6 +106,8 @@ std::span<const TypeUnite> UnitesModel() {
       // The per-place structures and what is computed on them; the compatibility of two resources
       // installs itself in the links between parts.
       {"ValeursPlaces", InitialiserUniteValeursPlaces, FinaliserUniteValeursPlaces},
+      // The diagnostics register with the values per place, to which the placement's strikes report.
+      {"Diagnostics", InitialiserUniteDiagnostics, FinaliserUniteDiagnostics},
       {"EtatsPlaces", InitialiserUniteEtatsPlaces, FinaliserUniteEtatsPlaces},
       {"EtatsPlacesRessource", InitialiserUniteEtatsPlacesRessource, FinaliserUniteEtatsPlacesRessource},
       {"CompatibilitesRessources", InitialiserUniteCompatibilitesRessources, FinaliserUniteCompatibilitesRessources},

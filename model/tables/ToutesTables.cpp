@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "model/placement/Diagnostics.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/Cours.h"
@@ -180,9 +181,10 @@ struct TypeStructureGrille {
   void (*Creer)(int32_t NombrePlaces);
   void (*Liberer)();
 };
-constexpr std::array<TypeStructureGrille, 3> StructuresGrille{{
+constexpr std::array<TypeStructureGrille, 4> StructuresGrille{{
     {"EtatsPlaces", CreerEtatsPlacesGrille, LibererEtatsPlacesGrille},
     {"ValPlaces", CreerValPlaces, LibererValPlaces},
+    {"Diagnostics", CreerDiagnostics, LibererDiagnostics},
     {"EtatsPlacesRessource", CreerTamponsEtatsPlacesRessource, LibererTamponsEtatsPlacesRessource},
 }};
 

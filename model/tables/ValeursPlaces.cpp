@@ -43,6 +43,10 @@ int16_t Oppose(int16_t Valeur) {
 
 }  // namespace
 
+void IEvaluateurPlaces::CoutsPlace(int32_t Place, uint64_t Semaines, int32_t Duree, int16_t* Couts) {
+  PourChaqueSemaine(Semaines, [&](int32_t w) { Couts[w - 1] = CoutPlace(Place, w, Duree); });
+}
+
 IDiagnosticsPlaces* EnregistrerDiagnosticsPlaces(IDiagnosticsPlaces* Diagnostics) {
   IDiagnosticsPlaces* const Avant = GDiagnostics;
   GDiagnostics = Diagnostics;
@@ -186,14 +190,16 @@ void TValPlaces::AjouterCouts(IEvaluateurPlaces& Eval, const TypeDomaineHebdomad
   assert(FMode == 2 && Duree >= 1 && Duree <= FNombrePlaces);
   if (FMode != 2) return;
   const uint64_t S = Semaines.Bits();
+  int16_t Couts[NombreSemainesValeurs];
   for (int32_t i = 0; i + Duree <= FNombrePlaces; ++i) {
     TypeCelluleValeurs& C = FValeurs[static_cast<size_t>(i)];
     uint64_t O = C.Occupe.Bits();
-    if (O == TypeDomaineHebdomadaire::MasqueSemaines) continue;
+    const uint64_t Libres = S & ~O;
+    if (O == TypeDomaineHebdomadaire::MasqueSemaines || Libres == 0) continue;
+    Eval.CoutsPlace(i, Libres, Duree, Couts);
     const uint64_t Avant = O;
-    PourChaqueSemaine(S & ~O, [&](int32_t w) {
-      if (TMethodesMathematique::AjouterSatureSmallInt(C.ValeurSemaine[w - 1], Eval.CoutPlace(i, w, Duree)))
-        O |= Bit(w);
+    PourChaqueSemaine(Libres, [&](int32_t w) {
+      if (TMethodesMathematique::AjouterSatureSmallInt(C.ValeurSemaine[w - 1], Couts[w - 1])) O |= Bit(w);
     });
     if (O != Avant) C.Occupe = TypeDomaineHebdomadaire::DepuisBits(O);
   }

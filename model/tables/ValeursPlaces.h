@@ -64,6 +64,10 @@ class IEvaluateurPlaces {
   // The value of putting a course of Duree places at Place in week Semaine for the resource, in the
   // 16-bit range with +0x7FFF and −0x7FFF as the infinities.
   virtual int16_t CoutPlace(int32_t Place, int32_t Semaine, int32_t Duree) = 0;
+  // The values at Place for each week w of Semaines (bit w, weeks 1 to 52), week w's in Couts[w − 1],
+  // the other entries untouched. By default `CoutPlace` week by week, upwards; an evaluator may answer
+  // a place's weeks in one call, since `AjouterCouts` asks them for every place.
+  virtual void CoutsPlace(int32_t Place, uint64_t Semaines, int32_t Duree, int16_t* Couts);
 };
 
 // ---- Cells ---------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "model/tables/ValeursHebdomadaires.h"
+#include "tests/model/DomainesEssai.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ TypeDimensions Actuelles() {
   EXPECT_EQ(NombrePasParHeureSaisi, NombrePasParHeure);
   return {NombreJours,   DernierJour,         NombreHeuresParJour, NombrePasParHeure, NombrePlacesParJour,
           DernierePlaceDuJour, NombrePlaces, DernierePlace,      DernierMotPlaces,  NombreMotsPlaces};
-}
-
-TypeDomaineHebdomadaire DomaineDe(std::initializer_list<int> Semaines) {
-  TypeDomaineHebdomadaire D;
-  for (int w : Semaines) D.Inclure(w);
-  return D;
 }
 
 }  // namespace

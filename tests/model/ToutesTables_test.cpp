@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "model/placement/Diagnostics.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Cours.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/Civilites.h"
@@ -76,14 +78,20 @@ TEST_F(TEssaiToutesTables, LesStructuresParPlaceSuiventLaGrille) {
   EXPECT_EQ(ValPlaces->NombrePlaces(), NombrePlaces);
   EXPECT_EQ(ValPlaces->Mode(), 2);
   EXPECT_EQ(EtatsPlaces->NombrePlaces(), NombrePlaces);
+  ASSERT_TRUE(Diagnostics);
+  EXPECT_EQ(Diagnostics->NombreEntrees(), NombrePlaces);
   ASSERT_TRUE(DefinirDimensionsGrille(5, 11, 4));
   CreerStructuresGrille();
   EXPECT_EQ(NombrePlaces, 220);
   EXPECT_EQ(ValPlaces->NombrePlaces(), 220);
   EXPECT_EQ(EtatsPlaces->NombrePlaces(), 220);
+  EXPECT_EQ(Diagnostics->NombreEntrees(), 220);
   EtatsPlaces->Semaine(52)[219] = 1;  // the last word of the last week is there
+  Diagnostics->Signaler(219, DomaineToutesSemaines, 0, 0, true, 23);  // so is the last entry
+  EXPECT_EQ(Diagnostics->RaisonsEnDefaut(219, DomaineToutesSemaines), 1u << 23);
   LibererToutesTables();
   EXPECT_EQ(ValPlaces, nullptr);
+  EXPECT_EQ(Diagnostics, nullptr);
   EXPECT_EQ(EtatsPlaces, nullptr);
 }
 

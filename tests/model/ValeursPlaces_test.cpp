@@ -11,6 +11,7 @@
 #include "containers/MethodesMathematique.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/ParametresGeneraux.h"
+#include "tests/model/DomainesEssai.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ constexpr int16_t MoinsInfini16 = TMethodesMathematique::MoinsInfiniSmallInt;
 constexpr int32_t MoinsInfini = TMethodesMathematique::MoinsInfini;
 constexpr TypeDomaineHebdomadaire ToutesSemaines = TypeDomaineHebdomadaire::Semaines(1, 52);
 
-TypeDomaineHebdomadaire DomaineDe(std::initializer_list<int> Semaines) {
-  TypeDomaineHebdomadaire D;
-  for (int w : Semaines) D.Inclure(w);
-  return D;
-}
 TypeDomaineHebdomadaire Plage(int Premiere, int Derniere) {
   return TypeDomaineHebdomadaire::Semaines(Premiere, Derniere);
 }
