@@ -124,9 +124,10 @@ bool Parcourir(TTableUnite<TypeCursus>& Table, TypeRoutineXi Action, void* Argum
          XiParcourir(Table.Magasin(), IndexNomCursus, Action, Argument, nullptr, nullptr, true);
 }
 
-bool CreerLigne(const TypeTableCursus& C, std::string_view Nom, std::string_view Code) {
+bool CreerLigne(const TypeTableCursus& C, CodeCommandeModification Commande, std::string_view Nom,
+                std::string_view Code) {
   if (!DroitsRequete().PeutCreerCursus()) return false;
-  EmpilerCommande(C.CodeCreer);
+  EmpilerCommande(Commande);
   bool Succes = false;
   if (C.Table.Existe()) {
     TypeCursus& R = C.Table.Ligne();
@@ -136,7 +137,7 @@ bool CreerLigne(const TypeTableCursus& C, std::string_view Nom, std::string_view
     R.Indicateur = 1;
     Succes = C.Table.Inserer();
   }
-  C.Table.RepondreCreation(C.CodeCreer, Succes);
+  C.Table.RepondreCreation(Commande, Succes);
   DepilerCommande();
   return Succes;
 }
@@ -218,7 +219,7 @@ bool Executer(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Pa
   std::string Nom, Code;
   if (Requete == C.CodeCreer) {
     LireLigne(Nom, Code);
-    return CreerLigne(C, Nom, Code);
+    return CreerLigne(C, C.CodeCreer, Nom, Code);
   }
   if (Requete == C.CodeModifier) {
     LireLigne(Nom, Code);
@@ -318,10 +319,13 @@ bool ParcourirModules(TypeRoutineXi Action, void* Argument) {
 }
 
 bool CreerCursus(std::string_view Nom, std::string_view Code) {
-  return CreerLigne(Cursus, Nom, Code);
+  return CreerLigne(Cursus, CM_CREER_CURSUS, Nom, Code);
 }
 bool CreerModule(std::string_view Nom, std::string_view Code) {
-  return CreerLigne(Modules, Nom, Code);
+  return CreerLigne(Modules, CM_CREER_MODULEAVECCODE, Nom, Code);
+}
+bool CreerModuleParNom(std::string_view Nom) {
+  return CreerLigne(Modules, CM_CREER_MODULE, Nom, "");
 }
 
 void CreerCursusParDefaut() {
@@ -383,7 +387,7 @@ bool ExecuterCommandeModules(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
     case CM_CREER_MODULE: {
       TLecteurRequete Lecteur(Parametre, Taille);
       const std::string Nom = Lecteur.ChaineCourte(LongueurNomCursus);
-      return CreerModule(Nom, "");
+      return CreerModuleParNom(Nom);
     }
     default:
       return Executer<Modules>(Requete, Valeur, Taille, Parametre);

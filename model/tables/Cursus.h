@@ -74,6 +74,8 @@ bool ParcourirModules(TypeRoutineXi Action, void* Argument);
 // identifier.
 bool CreerCursus(std::string_view Nom, std::string_view Code);
 bool CreerModule(std::string_view Nom, std::string_view Code);
+// `CM_CREER_MODULE`: the same with an empty code, under its own code.
+bool CreerModuleParNom(std::string_view Nom);
 // `CM_CREER_CURSUS_PAR_DEFAUT` / `CM_CREER_MODULE_PAR_DEFAUT`: no default rows; push and pop only.
 void CreerCursusParDefaut();
 void CreerModulesParDefaut();

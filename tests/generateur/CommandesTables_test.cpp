@@ -742,6 +742,12 @@ TEST_F(TEssaiCommandesCursus, CursusEtModules) {
        true,
        {{MDL, Mod}}},
       {"a module's code", CM_MODIFIER_CODE_MODULE, V(Analyse), D(Chaine("AN1", 20)), true, {{MDL, Mod}}},
+      {"a module by its name answers under its code",
+       CM_CREER_MODULE,
+       V(0),
+       D(Chaine("Geometrie", 30)),
+       true,
+       {{MDL, Ins}}},
       {"a row cut short", CM_MODIFIER_CURSUS, V(S2), D(Chaine("X", 30)), false, {}},
       {"an unknown cursus", CM_MODIFIER_LIBELLE_CURSUS, V(999999), D(Chaine("X", 30)), false, {}},
       {"Algebre joins S1",
@@ -764,7 +770,12 @@ TEST_F(TEssaiCommandesCursus, CursusEtModules) {
        true,
        {{PAM, Ins}}},
       {"a class's cursus stays", CM_SUPPRIMER_CURSUS, V(S2), D(), true, {}},
-      {"every module but the linked one", CM_SUPPRIMER_TOUS_MODULE, V(0), D(), true, {{MDL, Sup}}},
+      {"every module but the linked one",
+       CM_SUPPRIMER_TOUS_MODULE,
+       V(0),
+       D(),
+       true,
+       {{MDL, Sup}, {MDL, Sup}}},
   });
   const uint32_t ApportS1 =
       PremierIdent(TableApportsMatiere, [](const TypeApportMatiere& A) { return A.Genre == GA_Cursus; });
