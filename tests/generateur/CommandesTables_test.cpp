@@ -677,6 +677,9 @@ TEST_F(TEssaiCommandesCursus, Typologies) {
                   DemandeApport(10, Math, Magistral, Licence, GA_Cursus)),
             0u);
   const uint32_t Apport = IdentRepondu();
+  ASSERT_TRUE(
+      Executer(CM_CREER_RELATION_APPORT_PERIODE, 0, DemandePeriode(IdentRessource("6e A G1"), Apport, 0, 0)));
+  const int32_t RAP = CT_RAP;
   Derouler({
       {"structure 0 while a contribution uses it",
        CM_MODIFIER_STRUCTURE_TYPOLOGIE_COURS,
@@ -684,7 +687,18 @@ TEST_F(TEssaiCommandesCursus, Typologies) {
        D(Octet(0)),
        false,
        {}},
-      {"structure 3", CM_MODIFIER_STRUCTURE_TYPOLOGIE_COURS, V(Magistral), D(Octet(3)), true, {{TYP, Mod}}},
+      {"structure 3: the contributions per period go",
+       CM_MODIFIER_STRUCTURE_TYPOLOGIE_COURS,
+       V(Magistral),
+       D(Octet(3)),
+       true,
+       {{RAP, Sup}, {TYP, Mod}}},
+      {"structure 3 again",
+       CM_MODIFIER_STRUCTURE_TYPOLOGIE_COURS,
+       V(Magistral),
+       D(Octet(3)),
+       true,
+       {{TYP, Mod}}},
       {"a typology a contribution uses stays", CM_SUPPRIMER_TYPOLOGIE_COURS, V(Magistral), D(), false, {}},
   });
   ASSERT_TRUE(Executer(CM_SUPPRIMER_APPORT_MATIERE, Apport));
