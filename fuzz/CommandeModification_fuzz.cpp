@@ -12,8 +12,10 @@
 // settings 0x32, the general parameters 0x01, the working days 0x02, the holidays 0x09, the
 // half-board 0x03, the hour labels 0x04, the placement options 0x05, the civilities 0x06, the
 // calendars 0x08, the course groupings 0x18, the teacher quotas 0x22, the teacher statuses 0x25, the
-// countries 0x28, the places 0x29, the admission modes 0x2E, the families 0x0B, the sub-families 0x0C
-// and the family assignments 0x13), which so get most of the requests; set, to the family (selector
+// countries 0x28, the places 0x29, the admission modes 0x2E, the families 0x0B, the sub-families 0x0C,
+// the family assignments 0x13, the typologies 0x0D, the cursus 0x10, the modules 0x34, the
+// cursus-module relations 0x35, the subject contributions 0x16 and the contributions per period
+// 0x36), which so get most of the requests; set, to the family (selector
 // mod 0x37); its bit 6 makes the value a row
 // identifier of the family's table (row size × (value mod 64); value mod 64 for the settings) so
 // that requests name rows that exist.
@@ -42,9 +44,12 @@
 #include "fuzz/OutilsFuzz.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/RelationsApportPeriode.h"
 #include "model/UnitesModel.h"
+#include "model/tables/ApportsMatiere.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/CommandesModification.h"
+#include "model/tables/Cursus.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
@@ -56,10 +61,12 @@
 #include "model/tables/Ponderations.h"
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/ToutesTables.h"
+#include "model/tables/TypologiesCours.h"
 #include "model/tables/Voisinage.h"
 #include "objectdb/UnitesObjectDB.h"
 #include "runtime/Dialogues.h"
@@ -275,18 +282,21 @@ constexpr struct {
 } FamillesEcrites[] = {
     {0x07, TailleLignePonderation}, {0x30, TailleLigneSite}, {0x31, TailleLigneTrajetSite}, {0x32, 0},
     {0x01, 0}, {0x02, 0}, {0x09, TailleLigneJourFerie}, {0x07, TailleLignePonderation},
-    {0x03, 0}, {0x04, 0}, {0x05, 0}, {0x01, 0}, {0x03, 0}, {0x04, 0}, {0x05, 0}, {0x01, 0},
+    {0x03, 0}, {0x04, 0}, {0x05, 0}, {0x01, 0}, {0x0D, TailleLigneTypologieCours}, {0x10, TailleLigneCursus},
+    {0x34, TailleLigneCursus}, {0x35, TailleLigneRelationCursusModule},
     {0x06, TailleLigneCivilite}, {0x08, TailleLigneCalendrier}, {0x18, TailleLigneRegroupementCours},
     {0x22, TailleLigneQuotitesProfesseur}, {0x25, TailleLigneStatutProfesseur}, {0x28, TailleLignePays},
     {0x29, TailleLigneLieu}, {0x2E, TailleLigneModalite}, {0x0B, TailleLigneFamille},
     {0x0C, TailleLigneSousFamille}, {0x13, TailleLigneRelationFamille}, {0x0B, TailleLigneFamille},
-    {0x0C, TailleLigneSousFamille}, {0x13, TailleLigneRelationFamille}, {0x25, TailleLigneStatutProfesseur},
-    {0x06, TailleLigneCivilite}};
+    {0x0C, TailleLigneSousFamille}, {0x13, TailleLigneRelationFamille}, {0x16, TailleLigneApportMatiere},
+    {0x36, TailleLigneRelationApportPeriode}};
 static_assert(std::size(FamillesEcrites) == 32, "the selector's five low bits pick the entry");
 
-// The reference tables, the families and the assignments: tables whose rows start with their `Ident`.
-constexpr int32_t TablesReference[] = {CT_CIV, CT_CAL, CT_RGC, CT_APP, CT_STP, CT_PAY,
-                                       CT_LIE, CT_MAD, CT_FMR, CT_SFM, CT_RFM};
+// The reference tables, the families and the assignments, the typologies, cursus, modules, their
+// relations, the subject contributions and the contributions per period: tables whose rows start
+// with their `Ident`.
+constexpr int32_t TablesReference[] = {CT_CIV, CT_CAL, CT_RGC, CT_APP, CT_STP, CT_PAY, CT_LIE, CT_MAD, CT_FMR,
+                                       CT_SFM, CT_RFM, CT_TYP, CT_CUR, CT_MDL, CT_RCM, CT_PAM, CT_RAP};
 
 // Table Code's file holds exactly its store's rows: as many live slots as rows, and in the slot each
 // row's `Ident` names the bytes the table's save converter makes of it now.

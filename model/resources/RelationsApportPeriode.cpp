@@ -6,6 +6,7 @@
 #include "model/resources/Calendriers.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/ApportsMatiere.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/TypologiesCours.h"
@@ -284,6 +285,53 @@ void RetirerCalendrierDesRelationsApportPeriode(uint32_t Calendrier) {
   }
   DepilerRelationApportPeriodeCourante();
   DepilerCommande();
+}
+
+bool ExecuterCommandeRelationsApportPeriode(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                            const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  switch (Requete) {
+    case CM_CREER_RELATION_APPORT_PERIODE_PAR_DEFAUT:
+      CreerRelationsApportPeriodeParDefaut();
+      return true;
+    case CM_CREER_RELATION_APPORT_PERIODE:
+    case CM_CREER_RELATION_APPORT_PERIODE_COCHE: {
+      const uint32_t Ressource = RessourceDIdent(Lecteur.Cardinal());
+      const uint32_t Apport = ApportDIdent(Lecteur.Cardinal());
+      const uint32_t IdentCal = Lecteur.Cardinal();
+      const int32_t Montant = Lecteur.Entier();
+      const uint8_t Coche = Lecteur.Octet();
+      if (Ressource == 0 || Apport == 0) return false;
+      if (Requete == CM_CREER_RELATION_APPORT_PERIODE_COCHE)
+        return CocherApportPeriode(Ressource, Apport, Coche);
+      const uint32_t Calendrier = IdentCal != 0 ? CalendrierDIdent(IdentCal) : 0;
+      if (IdentCal != 0 && Calendrier == 0) return false;
+      return DefinirApportPeriode(Ressource, Apport, Calendrier, Montant);
+    }
+    case CM_SUPPRIMER_RELATION_APPORT_PERIODE:
+      return TableRelationsApportPeriode.AppliquerDIdent(TrouverRelationApportPeriode, Valeur,
+                                                         SupprimerRelationApportPeriodeCourante);
+    case CM_SUPPRIMER_RELATION_APPORT_PERIODE_DE_RESSOURCE: {
+      const uint32_t Ressource = RessourceDIdent(Lecteur.Cardinal());
+      if (Ressource == 0) return false;
+      SupprimerRelationsApportPeriodeDeRessource(Ressource);
+      return true;
+    }
+    case CM_SUPPRIMER_RELATION_APPORT_PERIODE_D_APPORT: {
+      const uint32_t Apport = ApportDIdent(Lecteur.Cardinal());
+      if (Apport == 0) return false;
+      SupprimerRelationsApportPeriodeDeApport(Apport);
+      return true;
+    }
+    case CM_SUPPRIMER_RELATION_APPORT_PERIODE_DE_CALENDRIER: {
+      const uint32_t Calendrier = CalendrierDIdent(Lecteur.Cardinal());
+      if (Calendrier == 0) return false;
+      RetirerCalendrierDesRelationsApportPeriode(Calendrier);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void CreerRelationsApportPeriodeParDefaut() {

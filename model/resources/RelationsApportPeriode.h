@@ -67,6 +67,10 @@ void SupprimerRelationsApportPeriodeDeApport(uint32_t Apport);
 // The same for the current contribution, as the action of a walk; answers False.
 bool SupprimerRelationsApportPeriodeDeApportCourant(void* Argument);
 void RetirerCalendrierDesRelationsApportPeriode(uint32_t Calendrier);
+// The family 0x36 dispatcher; any other code answers False. Resources, contributions and calendars
+// are named by their `Ident`; one that names no row answers False and changes nothing.
+bool ExecuterCommandeRelationsApportPeriode(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                            const void* Parametre);
 // `CM_CREER_RELATION_APPORT_PERIODE_PAR_DEFAUT`: push and pop only.
 void CreerRelationsApportPeriodeParDefaut();
 

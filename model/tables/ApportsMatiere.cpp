@@ -7,6 +7,7 @@
 #include "model/resources/Ressources.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/RelationsCursusModule.h"
 #include "model/tables/TypologiesCours.h"
@@ -336,6 +337,180 @@ bool SupprimerApportsMatiereElement(uint32_t Element, uint8_t Genre) {
       nullptr);
   DepilerCommande();
   return true;
+}
+
+bool DupliquerApportMatiere(uint32_t Element) {
+  if (!DroitsRequete().PeutModifierCursus() || TableApportsMatiere.NumeroCourant() == 0) return false;
+  const TypeApportMatiere Source = Courant();
+  if (!ElementExiste(Source.Genre, Element) ||
+      CleExiste(Source.Genre, Element, Source.Matiere, Source.Typologie) ||
+      ApportEnConflit(Source.Matiere, Source.Typologie, CursusDeElement(Element, Source.Genre)))
+    return false;
+  EmpilerCommande(CM_DUPLIQUER_APPORT_MATIERE);
+  EmpilerApportMatiereCourant();
+  TypeApportMatiere& A = Courant();
+  A = Source;
+  A.Ident = 0;
+  A.Element = Element;
+  const bool Succes = TableApportsMatiere.Inserer();
+  DepilerApportMatiereCourant();
+  DepilerCommande();
+  return Succes;
+}
+
+bool DupliquerApportsMatieres(uint8_t Genre, uint32_t Source, uint32_t Cible) {
+  if (!ElementExiste(Genre, Source) || !ElementExiste(Genre, Cible)) return false;
+  EmpilerCommande(CM_DUPLIQUER_APPORTS_MATIERES);
+  ParcourirApportsElement(
+      Source, Genre,
+      [](void* C) {
+        DupliquerApportMatiere(*static_cast<const uint32_t*>(C));
+        return false;
+      },
+      &Cible);
+  DepilerCommande();
+  return true;
+}
+
+bool ModifierApportMatiere(const TypeApportMatiere& Nouvelle) {
+  if (!DroitsRequete().PeutModifierCursus() || TableApportsMatiere.NumeroCourant() == 0) return false;
+  EmpilerCommande(CM_MODIFIER_APPORT_MATIERE);
+  const uint32_t Numero = TableApportsMatiere.NumeroCourant();
+  XiAllerA(TableApportsMatiere.Magasin(), Numero);  // what the working record held is dropped
+  const TypeApportMatiere Ancienne = Courant();
+  bool Succes = false;
+  if ((Nouvelle.Matiere == Ancienne.Matiere && Nouvelle.Typologie == Ancienne.Typologie) ||
+      !ApportEnConflit(Nouvelle.Matiere, Nouvelle.Typologie,
+                       CursusDeElement(Nouvelle.Element, Nouvelle.Genre))) {
+    if (Nouvelle.Typologie != Ancienne.Typologie &&
+        StructureTypologieCours(Nouvelle.Typologie) != StructureTypologieCours(Ancienne.Typologie))
+      SupprimerRelationsApportPeriodeDeApport(Numero);
+    if (XiAllerA(TableApportsMatiere.Magasin(), Numero)) {
+      Courant() = Nouvelle;
+      Courant().Ident = Ancienne.Ident;
+      Succes = TableApportsMatiere.Modifier(static_cast<uint32_t>(Ancienne.Ident));
+    }
+  }
+  DepilerCommande();
+  return Succes;
+}
+
+void SupprimerTousApportsMatiere() {
+  if (!DroitsRequete().PeutModifierCursus()) return;
+  EmpilerCommande(CM_SUPPRIMER_TOUS_APPORTS_MATIERE);
+  ParcourirApportsMatiere(SansArreter<SupprimerApportMatiereCourant>, nullptr);
+  DepilerCommande();
+}
+
+void SupprimerApportsMatiereDeMatiere(uint32_t Matiere) {
+  EmpilerCommande(CM_SUPPRIMER_APPORTS_MATIERE_DE_MATIERE);
+  EmpilerApportMatiereCourant();
+  const std::vector<uint32_t> Numeros = ApportsOu(&TypeApportMatiere::Matiere, Matiere);
+  DepilerApportMatiereCourant();
+  Visiter(Numeros, SansArreter<SupprimerApportMatiereCourant>, nullptr);
+  DepilerCommande();
+}
+
+void SupprimerApportMatiereElement(uint8_t Genre, uint32_t Element, uint32_t Matiere, uint32_t Typologie) {
+  EmpilerCommande(CM_SUPPRIMER_APPORT_MATIERE_ELEMENT_DU_GENRE);
+  EmpilerApportMatiereCourant();
+  if (PositionnerCle(Genre, Element, Matiere, Typologie)) SupprimerApportMatiereCourant();
+  DepilerApportMatiereCourant();
+  DepilerCommande();
+}
+
+bool ExecuterCommandeApportsMatiere(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                    const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  // The 20-byte row of the requests: value, subject, typology, element, kind (not the disk layout's
+  // order, which `CM_MODIFIER_APPORT_MATIERE` reads).
+  struct TypeDemande {
+    int32_t Valeur;
+    uint32_t Matiere, Typologie, Element;  // records, 0 when the Ident named none
+    uint8_t Genre;
+    bool TypologieDonnee;
+  };
+  const auto LireDemande = [&Lecteur] {
+    TypeDemande D{};
+    D.Valeur = Lecteur.Entier();
+    D.Matiere = ChercherMatiere(Lecteur.Cardinal());
+    const uint32_t IdentTypologie = Lecteur.Cardinal();
+    const uint32_t IdentElement = Lecteur.Cardinal();
+    D.Genre = Lecteur.Octet();
+    D.Element = ElementDIdent(D.Genre, IdentElement);
+    D.TypologieDonnee = IdentTypologie != 0;
+    D.Typologie = D.TypologieDonnee ? TypologieDIdent(IdentTypologie) : 0;
+    return D;
+  };
+  const auto SurLaLigne = [Valeur](auto&& Operation) {
+    return TableApportsMatiere.AppliquerDIdent(TrouverApportMatiere, Valeur, Operation);
+  };
+  switch (Requete) {
+    case CM_CREER_APPORTS_MATIERE_PAR_DEFAUT:
+      CreerApportsMatiereParDefaut();
+      return true;
+    case CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT: {
+      const TypeDemande D = LireDemande();
+      if (D.Matiere == 0 || D.Element == 0 || (D.TypologieDonnee && D.Typologie == 0)) return false;
+      return AjouterApportMatiere(D.Valeur, D.Matiere, D.Element, D.Typologie, D.Genre);
+    }
+    case CM_DUPLIQUER_APPORT_MATIERE: {
+      const uint32_t Cible = Lecteur.Cardinal();
+      return SurLaLigne([Cible] {
+        const uint32_t Element = ElementDIdent(Courant().Genre, Cible);
+        return Element != 0 && DupliquerApportMatiere(Element);
+      });
+    }
+    case CM_DUPLIQUER_APPORTS_MATIERES: {
+      const uint8_t Genre = Lecteur.Octet();
+      Lecteur.Bloc(3);
+      const uint32_t Source = Lecteur.Cardinal();
+      const uint32_t Cible = Lecteur.Cardinal();
+      return DupliquerApportsMatieres(Genre, ElementDIdent(Genre, Source), ElementDIdent(Genre, Cible));
+    }
+    case CM_MODIFIER_APPORT_MATIERE: {
+      // The disk layout: value, subject, kind, element, typology; every reference must exist.
+      TypeApportMatiere Nouvelle{};
+      Nouvelle.Valeur = Lecteur.Entier();
+      Nouvelle.Matiere = ChercherMatiere(Lecteur.Cardinal());
+      Nouvelle.Genre = Lecteur.Octet();
+      Lecteur.Bloc(3);
+      Nouvelle.Element = ElementDIdent(Nouvelle.Genre, Lecteur.Cardinal());
+      const uint32_t IdentTypologie = Lecteur.Cardinal();
+      Nouvelle.Typologie = IdentTypologie != 0 ? TypologieDIdent(IdentTypologie) : 0;
+      if (Nouvelle.Matiere == 0 || Nouvelle.Element == 0 || (IdentTypologie != 0 && Nouvelle.Typologie == 0))
+        return false;
+      return SurLaLigne([&Nouvelle] { return ModifierApportMatiere(Nouvelle); });
+    }
+    case CM_SUPPRIMER_APPORT_MATIERE:
+      return SurLaLigne([] {
+        SupprimerApportMatiereCourant();
+        return true;
+      });
+    case CM_SUPPRIMER_TOUS_APPORTS_MATIERE:
+      SupprimerTousApportsMatiere();
+      return true;
+    case CM_SUPPRIMER_APPORTS_MATIERE_DE_MATIERE: {
+      const uint32_t Matiere = ChercherMatiere(Lecteur.Cardinal());
+      if (Matiere == 0) return false;
+      SupprimerApportsMatiereDeMatiere(Matiere);
+      return true;
+    }
+    case CM_SUPPRIMER_APPORTS_MATIERE_ELEMENT_DU_GENRE: {
+      const uint8_t Genre = Lecteur.Octet();
+      Lecteur.Bloc(3);
+      const uint32_t Element = ElementDIdent(Genre, Lecteur.Cardinal());
+      return Element != 0 && SupprimerApportsMatiereElement(Element, Genre);
+    }
+    case CM_SUPPRIMER_APPORT_MATIERE_ELEMENT_DU_GENRE: {
+      const TypeDemande D = LireDemande();
+      if (D.Matiere != 0 && D.Element != 0 && (!D.TypologieDonnee || D.Typologie != 0))
+        SupprimerApportMatiereElement(D.Genre, D.Element, D.Matiere, D.Typologie);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void CreerApportsMatiereParDefaut() {

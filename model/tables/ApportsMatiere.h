@@ -80,6 +80,27 @@ bool AjouterApportMatiere(int32_t Valeur, uint32_t Matiere, uint32_t Element, ui
 bool SupprimerApportMatiereCourant();
 // `CM_SUPPRIMER_APPORTS_MATIERE_ELEMENT_DU_GENRE`: every contribution of the element.
 bool SupprimerApportsMatiereElement(uint32_t Element, uint8_t Genre);
+// `CM_DUPLIQUER_APPORT_MATIERE` on the current contribution: a copy (same kind, subject, typology and
+// value) for element record Element of the same kind. Needs the right; no copy when the element already
+// has that subject and typology or when the copy would give one of its cursus that pair twice.
+bool DupliquerApportMatiere(uint32_t Element);
+// `CM_DUPLIQUER_APPORTS_MATIERES`: every contribution of (Genre, Source) duplicated onto Cible.
+bool DupliquerApportsMatieres(uint8_t Genre, uint32_t Source, uint32_t Cible);
+// `CM_MODIFIER_APPORT_MATIERE` on the current contribution from a row of records (its `Ident` not
+// read): needs the right; a new subject or typology is refused when it conflicts; a typology of
+// another structure takes the contributions per period of the row first.
+bool ModifierApportMatiere(const TypeApportMatiere& Nouvelle);
+// `CM_SUPPRIMER_TOUS_APPORTS_MATIERE` / `CM_SUPPRIMER_APPORTS_MATIERE_DE_MATIERE`: every contribution, or
+// those of subject record Matiere, each deleted as `SupprimerApportMatiereCourant`.
+void SupprimerTousApportsMatiere();
+void SupprimerApportsMatiereDeMatiere(uint32_t Matiere);
+// `CM_SUPPRIMER_APPORT_MATIERE_ELEMENT_DU_GENRE`: the contribution of exactly that key, when there is
+// one.
+void SupprimerApportMatiereElement(uint8_t Genre, uint32_t Element, uint32_t Matiere, uint32_t Typologie);
+// The family 0x16 dispatcher; any other code answers False. An element named by its `Ident` is looked
+// up by its kind: cursus, resources, modules.
+bool ExecuterCommandeApportsMatiere(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                    const void* Parametre);
 // `CM_CREER_APPORTS_MATIERE_PAR_DEFAUT`: push and pop only.
 void CreerApportsMatiereParDefaut();
 

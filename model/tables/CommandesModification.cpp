@@ -8,25 +8,30 @@
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/MemosCours.h"
+#include "model/resources/RelationsApportPeriode.h"
+#include "model/tables/ApportsMatiere.h"
 #include "model/tables/Civilites.h"
-#include "model/tables/Familles.h"
-#include "model/tables/LecteurRequete.h"
-#include "model/tables/PileCommandes.h"
+#include "model/tables/Cursus.h"
 #include "model/tables/DemiPension.h"
+#include "model/tables/Familles.h"
 #include "model/tables/JoursFeries.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/LibellesHeures.h"
 #include "model/tables/OptionsPlacement.h"
-#include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/ParametresBase.h"
 #include "model/tables/ParametresGeneraux.h"
+#include "model/tables/PaysLieuxModesAdmission.h"
+#include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/PublicationSurInternet.h"
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
+#include "model/tables/TypologiesCours.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Formatage.h"
 
@@ -52,16 +57,16 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x000A0000, "Disciplines", nullptr, nullptr},  // names only: never an operation
     {0x000B0000, "Familles", ExecuterCommandeFamilles, nullptr},
     {0x000C0000, "SousFamilles", ExecuterCommandeSousFamilles, nullptr},
-    {0x000D0000, "TypologiesCours", nullptr, nullptr},
+    {0x000D0000, "TypologiesCours", ExecuterCommandeTypologiesCours, nullptr},
     {0x000E0000, "Matieres", nullptr, nullptr},
     {0x000F0000, "RelationsMatieres", nullptr, nullptr},
-    {0x00100000, "Cursus", nullptr, nullptr},
+    {0x00100000, "Cursus", ExecuterCommandeCursus, nullptr},
     {0x00110000, "Ressources", nullptr, nullptr},
     {0x00120000, "Partitions", nullptr, nullptr},
     {0x00130000, "RelationsFamille", ExecuterCommandeRelationsFamille, nullptr},
     {0x00140000, "RelationsRessources", nullptr, nullptr},
     {0x00150000, "RelationsPartition", nullptr, nullptr},
-    {0x00160000, "ApportsMatiere", nullptr, nullptr},
+    {0x00160000, "ApportsMatiere", ExecuterCommandeApportsMatiere, nullptr},
     {0x00170000, "LibellesClasse", nullptr, nullptr},
     {0x00180000, "RegroupementsCours", ExecuterCommandeRegroupementsCours, nullptr},
     {0x00190000, "Cours", nullptr, nullptr},
@@ -92,9 +97,9 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00310000, "TrajetsSite", nullptr, ExecuterCommandeSites},
     {0x00320000, "ParametresSites", nullptr, ExecuterCommandeSites},
     {0x00330000, "RelationsRessourceMatiere", nullptr, nullptr},
-    {0x00340000, "Modules", nullptr, nullptr},
-    {0x00350000, "RelationsCursusModule", nullptr, nullptr},
-    {0x00360000, "RelationsApportPeriode", nullptr, nullptr},
+    {0x00340000, "Modules", ExecuterCommandeModules, nullptr},
+    {0x00350000, "RelationsCursusModule", ExecuterCommandeRelationsCursusModule, nullptr},
+    {0x00360000, "RelationsApportPeriode", ExecuterCommandeRelationsApportPeriode, nullptr},
 };
 
 constexpr uint32_t FamilleMax = 0x36;

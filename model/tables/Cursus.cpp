@@ -1,10 +1,16 @@
 #include "model/tables/Cursus.h"
 
+#include <string>
 #include <utility>
 
+#include "model/resources/ParcoursRessources.h"
+#include "model/tables/ApportsMatiere.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
+#include "model/tables/RelationsCursusModule.h"
+#include "model/tables/RelationsFamilles.h"
 #include "runtime/Unites.h"
 
 constinit TTableUnite<TypeCursus> TableCursus(CT_CUR);
@@ -18,10 +24,34 @@ uint8_t GTamponModule[TailleLigneCursus];
 // What differs between the two tables.
 struct TypeTableCursus {
   TTableUnite<TypeCursus>& Table;
-  CodeCommandeModification CodeCreer;
+  CodeCommandeModification CodeCreer, CodeModifier, CodeModifierLibelle, CodeModifierCode, CodeSupprimer,
+      CodeSupprimerTous;
+  uint8_t GenreApport;   // the kind of its contributions
+  uint8_t GenreFamille;  // the kind of its families
+  TypeTrouver Trouver;
 };
-constexpr TypeTableCursus Cursus{TableCursus, CM_CREER_CURSUS};
-constexpr TypeTableCursus Modules{TableModules, CM_CREER_MODULEAVECCODE};
+bool TrouverCursusDIdent(uint32_t Ident);
+bool TrouverModuleDIdent(uint32_t Ident);
+constexpr TypeTableCursus Cursus{TableCursus,
+                                 CM_CREER_CURSUS,
+                                 CM_MODIFIER_CURSUS,
+                                 CM_MODIFIER_LIBELLE_CURSUS,
+                                 CM_MODIFIER_CODE_CURSUS,
+                                 CM_SUPPRIMER_CURSUS,
+                                 CM_SUPPRIMER_TOUS_CURSUS,
+                                 GA_Cursus,
+                                 5,
+                                 TrouverCursusDIdent};
+constexpr TypeTableCursus Modules{TableModules,
+                                  CM_CREER_MODULEAVECCODE,
+                                  CM_MODIFIER_MODULE,
+                                  CM_MODIFIER_LIBELLE_MODULE,
+                                  CM_MODIFIER_CODE_MODULE,
+                                  CM_SUPPRIMER_MODULE,
+                                  CM_SUPPRIMER_TOUS_MODULE,
+                                  GA_Module,
+                                  6,
+                                  TrouverModuleDIdent};
 
 template <const TypeTableCursus& C>
 bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
@@ -94,9 +124,10 @@ bool Parcourir(TTableUnite<TypeCursus>& Table, TypeRoutineXi Action, void* Argum
          XiParcourir(Table.Magasin(), IndexNomCursus, Action, Argument, nullptr, nullptr, true);
 }
 
-bool CreerLigne(const TypeTableCursus& C, std::string_view Nom, std::string_view Code) {
+bool CreerLigne(const TypeTableCursus& C, CodeCommandeModification Commande, std::string_view Nom,
+                std::string_view Code) {
   if (!DroitsRequete().PeutCreerCursus()) return false;
-  EmpilerCommande(C.CodeCreer);
+  EmpilerCommande(Commande);
   bool Succes = false;
   if (C.Table.Existe()) {
     TypeCursus& R = C.Table.Ligne();
@@ -106,9 +137,121 @@ bool CreerLigne(const TypeTableCursus& C, std::string_view Nom, std::string_view
     R.Indicateur = 1;
     Succes = C.Table.Inserer();
   }
-  C.Table.RepondreCreation(C.CodeCreer, Succes);
+  C.Table.RepondreCreation(Commande, Succes);
   DepilerCommande();
   return Succes;
+}
+
+template <class F>
+bool ModifierLigne(const TypeTableCursus& C, CodeCommandeModification Code, F&& Changer) {
+  if (!DroitsRequete().PeutModifierCursus()) return false;
+  return C.Table.ModifierLigne(Code, [&](TypeCursus& R) {
+    Changer(R);
+    R.Indicateur = 1;
+  });
+}
+
+bool ModifierNomEtCode(const TypeTableCursus& C, std::string_view Nom, std::string_view Code) {
+  return ModifierLigne(C, C.CodeModifier, [&](TypeCursus& R) {
+    EcrireChaineCourte(R.Nom, Nom);
+    EcrireChaineCourte(R.Code, Code);
+  });
+}
+bool ModifierLibelle(const TypeTableCursus& C, std::string_view Nom) {
+  return ModifierLigne(C, C.CodeModifierLibelle, [&](TypeCursus& R) { EcrireChaineCourte(R.Nom, Nom); });
+}
+bool ModifierCode(const TypeTableCursus& C, std::string_view Code) {
+  return ModifierLigne(C, C.CodeModifierCode, [&](TypeCursus& R) { EcrireChaineCourte(R.Code, Code); });
+}
+
+bool Utilise(bool (*Parcourir)(TypeRoutineXi, void*)) {
+  return Parcourir([](void*) { return true; }, nullptr);
+}
+
+// The deletion of the current row of C, once its own refusals are passed.
+bool SupprimerLigne(const TypeTableCursus& C, bool Nomme) {
+  const uint32_t Supprime = C.Table.NumeroCourant();
+  if (Supprime == 0 || !DroitsRequete().PeutSupprimerCursus() || Nomme) return false;
+  const bool AvecRelations = C.GenreApport == GA_Cursus ? Utilise(ParcourirRelationsDuCursusCourant) : false;
+  // Without the right to modify cursus its contributions and relations would stay, naming a freed
+  // record that the next row created would take.
+  if (!DroitsRequete().PeutModifierCursus() &&
+      (AvecRelations || !MatieresTypologiesElement(Supprime, C.GenreApport).empty()))
+    return false;
+  EmpilerCommande(C.CodeSupprimer);
+  SupprimerApportsMatiereElement(Supprime, C.GenreApport);
+  if (AvecRelations) SupprimerRelationsDuCursus(Supprime);
+  SupprimerRelationsFamilleDeEntite(Supprime, C.GenreFamille);
+  const bool Succes = C.Table.SupprimerEnregistrement(Supprime);
+  DepilerCommande();
+  return Succes;
+}
+
+template <const TypeTableCursus& C>
+bool SupprimerTous() {
+  if (!DroitsRequete().PeutSupprimerCursus()) return false;
+  EmpilerCommande(C.CodeSupprimerTous);
+  Parcourir(
+      C.Table,
+      [](void*) {
+        if constexpr (&C == &Cursus)
+          SupprimerCursusCourant();
+        else
+          SupprimerModuleCourant();
+        return false;
+      },
+      nullptr);
+  DepilerCommande();
+  return true;
+}
+
+// The dispatcher of either table; the creation codes differ.
+template <const TypeTableCursus& C>
+bool Executer(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  const auto SurLaLigne = [Valeur](auto&& Operation) {
+    return C.Table.AppliquerDIdent(C.Trouver, Valeur, Operation);
+  };
+  const auto LireLigne = [&Lecteur](std::string& Nom, std::string& Code) {
+    Nom = Lecteur.ChaineCourteEntiere(LongueurNomCursus, true);
+    Code = Lecteur.ChaineCourte(LongueurCodeCursus);
+  };
+  std::string Nom, Code;
+  if (Requete == C.CodeCreer) {
+    LireLigne(Nom, Code);
+    return CreerLigne(C, C.CodeCreer, Nom, Code);
+  }
+  if (Requete == C.CodeModifier) {
+    LireLigne(Nom, Code);
+    return SurLaLigne([&] { return ModifierNomEtCode(C, Nom, Code); });
+  }
+  if (Requete == C.CodeModifierLibelle) {
+    Nom = Lecteur.ChaineCourte(LongueurNomCursus);
+    return SurLaLigne([&] { return ModifierLibelle(C, Nom); });
+  }
+  if (Requete == C.CodeModifierCode) {
+    Code = Lecteur.ChaineCourte(LongueurCodeCursus);
+    return SurLaLigne([&] { return ModifierCode(C, Code); });
+  }
+  if (Requete == C.CodeSupprimer) {
+    // Found is the answer; a row still needed stays.
+    return SurLaLigne([] {
+      if constexpr (&C == &Cursus)
+        SupprimerCursusCourant();
+      else
+        SupprimerModuleCourant();
+      return true;
+    });
+  }
+  if (Requete == C.CodeSupprimerTous) return SupprimerTous<C>();
+  return false;
+}
+
+bool TrouverCursusDIdent(uint32_t Ident) {
+  return Trouver(TableCursus, Ident);
+}
+bool TrouverModuleDIdent(uint32_t Ident) {
+  return Trouver(TableModules, Ident);
 }
 
 bool CompleterCursusApresLecture() {
@@ -176,10 +319,13 @@ bool ParcourirModules(TypeRoutineXi Action, void* Argument) {
 }
 
 bool CreerCursus(std::string_view Nom, std::string_view Code) {
-  return CreerLigne(Cursus, Nom, Code);
+  return CreerLigne(Cursus, CM_CREER_CURSUS, Nom, Code);
 }
 bool CreerModule(std::string_view Nom, std::string_view Code) {
-  return CreerLigne(Modules, Nom, Code);
+  return CreerLigne(Modules, CM_CREER_MODULEAVECCODE, Nom, Code);
+}
+bool CreerModuleParNom(std::string_view Nom) {
+  return CreerLigne(Modules, CM_CREER_MODULE, Nom, "");
 }
 
 void CreerCursusParDefaut() {
@@ -190,6 +336,62 @@ void CreerCursusParDefaut() {
 void CreerModulesParDefaut() {
   EmpilerCommande(CM_CREER_MODULE_PAR_DEFAUT);
   DepilerCommande();
+}
+
+bool ModifierCursus(std::string_view Nom, std::string_view Code) {
+  return ModifierNomEtCode(Cursus, Nom, Code);
+}
+bool ModifierModule(std::string_view Nom, std::string_view Code) {
+  return ModifierNomEtCode(Modules, Nom, Code);
+}
+bool ModifierLibelleCursus(std::string_view Nom) {
+  return ModifierLibelle(Cursus, Nom);
+}
+bool ModifierLibelleModule(std::string_view Nom) {
+  return ModifierLibelle(Modules, Nom);
+}
+bool ModifierCodeCursus(std::string_view Code) {
+  return ModifierCode(Cursus, Code);
+}
+bool ModifierCodeModule(std::string_view Code) {
+  return ModifierCode(Modules, Code);
+}
+
+bool SupprimerCursusCourant() {
+  return SupprimerLigne(Cursus, TableCursus.NumeroCourant() != 0 && Utilise(ParcourirClassesDuCursus));
+}
+bool SupprimerModuleCourant() {
+  return SupprimerLigne(Modules,
+                        TableModules.NumeroCourant() != 0 && Utilise(ParcourirRelationsDuModuleCourant));
+}
+bool SupprimerTousCursus() {
+  return SupprimerTous<Cursus>();
+}
+bool SupprimerTousModules() {
+  return SupprimerTous<Modules>();
+}
+
+bool ExecuterCommandeCursus(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  if (Requete == CM_CREER_CURSUS_PAR_DEFAUT) {
+    CreerCursusParDefaut();
+    return true;
+  }
+  return Executer<Cursus>(Requete, Valeur, Taille, Parametre);
+}
+
+bool ExecuterCommandeModules(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  switch (Requete) {
+    case CM_CREER_MODULE_PAR_DEFAUT:
+      CreerModulesParDefaut();
+      return true;
+    case CM_CREER_MODULE: {
+      TLecteurRequete Lecteur(Parametre, Taille);
+      const std::string Nom = Lecteur.ChaineCourte(LongueurNomCursus);
+      return CreerModuleParNom(Nom);
+    }
+    default:
+      return Executer<Modules>(Requete, Valeur, Taille, Parametre);
+  }
 }
 
 void InscrireCursus() {

@@ -74,9 +74,34 @@ bool ParcourirModules(TypeRoutineXi Action, void* Argument);
 // identifier.
 bool CreerCursus(std::string_view Nom, std::string_view Code);
 bool CreerModule(std::string_view Nom, std::string_view Code);
+// `CM_CREER_MODULE`: the same with an empty code, under its own code.
+bool CreerModuleParNom(std::string_view Nom);
 // `CM_CREER_CURSUS_PAR_DEFAUT` / `CM_CREER_MODULE_PAR_DEFAUT`: no default rows; push and pop only.
 void CreerCursusParDefaut();
 void CreerModulesParDefaut();
+
+// `CM_MODIFIER_CURSUS` / `CM_MODIFIER_MODULE`, `..._LIBELLE_...`, `..._CODE_...` on the current row:
+// need the right to modify cursus (else False, nothing pushed); False for a duplicate pair.
+bool ModifierCursus(std::string_view Nom, std::string_view Code);
+bool ModifierModule(std::string_view Nom, std::string_view Code);
+bool ModifierLibelleCursus(std::string_view Nom);
+bool ModifierLibelleModule(std::string_view Nom);
+bool ModifierCodeCursus(std::string_view Code);
+bool ModifierCodeModule(std::string_view Code);
+// `CM_SUPPRIMER_CURSUS` on the current cursus: needs the right to delete cursus; refused while a
+// class follows it, and, for a user who may not modify cursus, while contributions or module
+// relations (which that user may not delete) name it. Its contributions, its relations to modules and
+// its family assignments go first, each written through. True once deleted.
+bool SupprimerCursusCourant();
+// `CM_SUPPRIMER_MODULE` on the current module: the same, refused while it belongs to a cursus; its
+// contributions and family assignments go first.
+bool SupprimerModuleCourant();
+// `CM_SUPPRIMER_TOUS_CURSUS` / `CM_SUPPRIMER_TOUS_MODULE`: the deletion on each row in name order.
+bool SupprimerTousCursus();
+bool SupprimerTousModules();
+// The family 0x10 and 0x34 dispatchers; any other code answers False.
+bool ExecuterCommandeCursus(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
+bool ExecuterCommandeModules(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
 void InscrireCursus();
 void InscrireModules();

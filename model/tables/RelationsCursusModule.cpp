@@ -8,6 +8,7 @@
 #include "model/tables/ApportsMatiere.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "runtime/Arbres.h"
 #include "runtime/Octets.h"
@@ -182,6 +183,69 @@ bool SupprimerRelationCursusModuleCourante() {
     Succes = TableRelationsCursusModule.Supprimer(static_cast<uint32_t>(R.Ident));
   DepilerCommande();
   return Succes;
+}
+
+namespace {
+
+// A bulk deletion under its own code.
+template <class F>
+void SupprimerSous(CodeCommandeModification Code, F&& Parcourir) {
+  if (!DroitsRequete().PeutModifierCursus() || !TableRelationsCursusModule.Existe()) return;
+  EmpilerCommande(Code);
+  Parcourir(SansArreter<SupprimerRelationCursusModuleCourante>);
+  DepilerCommande();
+}
+
+}  // namespace
+
+void SupprimerRelationsDuCursus(uint32_t Cursus) {
+  SupprimerSous(CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS,
+                [Cursus](TypeRoutineXi Action) { ParcourirRelationsDuCursus(Cursus, Action, nullptr); });
+}
+void SupprimerRelationsDuModule(uint32_t Module) {
+  SupprimerSous(CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_MODULE,
+                [Module](TypeRoutineXi Action) { ParcourirRelationsDuModule(Module, Action, nullptr); });
+}
+void SupprimerToutesRelationsCursusModule() {
+  SupprimerSous(CM_SUPPRIMER_TOUTES_RELATIONCURSUSMODULE,
+                [](TypeRoutineXi Action) { ParcourirRelationsCursusModule(Action, nullptr); });
+}
+
+bool ExecuterCommandeRelationsCursusModule(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                           const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  switch (Requete) {
+    case CM_CREER_RELATIONCURSUSMODULE_PAR_DEFAUT:
+      CreerRelationsCursusModuleParDefaut();
+      return true;
+    case CM_CREER_RELATIONCURSUSMODULE: {
+      const uint32_t Cursus = Lecteur.Cardinal();
+      const uint32_t Module = Lecteur.Cardinal();
+      return LierModuleACursus(CursusDIdent(Cursus), ModuleDIdent(Module));
+    }
+    case CM_SUPPRIMER_TOUTES_RELATIONCURSUSMODULE:
+      SupprimerToutesRelationsCursusModule();
+      return true;
+    case CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS: {
+      const uint32_t Cursus = CursusDIdent(Lecteur.Cardinal());
+      if (Cursus == 0) return false;
+      SupprimerRelationsDuCursus(Cursus);
+      return true;
+    }
+    case CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_MODULE: {
+      const uint32_t Module = ModuleDIdent(Lecteur.Cardinal());
+      if (Module == 0) return false;
+      SupprimerRelationsDuModule(Module);
+      return true;
+    }
+    case CM_SUPPRIMER_RELATIONCURSUSMODULE:
+      return TableRelationsCursusModule.AppliquerDIdent(TrouverRelationCursusModule, Valeur, [] {
+        SupprimerRelationCursusModuleCourante();
+        return true;
+      });
+    default:
+      return false;
+  }
 }
 
 void CreerRelationsCursusModuleParDefaut() {

@@ -58,6 +58,16 @@ bool LierModuleACursus(uint32_t Cursus, uint32_t Module);
 // `CM_SUPPRIMER_RELATIONCURSUSMODULE` on the current relation: needs the right; the contributions of its
 // module lose their contributions per period; True when the relation is gone.
 bool SupprimerRelationCursusModuleCourante();
+// `CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS` / `..._DE_MODULE` /
+// `CM_SUPPRIMER_TOUTES_RELATIONCURSUSMODULE`: each pushes its code, then deletes the relations of cursus
+// record Cursus, of module record Module, or all of them, each as `SupprimerRelationCursusModuleCourante`.
+// Nothing without the right.
+void SupprimerRelationsDuCursus(uint32_t Cursus);
+void SupprimerRelationsDuModule(uint32_t Module);
+void SupprimerToutesRelationsCursusModule();
+// The family 0x35 dispatcher; any other code answers False.
+bool ExecuterCommandeRelationsCursusModule(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                           const void* Parametre);
 // `CM_CREER_RELATIONCURSUSMODULE_PAR_DEFAUT`: push and pop only.
 void CreerRelationsCursusModuleParDefaut();
 

@@ -1,9 +1,15 @@
 #include "model/tables/TypologiesCours.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
+#include "model/resources/Cours.h"
+#include "model/resources/RelationsApportPeriode.h"
+#include "model/tables/ApportsMatiere.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/Collation.h"
@@ -15,6 +21,7 @@ constinit TTableUnite<TypeTypologieCours> TableTypologiesCours(CT_TYP);
 namespace {
 
 uint8_t GTampon[TailleLigneTypologieCours];
+TypeReporterReferences GReporterCours = nullptr;
 
 TypeTypologieCours& Courante() { return TableTypologiesCours.Ligne(); }
 
@@ -77,6 +84,21 @@ bool TrouverNom(std::string_view Nom) {
 int ComparerSansCasse(std::string_view A, std::string_view B) {
   return plateforme::ComparerChaines1252(reinterpret_cast<const uint8_t*>(A.data()), A.size(),
                                          reinterpret_cast<const uint8_t*>(B.data()), B.size());
+}
+
+// Some subject contribution uses the current typology.
+bool TypologieCouranteUtilisee() {
+  return ParcourirApportsTypologieCourante([](void*) { return true; }, nullptr);
+}
+
+// Some course names typology record Typologie.
+bool TypologieNommeeParUnCours(uint32_t Typologie) {
+  if (!TableCours.Existe() || Typologie == 0) return false;
+  TRetourPosition Retour(TableCours);
+  void* T = TableCours.Magasin();
+  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0))
+    if (TableCours.Ligne().Typologie == Typologie) return true;
+  return false;
 }
 
 }  // namespace
@@ -149,6 +171,118 @@ void CreerTypologiesCoursParDefaut() {
   EmpilerCommande(CM_CREER_TYPOLOGIES_COURS_PAR_DEFAUT);
   for (const TypeTypologieParDefaut& T : TypologiesParDefaut) CreerTypologieCours(T.Nom, T.Structure);
   DepilerCommande();
+}
+
+bool ModifierTypologieCours(const uint8_t* Ligne) {
+  return TableTypologiesCours.ModifierLigne(CM_MODIFIER_TYPOLOGIE_COURS, [Ligne](TypeTypologieCours& T) {
+    CopierChaineCourte(T.Nom, Ligne + DecalageTypologieNom, LongueurNomTypologie);
+    T.Couleur = LireLE<uint32_t>(Ligne + DecalageTypologieCouleur);
+    T.Duree = LireLE<int32_t>(Ligne + DecalageTypologieDuree);
+    T.Structure = Ligne[DecalageTypologieStructure];
+  });
+}
+
+bool ModifierNomTypologieCours(std::string_view Nom) {
+  return TableTypologiesCours.ModifierLigne(CM_MODIFIER_NOM_TYPOLOGIE_COURS, [Nom](TypeTypologieCours& T) {
+    EcrireChaineCourte(T.Nom, LongueurNomTypologie, Nom);
+  });
+}
+
+bool ModifierDureeTypologieCours(int32_t Duree) {
+  return TableTypologiesCours.ModifierLigne(CM_MODIFIER_DUREE_TYPOLOGIE_COURS,
+                                            [Duree](TypeTypologieCours& T) { T.Duree = Duree; });
+}
+
+bool ModifierStructureTypologieCours(uint8_t Structure) {
+  if (TableTypologiesCours.NumeroCourant() == 0) return false;
+  EmpilerCommande(CM_MODIFIER_STRUCTURE_TYPOLOGIE_COURS);
+  bool Succes = false;
+  if (Structure != 0 || !TypologieCouranteUtilisee()) {
+    const uint32_t Typologie = TableTypologiesCours.NumeroCourant();
+    if (Structure != Courante().Structure)
+      ParcourirApportsTypologieCourante(SupprimerRelationsApportPeriodeDeApportCourant, nullptr);
+    // The walks leave the typology current, but another unit's operation may have moved it.
+    if (XiAllerA(TableTypologiesCours.Magasin(), Typologie)) {
+      Courante().Structure = Structure;
+      Succes = TableTypologiesCours.Modifier(static_cast<uint32_t>(Courante().Ident));
+    }
+  }
+  DepilerCommande();
+  return Succes;
+}
+
+bool SupprimerTypologieCours() {
+  const uint32_t Supprimee = TableTypologiesCours.NumeroCourant();
+  if (Supprimee == 0 || EstNomTypologieParDefaut(VueChaineCourte(Courante().Nom))) return false;
+  // The courses go to "Aucun": without it (renamed), or when it is this row, nothing can take them.
+  // The contributions would name a freed record, which the next typology created would take.
+  const uint32_t Aucun = TypologieCoursParDefaut();
+  if (Aucun == 0 || Aucun == Supprimee || TypologieCouranteUtilisee()) return false;
+  EmpilerCommande(CM_SUPPRIMER_TYPOLOGIE_COURS);
+  bool Succes = false;
+  if (ReporterReferences(GReporterCours, TypologieNommeeParUnCours, Supprimee, Aucun))
+    Succes = TableTypologiesCours.SupprimerEnregistrement(Supprimee);
+  DepilerCommande();
+  return Succes;
+}
+
+void SupprimerToutesTypologiesCours() {
+  EmpilerCommande(CM_SUPPRIMER_TOUTES_TYPOLOGIES_COURS);
+  TableTypologiesCours.Parcourir(SansArreter<SupprimerTypologieCours>, nullptr);
+  DepilerCommande();
+}
+
+TypeReporterReferences DefinirReportTypologieCours(TypeReporterReferences Reporter) {
+  return std::exchange(GReporterCours, Reporter);
+}
+
+bool ExecuterCommandeTypologiesCours(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                     const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  const auto SurLaLigne = [Valeur](auto&& Operation) {
+    return TableTypologiesCours.AppliquerDIdent(TrouverTypologieCours, Valeur, Operation);
+  };
+  switch (Requete) {
+    case CM_CREER_TYPOLOGIES_COURS_PAR_DEFAUT:
+      CreerTypologiesCoursParDefaut();
+      return true;
+    case CM_CREER_TYPOLOGIE_COURS: {
+      // A row in the in-memory order: the name at 8, the structure at 28.
+      Lecteur.Bloc(offsetof(TypeTypologieCours, Nom));
+      const std::string Nom = Lecteur.ChaineCourteEntiere(LongueurNomTypologie, true);
+      Lecteur.Bloc(offsetof(TypeTypologieCours, Structure) - offsetof(TypeTypologieCours, Nom) -
+                   LongueurNomTypologie - 1);
+      const uint8_t Structure = Lecteur.Octet();
+      return CreerTypologieCours(Nom, Structure);
+    }
+    case CM_MODIFIER_TYPOLOGIE_COURS: {
+      const uint8_t* Ligne = Lecteur.Bloc(TailleLigneTypologieCours).data();
+      return SurLaLigne([Ligne] { return ModifierTypologieCours(Ligne); });
+    }
+    case CM_MODIFIER_NOM_TYPOLOGIE_COURS: {
+      const std::string Nom = Lecteur.ChaineCourte(LongueurNomTypologie);
+      return SurLaLigne([&Nom] { return ModifierNomTypologieCours(Nom); });
+    }
+    case CM_MODIFIER_DUREE_TYPOLOGIE_COURS: {
+      const int32_t Duree = Lecteur.Entier();
+      return SurLaLigne([Duree] { return ModifierDureeTypologieCours(Duree); });
+    }
+    case CM_MODIFIER_STRUCTURE_TYPOLOGIE_COURS: {
+      const uint8_t Structure = Lecteur.Octet();
+      return SurLaLigne([Structure] { return ModifierStructureTypologieCours(Structure); });
+    }
+    case CM_SUPPRIMER_TYPOLOGIE_COURS:
+      // A default row stays without an error, as in the other tables; a row that something still
+      // needs answers False.
+      return SurLaLigne([] {
+        return EstNomTypologieParDefaut(VueChaineCourte(Courante().Nom)) || SupprimerTypologieCours();
+      });
+    case CM_SUPPRIMER_TOUTES_TYPOLOGIES_COURS:
+      SupprimerToutesTypologiesCours();
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool CompleterTypologiesCoursApresLecture() { return CompleterTableApresLecture(CreerTypologiesCoursParDefaut); }

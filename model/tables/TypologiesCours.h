@@ -82,6 +82,30 @@ bool CreerTypologieCours(std::string_view Nom, uint8_t Structure);
 // `CM_CREER_TYPOLOGIES_COURS_PAR_DEFAUT`: the five default rows, those already present refused.
 void CreerTypologiesCoursParDefaut();
 
+// `CM_MODIFIER_TYPOLOGIE_COURS` on the current row: colour, name, duration and structure from a row
+// of the 28-byte disk layout at Ligne, the `Ident` kept. False for a duplicate name.
+bool ModifierTypologieCours(const uint8_t* Ligne);
+// `CM_MODIFIER_NOM_TYPOLOGIE_COURS` / `CM_MODIFIER_DUREE_TYPOLOGIE_COURS` on the current row.
+bool ModifierNomTypologieCours(std::string_view Nom);
+bool ModifierDureeTypologieCours(int32_t Duree);
+// `CM_MODIFIER_STRUCTURE_TYPOLOGIE_COURS` on the current row: refused at 0 while a subject
+// contribution uses the typology; a new value takes the contributions per period of its
+// contributions first (their spreading over parts follows the structure).
+bool ModifierStructureTypologieCours(uint8_t Structure);
+// `CM_SUPPRIMER_TYPOLOGIE_COURS` on the current row: nothing for a default name; refused while a
+// subject contribution uses it, when no row is named "Aucun" (or the row is that one), and while a
+// course names it and no routine moves the courses to "Aucun" (`DefinirReportTypologieCours`).
+// True once deleted, written through.
+bool SupprimerTypologieCours();
+// `CM_SUPPRIMER_TOUTES_TYPOLOGIES_COURS`: the deletion on every row in record-number order.
+void SupprimerToutesTypologiesCours();
+// Installs the routine that moves the courses naming a typology being deleted to its replacement
+// (through the courses' own operation); null: none. Answers the former one.
+TypeReporterReferences DefinirReportTypologieCours(TypeReporterReferences Reporter);
+// The family 0x0D dispatcher; any other code answers False.
+bool ExecuterCommandeTypologiesCours(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                     const void* Parametre);
+
 // The post-load routine: the default rows unless the base is merged; False.
 bool CompleterTypologiesCoursApresLecture();
 // Registers ".TYP".

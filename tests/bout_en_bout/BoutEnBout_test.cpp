@@ -325,4 +325,77 @@ TEST_F(BoutEnBoutTablesReference, ChaqueFamilleRepondDiffuseEtGardeSesLignes) {
   for (size_t i = 0; i < Dernieres.size(); ++i) EXPECT_EQ(Dernieres[i].first, 1) << Renommages[i];
 }
 
+// One request of each family of the typologies, cursus, modules, cursus-module relations, subject
+// contributions and contributions per period: each answers, each row is broadcast, and once the daemon
+// serves the base again a request naming each new row by its identifier succeeds.
+TEST_F(BoutEnBoutTablesReference, LesFamillesDesCursusEtDesApportsRepondentDiffusentEtGardentLeursLignes) {
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  // The first rows of the subjects (228 bytes) and of the resources (560 bytes): their identifiers
+  // are their slots.
+  constexpr uint32_t PremiereMatiere = 228, PremiereRessource = 560;
+  const auto Ident = [this](const std::vector<std::string>& Requetes) {
+    std::vector<uint32_t> Idents;
+    for (const auto& [Statut, Hexa] : Envoyer(Requetes)) {
+      EXPECT_EQ(Statut, 1) << Hexa;
+      EXPECT_EQ(Hexa.size(), 8u);
+      Idents.push_back(Hexa.size() == 8 ? LireEntier(Hexa) : 0);
+    }
+    return Idents;
+  };
+  // A typology in the in-memory order (name at 8, structure 1 at 28), a cursus, a module by its name.
+  const std::vector<uint32_t> Premiers = Ident({
+      "0x800D0100 0 " + std::string(16, '0') + Chaine("Magistral", 13) + std::string(12, '0') + "01000000",
+      "0x80100100 0 " + Chaine("Sciences", 30) + Chaine("S1", 20),
+      "0x80340100 0 " + Chaine("Algebre", 30),
+  });
+  ASSERT_EQ(Premiers.size(), 3u);
+  const uint32_t Typologie = Premiers[0], Cursus = Premiers[1], Module = Premiers[2];
+  const std::vector<uint32_t> Seconds = Ident({
+      "0x80350100 0 " + Entier(Cursus) + Entier(Module),
+      "0x80160100 0 " + Entier(10) + Entier(PremiereMatiere) + Entier(Typologie) + Entier(Cursus) +
+          "00000000",
+  });
+  ASSERT_EQ(Seconds.size(), 2u);
+  const uint32_t Relation = Seconds[0], Apport = Seconds[1];
+  const std::vector<uint32_t> Troisiemes = Ident(
+      {"0x80360100 0 " + Entier(PremiereRessource) + Entier(Apport) + Entier(0) + Entier(0) + "00000000"});
+  ASSERT_EQ(Troisiemes.size(), 1u);
+  const uint32_t Periode = Troisiemes[0];
+
+  // The listener saw each request with the one row it inserted.
+  constexpr size_t Requetes = 6;
+  std::vector<size_t> Vus;
+  for (int Essai = 0; Essai < 10 * Patience; ++Essai) {
+    Auditeur->Recueillir();
+    Vus.clear();
+    std::istringstream Lignes(Auditeur->Sortie());
+    for (std::string Ligne; std::getline(Lignes, Ligne);) {
+      if (Ligne.rfind("debut ", 0) == 0) Vus.push_back(0);
+      if (Ligne.rfind("modif 0 ", 0) == 0 && !Vus.empty()) ++Vus.back();
+    }
+    if (Vus.size() >= Requetes && Auditeur->Sortie().rfind("fin ") > Auditeur->Sortie().rfind("debut "))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  Auditeur->Signaler(SIGTERM);
+  Auditeur->Attendre(Patience);
+  EXPECT_EQ(Vus, std::vector<size_t>(Requetes, 1)) << Auditeur->Sortie();
+
+  ServirDeNouveau();
+  const std::vector<std::string> Changements = {
+      "0x800D0202 " + std::to_string(Typologie) + " " + Entier(3),
+      "0x80100201 " + std::to_string(Cursus) + " " + Chaine("Lettres", 30),
+      "0x80340202 " + std::to_string(Module) + " " + Chaine("ALG", 20),
+      // The disk row: value, subject, kind, element, typology.
+      "0x80160200 " + std::to_string(Apport) + " " + Entier(20) + Entier(PremiereMatiere) + "00000000" +
+          Entier(Cursus) + Entier(Typologie),
+      "0x80360300 " + std::to_string(Periode),
+      "0x80350303 " + std::to_string(Relation),
+  };
+  const auto Reponses = Envoyer(Changements);
+  ASSERT_EQ(Reponses.size(), Changements.size());
+  for (size_t i = 0; i < Reponses.size(); ++i) EXPECT_EQ(Reponses[i].first, 1) << Changements[i];
+}
+
 }  // namespace

@@ -7,24 +7,31 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "model/resources/Calendriers.h"
 #include "model/resources/Eleves.h"
+#include "model/resources/Matieres.h"
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/resources/Ressources.h"
+#include "model/tables/ApportsMatiere.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/CommandesModification.h"
+#include "model/tables/Cursus.h"
+#include "model/tables/DroitsRequete.h"
 #include "model/tables/Familles.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
+#include "model/tables/TypologiesCours.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
 #include "tests/generateur/BaseUniteEssai.h"
@@ -532,4 +539,635 @@ TEST_F(TEssaiCommandesTables, LesSuppressionsConfientLeursRessourcesAuReport) {
   EXPECT_EQ(PremierIdent(TableRelationsApportPeriode,
                          [&](const TypeRelationApportPeriode& R) { return R.Calendrier == Trim; }),
             0u);
+}
+
+// ---- Typologies, cursus, modules, subject contributions and contributions per period ----------------
+
+namespace {
+
+Octets LigneCursus(std::string_view Nom, std::string_view Code) {
+  return Chaine(Nom, LongueurNomCursus) + Chaine(Code, LongueurCodeCursus);
+}
+// The creation row of a typology, in the in-memory order: the name at 8, the structure at 28.
+Octets LigneCreationTypologie(std::string_view Nom, uint8_t Structure) {
+  return Octets(8, 0) + Chaine(Nom, LongueurNomTypologie) + Octets(6, 0) + Octet(Structure) + Octets(3, 0);
+}
+// The 28-byte disk row of a typology.
+Octets LigneTypologie(std::string_view Nom, uint32_t Couleur, int32_t Duree, uint8_t Structure) {
+  return Chaine(Nom, LongueurNomTypologie) + Octets(2, 0) + LE32(Couleur) + LE32(Duree) + Octet(Structure) +
+         Octets(3, 0);
+}
+// The 20 bytes of the contribution requests: value, subject, typology, element, kind.
+Octets DemandeApport(int32_t Valeur, uint32_t Matiere, uint32_t Typologie, uint32_t Element, uint8_t Genre) {
+  return LE32(Valeur) + LE32(Matiere) + LE32(Typologie) + LE32(Element) + Octet(Genre) + Octets(3, 0);
+}
+// The 20-byte disk row of a contribution: value, subject, kind, element, typology.
+Octets LigneApport(int32_t Valeur, uint32_t Matiere, uint8_t Genre, uint32_t Element, uint32_t Typologie) {
+  return LE32(Valeur) + LE32(Matiere) + Octet(Genre) + Octets(3, 0) + LE32(Element) + LE32(Typologie);
+}
+// The 20 bytes of a contribution per period: resource, contribution, calendar, value, mark.
+Octets DemandePeriode(uint32_t Ressource, uint32_t Apport, uint32_t Calendrier, int32_t Valeur,
+                      uint8_t Coche = 0) {
+  return LE32(Ressource) + LE32(Apport) + LE32(Calendrier) + LE32(Valeur) + Octet(Coche) + Octets(3, 0);
+}
+
+// A user who may delete cursus but not modify them.
+class TDroitsSansModifierCursus : public TDroitsServeur {
+ public:
+  bool PeutModifierCursus() override { return false; }
+};
+
+class TEssaiCommandesCursus : public TEssaiCommandesTables {
+ protected:
+  static uint32_t IdentTypologie(std::string_view Nom) {
+    return static_cast<uint32_t>(
+        TableTypologiesCours.IdentDe(ChercherTypologieCoursNommee(Nom), offsetof(TypeTypologieCours, Ident)));
+  }
+  static TypeTypologieCours Typologie(std::string_view Nom) {
+    TRetourPosition Retour(TableTypologiesCours);
+    XiAllerA(TableTypologiesCours.Magasin(), ChercherTypologieCoursNommee(Nom));
+    return TableTypologiesCours.Ligne();
+  }
+  // The identifiers of the first two subjects, in record order.
+  static std::pair<uint32_t, uint32_t> DeuxMatieres() {
+    const std::vector<uint32_t> N = TableMatieres.Tous();
+    return {LigneMatiere(N.at(0)), LigneMatiere(N.at(1))};
+  }
+  // Creates a row with a request that answers its identifier; 0 when refused.
+  uint32_t Creer(uint32_t Code, const Octets& Donnees) {
+    return Executer(Code, 0, Donnees) ? IdentRepondu() : 0;
+  }
+  template <class R>
+  static R LigneDIdent(TTableUnite<R>& Table, bool (*Trouver)(uint32_t), uint32_t Ident) {
+    TRetourPosition Retour(Table);
+    return Trouver(Ident) ? Table.Ligne() : R{};
+  }
+  static uint32_t NumeroDIdent(TTableUniteBase& Table, bool (*Trouver)(uint32_t), uint32_t Ident) {
+    TRetourPosition Retour(Table);
+    return Trouver(Ident) ? Table.NumeroCourant() : 0;
+  }
+};
+
+}  // namespace
+
+// The typologies: a new name lasts as long as "Aucun", "cours" is a duplicate of "Cours", a default
+// name stays, "Cours" renamed goes, a typology a course or a contribution uses stays, and so does any
+// once no row is named "Aucun"; a structure of 0 is refused while a contribution uses the typology.
+TEST_F(TEssaiCommandesCursus, Typologies) {
+  const uint32_t Aucun = IdentTypologie("Aucun"), Cours = IdentTypologie("Cours"), TD = IdentTypologie("TD");
+  ASSERT_NE(Aucun, 0u);
+  ASSERT_NE(Cours, 0u);
+  const int32_t TYP = CT_TYP;
+  Derouler({
+      {"\"Aucun\" lasts 4 steps",
+       CM_MODIFIER_DUREE_TYPOLOGIE_COURS,
+       V(Aucun),
+       D(LE32(4)),
+       true,
+       {{TYP, Mod}}},
+      {"a new name",
+       CM_CREER_TYPOLOGIE_COURS,
+       V(0),
+       D(LigneCreationTypologie("Magistral", 1)),
+       true,
+       {{TYP, Ins}}},
+      {"\"cours\" beside \"Cours\"",
+       CM_CREER_TYPOLOGIE_COURS,
+       V(0),
+       D(LigneCreationTypologie("cours", 1)),
+       false,
+       {}},
+      {"\"TP\" again", CM_CREER_TYPOLOGIE_COURS, V(0), D(LigneCreationTypologie("TP", 2)), false, {}},
+      {"an empty name", CM_CREER_TYPOLOGIE_COURS, V(0), D(LigneCreationTypologie("", 1)), false, {}},
+      {"a creation cut short", CM_CREER_TYPOLOGIE_COURS, V(0), D(Octets(28, 0)), false, {}},
+      {"a whole row",
+       CM_MODIFIER_TYPOLOGIE_COURS,
+       V(TD),
+       D(LigneTypologie("TD", 0x123456, 2, 2)),
+       true,
+       {{TYP, Mod}}},
+      {"a row cut short", CM_MODIFIER_TYPOLOGIE_COURS, V(TD), D(Octets(27, 0)), false, {}},
+      {"a duplicate name", CM_MODIFIER_NOM_TYPOLOGIE_COURS, V(TD), D(Chaine("tp", 13)), false, {}},
+      {"a default row stays", CM_SUPPRIMER_TYPOLOGIE_COURS, V(TD), D(), true, {}},
+      {"an unknown row", CM_SUPPRIMER_TYPOLOGIE_COURS, V(999999), D(), false, {}},
+      {"\"Cours\" renamed",
+       CM_MODIFIER_NOM_TYPOLOGIE_COURS,
+       V(Cours),
+       D(Chaine("CM", 13)),
+       true,
+       {{TYP, Mod}}},
+      {"goes", CM_SUPPRIMER_TYPOLOGIE_COURS, V(Cours), D(), true, {{TYP, Sup}}},
+  });
+  EXPECT_EQ(Typologie("Magistral").Duree, 4);
+  EXPECT_EQ(Typologie("TD").Couleur, 0x123456u);
+
+  // A course of "Magistral": no course operation moves it to "Aucun" yet, so the typology stays.
+  const uint32_t Magistral = IdentTypologie("Magistral");
+  const uint32_t Cours1 = TableCours.Tous().at(0);
+  ModifierCours(Cours1, [](TypeCours& C) { C.Typologie = ChercherTypologieCoursNommee("Magistral"); });
+  EXPECT_FALSE(Executer(CM_SUPPRIMER_TYPOLOGIE_COURS, Magistral));
+  EXPECT_TRUE(Ordres().empty());
+  ModifierCours(Cours1, [](TypeCours& C) { C.Typologie = TypologieCoursParDefaut(); });
+
+  // A contribution of "Magistral": structure 0 refused, the typology kept.
+  ASSERT_NE(Creer(CM_CREER_CURSUS, LigneCursus("Licence", "L1")), 0u);
+  const uint32_t Licence = IdentRepondu();
+  const uint32_t Math = DeuxMatieres().first;
+  ASSERT_NE(Creer(CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT,
+                  DemandeApport(10, Math, Magistral, Licence, GA_Cursus)),
+            0u);
+  const uint32_t Apport = IdentRepondu();
+  ASSERT_TRUE(
+      Executer(CM_CREER_RELATION_APPORT_PERIODE, 0, DemandePeriode(IdentRessource("6e A G1"), Apport, 0, 0)));
+  const int32_t RAP = CT_RAP;
+  Derouler({
+      {"structure 0 while a contribution uses it",
+       CM_MODIFIER_STRUCTURE_TYPOLOGIE_COURS,
+       V(Magistral),
+       D(Octet(0)),
+       false,
+       {}},
+      {"structure 3: the contributions per period go",
+       CM_MODIFIER_STRUCTURE_TYPOLOGIE_COURS,
+       V(Magistral),
+       D(Octet(3)),
+       true,
+       {{RAP, Sup}, {TYP, Mod}}},
+      {"structure 3 again",
+       CM_MODIFIER_STRUCTURE_TYPOLOGIE_COURS,
+       V(Magistral),
+       D(Octet(3)),
+       true,
+       {{TYP, Mod}}},
+      {"a typology a contribution uses stays", CM_SUPPRIMER_TYPOLOGIE_COURS, V(Magistral), D(), false, {}},
+  });
+  ASSERT_TRUE(Executer(CM_SUPPRIMER_APPORT_MATIERE, Apport));
+
+  // "Aucun" renamed: nothing can take the courses of a deleted typology.
+  ASSERT_TRUE(Executer(CM_MODIFIER_NOM_TYPOLOGIE_COURS, Aucun, Chaine("Rien", 13)));
+  EXPECT_FALSE(Executer(CM_SUPPRIMER_TYPOLOGIE_COURS, Magistral));
+  EXPECT_TRUE(Ordres().empty());
+  ASSERT_TRUE(Executer(CM_MODIFIER_NOM_TYPOLOGIE_COURS, Aucun, Chaine("Aucun", 13)));
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_TOUTES_TYPOLOGIES_COURS, 0));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_TYP, Sup}}));
+  EXPECT_EQ(TableTypologiesCours.NombreLignes(), 4);
+}
+
+// Cursus and modules: two cursus of one name, a module created by name, the changes, the refusals of
+// the deletions (a class's cursus, a linked module) and their cascades, in order.
+TEST_F(TEssaiCommandesCursus, CursusEtModules) {
+  const int32_t CUR = CT_CUR, MDL = CT_MDL, RCM = CT_RCM, PAM = CT_PAM, RFM = CT_RFM, RAP = CT_RAP;
+  const uint32_t S1 = Creer(CM_CREER_CURSUS, LigneCursus("Sciences", "S1"));
+  const uint32_t S2 = Creer(CM_CREER_CURSUS, LigneCursus("Sciences", "S2"));
+  const uint32_t Algebre = Creer(CM_CREER_MODULE, Chaine("Algebre", 30));
+  const uint32_t Analyse = Creer(CM_CREER_MODULEAVECCODE, LigneCursus("Analyse", "AN"));
+  ASSERT_NE(S1, 0u);
+  ASSERT_NE(S2, 0u);
+  ASSERT_NE(Algebre, 0u);
+  ASSERT_NE(Analyse, 0u);
+  const auto [Math, Physique] = DeuxMatieres();
+  const uint32_t Cours = IdentTypologie("Cours"), TD = IdentTypologie("TD");
+  // A family of cursus with one assignment of S1.
+  ASSERT_TRUE(Executer(CM_CREER_FAMILLE, 0, LigneFamille(5, "Parcours")));
+  const uint32_t Parcours = IdentRepondu();
+  ASSERT_TRUE(Executer(CM_CREER_SOUS_FAMILLE, 0, LigneSousFamille(Parcours, "P1")));
+  const uint32_t P1 = IdentRepondu();
+  ASSERT_TRUE(Executer(CM_CREER_RELATION_FAMILLE, 0, LE32(S1) + LE32(P1)));
+  // "6e A" follows S2; its part G1 takes a contribution per period of S1's contribution.
+  const uint32_t Classe = Ressource("6e A");
+  ModifierRessource(Classe,
+                    [&](TypeRessource& R) { R.Cursus = NumeroDIdent(TableCursus, TrouverCursus, S2); });
+  Derouler({
+      {"a third \"Sciences\" of code S1", CM_CREER_CURSUS, V(0), D(LigneCursus("sciences", "s1")), false, {}},
+      {"a cursus's row", CM_MODIFIER_CURSUS, V(S2), D(LigneCursus("Sciences", "S3")), true, {{CUR, Mod}}},
+      {"onto another's pair", CM_MODIFIER_CURSUS, V(S2), D(LigneCursus("Sciences", "S1")), false, {}},
+      {"a cursus renamed", CM_MODIFIER_LIBELLE_CURSUS, V(S2), D(Chaine("Lettres", 30)), true, {{CUR, Mod}}},
+      {"a cursus's code", CM_MODIFIER_CODE_CURSUS, V(S2), D(Chaine("L2", 20)), true, {{CUR, Mod}}},
+      {"a module's row",
+       CM_MODIFIER_MODULE,
+       V(Algebre),
+       D(LigneCursus("Algebre", "ALG")),
+       true,
+       {{MDL, Mod}}},
+      {"a module renamed",
+       CM_MODIFIER_LIBELLE_MODULE,
+       V(Analyse),
+       D(Chaine("Analyse 1", 30)),
+       true,
+       {{MDL, Mod}}},
+      {"a module's code", CM_MODIFIER_CODE_MODULE, V(Analyse), D(Chaine("AN1", 20)), true, {{MDL, Mod}}},
+      {"a module by its name answers under its code",
+       CM_CREER_MODULE,
+       V(0),
+       D(Chaine("Geometrie", 30)),
+       true,
+       {{MDL, Ins}}},
+      {"a row cut short", CM_MODIFIER_CURSUS, V(S2), D(Chaine("X", 30)), false, {}},
+      {"an unknown cursus", CM_MODIFIER_LIBELLE_CURSUS, V(999999), D(Chaine("X", 30)), false, {}},
+      {"Algebre joins S1",
+       CM_CREER_RELATIONCURSUSMODULE,
+       V(0),
+       D(LE32(S1) + LE32(Algebre)),
+       true,
+       {{RCM, Ins}}},
+      {"a linked module stays", CM_SUPPRIMER_MODULE, V(Algebre), D(), true, {}},
+      {"S1's contribution",
+       CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT,
+       V(0),
+       D(DemandeApport(10, Math, Cours, S1, GA_Cursus)),
+       true,
+       {{PAM, Ins}}},
+      {"Algebre's contribution",
+       CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT,
+       V(0),
+       D(DemandeApport(5, Physique, TD, Algebre, GA_Module)),
+       true,
+       {{PAM, Ins}}},
+      {"a class's cursus stays", CM_SUPPRIMER_CURSUS, V(S2), D(), true, {}},
+      {"every module but the linked one",
+       CM_SUPPRIMER_TOUS_MODULE,
+       V(0),
+       D(),
+       true,
+       {{MDL, Sup}, {MDL, Sup}}},
+  });
+  const uint32_t ApportS1 =
+      PremierIdent(TableApportsMatiere, [](const TypeApportMatiere& A) { return A.Genre == GA_Cursus; });
+  ASSERT_TRUE(
+      Executer(CM_CREER_RELATION_APPORT_PERIODE, 0, DemandePeriode(IdentRessource("6e A"), ApportS1, 0, 0)));
+  ASSERT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{RAP, Ins}}));
+
+  // A user who may not modify cursus cannot leave S1's contributions and relations behind.
+  TDroitsSansModifierCursus SansModifier;
+  IDroitsRequete* DroitsAvant = EnregistrerDroitsRequete(&SansModifier);
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_CURSUS, S1));
+  EXPECT_TRUE(Ordres().empty());
+  EXPECT_FALSE(Executer(CM_MODIFIER_LIBELLE_CURSUS, S1, Chaine("X", 30)));
+  EnregistrerDroitsRequete(DroitsAvant);
+  EXPECT_NE(NumeroDIdent(TableCursus, TrouverCursus, S1), 0u);
+
+  Derouler({
+      {"S1: its contribution (and its period), its relation, its assignment, itself",
+       CM_SUPPRIMER_CURSUS,
+       V(S1),
+       D(),
+       true,
+       {{RAP, Sup}, {PAM, Sup}, {RCM, Sup}, {RFM, Sup}, {CUR, Sup}}},
+      {"Algebre, now free, with its contribution",
+       CM_SUPPRIMER_MODULE,
+       V(Algebre),
+       D(),
+       true,
+       {{PAM, Sup}, {MDL, Sup}}},
+      {"every cursus but the class's", CM_SUPPRIMER_TOUS_CURSUS, V(0), D(), true, {}},
+  });
+  EXPECT_EQ(TableCursus.NombreLignes(), 1);
+  EXPECT_EQ(TableModules.NombreLignes(), 0);
+  EXPECT_EQ(TableApportsMatiere.NombreLignes(), 0);
+  EXPECT_EQ(TableRelationsApportPeriode.NombreLignes(), 0);
+}
+
+// The cursus-module relations and the one-pair-per-cursus rule through the commands: conflict tests A
+// and B, a duplicate pair, and the deletions by cursus, by module, one and all.
+TEST_F(TEssaiCommandesCursus, RelationsCursusModule) {
+  const int32_t RCM = CT_RCM;
+  const uint32_t C = Creer(CM_CREER_CURSUS, LigneCursus("C", "")),
+                 D2 = Creer(CM_CREER_CURSUS, LigneCursus("D", ""));
+  const uint32_t M = Creer(CM_CREER_MODULE, Chaine("M", 30)), N = Creer(CM_CREER_MODULE, Chaine("N", 30)),
+                 P = Creer(CM_CREER_MODULE, Chaine("P", 30));
+  const uint32_t Math = DeuxMatieres().first;
+  const uint32_t Cours = IdentTypologie("Cours"), TD = IdentTypologie("TD");
+  for (const auto& [Element, Genre, Typologie] :
+       {std::tuple{M, GA_Module, Cours}, std::tuple{N, GA_Module, Cours}, std::tuple{C, GA_Cursus, TD},
+        std::tuple{P, GA_Module, TD}})
+    ASSERT_NE(
+        Creer(CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT, DemandeApport(1, Math, Typologie, Element, Genre)),
+        0u);
+  uint32_t CM = 0;
+  Derouler({
+      {"M joins C", CM_CREER_RELATIONCURSUSMODULE, V(0), D(LE32(C) + LE32(M)), true, {{RCM, Ins}}},
+      {"test A: N brings M's pair to C",
+       CM_CREER_RELATIONCURSUSMODULE,
+       V(0),
+       D(LE32(C) + LE32(N)),
+       false,
+       {}},
+      {"N joins D, without M",
+       CM_CREER_RELATIONCURSUSMODULE,
+       V(0),
+       D(LE32(D2) + LE32(N)),
+       true,
+       {{RCM, Ins}}},
+      {"test B: P brings C's own pair", CM_CREER_RELATIONCURSUSMODULE, V(0), D(LE32(C) + LE32(P)), false, {}},
+      {"M joins C twice", CM_CREER_RELATIONCURSUSMODULE, V(0), D(LE32(C) + LE32(M)), false, {}},
+      {"an unknown module", CM_CREER_RELATIONCURSUSMODULE, V(0), D(LE32(C) + LE32(999999)), false, {}},
+      {"cut short", CM_CREER_RELATIONCURSUSMODULE, V(0), D(LE32(C)), false, {}},
+      {"test A in D: M brings N's pair",
+       CM_CREER_RELATIONCURSUSMODULE,
+       V(0),
+       D(LE32(D2) + LE32(M)),
+       false,
+       {}},
+      {"P joins D", CM_CREER_RELATIONCURSUSMODULE, V(0), D(LE32(D2) + LE32(P)), true, {{RCM, Ins}}},
+      {"the relations of D",
+       CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS,
+       V(0),
+       D(LE32(D2)),
+       true,
+       {{RCM, Sup}, {RCM, Sup}}},
+      {"of an unknown cursus", CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS, V(0), D(LE32(999999)), false, {}},
+      {"N joins D again", CM_CREER_RELATIONCURSUSMODULE, V(0), D(LE32(D2) + LE32(N)), true, {{RCM, Ins}}},
+      {"the relations of N",
+       CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_MODULE,
+       V(0),
+       D(LE32(N)),
+       true,
+       {{RCM, Sup}}},
+      {"an unknown relation", CM_SUPPRIMER_RELATIONCURSUSMODULE, V(999999), D(), false, {}},
+  });
+  CM = PremierIdent(TableRelationsCursusModule, [](const TypeRelationCursusModule&) { return true; });
+  ASSERT_NE(CM, 0u);
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_RELATIONCURSUSMODULE, CM));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{RCM, Sup}}));
+  ASSERT_TRUE(Executer(CM_CREER_RELATIONCURSUSMODULE, 0, LE32(C) + LE32(M)));
+  ASSERT_TRUE(Executer(CM_CREER_RELATIONCURSUSMODULE, 0, LE32(D2) + LE32(P)));
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_TOUTES_RELATIONCURSUSMODULE, 0));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{RCM, Sup}, {RCM, Sup}}));
+  EXPECT_EQ(TableRelationsCursusModule.NombreLignes(), 0);
+}
+
+// The subject contributions: 10 + 10 = 20, the rule against a module of the cursus, a module's element
+// named by its identifier in the duplications and the deletions, a change of subject that conflicts, a
+// change of typology that changes structure, a change naming a missing subject, the deletion of one key
+// by its typology.
+TEST_F(TEssaiCommandesCursus, ApportsMatiere) {
+  const int32_t PAM = CT_PAM, RAP = CT_RAP;
+  const uint32_t C = Creer(CM_CREER_CURSUS, LigneCursus("C", "")),
+                 D2 = Creer(CM_CREER_CURSUS, LigneCursus("D", ""));
+  const uint32_t M = Creer(CM_CREER_MODULE, Chaine("M", 30)),
+                 Libre = Creer(CM_CREER_MODULE, Chaine("Libre", 30)),
+                 Neuf = Creer(CM_CREER_MODULE, Chaine("Neuf", 30));
+  ASSERT_TRUE(Executer(CM_CREER_RELATIONCURSUSMODULE, 0, LE32(C) + LE32(M)));
+  const auto [Math, Physique] = DeuxMatieres();
+  const uint32_t Cours = IdentTypologie("Cours"), TD = IdentTypologie("TD"), TP = IdentTypologie("TP");
+  const uint32_t Partie = IdentRessource("6e A G1");
+  ASSERT_NE(Partie, 0u);
+  Derouler({
+      {"M: Math in \"Cours\"",
+       CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT,
+       V(0),
+       D(DemandeApport(10, Math, Cours, M, GA_Module)),
+       true,
+       {{PAM, Ins}}},
+      {"10 more",
+       CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT,
+       V(0),
+       D(DemandeApport(10, Math, Cours, M, GA_Module)),
+       true,
+       {{PAM, Mod}}},
+      {"0 more",
+       CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT,
+       V(0),
+       D(DemandeApport(0, Math, Cours, M, GA_Module)),
+       false,
+       {}},
+      {"C: the pair its module has",
+       CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT,
+       V(0),
+       D(DemandeApport(3, Math, Cours, C, GA_Cursus)),
+       false,
+       {}},
+      {"a free module: the same pair",
+       CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT,
+       V(0),
+       D(DemandeApport(3, Math, Cours, Libre, GA_Module)),
+       true,
+       {{PAM, Ins}}},
+      {"an unknown typology",
+       CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT,
+       V(0),
+       D(DemandeApport(3, Math, 999999, C, GA_Cursus)),
+       false,
+       {}},
+      {"a kind of no table",
+       CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT,
+       V(0),
+       D(DemandeApport(3, Math, Cours, C, 7)),
+       false,
+       {}},
+      {"cut short", CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT, V(0), D(Octets(16, 0)), false, {}},
+  });
+  // 10 + 10 = 20, on M's row.
+  const uint32_t ApportM =
+      PremierIdent(TableApportsMatiere, [](const TypeApportMatiere& A) { return A.Valeur == 20; });
+  ASSERT_NE(ApportM, 0u);
+  EXPECT_EQ(LigneDIdent(TableApportsMatiere, TrouverApportMatiere, ApportM).Genre, GA_Module);
+  ASSERT_TRUE(Executer(CM_CREER_RELATION_APPORT_PERIODE, 0, DemandePeriode(Partie, ApportM, 0, 0)));
+  ASSERT_TRUE(
+      Executer(CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT, 0, DemandeApport(2, Physique, TD, C, GA_Cursus)));
+  const uint32_t ApportC = IdentRepondu();
+  ASSERT_TRUE(Executer(CM_CREER_RELATION_APPORT_PERIODE, 0, DemandePeriode(Partie, ApportC, 0, 0)));
+
+  Derouler({
+      {"M's to Libre, which has that pair",
+       CM_DUPLIQUER_APPORTS_MATIERES,
+       V(0),
+       D(Octet(GA_Module) + Octets(3, 0) + LE32(M) + LE32(Libre)),
+       true,
+       {}},
+      {"M's to Neuf: a module named by its identifier",
+       CM_DUPLIQUER_APPORT_MATIERE,
+       V(ApportM),
+       D(LE32(Neuf)),
+       true,
+       {{PAM, Ins}}},
+      {"Neuf's to M, which has it",
+       CM_DUPLIQUER_APPORTS_MATIERES,
+       V(0),
+       D(Octet(GA_Module) + Octets(3, 0) + LE32(Neuf) + LE32(M)),
+       true,
+       {}},
+      {"C's to D",
+       CM_DUPLIQUER_APPORTS_MATIERES,
+       V(0),
+       D(Octet(GA_Cursus) + Octets(3, 0) + LE32(C) + LE32(D2)),
+       true,
+       {{PAM, Ins}}},
+      {"C's again to D", CM_DUPLIQUER_APPORT_MATIERE, V(ApportC), D(LE32(D2)), false, {}},
+      {"M's to an unknown module", CM_DUPLIQUER_APPORT_MATIERE, V(ApportM), D(LE32(999999)), false, {}},
+      {"M's subject onto C's pair",
+       CM_MODIFIER_APPORT_MATIERE,
+       V(ApportM),
+       D(LigneApport(20, Physique, GA_Module, M, TD)),
+       false,
+       {}},
+      {"a missing subject",
+       CM_MODIFIER_APPORT_MATIERE,
+       V(ApportM),
+       D(LigneApport(20, 999999, GA_Module, M, Cours)),
+       false,
+       {}},
+      {"a missing typology",
+       CM_MODIFIER_APPORT_MATIERE,
+       V(ApportM),
+       D(LigneApport(20, Math, GA_Module, M, 999999)),
+       false,
+       {}},
+      {"its value alone",
+       CM_MODIFIER_APPORT_MATIERE,
+       V(ApportM),
+       D(LigneApport(7, Math, GA_Module, M, Cours)),
+       true,
+       {{PAM, Mod}}},
+      {"\"Cours\" to \"TD\": its periods go",
+       CM_MODIFIER_APPORT_MATIERE,
+       V(ApportM),
+       D(LigneApport(7, Math, GA_Module, M, TD)),
+       true,
+       {{RAP, Sup}, {PAM, Mod}}},
+      {"\"TD\" to \"TP\": C's periods stay",
+       CM_MODIFIER_APPORT_MATIERE,
+       V(ApportC),
+       D(LigneApport(2, Physique, GA_Cursus, C, TP)),
+       true,
+       {{PAM, Mod}}},
+      {"the key with another typology",
+       CM_SUPPRIMER_APPORT_MATIERE_ELEMENT_DU_GENRE,
+       V(0),
+       D(DemandeApport(0, Physique, TD, C, GA_Cursus)),
+       true,
+       {}},
+      {"the key with its typology",
+       CM_SUPPRIMER_APPORT_MATIERE_ELEMENT_DU_GENRE,
+       V(0),
+       D(DemandeApport(0, Physique, TP, C, GA_Cursus)),
+       true,
+       {{RAP, Sup}, {PAM, Sup}}},
+      {"the module's, by its identifier",
+       CM_SUPPRIMER_APPORTS_MATIERE_ELEMENT_DU_GENRE,
+       V(0),
+       D(Octet(GA_Module) + Octets(3, 0) + LE32(Libre)),
+       true,
+       {{PAM, Sup}}},
+      {"of an unknown element",
+       CM_SUPPRIMER_APPORTS_MATIERE_ELEMENT_DU_GENRE,
+       V(0),
+       D(Octet(GA_Module) + Octets(3, 0) + LE32(999999)),
+       false,
+       {}},
+      {"of Physique", CM_SUPPRIMER_APPORTS_MATIERE_DE_MATIERE, V(0), D(LE32(Physique)), true, {{PAM, Sup}}},
+      {"of an unknown subject", CM_SUPPRIMER_APPORTS_MATIERE_DE_MATIERE, V(0), D(LE32(999999)), false, {}},
+      {"one", CM_SUPPRIMER_APPORT_MATIERE, V(ApportM), D(), true, {{PAM, Sup}}},
+      {"an unknown one", CM_SUPPRIMER_APPORT_MATIERE, V(999999), D(), false, {}},
+  });
+  EXPECT_EQ(TableApportsMatiere.NombreLignes(), 1);  // Neuf's
+  ASSERT_TRUE(
+      Executer(CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT, 0, DemandeApport(1, Math, Cours, C, GA_Cursus)));
+  ASSERT_TRUE(
+      Executer(CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT, 0, DemandeApport(1, Math, Cours, D2, GA_Cursus)));
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_TOUS_APPORTS_MATIERE, 0));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{PAM, Sup}, {PAM, Sup}, {PAM, Sup}}));
+}
+
+// The contributions per period: "TD" given to a class goes to its parts of the first family that
+// follow the class's cursus, none to the class; the same pair again replaces calendar and amount and
+// keeps the mark; a calendar taken out keeps the rows; the deletions by row, resource, contribution.
+TEST_F(TEssaiCommandesCursus, RelationsApportPeriode) {
+  const int32_t RAP = CT_RAP;
+  const uint32_t C = Creer(CM_CREER_CURSUS, LigneCursus("C", ""));
+  const uint32_t Math = DeuxMatieres().first;
+  const uint32_t TD = IdentTypologie("TD"), Cours = IdentTypologie("Cours");
+  ASSERT_TRUE(
+      Executer(CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT, 0, DemandeApport(4, Math, TD, C, GA_Cursus)));
+  const uint32_t ApportTD = IdentRepondu();
+  ASSERT_TRUE(
+      Executer(CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT, 0, DemandeApport(4, Math, Cours, C, GA_Cursus)));
+  const uint32_t ApportCours = IdentRepondu();
+  ASSERT_TRUE(Executer(CM_CREER_CALENDRIER, 0, Chaine("Trim", 10)));
+  const uint32_t Trim = IdentRepondu();
+  const uint32_t Cur = NumeroDIdent(TableCursus, TrouverCursus, C);
+  ModifierRessource(Ressource("6e A"), [Cur](TypeRessource& R) { R.Cursus = Cur; });
+  ModifierRessource(Ressource("6e A G1"), [Cur](TypeRessource& R) { R.Cursus = Cur; });
+  const uint32_t Classe = IdentRessource("6e A"), G1 = IdentRessource("6e A G1"),
+                 G2 = IdentRessource("6e A G2");
+  ASSERT_NE(G2, 0u);
+
+  Derouler({
+      {"\"TD\" to the class: G1 alone follows C",
+       CM_CREER_RELATION_APPORT_PERIODE,
+       V(0),
+       D(DemandePeriode(Classe, ApportTD, Trim, 6)),
+       false,
+       {{RAP, Ins}}},
+      {"\"Cours\" to the class itself",
+       CM_CREER_RELATION_APPORT_PERIODE,
+       V(0),
+       D(DemandePeriode(Classe, ApportCours, 0, 0)),
+       true,
+       {{RAP, Ins}}},
+      {"G1 marked",
+       CM_CREER_RELATION_APPORT_PERIODE_COCHE,
+       V(0),
+       D(DemandePeriode(G1, ApportTD, 0, 0, 1)),
+       true,
+       {{RAP, Mod}}},
+      {"G1 again: another amount",
+       CM_CREER_RELATION_APPORT_PERIODE,
+       V(0),
+       D(DemandePeriode(G1, ApportTD, Trim, 9)),
+       true,
+       {{RAP, Mod}}},
+      {"an unknown calendar",
+       CM_CREER_RELATION_APPORT_PERIODE,
+       V(0),
+       D(DemandePeriode(G2, ApportTD, 999999, 1)),
+       false,
+       {}},
+      {"an unknown contribution",
+       CM_CREER_RELATION_APPORT_PERIODE_COCHE,
+       V(0),
+       D(DemandePeriode(G2, 999999, 0, 0, 1)),
+       false,
+       {}},
+      {"cut short", CM_CREER_RELATION_APPORT_PERIODE, V(0), D(LE32(G2) + LE32(ApportTD)), false, {}},
+      {"the calendar taken out",
+       CM_SUPPRIMER_RELATION_APPORT_PERIODE_DE_CALENDRIER,
+       V(0),
+       D(LE32(Trim)),
+       true,
+       {{RAP, Mod}}},
+  });
+  const TypeRelationApportPeriode Ligne = LigneDIdent(
+      TableRelationsApportPeriode, TrouverRelationApportPeriode,
+      PremierIdent(TableRelationsApportPeriode,
+                   [&](const TypeRelationApportPeriode& R) { return R.Ressource == Ressource("6e A G1"); }));
+  EXPECT_EQ(Ligne.Calendrier, 0u);
+  EXPECT_EQ(Ligne.Valeur, 0);
+  EXPECT_EQ(Ligne.Coche, 1);
+
+  ASSERT_TRUE(Executer(CM_CREER_RELATION_APPORT_PERIODE, 0, DemandePeriode(G2, ApportCours, 0, 0)));
+  const uint32_t DeG2 = IdentRepondu();
+  Derouler({
+      {"one row", CM_SUPPRIMER_RELATION_APPORT_PERIODE, V(DeG2), D(), true, {{RAP, Sup}}},
+      {"an unknown row", CM_SUPPRIMER_RELATION_APPORT_PERIODE, V(999999), D(), false, {}},
+      {"the class's",
+       CM_SUPPRIMER_RELATION_APPORT_PERIODE_DE_RESSOURCE,
+       V(0),
+       D(LE32(Classe)),
+       true,
+       {{RAP, Sup}}},
+      {"an unknown resource's",
+       CM_SUPPRIMER_RELATION_APPORT_PERIODE_DE_RESSOURCE,
+       V(0),
+       D(LE32(999999)),
+       false,
+       {}},
+      {"the \"TD\" contribution's",
+       CM_SUPPRIMER_RELATION_APPORT_PERIODE_D_APPORT,
+       V(0),
+       D(LE32(ApportTD)),
+       true,
+       {{RAP, Sup}}},
+  });
+  EXPECT_EQ(TableRelationsApportPeriode.NombreLignes(), 0);
 }
