@@ -13,6 +13,7 @@
 #include "platform/Sockets.h"
 #include "platform/qt/BoucleQt.h"
 #include "runtime/ApplicationVelto.h"
+#include "runtime/Dialogues.h"
 #include "server/ApplicationServeur.h"
 #include "server/IdentifiantsServeur.h"
 #include "server/OptionsServeur.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
 
   QCoreApplication Qt(argc, argv);
   plateforme::TBoucleQt Boucle;
+  Boucle.DefinirSaisieRetenue(RequeteEnExecution);
   plateforme::DefinirBoucle(&Boucle);
   TSequenceUnites Unites;
   AjouterUnitesProgrammeServeur(Unites);
