@@ -88,6 +88,17 @@ void Pastille(QPainter& P, const QColor& Couleur) {
   P.drawEllipse(QRect(17, 17, 12, 12));
 }
 
+// A handle across the arrow's corner with its heads: Suivant points down or right, Precedent up or
+// left. The horizontal handle is the vertical one mirrored over the diagonal.
+void Poignee(QPainter& P, bool Verticale, bool Suivant, bool Precedent) {
+  const auto Point = [Verticale](int A, int B) { return Verticale ? QPoint(A, B) : QPoint(B, A); };
+  Contour(P, Noir, Gris);
+  P.drawRect(QRect(Point(16, 21), Point(27, 23)));
+  const QPoint Bas = Point(22, 30), Haut = Point(22, 15), Sens = Point(0, 1);
+  if (Suivant) Pointe(P, Bas.x(), Bas.y(), Sens.x(), Sens.y());
+  if (Precedent) Pointe(P, Haut.x(), Haut.y(), -Sens.x(), -Sens.y());
+}
+
 void DessinerCurseur(QPainter& P, const TypeCurseurDessine& C) {
   if (C.Dessin != TypeDessinCurseur::SensInterdit && C.Dessin != TypeDessinCurseur::Pinceau) Fleche(P);
   switch (C.Dessin) {
@@ -104,20 +115,22 @@ void DessinerCurseur(QPainter& P, const TypeCurseurDessine& C) {
       P.drawRect(QRect(23, 14, 5, 6));
       break;
     case TypeDessinCurseur::PoigneeBas:
+      Poignee(P, true, true, false);
+      break;
     case TypeDessinCurseur::PoigneeHaut:
+      Poignee(P, true, false, true);
+      break;
     case TypeDessinCurseur::PoigneeVerticale:
-      Contour(P, Noir, Gris);
-      P.drawRect(QRect(16, 21, 12, 3));
-      if (C.Dessin != TypeDessinCurseur::PoigneeHaut) Pointe(P, 22, 30, 0, 1);
-      if (C.Dessin != TypeDessinCurseur::PoigneeBas) Pointe(P, 22, 15, 0, -1);
+      Poignee(P, true, true, true);
       break;
     case TypeDessinCurseur::PoigneeDroite:
+      Poignee(P, false, true, false);
+      break;
     case TypeDessinCurseur::PoigneeGauche:
+      Poignee(P, false, false, true);
+      break;
     case TypeDessinCurseur::PoigneeHorizontale:
-      Contour(P, Noir, Gris);
-      P.drawRect(QRect(21, 16, 3, 12));
-      if (C.Dessin != TypeDessinCurseur::PoigneeGauche) Pointe(P, 30, 22, 1, 0);
-      if (C.Dessin != TypeDessinCurseur::PoigneeDroite) Pointe(P, 15, 22, -1, 0);
+      Poignee(P, false, true, true);
       break;
     case TypeDessinCurseur::Deplacer:
       Document(P, 17, 17);
