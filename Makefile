@@ -10,7 +10,7 @@ construire = rm -f $(1)/ccache-stats.log; \
   $(ETAPE) "build $(1)$(if $(2), $(firstword $(2))$(if $(word 2,$(2)),...))" cmake --build $(1) -j $(JOBS) $(if $(2),--target $(2)) \
   && scripts/bilan-ccache $(1)
 
-.PHONY: test test-sanitize build build-sanitize fuzz melanges crash-test deps bench bench-xi bench-table bench-base bench-reseau run clean
+.PHONY: test test-sanitize build build-sanitize fuzz melanges crash-test deps bench bench-xi bench-table bench-base bench-reseau run clean golden captures
 
 deps:
 	@scripts/install-deps
@@ -128,6 +128,14 @@ bench-reseau: deps
 	build/bench/bench/Reseau_bench
 
 # Serves the demonstration base headless until Ctrl-C (scripts/run says how, and what to try).
+# The reference pictures of the ui tests (tests/ui/golden/) rewritten from this machine's drawing,
+# and the pictures for people (docs/images/, the named contact sheet of the drawn pictures among them).
+UI_TESTS = build/release/tests/ui/ui_tests
+golden: build
+	KY_ECRIRE_REFERENCES=1 $(UI_TESTS) --gtest_brief=1
+captures: build
+	KY_CAPTURES=$(CURDIR)/docs/images $(UI_TESTS) --gtest_brief=1
+
 run: deps
 	exec env JOBS=$(JOBS) scripts/run
 

@@ -83,9 +83,10 @@ class IBoucle {
   // Runs the idle callback; True when it is done, or there is none, or it threw.
   virtual bool DeclencherInactivite() = 0;
 
-  // One turn of the loop at the outermost level: the events ready (when Attendre and none is
-  // ready, it first waits for one), then the deferred calls due. True when a callback ran. A loop
-  // that nothing could ever wake again (only a fake one can tell) asks for a stop instead.
+  // One turn of the loop, at any depth (inside a wait too): the events ready (when Attendre and none
+  // is ready, it first waits for one), then the deferred calls due; TraiterTour(false) is one pass
+  // without waiting. True when a callback ran. A loop that nothing could ever wake again (only a fake
+  // one can tell) asks for a stop instead.
   virtual bool TraiterTour(bool Attendre) = 0;
 
   // Handles events until Predicat holds (True), DelaiMs has passed (0: no delay) or a stop is asked

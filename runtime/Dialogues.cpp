@@ -56,13 +56,15 @@ TypeTraceDialogues DefinirTraceDialogues(TypeTraceDialogues Trace) {
   return Precedente;
 }
 
-bool PeutDemander() {
-  return GDialogues != nullptr && !GModeDemon && !(GPredicatRequete && GPredicatRequete());
-}
+bool RequeteEnExecution() { return GPredicatRequete && GPredicatRequete(); }
+
+void TracerLigneDialogues(std::string_view Ligne) { (GTrace ? GTrace : TracerDansFichierServeur)(Ligne); }
+
+bool PeutDemander() { return GDialogues != nullptr && !GModeDemon && !RequeteEnExecution(); }
 
 int32_t AfficherMessage(const TypeDemandeMessage& Demande) {
   if (Demande.Afficher && PeutDemander()) return GDialogues->AfficherMessage(Demande);
-  (GTrace ? GTrace : TracerDansFichierServeur)(LigneTrace(Demande));
+  TracerLigneDialogues(LigneTrace(Demande));
   return Demande.ReponseParDefaut;
 }
 

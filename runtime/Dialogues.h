@@ -65,11 +65,16 @@ bool ModeDemon();
 // Whether a request is executing (no box while one runs). Null: never. Answers the previous one.
 using TypePredicatRequeteEnCours = bool (*)();
 TypePredicatRequeteEnCours DefinirPredicatRequeteEnCours(TypePredicatRequeteEnCours Predicat);
+// What that predicate answers now; False without one. The programs hand it to their event loop, which
+// holds keys and clicks back while it holds.
+bool RequeteEnExecution();
 
 // Where unasked boxes are written, one line each. Null: the server's trace file (a daemon adds its
 // operator log here). Answers the previous one.
 using TypeTraceDialogues = void (*)(std::string_view Ligne);
 TypeTraceDialogues DefinirTraceDialogues(TypeTraceDialogues Trace);
+// Writes one line there: what the windows did not show or could not find.
+void TracerLigneDialogues(std::string_view Ligne);
 
 // True when a box would be shown to a person now.
 bool PeutDemander();

@@ -50,6 +50,8 @@ struct TBoucleQt::TInterne {
   std::vector<std::unique_ptr<QObject>> AEffacer;
   // Wakes a waiting pass at a wait's deadline.
   QTimer Reveil;
+  std::function<bool()> SaisieRetenue;
+  bool SaisieEnAttente = false;  // the last pass held input back
 
   bool Capte = false;
   int Tube[2] = {-1, -1};
@@ -211,11 +213,22 @@ TBoucleCommune::TypeTour TBoucleQt::TraiterEvenements(bool Attendre, uint64_t Ec
       F->Reveil.start(static_cast<int>(std::min<uint64_t>(Echeance - Maintenant, INT32_MAX)));
   }
   if (Attendre) Drapeaux |= QEventLoop::WaitForMoreEvents;
-  if (QAbstractEventDispatcher* Repartiteur = QAbstractEventDispatcher::instance(F->Fil))
+  const bool Retenir = F->SaisieRetenue && F->SaisieRetenue();
+  if (Retenir) Drapeaux |= QEventLoop::ExcludeUserInputEvents;
+  if (QAbstractEventDispatcher* Repartiteur = QAbstractEventDispatcher::instance(F->Fil)) {
+    // The GUI dispatchers deliver the window system's queue only after a wake-up, which the input
+    // held back has already spent: wake it again once input may pass.
+    if (F->SaisieEnAttente && !Retenir) Repartiteur->wakeUp();
+    F->SaisieEnAttente = Retenir;
     Repartiteur->processEvents(Drapeaux);
+  }
   F->Reveil.stop();
   F->AEffacer.clear();
   return F->Rappels != Avant ? TypeTour::Traite : TypeTour::Rien;
+}
+
+void TBoucleQt::DefinirSaisieRetenue(std::function<bool()> Retenue) {
+  F->SaisieRetenue = std::move(Retenue);
 }
 
 void TBoucleQt::Reveiller() {

@@ -10,6 +10,7 @@
 // process: a send to a peer that went away fails with an error instead of killing the server.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/Boucle.h"
@@ -30,6 +31,11 @@ class TBoucleQt : public TBoucleCommune {
   std::unique_ptr<IMinuterie> CreerMinuterie(TypeRappel Rappel) override;
   uint64_t Millisecondes() const override;
   double DateHeure() const override;
+
+  // While Retenue answers True (a request executing), a turn leaves keys and clicks queued: they
+  // reach their window at the first turn after. Empty: never held back. The program's main hands it
+  // the request predicate, which this layer cannot see.
+  void DefinirSaisieRetenue(std::function<bool()> Retenue);
 
  protected:
   TypeTour TraiterEvenements(bool Attendre, uint64_t Echeance) override;

@@ -14,6 +14,7 @@
 #include "platform/Sockets.h"
 #include "platform/qt/BoucleQt.h"
 #include "runtime/ApplicationVelto.h"
+#include "runtime/Dialogues.h"
 #include "server/ApplicationServeur.h"
 #include "server/IdentifiantsServeur.h"
 #include "server/OptionsServeur.h"
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
 
   QCoreApplication Qt(argc, argv);
   plateforme::TBoucleQt Boucle;
+  Boucle.DefinirSaisieRetenue(RequeteEnExecution);
   plateforme::DefinirBoucle(&Boucle);
   TSequenceUnites Unites;
   AjouterUnitesProgrammeServeur(Unites);

@@ -1,0 +1,32 @@
+#include "ui/Couleurs.h"
+
+TCouleur CouleursSysteme(TCouleur Couleur) {
+  if (!EstCouleurSysteme(Couleur)) return Couleur;
+  switch (static_cast<uint32_t>(Couleur) & 0xFFu) {
+    case 5:  // window
+    case 14:  // highlighted text
+    case 20:  // button highlight
+      return CouleurRvb(0xFF, 0xFF, 0xFF);
+    case 13:
+      return CouleurRvb(0x00, 0x78, 0xD7);
+    case 15:
+      return CouleurRvb(0xF0, 0xF0, 0xF0);
+    case 16:
+      return CouleurRvb(0xA0, 0xA0, 0xA0);
+    case 17:
+      return CouleurRvb(0x6D, 0x6D, 0x6D);
+    default:  // window text, button text and the rest
+      return clBlack;
+  }
+}
+
+QColor CouleurQt(TCouleur Couleur) {
+  if (Couleur == clNone) return QColor(0, 0, 0, 0);
+  const uint32_t Rvb = static_cast<uint32_t>(CouleursSysteme(Couleur));
+  return QColor(Rvb & 0xFF, (Rvb >> 8) & 0xFF, (Rvb >> 16) & 0xFF);
+}
+
+TCouleur DepuisCouleurQt(const QColor& Couleur) {
+  return CouleurRvb(static_cast<uint8_t>(Couleur.red()), static_cast<uint8_t>(Couleur.green()),
+                    static_cast<uint8_t>(Couleur.blue()));
+}

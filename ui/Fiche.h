@@ -1,0 +1,90 @@
+// The base of every form.
+//
+// A modal form never runs a loop of its own (no QDialog::exec, QEventLoop, QMessageBox or native
+// dialog): MontrerModal shows it application-modal and pumps the program's loop with
+// PomperEtAttendre, so that timers, sockets and requests go on while it is open. It answers the
+// ModalResult set meanwhile, or 2 when the form was hidden or closed, a stop was asked, or the wait
+// was refused for depth. During a request nobody may be asked: it answers 2 at once, with a trace line.
+// Handlers run protected (ui/Protection.h): an exception in one reaches the application's exception
+// event and the form keeps working.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class TCanevas;
+
+inline constexpr int32_t mrNone = 0;
+inline constexpr int32_t mrOk = 1;
+inline constexpr int32_t mrCancel = 2;
+inline constexpr int32_t mrYes = 6;
+inline constexpr int32_t mrNo = 7;
+
+class TFiche : public QWidget {
+ public:
+  explicit TFiche(QWidget* Parent = nullptr);
+  ~TFiche() override;
+
+  // Makes the form, then runs its FormCreate (protected): forms are made through Creer.
+  template <class T, class... A>
+  static T* Creer(A&&... Arguments) {
+    T* Fiche = new T(std::forward<A>(Arguments)...);
+    static_cast<TFiche*>(Fiche)->LancerCreation();
+    return Fiche;
+  }
+  // Runs FormDestroy, then deletes the form at once.
+  void Detruire();
+
+  int32_t ModalResult() const { return FModalResult; }
+  void DefinirModalResult(int32_t Resultat) { FModalResult = Resultat; }
+  // See the paragraph above.
+  int32_t MontrerModal();
+
+  void DefinirTitre(std::string_view Titre);
+  std::string Titre() const;
+  // Between the start of its destruction and its end.
+  bool EnDestruction() const { return FEnDestruction; }
+
+ protected:
+  virtual void FormCreate() {}
+  virtual void FormShow() {}
+  virtual void FormDestroy() {}
+  virtual void FormKeyDown(QKeyEvent& Evenement) { QWidget::keyPressEvent(&Evenement); }
+  virtual void FormMouseDown(QMouseEvent& Evenement) { QWidget::mousePressEvent(&Evenement); }
+  // Draws the form's own background; the default fills it with the button face.
+  virtual void FormPaint(TCanevas& Canevas);
+
+  void showEvent(QShowEvent* Evenement) override;
+  void keyPressEvent(QKeyEvent* Evenement) override;
+  void mousePressEvent(QMouseEvent* Evenement) override;
+  void paintEvent(QPaintEvent* Evenement) override;
+
+ private:
+  void LancerCreation();
+  void Centrer();
+
+  int32_t FModalResult = mrNone;
+  bool FEnDestruction = false;
+  bool FDetruite = false;
+  bool FMontree = false;
+};
+
+// The main form (null when none): the one forms centre on, and the one whose destruction the
+// debugging hooks ask about. Not owned.
+TFiche* FichePrincipale();
+void DefinirFichePrincipale(TFiche* Fiche);
+
+// Disables every visible top-level window but Sauf and answers those it disabled; ReactiverFenetres
+// enables those still alive again. For windows that must keep the others still without being modal.
+using TypeFenetresDesactivees = std::vector<QPointer<QWidget>>;
+TypeFenetresDesactivees DesactiverAutresFenetres(QWidget* Sauf);
+void ReactiverFenetres(const TypeFenetresDesactivees& Fenetres);
+
+// For the unit: the debugging hook's question "is the main form being destroyed?" follows FichePrincipale.
+void InstallerTestFichePrincipale();
+void RetirerTestFichePrincipale();
