@@ -42,6 +42,8 @@
 #include "fuzz/OutilsFuzz.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Cours.h"
+#include "model/resources/Ressources.h"
 #include "model/UnitesModel.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/CommandesModification.h"
@@ -49,6 +51,7 @@
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/Indisponibilites.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
@@ -65,6 +68,7 @@
 #include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
 #include "runtime/UnitesRuntime.h"
+#include "tests/model/IndisponibilitesEssai.h"
 
 namespace {
 
@@ -275,7 +279,9 @@ constexpr struct {
 } FamillesEcrites[] = {
     {0x07, TailleLignePonderation}, {0x30, TailleLigneSite}, {0x31, TailleLigneTrajetSite}, {0x32, 0},
     {0x01, 0}, {0x02, 0}, {0x09, TailleLigneJourFerie}, {0x07, TailleLignePonderation},
-    {0x03, 0}, {0x04, 0}, {0x05, 0}, {0x01, 0}, {0x03, 0}, {0x04, 0}, {0x05, 0}, {0x01, 0},
+    {0x03, 0}, {0x04, 0}, {0x05, 0}, {0x01, 0}, {0x03, 0},
+    // The unavailabilities name their resources (0x1D, 0x1F) or courses (0x1E) by identifier.
+    {0x1D, TailleLigneRessource}, {0x1E, TailleLigneCours}, {0x1F, TailleLigneRessource},
     {0x06, TailleLigneCivilite}, {0x08, TailleLigneCalendrier}, {0x18, TailleLigneRegroupementCours},
     {0x22, TailleLigneQuotitesProfesseur}, {0x25, TailleLigneStatutProfesseur}, {0x28, TailleLignePays},
     {0x29, TailleLigneLieu}, {0x2E, TailleLigneModalite}, {0x0B, TailleLigneFamille},
@@ -360,6 +366,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   VerifierFichiersSites();
   VerifierJoursFeries();
   for (const int32_t Code : TablesReference) VerifierFichierTable(Code);
+  for (const int32_t Code : {CT_IRS, CT_ICR}) VerifierFichierTable(Code);
+  // Each element's rows stay apart and merged, and name an element that exists.
+  if (!essai_tables::DefautIndisponibilites(TableIndisponibilitesRessources, TableRessources).empty() ||
+      !essai_tables::DefautIndisponibilites(TableIndisponibilitesICR, TableCours).empty())
+    std::abort();
   Retablir();
   return 0;
 }
