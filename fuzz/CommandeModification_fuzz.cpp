@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -368,9 +369,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   for (const int32_t Code : TablesReference) VerifierFichierTable(Code);
   for (const int32_t Code : {CT_IRS, CT_ICR}) VerifierFichierTable(Code);
   // Each element's rows stay apart and merged, and name an element that exists.
-  if (!essai_tables::DefautIndisponibilites(TableIndisponibilitesRessources, TableRessources).empty() ||
-      !essai_tables::DefautIndisponibilites(TableIndisponibilitesICR, TableCours).empty())
-    std::abort();
+  for (const std::string& Defaut : {essai_tables::DefautIndisponibilites(TableIndisponibilitesRessources, TableRessources),
+                                    essai_tables::DefautIndisponibilites(TableIndisponibilitesICR, TableCours)})
+    if (!Defaut.empty()) {
+      std::fprintf(stderr, "%s\n", Defaut.c_str());
+      std::abort();
+    }
   Retablir();
   return 0;
 }

@@ -398,7 +398,8 @@ bool CopierIndisponibilites(int32_t CodeTable, uint32_t Source, uint32_t Destina
     for (const uint32_t N : LignesDesDeuxGenres(J, Source)) {
       if (!XiAllerA(J.Table.Magasin(), N)) continue;
       const TypeIndisponibilite Ligne = J.Table.Ligne();
-      Succes = InsererLigne(J, Destination, Ligne.Genre, Ligne.PlaceDebut, Ligne.PlaceFin, Ligne.Domaine) && Succes;
+      // Entered, not inserted: rows the destination holds already would otherwise overlap the copies.
+      Succes = Entrer(J, Destination, Ligne.PlaceDebut, Ligne.PlaceFin, Ligne.Genre, Ligne.Domaine) && Succes;
     }
     MarquerBaseModifiee();
     return Succes;

@@ -350,6 +350,10 @@ TEST_F(TEssaiMaintenanceIndisponibilites, LesCopiesLesSuppressionsEtLesRefus) {
 
   EXPECT_TRUE(CopierIndisponibilites(CT_IRS, R, Autre));
   EXPECT_EQ(LignesDeRessource(Autre), DeR);
+  // Copied again onto the same rows: they stay as they are, with no second copy over them.
+  EXPECT_TRUE(CopierIndisponibilites(CT_IRS, R, Autre));
+  EXPECT_EQ(LignesDeRessource(Autre), DeR);
+  EXPECT_EQ(DefautIndisponibilites(TableIndisponibilitesRessources, TableRessources), "");
   EXPECT_TRUE(SupprimerIndisponibilitesDeGenre(Autre, CT_IRS, GenreIndispoStricte));
   EXPECT_EQ(LignesDeRessource(Autre), (std::vector<TypeLigneAttendue>{DeR[0]}));
   EXPECT_TRUE(SupprimerIndisponibilitesElement(R, CT_IRS));
