@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -44,7 +45,9 @@
 #include "fuzz/OutilsFuzz.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Cours.h"
 #include "model/resources/RelationsApportPeriode.h"
+#include "model/resources/Ressources.h"
 #include "model/UnitesModel.h"
 #include "model/tables/ApportsMatiere.h"
 #include "model/tables/Civilites.h"
@@ -54,6 +57,7 @@
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/Indisponibilites.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
@@ -72,6 +76,7 @@
 #include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
 #include "runtime/UnitesRuntime.h"
+#include "tests/model/IndisponibilitesEssai.h"
 
 namespace {
 
@@ -287,9 +292,10 @@ constexpr struct {
     {0x06, TailleLigneCivilite}, {0x08, TailleLigneCalendrier}, {0x18, TailleLigneRegroupementCours},
     {0x22, TailleLigneQuotitesProfesseur}, {0x25, TailleLigneStatutProfesseur}, {0x28, TailleLignePays},
     {0x29, TailleLigneLieu}, {0x2E, TailleLigneModalite}, {0x0B, TailleLigneFamille},
-    {0x0C, TailleLigneSousFamille}, {0x13, TailleLigneRelationFamille}, {0x0B, TailleLigneFamille},
-    {0x0C, TailleLigneSousFamille}, {0x13, TailleLigneRelationFamille}, {0x16, TailleLigneApportMatiere},
-    {0x36, TailleLigneRelationApportPeriode}};
+    {0x0C, TailleLigneSousFamille}, {0x13, TailleLigneRelationFamille},
+    // The unavailabilities name their resources (0x1D, 0x1F) or courses (0x1E) by identifier.
+    {0x1D, TailleLigneRessource}, {0x1E, TailleLigneCours}, {0x1F, TailleLigneRessource},
+    {0x16, TailleLigneApportMatiere}, {0x36, TailleLigneRelationApportPeriode}};
 static_assert(std::size(FamillesEcrites) == 32, "the selector's five low bits pick the entry");
 
 // The reference tables, the families and the assignments, the typologies, cursus, modules, their
@@ -370,6 +376,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   VerifierFichiersSites();
   VerifierJoursFeries();
   for (const int32_t Code : TablesReference) VerifierFichierTable(Code);
+  for (const int32_t Code : {CT_IRS, CT_ICR}) VerifierFichierTable(Code);
+  // Each element's rows stay apart and merged, and name an element that exists.
+  for (const std::string& Defaut : {essai_tables::DefautIndisponibilites(TableIndisponibilitesRessources, TableRessources),
+                                    essai_tables::DefautIndisponibilites(TableIndisponibilitesICR, TableCours)})
+    if (!Defaut.empty()) {
+      std::fprintf(stderr, "%s\n", Defaut.c_str());
+      std::abort();
+    }
   Retablir();
   return 0;
 }

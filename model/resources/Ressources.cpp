@@ -18,6 +18,7 @@
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsRessources.h"
+#include "model/tables/SaisieIndisponibilites.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
@@ -391,7 +392,8 @@ bool PeutCreer(uint8_t Genre) {
 
 // What an ordinary new resource (current) receives at once from the tables of this layer: a class its
 // default partition, every resource its self relation, a part the relation from its class. The labels,
-// quotas, unavailabilities, links and family assignments come with their own units.
+// quotas, links and family assignments come with their own units; the unavailabilities are those of
+// the kind's blank resource.
 void CompleterNouvelleRessource(uint32_t Ressource, uint32_t Classe) {
   const uint8_t Genre = Courante().Genre;
   if (Genre == GR_Professeur) CreerQuotitesProfesseur(Ressource);
@@ -399,6 +401,7 @@ void CompleterNouvelleRessource(uint32_t Ressource, uint32_t Classe) {
   if (Genre == GR_Salle) AffecterLibelleSalle(Ressource, "");
   if (Genre == GR_Classe) CreerPartition("", Ressource);
   CreerRelationRessources(Ressource, Ressource);
+  if (XiAllerA(TableRessources.Magasin(), Ressource)) CopierIndisponibilitesDuModele();
   if (EstPartie(Genre) && Classe != 0) {
     CreerRelationRessources(Classe, Ressource);
     if (XiAllerA(TableRessources.Magasin(), Classe)) AlternerCouleursPartitions();

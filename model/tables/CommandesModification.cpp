@@ -29,6 +29,7 @@
 #include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsParenteCours.h"
+#include "model/tables/SaisieIndisponibilites.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/TypologiesCours.h"
@@ -73,9 +74,9 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x001A0000, "RelationsCours", nullptr, nullptr},
     {0x001B0000, "RelationsParenteCours", ExecuterCommandeRelationsParenteCours, nullptr},
     {0x001C0000, "Periodes", nullptr, nullptr},
-    {0x001D0000, "IndisponibilitesRessources", nullptr, nullptr},
-    {0x001E0000, "IndisponibilitesCours", nullptr, nullptr},
-    {0x001F0000, "Indisponibilites", nullptr, nullptr},
+    {0x001D0000, "IndisponibilitesRessources", ExecuterCommandeIndisponibilitesRessources, nullptr},
+    {0x001E0000, "IndisponibilitesCours", ExecuterCommandeIndisponibilitesCours, nullptr},
+    {0x001F0000, "Indisponibilites", ExecuterCommandeIndisponibilites, nullptr},
     {0x00200000, "AccesLimitesRessources", nullptr, nullptr},
     {0x00210000, "AccesLimitesCours", nullptr, nullptr},
     {0x00220000, "QuotitesProfesseurs", ExecuterCommandeQuotitesProfesseurs, nullptr},

@@ -234,6 +234,7 @@ bool InsererLigne(const TypeJumeau& J, uint32_t Element, uint8_t Genre, uint32_t
 
 bool Retirer(const TypeJumeau& J, uint32_t Element, uint32_t A, uint32_t B, uint8_t Genre,
              const TypeDomaineHebdomadaire& Domaine);
+bool Fusionner(const TypeJumeau& J, uint32_t Element, uint8_t Genre);
 
 // `SaisirIndisponibilite` once the element is known to exist and the range sound.
 bool Entrer(const TypeJumeau& J, uint32_t Element, uint32_t A, uint32_t B, uint8_t Genre,
@@ -241,7 +242,8 @@ bool Entrer(const TypeJumeau& J, uint32_t Element, uint32_t A, uint32_t B, uint8
   if (Domaine.EstVide()) return true;
   TypeIndisponibilite& I = J.Table.Ligne();
   bool Succes = true;
-  if (Genre == GenreIndispoStricte) Succes = Retirer(J, Element, A, B, GenreIndispoPreference, Domaine);
+  if (Genre == GenreIndispoStricte)
+    Succes = Retirer(J, Element, A, B, GenreIndispoPreference, Domaine) && Fusionner(J, Element, GenreIndispoPreference);
   if (Genre == GenreIndispoPreference) {
     // Kind 1 rows keep what they hold: only the rest of the request is entered.
     for (const uint32_t N : LignesDe(J, Element, GenreIndispoStricte)) {
@@ -304,6 +306,38 @@ bool Retirer(const TypeJumeau& J, uint32_t Element, uint32_t A, uint32_t B, uint
   return true;
 }
 
+// Joins the rows of kind Genre and the same weeks that meet or touch. A removal over rows of different
+// weeks can leave such rows side by side ([10, 14] {1, 2} and [15, 20] {1, 3} less week 2 and 3).
+bool Fusionner(const TypeJumeau& J, uint32_t Element, uint8_t Genre) {
+  bool Succes = true;
+  for (bool Joint = true; Joint;) {
+    Joint = false;
+    std::vector<TypeIndisponibilite> Lignes;
+    for (const uint32_t N : LignesDe(J, Element, Genre))
+      if (XiAllerA(J.Table.Magasin(), N)) Lignes.push_back(J.Table.Ligne());
+    for (size_t i = 0; i < Lignes.size() && !Joint; ++i) {
+      for (size_t k = i + 1; k < Lignes.size() && !Joint; ++k) {
+        const TypeIndisponibilite &A = Lignes[i], &B = Lignes[k];
+        if (A.Domaine != B.Domaine || !(Chevauche(A, B.PlaceDebut, B.PlaceFin) || Touche(A, B.PlaceDebut, B.PlaceFin)))
+          continue;
+        Joint = true;
+        Succes = J.Table.TrouverIdent(IndexIdentIndispo, offsetof(TypeIndisponibilite, Ident),
+                                      static_cast<uint32_t>(B.Ident)) &&
+                 J.Table.Supprimer(static_cast<uint32_t>(B.Ident)) && Succes;
+        Succes = J.Table.TrouverIdent(IndexIdentIndispo, offsetof(TypeIndisponibilite, Ident),
+                                      static_cast<uint32_t>(A.Ident)) &&
+                 J.Table.ModifierLigne(CM_SUPPRIMER_INDISPONIBILITE, [&](TypeIndisponibilite& L) {
+                   L.PlaceDebut = std::min(A.PlaceDebut, B.PlaceDebut);
+                   L.PlaceFin = std::max(A.PlaceFin, B.PlaceFin);
+                 }) &&
+                 Succes;
+        if (!Succes) return false;
+      }
+    }
+  }
+  return Succes;
+}
+
 // Deletes the rows of the element, of kind Genre only when given.
 bool SupprimerLignes(const TypeJumeau& J, uint32_t Element, std::optional<uint8_t> Genre) {
   const std::vector<uint32_t> Numeros = Genre ? LignesDe(J, Element, *Genre) : LignesDesDeuxGenres(J, Element);
@@ -347,7 +381,7 @@ bool SupprimerIndisponibilite(uint32_t Element, int32_t CodeTable, uint32_t Plac
                               const TypeDomaineHebdomadaire& Domaine, uint32_t PlaceFin) {
   if (PlaceDebut > PlaceFin) return false;
   return Maintenir(CM_SUPPRIMER_INDISPONIBILITE, CodeTable, Element, [&](const TypeJumeau& J) {
-    const bool Succes = Retirer(J, Element, PlaceDebut, PlaceFin, Genre, Domaine);
+    const bool Succes = Retirer(J, Element, PlaceDebut, PlaceFin, Genre, Domaine) && Fusionner(J, Element, Genre);
     MarquerBaseModifiee();
     return Succes;
   });
@@ -364,7 +398,8 @@ bool CopierIndisponibilites(int32_t CodeTable, uint32_t Source, uint32_t Destina
     for (const uint32_t N : LignesDesDeuxGenres(J, Source)) {
       if (!XiAllerA(J.Table.Magasin(), N)) continue;
       const TypeIndisponibilite Ligne = J.Table.Ligne();
-      Succes = InsererLigne(J, Destination, Ligne.Genre, Ligne.PlaceDebut, Ligne.PlaceFin, Ligne.Domaine) && Succes;
+      // Entered, not inserted: rows the destination holds already would otherwise overlap the copies.
+      Succes = Entrer(J, Destination, Ligne.PlaceDebut, Ligne.PlaceFin, Ligne.Genre, Ligne.Domaine) && Succes;
     }
     MarquerBaseModifiee();
     return Succes;

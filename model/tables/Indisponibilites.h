@@ -101,8 +101,9 @@ bool SaisirIndisponibilite(uint32_t Element, int32_t CodeTable, uint32_t PlaceDe
 // left without weeks is deleted. False for a missing element or a reversed range.
 bool SupprimerIndisponibilite(uint32_t Element, int32_t CodeTable, uint32_t PlaceDebut, uint8_t Genre,
                               const TypeDomaineHebdomadaire& Domaine, uint32_t PlaceFin);
-// A copy of every row of Source for Destination. False when either is missing, and when they are one
-// element (the copy would meet its own rows).
+// A copy of every row of Source for Destination, each entered as `SaisirIndisponibilite` enters it so
+// that rows Destination holds already stay in shape with them. False when either is missing, and when
+// they are one element (the copy would meet its own rows).
 bool CopierIndisponibilites(int32_t CodeTable, uint32_t Source, uint32_t Destination);
 // Deletes every row of the element / of the element and kind Genre. False for a missing element.
 bool SupprimerIndisponibilitesElement(uint32_t Element, int32_t CodeTable);

@@ -398,4 +398,77 @@ TEST_F(BoutEnBoutTablesReference, LesFamillesDesCursusEtDesApportsRepondentDiffu
   for (size_t i = 0; i < Reponses.size(); ++i) EXPECT_EQ(Reponses[i].first, 1) << Changements[i];
 }
 
+// The unavailabilities on the unit base: one request of each of the families 0x1D, 0x1E and 0x1F
+// answered while another client sees its rows; the daemon then serves the base again and the removal
+// of each finds its row (the listener sees it deleted).
+class BoutEnBoutIndisponibilites : public BoutEnBoutTablesReference {
+ protected:
+  // Weeks 1 to 10, day Jour, places Debut to Fin, strict: the request of families 0x1D and 0x1E.
+  static std::string Demande(uint32_t Jour, uint32_t Debut, uint32_t Fin) {
+    return "01FE070000000000" + Entier(Jour) + Entier(Jour) + Entier(Debut) + Entier(Fin);
+  }
+  // The row changes the listener saw, per request ("modif OPERATION ..."), once Requetes were seen.
+  std::vector<std::vector<std::string>> Vus(TProcessusEssai& Auditeur, size_t Requetes) {
+    std::vector<std::vector<std::string>> Vus;
+    for (int Essai = 0; Essai < 10 * Patience; ++Essai) {
+      Auditeur.Recueillir();
+      Vus.clear();
+      std::istringstream Lignes(Auditeur.Sortie());
+      for (std::string Ligne; std::getline(Lignes, Ligne);) {
+        if (Ligne.rfind("debut ", 0) == 0) Vus.emplace_back();
+        if (Ligne.rfind("modif ", 0) == 0 && !Vus.empty()) Vus.back().push_back(Ligne.substr(0, 7));
+      }
+      if (Vus.size() >= Requetes && Auditeur.Sortie().rfind("fin ") > Auditeur.Sortie().rfind("debut ")) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    Auditeur.Signaler(SIGTERM);
+    Auditeur.Attendre(Patience);
+    return Vus;
+  }
+};
+
+TEST_F(BoutEnBoutIndisponibilites, ChaqueFamilleRepondDiffuseEtRetrouveSesLignes) {
+  // The resources' identifiers are their slots (560-byte rows): the set answers those that exist.
+  std::string Candidats = Entier(40);
+  for (uint32_t Slot = 1; Slot <= 40; ++Slot) Candidats += Entier(560 * Slot);
+  const auto Trouvees = Envoyer({"0x801F0303 0 " + Candidats});
+  ASSERT_EQ(Trouvees.size(), 1u);
+  ASSERT_EQ(Trouvees[0].first, 1);
+  ASSERT_GE(Trouvees[0].second.size(), 16u);
+  const std::string Ressource = std::to_string(LireEntier(Trouvees[0].second.substr(8, 8)));
+  const std::string Cours = std::to_string(102);  // the first course's slot (102-byte rows)
+
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  const std::vector<std::string> Saisies = {
+      "0x801D0001 " + Ressource + " " + Demande(0, 0, 1),
+      "0x801E0001 " + Cours + " " + Demande(1, 2, 3),
+      "0x801F0100 0 " + Entier(static_cast<uint32_t>(std::stoul(Ressource))) + "1E000000" + Entier(10) + Entier(11) +
+          "FE0700000000000" "0",
+  };
+  const auto Reponses = Envoyer(Saisies);
+  ASSERT_EQ(Reponses.size(), Saisies.size());
+  EXPECT_EQ(Reponses[0], (std::pair<int, std::string>{1, "00"}));
+  EXPECT_EQ(Reponses[1], (std::pair<int, std::string>{1, "00"}));
+  EXPECT_EQ(Reponses[2].first, 1);
+  const auto VusSaisies = Vus(*Auditeur, Saisies.size());
+  ASSERT_EQ(VusSaisies.size(), Saisies.size()) << Auditeur->Sortie();
+  for (const auto& V : VusSaisies) EXPECT_EQ(V, std::vector<std::string>{"modif 0"}) << Auditeur->Sortie();
+
+  ServirDeNouveau();
+  auto Second = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Second->AttendreLigne("ecoute", Patience)) << Second->Sortie() << Second->Erreur();
+  const std::vector<std::string> Retraits = {
+      "0x801D0003 " + Ressource + " " + Demande(0, 0, 1),
+      "0x801E0003 " + Cours + " " + Demande(1, 2, 3),
+      "0x801F0301 0 " + Entier(static_cast<uint32_t>(std::stoul(Ressource))) + "1E000000" + std::string(32, '0'),
+  };
+  const auto Fins = Envoyer(Retraits);
+  ASSERT_EQ(Fins.size(), Retraits.size());
+  for (const auto& F : Fins) EXPECT_EQ(F.first, 1);
+  const auto VusRetraits = Vus(*Second, Retraits.size());
+  ASSERT_EQ(VusRetraits.size(), Retraits.size()) << Second->Sortie();
+  for (const auto& V : VusRetraits) EXPECT_EQ(V, std::vector<std::string>{"modif 2"}) << Second->Sortie();
+}
+
 }  // namespace

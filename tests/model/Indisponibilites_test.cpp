@@ -13,6 +13,7 @@
 #include "model/tables/RelationsParenteCours.h"
 #include "tests/model/AnciennesDispositions.h"
 #include "tests/model/CoursEssai.h"
+#include "tests/model/IndisponibilitesEssai.h"
 #include "tests/model/TablesReferenceEssai.h"
 
 using namespace essai_tables;
@@ -264,7 +265,8 @@ class TEssaiMaintenanceIndisponibilites : public TEssaiIndisponibilites {
 // Entering and removing keep the rows of one element apart and merged: the same entry twice is one
 // row, touching ranges of the same weeks join, an entry over a row of other weeks is cut where the
 // weeks differ, a kind 0 entry keeps out of the kind 1 rows and a kind 1 entry takes its weeks out
-// of the kind 0 rows; a removal keeps what is left of a row around and within the removed places.
+// of the kind 0 rows; a removal keeps what is left of a row around and within the removed places, and
+// joins what it leaves of two rows when they come to hold the same weeks.
 TEST_F(TEssaiMaintenanceIndisponibilites, LesLignesDUnElementRestentDisjointesEtFusionnees) {
   Charger();
   constexpr uint8_t P = GenreIndispoPreference, T = GenreIndispoStricte;
@@ -298,6 +300,12 @@ TEST_F(TEssaiMaintenanceIndisponibilites, LesLignesDUnElementRestentDisjointesEt
       {"retrait sur deux lignes",
        {{true, T, 10, 12, S(1, 2)}, {true, T, 14, 16, S(1, 2)}, {false, T, 11, 15, S(1, 5)}},
        {{T, 10, 10, S(1, 2)}, {T, 16, 16, S(1, 2)}}},
+      {"retrait sur deux lignes de semaines differentes",
+       {{true, T, 10, 14, S(1, 2)}, {true, T, 15, 20, S(1, 1) | S(3, 3)}, {false, T, 10, 20, S(2, 3)}},
+       {{T, 10, 20, S(1, 1)}}},
+      {"stricte sur deux preferences de semaines differentes",
+       {{true, P, 10, 14, S(1, 2)}, {true, P, 15, 20, S(1, 1) | S(3, 3)}, {true, T, 10, 20, S(2, 3)}},
+       {{P, 10, 20, S(1, 1)}, {T, 10, 20, S(2, 3)}}},
       {"retrait d'un autre genre", {{true, T, 10, 12, S(1, 2)}, {false, P, 10, 12, S(1, 2)}}, {{T, 10, 12, S(1, 2)}}},
       {"semaines vides", {{true, T, 10, 12, Semaines{}}}, {}},
   };
@@ -313,6 +321,7 @@ TEST_F(TEssaiMaintenanceIndisponibilites, LesLignesDUnElementRestentDisjointesEt
     Obtenues.push_back(LignesDeRessource(R));
     Elements.push_back(R);
     EXPECT_EQ(Obtenues.back(), C.Lignes) << C.Nom;
+    EXPECT_EQ(DefautIndisponibilites(TableIndisponibilitesRessources, TableRessources), "") << C.Nom;
   }
   EXPECT_EQ(ProfondeurCommandes(), 0u);
   // Every change reached the file.
@@ -341,6 +350,10 @@ TEST_F(TEssaiMaintenanceIndisponibilites, LesCopiesLesSuppressionsEtLesRefus) {
 
   EXPECT_TRUE(CopierIndisponibilites(CT_IRS, R, Autre));
   EXPECT_EQ(LignesDeRessource(Autre), DeR);
+  // Copied again onto the same rows: they stay as they are, with no second copy over them.
+  EXPECT_TRUE(CopierIndisponibilites(CT_IRS, R, Autre));
+  EXPECT_EQ(LignesDeRessource(Autre), DeR);
+  EXPECT_EQ(DefautIndisponibilites(TableIndisponibilitesRessources, TableRessources), "");
   EXPECT_TRUE(SupprimerIndisponibilitesDeGenre(Autre, CT_IRS, GenreIndispoStricte));
   EXPECT_EQ(LignesDeRessource(Autre), (std::vector<TypeLigneAttendue>{DeR[0]}));
   EXPECT_TRUE(SupprimerIndisponibilitesElement(R, CT_IRS));
