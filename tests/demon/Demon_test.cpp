@@ -263,9 +263,8 @@ TEST_F(Demon, LesSignauxDeLOperateurEnregistrentEtCopientLaBaseServie) {
   FermerBase();
 }
 
-// The planning names the base it served last; a daemon started with another --base serves that one,
-// says so in the operator log, and the planning names it from then on.
-// --base serves its base for this run only: the planning keeps naming its own.
+// A daemon started with another base than its planning's (--base) serves that one and says so in
+// the operator log, for this run only: the planning keeps naming its own, start after start.
 TEST_F(Demon, LaBaseDonneeAuDemarragePasseAvantCelleQueNommeLePlanningPourCeLancementSeulement) {
   Creer("nommee");
   const std::string Nommee = Planning;
