@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -43,21 +42,6 @@ constexpr int Patience = 120;
 std::string Lire(const fs::path& Chemin) {
   std::ifstream Flux(Chemin, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(Flux), {});
-}
-
-// The embedded streams of a base image after its 256-byte name: Int32 size, then the bytes.
-std::vector<std::string> FluxImage(const std::string& Image) {
-  std::vector<std::string> Flux;
-  size_t Position = 256;
-  while (Position + 4 <= Image.size()) {
-    int32_t Taille = 0;
-    std::memcpy(&Taille, Image.data() + Position, 4);  // little-endian, as this machine
-    Position += 4;
-    if (Taille < 0 || Position + static_cast<size_t>(Taille) > Image.size()) return {};
-    Flux.push_back(Image.substr(Position, static_cast<size_t>(Taille)));
-    Position += static_cast<size_t>(Taille);
-  }
-  return Position == Image.size() ? Flux : std::vector<std::string>{};
 }
 
 uint32_t Lire32(const std::string& Octets, size_t Position) {
@@ -211,17 +195,20 @@ TEST_F(LancementDemo, UnUtilisateurAjouteAvantLeDemarrageSeServDeLaBaseDemo) {
     EXPECT_EQ(Cherche.Sortie().rfind("serveur 127.0.0.1:" + PortDonnees + "\nlogin 0 ", 0), 0u) << Cherche.Sortie();
   }
 
-  // The image received holds the base's header, then each of its table files, byte for byte.
-  const std::string Image = Dossier / "image";
-  const auto Base = Lancer(Identifiants, {"base", Image});
-  const std::vector<std::string> Flux = FluxImage(Lire(Image));
-  ASSERT_GT(Flux.size(), 30u) << Base->Sortie();
-  EXPECT_TRUE(Flux[0] == Lire(Dossier / "bases/demo.SMP"));
-  std::map<std::string, std::string> Fichiers;
-  for (const auto& Entree : fs::directory_iterator(Dossier / "bases"))
-    if (Entree.path().extension() != ".SMP") Fichiers[Lire(Entree.path())] = Entree.path().filename();
-  for (size_t i = 1; i < Flux.size(); ++i)
-    EXPECT_TRUE(Fichiers.count(Flux[i])) << "table file " << i << " of the image is no file of the base";
+  // The base received is the served one's header and table files, byte for byte, under its own name.
+  const fs::path Recue = Dossier / "recue";
+  fs::create_directory(Recue);
+  const auto Base = Lancer(Identifiants, {"base", Recue / "copie"});
+  EXPECT_NE(Base->Sortie().find("\nbase "), std::string::npos) << Base->Sortie() << Base->Erreur();
+  size_t Fichiers = 0;
+  for (const auto& Entree : fs::directory_iterator(Recue)) {
+    ++Fichiers;
+    EXPECT_EQ(Entree.path().stem(), "copie") << Entree.path();
+    EXPECT_TRUE(Lire(Entree.path()) == Lire(Dossier / ("bases/demo" + Entree.path().extension().string())))
+        << Entree.path();
+  }
+  EXPECT_GT(Fichiers, 30u);
+  EXPECT_TRUE(fs::exists(Recue / "copie.SMP"));
 
   // The weighting deleted, a new one takes its row: the new one's identifier is the one deleted.
   const auto Suppression = Lancer(Identifiants, {"requete", "0x80070300", std::to_string(Ponderation)});
