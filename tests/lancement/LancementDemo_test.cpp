@@ -291,18 +291,36 @@ std::vector<std::string> ProgrammesDans(const std::string& Chemin) {
   return R;
 }
 
-// Every stop stops everything: a signal during the preparation leaves nothing running and the next
-// run makes again what was cut short; a second run in the same folder is refused, naming the first;
-// the served port follows KY_PORT_DONNEES; a garbage connection from this machine does not bar
-// loopback; SIGHUP while serving stops the server, then the controller.
+// Every stop stops everything: Ctrl-C (SIGINT to the whole group, as a terminal sends it) while the
+// base is made, once the controller is started and once the server is, and SIGTERM to the script
+// alone, each end with their line and leave nothing running, the next run making again what was cut
+// short; a second run in the same folder is refused, naming the first; the served port follows
+// KY_PORT_DONNEES; a garbage connection from this machine does not bar loopback; SIGHUP while
+// serving stops the server, then the controller.
 TEST_F(LancementDemo, ChaqueArretArreteToutEtUnSecondLancementEstRefuse) {
-  {
-    TProcessusEssai Coupe(Script, {"--deja-construit"});
-    usleep(300000);
-    Coupe.Signaler(SIGTERM);
+  const struct {
+    const char* Apres;  // the line of the script awaited, or nothing: 300 ms
+    int Signal;
+    bool Groupe;
+  } Arrets[] = {{nullptr, SIGINT, true},
+                {"kycontroleur: PID ", SIGINT, true},
+                {"kyserveur: PID ", SIGINT, true},
+                {nullptr, SIGTERM, false}};
+  for (const auto& Arret : Arrets) {
+    SCOPED_TRACE(std::string(Arret.Apres ? Arret.Apres : "300 ms") + " " + strsignal(Arret.Signal));
+    // The script leads a group of its own, as a shell's foreground job.
+    TProcessusEssai Coupe("/usr/bin/setsid", {Script, "--deja-construit"});
+    if (Arret.Apres)
+      ASSERT_TRUE(Coupe.AttendreLigne(Arret.Apres, Patience)) << Coupe.Sortie() << Coupe.Erreur();
+    else
+      usleep(300000);
+    kill(Arret.Groupe ? -Coupe.Pid() : Coupe.Pid(), Arret.Signal);
     const int Statut = Coupe.Attendre(Patience);
-    // Ended by the signal, unless the whole preparation was over before it came.
-    EXPECT_TRUE(Statut == 143 || Coupe.Sortie().find("run: ready") != std::string::npos) << Statut << Coupe.Erreur();
+    // Stopped with its line, or the server stopped then the controller once the server started.
+    const std::string Ligne = "run: stopped by SIG" + std::string(Arret.Signal == SIGINT ? "INT" : "TERM");
+    EXPECT_TRUE((Statut == 128 + Arret.Signal && Coupe.Erreur().find(Ligne) != std::string::npos) ||
+                Coupe.Sortie().find("kyserveur ended (") != std::string::npos)
+        << Statut << Coupe.Sortie() << Coupe.Erreur();
     EXPECT_EQ(ProgrammesDans(Dossier.Chemin()), std::vector<std::string>{});
   }
   {
