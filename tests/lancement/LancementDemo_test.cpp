@@ -316,10 +316,10 @@ TEST_F(LancementDemo, ChaqueArretArreteToutEtUnSecondLancementEstRefuse) {
       usleep(300000);
     kill(Arret.Groupe ? -Coupe.Pid() : Coupe.Pid(), Arret.Signal);
     const int Statut = Coupe.Attendre(Patience);
-    // Stopped with its line, or the server stopped then the controller once the server started.
+    // Stopped with its line, or, had the server come to serve first, the server then the controller.
     const std::string Ligne = "run: stopped by SIG" + std::string(Arret.Signal == SIGINT ? "INT" : "TERM");
     EXPECT_TRUE((Statut == 128 + Arret.Signal && Coupe.Erreur().find(Ligne) != std::string::npos) ||
-                Coupe.Sortie().find("kyserveur ended (") != std::string::npos)
+                (Statut == 0 && Coupe.Sortie().find("kyserveur ended (0), kycontroleur ended (0)") != std::string::npos))
         << Statut << Coupe.Sortie() << Coupe.Erreur();
     EXPECT_EQ(ProgrammesDans(Dossier.Chemin()), std::vector<std::string>{});
   }
