@@ -355,6 +355,44 @@ bool ChargerBaseDepuisStream(TFlux& Flux) {
   return true;
 }
 
+bool EcrireBaseDepuisImage(std::span<const uint8_t> Image, const std::string& NomBase, std::string& Raison) {
+  // Everything is read and checked before a file is written.
+  TFluxMemoire Flux(Image.data(), Image.size());
+  std::vector<uint8_t> Entete;
+  std::array<std::vector<uint8_t>, NombreCodesTables> Tables;
+  bool Entier = Image.size() >= TailleNomImageBase;
+  if (Entier) {
+    Flux.SetPosition(TailleNomImageBase);
+    Entier = LireFluxInclus(Flux, Entete);
+  }
+  for (size_t t = 0; Entier && t < Tables.size(); ++t) Entier = LireFluxInclus(Flux, Tables[t]);
+  if (!Entier || Flux.Restant() != 0 || Entete.empty()) {
+    Raison = "the image is not a whole base (" + std::to_string(Image.size()) + " bytes)";
+    return false;
+  }
+  const std::string Nom = ChangerExtension(NomBase, ExtensionBase);
+  if (VerrouBaseTenuAilleurs(Nom)) {
+    Raison = Nom + " is in use by a server (lock file " + CheminVerrouBase(Nom) + ")";
+    return false;
+  }
+  constexpr unsigned Prive = 0600;
+  const auto Ecrire = [&](const std::string& Chemin, const std::vector<uint8_t>& Octets) {
+    return plateforme::RemplacerFichier(
+        Chemin, {reinterpret_cast<const char*>(Octets.data()), Octets.size()}, Prive, Raison);
+  };
+  for (size_t t = 0; t < Tables.size(); ++t) {
+    const std::string Chemin = ChangerExtension(Nom, ExtensionsTables[t]);
+    if (!Tables[t].empty()) {
+      if (!Ecrire(Chemin, Tables[t])) return false;
+    } else if (plateforme::FichierExiste(Chemin) && !plateforme::SupprimerFichier(Chemin)) {
+      // A table the image has no file of has none either in the base written, as in the base served.
+      Raison = Chemin + ": cannot be removed";
+      return false;
+    }
+  }
+  return Ecrire(Nom, Entete);
+}
+
 bool CodeFichierBaseValide(std::string_view Code) {
   if (Code.empty() || Code.size() > 3) return false;
   return std::all_of(Code.begin(), Code.end(), [](char c) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,15 @@ inline constexpr int NiveauCompressionImage = 6;
 // cut, a size is negative or beyond the bytes left, the header is refused by the reader or was
 // written by another version than this program's.
 bool ChargerBaseDepuisStream(TFlux& Flux);
+
+// Writes the image in Image (with its leading name, as a client receives it) as a base of its own
+// named NomBase: each table file the image holds beside NomBase's ".SMP" header, the header last, so
+// that a write cut short leaves no header naming missing files; a table file of a former base there
+// that the image lacks is removed. Each file is put in place at once, private to its account.
+// False, with the path or the fault in Raison and no header written, for an image cut short, a size
+// negative or beyond the bytes left, bytes after its last file, a base in use by a server, or a
+// write that failed.
+bool EcrireBaseDepuisImage(std::span<const uint8_t> Image, const std::string& NomBase, std::string& Raison);
 
 // Whether Code may name a file of the base sent or received: 1 to 3 ASCII letters or digits.
 bool CodeFichierBaseValide(std::string_view Code);

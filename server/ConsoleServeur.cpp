@@ -14,6 +14,9 @@ void TConsoleServeur::RetrouverUtilisateurCourant() {
 }
 
 void TConsoleServeur::EnregistrerBaseDuProfil(const std::string& NomBase) {
+  // Written now, the base given for this run would reach the controller after the planning's own
+  // and come back in its broadcast, from which later writes of the profile start.
+  if (FForm.OuvertureBaseImposee) return;
   XiEmpiler(TableProfilsServeurs);
   if (NumeroProfilCourant != 0 && TrouverProfilServeurParNumero(NumeroProfilCourant)) {
     TypeProfilServeur Profil = *TableProfilsServeurs;

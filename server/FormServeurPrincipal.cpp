@@ -546,8 +546,13 @@ bool TFormServeurPrincipalNouveau::ChargerPlanning(int32_t Numero) {
                                  "the planning names the base " + Nommee + "; serving " + Base + " (--base)");
         if (Base.empty()) {
           SansBase = true;
-        } else if (!OuvrirBase(Base)) {
-          BaseEnEchec = Base;
+        } else {
+          OuvertureBaseImposee = Imposee;
+          struct TFinOuverture {
+            bool& Drapeau;
+            ~TFinOuverture() { Drapeau = false; }
+          } Fin{OuvertureBaseImposee};
+          if (!OuvrirBase(Base)) BaseEnEchec = Base;
         }
         Profil.SetPublie(S.Actif());
         EnregistrerProfilServeurDistant(Profil);

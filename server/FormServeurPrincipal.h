@@ -156,6 +156,9 @@ class TFormServeurPrincipalNouveau {
   // The base given on the command line (--base): the first planning loaded serves it, whatever base
   // the planning named; empty once used.
   std::string BaseImposee;
+  // True while that base opens: an opened base is published to the planning (its profile names
+  // it), except this one, served for this run only.
+  bool OuvertureBaseImposee = false;
   // The current profile saved when the link was lost; zero-filled otherwise.
   TypeProfilServeur CopieProfilCourant{};
   // The base's globals of the program (null: none, as in some tests).

@@ -202,6 +202,46 @@ TEST_F(TEssaiImage, UneBaseRecueRemplaceLaBaseServieEtEstEnregistree) {
   EXPECT_TRUE(Etat().Tables == Envoye.Tables);
 }
 
+// An image as a client receives it, written as a base of its own, opens with the rows sent; its files
+// are those of the base sent, and a table file of a former base of that name is gone when the image
+// has none. An image not whole writes no file.
+TEST_F(TEssaiImage, UneImageEcriteEnBaseSOuvreAvecLesLignesEnvoyees) {
+  ASSERT_TRUE(SauverBase(false));
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Dossier / "Lycee"));
+  const TypeEtat Envoye = Etat();
+  const std::vector<uint8_t> Octets = Image();
+  std::string Raison;
+  const std::function<void(std::vector<uint8_t>&)> Abimees[] = {
+      [](std::vector<uint8_t>& O) { O.pop_back(); },
+      [](std::vector<uint8_t>& O) { O.push_back(0); },
+      [](std::vector<uint8_t>& O) { O.resize(TailleNomImageBase); },
+      [](std::vector<uint8_t>& O) { EcrireLE<int32_t>(O.data() + TailleNomImageBase, -1); },
+  };
+  for (const auto& Abimer : Abimees) {
+    std::vector<uint8_t> Abimee = Octets;
+    Abimer(Abimee);
+    EXPECT_FALSE(EcrireBaseDepuisImage(Abimee, Dossier / "Abimee", Raison));
+    EXPECT_NE(Raison.find("not a whole base"), std::string::npos) << Raison;
+  }
+  EXPECT_FALSE(fs::exists(Dossier / "Abimee.SMP"));
+  for (const char* Extension : ExtensionsTables) EXPECT_FALSE(fs::exists(Dossier / ("Abimee" + std::string(Extension))));
+
+  for (const char* Extension : ExtensionsTables) EcrireFichierEssai(Dossier / ("Copie" + std::string(Extension)), "ancien");
+  ASSERT_TRUE(EcrireBaseDepuisImage(Octets, Dossier / "Copie", Raison)) << Raison;
+  EXPECT_EQ(LireFichierEssai(Dossier / "Copie.SMP"), LireFichierEssai(Dossier / "Lycee.SMP"));
+  for (const char* Extension : ExtensionsTables) {
+    const fs::path Source = Dossier / ("Lycee" + std::string(Extension)), Copie = Dossier / ("Copie" + std::string(Extension));
+    EXPECT_EQ(fs::exists(Copie), fs::exists(Source)) << Extension;
+    if (fs::exists(Source)) {
+      EXPECT_EQ(LireFichierEssai(Copie), LireFichierEssai(Source)) << Extension;
+    }
+  }
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Dossier / "Copie")) << Boite.Dernier();
+  EXPECT_TRUE(Etat().Tables == Envoye.Tables);
+}
+
 // Slot 0 holds no row, and an all-0xFF slot is a free one: the rows around it keep their slots.
 TEST_F(TEssaiImage, UnEmplacementLibreNeDonnePasDeLigne) {
   std::vector<uint8_t> Recue = SansNom(Image());

@@ -77,14 +77,19 @@ TEST_F(BoutEnBout, UnUtilisateurCreeParLeServeurEstVuDeTousEtGardeParLeControleu
   EXPECT_NE(Fichier.str().find("utilisateur\t" + *Numero + "\tNEU\t"), std::string::npos) << Fichier.str();
 }
 
+// The image received is written as a base named after the file given: its header and table files,
+// every byte of the image but its leading name and the sizes of its 43 embedded files.
 TEST_F(BoutEnBout, UnClientRecoitLImageDeLaBase) {
-  const std::string Image = Dossier / "image";
-  auto Reception = Lancer(Consultation, {"base", Image});
+  const std::filesystem::path Recue = std::filesystem::path(Dossier.Chemin()) / "recue";
+  std::filesystem::create_directory(Recue);
+  auto Reception = Lancer(Consultation, {"base", Recue / "image"});
   EXPECT_EQ(Reception->Attendre(Patience), 0) << Reception->Erreur();
   const auto Taille = Reception->AttendreLigne("base ", 0);
   ASSERT_TRUE(Taille) << Reception->Sortie();
-  EXPECT_GT(std::stoul(*Taille), 0u);
-  EXPECT_EQ(std::filesystem::file_size(Image), std::stoul(*Taille));
+  EXPECT_TRUE(std::filesystem::exists(Recue / "image.SMP"));
+  uintmax_t Octets = 256 + 4 * 43;
+  for (const auto& Entree : std::filesystem::directory_iterator(Recue)) Octets += Entree.file_size();
+  EXPECT_EQ(Octets, std::stoul(*Taille));
 }
 
 // Each wrong password scores against the client's address (every client here comes from

@@ -263,9 +263,9 @@ TEST_F(Demon, LesSignauxDeLOperateurEnregistrentEtCopientLaBaseServie) {
   FermerBase();
 }
 
-// The planning names the base it served last; a daemon started with another --base serves that one,
-// says so in the operator log, and the planning names it from then on.
-// --base serves its base for this run only: the planning keeps naming its own.
+// A daemon started with another base than its planning's (--base) serves that one and says so in
+// the operator log, for this run only: the planning keeps naming its own, start after start. The
+// second start serves the first one's base as a client fetched it (kyclient base).
 TEST_F(Demon, LaBaseDonneeAuDemarragePasseAvantCelleQueNommeLePlanningPourCeLancementSeulement) {
   Creer("nommee");
   const std::string Nommee = Planning;
@@ -273,19 +273,26 @@ TEST_F(Demon, LaBaseDonneeAuDemarragePasseAvantCelleQueNommeLePlanningPourCeLanc
   Planning = Base("donnee");
   TProcessusEssai Creation(BaseDemo, {"--sortie", Planning, "--taille", "unite"});
   ASSERT_EQ(Creation.Attendre(Patience), 0) << Creation.Erreur();
+  const std::string Donnee = Planning, Recue = Base("recue");
   const int32_t AvantDonnee = VerifierBaseLaissee();
   for (int n = 1; n <= 2; ++n) {
     SCOPED_TRACE(n);
     ASSERT_NO_FATAL_FAILURE(Demarrer());
     EXPECT_NE(Lancer(CreerPonderation(n)).find("\nstatut 1\n"), std::string::npos);
+    if (n == 1) {
+      EXPECT_NE(Lancer({"base", Recue}).find("\nbase "), std::string::npos);
+    }
     Arreter(SIGTERM);
     EXPECT_NE(ProcessusServeur->Erreur().find("the planning names the base " + Nommee + "; serving " + Planning),
               std::string::npos)
         << ProcessusServeur->Erreur();
+    Planning = Recue;
   }
   EXPECT_EQ(VerifierBaseLaissee(), AvantDonnee + 2);
+  for (const std::string& Chemin : {Donnee, Recue}) EXPECT_FALSE(PlanningNomme(Chemin)) << Chemin;
   EXPECT_TRUE(PlanningNomme(Nommee)) << LireFichierEssai(Utilisateurs);
-  EXPECT_FALSE(PlanningNomme(Planning));
+  Planning = Donnee;
+  EXPECT_EQ(VerifierBaseLaissee(), AvantDonnee + 1);
   Planning = Nommee;
   EXPECT_EQ(VerifierBaseLaissee(), Avant);
 }

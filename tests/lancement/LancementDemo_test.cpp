@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -43,21 +42,6 @@ constexpr int Patience = 120;
 std::string Lire(const fs::path& Chemin) {
   std::ifstream Flux(Chemin, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(Flux), {});
-}
-
-// The embedded streams of a base image after its 256-byte name: Int32 size, then the bytes.
-std::vector<std::string> FluxImage(const std::string& Image) {
-  std::vector<std::string> Flux;
-  size_t Position = 256;
-  while (Position + 4 <= Image.size()) {
-    int32_t Taille = 0;
-    std::memcpy(&Taille, Image.data() + Position, 4);  // little-endian, as this machine
-    Position += 4;
-    if (Taille < 0 || Position + static_cast<size_t>(Taille) > Image.size()) return {};
-    Flux.push_back(Image.substr(Position, static_cast<size_t>(Taille)));
-    Position += static_cast<size_t>(Taille);
-  }
-  return Position == Image.size() ? Flux : std::vector<std::string>{};
 }
 
 uint32_t Lire32(const std::string& Octets, size_t Position) {
@@ -210,17 +194,20 @@ TEST_F(LancementDemo, UnUtilisateurAjouteAvantLeDemarrageSeServDeLaBaseDemo) {
     EXPECT_EQ(Cherche.Sortie().rfind("serveur 127.0.0.1:" + PortDonnees + "\nlogin 0 ", 0), 0u) << Cherche.Sortie();
   }
 
-  // The image received holds the base's header, then each of its table files, byte for byte.
-  const std::string Image = Dossier / "image";
-  const auto Base = Lancer(Identifiants, {"base", Image});
-  const std::vector<std::string> Flux = FluxImage(Lire(Image));
-  ASSERT_GT(Flux.size(), 30u) << Base->Sortie();
-  EXPECT_TRUE(Flux[0] == Lire(Dossier / "bases/demo.SMP"));
-  std::map<std::string, std::string> Fichiers;
-  for (const auto& Entree : fs::directory_iterator(Dossier / "bases"))
-    if (Entree.path().extension() != ".SMP") Fichiers[Lire(Entree.path())] = Entree.path().filename();
-  for (size_t i = 1; i < Flux.size(); ++i)
-    EXPECT_TRUE(Fichiers.count(Flux[i])) << "table file " << i << " of the image is no file of the base";
+  // The base received is the served one's header and table files, byte for byte, under its own name.
+  const fs::path Recue = Dossier / "recue";
+  fs::create_directory(Recue);
+  const auto Base = Lancer(Identifiants, {"base", Recue / "copie"});
+  EXPECT_NE(Base->Sortie().find("\nbase "), std::string::npos) << Base->Sortie() << Base->Erreur();
+  size_t Fichiers = 0;
+  for (const auto& Entree : fs::directory_iterator(Recue)) {
+    ++Fichiers;
+    EXPECT_EQ(Entree.path().stem(), "copie") << Entree.path();
+    EXPECT_TRUE(Lire(Entree.path()) == Lire(Dossier / ("bases/demo" + Entree.path().extension().string())))
+        << Entree.path();
+  }
+  EXPECT_GT(Fichiers, 30u);
+  EXPECT_TRUE(fs::exists(Recue / "copie.SMP"));
 
   // The weighting deleted, a new one takes its row: the new one's identifier is the one deleted.
   const auto Suppression = Lancer(Identifiants, {"requete", "0x80070300", std::to_string(Ponderation)});
@@ -303,18 +290,36 @@ std::vector<std::string> ProgrammesDans(const std::string& Chemin) {
   return R;
 }
 
-// Every stop stops everything: a signal during the preparation leaves nothing running and the next
-// run makes again what was cut short; a second run in the same folder is refused, naming the first;
-// the served port follows KY_PORT_DONNEES; a garbage connection from this machine does not bar
-// loopback; SIGHUP while serving stops the server, then the controller.
+// Every stop stops everything: Ctrl-C (SIGINT to the whole group, as a terminal sends it) while the
+// base is made, once the controller is started and once the server is, and SIGTERM to the script
+// alone, each end with their line and leave nothing running, the next run making again what was cut
+// short; a second run in the same folder is refused, naming the first; the served port follows
+// KY_PORT_DONNEES; a garbage connection from this machine does not bar loopback; SIGHUP while
+// serving stops the server, then the controller.
 TEST_F(LancementDemo, ChaqueArretArreteToutEtUnSecondLancementEstRefuse) {
-  {
-    TProcessusEssai Coupe(Script, {"--deja-construit"});
-    usleep(300000);
-    Coupe.Signaler(SIGTERM);
+  const struct {
+    const char* Apres;  // the line of the script awaited, or nothing: 300 ms
+    int Signal;
+    bool Groupe;
+  } Arrets[] = {{nullptr, SIGINT, true},
+                {"kycontroleur: PID ", SIGINT, true},
+                {"kyserveur: PID ", SIGINT, true},
+                {nullptr, SIGTERM, false}};
+  for (const auto& Arret : Arrets) {
+    SCOPED_TRACE(std::string(Arret.Apres ? Arret.Apres : "300 ms") + " " + strsignal(Arret.Signal));
+    // The script leads a group of its own, as a shell's foreground job.
+    TProcessusEssai Coupe("/usr/bin/setsid", {Script, "--deja-construit"});
+    if (Arret.Apres)
+      ASSERT_TRUE(Coupe.AttendreLigne(Arret.Apres, Patience)) << Coupe.Sortie() << Coupe.Erreur();
+    else
+      usleep(300000);
+    kill(Arret.Groupe ? -Coupe.Pid() : Coupe.Pid(), Arret.Signal);
     const int Statut = Coupe.Attendre(Patience);
-    // Ended by the signal, unless the whole preparation was over before it came.
-    EXPECT_TRUE(Statut == 143 || Coupe.Sortie().find("run: ready") != std::string::npos) << Statut << Coupe.Erreur();
+    // Stopped with its line, or, had the server come to serve first, the server then the controller.
+    const std::string Ligne = "run: stopped by SIG" + std::string(Arret.Signal == SIGINT ? "INT" : "TERM");
+    EXPECT_TRUE((Statut == 128 + Arret.Signal && Coupe.Erreur().find(Ligne) != std::string::npos) ||
+                (Statut == 0 && Coupe.Sortie().find("kyserveur ended (0), kycontroleur ended (0)") != std::string::npos))
+        << Statut << Coupe.Sortie() << Coupe.Erreur();
     EXPECT_EQ(ProgrammesDans(Dossier.Chemin()), std::vector<std::string>{});
   }
   {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ImageBase.h"
 #include "network/AdresseSocket.h"
 #include "network/CodesMessages.h"
 #include "network/MessagesTcp.h"
@@ -219,7 +220,8 @@ int Exclusif(TClientConnecte& Client, const TOptionsClient& Options) {
   return SortieOk;
 }
 
-// The served base's image, written to Fichier as it came.
+// The served base, received as its image and written as a base of its own named Fichier (its
+// ".SMP" header and its table files beside it), which a server opens and serves.
 int RecevoirBase(TClientConnecte& Client, const std::vector<std::string>& Arguments) {
   if (Arguments.size() != 1) return SortieUsage;
   std::optional<std::vector<uint8_t>> Image;
@@ -239,10 +241,8 @@ int RecevoirBase(TClientConnecte& Client, const std::vector<std::string>& Argume
     if (Refuse) Ecrire("base refusee");
     return Client.TcpActif() ? SortieErreur : SortieSansConnexion;
   }
-  std::ofstream Fichier(Arguments[0], std::ios::binary | std::ios::trunc);
-  Fichier.write(reinterpret_cast<const char*>(Image->data()), static_cast<std::streamsize>(Image->size()));
-  if (!Fichier.flush()) {
-    std::cerr << "kyclient: cannot write " << Arguments[0] << "\n";
+  if (std::string Raison; !EcrireBaseDepuisImage(*Image, Arguments[0], Raison)) {
+    std::cerr << "kyclient: the base received is not written: " << Raison << "\n";
     return SortieErreur;
   }
   Ecrire("base " + std::to_string(Image->size()));
