@@ -27,6 +27,7 @@
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RegroupementsCours.h"
 #include "model/tables/RelationsFamilles.h"
+#include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/Voisinage.h"
@@ -822,4 +823,41 @@ TEST_F(TEssaiCommandesTables, AppartenancesEtLiens) {
   VerifierInvariantLiens();
   const std::vector<TypeOrdreAttendu> O = Ordres();
   EXPECT_EQ(std::count(O.begin(), O.end(), TypeOrdreAttendu{CT_LPP, Sup}), 2);
+}
+
+// Links made mandatory again where the parts of a class that links by students share one; a student
+// refused in a part that shares a group with his own: no membership, no link, the set answered all
+// the same.
+TEST_F(TEssaiCommandesTables, LiensObligatoiresEtGroupeCommun) {
+  const std::vector<int64_t> Eleves = IdentsEleves();
+  const uint32_t AG1 = Ressource("6e A G1"), AG2 = Ressource("6e A G2"), BG1 = Ressource("6e B G1"),
+                 BG2 = Ressource("6e B G2");
+  ASSERT_TRUE(Executer(CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES, 0,
+                       LE32(IdentRessource("6e B G2")) + LE32(0) + Ensemble({Eleves[1]})));
+  ASSERT_EQ(Lien(BG1, BG2), 1);
+  const int32_t LPP = CT_LPP;
+  Derouler({
+      {"every link optional", CM_CHANGER_LIENS_OBLIGATOIRES_EN_FACULTATIFS, V(0), D(), true, {{LPP, Mod}, {LPP, Mod}}},
+      {"the shared students make it mandatory", CM_CHANGER_LIENS_FACULTATIFS_EN_OBLIGATOIRES, V(0), D(), true,
+       {{LPP, Mod}, {LPP, Mod}}},
+      {"nothing left to make mandatory", CM_CHANGER_LIENS_FACULTATIFS_EN_OBLIGATOIRES, V(0), D(), true, {}},
+  });
+  VerifierInvariantLiens();
+
+  const uint32_t Groupe = NouvelleRessource(GR_Groupe, "GRP");
+  ASSERT_NE(Groupe, 0u);
+  ASSERT_TRUE(CreerRelationRessources(Groupe, AG1));
+  ASSERT_TRUE(CreerRelationRessources(Groupe, AG2));
+  const int32_t Appartenances = TableRelationsRessourceEleve.NombreLignes();
+  // Student 0 is in "6e A G1".
+  EXPECT_FALSE(Executer(CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES, 0,
+                        LE32(IdentRessource("6e A G2")) + LE32(0) + Ensemble({Eleves[0]})));
+  EXPECT_TRUE(Ordres().empty());
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({Eleves[0]}));
+  EXPECT_EQ(TableRelationsRessourceEleve.NombreLignes(), Appartenances);
+  EXPECT_EQ(Lien(AG1, AG2), -1);
+  // Nor may the two be linked by hand.
+  EXPECT_FALSE(Executer(CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, 0,
+                        Paire(IdentRessource("6e A G1"), IdentRessource("6e A G2"), 0)));
 }
