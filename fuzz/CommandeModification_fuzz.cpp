@@ -12,16 +12,17 @@
 // settings 0x32, the general parameters 0x01, the working days 0x02, the holidays 0x09, the
 // half-board 0x03, the hour labels 0x04, the placement options 0x05, the civilities 0x06, the
 // calendars 0x08, the course groupings 0x18, the teacher quotas 0x22, the teacher statuses 0x25, the
-// countries 0x28, the places 0x29, the admission modes 0x2E, the families 0x0B, the sub-families 0x0C
-// and the family assignments 0x13), which so get most of the requests; set, to the family (selector
+// countries 0x28, the places 0x29, the admission modes 0x2E, the families 0x0B, the sub-families 0x0C,
+// the family assignments 0x13, the students 0x2A, their memberships 0x2B and the links between parts
+// 0x2F), which so get most of the requests; set, to the family (selector
 // mod 0x37); its bit 6 makes the value a row
 // identifier of the family's table (row size × (value mod 64); value mod 64 for the settings) so
 // that requests name rows that exist.
 //
 // After each request the command stack must be empty, and after each input every table's file must
 // hold exactly the rows of its store, each in the slot its identifier names, every journey must
-// join two sites that exist, and the holidays must be maximal runs of days: no two overlapping or
-// touching. Any crash, leak, undefined behaviour, exception or disagreement is a finding.
+// join two sites that exist, the holidays must be maximal runs of days: no two overlapping or
+// touching, and every link between parts must have its reverse with the same flag. Any crash, leak, undefined behaviour, exception or disagreement is a finding.
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/EnteteBase.h"
@@ -42,6 +44,9 @@
 #include "fuzz/OutilsFuzz.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Eleves.h"
+#include "model/resources/LiensPartie.h"
+#include "model/resources/RelationsRessourceEleve.h"
 #include "model/UnitesModel.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/CommandesModification.h"
@@ -280,13 +285,27 @@ constexpr struct {
     {0x22, TailleLigneQuotitesProfesseur}, {0x25, TailleLigneStatutProfesseur}, {0x28, TailleLignePays},
     {0x29, TailleLigneLieu}, {0x2E, TailleLigneModalite}, {0x0B, TailleLigneFamille},
     {0x0C, TailleLigneSousFamille}, {0x13, TailleLigneRelationFamille}, {0x0B, TailleLigneFamille},
-    {0x0C, TailleLigneSousFamille}, {0x13, TailleLigneRelationFamille}, {0x25, TailleLigneStatutProfesseur},
+    {0x2A, TailleLigneEleve}, {0x2B, TailleLigneRelationRessourceEleve}, {0x2F, TailleLigneLienPartie},
     {0x06, TailleLigneCivilite}};
 static_assert(std::size(FamillesEcrites) == 32, "the selector's five low bits pick the entry");
 
 // The reference tables, the families and the assignments: tables whose rows start with their `Ident`.
-constexpr int32_t TablesReference[] = {CT_CIV, CT_CAL, CT_RGC, CT_APP, CT_STP, CT_PAY,
-                                       CT_LIE, CT_MAD, CT_FMR, CT_SFM, CT_RFM};
+constexpr int32_t TablesReference[] = {CT_CIV, CT_CAL, CT_RGC, CT_APP, CT_STP, CT_PAY, CT_LIE,
+                                       CT_MAD, CT_FMR, CT_SFM, CT_RFM, CT_ELE, CT_RRE, CT_LPP};
+
+// The links between parts: the row (A, B) exists exactly when (B, A) does, with the same flag.
+void VerifierLiensPartie() {
+  std::set<std::pair<uint32_t, uint32_t>> Obligatoires, Facultatifs;
+  void* T = TableLiensPartie.Magasin();
+  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) {
+    const TypeLienPartie& L = TableLiensPartie.Ligne();
+    if (L.Ressource1 == L.Ressource2) std::abort();
+    (L.Obligatoire ? Obligatoires : Facultatifs).emplace(L.Ressource1, L.Ressource2);
+  }
+  for (const auto* Paires : {&Obligatoires, &Facultatifs})
+    for (const auto& [A, B] : *Paires)
+      if (Paires->count({B, A}) == 0) std::abort();
+}
 
 // Table Code's file holds exactly its store's rows: as many live slots as rows, and in the slot each
 // row's `Ident` names the bytes the table's save converter makes of it now.
@@ -360,6 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   VerifierFichiersSites();
   VerifierJoursFeries();
   for (const int32_t Code : TablesReference) VerifierFichierTable(Code);
+  VerifierLiensPartie();
   Retablir();
   return 0;
 }
