@@ -227,6 +227,27 @@ class BoutEnBoutTablesReference : public TPlanningServiEssai {
     EXPECT_EQ(Reponses.size(), Requetes.size()) << Client->Sortie();
     return Reponses;
   }
+
+  // What the listener saw once it saw Requetes requests end (or its patience ran out), then stopped:
+  // per request, its lines starting with Prefixe.
+  static std::vector<std::vector<std::string>> Recueillir(TProcessusEssai& Auditeur, size_t Requetes,
+                                                          const std::string& Prefixe) {
+    std::vector<std::vector<std::string>> Vus;
+    for (int Essai = 0; Essai < 10 * Patience; ++Essai) {
+      Auditeur.Recueillir();
+      Vus.clear();
+      std::istringstream Lignes(Auditeur.Sortie());
+      for (std::string Ligne; std::getline(Lignes, Ligne);) {
+        if (Ligne.rfind("debut ", 0) == 0) Vus.emplace_back();
+        if (Ligne.rfind(Prefixe, 0) == 0 && !Vus.empty()) Vus.back().push_back(Ligne);
+      }
+      if (Vus.size() >= Requetes && Auditeur.Sortie().rfind("fin ") > Auditeur.Sortie().rfind("debut ")) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    Auditeur.Signaler(SIGTERM);
+    Auditeur.Attendre(Patience);
+    return Vus;
+  }
 };
 
 TEST_F(BoutEnBoutTablesReference, ChaqueFamilleRepondDiffuseEtGardeSesLignes) {
@@ -275,20 +296,7 @@ TEST_F(BoutEnBoutTablesReference, ChaqueFamilleRepondDiffuseEtGardeSesLignes) {
 
   // The listener saw each request from its begin to its end, with the rows it inserted.
   const size_t Requetes = Creations.size() + Suivantes.size();
-  std::vector<std::vector<std::string>> Vus;
-  for (int Essai = 0; Essai < 10 * Patience; ++Essai) {
-    Auditeur->Recueillir();
-    Vus.clear();
-    std::istringstream Lignes(Auditeur->Sortie());
-    for (std::string Ligne; std::getline(Lignes, Ligne);) {
-      if (Ligne.rfind("debut ", 0) == 0) Vus.emplace_back();
-      if (Ligne.rfind("modif 0 ", 0) == 0 && !Vus.empty()) Vus.back().push_back(Ligne);
-    }
-    if (Vus.size() >= Requetes && Auditeur->Sortie().rfind("fin ") > Auditeur->Sortie().rfind("debut ")) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  Auditeur->Signaler(SIGTERM);
-  Auditeur->Attendre(Patience);
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, Requetes, "modif 0 ");
   ASSERT_EQ(Vus.size(), Requetes) << Auditeur->Sortie();
   for (size_t i = 0; i < Requetes; ++i) {
     const size_t Attendues = i == 3 ? 0 : i == Requetes - 1 ? 2 : 1;  // a deletion; two students
@@ -367,20 +375,7 @@ TEST_F(BoutEnBoutTablesReference, LesElevesLeursAppartenancesEtLeursLiens) {
 
   // Per request, the rows it changed as "modif OPERATION TABLE IDENT SIZE".
   constexpr size_t Requetes = 5;
-  std::vector<std::vector<std::string>> Vus;
-  for (int Essai = 0; Essai < 10 * Patience; ++Essai) {
-    Auditeur->Recueillir();
-    Vus.clear();
-    std::istringstream Lignes(Auditeur->Sortie());
-    for (std::string Ligne; std::getline(Lignes, Ligne);) {
-      if (Ligne.rfind("debut ", 0) == 0) Vus.emplace_back();
-      if (Ligne.rfind("modif ", 0) == 0 && !Vus.empty()) Vus.back().push_back(Ligne);
-    }
-    if (Vus.size() >= Requetes && Auditeur->Sortie().rfind("fin ") > Auditeur->Sortie().rfind("debut ")) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  Auditeur->Signaler(SIGTERM);
-  Auditeur->Attendre(Patience);
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, Requetes, "modif ");
   ASSERT_EQ(Vus.size(), Requetes) << Auditeur->Sortie();
   const auto Mots = [](const std::string& Ligne) {
     std::istringstream Flux(Ligne);
