@@ -21,6 +21,7 @@
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/CommandesModification.h"
+#include "model/tables/DroitsRequete.h"
 #include "model/tables/Familles.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
@@ -860,4 +861,39 @@ TEST_F(TEssaiCommandesTables, LiensObligatoiresEtGroupeCommun) {
   // Nor may the two be linked by hand.
   EXPECT_FALSE(Executer(CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, 0,
                         Paire(IdentRessource("6e A G1"), IdentRessource("6e A G2"), 0)));
+}
+
+namespace {
+
+// A user who may neither create, change nor delete students.
+class TDroitsSansEleves final : public TDroitsServeur {
+ public:
+  bool PeutCreerEleve() override { return false; }
+  bool PeutModifierEleve() override { return false; }
+  bool PeutSupprimerEleve() override { return false; }
+};
+
+}  // namespace
+
+// Without the rights on students, the students' family changes nothing, pushes nothing and answers
+// nothing; the memberships' family tests no right.
+TEST_F(TEssaiCommandesTables, ElevesSansDroits) {
+  TDroitsSansEleves Droits;
+  IDroitsRequete* const Avant = EnregistrerDroitsRequete(&Droits);
+  const std::vector<int64_t> Eleves = IdentsEleves();
+  const uint32_t E0 = static_cast<uint32_t>(Eleves[0]);
+  Derouler({
+      {"a creation", CM_CREER_ELEVE, V(0), D(Chaine("X", 25) + Chaine("Y", 25) + Octets(12, 0)), false, {}},
+      {"a name", CM_MODIFIER_NOM_ELEVE, V(E0), D(Chaine("X", 25)), false, {}},
+      {"an identifier", CM_MODIFIER_IDENTIFIANT_ELEVE, V(E0), D(Chaine("X", 80)), false, {}},
+      {"the owners of a set", CM_MODIFIER_PROPRIO_DU_TABLEAU_ELEVE, V(0), [&] { return Chaine("ab", 3) + Ensemble({E0}); },
+       false, {}},
+      {"a deletion", CM_SUPPRIMER_ELEVE, V(E0), D(Octet(0)), false, {}},
+      {"every student", CM_SUPPRIMER_TOUS_LES_ELEVES, V(0), D(Octet(0)), false, {}},
+      {"a set", CM_SUPPRIMER_ELEVES_DU_TABLEAU, V(0), [&] { return Ensemble({E0}); }, false, {}},
+  });
+  EXPECT_TRUE(Serveur.Reponses.empty());
+  EXPECT_TRUE(Executer(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, 0, LE32(0) + Ensemble({Eleves[0]})));
+  EXPECT_FALSE(Ordres().empty());
+  EnregistrerDroitsRequete(Avant);
 }
