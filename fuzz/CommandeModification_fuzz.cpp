@@ -8,22 +8,24 @@
 //
 // A request is: a selector byte, two bytes of operation, four bytes of value, a size byte and that
 // many bytes of data. The selector's bit 7 clear sends the request to one of the families written so
-// far (by its five low bits: the weightings 0x07, the sites 0x30, the journeys 0x31, the site
-// settings 0x32, the general parameters 0x01, the working days 0x02, the holidays 0x09, the
+// far (by its six low bits, modulo the number of entries: the weightings 0x07, the sites 0x30, the
+// journeys 0x31, the site settings 0x32, the general parameters 0x01, the working days 0x02, the holidays 0x09, the
 // half-board 0x03, the hour labels 0x04, the placement options 0x05, the civilities 0x06, the
 // calendars 0x08, the course groupings 0x18, the teacher quotas 0x22, the teacher statuses 0x25, the
 // countries 0x28, the places 0x29, the admission modes 0x2E, the families 0x0B, the sub-families 0x0C,
 // the family assignments 0x13, the typologies 0x0D, the cursus 0x10, the modules 0x34, the
-// cursus-module relations 0x35, the subject contributions 0x16 and the contributions per period
-// 0x36), which so get most of the requests; set, to the family (selector
+// cursus-module relations 0x35, the subject contributions 0x16, the contributions per period 0x36,
+// the unavailabilities of resources 0x1D and of courses 0x1E and by table 0x1F, the students 0x2A,
+// their memberships 0x2B and the links between parts 0x2F), which so get most of the requests; set,
+// to the family (selector
 // mod 0x37); its bit 6 makes the value a row
 // identifier of the family's table (row size × (value mod 64); value mod 64 for the settings) so
 // that requests name rows that exist.
 //
 // After each request the command stack must be empty, and after each input every table's file must
 // hold exactly the rows of its store, each in the slot its identifier names, every journey must
-// join two sites that exist, and the holidays must be maximal runs of days: no two overlapping or
-// touching. Any crash, leak, undefined behaviour, exception or disagreement is a finding.
+// join two sites that exist, the holidays must be maximal runs of days: no two overlapping or
+// touching, and every link between parts must have its reverse with the same flag. Any crash, leak, undefined behaviour, exception or disagreement is a finding.
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +40,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/EnteteBase.h"
@@ -46,7 +49,10 @@
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/Cours.h"
+#include "model/resources/Eleves.h"
+#include "model/resources/LiensPartie.h"
 #include "model/resources/RelationsApportPeriode.h"
+#include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
 #include "model/UnitesModel.h"
 #include "model/tables/ApportsMatiere.h"
@@ -295,14 +301,30 @@ constexpr struct {
     {0x0C, TailleLigneSousFamille}, {0x13, TailleLigneRelationFamille},
     // The unavailabilities name their resources (0x1D, 0x1F) or courses (0x1E) by identifier.
     {0x1D, TailleLigneRessource}, {0x1E, TailleLigneCours}, {0x1F, TailleLigneRessource},
-    {0x16, TailleLigneApportMatiere}, {0x36, TailleLigneRelationApportPeriode}};
-static_assert(std::size(FamillesEcrites) == 32, "the selector's five low bits pick the entry");
+    {0x16, TailleLigneApportMatiere}, {0x36, TailleLigneRelationApportPeriode},
+    {0x2A, TailleLigneEleve}, {0x2B, TailleLigneRelationRessourceEleve}, {0x2F, TailleLigneLienPartie}};
+static_assert(std::size(FamillesEcrites) <= 64, "the selector's six low bits pick the entry");
 
 // The reference tables, the families and the assignments, the typologies, cursus, modules, their
-// relations, the subject contributions and the contributions per period: tables whose rows start
-// with their `Ident`.
+// relations, the subject contributions and the contributions per period, the students, their
+// memberships and the links between parts: tables whose rows start with their `Ident`.
 constexpr int32_t TablesReference[] = {CT_CIV, CT_CAL, CT_RGC, CT_APP, CT_STP, CT_PAY, CT_LIE, CT_MAD, CT_FMR,
-                                       CT_SFM, CT_RFM, CT_TYP, CT_CUR, CT_MDL, CT_RCM, CT_PAM, CT_RAP};
+                                       CT_SFM, CT_RFM, CT_TYP, CT_CUR, CT_MDL, CT_RCM, CT_PAM, CT_RAP,
+                                       CT_ELE, CT_RRE, CT_LPP};
+
+// The links between parts: the row (A, B) exists exactly when (B, A) does, with the same flag.
+void VerifierLiensPartie() {
+  std::set<std::pair<uint32_t, uint32_t>> Obligatoires, Facultatifs;
+  void* T = TableLiensPartie.Magasin();
+  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) {
+    const TypeLienPartie& L = TableLiensPartie.Ligne();
+    if (L.Ressource1 == L.Ressource2) std::abort();
+    (L.Obligatoire ? Obligatoires : Facultatifs).emplace(L.Ressource1, L.Ressource2);
+  }
+  for (const auto* Paires : {&Obligatoires, &Facultatifs})
+    for (const auto& [A, B] : *Paires)
+      if (Paires->count({B, A}) == 0) std::abort();
+}
 
 // Table Code's file holds exactly its store's rows: as many live slots as rows, and in the slot each
 // row's `Ident` names the bytes the table's save converter makes of it now.
@@ -361,7 +383,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   size_t i = 0;
   while (i + 8 <= Taille) {
     const uint8_t Selecteur = Donnees[i];
-    const auto& Ecrite = FamillesEcrites[Selecteur & 31];
+    const auto& Ecrite = FamillesEcrites[(Selecteur & 63) % std::size(FamillesEcrites)];
     const uint32_t Famille = Selecteur & 0x80 ? Selecteur % 0x37 : Ecrite.Famille;
     const uint32_t Operation = static_cast<uint32_t>(Donnees[i + 1]) << 8 | Donnees[i + 2];
     uint32_t Valeur = LireLE<uint32_t>(Donnees + i + 3);
@@ -384,6 +406,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
       std::fprintf(stderr, "%s\n", Defaut.c_str());
       std::abort();
     }
+  VerifierLiensPartie();
   Retablir();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <span>
 
+#include "model/resources/CommandesEleves.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
@@ -247,6 +248,9 @@ bool ParcourirElevesDuLieu(TypeRoutineXi Action, void* Argument) {
 bool ParcourirElevesDuPays(TypeRoutineXi Action, void* Argument) {
   return ParcourirElevesDe(&TypeEleve::Pays, TablePays.NumeroCourant(), Action, Argument);
 }
+bool ParcourirElevesDeLaVille(TypeRoutineXi Action, void* Argument) {
+  return ParcourirElevesDe(&TypeEleve::Ville, TableLieux.NumeroCourant(), Action, Argument);
+}
 bool ParcourirElevesDeModaliteAdmission(TypeRoutineXi Action, void* Argument) {
   return ParcourirElevesDe(&TypeEleve::ModaliteAdmission, TableModesAdmission.NumeroCourant(), Action, Argument);
 }
@@ -292,9 +296,11 @@ void InscrireEleves() {
 void InitialiserUniteEleves() {
   TracerModule("Initialisation du module Eleves.");
   TableEleves.Demarrer();
+  InstallerReportsEleves();
 }
 
 void FinaliserUniteEleves() {
   TracerModule("Finalisation du module Eleves.");
+  RetirerReportsEleves();
   TableEleves.Arreter();
 }

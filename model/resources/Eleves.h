@@ -121,6 +121,8 @@ bool ParcourirEleves(int32_t Index, TypeRoutineXi Action, void* Argument);
 bool ParcourirElevesDuLieu(TypeRoutineXi Action, void* Argument);
 bool ParcourirElevesDuPays(TypeRoutineXi Action, void* Argument);
 bool ParcourirElevesDeModaliteAdmission(TypeRoutineXi Action, void* Argument);
+// The same for the students who live in the current place (`Ville`).
+bool ParcourirElevesDeLaVille(TypeRoutineXi Action, void* Argument);
 
 // `CM_CREER_ELEVE`: needs the right to create students (else False, nothing pushed). A new student of
 // those names (cut to 25) and date, numbered from the counter; answers its status and identifier. A

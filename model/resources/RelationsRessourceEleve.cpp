@@ -5,7 +5,9 @@
 #include "model/resources/Eleves.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/Ressources.h"
+#include "model/resources/ParcoursRessources.h"
 #include "model/tables/ParametresBase.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/RelationsRessources.h"
 #include "runtime/Octets.h"
@@ -99,7 +101,8 @@ bool ParcourirAppartenancesDeEleve(uint32_t Eleve, uint8_t Genre, TypeRoutineXi 
   return Arrete;
 }
 
-// The resource record's EffectifCalcule := Effectif, the row written through; the position kept.
+// The resource record's EffectifCalcule := Effectif, the row written through, then the headcounts of
+// the groups it belongs to; the position kept.
 void FixerEffectifCalcule(uint32_t Ressource, int32_t Effectif) {
   EmpilerRessourceCourante();
   if (XiAllerA(TableRessources.Magasin(), Ressource)) {
@@ -107,7 +110,32 @@ void FixerEffectifCalcule(uint32_t Ressource, int32_t Effectif) {
     TableRessources.Modifier(static_cast<uint32_t>(TableRessources.Ligne().Ident));
   }
   DepilerRessourceCourante();
+  RecalculerEffectifsGroupesDe(Ressource);
 }
+
+// What the switches of the general parameters ask of the memberships and the links.
+class TCascadesEleves final : public ICascadesParametresGeneraux {
+ public:
+  void RecalculerEffectifsGroupes() override {
+    std::vector<uint32_t> Groupes;
+    ParcourirRessources(
+        [](void* A) {
+          if (TableRessources.Ligne().Genre == GR_Groupe) NoterRessourceCourante(A);
+          return false;
+        },
+        &Groupes);
+    TRetourPosition Retour(TableRessources);
+    for (const uint32_t G : Groupes)
+      if (XiAllerA(TableRessources.Magasin(), G)) RecalculerEffectifGroupe();
+  }
+  void SupprimerLiensPartiesEntreClasses() override {
+    if (TableLiensPartie.Existe())
+      XiParcourir(TableLiensPartie.Magasin(), 0, SupprimerLienCourant, nullptr, LienEntreClassesDifferentes, nullptr,
+                  true);
+  }
+};
+TCascadesEleves GCascades;
+ICascadesParametresGeneraux* GCascadesAvant = nullptr;
 
 bool Partagent(const std::vector<uint32_t>& A, const std::vector<uint32_t>& B, uint32_t Sauf) {
   for (const uint32_t E : A)
@@ -167,6 +195,8 @@ std::vector<uint32_t> ElevesDeRessource(uint32_t Ressource) {
 bool CreerRelationRessourceEleve(uint32_t Ressource, uint32_t Eleve) {
   if (!TableRelationsRessourceEleve.Existe() || !RessourceExiste(Ressource) || !EleveExiste(Eleve)) return false;
   const uint8_t Genre = GenreDeRessource(Ressource);
+  // The load refuses any other kind: such a membership would be lost at the next opening.
+  if (Genre != GR_Classe && !EstPartie(Genre)) return false;
   TypeRelationRessourceEleve& M = Courante();
   M = TypeRelationRessourceEleve{};
   M.Genre = Genre;
@@ -219,6 +249,57 @@ bool SupprimerRelationRessourceEleveCourante(uint8_t Inutilise, uint8_t Supprime
     Succes = TableRelationsRessourceEleve.Supprimer(static_cast<uint32_t>(M.Ident));
   DepilerCommande();
   return Succes;
+}
+
+void RecalculerEffectifGroupe() {
+  const uint32_t Groupe = TableRessources.NumeroCourant();
+  if (Groupe == 0 || TableRessources.Ligne().Genre != GR_Groupe) return;
+  int32_t Somme = 0;
+  ParcourirComposantesDeGroupe(
+      Groupe,
+      [](void* A) {
+        *static_cast<int32_t*>(A) += EffectifRessourceCourante();
+        return false;
+      },
+      &Somme);
+  if (!XiAllerA(TableRessources.Magasin(), Groupe) || TableRessources.Ligne().EffectifCalcule == Somme) return;
+  TableRessources.Ligne().EffectifCalcule = Somme;
+  TableRessources.Modifier(static_cast<uint32_t>(TableRessources.Ligne().Ident));
+}
+
+void RecalculerEffectifsGroupesDe(uint32_t Ressource) {
+  const std::vector<uint32_t> Groupes = GroupesDeRessource(Ressource);
+  if (Groupes.empty()) return;
+  TRetourPosition Retour(TableRessources);
+  for (const uint32_t G : Groupes)
+    if (XiAllerA(TableRessources.Magasin(), G)) RecalculerEffectifGroupe();
+}
+
+uint32_t AppartenanceDe(uint8_t Genre, uint32_t Ressource, uint32_t Eleve) {
+  if (!TableRelationsRessourceEleve.Existe()) return 0;
+  TRetourPosition Retour(TableRelationsRessourceEleve);
+  TypeRelationRessourceEleve& M = Courante();
+  M = TypeRelationRessourceEleve{};
+  M.Genre = Genre;
+  M.Ressource = Ressource;
+  M.Eleve = Eleve;
+  XiChercher(TableRelationsRessourceEleve.Magasin(), IndexRessourceEleve);
+  return XiResultat == XiCleEgale ? TableRelationsRessourceEleve.NumeroCourant() : 0;
+}
+
+bool SupprimerAppartenancesDeEleve(uint32_t Eleve, uint8_t Genre, uint8_t Inutilise) {
+  if (!TableRelationsRessourceEleve.Existe() || Eleve == 0) return false;
+  TRetourPosition Retour(TableRelationsRessourceEleve);
+  bool Supprimee = false;
+  // Again until none is left: leaving a class also leaves its parts, which the list may still hold.
+  for (bool Encore = true; Encore;) {
+    Encore = false;
+    for (const uint32_t N : AppartenancesDeEleve(Eleve, Genre)) {
+      if (!XiAllerA(TableRelationsRessourceEleve.Magasin(), N)) continue;
+      if (SupprimerRelationRessourceEleveCourante(Inutilise, 0)) Supprimee = Encore = true;
+    }
+  }
+  return Supprimee;
 }
 
 void CreerRelationsRessourceEleveParDefaut() {
@@ -346,9 +427,12 @@ void InscrireRelationsRessourceEleve() {
 void InitialiserUniteRelationsRessourceEleve() {
   TracerModule("Initialisation du module RelationsRessourceEleve.");
   TableRelationsRessourceEleve.Demarrer();
+  GCascadesAvant = EnregistrerCascadesParametresGeneraux(&GCascades);
 }
 
 void FinaliserUniteRelationsRessourceEleve() {
   TracerModule("Finalisation du module RelationsRessourceEleve.");
+  EnregistrerCascadesParametresGeneraux(GCascadesAvant);
+  GCascadesAvant = nullptr;
   TableRelationsRessourceEleve.Arreter();
 }

@@ -44,8 +44,8 @@ void DepilerRelationRessourceEleveCourante();
 // registered find routine.
 bool TrouverRelationRessourceEleve(uint32_t Ident);
 
-// A membership of student record Eleve in resource record Ressource (of its kind; callers pass classes
-// and parts): False when either is missing or the membership exists. The resource's headcount is
+// A membership of student record Eleve in resource record Ressource (of its kind): False when either is
+// missing, the resource is not a class or a part, or the membership exists. The resource's headcount is
 // recounted and written through, then the membership.
 bool CreerRelationRessourceEleve(uint32_t Ressource, uint32_t Eleve);
 // Deletes the current membership: a class membership first takes the student out of that class's
@@ -53,6 +53,16 @@ bool CreerRelationRessourceEleve(uint32_t Ressource, uint32_t Eleve);
 // deletes the mandatory ones (1), and deletes the links to parts of other classes left without a common
 // student. The resource's headcount drops by one. Inutilise is passed on to the nested deletions only.
 bool SupprimerRelationRessourceEleveCourante(uint8_t Inutilise, uint8_t SupprimerLiens);
+// The record of the membership (Genre, Ressource, Eleve), 0 when none; the position kept.
+uint32_t AppartenanceDe(uint8_t Genre, uint32_t Ressource, uint32_t Eleve);
+// Deletes every membership of student record Eleve of kind Genre (0: every kind), each as
+// SupprimerRelationRessourceEleveCourante(Inutilise, 0) does; answers whether one was deleted.
+bool SupprimerAppartenancesDeEleve(uint32_t Eleve, uint8_t Genre, uint8_t Inutilise);
+// For the current resource when it is a group: its computed headcount := the sum of the headcounts
+// (`EffectifRessourceCourante`) of its members that are not groups, written through when it changes.
+void RecalculerEffectifGroupe();
+// The same for every group that holds resource record Ressource; the position kept.
+void RecalculerEffectifsGroupesDe(uint32_t Ressource);
 // `CM_CREER_RELATIONSRESSOURCEELEVE_PAR_DEFAUT`: push and pop only.
 void CreerRelationsRessourceEleveParDefaut();
 

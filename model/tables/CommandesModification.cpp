@@ -7,6 +7,7 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/CommandesEleves.h"
 #include "model/resources/MemosCours.h"
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/tables/ApportsMatiere.h"
@@ -87,12 +88,12 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00270000, "MemosCours", ExecuterCommandeMemos, nullptr},
     {0x00280000, "Pays", ExecuterCommandePays, nullptr},
     {0x00290000, "Lieux", ExecuterCommandeLieux, nullptr},
-    {0x002A0000, "Eleves", nullptr, nullptr},
-    {0x002B0000, "RelationsRessourceEleve", nullptr, nullptr},
+    {0x002A0000, "Eleves", ExecuterCommandeEleves, nullptr},
+    {0x002B0000, "RelationsRessourceEleve", ExecuterCommandeRelationsRessourceEleve, nullptr},
     {0x002C0000, "LibellesSalle", nullptr, nullptr},
     {0x002D0000, "PublicationSurInternet", ExecuterCommandePublicationSurInternet, nullptr},
     {0x002E0000, "ModalitesAdmission", ExecuterCommandeModesAdmission, nullptr},
-    {0x002F0000, "LiensPartie", nullptr, nullptr},
+    {0x002F0000, "LiensPartie", ExecuterCommandeLiensPartie, nullptr},
     // The three families of the sites go to one dispatcher, which is given the family.
     {0x00300000, "Sites", nullptr, ExecuterCommandeSites},
     {0x00310000, "TrajetsSite", nullptr, ExecuterCommandeSites},

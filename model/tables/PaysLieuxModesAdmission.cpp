@@ -278,6 +278,7 @@ bool PaysNomme(uint32_t Enregistrement) { return EleveNommant(TablePays, Enregis
 
 bool LieuNomme(uint32_t Enregistrement) {
   return EleveNommant(TableLieux, Enregistrement, ParcourirElevesDuLieu) ||
+         EleveNommant(TableLieux, Enregistrement, ParcourirElevesDeLaVille) ||
          RessourceNommant(&TypeRessource::Ville, Enregistrement);
 }
 

@@ -129,7 +129,9 @@ bool ModifierModaliteAdmission(const uint8_t* Ligne);
 bool ModifierNomModaliteAdmission(std::string_view Libelle);
 
 // The deletions of the current row. A country's places lose it (`CM_MODIFIER_PAYS_LIEU`, each
-// written through) before it goes. False when a student (or, for a place, a teacher) still names it.
+// written through) before it goes; the students naming it lose it through the students' operations
+// (place of birth and town, country, admission mode). False when a row still names it afterwards (a
+// resource living in a place).
 bool SupprimerPaysCourant();
 bool SupprimerLieuCourant();
 bool SupprimerModaliteAdmissionCourante();

@@ -232,6 +232,27 @@ class BoutEnBoutTablesReference : public TPlanningServiEssai {
     EXPECT_EQ(Reponses.size(), Requetes.size()) << Client->Sortie();
     return Reponses;
   }
+
+  // What the listener saw once it saw Requetes requests end (or its patience ran out), then stopped:
+  // per request, its lines starting with Prefixe.
+  static std::vector<std::vector<std::string>> Recueillir(TProcessusEssai& Auditeur, size_t Requetes,
+                                                          const std::string& Prefixe) {
+    std::vector<std::vector<std::string>> Vus;
+    for (int Essai = 0; Essai < 10 * Patience; ++Essai) {
+      Auditeur.Recueillir();
+      Vus.clear();
+      std::istringstream Lignes(Auditeur.Sortie());
+      for (std::string Ligne; std::getline(Lignes, Ligne);) {
+        if (Ligne.rfind("debut ", 0) == 0) Vus.emplace_back();
+        if (Ligne.rfind(Prefixe, 0) == 0 && !Vus.empty()) Vus.back().push_back(Ligne);
+      }
+      if (Vus.size() >= Requetes && Auditeur.Sortie().rfind("fin ") > Auditeur.Sortie().rfind("debut ")) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    Auditeur.Signaler(SIGTERM);
+    Auditeur.Attendre(Patience);
+    return Vus;
+  }
 };
 
 TEST_F(BoutEnBoutTablesReference, ChaqueFamilleRepondDiffuseEtGardeSesLignes) {
@@ -280,20 +301,7 @@ TEST_F(BoutEnBoutTablesReference, ChaqueFamilleRepondDiffuseEtGardeSesLignes) {
 
   // The listener saw each request from its begin to its end, with the rows it inserted.
   const size_t Requetes = Creations.size() + Suivantes.size();
-  std::vector<std::vector<std::string>> Vus;
-  for (int Essai = 0; Essai < 10 * Patience; ++Essai) {
-    Auditeur->Recueillir();
-    Vus.clear();
-    std::istringstream Lignes(Auditeur->Sortie());
-    for (std::string Ligne; std::getline(Lignes, Ligne);) {
-      if (Ligne.rfind("debut ", 0) == 0) Vus.emplace_back();
-      if (Ligne.rfind("modif 0 ", 0) == 0 && !Vus.empty()) Vus.back().push_back(Ligne);
-    }
-    if (Vus.size() >= Requetes && Auditeur->Sortie().rfind("fin ") > Auditeur->Sortie().rfind("debut ")) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  Auditeur->Signaler(SIGTERM);
-  Auditeur->Attendre(Patience);
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, Requetes, "modif 0 ");
   ASSERT_EQ(Vus.size(), Requetes) << Auditeur->Sortie();
   for (size_t i = 0; i < Requetes; ++i) {
     const size_t Attendues = i == 3 ? 0 : i == Requetes - 1 ? 2 : 1;  // a deletion; two students
@@ -474,6 +482,85 @@ TEST_F(BoutEnBoutIndisponibilites, ChaqueFamilleRepondDiffuseEtRetrouveSesLignes
   const auto VusRetraits = Vus(*Second, Retraits.size());
   ASSERT_EQ(VusRetraits.size(), Retraits.size()) << Second->Sortie();
   for (const auto& V : VusRetraits) EXPECT_EQ(V, std::vector<std::string>{"modif 2"}) << Second->Sortie();
+}
+
+// The students, their memberships and the links between parts through the daemon on the unit base: a
+// student made, put in a part, the part linked to a part of another class while the base manages by
+// students, then that switched off, which deletes the link; a listener sees each request's rows; then
+// the daemon serves the base again and requests naming the new student and membership succeed.
+TEST_F(BoutEnBoutTablesReference, LesElevesLeursAppartenancesEtLeursLiens) {
+  // The identifier of a resource is its row's place in the resources' file (560 bytes a row, the code
+  // a short string at 112).
+  const auto IdentRessource = [this](std::string_view Code) -> uint32_t {
+    std::stringstream Fichier;
+    Fichier << std::ifstream(Dossier / "planning.RES", std::ios::binary).rdbuf();
+    const std::string Octets = Fichier.str();
+    constexpr size_t Ligne = 560, DecalageCode = 112;
+    for (size_t Debut = Ligne; Debut + Ligne <= Octets.size(); Debut += Ligne)
+      if (static_cast<uint8_t>(Octets[Debut + DecalageCode]) == Code.size() &&
+          Octets.compare(Debut + DecalageCode + 1, Code.size(), Code) == 0)
+        return static_cast<uint32_t>(Debut);
+    return 0;
+  };
+  const uint32_t AG2 = IdentRessource("6e A G2"), BG2 = IdentRessource("6e B G2");
+  ASSERT_NE(AG2, 0u);
+  ASSERT_NE(BG2, 0u);
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+
+  std::string Creation = Chaine("Martin", 25) + Chaine("Paul", 25) + "00000000";
+  Creation += "0000000000D8E340";  // 40640.0, little-endian
+  const auto Premieres = Envoyer({"0x80010500 0 01", "0x802A0001 0 " + Creation});
+  ASSERT_EQ(Premieres.size(), 2u);
+  EXPECT_EQ(Premieres[1].first, 1);
+  ASSERT_EQ(Premieres[1].second.size(), 8u);
+  const uint32_t Eleve = LireEntier(Premieres[1].second);
+  const auto Secondes = Envoyer({
+      "0x802B0002 0 " + Entier(AG2) + Entier(0) + Entier(1) + Entier(Eleve),
+      "0x802F0101 0 " + Entier(AG2) + Entier(BG2) + "01000000",
+      "0x80010500 0 00",
+  });
+  ASSERT_EQ(Secondes.size(), 3u);
+  EXPECT_EQ(Secondes[0], (std::pair<int, std::string>{1, Entier(1) + Entier(Eleve)}));
+  EXPECT_EQ(Secondes[1].first, 1);
+
+  // Per request, the rows it changed as "modif OPERATION TABLE IDENT SIZE".
+  constexpr size_t Requetes = 5;
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, Requetes, "modif ");
+  ASSERT_EQ(Vus.size(), Requetes) << Auditeur->Sortie();
+  const auto Mots = [](const std::string& Ligne) {
+    std::istringstream Flux(Ligne);
+    std::vector<std::string> R;
+    for (std::string Mot; Flux >> Mot;) R.push_back(Mot);
+    return R;
+  };
+  // The membership: its part's headcount, then the row of 12 bytes inserted.
+  uint32_t Appartenance = 0;
+  for (const std::string& Ligne : Vus[2])
+    if (const auto M = Mots(Ligne); M.size() >= 5 && M[1] == "0" && M[4] == "12") Appartenance = std::stoul(M[3]);
+  EXPECT_NE(Appartenance, 0u) << Auditeur->Sortie();
+  // The link, both ways; then both deleted by the switch.
+  const auto Compter = [&](const std::vector<std::string>& Lignes, const std::string& Operation) {
+    size_t N = 0;
+    for (const std::string& Ligne : Lignes)
+      if (const auto M = Mots(Ligne); M.size() >= 5 && M[1] == Operation && M[4] == "12") ++N;
+    return N;
+  };
+  EXPECT_EQ(Compter(Vus[3], "0"), 2u) << Auditeur->Sortie();
+  EXPECT_EQ(Compter(Vus[4], "2"), 2u) << Auditeur->Sortie();
+
+  ServirDeNouveau();
+  const auto Dernieres = Envoyer({
+      "0x802A0200 " + std::to_string(Eleve) + " " + Chaine("Martin-Durand", 25),
+      "0x802F0302 0 " + Entier(AG2) + Entier(BG2) + "01000000",
+      "0x802B0300 " + std::to_string(Appartenance) + " 0000",
+      "0x802A0300 " + std::to_string(Eleve) + " 00",
+  });
+  ASSERT_EQ(Dernieres.size(), 4u);
+  EXPECT_EQ(Dernieres[0].first, 1);
+  EXPECT_EQ(Dernieres[1].first, 0);  // the link went with the switch
+  EXPECT_EQ(Dernieres[2].first, 1);
+  EXPECT_EQ(Dernieres[3].first, 1);
 }
 
 }  // namespace

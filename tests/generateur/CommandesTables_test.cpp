@@ -3,6 +3,8 @@
 // broadcast (nested commands included, in order) and the one answer of the outermost command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -13,8 +15,10 @@
 
 #include "model/resources/Calendriers.h"
 #include "model/resources/Eleves.h"
+#include "model/resources/LiensPartie.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/RelationsApportPeriode.h"
+#include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/ApportsMatiere.h"
 #include "model/tables/ChampsDisque.h"
@@ -29,6 +33,7 @@
 #include "model/tables/RegroupementsCours.h"
 #include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
+#include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/TypologiesCours.h"
@@ -1170,4 +1175,362 @@ TEST_F(TEssaiCommandesCursus, RelationsApportPeriode) {
        {{RAP, Sup}}},
   });
   EXPECT_EQ(TableRelationsApportPeriode.NombreLignes(), 0);
+}
+
+namespace {
+
+// The links' invariant: the row (A, B) exists exactly when (B, A) does, with the same flag, A and B
+// differing.
+void VerifierInvariantLiens() {
+  std::vector<TypeLienPartie> Lignes;
+  TRetourPosition Retour(TableLiensPartie);
+  for (bool Ok = XiAllerAuPremier(TableLiensPartie.Magasin(), 0); Ok; Ok = XiAllerAuSuivant(TableLiensPartie.Magasin(), 0))
+    Lignes.push_back(TableLiensPartie.Ligne());
+  for (const TypeLienPartie& L : Lignes) {
+    EXPECT_NE(L.Ressource1, L.Ressource2);
+    const auto Inverse = std::find_if(Lignes.begin(), Lignes.end(), [&](const TypeLienPartie& M) {
+      return M.Ressource1 == L.Ressource2 && M.Ressource2 == L.Ressource1;
+    });
+    ASSERT_NE(Inverse, Lignes.end()) << L.Ressource1 << " -> " << L.Ressource2;
+    EXPECT_EQ(Inverse->Obligatoire, L.Obligatoire);
+  }
+}
+
+// The flag of the link between two resources, -1 when none.
+int Lien(uint32_t A, uint32_t B) {
+  uint8_t Obligatoire = 0;
+  return LienPartieExiste(A, B, Obligatoire) ? Obligatoire : -1;
+}
+
+int32_t EffectifCalculeDe(uint32_t Ressource) {
+  TRetourPosition Retour(TableRessources);
+  return XiAllerA(TableRessources.Magasin(), Ressource) ? TableRessources.Ligne().EffectifCalcule : -1;
+}
+
+TypeEleve LigneDeEleve(uint32_t Ident) {
+  TRetourPosition Retour(TableEleves);
+  return TrouverEleve(Ident) ? TableEleves.Ligne() : TypeEleve{};
+}
+
+Octets Paire(uint32_t A, uint32_t B, uint8_t Octet) { return LE32(A) + LE32(B) + Octets{Octet} + Octets(3, 0); }
+
+}  // namespace
+
+// The students' codes: creation and its duplicate, names cut to 25, the owner's case rules, the
+// identifier's uniqueness (the student itself included), a reference to no row clearing the field,
+// the set forms, rights-free unknown rows and truncated requests refused.
+TEST_F(TEssaiCommandesTables, Eleves) {
+  const int32_t ELE = CT_ELE;
+  const auto Creation = [](std::string_view Nom, std::string_view Prenom, double Date) {
+    Octets R = Chaine(Nom, 25) + Chaine(Prenom, 25);
+    R.resize(56, 0);
+    uint8_t D[8];
+    EcrireLE<uint64_t>(D, std::bit_cast<uint64_t>(Date));
+    return R + Octets(D, D + 8);
+  };
+  ASSERT_TRUE(Executer(CM_CREER_ELEVE, 0, Creation("Dupont", "Jean", 40000)));
+  const uint32_t Jean = IdentRepondu();
+  ASSERT_NE(Jean, 0u);
+  const uint32_t Autre = static_cast<uint32_t>(IdentsEleves()[0]);
+  const std::string Long(30, 'N');
+  Derouler({
+      {"the same names and date", CM_CREER_ELEVE, V(0), D(Creation("Dupont", "Jean", 40000)), false, {}},
+      {"the same names, another date", CM_CREER_ELEVE, V(0), D(Creation("Dupont", "Jean", 40001)), true,
+       {{ELE, Ins}}},
+      {"a creation cut short", CM_CREER_ELEVE, V(0), D(Octets(60, 1)), false, {}},
+      {"a name of 30 characters", CM_MODIFIER_NOM_ELEVE, V(Jean), D(Chaine(Long, 30)), true, {{ELE, Mod}}},
+      {"an owner in lower case", CM_MODIFIER_PROPRIETAIRE_ELEVE, V(Jean), D(Chaine("abc", 3)), true, {{ELE, Mod}}},
+      {"an identifier", CM_MODIFIER_IDENTIFIANT_ELEVE, V(Jean), D(Chaine("ID-1", 80)), true, {{ELE, Mod}}},
+      {"its own identifier in another case", CM_MODIFIER_IDENTIFIANT_ELEVE, V(Jean), D(Chaine("id-1", 80)), false, {}},
+      {"another's identifier", CM_MODIFIER_IDENTIFIANT_ELEVE, V(Autre), D(Chaine("Id-1", 80)), false, {}},
+      {"an empty identifier", CM_MODIFIER_IDENTIFIANT_ELEVE, V(Autre), D(Chaine("", 80)), true, {{ELE, Mod}}},
+      {"a place of birth that is no place", CM_MODIFIER_LIEU_ELEVE, V(Jean), D(LE32(999999)), true, {{ELE, Mod}}},
+      {"a byte", CM_MODIFIER_SEXE_ELEVE, V(Jean), D(Octet(2)), true, {{ELE, Mod}}},
+      {"a byte missing", CM_MODIFIER_REDOUBLANT_ELEVE, V(Jean), D(), false, {}},
+      {"an unknown student", CM_MODIFIER_PRENOM_ELEVE, V(999999), D(Chaine("X", 25)), false, {}},
+      {"the owner of a set, as given", CM_MODIFIER_PROPRIO_DU_TABLEAU_ELEVE, V(0),
+       [&] { return Chaine("xyz", 3) + Ensemble({Jean, 999999}); }, true, {{ELE, Mod}}},
+      {"an empty set", CM_EFFACER_IDENTIFIANT_TABLEAU_ELEVE, V(0), D(Ensemble({})), true, {}},
+      {"the identifiers of a set", CM_EFFACER_IDENTIFIANT_TABLEAU_ELEVE, V(0), [&] { return Ensemble({Jean}); },
+       true, {{ELE, Mod}}},
+      {"a code without operation", 0x802A0215, V(Jean), D(), false, {}},
+  });
+  const TypeEleve E = LigneDeEleve(Jean);
+  EXPECT_EQ(VueChaineCourte(E.Nom), std::string(25, 'N'));
+  EXPECT_EQ(VueChaineCourte(E.Proprietaire), "xyz");
+  EXPECT_EQ(VueChaineCourte(E.Identifiant), "");
+  EXPECT_EQ(E.LieuNaissance, 0u);
+  EXPECT_EQ(E.Sexe, 2);
+  ASSERT_TRUE(Executer(CM_MODIFIER_PROPRIETAIRE_ELEVE, Jean, Chaine("abc", 3)));
+  EXPECT_EQ(VueChaineCourte(LigneDeEleve(Jean).Proprietaire), "ABC");
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_ELEVE, Jean, Octet(0)));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{ELE, Sup}}));
+  EXPECT_FALSE(Executer(CM_SUPPRIMER_ELEVE, Jean, Octet(0)));
+}
+
+// A student's deletion takes his memberships first, each headcount dropping; the deletion by set
+// answers the students it deleted, not the row current before the request.
+TEST_F(TEssaiCommandesTables, SuppressionsDEleves) {
+  const std::vector<int64_t> Eleves = IdentsEleves();
+  ASSERT_GE(Eleves.size(), 4u);
+  const uint32_t A = Ressource("6e A"), AG1 = Ressource("6e A G1"), AG2 = Ressource("6e A G2");
+  const int32_t EffA = EffectifCalculeDe(A), EffG1 = EffectifCalculeDe(AG1), EffG2 = EffectifCalculeDe(AG2);
+  const int32_t Appartenances = TableRelationsRessourceEleve.NombreLignes();
+  // Student 0 is in "6e A" and "6e A G1", student 2 in "6e A" and "6e A G2".
+  ASSERT_TRUE(Executer(CM_SUPPRIMER_ELEVE, static_cast<uint32_t>(Eleves[0]), Octet(0)));
+  EXPECT_EQ(TableRelationsRessourceEleve.NombreLignes(), Appartenances - 2);
+  EXPECT_EQ(EffectifCalculeDe(A), EffA - 1);
+  EXPECT_EQ(EffectifCalculeDe(AG1), EffG1 - 1);
+  const std::vector<TypeOrdreAttendu> O = Ordres();
+  EXPECT_EQ(std::count(O.begin(), O.end(), TypeOrdreAttendu{CT_RRE, Sup}), 2);
+  EXPECT_EQ(O.back(), (TypeOrdreAttendu{CT_ELE, Sup}));
+
+  // The current row before the request is another student: the answer names only those deleted.
+  { TrouverEleve(static_cast<uint32_t>(Eleves[3])); }
+  EXPECT_FALSE(Executer(CM_SUPPRIMER_ELEVES_DU_TABLEAU, 0, Ensemble({Eleves[2], 999999})));
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Statut, 1);
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({Eleves[2]}));
+  EXPECT_EQ(EffectifCalculeDe(A), EffA - 2);
+  EXPECT_EQ(EffectifCalculeDe(AG2), EffG2 - 1);
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_ELEVES_DU_TABLEAU, 0, Ensemble({})));
+  EXPECT_TRUE(Serveur.Reponses.empty());
+
+  // A membership of a teacher would be refused at the next load: it is refused at once.
+  TRetourPosition Retour(TableEleves);
+  EXPECT_FALSE(CreerRelationRessourceEleve(Ressource("PR001"), ChercherEleve(static_cast<uint32_t>(Eleves[1]))));
+}
+
+// Deleting a place, a country or an admission mode clears the students' references to it through
+// their own operations, the town included.
+TEST_F(TEssaiCommandesTables, ReferencesDesElevesEffacees) {
+  const std::vector<int64_t> Eleves = IdentsEleves();
+  ASSERT_TRUE(Executer(CM_CREER_LIEU, 0, Chaine("Lyon", 30)));
+  const uint32_t Lyon = IdentRepondu();
+  ASSERT_TRUE(Executer(CM_CREER_PAYS, 0, Chaine("FRA", 3) + Chaine("France", 30) + Chaine("Fr", 30)));
+  const uint32_t France = IdentRepondu();
+  ASSERT_TRUE(Executer(CM_CREER_MODALITE, 0, Chaine("Concours", 60)));
+  const uint32_t Concours = IdentRepondu();
+  const uint32_t E0 = static_cast<uint32_t>(Eleves[0]), E1 = static_cast<uint32_t>(Eleves[1]);
+  ASSERT_TRUE(Executer(CM_MODIFIER_VILLE_ELEVE, E0, LE32(Lyon)));
+  ASSERT_TRUE(Executer(CM_MODIFIER_LIEU_ELEVE, E1, LE32(Lyon)));
+  ASSERT_TRUE(Executer(CM_MODIFIER_PAYS_ELEVE, E1, LE32(France)));
+  ASSERT_TRUE(Executer(CM_MODIFIER_MODALITEADMISSION_ELEVE, E0, LE32(Concours)));
+  ASSERT_NE(LigneDeEleve(E0).Ville, 0u);
+
+  const int32_t ELE = CT_ELE, LIE = CT_LIE, PAY = CT_PAY, MAD = CT_MAD;
+  Derouler({
+      {"a place: the place of birth, then the town", CM_SUPPRIMER_LIEU, V(Lyon), D(), true,
+       {{ELE, Mod}, {ELE, Mod}, {LIE, Sup}}},
+      {"a country", CM_SUPPRIMER_PAYS, V(France), D(), true, {{ELE, Mod}, {PAY, Sup}}},
+      {"an admission mode", CM_SUPPRIMER_MODALITE, V(Concours), D(), true, {{ELE, Mod}, {MAD, Sup}}},
+  });
+  EXPECT_EQ(LigneDeEleve(E0).Ville, 0u);
+  EXPECT_EQ(LigneDeEleve(E0).ModaliteAdmission, 0u);
+  EXPECT_EQ(LigneDeEleve(E1).LieuNaissance, 0u);
+  EXPECT_EQ(LigneDeEleve(E1).Pays, 0u);
+}
+
+// The links between parts: a class and its part, two classes of one group refused; a link made
+// mandatory, left by an optional-only deletion, turned optional, made mandatory again, deleted; the
+// set forms. The invariant holds after every step.
+TEST_F(TEssaiCommandesTables, LiensPartie) {
+  const uint32_t A = IdentRessource("6e A"), B = IdentRessource("6e B"), AG1 = IdentRessource("6e A G1"),
+                 AG2 = IdentRessource("6e A G2"), BG2 = IdentRessource("6e B G2");
+  ASSERT_EQ(CompatibiliteLienPartie(Ressource("6e A G2"), Ressource("6e B G2")), CL_Compatibles);
+  const int32_t LPP = CT_LPP;
+  const std::vector<TypePas> Pas = {
+      {"a class and its part", CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, V(0), D(Paire(A, AG1, 1)), false, {}},
+      {"two classes of one group", CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, V(0), D(Paire(A, B, 0)), false, {}},
+      {"an unknown resource", CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, V(0), D(Paire(AG2, 999999, 0)), false, {}},
+      {"a pair cut short", CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, V(0), D(LE32(AG2) + LE32(BG2)), false, {}},
+      {"a mandatory link", CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, V(0), D(Paire(AG2, BG2, 1)), true,
+       {{LPP, Ins}, {LPP, Ins}}},
+      {"the same, optional: nothing", CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, V(0), D(Paire(BG2, AG2, 0)), true,
+       {}},
+      {"an optional-only deletion leaves it", CM_SUPPRIMER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, V(0),
+       D(Paire(AG2, BG2, 0)), true, {}},
+      {"turned optional", CM_MODIFIER_OBLIGATOIRE_LIENSPARTIESDECLASSE, V(0), D(Paire(AG2, BG2, 0)), true,
+       {{LPP, Mod}, {LPP, Mod}}},
+      {"already optional", CM_MODIFIER_OBLIGATOIRE_LIENSPARTIESDECLASSE, V(0), D(Paire(AG2, BG2, 0)), false, {}},
+      {"asked mandatory again", CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, V(0), D(Paire(AG2, BG2, 1)), true,
+       {{LPP, Mod}, {LPP, Mod}}},
+      {"every link optional", CM_CHANGER_LIENS_OBLIGATOIRES_EN_FACULTATIFS, V(0), D(), true, {{LPP, Mod}, {LPP, Mod}}},
+      {"a name without operation", CM_SUPPRIMER_TOUS_LIENS_PARTIE, V(0), D(), false, {}},
+      {"the links of a resource", CM_SUPPRIMER_LIENS_PARTIES_DE_RESSOURCE, V(AG2), D(), false,
+       {{LPP, Sup}, {LPP, Sup}}},
+      {"the links to a set", CM_CREER_LIENS_PARTIE_ENTRE_RESSOURCE_ET_TABLEAU, V(AG2), D(Ensemble({BG2, 999999})),
+       true, {{LPP, Ins}, {LPP, Ins}}},
+      {"the links to a set deleted", CM_SUPPRIMER_LIENS_PARTIES_ENTRE_RESSOURCE_ET_TABLEAU, V(AG2),
+       D(Octet(1) + Ensemble({BG2})), true, {{LPP, Sup}, {LPP, Sup}}},
+  };
+  for (const TypePas& P : Pas) {
+    Derouler({P});
+    SCOPED_TRACE(P.Quoi);
+    VerifierInvariantLiens();
+    if (P.Code == CM_CREER_LIENS_PARTIE_ENTRE_RESSOURCE_ET_TABLEAU) {
+      ASSERT_EQ(Serveur.Reponses.size(), 1u);
+      EXPECT_EQ(Serveur.Reponses[0].Donnees, LE32(1));
+    }
+  }
+  EXPECT_EQ(TableLiensPartie.NombreLignes(), 0);
+}
+
+// Memberships: a student of one part joins another part of his class that links by students, which
+// links the two by a mandatory link; leaving it turns the link optional (SupprimerLiens 0) or deletes
+// it (1); leaving the class leaves its parts, each headcount dropping, the group's too; the class set
+// with class 0. And the general parameters' switches: managing by students recounts the groups, and
+// switched off deletes the links between parts of different classes.
+TEST_F(TEssaiCommandesTables, AppartenancesEtLiens) {
+  const std::vector<int64_t> Eleves = IdentsEleves();
+  const uint32_t B = Ressource("6e B"), BG1 = Ressource("6e B G1"), BG2 = Ressource("6e B G2"),
+                 AG2 = Ressource("6e A G2"), Latin = Ressource("LATIN");
+  const uint32_t IdentB = IdentRessource("6e B"), IdentBG2 = IdentRessource("6e B G2");
+  // Student 1 is in "6e B" and "6e B G1".
+  const int64_t E1 = Eleves[1];
+  ASSERT_TRUE(Executer(CM_MODIFIER_GESTIONPARELEVES, 0, Octet(1)));
+  ASSERT_TRUE(Executer(CM_MODIFIER_GESTIONEFFECTIF, 0, Octet(1)));
+  const int32_t EffB = EffectifCalculeDe(B), EffBG1 = EffectifCalculeDe(BG1), EffBG2 = EffectifCalculeDe(BG2);
+  const int32_t EffLatin = EffectifCalculeDe(Latin);
+  EXPECT_EQ(EffLatin, EffectifCalculeDe(Ressource("6e A")) + EffB);
+
+  const auto Ajouter = [&] {
+    return Executer(CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES, 0, LE32(IdentBG2) + LE32(0) + Ensemble({E1}));
+  };
+  EXPECT_TRUE(Ajouter());
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({E1}));
+  EXPECT_EQ(EffectifCalculeDe(BG2), EffBG2 + 1);
+  EXPECT_EQ(Lien(BG1, BG2), 1);
+  VerifierInvariantLiens();
+  EXPECT_FALSE(Ajouter());  // a second time: nothing
+  EXPECT_EQ(EffectifCalculeDe(BG2), EffBG2 + 1);
+
+  EXPECT_FALSE(Executer(CM_SUPPRIMER_RELATIONRESSOURCEELEVE_TABLEAU_ELEVE, 0,
+                        Octets(4, 0) + LE32(IdentBG2) + Ensemble({E1})));
+  EXPECT_EQ(Lien(BG1, BG2), 0);
+  EXPECT_EQ(EffectifCalculeDe(BG2), EffBG2);
+  VerifierInvariantLiens();
+
+  EXPECT_TRUE(Ajouter());
+  EXPECT_EQ(Lien(BG1, BG2), 1);
+  const uint32_t Appartenance = [&] {
+    TRetourPosition Retour(TableRelationsRessourceEleve);
+    const uint32_t N = AppartenanceDe(GR_Partie, BG2, ChercherEleve(static_cast<uint32_t>(E1)));
+    return XiAllerA(TableRelationsRessourceEleve.Magasin(), N)
+               ? static_cast<uint32_t>(TableRelationsRessourceEleve.Ligne().Ident)
+               : 0;
+  }();
+  ASSERT_NE(Appartenance, 0u);
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_RELATIONRESSOURCEELEVE, Appartenance, Octets{0, 1}));
+  EXPECT_EQ(Lien(BG1, BG2), -1);
+  VerifierInvariantLiens();
+  EXPECT_FALSE(Executer(CM_SUPPRIMER_RELATIONRESSOURCEELEVE, Appartenance, Octets{0}));  // cut short
+
+  // Class 0: the student leaves "6e B" and "6e B G1"; the group LATIN counts one fewer.
+  EXPECT_TRUE(Executer(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, 0, LE32(0) + Ensemble({E1})));
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({E1}));
+  EXPECT_EQ(EffectifCalculeDe(B), EffB - 1);
+  EXPECT_EQ(EffectifCalculeDe(BG1), EffBG1 - 1);
+  EXPECT_EQ(EffectifCalculeDe(Latin), EffLatin - 1);
+  // Without a class now: left out of the answer.
+  EXPECT_TRUE(Executer(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, 0, LE32(0) + Ensemble({E1})));
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({}));
+  EXPECT_TRUE(Executer(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, 0, LE32(IdentB) + Ensemble({E1})));
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({E1}));
+  EXPECT_EQ(EffectifCalculeDe(Latin), EffLatin);
+
+  // The two-sets form: each length must be its set's.
+  const Octets Eleve1 = Ensemble({E1}), Ressources = Ensemble({IdentB});
+  EXPECT_FALSE(Executer(CM_SUPPRIMER_RELATIONS_TABELEVES_TABRESSOURCES, 0,
+                        Octet(0) + LE32(Eleve1.size() + 4) + Eleve1 + LE32(0) + LE32(Ressources.size()) + Ressources));
+  EXPECT_EQ(EffectifCalculeDe(B), EffB);
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_RELATIONS_TABELEVES_TABRESSOURCES, 0,
+                       Octet(0) + LE32(Eleve1.size()) + Eleve1 + LE32(Ressources.size()) + Ressources));
+  EXPECT_EQ(EffectifCalculeDe(B), EffB - 1);
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, Octet(0) + LE32(Eleve1.size()) + Eleve1 + LE32(4) + Ensemble({}));
+
+  // Switched off, managing by students deletes the links between parts of different classes.
+  ASSERT_TRUE(CreerLienPartie(AG2, BG2, 0));
+  ASSERT_TRUE(CreerLienPartie(BG1, BG2, 0));
+  EXPECT_TRUE(Executer(CM_MODIFIER_GESTIONPARELEVES, 0, Octet(0)));
+  EXPECT_EQ(Lien(AG2, BG2), -1);
+  EXPECT_EQ(Lien(BG1, BG2), 0);
+  VerifierInvariantLiens();
+  const std::vector<TypeOrdreAttendu> O = Ordres();
+  EXPECT_EQ(std::count(O.begin(), O.end(), TypeOrdreAttendu{CT_LPP, Sup}), 2);
+}
+
+// Links made mandatory again where the parts of a class that links by students share one; a student
+// refused in a part that shares a group with his own: no membership, no link, the set answered all
+// the same.
+TEST_F(TEssaiCommandesTables, LiensObligatoiresEtGroupeCommun) {
+  const std::vector<int64_t> Eleves = IdentsEleves();
+  const uint32_t AG1 = Ressource("6e A G1"), AG2 = Ressource("6e A G2"), BG1 = Ressource("6e B G1"),
+                 BG2 = Ressource("6e B G2");
+  ASSERT_TRUE(Executer(CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES, 0,
+                       LE32(IdentRessource("6e B G2")) + LE32(0) + Ensemble({Eleves[1]})));
+  ASSERT_EQ(Lien(BG1, BG2), 1);
+  const int32_t LPP = CT_LPP;
+  Derouler({
+      {"every link optional", CM_CHANGER_LIENS_OBLIGATOIRES_EN_FACULTATIFS, V(0), D(), true, {{LPP, Mod}, {LPP, Mod}}},
+      {"the shared students make it mandatory", CM_CHANGER_LIENS_FACULTATIFS_EN_OBLIGATOIRES, V(0), D(), true,
+       {{LPP, Mod}, {LPP, Mod}}},
+      {"nothing left to make mandatory", CM_CHANGER_LIENS_FACULTATIFS_EN_OBLIGATOIRES, V(0), D(), true, {}},
+  });
+  VerifierInvariantLiens();
+
+  const uint32_t Groupe = NouvelleRessource(GR_Groupe, "GRP");
+  ASSERT_NE(Groupe, 0u);
+  ASSERT_TRUE(CreerRelationRessources(Groupe, AG1));
+  ASSERT_TRUE(CreerRelationRessources(Groupe, AG2));
+  const int32_t Appartenances = TableRelationsRessourceEleve.NombreLignes();
+  // Student 0 is in "6e A G1".
+  EXPECT_FALSE(Executer(CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES, 0,
+                        LE32(IdentRessource("6e A G2")) + LE32(0) + Ensemble({Eleves[0]})));
+  EXPECT_TRUE(Ordres().empty());
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({Eleves[0]}));
+  EXPECT_EQ(TableRelationsRessourceEleve.NombreLignes(), Appartenances);
+  EXPECT_EQ(Lien(AG1, AG2), -1);
+  // Nor may the two be linked by hand.
+  EXPECT_FALSE(Executer(CM_CREER_LIENS_PARTIE_ENTRE_LES_RESSOURCES, 0,
+                        Paire(IdentRessource("6e A G1"), IdentRessource("6e A G2"), 0)));
+}
+
+namespace {
+
+// A user who may neither create, change nor delete students.
+class TDroitsSansEleves final : public TDroitsServeur {
+ public:
+  bool PeutCreerEleve() override { return false; }
+  bool PeutModifierEleve() override { return false; }
+  bool PeutSupprimerEleve() override { return false; }
+};
+
+}  // namespace
+
+// Without the rights on students, the students' family changes nothing, pushes nothing and answers
+// nothing; the memberships' family tests no right.
+TEST_F(TEssaiCommandesTables, ElevesSansDroits) {
+  TDroitsSansEleves Droits;
+  IDroitsRequete* const Avant = EnregistrerDroitsRequete(&Droits);
+  const std::vector<int64_t> Eleves = IdentsEleves();
+  const uint32_t E0 = static_cast<uint32_t>(Eleves[0]);
+  Derouler({
+      {"a creation", CM_CREER_ELEVE, V(0), D(Chaine("X", 25) + Chaine("Y", 25) + Octets(12, 0)), false, {}},
+      {"a name", CM_MODIFIER_NOM_ELEVE, V(E0), D(Chaine("X", 25)), false, {}},
+      {"an identifier", CM_MODIFIER_IDENTIFIANT_ELEVE, V(E0), D(Chaine("X", 80)), false, {}},
+      {"the owners of a set", CM_MODIFIER_PROPRIO_DU_TABLEAU_ELEVE, V(0), [&] { return Chaine("ab", 3) + Ensemble({E0}); },
+       false, {}},
+      {"a deletion", CM_SUPPRIMER_ELEVE, V(E0), D(Octet(0)), false, {}},
+      {"every student", CM_SUPPRIMER_TOUS_LES_ELEVES, V(0), D(Octet(0)), false, {}},
+      {"a set", CM_SUPPRIMER_ELEVES_DU_TABLEAU, V(0), [&] { return Ensemble({E0}); }, false, {}},
+  });
+  EXPECT_TRUE(Serveur.Reponses.empty());
+  EXPECT_TRUE(Executer(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, 0, LE32(0) + Ensemble({Eleves[0]})));
+  EXPECT_FALSE(Ordres().empty());
+  EnregistrerDroitsRequete(Avant);
 }
