@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -59,7 +60,24 @@ void NonSynchronisesEnAttente(DescripteurFichierTable& D) {
   E.LignesNonSynchronisees.clear();
 }
 
-bool SynchroniserTable(DescripteurFichierTable& D);
+bool SynchroniserTable(DescripteurFichierTable& D, bool Reouvrir = true);
+
+// The device and inode of each table's file as the write-through opened it: the file it holds open.
+std::unordered_map<const DescripteurFichierTable*, plateforme::TypeEmpreinteFichier> GIdentites;
+
+void RetenirIdentite(const DescripteurFichierTable& D) {
+  GIdentites[&D] = plateforme::EmpreinteFichier(D.Ecritures.Fichier.Flux->Chemin());
+}
+
+// True when the name of the file held open still gives that file: not replaced (a restore, a copy
+// renamed over it) nor removed from outside since it was opened. An open file's inode is never
+// reused while it is held.
+bool FichierTenuAuNom(const DescripteurFichierTable& D) {
+  const auto Retenue = GIdentites.find(&D);
+  if (Retenue == GIdentites.end()) return true;
+  const plateforme::TypeEmpreinteFichier Nom = plateforme::EmpreinteFichier(D.Ecritures.Fichier.Flux->Chemin());
+  return Nom.Noeud != 0 && Nom.Peripherique == Retenue->second.Peripherique && Nom.Noeud == Retenue->second.Noeud;
+}
 
 // Opens the table's file for the write-through unless open. After a failure the open is tried once,
 // not for the whole bound again: a file held for good must not stall every request. A file open
@@ -77,14 +95,18 @@ bool Ouvrir(DescripteurFichierTable& D) {
   std::string Raison;
   // The exact name first: the case-blind search of the folder only when it is missing.
   if (OuvrirFichierAvecReessai(NomFichierTable(D), ModeOuvertureFichier(1), static_cast<int32_t>(D.TailleLigne),
-                               E.Fichier, false))
+                               E.Fichier, false)) {
+    RetenirIdentite(D);
     return true;
+  }
   try {
     bool Existe = false;
     const std::string Nom = FichierTableExistant(D, Existe);
     if (OuvrirFichierAvecReessai(Nom, ModeOuvertureFichier(1), static_cast<int32_t>(D.TailleLigne), E.Fichier,
-                                 !E.EnEchec, &Raison))
+                                 !E.EnEchec, &Raison)) {
+      RetenirIdentite(D);
       return true;
+    }
     Raison = Nom + " ne s'ouvre pas (" + Raison + ")";
   } catch (const std::exception& Erreur) {
     Raison = Erreur.what();
@@ -103,10 +125,9 @@ bool EcrireSlot(DescripteurFichierTable& D, uint32_t Slot, std::span<const uint8
     Echouer(D, Erreur.what());
     return false;
   }
-  if (Synchronise()) {
-    E.SlotsNonSynchronises.push_back(Slot);
-    E.LignesNonSynchronisees.insert(E.LignesNonSynchronisees.end(), Ligne.begin(), Ligne.end());
-  }
+  // Kept until the sync point whatever the policy: the file may prove replaced by then.
+  E.SlotsNonSynchronises.push_back(Slot);
+  E.LignesNonSynchronisees.insert(E.LignesNonSynchronisees.end(), Ligne.begin(), Ligne.end());
   return true;
 }
 
@@ -123,10 +144,29 @@ bool EcrireEnAttente(DescripteurFichierTable& D) {
   return true;
 }
 
-// Makes the rows written since the last sync durable. False, the rows waiting, when the sync failed.
-bool SynchroniserTable(DescripteurFichierTable& D) {
+// Makes the rows written since the last sync durable, as the policy asks. The file held open must
+// still be the one its name gives: one replaced from outside (a restore, a copy put in its place) or
+// removed since it was opened would take the rows where nobody reads them. Its rows are then written
+// again into the file the name now gives, opened anew (once: Reouvrir), or wait, traced, when there is
+// none. False, the rows waiting, when anything failed.
+bool SynchroniserTable(DescripteurFichierTable& D, bool Reouvrir) {
   TypeEcrituresTable& E = D.Ecritures;
   if (!E.Fichier.Flux || E.SlotsNonSynchronises.empty()) return true;
+  if (!FichierTenuAuNom(D)) {
+    TracerTables(NomTable(D) + " : le fichier " + E.Fichier.Flux->Chemin() +
+                 " a \xE9t\xE9 remplac\xE9 ou supprim\xE9 depuis son ouverture ; les lignes \xE9" "crites depuis la "
+                 "derni\xE8re synchronisation le sont \xE0 nouveau sous son nom.");
+    NonSynchronisesEnAttente(D);
+    FermerFichierEnregistrements(E.Fichier);
+    if (Reouvrir) return Ouvrir(D) && EcrireEnAttente(D) && SynchroniserTable(D, false);
+    Echouer(D, "le fichier change sous ses \xE9" "critures");
+    return false;
+  }
+  if (!Synchronise()) {
+    E.SlotsNonSynchronises.clear();
+    E.LignesNonSynchronisees.clear();
+    return true;
+  }
   try {
     SynchroniserFichier(*E.Fichier.Flux);
   } catch (const std::exception& Erreur) {

@@ -495,6 +495,48 @@ TEST_F(TEssaiEcritures, UnDisquePleinOuUneSynchronisationQuiEchoueGardentLesLign
   EXPECT_EQ(Serveur.Ordres.size(), 2u);
 }
 
+// The file stays open between requests: one replaced from outside (a copy renamed over it) or
+// removed meanwhile must not take the rows away unseen, whatever the policy.
+TEST_F(TEssaiEcritures, UnFichierRemplaceOuSupprimeDuDehorsNeGardePasLesLignesQuiLuiSontDestinees) {
+  const int32_t n = Charger({L(1, 10), L(2, 20)});
+  const std::string Nom = Fichier(".PON");
+  int32_t Valeur = 100;
+  for (const auto Mode : {TypeSynchronisationEcritures::SE_Aucune, TypeSynchronisationEcritures::SE_ParRequete,
+                          TypeSynchronisationEcritures::SE_ParLigne}) {
+    SCOPED_TRACE(static_cast<int>(Mode));
+    DefinirSynchronisationEcritures(Mode);
+    Modifier(n, 1, ++Valeur);  // the file is open from here on
+    ASSERT_EQ(Slot(1), Octets({1, Valeur}));
+    GTrace.clear();
+
+    // Replaced: the rows of the request reach the file the name gives, at its sync point.
+    EcrireFichierEssai(Nom + ".copie", LireFichierEssai(Nom));
+    std::filesystem::rename(Nom + ".copie", Nom);
+    {
+      TCommande Requete;
+      Modifier(n, 1, ++Valeur);
+      Modifier(n, 2, Valeur + 1000);
+    }
+    EXPECT_EQ(Slot(1), Octets({1, Valeur}));
+    EXPECT_EQ(Slot(2), Octets({2, Valeur + 1000}));
+    EXPECT_EQ(EcrituresEnAttente(), 0);
+    EXPECT_TRUE(TraceContient("remplac\xE9 ou supprim\xE9"));
+
+    // Removed: the row waits, the base marked modified, until the file comes back.
+    const std::string Image = LireFichierEssai(Nom);
+    const int32_t Marques = Fiche.Marques;
+    std::filesystem::remove(Nom);
+    Modifier(n, 1, ++Valeur);
+    EXPECT_EQ(EcrituresEnAttente(), 1);
+    EXPECT_GT(Fiche.Marques, Marques);
+    EXPECT_FALSE(std::filesystem::exists(Nom));
+    EcrireFichierEssai(Nom, Image);
+    SynchroniserEcritures();
+    EXPECT_EQ(EcrituresEnAttente(), 0);
+    EXPECT_EQ(Slot(1), Octets({1, Valeur}));
+  }
+}
+
 TEST_F(TEssaiEcritures, UneReecritureCompleteRendLesLignesEnAttenteObsoletes) {
   const int32_t n = Charger({L(1, 10), Libre, L(3, 30)});
   {
