@@ -128,8 +128,8 @@ struct TypeEcrituresTable {
   // write under another base's name; Base is the base's name it was opened under.
   TypeFichierEnregistrements Fichier;
   std::string Base;
-  // The rows written since the file's last sync, slot and S bytes each, kept to be written again
-  // should the sync fail (only while a sync policy asks for syncs).
+  // The rows written since the file's last sync point, slot and S bytes each, kept to be written
+  // again should the sync fail or the file be replaced or removed from outside, in every policy.
   std::vector<uint32_t> SlotsNonSynchronises;
   std::vector<uint8_t> LignesNonSynchronisees;
   // Rows that could not be written: slot → the latest image, written before anything else of the
