@@ -3,6 +3,7 @@
 // daemon announces, with bounds far above what any machine needs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -420,22 +421,11 @@ class BoutEnBoutIndisponibilites : public BoutEnBoutTablesReference {
   static std::string Demande(uint32_t Jour, uint32_t Debut, uint32_t Fin) {
     return "01FE070000000000" + Entier(Jour) + Entier(Jour) + Entier(Debut) + Entier(Fin);
   }
-  // The row changes the listener saw, per request ("modif OPERATION ..."), once Requetes were seen.
-  std::vector<std::vector<std::string>> Vus(TProcessusEssai& Auditeur, size_t Requetes) {
-    std::vector<std::vector<std::string>> Vus;
-    for (int Essai = 0; Essai < 10 * Patience; ++Essai) {
-      Auditeur.Recueillir();
-      Vus.clear();
-      std::istringstream Lignes(Auditeur.Sortie());
-      for (std::string Ligne; std::getline(Lignes, Ligne);) {
-        if (Ligne.rfind("debut ", 0) == 0) Vus.emplace_back();
-        if (Ligne.rfind("modif ", 0) == 0 && !Vus.empty()) Vus.back().push_back(Ligne.substr(0, 7));
-      }
-      if (Vus.size() >= Requetes && Auditeur.Sortie().rfind("fin ") > Auditeur.Sortie().rfind("debut ")) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    Auditeur.Signaler(SIGTERM);
-    Auditeur.Attendre(Patience);
+  // The row changes the listener saw, per request ("modif OPERATION"), once Requetes were seen.
+  static std::vector<std::vector<std::string>> Vus(TProcessusEssai& Auditeur, size_t Requetes) {
+    std::vector<std::vector<std::string>> Vus = Recueillir(Auditeur, Requetes, "modif ");
+    for (auto& Lignes : Vus)
+      for (std::string& Ligne : Lignes) Ligne.resize(std::min<size_t>(Ligne.size(), 7));
     return Vus;
   }
 };
