@@ -1,7 +1,7 @@
 // What the plain benchmarks over a generated base share: their two arguments (runs, then the scale
 // of the realistic base), the units up to the base started with the header's reader and writer
-// installed, a scratch folder for the base's files and the realistic base made there; the folder is
-// removed and the units stopped when it goes.
+// installed, a scratch folder for the base's files and the realistic base made there (the folder is
+// removed and the units stopped when it goes), and the lines of their tables.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,11 @@ inline bool LireArgumentsBancBase(int argc, char** argv, const char* Programme, 
   if (Essais > 0 && Echelle > 0 && Echelle <= 100) return true;
   std::fprintf(stderr, "Usage: %s [runs] [scale 1-100]\n", Programme);
   return false;
+}
+
+// One line of a benchmark's table: what was measured, its time in milliseconds and its count.
+inline void AfficherMesure(const char* Nom, double Temps, int64_t Unites, const char* Unite) {
+  std::printf("%-46s %8.3f ms  %8lld %s\n", Nom, Temps * 1e3, static_cast<long long>(Unites), Unite);
 }
 
 class TBancBase {

@@ -62,10 +62,6 @@ bool MarquerBrut(void* Argument) {
   return false;
 }
 
-void Afficher(const char* Nom, double Temps, int64_t Unites, const char* Unite) {
-  std::printf("%-46s %8.3f ms  %8lld %s\n", Nom, Temps * 1e3, static_cast<long long>(Unites), Unite);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,11 +126,11 @@ int main(int argc, char** argv) {
   FermerBase();
 
   std::printf("realistic base x%d: %zu classes, %d places\n", Echelle, Classes.size(), NombrePlaces);
-  Afficher("CalculerEtatsPlacesRessource, every class", TempsEtats, Occupees, "busy words");
-  Afficher("XiParcourir, the classes' rows, same words", TempsBrut, Brut.Mots, "words written");
+  AfficherMesure("CalculerEtatsPlacesRessource, every class", TempsEtats, Occupees, "busy words");
+  AfficherMesure("XiParcourir, the classes' rows, same words", TempsBrut, Brut.Mots, "words written");
   std::printf("ratio                                          %8.2f   (goal: at most 3)\n", TempsEtats / TempsBrut);
-  Afficher("ChoisirPlace, 13 weeks among 52", TempsChoix, Choix.NombrePossibles, "places possible");
-  Afficher("one read of every cell", TempsLecture, Meilleure, "best sum");
+  AfficherMesure("ChoisirPlace, 13 weeks among 52", TempsChoix, Choix.NombrePossibles, "places possible");
+  AfficherMesure("one read of every cell", TempsLecture, Meilleure, "best sum");
   std::printf("ratio                                          %8.2f   (goal: at most 10)\n", TempsChoix / TempsLecture);
   return Choix.PlaceChoisie < NombrePlaces ? 0 : 1;
 }

@@ -52,10 +52,6 @@ std::vector<uint8_t> Demande(uint8_t Genre, const TypeDomaineHebdomadaire& D, in
   return R;
 }
 
-void Afficher(const char* Nom, double Temps, int64_t Unites, const char* Unite) {
-  std::printf("%-46s %8.3f ms  %8lld %s\n", Nom, Temps * 1e3, static_cast<long long>(Unites), Unite);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,8 +126,9 @@ int main(int argc, char** argv) {
   FermerBase();
 
   std::printf("realistic base x%d: %zu teachers, %d places\n", Echelle, Professeurs.size(), NombrePlaces);
-  Afficher("2000 requests 0x801D0001/3, then 0x801F0303", TempsCommandes, LignesCommandes, "rows written");
-  Afficher("the same number of rows inserted, deleted", TempsDirect, LignesCommandes, "rows written");
+  AfficherMesure("2000 requests 0x801D0001/3, then 0x801F0303", TempsCommandes, LignesCommandes,
+                 "rows written");
+  AfficherMesure("the same number of rows inserted, deleted", TempsDirect, LignesCommandes, "rows written");
   std::printf("ratio                                          %8.2f   (goal: at most 5)\n", TempsCommandes / TempsDirect);
   return 0;
 }
