@@ -43,6 +43,20 @@ void TCanevas::Rectangle(const QRect& Rectangle) {
     TracerCadre(*FPeintre, R.adjusted(I, I, -I, -I), Couleur);
 }
 
+void TCanevas::Cadre3D(QRect& Rectangle, TCouleur Haut, TCouleur Bas, int Largeur) {
+  const QColor CouleurHaut = CouleurQt(Haut), CouleurBas = CouleurQt(Bas);
+  for (int I = 0; I < Largeur; ++I) {
+    const QRect R = Rectangle;
+    if (R.width() > 0 && R.height() > 0) {
+      FPeintre->fillRect(QRect(R.left(), R.top(), 1, R.height()), CouleurHaut);
+      FPeintre->fillRect(QRect(R.left(), R.top(), R.width() - 1, 1), CouleurHaut);
+      FPeintre->fillRect(QRect(R.right(), R.top(), 1, R.height()), CouleurBas);
+      FPeintre->fillRect(QRect(R.left(), R.bottom(), R.width(), 1), CouleurBas);
+    }
+    Rectangle.adjust(1, 1, -1, -1);
+  }
+}
+
 void TCanevas::DeplacerVers(int X, int Y) { FPosition = QPoint(X, Y); }
 
 void TCanevas::LigneVers(int X, int Y) {
@@ -74,6 +88,18 @@ void TCanevas::TexteDans(const QRect& Rectangle, std::string_view Texte, int Ali
   FPeintre->setClipRect(Rectangle);
   FPeintre->drawText(Rectangle, Alignement | Qt::TextSingleLine, VersQString(Texte));
   FPeintre->restore();
+}
+
+void TCanevas::TexteFormate(const QRect& Rectangle, std::string_view Texte, int Drapeaux) {
+  PreparerPolice();
+  FPeintre->save();
+  FPeintre->setClipRect(Rectangle, Qt::IntersectClip);
+  FPeintre->drawText(Rectangle, Drapeaux, VersQString(Texte));
+  FPeintre->restore();
+}
+
+QRect TCanevas::MesurerTexte(const QRect& Rectangle, std::string_view Texte, int Drapeaux) {
+  return QFontMetrics(Police.VersQFont()).boundingRect(Rectangle, Drapeaux, VersQString(Texte));
 }
 
 QSize TCanevas::TailleTexte(std::string_view Texte) {

@@ -40,6 +40,10 @@ class TCanevas {
   void Cadre(const QRect& Rectangle);
   // Filled with the brush, framed with the pen inside its edge.
   void Rectangle(const QRect& Rectangle);
+  // A bevel of Largeur one-pixel rings inside Rectangle, which it shrinks by Largeur on each side:
+  // Haut on the top row and left column, Bas on the right column and bottom row (the top-right
+  // and bottom-left corners in Bas).
+  void Cadre3D(QRect& Rectangle, TCouleur Haut, TCouleur Bas, int Largeur);
   // From the current position to (X, Y), which becomes the current position.
   void DeplacerVers(int X, int Y);
   void LigneVers(int X, int Y);
@@ -47,6 +51,10 @@ class TCanevas {
   void Texte(int X, int Y, std::string_view Texte);
   // Text inside the rectangle, clipped to it; Alignement is Qt's (Qt::AlignLeft | Qt::AlignVCenter).
   void TexteDans(const QRect& Rectangle, std::string_view Texte, int Alignement);
+  // Text inside the rectangle, clipped to it, with Qt's flags as given (wrapping, mnemonics).
+  void TexteFormate(const QRect& Rectangle, std::string_view Texte, int Drapeaux);
+  // The rectangle that TexteFormate would cover.
+  QRect MesurerTexte(const QRect& Rectangle, std::string_view Texte, int Drapeaux);
   QSize TailleTexte(std::string_view Texte);
   int LargeurTexte(std::string_view Texte) { return TailleTexte(Texte).width(); }
   int HauteurTexte(std::string_view Texte) { return TailleTexte(Texte).height(); }
