@@ -8,6 +8,7 @@
 #include "platform/Boucle.h"
 #include "runtime/Debug.h"
 #include "runtime/Dialogues.h"
+#include "ui/BoutonRapide.h"
 #include "ui/Canevas.h"
 #include "ui/Protection.h"
 #include "ui/TexteQt.h"
@@ -92,6 +93,8 @@ void TFiche::showEvent(QShowEvent* Evenement) {
 }
 
 void TFiche::keyPressEvent(QKeyEvent* Evenement) {
+  // The dialog keys go to the form's buttons first.
+  if (TTyxSpeedButton::TraiterToucheDialogue(*this, *Evenement)) return;
   ExecuterProtege([this, Evenement] { FormKeyDown(*Evenement); });
 }
 

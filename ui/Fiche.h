@@ -5,7 +5,8 @@
 // PomperEtAttendre, so that timers, sockets and requests go on while it is open. It answers the
 // ModalResult set meanwhile, or 2 when the form was hidden or closed, a stop was asked, or the wait
 // was refused for depth. During a request nobody may be asked: it answers 2 at once, with a trace line.
-// Handlers run protected (ui/Protection.h): an exception in one reaches the application's exception
+// Enter, Escape and the captions' accelerators go to the form's buttons (TTyxSpeedButton) before
+// FormKeyDown. Handlers run protected (ui/Protection.h): an exception in one reaches the application's exception
 // event and the form keeps working.
 #pragma once
 
