@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <stdexcept>
 
+#include "ui/DestinationCanevas.h"
 #include "ui/Fiche.h"
+#include "ui/Imprimante.h"
 #include "ui/Ressources.h"
 
 namespace {
@@ -24,6 +26,8 @@ std::span<const TypeUnite> UnitesUi() {
   static const TypeUnite Unites[] = {
       {"Ui", InitialiserUniteUi, FinaliserUniteUi},
       {"Ressources", InitialiserUniteRessourcesUi, FinaliserUniteRessourcesUi},
+      {"Imprimante", InitialiserUniteImprimante, FinaliserUniteImprimante},
+      {"DestinationCanevas", InitialiserUniteDestinationCanevas, FinaliserUniteDestinationCanevas},
   };
   return Unites;
 }
