@@ -110,18 +110,6 @@ QImage Embosser(const QImage& Image) {
   return Resultat;
 }
 
-constexpr int AlignementQt(TypeAlignementTexte Alignement) {
-  switch (Alignement) {
-    case TypeAlignementTexte::taRightJustify:
-      return Qt::AlignRight;
-    case TypeAlignementTexte::taCenter:
-      return Qt::AlignHCenter;
-    case TypeAlignementTexte::taLeftJustify:
-      break;
-  }
-  return Qt::AlignLeft;
-}
-
 // The accelerator of a caption ("&Oui" gives 'O'), upper case; 0 when it has none.
 QChar Accelerateur(const std::string& Caption) {
   const QString Texte = VersQString(Caption);

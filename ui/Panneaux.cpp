@@ -10,18 +10,6 @@
 
 namespace {
 
-constexpr int AlignementQt(TypeAlignementTexte Alignement) {
-  switch (Alignement) {
-    case TypeAlignementTexte::taLeftJustify:
-      return Qt::AlignLeft;
-    case TypeAlignementTexte::taRightJustify:
-      return Qt::AlignRight;
-    case TypeAlignementTexte::taCenter:
-      break;
-  }
-  return Qt::AlignHCenter;
-}
-
 // A one-pixel polyline through Points, each segment horizontal or vertical, the last point left
 // out as the platform's line drawing does.
 void Polyligne(QPainter& Peintre, std::initializer_list<QPoint> Points, const QColor& Couleur) {
@@ -59,6 +47,18 @@ class TDispositionPanneau final : public TDispositionAlignee {
 };
 
 }  // namespace
+
+int AlignementQt(TypeAlignementTexte A) {
+  switch (A) {
+    case TypeAlignementTexte::taLeftJustify:
+      return Qt::AlignLeft;
+    case TypeAlignementTexte::taRightJustify:
+      return Qt::AlignRight;
+    case TypeAlignementTexte::taCenter:
+      break;
+  }
+  return Qt::AlignHCenter;
+}
 
 TTyxCustomPanel::TTyxCustomPanel(QWidget* Parent)
     : QWidget(Parent), FDisposition(new TDispositionPanneau(this, [this] {

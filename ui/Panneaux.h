@@ -20,6 +20,8 @@ class TCanevas;
 enum class TypeBiseau { bvNone, bvLowered, bvRaised, bvSpace };
 enum class TypeStyleBordure { bsNone, bsSingle };
 enum class TypeAlignementTexte { taLeftJustify, taRightJustify, taCenter };
+// Qt's horizontal alignment flag of A.
+int AlignementQt(TypeAlignementTexte A);
 
 class TTyxCustomPanel : public QWidget {
  public:

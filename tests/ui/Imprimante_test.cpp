@@ -210,3 +210,19 @@ TEST_F(ImprimanteEssai, DeuxPagesEnPdf) {
   EXPECT_GT(Bande.blue(), 90);
   Capturer(Premiere, "impression");
 }
+
+// A printer freed while printing ends its page and its document first: the file is whole.
+TEST_F(ImprimanteEssai, LibereePendantUneImpressionTermineLeDocument) {
+  TFilesEssai Files({});
+  const std::filesystem::path Fichier = DossierEssai() / "libere.pdf";
+  {
+    TTyxPrinter Locale;
+    Locale.DefinirImprimante("Fichier", "PDF", Fichier.string());
+    Locale.DebuterDocument();
+    Locale.Canevas().Pinceau.Couleur = clRed;
+    Locale.Canevas().Remplir(QRect(100, 100, 500, 500));
+  }
+  const std::string Info = Lancer("pdfinfo '" + Fichier.string() + "'");
+  ASSERT_NE(Info.find("Pages:"), std::string::npos) << Info;
+  EXPECT_EQ(std::stoi(Info.substr(Info.find("Pages:") + 6)), 1) << Info;
+}
