@@ -31,37 +31,25 @@
 #include "model/tables/Voisinage.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
-#include "tests/generateur/BaseUniteEssai.h"
+#include "tests/generateur/CommandesEssai.h"
 #include "tests/model/OctetsEssai.h"
 #include "tests/model/ServeurEssai.h"
 
 namespace {
 
-using essai_generateur::TEssaiBaseUnite;
+using essai_generateur::D;
+using essai_generateur::TEssaiCommandes;
+using essai_generateur::TypeOrdreAttendu;
+using essai_generateur::V;
 using essai_tables::Chaine;
 using essai_tables::LE32;
 using essai_tables::Octets;
 using essai_tables::operator+;
 
 constexpr uint8_t Ins = OperationInsertion, Mod = OperationModification, Sup = OperationSuppression;
-using TypeOrdreAttendu = std::pair<int32_t, uint8_t>;
 const TypeOrdreAttendu MatIns{CT_MAT, Ins}, MatMod{CT_MAT, Mod}, MatSup{CT_MAT, Sup}, RlmIns{CT_RLM, Ins},
     RlmSup{CT_RLM, Sup}, RrmIns{CT_RRM, Ins}, RrmSup{CT_RRM, Sup};
 
-// One request: Valeur and Donnees are computed when the step runs, so that a step may name the rows
-// earlier steps made. Reponse, when given, is the one answer expected (status, then the data).
-struct TypePas {
-  const char* Quoi;
-  uint32_t Code;
-  std::function<uint32_t()> Valeur;
-  std::function<Octets()> Donnees;
-  bool Resultat;
-  std::vector<TypeOrdreAttendu> Ordres;
-  std::function<Octets()> Reponse = nullptr;
-};
-std::function<Octets()> D(Octets Donnees = {}) {
-  return [Donnees] { return Donnees; };
-}
 Octets Ensemble(const std::vector<uint32_t>& Idents) {
   Octets R = LE32(static_cast<int64_t>(Idents.size()));
   for (const uint32_t I : Idents) R = R + LE32(I);
@@ -76,47 +64,16 @@ Octets EnsembleBorne(const std::vector<uint32_t>& Idents) {
 // The trace lines of the message boxes, during one test.
 std::vector<std::string> GMessages;
 
-class TEssaiCommandesMatieres : public TEssaiBaseUnite {
+class TEssaiCommandesMatieres : public TEssaiCommandes {
  protected:
   void SetUp() override {
-    TEssaiBaseUnite::SetUp();
-    FServeurAvant = EnregistrerServeurDonnees(&Serveur);
+    TEssaiCommandes::SetUp();
     GMessages.clear();
     FTraceAvant = DefinirTraceDialogues([](std::string_view L) { GMessages.emplace_back(L); });
   }
   void TearDown() override {
-    EXPECT_EQ(ProfondeurCommandes(), 0u);
     DefinirTraceDialogues(FTraceAvant);
-    EnregistrerServeurDonnees(FServeurAvant);
-    TEssaiBaseUnite::TearDown();
-  }
-
-  bool Executer(uint32_t Code, uint32_t Valeur, const Octets& Donnees = {}) {
-    Serveur.Ordres.clear();
-    Serveur.Reponses.clear();
-    return ExecuterCommandeModification(Code, Valeur, static_cast<uint32_t>(Donnees.size()),
-                                        Donnees.empty() ? nullptr : Donnees.data());
-  }
-  std::vector<TypeOrdreAttendu> Ordres() const {
-    std::vector<TypeOrdreAttendu> R;
-    for (const essai_tables::TypeOrdre& O : Serveur.Ordres)
-      for (int32_t Code = 0; Code < static_cast<int32_t>(NumerosFichiersTables.size()); ++Code)
-        if (NumerosFichiersTables[static_cast<size_t>(Code)] == O.Table) R.emplace_back(Code, O.Operation);
-    return R;
-  }
-  void Derouler(const std::vector<TypePas>& Pas) {
-    for (const TypePas& P : Pas) {
-      SCOPED_TRACE(P.Quoi);
-      EXPECT_EQ(Executer(P.Code, P.Valeur(), P.Donnees()), P.Resultat);
-      EXPECT_EQ(Ordres(), P.Ordres);
-      EXPECT_LE(Serveur.Reponses.size(), 1u);  // only the outermost command answers
-      for (const essai_tables::TypeReponse& R : Serveur.Reponses) EXPECT_EQ(R.Code, P.Code);
-      if (P.Reponse) {
-        ASSERT_EQ(Serveur.Reponses.size(), 1u);
-        EXPECT_EQ(Octets{Serveur.Reponses[0].Statut} + Serveur.Reponses[0].Donnees, P.Reponse());
-      }
-      EXPECT_EQ(ProfondeurCommandes(), 0u);
-    }
+    TEssaiCommandes::TearDown();
   }
 
   // The identifier of the subject of that code (0 none); the position kept.
@@ -136,8 +93,7 @@ class TEssaiCommandesMatieres : public TEssaiBaseUnite {
   // A new subject by the command; its identifier, as answered.
   uint32_t NouvelleMatiere(std::string_view Code, std::string_view Libelle) {
     EXPECT_TRUE(Executer(CM_CREER_MATIERE, 0, Chaine(Code, 16) + Chaine(Libelle, 30)));
-    if (Serveur.Reponses.size() != 1 || Serveur.Reponses[0].Donnees.size() != 4) return 0;
-    return LireLE<uint32_t>(Serveur.Reponses[0].Donnees.data());
+    return IdentRepondu();
   }
   // The identifier of the subject relation (record M1, record M2), 0 when none.
   static uint32_t RelationMatieres(uint32_t M1, uint32_t M2) {
@@ -147,9 +103,6 @@ class TEssaiCommandesMatieres : public TEssaiBaseUnite {
           TableRelationsMatieres.Ligne().Matiere2 == M2)
         return static_cast<uint32_t>(TableRelationsMatieres.Ligne().Ident);
     return 0;
-  }
-  static uint32_t IdentRessource(std::string_view Code) {
-    return static_cast<uint32_t>(TableRessources.IdentDe(Ressource(Code), offsetof(TypeRessource, Ident)));
   }
   // The relations of the resources to subjects as (kind, resource code, subject code), record order.
   static std::vector<std::tuple<uint8_t, std::string, std::string>> RelationsRessources() {
@@ -183,16 +136,11 @@ class TEssaiCommandesMatieres : public TEssaiBaseUnite {
     return R;
   }
 
-  essai_tables::TServeurEssai Serveur;
 
  private:
-  IServeurDonnees* FServeurAvant = nullptr;
   TypeTraceDialogues FTraceAvant = nullptr;
 };
 
-std::function<uint32_t()> V(uint32_t Valeur) {
-  return [Valeur] { return Valeur; };
-}
 Octets Statut(uint8_t S) { return Octets{S}; }
 
 // A whole subject row in the file's layout.
