@@ -267,6 +267,23 @@ TEST_F(TEssaiCommandesMatieres, Suppressions) {
     AvecCours = static_cast<uint32_t>(TableMatieres.IdentDe(TableCours.Ligne().Matiere, offsetof(TypeMatiere, Ident)));
   }
   ASSERT_NE(AvecCours, 0u);
+  // The walk of a subject's courses meets each course that names it, in record order.
+  {
+    TRetourPosition RetourMatieres(TableMatieres), RetourCours(TableCours);
+    ASSERT_TRUE(TrouverMatiere(AvecCours));
+    std::vector<uint32_t> Vus, Attendus;
+    ParcourirCoursDeMatiere(
+        [](void* A) {
+          static_cast<std::vector<uint32_t>*>(A)->push_back(TableCours.NumeroCourant());
+          return false;
+        },
+        &Vus);
+    for (const uint32_t N : TableCours.Tous())
+      if (XiAllerA(TableCours.Magasin(), N) && TableCours.Ligne().Matiere == TableMatieres.NumeroCourant())
+        Attendus.push_back(N);
+    EXPECT_FALSE(Vus.empty());
+    EXPECT_EQ(Vus, Attendus);
+  }
   const uint32_t A = NouvelleMatiere("A", "Alpha"), B = NouvelleMatiere("B", "Beta");
   const uint32_t Salles = NouvelleMatiere("", "R\xE9servation de salles");
   ASSERT_NE(Salles, 0u);
