@@ -120,6 +120,16 @@ class TEssaiCommandesMatieres : public TEssaiCommandes {
     }
     return R;
   }
+  // A new cursus gets a contribution of the subject of identifier Matiere, in a typology of a
+  // structure; whether it was made.
+  static bool ApportDeCursus(uint32_t Matiere) {
+    if (!CreerCursus("C1", "C1")) return false;
+    const uint32_t Cursus = TableCursus.NumeroCourant();
+    uint32_t Typologie = 0;
+    for (const uint32_t N : TableTypologiesCours.Tous())
+      if (XiAllerA(TableTypologiesCours.Magasin(), N) && TableTypologiesCours.Ligne().Structure != 0) Typologie = N;
+    return AjouterApportMatiere(10, ChercherMatiere(Matiere), Cursus, Typologie, GA_Cursus);
+  }
   // The subject relations as pairs of subject codes, record order.
   static std::vector<std::pair<std::string, std::string>> RelationsMatieres() {
     std::vector<std::pair<std::string, std::string>> R;
@@ -289,12 +299,7 @@ TEST_F(TEssaiCommandesMatieres, Suppressions) {
   ASSERT_NE(Salles, 0u);
   // A: related to B, a contribution of a cursus, assigned to the family "CFA", taught by PR001.
   ASSERT_TRUE(Executer(CM_CREER_RELATION_MATIERES, 0, LE32(A) + LE32(B)));
-  ASSERT_TRUE(CreerCursus("C1", "C1"));
-  const uint32_t Cursus = TableCursus.NumeroCourant();
-  uint32_t Typologie = 0;
-  for (const uint32_t N : TableTypologiesCours.Tous())
-    if (XiAllerA(TableTypologiesCours.Magasin(), N) && TableTypologiesCours.Ligne().Structure != 0) Typologie = N;
-  ASSERT_TRUE(AjouterApportMatiere(10, ChercherMatiere(A), Cursus, Typologie, GA_Cursus));
+  ASSERT_TRUE(ApportDeCursus(A));
   ASSERT_TRUE(TrouverFamilleParNom("CFA", 0));
   ASSERT_TRUE(AffecterElementsAFamille({ChercherMatiere(A)}, TableFamilles.NumeroCourant(), 1, 0));
   ASSERT_TRUE(Executer(CM_CREER_RELATIONRESSOURCEMATIERE, 0,
@@ -348,6 +353,23 @@ TEST_F(TEssaiCommandesMatieres, SansDroits) {
       {"every subject", CM_SUPPRIMER_TOUTES_MATIERES, V(0), D(), false, {}},
   });
   EXPECT_TRUE(Serveur.Reponses.empty());
+  EnregistrerDroitsRequete(Avant);
+}
+
+// A user who may delete subjects but not change the cursus keeps a subject that has contributions,
+// which he could not delete: they would name a freed record.
+TEST_F(TEssaiCommandesMatieres, SansDroitSurLesApports) {
+  class TDroitsSansCursus final : public TDroitsServeur {
+   public:
+    bool PeutModifierCursus() override { return false; }
+  } Droits;
+  const uint32_t X = NouvelleMatiere("X", "X"), Y = NouvelleMatiere("Y", "Y");
+  ASSERT_TRUE(ApportDeCursus(X));
+  IDroitsRequete* const Avant = EnregistrerDroitsRequete(&Droits);
+  Derouler({
+      {"a subject with a contribution", CM_SUPPRIMER_MATIERE, V(X), D(), false, {}},
+      {"a subject without", CM_SUPPRIMER_MATIERE, V(Y), D(), true, {RlmSup, MatSup}},
+  });
   EnregistrerDroitsRequete(Avant);
 }
 
