@@ -51,6 +51,7 @@
 #include "model/resources/Cours.h"
 #include "model/resources/Eleves.h"
 #include "model/resources/LiensPartie.h"
+#include "model/resources/Matieres.h"
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
@@ -73,6 +74,8 @@
 #include "model/tables/RegroupementsCours.h"
 #include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
+#include "model/tables/RelationsMatieres.h"
+#include "model/tables/RelationsRessourceMatiere.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/ToutesTables.h"
@@ -302,15 +305,17 @@ constexpr struct {
     // The unavailabilities name their resources (0x1D, 0x1F) or courses (0x1E) by identifier.
     {0x1D, TailleLigneRessource}, {0x1E, TailleLigneCours}, {0x1F, TailleLigneRessource},
     {0x16, TailleLigneApportMatiere}, {0x36, TailleLigneRelationApportPeriode},
-    {0x2A, TailleLigneEleve}, {0x2B, TailleLigneRelationRessourceEleve}, {0x2F, TailleLigneLienPartie}};
+    {0x2A, TailleLigneEleve}, {0x2B, TailleLigneRelationRessourceEleve}, {0x2F, TailleLigneLienPartie},
+    {0x0E, TailleLigneMatiere}, {0x0F, TailleLigneRelationMatieres}, {0x33, TailleLigneRelationRessourceMatiere}};
 static_assert(std::size(FamillesEcrites) <= 64, "the selector's six low bits pick the entry");
 
 // The reference tables, the families and the assignments, the typologies, cursus, modules, their
 // relations, the subject contributions and the contributions per period, the students, their
-// memberships and the links between parts: tables whose rows start with their `Ident`.
+// memberships and the links between parts, the subjects and their relations: tables whose rows start
+// with their `Ident`.
 constexpr int32_t TablesReference[] = {CT_CIV, CT_CAL, CT_RGC, CT_APP, CT_STP, CT_PAY, CT_LIE, CT_MAD, CT_FMR,
                                        CT_SFM, CT_RFM, CT_TYP, CT_CUR, CT_MDL, CT_RCM, CT_PAM, CT_RAP,
-                                       CT_ELE, CT_RRE, CT_LPP};
+                                       CT_ELE, CT_RRE, CT_LPP, CT_MAT, CT_RLM, CT_RRM};
 
 // The links between parts: the row (A, B) exists exactly when (B, A) does, with the same flag.
 void VerifierLiensPartie() {

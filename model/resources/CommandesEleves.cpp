@@ -13,6 +13,7 @@
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/Ensembles.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/ParametresBase.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
@@ -33,37 +34,14 @@ TypeEleve& EleveCourant() {
   return TableEleves.Ligne();
 }
 
-// A set of the request as records of a table (Chercher turns an identifier into one, 0 for none): the
-// members that name no row dropped, ascending, once each.
-std::vector<uint32_t> Enregistrements(const std::vector<int32_t>& Idents, uint32_t (*Chercher)(uint32_t)) {
-  std::vector<uint32_t> R;
-  for (const int32_t Ident : Idents)
-    if (const uint32_t N = Chercher(static_cast<uint32_t>(Ident)); N != 0) R.push_back(N);
-  std::sort(R.begin(), R.end());
-  R.erase(std::unique(R.begin(), R.end()), R.end());
-  return R;
-}
 std::vector<uint32_t> LireEleves(TLecteurRequete& Lecteur) {
-  return Enregistrements(Lecteur.Ensemble(), ChercherEleve);
+  return EnregistrementsEnsemble(Lecteur.Ensemble(), ChercherEleve);
 }
 std::vector<uint32_t> LireRessources(TLecteurRequete& Lecteur) {
-  return Enregistrements(Lecteur.Ensemble(), RessourceDIdent);
-}
-// The identifiers of records, for an answer.
-std::vector<int32_t> Idents(const std::vector<uint32_t>& Numeros, int32_t (*Ident)(uint32_t)) {
-  std::vector<int32_t> R;
-  R.reserve(Numeros.size());
-  for (const uint32_t N : Numeros) R.push_back(Ident(N));
-  return R;
+  return EnregistrementsEnsemble(Lecteur.Ensemble(), RessourceDIdent);
 }
 int32_t IdentEleve(uint32_t N) {
   return static_cast<int32_t>(LigneEleve(N));
-}
-std::vector<uint8_t> OctetsEnsemble(const std::vector<int32_t>& Valeurs) {
-  std::vector<uint8_t> R(4 + 4 * Valeurs.size());
-  EcrireLE<int32_t>(R.data(), static_cast<int32_t>(Valeurs.size()));
-  for (size_t i = 0; i < Valeurs.size(); ++i) EcrireLE<int32_t>(R.data() + 4 + 4 * i, Valeurs[i]);
-  return R;
 }
 
 // The string field of the students' row for a code, with its width.
@@ -124,16 +102,9 @@ bool ModifierEleve(uint32_t Code, F&& Changer) {
   return TableEleves.ModifierLigne(static_cast<CodeCommandeModification>(Code), std::forward<F>(Changer));
 }
 
-// Runs Operation on each student record of Eleves still there, the table on it; the position kept.
-// Answers Operation's last result.
 template <class F>
 bool SurChaqueEleve(const std::vector<uint32_t>& Eleves, F&& Operation) {
-  if (!TableEleves.Existe()) return false;
-  TRetourPosition Retour(TableEleves);
-  bool Dernier = false;
-  for (const uint32_t N : Eleves)
-    if (XiAllerA(TableEleves.Magasin(), N)) Dernier = Operation(N);
-  return Dernier;
+  return SurChaqueLigne(TableEleves, Eleves, std::forward<F>(Operation));
 }
 
 // The students whose field Champ holds record Supprimee take Remplacante, each through its field
@@ -267,7 +238,7 @@ bool AjouterElevesARessource(const std::vector<uint32_t>& Eleves, uint32_t X) {
   if (Eleves.empty()) return true;
   EmpilerCommande(CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES);
   const bool Dernier = SurChaqueEleve(Eleves, [X](uint32_t E) { return AjouterEleveARessource(E, X); });
-  RepondreEnsemble(CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES, Idents(Eleves, IdentEleve));
+  RepondreEnsemble(CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES, IdentsEnsemble(Eleves, IdentEleve));
   DepilerCommande();
   return Dernier;
 }
@@ -282,7 +253,7 @@ bool ModifierClasseElevesTableau(uint32_t Classe, const std::vector<uint32_t>& E
     if (Change) Changes.push_back(E);
     return Change;
   });
-  RepondreEnsemble(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, Idents(Changes, IdentEleve));
+  RepondreEnsemble(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, IdentsEnsemble(Changes, IdentEleve));
   DepilerCommande();
   return true;
 }
@@ -493,38 +464,27 @@ bool ExecuterCommandeRelationsRessourceEleve(uint32_t Requete, uint32_t Valeur, 
       const uint32_t Ressource = LireRessource(Lecteur);
       const std::vector<int32_t> Ensemble = Lecteur.Ensemble();
       if (Ressource == 0) return false;
-      const std::vector<uint32_t> Eleves = Enregistrements(Ensemble, ChercherEleve);
+      const std::vector<uint32_t> Eleves = EnregistrementsEnsemble(Ensemble, ChercherEleve);
       if (Eleves.empty()) return true;
       EmpilerCommande(CM_SUPPRIMER_RELATIONRESSOURCEELEVE_TABLEAU_ELEVE);
       SupprimerElevesDeRessource(Eleves, Ressource, Premier);
-      RepondreEnsemble(CM_SUPPRIMER_RELATIONRESSOURCEELEVE_TABLEAU_ELEVE, Idents(Eleves, IdentEleve));
+      RepondreEnsemble(CM_SUPPRIMER_RELATIONRESSOURCEELEVE_TABLEAU_ELEVE, IdentsEnsemble(Eleves, IdentEleve));
       DepilerCommande();
       return false;
     }
     case CM_SUPPRIMER_RELATIONS_TABELEVES_TABRESSOURCES: {
       const uint8_t Drapeau = Lecteur.Octet();
       // Each set comes with its length in bytes, which must be the set's own.
-      const auto EnsembleBorne = [&Lecteur](uint32_t (*Chercher)(uint32_t)) {
-        const uint32_t Longueur = Lecteur.Cardinal();
-        TLecteurRequete Bloc(Lecteur.Bloc(Longueur).data(), Longueur);
-        const std::vector<int32_t> Valeurs = Bloc.Ensemble();
-        if (Bloc.Restant() != 0) throw EErreurRequete("longueur d'ensemble incoh\xE9rente");
-        return Enregistrements(Valeurs, Chercher);
-      };
-      const std::vector<uint32_t> Eleves = EnsembleBorne(ChercherEleve);
-      const std::vector<uint32_t> Ressources = EnsembleBorne(RessourceDIdent);
+      const std::vector<uint32_t> Eleves = EnregistrementsEnsemble(LireEnsembleBorne(Lecteur), ChercherEleve);
+      const std::vector<uint32_t> Ressources = EnregistrementsEnsemble(LireEnsembleBorne(Lecteur), RessourceDIdent);
       if (Eleves.empty() || Ressources.empty()) return true;
       EmpilerCommande(CM_SUPPRIMER_RELATIONS_TABELEVES_TABRESSOURCES);
       for (const uint32_t R : Ressources) SupprimerElevesDeRessource(Eleves, R, 0);
-      const std::vector<uint8_t> EnsembleEleves = OctetsEnsemble(Idents(Eleves, IdentEleve));
-      const std::vector<uint8_t> EnsembleVide = OctetsEnsemble({});
-      std::vector<uint8_t> Reponse(1 + 4 + EnsembleEleves.size() + 4 + EnsembleVide.size());
-      Reponse[0] = Drapeau;
-      EcrireLE<uint32_t>(Reponse.data() + 1, static_cast<uint32_t>(EnsembleEleves.size()));
-      std::copy(EnsembleEleves.begin(), EnsembleEleves.end(), Reponse.begin() + 5);
-      const size_t Second = 5 + EnsembleEleves.size();
-      EcrireLE<uint32_t>(Reponse.data() + Second, static_cast<uint32_t>(EnsembleVide.size()));
-      std::copy(EnsembleVide.begin(), EnsembleVide.end(), Reponse.begin() + static_cast<std::ptrdiff_t>(Second + 4));
+      std::vector<uint8_t> Reponse{Drapeau};
+      for (const std::vector<int32_t>& E : {IdentsEnsemble(Eleves, IdentEleve), std::vector<int32_t>{}}) {
+        const std::vector<uint8_t> Octets = OctetsEnsemble(E, true);
+        Reponse.insert(Reponse.end(), Octets.begin(), Octets.end());
+      }
       RepondreRequete(CM_SUPPRIMER_RELATIONS_TABELEVES_TABRESSOURCES, 1, Reponse, false);
       DepilerCommande();
       return true;

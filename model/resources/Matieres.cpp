@@ -2,15 +2,24 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "model/resources/Cours.h"
+#include "model/tables/ApportsMatiere.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/Ensembles.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
+#include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
+#include "model/tables/RelationsRessourceMatiere.h"
 #include "objectdb/localisation/Traduction.h"
+#include "platform/Casse.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
 
@@ -80,12 +89,11 @@ uint8_t GTampon[TailleMaximale];
 using disposition::Chaine;
 using disposition::Entier;
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
-  if (Operation == OperationSuppression) return true;
-  const TypeDispositionMatiere& L = Dispositions[GDisposition];
-  TypeMatiere& M = Courante();
-  M = TypeMatiere{};
-  M.Ident = static_cast<int32_t>(Ident);
+// The fields that layout L stores, from its row at Tampon; those it lacks cleared. The identifier, the
+// number and the sorts kept in memory are not touched.
+void LireChamps(const TypeDispositionMatiere& L, const uint8_t* Tampon, TypeMatiere& M) {
+  M.Code[0] = M.Identifiant[0] = M.Libelle[0] = M.NomComplet[0] = M.Proprietaire[0] = 0;
+  M.NonImprimable = 0;
   Chaine(M.Code, Tampon, L.Code, L.LongueurCode);
   Chaine(M.Identifiant, Tampon, L.Identifiant);
   Chaine(M.Libelle, Tampon, L.Libelle, L.LongueurLibelle);
@@ -97,6 +105,15 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   M.MaxHeuresHebdo = Entier(Tampon, L.MaxHeuresHebdo);
   if (L.NonImprimable != Absent) M.NonImprimable = Tampon[L.NonImprimable];
   Chaine(M.Proprietaire, Tampon, L.Proprietaire);
+}
+
+bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+  if (Operation == OperationSuppression) return true;
+  const TypeDispositionMatiere& L = Dispositions[GDisposition];
+  TypeMatiere& M = Courante();
+  M = TypeMatiere{};
+  M.Ident = static_cast<int32_t>(Ident);
+  LireChamps(L, Tampon, M);
   if (L.Numero != Absent) {
     M.Numero = LireLE<uint32_t>(Tampon + L.Numero);
     if (Compteur() < M.Numero) Compteur() = M.Numero;
@@ -131,6 +148,76 @@ bool EstLibelleGenerique(std::string_view Libelle, std::string_view Cle, std::st
   std::string Texte = TraduireCle(Cle);
   if (Texte.empty()) Texte = Repli;
   return Libelle == Texte;
+}
+
+// The kind of the subjects' table among the entities of the families.
+constexpr uint8_t GenreEntiteMatiere = 0;
+
+// The text fields of the field commands, by code.
+struct TypeChampTexte {
+  uint32_t Code;
+  size_t Decalage;
+  uint32_t Largeur;
+};
+constexpr TypeChampTexte ChampsTextes[] = {
+    {CM_MODIFIER_IDENT_MATIERE, offsetof(TypeMatiere, Code), LongueurCodeMatiere},
+    {CM_MODIFIER_LIBELLE_MATIERE, offsetof(TypeMatiere, Libelle), LongueurLibelleMatiere},
+    {CM_MODIFIER_NOM_COMPLET_MATIERE, offsetof(TypeMatiere, NomComplet), LongueurNomCompletMatiere},
+    {CM_MODIFIER_PROPRIETAIRE_MATIERE, offsetof(TypeMatiere, Proprietaire), LongueurProprietaireMatiere},
+    {CM_MODIFIER_IDENTIFIANT_MATIERE, offsetof(TypeMatiere, Identifiant), LongueurIdentifiantMatiere},
+};
+// The value fields, by code; Octet for the one-byte flag.
+struct TypeChampValeur {
+  uint32_t Code;
+  size_t Decalage;
+  bool Octet;
+};
+constexpr TypeChampValeur ChampsValeurs[] = {
+    {CM_MODIFIER_MAXHEURESJOUR_MATIERE, offsetof(TypeMatiere, MaxHeuresJour), false},
+    {CM_MODIFIER_MAXHEURESHEBDO_MATIERE, offsetof(TypeMatiere, MaxHeuresHebdo), false},
+    {CM_MODIFIER_COULEUR_MATIERE, offsetof(TypeMatiere, Couleur), false},
+    {CM_MODIFIER_COEFF_LUXO_MATIERE, offsetof(TypeMatiere, CoefficientLUXO), false},
+    {CM_MODIFIER_NON_IMPRIMABLE_MATIERE, offsetof(TypeMatiere, NonImprimable), true},
+};
+template <class C, size_t N>
+const C* ChampDe(const C (&Champs)[N], uint32_t Code) {
+  for (const C& Champ : Champs)
+    if (Champ.Code == Code) return &Champ;
+  return nullptr;
+}
+uint8_t* Adresse(TypeMatiere& M, size_t Decalage) {
+  return reinterpret_cast<uint8_t*>(&M) + Decalage;
+}
+
+// Some course names subject record Matiere.
+bool CoursNommeMatiere(uint32_t Matiere) {
+  if (!TableCours.Existe()) return false;
+  TRetourPosition Retour(TableCours);
+  TableCours.Ligne().Matiere = Matiere;
+  XiChercher(TableCours.Magasin(), IndexMatiereCours);
+  return XiResultat == XiCleEgale;
+}
+
+// A set form of a change: nothing (True) for an empty set; without the right to modify subjects
+// False; otherwise pushes Code, runs Changer on each subject of the set, answers status True with the
+// subjects changed for the colours, an empty set for the others, and pops. The colours answer True,
+// the others the last change's result.
+template <class F>
+bool ChangerEnsemble(CodeCommandeModification Code, const std::vector<uint32_t>& Matieres, F&& Changer) {
+  if (Matieres.empty()) return true;
+  if (!DroitsRequete().PeutModifierMatiere()) return false;
+  EmpilerCommande(Code);
+  std::vector<int32_t> Changees;
+  const bool Dernier = SurChaqueLigne(TableMatieres, Matieres, [&](uint32_t) {
+    const int32_t Ident = Courante().Ident;
+    const bool Change = Changer();
+    if (Change) Changees.push_back(Ident);
+    return Change;
+  });
+  const bool Couleurs = Code == CM_MODIFIER_COULEUR_MATIERES_DU_TABLEAU;
+  RepondreEnsemble(Code, Couleurs ? Changees : std::vector<int32_t>{});
+  DepilerCommande();
+  return Couleurs || Dernier;
 }
 
 }  // namespace
@@ -270,6 +357,156 @@ void CreerMatieresParDefaut() {
   EmpilerCommande(CM_CREER_MATIERES_PAR_DEFAUT);
   CreerMatiere("", "");
   DepilerCommande();
+}
+
+bool ModifierTexteMatiere(uint32_t Code, std::string_view Texte) {
+  const TypeChampTexte* C = ChampDe(ChampsTextes, Code);
+  if (!C || !DroitsRequete().PeutModifierMatiere() || TableMatieres.NumeroCourant() == 0) return false;
+  std::string Valeur(Texte.substr(0, C->Largeur));
+  if (Code == CM_MODIFIER_PROPRIETAIRE_MATIERE) Valeur = plateforme::Majuscules1252Locale(Valeur, "fr");
+  const bool Inchange = VueChaineCourte(Adresse(Courante(), C->Decalage), C->Largeur) == Valeur;
+  if (Inchange && (Code == CM_MODIFIER_IDENT_MATIERE || Code == CM_MODIFIER_LIBELLE_MATIERE ||
+                   Code == CM_MODIFIER_NOM_COMPLET_MATIERE))
+    return true;
+  if (Code == CM_MODIFIER_IDENTIFIANT_MATIERE && !Valeur.empty()) {
+    // The search fills the working record: the position's return reloads the row.
+    TRetourPosition Retour(TableMatieres);
+    if (TrouverMatiereParIdentifiant(Valeur)) return false;
+  }
+  return TableMatieres.ModifierLigne(static_cast<CodeCommandeModification>(Code), [&](TypeMatiere& M) {
+    EcrireChaineCourte(Adresse(M, C->Decalage), C->Largeur, Valeur);
+  });
+}
+
+bool ModifierValeurMatiere(uint32_t Code, int32_t Valeur) {
+  const TypeChampValeur* C = ChampDe(ChampsValeurs, Code);
+  if (!C || !DroitsRequete().PeutModifierMatiere()) return false;
+  return TableMatieres.ModifierLigne(static_cast<CodeCommandeModification>(Code), [&](TypeMatiere& M) {
+    if (C->Octet)
+      *Adresse(M, C->Decalage) = static_cast<uint8_t>(Valeur);
+    else
+      std::memcpy(Adresse(M, C->Decalage), &Valeur, sizeof Valeur);
+  });
+}
+
+bool ModifierMatiere(std::span<const uint8_t, TailleLigneMatiere> Ligne) {
+  if (!DroitsRequete().PeutModifierMatiere()) return false;
+  return TableMatieres.ModifierLigne(CM_MODIFIER_MATIERE, [&](TypeMatiere& M) {
+    LireChamps(Actuelle, Ligne.data(), M);
+  });
+}
+
+bool SupprimerMatiereCourante() {
+  const uint32_t Matiere = TableMatieres.NumeroCourant();
+  if (Matiere == 0 || MatiereCouranteEstGenerique() || !DroitsRequete().PeutSupprimerMatiere()) return false;
+  // Until the courses can be deleted here, a subject that a course names stays whole.
+  if (CoursNommeMatiere(Matiere)) return false;
+  // Without the right to modify cursus its contributions would stay, naming a freed record that the
+  // next subject created would take.
+  if (!DroitsRequete().PeutModifierCursus() && ParcourirApportsDeMatiereCourante([](void*) { return true; }, nullptr))
+    return false;
+  EmpilerCommande(CM_SUPPRIMER_MATIERE);
+  SupprimerRelationsMatieresDeMatiere(Matiere);
+  SupprimerApportsMatiereDeMatiere(Matiere);
+  SupprimerRelationsFamilleDeEntite(Matiere, GenreEntiteMatiere);
+  SupprimerRelationsRessourceDeMatiere(Matiere);
+  const bool Succes = TableMatieres.SupprimerEnregistrement(Matiere);
+  DepilerCommande();
+  return Succes;
+}
+
+bool SupprimerToutesMatieres() {
+  if (!DroitsRequete().PeutSupprimerMatiere()) return false;
+  EmpilerCommande(CM_SUPPRIMER_TOUTES_MATIERES);
+  SurChaqueLigne(TableMatieres, TableMatieres.Tous(), [](uint32_t) { return SupprimerMatiereCourante(); });
+  DepilerCommande();
+  return true;
+}
+
+std::vector<int32_t> SupprimerTableauMatieres(const std::vector<uint32_t>& Matieres) {
+  std::vector<int32_t> Restees;
+  EmpilerCommande(CM_SUPPRIMER_TABLEAU_MATIERES);
+  SurChaqueLigne(TableMatieres, Matieres, [&Restees](uint32_t) {
+    // Noted before the deletion, which frees the identifier.
+    const int32_t Ident = Courante().Ident;
+    if (!SupprimerMatiereCourante()) Restees.push_back(Ident);
+    return true;
+  });
+  RepondreEnsemble(CM_SUPPRIMER_TABLEAU_MATIERES, Restees);
+  DepilerCommande();
+  return Restees;
+}
+
+bool ParcourirCoursDeMatiere(TypeRoutineXi Action, void* Argument) {
+  if (!TableCours.Existe() || TableMatieres.NumeroCourant() == 0) return false;
+  return XiParcourir(TableCours.Magasin(), 0, Action, Argument, CoursDeLaMatiereCourante, nullptr, true);
+}
+
+bool ExecuterCommandeMatieres(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  const auto SurLaMatiere = [Valeur](auto&& Operation) {
+    return TableMatieres.AppliquerDIdent(TrouverMatiere, Valeur, Operation);
+  };
+  const auto LireMatieres = [&Lecteur] { return EnregistrementsEnsemble(Lecteur.Ensemble(), ChercherMatiere); };
+  if (const TypeChampTexte* C = ChampDe(ChampsTextes, Requete)) {
+    const std::string Texte = Lecteur.ChaineCourte(C->Largeur);
+    return SurLaMatiere([&] { return ModifierTexteMatiere(Requete, Texte); });
+  }
+  if (const TypeChampValeur* C = ChampDe(ChampsValeurs, Requete)) {
+    const int32_t V = C->Octet ? Lecteur.Octet() : Lecteur.Entier();
+    return SurLaMatiere([&] { return ModifierValeurMatiere(Requete, V); });
+  }
+  // The set forms that give each subject one value.
+  const auto ValeurDuTableau = [&](uint32_t CodeChamp, int32_t V) {
+    return ChangerEnsemble(static_cast<CodeCommandeModification>(Requete), LireMatieres(),
+                           [=] { return ModifierValeurMatiere(CodeChamp, V); });
+  };
+  switch (Requete) {
+    case CM_CREER_MATIERES_PAR_DEFAUT:
+      CreerMatieresParDefaut();
+      return true;
+    case CM_CREER_MATIERE: {
+      const std::string Code = Lecteur.ChaineCourteEntiere(LongueurCodeMatiere, true);
+      const std::string Libelle = Lecteur.ChaineCourte(LongueurLibelleMatiere);
+      return CreerMatiere(Code, Libelle);
+    }
+    case CM_MODIFIER_MATIERE: {
+      const std::span<const uint8_t> Ligne = Lecteur.Bloc(TailleLigneMatiere);
+      return SurLaMatiere([&] { return ModifierMatiere(Ligne.first<TailleLigneMatiere>()); });
+    }
+    case CM_MODIFIER_COULEUR_MATIERES_DU_TABLEAU:
+      return ValeurDuTableau(CM_MODIFIER_COULEUR_MATIERE, static_cast<int32_t>(Valeur));
+    case CM_MODIFIER_MHH_DU_TABLEAU_MATIERE:
+      return ValeurDuTableau(CM_MODIFIER_MAXHEURESHEBDO_MATIERE, Lecteur.Entier());
+    case CM_MODIFIER_MHJ_DU_TABLEAU_MATIERE:
+      return ValeurDuTableau(CM_MODIFIER_MAXHEURESJOUR_MATIERE, Lecteur.Entier());
+    case CM_MODIFIER_PROPRIO_DU_TABLEAU_MATIERE: {
+      // The code as given: no case rule here.
+      const std::string Code = Lecteur.ChaineCourteEntiere(LongueurProprietaireMatiere, true);
+      return ChangerEnsemble(CM_MODIFIER_PROPRIO_DU_TABLEAU_MATIERE, LireMatieres(), [&] {
+        return TableMatieres.ModifierLigne(CM_MODIFIER_PROPRIO_DU_TABLEAU_MATIERE,
+                                           [&](TypeMatiere& M) { EcrireChaineCourte(M.Proprietaire, Code); });
+      });
+    }
+    case CM_EFFACER_IDENTIFIANT_TABLEAU_MATIERE:
+      return ChangerEnsemble(CM_EFFACER_IDENTIFIANT_TABLEAU_MATIERE, LireMatieres(), [] {
+        return TableMatieres.ModifierLigne(CM_EFFACER_IDENTIFIANT_TABLEAU_MATIERE,
+                                           [](TypeMatiere& M) { M.Identifiant[0] = 0; });
+      });
+    case CM_SUPPRIMER_TABLEAU_MATIERES: {
+      const std::vector<uint32_t> Matieres = LireMatieres();
+      if (Matieres.empty()) return true;
+      if (!DroitsRequete().PeutSupprimerMatiere()) return false;
+      SupprimerTableauMatieres(Matieres);
+      return true;
+    }
+    case CM_SUPPRIMER_MATIERE:
+      return SurLaMatiere(SupprimerMatiereCourante);
+    case CM_SUPPRIMER_TOUTES_MATIERES:
+      return SupprimerToutesMatieres();
+    default:
+      return false;
+  }
 }
 
 bool CompleterMatieresApresLecture() {

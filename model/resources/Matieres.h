@@ -21,8 +21,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/tables/TablesUnite.h"
 
@@ -117,6 +119,38 @@ bool MatiereCouranteEstGenerique();
 bool CreerMatiere(std::string_view Code, std::string_view Libelle);
 // `CM_CREER_MATIERES_PAR_DEFAUT`: the subject of empty code and label (refused when it exists).
 void CreerMatieresParDefaut();
+
+// ---- The commands of family 0x0E ------------------------------------------------------------------
+// Each needs the right it names (else False, nothing pushed) and acts on the current subject.
+
+// `CM_MODIFIER_IDENT_MATIERE`, `..._LIBELLE_...`, `..._NOM_COMPLET_...`: the code, label or full name
+// (cut to its field); a text equal to the one held answers True and writes nothing.
+// `CM_MODIFIER_PROPRIETAIRE_MATIERE`: the owner, upper-cased. `CM_MODIFIER_IDENTIFIANT_MATIERE`: the
+// external identifier, refused when another subject or this one holds it already (without case).
+// False for any other code, or when the store refused the row (a label and code another subject has).
+bool ModifierTexteMatiere(uint32_t Code, std::string_view Texte);
+// `CM_MODIFIER_MAXHEURESJOUR_MATIERE`, `..._MAXHEURESHEBDO_...`, `..._COULEUR_...`,
+// `..._COEFF_LUXO_...`, `..._NON_IMPRIMABLE_...` (the byte's value): written even when unchanged.
+bool ModifierValeurMatiere(uint32_t Code, int32_t Valeur);
+// `CM_MODIFIER_MATIERE`: every field from a whole row in the file's layout but the identifier, the
+// number and the sorts kept in memory, which stay (a stable number is not the client's to change).
+bool ModifierMatiere(std::span<const uint8_t, TailleLigneMatiere> Ligne);
+// `CM_SUPPRIMER_MATIERE`: False for a placeholder subject, without the right, while a course names
+// the subject (the courses' deletion is not here yet), or when contributions the user may not delete
+// name it. Its subject relations, contributions, assignments to families and relations to resources
+// go first, each written through.
+bool SupprimerMatiereCourante();
+// `CM_SUPPRIMER_TOUTES_MATIERES`: every subject the user may delete; the placeholder subjects stay.
+bool SupprimerToutesMatieres();
+// `CM_SUPPRIMER_TABLEAU_MATIERES`: each subject record of Matieres deleted as above; answers status
+// True with the identifiers of those that stay and returns them.
+std::vector<int32_t> SupprimerTableauMatieres(const std::vector<uint32_t>& Matieres);
+// Action(Argument) on each course of the current subject that the course filter admits, in record
+// order, until one answers True; the current course put back.
+bool ParcourirCoursDeMatiere(TypeRoutineXi Action, void* Argument);
+// The family 0x0E dispatcher; any other code answers False (`CM_MODIFIER_APPORT_INITIAL_MATIERE`
+// among them: a name without operation).
+bool ExecuterCommandeMatieres(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
 bool CompleterMatieresApresLecture();
 void InscrireMatieres();

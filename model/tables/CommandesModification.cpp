@@ -8,6 +8,7 @@
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/CommandesEleves.h"
+#include "model/resources/Matieres.h"
 #include "model/resources/MemosCours.h"
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/tables/ApportsMatiere.h"
@@ -29,7 +30,9 @@
 #include "model/tables/RegroupementsCours.h"
 #include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
+#include "model/tables/RelationsMatieres.h"
 #include "model/tables/RelationsParenteCours.h"
+#include "model/tables/RelationsRessourceMatiere.h"
 #include "model/tables/SaisieIndisponibilites.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
@@ -60,8 +63,8 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x000B0000, "Familles", ExecuterCommandeFamilles, nullptr},
     {0x000C0000, "SousFamilles", ExecuterCommandeSousFamilles, nullptr},
     {0x000D0000, "TypologiesCours", ExecuterCommandeTypologiesCours, nullptr},
-    {0x000E0000, "Matieres", nullptr, nullptr},
-    {0x000F0000, "RelationsMatieres", nullptr, nullptr},
+    {0x000E0000, "Matieres", ExecuterCommandeMatieres, nullptr},
+    {0x000F0000, "RelationsMatieres", ExecuterCommandeRelationsMatieres, nullptr},
     {0x00100000, "Cursus", ExecuterCommandeCursus, nullptr},
     {0x00110000, "Ressources", nullptr, nullptr},
     {0x00120000, "Partitions", nullptr, nullptr},
@@ -98,7 +101,7 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00300000, "Sites", nullptr, ExecuterCommandeSites},
     {0x00310000, "TrajetsSite", nullptr, ExecuterCommandeSites},
     {0x00320000, "ParametresSites", nullptr, ExecuterCommandeSites},
-    {0x00330000, "RelationsRessourceMatiere", nullptr, nullptr},
+    {0x00330000, "RelationsRessourceMatiere", ExecuterCommandeRelationsRessourceMatiere, nullptr},
     {0x00340000, "Modules", ExecuterCommandeModules, nullptr},
     {0x00350000, "RelationsCursusModule", ExecuterCommandeRelationsCursusModule, nullptr},
     {0x00360000, "RelationsApportPeriode", ExecuterCommandeRelationsApportPeriode, nullptr},

@@ -1,10 +1,12 @@
 #include "model/tables/RelationsMatieres.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
 
 #include "model/resources/Matieres.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
@@ -170,6 +172,55 @@ bool ParcourirRelationsDeMatiereCourante(TypeRoutineXi Action, void* Argument) {
     if (XiAllerA(TableRelationsMatieres.Magasin(), Numeros[i])) Arrete = Action(Argument);
   DepilerRelationMatieresCourante();
   return Arrete;
+}
+
+void SupprimerRelationsMatieresDeMatiere(uint32_t Matiere) {
+  EmpilerCommande(CM_SUPPRIMER_RELATIONS_MATIERES_DE_MATIERE);
+  if (TableRelationsMatieres.Existe()) {
+    TRetourPosition Retour(TableRelationsMatieres);
+    std::vector<uint32_t> Numeros;
+    NoterRelations(IndexRelationMatieres, &TypeRelationMatieres::Matiere1, Matiere, Numeros);
+    NoterRelations(IndexRelationMatieresInverse, &TypeRelationMatieres::Matiere2, Matiere, Numeros);
+    // A subject's relation to itself is met by both indexes.
+    std::sort(Numeros.begin(), Numeros.end());
+    Numeros.erase(std::unique(Numeros.begin(), Numeros.end()), Numeros.end());
+    for (const uint32_t N : Numeros) TableRelationsMatieres.SupprimerEnregistrement(N);
+  }
+  DepilerCommande();
+}
+
+bool ExecuterCommandeRelationsMatieres(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  // The subjects' current row is put back whatever the operation walked.
+  TRetourPosition RetourMatieres(TableMatieres);
+  switch (Requete) {
+    case CM_CREER_RELATIONS_MATIERES_PAR_DEFAUT:
+      CreerRelationsMatieresParDefaut();
+      return true;
+    case CM_CREER_RELATION_MATIERES: {
+      const uint32_t M1 = ChercherMatiere(Lecteur.Cardinal());
+      const uint32_t M2 = ChercherMatiere(Lecteur.Cardinal());
+      return M1 != 0 && M2 != 0 && CreerRelationMatieres(M1, M2);
+    }
+    case CM_SUPPRIMER_RELATION_MATIERES:
+      return TableRelationsMatieres.AppliquerDIdent(TrouverRelationMatieres, Valeur, [] {
+        TableRelationsMatieres.SupprimerLigne(CM_SUPPRIMER_RELATION_MATIERES);
+        return true;
+      });
+    case CM_SUPPRIMER_TOUTES_RELATIONS_MATIERES:
+      EmpilerCommande(CM_SUPPRIMER_TOUTES_RELATIONS_MATIERES);
+      for (const uint32_t N : TableRelationsMatieres.Tous()) TableRelationsMatieres.SupprimerEnregistrement(N);
+      DepilerCommande();
+      return true;
+    case CM_SUPPRIMER_RELATIONS_MATIERES_DE_MATIERE: {
+      const uint32_t Matiere = ChercherMatiere(Lecteur.Cardinal());
+      if (Matiere == 0) return false;
+      SupprimerRelationsMatieresDeMatiere(Matiere);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 namespace {

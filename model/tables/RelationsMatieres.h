@@ -63,6 +63,12 @@ bool ParcourirRelationsMatieres(TypeRoutineXi Action, void* Argument);
 // noted before the first call, until one answers True; position put back.
 bool ParcourirRelationsDeMatiereCourante(TypeRoutineXi Action, void* Argument);
 
+// `CM_SUPPRIMER_RELATIONS_MATIERES_DE_MATIERE`: every row where subject record Matiere is first or
+// second, each written through.
+void SupprimerRelationsMatieresDeMatiere(uint32_t Matiere);
+// The family 0x0F dispatcher; any other code answers False.
+bool ExecuterCommandeRelationsMatieres(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
+
 void InscrireRelationsMatieres();
 
 void InitialiserUniteRelationsMatieres();

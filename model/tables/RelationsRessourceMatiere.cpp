@@ -2,7 +2,11 @@
 
 #include "model/resources/Matieres.h"
 #include "model/resources/Ressources.h"
+#include "model/tables/Ensembles.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/Voisinage.h"
+#include "objectdb/localisation/Traduction.h"
+#include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
 
@@ -41,6 +45,10 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
   EcrireLE<uint32_t>(Tampon + DecalageRRMMatiere, LigneMatiere(R.Matiere));
   R.Ident = static_cast<int32_t>(Ident);
   return true;
+}
+
+int32_t IdentMatiere(uint32_t Matiere) {
+  return static_cast<int32_t>(LigneMatiere(Matiere));
 }
 
 bool CompleterApresLecture() {
@@ -113,7 +121,8 @@ bool RelationMatiereRessourceExiste(uint32_t Matiere, uint8_t Genre, uint32_t Re
 }
 
 bool CreerRelationRessourceMatiere(uint32_t Ressource, uint32_t Matiere, uint8_t Genre) {
-  if (!GenreRelationMatiereAdmis(Genre) || !RessourceExiste(Ressource) || LigneMatiere(Matiere) == 0)
+  if (!GenreRelationMatiereAdmis(Genre) || !RessourceExiste(Ressource) || GenreDeRessource(Ressource) != Genre ||
+      LigneMatiere(Matiere) == 0)
     return false;
   return TableRelationsRessourceMatiere.CreerLigne(CM_CREER_RELATIONRESSOURCEMATIERE,
                                                    [&](TypeRelationRessourceMatiere& R) {
@@ -129,6 +138,109 @@ bool SupprimerRelationRessourceMatiereCourante() {
   const bool Supprimee = TableRelationsRessourceMatiere.Supprimer(static_cast<uint32_t>(Courante().Ident));
   DepilerCommande();
   return Supprimee;
+}
+
+bool AffecterRessourcesAMatiere(const std::vector<uint32_t>& Ressources, uint32_t Matiere) {
+  if (Ressources.empty()) return false;
+  EmpilerCommande(CM_MODIFIER_RESSOURCE_MATIERE_TABLEAU);
+  {
+    TRetourPosition Retour(TableRelationsRessourceMatiere);
+    for (const uint32_t R : Ressources) {
+      if (RelationRessourceMatiereExiste(GR_Professeur, R, Matiere) ||
+          CreerRelationRessourceMatiere(R, Matiere, GR_Professeur))
+        continue;
+      TypeDemandeMessage Demande;
+      Demande.Texte = TraduireCle("SupRelationRessourceMatiereEchecCreation");
+      if (Demande.Texte.empty()) Demande.Texte = "Echec \xE0 la cr\xE9" "ation de la relation ressource mati\xE8re";
+      Demande.Genre = TypeGenreMessage::GM_Erreur;
+      AfficherMessage(Demande);
+    }
+  }
+  RepondreEnsemble(CM_MODIFIER_RESSOURCE_MATIERE_TABLEAU, {});
+  DepilerCommande();
+  return false;
+}
+
+void RetirerMatieresDeRessource(const std::vector<uint32_t>& Matieres, uint32_t Ressource) {
+  EmpilerCommande(CM_SUPPRIMER_RELATIONRESSOURCEMATIERE_TABLEAU_MATIERE);
+  {
+    TRetourPosition Retour(TableRelationsRessourceMatiere);
+    for (const uint32_t M : Matieres)
+      if (RelationRessourceMatiereExiste(GR_Professeur, Ressource, M)) SupprimerRelationRessourceMatiereCourante();
+  }
+  RepondreEnsemble(CM_SUPPRIMER_RELATIONRESSOURCEMATIERE_TABLEAU_MATIERE, IdentsEnsemble(Matieres, IdentMatiere));
+  DepilerCommande();
+}
+
+void SupprimerRelationsMatieresRessources(const std::vector<uint32_t>& Matieres,
+                                          const std::vector<uint32_t>& Ressources) {
+  if (Matieres.empty() || Ressources.empty()) return;
+  EmpilerCommande(CM_SUPPRIMER_RELATIONS_TABMATIERES_TABRESSOURCES);
+  for (const uint32_t R : Ressources) RetirerMatieresDeRessource(Matieres, R);
+  std::vector<uint8_t> Reponse = OctetsEnsemble(IdentsEnsemble(Matieres, IdentMatiere), true);
+  const std::vector<uint8_t> EnsembleRessources = OctetsEnsemble(IdentsEnsemble(Ressources, IdentRessource), true);
+  Reponse.insert(Reponse.end(), EnsembleRessources.begin(), EnsembleRessources.end());
+  RepondreRequete(CM_SUPPRIMER_RELATIONS_TABMATIERES_TABRESSOURCES, 1, Reponse, false);
+  DepilerCommande();
+}
+
+void SupprimerRelationsRessourceDeMatiere(uint32_t Matiere) {
+  if (!TableRelationsRessourceMatiere.Existe()) return;
+  TRetourPosition Retour(TableRelationsRessourceMatiere);
+  Courante() = TypeRelationRessourceMatiere{};
+  Courante().Matiere = Matiere;
+  const std::vector<uint32_t> Numeros = TableRelationsRessourceMatiere.Collecter(
+      IndexMatiereRessourceRRM, [Matiere](const TypeRelationRessourceMatiere& R) { return R.Matiere == Matiere; });
+  SurChaqueLigne(TableRelationsRessourceMatiere, Numeros,
+                 [](uint32_t) { return SupprimerRelationRessourceMatiereCourante(); });
+}
+
+bool ExecuterCommandeRelationsRessourceMatiere(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                              const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  const auto LireMatieres = [&Lecteur] { return EnregistrementsEnsemble(Lecteur.Ensemble(), ChercherMatiere); };
+  switch (Requete) {
+    case CM_CREER_RELATIONSRESSOURCEMATIERE_PAR_DEFAUT:
+      CreerRelationsRessourceMatiereParDefaut();
+      return true;
+    case CM_CREER_RELATIONRESSOURCEMATIERE: {
+      const uint8_t Genre = Lecteur.Octet();
+      Lecteur.Bloc(3);
+      const uint32_t Ressource = RessourceDIdent(Lecteur.Cardinal());
+      const uint32_t Matiere = ChercherMatiere(Lecteur.Cardinal());
+      return Ressource != 0 && Matiere != 0 && CreerRelationRessourceMatiere(Ressource, Matiere, Genre);
+    }
+    case CM_MODIFIER_RESSOURCE_MATIERE_TABLEAU: {
+      const uint32_t Matiere = ChercherMatiere(Lecteur.Cardinal());
+      const std::vector<uint32_t> Ressources = EnregistrementsEnsemble(Lecteur.Ensemble(), RessourceDIdent);
+      return Matiere != 0 && AffecterRessourcesAMatiere(Ressources, Matiere);
+    }
+    case CM_SUPPRIMER_RELATIONS_TABMATIERES_TABRESSOURCES: {
+      const std::vector<uint32_t> Matieres = EnregistrementsEnsemble(LireEnsembleBorne(Lecteur), ChercherMatiere);
+      const std::vector<uint32_t> Ressources = EnregistrementsEnsemble(LireEnsembleBorne(Lecteur), RessourceDIdent);
+      SupprimerRelationsMatieresRessources(Matieres, Ressources);
+      return true;
+    }
+    case CM_SUPPRIMER_RELATIONRESSOURCEMATIERE:
+      return TableRelationsRessourceMatiere.AppliquerDIdent(TrouverRelationRessourceMatiere, Valeur,
+                                                            SupprimerRelationRessourceMatiereCourante);
+    case CM_SUPPRIMER_TOUTES_LES_RELATIONSRESSOURCEMATIERE:
+      EmpilerCommande(CM_SUPPRIMER_TOUTES_LES_RELATIONSRESSOURCEMATIERE);
+      SurChaqueLigne(TableRelationsRessourceMatiere, TableRelationsRessourceMatiere.Tous(),
+                     [](uint32_t) { return SupprimerRelationRessourceMatiereCourante(); });
+      CreerRelationsRessourceMatiereParDefaut();
+      DepilerCommande();
+      return true;
+    case CM_SUPPRIMER_RELATIONRESSOURCEMATIERE_TABLEAU_MATIERE: {
+      const uint32_t Ressource = RessourceDIdent(Lecteur.Cardinal());
+      const std::vector<uint32_t> Matieres = LireMatieres();
+      if (Ressource == 0) return false;
+      RetirerMatieresDeRessource(Matieres, Ressource);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void CreerRelationsRessourceMatiereParDefaut() {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "model/tables/TablesUnite.h"
 
@@ -46,9 +47,30 @@ bool TrouverRelationRessourceMatiere(uint32_t Ident);
 bool RelationRessourceMatiereExiste(uint8_t Genre, uint32_t Ressource, uint32_t Matiere);
 bool RelationMatiereRessourceExiste(uint32_t Matiere, uint8_t Genre, uint32_t Ressource);
 
-// `CM_CREER_RELATIONRESSOURCEMATIERE` from records: False for a kind not admitted, a missing resource
-// or subject, or a relation that exists. Written through; answers its status and identifier.
+// `CM_CREER_RELATIONRESSOURCEMATIERE` from records: False for a kind not admitted, a resource missing
+// or of another kind (its row would not be found again at the next load), a missing subject, or a
+// relation that exists. Written through; answers its status and identifier.
 bool CreerRelationRessourceMatiere(uint32_t Ressource, uint32_t Matiere, uint8_t Genre);
+// `CM_MODIFIER_RESSOURCE_MATIERE_TABLEAU`: each resource record of Ressources without a teacher's
+// relation to subject record Matiere gets one; a refused one is told ("Echec à la création de la
+// relation ressource matière", never waiting on anyone during a request) and the next goes on.
+// Answers status True with an empty set; nothing for an empty set. Returns False.
+bool AffecterRessourcesAMatiere(const std::vector<uint32_t>& Ressources, uint32_t Matiere);
+// `CM_SUPPRIMER_RELATIONRESSOURCEMATIERE_TABLEAU_MATIERE`: the teacher's relations (kind 0) of
+// resource record Ressource to the subject records of Matieres; answers status True with those
+// subjects.
+void RetirerMatieresDeRessource(const std::vector<uint32_t>& Matieres, uint32_t Ressource);
+// `CM_SUPPRIMER_RELATIONS_TABMATIERES_TABRESSOURCES`: `RetirerMatieresDeRessource` for each
+// resource; answers status True with both sets, each preceded by its length in bytes. Nothing when
+// either set is empty.
+void SupprimerRelationsMatieresRessources(const std::vector<uint32_t>& Matieres,
+                                          const std::vector<uint32_t>& Ressources);
+// Every relation of subject record Matiere, whatever the kind, written through (the subject's
+// deletion).
+void SupprimerRelationsRessourceDeMatiere(uint32_t Matiere);
+// The family 0x33 dispatcher; any other code answers False.
+bool ExecuterCommandeRelationsRessourceMatiere(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                              const void* Parametre);
 // Deletes the current relation, written through.
 bool SupprimerRelationRessourceMatiereCourante();
 // `CM_CREER_RELATIONSRESSOURCEMATIERE_PAR_DEFAUT`: pushes and pops its code.

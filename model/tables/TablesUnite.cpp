@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "model/tables/EcritureLignes.h"
+#include "model/tables/Ensembles.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
 
@@ -183,8 +184,5 @@ std::vector<int32_t> SupprimerEnsemble(TTableUniteBase& Table, CodeCommandeModif
 }
 
 void RepondreEnsemble(CodeCommandeModification Code, const std::vector<int32_t>& Idents) {
-  std::vector<uint8_t> Octets(4 + 4 * Idents.size());
-  EcrireLE<int32_t>(Octets.data(), static_cast<int32_t>(Idents.size()));
-  for (size_t i = 0; i < Idents.size(); ++i) EcrireLE<int32_t>(Octets.data() + 4 + 4 * i, Idents[i]);
-  RepondreRequete(Code, 1, Octets, false);
+  RepondreRequete(Code, 1, OctetsEnsemble(Idents), false);
 }

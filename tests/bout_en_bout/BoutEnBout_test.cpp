@@ -234,6 +234,20 @@ class BoutEnBoutTablesReference : public TPlanningServiEssai {
     return Reponses;
   }
 
+  // The identifier of a resource of the served base: its row's place in the resources' file (560
+  // bytes a row, the code a short string at 112); 0 when none.
+  uint32_t IdentRessource(std::string_view Code) const {
+    std::stringstream Fichier;
+    Fichier << std::ifstream(Dossier / "planning.RES", std::ios::binary).rdbuf();
+    const std::string Octets = Fichier.str();
+    constexpr size_t Ligne = 560, DecalageCode = 112;
+    for (size_t Debut = Ligne; Debut + Ligne <= Octets.size(); Debut += Ligne)
+      if (static_cast<uint8_t>(Octets[Debut + DecalageCode]) == Code.size() &&
+          Octets.compare(Debut + DecalageCode + 1, Code.size(), Code) == 0)
+        return static_cast<uint32_t>(Debut);
+    return 0;
+  }
+
   // What the listener saw once it saw Requetes requests end (or its patience ran out), then stopped:
   // per request, its lines starting with Prefixe.
   static std::vector<std::vector<std::string>> Recueillir(TProcessusEssai& Auditeur, size_t Requetes,
@@ -479,19 +493,6 @@ TEST_F(BoutEnBoutIndisponibilites, ChaqueFamilleRepondDiffuseEtRetrouveSesLignes
 // students, then that switched off, which deletes the link; a listener sees each request's rows; then
 // the daemon serves the base again and requests naming the new student and membership succeed.
 TEST_F(BoutEnBoutTablesReference, LesElevesLeursAppartenancesEtLeursLiens) {
-  // The identifier of a resource is its row's place in the resources' file (560 bytes a row, the code
-  // a short string at 112).
-  const auto IdentRessource = [this](std::string_view Code) -> uint32_t {
-    std::stringstream Fichier;
-    Fichier << std::ifstream(Dossier / "planning.RES", std::ios::binary).rdbuf();
-    const std::string Octets = Fichier.str();
-    constexpr size_t Ligne = 560, DecalageCode = 112;
-    for (size_t Debut = Ligne; Debut + Ligne <= Octets.size(); Debut += Ligne)
-      if (static_cast<uint8_t>(Octets[Debut + DecalageCode]) == Code.size() &&
-          Octets.compare(Debut + DecalageCode + 1, Code.size(), Code) == 0)
-        return static_cast<uint32_t>(Debut);
-    return 0;
-  };
   const uint32_t AG2 = IdentRessource("6e A G2"), BG2 = IdentRessource("6e B G2");
   ASSERT_NE(AG2, 0u);
   ASSERT_NE(BG2, 0u);
@@ -551,6 +552,56 @@ TEST_F(BoutEnBoutTablesReference, LesElevesLeursAppartenancesEtLeursLiens) {
   EXPECT_EQ(Dernieres[1].first, 0);  // the link went with the switch
   EXPECT_EQ(Dernieres[2].first, 1);
   EXPECT_EQ(Dernieres[3].first, 1);
+}
+
+// The subjects, their relations and the resources' relations to subjects through the daemon on the
+// unit base: a subject made (related to itself), related to the first subject, given to the teacher
+// PR001, renamed, while a listener sees each request's rows; then the daemon serves the base again and
+// the deletions of each relation row and of the subject find them.
+TEST_F(BoutEnBoutTablesReference, LesMatieresEtLeursRelations) {
+  constexpr uint32_t PremiereMatiere = 228;
+  const uint32_t Professeur = IdentRessource("PR001");
+  ASSERT_NE(Professeur, 0u);
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  const auto Creation = Envoyer({"0x800E0100 0 " + Chaine("HG", 16) + Chaine("Histoire", 30)});
+  ASSERT_EQ(Creation.size(), 1u);
+  ASSERT_EQ(Creation[0].first, 1);
+  const uint32_t Matiere = LireEntier(Creation[0].second);
+  const auto Relations = Envoyer({
+      "0x800F0100 0 " + Entier(PremiereMatiere) + Entier(Matiere),
+      "0x80330100 0 00000000" + Entier(Professeur) + Entier(Matiere),
+      "0x800E0202 " + std::to_string(Matiere) + " " + Chaine("Histoire-Geo", 30),
+  });
+  ASSERT_EQ(Relations.size(), 3u);
+  for (const auto& [Statut, Hexa] : Relations) EXPECT_EQ(Statut, 1) << Hexa;
+  ASSERT_EQ(Relations[0].second.size(), 8u);
+  ASSERT_EQ(Relations[1].second.size(), 8u);
+  const uint32_t RelationMatieres = LireEntier(Relations[0].second), RelationRessource = LireEntier(Relations[1].second);
+
+  // Per request, the sizes of the rows it changed ("modif OPERATION TABLE IDENT SIZE"): the subject and
+  // its relation to itself, the pair, the teacher's relation, the subject again.
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, 4, "modif ");
+  std::vector<std::vector<std::string>> Tailles;
+  for (const auto& Lignes : Vus) {
+    Tailles.emplace_back();
+    for (const std::string& Ligne : Lignes) Tailles.back().push_back(Ligne.substr(Ligne.rfind(' ') + 1));
+  }
+  EXPECT_EQ(Tailles, (std::vector<std::vector<std::string>>{{"228", "8"}, {"8", "8"}, {"12"}, {"228"}}))
+      << Auditeur->Sortie();
+
+  ServirDeNouveau();
+  const auto Dernieres = Envoyer({
+      "0x800F0300 " + std::to_string(RelationMatieres),
+      "0x80330301 " + std::to_string(RelationRessource),
+      "0x800E0300 " + std::to_string(Matiere),
+      "0x800E0300 " + std::to_string(Matiere),
+  });
+  ASSERT_EQ(Dernieres.size(), 4u);
+  EXPECT_EQ(Dernieres[0].first, 1);
+  EXPECT_EQ(Dernieres[1].first, 1);
+  EXPECT_EQ(Dernieres[2].first, 1);
+  EXPECT_EQ(Dernieres[3].first, 0);  // gone
 }
 
 }  // namespace

@@ -39,13 +39,17 @@
 #include "model/tables/TypologiesCours.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
-#include "tests/generateur/BaseUniteEssai.h"
+#include "tests/generateur/CommandesEssai.h"
 #include "tests/model/OctetsEssai.h"
 #include "tests/model/ServeurEssai.h"
 
 namespace {
 
-using essai_generateur::TEssaiBaseUnite;
+using essai_generateur::D;
+using essai_generateur::TEssaiCommandes;
+using essai_generateur::TypeOrdreAttendu;
+using essai_generateur::TypePas;
+using essai_generateur::V;
 using essai_tables::Chaine;
 using essai_tables::LE32;
 using essai_tables::Octets;
@@ -53,26 +57,6 @@ using essai_tables::operator+;
 
 constexpr uint8_t Ins = OperationInsertion, Mod = OperationModification, Sup = OperationSuppression;
 
-// One broadcast row: the table's code and the operation.
-using TypeOrdreAttendu = std::pair<int32_t, uint8_t>;
-
-// One request and what it must do. Valeur and Donnees are computed when the step runs, so that a step
-// may name the rows earlier steps made.
-struct TypePas {
-  const char* Quoi;
-  uint32_t Code;
-  std::function<uint32_t()> Valeur;
-  std::function<Octets()> Donnees;
-  bool Resultat;
-  std::vector<TypeOrdreAttendu> Ordres;
-};
-
-std::function<uint32_t()> V(uint32_t Valeur) {
-  return [Valeur] { return Valeur; };
-}
-std::function<Octets()> D(Octets Donnees = {}) {
-  return [Donnees] { return Donnees; };
-}
 Octets Octet(uint8_t O) { return Octets{O}; }
 Octets Ensemble(const std::vector<int64_t>& Valeurs) {
   Octets R = LE32(static_cast<int64_t>(Valeurs.size()));
@@ -80,50 +64,8 @@ Octets Ensemble(const std::vector<int64_t>& Valeurs) {
   return R;
 }
 
-class TEssaiCommandesTables : public TEssaiBaseUnite {
+class TEssaiCommandesTables : public TEssaiCommandes {
  protected:
-  void SetUp() override {
-    TEssaiBaseUnite::SetUp();
-    FServeurAvant = EnregistrerServeurDonnees(&Serveur);
-  }
-  void TearDown() override {
-    EXPECT_EQ(ProfondeurCommandes(), 0u);
-    EnregistrerServeurDonnees(FServeurAvant);
-    TEssaiBaseUnite::TearDown();
-  }
-
-  // Runs the request as the server does and answers its result; what it sent is kept.
-  bool Executer(uint32_t Code, uint32_t Valeur, const Octets& Donnees = {}) {
-    Serveur.Ordres.clear();
-    Serveur.Reponses.clear();
-    return ExecuterCommandeModification(Code, Valeur, static_cast<uint32_t>(Donnees.size()),
-                                        Donnees.empty() ? nullptr : Donnees.data());
-  }
-  // The broadcast rows of the last request, as (table code, operation).
-  std::vector<TypeOrdreAttendu> Ordres() const {
-    std::vector<TypeOrdreAttendu> R;
-    for (const essai_tables::TypeOrdre& O : Serveur.Ordres)
-      for (int32_t Code = 0; Code < static_cast<int32_t>(NumerosFichiersTables.size()); ++Code)
-        if (NumerosFichiersTables[static_cast<size_t>(Code)] == O.Table) R.emplace_back(Code, O.Operation);
-    return R;
-  }
-  // The identifier a creation answered (0 when it answered no success).
-  uint32_t IdentRepondu() const {
-    if (Serveur.Reponses.size() != 1 || Serveur.Reponses[0].Statut != 1 || Serveur.Reponses[0].Donnees.size() != 4)
-      return 0;
-    return LireLE<uint32_t>(Serveur.Reponses[0].Donnees.data());
-  }
-  void Derouler(const std::vector<TypePas>& Pas) {
-    for (const TypePas& P : Pas) {
-      SCOPED_TRACE(P.Quoi);
-      EXPECT_EQ(Executer(P.Code, P.Valeur(), P.Donnees()), P.Resultat);
-      EXPECT_EQ(Ordres(), P.Ordres);
-      EXPECT_LE(Serveur.Reponses.size(), 1u);  // only the outermost command answers
-      for (const essai_tables::TypeReponse& R : Serveur.Reponses) EXPECT_EQ(R.Code, P.Code);
-      EXPECT_EQ(ProfondeurCommandes(), 0u);
-    }
-  }
-
   // The identifier of a row found by Trouver (0 when none); the table's position kept.
   template <class R>
   static uint32_t IdentDe(TTableUnite<R>& Table, const std::function<bool()>& Trouver) {
@@ -132,10 +74,6 @@ class TEssaiCommandesTables : public TEssaiBaseUnite {
   }
   static uint32_t IdentFamille(std::string_view Nom, uint8_t Genre) {
     return IdentDe(TableFamilles, [&] { return TrouverFamilleParNom(Nom, Genre); });
-  }
-  static uint32_t IdentRessource(std::string_view Code) {
-    const uint32_t N = Ressource(Code);
-    return static_cast<uint32_t>(TableRessources.IdentDe(N, offsetof(TypeRessource, Ident)));
   }
   // The identifiers of the students, in record order.
   static std::vector<int64_t> IdentsEleves() {
@@ -160,10 +98,6 @@ class TEssaiCommandesTables : public TEssaiBaseUnite {
     return Noms;
   }
 
-  essai_tables::TServeurEssai Serveur;
-
- private:
-  IServeurDonnees* FServeurAvant = nullptr;
 };
 
 Octets LigneFamille(uint8_t Genre, std::string_view Nom) { return Octet(Genre) + Chaine(Nom, LongueurNomFamille); }

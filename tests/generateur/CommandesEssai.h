@@ -1,0 +1,111 @@
+// What the tests of the command families on the generator's unit base share: a request run through
+// the central dispatcher as the server runs it, with the rows it broadcast (nested commands included,
+// in order) and its answers kept; and a table of steps, each checked for its result, its rows, the one
+// answer of the outermost command and, when given, that answer's bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/resources/Ressources.h"
+#include "model/tables/CommandesModification.h"
+#include "model/tables/FichiersTables.h"
+#include "model/tables/PileCommandes.h"
+#include "model/tables/Voisinage.h"
+#include "runtime/Octets.h"
+#include "tests/generateur/BaseUniteEssai.h"
+#include "tests/model/OctetsEssai.h"
+#include "tests/model/ServeurEssai.h"
+
+namespace essai_generateur {
+
+// One broadcast row: the table's code and the operation.
+using TypeOrdreAttendu = std::pair<int32_t, uint8_t>;
+
+// One request and what it must do. Valeur and Donnees are computed when the step runs, so that a step
+// may name the rows earlier steps made; so is Reponse, when given: the status, then the answer's data.
+struct TypePas {
+  const char* Quoi;
+  uint32_t Code;
+  std::function<uint32_t()> Valeur;
+  std::function<essai_tables::Octets()> Donnees;
+  bool Resultat;
+  std::vector<TypeOrdreAttendu> Ordres;
+  std::function<essai_tables::Octets()> Reponse = nullptr;
+};
+
+inline std::function<uint32_t()> V(uint32_t Valeur) {
+  return [Valeur] { return Valeur; };
+}
+inline std::function<essai_tables::Octets()> D(essai_tables::Octets Donnees = {}) {
+  return [Donnees] { return Donnees; };
+}
+
+class TEssaiCommandes : public TEssaiBaseUnite {
+ protected:
+  void SetUp() override {
+    TEssaiBaseUnite::SetUp();
+    FServeurAvant = EnregistrerServeurDonnees(&Serveur);
+  }
+  void TearDown() override {
+    EXPECT_EQ(ProfondeurCommandes(), 0u);
+    EnregistrerServeurDonnees(FServeurAvant);
+    TEssaiBaseUnite::TearDown();
+  }
+
+  // Runs the request as the server does and answers its result; what it sent is kept.
+  bool Executer(uint32_t Code, uint32_t Valeur, const essai_tables::Octets& Donnees = {}) {
+    Serveur.Ordres.clear();
+    Serveur.Reponses.clear();
+    return ExecuterCommandeModification(Code, Valeur, static_cast<uint32_t>(Donnees.size()),
+                                        Donnees.empty() ? nullptr : Donnees.data());
+  }
+  // The broadcast rows of the last request, as (table code, operation).
+  std::vector<TypeOrdreAttendu> Ordres() const {
+    std::vector<TypeOrdreAttendu> R;
+    for (const essai_tables::TypeOrdre& O : Serveur.Ordres)
+      for (int32_t Code = 0; Code < static_cast<int32_t>(NumerosFichiersTables.size()); ++Code)
+        if (NumerosFichiersTables[static_cast<size_t>(Code)] == O.Table) R.emplace_back(Code, O.Operation);
+    return R;
+  }
+  void Derouler(const std::vector<TypePas>& Pas) {
+    for (const TypePas& P : Pas) {
+      SCOPED_TRACE(P.Quoi);
+      EXPECT_EQ(Executer(P.Code, P.Valeur(), P.Donnees()), P.Resultat);
+      EXPECT_EQ(Ordres(), P.Ordres);
+      EXPECT_LE(Serveur.Reponses.size(), 1u);  // only the outermost command answers
+      for (const essai_tables::TypeReponse& R : Serveur.Reponses) EXPECT_EQ(R.Code, P.Code);
+      if (P.Reponse) {
+        using essai_tables::operator+;
+        ASSERT_EQ(Serveur.Reponses.size(), 1u);
+        EXPECT_EQ(essai_tables::Octets{Serveur.Reponses[0].Statut} + Serveur.Reponses[0].Donnees, P.Reponse());
+      }
+      EXPECT_EQ(ProfondeurCommandes(), 0u);
+    }
+  }
+
+  // The identifier a creation answered (0 when it answered no success).
+  uint32_t IdentRepondu() const {
+    if (Serveur.Reponses.size() != 1 || Serveur.Reponses[0].Statut != 1 || Serveur.Reponses[0].Donnees.size() != 4)
+      return 0;
+    return LireLE<uint32_t>(Serveur.Reponses[0].Donnees.data());
+  }
+  // The identifier of the resource of code Code (the first in record order), 0 when none.
+  static uint32_t IdentRessource(std::string_view Code) {
+    const uint32_t N = Ressource(Code);
+    return static_cast<uint32_t>(TableRessources.IdentDe(N, offsetof(TypeRessource, Ident)));
+  }
+
+  essai_tables::TServeurEssai Serveur;
+
+ private:
+  IServeurDonnees* FServeurAvant = nullptr;
+};
+
+}  // namespace essai_generateur
