@@ -1346,6 +1346,36 @@ uint64_t HacherCle(const uint8_t* Cle, size_t W) {
   return h ^ (h >> 29);
 }
 
+// The class of a double for the hash of a deferred unique index: doubles that compare equal
+// (OrdreReels) fall in the same class or in two neighbouring ones. Below 4 in magnitude (and NaN),
+// one class; above, the double's bits in the order of the values, cut by 2^20 units of the last
+// place, wide beside the tolerance (about 2^14 of them).
+uint64_t ClasseReel(double x) {
+  if (!(std::fabs(x) >= 4)) return 0;
+  const auto Bits = std::bit_cast<uint64_t>(x);
+  return ((Bits >> 63) != 0 ? ~Bits : Bits | uint64_t{1} << 63) >> 20;
+}
+
+// The hash of a deferred unique index's key: its inline key's hash and the class of the double of
+// its first part without inline form, when that part compares doubles (a birth date after a name:
+// the rows that share a name are told apart by it).
+uint64_t HacherAvecClasse(uint64_t HacheCle, uint64_t Classe) {
+  uint64_t h = HacheCle ^ (Classe * 0x9E3779B97F4A7C15ull);
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 29);
+}
+
+// The double the hash of index X classes in Enregistrement: its address, null when none.
+const uint8_t* ReelHache(const TypeIndexXi& X, const uint8_t* Enregistrement) {
+  const int32_t p = XiPremierePartieHorsCle(X);
+  if (p < 0) return nullptr;
+  const TypePartieCleXi& Partie = X.Parties[p];
+  if ((Partie.Comparer != ComparerReels && Partie.Comparer != ComparerReelsDecroissant) || Partie.Taille < 8)
+    return nullptr;
+  return Enregistrement + Partie.Place;
+}
+
 // Room in the hash table of the deferred unique index X for one more record. False when memory is
 // exhausted (nothing changed).
 bool PreparerClesDifferees(TypeIndexXi& X) {
@@ -1840,11 +1870,27 @@ int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, TParIndex& Positi
     TypeIndexXi& Index = E->Index[i];
     if (!Index.Unique) continue;
     if (Index.Differe) {
-      // Its hash table answers; Positions[i] keeps the key's hash for the insertion.
+      // Its hash table answers; Positions[i] keeps the key's hash for the insertion. A key whose
+      // double lies near the edge of its class is sought in the neighbouring class too.
       XiEncoderCle(Index, E->EnregistrementTravail, Positions.Cle(i));
-      const uint64_t Hache = HacherCle(Positions.Cle(i), static_cast<size_t>(Index.LargeurCle));
-      Positions.Hache(i) = Hache;
-      if (ChercherCleDifferee(E, Index, E->EnregistrementTravail, Hache, Numero) != 0) return i;
+      const uint64_t HacheCle = HacherCle(Positions.Cle(i), static_cast<size_t>(Index.LargeurCle));
+      uint64_t Classes[2] = {0, 0};
+      if (const uint8_t* Reel = ReelHache(Index, E->EnregistrementTravail)) {
+        double y;
+        std::memcpy(&y, Reel, sizeof y);
+        Classes[0] = Classes[1] = ClasseReel(y);
+        if (std::isfinite(y)) {
+          const double Marge = 2e-12 * std::max(std::fabs(y), 1.0);
+          Classes[0] = ClasseReel(y - Marge);
+          Classes[1] = ClasseReel(y + Marge);
+        }
+        Positions.Hache(i) = HacherAvecClasse(HacheCle, ClasseReel(y));
+      } else {
+        Positions.Hache(i) = HacherAvecClasse(HacheCle, 0);
+      }
+      for (int32_t c = 0; c < (Classes[1] != Classes[0] ? 2 : 1); ++c)
+        if (ChercherCleDifferee(E, Index, E->EnregistrementTravail, HacherAvecClasse(HacheCle, Classes[c]), Numero) != 0)
+          return i;
       continue;
     }
     if (Ancien != nullptr && OctetsDeCleEgaux(Index, Ancien, E->EnregistrementTravail)) continue;

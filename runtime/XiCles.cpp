@@ -85,6 +85,12 @@ bool XiClesEnLigneSeules(const TypeIndexXi& Index) {
   return true;
 }
 
+int32_t XiPremierePartieHorsCle(const TypeIndexXi& Index) {
+  for (int32_t p = 0; p < Index.NombreParties; ++p)
+    if (Forme(Index.Parties[p]) == TypeFormeCle::Aucune) return p;
+  return -1;
+}
+
 int32_t XiPartiesEntieres(const TypeIndexXi& Index, const uint8_t* Cle) {
   const size_t Place = Index.LargeurCle > 0 ? static_cast<size_t>(Index.LargeurCle) - 1 : 0;
   size_t n = 0;

@@ -143,6 +143,10 @@ bool XiTriableEnBloc(const TypeIndexXi& Index);
 // the bytes before it hold the whole key, 0 when it was cut or a part has no inline form.
 void XiEncoderCle(const TypeIndexXi& Index, const uint8_t* Enregistrement, uint8_t* Cle);
 
+// The first part of the index's key that has no inline form (doubles, callers' routines); -1 when
+// none.
+int32_t XiPremierePartieHorsCle(const TypeIndexXi& Index);
+
 // The number of leading parts of the index's key that the inline key Cle (written by XiEncoderCle)
 // holds whole: two records whose inline keys have the same bytes compare equal on those parts, their
 // fields being told by those bytes alone (fixed widths, and string keys, which hold no zero byte,
