@@ -369,6 +369,15 @@ bool TCommunicationTcp::RecevoirBlocStream(int32_t IdentConnexion, const TypeTra
     AbandonnerStreamReception(IdentConnexion);
     return false;
   }
+  Etat->Recus += Bloc.Nombre;
+  const uint32_t Recus = Etat->Recus;
+  const TypeAdresseConnexion Adresse = AdresseClient(IdentConnexion);
+  // The next block is asked for before this one is inflated: the inflation runs while the request
+  // and the block travel, where each block waited for the one before to be inflated. The send may
+  // have closed the connection, and its stream with it.
+  const bool Demande = Recus < Etat->Total && DemanderStreamSuivant(Adresse, Bloc.Genre, Recus);
+  Etat = LireEtatStreamReception(IdentConnexion);
+  if (!Etat) return false;
   // Inflated as it comes: the stream is whole as soon as its last block is in.
   const bool Premier = !Etat->Inflateur;
   if (Premier) Etat->Inflateur = std::make_unique<TInflateurBorne>(TailleMaxStream);
@@ -380,11 +389,9 @@ bool TCommunicationTcp::RecevoirBlocStream(int32_t IdentConnexion, const TypeTra
   if (Inflation && Premier && Bloc.Nombre > 0 && Etat->Total > Bloc.Nombre)
     Etat->Inflateur->Prevoir(static_cast<size_t>(static_cast<double>(Etat->Inflateur->Sortie().size()) /
                                                   Bloc.Nombre * Etat->Total * 1.25));
-  Etat->Recus += Bloc.Nombre;
-  const uint32_t Recus = Etat->Recus;
-  if (OnProgressionStream) OnProgressionStream(*this, Bloc.Genre, Etat->Total, Recus);
-  const TypeAdresseConnexion Adresse = AdresseClient(IdentConnexion);
-  if (Recus < Etat->Total) return DemanderStreamSuivant(Adresse, Bloc.Genre, Recus);
+  const uint32_t Total = Etat->Total;
+  if (OnProgressionStream) OnProgressionStream(*this, Bloc.Genre, Total, Recus);
+  if (Recus < Total) return Demande;
   EnvoyerStreamBienRecu(Adresse, Bloc.Genre);
   // An empty stream has nothing to inflate.
   const bool Ok = Recus == 0 || Etat->Inflateur->Fini();

@@ -416,6 +416,10 @@ bool CleDeTriParTable() {
   return Preparer().ParTable;
 }
 
+bool CleDeTriSansZero() {
+  return Preparer().Collateur != nullptr;
+}
+
 int ComparerClesDeTri(const uint8_t* A, size_t LongueurA, const uint8_t* B, size_t LongueurB) {
   const int Reponse = std::memcmp(A, B, std::min(LongueurA, LongueurB));
   if (Reponse != 0) return Reponse < 0 ? -1 : 1;

@@ -29,6 +29,10 @@ size_t CleDeTri1252(const uint8_t* Texte, size_t Longueur, uint8_t* Cle, size_t 
 // True when the keys of the current locale come from the per-byte table, False when from ICU.
 bool CleDeTriParTable();
 
+// True when the keys of the current locale hold no zero byte (they come from the table or from ICU),
+// so that a zero may end one inside a longer key; False only without any collator.
+bool CleDeTriSansZero();
+
 // Compares two sort keys whole: -1, 0 or 1, a key that is a prefix of the other first.
 int ComparerClesDeTri(const uint8_t* A, size_t LongueurA, const uint8_t* B, size_t LongueurB);
 

@@ -162,8 +162,9 @@ inline bool OctetsDeCleEgaux(const TypeIndexXi& Index, const uint8_t* A, const u
   return true;
 }
 
-int ComparerDansIndex(const TypeIndexXi& Index, const uint8_t* A, const uint8_t* B) {
-  for (int32_t p = 0; p < Index.NombreParties; ++p) {
+// The order of two records in the index from part Debut on (the parts before it known equal).
+int ComparerDansIndex(const TypeIndexXi& Index, const uint8_t* A, const uint8_t* B, int32_t Debut = 0) {
+  for (int32_t p = Debut; p < Index.NombreParties; ++p) {
     const TypePartieCleXi& Partie = Index.Parties[p];
     const int Reponse = Partie.Comparer(A + Partie.Place, B + Partie.Place, Partie.Taille);
     if (Reponse != 0) return Reponse < 0 ? -1 : 1;
@@ -965,6 +966,9 @@ inline int ComparerClesLues(const TypeIndexXi& X, const uint8_t* CleA, const uin
     const int Reponse = OrdreCles(CleA, CleB, W);
     if (Reponse != 0) return Reponse;
     if (CleA[W - 1] != 0 && CleB[W - 1] != 0) return 0;
+    // The parts the tied bytes hold whole are equal in both: the records are compared from the first
+    // other one (a name shared by many rows is not collated again at each of their comparisons).
+    return ComparerDansIndex(X, A, EnregistrementB(), XiPartiesEntieres(X, CleA));
   }
   return ComparerDansIndex(X, A, EnregistrementB());
 }
@@ -1310,6 +1314,15 @@ uint32_t Rechercher(TypeEnteteTableXi* E, int32_t I, const uint8_t* Cle, uint32_
 
 // ---- Deferred indexes ----------------------------------------------------------------------------
 
+// True for the strings' routine and the callers' own, which may cost more than reading inline keys.
+bool RoutineLente(TypeComparaisonXi C) {
+  for (TypeComparaisonXi Rapide :
+       {ComparerCardinal, ComparerCardinalDecroissant, ComparerEntier, ComparerOctet, ComparerOctetDecroissant,
+        ComparerOctets, ComparerReels, ComparerReelsDecroissant, ComparerTableauCardinaux, XiComparerPartieVide})
+    if (C == Rapide) return false;
+  return true;
+}
+
 void LibererClesDifferees(TypeIndexXi& X) {
   std::free(X.CasesDifferees);
   X.CasesDifferees = nullptr;
@@ -1333,19 +1346,46 @@ uint64_t HacherCle(const uint8_t* Cle, size_t W) {
   return h ^ (h >> 29);
 }
 
+// The class of a double for the hash of a deferred unique index: doubles that compare equal
+// (OrdreReels) fall in the same class or in two neighbouring ones. Below 4 in magnitude (and NaN),
+// one class; above, the double's bits in the order of the values, cut by 2^20 units of the last
+// place, wide beside the tolerance (about 2^14 of them).
+uint64_t ClasseReel(double x) {
+  if (!(std::fabs(x) >= 4)) return 0;
+  const auto Bits = std::bit_cast<uint64_t>(x);
+  return ((Bits >> 63) != 0 ? ~Bits : Bits | uint64_t{1} << 63) >> 20;
+}
+
+// The hash of a deferred unique index's key: its inline key's hash and the class of the double of
+// its first part without inline form, when that part compares doubles (a birth date after a name:
+// the rows that share a name are told apart by it).
+uint64_t HacherAvecClasse(uint64_t HacheCle, uint64_t Classe) {
+  uint64_t h = HacheCle ^ (Classe * 0x9E3779B97F4A7C15ull);
+  h ^= h >> 31;
+  h *= 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 29);
+}
+
+// The double the hash of index X classes in Enregistrement: its address, null when none.
+const uint8_t* ReelHache(const TypeIndexXi& X, const uint8_t* Enregistrement) {
+  const int32_t p = XiPremierePartieHorsCle(X);
+  if (p < 0) return nullptr;
+  const TypePartieCleXi& Partie = X.Parties[p];
+  if ((Partie.Comparer != ComparerReels && Partie.Comparer != ComparerReelsDecroissant) || Partie.Taille < 8)
+    return nullptr;
+  return Enregistrement + Partie.Place;
+}
+
 // Room in the hash table of the deferred unique index X for one more record. False when memory is
 // exhausted (nothing changed).
-bool PreparerClesDifferees(const TypeEnteteTableXi* E, TypeIndexXi& X) {
+bool PreparerClesDifferees(TypeIndexXi& X) {
   if ((X.NombreDifferees + 1) * 2 <= X.CapaciteDifferees) return true;
   const uint32_t Capacite = std::max<uint32_t>(64, X.CapaciteDifferees * 2);
   uint64_t* Cases = AllouerZero<uint64_t>(Capacite);
   if (Cases == nullptr) return false;
-  uint8_t Cle[XiLargeurCleMaximale];
-  const auto W = static_cast<size_t>(X.LargeurCle);
   for (uint32_t c = 0; c < X.CapaciteDifferees; ++c) {
     if (X.CasesDifferees[c] == 0) continue;
-    XiEncoderCle(X, Adresse(E, static_cast<uint32_t>(X.CasesDifferees[c])), Cle);
-    uint32_t k = static_cast<uint32_t>(HacherCle(Cle, W)) & (Capacite - 1);
+    uint32_t k = static_cast<uint32_t>(X.CasesDifferees[c] >> 32) & (Capacite - 1);
     while (Cases[k] != 0) k = (k + 1) & (Capacite - 1);
     Cases[k] = X.CasesDifferees[c];
   }
@@ -1355,28 +1395,41 @@ bool PreparerClesDifferees(const TypeEnteteTableXi* E, TypeIndexXi& X) {
   return true;
 }
 
+// True when A and B have equal keys in index X: every part equal, those of the engine's number and
+// double routines tried first (a birth date tells apart most of the rows sharing a name), strings and
+// callers' routines last.
+bool ClesEgalesDansIndex(const TypeIndexXi& X, const uint8_t* A, const uint8_t* B) {
+  for (const bool Lentes : {false, true})
+    for (int32_t p = 0; p < X.NombreParties; ++p) {
+      const TypePartieCleXi& Partie = X.Parties[p];
+      if (RoutineLente(Partie.Comparer) == Lentes &&
+          Partie.Comparer(A + Partie.Place, B + Partie.Place, Partie.Taille) != 0)
+        return false;
+    }
+  return true;
+}
+
 // The record other than Numero whose key in the deferred unique index X equals the one of
-// Enregistrement (inline key Cle, hash Hache); 0 when none.
-uint32_t ChercherCleDifferee(const TypeEnteteTableXi* E, const TypeIndexXi& X, const uint8_t* Cle,
-                             const uint8_t* Enregistrement, uint64_t Hache, uint32_t Numero) {
+// Enregistrement (hash Hache); 0 when none. A record's case is found from the high half of its
+// hash, which it keeps: the table grows without encoding a key again.
+uint32_t ChercherCleDifferee(const TypeEnteteTableXi* E, const TypeIndexXi& X, const uint8_t* Enregistrement,
+                             uint64_t Hache, uint32_t Numero) {
   if (X.CapaciteDifferees == 0) return 0;
   const uint32_t Masque = X.CapaciteDifferees - 1;
   const uint32_t Etiquette = static_cast<uint32_t>(Hache >> 32);
-  uint8_t CleAutre[XiLargeurCleMaximale];
-  for (uint32_t k = static_cast<uint32_t>(Hache) & Masque; X.CasesDifferees[k] != 0; k = (k + 1) & Masque) {
+  for (uint32_t k = Etiquette & Masque; X.CasesDifferees[k] != 0; k = (k + 1) & Masque) {
     const uint64_t Case = X.CasesDifferees[k];
     const auto Autre = static_cast<uint32_t>(Case);
     if (static_cast<uint32_t>(Case >> 32) != Etiquette || Autre == Numero) continue;
-    const uint8_t* Stocke = Adresse(E, Autre);
-    XiEncoderCle(X, Stocke, CleAutre);
-    if (ComparerCles(X, Cle, Enregistrement, CleAutre, Stocke) == 0) return Autre;
+    // Equal hashes: the keys compared by their routines, without encoding the other one.
+    if (ClesEgalesDansIndex(X, Enregistrement, Adresse(E, Autre))) return Autre;
   }
   return 0;
 }
 
 void AjouterCleDifferee(TypeIndexXi& X, uint64_t Hache, uint32_t Numero) {
   const uint32_t Masque = X.CapaciteDifferees - 1;
-  uint32_t k = static_cast<uint32_t>(Hache) & Masque;
+  uint32_t k = static_cast<uint32_t>(Hache >> 32) & Masque;
   while (X.CasesDifferees[k] != 0) k = (k + 1) & Masque;
   X.CasesDifferees[k] = (Hache >> 32 << 32) | Numero;
   ++X.NombreDifferees;
@@ -1400,12 +1453,33 @@ void AjouterCleDifferee(TypeIndexXi& X, uint64_t Hache, uint32_t Numero) {
       uint32_t k;
     };
     std::vector<TypeRang> Rangs(Numeros.size());
-    for (size_t k = 0; k < Numeros.size(); ++k)
+    bool Coupees = false;
+    for (size_t k = 0; k < Numeros.size(); ++k) {
       Rangs[k] = {PremierMot(Cles.data() + k * W, W), static_cast<uint32_t>(k)};
+      Coupees = Coupees || Cles[k * W + W - 1] == 0;
+    }
+    // Where keys were cut, their ties are settled by the fields of the key: those are copied side by
+    // side, a few dozen bytes a record, so that the sort does not read records scattered over the
+    // pages (a name shared by hundreds of rows, then their dates).
+    std::vector<int32_t> Decalages(static_cast<size_t>(X.NombreParties) + 1, 0);
+    for (int32_t p = 0; p < X.NombreParties; ++p) Decalages[p + 1] = Decalages[p] + X.Parties[p].Largeur;
+    const auto L = static_cast<size_t>(Coupees ? Decalages[X.NombreParties] : 0);
+    std::vector<uint8_t> Champs(Numeros.size() * L);
+    for (size_t k = 0; k < Numeros.size() && L > 0; ++k) {
+      const uint8_t* Enregistrement = Adresse(E, Numeros[k]);
+      for (int32_t p = 0; p < X.NombreParties; ++p)
+        std::memcpy(Champs.data() + k * L + Decalages[p], Enregistrement + X.Parties[p].Place,
+                    static_cast<size_t>(X.Parties[p].Largeur));
+    }
     const auto Avant = [&](const TypeRang& A, const TypeRang& B) {
       if (A.Mot != B.Mot) return A.Mot < B.Mot;
-      const int Reponse = ComparerCles(X, Cles.data() + A.k * W, Adresse(E, Numeros[A.k]),
-                                       Cles.data() + B.k * W, Adresse(E, Numeros[B.k]));
+      const uint8_t *CleA = Cles.data() + A.k * W, *CleB = Cles.data() + B.k * W;
+      int Reponse = OrdreCles(CleA, CleB, W);
+      if (Reponse == 0 && (CleA[W - 1] == 0 || CleB[W - 1] == 0)) {
+        const uint8_t *ChampsA = Champs.data() + A.k * L, *ChampsB = Champs.data() + B.k * L;
+        for (int32_t p = XiPartiesEntieres(X, CleA); p < X.NombreParties && Reponse == 0; ++p)
+          Reponse = X.Parties[p].Comparer(ChampsA + Decalages[p], ChampsB + Decalages[p], X.Parties[p].Taille);
+      }
       return Reponse != 0 ? Reponse < 0 : A.k < B.k;
     };
     // Doubles compared with a tolerance are no strict order in theory: a merge sort stays within
@@ -1796,11 +1870,27 @@ int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, TParIndex& Positi
     TypeIndexXi& Index = E->Index[i];
     if (!Index.Unique) continue;
     if (Index.Differe) {
-      // Its hash table answers; Positions[i] keeps the key's hash for the insertion.
+      // Its hash table answers; Positions[i] keeps the key's hash for the insertion. A key whose
+      // double lies near the edge of its class is sought in the neighbouring class too.
       XiEncoderCle(Index, E->EnregistrementTravail, Positions.Cle(i));
-      const uint64_t Hache = HacherCle(Positions.Cle(i), static_cast<size_t>(Index.LargeurCle));
-      Positions.Hache(i) = Hache;
-      if (ChercherCleDifferee(E, Index, Positions.Cle(i), E->EnregistrementTravail, Hache, Numero) != 0) return i;
+      const uint64_t HacheCle = HacherCle(Positions.Cle(i), static_cast<size_t>(Index.LargeurCle));
+      uint64_t Classes[2] = {0, 0};
+      if (const uint8_t* Reel = ReelHache(Index, E->EnregistrementTravail)) {
+        double y;
+        std::memcpy(&y, Reel, sizeof y);
+        Classes[0] = Classes[1] = ClasseReel(y);
+        if (std::isfinite(y)) {
+          const double Marge = 2e-12 * std::max(std::fabs(y), 1.0);
+          Classes[0] = ClasseReel(y - Marge);
+          Classes[1] = ClasseReel(y + Marge);
+        }
+        Positions.Hache(i) = HacherAvecClasse(HacheCle, ClasseReel(y));
+      } else {
+        Positions.Hache(i) = HacherAvecClasse(HacheCle, 0);
+      }
+      for (int32_t c = 0; c < (Classes[1] != Classes[0] ? 2 : 1); ++c)
+        if (ChercherCleDifferee(E, Index, E->EnregistrementTravail, HacherAvecClasse(HacheCle, Classes[c]), Numero) != 0)
+          return i;
       continue;
     }
     if (Ancien != nullptr && OctetsDeCleEgaux(Index, Ancien, E->EnregistrementTravail)) continue;
@@ -1846,15 +1936,6 @@ std::vector<uint32_t> NumerosDe(const TypeIndexXi& X, int32_t Nombre) {
 std::vector<uint32_t>& InstantaneLibre() {
   thread_local std::vector<uint32_t> Libre;
   return Libre;
-}
-
-// True for the strings' routine and the callers' own, which may cost more than reading inline keys.
-bool RoutineLente(TypeComparaisonXi C) {
-  for (TypeComparaisonXi Rapide :
-       {ComparerCardinal, ComparerCardinalDecroissant, ComparerEntier, ComparerOctet, ComparerOctetDecroissant,
-        ComparerOctets, ComparerReels, ComparerReelsDecroissant, ComparerTableauCardinaux, XiComparerPartieVide})
-    if (C == Rapide) return false;
-  return true;
 }
 
 // Builds index I anew after a change of its key: its entries in the order of the key, with inline
@@ -2307,7 +2388,7 @@ bool XiInserer(void* Table) {
   // All the memory the insertion needs, before anything changes.
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
     TypeIndexXi& X = E->Index[i];
-    if (X.Differe ? X.Unique && !PreparerClesDifferees(E, X) : !PreparerIndex(X)) {
+    if (X.Differe ? X.Unique && !PreparerClesDifferees(X) : !PreparerIndex(X)) {
       XiResultat = XiMemoireEpuisee;
       return false;
     }
@@ -2447,7 +2528,7 @@ void XiDifererIndex(void* Table, bool Differer) {
     if (X.Differe || !XiTriableEnBloc(X)) continue;
     // A unique index answers at each insertion whether the key is already there: from a hash table
     // of its keys while it waits.
-    if (X.Unique && !PreparerClesDifferees(E, X)) continue;
+    if (X.Unique && !PreparerClesDifferees(X)) continue;
     LibererNumeros(X);
     X.Differe = true;
     X.PositionRetenue = 0;

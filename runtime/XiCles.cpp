@@ -85,6 +85,43 @@ bool XiClesEnLigneSeules(const TypeIndexXi& Index) {
   return true;
 }
 
+int32_t XiPremierePartieHorsCle(const TypeIndexXi& Index) {
+  for (int32_t p = 0; p < Index.NombreParties; ++p)
+    if (Forme(Index.Parties[p]) == TypeFormeCle::Aucune) return p;
+  return -1;
+}
+
+int32_t XiPartiesEntieres(const TypeIndexXi& Index, const uint8_t* Cle) {
+  const size_t Place = Index.LargeurCle > 0 ? static_cast<size_t>(Index.LargeurCle) - 1 : 0;
+  size_t n = 0;
+  for (int32_t p = 0; p < Index.NombreParties; ++p) {
+    const TypePartieCleXi& Partie = Index.Parties[p];
+    size_t Largeur = 0;
+    switch (Forme(Partie)) {
+      case TypeFormeCle::Vide: continue;
+      case TypeFormeCle::Cardinal:
+      case TypeFormeCle::CardinalDecroissant:
+      case TypeFormeCle::Entier: Largeur = 4; break;
+      case TypeFormeCle::Octet:
+      case TypeFormeCle::OctetDecroissant: Largeur = 1; break;
+      case TypeFormeCle::Octets: Largeur = static_cast<size_t>(std::max(Partie.Taille, 0)); break;
+      case TypeFormeCle::Cardinaux: Largeur = static_cast<size_t>(std::max(Partie.Taille, 0)) / 4 * 4; break;
+      case TypeFormeCle::Chaine: {
+        // Whole only when its ending zero is there: the encoder writes none after the last part.
+        if (p + 1 >= Index.NombreParties || n >= Place || !plateforme::CleDeTriSansZero()) return p;
+        const void* Fin = std::memchr(Cle + n, 0, Place - n);
+        if (Fin == nullptr) return p;
+        n = static_cast<size_t>(static_cast<const uint8_t*>(Fin) - Cle) + 1;
+        continue;
+      }
+      case TypeFormeCle::Aucune: return p;
+    }
+    if (Largeur > Place - n) return p;
+    n += Largeur;
+  }
+  return Index.NombreParties;
+}
+
 void XiEncoderCle(const TypeIndexXi& Index, const uint8_t* Enregistrement, uint8_t* Cle) {
   // An index on one number, the commonest of all (a record's identifier): its four bytes big-endian,
   // three zeros and the flag, written as one word.

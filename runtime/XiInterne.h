@@ -80,7 +80,8 @@ struct TypeIndexXi {
   bool Differe;
   // A unique index deferred answers each insertion whether its key is there already from a hash
   // table of its records (open addressing, a power of two of cases, each the hash's high half over
-  // the record number, 0 when empty), the keys compared only where two hashes tie.
+  // the record number, 0 when empty, placed by that half so that a growth encodes no key), the keys
+  // compared by their routines only where two hashes tie.
   uint64_t* CasesDifferees;
   uint32_t CapaciteDifferees;
   uint32_t NombreDifferees;
@@ -141,6 +142,16 @@ bool XiTriableEnBloc(const TypeIndexXi& Index);
 // (platform/CleTri.h) ended by a zero byte when another part follows; the last byte is 1 when
 // the bytes before it hold the whole key, 0 when it was cut or a part has no inline form.
 void XiEncoderCle(const TypeIndexXi& Index, const uint8_t* Enregistrement, uint8_t* Cle);
+
+// The first part of the index's key that has no inline form (doubles, callers' routines); -1 when
+// none.
+int32_t XiPremierePartieHorsCle(const TypeIndexXi& Index);
+
+// The number of leading parts of the index's key that the inline key Cle (written by XiEncoderCle)
+// holds whole: two records whose inline keys have the same bytes compare equal on those parts, their
+// fields being told by those bytes alone (fixed widths, and string keys, which hold no zero byte,
+// ended by a zero). A cut or last string part and a part without inline form end the count.
+int32_t XiPartiesEntieres(const TypeIndexXi& Index, const uint8_t* Cle);
 
 // Control record of the table the running operation of this thread works on.
 extern thread_local constinit TypeEnteteTableXi* XiTableCourante;

@@ -2,21 +2,25 @@
 // base that reads back whole, the same seed giving the same files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/resources/Cours.h"
 #include "model/resources/Eleves.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/FichiersTables.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PublicationSurInternet.h"
 #include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsRessources.h"
+#include "runtime/XiInterne.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tools/generateur/GenerateurBase.h"
 
@@ -208,6 +212,52 @@ TEST_F(TEssaiGenerateur, LaBaseRealisteSeRelitIdentique) {
     ASSERT_EQ(Relu.size(), Octets.size()) << Fichier;
     EXPECT_TRUE(Relu.compare(Debut, std::string::npos, Octets, Debut) == 0) << Fichier;
   }
+}
+
+// Every index of every table of a base read back stands in the order of its key as the key's compare
+// routines give it, part by part from the first, then by record number: the indexes built by one
+// sort at the end of a table's reading, those whose ties are settled by the records from their first
+// part not held whole in the inline keys (names shared by many students, then birth dates), and those
+// filled one row at a time alike.
+TEST_F(TEssaiGenerateur, LesIndexDUneBaseLueSuiventLeursCles) {
+  Ecrire("Ordre", {TypeTailleBase::TB_Realiste, 1, 1});
+  ASSERT_TRUE(LireLaBase(Base("Ordre"))) << Boite.Dernier();
+  int32_t IndexVus = 0;
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
+    const DescripteurFichierTable* D = DescripteurTable(n);
+    if (D == nullptr || EstInscriptionReservee(*D) || D->Table == nullptr || *D->Table == nullptr) continue;
+    void* T = *D->Table;
+    const TypeEnteteTableXi* E = XiEntete(T);
+    std::vector<uint32_t> Numeros;
+    for (bool Trouve = XiAllerAuPremier(T, 0); Trouve; Trouve = XiAllerAuSuivant(T, 0))
+      Numeros.push_back(XiNumeroCourant(T));
+    std::map<uint32_t, std::vector<uint8_t>> Lignes;
+    for (const uint32_t Numero : Numeros) {
+      ASSERT_TRUE(XiAllerA(T, Numero));
+      const auto* Octets = static_cast<const uint8_t*>(T);
+      Lignes[Numero].assign(Octets, Octets + XiTailleEnregistrement(T));
+    }
+    for (int32_t I = 1; I < E->NombreDescripteurs; ++I) {
+      const TypeIndexXi& X = E->Index[I];
+      std::vector<uint32_t> Attendu = Numeros;
+      std::stable_sort(Attendu.begin(), Attendu.end(), [&](uint32_t a, uint32_t b) {
+        for (int32_t p = 0; p < X.NombreParties; ++p) {
+          const TypePartieCleXi& Partie = X.Parties[p];
+          const int Reponse =
+              Partie.Comparer(Lignes[a].data() + Partie.Place, Lignes[b].data() + Partie.Place, Partie.Taille);
+          if (Reponse != 0) return Reponse < 0;
+        }
+        return a < b;
+      });
+      std::vector<uint32_t> Lu;
+      for (bool Trouve = XiAllerAuPremier(T, I); Trouve; Trouve = XiAllerAuSuivant(T, I))
+        Lu.push_back(XiNumeroCourant(T));
+      ASSERT_EQ(Lu, Attendu) << D->Extension << ", index " << I;
+      ++IndexVus;
+    }
+  }
+  EXPECT_GT(IndexVus, 0);
+  FermerBase();
 }
 
 TEST_F(TEssaiGenerateur, UneEchelleHorsBornesEstRefusee) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -1680,6 +1682,72 @@ TEST(XiModele, IndexDifferesCommeInseresUnAUn) {
   XiDifererIndex(A, true);
   EXPECT_FALSE(XiEntete(A)->Index[2].Differe);
   for (TFiche* T : {A, B, C}) XiLiberer(T);
+}
+
+// A unique index on a name then a double, deferred: its hash table places each key by the double's
+// class as well, so that a double equal within the tolerance to one already there is found across
+// the edge of its class (the edges of the magnitude 4, a class's edge among the large values, the
+// infinities, NaN last: it orders with nothing): every insertion answers as in the index filled one
+// row at a time, and the built index has its order.
+TEST(XiModele, IndexUniqueDiffereAvecReelRefuseLesMemesDoublons) {
+  struct TFiche {
+    uint32_t Id;
+    uint8_t Nom[12];
+    double Date;
+  };
+  auto Creer = [](TFiche*& T) {
+    XiCreer(T, 0, 1);
+    XiDefinirIndex(T, 1, 2, true);
+    XiDefinirPartieCle(T, 1, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+    XiDefinirPartieCle(T, 1, 2, &T->Date, 8, ComparerReels);
+  };
+  TFiche *A = nullptr, *B = nullptr;
+  Creer(A);
+  Creer(B);
+  XiDifererIndex(B, true);
+  ASSERT_TRUE(XiEntete(B)->Index[1].Differe);
+  const auto Bits = [](double x) { return std::bit_cast<uint64_t>(x); };
+  const auto Depuis = [](uint64_t b) { return std::bit_cast<double>(b); };
+  const double Bord = Depuis(Bits(39448.0) & ~((uint64_t{1} << 20) - 1));  // a class's first double
+  const double Bases[] = {0.0, 1e-13, 4.0, -4.0, 39448.0, Bord, -Bord, 1e300,
+                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+  uint32_t Id = 0;
+  for (const double Base : Bases)
+    for (const int64_t Pas : {0, -1, 1, -3000, 3000, -9000, 9000, -100000, 100000}) {
+      // Below zero's bits lie NaNs, which order with nothing: a search among them may miss a key.
+      if (Base == 0 && Pas < 0) continue;
+      for (const double Ecart : {0.0, 4e-13, -4e-13, 3e-12}) {
+        const double Date = std::isfinite(Base) ? Depuis(Bits(Base) + static_cast<uint64_t>(Pas)) * (1 + Ecart) +
+                                                      (Base == 0 ? Ecart : 0)
+                                                : Base;
+        for (TFiche* T : {A, B}) {
+          std::memset(T, 0, sizeof *T);
+          T->Id = ++Id;
+          T->Nom[0] = 6;
+          std::memcpy(T->Nom + 1, "Martin", 6);
+          T->Date = Date;
+          --Id;
+        }
+        ++Id;
+        const bool Insere = XiInserer(A);
+        const int32_t Doublon = XiIndexEnDoublon;
+        ASSERT_EQ(XiInserer(B), Insere) << Base << " " << Pas << " " << Ecart;
+        ASSERT_EQ(XiIndexEnDoublon, Doublon);
+        ASSERT_EQ(XiNumeroCourant(B), XiNumeroCourant(A));
+      }
+    }
+  EXPECT_GT(XiNombreEnregistrements(A), 20);
+  EXPECT_LT(XiNombreEnregistrements(A), static_cast<int32_t>(Id));
+  XiDifererIndex(B, false);
+  ASSERT_EQ(XiNombreEnregistrements(B), XiNombreEnregistrements(A));
+  bool Encore = XiAllerAuPremier(A, 1);
+  ASSERT_TRUE(XiAllerAuPremier(B, 1));
+  for (; Encore; Encore = XiAllerAuSuivant(A, 1)) {
+    ASSERT_EQ(XiNumeroCourant(B), XiNumeroCourant(A));
+    XiAllerAuSuivant(B, 1);
+  }
+  for (TFiche* T : {A, B}) XiLiberer(T);
 }
 
 // A unique index on names whose inline keys are cut, deferred: a name equal to one already there
