@@ -51,6 +51,19 @@ uint32_t Lire32(const std::string& Octets, size_t Position) {
 }
 void Ecrire32(std::string& Octets, size_t Position, uint32_t Valeur) { std::memcpy(Octets.data() + Position, &Valeur, 4); }
 
+// The processes whose command line names Chemin: what a run in that folder left running.
+std::vector<std::string> ProgrammesDans(const std::string& Chemin) {
+  std::vector<std::string> R;
+  for (const auto& Entree : fs::directory_iterator("/proc")) {
+    const std::string Nom = Entree.path().filename();
+    if (Nom.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string Ligne = Lire(Entree.path() / "cmdline");
+    std::replace(Ligne.begin(), Ligne.end(), '\0', ' ');
+    if (Ligne.find(Chemin) != std::string::npos) R.push_back(Nom + ": " + Ligne);
+  }
+  return R;
+}
+
 // The demonstration base's files: a weighting ".PON" row is its 4-byte value, at the offset that is
 // its identifier; a course ".CRS" row is 102 bytes, its weightings' identifiers at 31 and 35. Slot 0
 // of each file is a filler; a free slot is all 0xFF.
@@ -114,6 +127,9 @@ class LancementDemo : public testing::Test {
     // A script killed before its end leaves its programs: they go by the PIDs it printed.
     for (const pid_t Pid : Programmes)
       if (kill(Pid, 0) == 0) kill(Pid, SIGKILL);
+    // A test cut short by a failed wait leaves what its script started, holding ports the next
+    // test may draw: whatever still names this test's folder goes too.
+    for (const std::string& Programme : ProgrammesDans(Dossier.Chemin())) kill(std::stoi(Programme), SIGKILL);
   }
 
   // kyclient run to its end against the served base with the credentials Identifiants.
@@ -275,19 +291,6 @@ TEST_F(LancementDemo, UnPortDejaPrisArreteLeScriptAvantToutDemarrage) {
     }
     EXPECT_FALSE(fs::exists(Dossier / "bases")) << "nothing was made";
   }
-}
-
-// The processes whose command line names Chemin: what a run in that folder left running.
-std::vector<std::string> ProgrammesDans(const std::string& Chemin) {
-  std::vector<std::string> R;
-  for (const auto& Entree : fs::directory_iterator("/proc")) {
-    const std::string Nom = Entree.path().filename();
-    if (Nom.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string Ligne = Lire(Entree.path() / "cmdline");
-    std::replace(Ligne.begin(), Ligne.end(), '\0', ' ');
-    if (Ligne.find(Chemin) != std::string::npos) R.push_back(Nom + ": " + Ligne);
-  }
-  return R;
 }
 
 // Every stop stops everything: Ctrl-C (SIGINT to the whole group, as a terminal sends it) while the
