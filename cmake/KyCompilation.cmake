@@ -73,11 +73,27 @@ endif()
 set(KY_ENTETES_COMMUNES <algorithm> <array> <cstddef> <cstdint> <cstring> <functional> <map>
     <memory> <optional> <set> <span> <stdexcept> <string> <string_view> <utility> <vector>)
 
-# ky_entetes_precompilees(<target> [ESSAIS])
+# The test programs compiled in batches (CMake's unity build): a test unit spends most of its time on
+# the headers it shares with the others of its program (GoogleTest, the layers' interfaces, their
+# templates), which a batch parses and instantiates once. The product's libraries stay one unit per
+# file, so that a change of ours recompiles one file of them. A batch that no longer compiles names
+# its clash (an anonymous-namespace helper or a using-declaration of the same name in two units of a
+# program): rename one of them, keep both units.
+option(KY_UNITE "Compile the test programs in batches of KY_UNITE_LOT units (unity build)" ON)
+set(KY_UNITE_LOT 8 CACHE STRING "Units of a test program compiled together (unity build)")
+
+# ky_entetes_precompilees(<target> [ESSAIS [UNITAIRE]])
 # Precompiles the common standard headers for <target>, and GoogleTest with the headers tests use
-# when ESSAIS is given; nothing outside the clang builds.
+# when ESSAIS is given; nothing outside the clang builds. With ESSAIS, the units of <target> are also
+# compiled in batches (KY_UNITE), unless UNITAIRE: a program whose units still clash stays one unit
+# per file until they are renamed.
 function(ky_entetes_precompilees cible)
-  cmake_parse_arguments(ARG "ESSAIS" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "ESSAIS;UNITAIRE" "" "" ${ARGN})
+  if(ARG_ESSAIS AND KY_UNITE AND NOT ARG_UNITAIRE)
+    set_target_properties(${cible} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KY_UNITE_LOT})
+    # GCC takes a fixture of an anonymous namespace in an included file for one of a header's.
+    target_compile_options(${cible} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   if(NOT KY_PCH_ACTIF)
     return()
   endif()
