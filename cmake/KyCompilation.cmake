@@ -73,11 +73,64 @@ endif()
 set(KY_ENTETES_COMMUNES <algorithm> <array> <cstddef> <cstdint> <cstring> <functional> <map>
     <memory> <optional> <set> <span> <stdexcept> <string> <string_view> <utility> <vector>)
 
-# ky_entetes_precompilees(<target> [ESSAIS])
+# The test programs compiled in batches: a test unit spends most of its time on the headers it shares
+# with the others of its program (GoogleTest, the layers' interfaces, their templates), which a batch
+# parses and instantiates once. The product's libraries stay one unit per file, so that a change of
+# ours recompiles one file of them. The batches are ours rather than CMake's unity build, whose files
+# include the sources by absolute paths that no clone in another folder would find in the cache:
+# ours include them by their path from the checkout, which is on the include path. A batch that no
+# longer compiles names its clash (a helper of an anonymous namespace, or an alias, of the same name
+# in two units of a program): rename one of them, keep both units.
+option(KY_UNITE "Compile the test programs in batches of KY_UNITE_LOT units" ON)
+set(KY_UNITE_LOT 8 CACHE STRING "Units of a test program compiled together")
+
+# ky_compiler_par_lots(<target>)
+# Compiles the .cpp sources of <target> in batches of KY_UNITE_LOT, in the order given (each file
+# written only when its list changes, so that a configure rebuilds nothing).
+function(ky_compiler_par_lots cible)
+  get_target_property(sources ${cible} SOURCES)
+  set(contenu "")
+  set(dans_le_lot 0)
+  set(numero 0)
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(absolu ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH relatif ${PROJECT_SOURCE_DIR} ${absolu})
+    string(APPEND contenu "#include \"${relatif}\"\n")
+    set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
+    math(EXPR dans_le_lot "${dans_le_lot} + 1")
+    if(dans_le_lot EQUAL KY_UNITE_LOT)
+      ky_ecrire_lot(${cible} ${numero} "${contenu}")
+      math(EXPR numero "${numero} + 1")
+      set(contenu "")
+      set(dans_le_lot 0)
+    endif()
+  endforeach()
+  if(dans_le_lot GREATER 0)
+    ky_ecrire_lot(${cible} ${numero} "${contenu}")
+  endif()
+endfunction()
+
+function(ky_ecrire_lot cible numero contenu)
+  set(lot ${CMAKE_CURRENT_BINARY_DIR}/lots/${cible}_${numero}.cpp)
+  file(CONFIGURE OUTPUT ${lot} CONTENT "${contenu}" @ONLY)
+  target_sources(${cible} PRIVATE ${lot})
+endfunction()
+
+# ky_entetes_precompilees(<target> [ESSAIS [UNITAIRE]])
 # Precompiles the common standard headers for <target>, and GoogleTest with the headers tests use
-# when ESSAIS is given; nothing outside the clang builds.
+# when ESSAIS is given; nothing outside the clang builds. With ESSAIS, the units of <target> are also
+# compiled in batches (KY_UNITE), unless UNITAIRE: a program whose units still clash stays one unit
+# per file until they are renamed.
 function(ky_entetes_precompilees cible)
-  cmake_parse_arguments(ARG "ESSAIS" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "ESSAIS;UNITAIRE" "" "" ${ARGN})
+  if(ARG_ESSAIS AND KY_UNITE AND NOT ARG_UNITAIRE)
+    ky_compiler_par_lots(${cible})
+    # GCC takes a fixture of an anonymous namespace in an included file for one of a header's.
+    target_compile_options(${cible} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   if(NOT KY_PCH_ACTIF)
     return()
   endif()

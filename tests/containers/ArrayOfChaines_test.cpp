@@ -6,15 +6,9 @@
 #include <vector>
 
 #include "runtime/Serialisation.h"
+#include "tests/containers/OutilsTableaux.h"
 
 namespace {
-
-template <class Tableau>
-std::vector<typename Tableau::TypeElement> Elements(const Tableau& T) {
-  std::vector<typename Tableau::TypeElement> Resultat;
-  for (int32_t i = 0; i < T.GetNombreElements(); ++i) Resultat.push_back(T.GetElement(i));
-  return Resultat;
-}
 
 // Strings that differ only in case are equal: refused as duplicates, found by either spelling, and
 // a sorted array with duplicates puts a new one before the equal one found.

@@ -58,7 +58,7 @@ using essai_tables::operator+;
 constexpr uint8_t Ins = OperationInsertion, Mod = OperationModification, Sup = OperationSuppression;
 
 Octets Octet(uint8_t O) { return Octets{O}; }
-Octets Ensemble(const std::vector<int64_t>& Valeurs) {
+Octets EnsembleValeurs(const std::vector<int64_t>& Valeurs) {
   Octets R = LE32(static_cast<int64_t>(Valeurs.size()));
   for (const int64_t Valeur : Valeurs) R = R + LE32(Valeur);
   return R;
@@ -154,12 +154,12 @@ TEST_F(TEssaiCommandesTables, FamillesSousFamillesEtAffectations) {
       {"a truncated row", CM_CREER_FAMILLE, V(0), D(Octets(10, 3)), false, {}},
       {"a sub-family of an unknown family", CM_CREER_SOUS_FAMILLE, V(0), D(LigneSousFamille(999999, "X")), false, {}},
       {"N = 1: the students go to \"Grec\"", CM_CREER_RELATIONFAMILLE_DU_TABLEAU_RESSOURCES, V(0),
-       [&] { return LE32(1) + LE32(Options) + Octet(3) + Octets(3, 0) + Ensemble({Eleves[0], Eleves[1]}); }, true,
+       [&] { return LE32(1) + LE32(Options) + Octet(3) + Octets(3, 0) + EnsembleValeurs({Eleves[0], Eleves[1]}); }, true,
        {{RFM, Ins}, {RFM, Ins}}},
       {"N = 3 on two sub-families creates nothing", CM_CREER_RELATIONFAMILLE_DU_TABLEAU_RESSOURCES, V(0),
-       [&] { return LE32(3) + LE32(Options) + Octet(3) + Octets(3, 0) + Ensemble({Eleves[2]}); }, true, {}},
+       [&] { return LE32(3) + LE32(Options) + Octet(3) + Octets(3, 0) + EnsembleValeurs({Eleves[2]}); }, true, {}},
       {"a kind whose table is not the family's", CM_CREER_RELATIONFAMILLE_DU_TABLEAU_RESSOURCES, V(0),
-       [&] { return LE32(1) + LE32(Options) + Octet(1) + Octets(3, 0) + Ensemble({Eleves[2]}); }, false, {}},
+       [&] { return LE32(1) + LE32(Options) + Octet(1) + Octets(3, 0) + EnsembleValeurs({Eleves[2]}); }, false, {}},
       {"a second assignment to one family", CM_CREER_RELATION_FAMILLE, V(0),
        [&] { return LE32(Eleves[0]) + LE32(Latin); }, false, {}},
       {"a first one of a third student", CM_CREER_RELATION_FAMILLE, V(0), [&] { return LE32(Eleves[2]) + LE32(Latin); },
@@ -180,7 +180,7 @@ TEST_F(TEssaiCommandesTables, FamillesSousFamillesEtAffectations) {
       {"which can go", CM_SUPPRIMER_SOUS_FAMILLE, IdentDeSousFamille("T4", CFA), D(), true, {{SFM, Sup}}},
       {"an unknown sub-family", CM_SUPPRIMER_SOUS_FAMILLE, V(999999), D(), false, {}},
       {"the sub-family \"Latin ancien\" and its one assignment", CM_SUPPRIMER_TABLEAU_SOUS_FAMILLES, V(0),
-       [&] { return Ensemble({Latin, 999999}); }, true, {{RFM, Sup}, {SFM, Sup}}},
+       [&] { return EnsembleValeurs({Latin, 999999}); }, true, {{RFM, Sup}, {SFM, Sup}}},
       {"the family, its assignments, then its sub-families", CM_SUPPRIMER_FAMILLE, [&] { return Options; }, D(),
        true, {{RFM, Sup}, {RFM, Sup}, {SFM, Sup}, {FMR, Sup}}},
       {"every family but \"CFA\"", CM_SUPPRIMER_TOUTES_FAMILLES, V(0), D(), true, {{FMR, Sup}}},
@@ -205,9 +205,9 @@ TEST_F(TEssaiCommandesTables, SuppressionsParEnsembleEtParEntite) {
   ASSERT_TRUE(Executer(CM_CREER_RELATION_FAMILLE, 0, LE32(Eleves[0]) + LE32(A1)));
   const uint32_t R1 = IdentRepondu();
   ASSERT_TRUE(Executer(CM_CREER_RELATIONFAMILLE_DU_TABLEAU_RESSOURCES, 0,
-                       LE32(1) + LE32(B) + Octet(1) + Octets(3, 0) + Ensemble({IdentRessource("PR001")})));
+                       LE32(1) + LE32(B) + Octet(1) + Octets(3, 0) + EnsembleValeurs({IdentRessource("PR001")})));
   ASSERT_EQ(Serveur.Reponses.size(), 1u);
-  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({}));
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, EnsembleValeurs({}));
   ASSERT_EQ(TableRelationsFamilles.NombreLignes(), 2);
 
   // The teacher's assignments go by its kind; a student's kind names no resource of it.
@@ -216,18 +216,18 @@ TEST_F(TEssaiCommandesTables, SuppressionsParEnsembleEtParEntite) {
   EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_RFM, Sup}}));
   EXPECT_FALSE(Executer(CM_SUPPRIMER_RELATIONS_FAMILLE_ELEMENT_DU_GENRE, 0, Octet(3) + Octets(3, 0) + LE32(999999)));
 
-  EXPECT_TRUE(Executer(CM_SUPPRIMER_RELATIONFAMILLE_TABLEAU, 0, Ensemble({R1, 999999})));
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_RELATIONFAMILLE_TABLEAU, 0, EnsembleValeurs({R1, 999999})));
   EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_RFM, Sup}}));
   ASSERT_EQ(Serveur.Reponses.size(), 1u);
-  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({}));
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, EnsembleValeurs({}));
 
-  EXPECT_TRUE(Executer(CM_SUPPRIMER_TABLEAU_FAMILLES, 0, Ensemble({A, 999999, B})));
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_TABLEAU_FAMILLES, 0, EnsembleValeurs({A, 999999, B})));
   EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_SFM, Sup}, {CT_FMR, Sup}, {CT_SFM, Sup}, {CT_FMR, Sup}}));
   ASSERT_EQ(Serveur.Reponses.size(), 1u);
   EXPECT_EQ(Serveur.Reponses[0].Statut, 1);
-  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({999999}));
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, EnsembleValeurs({999999}));
   // An empty set: nothing pushed, nothing answered.
-  EXPECT_TRUE(Executer(CM_SUPPRIMER_TABLEAU_FAMILLES, 0, Ensemble({})));
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_TABLEAU_FAMILLES, 0, EnsembleValeurs({})));
   EXPECT_TRUE(Serveur.Reponses.empty());
 }
 
@@ -356,7 +356,7 @@ TEST_F(TEssaiCommandesTables, TablesDeReference) {
       {"no week at all", CM_MODIFIER_DOM_APPLI_STATUT_PROFESSEUR, I(Statut), D(Octets(7, 0)), false, {}},
       {"weeks 1 to 30", CM_MODIFIER_DOM_APPLI_STATUT_PROFESSEUR, I(Statut), D(OctetsSemaines(1, 30)), true, {{STP, Mod}}},
       {"weeks added to a set", CM_MODIFIER_DOM_APPLI_TABLEAU_STATUT_PROF, V(0),
-       [&] { return OctetsSemaines(31, 35) + Octets(7, 0) + Ensemble({Statut, 999999}); }, true, {{STP, Mod}}},
+       [&] { return OctetsSemaines(31, 35) + Octets(7, 0) + EnsembleValeurs({Statut, 999999}); }, true, {{STP, Mod}}},
       {"the default mark on a status", CM_MODIFIER_DEFAUT_STATUT_PROFESSEUR, I(Statut), D(Octet(1)), true,
        {{STP, Mod}}},
       {"PEG's name keeps it", CM_SUPPRIMER_STATUT_PROFESSEUR, V(PEG), D(), false, {}},
@@ -1183,9 +1183,9 @@ TEST_F(TEssaiCommandesTables, Eleves) {
       {"a byte missing", CM_MODIFIER_REDOUBLANT_ELEVE, V(Jean), D(), false, {}},
       {"an unknown student", CM_MODIFIER_PRENOM_ELEVE, V(999999), D(Chaine("X", 25)), false, {}},
       {"the owner of a set, as given", CM_MODIFIER_PROPRIO_DU_TABLEAU_ELEVE, V(0),
-       [&] { return Chaine("xyz", 3) + Ensemble({Jean, 999999}); }, true, {{ELE, Mod}}},
-      {"an empty set", CM_EFFACER_IDENTIFIANT_TABLEAU_ELEVE, V(0), D(Ensemble({})), true, {}},
-      {"the identifiers of a set", CM_EFFACER_IDENTIFIANT_TABLEAU_ELEVE, V(0), [&] { return Ensemble({Jean}); },
+       [&] { return Chaine("xyz", 3) + EnsembleValeurs({Jean, 999999}); }, true, {{ELE, Mod}}},
+      {"an empty set", CM_EFFACER_IDENTIFIANT_TABLEAU_ELEVE, V(0), D(EnsembleValeurs({})), true, {}},
+      {"the identifiers of a set", CM_EFFACER_IDENTIFIANT_TABLEAU_ELEVE, V(0), [&] { return EnsembleValeurs({Jean}); },
        true, {{ELE, Mod}}},
       {"a code without operation", 0x802A0215, V(Jean), D(), false, {}},
   });
@@ -1221,13 +1221,13 @@ TEST_F(TEssaiCommandesTables, SuppressionsDEleves) {
 
   // The current row before the request is another student: the answer names only those deleted.
   { TrouverEleve(static_cast<uint32_t>(Eleves[3])); }
-  EXPECT_FALSE(Executer(CM_SUPPRIMER_ELEVES_DU_TABLEAU, 0, Ensemble({Eleves[2], 999999})));
+  EXPECT_FALSE(Executer(CM_SUPPRIMER_ELEVES_DU_TABLEAU, 0, EnsembleValeurs({Eleves[2], 999999})));
   ASSERT_EQ(Serveur.Reponses.size(), 1u);
   EXPECT_EQ(Serveur.Reponses[0].Statut, 1);
-  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({Eleves[2]}));
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, EnsembleValeurs({Eleves[2]}));
   EXPECT_EQ(EffectifCalculeDe(A), EffA - 2);
   EXPECT_EQ(EffectifCalculeDe(AG2), EffG2 - 1);
-  EXPECT_TRUE(Executer(CM_SUPPRIMER_ELEVES_DU_TABLEAU, 0, Ensemble({})));
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_ELEVES_DU_TABLEAU, 0, EnsembleValeurs({})));
   EXPECT_TRUE(Serveur.Reponses.empty());
 
   // A membership of a teacher would be refused at the next load: it is refused at once.
@@ -1293,10 +1293,10 @@ TEST_F(TEssaiCommandesTables, LiensPartie) {
       {"a name without operation", CM_SUPPRIMER_TOUS_LIENS_PARTIE, V(0), D(), false, {}},
       {"the links of a resource", CM_SUPPRIMER_LIENS_PARTIES_DE_RESSOURCE, V(AG2), D(), false,
        {{LPP, Sup}, {LPP, Sup}}},
-      {"the links to a set", CM_CREER_LIENS_PARTIE_ENTRE_RESSOURCE_ET_TABLEAU, V(AG2), D(Ensemble({BG2, 999999})),
+      {"the links to a set", CM_CREER_LIENS_PARTIE_ENTRE_RESSOURCE_ET_TABLEAU, V(AG2), D(EnsembleValeurs({BG2, 999999})),
        true, {{LPP, Ins}, {LPP, Ins}}},
       {"the links to a set deleted", CM_SUPPRIMER_LIENS_PARTIES_ENTRE_RESSOURCE_ET_TABLEAU, V(AG2),
-       D(Octet(1) + Ensemble({BG2})), true, {{LPP, Sup}, {LPP, Sup}}},
+       D(Octet(1) + EnsembleValeurs({BG2})), true, {{LPP, Sup}, {LPP, Sup}}},
   };
   for (const TypePas& P : Pas) {
     Derouler({P});
@@ -1329,11 +1329,11 @@ TEST_F(TEssaiCommandesTables, AppartenancesEtLiens) {
   EXPECT_EQ(EffLatin, EffectifCalculeDe(Ressource("6e A")) + EffB);
 
   const auto Ajouter = [&] {
-    return Executer(CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES, 0, LE32(IdentBG2) + LE32(0) + Ensemble({E1}));
+    return Executer(CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES, 0, LE32(IdentBG2) + LE32(0) + EnsembleValeurs({E1}));
   };
   EXPECT_TRUE(Ajouter());
   ASSERT_EQ(Serveur.Reponses.size(), 1u);
-  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({E1}));
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, EnsembleValeurs({E1}));
   EXPECT_EQ(EffectifCalculeDe(BG2), EffBG2 + 1);
   EXPECT_EQ(Lien(BG1, BG2), 1);
   VerifierInvariantLiens();
@@ -1341,7 +1341,7 @@ TEST_F(TEssaiCommandesTables, AppartenancesEtLiens) {
   EXPECT_EQ(EffectifCalculeDe(BG2), EffBG2 + 1);
 
   EXPECT_FALSE(Executer(CM_SUPPRIMER_RELATIONRESSOURCEELEVE_TABLEAU_ELEVE, 0,
-                        Octets(4, 0) + LE32(IdentBG2) + Ensemble({E1})));
+                        Octets(4, 0) + LE32(IdentBG2) + EnsembleValeurs({E1})));
   EXPECT_EQ(Lien(BG1, BG2), 0);
   EXPECT_EQ(EffectifCalculeDe(BG2), EffBG2);
   VerifierInvariantLiens();
@@ -1362,21 +1362,21 @@ TEST_F(TEssaiCommandesTables, AppartenancesEtLiens) {
   EXPECT_FALSE(Executer(CM_SUPPRIMER_RELATIONRESSOURCEELEVE, Appartenance, Octets{0}));  // cut short
 
   // Class 0: the student leaves "6e B" and "6e B G1"; the group LATIN counts one fewer.
-  EXPECT_TRUE(Executer(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, 0, LE32(0) + Ensemble({E1})));
+  EXPECT_TRUE(Executer(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, 0, LE32(0) + EnsembleValeurs({E1})));
   ASSERT_EQ(Serveur.Reponses.size(), 1u);
-  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({E1}));
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, EnsembleValeurs({E1}));
   EXPECT_EQ(EffectifCalculeDe(B), EffB - 1);
   EXPECT_EQ(EffectifCalculeDe(BG1), EffBG1 - 1);
   EXPECT_EQ(EffectifCalculeDe(Latin), EffLatin - 1);
   // Without a class now: left out of the answer.
-  EXPECT_TRUE(Executer(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, 0, LE32(0) + Ensemble({E1})));
-  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({}));
-  EXPECT_TRUE(Executer(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, 0, LE32(IdentB) + Ensemble({E1})));
-  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({E1}));
+  EXPECT_TRUE(Executer(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, 0, LE32(0) + EnsembleValeurs({E1})));
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, EnsembleValeurs({}));
+  EXPECT_TRUE(Executer(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, 0, LE32(IdentB) + EnsembleValeurs({E1})));
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, EnsembleValeurs({E1}));
   EXPECT_EQ(EffectifCalculeDe(Latin), EffLatin);
 
   // The two-sets form: each length must be its set's.
-  const Octets Eleve1 = Ensemble({E1}), Ressources = Ensemble({IdentB});
+  const Octets Eleve1 = EnsembleValeurs({E1}), Ressources = EnsembleValeurs({IdentB});
   EXPECT_FALSE(Executer(CM_SUPPRIMER_RELATIONS_TABELEVES_TABRESSOURCES, 0,
                         Octet(0) + LE32(Eleve1.size() + 4) + Eleve1 + LE32(0) + LE32(Ressources.size()) + Ressources));
   EXPECT_EQ(EffectifCalculeDe(B), EffB);
@@ -1384,7 +1384,7 @@ TEST_F(TEssaiCommandesTables, AppartenancesEtLiens) {
                        Octet(0) + LE32(Eleve1.size()) + Eleve1 + LE32(Ressources.size()) + Ressources));
   EXPECT_EQ(EffectifCalculeDe(B), EffB - 1);
   ASSERT_EQ(Serveur.Reponses.size(), 1u);
-  EXPECT_EQ(Serveur.Reponses[0].Donnees, Octet(0) + LE32(Eleve1.size()) + Eleve1 + LE32(4) + Ensemble({}));
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, Octet(0) + LE32(Eleve1.size()) + Eleve1 + LE32(4) + EnsembleValeurs({}));
 
   // Switched off, managing by students deletes the links between parts of different classes.
   ASSERT_TRUE(CreerLienPartie(AG2, BG2, 0));
@@ -1405,7 +1405,7 @@ TEST_F(TEssaiCommandesTables, LiensObligatoiresEtGroupeCommun) {
   const uint32_t AG1 = Ressource("6e A G1"), AG2 = Ressource("6e A G2"), BG1 = Ressource("6e B G1"),
                  BG2 = Ressource("6e B G2");
   ASSERT_TRUE(Executer(CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES, 0,
-                       LE32(IdentRessource("6e B G2")) + LE32(0) + Ensemble({Eleves[1]})));
+                       LE32(IdentRessource("6e B G2")) + LE32(0) + EnsembleValeurs({Eleves[1]})));
   ASSERT_EQ(Lien(BG1, BG2), 1);
   const int32_t LPP = CT_LPP;
   Derouler({
@@ -1423,10 +1423,10 @@ TEST_F(TEssaiCommandesTables, LiensObligatoiresEtGroupeCommun) {
   const int32_t Appartenances = TableRelationsRessourceEleve.NombreLignes();
   // Student 0 is in "6e A G1".
   EXPECT_FALSE(Executer(CM_CREER_RELATIONRESSOURCEELEVE_DU_TABLEAU_ELEVES, 0,
-                        LE32(IdentRessource("6e A G2")) + LE32(0) + Ensemble({Eleves[0]})));
+                        LE32(IdentRessource("6e A G2")) + LE32(0) + EnsembleValeurs({Eleves[0]})));
   EXPECT_TRUE(Ordres().empty());
   ASSERT_EQ(Serveur.Reponses.size(), 1u);
-  EXPECT_EQ(Serveur.Reponses[0].Donnees, Ensemble({Eleves[0]}));
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, EnsembleValeurs({Eleves[0]}));
   EXPECT_EQ(TableRelationsRessourceEleve.NombreLignes(), Appartenances);
   EXPECT_EQ(Lien(AG1, AG2), -1);
   // Nor may the two be linked by hand.
@@ -1457,14 +1457,14 @@ TEST_F(TEssaiCommandesTables, ElevesSansDroits) {
       {"a creation", CM_CREER_ELEVE, V(0), D(Chaine("X", 25) + Chaine("Y", 25) + Octets(12, 0)), false, {}},
       {"a name", CM_MODIFIER_NOM_ELEVE, V(E0), D(Chaine("X", 25)), false, {}},
       {"an identifier", CM_MODIFIER_IDENTIFIANT_ELEVE, V(E0), D(Chaine("X", 80)), false, {}},
-      {"the owners of a set", CM_MODIFIER_PROPRIO_DU_TABLEAU_ELEVE, V(0), [&] { return Chaine("ab", 3) + Ensemble({E0}); },
+      {"the owners of a set", CM_MODIFIER_PROPRIO_DU_TABLEAU_ELEVE, V(0), [&] { return Chaine("ab", 3) + EnsembleValeurs({E0}); },
        false, {}},
       {"a deletion", CM_SUPPRIMER_ELEVE, V(E0), D(Octet(0)), false, {}},
       {"every student", CM_SUPPRIMER_TOUS_LES_ELEVES, V(0), D(Octet(0)), false, {}},
-      {"a set", CM_SUPPRIMER_ELEVES_DU_TABLEAU, V(0), [&] { return Ensemble({E0}); }, false, {}},
+      {"a set", CM_SUPPRIMER_ELEVES_DU_TABLEAU, V(0), [&] { return EnsembleValeurs({E0}); }, false, {}},
   });
   EXPECT_TRUE(Serveur.Reponses.empty());
-  EXPECT_TRUE(Executer(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, 0, LE32(0) + Ensemble({Eleves[0]})));
+  EXPECT_TRUE(Executer(CM_MODIFIER_DIPLOME_DU_TABLEAU_ELEVES, 0, LE32(0) + EnsembleValeurs({Eleves[0]})));
   EXPECT_FALSE(Ordres().empty());
   EnregistrerDroitsRequete(Avant);
 }

@@ -11,7 +11,7 @@
 namespace {
 
 template <class T>
-std::unique_ptr<T> Champ(std::string Nom) {
+std::unique_ptr<T> NouveauChamp(std::string Nom) {
   int32_t Capacite = 0;
   return std::make_unique<T>(std::move(Nom), nullptr, Capacite, 0, false);
 }
@@ -20,8 +20,8 @@ std::unique_ptr<T> Champ(std::string Nom) {
 TCustomTable* Table(uintptr_t n) { return reinterpret_cast<TCustomTable*>(n * alignof(std::max_align_t)); }
 
 TEST(ArrayOfChamp, OrdreSelonLeParametre) {
-  auto Alpha = Champ<TChampInteger>("alpha");
-  auto Beta = Champ<TChampString>("BETA");
+  auto Alpha = NouveauChamp<TChampInteger>("alpha");
+  auto Beta = NouveauChamp<TChampString>("BETA");
   const bool AlphaAvant = reinterpret_cast<uintptr_t>(static_cast<const TCustomChamp*>(Alpha.get())) <
                           reinterpret_cast<uintptr_t>(static_cast<const TCustomChamp*>(Beta.get()));
   const int8_t ParAdresse = AlphaAvant ? -1 : 1;
@@ -37,13 +37,13 @@ TEST(ArrayOfChamp, OrdreSelonLeParametre) {
     EXPECT_EQ(TMethodesChamp::Comparer(Alpha.get(), Beta.get(), C.Parametre, 0), C.AlphaBeta) << C.Parametre;
     EXPECT_EQ(TMethodesChamp::Comparer(Beta.get(), Alpha.get(), C.Parametre, 0), C.BetaAlpha) << C.Parametre;
   }
-  auto AlphaMajuscules = Champ<TChampString>("ALPHA");
+  auto AlphaMajuscules = NouveauChamp<TChampString>("ALPHA");
   EXPECT_EQ(TMethodesChamp::Comparer(Alpha.get(), AlphaMajuscules.get(), 0, 0), 0);
 }
 
 TEST(ArrayOfChamp, LaCopieFaitDesChampsDesMemesClassesEtValeurs) {
-  auto Numero = Champ<TChampInteger>("Numero");
-  auto Nom = Champ<TChampString>("Nom");
+  auto Numero = NouveauChamp<TChampInteger>("Numero");
+  auto Nom = NouveauChamp<TChampString>("Nom");
   Numero->Put(0, 12);
   Numero->Put(2, -4);
   Nom->Put(1, "Dupont");
@@ -81,7 +81,7 @@ TEST(ArrayOfChamp, LaCopieFaitDesChampsDesMemesClassesEtValeurs) {
 }
 
 TEST(ArrayOfChamp, RienNEstEnregistreNiLibere) {
-  auto Numero = Champ<TChampInteger>("Numero");
+  auto Numero = NouveauChamp<TChampInteger>("Numero");
   {
     // Releasing elements is ignored: the table frees its champs itself.
     TArrayOfChamp Possedant(32, true, true);

@@ -17,13 +17,14 @@
 namespace essai {
 namespace {
 
-constexpr int32_t Numero = 0;
-constexpr int32_t Nom = 1;
-
 // A stored table of TArticleEssai (Numero, Nom, Code) with three articles numbered 1 to 3 whose
 // Numero is 10, 20, 30; working copies come from the class's transient table.
 class TableDeTransitoires : public ObjectDB {
  protected:
+  // TArticleEssai's champs.
+  static constexpr int32_t Numero = 0;
+  static constexpr int32_t Nom = 1;
+
   void SetUp() override {
     ObjectDB::SetUp();
     TCustomTable::DefinirCreationChampReference(&CreerChampReference);

@@ -31,7 +31,7 @@ std::vector<std::string> Lignes(const std::string& Chemin) {
   return Resultat;
 }
 
-using V = std::vector<std::string>;
+using TLignes = std::vector<std::string>;
 
 class Trace : public testing::Test {
  protected:
@@ -47,7 +47,7 @@ TEST_F(Trace, LigneHorodatee) {
   const std::time_t Apres = std::time(nullptr);
   delete Trace;
 
-  const V Texte = Lignes(Fichier);
+  const TLignes Texte = Lignes(Fichier);
   ASSERT_EQ(Texte.size(), 1u);
   EXPECT_TRUE(
       std::regex_match(Texte[0], std::regex(R"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d :   Connexion de dupont)")))
@@ -77,7 +77,7 @@ TEST_F(Trace, NiveauxEtMessagesDeLaTrace) {
   Trace->Ecrire("toujours");
   Trace->Activer(1);
   delete Trace;
-  EXPECT_EQ(Lignes(Fichier), (V{"Cr\xE9"
+  EXPECT_EQ(Lignes(Fichier), (TLignes{"Cr\xE9"
                                 "ation de la trace ...",
                                 "Trace activ\xE9"
                                 "e (2).",
@@ -97,7 +97,7 @@ TEST_F(Trace, LesLignesSAjoutentEtUnFichierImpossibleNeLevePas) {
   auto* Trace = new TTraceSimple("A", T / "avant.Trace", false, 0, false);
   Trace->Ecrire("nouveau");
   delete Trace;
-  EXPECT_EQ(Lignes(T / "avant.Trace"), (V{"ancien", "nouveau"}));
+  EXPECT_EQ(Lignes(T / "avant.Trace"), (TLignes{"ancien", "nouveau"}));
 
   EcrireFichierEssai(T / "fichier", "");
   testing::internal::CaptureStderr();
@@ -131,7 +131,7 @@ TEST_F(Trace, UneLignePerdueEstSigneeUneFois) {
   const std::string Second = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(Second.begin(), Second.end(), '\n'), 3) << Second;  // again, lost, again
   EXPECT_NE(Second.find("lost"), std::string::npos) << Second;
-  EXPECT_EQ(Lignes(Fichier), (V{"avant", "pendant", "apres"}));
+  EXPECT_EQ(Lignes(Fichier), (TLignes{"avant", "pendant", "apres"}));
 }
 
 // A FIFO in place of the trace file is refused at once rather than waited on.
@@ -163,7 +163,7 @@ TEST_F(Trace, UneLigneEstEcriteEntiereOuPasDuTout) {
   int Etat = 0;
   ASSERT_EQ(waitpid(Enfant, &Etat, 0), Enfant);
   EXPECT_TRUE(WIFEXITED(Etat) && WEXITSTATUS(Etat) == 0);
-  EXPECT_EQ(Lignes(Fichier), (V{"ancien"}));
+  EXPECT_EQ(Lignes(Fichier), (TLignes{"ancien"}));
 }
 
 TEST_F(Trace, LUniteLibereLesTracesRestantes) {
@@ -171,7 +171,7 @@ TEST_F(Trace, LUniteLibereLesTracesRestantes) {
   Trace->Activer(1);
   FinaliserUniteTraceSimple();
   InitialiserUniteTraceSimple();
-  EXPECT_EQ(Lignes(Fichier), (V{"Trace activ\xE9"
+  EXPECT_EQ(Lignes(Fichier), (TLignes{"Trace activ\xE9"
                                 "e (1).",
                                 "Trace d\xE9"
                                 "sactiv\xE9"

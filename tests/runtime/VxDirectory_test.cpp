@@ -18,11 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Messages of an error tree, depth first, indented by two spaces a level.
-std::string Messages(const TArbre* Noeud, int Niveau = 0) {
+std::string MessagesEnArbre(const TArbre* Noeud, int Niveau = 0) {
   if (!Noeud) return {};
   const auto* Erreur = dynamic_cast<const TErreur*>(Noeud);
   std::string Texte = std::string(2 * Niveau, ' ') + (Erreur ? Erreur->Message() : "?") + "\n";
-  for (int32_t i = 0; i < Noeud->NombreEnfants(); ++i) Texte += Messages(Noeud->Enfant(i), Niveau + 1);
+  for (int32_t i = 0; i < Noeud->NombreEnfants(); ++i) Texte += MessagesEnArbre(Noeud->Enfant(i), Niveau + 1);
   return Texte;
 }
 
@@ -74,7 +74,7 @@ TEST_F(Directory, SupprimerAvecContenuNeSuitPasLesLiensHorsDeLArbre) {
   fs::create_symlink(T / "dehors/garde.txt", T / "arbre/lienfichier");
   fs::create_symlink(T / "nulle-part", T / "arbre/lienmort");
 
-  EXPECT_EQ(Messages(TDirectory::Supprimer(T / "arbre", true)), "");
+  EXPECT_EQ(MessagesEnArbre(TDirectory::Supprimer(T / "arbre", true)), "");
   EXPECT_FALSE(fs::exists(fs::symlink_status(T / "arbre")));
   EXPECT_TRUE(DehorsIntact());
 }
@@ -92,7 +92,7 @@ TEST_F(Directory, ViderGardeLeDossier) {
 TEST_F(Directory, UnLienVersUnDossierNEstNiVideNiSuivi) {
   fs::create_directory_symlink(T / "dehors", T / "lien");
   for (const std::string& Chemin : {T / "lien", T / "lien/"}) {
-    const std::string Texte = Messages(TDirectory::Supprimer(Chemin, true));
+    const std::string Texte = MessagesEnArbre(TDirectory::Supprimer(Chemin, true));
     EXPECT_EQ(Texte.rfind("Impossible de supprimer le dossier \"" + Chemin + "\" : ", 0), 0u) << Texte;
     EXPECT_TRUE(DehorsIntact());
     EXPECT_TRUE(fs::is_symlink(T / "lien"));
@@ -100,11 +100,11 @@ TEST_F(Directory, UnLienVersUnDossierNEstNiVideNiSuivi) {
 }
 
 TEST_F(Directory, SansContenuUnDossierPleinEchoue) {
-  EXPECT_EQ(Messages(TDirectory::Supprimer(T / "dehors", false)),
+  EXPECT_EQ(MessagesEnArbre(TDirectory::Supprimer(T / "dehors", false)),
             "Impossible de supprimer le dossier \"" + T / "dehors" + "\" : Directory not empty.\n");
   EXPECT_TRUE(DehorsIntact());
   TErreur* Erreur = TDirectory::Supprimer(T / "absent", true);
-  EXPECT_EQ(Messages(Erreur), "Impossible de supprimer le dossier \"" + T / "absent" +
+  EXPECT_EQ(MessagesEnArbre(Erreur), "Impossible de supprimer le dossier \"" + T / "absent" +
                                   "\" : No such file or directory.\n"
                                   "  Impossible de supprimer le dossier \"" +
                                   T / "absent" + "\" : No such file or directory.\n");
@@ -129,7 +129,7 @@ TEST_F(Directory, UnFichierQuiResisteArreteLaSuppressionEtLeDit) {
   std::snprintf(Attributs, sizeof Attributs, "%X", static_cast<unsigned>(Etat.st_mode));
 
   const std::string Texte =
-      SansPrivileges([&] { return Messages(TDirectory::Supprimer(T / "arbre", true)); });
+      SansPrivileges([&] { return MessagesEnArbre(TDirectory::Supprimer(T / "arbre", true)); });
   // The folders' own reasons depend on who owns what: only their place in the tree is checked.
   const std::string Attendu[] = {
       "Impossible de supprimer le fichier \"" + T / "arbre/verrouille/f" + "\" (ATTR=" + Attributs +

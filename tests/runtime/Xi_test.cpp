@@ -19,7 +19,7 @@
 
 namespace {
 
-using V = std::vector<uint32_t>;
+using TNumeros = std::vector<uint32_t>;
 
 // The record of most tests: index 1 by name (not unique, case ignored), index 2 by identifier
 // (unique).
@@ -79,14 +79,14 @@ class Xi : public testing::Test {
   }
 
   // The record numbers of index I, by the walk callers write.
-  V Numeros(int32_t I) {
-    V Resultat;
+  TNumeros Numeros(int32_t I) {
+    TNumeros Resultat;
     for (XiAllerAuPremier(T, I); XiResultat > 0; XiAllerAuSuivant(T, I))
       Resultat.push_back(XiNumeroCourant(T));
     return Resultat;
   }
 
-  V Libres() const { return XiNumerosLibres(T); }
+  TNumeros Libres() const { return XiNumerosLibres(T); }
 
   TPersonne* T = nullptr;
 };
@@ -190,8 +190,8 @@ TEST_F(Xi, LeMaximumEstRefuseSansRienChanger) {
 
 TEST_F(Xi, ReutilisationDesNumerosLibres) {
   struct Cas {
-    V Suppressions;  // from records 1 .. 5
-    V LibresAttendus;
+    TNumeros Suppressions;  // from records 1 .. 5
+    TNumeros LibresAttendus;
     uint32_t Suivant;
   };
   const Cas Table[] = {
@@ -213,14 +213,14 @@ TEST_F(Xi, ReutilisationDesNumerosLibres) {
     for (uint32_t i = 1; i <= 5; ++i) ASSERT_EQ(Inserer(10 * i, "n" + std::to_string(6 - i)), XiInsere);
     for (uint32_t n : C.Suppressions) ASSERT_TRUE(Supprimer(n)) << n;
     EXPECT_EQ(Libres(), C.LibresAttendus) << testing::PrintToString(C.Suppressions);
-    V Restants;
+    TNumeros Restants;
     for (uint32_t i = 1; i <= 5; ++i)
       if (std::find(C.Suppressions.begin(), C.Suppressions.end(), i) == C.Suppressions.end())
         Restants.push_back(i);
     EXPECT_EQ(Numeros(0), Restants);
-    V ParIdDecroissant(Restants.begin(), Restants.end());
+    TNumeros ParIdDecroissant(Restants.begin(), Restants.end());
     EXPECT_EQ(Numeros(ParId), ParIdDecroissant);
-    V ParNomAttendu(Restants.rbegin(), Restants.rend());
+    TNumeros ParNomAttendu(Restants.rbegin(), Restants.rend());
     EXPECT_EQ(Numeros(ParNom), ParNomAttendu);
     ASSERT_EQ(Inserer(99, "z"), XiInsere);
     EXPECT_EQ(XiNumeroCourant(T), C.Suivant) << testing::PrintToString(C.Suppressions);
@@ -241,7 +241,7 @@ TEST_F(Xi, LesPagesGrandissentEtSeLiberentALaFin) {
   ASSERT_TRUE(XiAllerA(Table, 874) && XiSupprimer(Table));
   EXPECT_EQ(E->NombrePages, 0);
   EXPECT_EQ(E->Capacite, 0);
-  EXPECT_EQ(XiNumerosLibres(Table), V{});
+  EXPECT_EQ(XiNumerosLibres(Table), TNumeros{});
   EXPECT_TRUE(XiInserer(Table));
   EXPECT_EQ(XiNumeroCourant(Table), 1u);
   XiLiberer(Table);
@@ -289,11 +289,11 @@ TEST(XiDoublons, LaCasseNeDistinguePasLesClesUniques) {
 
 TEST_F(Xi, ModificationEtDeplacementDansLesIndex) {
   for (const char* Nom : {"b", "d", "f", "h"}) ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), XiInsere);
-  EXPECT_EQ(Numeros(ParNom), (V{1, 2, 3, 4}));
+  EXPECT_EQ(Numeros(ParNom), (TNumeros{1, 2, 3, 4}));
   struct Cas {
     uint32_t Numero;
     const char* NouveauNom;
-    V Ordre;
+    TNumeros Ordre;
   };
   const Cas Table[] = {
       {1, "g", {2, 3, 1, 4}},  // towards the end
@@ -345,8 +345,8 @@ TEST_F(Xi, SansEnregistrementCourantRienNeChange) {
       EXPECT_EQ(XiResultat, C.Resultat) << C.Quoi << " " << n;
     }
   }
-  EXPECT_EQ(Numeros(0), (V{1, 3}));
-  EXPECT_EQ(Libres(), (V{2}));
+  EXPECT_EQ(Numeros(0), (TNumeros{1, 3}));
+  EXPECT_EQ(Libres(), (TNumeros{2}));
 }
 
 // ---- Positioning -----------------------------------------------------------------------------------
@@ -664,7 +664,7 @@ TEST_F(Xi, ParcoursSurUnInstantane) {
     size_t ArretApres;
     uint32_t Refuser;
     int Inserer;
-    V Visites;
+    TNumeros Visites;
     bool Reponse;
   };
   // Records 1..5 named e, d, c, b, a: by name the walk goes 5, 4, 3, 2, 1.
@@ -738,10 +738,10 @@ TEST_F(Xi, ParcoursAvecRoutinesEtSauvegarde) {
 TEST_F(Xi, ClesEgalesParOrdreDeNumero) {
   for (const char* Nom : {"x", "b", "X", "a", "x"})
     ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom), XiInsere);
-  EXPECT_EQ(Numeros(ParNom), (V{4, 2, 1, 3, 5}));
+  EXPECT_EQ(Numeros(ParNom), (TNumeros{4, 2, 1, 3, 5}));
   ASSERT_TRUE(Supprimer(1));
   ASSERT_EQ(Inserer(9, "X"), XiInsere);  // takes number 1 back, and sorts first among the x
-  EXPECT_EQ(Numeros(ParNom), (V{4, 2, 1, 3, 5}));
+  EXPECT_EQ(Numeros(ParNom), (TNumeros{4, 2, 1, 3, 5}));
 }
 
 // ---- Duplication, late indexes, memory ------------------------------------------------------------
@@ -769,21 +769,21 @@ TEST_F(Xi, DupliquerDonneUneCopieIndependante) {
   EXPECT_EQ(XiNumeroCourant(Copie), 3u);
 
   std::swap(T, Copie);
-  EXPECT_EQ(Numeros(ParNom), (V{1, 2, 3}));
+  EXPECT_EQ(Numeros(ParNom), (TNumeros{1, 2, 3}));
   std::swap(T, Copie);
-  EXPECT_EQ(Numeros(ParNom), (V{3, 1}));
-  EXPECT_EQ(Libres(), (V{2}));
+  EXPECT_EQ(Numeros(ParNom), (TNumeros{3, 1}));
+  EXPECT_EQ(Libres(), (TNumeros{2}));
   XiLiberer(Copie);
 }
 
 TEST_F(Xi, UnIndexDefiniApresCoupEstRempli) {
   for (const char* Nom : {"c", "a", "b"}) ASSERT_EQ(Inserer(10 - XiNombreEnregistrements(T), Nom), XiInsere);
   XiDefinirIndex(T, ParNom, 1, false);
-  EXPECT_EQ(Numeros(ParNom), (V{1, 2, 3}));  // no key yet: by number
+  EXPECT_EQ(Numeros(ParNom), (TNumeros{1, 2, 3}));  // no key yet: by number
   XiDefinirPartieCle(T, ParNom, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
-  EXPECT_EQ(Numeros(ParNom), (V{2, 3, 1}));
+  EXPECT_EQ(Numeros(ParNom), (TNumeros{2, 3, 1}));
   ASSERT_EQ(Inserer(1, "aa"), XiInsere);
-  EXPECT_EQ(Numeros(ParNom), (V{2, 4, 3, 1}));
+  EXPECT_EQ(Numeros(ParNom), (TNumeros{2, 4, 3, 1}));
 }
 
 // An allocator that fails from its Nth call on, for this thread.
@@ -1047,9 +1047,9 @@ TEST(XiCreation, TableAVingtIndex) {
   ASSERT_TRUE(XiModifier(T));
   ASSERT_TRUE(XiAllerA(T, 3) && XiSupprimer(T));
   for (int32_t I = 1; I <= Nombre; ++I) {
-    V Lus;
+    TNumeros Lus;
     for (XiAllerAuPremier(T, I); XiResultat > 0; XiAllerAuSuivant(T, I)) Lus.push_back(XiNumeroCourant(T));
-    EXPECT_EQ(Lus, I % 2 ? (V{2, 4, 5, 1}) : (V{1, 5, 4, 2})) << I;
+    EXPECT_EQ(Lus, I % 2 ? (TNumeros{2, 4, 5, 1}) : (TNumeros{1, 5, 4, 2})) << I;
   }
   XiLiberer(T);
 }
@@ -1202,12 +1202,12 @@ void OperationsAleatoires(const std::string& Lettres, size_t LongueurMin, size_t
     }
 
     // Numbers and free numbers.
-    V Attendus;
+    TNumeros Attendus;
     for (auto& [n, v] : Modele) Attendus.push_back(n);
     ASSERT_EQ(XiNombreEnregistrements(T), static_cast<int32_t>(Modele.size()));
     const TypeEnteteTableXi* E = XiEntete(T);
-    const V Libres = XiNumerosLibres(T);
-    V LibresAttendus;
+    const TNumeros Libres = XiNumerosLibres(T);
+    TNumeros LibresAttendus;
     if (!Attendus.empty())
       for (uint32_t n = 1; n < Attendus.back(); ++n)
         if (!Modele.count(n)) LibresAttendus.push_back(n);
@@ -1218,7 +1218,7 @@ void OperationsAleatoires(const std::string& Lettres, size_t LongueurMin, size_t
     if (Etape % 50 != 0 && Etape != Etapes - 1) continue;
 
     // Every index, in its order.
-    V ParId = Attendus, ParNom = Attendus;
+    TNumeros ParId = Attendus, ParNom = Attendus;
     std::sort(ParId.begin(), ParId.end(),
               [&](uint32_t a, uint32_t b) { return Modele[a].first < Modele[b].first; });
     std::sort(ParNom.begin(), ParNom.end(), [&](uint32_t a, uint32_t b) {
@@ -1227,7 +1227,7 @@ void OperationsAleatoires(const std::string& Lettres, size_t LongueurMin, size_t
       if (Modele[a].first != Modele[b].first) return Modele[a].first > Modele[b].first;
       return a < b;
     });
-    const V* Ordres[] = {&Attendus, &ParId, &ParNom};
+    const TNumeros* Ordres[] = {&Attendus, &ParId, &ParNom};
     for (int32_t I = 1; I < 3; ++I) {
       const uint32_t P = Pas[I];
       if (P == 0 || P >= Modele.size()) continue;
@@ -1237,7 +1237,7 @@ void OperationsAleatoires(const std::string& Lettres, size_t LongueurMin, size_t
       ASSERT_EQ(XiNumeroCourant(T), (*Ordres[I])[P]) << "index " << I << " étape " << Etape;
     }
     for (int32_t I = 0; I < 3; ++I) {
-      V Lus;
+      TNumeros Lus;
       for (uint32_t P = 1; P <= Modele.size(); ++P) {
         XiPositionner(T, I, P);
         Lus.push_back(XiNumeroCourant(T));
@@ -1342,7 +1342,7 @@ TEST(XiModele, ClesLonguesEtPartiesSansFormeEnLigne) {
     }
     if (Etape % 100 != 99) continue;
 
-    V ParNomId, ParNomMesure;
+    TNumeros ParNomId, ParNomMesure;
     for (auto& [n, G] : Modele) ParNomId.push_back(n);
     ParNomMesure = ParNomId;
     std::sort(ParNomId.begin(), ParNomId.end(), [&](uint32_t a, uint32_t b) {
@@ -1355,14 +1355,14 @@ TEST(XiModele, ClesLonguesEtPartiesSansFormeEnLigne) {
       if (c != 0) return c < 0;
       return Modele[a].Mesure != Modele[b].Mesure ? Modele[a].Mesure < Modele[b].Mesure : a < b;
     });
-    const V* Ordres[] = {nullptr, &ParNomId, &ParNomMesure};
+    const TNumeros* Ordres[] = {nullptr, &ParNomId, &ParNomMesure};
     for (int32_t I = 1; I <= 2; ++I) {
       // Each step also tells whether the record reached has the key the working record held: the
       // record before it, or now and then a name written over that record's in the working record.
       auto MemeCle = [&](const TFiche& A, const TFiche& B) {
         return OrdreNoms(A.Nom, B.Nom) == 0 && (I == 1 ? A.Id == B.Id : A.Mesure == B.Mesure);
       };
-      V Lus;
+      TNumeros Lus;
       TFiche Tenue;  // the key the working record holds before a step
       for (XiAllerAuPremier(T, I); XiResultat > 0; XiAllerAuSuivant(T, I)) {
         const TFiche& Atteint = Modele[XiNumeroCourant(T)];
@@ -1430,7 +1430,7 @@ TEST(XiModele, IndexDesNumerosSurDesPagesTrouees) {
   const auto Nombre = static_cast<uint32_t>(EnUsage.size());
   ASSERT_EQ(XiNombreEnregistrements(Table), static_cast<int32_t>(Nombre));
 
-  V Lus;
+  TNumeros Lus;
   for (XiAllerAuPremier(Table, 0); XiResultat > 0; XiAllerAuSuivant(Table, 0))
     Lus.push_back(XiNumeroCourant(Table));
   EXPECT_EQ(Lus, EnUsage);
@@ -1441,7 +1441,7 @@ TEST(XiModele, IndexDesNumerosSurDesPagesTrouees) {
   EXPECT_EQ(Lus, EnUsage);
   struct TLecture {
     void* Table;
-    V Lus;
+    TNumeros Lus;
   } Lecture{Table, {}};
   XiParcourir(
       Table, 0,
@@ -1454,7 +1454,7 @@ TEST(XiModele, IndexDesNumerosSurDesPagesTrouees) {
   EXPECT_EQ(Lecture.Lus, EnUsage);
 
   // Positions asked in any order, from both halves of the table.
-  V Ordre(Nombre);
+  TNumeros Ordre(Nombre);
   for (uint32_t P = 1; P <= Nombre; ++P) Ordre[P - 1] = P;
   std::shuffle(Ordre.begin(), Ordre.end(), Alea);
   for (uint32_t P : Ordre) {
@@ -1466,7 +1466,7 @@ TEST(XiModele, IndexDesNumerosSurDesPagesTrouees) {
   EXPECT_EQ(XiPositionEnregistrement(Table, ParPage + 5, 0), 0u);  // not in use
 
   // The free numbers are those below the highest in use; an insertion takes the smallest.
-  V Libres;
+  TNumeros Libres;
   for (uint32_t n = 1, k = 0; n < EnUsage.back(); ++n)
     if (k < Nombre && EnUsage[k] == n)
       ++k;
@@ -1507,10 +1507,10 @@ TEST(XiModele, IndexDeCentainesDeBlocs) {
   };
   auto AuHasard = [&] { return Modele.lower_bound(1 + Alea() % Modele.rbegin()->first); };
   auto Verifier = [&](const char* Phase) {
-    V Ordre;
+    TNumeros Ordre;
     for (auto& [n, v] : Modele) Ordre.push_back(n);
     std::stable_sort(Ordre.begin(), Ordre.end(), [&](uint32_t a, uint32_t b) { return Modele[a] < Modele[b]; });
-    V Lus;
+    TNumeros Lus;
     for (XiAllerAuPremier(T, 1); XiResultat > 0; XiAllerAuSuivant(T, 1)) Lus.push_back(XiNumeroCourant(T));
     ASSERT_EQ(Lus, Ordre) << Phase;
     for (uint32_t P = 1; P <= Ordre.size(); P += 1 + Alea() % 50) {
@@ -1600,7 +1600,7 @@ TEST(XiModele, IndexDifferesCommeInseresUnAUn) {
     T->Mesure = static_cast<double>(Alea() % 5) / 4;
   };
   auto Ordre = [](TFiche* T, int32_t I) {
-    V Numeros;
+    TNumeros Numeros;
     for (uint32_t P = 1; P <= static_cast<uint32_t>(XiNombreEnregistrements(T)); ++P) {
       XiPositionner(T, I, P);
       Numeros.push_back(XiNumeroCourant(T));
@@ -1610,7 +1610,7 @@ TEST(XiModele, IndexDifferesCommeInseresUnAUn) {
   auto Comparer = [&](TFiche* A, TFiche* B, const char* Quand) {
     ASSERT_EQ(XiNombreEnregistrements(A), XiNombreEnregistrements(B)) << Quand;
     for (int32_t I = 0; I <= 5; ++I) {
-      const V Attendu = Ordre(A, I);
+      const TNumeros Attendu = Ordre(A, I);
       ASSERT_EQ(Ordre(B, I), Attendu) << Quand << ", index " << I;
       for (size_t P = 1; P <= Attendu.size(); P += 97)
         ASSERT_EQ(XiPositionEnregistrement(B, Attendu[P - 1], I), P) << Quand << ", index " << I;

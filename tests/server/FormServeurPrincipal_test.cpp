@@ -262,7 +262,7 @@ TEST_F(FormServeurPrincipal, DuControleurALaMiseEnService) {
 }
 
 std::vector<std::string> JournalCapte;
-void CapterJournal(std::string_view Ligne) { JournalCapte.emplace_back(Ligne); }
+void CapterJournalFenetre(std::string_view Ligne) { JournalCapte.emplace_back(Ligne); }
 
 // Another program's socket of that kind (SOCK_STREAM, listening; SOCK_DGRAM) on a free port of every
 // interface: its descriptor and its port, -1 when it could not be made.
@@ -288,7 +288,7 @@ TEST_F(FormServeurPrincipal, UnPortOccupeEstSignaleEtLActivationReprendApresLaPa
   ASSERT_GE(Occupant, 0);
 
   JournalCapte.clear();
-  const auto SortieAvant = DefinirSortieJournalOperateur(CapterJournal);
+  const auto SortieAvant = DefinirSortieJournalOperateur(CapterJournalFenetre);
   Controler();
   Controleur->Profils.front() = Profil(5, "Zeta", Port);
   Form->ProfilALancer = "Zeta";
@@ -320,7 +320,7 @@ TEST_F(FormServeurPrincipal, UnPortDePresenceOccupeLaisseServirSansPresence) {
   ASSERT_GE(Occupant, 0);
 
   JournalCapte.clear();
-  const auto SortieAvant = DefinirSortieJournalOperateur(CapterJournal);
+  const auto SortieAvant = DefinirSortieJournalOperateur(CapterJournalFenetre);
   Form->ServeurDonnees().SetPortUdpServeur(Port);
   ASSERT_NO_FATAL_FAILURE(ChargerZeta());
   ASSERT_TRUE(JusquaEtat(E::ServeurActif));
