@@ -27,6 +27,15 @@ namespace essai_generateur {
 
 // One broadcast row: the table's code and the operation.
 using TypeOrdreAttendu = std::pair<int32_t, uint8_t>;
+inline constexpr uint8_t Ins = OperationInsertion, Mod = OperationModification, Sup = OperationSuppression;
+
+// A set as the requests carry it: its count, then the identifiers.
+inline essai_tables::Octets Ensemble(const std::vector<uint32_t>& Idents) {
+  using essai_tables::operator+;
+  essai_tables::Octets R = essai_tables::LE32(static_cast<int64_t>(Idents.size()));
+  for (const uint32_t I : Idents) R = R + essai_tables::LE32(I);
+  return R;
+}
 
 // One request and what it must do. Valeur and Donnees are computed when the step runs, so that a step
 // may name the rows earlier steps made; so is Reponse, when given: the status, then the answer's data.

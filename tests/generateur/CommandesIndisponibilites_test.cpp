@@ -26,6 +26,7 @@
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
 #include "tests/generateur/BaseUniteEssai.h"
+#include "tests/generateur/CommandesEssai.h"
 #include "tests/model/IndisponibilitesEssai.h"
 #include "tests/model/OctetsEssai.h"
 #include "tests/model/ServeurEssai.h"
@@ -33,6 +34,7 @@
 namespace {
 
 using essai_generateur::TEssaiBaseUnite;
+using essai_generateur::Ensemble;
 using essai_tables::LE32;
 using essai_tables::Octets;
 using essai_tables::operator+;
@@ -46,11 +48,6 @@ Octets OctetsDomaine(const Sem& D) {
 Octets Demande(uint8_t Genre, const Sem& D, int64_t JourDebut, int64_t JourFin, int64_t PlaceDebut,
                int64_t PlaceFin) {
   return Octets{Genre} + OctetsDomaine(D) + LE32(JourDebut) + LE32(JourFin) + LE32(PlaceDebut) + LE32(PlaceFin);
-}
-Octets Ensemble(const std::vector<uint32_t>& Idents) {
-  Octets R = LE32(static_cast<int64_t>(Idents.size()));
-  for (const uint32_t I : Idents) R = R + LE32(I);
-  return R;
 }
 // The 24-byte record of family 0x1F.
 Octets Enregistrement(uint32_t Ident, uint8_t CodeTable, uint8_t GenreSuppression, uint32_t Debut, uint32_t Fin,

@@ -38,6 +38,10 @@
 namespace {
 
 using essai_generateur::D;
+using essai_generateur::Ins;
+using essai_generateur::Mod;
+using essai_generateur::Sup;
+using essai_generateur::Ensemble;
 using essai_generateur::TEssaiCommandes;
 using essai_generateur::TypeOrdreAttendu;
 using essai_generateur::V;
@@ -46,15 +50,9 @@ using essai_tables::LE32;
 using essai_tables::Octets;
 using essai_tables::operator+;
 
-constexpr uint8_t Ins = OperationInsertion, Mod = OperationModification, Sup = OperationSuppression;
 const TypeOrdreAttendu MatIns{CT_MAT, Ins}, MatMod{CT_MAT, Mod}, MatSup{CT_MAT, Sup}, RlmIns{CT_RLM, Ins},
     RlmSup{CT_RLM, Sup}, RrmIns{CT_RRM, Ins}, RrmSup{CT_RRM, Sup};
 
-Octets Ensemble(const std::vector<uint32_t>& Idents) {
-  Octets R = LE32(static_cast<int64_t>(Idents.size()));
-  for (const uint32_t I : Idents) R = R + LE32(I);
-  return R;
-}
 // A set preceded by its length in bytes.
 Octets EnsembleBorne(const std::vector<uint32_t>& Idents) {
   const Octets E = Ensemble(Idents);

@@ -46,6 +46,9 @@
 namespace {
 
 using essai_generateur::D;
+using essai_generateur::Ins;
+using essai_generateur::Mod;
+using essai_generateur::Sup;
 using essai_generateur::TEssaiCommandes;
 using essai_generateur::TypeOrdreAttendu;
 using essai_generateur::TypePas;
@@ -55,7 +58,6 @@ using essai_tables::LE32;
 using essai_tables::Octets;
 using essai_tables::operator+;
 
-constexpr uint8_t Ins = OperationInsertion, Mod = OperationModification, Sup = OperationSuppression;
 
 Octets Octet(uint8_t O) { return Octets{O}; }
 Octets EnsembleValeurs(const std::vector<int64_t>& Valeurs) {
