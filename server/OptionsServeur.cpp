@@ -44,14 +44,14 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
     if (Nom == "--daemon" || (Nom.size() == 4 && (Nom[0] == '-' || Nom[0] == '/') && ArgumentsModeService(std::span(&Arguments[i], 1)))) {
       if (Valeur) return Sans(Nom);
       Options.ModeService = true;
-    } else if (Nom == "--version" || Nom == "--aide" || Nom == "--unite-systemd") {
+    } else if (Nom == "--version" || Nom == "--aide" || Nom == "--help" || Nom == "--unite-systemd") {
       if (Valeur) return Sans(Nom);
       Options.Commande = Nom == "--version" ? TypeCommandeServeur::CS_Version
-                         : Nom == "--aide"  ? TypeCommandeServeur::CS_Aide
+                         : Nom != "--unite-systemd" ? TypeCommandeServeur::CS_Aide
                                             : TypeCommandeServeur::CS_UniteSystemd;
     } else if (Nom == "--profil" || Nom == "--base" || Nom == "--controleur" || Nom == "--recherche-udp" ||
                Nom == "--reglages" || Nom == "--traces" || Nom == "--identifiants" || Nom == "--ecrire-identifiants" ||
-               Nom == "--creer-base" || Nom == "--port-udp" || Nom == "--adresse-ecoute" ||
+               Nom == "--creer-base" || Nom == "--trace" || Nom == "--port-udp" || Nom == "--adresse-ecoute" ||
                Nom == "--attente-controleur") {
       const std::optional<std::string> Texte = Prendre();
       if (!Texte || Texte->empty()) {
@@ -121,6 +121,9 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
         Options.Traces = *Texte;
       } else if (Nom == "--identifiants") {
         Options.Identifiants = *Texte;
+      } else if (Nom == "--trace") {
+        Options.Commande = TypeCommandeServeur::CS_AfficherTrace;
+        Options.Trace = *Texte;
       } else if (Nom == "--creer-base") {
         Options.Commande = TypeCommandeServeur::CS_CreerBase;
         Options.Base = *Texte;
@@ -155,24 +158,4 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
     return std::nullopt;
   }
   return Options;
-}
-
-std::string_view TexteUsageServeur() {
-  return "usage: kyserveur [--profil NOM | NOM] [--base CHEMIN] [--controleur ADRESSE[:PORT]]\n"
-         "                 [--recherche-udp 0|1] [--port-udp PORT] [--adresse-ecoute ADRESSE]\n"
-         "                 [--reglages DOSSIER] [--traces DOSSIER] [--identifiants FICHIER]\n"
-         "                 [--attente-controleur SECONDES] [--daemon]\n"
-         "       kyserveur --unite-systemd --profil NOM [--identifiants FICHIER]\n"
-         "       kyserveur --ecrire-identifiants FICHIER   (login, then password, on standard input)\n"
-         "       kyserveur --creer-base CHEMIN   (a new empty base, for a planning to serve)\n"
-         "       kyserveur --version | --aide\n"
-         "  --port-udp: where the planning answers presence searches (default: the setting \"Port UDP Serveur\",\n"
-         "    else 49100); --adresse-ecoute: the address it listens on, TCP and presence (default: every\n"
-         "    interface; 127.0.0.1: this machine only)\n"
-         "  --base: the base served in this run only (the planning keeps naming its own)\n"
-         "  --attente-controleur: how long a daemon waits for its controller at start (default 60; 0: for ever)\n"
-         "  a daemon stops cleanly on SIGTERM, SIGINT and SIGHUP (nothing is reloaded); it saves its whole\n"
-         "    base on SIGUSR1, and copies it beside it (<base>-copie.SMP) on SIGUSR2\n"
-         "  exit status: 0 stopped; 64 command line; 69 no controller in time; 77 credentials refused;\n"
-         "    78 configuration (credentials file, unknown profile, base missing, damaged, in use, read-only)\n";
 }

@@ -2,12 +2,16 @@
 // object's run, whose status is the program's.
 #include <QCoreApplication>
 #include <sys/stat.h>
+#include <array>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "base/TexteConsole.h"
 #include "base/VersionProgramme.h"
+#include "runtime/ChainesRessources.h"
 #include "platform/Emplacements.h"
 #include "platform/PagesDeCode.h"
 #include "platform/Processus.h"
@@ -34,8 +38,20 @@ std::string Convertir(std::string_view Texte, int32_t De, int32_t Vers) {
   return Resultat;
 }
 
-std::string VersTerminal(std::string_view Texte) {
-  return Convertir(Texte, plateforme::PageDeCodeWindows1252, plateforme::PageDeCodeUtf8);
+std::string VersTerminal(std::string_view Texte) { return VersConsole(Texte); }
+
+constexpr std::string_view CleUsageServeur = CLE("UsageKyserveur");
+
+// A trace file as a person reads it: its lines in UTF-8, the file left as it is stored.
+int AfficherTrace(const std::string& Chemin) {
+  std::ifstream Fichier(Chemin, std::ios::binary);
+  if (!Fichier) {
+    TLangueConsole Langue;
+    std::cerr << "kyserveur: " << TexteConsole(CLE("KyserveurTraceIllisible"), {Chemin}) << "\n";
+    return SortieConfiguration;
+  }
+  for (std::string Ligne; std::getline(Fichier, Ligne);) std::cout << VersConsole(Ligne) << "\n";
+  return SortieNormale;
 }
 
 // One line of the standard input without its line break; False at the end of the input.
@@ -81,22 +97,18 @@ int ImprimerUnite(const TypeOptionsServeur& Options) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> Arguments(argv, argv + argc);
+  const std::span<const std::string> Donnees = std::span<const std::string>(Arguments).subspan(1);
   // Without a word the program would search a controller by UDP for ever, in silence.
   if (Arguments.size() <= 1) {
-    std::cerr << TexteUsageServeur();
-    return SortieUsage;
+    TLangueConsole Langue;
+    return RefuserLigneDeCommande("kyserveur", TexteConsole(CLE("KyserveurSansArgument")), CleUsageServeur);
   }
   std::string Erreur;
-  const std::optional<TypeOptionsServeur> Options =
-      AnalyserOptionsServeur(std::span<const std::string>(Arguments).subspan(1), Erreur);
-  if (!Options) {
-    std::cerr << "kyserveur: " << Erreur << "\n" << TexteUsageServeur();
-    return SortieUsage;
-  }
-  if (Options->Commande == TypeCommandeServeur::CS_Aide) {
-    std::cout << TexteUsageServeur();
-    return SortieNormale;
-  }
+  const std::optional<TypeOptionsServeur> Options = AnalyserOptionsServeur(Donnees, Erreur);
+  if (!Options) return RefuserLigneDeCommande("kyserveur", Erreur, CleUsageServeur);
+  if (Options->Commande == TypeCommandeServeur::CS_Aide)
+    return *RepondreOptionsCommunes("kyserveur", std::array{std::string("--help")}, CleUsageServeur, GP_Serveur);
+  if (Options->Commande == TypeCommandeServeur::CS_AfficherTrace) return AfficherTrace(Options->Trace);
   // What a daemon writes (bases, settings, traces) is its account's only, whatever umask it inherits.
   if (Options->ModeService || Options->Commande == TypeCommandeServeur::CS_CreerBase) ::umask(077);
   if (!Options->Reglages.empty())
@@ -117,7 +129,7 @@ int main(int argc, char** argv) {
   int Code = SortieNormale;
   switch (Options->Commande) {
     case TypeCommandeServeur::CS_Version:
-      std::cout << "kyserveur " << VersTerminal(FormaterVersion(VersionProgramme(), 4, true, GP_Serveur, true)) << "\n";
+      Code = *RepondreOptionsCommunes("kyserveur", std::array{std::string("--version")}, CleUsageServeur, GP_Serveur);
       break;
     case TypeCommandeServeur::CS_UniteSystemd:
       Code = ImprimerUnite(*Options);

@@ -247,7 +247,7 @@ TEST_F(Kyserveur, LigneDeCommande) {
     int Statut;
     const char* Ligne;
   } Refus[] = {
-      {{}, SortieUsage, "usage: kyserveur"},
+      {{}, SortieUsage, "usage : kyserveur"},
       {{"--unite-systemd"}, SortieUsage, "give --profil NOM"},
       {{"--creer-base", Dossier / "absent/base.SMP"}, SortieConfiguration, "absent does not exist: make it first"},
   };

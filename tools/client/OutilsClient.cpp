@@ -60,6 +60,10 @@ bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsCl
     } else if (A == "--pendant") {
       if (!Valeur(Texte)) return false;
       Options.Pendant = std::atof(Texte.c_str());
+      if (!(Options.Pendant >= 0)) {
+        Erreur = "--pendant takes seconds";
+        return false;
+      }
     } else if (A == "--periode") {
       if (!Valeur(Texte)) return false;
       Options.PeriodeMs = std::atoi(Texte.c_str());
@@ -83,6 +87,24 @@ bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsCl
   }
   if (Options.Identifiants.empty() || Options.Commande.empty()) {
     Erreur = "--identifiants and a command are required";
+    return false;
+  }
+  // A command and arguments that cannot be run are refused before any connection.
+  const std::vector<std::string>& A = Options.Arguments;
+  const std::string& C = Options.Commande;
+  bool Valide = false;
+  if (C == "utilisateurs" || C == "profils" || C == "version" || C == "ecouter")
+    Valide = A.empty();
+  else if (C == "base" || C == "flux")
+    Valide = A.size() == 1;
+  else if (C == "creer-utilisateur")
+    Valide = A.size() == 1 && !A[0].empty() && A[0].size() <= 3;
+  else if (C == "requete" || C == "sonder")
+    Valide = LireRequete(A).has_value();
+  else if (C == "exclusif")
+    Valide = A.size() % 3 == 0;
+  if (!Valide) {
+    Erreur = "unknown command or wrong arguments: " + C;
     return false;
   }
   return true;

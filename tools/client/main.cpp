@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "base/ImageBase.h"
+#include "base/TexteConsole.h"
+#include "runtime/ChainesRessources.h"
 #include "network/AdresseSocket.h"
 #include "network/CodesMessages.h"
 #include "network/MessagesTcp.h"
+#include "network/VxServeur.h"
 #include "network/UnitesNetwork.h"
 #include "network/VxClient.h"
 #include "platform/Boucle.h"
@@ -41,15 +44,15 @@ constexpr uint32_t DelaiReponseMs = 30000;
 // listens on loopback only as well as one that listens on every interface.
 constexpr char AdresseRecherche[] = "127.0.0.1";
 
-const char Usage[] =
-    "usage: kyclient (--serveur ADDRESS:PORT | --chercher PLANNING [--port-udp PORT]) --identifiants FILE|-\n"
-    "                [--etat STATE] COMMAND\n"
-    "  COMMAND: utilisateurs | profils | version | base FILE | requete CODE [VALUE] [DATA-HEX]\n"
-    "           | creer-utilisateur CODE\n"
-    "           | exclusif [CODE VALUE DATA-HEX|-]... [--pendant S]\n"
-    "           | ecouter [--pendant S] [--nombre N] | sonder CODE [VALUE] [DATA-HEX] [--periode MS] [--pendant S]\n"
-    "           | flux FILE|-\n"
-    "  credentials: code, login, password, second password, one a line (FILE of mode 0600, or - for stdin)\n";
+constexpr std::string_view CleUsage = CLE("UsageKyclient");
+
+// A line for people on standard error, in the language of the run.
+void Dire(std::string_view Texte) { std::cerr << "kyclient: " << Texte << "\n"; }
+
+// The seconds that --pendant gives, else Defaut.
+uint32_t PendantMs(const TOptionsClient& Options, double Defaut) {
+  return static_cast<uint32_t>(std::min(Options.Pendant.value_or(Defaut), 4e6) * 1000);
+}
 
 bool Pomper(const std::function<bool()>& Predicat, uint32_t DelaiMs) {
   return plateforme::BoucleCourante()->PomperEtAttendre(Predicat, DelaiMs);
@@ -166,7 +169,7 @@ int Sonder(TClientConnecte& Client, const TOptionsClient& Options) {
   if (!R) return SortieUsage;
   using Horloge = std::chrono::steady_clock;
   const auto Fin = Horloge::now() + std::chrono::duration_cast<Horloge::duration>(
-                                        std::chrono::duration<double>(Options.Pendant));
+                                        std::chrono::duration<double>(Options.Pendant.value_or(10)));
   const auto Periode = std::chrono::milliseconds(Options.PeriodeMs);
   plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
   int Envoyees = 0, Repondues = 0;
@@ -215,7 +218,7 @@ int Exclusif(TClientConnecte& Client, const TOptionsClient& Options) {
     if (const int Code = Requete(Client, Une); Code != SortieOk) return Code;
   }
   Ecrire("garde");
-  Pomper([&] { return !Client.TcpActif(); }, static_cast<uint32_t>(Options.Pendant * 1000));
+  Pomper([&] { return !Client.TcpActif(); }, PendantMs(Options, 10));
   Ecrire(Client.TcpActif() ? "fin" : "deconnecte");
   return SortieOk;
 }
@@ -280,9 +283,16 @@ int Ecouter(TClientConnecte& Client, const TOptionsClient& Options) {
     Compter(LigneParametreRelaye(Code, Valeur, Donnees));
   };
   Ecrire("ecoute");
-  Pomper([&] { return (Options.Nombre > 0 && Vus >= Options.Nombre) || !Client.TcpActif() ||
-                      plateforme::BoucleCourante()->ArretDemande(); },
-         static_cast<uint32_t>(Options.Pendant * 1000));
+  // Without --pendant, until a stop signal (Ctrl-C) or the end of the link.
+  const auto Fini = [&] {
+    return (Options.Nombre > 0 && Vus >= Options.Nombre) || !Client.TcpActif() ||
+           plateforme::BoucleCourante()->ArretDemande();
+  };
+  if (Options.Pendant)
+    Pomper(Fini, PendantMs(Options, 0));
+  else
+    while (!Pomper(Fini, 3600 * 1000)) {
+    }
   return Client.TcpActif() || (Options.Nombre > 0 && Vus >= Options.Nombre) ? SortieOk : SortieSansConnexion;
 }
 
@@ -317,6 +327,23 @@ bool Chercher(TClientConnecte& Client, const TOptionsClient& Options) {
   return true;
 }
 
+// Why there is no link, in words: the server's refusal of the address when it told one, else what
+// the connection met (nobody listening, nobody answering), else the link lost.
+std::string TexteSansConnexion(TClientConnecte& Client, int32_t Raison,
+                               TypeDateHeure DureeRefus) {
+  const std::string Adresse = Client.AdresseIpServeur() + ":" + Client.PortTcpServeur();
+  if (const std::string Refus = TexteRefusAdresse(static_cast<uint8_t>(Raison), DureeRefus); !Refus.empty())
+    return TexteConsole(CLE("KyclientAdresseRefusee"), {VersConsole(Refus), Raison});
+  const TCommunicationTcpClient* Tcp = Client.TcpClient();
+  if (Tcp && Tcp->ErreurEvenement() == TypeErreurEvenement::EE_Connexion) {
+    if (Tcp->CodeErreur() == static_cast<int32_t>(plateforme::TypeErreurSocket::ConnexionRefusee))
+      return TexteConsole(CLE("KyclientConnexionRefusee"), {Adresse, Tcp->CodeErreur()});
+    return TexteConsole(CLE("KyclientAucunServeur"), {Adresse, Tcp->CodeErreur()});
+  }
+  if (Client.ConnexionPropre() == 0) return TexteConsole(CLE("KyclientAucunServeur"), {Adresse, 0});
+  return TexteConsole(CLE("KyclientConnexionPerdue"), {Adresse, Raison});
+}
+
 int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifiants) {
   TClientConnecte Client(*plateforme::BoucleCourante(), Options.Adresse, Options.Port, Options.Etat);
   if (!Options.Chercher.empty() && !Chercher(Client, Options)) {
@@ -331,18 +358,24 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
     DureeRefus = Date;
   };
   const auto SansConnexion = [&] {
-    // The number for scripts, the reason in words for people.
-    if (const std::string Refus = TexteRefusAdresse(static_cast<uint8_t>(std::max(RaisonDeconnexion, 0)), DureeRefus);
-        !Refus.empty())
-      std::cerr << "kyclient: " << Refus << "\n";
-    Ecrire("deconnecte " + std::to_string(RaisonDeconnexion < 0 ? 0 : RaisonDeconnexion));
+    // The reason in words for people, its number in brackets for scripts.
+    const int32_t Raison = std::max(RaisonDeconnexion, 0);
+    Dire(TexteSansConnexion(Client, Raison, DureeRefus));
+    Ecrire("deconnecte " + std::to_string(Raison));
     return SortieSansConnexion;
   };
   const TypeLogin Login = ConnecterEtIdentifier(Client, Identifiants, DelaiConnexionMs, DelaiReponseMs);
   if (Login.Issue == TypeIssueLogin::SansConnexion) return SansConnexion();
-  if (Login.Issue == TypeIssueLogin::SansReponse) return SortieErreur;
+  if (Login.Issue == TypeIssueLogin::SansReponse) {
+    Dire(TexteConsole(CLE("KyclientSansReponse")));
+    return SortieErreur;
+  }
   Ecrire("login " + std::to_string(Login.Etat) + " " + std::to_string(Login.Raison));
-  if (Login.Issue == TypeIssueLogin::Refuse) return SortieLoginRefuse;
+  if (Login.Issue == TypeIssueLogin::Refuse) {
+    Dire(TexteConsole(CLE("KyclientLoginRefuse"), {VersConsole(TexteRaisonLogin(Login.Raison)), int(Login.Etat),
+                                                   int(Login.Raison)}));
+    return SortieLoginRefuse;
+  }
   int Code = SortieUsage;
   if (Options.Commande == "utilisateurs")
     Code = ListerUtilisateurs();
@@ -364,7 +397,7 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
     Code = Exclusif(Client, Options);
   else if (Options.Commande == "flux")
     Code = Flux(Client, Options);
-  if (Code == SortieUsage) std::cerr << "kyclient: unknown command or arguments\n" << Usage;
+  if (Code == SortieUsage) return RefuserLigneDeCommande("kyclient", Options.Commande, CleUsage);
   if (Code == SortieSansConnexion) return SansConnexion();
   Client.Desactiver(MDA_Silencieux, MasqueTcp);
   return Code;
@@ -374,12 +407,10 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
 
 int main(int argc, char** argv) {
   const std::vector<std::string> Arguments(argv + 1, argv + argc);
+  if (const auto Code = RepondreOptionsCommunes("kyclient", Arguments, CleUsage, GP_Client)) return *Code;
   TOptionsClient Options;
   std::string Erreur;
-  if (!AnalyserOptionsClient(Arguments, Options, Erreur)) {
-    std::cerr << "kyclient: " << Erreur << "\n" << Usage;
-    return SortieUsage;
-  }
+  if (!AnalyserOptionsClient(Arguments, Options, Erreur)) return RefuserLigneDeCommande("kyclient", Erreur, CleUsage);
   std::string Texte;
   if (Options.Identifiants == "-") {
     Texte.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -390,8 +421,7 @@ int main(int argc, char** argv) {
   const std::optional<TIdentifiantsClient> Identifiants = LireIdentifiantsClient(Texte);
   std::fill(Texte.begin(), Texte.end(), '\0');
   if (!Identifiants) {
-    std::cerr << "kyclient: the credentials hold no code and login\n";
-    return SortieUsage;
+    return RefuserLigneDeCommande("kyclient", "the credentials hold no code and login", CleUsage);
   }
   QCoreApplication Qt(argc, argv);
   plateforme::TBoucleQt Boucle;
