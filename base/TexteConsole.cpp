@@ -1,5 +1,7 @@
 #include "base/TexteConsole.h"
 
+#include <errno.h>
+
 #include <algorithm>
 #include <iostream>
 
@@ -8,6 +10,7 @@
 #include "objectdb/UnitesObjectDB.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/PagesDeCode.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/UnitesRuntime.h"
 
 std::string VersConsole(std::string_view Texte) {
@@ -57,6 +60,10 @@ std::optional<int> RepondreOptionsCommunes(std::string_view Programme, std::span
     return 0;
   }
   return std::nullopt;
+}
+
+void SignalerLigneReglagesIllisible(const std::string& Fichier, int Ligne) {
+  std::cerr << program_invocation_short_name << ": " << TexteConsole(CLE("ReglagesLigneIllisible"), {Fichier, Ligne}) << "\n";
 }
 
 int RefuserLigneDeCommande(std::string_view Programme, std::string_view Erreur, std::string_view CleUsage) {

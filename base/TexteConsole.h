@@ -41,5 +41,9 @@ inline constexpr int SortieLigneDeCommande = 64;
 std::optional<int> RepondreOptionsCommunes(std::string_view Programme, std::span<const std::string> Arguments,
                                            std::string_view CleUsage, TypeGenreProcess Genre);
 
+// Tells on standard error, after the program's name, a settings file's line that cannot be read: what
+// a program registers with the settings store (platform/Reglages.h), which tells each line once.
+void SignalerLigneReglagesIllisible(const std::string& Fichier, int Ligne);
+
 // "Programme: Erreur" then the usage of CleUsage on standard error; answers SortieLigneDeCommande.
 int RefuserLigneDeCommande(std::string_view Programme, std::string_view Erreur, std::string_view CleUsage);

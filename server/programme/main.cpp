@@ -14,6 +14,7 @@
 #include "runtime/ChainesRessources.h"
 #include "platform/Emplacements.h"
 #include "platform/PagesDeCode.h"
+#include "platform/Reglages.h"
 #include "platform/Processus.h"
 #include "platform/Sockets.h"
 #include "platform/qt/BoucleQt.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
   if (!Options->Traces.empty()) plateforme::DefinirRepertoireTraces(Options->Traces);
   DefinirArgumentsProgramme(Arguments);
   DefinirOptionsServeur(*Options);
+  plateforme::DefinirSignalementLigneReglages(SignalerLigneReglagesIllisible);
 
   QCoreApplication Qt(argc, argv);
   plateforme::TBoucleQt Boucle;
