@@ -229,7 +229,7 @@ TEST_F(Kyserveur, LeControleurDeLaLigneDeCommandeServeurMemeSansReglagesEcrivabl
   const size_t Dit = Erreur.find("cannot be remembered in " + Reglages);
   EXPECT_NE(Dit, std::string::npos) << Erreur;
   EXPECT_EQ(Erreur.find("cannot be remembered", Dit + 1), std::string::npos) << Erreur;
-  EXPECT_NE(Erreur.find("no controller answered at 127.0.0.1:1 within 1 s"), std::string::npos) << Erreur;
+  EXPECT_NE(Erreur.find("aucun contr\xC3\xB4" "leur n'a r\xC3\xA9" "pondu \xC3\xA0 127.0.0.1:1 en 1 s"), std::string::npos) << Erreur;
 }
 
 TEST_F(Kyserveur, IdentifiantsLisiblesParDAutresRefuses) {
