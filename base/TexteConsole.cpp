@@ -26,6 +26,8 @@ std::string VersConsole(std::string_view Texte) {
 }
 
 std::string TexteConsole(std::string_view Cle, std::initializer_list<TypeArgumentFormat> Arguments) {
+  // Before the units have built the dictionary, asking for it would build one out of order.
+  if (!Dictionnaire) return std::string(Cle);
   const std::string Modele = TraduireCle(Cle);
   if (Modele.empty()) return std::string(Cle);
   const std::string Texte = VersConsole(Modele);

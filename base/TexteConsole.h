@@ -16,7 +16,8 @@
 std::string VersConsole(std::string_view Texte);
 
 // The text of Cle as VersConsole gives it, formatted with Arguments (runtime/Formatage.h; their
-// texts in UTF-8); the key itself when the module has no text for it.
+// texts in UTF-8); the key itself when the module has no text for it or the units that load it have
+// not started (`TLangueConsole`).
 std::string TexteConsole(std::string_view Cle, std::initializer_list<TypeArgumentFormat> Arguments = {});
 
 // The units up to the language module, started for a program that ends before it starts its own

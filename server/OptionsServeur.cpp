@@ -2,7 +2,9 @@
 
 #include <charconv>
 
+#include "base/TexteConsole.h"
 #include "platform/Sockets.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/ServiceNT.h"
 
 namespace {
@@ -38,7 +40,7 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
       return Arguments[++i];
     };
     auto Sans = [&](std::string_view Option) {
-      Erreur = "the option " + std::string(Option) + " takes no value";
+      Erreur = TexteConsole(CLE("LigneCommandeSansValeur"), {std::string(Option)});
       return std::nullopt;
     };
     if (Nom == "--daemon" || (Nom.size() == 4 && (Nom[0] == '-' || Nom[0] == '/') && ArgumentsModeService(std::span(&Arguments[i], 1)))) {
@@ -55,12 +57,12 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
                Nom == "--attente-controleur") {
       const std::optional<std::string> Texte = Prendre();
       if (!Texte || Texte->empty()) {
-        Erreur = "the option " + Nom + " needs a value";
+        Erreur = TexteConsole(CLE("LigneCommandeValeurManquante"), {Nom});
         return std::nullopt;
       }
       if (Nom == "--profil") {
         if (ProfilDonne) {
-          Erreur = "the server profile is given twice";
+          Erreur = TexteConsole(CLE("KyserveurProfilDeuxFois"));
           return std::nullopt;
         }
         ProfilDonne = true;
@@ -76,7 +78,7 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
         if (DeuxPoints != std::string::npos && (!Crochets || (FinCrochet != std::string::npos && DeuxPoints > FinCrochet))) {
           uint16_t Port = 0;
           if (!LirePort(std::string_view(Adresse).substr(DeuxPoints + 1), Port)) {
-            Erreur = "the controller's port must be a number from 1 to 65535";
+            Erreur = TexteConsole(CLE("LigneCommandePortInvalide"), {std::string("--controleur")});
             return std::nullopt;
           }
           Options.PortControleur = Port;
@@ -84,26 +86,26 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
         }
         if (Crochets && FinCrochet != std::string::npos) Adresse = Adresse.substr(1, FinCrochet - 1);
         if (Adresse.empty()) {
-          Erreur = "the controller's address is empty";
+          Erreur = TexteConsole(CLE("KyserveurAdresseControleurVide"));
           return std::nullopt;
         }
         Options.AdresseControleur = Adresse;
       } else if (Nom == "--recherche-udp") {
         if (*Texte != "0" && *Texte != "1") {
-          Erreur = "--recherche-udp takes 0 or 1";
+          Erreur = TexteConsole(CLE("KyserveurRechercheUdp01"));
           return std::nullopt;
         }
         Options.RechercheUdp = *Texte == "1";
       } else if (Nom == "--port-udp") {
         uint16_t Port = 0;
         if (!LirePort(*Texte, Port)) {
-          Erreur = "--port-udp takes a port from 1 to 65535";
+          Erreur = TexteConsole(CLE("LigneCommandePortInvalide"), {std::string("--port-udp")});
           return std::nullopt;
         }
         Options.PortUdp = Port;
       } else if (Nom == "--adresse-ecoute") {
         if (!plateforme::LireAdresseIp(*Texte)) {
-          Erreur = "--adresse-ecoute takes a dotted IPv4 address, such as 127.0.0.1";
+          Erreur = TexteConsole(CLE("LigneCommandeAdresseInvalide"), {std::string("--adresse-ecoute")});
           return std::nullopt;
         }
         Options.AdresseEcoute = *Texte;
@@ -111,7 +113,7 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
         uint32_t Secondes = 0;
         const auto [Fin, Code] = std::from_chars(Texte->data(), Texte->data() + Texte->size(), Secondes);
         if (Code != std::errc() || Fin != Texte->data() + Texte->size() || Secondes > 86400) {
-          Erreur = "--attente-controleur takes a number of seconds from 0 (no bound) to 86400";
+          Erreur = TexteConsole(CLE("KyserveurAttenteInvalide"));
           return std::nullopt;
         }
         Options.AttenteControleurS = Secondes;
@@ -132,16 +134,15 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
         Options.Identifiants = *Texte;
       }
     } else if (!Nom.empty() && Nom[0] == '-') {
-      Erreur = "unknown option " + Nom;
+      Erreur = TexteConsole(CLE("LigneCommandeOptionInconnue"), {Nom});
       return std::nullopt;
     } else {
       if (++Positionnels > 1) {
-        Erreur = "a second argument is not accepted: the controller's credentials are read from a file "
-                 "(--identifiants, or the service's credential), never from the command line";
+        Erreur = TexteConsole(CLE("KyserveurSecondArgument"));
         return std::nullopt;
       }
       if (ProfilDonne) {
-        Erreur = "the server profile is given twice";
+        Erreur = TexteConsole(CLE("KyserveurProfilDeuxFois"));
         return std::nullopt;
       }
       ProfilDonne = true;
@@ -149,12 +150,12 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
     }
   }
   if (Options.Commande == TypeCommandeServeur::CS_UniteSystemd && Options.ModeService) {
-    Erreur = "a service cannot install a service";
+    Erreur = TexteConsole(CLE("KyserveurServiceEtUnite"));
     return std::nullopt;
   }
   // A unit without its planning would start a daemon that can only refuse to run.
   if (Options.Commande == TypeCommandeServeur::CS_UniteSystemd && Options.Profil.empty()) {
-    Erreur = "a unit serves one planning: give --profil NOM";
+    Erreur = TexteConsole(CLE("KyserveurUniteSansProfil"));
     return std::nullopt;
   }
   return Options;

@@ -65,8 +65,7 @@ bool LireLigne(std::string& Ligne) {
 int EcrireIdentifiants(const TypeOptionsServeur& Options) {
   std::string Login, MotDePasse;
   if (!LireLigne(Login) || !LireLigne(MotDePasse) || Login.empty()) {
-    std::cerr << "kyserveur: give the login, then the password, one a line, on standard input\n";
-    return SortieUsage;
+    return RefuserLigneDeCommande("kyserveur", TexteConsole(CLE("KyserveurIdentifiantsSurLEntree")), CleUsageServeur);
   }
   const TypeIdentifiantsService Identifiants{
       Convertir(Login, plateforme::PageDeCodeUtf8, plateforme::PageDeCodeWindows1252),
@@ -106,7 +105,12 @@ int main(int argc, char** argv) {
   }
   std::string Erreur;
   const std::optional<TypeOptionsServeur> Options = AnalyserOptionsServeur(Donnees, Erreur);
-  if (!Options) return RefuserLigneDeCommande("kyserveur", Erreur, CleUsageServeur);
+  if (!Options) {
+    // Read again with the language module at hand, for the reason in words.
+    TLangueConsole Langue;
+    AnalyserOptionsServeur(Donnees, Erreur);
+    return RefuserLigneDeCommande("kyserveur", Erreur, CleUsageServeur);
+  }
   if (Options->Commande == TypeCommandeServeur::CS_Aide)
     return *RepondreOptionsCommunes("kyserveur", std::array{std::string("--help")}, CleUsageServeur, GP_Serveur);
   if (Options->Commande == TypeCommandeServeur::CS_AfficherTrace) return AfficherTrace(Options->Trace);

@@ -248,7 +248,7 @@ TEST_F(Kyserveur, LigneDeCommande) {
     const char* Ligne;
   } Refus[] = {
       {{}, SortieUsage, "usage : kyserveur"},
-      {{"--unite-systemd"}, SortieUsage, "give --profil NOM"},
+      {{"--unite-systemd"}, SortieUsage, "donnez --profil NOM"},
       {{"--creer-base", Dossier / "absent/base.SMP"}, SortieConfiguration, "absent does not exist: make it first"},
   };
   for (const auto& R : Refus) {
@@ -275,7 +275,7 @@ TEST_F(Kyserveur, LigneDeCommande) {
   {
     TProcessus Serveur({"PLANNING", "5 adminsecret"}, Variables());
     EXPECT_EQ(Serveur.Attendre(), SortieUsage);
-    EXPECT_NE(Serveur.Erreur().find("second argument"), std::string::npos) << Serveur.Erreur();
+    EXPECT_NE(Serveur.Erreur().find("second argument est refus\xC3\xA9"), std::string::npos) << Serveur.Erreur();
   }
   {
     TProcessus Serveur({"--version"}, Variables());

@@ -28,7 +28,7 @@ TEST(Programmes, AideVersionEtOptionInconnue) {
   } Cas[] = {
       {"--help", 0, true, "usage : ", {"Codes de sortie", "64 ligne de commande", "Exemple : ", "\xC3\xA9"}},
       {"--version", 0, true, "", {" CORVALA"}},
-      {"--inconnue", 64, false, "", {": unknown option --inconnue\n", "usage : "}},
+      {"--inconnue", 64, false, "", {": option inconnue : --inconnue\n", "usage : "}},
   };
   for (const auto& P : Programmes)
     for (const auto& C : Cas) {

@@ -53,11 +53,11 @@ std::optional<TypeOptionsDemo> Analyser(const std::vector<std::string>& Argument
       continue;
     }
     if (Nom != "--sortie" && Nom != "--taille" && Nom != "--echelle" && Nom != "--graine") {
-      Erreur = "unknown option " + Nom;
+      Erreur = TexteConsole(CLE("LigneCommandeOptionInconnue"), {Nom});
       return std::nullopt;
     }
     if (I + 1 >= Arguments.size()) {
-      Erreur = Nom + " needs a value";
+      Erreur = TexteConsole(CLE("LigneCommandeValeurManquante"), {Nom});
       return std::nullopt;
     }
     const std::string& Valeur = Arguments[++I];
@@ -68,21 +68,21 @@ std::optional<TypeOptionsDemo> Analyser(const std::vector<std::string>& Argument
       else if (Valeur == "unite") O.Generateur.Taille = generateur::TypeTailleBase::TB_Unite;
       else if (Valeur == "realiste") O.Generateur.Taille = generateur::TypeTailleBase::TB_Realiste;
       else {
-        Erreur = "--taille is vide, unite or realiste";
+        Erreur = TexteConsole(CLE("KybasedemoTailleInvalide"));
         return std::nullopt;
       }
     } else if (Nom == "--echelle") {
       if (!LireNombre(Valeur, O.Generateur.Echelle) || O.Generateur.Echelle < 1 || O.Generateur.Echelle > 100) {
-        Erreur = "--echelle is a whole number from 1 to 100";
+        Erreur = TexteConsole(CLE("KybasedemoEchelleInvalide"));
         return std::nullopt;
       }
     } else if (!LireNombre(Valeur, O.Generateur.Graine)) {
-      Erreur = "--graine is a whole number";
+      Erreur = TexteConsole(CLE("KybasedemoGraineInvalide"));
       return std::nullopt;
     }
   }
   if (O.Sortie.empty()) {
-    Erreur = "--sortie is required";
+    Erreur = TexteConsole(CLE("KybasedemoSansSortie"));
     return std::nullopt;
   }
   return O;
@@ -96,7 +96,12 @@ int main(int argc, char** argv) {
     return *Code;
   std::string Erreur;
   const std::optional<TypeOptionsDemo> Options = Analyser(Arguments, Erreur);
-  if (!Options) return RefuserLigneDeCommande("kybasedemo", Erreur, CleUsage);
+  if (!Options) {
+    // Read again with the language module at hand, for the reason in words.
+    TLangueConsole Langue;
+    Analyser(Arguments, Erreur);
+    return RefuserLigneDeCommande("kybasedemo", Erreur, CleUsage);
+  }
   const std::string Base =
       std::filesystem::absolute(std::filesystem::path(Options->Sortie).replace_extension(ExtensionBase)).string();
   if (std::filesystem::exists(Base) && !Options->Remplacer) {

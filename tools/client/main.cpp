@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "platform/Boucle.h"
 #include "platform/FichierPrive.h"
 #include "platform/qt/BoucleQt.h"
+#include "runtime/Dialogues.h"
 #include "runtime/Xi.h"
 #include "tools/client/ClientConnecte.h"
 #include "tools/client/OutilsClient.h"
@@ -410,7 +412,13 @@ int main(int argc, char** argv) {
   if (const auto Code = RepondreOptionsCommunes("kyclient", Arguments, CleUsage, GP_Client)) return *Code;
   TOptionsClient Options;
   std::string Erreur;
-  if (!AnalyserOptionsClient(Arguments, Options, Erreur)) return RefuserLigneDeCommande("kyclient", Erreur, CleUsage);
+  if (!AnalyserOptionsClient(Arguments, Options, Erreur)) {
+    // Read again with the language module at hand, for the reason in words.
+    TLangueConsole Langue;
+    TOptionsClient Relues;
+    AnalyserOptionsClient(Arguments, Relues, Erreur);
+    return RefuserLigneDeCommande("kyclient", Erreur, CleUsage);
+  }
   std::string Texte;
   if (Options.Identifiants == "-") {
     Texte.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -429,6 +437,10 @@ int main(int argc, char** argv) {
   TSequenceUnites Unites;
   AjouterUnitesReseauSansBase(Unites);
   Unites.Demarrer();
+  // What a box would have shown is said on standard error already: the server's trace file in the
+  // user's state folder gets it only when asked for by KY_TRACES.
+  const char* Traces = std::getenv("KY_TRACES");
+  if (!Traces || !*Traces) DefinirTraceDialogues([](std::string_view) {});
   const int Code = Executer(Options, *Identifiants);
   Unites.Arreter();
   plateforme::DefinirBoucle(nullptr);

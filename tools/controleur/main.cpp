@@ -1,5 +1,6 @@
 // kycontroleur: the stand-in controller (see tools/README.md for its command line and its lines).
 #include <QCoreApplication>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,19 +41,30 @@ bool Verrouiller(const std::string& Chemin, plateforme::TFichierVerrou& Verrou, 
   return false;
 }
 
+// The terminal's settings while its echo is off, put back however the prompt ends (Ctrl-C too).
+termios TerminalAvant{};
+
+extern "C" void RetablirTerminalEtSortir(int Signal) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &TerminalAvant);
+  ::signal(Signal, SIG_DFL);
+  ::raise(Signal);
+}
+
 // One line of the standard input, echo off when it is a terminal (the prompt on standard error).
 bool LireLigneSecrete(std::string_view Invite, bool Terminal, std::string& Ligne) {
-  termios Avant{};
   if (Terminal) {
-    std::cerr << Invite << std::flush;
-    tcgetattr(STDIN_FILENO, &Avant);
-    termios Sans = Avant;
+    // Echo off before the prompt shows, and nothing typed discarded: what follows it is the password.
+    tcgetattr(STDIN_FILENO, &TerminalAvant);
+    termios Sans = TerminalAvant;
     Sans.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &Sans);
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(Signal, RetablirTerminalEtSortir);
+    tcsetattr(STDIN_FILENO, TCSANOW, &Sans);
+    std::cerr << Invite << std::flush;
   }
   const bool Lue = static_cast<bool>(std::getline(std::cin, Ligne));
   if (Terminal) {
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &Avant);
+    tcsetattr(STDIN_FILENO, TCSANOW, &TerminalAvant);
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(Signal, SIG_DFL);
     std::cerr << "\n";
   }
   if (Lue && !Ligne.empty() && Ligne.back() == '\r') Ligne.pop_back();
@@ -88,14 +100,13 @@ int Servir(const TOptionsControleur& Options) {
   TControleur Controleur(*plateforme::BoucleCourante());
   std::string Erreur;
   if (!ChargerFichierUtilisateurs(Options.Utilisateurs, Erreur)) {
-    std::cerr << "kycontroleur: " << Erreur << "\n";
+    Dire(Erreur);
     return SortieErreur;
   }
   Controleur.FichierUtilisateurs = Options.Utilisateurs;
   for (const std::string& Plage : Options.Serveurs)
-    if (!Controleur.AjouterPlageServeurs(Plage)) {
+    if (!Controleur.AjouterPlageServeurs(Plage))
       return RefuserLigneDeCommande("kycontroleur", TexteConsole(CLE("KycontroleurPlageInvalide"), {Plage}), CleUsage);
-    }
   Controleur.TcpServeur()->CrochetVersionProgramme = [] { return VersionProgramme(); };
   Controleur.PortTcpInitial = Options.PortTcp;
   Controleur.PortUdpInitial = Options.PortUdp;
@@ -114,7 +125,7 @@ int Servir(const TOptionsControleur& Options) {
   while (!Boucle.ArretDemande()) Boucle.TraiterTour(true);
   Controleur.Desactiver(MDA_Silencieux);
   if (!Controleur.ErreurFichier.empty()) {
-    std::cerr << "kycontroleur: " << Controleur.ErreurFichier << "\n";
+    Dire(Controleur.ErreurFichier);
     return SortieErreur;
   }
   return SortieOk;
@@ -128,14 +139,14 @@ int AjouterUtilisateur(const TOptionsControleur& Options) {
   if (!MotDePasse) return SortieUsage;
   std::string Erreur;
   if (::access(Options.Utilisateurs.c_str(), F_OK) == 0 && !ChargerFichierUtilisateurs(Options.Utilisateurs, Erreur)) {
-    std::cerr << "kycontroleur: " << Erreur << "\n";
+    Dire(Erreur);
     return SortieErreur;
   }
   const bool Ok = AjouterUtilisateurFichier(Options.Nouveau, *MotDePasse, Erreur) &&
                   EnregistrerFichierUtilisateurs(Options.Utilisateurs, Erreur);
   std::fill(MotDePasse->begin(), MotDePasse->end(), '\0');
   if (!Ok) {
-    std::cerr << "kycontroleur: " << Erreur << "\n";
+    Dire(Erreur);
     return SortieErreur;
   }
   return SortieOk;
@@ -148,8 +159,13 @@ int main(int argc, char** argv) {
   if (const auto Code = RepondreOptionsCommunes("kycontroleur", Arguments, CleUsage, GP_Controleur)) return *Code;
   TOptionsControleur Options;
   std::string Erreur;
-  if (!AnalyserOptionsControleur(Arguments, Options, Erreur))
+  if (!AnalyserOptionsControleur(Arguments, Options, Erreur)) {
+    // Read again with the language module at hand, for the reason in words.
+    TLangueConsole Langue;
+    TOptionsControleur Relues;
+    AnalyserOptionsControleur(Arguments, Relues, Erreur);
     return RefuserLigneDeCommande("kycontroleur", Erreur, CleUsage);
+  }
   QCoreApplication Qt(argc, argv);
   plateforme::TBoucleQt Boucle;
   plateforme::DefinirBoucle(&Boucle);
