@@ -16,16 +16,16 @@
 
 #include "base/ImageBase.h"
 #include "base/TexteConsole.h"
-#include "runtime/ChainesRessources.h"
 #include "network/AdresseSocket.h"
 #include "network/CodesMessages.h"
 #include "network/MessagesTcp.h"
-#include "network/VxServeur.h"
 #include "network/UnitesNetwork.h"
 #include "network/VxClient.h"
+#include "network/VxServeur.h"
 #include "platform/Boucle.h"
 #include "platform/FichierPrive.h"
 #include "platform/qt/BoucleQt.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Xi.h"
 #include "tools/client/ClientConnecte.h"
@@ -329,21 +329,21 @@ bool Chercher(TClientConnecte& Client, const TOptionsClient& Options) {
   return true;
 }
 
-// Why there is no link, in words: the server's refusal of the address when it told one, else what
-// the connection met (nobody listening, nobody answering), else the link lost.
-std::string TexteSansConnexion(TClientConnecte& Client, int32_t Raison,
-                               TypeDateHeure DureeRefus) {
+// Why there is no link, in words: the server's refusal of the address when it told one, else, when
+// the link was never made (Lie false), what the connection met (nobody listening, nobody answering),
+// else the link lost.
+std::string TexteSansConnexion(TClientConnecte& Client, bool Lie, int32_t Raison, TypeDateHeure DureeRefus) {
   const std::string Adresse = Client.AdresseIpServeur() + ":" + Client.PortTcpServeur();
   if (const std::string Refus = TexteRefusAdresse(static_cast<uint8_t>(Raison), DureeRefus); !Refus.empty())
     return TexteConsole(CLE("KyclientAdresseRefusee"), {VersConsole(Refus), Raison});
+  if (Lie) return TexteConsole(CLE("KyclientConnexionPerdue"), {Adresse, Raison});
   const TCommunicationTcpClient* Tcp = Client.TcpClient();
   if (Tcp && Tcp->ErreurEvenement() == TypeErreurEvenement::EE_Connexion) {
     if (Tcp->CodeErreur() == static_cast<int32_t>(plateforme::TypeErreurSocket::ConnexionRefusee))
       return TexteConsole(CLE("KyclientConnexionRefusee"), {Adresse, Tcp->CodeErreur()});
     return TexteConsole(CLE("KyclientAucunServeur"), {Adresse, Tcp->CodeErreur()});
   }
-  if (Client.ConnexionPropre() == 0) return TexteConsole(CLE("KyclientAucunServeur"), {Adresse, 0});
-  return TexteConsole(CLE("KyclientConnexionPerdue"), {Adresse, Raison});
+  return TexteConsole(CLE("KyclientAucunServeur"), {Adresse, 0});
 }
 
 int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifiants) {
@@ -359,15 +359,20 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
     RaisonDeconnexion = Mode;
     DureeRefus = Date;
   };
+  bool Lie = false;  // whether the link was made
   const auto SansConnexion = [&] {
     // The reason in words for people, its number in brackets for scripts.
     const int32_t Raison = std::max(RaisonDeconnexion, 0);
-    Dire(TexteSansConnexion(Client, Raison, DureeRefus));
+    Dire(TexteSansConnexion(Client, Lie, Raison, DureeRefus));
     Ecrire("deconnecte " + std::to_string(Raison));
     return SortieSansConnexion;
   };
   const TypeLogin Login = ConnecterEtIdentifier(Client, Identifiants, DelaiConnexionMs, DelaiReponseMs);
-  if (Login.Issue == TypeIssueLogin::SansConnexion) return SansConnexion();
+  if (Login.Issue == TypeIssueLogin::SansConnexion) {
+    Lie = Client.ConnexionPropre() != 0;
+    return SansConnexion();
+  }
+  Lie = true;
   if (Login.Issue == TypeIssueLogin::SansReponse) {
     Dire(TexteConsole(CLE("KyclientSansReponse")));
     return SortieErreur;
