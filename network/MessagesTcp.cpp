@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "objectdb/localisation/Traduction.h"
+#include "runtime/ChainesRessources.h"
+#include "runtime/Formatage.h"
 #include "runtime/Octets.h"
 
 // Each layout is the sum of its fields: a field moved or resized breaks the build, not a peer.
@@ -87,15 +90,15 @@ TypeDeconnexion LireDeconnexion(const uint8_t* Octets) {
 std::string TexteRefusAdresse(uint8_t Mode, double Duree) {
   switch (Mode) {
     case MDA_AdresseIpInterdite:
-      return "address forbidden by the server's security settings";
+      return TraduireCle(CLE("MessagesTcpAdresseInterdite"));
     case MDA_AdresseIpInterditeACeTypeDeClient:
-      return "address forbidden to this kind of program by the server's security settings";
+      return TraduireCle(CLE("MessagesTcpAdresseInterditeACeProgramme"));
     case MDA_AdresseIpBlacklistee: {
-      std::string Texte = "address refused by the server's black list";
       // A peer's figure: a day at most is told, anything else (negative, not a number) is not.
       const double Secondes = Duree * 86400.0;
-      if (Secondes >= 0.5 && Secondes <= 86400.0) Texte += " for " + std::to_string(std::lround(Secondes)) + " s";
-      return Texte;
+      if (Secondes >= 0.5 && Secondes <= 86400.0)
+        return FormaterTexte(TraduireCle(CLE("MessagesTcpAdresseBlacklisteePendant")), {std::lround(Secondes)});
+      return TraduireCle(CLE("MessagesTcpAdresseBlacklistee"));
     }
     default:
       return {};

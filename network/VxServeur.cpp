@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <iterator>
 
 #include "network/AdresseSocket.h"
 #include "network/CodesMessages.h"
 #include "network/TraceProtocole.h"
 #include "network/VxClient.h"
+#include "objectdb/localisation/Traduction.h"
+#include "runtime/ChainesRessources.h"
+#include "runtime/Formatage.h"
 #include "runtime/Octets.h"
 #include "runtime/Xi.h"
 #include "users/BaseUtilisateurs.h"
@@ -547,3 +551,13 @@ bool TVxServeur::TraiterSupprimerProfilSrv(int32_t, const uint8_t*, size_t) { re
 bool TVxServeur::TraiterCreerAffectationUtil(int32_t, const uint8_t*, size_t) { return true; }
 bool TVxServeur::TraiterModifierAffectationUtil(int32_t, const uint8_t*, size_t) { return true; }
 bool TVxServeur::TraiterSupprimerAffectationUtil(int32_t, const uint8_t*, size_t) { return true; }
+
+std::string TexteRaisonLogin(uint8_t Raison) {
+  static constexpr const char* Cles[] = {
+      CLE("VxServeurLoginOk"),          CLE("VxServeurUtilisateurDejaLogue"),   CLE("VxServeurLoginDejaConnecte"),
+      CLE("VxServeurMotDePasseIncorrect"), CLE("VxServeurLoginInconnu"),        CLE("VxServeurGroupeInconnu"),
+      CLE("VxServeurSessionNonPermise"), CLE("VxServeurConnexionInternetInterdite"),
+      CLE("VxServeurConnexionRefusee"),  CLE("VxServeurConnexionPointNetRefusee")};
+  static_assert(std::size(Cles) == ConnexionPointNetRefusee + 1);
+  return Raison < std::size(Cles) ? TraduireCle(Cles[Raison]) : std::string();
+}

@@ -50,6 +50,9 @@ enum TypeResultatReponseLogin : uint8_t {
   ConnexionRefusee,
   ConnexionPointNetRefusee,
 };
+// The reason of a login answer in words (Windows-1252), from the language module; empty for a
+// reason this list does not know.
+std::string TexteRaisonLogin(uint8_t Raison);
 
 // The black-list categories of the sessions, with their penalty and their bonus.
 inline constexpr char CategorieIdentification[] = "Identification";

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -363,7 +364,19 @@ std::string PasUnFichier(const std::string& Chemin) {
   return Chemin + ": not a regular file; it is left as it is";
 }
 
+std::atomic<TypeSignalementLigneReglages> SignalementLigne{nullptr};
+
 std::string LigneIllisible(const std::string& Chemin, int Numero) {
+  if (const TypeSignalementLigneReglages Signaler = SignalementLigne.load()) {
+    static std::mutex Verrou;
+    static std::set<std::pair<std::string, int>> Signalees;
+    bool Nouvelle = false;
+    {
+      std::lock_guard Garde(Verrou);
+      Nouvelle = Signalees.emplace(Chemin, Numero).second;
+    }
+    if (Nouvelle) Signaler(Chemin, Numero);
+  }
   return Chemin + ": line " + std::to_string(Numero) + " cannot be read; the file is left as it is";
 }
 
@@ -600,5 +613,7 @@ std::chrono::milliseconds AttenteVerrouReglages() {
 const std::string& RaisonEchecReglages() {
   return Raison;
 }
+
+void DefinirSignalementLigneReglages(TypeSignalementLigneReglages Signalement) { SignalementLigne = Signalement; }
 
 }  // namespace plateforme

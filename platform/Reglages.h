@@ -136,4 +136,11 @@ std::chrono::milliseconds AttenteVerrouReglages();
 // Why the last failed operation of this thread failed (file, line or system reason).
 const std::string& RaisonEchecReglages();
 
+// Told of a settings file that holds a line it cannot read (the file and the line's number), once
+// per file and line in the process's life, so that a person learns of it even where the failed
+// read is not reported; the program registers it at start-up (none: nothing is told). Called on the
+// reading thread; it must not use the settings.
+using TypeSignalementLigneReglages = void (*)(const std::string& Fichier, int Ligne);
+void DefinirSignalementLigneReglages(TypeSignalementLigneReglages Signalement);
+
 }  // namespace plateforme

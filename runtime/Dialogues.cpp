@@ -1,8 +1,17 @@
 #include "runtime/Dialogues.h"
 
+#include "runtime/ChainesRessources.h"
+#include "runtime/Formatage.h"
 #include "runtime/TraceSimple.h"
 
 namespace {
+
+// A question nobody could answer states the answer taken for it.
+TypeChaineRessource Dialogues_RS_ReponseSansPersonne{"Dialogues_RS_ReponseSansPersonne",
+                                                    "(personne pour r\xE9pondre : r\xE9ponse %s)"};
+TypeChaineRessource Dialogues_RS_Oui{"Dialogues_RS_Oui", "oui"};
+TypeChaineRessource Dialogues_RS_Non{"Dialogues_RS_Non", "non"};
+TypeChaineRessource Dialogues_RS_Annuler{"Dialogues_RS_Annuler", "annuler"};
 
 // Constant-initialised: no work before the units start.
 IDialogues* GDialogues = nullptr;
@@ -26,6 +35,16 @@ std::string LigneTrace(const TypeDemandeMessage& Demande) {
     Ligne += " : ";
   }
   Ligne += Demande.Texte;
+  // A box that offered a choice asked a question: the line says what was answered for it.
+  if (Demande.Boutons != BoutonOk) {
+    const TypeChaineRessource* Mot = Demande.ReponseParDefaut == ReponseOui   ? &Dialogues_RS_Oui
+                                     : Demande.ReponseParDefaut == ReponseNon ? &Dialogues_RS_Non
+                                     : Demande.ReponseParDefaut == ReponseAnnuler ? &Dialogues_RS_Annuler
+                                                                                  : nullptr;
+    if (Mot)
+      Ligne += " " + FormaterTexte(ChargerChaineRessource(Dialogues_RS_ReponseSansPersonne),
+                                   {ChargerChaineRessource(*Mot)});
+  }
   for (char& C : Ligne)
     if (static_cast<unsigned char>(C) < 0x20 || C == '\x7F') C = ' ';
   return Ligne;

@@ -15,6 +15,8 @@
 #include "model/tables/Voisinage.h"
 #include "network/CommunicationTcpServeur.h"
 #include "objectdb/localisation/Traduction.h"
+#include "runtime/ChainesRessources.h"
+#include "runtime/Formatage.h"
 #include "runtime/Dialogues.h"
 #include "runtime/JournalOperateur.h"
 #include "runtime/Registre.h"
@@ -149,7 +151,7 @@ void TApplicationServeur::Initialiser() {
 
   // A daemon waits for its planning's name: without one it would wait for ever.
   if (EstService() && Options.Profil.empty())
-    throw EErreurUsage("a server run as a service needs its planning: give --profil NOM");
+    throw EErreurUsage(TraduireCle(CLE("KyServeurServiceSansPlanning")));
 
   TRegistre Reglages(CleRegistreServeur);
   FForm = std::make_unique<TFormServeurPrincipalNouveau>(*Boucle, Reglages.LireEntierUtilisateur("Traces", 0));
@@ -254,8 +256,7 @@ void TApplicationServeur::LireIdentifiantsService() {
   FForm->Tracer("Param\xE8tre 2 = \"" + Fichier + "\"");
   if (Fichier.empty())
     throw EErreurConfiguration(
-        "no controller credentials: give --identifiants FICHIER, or load the credential \"" +
-        std::string(NomIdentifiantsService) + "\" in the service's unit");
+        FormaterTexte(TraduireCle(CLE("KyServeurSansIdentifiants")), {std::string(NomIdentifiantsService)}));
   std::string Erreur;
   const std::optional<TypeIdentifiantsService> Identifiants = LireFichierIdentifiants(Fichier, Erreur);
   if (!Identifiants) throw EErreurConfiguration(Erreur);

@@ -21,6 +21,8 @@
 #include "network/VxClient.h"
 #include "network/VxServeurDonnees.h"
 #include "objectdb/localisation/Traduction.h"
+#include "runtime/ChainesRessources.h"
+#include "runtime/Formatage.h"
 #include "platform/Dossiers.h"
 #include "platform/Reglages.h"
 #include "platform/Sockets.h"
@@ -123,24 +125,43 @@ namespace {
 
 // Why the base Chemin could not be opened, and what to do, in words an operator acts on.
 std::string RaisonBaseNonOuverte(const std::string& Chemin) {
-  if (!plateforme::FichierExiste(Chemin)) return "does not exist: restore it, or give another with --base";
-  if (SurSystemeReseau(Chemin))
-    return "is on a network file system, which a service does not serve: copy it to a local disk";
+  if (!plateforme::FichierExiste(Chemin)) return TraduireCle(CLE("KyServeurPrincipalBaseAbsente"));
+  if (SurSystemeReseau(Chemin)) return TraduireCle(CLE("KyServeurPrincipalBaseSurLeReseau"));
   if (VerrouBaseTenuAilleurs(Chemin)) {
     const std::string Processus = ProcessusVerrouBase(Chemin);
-    return "is in use by another server (lock file " + CheminVerrouBase(Chemin) +
-           (Processus.empty() ? std::string() : ", process " + Processus) + "): stop it, or serve another base";
+    return FormaterTexte(TraduireCle(CLE("KyServeurPrincipalBaseTenue")),
+                         {CheminVerrouBase(Chemin), Processus.empty() ? std::string("?") : Processus});
   }
   const std::string Dossier = TPath::ExtraireRepertoire(TPath::CheminAbsolu(Chemin));
   if (::access(Chemin.c_str(), R_OK | W_OK) != 0 || ::access(Dossier.empty() ? "." : Dossier.c_str(), W_OK) != 0)
-    return "cannot be read and written by this account: give it the base's folder and files";
-  return "is damaged or incomplete (the trace tells what was read): restore it from a copy";
+    return TraduireCle(CLE("KyServeurPrincipalBaseSansDroits"));
+  return TraduireCle(CLE("KyServeurPrincipalBaseAbimee"));
 }
+
+// What a state is, in words for the operator (the journal); the state's name stays for programs.
+constexpr std::array<const char*, NomsEtats.size()> ClesPhrasesEtats = {
+    CLE("KyServeurPrincipalEtatSuspendreRecherche"),   CLE("KyServeurPrincipalEtatRechercheSuspendue"),
+    CLE("KyServeurPrincipalEtatDeconnecte"),           CLE("KyServeurPrincipalEtatEnRecherche"),
+    CLE("KyServeurPrincipalEtatControleurTrouve"),     CLE("KyServeurPrincipalEtatEnCoursDeConnexion"),
+    CLE("KyServeurPrincipalEtatConnecte"),             CLE("KyServeurPrincipalEtatConnexionPrete"),
+    CLE("KyServeurPrincipalEtatSaisieDuLogin"),        CLE("KyServeurPrincipalEtatLoginSaisi"),
+    CLE("KyServeurPrincipalEtatEnCoursDeLogin"),       CLE("KyServeurPrincipalEtatLogue"),
+    CLE("KyServeurPrincipalEtatSelectionPlanning"),    CLE("KyServeurPrincipalEtatPlanningSelectionne"),
+    CLE("KyServeurPrincipalEtatChargementBase"),       CLE("KyServeurPrincipalEtatBaseChargee"),
+    CLE("KyServeurPrincipalEtatServeurInactif"),       CLE("KyServeurPrincipalEtatServeurAActiver"),
+    CLE("KyServeurPrincipalEtatActivation"),           CLE("KyServeurPrincipalEtatReactivation"),
+    CLE("KyServeurPrincipalEtatServeurActif"),
+};
 
 }  // namespace
 
 std::string_view NomEtat(uint8_t Etat) {
   return Etat < NomsEtats.size() ? NomsEtats[Etat] : "???";
+}
+
+std::string PhraseEtat(TypeEtatServeurPrincipal Etat) {
+  const auto Rang = static_cast<size_t>(Etat);
+  return Rang < ClesPhrasesEtats.size() ? TraduireCle(ClesPhrasesEtats[Rang]) : std::string();
 }
 
 TypeExecuteurRequete DefinirExecuteurRequete(TypeExecuteurRequete Executeur) {
@@ -149,9 +170,8 @@ TypeExecuteurRequete DefinirExecuteurRequete(TypeExecuteurRequete Executeur) {
   return Precedent;
 }
 
-void TAffichageSansFenetre::EtatChange(TypeEtatServeurPrincipal Ancien, TypeEtatServeurPrincipal Nouveau) {
-  EcrireJournalOperateur(TypePrioriteJournal::PJ_Information,
-                         "\xC9tat " + std::string(NomEtat(Ancien)) + " -> " + std::string(NomEtat(Nouveau)));
+void TAffichageSansFenetre::EtatChange(TypeEtatServeurPrincipal, TypeEtatServeurPrincipal Nouveau) {
+  EcrireJournalOperateur(TypePrioriteJournal::PJ_Information, PhraseEtat(Nouveau));
 }
 
 TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& Boucle, int32_t NiveauTrace,
@@ -403,8 +423,8 @@ bool TFormServeurPrincipalNouveau::Etape() {
         } else {
           Message(FormaterCle("KyServeurPrincipalFormatProfilInconnu", ProfilALancer));
           if (ModeService)
-            EchecFatal(SortieConfiguration, "the controller knows no planning \"" + ProfilALancer +
-                                                "\": check --profil against the profiles of its users file");
+            EchecFatal(SortieConfiguration,
+                       FormaterTexte(TraduireCle(CLE("KyServeurPrincipalFatalProfilInconnu")), {ProfilALancer}));
         }
         ProfilALancer.clear();
       }
@@ -476,8 +496,7 @@ void TFormServeurPrincipalNouveau::TraiterReponseLogin(uint8_t Etat, uint8_t Rai
             "r\xE9" "enregistrer le Service !");
   ChangerEtat(E::ConnexionPrete);
   // Nobody can type another login: the program ends.
-  EchecFatal(SortieLoginRefuse, "the controller refused the login \"" + Login +
-                                    "\" of the credentials file: write it again with --ecrire-identifiants");
+  EchecFatal(SortieLoginRefuse, FormaterTexte(TraduireCle(CLE("KyServeurPrincipalFatalLoginRefuse")), {Login}));
 }
 
 void TFormServeurPrincipalNouveau::TraiterLienPerdu() {
@@ -565,15 +584,14 @@ bool TFormServeurPrincipalNouveau::ChargerPlanning(int32_t Numero) {
     FAffichage->AfficherPanneauBase();
     // Nobody can choose a base for a service: it ends, saying what to mend.
     if (SansBase && ModeService)
-      EchecFatal(SortieConfiguration, "the planning \"" + NomPlanning +
-                                          "\" names no base: give one with --base, or name it in its profile");
+      EchecFatal(SortieConfiguration,
+                 FormaterTexte(TraduireCle(CLE("KyServeurPrincipalFatalSansBase")), {NomPlanning}));
     else if (SansBase)
       EcrireJournalOperateur(TypePrioriteJournal::PJ_Avertissement,
                              "the planning names no base and none was given (--base): waiting without a base");
     if (!BaseEnEchec.empty() && ModeService)
-      EchecFatal(SortieConfiguration,
-                 "the base " + BaseEnEchec + " of the planning \"" + NomPlanning + "\" " +
-                     RaisonBaseNonOuverte(BaseEnEchec));
+      EchecFatal(SortieConfiguration, FormaterTexte(TraduireCle(CLE("KyServeurPrincipalFatalBase")),
+                                                    {BaseEnEchec, NomPlanning, RaisonBaseNonOuverte(BaseEnEchec)}));
   } else {
     FAffichage->BasculerSurLOngletPlannings();
     if (!ProfilALancer.empty())
@@ -595,11 +613,11 @@ void TFormServeurPrincipalNouveau::ArmerAttenteControleur(uint32_t DelaiMs) {
   FMinuterieAttenteControleur = FBoucle.CreerMinuterie([this, DelaiMs] {
     if (FLogueUneFois) return;
     const TVxClient& C = *FClientControleur;
-    const std::string Ou = RechercheUdp ? "by its presence search on UDP port " + C.PortUdpServeur()
-                                        : "at " + C.AdresseIpServeur() + ":" + C.PortTcpServeur();
+    const std::string Ou =
+        RechercheUdp ? FormaterTexte(TraduireCle(CLE("KyServeurPrincipalParRechercheUdp")), {C.PortUdpServeur()})
+                     : C.AdresseIpServeur() + ":" + C.PortTcpServeur();
     EchecFatal(SortieControleurInjoignable,
-               "no controller answered " + Ou + " within " + std::to_string(DelaiMs / 1000) +
-                   " s: start it, or check --controleur (--attente-controleur 0 waits for ever)");
+               FormaterTexte(TraduireCle(CLE("KyServeurPrincipalFatalSansControleur")), {Ou, DelaiMs / 1000}));
   });
   FMinuterieAttenteControleur->Demarrer(DelaiMs, false);
 }

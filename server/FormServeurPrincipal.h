@@ -61,6 +61,8 @@ enum class TypeEtatServeurPrincipal : uint8_t {
 
 // The state's name; "???" for a value outside the list.
 std::string_view NomEtat(uint8_t Etat);
+// The state in words, for the operator's journal (the language module's text).
+std::string PhraseEtat(TypeEtatServeurPrincipal Etat);
 inline std::string_view NomEtat(TypeEtatServeurPrincipal Etat) {
   return NomEtat(static_cast<uint8_t>(Etat));
 }

@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 
+#include "objectdb/localisation/Traduction.h"
 #include "platform/FichierPrive.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Chiffrement.h"
+#include "runtime/Formatage.h"
 
 namespace {
 constexpr size_t TailleMaximum = 4096;
@@ -26,7 +29,7 @@ std::optional<TypeIdentifiantsService> LireFichierIdentifiants(const std::string
     Contenu.pop_back();
   const std::string Clair = Contenu.empty() ? std::string() : BrouillerChaine(Contenu, false);
   if (Clair.empty()) {
-    Erreur = "the credentials file " + Chemin + " does not hold scrambled credentials";
+    Erreur = FormaterTexte(TraduireCle(CLE("KyServeurIdentifiantsIllisibles")), {Chemin});
     return std::nullopt;
   }
   return LireIdentifiantsService(Clair);

@@ -2,7 +2,9 @@
 
 #include <charconv>
 
+#include "base/TexteConsole.h"
 #include "platform/Sockets.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/ServiceNT.h"
 
 namespace {
@@ -38,29 +40,29 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
       return Arguments[++i];
     };
     auto Sans = [&](std::string_view Option) {
-      Erreur = "the option " + std::string(Option) + " takes no value";
+      Erreur = TexteConsole(CLE("LigneCommandeSansValeur"), {std::string(Option)});
       return std::nullopt;
     };
     if (Nom == "--daemon" || (Nom.size() == 4 && (Nom[0] == '-' || Nom[0] == '/') && ArgumentsModeService(std::span(&Arguments[i], 1)))) {
       if (Valeur) return Sans(Nom);
       Options.ModeService = true;
-    } else if (Nom == "--version" || Nom == "--aide" || Nom == "--unite-systemd") {
+    } else if (Nom == "--version" || Nom == "--aide" || Nom == "--help" || Nom == "--unite-systemd") {
       if (Valeur) return Sans(Nom);
       Options.Commande = Nom == "--version" ? TypeCommandeServeur::CS_Version
-                         : Nom == "--aide"  ? TypeCommandeServeur::CS_Aide
+                         : Nom != "--unite-systemd" ? TypeCommandeServeur::CS_Aide
                                             : TypeCommandeServeur::CS_UniteSystemd;
     } else if (Nom == "--profil" || Nom == "--base" || Nom == "--controleur" || Nom == "--recherche-udp" ||
                Nom == "--reglages" || Nom == "--traces" || Nom == "--identifiants" || Nom == "--ecrire-identifiants" ||
-               Nom == "--creer-base" || Nom == "--port-udp" || Nom == "--adresse-ecoute" ||
+               Nom == "--creer-base" || Nom == "--trace" || Nom == "--port-udp" || Nom == "--adresse-ecoute" ||
                Nom == "--attente-controleur") {
       const std::optional<std::string> Texte = Prendre();
       if (!Texte || Texte->empty()) {
-        Erreur = "the option " + Nom + " needs a value";
+        Erreur = TexteConsole(CLE("LigneCommandeValeurManquante"), {Nom});
         return std::nullopt;
       }
       if (Nom == "--profil") {
         if (ProfilDonne) {
-          Erreur = "the server profile is given twice";
+          Erreur = TexteConsole(CLE("KyserveurProfilDeuxFois"));
           return std::nullopt;
         }
         ProfilDonne = true;
@@ -76,7 +78,7 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
         if (DeuxPoints != std::string::npos && (!Crochets || (FinCrochet != std::string::npos && DeuxPoints > FinCrochet))) {
           uint16_t Port = 0;
           if (!LirePort(std::string_view(Adresse).substr(DeuxPoints + 1), Port)) {
-            Erreur = "the controller's port must be a number from 1 to 65535";
+            Erreur = TexteConsole(CLE("LigneCommandePortInvalide"), {std::string("--controleur")});
             return std::nullopt;
           }
           Options.PortControleur = Port;
@@ -84,26 +86,26 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
         }
         if (Crochets && FinCrochet != std::string::npos) Adresse = Adresse.substr(1, FinCrochet - 1);
         if (Adresse.empty()) {
-          Erreur = "the controller's address is empty";
+          Erreur = TexteConsole(CLE("KyserveurAdresseControleurVide"));
           return std::nullopt;
         }
         Options.AdresseControleur = Adresse;
       } else if (Nom == "--recherche-udp") {
         if (*Texte != "0" && *Texte != "1") {
-          Erreur = "--recherche-udp takes 0 or 1";
+          Erreur = TexteConsole(CLE("KyserveurRechercheUdp01"));
           return std::nullopt;
         }
         Options.RechercheUdp = *Texte == "1";
       } else if (Nom == "--port-udp") {
         uint16_t Port = 0;
         if (!LirePort(*Texte, Port)) {
-          Erreur = "--port-udp takes a port from 1 to 65535";
+          Erreur = TexteConsole(CLE("LigneCommandePortInvalide"), {std::string("--port-udp")});
           return std::nullopt;
         }
         Options.PortUdp = Port;
       } else if (Nom == "--adresse-ecoute") {
         if (!plateforme::LireAdresseIp(*Texte)) {
-          Erreur = "--adresse-ecoute takes a dotted IPv4 address, such as 127.0.0.1";
+          Erreur = TexteConsole(CLE("LigneCommandeAdresseInvalide"), {std::string("--adresse-ecoute")});
           return std::nullopt;
         }
         Options.AdresseEcoute = *Texte;
@@ -111,7 +113,7 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
         uint32_t Secondes = 0;
         const auto [Fin, Code] = std::from_chars(Texte->data(), Texte->data() + Texte->size(), Secondes);
         if (Code != std::errc() || Fin != Texte->data() + Texte->size() || Secondes > 86400) {
-          Erreur = "--attente-controleur takes a number of seconds from 0 (no bound) to 86400";
+          Erreur = TexteConsole(CLE("KyserveurAttenteInvalide"));
           return std::nullopt;
         }
         Options.AttenteControleurS = Secondes;
@@ -121,6 +123,9 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
         Options.Traces = *Texte;
       } else if (Nom == "--identifiants") {
         Options.Identifiants = *Texte;
+      } else if (Nom == "--trace") {
+        Options.Commande = TypeCommandeServeur::CS_AfficherTrace;
+        Options.Trace = *Texte;
       } else if (Nom == "--creer-base") {
         Options.Commande = TypeCommandeServeur::CS_CreerBase;
         Options.Base = *Texte;
@@ -129,16 +134,15 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
         Options.Identifiants = *Texte;
       }
     } else if (!Nom.empty() && Nom[0] == '-') {
-      Erreur = "unknown option " + Nom;
+      Erreur = TexteConsole(CLE("LigneCommandeOptionInconnue"), {Nom});
       return std::nullopt;
     } else {
       if (++Positionnels > 1) {
-        Erreur = "a second argument is not accepted: the controller's credentials are read from a file "
-                 "(--identifiants, or the service's credential), never from the command line";
+        Erreur = TexteConsole(CLE("KyserveurSecondArgument"));
         return std::nullopt;
       }
       if (ProfilDonne) {
-        Erreur = "the server profile is given twice";
+        Erreur = TexteConsole(CLE("KyserveurProfilDeuxFois"));
         return std::nullopt;
       }
       ProfilDonne = true;
@@ -146,33 +150,13 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
     }
   }
   if (Options.Commande == TypeCommandeServeur::CS_UniteSystemd && Options.ModeService) {
-    Erreur = "a service cannot install a service";
+    Erreur = TexteConsole(CLE("KyserveurServiceEtUnite"));
     return std::nullopt;
   }
   // A unit without its planning would start a daemon that can only refuse to run.
   if (Options.Commande == TypeCommandeServeur::CS_UniteSystemd && Options.Profil.empty()) {
-    Erreur = "a unit serves one planning: give --profil NOM";
+    Erreur = TexteConsole(CLE("KyserveurUniteSansProfil"));
     return std::nullopt;
   }
   return Options;
-}
-
-std::string_view TexteUsageServeur() {
-  return "usage: kyserveur [--profil NOM | NOM] [--base CHEMIN] [--controleur ADRESSE[:PORT]]\n"
-         "                 [--recherche-udp 0|1] [--port-udp PORT] [--adresse-ecoute ADRESSE]\n"
-         "                 [--reglages DOSSIER] [--traces DOSSIER] [--identifiants FICHIER]\n"
-         "                 [--attente-controleur SECONDES] [--daemon]\n"
-         "       kyserveur --unite-systemd --profil NOM [--identifiants FICHIER]\n"
-         "       kyserveur --ecrire-identifiants FICHIER   (login, then password, on standard input)\n"
-         "       kyserveur --creer-base CHEMIN   (a new empty base, for a planning to serve)\n"
-         "       kyserveur --version | --aide\n"
-         "  --port-udp: where the planning answers presence searches (default: the setting \"Port UDP Serveur\",\n"
-         "    else 49100); --adresse-ecoute: the address it listens on, TCP and presence (default: every\n"
-         "    interface; 127.0.0.1: this machine only)\n"
-         "  --base: the base served in this run only (the planning keeps naming its own)\n"
-         "  --attente-controleur: how long a daemon waits for its controller at start (default 60; 0: for ever)\n"
-         "  a daemon stops cleanly on SIGTERM, SIGINT and SIGHUP (nothing is reloaded); it saves its whole\n"
-         "    base on SIGUSR1, and copies it beside it (<base>-copie.SMP) on SIGUSR2\n"
-         "  exit status: 0 stopped; 64 command line; 69 no controller in time; 77 credentials refused;\n"
-         "    78 configuration (credentials file, unknown profile, base missing, damaged, in use, read-only)\n";
 }

@@ -6,7 +6,8 @@
 //             [--daemon | -svc | /svc]
 //   kyserveur --unite-systemd --profil NOM [--identifiants FICHIER]
 //   kyserveur --ecrire-identifiants FICHIER     (login and password read from standard input)
-//   kyserveur --version | --aide
+//   kyserveur --trace FICHIER                    (a trace file printed in UTF-8)
+//   kyserveur --version | --help | --aide
 //
 // --port-udp: the UDP port on which the served planning answers presence searches (clients find it
 // by its name there); without it, the settings' port ("Port UDP Serveur"), else 49100.
@@ -36,6 +37,7 @@ enum class TypeCommandeServeur : uint8_t {
   CS_UniteSystemd,        // print a systemd unit
   CS_EcrireIdentifiants,  // write a credentials file
   CS_CreerBase,           // create an empty base
+  CS_AfficherTrace,       // print a trace file in UTF-8
 };
 
 // The exit statuses (those of sysexits.h that the server uses). A daemon ends with one of them, after
@@ -64,6 +66,7 @@ struct TypeOptionsServeur {
   std::string AdresseEcoute;                // --adresse-ecoute: a dotted IPv4 address; empty: every interface
   std::string Reglages;
   std::string Traces;
+  std::string Trace;         // --trace: the trace file to print
   std::string Identifiants;  // the credentials file (--identifiants or --ecrire-identifiants)
   uint32_t AttenteControleurS = AttenteControleurParDefautS;  // 0: no bound
 };
@@ -73,5 +76,3 @@ struct TypeOptionsServeur {
 // systemd unit is asked without its profile.
 std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::string> Arguments, std::string& Erreur);
 
-// The usage text printed by --aide and after a usage error.
-std::string_view TexteUsageServeur();

@@ -2,14 +2,19 @@
 // object's run, whose status is the program's.
 #include <QCoreApplication>
 #include <sys/stat.h>
+#include <array>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "base/TexteConsole.h"
 #include "base/VersionProgramme.h"
+#include "runtime/ChainesRessources.h"
 #include "platform/Emplacements.h"
 #include "platform/PagesDeCode.h"
+#include "platform/Reglages.h"
 #include "platform/Processus.h"
 #include "platform/Sockets.h"
 #include "platform/qt/BoucleQt.h"
@@ -34,8 +39,20 @@ std::string Convertir(std::string_view Texte, int32_t De, int32_t Vers) {
   return Resultat;
 }
 
-std::string VersTerminal(std::string_view Texte) {
-  return Convertir(Texte, plateforme::PageDeCodeWindows1252, plateforme::PageDeCodeUtf8);
+std::string VersTerminal(std::string_view Texte) { return VersConsole(Texte); }
+
+constexpr std::string_view CleUsageServeur = CLE("UsageKyserveur");
+
+// A trace file as a person reads it: its lines in UTF-8, the file left as it is stored.
+int AfficherTrace(const std::string& Chemin) {
+  std::ifstream Fichier(Chemin, std::ios::binary);
+  if (!Fichier) {
+    TLangueConsole Langue;
+    std::cerr << "kyserveur: " << TexteConsole(CLE("KyserveurTraceIllisible"), {Chemin}) << "\n";
+    return SortieConfiguration;
+  }
+  for (std::string Ligne; std::getline(Fichier, Ligne);) std::cout << VersConsole(Ligne) << "\n";
+  return SortieNormale;
 }
 
 // One line of the standard input without its line break; False at the end of the input.
@@ -48,8 +65,7 @@ bool LireLigne(std::string& Ligne) {
 int EcrireIdentifiants(const TypeOptionsServeur& Options) {
   std::string Login, MotDePasse;
   if (!LireLigne(Login) || !LireLigne(MotDePasse) || Login.empty()) {
-    std::cerr << "kyserveur: give the login, then the password, one a line, on standard input\n";
-    return SortieUsage;
+    return RefuserLigneDeCommande("kyserveur", TexteConsole(CLE("KyserveurIdentifiantsSurLEntree")), CleUsageServeur);
   }
   const TypeIdentifiantsService Identifiants{
       Convertir(Login, plateforme::PageDeCodeUtf8, plateforme::PageDeCodeWindows1252),
@@ -81,22 +97,23 @@ int ImprimerUnite(const TypeOptionsServeur& Options) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> Arguments(argv, argv + argc);
+  const std::span<const std::string> Donnees = std::span<const std::string>(Arguments).subspan(1);
   // Without a word the program would search a controller by UDP for ever, in silence.
   if (Arguments.size() <= 1) {
-    std::cerr << TexteUsageServeur();
-    return SortieUsage;
+    TLangueConsole Langue;
+    return RefuserLigneDeCommande("kyserveur", TexteConsole(CLE("KyserveurSansArgument")), CleUsageServeur);
   }
   std::string Erreur;
-  const std::optional<TypeOptionsServeur> Options =
-      AnalyserOptionsServeur(std::span<const std::string>(Arguments).subspan(1), Erreur);
+  const std::optional<TypeOptionsServeur> Options = AnalyserOptionsServeur(Donnees, Erreur);
   if (!Options) {
-    std::cerr << "kyserveur: " << Erreur << "\n" << TexteUsageServeur();
-    return SortieUsage;
+    // Read again with the language module at hand, for the reason in words.
+    TLangueConsole Langue;
+    AnalyserOptionsServeur(Donnees, Erreur);
+    return RefuserLigneDeCommande("kyserveur", Erreur, CleUsageServeur);
   }
-  if (Options->Commande == TypeCommandeServeur::CS_Aide) {
-    std::cout << TexteUsageServeur();
-    return SortieNormale;
-  }
+  if (Options->Commande == TypeCommandeServeur::CS_Aide)
+    return *RepondreOptionsCommunes("kyserveur", std::array{std::string("--help")}, CleUsageServeur, GP_Serveur);
+  if (Options->Commande == TypeCommandeServeur::CS_AfficherTrace) return AfficherTrace(Options->Trace);
   // What a daemon writes (bases, settings, traces) is its account's only, whatever umask it inherits.
   if (Options->ModeService || Options->Commande == TypeCommandeServeur::CS_CreerBase) ::umask(077);
   if (!Options->Reglages.empty())
@@ -105,6 +122,7 @@ int main(int argc, char** argv) {
   if (!Options->Traces.empty()) plateforme::DefinirRepertoireTraces(Options->Traces);
   DefinirArgumentsProgramme(Arguments);
   DefinirOptionsServeur(*Options);
+  plateforme::DefinirSignalementLigneReglages(SignalerLigneReglagesIllisible);
 
   QCoreApplication Qt(argc, argv);
   plateforme::TBoucleQt Boucle;
@@ -117,7 +135,7 @@ int main(int argc, char** argv) {
   int Code = SortieNormale;
   switch (Options->Commande) {
     case TypeCommandeServeur::CS_Version:
-      std::cout << "kyserveur " << VersTerminal(FormaterVersion(VersionProgramme(), 4, true, GP_Serveur, true)) << "\n";
+      Code = *RepondreOptionsCommunes("kyserveur", std::array{std::string("--version")}, CleUsageServeur, GP_Serveur);
       break;
     case TypeCommandeServeur::CS_UniteSystemd:
       Code = ImprimerUnite(*Options);

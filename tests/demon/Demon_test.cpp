@@ -320,18 +320,19 @@ TEST_F(Demon, UnDemarrageImpossibleFinitParUnStatutEtUneLigne) {
   } Cas[] = {
       {"damaged base", "PLANNING", {}, [&] { std::filesystem::resize_file(Planning, Entete.size() / 2); },
        [&] { std::ofstream(Planning, std::ios::binary | std::ios::trunc) << Entete; }, 78,
-       "the base " + Planning + " of the planning \"PLANNING\" is damaged or incomplete"},
+       "la base " + Planning + " du planning \xC2\xAB PLANNING \xC2\xBB est ab\xC3\xAE" "m\xC3\xA9" "e ou incompl\xC3\xA8" "te"},
       {"base held by another server", "PLANNING", {}, [&] { ASSERT_TRUE(PrendreVerrouBase(Planning, 1)); },
        [&] { LibererVerrouBase(Planning); }, 78,
-       "is in use by another server (lock file " + Verrou + ", process " + std::to_string(getpid()) + ")"},
+       "est utilis\xC3\xA9" "e par un autre serveur (fichier de verrou " + Verrou + ", processus " +
+           std::to_string(getpid()) + ")"},
       {"missing base", "PLANNING", {"--base", Dossier / "absente.SMP"}, {}, {}, 78,
-       "absente.SMP of the planning \"PLANNING\" does not exist"},
-      {"unknown profile", "INCONNU", {}, {}, {}, 78, "the controller knows no planning \"INCONNU\""},
+       "absente.SMP du planning \xC2\xAB PLANNING \xC2\xBB n'existe pas"},
+      {"unknown profile", "INCONNU", {}, {}, {}, 78, "aucun planning \xC2\xAB INCONNU \xC2\xBB"},
       {"no controller", "PLANNING", {"--controleur", "127.0.0.1:" + PortLibre(), "--attente-controleur", "1"}, {}, {},
-       69, "no controller answered at 127.0.0.1:"},
+       69, "n'a r\xC3\xA9" "pondu \xC3\xA0 127.0.0.1:"},
       // Last: the controller scores a wrong password against the address.
       {"wrong password", "PLANNING", {"--identifiants", Faux}, {}, {}, 77,
-       "the controller refused the login \"serveur\""},
+       "a refus\xC3\xA9 l'identifiant \xC2\xAB serveur \xC2\xBB"},
   };
   for (const auto& C : Cas) {
     SCOPED_TRACE(C.Cas);
@@ -340,6 +341,8 @@ TEST_F(Demon, UnDemarrageImpossibleFinitParUnStatutEtUneLigne) {
     EXPECT_EQ(ProcessusServeur->Attendre(DelaiPret), C.Statut) << ProcessusServeur->Erreur();
     if (C.Apres) C.Apres();
     EXPECT_NE(ProcessusServeur->Erreur().find(C.Ligne), std::string::npos) << ProcessusServeur->Erreur();
+    // People read phrases, never the program's own names of its states.
+    EXPECT_EQ(ProcessusServeur->Erreur().find("EnCoursDe"), std::string::npos) << ProcessusServeur->Erreur();
     EXPECT_EQ(Notifications->Vus.find("READY=1"), std::string::npos);
   }
   // The planning still names its base: mended, it is served with no --base.

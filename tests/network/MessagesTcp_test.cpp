@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/Octets.h"
+#include "tests/objectdb/ModuleLangueEssai.h"
 
 namespace {
 
@@ -72,16 +73,20 @@ TEST(MessagesTcp, OrdersAndAnswersCarryShortStringNames) {
 
 // A refusal is told in words, its duration only when a peer's figure makes sense.
 TEST(MessagesTcp, RefusDAdresseEnMots) {
+  const TModuleLangueEssai Langue(
+      "<chaine cle=\"MessagesTcpAdresseBlacklistee\">noire</chaine>"
+      "<chaine cle=\"MessagesTcpAdresseBlacklisteePendant\">noire %d s</chaine>"
+      "<chaine cle=\"MessagesTcpAdresseInterdite\">interdite</chaine>");
   const struct {
     uint8_t Mode;
     double Duree;
     const char* Texte;
   } Cas[] = {
-      {MDA_AdresseIpBlacklistee, 57.0 / 86400, "address refused by the server's black list for 57 s"},
-      {MDA_AdresseIpBlacklistee, -1, "address refused by the server's black list"},
-      {MDA_AdresseIpBlacklistee, 1e300, "address refused by the server's black list"},
-      {MDA_AdresseIpBlacklistee, std::numeric_limits<double>::quiet_NaN(), "address refused by the server's black list"},
-      {MDA_AdresseIpInterdite, 0, "address forbidden by the server's security settings"},
+      {MDA_AdresseIpBlacklistee, 57.0 / 86400, "noire 57 s"},
+      {MDA_AdresseIpBlacklistee, -1, "noire"},
+      {MDA_AdresseIpBlacklistee, 1e300, "noire"},
+      {MDA_AdresseIpBlacklistee, std::numeric_limits<double>::quiet_NaN(), "noire"},
+      {MDA_AdresseIpInterdite, 0, "interdite"},
       {MDA_ArretFonctionServeur, 1, ""},
       {200, 1, ""},
   };

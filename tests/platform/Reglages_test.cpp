@@ -216,10 +216,16 @@ TEST_F(Reglages, UnFichierChangeAilleursEstRelu) {
   EXPECT_EQ(Valeur, TypeValeurReglage::Entier(22));
 }
 
+std::vector<std::pair<std::string, int>> LignesSignalees;
+
 TEST_F(Reglages, UnFichierIllisibleNEstPasReecrit) {
   const std::string Fichier = Dossier / "Machine.reglages";
   const std::string Texte = "[K]\nbon=chaine:1\nfaute de frappe\n";
   EcrireFichierEssai(Fichier, Texte);
+  // The line is told once to the program, however often the file is read or written.
+  LignesSignalees.clear();
+  plateforme::DefinirSignalementLigneReglages(
+      [](const std::string& Fichier, int Ligne) { LignesSignalees.emplace_back(Fichier, Ligne); });
   TypeValeurReglage Valeur;
   EXPECT_EQ(plateforme::LireValeurReglage(Machine, "K", "bon", Valeur), TypeResultatReglage::EchecLecture);
   EXPECT_NE(plateforme::RaisonEchecReglages().find("line 3"), std::string::npos);
@@ -227,6 +233,8 @@ TEST_F(Reglages, UnFichierIllisibleNEstPasReecrit) {
             TypeResultatReglage::EchecOuverture);
   EXPECT_NE(plateforme::RaisonEchecReglages().find("line 3"), std::string::npos);
   EXPECT_EQ(LireFichierEssai(Fichier), Texte);
+  plateforme::DefinirSignalementLigneReglages(nullptr);
+  EXPECT_EQ(LignesSignalees, (std::vector<std::pair<std::string, int>>{{Fichier, 3}}));
 }
 
 TEST_F(Reglages, DossierImpossibleAcreer) {

@@ -82,7 +82,7 @@ TEST_F(Dialogues, NobodyAskedAnswersTheDefaultAndTraces) {
     EXPECT_EQ(Essai.Textes.size(), C.Demande ? 1u : 0u);
     ASSERT_EQ(GLignes.size(), C.Demande ? 0u : 1u);
     if (!C.Demande) {
-      EXPECT_EQ(GLignes[0], "Chargement : Continuer ?");
+      EXPECT_EQ(GLignes[0], "Chargement : Continuer ? (personne pour r\xE9pondre : r\xE9ponse non)");
     }
   }
 }

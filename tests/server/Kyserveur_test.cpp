@@ -229,7 +229,7 @@ TEST_F(Kyserveur, LeControleurDeLaLigneDeCommandeServeurMemeSansReglagesEcrivabl
   const size_t Dit = Erreur.find("cannot be remembered in " + Reglages);
   EXPECT_NE(Dit, std::string::npos) << Erreur;
   EXPECT_EQ(Erreur.find("cannot be remembered", Dit + 1), std::string::npos) << Erreur;
-  EXPECT_NE(Erreur.find("no controller answered at 127.0.0.1:1 within 1 s"), std::string::npos) << Erreur;
+  EXPECT_NE(Erreur.find("aucun contr\xC3\xB4" "leur n'a r\xC3\xA9" "pondu \xC3\xA0 127.0.0.1:1 en 1 s"), std::string::npos) << Erreur;
 }
 
 TEST_F(Kyserveur, IdentifiantsLisiblesParDAutresRefuses) {
@@ -247,8 +247,8 @@ TEST_F(Kyserveur, LigneDeCommande) {
     int Statut;
     const char* Ligne;
   } Refus[] = {
-      {{}, SortieUsage, "usage: kyserveur"},
-      {{"--unite-systemd"}, SortieUsage, "give --profil NOM"},
+      {{}, SortieUsage, "usage : kyserveur"},
+      {{"--unite-systemd"}, SortieUsage, "donnez --profil NOM"},
       {{"--creer-base", Dossier / "absent/base.SMP"}, SortieConfiguration, "absent does not exist: make it first"},
   };
   for (const auto& R : Refus) {
@@ -275,7 +275,7 @@ TEST_F(Kyserveur, LigneDeCommande) {
   {
     TProcessus Serveur({"PLANNING", "5 adminsecret"}, Variables());
     EXPECT_EQ(Serveur.Attendre(), SortieUsage);
-    EXPECT_NE(Serveur.Erreur().find("second argument"), std::string::npos) << Serveur.Erreur();
+    EXPECT_NE(Serveur.Erreur().find("second argument est refus\xC3\xA9"), std::string::npos) << Serveur.Erreur();
   }
   {
     TProcessus Serveur({"--version"}, Variables());

@@ -36,6 +36,9 @@ TEST(Kyclient, LogsInWithCredentialsFromStandardInputAndTellsARefusalAndNoConnec
   TProcessusEssai Faux(Client, {"--serveur", Adresse, "--identifiants", "-", "utilisateurs"}, "ADM\nadmin\nfaux\n");
   EXPECT_EQ(Faux.Attendre(), 2);
   EXPECT_EQ(Faux.Sortie(), "login 6 3\n");
+  // People read the reason in words, scripts its numbers in brackets.
+  EXPECT_NE(Faux.Erreur().find("connexion refus\xC3\xA9" "e : mot de passe incorrect [6 3]"), std::string::npos)
+      << Faux.Erreur();
 
   // A credentials file others may read is not used.
   const std::string Identifiants = Dossier.Chemin() + "/identifiants";
@@ -49,6 +52,13 @@ TEST(Kyclient, LogsInWithCredentialsFromStandardInputAndTellsARefusalAndNoConnec
   EXPECT_EQ(Serveur.Attendre(5), 0) << Serveur.Erreur();
   TProcessusEssai Seul(Client, {"--serveur", Adresse, "--identifiants", "-", "utilisateurs"}, "ADM\nadmin\ns3cret\n");
   EXPECT_EQ(Seul.Attendre(), 3);
+  EXPECT_NE(Seul.Erreur().find("aucun serveur n'\xC3\xA9" "coute \xC3\xA0 " + Adresse + " [10061]"), std::string::npos)
+      << Seul.Erreur();
+  // A command it cannot run is refused before any connection.
+  TProcessusEssai Mauvais(Client, {"--serveur", Adresse, "--identifiants", "-", "creer-utilisateur", "QUATRE"},
+                          "ADM\nadmin\ns3cret\n");
+  EXPECT_EQ(Mauvais.Attendre(), 64);
+  EXPECT_EQ(Mauvais.Sortie(), "");
 }
 
 TEST(Kyclient, ListensLinesNameTheOperationTableIdentifierAndSize) {

@@ -1,6 +1,7 @@
 // kybasedemo: writes a demonstration base through the system's own routines, for a server to serve.
 //
 //   kybasedemo --sortie CHEMIN.SMP [--taille vide|unite|realiste] [--echelle N] [--graine S] [--remplacer]
+//   kybasedemo --help | --version
 //
 // The program starts the server's units as the server does, so that the base is made, filled and
 // saved exactly as a running server would make it. Exit 0 when written, 64 on a bad command line, 78
@@ -15,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "base/TexteConsole.h"
 #include "model/tables/FichiersBase.h"
+#include "runtime/ChainesRessources.h"
 #include "platform/Emplacements.h"
 #include "platform/qt/BoucleQt.h"
 #include "runtime/ApplicationVelto.h"
@@ -25,7 +28,7 @@
 
 namespace {
 
-constexpr int SortieUsageDemo = 64, SortieEchecDemo = 78;
+constexpr int SortieEchecDemo = 78;
 
 struct TypeOptionsDemo {
   std::string Sortie;
@@ -33,8 +36,7 @@ struct TypeOptionsDemo {
   bool Remplacer = false;
 };
 
-const char* const Usage =
-    "usage: kybasedemo --sortie CHEMIN.SMP [--taille vide|unite|realiste] [--echelle N] [--graine S] [--remplacer]\n";
+constexpr std::string_view CleUsage = CLE("UsageKybasedemo");
 
 template <typename T>
 bool LireNombre(const std::string& Texte, T& Valeur) {
@@ -51,11 +53,11 @@ std::optional<TypeOptionsDemo> Analyser(const std::vector<std::string>& Argument
       continue;
     }
     if (Nom != "--sortie" && Nom != "--taille" && Nom != "--echelle" && Nom != "--graine") {
-      Erreur = "unknown option " + Nom;
+      Erreur = TexteConsole(CLE("LigneCommandeOptionInconnue"), {Nom});
       return std::nullopt;
     }
     if (I + 1 >= Arguments.size()) {
-      Erreur = Nom + " needs a value";
+      Erreur = TexteConsole(CLE("LigneCommandeValeurManquante"), {Nom});
       return std::nullopt;
     }
     const std::string& Valeur = Arguments[++I];
@@ -66,21 +68,21 @@ std::optional<TypeOptionsDemo> Analyser(const std::vector<std::string>& Argument
       else if (Valeur == "unite") O.Generateur.Taille = generateur::TypeTailleBase::TB_Unite;
       else if (Valeur == "realiste") O.Generateur.Taille = generateur::TypeTailleBase::TB_Realiste;
       else {
-        Erreur = "--taille is vide, unite or realiste";
+        Erreur = TexteConsole(CLE("KybasedemoTailleInvalide"));
         return std::nullopt;
       }
     } else if (Nom == "--echelle") {
       if (!LireNombre(Valeur, O.Generateur.Echelle) || O.Generateur.Echelle < 1 || O.Generateur.Echelle > 100) {
-        Erreur = "--echelle is a whole number from 1 to 100";
+        Erreur = TexteConsole(CLE("KybasedemoEchelleInvalide"));
         return std::nullopt;
       }
     } else if (!LireNombre(Valeur, O.Generateur.Graine)) {
-      Erreur = "--graine is a whole number";
+      Erreur = TexteConsole(CLE("KybasedemoGraineInvalide"));
       return std::nullopt;
     }
   }
   if (O.Sortie.empty()) {
-    Erreur = "--sortie is required";
+    Erreur = TexteConsole(CLE("KybasedemoSansSortie"));
     return std::nullopt;
   }
   return O;
@@ -90,11 +92,15 @@ std::optional<TypeOptionsDemo> Analyser(const std::vector<std::string>& Argument
 
 int main(int argc, char** argv) {
   const std::vector<std::string> Arguments(argv, argv + argc);
+  if (const auto Code = RepondreOptionsCommunes("kybasedemo", std::span(Arguments).subspan(1), CleUsage, GP_Serveur))
+    return *Code;
   std::string Erreur;
   const std::optional<TypeOptionsDemo> Options = Analyser(Arguments, Erreur);
   if (!Options) {
-    std::cerr << "kybasedemo: " << Erreur << "\n" << Usage;
-    return SortieUsageDemo;
+    // Read again with the language module at hand, for the reason in words.
+    TLangueConsole Langue;
+    Analyser(Arguments, Erreur);
+    return RefuserLigneDeCommande("kybasedemo", Erreur, CleUsage);
   }
   const std::string Base =
       std::filesystem::absolute(std::filesystem::path(Options->Sortie).replace_extension(ExtensionBase)).string();

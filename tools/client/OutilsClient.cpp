@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "base/TexteConsole.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Octets.h"
 
 bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsClient& Options, std::string& Erreur) {
@@ -15,7 +17,7 @@ bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsCl
     const std::string& A = Arguments[i];
     const auto Valeur = [&](std::string& Cible) {
       if (i + 1 >= Arguments.size()) {
-        Erreur = A + " needs a value";
+        Erreur = TexteConsole(CLE("LigneCommandeValeurManquante"), {A});
         return false;
       }
       Cible = Arguments[++i];
@@ -28,7 +30,7 @@ bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsCl
       if (!Valeur(Texte)) return false;
       const size_t DeuxPoints = Texte.rfind(':');
       if (DeuxPoints == std::string::npos || DeuxPoints == 0 || DeuxPoints + 1 == Texte.size()) {
-        Erreur = "--serveur takes ADDRESS:PORT";
+        Erreur = TexteConsole(CLE("KyclientServeurInvalide"));
         return false;
       }
       Options.Adresse = Texte.substr(0, DeuxPoints);
@@ -36,7 +38,7 @@ bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsCl
     } else if (A == "--chercher") {
       if (!Valeur(Options.Chercher)) return false;
       if (Options.Chercher.empty()) {
-        Erreur = "--chercher takes a planning name";
+        Erreur = TexteConsole(CLE("KyclientChercherSansNom"));
         return false;
       }
     } else if (A == "--port-udp") {
@@ -44,7 +46,7 @@ bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsCl
       const long Port = std::strtol(Options.PortUdp.c_str(), nullptr, 10);
       if (Options.PortUdp.empty() || Options.PortUdp.find_first_not_of("0123456789") != std::string::npos ||
           Port < 1 || Port > 65535) {
-        Erreur = "--port-udp takes a port from 1 to 65535";
+        Erreur = TexteConsole(CLE("LigneCommandePortInvalide"), {std::string("--port-udp")});
         return false;
       }
     } else if (A == "--identifiants") {
@@ -53,18 +55,22 @@ bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsCl
       if (!Valeur(Texte)) return false;
       const int Etat = std::atoi(Texte.c_str());
       if (Texte.empty() || Etat < 0 || Etat > 9 || Texte.find_first_not_of("0123456789") != std::string::npos) {
-        Erreur = "--etat takes a session state from 0 to 9";
+        Erreur = TexteConsole(CLE("KyclientEtatInvalide"));
         return false;
       }
       Options.Etat = static_cast<uint8_t>(Etat);
     } else if (A == "--pendant") {
       if (!Valeur(Texte)) return false;
       Options.Pendant = std::atof(Texte.c_str());
+      if (!(Options.Pendant >= 0)) {
+        Erreur = TexteConsole(CLE("KyclientPendantInvalide"));
+        return false;
+      }
     } else if (A == "--periode") {
       if (!Valeur(Texte)) return false;
       Options.PeriodeMs = std::atoi(Texte.c_str());
       if (Options.PeriodeMs <= 0) {
-        Erreur = "--periode takes milliseconds above 0";
+        Erreur = TexteConsole(CLE("KyclientPeriodeInvalide"));
         return false;
       }
     } else if (A == "--nombre") {
@@ -73,16 +79,34 @@ bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsCl
     } else if (Options.Commande.empty() && A.rfind("--", 0) != 0) {
       Options.Commande = A;
     } else {
-      Erreur = "unknown option " + A;
+      Erreur = TexteConsole(CLE("LigneCommandeOptionInconnue"), {A});
       return false;
     }
   }
   if (Options.Adresse.empty() == Options.Chercher.empty()) {
-    Erreur = "either --serveur or --chercher is required";
+    Erreur = TexteConsole(CLE("KyclientServeurOuChercher"));
     return false;
   }
   if (Options.Identifiants.empty() || Options.Commande.empty()) {
-    Erreur = "--identifiants and a command are required";
+    Erreur = TexteConsole(CLE("KyclientIdentifiantsEtCommande"));
+    return false;
+  }
+  // A command and arguments that cannot be run are refused before any connection.
+  const std::vector<std::string>& A = Options.Arguments;
+  const std::string& C = Options.Commande;
+  bool Valide = false;
+  if (C == "utilisateurs" || C == "profils" || C == "version" || C == "ecouter")
+    Valide = A.empty();
+  else if (C == "base" || C == "flux")
+    Valide = A.size() == 1;
+  else if (C == "creer-utilisateur")
+    Valide = A.size() == 1 && !A[0].empty() && A[0].size() <= 3;
+  else if (C == "requete" || C == "sonder")
+    Valide = LireRequete(A).has_value();
+  else if (C == "exclusif")
+    Valide = A.size() % 3 == 0;
+  if (!Valide) {
+    Erreur = TexteConsole(CLE("KyclientCommandeInvalide"), {C});
     return false;
   }
   return true;

@@ -19,13 +19,13 @@ struct TOptionsClient {
   uint8_t Etat = 3;                    // --etat, a session state asked (3 DemandeModif)
   std::string Commande;                // utilisateurs, profils, requete, ecouter
   std::vector<std::string> Arguments;  // the command's
-  double Pendant = 10;                 // ecouter --pendant S
+  std::optional<double> Pendant;       // --pendant S; ecouter without it listens until stopped, the others 10 s
   int Nombre = 0;                      // ecouter --nombre N (0: no bound)
   int PeriodeMs = 100;                 // sonder --periode MS
 };
 
 // False, with Erreur, for an unknown or incomplete option, a missing server (or search), credentials
-// or command, or both a server and a search.
+// or command, both a server and a search, or a command unknown or with arguments it cannot take.
 bool AnalyserOptionsClient(const std::vector<std::string>& Arguments, TOptionsClient& Options, std::string& Erreur);
 
 // Code, login, password and second password, one a line (the last two may be missing or empty).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -14,14 +15,18 @@
 #include <vector>
 
 #include "base/ImageBase.h"
+#include "base/TexteConsole.h"
 #include "network/AdresseSocket.h"
 #include "network/CodesMessages.h"
 #include "network/MessagesTcp.h"
 #include "network/UnitesNetwork.h"
 #include "network/VxClient.h"
+#include "network/VxServeur.h"
 #include "platform/Boucle.h"
 #include "platform/FichierPrive.h"
 #include "platform/qt/BoucleQt.h"
+#include "runtime/ChainesRessources.h"
+#include "runtime/Dialogues.h"
 #include "runtime/Xi.h"
 #include "tools/client/ClientConnecte.h"
 #include "tools/client/OutilsClient.h"
@@ -41,15 +46,15 @@ constexpr uint32_t DelaiReponseMs = 30000;
 // listens on loopback only as well as one that listens on every interface.
 constexpr char AdresseRecherche[] = "127.0.0.1";
 
-const char Usage[] =
-    "usage: kyclient (--serveur ADDRESS:PORT | --chercher PLANNING [--port-udp PORT]) --identifiants FILE|-\n"
-    "                [--etat STATE] COMMAND\n"
-    "  COMMAND: utilisateurs | profils | version | base FILE | requete CODE [VALUE] [DATA-HEX]\n"
-    "           | creer-utilisateur CODE\n"
-    "           | exclusif [CODE VALUE DATA-HEX|-]... [--pendant S]\n"
-    "           | ecouter [--pendant S] [--nombre N] | sonder CODE [VALUE] [DATA-HEX] [--periode MS] [--pendant S]\n"
-    "           | flux FILE|-\n"
-    "  credentials: code, login, password, second password, one a line (FILE of mode 0600, or - for stdin)\n";
+constexpr std::string_view CleUsage = CLE("UsageKyclient");
+
+// A line for people on standard error, in the language of the run.
+void Dire(std::string_view Texte) { std::cerr << "kyclient: " << Texte << "\n"; }
+
+// The seconds that --pendant gives, else Defaut.
+uint32_t PendantMs(const TOptionsClient& Options, double Defaut) {
+  return static_cast<uint32_t>(std::min(Options.Pendant.value_or(Defaut), 4e6) * 1000);
+}
 
 bool Pomper(const std::function<bool()>& Predicat, uint32_t DelaiMs) {
   return plateforme::BoucleCourante()->PomperEtAttendre(Predicat, DelaiMs);
@@ -166,7 +171,7 @@ int Sonder(TClientConnecte& Client, const TOptionsClient& Options) {
   if (!R) return SortieUsage;
   using Horloge = std::chrono::steady_clock;
   const auto Fin = Horloge::now() + std::chrono::duration_cast<Horloge::duration>(
-                                        std::chrono::duration<double>(Options.Pendant));
+                                        std::chrono::duration<double>(Options.Pendant.value_or(10)));
   const auto Periode = std::chrono::milliseconds(Options.PeriodeMs);
   plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
   int Envoyees = 0, Repondues = 0;
@@ -215,7 +220,7 @@ int Exclusif(TClientConnecte& Client, const TOptionsClient& Options) {
     if (const int Code = Requete(Client, Une); Code != SortieOk) return Code;
   }
   Ecrire("garde");
-  Pomper([&] { return !Client.TcpActif(); }, static_cast<uint32_t>(Options.Pendant * 1000));
+  Pomper([&] { return !Client.TcpActif(); }, PendantMs(Options, 10));
   Ecrire(Client.TcpActif() ? "fin" : "deconnecte");
   return SortieOk;
 }
@@ -280,9 +285,16 @@ int Ecouter(TClientConnecte& Client, const TOptionsClient& Options) {
     Compter(LigneParametreRelaye(Code, Valeur, Donnees));
   };
   Ecrire("ecoute");
-  Pomper([&] { return (Options.Nombre > 0 && Vus >= Options.Nombre) || !Client.TcpActif() ||
-                      plateforme::BoucleCourante()->ArretDemande(); },
-         static_cast<uint32_t>(Options.Pendant * 1000));
+  // Without --pendant, until a stop signal (Ctrl-C) or the end of the link.
+  const auto Fini = [&] {
+    return (Options.Nombre > 0 && Vus >= Options.Nombre) || !Client.TcpActif() ||
+           plateforme::BoucleCourante()->ArretDemande();
+  };
+  if (Options.Pendant)
+    Pomper(Fini, PendantMs(Options, 0));
+  else
+    while (!Pomper(Fini, 3600 * 1000)) {
+    }
   return Client.TcpActif() || (Options.Nombre > 0 && Vus >= Options.Nombre) ? SortieOk : SortieSansConnexion;
 }
 
@@ -317,6 +329,23 @@ bool Chercher(TClientConnecte& Client, const TOptionsClient& Options) {
   return true;
 }
 
+// Why there is no link, in words: the server's refusal of the address when it told one, else, when
+// the link was never made (Lie false), what the connection met (nobody listening, nobody answering),
+// else the link lost.
+std::string TexteSansConnexion(TClientConnecte& Client, bool Lie, int32_t Raison, TypeDateHeure DureeRefus) {
+  const std::string Adresse = Client.AdresseIpServeur() + ":" + Client.PortTcpServeur();
+  if (const std::string Refus = TexteRefusAdresse(static_cast<uint8_t>(Raison), DureeRefus); !Refus.empty())
+    return TexteConsole(CLE("KyclientAdresseRefusee"), {VersConsole(Refus), Raison});
+  if (Lie) return TexteConsole(CLE("KyclientConnexionPerdue"), {Adresse, Raison});
+  const TCommunicationTcpClient* Tcp = Client.TcpClient();
+  if (Tcp && Tcp->ErreurEvenement() == TypeErreurEvenement::EE_Connexion) {
+    if (Tcp->CodeErreur() == static_cast<int32_t>(plateforme::TypeErreurSocket::ConnexionRefusee))
+      return TexteConsole(CLE("KyclientConnexionRefusee"), {Adresse, Tcp->CodeErreur()});
+    return TexteConsole(CLE("KyclientAucunServeur"), {Adresse, Tcp->CodeErreur()});
+  }
+  return TexteConsole(CLE("KyclientAucunServeur"), {Adresse, 0});
+}
+
 int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifiants) {
   TClientConnecte Client(*plateforme::BoucleCourante(), Options.Adresse, Options.Port, Options.Etat);
   if (!Options.Chercher.empty() && !Chercher(Client, Options)) {
@@ -330,19 +359,30 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
     RaisonDeconnexion = Mode;
     DureeRefus = Date;
   };
+  bool Lie = false;  // whether the link was made
   const auto SansConnexion = [&] {
-    // The number for scripts, the reason in words for people.
-    if (const std::string Refus = TexteRefusAdresse(static_cast<uint8_t>(std::max(RaisonDeconnexion, 0)), DureeRefus);
-        !Refus.empty())
-      std::cerr << "kyclient: " << Refus << "\n";
-    Ecrire("deconnecte " + std::to_string(RaisonDeconnexion < 0 ? 0 : RaisonDeconnexion));
+    // The reason in words for people, its number in brackets for scripts.
+    const int32_t Raison = std::max(RaisonDeconnexion, 0);
+    Dire(TexteSansConnexion(Client, Lie, Raison, DureeRefus));
+    Ecrire("deconnecte " + std::to_string(Raison));
     return SortieSansConnexion;
   };
   const TypeLogin Login = ConnecterEtIdentifier(Client, Identifiants, DelaiConnexionMs, DelaiReponseMs);
-  if (Login.Issue == TypeIssueLogin::SansConnexion) return SansConnexion();
-  if (Login.Issue == TypeIssueLogin::SansReponse) return SortieErreur;
+  if (Login.Issue == TypeIssueLogin::SansConnexion) {
+    Lie = Client.ConnexionPropre() != 0;
+    return SansConnexion();
+  }
+  Lie = true;
+  if (Login.Issue == TypeIssueLogin::SansReponse) {
+    Dire(TexteConsole(CLE("KyclientSansReponse")));
+    return SortieErreur;
+  }
   Ecrire("login " + std::to_string(Login.Etat) + " " + std::to_string(Login.Raison));
-  if (Login.Issue == TypeIssueLogin::Refuse) return SortieLoginRefuse;
+  if (Login.Issue == TypeIssueLogin::Refuse) {
+    Dire(TexteConsole(CLE("KyclientLoginRefuse"), {VersConsole(TexteRaisonLogin(Login.Raison)), int(Login.Etat),
+                                                   int(Login.Raison)}));
+    return SortieLoginRefuse;
+  }
   int Code = SortieUsage;
   if (Options.Commande == "utilisateurs")
     Code = ListerUtilisateurs();
@@ -364,7 +404,7 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
     Code = Exclusif(Client, Options);
   else if (Options.Commande == "flux")
     Code = Flux(Client, Options);
-  if (Code == SortieUsage) std::cerr << "kyclient: unknown command or arguments\n" << Usage;
+  if (Code == SortieUsage) return RefuserLigneDeCommande("kyclient", Options.Commande, CleUsage);
   if (Code == SortieSansConnexion) return SansConnexion();
   Client.Desactiver(MDA_Silencieux, MasqueTcp);
   return Code;
@@ -374,11 +414,15 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
 
 int main(int argc, char** argv) {
   const std::vector<std::string> Arguments(argv + 1, argv + argc);
+  if (const auto Code = RepondreOptionsCommunes("kyclient", Arguments, CleUsage, GP_Client)) return *Code;
   TOptionsClient Options;
   std::string Erreur;
   if (!AnalyserOptionsClient(Arguments, Options, Erreur)) {
-    std::cerr << "kyclient: " << Erreur << "\n" << Usage;
-    return SortieUsage;
+    // Read again with the language module at hand, for the reason in words.
+    TLangueConsole Langue;
+    TOptionsClient Relues;
+    AnalyserOptionsClient(Arguments, Relues, Erreur);
+    return RefuserLigneDeCommande("kyclient", Erreur, CleUsage);
   }
   std::string Texte;
   if (Options.Identifiants == "-") {
@@ -390,8 +434,7 @@ int main(int argc, char** argv) {
   const std::optional<TIdentifiantsClient> Identifiants = LireIdentifiantsClient(Texte);
   std::fill(Texte.begin(), Texte.end(), '\0');
   if (!Identifiants) {
-    std::cerr << "kyclient: the credentials hold no code and login\n";
-    return SortieUsage;
+    return RefuserLigneDeCommande("kyclient", "the credentials hold no code and login", CleUsage);
   }
   QCoreApplication Qt(argc, argv);
   plateforme::TBoucleQt Boucle;
@@ -399,6 +442,10 @@ int main(int argc, char** argv) {
   TSequenceUnites Unites;
   AjouterUnitesReseauSansBase(Unites);
   Unites.Demarrer();
+  // What a box would have shown is said on standard error already: the server's trace file in the
+  // user's state folder gets it only when asked for by KY_TRACES.
+  const char* Traces = std::getenv("KY_TRACES");
+  if (!Traces || !*Traces) DefinirTraceDialogues([](std::string_view) {});
   const int Code = Executer(Options, *Identifiants);
   Unites.Arreter();
   plateforme::DefinirBoucle(nullptr);

@@ -9,6 +9,13 @@
 #include "runtime/Xi.h"
 #include "users/BaseUtilisateurs.h"
 
+bool VerrouillerFichierUtilisateurs(const std::string& Chemin, plateforme::TFichierVerrou& Verrou,
+                                    std::string& Erreur) {
+  if (Verrou.Prendre(Chemin + ".verrou", true)) return true;
+  Erreur = Verrou.Raison();
+  return false;
+}
+
 namespace {
 
 // A users file of a few thousand users stays far below this.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include "base/TexteConsole.h"
 #include "platform/Sockets.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Protocole.h"
 #include "runtime/Xi.h"
 #include "users/BaseUtilisateurs.h"
@@ -14,7 +16,7 @@ bool AnalyserOptionsControleur(const std::vector<std::string>& Arguments, TOptio
     const std::string& A = Arguments[i];
     const auto Valeur = [&](std::string& Cible) {
       if (i + 1 >= Arguments.size()) {
-        Erreur = A + " needs a value";
+        Erreur = TexteConsole(CLE("LigneCommandeValeurManquante"), {A});
         return false;
       }
       Cible = Arguments[++i];
@@ -30,7 +32,7 @@ bool AnalyserOptionsControleur(const std::vector<std::string>& Arguments, TOptio
     } else if (A == "--adresse-ecoute") {
       if (!Valeur(Options.AdresseEcoute)) return false;
       if (!plateforme::LireAdresseIp(Options.AdresseEcoute)) {
-        Erreur = "--adresse-ecoute takes a dotted IPv4 address, such as 127.0.0.1";
+        Erreur = TexteConsole(CLE("LigneCommandeAdresseInvalide"), {std::string("--adresse-ecoute")});
         return false;
       }
     } else if (A == "--serveurs") {
@@ -50,16 +52,16 @@ bool AnalyserOptionsControleur(const std::vector<std::string>& Arguments, TOptio
         return Code == std::errc() && Fin == Texte.data() + Texte.size() && N > 0;
       };
       if (!Nombre(Profil, Options.Nouveau.Profil) || !Nombre(Groupe, Options.Nouveau.Groupe)) {
-        Erreur = "--groupe needs a profile number and a group number";
+        Erreur = TexteConsole(CLE("KycontroleurGroupeInvalide"));
         return false;
       }
     } else {
-      Erreur = "unknown option " + A;
+      Erreur = TexteConsole(CLE("LigneCommandeOptionInconnue"), {A});
       return false;
     }
   }
   if (Options.Utilisateurs.empty()) {
-    Erreur = "--utilisateurs FILE is required";
+    Erreur = TexteConsole(CLE("KycontroleurSansUtilisateurs"));
     return false;
   }
   if (Options.Serveurs.empty()) Options.Serveurs.push_back(AdresseIpControleurParDefaut);
