@@ -539,22 +539,30 @@ void TDialoguesConsole::AfficherMessageDiffere(const TypeDemandeMessage& Demande
   PlanifierAffichage();
 }
 
+namespace {
+
+bool GAffichagePlanifie = false;
+
 // The queue is shown from a deferred call once no request runs and no box is open (the open box's
-// loop shows it then).
-void TDialoguesConsole::PlanifierAffichage() {
+// loop shows it then). The call holds nothing of the console, which may be gone by then.
+void PlanifierAffichageFile() {
   plateforme::IBoucle* Boucle = plateforme::BoucleCourante();
-  if (FDiffere || !Boucle) return;
-  FDiffere = true;
-  Boucle->Differer([this] {
-    FDiffere = false;
+  if (GAffichagePlanifie || !Boucle) return;
+  GAffichagePlanifie = true;
+  Boucle->Differer([] {
+    GAffichagePlanifie = false;
     if (GOccupe || !GFile || XiNombreEnregistrements(GFile) == 0) return;
     if (RequeteEnExecution()) {
-      PlanifierAffichage();
+      PlanifierAffichageFile();
       return;
     }
     TraiterFileMessages(0);
   });
 }
+
+}  // namespace
+
+void TDialoguesConsole::PlanifierAffichage() { PlanifierAffichageFile(); }
 
 // ---- The unit ---------------------------------------------------------------------------------------
 

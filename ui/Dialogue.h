@@ -106,8 +106,7 @@ class TDialoguesConsole final : public IDialogues {
   void AfficherMessageDiffere(const TypeDemandeMessage& Demande, int32_t Reponse) override;
 
  private:
-  void PlanifierAffichage();
-  bool FDiffere = false;
+  static void PlanifierAffichage();
 };
 
 void InitialiserUniteDialogue();

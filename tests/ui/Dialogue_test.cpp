@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Boucle.h"
+#include "platform/qt/BoucleQt.h"
 #include "tests/ui/EssaiUi.h"
 #include "ui/BoutonRapide.h"
 #include "ui/Libelle.h"
@@ -241,6 +242,36 @@ TEST(BoiteMessage, FermetureTemporiseeFenetreEtTouches) {
     }});
     EXPECT_EQ(AfficherMessageParDefaut(Demande("touche", BoutonOui | BoutonNon)), T.Reponse);
   }
+}
+
+// A control shown instead of the text goes back to its parent, whatever the answer.
+TEST(BoiteMessage, UnControleEstMontrePuisRendu) {
+  QWidget Parent;
+  auto* Controle = new QWidget(&Parent);
+  Controle->resize(200, 80);
+  QSize Taille;
+  TRepondeur Repondeur({[&](TTyxMessageForm& Boite) {
+    Taille = Boite.size();
+    EXPECT_EQ(Controle->window(), &Boite);
+    EXPECT_EQ(Controle->pos(), QPoint(58, 4));
+    Boite.DefinirModalResult(ReponseOk);
+  }});
+  EXPECT_EQ(AfficherMessageParDefaut(Demande("", BoutonOk), Controle), ReponseOk);
+  EXPECT_EQ(Taille, QSize(262, 117));
+  EXPECT_EQ(Controle->parentWidget(), &Parent);
+  EXPECT_EQ(FicheMessageJPEG()->PanelPourLesBoutons->parentWidget(), FicheMessageJPEG());
+}
+
+// A stop closes the open box with the call site's default.
+TEST(BoiteMessage, UnArretFermeLaBoiteAvecLaReponseParDefaut) {
+  plateforme::TBoucleQt Boucle(false);
+  plateforme::IBoucle* Avant = plateforme::DefinirBoucle(&Boucle);
+  {
+    TRepondeur Repondeur({[&](TTyxMessageForm&) { Boucle.DemanderArret(); }});
+    EXPECT_EQ(AfficherMessageParDefaut(Demande("arret", BoutonOui | BoutonNon, true, ReponseNon)), ReponseNon);
+    EXPECT_EQ(BoiteOuverte(), nullptr);
+  }
+  plateforme::DefinirBoucle(Avant);
 }
 
 // The console's side: nobody waits during a request; the box comes after it, as a notice.
