@@ -34,7 +34,7 @@ TypeChaineRessource STyxMsgDlgCancel{"Dialogue_STyxMsgDlgCancel", "Annulla"};
 TypeChaineRessource STyxMsgDlgValidate{"Dialogue_STyxMsgDlgValidate", "Conferma"};
 TypeChaineRessource STyxMsgDlgYesToAll{"Dialogue_STyxMsgDlgYesToAll", "Si tutto"};
 TypeChaineRessource STyxMsgDlgNoToAll{"Dialogue_STyxMsgDlgNoToAll", "No tutto"};
-TypeChaineRessource STyxMsgDlgReponseDonnee{"Dialogue_STyxMsgDlgReponseDonnee", "Risposta data: %s"};
+TypeChaineRessource STyxMsgDlgReponseDonnee{"Dialogue_STyxMsgDlgReponseDonnee", "R\xE9" "ponse donn\xE9" "e : %s"};
 
 // One request of the queue. The text and the control are private heap copies, freed when the row is
 // shown; the title is a short string (length byte, then at most 255 characters).
