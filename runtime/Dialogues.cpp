@@ -84,7 +84,23 @@ bool PeutDemander() { return GDialogues != nullptr && !GModeDemon && !RequeteEnE
 int32_t AfficherMessage(const TypeDemandeMessage& Demande) {
   if (Demande.Afficher && PeutDemander()) return GDialogues->AfficherMessage(Demande);
   TracerLigneDialogues(LigneTrace(Demande));
+  // Nobody may wait during a request, but the operator still sees the box once it is over.
+  if (Demande.Afficher && GDialogues != nullptr && !GModeDemon && RequeteEnExecution())
+    GDialogues->AfficherMessageDiffere(Demande, Demande.ReponseParDefaut);
   return Demande.ReponseParDefaut;
+}
+
+void AfficherMessageTemporise(const std::string& Texte, const std::string& Titre, int32_t DelaiMs,
+                              TypeGenreMessage Genre, int32_t Boutons, bool Immediat) {
+  TypeDemandeMessage Demande;
+  Demande.Texte = Texte;
+  Demande.Titre = Titre;
+  Demande.Genre = Genre;
+  Demande.Boutons = Boutons;
+  Demande.DelaiFermetureMs = DelaiMs;
+  Demande.ReponseParDefaut = ReponseOk;
+  Demande.Immediat = Immediat;
+  AfficherMessage(Demande);
 }
 
 void AfficherErreur(const std::string& Texte, const std::string& Titre) {

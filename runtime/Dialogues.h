@@ -13,20 +13,33 @@
 #include <string>
 #include <string_view>
 
-// The kind of a box: its icon and default title.
-enum class TypeGenreMessage : uint8_t { GM_Avertissement, GM_Erreur, GM_Information, GM_Confirmation };
+// The kind of a box: its picture, colour and caption word. GM_Standard informs when the box has the
+// OK button alone and asks otherwise; GM_Erreur is the red alert. A value above 5 is shown with an
+// empty caption, no picture and the standard colour.
+enum class TypeGenreMessage : uint8_t {
+  GM_Standard = 0,
+  GM_Confirmation = 1,
+  GM_Avertissement = 2,
+  GM_Information = 3,
+  GM_Aide = 4,
+  GM_Erreur = 5,
+};
 
-// Buttons offered, as bits.
-inline constexpr int32_t BoutonOui = 1;
-inline constexpr int32_t BoutonNon = 2;
-inline constexpr int32_t BoutonOk = 8;
-inline constexpr int32_t BoutonAnnuler = 16;
+// Buttons offered, as bits. OK with Cancel (12) captions OK "Validate".
+inline constexpr int32_t BoutonOui = 0x01;
+inline constexpr int32_t BoutonNon = 0x02;
+inline constexpr int32_t BoutonAnnuler = 0x04;
+inline constexpr int32_t BoutonOk = 0x08;
+inline constexpr int32_t BoutonOuiPourTous = 0x40;
+inline constexpr int32_t BoutonNonPourTous = 0x80;
 
 // The button pressed.
 inline constexpr int32_t ReponseOk = 1;
 inline constexpr int32_t ReponseAnnuler = 2;
 inline constexpr int32_t ReponseOui = 6;
 inline constexpr int32_t ReponseNon = 7;
+inline constexpr int32_t ReponseNonPourTous = 9;
+inline constexpr int32_t ReponseOuiPourTous = 10;
 
 // One question or notice.
 struct TypeDemandeMessage {
@@ -41,6 +54,8 @@ struct TypeDemandeMessage {
   int32_t DelaiFermetureMs = 0;
   // False: nobody is asked, as when the server runs without a display.
   bool Afficher = true;
+  // False: the box waits its turn in the queue and its caller is answered ReponseParDefaut at once.
+  bool Immediat = true;
 };
 
 // What the console implements.
@@ -51,6 +66,12 @@ class IDialogues {
   virtual int32_t AfficherMessage(const TypeDemandeMessage& Demande) = 0;
   // Runs the routine while the wait form shows the text.
   virtual void ExecuterAvecPatience(std::string_view Texte, const std::function<void()>& Routine) = 0;
+  // A box asked during a request, whose caller was already answered Reponse: shown after the request,
+  // as a notice. Nothing by default.
+  virtual void AfficherMessageDiffere(const TypeDemandeMessage& Demande, int32_t Reponse) {
+    static_cast<void>(Demande);
+    static_cast<void>(Reponse);
+  }
 };
 
 // Registers the implementation (null: none) and answers the previous one, for the caller to
@@ -80,8 +101,14 @@ void TracerLigneDialogues(std::string_view Ligne);
 bool PeutDemander();
 
 // Asks, or, when nobody can be asked, traces "<title> : <text>" (line breaks and control
-// characters as spaces) and answers Demande.ReponseParDefaut. Never blocks in that case.
+// characters as spaces) and answers Demande.ReponseParDefaut. Never blocks in that case. During a
+// request, with a box registered and not in daemon mode, the box is also handed over to be shown
+// after the request (`IDialogues::AfficherMessageDiffere`).
 int32_t AfficherMessage(const TypeDemandeMessage& Demande);
+
+// A box that closes by itself after DelaiMs milliseconds; nobody waits for an answer.
+void AfficherMessageTemporise(const std::string& Texte, const std::string& Titre, int32_t DelaiMs,
+                              TypeGenreMessage Genre, int32_t Boutons, bool Immediat = true);
 
 // An error told with the OK button alone (answered OK when nobody can be asked).
 void AfficherErreur(const std::string& Texte, const std::string& Titre = {});

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ui/DestinationCanevas.h"
+#include "ui/Dialogue.h"
 #include "ui/Fiche.h"
 #include "ui/Imprimante.h"
 #include "ui/Ressources.h"
@@ -26,6 +27,7 @@ std::span<const TypeUnite> UnitesUi() {
   static const TypeUnite Unites[] = {
       {"Ui", InitialiserUniteUi, FinaliserUniteUi},
       {"Ressources", InitialiserUniteRessourcesUi, FinaliserUniteRessourcesUi},
+      {"Dialogue", InitialiserUniteDialogue, FinaliserUniteDialogue},
       {"Imprimante", InitialiserUniteImprimante, FinaliserUniteImprimante},
       {"DestinationCanevas", InitialiserUniteDestinationCanevas, FinaliserUniteDestinationCanevas},
   };

@@ -23,7 +23,11 @@ class TDialoguesEssai : public IDialogues {
     Textes.emplace_back(Texte);
     Routine();
   }
+  void AfficherMessageDiffere(const TypeDemandeMessage& Demande, int32_t Reponse) override {
+    Differes.push_back(Demande.Texte + "=" + std::to_string(Reponse));
+  }
   std::vector<std::string> Textes;
+  std::vector<std::string> Differes;
   int32_t Reponse = ReponseOui;
 };
 
@@ -85,6 +89,58 @@ TEST_F(Dialogues, NobodyAskedAnswersTheDefaultAndTraces) {
       EXPECT_EQ(GLignes[0], "Chargement : Continuer ? (personne pour r\xE9pondre : r\xE9ponse non)");
     }
   }
+}
+
+// During a request the caller is answered at once; the operator sees the box after it, unless
+// nobody sits at the server.
+TEST_F(Dialogues, BoxDuringARequestIsHandedOverOnce) {
+  TDialoguesEssai Essai;
+  EnregistrerDialogues(&Essai);
+  struct Cas {
+    const char* Nom;
+    bool Demon, Afficher;
+    std::vector<std::string> Differes;
+  };
+  const Cas Table[] = {
+      {"console", false, true, {"Remplacer ?=7"}},
+      {"daemon", true, true, {}},
+      {"display off", false, false, {}},
+  };
+  for (const Cas& C : Table) {
+    SCOPED_TRACE(C.Nom);
+    GLignes.clear();
+    Essai.Textes.clear();
+    Essai.Differes.clear();
+    DefinirModeDemon(C.Demon);
+    GRequeteEnCours = true;
+    TypeDemandeMessage Demande;
+    Demande.Texte = "Remplacer ?";
+    Demande.Boutons = BoutonOui | BoutonNon;
+    Demande.ReponseParDefaut = ReponseNon;
+    Demande.Afficher = C.Afficher;
+    EXPECT_EQ(AfficherMessage(Demande), ReponseNon);
+    EXPECT_TRUE(Essai.Textes.empty());
+    EXPECT_EQ(GLignes.size(), 1u);
+    EXPECT_EQ(Essai.Differes, C.Differes);
+  }
+}
+
+TEST_F(Dialogues, SelfClosingBoxAnswersOk) {
+  struct TVue final : TDialoguesEssai {
+    int32_t AfficherMessage(const TypeDemandeMessage& Demande) override {
+      Vue = Demande;
+      return Demande.ReponseParDefaut;
+    }
+    TypeDemandeMessage Vue;
+  } Essai;
+  EnregistrerDialogues(&Essai);
+  AfficherMessageTemporise("Sauvegarde faite", "", 5000, TypeGenreMessage::GM_Information, BoutonOk,
+                           false);
+  EXPECT_EQ(Essai.Vue.Texte, "Sauvegarde faite");
+  EXPECT_EQ(Essai.Vue.DelaiFermetureMs, 5000);
+  EXPECT_EQ(Essai.Vue.ReponseParDefaut, ReponseOk);
+  EXPECT_FALSE(Essai.Vue.Immediat);
+  EXPECT_EQ(Essai.Vue.Genre, TypeGenreMessage::GM_Information);
 }
 
 TEST_F(Dialogues, TracedTextStaysOnOneLine) {
