@@ -8,6 +8,7 @@
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/CommandesEleves.h"
+#include "model/resources/CommandesRessources.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/MemosCours.h"
 #include "model/resources/RelationsApportPeriode.h"
@@ -69,7 +70,7 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x000E0000, "Matieres", ExecuterCommandeMatieres, nullptr},
     {0x000F0000, "RelationsMatieres", ExecuterCommandeRelationsMatieres, nullptr},
     {0x00100000, "Cursus", ExecuterCommandeCursus, nullptr},
-    {0x00110000, "Ressources", nullptr, nullptr},
+    {0x00110000, "Ressources", ExecuterCommandeRessources, nullptr},
     {0x00120000, "Partitions", ExecuterCommandePartitions, nullptr},
     {0x00130000, "RelationsFamille", ExecuterCommandeRelationsFamille, nullptr},
     {0x00140000, "RelationsRessources", ExecuterCommandeRelationsRessources, nullptr},

@@ -1,5 +1,6 @@
 // The commands around the resources through the central dispatcher on the generator's unit base: the
-// class and room labels (families 0x17, 0x2C) and the partitions (0x12). Per step, the result, the
+// resources' fields (family 0x11), the resource relations (0x14), the class and room labels (0x17,
+// 0x2C) and the partitions (0x12). Per step, the result, the
 // rows broadcast (nested commands included, in order) and the one answer of the outermost command.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/resources/CommandesRessources.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/CommandesModification.h"
@@ -73,6 +75,12 @@ class TEssaiCommandesRessources : public TEssaiCommandes {
   static uint32_t Relation(uint32_t R1, uint32_t R2) {
     TRetourPosition Retour(TableRelationsRessources);
     return TrouverRelationRessources(R1, R2) ? static_cast<uint32_t>(TableRelationsRessources.Ligne().Ident) : 0;
+  }
+  // A copy of the resource of code Code.
+  static TypeRessource LigneRessource(std::string_view Code) {
+    TRetourPosition Retour(TableRessources);
+    EXPECT_TRUE(XiAllerA(TableRessources.Magasin(), Ressource(Code)));
+    return TableRessources.Ligne();
   }
   static int32_t EffectifCalcule(uint32_t Ressource) {
     TRetourPosition Retour(TableRessources);
@@ -256,4 +264,107 @@ TEST_F(TEssaiCommandesRessources, RelationsRessources) {
   EXPECT_EQ(TableRelationsRessources.NombreLignes(), 0);
   const std::vector<TypeOrdreAttendu> Faits = Ordres();
   EXPECT_EQ(std::count(Faits.begin(), Faits.end(), RlrSup), Toutes);
+}
+
+namespace {
+
+Octets Ensemble(const std::vector<uint32_t>& Idents) {
+  Octets R = LE32(static_cast<int64_t>(Idents.size()));
+  for (const uint32_t I : Idents) R = R + LE32(I);
+  return R;
+}
+
+}  // namespace
+
+// Family 0x11, one resource at a time: the kind and right of each field, the refusals that answer
+// True, the unchanged name that writes nothing, the name and code refreshed in the relations, the
+// owner "SPR", the protection of rooms only, the entered headcount recounting its groups.
+TEST_F(TEssaiCommandesRessources, ChampsRessources) {
+  const uint32_t Prof = IdentRessource("PR001"), Classe = IdentRessource("6e A"), Partie = IdentRessource("6e A G1"),
+                 Salle = IdentRessource("S101");
+  Derouler({
+      {"a name", CM_MODIFIER_NOM_RESSOURCE, V(Prof), D(Chaine("Zorro", 30)), true, {ResMod, RlrMod}},
+      {"the same name writes nothing", CM_MODIFIER_NOM_RESSOURCE, V(Prof), D(Chaine("Zorro", 30)), true, {}},
+      {"a room's code, in its two relations", CM_MODIFIER_CODE_RESSOURCE, V(Salle), D(Chaine("S-101", 16)), true,
+       {ResMod, RlrMod, RlrMod}},
+      {"a first name on a class, refused: True", CM_MODIFIER_PRENOM_RESSOURCE, V(Classe), D(Chaine("Jean", 30)), true,
+       {}},
+      {"a password on a class, refused: False", CM_MODIFIER_MOT_DE_PASSE_RESSOURCE, V(Classe), D(Chaine("x", 30)),
+       false, {}},
+      {"a teacher's e-mail", CM_MODIFIER_EMAIL_RESSOURCE, V(Prof), D(Chaine("a@b.fr", 50)), true, {ResMod}},
+      {"a class's daily maximum", CM_MODIFIER_MAXHEURESJOUR_RESSOURCE, V(Classe), D(LE32(6)), true, {ResMod}},
+      {"a part out of teaching", CM_MODIFIER_HORS_ENSEIGNEMENT_RESSOURCE, V(Partie), D(Octets{1}), true, {ResMod}},
+      {"months of a room", CM_MODIFIER_NOMBRE_MOIS_RESSOURCE, V(Salle), D(LE32(10)), false, {}},
+      {"months of a teacher", CM_MODIFIER_NOMBRE_MOIS_RESSOURCE, V(Prof), D(LE32(10)), true, {ResMod}},
+      {"a teacher's date", CM_MODIFIER_DATE_RESSOURCE, V(Prof), D(Octets{1, 2, 3, 4, 5, 6, 7, 8}), true, {ResMod}},
+      {"no such resource", CM_MODIFIER_MAXHEURESJOUR_RESSOURCE, V(0x7FFFFF), D(LE32(6)), false, {}},
+      {"a short value", CM_MODIFIER_MAXHEURESJOUR_RESSOURCE, V(Classe), D(Octets{1, 2}), false, {}},
+      {"a short date", CM_MODIFIER_DATE_RESSOURCE, V(Prof), D(Octets{1, 2, 3}), false, {}},
+      {"an empty owner", CM_MODIFIER_PROPRIETAIRE_RESSOURCE, V(Classe), D(Chaine("", 3)), true, {ResMod}},
+      {"the protection of a class", CM_MODIFIER_PROTECTION_RESSOURCE, V(Classe), D(Octets{1} + Chaine("ABC", 3)),
+       false, {}},
+      {"the protection of a room", CM_MODIFIER_PROTECTION_RESSOURCE, V(Salle), D(Octets{1} + Chaine("", 3)), true,
+       {ResMod}},
+      {"a name without operation", CM_MODIFIER_EFFECTIF_RESSOURCE, V(Classe), D(LE32(1)), false, {}},
+      {"another", CM_MODIFIER_EFFECTIF_CALCULE_RESSOURCE, V(Classe), D(LE32(1)), false, {}},
+  });
+  EXPECT_EQ(VueChaineCourte(LigneRessource("6e A").Proprietaire), "SPR");
+  const TypeRessource S = LigneRessource("S-101");
+  EXPECT_EQ(S.Protection, 1);
+  EXPECT_EQ(VueChaineCourte(S.Proprietaire), "SPR");
+  EXPECT_EQ(LigneRessource("PR001").NombreMois, 10);
+  {
+    TRetourPosition Retour(TableRelationsRessources);
+    ASSERT_TRUE(TrouverRelationRessources(Ressource("ETAGE1"), Ressource("S-101")));
+    EXPECT_EQ(VueChaineCourte(TableRelationsRessources.Ligne().Code2), "S-101");
+  }
+  // The entered headcount of a class: its group recounts.
+  const int32_t Avant = LigneRessource("LATIN").EffectifCalcule;
+  const int32_t Saisi = LigneRessource("6e A").EffectifSaisi;
+  Derouler({
+      {"a class's headcount", CM_MODIFIER_EFFECTIF_SAISI_RESSOURCE, V(Classe), D(LE32(Saisi + 5)), true,
+       {ResMod, ResMod}},
+      {"the same headcount", CM_MODIFIER_EFFECTIF_SAISI_RESSOURCE, V(Classe), D(LE32(Saisi + 5)), true, {}},
+  });
+  EXPECT_EQ(LigneRessource("LATIN").EffectifCalcule, Avant + 5);
+}
+
+// Family 0x11's set forms: each member whose kind's right the user has gets the value, the others are
+// skipped; the answer is status True and an empty set; the owner is stored as given.
+TEST_F(TEssaiCommandesRessources, EnsemblesRessources) {
+  const uint32_t Prof = IdentRessource("PR001"), Groupe = IdentRessource("LATIN");
+  const auto Sur = [&](const Octets& Avant) { return [=] { return Avant + Ensemble({Prof, Groupe, 0x7FFFFF}); }; };
+  const auto Vide = [] { return Statut(1) + LE32(0); };
+  Derouler({
+      {"daily maxima", CM_MODIFIER_MHJ_DU_TABLEAU_RESSOURCES, V(0), Sur(LE32(4)), true, {ResMod, ResMod}, Vide},
+      {"weekly maxima", CM_MODIFIER_MHH_DU_TABLEAU_RESSOURCES, V(0), Sur(LE32(20)), true, {ResMod, ResMod}, Vide},
+      {"headcounts", CM_MODIFIER_EFFECTIF_DU_TABLEAU_RESSOURCES, V(0), Sur(LE32(12)), true, {ResMod, ResMod}, Vide},
+      {"owners as given", CM_MODIFIER_PROPRIO_DU_TABLEAU_RESSOURCE, V(0), Sur(Chaine("", 3)), true, {ResMod, ResMod},
+       Vide},
+      {"identifiers", CM_EFFACER_IDENTIFIANT_TABLEAU_RESSOURCE, V(0), Sur({}), true, {ResMod, ResMod}, Vide},
+      {"an empty set", CM_MODIFIER_MHJ_DU_TABLEAU_RESSOURCES, V(0), D(LE32(4) + Ensemble({})), true, {}},
+      {"a set longer than its data", CM_MODIFIER_MHJ_DU_TABLEAU_RESSOURCES, V(0), D(LE32(4) + LE32(2) + LE32(Prof)),
+       false, {}},
+  });
+  const TypeRessource P = LigneRessource("PR001");
+  EXPECT_EQ(P.MaxHeuresJour, 4);
+  EXPECT_EQ(P.MaxHeuresHebdo, 20);
+  EXPECT_EQ(P.EffectifSaisi, 12);
+  EXPECT_EQ(P.Proprietaire[0], 0);
+  // Without the right on teachers: the teacher is skipped, the group changed; a teacher's first name
+  // answers True and changes nothing.
+  class TDroitsSansProfs final : public TDroitsServeur {
+   public:
+    bool PeutModifierProf() override { return false; }
+  } Droits;
+  IDroitsRequete* const Avant = EnregistrerDroitsRequete(&Droits);
+  Derouler({
+      {"daily maxima without the teachers", CM_MODIFIER_MHJ_DU_TABLEAU_RESSOURCES, V(0), Sur(LE32(7)), true, {ResMod},
+       Vide},
+      {"a first name", CM_MODIFIER_PRENOM_RESSOURCE, V(Prof), D(Chaine("Jean", 30)), true, {}},
+      {"a name", CM_MODIFIER_NOM_RESSOURCE, V(Prof), D(Chaine("Jean", 30)), false, {}},
+  });
+  EnregistrerDroitsRequete(Avant);
+  EXPECT_EQ(LigneRessource("PR001").MaxHeuresJour, 4);
+  EXPECT_EQ(LigneRessource("LATIN").MaxHeuresJour, 7);
 }

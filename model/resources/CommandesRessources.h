@@ -1,0 +1,33 @@
+// The command family 0x11 on the fields of the resources: one setter per field on the current
+// resource, and the set forms that give one value to each resource of a set.
+//
+// A setter checks the kind and the right of the resource's kind (teacher `PeutModifierProf`, class
+// `PeutModifierDiplome`, parts `PeutModifierTD`, room `PeutModifierSalle`, group none), pushes its code,
+// stores the value, writes the row through and pops; it answers whether the row was modified. A
+// refused setter pushes nothing and answers the result its field gives (True for some: the client
+// sees success without a change). A set form skips the members whose right it lacks and answers
+// status True with an empty set.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// The text fields (`CM_MODIFIER_NOM_RESSOURCE`, `..._CODE_...`, the teachers' password, first name,
+// e-mail, maiden name, addresses, postcode and phones), cut to their field. The name and the code
+// answer True without writing when unchanged, and refresh the copies the resource relations hold.
+bool ModifierTexteRessource(uint32_t Code, std::string_view Texte);
+// The value fields: daily and weekly maxima and the out-of-teaching flag of any kind; the teachers'
+// number of months, overtime mode, monthly quota and the two maxima of the first quota.
+bool ModifierValeurRessource(uint32_t Code, int32_t Valeur);
+// `CM_MODIFIER_EFFECTIF_SAISI_RESSOURCE`: unchanged, True without writing; a room the user may not
+// use, False; the groups holding a class or a part recount their headcount.
+bool ModifierEffectifSaisiRessource(int32_t Effectif);
+// `CM_MODIFIER_PROPRIETAIRE_RESSOURCE`: the owner's code, "SPR" when empty.
+bool ModifierProprietaireRessource(std::string_view Proprietaire);
+// `CM_MODIFIER_PROTECTION_RESSOURCE`, rooms only (the field is another kind's elsewhere): the flag,
+// and the owner when given, else "SPR" when the room has none.
+bool ModifierProtectionRessource(uint8_t Protection, std::string_view Proprietaire);
+
+// The family 0x11 dispatcher. The creation, duplication and deletion codes, the room count and the
+// codes not built yet answer False, as do the two names without operation.
+bool ExecuterCommandeRessources(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
