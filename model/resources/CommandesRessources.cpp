@@ -4,15 +4,22 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "model/placement/Sites.h"
+#include "model/resources/Calendriers.h"
+#include "model/resources/RelationsApportPeriode.h"
 #include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/AccesRestreints.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/Civilites.h"
+#include "model/tables/Cursus.h"
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/Ensembles.h"
 #include "model/tables/LecteurRequete.h"
+#include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/RelationsRessources.h"
 
@@ -94,21 +101,96 @@ bool Admis(bool Professeur) {
   return (!Professeur || Genre == GR_Professeur) && DroitDuGenre(Genre);
 }
 
+bool TousGenres(uint8_t) {
+  return true;
+}
+bool Professeurs(uint8_t Genre) {
+  return Genre == GR_Professeur;
+}
+bool ClassesEtParties(uint8_t Genre) {
+  return Genre == GR_Classe || EstPartie(Genre);
+}
+bool GroupesClassesEtParties(uint8_t Genre) {
+  return Genre == GR_Groupe || ClassesEtParties(Genre);
+}
+bool Salles(uint8_t Genre) {
+  return Genre == GR_Salle;
+}
+
 // A set form: nothing (True) for an empty set; otherwise pushes Code, runs Changer on the current row
-// of each member whose kind's right the user has (the others skipped), answers status True with an
-// empty set and pops. Answers whether the last member treated was modified.
-template <class F>
-bool ChangerEnsemble(CodeCommandeModification Code, const std::vector<uint32_t>& Ressources, F&& Changer) {
+// of each member of the kinds Genres admits whose kind's right the user has (the others skipped: a
+// kind field means another thing in another kind), then Apres on each one modified; answers status
+// True with an empty set and pops. Answers whether the last member treated was modified.
+template <class F, class G>
+bool ChangerEnsemble(CodeCommandeModification Code, const std::vector<uint32_t>& Ressources, F&& Changer,
+                     bool (*Genres)(uint8_t), G&& Apres) {
   if (Ressources.empty()) return true;
   EmpilerCommande(Code);
   bool Dernier = false;
-  SurChaqueLigne(TableRessources, Ressources, [&](uint32_t) {
-    if (DroitDuGenre(Courante().Genre)) Dernier = TableRessources.ModifierLigne(Code, Changer);
+  SurChaqueLigne(TableRessources, Ressources, [&](uint32_t Ressource) {
+    const uint8_t Genre = Courante().Genre;
+    if (!Genres(Genre) || !DroitDuGenre(Genre)) return Dernier;
+    Dernier = TableRessources.ModifierLigne(Code, Changer);
+    if (Dernier) Apres(Ressource);
     return Dernier;
   });
   RepondreEnsemble(Code, {});
   DepilerCommande();
   return Dernier;
+}
+template <class F>
+bool ChangerEnsemble(CodeCommandeModification Code, const std::vector<uint32_t>& Ressources, F&& Changer) {
+  return ChangerEnsemble(Code, Ressources, std::forward<F>(Changer), TousGenres, [](uint32_t) {});
+}
+
+// The record of the row of identifier Ident in Table (Trouver finds it), 0 when none; the position kept.
+template <class T>
+uint32_t Enregistrement(TTableUnite<T>& Table, bool (*Trouver)(uint32_t), uint32_t Ident) {
+  if (!Table.Existe()) return 0;
+  TRetourPosition Retour(Table);
+  return Trouver(Ident) ? Table.NumeroCourant() : 0;
+}
+bool TrouverCiviliteParIdent(uint32_t Ident) {
+  return TrouverCivilite(static_cast<int32_t>(Ident));
+}
+uint32_t CiviliteDIdent(uint32_t Ident) {
+  return Enregistrement(TableCivilites, TrouverCiviliteParIdent, Ident);
+}
+uint32_t CursusDIdent(uint32_t Ident) {
+  return Enregistrement(TableCursus, TrouverCursus, Ident);
+}
+uint32_t CalendrierDIdent(uint32_t Ident) {
+  return Enregistrement(TableCalendriers, TrouverCalendrier, Ident);
+}
+uint32_t SiteDIdent(uint32_t Ident) {
+  uint32_t Site = 0;
+  InstanceSites().SiteOuDefaut(static_cast<int32_t>(Ident), Site, GR_Salle);
+  return Site;
+}
+
+// Stores Valeur in the current resource's reference field Champ under Code when it differs; True
+// when stored or already held.
+bool PoserReference(CodeCommandeModification Code, uint32_t TypeRessource::*Champ, uint32_t Valeur) {
+  if (Courante().*Champ == Valeur) return true;
+  return TableRessources.ModifierLigne(Code, [&](TypeRessource& R) { R.*Champ = Valeur; });
+}
+
+// The calendar of the current resource; a class hands it on to the resources it holds that had the
+// class's former calendar.
+bool ModifierCalendrier(uint32_t Calendrier) {
+  if (!Admis(false) || !ClassesEtParties(Courante().Genre)) return false;
+  const uint32_t Ancien = Courante().Calendrier;
+  const bool Modifie = TableRessources.ModifierLigne(CM_MODIFIER_CALENDRIER_RESSOURCE,
+                                                    [Calendrier](TypeRessource& R) { R.Calendrier = Calendrier; });
+  if (Modifie && Courante().Genre == GR_Classe && Ancien != Calendrier) {
+    std::vector<uint32_t> Liees;
+    ParcourirRessourcesLiees(false, NoterRessourceCourante, &Liees);
+    TRetourPosition Retour(TableRessources);
+    for (const uint32_t R : Liees)
+      if (R != Retour.Numero() && XiAllerA(TableRessources.Magasin(), R) && Courante().Calendrier == Ancien)
+        ModifierCalendrier(Calendrier);
+  }
+  return Modifie;
 }
 
 }  // namespace
@@ -167,6 +249,37 @@ bool ModifierProtectionRessource(uint8_t Protection, std::string_view Proprietai
   });
 }
 
+bool ModifierReferenceRessource(uint32_t Code, uint32_t Ident) {
+  if (TableRessources.NumeroCourant() == 0) return false;
+  const uint8_t Genre = Courante().Genre;
+  switch (Code) {
+    case CM_MODIFIER_CIVILITE_RESSOURCE:
+      if (!Admis(true)) return true;
+      return PoserReference(CM_MODIFIER_CIVILITE_RESSOURCE, &TypeRessource::Civilite, CiviliteDIdent(Ident));
+    case CM_MODIFIER_VILLE_RESSOURCE:
+      return Admis(true) && TableRessources.ModifierLigne(CM_MODIFIER_VILLE_RESSOURCE, [Ident](TypeRessource& R) {
+               R.Ville = ChercherLieu(Ident);
+             });
+    case CM_MODIFIER_CURSUS_RESSOURCE: {
+      if (!Admis(false) || !ClassesEtParties(Genre)) return false;
+      const uint32_t Cursus = CursusDIdent(Ident);
+      const bool Modifie =
+          TableRessources.ModifierLigne(CM_MODIFIER_CURSUS_RESSOURCE, [Cursus](TypeRessource& R) { R.Cursus = Cursus; });
+      if (Modifie) SupprimerRelationsApportPeriodeDeRessource(TableRessources.NumeroCourant());
+      return Modifie;
+    }
+    case CM_MODIFIER_CALENDRIER_RESSOURCE: {
+      const uint32_t Calendrier = CalendrierDIdent(Ident);
+      return ModifierCalendrier(Calendrier != 0 ? Calendrier : 1);
+    }
+    case CM_MODIFIER_SITE_RESSOURCE:
+      if (Genre != GR_Salle || !DroitsRequete().PeutModifierSalle()) return true;
+      return PoserReference(CM_MODIFIER_SITE_RESSOURCE, &TypeRessource::Site, SiteDIdent(Ident));
+    default:
+      return false;
+  }
+}
+
 bool ExecuterCommandeRessources(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
   TLecteurRequete Lecteur(Parametre, Taille);
   const auto SurLaRessource = [Valeur](auto&& Operation) {
@@ -183,6 +296,50 @@ bool ExecuterCommandeRessources(uint32_t Requete, uint32_t Valeur, uint32_t Tail
     return SurLaRessource([&] { return ModifierValeurRessource(Requete, V); });
   }
   switch (Requete) {
+    case CM_MODIFIER_CIVILITE_RESSOURCE:
+    case CM_MODIFIER_VILLE_RESSOURCE:
+    case CM_MODIFIER_CURSUS_RESSOURCE:
+    case CM_MODIFIER_CALENDRIER_RESSOURCE:
+    case CM_MODIFIER_SITE_RESSOURCE: {
+      const uint32_t Ident = Lecteur.Cardinal();
+      return SurLaRessource([&] { return ModifierReferenceRessource(Requete, Ident); });
+    }
+    case CM_MODIFIER_CIVILITE_DU_TABLEAU_RESSOURCES: {
+      const uint32_t Civilite = CiviliteDIdent(Lecteur.Cardinal());
+      const std::vector<uint32_t> Ressources = LireRessources();
+      if (!Ressources.empty() && (!DroitsRequete().PeutModifierProf() || Civilite == 0)) return false;
+      return ChangerEnsemble(
+          Code, Ressources, [Civilite](TypeRessource& R) { R.Civilite = Civilite; }, Professeurs, [](uint32_t) {});
+    }
+    case CM_MODIFIER_CURSUS_DU_TABLEAU_RESSOURCES: {
+      const uint32_t Cursus = CursusDIdent(Lecteur.Cardinal());
+      return ChangerEnsemble(
+          Code, LireRessources(), [Cursus](TypeRessource& R) { R.Cursus = Cursus; }, GroupesClassesEtParties,
+          SupprimerRelationsApportPeriodeDeRessource);
+    }
+    case CM_MODIFIER_CALENDRIER_DU_TABLEAU_RESSOURCES: {
+      const uint32_t Calendrier = CalendrierDIdent(Lecteur.Cardinal());
+      const std::vector<uint32_t> Ressources = LireRessources();
+      if (Calendrier == 0 && !Ressources.empty()) return false;
+      return ChangerEnsemble(
+          Code, Ressources, [Calendrier](TypeRessource& R) { R.Calendrier = Calendrier; }, GroupesClassesEtParties,
+          [](uint32_t) {});
+    }
+    case CM_MODIFIER_SIT_DU_TABLEAU_RESSOURCE: {
+      const uint32_t Site = SiteDIdent(Lecteur.Cardinal());
+      const std::vector<uint32_t> Ressources = LireRessources();
+      if (!DroitsRequete().PeutModifierSalle() && !Ressources.empty()) return false;
+      return ChangerEnsemble(
+          Code, Ressources, [Site](TypeRessource& R) { R.Site = Site; }, Salles, [](uint32_t) {});
+    }
+    case CM_MODIFIER_MDP_DU_TABLEAU_RESSOURCES: {
+      const std::string MotDePasse = Lecteur.ChaineCourteEntiere(LongueurMotDePasseRessource, true);
+      const std::vector<uint32_t> Ressources = LireRessources();
+      if (!DroitsRequete().PeutModifierProf() && !Ressources.empty()) return false;
+      return ChangerEnsemble(
+          Code, Ressources, [&](TypeRessource& R) { EcrireChaineCourte(R.MotDePasse, MotDePasse); }, Professeurs,
+          [](uint32_t) {});
+    }
     case CM_MODIFIER_EFFECTIF_SAISI_RESSOURCE: {
       const int32_t Effectif = Lecteur.Entier();
       return SurLaRessource([&] { return ModifierEffectifSaisiRessource(Effectif); });

@@ -28,6 +28,16 @@ bool ModifierProprietaireRessource(std::string_view Proprietaire);
 // and the owner when given, else "SPR" when the room has none.
 bool ModifierProtectionRessource(uint8_t Protection, std::string_view Proprietaire);
 
+// The fields that name a row of another table, from that row's identifier:
+// `CM_MODIFIER_CIVILITE_RESSOURCE` (teachers; refused: True; none when not found, stored when it
+// differs), `CM_MODIFIER_VILLE_RESSOURCE` (teachers; none when not found), `CM_MODIFIER_CURSUS_RESSOURCE`
+// (classes and parts; none when not found; then the resource's contribution-period relations go),
+// `CM_MODIFIER_CALENDRIER_RESSOURCE` (classes and parts; the first calendar when not found; a class
+// hands the new calendar on to the resources it holds that had its former one) and
+// `CM_MODIFIER_SITE_RESSOURCE` (rooms; refused: True; the rooms' default site when not found, stored
+// when it differs).
+bool ModifierReferenceRessource(uint32_t Code, uint32_t Ident);
+
 // The family 0x11 dispatcher. The creation, duplication and deletion codes, the room count and the
 // codes not built yet answer False, as do the two names without operation.
 bool ExecuterCommandeRessources(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);

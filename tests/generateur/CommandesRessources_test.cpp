@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "model/resources/Calendriers.h"
 #include "model/resources/CommandesRessources.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/Civilites.h"
 #include "model/tables/CommandesModification.h"
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/Libelles.h"
@@ -367,4 +369,60 @@ TEST_F(TEssaiCommandesRessources, EnsemblesRessources) {
   EnregistrerDroitsRequete(Avant);
   EXPECT_EQ(LigneRessource("PR001").MaxHeuresJour, 4);
   EXPECT_EQ(LigneRessource("LATIN").MaxHeuresJour, 7);
+}
+
+// Family 0x11's fields that name rows of other tables: a class's new calendar reaches its parts that
+// had its former one only; the kinds each field belongs to, the refusals that answer True, and the set
+// forms that skip the members of other kinds.
+TEST_F(TEssaiCommandesRessources, ReferencesRessources) {
+  const uint32_t Classe = IdentRessource("6e A"), Prof = IdentRessource("PR001"), Salle = IdentRessource("S101");
+  const auto IdentCalendrier = [](uint32_t N) {
+    return static_cast<uint32_t>(TableCalendriers.IdentDe(N, offsetof(TypeCalendrier, Ident)));
+  };
+  ASSERT_TRUE(CreerCalendrier("Autre", IdentCalendrier(1)));
+  const uint32_t Autre = TableCalendriers.NumeroCourant();
+  ASSERT_TRUE(CreerCalendrier("Nouveau", IdentCalendrier(1)));
+  const uint32_t Nouveau = TableCalendriers.NumeroCourant();
+  const uint32_t Ancien = LigneRessource("6e A").Calendrier;
+  ModifierRessource(Ressource("6e A G1"), [&](TypeRessource& R) { R.Calendrier = Ancien; });
+  ModifierRessource(Ressource("6e A G2"), [&](TypeRessource& R) { R.Calendrier = Autre; });
+  uint32_t Civilite = 0;
+  for (const uint32_t N : TableCivilites.Tous())
+    if (N != LigneRessource("PR001").Civilite) Civilite = static_cast<uint32_t>(TableCivilites.IdentDe(N, 0));
+  ASSERT_NE(Civilite, 0u);
+  Derouler({
+      {"a class's calendar, to its part of the former one", CM_MODIFIER_CALENDRIER_RESSOURCE, V(Classe),
+       [&] { return LE32(IdentCalendrier(Nouveau)); }, true, {ResMod, ResMod}},
+      {"a teacher's calendar", CM_MODIFIER_CALENDRIER_RESSOURCE, V(Prof), [&] { return LE32(IdentCalendrier(Nouveau)); },
+       false, {}},
+      {"a class's civility, refused: True", CM_MODIFIER_CIVILITE_RESSOURCE, V(Classe), D(LE32(Civilite)), true, {}},
+      {"a teacher's civility", CM_MODIFIER_CIVILITE_RESSOURCE, V(Prof), D(LE32(Civilite)), true, {ResMod}},
+      {"the same civility", CM_MODIFIER_CIVILITE_RESSOURCE, V(Prof), D(LE32(Civilite)), true, {}},
+      {"a teacher's cursus", CM_MODIFIER_CURSUS_RESSOURCE, V(Prof), D(LE32(1)), false, {}},
+      {"a class's cursus, none", CM_MODIFIER_CURSUS_RESSOURCE, V(Classe), D(LE32(0x7FFFFF)), true, {ResMod}},
+      {"a class's place", CM_MODIFIER_VILLE_RESSOURCE, V(Classe), D(LE32(1)), false, {}},
+      {"a class's site, refused: True", CM_MODIFIER_SITE_RESSOURCE, V(Classe), D(LE32(1)), true, {}},
+      {"a short civility", CM_MODIFIER_CIVILITE_RESSOURCE, V(Prof), D(Octets{1}), false, {}},
+  });
+  EXPECT_EQ(LigneRessource("6e A").Calendrier, Nouveau);
+  EXPECT_EQ(LigneRessource("6e A G1").Calendrier, Nouveau);
+  EXPECT_EQ(LigneRessource("6e A G2").Calendrier, Autre);
+  EXPECT_EQ(LigneRessource("6e A").Cursus, 0u);
+  const auto Sur = [&](const Octets& Avant) { return [=] { return Avant + Ensemble({Prof, Classe, Salle}); }; };
+  Derouler({
+      {"civilities, teachers only", CM_MODIFIER_CIVILITE_DU_TABLEAU_RESSOURCES, V(0), Sur(LE32(Civilite)), true,
+       {ResMod}},
+      {"no such civility", CM_MODIFIER_CIVILITE_DU_TABLEAU_RESSOURCES, V(0), Sur(LE32(0x7FFFFF)), false, {}},
+      {"calendars, classes and parts only", CM_MODIFIER_CALENDRIER_DU_TABLEAU_RESSOURCES, V(0),
+       [&] { return LE32(IdentCalendrier(Autre)) + Ensemble({Prof, Classe, Salle}); }, true, {ResMod}},
+      {"no such calendar", CM_MODIFIER_CALENDRIER_DU_TABLEAU_RESSOURCES, V(0), Sur(LE32(0x7FFFFF)), false, {}},
+      {"cursus, classes and parts only", CM_MODIFIER_CURSUS_DU_TABLEAU_RESSOURCES, V(0), Sur(LE32(0)), true,
+       {ResMod}},
+      {"sites, rooms only", CM_MODIFIER_SIT_DU_TABLEAU_RESSOURCE, V(0), Sur(LE32(0)), true, {ResMod}},
+      {"passwords, teachers only", CM_MODIFIER_MDP_DU_TABLEAU_RESSOURCES, V(0), Sur(Chaine("secret", 30)), true,
+       {ResMod}},
+  });
+  EXPECT_EQ(LigneRessource("6e A").Calendrier, Autre);
+  EXPECT_EQ(LigneRessource("6e A").Civilite, 0u);
+  EXPECT_EQ(VueChaineCourte(LigneRessource("PR001").MotDePasse), "secret");
 }
