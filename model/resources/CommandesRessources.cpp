@@ -20,8 +20,12 @@
 #include "model/tables/Ensembles.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PileCommandes.h"
+#include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RelationsRessources.h"
+#include "model/tables/StatutsProfesseurs.h"
+#include "runtime/MulDiv.h"
 
 namespace {
 
@@ -193,7 +197,89 @@ bool ModifierCalendrier(uint32_t Calendrier) {
   return Modifie;
 }
 
+// What the teacher figures take of a status row.
+struct TypeChiffresStatut {
+  int32_t Quotite = 0, T1 = 0, ForfaitT2 = 0, Reste = 0;
+};
+// The figures of status record Statut (zeros when it is none); Arrondir receives the second quota of
+// a first quota by that status. The statuses' position is kept.
+template <class F>
+TypeChiffresStatut ChiffresStatut(uint32_t Statut, F&& Arrondir) {
+  TypeChiffresStatut C;
+  if (!TableStatutsProfesseurs.Existe()) return C;
+  TRetourPosition Retour(TableStatutsProfesseurs);
+  if (Statut == 0 || !XiAllerA(TableStatutsProfesseurs.Magasin(), Statut)) return C;
+  const TypeStatutProfesseur& S = TableStatutsProfesseurs.Ligne();
+  C = {S.Quotite, S.T1, S.ForfaitT2, static_cast<int32_t>(ResteStatutProfesseur())};
+  Arrondir();
+  return C;
+}
+
 }  // namespace
+
+bool ModifierQuotiteRessource(uint32_t Code, int32_t Valeur) {
+  if (!Admis(true)) return false;
+  if (Code != CM_MODIFIER_QUOTITE_SERVICE_RESSOURCE && Code != CM_MODIFIER_QUOTITE_T1_RESSOURCE &&
+      Code != CM_MODIFIER_QUOTITE_T3_RESSOURCE)
+    return false;
+  const int32_t AncienService = Courante().QuotiteService;
+  const uint32_t Statut = Courante().Statut;
+  // The second quota of a first one, by the teacher's status.
+  const auto Deuxieme = [Statut](int32_t T1) {
+    int32_t T2 = 0;
+    ChiffresStatut(Statut, [&] { T2 = static_cast<int32_t>(ArrondirSelonStatutProfesseur(T1)); });
+    return T2;
+  };
+  const TypeChiffresStatut S = ChiffresStatut(Statut, [] {});
+  const bool Modifiee = TableRessources.ModifierLigne(static_cast<CodeCommandeModification>(Code), [&](TypeRessource& R) {
+    if (Code == CM_MODIFIER_QUOTITE_SERVICE_RESSOURCE) {
+      R.QuotiteService = Valeur;
+      R.QuotiteT3 = MulDiv(Valeur, T3MinHSProfesseur, S.Quotite);
+      R.QuotiteT1 = MulDiv(Valeur - R.QuotiteT3 - S.ForfaitT2, S.T1, S.Reste + S.T1);
+      R.QuotiteT2 = Deuxieme(R.QuotiteT1);
+    } else if (Code == CM_MODIFIER_QUOTITE_T1_RESSOURCE) {
+      R.QuotiteT1 = Valeur;
+      R.QuotiteT2 = Deuxieme(Valeur);
+      R.QuotiteT3 = R.QuotiteService - Valeur - R.QuotiteT2 - S.ForfaitT2;
+    } else {
+      R.QuotiteT3 = Valeur;
+      R.QuotiteT1 = MulDiv(R.QuotiteService - Valeur - S.ForfaitT2, S.T1, S.Reste + S.T1);
+      R.QuotiteT2 = Deuxieme(R.QuotiteT1);
+    }
+  });
+  if (Modifiee && Code == CM_MODIFIER_QUOTITE_SERVICE_RESSOURCE && AncienService == 0) AffecterQuotitesDuProfesseur();
+  return Modifiee;
+}
+
+bool ModifierStatutRessource(uint32_t Ident, bool Appliquer) {
+  if (!Admis(true) || !TableStatutsProfesseurs.Existe()) return false;
+  const uint32_t Statut = Enregistrement(TableStatutsProfesseurs, TrouverStatutProfesseur, Ident);
+  if (Statut == 0) return false;
+  TypeStatutProfesseur Ligne{};
+  int32_t T2 = 0;
+  const TypeChiffresStatut S = ChiffresStatut(Statut, [&] {
+    Ligne = TableStatutsProfesseurs.Ligne();
+    T2 = static_cast<int32_t>(ArrondirSelonStatutProfesseur(Ligne.T1));
+  });
+  const bool Modifiee = TableRessources.ModifierLigne(CM_MODIFIER_STATUT_RESSOURCE, [&](TypeRessource& R) {
+    R.Statut = Statut;
+    R.QuotiteService = S.Quotite;
+    R.QuotiteT1 = S.T1;
+    R.QuotiteT2 = T2;
+    R.QuotiteT3 = S.Quotite - S.T1 - T2 - S.ForfaitT2;
+    R.QuotiteT1MaxHebdo = Ligne.MaxT1Semaine;
+    R.QuotiteT1MaxCycle = Ligne.MaxT1Cycle;
+  });
+  if (Modifiee && Appliquer) {
+    const TypeDomaineHebdomadaire Toutes =
+        TypeDomaineHebdomadaire::Semaines(TypeDomaineHebdomadaire::SemaineMin, TypeDomaineHebdomadaire::SemaineMax);
+    const TypeDomaineHebdomadaire Hors = Toutes - Ligne.DomaineApplication;
+    if (!Hors.EstVide()) ModifierQuotiteHebdomadaireProfesseur(0, Hors);
+    if (!Ligne.DomaineApplication.EstVide())
+      ModifierQuotiteHebdomadaireProfesseur(Ligne.QuotiteHebdo, Ligne.DomaineApplication);
+  }
+  return Modifiee;
+}
 
 bool ModifierTexteRessource(uint32_t Code, std::string_view Texte) {
   const TypeChampTexte* C = ChampDe(ChampsTextes, Code);
@@ -339,6 +425,17 @@ bool ExecuterCommandeRessources(uint32_t Requete, uint32_t Valeur, uint32_t Tail
       return ChangerEnsemble(
           Code, Ressources, [&](TypeRessource& R) { EcrireChaineCourte(R.MotDePasse, MotDePasse); }, Professeurs,
           [](uint32_t) {});
+    }
+    case CM_MODIFIER_QUOTITE_SERVICE_RESSOURCE:
+    case CM_MODIFIER_QUOTITE_T1_RESSOURCE:
+    case CM_MODIFIER_QUOTITE_T3_RESSOURCE: {
+      const int32_t Quotite = Lecteur.Entier();
+      return SurLaRessource([&] { return ModifierQuotiteRessource(Requete, Quotite); });
+    }
+    case CM_MODIFIER_STATUT_RESSOURCE: {
+      const uint32_t Statut = Lecteur.Cardinal();
+      const bool Appliquer = Lecteur.Octet() != 0;
+      return SurLaRessource([&] { return ModifierStatutRessource(Statut, Appliquer); });
     }
     case CM_MODIFIER_EFFECTIF_SAISI_RESSOURCE: {
       const int32_t Effectif = Lecteur.Entier();

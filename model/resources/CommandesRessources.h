@@ -38,6 +38,17 @@ bool ModifierProtectionRessource(uint8_t Protection, std::string_view Proprietai
 // when it differs).
 bool ModifierReferenceRessource(uint32_t Code, uint32_t Ident);
 
+// The teacher figures, teachers only. With the teacher's status giving its quota Q, its first quota
+// T, its flat second quota D and its rest R, products and quotients through `MulDiv` (-1 for a divisor
+// of 0): `CM_MODIFIER_QUOTITE_SERVICE_RESSOURCE`(N) sets the service N, the third quota N x the
+// general minimum / Q, the first (N - third - D) x T / (R + T) and the second from the first; a
+// teacher whose service was 0 gets the weekly quotas of it. `CM_MODIFIER_QUOTITE_T1_RESSOURCE` and
+// `..._T3_...` set their quota and recompute the two others.
+bool ModifierQuotiteRessource(uint32_t Code, int32_t Valeur);
+// `CM_MODIFIER_STATUT_RESSOURCE`: the status of identifier Ident (False when none) and its figures;
+// with Appliquer, its weekly quota on the weeks of its domain and 0 on the others.
+bool ModifierStatutRessource(uint32_t Ident, bool Appliquer);
+
 // The family 0x11 dispatcher. The creation, duplication and deletion codes, the room count and the
 // codes not built yet answer False, as do the two names without operation.
 bool ExecuterCommandeRessources(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);

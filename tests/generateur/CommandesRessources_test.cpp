@@ -20,8 +20,11 @@
 #include "model/tables/CommandesModification.h"
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/Libelles.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Partitions.h"
+#include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RelationsRessources.h"
+#include "model/tables/StatutsProfesseurs.h"
 #include "runtime/Octets.h"
 #include "tests/generateur/CommandesEssai.h"
 #include "tests/model/OctetsEssai.h"
@@ -425,4 +428,72 @@ TEST_F(TEssaiCommandesRessources, ReferencesRessources) {
   EXPECT_EQ(LigneRessource("6e A").Calendrier, Autre);
   EXPECT_EQ(LigneRessource("6e A").Civilite, 0u);
   EXPECT_EQ(VueChaineCourte(LigneRessource("PR001").MotDePasse), "secret");
+}
+
+// The teacher figures: a status gives its quotas; the service, the first and the third quota each
+// recompute the others through the status, rounded to nearest; a status quota of 0 gives the third
+// quota -1; a teacher whose service was 0 gets his weekly quotas; other kinds are refused.
+TEST_F(TEssaiCommandesRessources, ChiffresProfesseurs) {
+  const uint32_t Prof = IdentRessource("PR001"), Classe = IdentRessource("6e A");
+  const uint32_t Statut = 1;
+  const auto ChangerStatut = [&](auto&& Changer) {
+    TRetourPosition Retour(TableStatutsProfesseurs);
+    ASSERT_TRUE(XiAllerA(TableStatutsProfesseurs.Magasin(), Statut));
+    Changer(TableStatutsProfesseurs.Ligne());
+    ASSERT_TRUE(XiModifier(TableStatutsProfesseurs.Magasin()));
+  };
+  // Quota 1000, first 600, flat second 50, third 100: the rest is 250, a second quota 250/600 of the first.
+  ChangerStatut([](TypeStatutProfesseur& S) {
+    S.Quotite = 1000;
+    S.T1 = 600;
+    S.ForfaitT2 = 50;
+    S.T3 = 100;
+    S.MaxT1Semaine = 7;
+    S.MaxT1Cycle = 9;
+    S.QuotiteHebdo = 20;
+    S.DomaineApplication = TypeDomaineHebdomadaire::Semaines(1, 10);
+  });
+  // The general minimum of the third quota, put back however the test ends.
+  struct TMinimumT3 {
+    int32_t Avant = T3MinHSProfesseur;
+    TMinimumT3() { T3MinHSProfesseur = 100; }
+    ~TMinimumT3() { T3MinHSProfesseur = Avant; }
+  } MinimumT3;
+  const uint32_t IdentStatut = static_cast<uint32_t>(TableStatutsProfesseurs.IdentDe(Statut, 0));
+  const auto Chiffres = [this] {
+    const TypeRessource R = LigneRessource("PR001");
+    return std::vector<int32_t>{R.QuotiteService, R.QuotiteT1, R.QuotiteT2, R.QuotiteT3};
+  };
+  EXPECT_TRUE(Executer(CM_MODIFIER_STATUT_RESSOURCE, Prof, LE32(IdentStatut) + Octets{1}));
+  EXPECT_EQ(Chiffres(), (std::vector<int32_t>{1000, 600, 250, 100}));
+  EXPECT_EQ(LigneRessource("PR001").QuotiteT1MaxHebdo, 7);
+  {
+    TRetourPosition Retour(TableQuotitesProfesseurs);
+    ASSERT_TRUE(TrouverQuotitesRessource(Ressource("PR001")));
+    EXPECT_EQ(TableQuotitesProfesseurs.Ligne().Semaines[9], 20);
+    EXPECT_EQ(TableQuotitesProfesseurs.Ligne().Semaines[10], 0);
+  }
+  Derouler({
+      {"a service", CM_MODIFIER_QUOTITE_SERVICE_RESSOURCE, V(Prof), D(LE32(2000)), true, {ResMod}},
+  });
+  EXPECT_EQ(Chiffres(), (std::vector<int32_t>{2000, 1235, 515, 200}));
+  Derouler({
+      {"a first quota", CM_MODIFIER_QUOTITE_T1_RESSOURCE, V(Prof), D(LE32(700)), true, {ResMod}},
+  });
+  EXPECT_EQ(Chiffres(), (std::vector<int32_t>{2000, 700, 292, 958}));
+  Derouler({
+      {"a third quota", CM_MODIFIER_QUOTITE_T3_RESSOURCE, V(Prof), D(LE32(300)), true, {ResMod}},
+      {"a class's service", CM_MODIFIER_QUOTITE_SERVICE_RESSOURCE, V(Classe), D(LE32(1)), false, {}},
+      {"a class's status", CM_MODIFIER_STATUT_RESSOURCE, V(Classe), D(LE32(IdentStatut) + Octets{0}), false, {}},
+      {"no such status", CM_MODIFIER_STATUT_RESSOURCE, V(Prof), D(LE32(0x7FFFFF) + Octets{0}), false, {}},
+      {"a status without its byte", CM_MODIFIER_STATUT_RESSOURCE, V(Prof), D(LE32(IdentStatut)), false, {}},
+  });
+  EXPECT_EQ(Chiffres(), (std::vector<int32_t>{2000, 1165, 485, 300}));
+  ChangerStatut([](TypeStatutProfesseur& S) { S.Quotite = 0; });
+  EXPECT_TRUE(Executer(CM_MODIFIER_QUOTITE_SERVICE_RESSOURCE, Prof, LE32(500)));
+  EXPECT_EQ(Chiffres()[3], -1);
+  // A service from 0: the weekly quotas follow it.
+  ModifierRessource(Ressource("PR001"), [](TypeRessource& R) { R.QuotiteService = 0; });
+  EXPECT_TRUE(Executer(CM_MODIFIER_QUOTITE_SERVICE_RESSOURCE, Prof, LE32(800)));
+  EXPECT_EQ(Ordres().size(), 2u);
 }
