@@ -215,7 +215,41 @@ TypeChiffresStatut ChiffresStatut(uint32_t Statut, F&& Arrondir) {
   return C;
 }
 
+// The record of the resource relation of identifier Ident, 0 when none.
+uint32_t RelationDIdent(uint32_t Ident) {
+  return TableRelationsRessources.ChercherIdent(IndexIdentRelation, offsetof(TypeRelationRessources, Ident), Ident);
+}
+
+// The kinds among which an external identifier must be unique for a resource of kind Genre.
+bool MemesIdentifiants(uint8_t Genre, uint8_t Autre) {
+  return Genre == Autre || (ClassesEtParties(Genre) && ClassesEtParties(Autre));
+}
+
 }  // namespace
+
+bool ModifierIdentifiantRessource(std::string_view Identifiant) {
+  if (!Admis(false)) return false;
+  const std::string_view Valeur = Identifiant.substr(0, LongueurIdentifiantRessource);
+  const uint8_t Genre = Courante().Genre;
+  if (!Valeur.empty()) {
+    TRetourPosition Retour(TableRessources);
+    for (const uint32_t N : TableRessources.Tous())
+      if (XiAllerA(TableRessources.Magasin(), N) && MemesIdentifiants(Genre, Courante().Genre) &&
+          VueChaineCourte(Courante().Identifiant) == Valeur)
+        return false;
+  }
+  return TableRessources.ModifierLigne(CM_MODIFIER_IDENTIFIANT_RESSOURCE,
+                                       [Valeur](TypeRessource& R) { EcrireChaineCourte(R.Identifiant, Valeur); });
+}
+
+void ModifierDomaineModifieRessource(bool Ajouter, const TypeDomaineHebdomadaire& Semaines) {
+  if (TableRessources.NumeroCourant() == 0 || (Ajouter && !MarquageSemainesModifiees)) return;
+  const TypeDomaineHebdomadaire Nouveau =
+      Ajouter ? Courante().DomaineModifie | Semaines : Courante().DomaineModifie - Semaines;
+  if (Nouveau == Courante().DomaineModifie) return;
+  TableRessources.ModifierLigne(CM_MODIFIER_DOMAINE_MODIFIE_RESS,
+                                [&Nouveau](TypeRessource& R) { R.DomaineModifie = Nouveau; });
+}
 
 bool ModifierQuotiteRessource(uint32_t Code, int32_t Valeur) {
   if (!Admis(true)) return false;
@@ -436,6 +470,50 @@ bool ExecuterCommandeRessources(uint32_t Requete, uint32_t Valeur, uint32_t Tail
       const uint32_t Statut = Lecteur.Cardinal();
       const bool Appliquer = Lecteur.Octet() != 0;
       return SurLaRessource([&] { return ModifierStatutRessource(Statut, Appliquer); });
+    }
+    case CM_MODIFIER_IDENTIFIANT_RESSOURCE: {
+      const std::string Identifiant = Lecteur.ChaineCourte(LongueurIdentifiantRessource);
+      return SurLaRessource([&] { return ModifierIdentifiantRessource(Identifiant); });
+    }
+    case CM_MODIFIER_DOMAINE_MODIFIE_RESS: {
+      const bool Ajouter = Lecteur.Octet() != 0;
+      const TypeDomaineHebdomadaire Semaines = Lecteur.Domaine();
+      // The bare status: whether the resource was found.
+      return SurLaRessource([&] {
+        ModifierDomaineModifieRessource(Ajouter, Semaines);
+        return true;
+      });
+    }
+    case CM_MODIFIER_EFFECTIF_SAISI_TAB_RESSOURCES: {
+      const int32_t Effectif = Lecteur.Entier();
+      const std::vector<uint32_t> Ressources = LireRessources();
+      if (Ressources.empty()) return true;
+      EmpilerCommande(Code);
+      std::vector<int32_t> Modifiees;
+      SurChaqueLigne(TableRessources, Ressources, [&](uint32_t) {
+        const int32_t Ident = Courante().Ident;
+        if (Courante().EffectifSaisi != Effectif && ModifierEffectifSaisiRessource(Effectif)) Modifiees.push_back(Ident);
+        return false;
+      });
+      RepondreEnsemble(Code, Modifiees);
+      DepilerCommande();
+      return true;
+    }
+    case CM_MODIFIER_APPORTANNUEL_DU_TABLEAU_RESSOURCES: {
+      const int32_t Service = Lecteur.Entier();
+      const std::vector<uint32_t> Relations = EnregistrementsEnsemble(Lecteur.Ensemble(), RelationDIdent);
+      if (Relations.empty()) return true;
+      EmpilerCommande(Code);
+      bool Dernier = false;
+      {
+        TRetourPosition Retour(TableRessources), RetourRelation(TableRelationsRessources);
+        for (const uint32_t Relation : Relations)
+          if (TrouverRessourceDeRelation(Relation))
+            Dernier = ModifierQuotiteRessource(CM_MODIFIER_QUOTITE_SERVICE_RESSOURCE, Service);
+      }
+      RepondreEnsemble(Code, {});
+      DepilerCommande();
+      return Dernier;
     }
     case CM_MODIFIER_EFFECTIF_SAISI_RESSOURCE: {
       const int32_t Effectif = Lecteur.Entier();

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/Domaine.h"
+
 // The text fields (`CM_MODIFIER_NOM_RESSOURCE`, `..._CODE_...`, the teachers' password, first name,
 // e-mail, maiden name, addresses, postcode and phones), cut to their field. The name and the code
 // answer True without writing when unchanged, and refresh the copies the resource relations hold.
@@ -48,6 +50,14 @@ bool ModifierQuotiteRessource(uint32_t Code, int32_t Valeur);
 // `CM_MODIFIER_STATUT_RESSOURCE`: the status of identifier Ident (False when none) and its figures;
 // with Appliquer, its weekly quota on the weeks of its domain and 0 on the others.
 bool ModifierStatutRessource(uint32_t Ident, bool Appliquer);
+
+// `CM_MODIFIER_IDENTIFIANT_RESSOURCE`: the external identifier (cut to 80), refused when not empty
+// and held already by a resource of the same kind, the resource itself included, or, for a class or
+// a part, by a class or a part of the other kinds.
+bool ModifierIdentifiantRessource(std::string_view Identifiant);
+// `CM_MODIFIER_DOMAINE_MODIFIE_RESS`: the weeks W added to (Ajouter) or taken from the weeks marked
+// modified, stored when they change; adding does nothing while the base does not mark modified weeks.
+void ModifierDomaineModifieRessource(bool Ajouter, const TypeDomaineHebdomadaire& Semaines);
 
 // The family 0x11 dispatcher. The creation, duplication and deletion codes, the room count and the
 // codes not built yet answer False, as do the two names without operation.

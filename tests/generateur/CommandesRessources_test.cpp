@@ -497,3 +497,49 @@ TEST_F(TEssaiCommandesRessources, ChiffresProfesseurs) {
   EXPECT_TRUE(Executer(CM_MODIFIER_QUOTITE_SERVICE_RESSOURCE, Prof, LE32(800)));
   EXPECT_EQ(Ordres().size(), 2u);
 }
+
+// Family 0x11's external identifier, unique within a kind and among classes and parts, the resource
+// itself included; the weeks marked modified, added only while the base marks them; the entered
+// headcounts of a set, answered with the resources changed; the service given through relations.
+TEST_F(TEssaiCommandesRessources, AutresChampsRessources) {
+  const uint32_t Prof = IdentRessource("PR001"), Classe = IdentRessource("6e A"), Partie = IdentRessource("6e A G2");
+  const auto Semaines = [](int A, int B) {
+    const TypeDomaineHebdomadaire D = TypeDomaineHebdomadaire::Semaines(A, B);
+    return Octets(std::begin(D.Octets), std::end(D.Octets));
+  };
+  ModifierRessource(Ressource("PR001"), [](TypeRessource& R) {
+    R.DomaineModifie = TypeDomaineHebdomadaire::Semaines(1, 52);
+    R.EffectifSaisi = 77;
+    R.QuotiteService = 100;
+  });
+  const TypeBooleen MarquageAvant = MarquageSemainesModifiees;
+  Derouler({
+      {"an identifier", CM_MODIFIER_IDENTIFIANT_RESSOURCE, V(Classe), D(Chaine("EXT1", 80)), true, {ResMod}},
+      {"the same again", CM_MODIFIER_IDENTIFIANT_RESSOURCE, V(Classe), D(Chaine("EXT1", 80)), false, {}},
+      {"a part's, a class's already", CM_MODIFIER_IDENTIFIANT_RESSOURCE, V(Partie), D(Chaine("EXT1", 80)), false, {}},
+      {"a teacher's", CM_MODIFIER_IDENTIFIANT_RESSOURCE, V(Prof), D(Chaine("EXT1", 80)), true, {ResMod}},
+      {"an empty one", CM_MODIFIER_IDENTIFIANT_RESSOURCE, V(Classe), D(Chaine("", 80)), true, {ResMod}},
+      {"weeks taken off", CM_MODIFIER_DOMAINE_MODIFIE_RESS, V(Prof), D(Octets{0} + Semaines(1, 3)), true, {ResMod}},
+      {"again: no change", CM_MODIFIER_DOMAINE_MODIFIE_RESS, V(Prof), D(Octets{0} + Semaines(1, 3)), true, {}},
+      {"no such resource", CM_MODIFIER_DOMAINE_MODIFIE_RESS, V(0x7FFFFF), D(Octets{1} + Semaines(1, 3)), false, {}},
+  });
+  MarquageSemainesModifiees = TypeBooleen(false);
+  Derouler({
+      {"weeks added while not marked", CM_MODIFIER_DOMAINE_MODIFIE_RESS, V(Prof), D(Octets{1} + Semaines(1, 3)), true,
+       {}},
+  });
+  MarquageSemainesModifiees = TypeBooleen(true);
+  Derouler({
+      {"weeks added", CM_MODIFIER_DOMAINE_MODIFIE_RESS, V(Prof), D(Octets{1} + Semaines(2, 2)), true, {ResMod}},
+      {"headcounts of a set", CM_MODIFIER_EFFECTIF_SAISI_TAB_RESSOURCES, V(0),
+       D(LE32(77) + Ensemble({Prof, Classe})), true, {ResMod, ResMod}, [&] { return Statut(1) + Ensemble({Classe}); }},
+      {"a service through relations", CM_MODIFIER_APPORTANNUEL_DU_TABLEAU_RESSOURCES, V(0),
+       [&] { return LE32(900) + Ensemble({Relation(Ressource("PR001"), Ressource("PR001")), 0x7FFFFF}); }, true,
+       {ResMod}, [] { return Statut(1) + LE32(0); }},
+  });
+  MarquageSemainesModifiees = MarquageAvant;
+  const TypeRessource P = LigneRessource("PR001");
+  EXPECT_EQ(P.DomaineModifie, TypeDomaineHebdomadaire::Semaines(2, 2) | TypeDomaineHebdomadaire::Semaines(4, 52));
+  EXPECT_EQ(P.QuotiteService, 900);
+  EXPECT_EQ(LigneRessource("6e A").EffectifSaisi, 77);
+}
