@@ -1,6 +1,8 @@
 #include "model/resources/CommandesRessources.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/ParcoursRessources.h"
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
@@ -25,6 +28,7 @@
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/StatutsProfesseurs.h"
+#include "model/tables/Voisinage.h"
 #include "runtime/MulDiv.h"
 
 namespace {
@@ -226,6 +230,28 @@ bool MemesIdentifiants(uint8_t Genre, uint8_t Autre) {
 }
 
 }  // namespace
+
+void ReequilibrerServicesProfesseurs() {
+  if (!TableRessources.Existe()) return;
+  bool Modifiee = false;
+  ParcourirRessourcesDeGenre(
+      GR_Professeur,
+      [](void* Argument) {
+        TypeRessource& R = Courante();
+        const int64_t Somme =
+            int64_t{R.QuotiteT1} + R.QuotiteT2 + R.QuotiteT3 + ChiffresStatut(R.Statut, [] {}).ForfaitT2;
+        if (Somme == R.QuotiteService) return false;
+        const auto Borne = [](int64_t V) { return static_cast<int32_t>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); };
+        if (R.QuotiteService < Somme)
+          R.QuotiteService = Borne(Somme);
+        else
+          R.QuotiteT3 = Borne(int64_t{R.QuotiteT3} + R.QuotiteService - Somme);
+        if (XiModifier(TableRessources.Magasin())) *static_cast<bool*>(Argument) = true;
+        return false;
+      },
+      &Modifiee);
+  if (Modifiee) MarquerBaseModifiee();
+}
 
 bool ModifierIdentifiantRessource(std::string_view Identifiant) {
   if (!Admis(false)) return false;

@@ -59,6 +59,11 @@ bool ModifierIdentifiantRessource(std::string_view Identifiant);
 // modified, stored when they change; adding does nothing while the base does not mark modified weeks.
 void ModifierDomaineModifieRessource(bool Ajouter, const TypeDomaineHebdomadaire& Semaines);
 
+// Run after every load: each teacher whose quotas and his status's flat second quota do not add up to
+// his service gets his service raised to their sum, or the difference added to his third quota. The
+// rows change in the store alone (no write-through); the base is marked modified when one changed.
+void ReequilibrerServicesProfesseurs();
+
 // The family 0x11 dispatcher. The creation, duplication and deletion codes, the room count and the
 // codes not built yet answer False, as do the two names without operation.
 bool ExecuterCommandeRessources(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);

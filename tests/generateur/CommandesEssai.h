@@ -46,6 +46,17 @@ inline std::function<uint32_t()> V(uint32_t Valeur) {
 inline std::function<essai_tables::Octets()> D(essai_tables::Octets Donnees = {}) {
   return [Donnees] { return Donnees; };
 }
+// A set as requests give it: its count, then each identifier.
+inline essai_tables::Octets Ensemble(const std::vector<uint32_t>& Idents) {
+  using essai_tables::operator+;
+  essai_tables::Octets R = essai_tables::LE32(static_cast<int64_t>(Idents.size()));
+  for (const uint32_t I : Idents) R = R + essai_tables::LE32(I);
+  return R;
+}
+// An answer's status byte.
+inline essai_tables::Octets Statut(uint8_t S) {
+  return essai_tables::Octets{S};
+}
 
 class TEssaiCommandes : public TEssaiBaseUnite {
  protected:

@@ -38,6 +38,8 @@
 namespace {
 
 using essai_generateur::D;
+using essai_generateur::Ensemble;
+using essai_generateur::Statut;
 using essai_generateur::TEssaiCommandes;
 using essai_generateur::TypeOrdreAttendu;
 using essai_generateur::V;
@@ -50,11 +52,6 @@ constexpr uint8_t Ins = OperationInsertion, Mod = OperationModification, Sup = O
 const TypeOrdreAttendu MatIns{CT_MAT, Ins}, MatMod{CT_MAT, Mod}, MatSup{CT_MAT, Sup}, RlmIns{CT_RLM, Ins},
     RlmSup{CT_RLM, Sup}, RrmIns{CT_RRM, Ins}, RrmSup{CT_RRM, Sup};
 
-Octets Ensemble(const std::vector<uint32_t>& Idents) {
-  Octets R = LE32(static_cast<int64_t>(Idents.size()));
-  for (const uint32_t I : Idents) R = R + LE32(I);
-  return R;
-}
 // A set preceded by its length in bytes.
 Octets EnsembleBorne(const std::vector<uint32_t>& Idents) {
   const Octets E = Ensemble(Idents);
@@ -150,8 +147,6 @@ class TEssaiCommandesMatieres : public TEssaiCommandes {
  private:
   TypeTraceDialogues FTraceAvant = nullptr;
 };
-
-Octets Statut(uint8_t S) { return Octets{S}; }
 
 // A whole subject row in the file's layout.
 Octets LigneMatiereFichier(std::string_view Code, std::string_view Libelle, int32_t Couleur, uint32_t Numero) {

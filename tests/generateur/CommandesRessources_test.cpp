@@ -32,6 +32,8 @@
 namespace {
 
 using essai_generateur::D;
+using essai_generateur::Ensemble;
+using essai_generateur::Statut;
 using essai_generateur::TEssaiCommandes;
 using essai_generateur::TypeOrdreAttendu;
 using essai_generateur::V;
@@ -44,8 +46,6 @@ constexpr uint8_t Ins = OperationInsertion, Mod = OperationModification, Sup = O
 const TypeOrdreAttendu LclIns{CT_LCL, Ins}, LclMod{CT_LCL, Mod}, LclSup{CT_LCL, Sup}, LslIns{CT_LSL, Ins},
     LslMod{CT_LSL, Mod}, PrtIns{CT_PRT, Ins}, PrtMod{CT_PRT, Mod}, RlrIns{CT_RLR, Ins}, RlrMod{CT_RLR, Mod},
     RlrSup{CT_RLR, Sup}, ResMod{CT_RES, Mod};
-
-Octets Statut(uint8_t S) { return Octets{S}; }
 
 // The request that sets a label: the label field, two bytes, the resource's identifier.
 Octets DemandeLibelle(std::string_view Libelle, uint32_t Ressource, int Longueur = -1) {
@@ -270,16 +270,6 @@ TEST_F(TEssaiCommandesRessources, RelationsRessources) {
   const std::vector<TypeOrdreAttendu> Faits = Ordres();
   EXPECT_EQ(std::count(Faits.begin(), Faits.end(), RlrSup), Toutes);
 }
-
-namespace {
-
-Octets Ensemble(const std::vector<uint32_t>& Idents) {
-  Octets R = LE32(static_cast<int64_t>(Idents.size()));
-  for (const uint32_t I : Idents) R = R + LE32(I);
-  return R;
-}
-
-}  // namespace
 
 // Family 0x11, one resource at a time: the kind and right of each field, the refusals that answer
 // True, the unchanged name that writes nothing, the name and code refreshed in the relations, the
@@ -542,4 +532,31 @@ TEST_F(TEssaiCommandesRessources, AutresChampsRessources) {
   EXPECT_EQ(P.DomaineModifie, TypeDomaineHebdomadaire::Semaines(2, 2) | TypeDomaineHebdomadaire::Semaines(4, 52));
   EXPECT_EQ(P.QuotiteService, 900);
   EXPECT_EQ(LigneRessource("6e A").EffectifSaisi, 77);
+}
+
+// After a load the teachers' services are balanced with their quotas: a service below the sum is raised
+// to it, one above it adds the difference to the third quota; nothing is written through.
+TEST_F(TEssaiCommandesRessources, ReequilibrageServices) {
+  ModifierRessource(Ressource("PR001"), [](TypeRessource& R) {
+    R.Statut = 0;
+    R.QuotiteService = 10;
+    R.QuotiteT1 = 8;
+    R.QuotiteT2 = 4;
+    R.QuotiteT3 = 1;
+  });
+  ModifierRessource(Ressource("PR002"), [](TypeRessource& R) {
+    R.Statut = 0;
+    R.QuotiteService = 20;
+    R.QuotiteT1 = 8;
+    R.QuotiteT2 = 4;
+    R.QuotiteT3 = 1;
+  });
+  Serveur.Ordres.clear();
+  ReequilibrerServicesProfesseurs();
+  EXPECT_TRUE(Serveur.Ordres.empty());
+  const TypeRessource A = LigneRessource("PR001"), B = LigneRessource("PR002");
+  EXPECT_EQ(A.QuotiteService, 13);
+  EXPECT_EQ(A.QuotiteT3, 1);
+  EXPECT_EQ(B.QuotiteService, 20);
+  EXPECT_EQ(B.QuotiteT3, 8);
 }
