@@ -450,7 +450,7 @@ TEST_F(TEssaiCommandesRessources, ChiffresProfesseurs) {
     ~TMinimumT3() { T3MinHSProfesseur = Avant; }
   } MinimumT3;
   const uint32_t IdentStatut = static_cast<uint32_t>(TableStatutsProfesseurs.IdentDe(Statut, 0));
-  const auto Chiffres = [this] {
+  const auto Chiffres = [] {
     const TypeRessource R = LigneRessource("PR001");
     return std::vector<int32_t>{R.QuotiteService, R.QuotiteT1, R.QuotiteT2, R.QuotiteT3};
   };
