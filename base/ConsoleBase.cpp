@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/OuvertureBase.h"
+#include "model/resources/CommandesRessources.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Registre.h"
@@ -47,7 +48,15 @@ IConsoleBase* EnregistrerConsoleBase(IConsoleBase* Console) { return std::exchan
 
 IConsoleBase& ConsoleBase() { return GConsole ? *GConsole : GSansFenetre; }
 
-std::span<const TypeEtapeMiseAJour> EtapesMiseAJour() { return {}; }
+namespace {
+
+constexpr TypeEtapeMiseAJour Etapes[] = {
+    {"r\xE9\xE9quilibrage des services des professeurs", ReequilibrerServicesProfesseurs},
+};
+
+}  // namespace
+
+std::span<const TypeEtapeMiseAJour> EtapesMiseAJour() { return Etapes; }
 
 void MettreAJourBaseChargee() {
   const double Debut = MesuresChargement ? InstantMesure() : 0;

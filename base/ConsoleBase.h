@@ -67,7 +67,7 @@ struct TypeEtapeMiseAJour {
   const char* Nom;
   void (*Executer)();
 };
-// The upgrades run after every load, in order (none yet).
+// The upgrades run after every load, in order.
 std::span<const TypeEtapeMiseAJour> EtapesMiseAJour();
 // Runs them, each traced.
 void MettreAJourBaseChargee();

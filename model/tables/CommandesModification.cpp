@@ -8,6 +8,7 @@
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/CommandesEleves.h"
+#include "model/resources/CommandesRessources.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/MemosCours.h"
 #include "model/resources/RelationsApportPeriode.h"
@@ -18,10 +19,12 @@
 #include "model/tables/Familles.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/LecteurRequete.h"
+#include "model/tables/Libelles.h"
 #include "model/tables/LibellesHeures.h"
 #include "model/tables/OptionsPlacement.h"
 #include "model/tables/ParametresBase.h"
 #include "model/tables/ParametresGeneraux.h"
+#include "model/tables/Partitions.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
@@ -33,6 +36,7 @@
 #include "model/tables/RelationsMatieres.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsRessourceMatiere.h"
+#include "model/tables/RelationsRessources.h"
 #include "model/tables/SaisieIndisponibilites.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
@@ -66,13 +70,13 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x000E0000, "Matieres", ExecuterCommandeMatieres, nullptr},
     {0x000F0000, "RelationsMatieres", ExecuterCommandeRelationsMatieres, nullptr},
     {0x00100000, "Cursus", ExecuterCommandeCursus, nullptr},
-    {0x00110000, "Ressources", nullptr, nullptr},
-    {0x00120000, "Partitions", nullptr, nullptr},
+    {0x00110000, "Ressources", ExecuterCommandeRessources, nullptr},
+    {0x00120000, "Partitions", ExecuterCommandePartitions, nullptr},
     {0x00130000, "RelationsFamille", ExecuterCommandeRelationsFamille, nullptr},
-    {0x00140000, "RelationsRessources", nullptr, nullptr},
+    {0x00140000, "RelationsRessources", ExecuterCommandeRelationsRessources, nullptr},
     {0x00150000, "RelationsPartition", nullptr, nullptr},
     {0x00160000, "ApportsMatiere", ExecuterCommandeApportsMatiere, nullptr},
-    {0x00170000, "LibellesClasse", nullptr, nullptr},
+    {0x00170000, "LibellesClasse", ExecuterCommandeLibellesClasses, nullptr},
     {0x00180000, "RegroupementsCours", ExecuterCommandeRegroupementsCours, nullptr},
     {0x00190000, "Cours", nullptr, nullptr},
     {0x001A0000, "RelationsCours", nullptr, nullptr},
@@ -93,7 +97,7 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00290000, "Lieux", ExecuterCommandeLieux, nullptr},
     {0x002A0000, "Eleves", ExecuterCommandeEleves, nullptr},
     {0x002B0000, "RelationsRessourceEleve", ExecuterCommandeRelationsRessourceEleve, nullptr},
-    {0x002C0000, "LibellesSalle", nullptr, nullptr},
+    {0x002C0000, "LibellesSalle", ExecuterCommandeLibellesSalles, nullptr},
     {0x002D0000, "PublicationSurInternet", ExecuterCommandePublicationSurInternet, nullptr},
     {0x002E0000, "ModalitesAdmission", ExecuterCommandeModesAdmission, nullptr},
     {0x002F0000, "LiensPartie", ExecuterCommandeLiensPartie, nullptr},

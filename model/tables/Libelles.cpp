@@ -1,8 +1,11 @@
 #include "model/tables/Libelles.h"
 
+#include <string>
+
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
@@ -111,6 +114,26 @@ void CreerParDefaut(const TypeJumeau& J) {
   DepilerCommande();
 }
 
+bool ExecuterCommande(const TypeJumeau& J, uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                      const void* Parametre) {
+  if (Requete == static_cast<uint32_t>(J.ParDefaut)) {
+    CreerParDefaut(J);
+    return true;
+  }
+  if (Requete == static_cast<uint32_t>(J.Affecter)) {
+    TLecteurRequete Lecteur(Parametre, Taille);
+    const std::string Libelle = Lecteur.ChaineCourteEntiere(LongueurLibelleRessource, true);
+    Lecteur.Bloc(DecalageRequeteLibelleRessource - LongueurLibelleRessource - 1);
+    const uint32_t Ressource = RessourceDIdent(Lecteur.Cardinal());
+    return Ressource != 0 && Affecter(J, Ressource, Libelle);
+  }
+  if (Requete == static_cast<uint32_t>(J.Supprimer)) {
+    const uint32_t Ressource = RessourceDIdent(Valeur);
+    return Ressource != 0 && Supprimer(J, Ressource);
+  }
+  return false;
+}
+
 template <const TypeJumeau& J>
 bool CompleterApresLecture() {
   return CompleterTableApresLecture([] { CreerParDefaut(J); });
@@ -166,6 +189,13 @@ bool AffecterLibelleSalle(uint32_t Ressource, std::string_view Libelle) {
 }
 bool SupprimerLibelleSalle(uint32_t Ressource) {
   return Supprimer(Salles, Ressource);
+}
+
+bool ExecuterCommandeLibellesClasses(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  return ExecuterCommande(Classes, Requete, Valeur, Taille, Parametre);
+}
+bool ExecuterCommandeLibellesSalles(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  return ExecuterCommande(Salles, Requete, Valeur, Taille, Parametre);
 }
 
 void InscrireLibellesClasses() {

@@ -29,6 +29,9 @@ inline constexpr uint32_t TailleLigneLibelle = 80;
 inline constexpr uint32_t DecalageLibelleRessource = 0, DecalageLibelleTexte = 4;
 static_assert(DecalageLibelleTexte + LongueurLibelleRessource + 1 + 2 == TailleLigneLibelle);
 
+// A setting request: the label as in a file row, then the resource's `Ident` at 76.
+inline constexpr uint32_t DecalageRequeteLibelleRessource = 76;
+
 inline constexpr int32_t IndexRessourceLibelle = 1;  // Ressource, unique
 inline constexpr int32_t IndexIdentLibelle = 2;      // Ident
 
@@ -56,6 +59,12 @@ bool TrouverLibelleSalle(uint32_t Ident);
 void CreerLibellesSalleParDefaut();
 bool AffecterLibelleSalle(uint32_t Ressource, std::string_view Libelle);
 bool SupprimerLibelleSalle(uint32_t Ressource);
+
+// The family 0x17 and 0x2C dispatchers: `CM_CREER_LIBELLES_..._PAR_DEFAUT` (True); the setting, from
+// 80 bytes (the label at 0, the resource's `Ident` at 76), and the deletion of the label of the
+// resource of identifier Valeur. An unknown resource answers False; any other code, False.
+bool ExecuterCommandeLibellesClasses(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
+bool ExecuterCommandeLibellesSalles(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
 void InscrireLibellesClasses();
 void InscrireLibellesSalles();

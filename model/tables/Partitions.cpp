@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
@@ -261,6 +263,49 @@ bool CreerPartition(std::string_view Nom, uint32_t Classe) {
 void CreerPartitionsParDefaut() {
   EmpilerCommande(CM_CREER_PARTITIONS_PAR_DEFAUT);
   DepilerCommande();
+}
+
+bool ModifierPartition(std::span<const uint8_t, TailleLignePartition> Ligne) {
+  if (!TablePartitions.Existe() || TablePartitions.NumeroCourant() == 0) return false;
+  const uint32_t Classe = RessourceDIdent(LireLE<uint32_t>(Ligne.data() + DecalagePartitionClasse));
+  if (Classe == 0 || GenreDeRessource(Classe) != GR_Classe) return false;
+  return TablePartitions.ModifierLigne(CM_MODIFIER_PARTITION, [&](TypePartition& P) {
+    EcrireChaineCourte(P.Nom, VueChaineCourte(Ligne.data() + DecalagePartitionNom, LongueurNomPartition));
+    P.Classe = Classe;
+    P.Couleur = LireLE<int32_t>(Ligne.data() + DecalagePartitionCouleur);
+  });
+}
+
+bool ModifierNomPartition(std::string_view Nom) {
+  return TablePartitions.ModifierLigne(CM_MODIFIER_NOM_PARTITION,
+                                       [Nom](TypePartition& P) { EcrireChaineCourte(P.Nom, Nom); });
+}
+
+bool ExecuterCommandePartitions(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  const auto SurLaPartition = [Valeur](auto&& Operation) {
+    return TablePartitions.AppliquerDIdent(TrouverPartitionParLigne, Valeur, Operation);
+  };
+  switch (Requete) {
+    case CM_CREER_PARTITIONS_PAR_DEFAUT:
+      CreerPartitionsParDefaut();
+      return true;
+    case CM_CREER_PARTITION: {
+      const std::string Nom = Lecteur.ChaineCourteEntiere(LongueurNomPartition, true);
+      Lecteur.Bloc(DecalagePartitionNumero - LongueurNomPartition - 1);
+      return CreerPartition(Nom, RessourceDIdent(Lecteur.Cardinal()));
+    }
+    case CM_MODIFIER_PARTITION: {
+      const std::span<const uint8_t> Ligne = Lecteur.Bloc(TailleLignePartition);
+      return SurLaPartition([&] { return ModifierPartition(Ligne.first<TailleLignePartition>()); });
+    }
+    case CM_MODIFIER_NOM_PARTITION: {
+      const std::string Nom = Lecteur.ChaineCourte(LongueurNomPartition);
+      return SurLaPartition([&] { return ModifierNomPartition(Nom); });
+    }
+    default:
+      return false;
+  }
 }
 
 void InscrirePartitions() {

@@ -14,8 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "model/tables/TablesUnite.h"
 
@@ -85,6 +86,18 @@ void SupprimerPartitionsOrphelines();
 bool CreerPartition(std::string_view Nom, uint32_t Classe);
 // `CM_CREER_PARTITIONS_PAR_DEFAUT`: pushes and pops its code.
 void CreerPartitionsParDefaut();
+
+// `CM_MODIFIER_PARTITION` on the current partition: its name, class and colour from a whole row in
+// the file's layout. Its `Numero` stays (its parts name it) and so does its `Ident`; refused when the
+// row's class identifier names no class (nothing pushed), or when the class has a partition of that
+// name already.
+bool ModifierPartition(std::span<const uint8_t, TailleLignePartition> Ligne);
+// `CM_MODIFIER_NOM_PARTITION` on the current partition: the name, cut to 30; refused when its class
+// has a partition of that name already.
+bool ModifierNomPartition(std::string_view Nom);
+// The family 0x12 dispatcher. The duplication and the deletions answer False for now: they run the
+// resources' duplication and deletion on the parts.
+bool ExecuterCommandePartitions(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
 void InscrirePartitions();
 

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <iterator>
 #include <set>
 #include <utility>
 
 #include "model/resources/LiensPartie.h"
+#include "model/resources/ParcoursRessources.h"
+#include "model/resources/RelationsRessourceEleve.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/Partitions.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
@@ -149,6 +154,39 @@ void AjouterNumero(uint32_t Numero) {
   if (Position == GAMettreAJour.end() || *Position != Numero) GAMettreAJour.insert(Position, Numero);
 }
 
+// The headcount relation L carries, once it is made (Ajout) or before it goes: a group's computed
+// headcount grows or shrinks by its member's, never below 0; any other second resource is recounted
+// from its students. A group's relation to itself carries nothing (it would count the group twice),
+// and neither does a relation to a group, which has no students of its own.
+// The resource is written through when its headcount changed; the resources' position is kept.
+void PorterEffectif(const TypeRelationRessources& L, bool Ajout) {
+  if (!TableRessources.Existe()) return;
+  TRetourPosition Retour(TableRessources);
+  void* T = TableRessources.Magasin();
+  int64_t Nouveau = 0;
+  if (L.Genre1 == GR_Groupe) {
+    if (L.Ressource1 == L.Ressource2 || !XiAllerA(T, L.Ressource2)) return;
+    const int64_t Membre = EffectifRessourceCourante();
+    if (!XiAllerA(T, L.Ressource1)) return;
+    const int64_t Avant = TableRessources.Ligne().EffectifCalcule;
+    Nouveau = Ajout ? std::min<int64_t>(Avant + Membre, INT32_MAX) : std::max<int64_t>(Avant - Membre, 0);
+  } else {
+    // A group has no students of its own: its headcount is its members'.
+    if (L.Genre2 == GR_Groupe) return;
+    Nouveau = static_cast<int64_t>(ElevesDeRessource(L.Ressource2).size());
+    if (!XiAllerA(T, L.Ressource2)) return;
+  }
+  TypeRessource& R = TableRessources.Ligne();
+  if (R.EffectifCalcule == Nouveau) return;
+  R.EffectifCalcule = static_cast<int32_t>(Nouveau);
+  TableRessources.Modifier(static_cast<uint32_t>(R.Ident));
+}
+
+// Deletes relation record Relation as `CM_SUPPRIMER_RELATION_RESSOURCES` does; False when it is gone.
+bool SupprimerRelationEnregistrement(uint32_t Relation) {
+  return XiAllerA(TableRelationsRessources.Magasin(), Relation) && SupprimerRelationRessources();
+}
+
 bool CompleterRelationsRessourcesApresLecture() {
   return CompleterTableApresLecture(CreerRelationsRessourcesParDefaut);
 }
@@ -248,6 +286,11 @@ bool CreerRelationRessources(uint32_t Ressource1, uint32_t Ressource2, uint8_t I
     }
   }
   TableRelationsRessources.RepondreCreation(CM_CREER_RELATION_RESSOURCES, Succes);
+  if (Succes) {
+    const uint32_t Nouvelle = TableRelationsRessources.NumeroCourant();
+    PorterEffectif(Courante(), true);
+    XiAllerA(TableRelationsRessources.Magasin(), Nouvelle);
+  }
   DepilerCommande();
   return Succes;
 }
@@ -260,6 +303,94 @@ void CreerRelationsRessourcesParDefaut() {
 bool SupprimerRelationRessourcesCourante() {
   if (TableRelationsRessources.NumeroCourant() == 0) return false;
   return TableRelationsRessources.Supprimer(static_cast<uint32_t>(Courante().Ident));
+}
+
+bool SupprimerRelationRessources() {
+  if (TableRelationsRessources.NumeroCourant() == 0) return false;
+  const uint32_t Relation = TableRelationsRessources.NumeroCourant();
+  EmpilerCommande(CM_SUPPRIMER_RELATION_RESSOURCES);
+  PorterEffectif(Courante(), false);
+  const bool Succes = TableRelationsRessources.SupprimerEnregistrement(Relation);
+  DepilerCommande();
+  return Succes;
+}
+
+bool ModifierNomsRelationsRessources(uint32_t Ressource) {
+  if (!TableRelationsRessources.Existe() || !RessourceExiste(Ressource)) return false;
+  EmpilerCommande(CM_MODIFIER_NOM_RELATIONS_RESSOURCE);
+  TRetourPosition Retour(TableRelationsRessources);
+  for (const uint32_t N : RelationsDe(Ressource, GenreDeRessource(Ressource))) {
+    if (!XiAllerA(TableRelationsRessources.Magasin(), N)) continue;
+    TypeRelationRessources& L = Courante();
+    const TypeRelationRessources Avant = L;
+    if (L.Ressource1 == Ressource) CopierCote(Ressource, L.Genre1, L.Ressource1, L.Code1, L.Nom1);
+    if (L.Ressource2 == Ressource) CopierCote(Ressource, L.Genre2, L.Ressource2, L.Code2, L.Nom2);
+    if (std::equal(std::begin(L.Code1), std::end(L.Code1), Avant.Code1) &&
+        std::equal(std::begin(L.Nom1), std::end(L.Nom1), Avant.Nom1) &&
+        std::equal(std::begin(L.Code2), std::end(L.Code2), Avant.Code2) &&
+        std::equal(std::begin(L.Nom2), std::end(L.Nom2), Avant.Nom2))
+      continue;
+    TableRelationsRessources.Modifier(static_cast<uint32_t>(L.Ident));
+  }
+  DepilerCommande();
+  return true;
+}
+
+bool ExecuterCommandeRelationsRessources(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  switch (Requete) {
+    case CM_CREER_RELATIONS_RESSOURCES_PAR_DEFAUT:
+      CreerRelationsRessourcesParDefaut();
+      return true;
+    case CM_CREER_RELATION_RESSOURCES: {
+      const uint32_t R1 = RessourceDIdent(Lecteur.Cardinal()), R2 = RessourceDIdent(Lecteur.Cardinal());
+      const uint8_t Indicateur = Lecteur.Octet();
+      return CreerRelationRessources(R1, R2, Indicateur);
+    }
+    case CM_MODIFIER_NOM_RELATIONS_RESSOURCE:
+      return ModifierNomsRelationsRessources(RessourceDIdent(Valeur));
+    case CM_SUPPRIMER_RELATION_RESSOURCES:
+      return TableRelationsRessources.AppliquerDIdent(TrouverRelationRessourcesParLigne, Valeur,
+                                                      SupprimerRelationRessources);
+    case CM_SUPPRIMER_TOUTES_RELATIONS_RESSOURCES: {
+      if (!TableRelationsRessources.Existe()) return false;
+      EmpilerCommande(CM_SUPPRIMER_TOUTES_RELATIONS_RESSOURCES);
+      TRetourPosition Retour(TableRelationsRessources);
+      for (const uint32_t N : TableRelationsRessources.Tous()) SupprimerRelationEnregistrement(N);
+      DepilerCommande();
+      return true;
+    }
+    case CM_SUPPRIMER_RELATIONS_ENTRE_LES_RESSOURCES: {
+      const uint32_t A = RessourceDIdent(Lecteur.Cardinal()), B = RessourceDIdent(Lecteur.Cardinal());
+      if (A == 0 || B == 0) return false;
+      EmpilerCommande(CM_SUPPRIMER_RELATIONS_ENTRE_LES_RESSOURCES);
+      TRetourPosition Retour(TableRelationsRessources);
+      bool Supprimee = false;
+      for (const auto& [X, Y] : {std::pair{A, B}, std::pair{B, A}})
+        if (TrouverRelationRessources(X, Y)) Supprimee = SupprimerRelationRessources() || Supprimee;
+      DepilerCommande();
+      return Supprimee;
+    }
+    case CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE: {
+      const bool SaufClasses = Lecteur.Octet() != 0;
+      const uint32_t Ressource = RessourceDIdent(Valeur);
+      if (Ressource == 0) return false;
+      EmpilerCommande(CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE);
+      TRetourPosition Retour(TableRessources);
+      XiAllerA(TableRessources.Magasin(), Ressource);
+      ParcourirRelationsDeRessource(
+          [](void*) {
+            SupprimerRelationRessources();
+            return false;
+          },
+          nullptr, SaufClasses);
+      DepilerCommande();
+      // As the action of a walk it lets the walk go on: the request answers False.
+      return false;
+    }
+    default:
+      return false;
+  }
 }
 
 bool ParcourirRelationsDeRessource(TypeRoutineXi Action, void* Argument, bool SaufClasses) {

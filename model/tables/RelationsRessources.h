@@ -66,12 +66,24 @@ bool TrouverRessourceDeRelation(uint32_t Relation);
 
 // `CM_CREER_RELATION_RESSOURCES` from resource records: refused when either is missing, when the
 // first is a part and the second another resource, and for a pair that exists. `Principale` is 0 from
-// a room to another room. Written through; answers its status and identifier.
+// a room to another room. Written through; answers its status and identifier. The relation then
+// carries the headcount: a group adds its member's (`EffectifRessourceCourante`) to its computed
+// headcount, another second resource is recounted from its students; written through when changed.
 bool CreerRelationRessources(uint32_t Ressource1, uint32_t Ressource2, uint8_t Indicateur = 0);
 // `CM_CREER_RELATIONS_RESSOURCES_PAR_DEFAUT`: pushes and pops its code.
 void CreerRelationsRessourcesParDefaut();
 // Deletes the current relation, written through.
 bool SupprimerRelationRessourcesCourante();
+// `CM_SUPPRIMER_RELATION_RESSOURCES` on the current relation: the headcount it carried taken back
+// first (a group loses its member's, never going below 0; another second resource is recounted from
+// its students), then the relation deleted, both written through.
+bool SupprimerRelationRessources();
+// `CM_MODIFIER_NOM_RELATIONS_RESSOURCE`: the copies of the code and name of resource record Ressource
+// refreshed in each of its relations, both ways; a row written through when its copy changed. True.
+bool ModifierNomsRelationsRessources(uint32_t Ressource);
+// The family 0x14 dispatcher; `CM_CREER_RELATIONS_ENTRE_LES_RESSOURCES` and any other code answer
+// False, and so does `CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE`, even when it deleted.
+bool ExecuterCommandeRelationsRessources(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
 // Action(Argument) on each relation of the current resource (as first, then as second resource); with
 // SaufClasses, a relation whose other end is a class is left out and a class has none. The relation is

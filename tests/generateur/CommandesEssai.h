@@ -55,6 +55,10 @@ inline std::function<uint32_t()> V(uint32_t Valeur) {
 inline std::function<essai_tables::Octets()> D(essai_tables::Octets Donnees = {}) {
   return [Donnees] { return Donnees; };
 }
+// An answer's status byte.
+inline essai_tables::Octets Statut(uint8_t S) {
+  return essai_tables::Octets{S};
+}
 
 class TEssaiCommandes : public TEssaiBaseUnite {
  protected:

@@ -38,10 +38,11 @@
 namespace {
 
 using essai_generateur::D;
+using essai_generateur::Ensemble;
 using essai_generateur::Ins;
 using essai_generateur::Mod;
+using essai_generateur::Statut;
 using essai_generateur::Sup;
-using essai_generateur::Ensemble;
 using essai_generateur::TEssaiCommandes;
 using essai_generateur::TypeOrdreAttendu;
 using essai_generateur::V;
@@ -148,8 +149,6 @@ class TEssaiCommandesMatieres : public TEssaiCommandes {
  private:
   TypeTraceDialogues FTraceAvant = nullptr;
 };
-
-Octets Statut(uint8_t S) { return Octets{S}; }
 
 // A whole subject row in the file's layout.
 Octets LigneMatiereFichier(std::string_view Code, std::string_view Libelle, int32_t Couleur, uint32_t Numero) {
