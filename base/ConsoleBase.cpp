@@ -3,8 +3,10 @@
 #include <utility>
 
 #include "base/OuvertureBase.h"
+#include "model/resources/ApportsAnciens.h"
 #include "model/resources/CommandesRessources.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/Libelles.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Registre.h"
 
@@ -51,6 +53,9 @@ IConsoleBase& ConsoleBase() { return GConsole ? *GConsole : GSansFenetre; }
 namespace {
 
 constexpr TypeEtapeMiseAJour Etapes[] = {
+    {"libell\xE9s vides des classes et des salles", CreerLibellesVidesAnciens},
+    {"apports mati\xE8re des ressources et des cursus en modules", ConvertirApportsAnciens},
+    {"activation des modules et des cursus", ActiverModulesEtCursusAnciens},
     {"r\xE9\xE9quilibrage des services des professeurs", ReequilibrerServicesProfesseurs},
 };
 

@@ -28,6 +28,9 @@ uint8_t GTamponSite[TailleLigneSite];
 uint8_t GTamponTrajet[TailleLigneTrajetSite];
 std::unique_ptr<TSites> GInstance;
 std::array<TypeSiteNomme, 2> GControles{};
+// The rooms' kind of resource, whose default site the rooms of a deleted site take.
+constexpr uint8_t GenreSalle = 5;
+TypeReporterSite GReporterSalles = nullptr;
 
 TypeSite& Site() { return TableSites.Ligne(); }
 TypeTrajetSite& Trajet() { return TableTrajetsSites.Ligne(); }
@@ -449,7 +452,11 @@ bool TSites::ModifierCouleurSites(uint32_t Couleur, const std::vector<int32_t>& 
 bool TSites::SupprimerSite(uint32_t Numero) {
   EmpilerCommande(CM_SUPPRIMER_SITE);
   const bool Succes = TableSites.AppliquerDIdent(TrouverSite, Numero, [&] {
-    if (EstSiteParDefautCourant() || SiteNomme(Numero)) return false;
+    // A course keeps its site; the rooms move to their default site.
+    if (EstSiteParDefautCourant() || SiteNommePar(NS_Cours, Numero)) return false;
+    if (GReporterSalles && SiteNommePar(NS_Ressources, Numero))
+      GReporterSalles(Numero, SiteParDefaut(GenreSalle));
+    if (SiteNomme(Numero)) return false;
     SupprimerTrajetsDuSite(Numero);
     return TrouverSite(Numero) && SupprimerSiteCourant();
   });
@@ -659,6 +666,15 @@ void LibererInstanceSites() { GInstance.reset(); }
 
 TypeSiteNomme DefinirControleSiteNomme(TypeNommeurSite Nommeur, TypeSiteNomme Controle) {
   return std::exchange(GControles.at(static_cast<size_t>(Nommeur)), Controle);
+}
+
+bool SiteNommePar(TypeNommeurSite Nommeur, uint32_t Numero) {
+  const TypeSiteNomme C = GControles.at(static_cast<size_t>(Nommeur));
+  return C && C(Numero);
+}
+
+TypeReporterSite DefinirReportSiteSalles(TypeReporterSite Reporter) {
+  return std::exchange(GReporterSalles, Reporter);
 }
 
 bool SiteNomme(uint32_t Numero) {

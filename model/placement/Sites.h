@@ -235,8 +235,14 @@ using TypeSiteNomme = bool (*)(uint32_t Site);
 enum TypeNommeurSite : int32_t { NS_Cours = 0, NS_Ressources = 1 };
 // Installs the routine of that kind and answers the previous one, for the caller to put back.
 TypeSiteNomme DefinirControleSiteNomme(TypeNommeurSite Nommeur, TypeSiteNomme Controle);
-// Whether any installed routine says that site row Site is named.
+// Whether any installed routine says that site row Site is named; whether that of one kind says so.
 bool SiteNomme(uint32_t Site);
+bool SiteNommePar(TypeNommeurSite Nommeur, uint32_t Site);
+// Moves the rooms of a site being deleted to site row Remplacante (the rooms' default site), through
+// the resources' own operation. The resources' field operations install it; while none is, a site a
+// room names is not deleted. Answers the previous one, for the caller to put back.
+using TypeReporterSite = void (*)(uint32_t Supprime, uint32_t Remplacant);
+TypeReporterSite DefinirReportSiteSalles(TypeReporterSite Reporter);
 
 // ---- Durations --------------------------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "model/resources/CommandesRessources.h"
 #include "model/resources/Eleves.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/ParcoursRessources.h"
@@ -123,7 +124,8 @@ void ReporterModalite(uint32_t Supprimee, uint32_t Remplacante) {
   ReporterChampEleves(CM_MODIFIER_MODALITEADMISSION_ELEVE, &TypeEleve::ModaliteAdmission, Supprimee, Remplacante);
 }
 void ReporterLieu(uint32_t Supprimee, uint32_t Remplacante) {
-  // A resource naming the place keeps it, so the students keep theirs: the place is not deleted.
+  // The teachers lose it first; one refused keeps it, so the students keep theirs: the place stays.
+  RetirerLieuDesProfesseurs(Supprimee);
   if (RessourceNommant(&TypeRessource::Ville, Supprimee)) return;
   ReporterChampEleves(CM_MODIFIER_LIEU_ELEVE, &TypeEleve::LieuNaissance, Supprimee, Remplacante);
   ReporterChampEleves(CM_MODIFIER_VILLE_ELEVE, &TypeEleve::Ville, Supprimee, Remplacante);

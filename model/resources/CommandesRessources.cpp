@@ -1,6 +1,7 @@
 #include "model/resources/CommandesRessources.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,8 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/CommandesEleves.h"
+#include "model/resources/LiensPartie.h"
 #include "model/resources/ParcoursRessources.h"
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/resources/RelationsRessourceEleve.h"
@@ -22,6 +25,7 @@
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/Ensembles.h"
 #include "model/tables/LecteurRequete.h"
+#include "model/tables/Partitions.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PileCommandes.h"
@@ -30,6 +34,7 @@
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/MulDiv.h"
+#include "runtime/Octets.h"
 
 namespace {
 
@@ -229,7 +234,151 @@ bool MemesIdentifiants(uint8_t Genre, uint8_t Autre) {
   return Genre == Autre || (ClassesEtParties(Genre) && ClassesEtParties(Autre));
 }
 
+// Changer on each resource Garder admits, blank ones included, in record order; the position kept.
+template <class G, class F>
+void SurRessourcesSi(G&& Garder, F&& Changer) {
+  if (!TableRessources.Existe()) return;
+  std::vector<uint32_t> Membres;
+  TRetourPosition Retour(TableRessources);
+  for (const uint32_t N : TableRessources.Tous())
+    if (XiAllerA(TableRessources.Magasin(), N) && Garder(Courante())) Membres.push_back(N);
+  for (const uint32_t N : Membres)
+    if (XiAllerA(TableRessources.Magasin(), N)) Changer();
+}
+
+// The reports of the deletions of rows the resources name: each resource moves by its own operation,
+// with its refusals (a resource refused keeps the row, which then stays).
+void ReporterCivilite(uint32_t Supprimee, uint32_t Remplacante) {
+  SurRessourcesSi([=](const TypeRessource& R) { return R.Genre == GR_Professeur && R.Civilite == Supprimee; },
+                  [=] {
+                    if (Admis(true))
+                      PoserReference(CM_MODIFIER_CIVILITE_RESSOURCE, &TypeRessource::Civilite, Remplacante);
+                  });
+}
+void ReporterStatut(uint32_t Supprime, uint32_t Remplacant) {
+  if (Remplacant == 0) return;
+  const auto Ident = static_cast<uint32_t>(
+      TableStatutsProfesseurs.IdentDe(Remplacant, offsetof(TypeStatutProfesseur, Ident)));
+  SurRessourcesSi([=](const TypeRessource& R) { return R.Genre == GR_Professeur && R.Statut == Supprime; },
+                  [=] { ModifierStatutRessource(Ident, false); });
+}
+// Groups and the blank class too: the record number goes to the next calendar made.
+void ReporterCalendrier(uint32_t Supprime, uint32_t Remplacant) {
+  SurRessourcesSi(
+      [=](const TypeRessource& R) { return GroupesClassesEtParties(R.Genre) && R.Calendrier == Supprime; },
+      [=] {
+        if (Courante().Calendrier != Supprime) return;  // moved with its class already
+        if (Courante().Genre != GR_Groupe)
+          ModifierCalendrier(Remplacant);
+        else
+          TableRessources.ModifierLigne(CM_MODIFIER_CALENDRIER_RESSOURCE,
+                                        [=](TypeRessource& R) { R.Calendrier = Remplacant; });
+      });
+}
+void ReporterSite(uint32_t Supprime, uint32_t Remplacant) {
+  SurRessourcesSi([=](const TypeRessource& R) { return R.Genre == GR_Salle && R.Site == Supprime; },
+                  [=] {
+                    if (DroitsRequete().PeutModifierSalle())
+                      PoserReference(CM_MODIFIER_SITE_RESSOURCE, &TypeRessource::Site, Remplacant);
+                  });
+}
+
+TypeReporterReferences GCiviliteAvant = nullptr, GStatutAvant = nullptr, GCalendrierAvant = nullptr;
+TypeReporterSite GSiteAvant = nullptr;
+
 }  // namespace
+
+void RetirerLieuDesProfesseurs(uint32_t Lieu) {
+  SurRessourcesSi([=](const TypeRessource& R) { return R.Genre == GR_Professeur && R.Ville == Lieu; },
+                  [] {
+                    if (Admis(true))
+                      TableRessources.ModifierLigne(CM_MODIFIER_VILLE_RESSOURCE,
+                                                    [](TypeRessource& R) { R.Ville = 0; });
+                  });
+}
+
+void InstallerReportsRessources() {
+  GCiviliteAvant = DefinirReportCiviliteProfesseurs(ReporterCivilite);
+  GStatutAvant = DefinirReportStatutProfesseurs(ReporterStatut);
+  GCalendrierAvant = DefinirReportCalendrierRessources(ReporterCalendrier);
+  GSiteAvant = DefinirReportSiteSalles(ReporterSite);
+}
+
+void RetirerReportsRessources() {
+  DefinirReportCiviliteProfesseurs(std::exchange(GCiviliteAvant, nullptr));
+  DefinirReportStatutProfesseurs(std::exchange(GStatutAvant, nullptr));
+  DefinirReportCalendrierRessources(std::exchange(GCalendrierAvant, nullptr));
+  DefinirReportSiteSalles(std::exchange(GSiteAvant, nullptr));
+}
+
+bool RemplacerRessource(std::span<const uint8_t> Ligne) {
+  if (!Admis(false) || Ligne.size() != TailleLigneRessource) return false;
+  const TypeRessource& Ancienne = Courante();
+  // The row read as one of the resource's own kind, whose fields of kind it gives.
+  std::array<uint8_t, TailleLigneRessource> Tampon;
+  std::copy(Ligne.begin(), Ligne.end(), Tampon.begin());
+  Tampon[disque_ressource::Genre] = Ancienne.Genre;
+  EcrireLE<uint32_t>(Tampon.data() + disque_ressource::Numero, Ancienne.Numero);
+  TypeRessource Nouvelle{};
+  LireLigneRessource(Tampon.data(), Nouvelle);
+  int32_t Partition = Ancienne.IdentPartition;
+  if (EstPartie(Ancienne.Genre) && Nouvelle.IdentPartition != Partition) {
+    // The partition named must divide the part's own class.
+    const uint32_t Classe = ClasseDeRessourceCourante();
+    TRetourPosition Retour(TablePartitions);
+    if (Classe == 0 || !TablePartitions.Existe() || !TrouverPartition(Nouvelle.IdentPartition) ||
+        TablePartitions.Ligne().Classe != Classe)
+      return false;
+    Partition = Nouvelle.IdentPartition;
+  }
+  const bool Renommee = VueChaineCourte(Ancienne.Nom) != VueChaineCourte(Nouvelle.Nom) ||
+                        VueChaineCourte(Ancienne.Code) != VueChaineCourte(Nouvelle.Code);
+  const bool Modifiee = TableRessources.ModifierLigne(CM_MODIFIER_RESSOURCE, [&](TypeRessource& R) {
+    const TypeRessource Avant = R;
+    R = Nouvelle;
+    R.Genre = Avant.Genre;
+    R.Numero = Avant.Numero;
+    R.IdentPartition = Partition;
+    // The workloads live in memory only.
+    R.Charge = Avant.Charge;
+    R.Charge2 = Avant.Charge2;
+    R.ChargePonderee = Avant.ChargePonderee;
+    R.ChargePonderee2 = Avant.ChargePonderee2;
+  });
+  if (Modifiee && Renommee) ModifierNomsRelationsRessources(TableRessources.NumeroCourant());
+  return Modifiee;
+}
+
+bool ModifierLiensSelonElevesRessources(bool Valeur, const std::vector<uint32_t>& Ressources) {
+  if (!GestionParEleves || !DroitsRequete().PeutModifierDiplome()) return false;
+  return ChangerEnsemble(
+      CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS, Ressources,
+      [Valeur](TypeRessource& R) { R.LiensSelonEleves = Valeur ? 1 : 0; }, GroupesClassesEtParties,
+      [Valeur](uint32_t Ressource) {
+        if (Valeur) {
+          RendreLiensObligatoiresDeClasseCourante();
+        } else if (TableLiensPartie.Existe()) {
+          XiParcourir(TableLiensPartie.Magasin(), 0, SupprimerLienCourant, nullptr, LienDansClasse,
+                      &Ressource, true);
+        }
+      });
+}
+
+bool ModifierLiensAutresClasses(bool Valeur) {
+  if (!GestionParEleves) return false;
+  EmpilerCommande(CM_MODIFIER_LIENSAUTRESCLASSE);
+  if (Valeur) {
+    RendreLiensObligatoiresEntreClasses();
+  } else if (TableLiensPartie.Existe()) {
+    XiParcourir(TableLiensPartie.Magasin(), 0, SupprimerLienCourant, nullptr, LienEntreClassesDifferentes,
+                nullptr, true);
+  }
+  std::array<uint8_t, 4> Ident{};
+  EcrireLE<int32_t>(Ident.data(), TableRessources.NumeroCourant() != 0 ? Courante().Ident : 0);
+  RepondreRequete(CM_MODIFIER_LIENSAUTRESCLASSE, 1, Ident, false);
+  DepilerCommande();
+  return true;
+}
 
 void ReequilibrerServicesProfesseurs() {
   if (!TableRessources.Existe()) return;
@@ -578,6 +727,16 @@ bool ExecuterCommandeRessources(uint32_t Requete, uint32_t Valeur, uint32_t Tail
       return ChangerEnsemble(Code, LireRessources(),
                              [&](TypeRessource& R) { EcrireChaineCourte(R.Proprietaire, Proprietaire); });
     }
+    case CM_MODIFIER_RESSOURCE: {
+      const std::span<const uint8_t> Ligne = Lecteur.Bloc(TailleLigneRessource);
+      return SurLaRessource([&] { return RemplacerRessource(Ligne); });
+    }
+    case CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS: {
+      const bool Liens = Lecteur.Octet() != 0;
+      return ModifierLiensSelonElevesRessources(Liens, LireRessources());
+    }
+    case CM_MODIFIER_LIENSAUTRESCLASSE:
+      return ModifierLiensAutresClasses(Lecteur.Octet() != 0);
     case CM_EFFACER_IDENTIFIANT_TABLEAU_RESSOURCE:
       return ChangerEnsemble(Code, LireRessources(), [](TypeRessource& R) { R.Identifiant[0] = 0; });
     default:

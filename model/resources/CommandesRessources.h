@@ -10,9 +10,25 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
+#include "model/resources/Ressources.h"
 #include "runtime/Domaine.h"
+
+// `CM_MODIFIER_RESSOURCE`: the whole record but `Ident` from a row of the current file layout
+// (TailleLigneRessource bytes, else False), read as a load reads it, with the right of the kind of the
+// row replaced. `Genre` and `Numero` are kept (the row is read as one of that kind; other rows name
+// the number); a part may move only to a partition of its class, else refused.
+bool RemplacerRessource(std::span<const uint8_t> Ligne);
+// `CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS`, while the base manages students (else False, as without
+// the classes' right): the links-by-students flag of each group, class and part of the set, each then
+// making its links mandatory (set) or losing the part links inside it (clear).
+bool ModifierLiensSelonElevesRessources(bool Valeur, const std::vector<uint32_t>& Ressources);
+// `CM_MODIFIER_LIENSAUTRESCLASSE`, while the base manages students (else False): the links between
+// classes made mandatory (set) or deleted (clear); answers True with the current resource's `Ident`.
+bool ModifierLiensAutresClasses(bool Valeur);
 
 // The text fields (`CM_MODIFIER_NOM_RESSOURCE`, `..._CODE_...`, the teachers' password, first name,
 // e-mail, maiden name, addresses, postcode and phones), cut to their field. The name and the code
@@ -63,6 +79,14 @@ void ModifierDomaineModifieRessource(bool Ajouter, const TypeDomaineHebdomadaire
 // his service gets his service raised to their sum, or the difference added to his third quota. The
 // rows change in the store alone (no write-through); the base is marked modified when one changed.
 void ReequilibrerServicesProfesseurs();
+
+// The moves of the resources when a row they name is deleted, by their own operations: a civility's
+// and a status's teachers to the replacement, a calendar's groups, classes and parts (blank ones
+// included) to the blank calendar, a site's rooms to the rooms' default site. The unit installs them
+// at its start (the previous ones put back at its stop); a place clears the teachers' town.
+void InstallerReportsRessources();
+void RetirerReportsRessources();
+void RetirerLieuDesProfesseurs(uint32_t Lieu);
 
 // The family 0x11 dispatcher. The creation, duplication and deletion codes, the room count and the
 // codes not built yet answer False, as do the two names without operation.

@@ -7,6 +7,7 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/CommandesRessources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/Cursus.h"
@@ -216,11 +217,11 @@ void LireProfesseur(const uint8_t* T, const TypeDispositionRessource& L, TypeRes
   if (L.Date != Absent) std::memcpy(R.Date, T + L.Date, sizeof R.Date);
 }
 
-// The row T of layout Position into the working record.
-bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position) {
+// The row T of layout Position into R; a load (Lecture) raises the resources' counter to its number.
+bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position, TypeRessource& R,
+                     bool Lecture = true) {
   const TypeDispositionRessource& L = Dispositions[Position];
   const bool Actuelle = Position == PositionActuelle;
-  TypeRessource& R = Courante();
   R = TypeRessource{};
   R.Ident = static_cast<int32_t>(Ident);
   R.Genre = T[L.Genre];
@@ -240,9 +241,9 @@ bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position) {
   if (L.ProprietaireTousGenres) Chaine(R.Proprietaire, T, L.Proprietaire);
   if (L.Numero != Absent) {
     R.Numero = LireLE<uint32_t>(T + L.Numero);
-    if (Compteur() < R.Numero) Compteur() = R.Numero;
+    if (Lecture && Compteur() < R.Numero) Compteur() = R.Numero;
   } else {
-    R.Numero = ++Compteur();
+    R.Numero = Lecture ? ++Compteur() : 0;
   }
   const uint32_t A = static_cast<uint32_t>(Entier(T, L.ChampA));
   const bool MotApresA = L.Proprietaire != Absent;  // the word after kind field A: from the third layout
@@ -289,12 +290,12 @@ bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position) {
 
 bool ConvertirLecture(const uint8_t* T, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  return LireDisposition(T, Ident, PositionActuelle);
+  return LireDisposition(T, Ident, PositionActuelle, Courante());
 }
 
 bool ConvertirLectureAncienne(const uint8_t* T, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  return LireDisposition(T, Ident, GDisposition);
+  return LireDisposition(T, Ident, GDisposition, Courante());
 }
 
 bool ConvertirEcriture(void*, uint8_t* T, uint32_t Ident, int32_t Operation) {
@@ -410,6 +411,10 @@ void CompleterNouvelleRessource(uint32_t Ressource, uint32_t Classe) {
 }
 
 }  // namespace
+
+void LireLigneRessource(const uint8_t* Ligne, TypeRessource& R) {
+  LireDisposition(Ligne, 0, PositionActuelle, R, false);
+}
 
 void LibererTableRessources() {
   TableRessources.Liberer();
@@ -648,10 +653,12 @@ void InitialiserUniteRessources() {
   TracerModule("Initialisation du module Ressources.");
   TableRessources.Demarrer();
   GControleSiteAvant = DefinirControleSiteNomme(NS_Ressources, SiteNommeParUneSalle);
+  InstallerReportsRessources();
 }
 
 void FinaliserUniteRessources() {
   TracerModule("Finalisation du module Ressources.");
+  RetirerReportsRessources();
   DefinirControleSiteNomme(NS_Ressources, GControleSiteAvant);
   GControleSiteAvant = nullptr;
   TableRessources.Arreter();

@@ -128,6 +128,10 @@ static_assert(Nom == Identifiant + LongueurIdentifiantRessource + 1 && Code == N
               TelPortable + LongueurTelephoneRessource + 1 <= Date && Date + 8 == TailleLigneRessource);
 }  // namespace disque_ressource
 
+// A row of the current file layout (TailleLigneRessource bytes) into R as a load converts it, its
+// `Ident` 0; the resources' counter untouched.
+void LireLigneRessource(const uint8_t* Ligne, TypeRessource& R);
+
 // The indexes ("kind" as one unsigned byte; strings in the user's locale without case).
 inline constexpr int32_t IndexUniqueRessource = 1;        // kind, partition, name, first name, code; unique
 inline constexpr int32_t IndexCodeRessource = 2;          // kind, partition, code, name

@@ -1,14 +1,19 @@
 #include "model/tables/Libelles.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/FichiersTables.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
+#include "runtime/Version.h"
 
 constinit TTableUnite<TypeLibelleRessource> TableLibellesClasses(CT_LCL);
 constinit TTableUnite<TypeLibelleRessource> TableLibellesSalles(CT_LSL);
@@ -134,12 +139,45 @@ bool ExecuterCommande(const TypeJumeau& J, uint32_t Requete, uint32_t Valeur, ui
   return false;
 }
 
+// The upgrade of a base older than Majeur.Mineur.Release: every resource Genres admits that has a code
+// or a name and no label yet gets an empty one, in the order of their identifiers.
+void CreerLibellesVides(const TypeJumeau& J, bool (*Genres)(uint8_t), uint32_t Majeur, uint32_t Mineur,
+                        uint32_t Release) {
+  if (!VersionAnterieureA(VersionBaseCourante, Majeur, Mineur, Release, 0, 3) || !J.Table.Existe() ||
+      !TableRessources.Existe())
+    return;
+  std::vector<std::pair<int32_t, uint32_t>> Ressources;
+  {
+    TRetourPosition Retour(TableRessources);
+    for (const uint32_t N : TableRessources.Tous()) {
+      if (!XiAllerA(TableRessources.Magasin(), N)) continue;
+      const TypeRessource& R = TableRessources.Ligne();
+      if (Genres(R.Genre) && (R.Code[0] != 0 || R.Nom[0] != 0)) Ressources.emplace_back(R.Ident, N);
+    }
+  }
+  std::sort(Ressources.begin(), Ressources.end());
+  TRetourPosition Retour(J.Table);
+  for (const auto& [Ident, N] : Ressources)
+    if (!TrouverDeRessource(J, N)) Affecter(J, N, {});
+}
+bool ClassesEtParties(uint8_t Genre) {
+  return Genre == GR_Classe || EstPartie(Genre);
+}
+bool SallesSeules(uint8_t Genre) {
+  return Genre == GR_Salle;
+}
+
 template <const TypeJumeau& J>
 bool CompleterApresLecture() {
   return CompleterTableApresLecture([] { CreerParDefaut(J); });
 }
 
 }  // namespace
+
+void CreerLibellesVidesAnciens() {
+  CreerLibellesVides(Classes, ClassesEtParties, 2, 0, 9);
+  CreerLibellesVides(Salles, SallesSeules, 3, 0, 99);
+}
 
 void LibererTableLibellesClasses() {
   TableLibellesClasses.Liberer();

@@ -2,6 +2,8 @@
 // resources' fields (family 0x11), the resource relations (0x14), the class and room labels (0x17,
 // 0x2C) and the partitions (0x12). Per step, the result, the
 // rows broadcast (nested commands included, in order) and the one answer of the outermost command.
+#include "model/resources/CommandesRessources.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,20 +14,32 @@
 #include <utility>
 #include <vector>
 
+#include "model/placement/Sites.h"
+#include "model/resources/ApportsAnciens.h"
 #include "model/resources/Calendriers.h"
-#include "model/resources/CommandesRessources.h"
+#include "model/resources/Cours.h"
+#include "model/resources/LiensPartie.h"
+#include "model/resources/Matieres.h"
 #include "model/resources/Ressources.h"
+#include "model/tables/ApportsMatiere.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/CommandesModification.h"
+#include "model/tables/Cursus.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/FichiersTables.h"
 #include "model/tables/Libelles.h"
+#include "model/tables/ParametresBase.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Partitions.h"
+#include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/QuotitesProfesseurs.h"
+#include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/StatutsProfesseurs.h"
+#include "model/tables/TypologiesCours.h"
 #include "runtime/Octets.h"
+#include "runtime/Version.h"
 #include "tests/generateur/CommandesEssai.h"
 #include "tests/model/OctetsEssai.h"
 
@@ -561,4 +575,271 @@ TEST_F(TEssaiCommandesRessources, ReequilibrageServices) {
   EXPECT_EQ(A.QuotiteT3, 1);
   EXPECT_EQ(B.QuotiteService, 20);
   EXPECT_EQ(B.QuotiteT3, 8);
+}
+
+// `CM_MODIFIER_RESSOURCE` replaces the whole record from a file row: the kind and the number stay (the
+// parts and other rows name them), a new name reaches the relations, a part moves only to a partition
+// of its own class, and a right lacking or a short row changes nothing.
+TEST_F(TEssaiCommandesRessources, RemplacementRessource) {
+  namespace DR = disque_ressource;
+  const uint32_t Partie = IdentRessource("6e A G1"), Classe = IdentRessource("6e A");
+  // The part's row as the broadcast carries it.
+  ASSERT_TRUE(Executer(CM_MODIFIER_MAXHEURESJOUR_RESSOURCE, Partie, LE32(3)));
+  ASSERT_EQ(Serveur.Ordres.size(), 1u);
+  const Octets Ligne = Serveur.Ordres[0].Ligne;
+  ASSERT_EQ(Ligne.size(), TailleLigneRessource);
+  const TypeRessource Avant = LigneRessource("6e A G1");
+  // The row with a new name and weekly maximum, and what Changer changes.
+  const auto Changee = [&](auto&& Changer) {
+    return [=] {
+      Octets L = Ligne;
+      L[DR::Nom] = 2, L[DR::Nom + 1] = 'G', L[DR::Nom + 2] = '9';
+      EcrireLE<int32_t>(L.data() + DR::MaxHeuresHebdo, 17);
+      Changer(L);
+      return L;
+    };
+  };
+  ASSERT_TRUE(
+      Executer(CM_CREER_PARTITION, 0, Chaine("Langues", LongueurNomPartition) + Octets{0} + LE32(Classe)));
+  const int32_t Langues = Partition(Ressource("6e A"), "Langues").Numero;
+  const int32_t DeB = Partition(Ressource("6e B"), "Demi-groupes").Numero;
+  ASSERT_NE(Langues, 0);
+  ASSERT_NE(DeB, 0);
+  Derouler({
+      {"a name, a kind, a number and a maximum", CM_MODIFIER_RESSOURCE, V(Partie), Changee([](Octets& L) {
+         L[DR::Genre] = GR_Professeur;
+         EcrireLE<uint32_t>(L.data() + DR::Numero, 99999);
+       }),
+       true, {ResMod, RlrMod, RlrMod}},
+      {"the same row again", CM_MODIFIER_RESSOURCE, V(Partie), Changee([](Octets&) {}), true, {ResMod}},
+      {"a partition of another class",
+       CM_MODIFIER_RESSOURCE,
+       V(Partie),
+       Changee([=](Octets& L) { EcrireLE<int32_t>(L.data() + DR::IdentPartition, DeB); }),
+       false,
+       {}},
+      {"no partition",
+       CM_MODIFIER_RESSOURCE,
+       V(Partie),
+       Changee([](Octets& L) { EcrireLE<int32_t>(L.data() + DR::IdentPartition, 0x7FFFFF); }),
+       false,
+       {}},
+      {"a partition of its class",
+       CM_MODIFIER_RESSOURCE,
+       V(Partie),
+       Changee([=](Octets& L) { EcrireLE<int32_t>(L.data() + DR::IdentPartition, Langues); }),
+       true,
+       {ResMod}},
+      {"a short row",
+       CM_MODIFIER_RESSOURCE,
+       V(Partie),
+       [&] { return Octets(Ligne.begin(), Ligne.end() - 1); },
+       false,
+       {}},
+      {"no such resource", CM_MODIFIER_RESSOURCE, V(0x7FFFFF), D(Ligne), false, {}},
+  });
+  const TypeRessource P = LigneRessource("6e A G1");
+  EXPECT_EQ(P.Genre, Avant.Genre);
+  EXPECT_EQ(P.Numero, Avant.Numero);
+  EXPECT_EQ(P.Ident, Avant.Ident);
+  EXPECT_EQ(P.IdentPartition, Langues);
+  EXPECT_EQ(P.MaxHeuresHebdo, 17);
+  EXPECT_EQ(P.MaxHeuresJour, 3);
+  EXPECT_EQ(VueChaineCourte(P.Nom), "G9");
+  EXPECT_EQ(P.Calendrier, Avant.Calendrier);
+  EXPECT_LT(CompteursTables[CompteurRessources], 99999u);
+  class TDroitsSansTD final : public TDroitsServeur {
+   public:
+    bool PeutModifierTD() override { return false; }
+  } Droits;
+  IDroitsRequete* const Ancien = EnregistrerDroitsRequete(&Droits);
+  Derouler({{"without the parts' right", CM_MODIFIER_RESSOURCE, V(Partie), D(Ligne), false, {}}});
+  EnregistrerDroitsRequete(Ancien);
+}
+
+// The links between parts by set and between classes answer only while the base manages students;
+// clearing deletes the links inside each class of the set, or those between classes.
+TEST_F(TEssaiCommandesRessources, LiensSelonEleves) {
+  const TypeOrdreAttendu LppSup{CT_LPP, Sup};
+  const uint32_t ClasseA = IdentRessource("6e A");
+  const uint32_t A1 = Ressource("6e A G1"), A2 = Ressource("6e A G2"), B1 = Ressource("6e B G1");
+  const TypeBooleen ParElevesAvant = GestionParEleves;
+  GestionParEleves = false;
+  Derouler({
+      {"by set, students not managed",
+       CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS,
+       V(0),
+       D(Octets{0} + Ensemble({ClasseA})),
+       false,
+       {}},
+      {"between classes, students not managed", CM_MODIFIER_LIENSAUTRESCLASSE, V(0), D(Octets{0}), false, {}},
+  });
+  GestionParEleves = true;
+  ASSERT_TRUE(CreerLienPartie(A1, A2, 0));
+  ASSERT_TRUE(CreerLienPartie(A1, B1, 0));
+  Derouler({
+      {"a class's links cleared",
+       CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS,
+       V(0),
+       D(Octets{0} + Ensemble({ClasseA})),
+       true,
+       {ResMod, LppSup, LppSup},
+       [] { return Statut(1) + LE32(0); }},
+      {"the links between classes cleared",
+       CM_MODIFIER_LIENSAUTRESCLASSE,
+       V(ClasseA),
+       D(Octets{0}),
+       true,
+       {LppSup, LppSup},
+       [] {
+         return Statut(1) + LE32(static_cast<uint32_t>(
+                                TableRessources.NumeroCourant() != 0 ? TableRessources.Ligne().Ident : 0));
+       }},
+      {"set again",
+       CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS,
+       V(0),
+       D(Octets{1} + Ensemble({ClasseA})),
+       true,
+       {ResMod}},
+      {"a short request", CM_MODIFIER_LIENSAUTRESCLASSE, V(0), D(), false, {}},
+  });
+  GestionParEleves = ParElevesAvant;
+  uint8_t Obligatoire = 0;
+  EXPECT_FALSE(LienPartieExiste(A1, A2, Obligatoire));
+  EXPECT_FALSE(LienPartieExiste(A1, B1, Obligatoire));
+  EXPECT_EQ(LigneRessource("6e A").LiensSelonEleves, 1);
+}
+
+// Deleting a row the resources name moves them by their own operations: a civility's and a status's
+// teachers, a calendar's classes, parts, groups and blank class, a site's rooms (a site a course names
+// stays); a place leaves its teachers without town.
+TEST_F(TEssaiCommandesRessources, SuppressionsReportees) {
+  const uint32_t Prof = Ressource("PR001"), Classe = Ressource("6e A"), Groupe = Ressource("LATIN"),
+                 Salle = Ressource("S101");
+  ASSERT_TRUE(CreerCivilite("Dr"));
+  const uint32_t Dr = TableCivilites.NumeroCourant();
+  ASSERT_TRUE(CreerStatutProfesseur("Vacataire", 300, 200, 0));
+  const uint32_t Vacataire = TableStatutsProfesseurs.NumeroCourant();
+  ASSERT_TRUE(CreerLieu("Lyon"));
+  const uint32_t Lyon = TableLieux.NumeroCourant();
+  ModifierRessource(Prof, [&](TypeRessource& R) {
+    R.Civilite = Dr;
+    R.Statut = Vacataire;
+    R.Ville = Lyon;
+  });
+  ASSERT_TRUE(XiAllerA(TableCivilites.Magasin(), Dr));
+  EXPECT_TRUE(SupprimerCiviliteCourante());
+  EXPECT_NE(LigneRessource("PR001").Civilite, Dr);
+  ASSERT_TRUE(XiAllerA(TableStatutsProfesseurs.Magasin(), Vacataire));
+  EXPECT_TRUE(SupprimerStatutProfesseurCourant());
+  const TypeRessource P = LigneRessource("PR001");
+  EXPECT_NE(P.Statut, Vacataire);
+  EXPECT_NE(P.Statut, 0u);
+  ASSERT_TRUE(XiAllerA(TableLieux.Magasin(), Lyon));
+  EXPECT_TRUE(SupprimerLieuCourant());
+  EXPECT_EQ(LigneRessource("PR001").Ville, 0u);
+
+  const auto Premier = static_cast<uint32_t>(TableCalendriers.IdentDe(1, offsetof(TypeCalendrier, Ident)));
+  ASSERT_TRUE(CreerCalendrier("Trimestres", Premier));
+  const uint32_t Trimestres = TableCalendriers.NumeroCourant();
+  uint32_t Vierge = 0;
+  {
+    TRetourPosition Retour(TableRessources);
+    ASSERT_TRUE(PositionnerPremiereRessourceDeGenre(GR_Classe));
+    Vierge = TableRessources.NumeroCourant();
+  }
+  for (const uint32_t R : {Classe, Groupe, Vierge, Ressource("6e A G1")})
+    ModifierRessource(R, [&](TypeRessource& L) { L.Calendrier = Trimestres; });
+  ASSERT_TRUE(XiAllerA(TableCalendriers.Magasin(), Trimestres));
+  EXPECT_TRUE(SupprimerCalendrierCourant());
+  for (const uint32_t R : {Classe, Groupe, Vierge, Ressource("6e A G1")}) {
+    TRetourPosition Retour(TableRessources);
+    ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), R));
+    EXPECT_NE(TableRessources.Ligne().Calendrier, Trimestres) << R;
+    EXPECT_NE(TableRessources.Ligne().Calendrier, 0u) << R;
+  }
+
+  TSites& Sites = InstanceSites();
+  const uint32_t Defaut = Sites.SiteParDefaut(GR_Salle);
+  ASSERT_TRUE(Sites.CreerSite("Annexe", 0x123456));
+  const uint32_t Annexe = TableSites.Ligne().NumeroEnregistrement;
+  ASSERT_TRUE(Sites.CreerSite("Gymnase", 0x654321));
+  const uint32_t Gymnase = TableSites.Ligne().NumeroEnregistrement;
+  ModifierRessource(Salle, [&](TypeRessource& L) { L.Site = Annexe; });
+  ModifierRessource(Ressource("S102"), [&](TypeRessource& L) { L.Site = Gymnase; });
+  ModifierCours(TableCours.Tous().front(), [&](TypeCours& C) { C.Site = Gymnase; });
+  EXPECT_TRUE(Sites.SupprimerSite(Annexe));
+  EXPECT_EQ(LigneRessource("S101").Site, Defaut);
+  EXPECT_FALSE(Sites.SupprimerSite(Gymnase));  // a course names it: its rooms stay too
+  EXPECT_EQ(LigneRessource("S102").Site, Gymnase);
+}
+
+// The upgrades of older bases: empty labels for the classes and parts before 2.0.9 and the rooms
+// before 3.0.99; before 5.0.1, the contributions of a cursus and of a class become contributions of
+// modules named after them, linked to the cursus of that name (the class given it); before 5.0.6,
+// modules and cursus activated since some exist.
+TEST_F(TEssaiCommandesRessources, MisesAJourAnciennes) {
+  const TypeVersion VersionAvant = VersionBaseCourante;
+  const uint32_t Classe = Ressource("6e A"), Salle = Ressource("S101");
+  ASSERT_TRUE(SupprimerLibelleClasse(Classe));
+  ASSERT_TRUE(SupprimerLibelleSalle(Salle));
+  VersionBaseCourante.Majeur = 3, VersionBaseCourante.Mineur = 0, VersionBaseCourante.Release = 99;
+  CreerLibellesVidesAnciens();
+  EXPECT_EQ(Libelle(TableLibellesClasses, Classe).second, 0);
+  EXPECT_EQ(Libelle(TableLibellesSalles, Salle).second, 0);
+  VersionBaseCourante.Mineur = 0, VersionBaseCourante.Release = 98;
+  CreerLibellesVidesAnciens();
+  EXPECT_EQ(Libelle(TableLibellesClasses, Classe).second, 0);
+  EXPECT_EQ(Libelle(TableLibellesSalles, Salle), std::make_pair(std::string(), 1));
+  VersionBaseCourante.Majeur = 2, VersionBaseCourante.Release = 8;
+  CreerLibellesVidesAnciens();
+  EXPECT_EQ(Libelle(TableLibellesClasses, Classe), std::make_pair(std::string(), 1));
+
+  const auto ApportsDeGenre = [](uint8_t Genre) {
+    int N = 0;
+    for (const uint32_t A : TableApportsMatiere.Tous())
+      N += XiAllerA(TableApportsMatiere.Magasin(), A) && TableApportsMatiere.Ligne().Genre == Genre;
+    return N;
+  };
+  const int ModulesAvant = ApportsDeGenre(GA_Module);
+  ASSERT_FALSE(TableMatieres.Tous().empty());
+  const uint32_t Matiere = TableMatieres.Tous().front();
+  const uint32_t Cours = ChercherTypologieCoursNommee("Cours"), TD = ChercherTypologieCoursNommee("TD");
+  ASSERT_TRUE(CreerCursus("Sixieme", ""));
+  const uint32_t Sixieme = TableCursus.NumeroCourant();
+  ASSERT_TRUE(AjouterApportMatiere(30, Matiere, Sixieme, Cours, GA_Cursus));
+  ASSERT_TRUE(AjouterApportMatiere(20, Matiere, Classe, TD, GA_Ressource));
+  ASSERT_NE(ParametresBase, nullptr);
+  ParametresBase->SetActivationModulesEtCursus(false);
+  VersionBaseCourante.Majeur = 5, VersionBaseCourante.Mineur = 0, VersionBaseCourante.Release = 0;
+  ConvertirApportsAnciens();
+  ActiverModulesEtCursusAnciens();
+  const std::string NomClasse(VueChaineCourte(LigneRessource("6e A").Nom));
+  ASSERT_TRUE(TrouverModuleParNom("", "Sixieme"));
+  const uint32_t ModuleSixieme = TableModules.NumeroCourant();
+  ASSERT_TRUE(TrouverModuleParNom("", NomClasse));
+  const uint32_t ModuleClasse = TableModules.NumeroCourant();
+  ASSERT_TRUE(TrouverCursusParNom("", NomClasse));
+  const uint32_t CursusClasse = TableCursus.NumeroCourant();
+  EXPECT_EQ(LigneRessource("6e A").Cursus, CursusClasse);
+  EXPECT_EQ(ApportsDeGenre(GA_Cursus) + ApportsDeGenre(GA_Ressource), 0);
+  EXPECT_EQ(ApportsDeGenre(GA_Module), ModulesAvant + 2);
+  const auto Lie = [](uint32_t Cursus, uint32_t Module) {
+    bool Trouve = false;
+    for (const uint32_t N : TableRelationsCursusModule.Tous())
+      if (XiAllerA(TableRelationsCursusModule.Magasin(), N) &&
+          TableRelationsCursusModule.Ligne().Cursus == Cursus &&
+          TableRelationsCursusModule.Ligne().Module == Module)
+        Trouve = true;
+    return Trouve;
+  };
+  EXPECT_TRUE(Lie(Sixieme, ModuleSixieme));
+  EXPECT_TRUE(Lie(CursusClasse, ModuleClasse));
+  ASSERT_NE(ParametresBase, nullptr);
+  EXPECT_TRUE(ParametresBase->ActivationModulesEtCursus());
+  // A current base is left as it is.
+  VersionBaseCourante = VersionAvant;
+  ASSERT_TRUE(AjouterApportMatiere(10, Matiere, Sixieme, TD, GA_Cursus));
+  ConvertirApportsAnciens();
+  EXPECT_EQ(ApportsDeGenre(GA_Cursus), 1);
 }

@@ -428,8 +428,10 @@ TEST_F(TEssaiCommandesTables, LesSuppressionsConfientLeursRessourcesAuReport) {
       TableStatutsProfesseurs, TrouverStatutProfesseur,
       PremierIdent(TableStatutsProfesseurs, [](const TypeStatutProfesseur& S) { return VueChaineCourte(S.Nom) == "PEG"; }));
   ModifierRessource(PR001, [&](TypeRessource& R) { R.Statut = Proche; });
+  // The resources' own reporter set aside.
+  const TypeReporterReferences StatutAvant = DefinirReportStatutProfesseurs(nullptr);
   EXPECT_FALSE(Executer(CM_SUPPRIMER_STATUT_PROFESSEUR, static_cast<uint32_t>(TableStatutsProfesseurs.IdentDe(Proche, 0))));  // no reporter
-  const TypeReporterReferences StatutAvant = DefinirReportStatutProfesseurs(Reporter<&TypeRessource::Statut>);
+  DefinirReportStatutProfesseurs(Reporter<&TypeRessource::Statut>);
   EXPECT_TRUE(Executer(CM_SUPPRIMER_STATUT_PROFESSEUR, static_cast<uint32_t>(TableStatutsProfesseurs.IdentDe(Proche, 0))));
   DefinirReportStatutProfesseurs(StatutAvant);
   EXPECT_EQ(GReports, (std::vector<std::pair<uint32_t, uint32_t>>{{Proche, PEG}}));
