@@ -66,7 +66,9 @@
 #include "model/tables/FichiersTables.h"
 #include "model/tables/Indisponibilites.h"
 #include "model/tables/JoursFeries.h"
+#include "model/tables/Libelles.h"
 #include "model/tables/ParametresGeneraux.h"
+#include "model/tables/Partitions.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
@@ -76,6 +78,7 @@
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
 #include "model/tables/RelationsRessourceMatiere.h"
+#include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
 #include "model/tables/StatutsProfesseurs.h"
 #include "model/tables/ToutesTables.h"
@@ -306,16 +309,20 @@ constexpr struct {
     {0x1D, TailleLigneRessource}, {0x1E, TailleLigneCours}, {0x1F, TailleLigneRessource},
     {0x16, TailleLigneApportMatiere}, {0x36, TailleLigneRelationApportPeriode},
     {0x2A, TailleLigneEleve}, {0x2B, TailleLigneRelationRessourceEleve}, {0x2F, TailleLigneLienPartie},
-    {0x0E, TailleLigneMatiere}, {0x0F, TailleLigneRelationMatieres}, {0x33, TailleLigneRelationRessourceMatiere}};
+    {0x0E, TailleLigneMatiere}, {0x0F, TailleLigneRelationMatieres}, {0x33, TailleLigneRelationRessourceMatiere},
+    // The resources' fields, their relations, the class and room labels and the partitions.
+    {0x11, TailleLigneRessource}, {0x14, TailleLigneRelationRessources}, {0x17, TailleLigneLibelle},
+    {0x2C, TailleLigneLibelle}, {0x12, TailleLignePartition}};
 static_assert(std::size(FamillesEcrites) <= 64, "the selector's six low bits pick the entry");
 
 // The reference tables, the families and the assignments, the typologies, cursus, modules, their
 // relations, the subject contributions and the contributions per period, the students, their
-// memberships and the links between parts, the subjects and their relations: tables whose rows start
-// with their `Ident`.
+// memberships and the links between parts, the subjects and their relations, the resources, their
+// relations, labels and partitions: each checked through the offset of its `Ident`.
 constexpr int32_t TablesReference[] = {CT_CIV, CT_CAL, CT_RGC, CT_APP, CT_STP, CT_PAY, CT_LIE, CT_MAD, CT_FMR,
                                        CT_SFM, CT_RFM, CT_TYP, CT_CUR, CT_MDL, CT_RCM, CT_PAM, CT_RAP,
-                                       CT_ELE, CT_RRE, CT_LPP, CT_MAT, CT_RLM, CT_RRM};
+                                       CT_ELE, CT_RRE, CT_LPP, CT_MAT, CT_RLM, CT_RRM, CT_RES, CT_RLR,
+                                       CT_LCL, CT_LSL, CT_PRT};
 
 // The links between parts: the row (A, B) exists exactly when (B, A) does, with the same flag.
 void VerifierLiensPartie() {

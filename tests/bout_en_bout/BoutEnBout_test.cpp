@@ -604,4 +604,63 @@ TEST_F(BoutEnBoutTablesReference, LesMatieresEtLeursRelations) {
   EXPECT_EQ(Dernieres[3].first, 0);  // gone
 }
 
+// The resources' fields, their relations, the class and room labels and the partitions through the
+// daemon on the unit base: a teacher renamed, a room related to another, a class and a room labelled,
+// a partition made, while a listener sees each request's rows; then the daemon serves the base again:
+// the new texts are in the tables' files and the relation and the partition are found by identifier.
+TEST_F(BoutEnBoutTablesReference, LesRessourcesLeursRelationsLibellesEtPartitions) {
+  const uint32_t Professeur = IdentRessource("PR001"), Classe = IdentRessource("6e A"),
+                 Salle1 = IdentRessource("S101"), Salle3 = IdentRessource("S103");
+  ASSERT_NE(Professeur, 0u);
+  ASSERT_NE(Classe, 0u);
+  ASSERT_NE(Salle1, 0u);
+  ASSERT_NE(Salle3, 0u);
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  const auto Reponses = Envoyer({
+      "0x80110201 " + std::to_string(Professeur) + " " + Chaine("Zorro", 30),
+      "0x80140100 0 " + Entier(Salle3) + Entier(Salle1) + "00",
+      "0x80170100 0 " + Chaine("Sixieme A", 73) + "0000" + Entier(Classe),
+      "0x802C0100 0 " + Chaine("Salle des fetes", 73) + "0000" + Entier(Salle1),
+      "0x80120100 0 " + Chaine("Langues", 30) + "00" + Entier(Classe),
+  });
+  ASSERT_EQ(Reponses.size(), 5u);
+  for (const auto& [Statut, Hexa] : Reponses) EXPECT_EQ(Statut, 1) << Hexa;
+  ASSERT_EQ(Reponses[1].second.size(), 8u);
+  ASSERT_EQ(Reponses[4].second.size(), 8u);
+  const uint32_t Relation = LireEntier(Reponses[1].second), Partition = LireEntier(Reponses[4].second);
+
+  // Per request, the size of the first row it changed ("modif OPERATION TABLE IDENT SIZE"): the
+  // teacher, the relation, the two labels, the partition.
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, 5, "modif ");
+  std::vector<std::string> Premieres;
+  for (const auto& Lignes : Vus)
+    if (!Lignes.empty()) Premieres.push_back(Lignes.front().substr(Lignes.front().rfind(' ') + 1));
+  ASSERT_EQ(Premieres.size(), 5u) << Auditeur->Sortie();
+  EXPECT_EQ(Premieres[0], "560");
+  EXPECT_EQ(Premieres[2], "80");
+  EXPECT_EQ(Premieres[3], "80");
+  EXPECT_EQ(Premieres[4], "44");
+
+  ServirDeNouveau();
+  const auto Contient = [&](const char* Extension, std::string_view Texte) {
+    std::stringstream Fichier;
+    Fichier << std::ifstream(Dossier / (std::string("planning") + Extension), std::ios::binary).rdbuf();
+    return Fichier.str().find(Texte) != std::string::npos;
+  };
+  EXPECT_TRUE(Contient(".RES", "Zorro"));
+  EXPECT_TRUE(Contient(".LCL", "Sixieme A"));
+  EXPECT_TRUE(Contient(".LSL", "Salle des fetes"));
+  EXPECT_TRUE(Contient(".PRT", "Langues"));
+  const auto Dernieres = Envoyer({
+      "0x80120201 " + std::to_string(Partition) + " " + Chaine("Options", 30),
+      "0x80140300 " + std::to_string(Relation),
+      "0x80140300 " + std::to_string(Relation),
+  });
+  ASSERT_EQ(Dernieres.size(), 3u);
+  EXPECT_EQ(Dernieres[0].first, 1);
+  EXPECT_EQ(Dernieres[1].first, 1);
+  EXPECT_EQ(Dernieres[2].first, 0);  // gone
+}
+
 }  // namespace
