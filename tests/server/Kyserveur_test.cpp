@@ -192,7 +192,7 @@ TEST_F(Kyserveur, ServiceArreteParSignal) {
                        Variables({{"NOTIFY_SOCKET", Gestionnaire.Chemin()},
                                   {"CREDENTIALS_DIRECTORY", Credentiels.Chemin()}}));
     const std::string Premier = Gestionnaire.Suivant();
-    EXPECT_EQ(Premier, "STATUS=DeconnecteDuControleur");
+    EXPECT_EQ(Premier, "STATUS=Déconnecté du contrôleur.");
 
     const std::string Ligne = LireFichier("/proc/" + std::to_string(Serveur.Pid()) + "/cmdline");
     EXPECT_NE(Ligne.find("PLANNING"), std::string::npos);
