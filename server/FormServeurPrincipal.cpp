@@ -766,6 +766,8 @@ bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteDesactivationTcp() {
     Demande.Boutons = BoutonOui | BoutonNon;
     // Nobody is asked: the clients keep their planning.
     Demande.ReponseParDefaut = ReponseNon;
+    Demande.TexteSansPersonne = FormaterTexte(TraduireCle(CLE("KYServeurPrincipalDesactivationSansPersonne")),
+                                              {static_cast<int32_t>(Connectes)});
     if (AfficherMessage(Demande) != ReponseOui) return false;
   }
   return VerifierLoginAdministrateur(false, NumeroProfilCourant);

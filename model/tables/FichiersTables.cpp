@@ -15,6 +15,8 @@
 #include "model/tables/Voisinage.h"
 #include "platform/Dossiers.h"
 #include "platform/FluxFichier.h"
+#include "runtime/ChainesRessources.h"
+#include "runtime/Formatage.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
 #include "runtime/VxStream.h"
@@ -269,6 +271,7 @@ class TLectureTable {
     Demande.Boutons = BoutonOui | BoutonNon;
     // Going on loses nothing: the refused rows stay in their slots, which are never reused.
     Demande.ReponseParDefaut = ReponseOui;
+    Demande.TexteSansPersonne = FormaterTexte(TraduireCle(CLE("netxiSansPersonne")), {FD.Extension});
     if (AfficherMessage(Demande) == ReponseNon) {
       ChargementInterrompu = true;
       TracerTables("Chargement des tables interrompu \xE0 la demande : ligne refus\xE9" "e dans la table " +
