@@ -321,7 +321,12 @@ TEST_F(TEssaiTables, UneLigneRefuseeDemandeUneFoisEtPersonnePourRepondreVautOui)
       // The refused rows stay on disk and the rewrite keeps the former file, though not asked to.
       EXPECT_EQ(D.NombreEmplacements, 4u);
       ASSERT_TRUE(RecreerFichierTable(n, false));
-      EXPECT_EQ(LireFichierEssai(ChangerExtension(NomFichierAncien(NomBaseCourante), ".RES")), Image);
+      const std::string Ancien = ChangerExtension(NomFichierAncien(NomBaseCourante), ".RES");
+      EXPECT_EQ(LireFichierEssai(Ancien), Image);
+      // The person is told how many rows the new file lacks and where they are kept.
+      ASSERT_EQ(TBoiteInstallee::Lignes().size(), 2u);
+      EXPECT_EQ(TBoiteInstallee::Lignes()[1],
+                FormaterTexte(TraduireCle("TableLignesAbandonnees"), {std::string(".RES"), 2, Ancien}));
       EXPECT_EQ(LireFichierEssai(Fichier(".RES")), ImageFichier({L(1, 1), Libre, Libre, L(4, 4)}));
       EXPECT_EQ(D.EmplacementsRefuses.Nombre, 0);
       EXPECT_EQ(Valeurs(D.EmplacementsLibres), (std::vector<uint32_t>{2, 3}));
