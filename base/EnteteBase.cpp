@@ -17,6 +17,7 @@
 #include "model/tables/ToutesTables.h"
 #include "model/tables/Voisinage.h"
 #include "objectdb/localisation/Traduction.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Formatage.h"
 #include "runtime/Octets.h"
@@ -753,6 +754,8 @@ bool TablesPresentesOuAcceptees(const TypeDecodageEntete& Lu) {
   Demande.Genre = TypeGenreMessage::GM_Confirmation;
   Demande.Boutons = BoutonOui | BoutonNon;
   Demande.ReponseParDefaut = ReponseNon;
+  Demande.TexteSansPersonne =
+      FormaterTexte(TraduireCle(CLE("SupPrefeFichiersManquantsSansPersonne")), {Manque});
   if (AfficherMessage(Demande) == ReponseOui) {
     TracerTables("En-t\xEAte " + NomBaseCourante + " : " + std::to_string(Manque) +
                  " fichier(s) de tables manquant(s), lecture poursuivie :" + Manquants + ".");

@@ -29,6 +29,7 @@
 #include "model/tables/Voisinage.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/Dossiers.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
 #include "runtime/VxFile.h"
@@ -50,10 +51,11 @@ class TSectionTrace {
 };
 
 
-// A question; Defaut answers it when nobody can be asked.
-int32_t Demander(const std::string& Texte, int32_t Boutons, int32_t Defaut) {
+// A question; Defaut answers it when nobody can be asked, and SansPersonne says so in the trace.
+int32_t Demander(const std::string& Texte, int32_t Boutons, int32_t Defaut, const std::string& SansPersonne) {
   TypeDemandeMessage Demande;
   Demande.Texte = Texte;
+  Demande.TexteSansPersonne = SansPersonne;
   Demande.Genre = TypeGenreMessage::GM_Confirmation;
   Demande.Boutons = Boutons;
   Demande.ReponseParDefaut = Defaut;
@@ -62,7 +64,8 @@ int32_t Demander(const std::string& Texte, int32_t Boutons, int32_t Defaut) {
 
 // An existing base is never replaced unattended.
 bool RemplacementAccepte() {
-  return Demander(TraduireCle("SupFichiFichierExisteDeja"), BoutonOui | BoutonNon, ReponseNon) == ReponseOui;
+  return Demander(TraduireCle("SupFichiFichierExisteDeja"), BoutonOui | BoutonNon, ReponseNon,
+                  TraduireCle(CLE("SupFichiFichierExisteDejaSansPersonne"))) == ReponseOui;
 }
 
 std::string NomBaseComplet(const std::string& Chemin) {
@@ -186,7 +189,8 @@ bool FermerBaseAvecConfirmation() {
   if (Console.BaseAEnregistrer() && !Console.ModeExclusif() && !Console.BaseConsultee()) {
     // Saving loses nothing: it is the answer when nobody can be asked.
     const int32_t Reponse = Demander(TraduireCle("SupFichiSauvegardeDernieresModifs"),
-                                     BoutonOui | BoutonNon | BoutonAnnuler, ReponseOui);
+                                     BoutonOui | BoutonNon | BoutonAnnuler, ReponseOui,
+                                     TraduireCle(CLE("SupFichiSauvegardeSansPersonne")));
     if (Reponse != ReponseOui && Reponse != ReponseNon) return false;
     if (Reponse == ReponseOui && !Console.CommandeEnregistrer()) return false;
   }

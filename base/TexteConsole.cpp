@@ -9,6 +9,7 @@
 #include "containers/UnitesContainers.h"
 #include "objectdb/UnitesObjectDB.h"
 #include "objectdb/localisation/Traduction.h"
+#include "platform/FluxFichier.h"
 #include "platform/PagesDeCode.h"
 #include "runtime/ChainesRessources.h"
 #include "runtime/UnitesRuntime.h"
@@ -72,4 +73,34 @@ int RefuserLigneDeCommande(std::string_view Programme, std::string_view Erreur, 
   TLangueConsole Langue;
   std::cerr << Programme << ": " << Erreur << "\n" << TexteConsole(CleUsage);
   return SortieLigneDeCommande;
+}
+
+std::string TexteErreurFichierPrive(const plateforme::TypeErreurFichierPrive& Erreur, std::string_view CleQuoi,
+                                    const std::string& Chemin) {
+  using enum plateforme::TypeEchecFichierPrive;
+  const std::string Quoi = TraduireCle(CleQuoi);
+  const std::string Systeme = plateforme::TexteErreurSysteme(Erreur.Code);
+  const auto Texte = [&](const char* Cle, std::initializer_list<TypeArgumentFormat> Arguments) {
+    const std::string Modele = TraduireCle(Cle);
+    // Without the language module a refusal still names the file and its reason.
+    if (Modele.empty()) return std::string(Cle) + " " + Chemin + (Erreur.Code != 0 ? ": " + Systeme : std::string());
+    return FormaterTexte(Modele, Arguments);
+  };
+  switch (Erreur.Echec) {
+    case EFP_NonOuvert:
+      return Texte(CLE("FichierPriveNonOuvert"), {Quoi, Chemin, Systeme});
+    case EFP_PasUnFichier:
+      return Texte(CLE("FichierPrivePasUnFichier"), {Quoi, Chemin});
+    case EFP_AutreCompte:
+      return Texte(CLE("FichierPriveAutreCompte"), {Quoi, Chemin});
+    case EFP_OuvertAuxAutres:
+      return Texte(CLE("FichierPriveOuvertAuxAutres"), {Quoi, Chemin});
+    case EFP_TropGrand:
+      return Texte(CLE("FichierPriveTropGrand"), {Quoi, Chemin});
+    case EFP_NonCree:
+      return Texte(CLE("FichierPriveNonCree"), {Chemin, Systeme});
+    case EFP_NonEcrit:
+      return Texte(CLE("FichierPriveNonEcrit"), {Chemin, Systeme});
+  }
+  return Chemin;
 }

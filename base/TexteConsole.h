@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FichierPrive.h"
 #include "runtime/Formatage.h"
 #include "runtime/Protocole.h"
 #include "runtime/Unites.h"
@@ -48,3 +49,8 @@ void SignalerLigneReglagesIllisible(const std::string& Fichier, int Ligne);
 
 // "Programme: Erreur" then the usage of CleUsage on standard error; answers SortieLigneDeCommande.
 int RefuserLigneDeCommande(std::string_view Programme, std::string_view Erreur, std::string_view CleUsage);
+
+// Why the private file Chemin was refused (platform/FichierPrive.h), in the system's text
+// (Windows-1252) from the language module; CleQuoi is the key of what the file is ("the users file").
+std::string TexteErreurFichierPrive(const plateforme::TypeErreurFichierPrive& Erreur, std::string_view CleQuoi,
+                                    const std::string& Chemin);

@@ -21,6 +21,7 @@
 #include "platform/ArchiveZip.h"
 #include "platform/Dossiers.h"
 #include "platform/FluxFichier.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Formatage.h"
 #include "runtime/Registre.h"
@@ -43,9 +44,10 @@ void Avancer() {
   if (SurProgressionZip) SurProgressionZip();
 }
 
-int32_t Demander(const std::string& Texte, int32_t Defaut) {
+int32_t Demander(const std::string& Texte, int32_t Defaut, const std::string& SansPersonne) {
   TypeDemandeMessage Demande;
   Demande.Texte = Texte;
+  Demande.TexteSansPersonne = SansPersonne;
   Demande.Genre = TypeGenreMessage::GM_Confirmation;
   Demande.Boutons = BoutonOui | BoutonNon;
   Demande.ReponseParDefaut = Defaut;
@@ -270,15 +272,16 @@ bool ChoisirBaseACompacter(const std::string& Source, bool& BaseCourante) {
     return true;
   BaseCourante = true;
   if (ConsoleBase().BaseAEnregistrer() &&
-      Demander(TraduireCle("EcrZipDesirezEnregistrerBase"), ReponseOui) == ReponseOui)
+      Demander(TraduireCle("EcrZipDesirezEnregistrerBase"), ReponseOui,
+               TraduireCle(CLE("EcrZipEnregistrerSansPersonne"))) == ReponseOui)
     SauverBase(false);
   return true;
 }
 
 bool ChoisirArchiveACreer(const std::string& Archive) {
   if (!plateforme::FichierExiste(Archive)) return true;
-  return Demander(FormaterTexte(TraduireCle("EcrZipEstPresentSurDisqueDesirezEcraser"), {Archive}), ReponseNon) ==
-         ReponseOui;
+  return Demander(FormaterTexte(TraduireCle("EcrZipEstPresentSurDisqueDesirezEcraser"), {Archive}), ReponseNon,
+                  FormaterTexte(TraduireCle(CLE("EcrZipEcraserSansPersonne")), {Archive})) == ReponseOui;
 }
 
 bool ExecuterZip(const std::string& Source, const std::string& Destination, uint8_t Operation, bool BaseCourante) {

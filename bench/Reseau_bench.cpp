@@ -256,7 +256,7 @@ class TPlanning {
         Journal());
     std::string Vus;
     for (const auto Limite = Horloge::now() + std::chrono::seconds(300);
-         Vus.find("STATUS=ServeurActif") == std::string::npos;) {
+         Vus.find("READY=1") == std::string::npos;) {
       pollfd P{Socket, POLLIN, 0};
       if (Horloge::now() > Limite || poll(&P, 1, 200) < 0) Echec("the server did not start: " + Vus);
       char Tampon[4096];

@@ -15,9 +15,6 @@ namespace plateforme {
 
 namespace {
 
-std::string TexteErreurSysteme(std::string_view Quoi, const std::string& Chemin) {
-  return std::string(Quoi) + " " + Chemin + ": " + std::strerror(errno);
-}
 
 bool EcrireTout(int Fd, std::string_view Octets) {
   while (!Octets.empty()) {
@@ -31,16 +28,15 @@ bool EcrireTout(int Fd, std::string_view Octets) {
 
 }  // namespace
 
-bool LireFichierPrive(const std::string& Chemin, size_t TailleMaximum, std::string_view Quoi, std::string& Contenu,
-                      std::string& Erreur) {
-  const std::string Nom = std::string(Quoi) + " " + Chemin;
+bool LireFichierPrive(const std::string& Chemin, size_t TailleMaximum, std::string& Contenu,
+                      TypeErreurFichierPrive& Erreur) {
   const auto Prive = [&](const struct stat& Etat) {
     if (Etat.st_uid != ::geteuid()) {
-      Erreur = Nom + " belongs to another account";
+      Erreur = {TypeEchecFichierPrive::EFP_AutreCompte, 0};
       return false;
     }
     if ((Etat.st_mode & 077) != 0) {
-      Erreur = Nom + " may be read or written by others (its mode must be 0600 or 0400)";
+      Erreur = {TypeEchecFichierPrive::EFP_OuvertAuxAutres, 0};
       return false;
     }
     return true;
@@ -49,33 +45,33 @@ bool LireFichierPrive(const std::string& Chemin, size_t TailleMaximum, std::stri
     case TypeLectureBornee::LB_Lu:
       return true;
     case TypeLectureBornee::LB_NonOuvert:
-      Erreur = TexteErreurSysteme("cannot open " + std::string(Quoi), Chemin);
+      Erreur = {TypeEchecFichierPrive::EFP_NonOuvert, errno};
       return false;
     case TypeLectureBornee::LB_PasUnFichier:
-      Erreur = Nom + " is not a plain file";
+      Erreur = {TypeEchecFichierPrive::EFP_PasUnFichier, 0};
       return false;
     case TypeLectureBornee::LB_Refuse:  // Erreur said why
       return false;
     case TypeLectureBornee::LB_TropGrand:
     case TypeLectureBornee::LB_Modifie:  // not asked for: the read is not exact
-      Erreur = Nom + " is too large";
+      Erreur = {TypeEchecFichierPrive::EFP_TropGrand, 0};
       return false;
   }
   return false;
 }
 
-bool EcrireFichierPrive(const std::string& Chemin, std::string_view Contenu, std::string& Erreur) {
+bool EcrireFichierPrive(const std::string& Chemin, std::string_view Contenu, TypeErreurFichierPrive& Erreur) {
   std::string Modele = Chemin + ".XXXXXX";
   TDescripteur Temporaire{::mkostemp(Modele.data(), O_CLOEXEC)};
   if (Temporaire.Fd < 0) {
-    Erreur = TexteErreurSysteme("cannot create a file beside", Chemin);
+    Erreur = {TypeEchecFichierPrive::EFP_NonCree, errno};
     return false;
   }
   // mkostemp makes it 0600 already; said again in case of an unusual umask handling.
   const bool Ecrit =
       ::fchmod(Temporaire.Fd, 0600) == 0 && EcrireTout(Temporaire.Fd, Contenu) && ::fsync(Temporaire.Fd) == 0;
   if (!Ecrit || ::rename(Modele.c_str(), Chemin.c_str()) != 0) {
-    Erreur = TexteErreurSysteme("cannot write", Chemin);
+    Erreur = {TypeEchecFichierPrive::EFP_NonEcrit, errno};
     ::unlink(Modele.c_str());
     return false;
   }

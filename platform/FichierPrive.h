@@ -9,19 +9,35 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace plateforme {
 
-// The whole content of Chemin. False, with Erreur saying why (in English, naming the file as
-// Quoi, e.g. "the credentials file"), when it cannot be opened, is not a plain file, belongs to
-// another account, has any permission for its group or others, or is larger than TailleMaximum.
-bool LireFichierPrive(const std::string& Chemin, size_t TailleMaximum, std::string_view Quoi, std::string& Contenu,
-                      std::string& Erreur);
+// Why a private file was not read or written; the caller puts it in words for people.
+enum class TypeEchecFichierPrive : uint8_t {
+  EFP_NonOuvert,         // the system's reason in Code
+  EFP_PasUnFichier,      // a folder, a link, a device...
+  EFP_AutreCompte,       // owned by another account than the effective one
+  EFP_OuvertAuxAutres,   // some permission for its group or others (0600 or 0400 expected)
+  EFP_TropGrand,
+  EFP_NonCree,           // the temporary file beside it; the system's reason in Code
+  EFP_NonEcrit,          // the system's reason in Code
+};
+struct TypeErreurFichierPrive {
+  TypeEchecFichierPrive Echec = TypeEchecFichierPrive::EFP_NonOuvert;
+  int Code = 0;  // errno, where the system refused
+};
+
+// The whole content of Chemin. False, with Erreur saying why, when it cannot be opened, is not a
+// plain file, belongs to another account, has any permission for its group or others, or is larger
+// than TailleMaximum.
+bool LireFichierPrive(const std::string& Chemin, size_t TailleMaximum, std::string& Contenu,
+                      TypeErreurFichierPrive& Erreur);
 
 // Replaces Chemin by Contenu with mode 0600, atomically. False, with Erreur, when anything failed
 // (Chemin is then as it was).
-bool EcrireFichierPrive(const std::string& Chemin, std::string_view Contenu, std::string& Erreur);
+bool EcrireFichierPrive(const std::string& Chemin, std::string_view Contenu, TypeErreurFichierPrive& Erreur);
 
 }  // namespace plateforme

@@ -34,9 +34,9 @@ std::string LigneTrace(const TypeDemandeMessage& Demande) {
     Ligne += Demande.Titre;
     Ligne += " : ";
   }
-  Ligne += Demande.Texte;
+  Ligne += Demande.TexteSansPersonne.empty() ? Demande.Texte : Demande.TexteSansPersonne;
   // A box that offered a choice asked a question: the line says what was answered for it.
-  if (Demande.Boutons != BoutonOk) {
+  if (Demande.Boutons != BoutonOk && Demande.TexteSansPersonne.empty()) {
     const TypeChaineRessource* Mot = Demande.ReponseParDefaut == ReponseOui   ? &Dialogues_RS_Oui
                                      : Demande.ReponseParDefaut == ReponseNon ? &Dialogues_RS_Non
                                      : Demande.ReponseParDefaut == ReponseAnnuler ? &Dialogues_RS_Annuler

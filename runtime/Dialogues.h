@@ -49,6 +49,9 @@ struct TypeDemandeMessage {
   int32_t Boutons = BoutonOk;
   // The answer when nobody can be asked: chosen by the call site so that going on loses nothing.
   int32_t ReponseParDefaut = ReponseOk;
+  // What the trace says instead of a question when nobody can be asked: what ReponseParDefaut did
+  // and why, stated. Empty: the text, then the answer taken.
+  std::string TexteSansPersonne;
   // A temporary box closes by itself after this many milliseconds, answering ReponseParDefaut;
   // 0: the box waits for a button.
   int32_t DelaiFermetureMs = 0;
@@ -100,7 +103,7 @@ void TracerLigneDialogues(std::string_view Ligne);
 // True when a box would be shown to a person now.
 bool PeutDemander();
 
-// Asks, or, when nobody can be asked, traces "<title> : <text>" (line breaks and control
+// Asks, or, when nobody can be asked, traces "<title> : <text>" (or its TexteSansPersonne; line breaks and control
 // characters as spaces) and answers Demande.ReponseParDefaut. Never blocks in that case. During a
 // request, with a box registered and not in daemon mode, the box is also handed over to be shown
 // after the request (`IDialogues::AfficherMessageDiffere`).

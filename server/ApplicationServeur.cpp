@@ -338,13 +338,13 @@ bool ExecuterHorsService(const std::function<bool()>& Action) {
 int CreerBaseVide(const std::string& Chemin, std::string& Erreur) {
   const std::string Complet = std::filesystem::absolute(std::filesystem::path(Chemin).replace_extension(ExtensionBase));
   if (std::filesystem::exists(Complet)) {
-    Erreur = "a base is already at " + Complet + ": it is not replaced";
+    Erreur = FormaterTexte(TraduireCle(CLE("KyServeurCreerBaseExiste")), {Complet});
     return SortieConfiguration;
   }
   const std::filesystem::path Dossier = std::filesystem::path(Complet).parent_path();
   std::error_code Code;
   if (!std::filesystem::is_directory(Dossier, Code)) {
-    Erreur = "the folder " + Dossier.string() + " does not exist: make it first";
+    Erreur = FormaterTexte(TraduireCle(CLE("KyServeurCreerBaseSansDossier")), {Dossier.string()});
     return SortieConfiguration;
   }
   const bool Creee = ExecuterHorsService([&] {
@@ -352,6 +352,6 @@ int CreerBaseVide(const std::string& Chemin, std::string& Erreur) {
     FermerBase();
     return Faite;
   });
-  if (!Creee) Erreur = "the base " + Complet + " could not be made (see the traces)";
+  if (!Creee) Erreur = FormaterTexte(TraduireCle(CLE("KyServeurCreerBaseEchec")), {Complet});
   return Creee ? SortieNormale : SortieConfiguration;
 }

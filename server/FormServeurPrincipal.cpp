@@ -12,6 +12,7 @@
 #include "base/EnteteBase.h"
 #include "base/ImageBase.h"
 #include "base/OuvertureBase.h"
+#include "base/TexteConsole.h"
 #include "base/VersionProgramme.h"
 #include "model/tables/CommandesModification.h"
 #include "model/tables/FichiersBase.h"
@@ -164,6 +165,11 @@ std::string PhraseEtat(TypeEtatServeurPrincipal Etat) {
   return Rang < ClesPhrasesEtats.size() ? TraduireCle(ClesPhrasesEtats[Rang]) : std::string();
 }
 
+std::string PhraseEtatConsole(TypeEtatServeurPrincipal Etat) {
+  const auto Rang = static_cast<size_t>(Etat);
+  return Rang < ClesPhrasesEtats.size() ? TexteConsole(ClesPhrasesEtats[Rang]) : std::string();
+}
+
 TypeExecuteurRequete DefinirExecuteurRequete(TypeExecuteurRequete Executeur) {
   const TypeExecuteurRequete Precedent = ExecuteurRequete;
   ExecuteurRequete = Executeur ? Executeur : ExecuterCommandeModification;
@@ -179,7 +185,7 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
     : FBoucle(Boucle), FAffichage(Affichage ? Affichage : &FSansFenetre) {
   FTrace = new TTraceSimple("TraceEvents", CheminTraceServeur(), true, NiveauTrace, false);
   if (NiveauTrace > 0) FTrace->Activer(NiveauTrace);
-  NotifierEtatServeur(NomEtat(FEtat));
+  NotifierEtatServeur(PhraseEtatConsole(FEtat));
 
   FServeurDonnees = std::make_unique<TVxServeurDonnees>(Boucle);
   FClientControleur = std::make_unique<TVxClient>(Boucle);
@@ -328,7 +334,7 @@ void TFormServeurPrincipalNouveau::ChangerEtat(TypeEtatServeurPrincipal Nouveau)
   const TypeEtatServeurPrincipal Ancien = FEtat;
   Tracer("Changement d'\xE9" "tat " + std::string(NomEtat(Ancien)) + " -> " + std::string(NomEtat(Nouveau)));
   FEtat = Nouveau;
-  NotifierEtatServeur(NomEtat(Nouveau));
+  NotifierEtatServeur(PhraseEtatConsole(Nouveau));
   if (Nouveau == E::ServeurActif) NotifierServeurPret();
   if (FDestruction) return;
   FAffichage->EtatChange(Ancien, Nouveau);
@@ -760,6 +766,8 @@ bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteDesactivationTcp() {
     Demande.Boutons = BoutonOui | BoutonNon;
     // Nobody is asked: the clients keep their planning.
     Demande.ReponseParDefaut = ReponseNon;
+    Demande.TexteSansPersonne = FormaterTexte(TraduireCle(CLE("KYServeurPrincipalDesactivationSansPersonne")),
+                                              {static_cast<int32_t>(Connectes)});
     if (AfficherMessage(Demande) != ReponseOui) return false;
   }
   return VerifierLoginAdministrateur(false, NumeroProfilCourant);

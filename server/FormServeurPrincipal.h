@@ -63,6 +63,8 @@ enum class TypeEtatServeurPrincipal : uint8_t {
 std::string_view NomEtat(uint8_t Etat);
 // The state in words, for the operator's journal (the language module's text).
 std::string PhraseEtat(TypeEtatServeurPrincipal Etat);
+// The same in UTF-8, as the service manager shows it (its STATUS line).
+std::string PhraseEtatConsole(TypeEtatServeurPrincipal Etat);
 inline std::string_view NomEtat(TypeEtatServeurPrincipal Etat) {
   return NomEtat(static_cast<uint8_t>(Etat));
 }

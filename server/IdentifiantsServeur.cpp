@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/TexteConsole.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/FichierPrive.h"
 #include "runtime/ChainesRessources.h"
@@ -23,8 +24,11 @@ std::string FichierIdentifiantsService(std::string_view Explicite) {
 
 std::optional<TypeIdentifiantsService> LireFichierIdentifiants(const std::string& Chemin, std::string& Erreur) {
   std::string Contenu;
-  if (!plateforme::LireFichierPrive(Chemin, TailleMaximum, "the credentials file", Contenu, Erreur))
+  plateforme::TypeErreurFichierPrive Refus;
+  if (!plateforme::LireFichierPrive(Chemin, TailleMaximum, Contenu, Refus)) {
+    Erreur = TexteErreurFichierPrive(Refus, CLE("FichierIdentifiants"), Chemin);
     return std::nullopt;
+  }
   while (!Contenu.empty() && (Contenu.back() == '\n' || Contenu.back() == '\r' || Contenu.back() == ' '))
     Contenu.pop_back();
   const std::string Clair = Contenu.empty() ? std::string() : BrouillerChaine(Contenu, false);
@@ -39,7 +43,10 @@ bool EcrireFichierIdentifiants(const std::string& Chemin, const TypeIdentifiants
                                std::string& Erreur) {
   const std::string Texte =
       BrouillerChaine(ComposerIdentifiantsService(Identifiants.Login, Identifiants.MotDePasse), true) + "\n";
-  return plateforme::EcrireFichierPrive(Chemin, Texte, Erreur);
+  plateforme::TypeErreurFichierPrive Refus;
+  if (plateforme::EcrireFichierPrive(Chemin, Texte, Refus)) return true;
+  Erreur = TexteErreurFichierPrive(Refus, CLE("FichierIdentifiants"), Chemin);
+  return false;
 }
 
 std::string IdentifiantsMasques(const TypeIdentifiantsService& Identifiants) {

@@ -12,8 +12,8 @@ bool ArretEnvoye = false;
 
 }  // namespace
 
-void NotifierEtatServeur(std::string_view NomEtat) {
-  plateforme::NotifierGestionnaireServices("STATUS=" + std::string(NomEtat));
+void NotifierEtatServeur(std::string_view Phrase) {
+  plateforme::NotifierGestionnaireServices("STATUS=" + std::string(Phrase));
 }
 
 void NotifierServeurPret() {

@@ -1,4 +1,4 @@
-// What the server tells the service manager (platform/NotificationSysteme.h): its state's name at
+// What the server tells the service manager (platform/NotificationSysteme.h): its state in words at
 // each change, that it is ready once the data server first serves, that it stops, and that it is
 // alive, at half the watchdog interval the manager asked for. Nothing is sent when the program was
 // not started by a service manager.
@@ -9,8 +9,8 @@
 
 #include "platform/Boucle.h"
 
-// "STATUS=" and the state's name.
-void NotifierEtatServeur(std::string_view NomEtat);
+// "STATUS=" and the state's phrase (UTF-8), which the manager shows to the operator.
+void NotifierEtatServeur(std::string_view Phrase);
 // "READY=1", the first time only.
 void NotifierServeurPret();
 // "STOPPING=1", the first time only.

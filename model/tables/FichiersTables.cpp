@@ -15,6 +15,8 @@
 #include "model/tables/Voisinage.h"
 #include "platform/Dossiers.h"
 #include "platform/FluxFichier.h"
+#include "runtime/ChainesRessources.h"
+#include "runtime/Formatage.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
 #include "runtime/VxStream.h"
@@ -269,6 +271,7 @@ class TLectureTable {
     Demande.Boutons = BoutonOui | BoutonNon;
     // Going on loses nothing: the refused rows stay in their slots, which are never reused.
     Demande.ReponseParDefaut = ReponseOui;
+    Demande.TexteSansPersonne = FormaterTexte(TraduireCle(CLE("netxiSansPersonne")), {FD.Extension});
     if (AfficherMessage(Demande) == ReponseNon) {
       ChargementInterrompu = true;
       TracerTables("Chargement des tables interrompu \xE0 la demande : ligne refus\xE9" "e dans la table " +
@@ -616,6 +619,23 @@ void ReporterIdentsALaTailleInscrite(std::span<const uint32_t> TaillesLues) {
   }
 }
 
+namespace {
+
+// The rows the load refused are not in a rewritten file: the person is told how many, and where the
+// former file keeps them.
+void SignalerLignesAbandonnees(const DescripteurFichierTable& D, const std::string& Ancien) {
+  TracerTables("Table " + D.Extension + " : " + std::to_string(D.EmplacementsRefuses.Nombre) +
+               " ligne(s) refus\xE9" "e(s) non r\xE9\xE9" "crite(s), fichier d'origine gard\xE9 dans " + Ancien + ".");
+  const std::string Modele = TraduireCle(CLE("TableLignesAbandonnees"));
+  if (Modele.empty()) return;
+  TypeDemandeMessage Avis;
+  Avis.Texte = FormaterTexte(Modele, {D.Extension, D.EmplacementsRefuses.Nombre, Ancien});
+  Avis.Genre = TypeGenreMessage::GM_Avertissement;
+  AfficherMessage(Avis);
+}
+
+}  // namespace
+
 bool RecreerFichierTable(int32_t Numero, bool GarderAncien) {
   DescripteurFichierTable* D = DescripteurTable(Numero);
   if (!D) return false;
@@ -632,13 +652,15 @@ bool RecreerFichierTable(int32_t Numero, bool GarderAncien) {
     }
     bool Existe = false;
     const std::string Actuel = FichierTableExistant(*D, Existe);
+    const std::string Ancien = ChangerExtension(NomFichierAncien(NomBaseCourante), D->Extension);
     // Rows the load refused are only in the former file: keep it whatever the caller asked.
     if (Existe && (GarderAncien || D->EmplacementsRefuses.Nombre > 0) && !CopiesAnciennesFigees &&
-        !ConserverAncien(Actuel, ChangerExtension(NomFichierAncien(NomBaseCourante), D->Extension), Motif))
+        !ConserverAncien(Actuel, Ancien, Motif))
       throw std::runtime_error(Motif);
     if (!plateforme::RemplacerFichier(Exact, Contenu, 0644, Motif)) throw std::runtime_error(Motif);
     // A file found under another case is replaced by the exact name; its copy, when asked, is kept.
     if (Existe && Actuel != Exact) plateforme::SupprimerFichier(Actuel);
+    if (Existe && D->EmplacementsRefuses.Nombre > 0) SignalerLignesAbandonnees(*D, Ancien);
   } catch (const std::exception& Erreur) {
     TracerTables("Table " + D->Extension + " : r\xE9\xE9" "criture impossible, fichier et identifiants conserv\xE9s : " +
                  Erreur.what() + ".");

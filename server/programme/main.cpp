@@ -72,7 +72,7 @@ int EcrireIdentifiants(const TypeOptionsServeur& Options) {
       Convertir(MotDePasse, plateforme::PageDeCodeUtf8, plateforme::PageDeCodeWindows1252)};
   std::string Erreur;
   if (!EcrireFichierIdentifiants(Options.Identifiants, Identifiants, Erreur)) {
-    std::cerr << "kyserveur: " << Erreur << "\n";
+    std::cerr << "kyserveur: " << VersTerminal(Erreur) << "\n";
     return SortieConfiguration;
   }
   return SortieNormale;

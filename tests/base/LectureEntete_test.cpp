@@ -20,6 +20,7 @@
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Octets.h"
 #include "tests/base/EnteteEssai.h"
+#include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/base/EntetesAnciennes.h"
 #include "tests/model/BaseOuverteEssai.h"
 #include "tests/model/ParametresGlobauxEssai.h"
@@ -299,6 +300,8 @@ TEST_F(TEssaiEntete, UnEnteteAncienPrendLesDefautsDeLaBaseOuverte) {
 // A base whose counters cover more tables than it has files asks before it is read.
 TEST_F(TEssaiEntete, UneBaseIncompleteEstRefuseeSaufSiLOperateurAccepte) {
   using namespace entetes_anciennes;
+  // The texts people read, as the programs load them.
+  TModuleLangueEssai Langue(LireFichierEssai(std::string(KY_DOSSIER_LANGUES) + "fr.chaines"));
   // 4.0.98 counts 35 tables; 32 of the 42 files are kept, so 3 are missing. The files removed are
   // of tables this server holds: one it does not hold yet is never missing.
   const char* Retires[] = {".CIV", ".TYP", ".STP", ".PAY", ".LIE", ".MAD", ".CAL", ".FMR", ".PSI", ".SFM"};
@@ -336,11 +339,12 @@ TEST_F(TEssaiEntete, UneBaseIncompleteEstRefuseeSaufSiLOperateurAccepte) {
       EXPECT_TRUE(TraceContient(".CIV"));
       EXPECT_TRUE(TraceContient(".SFM"));
     }
-    // Nobody to ask: the question reaches the operator's log and the answer is No.
+    // Nobody to ask: the operator's log says the base was not opened and why, asking nothing.
     if (C.Reponse == Personne) {
       ASSERT_EQ(GDialogues.size(), 1u);
-      EXPECT_NE(GDialogues[0].find(FormaterTexte(TraduireCle("SupPrefeLectureImpossibleFichiersManquants"), {int32_t(3)})),
+      EXPECT_NE(GDialogues[0].find(FormaterTexte(TraduireCle("SupPrefeFichiersManquantsSansPersonne"), {int32_t(3)})),
                 std::string::npos);
+      EXPECT_EQ(GDialogues[0].find('?'), std::string::npos) << GDialogues[0];
     }
   }
 }

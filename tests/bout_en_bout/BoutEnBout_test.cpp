@@ -177,7 +177,7 @@ TEST_F(BoutEnBout, UnFluxEnvoieSesRequetesSurUneSessionEtNommeChaqueReponse) {
   auto Mauvais = Lancer(Modification, {"flux", Fichier});
   EXPECT_EQ(Mauvais->Attendre(Patience), 64);
   EXPECT_EQ(Mauvais->Sortie().find("flux"), std::string::npos) << Mauvais->Sortie();
-  EXPECT_NE(Mauvais->Erreur().find("line 2"), std::string::npos) << Mauvais->Erreur();
+  EXPECT_NE(Mauvais->Erreur().find("ligne 2 "), std::string::npos) << Mauvais->Erreur();
   auto Entree = Lancer(Modification, {"flux", "-"});
   EXPECT_EQ(Entree->Attendre(Patience), 64);
 }

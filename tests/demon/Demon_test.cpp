@@ -40,10 +40,12 @@ constexpr int DelaiPret = 30, DelaiArret = 5;
 #endif
 constexpr int Patience = 120;
 
-// The states a daemon passes on its way to serving, in their order.
-const std::vector<std::string> EtatsDuDemarrage = {"STATUS=EnCoursDeLogin", "STATUS=Logue",
-                                                   "STATUS=PlanningSelectionne", "STATUS=BaseChargee",
-                                                   "STATUS=ServeurActif", "READY=1"};
+// The states a daemon passes on its way to serving, in their order, in the words the service manager
+// shows.
+const std::vector<std::string> EtatsDuDemarrage = {
+    "STATUS=Identification auprès du contrôleur…", "STATUS=Identifié auprès du contrôleur.",
+    "STATUS=Planning choisi.", "STATUS=Base chargée.", "STATUS=Le serveur de données sert le planning.",
+    "READY=1"};
 
 // A weighting of 40000 + n, created by its command code.
 std::vector<std::string> CreerPonderation(int n) {

@@ -192,7 +192,7 @@ TEST_F(LancementDemo, UnUtilisateurAjouteAvantLeDemarrageSeServDeLaBaseDemo) {
     Programmes.push_back(static_cast<pid_t>(std::stol(*Pid)));
   }
   // Served once the base is loaded and the server active; the client waits for nothing else.
-  ASSERT_TRUE(Notifications->Attendre("STATUS=ServeurActif", Patience))
+  ASSERT_TRUE(Notifications->Attendre("STATUS=Le serveur de données sert le planning.", Patience))
       << Notifications->Vus << Demo.Sortie() << Demo.Erreur();
 
   // Both programs listen on loopback only, TCP and presence alike.

@@ -15,8 +15,10 @@
 #include "model/tables/FichiersBase.h"
 #include "platform/FluxFichier.h"
 #include "runtime/Dialogues.h"
+#include "runtime/Formatage.h"
 #include "runtime/Registre.h"
 #include "runtime/VxStream.h"
+#include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/model/AidesEssai.h"
 #include "tests/model/TablesEssai.h"
 
@@ -278,6 +280,8 @@ TEST_F(TEssaiTables, UneRoutineDeFinDeLectureInterromptLeChargement) {
 }
 
 TEST_F(TEssaiTables, UneLigneRefuseeDemandeUneFoisEtPersonnePourRepondreVautOui) {
+  // The texts people read, as the programs load them.
+  TModuleLangueEssai Langue(LireFichierEssai(std::string(KY_DOSSIER_LANGUES) + "fr.chaines"));
   TDialoguesEssai Oui(ReponseOui), Non(ReponseNon);
   struct Cas {
     const char* Nom;
@@ -309,14 +313,20 @@ TEST_F(TEssaiTables, UneLigneRefuseeDemandeUneFoisEtPersonnePourRepondreVautOui)
       EXPECT_EQ(Q.Texte, TraduireCle("netxiP") + " .RES " + TraduireCle("netxid") + " \n" + TraduireCle("netxiV"));
       C.Boite->Demandes.clear();
     } else {
-      ASSERT_EQ(TBoiteInstallee::Lignes().size(), 1u);  // traced, not asked
-      EXPECT_NE(TBoiteInstallee::Lignes()[0].find(".RES"), std::string::npos);
+      ASSERT_EQ(TBoiteInstallee::Lignes().size(), 1u);  // traced, not asked: what was done, no question
+      EXPECT_EQ(TBoiteInstallee::Lignes()[0], FormaterTexte(TraduireCle("netxiSansPersonne"), {std::string(".RES")}));
+      EXPECT_EQ(TBoiteInstallee::Lignes()[0].find('?'), std::string::npos);
       EXPECT_EQ(Valeurs(D.EmplacementsRefuses), (std::vector<uint32_t>{2, 3}));
       EXPECT_TRUE(TraceContient(".RES : lignes refus\xE9" "es aux emplacements 2, 3."));
       // The refused rows stay on disk and the rewrite keeps the former file, though not asked to.
       EXPECT_EQ(D.NombreEmplacements, 4u);
       ASSERT_TRUE(RecreerFichierTable(n, false));
-      EXPECT_EQ(LireFichierEssai(ChangerExtension(NomFichierAncien(NomBaseCourante), ".RES")), Image);
+      const std::string Ancien = ChangerExtension(NomFichierAncien(NomBaseCourante), ".RES");
+      EXPECT_EQ(LireFichierEssai(Ancien), Image);
+      // The person is told how many rows the new file lacks and where they are kept.
+      ASSERT_EQ(TBoiteInstallee::Lignes().size(), 2u);
+      EXPECT_EQ(TBoiteInstallee::Lignes()[1],
+                FormaterTexte(TraduireCle("TableLignesAbandonnees"), {std::string(".RES"), 2, Ancien}));
       EXPECT_EQ(LireFichierEssai(Fichier(".RES")), ImageFichier({L(1, 1), Libre, Libre, L(4, 4)}));
       EXPECT_EQ(D.EmplacementsRefuses.Nombre, 0);
       EXPECT_EQ(Valeurs(D.EmplacementsLibres), (std::vector<uint32_t>{2, 3}));

@@ -87,6 +87,12 @@ TEST_F(Dialogues, NobodyAskedAnswersTheDefaultAndTraces) {
     ASSERT_EQ(GLignes.size(), C.Demande ? 0u : 1u);
     if (!C.Demande) {
       EXPECT_EQ(GLignes[0], "Chargement : Continuer ? (personne pour r\xE9pondre : r\xE9ponse non)");
+      // A question that states what its default does is traced as that statement alone.
+      GLignes.clear();
+      Demande.TexteSansPersonne = "Chargement arr\xEAt\xE9, personne pour le poursuivre.";
+      EXPECT_EQ(AfficherMessage(Demande), ReponseNon);
+      ASSERT_EQ(GLignes.size(), 1u);
+      EXPECT_EQ(GLignes[0], "Chargement : Chargement arr\xEAt\xE9, personne pour le poursuivre.");
     }
   }
 }

@@ -152,7 +152,7 @@ TEST_F(ApplicationServeur, IdentifiantsRefusesStatut78) {
   EXPECT_EQ(Application->CodeSortie(), SortieConfiguration);
   EXPECT_EQ(Application->NiveauInitialisation(), 0);
   ASSERT_FALSE(Journal.empty());
-  EXPECT_NE(Journal.back().find("others"), std::string::npos);
+  EXPECT_NE(Journal.back().find(Fichier), std::string::npos) << Journal.back();  // names the file it refused
 
   // Service mode without any credentials: refused the same way.
   auto Sans = Creer({"--daemon", "--profil", "P"});

@@ -192,7 +192,7 @@ TEST_F(Kyserveur, ServiceArreteParSignal) {
                        Variables({{"NOTIFY_SOCKET", Gestionnaire.Chemin()},
                                   {"CREDENTIALS_DIRECTORY", Credentiels.Chemin()}}));
     const std::string Premier = Gestionnaire.Suivant();
-    EXPECT_EQ(Premier, "STATUS=DeconnecteDuControleur");
+    EXPECT_EQ(Premier, "STATUS=Déconnecté du contrôleur.");
 
     const std::string Ligne = LireFichier("/proc/" + std::to_string(Serveur.Pid()) + "/cmdline");
     EXPECT_NE(Ligne.find("PLANNING"), std::string::npos);
@@ -237,7 +237,8 @@ TEST_F(Kyserveur, IdentifiantsLisiblesParDAutresRefuses) {
   chmod(Fichier.c_str(), 0644);
   TProcessus Serveur({"--daemon", "--profil", "P", "--identifiants", Fichier}, Variables());
   EXPECT_EQ(Serveur.Attendre(), SortieConfiguration);
-  EXPECT_NE(Serveur.Erreur().find("others"), std::string::npos) << Serveur.Erreur();
+  EXPECT_NE(Serveur.Erreur().find("peut \xC3\xAAtre lu ou \xC3\xA9" "crit par d'autres"), std::string::npos)
+      << Serveur.Erreur();
 }
 
 TEST_F(Kyserveur, LigneDeCommande) {
@@ -249,7 +250,7 @@ TEST_F(Kyserveur, LigneDeCommande) {
   } Refus[] = {
       {{}, SortieUsage, "usage : kyserveur"},
       {{"--unite-systemd"}, SortieUsage, "donnez --profil NOM"},
-      {{"--creer-base", Dossier / "absent/base.SMP"}, SortieConfiguration, "absent does not exist: make it first"},
+      {{"--creer-base", Dossier / "absent/base.SMP"}, SortieConfiguration, "absent n'existe pas : créez-le d'abord"},
   };
   for (const auto& R : Refus) {
     TProcessus Serveur(R.Arguments, Variables());

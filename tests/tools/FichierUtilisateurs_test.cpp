@@ -62,7 +62,7 @@ TEST_F(FichierUtilisateurs, ALineNotUnderstoodIsNamedAndLeavesTheTablesEmpty) {
     const std::string Chemin = Ecrire(std::string("profil\t5\tPlanning\t7000\n") + Ligne, 0600);
     std::string Erreur;
     EXPECT_FALSE(ChargerFichierUtilisateurs(Chemin, Erreur)) << Ligne;
-    EXPECT_NE(Erreur.find("line 2"), std::string::npos) << Erreur;
+    EXPECT_NE(Erreur.find("ligne 2 "), std::string::npos) << Erreur;
     EXPECT_FALSE(TrouverProfilServeurParNumero(5)) << Ligne;
   }
 }
@@ -113,7 +113,7 @@ TEST_F(FichierUtilisateurs, AUserAddedWithAGroupIsAssignedOrNotAddedAtAll) {
   for (const auto& [Profil, Groupe] : {std::pair{6, 11}, std::pair{5, 12}}) {
     TypeNouvelUtilisateur Refuse{"REF", "refused", "", false, Profil, Groupe};
     EXPECT_FALSE(AjouterUtilisateurFichier(Refuse, "r", Erreur)) << Profil << " " << Groupe;
-    EXPECT_NE(Erreur.find("no profile"), std::string::npos) << Erreur;
+    EXPECT_NE(Erreur.find("pas de profil " + std::to_string(Profil)), std::string::npos) << Erreur;
   }
   EXPECT_FALSE(TrouverUtilisateurParCode("REF"));
   TypeNouvelUtilisateur Lecteur{"LEC", "lecteur", "", false, 5, 11};

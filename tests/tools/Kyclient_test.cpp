@@ -151,9 +151,9 @@ TEST(Kyclient, AStreamIsReadWholeOrRefusedAtItsFirstBadLine) {
     const char* Texte;
     const char* Ligne;  // the line named
   } Mauvais[] = {
-      {"0x80070100 0 4G\n", "line 1 "},        {"1\n0x80070100 x\n", "line 2 "},   {"1 2 3 4\n", "line 1 "},
-      {"-5\n", "line 1 "},                     {"1 0 ABC\n", "line 1 "},            {"0x1FFFFFFFF\n", "line 1 "},
-      {"1 0 -\n\n2 0 0x12\n", "line 3 "},
+      {"0x80070100 0 4G\n", "ligne 1 "},        {"1\n0x80070100 x\n", "ligne 2 "},   {"1 2 3 4\n", "ligne 1 "},
+      {"-5\n", "ligne 1 "},                     {"1 0 ABC\n", "ligne 1 "},            {"0x1FFFFFFFF\n", "ligne 1 "},
+      {"1 0 -\n\n2 0 0x12\n", "ligne 3 "},
   };
   for (const auto& M : Mauvais) {
     Erreur.clear();

@@ -51,7 +51,9 @@ TEST(Kycontroleur, RefusesAUsersFileOthersMayRead) {
   chmod(Fichier.c_str(), 0644);
   TProcessusEssai Controleur(Programme, {"--utilisateurs", Fichier, "--port-tcp", "0", "--port-udp", "-"});
   EXPECT_EQ(Controleur.Attendre(), 1);
-  EXPECT_NE(Controleur.Erreur().find("0600"), std::string::npos) << Controleur.Erreur();
+  EXPECT_EQ(Controleur.Erreur(), "kycontroleur: le fichier des utilisateurs " + Fichier +
+                                    " peut \xC3\xAAtre lu ou \xC3\xA9" "crit par d'autres : il n'est pas lu (son mode doit "
+                                    "\xC3\xAAtre 0600 ou 0400)\n");
   EXPECT_EQ(Controleur.Sortie(), "");
 }
 

@@ -109,7 +109,7 @@ class TPlanningServiEssai : public testing::Test {
   // The daemon on the planning, awaited until it serves.
   void DemarrerServeur() {
     ProcessusServeur = std::make_unique<TProcessusEssai>(Serveur, ArgumentsServeur);
-    ASSERT_TRUE(Notifications->Attendre("STATUS=ServeurActif"))
+    ASSERT_TRUE(Notifications->Attendre("STATUS=Le serveur de données sert le planning."))
         << Notifications->Vus << ProcessusServeur->Erreur() << ProcessusControleur->Erreur();
   }
   // The daemon stopped as a service manager stops it, then serving the same base again: what it

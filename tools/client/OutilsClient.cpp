@@ -196,7 +196,7 @@ std::optional<std::vector<TypeRequeteLigne>> LireRequetesFlux(std::string_view T
     if (Champs.size() == 3 && Champs[2] == "-") Champs.pop_back();
     std::optional<TypeRequeteLigne> R = LireRequete(Champs);
     if (!R) {
-      Erreur = "line " + std::to_string(Numero) + " is no request: " + Ligne.substr(0, 80);
+      Erreur = TexteConsole(CLE("KyclientLigneFluxInvalide"), {Numero, Ligne.substr(0, 80)});
       return std::nullopt;
     }
     Requetes.push_back(std::move(*R));

@@ -129,14 +129,14 @@ int Flux(TClientConnecte& Client, const TOptionsClient& Options) {
   std::string Texte;
   if (Source == "-") {
     if (Options.Identifiants == "-") {
-      std::cerr << "kyclient: flux - needs the credentials from a file\n";
+      Dire(TexteConsole(CLE("KyclientFluxSansIdentifiants")));
       return SortieUsage;
     }
     Texte.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
   } else {
     std::ifstream Fichier(Source, std::ios::binary);
     if (!Fichier) {
-      std::cerr << "kyclient: cannot read " << Source << "\n";
+      Dire(TexteConsole(CLE("KyclientFluxIllisible"), {Source}));
       return SortieUsage;
     }
     Texte.assign(std::istreambuf_iterator<char>(Fichier), std::istreambuf_iterator<char>());
@@ -247,7 +247,7 @@ int RecevoirBase(TClientConnecte& Client, const std::vector<std::string>& Argume
     return Client.TcpActif() ? SortieErreur : SortieSansConnexion;
   }
   if (std::string Raison; !EcrireBaseDepuisImage(*Image, Arguments[0], Raison)) {
-    std::cerr << "kyclient: the base received is not written: " << Raison << "\n";
+    Dire(TexteConsole(CLE("KyclientBaseNonEcrite"), {VersConsole(Raison)}));
     return SortieErreur;
   }
   Ecrire("base " + std::to_string(Image->size()));
@@ -427,14 +427,17 @@ int main(int argc, char** argv) {
   std::string Texte;
   if (Options.Identifiants == "-") {
     Texte.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else if (!plateforme::LireFichierPrive(Options.Identifiants, 4096, "the credentials file", Texte, Erreur)) {
-    std::cerr << "kyclient: " << Erreur << "\n";
+  } else if (plateforme::TypeErreurFichierPrive Refus;
+             !plateforme::LireFichierPrive(Options.Identifiants, 4096, Texte, Refus)) {
+    TLangueConsole Langue;
+    Dire(VersConsole(TexteErreurFichierPrive(Refus, CLE("FichierIdentifiants"), Options.Identifiants)));
     return SortieUsage;
   }
   const std::optional<TIdentifiantsClient> Identifiants = LireIdentifiantsClient(Texte);
   std::fill(Texte.begin(), Texte.end(), '\0');
   if (!Identifiants) {
-    return RefuserLigneDeCommande("kyclient", "the credentials hold no code and login", CleUsage);
+    TLangueConsole Langue;
+    return RefuserLigneDeCommande("kyclient", TexteConsole(CLE("KyclientIdentifiantsVides")), CleUsage);
   }
   QCoreApplication Qt(argc, argv);
   plateforme::TBoucleQt Boucle;

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
+#include "base/TexteConsole.h"
 #include "platform/FichierPrive.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Protocole.h"
 #include "runtime/Xi.h"
 #include "users/BaseUtilisateurs.h"
@@ -176,8 +178,7 @@ bool LireTexteFichierUtilisateurs(std::string_view Texte, std::string& Erreur) {
     else if (C[0] == "affectation")
       Ok = LireAffectation(C);
     if (!Ok) {
-      Erreur = "line " + std::to_string(Numero) + ": not a valid " +
-               (C[0].empty() ? std::string("record") : std::string(C[0].substr(0, 20))) + " record";
+      Erreur = TexteConsole(CLE("KycontroleurLigneInvalide"), {Numero, std::string(C[0].substr(0, 20))});
       return false;
     }
   }
@@ -187,9 +188,13 @@ bool LireTexteFichierUtilisateurs(std::string_view Texte, std::string& Erreur) {
 bool ChargerFichierUtilisateurs(const std::string& Chemin, std::string& Erreur) {
   ViderTables();
   std::string Contenu;
-  if (!plateforme::LireFichierPrive(Chemin, TailleMaximumFichier, "the users file", Contenu, Erreur)) return false;
+  plateforme::TypeErreurFichierPrive Refus;
+  if (!plateforme::LireFichierPrive(Chemin, TailleMaximumFichier, Contenu, Refus)) {
+    Erreur = VersConsole(TexteErreurFichierPrive(Refus, CLE("FichierDesUtilisateurs"), Chemin));
+    return false;
+  }
   if (LireTexteFichierUtilisateurs(Contenu, Erreur)) return true;
-  Erreur = Chemin + ", " + Erreur;
+  Erreur = TexteConsole(CLE("KycontroleurFichierIllisible"), {Chemin, Erreur});
   ViderTables();
   return false;
 }
@@ -231,5 +236,8 @@ std::string TexteFichierUtilisateurs() {
 }
 
 bool EnregistrerFichierUtilisateurs(const std::string& Chemin, std::string& Erreur) {
-  return plateforme::EcrireFichierPrive(Chemin, TexteFichierUtilisateurs(), Erreur);
+  plateforme::TypeErreurFichierPrive Refus;
+  if (plateforme::EcrireFichierPrive(Chemin, TexteFichierUtilisateurs(), Refus)) return true;
+  Erreur = VersConsole(TexteErreurFichierPrive(Refus, CLE("FichierDesUtilisateurs"), Chemin));
+  return false;
 }

@@ -72,15 +72,15 @@ bool AjouterUtilisateurFichier(const TypeNouvelUtilisateur& Nouveau, std::string
                                std::string& Erreur) {
   TMotDePasse Detenteur;
   if (Nouveau.Code.empty() || Nouveau.Code.size() > 3 || Nouveau.Login.empty() || Nouveau.Login.size() > 30) {
-    Erreur = "a user needs a code of 1 to 3 characters and a login of 1 to 30";
+    Erreur = TexteConsole(CLE("KycontroleurCodeOuLoginInvalide"));
     return false;
   }
   if (static_cast<int32_t>(MotDePasse.size()) > Detenteur.LongueurMaximale()) {
-    Erreur = "a password holds at most " + std::to_string(Detenteur.LongueurMaximale()) + " characters";
+    Erreur = TexteConsole(CLE("KycontroleurMotDePasseTropLong"), {Detenteur.LongueurMaximale()});
     return false;
   }
   if (TrouverUtilisateurParCode(Nouveau.Code) || TrouverUtilisateurParLogin(Nouveau.Login)) {
-    Erreur = "the code or the login is already a user's";
+    Erreur = TexteConsole(CLE("KycontroleurUtilisateurExiste"));
     return false;
   }
   int32_t Numero = 0;
@@ -99,11 +99,11 @@ bool AjouterUtilisateurFichier(const TypeNouvelUtilisateur& Nouveau, std::string
   Ligne.MotDePasse = &Detenteur;
   Ligne.Recu = 1;
   if (Nouveau.Groupe != 0 && (!TrouverProfilServeurParNumero(Nouveau.Profil) || !TrouverGroupeUtilisateurs(Nouveau.Groupe))) {
-    Erreur = "no profile " + std::to_string(Nouveau.Profil) + " or no group " + std::to_string(Nouveau.Groupe);
+    Erreur = TexteConsole(CLE("KycontroleurProfilOuGroupeInconnu"), {Nouveau.Profil, Nouveau.Groupe});
     return false;
   }
   if (!AjouterUtilisateur(Ligne)) {
-    Erreur = "the users base refused the user";
+    Erreur = TexteConsole(CLE("KycontroleurUtilisateurRefuse"));
     return false;
   }
   if (Nouveau.Groupe == 0) return true;
@@ -119,7 +119,7 @@ bool AjouterUtilisateurFichier(const TypeNouvelUtilisateur& Nouveau, std::string
   Affectation.SetUtilisateur(Ligne.Numero);
   Affectation.SetRecu(1);
   if (!AjouterAffectationUtilisateur(Affectation)) {
-    Erreur = "the users base refused the assignment";
+    Erreur = TexteConsole(CLE("KycontroleurAffectationRefusee"));
     return false;
   }
   return true;
