@@ -5,9 +5,11 @@
 
 #include "ui/DestinationCanevas.h"
 #include "ui/Dialogue.h"
+#include "ui/Fantome.h"
 #include "ui/Fiche.h"
 #include "ui/Imprimante.h"
 #include "ui/Ressources.h"
+#include "ui/Saisies.h"
 
 namespace {
 
@@ -30,6 +32,8 @@ std::span<const TypeUnite> UnitesUi() {
       {"Dialogue", InitialiserUniteDialogue, FinaliserUniteDialogue},
       {"Imprimante", InitialiserUniteImprimante, FinaliserUniteImprimante},
       {"DestinationCanevas", InitialiserUniteDestinationCanevas, FinaliserUniteDestinationCanevas},
+      {"Saisies", InitialiserUniteSaisies, FinaliserUniteSaisies},
+      {"Fantome", InitialiserUniteFantome, FinaliserUniteFantome},
   };
   return Unites;
 }
