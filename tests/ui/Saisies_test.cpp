@@ -424,6 +424,17 @@ TEST_F(SaisieEssai, UneExceptionDeLaRoutineDeToucheTermineLaSaisie) {
   ASSERT_EQ(Signalees, std::vector<std::string>{"routine en echec"});
   SignalerExceptionApplication(nullptr, std::runtime_error("apres"));
   EXPECT_EQ(Signalees.size(), 2u);
+  // Raised once the entry was validated, in the same turn: the entry keeps its value.
+  Pendant([](TChampsSaisie& Champ) {
+    QTest::keyClicks(&Champ, "b");
+    Touche(Champ, Qt::Key_Return);
+    SignalerExceptionApplication(nullptr, std::runtime_error("apres validation"));
+  });
+  EXPECT_TRUE(SaisirDansRectangle(*Liste, TypeDonneeSaisie::tdsTexte, QRect(0, 0, 60, 20), 10, 0, false, false,
+                                  Routine, Validation, Texte));
+  EXPECT_EQ(Texte, "inchangeb");
+  EXPECT_EQ(EtatSaisie(), EtatSaisieValidee | EtatSaisieException);  // Enter by key press: the routine declines it
+  EXPECT_EQ(Signalees.size(), 3u);
   DefinirEvenementExceptionApplication(Avant);
 }
 
