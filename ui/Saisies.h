@@ -14,7 +14,6 @@
 // shows it), and the entry ends.
 #pragma once
 
-#include <QFont>
 #include <QLineEdit>
 #include <QRect>
 #include <cstdint>
@@ -92,7 +91,10 @@ class IListeSaisie {
   virtual PoliceKy PoliceSaisie() = 0;
 };
 
-// The fields. Each handles its keys and focus as the entry needs (see Saisies.cpp).
+// The fields. While their entry runs: Escape cancels; the key routine is asked at each key down (Tab
+// included, before it moves the focus) and a key it takes validates; Enter the routine declines
+// validates too; leaving the field validates it (0x01, 0x08, 0x10). A text that cannot be validated (see
+// Validable) ignores the validating keys and is cancelled when left.
 class TChampsSaisie : public QLineEdit {
  public:
   TChampsSaisie(QWidget* Parent, TypeDonneeSaisie Donnee, TypeOptionSaisie Options);
