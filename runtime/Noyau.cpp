@@ -37,4 +37,6 @@ void InitialiserUniteNoyau() {
   GApres = nullptr;
 }
 
-void FinaliserUniteNoyau() { TracerModule("Finalisation du module Noyau."); }
+void FinaliserUniteNoyau() {
+  TracerModule("Finalisation du module Noyau.");
+}

@@ -9,8 +9,9 @@ namespace {
 
 struct TEntree {
   fiches_gerees::TypeReference Reference;
-  // The form the entry stands for, and whether it still lives.
+  // The form the entry stands for, as the variable held it, and whether it still lives.
   const QObject* Brute;
+  const void* Valeur;
   QPointer<TFiche> Fiche;
 };
 
@@ -23,13 +24,14 @@ TEntree NouvelleEntree(const fiches_gerees::TypeReference& Reference) {
   TFiche* Fiche = Reference.Fiche();
   // A form deleted another way leaves the lists before its address can be reused.
   if (Fiche) QObject::connect(Fiche, &QObject::destroyed, [](QObject* Objet) { Oublier(Objet); });
-  return {Reference, Fiche, Fiche};
+  return {Reference, Fiche, Reference.Valeur(Reference.Adresse), Fiche};
 }
 
 void Oublier(QObject* Objet) {
   for (std::vector<TEntree>* Liste : {&GGerees, &GFile}) {
     for (const TEntree& E : *Liste)
-      if (E.Brute == Objet && E.Reference.Fiche() == Objet) E.Reference.Vider(E.Reference.Adresse);
+      if (E.Brute == Objet && E.Reference.Valeur(E.Reference.Adresse) == E.Valeur)
+        E.Reference.Vider(E.Reference.Adresse);
     std::erase_if(*Liste, [Objet](const TEntree& E) { return E.Brute == Objet; });
     if (Liste->empty()) Liste->shrink_to_fit();
   }
@@ -79,7 +81,8 @@ bool Annuler(const TypeReference& Reference) {
 void LibererFichesDifferees() {
   // One form at a time, the scan begun again after each: freeing one may change the lists.
   for (;;) {
-    auto Position = std::find_if(GFile.rbegin(), GFile.rend(), [](const TEntree& E) { return !E.Fiche || !E.Fiche->EnAppel(); });
+    auto Position = std::find_if(GFile.rbegin(), GFile.rend(),
+                                 [](const TEntree& E) { return !E.Fiche || !E.Fiche->EnAppel(); });
     if (Position == GFile.rend()) break;
     const TEntree Entree = *Position;
     GFile.erase(std::next(Position).base());
@@ -108,5 +111,9 @@ bool FermerAutresFiches(QWidget* Sauf) {
   return Concernee;
 }
 
-int NombreFichesGerees() { return static_cast<int>(GGerees.size()); }
-int NombreFichesDifferees() { return static_cast<int>(GFile.size()); }
+int NombreFichesGerees() {
+  return static_cast<int>(GGerees.size());
+}
+int NombreFichesDifferees() {
+  return static_cast<int>(GFile.size());
+}

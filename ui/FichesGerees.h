@@ -21,6 +21,8 @@ namespace fiches_gerees {
 struct TypeReference {
   void* Adresse = nullptr;
   TFiche* (*Lire)(void* Adresse) = nullptr;
+  // The pointer held, not converted: safe while its form is being destroyed.
+  const void* (*Valeur)(void* Adresse) = nullptr;
   void (*Vider)(void* Adresse) = nullptr;
 
   TFiche* Fiche() const { return Lire(Adresse); }
@@ -29,6 +31,7 @@ struct TypeReference {
 template <class T>
 TypeReference Reference(T*& Variable) {
   return {&Variable, [](void* A) -> TFiche* { return *static_cast<T**>(A); },
+          [](void* A) -> const void* { return *static_cast<T**>(A); },
           [](void* A) { *static_cast<T**>(A) = nullptr; }};
 }
 

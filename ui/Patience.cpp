@@ -78,7 +78,9 @@ void ExecuterSous(std::string_view Texte, const std::function<void()>& Routine) 
 
 // ---- TFenetreAttente ------------------------------------------------------------------------------
 
-TFenetreAttente::~TFenetreAttente() { ReactiverFenetres(FDesactivees); }
+TFenetreAttente::~TFenetreAttente() {
+  ReactiverFenetres(FDesactivees);
+}
 
 void TFenetreAttente::showEvent(QShowEvent* Evenement) {
   if (!FDesactive) {
@@ -121,8 +123,8 @@ TPatienter::TPatienter(std::string_view Libelle) {
   Panel1->Disposition().Ajouter(Image1, TypeAlignement::alClient);
   Disposer(*this);
   Disposer(*Panel1);
-  const int Largeur =
-      QFontMetrics(PoliceKy{"Arial", PoliceKy::PixelsDePoints(10), true}.VersQFont()).horizontalAdvance(VersQString(Libelle));
+  const int Largeur = QFontMetrics(PoliceKy{"Arial", PoliceKy::PixelsDePoints(10), true}.VersQFont())
+                          .horizontalAdvance(VersQString(Libelle));
   if (Texte->width() < Largeur + 4) resize(Largeur + 16, height());
   Texte->DefinirCaption(Libelle);
 }
@@ -212,8 +214,9 @@ TFichePatience::TFichePatience() {
 void TFichePatience::FormShow() {
   const int Hauteur = 45 * (BtnInterrompre->isEnabled() ? 1 : 0) + 44 * (PanelGauge->isHidden() ? 0 : 1) +
                       300 * (PanelTrace->isHidden() ? 0 : 1) + 51;
-  const int Mesure = QFontMetrics(PanelTexte->Police().VersQFont()).horizontalAdvance(VersQString(PanelTexte->Caption())) +
-                     2 * PanelPere->BorderWidth() + 10;
+  const int Mesure =
+      QFontMetrics(PanelTexte->Police().VersQFont()).horizontalAdvance(VersQString(PanelTexte->Caption())) +
+      2 * PanelPere->BorderWidth() + 10;
   const int Largeur = std::max(Mesure, PanelTrace->isHidden() ? 250 : 590);
   resize(Largeur, Hauteur);
 }
@@ -240,10 +243,12 @@ void TFichePatience::TerminerTraitement() {
     Boucle->PomperEtAttendre([&Garde] { return !Garde || Garde->Interrompu; }, 0);
 }
 
-void TFichePatience::InterrompreClick() { Interrompu = true; }
+void TFichePatience::InterrompreClick() {
+  Interrompu = true;
+}
 
-TFichePatience* CreerFichePatience(std::string_view Titre, std::string_view Texte, bool AvecJauge, bool Interruptible,
-                                   bool AvecTrace, bool TraceAuDebut) {
+TFichePatience* CreerFichePatience(std::string_view Titre, std::string_view Texte, bool AvecJauge,
+                                   bool Interruptible, bool AvecTrace, bool TraceAuDebut) {
   auto* Fiche = TFiche::Creer<TFichePatience>();
   Fiche->DefinirTitre(Titre);
   Fiche->PanelTexte->DefinirCaption(Texte);
@@ -290,7 +295,9 @@ bool AfficherRapportFenetre(std::string_view Titre, std::string_view Texte) {
 
 // ---- The unit Patienc3 ----------------------------------------------------------------------------
 
-const QImage& ImagePatience2() { return GImagePatience2; }
+const QImage& ImagePatience2() {
+  return GImagePatience2;
+}
 
 void InitialiserUnitePatienc3() {
   TracerModule("Initialisation du module Patienc3.");

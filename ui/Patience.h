@@ -97,8 +97,8 @@ class TFichePatience : public TFenetreAttente {
 // AvecJauge, the button enabled when Interruptible, the button's panel when AvecTrace or
 // Interruptible, the trace when AvecTrace. Not interruptible, it is ended from the start ("Fermer").
 // The caller frees it (TFiche::Detruire).
-TFichePatience* CreerFichePatience(std::string_view Titre, std::string_view Texte, bool AvecJauge, bool Interruptible,
-                                   bool AvecTrace, bool TraceAuDebut);
+TFichePatience* CreerFichePatience(std::string_view Titre, std::string_view Texte, bool AvecJauge,
+                                   bool Interruptible, bool AvecTrace, bool TraceAuDebut);
 
 // Runs Routine while a TPatienter shows Texte: the console's ExecuterAvecPatience. The window is
 // hidden and freed in every case; an exception of the routine passes on after.

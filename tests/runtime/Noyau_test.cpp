@@ -9,8 +9,12 @@
 namespace {
 
 std::string GOrdreNoyau;
-void AvantNoyau() { GOrdreNoyau += "avant;"; }
-void ApresNoyau() { GOrdreNoyau += "apres;"; }
+void AvantNoyau() {
+  GOrdreNoyau += "avant;";
+}
+void ApresNoyau() {
+  GOrdreNoyau += "apres;";
+}
 
 // Leaves the hooks and the current loop as found.
 class Noyau : public ::testing::Test {

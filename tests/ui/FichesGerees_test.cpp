@@ -113,8 +113,8 @@ TEST_F(FichesGerees, CloseOthersSparesTheProfileAndHiddenFormsButNotAHiddenWait)
       Fiche->setVisible(Visible);
     }
   };
-  TFicheNommee Sauf("Principale", true), Profil("FicheProfile", true), Attente("AttenteReponseServeur", false),
-      Cachee("Cachee", false), Ouverte("Ouverte", true);
+  TFicheNommee Sauf("Principale", true), Profil("FicheProfile", true),
+      Attente("AttenteReponseServeur", false), Cachee("Cachee", false), Ouverte("Ouverte", true);
   EXPECT_TRUE(FermerAutresFiches(Sauf.Fiche.get()));
   struct Cas {
     TFicheNommee* Fiche;

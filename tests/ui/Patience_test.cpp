@@ -23,7 +23,9 @@
 namespace {
 
 bool GRequetePatience = false;
-bool RequetePatience() { return GRequetePatience; }
+bool RequetePatience() {
+  return GRequetePatience;
+}
 
 // The visible top-level window called Nom, or null.
 QWidget* FenetreVisible(const char* Nom) {
@@ -97,7 +99,8 @@ TEST_F(Patience, OtherWindowsDisabledWhileTheRoutineRunsAndEnabledAfterEvenWhenI
     EXPECT_TRUE(Autre->isEnabled());
     EXPECT_EQ(FenetreVisible(Entree.Fenetre), nullptr);
 
-    EXPECT_THROW(Entree.Executer("Sauvegarde", [] { throw std::runtime_error("disque plein"); }), std::runtime_error);
+    EXPECT_THROW(Entree.Executer("Sauvegarde", [] { throw std::runtime_error("disque plein"); }),
+                 std::runtime_error);
     EXPECT_TRUE(Autre->isEnabled());
     EXPECT_EQ(FenetreVisible(Entree.Fenetre), nullptr);
   }
@@ -119,7 +122,8 @@ TEST_F(Patience, NoWaitWindowDuringARequest) {
 
 TEST_F(Patience, PatienterWidensToALongText) {
   const std::string Long = "Lecture de la base des emplois du temps en cours";
-  const int Largeur = QFontMetrics(PoliceKy{"Arial", 13, true}.VersQFont()).horizontalAdvance(VersQString(Long));
+  const int Largeur =
+      QFontMetrics(PoliceKy{"Arial", 13, true}.VersQFont()).horizontalAdvance(VersQString(Long));
   ASSERT_GT(Largeur + 4, 168);
   struct Cas {
     std::string Texte;
@@ -143,7 +147,8 @@ TEST_F(Patience, Patience2CentresItsTextAndGoesWithoutAMissingPicture) {
   EXPECT_FALSE(Fenetre->Image1->pixmap().isNull());
   Fenetre->Detruire();
   // A text taller than the banner starts at its top.
-  Fenetre = TFiche::Creer<TPatience2>("Verification des tables, des index, des liens, des droits et des horaires de toute la base en cours");
+  Fenetre = TFiche::Creer<TPatience2>(
+      "Verification des tables, des index, des liens, des droits et des horaires de toute la base en cours");
   EXPECT_EQ(Fenetre->Texte->y(), 0);
   Fenetre->Detruire();
   // The picture could not be made: the banner shows none.
@@ -215,7 +220,8 @@ TEST_F(Patience, EndingWaitsForTheButtonThenForAStop) {
       plateforme::BoucleCourante()->Differer(Tour);
       return;
     }
-    Fermer = Fiche->Termine && Fiche->BtnInterrompre->isEnabled() && Fiche->BtnInterrompre->Caption() == "Fermer";
+    Fermer =
+        Fiche->Termine && Fiche->BtnInterrompre->isEnabled() && Fiche->BtnInterrompre->Caption() == "Fermer";
     Fiche->BtnInterrompre->Click();
   };
   plateforme::BoucleCourante()->Differer(Tour);
