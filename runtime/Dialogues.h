@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // The kind of a box: its picture, colour and caption word. GM_Standard informs when the box has the
 // OK button alone and asks otherwise; GM_Erreur is the red alert. A value above 5 is shown with an
@@ -124,3 +125,15 @@ void ExecuterAvecPatience(std::string_view Texte, const std::function<void()>& R
 using TypeCrochetPatience = void (*)(std::string_view Texte, const std::function<void()>& Routine);
 TypeCrochetPatience DefinirCrochetPatience(TypeCrochetPatience Crochet);
 void AppelerCrochetPatience(std::string_view Texte, const std::function<void()>& Routine);
+
+// The same for a method of an object: Objet outlives the call.
+template <class T>
+void ExecuterMethodeAvecPatience(std::string_view Texte, T& Objet, void (T::*Methode)()) {
+  ExecuterAvecPatience(Texte, [&Objet, Methode] { (Objet.*Methode)(); });
+}
+
+// The same hook for a routine with its one parameter.
+template <class P>
+void AppelerCrochetPatienceParametre(std::string_view Texte, void (*Routine)(P), std::type_identity_t<P> Parametre) {
+  AppelerCrochetPatience(Texte, [Routine, &Parametre] { Routine(Parametre); });
+}

@@ -11,6 +11,7 @@
 #include "runtime/Domaine.h"
 #include "runtime/EgaCoule.h"
 #include "runtime/Memoire.h"
+#include "runtime/Noyau.h"
 #include "runtime/Objet.h"
 #include "runtime/Protocole.h"
 #include "runtime/RamasseMiettes.h"
@@ -56,6 +57,7 @@ std::span<const TypeUnite> UnitesRuntime() {
       {"TraceSimple", InitialiserUniteTraceSimple, FinaliserUniteTraceSimple},
       {"Debug", InitialiserUniteDebug, FinaliserUniteDebug},
       {"EgaCoule", InitialiserUniteEgaCoule, nullptr},
+      {"Noyau", InitialiserUniteNoyau, FinaliserUniteNoyau},
   };
   return Unites;
 }

@@ -273,7 +273,9 @@ void TTyxSpeedButton::DiffuserGroupe() {
 // ---- click and keys
 
 void TTyxSpeedButton::Click() {
-  if (auto* Fiche = dynamic_cast<TFiche*>(window())) Fiche->DefinirModalResult(FModalResult);
+  auto* Fiche = dynamic_cast<TFiche*>(window());
+  const TFiche::TAppel Appel(Fiche);
+  if (Fiche) Fiche->DefinirModalResult(FModalResult);
   if (OnClick) OnClick(*this);
 }
 

@@ -17,6 +17,7 @@
 #include "ui/BoutonRapide.h"
 #include "ui/Couleurs.h"
 #include "ui/ImagesDessinees.h"
+#include "ui/Patience.h"
 #include "ui/Libelle.h"
 #include "ui/Panneaux.h"
 
@@ -528,8 +529,7 @@ int32_t TDialoguesConsole::AfficherMessage(const TypeDemandeMessage& Demande) {
 }
 
 void TDialoguesConsole::ExecuterAvecPatience(std::string_view Texte, const std::function<void()>& Routine) {
-  static_cast<void>(Texte);
-  Routine();
+  ExecuterAvecFenetrePatienter(Texte, Routine);
 }
 
 void TDialoguesConsole::AfficherMessageDiffere(const TypeDemandeMessage& Demande, int32_t Reponse) {

@@ -42,11 +42,25 @@ void TFiche::Detruire() {
 
 std::string TFiche::Titre() const { return DepuisQString(windowTitle()); }
 
+TFiche::TAppel::TAppel(TFiche* Fiche) : FFiche(Fiche) {
+  if (FFiche) ++FFiche->FAppels;
+}
+
+TFiche::TAppel::~TAppel() {
+  if (FFiche) --FFiche->FAppels;
+}
+
+bool TFiche::event(QEvent* Evenement) {
+  const TAppel Appel(this);
+  return QWidget::event(Evenement);
+}
+
 int32_t TFiche::MontrerModal() {
   if (RequeteEnExecution()) {
     TracerLigneDialogues("Fenetre modale non montree pendant une requete : " + Titre());
     return mrCancel;
   }
+  const TAppel Appel(this);
   plateforme::IBoucle* Boucle = plateforme::BoucleCourante();
   const QPointer<TFiche> Garde(this);
   FModalResult = mrNone;

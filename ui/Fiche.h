@@ -51,6 +51,22 @@ class TFiche : public QWidget {
   // Between the start of its destruction and its end.
   bool EnDestruction() const { return FEnDestruction; }
 
+  // A handler of the form, or its modal wait, is running: the form is on the call stack and must
+  // not be freed under it (ui/FichesGerees.h waits for it to return).
+  bool EnAppel() const { return FAppels > 0; }
+  // Marks the form as on the call stack for its life (the form may go meanwhile). For handlers that
+  // run outside the form's own events, as its buttons' clicks.
+  class TAppel {
+   public:
+    explicit TAppel(TFiche* Fiche);
+    ~TAppel();
+    TAppel(const TAppel&) = delete;
+    TAppel& operator=(const TAppel&) = delete;
+
+   private:
+    QPointer<TFiche> FFiche;
+  };
+
  protected:
   virtual void FormCreate() {}
   virtual void FormShow() {}
@@ -60,6 +76,7 @@ class TFiche : public QWidget {
   // Draws the form's own background; the default fills it with the button face.
   virtual void FormPaint(TCanevas& Canevas);
 
+  bool event(QEvent* Evenement) override;
   void showEvent(QShowEvent* Evenement) override;
   void keyPressEvent(QKeyEvent* Evenement) override;
   void mousePressEvent(QMouseEvent* Evenement) override;
@@ -73,6 +90,7 @@ class TFiche : public QWidget {
   bool FEnDestruction = false;
   bool FDetruite = false;
   bool FMontree = false;
+  int FAppels = 0;
 };
 
 // The main form (null when none): the one forms centre on, and the one whose destruction the

@@ -8,6 +8,7 @@
 #include "ui/Fantome.h"
 #include "ui/Fiche.h"
 #include "ui/Imprimante.h"
+#include "ui/Patience.h"
 #include "ui/Ressources.h"
 #include "ui/Saisies.h"
 
@@ -29,6 +30,7 @@ std::span<const TypeUnite> UnitesUi() {
   static const TypeUnite Unites[] = {
       {"Ui", InitialiserUniteUi, FinaliserUniteUi},
       {"Ressources", InitialiserUniteRessourcesUi, FinaliserUniteRessourcesUi},
+      {"Patienc3", InitialiserUnitePatienc3, FinaliserUnitePatienc3},
       {"Dialogue", InitialiserUniteDialogue, FinaliserUniteDialogue},
       {"Imprimante", InitialiserUniteImprimante, FinaliserUniteImprimante},
       {"DestinationCanevas", InitialiserUniteDestinationCanevas, FinaliserUniteDestinationCanevas},

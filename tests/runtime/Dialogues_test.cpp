@@ -187,4 +187,40 @@ TEST_F(Dialogues, WaitHookIsReplaceable) {
   EXPECT_EQ(Vus, std::vector<std::string>{"Export"});
 }
 
+// An object whose method runs under the wait window, and a routine given its parameter.
+struct TCompteurPatience {
+  int Appels = 0;
+  void Compter() { ++Appels; }
+};
+void AjouterDix(int& Valeur) { Valeur += 10; }
+
+TEST_F(Dialogues, MethodAndParameterEntriesGoThroughTheSameImplementationAndHook) {
+  TDialoguesEssai Essai;
+  EnregistrerDialogues(&Essai);
+  TCompteurPatience Objet;
+  ExecuterMethodeAvecPatience("Verification", Objet, &TCompteurPatience::Compter);
+  EXPECT_EQ(Objet.Appels, 1);
+  int Valeur = 1;
+  AppelerCrochetPatienceParametre("Copie", AjouterDix, Valeur);
+  EXPECT_EQ(Valeur, 11);
+  EXPECT_EQ(Essai.Textes, (std::vector<std::string>{"Verification", "Copie"}));
+
+  static std::vector<std::string> Vus;
+  Vus.clear();
+  const TypeCrochetPatience Precedent = DefinirCrochetPatience(
+      [](std::string_view Texte, const std::function<void()>& Routine) {
+        Vus.emplace_back(Texte);
+        Routine();
+      });
+  AppelerCrochetPatienceParametre("Fusion", AjouterDix, Valeur);
+  DefinirCrochetPatience(Precedent);
+  EXPECT_EQ(Valeur, 21);
+  EXPECT_EQ(Vus, std::vector<std::string>{"Fusion"});
+  // Nobody to see it: the method just runs.
+  EnregistrerDialogues(nullptr);
+  ExecuterMethodeAvecPatience("Verification", Objet, &TCompteurPatience::Compter);
+  EXPECT_EQ(Objet.Appels, 2);
+  EXPECT_EQ(Essai.Textes.size(), 2u);
+}
+
 }  // namespace
