@@ -237,6 +237,7 @@ TEST_F(TEssaiRelationsCours, ChaqueFormeDeLaFamille) {
       {"0500 LABOS : la première ligne", CM_RETIRER_RESSOURCE_COURS, V(0),
        [&] { return CoursRessourceSemaines(C, Labos, {}) + Domaine6; }, false, {{CT_RLC, Sup}}},
       {"code inconnu", 0x801A0600, V(0), D(), false, {}},
+      {"0000", CM_CREER_RELATIONS_COURS_PAR_DEFAUT, V(0), D(), true, {}},
   });
   EXPECT_EQ(DomaineCourant, Semaines(6, 6));
   EXPECT_EQ(SemainesRelation(C, P2), Semaines(3, 4) | Semaines(6, 6));
@@ -300,6 +301,12 @@ TEST_F(TEssaiRelationsCours, LeRafraichissementForceMarqueLesComposantes) {
   ModifierCours(NonPlace, [](TypeCours& L) { L.Etat = EC_Pose; });
   ActualiserRessourcesDesCours(Liste);
   EXPECT_EQ(DomaineModifie(P3), Semaines(5, 6));
+  // Mode 0: only the weeks given that the row holds.
+  ModifierRessource(P3, [](TypeRessource& R) { R.DomaineModifie = {}; });
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), NonPlace));
+  ActualiserRessourcesDuCoursPlace(0, Semaines(6, 9), false);
+  EXPECT_EQ(DomaineModifie(P3), Semaines(6, 6));
+  EXPECT_EQ(TableCours.NumeroCourant(), NonPlace);
 }
 
 // Removing, with the pieces, the second row of a room group from a split parent removes the second
