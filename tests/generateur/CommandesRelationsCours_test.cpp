@@ -128,10 +128,6 @@ class TEssaiRelationsCours : public essai_generateur::TEssaiCommandes {
     TRetourPosition Retour(TableRelationsCours);
     return TrouverNiemeRelationCours(C, R, N) ? TableRelationsCours.Ligne().Ident : 0;
   }
-  static uint32_t NumeroRelation(uint32_t C, uint32_t R, uint32_t N = 1) {
-    TRetourPosition Retour(TableRelationsCours);
-    return TrouverNiemeRelationCours(C, R, N) ? TableRelationsCours.NumeroCourant() : 0;
-  }
   // The weeks of that row (empty when none).
   static TypeDomaineHebdomadaire SemainesRelation(uint32_t C, uint32_t R, uint32_t N = 1) {
     TRetourPosition Retour(TableRelationsCours);
@@ -210,7 +206,6 @@ TEST_F(TEssaiRelationsCours, ChaqueFormeDeLaFamille) {
   EXPECT_EQ(SemainesRelation(C, Labos, 2), Semaines(3, 4));
   EXPECT_EQ(DomaineModifie(P1), Semaines(8, 10));
   LigneP1 = IdentRelation(C, P1);
-  const uint32_t NumeroP1 = NumeroRelation(C, P1);
 
   Derouler({
       {"présence 5 à 6", Presence, [&] { return LigneP1; }, D(SemainesOctets(Semaines(5, 6))), true,
@@ -269,7 +264,6 @@ TEST_F(TEssaiRelationsCours, ChaqueFormeDeLaFamille) {
                                 {CM_RETIRER_RESSOURCES_DU_COURS, K, {{C, 0}}},
                                 {CM_RETIRER_RESSOURCES_DU_COURS, K, {}},
                             }));
-  (void)NumeroP1;
 }
 
 // A floating course keeps the weeks asked; a presence with no week removes its row.
