@@ -16,7 +16,8 @@
 // the family assignments 0x13, the typologies 0x0D, the cursus 0x10, the modules 0x34, the
 // cursus-module relations 0x35, the subject contributions 0x16, the contributions per period 0x36,
 // the unavailabilities of resources 0x1D and of courses 0x1E and by table 0x1F, the students 0x2A,
-// their memberships 0x2B and the links between parts 0x2F), which so get most of the requests; set,
+// their memberships 0x2B, the links between parts 0x2F, and the resources of the courses 0x1A), which
+// so get most of the requests; set,
 // to the family (selector
 // mod 0x37); its bit 6 makes the value a row
 // identifier of the family's table (row size × (value mod 64); value mod 64 for the settings) so
@@ -25,7 +26,9 @@
 // After each request the command stack must be empty, and after each input every table's file must
 // hold exactly the rows of its store, each in the slot its identifier names, every journey must
 // join two sites that exist, the holidays must be maximal runs of days: no two overlapping or
-// touching, and every link between parts must have its reverse with the same flag. Any crash, leak, undefined behaviour, exception or disagreement is a finding.
+// touching, every link between parts must have its reverse with the same flag, and every row of the
+// resources of the courses must name a course and a resource that exist, a course holding one row per
+// resource but for room groups. Any crash, leak, undefined behaviour, exception or disagreement is a finding.
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +61,7 @@
 #include "model/UnitesModel.h"
 #include "model/tables/ApportsMatiere.h"
 #include "model/tables/Civilites.h"
+#include "model/tables/RelationsCours.h"
 #include "model/tables/CommandesModification.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/EcritureLignes.h"
@@ -312,7 +316,9 @@ constexpr struct {
     {0x0E, TailleLigneMatiere}, {0x0F, TailleLigneRelationMatieres}, {0x33, TailleLigneRelationRessourceMatiere},
     // The resources' fields, their relations, the class and room labels and the partitions.
     {0x11, TailleLigneRessource}, {0x14, TailleLigneRelationRessources}, {0x17, TailleLigneLibelle},
-    {0x2C, TailleLigneLibelle}, {0x12, TailleLignePartition}};
+    {0x2C, TailleLigneLibelle}, {0x12, TailleLignePartition},
+    // The resources of the courses: a row by its identifier, courses and resources in the data.
+    {0x1A, TailleLigneRelationCours}};
 static_assert(std::size(FamillesEcrites) <= 64, "the selector's six low bits pick the entry");
 
 // The reference tables, the families and the assignments, the typologies, cursus, modules, their
@@ -322,7 +328,7 @@ static_assert(std::size(FamillesEcrites) <= 64, "the selector's six low bits pic
 constexpr int32_t TablesReference[] = {CT_CIV, CT_CAL, CT_RGC, CT_APP, CT_STP, CT_PAY, CT_LIE, CT_MAD, CT_FMR,
                                        CT_SFM, CT_RFM, CT_TYP, CT_CUR, CT_MDL, CT_RCM, CT_PAM, CT_RAP,
                                        CT_ELE, CT_RRE, CT_LPP, CT_MAT, CT_RLM, CT_RRM, CT_RES, CT_RLR,
-                                       CT_LCL, CT_LSL, CT_PRT};
+                                       CT_LCL, CT_LSL, CT_PRT, CT_RLC};
 
 // The links between parts: the row (A, B) exists exactly when (B, A) does, with the same flag.
 void VerifierLiensPartie() {
@@ -336,6 +342,21 @@ void VerifierLiensPartie() {
   for (const auto* Paires : {&Obligatoires, &Facultatifs})
     for (const auto& [A, B] : *Paires)
       if (Paires->count({B, A}) == 0) std::abort();
+}
+
+// Every row of the resources of the courses names a course and a resource that exist, of the kind it
+// keeps; a course holds one row per resource, but for a room group (a room whose room count is not 1).
+void VerifierRelationsCours() {
+  std::set<std::pair<uint32_t, uint32_t>> Couples;
+  void* T = TableRelationsCours.Magasin();
+  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) {
+    const TypeRelationCours L = TableRelationsCours.Ligne();
+    if (!XiAllerA(TableCours.Magasin(), L.Cours) || !XiAllerA(TableRessources.Magasin(), L.Ressource)) std::abort();
+    const TypeRessource& R = TableRessources.Ligne();
+    if (R.Genre != L.GenreRessource) std::abort();
+    const bool GroupeDeSalles = R.Genre == GR_Salle && R.NombreSalles != 1;
+    if (!Couples.emplace(L.Cours, L.Ressource).second && !GroupeDeSalles) std::abort();
+  }
 }
 
 // Table Code's file holds exactly its store's rows: as many live slots as rows, and in the slot each
@@ -419,6 +440,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
       std::abort();
     }
   VerifierLiensPartie();
+  VerifierRelationsCours();
   Retablir();
   return 0;
 }

@@ -5,11 +5,13 @@
 #include "model/resources/Calendriers.h"
 #include "model/resources/CompatibilitesRessources.h"
 #include "model/resources/Cours.h"
+#include "model/resources/DomaineCourant.h"
 #include "model/resources/Eleves.h"
 #include "model/resources/EtatsPlacesRessource.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/MemosCours.h"
+#include "model/resources/PlacementCours.h"
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
@@ -103,6 +105,10 @@ std::span<const TypeUnite> UnitesModel() {
       {"MemosCours", InitialiserUniteMemosCours, FinaliserUniteMemosCours},
       {"Cours", InitialiserUniteCours, FinaliserUniteCours},
       {"RelationsParenteCours", InitialiserUniteRelationsParenteCours, FinaliserUniteRelationsParenteCours},
+      // The weeks of the course operation in progress, and the refresh of a course's resources that a
+      // new course-resource row runs.
+      {"DomaineCourant", InitialiserUniteDomaineCourant, FinaliserUniteDomaineCourant},
+      {"PlacementCours", InitialiserUnitePlacementCours, FinaliserUnitePlacementCours},
       // The per-place structures and what is computed on them; the compatibility of two resources
       // installs itself in the links between parts.
       {"ValeursPlaces", InitialiserUniteValeursPlaces, FinaliserUniteValeursPlaces},

@@ -14,6 +14,7 @@
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/tables/ApportsMatiere.h"
 #include "model/tables/Civilites.h"
+#include "model/tables/CommandesRelationsCours.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/DemiPension.h"
 #include "model/tables/Familles.h"
@@ -79,7 +80,7 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00170000, "LibellesClasse", ExecuterCommandeLibellesClasses, nullptr},
     {0x00180000, "RegroupementsCours", ExecuterCommandeRegroupementsCours, nullptr},
     {0x00190000, "Cours", nullptr, nullptr},
-    {0x001A0000, "RelationsCours", nullptr, nullptr},
+    {0x001A0000, "RelationsCours", ExecuterCommandeRelationsCours, nullptr},
     {0x001B0000, "RelationsParenteCours", ExecuterCommandeRelationsParenteCours, nullptr},
     {0x001C0000, "Periodes", nullptr, nullptr},
     {0x001D0000, "IndisponibilitesRessources", ExecuterCommandeIndisponibilitesRessources, nullptr},

@@ -309,6 +309,14 @@ IJournalModifications* EnregistrerJournalModifications(IJournalModifications* Jo
   return std::exchange(GJournal, Journal);
 }
 
+void JournaliserModification(uint8_t Genre, CodeCommandeModification Code, std::span<const uint32_t> Ensemble) {
+  if (GJournal) GJournal->JournaliserModification(Genre, Code, Ensemble);
+}
+
+void JournaliserCommande(CodeCommandeModification Code) {
+  if (GJournal) GJournal->JournaliserCommande(Code);
+}
+
 void InitialiserUniteParametresGeneraux() {
   TracerModule("Initialisation du module ParametresGeneraux.");
   InitialiserParametresGeneraux();

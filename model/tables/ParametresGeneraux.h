@@ -17,8 +17,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "model/tables/CodesCommandes.h"
 #include "runtime/Booleen.h"
 
 // ---- The globals, with their defaults (`InitialiserParametresGeneraux`) ------------------------------
@@ -140,7 +142,21 @@ class IJournalModifications {
   virtual void SupprimerJournauxInutiles() = 0;
   // Resets the record of the last base verification kept in the header.
   virtual void ReinitialiserVerificationBase() = 0;
+  // When the journal is on: one line per element of Ensemble with the command's name and its course's
+  // texts; Genre 0: Ensemble holds course records, 1: course-resource relation records, each logged
+  // through its course (`JournalCours`, `JournalRelationsCours`).
+  virtual void JournaliserModification(uint8_t Genre, CodeCommandeModification Code,
+                                       std::span<const uint32_t> Ensemble) = 0;
+  // When the journal is on: one line for the command alone.
+  virtual void JournaliserCommande(CodeCommandeModification Code) = 0;
 };
+
+// The kinds of `JournaliserModification`.
+inline constexpr uint8_t JournalCours = 0, JournalRelationsCours = 1;
+
+// The journal entries of the command handlers, through the registered journal; nothing while none is.
+void JournaliserModification(uint8_t Genre, CodeCommandeModification Code, std::span<const uint32_t> Ensemble);
+void JournaliserCommande(CodeCommandeModification Code);
 
 // Register an object (null: none); each answers the previous one, for the caller to put back.
 ICascadesParametresGeneraux* EnregistrerCascadesParametresGeneraux(ICascadesParametresGeneraux* Cascades);

@@ -664,3 +664,65 @@ TEST_F(BoutEnBoutTablesReference, LesRessourcesLeursRelationsLibellesEtPartition
 }
 
 }  // namespace
+
+// A resource joins a course through the daemon (0x801A0100), then its weeks change (0x801A0200): each
+// answers the row's identifier and a second client sees the row inserted, then changed; once the
+// daemon serves the base again the row is found by its identifier, changed and removed.
+TEST_F(BoutEnBoutTablesReference, LesRessourcesDUnCoursSontDiffuseesEtGardees) {
+  // The course of the first course-resource row of the served base (16 bytes a row: resource, then
+  // course), and the teachers it already holds.
+  std::stringstream Fichier;
+  Fichier << std::ifstream(Dossier / "planning.RLC", std::ios::binary).rdbuf();
+  const std::string Lignes = Fichier.str();
+  constexpr size_t Ligne = 16;
+  ASSERT_GE(Lignes.size(), 2 * Ligne);
+  const auto Mot = [&Lignes](size_t Decalage) {
+    uint32_t V = 0;
+    for (int i = 3; i >= 0; --i) V = V << 8 | static_cast<uint8_t>(Lignes[Decalage + static_cast<size_t>(i)]);
+    return V;
+  };
+  const uint32_t Cours = Mot(Ligne + 4);
+  std::vector<uint32_t> Tenues;
+  for (size_t Debut = Ligne; Debut + Ligne <= Lignes.size(); Debut += Ligne)
+    if (Mot(Debut + 4) == Cours) Tenues.push_back(Mot(Debut));
+  uint32_t Professeur = 0;
+  for (const char* Code : {"PR001", "PR002", "PR003"})
+    if (const uint32_t P = IdentRessource(Code); P != 0 && Professeur == 0 &&
+                                                std::find(Tenues.begin(), Tenues.end(), P) == Tenues.end())
+      Professeur = P;
+  ASSERT_NE(Professeur, 0u);
+
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  const std::string ToutesSemaines = "FEFFFFFFFFFF1F";
+  const auto Ajout = Envoyer({"0x801A0100 0 " + Entier(Cours) + Entier(Professeur) + ToutesSemaines});
+  ASSERT_EQ(Ajout.size(), 1u);
+  ASSERT_EQ(Ajout[0].first, 1) << Ajout[0].second;
+  ASSERT_EQ(Ajout[0].second.size(), 8u);
+  const uint32_t Relation = LireEntier(Ajout[0].second);
+  // Weeks 1 to 8.
+  const auto Presence = Envoyer({"0x801A0200 " + std::to_string(Relation) + " FE010000000000"});
+  ASSERT_EQ(Presence.size(), 1u);
+  EXPECT_EQ(Presence[0], (std::pair<int, std::string>{1, Ajout[0].second}));
+
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, 2, "modif ");
+  ASSERT_EQ(Vus.size(), 2u) << Auditeur->Sortie();
+  const std::string Insertion = "modif 0 29 " + std::to_string(Relation) + " ";
+  const std::string Changement = "modif 1 29 " + std::to_string(Relation) + " ";
+  const auto Contient = [](const std::vector<std::string>& V, const std::string& Debut) {
+    return std::any_of(V.begin(), V.end(), [&](const std::string& L) { return L.rfind(Debut, 0) == 0; });
+  };
+  EXPECT_TRUE(Contient(Vus[0], Insertion)) << Auditeur->Sortie();
+  EXPECT_TRUE(Contient(Vus[1], Changement)) << Auditeur->Sortie();
+
+  ServirDeNouveau();
+  const auto Apres = Envoyer({
+      "0x801A0200 " + std::to_string(Relation) + " FE000000000000",
+      "0x801A0300 " + std::to_string(Relation) + " 00",
+      "0x801A0300 " + std::to_string(Relation) + " 00",
+  });
+  ASSERT_EQ(Apres.size(), 3u);
+  EXPECT_EQ(Apres[0], (std::pair<int, std::string>{1, Ajout[0].second}));
+  EXPECT_EQ(Apres[1].first, 1);
+  EXPECT_EQ(Apres[2].first, 0);  // removed already
+}

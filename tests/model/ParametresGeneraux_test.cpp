@@ -37,6 +37,10 @@ class TCascadesEssai final : public ICascadesParametresGeneraux, public IJournal
   void ArreterJournal() override { Appels.push_back("arreter"); }
   void SupprimerJournauxInutiles() override { Appels.push_back("journaux"); }
   void ReinitialiserVerificationBase() override { Appels.push_back("verification"); }
+  void JournaliserModification(uint8_t, CodeCommandeModification, std::span<const uint32_t>) override {
+    Appels.push_back("modification");
+  }
+  void JournaliserCommande(CodeCommandeModification) override { Appels.push_back("commande"); }
   std::vector<std::string> Appels;
 };
 
