@@ -19,6 +19,7 @@
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/ParametresBase.h"
 #include "model/tables/RelationsCours.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "runtime/Flux.h"
 #include "runtime/Octets.h"
 #include "tests/model/CoursEssai.h"
@@ -392,6 +393,39 @@ TEST_F(TEssaiContraintesSites, SallesDuCoursSurDeuxSites) {
   EXPECT_EQ(Frappees(RaisonSitesSallesCours), Plage(0, NombrePlaces - 1));
   EXPECT_EQ(Frappees(RaisonSitesSallesCours, 4), std::set<int32_t>{});
   EXPECT_EQ(Valeurs->CelluleValeurs(0).Occupe & S(1, 10), S(5, 5));
+}
+
+// ---- Deleting a site ----------------------------------------------------------------------------------
+
+// A site named by a split course (its parent and piece) and by a room goes with one command: the
+// courses get no site and the room the rooms' default site, under that command, then its journeys and
+// the site; no row names it after. The default site is still refused.
+TEST_F(TEssaiContraintesSites, UnSiteSupprimeNeLaissePersonneLeNommer) {
+  const uint32_t Parent = CreerCoursEssai(S(1, 10), false, GC_Parent);
+  const uint32_t Piece = CreerCoursEssai(S(1, 10), false, GC_Piece);
+  ASSERT_TRUE(CreerRelationParenteCours(Parent, Piece));
+  for (const uint32_t C : {Parent, Piece}) ChangerCoursEssai(C, [&](TypeCours& L) { L.Site = A; });
+  const uint32_t Autre = Cours(S(1, 10), -1, 1, B);
+  Oublier();
+  ASSERT_TRUE(InstanceSites().SupprimerSite(A));
+  for (const uint32_t C : {Parent, Piece}) {
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), C));
+    EXPECT_EQ(TableCours.Ligne().Site, 0u) << C;
+    EXPECT_EQ(TableCours.Ligne().CommandeModification, 0x80300300u) << C;
+  }
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Autre));
+  EXPECT_EQ(TableCours.Ligne().Site, B);
+  ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), SalleA));
+  EXPECT_EQ(TableRessources.Ligne().Site, InstanceSites().SiteParDefaut(GR_Salle));
+  EXPECT_FALSE(SiteNomme(A));
+  void* T = TableTrajetsSites.Magasin();
+  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) {
+    EXPECT_NE(TableTrajetsSites.Ligne().Site1, A);
+    EXPECT_NE(TableTrajetsSites.Ligne().Site2, A);
+  }
+  EXPECT_EQ(InstanceSites().SiteDeNom("A"), 0u);
+  EXPECT_TRUE(Serveur.Reponses.empty());  // no inner command answered
+  EXPECT_FALSE(InstanceSites().SupprimerSite(InstanceSites().SiteParDefaut(0)));
 }
 
 // ---- Working days across weeks -------------------------------------------------------------------------
