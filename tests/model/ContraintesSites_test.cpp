@@ -361,6 +361,22 @@ TEST_F(TEssaiContraintesSites, LesCodesExtremesFinissentAussitot) {
   EXPECT_EQ(JoursInterdits(11), std::set<int32_t>{});  // outside the teacher's weeks
 }
 
+// Another course whose row leaves its day or the grid (a damaged file) is skipped, never used to
+// index a grid.
+TEST_F(TEssaiContraintesSites, UnAutreCoursHorsDeSaJourneeEstIgnore) {
+  Regler({.MaxProfesseurs = 0, .MaxEleves = 10});
+  DeuxCours();
+  Trajet(A, B, 60);
+  Trajet(B, A, -2);
+  for (const int32_t Place : {ParJour - 1, NombrePlaces + 3, -4}) {
+    SCOPED_TRACE(Place);
+    ChangerCoursEssai(Autre, [Place](TypeCours& L) { L.Place = Place; });
+    ASSERT_TRUE(Appliquer());
+    for (const uint8_t R : {RaisonSitesPause, RaisonSitesTrajet, RaisonSitesChangements, RaisonSitesInterdit})
+      EXPECT_EQ(Frappees(R), std::set<int32_t>{}) << int{R};
+  }
+}
+
 TEST_F(TEssaiContraintesSites, ChangementsDeSiteParJour) {
   struct TypeCas {
     int32_t Maximum;
