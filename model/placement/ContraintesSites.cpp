@@ -87,12 +87,13 @@ void TContrainteMaxChangement::Reinitialiser(int32_t Maximum, int32_t NombrePlac
 
 namespace {
 void Ajouter(TypeSitesSemaines& Reference, const TypeSitesSemaines& U) {
-  for (const auto& [Site, Semaines] : U) {
+  for (const auto& Entree : U) {
+    const uint32_t Site = Entree.first;
     auto It = std::find_if(Reference.begin(), Reference.end(), [Site](const auto& E) { return E.first == Site; });
     if (It == Reference.end())
-      Reference.emplace_back(Site, Semaines);
+      Reference.push_back(Entree);
     else
-      It->second = It->second | Semaines;
+      It->second = It->second | Entree.second;
   }
 }
 }  // namespace
