@@ -478,6 +478,9 @@ TEST_F(TEssaiOuverture, UneFusionAjouteDesNumerosDisjointsOuNeChangeRien) {
   FermerBase();
   Creer("Rivale", 101, 1, {"Est"});
   FermerBase();
+  // The same "Ouest" as here, its journeys under other numbers: the same pairs of sites.
+  Creer("Jumelle", 101, 301, {"Ouest"});
+  FermerBase();
   Creer("Plan", 101, 1, {"Ouest"});
   Coder("Ouest", Defaut, 45);
   const std::set<uint32_t> SitesPlan = NumerosSites();
@@ -503,6 +506,7 @@ TEST_F(TEssaiOuverture, UneFusionAjouteDesNumerosDisjointsOuNeChangeRien) {
   Console.Actif = false;
   // "Est" is 101 there, "Ouest" here.
   Refusee("Rivale", {"SupFichiFusionImpossibleNumeros"});
+  Refusee("Jumelle", {"SupFichiFusionImpossibleNumeros"});
 
   // Both bases have journeys: each keeps its own, on the merged rows of its sites, and every site of
   // one meets every site of the other by a journey of code 0 each way.
