@@ -679,13 +679,17 @@ bool FusionnerBase(const std::string& CheminDonne) {
     if (!VerrouDejaTenu) LibererVerrouBase(Chemin);
   };
 
-  const TypeImagesTables ImagesAvant = ImagesOuvertes();
+  // The journeys are set aside by their sites' identifiers and put back after the read, on the rows
+  // the sites then have: their own rows are not compared.
+  TypeImagesTables ImagesAvant = ImagesOuvertes();
+  ImagesAvant.erase(NumerosFichiersTables[static_cast<size_t>(CT_TSI)]);
   MemoriserToutesTables();
   const auto CompteursAvant = CompteursTables;
   const std::string Courante = NomBaseCourante;
   const bool EcritureAvant = EcritureImmediate;
 
   bool Lue = false;
+  std::vector<TypeTrajetDeCote> DeCote;
   {
     // Only the table files are read; the other base's header and files stay as they are.
     NomBaseCourante = Chemin;
@@ -693,6 +697,7 @@ bool FusionnerBase(const std::string& CheminDonne) {
     ChargementInterrompu = false;
     EcritureImmediate = false;
     FusionEnCours = true;
+    DeCote = MettreTrajetsDeCote();
     const TControleFusion Controle;
     try {
       ExecuterAvecPatience(TraduireCle("SupFichiFusionDeLaBase") + " " +
@@ -716,7 +721,7 @@ bool FusionnerBase(const std::string& CheminDonne) {
     Remettre();
     return Refuser("SupFichiFusionImpossibleLecture", Chemin + " illisible");
   }
-  if (!NumerosDisjoints()) {
+  if (!NumerosDisjoints() || !TrajetsDeCoteDisjoints(DeCote)) {
     Remettre();
     return Refuser("SupFichiFusionImpossibleNumeros", "num\xE9ros en collision");
   }
@@ -724,8 +729,14 @@ bool FusionnerBase(const std::string& CheminDonne) {
     Remettre();
     return Refuser("SupFichiFusionImpossibleReferences", "r\xE9" "f\xE9rences d\xE9plac\xE9" "es");
   }
-  // Every added row gets its slot in the files.
-  if (SauverBase(false)) return true;
+  // Every added row gets its slot in the files; then the journeys set aside come back on the rows
+  // their sites now have, and the base is saved with them.
+  if (SauverBase(false)) {
+    if (!RemettreTrajets(DeCote)) TracerTables("Fusion : des trajets n'ont pas pu \xEAtre remis.");
+    if (TableTrajetsSites.NombreLignes() == 0) return true;
+    MarquerBaseModifiee();
+    return SauverBase(false);
+  }
   // The files of the tables already rewritten hold the merged rows: the tables as before are
   // written again.
   Remettre();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "model/tables/ChampsDisque.h"
@@ -31,6 +32,7 @@ std::array<TypeSiteNomme, 2> GControles{};
 // The rooms' kind of resource, whose default site the rooms of a deleted site take.
 constexpr uint8_t GenreSalle = 5;
 TypeReporterSite GReporterSalles = nullptr;
+TypeReporterSiteCours GReporterCours = nullptr;
 
 TypeSite& Site() { return TableSites.Ligne(); }
 TypeTrajetSite& Trajet() { return TableTrajetsSites.Ligne(); }
@@ -452,8 +454,9 @@ bool TSites::ModifierCouleurSites(uint32_t Couleur, const std::vector<int32_t>& 
 bool TSites::SupprimerSite(uint32_t Numero) {
   EmpilerCommande(CM_SUPPRIMER_SITE);
   const bool Succes = TableSites.AppliquerDIdent(TrouverSite, Numero, [&] {
-    // A course keeps its site; the rooms move to their default site.
-    if (EstSiteParDefautCourant() || SiteNommePar(NS_Cours, Numero)) return false;
+    // The courses lose the site, the rooms move to their default site.
+    if (EstSiteParDefautCourant()) return false;
+    if (GReporterCours && SiteNommePar(NS_Cours, Numero)) GReporterCours(Numero);
     if (GReporterSalles && SiteNommePar(NS_Ressources, Numero))
       GReporterSalles(Numero, SiteParDefaut(GenreSalle));
     if (SiteNomme(Numero)) return false;
@@ -673,6 +676,10 @@ bool SiteNommePar(TypeNommeurSite Nommeur, uint32_t Numero) {
   return C && C(Numero);
 }
 
+TypeReporterSiteCours DefinirReportSiteCours(TypeReporterSiteCours Reporter) {
+  return std::exchange(GReporterCours, Reporter);
+}
+
 TypeReporterSite DefinirReportSiteSalles(TypeReporterSite Reporter) {
   return std::exchange(GReporterSalles, Reporter);
 }
@@ -742,4 +749,67 @@ void FinaliserUniteSites() {
   LibererInstanceSites();
   TableTrajetsSites.Arreter();
   TableSites.Arreter();
+}
+
+// ---- Merging a base with journeys -------------------------------------------------------------------
+
+std::vector<TypeTrajetDeCote> MettreTrajetsDeCote() {
+  std::vector<TypeTrajetDeCote> DeCote;
+  if (!TableTrajetsSites.Existe()) return DeCote;
+  const TSites& S = InstanceSites();
+  // By the store's own records: rows read or made while the write-through is held off have no slot.
+  void* T = TableTrajetsSites.Magasin();
+  std::vector<uint32_t> Enregistrements;
+  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) Enregistrements.push_back(XiNumeroCourant(T));
+  for (const uint32_t E : Enregistrements) {
+    if (!XiAllerA(T, E)) continue;
+    DeCote.push_back({Trajet().Ident, S.IdentSite(Trajet().Site1), S.IdentSite(Trajet().Site2), Trajet().Duree});
+    XiSupprimer(T);
+  }
+  return DeCote;
+}
+
+bool TrajetsDeCoteDisjoints(const std::vector<TypeTrajetDeCote>& DeCote) {
+  if (DeCote.empty()) return true;
+  if (!TableTrajetsSites.Existe() || !TableSites.Existe()) return false;
+  const TSites& S = InstanceSites();
+  // The merged journeys' identifiers and pairs of sites, by the sites' identifiers.
+  std::set<int32_t> Idents;
+  std::set<std::pair<int32_t, int32_t>> Paires;
+  {
+    TRetourPosition Garde(TableTrajetsSites);
+    void* T = TableTrajetsSites.Magasin();
+    for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) {
+      Idents.insert(Trajet().Ident);
+      Paires.emplace(S.IdentSite(Trajet().Site1), S.IdentSite(Trajet().Site2));
+    }
+  }
+  TRetourPosition Garde(TableSites);
+  for (const TypeTrajetDeCote& T : DeCote)
+    if (Idents.contains(T.Ident) || Paires.contains({T.IdentSite1, T.IdentSite2}) ||
+        !TrouverSiteDIdent(T.IdentSite1) || !TrouverSiteDIdent(T.IdentSite2))
+      return false;
+  return true;
+}
+
+bool RemettreTrajets(const std::vector<TypeTrajetDeCote>& DeCote) {
+  if (!TableTrajetsSites.Existe() || !TableSites.Existe()) return DeCote.empty();
+  const TSites& S = InstanceSites();
+  uint32_t& Compteur = CompteursTables[static_cast<size_t>(CompteurTrajets)];
+  for (const TypeTrajetDeCote& T : DeCote) {
+    const uint32_t Site1 = S.SiteDIdent(T.IdentSite1), Site2 = S.SiteDIdent(T.IdentSite2);
+    if (Site1 == 0 || Site2 == 0) return false;
+    Trajet() = TypeTrajetSite{0, T.Ident, Site1, Site2, T.Duree};
+    if (!TableTrajetsSites.Inserer()) return false;
+    Compteur = std::max(Compteur, static_cast<uint32_t>(T.Ident));
+  }
+  // The pairs that meet for the first time.
+  const std::vector<uint32_t> Sites = NumerosDe(TableSites);
+  std::set<std::pair<uint32_t, uint32_t>> Paires;
+  void* T = TableTrajetsSites.Magasin();
+  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) Paires.emplace(Trajet().Site1, Trajet().Site2);
+  for (const uint32_t A : Sites)
+    for (const uint32_t B : Sites)
+      if (A != B && !Paires.contains({A, B}) && !InsererTrajet(A, B, 0)) return false;
+  return true;
 }

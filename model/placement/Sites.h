@@ -16,9 +16,11 @@
 // How it fails. A command whose row does not exist, whose insert meets a duplicate (a site's name,
 // ignoring case, or a journey's ordered pair) or that targets the default site changes nothing and
 // answers False (status 0); list commands go on with the other rows. Request data are read whole
-// before anything changes (model/tables/LecteurRequete.h): a short request changes nothing. A site
-// that a course or a resource still names is not deleted (see `DefinirControleSiteNomme`), so that
-// no reference is left dangling.
+// before anything changes (model/tables/LecteurRequete.h): a short request changes nothing. Deleting
+// a site first gives its courses no site and moves its rooms to their default site, each through its
+// own unit's operation under the deletion's command; a site still named after that (no such
+// operation installed) is not deleted (see `DefinirControleSiteNomme`), so that no reference is left
+// dangling.
 //
 // Main thread only, one request at a time.
 #pragma once
@@ -26,12 +28,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/tables/TablesUnite.h"
+#include "runtime/Domaine.h"
 #include "runtime/Flux.h"
+
+class TUsedSites;
+class TUsedTrajetsSites;
 
 // ---- Rows -------------------------------------------------------------------------------------------
 
@@ -189,8 +196,9 @@ class TSites {
   // The list forms: each row in turn; False when one failed.
   bool ModifierNomSites(std::string_view Nom, const std::vector<int32_t>& Sites);
   bool ModifierCouleurSites(uint32_t Couleur, const std::vector<int32_t>& Sites);
-  // `CM_SUPPRIMER_SITE`: refused for the default site and for a site still named (see
-  // `DefinirControleSiteNomme`); every journey from or to it goes, then the site.
+  // `CM_SUPPRIMER_SITE`: refused for the default site; its courses get no site, its rooms move to
+  // the rooms' default site, every journey from or to it goes, then the site. Refused, those changes
+  // kept, when something still names it (see `DefinirControleSiteNomme`).
   bool SupprimerSite(uint32_t Site);
   // `CM_SUPPRIMER_SITES_DU_TABLEAU`: answers status 1 and the set of the rows deleted; the set.
   std::vector<int32_t> SupprimerSites(const std::vector<int32_t>& Sites);
@@ -219,6 +227,17 @@ class TSites {
   bool ModifierMaxChangementsProfesseurs(int32_t Maximum);
   bool ModifierMaxChangementsEleves(int32_t Maximum);
 
+  // ---- The placement's view (model/placement/SitesUtilises.h) ------------------------------------
+  // Utilises := a new set over Semaines (remembering the rooms when AvecUtilisateurs) of the sites
+  // the current course uses: its own site, on its placed weeks (SemainesPlacees) or its weeks, and
+  // True; else the site of each of its rooms on that room's relation weeks, and whether no two of
+  // them share a week. The current rows are put back.
+  bool SitesUtilises(std::unique_ptr<TUsedSites>& Utilises, const TypeDomaineHebdomadaire& Semaines,
+                     bool AvecUtilisateurs, bool SemainesPlacees) const;
+  // Stores into Trajets every journey leaving (direction 1) or reaching (direction 0) one of its used
+  // sites. The current rows are put back.
+  void RemplirTrajets(TUsedTrajetsSites& Trajets) const;
+
  private:
   TypeParametresSites FParametres{};
 };
@@ -243,6 +262,33 @@ bool SiteNommePar(TypeNommeurSite Nommeur, uint32_t Site);
 // room names is not deleted. Answers the previous one, for the caller to put back.
 using TypeReporterSite = void (*)(uint32_t Supprime, uint32_t Remplacant);
 TypeReporterSite DefinirReportSiteSalles(TypeReporterSite Reporter);
+
+// Gives the courses on a site being deleted no site, through the courses' own operation. The
+// courses' unit installs it; while none is, a site a course names is not deleted. Answers the
+// previous one, for the caller to put back.
+using TypeReporterSiteCours = void (*)(uint32_t Supprime);
+TypeReporterSiteCours DefinirReportSiteCours(TypeReporterSiteCours Reporter);
+
+// ---- Merging a base with journeys (base/OuvertureBase.h) ------------------------------------------
+
+// A journey of the open base set aside while another base is merged: its sites by `Ident`, which
+// the merge keeps, while the rows they are known by may change.
+struct TypeTrajetDeCote {
+  int32_t Ident;
+  int32_t IdentSite1, IdentSite2;
+  int32_t Duree;
+};
+// Takes every journey out of the store, without writing the file (the merge holds the write-through
+// off), and answers them.
+std::vector<TypeTrajetDeCote> MettreTrajetsDeCote();
+// After the merged journeys are read: whether each journey set aside can come back: no merged
+// journey holds its `Ident` or its pair of sites, and both its sites are there.
+bool TrajetsDeCoteDisjoints(const std::vector<TypeTrajetDeCote>& DeCote);
+// Once every site has its row again (the merged base saved), puts the journeys back on the rows of
+// their sites, then a journey of code 0 each way between every two sites that have none (a site of
+// the open base and a merged one), as `CreerSite` makes them; the journeys' counter past the
+// highest. False when one could not be put back.
+bool RemettreTrajets(const std::vector<TypeTrajetDeCote>& DeCote);
 
 // ---- Durations --------------------------------------------------------------------------------------
 

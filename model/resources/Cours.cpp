@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "model/placement/Sites.h"
 #include "model/resources/Matieres.h"
@@ -534,6 +535,37 @@ bool SiteNommeParUnCours(uint32_t Site) {
   return Site != 0 && ParcourirCoursSi(Site, [](void*) { return true; }, nullptr);
 }
 
+namespace {
+// The course command that sets the site.
+constexpr CodeCommandeModification CodeModifierSiteCours = 0x8019021D;
+TypeReporterSiteCours GReportSiteAvant = nullptr;
+}  // namespace
+
+bool ModifierSitesCours(const std::vector<uint32_t>& Cours, uint32_t Site) {
+  if (!TableCours.Existe()) return Cours.empty();
+  TRetourPosition Garde(TableCours);
+  bool Succes = true;
+  for (const uint32_t C : Cours)
+    if (C == 0 || !XiAllerA(TableCours.Magasin(), C))
+      Succes = false;
+    else if (Courant().Site != Site)
+      Succes = TableCours.ModifierLigne(CodeModifierSiteCours, [Site](TypeCours& L) { L.Site = Site; }) && Succes;
+  return Succes;
+}
+
+void RetirerSiteDesCours(uint32_t Supprime) {
+  if (Supprime == 0) return;
+  std::vector<uint32_t> Cours;
+  ParcourirCoursSi(
+      Supprime,
+      [](void* Liste) {
+        static_cast<std::vector<uint32_t>*>(Liste)->push_back(TableCours.NumeroCourant());
+        return false;
+      },
+      &Cours);
+  ModifierSitesCours(Cours, 0);
+}
+
 // A weighting being deleted: each course naming it in a weighting field takes the replacing row,
 // under the course command that sets that field, written through and stamped as a client's change
 // is; the deleted row's record number would otherwise name the next weighting created.
@@ -591,12 +623,14 @@ void InitialiserUniteCours() {
   TracerModule("Initialisation du module Cours.");
   TableCours.Demarrer();
   GControleSiteAvant = DefinirControleSiteNomme(NS_Cours, SiteNommeParUnCours);
+  GReportSiteAvant = DefinirReportSiteCours(RetirerSiteDesCours);
   GReportPonderationAvant = DefinirReportPonderationCours(ReporterPonderationCours);
 }
 
 void FinaliserUniteCours() {
   TracerModule("Finalisation du module Cours.");
   DefinirControleSiteNomme(NS_Cours, GControleSiteAvant);
+  DefinirReportSiteCours(std::exchange(GReportSiteAvant, nullptr));
   GControleSiteAvant = nullptr;
   DefinirReportPonderationCours(GReportPonderationAvant);
   GReportPonderationAvant = nullptr;

@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "model/tables/TablesUnite.h"
 #include "model/tables/VerificateurNetXi.h"
@@ -224,6 +225,13 @@ bool CollecterCoursSansSite(void* Ensemble);
 // Action: stops the walk (True) when the current course's parent (`CoursParent`) is not in the
 // `TypeEnsembleTrie` at Ensemble.
 bool CoursParentHorsEnsemble(void* Ensemble);
+// `ModifierSitesCours`: each course of the list (records) takes site row Site (0: none) under the
+// course command of that field (0x8019021D), written through and stamped; a record that names no
+// course is passed by. The current course is put back. True when every course was changed.
+bool ModifierSitesCours(const std::vector<uint32_t>& Cours, uint32_t Site);
+// The courses' part of the deletion of a site (model/placement/Sites.h), installed when the unit
+// starts: every course on site row Supprime, parents and pieces, gets no site.
+void RetirerSiteDesCours(uint32_t Supprime);
 // Whether some course names site row Site (the courses' side of the sites' in-use check).
 bool SiteNommeParUnCours(uint32_t Site);
 // The courses' part of the deletion of a weighting (model/tables/Ponderations.h), installed when the

@@ -305,3 +305,7 @@ int32_t CompterDansPartition(uint32_t Partition) {
   if (XiAllerA(TablePartitions.Magasin(), Partition)) ParcourirPartiesPartition(CompterAppel, &Nombre);
   return Nombre;
 }
+
+bool ContraintesSitesCours(TypeRoutineXi Action, void* Argument, const TypeDomaineHebdomadaire& Semaines) {
+  return ParcourirCoursDeRessource(Action, Argument, true, false, false, Semaines);
+}

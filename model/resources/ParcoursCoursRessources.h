@@ -62,6 +62,10 @@ bool ParcourirCoursDeRessource(TypeMethodeXi Action, void* Argument, bool ParRel
                                bool AvecSemainesVides, const TypeDomaineHebdomadaire& Semaines);
 bool ParcourirCoursDeRessource(TypeRoutineXi Action, void* Argument, bool ParRelation, bool ToutesSemaines,
                                bool AvecSemainesVides, const TypeDomaineHebdomadaire& Semaines);
+// The courses of the current resource for the site rules: each row of the resource whose weeks meet
+// Semaines, its course current (`ParcourirCoursDeRessource` by relation, the relations table on the
+// row).
+bool ContraintesSitesCours(TypeRoutineXi Action, void* Argument, const TypeDomaineHebdomadaire& Semaines);
 // For the current room, its courses; for a room group, the courses of the group itself and of each
 // room it holds: `ParcourirCoursDeRessource` with the same arguments on each room (kind 5) that is the
 // current resource or whose room group it is, in the order of the resources' index 1.

@@ -245,3 +245,14 @@ int32_t ReinitialiserDomainesModifies() {
       &Changees);
   return Changees;
 }
+
+bool AjouterContrainteSitesRessource(TypeRoutineXi Action, void* Argument) {
+  if (!TableRessources.Existe() || TableRessources.NumeroCourant() == 0) return false;
+  TRetourPosition Garde(TableRessources);
+  const uint32_t Ressource = TableRessources.NumeroCourant();
+  if (Action(Argument)) return true;
+  XiAllerA(TableRessources.Magasin(), Ressource);
+  if (TableRessources.Ligne().Genre != GR_Classe) return false;
+  return ParcourirPartiesDeClasse(Ressource, GR_Partie, Action, Argument) ||
+         ParcourirPartiesDeClasse(Ressource, GR_Partie2, Action, Argument);
+}

@@ -37,6 +37,9 @@ bool ParcourirRessourcesSi(uint32_t Site, TypeRoutineXi Action, void* Argument);
 bool ParcourirPartiesDeClasse(uint32_t Classe, TypeRoutineXi Action, void* Argument);
 bool ParcourirPartiesDeClasse(uint32_t Classe, uint8_t Genre, TypeRoutineXi Action, void* Argument);
 bool ParcourirPartiesDeClasse(TypeRoutineXi Action, void* Argument);
+// The resources whose courses the site rules of the current resource look at: the resource itself,
+// then, for a class, its named parts of both kinds; the resources table on each, put back after.
+bool AjouterContrainteSitesRessource(TypeRoutineXi Action, void* Argument);
 // The teachers whose civility / status is the current row of the civilities / teacher statuses, in
 // the order of index 1, the blank teacher left out. Nothing without a current row.
 bool ParcourirProfesseursDeCivilite(TypeRoutineXi Action, void* Argument);

@@ -1,5 +1,6 @@
 #include "model/tables/ParametresBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -209,4 +210,16 @@ void FinaliserUniteParametresBase() {
   JoursOuvres = nullptr;
   delete ParametresBase;
   ParametresBase = nullptr;
+}
+
+void TParametresBase::DecalerJoursOuvres(int32_t Jour, int32_t Decalage, bool Apres, int32_t& JourResultat,
+                                         int32_t& Semaines) const {
+  const int64_t J = std::max<int32_t>(NombreJoursOuvres(), 1);
+  const int64_t Rang = std::clamp<int64_t>(RangJourOuvre(Jour), 0, J - 1);
+  // In 64 bits: the extreme shifts of a journey's code do not fit beside the rank.
+  int64_t Cible = Rang + (Apres ? int64_t{Decalage} : -int64_t{Decalage});
+  int64_t S = Cible >= 0 ? Cible / J : -((-Cible + J - 1) / J);
+  Cible -= S * J;
+  JourResultat = NiemeJourOuvre(static_cast<int32_t>(Cible));
+  Semaines = static_cast<int32_t>(std::clamp<int64_t>(S, INT32_MIN, INT32_MAX));
 }

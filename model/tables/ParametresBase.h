@@ -136,6 +136,11 @@ class TParametresBase {
   // Counted from Monday: the 0-based grid column of working day Jour.
   int32_t RangJourOuvre(int32_t Jour) const { return FJoursOuvresBase->RangJourOuvre(Jour, 1); }
   bool EstJourOuvreDate(TypeDateHeure Date) const { return FJoursOuvresBase->EstJourOuvreDate(Date); }
+  // Working day Jour moved by Decalage working days (Apres: later, else earlier), across the weeks:
+  // JourResultat the working day reached, Semaines the weeks crossed (negative backwards). Counted on
+  // the working days' ranks, so that a week of J working days is J steps. A day that is not a working
+  // day counts from the working day of its rank; a negative shift goes the other way.
+  void DecalerJoursOuvres(int32_t Jour, int32_t Decalage, bool Apres, int32_t& JourResultat, int32_t& Semaines) const;
   bool BornesJoursOuvres(int32_t Debut, int32_t Fin, int32_t& RangDebut, int32_t& RangFin, int32_t Depuis) const {
     return FJoursOuvresBase->BornesJoursOuvres(Debut, Fin, RangDebut, RangFin, Depuis);
   }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -448,13 +449,40 @@ TEST_F(TEssaiOuverture, UneFusionAjouteDesNumerosDisjointsOuNeChangeRien) {
     for (const std::string& Site : Sites) ASSERT_TRUE(InstanceSites().CreerSite(Site, 7));
     ASSERT_TRUE(SauverBase(false));
   };
+  // The journeys by their sites' names, with their codes.
+  const auto TrajetsNommes = [] {
+    std::set<std::tuple<std::string, std::string, int32_t>> R;
+    void* Table = TableTrajetsSites.Magasin();
+    for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0)) {
+      const TypeTrajetSite T = TableTrajetsSites.Ligne();
+      R.emplace(InstanceSites().NomSite(T.Site1), InstanceSites().NomSite(T.Site2), T.Duree);
+    }
+    return R;
+  };
+  // Sets the code of the journey from the site named N1 to that named N2.
+  const auto Coder = [](const std::string& N1, const std::string& N2, int32_t Code) {
+    void* Table = TableTrajetsSites.Magasin();
+    const uint32_t S1 = InstanceSites().SiteDeNom(N1), S2 = InstanceSites().SiteDeNom(N2);
+    uint32_t Ligne = 0;
+    for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0))
+      if (TableTrajetsSites.Ligne().Site1 == S1 && TableTrajetsSites.Ligne().Site2 == S2)
+        Ligne = TableTrajetsSites.Ligne().NumeroEnregistrement;
+    ASSERT_TRUE(InstanceSites().ModifierDureeTrajet(Ligne, Code));
+    ASSERT_TRUE(SauverBase(false));
+  };
+  const std::string Defaut = TSites::NomSiteParDefaut();
   Creer("Autre", 201, 201, {"Nord", "Sud"});
+  Coder("Nord", "Sud", -1);
   const int32_t TrajetsAutre = Lignes(CT_TSI);
   ASSERT_EQ(NumerosSites(), (std::set<uint32_t>{1, 201, 202}));
   FermerBase();
   Creer("Rivale", 101, 1, {"Est"});
   FermerBase();
+  // The same "Ouest" as here, its journeys under other numbers: the same pairs of sites.
+  Creer("Jumelle", 101, 301, {"Ouest"});
+  FermerBase();
   Creer("Plan", 101, 1, {"Ouest"});
+  Coder("Ouest", Defaut, 45);
   const std::set<uint32_t> SitesPlan = NumerosSites();
   ASSERT_EQ(SitesPlan, (std::set<uint32_t>{1, 101}));
   const auto Refusee = [&](const std::string& Autre, const std::vector<std::string>& Cles) {
@@ -476,25 +504,29 @@ TEST_F(TEssaiOuverture, UneFusionAjouteDesNumerosDisjointsOuNeChangeRien) {
   Refusee("Autre", {"SupFichiFusionImpossibleServeurActif"});
   EXPECT_TRUE(TraceContient("Fusion refus"));
   Console.Actif = false;
-  // The journeys here point at their sites by identifier, which the merged sites take.
-  Refusee("Autre", {"SupFichiFusionImpossibleReferences", "SupFichiFusionImpossibleNumeros"});
-  InstanceSites().SupprimerTousLesTrajets();
-  ASSERT_EQ(Lignes(CT_TSI), 0);
-  ASSERT_TRUE(SauverBase(false));
   // "Est" is 101 there, "Ouest" here.
   Refusee("Rivale", {"SupFichiFusionImpossibleNumeros"});
+  Refusee("Jumelle", {"SupFichiFusionImpossibleNumeros"});
 
+  // Both bases have journeys: each keeps its own, on the merged rows of its sites, and every site of
+  // one meets every site of the other by a journey of code 0 each way.
   const int32_t Enregistrees = Console.Enregistrees;
   ASSERT_TRUE(FusionnerBase(Dossier / "Autre")) << Boite.Dernier();
-  EXPECT_EQ(Console.Enregistrees, Enregistrees + 1);
+  // Saved to give the merged rows their slots, then with the journeys on them.
+  EXPECT_EQ(Console.Enregistrees, Enregistrees + 2);
   const std::set<uint32_t> Union = {1, 101, 201, 202};
   EXPECT_EQ(NumerosSites(), Union);
-  EXPECT_EQ(Lignes(CT_TSI), TrajetsAutre);
+  std::set<std::tuple<std::string, std::string, int32_t>> Attendus;
+  for (const std::string& S1 : {Defaut, std::string("Ouest"), std::string("Nord"), std::string("Sud")})
+    for (const std::string& S2 : {Defaut, std::string("Ouest"), std::string("Nord"), std::string("Sud")})
+      if (S1 != S2) Attendus.emplace(S1, S2, S1 == "Nord" && S2 == "Sud" ? -1 : S1 == "Ouest" && S2 == Defaut ? 45 : 0);
+  EXPECT_EQ(TrajetsNommes(), Attendus);
+  EXPECT_EQ(Lignes(CT_TSI), TrajetsAutre + 2 + 4);
   EXPECT_EQ(CompteursTables[CompteurSites], 202u);
   FermerBase();
   ASSERT_TRUE(LireLaBase(Dossier / "Plan"));
   EXPECT_EQ(NumerosSites(), Union);
-  EXPECT_EQ(Lignes(CT_TSI), TrajetsAutre);
+  EXPECT_EQ(TrajetsNommes(), Attendus);
 }
 
 TEST(OuvertureBase, LaTailleDUneBaseCompteSesFichiersDeTouteExtension) {

@@ -663,6 +663,86 @@ TEST_F(BoutEnBoutTablesReference, LesRessourcesLeursRelationsLibellesEtPartition
   EXPECT_EQ(Dernieres[2].first, 0);  // gone
 }
 
+// A site deleted through the daemon takes along what names it: a room put on it by request and a
+// course that names it (written into the course's file row while the daemon is stopped, as no request
+// changes a course's site yet) lose it within the one deletion, its journeys go, then the site; a
+// listener sees the course, the room, the journeys and the site change in that request.
+TEST_F(BoutEnBoutTablesReference, UnSiteSupprimeEmporteSesCoursSallesEtTrajets) {
+  const uint32_t Salle = IdentRessource("S101");
+  ASSERT_NE(Salle, 0u);
+  const auto Creation = Envoyer({"0x80300100 0 " + Chaine("Annexe", 30) + "00" + Entier(0x123456)});
+  ASSERT_EQ(Creation.size(), 1u);
+  ASSERT_EQ(Creation[0].first, 1);
+  ASSERT_EQ(Creation[0].second.size(), 8u);
+  const uint32_t Site = LireEntier(Creation[0].second);
+  const auto Lire = [&](const char* Extension) {
+    std::stringstream Fichier;
+    Fichier << std::ifstream(Dossier / (std::string("planning") + Extension), std::ios::binary).rdbuf();
+    return Fichier.str();
+  };
+  const auto Entier32 = [](const std::string& Octets, size_t Decalage) {
+    uint32_t V = 0;
+    for (int i = 3; i >= 0; --i) V = V << 8 | static_cast<uint8_t>(Octets[Decalage + static_cast<size_t>(i)]);
+    return V;
+  };
+  // The site's identifier, which files and requests name it by: its ".SIT" row of 40 bytes, the name
+  // a short string at 4.
+  const std::string Sites = Lire(".SIT");
+  uint32_t IdentSite = 0;
+  for (size_t Debut = 40; Debut + 40 <= Sites.size(); Debut += 40)
+    if (Sites.compare(Debut + 4, 7, "\x06" "Annexe") == 0) IdentSite = Entier32(Sites, Debut);
+  ASSERT_NE(IdentSite, 0u);
+  const auto Salles = Envoyer({"0x80110230 " + std::to_string(Salle) + " " + Entier(IdentSite)});
+  ASSERT_EQ(Salles.size(), 1u);
+  EXPECT_EQ(Salles[0].first, 1);
+
+  // The first course (its ".CRS" row of 102 bytes at slot 1) names the site (at 98).
+  ProcessusServeur->Signaler(SIGTERM);
+  ASSERT_EQ(ProcessusServeur->Attendre(Patience), 0) << ProcessusServeur->Erreur();
+  ProcessusServeur.reset();
+  {
+    ASSERT_GE(Lire(".CRS").size(), 2 * 102u);
+    std::fstream Cours(Dossier / "planning.CRS", std::ios::in | std::ios::out | std::ios::binary);
+    Cours.seekp(102 + 98);
+    const char Octets[4] = {static_cast<char>(IdentSite), static_cast<char>(IdentSite >> 8),
+                            static_cast<char>(IdentSite >> 16), static_cast<char>(IdentSite >> 24)};
+    Cours.write(Octets, 4);
+    ASSERT_TRUE(Cours.good());
+  }
+  DemarrerServeur();
+
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  const auto Suppression = Envoyer({"0x80300300 " + std::to_string(Site)});
+  ASSERT_EQ(Suppression.size(), 1u);
+  EXPECT_EQ(Suppression[0].first, 1);
+
+  // "modif OPERATION TABLE IDENT SIZE", each table known by its row size: courses 102, resources 560,
+  // journeys 16, sites 40.
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, 1, "modif ");
+  ASSERT_EQ(Vus.size(), 1u) << Auditeur->Sortie();
+  std::vector<std::pair<int, int>> Changements;  // (operation, size)
+  for (const std::string& Ligne : Vus[0]) {
+    std::istringstream Mots(Ligne);
+    std::string Mot;
+    int Operation = -1, Table = -1, Taille = -1;
+    uint32_t Ident = 0;
+    Mots >> Mot >> Operation >> Table >> Ident >> Taille;
+    Changements.emplace_back(Operation, Taille);
+  }
+  const auto Compte = [&](int Operation, int Taille) {
+    return std::count(Changements.begin(), Changements.end(), std::pair{Operation, Taille});
+  };
+  EXPECT_EQ(Compte(1, 102), 1) << Auditeur->Sortie();
+  EXPECT_EQ(Compte(1, 560), 1) << Auditeur->Sortie();
+  EXPECT_EQ(Compte(2, 16), 2) << Auditeur->Sortie();  // to and from the default site
+  EXPECT_EQ(Compte(2, 40), 1) << Auditeur->Sortie();
+  ASSERT_FALSE(Changements.empty());
+  EXPECT_EQ(Changements.back(), (std::pair{2, 40})) << Auditeur->Sortie();  // the site last
+  // Written through: the course's row names no site.
+  EXPECT_EQ(Entier32(Lire(".CRS"), 102 + 98), 0u);
+}
+
 }  // namespace
 
 // A resource joins a course through the daemon (0x801A0100), then its weeks change (0x801A0200): each

@@ -770,8 +770,11 @@ TEST_F(TEssaiCommandesRessources, SuppressionsReportees) {
   ModifierCours(TableCours.Tous().front(), [&](TypeCours& C) { C.Site = Gymnase; });
   EXPECT_TRUE(Sites.SupprimerSite(Annexe));
   EXPECT_EQ(LigneRessource("S101").Site, Defaut);
-  EXPECT_FALSE(Sites.SupprimerSite(Gymnase));  // a course names it: its rooms stay too
-  EXPECT_EQ(LigneRessource("S102").Site, Gymnase);
+  // A course names it: it loses the site, and the rooms move too.
+  EXPECT_TRUE(Sites.SupprimerSite(Gymnase));
+  EXPECT_EQ(LigneRessource("S102").Site, Defaut);
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), TableCours.Tous().front()));
+  EXPECT_EQ(TableCours.Ligne().Site, 0u);
 }
 
 // The upgrades of older bases: empty labels for the classes and parts before 2.0.9 and the rooms

@@ -548,7 +548,6 @@ TEST_F(TEssaiCours, LesFiltresEtLesCollectesDesCours) {
   EXPECT_EQ(Vus, V{A});
   EXPECT_EQ(TableCours.NumeroCourant(), B);
   EXPECT_TRUE(SiteNommeParUnCours(Nord));
-  EXPECT_FALSE(InstanceSites().SupprimerSite(Nord));  // a course still names it
   {
     TypeEnsembleTrie Tous{}, Parents{}, SansSite{};
     ParcourirCours(CollecterCours, &Tous);
@@ -571,11 +570,12 @@ TEST_F(TEssaiCours, LesFiltresEtLesCollectesDesCours) {
     EnsembleLiberer(Parents);
     EnsembleLiberer(SansSite);
   }
-  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), A));
-  TableCours.Ligne().Site = 0;
-  ASSERT_TRUE(TableCours.Modifier(SC));
-  EXPECT_FALSE(SiteNommeParUnCours(Nord));
+  // Deleting the site gives its course no site, under the deletion's command.
   EXPECT_TRUE(InstanceSites().SupprimerSite(Nord));
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), A));
+  EXPECT_EQ(TableCours.Ligne().Site, 0u);
+  EXPECT_EQ(TableCours.Ligne().CommandeModification, 0x80300300u);
+  EXPECT_FALSE(SiteNommeParUnCours(Nord));
 }
 
 // Deleting a weighting moves every course that names it, in either field, to the default weighting
