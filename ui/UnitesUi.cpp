@@ -8,6 +8,7 @@
 #include "ui/Fantome.h"
 #include "ui/Fiche.h"
 #include "ui/Imprimante.h"
+#include "ui/ListeTyx.h"
 #include "ui/Ressources.h"
 #include "ui/Saisies.h"
 
@@ -34,6 +35,7 @@ std::span<const TypeUnite> UnitesUi() {
       {"DestinationCanevas", InitialiserUniteDestinationCanevas, FinaliserUniteDestinationCanevas},
       {"Saisies", InitialiserUniteSaisies, FinaliserUniteSaisies},
       {"Fantome", InitialiserUniteFantome, FinaliserUniteFantome},
+      {"ListeTyx", InitialiserUniteListeTyx, FinaliserUniteListeTyx},
   };
   return Unites;
 }
