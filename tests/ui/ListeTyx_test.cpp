@@ -356,3 +356,77 @@ TEST(ListeTyx, ColonneTailleeEtLigneDeplaceeALaSouris) {
   EXPECT_EQ(Liste.Courante(), (TypeCellule{1, 6}));
   EXPECT_EQ(Evenements, (std::vector<std::string>{"largeurs", "colonne 1", "ligne 3 6"}));
 }
+
+namespace essai_liste {
+
+// A list of users as the console shows them: a title row and a creation row, item numbers in the
+// left fixed column, a state in the right fixed one, rows 2 and 3 selected.
+struct ListeDessinee {
+  TTyxDrawList Liste;
+  explicit ListeDessinee(TCreateBitmap Marques) {
+    Liste.SetBorderStyle(TBorderStyle::bsNone);
+    Liste.SetScrollBars(TScrollStyle::ssNone);
+    Liste.SetColCount(5);
+    Liste.SetRowCount(8);
+    Liste.SetFixedRows(2);
+    Liste.SetRightFixedCols(1);
+    Liste.SetDefaultRowHeight(18);
+    Liste.SetColWidths(0, 24);
+    Liste.SetColWidths(4, 40);
+    Liste.SetTyxOptions({TTyxOption::AvecMultiSelec, TTyxOption::AvecCreation});
+    Liste.SetCreateBitmap(Marques);
+    Liste.SetInvite("Nouveau", "Nouvel utilisateur");
+    Liste.AjouterElement(2);
+    Liste.AjouterElement(3);
+    Liste.OnDrawCell = [](TTyxDrawList& L, int Colonne, int Ligne, const QRect& Rectangle, uint8_t) {
+      std::string Texte;
+      if (Ligne == 0) Texte = Colonne == 0 ? "N" : "Titre " + std::to_string(Colonne);
+      else if (Ligne >= L.FixedRows())
+        Texte = Colonne == 0 ? std::to_string(L.NumeroElement(Ligne)) : "L" + std::to_string(Ligne) + "C" + std::to_string(Colonne);
+      if (!Texte.empty()) L.Canevas().TexteDans(Rectangle.adjusted(2, 0, -2, 0), Texte, Qt::AlignLeft | Qt::AlignVCenter);
+    };
+    Liste.resize(290, 150);
+    Liste.show();
+  }
+};
+
+}  // namespace essai_liste
+
+TEST(ListeTyx, Images) {
+  {
+    ListeDessinee Essai(TCreateBitmap::cbIndicators);
+    EXPECT_TRUE(ComparerAvecReference(Essai.Liste, "liste_indicateurs"));
+  }
+  {
+    // The longer prompt does not fit: the short one shows.
+    ListeDessinee Essai(TCreateBitmap::cbPlus);
+    Essai.Liste.SetColCount(3);
+    Essai.Liste.SetColWidths(1, 40);
+    Essai.Liste.SetColor(clSilver);
+    EXPECT_TRUE(ComparerAvecReference(Essai.Liste, "liste_plus_argent"));
+  }
+  {
+    ListeDessinee Essai(TCreateBitmap::cbCustom);
+    QImage Marque(10, 10, QImage::Format_ARGB32);
+    Marque.fill(Qt::red);
+    Essai.Liste.SetImageCreation(Marque);
+    Essai.Liste.SetCreationEnCours(true);
+    EXPECT_TRUE(ComparerAvecReference(Essai.Liste, "liste_perso_creation"));
+  }
+}
+
+TEST(ListeTyx, DoubleClicEtEntreeDeLaSouris) {
+  ListeEssai Essai;
+  int Doubles = 0;
+  Essai.Liste.OnDblClick = [&](TTyxCustomList&) { ++Doubles; };
+  QTest::mouseDClick(Essai.Liste.viewport(), Qt::LeftButton, {}, QPoint(60, 50));
+  EXPECT_EQ(Doubles, 1);
+  int Entrees = 0, Sorties = 0;
+  Essai.Liste.OnMouseEnter = [&](TTyxCustomList&) { ++Entrees; };
+  Essai.Liste.OnMouseLeave = [&](TTyxCustomList&) { ++Sorties; };
+  QEvent Entree(QEvent::Enter), Sortie(QEvent::Leave);
+  QApplication::sendEvent(Essai.Liste.viewport(), &Entree);
+  QApplication::sendEvent(Essai.Liste.viewport(), &Sortie);
+  EXPECT_EQ(Entrees, 1);
+  EXPECT_EQ(Sorties, 1);
+}
