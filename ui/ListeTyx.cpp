@@ -56,7 +56,9 @@ void Appeler(const F& Evenement, A&&... Arguments) {
 TTyxCustomList::TTyxCustomList(QWidget* Parent) : QAbstractScrollArea(Parent) {
   ChargerCurseurs();
   EnsembleInitialiser(FSelection);
-  setFocusPolicy(Qt::StrongFocus);
+  // Tab stop only: the list takes the focus itself on a press in its cells, and on a press on a bar
+  // only when it modifies no row in place.
+  setFocusPolicy(Qt::TabFocus);
   viewport()->setMouseTracking(true);
   verticalScrollBar()->setTracking(true);
   horizontalScrollBar()->setTracking(true);
@@ -482,13 +484,10 @@ void TTyxCustomList::MontrerLigne(int Ligne) {
     SetTopRow(Ligne);
     return;
   }
-  // Down until the row is wholly visible.
+  // Down one row at a time until the row shows whole.
   while (FHautGauche.Ligne < Ligne) {
     const QRect R = RectangleCellules(0, Ligne, std::max(0, FColCount - 1), Ligne);
-    if (!R.isEmpty() && R.bottom() < viewport()->height() - 1 &&
-        R.height() == GetRowHeights(Ligne))
-      break;
-    if (!R.isEmpty() && R.top() + GetRowHeights(Ligne) <= viewport()->height()) break;
+    if (!R.isEmpty() && R.height() == GetRowHeights(Ligne)) break;
     const int Avant = FHautGauche.Ligne;
     SetTopRow(FHautGauche.Ligne + 1);
     if (FHautGauche.Ligne == Avant) break;
@@ -496,6 +495,9 @@ void TTyxCustomList::MontrerLigne(int Ligne) {
 }
 
 void TTyxCustomList::MettreAJourBarres() {
+  // Showing or hiding a bar resizes the client area, which comes back here: the outer call keeps
+  // the bars' own moves ignored until it ends.
+  const bool DejaEnCours = FMiseAJourBarres;
   FMiseAJourBarres = true;
   const bool Vertical = FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth;
   const bool Horizontal = FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == TScrollStyle::ssBoth;
@@ -540,7 +542,7 @@ void TTyxCustomList::MettreAJourBarres() {
       setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
   }
-  FMiseAJourBarres = false;
+  FMiseAJourBarres = DejaEnCours;
 }
 
 // Action is a QAbstractSlider action, or -1 for a new value.
@@ -687,6 +689,11 @@ void TTyxCustomList::DessinerBloc(TCanevas& Canevas, const std::vector<TypePlace
   } catch (const std::exception& E) {
     // The owner's tables go back where they were whatever happened to this block.
     if (Donnees) Appeler(SurRestaurerPointeurs, *this);
+    if (!SignalerExceptionApplication(nullptr, E)) qWarning("list: %s", E.what());
+    return;
+  } catch (...) {
+    if (Donnees) Appeler(SurRestaurerPointeurs, *this);
+    const std::runtime_error E("unknown exception while drawing a list");
     if (!SignalerExceptionApplication(nullptr, E)) qWarning("list: %s", E.what());
     return;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -429,4 +430,49 @@ TEST(ListeTyx, DoubleClicEtEntreeDeLaSouris) {
   QApplication::sendEvent(Essai.Liste.viewport(), &Sortie);
   EXPECT_EQ(Entrees, 1);
   EXPECT_EQ(Sorties, 1);
+}
+
+TEST(ListeTyx, ColonneDeplaceeParSonTitre) {
+  ListeEssai Essai;
+  TTyxDrawList& Liste = Essai.Liste;
+  Liste.SetOptions(Liste.Options() + TListOptions{TListOption::goColMoving});
+  Liste.SetColWidths(1, 30);
+  Liste.SetCourante({1, 2});
+  std::vector<std::pair<int, int>> Deplacees;
+  Liste.OnColumnMoved = [&](TTyxCustomList&, int De, int Vers) { Deplacees.emplace_back(De, Vers); };
+  QWidget* Zone = Liste.viewport();
+  const QPoint Titre1 = Liste.RectangleCellules(1, 0, 1, 0).center();
+  const QPoint Titre3 = Liste.RectangleCellules(3, 0, 3, 0).center();
+  QTest::mousePress(Zone, Qt::LeftButton, {}, Titre1);
+  QTest::mouseMove(Zone, Titre3);
+  QTest::mouseRelease(Zone, Qt::LeftButton, {}, Titre3);
+  EXPECT_EQ(Deplacees, (std::vector<std::pair<int, int>>{{1, 3}}));
+  EXPECT_EQ(Liste.GetColWidths(3), 30);
+  EXPECT_EQ(Liste.GetColWidths(1), 40);
+  EXPECT_EQ(Liste.Courante(), (TypeCellule{3, 2}));
+  // A press on a fixed column's title moves nothing.
+  QTest::mousePress(Zone, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseRelease(Zone, Qt::LeftButton, {}, Titre3);
+  EXPECT_EQ(Deplacees.size(), 1u);
+}
+
+TEST(ListeTyx, UnClicSurLaBarreDonneLeFocus) {
+  QWidget Fenetre;
+  QLineEdit Champ(&Fenetre);
+  TTyxDrawList Liste(&Fenetre);
+  Liste.SetRowCount(40);
+  Liste.setGeometry(0, 30, 200, 150);
+  Fenetre.resize(220, 200);
+  Fenetre.show();
+  QApplication::setActiveWindow(&Fenetre);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Fenetre));
+  Champ.setFocus();
+  ASSERT_TRUE(Champ.hasFocus());
+  QTest::mouseClick(Liste.verticalScrollBar(), Qt::LeftButton, {}, QPoint(5, 100));
+  EXPECT_TRUE(Liste.hasFocus());
+  // A list that modifies its rows in place leaves the focus where it is.
+  Champ.setFocus();
+  Liste.SetTyxOptions({TTyxOption::AvecModification});
+  QTest::mouseClick(Liste.verticalScrollBar(), Qt::LeftButton, {}, QPoint(5, 100));
+  EXPECT_TRUE(Champ.hasFocus());
 }
