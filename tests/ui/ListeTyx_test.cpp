@@ -54,6 +54,12 @@ void Molette(TTyxCustomList& Liste, int Delta) {
 using namespace essai_liste;
 
 TEST(ListeTyx, ValeursALaCreation) {
+  const int32_t Curseurs = UtilisateursCurseurs();
+  {
+    TTyxDrawList Autre;
+    EXPECT_EQ(UtilisateursCurseurs(), Curseurs + 1);
+  }
+  EXPECT_EQ(UtilisateursCurseurs(), Curseurs);
   TTyxDrawList Liste;
   EXPECT_EQ(Liste.ColCount(), 5);
   EXPECT_EQ(Liste.RowCount(), 5);
@@ -73,7 +79,6 @@ TEST(ListeTyx, ValeursALaCreation) {
   EXPECT_EQ(Liste.NombreElements(), 0);
   EXPECT_EQ(Liste.Element(1), 0);
   EXPECT_EQ(Liste.HautGauche(), (TypeCellule{1, 1}));
-  EXPECT_GT(UtilisateursCurseurs(), 0);
 }
 
 TEST(ListeTyx, Modificateurs) {
