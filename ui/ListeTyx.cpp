@@ -18,10 +18,13 @@ namespace {
 
 TypeChaineRessource RS_IndiceHorsLimites{"ListeTyx_RS_IndiceHorsLimites", "Indice de grille hors limites"};
 TypeChaineRessource RS_IndexHorsLimites{"ListeTyx_RS_IndexHorsLimites", "Index de grille hors limites"};
-TypeChaineRessource RS_TropSupprimees{"ListeTyx_RS_TropSupprimees", "Trop de lignes ou colonnes supprim\xE9" "es"};
+TypeChaineRessource RS_TropSupprimees{"ListeTyx_RS_TropSupprimees",
+                                      "Trop de lignes ou colonnes supprim\xE9"
+                                      "es"};
 TypeChaineRessource RS_TropGrande{"ListeTyx_RS_TropGrande", "Grille trop grande pour l'op\xE9ration"};
-TypeChaineRessource RS_ColonnesFixes{"ListeTyx_RS_ColonnesFixes",
-                                     "Le nombre de colonnes fixes doit \xEAtre inf\xE9rieur au nombre de colonnes"};
+TypeChaineRessource RS_ColonnesFixes{
+    "ListeTyx_RS_ColonnesFixes",
+    "Le nombre de colonnes fixes doit \xEAtre inf\xE9rieur au nombre de colonnes"};
 TypeChaineRessource RS_LignesFixes{"ListeTyx_RS_LignesFixes",
                                    "Le nombre de lignes fixes doit \xEAtre inf\xE9rieur au nombre de lignes"};
 
@@ -79,7 +82,9 @@ TTyxCustomList::~TTyxCustomList() {
   LibererCurseurs();
 }
 
-void TTyxCustomList::Redessiner() { viewport()->update(); }
+void TTyxCustomList::Redessiner() {
+  viewport()->update();
+}
 
 // ---------------------------------------------------------------------------- sizes
 
@@ -90,7 +95,8 @@ void TTyxCustomList::ChangerTaille(int Colonnes, int Lignes) {
     if (static_cast<int64_t>(Colonnes) * Lignes > MaxEntrees) Lever(RS_TropGrande);
     FColCount = Colonnes;
     FRowCount = Lignes;
-    if (!FLargeurs.empty()) FLargeurs.resize(static_cast<size_t>(Colonnes), std::max(FDefaultColWidth, FDefaultMinColWidth));
+    if (!FLargeurs.empty())
+      FLargeurs.resize(static_cast<size_t>(Colonnes), std::max(FDefaultColWidth, FDefaultMinColWidth));
     if (!FHauteurs.empty()) FHauteurs.resize(static_cast<size_t>(Lignes), FDefaultRowHeight);
   } catch (...) {
     FColCount = AnciennesColonnes;
@@ -102,8 +108,10 @@ void TTyxCustomList::ChangerTaille(int Colonnes, int Lignes) {
     C->Colonne = std::min(C->Colonne, MaxColonne);
     C->Ligne = std::min(C->Ligne, MaxLigne);
   }
-  FHautGauche.Ligne = std::clamp(FHautGauche.Ligne, std::min(FFixedRows, MaxLigne), std::max(FFixedRows, MaxTopRow()));
-  FHautGauche.Colonne = std::clamp(FHautGauche.Colonne, std::min(FFixedCols, MaxColonne), std::max(FFixedCols, MaxLeftCol()));
+  FHautGauche.Ligne =
+      std::clamp(FHautGauche.Ligne, std::min(FFixedRows, MaxLigne), std::max(FFixedRows, MaxTopRow()));
+  FHautGauche.Colonne =
+      std::clamp(FHautGauche.Colonne, std::min(FFixedCols, MaxColonne), std::max(FFixedCols, MaxLeftCol()));
   MettreAJourBarres();
   Redessiner();
 }
@@ -300,15 +308,21 @@ void TTyxCustomList::ReduireSelection() {
   }
 }
 
-bool TTyxCustomList::CelluleSelectionnable(int, int) { return true; }
+bool TTyxCustomList::CelluleSelectionnable(int, int) {
+  return true;
+}
 
 // ---------------------------------------------------------------------------- geometry
 
 int TTyxCustomList::LargeurLigneV() const {
-  return FOptions.Contient(TListOption::goFixedVertLine) || FOptions.Contient(TListOption::goVertLine) ? FListLineWidth : 0;
+  return FOptions.Contient(TListOption::goFixedVertLine) || FOptions.Contient(TListOption::goVertLine)
+             ? FListLineWidth
+             : 0;
 }
 int TTyxCustomList::LargeurLigneH() const {
-  return FOptions.Contient(TListOption::goFixedHorzLine) || FOptions.Contient(TListOption::goHorzLine) ? FListLineWidth : 0;
+  return FOptions.Contient(TListOption::goFixedHorzLine) || FOptions.Contient(TListOption::goHorzLine)
+             ? FListLineWidth
+             : 0;
 }
 
 int TTyxCustomList::LargeurFixesGauche() const {
@@ -405,7 +419,8 @@ QRect TTyxCustomList::RectangleCellules(int Colonne1, int Ligne1, int Colonne2, 
   for (const TypePlace& L : Lignes) {
     if (L.Indice < Ligne1 || L.Indice > Ligne2) continue;
     for (const TypePlace& C : Colonnes)
-      if (C.Indice >= Colonne1 && C.Indice <= Colonne2) Resultat |= QRect(C.Debut, L.Debut, C.Taille, L.Taille);
+      if (C.Indice >= Colonne1 && C.Indice <= Colonne2)
+        Resultat |= QRect(C.Debut, L.Debut, C.Taille, L.Taille);
   }
   return Resultat & viewport()->rect();
 }
@@ -456,8 +471,12 @@ void TTyxCustomList::ChangerHautGauche(TypeCellule Cellule) {
   Appeler(OnTopLeftChanged, *this);
 }
 
-void TTyxCustomList::SetTopRow(int Ligne) { ChangerHautGauche({FHautGauche.Colonne, Ligne}); }
-void TTyxCustomList::SetLeftCol(int Colonne) { ChangerHautGauche({Colonne, FHautGauche.Ligne}); }
+void TTyxCustomList::SetTopRow(int Ligne) {
+  ChangerHautGauche({FHautGauche.Colonne, Ligne});
+}
+void TTyxCustomList::SetLeftCol(int Colonne) {
+  ChangerHautGauche({Colonne, FHautGauche.Ligne});
+}
 
 void TTyxCustomList::SetCourante(TypeCellule Cellule) {
   if (Cellule.Colonne < 0 || Cellule.Colonne >= FColCount || Cellule.Ligne < 0 || Cellule.Ligne >= FRowCount)
@@ -565,19 +584,32 @@ void TTyxCustomList::BarreDeplacee(Qt::Orientation Orientation, int Action) {
   const int Page = std::max(1, Vertical ? VisibleRowCount() : VisibleColCount());
   int Nouveau = Actuel;
   switch (Action) {
-    case QAbstractSlider::SliderSingleStepAdd: Nouveau = Actuel + 1; break;
-    case QAbstractSlider::SliderSingleStepSub: Nouveau = Actuel - 1; break;
-    case QAbstractSlider::SliderPageStepAdd: Nouveau = Actuel + Page; break;
-    case QAbstractSlider::SliderPageStepSub: Nouveau = Actuel - Page; break;
-    case QAbstractSlider::SliderToMinimum: Nouveau = 0; break;
-    case QAbstractSlider::SliderToMaximum: Nouveau = Max; break;
+    case QAbstractSlider::SliderSingleStepAdd:
+      Nouveau = Actuel + 1;
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      Nouveau = Actuel - 1;
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      Nouveau = Actuel + Page;
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      Nouveau = Actuel - Page;
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      Nouveau = 0;
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      Nouveau = Max;
+      break;
     case QAbstractSlider::SliderMove:
     case -1:
       // The thumb is followed only with goThumbTracking: the bar's tracking says so.
       if (Action == QAbstractSlider::SliderMove) return;
       Nouveau = DepuisBarre(Barre->value(), Max);
       break;
-    default: return;
+    default:
+      return;
   }
   Nouveau = std::clamp(Nouveau, 0, std::max(0, Max));
   if (Action != -1) {
@@ -585,8 +617,10 @@ void TTyxCustomList::BarreDeplacee(Qt::Orientation Orientation, int Action) {
     Barre->setSliderPosition(VersBarre(Nouveau, Max));
     FMiseAJourBarres = false;
   }
-  if (Vertical) SetTopRow(Nouveau + Premier);
-  else SetLeftCol(Nouveau + Premier);
+  if (Vertical)
+    SetTopRow(Nouveau + Premier);
+  else
+    SetLeftCol(Nouveau + Premier);
 }
 
 void TTyxCustomList::resizeEvent(QResizeEvent* Evenement) {
@@ -680,8 +714,10 @@ void TTyxCustomList::DessinerBloc(TCanevas& Canevas, const std::vector<TypePlace
       if (L.Bloc != BlocLignes) continue;
       if (Donnees) {
         const TypeCellule Cellule{ColonnesBloc.front()->Indice, L.Indice};
-        if (Premiere) Appeler(SurAccederAuPremier, *this, Cellule);
-        else Appeler(SurAvancer, *this, Cellule);
+        if (Premiere)
+          Appeler(SurAccederAuPremier, *this, Cellule);
+        else
+          Appeler(SurAvancer, *this, Cellule);
         Premiere = false;
       }
       for (const TypePlace* C : ColonnesBloc) DessinerUneCellule(Canevas, *C, L);
@@ -721,9 +757,14 @@ void TTyxCustomList::DessinerCreation(TCanevas& Canevas, const std::vector<TypeP
       Gauche = ImageDessinee("CREATIONGAUCHE");
       Droite = ImageDessinee("CREATIONDROITE");
       break;
-    case TCreateBitmap::cbPlus: Gauche = ImageDessinee("CREATIONPLUS"); break;
-    case TCreateBitmap::cbCustom: Gauche = FImageCreation.isNull() ? nullptr : &FImageCreation; break;
-    case TCreateBitmap::cbNone: break;
+    case TCreateBitmap::cbPlus:
+      Gauche = ImageDessinee("CREATIONPLUS");
+      break;
+    case TCreateBitmap::cbCustom:
+      Gauche = FImageCreation.isNull() ? nullptr : &FImageCreation;
+      break;
+    case TCreateBitmap::cbNone:
+      break;
   }
   Canevas.Peintre().save();
   Canevas.Peintre().setClipRect(QRect(0, Haut, viewport()->width(), Hauteur));
@@ -774,12 +815,12 @@ void TTyxCustomList::paintEvent(QPaintEvent*) {
   // Lines: black around the fixed cells, silver (grey on a silver list) between data cells.
   const int LV = LargeurLigneV(), LH = LargeurLigneH();
   const TCouleur CouleurDonnees = FCouleur == clSilver ? clGray : clSilver;
-  const bool VFixes = FOptions.Contient(TListOption::goFixedVertLine), VDonnees = FOptions.Contient(TListOption::goVertLine);
-  const bool HFixes = FOptions.Contient(TListOption::goFixedHorzLine), HDonnees = FOptions.Contient(TListOption::goHorzLine);
+  const bool VFixes = FOptions.Contient(TListOption::goFixedVertLine),
+             VDonnees = FOptions.Contient(TListOption::goVertLine);
+  const bool HFixes = FOptions.Contient(TListOption::goFixedHorzLine),
+             HDonnees = FOptions.Contient(TListOption::goHorzLine);
   const int Bas = Lignes.empty() ? 0 : Lignes.back().Debut + Lignes.back().Taille + LH;
   const int HautDonnees = HauteurFixes();
-  int Droite = 0;
-  for (const TypePlace& C : Colonnes) Droite = std::max(Droite, C.Debut + C.Taille + LV);
   if (LV > 0)
     for (const TypePlace& C : Colonnes) {
       const int X = C.Debut + C.Taille;
@@ -803,7 +844,6 @@ void TTyxCustomList::paintEvent(QPaintEvent*) {
         Canevas.Remplir(QRect(C.Debut, Y, C.Taille + LV, LH));
       }
     }
-  (void)Droite;
 
   DessinerCreation(Canevas, Colonnes, Lignes);
 
@@ -813,8 +853,10 @@ void TTyxCustomList::paintEvent(QPaintEvent*) {
     P.save();
     QPen Crayon(Qt::black, FEtatSouris <= 2 ? 1 : 5, Qt::DotLine);
     P.setPen(Crayon);
-    if (FEtatSouris == 1 || FEtatSouris == 3) P.drawLine(FPositionSouris, 0, FPositionSouris, viewport()->height());
-    else P.drawLine(0, FPositionSouris, viewport()->width(), FPositionSouris);
+    if (FEtatSouris == 1 || FEtatSouris == 3)
+      P.drawLine(FPositionSouris, 0, FPositionSouris, viewport()->height());
+    else
+      P.drawLine(0, FPositionSouris, viewport()->width(), FPositionSouris);
     P.restore();
   }
   FCanevas = nullptr;
@@ -887,8 +929,12 @@ void TTyxCustomList::mousePressEvent(QMouseEvent* Evenement) {
 void TTyxCustomList::mouseMoveEvent(QMouseEvent* Evenement) {
   const QPoint Point = Evenement->position().toPoint();
   switch (FEtatSouris) {
-    case 1: FPositionSouris = Point.x(); break;
-    case 2: FPositionSouris = Point.y(); break;
+    case 1:
+      FPositionSouris = Point.x();
+      break;
+    case 2:
+      FPositionSouris = Point.y();
+      break;
     case 3: {
       const TypeCellule C = CelluleEn(Point);
       if (C.Colonne >= FFixedCols && C.Colonne < FColCount - FRightFixedCols) {
@@ -907,9 +953,12 @@ void TTyxCustomList::mouseMoveEvent(QMouseEvent* Evenement) {
     }
     default: {
       const bool Taille = FOptions.Contient(TListOption::goColSizing);
-      if (Taille && GripColonne(Point) >= 0) viewport()->setCursor(CurseurProgramme(crSeparationH));
-      else if (Taille && GripLigne(Point) >= 0) viewport()->setCursor(CurseurProgramme(crSeparationV));
-      else viewport()->unsetCursor();
+      if (Taille && GripColonne(Point) >= 0)
+        viewport()->setCursor(CurseurProgramme(crSeparationH));
+      else if (Taille && GripLigne(Point) >= 0)
+        viewport()->setCursor(CurseurProgramme(crSeparationV));
+      else
+        viewport()->unsetCursor();
       return;
     }
   }
@@ -979,11 +1028,15 @@ void TTyxCustomList::DeplacerLigne(int Depuis, int Vers) {
   Appeler(OnRowMoved, *this, Depuis, Vers);
 }
 
-void TTyxCustomList::mouseDoubleClickEvent(QMouseEvent*) { Appeler(OnDblClick, *this); }
+void TTyxCustomList::mouseDoubleClickEvent(QMouseEvent*) {
+  Appeler(OnDblClick, *this);
+}
 
 bool TTyxCustomList::viewportEvent(QEvent* Evenement) {
-  if (Evenement->type() == QEvent::Enter) Appeler(OnMouseEnter, *this);
-  else if (Evenement->type() == QEvent::Leave) Appeler(OnMouseLeave, *this);
+  if (Evenement->type() == QEvent::Enter)
+    Appeler(OnMouseEnter, *this);
+  else if (Evenement->type() == QEvent::Leave)
+    Appeler(OnMouseLeave, *this);
   return QAbstractScrollArea::viewportEvent(Evenement);
 }
 
@@ -1026,13 +1079,16 @@ void TTyxDrawList::AjouterElement(int Numero) {
   if (Numero > 0) EnsembleAjouter(static_cast<uint32_t>(Numero), FSelection);
 }
 
-void TTyxDrawList::ViderElements() { EnsembleVider(FSelection); }
+void TTyxDrawList::ViderElements() {
+  EnsembleVider(FSelection);
+}
 
 // ---------------------------------------------------------------------------- unit
 
 void InitialiserUniteListeTyx() {
-  static TypeChaineRessource* const Chaines[] = {&RS_IndiceHorsLimites, &RS_IndexHorsLimites, &RS_TropSupprimees,
-                                                 &RS_TropGrande,        &RS_ColonnesFixes,    &RS_LignesFixes};
+  static TypeChaineRessource* const Chaines[] = {&RS_IndiceHorsLimites, &RS_IndexHorsLimites,
+                                                 &RS_TropSupprimees,    &RS_TropGrande,
+                                                 &RS_ColonnesFixes,     &RS_LignesFixes};
   EnregistrerChainesRessources(Chaines);
 }
 

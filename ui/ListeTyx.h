@@ -35,8 +35,18 @@ class EInvalidListOperation : public std::runtime_error {
 };
 
 enum class TListOption {
-  goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goRowSizing, goColSizing,
-  goRowMoving, goColMoving, goEditing, goTabs, goThumbTracking
+  goFixedVertLine,
+  goFixedHorzLine,
+  goVertLine,
+  goHorzLine,
+  goRangeSelect,
+  goRowSizing,
+  goColSizing,
+  goRowMoving,
+  goColMoving,
+  goEditing,
+  goTabs,
+  goThumbTracking
 };
 // A set of TListOption (twelve values: more than an 8-bit option set holds).
 class TListOptions {
@@ -51,7 +61,9 @@ class TListOptions {
   friend constexpr bool operator==(TListOptions, TListOptions) = default;
 
  private:
-  static constexpr uint16_t Bit(TListOption Valeur) { return static_cast<uint16_t>(1u << static_cast<unsigned>(Valeur)); }
+  static constexpr uint16_t Bit(TListOption Valeur) {
+    return static_cast<uint16_t>(1u << static_cast<unsigned>(Valeur));
+  }
   static constexpr TListOptions Bits(unsigned B) {
     TListOptions O;
     O.FBits = static_cast<uint16_t>(B);
@@ -60,8 +72,15 @@ class TListOptions {
   uint16_t FBits = 0;
 };
 
-enum class TTyxOption { AvecMultiSelec, AvecCreation, AvecSuppression, AvecModification, SansSelection, AvecToggle,
-                        AvecDeplacement };
+enum class TTyxOption {
+  AvecMultiSelec,
+  AvecCreation,
+  AvecSuppression,
+  AvecModification,
+  SansSelection,
+  AvecToggle,
+  AvecDeplacement
+};
 using TTyxOptions = TypeEnsembleOptions<TTyxOption>;
 
 enum class TCreateBitmap { cbNone, cbIndicators, cbPlus, cbCustom };
@@ -188,7 +207,9 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
 
   // IListeSaisie
   QWidget& WidgetSaisie() override { return *viewport(); }
-  QRect RectangleCellule(int Colonne, int Ligne) override { return RectangleCellules(Colonne, Ligne, Colonne, Ligne); }
+  QRect RectangleCellule(int Colonne, int Ligne) override {
+    return RectangleCellules(Colonne, Ligne, Colonne, Ligne);
+  }
   int HauteurLigne(int Ligne) override { return GetRowHeights(Ligne); }
   PoliceKy PoliceSaisie() override { return FPolice; }
 
@@ -249,10 +270,11 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
   void ChangerHautGauche(TypeCellule Cellule);
   void MettreAJourBarres();
   void BarreDeplacee(Qt::Orientation Orientation, int Action);
-  void DessinerBloc(TCanevas& Canevas, const std::vector<TypePlace>& Colonnes, const std::vector<TypePlace>& Lignes,
-                    int BlocColonnes, int BlocLignes);
+  void DessinerBloc(TCanevas& Canevas, const std::vector<TypePlace>& Colonnes,
+                    const std::vector<TypePlace>& Lignes, int BlocColonnes, int BlocLignes);
   void DessinerUneCellule(TCanevas& Canevas, const TypePlace& Colonne, const TypePlace& Ligne);
-  void DessinerCreation(TCanevas& Canevas, const std::vector<TypePlace>& Colonnes, const std::vector<TypePlace>& Lignes);
+  void DessinerCreation(TCanevas& Canevas, const std::vector<TypePlace>& Colonnes,
+                        const std::vector<TypePlace>& Lignes);
   // The column line (or row line) a point is on, within the grip; -1 when none.
   int GripColonne(QPoint Point) const;
   int GripLigne(QPoint Point) const;
@@ -265,8 +287,9 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
   int FListLineWidth = 1;
   TypeCellule FCourante{1, 1}, FAncre{1, 1}, FHautGauche{1, 1};
   int FDecalageX = 0;
-  TListOptions FOptions{TListOption::goFixedVertLine, TListOption::goFixedHorzLine, TListOption::goVertLine,
-                        TListOption::goHorzLine, TListOption::goRangeSelect, TListOption::goThumbTracking};
+  TListOptions FOptions{TListOption::goFixedVertLine, TListOption::goFixedHorzLine,
+                        TListOption::goVertLine,      TListOption::goHorzLine,
+                        TListOption::goRangeSelect,   TListOption::goThumbTracking};
   TTyxOptions FTyxOptions{TTyxOption::AvecMultiSelec};
   TCreateBitmap FCreateBitmap = TCreateBitmap::cbIndicators;
   QImage FImageCreation;
@@ -293,7 +316,8 @@ class TTyxDrawList : public TTyxCustomList {
  public:
   using TTyxCustomList::TTyxCustomList;
 
-  std::function<void(TTyxDrawList& Emetteur, int Colonne, int Ligne, const QRect& Rectangle, uint8_t Etat)> OnDrawCell;
+  std::function<void(TTyxDrawList& Emetteur, int Colonne, int Ligne, const QRect& Rectangle, uint8_t Etat)>
+      OnDrawCell;
   std::function<void(TTyxDrawList& Emetteur, int Colonne, int Ligne, bool& Possible)> OnSelectCell;
 
   // RowCount becomes FixedRows + NombreLignes and OnRowCountChanged fires; Haut (not 0) is the item

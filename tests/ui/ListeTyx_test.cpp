@@ -1,3 +1,5 @@
+#include "ui/ListeTyx.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 
 #include "runtime/EvenementException.h"
 #include "tests/ui/EssaiUi.h"
-#include "ui/ListeTyx.h"
 #include "ui/Ressources.h"
 
 namespace essai_liste {
@@ -44,8 +45,8 @@ std::string MessageListe(const std::function<void()>& Action) {
 }
 
 void Molette(TTyxCustomList& Liste, int Delta) {
-  QWheelEvent Evenement(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
-                        Qt::NoScrollPhase, false);
+  QWheelEvent Evenement(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, Delta), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(Liste.viewport(), &Evenement);
 }
 
@@ -98,8 +99,8 @@ TEST(ListeTyx, Modificateurs) {
       {"colonnes fixes droites negatives", [](TTyxDrawList& L) { L.SetRightFixedCols(-1); }, Indice, nullptr},
       {"lignes fixes negatives", [](TTyxDrawList& L) { L.SetFixedRows(-2); }, Indice, nullptr},
       {"colonnes fixes trop nombreuses", [](TTyxDrawList& L) { L.SetFixedCols(5); }, Colonnes, nullptr},
-      {"colonnes fixes des deux cotes", [](TTyxDrawList& L) { L.SetFixedCols(2), L.SetRightFixedCols(3); }, Colonnes,
-       [](TTyxDrawList& L) { return L.FixedCols() == 2 && L.RightFixedCols() == 0; }},
+      {"colonnes fixes des deux cotes", [](TTyxDrawList& L) { L.SetFixedCols(2), L.SetRightFixedCols(3); },
+       Colonnes, [](TTyxDrawList& L) { return L.FixedCols() == 2 && L.RightFixedCols() == 0; }},
       {"lignes fixes trop nombreuses", [](TTyxDrawList& L) { L.SetFixedRows(6); }, Lignes, nullptr},
       {"lignes fixes egales au nombre", [](TTyxDrawList& L) { L.SetFixedRows(5); }, "",
        [](TTyxDrawList& L) { return L.FixedRows() == 5; }},
@@ -109,30 +110,41 @@ TEST(ListeTyx, Modificateurs) {
        [](TTyxDrawList& L) { return L.FixedCols() == 1 && L.RightFixedCols() == 0; }},
       {"zero ligne donne une", [](TTyxDrawList& L) { L.SetRowCount(0); }, "",
        [](TTyxDrawList& L) { return L.RowCount() == 1 && L.FixedRows() == 1; }},
-      {"largeur minimale elargit", [](TTyxDrawList& L) { L.SetColWidths(2, 10), L.SetDefaultMinColWidth(30); }, "",
-       [](TTyxDrawList& L) { return L.GetColWidths(2) == 30 && L.GetColWidths(1) == 64 && L.DefaultColWidth() == 64; }},
+      {"largeur minimale elargit",
+       [](TTyxDrawList& L) { L.SetColWidths(2, 10), L.SetDefaultMinColWidth(30); }, "",
+       [](TTyxDrawList& L) {
+         return L.GetColWidths(2) == 30 && L.GetColWidths(1) == 64 && L.DefaultColWidth() == 64;
+       }},
       {"largeur minimale au-dela du defaut", [](TTyxDrawList& L) { L.SetDefaultMinColWidth(80); }, "",
        [](TTyxDrawList& L) { return L.GetColWidths(0) == 80; }},
       {"largeur sous le minimum", [](TTyxDrawList& L) { L.SetColWidths(1, 2); }, "",
        [](TTyxDrawList& L) { return L.GetColWidths(1) == 5 && L.AvecLargeursIndividuelles(); }},
-      {"largeur par defaut oublie les individuelles", [](TTyxDrawList& L) { L.SetColWidths(1, 9), L.SetDefaultColWidth(50); },
-       "", [](TTyxDrawList& L) { return !L.AvecLargeursIndividuelles() && L.GetColWidths(1) == 50; }},
+      {"largeur par defaut oublie les individuelles",
+       [](TTyxDrawList& L) { L.SetColWidths(1, 9), L.SetDefaultColWidth(50); }, "",
+       [](TTyxDrawList& L) { return !L.AvecLargeursIndividuelles() && L.GetColWidths(1) == 50; }},
       {"colonne au-dela", [](TTyxDrawList& L) { L.SetColWidths(5, 10); }, Indice, nullptr},
       {"lecture au-dela", [](TTyxDrawList& L) { (void)L.GetColWidths(5); }, Index, nullptr},
       {"hauteur au-dela", [](TTyxDrawList& L) { L.SetRowHeights(-1, 10); }, Indice, nullptr},
-      {"trop supprime", [](TTyxDrawList& L) { L.SetColCount(-3); }, "Trop de lignes ou colonnes supprim\xE9" "es",
+      {"trop supprime", [](TTyxDrawList& L) { L.SetColCount(-3); },
+       "Trop de lignes ou colonnes supprim\xE9"
+       "es",
        [](TTyxDrawList& L) { return L.ColCount() == 5 && L.RowCount() == 5; }},
       {"trop grande restaure", [](TTyxDrawList& L) { L.SetColCount(100000), L.SetRowCount(2000); },
        "Grille trop grande pour l'op\xE9ration",
        [](TTyxDrawList& L) { return L.ColCount() == 100000 && L.RowCount() == 5; }},
       {"sans selection perd la multiselection",
-       [](TTyxDrawList& L) { L.SetTyxOptions({TTyxOption::AvecMultiSelec, TTyxOption::SansSelection}); }, "",
-       [](TTyxDrawList& L) { return L.TyxOptions() == TTyxOptions{TTyxOption::SansSelection}; }},
+       [](TTyxDrawList& L) {
+         L.SetTyxOptions({TTyxOption::AvecMultiSelec, TTyxOption::SansSelection});
+       },
+       "", [](TTyxDrawList& L) { return L.TyxOptions() == TTyxOptions{TTyxOption::SansSelection}; }},
       {"creation sans ligne fixe en donne une",
        [](TTyxDrawList& L) { L.SetFixedRows(0), L.SetTyxOptions({TTyxOption::AvecCreation}); }, "",
        [](TTyxDrawList& L) { return L.FixedRows() == 1 && L.LigneCreation() == 0; }},
-      {"lignes fixes remettent les cellules", [](TTyxDrawList& L) { L.SetRowCount(50), L.SetTopRow(9), L.SetFixedRows(2); },
-       "", [](TTyxDrawList& L) { return L.HautGauche() == TypeCellule{1, 2} && L.Courante() == TypeCellule{1, 2}; }},
+      {"lignes fixes remettent les cellules",
+       [](TTyxDrawList& L) { L.SetRowCount(50), L.SetTopRow(9), L.SetFixedRows(2); }, "",
+       [](TTyxDrawList& L) {
+         return L.HautGauche() == TypeCellule{1, 2} && L.Courante() == TypeCellule{1, 2};
+       }},
   };
   for (const Cas& C : Table) {
     SCOPED_TRACE(C.Nom);
@@ -156,7 +168,9 @@ TEST(ListeTyx, LeProprietaireParcourtSesDonneesBlocParBloc) {
   };
   Liste.SurSauverPointeurs = [&](TTyxCustomList&) { Appels.push_back("sauver"); };
   Liste.SurRestaurerPointeurs = [&](TTyxCustomList&) { Appels.push_back("restaurer"); };
-  Liste.SurAccederAuPremier = [&](TTyxCustomList&, TypeCellule C) { Appels.push_back(Cellule("premier", C)); };
+  Liste.SurAccederAuPremier = [&](TTyxCustomList&, TypeCellule C) {
+    Appels.push_back(Cellule("premier", C));
+  };
   Liste.SurAvancer = [&](TTyxCustomList&, TypeCellule C) { Appels.push_back(Cellule("avancer", C)); };
   int Lancer = 0;
   Liste.OnDrawCell = [&](TTyxDrawList&, int Colonne, int Ligne, const QRect&, uint8_t) {
@@ -333,7 +347,9 @@ TEST(ListeTyx, ColonneTailleeEtLigneDeplaceeALaSouris) {
   Liste.SetOptions(Liste.Options() + TListOptions{TListOption::goColSizing, TListOption::goRowMoving});
   std::vector<std::string> Evenements;
   Liste.OnColWidthsChanged = [&](TTyxCustomList&) { Evenements.push_back("largeurs"); };
-  Liste.SurTailleColonneChangee = [&](TTyxCustomList&, int C) { Evenements.push_back("colonne " + std::to_string(C)); };
+  Liste.SurTailleColonneChangee = [&](TTyxCustomList&, int C) {
+    Evenements.push_back("colonne " + std::to_string(C));
+  };
   Liste.OnRowMoved = [&](TTyxCustomList&, int De, int Vers) {
     Evenements.push_back("ligne " + std::to_string(De) + " " + std::to_string(Vers));
   };
@@ -349,6 +365,13 @@ TEST(ListeTyx, ColonneTailleeEtLigneDeplaceeALaSouris) {
   QTest::mousePress(Zone, Qt::LeftButton, {}, QPoint(120, 10));
   QTest::mouseRelease(Zone, Qt::LeftButton, {}, QPoint(42, 10));
   EXPECT_EQ(Liste.GetColWidths(1), 79);
+  // Row 2's line (y = 62) within the fixed column.
+  Liste.OnRowHeightsChanged = [&](TTyxCustomList&) { Evenements.push_back("hauteurs"); };
+  QTest::mouseMove(Zone, QPoint(10, 61));
+  EXPECT_EQ(Zone->cursor().shape(), Qt::SplitVCursor);
+  QTest::mousePress(Zone, Qt::LeftButton, {}, QPoint(10, 61));
+  QTest::mouseRelease(Zone, Qt::LeftButton, {}, QPoint(10, 72));
+  EXPECT_EQ(Liste.GetRowHeights(2), 30);
 
   // Row 3 dragged by its fixed cell onto row 6: heights and the current cell follow.
   Liste.SetRowHeights(3, 18);
@@ -360,7 +383,7 @@ TEST(ListeTyx, ColonneTailleeEtLigneDeplaceeALaSouris) {
   EXPECT_EQ(Liste.GetRowHeights(6), 18);
   EXPECT_EQ(Liste.GetRowHeights(3), 20);
   EXPECT_EQ(Liste.Courante(), (TypeCellule{1, 6}));
-  EXPECT_EQ(Evenements, (std::vector<std::string>{"largeurs", "colonne 1", "ligne 3 6"}));
+  EXPECT_EQ(Evenements, (std::vector<std::string>{"largeurs", "colonne 1", "hauteurs", "ligne 3 6"}));
 }
 
 namespace essai_liste {
@@ -386,10 +409,13 @@ struct ListeDessinee {
     Liste.AjouterElement(3);
     Liste.OnDrawCell = [](TTyxDrawList& L, int Colonne, int Ligne, const QRect& Rectangle, uint8_t) {
       std::string Texte;
-      if (Ligne == 0) Texte = Colonne == 0 ? "N" : "Titre " + std::to_string(Colonne);
+      if (Ligne == 0)
+        Texte = Colonne == 0 ? "N" : "Titre " + std::to_string(Colonne);
       else if (Ligne >= L.FixedRows())
-        Texte = Colonne == 0 ? std::to_string(L.NumeroElement(Ligne)) : "L" + std::to_string(Ligne) + "C" + std::to_string(Colonne);
-      if (!Texte.empty()) L.Canevas().TexteDans(Rectangle.adjusted(2, 0, -2, 0), Texte, Qt::AlignLeft | Qt::AlignVCenter);
+        Texte = Colonne == 0 ? std::to_string(L.NumeroElement(Ligne))
+                             : "L" + std::to_string(Ligne) + "C" + std::to_string(Colonne);
+      if (!Texte.empty())
+        L.Canevas().TexteDans(Rectangle.adjusted(2, 0, -2, 0), Texte, Qt::AlignLeft | Qt::AlignVCenter);
     };
     Liste.resize(290, 150);
     Liste.show();
@@ -480,4 +506,29 @@ TEST(ListeTyx, UnClicSurLaBarreDonneLeFocus) {
   Liste.SetTyxOptions({TTyxOption::AvecModification});
   QTest::mouseClick(Liste.verticalScrollBar(), Qt::LeftButton, {}, QPoint(5, 100));
   EXPECT_TRUE(Champ.hasFocus());
+}
+
+TEST(ListeTyx, CelluleRefuseeEtFondLaisseAuProprietaire) {
+  ListeEssai Essai;
+  TTyxDrawList& Liste = Essai.Liste;
+  Liste.OnSelectCell = [](TTyxDrawList&, int Colonne, int, bool& Possible) { Possible = Colonne != 2; };
+  Liste.SetCourante({2, 3});
+  EXPECT_EQ(Liste.Courante(), (TypeCellule{1, 1}));
+  Liste.SetCourante({3, 3});
+  EXPECT_EQ(Liste.Courante(), (TypeCellule{3, 3}));
+  EXPECT_EQ(MessageListe([&] { Liste.SetCourante({5, 3}); }), "Indice de grille hors limites");
+
+  // Without the default drawing a selected cell keeps what the owner paints.
+  Liste.AjouterElement(1);
+  Liste.OnDrawCell = [](TTyxDrawList& L, int, int, const QRect& Rectangle, uint8_t) {
+    L.Canevas().Pinceau.Couleur = clYellow;
+    L.Canevas().Remplir(Rectangle.adjusted(0, 0, 0, -10));
+  };
+  const QRect Cellule = Liste.RectangleCellules(2, 1, 2, 1);
+  const QPoint Bas(Cellule.center().x(), Cellule.bottom() - 2), Haut(Cellule.center().x(), Cellule.top() + 2);
+  auto Couleur = [&](QPoint P) { return Liste.grab().toImage().pixelColor(P).rgb(); };
+  EXPECT_EQ(Couleur(Bas), CouleurQt(CouleursSysteme(clHighlight)).rgb());
+  Liste.DefaulTTyxDrawing = false;
+  EXPECT_EQ(Couleur(Bas), CouleurQt(CouleursSysteme(clWindow)).rgb());
+  EXPECT_EQ(Couleur(Haut), CouleurQt(clYellow).rgb());
 }
