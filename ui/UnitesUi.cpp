@@ -8,6 +8,7 @@
 #include "ui/Fantome.h"
 #include "ui/Fiche.h"
 #include "ui/Imprimante.h"
+#include "ui/ListeTyx.h"
 #include "ui/Patience.h"
 #include "ui/Ressources.h"
 #include "ui/Saisies.h"
@@ -36,6 +37,7 @@ std::span<const TypeUnite> UnitesUi() {
       {"DestinationCanevas", InitialiserUniteDestinationCanevas, FinaliserUniteDestinationCanevas},
       {"Saisies", InitialiserUniteSaisies, FinaliserUniteSaisies},
       {"Fantome", InitialiserUniteFantome, FinaliserUniteFantome},
+      {"ListeTyx", InitialiserUniteListeTyx, FinaliserUniteListeTyx},
   };
   return Unites;
 }
