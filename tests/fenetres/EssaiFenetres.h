@@ -23,6 +23,13 @@ inline std::vector<std::string>& LignesMessages() {
   return Lignes;
 }
 
+// Whether a message line holds Texte.
+inline bool MessageContient(const std::string& Texte) {
+  for (const std::string& L : LignesMessages())
+    if (L.find(Texte) != std::string::npos) return true;
+  return false;
+}
+
 class TFenetresEssai : public BaseUtilisateursEssai {
  protected:
   void SetUp() override {
@@ -54,13 +61,6 @@ class TFenetresEssai : public BaseUtilisateursEssai {
       if (!Action(*Fiche)) Fiche->DefinirModalResult(mrCancel);
     });
     Pilote->Demarrer(1, true);
-  }
-
-  // Whether a message line holds Texte.
-  static bool MessageContient(const std::string& Texte) {
-    for (const std::string& L : LignesMessages())
-      if (L.find(Texte) != std::string::npos) return true;
-    return false;
   }
 
   std::chrono::steady_clock::time_point Maintenant{std::chrono::hours(1)};
