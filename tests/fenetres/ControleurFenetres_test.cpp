@@ -120,6 +120,10 @@ TEST_F(FenetresAvecControleur, LeMotDePasseChangeChezLeControleurPuisEnLocal) {
             mrOk);
   EXPECT_TRUE(LocalAvantRetour);
   EXPECT_TRUE(LignesMessages().empty());
+  // The controller's order may follow its answer: the row changes when it arrives.
+  plateforme::BoucleCourante()->PomperEtAttendre(
+      [] { return TrouverUtilisateurParCode("MOD") && TableUtilisateurs->MotDePasse->GetTexte() == "NEUF"; },
+      Patience * 1000);
   ASSERT_TRUE(TrouverUtilisateurParCode("MOD"));
   EXPECT_EQ(TableUtilisateurs->MotDePasse->GetTexte(), "NEUF");
   EXPECT_NE(LigneUtilisateur(TexteUtilisateurs(), "MOD"), Avant);

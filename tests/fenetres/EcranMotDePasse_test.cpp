@@ -48,7 +48,7 @@ class EcranMotDePasse : public TFenetresEssai {
 };
 
 TEST_F(EcranMotDePasse, LesNiveauxSuiventLaSaisie) {
-  Montrer([this](TEcranMotDePasse& E) {
+  Montrer([](TEcranMotDePasse& E) {
     EXPECT_EQ(E.Titre(), TraduireCle("EcrMotDePasseTitreFenetre"));
     EXPECT_EQ(E.Niveau(), 0);
     EXPECT_FALSE(E.POldPassword->isEnabled());
@@ -98,7 +98,7 @@ TEST_F(EcranMotDePasse, TroisEntreesFaussesFermentLaFenetre) {
   EXPECT_EQ(LignesMessages().size(), 3u);
   EXPECT_EQ(EchecsMotDePasse().Echecs("MOD"), 3);
   // A new showing has 3 attempts again, but the delay of the code stays.
-  Montrer([this](TEcranMotDePasse& E) {
+  Montrer([](TEcranMotDePasse& E) {
     EXPECT_EQ(E.EssaisRestants(), 3);
     E.BAnnuler->click();
   });

@@ -53,7 +53,7 @@ class TFenetresEssai : public BaseUtilisateursEssai {
   // Action answers False once it has nothing more to do, and the form is then cancelled.
   template <class T>
   void Piloter(std::function<bool(T&)> Action) {
-    Pilote = plateforme::BoucleCourante()->CreerMinuterie([this, Action] {
+    Pilote = plateforme::BoucleCourante()->CreerMinuterie([Action] {
       auto* Fiche = dynamic_cast<T*>(QApplication::activeModalWidget());
       if (!Fiche || !Fiche->isVisible() || Fiche->ModalResult() != mrNone) return;
       // Focus moves only in the active window, which the first window of the run is not yet.
