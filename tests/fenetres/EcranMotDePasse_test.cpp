@@ -176,11 +176,9 @@ TEST_F(EcranMotDePasse, MontreeParLeRegistreDesFiches) {
   });
   EXPECT_EQ(Geree->MontrerModal(), mrCancel);
   Pilote.reset();
-  LibererFicheGeree(Geree);
-  TFiche* Autre = nullptr;
-  CreerFicheGeree(Autre);  // frees the queued window
+  EXPECT_TRUE(LibererFicheGeree(Geree));
+  LibererFichesDifferees();
   EXPECT_EQ(Geree, nullptr);
-  LibererFicheGeree(Autre);
 }
 
 }  // namespace
