@@ -130,11 +130,12 @@ bench-reseau: deps
 # Serves the demonstration base headless until Ctrl-C (scripts/run says how, and what to try).
 # The reference pictures of the ui tests (tests/ui/golden/) rewritten from this machine's drawing,
 # and the pictures for people (docs/images/, the named contact sheet of the drawn pictures among them).
-UI_TESTS = build/release/tests/ui/ui_tests
+# The windows' tests (tests/fenetres/golden/) the same way.
+UI_TESTS = build/release/tests/ui/ui_tests build/release/tests/fenetres/fenetres_tests
 golden: build
-	KY_ECRIRE_REFERENCES=1 $(UI_TESTS) --gtest_brief=1
+	for T in $(UI_TESTS); do KY_ECRIRE_REFERENCES=1 $$T --gtest_brief=1 || exit 1; done
 captures: build
-	KY_CAPTURES=$(CURDIR)/docs/images $(UI_TESTS) --gtest_brief=1
+	for T in $(UI_TESTS); do KY_CAPTURES=$(CURDIR)/docs/images $$T --gtest_brief=1 || exit 1; done
 
 run: deps
 	exec env JOBS=$(JOBS) scripts/run

@@ -20,6 +20,7 @@ set(RANGS
   network 8
   users 8
   ui 10
+  fenetres 10.5
   server 11
   tools 100
   tests 100

@@ -2,7 +2,8 @@
 // everything that decides pixels fixed: 96 dots per inch, no high-dpi scaling, the Fusion style
 // with the system colours' palette, and Liberation Sans 12 px loaded from its package's files with
 // hinting off. Then the application object, the program's loop over it (input held back during a
-// request, as in the server), and the units.
+// request, as in the server), and the units. The windows' tests (fenetres_tests, KY_UNITES_FENETRES)
+// share this main and also start the network and users units, then the windows' own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +20,10 @@
 #include "tests/platform/EmplacementsEssai.h"
 #include "ui/Couleurs.h"
 #include "ui/UnitesUi.h"
+#ifdef KY_UNITES_FENETRES
+#include "fenetres/UnitesFenetres.h"
+#include "network/UnitesNetwork.h"
+#endif
 
 // Leaks that Qt's font and platform libraries keep for the process's life are theirs, not ours:
 // suppressed by library, never by a routine of the project.
@@ -83,7 +88,7 @@ int main(int argc, char** argv) {
   QApplication::setPalette(PaletteSysteme());
   for (const char* Fichier : FichiersPolice)
     if (QFontDatabase::addApplicationFont(Fichier) < 0) {
-      std::fprintf(stderr, "ui_tests: %s is missing: install the package fonts-liberation2 (scripts/install-deps)\n",
+      std::fprintf(stderr, "%s is missing: install the package fonts-liberation2 (scripts/install-deps)\n",
                    Fichier);
       return 1;
     }
@@ -99,8 +104,14 @@ int main(int argc, char** argv) {
   int Resultat = 1;
   {
     TSequenceUnites Unites;
+#ifdef KY_UNITES_FENETRES
+    AjouterUnitesReseauSansBase(Unites);
+    Unites.Ajouter(UnitesUi());
+    Unites.Ajouter(UnitesFenetres());
+#else
     Unites.Ajouter(UnitesRuntime());
     Unites.Ajouter(UnitesUi());
+#endif
     Unites.Demarrer();
     Resultat = RUN_ALL_TESTS();
     Unites.Arreter();

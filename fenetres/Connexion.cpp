@@ -1,0 +1,289 @@
+#include "fenetres/Connexion.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <algorithm>
+
+#include "base/VersionProgramme.h"
+#include "network/VxServeur.h"
+#include "objectdb/localisation/Traduction.h"
+#include "runtime/Dialogues.h"
+#include "runtime/Formatage.h"
+#include "ui/Panneaux.h"
+#include "ui/Police.h"
+#include "ui/Protection.h"
+#include "ui/Saisies.h"
+#include "ui/TexteQt.h"
+#include "users/BaseUtilisateurs.h"
+#include "users/DroitsUtilisateur.h"
+#include "users/EntreesBaseUtilisateurs.h"
+
+std::string DernierCodeLogin;
+
+namespace {
+
+QFont PoliceChamps() { return PoliceKy{"Arial", 12, true}.VersQFont(); }
+
+bool EstEntree(const QKeyEvent& E) { return E.key() == Qt::Key_Return || E.key() == Qt::Key_Enter; }
+
+void Informer(const std::string& Texte) {
+  TypeDemandeMessage Demande;
+  Demande.Texte = Texte;
+  Demande.Genre = TypeGenreMessage::GM_Information;
+  Demande.Boutons = BoutonOk;
+  AfficherMessage(Demande);
+}
+
+}  // namespace
+
+// ---- TPasswordDlg ---------------------------------------------------------------------------------
+
+TPasswordDlg::TPasswordDlg() {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(208, 135);
+  Label2 = new QLabel(this);
+  Label2->setGeometry(8, 10, 190, 16);
+  EditLogin = new QLineEdit(this);
+  EditLogin->setGeometry(8, 28, 60, 22);
+  EditLogin->setMaxLength(3);
+  EditLogin->setFont(PoliceChamps());
+  Label1 = new QLabel(this);
+  Label1->setGeometry(8, 56, 190, 16);
+  EditMotDePasse = new QLineEdit(this);
+  EditMotDePasse->setGeometry(8, 74, 192, 22);
+  EditMotDePasse->setEchoMode(QLineEdit::Password);
+  EditMotDePasse->setFont(PoliceChamps());
+  OKBtn = new QPushButton(this);
+  OKBtn->setGeometry(24, 104, 75, 25);
+  CancelBtn = new QPushButton(this);
+  CancelBtn->setGeometry(109, 104, 75, 25);
+  for (QLabel* L : {Label2, Label1}) L->setTextFormat(Qt::PlainText);
+  for (QObject* O : std::initializer_list<QObject*>{EditLogin, EditMotDePasse, OKBtn, CancelBtn})
+    O->installEventFilter(this);
+  QObject::connect(OKBtn, &QPushButton::clicked, this, [this] {
+    const TAppel Appel(this);
+    ExecuterProtege([this] {
+      OKBtnClick();
+      DefinirModalResult(mrOk);
+    });
+  });
+  QObject::connect(CancelBtn, &QPushButton::clicked, this, [this] {
+    const TAppel Appel(this);
+    DefinirModalResult(mrCancel);
+  });
+}
+
+void TPasswordDlg::FormShow() {
+  if (Titre().empty()) DefinirTitre(TraduireCle("NetUserTitreFenetre"));
+  Label2->setText(VersQString(TraduireCle("NetUserCode") + " :"));
+  Label1->setText(VersQString(TraduireCle("NetUserMotDePasse") + " :"));
+  OKBtn->setText(VersQString(TraduireCle("NetUserValider")));
+  CancelBtn->setText(VersQString(TraduireCle("NetUserAnnuler")));
+  EditMotDePasse->clear();
+  (EditLogin->isEnabled() && EditLogin->text().isEmpty() ? EditLogin : EditMotDePasse)->setFocus();
+}
+
+void TPasswordDlg::EditExit(QLineEdit& Edit) {
+  if (Edit.isEnabled()) Edit.setText(VersQString(Majuscules1252(DepuisQString(Edit.text()))));
+}
+
+void TPasswordDlg::OKBtnClick() {
+  EditExit(*EditLogin);
+  EditExit(*EditMotDePasse);
+}
+
+void TPasswordDlg::FormKeyDown(QKeyEvent& Evenement) {
+  if (Evenement.key() == Qt::Key_Escape) {
+    DefinirModalResult(mrCancel);
+    return;
+  }
+  TFiche::FormKeyDown(Evenement);
+}
+
+bool TPasswordDlg::eventFilter(QObject* Objet, QEvent* Evenement) {
+  bool Avale = false;
+  ExecuterProtege([&] {
+    if (Evenement->type() == QEvent::FocusOut && (Objet == EditLogin || Objet == EditMotDePasse)) {
+      EditExit(*static_cast<QLineEdit*>(Objet));
+    } else if (Evenement->type() == QEvent::KeyPress && (Objet == EditLogin || Objet == EditMotDePasse)) {
+      auto& Touche = static_cast<QKeyEvent&>(*Evenement);
+      // Enter moves on and goes no further: no default button.
+      if (EstEntree(Touche)) {
+        (Objet == EditLogin ? static_cast<QWidget*>(EditMotDePasse) : OKBtn)->setFocus();
+        Avale = true;
+      } else if (Touche.key() == Qt::Key_Escape) {
+        DefinirModalResult(mrCancel);
+        Avale = true;
+      }
+    } else if (Evenement->type() == QEvent::MouseButtonPress && (Objet == OKBtn || Objet == CancelBtn)) {
+      TerminerSaisie(false);
+    }
+  });
+  return Avale || TFiche::eventFilter(Objet, Evenement);
+}
+
+// ---- Failures ---------------------------------------------------------------------------------------
+
+TEchecsMotDePasse& EchecsMotDePasse() {
+  static TEchecsMotDePasse Echecs;
+  return Echecs;
+}
+
+std::chrono::steady_clock::time_point TEchecsMotDePasse::Maintenant() const {
+  return FHorloge ? FHorloge() : std::chrono::steady_clock::now();
+}
+
+TEchecsMotDePasse::TypeHorloge TEchecsMotDePasse::DefinirHorloge(TypeHorloge Horloge) {
+  return std::exchange(FHorloge, std::move(Horloge));
+}
+
+int32_t TEchecsMotDePasse::Echecs(std::string_view Code) const {
+  const auto I = FEchecs.find(Majuscules1252(Code));
+  return I == FEchecs.end() ? 0 : I->second.Nombre;
+}
+
+int64_t TEchecsMotDePasse::SecondesRestantes(std::string_view Code) const {
+  const auto I = FEchecs.find(Majuscules1252(Code));
+  if (I == FEchecs.end() || I->second.Nombre == 0) return 0;
+  const int32_t Puissance = std::min(I->second.Nombre - 1, 9);
+  const int64_t Delai = std::min<int64_t>(int64_t{1} << Puissance, DelaiMaximalSecondes);
+  const auto Fin = I->second.Dernier + std::chrono::seconds(Delai);
+  const auto Reste = Fin - Maintenant();
+  if (Reste <= std::chrono::steady_clock::duration::zero()) return 0;
+  return std::chrono::ceil<std::chrono::seconds>(Reste).count();
+}
+
+void TEchecsMotDePasse::Echec(std::string_view Code) {
+  TypeEchecs& E = FEchecs[Majuscules1252(Code)];
+  if (E.Nombre < 1000) ++E.Nombre;
+  E.Dernier = Maintenant();
+}
+
+void TEchecsMotDePasse::Succes(std::string_view Code) {
+  const auto I = FEchecs.find(Majuscules1252(Code));
+  if (I != FEchecs.end()) FEchecs.erase(I);
+}
+
+TypeControleMotDePasse ControlerMotDePasseLimite(std::string_view Code, const std::function<bool()>& Verifier) {
+  if (const int64_t Reste = EchecsMotDePasse().SecondesRestantes(Code); Reste > 0) {
+    Informer(FormaterTexte(TraduireCle("EcrMotDePasseEssaiTropTot"), {Reste}));
+    return TypeControleMotDePasse::Attente;
+  }
+  if (Verifier()) {
+    EchecsMotDePasse().Succes(Code);
+    return TypeControleMotDePasse::Accepte;
+  }
+  EchecsMotDePasse().Echec(Code);
+  return TypeControleMotDePasse::Refuse;
+}
+
+// ---- DemanderLogin ----------------------------------------------------------------------------------
+
+int32_t DemanderLogin(std::string_view Titre, std::string_view Login, bool Verrouille) {
+  TPasswordDlg* Dialogue = TFiche::Creer<TPasswordDlg>();
+  struct TLiberation {
+    TPasswordDlg* D;
+    ~TLiberation() { D->Detruire(); }
+  } Liberation{Dialogue};
+
+  if (!Titre.empty()) {
+    Dialogue->DefinirTitre(Titre);
+  } else {
+    const TypeVersion Version = VersionProgramme();
+    Dialogue->DefinirTitre(FormaterTexte(TraduireCle("NetUserFormatConnexion"),
+                                         {Version.Texte, static_cast<int64_t>(Version.Majeur),
+                                          static_cast<int64_t>(Version.Mineur), static_cast<int64_t>(Version.Release),
+                                          static_cast<int64_t>(Version.Build)}));
+  }
+  Dialogue->EditLogin->setText(VersQString(Login));
+  if (Verrouille) {
+    Dialogue->EditLogin->setFrame(false);
+    QPalette Palette = Dialogue->EditLogin->palette();
+    Palette.setColor(QPalette::Base, Palette.color(QPalette::Button));
+    Palette.setColor(QPalette::Disabled, QPalette::Base, Palette.color(QPalette::Button));
+    Dialogue->EditLogin->setPalette(Palette);
+    Dialogue->EditLogin->setEnabled(false);
+  } else {
+    if (Login.empty()) Dialogue->EditLogin->setText(VersQString(DernierCodeLogin));
+    // A press still in progress elsewhere (the button that asked) ends before the dialog shows.
+    if (QWidget* Capture = QWidget::mouseGrabber()) {
+      QMouseEvent Relache(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+      QApplication::sendEvent(Capture, &Relache);
+    }
+  }
+
+  for (int Essais = 0; Essais < 3;) {
+    if (Dialogue->MontrerModal() != mrOk) return 0;
+    const std::string Code = Majuscules1252(DepuisQString(Dialogue->EditLogin->text()));
+    std::string MotDePasse = Majuscules1252(DepuisQString(Dialogue->EditMotDePasse->text()));
+    Dialogue->EditMotDePasse->clear();
+    if (Code.empty()) continue;
+    bool Affecte = true;
+    const TypeControleMotDePasse Controle = ControlerMotDePasseLimite(Code, [&] {
+      TypeResultatReponseLogin Resultat{};
+      if (!VerifierMotDePasseUtilisateur(Code, MotDePasse, Resultat) || !TrouverUtilisateurParCode(Code)) return false;
+      Affecte = NumeroProfilCourant == 0 || EstAffecteAuProfilServeur(NumeroProfilCourant);
+      return Affecte;
+    });
+    std::fill(MotDePasse.begin(), MotDePasse.end(), '\0');
+    if (Controle == TypeControleMotDePasse::Attente) continue;
+    if (Controle == TypeControleMotDePasse::Accepte) {
+      DernierCodeLogin = TableUtilisateurs->Code.Texte();
+      CodeUtilisateurCourant.Definir(DernierCodeLogin);
+      return TableUtilisateurs->Numero;
+    }
+    ++Essais;
+    Informer(TraduireCle(Affecte ? "NetUserLoginIncorrect" : "NetUserUtilisateurAffecteAAucunProfilsUtilisdation"));
+  }
+  return 0;
+}
+
+bool ConfirmerMotDePasseUtilisateur(int32_t NumeroProfil, int32_t Mode) {
+  const int32_t Numero = DemanderLogin(TraduireCle("NetUserConfirmationMotDePasse"),
+                                       Mode == ConfirmationSuperviseur ? CodeSuperviseur : "",
+                                       Mode == ConfirmationSuperviseur);
+  if (Numero == 0 || !TrouverUtilisateur(Numero)) return false;
+  const std::string Code = TableUtilisateurs->Code.Texte();
+  if (Code == CodeSuperviseur) return true;
+  const auto Refus = [&](const char* Cle) {
+    Informer(TraduireCle("NetUserUtilisateurLUtilisateur") + " " + Code + " " + TraduireCle(Cle));
+    return false;
+  };
+  switch (Mode) {
+    case ConfirmationAdministrateurPlanning:
+      if (!TrouverGroupeUtilisateurSurProfil(Numero, NumeroProfil))
+        return Refus("NetUserUtilisateurSansDoitsPourceServeur");
+      if (TableGroupesUtilisateurs->Genre() == GGU_Administration) return true;
+      Informer(TraduireCle("NetUserUtilisateurNonAutorise"));
+      return false;
+    case ConfirmationAdministrateur:
+      if (TableUtilisateurs->Administrateur != 0) return true;
+      return Refus("NetUserUtilisateurNEstPasAdministrateur");
+    default:
+      return false;
+  }
+}
+
+// ---- TFichePatienceConnexion ------------------------------------------------------------------------
+
+TFichePatienceConnexion::TFichePatienceConnexion() {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setFixedSize(353, 38);
+  PanelMessage = new TTyxPanel(this);
+  PanelMessage->setGeometry(0, 0, 353, 38);
+  PanelMessage->DefinirBorderWidth(8);
+  PanelMessage->DefinirPolice(PoliceKy{"Arial", 13, false});
+  PanelMessage->DefinirCaption("Connexion au Contr\xF4leur CORVALA en cours ...");
+  DefinirTitre(TraduireCle("EcrConnexionEnCoursPatientez"));
+}
+
+void TFichePatienceConnexion::Afficher(std::string_view Texte) {
+  PanelMessage->DefinirCaption(Texte);
+  show();
+  raise();
+}
