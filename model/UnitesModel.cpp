@@ -19,6 +19,7 @@
 #include "model/tables/ApportsMatiere.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/ComposantesGroupe.h"
+#include "model/tables/CoursLies.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/DemiPension.h"
 #include "model/tables/EcritureLignes.h"
@@ -105,6 +106,7 @@ std::span<const TypeUnite> UnitesModel() {
       {"MemosCours", InitialiserUniteMemosCours, FinaliserUniteMemosCours},
       {"Cours", InitialiserUniteCours, FinaliserUniteCours},
       {"RelationsParenteCours", InitialiserUniteRelationsParenteCours, FinaliserUniteRelationsParenteCours},
+      {"CoursLies", InitialiserUniteCoursLies, FinaliserUniteCoursLies},
       // The weeks of the course operation in progress, and the refresh of a course's resources that a
       // new course-resource row runs.
       {"DomaineCourant", InitialiserUniteDomaineCourant, FinaliserUniteDomaineCourant},

@@ -110,3 +110,13 @@ void CalculerDifferencesFractionnement() {
     TableCours.Modifier(static_cast<uint32_t>(TableCours.Ligne().Ident));
   }
 }
+
+namespace {
+uint32_t GNiveauTraitement = 0;
+}  // namespace
+
+uint32_t NiveauTraitementCours() { return GNiveauTraitement; }
+void EntrerTraitementCours() { ++GNiveauTraitement; }
+void SortirTraitementCours() {
+  if (GNiveauTraitement > 0) --GNiveauTraitement;
+}

@@ -34,3 +34,23 @@ uint8_t ComparerCours(uint32_t A, uint32_t B, uint16_t Masque);
 // (written through when it changes). Nothing for a simple course or a piece without parent; the
 // courses' position is kept.
 void CalculerDifferencesFractionnement();
+
+// ---- Nested course treatments ----------------------------------------------------------------------
+//
+// Placement, period changes, deletion, splitting and compaction itself raise the level around their
+// work, so that compaction runs once, from the outermost operation: while the level is above 0,
+// compaction does nothing and answers True.
+
+// The level of nested treatments, 0 at start.
+uint32_t NiveauTraitementCours();
+// One level more / one less (never below 0).
+void EntrerTraitementCours();
+void SortirTraitementCours();
+// Raises the level for its lifetime, so that every exit lowers it, exceptions included.
+class TTraitementCours {
+ public:
+  TTraitementCours() { EntrerTraitementCours(); }
+  ~TTraitementCours() { SortirTraitementCours(); }
+  TTraitementCours(const TTraitementCours&) = delete;
+  TTraitementCours& operator=(const TTraitementCours&) = delete;
+};

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "model/placement/ServicePlacement.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/CommandesModification.h"
 #include "model/tables/FichiersTables.h"
@@ -60,14 +62,76 @@ inline essai_tables::Octets Statut(uint8_t S) {
   return essai_tables::Octets{S};
 }
 
+// The placement engine as the course operations may rely on it, and no more: placing sets the current
+// course's `Place` and `Etat` and adds the weeks to its `SemainesPlacees`; unplacing (`PlaceNonPlacee`)
+// takes the weeks out of them and, when none are left, the course is not placed and takes the new
+// state; the row is written through. Every call is logged by name, with the course's record.
+class TPlacementEssai : public IPlacementCours {
+ public:
+  struct TypeAppel {
+    std::string Nom;
+    uint32_t Cours;
+    int32_t Place;
+    TypeDomaineHebdomadaire Semaines;
+  };
+  std::vector<TypeAppel> Appels;
+  // What `SemainesRessourceDansCours` answers.
+  TypeDomaineHebdomadaire SemainesRessource;
+
+  int32_t PoserCoursCourant(uint8_t, uint8_t NouvelEtat, uint8_t, int32_t Place, const TypeDomaineHebdomadaire& Semaines,
+                            bool, TResultPoserCoursCourant* Resultat, bool) override {
+    Appels.push_back({"PoserCoursCourant", TableCours.NumeroCourant(), Place, Semaines});
+    if (Resultat) *Resultat = {};
+    if (TableCours.NumeroCourant() == 0) return 0;
+    TypeCours& C = TableCours.Ligne();
+    if (Place == PlaceNonPlacee) {
+      C.SemainesPlacees = C.SemainesPlacees - Semaines;
+      if (C.SemainesPlacees.EstVide()) {
+        C.Place = PlaceNonPlacee;
+        C.Etat = NouvelEtat;
+      }
+    } else {
+      C.Place = Place;
+      C.Etat = NouvelEtat;
+      C.SemainesPlacees = C.SemainesPlacees | Semaines;
+    }
+    return TableCours.Modifier(static_cast<uint32_t>(C.Ident)) ? 1 : 0;
+  }
+  void CalculerValeursPlacesCoursCourant(bool, bool, bool, bool, const TypeDomaineHebdomadaire& Semaines) override {
+    Appels.push_back({"CalculerValeursPlacesCoursCourant", TableCours.NumeroCourant(), 0, Semaines});
+  }
+  bool SemainesRessourceDansCours(bool, TypeDomaineHebdomadaire& Semaines) override {
+    Appels.push_back({"SemainesRessourceDansCours", TableCours.NumeroCourant(), 0, SemainesRessource});
+    Semaines = SemainesRessource;
+    return !Semaines.EstVide();
+  }
+  // Placement gives every week asked.
+  void CalculerSemainesRessourceCours(bool, const TypeDomaineHebdomadaire& Semaines, uint8_t,
+                                      TypeDomaineHebdomadaire& Resultat, uint32_t) override {
+    Appels.push_back({"CalculerSemainesRessourceCours", TableCours.NumeroCourant(), 0, Semaines});
+    Resultat = Semaines;
+  }
+  bool ModifierPeriodeCours(TContexteModificationPeriode& Contexte) override {
+    Appels.push_back({"ModifierPeriodeCours", TableCours.NumeroCourant(), 0, Contexte.Enregistrement.SemainesRetirees});
+    return true;
+  }
+  bool ChangerPeriodeCoursCourant(TypeChangementPeriodeRessource& Changement) override {
+    Appels.push_back({"ChangerPeriodeCoursCourant", TableCours.NumeroCourant(), 0, Changement.SemainesAjout});
+    Changement.NombreCoursModifies = 1;
+    return true;
+  }
+};
+
 class TEssaiCommandes : public TEssaiBaseUnite {
  protected:
   void SetUp() override {
     TEssaiBaseUnite::SetUp();
     FServeurAvant = EnregistrerServeurDonnees(&Serveur);
+    FPlacementAvant = EnregistrerPlacementCours(&Placement);
   }
   void TearDown() override {
     EXPECT_EQ(ProfondeurCommandes(), 0u);
+    EnregistrerPlacementCours(FPlacementAvant);
     EnregistrerServeurDonnees(FServeurAvant);
     TEssaiBaseUnite::TearDown();
   }
@@ -116,9 +180,11 @@ class TEssaiCommandes : public TEssaiBaseUnite {
   }
 
   essai_tables::TServeurEssai Serveur;
+  TPlacementEssai Placement;
 
  private:
   IServeurDonnees* FServeurAvant = nullptr;
+  IPlacementCours* FPlacementAvant = nullptr;
 };
 
 }  // namespace essai_generateur

@@ -1,0 +1,132 @@
+// The group rows of courses on the generator's unit base: a group row agrees with the course's classes
+// and parts or is repaired (its weeks narrowed, or removed), a split's parent is left alone, and the
+// search of a group by its components.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "model/resources/Cours.h"
+#include "model/resources/Ressources.h"
+#include "model/tables/CommandesRelationsCours.h"
+#include "model/tables/GroupesCours.h"
+#include "model/tables/RelationsCours.h"
+#include "model/tables/RelationsRessources.h"
+#include "tests/generateur/CommandesEssai.h"
+
+namespace {
+
+// Two new classes A and B, a group G of exactly them, and a new course; the course is current.
+class TEssaiGroupesCours : public essai_generateur::TEssaiCommandes {
+ protected:
+  void SetUp() override {
+    TEssaiCommandes::SetUp();
+    A = NouvelleRessource(GR_Classe, "CLA");
+    B = NouvelleRessource(GR_Classe, "CLB");
+    G = NouvelleRessource(GR_Groupe, "GAB");
+    ASSERT_TRUE(A != 0 && B != 0 && G != 0);
+    ASSERT_TRUE(CreerRelationRessources(G, A) && CreerRelationRessources(G, B));
+    Cours = NouveauCours();
+    ASSERT_NE(Cours, 0u);
+  }
+  // The weeks of each row of the course for resource record R, in record order.
+  std::vector<TypeDomaineHebdomadaire> SemainesDe(uint32_t R) const {
+    std::vector<TypeDomaineHebdomadaire> S;
+    for (uint32_t N = 1; TrouverNiemeRelationCours(Cours, R, N); ++N) S.push_back(TableRelationsCours.Ligne().Semaines);
+    return S;
+  }
+  bool Compacter(bool Appliquer) {
+    EXPECT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
+    const bool R = CompacterRelationsCours(Appliquer);
+    EXPECT_EQ(TableCours.NumeroCourant(), Cours);
+    return R;
+  }
+  uint32_t A = 0, B = 0, G = 0, Cours = 0;
+};
+
+TEST_F(TEssaiGroupesCours, LesSemainesDuGroupeSontCellesDeToutesSesClasses) {
+  ASSERT_NE(Joindre(Cours, A, Semaines(1, 30)), 0u);
+  ASSERT_NE(Joindre(Cours, B, Semaines(10, 40)), 0u);
+  ASSERT_NE(Joindre(Cours, G, Semaines(1, 40)), 0u);
+  EXPECT_EQ(GroupeDesClassesDuCours(Cours), G);
+  EXPECT_TRUE(Compacter(false));
+  EXPECT_EQ(SemainesDe(G), std::vector{Semaines(1, 40)});  // only asked
+  EXPECT_TRUE(Compacter(true));
+  EXPECT_EQ(SemainesDe(G), std::vector{Semaines(10, 30)});
+  EXPECT_FALSE(Compacter(true));  // they agree now
+
+  // Without B the classes of the course form no group: G's row goes.
+  ASSERT_TRUE(TrouverNiemeRelationCours(Cours, B, 1));
+  RetirerRessourceDuCours(false);
+  ASSERT_TRUE(SemainesDe(B).empty());
+  EXPECT_EQ(GroupeDesClassesDuCours(Cours), 0u);
+  EXPECT_TRUE(Compacter(true));
+  EXPECT_TRUE(SemainesDe(G).empty());
+  EXPECT_EQ(SemainesDe(A), std::vector{Semaines(1, 30)});
+}
+
+TEST_F(TEssaiGroupesCours, LesRangeesDeGroupeEnTropSontRetirees) {
+  const uint32_t G2 = NouvelleRessource(GR_Groupe, "GAB2");
+  ASSERT_TRUE(CreerRelationRessources(G2, A) && CreerRelationRessources(G2, B));
+  ASSERT_NE(Joindre(Cours, A), 0u);
+  ASSERT_NE(Joindre(Cours, B), 0u);
+  ASSERT_NE(Joindre(Cours, G), 0u);
+  ASSERT_NE(Joindre(Cours, G2), 0u);
+  EXPECT_TRUE(Compacter(true));
+  EXPECT_TRUE(SemainesDe(G).empty());
+  EXPECT_TRUE(SemainesDe(G2).empty());
+  EXPECT_EQ(SemainesDe(A).size(), 1u);
+}
+
+TEST_F(TEssaiGroupesCours, UnGroupeSansClasseDansLeCoursEstRetire) {
+  ASSERT_NE(Joindre(Cours, G), 0u);
+  EXPECT_TRUE(Compacter(true));
+  EXPECT_TRUE(SemainesDe(G).empty());
+}
+
+// Which courses are handled: (kind of course, group row weeks, expected answer). The course holds A
+// and B over every week and G over the given weeks, which disagree with them when not empty.
+TEST_F(TEssaiGroupesCours, LeParentNEstPasTraiteLaPieceLEst) {
+  ASSERT_NE(Joindre(Cours, A, Semaines(1, 20)), 0u);
+  ASSERT_NE(Joindre(Cours, B, Semaines(1, 20)), 0u);
+  ASSERT_NE(Joindre(Cours, G, Semaines(1, 30)), 0u);
+  struct TypeCas {
+    const char* Quoi;
+    uint8_t Genre;
+    bool Attendu;
+  };
+  for (const TypeCas& C : {TypeCas{"parent", GC_Parent, false}, TypeCas{"piece", GC_Piece, true},
+                           TypeCas{"simple", GC_Simple, true}}) {
+    SCOPED_TRACE(C.Quoi);
+    ModifierCours(Cours, [&](TypeCours& L) { L.GenreCours = C.Genre; });
+    EXPECT_EQ(Compacter(false), C.Attendu);
+  }
+  // A group row held only outside the course's weeks is left alone.
+  ModifierCours(Cours, [](TypeCours& L) { L.Semaines = L.SemainesPlacees = Semaines(35, 52); });
+  EXPECT_FALSE(Compacter(true));
+}
+
+TEST_F(TEssaiGroupesCours, UnGroupeSeTrouveParSesComposantes) {
+  std::vector<uint32_t> AB{A, B};
+  std::sort(AB.begin(), AB.end());
+  EXPECT_TRUE(ComposantesEgales(AB, G));
+  EXPECT_FALSE(ComposantesEgales({A}, G));
+  EXPECT_EQ(TrouverGroupeDeComposantes(AB, 0), G);
+  EXPECT_EQ(TrouverGroupeDeComposantes(AB, G), 0u);
+  // Of two groups of the same components, the first by name; the excluded one passed by.
+  const uint32_t Avant = NouvelleRessource(GR_Groupe, "AAB");
+  ASSERT_TRUE(CreerRelationRessources(Avant, A) && CreerRelationRessources(Avant, B));
+  EXPECT_EQ(TrouverGroupeDeComposantes(AB, 0), Avant);
+  EXPECT_EQ(TrouverGroupeDeComposantes(AB, Avant), G);
+  EXPECT_TRUE(MemesRessourcesLiees(G, Avant));
+  EXPECT_FALSE(MemesRessourcesLiees(G, A));
+
+  ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), A));
+  EXPECT_TRUE(RessourceCouranteDansRelation(G));
+  EXPECT_EQ(TableRessources.NumeroCourant(), A);
+  ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), Ressource("PR001")));
+  EXPECT_FALSE(RessourceCouranteDansRelation(G));  // a teacher is no component
+}
+
+}  // namespace
