@@ -8,7 +8,9 @@
 #include "model/placement/Diagnostics.h"
 #include "model/resources/Cours.h"
 #include "model/resources/ParcoursCoursRessources.h"
+#include "model/resources/ParcoursRessources.h"
 #include "model/resources/Ressources.h"
+#include "model/tables/AccesRestreints.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/Indisponibilites.h"
 #include "model/tables/JoursFeries.h"
@@ -45,6 +47,8 @@ bool GEnCours = false;
 // Whether the current resource adds its costs (a teacher, a class or a part of the first family).
 bool GRessourceEvaluee = false;
 uint8_t GGenreRessource = 0;
+int32_t GNombreSalles = 1;  // the current resource's rooms: 2 or more for a room group
+bool GroupeDeSalles() { return GGenreRessource == GR_Salle && GNombreSalles >= 2; }
 
 // Option k times n, saturated to the 16-bit range rather than wrapped.
 int16_t ProduitOption(int32_t Option, int64_t n) {
@@ -154,6 +158,98 @@ void AppliquerJoursFeries(TValPlaces& Grille, const TypeDomaineHebdomadaire& Sem
     }
   }
 }
+
+// ---- Occupation ------------------------------------------------------------------------------------
+
+// The other course on which the courses table stands: its place and duration, false when they leave
+// its day or the grid (a damaged row is passed by).
+bool AutreCours(int32_t& P, int32_t& d) {
+  const TypeCours& O = TableCours.Ligne();
+  P = O.Place;
+  d = O.Duree;
+  return NombrePlacesParJour > 0 && P >= 0 && d >= 1 && P < NombrePlaces &&
+         P % NombrePlacesParJour + d <= NombrePlacesParJour;
+}
+
+uint8_t CapaciteOccupation() {
+  return GroupeDeSalles() ? static_cast<uint8_t>(std::min(GNombreSalles + 1, 255)) : uint8_t{1};
+}
+
+struct TypeArgSallesCours {
+  TValPlaces* Grille;
+  TypeDomaineHebdomadaire Epuisees;
+};
+
+// A room relation of the course being placed (relations table on it) whose room the current room group
+// is related to takes one of the group's rooms on its weeks.
+bool ConsommerSalleDuCours(void* Argument) {
+  auto& A = *static_cast<TypeArgSallesCours*>(Argument);
+  const TypeRelationCours& Rel = TableRelationsCours.Ligne();
+  if (Rel.Ressource == RessourceEnCours || !RelationExiste(RessourceEnCours, Rel.Ressource)) return false;
+  TypeDomaineHebdomadaire B;
+  A.Grille->RetirerValeur(0, Rel.Semaines & SemainesRessource, 1, B);
+  A.Epuisees = A.Epuisees | B;
+  return false;
+}
+
+void RemplirOccupation(TValPlaces& Grille) {
+  if (!GroupeDeSalles()) return;
+  TypeArgSallesCours A{&Grille, {}};
+  {
+    TRetourPosition Cours(TableCours), Ressources(TableRessources), Relations(TableRelationsCours);
+    if (!XiAllerA(TableCours.Magasin(), CoursEnPlacement)) return;
+    ParcourirRessourcesDuCours(ConsommerSalleDuCours, &A, true, false, SemainesRessource);
+  }
+  Grille.DupliquerPremierePlace();
+  if (IDiagnosticsPlaces* Diag = DiagnosticsPlacesActifs(); Diag && !A.Epuisees.EstVide())
+    for (int32_t p = 0; p < Grille.NombrePlaces(); ++p)
+      Diag->Signaler(p, A.Epuisees, {RelationEnCours, RessourceEnCours, true, RaisonContrainteGroupeSalles});
+}
+
+uint8_t RaisonOccupation() {
+  if (!DiagnosticsActifs) return 0;
+  if (GroupeDeSalles()) return RaisonContrainteOccupation;
+  const uint8_t Etat = TableCours.Ligne().Etat;
+  if (Etat == EC_Impose) return RaisonContrainteImpose;
+  if (Etat == EC_TjsPose) return RaisonContrainteTjsPose;
+  if (CoursCourantInaccessible()) return RaisonContrainteInaccessible;
+  return RaisonContrainteOccupation;
+}
+
+// Each place of the other course takes one of the capacity; where a week runs out, the starts whose
+// course would cover the place are struck. Par etat: the starts struck once by this call only.
+void Occuper(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines, uint8_t Raison, bool ParEtat) {
+  int32_t P = 0, d = 0;
+  if (!AutreCours(P, d)) return;
+  const TypeSignalementPlaces Origine{RelationEnCours, RessourceEnCours, true, Raison};
+  IDiagnosticsPlaces* Diag = GroupeDeSalles() && !ParEtat ? DiagnosticsPlacesActifs() : nullptr;
+  int32_t Suivant = 0;
+  for (int32_t m = P; m < P + d; ++m) {
+    TypeDomaineHebdomadaire B;
+    Grille.RetirerValeur(m, Semaines, 1, B);
+    if (B.EstVide()) continue;
+    int32_t Debut = m - std::min(DureeEnPlacement - 1, m % NombrePlacesParJour);
+    if (ParEtat) Debut = std::max(Debut, Suivant);
+    for (int32_t j = Debut; j <= m; ++j) {
+      ValPlaces->Occuper(j, B, Origine);
+      if (Diag) Diag->Signaler(j, B, {RelationEnCours, RessourceEnCours, true, RaisonContrainteGroupeSalles});
+    }
+    Suivant = m + 1;
+  }
+}
+
+void AppliquerOccupation(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines) {
+  Occuper(Grille, Semaines, RaisonOccupation(), false);
+}
+bool DiagnosticGroupeDeSalles() { return DiagnosticsActifs && GroupeDeSalles(); }
+bool EtatImpose(uint32_t) { return TableCours.Ligne().Etat == EC_Impose; }
+bool EtatTjsPose(uint32_t) { return TableCours.Ligne().Etat == EC_TjsPose; }
+bool Inaccessible(uint32_t) { return CoursCourantInaccessible(); }
+void OccupationImpose(TValPlaces& G, const TypeDomaineHebdomadaire& S) { Occuper(G, S, RaisonContrainteImpose, true); }
+void OccupationInaccessible(TValPlaces& G, const TypeDomaineHebdomadaire& S) {
+  Occuper(G, S, RaisonContrainteInaccessible, true);
+}
+void OccupationTjsPose(TValPlaces& G, const TypeDomaineHebdomadaire& S) { Occuper(G, S, RaisonContrainteTjsPose, true); }
 
 TContrainte* Ajouter(TypeListeContraintes& Liste, TContrainte C) {
   Liste.push_back(std::make_unique<TContrainte>(C));
@@ -266,6 +362,7 @@ bool TraiterRessource(void* Argument) {
   RessourceEnCours = Rel.Ressource;
   RelationEnCours = NumRel;
   GGenreRessource = Genre;
+  GNombreSalles = TableRessources.Ligne().NombreSalles;
   SemainesRessource = SemainesTelles ? K.W & (Rel.Semaines | (TypeDomaineHebdomadaire::Semaines(1, 52) - K.SemainesCours))
                                      : K.W & Rel.Semaines;
   GRessourceEvaluee = AvecEvaluation && K.Evaluateur &&
@@ -295,6 +392,16 @@ void EnregistrerContraintes() {
   Ajouter(ContraintesCours, {false, ToujoursCours, nullptr, AppliquerIndisponibilitesCours, nullptr, nullptr});
   Ajouter(ContraintesCours, {false, SansJoursFeriesIgnores, nullptr, AppliquerJoursFeries, nullptr, nullptr});
   Ajouter(ContraintesRessource, {false, nullptr, Toujours, AppliquerIndisponibilitesRessource, nullptr, nullptr});
+  ContraintesOccupation = {
+      Ajouter(ContraintesCoursRessource,
+              {true, ToujoursCours, Toujours, AppliquerOccupation, CapaciteOccupation, RemplirOccupation}),
+      Ajouter(ContraintesCoursRessource,
+              {true, EtatImpose, DiagnosticGroupeDeSalles, OccupationImpose, CapaciteOccupation, RemplirOccupation}),
+      Ajouter(ContraintesCoursRessource, {true, Inaccessible, DiagnosticGroupeDeSalles, OccupationInaccessible,
+                                          CapaciteOccupation, RemplirOccupation}),
+      Ajouter(ContraintesCoursRessource,
+              {true, EtatTjsPose, DiagnosticGroupeDeSalles, OccupationTjsPose, CapaciteOccupation, RemplirOccupation}),
+  };
 }
 
 void LibererContraintes() {

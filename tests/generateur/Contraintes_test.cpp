@@ -189,6 +189,44 @@ TEST_F(TEssaiContraintes, LesIndisponibilitesDesRessourcesSontCellesDuProprietai
   }
 }
 
+TEST_F(TEssaiContraintes, UnAutreCoursDeLaRessourceFrappeLesDebutsQuiLeChevauchent) {
+  const uint32_t Prof = NouvelleRessource(GR_Professeur, "PRX");
+  ASSERT_NE(Prof, 0u);
+  const struct {
+    uint8_t Etat;
+    uint8_t Raison;
+  } Cas[] = {{EC_Pose, RaisonContrainteOccupation}, {EC_Impose, RaisonContrainteImpose},
+             {EC_TjsPose, RaisonContrainteTjsPose}};
+  for (const auto& K : Cas) {
+    SCOPED_TRACE(static_cast<int>(K.Etat));
+    // Another course of the teacher, 2 places from place 5 of day 1, over weeks 1 to 10.
+    const uint32_t O = NouveauCours();
+    ASSERT_NE(Joindre(O, Prof, Semaines(1, 10)), 0u);
+    const int32_t P = NombrePlacesParJour + 5;
+    ModifierCours(O, [&](TypeCours& L) {
+      L.Place = P;
+      L.Duree = 2;
+      L.Etat = K.Etat;
+    });
+    CoursAPlacer(3, {Prof});
+    EXPECT_EQ(Calculer(), 1);
+    EXPECT_EQ(PlacesFrappees(K.Raison), (std::vector<int32_t>{P - 2, P - 1, P, P + 1}));
+    EXPECT_EQ(ValPlaces->CelluleValeurs(P).Occupe, Semaines(1, 10));
+    // The other course unplaced again strikes nothing.
+    ModifierCours(O, [](TypeCours& L) { L.Etat = EC_Echec; });
+  }
+  // A damaged row, a course running past its day, is passed by.
+  const uint32_t O = NouveauCours();
+  ASSERT_NE(Joindre(O, Prof), 0u);
+  ModifierCours(O, [](TypeCours& L) {
+    L.Place = NombrePlacesParJour - 1;
+    L.Duree = 40;
+  });
+  CoursAPlacer(1, {Prof});
+  Calculer();
+  EXPECT_TRUE(PlacesFrappees(RaisonContrainteOccupation).empty());
+}
+
 TEST_F(TEssaiContraintes, UneExceptionRendPositionsEtDrapeauxEtUnAppelImbriqueEstRefuse) {
   const uint32_t C = CoursAPlacer(1, {Ressource("PR001")});
   const uint32_t Ressources = TableRessources.NumeroCourant(), Relations = TableRelationsCours.NumeroCourant();
