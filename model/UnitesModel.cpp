@@ -1,5 +1,6 @@
 #include "model/UnitesModel.h"
 
+#include "model/placement/Contraintes.h"
 #include "model/placement/Diagnostics.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
@@ -116,6 +117,8 @@ std::span<const TypeUnite> UnitesModel() {
       {"ValeursPlaces", InitialiserUniteValeursPlaces, FinaliserUniteValeursPlaces},
       // The diagnostics register with the values per place, to which the placement's strikes report.
       {"Diagnostics", InitialiserUniteDiagnostics, FinaliserUniteDiagnostics},
+      // The constraints of the placement, built once.
+      {"Contraintes", InitialiserUniteContraintes, FinaliserUniteContraintes},
       {"EtatsPlaces", InitialiserUniteEtatsPlaces, FinaliserUniteEtatsPlaces},
       {"EtatsPlacesRessource", InitialiserUniteEtatsPlacesRessource, FinaliserUniteEtatsPlacesRessource},
       {"CompatibilitesRessources", InitialiserUniteCompatibilitesRessources, FinaliserUniteCompatibilitesRessources},

@@ -1,0 +1,463 @@
+#include "model/placement/Contraintes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "model/placement/ContraintesSites.h"
+#include "model/placement/Diagnostics.h"
+#include "model/resources/Cours.h"
+#include "model/resources/ParcoursCoursRessources.h"
+#include "model/resources/ParcoursRessources.h"
+#include "model/resources/Ressources.h"
+#include "model/tables/AccesRestreints.h"
+#include "model/tables/DimensionsGrille.h"
+#include "model/tables/Indisponibilites.h"
+#include "model/tables/JoursFeries.h"
+#include "model/tables/OptionsPlacement.h"
+#include "model/tables/ParametresBase.h"
+#include "model/tables/RelationsCours.h"
+#include "model/tables/RelationsParenteCours.h"
+#include "model/tables/RelationsRessources.h"
+#include "runtime/Xi.h"
+
+TypeListeContraintes ContraintesCours;
+TypeListeContraintes ContraintesRessource;
+TypeListeContraintes ContraintesCoursRessource;
+std::vector<TContrainte*> ContraintesOccupation;
+
+uint32_t CoursEnPlacement = 0;
+int32_t DureeEnPlacement = 0;
+uint32_t MatiereEnPlacement = 0;
+bool CoursPereEnPlacement = false;
+bool SemainesTelles = false;
+bool AvecEvaluation = false;
+bool IgnorerJoursFeries = false;
+uint32_t RessourceEnCours = 0;
+uint32_t RelationEnCours = 0;
+TypeDomaineHebdomadaire SemainesRessource;
+std::vector<uint32_t> RelationsCoursPlaces;
+std::vector<uint32_t> RelationsCoursNonPlaces;
+int32_t NombreRessourcesParcourues = 0;
+TEvalRess* EvaluateurEnCours = nullptr;
+
+namespace {
+
+bool GEnCours = false;
+// Whether the current resource adds its costs (a teacher, a class or a part of the first family).
+bool GRessourceEvaluee = false;
+uint8_t GGenreRessource = 0;
+int32_t GNombreSalles = 1;  // the current resource's rooms: 2 or more for a room group
+bool GroupeDeSalles() { return GGenreRessource == GR_Salle && GNombreSalles >= 2; }
+
+// Option k times n, saturated to the 16-bit range rather than wrapped.
+int16_t ProduitOption(int32_t Option, int64_t n) {
+  const int64_t P = static_cast<int64_t>(Option) * n;
+  return static_cast<int16_t>(std::clamp<int64_t>(P, -32767, 32767));
+}
+
+// ---- Unavailabilities ------------------------------------------------------------------------------
+
+struct TypeArgIndispo {
+  TValPlaces* Grille;
+  const TypeDomaineHebdomadaire* Semaines;
+  const TTableUnite<TypeIndisponibilite>* Table;
+  bool DeRessource;  // a resource's row (reasons 8 and 10, option 6), else the course's (7 and 9, option 7)
+};
+
+// The start places whose course of `DureeEnPlacement` places meets the row's places F to L, struck
+// (imperative row) or weighted by the overlap. A row reversed or past the grid is cut to it or skipped.
+bool AppliquerIndisponibilite(void* Argument) {
+  const TypeArgIndispo& A = *static_cast<const TypeArgIndispo*>(Argument);
+  const TypeIndisponibilite& L = A.Table->Ligne();
+  const int64_t N = A.Grille->NombrePlaces();
+  const int64_t F = L.PlaceDebut;
+  const int64_t Fin = std::min<int64_t>(L.PlaceFin, N - 1);
+  if (F > Fin || NombrePlacesParJour <= 0) return false;
+  const TypeDomaineHebdomadaire U = L.Domaine & *A.Semaines;
+  if (U.EstVide()) return false;
+  const int64_t D = DureeEnPlacement;
+  const int64_t Debut = F - std::min<int64_t>(D - 1, F % NombrePlacesParJour);
+  const bool Imperatif = L.Genre != GenreIndispoPreference;
+  TypeSignalementPlaces Origine;
+  if (A.DeRessource) {
+    Origine = {RelationEnCours, RessourceEnCours, true,
+               Imperatif ? RaisonContrainteIndispoRessource : RaisonContraintePreferenceRessource};
+  } else {
+    Origine = {0, 0, false, Imperatif ? RaisonContrainteIndispoCours : RaisonContraintePreferenceCours};
+  }
+  const int32_t Option = OptionsPlacement[A.DeRessource ? 6 : 7];
+  for (int64_t i = std::max<int64_t>(Debut, 0); i <= Fin; ++i) {
+    const auto Place = static_cast<int32_t>(i);
+    if (Imperatif) {
+      A.Grille->Occuper(Place, U, Origine);
+    } else {
+      const int64_t n = std::max<int64_t>(std::min(i + D - 1, Fin) - std::max(F, i) + 1, 1);
+      A.Grille->AjouterValeur(Place, U, ProduitOption(Option, n), Origine);
+      if (IDiagnosticsPlaces* Diag = DiagnosticsPlacesActifs()) Diag->Signaler(Place, U, Origine);
+    }
+  }
+  if (A.DeRessource && Imperatif && GRessourceEvaluee && EvaluateurEnCours) EvaluateurEnCours->EvaluerSemaines(U);
+  return false;
+}
+
+bool ToujoursCours(uint32_t) { return true; }
+bool Toujours() { return true; }
+
+void AppliquerIndisponibilitesCours(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines) {
+  TypeArgIndispo A{&Grille, &Semaines, &TableIndisponibilitesICR, false};
+  ParcourirIndisponibilitesCoursCourant(AppliquerIndisponibilite, &A, GenreIndispoStricte, Semaines, false);
+  ParcourirIndisponibilitesCoursCourant(AppliquerIndisponibilite, &A, GenreIndispoPreference, Semaines, false);
+}
+
+bool NoterPremiereClasse(void* Argument) {
+  *static_cast<uint32_t*>(Argument) = TableRessources.NumeroCourant();
+  return true;
+}
+
+void AppliquerIndisponibilitesRessource(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines) {
+  // A part's unavailabilities are its class's.
+  uint32_t Proprietaire = RessourceEnCours;
+  TRetourPosition Retour(TableRessources);
+  if (EstPartie(GGenreRessource)) {
+    Proprietaire = 0;
+    ParcourirRessourcesParentes(GR_Classe, NoterPremiereClasse, &Proprietaire);
+    if (Proprietaire == 0) return;
+  }
+  if (!XiAllerA(TableRessources.Magasin(), Proprietaire)) return;
+  TypeArgIndispo A{&Grille, &Semaines, &TableIndisponibilitesRessources, true};
+  ParcourirIndisponibilitesRessourceCourante(AppliquerIndisponibilite, &A, GenreIndispoStricte, Semaines, false);
+  ParcourirIndisponibilitesRessourceCourante(AppliquerIndisponibilite, &A, GenreIndispoPreference, Semaines, false);
+}
+
+// ---- Public holidays -------------------------------------------------------------------------------
+
+bool SansJoursFeriesIgnores(uint32_t) { return !IgnorerJoursFeries; }
+
+void AppliquerJoursFeries(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines) {
+  if (ParametresBase == nullptr || NombrePlacesParJour <= 0) return;
+  const double Origine = std::floor(ParametresBase->PremiereDate());
+  const TypeSignalementPlaces Signal{0, 0, false, RaisonContrainteJourFerie};
+  TRetourPosition Retour(TableJoursFeries);
+  void* T = TableJoursFeries.Magasin();
+  for (bool Trouve = XiAllerAuPremier(T, 0); Trouve; Trouve = XiAllerAuSuivant(T, 0)) {
+    const TypeJourFerie& J = TableJoursFeries.Ligne();
+    if (!std::isfinite(J.Debut) || !std::isfinite(J.Fin)) continue;
+    // Only the days of the year's 52 weeks count: the loop is bounded whatever the row says.
+    const double Premier = std::max(std::floor(J.Debut) - Origine, 0.0);
+    const double Dernier = std::min(std::floor(J.Fin) - Origine, 52.0 * 7 - 1);
+    for (auto Jour = static_cast<int64_t>(Premier); Jour <= static_cast<int64_t>(Dernier); ++Jour) {
+      const auto Semaine = static_cast<int>(Jour / 7 + 1);
+      const auto JourGrille = static_cast<int32_t>(Jour % 7);
+      if (JourGrille >= NombreJours || !Semaines.Contient(Semaine)) continue;
+      TypeDomaineHebdomadaire S;
+      S.Inclure(Semaine);
+      const int32_t Debut = JourGrille * NombrePlacesParJour;
+      for (int32_t p = Debut; p < Debut + NombrePlacesParJour && p < Grille.NombrePlaces(); ++p)
+        Grille.Occuper(p, S, Signal);
+    }
+  }
+}
+
+// ---- Occupation ------------------------------------------------------------------------------------
+
+// The other course on which the courses table stands: its place and duration, false when they leave
+// its day or the grid (a damaged row is passed by).
+bool AutreCours(int32_t& P, int32_t& d) {
+  const TypeCours& O = TableCours.Ligne();
+  P = O.Place;
+  d = O.Duree;
+  return NombrePlacesParJour > 0 && P >= 0 && d >= 1 && P < NombrePlaces &&
+         P % NombrePlacesParJour + d <= NombrePlacesParJour;
+}
+
+uint8_t CapaciteOccupation() {
+  return GroupeDeSalles() ? static_cast<uint8_t>(std::min(GNombreSalles + 1, 255)) : uint8_t{1};
+}
+
+struct TypeArgSallesCours {
+  TValPlaces* Grille;
+  TypeDomaineHebdomadaire Epuisees;
+};
+
+// A room relation of the course being placed (relations table on it) whose room the current room group
+// is related to takes one of the group's rooms on its weeks.
+bool ConsommerSalleDuCours(void* Argument) {
+  auto& A = *static_cast<TypeArgSallesCours*>(Argument);
+  const TypeRelationCours& Rel = TableRelationsCours.Ligne();
+  if (Rel.Ressource == RessourceEnCours || !RelationExiste(RessourceEnCours, Rel.Ressource)) return false;
+  TypeDomaineHebdomadaire B;
+  A.Grille->RetirerValeur(0, Rel.Semaines & SemainesRessource, 1, B);
+  A.Epuisees = A.Epuisees | B;
+  return false;
+}
+
+void RemplirOccupation(TValPlaces& Grille) {
+  if (!GroupeDeSalles()) return;
+  TypeArgSallesCours A{&Grille, {}};
+  {
+    TRetourPosition Cours(TableCours), Ressources(TableRessources), Relations(TableRelationsCours);
+    if (!XiAllerA(TableCours.Magasin(), CoursEnPlacement)) return;
+    ParcourirRessourcesDuCours(ConsommerSalleDuCours, &A, true, false, SemainesRessource);
+  }
+  Grille.DupliquerPremierePlace();
+  if (IDiagnosticsPlaces* Diag = DiagnosticsPlacesActifs(); Diag && !A.Epuisees.EstVide())
+    for (int32_t p = 0; p < Grille.NombrePlaces(); ++p)
+      Diag->Signaler(p, A.Epuisees, {RelationEnCours, RessourceEnCours, true, RaisonContrainteGroupeSalles});
+}
+
+uint8_t RaisonOccupation() {
+  if (!DiagnosticsActifs) return 0;
+  if (GroupeDeSalles()) return RaisonContrainteOccupation;
+  const uint8_t Etat = TableCours.Ligne().Etat;
+  if (Etat == EC_Impose) return RaisonContrainteImpose;
+  if (Etat == EC_TjsPose) return RaisonContrainteTjsPose;
+  if (CoursCourantInaccessible()) return RaisonContrainteInaccessible;
+  return RaisonContrainteOccupation;
+}
+
+// Each place of the other course takes one of the capacity; where a week runs out, the starts whose
+// course would cover the place are struck. Par etat: the starts struck once by this call only.
+void Occuper(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines, uint8_t Raison, bool ParEtat) {
+  int32_t P = 0, d = 0;
+  if (!AutreCours(P, d)) return;
+  const TypeSignalementPlaces Origine{RelationEnCours, RessourceEnCours, true, Raison};
+  IDiagnosticsPlaces* Diag = GroupeDeSalles() && !ParEtat ? DiagnosticsPlacesActifs() : nullptr;
+  int32_t Suivant = 0;
+  for (int32_t m = P; m < P + d; ++m) {
+    TypeDomaineHebdomadaire B;
+    Grille.RetirerValeur(m, Semaines, 1, B);
+    if (B.EstVide()) continue;
+    int32_t Debut = m - std::min(DureeEnPlacement - 1, m % NombrePlacesParJour);
+    if (ParEtat) Debut = std::max(Debut, Suivant);
+    for (int32_t j = Debut; j <= m; ++j) {
+      ValPlaces->Occuper(j, B, Origine);
+      if (Diag) Diag->Signaler(j, B, {RelationEnCours, RessourceEnCours, true, RaisonContrainteGroupeSalles});
+    }
+    Suivant = m + 1;
+  }
+}
+
+void AppliquerOccupation(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines) {
+  Occuper(Grille, Semaines, RaisonOccupation(), false);
+}
+bool DiagnosticGroupeDeSalles() { return DiagnosticsActifs && GroupeDeSalles(); }
+bool EtatImpose(uint32_t) { return TableCours.Ligne().Etat == EC_Impose; }
+bool EtatTjsPose(uint32_t) { return TableCours.Ligne().Etat == EC_TjsPose; }
+bool Inaccessible(uint32_t) { return CoursCourantInaccessible(); }
+void OccupationImpose(TValPlaces& G, const TypeDomaineHebdomadaire& S) { Occuper(G, S, RaisonContrainteImpose, true); }
+void OccupationInaccessible(TValPlaces& G, const TypeDomaineHebdomadaire& S) {
+  Occuper(G, S, RaisonContrainteInaccessible, true);
+}
+void OccupationTjsPose(TValPlaces& G, const TypeDomaineHebdomadaire& S) { Occuper(G, S, RaisonContrainteTjsPose, true); }
+
+TContrainte* Ajouter(TypeListeContraintes& Liste, TContrainte C) {
+  Liste.push_back(std::make_unique<TContrainte>(C));
+  return Liste.back().get();
+}
+
+// ---- One computation -------------------------------------------------------------------------------
+
+// What a computation changes, given back on every exit.
+class TSauvegardeCalcul {
+ public:
+  TSauvegardeCalcul()
+      : FDiagnostics(DiagnosticsActifs),
+        FEvaluation(AvecEvaluation),
+        FTelles(SemainesTelles),
+        FFeries(IgnorerJoursFeries),
+        FCours(TableCours),
+        FRessources(TableRessources),
+        FRelations(TableRelationsCours) {
+    GEnCours = true;
+  }
+  ~TSauvegardeCalcul() {
+    DiagnosticsActifs = FDiagnostics;
+    AvecEvaluation = FEvaluation;
+    SemainesTelles = FTelles;
+    IgnorerJoursFeries = FFeries;
+    RelationsCoursPlaces.clear();
+    RelationsCoursNonPlaces.clear();
+    EvaluateurEnCours = nullptr;
+    RessourceEnCours = RelationEnCours = 0;
+    GRessourceEvaluee = false;
+    GEnCours = false;
+  }
+  TSauvegardeCalcul(const TSauvegardeCalcul&) = delete;
+  TSauvegardeCalcul& operator=(const TSauvegardeCalcul&) = delete;
+
+ private:
+  bool FDiagnostics, FEvaluation, FTelles, FFeries;
+  TRetourPosition FCours, FRessources, FRelations;
+};
+
+struct TypeCalcul {
+  TypeDomaineHebdomadaire W;
+  TypeDomaineHebdomadaire SemainesCours;
+  TEvalRess* Evaluateur = nullptr;
+  TContraintesSites* Sites = nullptr;
+  TValPlaces* Temporaire = nullptr;
+  uint32_t DerniereRelationEvaluee = 0;
+};
+
+// The other course on which the courses table stands, through the relation row on which the relations
+// table stands, sorted into the two lists.
+bool NoterAutreCours(void* Argument) {
+  auto& K = *static_cast<TypeCalcul*>(Argument);
+  const TypeCours& O = TableCours.Ligne();
+  const uint32_t NumO = TableCours.NumeroCourant();
+  if (O.GenreCours == GC_Parent || NumO == CoursEnPlacement) return false;
+  const TypeRelationCours& Rel = TableRelationsCours.Ligne();
+  const TypeDomaineHebdomadaire X = Rel.Semaines & SemainesRessource;
+  if (X.EstVide()) return false;
+  const uint32_t NumRel = TableRelationsCours.NumeroCourant();
+  if (!EstEtatPlace(O.Etat) || O.Place < 0 || O.Place >= NombrePlaces) {
+    RelationsCoursNonPlaces.push_back(NumRel);
+    return false;
+  }
+  if (CoursPereEnPlacement && O.GenreCours == GC_Piece &&
+      (O.Etat == EC_Pose || (SemainesTelles && (O.Etat == EC_Impose || O.Etat == EC_TjsPose)))) {
+    TRetourPosition Retour(TableCours);
+    if (CoursParent() == CoursEnPlacement) return false;
+  }
+  RelationsCoursPlaces.push_back(NumRel);
+  if (GRessourceEvaluee && K.Evaluateur && NumRel != K.DerniereRelationEvaluee) {
+    K.Evaluateur->EvaluerSemainesCoursCourant(X & O.SemainesPlacees);
+    K.DerniereRelationEvaluee = NumRel;
+  }
+  return false;
+}
+
+void AppliquerListeCoursRessource(const TContrainte& C, TypeCalcul& K) {
+  TValPlaces* Grille = ValPlaces.get();
+  if (C.AvecGrille) {
+    Grille = K.Temporaire;
+    Grille->Vider(C.CapaciteInitiale ? C.CapaciteInitiale() : 1);
+    if (C.Remplir) C.Remplir(*Grille);
+  }
+  TRetourPosition RetourCours(TableCours);
+  TRetourPosition RetourRelations(TableRelationsCours);
+  for (const uint32_t NumRel : RelationsCoursPlaces) {
+    if (!XiAllerA(TableRelationsCours.Magasin(), NumRel)) continue;
+    const TypeRelationCours Rel = TableRelationsCours.Ligne();
+    if (!XiAllerA(TableCours.Magasin(), Rel.Cours)) continue;
+    if (C.TesterCours && !C.TesterCours(CoursEnPlacement)) continue;
+    const TypeDomaineHebdomadaire S = TableCours.Ligne().SemainesPlacees & SemainesRessource & Rel.Semaines;
+    if (!S.EstVide()) C.Appliquer(*Grille, S);
+  }
+  if (C.AvecGrille) ValPlaces->Unir(*Grille);
+}
+
+bool TraiterRessource(void* Argument) {
+  auto& K = *static_cast<TypeCalcul*>(Argument);
+  const TypeRelationCours Rel = TableRelationsCours.Ligne();
+  const uint32_t NumRel = TableRelationsCours.NumeroCourant();
+  TRetourPosition RetourRessources(TableRessources);
+  TRetourPosition RetourRelations(TableRelationsCours);
+  TRetourPosition RetourCours(TableCours);
+  if (!XiAllerA(TableRessources.Magasin(), Rel.Ressource)) return false;
+  ++NombreRessourcesParcourues;
+  const uint8_t Genre = TableRessources.Ligne().Genre;
+  if (Genre == GR_Groupe) return false;  // counted, its members carry the constraints
+  RessourceEnCours = Rel.Ressource;
+  RelationEnCours = NumRel;
+  GGenreRessource = Genre;
+  GNombreSalles = TableRessources.Ligne().NombreSalles;
+  SemainesRessource = SemainesTelles ? K.W & (Rel.Semaines | (TypeDomaineHebdomadaire::Semaines(1, 52) - K.SemainesCours))
+                                     : K.W & Rel.Semaines;
+  GRessourceEvaluee = AvecEvaluation && K.Evaluateur &&
+                      (Genre == GR_Professeur || Genre == GR_Classe || Genre == GR_Partie);
+  if (GRessourceEvaluee) K.Evaluateur->Preparer(Genre);
+  K.DerniereRelationEvaluee = 0;
+
+  RelationsCoursPlaces.clear();
+  RelationsCoursNonPlaces.clear();
+  ParcourirCoursDeRessource(NoterAutreCours, &K, true, false, false, SemainesRessource);
+  XiAllerA(TableRessources.Magasin(), Rel.Ressource);
+
+  for (const auto& C : ContraintesRessource)
+    if (!C->EstApplicable || C->EstApplicable()) C->Appliquer(*ValPlaces, SemainesRessource);
+  for (const auto& C : ContraintesCoursRessource)
+    if (!C->EstApplicable || C->EstApplicable()) AppliquerListeCoursRessource(*C, K);
+  if (K.Sites) K.Sites->Appliquer(SemainesRessource, Rel.Ressource, NumRel);
+  if (GRessourceEvaluee) ValPlaces->AjouterCouts(*K.Evaluateur, SemainesRessource, DureeEnPlacement);
+  GRessourceEvaluee = false;
+  return false;
+}
+
+}  // namespace
+
+void EnregistrerContraintes() {
+  LibererContraintes();
+  Ajouter(ContraintesCours, {false, ToujoursCours, nullptr, AppliquerIndisponibilitesCours, nullptr, nullptr});
+  Ajouter(ContraintesCours, {false, SansJoursFeriesIgnores, nullptr, AppliquerJoursFeries, nullptr, nullptr});
+  Ajouter(ContraintesRessource, {false, nullptr, Toujours, AppliquerIndisponibilitesRessource, nullptr, nullptr});
+  ContraintesOccupation = {
+      Ajouter(ContraintesCoursRessource,
+              {true, ToujoursCours, Toujours, AppliquerOccupation, CapaciteOccupation, RemplirOccupation}),
+      Ajouter(ContraintesCoursRessource,
+              {true, EtatImpose, DiagnosticGroupeDeSalles, OccupationImpose, CapaciteOccupation, RemplirOccupation}),
+      Ajouter(ContraintesCoursRessource, {true, Inaccessible, DiagnosticGroupeDeSalles, OccupationInaccessible,
+                                          CapaciteOccupation, RemplirOccupation}),
+      Ajouter(ContraintesCoursRessource,
+              {true, EtatTjsPose, DiagnosticGroupeDeSalles, OccupationTjsPose, CapaciteOccupation, RemplirOccupation}),
+  };
+}
+
+void LibererContraintes() {
+  ContraintesOccupation.clear();
+  ContraintesCours.clear();
+  ContraintesRessource.clear();
+  ContraintesCoursRessource.clear();
+}
+
+bool ContraintesEnCours() { return GEnCours; }
+
+void AppliquerContraintes(const TypeDomaineHebdomadaire& Semaines, bool Diagnostic, bool Evaluer,
+                          bool SemainesTellesDemandees, bool IgnorerJoursFeriesDemande, int32_t& NombreRessources) {
+  if (GEnCours) throw std::logic_error("AppliquerContraintes: a computation is already running");
+  if (!ValPlaces || !TableCours.Existe()) throw std::logic_error("AppliquerContraintes: no grid or no courses");
+  TSauvegardeCalcul Sauvegarde;
+  DiagnosticsActifs = Diagnostic;
+  AvecEvaluation = Evaluer;
+  SemainesTelles = SemainesTellesDemandees;
+  IgnorerJoursFeries = IgnorerJoursFeriesDemande;
+  const TypeCours C = TableCours.Ligne();
+  CoursEnPlacement = TableCours.NumeroCourant();
+  DureeEnPlacement = std::max(C.Duree, 1);
+  MatiereEnPlacement = C.Matiere;
+  CoursPereEnPlacement = C.GenreCours == GC_Parent;
+  if (Diagnostic && Diagnostics) {
+    Diagnostics->Reinitialiser(CoursPereEnPlacement);
+    Diagnostics->SemainesCours = C.SemainesPlacees;
+    Diagnostics->SemainesPotentielles = C.Semaines;
+  }
+  TValPlaces& V = *ValPlaces;
+  V.Vider(0);
+  V.Masque = C.Semaines;
+
+  // A course cannot run past the end of its day.
+  const TypeSignalementPlaces FinDeJour{0, 0, false, RaisonContrainteFinDeJour};
+  for (int32_t Jour = 0; Jour < NombreJours; ++Jour) {
+    const int32_t Debut = Jour * NombrePlacesParJour;
+    for (int32_t i = std::max(NombrePlacesParJour - DureeEnPlacement + 1, 0); i < NombrePlacesParJour; ++i)
+      if (Debut + i < V.NombrePlaces()) V.Occuper(Debut + i, Semaines, FinDeJour);
+  }
+
+  for (const auto& K : ContraintesCours)
+    if (!K->TesterCours || K->TesterCours(CoursEnPlacement)) K->Appliquer(V, Semaines);
+
+  NombreRessourcesParcourues = 0;
+  TEvalOldRess Evaluateur(V.NombrePlaces());
+  EvaluateurEnCours = &Evaluateur;
+  std::unique_ptr<TContraintesSites> Sites = TContraintesSites::Creer(V, Semaines, SemainesTelles);
+  static std::unique_ptr<TValPlaces> Temporaire;  // kept from one computation to the next
+  if (!Temporaire || Temporaire->NombrePlaces() != V.NombrePlaces())
+    Temporaire = std::make_unique<TValPlaces>(V.NombrePlaces(), 1);
+  TypeCalcul K{Semaines, C.Semaines, &Evaluateur, Sites.get(), Temporaire.get(), 0};
+  ParcourirRessourcesDuCours(TraiterRessource, &K, false, false, Semaines);
+  NombreRessources = NombreRessourcesParcourues;
+}
+
+void InitialiserUniteContraintes() { EnregistrerContraintes(); }
+void FinaliserUniteContraintes() { LibererContraintes(); }
