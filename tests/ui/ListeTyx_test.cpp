@@ -355,6 +355,9 @@ TEST(ListeTyx, ColonneTailleeEtLigneDeplaceeALaSouris) {
   };
   QWidget* Zone = Liste.viewport();
   // Column 1's line is at x = 81; its grip is 7 pixels wide around it.
+  // Qt drops a move to where the pointer already is, which an earlier test may have left it at:
+  // each hover starts from elsewhere.
+  QTest::mouseMove(Zone, QPoint(0, 0));
   QTest::mouseMove(Zone, QPoint(83, 10));
   EXPECT_EQ(Zone->cursor().shape(), Qt::SplitHCursor);
   QTest::mousePress(Zone, Qt::LeftButton, {}, QPoint(83, 10));
@@ -367,6 +370,7 @@ TEST(ListeTyx, ColonneTailleeEtLigneDeplaceeALaSouris) {
   EXPECT_EQ(Liste.GetColWidths(1), 79);
   // Row 2's line (y = 62) within the fixed column.
   Liste.OnRowHeightsChanged = [&](TTyxCustomList&) { Evenements.push_back("hauteurs"); };
+  QTest::mouseMove(Zone, QPoint(0, 0));
   QTest::mouseMove(Zone, QPoint(10, 61));
   EXPECT_EQ(Zone->cursor().shape(), Qt::SplitVCursor);
   QTest::mousePress(Zone, Qt::LeftButton, {}, QPoint(10, 61));
