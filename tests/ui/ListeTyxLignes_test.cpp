@@ -189,3 +189,152 @@ TEST(ListeTyxLignes, ClicsSurLesLignes) {
   Essai.Liste.SetTyxOptions({TTyxOption::SansSelection, TTyxOption::AvecMultiSelec});
   EXPECT_FALSE(Essai.Liste.TyxOptions().Contient(TTyxOption::AvecMultiSelec));
 }
+
+TEST(ListeTyxLignes, Touches) {
+  // The list shows rows 1 to 8 whole; its data rows go from 1 to 29.
+  struct Cas {
+    const char* Nom;
+    std::vector<int> Avant;
+    int Touche;
+    Qt::KeyboardModifiers Modificateurs;
+    TTyxOptions Options;
+    std::vector<int> Apres;
+    TypeCellule Courante;
+    int Clics;
+    int Haut;
+  };
+  const TTyxOptions Multi{TTyxOption::AvecMultiSelec};
+  const TTyxOptions Modif{TTyxOption::AvecMultiSelec, TTyxOption::AvecModification};
+  const Cas Table[] = {
+      {"bas sans selection", {}, Qt::Key_Down, {}, Multi, {1}, {1, 1}, 1, 1},
+      {"bas", {5, 9}, Qt::Key_Down, {}, Multi, {6}, {1, 6}, 1, 1},
+      {"haut", {5}, Qt::Key_Up, {}, Multi, {4}, {1, 4}, 1, 1},
+      {"haut en butee", {1}, Qt::Key_Up, {}, Multi, {1}, {1, 1}, 1, 1},
+      {"bas en butee", {29}, Qt::Key_Down, {}, Multi, {29}, {1, 29}, 1, 22},
+      {"page bas", {5}, Qt::Key_PageDown, {}, Multi, {13}, {1, 13}, 1, 6},
+      {"page haut bornee", {5}, Qt::Key_PageUp, {}, Multi, {1}, {1, 1}, 1, 1},
+      {"debut", {5}, Qt::Key_Home, {}, Multi, {1}, {1, 1}, 1, 1},
+      {"fin", {5}, Qt::Key_End, {}, Multi, {29}, {1, 29}, 1, 22},
+      {"ctrl fin", {5}, Qt::Key_End, Qt::ControlModifier, Multi, {29}, {3, 29}, 1, 22},
+      {"ctrl page bas", {2}, Qt::Key_PageDown, Qt::ControlModifier, Multi, {8}, {1, 8}, 1, 1},
+      {"ctrl bas defile", {2}, Qt::Key_Down, Qt::ControlModifier, Multi, {2}, {1, 1}, 0, 2},
+      {"modification: seule la selection bouge", {5}, Qt::Key_Down, {}, Modif, {6}, {1, 1}, 0, 1},
+      {"sans selection possible", {}, Qt::Key_Down, {}, {TTyxOption::SansSelection}, {}, {1, 1}, 1, 1},
+  };
+  for (const Cas& C : Table) {
+    SCOPED_TRACE(C.Nom);
+    ListeEssai Essai;
+    TTyxDrawList& L = Essai.Liste;
+    L.SetTyxOptions(C.Options);
+    Selectionner(L, C.Avant);
+    Compteurs N(L);
+    QTest::keyClick(&L, static_cast<Qt::Key>(C.Touche), C.Modificateurs);
+    EXPECT_EQ(Selection(L), C.Apres);
+    EXPECT_EQ(L.Courante(), C.Courante);
+    EXPECT_EQ(N.Clics, C.Clics);
+    EXPECT_EQ(L.TopRow(), C.Haut);
+  }
+}
+
+TEST(ListeTyxLignes, SuppressionEtEchappementAuClavier) {
+  ListeEssai Essai;
+  TTyxDrawList& L = Essai.Liste;
+  Compteurs N(L);
+  std::vector<TypeCellule> Demandes;
+  L.SurRequeteSuppression = [&](TTyxCustomList&, TypeCellule Cellule) {
+    Demandes.push_back(Cellule);
+    return true;
+  };
+  Selectionner(L, {4, 7});
+  QTest::keyClick(&L, Qt::Key_Delete);
+  EXPECT_EQ(N.Suppressions, 0);
+  L.SetTyxOptions({TTyxOption::AvecSuppression, TTyxOption::AvecCreation});
+  QTest::keyClick(&L, Qt::Key_Delete);
+  ASSERT_EQ(Demandes.size(), 1u);
+  EXPECT_EQ(Demandes[0], (TypeCellule{1, 4}));
+  EXPECT_EQ(N.Suppressions, 1);
+  L.ViderElements();
+  QTest::keyClick(&L, Qt::Key_Delete);
+  EXPECT_EQ(N.Suppressions, 1);
+
+  // Escape tells the owner again during a creation only.
+  QTest::keyClick(&L, Qt::Key_Escape);
+  EXPECT_EQ(N.Selections, 0);
+  L.SetCreationEnCours(true);
+  QTest::keyClick(&L, Qt::Key_Escape);
+  EXPECT_EQ(N.Selections, 1);
+}
+
+TEST(ListeTyxLignes, RechercheAuClavier) {
+  ListeEssai Essai;
+  TTyxDrawList& L = Essai.Liste;
+  uint64_t Maintenant = 5000;
+  L.Horloge = [&] { return Maintenant; };
+  std::vector<std::string> Cherches;
+  L.SurParseur = [&](TTyxCustomList&, const std::string& Texte) {
+    Cherches.push_back(Texte);
+    return Texte == "ab" ? 12 : Texte == "x" ? 500 : -1;
+  };
+  QTest::keyClick(&L, Qt::Key_A);
+  Maintenant += 900;
+  QTest::keyClick(&L, Qt::Key_B);
+  EXPECT_EQ(Selection(L), std::vector<int>{12});
+  EXPECT_EQ(L.Courante().Ligne, 12);
+  EXPECT_GE(L.TopRow(), 5);
+  Maintenant += 1001;
+  QTest::keyClick(&L, Qt::Key_X);
+  // Beyond the last row: the last.
+  EXPECT_EQ(Selection(L), std::vector<int>{29});
+  QTest::keyClick(&L, Qt::Key_Backspace);
+  QTest::keyClick(&L, Qt::Key_Space);
+  EXPECT_EQ(Cherches, (std::vector<std::string>{"a", "ab", "x", "", " "}));
+  for (int I = 0; I < 25; ++I) QTest::keyClick(&L, Qt::Key_1);
+  EXPECT_EQ(L.TamponRecherche(), std::string(" ") + std::string(19, '1'));
+  // A move by a key or a press empties the buffer.
+  QTest::keyClick(&L, Qt::Key_Up);
+  EXPECT_EQ(L.TamponRecherche(), "");
+}
+
+TEST(ListeTyxLignes, CreationEtModificationALaSouris) {
+  ListeEssai Essai;
+  TTyxDrawList& L = Essai.Liste;
+  L.SetTyxOptions({TTyxOption::AvecMultiSelec, TTyxOption::AvecCreation, TTyxOption::AvecModification});
+  Compteurs N(L);
+  int DoublesClics = 0;
+  L.OnDblClick = [&](TTyxCustomList&) { ++DoublesClics; };
+  Selectionner(L, {3});
+  // The creation row (row 0): the selection emptied, creation mode, the cell current, the click.
+  QTest::mouseClick(L.viewport(), Qt::LeftButton, {}, CentreCellule(2, 0));
+  EXPECT_EQ(Selection(L), std::vector<int>{});
+  EXPECT_TRUE(L.CreationEnCours());
+  EXPECT_TRUE(L.Options().Contient(TListOption::goEditing));
+  EXPECT_FALSE(L.Options().Contient(TListOption::goRangeSelect));
+  EXPECT_EQ(L.Courante(), (TypeCellule{2, 0}));
+  EXPECT_EQ(N.Clics, 1);
+  // A press on a data cell ends the creation mode.
+  QTest::mouseClick(L.viewport(), Qt::LeftButton, {}, CentreCellule(2, 4));
+  EXPECT_FALSE(L.CreationEnCours());
+  EXPECT_FALSE(L.Options().Contient(TListOption::goEditing));
+  EXPECT_TRUE(L.Options().Contient(TListOption::goRangeSelect));
+  EXPECT_EQ(Selection(L), std::vector<int>{4});
+
+  // A double click modifies the row: SurModification, the row selected and current, the events.
+  const int Selections = N.Selections;
+  QTest::mouseDClick(L.viewport(), Qt::LeftButton, {}, CentreCellule(3, 6));
+  EXPECT_EQ(N.Modifications, 1);
+  EXPECT_TRUE(L.ModificationEnCours());
+  EXPECT_EQ(Selection(L), std::vector<int>{6});
+  EXPECT_EQ(L.Courante(), (TypeCellule{3, 6}));
+  EXPECT_GT(N.Selections, Selections);
+  EXPECT_EQ(DoublesClics, 1);
+  // Refused by the owner, or with Ctrl, or not editable: no modification.
+  L.SurRequeteModification = [](TTyxCustomList&, TypeCellule) { return false; };
+  QTest::mouseDClick(L.viewport(), Qt::LeftButton, {}, CentreCellule(3, 7));
+  L.SurRequeteModification = nullptr;
+  QTest::mouseDClick(L.viewport(), Qt::LeftButton, Qt::ControlModifier, CentreCellule(3, 7));
+  L.Editable = false;
+  QTest::mouseDClick(L.viewport(), Qt::LeftButton, {}, CentreCellule(3, 7));
+  QTest::mouseClick(L.viewport(), Qt::LeftButton, {}, CentreCellule(2, 0));
+  EXPECT_EQ(N.Modifications, 1);
+  EXPECT_FALSE(L.CreationEnCours());
+}
