@@ -9,11 +9,13 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 
 #include "platform/Boucle.h"
 #include "runtime/ChainesRessources.h"
 #include "runtime/EvenementException.h"
+#include "ui/Fantome.h"
 #include "ui/ImagesDessinees.h"
 #include "ui/Ressources.h"
 #include "ui/TexteQt.h"
@@ -74,6 +76,10 @@ bool AppelerSur(const F& Evenement, A&&... Arguments) {
 }
 constexpr uint64_t DelaiRecherche = 1000;
 constexpr std::size_t LongueurRecherche = 20;
+constexpr uint32_t DelaiDeplacement = 10, DelaiSuppression = 400;
+// How far the mouse goes from the press before a drag starts without waiting.
+constexpr int DistanceGlissement = 5;
+constexpr const char* TexteFantome = "            ";
 
 }  // namespace
 
@@ -101,6 +107,9 @@ TTyxCustomList::TTyxCustomList(QWidget* Parent) : QAbstractScrollArea(Parent) {
 }
 
 TTyxCustomList::~TTyxCustomList() {
+  // The timer goes with the list and never reaches it.
+  FTimer.reset();
+  if (FGlissement) LibererFantome();
   EnsembleLiberer(FSelection);
   LibererCurseurs();
 }
@@ -946,7 +955,7 @@ void TTyxCustomList::mousePressEvent(QMouseEvent* Evenement) {
   if (Cellule.Colonne < 0 || Cellule.Ligne < 0) return;
   const bool ColonneFixe = Cellule.Colonne < FFixedCols || Cellule.Colonne >= FColCount - FRightFixedCols;
   if (Cellule.Ligne >= FFixedRows && !ColonneFixe) {
-    PresserDonnees(Cellule, Evenement->modifiers());
+    PresserDonnees(Cellule, Evenement->modifiers(), Evenement->globalPosition().toPoint());
     return;
   }
   if (Cellule.Ligne == LigneCreation() && Editable) {
@@ -967,6 +976,16 @@ void TTyxCustomList::mousePressEvent(QMouseEvent* Evenement) {
 
 void TTyxCustomList::mouseMoveEvent(QMouseEvent* Evenement) {
   const QPoint Point = Evenement->position().toPoint();
+  if (FTimer) {
+    FPointSouris = Evenement->globalPosition().toPoint();
+    if (FGlissement)
+      SuivreGlissement(FPointSouris);
+    else if (!FTimer->Minuterie || FTimer->Minuterie->Active()) {
+      const QPoint Ecart = FPointSouris - FTimer->PointEcran;
+      if (std::max(std::abs(Ecart.x()), std::abs(Ecart.y())) > DistanceGlissement) DemarrerGlissement();
+    }
+    return;
+  }
   switch (FEtatSouris) {
     case 1:
       FPositionSouris = Point.x();
@@ -1005,6 +1024,18 @@ void TTyxCustomList::mouseMoveEvent(QMouseEvent* Evenement) {
 }
 
 void TTyxCustomList::mouseReleaseEvent(QMouseEvent* Evenement) {
+  if (FTimer) {
+    const bool Glissement = FGlissement;
+    const bool Suppression = FTimer->Suppression;
+    FinirGlissement();
+    if (!Glissement) return;
+    const QPoint Point = Evenement->position().toPoint();
+    if (!Suppression)
+      AppelerSur(SurDeplacement, *this, Evenement->button(), Evenement->modifiers(), Point);
+    else if (!rect().contains(mapFromGlobal(Evenement->globalPosition().toPoint())))
+      AppelerSur(SurSuppression, *this);
+    return;
+  }
   const int Etat = FEtatSouris;
   FEtatSouris = 0;
   const QPoint Point = Evenement->position().toPoint();
@@ -1080,18 +1111,20 @@ void TTyxCustomList::mouseDoubleClickEvent(QMouseEvent* Evenement) {
   AppelerSur(OnDblClick, *this);
 }
 
-void TTyxCustomList::PresserDonnees(TypeCellule Cellule, Qt::KeyboardModifiers Etat) {
+void TTyxCustomList::PresserDonnees(TypeCellule Cellule, Qt::KeyboardModifiers Etat, QPoint PointEcran) {
   FinirModeCreation();
   const bool Multi = FTyxOptions.Contient(TTyxOption::AvecMultiSelec);
   const bool Ctrl = Etat & Qt::ControlModifier;
   if (Ctrl && (Etat & Qt::AltModifier) && FTyxOptions.Contient(TTyxOption::AvecDeplacement)) {
-    // The move drag starts here (its timer).
+    ArmerGlissement(Cellule, PointEcran, false, DelaiDeplacement);
   } else if ((Etat & Qt::ShiftModifier) && Multi) {
     EtendreSelection(Cellule);
   } else if ((Ctrl || FTyxOptions.Contient(TTyxOption::AvecToggle)) && (Multi || EstSelectionne(Cellule.Ligne))) {
     BasculerLigne(Cellule);
   } else {
     SelectionnerLigne(Cellule);
+    if (Editable && FTyxOptions.Contient(TTyxOption::AvecSuppression))
+      ArmerGlissement(Cellule, PointEcran, true, DelaiSuppression);
   }
   AppelerSur(OnClick, *this);
 }
@@ -1286,6 +1319,76 @@ bool TTyxCustomList::Recherche(QKeyEvent& Evenement) {
   }
   if (Numero >= 0) AllerA(FCourante.Colonne, LigneElement(Numero), false, false);
   return true;
+}
+
+void TTyxCustomList::ArmerGlissement(TypeCellule Cellule, QPoint PointEcran, bool Suppression,
+                                     uint32_t DelaiMs) {
+  FinirGlissement();
+  FTimer = std::make_unique<TListTimer>();
+  FTimer->Cellule = Cellule;
+  FTimer->PointEcran = FPointSouris = PointEcran;
+  FTimer->Suppression = Suppression;
+  if (plateforme::IBoucle* Boucle = plateforme::BoucleCourante()) {
+    FTimer->Minuterie = Boucle->CreerMinuterie([this] { DemarrerGlissement(); });
+    FTimer->Minuterie->Demarrer(DelaiMs, false);
+  }
+}
+
+void TTyxCustomList::DemarrerGlissement() {
+  if (!FTimer || FGlissement) return;
+  // The timer stays (stopped) until the release: dropping it here would free the running callback.
+  if (FTimer->Minuterie) FTimer->Minuterie->Arreter();
+  const TypeCellule Cellule = FTimer->Cellule;
+  const bool Suppression = FTimer->Suppression;
+  if (!(Suppression ? RequeteSuppression(Cellule) : RequeteDeplacement(Cellule))) return;
+  if (!FTimer) return;
+  std::string Texte = TexteFantome;
+  AppelerSur(SurAccederInfoFantome, *this, Cellule.Colonne, Cellule.Ligne, Texte);
+  TFantome* Ghost = CreerFantomeGlissement(QSize(FDefaultColWidth, FDefaultRowHeight), FPolice, Suppression);
+  Ghost->DefinirTexte(Texte);
+  FGlissement = true;
+  SuivreGlissement(FPointSouris);
+}
+
+void TTyxCustomList::SuivreGlissement(QPoint PointEcran) {
+  TFantome* Ghost = Fantome();
+  if (!Ghost) return;
+  const QPoint PointListe = mapFromGlobal(PointEcran);
+  if (ShowTyxLigne && SurAccederInfoFantome) {
+    const TypeCellule Cellule = CelluleEn(viewport()->mapFromGlobal(PointEcran));
+    if (Cellule.Ligne >= FFixedRows && Cellule.Colonne >= 0) {
+      std::string Texte = TexteFantome;
+      AppelerSur(SurAccederInfoFantome, *this, Cellule.Colonne, Cellule.Ligne, Texte);
+      Ghost->DefinirTexte(Texte);
+    }
+    ColorerFantomeLigne(PointEcran, PointListe, width(), height());
+    return;
+  }
+  TCouleur Couleur = 0, CouleurPolice = 0;
+  CouleursFantomeParDefaut(FTimer && FTimer->Suppression, rect().contains(PointListe), Couleur, CouleurPolice);
+  AppelerSur(SurAccederCouleursFantome, *this, Couleur, CouleurPolice);
+  PlacerFantome(PointEcran, false);
+  Ghost->Colorer(Couleur, CouleurPolice);
+}
+
+void TTyxCustomList::FinirGlissement() {
+  FTimer.reset();
+  if (FGlissement) LibererFantome();
+  FGlissement = false;
+}
+
+void TTyxCustomList::focusOutEvent(QFocusEvent* Evenement) {
+  if (FGlissement) {
+    FinirGlissement();
+    Redessiner();
+  }
+  QAbstractScrollArea::focusOutEvent(Evenement);
+}
+
+bool TTyxCustomList::focusNextPrevChild(bool Suivant) {
+  // goTabs keeps Tab for the list.
+  if (FOptions.Contient(TListOption::goTabs)) return false;
+  return QAbstractScrollArea::focusNextPrevChild(Suivant);
 }
 
 void TTyxCustomList::keyPressEvent(QKeyEvent* Evenement) {

@@ -17,10 +17,12 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/Boucle.h"
 #include "runtime/Ensembles.h"
 #include "runtime/Memoire.h"
 #include "ui/Canevas.h"
@@ -256,6 +258,10 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
   // The keystroke clock of the type-ahead in milliseconds (empty: the current loop's).
   std::function<uint64_t()> Horloge;
   const std::string& TamponRecherche() const { return FTampon; }
+  // True while the ghost of a dragged row shows.
+  bool GlissementEnCours() const { return FGlissement; }
+  // True while a press may still become a drag (its timer armed or fired).
+  bool GlissementArme() const { return FTimer != nullptr; }
   // True between the start of a modification and the next press on a data cell.
   bool ModificationEnCours() const { return FModificationEnCours; }
 
@@ -267,6 +273,8 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
   // SurAfficherInfos, the double click.
   virtual void CommencerModification(TypeCellule Cellule);
   void keyPressEvent(QKeyEvent* Evenement) override;
+  void focusOutEvent(QFocusEvent* Evenement) override;
+  bool focusNextPrevChild(bool Suivant) override;
 
   // Draws one cell (its background already filled with DefaulTTyxDrawing).
   virtual void DessinerCellule(int Colonne, int Ligne, const QRect& Rectangle, uint8_t Etat) = 0;
@@ -359,8 +367,23 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
   // Moves the selection (and the current cell) to a row after a key.
   void AllerA(int Colonne, int Ligne, bool Shift, bool ViderTampon);
   bool Recherche(QKeyEvent& Evenement);
-  void PresserDonnees(TypeCellule Cellule, Qt::KeyboardModifiers Etat);
+  void PresserDonnees(TypeCellule Cellule, Qt::KeyboardModifiers Etat, QPoint PointEcran);
   void FinirModeCreation();
+  // The drag timer: the cell and the screen point of the press, and the kind of drag.
+  struct TListTimer {
+    std::unique_ptr<plateforme::IMinuterie> Minuterie;
+    TypeCellule Cellule;
+    QPoint PointEcran;
+    bool Suppression = false;
+  };
+  void ArmerGlissement(TypeCellule Cellule, QPoint PointEcran, bool Suppression, uint32_t DelaiMs);
+  // The timer fired (or the mouse went far enough): asks the request, shows the ghost.
+  void DemarrerGlissement();
+  void SuivreGlissement(QPoint PointEcran);
+  void FinirGlissement();
+  std::unique_ptr<TListTimer> FTimer;
+  QPoint FPointSouris;
+  bool FGlissement = false;
   std::string FTampon;
   uint64_t FDerniereTouche = 0;
   bool FModificationEnCours = false;

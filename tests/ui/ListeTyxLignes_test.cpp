@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QTest>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/BoucleFactice.h"
 #include "runtime/EvenementException.h"
 #include "tests/ui/EssaiListeTyx.h"
+#include "tests/ui/EssaiUi.h"
+#include "ui/Fantome.h"
 #include "ui/ListeTyx.h"
 
 namespace essai_liste_lignes {
@@ -337,4 +341,134 @@ TEST(ListeTyxLignes, CreationEtModificationALaSouris) {
   QTest::mouseClick(L.viewport(), Qt::LeftButton, {}, CentreCellule(2, 0));
   EXPECT_EQ(N.Modifications, 1);
   EXPECT_FALSE(L.CreationEnCours());
+}
+
+TEST(ListeTyxLignes, LigneDeplaceeEnGlissant) {
+  ListeEssai Essai;
+  TTyxDrawList& L = Essai.Liste;
+  QWidget* Zone = L.viewport();
+  L.SetTyxOptions({TTyxOption::AvecMultiSelec, TTyxOption::AvecDeplacement});
+  std::vector<TypeCellule> Demandes;
+  L.SurRequeteDeplacement = [&](TTyxCustomList&, TypeCellule Cellule) {
+    Demandes.push_back(Cellule);
+    return true;
+  };
+  int Deplacements = 0;
+  QPoint Lache;
+  Qt::MouseButton Bouton = Qt::NoButton;
+  L.SurDeplacement = [&](TTyxCustomList&, Qt::MouseButton B, Qt::KeyboardModifiers, QPoint Point) {
+    ++Deplacements;
+    Bouton = B;
+    Lache = Point;
+  };
+  const Qt::KeyboardModifiers CtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+  // A plain press arms nothing without AvecSuppression.
+  QTest::mousePress(Zone, Qt::LeftButton, {}, CentreCellule(2, 4));
+  EXPECT_FALSE(L.GlissementArme());
+  QTest::mouseRelease(Zone, Qt::LeftButton, {}, CentreCellule(2, 4));
+
+  QTest::mousePress(Zone, Qt::LeftButton, CtrlAlt, CentreCellule(2, 4));
+  EXPECT_TRUE(L.GlissementArme());
+  // Within 5 pixels the drag waits for its timer.
+  QTest::mouseMove(Zone, CentreCellule(2, 4) + QPoint(5, 0));
+  EXPECT_EQ(Fantome(), nullptr);
+  QTest::mouseMove(Zone, CentreCellule(2, 7));
+  ASSERT_NE(Fantome(), nullptr);
+  EXPECT_EQ(Demandes, std::vector<TypeCellule>{(TypeCellule{2, 4})});
+  EXPECT_EQ(Fantome()->Texte(), "            ");
+  EXPECT_EQ(Fantome()->Couleur, 0x800000u);
+  EXPECT_EQ(Fantome()->Police.Couleur, clWhite);
+  EXPECT_TRUE(ComparerAvecReference(*Fantome(), "liste-fantome-dedans"));
+  QTest::mouseMove(Zone, QPoint(260, 90));
+  EXPECT_EQ(Fantome()->Couleur, 0x008000u);
+  EXPECT_TRUE(ComparerAvecReference(*Fantome(), "liste-fantome-dehors"));
+  QTest::mouseRelease(Zone, Qt::LeftButton, {}, QPoint(120, 90));
+  EXPECT_EQ(Fantome(), nullptr);
+  EXPECT_FALSE(L.GlissementArme());
+  EXPECT_EQ(Deplacements, 1);
+  EXPECT_EQ(Bouton, Qt::LeftButton);
+  EXPECT_EQ(Lache, QPoint(120, 90));
+
+  // Refused: no ghost, nothing dropped.
+  L.SurRequeteDeplacement = [](TTyxCustomList&, TypeCellule) { return false; };
+  QTest::mousePress(Zone, Qt::LeftButton, CtrlAlt, CentreCellule(2, 4));
+  QTest::mouseMove(Zone, CentreCellule(2, 7));
+  EXPECT_EQ(Fantome(), nullptr);
+  QTest::mouseRelease(Zone, Qt::LeftButton, {}, CentreCellule(2, 7));
+  EXPECT_EQ(Deplacements, 1);
+}
+
+TEST(ListeTyxLignes, LigneSupprimeeSeulementLacheeDehors) {
+  ListeEssai Essai;
+  TTyxDrawList& L = Essai.Liste;
+  QWidget* Zone = L.viewport();
+  L.SetTyxOptions({TTyxOption::AvecMultiSelec, TTyxOption::AvecSuppression});
+  Compteurs N(L);
+  L.SurAccederInfoFantome = [](TTyxCustomList&, int Colonne, int Ligne, std::string& Texte) {
+    Texte = "Ligne " + std::to_string(Ligne) + "/" + std::to_string(Colonne);
+  };
+  for (const QPoint Lacher : {CentreCellule(2, 9), QPoint(260, 90)}) {
+    QTest::mousePress(Zone, Qt::LeftButton, {}, CentreCellule(2, 4));
+    EXPECT_EQ(Selection(L), std::vector<int>{4});
+    QTest::mouseMove(Zone, Lacher);
+    ASSERT_NE(Fantome(), nullptr);
+    EXPECT_EQ(Fantome()->Texte(), "Ligne 4/2");
+    EXPECT_EQ(Fantome()->Couleur, Lacher.x() > 200 ? 0x0000FFu : 0x800000u);
+    QTest::mouseRelease(Zone, Qt::LeftButton, {}, Lacher);
+    EXPECT_EQ(Fantome(), nullptr);
+  }
+  EXPECT_EQ(N.Suppressions, 1);
+
+  // The owner's colours; with ShowTyxLigne the row under the mouse, yellow over the list.
+  L.SurAccederCouleursFantome = [](TTyxCustomList&, TCouleur& Couleur, TCouleur& Police) {
+    Couleur = 0x123456;
+    Police = 0x654321;
+  };
+  QTest::mousePress(Zone, Qt::LeftButton, {}, CentreCellule(2, 4));
+  QTest::mouseMove(Zone, CentreCellule(3, 9));
+  ASSERT_NE(Fantome(), nullptr);
+  EXPECT_EQ(Fantome()->Couleur, 0x123456u);
+  EXPECT_EQ(Fantome()->Police.Couleur, 0x654321u);
+  QTest::mouseRelease(Zone, Qt::LeftButton, {}, CentreCellule(3, 9));
+  L.ShowTyxLigne = true;
+  QTest::mousePress(Zone, Qt::LeftButton, {}, CentreCellule(2, 4));
+  QTest::mouseMove(Zone, CentreCellule(3, 9));
+  ASSERT_NE(Fantome(), nullptr);
+  EXPECT_EQ(Fantome()->Texte(), "Ligne 9/3");
+  EXPECT_EQ(Fantome()->Couleur, clYellow);
+  QTest::mouseMove(Zone, QPoint(260, 90));
+  EXPECT_EQ(Fantome()->Couleur, 0x0000FFu);
+  // Freed while dragging: the ghost and the timer go with the list.
+}
+
+TEST(ListeTyxLignes, MinuterieDuGlissement) {
+  plateforme::TBoucleFactice Boucle;
+  plateforme::IBoucle* Ancienne = plateforme::DefinirBoucle(&Boucle);
+  {
+    ListeEssai Essai;
+    QWidget* Zone = Essai.Liste.viewport();
+    Essai.Liste.SetTyxOptions({TTyxOption::AvecSuppression, TTyxOption::AvecDeplacement});
+    // A deletion waits 400 ms, a move 10 ms.
+    QTest::mousePress(Zone, Qt::LeftButton, {}, CentreCellule(2, 4));
+    Boucle.Avancer(399);
+    EXPECT_EQ(Fantome(), nullptr);
+    Boucle.Avancer(1);
+    EXPECT_NE(Fantome(), nullptr);
+    QTest::mouseRelease(Zone, Qt::LeftButton, {}, CentreCellule(2, 4));
+    EXPECT_EQ(Fantome(), nullptr);
+    QTest::mousePress(Zone, Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier, CentreCellule(2, 4));
+    Boucle.Avancer(10);
+    EXPECT_NE(Fantome(), nullptr);
+    // Losing the focus hides the ghost.
+    QFocusEvent Sortie(QEvent::FocusOut);
+    QApplication::sendEvent(&Essai.Liste, &Sortie);
+    EXPECT_EQ(Fantome(), nullptr);
+    QTest::mouseRelease(Zone, Qt::LeftButton, {}, CentreCellule(2, 4));
+    // Freed while its timer runs: the timer never reaches it.
+    QTest::mousePress(Zone, Qt::LeftButton, {}, CentreCellule(2, 4));
+    EXPECT_TRUE(Essai.Liste.GlissementArme());
+  }
+  Boucle.Avancer(500);
+  EXPECT_EQ(Fantome(), nullptr);
+  plateforme::DefinirBoucle(Ancienne);
 }
