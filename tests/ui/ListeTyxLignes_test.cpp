@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <functional>
 #include <stdexcept>
@@ -47,6 +49,16 @@ struct Compteurs {
     Liste.SurModification = [this](TTyxCustomList&) { ++Modifications; };
   }
 };
+
+// The list and the ghost as the screen shows them, on a white ground of 300 by 240.
+QImage ImageGlissement(TTyxCustomList& Liste) {
+  QImage Image(300, 240, QImage::Format_ARGB32);
+  Image.fill(Qt::white);
+  QPainter Peintre(&Image);
+  Peintre.drawPixmap(0, 0, Liste.grab());
+  if (TFantome* Ghost = Fantome()) Peintre.drawPixmap(Ghost->pos() - Liste.mapToGlobal(QPoint(0, 0)), Ghost->grab());
+  return Image;
+}
 
 // Keeps the application's exception event while a test replaces it.
 struct ExceptionsRecueillies {
@@ -378,10 +390,8 @@ TEST(ListeTyxLignes, LigneDeplaceeEnGlissant) {
   EXPECT_EQ(Fantome()->Texte(), "            ");
   EXPECT_EQ(Fantome()->Couleur, 0x800000u);
   EXPECT_EQ(Fantome()->Police.Couleur, clWhite);
-  EXPECT_TRUE(ComparerAvecReference(*Fantome(), "liste-fantome-dedans"));
   QTest::mouseMove(Zone, QPoint(260, 90));
   EXPECT_EQ(Fantome()->Couleur, 0x008000u);
-  EXPECT_TRUE(ComparerAvecReference(*Fantome(), "liste-fantome-dehors"));
   QTest::mouseRelease(Zone, Qt::LeftButton, {}, QPoint(120, 90));
   EXPECT_EQ(Fantome(), nullptr);
   EXPECT_FALSE(L.GlissementArme());
@@ -407,13 +417,15 @@ TEST(ListeTyxLignes, LigneSupprimeeSeulementLacheeDehors) {
   L.SurAccederInfoFantome = [](TTyxCustomList&, int Colonne, int Ligne, std::string& Texte) {
     Texte = "Ligne " + std::to_string(Ligne) + "/" + std::to_string(Colonne);
   };
-  for (const QPoint Lacher : {CentreCellule(2, 9), QPoint(260, 90)}) {
+  for (const QPoint Lacher : {CentreCellule(2, 9), QPoint(215, 90)}) {
     QTest::mousePress(Zone, Qt::LeftButton, {}, CentreCellule(2, 4));
     EXPECT_EQ(Selection(L), std::vector<int>{4});
     QTest::mouseMove(Zone, Lacher);
     ASSERT_NE(Fantome(), nullptr);
     EXPECT_EQ(Fantome()->Texte(), "Ligne 4/2");
     EXPECT_EQ(Fantome()->Couleur, Lacher.x() > 200 ? 0x0000FFu : 0x800000u);
+    EXPECT_TRUE(ComparerAvecReference(ImageGlissement(L), Lacher.x() > 200 ? "liste-glissement-dehors"
+                                                                            : "liste-glissement-dedans"));
     QTest::mouseRelease(Zone, Qt::LeftButton, {}, Lacher);
     EXPECT_EQ(Fantome(), nullptr);
   }
