@@ -17,6 +17,7 @@
 #include "tests/ui/EssaiUi.h"
 #include "ui/Fantome.h"
 #include "ui/ListeTyx.h"
+#include "ui/Saisies.h"
 
 namespace essai_liste_lignes {
 
@@ -483,4 +484,40 @@ TEST(ListeTyxLignes, MinuterieDuGlissement) {
   Boucle.Avancer(500);
   EXPECT_EQ(Fantome(), nullptr);
   plateforme::DefinirBoucle(Ancienne);
+}
+
+TEST(ListeTyxLignes, UnePressionValideLEntreeOuverteEtRienDAutre) {
+  struct Cas {
+    const char* Nom;
+    bool Obligatoire;
+    std::string Tape;
+    bool Reussie;
+  };
+  const Cas Table[] = {
+      {"validee", false, "abc", true},
+      {"obligatoire et vide: annulee", true, "", false},
+  };
+  for (const Cas& C : Table) {
+    SCOPED_TRACE(C.Nom);
+    ListeEssai Essai;
+    TTyxDrawList& L = Essai.Liste;
+    Selectionner(L, {2});
+    Compteurs N(L);
+    plateforme::BoucleCourante()->Differer([&] {
+      ASSERT_TRUE(EntreeEnCours());
+      QTest::keyClicks(ChampsSaisieSimple(), QString::fromStdString(C.Tape));
+      QTest::mouseClick(L.viewport(), Qt::LeftButton, {}, CentreCellule(2, 6));
+    });
+    std::string Texte;
+    TypeToucheDeValidation Validation = TypeToucheDeValidation::tvAucune;
+    EXPECT_EQ(SaisirDansCellule(L, TypeDonneeSaisie::tdsTexte, 2, 3, 20, 0, C.Obligatoire, {}, Validation, Texte),
+              C.Reussie);
+    EXPECT_FALSE(EntreeEnCours());
+    if (C.Reussie) {
+      EXPECT_EQ(Texte, C.Tape);
+    }
+    EXPECT_EQ(Selection(L), std::vector<int>{2});
+    EXPECT_EQ(N.Clics, 0);
+    EXPECT_EQ(N.Selections, 0);
+  }
 }
