@@ -1385,6 +1385,20 @@ void TTyxCustomList::focusOutEvent(QFocusEvent* Evenement) {
   QAbstractScrollArea::focusOutEvent(Evenement);
 }
 
+bool TTyxCustomList::event(QEvent* Evenement) {
+  // The keys the list takes before the window's shortcuts: characters and Enter with goEditing.
+  if (Evenement->type() == QEvent::ShortcutOverride && FOptions.Contient(TListOption::goEditing)) {
+    auto* Touche = static_cast<QKeyEvent*>(Evenement);
+    const bool Caractere = !Touche->text().isEmpty() && Touche->text()[0].isPrint() &&
+                           !(Touche->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (Caractere || Touche->key() == Qt::Key_Return || Touche->key() == Qt::Key_Enter) {
+      Evenement->accept();
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(Evenement);
+}
+
 bool TTyxCustomList::focusNextPrevChild(bool Suivant) {
   // goTabs keeps Tab for the list.
   if (FOptions.Contient(TListOption::goTabs)) return false;
@@ -1396,6 +1410,8 @@ void TTyxCustomList::keyPressEvent(QKeyEvent* Evenement) {
                        FTyxOptions.Contient(TTyxOption::AvecModification);
   const int Touche = Evenement->key();
   if ((Touche == Qt::Key_Return || Touche == Qt::Key_Enter) && Edition) return;
+  // With goTabs, Tab is the list's and does not go on to the window.
+  if ((Touche == Qt::Key_Tab || Touche == Qt::Key_Backtab) && FOptions.Contient(TListOption::goTabs)) return;
   if (Recherche(*Evenement)) return;
   const bool Ctrl = Evenement->modifiers() & Qt::ControlModifier;
   const bool Shift = Evenement->modifiers() & Qt::ShiftModifier;

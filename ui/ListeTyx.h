@@ -275,6 +275,7 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
   void keyPressEvent(QKeyEvent* Evenement) override;
   void focusOutEvent(QFocusEvent* Evenement) override;
   bool focusNextPrevChild(bool Suivant) override;
+  bool event(QEvent* Evenement) override;
 
   // Draws one cell (its background already filled with DefaulTTyxDrawing).
   virtual void DessinerCellule(int Colonne, int Ligne, const QRect& Rectangle, uint8_t Etat) = 0;

@@ -521,3 +521,23 @@ TEST(ListeTyxLignes, UnePressionValideLEntreeOuverteEtRienDAutre) {
     EXPECT_EQ(N.Selections, 0);
   }
 }
+
+TEST(ListeTyxLignes, TabulationGardeeAvecGoTabs) {
+  QWidget Fenetre;
+  auto* Liste = new TTyxDrawList(&Fenetre);
+  auto* Autre = new QWidget(&Fenetre);
+  Autre->setFocusPolicy(Qt::StrongFocus);
+  Autre->move(0, 200);
+  Fenetre.resize(200, 260);
+  Fenetre.show();
+  Fenetre.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Fenetre));
+  Liste->setFocus();
+  ASSERT_TRUE(Liste->hasFocus());
+  Liste->SetOptions(Liste->Options() + TListOptions{TListOption::goTabs});
+  QTest::keyClick(Liste, Qt::Key_Tab);
+  EXPECT_TRUE(Liste->hasFocus());
+  Liste->SetOptions(Liste->Options() - TListOptions{TListOption::goTabs});
+  QTest::keyClick(Liste, Qt::Key_Tab);
+  EXPECT_FALSE(Liste->hasFocus());
+}
