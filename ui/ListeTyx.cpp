@@ -1,6 +1,7 @@
 #include "ui/ListeTyx.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,11 +9,16 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 
+#include "platform/Boucle.h"
 #include "runtime/ChainesRessources.h"
 #include "runtime/EvenementException.h"
+#include "ui/Fantome.h"
 #include "ui/ImagesDessinees.h"
 #include "ui/Ressources.h"
+#include "ui/TexteQt.h"
 
 namespace {
 
@@ -52,6 +58,29 @@ void Appeler(const F& Evenement, A&&... Arguments) {
   if (Evenement) Evenement(std::forward<A>(Arguments)...);
 }
 
+void SignalerListe(const std::exception& E) {
+  if (!SignalerExceptionApplication(nullptr, E)) qWarning("list: %s", E.what());
+}
+// Calls an owner event; an exception goes to the application's report.
+template <class F, class... A>
+bool AppelerSur(const F& Evenement, A&&... Arguments) {
+  try {
+    Appeler(Evenement, std::forward<A>(Arguments)...);
+    return true;
+  } catch (const std::exception& E) {
+    SignalerListe(E);
+  } catch (...) {
+    SignalerListe(std::runtime_error("unknown exception in a list event"));
+  }
+  return false;
+}
+constexpr uint64_t DelaiRecherche = 1000;
+constexpr std::size_t LongueurRecherche = 20;
+constexpr uint32_t DelaiDeplacement = 10, DelaiSuppression = 400;
+// How far the mouse goes from the press before a drag starts without waiting.
+constexpr int DistanceGlissement = 5;
+constexpr const char* TexteFantome = "            ";
+
 }  // namespace
 
 // ---------------------------------------------------------------------------- creation
@@ -78,6 +107,9 @@ TTyxCustomList::TTyxCustomList(QWidget* Parent) : QAbstractScrollArea(Parent) {
 }
 
 TTyxCustomList::~TTyxCustomList() {
+  // The timer goes with the list and never reaches it.
+  FTimer.reset();
+  if (FGlissement) LibererFantome();
   EnsembleLiberer(FSelection);
   LibererCurseurs();
 }
@@ -891,7 +923,15 @@ int TTyxCustomList::GripLigne(QPoint Point) const {
 
 void TTyxCustomList::mousePressEvent(QMouseEvent* Evenement) {
   if (Evenement->button() != Qt::LeftButton) return;
+  // A press first ends an open entry, and does nothing else.
+  if (EntreeEnCours()) {
+    TerminerSaisie(false);
+    return;
+  }
+  FTampon.clear();
   setFocus(Qt::MouseFocusReason);
+  // A control that keeps the focus (its value refused) ends the press.
+  if (QWidget* Actif = window()->focusWidget(); Actif && Actif != this && Actif != viewport()) return;
   const QPoint Point = Evenement->position().toPoint();
   if (FOptions.Contient(TListOption::goColSizing)) {
     if (const int C = GripColonne(Point); C >= 0) {
@@ -914,6 +954,14 @@ void TTyxCustomList::mousePressEvent(QMouseEvent* Evenement) {
   const TypeCellule Cellule = CelluleEn(Point);
   if (Cellule.Colonne < 0 || Cellule.Ligne < 0) return;
   const bool ColonneFixe = Cellule.Colonne < FFixedCols || Cellule.Colonne >= FColCount - FRightFixedCols;
+  if (Cellule.Ligne >= FFixedRows && !ColonneFixe) {
+    PresserDonnees(Cellule, Evenement->modifiers(), Evenement->globalPosition().toPoint());
+    return;
+  }
+  if (Cellule.Ligne == LigneCreation() && Editable) {
+    if (RequeteCreation(Cellule)) CommencerCreation(Cellule);
+    return;
+  }
   if (Cellule.Ligne >= FFixedRows && ColonneFixe && FOptions.Contient(TListOption::goRowMoving)) {
     FEtatSouris = 4;
     FIndiceSouris = Cellule.Ligne;
@@ -928,6 +976,16 @@ void TTyxCustomList::mousePressEvent(QMouseEvent* Evenement) {
 
 void TTyxCustomList::mouseMoveEvent(QMouseEvent* Evenement) {
   const QPoint Point = Evenement->position().toPoint();
+  if (FTimer) {
+    FPointSouris = Evenement->globalPosition().toPoint();
+    if (FGlissement)
+      SuivreGlissement(FPointSouris);
+    else if (!FTimer->Minuterie || FTimer->Minuterie->Active()) {
+      const QPoint Ecart = FPointSouris - FTimer->PointEcran;
+      if (std::max(std::abs(Ecart.x()), std::abs(Ecart.y())) > DistanceGlissement) DemarrerGlissement();
+    }
+    return;
+  }
   switch (FEtatSouris) {
     case 1:
       FPositionSouris = Point.x();
@@ -966,6 +1024,18 @@ void TTyxCustomList::mouseMoveEvent(QMouseEvent* Evenement) {
 }
 
 void TTyxCustomList::mouseReleaseEvent(QMouseEvent* Evenement) {
+  if (FTimer) {
+    const bool Glissement = FGlissement;
+    const bool Suppression = FTimer->Suppression;
+    FinirGlissement();
+    if (!Glissement) return;
+    const QPoint Point = Evenement->position().toPoint();
+    if (!Suppression)
+      AppelerSur(SurDeplacement, *this, Evenement->button(), Evenement->modifiers(), Point);
+    else if (!rect().contains(mapFromGlobal(Evenement->globalPosition().toPoint())))
+      AppelerSur(SurSuppression, *this);
+    return;
+  }
   const int Etat = FEtatSouris;
   FEtatSouris = 0;
   const QPoint Point = Evenement->position().toPoint();
@@ -1028,8 +1098,35 @@ void TTyxCustomList::DeplacerLigne(int Depuis, int Vers) {
   Appeler(OnRowMoved, *this, Depuis, Vers);
 }
 
-void TTyxCustomList::mouseDoubleClickEvent(QMouseEvent*) {
-  Appeler(OnDblClick, *this);
+void TTyxCustomList::mouseDoubleClickEvent(QMouseEvent* Evenement) {
+  if (Evenement->button() != Qt::LeftButton) return;
+  const TypeCellule Cellule = CelluleEn(Evenement->position().toPoint());
+  const bool Modificateurs =
+      Evenement->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (Cellule.Ligne >= FFixedRows && Cellule.Colonne >= 0 && Editable && !Modificateurs &&
+      FTyxOptions.Contient(TTyxOption::AvecModification) && !EntreeEnCours()) {
+    if (RequeteModification(Cellule)) CommencerModification(Cellule);
+    return;
+  }
+  AppelerSur(OnDblClick, *this);
+}
+
+void TTyxCustomList::PresserDonnees(TypeCellule Cellule, Qt::KeyboardModifiers Etat, QPoint PointEcran) {
+  FinirModeCreation();
+  const bool Multi = FTyxOptions.Contient(TTyxOption::AvecMultiSelec);
+  const bool Ctrl = Etat & Qt::ControlModifier;
+  if (Ctrl && (Etat & Qt::AltModifier) && FTyxOptions.Contient(TTyxOption::AvecDeplacement)) {
+    ArmerGlissement(Cellule, PointEcran, false, DelaiDeplacement);
+  } else if ((Etat & Qt::ShiftModifier) && Multi) {
+    EtendreSelection(Cellule);
+  } else if ((Ctrl || FTyxOptions.Contient(TTyxOption::AvecToggle)) && (Multi || EstSelectionne(Cellule.Ligne))) {
+    BasculerLigne(Cellule);
+  } else {
+    SelectionnerLigne(Cellule);
+    if (Editable && FTyxOptions.Contient(TTyxOption::AvecSuppression))
+      ArmerGlissement(Cellule, PointEcran, true, DelaiSuppression);
+  }
+  AppelerSur(OnClick, *this);
 }
 
 bool TTyxCustomList::viewportEvent(QEvent* Evenement) {
@@ -1040,6 +1137,333 @@ bool TTyxCustomList::viewportEvent(QEvent* Evenement) {
   return QAbstractScrollArea::viewportEvent(Evenement);
 }
 
+
+// ---------------------------------------------------------------------------- rows of the user
+
+
+bool TTyxCustomList::Demander(const TypeRequete& Requete, TypeCellule Cellule) {
+  if (!Requete) return true;
+  try {
+    return Requete(*this, Cellule);
+  } catch (const std::exception& E) {
+    SignalerListe(E);
+  } catch (...) {
+    SignalerListe(std::runtime_error("unknown exception in a list request"));
+  }
+  return false;
+}
+
+bool TTyxCustomList::RequeteCreation(TypeCellule Cellule) {
+  if (!FTyxOptions.Contient(TTyxOption::AvecCreation) || Cellule.Ligne != LigneCreation()) return false;
+  return Demander(SurRequeteCreation, Cellule);
+}
+
+bool TTyxCustomList::RequeteModification(TypeCellule Cellule) {
+  if (!FTyxOptions.Contient(TTyxOption::AvecModification)) return false;
+  return Demander(SurRequeteModification, Cellule);
+}
+
+namespace {
+bool CelluleDonnees(TypeCellule C, int FixedRows, int FixedCols, int RowCount, int ColCount) {
+  return C.Ligne >= FixedRows && C.Colonne >= FixedCols && C.Ligne < RowCount && C.Colonne < ColCount;
+}
+}  // namespace
+
+bool TTyxCustomList::RequeteSuppression(TypeCellule Cellule) {
+  if (!FTyxOptions.Contient(TTyxOption::AvecSuppression) ||
+      !CelluleDonnees(Cellule, FFixedRows, FFixedCols, FRowCount, FColCount))
+    return false;
+  return Demander(SurRequeteSuppression, Cellule);
+}
+
+bool TTyxCustomList::RequeteDeplacement(TypeCellule Cellule) {
+  if (!FTyxOptions.Contient(TTyxOption::AvecDeplacement) ||
+      !CelluleDonnees(Cellule, FFixedRows, FFixedCols, FRowCount, FColCount))
+    return false;
+  return Demander(SurRequeteDeplacement, Cellule);
+}
+
+bool TTyxCustomList::RequeteSelection(TypeCellule Cellule) {
+  if (EntreeEnCours()) {
+    TerminerSaisie(false);
+    return false;
+  }
+  if (FTyxOptions.Contient(TTyxOption::SansSelection) ||
+      !CelluleDonnees(Cellule, FFixedRows, FFixedCols, FRowCount, FColCount))
+    return false;
+  return Demander(SurRequeteSelection, Cellule);
+}
+
+void TTyxCustomList::RemplacerSelection(const std::vector<uint32_t>& Elements) {
+  std::vector<uint32_t> Anciens(FSelection.Elements, FSelection.Elements + FSelection.Nombre);
+  EnsembleVider(FSelection);
+  for (uint32_t E : Elements) EnsembleAjouter(E, FSelection);
+  // Only the rows whose state changed are repainted.
+  std::vector<uint32_t> Changes;
+  std::set_symmetric_difference(Anciens.begin(), Anciens.end(), FSelection.Elements,
+                                FSelection.Elements + FSelection.Nombre, std::back_inserter(Changes));
+  for (uint32_t E : Changes) {
+    const int Ligne = LigneElement(static_cast<int>(E));
+    const QRect R = RectangleCellules(0, Ligne, FColCount - 1, Ligne);
+    if (!R.isEmpty()) viewport()->update(R);
+  }
+  AppelerSur(SurSelection, *this);
+  AppelerSur(SurAfficherInfos, *this);
+}
+
+void TTyxCustomList::SelectionnerLigne(TypeCellule Cellule) {
+  if (Cellule.Ligne < FFixedRows || Cellule.Ligne >= FRowCount || !RequeteSelection(Cellule)) return;
+  RemplacerSelection({static_cast<uint32_t>(NumeroElement(Cellule.Ligne))});
+}
+
+void TTyxCustomList::BasculerLigne(TypeCellule Cellule) {
+  if (Cellule.Ligne < FFixedRows || Cellule.Ligne >= FRowCount) return;
+  std::vector<uint32_t> Elements(FSelection.Elements, FSelection.Elements + FSelection.Nombre);
+  const auto Numero = static_cast<uint32_t>(NumeroElement(Cellule.Ligne));
+  const auto Place = std::lower_bound(Elements.begin(), Elements.end(), Numero);
+  if (Place != Elements.end() && *Place == Numero)
+    Elements.erase(Place);
+  else if (RequeteSelection(Cellule))
+    Elements.insert(Place, Numero);
+  else
+    return;
+  RemplacerSelection(Elements);
+}
+
+void TTyxCustomList::EtendreSelection(TypeCellule Cellule) {
+  if (Cellule.Ligne < FFixedRows || Cellule.Ligne >= FRowCount || FSelection.Nombre == 0 ||
+      EstSelectionne(Cellule.Ligne))
+    return;
+  const int Numero = NumeroElement(Cellule.Ligne);
+  const int Premier = std::min(static_cast<int>(FSelection.Elements[0]), Numero);
+  const int Dernier = std::max(static_cast<int>(FSelection.Elements[FSelection.Nombre - 1]), Numero);
+  std::vector<uint32_t> Elements;
+  for (int N = Premier; N <= Dernier; ++N)
+    if (RequeteSelection({Cellule.Colonne, LigneElement(N)})) Elements.push_back(static_cast<uint32_t>(N));
+  RemplacerSelection(Elements);
+}
+
+void TTyxCustomList::DeselectionnerTout() {
+  RemplacerSelection({});
+}
+
+void TTyxCustomList::FinirModeCreation() {
+  FModificationEnCours = false;
+  if (!FOptions.Contient(TListOption::goEditing) && FOptions.Contient(TListOption::goRangeSelect)) return;
+  FOptions = FOptions - TListOptions{TListOption::goEditing} + TListOptions{TListOption::goRangeSelect};
+  SetCreationEnCours(false);
+}
+
+void TTyxCustomList::CommencerCreation(TypeCellule Cellule) {
+  RemplacerSelection({});
+  FOptions = FOptions - TListOptions{TListOption::goRangeSelect} + TListOptions{TListOption::goEditing};
+  SetCreationEnCours(true);
+  if (CelluleSelectionnable(Cellule.Colonne, Cellule.Ligne)) FCourante = FAncre = Cellule;
+  Redessiner();
+  AppelerSur(OnClick, *this);
+}
+
+void TTyxCustomList::CommencerModification(TypeCellule Cellule) {
+  AppelerSur(SurModification, *this);
+  FModificationEnCours = true;
+  EnsembleVider(FSelection);
+  EnsembleAjouter(static_cast<uint32_t>(NumeroElement(Cellule.Ligne)), FSelection);
+  if (CelluleSelectionnable(Cellule.Colonne, Cellule.Ligne)) FCourante = FAncre = Cellule;
+  Redessiner();
+  AppelerSur(SurSelection, *this);
+  AppelerSur(SurAfficherInfos, *this);
+  AppelerSur(OnDblClick, *this);
+}
+
+void TTyxCustomList::AllerA(int Colonne, int Ligne, bool Shift, bool ViderTampon) {
+  if (FRowCount <= FFixedRows) return;
+  Ligne = std::clamp(Ligne, FFixedRows, FRowCount - 1);
+  SelectionnerLigne({Colonne, Ligne});
+  if (ViderTampon) FTampon.clear();
+  MontrerLigne(Ligne);
+  const bool Edition = FTyxOptions.Contient(TTyxOption::AvecCreation) ||
+                       FTyxOptions.Contient(TTyxOption::AvecModification);
+  if (Edition && Colonne == FCourante.Colonne) return;
+  if (!CelluleSelectionnable(Colonne, Ligne)) return;
+  FCourante = {Colonne, Ligne};
+  if (!Shift) FAncre = FCourante;
+  Redessiner();
+  AppelerSur(OnClick, *this);
+}
+
+bool TTyxCustomList::Recherche(QKeyEvent& Evenement) {
+  if (!SurParseur || (Evenement.modifiers() & (Qt::ControlModifier | Qt::AltModifier))) return false;
+  const bool Retour = Evenement.key() == Qt::Key_Backspace;
+  const QString Texte = Evenement.text();
+  const bool Caractere = Texte.size() == 1 && (Texte[0].isLetterOrNumber() || Texte[0] == u' ');
+  if (!Retour && !Caractere) return false;
+  uint64_t Maintenant = 0;
+  if (Horloge)
+    Maintenant = Horloge();
+  else if (plateforme::IBoucle* Boucle = plateforme::BoucleCourante())
+    Maintenant = Boucle->Millisecondes();
+  else
+    Maintenant = plateforme::MillisecondesMonotones();
+  if (Maintenant - FDerniereTouche > DelaiRecherche) FTampon.clear();
+  FDerniereTouche = Maintenant;
+  if (Retour) {
+    if (!FTampon.empty()) FTampon.pop_back();
+  } else if (FTampon.size() < LongueurRecherche) {
+    FTampon += DepuisQString(Texte);
+  }
+  int Numero = -1;
+  try {
+    Numero = SurParseur(*this, FTampon);
+  } catch (const std::exception& E) {
+    SignalerListe(E);
+  }
+  if (Numero >= 0) AllerA(FCourante.Colonne, LigneElement(Numero), false, false);
+  return true;
+}
+
+void TTyxCustomList::ArmerGlissement(TypeCellule Cellule, QPoint PointEcran, bool Suppression,
+                                     uint32_t DelaiMs) {
+  FinirGlissement();
+  FTimer = std::make_unique<TListTimer>();
+  FTimer->Cellule = Cellule;
+  FTimer->PointEcran = FPointSouris = PointEcran;
+  FTimer->Suppression = Suppression;
+  if (plateforme::IBoucle* Boucle = plateforme::BoucleCourante()) {
+    FTimer->Minuterie = Boucle->CreerMinuterie([this] { DemarrerGlissement(); });
+    FTimer->Minuterie->Demarrer(DelaiMs, false);
+  }
+}
+
+void TTyxCustomList::DemarrerGlissement() {
+  if (!FTimer || FGlissement) return;
+  // The timer stays (stopped) until the release: dropping it here would free the running callback.
+  if (FTimer->Minuterie) FTimer->Minuterie->Arreter();
+  const TypeCellule Cellule = FTimer->Cellule;
+  const bool Suppression = FTimer->Suppression;
+  if (!(Suppression ? RequeteSuppression(Cellule) : RequeteDeplacement(Cellule))) return;
+  if (!FTimer) return;
+  std::string Texte = TexteFantome;
+  AppelerSur(SurAccederInfoFantome, *this, Cellule.Colonne, Cellule.Ligne, Texte);
+  TFantome* Ghost = CreerFantomeGlissement(QSize(FDefaultColWidth, FDefaultRowHeight), FPolice, Suppression);
+  Ghost->DefinirTexte(Texte);
+  FGlissement = true;
+  SuivreGlissement(FPointSouris);
+}
+
+void TTyxCustomList::SuivreGlissement(QPoint PointEcran) {
+  TFantome* Ghost = Fantome();
+  if (!Ghost) return;
+  const QPoint PointListe = mapFromGlobal(PointEcran);
+  if (ShowTyxLigne && SurAccederInfoFantome) {
+    const TypeCellule Cellule = CelluleEn(viewport()->mapFromGlobal(PointEcran));
+    if (Cellule.Ligne >= FFixedRows && Cellule.Colonne >= 0) {
+      std::string Texte = TexteFantome;
+      AppelerSur(SurAccederInfoFantome, *this, Cellule.Colonne, Cellule.Ligne, Texte);
+      Ghost->DefinirTexte(Texte);
+    }
+    ColorerFantomeLigne(PointEcran, PointListe, width(), height());
+    return;
+  }
+  TCouleur Couleur = 0, CouleurPolice = 0;
+  CouleursFantomeParDefaut(FTimer && FTimer->Suppression, rect().contains(PointListe), Couleur, CouleurPolice);
+  AppelerSur(SurAccederCouleursFantome, *this, Couleur, CouleurPolice);
+  PlacerFantome(PointEcran, false);
+  Ghost->Colorer(Couleur, CouleurPolice);
+}
+
+void TTyxCustomList::FinirGlissement() {
+  FTimer.reset();
+  if (FGlissement) LibererFantome();
+  FGlissement = false;
+}
+
+void TTyxCustomList::focusOutEvent(QFocusEvent* Evenement) {
+  if (FGlissement) {
+    FinirGlissement();
+    Redessiner();
+  }
+  QAbstractScrollArea::focusOutEvent(Evenement);
+}
+
+bool TTyxCustomList::event(QEvent* Evenement) {
+  // The keys the list takes before the window's shortcuts: characters and Enter with goEditing.
+  if (Evenement->type() == QEvent::ShortcutOverride && FOptions.Contient(TListOption::goEditing)) {
+    auto* Touche = static_cast<QKeyEvent*>(Evenement);
+    const bool Caractere = !Touche->text().isEmpty() && Touche->text()[0].isPrint() &&
+                           !(Touche->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (Caractere || Touche->key() == Qt::Key_Return || Touche->key() == Qt::Key_Enter) {
+      Evenement->accept();
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(Evenement);
+}
+
+bool TTyxCustomList::focusNextPrevChild(bool Suivant) {
+  // goTabs keeps Tab for the list.
+  if (FOptions.Contient(TListOption::goTabs)) return false;
+  return QAbstractScrollArea::focusNextPrevChild(Suivant);
+}
+
+void TTyxCustomList::keyPressEvent(QKeyEvent* Evenement) {
+  const bool Edition = FTyxOptions.Contient(TTyxOption::AvecCreation) ||
+                       FTyxOptions.Contient(TTyxOption::AvecModification);
+  const int Touche = Evenement->key();
+  if ((Touche == Qt::Key_Return || Touche == Qt::Key_Enter) && Edition) return;
+  // With goTabs, Tab is the list's and does not go on to the window.
+  if ((Touche == Qt::Key_Tab || Touche == Qt::Key_Backtab) && FOptions.Contient(TListOption::goTabs)) return;
+  if (Recherche(*Evenement)) return;
+  const bool Ctrl = Evenement->modifiers() & Qt::ControlModifier;
+  const bool Shift = Evenement->modifiers() & Qt::ShiftModifier;
+  const int Premiere = FFixedRows, Derniere = FRowCount - 1;
+  const int Col = FCourante.Colonne;
+  if (Ctrl) {
+    switch (Touche) {
+      case Qt::Key_PageUp:
+        return AllerA(Col, FHautGauche.Ligne, Shift, true);
+      case Qt::Key_PageDown:
+        return AllerA(Col, FHautGauche.Ligne + std::max(1, VisibleRowCount()) - 1, Shift, true);
+      case Qt::Key_Home:
+        return AllerA(FFixedCols, Premiere, Shift, true);
+      case Qt::Key_End:
+        return AllerA(std::max(FFixedCols, FColCount - FRightFixedCols - 1), Derniere, Shift, true);
+      case Qt::Key_Up:
+        return SetTopRow(std::max(FFixedRows, FHautGauche.Ligne - 1));
+      case Qt::Key_Down:
+        return SetTopRow(std::min(MaxTopRow(), FHautGauche.Ligne + 1));
+      default:
+        return QAbstractScrollArea::keyPressEvent(Evenement);
+    }
+  }
+  const bool Vide = FSelection.Nombre == 0;
+  const int Depart = Vide ? FCourante.Ligne : LigneElement(Element(1));
+  const int Page = std::max(1, VisibleRowCount());
+  switch (Touche) {
+    case Qt::Key_Up:
+      return AllerA(Col, Depart - 1, Shift, true);
+    case Qt::Key_Down:
+      return AllerA(Col, Vide ? Depart : Depart + 1, Shift, true);
+    case Qt::Key_PageUp:
+      return AllerA(Col, Depart - Page, Shift, true);
+    case Qt::Key_PageDown:
+      return AllerA(Col, Depart + Page, Shift, true);
+    case Qt::Key_Home:
+      return AllerA(Col, Premiere, Shift, true);
+    case Qt::Key_End:
+      return AllerA(Col, Derniere, Shift, true);
+    case Qt::Key_Delete:
+      if (!Vide && RequeteSuppression({FFixedCols, LigneElement(Element(1))})) AppelerSur(SurSuppression, *this);
+      return;
+    case Qt::Key_Escape:
+      if (Edition && FCreationEnCours) {
+        AppelerSur(SurSelection, *this);
+        AppelerSur(SurAfficherInfos, *this);
+      }
+      return;
+    default:
+      QAbstractScrollArea::keyPressEvent(Evenement);
+  }
+}
 // ---------------------------------------------------------------------------- TTyxDrawList
 
 void TTyxDrawList::DessinerCellule(int Colonne, int Ligne, const QRect& Rectangle, uint8_t Etat) {

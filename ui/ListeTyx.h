@@ -17,10 +17,12 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/Boucle.h"
 #include "runtime/Ensembles.h"
 #include "runtime/Memoire.h"
 #include "ui/Canevas.h"
@@ -222,9 +224,59 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
   TypeEvenementDeplace OnColumnMoved, OnRowMoved;
   TypeEvenement OnTopLeftChanged, OnPreTopLeftChanged;
   TypeEvenement OnRowCountChanged;
-  TypeEvenement OnMouseEnter, OnMouseLeave, OnDblClick;
+  TypeEvenement OnMouseEnter, OnMouseLeave, OnDblClick, OnClick;
+
+  // ---- rows the user selects, creates, modifies, deletes, moves and searches
+  // A request: may this be done from this cell (absent: yes). Each is asked only when its rule
+  // holds; an owner that throws refuses (and the exception is reported).
+  using TypeRequete = std::function<bool(TTyxCustomList& Emetteur, TypeCellule Cellule)>;
+  TypeRequete SurRequeteCreation, SurRequeteModification, SurRequeteSuppression, SurRequeteDeplacement,
+      SurRequeteSelection;
+  TypeEvenement SurModification, SurSuppression;
+  std::function<void(TTyxCustomList& Emetteur, Qt::MouseButton Bouton, Qt::KeyboardModifiers Etat, QPoint Point)>
+      SurDeplacement;
+  // Type-ahead: the item matching the typed text, negative for none.
+  std::function<int(TTyxCustomList& Emetteur, const std::string& Texte)> SurParseur;
+  std::function<void(TTyxCustomList& Emetteur, int Colonne, int Ligne, std::string& Texte)> SurAccederInfoFantome;
+  std::function<void(TTyxCustomList& Emetteur, TCouleur& Couleur, TCouleur& CouleurPolice)> SurAccederCouleursFantome;
+
+  // The rules then the owner's answer.
+  bool RequeteCreation(TypeCellule Cellule);
+  bool RequeteModification(TypeCellule Cellule);
+  bool RequeteSuppression(TypeCellule Cellule);
+  bool RequeteDeplacement(TypeCellule Cellule);
+  // Ends a running in-place entry with validation and answers no.
+  bool RequeteSelection(TypeCellule Cellule);
+
+  // Each asks the selection request per row, repaints the rows whose state changed, then fires
+  // SurSelection and SurAfficherInfos.
+  void SelectionnerLigne(TypeCellule Cellule);
+  void BasculerLigne(TypeCellule Cellule);
+  void EtendreSelection(TypeCellule Cellule);
+  void DeselectionnerTout();
+
+  // The keystroke clock of the type-ahead in milliseconds (empty: the current loop's).
+  std::function<uint64_t()> Horloge;
+  const std::string& TamponRecherche() const { return FTampon; }
+  // True while the ghost of a dragged row shows.
+  bool GlissementEnCours() const { return FGlissement; }
+  // True while a press may still become a drag (its timer armed or fired).
+  bool GlissementArme() const { return FTimer != nullptr; }
+  // True between the start of a modification and the next press on a data cell.
+  bool ModificationEnCours() const { return FModificationEnCours; }
 
  protected:
+  // A creation from a cell of the creation row: the selection emptied, creation mode, the cell
+  // made current, the click. The named-column list adds its editors.
+  virtual void CommencerCreation(TypeCellule Cellule);
+  // SurModification, modification mode, the row selected and made current, SurSelection,
+  // SurAfficherInfos, the double click.
+  virtual void CommencerModification(TypeCellule Cellule);
+  void keyPressEvent(QKeyEvent* Evenement) override;
+  void focusOutEvent(QFocusEvent* Evenement) override;
+  bool focusNextPrevChild(bool Suivant) override;
+  bool event(QEvent* Evenement) override;
+
   // Draws one cell (its background already filled with DefaulTTyxDrawing).
   virtual void DessinerCellule(int Colonne, int Ligne, const QRect& Rectangle, uint8_t Etat) = 0;
   // May the current cell move there.
@@ -309,6 +361,33 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
   int FIndiceSouris = 0;
   int FDebutSouris = 0;
   int FPositionSouris = -1;
+
+  // Makes the selection these items (sorted), repaints the changed rows, fires the two events.
+  void RemplacerSelection(const std::vector<uint32_t>& Elements);
+  bool Demander(const TypeRequete& Requete, TypeCellule Cellule);
+  // Moves the selection (and the current cell) to a row after a key.
+  void AllerA(int Colonne, int Ligne, bool Shift, bool ViderTampon);
+  bool Recherche(QKeyEvent& Evenement);
+  void PresserDonnees(TypeCellule Cellule, Qt::KeyboardModifiers Etat, QPoint PointEcran);
+  void FinirModeCreation();
+  // The drag timer: the cell and the screen point of the press, and the kind of drag.
+  struct TListTimer {
+    std::unique_ptr<plateforme::IMinuterie> Minuterie;
+    TypeCellule Cellule;
+    QPoint PointEcran;
+    bool Suppression = false;
+  };
+  void ArmerGlissement(TypeCellule Cellule, QPoint PointEcran, bool Suppression, uint32_t DelaiMs);
+  // The timer fired (or the mouse went far enough): asks the request, shows the ghost.
+  void DemarrerGlissement();
+  void SuivreGlissement(QPoint PointEcran);
+  void FinirGlissement();
+  std::unique_ptr<TListTimer> FTimer;
+  QPoint FPointSouris;
+  bool FGlissement = false;
+  std::string FTampon;
+  uint64_t FDerniereTouche = 0;
+  bool FModificationEnCours = false;
 };
 
 // The list that publishes its drawing and its choice of cells as events.

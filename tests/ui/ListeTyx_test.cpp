@@ -13,26 +13,11 @@
 #include <vector>
 
 #include "runtime/EvenementException.h"
+#include "tests/ui/EssaiListeTyx.h"
 #include "tests/ui/EssaiUi.h"
 #include "ui/Ressources.h"
 
 namespace essai_liste {
-
-// A list of 30 rows of 20 pixels and 5 columns of 40, without frame or bars, 200 by 200: one fixed
-// row, one fixed column on each side.
-struct ListeEssai {
-  TTyxDrawList Liste;
-  ListeEssai() {
-    Liste.SetBorderStyle(TBorderStyle::bsNone);
-    Liste.SetScrollBars(TScrollStyle::ssNone);
-    Liste.SetDefaultColWidth(40);
-    Liste.SetDefaultRowHeight(20);
-    Liste.SetRowCount(30);
-    Liste.SetRightFixedCols(1);
-    Liste.resize(200, 200);
-    Liste.show();
-  }
-};
 
 // The message of the EInvalidListOperation an action raises, or "" when none.
 std::string MessageListe(const std::function<void()>& Action) {
