@@ -16,6 +16,7 @@
 #include "base/OuvertureBase.h"
 #include "base/UnitesBase.h"
 #include "model/tables/FichiersBase.h"
+#include "model/tables/Voisinage.h"
 #include "tools/generateur/GenerateurBase.h"
 
 // [runs] [scale] (defaults 5 and 1), runs positive and scale 1 to 100; otherwise the usage line goes
@@ -32,6 +33,18 @@ inline bool LireArgumentsBancBase(int argc, char** argv, const char* Programme, 
 inline void AfficherMesure(const char* Nom, double Temps, int64_t Unites, const char* Unite) {
   std::printf("%-46s %8.3f ms  %8lld %s\n", Nom, Temps * 1e3, static_cast<long long>(Unites), Unite);
 }
+
+// A data server that counts the rows the write-through sends and answers nothing.
+class TServeurCompteur final : public IServeurDonnees {
+ public:
+  bool OrdreModificationDiffuse(uint8_t, int32_t, uint32_t, std::span<const uint8_t>) override {
+    ++Lignes;
+    return true;
+  }
+  void DiffuserModification(uint32_t, int32_t, std::span<const uint8_t>, bool) override {}
+  void RepondreRequete(uint32_t, uint8_t, std::span<const uint8_t>, bool) override {}
+  int64_t Lignes = 0;
+};
 
 class TBancBase {
  public:

@@ -28,18 +28,6 @@
 
 namespace {
 
-// Counts the rows the write-through sends; answers nothing.
-class TServeurCompteur final : public IServeurDonnees {
- public:
-  bool OrdreModificationDiffuse(uint8_t, int32_t, uint32_t, std::span<const uint8_t>) override {
-    ++Lignes;
-    return true;
-  }
-  void DiffuserModification(uint32_t, int32_t, std::span<const uint8_t>, bool) override {}
-  void RepondreRequete(uint32_t, uint8_t, std::span<const uint8_t>, bool) override {}
-  int64_t Lignes = 0;
-};
-
 std::vector<uint8_t> Demande(uint8_t Genre, const TypeDomaineHebdomadaire& D, int32_t J1, int32_t J2, int32_t P1,
                              int32_t P2) {
   std::vector<uint8_t> R(TailleDemandeIndisponibilite);

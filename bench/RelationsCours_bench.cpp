@@ -25,18 +25,6 @@
 
 namespace {
 
-// Counts the rows the write-through sends; answers nothing.
-class TServeurCompteurRLC final : public IServeurDonnees {
- public:
-  bool OrdreModificationDiffuse(uint8_t, int32_t, uint32_t, std::span<const uint8_t>) override {
-    ++Lignes;
-    return true;
-  }
-  void DiffuserModification(uint32_t, int32_t, std::span<const uint8_t>, bool) override {}
-  void RepondreRequete(uint32_t, uint8_t, std::span<const uint8_t>, bool) override {}
-  int64_t Lignes = 0;
-};
-
 // Every row of the table, in record-number order.
 std::vector<TypeRelationCours> ToutesLignes() {
   std::vector<TypeRelationCours> Lignes;
@@ -70,7 +58,7 @@ int main(int argc, char** argv) {
   if (!LireArgumentsBancBase(argc, argv, "RelationsCours_bench", Essais, Echelle)) return 64;
   TBancBase Banc;
   if (!Banc.CreerBaseRealiste(Echelle)) return 1;
-  TServeurCompteurRLC Serveur;
+  TServeurCompteur Serveur;
   IServeurDonnees* const Avant = EnregistrerServeurDonnees(&Serveur);
   DefinirSynchronisationEcritures(TypeSynchronisationEcritures::SE_Aucune);
 
