@@ -293,13 +293,25 @@ size_t TCommunicationTcpServeur::NombreNonIdentifieesDe(uint32_t Ip) const {
 }
 
 void TCommunicationTcpServeur::EvincerNonIdentifiee() {
+  // Those that came least far go first: under a flood of silent sockets from many addresses, a
+  // client still logging in (it spoke the protocol, maybe keyed its ciphers) would otherwise soon be
+  // the oldest and be dropped for the flood's sake.
+  const auto Avancement = [](const TypeClient& Client) {
+    return Client.Authentifiee() ? 2 : Client.FMessageRecu ? 1 : 0;
+  };
+  const auto Candidat = [](const TypeClient& Client) {
+    return Client.Principale() && !Client.Identifiee() && !Client.EnFermeture();
+  };
+  int PlusBas = 3;
+  for (const auto& [Ident, Client] : FClients)
+    if (Candidat(*Client)) PlusBas = std::min(PlusBas, Avancement(*Client));
   struct TypeCompte {
     size_t Nombre = 0;
     TypeClient* PlusAncien = nullptr;
   };
   std::map<uint32_t, TypeCompte> Comptes;
   for (const auto& [Ident, Client] : FClients) {
-    if (!Client->Principale() || Client->Identifiee() || Client->EnFermeture()) continue;
+    if (!Candidat(*Client) || Avancement(*Client) != PlusBas) continue;
     TypeCompte& Compte = Comptes[IpDe(Client->AdresseSocket)];
     ++Compte.Nombre;
     if (!Compte.PlusAncien) Compte.PlusAncien = Client.get();  // the table is in order of age
@@ -512,6 +524,7 @@ void TCommunicationTcpServeur::TraiterTamponConnexion(TConnexionTcp& Connexion, 
         continue;
       }
     }
+    Socket.FMessageRecu = true;
     if (!Dispatcher(Socket.AdresseSocket, Message.AdresseEmetteur, Message.Code, Message.Donnees.data(),
                     Message.Donnees.size()))
       break;

@@ -158,6 +158,7 @@ class TypeClient : public TConnexionTcp {
   std::unique_ptr<plateforme::IMinuterie> FMinuterieLogin;
   std::unique_ptr<plateforme::IMinuterie> FMinuterieTrame;
   bool FRetire = false;     // out of the table, waiting to be freed
+  bool FMessageRecu = false;  // a well-formed message came: a peer that speaks the protocol
   int FEnTraitement = 0;    // its frames are being handled: not freed meanwhile
 };
 

@@ -491,6 +491,30 @@ TEST_F(CommunicationTcpServeur, GlobalCapEvictsFromTheAddressHoldingTheMost) {
   EXPECT_FALSE(Clients[0]->Ferme());
 }
 
+TEST_F(CommunicationTcpServeur, GlobalCapEvictsThoseThatNeverSpokeFirst) {
+  Serveur->Limites.NonIdentifieesMax = 3;
+  TClientTcpBrut& Parleur = Connecter(Ip3);  // 1: oldest, but speaks the protocol
+  Parleur.Envoyer(CM_DEMANDER_INFOS_VERSION);
+  ASSERT_TRUE(Attendre([&] { return Parleur.Nombre(CM_ENVOYER_INFOS_VERSION) == 1; }));
+  Connecter(Ip3);  // 2, 3: silent
+  Connecter(Ip2);
+  Connecter(Ip2);  // 4: at the cap; 127.0.0.3 holds the most, yet its silent one goes
+  EXPECT_EQ(Enregistrement(2), nullptr);
+  Connecter(Ip4);  // 5, 6: the oldest silent ones go, whatever their address
+  Connecter(Ip4);
+  EXPECT_EQ(Liberees, (std::vector<int32_t>{2, 3, 4}));
+  EXPECT_NE(Enregistrement(1), nullptr);
+  // Once all that wait spoke, the oldest of the address holding the most goes again.
+  for (size_t k : {4u, 5u}) {
+    Clients[k]->Envoyer(CM_DEMANDER_INFOS_VERSION);
+    ASSERT_TRUE(Attendre([&] { return Clients[k]->Nombre(CM_ENVOYER_INFOS_VERSION) == 1; }));
+  }
+  Connecter(Ip2);  // 7: 127.0.0.4 holds the most now
+  EXPECT_EQ(Enregistrement(5), nullptr);
+  EXPECT_NE(Enregistrement(1), nullptr);
+  EXPECT_FALSE(Parleur.Ferme());
+}
+
 TEST_F(CommunicationTcpServeur, ConnectionCapCountsSecondaries) {
   Serveur->Limites.ConnexionsMax = 3;
   TClientTcpBrut& A = Connecter();
