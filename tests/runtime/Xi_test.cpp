@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <thread>
@@ -1126,10 +1127,9 @@ void OperationsAleatoires(const std::string& Lettres, size_t LongueurMin, size_t
     T->Nom[0] = static_cast<uint8_t>(Nom.size());
     std::memcpy(T->Nom + 1, Nom.data(), Nom.size());
   };
+  std::multiset<uint32_t> IdsDuModele;  // the ids of Modele, for a lookup that is not a scan
   auto IdPris = [&](uint32_t Id, uint32_t Sauf) {
-    for (auto& [n, v] : Modele)
-      if (v.first == Id && n != Sauf) return true;
-    return false;
+    return IdsDuModele.count(Id) > (Sauf != 0 && Modele[Sauf].first == Id ? 1u : 0u);
   };
   auto Cle = [&](uint32_t n) {
     std::vector<uint8_t> Champ(6, 0);
@@ -1165,6 +1165,7 @@ void OperationsAleatoires(const std::string& Lettres, size_t LongueurMin, size_t
       if (!Pris) {
         ASSERT_EQ(XiNumeroCourant(T), Attendu);
         Modele[Attendu] = {Id, Nom};
+        IdsDuModele.insert(Id);
       } else {
         ASSERT_EQ(XiResultat, XiDoublonInsertion);
       }
@@ -1183,9 +1184,14 @@ void OperationsAleatoires(const std::string& Lettres, size_t LongueurMin, size_t
         Ecrire(Id, Nom);
         const bool Pris = IdPris(Id, n);
         ASSERT_EQ(XiModifier(T), !Pris);
-        if (!Pris) It->second = {Id, Nom};
+        if (!Pris) {
+          IdsDuModele.erase(IdsDuModele.find(It->second.first));
+          IdsDuModele.insert(Id);
+          It->second = {Id, Nom};
+        }
       } else {
         ASSERT_TRUE(XiSupprimer(T));
+        IdsDuModele.erase(IdsDuModele.find(It->second.first));
         Modele.erase(It);
       }
     }
@@ -1221,8 +1227,10 @@ void OperationsAleatoires(const std::string& Lettres, size_t LongueurMin, size_t
     TNumeros ParId = Attendus, ParNom = Attendus;
     std::sort(ParId.begin(), ParId.end(),
               [&](uint32_t a, uint32_t b) { return Modele[a].first < Modele[b].first; });
+    std::map<uint32_t, std::vector<uint8_t>> Cles;  // built once: the sort compares each many times
+    for (uint32_t n : Attendus) Cles[n] = Cle(n);
     std::sort(ParNom.begin(), ParNom.end(), [&](uint32_t a, uint32_t b) {
-      const int c = ComparerChainesCourtes(Cle(a).data(), Cle(b).data(), 6);
+      const int c = ComparerChainesCourtes(Cles[a].data(), Cles[b].data(), 6);
       if (c != 0) return c < 0;
       if (Modele[a].first != Modele[b].first) return Modele[a].first > Modele[b].first;
       return a < b;
