@@ -106,6 +106,11 @@ void TCurseurTri::mouseReleaseEvent(QMouseEvent* Evenement) {
 void TCurseurTri::mouseDoubleClickEvent(QMouseEvent* Evenement) {
   ExecuterProtege([&] {
     if (Evenement->button() != Qt::LeftButton) return;
+    // The press before it started a drag: the double click ends it where it began.
+    if (FGlissement) {
+      FGlissement = false;
+      unsetCursor();
+    }
     FListe.FChanges = Bit(FNumero);
     FListe.Placer(*this, FColonne, true, true);
   });
@@ -259,13 +264,13 @@ void TTyxSortedStringList::Positionner(TCurseurTri& C) {
     else
       for (int I = FListe->LeftCol(); I < Colonne; ++I) X += FListe->GetColWidths(I) + LV;
   }
-  const int XEntete = FEntete->mapFrom(FListe->viewport(), QPoint(X, 0)).x();
+  const int XEntete = FEntete->mapFrom(this, FListe->viewport()->mapTo(this, QPoint(X, 0))).x();
   C.move(XEntete + (FListe->GetColWidths(Colonne) - C.FImage.width()) / 2, C.y());
 }
 
 void TTyxSortedStringList::Deposer(TCurseurTri& C, int Milieu) {
   Milieu = std::clamp(Milieu, 0, std::max(0, FEntete->width() - 1));
-  const QPoint Point = FListe->viewport()->mapFrom(FEntete, QPoint(Milieu, 0));
+  const QPoint Point = FListe->viewport()->mapFrom(this, FEntete->mapTo(this, QPoint(Milieu, 0)));
   const int Colonne = FListe->CelluleEn(QPoint(Point.x(), 0)).Colonne;
   const int Numero = Colonne >= 0 ? FListe->ColonneAffichee(Colonne + 1) : -1;
   if (Numero <= 0) {
