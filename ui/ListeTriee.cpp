@@ -273,11 +273,10 @@ void TTyxSortedStringList::Deposer(TCurseurTri& C, int Milieu) {
   const QPoint Point = FListe->viewport()->mapFrom(this, FEntete->mapTo(this, QPoint(Milieu, 0)));
   const int Colonne = FListe->CelluleEn(QPoint(Point.x(), 0)).Colonne;
   const int Numero = Colonne >= 0 ? FListe->ColonneAffichee(Colonne + 1) : -1;
-  if (Numero <= 0) {
-    Positionner(C);
-    return;
-  }
-  Placer(C, Numero, true);
+  if (Numero > 0)
+    Placer(C, Numero, true);
+  // The drag may have scrolled the list under both cursors.
+  for (TCurseurTri* Curseur : FCurseurs) Positionner(*Curseur);
 }
 
 void TTyxSortedStringList::Notifier(TCurseurTri& C, int Ancienne, bool Utilisateur, bool DoubleClic) {

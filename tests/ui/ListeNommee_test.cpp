@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -435,6 +436,29 @@ TEST(ListeNommee, BoucleDeModification) {
       EXPECT_EQ(L.LigneElement(L.Element(1)), C.Cellules.back().second);
     }
   }
+}
+
+TEST(ListeNommee, PendantUneRoutineLaListeRefuseDefilementClicsEtSelection) {
+  ListeNommeeEssai Essai;
+  TTyxStringList& L = Essai.Liste;
+  L.SetRowCount(30);
+  bool Vu = false;
+  L.Definition(1)->Edition = [&](TTyxStringList& Liste, int, int, bool& Continuer, TV&) {
+    Vu = true;
+    Continuer = false;
+    EXPECT_FALSE(Liste.RequeteSelection({0, 5}));
+    QTest::mouseClick(Liste.viewport(), Qt::LeftButton, {}, ListeNommeeEssai::Centre(1, 6));
+    EXPECT_EQ(Liste.NombreElements(), 0);
+    const int Haut = Liste.TopRow();
+    QWheelEvent Molette(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Liste.viewport(), &Molette);
+    EXPECT_EQ(Liste.TopRow(), Haut);
+  };
+  Essai.Creer();
+  EXPECT_TRUE(Vu);
+  // Afterwards the same requests are granted.
+  EXPECT_TRUE(L.RequeteSelection({0, 5}));
 }
 
 TEST(ListeNommee, UneRoutineQuiLeveRendLaListeASonEtat) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -205,6 +206,32 @@ TEST(ListeTriee, CurseursSuiventLesColonnesEtLaListeRelaieSesEvenements) {
   EXPECT_GE(Selections, 1);
   EXPECT_EQ(S.GetColWidths(3), 50);
   EXPECT_EQ(S.LargeurTotale(), 1 + 4 * 51);
+}
+
+TEST(ListeTriee, UnCurseurAuBordFaitDefilerLaListe) {
+  ListeTrieeEssai Essai;
+  TTyxSortedStringList& S = Essai.Liste;
+  TTyxStringList& L = S.Liste();
+  for (const char* Nom : {"E", "F", "G"}) S.AjouterColonne(Nom, 50, nullptr, nullptr, nullptr, nullptr, "");
+  L.SetFixedCols(0);
+  L.SetScrollBars(TScrollStyle::ssHorizontal);
+  S.resize(160, 160);
+  S.SetNombreTris(1);
+  S.DefinirColonneTri(1, "A");
+  ASSERT_TRUE(L.horizontalScrollBar()->isVisible());
+  ASSERT_EQ(L.LeftCol(), 0);
+  // Past the right edge the cursor stops there and the list scrolls a column at each move.
+  TCurseurTri& C = S.Curseur(1);
+  const int Y = C.height() / 2;
+  QTest::mousePress(&C, Qt::LeftButton, {}, QPoint(8, Y));
+  QTest::mouseMove(&C, QPoint(400 - C.x(), Y));
+  QTest::mouseMove(&C, QPoint(410 - C.x(), Y));
+  EXPECT_EQ(L.LeftCol(), 2);
+  EXPECT_EQ(C.x() + 8, 159);
+  QTest::mouseRelease(&C, Qt::LeftButton, {}, QPoint(410 - C.x(), Y));
+  // Dropped at the right edge: on the column shown there, its picture over that column.
+  EXPECT_EQ(S.ColonneTri(1), "F");
+  EXPECT_EQ(C.x(), L.RectangleCellules(5, 0, 5, 0).left() + 17);
 }
 
 TEST(ListeTriee, ImageEnteteEtDeuxCurseurs) {
