@@ -1120,7 +1120,8 @@ void TTyxCustomList::DeplacerLigne(int Depuis, int Vers) {
 }
 
 void TTyxCustomList::mouseDoubleClickEvent(QMouseEvent* Evenement) {
-  if (Evenement->button() != Qt::LeftButton) return;
+  // An owner's edit routine running: no second modification starts under it.
+  if (Evenement->button() != Qt::LeftButton || FSaisieListe) return;
   const TypeCellule Cellule = CelluleEn(Evenement->position().toPoint());
   const bool Modificateurs =
       Evenement->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

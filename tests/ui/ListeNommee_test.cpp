@@ -454,9 +454,13 @@ TEST(ListeNommee, PendantUneRoutineLaListeRefuseDefilementClicsEtSelection) {
                         Qt::NoScrollPhase, false);
     QApplication::sendEvent(Liste.viewport(), &Molette);
     EXPECT_EQ(Liste.TopRow(), Haut);
+    // A double click starts no modification inside the creation.
+    QTest::mouseDClick(Liste.viewport(), Qt::LeftButton, {}, ListeNommeeEssai::Centre(1, 6));
   };
   Essai.Creer();
   EXPECT_TRUE(Vu);
+  EXPECT_EQ(Essai.Appels.size(), 0u);
+  EXPECT_EQ(Essai.Clics, 0);
   // Afterwards the same requests are granted.
   EXPECT_TRUE(L.RequeteSelection({0, 5}));
 }
