@@ -303,8 +303,6 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
   bool FSaisieListe = false;
   // Where the owner's creation picture (cbCustom) goes from the left of the first column.
   int FDecalageImageCreation = 0;
-  // Every column and line, without the frame and bars.
-  int LargeurColonnes() const { return LargeurTotale(); }
   // May the current cell move there.
   virtual bool CelluleSelectionnable(int Colonne, int Ligne);
 
