@@ -208,6 +208,7 @@ void TTyxCustomList::SetDefaultColWidth(int Valeur) {
   FLargeurs.clear();
   MettreAJourBarres();
   Redessiner();
+  ColWidthsChanged();
 }
 
 void TTyxCustomList::SetDefaultRowHeight(int Valeur) {
@@ -223,6 +224,7 @@ void TTyxCustomList::SetDefaultMinColWidth(int Valeur) {
   for (int& Largeur : FLargeurs) Largeur = std::max(Largeur, FDefaultMinColWidth);
   MettreAJourBarres();
   Redessiner();
+  ColWidthsChanged();
 }
 
 int TTyxCustomList::GetColWidths(int Colonne) const {
@@ -236,6 +238,7 @@ void TTyxCustomList::SetColWidths(int Colonne, int Largeur) {
   FLargeurs[static_cast<size_t>(Colonne)] = std::max(Largeur, FDefaultMinColWidth);
   MettreAJourBarres();
   Redessiner();
+  ColWidthsChanged();
 }
 
 int TTyxCustomList::GetRowHeights(int Ligne) const {
@@ -600,7 +603,7 @@ void TTyxCustomList::MettreAJourBarres() {
 void TTyxCustomList::BarreDeplacee(Qt::Orientation Orientation, int Action) {
   if (FMiseAJourBarres) return;
   QScrollBar* Barre = Orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
-  if (EntreeEnCours()) {
+  if (EntreeEnCours() || FSaisieListe) {
     // The entry field sits over a cell: the list does not move under it.
     MettreAJourBarres();
     return;
@@ -663,6 +666,10 @@ void TTyxCustomList::resizeEvent(QResizeEvent* Evenement) {
 }
 
 void TTyxCustomList::wheelEvent(QWheelEvent* Evenement) {
+  if (FSaisieListe) {
+    Evenement->accept();
+    return;
+  }
   const int Delta = Evenement->angleDelta().y();
   if (Delta < 0) {
     // Down while the last row is not wholly visible.
@@ -768,6 +775,24 @@ void TTyxCustomList::DessinerBloc(TCanevas& Canevas, const std::vector<TypePlace
   if (Donnees) Appeler(SurRestaurerPointeurs, *this);
 }
 
+const QImage* TTyxCustomList::ImageCreationGauche() const {
+  switch (FCreateBitmap) {
+    case TCreateBitmap::cbIndicators:
+      return ImageDessinee("CREATIONGAUCHE");
+    case TCreateBitmap::cbPlus:
+      return ImageDessinee("CREATIONPLUS");
+    case TCreateBitmap::cbCustom:
+      return FImageCreation.isNull() ? nullptr : &FImageCreation;
+    case TCreateBitmap::cbNone:
+      break;
+  }
+  return nullptr;
+}
+
+const QImage* TTyxCustomList::ImageCreationDroite() const {
+  return FCreateBitmap == TCreateBitmap::cbIndicators ? ImageDessinee("CREATIONDROITE") : nullptr;
+}
+
 void TTyxCustomList::DessinerCreation(TCanevas& Canevas, const std::vector<TypePlace>& Colonnes,
                                       const std::vector<TypePlace>& Lignes) {
   const int Ligne = LigneCreation();
@@ -782,29 +807,16 @@ void TTyxCustomList::DessinerCreation(TCanevas& Canevas, const std::vector<TypeP
   for (const TypePlace& C : Colonnes)
     if (C.Bloc == 1) DerniereDefilable = &C;
 
-  const QImage* Gauche = nullptr;
-  const QImage* Droite = nullptr;
-  switch (FCreateBitmap) {
-    case TCreateBitmap::cbIndicators:
-      Gauche = ImageDessinee("CREATIONGAUCHE");
-      Droite = ImageDessinee("CREATIONDROITE");
-      break;
-    case TCreateBitmap::cbPlus:
-      Gauche = ImageDessinee("CREATIONPLUS");
-      break;
-    case TCreateBitmap::cbCustom:
-      Gauche = FImageCreation.isNull() ? nullptr : &FImageCreation;
-      break;
-    case TCreateBitmap::cbNone:
-      break;
-  }
+  const QImage* Gauche = ImageCreationGauche();
+  const QImage* Droite = ImageCreationDroite();
   Canevas.Peintre().save();
   Canevas.Peintre().setClipRect(QRect(0, Haut, viewport()->width(), Hauteur));
   int XTexte = Premiere.Debut;
   int FinTexte = DerniereDefilable ? DerniereDefilable->Debut + DerniereDefilable->Taille
                                    : Colonnes.back().Debut + Colonnes.back().Taille;
   if (Gauche) {
-    Canevas.Dessiner(Premiere.Debut, Haut + (Hauteur - Gauche->height()) / 2, *Gauche);
+    const int Decalage = FCreateBitmap == TCreateBitmap::cbCustom ? FDecalageImageCreation : 0;
+    Canevas.Dessiner(Premiere.Debut + Decalage, Haut + (Hauteur - Gauche->height()) / 2, *Gauche);
     XTexte = Premiere.Debut + Gauche->width() + 2;
   }
   if (Droite && DerniereDefilable) {
@@ -928,6 +940,7 @@ void TTyxCustomList::mousePressEvent(QMouseEvent* Evenement) {
     TerminerSaisie(false);
     return;
   }
+  if (FSaisieListe) return;
   FTampon.clear();
   setFocus(Qt::MouseFocusReason);
   // A control that keeps the focus (its value refused) ends the press.
@@ -1046,8 +1059,7 @@ void TTyxCustomList::mouseReleaseEvent(QMouseEvent* Evenement) {
     const int Taille = Point.x() - FDebutSouris;
     if (Taille > 1) {
       SetColWidths(FIndiceSouris, Taille);
-      Appeler(OnColWidthsChanged, *this);
-      Appeler(SurTailleColonneChangee, *this, FIndiceSouris);
+      ColonneRedimensionnee(FIndiceSouris);
     }
   } else if (Etat == 2) {
     const int Taille = Point.y() - FDebutSouris;
@@ -1086,8 +1098,17 @@ void TTyxCustomList::DeplacerColonne(int Depuis, int Vers) {
   Deplacer(FLargeurs, Depuis, Vers);
   FCourante.Colonne = ApresDeplacement(FCourante.Colonne, Depuis, Vers);
   FAncre.Colonne = ApresDeplacement(FAncre.Colonne, Depuis, Vers);
+  ColonneDeplacee(Depuis, Vers);
+}
+
+void TTyxCustomList::ColonneDeplacee(int Depuis, int Vers) {
   Redessiner();
   Appeler(OnColumnMoved, *this, Depuis, Vers);
+}
+
+void TTyxCustomList::ColonneRedimensionnee(int Colonne) {
+  Appeler(OnColWidthsChanged, *this);
+  Appeler(SurTailleColonneChangee, *this, Colonne);
 }
 
 void TTyxCustomList::DeplacerLigne(int Depuis, int Vers) {
@@ -1099,7 +1120,8 @@ void TTyxCustomList::DeplacerLigne(int Depuis, int Vers) {
 }
 
 void TTyxCustomList::mouseDoubleClickEvent(QMouseEvent* Evenement) {
-  if (Evenement->button() != Qt::LeftButton) return;
+  // An owner's edit routine running: no second modification starts under it.
+  if (Evenement->button() != Qt::LeftButton || FSaisieListe) return;
   const TypeCellule Cellule = CelluleEn(Evenement->position().toPoint());
   const bool Modificateurs =
       Evenement->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
@@ -1188,6 +1210,7 @@ bool TTyxCustomList::RequeteSelection(TypeCellule Cellule) {
     TerminerSaisie(false);
     return false;
   }
+  if (FSaisieListe) return false;
   if (FTyxOptions.Contient(TTyxOption::SansSelection) ||
       !CelluleDonnees(Cellule, FFixedRows, FFixedCols, FRowCount, FColCount))
     return false;
@@ -1254,10 +1277,14 @@ void TTyxCustomList::FinirModeCreation() {
   SetCreationEnCours(false);
 }
 
+void TTyxCustomList::EntrerModeEdition(bool Creation) {
+  FOptions = FOptions - TListOptions{TListOption::goRangeSelect} + TListOptions{TListOption::goEditing};
+  if (Creation) SetCreationEnCours(true);
+}
+
 void TTyxCustomList::CommencerCreation(TypeCellule Cellule) {
   RemplacerSelection({});
-  FOptions = FOptions - TListOptions{TListOption::goRangeSelect} + TListOptions{TListOption::goEditing};
-  SetCreationEnCours(true);
+  EntrerModeEdition(true);
   if (CelluleSelectionnable(Cellule.Colonne, Cellule.Ligne)) FCourante = FAncre = Cellule;
   Redessiner();
   AppelerSur(OnClick, *this);

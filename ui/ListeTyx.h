@@ -166,6 +166,9 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
   void SetCreateBitmap(TCreateBitmap Valeur);
   // The owner's picture for cbCustom.
   void SetImageCreation(const QImage& Image);
+  // The picture drawn at the left of the creation row (null for none), and the one at its right.
+  const QImage* ImageCreationGauche() const;
+  const QImage* ImageCreationDroite() const;
   TCouleur CreateColor() const { return FCreateColor; }
   void SetCreateColor(TCouleur Valeur);
   TCouleur FixedColor() const { return FFixedColor; }
@@ -264,6 +267,10 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
   bool GlissementArme() const { return FTimer != nullptr; }
   // True between the start of a modification and the next press on a data cell.
   bool ModificationEnCours() const { return FModificationEnCours; }
+  // True while an edit routine of the owner runs over one of the list's cells.
+  bool SaisieListe() const { return FSaisieListe; }
+  // No column or row is sized or moved, and no row dragged, by the mouse.
+  bool EtatSourisLibre() const { return FEtatSouris == 0 && !FTimer; }
 
  protected:
   // A creation from a cell of the creation row: the selection emptied, creation mode, the cell
@@ -279,6 +286,23 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
 
   // Draws one cell (its background already filled with DefaulTTyxDrawing).
   virtual void DessinerCellule(int Colonne, int Ligne, const QRect& Rectangle, uint8_t Etat) = 0;
+  // After any change of the columns' widths (by the program or the mouse). Nothing here.
+  virtual void ColWidthsChanged() {}
+  // The user sized a column: OnColWidthsChanged then SurTailleColonneChangee with its index.
+  virtual void ColonneRedimensionnee(int Colonne);
+  // The user moved a column (its width already moved): repaints, OnColumnMoved.
+  virtual void ColonneDeplacee(int Depuis, int Vers);
+  // Creation or modification mode: goRangeSelect off, goEditing on (Creation: the prompt hidden).
+  void EntrerModeEdition(bool Creation);
+  // Back to the idle mode: goEditing off, goRangeSelect on, no modification running.
+  void FinirModeCreation();
+  void DefinirModificationEnCours(bool Valeur) { FModificationEnCours = Valeur; }
+  // Makes the selection these items (sorted), repaints the changed rows, fires the two events.
+  void RemplacerSelection(const std::vector<uint32_t>& Elements);
+  // Set while an edit routine of the owner runs: scrolling, clicks and selection requests are refused.
+  bool FSaisieListe = false;
+  // Where the owner's creation picture (cbCustom) goes from the left of the first column.
+  int FDecalageImageCreation = 0;
   // May the current cell move there.
   virtual bool CelluleSelectionnable(int Colonne, int Ligne);
 
@@ -362,14 +386,11 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
   int FDebutSouris = 0;
   int FPositionSouris = -1;
 
-  // Makes the selection these items (sorted), repaints the changed rows, fires the two events.
-  void RemplacerSelection(const std::vector<uint32_t>& Elements);
   bool Demander(const TypeRequete& Requete, TypeCellule Cellule);
   // Moves the selection (and the current cell) to a row after a key.
   void AllerA(int Colonne, int Ligne, bool Shift, bool ViderTampon);
   bool Recherche(QKeyEvent& Evenement);
   void PresserDonnees(TypeCellule Cellule, Qt::KeyboardModifiers Etat, QPoint PointEcran);
-  void FinirModeCreation();
   // The drag timer: the cell and the screen point of the press, and the kind of drag.
   struct TListTimer {
     std::unique_ptr<plateforme::IMinuterie> Minuterie;
