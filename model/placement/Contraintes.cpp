@@ -375,13 +375,22 @@ void AppliquerDemiPension(TValPlaces& Grille, const TypeDomaineHebdomadaire& Sem
     if (SansCours != 0)
       for (int32_t i = Premier; i < P2; ++i)
         if (!ServicePossible(i, D, P1, P2, S, nullptr, 0)) Frappees[static_cast<size_t>(i)] |= SansCours;
-    for (uint64_t Reste = AvecCours; Reste != 0; Reste &= Reste - 1) {
+    // The weeks that hold the same courses of the window share one answer.
+    for (uint64_t Reste = AvecCours; Reste != 0;) {
       const uint64_t w = Reste & (~Reste + 1);
       Actifs.clear();
-      for (const TypeCoursFenetre& O : Autres)
-        if (O.Semaines & w) Actifs.push_back(O);
+      uint64_t Memes = Reste;
+      for (const TypeCoursFenetre& O : Autres) {
+        if (O.Semaines & w) {
+          Actifs.push_back(O);
+          Memes &= O.Semaines;
+        } else {
+          Memes &= ~O.Semaines;
+        }
+      }
+      Reste &= ~Memes;
       for (int32_t i = Premier; i < P2; ++i)
-        if (!ServicePossible(i, D, P1, P2, S, Actifs.data(), Actifs.size())) Frappees[static_cast<size_t>(i)] |= w;
+        if (!ServicePossible(i, D, P1, P2, S, Actifs.data(), Actifs.size())) Frappees[static_cast<size_t>(i)] |= Memes;
     }
     for (int32_t i = Premier; i < P2; ++i) {
       const int32_t Place = Jour * NPJ + i;
@@ -415,75 +424,123 @@ void AppliquerEspacement(TValPlaces& Grille, const TypeDomaineHebdomadaire& Sema
 
 // ---- Maxima and related subjects -------------------------------------------------------------------
 
-// A maximum of M places leaves a start D places only while the courses already there use at most
-// M - D places: the capacity M - D + 1 (1 when D reaches M), which may pass a byte; such a capacity
-// counts in 32-bit counters of their own, kept from one use to the next. A maximum no day (or week)
-// can pass strikes nothing and is skipped.
+// A maximum of M places leaves a start of D places only while the courses already on its day (or in
+// its week) use at most M - D places, those it would overlap left out: the capacity M - D + 1 (1 when
+// D reaches M). Rather than taking from a counter of a temporary grid at every place of the day or
+// week for each other course, each course adds its places to the total of its day (or of the week)
+// and notes the starts it leaves out; `TerminerComptes` then strikes, place by place, the weeks whose
+// count reaches the capacity. The counts are 32-bit: a capacity above a byte is counted exactly. A maximum no day (or
+// week) can pass strikes nothing and is skipped.
 int32_t GCapacite = 1;
-bool GCompteursLarges = false;
-std::vector<int32_t> GCompteurs;  // NombreSemainesValeurs a place
 
-bool PreparerMaximum(int32_t M, int32_t Etendue) {
+struct TypeExclusion {
+  int32_t Debut, Fin;  // the starts [Debut, Fin) of the day that overlap the course
+  int32_t Quantite;
+  uint64_t Semaines;
+};
+struct TypeComptes {
+  bool ParJour = true;
+  uint8_t Raison = 0;
+  std::vector<std::array<int32_t, NombreSemainesValeurs>> Totaux;  // per day, or one for the week
+  std::vector<std::vector<TypeExclusion>> Exclusions;              // per day
+};
+TypeComptes GComptes;  // kept from one use to the next
+
+// Empties the counts for one constraint of one resource.
+void PreparerComptes(bool ParJour, uint8_t Raison) {
+  const auto Jours = static_cast<size_t>(std::max(NombreJours, 1));
+  GComptes.ParJour = ParJour;
+  GComptes.Raison = Raison;
+  GComptes.Totaux.resize(ParJour ? Jours : 1);
+  for (auto& T : GComptes.Totaux) T.fill(0);
+  GComptes.Exclusions.resize(Jours);
+  for (auto& E : GComptes.Exclusions) E.clear();
+}
+
+bool PreparerMaximum(int32_t M, int32_t Etendue, bool ParJour, uint8_t Raison) {
   if (M <= 0 || M >= Etendue) return false;
   GCapacite = DureeEnPlacement < M ? M - DureeEnPlacement + 1 : 1;
-  GCompteursLarges = GCapacite > 255;
+  PreparerComptes(ParJour, Raison);
   return true;
 }
-uint8_t CapaciteMaximum() { return static_cast<uint8_t>(GCompteursLarges ? 255 : GCapacite); }
-void RemplirMaximum(TValPlaces& Grille) {
-  if (!GCompteursLarges) return;
-  GCompteurs.assign(static_cast<size_t>(Grille.NombrePlaces()) * NombreSemainesValeurs, GCapacite);
+
+// The other course on which the courses table stands, at P for d places, counts Quantite on the
+// weeks Semaines.
+void Compter(const TypeDomaineHebdomadaire& Semaines, int32_t P, int32_t d, int32_t Quantite) {
+  const int32_t Jour = P / NombrePlacesParJour;
+  if (Jour >= NombreJours) return;
+  const uint64_t W = Semaines.Bits();
+  std::array<int32_t, NombreSemainesValeurs>& T = GComptes.Totaux[GComptes.ParJour ? static_cast<size_t>(Jour) : 0];
+  for (uint64_t Reste = W; Reste != 0; Reste &= Reste - 1) T[static_cast<size_t>(std::countr_zero(Reste) - 1)] += Quantite;
+  GComptes.Exclusions[static_cast<size_t>(Jour)].push_back(
+      {P - std::min(DureeEnPlacement - 1, P % NombrePlacesParJour), P + d, Quantite, W});
 }
 
-// Takes Quantite from the capacity of start i for the weeks Semaines still free there; the weeks that
-// run out are struck on the temporary grid and reported with Raison.
-void Consommer(TValPlaces& Grille, int32_t i, const TypeDomaineHebdomadaire& Semaines, int32_t Quantite, uint8_t Raison) {
-  TypeDomaineHebdomadaire B;
-  if (GCompteursLarges) {
-    TypeCelluleCapacite& Cellule = Grille.CelluleCapacite(i);
-    int32_t* const Compteurs = &GCompteurs[static_cast<size_t>(i) * NombreSemainesValeurs];
-    uint64_t Bloquees = 0;
-    for (uint64_t Reste = Semaines.Bits() & ~Cellule.Occupe.Bits(); Reste != 0; Reste &= Reste - 1) {
-      int32_t& C = Compteurs[std::countr_zero(Reste) - 1];
-      if (Quantite < C) {
-        C -= Quantite;
-      } else {
-        C = 0;
-        Bloquees |= Reste & (~Reste + 1);
-      }
+// Each start whose count reaches the capacity in a week is struck for that week, reported with the
+// constraint's reason. The counts stand for the temporary grid: the strikes go to `ValPlaces` at once.
+void TerminerComptes(TValPlaces& Grille) {
+  const TypeSignalementPlaces Origine{RelationEnCours, RessourceEnCours, true, GComptes.Raison};
+  const uint64_t Semaines = SemainesRessource.Bits();
+  const int32_t Places = std::min(NombreJours * NombrePlacesParJour, Grille.NombrePlaces());
+  // A day (or week) whose total stays below the capacity in every week strikes nothing: the starts
+  // only count less.
+  std::array<bool, 8> Atteint{};
+  for (size_t u = 0; u < GComptes.Totaux.size() && u < Atteint.size(); ++u)
+    Atteint[u] = *std::max_element(GComptes.Totaux[u].begin(), GComptes.Totaux[u].end()) >= GCapacite;
+  std::array<int32_t, NombreSemainesValeurs> Compte{};
+  for (int32_t i = 0; i < Places; ++i) {
+    const auto Jour = static_cast<size_t>(i / NombrePlacesParJour);
+    if (!Atteint[GComptes.ParJour ? Jour : 0]) {
+      if (!GComptes.ParJour) break;
+      i = (static_cast<int32_t>(Jour) + 1) * NombrePlacesParJour - 1;
+      continue;
     }
-    B = TypeDomaineHebdomadaire::DepuisBits(Bloquees);
-    Cellule.Occupe = TypeDomaineHebdomadaire::DepuisBits(Cellule.Occupe.Bits() | Bloquees);
-  } else {
-    Grille.RetirerValeur(i, Semaines, static_cast<int16_t>(std::min(Quantite, 32767)), B);
+    Compte = GComptes.Totaux[GComptes.ParJour ? Jour : 0];
+    for (const TypeExclusion& E : GComptes.Exclusions[Jour])
+      if (E.Debut <= i && i < E.Fin)
+        for (uint64_t Reste = E.Semaines; Reste != 0; Reste &= Reste - 1)
+          Compte[static_cast<size_t>(std::countr_zero(Reste) - 1)] -= E.Quantite;
+    uint64_t Bloquees = 0;
+    for (uint64_t Reste = Semaines; Reste != 0; Reste &= Reste - 1)
+      if (Compte[static_cast<size_t>(std::countr_zero(Reste) - 1)] >= GCapacite) Bloquees |= Reste & (~Reste + 1);
+    if (Bloquees == 0) continue;
+    Grille.Occuper(i, TypeDomaineHebdomadaire::DepuisBits(Bloquees), Origine);
   }
-  if (B.EstVide()) return;
-  if (IDiagnosticsPlaces* Diag = DiagnosticsPlacesActifs()) Diag->Signaler(i, B, {RelationEnCours, RessourceEnCours, true, Raison});
-}
-
-// Each start of the places [Debut, Fin) that would not overlap the other course takes Quantite.
-void ConsommerHorsCours(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines, int32_t Debut, int32_t Fin,
-                        int32_t P, int32_t d, int32_t Quantite, uint8_t Raison) {
-  const int32_t Avant = P - std::min(DureeEnPlacement - 1, P % NombrePlacesParJour);
-  Fin = std::min(Fin, Grille.NombrePlaces());
-  for (int32_t i = Debut; i < Fin; ++i)
-    if (i < Avant || i >= P + d) Consommer(Grille, i, Semaines, Quantite, Raison);
 }
 
 bool MemeMatiere(uint32_t) { return TableCours.Ligne().Matiere == MatiereEnPlacement; }
-bool MaxJourMatiereApplicable() { return ClasseOuPartie() && PreparerMaximum(GMaxJourMatiere, NombrePlacesParJour); }
-bool MaxHebdoMatiereApplicable() { return ClasseOuPartie() && PreparerMaximum(GMaxHebdoMatiere, NombrePlaces); }
+bool MaxJourMatiereApplicable() {
+  return ClasseOuPartie() && PreparerMaximum(GMaxJourMatiere, NombrePlacesParJour, true, RaisonContrainteMaxJourMatiere);
+}
+bool MaxHebdoMatiereApplicable() {
+  return ClasseOuPartie() && PreparerMaximum(GMaxHebdoMatiere, NombrePlaces, false, RaisonContrainteMaxSemaineMatiere);
+}
 bool MaxRessourceApplicable() { return GGenreRessource == GR_Professeur || ClasseOuPartie(); }
 bool MaxJourRessourceApplicable() {
-  return MaxRessourceApplicable() && PreparerMaximum(GMaxJourRessource, NombrePlacesParJour);
+  return MaxRessourceApplicable() &&
+         PreparerMaximum(GMaxJourRessource, NombrePlacesParJour, true, RaisonContrainteMaxJourRessource);
 }
 bool MaxHebdoRessourceApplicable() {
-  return MaxRessourceApplicable() && PreparerMaximum(GMaxHebdoRessource, NombrePlaces);
+  return MaxRessourceApplicable() &&
+         PreparerMaximum(GMaxHebdoRessource, NombrePlaces, false, RaisonContrainteMaxSemaineRessource);
+}
+// Related subjects: a capacity of 1 on the day, each course counting 1.
+bool MatieresLieesApplicable() {
+  if (!ClasseOuPartie()) return false;
+  GCapacite = 1;
+  PreparerComptes(true, RaisonContrainteMatieresLiees);
+  return true;
+}
+
+// Every other course counts its places.
+void AppliquerMaximum(TValPlaces&, const TypeDomaineHebdomadaire& Semaines) {
+  int32_t P = 0, d = 0;
+  if (AutreCours(P, d)) Compter(Semaines, P, d, d);
 }
 
 // The subject's daily maximum also spreads the subject: its other courses weigh on their day (8 times)
 // and on the days either side.
-void AppliquerMaxJourMatiere(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines) {
+void AppliquerMaxJourMatiere(TValPlaces&, const TypeDomaineHebdomadaire& Semaines) {
   int32_t P = 0, d = 0;
   if (!AutreCours(P, d)) return;
   const int32_t NPJ = NombrePlacesParJour, Jour = P / NPJ, Debut = Jour * NPJ;
@@ -494,38 +551,19 @@ void AppliquerMaxJourMatiere(TValPlaces& Grille, const TypeDomaineHebdomadaire& 
   const int32_t Fin = std::min(Debut + NPJ, V.NombrePlaces());
   for (int32_t i = Debut; i < Fin; ++i)
     if (i < Avant || i >= P + d) V.AjouterValeur(i, Semaines, ProduitOption(g, 8), Origine);
-  ConsommerHorsCours(Grille, Semaines, Debut, Debut + NPJ, P, d, d, RaisonContrainteMaxJourMatiere);
   for (const int32_t Voisin : {Jour - 1, Jour + 1}) {
     if (Voisin < 0 || Voisin > DernierJour) continue;
     for (int32_t i = Voisin * NPJ; i < std::min((Voisin + 1) * NPJ, V.NombrePlaces()); ++i)
       V.AjouterValeur(i, Semaines, g, Origine);
   }
-}
-
-void AppliquerMaxHebdoMatiere(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines) {
-  int32_t P = 0, d = 0;
-  if (AutreCours(P, d)) ConsommerHorsCours(Grille, Semaines, 0, NombrePlaces, P, d, d, RaisonContrainteMaxSemaineMatiere);
+  Compter(Semaines, P, d, d);
 }
 
 bool MatieresLiees(uint32_t) { return RelationMatieresExiste(MatiereEnPlacement, TableCours.Ligne().Matiere); }
 
-void AppliquerMatieresLiees(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines) {
+void AppliquerMatieresLiees(TValPlaces&, const TypeDomaineHebdomadaire& Semaines) {
   int32_t P = 0, d = 0;
-  if (!AutreCours(P, d)) return;
-  const int32_t Debut = P / NombrePlacesParJour * NombrePlacesParJour;
-  ConsommerHorsCours(Grille, Semaines, Debut, Debut + NombrePlacesParJour, P, d, 1, RaisonContrainteMatieresLiees);
-}
-
-void AppliquerMaxJourRessource(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines) {
-  int32_t P = 0, d = 0;
-  if (!AutreCours(P, d)) return;
-  const int32_t Debut = P / NombrePlacesParJour * NombrePlacesParJour;
-  ConsommerHorsCours(Grille, Semaines, Debut, Debut + NombrePlacesParJour, P, d, d, RaisonContrainteMaxJourRessource);
-}
-
-void AppliquerMaxHebdoRessource(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines) {
-  int32_t P = 0, d = 0;
-  if (AutreCours(P, d)) ConsommerHorsCours(Grille, Semaines, 0, NombrePlaces, P, d, d, RaisonContrainteMaxSemaineRessource);
+  if (AutreCours(P, d)) Compter(Semaines, P, d, 1);
 }
 
 TContrainte* Ajouter(TypeListeContraintes& Liste, TContrainte C) {
@@ -628,6 +666,7 @@ void AppliquerListeCoursRessource(const TContrainte& C, TypeCalcul& K) {
     const TypeDomaineHebdomadaire S = TableCours.Ligne().SemainesPlacees & SemainesRessource & Rel.Semaines;
     if (!S.EstVide()) C.Appliquer(*Grille, S);
   }
+  if (C.Terminer) C.Terminer(*Grille);
   if (C.AvecGrille) ValPlaces->Unir(*Grille);
 }
 
@@ -710,15 +749,16 @@ void EnregistrerContraintes() {
               {true, EtatTjsPose, DiagnosticGroupeDeSalles, OccupationTjsPose, CapaciteOccupation, RemplirOccupation}),
   };
   Ajouter(ContraintesCoursRessource, {false, ToujoursCours, EspacementApplicable, AppliquerEspacement, nullptr, nullptr});
-  Ajouter(ContraintesCoursRessource, {true, MemeMatiere, MaxJourMatiereApplicable, AppliquerMaxJourMatiere,
-                                      CapaciteMaximum, RemplirMaximum});
-  Ajouter(ContraintesCoursRessource, {true, MemeMatiere, MaxHebdoMatiereApplicable, AppliquerMaxHebdoMatiere,
-                                      CapaciteMaximum, RemplirMaximum});
-  Ajouter(ContraintesCoursRessource, {true, MatieresLiees, ClasseOuPartie, AppliquerMatieresLiees, nullptr, nullptr});
-  Ajouter(ContraintesCoursRessource, {true, ToujoursCours, MaxJourRessourceApplicable, AppliquerMaxJourRessource,
-                                      CapaciteMaximum, RemplirMaximum});
-  Ajouter(ContraintesCoursRessource, {true, ToujoursCours, MaxHebdoRessourceApplicable, AppliquerMaxHebdoRessource,
-                                      CapaciteMaximum, RemplirMaximum});
+  Ajouter(ContraintesCoursRessource, {false, MemeMatiere, MaxJourMatiereApplicable, AppliquerMaxJourMatiere, nullptr,
+                                      nullptr, TerminerComptes});
+  Ajouter(ContraintesCoursRessource,
+          {false, MemeMatiere, MaxHebdoMatiereApplicable, AppliquerMaximum, nullptr, nullptr, TerminerComptes});
+  Ajouter(ContraintesCoursRessource,
+          {false, MatieresLiees, MatieresLieesApplicable, AppliquerMatieresLiees, nullptr, nullptr, TerminerComptes});
+  Ajouter(ContraintesCoursRessource,
+          {false, ToujoursCours, MaxJourRessourceApplicable, AppliquerMaximum, nullptr, nullptr, TerminerComptes});
+  Ajouter(ContraintesCoursRessource,
+          {false, ToujoursCours, MaxHebdoRessourceApplicable, AppliquerMaximum, nullptr, nullptr, TerminerComptes});
 }
 
 void LibererContraintes() {

@@ -16,7 +16,7 @@
 //
 // Untrusted rows: an unavailability whose range is reversed or leaves the grid, another course that
 // leaves its day, are cut to the grid or skipped; option products saturate on 16 bits; a maximum
-// whose capacity passes a byte counts in 32-bit counters, and one no day or week can pass is skipped.
+// counts in 32-bit counters (a capacity may pass a byte), and one no day or week can pass is skipped.
 //
 // Main thread only. The globals below hold only during one `AppliquerContraintes`, which is not
 // reentrant: a call made while one runs throws before touching anything. Globals, flags and table
@@ -53,6 +53,9 @@ struct TContrainte {
   void (*Appliquer)(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines) = nullptr;
   uint8_t (*CapaciteInitiale)() = nullptr;  // none: 1
   void (*Remplir)(TValPlaces& Grille) = nullptr;
+  // Called once every other course went through `Appliquer`, before the temporary grid is merged:
+  // for the constraints that count over a day or a week and strike at the end.
+  void (*Terminer)(TValPlaces& Grille) = nullptr;
 };
 
 using TypeListeContraintes = std::vector<std::unique_ptr<TContrainte>>;
