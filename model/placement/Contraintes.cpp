@@ -8,10 +8,10 @@
 #include "model/placement/ContraintesSites.h"
 #include "model/placement/Diagnostics.h"
 #include "model/resources/Cours.h"
+#include "model/resources/Matieres.h"
 #include "model/resources/ParcoursCoursRessources.h"
 #include "model/resources/ParcoursRessources.h"
 #include "model/resources/Ressources.h"
-#include "model/resources/Matieres.h"
 #include "model/tables/AccesRestreints.h"
 #include "model/tables/ComposantesGroupe.h"
 #include "model/tables/DemiPension.h"
@@ -714,7 +714,7 @@ bool TraiterRessource(void* Argument) {
   // An ordinary room of a room group is taken where the group's courses are, before the rooms are
   // given out among them.
   if (Genre == GR_Salle && !GroupeDeSalles()) {
-    const uint32_t Groupe = GroupeDeSalleCourante();
+    const uint32_t Groupe = GroupeDeSalle(Rel.Ressource);
     if (Groupe != 0 && Groupe != Rel.Ressource && XiAllerA(TableRessources.Magasin(), Groupe)) {
       RelationsCoursPlaces.clear();
       RelationsCoursNonPlaces.clear();

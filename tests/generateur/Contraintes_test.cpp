@@ -482,6 +482,14 @@ TEST_F(TEssaiContraintes, LesMaximaDeLaMatiereEtLesMatieresLiees) {
   EXPECT_EQ(Valeur(2 * J + 5, 5), -160 - 30);  // day 2: its own course, beside day 1
   EXPECT_EQ(Valeur(3 * J + 6, 5), -20);        // day 3: beside day 2
   EXPECT_EQ(Valeur(4 * J + 1, 5), 0);
+  // A heavy spreading weight saturates rather than wrapping into a penalty: 8 x 3 x 1500 passes 16 bits.
+  OptionsPlacement[8] = 1500;
+  MaximaMatiere(Maths, 7, 0);
+  Placer(2);
+  EXPECT_EQ(Valeur(J + 5, 5), 32767);
+  EXPECT_EQ(Valeur(2 * J + 5, 5), 8 * 2 * 1500 + 3 * 1500);
+  OptionsPlacement[8] = -10;
+  MaximaMatiere(Maths, 4, 0);
   // A 1-place course fits on day 1 (3 + 1 = 4).
   Placer(1);
   EXPECT_TRUE(PlacesFrappees(RaisonContrainteMaxJourMatiere).empty());
