@@ -9,8 +9,14 @@
 //     `ContraintesOccupation`, which a room of a room group applies to the group's courses.
 // Every strike reports its reason (`RaisonContrainte*`) to the diagnostics while they are on.
 //
-// Untrusted rows: an unavailability whose range is reversed or leaves the grid is cut to the grid or
-// skipped; option products saturate on 16 bits.
+// The other courses of a resource are those of the resource and of what it is made of or belongs to
+// (a class's parts, a part's class, a room group's rooms); an ordinary room of a room group is also
+// taken where the group's courses are. A room group of N rooms has the capacity N + 1, the course's
+// own rows of the group and of its rooms taken first.
+//
+// Untrusted rows: an unavailability whose range is reversed or leaves the grid, another course that
+// leaves its day, are cut to the grid or skipped; option products saturate on 16 bits; a maximum
+// counts in 32-bit counters (a capacity may pass a byte), and one no day or week can pass is skipped.
 //
 // Main thread only. The globals below hold only during one `AppliquerContraintes`, which is not
 // reentrant: a call made while one runs throws before touching anything. Globals, flags and table
@@ -47,6 +53,9 @@ struct TContrainte {
   void (*Appliquer)(TValPlaces& Grille, const TypeDomaineHebdomadaire& Semaines) = nullptr;
   uint8_t (*CapaciteInitiale)() = nullptr;  // none: 1
   void (*Remplir)(TValPlaces& Grille) = nullptr;
+  // Called once every other course went through `Appliquer`, before the temporary grid is merged:
+  // for the constraints that count over a day or a week and strike at the end.
+  void (*Terminer)(TValPlaces& Grille) = nullptr;
 };
 
 using TypeListeContraintes = std::vector<std::unique_ptr<TContrainte>>;
