@@ -1,6 +1,7 @@
 #include "model/tables/CompactionCours.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,9 @@ void RecalculerCoursParent() {
     P.NombreSemaines += F.NombreSemaines;
   }
   if (!XiAllerA(TableCours.Magasin(), Parent)) return;
+  // A parent its pieces leave as it was is not written again (the row copied from the store keeps
+  // its padding, so the bytes compare).
+  if (Memo == MemoAvant && std::memcmp(&TableCours.Ligne(), &P, sizeof P) == 0) return;
   TableCours.Ligne() = P;
   if (Memo != MemoAvant) ModifierMemoCoursCourant(Memo);
   EcrireCoursCourant();
