@@ -232,3 +232,29 @@ TEST_F(TEssaiCompaction, LeParentSuitSesPieces) {
 }
 
 }  // namespace
+
+namespace {
+
+// A floating split: each piece may take the parent's weeks that no placed piece holds.
+TEST_F(TEssaiCompaction, LesPiecesFlottantesPrennentLesSemainesQueNulNOccupe) {
+  const TypeResultatFractionnement R = Scinder(Cours, 10);
+  for (const uint32_t C : {Cours, R[0], R[1]}) Changer(C, [](TypeCours& L) { L.Flottant = 1; });
+  Changer(R[1], [](TypeCours& L) {
+    L.Etat = EC_APoser;
+    L.Place = PlaceNonPlacee;
+    L.SemainesPlacees = {};
+  });
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), R[1]));
+  RecalculerSemainesPieces();
+  EXPECT_EQ(TableCours.NumeroCourant(), R[1]);
+  EXPECT_EQ(Ligne(R[0]).Semaines, Semaines(1, 52));
+  EXPECT_EQ(Ligne(R[1]).Semaines, Semaines(11, 52));
+  // A fixed course is left alone.
+  Changer(R[1], [](TypeCours& L) { L.Flottant = 0; });
+  Changer(R[0], [](TypeCours& L) { L.Semaines = TypeDomaineHebdomadaire::Semaines(1, 10); });
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), R[1]));
+  RecalculerSemainesPieces();
+  EXPECT_EQ(Ligne(R[0]).Semaines, Semaines(1, 10));
+}
+
+}  // namespace
