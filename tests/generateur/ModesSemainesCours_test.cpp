@@ -8,6 +8,7 @@
 
 #include "model/resources/ModesSemainesCours.h"
 #include "model/tables/CompactionCours.h"
+#include "model/tables/DroitsRequete.h"
 #include "runtime/Memoire.h"
 #include "tests/generateur/CoursFractionnesEssai.h"
 
@@ -165,6 +166,44 @@ TEST_F(TEssaiModesSemaines, LesFormesEnsemblistesRendentLesCoursChanges) {
   }
   EXPECT_EQ(Ligne(Autre).Flottant, 1);
   EXPECT_EQ(Ligne(R[0]).Flottant, 0);
+}
+
+// Without the right to modify courses both settings stay; the single operations, which the course
+// operations nest, do not ask.
+TEST_F(TEssaiModesSemaines, SansDroitLeStatutDePlaceNeChangePas) {
+  class TDroitsSansCours final : public TDroitsServeur {
+   public:
+    bool PeutModifierCours() override { return false; }
+  } Droits;
+  IDroitsRequete* const Avant = EnregistrerDroitsRequete(&Droits);
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
+  EXPECT_FALSE(ModifierStatutPlace(true, 1));
+  EXPECT_EQ(Ligne(Cours).ModeSemaines, 0);
+  EXPECT_TRUE(ModifierFractionnement(1));
+  EnregistrerDroitsRequete(Avant);
+  EXPECT_EQ(Ligne(Cours).ModeSemaines, 1);
+}
+
+// In mode 2 each piece holds all the weeks: two placed pieces on one week leave no mobility to choose,
+// nor a way out of mode 2.
+TEST_F(TEssaiModesSemaines, DesPiecesPlaceesSurUneMemeSemaineBloquentLeMode2) {
+  const TypeResultatFractionnement R = Scinder(Cours, 10);
+  for (const uint32_t C : {Cours, R[0], R[1]})
+    Changer(C, [](TypeCours& L) {
+      L.Flottant = 1;
+      L.ModeSemaines = 2;
+      L.Semaines = TypeDomaineHebdomadaire::Semaines(1, 52);
+    });
+  Changer(R[1], [](TypeCours& L) { L.SemainesPlacees = L.SemainesPlacees | TypeDomaineHebdomadaire::Semaines(10, 10); });
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
+  EXPECT_EQ(ValeursMobilitePermises(), 0);
+  EXPECT_FALSE(PeutModifierStatutPlace(true, 1));
+  EXPECT_FALSE(ModifierFractionnement(0));
+  EXPECT_EQ(Ligne(Cours).ModeSemaines, 2);
+  Changer(R[1], [](TypeCours& L) { L.SemainesPlacees = TypeDomaineHebdomadaire::Semaines(11, 52); });
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
+  EXPECT_EQ(ValeursMobilitePermises(), 0b011);
+  EXPECT_TRUE(PeutModifierStatutPlace(true, 1));
 }
 
 }  // namespace
