@@ -258,7 +258,9 @@ void SortirTraitementCours() {
 
 bool FusionnerCours(uint32_t A, uint32_t B, uint8_t& Differences, bool ForcerOption, bool ValeurOption) {
   Differences = ComparerCours(A, B, MasqueComparaisonComplete);
-  if (Differences != 0 || A == B || !XiAllerA(TableCours.Magasin(), B)) return false;
+  // A missing course compares as no difference: it must not take or lose the other one.
+  if (Differences != 0 || A == B || !XiAllerA(TableCours.Magasin(), A) || !XiAllerA(TableCours.Magasin(), B))
+    return false;
   const TypeCours CB = TableCours.Ligne();
   RemplacerCoursDansLiens(B, A);
   if (CB.GenreCours == GC_Piece && CB.Flottant == 0) ReporterRelations(A, CB, B);

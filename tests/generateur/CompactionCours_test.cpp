@@ -70,6 +70,10 @@ TEST_F(TEssaiCompaction, DeuxPiecesIdentiquesSeFusionnentEtLeFractionnementSeDis
                 Relations0 = TableRelationsCours.NombreLignes();
   const TypeResultatFractionnement R = Scinder(Cours, 10);
   ASSERT_EQ(TableCours.NombreLignes(), Cours0 + 2);
+  // A course that is gone compares as no difference, yet takes nothing.
+  uint8_t D = 0xFF;
+  EXPECT_FALSE(FusionnerCours(0xFFFFFF, R[0], D, false, false));
+  EXPECT_TRUE(Existe(R[0]));
   EXPECT_TRUE(Compacter(Cours));
   EXPECT_FALSE(Existe(R[0]));
   EXPECT_FALSE(Existe(R[1]));
