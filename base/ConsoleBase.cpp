@@ -5,6 +5,7 @@
 #include "base/OuvertureBase.h"
 #include "model/resources/ApportsAnciens.h"
 #include "model/resources/CommandesRessources.h"
+#include "model/tables/CompactionCours.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/Libelles.h"
 #include "model/tables/Voisinage.h"
@@ -53,6 +54,7 @@ IConsoleBase& ConsoleBase() { return GConsole ? *GConsole : GSansFenetre; }
 namespace {
 
 constexpr TypeEtapeMiseAJour Etapes[] = {
+    {"compactage des cours fractionn\xE9s", CompacterCoursAnciens},
     {"libell\xE9s vides des classes et des salles", CreerLibellesVidesAnciens},
     {"apports mati\xE8re des ressources et des cursus en modules", ConvertirApportsAnciens},
     {"activation des modules et des cursus", ActiverModulesEtCursusAnciens},

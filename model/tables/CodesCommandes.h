@@ -308,6 +308,15 @@ inline constexpr CodeCommandeModification CM_SUPPRIMER_TOUS_REGROUPEMENTS_COURS 
 
 // Family 0x19, courses (`Cours`).
 inline constexpr CodeCommandeModification CM_CREER_COURS_PAR_DEFAUT = 0x80190000;
+inline constexpr CodeCommandeModification CM_MODIFIER_FRACTIONNEMENT_COURS = 0x80190207;
+inline constexpr CodeCommandeModification CM_MODIFIER_FRACTIONNEMENT_LISTE_COURS = 0x80190208;
+inline constexpr CodeCommandeModification CM_MODIFIER_MOBILITE_COURS = 0x80190214;
+inline constexpr CodeCommandeModification CM_MODIFIER_MOBILITE_LISTE_COURS = 0x80190215;
+inline constexpr CodeCommandeModification CM_MODIFIER_STATUT_PLACE_COURS = 0x8019021B;
+inline constexpr CodeCommandeModification CM_MODIFIER_STATUT_PLACE_LISTE_COURS = 0x8019021C;
+inline constexpr CodeCommandeModification CM_COMPACTER_COURS = 0x80190400;
+inline constexpr CodeCommandeModification CM_COMPACTER_LISTE_COURS = 0x80190401;
+inline constexpr CodeCommandeModification CM_FRACTIONNER_COURS = 0x80190402;
 inline constexpr CodeCommandeModification CM_CASSER_COURS = 0x80190404;
 inline constexpr CodeCommandeModification CM_RATTRAPER_SEANCES_COURS = 0x80190405;
 

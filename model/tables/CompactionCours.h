@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "runtime/Memoire.h"
+
 // The tests of `ComparerCours`, one bit each, in the order they run.
 inline constexpr uint16_t CompareDuree = 0x0001, CompareMatiere = 0x0002, CompareTypologie = 0x0004,
                           ComparePonderation = 0x0008, ComparePonderation2 = 0x0010, CompareModeAcces = 0x0020,
@@ -34,6 +36,60 @@ uint8_t ComparerCours(uint32_t A, uint32_t B, uint16_t Masque);
 // (written through when it changes). Nothing for a simple course or a piece without parent; the
 // courses' position is kept.
 void CalculerDifferencesFractionnement();
+
+// ---- Merging and compaction -----------------------------------------------------------------------
+//
+// After a change to a piece, two pieces of a split may have become identical: compaction merges them
+// (the first keeps its row and takes the other's weeks, placed weeks, week count and relation weeks;
+// the other is deleted), rebuilds the parent from what is left and, when one piece is left, dissolves
+// the split (the parent becomes a simple course again). Every row changed is written through.
+
+// Merges piece record B into piece record A when `ComparerCours(A, B, MasqueComparaisonComplete)` finds
+// no difference; Differences receives the comparison. ForcerOption: `OptionPlacementCours` takes
+// ValeurOption while A is placed again. True when merged (B is then gone). The courses' position is
+// left on A.
+bool FusionnerCours(uint32_t A, uint32_t B, uint8_t& Differences, bool ForcerOption, bool ValeurOption);
+// Deletes the current course as a merge does: unplaced (inside a raised treatment level), its
+// relation rows, its parent relation and its unavailabilities removed, its row deleted.
+void SupprimerCoursFusionne();
+// Rebuilds the parent of the current course's split from its pieces (settings from the first, the
+// typology and weightings that come first in their tables' first index, the memo first by the locale
+// without case, the state of highest priority, the unions of the weeks and the sum of the week
+// counts), written through. Nothing for a simple course. The courses' position is kept.
+void RecalculerCoursParent();
+// For a floating course: each piece of its split gets as weeks its placed weeks and the parent's
+// weeks that no placed piece holds, written through when they change. The position is kept.
+void RecalculerSemainesPieces();
+// `CM_COMPACTER_COURS` on the current course: merges the identical pieces of its split (a piece only
+// with its sisters, a parent's pieces all with each other), rebuilds the parent, dissolves a split
+// left with one piece, and stores the differences of the others. True at once (nothing pushed) with
+// no current course or inside a raised treatment level; False for a simple course. Answers the
+// status and the current course's identifier; the table is left on the parent (on the course
+// compacted when it was a piece that stays one).
+bool CompacterCoursCourant(bool ForcerOption, bool ValeurOption);
+// `CompacterCoursCourant(False, False)` on the course of identifier Ident; False when none.
+bool CompacterCoursParIdent(uint32_t Ident);
+// `CM_COMPACTER_LISTE_COURS`: compacts each course of Liste (records) that exists; Liste then holds
+// the courses for which compaction answered True (the parent after a dissolution). Answers True and
+// the set as identifiers. Nothing, no answer, for an empty list.
+bool CompacterCours(TypeEnsembleTrie& Liste);
+// Compacts every parent of a split in the base, and marks the base modified.
+void CompacterTousCours();
+// The upgrade of a base older than 3.1.0: `CompacterTousCours`.
+void CompacterCoursAnciens();
+
+// ---- Upkeep of a split's parent from its pieces -----------------------------------------------------
+
+// For the parent of the current course (itself when a parent): its weeks and placed weeks become the
+// unions of its pieces', its number of weeks their sum, written through; then its relation rows
+// follow its pieces' (`ActualiserRelationsRessourcesCoursCourant`). The courses' position is kept.
+void RecalculerSemainesCoursParent();
+// For the current course (a parent) and resource record Ressource: for each rank n, the parent's n-th
+// row with the resource takes the union of the weeks of its pieces' n-th rows, or is added when it
+// has none and the union is not empty; the ranks stop at the first with neither. Positions kept.
+void RecalculerRelationCoursParent(uint32_t Ressource);
+// `RecalculerRelationCoursParent` for every resource of the current course or of one of its pieces.
+void ActualiserRelationsRessourcesCoursCourant();
 
 // ---- Nested course treatments ----------------------------------------------------------------------
 //

@@ -31,6 +31,14 @@ uint32_t EmpilerCommande(CodeCommandeModification Code);
 // Pops the top code; nothing on an empty stack. Then, when more than 100 entries are free, the
 // storage shrinks by 50. The pop that brings the depth to 0 tells the hook (below).
 void DepilerCommande();
+// Pushes a code for its life: every exit pops it, exceptions included.
+class TCommandeEmpilee {
+ public:
+  explicit TCommandeEmpilee(CodeCommandeModification Code) { EmpilerCommande(Code); }
+  ~TCommandeEmpilee() { DepilerCommande(); }
+  TCommandeEmpilee(const TCommandeEmpilee&) = delete;
+  TCommandeEmpilee& operator=(const TCommandeEmpilee&) = delete;
+};
 // The outermost code (the first pushed) while the stack is not empty; 0 otherwise.
 CodeCommandeModification CommandeInitiale();
 

@@ -16,6 +16,7 @@
 
 #include "model/placement/ServicePlacement.h"
 #include "model/resources/Ressources.h"
+#include "model/tables/CompactionCours.h"
 #include "model/tables/CommandesModification.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/PileCommandes.h"
@@ -65,7 +66,9 @@ inline essai_tables::Octets Statut(uint8_t S) {
 // The placement engine as the course operations may rely on it, and no more: placing sets the current
 // course's `Place` and `Etat` and adds the weeks to its `SemainesPlacees`; unplacing (`PlaceNonPlacee`)
 // takes the weeks out of them and, when none are left, the course is not placed and takes the new
-// state; the row is written through. Every call is logged by name, with the course's record.
+// state; the row is written through; then the course is compacted as placement does, the option byte
+// cleared meanwhile, and the table left on it (on its parent when a merge took it). Every call is
+// logged by name, with the course's record.
 class TPlacementEssai : public IPlacementCours {
  public:
   struct TypeAppel {
@@ -95,7 +98,14 @@ class TPlacementEssai : public IPlacementCours {
       C.Etat = NouvelEtat;
       C.SemainesPlacees = C.SemainesPlacees | Semaines;
     }
-    return TableCours.Modifier(static_cast<uint32_t>(C.Ident)) ? 1 : 0;
+    const uint32_t Cours = TableCours.NumeroCourant();
+    const int32_t Fait = TableCours.Modifier(static_cast<uint32_t>(C.Ident)) ? 1 : 0;
+    const bool Option = OptionPlacementCours;
+    OptionPlacementCours = false;
+    CompacterCoursCourant(false, false);
+    OptionPlacementCours = Option;
+    XiAllerA(TableCours.Magasin(), Cours);
+    return Fait;
   }
   void CalculerValeursPlacesCoursCourant(bool, bool, bool, bool, const TypeDomaineHebdomadaire& Semaines) override {
     Appels.push_back({"CalculerValeursPlacesCoursCourant", TableCours.NumeroCourant(), 0, Semaines});
