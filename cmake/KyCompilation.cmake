@@ -80,7 +80,9 @@ set(KY_ENTETES_COMMUNES <algorithm> <array> <cstddef> <cstdint> <cstring> <funct
 # include the sources by absolute paths that no clone in another folder would find in the cache:
 # ours include them by their path from the checkout, which is on the include path. A batch that no
 # longer compiles names its clash (a helper of an anonymous namespace, or an alias, of the same name
-# in two units of a program): rename one of them, keep both units.
+# in two units of a program): rename one of them, keep both units. The test files of the larger
+# programs (model, network, base, ui, fenetres) keep their helpers in a namespace of their own,
+# `essai_<file>`, so that their short names never meet.
 option(KY_UNITE "Compile the test programs in batches of KY_UNITE_LOT units" ON)
 set(KY_UNITE_LOT 8 CACHE STRING "Units of a test program compiled together")
 
@@ -119,14 +121,13 @@ function(ky_ecrire_lot cible numero contenu)
   target_sources(${cible} PRIVATE ${lot})
 endfunction()
 
-# ky_entetes_precompilees(<target> [ESSAIS [UNITAIRE]])
+# ky_entetes_precompilees(<target> [ESSAIS])
 # Precompiles the common standard headers for <target>, and GoogleTest with the headers tests use
 # when ESSAIS is given; nothing outside the clang builds. With ESSAIS, the units of <target> are also
-# compiled in batches (KY_UNITE), unless UNITAIRE: a program whose units still clash stays one unit
-# per file until they are renamed.
+# compiled in batches (KY_UNITE).
 function(ky_entetes_precompilees cible)
-  cmake_parse_arguments(ARG "ESSAIS;UNITAIRE" "" "" ${ARGN})
-  if(ARG_ESSAIS AND KY_UNITE AND NOT ARG_UNITAIRE)
+  cmake_parse_arguments(ARG "ESSAIS" "" "" ${ARGN})
+  if(ARG_ESSAIS AND KY_UNITE)
     ky_compiler_par_lots(${cible})
     # GCC takes a fixture of an anonymous namespace in an included file for one of a header's.
     target_compile_options(${cible} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

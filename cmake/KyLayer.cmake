@@ -35,21 +35,17 @@ function(ky_layer name)
   ky_entetes_precompilees(ky_${name})
 endfunction()
 
-# ky_layer_tests(<name> [UNITAIRE] DEPENDS <libs...>)
+# ky_layer_tests(<name> DEPENDS <libs...>)
 # One test program per layer: every tests/<name>/*_test.cpp, with the layer's main.cpp that starts
 # the units of the layers it links. A sub-folder with a CMakeLists.txt of its own is another program.
-# Its units are compiled in batches but with UNITAIRE (cmake/KyCompilation.cmake).
+# Its units are compiled in batches (cmake/KyCompilation.cmake).
 function(ky_layer_tests name)
-  cmake_parse_arguments(ARG "UNITAIRE" "" "DEPENDS" ${ARGN})
-  set(unitaire)
-  if(ARG_UNITAIRE)
-    set(unitaire UNITAIRE)
-  endif()
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   ky_layer_sources(sources)
   add_executable(${name}_tests ${sources})
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
-  ky_entetes_precompilees(${name}_tests ESSAIS ${unitaire})
+  ky_entetes_precompilees(${name}_tests ESSAIS)
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "KY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
                                   ${KY_PROPRIETES_MAISON_ESSAI})

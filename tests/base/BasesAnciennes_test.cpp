@@ -35,6 +35,9 @@
 #include "tests/base/EntetesAnciennes.h"
 #include "tests/model/AnciennesDispositions.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_bases_anciennes {
+
 using namespace essai_base;
 namespace fs = std::filesystem;
 namespace ad = anciennes_dispositions;
@@ -558,3 +561,5 @@ TEST_F(TEssaiConversionInterrompue, UnFichierDUneAutreCasseRetrouveSonNom) {
   EXPECT_EQ(Differents(FichiersSansVerrou(), Converti), std::vector<std::string>{});
   EXPECT_EQ(LireFichierEssai(Dossier / (Nom + "_ancien.MAT")), Matieres);
 }
+
+}  // namespace essai_bases_anciennes

@@ -11,6 +11,9 @@
 #include "runtime/Registre.h"
 #include "tests/platform/DossierTemporaire.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_bases_recentes {
+
 namespace {
 
 // Remembered bases of a product "Corvala" 5.0 in a settings store of the test's own, with real
@@ -112,3 +115,5 @@ TEST_F(BasesRecentes, LaTroisiemeBaseOuverteDevientLaPremiere) {
 }
 
 }  // namespace
+
+}  // namespace essai_bases_recentes

@@ -8,6 +8,9 @@
 
 #include "base/ConversionInterrompue.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_conversion_interrompue {
+
 namespace {
 
 TypeMarqueurConversion MarqueurEssai() {
@@ -90,3 +93,5 @@ TEST(MarqueurConversion, UneMarqueDouteuseEstRefusee) {
     EXPECT_EQ(Lu.Creations, MarqueurEssai().Creations);
   }
 }
+
+}  // namespace essai_conversion_interrompue

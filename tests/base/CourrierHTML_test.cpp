@@ -20,6 +20,9 @@
 #include "tests/base/ServeurSmtpEssai.h"
 #include "tests/platform/Environnement.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_courrier_h_t_m_l {
+
 using namespace essai_courrier;
 using testing::HasSubstr;
 using testing::Not;
@@ -603,3 +606,5 @@ TEST_F(CourrierTls, LeMotDePasseNePasseQuApresStartTlsEtNApparaitNullePart) {
 }
 
 }  // namespace
+
+}  // namespace essai_courrier_h_t_m_l

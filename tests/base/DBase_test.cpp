@@ -15,6 +15,9 @@
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/platform/LimiteFichiers.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_d_base {
+
 namespace {
 
 std::vector<std::string> GTrace;
@@ -295,3 +298,5 @@ TEST(DBaseNombres, FormatSansReglageDuProcessus) {
 }
 
 }  // namespace
+
+}  // namespace essai_d_base

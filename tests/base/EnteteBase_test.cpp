@@ -12,6 +12,9 @@
 #include "runtime/Octets.h"
 #include "tests/base/EnteteEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_entete_base {
+
 namespace {
 
 using essai_entete::EnteteEssai;
@@ -194,3 +197,5 @@ TEST(EnteteBase, UnEnteteEndommageEstRefuseEnNommantLeChamp) {
 }
 
 }  // namespace
+
+}  // namespace essai_entete_base

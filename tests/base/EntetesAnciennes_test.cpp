@@ -9,6 +9,9 @@
 #include "base/EnteteBase.h"
 #include "tests/base/EntetesAnciennes.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_entetes_anciennes {
+
 namespace {
 
 using namespace entetes_anciennes;
@@ -230,3 +233,5 @@ TEST(EntetesAnciens, LesTaillesDesBlocsObsoletesSontVerifiees) {
 }
 
 }  // namespace
+
+}  // namespace essai_entetes_anciennes

@@ -23,6 +23,9 @@
 #include "tests/base/ServeurSmtpEssai.h"
 #include "tests/platform/Environnement.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_envoi_base_assistance {
+
 using namespace essai_base;
 using namespace essai_courrier;
 using testing::HasSubstr;
@@ -350,3 +353,5 @@ TEST_F(EnvoiBaseAssistanceSmtp, LaBaseOuverteEstEnregistreeCompacteePuisJointeAu
 }
 
 }  // namespace
+
+}  // namespace essai_envoi_base_assistance

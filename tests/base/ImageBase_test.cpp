@@ -21,6 +21,9 @@
 #include "runtime/Xi.h"
 #include "tests/base/BaseOuverteEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_image_base {
+
 using namespace essai_base;
 
 namespace {
@@ -325,3 +328,5 @@ TEST_F(TEssaiImage, UnFichierEnvoyeOuRecuParSonCode) {
 }
 
 }  // namespace
+
+}  // namespace essai_image_base

@@ -25,6 +25,9 @@
 #include "tests/model/BaseOuverteEssai.h"
 #include "tests/model/ParametresGlobauxEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_lecture_entete {
+
 using namespace essai_tables;
 using essai_entete::EnteteEssai;
 
@@ -405,3 +408,5 @@ TEST_F(TEssaiEntete, UneGrilleStockeeInvalideEstRefuseeAvantLaConversion) {
 }
 
 }  // namespace
+
+}  // namespace essai_lecture_entete

@@ -32,6 +32,9 @@
 #include "tests/model/TablesEssai.h"
 #include "tests/platform/LimiteFichiers.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_ouverture_base {
+
 using namespace essai_base;
 namespace fs = std::filesystem;
 
@@ -542,3 +545,5 @@ TEST(OuvertureBase, LaTailleDUneBaseCompteSesFichiersDeTouteExtension) {
 }
 
 }  // namespace
+
+}  // namespace essai_ouverture_base

@@ -9,6 +9,9 @@
 #include "platform/BoucleFactice.h"
 #include "runtime/DateHeure.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_sauvegardes {
+
 namespace {
 
 std::string DossierSauvegardes(const std::string& Dossier, const std::string& Nom) {
@@ -74,3 +77,5 @@ TEST(Sauvegardes, LesGlobalesPrennentLHeureDeLaBoucle) {
 }
 
 }  // namespace
+
+}  // namespace essai_sauvegardes

@@ -10,6 +10,9 @@
 #include "tests/model/BaseOuverteEssai.h"
 #include "tests/platform/LimiteFichiers.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_tables_base {
+
 using namespace essai_tables;
 
 namespace {
@@ -199,3 +202,5 @@ TEST_F(TEssaiTablesBase, ReecrireBaseDepuisElleMemeNeFaitRien) {
 }
 
 }  // namespace
+
+}  // namespace essai_tables_base

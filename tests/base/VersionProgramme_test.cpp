@@ -4,6 +4,9 @@
 
 #include "objectdb/localisation/Traduction.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_version_programme {
+
 namespace {
 
 TEST(VersionProgramme, VersionDuProgramme) {
@@ -45,3 +48,5 @@ TEST(VersionProgramme, TexteDUneVersion) {
 }
 
 }  // namespace
+
+}  // namespace essai_version_programme

@@ -21,6 +21,9 @@
 #include "runtime/Octets.h"
 #include "tests/base/BaseOuverteEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_zip_base {
+
 using namespace essai_base;
 
 namespace {
@@ -268,3 +271,5 @@ TEST_F(TEssaiZip, UneArchiveHostileNEcritRienAilleurs) {
 }
 
 }  // namespace
+
+}  // namespace essai_zip_base

@@ -9,6 +9,9 @@
 #include "tests/ui/EssaiUi.h"
 #include "ui/Panneaux.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_connexion {
+
 namespace {
 
 // One showing of the login dialog: what is typed, and the button pressed.
@@ -263,3 +266,5 @@ TEST_F(Connexion, ImagesDuDialogueEtDeLaFenetreDeConnexion) {
 }
 
 }  // namespace
+
+}  // namespace essai_connexion

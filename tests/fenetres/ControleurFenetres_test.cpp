@@ -13,6 +13,9 @@
 #include "tests/tools/ControleurEssai.h"
 #include "users/EntreesBaseUtilisateurs.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_controleur_fenetres {
+
 namespace {
 
 using namespace planning_essai;
@@ -146,3 +149,5 @@ TEST_F(FenetresAvecControleur, LeMotDePasseChangeChezLeControleurPuisEnLocal) {
 }
 
 }  // namespace
+
+}  // namespace essai_controleur_fenetres

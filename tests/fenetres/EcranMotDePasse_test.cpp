@@ -10,6 +10,9 @@
 #include "tests/ui/EssaiUi.h"
 #include "ui/FichesGerees.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_ecran_mot_de_passe {
+
 namespace {
 
 class EcranMotDePasse : public TFenetresEssai {
@@ -182,3 +185,5 @@ TEST_F(EcranMotDePasse, MontreeParLeRegistreDesFiches) {
 }
 
 }  // namespace
+
+}  // namespace essai_ecran_mot_de_passe

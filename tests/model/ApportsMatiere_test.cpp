@@ -18,6 +18,9 @@
 #include "runtime/Arbres.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_apports_matiere {
+
 using namespace essai_tables;
 
 namespace {
@@ -245,3 +248,5 @@ TEST_F(TEssaiApports, LesVerificateurs) {
   EXPECT_EQ(TableRelationsApportPeriode.Ligne().Coche, 0);
   EXPECT_EQ(ErreurDe(VP), "");
 }
+
+}  // namespace essai_apports_matiere

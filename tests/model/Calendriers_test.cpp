@@ -9,6 +9,9 @@
 #include "model/tables/ChampsDisque.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_calendriers {
+
 using namespace essai_tables;
 
 namespace {
@@ -104,3 +107,5 @@ TEST_F(TEssaiCalendriers, ParcourirCalendriersSArreteALaDemande) {
   EXPECT_EQ(Vus, (std::vector<std::string>{"", "A"}));
   EXPECT_EQ(TableCalendriers.NumeroCourant(), 1u);
 }
+
+}  // namespace essai_calendriers

@@ -8,6 +8,9 @@
 #include "model/tables/ChampsDisque.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_civilites {
+
 using namespace essai_tables;
 
 namespace {
@@ -112,3 +115,5 @@ TEST_F(TEssaiCivilites, LaProtectionSuitLaLangueDuMoment) {
   EXPECT_EQ((std::vector<bool>{Protegee(1), Protegee(2), Protegee(4), Protegee(5)}),
             (std::vector<bool>{true, false, true, false}));
 }
+
+}  // namespace essai_civilites

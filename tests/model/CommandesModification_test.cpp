@@ -10,6 +10,9 @@
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Voisinage.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_commandes_modification {
+
 namespace {
 
 // One call a recording dispatcher received.
@@ -175,3 +178,5 @@ TEST_F(CommandesModification, LaVerificationDeLaBasePasseParSonInterface) {
 }
 
 }  // namespace
+
+}  // namespace essai_commandes_modification

@@ -25,6 +25,9 @@
 #include "tests/model/CoursEssai.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_contraintes_sites {
+
 using namespace essai_tables;
 
 namespace {
@@ -473,3 +476,5 @@ TEST_F(TEssaiContraintesSites, DecalerJoursOuvres) {
 }
 
 }  // namespace
+
+}  // namespace essai_contraintes_sites

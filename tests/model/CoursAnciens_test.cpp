@@ -26,6 +26,9 @@
 #include "tests/model/OctetsEssai.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_cours_anciens {
+
 using namespace essai_tables;
 using namespace anciennes_dispositions;
 
@@ -452,3 +455,5 @@ TEST_F(TEssaiCoursAnciens, LesIndisponibilitesSontLuesDansLaGrilleCourante) {
   }
   EXPECT_TRUE(TraceContient("la plage 16-17"));
 }
+
+}  // namespace essai_cours_anciens

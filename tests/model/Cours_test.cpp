@@ -20,6 +20,9 @@
 #include "model/tables/TypologiesCours.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_cours {
+
 using namespace essai_tables;
 
 namespace {
@@ -640,3 +643,5 @@ TEST_F(TEssaiCours, UnePonderationSupprimeeRenvoieSesCoursALaPonderationParDefau
       EXPECT_NE(TablePonderations.Ligne().Valeur, 49000u) << V.Ident;
     }
 }
+
+}  // namespace essai_cours

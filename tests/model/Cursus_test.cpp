@@ -7,6 +7,9 @@
 
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_cursus {
+
 using namespace essai_tables;
 
 namespace {
@@ -131,3 +134,5 @@ TEST_F(TEssaiCursus, SansLeDroitRienNeSeCree) {
   EXPECT_TRUE(CreerCursus("Licence", "L1"));
   EXPECT_TRUE(CreerModule("Anglais", ""));
 }
+
+}  // namespace essai_cursus

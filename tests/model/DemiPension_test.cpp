@@ -8,6 +8,9 @@
 #include "model/tables/DimensionsGrille.h"
 #include "tests/model/ParametresGlobauxEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_demi_pension {
+
 using namespace essai_tables;
 
 namespace {
@@ -128,3 +131,5 @@ TEST_F(TEssaiDemiPension, LesCommandesDiffusentUnChangement) {
   EXPECT_FALSE(Executer(CM_MODIFIER_ACTIVATIONDEMIPENSION, 0));  // no data
   EXPECT_TRUE(Serveur.DiffusionsRecues.empty());
 }
+
+}  // namespace essai_demi_pension

@@ -14,6 +14,9 @@
 #include "model/tables/ValeursPlaces.h"
 #include "tests/model/DomainesEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_diagnostics {
+
 namespace {
 
 bool EntreeVide(const TypeEntreeDiagnostic& E) {
@@ -200,3 +203,5 @@ TEST_F(TEssaiDiagnosticsGrille, UnObjetPreteEstRenduATouteSortie) {
 }
 
 }  // namespace
+
+}  // namespace essai_diagnostics

@@ -7,6 +7,9 @@
 #include "model/tables/ValeursHebdomadaires.h"
 #include "tests/model/DomainesEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_dimensions_grille {
+
 namespace {
 
 class DimensionsGrille : public testing::Test {
@@ -119,3 +122,5 @@ TEST(ValeursHebdomadaires, TableauDomaine) {
   EXPECT_THROW(T.Lire(-1, D), std::out_of_range);
   EXPECT_EQ(TTableauDomaine(-4).Taille(), 0);
 }
+
+}  // namespace essai_dimensions_grille

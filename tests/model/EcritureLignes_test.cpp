@@ -21,6 +21,9 @@
 #include "tests/model/ServeurEssai.h"
 #include "tests/model/TablesEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_ecriture_lignes {
+
 using namespace essai_tables;
 
 namespace {
@@ -622,3 +625,5 @@ TEST_F(TEssaiEcritures, UneLigneEcriteHorsDeTouteCommandeEstSynchroniseeAussitot
   FermerFichiersEcritures();
   EXPECT_TRUE(Autre.Ouvrir(Fichier(".PON"), ModeOuvertureFichier(1)));
 }
+
+}  // namespace essai_ecriture_lignes

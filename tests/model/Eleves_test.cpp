@@ -19,6 +19,9 @@
 #include "model/tables/RelationsRessources.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_eleves {
+
 using namespace essai_tables;
 
 namespace {
@@ -362,3 +365,5 @@ TEST_F(TEssaiEleves, LesReglesDesLiens) {
   EXPECT_EQ(Liens(), Avant);
   EXPECT_EQ(SlotsRefuses(CT_LPP).size(), 1u);
 }
+
+}  // namespace essai_eleves

@@ -23,6 +23,9 @@
 #include "tests/model/DomainesEssai.h"
 #include "tests/model/ParametresGlobauxEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_evaluation_ressources {
+
 namespace {
 
 class TEssaiEvaluation : public testing::Test {
@@ -308,3 +311,5 @@ TEST_F(TEssaiEvaluation, AjouterCoutsAjouteLesCoutsDeLEvaluateur) {
 }
 
 }  // namespace
+
+}  // namespace essai_evaluation_ressources

@@ -9,6 +9,9 @@
 #include "model/tables/SousFamilles.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_familles {
+
 using namespace essai_tables;
 
 namespace {
@@ -152,3 +155,5 @@ TEST_F(TEssaiFamilles, LesCreationsSontEcritesEtRelues) {
   EXPECT_EQ(Familles(), FamillesAvant);
   EXPECT_EQ(SousFamilles(), SousFamillesAvant);
 }
+
+}  // namespace essai_familles

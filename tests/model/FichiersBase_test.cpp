@@ -23,6 +23,9 @@
 #include "tests/model/TablesEssai.h"
 #include "tests/platform/LimiteFichiers.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_fichiers_base {
+
 using namespace essai_tables;
 
 namespace {
@@ -679,3 +682,5 @@ TEST_F(TEssaiBase, SupprimerFichiersBaseRefuseUneBaseTenueEtSupprimeLeVerrouEnDe
   EXPECT_TRUE(VerrouBaseDetenu(Dossier / "Lycee.SMP"));
   LibererVerrouBase(Dossier / "Lycee.SMP");
 }
+
+}  // namespace essai_fichiers_base

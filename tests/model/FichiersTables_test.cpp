@@ -22,6 +22,9 @@
 #include "tests/model/AidesEssai.h"
 #include "tests/model/TablesEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_fichiers_tables {
+
 using namespace essai_tables;
 
 namespace {
@@ -630,3 +633,5 @@ TEST(FichiersBase, NomsEtModes) {
   EXPECT_EQ(ModeOuvertureFichier(0), 32);
   EXPECT_EQ(ModeOuvertureFichier(2), 32);
 }
+
+}  // namespace essai_fichiers_tables

@@ -16,6 +16,9 @@
 #include "tests/model/IndisponibilitesEssai.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_indisponibilites {
+
 using namespace essai_tables;
 
 namespace {
@@ -376,3 +379,5 @@ TEST_F(TEssaiIndisponibilites, UnePieceVoitLesIndisponibilitesDeSonParent) {
   EXPECT_EQ(N.Element, Parent);
   EXPECT_EQ(TableCours.NumeroCourant(), Piece);
 }
+
+}  // namespace essai_indisponibilites

@@ -14,6 +14,9 @@
 #include "runtime/Octets.h"
 #include "tests/model/BaseOuverteEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_jours_feries {
+
 using namespace essai_tables;
 
 namespace {
@@ -275,3 +278,5 @@ TEST_F(TEssaiJoursFeries, JoursFeriesDesSemainesEtDesJours) {
   EXPECT_EQ(CompterJoursFeriesOuvres(Annee, Lundi, Lundi + 364), 10 + 1 + 10);
   ReinitialiserDimensionsGrille();
 }
+
+}  // namespace essai_jours_feries

@@ -10,6 +10,9 @@
 #include "runtime/DateHeure.h"
 #include "tests/objectdb/ModuleLangueEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_jours_ouvres {
+
 namespace {
 
 constexpr uint8_t LundiASamedi = 0b01111110, MardiASamedi = 0b01111100, Aucun = 0, Dimanche = 0b10000000;
@@ -198,3 +201,5 @@ TEST(JourKY, NomsDesJoursDansLaLangueCourante) {
 }
 
 }  // namespace
+
+}  // namespace essai_jours_ouvres

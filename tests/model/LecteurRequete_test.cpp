@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_lecteur_requete {
+
 namespace {
 
 using Octets = std::vector<uint8_t>;
@@ -144,3 +147,5 @@ TEST(LecteurRequete, UnPointeurNulEstVide) {
 }
 
 }  // namespace
+
+}  // namespace essai_lecteur_requete

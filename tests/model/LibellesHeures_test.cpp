@@ -10,6 +10,9 @@
 #include "model/tables/DimensionsGrille.h"
 #include "tests/model/ParametresGlobauxEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_libelles_heures {
+
 using namespace essai_tables;
 
 namespace {
@@ -214,3 +217,5 @@ TEST_F(TEssaiLibellesHeures, LaVisibiliteEstReporteeEnFinDePlace) {
   EXPECT_TRUE((*LibellesHeures)[1][0].VisibleEcran && (*LibellesHeures)[1][0].VisibleImpression);
   EXPECT_FALSE((*LibellesHeures)[1][1].VisibleEcran);
 }
+
+}  // namespace essai_libelles_heures

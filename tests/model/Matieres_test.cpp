@@ -8,6 +8,9 @@
 #include "model/tables/RelationsMatieres.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_matieres {
+
 using namespace essai_tables;
 
 namespace {
@@ -246,3 +249,5 @@ TEST_F(TEssaiMatieres, LesMatieresGeneriquesEtLeParcoursDepuisLaSeconde) {
   EXPECT_EQ(LigneMatiere(9), 0u);
   EXPECT_EQ(TableMatieres.NumeroCourant(), 4u);
 }
+
+}  // namespace essai_matieres

@@ -10,6 +10,9 @@
 #include "model/tables/CommandesModification.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_memos_cours {
+
 using namespace essai_tables;
 
 namespace {
@@ -118,3 +121,5 @@ TEST_F(TEssaiMemos, LeMemoDuCoursCourant) {
   EXPECT_EQ(C.Memo, 0u);
   EXPECT_TRUE(Memos().empty());
 }
+
+}  // namespace essai_memos_cours

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_methodes_conversion_chaine {
+
 namespace {
 
 using C = TMethodesConversionChaine;
@@ -70,3 +73,5 @@ TEST(MethodesConversionChaine, ExtraireJusquASeparateur) {
 }
 
 }  // namespace
+
+}  // namespace essai_methodes_conversion_chaine

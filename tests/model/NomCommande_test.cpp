@@ -8,6 +8,9 @@
 #include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/DossierTemporaire.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_nom_commande {
+
 namespace {
 
 // The source folder langues/, with its final separator (set by the build).
@@ -130,3 +133,5 @@ TEST(NomCommande, LeModuleFrancaisDonneUnTexteAChaqueCode) {
 }
 
 }  // namespace
+
+}  // namespace essai_nom_commande

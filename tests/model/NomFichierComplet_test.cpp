@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_nom_fichier_complet {
+
 namespace {
 
 TEST(NomFichierComplet, LeDossierSansSonSeparateurFinal) {
@@ -28,3 +31,5 @@ TEST(NomFichierComplet, LeDossierSansSonSeparateurFinal) {
 }
 
 }  // namespace
+
+}  // namespace essai_nom_fichier_complet

@@ -8,6 +8,9 @@
 #include "model/tables/CodesCommandes.h"
 #include "tests/model/ParametresGlobauxEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_options_placement {
+
 using namespace essai_tables;
 
 namespace {
@@ -105,3 +108,5 @@ TEST(OptionsPlacement, LeNombreDeCombinaisonsEstBorne) {
   EXPECT_EQ(CompterValeursCritere(300, 30, 50), 6);
   EXPECT_EQ(CompterValeursCritere(0, 100, 0), 1);
 }
+
+}  // namespace essai_options_placement

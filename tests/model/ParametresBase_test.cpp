@@ -15,6 +15,9 @@
 #include "runtime/Octets.h"
 #include "tests/model/BaseOuverteEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_parametres_base {
+
 using namespace essai_tables;
 
 namespace {
@@ -275,3 +278,5 @@ TEST_F(TEssaiParametresBase, LesJoursOuvresParLaFamille02EtLaGrille) {
   EXPECT_EQ(NombreJours, 5);
   ReinitialiserDimensionsGrille();
 }
+
+}  // namespace essai_parametres_base

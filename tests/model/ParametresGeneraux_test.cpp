@@ -13,6 +13,9 @@
 #include "tests/model/BaseOuverteEssai.h"
 #include "tests/model/ParametresGlobauxEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_parametres_generaux {
+
 using namespace essai_tables;
 
 namespace {
@@ -286,3 +289,5 @@ TEST_F(TEssaiParametresGeneraux, LaPlaceDeMidiSuitLesLibelles) {
   DefinirLibellesHeures(0, 0, false, false, "13h00");
   EXPECT_EQ(PlaceDeMidi(), 5);
 }
+
+}  // namespace essai_parametres_generaux

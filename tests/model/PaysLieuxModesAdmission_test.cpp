@@ -8,6 +8,9 @@
 #include "model/tables/ChampsDisque.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_pays_lieux_modes_admission {
+
 using namespace essai_tables;
 
 namespace {
@@ -152,3 +155,5 @@ TEST_F(TEssaiPaysLieux, IdentifiantsEtParcoursDesLieuxDUnPays) {
   EXPECT_EQ(Arrete.Noms, (std::vector<std::string>{"Rome", "Milan"}));
   EXPECT_EQ(std::string(VueChaineCourte(TableLieux.Ligne().Nom, LongueurNomLieu)), "Lisbonne");  // position put back
 }
+
+}  // namespace essai_pays_lieux_modes_admission

@@ -8,6 +8,9 @@
 
 #include "runtime/Dialogues.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_pile_commandes {
+
 namespace {
 
 // Each test starts on a stack that has never been used (no storage) and leaves it empty, the hook
@@ -159,3 +162,5 @@ TEST_F(PileCommandes, AucuneBoiteNAttendPendantUneCommande) {
 }
 
 }  // namespace
+
+}  // namespace essai_pile_commandes

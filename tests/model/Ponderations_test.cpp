@@ -17,6 +17,9 @@
 #include "tests/model/BaseOuverteEssai.h"
 #include "tests/model/OctetsEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_ponderations {
+
 using namespace essai_tables;
 
 namespace {
@@ -328,3 +331,5 @@ TEST_F(TEssaiPonderations, UnIdentInconnuLaisseLaLigneCourante) {
   EXPECT_EQ(ChercherPonderationParDefaut(), NumeroDe(36000));
   EXPECT_EQ(TablePonderations.NumeroCourant(), Courant);
 }
+
+}  // namespace essai_ponderations

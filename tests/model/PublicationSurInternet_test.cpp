@@ -22,6 +22,9 @@
 #include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/Environnement.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_publication_sur_internet {
+
 using namespace essai_tables;
 
 namespace {
@@ -464,3 +467,5 @@ TEST_F(TEssaiPublication, UnCompteurEnHautDeLaPlageDonneLesNumerosLibres) {
   EXPECT_EQ(TablePublicationSurInternet.NombreLignes(), Noeuds);
   EXPECT_TRUE(Serveur.Ordres.empty());
 }
+
+}  // namespace essai_publication_sur_internet

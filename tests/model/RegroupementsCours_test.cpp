@@ -8,6 +8,9 @@
 
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_regroupements_cours {
+
 using namespace essai_tables;
 
 namespace {
@@ -75,3 +78,5 @@ TEST(PlusGrandNumeroRegroupement, LesNomsQuiNeSontPasDesNombresComptentZero) {
     LibererTableRegroupementsCours();
   }
 }
+
+}  // namespace essai_regroupements_cours

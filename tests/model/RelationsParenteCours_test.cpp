@@ -14,6 +14,9 @@
 #include "model/tables/TypologiesCours.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_relations_parente_cours {
+
 using namespace essai_tables;
 
 namespace {
@@ -238,3 +241,5 @@ TEST_F(TEssaiRelationsParente, LeVerrouDUnePieceEstCeluiDeSonParent) {
   CalculerVerrouCoursCourant();
   EXPECT_EQ(TableCours.Ligne().Verrou, 5);
 }
+
+}  // namespace essai_relations_parente_cours

@@ -17,6 +17,9 @@
 #include "tests/model/AnciennesDispositions.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_ressources_anciennes {
+
 using namespace essai_tables;
 using namespace anciennes_dispositions;
 
@@ -308,3 +311,5 @@ TEST_F(TEssaiRessourcesAnciennes, UneTableConvertieSeRelitALIdentique) {
     EXPECT_EQ(Relues, Lues);
   }
 }
+
+}  // namespace essai_ressources_anciennes

@@ -13,6 +13,9 @@
 #include "model/tables/StatutsProfesseurs.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_ressources {
+
 using namespace essai_tables;
 
 namespace {
@@ -350,3 +353,5 @@ TEST_F(TEssaiRessources, LaCreationSuitLesDroitsDuGenre) {
   ASSERT_NE(Groupe, 0u);
   EXPECT_EQ(Texte(TableRessources.Ligne().Proprietaire), "ABC");
 }
+
+}  // namespace essai_ressources

@@ -22,6 +22,9 @@
 #include "tests/model/TablesEssai.h"
 #include "tests/objectdb/ModuleLangueEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_sites {
+
 using namespace essai_tables;
 
 namespace {
@@ -703,3 +706,5 @@ TEST(TexteDureePlaces, HeuresEtMinutesSelonLesPasDeLaGrille) {
 }
 
 }  // namespace
+
+}  // namespace essai_sites

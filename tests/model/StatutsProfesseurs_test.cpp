@@ -10,6 +10,9 @@
 #include "model/tables/ChampsDisque.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_statuts_professeurs {
+
 using namespace essai_tables;
 
 namespace {
@@ -149,3 +152,5 @@ TEST_F(TEssaiStatuts, LeStatutLePlusProcheEtLeStatutParDefaut) {
   for (const TypeVue& V : Statuts()) Marques.push_back(V.ParDefaut);
   EXPECT_EQ(Marques, (std::vector<uint8_t>{0, 0, 0, 1}));
 }
+
+}  // namespace essai_statuts_professeurs

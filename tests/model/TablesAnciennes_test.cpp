@@ -28,6 +28,9 @@
 #include "tests/model/AnciennesDispositions.h"
 #include "tests/model/BaseAncienneEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_tables_anciennes {
+
 using namespace essai_tables;
 using namespace anciennes_dispositions;
 
@@ -547,3 +550,5 @@ TEST_F(TEssaiBaseAncienne, LesFamillesEtSousFamillesAnciennes) {
     EXPECT_EQ(T(TableFamilles.Ligne().Nom), "CFA");
   }
 }
+
+}  // namespace essai_tables_anciennes

@@ -15,6 +15,9 @@
 #include "tests/model/CoursEssai.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_tables_cours {
+
 using namespace essai_tables;
 
 namespace {
@@ -282,3 +285,5 @@ TEST_F(TEssaiTablesCours, UnePieceSuitLesGrantsDeSonParent) {
   EXPECT_FALSE(CoursCourantAccessibleA(ModeAccesUtilisateur, "AUT"));
   EXPECT_EQ(TableCours.NumeroCourant(), Piece);
 }
+
+}  // namespace essai_tables_cours

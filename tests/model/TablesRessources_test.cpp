@@ -21,6 +21,9 @@
 #include "model/tables/SousFamilles.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_tables_ressources {
+
 using namespace essai_tables;
 
 namespace {
@@ -461,3 +464,5 @@ TEST_F(TEssaiTablesRessources, LesGroupesEtLesParentsDUneRessource) {
   ASSERT_TRUE(TrouverRessourceDeRattachement());
   EXPECT_EQ(TableRessources.NumeroCourant(), Classe);
 }
+
+}  // namespace essai_tables_ressources

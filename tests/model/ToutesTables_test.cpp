@@ -30,6 +30,9 @@
 #include "tests/model/ServeurEssai.h"
 #include "tests/model/TablesEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_toutes_tables {
+
 using namespace essai_tables;
 
 namespace {
@@ -191,3 +194,5 @@ TEST_F(TEssaiToutesTables, EmpilerPuisDepilerRendLesLignesCourantes) {
   EXPECT_EQ(TableSites.NumeroCourant(), 1u);
   EXPECT_TRUE(EstPonderationParDefaut());
 }
+
+}  // namespace essai_toutes_tables

@@ -9,6 +9,9 @@
 #include "model/tables/DimensionsGrille.h"
 #include "tests/model/TablesReferenceEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_typologies_cours {
+
 using namespace essai_tables;
 
 namespace {
@@ -119,3 +122,5 @@ TEST_F(TEssaiTypologies, UneLigneEcriteSeRelitEtLesLignesDuFichierSontBornees) {
   ASSERT_TRUE(RecreerFichierTable(CT_TYP + 1, false));
   EXPECT_EQ(LireFichierEssai(Fichier(".TYP")).substr(3 * S + 14, 2), std::string(2, '\0'));
 }
+
+}  // namespace essai_typologies_cours

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_valeurs_mensuelles {
+
 namespace {
 
 std::vector<int32_t> Mois(const TFixedArrayOfValeurMensuelle& V) {
@@ -81,3 +84,5 @@ TEST(ValeursMensuelles, AccesEtSommes) {
 }
 
 }  // namespace
+
+}  // namespace essai_valeurs_mensuelles

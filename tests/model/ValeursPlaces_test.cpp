@@ -13,6 +13,9 @@
 #include "model/tables/ParametresGeneraux.h"
 #include "tests/model/DomainesEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_valeurs_places {
+
 namespace {
 
 constexpr int16_t MoinsInfini16 = TMethodesMathematique::MoinsInfiniSmallInt;
@@ -293,3 +296,5 @@ TEST_F(ChoisirPlace, UnePlaceAvecPlusDeSemainesConcourtSurSesSemainesPreferees) 
 }
 
 }  // namespace
+
+}  // namespace essai_valeurs_places

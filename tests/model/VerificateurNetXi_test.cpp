@@ -10,6 +10,9 @@
 #include "runtime/Arbres.h"
 #include "tests/model/TablesEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_verificateur_net_xi {
+
 using namespace essai_tables;
 
 namespace {
@@ -135,3 +138,5 @@ TEST_F(TEssaiVerificateur, UnVerificateurLibereQuitteLeServiceEtUnRemplacantPren
   Seul.Verifier({OV_Globale}, Erreur);
   EXPECT_TRUE(Seul.Visites.empty());
 }
+
+}  // namespace essai_verificateur_net_xi

@@ -5,6 +5,9 @@
 #include "runtime/Arbres.h"
 #include "tests/runtime/FormeOctets.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_adresse_ip {
+
 namespace {
 
 TEST(AdresseIp, TextesDAdresse) {
@@ -75,3 +78,5 @@ TEST(AdresseIp, PointTerminalEcritPuisRelu) {
 }
 
 }  // namespace
+
+}  // namespace essai_adresse_ip

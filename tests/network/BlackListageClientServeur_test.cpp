@@ -9,6 +9,9 @@
 #include "runtime/JournalOperateur.h"
 #include "tests/network/HorlogeFactice.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_black_listage_client_serveur {
+
 namespace {
 
 TypeAdresseIp Ip(const char* Texte) {
@@ -310,3 +313,5 @@ TEST_F(BlackListage, ChaqueBlackListageEstJournaliseUneFoisAvecLAdresseSeule) {
   EXPECT_NE(LignesJournal[1].find("suspicions 2"), std::string::npos) << LignesJournal[1];
   DefinirSortieJournalOperateur(Avant);
 }
+
+}  // namespace essai_black_listage_client_serveur

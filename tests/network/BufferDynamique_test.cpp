@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_buffer_dynamique {
+
 namespace {
 
 std::string Lire(TBufferDynamique& Tampon, size_t Taille) {
@@ -240,3 +243,4 @@ TEST(BufferDynamique, TailleSuitChaqueOperation) {
 
 }  // namespace
 
+}  // namespace essai_buffer_dynamique

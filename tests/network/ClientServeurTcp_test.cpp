@@ -12,6 +12,9 @@
 #include "runtime/Dialogues.h"
 #include "tests/network/AttenteEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_client_serveur_tcp {
+
 namespace {
 
 class ClientServeurTcp : public ::testing::Test {
@@ -114,3 +117,5 @@ TEST_F(ClientServeurTcp, TheFramesBehindASecondarysDisconnectionAreRead) {
 }
 
 }  // namespace
+
+}  // namespace essai_client_serveur_tcp

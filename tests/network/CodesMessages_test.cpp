@@ -5,6 +5,9 @@
 #include <set>
 #include <string>
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_codes_messages {
+
 namespace {
 
 TEST(CodesMessages, UnCodeParLigneDansLOrdre) {
@@ -48,3 +51,5 @@ TEST(CodesMessages, NomsExacts) {
 }
 
 }  // namespace
+
+}  // namespace essai_codes_messages

@@ -12,6 +12,9 @@
 #include "network/TraceProtocole.h"
 #include "runtime/Octets.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_communication_ip {
+
 namespace {
 
 using Octets = std::vector<uint8_t>;
@@ -549,3 +552,5 @@ TEST_F(Trames, FenetreDeTraceParSesCrochets) {
 }
 
 }  // namespace
+
+}  // namespace essai_communication_ip

@@ -18,6 +18,9 @@
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/users/BaseUtilisateursEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_communication_tcp_client {
+
 namespace {
 
 using Octets = std::vector<uint8_t>;
@@ -727,3 +730,5 @@ TEST(CommunicationTcpClientReglage, LeDelaiParDefautVientDuReglage) {
 }
 
 }  // namespace
+
+}  // namespace essai_communication_tcp_client

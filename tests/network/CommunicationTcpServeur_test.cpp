@@ -19,6 +19,9 @@
 #include "tests/platform/DossierTemporaire.h"
 #include "users/BaseUtilisateurs.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_communication_tcp_serveur {
+
 namespace {
 
 using Octets = std::vector<uint8_t>;
@@ -1084,3 +1087,5 @@ TEST_F(CommunicationTcpServeur, ActivationFailuresShowTheirTexts) {
 }
 
 }  // namespace
+
+}  // namespace essai_communication_tcp_serveur

@@ -17,6 +17,9 @@
 #include "runtime/Dialogues.h"
 #include "tests/objectdb/ModuleLangueEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_communication_tcp {
+
 namespace {
 
 using Octets = std::vector<uint8_t>;
@@ -583,3 +586,5 @@ TEST_F(CommunicationTcp, PeerTextIsShownAsEscapedDataThatClosesByItself) {
 }
 
 }  // namespace
+
+}  // namespace essai_communication_tcp

@@ -15,6 +15,9 @@
 #include "tests/network/HorlogeFactice.h"
 #include "tests/network/PairUdpBrut.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_communication_udp {
+
 namespace {
 
 using Octets = std::vector<uint8_t>;
@@ -409,3 +412,5 @@ TEST_F(PresenceUdp, ErreursDeSocketMontreesSansAttendre) {
 }
 
 }  // namespace
+
+}  // namespace essai_communication_udp

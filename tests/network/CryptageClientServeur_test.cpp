@@ -10,6 +10,9 @@
 #include "platform/Cryptographie.h"
 #include "runtime/Octets.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_cryptage_client_serveur {
+
 namespace {
 
 using Octets = std::vector<uint8_t>;
@@ -271,3 +274,4 @@ TEST(CryptageClientServeur, UneInstanceAlterneEntreLesClefs) {
 
 }  // namespace
 
+}  // namespace essai_cryptage_client_serveur

@@ -8,6 +8,9 @@
 #include "tests/network/OrdresEssai.h"
 #include "tests/runtime/FormeOctets.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_identification_reseau {
+
 namespace {
 
 using IdentificationReseau = EssaiReseau;
@@ -230,3 +233,5 @@ TEST_F(IdentificationReseau, UneReferenceNeChangePasDeClasse) {
 }
 
 }  // namespace
+
+}  // namespace essai_identification_reseau

@@ -6,6 +6,9 @@
 
 #include "tests/network/HorlogeFactice.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_limitation_demande_de_presence {
+
 namespace {
 
 // A limiter with the creation limits (5 a second, 10 s of refusal), on a clock the test moves,
@@ -100,3 +103,5 @@ TEST_F(Limitation, Rapports) {
 }
 
 }  // namespace
+
+}  // namespace essai_limitation_demande_de_presence

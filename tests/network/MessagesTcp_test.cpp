@@ -9,6 +9,9 @@
 #include "runtime/Octets.h"
 #include "tests/objectdb/ModuleLangueEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_messages_tcp {
+
 namespace {
 
 using Octets = std::vector<uint8_t>;
@@ -158,3 +161,5 @@ TEST(MessagesTcp, StreamMessagesHaveTheirSizes) {
 }
 
 }  // namespace
+
+}  // namespace essai_messages_tcp

@@ -10,6 +10,9 @@
 #include "tests/network/OrdresEssai.h"
 #include "tests/runtime/FormeOctets.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_ordre_reseau {
+
 namespace {
 
 using OrdreReseau = EssaiReseau;
@@ -277,3 +280,5 @@ TEST_F(OrdreReseau, EcrireEtLireSelonLeFormat) {
 }
 
 }  // namespace
+
+}  // namespace essai_ordre_reseau

@@ -9,6 +9,9 @@
 #include "tests/network/OrdresEssai.h"
 #include "tests/runtime/FormeOctets.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_ordres_autorises {
+
 namespace {
 
 class TOrdreAuNomBeaucoupTropLongPourUnMessageReseau : public TOrdreReseau {
@@ -145,3 +148,5 @@ TEST_F(OrdresAutorises, UneReponseDUneAutreClasseEstAbsente) {
 }
 
 }  // namespace
+
+}  // namespace essai_ordres_autorises

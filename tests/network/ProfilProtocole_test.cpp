@@ -10,6 +10,9 @@
 
 #include "network/CryptageClientServeur.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_profil_protocole {
+
 namespace {
 
 // A key text as both ends build it: the start, then each piece followed by the separator.
@@ -71,3 +74,5 @@ TEST(ProfilProtocole, ChaqueCleTexteFaitUnAllerRetour) {
 }
 
 }  // namespace
+
+}  // namespace essai_profil_protocole

@@ -6,6 +6,9 @@
 #include "tests/network/OrdresEssai.h"
 #include "tests/runtime/FormeOctets.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_serialisable {
+
 namespace {
 
 class TObjetPublie : public TSerializable {
@@ -95,3 +98,5 @@ TEST_F(Serialisable, Trace) {
 }
 
 }  // namespace
+
+}  // namespace essai_serialisable

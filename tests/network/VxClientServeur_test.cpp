@@ -20,6 +20,9 @@
 #include "tests/network/OrdresEssai.h"
 #include "tests/users/BaseUtilisateursEssai.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_vx_client_serveur {
+
 namespace {
 
 using Octets = std::vector<uint8_t>;
@@ -691,3 +694,5 @@ TEST_F(VxClientServeurBaseUtilisateurs, EachChangeReachesTheEventOfItsTable) {
 }
 
 }  // namespace
+
+}  // namespace essai_vx_client_serveur

@@ -30,6 +30,9 @@
 #include "users/EntreesBaseUtilisateurs.h"
 #include "users/SerialisationUtilisateurs.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_vx_client {
+
 namespace {
 
 using Octets = std::vector<uint8_t>;
@@ -684,3 +687,5 @@ TEST_F(VxClient, ShortcutsAreLaunchersThatRunExactlyTheProfile) {
 }
 
 }  // namespace
+
+}  // namespace essai_vx_client

@@ -26,6 +26,9 @@
 #include "tests/users/BaseUtilisateursEssai.h"
 #include "users/SerialisationUtilisateurs.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_vx_serveur_donnees {
+
 namespace {
 
 using Octets = std::vector<uint8_t>;
@@ -786,3 +789,5 @@ TEST_F(VxServeurDonnees, UsersBaseChangesReachTheClientsWithThePasswordsEachMayS
 }
 
 }  // namespace
+
+}  // namespace essai_vx_serveur_donnees

@@ -24,6 +24,9 @@
 #include "tests/users/BaseUtilisateursEssai.h"
 #include "users/SerialisationUtilisateurs.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_vx_serveur {
+
 namespace {
 
 using Octets = std::vector<uint8_t>;
@@ -689,3 +692,5 @@ TEST_F(VxServeur, ClientsMadeAndClientsToContactAreAnnounced) {
 }
 
 }  // namespace
+
+}  // namespace essai_vx_serveur

@@ -14,6 +14,9 @@
 #include "ui/Fiche.h"
 #include "ui/ImagesDessinees.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_bouton_rapide {
+
 namespace {
 
 // Pictures side by side, each filled with Couleurs[i] and framed in black.
@@ -371,3 +374,5 @@ TEST(BoutonRapide, PlacementDuBloc) {
   }
   EXPECT_TRUE(ComparerAvecReference(Fond, "boutons-placement"));
 }
+
+}  // namespace essai_bouton_rapide

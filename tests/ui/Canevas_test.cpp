@@ -8,6 +8,9 @@
 #include "ui/ImagesDessinees.h"
 #include "ui/TexteQt.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_canevas {
+
 namespace {
 
 // One drawing of each thing the canvas does, on 120 by 48 pixels.
@@ -124,3 +127,5 @@ TEST(TexteQt, PageDeCodeAuxBords) {
   EXPECT_EQ(DepuisQString(QString::fromUtf8("\xE6\x97\xA5")), "?");  // a character the page lacks
   EXPECT_EQ(VersQString(""), QString());
 }
+
+}  // namespace essai_canevas

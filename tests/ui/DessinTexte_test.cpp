@@ -8,6 +8,9 @@
 #include "tests/ui/EssaiUi.h"
 #include "ui/Canevas.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_dessin_texte {
+
 namespace {
 
 // An image of Taille on a white page, drawn on by Dessin with black Arial 12 px.
@@ -125,3 +128,5 @@ TEST(DessinTexte, ImageDeReference) {
   });
   EXPECT_TRUE(ComparerAvecReference(Image, "textes-cellules"));
 }
+
+}  // namespace essai_dessin_texte

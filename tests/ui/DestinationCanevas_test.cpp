@@ -10,6 +10,9 @@
 #include "runtime/MulDiv.h"
 #include "ui/Imprimante.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_destination_canevas {
+
 namespace {
 
 struct TMesuresEssai final : IMesuresDestination {
@@ -159,3 +162,5 @@ TEST_F(DestinationCanevas, SansBoiteOuSurImprimanteOuPendantUneImpression) {
   Mesures.Impression = true;
   EXPECT_THROW(Destination.DefinirSurImprimante(false), ETyxPrinter);
 }
+
+}  // namespace essai_destination_canevas

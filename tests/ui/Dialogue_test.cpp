@@ -18,6 +18,9 @@
 #include "ui/Libelle.h"
 #include "ui/Panneaux.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_dialogue {
+
 namespace {
 
 using plateforme::BoucleCourante;
@@ -304,3 +307,5 @@ TEST(DialoguesConsole, PendantUneRequeteRepondAussitotEtLAvisSuit) {
 }
 
 }  // namespace
+
+}  // namespace essai_dialogue

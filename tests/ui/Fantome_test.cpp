@@ -9,6 +9,9 @@
 
 #include "tests/ui/EssaiUi.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_fantome {
+
 namespace {
 
 // The ghost freed at the end of the test, whatever it did.
@@ -130,3 +133,5 @@ TEST(Fantome, ImagesDeReference) {
   TFantome* B = CreerBulle(QSize(64, 24), "Heures de cours par semaine");
   EXPECT_TRUE(ComparerAvecReference(*B, "fantome-bulle"));
 }
+
+}  // namespace essai_fantome

@@ -21,6 +21,9 @@
 #include "ui/Fiche.h"
 #include "ui/Libelle.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_fiche {
+
 namespace {
 
 using plateforme::BoucleCourante;
@@ -300,3 +303,5 @@ TEST(Fiche, LibelleEnTexteBrutCommeSaReference) {
   EXPECT_EQ(Libelle->textFormat(), Qt::PlainText);
   EXPECT_TRUE(ComparerAvecReference(*Fiche.Fiche, "fiche-libelle"));
 }
+
+}  // namespace essai_fiche

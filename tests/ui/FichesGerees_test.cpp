@@ -7,6 +7,9 @@
 
 #include "ui/BoutonRapide.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_fiches_gerees {
+
 namespace {
 
 // A form that says when it goes.
@@ -133,3 +136,5 @@ TEST_F(FichesGerees, CloseOthersSparesTheProfileAndHiddenFormsButNotAHiddenWait)
 }
 
 }  // namespace
+
+}  // namespace essai_fiches_gerees

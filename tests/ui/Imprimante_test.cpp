@@ -11,6 +11,9 @@
 #include "tests/ui/EssaiUi.h"
 #include "ui/DestinationCanevas.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_imprimante {
+
 namespace {
 
 // A fixed list of queues, put in place for the length of the object; the program's printer forgets
@@ -226,3 +229,5 @@ TEST_F(ImprimanteEssai, LibereePendantUneImpressionTermineLeDocument) {
   ASSERT_NE(Info.find("Pages:"), std::string::npos) << Info;
   EXPECT_EQ(std::stoi(Info.substr(Info.find("Pages:") + 6)), 1) << Info;
 }
+
+}  // namespace essai_imprimante

@@ -27,6 +27,9 @@
 #include "ui/Ressources.h"
 #include "ui/Saisies.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_liste_nommee {
+
 namespace essai_liste_nommee {
 
 using TV = TypeToucheDeValidation;
@@ -646,3 +649,5 @@ TEST(ListeNommee, BulleDuTitreAuBoutonDroit) {
   EXPECT_EQ(Fantome()->pos(), Zone->mapToGlobal(L.RectangleCellules(0, 0, 0, 0).topLeft()) + QPoint(3, 3));
   QTest::mouseRelease(Zone, Qt::RightButton, {}, QPoint(20, 10));
 }
+
+}  // namespace essai_liste_nommee

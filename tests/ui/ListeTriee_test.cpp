@@ -12,6 +12,9 @@
 #include "tests/ui/EssaiUi.h"
 #include "ui/Canevas.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_liste_triee {
+
 namespace essai_liste_triee {
 
 // A sorted list of four columns A, B, C, D of 50 pixels without fixed column or frame, 260 by 160,
@@ -242,3 +245,5 @@ TEST(ListeTriee, ImageEnteteEtDeuxCurseurs) {
   S.DefinirColonneTri(2, "D");
   EXPECT_TRUE(ComparerAvecReference(S, "liste_triee"));
 }
+
+}  // namespace essai_liste_triee

@@ -19,6 +19,9 @@
 #include "ui/ListeTyx.h"
 #include "ui/Saisies.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_liste_tyx_lignes {
+
 namespace essai_liste_lignes {
 
 using essai_liste::ListeEssai;
@@ -541,3 +544,5 @@ TEST(ListeTyxLignes, TabulationGardeeAvecGoTabs) {
   QTest::keyClick(Liste, Qt::Key_Tab);
   EXPECT_FALSE(Liste->hasFocus());
 }
+
+}  // namespace essai_liste_tyx_lignes

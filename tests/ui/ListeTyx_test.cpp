@@ -17,7 +17,10 @@
 #include "tests/ui/EssaiUi.h"
 #include "ui/Ressources.h"
 
-namespace essai_liste {
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_liste_tyx {
+
+namespace {
 
 // The message of the EInvalidListOperation an action raises, or "" when none.
 std::string MessageListe(const std::function<void()>& Action) {
@@ -35,7 +38,7 @@ void Molette(TTyxCustomList& Liste, int Delta) {
   QApplication::sendEvent(Liste.viewport(), &Evenement);
 }
 
-}  // namespace essai_liste
+}  // namespace
 
 using namespace essai_liste;
 
@@ -375,7 +378,7 @@ TEST(ListeTyx, ColonneTailleeEtLigneDeplaceeALaSouris) {
   EXPECT_EQ(Evenements, (std::vector<std::string>{"largeurs", "colonne 1", "hauteurs", "ligne 3 6"}));
 }
 
-namespace essai_liste {
+namespace {
 
 // A list of users as the console shows them: a title row and a creation row, item numbers in the
 // left fixed column, a state in the right fixed one, rows 2 and 3 selected.
@@ -411,7 +414,7 @@ struct ListeDessinee {
   }
 };
 
-}  // namespace essai_liste
+}  // namespace
 
 TEST(ListeTyx, Images) {
   {
@@ -521,3 +524,5 @@ TEST(ListeTyx, CelluleRefuseeEtFondLaisseAuProprietaire) {
   EXPECT_EQ(Couleur(Bas), CouleurQt(CouleursSysteme(clWindow)).rgb());
   EXPECT_EQ(Couleur(Haut), CouleurQt(clYellow).rgb());
 }
+
+}  // namespace essai_liste_tyx

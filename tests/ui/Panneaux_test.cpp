@@ -8,6 +8,9 @@
 #include "ui/Canevas.h"
 #include "ui/Panneaux.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_panneaux {
+
 namespace {
 
 QColor Pixel(QWidget& Widget, int X, int Y) { return QColor(Widget.grab().toImage().pixel(X, Y)); }
@@ -192,3 +195,5 @@ TEST(Panneaux, CommeLeurReference) {
   Placer(Ombre);
   EXPECT_TRUE(ComparerAvecReference(Fond, "panneaux"));
 }
+
+}  // namespace essai_panneaux

@@ -20,6 +20,9 @@
 #include "ui/Panneaux.h"
 #include "ui/TexteQt.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_patience {
+
 namespace {
 
 bool GRequetePatience = false;
@@ -291,3 +294,5 @@ TEST_F(Patience, WaitWindowsLookAsTheirReferences) {
 }
 
 }  // namespace
+
+}  // namespace essai_patience

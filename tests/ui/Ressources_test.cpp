@@ -12,6 +12,9 @@
 #include "ui/Ressources.h"
 #include "ui/TexteQt.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_ressources {
+
 namespace {
 
 std::vector<std::string> GLignes;
@@ -248,3 +251,5 @@ TEST(ImagesDessinees, PlancheDeContactNommee) {
   EXPECT_EQ(Feuille.width(), 960);
   Capturer(Feuille, "ressources");
 }
+
+}  // namespace essai_ressources

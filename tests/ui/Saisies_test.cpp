@@ -21,6 +21,9 @@
 #include "runtime/EvenementException.h"
 #include "tests/ui/EssaiUi.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_saisies {
+
 namespace {
 
 using plateforme::BoucleCourante;
@@ -458,3 +461,5 @@ TEST_F(SaisieEssai, ImageDeReference) {
   EXPECT_TRUE(SaisirDansCellule(*Liste, TypeDonneeSaisie::tdsTexte, 1, 1, 30, 0, false, {}, Validation, Texte));
   EXPECT_EQ(Texte, "Fran\xE7" "ais 2");
 }
+
+}  // namespace essai_saisies
