@@ -10,8 +10,8 @@
 // and the frames' compression at levels 1 and 9. A goal, not a test: the program prints both sides
 // and their ratios.
 //
-// Usage: Reseau_bench [requests | flux]   (10000 requests a run without syncs, a fifth of it with; flux:
-// the whole-base stream alone; in a Release build: make bench-reseau).
+// Usage: Reseau_bench [requests | flux | trames]   (10000 requests a run without syncs, a fifth of it with;
+// flux: the whole-base stream alone; trames: the frames' costs alone; in a Release build: make bench-reseau).
 #include <QCoreApplication>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -45,6 +45,7 @@
 
 #include "model/tables/EcritureLignes.h"
 #include "network/CommunicationIp.h"
+#include "network/CryptageClientServeur.h"
 #include "network/UnitesNetwork.h"
 #include "platform/Boucle.h"
 #include "platform/Reglages.h"
@@ -692,7 +693,8 @@ void MesurerCompression() {
                           {"an answer with an identifier", TailleEnteteMessage + 5, false},
                           {"a row of 400 bytes", TailleEnteteMessage + 9 + 400, false},
                           {"a block of a stream", TailleEnteteMessage + 4108, true}};
-  std::printf("frame compression (zlib, one stream a message): bytes and time a message\n");
+  std::printf("frame compression (zlib, one stream a message): bytes and time a message; then the frame as sent\n"
+              "enciphered under a connection's key, and read back (deciphered, digest checked, inflated)\n");
   uint32_t Alea = 0x2545F491;
   for (const Cas& C : Messages) {
     std::vector<uint8_t> M(C.Taille);
@@ -725,8 +727,33 @@ void MesurerCompression() {
     constexpr int Tours = 20000;
     const auto Debut = Horloge::now();
     for (int i = 0; i < Tours; ++i) TCommunicationIp::ConstruireTrame(M.data(), M.size(), Trame, C.Aleatoire);
-    std::printf("  as sent %5zu B %6.2f us\n", Trame.size() - TailleEnteteTrame,
+    std::printf("  as sent %5zu B %6.2f us", Trame.size() - TailleEnteteTrame,
                 Microsecondes(Horloge::now() - Debut) / Tours);
+    // The frame under a connection's key as the peers handle it: enciphered (its digest, padding and
+    // cipher), then deciphered, its digest checked and its message inflated.
+    TClassCryptageClientServeur Chiffre, Dechiffre;
+    for (TClassCryptageClientServeur* Cote : {&Chiffre, &Dechiffre}) {
+      Cote->GenreCryptage = Genre_Cryptage_AES;
+      Cote->Clef = "une clef de connexion";
+    }
+    Dechiffre.Action = Action_Decryptage;
+    std::vector<uint8_t> Corps, Clair, Message;
+    const auto DebutChiffre = Horloge::now();
+    for (int i = 0; i < Tours; ++i) {
+      Chiffre.DefinirSource(Trame.data(), Trame.size());
+      Corps.resize(Chiffre.TailleResultat());
+      Chiffre.Executer(Corps.data());
+    }
+    const double Chiffrement = Microsecondes(Horloge::now() - DebutChiffre) / Tours;
+    const auto DebutLecture = Horloge::now();
+    for (int i = 0; i < Tours; ++i) {
+      Dechiffre.DefinirSource(Corps.data(), Corps.size());
+      Clair.resize(Dechiffre.TailleResultat());
+      if (!Dechiffre.Executer(Clair.data()) ||
+          !InflaterBorne(Clair.data() + TailleEnteteTrame, Clair.size() - TailleEnteteTrame, 1 << 20, Message))
+        Echec("a frame did not read back");
+    }
+    std::printf("  enciphered %6.2f us  read %6.2f us\n", Chiffrement, Microsecondes(Horloge::now() - DebutLecture) / Tours);
   }
 }
 
@@ -735,6 +762,10 @@ void MesurerCompression() {
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   const bool FluxSeul = argc > 1 && std::string(argv[1]) == "flux";
+  if (argc > 1 && std::string(argv[1]) == "trames") {
+    MesurerCompression();
+    return 0;
+  }
   if (argc > 1 && !FluxSeul) RequetesSansSynchronisation = std::max(50, std::atoi(argv[1]));
   if (std::system("command -v redis-server >/dev/null 2>&1") != 0) {
     std::fprintf(stderr, "Reseau_bench: redis-server is missing: the yardstick is needed (scripts/install-deps "

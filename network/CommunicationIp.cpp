@@ -140,8 +140,26 @@ bool InflaterBorne(const uint8_t* Source, size_t Taille, size_t Limite, std::vec
     Piece = std::move(Plus);
     Capacite = Nouvelle;
   };
-  z_stream Flux{};
-  if (inflateInit(&Flux) != Z_OK) return false;
+  // One inflate state kept per thread and reset for each message: setting one up allocates and frees
+  // several kilobytes per message, which costs more than inflating a small one.
+  struct TEtatInflate {
+    z_stream Flux{};
+    bool Pret = false;
+    ~TEtatInflate() {
+      if (Pret) inflateEnd(&Flux);
+    }
+  };
+  thread_local TEtatInflate Etat;
+  if (!Etat.Pret) {
+    Etat.Flux = z_stream{};
+    if (inflateInit(&Etat.Flux) != Z_OK) return false;
+    Etat.Pret = true;
+  } else if (inflateReset(&Etat.Flux) != Z_OK) {
+    inflateEnd(&Etat.Flux);
+    Etat.Pret = false;
+    return false;
+  }
+  z_stream& Flux = Etat.Flux;
   size_t Room = std::min(Limite, std::max<size_t>(Taille * 4, 256));
   Agrandir(Room, 0);
   Room = std::min(Limite, Capacite);
@@ -176,7 +194,10 @@ bool InflaterBorne(const uint8_t* Source, size_t Taille, size_t Limite, std::vec
       break;
     }
   }
-  inflateEnd(&Flux);
+  // The reset at the next message forgets this one's window: a distance reaching back before that
+  // message is refused there as in a new state, so nothing of one peer's message reaches another's.
+  Flux.next_in = nullptr;
+  Flux.next_out = nullptr;
   if (Resultat != Z_STREAM_END) return false;
   Sortie.assign(Piece.get(), Piece.get() + Produits);
   return true;

@@ -29,10 +29,18 @@ IBoucle* DefinirBoucle(IBoucle* Boucle) {
 double DateHeureLocale() {
   timespec Instant{};
   clock_gettime(CLOCK_REALTIME, &Instant);
-  tm Local{};
-  localtime_r(&Instant.tv_sec, &Local);
-  // The local wall-clock reading counted as if it were UTC: days and time of day as shown here.
-  const int64_t SecondesLocales = static_cast<int64_t>(timegm(&Local));
+  // The local wall-clock reading counted as if it were UTC: days and time of day as shown here. The
+  // zone's offset is worked out once a second (a change of offset falls on a whole second): the
+  // network stamps every frame, and the conversion costs more than the frame's other bookkeeping.
+  thread_local time_t DerniereSeconde = -1;
+  thread_local int64_t DernieresLocales = 0;
+  if (Instant.tv_sec != DerniereSeconde) {
+    tm Local{};
+    localtime_r(&Instant.tv_sec, &Local);
+    DernieresLocales = static_cast<int64_t>(timegm(&Local));
+    DerniereSeconde = Instant.tv_sec;
+  }
+  const int64_t SecondesLocales = DernieresLocales;
   const int64_t Millis = SecondesLocales * 1000 + Instant.tv_nsec / 1000000;
   return static_cast<double>(Millis) / 86400000.0 + JoursAvantEpoque;
 }

@@ -1,5 +1,6 @@
 #include "platform/Cryptographie.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -41,10 +42,18 @@ const EVP_CIPHER* Aes128Ecb() {
 }  // namespace
 
 TypeBloc16 DigestMD5(std::string_view Octets) {
+  // One digest context kept per thread: EVP_Digest makes and frees one at each call, which weighs as
+  // much as digesting a small frame.
+  struct TContexteMD5 {
+    EVP_MD_CTX* Contexte = EVP_MD_CTX_new();
+    ~TContexteMD5() { EVP_MD_CTX_free(Contexte); }
+  };
+  thread_local TContexteMD5 Conserve;
   TypeBloc16 Digest{};
   unsigned int Longueur = 0;
-  if (EVP_Digest(Octets.data(), Octets.size(), Digest.data(), &Longueur, Md5(), nullptr) != 1 ||
-      Longueur != Digest.size())
+  if (!Conserve.Contexte || EVP_DigestInit_ex(Conserve.Contexte, Md5(), nullptr) != 1 ||
+      EVP_DigestUpdate(Conserve.Contexte, Octets.data(), Octets.size()) != 1 ||
+      EVP_DigestFinal_ex(Conserve.Contexte, Digest.data(), &Longueur) != 1 || Longueur != Digest.size())
     throw std::runtime_error("MD5 digest failed");
   return Digest;
 }
@@ -99,18 +108,50 @@ void ChiffrerAES128CTR(const TypeBloc16& Cle, const TypeBloc16& Compteur, const 
 
 struct TChiffreAES128CTR::Contexte {
   TypeContexte Chiffrement{EVP_CIPHER_CTX_new()};
+  // The same key in ECB mode: a small block's keystream is its counter blocks enciphered here, with
+  // no set-up at all, where setting the counter-mode context back to its start costs more than the
+  // block (libcrypto looks the parameters up by name at each reset).
+  TypeContexte Blocs{EVP_CIPHER_CTX_new()};
 };
 
 TChiffreAES128CTR::TChiffreAES128CTR(const TypeBloc16& Cle, const TypeBloc16& Compteur)
     : FContexte(std::make_unique<Contexte>()), FCompteur(Compteur) {
-  if (!FContexte->Chiffrement ||
-      EVP_EncryptInit_ex(FContexte->Chiffrement.get(), Aes128Ctr(), nullptr, Cle.data(), Compteur.data()) != 1)
+  if (!FContexte->Chiffrement || !FContexte->Blocs ||
+      EVP_EncryptInit_ex(FContexte->Chiffrement.get(), Aes128Ctr(), nullptr, Cle.data(), Compteur.data()) != 1 ||
+      EVP_EncryptInit_ex(FContexte->Blocs.get(), Aes128Ecb(), nullptr, Cle.data(), nullptr) != 1)
     throw std::runtime_error("AES-128-CTR key set-up failed");
+  EVP_CIPHER_CTX_set_padding(FContexte->Blocs.get(), 0);
 }
 
 TChiffreAES128CTR::~TChiffreAES128CTR() = default;
 
 void TChiffreAES128CTR::Appliquer(const uint8_t* Entree, uint8_t* Sortie, size_t Taille) {
+  if (Taille <= TaillePetitBloc) {
+    // The counter blocks from FCompteur, the 128 bits incremented big-endian as counter mode does.
+    alignas(16) uint8_t Flot[TaillePetitBloc];
+    const size_t Blocs = (Taille + 15) / 16;
+    uint64_t Haut = 0, Bas = 0;
+    for (size_t i = 0; i < 8; ++i) {
+      Haut = Haut << 8 | FCompteur[i];
+      Bas = Bas << 8 | FCompteur[i + 8];
+    }
+    for (size_t b = 0; b < Blocs; ++b) {
+      for (size_t i = 0; i < 8; ++i) {
+        Flot[16 * b + i] = static_cast<uint8_t>(Haut >> (56 - 8 * i));
+        Flot[16 * b + 8 + i] = static_cast<uint8_t>(Bas >> (56 - 8 * i));
+      }
+      if (++Bas == 0) ++Haut;
+    }
+    int Longueur = 0;
+    const int Octets = static_cast<int>(16 * Blocs);
+    if (Blocs > 0 && (EVP_EncryptUpdate(FContexte->Blocs.get(), Flot, &Longueur, Flot, Octets) != 1 ||
+                      Longueur != Octets))
+      throw std::runtime_error("AES-128-CTR encryption failed");
+    // Entree and Sortie may be the same bytes: each byte is read before it is written.
+    for (size_t i = 0; i < Taille; ++i) Sortie[i] = Entree[i] ^ Flot[i];
+    OPENSSL_cleanse(Flot, sizeof Flot);
+    return;
+  }
   // Only the counter goes back to its start: the key schedule set up at construction stays.
   EVP_CIPHER_CTX* Contexte = FContexte->Chiffrement.get();
   if (EVP_EncryptInit_ex(Contexte, nullptr, nullptr, nullptr, FCompteur.data()) != 1)

@@ -48,9 +48,9 @@ void ChiffrerAES128CTR(const TypeBloc16& Cle, const TypeBloc16& Compteur, const 
                        uint8_t* Sortie, size_t Taille);
 
 // The same counter mode keyed once: the key schedule is set up at construction and kept (wiped at
-// destruction), so that each call only sets the counter back to Compteur. Many small blocks under one
-// key (the frames of a connection) pay the set-up once. Throws std::runtime_error only when libcrypto
-// itself fails.
+// destruction). A large call only sets the counter back to Compteur; a small one enciphers its counter
+// blocks under the kept key, with no set-up at all. Many small blocks under one key (the frames of a
+// connection) pay the set-up once. Throws std::runtime_error only when libcrypto itself fails.
 class TChiffreAES128CTR {
  public:
   TChiffreAES128CTR(const TypeBloc16& Cle, const TypeBloc16& Compteur);
@@ -60,6 +60,8 @@ class TChiffreAES128CTR {
 
   // As ChiffrerAES128CTR (Cle, Compteur, Entree, Sortie, Taille).
   void Appliquer(const uint8_t* Entree, uint8_t* Sortie, size_t Taille);
+  // Up to this size a call enciphers its counter blocks with the kept key and pays no set-up.
+  static constexpr size_t TaillePetitBloc = 512;
 
  private:
   struct Contexte;

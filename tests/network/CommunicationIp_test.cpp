@@ -169,7 +169,7 @@ TEST_F(Trames, EnteteDeMessageEtTrameClaire) {
 
 // The bound is the output's: a stream inflating to it is whole, one byte more is refused, and so are
 // a corrupt and a cut stream. Each stream comes after the others on the same thread, small after
-// large: only its own bytes come out.
+// large: only its own bytes come out, and none of the one before can be reached back to.
 TEST(InflaterBorne, BorneDeSortieEtFluxAbimes) {
   Octets Grand(100000);
   for (size_t i = 0; i < Grand.size(); ++i) Grand[i] = static_cast<uint8_t>(i * 7 % 251);
@@ -189,6 +189,9 @@ TEST(InflaterBorne, BorneDeSortieEtFluxAbimes) {
       {"one byte past the bound", Deflate(Grand), Grand.size() - 1, std::nullopt},
       {"zeros far past the bound", Deflate(Octets(1 << 20, 0)), 4096, std::nullopt},
       {"small again", Deflate(Petit), 3, Petit},
+      // A match of 3 bytes at distance 1 as the stream's first symbol (fixed codes): it reaches into
+      // the message before, which is not this stream's.
+      {"a match reaching before the stream", {0x78, 0x01, 0x03, 0x02, 0x00, 0, 0, 0, 0}, 1000, std::nullopt},
       {"empty", Deflate({}), 1000, Octets{}},
       {"corrupt", Corrompu, 1 << 20, std::nullopt},
       {"cut", Coupe, 1 << 20, std::nullopt},

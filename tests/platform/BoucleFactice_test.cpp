@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <functional>
@@ -323,3 +324,24 @@ TEST(BoucleCourante, DefinieEtRendue) {
 }
 
 }  // namespace
+
+// The local date and time: the wall clock read in the zone, counted in days from 1899-12-30, to the
+// millisecond; calls in a row, within a second and across one, follow the clock.
+TEST(DateHeureLocale, SuitLHorlogeDuFuseau) {
+  double Precedente = 0;
+  for (int i = 0; i < 3; ++i) {
+    const time_t Avant = time(nullptr);
+    const double Valeur = plateforme::DateHeureLocale();
+    const time_t Apres = time(nullptr);
+    tm Local{};
+    localtime_r(&Avant, &Local);
+    const double Attendue = static_cast<double>(timegm(&Local)) / 86400.0 + 25569.0;
+    EXPECT_GE(Valeur, Attendue - 1e-9);
+    EXPECT_LE(Valeur, Attendue + static_cast<double>(Apres - Avant + 1) / 86400.0);
+    EXPECT_GE(Valeur, Precedente);
+    Precedente = Valeur;
+    // The next call in a new second.
+    if (i == 1)
+      for (const time_t Seconde = time(nullptr); time(nullptr) == Seconde;) usleep(10000);
+  }
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,31 @@ TEST(Cryptographie, AES128CTRRetenueSurSeizeOctets) {
     const auto Attendu2 = Bloc.Chiffrer(Suivant);
     EXPECT_TRUE(std::equal(Attendu1.begin(), Attendu1.end(), Flot)) << Depart;
     EXPECT_TRUE(std::equal(Attendu2.begin(), Attendu2.end(), Flot + 16)) << Depart;
+  }
+}
+
+// The kept cipher gives the bytes of the one-shot one at every size, below and above the size where
+// it changes its way (counter blocks under the kept key, or the counter-mode context set back), from
+// counters whose low or whole half carries within the call, in place too.
+TEST(Cryptographie, AES128CTRGardeCommeUnAppel) {
+  const auto Cle = plateforme::DigestMD5("cl\xE9");
+  constexpr size_t Petit = plateforme::TChiffreAES128CTR::TaillePetitBloc;
+  std::vector<uint8_t> Clair(Petit + 40);
+  for (size_t i = 0; i < Clair.size(); ++i) Clair[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (const char* Depart : {"000102030405060708090A0B0C0D0E0F", "0000000000000000FFFFFFFFFFFFFFFE",
+                             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"}) {
+    const auto Compteur = BlocHexa(Depart);
+    plateforme::TChiffreAES128CTR Garde(Cle, Compteur);
+    for (const size_t Taille : {size_t{0}, size_t{1}, size_t{15}, size_t{16}, size_t{17}, size_t{48}, Petit - 1,
+                                Petit, Petit + 1, Petit + 40}) {
+      std::vector<uint8_t> Attendu(Taille), Obtenu(Taille);
+      plateforme::ChiffrerAES128CTR(Cle, Compteur, Clair.data(), Attendu.data(), Taille);
+      Garde.Appliquer(Clair.data(), Obtenu.data(), Taille);
+      EXPECT_EQ(Obtenu, Attendu) << Depart << " / " << Taille;
+      std::vector<uint8_t> EnPlace(Clair.begin(), Clair.begin() + static_cast<std::ptrdiff_t>(Taille));
+      Garde.Appliquer(EnPlace.data(), EnPlace.data(), Taille);
+      EXPECT_EQ(EnPlace, Attendu) << Depart << " / " << Taille << " in place";
+    }
   }
 }
 
