@@ -132,6 +132,8 @@ const TypeBoite BoitesProfil[] = {
 constexpr TCouleur CouleurTitres = 0x9900;
 constexpr TCouleur CouleurAdministration = 14803425;  // E1E1E1
 constexpr int LongueurNomGroupe = 32;
+// The group list's two columns, their lines and its frame.
+constexpr int LargeurGauche = 150 + 60 + 8;
 constexpr int LargeurBoite = 330, HauteurBouton = 21, MargeBoite = 8;
 
 TFicheProfilsUtilisateurs* Fiche = nullptr;
@@ -204,7 +206,7 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
   FDisposition->Ajouter(PanelPrincipal, TypeAlignement::alClient);
 
   PanelGauche = Panneau(PanelPrincipal, "PanelGauche");
-  PanelGauche->resize(240, 400);
+  PanelGauche->setFixedWidth(LargeurGauche);
   PanelPrincipal->Disposition().Ajouter(PanelGauche, TypeAlignement::alLeft);
   TitreListeProfils = Panneau(PanelGauche, "TitreListeProfils");
   TitreListeProfils->resize(240, 24);
@@ -237,7 +239,7 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
   PanelAutorisations->Disposition().Ajouter(PanelDetailsAutorisations, TypeAlignement::alClient);
   ListeCategorie = new TTyxStringList(PanelDetailsAutorisations);
   ListeCategorie->setObjectName("ListeCategorie");
-  ListeCategorie->resize(136, 200);
+  ListeCategorie->setFixedWidth(136);
   PanelDetailsAutorisations->Disposition().Ajouter(ListeCategorie, TypeAlignement::alLeft);
 
   for (const TypeBoite& B : BoitesProfil) CreerBoite(B.Nom);
@@ -728,7 +730,7 @@ void TFicheProfilsUtilisateurs::BasculeClick(TTyxSpeedButton& Emetteur, uint8_t 
   RafraichirBascules();
 }
 
-void TFicheProfilsUtilisateurs::PanelPrincipalPostResize() { PanelGauche->resize(240, PanelGauche->height()); }
+void TFicheProfilsUtilisateurs::PanelPrincipalPostResize() { PanelGauche->setFixedWidth(LargeurGauche); }
 
 void TFicheProfilsUtilisateurs::PanelAutorisationsPostResize() { PanelDetailsAutorisationsPostResize(); }
 

@@ -10,6 +10,7 @@
 #include "fenetres/ProfilsUtilisateurs.h"
 #include "objectdb/localisation/Traduction.h"
 #include "tests/fenetres/EssaiFenetres.h"
+#include "tests/ui/EssaiUi.h"
 #include "ui/BoutonRapide.h"
 #include "ui/FichesGerees.h"
 #include "ui/ListeTriee.h"
@@ -300,6 +301,14 @@ TEST_F(ProfilsUtilisateurs, UnEnvoiRefuseLeDitEtNeMontreQueLesTables) {
   EXPECT_FALSE(B->Down());
   ASSERT_TRUE(TrouverGroupeUtilisateurs(2));
   EXPECT_FALSE(TableGroupesUtilisateurs->Droits().Contient(DR_SupprimerMatiere));
+}
+
+TEST_F(ProfilsUtilisateurs, ImageDeLaPage) {
+  // A modification group with its courses box.
+  GroupeAvec(GGU_Modification, {1, 3, 24, 26});
+  F->SelectionnerCategorie(5);
+  ASSERT_TRUE(Visible("GBAutorisationCoursModif"));
+  EXPECT_TRUE(ComparerAvecReference(*Hote, "profils-utilisateurs"));
 }
 
 }  // namespace
