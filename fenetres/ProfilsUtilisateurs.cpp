@@ -289,6 +289,9 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
     G->resize(LargeurBoite, Bas + MargeBoite);
   }
   MasquerBoites();
+  PanelPrincipal->OnPostResize = [this](TTyxCustomPanel&) { PanelPrincipalPostResize(); };
+  PanelAutorisations->OnPostResize = [this](TTyxCustomPanel&) { PanelAutorisationsPostResize(); };
+  PanelDetailsAutorisations->OnPostResize = [this](TTyxCustomPanel&) { PanelDetailsAutorisationsPostResize(); };
 
   // ---- the group list
   TTyxStringList& L = ListeProfilsUtilisateurs->Liste();
@@ -487,19 +490,7 @@ void TFicheProfilsUtilisateurs::ListeProfilsUtilisateursSurSelection() {
   }
   FGroupeSelectionne = Numero;
   MasquerBoites();
-  const uint8_t Genre = GenreSelectionne();
-  int Categorie = FCategorie;
-  if (Genre == 255) {
-    Rafraichir();
-    return;
-  }
-  if (GenreModification(Genre)) {
-    if (Categorie < 0 || Categorie > 6) Categorie = 0;
-  } else if (Categorie < 1 || Categorie > 5) {
-    Categorie = 1;
-  }
   Rafraichir();
-  SelectionnerCategorie(Categorie);
 }
 
 void TFicheProfilsUtilisateurs::SelectionnerGroupe(int32_t Numero) {
@@ -636,6 +627,8 @@ void TFicheProfilsUtilisateurs::BasculerGenre(int Ligne, bool& Continuer) {
     EchecEnvoi();
     return;
   }
+  // The first category of its new kind, shown once the controller's order has changed the row.
+  FCategorie = CategoriesProfil(Copie.Genre())[0].Categorie;
   ListeCategorie->ViderElements();
   ListeCategorie->AjouterElement(1);
   Rafraichir();
@@ -691,8 +684,15 @@ void TFicheProfilsUtilisateurs::Rafraichir() {
   LabelCommentaire2->setText(VersQString(TraduireCle(Cles[0]) + " " + TraduireCle(Cles[1])));
   ListeCategorie->ChargerLignes(static_cast<int>(CategoriesProfil(Genre).size()), 0, 0);
   ListeCategorie->show();
-  ListeCategorie->viewport()->update();
-  RafraichirBascules();
+  // The remembered category, among those the group's kind shows (the box of another kind would
+  // show pairs of rights the group cannot hold).
+  int Categorie = FCategorie;
+  if (GenreModification(Genre)) {
+    if (Categorie < 0 || Categorie > 6) Categorie = 0;
+  } else if (Categorie < 1 || Categorie > 5) {
+    Categorie = 1;
+  }
+  SelectionnerCategorie(Categorie);
 }
 
 void TFicheProfilsUtilisateurs::RafraichirBascules() {

@@ -1,5 +1,6 @@
 // The user profiles page against the stand-in controller, driven as a user drives it: every change
 // goes to the controller, and the page shows it once the controller's order has come back.
+#include <QGroupBox>
 #include <QTest>
 
 #include "fenetres/Administrant.h"
@@ -102,6 +103,8 @@ TEST_F(ProfilsAvecControleur, UnGroupeCreeRenommeBasculeEtSupprime) {
   ASSERT_EQ(TableGroupesUtilisateurs->Genre(), GGU_Modification);
 
   // Its kind switched after the confirmation: the stored set stays, the kind bounds what it gives.
+  F->SelectionnerGroupe(Numero);
+  F->SelectionnerCategorie(5);
   LignesMessages().clear();
   QTest::mouseDClick(Liste().viewport(), Qt::LeftButton, {}, Centre(1, Ligne("Vacataires")));
   EXPECT_TRUE(MessageContient(TraduireCle("EcrListeProfilsUtilisateursConfirmerModification")));
@@ -110,6 +113,11 @@ TEST_F(ProfilsAvecControleur, UnGroupeCreeRenommeBasculeEtSupprime) {
   }));
   EXPECT_EQ(TableGroupesUtilisateurs->Droits(), Stocke);
   EXPECT_NE(LigneGroupe(TexteUtilisateurs(), "Vacataires").find("\t3\tVacataires\t"), std::string::npos);
+  // Shown with the first category of its new kind.
+  RafraichirProfilsUtilisateurs();
+  EXPECT_EQ(F->ListeCategorie->RowCount() - 1, 5);
+  EXPECT_TRUE(F->Boite("GBAutorisationMatiere")->isVisible());
+  EXPECT_FALSE(F->Boite("GBAutorisationCoursModif")->isVisible());
 
   // A right toggled: the button shows the stored right once the order is back.
   F->SelectionnerGroupe(Numero);
