@@ -35,46 +35,69 @@ const TypeBasculeProfil Bascules[] = {
     {3, "SBRechercheSalleModif", "GBAutorisationSalleModif", "SBRechercheDeSallesClick",
      "SupConstRechercherDesSallesPourLesCoursExistants"},
     {4, "SBGestionSalleModif", "GBAutorisationSalleModif", "SBAccesSallesDesCoursProtegesClick",
-     "SupConstGererLesSallesPourLesCoursProt\xE9" "g\xE9" "s"},
+     "SupConstGererLesSallesPourLesCoursProt\xE9"
+     "g\xE9"
+     "s"},
     {4, "SBGestionSalleCoursModif", "GBAutorisationCoursModif", "SBAccesSallesDesCoursProtegesClick",
-     "SupConstGererLesSallesPourLesCoursProt\xE9" "g\xE9" "s"},
-    {5, "SBConsulterEnseignant", "GBAutorisationProf", "SBConsultationProfsClick", "SupConstConsulterLesEnseignants"},
+     "SupConstGererLesSallesPourLesCoursProt\xE9"
+     "g\xE9"
+     "s"},
+    {5, "SBConsulterEnseignant", "GBAutorisationProf", "SBConsultationProfsClick",
+     "SupConstConsulterLesEnseignants"},
     {6, "SBConsulterOccEnseignant", "GBAutorisationProf", "SBConsultationOccProfsClick",
-     "SupConstAcc\xE8" "derALeurOccupation"},
+     "SupConstAcc\xE8"
+     "derALeurOccupation"},
     {7, "SBConsulterCours", "GBAutorisationCours", "SBConsultationCoursClick", "SupConstConsulterLesCours"},
     {8, "SBAutorisationMatiere", "GBAutorisationMatiere", "SBServicesMatieresClick",
      "SupConstConsulterLesServicesDesMatieres"},
-    {8, "SBServiceMatiere", "GBAutorisationMatiereModif", "SBServicesMatieresClick", "SupConstConsulterServicesMatieres"},
+    {8, "SBServiceMatiere", "GBAutorisationMatiereModif", "SBServicesMatieresClick",
+     "SupConstConsulterServicesMatieres"},
     {9, "SBAutorisationProf", "GBAutorisationProf", "SBServicesEnseignantsClick",
      "SupConstConsulterLesServicesDesEnseignants"},
-    {9, "SBServiceProf", "GBAutorisationProfModif", "SBServicesEnseignantsClick", "SupConstConsulterServicesenseignants"},
+    {9, "SBServiceProf", "GBAutorisationProfModif", "SBServicesEnseignantsClick",
+     "SupConstConsulterServicesenseignants"},
     {10, "SBAutorisationDiplome", "GBAutorisationDiplome", "SBServicesDiplomesClick",
-     "SupConstConsulterLesServicesDesDipl\xF4" "mes"},
+     "SupConstConsulterLesServicesDesDipl\xF4"
+     "mes"},
     {10, "SBServiceDiplome", "GBAutorisationDiplomeModif", "SBServicesDiplomesClick",
      "SupConstConsulterServicesDesDiplomes"},
-    {11, "SBAutorisationSalle", "GBAutorisationSalle", "SBServicesSallesClick", "SupConstConsulterLesServicesDesSalles"},
+    {11, "SBAutorisationSalle", "GBAutorisationSalle", "SBServicesSallesClick",
+     "SupConstConsulterLesServicesDesSalles"},
     {11, "SBAutorisationSalleModif", "GBAutorisationSalleModif", "SBServicesSallesClick",
      "SupConstConsulterLesServicesDesSalles"},
     {12, "SBCreerMatiere", "GBAutorisationMatiereModif", "SBCreerMatiereClick", "SupConstCreerDesMatieres"},
-    {13, "SBSupprimerMatiere", "GBAutorisationMatiereModif", "SBSupprimerMatiereClick", "SupConstSupprimerDesMatieres"},
-    {14, "SBModifierMatiere", "GBAutorisationMatiereModif", "SBModifierMatiereClick", "SupConstModifierDesMatieres"},
+    {13, "SBSupprimerMatiere", "GBAutorisationMatiereModif", "SBSupprimerMatiereClick",
+     "SupConstSupprimerDesMatieres"},
+    {14, "SBModifierMatiere", "GBAutorisationMatiereModif", "SBModifierMatiereClick",
+     "SupConstModifierDesMatieres"},
     {15, "SBCreerProf", "GBAutorisationProfModif", "SBCreerProfClick", "SupConstCreerDesEnseignants"},
-    {16, "SBSupprimerProf", "GBAutorisationProfModif", "SBSupprimerProfClick", "SupConstSupprimerDesEnseignants"},
-    {17, "SBModifierProf", "GBAutorisationProfModif", "SBModifierProfClick", "SupConstModifierDesEnseignants"},
+    {16, "SBSupprimerProf", "GBAutorisationProfModif", "SBSupprimerProfClick",
+     "SupConstSupprimerDesEnseignants"},
+    {17, "SBModifierProf", "GBAutorisationProfModif", "SBModifierProfClick",
+     "SupConstModifierDesEnseignants"},
     {18, "SBCreerDiplome", "GBAutorisationDiplomeModif", "SBCreerDiplomeClick", "SupConstCreerDesDiplomes"},
-    {19, "SBSupprimerDiplome", "GBAutorisationDiplomeModif", "SBSupprimerDiplomeClick", "SupConstSupprimerDesDiplomes"},
-    {20, "SBModifierDiplome", "GBAutorisationDiplomeModif", "SBModifierDiplomeClick", "SupConstModifierDesDiplomes"},
+    {19, "SBSupprimerDiplome", "GBAutorisationDiplomeModif", "SBSupprimerDiplomeClick",
+     "SupConstSupprimerDesDiplomes"},
+    {20, "SBModifierDiplome", "GBAutorisationDiplomeModif", "SBModifierDiplomeClick",
+     "SupConstModifierDesDiplomes"},
     {21, "SBCreerTD", "GBAutorisationDiplomeModif", "SBCreerTDClick", "SupConstCreerDesTDEtOptions"},
-    {22, "SBSupprimerTD", "GBAutorisationDiplomeModif", "SBSupprimerTDClick", "SupConstSupprimerDesTDEtOptions"},
+    {22, "SBSupprimerTD", "GBAutorisationDiplomeModif", "SBSupprimerTDClick",
+     "SupConstSupprimerDesTDEtOptions"},
     {23, "SBModifierTD", "GBAutorisationDiplomeModif", "SBModifierTDClick", "SupConstModifierDesTD"},
     {24, "SBCreerEleve", "GBAutorisationDiplomeModif", "SBCreerEleveClick", "SupConstCreerDesEtudiants"},
-    {25, "SBSupprimerEleve", "GBAutorisationDiplomeModif", "SBSupprimerEleveClick", "SupConstSupprimerDesEtudiants"},
-    {26, "SBModifierEleve", "GBAutorisationDiplomeModif", "SBModifierEleveClick", "SupConstModifierDesEtudiants"},
+    {25, "SBSupprimerEleve", "GBAutorisationDiplomeModif", "SBSupprimerEleveClick",
+     "SupConstSupprimerDesEtudiants"},
+    {26, "SBModifierEleve", "GBAutorisationDiplomeModif", "SBModifierEleveClick",
+     "SupConstModifierDesEtudiants"},
     {27, "SBCreerSalle", "GBAutorisationSalleModif", "SBCreerSalleClick", "SupconstCreerDesSalles"},
-    {28, "SBSupprimerSalle", "GBAutorisationSalleModif", "SBSupprimerSalleClick", "SupConstSupprimerDesSalles"},
+    {28, "SBSupprimerSalle", "GBAutorisationSalleModif", "SBSupprimerSalleClick",
+     "SupConstSupprimerDesSalles"},
     {29, "SBModifierSalle", "GBAutorisationSalleModif", "SBModifierSalleClick", "SupConstModifierDesSalles"},
-    {30, "SBCreerCours", "GBAutorisationCoursModif", "SBCreerCoursClick", "SupConstCr\xE9" "erDesCours"},
-    {31, "SBSupprimerCours", "GBAutorisationCoursModif", "SBSupprimerCoursClick", "SupConstSupprimerDesCours"},
+    {30, "SBCreerCours", "GBAutorisationCoursModif", "SBCreerCoursClick",
+     "SupConstCr\xE9"
+     "erDesCours"},
+    {31, "SBSupprimerCours", "GBAutorisationCoursModif", "SBSupprimerCoursClick",
+     "SupConstSupprimerDesCours"},
     {32, "SBModifierCours", "GBAutorisationCoursModif", "SBModifierCoursClick", "SupConstModifierDesCours"},
     {33, "SBPlacementAutomatique", "GBAutorisationGeneraliteModif", "SBPlacementAutomatiqueClick",
      "SupConstLancerPlacementAuto"},
@@ -83,26 +106,39 @@ const TypeBasculeProfil Bascules[] = {
     {35, "SBActiverServiceWeb", "GBAutorisationGeneraliteModif", "SBActivationServiceWebClick",
      "SupConstActiverServiceWeb"},
     {36, "SBVisualisationReservationSalle", "GBAutorisationSalle", "SBVisualisationReservationSalleClick",
-     "SupConstVisualiserLaR\xE9" "servationDesSalles"},
+     "SupConstVisualiserLaR\xE9"
+     "servationDesSalles"},
     {37, "SBActiverEnvoiMails", "GBAutorisationGeneraliteModif", "SBActivationEnvoiMailsClick",
      "EcrListeProfilsUtilisateursEnvoiMails"},
-    {38, "SBCreerCursus", "GBAutorisationCursusModif", "SBCreerCursusClick", "SupConstCr\xE9" "erDesCursusModules"},
+    {38, "SBCreerCursus", "GBAutorisationCursusModif", "SBCreerCursusClick",
+     "SupConstCr\xE9"
+     "erDesCursusModules"},
     {39, "SBSupprimerCursus", "GBAutorisationCursusModif", "SBSupprimerCursusClick",
      "SupConstSupprimerDesCursusModules"},
-    {40, "SBModifierCursus", "GBAutorisationCursusModif", "SBModifierCursusClick", "SupConstModifierDesCursusModules"},
+    {40, "SBModifierCursus", "GBAutorisationCursusModif", "SBModifierCursusClick",
+     "SupConstModifierDesCursusModules"},
 };
 
 const TypeCategorieProfil CategoriesModification[] = {
     {0, "SupConstGeneralites", "GBAutorisationGeneraliteModif"},
-    {1, "SupConstMati\xE8" "res2", "GBAutorisationMatiereModif"},
+    {1,
+     "SupConstMati\xE8"
+     "res2",
+     "GBAutorisationMatiereModif"},
     {2, "SupConstEnseignants1", "GBAutorisationProfModif"},
-    {3, "SupConstDiplomesparties\xE9" "tudiants", "GBAutorisationDiplomeModif"},
+    {3,
+     "SupConstDiplomesparties\xE9"
+     "tudiants",
+     "GBAutorisationDiplomeModif"},
     {4, "SupConstSalles1", "GBAutorisationSalleModif"},
     {5, "SupConstCours1", "GBAutorisationCoursModif"},
     {6, "SupConstCursusModules", "GBAutorisationCursusModif"},
 };
 const TypeCategorieProfil CategoriesConsultation[] = {
-    {1, "SupConstMati\xE8" "res2", "GBAutorisationMatiere"},
+    {1,
+     "SupConstMati\xE8"
+     "res2",
+     "GBAutorisationMatiere"},
     {2, "SupConstEnseignants1", "GBAutorisationProf"},
     {3, "SupConstDiplomes2", "GBAutorisationDiplome"},
     {4, "SupConstSalles1", "GBAutorisationSalle"},
@@ -162,7 +198,9 @@ std::string TexteGenre(uint8_t Genre) {
   return TraduireCle("ListeProfilsUtilisateursCons");
 }
 
-bool GenreModification(uint8_t Genre) { return Genre == GGU_Administration || Genre == GGU_Modification; }
+bool GenreModification(uint8_t Genre) {
+  return Genre == GGU_Administration || Genre == GGU_Modification;
+}
 
 TTyxPanel* Panneau(QWidget* Parent, const char* Nom) {
   auto* P = new TTyxPanel(Parent);
@@ -182,7 +220,9 @@ QLabel* Libelle(QWidget* Parent, const char* Nom) {
 
 }  // namespace
 
-std::span<const TypeBasculeProfil> BasculesProfil() { return Bascules; }
+std::span<const TypeBasculeProfil> BasculesProfil() {
+  return Bascules;
+}
 
 TypeDroitsProfil DroitsApresBascule(const TypeDroitsProfil& Droits, uint8_t Octet, bool Enfonce) {
   TypeDroitsProfil R = Droits;
@@ -285,13 +325,16 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
   Sous(LabelEtudiants, "LabelEtudiants", "GBAutorisationDiplomeModif");
   for (QGroupBox* G : FBoites) {
     int Bas = 40;
-    for (QWidget* W : G->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) Bas = std::max(Bas, W->geometry().bottom());
+    for (QWidget* W : G->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      Bas = std::max(Bas, W->geometry().bottom());
     G->resize(LargeurBoite, Bas + MargeBoite);
   }
   MasquerBoites();
   PanelPrincipal->OnPostResize = [this](TTyxCustomPanel&) { PanelPrincipalPostResize(); };
   PanelAutorisations->OnPostResize = [this](TTyxCustomPanel&) { PanelAutorisationsPostResize(); };
-  PanelDetailsAutorisations->OnPostResize = [this](TTyxCustomPanel&) { PanelDetailsAutorisationsPostResize(); };
+  PanelDetailsAutorisations->OnPostResize = [this](TTyxCustomPanel&) {
+    PanelDetailsAutorisationsPostResize();
+  };
 
   // ---- the group list
   TTyxStringList& L = ListeProfilsUtilisateurs->Liste();
@@ -299,7 +342,8 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
   L.SetDefaultRowHeight(18);
   L.SetFixedCols(0);
   L.SetFixedRows(2);
-  L.SetTyxOptions(TTyxOptions{TTyxOption::AvecCreation, TTyxOption::AvecSuppression, TTyxOption::AvecModification});
+  L.SetTyxOptions(
+      TTyxOptions{TTyxOption::AvecCreation, TTyxOption::AvecSuppression, TTyxOption::AvecModification});
   const auto Titre = [](TTyxStringList& Liste, int Colonne, int, uint8_t, const QRect& R) {
     TCanevas& C = Liste.Canevas();
     C.Pinceau.Couleur = clBtnFace;
@@ -328,13 +372,16 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
     C.Police = PoliceKy{"Arial", 12, false, Selectionnee ? clHighlightText : clWindowText};
     C.Pinceau.Vide = true;
     if (!TableGroupesUtilisateurs || XiNumeroCourant(TableGroupesUtilisateurs) == 0) return;
-    const std::string Texte = Liste.ColonneAffichee(Colonne + 1) == 1 ? TableGroupesUtilisateurs->Nom()
-                                                                     : TexteGenre(TableGroupesUtilisateurs->Genre());
+    const std::string Texte = Liste.ColonneAffichee(Colonne + 1) == 1
+                                  ? TableGroupesUtilisateurs->Nom()
+                                  : TexteGenre(TableGroupesUtilisateurs->Genre());
     C.TexteDans(R.adjusted(3, 0, 0, 0), Texte, Qt::AlignLeft | Qt::AlignVCenter);
   };
   ListeProfilsUtilisateurs->AjouterColonne(
       "00", 150, Titre, Creation, Donnees,
-      [this](TTyxStringList&, int, int Ligne, bool& Continuer, TypeToucheDeValidation&) { SaisirNom(Ligne, Continuer); },
+      [this](TTyxStringList&, int Colonne, int Ligne, bool& Continuer, TypeToucheDeValidation&) {
+        SaisirNom(Colonne, Ligne, Continuer);
+      },
       "");
   ListeProfilsUtilisateurs->AjouterColonne(
       "01", 60, Titre, Creation, Donnees,
@@ -354,12 +401,17 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
   ListeProfilsUtilisateurs->SurAvancer = [this](TTyxSortedStringList&, TypeCellule Cellule) {
     ListeProfilsUtilisateursSurAvancer(Cellule.Ligne);
   };
-  ListeProfilsUtilisateurs->SurSelection = [this](TTyxSortedStringList&) { ListeProfilsUtilisateursSurSelection(); };
-  ListeProfilsUtilisateurs->SurSuppression = [this](TTyxSortedStringList&) { ListeProfilsUtilisateursSurSuppression(); };
+  ListeProfilsUtilisateurs->SurSelection = [this](TTyxSortedStringList&) {
+    ListeProfilsUtilisateursSurSelection();
+  };
+  ListeProfilsUtilisateurs->SurSuppression = [this](TTyxSortedStringList&) {
+    ListeProfilsUtilisateursSurSuppression();
+  };
   ListeProfilsUtilisateurs->SurRequeteModification = [this](TTyxSortedStringList&, TypeCellule Cellule) {
     return ListeProfilsUtilisateursSurRequeteModification(Cellule.Colonne, Cellule.Ligne);
   };
-  ListeProfilsUtilisateurs->SurAccederInfoFantome = [this](TTyxSortedStringList&, int, int Ligne, std::string& Texte) {
+  ListeProfilsUtilisateurs->SurAccederInfoFantome = [this](TTyxSortedStringList&, int, int Ligne,
+                                                           std::string& Texte) {
     ListeProfilsUtilisateursSurAccederInfoFantome(Ligne, Texte);
   };
   // A creation makes one group, then the list waits for the controller's order.
@@ -378,7 +430,8 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
         C.Remplir(R);
         C.Police = PoliceKy{"Arial", 12, true};
         C.Pinceau.Vide = true;
-        C.TexteDans(R.adjusted(3, 0, 0, 0), TraduireCle("SupConstCategorie"), Qt::AlignLeft | Qt::AlignVCenter);
+        C.TexteDans(R.adjusted(3, 0, 0, 0), TraduireCle("SupConstCategorie"),
+                    Qt::AlignLeft | Qt::AlignVCenter);
       },
       nullptr,
       [this](TTyxStringList& Liste, int, int Ligne, uint8_t Etat, const QRect& R) {
@@ -454,9 +507,13 @@ bool TFicheProfilsUtilisateurs::AllerALaLigne(int Ligne) {
   return Rang >= 1 && XiPositionner(TableGroupesUtilisateurs, 1, static_cast<uint32_t>(Rang));
 }
 
-void TFicheProfilsUtilisateurs::ListeProfilsUtilisateursSurAvancer(int Ligne) { AllerALaLigne(Ligne); }
+void TFicheProfilsUtilisateurs::ListeProfilsUtilisateursSurAvancer(int Ligne) {
+  AllerALaLigne(Ligne);
+}
 
-void TFicheProfilsUtilisateurs::ListeProfilsUtilisateursSurSauverPointeurs() { XiEmpiler(TableGroupesUtilisateurs); }
+void TFicheProfilsUtilisateurs::ListeProfilsUtilisateursSurSauverPointeurs() {
+  XiEmpiler(TableGroupesUtilisateurs);
+}
 
 void TFicheProfilsUtilisateurs::ListeProfilsUtilisateursSurRestaurerPointeurs() {
   XiDepiler(TableGroupesUtilisateurs);
@@ -471,7 +528,8 @@ void TFicheProfilsUtilisateurs::ListeProfilsUtilisateursSurAccederInfoFantome(in
 uint8_t TFicheProfilsUtilisateurs::GenreSelectionne() {
   if (FGroupeSelectionne == 0 || !TableGroupesUtilisateurs) return 255;
   XiEmpiler(TableGroupesUtilisateurs);
-  const uint8_t Genre = TrouverGroupeUtilisateurs(FGroupeSelectionne) ? TableGroupesUtilisateurs->Genre() : 255;
+  const uint8_t Genre =
+      TrouverGroupeUtilisateurs(FGroupeSelectionne) ? TableGroupesUtilisateurs->Genre() : 255;
   XiDepiler(TableGroupesUtilisateurs);
   return Genre;
 }
@@ -569,7 +627,7 @@ void TFicheProfilsUtilisateurs::ListeProfilsUtilisateursSurSuppression() {
   Rafraichir();
 }
 
-void TFicheProfilsUtilisateurs::SaisirNom(int Ligne, bool& Continuer) {
+void TFicheProfilsUtilisateurs::SaisirNom(int Colonne, int Ligne, bool& Continuer) {
   Continuer = false;
   if (!TableGroupesUtilisateurs) return;
   TTyxStringList& L = ListeProfilsUtilisateurs->Liste();
@@ -582,8 +640,8 @@ void TFicheProfilsUtilisateurs::SaisirNom(int Ligne, bool& Continuer) {
     Texte = TableGroupesUtilisateurs->Nom();
   }
   TypeToucheDeValidation Touche = TypeToucheDeValidation::tvRetour;
-  if (!SaisirDansCellule(L, TypeDonneeSaisie::tdsTexte, L.PositionAffichage(1) - 1 + L.FixedCols(), Ligne,
-                         LongueurNomGroupe, 0, true, {}, Touche, Texte))
+  if (!SaisirDansCellule(L, TypeDonneeSaisie::tdsTexte, Colonne, Ligne, LongueurNomGroupe, 0, true, {},
+                         Touche, Texte))
     return;
   // The table's unique key decides what "the same name" is.
   XiEmpiler(TableGroupesUtilisateurs);
@@ -665,8 +723,9 @@ void TFicheProfilsUtilisateurs::Rafraichir() {
   PanelDetailsAutorisations->setVisible(Selection);
   LabelCommentaire2->setVisible(Selection);
   if (Selection)
-    PanelTitreAutorisations->DefinirCaption(" " + TraduireCle("EcrProfilsUtilisateursAutorisationsDuProfil") + " \"" +
-                                            Nom + "\" - " + TraduireCle("SupConstType1") + " " + TexteGenre(Genre));
+    PanelTitreAutorisations->DefinirCaption(" " + TraduireCle("EcrProfilsUtilisateursAutorisationsDuProfil") +
+                                            " \"" + Nom + "\" - " + TraduireCle("SupConstType1") + " " +
+                                            TexteGenre(Genre));
   else
     PanelTitreAutorisations->DefinirCaption(" " + TraduireCle("EcrProfilsUtilisateursAutorisationsProfil"));
   if (!Selection) return;
@@ -702,7 +761,8 @@ void TFicheProfilsUtilisateurs::RafraichirBascules() {
     XiEmpiler(TableGroupesUtilisateurs);
     if (TrouverGroupeUtilisateurs(FGroupeSelectionne)) {
       FDroits = DroitsDuGroupeCourant();
-      FModifiable = !EstGroupeAdministration() && (AdministrantEstSuperviseur || GroupeUtilisateursNonAffecte());
+      FModifiable =
+          !EstGroupeAdministration() && (AdministrantEstSuperviseur || GroupeUtilisateursNonAffecte());
     }
     XiDepiler(TableGroupesUtilisateurs);
   }
@@ -730,9 +790,13 @@ void TFicheProfilsUtilisateurs::BasculeClick(TTyxSpeedButton& Emetteur, uint8_t 
   RafraichirBascules();
 }
 
-void TFicheProfilsUtilisateurs::PanelPrincipalPostResize() { PanelGauche->setFixedWidth(LargeurGauche); }
+void TFicheProfilsUtilisateurs::PanelPrincipalPostResize() {
+  PanelGauche->setFixedWidth(LargeurGauche);
+}
 
-void TFicheProfilsUtilisateurs::PanelAutorisationsPostResize() { PanelDetailsAutorisationsPostResize(); }
+void TFicheProfilsUtilisateurs::PanelAutorisationsPostResize() {
+  PanelDetailsAutorisationsPostResize();
+}
 
 void TFicheProfilsUtilisateurs::PanelDetailsAutorisationsPostResize() {
   const int X = ListeCategorie->geometry().right() + 8;
@@ -763,4 +827,6 @@ void RafraichirProfilsUtilisateurs() {
   if (Fiche) Fiche->Rafraichir();
 }
 
-TFicheProfilsUtilisateurs* FicheProfilsUtilisateurs() { return Fiche; }
+TFicheProfilsUtilisateurs* FicheProfilsUtilisateurs() {
+  return Fiche;
+}

@@ -114,7 +114,7 @@ class TFicheProfilsUtilisateurs : public TFiche {
   void PanelAutorisationsPostResize();
   void PanelDetailsAutorisationsPostResize();
   // The edit routines of the columns "00" (the name) and "01" (the kind).
-  void SaisirNom(int Ligne, bool& Continuer);
+  void SaisirNom(int Colonne, int Ligne, bool& Continuer);
   void BasculerGenre(int Ligne, bool& Continuer);
   // Takes PanelPrincipal back from the host panel.
   void RendrePanneau();

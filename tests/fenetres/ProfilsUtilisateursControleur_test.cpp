@@ -109,7 +109,8 @@ TEST_F(ProfilsAvecControleur, UnGroupeCreeRenommeBasculeEtSupprime) {
   QTest::mouseDClick(Liste().viewport(), Qt::LeftButton, {}, Centre(1, Ligne("Vacataires")));
   EXPECT_TRUE(MessageContient(TraduireCle("EcrListeProfilsUtilisateursConfirmerModification")));
   ASSERT_TRUE(Attendre([] {
-    return TrouverGroupeUtilisateursParNom("Vacataires") && TableGroupesUtilisateurs->Genre() == GGU_Consultation;
+    return TrouverGroupeUtilisateursParNom("Vacataires") &&
+           TableGroupesUtilisateurs->Genre() == GGU_Consultation;
   }));
   EXPECT_EQ(TableGroupesUtilisateurs->Droits(), Stocke);
   EXPECT_NE(LigneGroupe(TexteUtilisateurs(), "Vacataires").find("\t3\tVacataires\t"), std::string::npos);
@@ -138,7 +139,8 @@ TEST_F(ProfilsAvecControleur, UnGroupeCreeRenommeBasculeEtSupprime) {
   LignesMessages().clear();
   Liste().SelectionnerLigne({0, Ligne("Vacataires")});
   QTest::keyClick(&Liste(), Qt::Key_Delete);
-  EXPECT_TRUE(MessageContient(TraduireCle("ListeProfilsUtilisateursConfirmerSuppression") + " 'Vacataires'?"));
+  EXPECT_TRUE(
+      MessageContient(TraduireCle("ListeProfilsUtilisateursConfirmerSuppression") + " 'Vacataires'?"));
   ASSERT_TRUE(Attendre([&] { return !TrouverGroupeUtilisateurs(Numero); }));
   RafraichirProfilsUtilisateurs();
   VerifierLignes();
@@ -146,11 +148,39 @@ TEST_F(ProfilsAvecControleur, UnGroupeCreeRenommeBasculeEtSupprime) {
   EXPECT_EQ(LigneGroupe(TexteUtilisateurs(), "Vacataires"), "");
 }
 
-TEST_F(ProfilsAvecControleur, SansControleurLeMessageEtRienNeChange) {
+TEST_F(ProfilsAvecControleur, DroitsLiesPuisSansControleurLeMessageEtRienNeChange) {
   ASSERT_NE(F, nullptr);
   ASSERT_TRUE(TrouverGroupeUtilisateursParNom("Modification"));
   const int32_t Numero = TableGroupesUtilisateurs->Numero();
   F->SelectionnerGroupe(Numero);
+  // Releasing exclusive use takes automatic placement and room distribution with it, in one save.
+  F->SelectionnerCategorie(0);
+  const auto Cliquer = [&](const char* Nom, bool Enfonce) {
+    TTyxSpeedButton* B = F->Bouton(Nom);
+    ASSERT_TRUE(B->isEnabled()) << Nom;
+    if (B->Down() == Enfonce) return;
+    QTest::mouseClick(B, Qt::LeftButton);
+  };
+  const auto Stocke = [&](int Droit) {
+    return TrouverGroupeUtilisateurs(Numero) && TableGroupesUtilisateurs->Droits().Contient(Droit);
+  };
+  Cliquer("SBActiverUsageExclusif1", true);
+  ASSERT_TRUE(Attendre([&] { return Stocke(DR_UsageExclusif); }));
+  RafraichirProfilsUtilisateurs();
+  // Each click sends the rights the page shows: the next one waits for the order of the previous.
+  Cliquer("SBPlacementAutomatique1", true);
+  ASSERT_TRUE(Attendre([&] { return Stocke(DR_PlacementAutomatique); }));
+  RafraichirProfilsUtilisateurs();
+  Cliquer("SBRepartirSalles1", true);
+  ASSERT_TRUE(Attendre([&] { return Stocke(DR_PlacementAutomatique) && Stocke(DR_RepartirSalles); }));
+  RafraichirProfilsUtilisateurs();
+  Cliquer("SBActiverUsageExclusif1", false);
+  ASSERT_TRUE(Attendre([&] { return !Stocke(DR_UsageExclusif); }));
+  EXPECT_FALSE(Stocke(DR_PlacementAutomatique));
+  EXPECT_FALSE(Stocke(DR_RepartirSalles));
+  RafraichirProfilsUtilisateurs();
+  EXPECT_FALSE(F->Bouton("SBPlacementAutomatique1")->isEnabled());
+
   F->SelectionnerCategorie(1);
   TTyxSpeedButton* Bouton = F->Bouton("SBCreerMatiere1");
   ASSERT_TRUE(Bouton->isEnabled());

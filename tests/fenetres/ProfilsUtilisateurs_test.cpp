@@ -1,5 +1,7 @@
 // The user profiles page on a local users base, no controller linked: every send fails, which the
 // page must tell and then show the tables as they are.
+#include "fenetres/ProfilsUtilisateurs.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QTest>
@@ -7,7 +9,6 @@
 #include <set>
 
 #include "fenetres/Administrant.h"
-#include "fenetres/ProfilsUtilisateurs.h"
 #include "objectdb/localisation/Traduction.h"
 #include "tests/fenetres/EssaiFenetres.h"
 #include "tests/ui/EssaiUi.h"
@@ -143,7 +144,8 @@ TEST_F(ProfilsUtilisateurs, LesBasculesParOctetBoiteEtDroit) {
   EXPECT_FALSE(Octets.contains(41));
   EXPECT_EQ(F->Boites().size(), 12u);
   EXPECT_EQ(F->Boite("GBAutorisationSalle")->title(), F->Boite("GBAutorisationSalleModif")->title());
-  EXPECT_EQ(F->Bouton("SBServiceMatiere1")->Caption(), " " + TraduireCle("SupConstConsulterServicesMatieres"));
+  EXPECT_EQ(F->Bouton("SBServiceMatiere1")->Caption(),
+            " " + TraduireCle("SupConstConsulterServicesMatieres"));
   EXPECT_EQ(DepuisQString(F->LabelTDEtOptions->text()), TraduireCle("SupConstTDEtOptions"));
 }
 
@@ -170,10 +172,10 @@ TEST_F(ProfilsUtilisateurs, UnClicEteintCeQuiEnDepend) {
     std::vector<int> Avant, Apres;
   };
   const Cas Table[] = {
-      {0, false, {0, 33, 34, 12}, {12}},       // exclusive use released: placement and distribution too
-      {0, true, {}, {0}},                      // pressed: nothing more
-      {5, false, {5, 6, 7}, {7}},              // teachers' consultation released: their occupation too
-      {33, false, {0, 33, 34}, {0, 34}},       // a dependent pair alone
+      {0, false, {0, 33, 34, 12}, {12}},  // exclusive use released: placement and distribution too
+      {0, true, {}, {0}},                 // pressed: nothing more
+      {5, false, {5, 6, 7}, {7}},         // teachers' consultation released: their occupation too
+      {33, false, {0, 33, 34}, {0, 34}},  // a dependent pair alone
       {12, true, {0}, {0, 12}},
   };
   for (const Cas& C : Table) {
@@ -199,7 +201,8 @@ TEST_F(ProfilsUtilisateurs, LeGroupeAdministrationEnLectureSeule) {
     QTest::mouseClick(B2, Qt::LeftButton);
   }
   // Rights it does not hold show no button 2.
-  EXPECT_FALSE(F->Bouton("SBSupprimerMatiere2")->isVisibleTo(F->Bouton("SBSupprimerMatiere2")->parentWidget()));
+  EXPECT_FALSE(
+      F->Bouton("SBSupprimerMatiere2")->isVisibleTo(F->Bouton("SBSupprimerMatiere2")->parentWidget()));
   EXPECT_TRUE(LignesMessages().empty());
   // Its kind and its name cannot be changed.
   TTyxStringList& L = F->ListeProfilsUtilisateurs->Liste();
@@ -223,10 +226,13 @@ TEST_F(ProfilsUtilisateurs, UnAdministrateurNonSuperviseurEtLesGroupesAffectes) 
     EXPECT_EQ(F->Modifiable(), C.Modifiable);
     EXPECT_EQ(F->Bouton("SBCreerMatiere1")->isEnabled(), C.Modifiable);
     EXPECT_EQ(F->Bouton("SBCreerMatiere1")->Down(), C.Modifiable);
-    EXPECT_EQ(F->Bouton("SBCreerMatiere2")->isVisibleTo(F->Bouton("SBCreerMatiere2")->parentWidget()), !C.Modifiable);
-    EXPECT_EQ(F->ListeProfilsUtilisateursSurRequeteModification(0, C.Groupe == 4 ? LigneUtilise : LigneModification),
+    EXPECT_EQ(F->Bouton("SBCreerMatiere2")->isVisibleTo(F->Bouton("SBCreerMatiere2")->parentWidget()),
+              !C.Modifiable);
+    EXPECT_EQ(F->ListeProfilsUtilisateursSurRequeteModification(
+                  0, C.Groupe == 4 ? LigneUtilise : LigneModification),
               C.Modifiable);
-    EXPECT_EQ(MessageContient(TraduireCle("ListeProfilsUtilisateursImpossibleModifierGroupeUtilise")), !C.Modifiable);
+    EXPECT_EQ(MessageContient(TraduireCle("ListeProfilsUtilisateursImpossibleModifierGroupeUtilise")),
+              !C.Modifiable);
   }
 }
 
@@ -239,10 +245,10 @@ TEST_F(ProfilsUtilisateurs, LaCategorieMemoriseeSuitLeGenreDuGroupe) {
     int Rang;  // the row selected in the category list
   };
   const Cas Table[] = {
-      {2, 0, 3, "GBAutorisationMatiere", 1},          // general: consultation groups show subjects
-      {2, 6, 3, "GBAutorisationMatiere", 1},          // cursus likewise
-      {2, 5, 3, "GBAutorisationCours", 5},            // courses kept
-      {3, 2, 2, "GBAutorisationProfModif", 3},        // teachers kept, its rank in the seven rows
+      {2, 0, 3, "GBAutorisationMatiere", 1},    // general: consultation groups show subjects
+      {2, 6, 3, "GBAutorisationMatiere", 1},    // cursus likewise
+      {2, 5, 3, "GBAutorisationCours", 5},      // courses kept
+      {3, 2, 2, "GBAutorisationProfModif", 3},  // teachers kept, its rank in the seven rows
       {2, 6, 1, "GBAutorisationCursusModif", 7},
   };
   for (const Cas& C : Table) {
@@ -262,18 +268,19 @@ TEST_F(ProfilsUtilisateurs, LaCategorieMemoriseeSuitLeGenreDuGroupe) {
 TEST_F(ProfilsUtilisateurs, RafraichirMontreLeGroupeSelectionne) {
   EXPECT_FALSE(F->PanelDetailsAutorisations->isVisibleTo(F->PanelPrincipal));
   EXPECT_FALSE(F->LabelCommentaire2->isVisibleTo(F->PanelPrincipal));
-  EXPECT_EQ(F->PanelTitreAutorisations->Caption(), " " + TraduireCle("EcrProfilsUtilisateursAutorisationsProfil"));
+  EXPECT_EQ(F->PanelTitreAutorisations->Caption(),
+            " " + TraduireCle("EcrProfilsUtilisateursAutorisationsProfil"));
   EXPECT_EQ(F->TitreListeProfils->Caption(), " " + TraduireCle("SupConstProfils_dutilisation2"));
   EXPECT_EQ(F->ListeProfilsUtilisateurs->Liste().RowCount(), 2 + 4);
   EXPECT_EQ(F->PanelPrincipal->parentWidget(), Hote);
   F->SelectionnerGroupe(3);
   EXPECT_TRUE(F->PanelDetailsAutorisations->isVisibleTo(F->PanelPrincipal));
-  EXPECT_EQ(F->PanelTitreAutorisations->Caption(), " " + TraduireCle("EcrProfilsUtilisateursAutorisationsDuProfil") +
-                                                       " \"Consultation\" - " + TraduireCle("SupConstType1") + " " +
-                                                       TraduireCle("ListeProfilsUtilisateursCons"));
-  EXPECT_EQ(DepuisQString(F->LabelCommentaire2->text()), TraduireCle("ListeProfilsUtilisateursCommentaireConsult1") +
-                                                            " " +
-                                                            TraduireCle("ListeProfilsUtilisateursCommentaireConsult2"));
+  EXPECT_EQ(F->PanelTitreAutorisations->Caption(),
+            " " + TraduireCle("EcrProfilsUtilisateursAutorisationsDuProfil") + " \"Consultation\" - " +
+                TraduireCle("SupConstType1") + " " + TraduireCle("ListeProfilsUtilisateursCons"));
+  EXPECT_EQ(DepuisQString(F->LabelCommentaire2->text()),
+            TraduireCle("ListeProfilsUtilisateursCommentaireConsult1") + " " +
+                TraduireCle("ListeProfilsUtilisateursCommentaireConsult2"));
   // The selection follows its group when a row before it goes.
   ASSERT_TRUE(TrouverGroupeUtilisateurs(1));
   ASSERT_TRUE(SupprimerGroupeUtilisateursCourant());
