@@ -13,10 +13,14 @@
 #include "runtime/ProfilProtocole.h"
 #include "tests/fenetres/EssaiFenetres.h"
 // GCC 12 sees a bogus overlap in a string assignment of that header, depending on what it inlines.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 #include "tests/tools/ControleurEssai.h"
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include "users/EntreesBaseUtilisateurs.h"
 
 // Answers each box from a queue of answers (empty: yes to a question, OK to a notice).
