@@ -284,18 +284,13 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
 
   for (const TypeBoite& B : BoitesProfil) CreerBoite(B.Nom);
   // Button 2 lies over button 1: the right shown read-only where it cannot be changed.
-  std::array<int, std::size(BoitesProfil)> Lignes{};
   int Groupe = 1;
   for (const TypeBasculeProfil& B : Bascules) {
     QGroupBox* G = Boite(B.Boite);
-    const auto Rang = static_cast<size_t>(std::find(FBoites.begin(), FBoites.end(), G) - FBoites.begin());
-    const QRect Place(MargeBoite, 22 + Lignes[Rang]++ * (HauteurBouton + 3), LargeurBoite - 2 * MargeBoite,
-                      HauteurBouton);
     TypePaire P{&B, new TTyxSpeedButton(G), new TTyxSpeedButton(G)};
     P.Bouton1->setObjectName(QString::fromLatin1(B.Paire) + "1");
     P.Bouton2->setObjectName(QString::fromLatin1(B.Paire) + "2");
     for (TTyxSpeedButton* S : {P.Bouton1, P.Bouton2}) {
-      S->setGeometry(Place);
       S->DefinirCaptionAlignment(TypeAlignementTexte::taLeftJustify);
       S->DefinirGroupIndex(Groupe++);
       S->DefinirAllowAllUp(true);
@@ -306,29 +301,12 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
     P.Bouton2->hide();
     FPaires.push_back(P);
   }
-  // The room labels explain the room pairs; the diploma box is cut in three parts.
-  const auto Sous = [&](QLabel*& L, const char* Nom, const char* BoiteNom) {
-    QGroupBox* G = Boite(BoiteNom);
-    L = Libelle(G, Nom);
-    FLibellesBoites.push_back(L);
-    int Bas = 22;
-    for (const TypePaire& P : FPaires)
-      if (P.Bouton1->parentWidget() == G) Bas = std::max(Bas, P.Bouton1->geometry().bottom() + 4);
-    for (QLabel* Autre : FLibellesBoites)
-      if (Autre != L && Autre->parentWidget() == G) Bas = std::max(Bas, Autre->geometry().bottom() + 4);
-    L->setGeometry(MargeBoite, Bas, LargeurBoite - 2 * MargeBoite, 34);
-  };
-  Sous(LabelGestionSalles, "LabelGestionSalles", "GBAutorisationCoursModif");
-  Sous(LabelSalleModif, "LabelSalleModif", "GBAutorisationSalleModif");
-  Sous(LabelDiplomes, "LabelDiplomes", "GBAutorisationDiplomeModif");
-  Sous(LabelTDEtOptions, "LabelTDEtOptions", "GBAutorisationDiplomeModif");
-  Sous(LabelEtudiants, "LabelEtudiants", "GBAutorisationDiplomeModif");
-  for (QGroupBox* G : FBoites) {
-    int Bas = 40;
-    for (QWidget* W : G->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      Bas = std::max(Bas, W->geometry().bottom());
-    G->resize(LargeurBoite, Bas + MargeBoite);
-  }
+  LabelGestionSalles = Libelle(Boite("GBAutorisationCoursModif"), "LabelGestionSalles");
+  LabelSalleModif = Libelle(Boite("GBAutorisationSalleModif"), "LabelSalleModif");
+  LabelDiplomes = Libelle(Boite("GBAutorisationDiplomeModif"), "LabelDiplomes");
+  LabelTDEtOptions = Libelle(Boite("GBAutorisationDiplomeModif"), "LabelTDEtOptions");
+  LabelEtudiants = Libelle(Boite("GBAutorisationDiplomeModif"), "LabelEtudiants");
+  DisposerBoites();
   MasquerBoites();
   PanelPrincipal->OnPostResize = [this](TTyxCustomPanel&) { PanelPrincipalPostResize(); };
   PanelAutorisations->OnPostResize = [this](TTyxCustomPanel&) { PanelAutorisationsPostResize(); };
@@ -459,6 +437,38 @@ void TFicheProfilsUtilisateurs::RendrePanneau() {
   if (PanelPrincipal->parentWidget() == this) return;
   PanelPrincipal->setParent(this);
   FDisposition->Ajouter(PanelPrincipal, TypeAlignement::alClient);
+}
+
+// Each box stacks its pairs in the order of their bytes, under the labels that head them: in the
+// diploma box one part each for diplomas, groups and options, students; in the courses box the
+// course pairs, then the room pairs under their label; the room box's explanation at its end.
+void TFicheProfilsUtilisateurs::DisposerBoites() {
+  std::vector<std::pair<int, QWidget*>> Elements;
+  for (const TypePaire& P : FPaires) {
+    const bool SalleDesCours =
+        P.Bouton1->parentWidget() == Boite("GBAutorisationCoursModif") && P.Bascule->Octet <= 4;
+    Elements.emplace_back((SalleDesCours ? 1000 : 0) + 10 * P.Bascule->Octet, P.Bouton1);
+  }
+  Elements.emplace_back(999, LabelGestionSalles);
+  Elements.emplace_back(9999, LabelSalleModif);
+  Elements.emplace_back(99, LabelDiplomes);
+  Elements.emplace_back(205, LabelTDEtOptions);
+  Elements.emplace_back(235, LabelEtudiants);
+  std::stable_sort(Elements.begin(), Elements.end(),
+                   [](const auto& A, const auto& B) { return A.first < B.first; });
+  for (QGroupBox* G : FBoites) {
+    int Y = 22;
+    for (const auto& [Cle, W] : Elements) {
+      if (W->parentWidget() != G) continue;
+      auto* Libelle = qobject_cast<QLabel*>(W);
+      const int Hauteur = Libelle ? (Libelle == LabelSalleModif ? 34 : 18) : HauteurBouton;
+      W->setGeometry(MargeBoite, Y, LargeurBoite - 2 * MargeBoite, Hauteur);
+      Y += Hauteur + 3;
+    }
+    for (const TypePaire& P : FPaires)
+      if (P.Bouton1->parentWidget() == G) P.Bouton2->setGeometry(P.Bouton1->geometry());
+    G->resize(LargeurBoite, std::max(Y, 40) + MargeBoite);
+  }
 }
 
 QGroupBox* TFicheProfilsUtilisateurs::CreerBoite(const char* Nom) {

@@ -136,11 +136,11 @@ class TFicheProfilsUtilisateurs : public TFiche {
   // A refused send: told, then the page is shown again from the tables.
   void EchecEnvoi();
   void MasquerBoites();
+  void DisposerBoites();
 
   TDispositionAlignee* FDisposition;
   std::vector<QGroupBox*> FBoites;
   std::vector<TypePaire> FPaires;
-  std::vector<QLabel*> FLibellesBoites;
   TypeDroitsProfil FDroits;
   int32_t FGroupeSelectionne = 0;
   int FCategorie = 0;
