@@ -621,13 +621,15 @@ bool TFicheProfilsUtilisateurs::ListeProfilsUtilisateursSurRequeteModification(i
 void TFicheProfilsUtilisateurs::ListeProfilsUtilisateursSurSuppression() {
   TTyxStringList& L = ListeProfilsUtilisateurs->Liste();
   if (L.NombreElements() < 1 || !AllerALaLigne(L.LigneElement(L.Element(1)))) return;
+  const int32_t Numero = TableGroupesUtilisateurs->Numero();
   const std::string Nom = TableGroupesUtilisateurs->Nom();
   const std::string Texte =
       GroupeUtilisateursNonAffecte()
           ? TraduireCle("ListeProfilsUtilisateursConfirmerSuppression") + " '" + Nom + "'?"
           : TraduireCle("ListeProfilsUtilisateursConfirmerSuppression2") + " '" + Nom + "'.\n" +
                 TraduireCle("ListeProfilsUtilisateursConfirmerSuppression3");
-  if (!Confirmer(Texte)) return;
+  // The box pumps the loop: the row is found again after it.
+  if (!Confirmer(Texte) || !TrouverGroupeUtilisateurs(Numero)) return;
   if (!SupprimerGroupeUtilisateursDistant()) {
     EchecEnvoi();
     return;

@@ -310,6 +310,26 @@ TEST_F(ProfilsUtilisateurs, UnEnvoiRefuseLeDitEtNeMontreQueLesTables) {
   EXPECT_FALSE(TableGroupesUtilisateurs->Droits().Contient(DR_SupprimerMatiere));
 }
 
+TEST_F(ProfilsUtilisateurs, LaSuppressionDemandeConfirmationSelonLesAffectations) {
+  // Nobody answers here: the box's default is no, and nothing goes.
+  struct Cas {
+    int32_t Groupe;
+    std::string Texte;
+  };
+  for (const Cas& C :
+       {Cas{4, TraduireCle("ListeProfilsUtilisateursConfirmerSuppression2") + " 'Utilise'. " +
+                   TraduireCle("ListeProfilsUtilisateursConfirmerSuppression3")},
+        Cas{2, TraduireCle("ListeProfilsUtilisateursConfirmerSuppression") + " 'Modification'?"}}) {
+    LignesMessages().clear();
+    F->SelectionnerGroupe(C.Groupe);
+    F->ListeProfilsUtilisateursSurSuppression();
+    EXPECT_TRUE(MessageContient(C.Texte)) << C.Texte;
+    EXPECT_TRUE(TrouverGroupeUtilisateurs(C.Groupe));
+    EXPECT_EQ(F->GroupeSelectionne(), C.Groupe);
+    EXPECT_FALSE(MessageContient(TraduireCle("NetUserEnvoiControleurImpossible")));
+  }
+}
+
 TEST_F(ProfilsUtilisateurs, ImageDeLaPage) {
   // A modification group with its courses box.
   GroupeAvec(GGU_Modification, {1, 3, 24, 26});
