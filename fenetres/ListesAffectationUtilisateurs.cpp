@@ -105,7 +105,7 @@ void TFicheListesAffectationUtilisateurs::FormCreate() {
       if (Rangee->EstGroupe()) {
         // Drawn from the row's start in every cell, so that it reads across the columns.
         int Gauche = R.left();
-        for (int C = L.FixedCols(); C < Colonne; ++C) Gauche -= L.GetColWidths(C) + 1;
+        if (Colonne != L.FixedCols()) Gauche = L.RectangleCellules(L.FixedCols(), Ligne, L.FixedCols(), Ligne).left();
         const QImage& I = ImageGroupe();
         L.Canevas().Dessiner(Gauche + 2, R.top() + (R.height() - I.height()) / 2, I);
         TexteCellule(L, QRect(Gauche + I.width() + 4, R.top(), R.right() - Gauche, R.height()),
@@ -120,6 +120,8 @@ void TFicheListesAffectationUtilisateurs::FormCreate() {
   U.AjouterColonne("01", 150, Titre(TraduireCle("ListesAffectationUtilisateursSupConstNom")), nullptr, Donnees(false),
                    nullptr, "");
   U.Liste().SetFixedCols(0);
+  // No line between the two columns: a group row reads across them.
+  U.Liste().SetOptions(U.Liste().Options() - TListOptions{TListOption::goVertLine});
   U.Liste().SetTyxOptions(TTyxOptions{TTyxOption::AvecSuppression});
   U.SurAvancer = [this](TTyxSortedStringList&, TypeCellule C) { ListeProfilsUtilEtUtilSurAvancer(C); };
   U.SurAccederAuPremier = [this](TTyxSortedStringList&, TypeCellule C) { ListeProfilsUtilEtUtilSurAvancer(C); };

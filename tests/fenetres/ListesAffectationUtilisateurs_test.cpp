@@ -13,6 +13,7 @@
 #include "runtime/ProfilProtocole.h"
 #include "tests/fenetres/EssaiFenetres.h"
 #include "tests/tools/ControleurEssai.h"
+#include "tests/ui/EssaiUi.h"
 #include "ui/ListeNommee.h"
 #include "ui/ListeTriee.h"
 #include "ui/Panneaux.h"
@@ -150,6 +151,7 @@ TEST_F(AffectationsAvecControleur, LesListesMontrentLesGroupesEtLeursUtilisateur
                                                            {GroupeModification, true},
                                                            {UtilMOD, false}}));
   EXPECT_EQ(ListeGroupes().RowCount(), ListeGroupes().FixedRows() + 6);
+  Capturer(Hote->grab().toImage(), "ListesAffectationUtilisateurs");
   std::string Fantome;
   F.ListeProfilsUtilEtUtilSurAccederInfoFantome(Rangee(UtilMOD, false), Fantome);
   EXPECT_FALSE(Fantome.empty());
@@ -201,6 +203,7 @@ TEST_F(AffectationsAvecControleur, UnClicSurUnGroupeOffreLesUtilisateursNonAffec
   PiloterChoix([&](TEcranSelec& E) {
     EXPECT_EQ(E.Titre(), TraduireCle("EcranSelectionEcrSelecUtilisateurs"));
     for (const auto& L : E.Lignes()) Offerts.push_back(L.Numero);
+    Capturer(E.grab().toImage(), "EcranSelecUtilisateurs");
     // A click on the row validates at once.
     Cliquer(*E.ListeSelection, 0);
   });
@@ -240,6 +243,7 @@ TEST_F(AffectationsAvecControleur, LeChoixDesAdministrateursCocheEtDecoche) {
   std::vector<std::pair<int32_t, int>> Offerts;
   PiloterChoix([&](TEcranSelec& E) {
     for (const auto& L : E.Lignes()) Offerts.emplace_back(L.Numero, L.Coche);
+    Capturer(E.grab().toImage(), "EcranSelecAdministrateurs");
     // A click inverts CON's check, selecting nothing; Valider applies.
     Cliquer(*E.ListeSelection, 0);
     EXPECT_EQ(E.ListeSelection->NombreElements(), 0);
