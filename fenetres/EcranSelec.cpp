@@ -175,13 +175,16 @@ int32_t TEcranSelec::MontrerSelection(const QRect& Rectangle, TypeValidation Val
   PanelBoutons->setGeometry(0, HauteurChoix - HauteurBoutons, Largeur, HauteurBoutons);
   PanelBoutonsPostResize();
   const QScreen* Ecran = screen() ? screen() : QGuiApplication::primaryScreen();
-  move(PlacementSelection(Rectangle, size(), Ecran ? Ecran->geometry() : QRect(0, 0, 1024, 768)));
+  const QPoint Place = PlacementSelection(Rectangle, size(), Ecran ? Ecran->geometry() : QRect(0, 0, 1024, 768));
 
   const TAppel Appel(this);
   const QPointer<TEcranSelec> Garde(this);
   DefinirModalResult(mrNone);
   setWindowModality(Qt::ApplicationModal);
+  move(Place);
   show();
+  // A form is centred at its first showing: the place chosen comes after.
+  move(Place);
   raise();
   activateWindow();
   plateforme::IBoucle* Boucle = plateforme::BoucleCourante();

@@ -3,6 +3,8 @@
 #include "fenetres/ListesAffectationUtilisateurs.h"
 
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 
 #include "base/VersionProgramme.h"
@@ -193,6 +195,14 @@ TEST_F(AffectationsAvecControleur, GlisserUnUtilisateurSurUnGroupeLeReaffecte) {
   ASSERT_TRUE(Attendre([] { return Groupe(UtilVID, ProfilPlanning) == 0; }));
   RafraichirListesAffectation();
   EXPECT_EQ(Rangee(UtilVID, false), -1);
+
+  // The controller gone, a drag says so and changes nothing.
+  ArreterControleur();
+  Attendre([&] { return !Lien->TcpActif(); });
+  EXPECT_TRUE(LignesMessages().empty());
+  Glisser(Rangee(UtilMOD, false), Rangee(GroupeModification, true));
+  EXPECT_TRUE(MessageContient(TraduireCle("NetUserEnvoiControleurImpossible")));
+  EXPECT_EQ(Groupe(UtilMOD, ProfilPlanning), GroupeConsultation);
 }
 
 TEST_F(AffectationsAvecControleur, UnClicSurUnGroupeOffreLesUtilisateursNonAffectes) {
@@ -267,22 +277,39 @@ TEST_F(AffectationsAvecControleur, LeChoixDesAdministrateursCocheEtDecoche) {
   EXPECT_EQ(Groupe(UtilMOD, ProfilAnnexe), 0);
 }
 
-TEST(EcranSelec, PlaceLeChoixAcoteDuRectangle) {
-  const QRect Ecran(0, 0, 1024, 768);
-  const QSize Taille(300, 300);
+TEST(EcranSelec, SePlaceACoteDuRectangleAppelant) {
+  TEcranSelec* E = TFiche::Creer<TEcranSelec>();
+  E->ListeSelection->AjouterColonne("1", 200, nullptr, nullptr, nullptr, nullptr, "");
+  const QRect Ecran = QGuiApplication::primaryScreen()->geometry();
+  const int W = Ecran.width(), H = Ecran.height();
+  // The chooser's size, known once shown.
+  const int L = 5 + 201 + E->style()->pixelMetric(QStyle::PM_ScrollBarExtent), Ht = 300;
+  ASSERT_LT(L + 200, W);
   struct Cas {
     QRect Rectangle;
     QPoint Attendu;
     const char* Pourquoi;
   };
   for (const Cas& C : {
-           Cas{QRect(100, 200, 200, 30), QPoint(300, 188), "right of it, 12 pixels above its top"},
-           Cas{QRect(800, 200, 200, 30), QPoint(500, 188), "no room on the right: left of it"},
-           Cas{QRect(100, 200, 900, 30), QPoint(362, 188), "no room either side: centred"},
-           Cas{QRect(100, 600, 200, 30), QPoint(300, 234), "its bottom beyond the screen: centred up and down"},
-           Cas{QRect(0, 0, 200, 30), QPoint(362, 234), "no rectangle: centred"},
-       })
-    EXPECT_EQ(TEcranSelec::PlacementSelection(C.Rectangle, Taille, Ecran), C.Attendu) << C.Pourquoi;
+           Cas{QRect(50, 100, 100, 30), QPoint(150, 88), "right of it, 12 pixels above its top"},
+           Cas{QRect(W - 150, 100, 100, 30), QPoint(W - 150 - L, 88), "no room on the right: left of it"},
+           Cas{QRect(50, 100, W - 60, 30), QPoint((W - L) / 2, 88), "no room either side: centred"},
+           Cas{QRect(50, H - 100, 100, 30), QPoint(150, (H - Ht) / 2), "its bottom beyond the screen: centred"},
+           Cas{QRect(), QPoint((W - L) / 2, (H - Ht) / 2), "no rectangle: centred"},
+       }) {
+    QPoint Obtenu(-1, -1);
+    const auto Pilote = PendantLaBoucle([&] {
+      Obtenu = E->pos();
+      E->BoutonAnnuler->click();
+    });
+    EXPECT_EQ(E->MontrerSelection(C.Rectangle, nullptr), mrCancel);
+    EXPECT_EQ(Obtenu, C.Attendu) << C.Pourquoi;
+    EXPECT_FALSE(E->isVisible());
+  }
+  // Valider without a routine closes with OK.
+  const auto Pilote = PendantLaBoucle([&] { E->BoutonValider->click(); });
+  EXPECT_EQ(E->MontrerSelection(QRect(), nullptr), mrOk);
+  E->Detruire();
 }
 
 }  // namespace
