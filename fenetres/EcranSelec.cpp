@@ -213,7 +213,9 @@ void ColonneCode(TEcranSelec& E, const char* Nom, int Largeur, const std::string
   E.ListeSelection->AjouterColonne(
       Nom, Largeur, [Titre](TTyxStringList& L, int, int, uint8_t, const QRect& R) { TitreCentre(L, Titre, R); },
       nullptr,
-      [](TTyxStringList& L, int, int, uint8_t, const QRect& R) { TexteGauche(L, TableUtilisateurs->Code.Texte(), R); },
+      [](TTyxStringList& L, int, int, uint8_t, const QRect& R) {
+        if (TableUtilisateurs) TexteGauche(L, TableUtilisateurs->Code.Texte(), R);
+      },
       nullptr, "");
 }
 
@@ -221,7 +223,9 @@ void ColonneNom(TEcranSelec& E, const char* Nom, int Largeur, const std::string&
   E.ListeSelection->AjouterColonne(
       Nom, Largeur, [Titre](TTyxStringList& L, int, int, uint8_t, const QRect& R) { TitreCentre(L, Titre, R); },
       nullptr,
-      [](TTyxStringList& L, int, int, uint8_t, const QRect& R) { TexteGauche(L, TableUtilisateurs->Nom.Texte(), R); },
+      [](TTyxStringList& L, int, int, uint8_t, const QRect& R) {
+        if (TableUtilisateurs) TexteGauche(L, TableUtilisateurs->Nom.Texte(), R);
+      },
       nullptr, "");
 }
 
@@ -253,9 +257,10 @@ bool ChoisirUtilisateursGroupe(QWidget* Controle, int32_t NumeroGroupe, int32_t 
     if (!TrouverGroupeUtilisateurs(NumeroGroupe) || !TrouverProfilServeurParNumero(NumeroProfil)) return false;
     Administration = EstGroupeAdministration();
   }
-  std::vector<TEcranSelec::TypeLigneSelection> Lignes = Candidats([&](TEcranSelec::TypeLigneSelection&) {
+  std::vector<TEcranSelec::TypeLigneSelection> Lignes = Candidats([&](TEcranSelec::TypeLigneSelection& L) {
     if (Administration && TableUtilisateurs->Administrateur == 0) return false;
-    return !TrouverAffectationUtilisateur(TableUtilisateurs->Numero, NumeroProfil);
+    TPositionTable Affectations(TableAffectationsUtilisateurs);
+    return !TrouverAffectationUtilisateur(L.Numero, NumeroProfil);
   });
   if (Lignes.empty()) {
     InformerUtilisateur(TraduireCle(Administration ? "EcranSelectionAucunAdministrateurDisponible"

@@ -85,7 +85,7 @@ void TFicheListesAffectationUtilisateurs::FormCreate() {
   TTyxSortedStringList& P = *ListeProfilsServeur;
   P.AjouterColonne("00", 250, Titre(TraduireCle("ListesAffectationUtilisateursSupConstNom")), nullptr,
                    [](TTyxStringList& L, int, int, uint8_t, const QRect& R) {
-                     TexteCellule(L, R, TableProfilsServeurs->Nom());
+                     if (TableProfilsServeurs) TexteCellule(L, R, TableProfilsServeurs->Nom());
                    },
                    nullptr, "");
   P.Liste().SetFixedCols(0);
@@ -101,7 +101,7 @@ void TFicheListesAffectationUtilisateurs::FormCreate() {
   const auto Donnees = [this](bool Code) {
     return [this, Code](TTyxStringList& L, int Colonne, int Ligne, uint8_t, const QRect& R) {
       const TypeLigneAffectation* Rangee = LigneAffectation(L.NumeroElement(Ligne) - 1);
-      if (!Rangee) return;
+      if (!Rangee || !TableGroupesUtilisateurs || !TableUtilisateurs) return;
       if (Rangee->EstGroupe()) {
         // Drawn from the row's start in every cell, so that it reads across the columns.
         int Gauche = R.left();
@@ -262,10 +262,12 @@ void TFicheListesAffectationUtilisateurs::ListeProfilsServeurSurRestaurerPointeu
 void TFicheListesAffectationUtilisateurs::ListeProfilsUtilEtUtilSurAvancer(TypeCellule Cellule) {
   const TypeLigneAffectation* Rangee = LigneAffectation(ListeProfilsUtilEtUtil->Liste().NumeroElement(Cellule.Ligne) - 1);
   if (!Rangee) return;
+  // By number, not by the position kept: a row deleted since the last refresh draws empty rather
+  // than as its neighbour.
   if (Rangee->EstGroupe())
-    XiPositionner(TableGroupesUtilisateurs, 1, static_cast<uint32_t>(Rangee->PositionGroupe));
+    TrouverGroupeUtilisateurs(Rangee->Numero);
   else
-    XiPositionner(TableUtilisateurs, 2, static_cast<uint32_t>(Rangee->Tri - 10));
+    TrouverUtilisateur(Rangee->Numero);
 }
 
 void TFicheListesAffectationUtilisateurs::ListeProfilsUtilEtUtilSurSelection() {
@@ -372,7 +374,7 @@ void OuvrirListesAffectation(TTyxCustomPanel& Hote, TCouleur Couleur) {
   TFicheListesAffectationUtilisateurs& F = *GFiche;
   F.TitreListeProfils->DefinirColor(Couleur);
   F.PanelTitreUtilisateurs->DefinirColor(Couleur);
-  Hote.Disposition().Ajouter(F.PanelPrincipal, TypeAlignement::alClient);
+  if (F.PanelPrincipal->parentWidget() != &Hote) Hote.Disposition().Ajouter(F.PanelPrincipal, TypeAlignement::alClient);
   F.PanelPrincipal->show();
   F.ProfilSelectionne = 0;
   F.Rafraichir();
