@@ -1,0 +1,31 @@
+// What the users windows share over the users base: a table's row kept across a look elsewhere, the
+// assignment of a user on a profile, and the information box they answer with. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/Xi.h"
+
+// Saves a table's current row and restores it when the scope ends; a null table: nothing.
+class TPositionTable {
+ public:
+  explicit TPositionTable(void* Table) : FTable(Table) {
+    if (FTable) XiEmpiler(FTable);
+  }
+  ~TPositionTable() {
+    if (FTable) XiDepiler(FTable);
+  }
+  TPositionTable(const TPositionTable&) = delete;
+  TPositionTable& operator=(const TPositionTable&) = delete;
+
+ private:
+  void* FTable;
+};
+
+// Positions the assignments table on the assignment of the user on the profile; False when he has
+// none (the table's row is then undefined).
+bool TrouverAffectationUtilisateur(int32_t NumeroUtilisateur, int32_t NumeroProfil);
+
+// An information box with an OK button; Titre empty: the program's title.
+void InformerUtilisateur(const std::string& Texte, const std::string& Titre = {});
