@@ -22,6 +22,9 @@
 #include "users/DroitsUtilisateur.h"
 #include "users/EntreesBaseUtilisateurs.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_listes_affectation_utilisateurs {
+
 namespace {
 
 using namespace planning_essai;
@@ -313,3 +316,5 @@ TEST(EcranSelec, SePlaceACoteDuRectangleAppelant) {
 }
 
 }  // namespace
+
+}  // namespace essai_listes_affectation_utilisateurs

@@ -13,6 +13,9 @@
 #include "ui/ListeTriee.h"
 #include "ui/Panneaux.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_profils_utilisateurs_controleur {
+
 namespace {
 
 class ProfilsAvecControleur : public TLienControleurEssai {
@@ -204,3 +207,5 @@ TEST_F(ProfilsAvecControleur, DroitsLiesPuisSansControleurLeMessageEtRienNeChang
 }
 
 }  // namespace
+
+}  // namespace essai_profils_utilisateurs_controleur

@@ -18,6 +18,9 @@
 #include "ui/Panneaux.h"
 #include "ui/TexteQt.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_profils_utilisateurs {
+
 namespace {
 
 // Groups: 1 administration, 2 modification, 3 consultation, 4 modification assigned on profile 1.
@@ -339,3 +342,5 @@ TEST_F(ProfilsUtilisateurs, ImageDeLaPage) {
 }
 
 }  // namespace
+
+}  // namespace essai_profils_utilisateurs
