@@ -244,11 +244,9 @@ void TFicheParametreSecuriteClientServeur::EditerCellule(TTyxStringList& Liste, 
     Continuer = false;
     return;
   }
-  if (!ValiderAdresse(Liste, Colonne + 1, Saisi) || Colonne == 1) {
-    Continuer = Colonne == 0 && !FAdresseEnAttente.empty();
-    return;
-  }
-  Continuer = false;
+  // A valid first address goes on to the second; anything else ends the row.
+  const bool Valide = ValiderAdresse(Liste, Colonne + 1, Saisi);
+  Continuer = Valide && Colonne == 0;
 }
 
 void TFicheParametreSecuriteClientServeur::FormCreate() {

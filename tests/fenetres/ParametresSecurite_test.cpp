@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 
 #include "fenetres/PanneauControleSecurite.h"
 #include "fenetres/ParametresSecurite.h"
@@ -19,6 +20,7 @@
 #include "tests/users/EtatTemporaire.h"
 #include "ui/FichesGerees.h"
 #include "ui/Panneaux.h"
+#include "ui/Saisies.h"
 #include "ui/ListeNommee.h"
 #include "ui/TexteQt.h"
 #include "users/ParametreSecuriteClientServeur.h"
@@ -83,6 +85,34 @@ TEST_F(ParametresSecuriteEssai, ARangeEnteredMakesItsItemAndReachesTheParameters
   EXPECT_EQ(L->RowCount(), 3);
   ASSERT_EQ(F->PlagesListe(*L).size(), 1u);
   EXPECT_EQ(F->PlagesListe(*L)[0].A, "10.0.0.20");
+}
+
+// Typed in the creation row as a user would: the first address, Enter, the second, Enter.
+TEST_F(ParametresSecuriteEssai, ARangeTypedInTheCreationRow) {
+  F->show();
+  QApplication::setActiveWindow(F);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(F));
+  TTyxStringList& L = *F->TyxStringListAdressesPrivilegieesClient;
+  const auto Taper = [&](int Colonne, const char* Texte) {
+    plateforme::BoucleCourante()->Differer([Texte] {
+      ASSERT_NE(ChampsSaisieSimple(), nullptr);
+      QTest::keyClicks(ChampsSaisieSimple(), QString::fromLatin1(Texte));
+      QTest::keyClick(ChampsSaisieSimple(), Qt::Key_Return);
+    });
+    bool Continuer = true;
+    TypeToucheDeValidation Touche = TypeToucheDeValidation::tvRetour;
+    L.Definition(Colonne + 1)->Edition(L, Colonne, L.LigneCreation(), Continuer, Touche);
+    return Continuer;
+  };
+  EXPECT_TRUE(Taper(0, "10.0.0.1"));
+  EXPECT_EQ(F->AdresseEnAttente(), "10.0.0.1");
+  // The second column starts from the first address: the user completes it.
+  EXPECT_FALSE(Taper(1, "0"));
+  ASSERT_EQ(F->PlagesListe(L).size(), 1u);
+  EXPECT_EQ(F->PlagesListe(L)[0].A, "10.0.0.10");
+  EXPECT_FALSE(Taper(0, "10.0.0"));
+  EXPECT_TRUE(MessageContient(TraduireCle("EcrParametreSecuriteClientServeurAdresseInvalide")));
+  F->hide();
 }
 
 TEST_F(ParametresSecuriteEssai, AnInvalidAddressIsRefusedToldAndClearsThePendingOne) {
