@@ -16,12 +16,13 @@ struct TypeColonneTrace {
   const char* Titre;
   int Largeur;
 };
-constexpr TypeColonneTrace ColonnesTrace[] = {{"Heure", 50}, {"Ordre", 220}, {"Sens", 50},
-                                              {"Proto.", 70}, {"IP", 100},   {"Processus", 100}};
+constexpr TypeColonneTrace ColonnesTrace[] = {{"Heure", 50},  {"Ordre", 220}, {"Sens", 50},
+                                              {"Proto.", 70}, {"IP", 100},    {"Processus", 100}};
 
 constexpr int HauteurPanelBas = 36;
 
-void DessinerTexteCelluleTrace(TTyxStringList& Liste, const QRect& Rectangle, const std::string& Texte, bool Titre) {
+void DessinerTexteCelluleTrace(TTyxStringList& Liste, const QRect& Rectangle, const std::string& Texte,
+                               bool Titre) {
   TCanevas& C = Liste.Canevas();
   C.Pinceau.Couleur = Titre ? Liste.FixedColor() : clWindow;
   C.Pinceau.Vide = false;
@@ -39,7 +40,8 @@ TFicheProtocole::TFicheProtocole() {
   ListeTraces = new TTyxSortedStringList(this);
   PanelBas = new QWidget(this);
   BoutonFermer = new QPushButton(PanelBas);
-  QObject::connect(BoutonFermer, &QPushButton::clicked, this, [this] { ExecuterProtege([this] { hide(); }); });
+  QObject::connect(BoutonFermer, &QPushButton::clicked, this,
+                   [this] { ExecuterProtege([this] { hide(); }); });
 }
 
 void TFicheProtocole::FormCreate() {
@@ -61,8 +63,8 @@ void TFicheProtocole::FormCreate() {
         nullptr,
         [this, Indice](TTyxStringList& Liste, int, int, uint8_t, const QRect& R) {
           const auto& Lignes = LignesTraceProtocole();
-          DessinerTexteCelluleTrace(Liste, R, FIndice < Lignes.size() ? TexteCellule(Lignes[FIndice], Indice) : "",
-                                    false);
+          DessinerTexteCelluleTrace(
+              Liste, R, FIndice < Lignes.size() ? TexteCellule(Lignes[FIndice], Indice) : "", false);
         },
         nullptr, "");
   }

@@ -21,7 +21,9 @@ namespace {
 
 constexpr std::string_view Prefixe = "EcrPanneauControleSecuriteClientServeur";
 
-std::string TexteCle(std::string_view Suffixe) { return TraduireCle(std::string(Prefixe) + std::string(Suffixe)); }
+std::string TexteCle(std::string_view Suffixe) {
+  return TraduireCle(std::string(Prefixe) + std::string(Suffixe));
+}
 
 // The text up to the first Separateur, taken off Reste with it (all of Reste without one).
 std::string CouperPanneau(std::string& Reste, char Separateur) {
@@ -53,9 +55,8 @@ TypeDateHeure HeurePanneau(const std::string& Texte) {
   while (!Reste.empty() || Nombre == 0) {
     if (Nombre == 3) RefuserPanneau(Texte, "une heure");
     const std::string Partie = CouperPanneau(Reste, ':');
-    if (Partie.empty() || Partie.size() > 2 || !std::all_of(Partie.begin(), Partie.end(), [](char C) {
-          return C >= '0' && C <= '9';
-        }))
+    if (Partie.empty() || Partie.size() > 2 ||
+        !std::all_of(Partie.begin(), Partie.end(), [](char C) { return C >= '0' && C <= '9'; }))
       RefuserPanneau(Texte, "une heure");
     Parties[Nombre++] = std::stoi(Partie);
   }
@@ -100,7 +101,8 @@ template <class Ligne, class Avant>
 std::vector<size_t> RangsSelon(const std::vector<Ligne>& Table, Avant Comparer) {
   std::vector<size_t> Rangs(Table.size());
   std::iota(Rangs.begin(), Rangs.end(), 0);
-  std::stable_sort(Rangs.begin(), Rangs.end(), [&](size_t A, size_t B) { return Comparer(Table[A], Table[B]); });
+  std::stable_sort(Rangs.begin(), Rangs.end(),
+                   [&](size_t A, size_t B) { return Comparer(Table[A], Table[B]); });
   return Rangs;
 }
 
@@ -130,7 +132,8 @@ constexpr TypeColonnePanneau ColonnesPostes[] = {
     {"ColNbSus", 47, "NombreSuspension", "NombreDeSuspension"},
 };
 
-void DessinerCellulePanneau(TTyxStringList& Liste, const QRect& R, const TypeCellulePanneau& Cellule, bool Titre) {
+void DessinerCellulePanneau(TTyxStringList& Liste, const QRect& R, const TypeCellulePanneau& Cellule,
+                            bool Titre) {
   TCanevas& C = Liste.Canevas();
   C.Pinceau.Couleur = Titre ? Liste.FixedColor() : Cellule.Fond;
   C.Pinceau.Vide = false;
@@ -138,7 +141,8 @@ void DessinerCellulePanneau(TTyxStringList& Liste, const QRect& R, const TypeCel
   C.Police.Gras = Titre;
   C.Police.Couleur = Cellule.Encre;
   C.Pinceau.Vide = true;
-  C.TexteDans(R.adjusted(2, 0, -2, 0), Cellule.Texte, (Titre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+  C.TexteDans(R.adjusted(2, 0, -2, 0), Cellule.Texte,
+              (Titre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
 // Defines the columns of a list; Cellule gives a data cell by column name and row drawn.
@@ -209,7 +213,8 @@ TFichePanneauControleSecuriteClientServeur::TFichePanneauControleSecuriteClientS
   LabelIPPosteConnecte->setFixedHeight(20);
   EdTSortedStringListIPPosteConnecte = new TTyxSortedStringList(EdTPanelIPPosteConnecte);
   EdTPanelIPPosteConnecte->Disposition().Ajouter(LabelIPPosteConnecte, TypeAlignement::alTop);
-  EdTPanelIPPosteConnecte->Disposition().Ajouter(EdTSortedStringListIPPosteConnecte, TypeAlignement::alClient);
+  EdTPanelIPPosteConnecte->Disposition().Ajouter(EdTSortedStringListIPPosteConnecte,
+                                                 TypeAlignement::alClient);
 
   EdTPanelSignaturePosteConnecte = PanneauSimple(PanelDerniereConnexion);
   LabelSignaturePosteConnecte = LibellePanneau(EdTPanelSignaturePosteConnecte);
@@ -261,16 +266,20 @@ void TFichePanneauControleSecuriteClientServeur::DefinirColonnes() {
       *EdTStringListSaturation, ColonnesSaturation,
       [this](std::string_view Nom) {
         return CelluleDeSaturation(Nom, RangCourant(FRangsSaturations, FPlaceSaturation));
-      }, nullptr);
+      },
+      nullptr);
   DefinirColonnesPanneau(
       EdTSortedStringListIPPosteConnecte->Liste(), ColonnesAdresses,
-      [this](std::string_view Nom) { return CelluleDAdresse(Nom, RangCourant(FRangsAdresses, FPlaceAdresse)); },
+      [this](std::string_view Nom) {
+        return CelluleDAdresse(Nom, RangCourant(FRangsAdresses, FPlaceAdresse));
+      },
       EdTSortedStringListIPPosteConnecte);
   DefinirColonnesPanneau(
       EdTSortedStringListSignaturePosteConnecte->Liste(), ColonnesPostes,
       [this](std::string_view Nom) { return CelluleDePoste(Nom, RangCourant(FRangsPostes, FPlacePoste)); },
       EdTSortedStringListSignaturePosteConnecte);
-  for (TTyxSortedStringList* L : {EdTSortedStringListIPPosteConnecte, EdTSortedStringListSignaturePosteConnecte}) {
+  for (TTyxSortedStringList* L :
+       {EdTSortedStringListIPPosteConnecte, EdTSortedStringListSignaturePosteConnecte}) {
     L->SetNombreTris(1);
     L->SurTrierColonnes = [this](TTyxSortedStringList&, TypeEnsembleCurseurs) { SurTrierIPPosteConnecte(); };
     L->SurInverserTri = [this](TTyxSortedStringList&, TypeEnsembleCurseurs) { SurTrierIPPosteConnecte(); };
@@ -280,16 +289,17 @@ void TFichePanneauControleSecuriteClientServeur::DefinirColonnes() {
   EdTStringListSaturation->SurAccederAuPremier = [this](TTyxCustomList&, TypeCellule C) {
     SurAccederAuPremierListeSaturation(C);
   };
-  EdTStringListSaturation->SurAvancer = [this](TTyxCustomList&, TypeCellule C) { SurAvancerListeSaturation(C); };
+  EdTStringListSaturation->SurAvancer = [this](TTyxCustomList&, TypeCellule C) {
+    SurAvancerListeSaturation(C);
+  };
   EdTSortedStringListIPPosteConnecte->SurAccederAuPremier = [this](TTyxSortedStringList&, TypeCellule C) {
     SurAccederAuPremierIPPosteConnecte(C);
   };
   EdTSortedStringListIPPosteConnecte->SurAvancer = [this](TTyxSortedStringList&, TypeCellule C) {
     SurAvancerIPPosteConnecte(C);
   };
-  EdTSortedStringListSignaturePosteConnecte->SurAccederAuPremier = [this](TTyxSortedStringList&, TypeCellule C) {
-    SurAccederAuPremierPosteConnecteIdentifie(C);
-  };
+  EdTSortedStringListSignaturePosteConnecte->SurAccederAuPremier =
+      [this](TTyxSortedStringList&, TypeCellule C) { SurAccederAuPremierPosteConnecteIdentifie(C); };
   EdTSortedStringListSignaturePosteConnecte->SurAvancer = [this](TTyxSortedStringList&, TypeCellule C) {
     SurAvancerPosteConnecteIdentifie(C);
   };
@@ -338,8 +348,8 @@ void TFichePanneauControleSecuriteClientServeur::Remplir(const std::string& Text
 
 void TFichePanneauControleSecuriteClientServeur::Afficher() {
   static constexpr const char* Rappels[] = {"RappelDesactive", "RappelFaible", "RappelMoyen", "RappelEleve"};
-  static constexpr const char* Titres[] = {"DernieresConnexion60", "DernieresConnexion30", "DernieresConnexion30",
-                                           "DernieresConnexion10"};
+  static constexpr const char* Titres[] = {"DernieresConnexion60", "DernieresConnexion30",
+                                           "DernieresConnexion30", "DernieresConnexion10"};
   const size_t Niveau = static_cast<size_t>(std::clamp(NiveauSecurite, 1, 4) - 1);
   LabelRappelNiveauSecurite->setText(VersQString(TexteCle(Rappels[Niveau])));
   LabelDerniereConnexion->setText(VersQString(TexteCle(Titres[Niveau])));
@@ -356,8 +366,8 @@ void TFichePanneauControleSecuriteClientServeur::EdTSpeedButtonRafraichirClick()
 }
 
 int TFichePanneauControleSecuriteClientServeur::OrdreIPPosteConnecte() {
-  static constexpr const char* Noms[] = {"ColPosteconnecteHeure", "ColPosteconnecteIP", "ColPosteconnecteEtat",
-                                         "ColPosteconnecteNbSusp"};
+  static constexpr const char* Noms[] = {"ColPosteconnecteHeure", "ColPosteconnecteIP",
+                                         "ColPosteconnecteEtat", "ColPosteconnecteNbSusp"};
   const std::string Colonne = EdTSortedStringListIPPosteConnecte->ColonneTri(1);
   for (int Ordre = 1; Ordre <= 4; ++Ordre)
     if (Colonne == Noms[Ordre - 1]) return Ordre;
@@ -393,9 +403,11 @@ std::vector<size_t> TFichePanneauControleSecuriteClientServeur::RangsPostes(int 
     case 2:
       return RangsSelon(FPostes, [](const L& A, const L& B) { return A.Identification < B.Identification; });
     case 3:
-      return RangsSelon(FPostes, [](const L& A, const L& B) { return A.DerniereAdresse < B.DerniereAdresse; });
+      return RangsSelon(FPostes,
+                        [](const L& A, const L& B) { return A.DerniereAdresse < B.DerniereAdresse; });
     case 4:
-      return RangsSelon(FPostes, [](const L& A, const L& B) { return A.ChangementsAdresse < B.ChangementsAdresse; });
+      return RangsSelon(FPostes,
+                        [](const L& A, const L& B) { return A.ChangementsAdresse < B.ChangementsAdresse; });
     case 5:
       return RangsSelon(FPostes, [](const L& A, const L& B) { return A.Bloque > B.Bloque; });
     case 6:
@@ -406,15 +418,18 @@ std::vector<size_t> TFichePanneauControleSecuriteClientServeur::RangsPostes(int 
 }
 
 std::vector<size_t> TFichePanneauControleSecuriteClientServeur::RangsSaturations() const {
-  return RangsSelon(FSaturations,
-                    [](const TypeLigneSaturation& A, const TypeLigneSaturation& B) { return A.DateHeure > B.DateHeure; });
+  return RangsSelon(FSaturations, [](const TypeLigneSaturation& A, const TypeLigneSaturation& B) {
+    return A.DateHeure > B.DateHeure;
+  });
 }
 
-size_t TFichePanneauControleSecuriteClientServeur::RangCourant(const std::vector<size_t>& Rangs, size_t Place) {
+size_t TFichePanneauControleSecuriteClientServeur::RangCourant(const std::vector<size_t>& Rangs,
+                                                               size_t Place) {
   return Place < Rangs.size() ? Rangs[Place] : SIZE_MAX;
 }
 
-size_t TFichePanneauControleSecuriteClientServeur::Positionner(const std::vector<size_t>& Rangs, int Element) {
+size_t TFichePanneauControleSecuriteClientServeur::Positionner(const std::vector<size_t>& Rangs,
+                                                               int Element) {
   return Element >= 1 ? static_cast<size_t>(Element - 1) : Rangs.size();
 }
 
@@ -423,7 +438,9 @@ void TFichePanneauControleSecuriteClientServeur::SurAccederAuPremierListeSaturat
   FPlaceSaturation = Positionner(FRangsSaturations, EdTStringListSaturation->NumeroElement(Cellule.Ligne));
 }
 
-void TFichePanneauControleSecuriteClientServeur::SurAvancerListeSaturation(TypeCellule) { ++FPlaceSaturation; }
+void TFichePanneauControleSecuriteClientServeur::SurAvancerListeSaturation(TypeCellule) {
+  ++FPlaceSaturation;
+}
 
 void TFichePanneauControleSecuriteClientServeur::SurAccederAuPremierIPPosteConnecte(TypeCellule Cellule) {
   FRangsAdresses = RangsAdresses(OrdreIPPosteConnecte());
@@ -431,26 +448,33 @@ void TFichePanneauControleSecuriteClientServeur::SurAccederAuPremierIPPosteConne
       Positionner(FRangsAdresses, EdTSortedStringListIPPosteConnecte->Liste().NumeroElement(Cellule.Ligne));
 }
 
-void TFichePanneauControleSecuriteClientServeur::SurAvancerIPPosteConnecte(TypeCellule) { ++FPlaceAdresse; }
-
-void TFichePanneauControleSecuriteClientServeur::SurTrierIPPosteConnecte() { Afficher(); }
-
-void TFichePanneauControleSecuriteClientServeur::SurAccederAuPremierPosteConnecteIdentifie(TypeCellule Cellule) {
-  FRangsPostes = RangsPostes(OrdrePosteConnecteIdentifie());
-  FPlacePoste =
-      Positionner(FRangsPostes, EdTSortedStringListSignaturePosteConnecte->Liste().NumeroElement(Cellule.Ligne));
+void TFichePanneauControleSecuriteClientServeur::SurAvancerIPPosteConnecte(TypeCellule) {
+  ++FPlaceAdresse;
 }
 
-void TFichePanneauControleSecuriteClientServeur::SurAvancerPosteConnecteIdentifie(TypeCellule) { ++FPlacePoste; }
+void TFichePanneauControleSecuriteClientServeur::SurTrierIPPosteConnecte() {
+  Afficher();
+}
+
+void TFichePanneauControleSecuriteClientServeur::SurAccederAuPremierPosteConnecteIdentifie(
+    TypeCellule Cellule) {
+  FRangsPostes = RangsPostes(OrdrePosteConnecteIdentifie());
+  FPlacePoste = Positionner(FRangsPostes,
+                            EdTSortedStringListSignaturePosteConnecte->Liste().NumeroElement(Cellule.Ligne));
+}
+
+void TFichePanneauControleSecuriteClientServeur::SurAvancerPosteConnecteIdentifie(TypeCellule) {
+  ++FPlacePoste;
+}
 
 TypeCellulePanneau TFichePanneauControleSecuriteClientServeur::CelluleSaturation(std::string_view Colonne,
-                                                                                  int Element) const {
+                                                                                 int Element) const {
   const std::vector<size_t> Rangs = RangsSaturations();
   return CelluleDeSaturation(Colonne, RangCourant(Rangs, static_cast<size_t>(Element - 1)));
 }
 
 TypeCellulePanneau TFichePanneauControleSecuriteClientServeur::CelluleDeSaturation(std::string_view Colonne,
-                                                                                    size_t Rang) const {
+                                                                                   size_t Rang) const {
   if (Rang >= FSaturations.size()) return {};
   const TypeLigneSaturation& L = FSaturations[Rang];
   if (Colonne == "ColSaturationDate") return {FormaterDateHeure("ddddd", L.DateHeure)};
@@ -458,32 +482,34 @@ TypeCellulePanneau TFichePanneauControleSecuriteClientServeur::CelluleDeSaturati
   return {};
 }
 
-TypeCellulePanneau TFichePanneauControleSecuriteClientServeur::CelluleIPPosteConnecte(std::string_view Colonne,
-                                                                                       int Element) {
+TypeCellulePanneau TFichePanneauControleSecuriteClientServeur::CelluleIPPosteConnecte(
+    std::string_view Colonne, int Element) {
   const std::vector<size_t> Rangs = RangsAdresses(OrdreIPPosteConnecte());
   return CelluleDAdresse(Colonne, RangCourant(Rangs, static_cast<size_t>(Element - 1)));
 }
 
 TypeCellulePanneau TFichePanneauControleSecuriteClientServeur::CelluleDAdresse(std::string_view Colonne,
-                                                                                size_t Rang) const {
+                                                                               size_t Rang) const {
   if (Rang >= FAdresses.size()) return {};
   const TypeLigneAdresseConnectee& L = FAdresses[Rang];
   if (Colonne == "ColPosteconnecteHeure") return {FormaterDateHeure("tt", L.Heure)};
   if (Colonne == "ColPosteconnecteIP") return {TexteAdressePanneau(L.Octets)};
-  if (Colonne == "ColPosteconnecteEtat") return L.Bloque ? TypeCellulePanneau{"S", clRed, clWhite} : TypeCellulePanneau{};
+  if (Colonne == "ColPosteconnecteEtat")
+    return L.Bloque ? TypeCellulePanneau{"S", clRed, clWhite} : TypeCellulePanneau{};
   if (Colonne == "ColPosteconnecteNbSusp")
-    return L.NbSuspensions ? TypeCellulePanneau{std::to_string(L.NbSuspensions), clWhite, clRed} : TypeCellulePanneau{};
+    return L.NbSuspensions ? TypeCellulePanneau{std::to_string(L.NbSuspensions), clWhite, clRed}
+                           : TypeCellulePanneau{};
   return {};
 }
 
-TypeCellulePanneau TFichePanneauControleSecuriteClientServeur::CellulePosteConnecteIdentifie(std::string_view Colonne,
-                                                                                              int Element) {
+TypeCellulePanneau TFichePanneauControleSecuriteClientServeur::CellulePosteConnecteIdentifie(
+    std::string_view Colonne, int Element) {
   const std::vector<size_t> Rangs = RangsPostes(OrdrePosteConnecteIdentifie());
   return CelluleDePoste(Colonne, RangCourant(Rangs, static_cast<size_t>(Element - 1)));
 }
 
 TypeCellulePanneau TFichePanneauControleSecuriteClientServeur::CelluleDePoste(std::string_view Colonne,
-                                                                               size_t Rang) const {
+                                                                              size_t Rang) const {
   if (Rang >= FPostes.size()) return {};
   const TypeLignePosteIdentifie& L = FPostes[Rang];
   if (Colonne == "ColHeure") return {FormaterDateHeure("tt", L.Heure)};
@@ -497,8 +523,8 @@ TypeCellulePanneau TFichePanneauControleSecuriteClientServeur::CelluleDePoste(st
 
 std::string TexteControleSecurite(const TClassParametreSecuriteClientServeur& Parametres) {
   return "IPPosteConnecte?" + Parametres.TexteIPPostesConnectes() + "?PosteConnecteIdentifie?" +
-         Parametres.TextePostesConnectesIdentifies() + "?DateHeureSaturation?" + Parametres.TexteDatesSaturation() +
-         "?";
+         Parametres.TextePostesConnectesIdentifies() + "?DateHeureSaturation?" +
+         Parametres.TexteDatesSaturation() + "?";
 }
 
 void OuvrirPanneauControleSecurite(QWidget* Hote) {

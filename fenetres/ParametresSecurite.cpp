@@ -52,9 +52,11 @@ std::string CouperSecurite(std::string& Reste, char Separateur) {
 }
 
 // The links of the five check boxes, in their order.
-constexpr uint8_t LiensSecurite[5][2] = {
-    {AdresseServeur, AdresseServeurHttp}, {AdresseServeur, AdresseClient}, {AdresseServeur, AdresseServiceWeb},
-    {AdresseServeurHttp, AdresseClient},  {AdresseServiceWeb, AdresseClient}};
+constexpr uint8_t LiensSecurite[5][2] = {{AdresseServeur, AdresseServeurHttp},
+                                         {AdresseServeur, AdresseClient},
+                                         {AdresseServeur, AdresseServiceWeb},
+                                         {AdresseServeurHttp, AdresseClient},
+                                         {AdresseServiceWeb, AdresseClient}};
 
 QLabel* LibelleSecurite(QWidget* Parent, QRect Place) {
   auto* L = new QLabel(Parent);
@@ -65,9 +67,12 @@ QLabel* LibelleSecurite(QWidget* Parent, QRect Place) {
 }
 
 void Texte(QWidget* W, const std::string& T) {
-  if (auto* L = dynamic_cast<QLabel*>(W)) L->setText(VersQString(T));
-  else if (auto* G = dynamic_cast<QGroupBox*>(W)) G->setTitle(VersQString(T));
-  else if (auto* B = dynamic_cast<QAbstractButton*>(W)) B->setText(VersQString(T));
+  if (auto* L = dynamic_cast<QLabel*>(W))
+    L->setText(VersQString(T));
+  else if (auto* G = dynamic_cast<QGroupBox*>(W))
+    G->setTitle(VersQString(T));
+  else if (auto* B = dynamic_cast<QAbstractButton*>(W))
+    B->setText(VersQString(T));
 }
 
 }  // namespace
@@ -89,8 +94,8 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur() {
   TrackBarNiveauSecurite->setPageStep(1);
   TrackBarNiveauSecurite->setTickPosition(QSlider::TicksBelow);
   TrackBarNiveauSecurite->setGeometry(12, 24, 240, 30);
-  TTyxPanel** Niveaux[] = {&TyxPanelTexteNiveauDesactive, &TyxPanelTexteNiveauFaible, &TyxPanelTexteNiveauMoyen,
-                           &TyxPanelTexteNiveauEleve};
+  TTyxPanel** Niveaux[] = {&TyxPanelTexteNiveauDesactive, &TyxPanelTexteNiveauFaible,
+                           &TyxPanelTexteNiveauMoyen, &TyxPanelTexteNiveauEleve};
   int X = 4;
   for (TTyxPanel** P : Niveaux) {
     *P = new TTyxPanel(GroupBoxNiveauSecurite);
@@ -170,7 +175,8 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur() {
            CheckBoxcorvalaNetPourServeurServeurhttp, CheckBoxcorvalaNetPourServeurClient,
            CheckBoxcorvalaNetPourServeurInterdireServiceweb, CheckBoxcorvalaNetInterdireClient,
            CheckBoxServicewebInterdireClient})
-    QObject::connect(B, &QAbstractButton::clicked, this, [this] { ExecuterProtege([this] { CaseCliquee(); }); });
+    QObject::connect(B, &QAbstractButton::clicked, this,
+                     [this] { ExecuterProtege([this] { CaseCliquee(); }); });
   QObject::connect(PageControlSecurite, &QTabWidget::currentChanged, this,
                    [this](int Page) { ExecuterProtege([this, Page] { ChangerPage(Page); }); });
 }
@@ -268,7 +274,7 @@ void TFicheParametreSecuriteClientServeur::FormCreate() {
                                             "es"));
   Texte(LabelPrivilegiees, TexteSecurite("AdressesPeuventToujoursConnecterServeur"));
   for (QWidget* W : std::initializer_list<QWidget*>{GroupBoxAdresseServeur, CheckBoxFiltrageDesApplications,
-                                                   GroupBoxadressecorvalanet})
+                                                    GroupBoxadressecorvalanet})
     Texte(W, TexteSecurite("FiltragesDesApplications"));
   Texte(LabelAutoriserserveur, TexteSecurite("ConnecterKYServeurUniquementDepuis"));
   Texte(Labelautorisercorvalanet, TexteSecurite("ConnecterKYnetUniquementDepuis"));
@@ -288,9 +294,13 @@ void TFicheParametreSecuriteClientServeur::FormCreate() {
   FTexteEnVigueur = TexteParametres();
 }
 
-void TFicheParametreSecuriteClientServeur::FormDestroy() { FPlages.clear(); }
+void TFicheParametreSecuriteClientServeur::FormDestroy() {
+  FPlages.clear();
+}
 
-int32_t TFicheParametreSecuriteClientServeur::Niveau() const { return TrackBarNiveauSecurite->value(); }
+int32_t TFicheParametreSecuriteClientServeur::Niveau() const {
+  return TrackBarNiveauSecurite->value();
+}
 
 void TFicheParametreSecuriteClientServeur::NiveauChange() {
   const int32_t N = Niveau();
@@ -359,7 +369,8 @@ bool TFicheParametreSecuriteClientServeur::Inserer(const TypePlageSecurite& Plag
 std::vector<size_t> TFicheParametreSecuriteClientServeur::Ordre1() const {
   std::vector<size_t> Rangs(FPlages.size());
   std::iota(Rangs.begin(), Rangs.end(), 0);
-  std::stable_sort(Rangs.begin(), Rangs.end(), [this](size_t A, size_t B) { return FPlages[A].Genre < FPlages[B].Genre; });
+  std::stable_sort(Rangs.begin(), Rangs.end(),
+                   [this](size_t A, size_t B) { return FPlages[A].Genre < FPlages[B].Genre; });
   return Rangs;
 }
 
@@ -416,19 +427,23 @@ void TFicheParametreSecuriteClientServeur::ChargerTexte(const std::string& Nouve
 
 std::string TFicheParametreSecuriteClientServeur::NomGenre(uint8_t Genre) {
   if (Genre == 0) return "ParametreSecuriteClientServeur_Erreur";
-  static constexpr const char* Noms[] = {
-      "ParametreSecuriteClientServeur_Aucune",           "ParametreSecuriteClientServeur_AdresseControlee",
-      "ParametreSecuriteClientServeur_AdressePrivilegiee", "ParametreSecuriteClientServeur_AdresseInderdite",
-      "ParametreSecuriteClientServeur_AdresseServeur",   "ParametreSecuriteClientServeur_AdresseServeurHttp",
-      "ParametreSecuriteClientServeur_AdresseRelais",    "ParametreSecuriteClientServeur_AdresseServiceWeb",
-      "ParametreSecuriteClientServeur_AdresseClient"};
+  static constexpr const char* Noms[] = {"ParametreSecuriteClientServeur_Aucune",
+                                         "ParametreSecuriteClientServeur_AdresseControlee",
+                                         "ParametreSecuriteClientServeur_AdressePrivilegiee",
+                                         "ParametreSecuriteClientServeur_AdresseInderdite",
+                                         "ParametreSecuriteClientServeur_AdresseServeur",
+                                         "ParametreSecuriteClientServeur_AdresseServeurHttp",
+                                         "ParametreSecuriteClientServeur_AdresseRelais",
+                                         "ParametreSecuriteClientServeur_AdresseServiceWeb",
+                                         "ParametreSecuriteClientServeur_AdresseClient"};
   return Genre <= 9 ? Noms[Genre - 1] : "Erreur";
 }
 
 std::string TFicheParametreSecuriteClientServeur::TexteParametres() const {
-  std::string T = "version 1.0;NiveauSecurite:" + std::to_string(Niveau()) + ";BOOLEAN:GererParInterdiction:" +
-                  (RadioButtonadresseinterdiction->isChecked() ? "1" : "0") + ";BOOLEAN:FiltrageDesApplications:" +
-                  (CheckBoxFiltrageDesApplications->isChecked() ? "1" : "0") + ";";
+  std::string T =
+      "version 1.0;NiveauSecurite:" + std::to_string(Niveau()) +
+      ";BOOLEAN:GererParInterdiction:" + (RadioButtonadresseinterdiction->isChecked() ? "1" : "0") +
+      ";BOOLEAN:FiltrageDesApplications:" + (CheckBoxFiltrageDesApplications->isChecked() ? "1" : "0") + ";";
   for (size_t Rang : Ordre1()) {
     const TypePlageSecurite& P = FPlages[Rang];
     if (P.De.empty() || P.A.empty()) continue;
@@ -463,11 +478,13 @@ uint8_t TFicheParametreSecuriteClientServeur::GenreListe(const TTyxStringList& L
   return AdresseErreur;
 }
 
-std::vector<TypePlageSecurite> TFicheParametreSecuriteClientServeur::PlagesListe(const TTyxStringList& Liste) const {
+std::vector<TypePlageSecurite> TFicheParametreSecuriteClientServeur::PlagesListe(
+    const TTyxStringList& Liste) const {
   const uint8_t Genre = GenreListe(Liste);
   std::vector<TypePlageSecurite> Resultat;
   for (size_t Rang : Ordre1())
-    if (FPlages[Rang].Genre == Genre && FPlages[Rang].Genre2 == AdresseAucune) Resultat.push_back(FPlages[Rang]);
+    if (FPlages[Rang].Genre == Genre && FPlages[Rang].Genre2 == AdresseAucune)
+      Resultat.push_back(FPlages[Rang]);
   return Resultat;
 }
 
@@ -479,10 +496,11 @@ void TFicheParametreSecuriteClientServeur::RafraichirListes() {
 }
 
 void TFicheParametreSecuriteClientServeur::AppliquerRegleActivation() {
-  const bool Filtrage = CheckBoxFiltrageDesApplications->isChecked() && CheckBoxFiltrageDesApplications->isEnabled();
-  for (QWidget* W : std::initializer_list<QWidget*>{TyxStringListSaisissezIPPosteServeur,
-                                                   TyxStringListSaisissezIPPosteNet,
-                                                   TyxStringListSaisissezIPPosteServiceweb})
+  const bool Filtrage =
+      CheckBoxFiltrageDesApplications->isChecked() && CheckBoxFiltrageDesApplications->isEnabled();
+  for (QWidget* W :
+       std::initializer_list<QWidget*>{TyxStringListSaisissezIPPosteServeur, TyxStringListSaisissezIPPosteNet,
+                                       TyxStringListSaisissezIPPosteServiceweb})
     W->setEnabled(Filtrage);
   for (QCheckBox* C : CasesLiens()) C->setEnabled(Filtrage);
   if (RadioButtonadresseinterdiction->isChecked()) {
@@ -517,8 +535,10 @@ void TFicheParametreSecuriteClientServeur::DeverrouillerSaisie() {
 bool TFicheParametreSecuriteClientServeur::AdresseSaisieValide(std::string_view Texte) {
   int Points = 0;
   for (char C : Texte) {
-    if (C == '.') ++Points;
-    else if (C < '0' || C > '9') return false;
+    if (C == '.')
+      ++Points;
+    else if (C < '0' || C > '9')
+      return false;
   }
   if (Points != 3) return false;
   size_t Debut = 0;

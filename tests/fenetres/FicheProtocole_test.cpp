@@ -1,7 +1,8 @@
 // The protocol trace window over the process-wide trace.
+#include "fenetres/FicheProtocole.h"
+
 #include <gtest/gtest.h>
 
-#include "fenetres/FicheProtocole.h"
 #include "network/AdresseSocket.h"
 #include "platform/Boucle.h"
 #include "runtime/DateHeure.h"
@@ -38,7 +39,9 @@ class FicheProtocoleEssai : public testing::Test {
   IAffichageTraceProtocole* FAvant = nullptr;
 };
 
-TEST_F(FicheProtocoleEssai, TheWindowsUnitInstallsTheDisplay) { EXPECT_NE(FAvant, nullptr); }
+TEST_F(FicheProtocoleEssai, TheWindowsUnitInstallsTheDisplay) {
+  EXPECT_NE(FAvant, nullptr);
+}
 
 TEST_F(FicheProtocoleEssai, CellsOfARow) {
   TypeLigneTraceProtocole L = LigneTrace(1);

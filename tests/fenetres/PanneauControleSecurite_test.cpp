@@ -1,10 +1,11 @@
 // The security control panel: its filling from the owner's text, its cells, its orders and its lending.
+#include "fenetres/PanneauControleSecurite.h"
+
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QWidget>
 
-#include "fenetres/PanneauControleSecurite.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/ErreurConversion.h"
 #include "tests/ui/EssaiUi.h"
@@ -36,7 +37,8 @@ TEST_F(PanneauControleEssai, AnEmptyTextLeavesTitleRowsOnly) {
   EXPECT_EQ(F->EdTSortedStringListSignaturePosteConnecte->Liste().RowCount(), 1);
   // What the owner builds from parameters attached to nothing reads as empty too.
   TClassParametreSecuriteClientServeur Parametres;
-  EXPECT_EQ(TexteControleSecurite(Parametres), "IPPosteConnecte??PosteConnecteIdentifie??DateHeureSaturation??");
+  EXPECT_EQ(TexteControleSecurite(Parametres),
+            "IPPosteConnecte??PosteConnecteIdentifie??DateHeureSaturation??");
   F->Remplir(TexteControleSecurite(Parametres));
   EXPECT_TRUE(F->AdressesConnectees().empty());
   EXPECT_FALSE(F->LabelSignaturePosteConnecte->isVisibleTo(F));

@@ -1,4 +1,6 @@
 // The security parameters dialog, tested as its owner uses it: every new text goes to Appliquer.
+#include "fenetres/ParametresSecurite.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -10,7 +12,6 @@
 #include <QTest>
 
 #include "fenetres/PanneauControleSecurite.h"
-#include "fenetres/ParametresSecurite.h"
 #include "network/BlackListageClientServeur.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Dialogues.h"
@@ -19,9 +20,9 @@
 #include "tests/ui/EssaiUi.h"
 #include "tests/users/EtatTemporaire.h"
 #include "ui/FichesGerees.h"
+#include "ui/ListeNommee.h"
 #include "ui/Panneaux.h"
 #include "ui/Saisies.h"
-#include "ui/ListeNommee.h"
 #include "ui/TexteQt.h"
 #include "users/ParametreSecuriteClientServeur.h"
 
@@ -118,8 +119,8 @@ TEST_F(ParametresSecuriteEssai, ARangeTypedInTheCreationRow) {
 TEST_F(ParametresSecuriteEssai, AnInvalidAddressIsRefusedToldAndClearsThePendingOne) {
   TTyxStringList* L = F->TyxStringListAdressesPrivilegieesClient;
   const std::string Message = TraduireCle("EcrParametreSecuriteClientServeurAdresseInvalide");
-  for (const char* Texte : {"300.1.1.1", "10.1.1", "1.2.3.4444444444", "1..2.3", "a.b.c.d", "1.2.3.4.5", "1.2.3.",
-                            "0001.2.3.4", ""}) {
+  for (const char* Texte : {"300.1.1.1", "10.1.1", "1.2.3.4444444444", "1..2.3", "a.b.c.d", "1.2.3.4.5",
+                            "1.2.3.", "0001.2.3.4", ""}) {
     LignesMessages().clear();
     ASSERT_TRUE(F->ValiderAdresse(*L, 1, "10.0.0.1"));
     EXPECT_FALSE(F->ValiderAdresse(*L, 2, Texte)) << Texte;
@@ -151,8 +152,10 @@ TEST_F(ParametresSecuriteEssai, TickingALinkWritesItWithEmptyAddresses) {
 TEST_F(ParametresSecuriteEssai, TheTrackBarDescribesTheLevelAndPassesItAtOnce) {
   F->TrackBarNiveauSecurite->setValue(4);
   const std::string Tentatives = Libelle(F->LabelLimitationDuNombreDeTentative);
-  EXPECT_EQ(Tentatives, "- " + TraduireCle("EcrParametreSecuriteClientServeurLimitationNombreTentatives") + " (50)");
-  EXPECT_EQ(Libelle(F->LabelTitreTexteNiveauSecurite), TraduireCle("EcrParametreSecuriteClientServeurNiveauEleve"));
+  EXPECT_EQ(Tentatives,
+            "- " + TraduireCle("EcrParametreSecuriteClientServeurLimitationNombreTentatives") + " (50)");
+  EXPECT_EQ(Libelle(F->LabelTitreTexteNiveauSecurite),
+            TraduireCle("EcrParametreSecuriteClientServeurNiveauEleve"));
   EXPECT_TRUE(F->TyxPanelTexteNiveauEleve->Police().Gras);
   EXPECT_FALSE(F->TyxPanelTexteNiveauMoyen->Police().Gras);
   EXPECT_EQ(Parametres.NiveauSecurite, 4);
@@ -173,8 +176,9 @@ TEST_F(ParametresSecuriteEssai, SwitchingToControlledRangesEmptiesTheListAndKeep
   EXPECT_EQ(L->RowCount(), 2);
   EXPECT_NE(Libelle(F->LabelControleesHaut), Haut);
   EXPECT_NE(Parametres.Texte.find("BOOLEAN:GererParInterdiction:0;"), std::string::npos);
-  EXPECT_NE(Parametres.Texte.find("IP:192.168.1.1:192.168.1.9:ParametreSecuriteClientServeur_AdresseInderdite:"),
-            std::string::npos);
+  EXPECT_NE(
+      Parametres.Texte.find("IP:192.168.1.1:192.168.1.9:ParametreSecuriteClientServeur_AdresseInderdite:"),
+      std::string::npos);
 }
 
 TEST_F(ParametresSecuriteEssai, LockingDisablesEveryEntry) {
@@ -222,13 +226,16 @@ TEST_F(ParametresSecuriteEssai, DeletingARowDeletesThatRangeOnly) {
   EXPECT_EQ(L->RowCount(), 3);
   EXPECT_TRUE(F->CheckBoxcorvalaNetInterdireClient->isChecked());
   EXPECT_EQ(Parametres.Texte.find("10.0.0.1"), std::string::npos);
-  EXPECT_NE(Parametres.Texte.find("IP:::ParametreSecuriteClientServeur_AdresseServeurHttp:"), std::string::npos);
+  EXPECT_NE(Parametres.Texte.find("IP:::ParametreSecuriteClientServeur_AdresseServeurHttp:"),
+            std::string::npos);
 }
 
 TEST_F(ParametresSecuriteEssai, LoadingKindsNamesAndLevels) {
   F->SurModification = nullptr;
-  F->ChargerTexte("version 1.0;NiveauSecurite:2;BOOLEAN:GererParInterdiction:0;"
-                  "IP:1.1.1.1:1.1.1.2:Bidon:" + NomAucune + ";IP:2.2.2.1:2.2.2.2:" + NomPrivilegiee + ":;;");
+  F->ChargerTexte(
+      "version 1.0;NiveauSecurite:2;BOOLEAN:GererParInterdiction:0;"
+      "IP:1.1.1.1:1.1.1.2:Bidon:" +
+      NomAucune + ";IP:2.2.2.1:2.2.2.2:" + NomPrivilegiee + ":;;");
   EXPECT_EQ(F->TrackBarNiveauSecurite->value(), 2);
   EXPECT_TRUE(F->RadioButtonadresseautorisation->isChecked());
   // An unknown kind is kind 0 and written back as such; a range without a second name is a range.
@@ -283,11 +290,14 @@ TEST(ParametresSecurite, Pictures) {
   TFicheParametreSecuriteClientServeur& F = *FicheParametreSecuriteClientServeur;
   BrancherParametresSecurite(F, Parametres);
   F.SurModification = nullptr;
-  F.ChargerTexte("version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:1;BOOLEAN:FiltrageDesApplications:1;"
-                 "IP:10.0.0.1:10.0.0.20:" + NomPrivilegiee + ":" + NomAucune +
-                 ";IP:192.168.1.1:192.168.1.9:ParametreSecuriteClientServeur_AdresseInderdite:" + NomAucune +
-                 ";IP:10.0.0.30:10.0.0.31:ParametreSecuriteClientServeur_AdresseServeurHttp:" + NomAucune +
-                 ";IP:::ParametreSecuriteClientServeur_AdresseServiceWeb:ParametreSecuriteClientServeur_AdresseClient;;");
+  F.ChargerTexte(
+      "version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:1;BOOLEAN:FiltrageDesApplications:1;"
+      "IP:10.0.0.1:10.0.0.20:" +
+      NomPrivilegiee + ":" + NomAucune +
+      ";IP:192.168.1.1:192.168.1.9:ParametreSecuriteClientServeur_AdresseInderdite:" + NomAucune +
+      ";IP:10.0.0.30:10.0.0.31:ParametreSecuriteClientServeur_AdresseServeurHttp:" + NomAucune +
+      ";IP:::ParametreSecuriteClientServeur_AdresseServiceWeb:ParametreSecuriteClientServeur_AdresseClient;"
+      ";");
   Hote.show();
   Capturer(Hote.grab().toImage(), "parametres-securite-adresses");
   F.SurVoirConnexions = [](TFicheParametreSecuriteClientServeur& Fiche) {
