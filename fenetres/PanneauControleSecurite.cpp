@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "objectdb/localisation/Traduction.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/ErreurConversion.h"
 #include "ui/BoutonRapide.h"
 #include "ui/Canevas.h"
@@ -19,10 +20,9 @@ TFichePanneauControleSecuriteClientServeur* FichePanneauControleSecuriteClientSe
 
 namespace {
 
-constexpr std::string_view Prefixe = "EcrPanneauControleSecuriteClientServeur";
-
-std::string TexteCle(std::string_view Suffixe) {
-  return TraduireCle(std::string(Prefixe) + std::string(Suffixe));
+// Keys are whole CLE literals, so that the keys' check finds each in the language module.
+std::string TexteCle(const char* Cle) {
+  return TraduireCle(Cle);
 }
 
 // The text up to the first Separateur, taken off Reste with it (all of Reste without one).
@@ -114,22 +114,31 @@ struct TypeColonnePanneau {
 };
 
 constexpr TypeColonnePanneau ColonnesSaturation[] = {
-    {"ColSaturationDate", 220, "Date", nullptr},
-    {"ColSaturationHeure", 55, "Heure", nullptr},
+    {"ColSaturationDate", 220, CLE("EcrPanneauControleSecuriteClientServeurDate"), nullptr},
+    {"ColSaturationHeure", 55, CLE("EcrPanneauControleSecuriteClientServeurHeure"), nullptr},
 };
 constexpr TypeColonnePanneau ColonnesAdresses[] = {
-    {"ColPosteconnecteHeure", 74, "Heure", nullptr},
-    {"ColPosteconnecteIP", 100, "IP", "AdresseIP"},
-    {"ColPosteconnecteEtat", 34, "Etat", "Machinesuspendue"},
-    {"ColPosteconnecteNbSusp", 68, "NombreSuspension", "NombreDeSuspension"},
+    {"ColPosteconnecteHeure", 74, CLE("EcrPanneauControleSecuriteClientServeurHeure"), nullptr},
+    {"ColPosteconnecteIP", 100, CLE("EcrPanneauControleSecuriteClientServeurIP"),
+     CLE("EcrPanneauControleSecuriteClientServeurAdresseIP")},
+    {"ColPosteconnecteEtat", 34, CLE("EcrPanneauControleSecuriteClientServeurEtat"),
+     CLE("EcrPanneauControleSecuriteClientServeurMachinesuspendue")},
+    {"ColPosteconnecteNbSusp", 68, CLE("EcrPanneauControleSecuriteClientServeurNombreSuspension"),
+     CLE("EcrPanneauControleSecuriteClientServeurNombreDeSuspension")},
 };
 constexpr TypeColonnePanneau ColonnesPostes[] = {
-    {"ColHeure", 74, "Heure", "DernierContactServeur"},
-    {"ColIdentification", 120, "Identification", "IdentifiantClient"},
-    {"ColDerIp", 100, "DerIP", "DerniereIPUtilise"},
-    {"ColNbIp", 45, "NbIP", "ChangementAdresseIP"},
-    {"ColEtat", 33, "Etat", "PlusAcces"},
-    {"ColNbSus", 47, "NombreSuspension", "NombreDeSuspension"},
+    {"ColHeure", 74, CLE("EcrPanneauControleSecuriteClientServeurHeure"),
+     CLE("EcrPanneauControleSecuriteClientServeurDernierContactServeur")},
+    {"ColIdentification", 120, CLE("EcrPanneauControleSecuriteClientServeurIdentification"),
+     CLE("EcrPanneauControleSecuriteClientServeurIdentifiantClient")},
+    {"ColDerIp", 100, CLE("EcrPanneauControleSecuriteClientServeurDerIP"),
+     CLE("EcrPanneauControleSecuriteClientServeurDerniereIPUtilise")},
+    {"ColNbIp", 45, CLE("EcrPanneauControleSecuriteClientServeurNbIP"),
+     CLE("EcrPanneauControleSecuriteClientServeurChangementAdresseIP")},
+    {"ColEtat", 33, CLE("EcrPanneauControleSecuriteClientServeurEtat"),
+     CLE("EcrPanneauControleSecuriteClientServeurPlusAcces")},
+    {"ColNbSus", 47, CLE("EcrPanneauControleSecuriteClientServeurNombreSuspension"),
+     CLE("EcrPanneauControleSecuriteClientServeurNombreDeSuspension")},
 };
 
 void DessinerCellulePanneau(TTyxStringList& Liste, const QRect& R, const TypeCellulePanneau& Cellule,
@@ -244,10 +253,14 @@ TFichePanneauControleSecuriteClientServeur::TFichePanneauControleSecuriteClientS
 }
 
 void TFichePanneauControleSecuriteClientServeur::FormCreate() {
-  LabelIPPosteConnecte->setText(VersQString(TexteCle("AdresseIPConnecte")));
-  LabelSignaturePosteConnecte->setText(VersQString(TexteCle("PosteConnectesIdentifies")));
-  Labeltitredernieresaturation->setText(VersQString(TexteCle("DerniereSaturation")));
-  EdTSpeedButtonRafraichir->DefinirCaption(TexteCle("Rafraichir"));
+  LabelIPPosteConnecte->setText(
+      VersQString(TexteCle(CLE("EcrPanneauControleSecuriteClientServeurAdresseIPConnecte"))));
+  LabelSignaturePosteConnecte->setText(
+      VersQString(TexteCle(CLE("EcrPanneauControleSecuriteClientServeurPosteConnectesIdentifies"))));
+  Labeltitredernieresaturation->setText(
+      VersQString(TexteCle(CLE("EcrPanneauControleSecuriteClientServeurDerniereSaturation"))));
+  EdTSpeedButtonRafraichir->DefinirCaption(
+      TexteCle(CLE("EcrPanneauControleSecuriteClientServeurRafraichir")));
   DefinirColonnes();
   Afficher();
 }
@@ -347,9 +360,15 @@ void TFichePanneauControleSecuriteClientServeur::Remplir(const std::string& Text
 }
 
 void TFichePanneauControleSecuriteClientServeur::Afficher() {
-  static constexpr const char* Rappels[] = {"RappelDesactive", "RappelFaible", "RappelMoyen", "RappelEleve"};
-  static constexpr const char* Titres[] = {"DernieresConnexion60", "DernieresConnexion30",
-                                           "DernieresConnexion30", "DernieresConnexion10"};
+  static constexpr const char* Rappels[] = {CLE("EcrPanneauControleSecuriteClientServeurRappelDesactive"),
+                                            CLE("EcrPanneauControleSecuriteClientServeurRappelFaible"),
+                                            CLE("EcrPanneauControleSecuriteClientServeurRappelMoyen"),
+                                            CLE("EcrPanneauControleSecuriteClientServeurRappelEleve")};
+  static constexpr const char* Titres[] = {
+      CLE("EcrPanneauControleSecuriteClientServeurDernieresConnexion60"),
+      CLE("EcrPanneauControleSecuriteClientServeurDernieresConnexion30"),
+      CLE("EcrPanneauControleSecuriteClientServeurDernieresConnexion30"),
+      CLE("EcrPanneauControleSecuriteClientServeurDernieresConnexion10")};
   const size_t Niveau = static_cast<size_t>(std::clamp(NiveauSecurite, 1, 4) - 1);
   LabelRappelNiveauSecurite->setText(VersQString(TexteCle(Rappels[Niveau])));
   LabelDerniereConnexion->setText(VersQString(TexteCle(Titres[Niveau])));

@@ -12,6 +12,7 @@
 
 #include "network/BlackListageClientServeur.h"
 #include "objectdb/localisation/Traduction.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Dialogues.h"
 #include "runtime/ErreurConversion.h"
 #include "ui/Alignement.h"
@@ -32,8 +33,9 @@ constexpr TCouleur VertPlage = CouleurRvb(0, 0x80, 0);
 constexpr TCouleur GrisPlage = CouleurRvb(0x80, 0x80, 0x80);
 constexpr int HauteurPages = 229, HauteurPagesConnexions = 329;
 
-std::string TexteSecurite(std::string_view Suffixe) {
-  return TraduireCle("EcrParametreSecuriteClientServeur" + std::string(Suffixe));
+// Keys are whole CLE literals, so that the keys' check finds each in the language module.
+std::string TexteSecurite(const char* Cle) {
+  return TraduireCle(Cle);
 }
 
 void InformerSecurite(const std::string& Texte) {
@@ -196,7 +198,10 @@ void TFicheParametreSecuriteClientServeur::DefinirListe(TTyxStringList& Liste) {
       C.Remplir(R);
       C.Police.Gras = true;
       C.Pinceau.Vide = true;
-      C.TexteDans(R, TexteSecurite(Colonne == 1 ? "De" : "A"), Qt::AlignCenter);
+      C.TexteDans(R,
+                  TexteSecurite(Colonne == 1 ? CLE("EcrParametreSecuriteClientServeurDe")
+                                             : CLE("EcrParametreSecuriteClientServeurA")),
+                  Qt::AlignCenter);
     };
     auto Creation = [this, Colonne](TTyxStringList& Emetteur, int, int, uint8_t, const QRect& R) {
       if (Colonne != 1 || FAdresseEnAttente.empty()) return;
@@ -256,35 +261,51 @@ void TFicheParametreSecuriteClientServeur::EditerCellule(TTyxStringList& Liste, 
 }
 
 void TFicheParametreSecuriteClientServeur::FormCreate() {
-  TyxPanelTitre->DefinirCaption(" " + TexteSecurite("ParametreDeSecurite"));
+  TyxPanelTitre->DefinirCaption(" " +
+                                TexteSecurite(CLE("EcrParametreSecuriteClientServeurParametreDeSecurite")));
   TyxPanelTitre->DefinirColor(VertSecurite);
   PoliceKy Titre{"Arial", 14, true};
   Titre.Couleur = clWhite;
   TyxPanelTitre->DefinirPolice(Titre);
-  Texte(GroupBoxNiveauSecurite, TexteSecurite("ControleAdresseIPNonPrivilegiees"));
-  TyxPanelTexteNiveauDesactive->DefinirCaption(TexteSecurite("Desactive"));
-  TyxPanelTexteNiveauFaible->DefinirCaption(TexteSecurite("Faible"));
-  TyxPanelTexteNiveauMoyen->DefinirCaption(TexteSecurite("Moyen"));
-  TyxPanelTexteNiveauEleve->DefinirCaption(TexteSecurite("Eleve"));
-  Texte(CheckBoxcorvalaNetInterdireClient, TexteSecurite("InterdireAdressesKYClient"));
-  Texte(CheckBoxServicewebInterdireClient, TexteSecurite("InterdireAdressesKYClient"));
-  PageControlSecurite->setTabText(0, VersQString(TexteSecurite("GestionAdresse")));
-  PageControlSecurite->setTabText(1, VersQString(TexteSecurite("VoirLesConnexions")));
-  Texte(GroupBoxPrivilegiees, TexteSecurite("AdressesPrivil\xE9gi\xE9"
-                                            "es"));
-  Texte(LabelPrivilegiees, TexteSecurite("AdressesPeuventToujoursConnecterServeur"));
+  Texte(GroupBoxNiveauSecurite,
+        TexteSecurite(CLE("EcrParametreSecuriteClientServeurControleAdresseIPNonPrivilegiees")));
+  TyxPanelTexteNiveauDesactive->DefinirCaption(
+      TexteSecurite(CLE("EcrParametreSecuriteClientServeurDesactive")));
+  TyxPanelTexteNiveauFaible->DefinirCaption(TexteSecurite(CLE("EcrParametreSecuriteClientServeurFaible")));
+  TyxPanelTexteNiveauMoyen->DefinirCaption(TexteSecurite(CLE("EcrParametreSecuriteClientServeurMoyen")));
+  TyxPanelTexteNiveauEleve->DefinirCaption(TexteSecurite(CLE("EcrParametreSecuriteClientServeurEleve")));
+  Texte(CheckBoxcorvalaNetInterdireClient,
+        TexteSecurite(CLE("EcrParametreSecuriteClientServeurInterdireAdressesKYClient")));
+  Texte(CheckBoxServicewebInterdireClient,
+        TexteSecurite(CLE("EcrParametreSecuriteClientServeurInterdireAdressesKYClient")));
+  PageControlSecurite->setTabText(
+      0, VersQString(TexteSecurite(CLE("EcrParametreSecuriteClientServeurGestionAdresse"))));
+  PageControlSecurite->setTabText(
+      1, VersQString(TexteSecurite(CLE("EcrParametreSecuriteClientServeurVoirLesConnexions"))));
+  Texte(GroupBoxPrivilegiees, TexteSecurite(CLE("EcrParametreSecuriteClientServeurAdressesPrivil\xE9gi\xE9"
+                                                "es")));
+  Texte(LabelPrivilegiees,
+        TexteSecurite(CLE("EcrParametreSecuriteClientServeurAdressesPeuventToujoursConnecterServeur")));
   for (QWidget* W : std::initializer_list<QWidget*>{GroupBoxAdresseServeur, CheckBoxFiltrageDesApplications,
                                                     GroupBoxadressecorvalanet})
-    Texte(W, TexteSecurite("FiltragesDesApplications"));
-  Texte(LabelAutoriserserveur, TexteSecurite("ConnecterKYServeurUniquementDepuis"));
-  Texte(Labelautorisercorvalanet, TexteSecurite("ConnecterKYnetUniquementDepuis"));
-  Texte(Labelautoriserserviceweb, TexteSecurite("ConnecterKYServiceWebUniquement"));
-  Texte(RadioButtonadresseautorisation, TexteSecurite("GereradressesParAutorisation"));
-  Texte(RadioButtonadresseinterdiction, TexteSecurite("GereradressesParInterdiction"));
-  Texte(GroupBoxAddressesControlees, TexteSecurite("AdressesControlees"));
+    Texte(W, TexteSecurite(CLE("EcrParametreSecuriteClientServeurFiltragesDesApplications")));
+  Texte(LabelAutoriserserveur,
+        TexteSecurite(CLE("EcrParametreSecuriteClientServeurConnecterKYServeurUniquementDepuis")));
+  Texte(Labelautorisercorvalanet,
+        TexteSecurite(CLE("EcrParametreSecuriteClientServeurConnecterKYnetUniquementDepuis")));
+  Texte(Labelautoriserserviceweb,
+        TexteSecurite(CLE("EcrParametreSecuriteClientServeurConnecterKYServiceWebUniquement")));
+  Texte(RadioButtonadresseautorisation,
+        TexteSecurite(CLE("EcrParametreSecuriteClientServeurGereradressesParAutorisation")));
+  Texte(RadioButtonadresseinterdiction,
+        TexteSecurite(CLE("EcrParametreSecuriteClientServeurGereradressesParInterdiction")));
+  Texte(GroupBoxAddressesControlees,
+        TexteSecurite(CLE("EcrParametreSecuriteClientServeurAdressesControlees")));
   GroupBoxAdresseServeur->hide();
-  FTextesNiveaux = {TexteSecurite("Desactive"), TexteSecurite("NiveauFaible"), TexteSecurite("NiveauMoyen"),
-                    TexteSecurite("NiveauEleve")};
+  FTextesNiveaux = {TexteSecurite(CLE("EcrParametreSecuriteClientServeurDesactive")),
+                    TexteSecurite(CLE("EcrParametreSecuriteClientServeurNiveauFaible")),
+                    TexteSecurite(CLE("EcrParametreSecuriteClientServeurNiveauMoyen")),
+                    TexteSecurite(CLE("EcrParametreSecuriteClientServeurNiveauEleve"))};
   RafraichirListes();
   TrackBarNiveauSecurite->blockSignals(true);
   TrackBarNiveauSecurite->setValue(3);
@@ -312,32 +333,39 @@ void TFicheParametreSecuriteClientServeur::NiveauChange() {
     P.Couleur = I == 0 && N == 1 ? clRed : clBlack;
     Panneaux[I]->DefinirPolice(P);
   }
-  const std::string P = TexteSecurite("ProtectionIdentifiantsMotPasseUtilisateurs");
-  const std::string L = TexteSecurite("LimitationNombreTentatives");
+  const std::string P =
+      TexteSecurite(CLE("EcrParametreSecuriteClientServeurProtectionIdentifiantsMotPasseUtilisateurs"));
+  const std::string L = TexteSecurite(CLE("EcrParametreSecuriteClientServeurLimitationNombreTentatives"));
   std::string Titre, Protection, Journal, Tentatives;
   switch (N) {
     case 1:
-      Titre = TexteSecurite("Desactive");
-      Protection = TexteSecurite("SRVAucuneProtectionIdentifiantsMotsPasse");
-      Journal = TexteSecurite("SRVAucuneJournalisationSaturationServeur");
-      Tentatives = TexteSecurite("SRVAucuneProtectionContreTentativesSaturationServeur");
+      Titre = TexteSecurite(CLE("EcrParametreSecuriteClientServeurDesactive"));
+      Protection =
+          TexteSecurite(CLE("EcrParametreSecuriteClientServeurSRVAucuneProtectionIdentifiantsMotsPasse"));
+      Journal =
+          TexteSecurite(CLE("EcrParametreSecuriteClientServeurSRVAucuneJournalisationSaturationServeur"));
+      Tentatives = TexteSecurite(
+          CLE("EcrParametreSecuriteClientServeurSRVAucuneProtectionContreTentativesSaturationServeur"));
       break;
     case 2:
-      Titre = TexteSecurite("NiveauFaible");
-      Protection = P + " (" + TexteSecurite("1MinuteBlocage5essais") + ")";
-      Journal = TexteSecurite("JournalisationSaturationServeur30");
+      Titre = TexteSecurite(CLE("EcrParametreSecuriteClientServeurNiveauFaible"));
+      Protection =
+          P + " (" + TexteSecurite(CLE("EcrParametreSecuriteClientServeur1MinuteBlocage5essais")) + ")";
+      Journal = TexteSecurite(CLE("EcrParametreSecuriteClientServeurJournalisationSaturationServeur30"));
       Tentatives = L + " (200)";
       break;
     case 3:
-      Titre = TexteSecurite("NiveauMoyen");
-      Protection = P + " (" + TexteSecurite("1MinuteBlocage3essais") + ")";
-      Journal = TexteSecurite("JournalisationSaturationServeur30");
+      Titre = TexteSecurite(CLE("EcrParametreSecuriteClientServeurNiveauMoyen"));
+      Protection =
+          P + " (" + TexteSecurite(CLE("EcrParametreSecuriteClientServeur1MinuteBlocage3essais")) + ")";
+      Journal = TexteSecurite(CLE("EcrParametreSecuriteClientServeurJournalisationSaturationServeur30"));
       Tentatives = L + " (100)";
       break;
     default:
-      Titre = TexteSecurite("NiveauEleve");
-      Protection = P + " (" + TexteSecurite("5MinuteBlocage3essais") + ")";
-      Journal = TexteSecurite("JournalisationSaturationServeur10");
+      Titre = TexteSecurite(CLE("EcrParametreSecuriteClientServeurNiveauEleve"));
+      Protection =
+          P + " (" + TexteSecurite(CLE("EcrParametreSecuriteClientServeur5MinuteBlocage3essais")) + ")";
+      Journal = TexteSecurite(CLE("EcrParametreSecuriteClientServeurJournalisationSaturationServeur10"));
       Tentatives = L + " (50)";
   }
   Texte(LabelTitreTexteNiveauSecurite, Titre);
@@ -504,11 +532,15 @@ void TFicheParametreSecuriteClientServeur::AppliquerRegleActivation() {
     W->setEnabled(Filtrage);
   for (QCheckBox* C : CasesLiens()) C->setEnabled(Filtrage);
   if (RadioButtonadresseinterdiction->isChecked()) {
-    Texte(LabelControleesHaut, TexteSecurite("AdressesConnecterServeur"));
-    Texte(LabelControleesBas, TexteSecurite("AdressesAutoriseesControleur"));
+    Texte(LabelControleesHaut,
+          TexteSecurite(CLE("EcrParametreSecuriteClientServeurAdressesConnecterServeur")));
+    Texte(LabelControleesBas,
+          TexteSecurite(CLE("EcrParametreSecuriteClientServeurAdressesAutoriseesControleur")));
   } else {
-    Texte(LabelControleesHaut, TexteSecurite("AdressesSoumisesServeur"));
-    Texte(LabelControleesBas, TexteSecurite("AdressesInterditesPrivilegiees"));
+    Texte(LabelControleesHaut,
+          TexteSecurite(CLE("EcrParametreSecuriteClientServeurAdressesSoumisesServeur")));
+    Texte(LabelControleesBas,
+          TexteSecurite(CLE("EcrParametreSecuriteClientServeurAdressesInterditesPrivilegiees")));
   }
 }
 
@@ -561,7 +593,7 @@ bool TFicheParametreSecuriteClientServeur::ValiderAdresse(TTyxStringList& Liste,
     FAdresseEnAttente.clear();
     Liste.SetCreationEnCours(false);
     Liste.viewport()->update();
-    InformerSecurite(TexteSecurite("AdresseInvalide"));
+    InformerSecurite(TexteSecurite(CLE("EcrParametreSecuriteClientServeurAdresseInvalide")));
     return false;
   }
   if (Colonne == 1) {
