@@ -9,6 +9,9 @@
 #include "tests/ui/EssaiUi.h"
 #include "ui/ListeTriee.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_fiche_protocole {
+
 namespace {
 
 TypeLigneTraceProtocole LigneTrace(uint32_t Code) {
@@ -91,3 +94,5 @@ TEST_F(FicheProtocoleEssai, AFloodIsRefreshedOnceAndKeepsTheLast2000) {
 }
 
 }  // namespace
+
+}  // namespace essai_fiche_protocole

@@ -14,6 +14,9 @@
 #include "ui/TexteQt.h"
 #include "users/ParametreSecuriteClientServeur.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_panneau_controle_securite {
+
 namespace {
 
 class PanneauControleEssai : public testing::Test {
@@ -162,3 +165,5 @@ TEST(PanneauControleSecurite, IsLentToItsHostAndQueuedWhenClosed) {
 }
 
 }  // namespace
+
+}  // namespace essai_panneau_controle_securite

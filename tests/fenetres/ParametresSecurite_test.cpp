@@ -26,6 +26,9 @@
 #include "ui/TexteQt.h"
 #include "users/ParametreSecuriteClientServeur.h"
 
+// Its own namespace: the units of this program are compiled in batches.
+namespace essai_parametres_securite {
+
 namespace {
 
 const std::string NomPrivilegiee = "ParametreSecuriteClientServeur_AdressePrivilegiee";
@@ -316,3 +319,5 @@ TEST(ParametresSecurite, Pictures) {
 }
 
 }  // namespace
+
+}  // namespace essai_parametres_securite
