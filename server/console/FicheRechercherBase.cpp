@@ -16,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -49,8 +48,6 @@ constexpr int HauteurFiche = 439;
 constexpr TCouleur GrisChemin = 14803425;
 // Where a list item keeps the row of the results it shows.
 constexpr int RoleResultat = Qt::UserRole + 1;
-// Where a folder level keeps a folder's path as the file system names it.
-constexpr int RoleNatif = Qt::UserRole + 2;
 
 std::string VersNatif(const std::string& Texte) { return QFile::encodeName(VersQString(Texte)).toStdString(); }
 std::string DepuisNatif(const std::string& Natif) {
@@ -148,10 +145,6 @@ TFicheRechercherBase::TFicheRechercherBase(QWidget* Parent) : TFiche(Parent) {
   ListeRecherche->installEventFilter(this);
   Annuler = new QPushButton(this);
   Annuler->setGeometry(LargeurFiche - 8 - 95, HauteurFiche - 8 - 25, 95, 25);
-  List1 = new QListWidget(this);
-  List1->hide();
-  List2 = new QListWidget(this);
-  List2->hide();
 
   QObject::connect(EditNom, &QLineEdit::textChanged, this, [this] { ExecuterProtege([this] { MotifModifie(); }); });
   QObject::connect(ComboRech, &QComboBox::activated, this, [this] {
@@ -278,7 +271,7 @@ void TFicheRechercherBase::AjouterElement(const TypeResultatRecherche& Resultat,
   Element->setIcon(0, Icones.icon(QFileInfo(VersQString(AvecBarre(Resultat.Dossier) + Resultat.Nom))));
 }
 
-void TFicheRechercherBase::TraiterDossier(const std::string& Natif, QListWidget* Niveau) {
+void TFicheRechercherBase::TraiterDossier(const std::string& Natif, std::vector<std::string>* Niveau) {
   plateforme::TDossierOuvert Dossier;
   std::vector<plateforme::TypeEntreeDossier> Entrees;
   // A folder that cannot be read, or whose "files" the kernel makes up, yields nothing.
@@ -287,14 +280,11 @@ void TFicheRechercherBase::TraiterDossier(const std::string& Natif, QListWidget*
   const std::string Prefixe = Natif == "/" ? Natif : AvecBarre(Natif);
   if (Niveau)
     for (const auto& Entree : Entrees)
-      if (Entree.Dossier) {
-        auto* Element = new QListWidgetItem(Niveau);
-        Element->setData(RoleNatif, QByteArray::fromStdString(Prefixe + Entree.Nom));
-      }
-  const std::string Masque = VersNatif(FMasque);
-  const std::string Texte = DepuisNatif(Natif);
+      if (Entree.Dossier) Niveau->push_back(Prefixe + Entree.Nom);
+  std::string Texte;
   for (const auto& Entree : Entrees) {
-    if (::fnmatch(Masque.c_str(), Entree.Nom.c_str(), FNM_CASEFOLD) != 0) continue;
+    if (::fnmatch(FMasqueNatif.c_str(), Entree.Nom.c_str(), FNM_CASEFOLD) != 0) continue;
+    if (Texte.empty()) Texte = DepuisNatif(Natif);
     TypeResultatRecherche Resultat{DepuisNatif(Entree.Nom), Texte, Entree.Taille, Entree.Modification};
     FResultats.push_back(Resultat);
     AjouterElement(Resultat, false);
@@ -316,25 +306,23 @@ void TFicheRechercherBase::Parcourir() {
   }
   FTrouves = 0;
   FParcourus = 0;
+  FMasqueNatif = VersNatif(FMasque);
   Rechercher->setEnabled(false);
-  List1->clear();
-  List2->clear();
+  // The two levels of the walk, the current one and the next, used in turn.
+  std::vector<std::string> Courant, Suivant;
   const QPointer<TFicheRechercherBase> Garde(this);
   plateforme::IBoucle* Boucle = plateforme::BoucleCourante();
-  TraiterDossier(VersNatif(FDossierDepart), List1);
-  QListWidget* Courant = List1;
-  QListWidget* Suivant = List2;
-  while (Courant->count() > 0 && !FArret) {
-    Suivant->clear();
-    for (int I = 0; I < Courant->count(); ++I) {
+  TraiterDossier(VersNatif(FDossierDepart), &Courant);
+  while (!Courant.empty() && !FArret) {
+    Suivant.clear();
+    for (const std::string& Dossier : Courant) {
       // A turn of the loop per folder: "Arrêter", a selection or closing the window reach FArret.
       if (Boucle) Boucle->TraiterTour(false);
       if (!Garde) return;
       if (FArret) break;
-      TraiterDossier(Courant->item(I)->data(RoleNatif).toByteArray().toStdString(), Suivant);
+      TraiterDossier(Dossier, &Suivant);
     }
-    if (FArret || Suivant->count() == 0) break;
-    Courant->clear();
+    if (FArret || Suivant.empty()) break;
     std::swap(Courant, Suivant);
   }
   FEnCours = false;

@@ -4,6 +4,7 @@
 // walk at the next folder. Each file found is listed with its folder, size, date and the system's
 // icon, and kept in the results, which a click on a column lists again in that column's order.
 // Selecting a base shows its version in the title; it can be opened as the served base or deleted.
+// The two folder levels of the walk are vectors of paths, not hidden list boxes.
 //
 // The walk never follows a link (a loop of links would walk for ever) and skips the file systems
 // the kernel makes up (proc, sysfs...). Sizes and dates are 64-bit. A file that cannot be read, or
@@ -23,7 +24,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -57,8 +57,6 @@ class TFicheRechercherBase : public TFiche {
   TTyxPanel* PanelTrouve;
   QTreeWidget* ListeRecherche;
   QPushButton* Annuler;
-  QListWidget* List1;
-  QListWidget* List2;
 
   // Opens a base as the served one (False when refused), and tells whether a base is loaded: set by
   // the program to its main window's (OuvrirRechercheBase); unset, nothing is opened.
@@ -107,14 +105,15 @@ class TFicheRechercherBase : public TFiche {
   void MotifModifie();
   void RestaurerTitre();
   void Parcourir();
-  // Lists the real sub-folders of Dossier into Niveau (not on a made-up file system) and searches
-  // Dossier; False when the window went meanwhile.
-  void TraiterDossier(const std::string& Dossier, QListWidget* Niveau);
+  // Adds the real sub-folders of Dossier (a path as the file system names it) to Niveau and searches
+  // Dossier; a folder on a made-up file system yields nothing.
+  void TraiterDossier(const std::string& Dossier, std::vector<std::string>* Niveau);
   void AjouterElement(const TypeResultatRecherche& Resultat, bool AvecEspace);
   void AfficherComptes(bool Interrompu);
 
   std::string FDossierDepart;
   std::string FMasque = "*.Smp";
+  std::string FMasqueNatif;
   int32_t FTrouves = 0;
   int32_t FParcourus = 0;
   bool FArret = false;
