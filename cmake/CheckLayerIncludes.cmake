@@ -3,7 +3,8 @@
 # Fails when a file of a layer includes a header of a higher layer, so that the rule of
 # docs/ARCHITECTURE.md holds without a reviewer. A layer is the first folder of a path; its rank is
 # below. Layers of equal rank (network/ and users/) may include each other; a folder that does not
-# exist yet is simply skipped. tools/, tests/, bench/ and fuzz/ may include anything, and no layer may
+# exist yet is simply skipped. A sub-folder listed on its own (server/console) is a layer of its own: a
+# path belongs to the longest folder listed that starts it. tools/, tests/, bench/ and fuzz/ may include anything, and no layer may
 # include them. Headers are included by their path from the project root, so the first component of
 # an included path names its layer; system headers name none.
 if(NOT RACINE)
@@ -22,6 +23,7 @@ set(RANGS
   ui 10
   fenetres 10.5
   server 11
+  server/console 12
   tools 100
   tests 100
   bench 100
@@ -36,6 +38,19 @@ while(RANGS)
   endif()
 endwhile()
 
+# The layer of a path: the longest layer folder that starts it (empty for none).
+function(couche_de Chemin Resultat)
+  set(Trouve "")
+  foreach(C IN LISTS COUCHES)
+    string(LENGTH "${C}" L)
+    string(LENGTH "${Trouve}" LT)
+    if(Chemin MATCHES "^${C}/" AND L GREATER LT)
+      set(Trouve "${C}")
+    endif()
+  endforeach()
+  set(${Resultat} "${Trouve}" PARENT_SCOPE)
+endfunction()
+
 set(Fautes 0)
 set(Lus 0)
 foreach(Couche IN LISTS COUCHES)
@@ -46,6 +61,10 @@ foreach(Couche IN LISTS COUCHES)
        "${RACINE}/${Couche}/*.h" "${RACINE}/${Couche}/*.hpp" "${RACINE}/${Couche}/*.cpp"
        "${RACINE}/${Couche}/*.cc" "${RACINE}/${Couche}/*.inc")
   foreach(Fichier IN LISTS Fichiers)
+    couche_de("${Fichier}" Propre)
+    if(NOT Propre STREQUAL Couche)
+      continue()
+    endif()
     math(EXPR Lus "${Lus} + 1")
     file(STRINGS "${RACINE}/${Fichier}" Inclusions REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(Ligne IN LISTS Inclusions)
@@ -53,8 +72,8 @@ foreach(Couche IN LISTS COUCHES)
         continue()
       endif()
       set(Inclus "${CMAKE_MATCH_1}")
-      string(REGEX MATCH "^[^/]+" Premier "${Inclus}")
-      if(NOT DEFINED RANG_${Premier} OR NOT Inclus MATCHES "/")
+      couche_de("${Inclus}" Premier)
+      if(Premier STREQUAL "" OR NOT DEFINED RANG_${Premier})
         continue()
       endif()
       if(RANG_${Premier} GREATER RANG_${Couche})

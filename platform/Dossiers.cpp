@@ -3,10 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 namespace plateforme {
@@ -15,7 +20,57 @@ namespace {
 
 constexpr int DrapeauxDossier = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+// The magic numbers of the made-up file systems (linux/magic.h).
+constexpr unsigned long MagiquesVirtuels[] = {
+    0x9fa0,      // proc
+    0x62656572,  // sysfs
+    0x27e0eb,    // cgroup
+    0x63677270,  // cgroup2
+    0x64626720,  // debugfs
+    0x74726163,  // tracefs
+    0x73636673,  // securityfs
+    0x1cd1,      // devpts
+    0x6165676c,  // pstore
+    0xcafe4a11,  // bpf
+    0x62656570,  // configfs
+    0x65735543,  // fusectl
+};
+constexpr unsigned long MagiqueTmpfs = 0x01021994;
+
+// devtmpfs shares tmpfs's magic number: a tmpfs folder is on devtmpfs when its device is that of a
+// mount the kernel lists as devtmpfs.
+bool AppareilDevtmpfs(dev_t Appareil) {
+  std::ifstream Montages("/proc/self/mountinfo");
+  std::string Ligne;
+  while (std::getline(Montages, Ligne)) {
+    // "id parent major:minor root point options [optional...] - type source options"
+    std::istringstream Champs(Ligne);
+    std::string Id, Parent, Numeros, Champ;
+    Champs >> Id >> Parent >> Numeros;
+    while (Champs >> Champ && Champ != "-") {
+    }
+    std::string Type;
+    Champs >> Type;
+    unsigned Majeur = 0, Mineur = 0;
+    if (Type == "devtmpfs" && std::sscanf(Numeros.c_str(), "%u:%u", &Majeur, &Mineur) == 2 &&
+        makedev(Majeur, Mineur) == Appareil)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+bool TDossierOuvert::SurSystemeVirtuel() const {
+  struct statfs Systeme {};
+  if (FDescripteur < 0 || ::fstatfs(FDescripteur, &Systeme) != 0) return false;
+  const auto Magique = static_cast<unsigned long>(Systeme.f_type);
+  for (const unsigned long M : MagiquesVirtuels)
+    if (Magique == M) return true;
+  if (Magique != MagiqueTmpfs) return false;
+  struct stat Etat {};
+  return ::fstat(FDescripteur, &Etat) == 0 && AppareilDevtmpfs(Etat.st_dev);
+}
 
 TDossierOuvert::~TDossierOuvert() {
   if (FDescripteur >= 0) ::close(FDescripteur);
@@ -68,7 +123,8 @@ bool TDossierOuvert::Lister(std::vector<TypeEntreeDossier>& Entrees) {
       FErreur = Code;
       return false;
     }
-    Entrees.push_back({Nom, S_ISDIR(Etat.st_mode), static_cast<uint32_t>(Etat.st_mode)});
+    Entrees.push_back({Nom, S_ISDIR(Etat.st_mode), static_cast<uint32_t>(Etat.st_mode),
+                       static_cast<int64_t>(Etat.st_size), static_cast<int64_t>(Etat.st_mtim.tv_sec)});
     errno = 0;
   }
   const int Code = errno;

@@ -18,6 +18,9 @@ struct TypeEntreeDossier {
   std::string Nom;
   bool Dossier = false;
   uint32_t Mode = 0;
+  // The entry's own size in bytes and last modification (seconds since 1970, UTC).
+  int64_t Taille = 0;
+  int64_t Modification = 0;
 };
 
 // An open folder. Not copyable; closed when destroyed.
@@ -35,6 +38,9 @@ class TDossierOuvert {
   bool OuvrirDans(const TDossierOuvert& Parent, const std::string& Nom);
   // Every entry but "." and "..", in the order the system gives them.
   bool Lister(std::vector<TypeEntreeDossier>& Entrees);
+  // Whether the folder lies on a file system the kernel makes up (proc, sysfs, devtmpfs, cgroup,
+  // debugfs...): a walk of the disks skips it, its "files" are not files.
+  bool SurSystemeVirtuel() const;
   // Removes an entry that is not a folder (a link is removed, never its target).
   bool SupprimerFichier(const std::string& Nom);
   // Removes an empty sub-folder.

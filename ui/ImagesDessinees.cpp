@@ -298,6 +298,31 @@ void ImageRessource(QPainter& P) {
   P.drawPolygon(QPolygon({{2, 13}, {6, 7}, {10, 13}}));
 }
 
+// The eight steps of the clock the progress animations turn: the hand an eighth of a turn further
+// at each step, from noon.
+void Horloge(QPainter& P, int Etape) {
+  P.setRenderHint(QPainter::Antialiasing);
+  Contour(P, QColor(60, 60, 60), QColor(250, 250, 235));
+  P.drawEllipse(QRectF(1.5, 1.5, 29, 29));
+  P.setPen(QPen(QColor(60, 60, 60), 1));
+  for (int Heure = 0; Heure < 12; Heure += 3) {
+    P.save();
+    P.translate(16, 16);
+    P.rotate(Heure * 30.0);
+    P.drawLine(QPointF(0, -13), QPointF(0, -10.5));
+    P.restore();
+  }
+  P.save();
+  P.translate(16, 16);
+  P.rotate(Etape * 45.0);
+  P.setPen(QPen(Rouge.darker(120), 2, Qt::SolidLine, Qt::RoundCap));
+  P.drawLine(QPointF(0, 0), QPointF(0, -11));
+  P.restore();
+  P.setPen(Qt::NoPen);
+  P.setBrush(QColor(60, 60, 60));
+  P.drawEllipse(QRectF(14, 14, 4, 4));
+}
+
 struct TypeImage {
   const char* Nom;
   int Largeur;
@@ -319,6 +344,14 @@ constexpr TypeImage Images[] = {
     {"COCHEVERTE", 16, 16, CocheVerte},
     {"CADENASROUGE", 16, 16, CadenasRouge},
     {"IMAGERESSOURCE", 16, 16, ImageRessource},
+    {"CLOCK1", 32, 32, [](QPainter& P) { Horloge(P, 0); }},
+    {"CLOCK2", 32, 32, [](QPainter& P) { Horloge(P, 1); }},
+    {"CLOCK3", 32, 32, [](QPainter& P) { Horloge(P, 2); }},
+    {"CLOCK4", 32, 32, [](QPainter& P) { Horloge(P, 3); }},
+    {"CLOCK5", 32, 32, [](QPainter& P) { Horloge(P, 4); }},
+    {"CLOCK6", 32, 32, [](QPainter& P) { Horloge(P, 5); }},
+    {"CLOCK7", 32, 32, [](QPainter& P) { Horloge(P, 6); }},
+    {"CLOCK8", 32, 32, [](QPainter& P) { Horloge(P, 7); }},
 };
 
 QImage Dessiner(int Largeur, int Hauteur, const std::function<void(QPainter&)>& Routine) {

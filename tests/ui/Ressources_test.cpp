@@ -190,7 +190,9 @@ TEST(ImagesDessinees, TaillesDuCatalogueEtImagesGardees) {
       {"MESSAGECONFIRMATION", {48, 48}}, {"MESSAGEAIDE", {48, 48}},       {"CREATIONGAUCHE", {16, 16}},
       {"CREATIONDROITE", {16, 16}},     {"CREATIONPLUS", {16, 16}},      {"CURSEURTRI1", {16, 16}},
       {"CURSEURTRI2", {16, 16}},        {"COCHEVERTE", {16, 16}},        {"CADENASROUGE", {16, 16}},
-      {"IMAGERESSOURCE", {16, 16}},
+      {"IMAGERESSOURCE", {16, 16}},     {"CLOCK1", {32, 32}},            {"CLOCK2", {32, 32}},
+      {"CLOCK3", {32, 32}},             {"CLOCK4", {32, 32}},            {"CLOCK5", {32, 32}},
+      {"CLOCK6", {32, 32}},             {"CLOCK7", {32, 32}},            {"CLOCK8", {32, 32}},
   };
   for (const auto& C : Cas) {
     const QImage* Image = ImageDessinee(C.Nom);

@@ -24,6 +24,9 @@
 #include "fenetres/UnitesFenetres.h"
 #include "network/UnitesNetwork.h"
 #endif
+#ifdef KY_UNITES_CONSOLE
+#include "server/console/UnitesConsole.h"
+#endif
 
 // Leaks that Qt's font and platform libraries keep for the process's life are theirs, not ours:
 // suppressed by library, never by a routine of the project.
@@ -108,6 +111,9 @@ int main(int argc, char** argv) {
     AjouterUnitesReseauSansBase(Unites);
     Unites.Ajouter(UnitesUi());
     Unites.Ajouter(UnitesFenetres());
+#ifdef KY_UNITES_CONSOLE
+    Unites.Ajouter(UnitesConsole());
+#endif
 #else
     Unites.Ajouter(UnitesRuntime());
     Unites.Ajouter(UnitesUi());

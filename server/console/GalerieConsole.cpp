@@ -1,0 +1,21 @@
+#include "server/console/GalerieConsole.h"
+
+#include <QDir>
+
+#include "server/console/ChoixRepertoireDialog.h"
+#include "server/console/FicheRechercherBase.h"
+#include "ui/TexteQt.h"
+
+std::span<const TypeFenetreGalerie> GalerieConsole() {
+  static const TypeFenetreGalerie Fenetres[] = {
+      {"TFicheRechercherBase", [] { return static_cast<TFiche*>(TFiche::Creer<TFicheRechercherBase>()); }, {626, 439}},
+      {"TChoixRepertoireDialog",
+       [] {
+         auto* Dialogue = TFiche::Creer<TChoixRepertoireDialog>();
+         Dialogue->ChangerDossier(DepuisQString(QDir::tempPath()));
+         return static_cast<TFiche*>(Dialogue);
+       },
+       {420, 320}},
+  };
+  return Fenetres;
+}
