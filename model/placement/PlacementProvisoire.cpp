@@ -95,15 +95,15 @@ TypeDomaineHebdomadaire SemainesDesLignes(uint32_t Cours, uint32_t Ressource) {
 
 // Takes the current course (not a parent) off its place for the weeks of Semaines; a course not
 // floating that keeps other placed weeks is split first and the piece holding the weeks is the one
-// unplaced (left current). 1 when a row was written; 0 when the split was refused or the weeks are
-// not the course's.
+// unplaced (left current); a course not placed only takes the new state. 1 when a row was written; 0
+// when the split was refused or the weeks are not the course's.
 int32_t RetirerCoursCourant(uint8_t NouvelEtat, const TypeDomaineHebdomadaire& Semaines,
                             TResultPoserCoursCourant* Resultat) {
   const TypeCours Avant = TableCours.Ligne();
   const TypeDomaineHebdomadaire Pris = Semaines & Avant.SemainesPlacees;
   const TypeDomaineHebdomadaire Gardees = Avant.SemainesPlacees - Semaines;
   if (Avant.Place != PlaceNonPlacee && Pris.EstVide() && !Gardees.EstVide()) return 0;
-  if (Avant.Flottant == 0 && !Pris.EstVide() && !Gardees.EstVide()) {
+  if (Avant.Place != PlaceNonPlacee && Avant.Flottant == 0 && !Pris.EstVide() && !Gardees.EstVide()) {
     TypeResultatFractionnement R{};
     if (!FractionnerCoursCourantSurDomaine(Pris, TMethodesDomaine::NombreSemaines(Pris), R) || R[0] == 0 ||
         !XiAllerA(TableCours.Magasin(), R[0]))
@@ -200,7 +200,7 @@ int32_t TPlacementProvisoire::PoserCoursCourant(uint8_t, uint8_t NouvelEtat, uin
     if (TableCours.Ligne().GenreCours == GC_Parent) {
       for (const uint32_t P : PiecesCoursCourant())
         if (XiAllerA(TableCours.Magasin(), P) &&
-            (!(TableCours.Ligne().SemainesPlacees & Semaines).EstVide() || !EstPlace(TableCours.Ligne())))
+            !((TableCours.Ligne().Semaines | TableCours.Ligne().SemainesPlacees) & Semaines).EstVide())
           Fait |= RetirerCoursCourant(NouvelEtat, Semaines, nullptr);
       XiAllerA(TableCours.Magasin(), Cours);
     } else {

@@ -124,6 +124,13 @@ TEST_F(TEssaiPlacementProvisoire, UnCoursPlaceEstRetireEnEntierOuSurQuelquesSema
     EXPECT_EQ(Reste.SemainesPlacees, DomaineToutesSemaines - Semaines(K.Premiere, K.Derniere));
     EXPECT_EQ(TableCours.NumeroCourant(), R.Cours1);
   }
+  // A course not placed is not split: it only takes the new state.
+  const uint32_t C = NouveauCours();
+  Deplacer(C, PlaceNonPlacee, EC_APoser);
+  EXPECT_EQ(Retirer(C, Semaines(1, 10), EC_NonPlacable), 1);
+  EXPECT_EQ(Ligne(C).GenreCours, GC_Simple);
+  EXPECT_EQ(Ligne(C).Etat, EC_NonPlacable);
+  EXPECT_EQ(Ligne(C).Place, PlaceNonPlacee);
 }
 
 TEST_F(TEssaiPlacementProvisoire, LesPiecesDUnParentSuiventEtLaCompactionSuit) {
