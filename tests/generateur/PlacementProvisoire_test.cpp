@@ -268,13 +268,22 @@ TEST_F(TEssaiPlacementProvisoire, LesSemainesDUneRessourceDansLeCours) {
   EXPECT_EQ(S, Semaines(3, 9));
   // The weeks it is free to join the course: all but where another course holds it.
   const uint32_t Prof3 = Ressource("PR003");
-  CoursOccupant(Prof3, Semaines(7, 8));
+  const uint32_t Occupant = CoursOccupant(Prof3, Semaines(7, 8));
+  uint32_t LigneOccupant = 0;
+  {
+    TRetourPosition Retour(TableRelationsCours);
+    ASSERT_TRUE(TrouverNiemeRelationCours(Occupant, Prof3, 1));
+    LigneOccupant = TableRelationsCours.NumeroCourant();
+  }
   ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
   ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), Prof3));
   EXPECT_FALSE(SemainesRessourceDansCours(true, S));
   TypeDomaineHebdomadaire Libres;
   CalculerSemainesRessourceCours(false, Semaines(1, 10), 0, Libres, 0);
   EXPECT_EQ(Libres, Semaines(1, 6) | Semaines(9, 10));
+  // The row left out does not hold the resource.
+  CalculerSemainesRessourceCours(false, Semaines(1, 10), 0, Libres, LigneOccupant);
+  EXPECT_EQ(Libres, Semaines(1, 10));
 }
 
 TEST_F(TEssaiPlacementProvisoire, DesSemainesRetireesDesCoursSansJamaisEnAjouter) {
