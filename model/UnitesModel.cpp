@@ -2,6 +2,7 @@
 
 #include "model/placement/Contraintes.h"
 #include "model/placement/Diagnostics.h"
+#include "model/placement/PlacementProvisoire.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/CompatibilitesRessources.h"
@@ -112,6 +113,8 @@ std::span<const TypeUnite> UnitesModel() {
       // new course-resource row runs.
       {"DomaineCourant", InitialiserUniteDomaineCourant, FinaliserUniteDomaineCourant},
       {"PlacementCours", InitialiserUnitePlacementCours, FinaliserUnitePlacementCours},
+      // The placement of the courses until the engine replaces it by registering its own.
+      {"PlacementProvisoire", InitialiserUnitePlacementProvisoire, FinaliserUnitePlacementProvisoire},
       // The per-place structures and what is computed on them; the compatibility of two resources
       // installs itself in the links between parts.
       {"ValeursPlaces", InitialiserUniteValeursPlaces, FinaliserUniteValeursPlaces},
