@@ -11,6 +11,7 @@
 #include "base/VersionProgramme.h"
 #include "network/VxServeur.h"
 #include "objectdb/localisation/Traduction.h"
+#include "fenetres/OutilsFenetresUtilisateurs.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Formatage.h"
 #include "ui/Panneaux.h"
@@ -29,14 +30,6 @@ namespace {
 QFont PoliceChamps() { return PoliceKy{"Arial", 12, true}.VersQFont(); }
 
 bool EstEntree(const QKeyEvent& E) { return E.key() == Qt::Key_Return || E.key() == Qt::Key_Enter; }
-
-void Informer(const std::string& Texte) {
-  TypeDemandeMessage Demande;
-  Demande.Texte = Texte;
-  Demande.Genre = TypeGenreMessage::GM_Information;
-  Demande.Boutons = BoutonOk;
-  AfficherMessage(Demande);
-}
 
 }  // namespace
 
@@ -170,7 +163,7 @@ void TEchecsMotDePasse::Succes(std::string_view Code) {
 
 TypeControleMotDePasse ControlerMotDePasseLimite(std::string_view Code, const std::function<bool()>& Verifier) {
   if (const int64_t Reste = EchecsMotDePasse().SecondesRestantes(Code); Reste > 0) {
-    Informer(FormaterTexte(TraduireCle("EcrMotDePasseEssaiTropTot"), {Reste}));
+    InformerUtilisateur(FormaterTexte(TraduireCle("EcrMotDePasseEssaiTropTot"), {Reste}));
     return TypeControleMotDePasse::Attente;
   }
   if (Verifier()) {
@@ -238,7 +231,7 @@ int32_t DemanderLogin(std::string_view Titre, std::string_view Login, bool Verro
       return TableUtilisateurs->Numero;
     }
     ++Essais;
-    Informer(TraduireCle(Affecte ? "NetUserLoginIncorrect" : "NetUserUtilisateurAffecteAAucunProfilsUtilisdation"));
+    InformerUtilisateur(TraduireCle(Affecte ? "NetUserLoginIncorrect" : "NetUserUtilisateurAffecteAAucunProfilsUtilisdation"));
   }
   return 0;
 }
@@ -251,7 +244,7 @@ bool ConfirmerMotDePasseUtilisateur(int32_t NumeroProfil, int32_t Mode) {
   const std::string Code = TableUtilisateurs->Code.Texte();
   if (Code == CodeSuperviseur) return true;
   const auto Refus = [&](const char* Cle) {
-    Informer(TraduireCle("NetUserUtilisateurLUtilisateur") + " " + Code + " " + TraduireCle(Cle));
+    InformerUtilisateur(TraduireCle("NetUserUtilisateurLUtilisateur") + " " + Code + " " + TraduireCle(Cle));
     return false;
   };
   switch (Mode) {
@@ -259,7 +252,7 @@ bool ConfirmerMotDePasseUtilisateur(int32_t NumeroProfil, int32_t Mode) {
       if (!TrouverGroupeUtilisateurSurProfil(Numero, NumeroProfil))
         return Refus("NetUserUtilisateurSansDoitsPourceServeur");
       if (TableGroupesUtilisateurs->Genre() == GGU_Administration) return true;
-      Informer(TraduireCle("NetUserUtilisateurNonAutorise"));
+      InformerUtilisateur(TraduireCle("NetUserUtilisateurNonAutorise"));
       return false;
     case ConfirmationAdministrateur:
       if (TableUtilisateurs->Administrateur != 0) return true;

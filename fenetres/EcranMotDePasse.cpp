@@ -7,6 +7,7 @@
 
 #include "fenetres/Connexion.h"
 #include "objectdb/localisation/Traduction.h"
+#include "fenetres/OutilsFenetresUtilisateurs.h"
 #include "runtime/Dialogues.h"
 #include "runtime/ProfilProtocole.h"
 #include "runtime/Protocole.h"
@@ -19,14 +20,6 @@
 namespace {
 
 bool EstEntree(const QKeyEvent& E) { return E.key() == Qt::Key_Return || E.key() == Qt::Key_Enter; }
-
-void Informer(const std::string& Texte) {
-  TypeDemandeMessage Demande;
-  Demande.Texte = Texte;
-  Demande.Genre = TypeGenreMessage::GM_Information;
-  Demande.Boutons = BoutonOk;
-  AfficherMessage(Demande);
-}
 
 std::string TexteChamp(const QLineEdit& Champ) { return Majuscules1252(DepuisQString(Champ.text())); }
 
@@ -145,7 +138,7 @@ void TEcranMotDePasse::ControlerEtatEdition() {
 bool TEcranMotDePasse::PUserNameKeyPress(const QKeyEvent& Touche) {
   const std::string Code = TexteChamp(*PUserName);
   if (!Code.empty() && TrouverUtilisateurParCode(Code) && TableUtilisateurs->MotDePasseModifiable == 0) {
-    Informer(TraduireCle("EcrMotDePasseNonModifiable"));
+    InformerUtilisateur(TraduireCle("EcrMotDePasseNonModifiable"));
     DefinirModalResult(mrCancel);
     return true;
   }
@@ -178,12 +171,12 @@ bool TEcranMotDePasse::POldPasswordKeyPress(const QKeyEvent& Touche) {
       PNewPassword->setFocus();
     } else {
       // Right, but locked by an administrator.
-      Informer(TraduireCle("EcrMotDePasseNonModifiable"));
+      InformerUtilisateur(TraduireCle("EcrMotDePasseNonModifiable"));
       DefinirModalResult(mrCancel);
     }
     return true;
   }
-  Informer(TraduireCle("EcrMotDePasseActuelIncorrect"));
+  InformerUtilisateur(TraduireCle("EcrMotDePasseActuelIncorrect"));
   if (--FEssais <= 0) DefinirModalResult(mrCancel);
   return true;
 }
@@ -199,7 +192,7 @@ bool TEcranMotDePasse::PConfirmationKeyPress(const QKeyEvent& Touche) {
   if (FNiveau == 3)
     BValiderClick();
   else
-    Informer(TraduireCle("EcrMotDePasseConfirmationIncorrecte"));
+    InformerUtilisateur(TraduireCle("EcrMotDePasseConfirmationIncorrecte"));
   return true;
 }
 
@@ -212,7 +205,7 @@ void TEcranMotDePasse::BValiderClick() {
   TypeUtilisateur Copie = *TableUtilisateurs;
   Copie.MotDePasse = &Detenteur;
   if (!EnregistrerUtilisateurDistant(Copie)) {
-    Informer(TraduireCle("NetUserEnvoiControleurImpossible"));
+    InformerUtilisateur(TraduireCle("NetUserEnvoiControleurImpossible"));
     return;
   }
   DefinirModalResult(mrOk);

@@ -13,6 +13,7 @@
 #include "network/BlackListageClientServeur.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/ChainesRessources.h"
+#include "fenetres/OutilsFenetresUtilisateurs.h"
 #include "runtime/Dialogues.h"
 #include "runtime/ErreurConversion.h"
 #include "ui/Alignement.h"
@@ -36,14 +37,6 @@ constexpr int HauteurPages = 229, HauteurPagesConnexions = 329;
 // Keys are whole CLE literals, so that the keys' check finds each in the language module.
 std::string TexteSecurite(const char* Cle) {
   return TraduireCle(Cle);
-}
-
-void InformerSecurite(const std::string& Texte) {
-  TypeDemandeMessage Demande;
-  Demande.Texte = Texte;
-  Demande.Genre = TypeGenreMessage::GM_Information;
-  Demande.Boutons = BoutonOk;
-  AfficherMessage(Demande);
 }
 
 std::string CouperSecurite(std::string& Reste, char Separateur) {
@@ -383,7 +376,7 @@ void TFicheParametreSecuriteClientServeur::Notifier() {
     FTexteEnVigueur = Nouveau;
   } catch (const std::exception& E) {
     // The owner did not take it: back to what is in force.
-    InformerSecurite(E.what());
+    InformerUtilisateur(E.what());
     ChargerTexte(FTexteEnVigueur);
   }
 }
@@ -593,7 +586,7 @@ bool TFicheParametreSecuriteClientServeur::ValiderAdresse(TTyxStringList& Liste,
     FAdresseEnAttente.clear();
     Liste.SetCreationEnCours(false);
     Liste.viewport()->update();
-    InformerSecurite(TexteSecurite(CLE("EcrParametreSecuriteClientServeurAdresseInvalide")));
+    InformerUtilisateur(TexteSecurite(CLE("EcrParametreSecuriteClientServeurAdresseInvalide")));
     return false;
   }
   if (Colonne == 1) {

@@ -7,6 +7,7 @@
 
 #include "fenetres/Administrant.h"
 #include "objectdb/localisation/Traduction.h"
+#include "fenetres/OutilsFenetresUtilisateurs.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Xi.h"
 #include "ui/Alignement.h"
@@ -173,14 +174,6 @@ constexpr int LargeurGauche = 150 + 60 + 8;
 constexpr int LargeurBoite = 330, HauteurBouton = 21, MargeBoite = 8;
 
 TFicheProfilsUtilisateurs* Fiche = nullptr;
-
-void Informer(const std::string& Texte) {
-  TypeDemandeMessage Demande;
-  Demande.Texte = Texte;
-  Demande.Genre = TypeGenreMessage::GM_Information;
-  Demande.Boutons = BoutonOk;
-  AfficherMessage(Demande);
-}
 
 // Yes or no; nobody to ask answers no, which changes nothing.
 bool Confirmer(const std::string& Texte) {
@@ -608,9 +601,9 @@ bool TFicheProfilsUtilisateurs::ListeProfilsUtilisateursSurRequeteModification(i
   if (!AllerALaLigne(Ligne)) {
     Accepte = false;
   } else if (EstGroupeAdministration()) {
-    Informer(TraduireCle("ListeProfilsUtilisateursImpossibleModifierGroupeAministrateur"));
+    InformerUtilisateur(TraduireCle("ListeProfilsUtilisateursImpossibleModifierGroupeAministrateur"));
   } else if (!AdministrantEstSuperviseur && !GroupeUtilisateursNonAffecte()) {
-    Informer(TraduireCle("ListeProfilsUtilisateursImpossibleModifierGroupeUtilise"));
+    InformerUtilisateur(TraduireCle("ListeProfilsUtilisateursImpossibleModifierGroupeUtilise"));
   } else {
     Accepte = true;
   }
@@ -660,7 +653,7 @@ void TFicheProfilsUtilisateurs::SaisirNom(int Colonne, int Ligne, bool& Continue
   const bool Existe = TrouverGroupeUtilisateursParNom(Texte) && TableGroupesUtilisateurs->Numero() != Numero;
   XiDepiler(TableGroupesUtilisateurs);
   if (Existe) {
-    Informer(TraduireCle("EcrAdminGroupeDejaExistant"));
+    InformerUtilisateur(TraduireCle("EcrAdminGroupeDejaExistant"));
     Rafraichir();
     return;
   }
@@ -705,7 +698,7 @@ void TFicheProfilsUtilisateurs::BasculerGenre(int Ligne, bool& Continuer) {
 }
 
 void TFicheProfilsUtilisateurs::EchecEnvoi() {
-  Informer(TraduireCle("NetUserEnvoiControleurImpossible"));
+  InformerUtilisateur(TraduireCle("NetUserEnvoiControleurImpossible"));
   Rafraichir();
 }
 

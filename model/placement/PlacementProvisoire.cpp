@@ -44,19 +44,6 @@ void CompacterSansOption() {
   OptionPlacementCours = Option;
 }
 
-// The pieces of the current course (a parent), by record; the position kept.
-std::vector<uint32_t> PiecesCoursCourant() {
-  TRetourPosition Retour(TableCours);
-  std::vector<uint32_t> Pieces;
-  ParcourirCoursEtFils(
-      [](void* L) {
-        static_cast<std::vector<uint32_t>*>(L)->push_back(TableCours.NumeroCourant());
-        return false;
-      },
-      &Pieces, false);
-  return Pieces;
-}
-
 // Course record Cours and the other courses of its split (its parent and the parent's pieces).
 std::vector<uint32_t> CoursDuFractionnement(uint32_t Cours) {
   TRetourPosition Retour(TableCours);

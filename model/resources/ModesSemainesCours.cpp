@@ -20,17 +20,6 @@ bool EcrireCoursCourant() { return TableCours.Modifier(static_cast<uint32_t>(Tab
 
 bool NonPlace(uint8_t Etat) { return !EstEtatPlace(Etat); }
 
-std::vector<uint32_t> PiecesCoursCourant() {
-  std::vector<uint32_t> Pieces;
-  ParcourirCoursEtFils(
-      [](void* Liste) {
-        static_cast<std::vector<uint32_t>*>(Liste)->push_back(TableCours.NumeroCourant());
-        return false;
-      },
-      &Pieces, false);
-  return Pieces;
-}
-
 // Two placed pieces of the current course take a common week.
 bool PiecesPlaceesSeChevauchent() {
   Domaine Vues{};

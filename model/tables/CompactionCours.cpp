@@ -68,18 +68,6 @@ bool MemesRessources(uint32_t A, uint32_t B) {
 
 bool EtatNeutre(uint8_t Etat) { return Etat == EC_Echec || Etat == EC_APoser; }
 
-// The pieces of the current course, in the parent relations' order.
-std::vector<uint32_t> PiecesCoursCourant() {
-  std::vector<uint32_t> Pieces;
-  ParcourirCoursEtFils(
-      [](void* Liste) {
-        static_cast<std::vector<uint32_t>*>(Liste)->push_back(TableCours.NumeroCourant());
-        return false;
-      },
-      &Pieces, false);
-  return Pieces;
-}
-
 // The working record of the current course stored and written through.
 bool EcrireCoursCourant() { return TableCours.Modifier(static_cast<uint32_t>(TableCours.Ligne().Ident)); }
 

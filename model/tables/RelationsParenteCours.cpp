@@ -299,6 +299,17 @@ bool ParcourirCoursEtFils(TypeRoutineXi Action, void* Argument, bool AvecParent)
   return ParcourirListe(PiecesDe(TableCours.NumeroCourant()), Action, Argument);
 }
 
+std::vector<uint32_t> PiecesCoursCourant() {
+  std::vector<uint32_t> Pieces;
+  ParcourirCoursEtFils(
+      [](void* Liste) {
+        static_cast<std::vector<uint32_t>*>(Liste)->push_back(TableCours.NumeroCourant());
+        return false;
+      },
+      &Pieces, false);
+  return Pieces;
+}
+
 bool ParcourirPiecesSoeurs(TypeRoutineXi Action, void* Argument, bool AvecCourante) {
   return ParcourirListe(Soeurs(AvecCourante), Action, Argument);
 }

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "model/tables/TablesUnite.h"
 #include "runtime/Domaine.h"
@@ -83,6 +84,9 @@ int32_t ValeurCoursParent();
 // on each of its pieces, the courses table on it, until one answers True; the pieces are gathered
 // before the first call. Answers whether an action stopped the walk.
 bool ParcourirCoursEtFils(TypeRoutineXi Action, void* Argument, bool AvecParent);
+// The records of the current course's pieces that exist, in the parent relations' order; the
+// courses table left on the current course.
+std::vector<uint32_t> PiecesCoursCourant();
 // For a piece: Action(Argument) on every piece of its parent, the current one only when
 // AvecCourante, until one answers True. Nothing for other courses.
 bool ParcourirPiecesSoeurs(TypeRoutineXi Action, void* Argument, bool AvecCourante);
