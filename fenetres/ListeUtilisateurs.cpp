@@ -93,12 +93,12 @@ bool Confirmer(const std::string& Texte) {
   return AfficherMessage(Demande) == ReponseOui;
 }
 
-void Texte(TCanevas& C, const QRect& R, const std::string& T) {
+void EcrireTexte(TCanevas& C, const QRect& R, const std::string& T) {
   C.Pinceau.Vide = true;
   C.TexteDans(R.adjusted(3, 0, -1, 0), T, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void Centrer(TCanevas& C, const QRect& R, const QImage& I) {
+void DessinerAuCentre(TCanevas& C, const QRect& R, const QImage& I) {
   C.Dessiner(R.left() + (R.width() - I.width()) / 2, R.top() + (R.height() - I.height()) / 2, I);
 }
 
@@ -169,7 +169,7 @@ void TFicheListeUtilisateurs::FormCreate() {
           C.Pinceau.Couleur = clBtnFace;
           C.Remplir(R);
           C.Police = PoliceKy{"Arial", 12, true};
-          Texte(C, R, Titre);
+          EcrireTexte(C, R, Titre);
         },
         [Colonne](TTyxStringList& Liste, int, int, uint8_t, const QRect& R) {
           TCanevas& C = Liste.Canevas();
@@ -177,7 +177,7 @@ void TFicheListeUtilisateurs::FormCreate() {
           C.Remplir(R);
           if (Colonne != TypeColonneUtilisateur::Nom) return;
           C.Police = PoliceKy{"Arial", PoliceKy::PixelsDePoints(8), true, clNavy};
-          Texte(C, R, TraduireCle("SupConstNouveau1"));
+          EcrireTexte(C, R, TraduireCle("SupConstNouveau1"));
         },
         [Colonne](TTyxStringList& Liste, int, int, uint8_t Etat, const QRect& R) {
           TCanevas& C = Liste.Canevas();
@@ -191,19 +191,19 @@ void TFicheListeUtilisateurs::FormCreate() {
           if (!Present) return;
           switch (Colonne) {
             case TypeColonneUtilisateur::Code:
-              Texte(C, R, TableUtilisateurs->Code.Texte());
+              EcrireTexte(C, R, TableUtilisateurs->Code.Texte());
               break;
             case TypeColonneUtilisateur::Nom:
-              Texte(C, R, TableUtilisateurs->Nom.Texte());
+              EcrireTexte(C, R, TableUtilisateurs->Nom.Texte());
               break;
             case TypeColonneUtilisateur::Administrateur:
-              if (TableUtilisateurs->Administrateur != 0) Centrer(C, R, Image("COCHEVERTE"));
+              if (TableUtilisateurs->Administrateur != 0) DessinerAuCentre(C, R, Image("COCHEVERTE"));
               break;
             case TypeColonneUtilisateur::MotDePasse:
-              Texte(C, R, EtoilesMotDePasse(MotDePasseClair()));
+              EcrireTexte(C, R, EtoilesMotDePasse(MotDePasseClair()));
               break;
             case TypeColonneUtilisateur::Verrou:
-              if (TableUtilisateurs->MotDePasseModifiable == 0) Centrer(C, R, Image("CADENASROUGE"));
+              if (TableUtilisateurs->MotDePasseModifiable == 0) DessinerAuCentre(C, R, Image("CADENASROUGE"));
               break;
             case TypeColonneUtilisateur::Aucune:
               break;

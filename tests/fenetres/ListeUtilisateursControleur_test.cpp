@@ -75,6 +75,7 @@ class ListeAvecControleur : public TLienControleurEssai {
     QApplication::setActiveWindow(Hote);
     OuvrirListeUtilisateurs(*Hote);
     F = FicheListeUtilisateurs();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
   }
   void TearDown() override {
     FermerListeUtilisateurs();

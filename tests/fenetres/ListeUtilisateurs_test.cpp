@@ -82,6 +82,10 @@ class BaseListeUtilisateurs : public TFenetresEssai {
       QTest::keyClick(ChampsSaisieSimple(), Qt::Key_Return);
     });
   }
+  // The layouts asked by an opening or a change of tab, done.
+  static void Disposer() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
   // Whether a message shown holds the text of a key followed by Suite.
   static bool Message(const char* Cle, const std::string& Suite = {}) {
     return MessageContient(TraduireCle(Cle) + Suite);
@@ -99,6 +103,7 @@ class ListeUtilisateurs : public BaseListeUtilisateurs {
     DefinirAdministrant(NumSPR);
     OuvrirListeUtilisateurs(*Hote);
     ASSERT_NE(FicheListeUtilisateurs(), nullptr);
+    Disposer();
   }
 };
 
@@ -306,6 +311,7 @@ class AdminUtilisateurs : public BaseListeUtilisateurs {
           OuvrirProfilsUtilisateurs(P);
         },
         0x9900, [] { RafraichirProfilsUtilisateurs(); }, [] { FermerProfilsUtilisateurs(); });
+    Disposer();
   }
   // The live forms of the three pages, by kind: users, profiles, assignments.
   static std::array<int, 3> FormesVivantes() {
@@ -360,13 +366,16 @@ TEST_F(AdminUtilisateurs, ChaquePageSeuleVivanteEtSonImage) {
   Capturer(Hote->grab().toImage(), "administration-utilisateurs");
 
   F.OngletAdminUtilisateurs->setCurrentIndex(1);
+  Disposer();
   EXPECT_EQ(ProfilsOuverts, 1);
   EXPECT_EQ(FormesVivantes(), (std::array<int, 3>{0, 1, 0}));
   ASSERT_NE(FicheProfilsUtilisateurs(), nullptr);
   FicheProfilsUtilisateurs()->SelectionnerGroupe(2);
+  Disposer();
   Capturer(Hote->grab().toImage(), "administration-profils");
 
   F.OngletAdminUtilisateurs->setCurrentIndex(2);
+  Disposer();
   EXPECT_EQ(FormesVivantes(), (std::array<int, 3>{0, 0, 1}));
   ASSERT_NE(FicheListesAffectation(), nullptr);
   EXPECT_EQ(FicheListesAffectation()->TitreListeProfils->Color(), 0x9900);
