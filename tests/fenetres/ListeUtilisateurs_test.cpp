@@ -32,7 +32,7 @@ namespace essai_liste_utilisateurs {
 namespace {
 
 // Users: 1 the supervisor, 2 an administrator who administers profile 1, 3 a user assigned on it,
-// 4 a user without password nor assignment, 5 the guest.
+// 4 a user without password nor assignment, his password locked, 5 the guest.
 constexpr int32_t NumSPR = 1, NumADM = 2, NumMOD = 3, NumLIB = 4, NumINV = 5;
 // The columns on screen, in their order.
 enum { ColCode, ColNom, ColAdmin, ColMotDePasse, ColVerrou };
@@ -44,7 +44,9 @@ class BaseListeUtilisateurs : public TFenetresEssai {
     ASSERT_TRUE(AjouterUtilisateur(Utilisateur(NumSPR, "SPR", "superviseur", 1)));
     ASSERT_TRUE(AjouterUtilisateur(Utilisateur(NumADM, "ADM", "admin", 1)));
     ASSERT_TRUE(AjouterUtilisateur(Utilisateur(NumMOD, "MOD", "modifieur", 0)));
-    ASSERT_TRUE(AjouterUtilisateur(Utilisateur(NumLIB, "LIB", "libre", 0, MarqueurSansMotDePasse)));
+    TypeUtilisateur Libre = Utilisateur(NumLIB, "LIB", "libre", 0, MarqueurSansMotDePasse);
+    Libre.MotDePasseModifiable = 0;
+    ASSERT_TRUE(AjouterUtilisateur(Libre));
     ASSERT_TRUE(AjouterUtilisateur(Utilisateur(NumINV, "INV", "serveur", 1)));
     ASSERT_TRUE(AjouterGroupeUtilisateurs(Groupe(1, "Administration", GGU_Administration)));
     ASSERT_TRUE(AjouterGroupeUtilisateurs(Groupe(2, "Modification", GGU_Modification)));
