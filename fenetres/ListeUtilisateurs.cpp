@@ -10,6 +10,7 @@
 #include "fenetres/Administrant.h"
 #include "fenetres/OutilsFenetresUtilisateurs.h"
 #include "objectdb/localisation/Traduction.h"
+#include "platform/Boucle.h"
 #include "runtime/Dialogues.h"
 #include "runtime/ProfilProtocole.h"
 #include "runtime/Protocole.h"
@@ -34,6 +35,8 @@ constexpr int LongueurCode = 3;
 constexpr int LongueurNom = 32;
 constexpr int LongueurMotDePasse = 12;
 constexpr int Marge = 5;
+// How long a created user's row is awaited after the controller's answer.
+constexpr uint32_t DelaiOrdreMs = 10000;
 
 struct TypeDefinition {
   const char* Nom;
@@ -387,7 +390,12 @@ void TFicheListeUtilisateurs::SaisirCode(int Colonne, int Ligne, bool& Continuer
   bool Envoye = true;
   if (Creation) {
     Envoye = CreerUtilisateurDistant(Code);
-    // The users table stands on the new user: an administrator only when the supervisor says so.
+    // The controller answers before its order adds the row, which may come in a later read: the
+    // flag is cleared on that row, never on whatever row the table stood on.
+    if (Envoye)
+      Envoye = plateforme::BoucleCourante()->PomperEtAttendre(
+          [&Code] { return TrouverUtilisateurParCode(Code); }, DelaiOrdreMs);
+    // An administrator only when the supervisor says so.
     if (Envoye) {
       TCopieUtilisateur Copie;
       Copie.Ligne.Administrateur = 0;
