@@ -19,6 +19,8 @@
 #include "base/ParametresInternet.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/Boucle.h"
+#include "runtime/Protocole.h"
+#include "runtime/Registre.h"
 #include "server/console/FicheMessagerieElectronique.h"
 #include "server/console/FicheParametreInternet.h"
 #include "tests/console/EssaiConsole.h"
@@ -31,6 +33,17 @@ namespace essai_parametreinternet_test {
 namespace {
 
 const std::string MotDePasse20 = "Vingt-Caracteres-20!";
+
+// A password longer than the coding of today keeps, stored as an older version or a hand did.
+void StockerMotDePasseLong() {
+  const std::string Code = CoderTexte(MotDePasse20, TMotDePasse().CleParDefaut(), 20, 45000.5);
+  std::string Stocke;
+  for (const unsigned char C : Code) {
+    Stocke += "0123456789ABCDEF"[C >> 4];
+    Stocke += "0123456789ABCDEF"[C & 15];
+  }
+  TRegistre(CheminReglagesInternet).EcrireChaineUtilisateur("MotDePasseSMTP", Stocke);
+}
 
 class ParametreInternet : public testing::Test {
  protected:
@@ -169,8 +182,9 @@ TEST_F(ParametreInternet, UnMotDePasseTropLongPourLeChampNEstJamaisCoupe) {
   TParametresInternet Programme;
   Programme.Infos.AuthentificationSMTP = true;
   Programme.Infos.CompteSMTP = "compte";
-  Programme.Infos.MotDePasseSMTP = MotDePasse20;
   Programme.EcrireRegistreVelto();
+  StockerMotDePasseLong();
+  ASSERT_EQ(Stockes().MotDePasseSMTP, MotDePasse20);
   const struct {
     const char* Tape;  // null: the field is left alone
     std::string Stocke;
@@ -185,6 +199,8 @@ TEST_F(ParametreInternet, UnMotDePasseTropLongPourLeChampNEstJamaisCoupe) {
               '*');
     EXPECT_TRUE(Fiche->EditMotDePasseSMTP->toolTip().isEmpty());
     if (C.Tape) {
+      Fiche->show();
+      QApplication::processEvents();
       Fiche->EditMotDePasseSMTP->selectAll();
       QTest::keyClicks(Fiche->EditMotDePasseSMTP, C.Tape);
     }
@@ -196,7 +212,7 @@ TEST_F(ParametreInternet, UnMotDePasseTropLongPourLeChampNEstJamaisCoupe) {
     F.ButtonValider->click();
     return true;
   });
-  Programme.EcrireRegistreVelto();
+  StockerMotDePasseLong();
   TypeInfosInternet Infos;
   ObtenirParametresInternet(Infos, true, false);
   EXPECT_EQ(Montrees, 1);
