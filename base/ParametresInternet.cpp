@@ -90,7 +90,11 @@ void TParametresInternet::LireRegistreVelto() {
   Infos.UtiliserProxy = R.LireEntierUtilisateur(NomUtiliserProxy, 0) == 1;
   Infos.AuthentificationSMTP = R.LireEntierUtilisateur(NomAuthentification, 0) == 1;
   Infos.CompteSMTP = R.LireChaineUtilisateur(NomCompteSMTP, "");
-  Infos.MotDePasseSMTP = DecoderMotDePasseSMTP(R.LireChaineUtilisateur(NomMotDePasseSMTP, ""));
+  FMotDePasseStocke = R.LireChaineUtilisateur(NomMotDePasseSMTP, "");
+  Infos.MotDePasseSMTP = DecoderMotDePasseSMTP(FMotDePasseStocke);
+  FMotDePasseLu = Infos.MotDePasseSMTP;
+  // A form that does not read as a password (kept in clear, say) is never written back.
+  if (FMotDePasseLu.empty()) FMotDePasseStocke.clear();
 }
 
 void TParametresInternet::EcrireRegistreVelto() const {
@@ -105,7 +109,9 @@ void TParametresInternet::EcrireRegistreVelto() const {
   R.EcrireEntierUtilisateur(NomUtiliserProxy, Infos.UtiliserProxy ? 1 : 0);
   R.EcrireEntierUtilisateur(NomAuthentification, Infos.AuthentificationSMTP ? 1 : 0);
   R.EcrireChaineUtilisateur(NomCompteSMTP, Infos.CompteSMTP);
-  R.EcrireChaineUtilisateur(NomMotDePasseSMTP, CoderMotDePasseSMTP(Infos.MotDePasseSMTP));
+  const bool Inchange = !FMotDePasseLu.empty() && Infos.MotDePasseSMTP == FMotDePasseLu;
+  R.EcrireChaineUtilisateur(NomMotDePasseSMTP,
+                            Inchange ? FMotDePasseStocke : CoderMotDePasseSMTP(Infos.MotDePasseSMTP));
 }
 
 void TParametresInternet::LireRegistreWindows(TypeInfosInternet& Parametres) {

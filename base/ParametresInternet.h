@@ -40,7 +40,9 @@ class TParametresInternet {
 
   // Clears Infos and reads every value from the program's key.
   void LireRegistreVelto();
-  // Writes every value of Infos to the program's key (the password coded).
+  // Writes every value of Infos to the program's key (the password coded). A password unchanged since
+  // LireRegistreVelto writes back the stored form it was read from: coding it again would cut one
+  // longer than the coding keeps (written by hand or by an older version).
   void EcrireRegistreVelto() const;
   // Clears Parametres and fills it with the fallbacks: no mail account; the proxy of the
   // environment, split by `DecouperProxy`.
@@ -50,6 +52,11 @@ class TParametresInternet {
   // What the settings window starts with: the program's values, each empty one of server, address,
   // name, reply-to, proxy host and proxy port taking its fallback, and an empty port "25".
   void Initialiser();
+
+ private:
+  // The stored form of the password last read and its clear text, when it read as one.
+  std::string FMotDePasseStocke;
+  std::string FMotDePasseLu;
 };
 
 // The stored form of a password: its `TMotDePasse` code, two upper-case hexadecimal digits per

@@ -3,6 +3,8 @@
 #include <QDir>
 
 #include "server/console/ChoixRepertoireDialog.h"
+#include "server/console/FicheMessagerieElectronique.h"
+#include "server/console/FicheParametreInternet.h"
 #include "server/console/FicheRechercherBase.h"
 #include "ui/TexteQt.h"
 
@@ -16,6 +18,10 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
          return static_cast<TFiche*>(Dialogue);
        },
        {420, 320}},
+      {"TFicheParametreInternet", [] { return static_cast<TFiche*>(TFiche::Creer<TFicheParametreInternet>()); },
+       {552, 459}},
+      {"TFicheMessagerieElectronique",
+       [] { return static_cast<TFiche*>(TFiche::Creer<TFicheMessagerieElectronique>()); }, {558, 436}},
   };
   return Fenetres;
 }

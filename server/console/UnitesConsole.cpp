@@ -3,14 +3,17 @@
 #include <QApplication>
 #include <stdexcept>
 
+#include "server/console/DialoguesCourrierConsole.h"
+
 namespace {
 
 void InitialiserUniteConsole() {
   if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
     throw std::logic_error("the console needs a QApplication: a headless or daemon run must not start its units");
+  DemarrerDialoguesCourrierConsole();
 }
 
-void FinaliserUniteConsole() {}
+void FinaliserUniteConsole() { ArreterDialoguesCourrierConsole(); }
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Formatage.h"
+#include "runtime/Protocole.h"
 #include "runtime/Registre.h"
 #include "tests/base/ServeurSmtpEssai.h"
 #include "tests/platform/Environnement.h"
@@ -109,6 +110,43 @@ TEST_F(ParametresInternet, UnMotDePasseStockeQuiNEstPasHexadecimalSeLitVide) {
     P.LireRegistreVelto();
     EXPECT_EQ(P.Infos.MotDePasseSMTP, C.Attendu) << C.Stocke;
   }
+}
+
+TEST_F(ParametresInternet, UnMotDePasseInchangeGardeSaFormeStockee) {
+  // A password longer than today's coding keeps, as an older version or a hand stored it.
+  const std::string Long = "Vingt-Caracteres-20!";
+  const std::string Code = CoderTexte(Long, TMotDePasse().CleParDefaut(), 20, 45000.5);
+  std::string Stocke;
+  for (const unsigned char c : Code) {
+    Stocke += "0123456789ABCDEF"[c >> 4];
+    Stocke += "0123456789ABCDEF"[c & 15];
+  }
+  struct TypeCas {
+    const char* Comment;
+    std::string Nouveau;  // the password written; empty: unchanged
+    std::string Relu;
+  };
+  const TypeCas Cas[] = {
+      {"unchanged", "", Long},
+      {"changed", "neuf", "neuf"},
+  };
+  for (const TypeCas& C : Cas) {
+    TRegistre(CheminReglagesInternet).EcrireChaineUtilisateur("MotDePasseSMTP", Stocke);
+    TParametresInternet P;
+    P.LireRegistreVelto();
+    ASSERT_EQ(P.Infos.MotDePasseSMTP, Long);
+    if (!C.Nouveau.empty()) P.Infos.MotDePasseSMTP = C.Nouveau;
+    P.EcrireRegistreVelto();
+    TParametresInternet Lus;
+    Lus.LireRegistreVelto();
+    EXPECT_EQ(Lus.Infos.MotDePasseSMTP, C.Relu) << C.Comment;
+  }
+  // A value that does not read as a password is never written back as it was.
+  TRegistre(CheminReglagesInternet).EcrireChaineUtilisateur("MotDePasseSMTP", "en clair");
+  TParametresInternet P;
+  P.LireRegistreVelto();
+  P.EcrireRegistreVelto();
+  EXPECT_NE(TRegistre(CheminReglagesInternet).LireChaineUtilisateur("MotDePasseSMTP", ""), "en clair");
 }
 
 TEST(ParametresInternetComplets, LeServeurLePortEtLeNomSuffisent) {
