@@ -2,7 +2,9 @@
 
 #include <QDir>
 
+#include "server/console/AboutBox.h"
 #include "server/console/ChoixRepertoireDialog.h"
+#include "server/console/FicheParametresAutorisations.h"
 #include "server/console/FicheRechercherBase.h"
 #include "ui/TexteQt.h"
 
@@ -16,6 +18,10 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
          return static_cast<TFiche*>(Dialogue);
        },
        {420, 320}},
+      {"TFicheParametresAutorisations",
+       [] { return static_cast<TFiche*>(TFiche::Creer<TFicheParametresAutorisations>()); },
+       {380, 325}},
+      {"TAboutBox", [] { return static_cast<TFiche*>(TFiche::Creer<TAboutBox>()); }, {345, 410}},
   };
   return Fenetres;
 }

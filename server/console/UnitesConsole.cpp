@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <stdexcept>
 
+#include "server/console/BulleCellule.h"
+
 namespace {
 
 void InitialiserUniteConsole() {
@@ -12,11 +14,14 @@ void InitialiserUniteConsole() {
 
 void FinaliserUniteConsole() {}
 
+void FinaliserUniteBulleCellule() {}
+
 }  // namespace
 
 std::span<const TypeUnite> UnitesConsole() {
   static const TypeUnite Unites[] = {
       {"Console", InitialiserUniteConsole, FinaliserUniteConsole},
+      {"BulleCellule", InitialiserUniteBulleCellule, FinaliserUniteBulleCellule},
   };
   return Unites;
 }
