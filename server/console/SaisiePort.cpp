@@ -55,8 +55,8 @@ int32_t ClasserPort(std::string_view Texte, const char* NomProtocole, int32_t Nu
   } else {
     // A digit first is never a service name (PortDeTexte answers none for it).
     std::optional<uint16_t> Service =
-        PortDeTexte(Texte, NomProtocole && *NomProtocole ? NomProtocole : nullptr);
-    if (!Service && NumeroProtocole > 0) Service = PortDeTexte(Texte, std::to_string(NumeroProtocole).c_str());
+        plateforme::PortDeTexte(Texte, NomProtocole && *NomProtocole ? NomProtocole : nullptr);
+    if (!Service && NumeroProtocole > 0) Service = plateforme::PortDeTexte(Texte, std::to_string(NumeroProtocole).c_str());
     if (!Service) return ClassePortServiceInconnu;
     Port = *Service;
   }

@@ -122,7 +122,11 @@ TEST(AdressesLiens, SeulementHttpEtUneAdressePlate) {
       {"sans-arobase", "http://sans-arobase", ""},
   };
   for (const auto& C : Cas) {
-    if (C.Web) EXPECT_EQ(AdresseLienWeb(C.Texte), C.Web) << C.Texte;
-    if (C.EMail) EXPECT_EQ(AdresseLienEMail(C.Texte), C.EMail) << C.Texte;
+    if (C.Web) {
+      EXPECT_EQ(AdresseLienWeb(C.Texte), C.Web) << C.Texte;
+    }
+    if (C.EMail) {
+      EXPECT_EQ(AdresseLienEMail(C.Texte), C.EMail) << C.Texte;
+    }
   }
 }

@@ -75,7 +75,9 @@ class ParametresGrille : public testing::Test {
     FJours = ParametresBase->JoursOuvres();
     FConversion = ConversionEnCours;
     FConservation = JoursConservationJournal;
-    FGrille = {NombreJours, NombreHeuresParJour, NombrePasParHeure};
+    FGrille[0] = NombreJours;
+    FGrille[1] = NombreHeuresParJour;
+    FGrille[2] = NombrePasParHeure;
     InstanceSites().EcrireParametres(FSites);
     FConsoleAvant = EnregistrerConsoleBase(&Console);
     // Monday to Saturday, one day of 10 hours of 30 minutes, a journal kept 9 days, managed sites.

@@ -66,11 +66,11 @@ TEST(SaisiePort, ClasseCeQuiEstDitEtCeQuiEstGarde) {
     TBoitesEssaiConsole Boites(ReponseOk);
     std::string Texte = C.Texte;
     EXPECT_EQ(AccepterPortSaisi(Texte, C.Protocole), C.Accepte) << C.Texte;
-    if (C.Accepte) EXPECT_EQ(Texte, C.Garde) << C.Texte;
-    if (C.Averti.empty())
-      EXPECT_TRUE(Boites.Textes.empty()) << C.Texte;
-    else
-      EXPECT_EQ(Boites.Textes, std::vector<std::string>{C.Averti}) << C.Texte;
+    if (C.Accepte) {
+      EXPECT_EQ(Texte, C.Garde) << C.Texte;
+    }
+    EXPECT_EQ(Boites.Textes, C.Averti.empty() ? std::vector<std::string>{} : std::vector<std::string>{C.Averti})
+        << C.Texte;
   }
 }
 
