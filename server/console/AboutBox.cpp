@@ -192,7 +192,7 @@ bool TAboutBox::eventFilter(QObject* Objet, QEvent* Evenement) {
 
 void AfficherAPropos() {
   TAboutBox*& Fiche = GAPropos;
-  if (Fiche) return;
+  if (Fiche && Fiche->isVisible()) return;
   CreerFicheGeree(Fiche);
   Fiche->MontrerModal();
   DifferLiberationFiche(Fiche);

@@ -194,7 +194,8 @@ void TFicheParametresAutorisations::Valider() {
 
 bool ParametrerGrilleHoraire() {
   TFicheParametresAutorisations*& Fiche = GGrille;
-  if (Fiche) return false;
+  // Already open (a form queued for release is not).
+  if (Fiche && Fiche->isVisible()) return false;
   CreerFicheGeree(Fiche);
   const bool Confirme = Fiche->MontrerModal() == mrOk && Fiche && Fiche->Confirme();
   DifferLiberationFiche(Fiche);

@@ -130,3 +130,21 @@ TEST(AdressesLiens, SeulementHttpEtUneAdressePlate) {
     }
   }
 }
+
+TEST(AProposModal, SOuvreChaqueFoisEtSeFermeParSonBoutonOuEchap) {
+  for (const bool Echap : {false, true, false}) {
+    bool Vue = false;
+    const auto Action = PendantLaBoucle([&Vue, Echap] {
+      auto* Boite = dynamic_cast<TAboutBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(Boite, nullptr);
+      Vue = true;
+      if (Echap)
+        QTest::keyClick(Boite, Qt::Key_Escape);
+      else
+        QTest::mouseClick(Boite->OkButton, Qt::LeftButton);
+    });
+    AfficherAPropos();
+    EXPECT_TRUE(Vue) << Echap;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+}
