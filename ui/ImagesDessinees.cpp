@@ -1,5 +1,6 @@
 #include "ui/ImagesDessinees.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -323,6 +324,28 @@ void Horloge(QPainter& P, int Etape) {
   P.drawEllipse(QRectF(14, 14, 4, 4));
 }
 
+// The about box's banner: a week of the timetable grid, some of its slots taken, on a blue ground
+// with rounded corners.
+void FondEcranServeur(QPainter& P) {
+  P.setRenderHint(QPainter::Antialiasing);
+  const QRectF Cadre(0.5, 0.5, 328, 119);
+  QLinearGradient Degrade(0, 0, 0, 120);
+  Degrade.setColorAt(0, QColor(30, 80, 160));
+  Degrade.setColorAt(1, QColor(10, 40, 100));
+  P.setPen(QPen(QColor(10, 30, 70), 1));
+  P.setBrush(Degrade);
+  P.drawRoundedRect(Cadre, 10, 10);
+  // Six days of eight slots.
+  const double X0 = 24, Y0 = 18, Largeur = 46, Hauteur = 11;
+  P.setPen(QPen(QColor(150, 180, 230), 1));
+  for (int Jour = 0; Jour < 6; ++Jour)
+    for (int Creneau = 0; Creneau < 8; ++Creneau) {
+      const bool Pris = (Jour * 3 + Creneau * 5) % 7 < 3;
+      P.setBrush(Pris ? QColor(255, 200, 60) : QColor(240, 245, 255));
+      P.drawRect(QRectF(X0 + Jour * Largeur, Y0 + Creneau * Hauteur, Largeur - 4, Hauteur - 2));
+    }
+}
+
 struct TypeImage {
   const char* Nom;
   int Largeur;
@@ -352,6 +375,7 @@ constexpr TypeImage Images[] = {
     {"CLOCK6", 32, 32, [](QPainter& P) { Horloge(P, 5); }},
     {"CLOCK7", 32, 32, [](QPainter& P) { Horloge(P, 6); }},
     {"CLOCK8", 32, 32, [](QPainter& P) { Horloge(P, 7); }},
+    {"FONDECRANSERVEUR", 329, 120, FondEcranServeur},
 };
 
 QImage Dessiner(int Largeur, int Hauteur, const std::function<void(QPainter&)>& Routine) {

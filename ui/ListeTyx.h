@@ -178,6 +178,8 @@ class TTyxCustomList : public QAbstractScrollArea, public IListeSaisie {
   bool Editable = true;
   bool DefaulTTyxDrawing = true;
   bool ShowTyxHint = false;
+  // Whether the cells' own hints show (a cell's text too wide for it, in the console's lists).
+  bool ShowHint = true;
   bool ShowTyxLigne = false;
   TScrollStyle ScrollBars() const { return FScrollBars; }
   void SetScrollBars(TScrollStyle Valeur);

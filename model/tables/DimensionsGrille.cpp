@@ -14,10 +14,14 @@ int32_t DernierePlace = 19;
 int32_t DernierMotPlaces = 0;
 int32_t NombreMotsPlaces = 1;
 
-bool DefinirDimensionsGrille(int32_t Jours, int32_t HeuresParJour, int32_t PasParHeure) {
+bool DimensionsGrilleAcceptees(int32_t Jours, int32_t HeuresParJour, int32_t PasParHeure) {
   if (Jours < 1 || Jours > 7 || HeuresParJour < 1) return false;
   if (PasParHeure != 1 && PasParHeure != 2 && PasParHeure != 4 && PasParHeure != 6) return false;
-  if (HeuresParJour > NombreMaximalPlacesParJour / PasParHeure) return false;
+  return HeuresParJour <= NombreMaximalPlacesParJour / PasParHeure;
+}
+
+bool DefinirDimensionsGrille(int32_t Jours, int32_t HeuresParJour, int32_t PasParHeure) {
+  if (!DimensionsGrilleAcceptees(Jours, HeuresParJour, PasParHeure)) return false;
   NombreJours = Jours;
   DernierJour = Jours - 1;
   NombreHeuresParJour = HeuresParJour;

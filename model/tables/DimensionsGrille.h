@@ -37,5 +37,8 @@ inline constexpr int32_t NombreMaximalPlacesParJour = 145;
 // 4 or 6), at most NombreMaximalPlacesParJour places a day, and every derived value. False, changing
 // nothing, for any other grid.
 bool DefinirDimensionsGrille(int32_t Jours, int32_t HeuresParJour, int32_t PasParHeure);
+// Whether DefinirDimensionsGrille takes that grid, changing nothing: for a window that must refuse
+// before it changes anything else.
+bool DimensionsGrilleAcceptees(int32_t Jours, int32_t HeuresParJour, int32_t PasParHeure);
 // Back to the start values (1 day of 10 hours of 2 steps).
 void ReinitialiserDimensionsGrille();

@@ -2,9 +2,11 @@
 
 #include <QDir>
 
+#include "server/console/AboutBox.h"
 #include "server/console/ChoixRepertoireDialog.h"
 #include "server/console/FicheMessagerieElectronique.h"
 #include "server/console/FicheParametreInternet.h"
+#include "server/console/FicheParametresAutorisations.h"
 #include "server/console/FicheRechercherBase.h"
 #include "ui/TexteQt.h"
 
@@ -22,6 +24,10 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
        {552, 459}},
       {"TFicheMessagerieElectronique",
        [] { return static_cast<TFiche*>(TFiche::Creer<TFicheMessagerieElectronique>()); }, {558, 436}},
+      {"TFicheParametresAutorisations",
+       [] { return static_cast<TFiche*>(TFiche::Creer<TFicheParametresAutorisations>()); },
+       {380, 325}},
+      {"TAboutBox", [] { return static_cast<TFiche*>(TFiche::Creer<TAboutBox>()); }, {345, 410}},
   };
   return Fenetres;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <stdexcept>
 
+#include "server/console/BulleCellule.h"
 #include "server/console/DialoguesCourrierConsole.h"
 
 namespace {
@@ -15,11 +16,14 @@ void InitialiserUniteConsole() {
 
 void FinaliserUniteConsole() { ArreterDialoguesCourrierConsole(); }
 
+void FinaliserUniteBulleCellule() {}
+
 }  // namespace
 
 std::span<const TypeUnite> UnitesConsole() {
   static const TypeUnite Unites[] = {
       {"Console", InitialiserUniteConsole, FinaliserUniteConsole},
+      {"BulleCellule", InitialiserUniteBulleCellule, FinaliserUniteBulleCellule},
   };
   return Unites;
 }

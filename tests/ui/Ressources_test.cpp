@@ -147,11 +147,11 @@ TEST_F(Images, UneImageDeChaqueGenre) {
 
 TEST_F(Images, UneImageManquanteEstBlancheEtTracee) {
   const TTraceCaptee Trace;
-  const auto Manquante = ChargerImageRessource<TBitmap>("FONDECRANSERVEUR");
+  const auto Manquante = ChargerImageRessource<TBitmap>("FONDINEXISTANT");
   EXPECT_EQ(Manquante->Image.size(), QSize(2, 2));
   EXPECT_TRUE(Manquante->Vide());
   ASSERT_EQ(Trace.Lignes().size(), 1u);
-  EXPECT_NE(Trace.Lignes()[0].find("FONDECRANSERVEUR"), std::string::npos);
+  EXPECT_NE(Trace.Lignes()[0].find("FONDINEXISTANT"), std::string::npos);
   // A file of another kind's extension is not this kind's picture.
   EcrireImage("SEULEMENTPNG.png", Qt::blue);
   EXPECT_TRUE(ChargerImageRessource<TJPEGImage>("SEULEMENTPNG")->Vide());
@@ -193,6 +193,7 @@ TEST(ImagesDessinees, TaillesDuCatalogueEtImagesGardees) {
       {"IMAGERESSOURCE", {16, 16}},     {"CLOCK1", {32, 32}},            {"CLOCK2", {32, 32}},
       {"CLOCK3", {32, 32}},             {"CLOCK4", {32, 32}},            {"CLOCK5", {32, 32}},
       {"CLOCK6", {32, 32}},             {"CLOCK7", {32, 32}},            {"CLOCK8", {32, 32}},
+      {"FONDECRANSERVEUR", {329, 120}},
   };
   for (const auto& C : Cas) {
     const QImage* Image = ImageDessinee(C.Nom);
