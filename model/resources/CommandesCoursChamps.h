@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "model/tables/CodesCommandes.h"
 #include "runtime/Domaine.h"
 #include "runtime/Memoire.h"
 
@@ -88,3 +89,49 @@ bool RetraitRessourceCours(uint32_t Ressource, const TypeDomaineHebdomadaire& Se
 // Replaces resource record Ancienne (0: none) by the resources of Nouvelles (records) in Cours.
 bool RemplacerRessources(uint32_t Ancienne, const TypeEnsembleTrie& Nouvelles, TypeEnsembleTrie& Cours,
                          uint8_t Octet20, int32_t Repetitions, uint8_t Octet12, uint8_t Octet4);
+
+// At most this many runs of a replacement per new resource: the count comes from the client.
+inline constexpr int32_t RepetitionsRemplacementMaximum = 100;
+
+// ---- Also used inside the model ---------------------------------------------------------------------
+//
+// The commands above refuse, pushing nothing, a user who may not modify courses (`PeutModifierCours`)
+// and a course refused to the user (`CoursCourantInaccessible`); their list forms pass such courses
+// by. The routines below are the other course operations' and the reference tables' own.
+
+// The answer of a command on one course: the status, then the current course's identifier (0 when
+// none) / status True, then the count and the identifiers of the courses of Cours that exist.
+void RepondreCoursCourant(CodeCommandeModification Code, bool Resultat);
+void RepondreEnsembleCours(CodeCommandeModification Code, const TypeEnsembleTrie& Cours);
+
+// What `ControleModificationDuree` answers: the change covers some weeks of the course / all of them
+// (both allowed); the course cannot grow that far; it is refused to the user; the duration is 0 or
+// longer than a day; no such course; the user may not modify courses.
+inline constexpr uint8_t ControleDureePartielle = 0, ControleDureeComplete = 1, ControleDureeTropLongue = 2,
+                         ControleDureeCoursRefuse = 4, ControleDureeHorsJour = 15, ControleDureeCoursAbsent = 16,
+                         ControleDureeSansDroit = 17;
+// Whether course record Cours may take Duree places on the weeks of `DomaineCourant` (AuDebut: the
+// change at its start, its end kept). The courses' position is kept.
+uint8_t ControleModificationDuree(uint32_t Cours, int32_t Duree, bool AuDebut, bool ControleDiagnostic);
+// The longest the current course (each placed piece of a parent) may become on its day where it is
+// placed on the weeks of `DomaineCourant`, growing at its start (AuDebut) or at its end: the places
+// next to it that are possible starts, on fresh values per place (and fresh diagnostics unless
+// SansDiagnostic, read only when diagnostics are on), the former put back. The position is kept.
+int32_t DureeMaximale(bool AuDebut, bool SansDiagnostic);
+// The parent of the current piece (or the current parent) takes the state of highest priority among
+// its pieces, written through when it changes; nothing for a simple course. The position is kept.
+void RecalculerEtatParent();
+
+// The actions that move the current course off a row being deleted, for the weeks of every week: the
+// field commands without the user's checks (the grouping left in place, since its deletion is under
+// way). They answer False, so that a walk goes on.
+bool ChangerPonderationCours(uint32_t Ponderation);
+bool ChangerPonderation2Cours(uint32_t Ponderation);
+bool ChangerTypologieCours(uint32_t Typologie);
+bool ChangerRegroupementCours(uint32_t Regroupement);
+
+// The unit: installs the courses' part of the deletion of a weighting, a typology and a grouping (the
+// actions above on each course naming the row, then a direct write of any course they left), and
+// puts back what was installed before at its stop.
+void InitialiserUniteCommandesCoursChamps();
+void FinaliserUniteCommandesCoursChamps();
