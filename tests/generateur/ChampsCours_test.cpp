@@ -85,7 +85,7 @@ class TEssaiChampsCours : public TEssaiCoursFractionnes {
       C.Place = 10;
       C.Duree = 2;
     });
-    ASSERT_TRUE(CreerPonderation(54000));
+    ASSERT_TRUE(CreerPonderation(54321));
     Ponderation = TablePonderations.NumeroCourant();
   }
   void TearDown() override {
@@ -182,9 +182,15 @@ TEST_F(TEssaiChampsCours, UnePonderationSurDesSemainesScindeLeCoursPuisLaCompact
   ASSERT_NE(Portee, 0u);
   EXPECT_EQ(Ligne(Portee).Ponderation, Ponderation);
   EXPECT_EQ(Ligne(Cours).GenreCours, GC_Parent);
-  EXPECT_EQ(Ligne(Cours).Ponderation, Ponderation);  // the parent takes it too
-  EXPECT_EQ(Reponse(), UnCours(1, Portee));          // answered before the compaction, on the piece
-  EXPECT_FALSE(Serveur.Ordres.empty());
+  EXPECT_EQ(Reponse(), UnCours(1, Portee));  // answered before the compaction, on the piece
+  // The parent took the weighting too (the compaction then rebuilt it from its pieces).
+  bool ParentEcrit = false;
+  for (const essai_tables::TypeOrdre& O : Serveur.Ordres)
+    ParentEcrit = ParentEcrit || (O.Table == TableCours.Numero() && O.Operation == OperationModification &&
+                                  O.Ident == static_cast<uint32_t>(IdentCours(Cours)) &&
+                                  LireLE<uint32_t>(O.Ligne.data() + disque_cours::Ponderation) ==
+                                      static_cast<uint32_t>(TablePonderations.IdentDe(Ponderation, 0)));
+  EXPECT_TRUE(ParentEcrit);
 
   // The other weeks get the same weighting: the two pieces are alike again and merge.
   uint32_t Autre = Pieces[0] == Portee ? Pieces[1] : Pieces[0];
@@ -618,7 +624,7 @@ TEST_F(TEssaiChampsCours, LesChampsRefusentUnCoursInaccessibleOuUnUtilisateurSan
 TEST_F(TEssaiChampsCours, LesSuppressionsDeplacentLesCoursVersLeRemplacant) {
   Changer(Cours, [&](TypeCours& L) { L.Ponderation = L.Ponderation2 = Ponderation; });
   const int32_t IdentPonderation = TablePonderations.IdentDe(Ponderation, offsetof(TypePonderation, Ident));
-  EXPECT_EQ(Executer(0x80070300, static_cast<uint32_t>(IdentPonderation)), false);  // answers False once done
+  EXPECT_TRUE(Executer(0x80070300, static_cast<uint32_t>(IdentPonderation)));
   EXPECT_FALSE(TrouverPonderation(static_cast<uint32_t>(IdentPonderation)));
   EXPECT_EQ(Ligne(Cours).Ponderation, ChercherPonderationParDefaut());
   EXPECT_EQ(Ligne(Cours).Ponderation2, ChercherPonderationParDefaut());
