@@ -607,7 +607,10 @@ TEST_F(TEssaiCommandesCursus, Typologies) {
   // A course of a deleted typology moves to "Aucun" through the course operation, then the row goes.
   const uint32_t Magistral = IdentTypologie("Magistral");
   ASSERT_TRUE(Executer(CM_CREER_TYPOLOGIE_COURS, 0, LigneCreationTypologie("Tutorat", 1)));
-  const uint32_t Cours1 = TableCours.Tous().at(0);
+  uint32_t Cours1 = 0;
+  for (const uint32_t C : TableCours.Tous())
+    if (Cours1 == 0 && XiAllerA(TableCours.Magasin(), C) && TableCours.Ligne().GenreCours == GC_Simple) Cours1 = C;
+  ASSERT_NE(Cours1, 0u);
   ModifierCours(Cours1, [](TypeCours& C) { C.Typologie = ChercherTypologieCoursNommee("Tutorat"); });
   EXPECT_TRUE(Executer(CM_SUPPRIMER_TYPOLOGIE_COURS, IdentTypologie("Tutorat")));
   EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_CRS, Mod}, {CT_TYP, Sup}}));
