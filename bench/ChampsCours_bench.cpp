@@ -3,8 +3,9 @@
 // on the first half of its weeks (`ModifierPonderationCours` with `DomaineCourant` that half: the course
 // is split, the piece and the parent take the weighting, the answer leaves, the compaction finds the
 // pieces different), then on the other half (the pieces are alike again: the compaction merges them
-// and dissolves the split). The yardstick writes as many course rows as the commands wrote, directly
-// (`TTableUnite::Modifier`, each written through). The commands pay for their checks, their command
+// and dissolves the split). The yardstick writes as many course rows as the commands wrote course
+// rows, directly (`TTableUnite::Modifier`, each written through); the commands also write the rows
+// of the split's copies (relation rows, memos, parent relations, unavailabilities). The commands pay for their checks, their command
 // stack, the split's copies (memo, relation rows, unavailabilities), the comparisons and the merge.
 // The rows are written to their files, not synced. Each figure is the best of a few runs, in the CPU
 // time of the thread.
@@ -13,6 +14,7 @@
 // Usage: ChampsCours_bench [runs] [scale]   (default 5 1). Measure a Release build.
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "bench/BancBase.h"
@@ -25,6 +27,19 @@
 #include "model/tables/Voisinage.h"
 
 namespace {
+
+// Counts the rows the write-through sends, and among them the course rows; answers nothing.
+class TServeurCoursCompteur final : public IServeurDonnees {
+ public:
+  bool OrdreModificationDiffuse(uint8_t, int32_t NumeroTable, uint32_t, std::span<const uint8_t>) override {
+    ++Lignes;
+    if (NumeroTable == TableCours.Numero()) ++LignesCours;
+    return true;
+  }
+  void DiffuserModification(uint32_t, int32_t, std::span<const uint8_t>, bool) override {}
+  void RepondreRequete(uint32_t, uint8_t, std::span<const uint8_t>, bool) override {}
+  int64_t Lignes = 0, LignesCours = 0;
+};
 
 // The simple courses of fixed weeks with at least two weeks.
 std::vector<uint32_t> CoursAChanger() {
@@ -45,7 +60,7 @@ int main(int argc, char** argv) {
   if (!LireArgumentsBancBase(argc, argv, "ChampsCours_bench", Essais, Echelle)) return 64;
   TBancBase Banc;
   if (!Banc.CreerBaseRealiste(Echelle)) return 1;
-  TServeurCompteur Serveur;
+  TServeurCoursCompteur Serveur;
   IServeurDonnees* const Avant = EnregistrerServeurDonnees(&Serveur);
   DefinirSynchronisationEcritures(TypeSynchronisationEcritures::SE_Aucune);
 
@@ -65,11 +80,11 @@ int main(int argc, char** argv) {
   }
   int32_t Tour = 0;
 
-  int64_t LignesOperations = 0;
+  int64_t LignesOperations = 0, LignesCoursOperations = 0;
   size_t Recousus = 0, Changes = 0;
   const double TempsOperations = Meilleur(Essais, [&] {
     const uint32_t Ponderation = Ponderations[static_cast<size_t>(++Tour % 2)];
-    Serveur.Lignes = 0;
+    Serveur.Lignes = Serveur.LignesCours = 0;
     Changes = 0;
     const double Debut = Secondes();
     for (size_t i = 0; i < Cours.size(); ++i) {
@@ -82,6 +97,7 @@ int main(int argc, char** argv) {
     }
     const double Temps = Secondes() - Debut;
     LignesOperations = Serveur.Lignes;
+    LignesCoursOperations = Serveur.LignesCours;
     Recousus = 0;
     for (const uint32_t C : Cours)
       Recousus += XiAllerA(TableCours.Magasin(), C) && TableCours.Ligne().GenreCours == GC_Simple &&
@@ -93,7 +109,7 @@ int main(int argc, char** argv) {
   const double TempsDirect = Meilleur(Essais, [&] {
     Serveur.Lignes = 0;
     const double Debut = Secondes();
-    for (int64_t n = 0; n < LignesOperations; ++n) {
+    for (int64_t n = 0; n < LignesCoursOperations; ++n) {
       XiAllerA(TableCours.Magasin(), Cours[static_cast<size_t>(n) % Cours.size()]);
       ++TableCours.Ligne().Effectif;
       TableCours.Modifier(static_cast<uint32_t>(TableCours.Ligne().Ident));
@@ -108,6 +124,7 @@ int main(int argc, char** argv) {
   std::printf("realistic base x%d: %zu courses, %zu changes answered, %zu merged back%s\n", Echelle, Cours.size(),
               Changes, Recousus, Recousus == Cours.size() ? "" : " (SOME NOT MERGED BACK)");
   AfficherMesure("weighting on half the weeks, then the rest", TempsOperations, LignesOperations, "rows written");
+  AfficherMesure("  of which course rows", TempsOperations, LignesCoursOperations, "rows written");
   AfficherMesure("as many course rows written directly", TempsDirect, LignesDirectes, "rows written");
   std::printf("ratio                                          %8.2f   (goal: at most 4)\n", TempsOperations / TempsDirect);
   return Recousus == Cours.size() ? 0 : 1;
