@@ -809,8 +809,9 @@ TEST_F(BoutEnBoutTablesReference, LesRessourcesDUnCoursSontDiffuseesEtGardees) {
 
 // The course commands through the daemon on the unit base, with the interim placement: a weighting
 // changed on one week of a placed course splits it (the pieces broadcast), a lock, a course taken off
-// the grid and a teacher added to it, kept once the daemon serves the same base again; a placing the
-// interim placement cannot check is refused and broadcasts nothing.
+// the grid, a teacher added to a course where it is free (the weeks where it is not dropped), kept once
+// the daemon serves the same base again; a placing the interim placement cannot check is refused and
+// broadcasts nothing.
 class BoutEnBoutCours : public BoutEnBoutTablesReference {
  protected:
   // The courses of the served base: each row's identifier (its place in the file of 102-byte rows),
@@ -884,9 +885,9 @@ TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
   for (const TypeCoursLu& C : CoursDuFichier())
     if (C.Genre == 2 && C.Etat == 2 && C.Flottant == 0 && PremiereSemaine(C.SemainesPlacees) != Hexa(C.SemainesPlacees))
       Places.push_back(C);
-  ASSERT_GE(Places.size(), 3u);
-  const TypeCoursLu &Pondere = Places[0], &Verrouille = Places[1], &Deplace = Places[2];
-  const std::vector<uint32_t> Tenues = RessourcesDuCours(Deplace.Ident);
+  ASSERT_GE(Places.size(), 4u);
+  const TypeCoursLu &Pondere = Places[0], &Verrouille = Places[1], &Deplace = Places[2], &Rejoint = Places[3];
+  const std::vector<uint32_t> Tenues = RessourcesDuCours(Rejoint.Ident);
   uint32_t Professeur = 0;
   for (const char* Code : {"PR001", "PR002", "PR003"})
     if (const uint32_t P = IdentRessource(Code); P != 0 && Professeur == 0 &&
@@ -907,9 +908,10 @@ TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
       "0x80190282 " + std::to_string(Verrouille.Ident),
       // Off the grid on every week, no state protected.
       "0x80190280 " + std::to_string(Deplace.Ident) + " 0000" + ToutesSemaines,
-      // The teacher joins on every week: resource, weeks, weeks of the request, 6 bytes, two options.
-      "0x80190501 " + std::to_string(Deplace.Ident) + " " + Entier(Professeur) + ToutesSemaines + ToutesSemaines +
-          "000000000000" + "0000",
+      // The teacher joins on every week where it is free: resource, weeks, weeks of the request, 6
+      // bytes, the option of an addition (weeks not free dropped) and of a removal.
+      "0x80190501 " + std::to_string(Rejoint.Ident) + " " + Entier(Professeur) + ToutesSemaines + ToutesSemaines +
+          "000000000000" + "0100",
   });
   ASSERT_EQ(Reponses.size(), 4u);
   EXPECT_EQ(Reponses[0].first, 1) << Reponses[0].second;
@@ -946,7 +948,7 @@ TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
   EXPECT_EQ(LignesDe(VusRefus, Deplace.Ident), 0u) << Second->Sortie();
 
   ServirDeNouveau();
-  const std::vector<uint32_t> Apres = RessourcesDuCours(Deplace.Ident);
+  const std::vector<uint32_t> Apres = RessourcesDuCours(Rejoint.Ident);
   EXPECT_NE(std::find(Apres.begin(), Apres.end(), Professeur), Apres.end());
   bool PieceGardee = false;
   for (const TypeCoursLu& C : CoursDuFichier()) PieceGardee = PieceGardee || (C.Ident == Piece && C.Genre == 1);
