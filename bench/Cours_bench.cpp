@@ -49,7 +49,8 @@ void SupprimerDirectement(TTableUniteBase& Table, uint32_t Numero, uint32_t Iden
 // Deletes the courses a run made, not measured.
 void OterCoursCrees(const std::vector<uint32_t>& Crees) {
   for (const uint32_t C : Crees)
-    if (XiAllerA(TableCours.Magasin(), C)) TableCours.Supprimer(static_cast<uint32_t>(TableCours.Ligne().Ident));
+    if (XiAllerA(TableCours.Magasin(), C))
+      TableCours.Supprimer(static_cast<uint32_t>(TableCours.Ligne().Ident));
 }
 
 }  // namespace
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
 
   if (!XiAllerAuPremier(TableCours.Magasin(), 0)) return 1;
   const uint32_t Matiere = TableCours.Ligne().Matiere;
-  const uint32_t IdentMatiere = static_cast<uint32_t>(TableMatieres.IdentDe(Matiere, offsetof(TypeMatiere, Ident)));
+  const uint32_t IdentMatiere =
+      static_cast<uint32_t>(TableMatieres.IdentDe(Matiere, offsetof(TypeMatiere, Ident)));
   const std::vector<uint8_t> Requete = RequeteCreation(IdentMatiere);
 
   int64_t LignesCreation = 0;
@@ -76,7 +78,8 @@ int main(int argc, char** argv) {
     Serveur.Lignes = 0;
     const double Debut = Secondes();
     for (int32_t i = 0; i < NombreCreations; ++i)
-      if (ExecuterCommandeModification(CM_CREER_COURS, 0, static_cast<uint32_t>(Requete.size()), Requete.data()))
+      if (ExecuterCommandeModification(CM_CREER_COURS, 0, static_cast<uint32_t>(Requete.size()),
+                                       Requete.data()))
         Crees.push_back(TableCours.NumeroCourant());
     const double Temps = Secondes() - Debut;
     LignesCreation = Serveur.Lignes;
@@ -128,12 +131,13 @@ int main(int argc, char** argv) {
   const double TempsDirect = Meilleur(EssaisSuppression, [&] {
     FermerBase();
     if (!Banc.CreerBaseRealiste(Echelle)) return 1e300;
-    const std::vector<uint32_t> Relations = TableRelationsCours.Tous(), Parentes = TableRelationsParenteCours.Tous(),
-                                Cours = TableCours.Tous();
+    const std::vector<uint32_t> Relations = TableRelationsCours.Tous(),
+                                Parentes = TableRelationsParenteCours.Tous(), Cours = TableCours.Tous();
     Serveur.Lignes = 0;
     const double Debut = Secondes();
     for (const uint32_t N : Relations)
-      if (XiAllerA(TableRelationsCours.Magasin(), N)) TableRelationsCours.Supprimer(TableRelationsCours.Ligne().Ident);
+      if (XiAllerA(TableRelationsCours.Magasin(), N))
+        TableRelationsCours.Supprimer(TableRelationsCours.Ligne().Ident);
     for (const uint32_t N : Parentes)
       if (XiAllerA(TableRelationsParenteCours.Magasin(), N))
         SupprimerDirectement(TableRelationsParenteCours, N,
@@ -148,13 +152,15 @@ int main(int argc, char** argv) {
   EnregistrerServeurDonnees(Avant);
   FermerBase();
 
-  std::printf("realistic base x%d: %d courses created by request, %d courses deleted%s\n", Echelle, Creees, CoursBase,
-              ToutSupprime ? "" : " (SOME ROWS LEFT)");
+  std::printf("realistic base x%d: %d courses created by request, %d courses deleted%s\n", Echelle, Creees,
+              CoursBase, ToutSupprime ? "" : " (SOME ROWS LEFT)");
   AfficherMesure("creations through the dispatcher", TempsCreation, LignesCreation, "rows written");
   AfficherMesure("the same rows inserted", TempsInsertion, LignesInsertion, "rows written");
-  std::printf("ratio                                          %8.2f   (goal: at most 2)\n", TempsCreation / TempsInsertion);
+  std::printf("ratio                                          %8.2f   (goal: at most 2)\n",
+              TempsCreation / TempsInsertion);
   AfficherMesure("every course deleted by one request", TempsSuppression, LignesSuppression, "rows written");
   AfficherMesure("the same rows deleted", TempsDirect, LignesDirectes, "rows written");
-  std::printf("ratio                                          %8.2f   (goal: at most 3)\n", TempsSuppression / TempsDirect);
+  std::printf("ratio                                          %8.2f   (goal: at most 3)\n",
+              TempsSuppression / TempsDirect);
   return ToutSupprime && Creees == NombreCreations ? 0 : 1;
 }

@@ -248,6 +248,8 @@ bool Dupliquer(const TypeDomaineHebdomadaire& D, uint32_t Modele) {
 // date. Leaves the table on the course current after the compaction.
 void DupliquerEtCompacter(const TypeDomaineHebdomadaire& D) {
   Dupliquer(D, 0);
+  // Nested under the duplication, so that the compaction sends no answer of its own.
+  TCommandeEmpilee Commande(CM_DUPLIQUER_COURS);
   CompacterCoursCourant(false, false);
   if (TableCours.NumeroCourant() == 0) return;
   if (Courant().GenreCours == GC_Parent) {
@@ -399,7 +401,7 @@ bool CreerCours(uint32_t Matiere, int32_t Duree, int32_t NombreSemaines, bool Fl
                 const TypeDomaineHebdomadaire& Semaines, const TypeDomaineHebdomadaire& SemainesPlacees) {
   if (!DroitsRequete().PeutCreerCours() || Duree == 0) return false;
   // A duration the grid cannot hold would overflow every per-place structure placement keeps.
-  if (Duree < 0 || Duree > NombrePlacesParJour || NombreSemaines < 0) return false;
+  if (Duree < 0 || Duree > NombrePlacesParJour || (Flottant && NombreSemaines < 0)) return false;
   if (!TableCours.Existe() || !TableMatieres.Existe()) return false;
   TCommandeEmpilee Commande(CM_CREER_COURS);
   {

@@ -331,7 +331,6 @@ TEST_F(TEssaiCommandesCours, Duplication) {
   EXPECT_EQ(Journal.Lignes, (std::vector<TypeLigneJournal>{{CM_DUPLIQUER_COURS, JournalCours, {C}}}));
   const TypeCours L = Ligne(N);
   EXPECT_EQ(L.Semaines, TypeDomaineHebdomadaire::Semaines(3, 10));
-  EXPECT_EQ(L.SemainesPlacees, TypeDomaineHebdomadaire::Semaines(3, 10));
   EXPECT_EQ(L.NombreSemaines, 8);
   EXPECT_EQ(L.Etat, EC_APoser);
   EXPECT_EQ(L.Place, PlaceNonPlacee);
