@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "bench/BancBase.h"
@@ -51,6 +52,20 @@ void OterCoursCrees(const std::vector<uint32_t>& Crees) {
   for (const uint32_t C : Crees)
     if (XiAllerA(TableCours.Magasin(), C))
       TableCours.Supprimer(static_cast<uint32_t>(TableCours.Ligne().Ident));
+}
+
+// A new realistic base in its own files (the previous one closed), for a run that deletes it all.
+bool NouvelleBase(const TBancBase& Banc, int32_t Echelle) {
+  static int32_t Numero = 0;
+  FermerBase();
+  const generateur::TypeOptionsGenerateur Options{generateur::TypeTailleBase::TB_Realiste, Echelle, 1};
+  std::string Erreur;
+  const std::string Nom = Banc.Dossier() + "/Suppression" + std::to_string(++Numero) + ".SMP";
+  if (generateur::PreparerGrille(Options) && CreerNouvelleBase(Nom) &&
+      generateur::RemplirBase(Options, Erreur))
+    return true;
+  std::fprintf(stderr, "the base was not made: %s\n", Erreur.c_str());
+  return false;
 }
 
 }  // namespace
@@ -115,8 +130,7 @@ int main(int argc, char** argv) {
   int32_t CoursBase = 0;
   bool ToutSupprime = true;
   const double TempsSuppression = Meilleur(EssaisSuppression, [&] {
-    FermerBase();
-    if (!Banc.CreerBaseRealiste(Echelle)) return 1e300;
+    if (!NouvelleBase(Banc, Echelle)) return 1e300;
     CoursBase = TableCours.NombreLignes();
     Serveur.Lignes = 0;
     const double Debut = Secondes();
@@ -129,8 +143,7 @@ int main(int argc, char** argv) {
 
   int64_t LignesDirectes = 0;
   const double TempsDirect = Meilleur(EssaisSuppression, [&] {
-    FermerBase();
-    if (!Banc.CreerBaseRealiste(Echelle)) return 1e300;
+    if (!NouvelleBase(Banc, Echelle)) return 1e300;
     const std::vector<uint32_t> Relations = TableRelationsCours.Tous(),
                                 Parentes = TableRelationsParenteCours.Tous(), Cours = TableCours.Tous();
     Serveur.Lignes = 0;
