@@ -156,6 +156,9 @@ bool RessourceAccessible(void*) {
 
 bool Dupliquer(const TypeDomaineHebdomadaire& D, uint32_t Modele) {
   TCommandeEmpilee Commande(CM_DUPLIQUER_COURS);
+  // Placement compacts what it registers: a parent's copy left with its first piece would be
+  // dissolved before its other pieces are copied. The caller compacts once, at the end.
+  TTraitementCours Traitement;
   DomaineCourant = D;
   const uint32_t Source = TableCours.Existe() ? TableCours.NumeroCourant() : 0;
   TypeDomaineHebdomadaire SemainesModele;
