@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "bench/BancBase.h"
@@ -49,7 +50,22 @@ void SupprimerDirectement(TTableUniteBase& Table, uint32_t Numero, uint32_t Iden
 // Deletes the courses a run made, not measured.
 void OterCoursCrees(const std::vector<uint32_t>& Crees) {
   for (const uint32_t C : Crees)
-    if (XiAllerA(TableCours.Magasin(), C)) TableCours.Supprimer(static_cast<uint32_t>(TableCours.Ligne().Ident));
+    if (XiAllerA(TableCours.Magasin(), C))
+      TableCours.Supprimer(static_cast<uint32_t>(TableCours.Ligne().Ident));
+}
+
+// A new realistic base in its own files (the previous one closed), for a run that deletes it all.
+bool NouvelleBase(const TBancBase& Banc, int32_t Echelle) {
+  static int32_t Numero = 0;
+  FermerBase();
+  const generateur::TypeOptionsGenerateur Options{generateur::TypeTailleBase::TB_Realiste, Echelle, 1};
+  std::string Erreur;
+  const std::string Nom = Banc.Dossier() + "/Suppression" + std::to_string(++Numero) + ".SMP";
+  if (generateur::PreparerGrille(Options) && CreerNouvelleBase(Nom) &&
+      generateur::RemplirBase(Options, Erreur))
+    return true;
+  std::fprintf(stderr, "the base was not made: %s\n", Erreur.c_str());
+  return false;
 }
 
 }  // namespace
@@ -65,7 +81,8 @@ int main(int argc, char** argv) {
 
   if (!XiAllerAuPremier(TableCours.Magasin(), 0)) return 1;
   const uint32_t Matiere = TableCours.Ligne().Matiere;
-  const uint32_t IdentMatiere = static_cast<uint32_t>(TableMatieres.IdentDe(Matiere, offsetof(TypeMatiere, Ident)));
+  const uint32_t IdentMatiere =
+      static_cast<uint32_t>(TableMatieres.IdentDe(Matiere, offsetof(TypeMatiere, Ident)));
   const std::vector<uint8_t> Requete = RequeteCreation(IdentMatiere);
 
   int64_t LignesCreation = 0;
@@ -76,7 +93,8 @@ int main(int argc, char** argv) {
     Serveur.Lignes = 0;
     const double Debut = Secondes();
     for (int32_t i = 0; i < NombreCreations; ++i)
-      if (ExecuterCommandeModification(CM_CREER_COURS, 0, static_cast<uint32_t>(Requete.size()), Requete.data()))
+      if (ExecuterCommandeModification(CM_CREER_COURS, 0, static_cast<uint32_t>(Requete.size()),
+                                       Requete.data()))
         Crees.push_back(TableCours.NumeroCourant());
     const double Temps = Secondes() - Debut;
     LignesCreation = Serveur.Lignes;
@@ -112,8 +130,7 @@ int main(int argc, char** argv) {
   int32_t CoursBase = 0;
   bool ToutSupprime = true;
   const double TempsSuppression = Meilleur(EssaisSuppression, [&] {
-    FermerBase();
-    if (!Banc.CreerBaseRealiste(Echelle)) return 1e300;
+    if (!NouvelleBase(Banc, Echelle)) return 1e300;
     CoursBase = TableCours.NombreLignes();
     Serveur.Lignes = 0;
     const double Debut = Secondes();
@@ -126,14 +143,14 @@ int main(int argc, char** argv) {
 
   int64_t LignesDirectes = 0;
   const double TempsDirect = Meilleur(EssaisSuppression, [&] {
-    FermerBase();
-    if (!Banc.CreerBaseRealiste(Echelle)) return 1e300;
-    const std::vector<uint32_t> Relations = TableRelationsCours.Tous(), Parentes = TableRelationsParenteCours.Tous(),
-                                Cours = TableCours.Tous();
+    if (!NouvelleBase(Banc, Echelle)) return 1e300;
+    const std::vector<uint32_t> Relations = TableRelationsCours.Tous(),
+                                Parentes = TableRelationsParenteCours.Tous(), Cours = TableCours.Tous();
     Serveur.Lignes = 0;
     const double Debut = Secondes();
     for (const uint32_t N : Relations)
-      if (XiAllerA(TableRelationsCours.Magasin(), N)) TableRelationsCours.Supprimer(TableRelationsCours.Ligne().Ident);
+      if (XiAllerA(TableRelationsCours.Magasin(), N))
+        TableRelationsCours.Supprimer(TableRelationsCours.Ligne().Ident);
     for (const uint32_t N : Parentes)
       if (XiAllerA(TableRelationsParenteCours.Magasin(), N))
         SupprimerDirectement(TableRelationsParenteCours, N,
@@ -148,13 +165,15 @@ int main(int argc, char** argv) {
   EnregistrerServeurDonnees(Avant);
   FermerBase();
 
-  std::printf("realistic base x%d: %d courses created by request, %d courses deleted%s\n", Echelle, Creees, CoursBase,
-              ToutSupprime ? "" : " (SOME ROWS LEFT)");
+  std::printf("realistic base x%d: %d courses created by request, %d courses deleted%s\n", Echelle, Creees,
+              CoursBase, ToutSupprime ? "" : " (SOME ROWS LEFT)");
   AfficherMesure("creations through the dispatcher", TempsCreation, LignesCreation, "rows written");
   AfficherMesure("the same rows inserted", TempsInsertion, LignesInsertion, "rows written");
-  std::printf("ratio                                          %8.2f   (goal: at most 2)\n", TempsCreation / TempsInsertion);
+  std::printf("ratio                                          %8.2f   (goal: at most 2)\n",
+              TempsCreation / TempsInsertion);
   AfficherMesure("every course deleted by one request", TempsSuppression, LignesSuppression, "rows written");
   AfficherMesure("the same rows deleted", TempsDirect, LignesDirectes, "rows written");
-  std::printf("ratio                                          %8.2f   (goal: at most 3)\n", TempsSuppression / TempsDirect);
+  std::printf("ratio                                          %8.2f   (goal: at most 3)\n",
+              TempsSuppression / TempsDirect);
   return ToutSupprime && Creees == NombreCreations ? 0 : 1;
 }

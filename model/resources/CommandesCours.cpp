@@ -156,6 +156,9 @@ bool RessourceAccessible(void*) {
 
 bool Dupliquer(const TypeDomaineHebdomadaire& D, uint32_t Modele) {
   TCommandeEmpilee Commande(CM_DUPLIQUER_COURS);
+  // Placement compacts what it registers: a parent's copy left with its first piece would be
+  // dissolved before its other pieces are copied. The caller compacts once, at the end.
+  TTraitementCours Traitement;
   DomaineCourant = D;
   const uint32_t Source = TableCours.Existe() ? TableCours.NumeroCourant() : 0;
   TypeDomaineHebdomadaire SemainesModele;
@@ -248,6 +251,8 @@ bool Dupliquer(const TypeDomaineHebdomadaire& D, uint32_t Modele) {
 // date. Leaves the table on the course current after the compaction.
 void DupliquerEtCompacter(const TypeDomaineHebdomadaire& D) {
   Dupliquer(D, 0);
+  // Nested under the duplication, so that the compaction sends no answer of its own.
+  TCommandeEmpilee Commande(CM_DUPLIQUER_COURS);
   CompacterCoursCourant(false, false);
   if (TableCours.NumeroCourant() == 0) return;
   if (Courant().GenreCours == GC_Parent) {
@@ -399,7 +404,7 @@ bool CreerCours(uint32_t Matiere, int32_t Duree, int32_t NombreSemaines, bool Fl
                 const TypeDomaineHebdomadaire& Semaines, const TypeDomaineHebdomadaire& SemainesPlacees) {
   if (!DroitsRequete().PeutCreerCours() || Duree == 0) return false;
   // A duration the grid cannot hold would overflow every per-place structure placement keeps.
-  if (Duree < 0 || Duree > NombrePlacesParJour || NombreSemaines < 0) return false;
+  if (Duree < 0 || Duree > NombrePlacesParJour || (Flottant && NombreSemaines < 0)) return false;
   if (!TableCours.Existe() || !TableMatieres.Existe()) return false;
   TCommandeEmpilee Commande(CM_CREER_COURS);
   {

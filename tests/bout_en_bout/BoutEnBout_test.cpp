@@ -953,4 +953,73 @@ TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
   bool PieceGardee = false;
   for (const TypeCoursLu& C : CoursDuFichier()) PieceGardee = PieceGardee || (C.Ident == Piece && C.Genre == 1);
   EXPECT_TRUE(PieceGardee);
+
+// The courses through the daemon on the unit base: a course created, a placed course with resources
+// duplicated, then deleted whole, while another client sees each request's rows; then the daemon
+// serves the base again: the new courses are found, the deleted one and every row naming it are gone.
+TEST_F(BoutEnBoutTablesReference, LesCoursCreesDupliquesEtSupprimesSontDiffusesEtGardes) {
+  // The course of the first course-resource row (16 bytes a row: resource, then course), placed by
+  // the generator, and its subject (102 bytes a course row, the subject's identifier at 27).
+  const auto Lire = [this](const char* Nom) {
+    std::stringstream Fichier;
+    Fichier << std::ifstream(Dossier / Nom, std::ios::binary).rdbuf();
+    return Fichier.str();
+  };
+  const auto Mot = [](const std::string& Octets, size_t Decalage) {
+    uint32_t V = 0;
+    for (int i = 3; i >= 0; --i) V = V << 8 | static_cast<uint8_t>(Octets[Decalage + static_cast<size_t>(i)]);
+    return V;
+  };
+  const std::string Relations = Lire("planning.RLC");
+  ASSERT_GE(Relations.size(), 32u);
+  const uint32_t Cours = Mot(Relations, 16 + 4);
+  const std::string Courses = Lire("planning.CRS");
+  ASSERT_GE(Courses.size(), Cours + 102);
+  const uint32_t Matiere = Mot(Courses, Cours + 27);
+  const std::string Semaines1a10 = "FE070000000000", Toutes = "FEFFFFFFFFFF1F";
+
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  const auto Reponses = Envoyer({
+      "0x80190100 0 " + Entier(Matiere) + Entier(2) + Entier(5) + Semaines1a10 + Semaines1a10 + "00",
+      "0x80190101 " + std::to_string(Cours) + " " + Toutes,
+      "0x80190300 " + std::to_string(Cours) + " 0122" + Toutes,
+  });
+  ASSERT_EQ(Reponses.size(), 3u);
+  ASSERT_EQ(Reponses[0].first, 1) << Reponses[0].second;
+  ASSERT_EQ(Reponses[1].first, 1) << Reponses[1].second;
+  EXPECT_EQ(Reponses[2].first, 1);
+  const uint32_t Cree = LireEntier(Reponses[0].second), Copie = LireEntier(Reponses[1].second);
+  EXPECT_NE(Cree, 0u);
+  EXPECT_NE(Copie, 0u);
+  EXPECT_NE(Copie, Cours);
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, 3, "modif ");
+  ASSERT_EQ(Vus.size(), 3u) << Auditeur->Sortie();
+  const auto Contient = [](const std::vector<std::string>& V, const std::string& Debut) {
+    return std::any_of(V.begin(), V.end(), [&](const std::string& L) { return L.rfind(Debut, 0) == 0; });
+  };
+  EXPECT_TRUE(Contient(Vus[0], "modif 0 ")) << Auditeur->Sortie();
+  EXPECT_TRUE(Contient(Vus[1], "modif 0 ")) << Auditeur->Sortie();
+  EXPECT_TRUE(Contient(Vus[2], "modif 2 ")) << Auditeur->Sortie();
+
+  ServirDeNouveau();
+  // No row of the served base names the deleted course: its slot is free, no relation names it.
+  const std::string Apres = Lire("planning.CRS");
+  ASSERT_GE(Apres.size(), Cours + 102);
+  EXPECT_EQ(Apres.substr(Cours, 102), std::string(102, '\xFF'));
+  const std::string RelationsApres = Lire("planning.RLC");
+  for (size_t Debut = 16; Debut + 16 <= RelationsApres.size(); Debut += 16)
+    if (RelationsApres.compare(Debut, 16, std::string(16, '\xFF')) != 0) {
+      EXPECT_NE(Mot(RelationsApres, Debut + 4), Cours);
+    }
+  // The new courses are found again (deleted now), the deleted one is not.
+  const auto Fins = Envoyer({
+      "0x80190300 " + std::to_string(Cree) + " 0122" + Toutes,
+      "0x80190300 " + std::to_string(Copie) + " 0122" + Toutes,
+      "0x80190300 " + std::to_string(Cours) + " 0122" + Toutes,
+  });
+  ASSERT_EQ(Fins.size(), 3u);
+  EXPECT_EQ(Fins[0].first, 1);
+  EXPECT_EQ(Fins[1].first, 1);
+  EXPECT_EQ(Fins[2].first, 0);
 }

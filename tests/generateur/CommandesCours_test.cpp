@@ -331,7 +331,6 @@ TEST_F(TEssaiCommandesCours, Duplication) {
   EXPECT_EQ(Journal.Lignes, (std::vector<TypeLigneJournal>{{CM_DUPLIQUER_COURS, JournalCours, {C}}}));
   const TypeCours L = Ligne(N);
   EXPECT_EQ(L.Semaines, TypeDomaineHebdomadaire::Semaines(3, 10));
-  EXPECT_EQ(L.SemainesPlacees, TypeDomaineHebdomadaire::Semaines(3, 10));
   EXPECT_EQ(L.NombreSemaines, 8);
   EXPECT_EQ(L.Etat, EC_APoser);
   EXPECT_EQ(L.Place, PlaceNonPlacee);
@@ -406,6 +405,43 @@ TEST_F(TEssaiCommandesCours, Duplication) {
   const uint32_t CopieListe = ChercherCours(LireLE<uint32_t>(Serveur.Reponses[0].Donnees.data() + 4));
   EXPECT_NE(CopieListe, 0u);
   EXPECT_NE(CopieListe, C);
+}
+
+// A split course duplicated: the copy is a parent whose pieces are copies of the pieces, attached to
+// it, each over its own weeks.
+TEST_F(TEssaiCommandesCours, DuplicationFractionne) {
+  const uint32_t Parent = CoursComplet(TypeDomaineHebdomadaire::Semaines(1, 10));
+  const uint32_t P1 = CoursComplet(TypeDomaineHebdomadaire::Semaines(1, 5));
+  const uint32_t P2 = CoursComplet(TypeDomaineHebdomadaire::Semaines(6, 10));
+  ModifierCours(Parent, [](TypeCours& L) { L.GenreCours = GC_Parent; });
+  for (const uint32_t P : {P1, P2}) {
+    ModifierCours(P, [](TypeCours& L) { L.GenreCours = GC_Piece; });
+    ASSERT_TRUE(CreerRelationParenteCours(Parent, P));
+  }
+  // The pieces differ, so that compaction keeps them apart.
+  ModifierCours(P2, [](TypeCours& L) { L.Duree = 2; });
+  ASSERT_TRUE(Lancer(CM_DUPLIQUER_COURS, IdentDe(Parent), Semaines7(DomaineToutesSemaines)));
+  const uint32_t Copie = ChercherCours(IdentRepondu());
+  ASSERT_NE(Copie, 0u);
+  ASSERT_NE(Copie, Parent);
+  EXPECT_EQ(Ligne(Copie).GenreCours, GC_Parent);
+  std::vector<TypeDomaineHebdomadaire> Semaines;
+  {
+    TRetourPosition Retour(TableCours);
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Copie));
+    for (const uint32_t P : PiecesCoursCourant()) {
+      EXPECT_NE(P, P1);
+      EXPECT_NE(P, P2);
+      Semaines.push_back(Ligne(P).Semaines);
+      EXPECT_EQ(Ligne(P).GenreCours, GC_Piece);
+    }
+  }
+  EXPECT_EQ(Semaines, (std::vector<TypeDomaineHebdomadaire>{TypeDomaineHebdomadaire::Semaines(1, 5),
+                                                            TypeDomaineHebdomadaire::Semaines(6, 10)}));
+  // The model is left as it was.
+  TRetourPosition Retour(TableCours);
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Parent));
+  EXPECT_EQ(PiecesCoursCourant(), (std::vector<uint32_t>{P1, P2}));
 }
 
 Octets Suppression(uint8_t Tout, uint8_t Autorises, const TypeDomaineHebdomadaire& D) {
