@@ -953,6 +953,7 @@ TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
   bool PieceGardee = false;
   for (const TypeCoursLu& C : CoursDuFichier()) PieceGardee = PieceGardee || (C.Ident == Piece && C.Genre == 1);
   EXPECT_TRUE(PieceGardee);
+}
 
 // The courses through the daemon on the unit base: a course created, a placed course with resources
 // duplicated, then deleted whole, while another client sees each request's rows; then the daemon
