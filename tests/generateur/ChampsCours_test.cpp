@@ -4,6 +4,7 @@
 // courses' part of the deletion of a weighting, a typology or a grouping.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -401,6 +402,19 @@ TEST_F(TEssaiChampsCours, UneMatiereQueCertainesPiecesNePrennentPasLeTraceEtRepo
   EXPECT_EQ(Reponse(), UnCours(1, Cours));
 }
 
+// A place from a request: one the grid does not hold, or from which the course (2 places) would run
+// past its day, is never given to the engine.
+TEST_F(TEssaiChampsCours, UnePlaceHorsDeLaGrilleOuDuJourEstRefusee) {
+  const int32_t Places[] = {-1, NombrePlaces, NombrePlacesParJour - 1};
+  for (const int32_t Place : Places) {
+    SCOPED_TRACE(Place);
+    Placement.Appels.clear();
+    EXPECT_FALSE(Sur(Cours, Semaines(1, 30), [&] { return PlacerCours(Place, EC_Pose, Semaines(1, 30), 0, true, true); }));
+    EXPECT_TRUE(Placement.Appels.empty());
+    EXPECT_EQ(Ligne(Cours).Place, 10);
+  }
+}
+
 TEST_F(TEssaiChampsCours, UnPlacementQueLeMoteurRefuseRepondFaux) {
   TPlacementRefusant Refus;
   IPlacementCours* Avant = EnregistrerPlacementCours(&Refus);
@@ -563,6 +577,17 @@ TEST_F(TEssaiChampsCours, LeRemplacementTourneRepetitionsFoisParNouvelleRessourc
     // Each run over the two courses: a removal and an addition on each.
     EXPECT_EQ(Changements, C.Tours * 2 * 2);
   }
+}
+
+// The number of runs comes from the client: it is bounded.
+TEST_F(TEssaiChampsCours, LesRepetitionsDUnRemplacementSontBornees) {
+  TypeEnsembleTrie& Nouvelles = Liste({Ressource("PR002")});
+  Placement.Appels.clear();
+  Sur(Cours, [&] { return RemplacerRessources(Prof, Nouvelles, Liste({Cours}), 0, INT32_MAX, 1, 0); });
+  size_t Changements = 0;
+  for (const auto& A : Placement.Appels) Changements += A.Nom == "ChangerPeriodeCoursCourant";
+  EXPECT_EQ(Changements, static_cast<size_t>(RepetitionsRemplacementMaximum) * 2);
+  EXPECT_EQ(Reponse(), EnsembleDe({Cours}));
 }
 
 TEST_F(TEssaiChampsCours, UneRessourceQuiBloqueLeCoursNEstPasRetiree) {
