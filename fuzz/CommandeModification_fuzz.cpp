@@ -16,7 +16,8 @@
 // the family assignments 0x13, the typologies 0x0D, the cursus 0x10, the modules 0x34, the
 // cursus-module relations 0x35, the subject contributions 0x16, the contributions per period 0x36,
 // the unavailabilities of resources 0x1D and of courses 0x1E and by table 0x1F, the students 0x2A,
-// their memberships 0x2B, the links between parts 0x2F, and the resources of the courses 0x1A), which
+// their memberships 0x2B, the links between parts 0x2F, the resources of the courses 0x1A, and the
+// courses 0x19), which
 // so get most of the requests; set,
 // to the family (selector
 // mod 0x37); its bit 6 makes the value a row
@@ -28,7 +29,9 @@
 // join two sites that exist, the holidays must be maximal runs of days: no two overlapping or
 // touching, every link between parts must have its reverse with the same flag, and every row of the
 // resources of the courses must name a course and a resource that exist, a course holding one row per
-// resource but for room groups. Any crash, leak, undefined behaviour, exception or disagreement is a finding.
+// resource but for room groups; no parent relation, unavailability or access grant may name a course
+// that does not exist, and every split course's weeks and placed weeks must be the unions of its
+// pieces'. Any crash, leak, undefined behaviour, exception or disagreement is a finding.
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -59,9 +63,11 @@
 #include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
 #include "model/UnitesModel.h"
+#include "model/tables/AccesRestreints.h"
 #include "model/tables/ApportsMatiere.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/RelationsCours.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/CommandesModification.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/EcritureLignes.h"
@@ -318,7 +324,9 @@ constexpr struct {
     {0x11, TailleLigneRessource}, {0x14, TailleLigneRelationRessources}, {0x17, TailleLigneLibelle},
     {0x2C, TailleLigneLibelle}, {0x12, TailleLignePartition},
     // The resources of the courses: a row by its identifier, courses and resources in the data.
-    {0x1A, TailleLigneRelationCours}};
+    {0x1A, TailleLigneRelationCours},
+    // The courses: a course by its identifier in the value.
+    {0x19, TailleLigneCours}};
 static_assert(std::size(FamillesEcrites) <= 64, "the selector's six low bits pick the entry");
 
 // The reference tables, the families and the assignments, the typologies, cursus, modules, their
@@ -356,6 +364,32 @@ void VerifierRelationsCours() {
     if (R.Genre != L.GenreRessource) std::abort();
     const bool GroupeDeSalles = R.Genre == GR_Salle && R.NombreSalles != 1;
     if (!Couples.emplace(L.Cours, L.Ressource).second && !GroupeDeSalles) std::abort();
+  }
+}
+
+// No row of the parent relations or of the access grants names a course that does not exist, and a
+// parent's weeks and placed weeks are the unions of its pieces'.
+void VerifierCours() {
+  struct TypeUnion {
+    TypeDomaineHebdomadaire Semaines, SemainesPlacees;
+  };
+  std::map<uint32_t, TypeUnion> Unions;
+  void* T = TableRelationsParenteCours.Magasin();
+  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) {
+    const TypeRelationParenteCours L = TableRelationsParenteCours.Ligne();
+    if (!XiAllerA(TableCours.Magasin(), L.Parent) || TableCours.Ligne().GenreCours != GC_Parent) std::abort();
+    if (!XiAllerA(TableCours.Magasin(), L.Fils)) std::abort();
+    TypeUnion& U = Unions[L.Parent];
+    U.Semaines = U.Semaines | TableCours.Ligne().Semaines;
+    U.SemainesPlacees = U.SemainesPlacees | TableCours.Ligne().SemainesPlacees;
+  }
+  void* A = TablePRC.Magasin();
+  for (bool Ok = XiAllerAuPremier(A, 0); Ok; Ok = XiAllerAuSuivant(A, 0))
+    if (!XiAllerA(TableCours.Magasin(), TablePRC.Ligne().Cours)) std::abort();
+  for (const auto& [Parent, U] : Unions) {
+    if (!XiAllerA(TableCours.Magasin(), Parent)) std::abort();
+    const TypeCours& C = TableCours.Ligne();
+    if (!(C.Semaines == U.Semaines) || !(C.SemainesPlacees == U.SemainesPlacees)) std::abort();
   }
 }
 
@@ -431,7 +465,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   VerifierFichiersSites();
   VerifierJoursFeries();
   for (const int32_t Code : TablesReference) VerifierFichierTable(Code);
-  for (const int32_t Code : {CT_IRS, CT_ICR}) VerifierFichierTable(Code);
+  for (const int32_t Code : {CT_IRS, CT_ICR, CT_CRS, CT_RPC, CT_PRC}) VerifierFichierTable(Code);
   // Each element's rows stay apart and merged, and name an element that exists.
   for (const std::string& Defaut : {essai_tables::DefautIndisponibilites(TableIndisponibilitesRessources, TableRessources),
                                     essai_tables::DefautIndisponibilites(TableIndisponibilitesICR, TableCours)})
@@ -441,6 +475,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
     }
   VerifierLiensPartie();
   VerifierRelationsCours();
+  VerifierCours();
   Retablir();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "model/placement/PlacementProvisoire.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/CommandesCoursChamps.h"
 #include "model/resources/CompatibilitesRessources.h"
 #include "model/resources/Cours.h"
 #include "model/resources/DomaineCourant.h"
@@ -113,6 +114,9 @@ std::span<const TypeUnite> UnitesModel() {
       // new course-resource row runs.
       {"DomaineCourant", InitialiserUniteDomaineCourant, FinaliserUniteDomaineCourant},
       {"PlacementCours", InitialiserUnitePlacementCours, FinaliserUnitePlacementCours},
+      // The courses' part of the deletion of a weighting, a typology or a grouping, through the
+      // courses' field commands.
+      {"CommandesCoursChamps", InitialiserUniteCommandesCoursChamps, FinaliserUniteCommandesCoursChamps},
       // The placement of the courses until the engine replaces it by registering its own.
       {"PlacementProvisoire", InitialiserUnitePlacementProvisoire, FinaliserUnitePlacementProvisoire},
       // The per-place structures and what is computed on them; the compatibility of two resources

@@ -236,7 +236,8 @@ void RetirerSiteDesCours(uint32_t Supprime);
 bool SiteNommeParUnCours(uint32_t Site);
 // The courses' part of the deletion of a weighting (model/tables/Ponderations.h), installed when the
 // unit starts: every course whose first or second weighting is row Supprimee takes row Remplacante,
-// each change written through under the course command of that field (0x80190201, 0x80190203).
+// each change written through under the course command of that field (0x80190201, 0x80190203). The
+// unit of the field commands (model/resources/CommandesCoursChamps.h) installs its own over it.
 void ReporterPonderationCours(uint32_t Supprimee, uint32_t Remplacante);
 
 // The courses' verifier: a course whose typology is none or names no row is in error ("Erreur sur

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/resources/CommandesCours.h"
 #include "model/resources/Cours.h"
 #include "model/tables/ApportsMatiere.h"
 #include "model/tables/ChampsDisque.h"
@@ -396,16 +397,42 @@ bool ModifierMatiere(std::span<const uint8_t, TailleLigneMatiere> Ligne) {
   });
 }
 
+namespace {
+
+// Deletes every course of subject record Matiere that the courses' subject filter accepts (a parent
+// only when its pieces all teach it), whole, the locked ones too, in record-number order.
+void SupprimerCoursDeMatiere(uint32_t Matiere) {
+  if (!TableCours.Existe()) return;
+  std::vector<uint32_t> Cours;
+  {
+    TRetourPosition Retour(TableMatieres);
+    TRetourPosition RetourCours(TableCours);
+    if (!XiAllerA(TableMatieres.Magasin(), Matiere)) return;
+    for (const uint32_t N : TableCours.Tous())
+      if (XiAllerA(TableCours.Magasin(), N) && CoursDeLaMatiereCourante(nullptr)) Cours.push_back(N);
+  }
+  TRetourPosition Retour(TableCours);
+  for (const uint32_t N : Cours)
+    if (XiAllerA(TableCours.Magasin(), N)) SupprimerCoursCourant(true, EtatsImposeEtTjsPose, false);
+}
+
+}  // namespace
+
 bool SupprimerMatiereCourante() {
   const uint32_t Matiere = TableMatieres.NumeroCourant();
   if (Matiere == 0 || MatiereCouranteEstGenerique() || !DroitsRequete().PeutSupprimerMatiere()) return false;
-  // Until the courses can be deleted here, a subject that a course names stays whole.
-  if (CoursNommeMatiere(Matiere)) return false;
   // Without the right to modify cursus its contributions would stay, naming a freed record that the
   // next subject created would take.
   if (!DroitsRequete().PeutModifierCursus() && ParcourirApportsDeMatiereCourante([](void*) { return true; }, nullptr))
     return false;
   EmpilerCommande(CM_SUPPRIMER_MATIERE);
+  SupprimerCoursDeMatiere(Matiere);
+  // A course the filter passed by (a parent whose pieces teach other subjects) still names it: the
+  // subject stays, or its record number, given to the next subject, would change that course's.
+  if (CoursNommeMatiere(Matiere)) {
+    DepilerCommande();
+    return false;
+  }
   SupprimerRelationsMatieresDeMatiere(Matiere);
   SupprimerApportsMatiereDeMatiere(Matiere);
   SupprimerRelationsFamilleDeEntite(Matiere, GenreEntiteMatiere);

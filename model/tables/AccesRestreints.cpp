@@ -1,5 +1,7 @@
 #include "model/tables/AccesRestreints.h"
 
+#include <vector>
+
 #include "model/resources/Cours.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
@@ -132,7 +134,8 @@ bool AccesAccorde(bool Protege, std::string_view Proprietaire, uint8_t Mode, std
   Code = Code.substr(0, LongueurCodeAcces);
   if (!Protege) return true;
   IDroitsRequete& Droits = DroitsRequete();
-  if (Mode == ModeAccesUtilisateur && (Droits.UtilisateurAccesProfil(Code) || Code == Proprietaire)) return true;
+  if (Mode == ModeAccesUtilisateur && (Droits.UtilisateurAccesProfil(Code) || Code == Proprietaire))
+    return true;
   if (GrantExiste(Mode, Code)) return true;
   if (Mode != ModeAccesUtilisateur) return false;
   const std::string Groupe = Droits.GroupeUtilisateurSurProfilServi(Code);
@@ -225,7 +228,8 @@ void CreerTablePRC() {
   XiDefinirPartieCle(T, IndexGrantAccesCours, 1, &A.Cours, 4, ComparerCardinal);
   XiDefinirPartieCle(T, IndexGrantAccesCours, 2, &A.Mode, 1, ComparerOctet);
   XiDefinirPartieCle(T, IndexGrantAccesCours, 3, A.Code, LongueurCodeAcces + 1, ComparerChainesCourtes);
-  TablePRC.DefinirIndex(IndexIdentAccesCours, false, offsetof(TypeAccesLimiteCours, Ident), 4, ComparerEntier);
+  TablePRC.DefinirIndex(IndexIdentAccesCours, false, offsetof(TypeAccesLimiteCours, Ident), 4,
+                        ComparerEntier);
 }
 
 void EmpilerAccesLimiteCoursCourant() {
@@ -253,6 +257,20 @@ bool DefinirAccesLimiteCours(uint32_t Cours, uint8_t Mode, std::string_view Code
   });
 }
 
+void SupprimerAccesLimitesCours(uint32_t Cours) {
+  if (!TablePRC.Existe() || Cours == 0) return;
+  std::vector<uint32_t> Grants;
+  {
+    TRetourPosition Retour(TablePRC);
+    for (const uint32_t N : TablePRC.Tous())
+      if (XiAllerA(TablePRC.Magasin(), N) && TablePRC.Ligne().Cours == Cours) Grants.push_back(N);
+  }
+  if (Grants.empty()) return;
+  TCommandeEmpilee Commande(CM_SUPPRIMER_ACCES_LIMITES_COURS_ELEMENT);
+  TRetourPosition Retour(TablePRC);
+  for (const uint32_t N : Grants) TablePRC.SupprimerEnregistrement(N);
+}
+
 bool CoursCourantAccessibleA(uint8_t Mode, std::string_view Code) {
   if (!TableCours.Existe() || TableCours.NumeroCourant() == 0) return true;
   const TypeCours& C = TableCours.Ligne();
@@ -271,8 +289,8 @@ bool CoursCourantInaccessible() {
 }
 
 void InscrireAccesLimitesCours() {
-  TablePRC.Inscrire(".PRC", GTamponCours, TailleLigneAccesLimiteCours, ConvertirLectureCours, ConvertirEcritureCours,
-                    CompleterAccesCoursApresLecture, TrouverAccesLimiteCours);
+  TablePRC.Inscrire(".PRC", GTamponCours, TailleLigneAccesLimiteCours, ConvertirLectureCours,
+                    ConvertirEcritureCours, CompleterAccesCoursApresLecture, TrouverAccesLimiteCours);
 }
 
 void InscrireAccesRestreints() {

@@ -92,6 +92,11 @@ void CreerAccesLimitesCoursParDefaut();
 // answers its status and identifier. False for a missing course or a grant that exists.
 bool DefinirAccesLimiteCours(uint32_t Cours, uint8_t Mode, std::string_view Code);
 
+inline constexpr CodeCommandeModification CM_SUPPRIMER_ACCES_LIMITES_COURS_ELEMENT = 0x80210302;
+// `CM_SUPPRIMER_ACCES_LIMITES_COURS_ELEMENT`: every grant to course record Cours, written through. A
+// deleted course's record number goes to the next course made, which would otherwise inherit them.
+void SupprimerAccesLimitesCours(uint32_t Cours);
+
 // The current course may be worked on by the user of code Code (Mode 1) or the group named Code
 // (Mode 0); the courses' position is kept.
 bool CoursCourantAccessibleA(uint8_t Mode, std::string_view Code);

@@ -7,6 +7,7 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/CommandesCours.h"
 #include "model/resources/CommandesEleves.h"
 #include "model/resources/CommandesRessources.h"
 #include "model/resources/Matieres.h"
@@ -79,7 +80,7 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00160000, "ApportsMatiere", ExecuterCommandeApportsMatiere, nullptr},
     {0x00170000, "LibellesClasse", ExecuterCommandeLibellesClasses, nullptr},
     {0x00180000, "RegroupementsCours", ExecuterCommandeRegroupementsCours, nullptr},
-    {0x00190000, "Cours", nullptr, nullptr},
+    {0x00190000, "Cours", ExecuterCommandeCours, nullptr},
     {0x001A0000, "RelationsCours", ExecuterCommandeRelationsCours, nullptr},
     {0x001B0000, "RelationsParenteCours", ExecuterCommandeRelationsParenteCours, nullptr},
     {0x001C0000, "Periodes", nullptr, nullptr},

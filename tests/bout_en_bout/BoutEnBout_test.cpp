@@ -806,3 +806,221 @@ TEST_F(BoutEnBoutTablesReference, LesRessourcesDUnCoursSontDiffuseesEtGardees) {
   EXPECT_EQ(Apres[1].first, 1);
   EXPECT_EQ(Apres[2].first, 0);  // removed already
 }
+
+// The course commands through the daemon on the unit base, with the interim placement: a weighting
+// changed on one week of a placed course splits it (the pieces broadcast), a lock, a course taken off
+// the grid, a teacher added to a course where it is free (the weeks where it is not dropped), kept once
+// the daemon serves the same base again; a placing the interim placement cannot check is refused and
+// broadcasts nothing.
+class BoutEnBoutCours : public BoutEnBoutTablesReference {
+ protected:
+  // The courses of the served base: each row's identifier (its place in the file of 102-byte rows),
+  // kind, state, placed weeks (7 bytes at 2) and floating flag (byte 16).
+  struct TypeCoursLu {
+    uint32_t Ident;
+    uint8_t Genre, Etat, Flottant;
+    std::string SemainesPlacees;  // the 7 bytes
+  };
+  std::vector<TypeCoursLu> CoursDuFichier() const {
+    std::stringstream Fichier;
+    Fichier << std::ifstream(Dossier / "planning.CRS", std::ios::binary).rdbuf();
+    const std::string O = Fichier.str();
+    constexpr size_t Ligne = 102;
+    std::vector<TypeCoursLu> Cours;
+    for (size_t Debut = Ligne; Debut + Ligne <= O.size(); Debut += Ligne) {
+      if (static_cast<uint8_t>(O[Debut]) == 0xFF && static_cast<uint8_t>(O[Debut + 1]) == 0xFF) continue;  // free
+      Cours.push_back({static_cast<uint32_t>(Debut), static_cast<uint8_t>(O[Debut]), static_cast<uint8_t>(O[Debut + 1]),
+                       static_cast<uint8_t>(O[Debut + 16]), O.substr(Debut + 2, 7)});
+    }
+    return Cours;
+  }
+  // The resources joined to course Cours in the file of 16-byte course-resource rows.
+  std::vector<uint32_t> RessourcesDuCours(uint32_t Cours) const {
+    std::stringstream Fichier;
+    Fichier << std::ifstream(Dossier / "planning.RLC", std::ios::binary).rdbuf();
+    const std::string O = Fichier.str();
+    const auto Mot = [&O](size_t D) {
+      uint32_t V = 0;
+      for (int i = 3; i >= 0; --i) V = V << 8 | static_cast<uint8_t>(O[D + static_cast<size_t>(i)]);
+      return V;
+    };
+    std::vector<uint32_t> R;
+    for (size_t Debut = 16; Debut + 16 <= O.size(); Debut += 16)
+      if (Mot(Debut + 4) == Cours) R.push_back(Mot(Debut));
+    return R;
+  }
+  static std::string Hexa(const std::string& Octets) {
+    std::string H;
+    for (const char c : Octets) H += Octet(static_cast<uint8_t>(c));
+    return H;
+  }
+  // The first week of 7 bytes of weeks, alone, in hexadecimal; empty when none.
+  static std::string PremiereSemaine(const std::string& Semaines) {
+    for (size_t w = 1; w <= 52; ++w)
+      if ((static_cast<uint8_t>(Semaines[w / 8]) >> (w % 8) & 1) != 0) {
+        std::string S(7, '\0');
+        S[w / 8] = static_cast<char>(1 << (w % 8));
+        return Hexa(S);
+      }
+    return {};
+  }
+  // The modif lines of Vus naming row Ident.
+  static size_t LignesDe(const std::vector<std::vector<std::string>>& Vus, uint32_t Ident) {
+    size_t N = 0;
+    for (const auto& Groupe : Vus)
+      for (const std::string& L : Groupe) {
+        std::istringstream Mots(L);
+        std::string Modif, Operation, Table, Identifiant;
+        Mots >> Modif >> Operation >> Table >> Identifiant;
+        N += Identifiant == std::to_string(Ident);
+      }
+    return N;
+  }
+};
+
+TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
+  const std::string ToutesSemaines = "FEFFFFFFFFFF1F";
+  // Placed simple courses of fixed weeks with more than one placed week.
+  std::vector<TypeCoursLu> Places;
+  for (const TypeCoursLu& C : CoursDuFichier())
+    if (C.Genre == 2 && C.Etat == 2 && C.Flottant == 0 && PremiereSemaine(C.SemainesPlacees) != Hexa(C.SemainesPlacees))
+      Places.push_back(C);
+  ASSERT_GE(Places.size(), 4u);
+  const TypeCoursLu &Pondere = Places[0], &Verrouille = Places[1], &Deplace = Places[2], &Rejoint = Places[3];
+  const std::vector<uint32_t> Tenues = RessourcesDuCours(Rejoint.Ident);
+  uint32_t Professeur = 0;
+  for (const char* Code : {"PR001", "PR002", "PR003"})
+    if (const uint32_t P = IdentRessource(Code); P != 0 && Professeur == 0 &&
+                                                std::find(Tenues.begin(), Tenues.end(), P) == Tenues.end())
+      Professeur = P;
+  ASSERT_NE(Professeur, 0u);
+
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  const auto Ponderation = Envoyer({CreerPonderation + " 0 " + Valeur40000});
+  ASSERT_EQ(Ponderation.size(), 1u);
+  ASSERT_EQ(Ponderation[0].first, 1);
+  const uint32_t P = LireEntier(Ponderation[0].second);
+  const std::string Semaine = PremiereSemaine(Pondere.SemainesPlacees);
+  const auto Reponses = Envoyer({
+      // The weighting on the first placed week of the course (weighting, weeks, 1 byte of the set's room).
+      "0x80190201 " + std::to_string(Pondere.Ident) + " " + Entier(P) + Semaine + "00",
+      "0x80190282 " + std::to_string(Verrouille.Ident),
+      // Off the grid on every week, no state protected.
+      "0x80190280 " + std::to_string(Deplace.Ident) + " 0000" + ToutesSemaines,
+      // The teacher joins on every week where it is free: resource, weeks, weeks of the request, 6
+      // bytes, the option of an addition (weeks not free dropped) and of a removal.
+      "0x80190501 " + std::to_string(Rejoint.Ident) + " " + Entier(Professeur) + ToutesSemaines + ToutesSemaines +
+          "000000000000" + "0100",
+  });
+  ASSERT_EQ(Reponses.size(), 4u);
+  EXPECT_EQ(Reponses[0].first, 1) << Reponses[0].second;
+  ASSERT_EQ(Reponses[0].second.size(), 8u);
+  const uint32_t Piece = LireEntier(Reponses[0].second);
+  EXPECT_NE(Piece, Pondere.Ident);  // the piece of that week answers
+  EXPECT_EQ(Reponses[1].first, 1);
+  EXPECT_EQ(Reponses[2].first, 1);
+  EXPECT_EQ(Reponses[3].first, 1);
+
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, 5, "modif ");
+  ASSERT_GE(Vus.size(), 5u) << Auditeur->Sortie();
+  const auto Insertions = [](const std::vector<std::string>& V) {
+    return std::count_if(V.begin(), V.end(), [](const std::string& L) { return L.rfind("modif 0 ", 0) == 0; });
+  };
+  EXPECT_GE(Insertions(Vus[1]), 2) << Auditeur->Sortie();  // the split's two pieces
+  EXPECT_EQ(LignesDe({Vus[2]}, Verrouille.Ident), 1u) << Auditeur->Sortie();
+  EXPECT_GE(LignesDe({Vus[3]}, Deplace.Ident), 1u) << Auditeur->Sortie();
+
+  // A placing is refused by the interim placement: status 0 and no row of the course broadcast.
+  auto Second = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Second->AttendreLigne("ecoute", Patience)) << Second->Sortie() << Second->Erreur();
+  const auto Refus = Envoyer({
+      // Place 0, state 2, every week, the request's weeks, three option bytes.
+      "0x80190213 " + std::to_string(Deplace.Ident) + " " + Entier(0) + "02" + ToutesSemaines + ToutesSemaines +
+          "000000",
+      // Then a request that broadcasts, so that the listener has something to wait for.
+      "0x80190284 " + std::to_string(Verrouille.Ident),
+  });
+  ASSERT_EQ(Refus.size(), 2u);
+  EXPECT_EQ(Refus[0].first, 0);
+  EXPECT_EQ(Refus[1].first, 1);
+  const std::vector<std::vector<std::string>> VusRefus = Recueillir(*Second, 1, "modif ");
+  EXPECT_EQ(LignesDe(VusRefus, Deplace.Ident), 0u) << Second->Sortie();
+
+  ServirDeNouveau();
+  const std::vector<uint32_t> Apres = RessourcesDuCours(Rejoint.Ident);
+  EXPECT_NE(std::find(Apres.begin(), Apres.end(), Professeur), Apres.end());
+  bool PieceGardee = false;
+  for (const TypeCoursLu& C : CoursDuFichier()) PieceGardee = PieceGardee || (C.Ident == Piece && C.Genre == 1);
+  EXPECT_TRUE(PieceGardee);
+}
+
+// The courses through the daemon on the unit base: a course created, a placed course with resources
+// duplicated, then deleted whole, while another client sees each request's rows; then the daemon
+// serves the base again: the new courses are found, the deleted one and every row naming it are gone.
+TEST_F(BoutEnBoutTablesReference, LesCoursCreesDupliquesEtSupprimesSontDiffusesEtGardes) {
+  // The course of the first course-resource row (16 bytes a row: resource, then course), placed by
+  // the generator, and its subject (102 bytes a course row, the subject's identifier at 27).
+  const auto Lire = [this](const char* Nom) {
+    std::stringstream Fichier;
+    Fichier << std::ifstream(Dossier / Nom, std::ios::binary).rdbuf();
+    return Fichier.str();
+  };
+  const auto Mot = [](const std::string& Octets, size_t Decalage) {
+    uint32_t V = 0;
+    for (int i = 3; i >= 0; --i) V = V << 8 | static_cast<uint8_t>(Octets[Decalage + static_cast<size_t>(i)]);
+    return V;
+  };
+  const std::string Relations = Lire("planning.RLC");
+  ASSERT_GE(Relations.size(), 32u);
+  const uint32_t Cours = Mot(Relations, 16 + 4);
+  const std::string Courses = Lire("planning.CRS");
+  ASSERT_GE(Courses.size(), Cours + 102);
+  const uint32_t Matiere = Mot(Courses, Cours + 27);
+  const std::string Semaines1a10 = "FE070000000000", Toutes = "FEFFFFFFFFFF1F";
+
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  const auto Reponses = Envoyer({
+      "0x80190100 0 " + Entier(Matiere) + Entier(2) + Entier(5) + Semaines1a10 + Semaines1a10 + "00",
+      "0x80190101 " + std::to_string(Cours) + " " + Toutes,
+      "0x80190300 " + std::to_string(Cours) + " 0122" + Toutes,
+  });
+  ASSERT_EQ(Reponses.size(), 3u);
+  ASSERT_EQ(Reponses[0].first, 1) << Reponses[0].second;
+  ASSERT_EQ(Reponses[1].first, 1) << Reponses[1].second;
+  EXPECT_EQ(Reponses[2].first, 1);
+  const uint32_t Cree = LireEntier(Reponses[0].second), Copie = LireEntier(Reponses[1].second);
+  EXPECT_NE(Cree, 0u);
+  EXPECT_NE(Copie, 0u);
+  EXPECT_NE(Copie, Cours);
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, 3, "modif ");
+  ASSERT_EQ(Vus.size(), 3u) << Auditeur->Sortie();
+  const auto Contient = [](const std::vector<std::string>& V, const std::string& Debut) {
+    return std::any_of(V.begin(), V.end(), [&](const std::string& L) { return L.rfind(Debut, 0) == 0; });
+  };
+  EXPECT_TRUE(Contient(Vus[0], "modif 0 ")) << Auditeur->Sortie();
+  EXPECT_TRUE(Contient(Vus[1], "modif 0 ")) << Auditeur->Sortie();
+  EXPECT_TRUE(Contient(Vus[2], "modif 2 ")) << Auditeur->Sortie();
+
+  ServirDeNouveau();
+  // No row of the served base names the deleted course: its slot is free, no relation names it.
+  const std::string Apres = Lire("planning.CRS");
+  ASSERT_GE(Apres.size(), Cours + 102);
+  EXPECT_EQ(Apres.substr(Cours, 102), std::string(102, '\xFF'));
+  const std::string RelationsApres = Lire("planning.RLC");
+  for (size_t Debut = 16; Debut + 16 <= RelationsApres.size(); Debut += 16)
+    if (RelationsApres.compare(Debut, 16, std::string(16, '\xFF')) != 0) {
+      EXPECT_NE(Mot(RelationsApres, Debut + 4), Cours);
+    }
+  // The new courses are found again (deleted now), the deleted one is not.
+  const auto Fins = Envoyer({
+      "0x80190300 " + std::to_string(Cree) + " 0122" + Toutes,
+      "0x80190300 " + std::to_string(Copie) + " 0122" + Toutes,
+      "0x80190300 " + std::to_string(Cours) + " 0122" + Toutes,
+  });
+  ASSERT_EQ(Fins.size(), 3u);
+  EXPECT_EQ(Fins[0].first, 1);
+  EXPECT_EQ(Fins[1].first, 1);
+  EXPECT_EQ(Fins[2].first, 0);
+}

@@ -78,6 +78,8 @@ class TPlacementEssai : public IPlacementCours {
     TypeDomaineHebdomadaire Semaines;
   };
   std::vector<TypeAppel> Appels;
+  // The record of the last period change of courses asked.
+  TypeModificationPeriodeCours DernierePeriode;
   // What `SemainesRessourceDansCours` answers.
   TypeDomaineHebdomadaire SemainesRessource;
 
@@ -122,6 +124,7 @@ class TPlacementEssai : public IPlacementCours {
     Resultat = Semaines;
   }
   bool ModifierPeriodeCours(TContexteModificationPeriode& Contexte) override {
+    DernierePeriode = Contexte.Enregistrement;
     Appels.push_back({"ModifierPeriodeCours", TableCours.NumeroCourant(), 0, Contexte.Enregistrement.SemainesRetirees});
     return true;
   }

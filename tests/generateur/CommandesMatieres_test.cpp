@@ -304,7 +304,6 @@ TEST_F(TEssaiCommandesMatieres, Suppressions) {
   Derouler({
       {"the default subject", CM_SUPPRIMER_MATIERE, V(Defaut), D(), false, {}},
       {"a placeholder label", CM_SUPPRIMER_MATIERE, V(Salles), D(), false, {}},
-      {"a subject courses name", CM_SUPPRIMER_MATIERE, V(AvecCours), D(), false, {}},
       {"no such subject", CM_SUPPRIMER_MATIERE, V(0x7FFFFF), D(), false, {}},
       {"a subject and its cascades", CM_SUPPRIMER_MATIERE, V(A), D(), true,
        {RlmSup, RlmSup, RlmSup, {CT_PAM, Sup}, {CT_RFM, Sup}, RrmSup, MatSup}},
@@ -314,20 +313,34 @@ TEST_F(TEssaiCommandesMatieres, Suppressions) {
   // The placeholder given a code may go.
   ASSERT_TRUE(Executer(CM_MODIFIER_IDENT_MATIERE, Salles, Chaine("RS", 16)));
   Derouler({
-      {"a set", CM_SUPPRIMER_TABLEAU_MATIERES, V(0), [&] { return Ensemble({Defaut, Salles, AvecCours, 0x7FFFFF}); },
-       true, {RlmSup, MatSup}, [&] { return Statut(1) + Ensemble({Defaut, AvecCours}); }},
+      {"a set", CM_SUPPRIMER_TABLEAU_MATIERES, V(0), [&] { return Ensemble({Defaut, Salles, 0x7FFFFF}); },
+       true, {RlmSup, MatSup}, [&] { return Statut(1) + Ensemble({Defaut}); }},
   });
+  // A subject that courses name goes with its courses: none is left naming it.
+  const uint32_t AvecCoursLigne = ChercherMatiere(AvecCours);
+  ASSERT_TRUE(Executer(CM_SUPPRIMER_MATIERE, AvecCours));
+  EXPECT_EQ(ChercherMatiere(AvecCours), 0u);
+  const std::vector<TypeOrdreAttendu> Faits = Ordres();
+  EXPECT_NE(std::count(Faits.begin(), Faits.end(), TypeOrdreAttendu{CT_CRS, Sup}), 0);
+  ASSERT_FALSE(Faits.empty());
+  EXPECT_EQ(Faits.back(), MatSup);
+  for (const uint32_t N : TableCours.Tous())
+    if (XiAllerA(TableCours.Magasin(), N)) {
+      EXPECT_NE(TableCours.Ligne().Matiere, AvecCoursLigne);
+    }
   // Every subject the user may delete goes, the first in label order too ("0" sorts before "Beta").
   const uint32_t Zero = NouvelleMatiere("0", "0");
   const uint32_t Vide = NouvelleMatiere("", "Mati\xE8re \xE0 preciser");
-  Derouler({
-      {"every subject", CM_SUPPRIMER_TOUTES_MATIERES, V(0), D(), true, {RlmSup, MatSup, RlmSup, MatSup}},
-  });
+  ASSERT_TRUE(Executer(CM_SUPPRIMER_TOUTES_MATIERES, 0));
   EXPECT_EQ(ChercherMatiere(Zero), 0u);
   EXPECT_EQ(ChercherMatiere(B), 0u);
   EXPECT_NE(ChercherMatiere(Vide), 0u);
   EXPECT_NE(ChercherMatiere(Defaut), 0u);
-  EXPECT_NE(ChercherMatiere(AvecCours), 0u);
+  // The courses of the subjects gone went with them.
+  for (const uint32_t N : TableCours.Tous())
+    if (XiAllerA(TableCours.Magasin(), N)) {
+      EXPECT_TRUE(TableMatieres.IdentDe(TableCours.Ligne().Matiere, offsetof(TypeMatiere, Ident)) != 0);
+    }
 }
 
 // Without the rights on subjects nothing is pushed, changed or answered.

@@ -604,13 +604,22 @@ TEST_F(TEssaiCommandesCursus, Typologies) {
   EXPECT_EQ(Typologie("Magistral").Duree, 4);
   EXPECT_EQ(Typologie("TD").Couleur, 0x123456u);
 
-  // A course of "Magistral": no course operation moves it to "Aucun" yet, so the typology stays.
+  // A course of a deleted typology moves to "Aucun" through the course operation, then the row goes.
   const uint32_t Magistral = IdentTypologie("Magistral");
-  const uint32_t Cours1 = TableCours.Tous().at(0);
-  ModifierCours(Cours1, [](TypeCours& C) { C.Typologie = ChercherTypologieCoursNommee("Magistral"); });
-  EXPECT_FALSE(Executer(CM_SUPPRIMER_TYPOLOGIE_COURS, Magistral));
-  EXPECT_TRUE(Ordres().empty());
-  ModifierCours(Cours1, [](TypeCours& C) { C.Typologie = TypologieCoursParDefaut(); });
+  ASSERT_TRUE(Executer(CM_CREER_TYPOLOGIE_COURS, 0, LigneCreationTypologie("Tutorat", 1)));
+  uint32_t Cours1 = 0;
+  for (const uint32_t C : TableCours.Tous())
+    if (Cours1 == 0 && XiAllerA(TableCours.Magasin(), C) && TableCours.Ligne().GenreCours == GC_Simple) Cours1 = C;
+  ASSERT_NE(Cours1, 0u);
+  ModifierCours(Cours1, [](TypeCours& C) { C.Typologie = ChercherTypologieCoursNommee("Tutorat"); });
+  EXPECT_TRUE(Executer(CM_SUPPRIMER_TYPOLOGIE_COURS, IdentTypologie("Tutorat")));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_CRS, Mod}, {CT_TYP, Sup}}));
+  EXPECT_EQ(IdentTypologie("Tutorat"), 0u);
+  {
+    TRetourPosition Retour(TableCours);
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours1));
+    EXPECT_EQ(TableCours.Ligne().Typologie, TypologieCoursParDefaut());
+  }
 
   // A contribution of "Magistral": structure 0 refused, the typology kept.
   ASSERT_NE(Creer(CM_CREER_CURSUS, LigneCursus("Licence", "L1")), 0u);
