@@ -421,7 +421,8 @@ bool CreerCours(uint32_t Matiere, int32_t Duree, int32_t NombreSemaines, bool Fl
     C.SemainesPlacees = TypeDomaineHebdomadaire{};
     C.NombreSemaines = NombreSemaines;
   } else {
-    C.SemainesPlacees = SemainesPlacees;
+    // Placed weeks outside the course's weeks would make a row no split or placement keeps whole.
+    C.SemainesPlacees = SemainesPlacees & Semaines;
     C.NombreSemaines = Compter(Semaines);
   }
   const bool Succes = InsererCoursCourant();

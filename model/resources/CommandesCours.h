@@ -34,10 +34,11 @@ inline constexpr uint8_t EtatsImposeEtTjsPose = (1u << 1) | (1u << 5);
 
 // `CM_CREER_COURS`: a new simple course of subject record Matiere, to be placed, of Duree places
 // and weeks Semaines. A floating course gets no placed weeks and NombreSemaines as given; another
-// course is fixed on SemainesPlacees and counts the weeks of Semaines. False without the right to
+// course is fixed on those of SemainesPlacees that are among Semaines and counts the weeks of
+// Semaines. False without the right to
 // create courses, for a duration outside 1 to `NombrePlacesParJour`, a floating course's negative
-// number of weeks or a missing subject, changing nothing; otherwise answers the insertion's status and the new course's
-// identifier. The new course is current.
+// number of weeks or a missing subject, changing nothing; otherwise answers the insertion's status and the
+// new course's identifier. The new course is current.
 bool CreerCours(uint32_t Matiere, int32_t Duree, int32_t NombreSemaines, bool Flottant,
                 const TypeDomaineHebdomadaire& Semaines, const TypeDomaineHebdomadaire& SemainesPlacees);
 

@@ -313,6 +313,10 @@ TEST_F(TEssaiCommandesCours, Creation) {
   EXPECT_EQ(L.NombreSemaines, 10);
   EXPECT_EQ(L.GenreCours, GC_Simple);
   EXPECT_EQ(L.Etat, EC_APoser);
+  // Placed weeks outside its weeks are not kept: no split or placement could keep the row whole.
+  ASSERT_TRUE(
+      Lancer(CM_CREER_COURS, 0, Creation(Matiere, 2, 5, S, TypeDomaineHebdomadaire::Semaines(8, 20), 0)));
+  EXPECT_EQ(Ligne(ChercherCours(IdentRepondu())).SemainesPlacees, TypeDomaineHebdomadaire::Semaines(8, 10));
   // Floating: no placed weeks, whatever the request says, and its number of weeks as given.
   ASSERT_TRUE(Lancer(CM_CREER_COURS, 0, Creation(Matiere, 2, 4, S, P, 1)));
   L = Ligne(ChercherCours(IdentRepondu()));
