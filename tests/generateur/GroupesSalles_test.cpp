@@ -1,0 +1,247 @@
+// Room groups, family 0x24, through the central dispatcher on the generator's unit base with a room
+// group of four rooms of its own: a room joining and leaving a group, the group's rows of a course,
+// the distribution's choice of room (longest free run, the neighbouring week, the gap it closes), a
+// room taken back from another course, and the requests a peer may send malformed.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "model/resources/Cours.h"
+#include "model/resources/DomaineCourant.h"
+#include "model/resources/GroupesSalles.h"
+#include "model/resources/Ressources.h"
+#include "model/tables/DimensionsGrille.h"
+#include "model/tables/EtatsPlaces.h"
+#include "model/tables/RelationsCours.h"
+#include "model/tables/RelationsRessources.h"
+#include "tests/generateur/CommandesEssai.h"
+#include "tests/model/OctetsEssai.h"
+
+namespace essai_groupessalles {
+
+using essai_tables::LE32;
+using essai_tables::Octets;
+using essai_tables::operator+;
+
+Octets SemainesOctets(const TypeDomaineHebdomadaire& S) {
+  return Octets(S.Octets, S.Octets + sizeof S.Octets);
+}
+
+class TEssaiGroupesSalles : public essai_generateur::TEssaiCommandes {
+ protected:
+  void SetUp() override {
+    TEssaiCommandes::SetUp();
+    FDomaineAvant = DomaineCourant;
+    // Courses of the base are left out of the distribution; ours are made to be sorted.
+    for (uint32_t N = 1; N <= static_cast<uint32_t>(TableCours.NombreLignes()) + 16; ++N)
+      if (XiAllerA(TableCours.Magasin(), N)) ModifierCours(N, [](TypeCours& C) { C.TriSecondaire = 0; });
+    Groupe = NouvelleRessource(GR_Salle, "G4", 4);
+    for (size_t i = 0; i < Salles.size(); ++i) {
+      Salles[i] = NouvelleRessource(GR_Salle, std::string("G4S") + char('1' + i));
+      ASSERT_TRUE(CreerRelationRessources(Groupe, Salles[i]));
+    }
+  }
+  void TearDown() override {
+    DomaineCourant = FDomaineAvant;
+    TEssaiCommandes::TearDown();
+  }
+
+  static uint32_t Ident(uint32_t Ressource) {
+    return static_cast<uint32_t>(TableRessources.IdentDe(Ressource, offsetof(TypeRessource, Ident)));
+  }
+  // A course at Place of Duree places over weeks A to B, to be sorted (Tri) or not; its record.
+  uint32_t CoursA(int32_t Place, int32_t Duree, int A = 1, int B = 52, bool Tri = true) {
+    const uint32_t C = NouveauCours();
+    ModifierCours(C, [&](TypeCours& L) {
+      L.Place = Place;
+      L.Duree = Duree;
+      L.Semaines = L.SemainesPlacees = Semaines(A, B);
+      L.TriSecondaire = Tri ? 1 : 0;
+    });
+    return C;
+  }
+  // The weeks of the rows of resource R in course C, in creation order.
+  static std::vector<TypeDomaineHebdomadaire> Lignes(uint32_t C, uint32_t R) {
+    std::vector<TypeDomaineHebdomadaire> L;
+    TRetourPosition Retour(TableRelationsCours);
+    for (uint32_t N = 1; TrouverNiemeRelationCours(C, R, N); ++N) L.push_back(TableRelationsCours.Ligne().Semaines);
+    return L;
+  }
+  // The request of a distribution over Domaine trying Essais (records), with the count N given.
+  Octets Distribution(const std::vector<uint32_t>& Essais, int32_t N, const TypeDomaineHebdomadaire& Domaine) {
+    Octets O = LE32(Ident(Groupe)) + LE32(static_cast<uint32_t>(N));
+    for (size_t i = 0; i < static_cast<size_t>(NombreSallesAEssayerMaximum); ++i)
+      O = O + LE32(i < Essais.size() ? Ident(Essais[i]) : 0);
+    return O + SemainesOctets(Domaine);
+  }
+  bool Distribuer(const std::vector<uint32_t>& Essais, const TypeDomaineHebdomadaire& Domaine) {
+    return Executer(CM_GENERER_SALLES_DU_GROUPE_DE_SALLES, 0,
+                    Distribution(Essais, static_cast<int32_t>(Essais.size()), Domaine));
+  }
+
+  uint32_t Groupe = 0;
+  std::array<uint32_t, 4> Salles{};
+
+ private:
+  TypeDomaineHebdomadaire FDomaineAvant;
+};
+
+TEST_F(TEssaiGroupesSalles, UneSalleRejointOuQuitteUnGroupe) {
+  const uint32_t Salle = NouvelleRessource(GR_Salle, "LIBRE");
+  const uint32_t Simple = NouvelleRessource(GR_Salle, "SIMPLE");
+  ModifierRessource(Groupe, [](TypeRessource& R) { R.Site = 1; });
+  // Into the group: the relation, and the site of the group.
+  EXPECT_TRUE(Executer(CM_AFFECTER_GROUPE_DE_SALLES_A_SALLE, Ident(Salle), LE32(Ident(Groupe))));
+  EXPECT_EQ(GroupeDeSalle(Salle), Groupe);
+  ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), Salle));
+  EXPECT_EQ(TableRessources.Ligne().Site, 1u);
+  // A room standing for one room is no group: refused, nothing changed.
+  EXPECT_FALSE(Executer(CM_AFFECTER_GROUPE_DE_SALLES_A_SALLE, Ident(Salle), LE32(Ident(Simple))));
+  EXPECT_EQ(GroupeDeSalle(Salle), Groupe);
+  // An unknown group: out of any group.
+  EXPECT_TRUE(Executer(CM_AFFECTER_GROUPE_DE_SALLES_A_SALLE, Ident(Salle), LE32(0xFFFFFF)));
+  EXPECT_EQ(GroupeDeSalle(Salle), 0u);
+  // The set form: an empty set answers True; the rooms move to the group.
+  EXPECT_TRUE(Executer(CM_MODIFIER_GROUPE_DE_SALLE_DU_TABLEAU_SALLE, 0, LE32(Ident(Groupe)) + LE32(0)));
+  EXPECT_TRUE(Executer(CM_MODIFIER_GROUPE_DE_SALLE_DU_TABLEAU_SALLE, 0,
+                       LE32(Ident(Groupe)) + LE32(2) + LE32(Ident(Salle)) + LE32(Ident(Simple))));
+  EXPECT_EQ(GroupeDeSalle(Salle), Groupe);
+  EXPECT_EQ(GroupeDeSalle(Simple), Groupe);
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, LE32(0));
+  // Dissociation: no room left in the group; a room of one room is refused.
+  EXPECT_FALSE(Executer(CM_DISSOCIER_SALLES_DU_GROUPE_DE_SALLES, Ident(Simple)));
+  EXPECT_TRUE(Executer(CM_DISSOCIER_SALLES_DU_GROUPE_DE_SALLES, Ident(Groupe)));
+  for (const uint32_t S : {Salle, Simple, Salles[0], Salles[3]}) EXPECT_EQ(GroupeDeSalle(S), 0u);
+}
+
+TEST_F(TEssaiGroupesSalles, ChaqueSemaineDemandeUneSalleDePlus) {
+  const uint32_t C = CoursA(0, 1);
+  const auto Ajouter = [&](int A, int B) {
+    return Executer(CM_AJOUTER_GROUPE_DE_SALLES_A_COURS, static_cast<uint32_t>(IdentCours(C)),
+                    LE32(Ident(Groupe)) + SemainesOctets(Semaines(A, B)));
+  };
+  ASSERT_TRUE(Ajouter(1, 5));
+  EXPECT_EQ(Lignes(C, Groupe), (std::vector{Semaines(1, 5)}));
+  ASSERT_TRUE(Ajouter(1, 10));
+  EXPECT_EQ(Lignes(C, Groupe), (std::vector{Semaines(1, 10), Semaines(1, 5)}));
+  ASSERT_TRUE(Ajouter(3, 4));
+  EXPECT_EQ(Lignes(C, Groupe), (std::vector{Semaines(1, 10), Semaines(1, 5), Semaines(3, 4)}));
+  // A room that is no group is refused.
+  EXPECT_FALSE(Executer(CM_AJOUTER_GROUPE_DE_SALLES_A_COURS, static_cast<uint32_t>(IdentCours(C)),
+                        LE32(Ident(Salles[0])) + SemainesOctets(Semaines(1, 2))));
+}
+
+// The room free longest from the first week wins; the weeks no room can take stay on the group.
+TEST_F(TEssaiGroupesSalles, LaSalleLibreLePlusLongtempsGagne) {
+  const uint32_t C = CoursA(2, 1);
+  ASSERT_NE(Joindre(C, Groupe), 0u);
+  const uint32_t X = CoursA(2, 1, 21, 52, false), Y = CoursA(2, 1, 31, 52, false);
+  ASSERT_NE(Joindre(X, Salles[0], Semaines(21, 52)), 0u);
+  ASSERT_NE(Joindre(Y, Salles[1], Semaines(31, 52)), 0u);
+  ASSERT_TRUE(Distribuer({Salles[0], Salles[1]}, DomaineToutesSemaines));
+  EXPECT_TRUE(Lignes(C, Salles[0]).empty());
+  EXPECT_EQ(Lignes(C, Salles[1]), (std::vector{Semaines(1, 30)}));
+  EXPECT_EQ(Lignes(C, Groupe), (std::vector{Semaines(31, 52)}));
+  // The others keep their rooms.
+  EXPECT_EQ(Lignes(X, Salles[0]), (std::vector{Semaines(21, 52)}));
+  EXPECT_EQ(Lignes(Y, Salles[1]), (std::vector{Semaines(31, 52)}));
+}
+
+// Between rooms free alike, the one the course holds in the neighbouring week, then the one that
+// closes a gap before the course, then the first of the list.
+TEST_F(TEssaiGroupesSalles, LeVoisinageDepartageLesSalles) {
+  struct TypeCas {
+    const char* Quoi;
+    bool SemaineVoisine;  // the course holds the second room in week 11
+    bool Trou;            // a course holds the second room just before the course
+    size_t Attendue;
+  };
+  const TypeCas Cas[] = {
+      {"nothing: the first", false, false, 0},
+      {"the closed gap", false, true, 1},
+      {"the neighbouring week", true, false, 1},
+  };
+  // Each case on weeks of its own, the neighbouring week's case last (its week 31 is no case's).
+  int Debut = 1;
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const int Fin = Debut + 9;
+    const uint32_t C = CoursA(3, 1, Debut, Fin + 1);
+    ASSERT_NE(Joindre(C, Groupe, Semaines(Debut, Fin)), 0u);
+    if (K.SemaineVoisine) {
+      ASSERT_NE(Joindre(C, Salles[1], Semaines(Fin + 1, Fin + 1)), 0u);
+    }
+    if (K.Trou) {
+      const uint32_t E = CoursA(2, 1, Debut, Fin, false);
+      ASSERT_NE(Joindre(E, Salles[1], Semaines(Debut, Fin)), 0u);
+    }
+    ASSERT_TRUE(Distribuer({Salles[0], Salles[1]}, Semaines(Debut, Fin)));
+    EXPECT_TRUE(Lignes(C, Groupe).empty());
+    const TypeDomaineHebdomadaire Prises = Semaines(Debut, K.SemaineVoisine ? Fin + 1 : Fin);
+    EXPECT_EQ(Lignes(C, Salles[K.Attendue]), (std::vector{Prises}));
+    EXPECT_TRUE(Lignes(C, Salles[1 - K.Attendue]).empty());
+    Debut += 10;
+  }
+}
+
+// A room taken away: the other course gets the group back for those weeks and is sorted again.
+TEST_F(TEssaiGroupesSalles, UneSalleRepriseRendLeGroupe) {
+  const uint32_t C = CoursA(0, 2, 1, 10);
+  ASSERT_NE(Joindre(C, Groupe), 0u);
+  const uint32_t D = CoursA(1, 1, 1, 10, false);
+  ASSERT_NE(Joindre(D, Salles[0], Semaines(1, 10)), 0u);
+  ASSERT_TRUE(Distribuer({Salles[0]}, Semaines(1, 10)));
+  EXPECT_EQ(Lignes(C, Salles[0]), (std::vector{Semaines(1, 10)}));
+  EXPECT_TRUE(Lignes(C, Groupe).empty());
+  EXPECT_TRUE(Lignes(D, Salles[0]).empty());
+  EXPECT_EQ(Lignes(D, Groupe), (std::vector{Semaines(1, 10)}));
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), D));
+  EXPECT_EQ(TableCours.Ligne().TriSecondaire, 1);
+}
+
+// The count of rooms to try comes from the peer: outside the list of 100 the request is malformed and
+// changes nothing; a request cut short too.
+TEST_F(TEssaiGroupesSalles, UnCompteHorsDeLaListeEstRefuse) {
+  const uint32_t C = CoursA(0, 1, 1, 10);
+  ASSERT_NE(Joindre(C, Groupe), 0u);
+  const std::vector<uint32_t> Essais{Salles[0]};
+  for (const int32_t N : {101, -1, 0x7FFFFFFF}) {
+    SCOPED_TRACE(N);
+    EXPECT_FALSE(Executer(CM_GENERER_SALLES_DU_GROUPE_DE_SALLES, 0, Distribution(Essais, N, Semaines(1, 10))));
+    EXPECT_EQ(Lignes(C, Groupe), (std::vector{Semaines(1, 10)}));
+  }
+  const Octets Entiere = Distribution(Essais, 1, Semaines(1, 10));
+  EXPECT_FALSE(Executer(CM_GENERER_SALLES_DU_GROUPE_DE_SALLES, 0, Octets(Entiere.begin(), Entiere.end() - 1)));
+  EXPECT_EQ(Lignes(C, Groupe), (std::vector{Semaines(1, 10)}));
+  // The list's full count is accepted.
+  EXPECT_TRUE(Executer(CM_GENERER_SALLES_DU_GROUPE_DE_SALLES, 0, Distribution(Essais, 100, Semaines(1, 5))));
+  EXPECT_EQ(Lignes(C, Salles[0]), (std::vector{Semaines(1, 5)}));
+  EXPECT_EQ(Lignes(C, Groupe), (std::vector{Semaines(6, 10)}));
+}
+
+// No room of the list free at the course's place in the first week: the distribution ends, the
+// weeks staying on the group.
+TEST_F(TEssaiGroupesSalles, AucuneSalleLibreLaisseLeGroupe) {
+  const uint32_t C = CoursA(0, 1, 1, 10);
+  ASSERT_NE(Joindre(C, Groupe), 0u);
+  const uint32_t X = CoursA(0, 1, 1, 10, false);
+  ASSERT_NE(Joindre(X, Salles[0], Semaines(1, 10)), 0u);
+  ASSERT_TRUE(Distribuer({Salles[0]}, Semaines(1, 10)));
+  EXPECT_EQ(Lignes(C, Groupe), (std::vector{Semaines(1, 10)}));
+  EXPECT_TRUE(Lignes(C, Salles[0]).empty());
+  EXPECT_EQ(Lignes(X, Salles[0]), (std::vector{Semaines(1, 10)}));
+}
+
+TEST(GroupesSalles, UnePlaceDePlusieursCoursNeNommeAucunCours) {
+  struct TypeCas {
+    uint32_t Mot;
+    uint32_t Cours;
+  };
+  const TypeCas Cas[] = {{0, 0}, {7, 7}, {EtatPlaceA | 7, 7}, {MasqueValeurPlace, 0}, {EtatPlaceA | MasqueValeurPlace, 0}};
+  for (const TypeCas& K : Cas) EXPECT_EQ(CoursDeLaPlace(K.Mot), K.Cours) << std::hex << K.Mot;
+}
+
+}  // namespace essai_groupessalles
