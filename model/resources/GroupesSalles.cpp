@@ -426,6 +426,10 @@ void PasseDistribution(int32_t N) {
 
 }  // namespace
 
+std::vector<uint32_t> CoursAvecRessource(uint32_t Ressource) {
+  return CoursDeRessource(Ressource);
+}
+
 uint32_t CoursDeLaPlace(uint32_t Mot) {
   const uint32_t Valeur = Mot & MasqueValeurPlace;
   // A place of several courses names none of them.

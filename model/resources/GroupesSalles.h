@@ -43,6 +43,9 @@ void GenererSallesDuGroupeDeSalles(uint32_t Groupe, const TTableauCardinaux& Sal
 // The course a place-state word names: 0 for a free place and for a place of several courses.
 uint32_t CoursDeLaPlace(uint32_t Mot);
 
+// The courses holding a row of resource record Ressource, each once, ascending; positions kept.
+std::vector<uint32_t> CoursAvecRessource(uint32_t Ressource);
+
 // ---- Measures ---------------------------------------------------------------------------------------
 // Rows of the current course for room group Groupe or for a room of it.
 int32_t SallesDuGroupeDansCours(uint32_t Groupe);

@@ -10,6 +10,7 @@
 #include "model/resources/CommandesCours.h"
 #include "model/resources/CommandesEleves.h"
 #include "model/resources/CommandesRessources.h"
+#include "model/resources/CompositionGroupes.h"
 #include "model/resources/GroupesSalles.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/MemosCours.h"
@@ -91,7 +92,7 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00200000, "AccesLimitesRessources", nullptr, nullptr},
     {0x00210000, "AccesLimitesCours", nullptr, nullptr},
     {0x00220000, "QuotitesProfesseurs", ExecuterCommandeQuotitesProfesseurs, nullptr},
-    {0x00230000, "CompositionGroupes", nullptr, nullptr},
+    {0x00230000, "CompositionGroupes", ExecuterCommandeCompositionGroupes, nullptr},
     {0x00240000, "GroupesDeSalles", ExecuterCommandeGroupesDeSalles, nullptr},
     {0x00250000, "StatutsProfesseur", ExecuterCommandeStatutsProfesseurs, nullptr},
     {0x00260000, "VerificationBase", ExecuterCommandeVerificationBase, nullptr},
