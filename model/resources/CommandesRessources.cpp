@@ -13,6 +13,7 @@
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/CommandesEleves.h"
+#include "model/resources/GroupesSalles.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/ParcoursRessources.h"
 #include "model/resources/RelationsApportPeriode.h"
@@ -544,6 +545,20 @@ bool ModifierProtectionRessource(uint8_t Protection, std::string_view Proprietai
   });
 }
 
+bool ModifierNombreSallesRessource(int32_t N) {
+  if (TableRessources.NumeroCourant() == 0 || Courante().Genre != GR_Salle || !DroitsRequete().PeutModifierSalle() ||
+      N == 0 || RessourceCouranteInaccessible())
+    return false;
+  const uint8_t Controle = VerifierNombreSalles(N);
+  if (Controle >= 5) return false;
+  // A group becoming a room lets its rooms go while it is still a group.
+  if (Controle == 4) DissocierSallesDuGroupeDeSalles();
+  const bool Modifiee = TableRessources.ModifierLigne(CM_MODIFIER_NOMBRE_SALLES_RESSOURCE,
+                                                      [N](TypeRessource& R) { R.NombreSalles = N; });
+  if (Controle == 1) AffecterGroupeDeSallesASalle(0);
+  return Modifiee;
+}
+
 bool ModifierReferenceRessource(uint32_t Code, uint32_t Ident) {
   if (TableRessources.NumeroCourant() == 0) return false;
   const uint8_t Genre = Courante().Genre;
@@ -734,6 +749,29 @@ bool ExecuterCommandeRessources(uint32_t Requete, uint32_t Valeur, uint32_t Tail
     case CM_MODIFIER_LIENSSELONELEVES_DU_TAB_RESS: {
       const bool Liens = Lecteur.Octet() != 0;
       return ModifierLiensSelonElevesRessources(Liens, LireRessources());
+    }
+    case CM_MODIFIER_NOMBRE_SALLES_RESSOURCE: {
+      const int32_t N = Lecteur.Entier();
+      return SurLaRessource([N] { return ModifierNombreSallesRessource(N); });
+    }
+    case CM_MODIFIER_NBSALLE_DU_TABLEAU_RESSOURCES: {
+      const int32_t N = Lecteur.Entier();
+      const std::vector<uint32_t> Ressources = LireRessources();
+      if (Ressources.empty()) return true;
+      if (!DroitsRequete().PeutModifierSalle()) return false;
+      std::vector<uint32_t> Admises;
+      {
+        TRetourPosition Retour(TableRessources);
+        for (const uint32_t R : Ressources)
+          if (XiAllerA(TableRessources.Magasin(), R) && VerifierNombreSalles(N) < 5) Admises.push_back(R);
+      }
+      // Every member refused: the set still answers, emptied.
+      if (Admises.empty()) {
+        RepondreEnsemble(Code, {});
+        return false;
+      }
+      return ChangerEnsemble(
+          Code, Admises, [N](TypeRessource& R) { R.NombreSalles = N; }, Salles, [](uint32_t) {});
     }
     case CM_MODIFIER_LIENSAUTRESCLASSE:
       return ModifierLiensAutresClasses(Lecteur.Octet() != 0);

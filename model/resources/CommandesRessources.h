@@ -55,6 +55,11 @@ bool ModifierProtectionRessource(uint8_t Protection, std::string_view Proprietai
 // `CM_MODIFIER_SITE_RESSOURCE` (rooms; refused: True; the rooms' default site when not found, stored
 // when it differs).
 bool ModifierReferenceRessource(uint32_t Code, uint32_t Ident);
+// `CM_MODIFIER_NOMBRE_SALLES_RESSOURCE` on the current room: refused (False) for another kind, without
+// the right to modify rooms, for N 0, a room refused to the user or a count `VerifierNombreSalles`
+// refuses; a room becoming a group goes through the room-group assignment, a group becoming a room
+// first lets its rooms go. Answers whether the row was modified.
+bool ModifierNombreSallesRessource(int32_t N);
 
 // The teacher figures, teachers only. With the teacher's status giving its quota Q, its first quota
 // T, its flat second quota D and its rest R, products and quotients through `MulDiv` (-1 for a divisor

@@ -10,6 +10,7 @@
 #include "model/resources/Cours.h"
 #include "model/resources/DomaineCourant.h"
 #include "model/resources/EtatsPlacesRessource.h"
+#include "model/resources/ParcoursCoursRessources.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/CommandesRelationsCours.h"
 #include "model/tables/CompactionCours.h"
@@ -623,6 +624,22 @@ bool CoursSeChevauchent() {
     }
   }
   return false;
+}
+
+uint8_t VerifierNombreSalles(int32_t N) {
+  if (TableRessources.NumeroCourant() == 0 || TableRessources.Ligne().Genre != GR_Salle) return 6;
+  const int32_t Present = TableRessources.Ligne().NombreSalles;
+  if (Present == 1 && N >= 2) return GroupeDeSalleCourante() != 0 ? 5 : 1;
+  if (SalleMultipleCourante && N > Present) return 2;
+  if (Present == 1 || N >= Present) return 0;
+  if (N < 2) {
+    if (NombreRessourcesLiees() >= 2) return 10;
+    const int32_t M = MaxSallesDuGroupeParCours();
+    if (M == 0) return 4;
+    if (M >= 2) return 8;
+    return CoursSeChevauchent() ? 9 : 4;
+  }
+  return N < NombreSallesMinimal() ? 7 : 3;
 }
 
 bool ExecuterCommandeGroupesDeSalles(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {

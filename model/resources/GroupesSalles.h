@@ -66,5 +66,12 @@ int32_t NombreSallesMinimal();
 // Two placed courses of the current resource meet at a place in a common week.
 bool CoursSeChevauchent();
 
+// Whether the current resource may stand for N rooms; below 5 accepted: 0 nothing else to do, 1 a
+// room becoming a room group, 2 more rooms during a walk of room courses, 3 fewer rooms that its
+// courses still fit in, 4 a group of at most one room becoming a room again (its rooms to be let go);
+// refused: 5 a room of a room group made a group, 6 no room, 7 fewer rooms than the group needs, 8 a
+// course holding two of its rows, 9 courses of it overlapping, 10 a group still holding rooms.
+uint8_t VerifierNombreSalles(int32_t N);
+
 // The family 0x24 dispatcher. False for a code without operation.
 bool ExecuterCommandeGroupesDeSalles(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);

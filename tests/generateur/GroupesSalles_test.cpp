@@ -235,6 +235,59 @@ TEST_F(TEssaiGroupesSalles, AucuneSalleLibreLaisseLeGroupe) {
   EXPECT_EQ(Lignes(X, Salles[0]), (std::vector{Semaines(1, 10)}));
 }
 
+// The room count: a room made a group, a room of a group refused, a group let go of its rooms.
+TEST_F(TEssaiGroupesSalles, LeNombreDeSalles) {
+  const uint32_t Salle = NouvelleRessource(GR_Salle, "SEULE");
+  const auto Nombre = [](uint32_t R) {
+    TRetourPosition Garde(TableRessources);
+    XiAllerA(TableRessources.Magasin(), R);
+    return TableRessources.Ligne().NombreSalles;
+  };
+  const auto Poser = [&](uint32_t R, int32_t N) {
+    return Executer(CM_MODIFIER_NOMBRE_SALLES_RESSOURCE, Ident(R), LE32(static_cast<uint32_t>(N)));
+  };
+  struct TypeCas {
+    const char* Quoi;
+    uint32_t Salle;
+    int32_t N;
+    bool Resultat;
+    int32_t Apres;
+  };
+  const TypeCas Cas[] = {
+      {"a room made a group of 3", Salle, 3, true, 3},
+      {"a room of a group set to 2", Salles[0], 2, false, 1},
+      {"no room", Salles[1], 0, false, 1},
+      {"a group still holding its rooms set to 1", Groupe, 1, false, 4},
+      {"a group set to fewer rooms than it holds", Groupe, 3, false, 4},
+      {"a group of no room set to 1", Salle, 1, true, 1},
+      {"a teacher", Ressource("PR001"), 2, false, Nombre(Ressource("PR001"))},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    EXPECT_EQ(Poser(K.Salle, K.N), K.Resultat);
+    EXPECT_EQ(Nombre(K.Salle), K.Apres);
+  }
+  EXPECT_EQ(GroupeDeSalle(Salles[0]), Groupe);
+  // With one room left the group may become a room again: its room is let go.
+  for (size_t i = 1; i < Salles.size(); ++i) {
+    TRetourPosition Garde(TableRelationsRessources);
+    ASSERT_TRUE(TrouverRelationRessources(Groupe, Salles[i]));
+    ASSERT_TRUE(SupprimerRelationRessources());
+  }
+  EXPECT_TRUE(Poser(Groupe, 1));
+  EXPECT_EQ(Nombre(Groupe), 1);
+  EXPECT_EQ(GroupeDeSalle(Salles[0]), 0u);
+  // The set form: the members the check refuses are passed by.
+  const uint32_t Autre = NouvelleRessource(GR_Salle, "AUTRE");
+  ASSERT_TRUE(CreerRelationRessources(Salle, Salles[1]));
+  EXPECT_TRUE(Poser(Salle, 2));
+  ASSERT_EQ(GroupeDeSalle(Salles[1]), Salle);
+  EXPECT_TRUE(Executer(CM_MODIFIER_NBSALLE_DU_TABLEAU_RESSOURCES, 0,
+                       LE32(2) + essai_generateur::Ensemble({Ident(Autre), Ident(Salles[1])})));
+  EXPECT_EQ(Nombre(Autre), 2);
+  EXPECT_EQ(Nombre(Salles[1]), 1);
+}
+
 TEST(GroupesSalles, UnePlaceDePlusieursCoursNeNommeAucunCours) {
   struct TypeCas {
     uint32_t Mot;
