@@ -326,7 +326,9 @@ constexpr struct {
     // The resources of the courses: a row by its identifier, courses and resources in the data.
     {0x1A, TailleLigneRelationCours},
     // The courses: a course by its identifier in the value.
-    {0x19, TailleLigneCours}};
+    {0x19, TailleLigneCours},
+    // The composition of groups and the room groups: resources and courses by identifier.
+    {0x23, TailleLigneRessource}, {0x24, TailleLigneRessource}};
 static_assert(std::size(FamillesEcrites) <= 64, "the selector's six low bits pick the entry");
 
 // The reference tables, the families and the assignments, the typologies, cursus, modules, their

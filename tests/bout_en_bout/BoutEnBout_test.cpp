@@ -1024,3 +1024,74 @@ TEST_F(BoutEnBoutTablesReference, LesCoursCreesDupliquesEtSupprimesSontDiffusesE
   EXPECT_EQ(Fins[1].first, 1);
   EXPECT_EQ(Fins[2].first, 0);
 }
+
+// The room groups and the composition of groups through the daemon on the unit base (the room group
+// ETAGE1 of S101 to S103, the group LATIN of "6e A" and "6e B"): a room taken out of its group, a
+// course given the group and its rooms distributed, a class taken out of the group and put back; each
+// broadcast, and found again once the daemon serves the same base anew.
+TEST_F(BoutEnBoutCours, LesGroupesDeSallesEtLaCompositionDesGroupes) {
+  const std::string ToutesSemaines = "FEFFFFFFFFFF1F";
+  const uint32_t Etage = IdentRessource("ETAGE1"), S101 = IdentRessource("S101"), S102 = IdentRessource("S102"),
+                 S103 = IdentRessource("S103"), Latin = IdentRessource("LATIN"), Classe = IdentRessource("6e B");
+  for (const uint32_t R : {Etage, S101, S102, S103, Latin, Classe}) ASSERT_NE(R, 0u);
+  // The relations of the served base (12 bytes a row: the two resources, then a flag).
+  const auto Relations = [this] {
+    std::stringstream Fichier;
+    Fichier << std::ifstream(Dossier / "planning.RLR", std::ios::binary).rdbuf();
+    const std::string O = Fichier.str();
+    std::vector<std::pair<uint32_t, uint32_t>> R;
+    for (size_t Debut = 12; Debut + 12 <= O.size(); Debut += 12)
+      R.emplace_back(LireEntier(Hexa(O.substr(Debut, 4))), LireEntier(Hexa(O.substr(Debut + 4, 4))));
+    return R;
+  };
+  const auto Relie = [&](uint32_t A, uint32_t B) {
+    const auto R = Relations();
+    return std::find(R.begin(), R.end(), std::pair{A, B}) != R.end();
+  };
+  ASSERT_TRUE(Relie(Etage, S103));
+  ASSERT_TRUE(Relie(Latin, Classe));
+  std::vector<TypeCoursLu> Places;
+  for (const TypeCoursLu& C : CoursDuFichier())
+    if (C.Genre == 2 && C.Etat == 2 && C.Flottant == 0) Places.push_back(C);
+  ASSERT_FALSE(Places.empty());
+  const TypeCoursLu& Cours = Places[0];
+  std::string Essais = Entier(S101) + Entier(S102);
+  for (int i = 2; i < 100; ++i) Essais += Entier(0);
+
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  const auto Reponses = Envoyer({
+      // The room of the group stands for three rooms.
+      "0x80110214 " + std::to_string(Etage) + " " + Entier(3),
+      // Out of any group: no such group.
+      "0x80240100 " + std::to_string(S103) + " " + Entier(0xFFFFFF),
+      "0x80240400 " + std::to_string(Cours.Ident) + " " + Entier(Etage) + ToutesSemaines,
+      "0x80240501 0 " + Entier(Etage) + Entier(2) + Essais + ToutesSemaines,
+      "0x80230500 0 " + Entier(Classe) + Entier(Latin) + ToutesSemaines,
+  });
+  ASSERT_EQ(Reponses.size(), 5u);
+  for (const auto& [Statut, Hexa] : Reponses) EXPECT_EQ(Statut, 1) << Hexa;
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, 5, "modif ");
+  ASSERT_GE(Vus.size(), 5u) << Auditeur->Sortie();
+  // Every request but the distribution broadcasts rows: the courses read from a base are none of
+  // the courses still to sort, so the distribution leaves the course with the group.
+  for (const size_t i : {0u, 1u, 2u, 4u}) EXPECT_FALSE(Vus[i].empty()) << i << Auditeur->Sortie();
+  EXPECT_TRUE(Vus[3].empty()) << Auditeur->Sortie();
+  EXPECT_FALSE(Relie(Etage, S103));
+  EXPECT_FALSE(Relie(Latin, Classe));
+  const std::vector<uint32_t> Tenues = RessourcesDuCours(Cours.Ident);
+  EXPECT_NE(std::find(Tenues.begin(), Tenues.end(), Etage), Tenues.end());
+
+  ServirDeNouveau();
+  EXPECT_FALSE(Relie(Etage, S103));
+  EXPECT_FALSE(Relie(Latin, Classe));
+  EXPECT_EQ(RessourcesDuCours(Cours.Ident), Tenues);
+  const auto Retours = Envoyer({
+      "0x80240100 " + std::to_string(S103) + " " + Entier(Etage),
+      "0x80230400 0 " + Entier(Classe) + Entier(Latin) + ToutesSemaines,
+  });
+  ASSERT_EQ(Retours.size(), 2u);
+  EXPECT_EQ(Retours[0].first, 1);
+  EXPECT_TRUE(Relie(Etage, S103));
+  EXPECT_EQ(Retours[1].first == 1, Relie(Latin, Classe));
+}
