@@ -9,8 +9,11 @@
 
 #include "model/resources/CompositionGroupes.h"
 #include "model/resources/Cours.h"
+#include "model/resources/GroupesSalles.h"
 #include "model/resources/Ressources.h"
+#include "model/tables/DroitsRequete.h"
 #include "model/tables/RelationsRessources.h"
+#include "runtime/Octets.h"
 #include "tests/generateur/CommandesEssai.h"
 #include "tests/model/OctetsEssai.h"
 
@@ -110,6 +113,42 @@ TEST_F(TEssaiCompositionGroupes, UneComposanteAjouteePuisRetiree) {
   EXPECT_FALSE(DansGroupe(Classe, Groupe));
   EXPECT_EQ(Effectif(), Avant);
   EXPECT_GE(Avec, Avant);
+}
+
+// A user of code "USR", who may modify courses.
+class TDroitsUtilisateur final : public TDroitsServeur {
+ public:
+  bool PeutModifierCours() override { return true; }
+  std::string CodeUtilisateurCourant() override { return "USR"; }
+};
+
+// The new component follows the group into the courses the user may work on; a course refused to the
+// user keeps its resources (no resource operation reaches it).
+TEST_F(TEssaiCompositionGroupes, UnCoursInaccessibleGardeSesRessources) {
+  const uint32_t Groupe = NouvelleRessource(GR_Groupe, "GA");
+  const uint32_t Classe = NouvelleRessource(GR_Classe, "5e C"), Nouvelle = NouvelleRessource(GR_Classe, "5e D");
+  ASSERT_TRUE(CreerRelationRessources(Groupe, Classe));
+  const uint32_t Protege = CoursDe(Groupe, 0, 1, 10), Libre = CoursDe(Groupe, 1, 1, 10);
+  ModifierCours(Protege, [](TypeCours& L) {
+    L.ModeAcces = 1;
+    EcrireChaineCourte(L.Proprietaire, "PRO");
+  });
+  TDroitsUtilisateur Droits;
+  IDroitsRequete* const Avant = EnregistrerDroitsRequete(&Droits);
+  Placement.Appels.clear();
+  EXPECT_EQ(CoursAvecRessource(Groupe).size(), 2u);
+  const bool Resultat = Composer(CM_AJOUTER_COMPOSANTE_AU_GROUPE, Nouvelle, Groupe);
+  EnregistrerDroitsRequete(Avant);
+  ASSERT_TRUE(Resultat);
+  EXPECT_TRUE(DansGroupe(Nouvelle, Groupe));
+  size_t VersLibre = 0, VersProtege = 0;
+  for (const auto& A : Placement.Appels) {
+    if (A.Nom != "ChangerPeriodeCoursCourant") continue;
+    VersLibre += A.Cours == Libre;
+    VersProtege += A.Cours == Protege;
+  }
+  EXPECT_EQ(VersLibre, 1u);
+  EXPECT_EQ(VersProtege, 0u);
 }
 
 }  // namespace essai_compositiongroupes
