@@ -653,8 +653,8 @@ bool ExecuterCommandeGroupesDeSalles(uint32_t Requete, uint32_t Valeur, uint32_t
     case CM_MODIFIER_GROUPE_DE_SALLE_DU_TABLEAU_SALLE: {
       const uint32_t IdentGroupe = Lecteur.Cardinal();
       const std::vector<int32_t> Idents = Lecteur.Ensemble();
+      // An unknown group is no group, as for one room.
       const uint32_t Groupe = IdentGroupe == 0 ? 0 : RessourceDIdent(IdentGroupe);
-      if (IdentGroupe != 0 && Groupe == 0) return false;
       std::vector<uint32_t> Salles;
       for (const int32_t I : Idents)
         if (const uint32_t S = RessourceDIdent(static_cast<uint32_t>(I)); S != 0) Salles.push_back(S);
