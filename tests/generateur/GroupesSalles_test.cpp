@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/resources/Cours.h"
@@ -255,6 +256,7 @@ TEST_F(TEssaiGroupesSalles, LeNombreDeSalles) {
   };
   const TypeCas Cas[] = {
       {"a room made a group of 3", Salle, 3, true, 3},
+      {"a group of no room set to 2", Salle, 2, true, 2},
       {"a room of a group set to 2", Salles[0], 2, false, 1},
       {"no room", Salles[1], 0, false, 1},
       {"a group still holding its rooms set to 1", Groupe, 1, false, 4},
@@ -277,6 +279,27 @@ TEST_F(TEssaiGroupesSalles, LeNombreDeSalles) {
   EXPECT_TRUE(Poser(Groupe, 1));
   EXPECT_EQ(Nombre(Groupe), 1);
   EXPECT_EQ(GroupeDeSalle(Salles[0]), 0u);
+  // A group of no room becoming a room: not while a course holds two of its rows, nor while two of
+  // its courses meet; courses apart, it may.
+  struct TypeCasCours {
+    const char* Quoi;
+    int32_t PlaceSecond;  // -1: both rows in one course
+    bool Resultat;
+  };
+  const TypeCasCours CasCours[] = {{"two rows in one course", -1, false},
+                                   {"two courses at one place", 4, false},
+                                   {"two courses apart", 5, true}};
+  int Numero = 0;
+  for (const TypeCasCours& K : CasCours) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t Double = NouvelleRessource(GR_Salle, "DOUBLE" + std::to_string(++Numero), 2);
+    const uint32_t Premier = CoursA(4, 1, 1, 10);
+    ASSERT_NE(Joindre(Premier, Double, Semaines(1, 10)), 0u);
+    const uint32_t Second = K.PlaceSecond < 0 ? Premier : CoursA(K.PlaceSecond, 1, 1, 10);
+    ASSERT_NE(Joindre(Second, Double, Semaines(1, 10)), 0u);
+    EXPECT_EQ(Poser(Double, 1), K.Resultat);
+    EXPECT_EQ(Nombre(Double), K.Resultat ? 1 : 2);
+  }
   // The set form: the members the check refuses are passed by.
   const uint32_t Autre = NouvelleRessource(GR_Salle, "AUTRE");
   ASSERT_TRUE(CreerRelationRessources(Salle, Salles[1]));
