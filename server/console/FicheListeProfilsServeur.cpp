@@ -818,10 +818,10 @@ void MettreAJourBoutonsProfils() {
   if (Fiche) Fiche->MettreAJourBoutons();
 }
 
-void ChargerPlanningSelectionne(TFormServeurPrincipalNouveau& Serveur, const std::function<void()>& AfficherPlannings) {
+void ChargerPlanningSelectionne(const TypeActionsChargementPlanning& Actions) {
   if (EntreeEnCours()) return;
   if (!Fiche || !Etat.Affiche) {
-    if (AfficherPlannings) AfficherPlannings();
+    if (Actions.AfficherPlannings) Actions.AfficherPlannings();
     return;
   }
   const int32_t Numero = Fiche->ProfilSelectionne();
@@ -829,17 +829,25 @@ void ChargerPlanningSelectionne(TFormServeurPrincipalNouveau& Serveur, const std
     TPositionTable Position(TableProfilsServeurs);
     if (Numero == 0 || !TrouverProfilServeurParNumero(Numero) || TableProfilsServeurs->Charge()) return;
   }
-  Serveur.DemanderLoginAdministrateur = true;
-  if (!Serveur.VerifierLoginAdministrateur(false, Numero)) return;
-  const bool Servi = NumeroProfilCourant != 0;
-  if (Servi) {
+  if (!Actions.VerifierLogin || !Actions.VerifierLogin(Numero)) return;
+  if (NumeroProfilCourant != 0) {
     TypeDemandeMessage Demande;
     Demande.Texte = TraduireCle("KyServeurPrincipalNouveauListeProfilsServeurPlanningDejaCharge");
     Demande.Genre = TypeGenreMessage::GM_Confirmation;
     Demande.Boutons = BoutonOui | BoutonNon;
     Demande.ReponseParDefaut = ReponseNon;
     if (AfficherMessage(Demande) != ReponseOui) return;
-    if (!Serveur.DechargerPlanning()) return;
+    if (!Actions.Decharger || !Actions.Decharger()) return;
   }
-  Serveur.ChargerPlanning(Numero);
+  if (Actions.Charger) Actions.Charger(Numero);
+}
+
+void ChargerPlanningSelectionne(TFormServeurPrincipalNouveau& Serveur, const std::function<void()>& AfficherPlannings) {
+  ChargerPlanningSelectionne(TypeActionsChargementPlanning{
+      [&Serveur](int32_t Numero) {
+        Serveur.DemanderLoginAdministrateur = true;
+        return Serveur.VerifierLoginAdministrateur(false, Numero);
+      },
+      [&Serveur] { return Serveur.DechargerPlanning(); },
+      [&Serveur](int32_t Numero) { return Serveur.ChargerPlanning(Numero); }, AfficherPlannings});
 }

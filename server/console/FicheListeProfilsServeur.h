@@ -117,7 +117,18 @@ void MasquerListeProfilsServeur();
 void RafraichirListeProfils();
 void MettreAJourBoutonsProfils();
 
-// The main window's "load the selected planning" button: shows the plannings (AfficherPlannings)
-// when the panel is not shown, else, after an administrator's login, unloads the planning served
-// (when the operator agrees) and loads the selected one.
+// What the main window's "load the selected planning" button runs on: the administrator's login
+// for a profile, the unload of the planning served, the load of a profile, the showing of the
+// plannings panel.
+struct TypeActionsChargementPlanning {
+  std::function<bool(int32_t NumeroProfil)> VerifierLogin;
+  std::function<bool()> Decharger;
+  std::function<bool(int32_t NumeroProfil)> Charger;
+  std::function<void()> AfficherPlannings;
+};
+// The button: nothing during an in-place entry; the plannings shown when the panel is not; else,
+// for the one selected profile not loaded elsewhere, after the login, the planning served unloaded
+// when the operator agrees, then the selected one loaded.
+void ChargerPlanningSelectionne(const TypeActionsChargementPlanning& Actions);
+// The same on the server's main object (an administrator's login asked).
 void ChargerPlanningSelectionne(TFormServeurPrincipalNouveau& Serveur, const std::function<void()>& AfficherPlannings);

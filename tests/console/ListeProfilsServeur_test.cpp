@@ -282,9 +282,10 @@ TEST_F(ProfilsAvecControleur, CreerUnPlanningLeDonneASonAdministrateur) {
     }
     return false;
   })) << TexteUtilisateurs();
+  // The row, once the controller's orders are back.
   RafraichirListeProfils();
   EXPECT_GE(Ligne(Atelier), 0);
-  EXPECT_EQ(F->TexteBulle(TypeColonneProfil::Administrateurs, Ligne(Atelier)), "CON");
+  EXPECT_TRUE(Attendre([&] { return F->TexteBulle(TypeColonneProfil::Administrateurs, Ligne(Atelier)) == "CON"; }));
 }
 
 TEST_F(ProfilsAvecControleur, UnNonAdministrateurNeCreePas) {
@@ -441,6 +442,64 @@ TEST_F(ProfilsAvecControleur, ChargerUnAutrePlanningDemandePuisDechargeEtCharge)
   F->ChargerProfilSelectionne();
   EXPECT_TRUE(Appels.empty());
   EXPECT_TRUE(MessageContient(TraduireCle("ListeProfilsServeurPlanningDejaChargeParAutreServeur")));
+}
+
+TEST_F(ProfilsAvecControleur, BoutonChargerLePlanningSelectionne) {
+  std::vector<std::string> Faits;
+  bool LoginAccepte = true, DechargementReussi = true;
+  const TypeActionsChargementPlanning Actions{
+      [&](int32_t Numero) {
+        Faits.push_back("login " + std::to_string(Numero));
+        return LoginAccepte;
+      },
+      [&] {
+        Faits.push_back("decharger");
+        return DechargementReussi;
+      },
+      [&](int32_t Numero) {
+        Faits.push_back("charger " + std::to_string(Numero));
+        return true;
+      },
+      [&] { Faits.push_back("plannings"); }};
+  const std::string Annexe = std::to_string(ProfilAnnexe);
+  // Without the panel, the button shows the plannings.
+  ChargerPlanningSelectionne(Actions);
+  EXPECT_EQ(Faits, std::vector<std::string>{"plannings"});
+  Ouvrir("CON");
+  const struct {
+    int32_t Selection;  // 0: none
+    bool Login, Dechargement;
+    std::deque<int32_t> Reponses;
+    std::vector<std::string> Attendus;
+  } Cas[] = {
+      {0, true, true, {}, {}},
+      {ProfilPlanning, true, true, {}, {}},  // loaded: never loaded again
+      {ProfilAnnexe, false, true, {}, {"login " + Annexe}},
+      {ProfilAnnexe, true, true, {ReponseNon}, {"login " + Annexe}},
+      {ProfilAnnexe, true, false, {ReponseOui}, {"login " + Annexe, "decharger"}},
+      {ProfilAnnexe, true, true, {ReponseOui}, {"login " + Annexe, "decharger", "charger " + Annexe}},
+  };
+  for (const auto& K : Cas) {
+    Faits.clear();
+    LignesMessages().clear();
+    LoginAccepte = K.Login;
+    DechargementReussi = K.Dechargement;
+    Dialogues.Reponses = K.Reponses;
+    F->ListeProfils->ViderElements();
+    if (K.Selection != 0) Selectionner(K.Selection);
+    ChargerPlanningSelectionne(Actions);
+    EXPECT_EQ(Faits, K.Attendus) << K.Selection << K.Login << K.Dechargement;
+    EXPECT_EQ(MessageContient(TraduireCle("KyServeurPrincipalNouveauListeProfilsServeurPlanningDejaCharge")),
+              !K.Reponses.empty());
+  }
+  // With nothing served, no question: straight to the load.
+  NumeroProfilCourant = 0;
+  Faits.clear();
+  LignesMessages().clear();
+  Selectionner(ProfilAnnexe);
+  ChargerPlanningSelectionne(Actions);
+  EXPECT_EQ(Faits, (std::vector<std::string>{"login " + Annexe, "charger " + Annexe}));
+  EXPECT_TRUE(LignesMessages().empty());
 }
 
 TEST_F(ProfilsAvecControleur, BullesLaBaseToujoursLeNomSeulementCoupe) {
