@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "objectdb/localisation/Traduction.h"
+#include "fenetres/EcranSelec.h"
 #include "fenetres/OutilsFenetresUtilisateurs.h"
 #include "runtime/Xi.h"
 #include "tests/fenetres/LienControleurEssai.h"
@@ -500,6 +501,46 @@ TEST_F(ProfilsAvecControleur, BoutonChargerLePlanningSelectionne) {
   ChargerPlanningSelectionne(Actions);
   EXPECT_EQ(Faits, (std::vector<std::string>{"login " + Annexe, "charger " + Annexe}));
   EXPECT_TRUE(LignesMessages().empty());
+}
+
+TEST_F(ProfilsAvecControleur, LesAdministrateursSeChoisissentACoteDeLaListe) {
+  Ouvrir("CON");
+  auto Piloter = [](std::function<void(TEcranSelec&)> Action) {
+    auto Pilote = plateforme::BoucleCourante()->CreerMinuterie([Action] {
+      auto* E = dynamic_cast<TEcranSelec*>(QApplication::activeModalWidget());
+      if (!E || !E->isVisible() || E->ModalResult() != mrNone) return;
+      QApplication::setActiveWindow(E);
+      Action(*E);
+      if (E->ModalResult() == mrNone) E->DefinirModalResult(mrCancel);
+    });
+    Pilote->Demarrer(1, true);
+    return Pilote;
+  };
+  std::vector<int32_t> Offerts;
+  {
+    // CON's check taken off, then validated: he no longer administers the annex.
+    auto Pilote = Piloter([&](TEcranSelec& E) {
+      for (const auto& L : E.Lignes()) Offerts.push_back(L.Numero);
+      TTyxStringList& L = *E.ListeSelection;
+      QTest::mouseClick(L.viewport(), Qt::LeftButton, {},
+                        L.RectangleCellule(L.FixedCols(), L.LigneElement(1)).center());
+      E.BoutonValider->click();
+    });
+    bool Continuer = true;
+    F->EditerAdministrateurs(Ligne(ProfilAnnexe), Continuer);
+  }
+  EXPECT_EQ(Offerts, std::vector<int32_t>{Utilisateur("CON")});
+  EXPECT_TRUE(Attendre([&] {
+    RafraichirListeProfils();
+    return F->TexteBulle(TypeColonneProfil::Administrateurs, Ligne(ProfilAnnexe)) == "INV";
+  }));
+  // Hiding the panel cancels a chooser left open.
+  {
+    auto Pilote = Piloter([](TEcranSelec&) { MasquerListeProfilsServeur(); });
+    bool Continuer = true;
+    F->EditerAdministrateurs(Ligne(ProfilPlanning), Continuer);
+  }
+  EXPECT_EQ(FicheListeProfilsServeur(), nullptr);
 }
 
 TEST_F(ProfilsAvecControleur, BullesLaBaseToujoursLeNomSeulementCoupe) {
