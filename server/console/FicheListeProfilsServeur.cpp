@@ -61,7 +61,8 @@ struct TypeDefinition {
 };
 // The base column takes the width left by the others.
 const TypeDefinition Definitions[] = {
-    {"Etat", 16, "ListeProfilsServeurEtat", "ListeProfilsServeurEslPrincipalEtatConnexion", TypeColonneProfil::Etat},
+    {"Etat", 16, "ListeProfilsServeurEtat", "ListeProfilsServeurEslPrincipalEtatConnexion",
+     TypeColonneProfil::Etat},
     {"Nom", 150, "ListeProfilsServeurLabel", nullptr, TypeColonneProfil::Nom},
     {"Base", 100, "ListeProfilsServeurBaseAssociee", nullptr, TypeColonneProfil::Base},
     {"Machine", 100, "ListeProfilsServeurEcrClientNouveauPoste", nullptr, TypeColonneProfil::Machine},
@@ -82,8 +83,8 @@ const QImage& ImageEtat(const TypeProfilServeur& Profil) {
     P.drawEllipse(QRectF(3.5, 3.5, 9, 9));
     return I;
   };
-  static const QImage Publie = Dessiner(QColor(0, 170, 0));       // "PLNG_PUBLIE"
-  static const QImage Charge = Dessiner(QColor(240, 150, 0));     // "PLNG_CHARGE"
+  static const QImage Publie = Dessiner(QColor(0, 170, 0));         // "PLNG_PUBLIE"
+  static const QImage Charge = Dessiner(QColor(240, 150, 0));       // "PLNG_CHARGE"
   static const QImage NonCharge = Dessiner(QColor(170, 170, 170));  // "PLNG_NON_CHARGE"
   return Profil.Publie() ? Publie : Profil.Charge() ? Charge : NonCharge;
 }
@@ -213,7 +214,8 @@ bool PortUtiliseParUnAutreProfil(std::string_view Port, int32_t Numero) {
   const int32_t Nombre = XiNombreEnregistrements(TableProfilsServeurs);
   for (int32_t P = 1; P <= Nombre; ++P) {
     if (!XiPositionner(TableProfilsServeurs, 1, static_cast<uint32_t>(P))) break;
-    if (TableProfilsServeurs->Numero() != Numero && PortsIdentiques(TableProfilsServeurs->Port(), Port)) return true;
+    if (TableProfilsServeurs->Numero() != Numero && PortsIdentiques(TableProfilsServeurs->Port(), Port))
+      return true;
   }
   return false;
 }
@@ -255,7 +257,8 @@ void TFicheListeProfilsServeur::FormCreate() {
   LabelTitre->setFont(PoliceKy{"Arial", 14, true}.VersQFont());
   PanelInformations->hide();
   PanelBoutons->show();
-  BoutonRaccourci->setText(VersQString(TraduireCle("ListeProfilsServeurListeSimpleProfilsServeurCreerRaccourciServeur")));
+  BoutonRaccourci->setText(
+      VersQString(TraduireCle("ListeProfilsServeurListeSimpleProfilsServeurCreerRaccourciServeur")));
   BoutonSupprimer->setText(
       VersQString(TraduireCle("ListeProfilsServeurListeSimpleProfilsServeurSupprimerPlanningSelectionne")));
   BoutonRaccourci->setEnabled(false);
@@ -386,7 +389,8 @@ void TFicheListeProfilsServeur::CreerColonnes() {
               break;
           }
         },
-        [this, Colonne](TTyxStringList&, int Col, int Ligne, bool& Continuer, TypeToucheDeValidation& Touche) {
+        [this, Colonne](TTyxStringList&, int Col, int Ligne, bool& Continuer,
+                        TypeToucheDeValidation& Touche) {
           Continuer = false;
           const bool Creation = Ligne == ListeProfils->LigneCreation();
           if (Creation && Colonne != TypeColonneProfil::Nom) return;
@@ -414,7 +418,8 @@ void TFicheListeProfilsServeur::CreerColonnes() {
         {});
   }
   // A creation asks only the name.
-  L.SurContinuerEdition = [](TTyxStringList&, TypeCellule, int& Colonnes, int& Lignes, TypeToucheDeValidation) {
+  L.SurContinuerEdition = [](TTyxStringList&, TypeCellule, int& Colonnes, int& Lignes,
+                             TypeToucheDeValidation) {
     Colonnes = 1000;
     Lignes = 0;
   };
@@ -564,7 +569,8 @@ bool TFicheListeProfilsServeur::ListeProfilsRequeteSuppression(int Ligne) {
 
 // ---------------------------------------------------------------------------- entries
 
-void TFicheListeProfilsServeur::SaisirNom(int Colonne, int Ligne, bool& Continuer, TypeToucheDeValidation& Touche) {
+void TFicheListeProfilsServeur::SaisirNom(int Colonne, int Ligne, bool& Continuer,
+                                          TypeToucheDeValidation& Touche) {
   Continuer = false;
   if (!TableProfilsServeurs) return;
   const bool Creation = Ligne == ListeProfils->LigneCreation();
@@ -600,12 +606,13 @@ void TFicheListeProfilsServeur::SaisirNom(int Colonne, int Ligne, bool& Continue
       return;
     }
     // The controller answers before its order adds the row.
-    const bool Trouve =
-        plateforme::BoucleCourante()->PomperEtAttendre([&Nom] { return TrouverProfilServeurParNom(Nom); }, DelaiOrdreMs);
+    const bool Trouve = plateforme::BoucleCourante()->PomperEtAttendre(
+        [&Nom] { return TrouverProfilServeurParNom(Nom); }, DelaiOrdreMs);
     if (Trouve) {
       const int32_t NouveauProfil = TableProfilsServeurs->Numero();
       TPositionTable Utilisateurs(TableUtilisateurs), Groupes(TableGroupesUtilisateurs);
-      if (AllerAUtilisateurConnecte() && !EstSuperviseur() && TrouverGroupeUtilisateursParNom(NomGroupeAdministration) &&
+      if (AllerAUtilisateurConnecte() && !EstSuperviseur() &&
+          TrouverGroupeUtilisateursParNom(NomGroupeAdministration) &&
           !AffecterUtilisateur(Etat.NumeroUtilisateur, TableGroupesUtilisateurs->Numero(), NouveauProfil)) {
         ControleurInjoignable();
         return;
@@ -629,7 +636,8 @@ void TFicheListeProfilsServeur::SaisirPort(int Colonne, int Ligne, bool& Continu
   Continuer = false;
   if (!AllerALaLigne(Ligne)) return;
   if (TableProfilsServeurs->Publie()) {
-    InformerUtilisateur(TraduireCle("ListeProfilsServeurPlanningEnService"), TraduireCle("SupEditeModificationImpossible"));
+    InformerUtilisateur(TraduireCle("ListeProfilsServeurPlanningEnService"),
+                        TraduireCle("SupEditeModificationImpossible"));
     return;
   }
   const int32_t Numero = TableProfilsServeurs->Numero();
@@ -676,7 +684,8 @@ void TFicheListeProfilsServeur::EditerMachine(int Ligne, bool& Continuer) {
   if (!AllerALaLigne(Ligne)) return;
   const std::string Titre = TraduireCle("ListeProfilsServeurEslPrincipalImpossibleModiferPoste");
   if (TableProfilsServeurs->Charge()) {
-    InformerUtilisateur(TraduireCle("ListeProfilsServeurPlanningCharge"), TraduireCle("SupEditeModificationImpossible"));
+    InformerUtilisateur(TraduireCle("ListeProfilsServeurPlanningCharge"),
+                        TraduireCle("SupEditeModificationImpossible"));
     return;
   }
   const std::string Explication = TraduireCle("ListeProfilsServeurEslPrincipalExplicationsPosteAssocie");
@@ -685,7 +694,8 @@ void TFicheListeProfilsServeur::EditerMachine(int Ligne, bool& Continuer) {
     return;
   }
   const int32_t Numero = TableProfilsServeurs->Numero();
-  if (!Demander(Explication + " " + TraduireCle("ListeProfilsServeurEslPrincipalVoulezVousSupprimer"), Titre) ||
+  if (!Demander(Explication + " " + TraduireCle("ListeProfilsServeurEslPrincipalVoulezVousSupprimer"),
+                Titre) ||
       !TrouverProfilServeurParNumero(Numero))
     return;
   TypeProfilServeur Copie = CopieProfil();
@@ -753,7 +763,7 @@ std::string TFicheListeProfilsServeur::TexteBulle(TypeColonneProfil Colonne, int
   const TypeProfilServeur& P = *TableProfilsServeurs;
   switch (Colonne) {
     case TypeColonneProfil::Etat: {
-      std::string T = TraduireCle(P.Publie()  ? "ListeProfilsServeurEslPrincipalPlanningChargeEtBaseEnService"
+      std::string T = TraduireCle(P.Publie() ? "ListeProfilsServeurEslPrincipalPlanningChargeEtBaseEnService"
                                   : P.Charge() ? "ListeProfilsServeurEslPrincipalPlanningArrete"
                                                : "ListeProfilsServeurEslPrincipalPlanningNonCharge");
       if (NumeroProfilCourant != 0 && P.Numero() == NumeroProfilCourant)
@@ -803,7 +813,8 @@ void AfficherListeProfilsServeur(TTyxCustomPanel& Hote, int32_t NumeroUtilisateu
 void MasquerListeProfilsServeur() {
   if (!Fiche) return;
   // A chooser of administrators left open is cancelled: it works on this panel's rows.
-  if (auto* Choix = dynamic_cast<TEcranSelec*>(QApplication::activeModalWidget())) Choix->DefinirModalResult(mrCancel);
+  if (auto* Choix = dynamic_cast<TEcranSelec*>(QApplication::activeModalWidget()))
+    Choix->DefinirModalResult(mrCancel);
   Fiche->RendrePanneau();
   Etat.Affiche = false;
   DifferLiberationFiche(Fiche);
@@ -842,7 +853,8 @@ void ChargerPlanningSelectionne(const TypeActionsChargementPlanning& Actions) {
   if (Actions.Charger) Actions.Charger(Numero);
 }
 
-void ChargerPlanningSelectionne(TFormServeurPrincipalNouveau& Serveur, const std::function<void()>& AfficherPlannings) {
+void ChargerPlanningSelectionne(TFormServeurPrincipalNouveau& Serveur,
+                                const std::function<void()>& AfficherPlannings) {
   ChargerPlanningSelectionne(TypeActionsChargementPlanning{
       [&Serveur](int32_t Numero) {
         Serveur.DemanderLoginAdministrateur = true;

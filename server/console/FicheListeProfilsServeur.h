@@ -131,4 +131,5 @@ struct TypeActionsChargementPlanning {
 // when the operator agrees, then the selected one loaded.
 void ChargerPlanningSelectionne(const TypeActionsChargementPlanning& Actions);
 // The same on the server's main object (an administrator's login asked).
-void ChargerPlanningSelectionne(TFormServeurPrincipalNouveau& Serveur, const std::function<void()>& AfficherPlannings);
+void ChargerPlanningSelectionne(TFormServeurPrincipalNouveau& Serveur,
+                                const std::function<void()>& AfficherPlannings);

@@ -1,20 +1,19 @@
 // The plannings panel against the stand-in controller run as a real process: every change goes to
 // the controller and the row shows it once the controller's order has come back. Profile 1
 // "PLANNING" is made the one in service here; profile 2 "ANNEXE" is free.
-#include "server/console/FicheListeProfilsServeur.h"
-
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTextDocumentFragment>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 #include <deque>
 #include <optional>
 
-#include "objectdb/localisation/Traduction.h"
 #include "fenetres/EcranSelec.h"
 #include "fenetres/OutilsFenetresUtilisateurs.h"
+#include "objectdb/localisation/Traduction.h"
 #include "runtime/Xi.h"
+#include "server/console/FicheListeProfilsServeur.h"
 #include "tests/fenetres/LienControleurEssai.h"
 #include "ui/FichesGerees.h"
 #include "ui/ListeNommee.h"
@@ -84,7 +83,8 @@ class ProfilsAvecControleur : public TLienControleurEssai {
       Copie.MotDePasse = &Detenteur;
       Copie.Administrateur = 1;
       ASSERT_TRUE(EnregistrerUtilisateurDistant(Copie));
-      ASSERT_TRUE(Attendre([] { return TrouverUtilisateurParCode("CON") && TableUtilisateurs->Administrateur != 0; }));
+      ASSERT_TRUE(Attendre(
+          [] { return TrouverUtilisateurParCode("CON") && TableUtilisateurs->Administrateur != 0; }));
     }
     for (int32_t Profil : {ProfilPlanning, ProfilAnnexe}) {
       ASSERT_TRUE(AffecterUtilisateur(Utilisateur("CON"), GroupeAdministration, Profil));
@@ -200,7 +200,8 @@ TEST(ListeProfilsServeur, CellulesFigeesSelonLEtatDuProfil) {
   };
   for (const auto& K : Cas)
     for (C Col : {C::Etat, C::Nom, C::Base, C::Machine, C::Administrateurs, C::Port}) {
-      const bool Modifiable = std::find(K.Modifiables.begin(), K.Modifiables.end(), Col) != K.Modifiables.end();
+      const bool Modifiable =
+          std::find(K.Modifiables.begin(), K.Modifiables.end(), Col) != K.Modifiables.end();
       EXPECT_EQ(CelluleProfilFigee(Col, K.Publie, K.Charge, K.Administre), !Modifiable)
           << K.Publie << K.Charge << K.Administre << " column " << static_cast<int>(Col);
     }
@@ -211,9 +212,13 @@ TEST(ListeProfilsServeur, UnPortSeCompareParSonNumero) {
     const char *A, *B;
     bool Identiques;
   } Cas[] = {
-      {"http", "80", true},          {" 49500", "49500", true},   {"49 500", "49500", true},
-      {"49500", "49501", false},     {"service-inconnu-x", "service-inconnu-x", true},
-      {"service-inconnu-x", "80", false}, {"0080", "80", true},
+      {"http", "80", true},
+      {" 49500", "49500", true},
+      {"49 500", "49500", true},
+      {"49500", "49501", false},
+      {"service-inconnu-x", "service-inconnu-x", true},
+      {"service-inconnu-x", "80", false},
+      {"0080", "80", true},
   };
   for (const auto& K : Cas) EXPECT_EQ(PortsIdentiques(K.A, K.B), K.Identiques) << K.A << " / " << K.B;
 }
@@ -266,19 +271,23 @@ TEST_F(ProfilsAvecControleur, CreerUnPlanningLeDonneASonAdministrateur) {
     Editer(TypeColonneProfil::Nom, 0);
     EXPECT_EQ(Frappe.Champs(), 1);
   }
-  ASSERT_TRUE(Attendre([] { return TrouverProfilServeurParNom("Atelier"); })) << testing::PrintToString(LignesMessages());
+  ASSERT_TRUE(Attendre([] { return TrouverProfilServeurParNom("Atelier"); }))
+      << testing::PrintToString(LignesMessages());
   const int32_t Atelier = TableProfilsServeurs->Numero();
   EXPECT_EQ(TableProfilsServeurs->Nom(), "Atelier");
   EXPECT_EQ(TableProfilsServeurs->Port(), std::to_string(Attendu));
   EXPECT_FALSE(PortUtiliseParUnAutreProfil(std::to_string(Attendu), Atelier));
   // The creator administers it, in the controller's own file.
-  const std::string Affectation = "\t" + std::to_string(Atelier) + "\t1\t" + std::to_string(Utilisateur("CON")) + "\n";
+  const std::string Affectation =
+      "\t" + std::to_string(Atelier) + "\t1\t" + std::to_string(Utilisateur("CON")) + "\n";
   EXPECT_TRUE(Attendre([&] {
     const std::string Texte = TexteUtilisateurs();
-    for (size_t P = Texte.find("affectation\t"); P != std::string::npos; P = Texte.find("affectation\t", P + 1)) {
+    for (size_t P = Texte.find("affectation\t"); P != std::string::npos;
+         P = Texte.find("affectation\t", P + 1)) {
       const size_t Fin = Texte.find('\n', P);
       const std::string L = Texte.substr(P, Fin - P + 1);
-      if (L.size() >= Affectation.size() && L.compare(L.size() - Affectation.size(), Affectation.size(), Affectation) == 0)
+      if (L.size() >= Affectation.size() &&
+          L.compare(L.size() - Affectation.size(), Affectation.size(), Affectation) == 0)
         return true;
     }
     return false;
@@ -286,15 +295,17 @@ TEST_F(ProfilsAvecControleur, CreerUnPlanningLeDonneASonAdministrateur) {
   // The row, once the controller's orders are back.
   RafraichirListeProfils();
   EXPECT_GE(Ligne(Atelier), 0);
-  EXPECT_TRUE(Attendre([&] { return F->TexteBulle(TypeColonneProfil::Administrateurs, Ligne(Atelier)) == "CON"; }));
+  EXPECT_TRUE(
+      Attendre([&] { return F->TexteBulle(TypeColonneProfil::Administrateurs, Ligne(Atelier)) == "CON"; }));
 }
 
 TEST_F(ProfilsAvecControleur, UnNonAdministrateurNeCreePas) {
   Ouvrir("MOD");
   EXPECT_FALSE(F->ListeProfilsRequeteCreation());
   ASSERT_EQ(LignesMessages().size(), 1u);
-  EXPECT_EQ(LignesMessages()[0], TraduireCle("ListeProfilsServeurLUtilisateur") + " MOD " +
-                                     TraduireCle("ListeProfilsServeurNetUserUtilisateurNEstPasAdministrateur"));
+  EXPECT_EQ(LignesMessages()[0],
+            TraduireCle("ListeProfilsServeurLUtilisateur") + " MOD " +
+                TraduireCle("ListeProfilsServeurNetUserUtilisateurNEstPasAdministrateur"));
   LignesMessages().clear();
   EXPECT_FALSE(F->ListeProfilsRequeteModification(Ligne(ProfilAnnexe)));
   ASSERT_EQ(LignesMessages().size(), 1u);
@@ -320,7 +331,8 @@ TEST_F(ProfilsAvecControleur, NiNomNiPortEnDouble) {
       TFrappe Frappe({Port});
       Editer(TypeColonneProfil::Port, ProfilAnnexe);
     }
-    EXPECT_TRUE(MessageContient(TraduireCle("ListeProfilsServeurEslEditionProfilsServeurPortTCPDejaUtilise"))) << Port;
+    EXPECT_TRUE(MessageContient(TraduireCle("ListeProfilsServeurEslEditionProfilsServeurPortTCPDejaUtilise")))
+        << Port;
     EXPECT_EQ(PortProfil(ProfilAnnexe), Avant);
   }
   // A free port goes to the controller and comes back.
@@ -359,8 +371,9 @@ TEST_F(ProfilsAvecControleur, SuppressionRefuseeChargeeSinonDemandee) {
   LignesMessages().clear();
   Dialogues.Reponses = {ReponseNon};
   F->SupprimerProfilSelectionne();
-  EXPECT_EQ(LignesMessages(),
-            std::vector<std::string>{TraduireCle("ListeProfilsServeurConfirmezSuppressionDuServeurSelectionne")});
+  EXPECT_EQ(
+      LignesMessages(),
+      std::vector<std::string>{TraduireCle("ListeProfilsServeurConfirmezSuppressionDuServeurSelectionne")});
   EXPECT_TRUE(TrouverProfilServeurParNumero(NumeroVide));
   F->SupprimerProfilSelectionne();
   ASSERT_TRUE(Attendre([&] { return !TrouverProfilServeurParNumero(NumeroVide); }))
@@ -412,8 +425,10 @@ TEST_F(ProfilsAvecControleur, EtatDesDeuxBoutons) {
     F->ListeProfils->ViderElements();
     for (int32_t N : K.Selection) F->ListeProfils->BasculerLigne({Colonne(TypeColonneProfil::Nom), Ligne(N)});
     MettreAJourBoutonsProfils();
-    EXPECT_EQ(F->BoutonRaccourci->isEnabled(), K.Raccourci) << K.Utilisateur << " " << K.Selection.size() << K.Ailleurs;
-    EXPECT_EQ(F->BoutonSupprimer->isEnabled(), K.Supprimer) << K.Utilisateur << " " << K.Selection.size() << K.Ailleurs;
+    EXPECT_EQ(F->BoutonRaccourci->isEnabled(), K.Raccourci)
+        << K.Utilisateur << " " << K.Selection.size() << K.Ailleurs;
+    EXPECT_EQ(F->BoutonSupprimer->isEnabled(), K.Supprimer)
+        << K.Utilisateur << " " << K.Selection.size() << K.Ailleurs;
     MasquerListeProfilsServeur();
   }
 }
@@ -433,7 +448,8 @@ TEST_F(ProfilsAvecControleur, ChargerUnAutrePlanningDemandePuisDechargeEtCharge)
   LignesMessages().clear();
   Dialogues.Reponses = {ReponseNon};
   F->ChargerProfilSelectionne();
-  EXPECT_TRUE(MessageContient(TraduireCle("ListeProfilsServeurPlanningDejaCharge"))) << testing::PrintToString(LignesMessages());
+  EXPECT_TRUE(MessageContient(TraduireCle("ListeProfilsServeurPlanningDejaCharge")))
+      << testing::PrintToString(LignesMessages());
   EXPECT_TRUE(Appels.empty());
   F->ChargerProfilSelectionne();
   EXPECT_EQ(Appels, (std::vector<std::string>{"decharger", "charger " + std::to_string(ProfilAnnexe)}));
@@ -448,20 +464,19 @@ TEST_F(ProfilsAvecControleur, ChargerUnAutrePlanningDemandePuisDechargeEtCharge)
 TEST_F(ProfilsAvecControleur, BoutonChargerLePlanningSelectionne) {
   std::vector<std::string> Faits;
   bool LoginAccepte = true, DechargementReussi = true;
-  const TypeActionsChargementPlanning Actions{
-      [&](int32_t Numero) {
-        Faits.push_back("login " + std::to_string(Numero));
-        return LoginAccepte;
-      },
-      [&] {
-        Faits.push_back("decharger");
-        return DechargementReussi;
-      },
-      [&](int32_t Numero) {
-        Faits.push_back("charger " + std::to_string(Numero));
-        return true;
-      },
-      [&] { Faits.push_back("plannings"); }};
+  const TypeActionsChargementPlanning Actions{[&](int32_t Numero) {
+                                                Faits.push_back("login " + std::to_string(Numero));
+                                                return LoginAccepte;
+                                              },
+                                              [&] {
+                                                Faits.push_back("decharger");
+                                                return DechargementReussi;
+                                              },
+                                              [&](int32_t Numero) {
+                                                Faits.push_back("charger " + std::to_string(Numero));
+                                                return true;
+                                              },
+                                              [&] { Faits.push_back("plannings"); }};
   const std::string Annexe = std::to_string(ProfilAnnexe);
   // Without the panel, the button shows the plannings.
   ChargerPlanningSelectionne(Actions);
@@ -544,7 +559,8 @@ TEST_F(ProfilsAvecControleur, LesAdministrateursSeChoisissentACoteDeLaListe) {
 }
 
 TEST_F(ProfilsAvecControleur, BullesLaBaseToujoursLeNomSeulementCoupe) {
-  ModifierLocalement(ProfilAnnexe, [](TypeProfilServeur& P) { P.SetFichierBase("/srv/plannings/<i>annexe</i>.SMP"); });
+  ModifierLocalement(ProfilAnnexe,
+                     [](TypeProfilServeur& P) { P.SetFichierBase("/srv/plannings/<i>annexe</i>.SMP"); });
   Ouvrir("CON");
   TTyxStringList& L = *F->ListeProfils;
   auto Survoler = [&](TypeColonneProfil C, int32_t Numero) {
@@ -556,7 +572,8 @@ TEST_F(ProfilsAvecControleur, BullesLaBaseToujoursLeNomSeulementCoupe) {
                           Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(L.viewport(), &Mouvement);
     // A hint cancelled fades out: it is waited for.
-    static_cast<void>(QTest::qWaitFor([] { return !QToolTip::isVisible() || !QToolTip::text().isEmpty(); }, 2000));
+    static_cast<void>(
+        QTest::qWaitFor([] { return !QToolTip::isVisible() || !QToolTip::text().isEmpty(); }, 2000));
     if (!QToolTip::isVisible()) return std::string();
     return QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText().toStdString();
   };
