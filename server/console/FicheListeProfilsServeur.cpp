@@ -417,12 +417,8 @@ void TFicheListeProfilsServeur::CreerColonnes() {
         },
         {});
   }
-  // A creation asks only the name.
-  L.SurContinuerEdition = [](TTyxStringList&, TypeCellule, int& Colonnes, int& Lignes,
-                             TypeToucheDeValidation) {
-    Colonnes = 1000;
-    Lignes = 0;
-  };
+  // The state is never edited; a creation asks only the name, and one row at a time.
+  L.DefinirEditable(L.NumeroColonne("Etat"), false);
   L.SurTerminerCreation = [](TTyxStringList&) { return false; };
 }
 
@@ -817,6 +813,10 @@ void MasquerListeProfilsServeur() {
     Choix->DefinirModalResult(mrCancel);
   Fiche->RendrePanneau();
   Etat.Affiche = false;
+  // Each showing gives its own callbacks: none outlives the panel.
+  Etat.Rafraichir = nullptr;
+  Etat.Charger = nullptr;
+  Etat.Decharger = nullptr;
   DifferLiberationFiche(Fiche);
   Fiche = nullptr;
 }

@@ -299,6 +299,16 @@ TEST_F(ProfilsAvecControleur, CreerUnPlanningLeDonneASonAdministrateur) {
       Attendre([&] { return F->TexteBulle(TypeColonneProfil::Administrateurs, Ligne(Atelier)) == "CON"; }));
 }
 
+TEST_F(ProfilsAvecControleur, LaLigneDeCreationDemandeLeNom) {
+  Ouvrir("CON");
+  TTyxStringList& L = *F->ListeProfils;
+  TFrappe Frappe({"Atelier"});
+  QTest::mouseClick(L.viewport(), Qt::LeftButton, {},
+                    L.RectangleCellule(Colonne(TypeColonneProfil::Nom), L.LigneCreation()).center());
+  EXPECT_EQ(Frappe.Champs(), 1) << L.LigneCreation() << " " << testing::PrintToString(LignesMessages());
+  EXPECT_TRUE(Attendre([] { return TrouverProfilServeurParNom("Atelier"); }));
+}
+
 TEST_F(ProfilsAvecControleur, UnNonAdministrateurNeCreePas) {
   Ouvrir("MOD");
   EXPECT_FALSE(F->ListeProfilsRequeteCreation());
