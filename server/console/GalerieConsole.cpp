@@ -4,6 +4,7 @@
 
 #include "server/console/AboutBox.h"
 #include "server/console/ChoixRepertoireDialog.h"
+#include "server/console/FicheListeProfilsServeur.h"
 #include "server/console/FicheMessagerieElectronique.h"
 #include "server/console/FicheParametreInternet.h"
 #include "server/console/FicheParametresAutorisations.h"
@@ -28,6 +29,8 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
        [] { return static_cast<TFiche*>(TFiche::Creer<TFicheParametresAutorisations>()); },
        {380, 325}},
       {"TAboutBox", [] { return static_cast<TFiche*>(TFiche::Creer<TAboutBox>()); }, {345, 410}},
+      {"TFicheListeProfilsServeur", [] { return static_cast<TFiche*>(TFiche::Creer<TFicheListeProfilsServeur>()); },
+       {760, 360}},
   };
   return Fenetres;
 }
