@@ -86,16 +86,6 @@ void RefuserPour(const char* Cle) {
   InformerUtilisateur(TraduireCle(Cle) + " '" + TableUtilisateurs->Nom.Texte() + "' !");
 }
 
-// Yes or no; nobody to ask answers no, which changes nothing.
-bool Confirmer(const std::string& Texte) {
-  TypeDemandeMessage Demande;
-  Demande.Texte = Texte;
-  Demande.Genre = TypeGenreMessage::GM_Confirmation;
-  Demande.Boutons = BoutonOui | BoutonNon;
-  Demande.ReponseParDefaut = ReponseNon;
-  return AfficherMessage(Demande) == ReponseOui;
-}
-
 void EcrireTexte(TCanevas& C, const QRect& R, const std::string& T) {
   C.Pinceau.Vide = true;
   C.TexteDans(R.adjusted(3, 0, -1, 0), T, Qt::AlignLeft | Qt::AlignVCenter);
@@ -560,8 +550,8 @@ void TFicheListeUtilisateurs::ListeUtilisateursSurSuppression() {
   }
   const int32_t Numero = TableUtilisateurs->Numero;
   // The box pumps the loop: the row is found again after it.
-  if (!Confirmer(TraduireCle("ListeUtilisateursConfirmerSuppression") + " '" +
-                 TableUtilisateurs->Code.Texte() + "'?") ||
+  if (!ConfirmerUtilisateur(TraduireCle("ListeUtilisateursConfirmerSuppression") + " '" +
+                            TableUtilisateurs->Code.Texte() + "'?") ||
       !TrouverUtilisateur(Numero))
     return;
   if (!SupprimerUtilisateurDistant()) {

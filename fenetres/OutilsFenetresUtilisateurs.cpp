@@ -19,3 +19,13 @@ void InformerUtilisateur(const std::string& Texte, const std::string& Titre) {
   Demande.Boutons = BoutonOk;
   AfficherMessage(Demande);
 }
+
+bool ConfirmerUtilisateur(const std::string& Texte, const std::string& Titre) {
+  TypeDemandeMessage Demande;
+  Demande.Texte = Texte;
+  Demande.Titre = Titre;
+  Demande.Genre = TypeGenreMessage::GM_Confirmation;
+  Demande.Boutons = BoutonOui | BoutonNon;
+  Demande.ReponseParDefaut = ReponseNon;
+  return AfficherMessage(Demande) == ReponseOui;
+}

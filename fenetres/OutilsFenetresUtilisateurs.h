@@ -29,3 +29,6 @@ bool TrouverAffectationUtilisateur(int32_t NumeroUtilisateur, int32_t NumeroProf
 
 // An information box with an OK button; Titre empty: the program's title.
 void InformerUtilisateur(const std::string& Texte, const std::string& Titre = {});
+
+// A yes-or-no question; nobody to ask answers no, which changes nothing.
+bool ConfirmerUtilisateur(const std::string& Texte, const std::string& Titre = {});

@@ -175,16 +175,6 @@ constexpr int LargeurBoite = 330, HauteurBouton = 21, MargeBoite = 8;
 
 TFicheProfilsUtilisateurs* Fiche = nullptr;
 
-// Yes or no; nobody to ask answers no, which changes nothing.
-bool Confirmer(const std::string& Texte) {
-  TypeDemandeMessage Demande;
-  Demande.Texte = Texte;
-  Demande.Genre = TypeGenreMessage::GM_Confirmation;
-  Demande.Boutons = BoutonOui | BoutonNon;
-  Demande.ReponseParDefaut = ReponseNon;
-  return AfficherMessage(Demande) == ReponseOui;
-}
-
 std::string TexteGenre(uint8_t Genre) {
   if (Genre == GGU_Administration) return TraduireCle("ListeProfilsUtilisateursAdmin");
   if (Genre == GGU_Modification) return TraduireCle("ListeProfilsUtilisateursModif");
@@ -622,7 +612,7 @@ void TFicheProfilsUtilisateurs::ListeProfilsUtilisateursSurSuppression() {
           : TraduireCle("ListeProfilsUtilisateursConfirmerSuppression2") + " '" + Nom + "'.\n" +
                 TraduireCle("ListeProfilsUtilisateursConfirmerSuppression3");
   // The box pumps the loop: the row is found again after it.
-  if (!Confirmer(Texte) || !TrouverGroupeUtilisateurs(Numero)) return;
+  if (!ConfirmerUtilisateur(Texte) || !TrouverGroupeUtilisateurs(Numero)) return;
   if (!SupprimerGroupeUtilisateursDistant()) {
     EchecEnvoi();
     return;
@@ -679,7 +669,7 @@ void TFicheProfilsUtilisateurs::BasculerGenre(int Ligne, bool& Continuer) {
   TTyxStringList& L = ListeProfilsUtilisateurs->Liste();
   if (Ligne == L.LigneCreation() || !AllerALaLigne(Ligne) || EstGroupeAdministration()) return;
   const int32_t Numero = TableGroupesUtilisateurs->Numero();
-  if (!Confirmer(TraduireCle("EcrListeProfilsUtilisateursConfirmerModification"))) return;
+  if (!ConfirmerUtilisateur(TraduireCle("EcrListeProfilsUtilisateursConfirmerModification"))) return;
   if (!TrouverGroupeUtilisateurs(Numero)) return;
   TypeGroupeUtilisateurs Copie = *TableGroupesUtilisateurs;
   if (Copie.Genre() == GGU_Modification)

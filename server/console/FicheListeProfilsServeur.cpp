@@ -147,16 +147,6 @@ void RefuserUtilisateur(const char* Cle) {
   InformerUtilisateur(TraduireCle("ListeProfilsServeurLUtilisateur") + " " + Code + " " + TraduireCle(Cle));
 }
 
-bool Demander(const std::string& Texte, const std::string& Titre) {
-  TypeDemandeMessage Demande;
-  Demande.Texte = Texte;
-  Demande.Titre = Titre;
-  Demande.Genre = TypeGenreMessage::GM_Confirmation;
-  Demande.Boutons = BoutonOui | BoutonNon;
-  Demande.ReponseParDefaut = ReponseNon;
-  return AfficherMessage(Demande) == ReponseOui;
-}
-
 // The current profile row with what is changed, as it goes to the controller.
 TypeProfilServeur CopieProfil() {
   TypeProfilServeur Copie = *TableProfilsServeurs;
@@ -690,8 +680,8 @@ void TFicheListeProfilsServeur::EditerMachine(int Ligne, bool& Continuer) {
     return;
   }
   const int32_t Numero = TableProfilsServeurs->Numero();
-  if (!Demander(Explication + " " + TraduireCle("ListeProfilsServeurEslPrincipalVoulezVousSupprimer"),
-                Titre) ||
+  if (!ConfirmerUtilisateur(
+          Explication + " " + TraduireCle("ListeProfilsServeurEslPrincipalVoulezVousSupprimer"), Titre) ||
       !TrouverProfilServeurParNumero(Numero))
     return;
   TypeProfilServeur Copie = CopieProfil();
@@ -717,7 +707,7 @@ void TFicheListeProfilsServeur::SupprimerProfilSelectionne() {
     InformerUtilisateur(TraduireCle("ListeProfilsServeurImpossibleSupprimerProfilUtilise"));
     return;
   }
-  if (!Demander(TraduireCle("ListeProfilsServeurConfirmezSuppressionDuServeurSelectionne"), {}) ||
+  if (!ConfirmerUtilisateur(TraduireCle("ListeProfilsServeurConfirmezSuppressionDuServeurSelectionne")) ||
       !TrouverProfilServeurParNumero(Numero))
     return;
   if (!SupprimerProfilServeurDistant()) {
@@ -745,8 +735,8 @@ void TFicheListeProfilsServeur::ChargerProfilSelectionne() {
   }
   if (!ConfirmerMotDePasseUtilisateur(Numero, ConfirmationAdministrateurPlanning)) return;
   if (NumeroProfilCourant != 0) {
-    if (!Demander(TraduireCle("ListeProfilsServeurPlanningDejaCharge"),
-                  TraduireCle("ListeProfilsServeurChargementDUnPlanning")))
+    if (!ConfirmerUtilisateur(TraduireCle("ListeProfilsServeurPlanningDejaCharge"),
+                              TraduireCle("ListeProfilsServeurChargementDUnPlanning")))
       return;
     if (!Etat.Decharger || !Etat.Decharger()) return;
   }
@@ -842,12 +832,8 @@ void ChargerPlanningSelectionne(const TypeActionsChargementPlanning& Actions) {
   }
   if (!Actions.VerifierLogin || !Actions.VerifierLogin(Numero)) return;
   if (NumeroProfilCourant != 0) {
-    TypeDemandeMessage Demande;
-    Demande.Texte = TraduireCle("KyServeurPrincipalNouveauListeProfilsServeurPlanningDejaCharge");
-    Demande.Genre = TypeGenreMessage::GM_Confirmation;
-    Demande.Boutons = BoutonOui | BoutonNon;
-    Demande.ReponseParDefaut = ReponseNon;
-    if (AfficherMessage(Demande) != ReponseOui) return;
+    if (!ConfirmerUtilisateur(TraduireCle("KyServeurPrincipalNouveauListeProfilsServeurPlanningDejaCharge")))
+      return;
     if (!Actions.Decharger || !Actions.Decharger()) return;
   }
   if (Actions.Charger) Actions.Charger(Numero);
