@@ -2,7 +2,9 @@
 
 #include "model/placement/Contraintes.h"
 #include "model/placement/Diagnostics.h"
+#include "model/placement/MoteurPlacement.h"
 #include "model/placement/PlacementProvisoire.h"
+#include "model/placement/SemainesRessources.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/CommandesCoursChamps.h"
@@ -119,6 +121,10 @@ std::span<const TypeUnite> UnitesModel() {
       {"CommandesCoursChamps", InitialiserUniteCommandesCoursChamps, FinaliserUniteCommandesCoursChamps},
       // The placement of the courses until the engine replaces it by registering its own.
       {"PlacementProvisoire", InitialiserUnitePlacementProvisoire, FinaliserUnitePlacementProvisoire},
+      // The weeks of a resource in a course and the weeks it is free to join it; the placement's own
+      // engine, over the interim one for what it does not do yet.
+      {"SemainesRessources", InitialiserUniteSemainesRessources, FinaliserUniteSemainesRessources},
+      {"MoteurPlacement", InitialiserUniteMoteurPlacement, FinaliserUniteMoteurPlacement},
       // The per-place structures and what is computed on them; the compatibility of two resources
       // installs itself in the links between parts.
       {"ValeursPlaces", InitialiserUniteValeursPlaces, FinaliserUniteValeursPlaces},

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/placement/MoteurPlacement.h"
 #include "model/placement/PlacementProvisoire.h"
 #include "model/tables/Indisponibilites.h"
 #include "model/tables/ValeursPlaces.h"
@@ -17,9 +18,10 @@ namespace {
 
 using essai_generateur::Mod;
 
-TEST(PlacementProvisoire, LeServeurLEnregistreEtUnAutreMoteurLeRemplace) {
+// The server runs the engine, which keeps the interim placement for what it does not do yet.
+TEST(PlacementProvisoire, LeServeurEnregistreLeMoteurEtUnAutreMoteurLeRemplace) {
   IPlacementCours* const Courant = PlacementCoursEnregistre();
-  EXPECT_NE(dynamic_cast<TPlacementProvisoire*>(Courant), nullptr);
+  EXPECT_NE(dynamic_cast<TMoteurPlacement*>(Courant), nullptr);
   TPlacementProvisoire Autre;
   EXPECT_EQ(EnregistrerPlacementCours(&Autre), Courant);
   EXPECT_EQ(PlacementCoursEnregistre(), &Autre);
