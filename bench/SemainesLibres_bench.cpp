@@ -85,7 +85,8 @@ int main(int argc, char** argv) {
   const double TempsDirect = MeilleurePasse(Essais, Passes, [&] {
     SemainesDirectes = 0;
     for (const TypeRelation& R : Relations)
-      SemainesDirectes += TMethodesDomaine::NombreSemaines(TypeDomaineHebdomadaire::DepuisBits(LibresDirect(R)));
+      SemainesDirectes +=
+          TMethodesDomaine::NombreSemaines(TypeDomaineHebdomadaire::DepuisBits(LibresDirect(R)));
   });
   FermerBase();
 
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
               NombrePlaces);
   AfficherMesure("SemainesLibresRessource, every relation", TempsLibres, SemainesTrouvees, "free weeks");
   AfficherMesure("direct check of the resource's rows", TempsDirect, SemainesDirectes, "free weeks");
-  std::printf("ratio                                          %8.2f   (goal: at most 4)\n", TempsLibres / TempsDirect);
+  std::printf("ratio                                          %8.2f   (goal: at most 4)\n",
+              TempsLibres / TempsDirect);
   return 0;
 }

@@ -10,17 +10,19 @@ IPlacementCours* GMoteurAvant = nullptr;
 
 }  // namespace
 
-int32_t TMoteurPlacement::PoserCoursCourant(uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Place,
-                                            const TypeDomaineHebdomadaire& Semaines, bool IgnorerJoursFeries,
-                                            TResultPoserCoursCourant* Resultat, bool SansVerification) {
-  return FProvisoire.PoserCoursCourant(Reserve1, NouvelEtat, Reserve3, Place, Semaines, IgnorerJoursFeries, Resultat,
-                                       SansVerification);
+int32_t TMoteurPlacement::PoserCoursCourant(uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3,
+                                            int32_t Place, const TypeDomaineHebdomadaire& Semaines,
+                                            bool IgnorerJoursFeries, TResultPoserCoursCourant* Resultat,
+                                            bool SansVerification) {
+  return FProvisoire.PoserCoursCourant(Reserve1, NouvelEtat, Reserve3, Place, Semaines, IgnorerJoursFeries,
+                                       Resultat, SansVerification);
 }
 
 void TMoteurPlacement::CalculerValeursPlacesCoursCourant(bool Diagnostic, bool Evaluer, bool SemainesTelles,
                                                          bool IgnorerJoursFeries,
                                                          const TypeDomaineHebdomadaire& Semaines) {
-  FProvisoire.CalculerValeursPlacesCoursCourant(Diagnostic, Evaluer, SemainesTelles, IgnorerJoursFeries, Semaines);
+  FProvisoire.CalculerValeursPlacesCoursCourant(Diagnostic, Evaluer, SemainesTelles, IgnorerJoursFeries,
+                                                Semaines);
 }
 
 bool TMoteurPlacement::SemainesRessourceDansCours(bool AvecComposantes, TypeDomaineHebdomadaire& Semaines) {

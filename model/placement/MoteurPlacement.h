@@ -19,7 +19,8 @@ class TMoteurPlacement : public IPlacementCours {
   int32_t PoserCoursCourant(uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Place,
                             const TypeDomaineHebdomadaire& Semaines, bool IgnorerJoursFeries,
                             TResultPoserCoursCourant* Resultat, bool SansVerification) override;
-  void CalculerValeursPlacesCoursCourant(bool Diagnostic, bool Evaluer, bool SemainesTelles, bool IgnorerJoursFeries,
+  void CalculerValeursPlacesCoursCourant(bool Diagnostic, bool Evaluer, bool SemainesTelles,
+                                         bool IgnorerJoursFeries,
                                          const TypeDomaineHebdomadaire& Semaines) override;
   // With components `SemainesRessourceDuCours`, without `CumulerSemainesRessourceDuCours` from none.
   bool SemainesRessourceDansCours(bool AvecComposantes, TypeDomaineHebdomadaire& Semaines) override;

@@ -89,7 +89,8 @@ void PourLignesRessource(uint32_t Ressource, uint32_t Cours, V&& Visiter) {
   L.Ressource = Ressource;
   L.Cours = Cours;
   XiChercher(T, IndexRessourceRelationCours);
-  for (bool Present = XiNumeroCourant(T) != 0; Present; Present = XiAllerAuSuivant(T, IndexRessourceRelationCours)) {
+  for (bool Present = XiNumeroCourant(T) != 0; Present;
+       Present = XiAllerAuSuivant(T, IndexRessourceRelationCours)) {
     if (L.Ressource != Ressource || (Cours != 0 && L.Cours != Cours)) return;
     if (Visiter(XiNumeroCourant(T), static_cast<const TypeRelationCours&>(L))) return;
   }
@@ -179,7 +180,8 @@ void TesterGroupeDeSalles(TypeEssaiCours& E, uint32_t Groupe, int32_t NombreSall
 bool RetirerIndisponibilite(void* Argument) {
   TypeEssaiCours& E = *static_cast<TypeEssaiCours*>(Argument);
   const TypeIndisponibilite& I = TableIndisponibilitesRessources.Ligne();
-  if (int64_t{I.PlaceDebut} < E.Fin && int64_t{I.PlaceFin} >= E.Debut) E.Libres &= ~(I.Domaine.Bits() & E.Placees);
+  if (int64_t{I.PlaceDebut} < E.Fin && int64_t{I.PlaceFin} >= E.Debut)
+    E.Libres &= ~(I.Domaine.Bits() & E.Placees);
   return E.Libres == 0;
 }
 
@@ -190,8 +192,10 @@ void TesterRessource(TypeEssaiCours& E, uint32_t Ressource, uint8_t Genre) {
   if (E.Libres == 0 || !E.Place) return;
   if (AvecIndisponibilites) {
     const TypeDomaineHebdomadaire Domaine = TypeDomaineHebdomadaire::DepuisBits(E.Libres & E.Placees);
-    if (!ParcourirIndisponibilitesRessourceCourante(RetirerIndisponibilite, &E, GenreIndispoStricte, Domaine, false))
-      ParcourirIndisponibilitesRessourceCourante(RetirerIndisponibilite, &E, GenreIndispoPreference, Domaine, false);
+    if (!ParcourirIndisponibilitesRessourceCourante(RetirerIndisponibilite, &E, GenreIndispoStricte, Domaine,
+                                                    false))
+      ParcourirIndisponibilitesRessourceCourante(RetirerIndisponibilite, &E, GenreIndispoPreference, Domaine,
+                                                 false);
     if (E.Libres == 0) return;
   }
   if (Genre == GR_Groupe) return;
@@ -202,7 +206,8 @@ void TesterRessource(TypeEssaiCours& E, uint32_t Ressource, uint8_t Genre) {
     if (Semaines == 0 || Exclue(N) || !XiAllerA(TableCours.Magasin(), L.Cours)) return false;
     const TypeCours& O = TableCours.Ligne();
     if (O.GenreCours == GC_Parent || !EstEtatPlace(O.Etat) || O.Place == PlaceNonPlacee) return false;
-    if (O.Place < E.Fin && int64_t{O.Place} + O.Duree > E.Debut) E.Libres &= ~(O.SemainesPlacees.Bits() & Semaines);
+    if (O.Place < E.Fin && int64_t{O.Place} + O.Duree > E.Debut)
+      E.Libres &= ~(O.SemainesPlacees.Bits() & Semaines);
     return E.Libres == 0;
   });
 }
@@ -278,8 +283,8 @@ bool CumulerComposante(void* Argument) {
 
 void CumulerSemainesRessourceDuCours(TypeDomaineHebdomadaire& Semaines) {
   if (!TablesPretes() || EstGroupeDeSallesLigne(TableRessources.Ligne())) return;
-  Semaines = Semaines | TypeDomaineHebdomadaire::DepuisBits(
-                            SemainesDansCours(TableCours.NumeroCourant(), TableRessources.NumeroCourant(), false));
+  Semaines = Semaines | TypeDomaineHebdomadaire::DepuisBits(SemainesDansCours(
+                            TableCours.NumeroCourant(), TableRessources.NumeroCourant(), false));
 }
 
 void SemainesRessourceDuCours(TypeDomaineHebdomadaire& Semaines) {
@@ -301,7 +306,8 @@ void SemainesLibresRessource(bool Indisponibilites, const TypeDomaineHebdomadair
   AvecIndisponibilites = Indisponibilites;
   Resultat = {};
   if (!TablesPretes()) return;
-  TRetourPosition RetourCours(TableCours), RetourRessources(TableRessources), RetourRelations(TableRelationsCours);
+  TRetourPosition RetourCours(TableCours), RetourRessources(TableRessources),
+      RetourRelations(TableRelationsCours);
   const uint32_t Cours = TableCours.NumeroCourant(), Ressource = TableRessources.NumeroCourant();
   const std::vector<uint32_t> Pieces =
       TableCours.Ligne().GenreCours == GC_Parent ? PiecesCoursCourant() : std::vector<uint32_t>{Cours};
@@ -315,7 +321,8 @@ void SemainesLibresRessource(bool Indisponibilites, const TypeDomaineHebdomadair
     E.RessourceTestee = Reserve == 0 ? Ressource : 0;
     E.Place = EstEtatPlace(L.Etat) && L.Place != PlaceNonPlacee && L.Place >= 0 && L.Place < NombrePlaces;
     E.Debut = L.Place;
-    E.Fin = static_cast<int32_t>(std::min<int64_t>(int64_t{L.Place} + std::max(L.Duree, 0), std::numeric_limits<int32_t>::max()));
+    E.Fin = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{L.Place} + std::max(L.Duree, 0), std::numeric_limits<int32_t>::max()));
     E.Placees = L.SemainesPlacees.Bits() & TypeDomaineHebdomadaire::MasqueSemaines;
     E.Libres = Demandees;
     TesterComposante(E);
@@ -334,29 +341,34 @@ void SemainesLibresRessource(bool Indisponibilites, const TypeDomaineHebdomadair
   Resultat = TypeDomaineHebdomadaire::DepuisBits(Trouvees | Ouvertes);
 }
 
-void ClasserCoursPourRessource(const TypeEnsembleTrie& Liste, uint32_t Ressource, const TypeDomaineHebdomadaire& Semaines,
+void ClasserCoursPourRessource(const TypeEnsembleTrie& Liste, uint32_t Ressource,
+                               const TypeDomaineHebdomadaire& Semaines,
                                TypeDomaineHebdomadaire& SemainesTrouvees, TypeEnsembleTrie& LibresToutes,
-                               TypeEnsembleTrie& LibresCertaines, TypeEnsembleTrie& Gardes, bool SeulementAccessibles,
-                               bool Indisponibilites, bool Intersection) {
+                               TypeEnsembleTrie& LibresCertaines, TypeEnsembleTrie& Gardes,
+                               bool SeulementAccessibles, bool Indisponibilites, bool Intersection) {
   SemainesTrouvees = Intersection ? Semaines : TypeDomaineHebdomadaire{};
   if (!TableCours.Existe() || !TableRessources.Existe() || !TableRelationsCours.Existe()) return;
-  TRetourPosition RetourCours(TableCours), RetourRessources(TableRessources), RetourRelations(TableRelationsCours);
+  TRetourPosition RetourCours(TableCours), RetourRessources(TableRessources),
+      RetourRelations(TableRelationsCours);
   const uint32_t R = Ressource != 0 ? Ressource : TableRessources.NumeroCourant();
   if (R == 0 || !XiAllerA(TableRessources.Magasin(), R)) return;
   const bool Groupe = TableRessources.Ligne().Genre == GR_Groupe;
   const bool GroupeDeSalles = EstGroupeDeSallesLigne(TableRessources.Ligne());
-  const std::vector<uint32_t> Membres = Ressource != 0 && Groupe ? MembresDuGroupe() : std::vector<uint32_t>{};
+  const std::vector<uint32_t> Membres =
+      Ressource != 0 && Groupe ? MembresDuGroupe() : std::vector<uint32_t>{};
   const std::vector<uint32_t> Cours(Liste.Elements, Liste.Elements + Liste.Nombre);
   for (const uint32_t C : Cours) {
     XiAllerA(TableRessources.Magasin(), R);
-    if (!XiAllerA(TableCours.Magasin(), C) || (SeulementAccessibles && !PlacesRessourceCouranteModifiables())) {
+    if (!XiAllerA(TableCours.Magasin(), C) ||
+        (SeulementAccessibles && !PlacesRessourceCouranteModifiables())) {
       EnsembleRetirer(C, Gardes);
       continue;
     }
     std::vector<uint32_t> Famille{C};
     if (TableCours.Ligne().GenreCours == GC_Piece) {
       const uint32_t Parent = CoursParent();
-      if (Parent != 0 && Parent != C && XiAllerA(TableCours.Magasin(), Parent)) Famille = PiecesCoursCourant();
+      if (Parent != 0 && Parent != C && XiAllerA(TableCours.Magasin(), Parent))
+        Famille = PiecesCoursCourant();
     }
     for (const uint32_t X : Famille) {
       if (!XiAllerA(TableCours.Magasin(), X)) continue;

@@ -62,10 +62,11 @@ void SemainesLibresRessource(bool Indisponibilites, const TypeDomaineHebdomadair
 // room). A course free on all those weeks joins LibresToutes, one free on some joins LibresCertaines.
 // SemainesTrouvees is the intersection (Intersection) or the union of the weeks found free per course,
 // starting from Semaines / from none. Positions kept.
-void ClasserCoursPourRessource(const TypeEnsembleTrie& Liste, uint32_t Ressource, const TypeDomaineHebdomadaire& Semaines,
+void ClasserCoursPourRessource(const TypeEnsembleTrie& Liste, uint32_t Ressource,
+                               const TypeDomaineHebdomadaire& Semaines,
                                TypeDomaineHebdomadaire& SemainesTrouvees, TypeEnsembleTrie& LibresToutes,
-                               TypeEnsembleTrie& LibresCertaines, TypeEnsembleTrie& Gardes, bool SeulementAccessibles,
-                               bool Indisponibilites, bool Intersection);
+                               TypeEnsembleTrie& LibresCertaines, TypeEnsembleTrie& Gardes,
+                               bool SeulementAccessibles, bool Indisponibilites, bool Intersection);
 
 // Whether the current course keeps resources covering it without the current resource:
 //   - not a group: False when the resource takes part in the course (its row meets the course's

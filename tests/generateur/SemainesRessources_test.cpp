@@ -2,6 +2,8 @@
 // its own rows, its placed courses met by the span, its unavailabilities when asked, the rooms of a
 // room group with a reserve; the sorting of courses for a resource; whether a course can do without
 // a resource; the exclusions and the reserve put back on every exit; the engine behind the seam.
+#include "model/placement/SemainesRessources.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "model/placement/MoteurPlacement.h"
-#include "model/placement/SemainesRessources.h"
 #include "model/resources/GroupesSalles.h"
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/Indisponibilites.h"
@@ -42,7 +43,8 @@ class TEssaiSemainesRessources : public essai_generateur::TEssaiCommandes {
   }
 
   // A new simple course at Place for Duree places, placed over Placees (its weeks: every week).
-  static uint32_t CoursPlace(int32_t Place, int32_t Duree = 1, const TypeDomaine& Placees = DomaineToutesSemaines) {
+  static uint32_t CoursPlace(int32_t Place, int32_t Duree = 1,
+                             const TypeDomaine& Placees = DomaineToutesSemaines) {
     const uint32_t C = NouveauCours();
     ModifierCours(C, [&](TypeCours& L) {
       L.Place = Place;
@@ -213,7 +215,8 @@ TEST_F(TEssaiSemainesRessources, UneExceptionRemetLesExclusionsEtLaReserve) {
 TEST_F(TEssaiSemainesRessources, LesCoursSontClassesSelonLesSemainesLibres) {
   // Libre: the teacher is in it, free on every week. Partiel: in it, but held elsewhere in week 3.
   // Absent: without the teacher. Refuse: the user may not work on it. Disparu: no course.
-  const uint32_t Libre = CoursPlace(2), Partiel = CoursPlace(4), Absent = CoursPlace(6), Refuse = CoursPlace(8);
+  const uint32_t Libre = CoursPlace(2), Partiel = CoursPlace(4), Absent = CoursPlace(6),
+                 Refuse = CoursPlace(8);
   for (const uint32_t C : {Libre, Partiel, Refuse}) ASSERT_NE(Joindre(C, Prof, Semaines(1, 10)), 0u);
   const uint32_t Autre = CoursPlace(4, 1, Semaines(3, 3));
   ASSERT_NE(Joindre(Autre, Prof, Semaines(3, 3)), 0u);
@@ -233,12 +236,25 @@ TEST_F(TEssaiSemainesRessources, LesCoursSontClassesSelonLesSemainesLibres) {
   };
   const TypeCas Cas[] = {
       {"libre partout", {Libre}, true, true, {Libre}, {}, {Libre}, Semaines(1, 10)},
-      {"libre sur certaines", {Partiel}, true, true, {}, {Partiel}, {Partiel}, Semaines(1, 2) | Semaines(4, 10)},
+      {"libre sur certaines",
+       {Partiel},
+       true,
+       true,
+       {},
+       {Partiel},
+       {Partiel},
+       Semaines(1, 2) | Semaines(4, 10)},
       {"sans la ressource", {Absent}, true, true, {}, {}, {}, Semaines(1, 10)},
       {"disparu", {Disparu}, true, true, {}, {}, {}, Semaines(1, 10)},
       {"inaccessible filtré", {Refuse}, true, true, {}, {}, {}, Semaines(1, 10)},
       {"inaccessible non filtré", {Refuse}, false, true, {Refuse}, {}, {Refuse}, Semaines(1, 10)},
-      {"intersection", {Libre, Partiel}, true, true, {Libre}, {Partiel}, {Libre, Partiel},
+      {"intersection",
+       {Libre, Partiel},
+       true,
+       true,
+       {Libre},
+       {Partiel},
+       {Libre, Partiel},
        Semaines(1, 2) | Semaines(4, 10)},
       {"union", {Libre, Partiel}, true, false, {Libre}, {Partiel}, {Libre, Partiel}, Semaines(1, 10)},
   };
@@ -254,8 +270,8 @@ TEST_F(TEssaiSemainesRessources, LesCoursSontClassesSelonLesSemainesLibres) {
       EnsembleAjouter(C, Gardes);
     }
     TypeDomaine Trouvees;
-    ClasserCoursPourRessource(Liste, Prof, Semaines(1, 10), Trouvees, Toutes, Certaines, Gardes, K.Accessibles, true,
-                              K.Intersection);
+    ClasserCoursPourRessource(Liste, Prof, Semaines(1, 10), Trouvees, Toutes, Certaines, Gardes,
+                              K.Accessibles, true, K.Intersection);
     EXPECT_EQ(Elements(Toutes), K.Toutes);
     EXPECT_EQ(Elements(Certaines), K.Certaines);
     EXPECT_EQ(Elements(Gardes), K.Gardes);
