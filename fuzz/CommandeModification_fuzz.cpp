@@ -9,8 +9,8 @@
 // A request is: a selector byte, two bytes of operation, four bytes of value, a size byte and that
 // many bytes of data. The selector's bit 7 clear sends the request to one of the families written so
 // far (by its six low bits, modulo the number of entries: the weightings 0x07, the sites 0x30, the
-// journeys 0x31, the site settings 0x32, the general parameters 0x01, the working days 0x02, the holidays 0x09, the
-// half-board 0x03, the hour labels 0x04, the placement options 0x05, the civilities 0x06, the
+// journeys 0x31, the site settings 0x32, the general parameters 0x01, the working days 0x02, the holidays
+// 0x09, the half-board 0x03, the hour labels 0x04, the placement options 0x05, the civilities 0x06, the
 // calendars 0x08, the course groupings 0x18, the teacher quotas 0x22, the teacher statuses 0x25, the
 // countries 0x28, the places 0x29, the admission modes 0x2E, the families 0x0B, the sub-families 0x0C,
 // the family assignments 0x13, the typologies 0x0D, the cursus 0x10, the modules 0x34, the
@@ -29,9 +29,10 @@
 // join two sites that exist, the holidays must be maximal runs of days: no two overlapping or
 // touching, every link between parts must have its reverse with the same flag, and every row of the
 // resources of the courses must name a course and a resource that exist, a course holding one row per
-// resource but for room groups; no parent relation, unavailability or access grant may name a course
-// that does not exist, and every split course's weeks and placed weeks must be the unions of its
-// pieces'. Any crash, leak, undefined behaviour, exception or disagreement is a finding.
+// resource but for room groups; a relation from a group must name a class or a part, one from a room
+// group a room, and no room may be in two room groups; no parent relation, unavailability or access grant may
+// name a course that does not exist, and every split course's weeks and placed weeks must be the unions of
+// its pieces'. Any crash, leak, undefined behaviour, exception or disagreement is a finding.
 #include <unistd.h>
 
 #include <algorithm>
@@ -369,6 +370,24 @@ void VerifierRelationsCours() {
   }
 }
 
+// The compositions the walks trust: a relation from a group to another resource names a class or a
+// part, one from a room to another resource names a room, and no room is in two room groups.
+void VerifierRelationsRessources() {
+  std::set<uint32_t> SallesGroupees;
+  void* T = TableRelationsRessources.Magasin();
+  for (bool Ok = XiAllerAuPremier(T, 0); Ok; Ok = XiAllerAuSuivant(T, 0)) {
+    const TypeRelationRessources L = TableRelationsRessources.Ligne();
+    if (L.Ressource1 == L.Ressource2) continue;
+    if (!XiAllerA(TableRessources.Magasin(), L.Ressource2)) std::abort();
+    const uint8_t Genre2 = TableRessources.Ligne().Genre;
+    if (!XiAllerA(TableRessources.Magasin(), L.Ressource1)) std::abort();
+    const uint8_t Genre1 = TableRessources.Ligne().Genre;
+    if (Genre1 == GR_Groupe && Genre2 != GR_Classe && !EstPartie(Genre2)) std::abort();
+    if (Genre1 == GR_Salle && (Genre2 != GR_Salle || !SallesGroupees.insert(L.Ressource2).second))
+      std::abort();
+  }
+}
+
 // No row of the parent relations or of the access grants names a course that does not exist, and a
 // parent's weeks and placed weeks are the unions of its pieces'.
 void VerifierCours() {
@@ -477,6 +496,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
     }
   VerifierLiensPartie();
   VerifierRelationsCours();
+  VerifierRelationsRessources();
   VerifierCours();
   Retablir();
   return 0;

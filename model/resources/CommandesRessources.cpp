@@ -13,9 +13,12 @@
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/CommandesEleves.h"
+#include "model/resources/Cours.h"
 #include "model/resources/GroupesSalles.h"
 #include "model/resources/LiensPartie.h"
+#include "model/resources/ParcoursCoursRessources.h"
 #include "model/resources/ParcoursRessources.h"
+#include "model/resources/PlacementCours.h"
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
@@ -26,9 +29,9 @@
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/Ensembles.h"
 #include "model/tables/LecteurRequete.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Partitions.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
-#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RelationsRessources.h"
@@ -279,8 +282,7 @@ void ReporterCalendrier(uint32_t Supprime, uint32_t Remplacant) {
 void ReporterSite(uint32_t Supprime, uint32_t Remplacant) {
   SurRessourcesSi([=](const TypeRessource& R) { return R.Genre == GR_Salle && R.Site == Supprime; },
                   [=] {
-                    if (DroitsRequete().PeutModifierSalle())
-                      PoserReference(CM_MODIFIER_SITE_RESSOURCE, &TypeRessource::Site, Remplacant);
+                    if (DroitsRequete().PeutModifierSalle()) ModifierSiteSalle(Remplacant);
                   });
 }
 
@@ -559,6 +561,25 @@ bool ModifierNombreSallesRessource(int32_t N) {
   return Modifiee;
 }
 
+bool ModifierSiteSalle(uint32_t Site) {
+  if (TableRessources.NumeroCourant() == 0 || Courante().Genre != GR_Salle ||
+      !DroitsRequete().PeutModifierSalle())
+    return true;
+  if (Courante().Site == Site) return true;
+  if (!TableRessources.ModifierLigne(CM_MODIFIER_SITE_RESSOURCE, [Site](TypeRessource& R) { R.Site = Site; }))
+    return false;
+  // The room's courses now meet their resources elsewhere: their timetables changed.
+  std::vector<uint32_t> Cours;
+  ParcourirCoursDeRessource(
+      [](void* Liste) {
+        static_cast<std::vector<uint32_t>*>(Liste)->push_back(TableCours.NumeroCourant());
+        return false;
+      },
+      &Cours, false, false, false, DomaineToutesSemaines);
+  ActualiserRessourcesDesCours(Cours);
+  return true;
+}
+
 bool ModifierReferenceRessource(uint32_t Code, uint32_t Ident) {
   if (TableRessources.NumeroCourant() == 0) return false;
   const uint8_t Genre = Courante().Genre;
@@ -583,8 +604,7 @@ bool ModifierReferenceRessource(uint32_t Code, uint32_t Ident) {
       return ModifierCalendrier(Calendrier != 0 ? Calendrier : 1);
     }
     case CM_MODIFIER_SITE_RESSOURCE:
-      if (Genre != GR_Salle || !DroitsRequete().PeutModifierSalle()) return true;
-      return PoserReference(CM_MODIFIER_SITE_RESSOURCE, &TypeRessource::Site, SiteDIdent(Ident));
+      return ModifierSiteSalle(SiteDIdent(Ident));
     default:
       return false;
   }

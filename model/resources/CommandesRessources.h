@@ -55,6 +55,10 @@ bool ModifierProtectionRessource(uint8_t Protection, std::string_view Proprietai
 // `CM_MODIFIER_SITE_RESSOURCE` (rooms; refused: True; the rooms' default site when not found, stored
 // when it differs).
 bool ModifierReferenceRessource(uint32_t Code, uint32_t Ident);
+// `CM_MODIFIER_SITE_RESSOURCE` with a site record: rooms only, with the right to modify rooms (else
+// True, nothing done); stored when it differs, and then the resources of the room's courses (every
+// week) get their weeks marked modified (`ActualiserRessourcesDesCours`). False when not written.
+bool ModifierSiteSalle(uint32_t Site);
 // `CM_MODIFIER_NOMBRE_SALLES_RESSOURCE` on the current room: refused (False) for another kind, without
 // the right to modify rooms, for N 0, a room refused to the user or a count `VerifierNombreSalles`
 // refuses; a room becoming a group goes through the room-group assignment, a group becoming a room

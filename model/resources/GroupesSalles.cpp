@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/placement/Sites.h"
+#include "model/resources/CommandesRessources.h"
 #include "model/resources/Cours.h"
 #include "model/resources/DomaineCourant.h"
 #include "model/resources/EtatsPlacesRessource.h"
@@ -107,7 +109,8 @@ void PoserSemainesRelation(uint32_t Relation, const Semaines_t& Semaines) {
   ModifierPresenceRessourceCours(Semaines);
 }
 
-// The rows of the parent of the current piece brought up to date and the parent compacted.
+// The rows of the current split course's parent (itself for a parent) brought up to date from its
+// pieces', and the parent compacted; nothing for a simple course.
 void ActualiserParent() {
   TRetourPosition Garde(TableCours);
   if (!TrouverCoursParent()) return;
@@ -119,6 +122,14 @@ void ActualiserParent() {
 void SortirDeSonGroupe(uint32_t Salle) {
   const uint32_t Ancien = GroupeDeSalle(Salle);
   if (Ancien != 0 && TrouverRelationRessources(Ancien, Salle)) SupprimerRelationRessources();
+}
+
+// Site row Site as a site change by its identifier gives it back: the rooms' default site for none.
+uint32_t SiteOuDefautSalle(uint32_t Site) {
+  const TSites& Sites = InstanceSites();
+  uint32_t Resultat = 0;
+  Sites.SiteOuDefaut(Sites.IdentSite(Site), Resultat, GR_Salle);
+  return Resultat;
 }
 
 // ---- The distribution -------------------------------------------------------------------------------
@@ -227,15 +238,17 @@ int32_t ChoisirSalle(int32_t P, int32_t F, Semaines_t& W, Semaines_t& B) {
   return I;
 }
 
-bool RedistribuerSemaines(Semaines_t& W, const std::vector<uint32_t>& L, uint32_t D);
+bool RedistribuerSemaines(Semaines_t& W, const std::vector<uint32_t>& L, uint32_t D, const Semaines_t& D2);
 
-// The current row R of the current piece or course D keeps Semaines, removed when left empty in a
-// course that is no piece; a piece's parent follows.
-void ReduireRelation(uint32_t Relation, const Semaines_t& Semaines, bool Piece) {
+// Row Relation of the current piece or course D keeps Semaines, removed when left empty in a course
+// that is no piece; a piece's parent follows when the piece lost weeks outside D2, the weeks its
+// placed sisters hold too (see `PrendreSalle`).
+void ReduireRelation(uint32_t Relation, const Semaines_t& Semaines, bool Piece, const Semaines_t& D2) {
   if (!XiAllerA(TableRelationsCours.Magasin(), Relation)) return;
+  const Semaines_t Perdues = TableRelationsCours.Ligne().Semaines - Semaines;
   if (!Semaines.EstVide() || Piece) {
     PoserSemainesRelation(Relation, Semaines);
-    if (Piece) ActualiserParent();
+    if (Piece && !(Perdues - D2).EstVide()) ActualiserParent();
   } else {
     SupprimerRelationCoursCourante();
   }
@@ -256,6 +269,11 @@ void PrendreSalle(uint32_t S, const Semaines_t& T) {
     }
   }
   if (R == 0) return;
+  // A piece whose sisters each keep the parent's whole weeks shares its placed weeks with those of its
+  // placed sisters: losing only those leaves the parent's rows as they are.
+  Semaines_t D2;
+  if (Piece && Ligne.ModeSemaines == 2) D2 = Ligne.SemainesPlacees & UnionSemainesSoeursPlacees();
+  XiAllerA(TableCours.Magasin(), D);
   if (EtatsPlaces && Ligne.Place >= 0 && Ligne.Place < EtatsPlaces->NombrePlaces()) {
     const int32_t Fin = std::min<int64_t>(int64_t{Ligne.Place} + Ligne.Duree - 1, DernierePlace);
     for (uint64_t Bits = X.Bits(); Bits != 0; Bits &= Bits - 1) {
@@ -265,7 +283,7 @@ void PrendreSalle(uint32_t S, const Semaines_t& T) {
   }
   Semaines_t Y = (Ligne.SemainesPlacees & DomaineCourant) - X;
   XiAllerA(TableRelationsCours.Magasin(), R);
-  ReduireRelation(R, TableRelationsCours.Ligne().Semaines - X, Piece);
+  ReduireRelation(R, TableRelationsCours.Ligne().Semaines - X, Piece, D2);
   XiAllerA(TableCours.Magasin(), D);
   if (!Y.EstVide()) {
     std::vector<uint32_t> L;
@@ -276,7 +294,7 @@ void PrendreSalle(uint32_t S, const Semaines_t& T) {
         L.push_back(TrouverRelationCours(Autre.Ident) ? TableRelationsCours.NumeroCourant() : 0);
       }
     std::erase(L, 0u);
-    RedistribuerSemaines(Y, L, D);
+    RedistribuerSemaines(Y, L, D, D2);
   }
   XiAllerA(TableCours.Magasin(), D);
   AjouterGroupeDeSallesAuCours(GroupeSallesCourant, X | Y);
@@ -287,7 +305,7 @@ void PrendreSalle(uint32_t S, const Semaines_t& T) {
   SallesModifiees = true;
 }
 
-bool RedistribuerSemaines(Semaines_t& W, const std::vector<uint32_t>& L, uint32_t D) {
+bool RedistribuerSemaines(Semaines_t& W, const std::vector<uint32_t>& L, uint32_t D, const Semaines_t& D2) {
   if (W.EstVide()) return true;
   if (!XiAllerA(TableCours.Magasin(), D)) return true;
   const Semaines_t Placees = Courant().SemainesPlacees;
@@ -298,13 +316,14 @@ bool RedistribuerSemaines(Semaines_t& W, const std::vector<uint32_t>& L, uint32_
     const Semaines_t Anciennes = TableRelationsCours.Ligne().Semaines;
     if (!Anciennes.Contient(f) || ((DomaineCourant & Anciennes & Placees) - W).EstVide()) continue;
     Semaines_t V = W - Anciennes;
-    RedistribuerSemaines(V, L, D);
-    if (XiAllerA(TableRelationsCours.Magasin(), r)) ReduireRelation(r, TableRelationsCours.Ligne().Semaines - W, Piece);
+    RedistribuerSemaines(V, L, D, D2);
+    if (XiAllerA(TableRelationsCours.Magasin(), r))
+      ReduireRelation(r, TableRelationsCours.Ligne().Semaines - W, Piece, D2);
     W = V | (Anciennes & W);
     return true;
   }
   W.Exclure(f);
-  return RedistribuerSemaines(W, L, D);
+  return RedistribuerSemaines(W, L, D, D2);
 }
 
 // Frees room S at places P to F (excluded) over the weeks T: every course found there loses it.
@@ -377,20 +396,73 @@ void RepartirSallesCours() {
       if (XiAllerA(TableRelationsCours.Magasin(), Relation)) ++N;
     }
   }
+  // A split's parent, or a piece's, follows the rows of its pieces.
   XiAllerA(TableCours.Magasin(), C);
-  if (Courant().GenreCours == GC_Piece) ActualiserParent();
+  ActualiserParent();
   XiAllerA(TableCours.Magasin(), C);
 }
 
-// On parent course record Parent: its rows of the group left with no week go, with its pieces' rows.
-void NettoyerGroupeDuParent(uint32_t Parent) {
-  if (!XiAllerA(TableCours.Magasin(), Parent)) return;
-  for (const uint32_t R : RelationsDe(Parent, GroupeSallesCourant)) {
+}  // namespace
+
+void NettoyerGroupeDuParent(uint32_t Groupe) {
+  const uint32_t Parent = TableCours.NumeroCourant();
+  if (Parent == 0 || Courant().GenreCours != GC_Parent || !TableRelationsCours.Existe()) return;
+  TRetourPosition Garde(TableCours), GardeRelations(TableRelationsCours);
+  // Pieces that each keep the parent's whole weeks may still hold the group outside the weeks
+  // distributed: the parent's row then stays for them.
+  const bool ToutesSemaines = Courant().ModeSemaines == 2;
+  const std::vector<uint32_t> Pieces = PiecesCoursCourant();
+  struct TypePiece {
+    uint32_t Cours;
+    bool Placee;
+    Semaines_t Placees;
+  };
+  std::vector<TypePiece> Lignes;
+  for (const uint32_t P : Pieces)
+    if (XiAllerA(TableCours.Magasin(), P))
+      Lignes.push_back({P, EstEtatPlace(Courant().Etat), Courant().SemainesPlacees});
+  // The weeks of the row of each piece that corresponds to parent row Relation, Action(piece, weeks).
+  const auto SurLesPieces = [&](uint32_t Relation, auto&& Action) {
+    for (const TypePiece& P : Lignes) {
+      if (!XiAllerA(TableRelationsCours.Magasin(), Relation)) return;
+      if (TrouverRelationCorrespondante(P.Cours)) Action(P, TableRelationsCours.Ligne().Semaines);
+    }
+  };
+  for (const uint32_t R : RelationsDe(Parent, Groupe)) {
     if (!XiAllerA(TableRelationsCours.Magasin(), R) || !TableRelationsCours.Ligne().Semaines.EstVide()) continue;
-    XiAllerA(TableCours.Magasin(), Parent);
+    bool Gardee = false;
+    if (ToutesSemaines)
+      SurLesPieces(R, [&](const TypePiece& P, const Semaines_t& Semaines) {
+        Gardee = Gardee || !((Semaines & P.Placees) - DomaineCourant).EstVide();
+      });
+    if (Gardee || !XiAllerA(TableCours.Magasin(), Parent) || !XiAllerA(TableRelationsCours.Magasin(), R))
+      continue;
     RetirerRessourceDuCours(true);
   }
+  if (!ToutesSemaines) return;
+  // The parent's rooms of the group hold every week of the distribution that each placed piece holds
+  // them in.
+  for (const TypeRelationCours& L : LignesDuCours(Parent)) {
+    if (L.GenreRessource != GR_Salle || L.Ressource == Groupe || GroupeDeSalle(L.Ressource) != Groupe)
+      continue;
+    uint32_t R = 0;
+    {
+      TRetourPosition Retour(TableRelationsCours);
+      if (TrouverRelationCours(L.Ident)) R = TableRelationsCours.NumeroCourant();
+    }
+    if (R == 0) continue;
+    Semaines_t W = DomaineCourant;
+    SurLesPieces(R, [&](const TypePiece& P, const Semaines_t& Semaines) {
+      if (P.Placee) W = W & Semaines & P.Placees;
+    });
+    if (!XiAllerA(TableRelationsCours.Magasin(), R) || (W - TableRelationsCours.Ligne().Semaines).EstVide())
+      continue;
+    XiAllerA(TableCours.Magasin(), Parent);
+    PoserSemainesRelation(R, TableRelationsCours.Ligne().Semaines | W);
+  }
 }
+
+namespace {
 
 // How many course runs a pass makes: the courses still to sort, a parent with its pieces.
 int32_t NombreCoursADistribuer() {
@@ -450,13 +522,13 @@ bool AffecterGroupeDeSallesASalle(uint32_t Groupe) {
   if (Salle == 0 || TableRessources.Ligne().Genre != GR_Salle) return true;
   TCommandeEmpilee Commande(CM_AFFECTER_GROUPE_DE_SALLES_A_SALLE);
   TRetourPosition Garde(TableRessources), GardeRelations(TableRelationsRessources);
-  if (Groupe != 0) {
-    XiAllerA(TableRessources.Magasin(), Groupe);
-    const uint32_t Site = TableRessources.Ligne().Site;
-    XiAllerA(TableRessources.Magasin(), Salle);
-    if (TableRessources.Ligne().Site != Site)
-      TableRessources.ModifierLigne(CM_MODIFIER_SITE_RESSOURCE, [Site](TypeRessource& R) { R.Site = Site; });
-  }
+  // The room's site: its group's, its own when it leaves, set as a site change by the client is, so
+  // that its courses follow.
+  uint32_t Site = TableRessources.Ligne().Site;
+  if (Groupe != 0 && XiAllerA(TableRessources.Magasin(), Groupe)) Site = TableRessources.Ligne().Site;
+  XiAllerA(TableRessources.Magasin(), Salle);
+  ModifierSiteSalle(SiteOuDefautSalle(Site));
+  XiAllerA(TableRessources.Magasin(), Salle);
   SortirDeSonGroupe(Salle);
   if (Groupe != 0) CreerRelationRessources(Groupe, Salle);
   MarquerBaseModifiee();
@@ -527,7 +599,8 @@ void GenererSallesDuGroupeDeSalles(uint32_t Groupe, const TTableauCardinaux& Sal
     PasseDistribution(N);
   } while (SallesModifiees && ++Passes < NombrePassesMaximum);
   for (const uint32_t Parent : std::vector<uint32_t>(ParentsAVerifier.begin(), ParentsAVerifier.end())) {
-    NettoyerGroupeDuParent(Parent);
+    if (!XiAllerA(TableCours.Magasin(), Parent)) continue;
+    NettoyerGroupeDuParent(GroupeSallesCourant);
     if (XiAllerA(TableCours.Magasin(), Parent)) CalculerDifferencesFractionnement();
   }
   ParentsAVerifier.clear();

@@ -40,6 +40,14 @@ bool DissocierSallesDuGroupeDeSalles();
 // of Salles (records; cells from 1, an empty cell ends the list, at most 100 cells read).
 void GenererSallesDuGroupeDeSalles(uint32_t Groupe, const TTableauCardinaux& Salles);
 
+// After a distribution over `DomaineCourant`, on the current course when it is a split's parent: its
+// rows of room group Groupe left with no week go with their pieces' rows, unless its pieces each keep
+// its whole weeks (`ModeSemaines` 2) and one of them still holds the corresponding row on placed
+// weeks outside the distribution. For such a parent, then, each of its rows of a room of the group
+// takes the weeks of the distribution that every placed piece holding the corresponding row holds
+// in it and on its placed weeks.
+void NettoyerGroupeDuParent(uint32_t Groupe);
+
 // The course a place-state word names: 0 for a free place and for a place of several courses.
 uint32_t CoursDeLaPlace(uint32_t Mot);
 

@@ -270,10 +270,29 @@ bool TrouverRessourceDeRelation(uint32_t Relation) {
   return TableRessources.Existe() && XiAllerA(TableRessources.Magasin(), Courante().Ressource2);
 }
 
+namespace {
+
+// The walks over groups and room groups trust their members: a group holds classes and parts only,
+// a room group rooms only, and a room belongs to one room group at most. Self relations always pass.
+bool PaireAdmise(uint32_t Ressource1, uint32_t Ressource2) {
+  if (Ressource1 == Ressource2) return true;
+  const uint8_t Genre2 = GenreDeRessource(Ressource2);
+  switch (GenreDeRessource(Ressource1)) {
+    case GR_Groupe:
+      return Genre2 == GR_Classe || EstPartie(Genre2);
+    case GR_Salle:
+      return Genre2 == GR_Salle && GroupeDeSalle(Ressource2) == 0;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
 bool CreerRelationRessources(uint32_t Ressource1, uint32_t Ressource2, uint8_t Indicateur) {
   EmpilerCommande(CM_CREER_RELATION_RESSOURCES);
   bool Succes = false;
-  if (TableRelationsRessources.Existe()) {
+  if (TableRelationsRessources.Existe() && PaireAdmise(Ressource1, Ressource2)) {
     TypeRelationRessources& L = Courante();
     L = TypeRelationRessources{};
     L.Principale = 1;

@@ -65,10 +65,11 @@ bool RelationExiste(uint32_t A, uint32_t B);
 bool TrouverRessourceDeRelation(uint32_t Relation);
 
 // `CM_CREER_RELATION_RESSOURCES` from resource records: refused when either is missing, when the
-// first is a part and the second another resource, and for a pair that exists. `Principale` is 0 from
-// a room to another room. Written through; answers its status and identifier. The relation then
-// carries the headcount: a group adds its member's (`EffectifRessourceCourante`) to its computed
-// headcount, another second resource is recounted from its students; written through when changed.
+// first is a part and the second another resource, from a group to anything but a class or a part,
+// from a room to anything but a room that is in no room group, and for a pair that exists. `Principale` is 0
+// from a room to another room. Written through; answers its status and identifier. The relation then carries
+// the headcount: a group adds its member's (`EffectifRessourceCourante`) to its computed headcount, another
+// second resource is recounted from its students; written through when changed.
 bool CreerRelationRessources(uint32_t Ressource1, uint32_t Ressource2, uint8_t Indicateur = 0);
 // `CM_CREER_RELATIONS_RESSOURCES_PAR_DEFAUT`: pushes and pops its code.
 void CreerRelationsRessourcesParDefaut();

@@ -605,21 +605,23 @@ TEST_F(BoutEnBoutTablesReference, LesMatieresEtLeursRelations) {
 }
 
 // The resources' fields, their relations, the class and room labels and the partitions through the
-// daemon on the unit base: a teacher renamed, a room related to another, a class and a room labelled,
+// daemon on the unit base: a teacher renamed, a part related to a group, a class and a room labelled,
 // a partition made, while a listener sees each request's rows; then the daemon serves the base again:
 // the new texts are in the tables' files and the relation and the partition are found by identifier.
 TEST_F(BoutEnBoutTablesReference, LesRessourcesLeursRelationsLibellesEtPartitions) {
   const uint32_t Professeur = IdentRessource("PR001"), Classe = IdentRessource("6e A"),
-                 Salle1 = IdentRessource("S101"), Salle3 = IdentRessource("S103");
+                 Salle1 = IdentRessource("S101"), Latin = IdentRessource("LATIN"),
+                 Partie = IdentRessource("6e A G1");
   ASSERT_NE(Professeur, 0u);
   ASSERT_NE(Classe, 0u);
   ASSERT_NE(Salle1, 0u);
-  ASSERT_NE(Salle3, 0u);
+  ASSERT_NE(Latin, 0u);
+  ASSERT_NE(Partie, 0u);
   auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
   ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
   const auto Reponses = Envoyer({
       "0x80110201 " + std::to_string(Professeur) + " " + Chaine("Zorro", 30),
-      "0x80140100 0 " + Entier(Salle3) + Entier(Salle1) + "00",
+      "0x80140100 0 " + Entier(Latin) + Entier(Partie) + "00",
       "0x80170100 0 " + Chaine("Sixieme A", 73) + "0000" + Entier(Classe),
       "0x802C0100 0 " + Chaine("Salle des fetes", 73) + "0000" + Entier(Salle1),
       "0x80120100 0 " + Chaine("Langues", 30) + "00" + Entier(Classe),

@@ -287,6 +287,59 @@ TEST_F(TEssaiCommandesRessources, RelationsRessources) {
   EXPECT_EQ(std::count(Faits.begin(), Faits.end(), RlrSup), Toutes);
 }
 
+// Family 0x14 from a peer: the pairs the walks over groups and room groups could not trust are refused
+// and write nothing (a group holding anything but classes and parts, a room group anything but rooms,
+// a room in a second room group); the others are made.
+TEST_F(TEssaiCommandesRessources, LesCompositionsCorrompuesSontRefusees) {
+  const uint32_t Groupe = NouvelleRessource(GR_Groupe, "G"), Autre = NouvelleRessource(GR_Groupe, "G2");
+  const uint32_t Classe = Ressource("6e B"), Partie = Ressource("6e A G1");
+  const uint32_t Professeur = NouvelleRessource(GR_Professeur, "T");
+  const uint32_t Salles = NouvelleRessource(GR_Salle, "RG", 2),
+                 Salles2 = NouvelleRessource(GR_Salle, "RG2", 2);
+  const uint32_t S1 = NouvelleRessource(GR_Salle, "R1"), S2 = NouvelleRessource(GR_Salle, "R2");
+  const uint32_t Seule = NouvelleRessource(GR_Salle, "R3");
+  struct TypeCas {
+    const char* Quoi;
+    uint32_t R1, R2;
+    bool Faite;
+  };
+  const TypeCas Cas[] = {
+      {"a group to a teacher", Groupe, Professeur, false},
+      {"a group to a group", Groupe, Autre, false},
+      {"a group to a room", Groupe, S1, false},
+      {"a group to a class", Groupe, Classe, true},
+      {"a group to a part", Groupe, Partie, true},
+      {"a room group to a teacher", Salles, Professeur, false},
+      {"a room group to a class", Salles, Classe, false},
+      {"a room group to a group", Salles, Groupe, false},
+      {"a room group to a room", Salles, S1, true},
+      {"a second room group to that room", Salles2, S1, false},
+      {"a single room to that room", Seule, S1, false},
+      {"a second room group to another room", Salles2, S2, true},
+      {"a class to a group", Classe, Autre, true},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const int32_t Avant = TableRelationsRessources.NombreLignes();
+    EXPECT_EQ(
+        Executer(
+            CM_CREER_RELATION_RESSOURCES, 0,
+            LE32(static_cast<uint32_t>(TableRessources.IdentDe(K.R1, offsetof(TypeRessource, Ident)))) +
+                LE32(static_cast<uint32_t>(TableRessources.IdentDe(K.R2, offsetof(TypeRessource, Ident)))) +
+                Octets{0}),
+        K.Faite);
+    EXPECT_EQ(Relation(K.R1, K.R2) != 0, K.Faite);
+    EXPECT_EQ(TableRelationsRessources.NombreLignes(), Avant + (K.Faite ? 1 : 0));
+    if (!K.Faite) {
+      EXPECT_TRUE(Ordres().empty());
+      ASSERT_EQ(Serveur.Reponses.size(), 1u);
+      EXPECT_EQ(Statut(Serveur.Reponses[0].Statut) + Serveur.Reponses[0].Donnees, Statut(0) + LE32(0));
+    }
+  }
+  EXPECT_EQ(GroupeDeSalle(S1), Salles);
+  EXPECT_EQ(GroupeDeSalle(S2), Salles2);
+}
+
 // Family 0x11, one resource at a time: the kind and right of each field, the refusals that answer
 // True, the unchanged name that writes nothing, the name and code refreshed in the relations, the
 // owner "SPR", the protection of rooms only, the entered headcount recounting its groups.

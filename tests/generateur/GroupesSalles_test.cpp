@@ -2,6 +2,8 @@
 // group of four rooms of its own: a room joining and leaving a group, the group's rows of a course,
 // the distribution's choice of room (longest free run, the neighbouring week, the gap it closes), a
 // room taken back from another course, and the requests a peer may send malformed.
+#include "model/resources/GroupesSalles.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,13 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "model/placement/Sites.h"
 #include "model/resources/Cours.h"
 #include "model/resources/DomaineCourant.h"
-#include "model/resources/GroupesSalles.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/EtatsPlaces.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/RelationsCours.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsRessources.h"
 #include "tests/generateur/CommandesEssai.h"
 #include "tests/model/OctetsEssai.h"
@@ -82,6 +86,39 @@ class TEssaiGroupesSalles : public essai_generateur::TEssaiCommandes {
                     Distribution(Essais, static_cast<int32_t>(Essais.size()), Domaine));
   }
 
+  // A split's parent at place 0 over weeks 1 to 10, its pieces splitting its weeks (Mode 1) or each
+  // keeping them whole (Mode 2); out of the distribution.
+  uint32_t Parent(uint8_t Mode) {
+    const uint32_t P = CoursA(0, 1, 1, 10, false);
+    ModifierCours(P, [Mode](TypeCours& L) {
+      L.GenreCours = GC_Parent;
+      L.ModeSemaines = Mode;
+    });
+    return P;
+  }
+  // A piece of parent P at Place, placed on the weeks Placees (not placed for none), out of the
+  // distribution.
+  uint32_t Piece(uint32_t P, int32_t Place, const TypeDomaineHebdomadaire& Placees) {
+    uint8_t Mode = 0;
+    {
+      TRetourPosition Retour(TableCours);
+      if (XiAllerA(TableCours.Magasin(), P)) Mode = TableCours.Ligne().ModeSemaines;
+    }
+    const uint32_t Q = CoursA(Place, 1, 1, 10, false);
+    ModifierCours(Q, [&](TypeCours& L) {
+      L.GenreCours = GC_Piece;
+      L.ModeSemaines = Mode;
+      L.TriPrincipal = 0;
+      L.SemainesPlacees = Placees;
+      if (Placees.EstVide()) {
+        L.Place = PlaceNonPlacee;
+        L.Etat = EC_APoser;
+      }
+    });
+    EXPECT_TRUE(CreerRelationParenteCours(P, Q));
+    return Q;
+  }
+
   uint32_t Groupe = 0;
   std::array<uint32_t, 4> Salles{};
 
@@ -92,12 +129,14 @@ class TEssaiGroupesSalles : public essai_generateur::TEssaiCommandes {
 TEST_F(TEssaiGroupesSalles, UneSalleRejointOuQuitteUnGroupe) {
   const uint32_t Salle = NouvelleRessource(GR_Salle, "LIBRE");
   const uint32_t Simple = NouvelleRessource(GR_Salle, "SIMPLE");
-  ModifierRessource(Groupe, [](TypeRessource& R) { R.Site = 1; });
+  ASSERT_TRUE(InstanceSites().CreerSite("EST", 0));
+  const uint32_t Est = TableSites.Ligne().NumeroEnregistrement;
+  ModifierRessource(Groupe, [Est](TypeRessource& R) { R.Site = Est; });
   // Into the group: the relation, and the site of the group.
   EXPECT_TRUE(Executer(CM_AFFECTER_GROUPE_DE_SALLES_A_SALLE, Ident(Salle), LE32(Ident(Groupe))));
   EXPECT_EQ(GroupeDeSalle(Salle), Groupe);
   ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), Salle));
-  EXPECT_EQ(TableRessources.Ligne().Site, 1u);
+  EXPECT_EQ(TableRessources.Ligne().Site, Est);
   // A room standing for one room is no group: refused, nothing changed.
   EXPECT_FALSE(Executer(CM_AFFECTER_GROUPE_DE_SALLES_A_SALLE, Ident(Salle), LE32(Ident(Simple))));
   EXPECT_EQ(GroupeDeSalle(Salle), Groupe);
@@ -201,6 +240,145 @@ TEST_F(TEssaiGroupesSalles, UneSalleRepriseRendLeGroupe) {
   EXPECT_EQ(Lignes(D, Groupe), (std::vector{Semaines(1, 10)}));
   ASSERT_TRUE(XiAllerA(TableCours.Magasin(), D));
   EXPECT_EQ(TableCours.Ligne().TriSecondaire, 1);
+}
+
+// A piece whose room is taken away gets the group back; its parent's rows follow it only when the
+// piece lost weeks that no placed sister holds (its sisters keeping the parent's whole weeks).
+TEST_F(TEssaiGroupesSalles, LeParentDUnePieceRepriseSuitSesSemainesPropres) {
+  struct TypeCas {
+    const char* Quoi;
+    uint8_t Mode;
+    TypeDomaineHebdomadaire PlaceesSoeur;
+    bool ParentSuit;
+  };
+  const TypeCas Cas[] = {
+      {"its sister placed on the same weeks", 2, Semaines(1, 10), false},
+      {"its sister placed on half of them", 2, Semaines(1, 5), true},
+      {"pieces splitting the weeks", 1, Semaines(1, 10), true},
+  };
+  int Place = 0;
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    // The course sorted at Place over two places; the piece holding the room at its second place.
+    const uint32_t C = CoursA(Place, 2, 1, 10);
+    ASSERT_NE(Joindre(C, Groupe, Semaines(1, 10)), 0u);
+    const uint32_t P = Parent(K.Mode);
+    const uint32_t Q1 = Piece(P, Place + 1, Semaines(1, 10));
+    Piece(P, Place + 3, K.PlaceesSoeur);
+    ASSERT_NE(Joindre(Q1, Salles[0], Semaines(1, 10)), 0u);
+    ASSERT_NE(Joindre(P, Salles[0], Semaines(1, 10)), 0u);
+    ASSERT_TRUE(Distribuer({Salles[0]}, Semaines(1, 10)));
+    EXPECT_EQ(Lignes(C, Salles[0]), (std::vector{Semaines(1, 10)}));
+    EXPECT_TRUE(Lignes(Q1, Salles[0]).empty());
+    EXPECT_EQ(Lignes(Q1, Groupe), (std::vector{Semaines(1, 10)}));
+    // The parent's row of the room follows its pieces' (none left) only when it must.
+    EXPECT_EQ(Lignes(P, Salles[0]) == (std::vector{Semaines(1, 10)}), !K.ParentSuit);
+    Place += 5;
+  }
+}
+
+// After a distribution, a parent's rows of the group left with no week go with their pieces' rows,
+// but, its pieces keeping its whole weeks, not while a piece still holds the group on placed weeks
+// outside the distribution; and then its rooms of the group take the weeks its placed pieces hold them.
+TEST_F(TEssaiGroupesSalles, LeParentPerdSesLignesVidesDuGroupe) {
+  struct TypeCas {
+    const char* Quoi;
+    uint8_t Mode;
+    TypeDomaineHebdomadaire Domaine;
+    bool Gardee;
+  };
+  const TypeCas Cas[] = {
+      {"pieces splitting the weeks", 1, Semaines(1, 3), false},
+      {"pieces keeping them, a piece holding the group outside", 2, Semaines(1, 3), true},
+      {"pieces keeping them, the group held inside only", 2, Semaines(1, 10), false},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t P = Parent(K.Mode);
+    const uint32_t Q1 = Piece(P, 1, Semaines(1, 5)), Q2 = Piece(P, 2, Semaines(6, 10));
+    const uint32_t Vide = Joindre(P, Groupe, Semaines(1, 10));
+    ASSERT_NE(Vide, 0u);
+    ModifierRelation(Vide, [](TypeRelationCours& L) { L.Semaines = {}; });
+    ASSERT_NE(Joindre(Q1, Groupe, Semaines(1, 5)), 0u);
+    ASSERT_NE(Joindre(Q2, Groupe, Semaines(6, 10)), 0u);
+    DomaineCourant = K.Domaine;
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), P));
+    NettoyerGroupeDuParent(Groupe);
+    EXPECT_EQ(TableCours.NumeroCourant(), P);
+    EXPECT_EQ(Lignes(P, Groupe).size(), K.Gardee ? 1u : 0u);
+    EXPECT_EQ(Lignes(Q1, Groupe).size(), K.Gardee ? 1u : 0u);
+    EXPECT_EQ(Lignes(Q2, Groupe).size(), K.Gardee ? 1u : 0u);
+  }
+  // The rooms of the group: the weeks of the distribution its placed piece holds them in (the piece
+  // not placed has no say); a room of no group keeps its weeks.
+  const uint32_t Autre = NouvelleRessource(GR_Salle, "HORS");
+  for (const uint8_t Mode : {uint8_t{1}, uint8_t{2}}) {
+    SCOPED_TRACE(Mode);
+    const uint32_t P = Parent(Mode);
+    const uint32_t Q1 = Piece(P, 1, Semaines(1, 5));
+    Piece(P, 2, {});
+    for (const uint32_t S : {Salles[1], Autre}) {
+      ASSERT_NE(Joindre(P, S, Semaines(1, 2)), 0u);
+      ASSERT_NE(Joindre(Q1, S, Semaines(1, 5)), 0u);
+    }
+    DomaineCourant = Semaines(1, 4);
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), P));
+    NettoyerGroupeDuParent(Groupe);
+    EXPECT_EQ(Lignes(P, Salles[1]), (std::vector{Mode == 2 ? Semaines(1, 4) : Semaines(1, 2)}));
+    EXPECT_EQ(Lignes(P, Autre), (std::vector{Semaines(1, 2)}));
+  }
+}
+
+// A room's site follows its group's, then its own once it leaves (the rooms' default site when it has
+// none), as a site change is made: the courses of the room mark their resources' weeks modified when
+// the site changed.
+TEST_F(TEssaiGroupesSalles, LeSiteDUneSalleSuitSonGroupe) {
+  struct TMarquage {
+    TypeBooleen Avant = MarquageSemainesModifiees;
+    ~TMarquage() { MarquageSemainesModifiees = Avant; }
+  } Marquage;
+  MarquageSemainesModifiees = true;
+  ASSERT_TRUE(InstanceSites().CreerSite("NORD", 0));
+  const uint32_t Nord = TableSites.Ligne().NumeroEnregistrement;
+  const uint32_t Defaut = InstanceSites().SiteParDefaut(GR_Salle);
+  ASSERT_NE(Nord, Defaut);
+  ModifierRessource(Groupe, [Nord](TypeRessource& R) { R.Site = Nord; });
+  const uint32_t Salle = NouvelleRessource(GR_Salle, "LIBRE"), Prof = Ressource("PR001");
+  ModifierRessource(Salle, [Defaut](TypeRessource& R) { R.Site = Defaut; });
+  const uint32_t C = CoursA(0, 1, 3, 8, false);
+  ASSERT_NE(Joindre(C, Salle, Semaines(3, 8)), 0u);
+  ASSERT_NE(Joindre(C, Prof, Semaines(3, 8)), 0u);
+  const auto Site = [Salle] {
+    TRetourPosition Retour(TableRessources);
+    return XiAllerA(TableRessources.Magasin(), Salle) ? TableRessources.Ligne().Site : 0u;
+  };
+  const auto Modifiees = [Prof] {
+    TRetourPosition Retour(TableRessources);
+    return XiAllerA(TableRessources.Magasin(), Prof) ? TableRessources.Ligne().DomaineModifie
+                                                     : TypeDomaineHebdomadaire{};
+  };
+  struct TypeCas {
+    const char* Quoi;
+    uint32_t Groupe;  // record, 0 none
+    uint32_t SiteAvant;
+    uint32_t Site;
+    bool Marquees;
+  };
+  const TypeCas Cas[] = {
+      {"into a group on another site", Groupe, Defaut, Nord, true},
+      {"out of it, its site kept", 0, Nord, Nord, false},
+      {"out of any group with no site", 0, 0, Defaut, true},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    ModifierRessource(Salle, [&K](TypeRessource& R) { R.Site = K.SiteAvant; });
+    ModifierRessource(Prof, [](TypeRessource& R) { R.DomaineModifie = {}; });
+    EXPECT_TRUE(
+        Executer(CM_AFFECTER_GROUPE_DE_SALLES_A_SALLE, Ident(Salle), LE32(K.Groupe ? Ident(K.Groupe) : 0)));
+    EXPECT_EQ(GroupeDeSalle(Salle), K.Groupe);
+    EXPECT_EQ(Site(), K.Site);
+    EXPECT_EQ(Modifiees(), K.Marquees ? Semaines(3, 8) : TypeDomaineHebdomadaire{});
+  }
 }
 
 // The count of rooms to try comes from the peer: outside the list of 100 the request is malformed and

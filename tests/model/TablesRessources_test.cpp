@@ -19,6 +19,7 @@
 #include "model/tables/RelationsRessourceMatiere.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
+#include "runtime/Xi.h"
 #include "tests/model/TablesReferenceEssai.h"
 
 // Its own namespace: the units of this program are compiled in batches.
@@ -438,7 +439,18 @@ TEST_F(TEssaiTablesRessources, LesGroupesEtLesParentsDUneRessource) {
   ASSERT_TRUE(CreerRelationRessources(Tous, Classe));
   ASSERT_TRUE(CreerRelationRessources(Latin, Classe));
   ASSERT_TRUE(CreerRelationRessources(Latin, Partie));
-  ASSERT_TRUE(CreerRelationRessources(Tous, Autre));
+  // A group in a group, as an old base's file may hold it: the creation refuses it.
+  EXPECT_FALSE(CreerRelationRessources(Tous, Autre));
+  {
+    TRetourPosition Retour(TableRelationsRessources);
+    TypeRelationRessources& L = TableRelationsRessources.Ligne();
+    L = TypeRelationRessources{};
+    L.Principale = 1;
+    L.Genre1 = L.Genre2 = GR_Groupe;
+    L.Ressource1 = Tous;
+    L.Ressource2 = Autre;
+    ASSERT_TRUE(XiInserer(TableRelationsRessources.Magasin()));
+  }
 
   std::vector<uint32_t> Vus;
   ParcourirGroupesDe(GR_Classe, Classe, NoterRessource, &Vus);
