@@ -1,7 +1,9 @@
 // The automatic export for Quivel over real bases: what the files say of the reshaped base (courses
 // in one-week pieces, groups standing for the classes of a course), and the base as it was afterwards,
 // plus the groups, whether the export went through or threw in any of its phases.
-#include "base/ExportAutoQuivel.h"
+#include "base/RemodelageQuivel.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,16 +13,16 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "base/ExportAutoQuivel.h"
 #include "base/ExportQuivel.h"
-#include "base/RemodelageQuivel.h"
 #include "model/resources/CompositionGroupes.h"
 #include "model/tables/CompactionCours.h"
 #include "model/tables/GroupesCours.h"
 #include "model/tables/ParametresBase.h"
+#include "objectdb/localisation/Traduction.h"
 #include "tests/generateur/BaseUniteEssai.h"
 #include "tests/generateur/LectureQuivelEssai.h"
+#include "tests/platform/LimiteFichiers.h"
 
 namespace essai_RemodelageQuivel {
 
@@ -274,6 +276,20 @@ TEST_F(RemodelageQuivel, GroupeDesClassesCreeEtReutilise) {
   ASSERT_EQ(Exporter(), TypeResultatExportAuto::REA_Exporte);
   EXPECT_EQ(Groupes(), Apres);
   EXPECT_EQ(ImageBaseEnMemoire(), Image);
+}
+
+// A file that cannot be written (the disk full at the twelfth) is told; the base is put back all the
+// same, and no file of the export folder is replaced.
+TEST_F(RemodelageQuivel, FichierEnEchecDitEtRendLaBase) {
+  const std::string Avant = ImageBaseEnMemoire();
+  const int Statut = ExecuterAvecLimiteFichiers(3000, [&] {
+    if (Exporter() != TypeResultatExportAuto::REA_Exporte) return 1;
+    if (Boite.Dernier() != TraduireCle("SupDBaseErreurEcriture")) return 2;
+    if (!fs::is_empty(Export)) return 3;
+    return NiveauTraitementCours() == 0 && EcritureImmediate ? 0 : 4;
+  });
+  EXPECT_EQ(Statut, 0);
+  EXPECT_EQ(ImageBaseEnMemoire(), Avant);
 }
 
 // Nothing happens unless the export is on, asked in its own mode, that mode is 2 or 3 and the folder
