@@ -742,8 +742,8 @@ void TFormServeurPrincipalNouveau::ExecuterExportAutomatique() {
   FExportEnAttente = false;
   if (ParametresBase && BaseChargee) {
     const TParametresExportAutoQuivel Parametres = ParametresBase->ParametresExportAutoQuivel();
-    // The reshaping's commands run with write-through off and would mark the base modified; the
-    // tables put back are those of the files.
+    // The reshaping's commands run with write-through off and mark the base modified, though the
+    // tables are put back as they were.
     const bool Modifiee = Fiche && Fiche->FichierTyx.Modifie();
     ExporterAutomatiquementQuivel(Parametres, Parametres.Mode, FBoucle.DateHeure());
     if (Fiche && !Modifiee) Fiche->FichierTyx.SetModifie(false);
