@@ -186,6 +186,8 @@ void TApplicationServeur::Initialiser() {
   if (!Options.AdresseEcoute.empty()) FForm->DefinirAdresseEcoute(Options.AdresseEcoute);
   FFiche = std::make_unique<TFicheGlobales>(*Boucle);
   FForm->Fiche = FFiche.get();
+  // A change of the export settings (command 0x80010c00, or a base read) re-arms the export timer.
+  FFiche->SetSurProgrammerExport([this] { FForm->ProgrammerExportAutomatique(); });
   // The base file's events tell the data server: a planning whose base was read is then served.
   FFiche->FichierTyx.SetSurCharge([this](TFichier* Fichier) {
     FForm->ServeurDonnees().SetBaseChargee(Fichier->Charge());

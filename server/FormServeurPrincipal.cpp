@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <utility>
 
 #include "base/ConsoleBase.h"
 #include "base/EnteteBase.h"
+#include "base/ExportAutoQuivel.h"
 #include "base/ImageBase.h"
 #include "base/OuvertureBase.h"
 #include "base/TexteConsole.h"
@@ -206,6 +208,7 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
   // The version a client asks for is the program's, the one its host record announces.
   if (S.TcpServeur()) S.TcpServeur()->CrochetVersionProgramme = VersionProgramme;
   FMinuteriePause = Boucle.CreerMinuterie([] {});
+  FTimerExportAutoQuivel = Boucle.CreerMinuterie([this] { TimerExportAutoQuivelTimer(); });
 
   S.ExecuterRequeteEvenement = [this](TVxClientServeur& Emetteur, int32_t Client, uint32_t Code, int32_t Valeur,
                                       std::span<const uint8_t> Parametre) {
@@ -283,6 +286,7 @@ void TFormServeurPrincipalNouveau::ChargerParametresSecurite() {
 TFormServeurPrincipalNouveau::~TFormServeurPrincipalNouveau() {
   FDestruction = true;
   FMinuteriePause.reset();
+  FTimerExportAutoQuivel.reset();
   if (ParametreSecuriteClientServeur && FServeurDonnees) {
     ParametreSecuriteClientServeur->Attacher(nullptr, nullptr);
     ParametreSecuriteClientServeur->Trace = nullptr;
@@ -368,6 +372,7 @@ bool TFormServeurPrincipalNouveau::Etape() {
     bool& Drapeau;
     ~TFinIdle() { Drapeau = false; }
   } Fin{EnIdle};
+  if (FExportEnAttente && FBoucle.Profondeur() == 0) ExecuterExportAutomatique();
   const TypeEtatServeurPrincipal Avant = FEtat;
   TVxClient& C = *FClientControleur;
   TVxServeurDonnees& S = *FServeurDonnees;
@@ -647,6 +652,8 @@ bool TFormServeurPrincipalNouveau::DechargerPlanning() {
       if (!S.Actif()) {
         // An exclusive client's changes are kept: the base is saved before it closes.
         if (Fiche && Fiche->BaseAEnregistrer()) SauverBase(true);
+        FTimerExportAutoQuivel->Arreter();
+        FExportEnAttente = false;
         FermerBase();
         S.SetBaseChargee(false);
         TypeProfilServeur Profil = *TableProfilsServeurs;
@@ -662,6 +669,8 @@ bool TFormServeurPrincipalNouveau::DechargerPlanning() {
       Resultat = !FClientControleur->TcpActif();
       if (Resultat) {
         if (Fiche && Fiche->BaseAEnregistrer()) SauverBase(true);
+        FTimerExportAutoQuivel->Arreter();
+        FExportEnAttente = false;
         FermerBase();
         NumeroProfilCourant = 0;
       }
@@ -690,7 +699,56 @@ bool TFormServeurPrincipalNouveau::OuvrirBase(const std::string& Fichier) {
   if (Fiche && Fiche->BaseAEnregistrer()) SauverBase(false);
   ConsoleBase().ProgrammerSauvegarde();
   ConsoleBase().ProgrammerArchivage();
+  ProgrammerExportAutomatique();
   return true;
+}
+
+void TFormServeurPrincipalNouveau::ProgrammerExportAutomatique() {
+  if (!FTimerExportAutoQuivel) return;
+  FTimerExportAutoQuivel->Arreter();
+  if (!ParametresBase || !BaseChargee) return;
+  const TParametresExportAutoQuivel& P = ParametresBase->ParametresExportAutoQuivel();
+  if (!P.Actif) return;
+  constexpr double MsParJour = 86400000.0;
+  double IntervalleMs = 0;
+  if (P.Mode == 2) {
+    const double Maintenant = FBoucle.DateHeure();
+    double Prochaine = std::floor(Maintenant) + (P.Heure - std::floor(P.Heure));
+    if (Prochaine <= Maintenant) Prochaine += 1;
+    IntervalleMs = std::round((Prochaine - Maintenant) * MsParJour);
+  } else if (P.Mode == 3) {
+    IntervalleMs = static_cast<double>(P.NombreHeures) * 3600000.0;
+  } else {
+    return;
+  }
+  // A setting that names no moment (no hours, or beyond what the timer holds) leaves it stopped.
+  if (!(IntervalleMs >= 1 && IntervalleMs <= 0xFFFFFFFFu)) {
+    Tracer("Export Quivel : intervalle refus\xE9 (" + std::to_string(P.NombreHeures) + " heures).");
+    return;
+  }
+  FTimerExportAutoQuivel->Demarrer(static_cast<uint32_t>(IntervalleMs), false);
+}
+
+void TFormServeurPrincipalNouveau::TimerExportAutoQuivelTimer() {
+  if (FBoucle.Profondeur() > 0 || RequeteEnExecution() || CodeRequeteCourante != 0) {
+    Tracer("Export Quivel diff\xE9r\xE9 : une requ\xEAte est en cours.");
+    FExportEnAttente = true;
+    return;
+  }
+  ExecuterExportAutomatique();
+}
+
+void TFormServeurPrincipalNouveau::ExecuterExportAutomatique() {
+  FExportEnAttente = false;
+  if (ParametresBase && BaseChargee) {
+    const TParametresExportAutoQuivel Parametres = ParametresBase->ParametresExportAutoQuivel();
+    // The reshaping's commands run with write-through off and mark the base modified, though the
+    // tables are put back as they were.
+    const bool Modifiee = Fiche && Fiche->FichierTyx.Modifie();
+    ExporterAutomatiquementQuivel(Parametres, Parametres.Mode, FBoucle.DateHeure());
+    if (Fiche && !Modifiee) Fiche->FichierTyx.SetModifie(false);
+  }
+  ProgrammerExportAutomatique();
 }
 
 bool TFormServeurPrincipalNouveau::VerifierLoginAdministrateur(bool, int32_t) {

@@ -173,6 +173,19 @@ class TFormServeurPrincipalNouveau {
   // Service mode: ends the program (status 69) when no login was accepted within DelaiMs.
   void ArmerAttenteControleur(uint32_t DelaiMs);
 
+  // --- The automatic export for Quivel (the base's settings; the globals route their changes here)
+  // Arms the export timer from the open base's settings: mode 2 at the next `Heure` (today, or
+  // tomorrow when that is not later than now), mode 3 every `NombreHeures` hours; stopped otherwise,
+  // without a base, or while the export is off.
+  void ProgrammerExportAutomatique();
+  // The timer's event: the export with the base's settings in their own mode, then re-armed. Fired
+  // inside a wait (a request running under it), the export is held until the loop is idle at its
+  // outermost level: it swaps every table.
+  void TimerExportAutoQuivelTimer();
+  plateforme::IMinuterie& TimerExportAutoQuivel() { return *FTimerExportAutoQuivel; }
+  // An export held back until the next idle pass.
+  bool ExportEnAttente() const { return FExportEnAttente; }
+
   uint32_t PauseReprise() const { return FPauseReprise; }
 
  private:
@@ -185,6 +198,7 @@ class TFormServeurPrincipalNouveau {
   void Message(const std::string& Texte, const std::string& Titre = {}, int32_t DelaiMs = 0);
   // The security parameters put in force on the data server's black list and presence limiter.
   void ChargerParametresSecurite();
+  void ExecuterExportAutomatique();
 
   plateforme::IBoucle& FBoucle;
   TypeEtatServeurPrincipal FEtat = TypeEtatServeurPrincipal::DeconnecteDuControleur;
@@ -196,6 +210,8 @@ class TFormServeurPrincipalNouveau {
   std::unique_ptr<TVxClient> FClientControleur;
   std::unique_ptr<plateforme::IMinuterie> FMinuteriePause;
   std::unique_ptr<plateforme::IMinuterie> FMinuterieAttenteControleur;
+  std::unique_ptr<plateforme::IMinuterie> FTimerExportAutoQuivel;
+  bool FExportEnAttente = false;
   bool FLogueUneFois = false;
   bool FEchecFatal = false;
   uint32_t FPauseReprise = PauseRepriseInitialeMs;

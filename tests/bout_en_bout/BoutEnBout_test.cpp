@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -743,6 +747,82 @@ TEST_F(BoutEnBoutTablesReference, UnSiteSupprimeEmporteSesCoursSallesEtTrajets) 
   EXPECT_EQ(Changements.back(), (std::pair{2, 40})) << Auditeur->Sortie();  // the site last
   // Written through: the course's row names no site.
   EXPECT_EQ(Entier32(Lire(".CRS"), 102 + 98), 0u);
+}
+
+// The automatic export for Quivel of a served base whose export folder the server's settings give:
+// switched on by its command for a moment a few seconds ahead, it writes the nineteen files, which an
+// independent reader reads; the clients see the settings change, then only the rows of the groups the
+// export made (resources of 560 bytes and their 12-byte relations), created.
+class BoutEnBoutExportQuivel : public BoutEnBoutTablesReference {
+ protected:
+  void SetUp() override {
+    Export = Dossier / "quivel";
+    std::filesystem::create_directory(Export);
+    const std::string Reglages = Dossier / "utilisateur.reglages";
+    std::ofstream(Reglages) << "[SOFTWARE\\Veltoria\\Corvala\\Serveur]\nDossier Export Quivel=chaine:"
+                            << Export << "/\n";
+    Environnement.Definir("KY_REGLAGES_UTILISATEUR", Reglages.c_str());
+    BoutEnBoutTablesReference::SetUp();
+  }
+  std::string Export;
+};
+
+TEST_F(BoutEnBoutExportQuivel, LExportDuJourEcritLesFichiersEtNeDiffuseQueLesGroupes) {
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  // Mode 2 at the time of day three seconds from now.
+  const std::time_t Maintenant = std::time(nullptr) + 3;
+  std::tm Local{};
+  localtime_r(&Maintenant, &Local);
+  const double Heure = (Local.tm_hour * 3600 + Local.tm_min * 60 + Local.tm_sec) / 86400.0;
+  uint64_t Bits = 0;
+  std::memcpy(&Bits, &Heure, sizeof Bits);
+  std::string Image = Entier(0) + Octet(1) + Octet(2) + "0000";
+  for (int i = 0; i < 8; ++i) Image += Octet(static_cast<uint8_t>(Bits >> (8 * i)));
+  Image += Entier(12) + Entier(0);
+  const auto Reponses = Envoyer({"0x80010c00 0 " + Image});
+  ASSERT_EQ(Reponses.size(), 1u);
+  EXPECT_EQ(Reponses[0].first, 1);
+
+  const std::string Dernier = Export + "/TYX_ELEVE.DBF";
+  for (int i = 0; i < 10 * Patience && !std::filesystem::exists(Dernier); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(std::filesystem::exists(Dernier)) << ProcessusServeur->Erreur();
+  size_t Fichiers = 0;
+  for (const auto& Entree : std::filesystem::directory_iterator(Export))
+    Fichiers += Entree.path().extension() == ".DBF" ? 1 : 0;
+  EXPECT_EQ(Fichiers, 19u);
+#ifdef KY_LECTEUR_QUIVEL
+  TProcessusEssai Lecteur(KY_LECTEUR_QUIVEL, {Export});
+  const int Statut = Lecteur.Attendre(Patience);
+  // Without the reader (a machine that has not run scripts/install-deps) the files are not read.
+  if (Statut != 77 || std::getenv("CI")) {
+    EXPECT_EQ(Statut, 0) << Lecteur.Erreur();
+  }
+#endif
+
+  // The listener: the settings, then the groups' creations alone.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  Auditeur->Recueillir();
+  Auditeur->Signaler(SIGTERM);
+  Auditeur->Attendre(Patience);
+  std::istringstream Lignes(Auditeur->Sortie());
+  bool ReglagesVus = false;
+  size_t Creations = 0;
+  for (std::string Ligne; std::getline(Lignes, Ligne);) {
+    if (Ligne.rfind("parametre 0x80010C00", 0) == 0) ReglagesVus = true;
+    if (Ligne.rfind("modif", 0) != 0) continue;
+    EXPECT_TRUE(ReglagesVus) << Ligne;
+    std::istringstream Mots(Ligne);
+    std::string Mot, Operation, Table, Ident, Taille;
+    Mots >> Mot >> Operation >> Table >> Ident >> Taille;
+    EXPECT_EQ(Operation, "0") << Ligne;
+    EXPECT_TRUE(Taille == "560" || Taille == "12") << Ligne;
+    ++Creations;
+  }
+  EXPECT_TRUE(ReglagesVus) << Auditeur->Sortie();
+  // The unit base has courses of a class's parts: each set of them gets its group and members.
+  EXPECT_GE(Creations, 2u) << Auditeur->Sortie();
 }
 
 }  // namespace

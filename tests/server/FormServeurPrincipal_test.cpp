@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -20,6 +22,7 @@
 #include "base/VersionProgramme.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/ParametresBase.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/Voisinage.h"
 #include "network/CommunicationUdpServeur.h"
@@ -524,6 +527,119 @@ TEST_F(FormServeurPrincipalBase, UnServiceRefuseUneBaseSurUnSystemeDeFichiersRes
   EXPECT_TRUE(Fiche->FichierTyx.Charge());
   EXPECT_EQ(Sondes.size(), 2u);
   DefinirSondeSystemeReseau(SondeAvant);
+}
+
+// --- The export timer -------------------------------------------------------------------------------
+
+class FormServeurPrincipalExport : public FormServeurPrincipalBase {
+ protected:
+  void SetUp() override {
+    FormServeurPrincipalBase::SetUp();
+    Fiche->SetSurProgrammerExport([this] { Form->ProgrammerExportAutomatique(); });
+    Export = Reglages.Dossier / "quivel";
+    std::filesystem::create_directory(Export);
+    // Monday 2024-09-02 at 10:00.
+    Boucle.DefinirDateHeure(45537.0 + 10.0 / 24.0);
+    ASSERT_TRUE(Form->OuvrirBase(Chemin));
+  }
+  void Regler(bool Actif, uint8_t Mode, double Heure = 0.75, int32_t NombreHeures = 12) {
+    TParametresExportAutoQuivel P = ParametresBase->ParametresExportAutoQuivel();
+    P.Dossier = Export + "/";
+    P.Actif = Actif;
+    P.Mode = Mode;
+    P.Heure = Heure;
+    P.NombreHeures = NombreHeures;
+    ParametresBase->SetParametresExportAutoQuivel(P);
+  }
+  bool Exporte() const { return std::filesystem::exists(Export + "/TYX_COURS.DBF"); }
+  void Effacer() const {
+    for (const auto& Entree : std::filesystem::directory_iterator(Export)) std::filesystem::remove_all(Entree);
+  }
+  // The timer's next firing in ms, 0 when stopped.
+  uint32_t Prochain() {
+    return Form->TimerExportAutoQuivel().Active() ? Form->TimerExportAutoQuivel().Intervalle() : 0;
+  }
+  std::string Export;
+};
+
+constexpr uint32_t Heure = 3600000;
+
+// Each change of the settings re-arms the timer: mode 2 at the next hour of the day, mode 3 every so
+// many hours, stopped otherwise and when the planning is unloaded.
+TEST_F(FormServeurPrincipalExport, LesReglagesArmentLeMinuteur) {
+  const struct {
+    bool Actif;
+    uint8_t Mode;
+    double Heure;
+    int32_t NombreHeures;
+    uint32_t Attendu;
+    const char* Cas;
+  } Table[] = {
+      {true, 2, 0.75, 12, 8 * Heure, "18:00 from 10:00"},
+      {true, 2, 10.0 / 24, 12, 24 * Heure, "10:00 at 10:00: tomorrow"},
+      {true, 2, 45000.25, 12, 20 * Heure, "06:00, a date ignored: tomorrow"},
+      {true, 3, 0.75, 5, 5 * Heure, "every 5 hours"},
+      {true, 3, 0.75, 0, 0, "every 0 hours: never"},
+      {true, 0, 0.75, 12, 0, "at each closing"},
+      {true, 1, 0.75, 12, 0, "at each save"},
+      {false, 2, 0.5, 12, 0, "off"},
+  };
+  for (const auto& C : Table) {
+    Regler(C.Actif, C.Mode, C.Heure, C.NombreHeures);
+    EXPECT_EQ(Prochain(), C.Attendu) << C.Cas;
+  }
+  Regler(true, 3, 0.75, 2);
+  ASSERT_NE(Prochain(), 0u);
+  ASSERT_TRUE(AjouterProfilServeur(Profil(5, "Zeta", "0")));
+  NumeroProfilCourant = 5;
+  ASSERT_TRUE(Form->DechargerPlanning());
+  EXPECT_EQ(Prochain(), 0u);
+  // Opening the base again arms it from its stored settings.
+  ASSERT_TRUE(Form->OuvrirBase(Chemin));
+  EXPECT_EQ(Prochain(), 2 * Heure);
+}
+
+// Mode 2 at 18:00: the files are written at 18:00, and the timer is armed for the next day's 18:00.
+TEST_F(FormServeurPrincipalExport, ChaqueJourA18Heures) {
+  Regler(true, 2);
+  const bool AEnregistrer = Fiche->BaseAEnregistrer();
+  Boucle.Avancer(8 * Heure - 1);
+  EXPECT_FALSE(Exporte());
+  Boucle.Avancer(1);
+  EXPECT_TRUE(Exporte());
+  EXPECT_EQ(Prochain(), 24 * Heure);
+  // The reshaping, made with write-through off, leaves the base no more to save than it was.
+  EXPECT_TRUE(EcritureImmediate);
+  EXPECT_EQ(Fiche->BaseAEnregistrer(), AEnregistrer);
+  EXPECT_FALSE(Fiche->FichierTyx.Modifie());
+  Effacer();
+  Boucle.Avancer(24 * Heure);
+  EXPECT_TRUE(Exporte());
+}
+
+// A firing while a request runs (its nested wait lets the timer through) waits for it: the export
+// runs at the next idle pass, at the outermost level.
+TEST_F(FormServeurPrincipalExport, UnDeclenchementPendantUneRequeteAttendSaFin) {
+  ServeurEssai Serveur;
+  IServeurDonnees* const ServeurAvant = EnregistrerServeurDonnees(&Serveur);
+  const TypeExecuteurRequete ExecuteurAvant = DefinirExecuteurRequete(ExecuteurEssai);
+  static std::function<bool()> Pendant;
+  Pendant = [this] {
+    Boucle.Avancer(2 * Heure);
+    return !Exporte() && Form->ExportEnAttente();
+  };
+  Regler(true, 3, 0.75, 2);
+  GRoutine = [] { return Pendant(); };
+  const uint8_t Parametre[] = {0};
+  Form->ServeurDonneesExecuterRequete(Form->ServeurDonnees(), 9, 0x42, 0, Parametre);
+  EXPECT_EQ(Serveur.Reponses, (std::vector<std::pair<uint32_t, uint8_t>>{{0x42, 1}}));
+  EXPECT_FALSE(Exporte());
+  Form->Etape();
+  EXPECT_TRUE(Exporte());
+  EXPECT_FALSE(Form->ExportEnAttente());
+  EXPECT_EQ(Prochain(), 2 * Heure);
+  DefinirExecuteurRequete(ExecuteurAvant);
+  EnregistrerServeurDonnees(ServeurAvant);
 }
 
 }  // namespace
