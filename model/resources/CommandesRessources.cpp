@@ -13,6 +13,7 @@
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/CommandesEleves.h"
+#include "model/resources/CreationRessources.h"
 #include "model/resources/GroupesSalles.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/ParcoursRessources.h"
@@ -26,9 +27,9 @@
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/Ensembles.h"
 #include "model/tables/LecteurRequete.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Partitions.h"
 #include "model/tables/PaysLieuxModesAdmission.h"
-#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RelationsRessources.h"
@@ -591,6 +592,9 @@ bool ModifierReferenceRessource(uint32_t Code, uint32_t Ident) {
 }
 
 bool ExecuterCommandeRessources(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  bool Traitee = false;
+  const bool Resultat = ExecuterCommandeCreationRessources(Requete, Valeur, Taille, Parametre, Traitee);
+  if (Traitee) return Resultat;
   TLecteurRequete Lecteur(Parametre, Taille);
   const auto SurLaRessource = [Valeur](auto&& Operation) {
     return TableRessources.AppliquerDIdent(TrouverRessource, Valeur, Operation);
