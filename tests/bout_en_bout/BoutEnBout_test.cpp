@@ -606,8 +606,9 @@ TEST_F(BoutEnBoutTablesReference, LesMatieresEtLeursRelations) {
 
 // The resources' fields, their relations, the class and room labels and the partitions through the
 // daemon on the unit base: a teacher renamed, a room related to another, a class and a room labelled,
-// a partition made, while a listener sees each request's rows; then the daemon serves the base again:
-// the new texts are in the tables' files and the relation and the partition are found by identifier.
+// a partition made, while a listener sees each request's rows; then whole resources, grants and a
+// partition copy; then the daemon serves the base again: the new texts are in the tables' files and
+// the new rows are found by identifier, the deleted class is not.
 TEST_F(BoutEnBoutTablesReference, LesRessourcesLeursRelationsLibellesEtPartitions) {
   const uint32_t Professeur = IdentRessource("PR001"), Classe = IdentRessource("6e A"),
                  Salle1 = IdentRessource("S101"), Salle3 = IdentRessource("S103");
