@@ -16,8 +16,8 @@
 // the family assignments 0x13, the typologies 0x0D, the cursus 0x10, the modules 0x34, the
 // cursus-module relations 0x35, the subject contributions 0x16, the contributions per period 0x36,
 // the unavailabilities of resources 0x1D and of courses 0x1E and by table 0x1F, the students 0x2A,
-// their memberships 0x2B, the links between parts 0x2F, the resources of the courses 0x1A, and the
-// courses 0x19), which
+// their memberships 0x2B, the links between parts 0x2F, the resources of the courses 0x1A, the
+// courses 0x19, the partition relations 0x15 and the access grants 0x20 and 0x21), which
 // so get most of the requests; set,
 // to the family (selector
 // mod 0x37); its bit 6 makes the value a row
@@ -31,8 +31,9 @@
 // resources of the courses must name a course and a resource that exist, a course holding one row per
 // resource but for room groups; a relation from a group must name a class or a part, one from a room
 // group a room, and no room may be in two room groups; no parent relation, unavailability or access grant may
-// name a course that does not exist, and every split course's weeks and placed weeks must be the unions of
-// its pieces'. Any crash, leak, undefined behaviour, exception or disagreement is a finding.
+// name a course that does not exist, no row of any table may name a resource that is gone (a deletion's
+// cascade missed it), and every split course's weeks and placed weeks must be the unions of its pieces'.
+// Any crash, leak, undefined behaviour, exception or disagreement is a finding.
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +55,7 @@
 #include "base/EnteteBase.h"
 #include "containers/UnitesContainers.h"
 #include "fuzz/OutilsFuzz.h"
+#include "model/UnitesModel.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/Cours.h"
@@ -63,12 +65,9 @@
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
-#include "model/UnitesModel.h"
 #include "model/tables/AccesRestreints.h"
 #include "model/tables/ApportsMatiere.h"
 #include "model/tables/Civilites.h"
-#include "model/tables/RelationsCours.h"
-#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/CommandesModification.h"
 #include "model/tables/Cursus.h"
 #include "model/tables/EcritureLignes.h"
@@ -85,9 +84,12 @@
 #include "model/tables/Ponderations.h"
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
+#include "model/tables/RelationsParenteCours.h"
+#include "model/tables/RelationsPartitions.h"
 #include "model/tables/RelationsRessourceMatiere.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
@@ -99,6 +101,7 @@
 #include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
 #include "runtime/UnitesRuntime.h"
+#include "tests/generateur/ReferencesRessourcesEssai.h"
 #include "tests/model/IndisponibilitesEssai.h"
 
 namespace {
@@ -308,28 +311,62 @@ constexpr struct {
   uint32_t Famille;
   uint32_t TailleLigne;
 } FamillesEcrites[] = {
-    {0x07, TailleLignePonderation}, {0x30, TailleLigneSite}, {0x31, TailleLigneTrajetSite}, {0x32, 0},
-    {0x01, 0}, {0x02, 0}, {0x09, TailleLigneJourFerie}, {0x07, TailleLignePonderation},
-    {0x03, 0}, {0x04, 0}, {0x05, 0}, {0x01, 0}, {0x0D, TailleLigneTypologieCours}, {0x10, TailleLigneCursus},
-    {0x34, TailleLigneCursus}, {0x35, TailleLigneRelationCursusModule},
-    {0x06, TailleLigneCivilite}, {0x08, TailleLigneCalendrier}, {0x18, TailleLigneRegroupementCours},
-    {0x22, TailleLigneQuotitesProfesseur}, {0x25, TailleLigneStatutProfesseur}, {0x28, TailleLignePays},
-    {0x29, TailleLigneLieu}, {0x2E, TailleLigneModalite}, {0x0B, TailleLigneFamille},
-    {0x0C, TailleLigneSousFamille}, {0x13, TailleLigneRelationFamille},
+    {0x07, TailleLignePonderation},
+    {0x30, TailleLigneSite},
+    {0x31, TailleLigneTrajetSite},
+    {0x32, 0},
+    {0x01, 0},
+    {0x02, 0},
+    {0x09, TailleLigneJourFerie},
+    {0x07, TailleLignePonderation},
+    {0x03, 0},
+    {0x04, 0},
+    {0x05, 0},
+    {0x01, 0},
+    {0x0D, TailleLigneTypologieCours},
+    {0x10, TailleLigneCursus},
+    {0x34, TailleLigneCursus},
+    {0x35, TailleLigneRelationCursusModule},
+    {0x06, TailleLigneCivilite},
+    {0x08, TailleLigneCalendrier},
+    {0x18, TailleLigneRegroupementCours},
+    {0x22, TailleLigneQuotitesProfesseur},
+    {0x25, TailleLigneStatutProfesseur},
+    {0x28, TailleLignePays},
+    {0x29, TailleLigneLieu},
+    {0x2E, TailleLigneModalite},
+    {0x0B, TailleLigneFamille},
+    {0x0C, TailleLigneSousFamille},
+    {0x13, TailleLigneRelationFamille},
     // The unavailabilities name their resources (0x1D, 0x1F) or courses (0x1E) by identifier.
-    {0x1D, TailleLigneRessource}, {0x1E, TailleLigneCours}, {0x1F, TailleLigneRessource},
-    {0x16, TailleLigneApportMatiere}, {0x36, TailleLigneRelationApportPeriode},
-    {0x2A, TailleLigneEleve}, {0x2B, TailleLigneRelationRessourceEleve}, {0x2F, TailleLigneLienPartie},
-    {0x0E, TailleLigneMatiere}, {0x0F, TailleLigneRelationMatieres}, {0x33, TailleLigneRelationRessourceMatiere},
+    {0x1D, TailleLigneRessource},
+    {0x1E, TailleLigneCours},
+    {0x1F, TailleLigneRessource},
+    {0x16, TailleLigneApportMatiere},
+    {0x36, TailleLigneRelationApportPeriode},
+    {0x2A, TailleLigneEleve},
+    {0x2B, TailleLigneRelationRessourceEleve},
+    {0x2F, TailleLigneLienPartie},
+    {0x0E, TailleLigneMatiere},
+    {0x0F, TailleLigneRelationMatieres},
+    {0x33, TailleLigneRelationRessourceMatiere},
     // The resources' fields, their relations, the class and room labels and the partitions.
-    {0x11, TailleLigneRessource}, {0x14, TailleLigneRelationRessources}, {0x17, TailleLigneLibelle},
-    {0x2C, TailleLigneLibelle}, {0x12, TailleLignePartition},
+    {0x11, TailleLigneRessource},
+    {0x14, TailleLigneRelationRessources},
+    {0x17, TailleLigneLibelle},
+    {0x2C, TailleLigneLibelle},
+    {0x12, TailleLignePartition},
     // The resources of the courses: a row by its identifier, courses and resources in the data.
     {0x1A, TailleLigneRelationCours},
     // The courses: a course by its identifier in the value.
     {0x19, TailleLigneCours},
     // The composition of groups and the room groups: resources and courses by identifier.
-    {0x23, TailleLigneRessource}, {0x24, TailleLigneRessource}};
+    {0x23, TailleLigneRessource},
+    {0x24, TailleLigneRessource},
+    // The partition relations and the access grants to rooms and courses: grants by identifier.
+    {0x15, TailleLigneRelationPartition},
+    {0x20, TailleLigneAccesLimite},
+    {0x21, TailleLigneAccesLimiteCours}};
 static_assert(std::size(FamillesEcrites) <= 64, "the selector's six low bits pick the entry");
 
 // The reference tables, the families and the assignments, the typologies, cursus, modules, their
@@ -486,7 +523,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   VerifierFichiersSites();
   VerifierJoursFeries();
   for (const int32_t Code : TablesReference) VerifierFichierTable(Code);
-  for (const int32_t Code : {CT_IRS, CT_ICR, CT_CRS, CT_RPC, CT_PRC}) VerifierFichierTable(Code);
+  for (const int32_t Code : {CT_IRS, CT_ICR, CT_CRS, CT_RPC, CT_PRC, CT_RRU}) VerifierFichierTable(Code);
   // Each element's rows stay apart and merged, and name an element that exists.
   for (const std::string& Defaut : {essai_tables::DefautIndisponibilites(TableIndisponibilitesRessources, TableRessources),
                                     essai_tables::DefautIndisponibilites(TableIndisponibilitesICR, TableCours)})
@@ -495,6 +532,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
       std::abort();
     }
   VerifierLiensPartie();
+  // No row of any table names a resource that is gone.
+  for (const std::string& Faute : essai_references::RessourcesAbsentesNommees()) {
+    std::fprintf(stderr, "%s\n", Faute.c_str());
+    std::abort();
+  }
   VerifierRelationsCours();
   VerifierRelationsRessources();
   VerifierCours();

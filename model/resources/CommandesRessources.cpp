@@ -14,6 +14,7 @@
 #include "model/resources/Calendriers.h"
 #include "model/resources/CommandesEleves.h"
 #include "model/resources/Cours.h"
+#include "model/resources/CreationRessources.h"
 #include "model/resources/GroupesSalles.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/ParcoursCoursRessources.h"
@@ -611,6 +612,9 @@ bool ModifierReferenceRessource(uint32_t Code, uint32_t Ident) {
 }
 
 bool ExecuterCommandeRessources(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+  bool Traitee = false;
+  const bool Resultat = ExecuterCommandeCreationRessources(Requete, Valeur, Taille, Parametre, Traitee);
+  if (Traitee) return Resultat;
   TLecteurRequete Lecteur(Parametre, Taille);
   const auto SurLaRessource = [Valeur](auto&& Operation) {
     return TableRessources.AppliquerDIdent(TrouverRessource, Valeur, Operation);

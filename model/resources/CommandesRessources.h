@@ -97,6 +97,7 @@ void InstallerReportsRessources();
 void RetirerReportsRessources();
 void RetirerLieuDesProfesseurs(uint32_t Lieu);
 
-// The family 0x11 dispatcher. The creation, duplication and deletion codes, the room count and the
-// codes not built yet answer False, as do the two names without operation.
+// The family 0x11 dispatcher. The creation, duplication and deletion codes go to
+// model/resources/CreationRessources.h; the codes not built yet answer False, as do the two names
+// without operation.
 bool ExecuterCommandeRessources(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);

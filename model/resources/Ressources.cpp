@@ -7,7 +7,9 @@
 
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/CommandesEleves.h"
 #include "model/resources/CommandesRessources.h"
+#include "model/resources/ParcoursRessources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/Cursus.h"
@@ -391,11 +393,23 @@ bool PeutCreer(uint8_t Genre) {
   }
 }
 
-// What an ordinary new resource (current) receives at once from the tables of this layer: a class its
-// default partition, every resource its self relation, a part the relation from its class. The labels,
-// quotas, links and family assignments come with their own units; the unavailabilities are those of
-// the kind's blank resource.
-void CompleterNouvelleRessource(uint32_t Ressource, uint32_t Classe) {
+// The new part of the first family and its partition's number, for the links with the parts of its
+// class in the other partitions.
+struct TypeLiensNouvellePartie {
+  uint32_t Partie;
+  int32_t Partition;
+};
+bool LierSiAutrePartition(void* Argument) {
+  auto* L = static_cast<TypeLiensNouvellePartie*>(Argument);
+  if (TableRessources.NumeroCourant() != L->Partie && Courante().IdentPartition != L->Partition)
+    LierAvecRessourceCourante(&L->Partie);
+  return false;
+}
+
+// What an ordinary new resource (current) receives: its quota row or label, a class its default
+// partition, its self relation, the unavailabilities of its kind's blank resource; a part the relation
+// from its class, its optional links, its class's colours and its family assignments.
+void CompleterNouvelleRessource(uint32_t Ressource, uint32_t Classe, bool Liens) {
   const uint8_t Genre = Courante().Genre;
   if (Genre == GR_Professeur) CreerQuotitesProfesseur(Ressource);
   if (Genre == GR_Classe || EstPartie(Genre)) AffecterLibelleClasse(Ressource, "");
@@ -405,6 +419,10 @@ void CompleterNouvelleRessource(uint32_t Ressource, uint32_t Classe) {
   if (XiAllerA(TableRessources.Magasin(), Ressource)) CopierIndisponibilitesDuModele();
   if (EstPartie(Genre) && Classe != 0) {
     CreerRelationRessources(Classe, Ressource);
+    if (Liens && Genre == GR_Partie && XiAllerA(TableRessources.Magasin(), Ressource)) {
+      TypeLiensNouvellePartie L{Ressource, Courante().IdentPartition};
+      ParcourirPartiesDeClasse(Classe, GR_Partie, LierSiAutrePartition, &L);
+    }
     if (XiAllerA(TableRessources.Magasin(), Classe)) AlternerCouleursPartitions();
     if (XiAllerA(TableRessources.Magasin(), Ressource)) HeriterFamillesDeClasse();
   }
@@ -576,8 +594,8 @@ TypeAjouterRessource DefinirAjoutRessourceAMettreAJour(TypeAjouterRessource Ajou
   return Avant;
 }
 
-bool CreerRessource(uint8_t Genre, std::string_view Code, std::string_view Nom, bool Liens, uint32_t Partition,
-                    std::string_view Prenom) {
+bool CreerRessource(uint8_t Genre, std::string_view Code, std::string_view Nom, bool Liens,
+                    uint32_t Partition, std::string_view Prenom, std::optional<int32_t> Effectif) {
   if (Genre >= NombreGenresRessources || !PeutCreer(Genre)) return false;
   if (EstPartie(Genre) && Partition == 0 && !(Code.empty() && Nom.empty())) return false;
   EmpilerCommande(CM_CREER_RESSOURCE);
@@ -603,6 +621,8 @@ bool CreerRessource(uint8_t Genre, std::string_view Code, std::string_view Nom, 
     EcrireChaineCourte(R.Prenom, Prenom);
     if (Genre == GR_Classe || EstPartie(Genre)) R.Calendrier = Calendrier;
     if (Genre == GR_Professeur) EcrireChaineCourte(R.MotDePasse, VueChaineCourte(R.Nom));
+    // The kinds that take a default headcount take the one asked instead.
+    if (Effectif && (Genre == GR_Classe || Genre == GR_Salle)) R.EffectifSaisi = *Effectif;
     R.IdentPartition = NumeroPartition;
     R.Numero = Compteur() + 1;
     Succes = TableRessources.Inserer();
@@ -611,12 +631,11 @@ bool CreerRessource(uint8_t Genre, std::string_view Code, std::string_view Nom, 
       if (!RessourceCouranteEstVierge()) {
         const uint32_t Ressource = TableRessources.NumeroCourant();
         EmpilerRessourceCourante();
-        CompleterNouvelleRessource(Ressource, Classe);
+        CompleterNouvelleRessource(Ressource, Classe, Liens);
         DepilerRessourceCourante();
       }
     }
   }
-  (void)Liens;  // the optional links between parts come with the links' unit
   TableRessources.RepondreCreation(CM_CREER_RESSOURCE, Succes);
   DepilerPartitionCourante();
   DepilerCommande();

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "model/tables/TablesUnite.h"
@@ -196,15 +197,16 @@ TypeAjouterRessource DefinirAjoutRessourceAMettreAJour(TypeAjouterRessource Ajou
 // `CreerRessource`: needs the right to create the kind (groups need none; else False, nothing
 // pushed). A part needs a partition (record of the partitions table, its class giving the calendar)
 // unless code and name are empty. Pushes `CM_CREER_RESSOURCE`, inserts the row (strings cut to their
-// fields, `Numero` from the counter, a teacher's password its name), writes it through and answers
-// its status and identifier. The companion rows of an ordinary resource are made by the units that
-// own them, through `DefinirCompagnonsRessource`.
-bool CreerRessource(uint8_t Genre, std::string_view Code, std::string_view Nom, bool Liens, uint32_t Partition,
-                    std::string_view Prenom);
-// What an ordinary new resource receives from the units above this one (labels, quotas, partition,
-// relations); called with the new resource current, its position put back after.
-using TypeCompagnonsRessource = void (*)(uint32_t Ressource);
-TypeCompagnonsRessource DefinirCompagnonsRessource(TypeCompagnonsRessource Compagnons);
+// fields, `Numero` from the counter, a teacher's password its name, a class or a room the headcount
+// Effectif when given, else its kind's default) and writes it through. An ordinary new resource then
+// gets its companion rows: a teacher's quota row, a label, its kind's blank resource's
+// unavailabilities, a class's unnamed partition, its relation to itself; a part the relation from its
+// class, with Liens an optional link from each named part of the first family of its class in another
+// partition (itself of the first family), its class's partitions recoloured and its family
+// assignments. Answers its status and identifier (0 on a duplicate).
+bool CreerRessource(uint8_t Genre, std::string_view Code, std::string_view Nom, bool Liens,
+                    uint32_t Partition, std::string_view Prenom,
+                    std::optional<int32_t> Effectif = std::nullopt);
 // `CM_CREER_RESSOURCES_PAR_DEFAUT`: the blank resource of each kind (those present refused).
 void CreerRessourcesParDefaut();
 

@@ -1,11 +1,13 @@
 #include "model/tables/AccesRestreints.h"
 
+#include <string>
 #include <vector>
 
 #include "model/resources/Cours.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
@@ -149,6 +151,39 @@ uint32_t CoursDesGrants() {
   return Parent != 0 ? Parent : TableCours.NumeroCourant();
 }
 
+// The records of Table's rows that Garder admits, in record-number order; the position kept.
+template <class T, class G>
+std::vector<uint32_t> LignesSi(TTableUnite<T>& Table, G&& Garder) {
+  std::vector<uint32_t> Lignes;
+  if (!Table.Existe()) return Lignes;
+  TRetourPosition Retour(Table);
+  for (const uint32_t N : Table.Tous())
+    if (XiAllerA(Table.Magasin(), N) && Garder(Table.Ligne())) Lignes.push_back(N);
+  return Lignes;
+}
+
+// Supprimer on each of the records Lignes of Table under Code (nothing pushed for none); the position
+// kept.
+template <class T>
+void SupprimerLignes(TTableUnite<T>& Table, const std::vector<uint32_t>& Lignes,
+                     CodeCommandeModification Code, bool (*Supprimer)()) {
+  if (Lignes.empty()) return;
+  TCommandeEmpilee Commande(Code);
+  TRetourPosition Retour(Table);
+  for (const uint32_t N : Lignes)
+    if (XiAllerA(Table.Magasin(), N)) Supprimer();
+}
+
+// The grant's mode byte and code (cut to 32) of a definition request.
+struct TypeGrantDemande {
+  uint8_t Mode;
+  std::string Code;
+};
+TypeGrantDemande LireGrant(TLecteurRequete& Lecteur) {
+  const uint8_t Mode = Lecteur.Octet();
+  return {Mode, Lecteur.ChaineCourte(LongueurCodeAcces)};
+}
+
 }  // namespace
 
 void LibererTableAccesRestreints() {
@@ -193,6 +228,52 @@ bool DefinirAccesLimite(uint32_t Ressource, uint8_t Mode, std::string_view Code)
     A.Mode = Mode;
     EcrireChaineCourte(A.Code, Code);
   });
+}
+
+bool SupprimerAccesLimite() {
+  return TableAccesRestreints.SupprimerLigne(CM_SUPPRIMER_ACCES_LIMITE_RESSOURCE);
+}
+
+void SupprimerTousAccesLimites() {
+  SupprimerLignes(TableAccesRestreints,
+                  TableAccesRestreints.Existe() ? TableAccesRestreints.Tous() : std::vector<uint32_t>{},
+                  CM_SUPPRIMER_TOUS_ACCES_LIMITES_RESSOURCES, SupprimerAccesLimite);
+}
+
+void SupprimerAccesLimitesElement(uint32_t Ressource) {
+  if (Ressource == 0) return;
+  // Every row of the resource, whatever the kind a file gave it: a record number freed here goes to
+  // the next resource made, which must not inherit them.
+  SupprimerLignes(
+      TableAccesRestreints,
+      LignesSi(TableAccesRestreints,
+               [Ressource](const TypeAccesLimiteRessource& A) { return A.Ressource == Ressource; }),
+      CM_SUPPRIMER_ACCES_LIMITES_RESSOURCE_ELEMENT, SupprimerAccesLimite);
+}
+
+bool ExecuterCommandeAccesLimitesRessources(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                            const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  switch (Requete) {
+    case CM_CREER_ACCES_LIMITES_RESSOURCES_PAR_DEFAUT:
+      CreerAccesLimitesRessourcesParDefaut();
+      return true;
+    case CM_DEFINIR_ACCES_LIMITE_RESSOURCE: {
+      const TypeGrantDemande G = LireGrant(Lecteur);
+      const uint32_t Ressource = RessourceDIdent(Valeur);
+      return Ressource != 0 && DefinirAccesLimite(Ressource, G.Mode, G.Code);
+    }
+    case CM_SUPPRIMER_ACCES_LIMITE_RESSOURCE:
+      return TableAccesRestreints.AppliquerDIdent(TrouverAccesLimite, Valeur, SupprimerAccesLimite);
+    case CM_SUPPRIMER_TOUS_ACCES_LIMITES_RESSOURCES:
+      SupprimerTousAccesLimites();
+      return true;
+    case CM_SUPPRIMER_ACCES_LIMITES_RESSOURCE_ELEMENT:
+      SupprimerAccesLimitesElement(RessourceDIdent(Valeur));
+      return false;
+    default:
+      return false;
+  }
 }
 
 bool RessourceCouranteAccessibleA(uint8_t Mode, std::string_view Code) {
@@ -265,10 +346,41 @@ void SupprimerAccesLimitesCours(uint32_t Cours) {
     for (const uint32_t N : TablePRC.Tous())
       if (XiAllerA(TablePRC.Magasin(), N) && TablePRC.Ligne().Cours == Cours) Grants.push_back(N);
   }
-  if (Grants.empty()) return;
-  TCommandeEmpilee Commande(CM_SUPPRIMER_ACCES_LIMITES_COURS_ELEMENT);
-  TRetourPosition Retour(TablePRC);
-  for (const uint32_t N : Grants) TablePRC.SupprimerEnregistrement(N);
+  SupprimerLignes(TablePRC, Grants, CM_SUPPRIMER_ACCES_LIMITES_COURS_ELEMENT, SupprimerAccesLimiteCours);
+}
+
+bool SupprimerAccesLimiteCours() {
+  return TablePRC.SupprimerLigne(CM_SUPPRIMER_ACCES_LIMITE_COURS);
+}
+
+void SupprimerTousAccesLimitesCours() {
+  SupprimerLignes(TablePRC, TablePRC.Existe() ? TablePRC.Tous() : std::vector<uint32_t>{},
+                  CM_SUPPRIMER_TOUS_ACCES_LIMITES_COURS, SupprimerAccesLimiteCours);
+}
+
+bool ExecuterCommandeAccesLimitesCours(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                       const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  switch (Requete) {
+    case CM_CREER_ACCES_LIMITES_COURS_PAR_DEFAUT:
+      CreerAccesLimitesCoursParDefaut();
+      return true;
+    case CM_DEFINIR_ACCES_LIMITE_COURS: {
+      const TypeGrantDemande G = LireGrant(Lecteur);
+      const uint32_t Cours = ChercherCours(Valeur);
+      return Cours != 0 && DefinirAccesLimiteCours(Cours, G.Mode, G.Code);
+    }
+    case CM_SUPPRIMER_ACCES_LIMITE_COURS:
+      return TablePRC.AppliquerDIdent(TrouverAccesLimiteCours, Valeur, SupprimerAccesLimiteCours);
+    case CM_SUPPRIMER_TOUS_ACCES_LIMITES_COURS:
+      SupprimerTousAccesLimitesCours();
+      return true;
+    case CM_SUPPRIMER_ACCES_LIMITES_COURS_ELEMENT:
+      SupprimerAccesLimitesCours(ChercherCours(Valeur));
+      return false;
+    default:
+      return false;
+  }
 }
 
 bool CoursCourantAccessibleA(uint8_t Mode, std::string_view Code) {

@@ -54,6 +54,17 @@ void CreerAccesLimitesRessourcesParDefaut();
 // `DefinirAccesLimite` for resource record Ressource: the grant (Mode, Code cut to 32), written
 // through; answers its status and identifier. False for a missing resource or a grant that exists.
 bool DefinirAccesLimite(uint32_t Ressource, uint8_t Mode, std::string_view Code);
+// `SupprimerAccesLimite` on the current grant (`CM_SUPPRIMER_ACCES_LIMITE_RESSOURCE`), written through.
+bool SupprimerAccesLimite();
+// `CM_SUPPRIMER_TOUS_ACCES_LIMITES_RESSOURCES`: every grant, in record-number order.
+void SupprimerTousAccesLimites();
+// `CM_SUPPRIMER_ACCES_LIMITES_RESSOURCE_ELEMENT`: every grant to resource record Ressource, whatever
+// the kind the row holds, written through.
+void SupprimerAccesLimitesElement(uint32_t Ressource);
+// The family 0x20 dispatcher: elements by their `Ident`, grants by theirs; an unknown one answers
+// False and changes nothing; the deletion of an element's grants answers False.
+bool ExecuterCommandeAccesLimitesRessources(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                            const void* Parametre);
 
 // The current resource may be worked on by the user of code Code (Mode 1) or the group named Code
 // (Mode 0).
@@ -92,10 +103,19 @@ void CreerAccesLimitesCoursParDefaut();
 // answers its status and identifier. False for a missing course or a grant that exists.
 bool DefinirAccesLimiteCours(uint32_t Cours, uint8_t Mode, std::string_view Code);
 
+inline constexpr CodeCommandeModification CM_SUPPRIMER_ACCES_LIMITE_COURS = 0x80210300;
+inline constexpr CodeCommandeModification CM_SUPPRIMER_TOUS_ACCES_LIMITES_COURS = 0x80210301;
 inline constexpr CodeCommandeModification CM_SUPPRIMER_ACCES_LIMITES_COURS_ELEMENT = 0x80210302;
+// `CM_SUPPRIMER_ACCES_LIMITE_COURS` on the current course grant, written through.
+bool SupprimerAccesLimiteCours();
+// `CM_SUPPRIMER_TOUS_ACCES_LIMITES_COURS`: every course grant, in record-number order.
+void SupprimerTousAccesLimitesCours();
 // `CM_SUPPRIMER_ACCES_LIMITES_COURS_ELEMENT`: every grant to course record Cours, written through. A
 // deleted course's record number goes to the next course made, which would otherwise inherit them.
 void SupprimerAccesLimitesCours(uint32_t Cours);
+// The family 0x21 dispatcher, the twin of the rooms' one.
+bool ExecuterCommandeAccesLimitesCours(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                       const void* Parametre);
 
 // The current course may be worked on by the user of code Code (Mode 1) or the group named Code
 // (Mode 0); the courses' position is kept.

@@ -15,6 +15,7 @@
 #include "model/resources/Matieres.h"
 #include "model/resources/MemosCours.h"
 #include "model/resources/RelationsApportPeriode.h"
+#include "model/tables/AccesRestreints.h"
 #include "model/tables/ApportsMatiere.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/CommandesRelationsCours.h"
@@ -39,6 +40,7 @@
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsMatieres.h"
 #include "model/tables/RelationsParenteCours.h"
+#include "model/tables/RelationsPartitions.h"
 #include "model/tables/RelationsRessourceMatiere.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/SaisieIndisponibilites.h"
@@ -78,7 +80,7 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00120000, "Partitions", ExecuterCommandePartitions, nullptr},
     {0x00130000, "RelationsFamille", ExecuterCommandeRelationsFamille, nullptr},
     {0x00140000, "RelationsRessources", ExecuterCommandeRelationsRessources, nullptr},
-    {0x00150000, "RelationsPartition", nullptr, nullptr},
+    {0x00150000, "RelationsPartition", ExecuterCommandeRelationsPartition, nullptr},
     {0x00160000, "ApportsMatiere", ExecuterCommandeApportsMatiere, nullptr},
     {0x00170000, "LibellesClasse", ExecuterCommandeLibellesClasses, nullptr},
     {0x00180000, "RegroupementsCours", ExecuterCommandeRegroupementsCours, nullptr},
@@ -89,8 +91,8 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x001D0000, "IndisponibilitesRessources", ExecuterCommandeIndisponibilitesRessources, nullptr},
     {0x001E0000, "IndisponibilitesCours", ExecuterCommandeIndisponibilitesCours, nullptr},
     {0x001F0000, "Indisponibilites", ExecuterCommandeIndisponibilites, nullptr},
-    {0x00200000, "AccesLimitesRessources", nullptr, nullptr},
-    {0x00210000, "AccesLimitesCours", nullptr, nullptr},
+    {0x00200000, "AccesLimitesRessources", ExecuterCommandeAccesLimitesRessources, nullptr},
+    {0x00210000, "AccesLimitesCours", ExecuterCommandeAccesLimitesCours, nullptr},
     {0x00220000, "QuotitesProfesseurs", ExecuterCommandeQuotitesProfesseurs, nullptr},
     {0x00230000, "CompositionGroupes", ExecuterCommandeCompositionGroupes, nullptr},
     {0x00240000, "GroupesDeSalles", ExecuterCommandeGroupesDeSalles, nullptr},

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "model/resources/CreationRessources.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/LecteurRequete.h"
+#include "model/tables/RelationsPartitions.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
@@ -101,10 +104,19 @@ std::vector<uint32_t> PartiesDe(int32_t Numero) {
 }
 
 // The answer of a creation: its status and the new row's `Ident` (not its first field, `Numero`).
-void RepondreCreationPartition(bool Succes) {
+void RepondreCreationPartition(bool Succes, CodeCommandeModification Code = CM_CREER_PARTITION) {
   std::array<uint8_t, 4> Ident{};
   if (Succes) EcrireLE<int32_t>(Ident.data(), Courante().Ident);
-  RepondreRequete(CM_CREER_PARTITION, Succes ? 1 : 0, Ident, false);
+  RepondreRequete(Code, Succes ? 1 : 0, Ident, false);
+}
+
+// The name of the copy at attempt N (from 2) of a partition named Nom: the number behind it, written
+// over its end when the whole would pass 30 characters.
+std::string NomDeCopiePartition(std::string_view Nom, int N) {
+  const std::string Numero = std::to_string(N);
+  if (Nom.size() + Numero.size() <= LongueurNomPartition) return std::string(Nom) + Numero;
+  const size_t Garde = Numero.size() < LongueurNomPartition ? LongueurNomPartition - Numero.size() : 0;
+  return std::string(Nom.substr(0, Garde)) + Numero.substr(0, LongueurNomPartition - Garde);
 }
 
 bool CompleterPartitionsApresLecture() {
@@ -265,6 +277,61 @@ void CreerPartitionsParDefaut() {
   DepilerCommande();
 }
 
+bool DupliquerPartition(uint32_t Classe) {
+  if (!TablePartitions.Existe() || TablePartitions.NumeroCourant() == 0 || !TableRessources.Existe())
+    return false;
+  {
+    TRetourPosition Retour(TableRessources);
+    if (!XiAllerA(TableRessources.Magasin(), Classe) || TableRessources.Ligne().Genre != GR_Classe ||
+        RessourceCouranteEstVierge())
+      return false;
+  }
+  TCommandeEmpilee Commande(CM_DUPLIQUER_PARTITION);
+  const uint32_t Source = TablePartitions.NumeroCourant();
+  const std::vector<uint32_t> Parties = PartiesDe(Courante().Numero);
+  const std::string Nom(VueChaineCourte(Courante().Nom));
+  bool Cree = CreerPartition(Nom, Classe);
+  // Each failed name is one the class holds: no more attempts than rows.
+  for (int N = 2; !Cree && !Nom.empty() && N <= TablePartitions.NombreLignes() + 1; ++N) {
+    XiAllerA(TablePartitions.Magasin(), Source);
+    Cree = CreerPartition(NomDeCopiePartition(Nom, N), Classe);
+  }
+  if (!Cree && !TrouverPartitionDeClasse(Classe, Nom)) return false;
+  const uint32_t Copie = TablePartitions.NumeroCourant();
+  for (const uint32_t Partie : Parties) {
+    DupliquerRessourceDeLigne(Partie, Copie);
+    XiAllerA(TablePartitions.Magasin(), Copie);
+  }
+  XiAllerA(TablePartitions.Magasin(), Copie);
+  MarquerBaseModifiee();
+  RepondreCreationPartition(true, CM_DUPLIQUER_PARTITION);
+  return true;
+}
+
+bool SupprimerPartition() {
+  if (!TablePartitions.Existe() || TablePartitions.NumeroCourant() == 0) return false;
+  TCommandeEmpilee Commande(CM_SUPPRIMER_PARTITION);
+  const uint32_t Partition = TablePartitions.NumeroCourant();
+  {
+    TRetourPosition Retour(TableRessources);
+    for (const uint32_t Partie : PartiesDe(Courante().Numero))
+      if (XiAllerA(TableRessources.Magasin(), Partie)) SupprimerRessource();
+  }
+  SupprimerRelationsPartitionNommant(Partition, 0);
+  if (!XiAllerA(TablePartitions.Magasin(), Partition)) return false;
+  const bool Supprimee = TablePartitions.Supprimer(static_cast<uint32_t>(Courante().Ident));
+  AlternerCouleursPartitions();
+  return Supprimee;
+}
+
+void SupprimerToutesPartitions() {
+  if (!TablePartitions.Existe()) return;
+  TCommandeEmpilee Commande(CM_SUPPRIMER_TOUTES_PARTITIONS);
+  TRetourPosition Retour(TablePartitions);
+  for (const uint32_t N : TablePartitions.Tous())
+    if (XiAllerA(TablePartitions.Magasin(), N)) SupprimerPartition();
+}
+
 bool ModifierPartition(std::span<const uint8_t, TailleLignePartition> Ligne) {
   if (!TablePartitions.Existe() || TablePartitions.NumeroCourant() == 0) return false;
   const uint32_t Classe = RessourceDIdent(LireLE<uint32_t>(Ligne.data() + DecalagePartitionClasse));
@@ -299,6 +366,15 @@ bool ExecuterCommandePartitions(uint32_t Requete, uint32_t Valeur, uint32_t Tail
       const std::span<const uint8_t> Ligne = Lecteur.Bloc(TailleLignePartition);
       return SurLaPartition([&] { return ModifierPartition(Ligne.first<TailleLignePartition>()); });
     }
+    case CM_DUPLIQUER_PARTITION: {
+      const uint32_t Classe = RessourceDIdent(Lecteur.Cardinal());
+      return SurLaPartition([Classe] { return DupliquerPartition(Classe); });
+    }
+    case CM_SUPPRIMER_PARTITION:
+      return SurLaPartition(SupprimerPartition);
+    case CM_SUPPRIMER_TOUTES_PARTITIONS:
+      SupprimerToutesPartitions();
+      return true;
     case CM_MODIFIER_NOM_PARTITION: {
       const std::string Nom = Lecteur.ChaineCourte(LongueurNomPartition);
       return SurLaPartition([&] { return ModifierNomPartition(Nom); });

@@ -95,8 +95,18 @@ bool ModifierPartition(std::span<const uint8_t, TailleLignePartition> Ligne);
 // `CM_MODIFIER_NOM_PARTITION` on the current partition: the name, cut to 30; refused when its class
 // has a partition of that name already.
 bool ModifierNomPartition(std::string_view Nom);
-// The family 0x12 dispatcher. The duplication and the deletions answer False for now: they run the
-// resources' duplication and deletion on the parts.
+// `CM_DUPLIQUER_PARTITION` of the current partition into class record Classe (a class, not its blank
+// resource; else False, nothing done): a partition of the same name, else of the name followed by 2,
+// 3 ... (the number written over the end of a 30-character name); an unnamed one goes to the class's
+// own unnamed partition. Each part is duplicated into it. The copy current, answers True and its
+// `Ident`.
+bool DupliquerPartition(uint32_t Classe);
+// `CM_SUPPRIMER_PARTITION` on the current partition: its parts deleted as resources (with all that
+// names them), then the row, written through; the current resource, when a class, recoloured.
+bool SupprimerPartition();
+// `CM_SUPPRIMER_TOUTES_PARTITIONS`: `SupprimerPartition` on every row, in record-number order.
+void SupprimerToutesPartitions();
+// The family 0x12 dispatcher.
 bool ExecuterCommandePartitions(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
 void InscrirePartitions();

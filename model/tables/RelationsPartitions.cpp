@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/resources/Ressources.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/Partitions.h"
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
@@ -128,6 +129,58 @@ bool CreerRelationPartition(uint32_t Partition, uint32_t Ressource) {
   }
   DepilerCommande();
   return Succes;
+}
+
+bool SupprimerRelationPartitionCourante() {
+  if (TableRelationsPartitions.NumeroCourant() == 0) return false;
+  TCommandeEmpilee Commande(CM_SUPPRIMER_RELATION_PARTITION);
+  // In memory only, as the rows are made.
+  const bool Succes = XiSupprimer(TableRelationsPartitions.Magasin());
+  if (Succes) MarquerBaseModifiee();
+  return Succes;
+}
+
+void SupprimerToutesRelationsPartition() {
+  if (!TableRelationsPartitions.Existe()) return;
+  TCommandeEmpilee Commande(CM_SUPPRIMER_TOUTES_RELATIONS_PARTITION);
+  TRetourPosition Retour(TableRelationsPartitions);
+  for (const uint32_t N : TableRelationsPartitions.Tous())
+    if (XiAllerA(TableRelationsPartitions.Magasin(), N)) SupprimerRelationPartitionCourante();
+}
+
+void SupprimerRelationsPartitionNommant(uint32_t Partition, uint32_t Ressource) {
+  if (!TableRelationsPartitions.Existe()) return;
+  TRetourPosition Retour(TableRelationsPartitions);
+  for (const uint32_t N : TableRelationsPartitions.Tous())
+    if (XiAllerA(TableRelationsPartitions.Magasin(), N) &&
+        ((Partition != 0 && Courante().Partition == Partition) ||
+         (Ressource != 0 && Courante().Ressource == Ressource)))
+      SupprimerRelationPartitionCourante();
+}
+
+bool ExecuterCommandeRelationsPartition(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                        const void* Parametre) {
+  TLecteurRequete Lecteur(Parametre, Taille);
+  switch (Requete) {
+    case CM_CREER_RELATIONS_PARTITION_PAR_DEFAUT:
+      CreerRelationsPartitionParDefaut();
+      return true;
+    case CM_CREER_RELATION_PARTITION: {
+      const uint32_t Partition = Lecteur.Cardinal();
+      const uint32_t Ressource = Lecteur.Cardinal();
+      return CreerRelationPartition(
+          TablePartitions.ChercherIdent(IndexIdentPartition, offsetof(TypePartition, Ident), Partition),
+          RessourceDIdent(Ressource));
+    }
+    case CM_SUPPRIMER_RELATION_PARTITION:
+      return TableRelationsPartitions.AppliquerDIdent(TrouverRelationPartition, Valeur,
+                                                      SupprimerRelationPartitionCourante);
+    case CM_SUPPRIMER_TOUTES_RELATIONS_PARTITION:
+      SupprimerToutesRelationsPartition();
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool ParcourirPartitionsDeRessourceCourante(TypeRoutineXi Action, void* Argument) {

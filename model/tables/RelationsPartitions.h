@@ -40,6 +40,18 @@ bool TrouverRelationPartition(uint32_t Ident);
 void CreerRelationsPartitionParDefaut();
 // `CM_CREER_RELATION_PARTITION` from records: both must exist and the pair be new. In memory only.
 bool CreerRelationPartition(uint32_t Partition, uint32_t Ressource);
+// `CM_SUPPRIMER_RELATION_PARTITION` on the current row, in memory only as the rows are made; False
+// without one.
+bool SupprimerRelationPartitionCourante();
+// `CM_SUPPRIMER_TOUTES_RELATIONS_PARTITION`: every row.
+void SupprimerToutesRelationsPartition();
+// Deletes the rows naming partition record Partition or resource record Ressource (0: neither), whose
+// record numbers the next rows made would take.
+void SupprimerRelationsPartitionNommant(uint32_t Partition, uint32_t Ressource);
+// The family 0x15 dispatcher: partitions and resources by their `Ident`; any other code False. Nothing
+// is answered: the creation's status is the request's.
+bool ExecuterCommandeRelationsPartition(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+                                        const void* Parametre);
 
 // Action(Argument) with the partitions table on each partition of the current resource: every
 // partition of a class (by name), the partition of a part; nothing for other kinds (False). Stops at

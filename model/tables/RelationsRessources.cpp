@@ -393,23 +393,26 @@ bool ExecuterCommandeRelationsRessources(uint32_t Requete, uint32_t Valeur, uint
     case CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE: {
       const bool SaufClasses = Lecteur.Octet() != 0;
       const uint32_t Ressource = RessourceDIdent(Valeur);
-      if (Ressource == 0) return false;
-      EmpilerCommande(CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE);
-      TRetourPosition Retour(TableRessources);
-      XiAllerA(TableRessources.Magasin(), Ressource);
-      ParcourirRelationsDeRessource(
-          [](void*) {
-            SupprimerRelationRessources();
-            return false;
-          },
-          nullptr, SaufClasses);
-      DepilerCommande();
+      if (Ressource != 0) SupprimerRelationsRessourcesDeRessource(Ressource, SaufClasses);
       // As the action of a walk it lets the walk go on: the request answers False.
       return false;
     }
     default:
       return false;
   }
+}
+
+void SupprimerRelationsRessourcesDeRessource(uint32_t Ressource, bool SaufClasses) {
+  if (!TableRessources.Existe()) return;
+  TCommandeEmpilee Commande(CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE);
+  TRetourPosition Retour(TableRessources);
+  if (!XiAllerA(TableRessources.Magasin(), Ressource)) return;
+  ParcourirRelationsDeRessource(
+      [](void*) {
+        SupprimerRelationRessources();
+        return false;
+      },
+      nullptr, SaufClasses);
 }
 
 bool ParcourirRelationsDeRessource(TypeRoutineXi Action, void* Argument, bool SaufClasses) {

@@ -82,6 +82,9 @@ bool SupprimerRelationRessources();
 // `CM_MODIFIER_NOM_RELATIONS_RESSOURCE`: the copies of the code and name of resource record Ressource
 // refreshed in each of its relations, both ways; a row written through when its copy changed. True.
 bool ModifierNomsRelationsRessources(uint32_t Ressource);
+// `CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE`: every relation of resource record Ressource, both
+// ways, each as `SupprimerRelationRessources` deletes it; with SaufClasses, as the walk below keeps them.
+void SupprimerRelationsRessourcesDeRessource(uint32_t Ressource, bool SaufClasses);
 // The family 0x14 dispatcher; `CM_CREER_RELATIONS_ENTRE_LES_RESSOURCES` and any other code answer
 // False, and so does `CM_SUPPRIMER_RELATIONS_RESSOURCES_DE_RESSOURCE`, even when it deleted.
 bool ExecuterCommandeRelationsRessources(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);

@@ -610,8 +610,9 @@ TEST_F(BoutEnBoutTablesReference, LesMatieresEtLeursRelations) {
 
 // The resources' fields, their relations, the class and room labels and the partitions through the
 // daemon on the unit base: a teacher renamed, a part related to a group, a class and a room labelled,
-// a partition made, while a listener sees each request's rows; then the daemon serves the base again:
-// the new texts are in the tables' files and the relation and the partition are found by identifier.
+// a partition made, while a listener sees each request's rows; then whole resources, grants and a
+// partition copy; then the daemon serves the base again: the new texts are in the tables' files and
+// the new rows are found by identifier, the deleted class is not.
 TEST_F(BoutEnBoutTablesReference, LesRessourcesLeursRelationsLibellesEtPartitions) {
   const uint32_t Professeur = IdentRessource("PR001"), Classe = IdentRessource("6e A"),
                  Salle1 = IdentRessource("S101"), Latin = IdentRessource("LATIN"),
@@ -648,6 +649,40 @@ TEST_F(BoutEnBoutTablesReference, LesRessourcesLeursRelationsLibellesEtPartition
   EXPECT_EQ(Premieres[3], "80");
   EXPECT_EQ(Premieres[4], "44");
 
+  // Whole resources, grants, a partition copy and a partition relation: a class made with its
+  // headcount, a class with students and courses deleted, a room and a course granted, the new
+  // partition copied into its own class (its name taken: "Langues2"), a partition relation (in
+  // memory: answered, never sent).
+  const uint32_t ClasseB = IdentRessource("6e B"), PartieA = IdentRessource("6e A G1");
+  ASSERT_NE(ClasseB, 0u);
+  auto Second = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Second->AttendreLigne("ecoute", Patience)) << Second->Sortie() << Second->Erreur();
+  const std::string Grant = "01" + Chaine("ABC", 32);
+  const auto Vies = Envoyer({
+      "0x80110100 0 02" + Chaine("Cinquieme C", 30) + Chaine("", 30) + Chaine("5e C", 16) + Entier(0) +
+          Entier(28) + "01000000",
+      "0x80110300 " + std::to_string(ClasseB),
+      "0x80200100 " + std::to_string(Salle1) + " " + Grant,
+      "0x80210100 102 " + Grant,  // the first course's slot (102-byte rows)
+      "0x80120101 " + std::to_string(Partition) + " " + Entier(Classe),
+      "0x80150100 0 " + Entier(Partition) + Entier(PartieA),
+  });
+  ASSERT_EQ(Vies.size(), 6u);
+  for (const auto& [Statut, Hexa] : Vies) EXPECT_EQ(Statut, 1) << Hexa;
+  for (const size_t i : {0u, 2u, 3u, 4u}) ASSERT_EQ(Vies[i].second.size(), 8u) << i;
+  EXPECT_EQ(Vies[5].second, "");
+  const uint32_t NouvelleClasse = LireEntier(Vies[0].second), GrantSalle = LireEntier(Vies[2].second),
+                 GrantCours = LireEntier(Vies[3].second), CopiePartition = LireEntier(Vies[4].second);
+  const std::vector<std::vector<std::string>> VusVies = Recueillir(*Second, 5, "modif ");
+  ASSERT_GE(VusVies.size(), 5u) << Second->Sortie();
+  for (size_t i = 0; i < 5; ++i) EXPECT_FALSE(VusVies[i].empty()) << i << Second->Sortie();
+  if (VusVies.size() > 5) {
+    EXPECT_TRUE(VusVies[5].empty()) << Second->Sortie();
+  }
+  // The deleted class's row went last: its partitions, parts and their rows before it.
+  EXPECT_NE(VusVies[1].back().find("modif 2 "), std::string::npos) << Second->Sortie();
+  EXPECT_GT(VusVies[1].size(), 5u) << Second->Sortie();
+
   ServirDeNouveau();
   const auto Contient = [&](const char* Extension, std::string_view Texte) {
     std::stringstream Fichier;
@@ -667,6 +702,20 @@ TEST_F(BoutEnBoutTablesReference, LesRessourcesLeursRelationsLibellesEtPartition
   EXPECT_EQ(Dernieres[0].first, 1);
   EXPECT_EQ(Dernieres[1].first, 1);
   EXPECT_EQ(Dernieres[2].first, 0);  // gone
+  EXPECT_TRUE(Contient(".RES", "Cinquieme C"));
+  EXPECT_TRUE(Contient(".PRT", "Langues2"));
+  EXPECT_EQ(IdentRessource("6e B"), 0u);
+  EXPECT_EQ(IdentRessource("6e B G1"), 0u);
+  const auto Retrouvees = Envoyer({
+      "0x80110201 " + std::to_string(NouvelleClasse) + " " + Chaine("Cinquieme C2", 30),
+      "0x80110300 " + std::to_string(ClasseB),
+      "0x80200300 " + std::to_string(GrantSalle),
+      "0x80210300 " + std::to_string(GrantCours),
+      "0x80120201 " + std::to_string(CopiePartition) + " " + Chaine("Sport", 30),
+  });
+  ASSERT_EQ(Retrouvees.size(), 5u);
+  const std::vector<int> Statuts = {1, 0, 1, 1, 1};  // the deleted class is gone
+  for (size_t i = 0; i < Retrouvees.size(); ++i) EXPECT_EQ(Retrouvees[i].first, Statuts[i]) << i;
 }
 
 // A site deleted through the daemon takes along what names it: a room put on it by request and a
