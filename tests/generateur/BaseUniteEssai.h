@@ -27,15 +27,19 @@ namespace essai_generateur {
 
 class TEssaiBaseUnite : public essai_base::TEssaiOuverture {
  protected:
+  // The generator's base the fixture fills; a fixture of a larger base overrides it.
+  virtual generateur::TypeTailleBase TailleBase() const { return generateur::TypeTailleBase::TB_Unite; }
   void SetUp() override {
     TEssaiOuverture::SetUp();
     FGrille = {NombreJours, NombreHeuresParJour, NombrePasParHeure};
     // What these tests check never needs the disk: no sync of the table files, none of the rows.
     FSynchroniserAvant = DefinirSynchronisationFichier([](plateforme::TFluxFichier&) {});
     FPolitiqueAvant = DefinirSynchronisationEcritures(TypeSynchronisationEcritures::SE_Aucune);
-    const generateur::TypeOptionsGenerateur Options{generateur::TypeTailleBase::TB_Unite, 1, 1};
+    const generateur::TypeOptionsGenerateur Options{TailleBase(), 1, 1};
     ASSERT_TRUE(generateur::PreparerGrille(Options));
-    ASSERT_TRUE(CreerNouvelleBase(Base("Unite"))) << Boite.Dernier();
+    ASSERT_TRUE(
+        CreerNouvelleBase(Base(TailleBase() == generateur::TypeTailleBase::TB_Unite ? "Unite" : "Realiste")))
+        << Boite.Dernier();
     std::string Erreur;
     ASSERT_TRUE(generateur::RemplirBase(Options, Erreur)) << Erreur;
   }

@@ -34,6 +34,7 @@
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Octets.h"
 #include "tests/base/BaseOuverteEssai.h"
+#include "tests/generateur/BaseUniteEssai.h"
 #include "tests/generateur/CommandesEssai.h"
 #include "tests/generateur/ReferencesRessourcesEssai.h"
 #include "tests/model/OctetsEssai.h"
@@ -473,25 +474,9 @@ TEST_F(TEssaiCreationRessources, RelationsPartition) {
 namespace essai_CreationRessources {
 
 // The realistic base of the generator, left open for the test.
-class TEssaiCreationRessourcesRealiste : public essai_base::TEssaiOuverture {
+class TEssaiCreationRessourcesRealiste : public essai_generateur::TEssaiBaseUnite {
  protected:
-  void SetUp() override {
-    TEssaiOuverture::SetUp();
-    FGrille = {NombreJours, NombreHeuresParJour, NombrePasParHeure};
-    FSynchroniserAvant = DefinirSynchronisationFichier([](plateforme::TFluxFichier&) {});
-    FPolitiqueAvant = DefinirSynchronisationEcritures(TypeSynchronisationEcritures::SE_Aucune);
-    const generateur::TypeOptionsGenerateur Options{generateur::TypeTailleBase::TB_Realiste, 1, 1};
-    ASSERT_TRUE(generateur::PreparerGrille(Options));
-    ASSERT_TRUE(CreerNouvelleBase(Base("Realiste"))) << Boite.Dernier();
-    std::string Erreur;
-    ASSERT_TRUE(generateur::RemplirBase(Options, Erreur)) << Erreur;
-  }
-  void TearDown() override {
-    TEssaiOuverture::TearDown();
-    DefinirDimensionsGrille(FGrille[0], FGrille[1], FGrille[2]);
-    DefinirSynchronisationEcritures(FPolitiqueAvant);
-    DefinirSynchronisationFichier(FSynchroniserAvant);
-  }
+  generateur::TypeTailleBase TailleBase() const override { return generateur::TypeTailleBase::TB_Realiste; }
   // The first resource of kind Genre after its blank one, by record; 0 when none.
   static uint32_t Premiere(uint8_t Genre) {
     TRetourPosition Retour(TableRessources);
@@ -501,11 +486,6 @@ class TEssaiCreationRessourcesRealiste : public essai_base::TEssaiOuverture {
         return N;
     return 0;
   }
-
- private:
-  std::array<int32_t, 3> FGrille{};
-  TypeSynchroniserFichier FSynchroniserAvant = nullptr;
-  TypeSynchronisationEcritures FPolitiqueAvant = TypeSynchronisationEcritures::SE_ParRequete;
 };
 
 // A class with its partitions, students and courses, a teacher, a room and a group, then every
