@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/Voisinage.h"
@@ -95,9 +97,37 @@ int32_t PageDuReglage() {
   return PageDeCodeDBaseParDefaut;
 }
 
+bool ToutAscii(std::string_view Texte) {
+  return std::all_of(Texte.begin(), Texte.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether Page gives each ASCII character its own byte both ways: most pages do, an EBCDIC one does
+// not. Found once per page, since an export converts every field of every row.
+bool PageGardeAscii(int32_t Page) {
+  thread_local std::map<int32_t, bool> Connues;
+  const auto Trouvee = Connues.find(Page);
+  if (Trouvee != Connues.end()) return Trouvee->second;
+  std::string Ascii(0x80, '\0');
+  for (size_t c = 0; c < Ascii.size(); ++c) Ascii[c] = static_cast<char>(c);
+  std::u16string Unicode;
+  std::string Retour;
+  bool Garde =
+      plateforme::VersUtf16(Ascii, Page, Unicode).Resultat == plateforme::TypeResultatPageDeCode::Reussi &&
+      Unicode.size() == Ascii.size();
+  for (size_t c = 0; Garde && c < Unicode.size(); ++c) Garde = Unicode[c] == static_cast<char16_t>(c);
+  Garde =
+      Garde &&
+      plateforme::DepuisUtf16(Unicode, Page, Retour).Resultat == plateforme::TypeResultatPageDeCode::Reussi &&
+      Retour == Ascii;
+  Connues.emplace(Page, Garde);
+  return Garde;
+}
+
 // A Windows text in the file's page and back; a text the converter refuses keeps its ASCII
 // characters and "?" for the others.
 std::string ConvertirPage(std::string_view Texte, int32_t De, int32_t Vers) {
+  // Most fields are plain ASCII: no round trip through UTF-16 for them.
+  if (ToutAscii(Texte) && PageGardeAscii(De) && PageGardeAscii(Vers)) return std::string(Texte);
   std::u16string Unicode;
   std::string Resultat;
   if (plateforme::VersUtf16(Texte, De, Unicode).Resultat == plateforme::TypeResultatPageDeCode::Reussi &&
@@ -129,12 +159,26 @@ void EcrireChamp(TypeFichierDBase& F, size_t Index, std::string_view Valeur) {
   std::copy(Texte.begin(), Texte.end(), F.Enregistrement.begin() + Champ.Position);
 }
 
+// The number (from 1) of the field of that name, after the report of an undeclared one (0 then).
+int32_t NumeroChamp(TypeFichierDBase& F, std::string_view Nom) {
+  const std::string_view Cherche = JusquAuZero(Nom);
+  const size_t N = F.Champs.size();
+  const size_t Depart = F.NomsDistincts ? F.ChampSuivant : 0;
+  for (size_t k = 0; k < N; ++k) {
+    const size_t i = (Depart + k) % N;
+    if (NomChamp(F.Champs[i]) != Cherche) continue;
+    F.ChampSuivant = i + 1;
+    return static_cast<int32_t>(i + 1);
+  }
+  SignalerErreurDBase(FormaterTexte(TraduireCle("DBaseChampManquant_SS"), {Cherche, F.NomFichier}));
+  return 0;
+}
+
 // The field of that name for a put of type Type, after the report of an undeclared one (null then);
 // a field of another type raises the conversion error of key CleConversion.
 const TypeChampFichierDBase* ChampAEcrire(TypeFichierDBase& F, std::string_view Nom, char Type,
                                           std::string_view CleConversion, size_t& Index) {
-  std::string Lu;
-  const int32_t Numero = ChercherChampDBase(F, Nom, false, Lu);
+  const int32_t Numero = NumeroChamp(F, Nom);
   if (Numero == 0) return nullptr;
   Index = static_cast<size_t>(Numero - 1);
   if (TypeChamp(F.Champs[Index]) != Type) EchecConversion(F, CleConversion, Nom);
@@ -147,6 +191,8 @@ void Effacer(TypeFichierDBase& F) {
   F.Entete.fill(0);
   F.NombreChamps = 0;
   F.Champs.clear();
+  F.ChampSuivant = 0;
+  F.NomsDistincts = true;
   F.Terminateur.fill(0);
   F.NumeroEnregistrement = 0;
   F.Enregistrement.clear();
@@ -202,6 +248,8 @@ uint8_t AjouterChampDBase(std::string_view Nom, TypeChampDBase Genre, uint8_t Lo
   Champ.Descripteur[descripteur_dbase::Type] = Genre < std::size(LettresTypes) ? LettresTypes[Genre] : 0;
   Champ.Descripteur[descripteur_dbase::Longueur] = Longueur;
   Champ.Descripteur[descripteur_dbase::Decimales] = Decimales;
+  for (const TypeChampFichierDBase& Autre : Fichier.Champs)
+    if (NomChamp(Autre) == NomChamp(Champ)) Fichier.NomsDistincts = false;
   Fichier.Champs.push_back(Champ);
   Fichier.NombreChamps = static_cast<int32_t>(Fichier.Champs.size());
   EcrireMot(&Fichier.Entete[entete_dbase::LongueurEntete],
@@ -278,27 +326,26 @@ void EcrireFichierDBase(TypeFichierDBase& Fichier, const TypeRoutineDBase& Avant
 void LibererFichierDBase(TypeFichierDBase& Fichier) { Effacer(Fichier); }
 
 int32_t ChercherChampDBase(TypeFichierDBase& Fichier, std::string_view Nom, bool Ecrire, std::string& Valeur) {
-  const std::string_view Cherche = JusquAuZero(Nom);
-  for (size_t i = 0; i < Fichier.Champs.size(); ++i) {
-    const TypeChampFichierDBase& Champ = Fichier.Champs[i];
-    if (NomChamp(Champ) != Cherche) continue;
-    if (Ecrire) {
-      EcrireChamp(Fichier, i, Valeur);
-    } else {
-      const auto* Debut = reinterpret_cast<const char*>(Fichier.Enregistrement.data() + Champ.Position);
-      Valeur = ConvertirPage(JusquAuZero(std::string_view(Debut, LongueurChamp(Champ))), Fichier.PageDeCode,
-                             plateforme::PageDeCodeWindows1252);
-      const char Type = TypeChamp(Champ);
-      if (ElaguerValeursDBase || Type == 'D' || Type == 'L' || Type == 'N') {
-        const size_t Premier = Valeur.find_first_not_of(' ');
-        Valeur = Premier == std::string::npos ? std::string() : Valeur.substr(Premier, Valeur.find_last_not_of(' ') - Premier + 1);
-      }
-    }
-    return static_cast<int32_t>(i + 1);
-  }
   if (!Ecrire) Valeur.clear();
-  SignalerErreurDBase(FormaterTexte(TraduireCle("DBaseChampManquant_SS"), {Cherche, Fichier.NomFichier}));
-  return 0;
+  const int32_t Numero = NumeroChamp(Fichier, Nom);
+  if (Numero == 0) return 0;
+  const size_t i = static_cast<size_t>(Numero - 1);
+  if (Ecrire) {
+    EcrireChamp(Fichier, i, Valeur);
+    return Numero;
+  }
+  const TypeChampFichierDBase& Champ = Fichier.Champs[i];
+  const auto* Debut = reinterpret_cast<const char*>(Fichier.Enregistrement.data() + Champ.Position);
+  Valeur = ConvertirPage(JusquAuZero(std::string_view(Debut, LongueurChamp(Champ))), Fichier.PageDeCode,
+                         plateforme::PageDeCodeWindows1252);
+  const char Type = TypeChamp(Champ);
+  if (ElaguerValeursDBase || Type == 'D' || Type == 'L' || Type == 'N') {
+    const size_t Premier = Valeur.find_first_not_of(' ');
+    Valeur = Premier == std::string::npos
+                 ? std::string()
+                 : Valeur.substr(Premier, Valeur.find_last_not_of(' ') - Premier + 1);
+  }
+  return Numero;
 }
 
 void EcrireChaineDBase(TypeFichierDBase& Fichier, std::string_view Nom, std::string_view Valeur) {

@@ -109,6 +109,10 @@ struct TypeFichierDBase {
   std::vector<uint8_t> Enregistrement;
   // The OEM code page of the texts, from the setting when the descriptor was initialised.
   int32_t PageDeCode = PageDeCodeDBaseParDefaut;
+  // Where the search of a field by name starts: after the last one found, since a record is mostly
+  // filled in the order of its fields; only while no two fields share a name (else the first wins).
+  size_t ChampSuivant = 0;
+  bool NomsDistincts = true;
 };
 
 // How a reference to an undeclared field is reported: 0 raise `EDBError`, 1 tell it in the message

@@ -172,6 +172,24 @@ TEST_F(DBase, LectureDuChampEnCours) {
   LibererFichierDBase(F);
 }
 
+// A record filled out of its fields' order still finds each field; of two fields sharing a name
+// the first takes the value; a page that does not keep ASCII (EBCDIC) still converts plain text.
+TEST_F(DBase, ChampsDansLDesordreHomonymesEtPageSansAscii) {
+  TypeFichierDBase F;
+  InitialiserFichierDBase(Dossier / "O.DBF", F);
+  AjouterChampDBase("A", CD_Caractere, 2, 0, F);
+  AjouterChampDBase("B", CD_Caractere, 2, 0, F);
+  AjouterChampDBase("A", CD_Caractere, 2, 0, F);
+  AjouterChampDBase("C", CD_Caractere, 2, 0, F);
+  const auto Enregistrement = [&F] { return std::string(F.Enregistrement.begin(), F.Enregistrement.end()); };
+  for (const char* Champ : {"C", "B", "A", "C", "A"}) EcrireChaineDBase(F, Champ, Champ);
+  EXPECT_EQ(Enregistrement(), " A B   C ");
+  F.PageDeCode = 37;
+  EcrireChaineDBase(F, "B", "ab");
+  EXPECT_EQ(Enregistrement(), " A \x81\x82  C ");
+  LibererFichierDBase(F);
+}
+
 TEST_F(DBase, ErreursDeConversionEtChampsAbsents) {
   TModuleLangueEssai Langue(LireFichierEssai(std::string(KY_DOSSIER_LANGUES) + "fr.chaines"));
   TypeFichierDBase F;
