@@ -131,10 +131,8 @@ void CopierChamps(const TypeRessource& S, TypeRessource& R) {
 template <class T, class G>
 void SupprimerLignesSi(TTableUnite<T>& Table, G&& Garder, bool (*Supprimer)()) {
   if (!Table.Existe()) return;
-  std::vector<uint32_t> Lignes;
+  const std::vector<uint32_t> Lignes = Table.LignesSi(std::forward<G>(Garder));
   TRetourPosition Retour(Table);
-  for (const uint32_t N : Table.Tous())
-    if (XiAllerA(Table.Magasin(), N) && Garder(Table.Ligne())) Lignes.push_back(N);
   for (const uint32_t N : Lignes)
     if (XiAllerA(Table.Magasin(), N)) Supprimer();
 }

@@ -151,17 +151,6 @@ uint32_t CoursDesGrants() {
   return Parent != 0 ? Parent : TableCours.NumeroCourant();
 }
 
-// The records of Table's rows that Garder admits, in record-number order; the position kept.
-template <class T, class G>
-std::vector<uint32_t> LignesSi(TTableUnite<T>& Table, G&& Garder) {
-  std::vector<uint32_t> Lignes;
-  if (!Table.Existe()) return Lignes;
-  TRetourPosition Retour(Table);
-  for (const uint32_t N : Table.Tous())
-    if (XiAllerA(Table.Magasin(), N) && Garder(Table.Ligne())) Lignes.push_back(N);
-  return Lignes;
-}
-
 // Supprimer on each of the records Lignes of Table under Code (nothing pushed for none); the position
 // kept.
 template <class T>
@@ -244,11 +233,10 @@ void SupprimerAccesLimitesElement(uint32_t Ressource) {
   if (Ressource == 0) return;
   // Every row of the resource, whatever the kind a file gave it: a record number freed here goes to
   // the next resource made, which must not inherit them.
-  SupprimerLignes(
-      TableAccesRestreints,
-      LignesSi(TableAccesRestreints,
-               [Ressource](const TypeAccesLimiteRessource& A) { return A.Ressource == Ressource; }),
-      CM_SUPPRIMER_ACCES_LIMITES_RESSOURCE_ELEMENT, SupprimerAccesLimite);
+  SupprimerLignes(TableAccesRestreints,
+                  TableAccesRestreints.LignesSi(
+                      [Ressource](const TypeAccesLimiteRessource& A) { return A.Ressource == Ressource; }),
+                  CM_SUPPRIMER_ACCES_LIMITES_RESSOURCE_ELEMENT, SupprimerAccesLimite);
 }
 
 bool ExecuterCommandeAccesLimitesRessources(uint32_t Requete, uint32_t Valeur, uint32_t Taille,

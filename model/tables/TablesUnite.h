@@ -246,6 +246,16 @@ class TTableUnite : public TTableUniteBase {
     }
     return Numeros;
   }
+  // The records whose row Garder admits, in record-number order; the position kept.
+  template <class F>
+  std::vector<uint32_t> LignesSi(F&& Garder) {
+    std::vector<uint32_t> Numeros;
+    if (!FTable) return Numeros;
+    TRetourPosition Retour(*this);
+    for (const uint32_t N : Tous())
+      if (XiAllerA(FTable, N) && Garder(Ligne())) Numeros.push_back(N);
+    return Numeros;
+  }
   // Defines index I on the one field of Taille bytes at Decalage in the row.
   bool DefinirIndex(int32_t I, bool Unique, size_t Decalage, int32_t Taille, TypeComparaisonXi Comparer) {
     XiDefinirIndex(FTable, I, 1, Unique);
