@@ -251,6 +251,14 @@ class BoutEnBoutTablesReference : public TPlanningServiEssai {
         return static_cast<uint32_t>(Debut);
     return 0;
   }
+  // The first of the unit base's teachers PR001 to PR003 that is not among Tenues; 0 when none.
+  uint32_t ProfesseurHorsDe(const std::vector<uint32_t>& Tenues) const {
+    for (const char* Code : {"PR001", "PR002", "PR003"})
+      if (const uint32_t P = IdentRessource(Code);
+          P != 0 && std::find(Tenues.begin(), Tenues.end(), P) == Tenues.end())
+        return P;
+    return 0;
+  }
 
   // What the listener saw once it saw Requetes requests end (or its patience ran out), then stopped:
   // per request, its lines starting with Prefixe.
@@ -896,11 +904,7 @@ TEST_F(BoutEnBoutTablesReference, LesRessourcesDUnCoursSontDiffuseesEtGardees) {
   std::vector<uint32_t> Tenues;
   for (size_t Debut = Ligne; Debut + Ligne <= Lignes.size(); Debut += Ligne)
     if (Mot(Debut + 4) == Cours) Tenues.push_back(Mot(Debut));
-  uint32_t Professeur = 0;
-  for (const char* Code : {"PR001", "PR002", "PR003"})
-    if (const uint32_t P = IdentRessource(Code); P != 0 && Professeur == 0 &&
-                                                std::find(Tenues.begin(), Tenues.end(), P) == Tenues.end())
-      Professeur = P;
+  const uint32_t Professeur = ProfesseurHorsDe(Tenues);
   ASSERT_NE(Professeur, 0u);
 
   auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
@@ -1019,11 +1023,7 @@ TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
   ASSERT_GE(Places.size(), 4u);
   const TypeCoursLu &Pondere = Places[0], &Verrouille = Places[1], &Deplace = Places[2], &Rejoint = Places[3];
   const std::vector<uint32_t> Tenues = RessourcesDuCours(Rejoint.Ident);
-  uint32_t Professeur = 0;
-  for (const char* Code : {"PR001", "PR002", "PR003"})
-    if (const uint32_t P = IdentRessource(Code); P != 0 && Professeur == 0 &&
-                                                std::find(Tenues.begin(), Tenues.end(), P) == Tenues.end())
-      Professeur = P;
+  const uint32_t Professeur = ProfesseurHorsDe(Tenues);
   ASSERT_NE(Professeur, 0u);
 
   auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
