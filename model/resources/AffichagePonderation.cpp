@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "objectdb/localisation/Traduction.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Formatage.h"
 
 uint8_t ModeAffichagePonderationParDefaut = ModeAffichagePonderationInitial;
@@ -46,13 +47,13 @@ void TexteValeurPonderation(const TypePonderation& Ponderation, uint8_t Mode, st
       const int64_t Dixiemes = V - H * UneHeure - M * 600;
       const int64_t S = Dixiemes / 10, D = Dixiemes % 10;
       if (Mode == 3 && D != 0)
-        Texte = Formater("SupAffPonderationFormatHMSD", {H, M, S, D});
+        Texte = Formater(CLE("SupAffPonderationFormatHMSD"), {H, M, S, D});
       else if (Mode == 3 && S != 0)
-        Texte = Formater("SupAffPonderationFormatHMS", {H, M, S});
+        Texte = Formater(CLE("SupAffPonderationFormatHMS"), {H, M, S});
       else if (M == 0)
-        Texte = Formater("SupAffPonderationFormatH", {H});
+        Texte = Formater(CLE("SupAffPonderationFormatH"), {H});
       else
-        Texte = Formater("SupAffPonderationFormatHM", {H, M});
+        Texte = Formater(CLE("SupAffPonderationFormatHM"), {H, M});
       break;
     }
     case 5:
