@@ -1023,9 +1023,11 @@ class BoutEnBoutCours : public BoutEnBoutTablesReference {
 
 void BoutEnBoutCours::ChaqueFamilleRepond() {
   const std::map<uint32_t, std::string> SansReponse = {
-      {0x0A, "the disciplines have names but no operation"},
-      {0x1C, "the period change of courses, its payload and the checked change of a course's weeks"},
-      {0x26, "the verification of a base: nothing registers ICommandesVerificationBase yet"},
+      {0x0A, "the disciplines have names only, never an operation"},
+      {0x1C,
+       "until the period change of courses is built: its payload, the checked change of a course's "
+       "weeks and its re-placement"},
+      {0x26, "until the verification and repair of a base registers its ICommandesVerificationBase"},
   };
   const std::string Toutes = "FEFFFFFFFFFF1F";
   constexpr uint32_t PremiereMatiere = 228, PremiereRessource = 560, LigneEleve = 536, PremierCours = 102;
