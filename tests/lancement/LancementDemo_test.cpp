@@ -65,9 +65,9 @@ std::vector<std::string> ProgrammesDans(const std::string& Chemin) {
 }
 
 // The demonstration base's files: a weighting ".PON" row is its 4-byte value, at the offset that is
-// its identifier; a course ".CRS" row is 102 bytes, its kind at 0 (2: a simple course), its state at 1
-// (2: placed, 3: to be placed) and its weightings' identifiers at 31 and 35. Slot 0 of each file is a filler;
-// a free slot is all 0xFF.
+// its identifier; a course ".CRS" row is 102 bytes, its kind at 0 (2: a simple course), its state at
+// 1 (2: placed, 3: to be placed) and its weightings' identifiers at 31 and 35. Slot 0 of each file is
+// a filler; a free slot is all 0xFF.
 constexpr size_t LigneCours = 102, GenreCours = 0, EtatCours = 1, PonderationCours = 31,
                  Ponderation2Cours = 35;
 constexpr char GenreSimple = 2, EtatPose = 2, EtatAPoser = 3;
@@ -152,9 +152,10 @@ class LancementDemo : public testing::Test {
 };
 
 // A user added before the first start uses the demonstration base; the server listens on loopback
-// only, and a client finds it by its planning's name with no option; the base it receives holds placed
-// courses, one of which it takes off the grid while another client listens; a weighting that courses use,
-// deleted, leaves them on the default weighting, not on the next weighting created in its place.
+// only, and a client finds it by its planning's name with no option; the base it receives holds
+// placed courses, one of which it takes off the grid while another client listens; a weighting that
+// courses use, deleted, leaves them on the default weighting, not on the next weighting created in its
+// place.
 TEST_F(LancementDemo, UnUtilisateurAjouteAvantLeDemarrageSeServDeLaBaseDemo) {
   {
     TProcessusEssai Preparation(Script, {"--deja-construit", "--preparer"});
