@@ -22,7 +22,9 @@
 // to the family (selector
 // mod 0x37); its bit 6 makes the value a row
 // identifier of the family's table (row size × (value mod 64); value mod 64 for the settings) so
-// that requests name rows that exist.
+// that requests name rows that exist. The seeds hold requests of every family of the table, those
+// that have no operation yet (0x0A, 0x1C, 0x26) and those the selector reaches only by its bit 7
+// (the parent relations 0x1B, the memos 0x27, the publication 0x2D) included.
 //
 // After each request the command stack must be empty, and after each input every table's file must
 // hold exactly the rows of its store, each in the slot its identifier names, every journey must

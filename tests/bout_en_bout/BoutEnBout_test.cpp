@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/resources/Cours.h"
+#include "model/tables/CommandesModification.h"
 #include "tests/platform/EmplacementsEssai.h"
 #include "tests/tools/PlanningEssai.h"
 
@@ -946,7 +949,7 @@ TEST_F(BoutEnBoutTablesReference, LesRessourcesDUnCoursSontDiffuseesEtGardees) {
 // changed on one week of a placed course splits it (the pieces broadcast), a lock, a course taken off
 // the grid, a teacher added to a course where it is free (the weeks where it is not dropped), kept once
 // the daemon serves the same base again; a placing the interim placement cannot check is refused and
-// broadcasts nothing.
+// broadcasts nothing. Then one request of every family of the dispatcher's table answers.
 class BoutEnBoutCours : public BoutEnBoutTablesReference {
  protected:
   // The courses of the served base: each row's identifier (its place in the file of 102-byte rows),
@@ -1011,7 +1014,155 @@ class BoutEnBoutCours : public BoutEnBoutTablesReference {
       }
     return N;
   }
+  // Every family of the central dispatcher's table through the daemon serving the unit base (or what
+  // a test made of it): one request of each, by a modifying user, answers status 1, in three streams
+  // (the later ones name rows the earlier ones made). The families that cannot answer yet are named
+  // with what removes each, and must answer False.
+  void ChaqueFamilleRepond();
 };
+
+void BoutEnBoutCours::ChaqueFamilleRepond() {
+  const std::map<uint32_t, std::string> SansReponse = {
+      {0x0A, "the disciplines have names only, never an operation"},
+      {0x1C,
+       "until the period change of courses is built: its payload, the checked change of a course's "
+       "weeks and its re-placement"},
+      {0x26, "until the verification and repair of a base registers its ICommandesVerificationBase"},
+  };
+  const std::string Toutes = "FEFFFFFFFFFF1F";
+  constexpr uint32_t PremiereMatiere = 228, PremiereRessource = 560, LigneEleve = 536, PremierCours = 102;
+  const uint32_t Professeur = IdentRessource("PR001"), ClasseA = IdentRessource("6e A"),
+                 ClasseB = IdentRessource("6e B"), PartieA = IdentRessource("6e A G1"),
+                 AG2 = IdentRessource("6e A G2"), BG2 = IdentRessource("6e B G2"),
+                 Latin = IdentRessource("LATIN"), S101 = IdentRessource("S101"),
+                 S103 = IdentRessource("S103");
+  for (const uint32_t R : {Professeur, ClasseA, ClasseB, PartieA, AG2, BG2, Latin, S101, S103})
+    ASSERT_NE(R, 0u);
+  // The first placed simple course, to lock; the last, with a teacher it does not hold, to join.
+  std::vector<TypeCoursLu> Places;
+  for (const TypeCoursLu& C : CoursDuFichier())
+    if (C.Genre == GC_Simple && C.Etat == EC_Pose) Places.push_back(C);
+  ASSERT_FALSE(Places.empty());
+  const uint32_t Verrouille = Places[0].Ident;
+  const std::vector<uint32_t> Tenues = RessourcesDuCours(Places.back().Ident);
+  const uint32_t Rejoint = Places.back().Ident, Absent = ProfesseurHorsDe(Tenues);
+  ASSERT_NE(Absent, 0u);
+  // Weeks 1 to 10, day Jour, places Debut to Fin, strict: an unavailability of a resource or course.
+  const auto Indisponibilite = [](uint32_t Jour, uint32_t Debut, uint32_t Fin) {
+    return "01FE070000000000" + Entier(Jour) + Entier(Jour) + Entier(Debut) + Entier(Fin);
+  };
+  const std::string Acces = "01" + Chaine("ABC", 32);
+
+  std::map<uint32_t, std::pair<int, std::string>> Reponses;  // per family
+  const auto EnvoyerParFamille = [&](const std::map<uint32_t, std::string>& Requetes) {
+    std::vector<std::string> Lignes;
+    for (const auto& [Famille, Requete] : Requetes) Lignes.push_back(Requete);
+    const auto R = Envoyer(Lignes);
+    ASSERT_EQ(R.size(), Requetes.size());
+    size_t i = 0;
+    for (const auto& [Famille, Requete] : Requetes) Reponses[Famille] = R[i++];
+  };
+  const auto Cree = [&](uint32_t Famille) {
+    const std::string& Hexa = Reponses[Famille].second;
+    return Hexa.size() == 8 ? Hexa : Entier(0);
+  };
+
+  // Requests that name only rows of the unit base. In family order: the base managed by students
+  // (0x01) lets parts be linked (0x2F) in the second stream.
+  EnvoyerParFamille({
+      {0x01, "0x80010500 0 01"},
+      {0x02, "0x80020000 0 7E"},  // Monday to Saturday, as the base has them
+      {0x03, "0x80030000 0 01"},
+      {0x04, "0x80040000 0 00000000" + Entier(0) + Chaine("7h55", 6)},
+      {0x05, "0x80050000 0"},
+      {0x06, "0x80060100 0 " + Chaine("Dr", 5)},
+      {0x07, "0x80070100 0 28A00000"},  // 41000
+      {0x08, "0x80080100 0 " + Chaine("Trim", 10)},
+      {0x09, "0x80090000 0"},
+      {0x0B, "0x800B0100 0 03" + Chaine("Options", 13)},
+      {0x0D,
+       "0x800D0100 0 " + std::string(16, '0') + Chaine("Magistral", 13) + std::string(12, '0') + "01000000"},
+      {0x0E, "0x800E0100 0 " + Chaine("HG", 16) + Chaine("Histoire", 30)},
+      {0x10, "0x80100100 0 " + Chaine("Sciences", 30) + Chaine("S1", 20)},
+      {0x11, "0x80110201 " + std::to_string(Professeur) + " " + Chaine("Zorro", 30)},
+      {0x12, "0x80120100 0 " + Chaine("Langues", 30) + "00" + Entier(ClasseA)},
+      {0x14, "0x80140100 0 " + Entier(Latin) + Entier(PartieA) + "00"},
+      {0x17, "0x80170100 0 " + Chaine("Sixieme A", 73) + "0000" + Entier(ClasseA)},
+      {0x18, "0x80180100 0 " + Chaine("GE", 8)},
+      {0x19, "0x80190282 " + std::to_string(Verrouille)},
+      {0x1A, "0x801A0100 0 " + Entier(Rejoint) + Entier(Absent) + Toutes},
+      {0x1B, "0x801B0000 0"},
+      {0x1D, "0x801D0001 " + std::to_string(Professeur) + " " + Indisponibilite(0, 0, 1)},
+      {0x1E, "0x801E0001 " + std::to_string(PremierCours) + " " + Indisponibilite(1, 2, 3)},
+      {0x1F, "0x801F0100 0 " + Entier(S101) + "1E000000" + Entier(10) + Entier(11) + "FE07000000000000"},
+      {0x20, "0x80200100 " + std::to_string(S101) + " " + Acces},
+      {0x21, "0x80210100 " + std::to_string(PremierCours) + " " + Acces},
+      {0x22, "0x80220300 212"},  // the first teacher's quota row
+      {0x23, "0x80230500 0 " + Entier(ClasseB) + Entier(Latin) + Toutes},
+      {0x24, "0x80240100 " + std::to_string(S103) + " " + Entier(0xFFFFFF)},  // out of its room group
+      {0x25, "0x80250100 0 " + Chaine("Vacataire", 30) + "00" + Entier(143500) + Entier(10) + Entier(0)},
+      {0x27, "0x80270001 0 " + Chaine("Voir le chef de travaux", 255)},
+      {0x28, "0x80280100 0 " + Chaine("FRA", 3) + Chaine("France", 30) + Chaine("FR", 30)},
+      {0x29, "0x80290001 0 " + Chaine("Lyon", 30)},
+      {0x2A, "0x802A0001 0 " + Chaine("Martin", 25) + Chaine("Paul", 25) + "00000000" + "0000000000D8E340"},
+      {0x2C, "0x802C0100 0 " + Chaine("Salle des fetes", 73) + "0000" + Entier(S101)},
+      {0x2D, "0x802D0000 0"},
+      {0x2E, "0x802E0100 0 " + Chaine("Concours", 60)},
+      {0x30, "0x80300100 0 " + Chaine("Annexe", 30) + "00" + Entier(0x123456)},
+      {0x32, "0x80320208 3"},  // at most three site changes a day for a teacher
+      {0x34, "0x80340100 0 " + Chaine("Algebre", 30)},
+  });
+  if (HasFatalFailure()) return;
+  // The new site's journeys to and from the default site: the first live slot of their file (16
+  // bytes a row) is one's identifier.
+  std::stringstream FichierTrajets;
+  FichierTrajets << std::ifstream(Dossier / "planning.TSI", std::ios::binary).rdbuf();
+  const std::string Trajets = FichierTrajets.str();
+  uint32_t Trajet = 0;
+  for (size_t Debut = 16; Trajet == 0 && Debut + 16 <= Trajets.size(); Debut += 16)
+    if (Trajets.compare(Debut, 16, std::string(16, '\xFF')) != 0) Trajet = static_cast<uint32_t>(Debut);
+  EXPECT_NE(Trajet, 0u);
+
+  // Requests that name the rows made above.
+  EnvoyerParFamille({
+      {0x0C, "0x800C0100 0 " + Cree(0x0B) + Chaine("Latin", 13) + "0000"},
+      // The first two students in the new family's first sub-family, made just before.
+      {0x13, "0x80130101 0 " + Entier(1) + Cree(0x0B) + "03000000" + Entier(2) + Entier(LigneEleve) +
+                 Entier(2 * LigneEleve)},
+      {0x0F, "0x800F0100 0 " + Entier(PremiereMatiere) + Cree(0x0E)},
+      {0x15, "0x80150100 0 " + Cree(0x12) + Entier(PartieA)},
+      {0x16, "0x80160100 0 " + Entier(10) + Entier(PremiereMatiere) + Cree(0x0D) + Cree(0x10) + "00000000"},
+      {0x2B, "0x802B0002 0 " + Entier(AG2) + Entier(0) + Entier(1) + Cree(0x2A)},
+      {0x2F, "0x802F0101 0 " + Entier(AG2) + Entier(BG2) + "01000000"},
+      {0x31, "0x80310201 " + std::to_string(Trajet) + " " + Entier(30)},
+      {0x33, "0x80330100 0 00000000" + Entier(Professeur) + Cree(0x0E)},
+      {0x35, "0x80350100 0 " + Cree(0x10) + Cree(0x34)},
+  });
+  if (HasFatalFailure()) return;
+  // The contribution per period names the subject contribution just made; with it, the families that
+  // cannot answer yet, sent all the same.
+  EnvoyerParFamille({
+      {0x36, "0x80360100 0 " + Entier(PremiereRessource) + Cree(0x16) + Entier(0) + Entier(0) + "00000000"},
+      {0x0A, "0x800A0100 0"},
+      {0x1C, "0x801C0100 " + std::to_string(Verrouille) + " " + Toutes},
+      {0x26, "0x80260100 0"},
+  });
+  if (HasFatalFailure()) return;
+
+  for (const TypeFamilleCommandes& F : FamillesCommandes()) {
+    const uint32_t Famille = F.Famille >> 16;
+    SCOPED_TRACE(testing::Message() << "family 0x" << std::hex << Famille);
+    const auto Attendue = SansReponse.find(Famille);
+    ASSERT_TRUE(Reponses.count(Famille)) << "no request of the family";
+    if (Attendue == SansReponse.end()) {
+      EXPECT_TRUE(F.Executer || F.ExecuterSites) << F.Table;
+      EXPECT_EQ(Reponses[Famille].first, 1) << F.Table << " " << Reponses[Famille].second;
+    } else {
+      EXPECT_EQ(Reponses[Famille].first, 0)
+          << Attendue->second << ": now answered, its request belongs above";
+    }
+  }
+}
 
 TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
   const std::string ToutesSemaines = "FEFFFFFFFFFF1F";
@@ -1084,6 +1235,9 @@ TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
   bool PieceGardee = false;
   for (const TypeCoursLu& C : CoursDuFichier()) PieceGardee = PieceGardee || (C.Ident == Piece && C.Genre == 1);
   EXPECT_TRUE(PieceGardee);
+
+  // The same launch serves the rest: every family of the table answers.
+  ChaqueFamilleRepond();
 }
 
 // The courses through the daemon on the unit base: a course created, a placed course with resources

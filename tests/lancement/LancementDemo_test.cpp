@@ -65,9 +65,12 @@ std::vector<std::string> ProgrammesDans(const std::string& Chemin) {
 }
 
 // The demonstration base's files: a weighting ".PON" row is its 4-byte value, at the offset that is
-// its identifier; a course ".CRS" row is 102 bytes, its weightings' identifiers at 31 and 35. Slot 0
-// of each file is a filler; a free slot is all 0xFF.
-constexpr size_t LigneCours = 102, PonderationCours = 31, Ponderation2Cours = 35;
+// its identifier; a course ".CRS" row is 102 bytes, its kind at 0 (2: a simple course), its state at
+// 1 (2: placed, 3: to be placed) and its weightings' identifiers at 31 and 35. Slot 0 of each file is
+// a filler; a free slot is all 0xFF.
+constexpr size_t LigneCours = 102, GenreCours = 0, EtatCours = 1, PonderationCours = 31,
+                 Ponderation2Cours = 35;
+constexpr char GenreSimple = 2, EtatPose = 2, EtatAPoser = 3;
 // The identifier of the weighting of that value, 0 when none.
 uint32_t IdentPonderation(const std::string& Pon, uint32_t Valeur) {
   for (size_t i = 4; i + 4 <= Pon.size(); i += 4)
@@ -149,8 +152,10 @@ class LancementDemo : public testing::Test {
 };
 
 // A user added before the first start uses the demonstration base; the server listens on loopback
-// only, and a client finds it by its planning's name with no option; a weighting that courses use,
-// deleted, leaves them on the default weighting, not on the next weighting created in its place.
+// only, and a client finds it by its planning's name with no option; the base it receives holds
+// placed courses, one of which it takes off the grid while another client listens; a weighting that
+// courses use, deleted, leaves them on the default weighting, not on the next weighting created in its
+// place.
 TEST_F(LancementDemo, UnUtilisateurAjouteAvantLeDemarrageSeServDeLaBaseDemo) {
   {
     TProcessusEssai Preparation(Script, {"--deja-construit", "--preparer"});
@@ -225,6 +230,38 @@ TEST_F(LancementDemo, UnUtilisateurAjouteAvantLeDemarrageSeServDeLaBaseDemo) {
   EXPECT_GT(Fichiers, 30u);
   EXPECT_TRUE(fs::exists(Recue / "copie.SMP"));
 
+  // The base received holds courses the generator placed; a client taking one off the grid on every
+  // week is heard by another, which sees the course's row change.
+  const std::string CoursRecus = Lire(Recue / "copie.CRS");
+  std::vector<size_t> Places;
+  for (size_t i = LigneCours; i + LigneCours <= CoursRecus.size(); i += LigneCours)
+    if (CoursRecus[i + GenreCours] == GenreSimple && CoursRecus[i + EtatCours] == EtatPose)
+      Places.push_back(i);
+  ASSERT_FALSE(Places.empty());
+  {
+    TProcessusEssai Auditeur(Client, {"--serveur", "127.0.0.1:" + PortDonnees, "--identifiants",
+                                      Dossier / "identifiants-demo", "ecouter", "--pendant", "60"});
+    ASSERT_TRUE(Auditeur.AttendreLigne("ecoute", Patience)) << Auditeur.Sortie() << Auditeur.Erreur();
+    // No state protected, every week.
+    const auto Retrait =
+        Lancer(Identifiants, {"requete", "0x80190280", std::to_string(Places[0]), "0000FEFFFFFFFFFF1F"});
+    EXPECT_NE(Retrait->Sortie().find("\nstatut 1\n"), std::string::npos) << Retrait->Sortie();
+    // "modif OPERATION TABLE IDENT SIZE": the course's row changed, before the request's end.
+    EXPECT_TRUE(Auditeur.AttendreLigne("fin ", Patience)) << Auditeur.Sortie();
+    Auditeur.Signaler(SIGTERM);
+    Auditeur.Attendre(Patience);
+    bool Vue = false;
+    std::istringstream Lignes(Auditeur.Sortie());
+    for (std::string Ligne; std::getline(Lignes, Ligne);) {
+      std::istringstream Mots(Ligne);
+      std::string Mot, Operation, Table, Ident, Taille;
+      Mots >> Mot >> Operation >> Table >> Ident >> Taille;
+      Vue = Vue || (Mot == "modif" && Operation == "1" && Ident == std::to_string(Places[0]) &&
+                    Taille == std::to_string(LigneCours));
+    }
+    EXPECT_TRUE(Vue) << Auditeur.Sortie();
+  }
+
   // The weighting deleted, a new one takes its row: the new one's identifier is the one deleted.
   const auto Suppression = Lancer(Identifiants, {"requete", "0x80070300", std::to_string(Ponderation)});
   EXPECT_NE(Suppression->Sortie().find("\nstatut 1\n"), std::string::npos) << Suppression->Sortie();
@@ -247,6 +284,9 @@ TEST_F(LancementDemo, UnUtilisateurAjouteAvantLeDemarrageSeServDeLaBaseDemo) {
   EXPECT_EQ(Lire32(PonApres, Defaut), 36000u);
   EXPECT_EQ(Lire32(CrsApres, Deux[0] + PonderationCours), Defaut);
   EXPECT_EQ(Lire32(CrsApres, Deux[1] + Ponderation2Cours), Defaut);
+  // The course taken off the grid is to be placed.
+  ASSERT_GE(CrsApres.size(), Places[0] + LigneCours);
+  EXPECT_EQ(CrsApres[Places[0] + EtatCours], EtatAPoser);
 }
 
 // A port that another program holds, whichever of the four, stops the script before anything
