@@ -241,6 +241,16 @@ void ListerFamillesCumulees() {
     }
 }
 
+bool MatiereCumulee(uint32_t Matiere) {
+  if (!GCumuls || GFamilles.empty() || !TableFamilles.Existe()) return false;
+  TRetourPosition Retour(TableFamilles);
+  for (const uint32_t F : GFamilles)
+    if (XiAllerA(TableFamilles.Magasin(), F) && TableFamilles.Ligne().Genre == GenreFamilleMatieres &&
+        SousFamilleDeMatiere(Matiere, F) != 0)
+      return true;
+  return false;
+}
+
 void ViderCumulsRessourceCourante() {
   const uint32_t Ressource = TableRessources.NumeroCourant();
   if (!GCumuls || Ressource == 0) return;

@@ -66,6 +66,10 @@ const std::vector<uint32_t>& FamillesCumulees();
 // (`FamilleProtegee`), if any. The families' position is kept.
 void ListerFamillesCumulees();
 
+// Subject record Matiere is assigned to a family of `FamillesCumulees` (one of subjects): its courses
+// have values to add.
+bool MatiereCumulee(uint32_t Matiere);
+
 // For every row of the current resource (index 1, `Genre` 1, the only kind made): its four arrays
 // emptied and its totals 0. The rows stay.
 void ViderCumulsRessourceCourante();
