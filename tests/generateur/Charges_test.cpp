@@ -251,6 +251,14 @@ TEST_F(TEssaiCharges, LeParentDUnCoursFractionneNeComptePas) {
   ASSERT_TRUE(CreerRelationParenteCours(Parent, Piece));
   ASSERT_NE(Joindre(Piece, P, Semaines(1, 4)), 0u);
   EXPECT_EQ(Charges(P), (TypeCharges{240, 240, 240, 240}));
+  // Every table is left where it stood.
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Parent));
+  ASSERT_TRUE(XiAllerA(TableRelationsCours.Magasin(), 1));
+  ASSERT_TRUE(XiAllerA(TablePonderations.Magasin(), 2));
+  EXPECT_EQ(Charges(P).Charge, 240);
+  EXPECT_EQ(TableCours.NumeroCourant(), Parent);
+  EXPECT_EQ(TableRelationsCours.NumeroCourant(), 1u);
+  EXPECT_EQ(TablePonderations.NumeroCourant(), 2u);
 }
 
 // A single room's occupancy in percent of the year's place-weeks (52 x 48 = 2496), less the places of
@@ -321,8 +329,10 @@ TEST_F(TEssaiCharges, LesRessourcesDesRequetesSontRecalculeesAuTourDeBoucle) {
 
   // One turn of the loop: the services' step.
   ASSERT_NE(ServiceChargesRessources(), nullptr);
+  const bool Actif = ServiceChargesRessources()->GetActif();
   ServiceChargesRessources()->SetActif(true);
   TServicesApplication::ExecuterTousServices();
+  ServiceChargesRessources()->SetActif(Actif);
   EXPECT_TRUE(RessourcesAMettreAJour().empty());
   EXPECT_EQ(Charges(P, false), (TypeCharges{3120, 3120, 4680, 4680}));
   std::map<uint32_t, TypeCharges> Apres;
