@@ -4,6 +4,7 @@
 
 #include "base/OuvertureBase.h"
 #include "model/resources/ApportsAnciens.h"
+#include "model/resources/Charges.h"
 #include "model/resources/CommandesRessources.h"
 #include "model/tables/CompactionCours.h"
 #include "model/tables/FichiersTables.h"
@@ -59,6 +60,7 @@ constexpr TypeEtapeMiseAJour Etapes[] = {
     {"apports mati\xE8re des ressources et des cursus en modules", ConvertirApportsAnciens},
     {"activation des modules et des cursus", ActiverModulesEtCursusAnciens},
     {"r\xE9\xE9quilibrage des services des professeurs", ReequilibrerServicesProfesseurs},
+    {"charges des ressources", CalculerChargesRessources},
 };
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "model/placement/SemainesRessources.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Charges.h"
 #include "model/resources/CommandesCoursChamps.h"
 #include "model/resources/CompatibilitesRessources.h"
+#include "model/resources/CumulsFamilles.h"
 #include "model/resources/Cours.h"
 #include "model/resources/DomaineCourant.h"
 #include "model/resources/Eleves.h"
@@ -135,6 +137,10 @@ std::span<const TypeUnite> UnitesModel() {
       {"EtatsPlaces", InitialiserUniteEtatsPlaces, FinaliserUniteEtatsPlaces},
       {"EtatsPlacesRessource", InitialiserUniteEtatsPlacesRessource, FinaliserUniteEtatsPlacesRessource},
       {"CompatibilitesRessources", InitialiserUniteCompatibilitesRessources, FinaliserUniteCompatibilitesRessources},
+      // The workloads, the routine of the resources to update and the service that drains them, over
+      // the family accumulations.
+      {"CumulsFamilles", InitialiserUniteCumulsFamilles, FinaliserUniteCumulsFamilles},
+      {"Charges", InitialiserUniteCharges, FinaliserUniteCharges},
       {"ToutesTables", InitialiserUniteToutesTables, FinaliserUniteToutesTables},
   };
   return Unites;

@@ -18,11 +18,12 @@
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/RegroupementsCours.h"
+#include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/TypologiesCours.h"
 #include "model/tables/Voisinage.h"
-#include "runtime/DateHeure.h"
 #include "runtime/Arbres.h"
+#include "runtime/DateHeure.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
 
@@ -315,7 +316,11 @@ bool ConvertirEcriture(void*, uint8_t* T, uint32_t Ident, int32_t Operation) {
   return true;
 }
 
-void AvantModification(int32_t, int32_t, uint32_t) { MarquerCoursCourant(); }
+// A course written changes the workloads of its resources.
+void AvantModification(int32_t, int32_t, uint32_t) {
+  MarquerCoursCourant();
+  AjouterRessourcesDuCoursAMettreAJour(TableCours.NumeroCourant());
+}
 void ApresModification(int32_t, int32_t, uint32_t) {}
 
 }  // namespace

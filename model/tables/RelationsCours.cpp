@@ -52,6 +52,20 @@ void NoterRessourceLue(const uint8_t*, void*, uint32_t, int32_t) {
   AjouterRessourceAMettreAJour(Courante().Ressource);
 }
 
+// Resource record Ressource of kind Genre waits for its derived values, and so does the room group of a
+// room: the group's peak follows its rooms' courses.
+void AjouterAMettreAJour(uint32_t Ressource, uint8_t Genre) {
+  AjouterRessourceAMettreAJour(Ressource);
+  if (Genre == GR_Salle)
+    if (const uint32_t Groupe = RessourceDeRattachementDe(Ressource); Groupe != Ressource)
+      AjouterRessourceAMettreAJour(Groupe);
+}
+
+// The row written (inserted, changed or about to go) changes its resource's courses.
+void AvantModification(int32_t, int32_t, uint32_t) {
+  AjouterAMettreAJour(Courante().Ressource, Courante().GenreRessource);
+}
+
 bool CompleterApresLecture() {
   return CompleterTableApresLecture(CreerRelationsCoursParDefaut);
 }
@@ -203,6 +217,23 @@ TypeActualiserRessourcesCours DefinirActualisationRessourcesCours(TypeActualiser
   return Avant;
 }
 
+void AjouterRessourcesDuCoursAMettreAJour(uint32_t Cours) {
+  if (!TableRelationsCours.Existe() || Cours == 0) return;
+  // A caller may be filling the working record of a row it has not stored yet.
+  const TypeRelationCours Travail = Courante();
+  {
+    TRetourPosition Retour(TableRelationsCours);
+    TypeRelationCours& L = Courante();
+    L = TypeRelationCours{};
+    L.Cours = Cours;
+    void* T = TableRelationsCours.Magasin();
+    for (uint32_t P = XiChercher(T, IndexCoursRelationCours);
+         P >= 1 && XiPositionner(T, IndexCoursRelationCours, P) && Courante().Cours == Cours; ++P)
+      AjouterAMettreAJour(Courante().Ressource, Courante().GenreRessource);
+  }
+  Courante() = Travail;
+}
+
 void InscrireRelationsCours() {
   TypeInscriptionTable I;
   I.Tampon = GTampon;
@@ -212,6 +243,7 @@ void InscrireRelationsCours() {
   I.ConvertirEcriture = ConvertirEcriture;
   I.CompleterApresLecture = CompleterApresLecture;
   I.TraiterLigneLue = NoterRessourceLue;
+  I.AvantModification = AvantModification;
   I.Trouver = TrouverRelationCours;
   TableRelationsCours.Inscrire(std::move(I));
 }

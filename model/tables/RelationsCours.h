@@ -83,6 +83,12 @@ bool AjouterRessourceAuCours(uint32_t Cours, uint32_t Ressource, const TypeDomai
 using TypeActualiserRessourcesCours = void (*)();
 TypeActualiserRessourcesCours DefinirActualisationRessourcesCours(TypeActualiserRessourcesCours Routine);
 
+// Queues the resources of course record Cours for the recomputation of their derived values
+// (`RessourcesAMettreAJour`, model/tables/RelationsRessources.h), a room's room group with it. The
+// relations' position and working record are kept. The courses' write-through runs it; every row of
+// this table written through queues its own resource the same way.
+void AjouterRessourcesDuCoursAMettreAJour(uint32_t Cours);
+
 void InscrireRelationsCours();
 
 void InitialiserUniteRelationsCours();

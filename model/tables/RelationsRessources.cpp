@@ -23,6 +23,7 @@ namespace {
 
 uint8_t GTampon[TailleLigneRelationRessources];
 std::vector<uint32_t> GAMettreAJour;
+TypeMettreAJourRessource GMiseAJour = nullptr;
 TypeAjouterRessource GAjoutAvant = nullptr;
 
 TypeRelationRessources& Courante() {
@@ -679,6 +680,30 @@ void RetirerRessourceCourante() {
 }
 const std::vector<uint32_t>& RessourcesAMettreAJour() {
   return GAMettreAJour;
+}
+
+TypeMettreAJourRessource DefinirMiseAJourRessource(TypeMettreAJourRessource Routine) {
+  return std::exchange(GMiseAJour, Routine);
+}
+
+int32_t MettreAJourRessourcesEnAttente() {
+  if (!GMiseAJour || GAMettreAJour.empty() || ProfondeurCommandes() > 0) return 0;
+  if (!TableRessources.Existe()) {
+    GAMettreAJour.clear();
+    return 0;
+  }
+  TRetourPosition Retour(TableRessources);
+  int32_t Nombre = 0;
+  // The set is taken whole before the routine runs: a routine that failed to take its resource out
+  // would otherwise be run on it for ever. One the routine queues again waits for the next drain.
+  std::vector<uint32_t> Lot;
+  Lot.swap(GAMettreAJour);
+  for (const uint32_t Ressource : Lot) {
+    if (!XiAllerA(TableRessources.Magasin(), Ressource)) continue;
+    GMiseAJour();
+    ++Nombre;
+  }
+  return Nombre;
 }
 
 void InscrireRelationsRessources() {

@@ -147,6 +147,15 @@ void AjouterRessourceAMettreAJour(uint32_t Ressource);
 void AjouterRessourceEtGroupe();
 void RetirerRessourceCourante();
 const std::vector<uint32_t>& RessourcesAMettreAJour();
+// The routine that recomputes the current resource's derived values and takes it out of the set
+// (the workloads install theirs); answers the previous one. None installed: nothing is drained.
+using TypeMettreAJourRessource = void (*)();
+TypeMettreAJourRessource DefinirMiseAJourRessource(TypeMettreAJourRessource Routine);
+// Runs the routine on each resource of the set, in record order, the resources table on it, and
+// empties the set; a record no longer a resource is dropped. Nothing while a command runs
+// (`ProfondeurCommandes` above 0) or without a routine. Answers how many resources were recomputed;
+// the resources' position is kept.
+int32_t MettreAJourRessourcesEnAttente();
 
 void InscrireRelationsRessources();
 

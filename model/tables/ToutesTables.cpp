@@ -6,7 +6,9 @@
 #include "model/placement/Diagnostics.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
+#include "model/resources/Charges.h"
 #include "model/resources/Cours.h"
+#include "model/resources/CumulsFamilles.h"
 #include "model/resources/Eleves.h"
 #include "model/resources/EtatsPlacesRessource.h"
 #include "model/resources/LiensPartie.h"
@@ -175,17 +177,20 @@ void PourChaquePosition(F&& Routine) {
 // The structures sized by the grid, made in this order and freed in the same: the place-state words,
 // the values per place, the diagnostics and their words, the slot-state grid of the current
 // resource (the shared grid, and the per-place week sets of one resource's computation), the
-// resources to update, the family accumulations. Each unit adds its pair as it is written.
+// resources to update, the family accumulations, the per-place words of the workloads. Each unit
+// adds its pair as it is written.
 struct TypeStructureGrille {
   std::string_view Nom;
   void (*Creer)(int32_t NombrePlaces);
   void (*Liberer)();
 };
-constexpr std::array<TypeStructureGrille, 4> StructuresGrille{{
+constexpr std::array<TypeStructureGrille, 6> StructuresGrille{{
     {"EtatsPlaces", CreerEtatsPlacesGrille, LibererEtatsPlacesGrille},
     {"ValPlaces", CreerValPlaces, LibererValPlaces},
     {"Diagnostics", CreerDiagnostics, LibererDiagnostics},
     {"EtatsPlacesRessource", CreerTamponsEtatsPlacesRessource, LibererTamponsEtatsPlacesRessource},
+    {"CumulsFamilles", CreerCumulsFamilles, LibererCumulsFamilles},
+    {"MotsPlacesCharges", CreerMotsPlacesCharges, LibererMotsPlacesCharges},
 }};
 
 bool GStructuresExistent = false;
@@ -256,10 +261,12 @@ void CreerToutesTables() {
 
 void EmpilerToutesTables() {
   PourChaquePosition([](const TypeUniteTables& U) { U.Empiler(); });
+  EmpilerCumulFamilleCourant();
 }
 
 void DepilerToutesTables() {
   PourChaquePosition([](const TypeUniteTables& U) { U.Depiler(); });
+  DepilerCumulFamilleCourant();
 }
 
 void CreerStructuresParDefaut() {
@@ -271,6 +278,7 @@ void CreerStructuresParDefaut() {
     if (U.CreerParDefaut == CreerRessourcesParDefaut) CreerSitesParDefaut();
     U.CreerParDefaut();
   }
+  ListerFamillesCumulees();
   DepilerCommande();
 }
 

@@ -19,11 +19,12 @@ void LibererToutesTables();
 // table file (`EnregistrerTablesBase`, which picks each table's layout from VersionBaseCourante).
 void CreerToutesTables();
 // `Empiler<X>Courant` / `Depiler<X>Courant` of every table, in the table order for both (each unit
-// has its own stack), room labels right after class labels, the disciplines left out.
+// has its own stack), room labels right after class labels, the disciplines left out; then the
+// family accumulations' position.
 void EmpilerToutesTables();
 void DepilerToutesTables();
-// The default rows of every table but the disciplines, as one command
-// (`CM_CREER_STRUCTURES_PAR_DEFAUT`): the operations it nests never answer a client.
+// The default rows of every table but the disciplines, then the list of accumulated families, as one
+// command (`CM_CREER_STRUCTURES_PAR_DEFAUT`): the operations it nests never answer a client.
 void CreerStructuresParDefaut();
 // Frees, then makes the grid-sized structures for NombrePlaces places, noted in
 // `NombrePlacesStructures`.
