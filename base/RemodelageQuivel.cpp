@@ -36,6 +36,9 @@ bool GTraitementOuvert = false;
 // The last "_GR_" number tried by the preparation running: the names below it are taken.
 int32_t GDernierNumeroGroupe = 0;
 constexpr int32_t NumeroGroupeMaximal = 99999;
+// The groups by their components while the preparation gives the courses theirs: it alone makes
+// groups meanwhile, and tells them.
+std::unique_ptr<TGroupesParComposantes> GGroupes;
 
 void Incident(TypePhaseExportQuivel Phase) {
   if (GIncident) GIncident(Phase);
@@ -113,6 +116,7 @@ uint32_t CreerGroupeTemporaire(const std::vector<uint32_t>& Membres, TypeListeGr
         Composition->Composantes.Ajouter(Membre);
       }
       Compositions.push_back(std::move(Composition));
+      if (GGroupes) GGroupes->Ajouter(Groupe);
       return Groupe;
     }
     if (!NomGroupePris(Nom)) {
@@ -147,7 +151,7 @@ void RegrouperComposantesCours(TypeListeGroupesQuivel& Compositions) {
   Membres.erase(std::unique(Membres.begin(), Membres.end()), Membres.end());
 
   EmpilerRessourceCourante();
-  uint32_t Groupe = TrouverGroupeDeComposantes(Membres, 0);
+  uint32_t Groupe = GGroupes ? GGroupes->Trouver(Membres) : TrouverGroupeDeComposantes(Membres, 0);
   if (Groupe == 0) Groupe = CreerGroupeTemporaire(Membres, Compositions);
   DepilerRessourceCourante();
   if (Groupe == 0) return;
@@ -189,6 +193,10 @@ void PreparerExportQuivel(TypeListeGroupesQuivel& Compositions) {
   }
 
   const std::vector<uint32_t> Exportes(CoursExportes.Elements, CoursExportes.Elements + CoursExportes.Nombre);
+  GGroupes = std::make_unique<TGroupesParComposantes>();
+  struct TFinGroupes {
+    ~TFinGroupes() { GGroupes.reset(); }
+  } FinGroupes;
   for (const uint32_t Cours : Exportes)
     if (XiAllerA(T, Cours)) RegrouperComposantesCours(Compositions);
   Incident(TypePhaseExportQuivel::PE_Preparation);
