@@ -353,6 +353,15 @@ bool CoursExporte(uint32_t Cours) {
   return Cours != 0 && EnsembleChercher(Cours, CoursExportes, Position);
 }
 
+// "D_1" and on: a course's week fields, named once for every row.
+const std::vector<std::string> NomsSemaines = [] {
+  std::vector<std::string> Noms;
+  for (int Semaine = TypeDomaineHebdomadaire::SemaineMin; Semaine <= TypeDomaineHebdomadaire::SemaineMax;
+       ++Semaine)
+    Noms.push_back("D_" + std::to_string(Semaine));
+  return Noms;
+}();
+
 bool ExporterCours(const std::string& Dossier, const char* Nom) {
   TypeChampsQuivel Champs = {Num("IDENT", 6),      Car("STATUT", 20),     Car("ETAT", 10),      Num("PLACEMN", 10),
                              Num("DUREEMN", 10),   Num("PLACE", 10),      Num("DUREE", 10),     Car("PERIODE", 15),
@@ -380,7 +389,8 @@ bool ExporterCours(const std::string& Dossier, const char* Nom) {
     Nombre(F, "COURSPERE", RangCours);
     Nombre(F, "PONDERAT", Rang(TablePonderations, C.Ponderation, IndexValeurPonderation));
     for (int Semaine = TypeDomaineHebdomadaire::SemaineMin; Semaine <= TypeDomaineHebdomadaire::SemaineMax; ++Semaine)
-      Nombre(F, ("D_" + std::to_string(Semaine)).c_str(), C.Semaines.Contient(Semaine) ? 1 : 0);
+      EcrireNombreDBase(F, NomsSemaines[static_cast<size_t>(Semaine - TypeDomaineHebdomadaire::SemaineMin)],
+                        C.Semaines.Contient(Semaine) ? 1 : 0);
   };
   return ExporterParcours(Dossier, Nom, Champs, P);
 }
