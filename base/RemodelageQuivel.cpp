@@ -46,7 +46,7 @@ void Incident(TypePhaseExportQuivel Phase) {
 
 bool AjouterCoursPlace(void* Argument) {
   if (EstEtatPlace(TableCours.Ligne().Etat))
-    EnsembleAjouter(TableCours.NumeroCourant(), *static_cast<TypeEnsembleTrie*>(Argument));
+    static_cast<std::vector<uint32_t>*>(Argument)->push_back(TableCours.NumeroCourant());
   return false;
 }
 
@@ -182,17 +182,23 @@ void PreparerExportQuivel(TypeListeGroupesQuivel& Compositions) {
       Retenus.push_back(TableCours.NumeroCourant());
   }
 
+  // Gathered, then put into the set at once: one insertion at a time would move and grow it for each.
+  std::vector<uint32_t> Exportes;
   for (const uint32_t Cours : Retenus) {
     if (!XiAllerA(T, Cours)) continue;
     FractionnerParSemaine();
     if (TableCours.Ligne().GenreCours == GC_Simple) {
-      EnsembleAjouter(TableCours.NumeroCourant(), CoursExportes);
+      Exportes.push_back(TableCours.NumeroCourant());
     } else if (TrouverCoursParent()) {
-      ParcourirCoursEtFils(AjouterCoursPlace, &CoursExportes, false);
+      ParcourirCoursEtFils(AjouterCoursPlace, &Exportes, false);
     }
   }
+  std::sort(Exportes.begin(), Exportes.end());
+  Exportes.erase(std::unique(Exportes.begin(), Exportes.end()), Exportes.end());
+  const TypeEnsembleTrie Vue{static_cast<int32_t>(Exportes.size()), static_cast<int32_t>(Exportes.size()),
+                             Exportes.data()};
+  EnsembleUnir(Vue, CoursExportes);
 
-  const std::vector<uint32_t> Exportes(CoursExportes.Elements, CoursExportes.Elements + CoursExportes.Nombre);
   GGroupes = std::make_unique<TGroupesParComposantes>();
   struct TFinGroupes {
     ~TFinGroupes() { GGroupes.reset(); }
