@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -84,21 +85,34 @@ void FractionnerParSemaine() {
   }
 }
 
-// A resource of kind 1 bears that name already (compared without case, as the resources' key is).
+// Names compare without case, as the resources' key does.
+std::string EnMinuscules(std::string_view Nom) {
+  std::string Minuscules(Nom);
+  for (char& c : Minuscules) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return Minuscules;
+}
+
+// The names of the groups, read on the first name found taken by the preparation running, then kept
+// up to date with the groups it makes: a walk of every group for each name tried would make the
+// search of a free name quadratic.
+std::optional<std::set<std::string>> GNomsGroupes;
+
+// A resource of kind 1 bears that name already.
 bool NomGroupePris(std::string_view Nom) {
-  EmpilerRessourceCourante();
-  bool Pris = false;
-  if (PositionnerPremiereRessourceDeGenre(GR_Groupe)) {
-    void* T = TableRessources.Magasin();
-    do {
-      const std::string_view Autre = VueChaineCourte(TableRessources.Ligne().Nom);
-      Pris = std::equal(Autre.begin(), Autre.end(), Nom.begin(), Nom.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-      });
-    } while (!Pris && XiAllerAuSuivant(T, IndexUniqueRessource) && TableRessources.Ligne().Genre == GR_Groupe);
+  // Outside a preparation nothing keeps them up to date: read for this name only.
+  std::optional<std::set<std::string>> Seuls;
+  std::optional<std::set<std::string>>& Noms = GGroupes ? GNomsGroupes : Seuls;
+  if (!Noms) {
+    Noms.emplace();
+    EmpilerRessourceCourante();
+    if (PositionnerPremiereRessourceDeGenre(GR_Groupe)) {
+      void* T = TableRessources.Magasin();
+      do Noms->insert(EnMinuscules(VueChaineCourte(TableRessources.Ligne().Nom)));
+      while (XiAllerAuSuivant(T, IndexUniqueRessource) && TableRessources.Ligne().Genre == GR_Groupe);
+    }
+    DepilerRessourceCourante();
   }
-  DepilerRessourceCourante();
-  return Pris;
+  return Noms->count(EnMinuscules(Nom)) > 0;
 }
 
 // A new group "_GR_nnnnn" of the first free number, its members Membres; its record, 0 when none
@@ -111,6 +125,7 @@ uint32_t CreerGroupeTemporaire(const std::vector<uint32_t>& Membres, TypeListeGr
       const uint32_t Groupe = TableRessources.NumeroCourant();
       auto Composition = std::make_unique<TGroupeEtComposition>();
       Composition->Nom = VueChaineCourte(TableRessources.Ligne().Nom);
+      if (GNomsGroupes) GNomsGroupes->insert(EnMinuscules(Composition->Nom));
       for (const uint32_t Membre : Membres) {
         AjouterComposanteAuGroupe(Membre, Groupe);
         Composition->Composantes.Ajouter(Membre);
@@ -167,6 +182,7 @@ void PreparerExportQuivel(TypeListeGroupesQuivel& Compositions) {
   EntrerTraitementCours();
   GTraitementOuvert = true;
   GDernierNumeroGroupe = 0;
+  GNomsGroupes.reset();
   EnsembleVider(CoursExportes);
   RelationsTemporaires.clear();
   EmpilerCoursCourant();
@@ -201,7 +217,10 @@ void PreparerExportQuivel(TypeListeGroupesQuivel& Compositions) {
 
   GGroupes = std::make_unique<TGroupesParComposantes>();
   struct TFinGroupes {
-    ~TFinGroupes() { GGroupes.reset(); }
+    ~TFinGroupes() {
+      GGroupes.reset();
+      GNomsGroupes.reset();
+    }
   } FinGroupes;
   for (const uint32_t Cours : Exportes)
     if (XiAllerA(T, Cours)) RegrouperComposantesCours(Compositions);
