@@ -314,6 +314,24 @@ TEST_F(RemodelageQuivel, GroupeDesClassesCreeEtReutilise) {
   EXPECT_EQ(ImageBaseEnMemoire(), Image);
 }
 
+// A course placed on fewer weeks than it holds cannot be split on its weeks: its splitting ends, said
+// in the trace, and it goes out as one row of all its weeks; the base comes back as it was.
+TEST_F(RemodelageQuivel, CoursQueLeFractionnementNeReduitPasSortEntier) {
+  BaseVide();
+  const uint32_t Prof = NouvelleRessource(GR_Professeur, "PRV");
+  const uint32_t Cours = CoursPlace(Semaines(3, 5), {Prof});
+  ModifierCours(Cours, [](TypeCours& L) { L.SemainesPlacees = Semaines(3, 3); });
+  const std::string Avant = ImageBaseEnMemoire();
+  Tracer();
+  ASSERT_EQ(Exporter(), TypeResultatExportAuto::REA_Exporte);
+  EXPECT_TRUE(Trace("n'a pas pu \xEAtre fractionn\xE9 (3 semaines)"));
+  LIRE_EXPORT(Lu, Export);
+  const std::vector<TypeLigneLue> Lignes = CoursDeRessource(*Lu, Prof);
+  ASSERT_EQ(Lignes.size(), 1u);
+  EXPECT_EQ(SemainesLues(Lignes[0]), (std::set<int>{3, 4, 5}));
+  EXPECT_EQ(ImageBaseEnMemoire(), Avant);
+}
+
 // The search of a free "_GR_" name stops on a creation refused for another reason than a name taken
 // (here the resources' counter names a number a row holds), and after "_GR_99999": the course goes
 // out without a group row, said in the trace, and no group is made.
