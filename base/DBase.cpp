@@ -63,9 +63,9 @@ uint32_t LongueurEnregistrement(const TypeFichierDBase& F) {
   return LireMot(&F.Entete[entete_dbase::LongueurEnregistrement]);
 }
 
-std::string NomChamp(const TypeChampFichierDBase& Champ) {
+std::string_view NomChamp(const TypeChampFichierDBase& Champ) {
   const auto* Nom = reinterpret_cast<const char*>(&Champ.Descripteur[descripteur_dbase::Nom]);
-  return std::string(Nom, strnlen(Nom, LongueurNomChampDBase + 1));
+  return std::string_view(Nom, strnlen(Nom, LongueurNomChampDBase + 1));
 }
 uint8_t LongueurChamp(const TypeChampFichierDBase& Champ) { return Champ.Descripteur[descripteur_dbase::Longueur]; }
 char TypeChamp(const TypeChampFichierDBase& Champ) { return static_cast<char>(Champ.Descripteur[descripteur_dbase::Type]); }
@@ -139,6 +139,19 @@ std::string ConvertirPage(std::string_view Texte, int32_t De, int32_t Vers) {
   return Resultat;
 }
 
+// Texte through the file's byte table into Cible; False, nothing written, when a byte of it needs the
+// converter.
+bool Transcrire(TypeFichierDBase& F, std::string_view Texte, uint8_t* Cible) {
+  if (F.PageTranscription != F.PageDeCode) {
+    F.Transcription = TranscriptionDBase(F.PageDeCode);
+    F.PageTranscription = F.PageDeCode;
+  }
+  for (const char c : Texte)
+    if (F.Transcription[static_cast<uint8_t>(c)] < 0) return false;
+  for (const char c : Texte) *Cible++ = static_cast<uint8_t>(F.Transcription[static_cast<uint8_t>(c)]);
+  return true;
+}
+
 [[noreturn]] void EchecCreation(const TypeFichierDBase& F, const std::string& Motif) {
   TracerTables("Fichier dBase " + F.NomFichier + " non \xE9" "crit : " + Motif);
   throw EDBError(FormaterTexte(TraduireCle("DBaseErreurCreation_S"), {F.NomFichier}));
@@ -153,8 +166,15 @@ std::string ConvertirPage(std::string_view Texte, int32_t De, int32_t Vers) {
 void EcrireChamp(TypeFichierDBase& F, size_t Index, std::string_view Valeur) {
   const TypeChampFichierDBase& Champ = F.Champs[Index];
   const size_t Longueur = LongueurChamp(Champ);
-  std::string Texte(Valeur.substr(0, std::min(Longueur, LongueurMaximaleValeur)));
-  Texte = ConvertirPage(Texte, plateforme::PageDeCodeWindows1252, F.PageDeCode);
+  const std::string_view Coupe = Valeur.substr(0, std::min(Longueur, LongueurMaximaleValeur));
+  // A byte for a byte: straight into the record, without a text made for each field.
+  const auto Debut = F.Enregistrement.begin() + Champ.Position;
+  if (Transcrire(F, Coupe, &*Debut)) {
+    std::fill(Debut + static_cast<std::ptrdiff_t>(Coupe.size()),
+              Debut + static_cast<std::ptrdiff_t>(Longueur), ' ');
+    return;
+  }
+  std::string Texte = ConvertirPage(Coupe, plateforme::PageDeCodeWindows1252, F.PageDeCode);
   Texte.resize(Longueur, ' ');
   std::copy(Texte.begin(), Texte.end(), F.Enregistrement.begin() + Champ.Position);
 }
@@ -197,6 +217,7 @@ void Effacer(TypeFichierDBase& F) {
   F.NumeroEnregistrement = 0;
   F.Enregistrement.clear();
   F.PageDeCode = PageDeCodeDBaseParDefaut;
+  F.PageTranscription = 0;
 }
 
 }  // namespace
@@ -405,16 +426,61 @@ void SignalerErreurDBase(const std::string& Texte) {
   }
 }
 
+const std::array<int16_t, 256>& TranscriptionDBase(int32_t Page) {
+  thread_local std::map<int32_t, std::array<int16_t, 256>> Connues;
+  const auto Trouvee = Connues.find(Page);
+  if (Trouvee != Connues.end()) return Trouvee->second;
+  std::array<int16_t, 256> Table;
+  Table.fill(-1);
+  std::string Seuls;  // the bytes converted one for one, and what they gave
+  std::string Donnes;
+  for (int b = 0; b < 256; ++b) {
+    const std::string Octet(1, static_cast<char>(b));
+    std::u16string Unicode;
+    std::string Resultat;
+    if (plateforme::VersUtf16(Octet, plateforme::PageDeCodeWindows1252, Unicode).Resultat !=
+            plateforme::TypeResultatPageDeCode::Reussi ||
+        plateforme::DepuisUtf16(Unicode, Page, Resultat).Resultat !=
+            plateforme::TypeResultatPageDeCode::Reussi ||
+        Resultat.size() != 1)
+      continue;
+    Table[static_cast<size_t>(b)] = static_cast<uint8_t>(Resultat[0]);
+    Seuls += Octet;
+    Donnes += Resultat;
+  }
+  // A converter with states would give another text for the bytes together: no table for its page.
+  std::u16string Unicode;
+  std::string Ensemble;
+  if (plateforme::VersUtf16(Seuls, plateforme::PageDeCodeWindows1252, Unicode).Resultat !=
+          plateforme::TypeResultatPageDeCode::Reussi ||
+      plateforme::DepuisUtf16(Unicode, Page, Ensemble).Resultat !=
+          plateforme::TypeResultatPageDeCode::Reussi ||
+      Ensemble != Donnes)
+    Table.fill(-1);
+  return Connues.emplace(Page, Table).first->second;
+}
+
 std::string FormaterNombreDBase(double Valeur, uint8_t Longueur, uint8_t Decimales) {
   if (!std::isfinite(Valeur)) return {};
-  // 15 significant digits, then the field's decimals; "." whatever the locale (to_chars has none).
   char Tampon[1100];
-  auto [Fin, Erreur] = std::to_chars(Tampon, Tampon + sizeof Tampon, Valeur, std::chars_format::scientific, 14);
-  double Arrondi = Valeur;
-  if (Erreur == std::errc()) std::from_chars(Tampon, Fin, Arrondi);
-  const auto Fixe = std::to_chars(Tampon, Tampon + sizeof Tampon, Arrondi, std::chars_format::fixed, Decimales);
-  if (Fixe.ec != std::errc()) return {};
-  std::string Texte(Tampon, Fixe.ptr);
+  std::string Texte;
+  if (std::fabs(Valeur) < 1e15 && Valeur == std::trunc(Valeur)) {
+    // An integer of at most 15 digits, as nearly every field is: the rounding keeps it, its digits
+    // are those of the integer.
+    const auto Entier = std::to_chars(Tampon, Tampon + sizeof Tampon, static_cast<int64_t>(Valeur));
+    Texte.assign(Tampon, Entier.ptr);
+    if (Decimales > 0) Texte.append(1, '.').append(Decimales, '0');
+  } else {
+    // 15 significant digits, then the field's decimals; "." whatever the locale (to_chars has none).
+    auto [Fin, Erreur] =
+        std::to_chars(Tampon, Tampon + sizeof Tampon, Valeur, std::chars_format::scientific, 14);
+    double Arrondi = Valeur;
+    if (Erreur == std::errc()) std::from_chars(Tampon, Fin, Arrondi);
+    const auto Fixe =
+        std::to_chars(Tampon, Tampon + sizeof Tampon, Arrondi, std::chars_format::fixed, Decimales);
+    if (Fixe.ec != std::errc()) return {};
+    Texte.assign(Tampon, Fixe.ptr);
+  }
   // A negative value that rounds to zero at the field's decimals is written as zero.
   if (Texte[0] == '-' && Texte.find_first_not_of("-0.") == std::string::npos) Texte.erase(0, 1);
   if (Texte.size() > Longueur) return {};

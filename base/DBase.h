@@ -109,6 +109,10 @@ struct TypeFichierDBase {
   std::vector<uint8_t> Enregistrement;
   // The OEM code page of the texts, from the setting when the descriptor was initialised.
   int32_t PageDeCode = PageDeCodeDBaseParDefaut;
+  // The bytes of the text page for each Windows byte, -1 where a text of it needs the converter
+  // (`TranscriptionDBase`), for the page `PageTranscription` (0: none yet).
+  std::array<int16_t, 256> Transcription{};
+  int32_t PageTranscription = 0;
   // Where the search of a field by name starts: after the last one found, since a record is mostly
   // filled in the order of its fields; only while no two fields share a name (else the first wins).
   size_t ChampSuivant = 0;
@@ -175,6 +179,11 @@ void EcrireDateDBase(TypeFichierDBase& Fichier, std::string_view Nom, TypeDateHe
 
 // Reports Texte by `ModeErreurDBase`.
 void SignalerErreurDBase(const std::string& Texte);
+
+// For each Windows byte, its byte in code page Page when the page's converter gives that byte for it
+// alone and within any text of such bytes (a page of one byte a character, without states); -1 for
+// a byte whose texts must go through the converter. Found once per page and thread.
+const std::array<int16_t, 256>& TranscriptionDBase(int32_t Page);
 
 // The text of a number as a field of that length and decimals holds it; empty when it is longer.
 std::string FormaterNombreDBase(double Valeur, uint8_t Longueur, uint8_t Decimales);

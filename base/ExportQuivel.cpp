@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
@@ -65,9 +66,30 @@ double OctetSigne(uint8_t Octet) { return static_cast<int8_t>(Octet); }
 
 // ---- Rows of other tables ---------------------------------------------------------------------------
 
+// The ranks of the records in the indexes the files name rows by, read once for the writing (which
+// changes no table): each a vector by record number, 0 where the walk met no such record.
+std::map<std::pair<void*, int32_t>, std::vector<uint32_t>> GRangs;
+
+void RetenirRangs(void* Table, int32_t Index) {
+  if (!Table) return;
+  std::vector<uint32_t>& Rangs = GRangs[{Table, Index}];
+  XiEmpiler(Table);
+  uint32_t Position = 0;
+  for (bool Trouve = XiAllerAuPremier(Table, Index); Trouve; Trouve = XiAllerAuSuivant(Table, Index)) {
+    const uint32_t N = XiNumeroCourant(Table);
+    if (N == 0) break;
+    if (N >= Rangs.size()) Rangs.resize(N + 1, 0);
+    Rangs[N] = ++Position;
+  }
+  XiDepiler(Table);
+}
+
 // The rank (from 1) of record N in index Index of Table; 0 when N is no record.
 uint32_t Rang(void* Table, uint32_t N, int32_t Index) {
-  return Table && N ? XiPositionEnregistrement(Table, N, Index) : 0;
+  if (!Table || !N) return 0;
+  const auto Rangs = GRangs.find({Table, Index});
+  if (Rangs != GRangs.end() && N < Rangs->second.size() && Rangs->second[N] != 0) return Rangs->second[N];
+  return XiPositionEnregistrement(Table, N, Index);
 }
 template <class R>
 uint32_t Rang(TTableUnite<R>& Table, uint32_t N, int32_t Index) {
@@ -353,6 +375,15 @@ bool CoursExporte(uint32_t Cours) {
   return Cours != 0 && EnsembleChercher(Cours, CoursExportes, Position);
 }
 
+// "D_1" and on: a course's week fields, named once for every row.
+const std::vector<std::string> NomsSemaines = [] {
+  std::vector<std::string> Noms;
+  for (int Semaine = TypeDomaineHebdomadaire::SemaineMin; Semaine <= TypeDomaineHebdomadaire::SemaineMax;
+       ++Semaine)
+    Noms.push_back("D_" + std::to_string(Semaine));
+  return Noms;
+}();
+
 bool ExporterCours(const std::string& Dossier, const char* Nom) {
   TypeChampsQuivel Champs = {Num("IDENT", 6),      Car("STATUT", 20),     Car("ETAT", 10),      Num("PLACEMN", 10),
                              Num("DUREEMN", 10),   Num("PLACE", 10),      Num("DUREE", 10),     Car("PERIODE", 15),
@@ -380,7 +411,8 @@ bool ExporterCours(const std::string& Dossier, const char* Nom) {
     Nombre(F, "COURSPERE", RangCours);
     Nombre(F, "PONDERAT", Rang(TablePonderations, C.Ponderation, IndexValeurPonderation));
     for (int Semaine = TypeDomaineHebdomadaire::SemaineMin; Semaine <= TypeDomaineHebdomadaire::SemaineMax; ++Semaine)
-      Nombre(F, ("D_" + std::to_string(Semaine)).c_str(), C.Semaines.Contient(Semaine) ? 1 : 0);
+      EcrireNombreDBase(F, NomsSemaines[static_cast<size_t>(Semaine - TypeDomaineHebdomadaire::SemaineMin)],
+                        C.Semaines.Contient(Semaine) ? 1 : 0);
   };
   return ExporterParcours(Dossier, Nom, Champs, P);
 }
@@ -659,8 +691,16 @@ std::string_view NomGenreRessource(uint8_t Genre) {
 void EcrireTablesQuivel(TypeParametreEcritureDBase& Parametre) {
   EmpilerToutesTables();
   struct TDepilement {
-    ~TDepilement() { DepilerToutesTables(); }
+    ~TDepilement() {
+      GRangs.clear();
+      DepilerToutesTables();
+    }
   } Depilement;
+  // The indexes whose ranks the rows give for each reference, instead of a search of each.
+  RetenirRangs(TableRessources.Magasin(), IndexUniqueRessource);
+  RetenirRangs(TableCours.Magasin(), IndexEtatCours);
+  RetenirRangs(TableMatieres.Magasin(), IndexLibelleMatiere);
+  RetenirRangs(TablePonderations.Magasin(), IndexValeurPonderation);
   int32_t Heures = 0, Minutes = 0;
   if (LibellesHeures) LireHeureLibelle((*LibellesHeures)[0][0].Horaire, Heures, Minutes);
   DebutPremiereHeure = Heures * 60 + Minutes;

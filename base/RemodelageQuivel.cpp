@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -36,6 +37,9 @@ bool GTraitementOuvert = false;
 // The last "_GR_" number tried by the preparation running: the names below it are taken.
 int32_t GDernierNumeroGroupe = 0;
 constexpr int32_t NumeroGroupeMaximal = 99999;
+// The groups by their components while the preparation gives the courses theirs: it alone makes
+// groups meanwhile, and tells them.
+std::unique_ptr<TGroupesParComposantes> GGroupes;
 
 void Incident(TypePhaseExportQuivel Phase) {
   if (GIncident) GIncident(Phase);
@@ -43,7 +47,7 @@ void Incident(TypePhaseExportQuivel Phase) {
 
 bool AjouterCoursPlace(void* Argument) {
   if (EstEtatPlace(TableCours.Ligne().Etat))
-    EnsembleAjouter(TableCours.NumeroCourant(), *static_cast<TypeEnsembleTrie*>(Argument));
+    static_cast<std::vector<uint32_t>*>(Argument)->push_back(TableCours.NumeroCourant());
   return false;
 }
 
@@ -81,21 +85,34 @@ void FractionnerParSemaine() {
   }
 }
 
-// A resource of kind 1 bears that name already (compared without case, as the resources' key is).
+// Names compare without case, as the resources' key does.
+std::string EnMinuscules(std::string_view Nom) {
+  std::string Minuscules(Nom);
+  for (char& c : Minuscules) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return Minuscules;
+}
+
+// The names of the groups, read on the first name found taken by the preparation running, then kept
+// up to date with the groups it makes: a walk of every group for each name tried would make the
+// search of a free name quadratic.
+std::optional<std::set<std::string>> GNomsGroupes;
+
+// A resource of kind 1 bears that name already.
 bool NomGroupePris(std::string_view Nom) {
-  EmpilerRessourceCourante();
-  bool Pris = false;
-  if (PositionnerPremiereRessourceDeGenre(GR_Groupe)) {
-    void* T = TableRessources.Magasin();
-    do {
-      const std::string_view Autre = VueChaineCourte(TableRessources.Ligne().Nom);
-      Pris = std::equal(Autre.begin(), Autre.end(), Nom.begin(), Nom.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-      });
-    } while (!Pris && XiAllerAuSuivant(T, IndexUniqueRessource) && TableRessources.Ligne().Genre == GR_Groupe);
+  // Outside a preparation nothing keeps them up to date: read for this name only.
+  std::optional<std::set<std::string>> Seuls;
+  std::optional<std::set<std::string>>& Noms = GGroupes ? GNomsGroupes : Seuls;
+  if (!Noms) {
+    Noms.emplace();
+    EmpilerRessourceCourante();
+    if (PositionnerPremiereRessourceDeGenre(GR_Groupe)) {
+      void* T = TableRessources.Magasin();
+      do Noms->insert(EnMinuscules(VueChaineCourte(TableRessources.Ligne().Nom)));
+      while (XiAllerAuSuivant(T, IndexUniqueRessource) && TableRessources.Ligne().Genre == GR_Groupe);
+    }
+    DepilerRessourceCourante();
   }
-  DepilerRessourceCourante();
-  return Pris;
+  return Noms->count(EnMinuscules(Nom)) > 0;
 }
 
 // A new group "_GR_nnnnn" of the first free number, its members Membres; its record, 0 when none
@@ -108,11 +125,13 @@ uint32_t CreerGroupeTemporaire(const std::vector<uint32_t>& Membres, TypeListeGr
       const uint32_t Groupe = TableRessources.NumeroCourant();
       auto Composition = std::make_unique<TGroupeEtComposition>();
       Composition->Nom = VueChaineCourte(TableRessources.Ligne().Nom);
+      if (GNomsGroupes) GNomsGroupes->insert(EnMinuscules(Composition->Nom));
       for (const uint32_t Membre : Membres) {
         AjouterComposanteAuGroupe(Membre, Groupe);
         Composition->Composantes.Ajouter(Membre);
       }
       Compositions.push_back(std::move(Composition));
+      if (GGroupes) GGroupes->Ajouter(Groupe);
       return Groupe;
     }
     if (!NomGroupePris(Nom)) {
@@ -147,7 +166,7 @@ void RegrouperComposantesCours(TypeListeGroupesQuivel& Compositions) {
   Membres.erase(std::unique(Membres.begin(), Membres.end()), Membres.end());
 
   EmpilerRessourceCourante();
-  uint32_t Groupe = TrouverGroupeDeComposantes(Membres, 0);
+  uint32_t Groupe = GGroupes ? GGroupes->Trouver(Membres) : TrouverGroupeDeComposantes(Membres, 0);
   if (Groupe == 0) Groupe = CreerGroupeTemporaire(Membres, Compositions);
   DepilerRessourceCourante();
   if (Groupe == 0) return;
@@ -163,6 +182,7 @@ void PreparerExportQuivel(TypeListeGroupesQuivel& Compositions) {
   EntrerTraitementCours();
   GTraitementOuvert = true;
   GDernierNumeroGroupe = 0;
+  GNomsGroupes.reset();
   EnsembleVider(CoursExportes);
   RelationsTemporaires.clear();
   EmpilerCoursCourant();
@@ -178,17 +198,30 @@ void PreparerExportQuivel(TypeListeGroupesQuivel& Compositions) {
       Retenus.push_back(TableCours.NumeroCourant());
   }
 
+  // Gathered, then put into the set at once: one insertion at a time would move and grow it for each.
+  std::vector<uint32_t> Exportes;
   for (const uint32_t Cours : Retenus) {
     if (!XiAllerA(T, Cours)) continue;
     FractionnerParSemaine();
     if (TableCours.Ligne().GenreCours == GC_Simple) {
-      EnsembleAjouter(TableCours.NumeroCourant(), CoursExportes);
+      Exportes.push_back(TableCours.NumeroCourant());
     } else if (TrouverCoursParent()) {
-      ParcourirCoursEtFils(AjouterCoursPlace, &CoursExportes, false);
+      ParcourirCoursEtFils(AjouterCoursPlace, &Exportes, false);
     }
   }
+  std::sort(Exportes.begin(), Exportes.end());
+  Exportes.erase(std::unique(Exportes.begin(), Exportes.end()), Exportes.end());
+  const TypeEnsembleTrie Vue{static_cast<int32_t>(Exportes.size()), static_cast<int32_t>(Exportes.size()),
+                             Exportes.data()};
+  EnsembleUnir(Vue, CoursExportes);
 
-  const std::vector<uint32_t> Exportes(CoursExportes.Elements, CoursExportes.Elements + CoursExportes.Nombre);
+  GGroupes = std::make_unique<TGroupesParComposantes>();
+  struct TFinGroupes {
+    ~TFinGroupes() {
+      GGroupes.reset();
+      GNomsGroupes.reset();
+    }
+  } FinGroupes;
   for (const uint32_t Cours : Exportes)
     if (XiAllerA(T, Cours)) RegrouperComposantesCours(Compositions);
   Incident(TypePhaseExportQuivel::PE_Preparation);

@@ -8,7 +8,9 @@
 // the CPU time of the thread; the files are written, not synced.
 //
 // Goal: at most 20x the yardstick.
-// Usage: ExportQuivel_bench [runs] [scale]   (default 5 1). Measure a Release build.
+// Usage: ExportQuivel_bench [runs] [scale] [folder]   (default 5 1). Measure a Release build. With a
+// folder, the files of the last run and the base's table files written after it are copied there, so
+// that two builds can be compared byte for byte.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +20,7 @@
 
 #include "base/ExportAutoQuivel.h"
 #include "base/RemodelageQuivel.h"
+#include "base/TablesBase.h"
 #include "bench/BancBase.h"
 #include "bench/MesureBanc.h"
 #include "model/resources/Cours.h"
@@ -120,6 +123,18 @@ int main(int argc, char** argv) {
     InsererSupprimer(GPieces.Parentes, XiTailleEnregistrement(TableRelationsParenteCours.Magasin()));
     return Secondes() - Debut;
   });
+  if (argc > 3) {
+    // The tables in memory as the export left them, then every file of the scratch folder.
+    namespace fs = std::filesystem;
+    std::error_code Erreur;
+    if (!EcrireToutesTables()) Reussi = false;
+    fs::create_directories(argv[3], Erreur);
+    fs::copy(Banc.Dossier(), argv[3], fs::copy_options::recursive | fs::copy_options::overwrite_existing, Erreur);
+    if (Erreur) {
+      std::fprintf(stderr, "%s: %s\n", argv[3], Erreur.message().c_str());
+      Reussi = false;
+    }
+  }
   EnregistrerServeurDonnees(Avant);
   FermerBase();
 

@@ -73,6 +73,34 @@ uint32_t TrouverGroupeDeComposantes(const std::vector<uint32_t>& Ensemble, uint3
   return 0;
 }
 
+TGroupesParComposantes::TGroupesParComposantes() {
+  std::vector<uint32_t> Groupes;
+  {
+    TRetourPosition Retour(TableRessources);
+    void* T = TableRessources.Magasin();
+    for (bool Trouve = XiAllerAuPremier(T, IndexGenreNomRessource); Trouve;
+         Trouve = XiAllerAuSuivant(T, IndexGenreNomRessource))
+      if (TableRessources.Ligne().Genre == GR_Groupe) Groupes.push_back(TableRessources.NumeroCourant());
+  }
+  // In name order, so that the first group of a set keeps it.
+  for (const uint32_t G : Groupes) FGroupes.try_emplace(RessourcesLiees(G, true), G);
+}
+
+uint32_t TGroupesParComposantes::Trouver(const std::vector<uint32_t>& Ensemble) const {
+  const auto Groupe = FGroupes.find(Ensemble);
+  return Groupe == FGroupes.end() ? 0 : Groupe->second;
+}
+
+void TGroupesParComposantes::Ajouter(uint32_t Groupe) {
+  const auto [Place, Nouveau] = FGroupes.try_emplace(RessourcesLiees(Groupe, true), Groupe);
+  if (Nouveau || Place->second == Groupe) return;
+  // A set held already: the group first in name order keeps it.
+  void* T = TableRessources.Magasin();
+  if (XiPositionEnregistrement(T, Groupe, IndexGenreNomRessource) <
+      XiPositionEnregistrement(T, Place->second, IndexGenreNomRessource))
+    Place->second = Groupe;
+}
+
 uint32_t GroupeDesClassesDuCours(uint32_t Cours) {
   TRetourPosition Retour(TableCours);
   if (Cours == 0 || !XiAllerA(TableCours.Magasin(), Cours)) return 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 // The resources R1 and R2 contain (`ParcourirRessourcesLiees`) are the same set.
@@ -16,6 +17,20 @@ bool ComposantesEgales(const std::vector<uint32_t>& Ensemble, uint32_t Groupe);
 // A group other than record Exclu whose classes and parts are exactly Ensemble (sorted), the groups
 // tested in name order; 0 when none.
 uint32_t TrouverGroupeDeComposantes(const std::vector<uint32_t>& Ensemble, uint32_t Exclu);
+// The groups by their classes and parts, read once: for a run that looks up many sets while no
+// group changes but those it is told of. Answers what `TrouverGroupeDeComposantes` (Exclu 0) would.
+class TGroupesParComposantes {
+ public:
+  // Reads every group of the resources table; the current resource is kept.
+  TGroupesParComposantes();
+  // The first group in name order whose classes and parts are exactly Ensemble (sorted); 0 when none.
+  uint32_t Trouver(const std::vector<uint32_t>& Ensemble) const;
+  // Group record Groupe was made, its components added: it is read and joins the lookup.
+  void Ajouter(uint32_t Groupe);
+
+ private:
+  std::map<std::vector<uint32_t>, uint32_t> FGroupes;
+};
 // The group whose components are the classes and parts of course record Cours whose rows meet the
 // course's weeks; 0 when none (or the course is missing).
 uint32_t GroupeDesClassesDuCours(uint32_t Cours);

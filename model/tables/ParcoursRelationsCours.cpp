@@ -180,8 +180,26 @@ bool ParcourirRelationsCoursCourant(TypeRoutineXi Action, void* Argument, bool R
 }
 
 bool ParcourirRelationsDuCours(uint32_t Cours, TypeRoutineXi Action, void* Argument, bool Restaurer) {
-  return ParcourirCopies([Cours](TParcoursRelationsCours& P) { P.CopierRelationsDuCours(Cours); },
-                         IndexCoursRelationCours, Action, Argument, Restaurer);
+  if (Action == nullptr || !TableRelationsCours.Existe()) return false;
+  // A walk of a walk's store would visit its copies in the relations' own index 2 order, in which
+  // they were copied: a list of them visits them so without a store made and freed at each call.
+  std::vector<TypeRelationCours> Copies;
+  PourLignesDuCours(Cours, 0, [&](const TypeRelationCours& L) {
+    Copies.push_back(L);
+    Copies.back().Ident = TableRelationsCours.NumeroCourant();
+  });
+  for (const TypeRelationCours& Copie : Copies) {
+    // As `TParcoursRelationsCours` with its flags as they come: the relation, then resource and course kept.
+    std::optional<TRetourPosition> RetourRelation, RetourRessource, RetourCours;
+    if (Restaurer) RetourRelation.emplace(TableRelationsCours);
+    if (!(TableRelationsCours.Existe() && XiAllerA(TableRelationsCours.Magasin(), Copie.Ident) &&
+          Relation().Cours == Copie.Cours && Relation().Ressource == Copie.Ressource))
+      continue;
+    if (TableRessources.Existe()) RetourRessource.emplace(TableRessources);
+    if (TableCours.Existe()) RetourCours.emplace(TableCours);
+    if (Action(Argument)) return true;
+  }
+  return false;
 }
 
 bool ParcourirRelationsRessourceCours(uint32_t Ressource, uint32_t Cours, TypeRoutineXi Action, void* Argument,

@@ -85,7 +85,8 @@ class TParcoursRelationsCours : public TObjetInterfacable {
 // The entry points: each makes a walk (index 2 not unique, so that every row is copied), fills it,
 // visits it with Restaurer as `GarderRelation` and frees it; the other flags keep their defaults.
 // The rows of the current course / of course record Cours, in the order of the relations' index 2
-// (kind, resource record, creation).
+// (kind, resource record, creation); these two visit copies kept in a list, in that order, as such
+// a walk would, without its store.
 bool ParcourirRelationsCoursCourant(TypeRoutineXi Action, void* Argument, bool Restaurer);
 bool ParcourirRelationsDuCours(uint32_t Cours, TypeRoutineXi Action, void* Argument, bool Restaurer);
 // The rows joining resource record Ressource and course record Cours, in creation (record-number)

@@ -1,5 +1,6 @@
 #include "base/DBase.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "model/tables/Voisinage.h"
+#include "platform/PagesDeCode.h"
 #include "runtime/Dialogues.h"
 #include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/DossierTemporaire.h"
@@ -190,6 +190,36 @@ TEST_F(DBase, ChampsDansLDesordreHomonymesEtPageSansAscii) {
   LibererFichierDBase(F);
 }
 
+// A text is put byte for byte through the page's table where it can be: the same bytes as the
+// converter's for every Windows byte, on pages of one byte a character (OEM, Windows, EBCDIC) and on
+// one where a byte may give several (UTF-8, through the converter).
+TEST_F(DBase, TexteCommeLeConvertisseurSurChaquePage) {
+  std::string Tous;
+  for (int b = 1; b < 256; ++b) Tous += static_cast<char>(b);
+  for (const int32_t Page : {850, 1252, 37, 65001}) {
+    std::u16string Unicode;
+    std::string Attendu;
+    ASSERT_EQ(plateforme::VersUtf16(Tous, plateforme::PageDeCodeWindows1252, Unicode).Resultat,
+              plateforme::TypeResultatPageDeCode::Reussi);
+    ASSERT_EQ(plateforme::DepuisUtf16(Unicode, Page, Attendu).Resultat,
+              plateforme::TypeResultatPageDeCode::Reussi);
+    Attendu.resize(255, ' ');
+    TypeFichierDBase F;
+    InitialiserFichierDBase(Dossier / "P.DBF", F);
+    AjouterChampDBase("TOUS", CD_Caractere, 255, 0, F);
+    AjouterChampDBase("UN", CD_Caractere, 3, 0, F);
+    F.PageDeCode = Page;
+    EcrireChaineDBase(F, "TOUS", Tous);
+    EcrireChaineDBase(F, "UN", "a");
+    EXPECT_EQ(std::string(F.Enregistrement.begin() + 1, F.Enregistrement.begin() + 256), Attendu) << Page;
+    const std::string Un = std::string(F.Enregistrement.begin() + 256, F.Enregistrement.end());
+    EXPECT_EQ(Un, Page == 37 ? std::string("\x81  ") : std::string("a  ")) << Page;
+    LibererFichierDBase(F);
+  }
+  EXPECT_LT(TranscriptionDBase(65001)[0xE9], 0);  // e acute: two bytes in UTF-8
+  EXPECT_EQ(TranscriptionDBase(850)[0xE9], 0x82);
+}
+
 TEST_F(DBase, ErreursDeConversionEtChampsAbsents) {
   TModuleLangueEssai Langue(LireFichierEssai(std::string(KY_DOSSIER_LANGUES) + "fr.chaines"));
   TypeFichierDBase F;
@@ -308,9 +338,20 @@ TEST(DBaseNombres, FormatSansReglageDuProcessus) {
     const char* Texte;
   };
   const TypeCas Cas[] = {
-      {12, 6, 0, "    12"},          {9876543, 6, 0, ""},          {987654, 6, 0, "987654"},
-      {-12.5, 6, 1, " -12.5"},       {4294967295.0, 10, 0, "4294967295"}, {0.1 + 0.2, 6, 3, " 0.300"},
+      {12, 6, 0, "    12"},
+      {9876543, 6, 0, ""},
+      {987654, 6, 0, "987654"},
+      {-12.5, 6, 1, " -12.5"},
+      {4294967295.0, 10, 0, "4294967295"},
+      {0.1 + 0.2, 6, 3, " 0.300"},
       {123456789012345678.0, 20, 0, "  123456789012346000"},  // 15 significant digits
+      // Integers, written from their digits up to 15 of them: decimals, sign, zero's sign, the edge.
+      {7, 8, 2, "    7.00"},
+      {-42, 4, 0, " -42"},
+      {-0.0, 3, 1, "0.0"},
+      {999999999999999.0, 15, 0, "999999999999999"},
+      {1e15, 16, 0, "1000000000000000"},
+      {-4294967295.0, 11, 0, "-4294967295"},
   };
   for (const TypeCas& C : Cas) EXPECT_EQ(FormaterNombreDBase(C.Valeur, C.Longueur, C.Decimales), C.Texte) << C.Valeur;
 }

@@ -129,4 +129,28 @@ TEST_F(TEssaiGroupesCours, UnGroupeSeTrouveParSesComposantes) {
   EXPECT_FALSE(RessourceCouranteDansRelation(G));  // a teacher is no component
 }
 
+// The lookup read once answers as the search does, and a group it is told of joins it: a new set, or
+// a set held already, which stays with the group first by name.
+TEST_F(TEssaiGroupesCours, LesGroupesLusUneFoisRepondentCommeLaRecherche) {
+  std::vector<uint32_t> AB{A, B};
+  std::sort(AB.begin(), AB.end());
+  ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), A));
+  TGroupesParComposantes Groupes;
+  EXPECT_EQ(TableRessources.NumeroCourant(), A);
+  EXPECT_EQ(Groupes.Trouver(AB), G);
+  EXPECT_EQ(Groupes.Trouver({A}), 0u);
+
+  const uint32_t SeulA = NouvelleRessource(GR_Groupe, "ZA");
+  ASSERT_TRUE(CreerRelationRessources(SeulA, A));
+  const uint32_t Apres = NouvelleRessource(GR_Groupe, "ZAB");
+  const uint32_t Avant = NouvelleRessource(GR_Groupe, "AAB");
+  for (const uint32_t N : {Apres, Avant})
+    ASSERT_TRUE(CreerRelationRessources(N, A) && CreerRelationRessources(N, B));
+  for (const uint32_t N : {SeulA, Apres, Avant}) Groupes.Ajouter(N);
+  for (const auto& Ensemble : {AB, std::vector<uint32_t>{A}, std::vector<uint32_t>{B}})
+    EXPECT_EQ(Groupes.Trouver(Ensemble), TrouverGroupeDeComposantes(Ensemble, 0));
+  EXPECT_EQ(Groupes.Trouver(AB), Avant);
+  EXPECT_EQ(Groupes.Trouver({A}), SeulA);
+}
+
 }  // namespace

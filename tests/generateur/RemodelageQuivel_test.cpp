@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -95,6 +96,32 @@ std::map<std::string, uint32_t> Groupes() {
   return Noms;
 }
 
+std::vector<std::string> GTrace;
+void Tracer(std::string_view Ligne) {
+  GTrace.emplace_back(Ligne);
+}
+bool Trace(std::string_view Morceau) {
+  return std::any_of(GTrace.begin(), GTrace.end(),
+                     [&](const std::string& L) { return L.find(Morceau) != std::string::npos; });
+}
+
+// The course rows of the export that both classes attend, and the names of the resources of their
+// relation rows.
+std::vector<std::string> GenresDesCoursDe(const TypeExportLu& Lu, uint32_t Classe) {
+  std::vector<std::string> Genres;
+  for (const TypeLigneLue& C : CoursDeRessource(Lu, Classe))
+    for (const TypeLigneLue& R : LignesOu(Lu.at("TYX_RELATIONCOURS.DBF"), "COURS", C.at("IDENT")))
+      Genres.push_back(R.at("GENRE"));
+  std::sort(Genres.begin(), Genres.end());
+  return Genres;
+}
+
+// The group rows the preparation added, noted at its end.
+size_t GRelationsTemporaires = 0;
+void NoterRelationsTemporaires(TypePhaseExportQuivel Phase) {
+  if (Phase == TypePhaseExportQuivel::PE_Preparation) GRelationsTemporaires = RelationsTemporaires.size();
+}
+
 TypePhaseExportQuivel GPhaseEnEchec = TypePhaseExportQuivel::PE_Preparation;
 void EchouerEnPhase(TypePhaseExportQuivel Phase) {
   if (Phase == GPhaseEnEchec) throw std::runtime_error("incident");
@@ -111,7 +138,13 @@ class RemodelageQuivel : public TEssaiBaseUnite {
   }
   void TearDown() override {
     DefinirIncidentExportQuivel(nullptr);
+    DefinirTraceTables(FTraceAvant);
     TEssaiBaseUnite::TearDown();
+  }
+  // The table layer's trace into GTrace, until the end of the test.
+  void Tracer() {
+    GTrace.clear();
+    FTraceAvant = DefinirTraceTables(essai_RemodelageQuivel::Tracer);
   }
   TypeResultatExportAuto Exporter(TypeDateHeure Date) {
     return ExporterAutomatiquementQuivel(Parametres, Parametres.Mode, Date);
@@ -147,6 +180,9 @@ class RemodelageQuivel : public TEssaiBaseUnite {
 
   const std::string Export = Dossier / "quivel";
   TParametresExportAutoQuivel Parametres;
+
+ private:
+  TypeTraceTables FTraceAvant = nullptr;
 };
 
 TEST_F(RemodelageQuivel, BaseVideDixNeufFichiers) {
@@ -276,6 +312,66 @@ TEST_F(RemodelageQuivel, GroupeDesClassesCreeEtReutilise) {
   ASSERT_EQ(Exporter(), TypeResultatExportAuto::REA_Exporte);
   EXPECT_EQ(Groupes(), Apres);
   EXPECT_EQ(ImageBaseEnMemoire(), Image);
+}
+
+// A course placed on fewer weeks than it holds cannot be split on its weeks: its splitting ends, said
+// in the trace, and it goes out as one row of all its weeks; the base comes back as it was.
+TEST_F(RemodelageQuivel, CoursQueLeFractionnementNeReduitPasSortEntier) {
+  BaseVide();
+  const uint32_t Prof = NouvelleRessource(GR_Professeur, "PRV");
+  const uint32_t Cours = CoursPlace(Semaines(3, 5), {Prof});
+  ModifierCours(Cours, [](TypeCours& L) { L.SemainesPlacees = Semaines(3, 3); });
+  const std::string Avant = ImageBaseEnMemoire();
+  Tracer();
+  ASSERT_EQ(Exporter(), TypeResultatExportAuto::REA_Exporte);
+  EXPECT_TRUE(Trace("n'a pas pu \xEAtre fractionn\xE9 (3 semaines)"));
+  LIRE_EXPORT(Lu, Export);
+  const std::vector<TypeLigneLue> Lignes = CoursDeRessource(*Lu, Prof);
+  ASSERT_EQ(Lignes.size(), 1u);
+  EXPECT_EQ(SemainesLues(Lignes[0]), (std::set<int>{3, 4, 5}));
+  EXPECT_EQ(ImageBaseEnMemoire(), Avant);
+}
+
+// The search of a free "_GR_" name stops on a creation refused for another reason than a name taken
+// (here the resources' counter names a number a row holds), and after "_GR_99999": the course goes
+// out without a group row, said in the trace, and no group is made.
+TEST_F(RemodelageQuivel, RechercheDeNomDeGroupeBornee) {
+  BaseVide();
+  const uint32_t C1 = NouvelleRessource(GR_Classe, "C1"), C2 = NouvelleRessource(GR_Classe, "C2");
+  CoursPlace(Semaines(2, 2), {C1, C2});
+  Tracer();
+  const auto Groupes0 = Groupes();
+
+  CompteursTables[CompteurRessources] -= 1;
+  ASSERT_EQ(Exporter(), TypeResultatExportAuto::REA_Exporte);
+  CompteursTables[CompteurRessources] += 1;
+  EXPECT_TRUE(Trace("le groupe _GR_00001 n'a pas pu \xEAtre cr\xE9\xE9"));
+  EXPECT_EQ(Groupes(), Groupes0);
+  {
+    LIRE_EXPORT(Lu, Export);
+    EXPECT_EQ(GenresDesCoursDe(*Lu, C1), (std::vector<std::string>{"Classe", "Classe"}));
+  }
+
+  // Every name to "_GR_99999" taken, by rows put straight into the store.
+  ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), Groupes0.begin()->second));
+  const TypeRessource Modele = TableRessources.Ligne();
+  for (int32_t n = 1; n <= 99999; ++n) {
+    char Nom[16];
+    std::snprintf(Nom, sizeof Nom, "_GR_%.5d", n);
+    TypeRessource& R = TableRessources.Ligne();
+    R = Modele;
+    EcrireChaineCourte(R.Nom, Nom);
+    R.Ident = 1000000 + n;
+    R.Numero = ++CompteursTables[CompteurRessources];
+    ASSERT_TRUE(XiInserer(TableRessources.Magasin())) << n;
+  }
+  const auto Pleins = Groupes();
+  GTrace.clear();
+  DefinirIncidentExportQuivel(NoterRelationsTemporaires);
+  ASSERT_EQ(Exporter(), TypeResultatExportAuto::REA_Exporte);
+  EXPECT_TRUE(Trace("plus de nom de groupe libre"));
+  EXPECT_EQ(GRelationsTemporaires, 0u);  // the prepared course had no group row
+  EXPECT_EQ(Groupes(), Pleins);
 }
 
 // A file that cannot be written (the disk full at the twelfth) is told; the base is put back all the
