@@ -42,6 +42,39 @@ class TRessourceGarde {
   TRessourceGarde(const TRessourceGarde&) = delete;
   TRessourceGarde& operator=(const TRessourceGarde&) = delete;
 };
+
+// Holds back the refresh of the resources that each row added to a course runs, until `Actualiser`
+// runs it once for the course; put back whatever ends the copy.
+class TActualisationDifferee {
+ public:
+  explicit TActualisationDifferee(bool Differer)
+      : Differer(Differer), Routine(Differer ? DefinirActualisationRessourcesCours(nullptr) : nullptr) {}
+  ~TActualisationDifferee() { Rendre(); }
+  TActualisationDifferee(const TActualisationDifferee&) = delete;
+  TActualisationDifferee& operator=(const TActualisationDifferee&) = delete;
+
+  void Noter() { Ajoutee = true; }
+
+  void Actualiser(uint32_t Cours) {
+    Rendre();
+    if (!Ajoutee || Routine == nullptr) return;
+    TCoursGarde Garde;
+    TRessourceGarde GardeRessource;
+    TRetourPosition Retour(TableRelationsCours);
+    if (XiAllerA(TableCours.Magasin(), Cours)) Routine();
+  }
+
+ private:
+  void Rendre() {
+    if (Differer) DefinirActualisationRessourcesCours(Routine);
+    Differer = false;
+  }
+
+  bool Differer;
+  TypeActualiserRessourcesCours Routine;
+  bool Ajoutee = false;
+};
+
 // Pushes a command code for its life.
 class TCommande {
  public:
@@ -184,6 +217,10 @@ bool DupliquerRelationsCours(uint32_t Source, uint32_t Destination, const TypeDo
   std::vector<TypeRelationCours> Lignes;
   for (const uint32_t N : RelationsDuCours(Source))
     if (XiAllerA(TableRelationsCours.Magasin(), N)) Lignes.push_back(Relation());
+  // Each row added refreshes the marks of every resource of the course: quadratic in its resources.
+  // With write-through off (the export's reshaping) nothing sees the marks in between, and they are
+  // unions, so the copy refreshes them once at its end instead.
+  TActualisationDifferee Differee(!EcritureImmediate);
   for (const TypeRelationCours& L : Lignes) {
     if (SansInaccessibles && RessourceInaccessible(L.Ressource)) continue;
     const TypeDomaineHebdomadaire W = L.Semaines & Semaines;
@@ -195,10 +232,11 @@ bool DupliquerRelationsCours(uint32_t Source, uint32_t Destination, const TypeDo
       Relation().Cours = Destination;
       Relation().Semaines = W;
       if (TableRelationsCours.Modifier(Relation().Ident)) ModifierPresenceRessourceCours(W);
-    } else {
-      AjouterRessourceAuCours(Destination, L.Ressource, W);
+    } else if (AjouterRessourceAuCours(Destination, L.Ressource, W)) {
+      Differee.Noter();
     }
   }
+  Differee.Actualiser(Destination);
   for (; Suivante < Libres.size(); ++Suivante)
     if (XiAllerA(TableRelationsCours.Magasin(), Libres[Suivante]) && Relation().Cours == Destination)
       RetirerRessourceDuCours(true);
