@@ -385,6 +385,37 @@ TEST_F(TEssaiRelationsCours, LaDuplicationReutiliseLesLignes) {
   EXPECT_TRUE(RessourcesEtIdents(Une).empty());
 }
 
+// Copied with write-through off (the export's reshaping), the rows' resources get their modified
+// weeks marked once at the end of the copy: the same marks as a refresh after each row added, and
+// the refresh routine is put back.
+TEST_F(TEssaiRelationsCours, LaDuplicationSansEcritureMarqueLesMemesSemaines) {
+  const uint32_t Source = CoursSur(1, 10), Latin = Ressource("LATIN"), P1 = Ressource("PR001");
+  const uint32_t S101 = Ressource("S101");
+  ASSERT_NE(Joindre(Source, Latin, Semaines(2, 4)), 0u);
+  ASSERT_NE(Joindre(Source, P1, Semaines(1, 10)), 0u);
+  ASSERT_NE(Joindre(Source, S101, Semaines(6, 8)), 0u);
+  const std::vector<uint32_t> Marquees = {Latin, Ressource("6e A"), Ressource("6e A G1"), P1, S101};
+  std::vector<std::vector<TypeDomaineHebdomadaire>> Marques;
+  for (const bool Ecriture : {true, false}) {
+    SCOPED_TRACE(Ecriture);
+    for (const uint32_t R : Marquees) ModifierRessource(R, [](TypeRessource& L) { L.DomaineModifie = {}; });
+    const uint32_t Vers = CoursSur(3, 9);
+    const bool Avant = EcritureImmediate;
+    EcritureImmediate = Ecriture;
+    DupliquerRelationsCours(Source, Vers, Semaines(1, 52), false);
+    EcritureImmediate = Avant;
+    EXPECT_EQ(RessourcesEtIdents(Vers).size(), 3u);
+    Marques.emplace_back();
+    for (const uint32_t R : Marquees) Marques.back().push_back(DomaineModifie(R));
+  }
+  EXPECT_EQ(Marques[1], Marques[0]);
+  EXPECT_EQ(Marques[0][0], Semaines(3, 4));
+  EXPECT_EQ(Marques[0][3], Semaines(3, 9));
+  const TypeActualiserRessourcesCours Routine = DefinirActualisationRessourcesCours(nullptr);
+  DefinirActualisationRessourcesCours(Routine);
+  EXPECT_NE(Routine, nullptr);
+}
+
 // The rows of a course whose placed weeks shrink are clipped to them, or deleted when they keep none.
 TEST_F(TEssaiRelationsCours, LesLignesSAjustentAuxSemainesDuCours) {
   const uint32_t C = CoursSur(1, 10), P1 = Ressource("PR001"), P2 = Ressource("PR002"), P3 = Ressource("PR003");
