@@ -77,8 +77,11 @@ bool TTableUniteBase::ImageDisqueLibre(int32_t Operation) {
 }
 
 bool TTableUniteBase::Inserer() {
-  OublierNumerosLus(Numero());
+  // A refused insert leaves the rows as the load read them: the default rows a post-load routine
+  // tries again are refused as duplicates, and the tables read after it keep finding references
+  // by slot.
   if (!FTable || ImageDisqueLibre(OperationInsertion) || !XiInserer(FTable)) return false;
+  OublierNumerosLus(Numero());
   EcrireModificationLigne(OperationInsertion, Numero(), 0);
   MarquerBaseModifiee();
   return true;
