@@ -2538,6 +2538,15 @@ void XiDifererIndex(void* Table, bool Differer) {
 
 // ---- Current record and saved numbers -----------------------------------------------------------
 
+bool XiLireChamp(const void* Table, uint32_t N, const void* Champ, int32_t Taille, void* Destination) {
+  const TypeEnteteTableXi* E = Entete(Table);
+  const ptrdiff_t Place = static_cast<const uint8_t*>(Champ) - E->EnregistrementTravail;
+  if (Taille < 0 || Place < 0 || Place + Taille > E->TailleEnregistrement || !NumeroValide(E, N))
+    return false;
+  std::memcpy(Destination, Adresse(E, N) + Place, static_cast<size_t>(Taille));
+  return true;
+}
+
 uint32_t XiNumeroCourant(const void* Table) {
   return Entete(Table)->NumeroCourant;
 }
