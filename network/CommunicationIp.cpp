@@ -14,6 +14,7 @@
 #include "network/MessagesTcp.h"
 #include "network/TraceProtocole.h"
 #include "objectdb/localisation/Traduction.h"
+#include "platform/GrandesPages.h"
 #include "runtime/ChainesRessources.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
@@ -97,6 +98,7 @@ bool TInflateurBorne::Ajouter(const uint8_t* Source, size_t Taille) {
       return Echouer();
     }
     FSortie.insert(FSortie.end(), Morceau.data(), Morceau.data() + Ecrits);
+    if (FSortie.capacity() != FCapaciteConseillee) ConseillerPages();
     if (Resultat == Z_STREAM_END) {
       FFini = true;
       break;
@@ -113,6 +115,18 @@ bool TInflateurBorne::Ajouter(const uint8_t* Source, size_t Taille) {
     }
   }
   return true;
+}
+
+void TInflateurBorne::Prevoir(size_t Taille) {
+  FSortie.reserve(std::min(Taille, FLimite));
+  ConseillerPages();
+}
+
+void TInflateurBorne::ConseillerPages() {
+  // A base's image is tens of megabytes written once: in small pages its faults, not its inflation,
+  // bounded the stream (about 850 us a block of 4096 bytes under a hypervisor).
+  FCapaciteConseillee = FSortie.capacity();
+  plateforme::ConseillerGrandesPages(FSortie.data(), FSortie.capacity());
 }
 
 bool InflaterBorne(const uint8_t* Source, size_t Taille, size_t Limite, std::vector<uint8_t>& Sortie) {

@@ -370,7 +370,7 @@ class TInflateurBorne {
   // Room for Taille bytes of output in all (at most the limit), reserved at once so that the output
   // is neither moved nor its pages touched twice as it grows; only what the stream gives is ever
   // written.
-  void Prevoir(size_t Taille) { FSortie.reserve(std::min(Taille, FLimite)); }
+  void Prevoir(size_t Taille);
   // The stream's end was met.
   bool Fini() const { return FFini; }
   // What was inflated so far (the whole stream once Fini).
@@ -383,8 +383,11 @@ class TInflateurBorne {
   bool FFini = false;
   bool FEchec = false;
   std::vector<uint8_t> FSortie;
+  size_t FCapaciteConseillee = 0;  // the output's room when its pages were last advised
   // Fails for good: False.
   bool Echouer();
+  // The output's whole huge pages asked of the kernel, for its present room.
+  void ConseillerPages();
 };
 
 // How long a peer's text stays shown, in milliseconds: the notice closes by itself.

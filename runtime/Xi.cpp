@@ -1,8 +1,7 @@
 #include "runtime/Xi.h"
 
-#include "runtime/XiInterne.h"
-
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +11,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "runtime/XiInterne.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -1435,6 +1436,32 @@ void AjouterCleDifferee(TypeIndexXi& X, uint64_t Hache, uint32_t Numero) {
   ++X.NombreDifferees;
 }
 
+// An entry of a deferred index's build: the first word of its key, and its place among the records.
+struct TypeRang {
+  uint64_t Mot;
+  uint32_t k;
+};
+
+// Sorts Rangs by Mot, those of equal Mot kept in the order they come: a radix sort a byte at a time
+// from the lowest, the bytes every word shares skipped (a record number's high bytes, a kind's).
+// Nearly every comparison of a build is settled by the first word; this settles them all at a few
+// passes over the entries, and the sort by the whole keys is left with the runs of equal words.
+void TrierParMot(std::vector<TypeRang>& Rangs) {
+  const size_t n = Rangs.size();
+  std::vector<std::array<uint32_t, 256>> Comptes(8, std::array<uint32_t, 256>{});
+  for (const TypeRang& R : Rangs)
+    for (size_t o = 0; o < 8; ++o) ++Comptes[o][(R.Mot >> (8 * o)) & 0xFF];
+  std::vector<TypeRang> Autre(n);
+  for (size_t o = 0; o < 8; ++o) {
+    std::array<uint32_t, 256>& C = Comptes[o];
+    if (C[(Rangs[0].Mot >> (8 * o)) & 0xFF] == n) continue;  // the same byte everywhere
+    uint32_t Debut = 0;
+    for (uint32_t& Compte : C) Debut += std::exchange(Compte, Debut);
+    for (const TypeRang& R : Rangs) Autre[C[(R.Mot >> (8 * o)) & 0xFF]++] = R;
+    Rangs.swap(Autre);
+  }
+}
+
 // Builds the deferred index I from the records in use: their inline keys sorted, ties by record
 // number, which is where the insertions one at a time would have put them. False when memory is
 // exhausted: the index stays deferred, empty.
@@ -1448,10 +1475,6 @@ void AjouterCleDifferee(TypeIndexXi& X, uint64_t Hache, uint32_t Numero) {
     for (size_t k = 0; k < Numeros.size(); ++k) XiEncoderCle(X, Adresse(E, Numeros[k]), Cles.data() + k * W);
     // Sorted on the first word of each key, side by side with its entry: nearly every comparison is
     // settled there without reading the keys, scattered over a few megabytes.
-    struct TypeRang {
-      uint64_t Mot;
-      uint32_t k;
-    };
     std::vector<TypeRang> Rangs(Numeros.size());
     bool Coupees = false;
     for (size_t k = 0; k < Numeros.size(); ++k) {
@@ -1482,12 +1505,22 @@ void AjouterCleDifferee(TypeIndexXi& X, uint64_t Hache, uint32_t Numero) {
       }
       return Reponse != 0 ? Reponse < 0 : A.k < B.k;
     };
-    // Doubles compared with a tolerance are no strict order in theory: a merge sort stays within
-    // its ranges whatever the answers, where a quick sort's unguarded scans need one.
-    if (XiClesEnLigneSeules(X))
-      std::sort(Rangs.begin(), Rangs.end(), Avant);
-    else
-      std::stable_sort(Rangs.begin(), Rangs.end(), Avant);
+    // By the first words, then each run of equal words by the whole keys (the order Avant gives,
+    // which compares the first words first). Doubles compared with a tolerance are no strict order in
+    // theory: a merge sort stays within its ranges whatever the answers, where a quick sort's
+    // unguarded scans need one.
+    const bool Strict = XiClesEnLigneSeules(X);
+    if (!Rangs.empty()) TrierParMot(Rangs);
+    for (size_t Debut = 0, Fin = 0; Debut < Rangs.size(); Debut = Fin) {
+      for (Fin = Debut + 1; Fin < Rangs.size() && Rangs[Fin].Mot == Rangs[Debut].Mot;) ++Fin;
+      if (Fin - Debut < 2) continue;
+      const auto A = Rangs.begin() + static_cast<ptrdiff_t>(Debut),
+                 B = Rangs.begin() + static_cast<ptrdiff_t>(Fin);
+      if (Strict)
+        std::sort(A, B, Avant);
+      else
+        std::stable_sort(A, B, Avant);
+    }
     X.Differe = false;
     const bool Rempli = Remplir(X, Rangs.size(), [&](size_t k, uint8_t*) {
       const uint32_t j = Rangs[k].k;
@@ -2537,6 +2570,15 @@ void XiDifererIndex(void* Table, bool Differer) {
 }
 
 // ---- Current record and saved numbers -----------------------------------------------------------
+
+bool XiLireChamp(const void* Table, uint32_t N, const void* Champ, int32_t Taille, void* Destination) {
+  const TypeEnteteTableXi* E = Entete(Table);
+  const ptrdiff_t Place = static_cast<const uint8_t*>(Champ) - E->EnregistrementTravail;
+  if (Taille < 0 || Place < 0 || Place + Taille > E->TailleEnregistrement || !NumeroValide(E, N))
+    return false;
+  std::memcpy(Destination, Adresse(E, N) + Place, static_cast<size_t>(Taille));
+  return true;
+}
 
 uint32_t XiNumeroCourant(const void* Table) {
   return Entete(Table)->NumeroCourant;

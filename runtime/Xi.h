@@ -47,6 +47,13 @@ void XiLiberer(void*& Table);
 // Null Source: nothing.
 void XiDupliquer(const void* Source, void*& Copie);
 
+// ---- Reading one field ----------------------------------------------------------------------------
+
+// Copies the Taille bytes that record N holds where Champ lies in the working record into Destination,
+// without loading the record: the current record, the working record and XiResultat stay as they
+// are. False, nothing copied, when N is not a record or the field is not inside the record.
+bool XiLireChamp(const void* Table, uint32_t N, const void* Champ, int32_t Taille, void* Destination);
+
 // ---- Positioning ----------------------------------------------------------------------------------
 // An index number outside 0 .. NombreIndex names no index, whatever the last operation left: a
 // positioning on it gives no record, a position asked of it is 0 and a walk of it visits nothing.

@@ -519,10 +519,12 @@ bool PositionnerPremiereRessourceDeGenre(uint8_t Genre) {
 }
 
 uint8_t GenreDeRessource(uint32_t Enregistrement) {
-  if (!TableRessources.Existe() || Enregistrement == 0) return 0;
-  EmpilerRessourceCourante();
-  const uint8_t Genre = XiAllerA(TableRessources.Magasin(), Enregistrement) ? Courante().Genre : 0;
-  DepilerRessourceCourante();
+  // Read in place: the load asks it for every relation row, and moving to the record and back copies
+  // a whole resource twice.
+  uint8_t Genre = 0;
+  if (!TableRessources.Existe() ||
+      !XiLireChamp(TableRessources.Magasin(), Enregistrement, &Courante().Genre, sizeof Genre, &Genre))
+    return 0;
   return Genre;
 }
 

@@ -42,6 +42,13 @@ bool TTableUniteBase::Parcourir(TypeRoutineXi Action, void* Argument) {
 bool TTableUniteBase::TrouverIdent(int32_t Index, uint32_t DecalageIdent, uint32_t Ident) {
   if (!FTable) return false;
   const uint32_t Avant = XiNumeroCourant(FTable);
+  // During a load the rows read are known by slot: the converters' references (a course's subject,
+  // weightings, typology) go to their record without a search.
+  if (uint32_t Lu = 0; NumeroLuDIdent(Numero(), DecalageIdent, Ident, Lu)) {
+    if (Lu != 0 && XiAllerA(FTable, Lu)) return true;
+    XiAllerA(FTable, Avant);
+    return false;
+  }
   EcrireLE<uint32_t>(static_cast<uint8_t*>(FTable) + DecalageIdent, Ident);
   XiChercher(FTable, Index);
   if (XiResultat == XiCleEgale) return true;
@@ -77,8 +84,11 @@ bool TTableUniteBase::ImageDisqueLibre(int32_t Operation) {
 }
 
 bool TTableUniteBase::Inserer() {
-  OublierNumerosLus(Numero());
+  // A refused insert leaves the rows as the load read them: the default rows a post-load routine
+  // tries again are refused as duplicates, and the tables read after it keep finding references
+  // by slot.
   if (!FTable || ImageDisqueLibre(OperationInsertion) || !XiInserer(FTable)) return false;
+  OublierNumerosLus(Numero());
   EcrireModificationLigne(OperationInsertion, Numero(), 0);
   MarquerBaseModifiee();
   return true;

@@ -286,6 +286,31 @@ TEST(InflateurBorne, EnMorceauxCommeEntier) {
   EXPECT_TRUE(Sortie.empty());
 }
 
+// The room planned after the first piece (a base's image, megabytes, its pages advised huge) holds
+// the whole output without moving it; a plan too small lets the output grow past it, whole all the same.
+TEST(InflateurBorne, LaPlacePrevueGardeLaSortieEnPlace) {
+  Octets Clair(5 << 20);
+  for (size_t i = 0; i < Clair.size(); ++i) Clair[i] = static_cast<uint8_t>(i * 7 / 4096);
+  uLongf Taille = compressBound(static_cast<uLong>(Clair.size()));
+  Octets Compresse(Taille);
+  ASSERT_EQ(compress2(Compresse.data(), &Taille, Clair.data(), static_cast<uLong>(Clair.size()), 6), Z_OK);
+  Compresse.resize(Taille);
+  for (const size_t Prevu : {Clair.size() + 4096, Clair.size() / 3}) {
+    TInflateurBorne Inflateur(Clair.size());
+    ASSERT_TRUE(Inflateur.Ajouter(Compresse.data(), 512));
+    Inflateur.Prevoir(Prevu);
+    const uint8_t* Debut = Inflateur.Sortie().data();
+    for (size_t Lu = 512; Lu < Compresse.size(); Lu += 4096)
+      ASSERT_TRUE(Inflateur.Ajouter(Compresse.data() + Lu, std::min<size_t>(4096, Compresse.size() - Lu)))
+          << Prevu;
+    ASSERT_TRUE(Inflateur.Fini()) << Prevu;
+    EXPECT_TRUE(Inflateur.Sortie() == Clair) << Prevu;
+    if (Prevu > Clair.size()) {
+      EXPECT_EQ(Inflateur.Sortie().data(), Debut);
+    }
+  }
+}
+
 TEST_F(Trames, MessageVideDeuxTramesDUneLectureUneTrameEnTroisLectures) {
   const Octets Vide = TrameMessage(CodeEssai, {});
   const Octets Pleine = TrameMessage(CodeEssai, {1, 2, 3});

@@ -484,6 +484,41 @@ TEST_F(Xi, PrecedentSuivantEtPositions) {
   EXPECT_EQ(LireNom(*T), "changed");
 }
 
+TEST_F(Xi, LireUnChampNeChargeRien) {
+  ASSERT_EQ(Inserer(7, "a", 70), XiInsere);
+  ASSERT_EQ(Inserer(8, "b", 80), XiInsere);
+  ASSERT_EQ(Inserer(9, "c", 90), XiInsere);
+  ASSERT_TRUE(XiSupprimer(T));  // record 3 freed
+  ASSERT_TRUE(XiAllerA(T, 2));
+  T->Valeur = -1;  // an edit in progress
+  XiResultat = XiCleDifferente;
+  struct TCas {
+    uint32_t Numero;
+    const void* Champ;
+    int32_t Taille;
+    bool Lu;
+    int32_t Attendu;
+  };
+  const auto* Fin = reinterpret_cast<const uint8_t*>(T) + XiTailleEnregistrement(T);
+  const TCas Cas[] = {
+      {1, &T->Valeur, 4, true, 70},
+      {2, &T->Valeur, 4, true, 80},                               // the stored record, not the edit
+      {3, &T->Valeur, 4, false, 0},                               // a freed number
+      {0, &T->Valeur, 4, false, 0},                               // no record
+      {50, &T->Valeur, 4, false, 0},                              // beyond the pages
+      {1, Fin - 2, 4, false, 0},                                  // a field past the record's end
+      {1, reinterpret_cast<const uint8_t*>(T) - 1, 1, false, 0},  // before its start
+  };
+  for (const TCas& C : Cas) {
+    int32_t Lu = 0;
+    EXPECT_EQ(XiLireChamp(T, C.Numero, C.Champ, C.Taille, &Lu), C.Lu) << C.Numero;
+    EXPECT_EQ(Lu, C.Attendu) << C.Numero;
+  }
+  EXPECT_EQ(XiNumeroCourant(T), 2u);
+  EXPECT_EQ(T->Valeur, -1);
+  EXPECT_EQ(XiResultat, XiCleDifferente);
+}
+
 TEST_F(Xi, EmpilerEtDepiler) {
   ASSERT_EQ(Inserer(1, "a"), XiInsere);
   ASSERT_EQ(Inserer(2, "b"), XiInsere);
