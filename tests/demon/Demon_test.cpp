@@ -91,7 +91,17 @@ class Demon : public TEssaiOuverture {
     Planning = Base(Nom);
     ASSERT_EQ(EcrireUtilisateursPlanning(Controleur, Utilisateurs, PortPlanning, Patience, Planning), "");
     TProcessusEssai Creation(BaseDemo, {"--sortie", Planning, "--taille", "unite"});
-    ASSERT_EQ(Creation.Attendre(Patience), 0) << Creation.Erreur();
+    ASSERT_EQ(Creation.Attendre(Patience), 0) << Creation.Erreur() << Traces();
+  }
+
+  // Every trace file the programs of this test wrote, each after its name: what a failure says of its
+  // cause is there, and the folder goes with the test.
+  std::string Traces() const {
+    std::string Texte;
+    std::error_code Code;
+    for (const auto& Entree : fs::directory_iterator(Dossier / "KY_TRACES", Code))
+      Texte += "--- " + Entree.path().filename().string() + "\n" + LireFichierEssai(Entree.path().string());
+    return Texte;
   }
 
   // The controller on a port of its own.
