@@ -31,15 +31,21 @@ class TPositionCumuls {
   TPositionCumuls& operator=(const TPositionCumuls&) = delete;
 };
 
-// Positions the store on the row of that key; False when there is none.
-bool TrouverCumul(uint8_t Genre, uint32_t Element, uint32_t Famille, uint32_t SousFamille) {
-  if (!GCumuls) return false;
+// The working record emptied and given that key: to search it, or to insert a new row.
+TypeCumulFamille& CleCumul(uint8_t Genre, uint32_t Element, uint32_t Famille, uint32_t SousFamille) {
   TypeCumulFamille& L = Courant();
   L = TypeCumulFamille{};
   L.Genre = Genre;
   L.Element = Element;
   L.Famille = Famille;
   L.SousFamille = SousFamille;
+  return L;
+}
+
+// Positions the store on the row of that key; False when there is none.
+bool TrouverCumul(uint8_t Genre, uint32_t Element, uint32_t Famille, uint32_t SousFamille) {
+  if (!GCumuls) return false;
+  CleCumul(Genre, Element, Famille, SousFamille);
   XiChercher(GCumuls, IndexElementCumulFamille);
   return XiResultat == XiCleEgale;
 }
@@ -116,17 +122,6 @@ double RapportCumulT1(uint32_t Matiere) {
   return std::max(Coefficient, Statut);
 }
 
-// The working record emptied and given a teacher's key, for a row to insert.
-TypeCumulFamille& NouveauCumul(uint32_t Element, uint32_t Famille, uint32_t SousFamille) {
-  TypeCumulFamille& L = Courant();
-  L = TypeCumulFamille{};
-  L.Genre = GenreCumulProfesseur;
-  L.Element = Element;
-  L.Famille = Famille;
-  L.SousFamille = SousFamille;
-  return L;
-}
-
 // Adds the arrays and totals to the row of that key, made when missing.
 void AjouterALaLigne(uint32_t Element, uint32_t Famille, uint32_t SousFamille,
                      const TFixedArrayOfValeurHebdomadaire& Hebdo1,
@@ -146,7 +141,7 @@ void AjouterALaLigne(uint32_t Element, uint32_t Famille, uint32_t SousFamille,
     XiModifier(GCumuls);
     return;
   }
-  TypeCumulFamille& L = NouveauCumul(Element, Famille, SousFamille);
+  TypeCumulFamille& L = CleCumul(GenreCumulProfesseur, Element, Famille, SousFamille);
   L.Total1 = Totaux[0];
   L.Total2 = Totaux[1];
   L.Total3 = Totaux[2];
@@ -173,7 +168,7 @@ void AjouterALaLigneT1(uint32_t Element, uint32_t Famille, const TFixedArrayOfVa
     XiModifier(GCumuls);
     return;
   }
-  TypeCumulFamille& L = NouveauCumul(Element, Famille, 0);
+  TypeCumulFamille& L = CleCumul(GenreCumulProfesseur, Element, Famille, 0);
   L.Hebdo1 = HebdoEchelonne;
   L.Hebdo2 = Copie<TFixedArrayOfValeurHebdomadaire::NombreSemaines>(Hebdo2);
   L.Mensuel1 = MensuelEchelonne;
