@@ -123,16 +123,21 @@ bool PageGardeAscii(int32_t Page) {
   return Garde;
 }
 
+// Texte from page De to page Vers through UTF-16; False when the converter refuses it.
+bool ConvertirEntrePages(std::string_view Texte, int32_t De, int32_t Vers, std::string& Resultat) {
+  std::u16string Unicode;
+  return plateforme::VersUtf16(Texte, De, Unicode).Resultat == plateforme::TypeResultatPageDeCode::Reussi &&
+         plateforme::DepuisUtf16(Unicode, Vers, Resultat).Resultat ==
+             plateforme::TypeResultatPageDeCode::Reussi;
+}
+
 // A Windows text in the file's page and back; a text the converter refuses keeps its ASCII
 // characters and "?" for the others.
 std::string ConvertirPage(std::string_view Texte, int32_t De, int32_t Vers) {
   // Most fields are plain ASCII: no round trip through UTF-16 for them.
   if (ToutAscii(Texte) && PageGardeAscii(De) && PageGardeAscii(Vers)) return std::string(Texte);
-  std::u16string Unicode;
   std::string Resultat;
-  if (plateforme::VersUtf16(Texte, De, Unicode).Resultat == plateforme::TypeResultatPageDeCode::Reussi &&
-      plateforme::DepuisUtf16(Unicode, Vers, Resultat).Resultat == plateforme::TypeResultatPageDeCode::Reussi)
-    return Resultat;
+  if (ConvertirEntrePages(Texte, De, Vers, Resultat)) return Resultat;
   Resultat.assign(Texte);
   for (char& c : Resultat)
     if (static_cast<unsigned char>(c) >= 0x80) c = '?';
@@ -436,12 +441,8 @@ const std::array<int16_t, 256>& TranscriptionDBase(int32_t Page) {
   std::string Donnes;
   for (int b = 0; b < 256; ++b) {
     const std::string Octet(1, static_cast<char>(b));
-    std::u16string Unicode;
     std::string Resultat;
-    if (plateforme::VersUtf16(Octet, plateforme::PageDeCodeWindows1252, Unicode).Resultat !=
-            plateforme::TypeResultatPageDeCode::Reussi ||
-        plateforme::DepuisUtf16(Unicode, Page, Resultat).Resultat !=
-            plateforme::TypeResultatPageDeCode::Reussi ||
+    if (!ConvertirEntrePages(Octet, plateforme::PageDeCodeWindows1252, Page, Resultat) ||
         Resultat.size() != 1)
       continue;
     Table[static_cast<size_t>(b)] = static_cast<uint8_t>(Resultat[0]);
@@ -449,13 +450,8 @@ const std::array<int16_t, 256>& TranscriptionDBase(int32_t Page) {
     Donnes += Resultat;
   }
   // A converter with states would give another text for the bytes together: no table for its page.
-  std::u16string Unicode;
   std::string Ensemble;
-  if (plateforme::VersUtf16(Seuls, plateforme::PageDeCodeWindows1252, Unicode).Resultat !=
-          plateforme::TypeResultatPageDeCode::Reussi ||
-      plateforme::DepuisUtf16(Unicode, Page, Ensemble).Resultat !=
-          plateforme::TypeResultatPageDeCode::Reussi ||
-      Ensemble != Donnes)
+  if (!ConvertirEntrePages(Seuls, plateforme::PageDeCodeWindows1252, Page, Ensemble) || Ensemble != Donnes)
     Table.fill(-1);
   return Connues.emplace(Page, Table).first->second;
 }
