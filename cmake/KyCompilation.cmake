@@ -83,6 +83,10 @@ set(KY_ENTETES_COMMUNES <algorithm> <array> <cstddef> <cstdint> <cstring> <funct
 # in two units of a program): rename one of them, keep both units. The test files of the larger
 # programs (model, network, base, ui, fenetres) keep their helpers in a namespace of their own,
 # `essai_<file>`, so that their short names never meet.
+# The test programs that read their own debug info (the call stack's routines and locals) keep it
+# whole; the others have line tables only (ky_entetes_precompilees).
+set(KY_ESSAIS_INFOS_DEBUG_COMPLETES platform_tests runtime_tests)
+
 option(KY_UNITE "Compile the test programs in batches of KY_UNITE_LOT units" ON)
 set(KY_UNITE_LOT 8 CACHE STRING "Units of a test program compiled together")
 
@@ -131,6 +135,12 @@ function(ky_entetes_precompilees cible)
     ky_compiler_par_lots(${cible})
     # GCC takes a fixture of an anonymous namespace in an included file for one of a header's.
     target_compile_options(${cible} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+  if(ARG_ESSAIS AND NOT cible IN_LIST KY_ESSAIS_INFOS_DEBUG_COMPLETES)
+    # A failing test is read from its message and the stack's files and lines, never in a debugger:
+    # line tables are enough, and the full debug info of the tests' templates took up to half of a
+    # batch's compilation. The product's libraries keep theirs (a crash report shows its locals).
+    target_compile_options(${cible} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
   endif()
   if(NOT KY_PCH_ACTIF)
     return()
