@@ -219,6 +219,7 @@ void AlternerCouleursPartitions() {
   for (const uint32_t Numero : Ordre) {
     if (!XiAllerA(TablePartitions.Magasin(), Numero)) continue;
     TypePartition& P = Courante();
+    const int32_t Avant = P.Couleur;
     if (P.Nom[0] == 0) {
       P.Couleur = CouleurPartitionSans;
       Precedente = 0;
@@ -226,7 +227,8 @@ void AlternerCouleursPartitions() {
       P.Couleur = Precedente == CouleurPartitionA ? CouleurPartitionB : CouleurPartitionA;
       Precedente = P.Couleur;
     }
-    TablePartitions.Modifier(static_cast<uint32_t>(P.Ident));
+    // It runs after every load: a colour already right is not written again.
+    if (P.Couleur != Avant) TablePartitions.Modifier(static_cast<uint32_t>(P.Ident));
   }
   DepilerPartitionCourante();
 }
