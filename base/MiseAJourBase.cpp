@@ -261,7 +261,7 @@ void RendreApportProfesseurAnnuel() {
 
 // 21.
 void AlternerCouleursDesClasses() {
-  SurChaqueRessource(RessourcesDeGenre(GR_Classe), [](uint32_t) { AlternerCouleursPartitions(); });
+  SurChaqueRessource(RessourcesDeGenre(GR_Classe), [](uint32_t) { AlternerCouleursPartitions(true); });
 }
 
 // 22.

@@ -206,7 +206,7 @@ bool ParcourirPartiesPartition(TypeRoutineXi Action, void* Argument) {
   return Arrete;
 }
 
-void AlternerCouleursPartitions() {
+void AlternerCouleursPartitions(bool ChangeesSeulement) {
   if (!TablePartitions.Existe() || !TableRessources.Existe() || TableRessources.NumeroCourant() == 0 ||
       TableRessources.Ligne().Genre != GR_Classe)
     return;
@@ -227,8 +227,7 @@ void AlternerCouleursPartitions() {
       P.Couleur = Precedente == CouleurPartitionA ? CouleurPartitionB : CouleurPartitionA;
       Precedente = P.Couleur;
     }
-    // It runs after every load: a colour already right is not written again.
-    if (P.Couleur != Avant) TablePartitions.Modifier(static_cast<uint32_t>(P.Ident));
+    if (!ChangeesSeulement || P.Couleur != Avant) TablePartitions.Modifier(static_cast<uint32_t>(P.Ident));
   }
   DepilerPartitionCourante();
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "base/OuvertureBase.h"
 #include "model/resources/CommandesCours.h"
 #include "model/resources/Cours.h"
+#include "model/resources/FractionnementCours.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/Ressources.h"
@@ -118,12 +120,16 @@ class TEssaiMiseAJour : public TEssaiEcritureAncienne {
   // The upgrades run on the open base as if it had been read at version V, write-through off as
   // during a conversion; the version put back.
   static void MettreAJourEnVersion(const TypeQuatre& V) {
-    const TypeVersion Avant = VersionBaseCourante;
+    struct TRetour {
+      TypeVersion Avant = VersionBaseCourante;
+      ~TRetour() {
+        EcritureImmediate = true;
+        VersionBaseCourante = Avant;
+      }
+    } Retour;
     VersionBaseCourante = Version(V);
     EcritureImmediate = false;
     MettreAJourBaseChargee();
-    EcritureImmediate = true;
-    VersionBaseCourante = Avant;
   }
 
  private:
@@ -200,6 +206,16 @@ TEST_F(TEssaiMiseAJour, ChaqueEtapeAgitSousSaPorteEtPasAuDela) {
          const uint32_t P = Creer(GR_Professeur, "DUPONT");
          EXPECT_TRUE(TrouverQuotitesRessource(P) && SupprimerQuotitesProfesseurCourant());
          return std::function<bool()>([P] { return TrouverQuotitesRessource(P); });
+       }},
+      {"9: fractionnements compactes",
+       {3, 0, 99, 0},
+       {3, 1, 0, 0},
+       [] {
+         const uint32_t C = NouveauCours();
+         TypeResultatFractionnement R{};
+         EXPECT_TRUE(FractionnerCours(static_cast<uint32_t>(LigneCours(C).Ident),
+                                      TypeDomaineHebdomadaire::Semaines(1, 10), 0, R));
+         return std::function<bool()>([C] { return LigneCours(C).GenreCours == GC_Simple; });
        }},
       {"10: relation entre parties en liens",
        {4, 0, 98, 0},
@@ -278,6 +294,161 @@ TEST_F(TEssaiMiseAJour, ChaqueEtapeAgitSousSaPorteEtPasAuDela) {
       MettreAJourEnVersion(Sous ? C.Sous : C.A);
       EXPECT_EQ(Effet(), Sous);
       FermerBase();
+    }
+  }
+}
+
+// A base older than 5.0.6 is verified when a verification is registered: none registered, the step is
+// passed by and traced; no defect, no report and no repair needed; defects, their list, the report
+// and the repair flag. A 5.0.6 base is not verified at all.
+TEST_F(TEssaiMiseAJour, UneBaseAvant506EstVerifiee) {
+  struct TypeCas {
+    const char* Nom;
+    ea::TypeVersionAncienne V;
+    bool Enregistree;
+    std::vector<uint32_t> Defauts, Codes;
+  };
+  const TypeCas Cas[] = {
+      {"sans verification", {5, 0, 5}, false, {}, {}},
+      {"sans defaut", {5, 0, 5}, true, {}, {0x80260000}},
+      {"avec defauts", {5, 0, 5}, true, {7, 9}, {0x80260000, 0x80260400}},
+      {"base actuelle", {5, 0, 6}, true, {7}, {}},
+  };
+  for (const TypeCas& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    TVerificationEssai Verification;
+    Verification.Defauts = C.Defauts;
+    if (C.Enregistree) Verifier(Verification);
+    ASSERT_EQ(CommandesVerificationBaseDisponibles(), C.Enregistree);
+    EcrireBaseAncienne(C.Nom, C.V, {});
+    GTrace.clear();
+    Boite.Textes.clear();
+    ASSERT_TRUE(LireLaBase(Base(C.Nom))) << Boite.Dernier();
+    const std::vector<int32_t>& Etapes = EtapesExecutees();
+    EXPECT_EQ(std::count(Etapes.begin(), Etapes.end(), 13), C.V.AuMoins(5, 0, 6) ? 0 : 1);
+    EXPECT_EQ(Verification.Codes, C.Codes);
+    EXPECT_EQ(ReparationNecessaire, !C.Codes.empty() && !C.Defauts.empty());
+    EXPECT_EQ(ListeDefautsCours, C.Codes.empty() ? std::vector<uint32_t>{} : C.Defauts);
+    // The server says the base needs repair, and only then.
+    EXPECT_EQ(Boite.Textes.empty(), !ReparationNecessaire) << Boite.Dernier();
+    EXPECT_EQ(TraceContient("n'est pas v\xE9rifi\xE9"), !C.Enregistree);
+    FermerBase();
+    EnregistrerCommandesVerificationBase(nullptr);
+  }
+}
+
+// The courses after a load, each with its state, place and duration before, then after: a conversion
+// into the grid takes the placed courses off their places (a split parent keeps its state), and on
+// every base a course of duration 0 gets a whole day, unplaced.
+TEST_F(TEssaiMiseAJour, LesCoursSontRemisEnEtatApresLaLecture) {
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Lycee"));
+  struct TypeCas {
+    const char* Nom;
+    bool Conversion;
+    uint8_t Genre, Etat;
+    int32_t Place, Duree;
+    uint8_t EtatApres;
+    bool PlaceApres;  // still on its place
+    int32_t DureeApres, ProposeeApres;
+  };
+  const int32_t Jour = NombrePlacesParJour;
+  const TypeCas Cas[] = {
+      {"place, converti", true, GC_Simple, EC_Pose, 5, 2, EC_Echec, false, 2, 5},
+      {"impose, converti", true, GC_Piece, EC_Impose, 3, 2, EC_Echec, false, 2, 3},
+      {"parent place, converti", true, GC_Parent, EC_TjsPose, 4, 2, EC_TjsPose, false, 2, 4},
+      {"non place, converti", true, GC_Simple, EC_APoser, -1, 2, EC_APoser, false, 2, -1},
+      {"place, sans conversion", false, GC_Simple, EC_Pose, 5, 2, EC_Pose, true, 2, -1},
+      {"duree nulle", false, GC_Simple, EC_Pose, 5, 0, EC_Echec, false, Jour, -1},
+      {"duree nulle, converti", true, GC_Simple, EC_APoser, -1, 0, EC_Echec, false, Jour, -1},
+  };
+  for (const TypeCas& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    const uint32_t N = NouveauCours();
+    ChangerCours(N, [&](TypeCours& L) {
+      L.GenreCours = C.Genre;
+      L.Etat = C.Etat;
+      L.Place = C.Place < 0 ? PlaceNonPlacee : C.Place;
+      L.Duree = C.Duree;
+      L.PlaceProposee = -1;
+    });
+    ConversionEnCours = C.Conversion;
+    MettreAJourCoursCharges();
+    ConversionEnCours = false;
+    const TypeCours L = LigneCours(N);
+    EXPECT_EQ(L.Etat, C.EtatApres);
+    EXPECT_EQ(L.Place, C.PlaceApres ? C.Place : PlaceNonPlacee);
+    EXPECT_EQ(L.Duree, C.DureeApres);
+    EXPECT_EQ(L.PlaceProposee, C.ProposeeApres);
+  }
+}
+
+// A course stored with duration 0 comes out of a load with a whole day and unplaced, in its file too.
+TEST_F(TEssaiMiseAJour, UnCoursDeDureeNulleSortDeLaLectureAvecUnJourEntier) {
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Lycee"));
+  const uint32_t N = NouveauCours();
+  const int32_t Ident = LigneCours(N).Ident;
+  ChangerCours(N, [](TypeCours& L) {
+    L.Etat = EC_Pose;
+    L.Place = 2;
+    L.Duree = 0;
+  });
+  FermerBase();
+  for (int Lecture = 0; Lecture < 2; ++Lecture) {
+    ASSERT_TRUE(LireLaBase(Base("Lycee"))) << Boite.Dernier();
+    const auto Trouve = TableCours.LignesSi([Ident](const TypeCours& L) { return L.Ident == Ident; });
+    ASSERT_EQ(Trouve.size(), 1u);
+    const TypeCours L = LigneCours(Trouve.front());
+    EXPECT_EQ(L.Duree, NombrePlacesParJour);
+    EXPECT_EQ(L.Etat, EC_Echec);
+    EXPECT_EQ(L.Place, PlaceNonPlacee);
+    EXPECT_FALSE(MarquageCoursSuspendu());
+    FermerBase();
+  }
+}
+
+// Whatever a step throws, the courses' stamping that the upgrades suspended is given back.
+TEST_F(TEssaiMiseAJour, UneEtapeQuiEchoueNeLaissePasLeMarquageSuspendu) {
+  class TVerificationEnPanne final : public ICommandesVerificationBase {
+    bool ExecuterCommandeVerificationBase(uint32_t, uint32_t, uint32_t, const void*) override {
+      throw std::runtime_error("panne");
+    }
+  } EnPanne;
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Lycee"));
+  ICommandesVerificationBase* Avant = EnregistrerCommandesVerificationBase(&EnPanne);
+  EXPECT_THROW(MettreAJourEnVersion({5, 0, 5, 0}), std::runtime_error);
+  EnregistrerCommandesVerificationBase(Avant);
+  EXPECT_FALSE(MarquageCoursSuspendu());
+  EXPECT_EQ(EtapesExecutees().back(), 13);
+}
+
+// A base read a second time is left byte for byte as the first reading left it: a current base with
+// rows that every step looks at, and an older base converted at its first opening.
+TEST_F(TEssaiMiseAJour, UneSecondeLectureNeChangeAucunFichier) {
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Lycee"));
+  Creer(GR_Professeur, "DUPONT");
+  Creer(GR_Groupe, "Options");
+  const uint32_t Classe = Creer(GR_Classe, "6A");
+  ASSERT_TRUE(CreerPartition("Groupes", Classe));
+  const uint32_t Partition = TablePartitions.NumeroCourant();
+  Creer(GR_Partie, "G1", Partition);
+  Creer(GR_Partie, "G2", Partition);
+  Creer(GR_Salle, "S101");
+  ChangerCours(NouveauCours(), [](TypeCours& L) { L.Effectif = 25; });
+  AjouterJoursFeries(45600.0, 45602.0);
+  FermerBase();
+  EcrireBaseAncienne("Ancienne", {3, 0, 10}, {});
+  for (const std::string Nom : {"Lycee", "Ancienne"}) {
+    SCOPED_TRACE(Nom);
+    ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+    FermerBase();
+    const auto Avant = Fichiers();
+    ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+    FermerBase();
+    const auto Apres = Fichiers();
+    ASSERT_EQ(Apres.size(), Avant.size());
+    for (const auto& [Fichier, Octets] : Avant) {
+      ASSERT_NE(Apres.find(Fichier), Apres.end()) << Fichier;
+      EXPECT_TRUE(Apres.at(Fichier) == Octets) << Fichier;
     }
   }
 }
