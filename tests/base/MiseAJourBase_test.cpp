@@ -25,6 +25,7 @@
 #include "model/tables/Cursus.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/Indisponibilites.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/Libelles.h"
 #include "model/tables/ParametresBase.h"
@@ -451,4 +452,41 @@ TEST_F(TEssaiMiseAJour, UneSecondeLectureNeChangeAucunFichier) {
       EXPECT_TRUE(Apres.at(Fichier) == Octets) << Fichier;
     }
   }
+}
+
+// Every load takes their unavailabilities from the parts, of both families, and leaves the rooms',
+// the first room's included; the files follow.
+TEST_F(TEssaiMiseAJour, LesPartiesPerdentLeursIndisponibilitesALaLecture) {
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Lycee"));
+  const uint32_t Classe = Creer(GR_Classe, "6A");
+  ASSERT_TRUE(CreerPartition("Groupes", Classe));
+  const uint32_t Partition = TablePartitions.NumeroCourant();
+  const uint32_t Parties[] = {Creer(GR_Partie, "G1", Partition), Creer(GR_Partie2, "LV2", Partition)};
+  const uint32_t Salles[] = {Creer(GR_Salle, "A001"), Creer(GR_Salle, "Z999")};
+  const auto Lignes = [](uint32_t Element) {
+    return TableIndisponibilitesRessources
+        .LignesSi([Element](const TypeIndisponibilite& I) { return I.Element == Element; })
+        .size();
+  };
+  const auto Codes = [](const auto& Ressources) {
+    std::vector<int32_t> C;
+    for (const uint32_t R : Ressources) {
+      EXPECT_TRUE(XiAllerA(TableRessources.Magasin(), R));
+      C.push_back(TableRessources.Ligne().Ident);
+    }
+    return C;
+  };
+  const std::vector<int32_t> IdentsParties = Codes(Parties), IdentsSalles = Codes(Salles);
+  for (const uint32_t R : {Parties[0], Parties[1], Salles[0], Salles[1]})
+    ASSERT_TRUE(SaisirIndisponibilite(R, CT_IRS, 0, GenreIndispoStricte, DomaineToutesSemaines, 1));
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Base("Lycee"))) << Boite.Dernier();
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Base("Lycee"))) << Boite.Dernier();
+  const auto Record = [](int32_t Ident) {
+    const auto N = TableRessources.LignesSi([Ident](const TypeRessource& R) { return R.Ident == Ident; });
+    return N.empty() ? 0u : N.front();
+  };
+  for (const int32_t Ident : IdentsParties) EXPECT_EQ(Lignes(Record(Ident)), 0u) << Ident;
+  for (const int32_t Ident : IdentsSalles) EXPECT_GT(Lignes(Record(Ident)), 0u) << Ident;
 }
