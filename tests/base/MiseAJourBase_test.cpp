@@ -31,6 +31,7 @@
 #include "model/tables/ParametresBase.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Partitions.h"
+#include "model/tables/Ponderations.h"
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RelationsRessources.h"
 #include "runtime/Xi.h"
@@ -489,4 +490,23 @@ TEST_F(TEssaiMiseAJour, LesPartiesPerdentLeursIndisponibilitesALaLecture) {
   };
   for (const int32_t Ident : IdentsParties) EXPECT_EQ(Lignes(Record(Ident)), 0u) << Ident;
   for (const int32_t Ident : IdentsSalles) EXPECT_GT(Lignes(Record(Ident)), 0u) << Ident;
+}
+
+// Every load re-arms the automatic closure when the base asks for it, and takes the one-hour
+// weighting as the courses' default and the last step of an hour from the grid.
+TEST_F(TEssaiMiseAJour, LaLectureReArmeLaClotureEtPrendLaPonderationDUneHeure) {
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Lycee"));
+  for (const bool Cloture : {false, true}) {
+    SCOPED_TRACE(Cloture);
+    ParametresBase->SetClotureAutomatique(Cloture);
+    Console.Clotures = 0;
+    PonderationCoursParDefaut = 0;
+    DernierPasHeure = -1;
+    MettreAJourBaseChargee();
+    EXPECT_EQ(Console.Clotures, Cloture ? 1 : 0);
+    ASSERT_NE(PonderationCoursParDefaut, 0u);
+    ASSERT_TRUE(XiAllerA(TablePonderations.Magasin(), PonderationCoursParDefaut));
+    EXPECT_EQ(TablePonderations.Ligne().Valeur, 36000u);
+    EXPECT_EQ(DernierPasHeure, NombrePasParHeure - 1);
+  }
 }
