@@ -7,7 +7,7 @@
 // command is `SauverBase` (False), everything else does nothing.
 //
 // Also here: what the upgrades after a load leave for the lifecycle (`ReparationNecessaire`, the
-// defect list) and the ordered list of those upgrades.
+// defect list); the upgrades themselves are in base/MiseAJourBase.h.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "base/MiseAJourBase.h"
 
 class IConsoleBase {
  public:
@@ -61,13 +63,3 @@ IConsoleBase& ConsoleBase();
 extern bool ReparationNecessaire;
 // The courses the verification found defective, in the order found; emptied before each reading.
 extern std::vector<uint32_t> ListeDefautsCours;
-
-// One upgrade of a loaded base; runs in the order of the list.
-struct TypeEtapeMiseAJour {
-  const char* Nom;
-  void (*Executer)();
-};
-// The upgrades run after every load, in order.
-std::span<const TypeEtapeMiseAJour> EtapesMiseAJour();
-// Runs them, each traced.
-void MettreAJourBaseChargee();

@@ -19,7 +19,6 @@
 #include "model/tables/ParametresBase.h"
 #include "model/tables/RelationsCursusModule.h"
 #include "model/tables/TypologiesCours.h"
-#include "runtime/Version.h"
 
 namespace {
 
@@ -125,9 +124,7 @@ void TypologieDesCours() {
 }  // namespace
 
 void ConvertirApportsAnciens() {
-  if (!VersionAnterieureA(VersionBaseCourante, 5, 0, 1, 0, 3) || !TableApportsMatiere.Existe() ||
-      !TableModules.Existe() || !TableCursus.Existe())
-    return;
+  if (!TableApportsMatiere.Existe() || !TableModules.Existe() || !TableCursus.Existe()) return;
   TRetourPosition Retour(TableApportsMatiere);
   // The contributions of resources: the module and cursus take the name of a class's or a part's
   // cursus, else the resource's own name (the field is another reference for the other kinds).
@@ -161,7 +158,7 @@ void ConvertirApportsAnciens() {
 }
 
 void ActiverModulesEtCursusAnciens() {
-  if (!VersionAnterieureA(VersionBaseCourante, 5, 0, 6, 0, 3) || !ParametresBase) return;
+  if (!ParametresBase) return;
   const bool Existent = (TableModules.Existe() && TableModules.NombreLignes() > 0) ||
                         (TableCursus.Existe() && TableCursus.NombreLignes() > 0);
   ParametresBase->SetActivationModulesEtCursus(Existent);

@@ -29,6 +29,8 @@
 
 constinit TTableUnite<TypeCours> TableCours(CT_CRS);
 int32_t PlaceNonPlacee = 20;
+uint32_t PonderationCoursParDefaut = 0;
+int32_t DernierPasHeure = 1;
 bool VerrouPiecesDuParent = true;
 
 namespace {

@@ -146,6 +146,10 @@ inline constexpr TypeDomaineHebdomadaire DomaineToutesSemaines =
     TypeDomaineHebdomadaire::Semaines(TypeDomaineHebdomadaire::SemaineMin, TypeDomaineHebdomadaire::SemaineMax);
 // A placement switch: a piece takes its parent's lock. True until placement owns it.
 extern bool VerrouPiecesDuParent;
+// Set after every load: the record of the one-hour weighting (0 when none), the weighting a new course
+// takes, and the last step of an hour (`NombrePasParHeure` - 1).
+extern uint32_t PonderationCoursParDefaut;
+extern int32_t DernierPasHeure;
 
 void LibererTableCours();
 // Frees any store and makes an empty one with its seven keys; `PlaceNonPlacee` := `NombrePlaces`.

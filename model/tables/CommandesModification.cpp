@@ -170,6 +170,10 @@ ICommandesVerificationBase* EnregistrerCommandesVerificationBase(ICommandesVerif
   return std::exchange(GVerificationBase, Commandes);
 }
 
+bool CommandesVerificationBaseDisponibles() {
+  return GVerificationBase != nullptr || GRemplacements[FamilleCommande(0x00260000) >> 16] != nullptr;
+}
+
 TypeExecuterCommande RemplacerExecuteurFamille(uint32_t Famille, TypeExecuterCommande Executer) {
   const uint32_t Numero = FamilleCommande(Famille) >> 16;
   if (Numero == 0 || Numero > FamilleMax) return nullptr;

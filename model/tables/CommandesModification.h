@@ -49,6 +49,8 @@ class ICommandesVerificationBase {
 // Registers the implementation (null: none, the family answers False) and answers the previous
 // one, for the caller to put back. Not owned.
 ICommandesVerificationBase* EnregistrerCommandesVerificationBase(ICommandesVerificationBase* Commandes);
+// Whether family 0x26 has someone to answer it: a registered implementation or a replaced dispatcher.
+bool CommandesVerificationBaseDisponibles();
 
 // ---- Replacing a family's dispatcher -------------------------------------------------------------
 

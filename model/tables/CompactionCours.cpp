@@ -22,7 +22,6 @@
 #include "model/tables/TypologiesCours.h"
 #include "model/tables/Voisinage.h"
 #include "platform/Collation.h"
-#include "runtime/Version.h"
 #include "runtime/VxStream.h"
 
 namespace {
@@ -453,10 +452,6 @@ void CompacterTousCours() {
   CompacterCours(Parents);
   EnsembleLiberer(Parents);
   MarquerBaseModifiee();
-}
-
-void CompacterCoursAnciens() {
-  if (VersionAnterieureA(VersionBaseCourante, 3, 1, 0, 0, 3)) CompacterTousCours();
 }
 
 // ---- Upkeep of a split's parent from its pieces -----------------------------------------------------

@@ -75,8 +75,6 @@ bool CompacterCoursParIdent(uint32_t Ident);
 bool CompacterCours(TypeEnsembleTrie& Liste);
 // Compacts every parent of a split in the base, and marks the base modified.
 void CompacterTousCours();
-// The upgrade of a base older than 3.1.0: `CompacterTousCours`.
-void CompacterCoursAnciens();
 
 // ---- Upkeep of a split's parent from its pieces -----------------------------------------------------
 

@@ -13,7 +13,6 @@
 #include "model/tables/Voisinage.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
-#include "runtime/Version.h"
 
 constinit TTableUnite<TypeLibelleRessource> TableLibellesClasses(CT_LCL);
 constinit TTableUnite<TypeLibelleRessource> TableLibellesSalles(CT_LSL);
@@ -139,13 +138,10 @@ bool ExecuterCommande(const TypeJumeau& J, uint32_t Requete, uint32_t Valeur, ui
   return false;
 }
 
-// The upgrade of a base older than Majeur.Mineur.Release: every resource Genres admits that has a code
-// or a name and no label yet gets an empty one, in the order of their identifiers.
-void CreerLibellesVides(const TypeJumeau& J, bool (*Genres)(uint8_t), uint32_t Majeur, uint32_t Mineur,
-                        uint32_t Release) {
-  if (!VersionAnterieureA(VersionBaseCourante, Majeur, Mineur, Release, 0, 3) || !J.Table.Existe() ||
-      !TableRessources.Existe())
-    return;
+// Every resource Genres admits that has a code or a name and no label yet gets an empty one, in the
+// order of their identifiers.
+void CreerLibellesVides(const TypeJumeau& J, bool (*Genres)(uint8_t)) {
+  if (!J.Table.Existe() || !TableRessources.Existe()) return;
   std::vector<std::pair<int32_t, uint32_t>> Ressources;
   {
     TRetourPosition Retour(TableRessources);
@@ -174,9 +170,11 @@ bool CompleterApresLecture() {
 
 }  // namespace
 
-void CreerLibellesVidesAnciens() {
-  CreerLibellesVides(Classes, ClassesEtParties, 2, 0, 9);
-  CreerLibellesVides(Salles, SallesSeules, 3, 0, 99);
+void CreerLibellesVidesClasses() {
+  CreerLibellesVides(Classes, ClassesEtParties);
+}
+void CreerLibellesVidesSalles() {
+  CreerLibellesVides(Salles, SallesSeules);
 }
 
 void LibererTableLibellesClasses() {

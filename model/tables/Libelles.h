@@ -60,9 +60,10 @@ void CreerLibellesSalleParDefaut();
 bool AffecterLibelleSalle(uint32_t Ressource, std::string_view Libelle);
 bool SupprimerLibelleSalle(uint32_t Ressource);
 
-// The upgrade of older bases: the classes and parts of a base older than 2.0.9, the rooms of one older
-// than 3.0.99, that have a code or a name and no label get an empty label.
-void CreerLibellesVidesAnciens();
+// The upgrades of older bases: every class and part (every room) that has a code or a name and no
+// label gets an empty label, in the order of their identifiers.
+void CreerLibellesVidesClasses();
+void CreerLibellesVidesSalles();
 
 // The family 0x17 and 0x2C dispatchers: `CM_CREER_LIBELLES_..._PAR_DEFAUT` (True); the setting, from
 // 80 bytes (the label at 0, the resource's `Ident` at 76), and the deletion of the label of the

@@ -206,7 +206,7 @@ bool ParcourirPartiesPartition(TypeRoutineXi Action, void* Argument) {
   return Arrete;
 }
 
-void AlternerCouleursPartitions() {
+void AlternerCouleursPartitions(bool ChangeesSeulement) {
   if (!TablePartitions.Existe() || !TableRessources.Existe() || TableRessources.NumeroCourant() == 0 ||
       TableRessources.Ligne().Genre != GR_Classe)
     return;
@@ -219,6 +219,7 @@ void AlternerCouleursPartitions() {
   for (const uint32_t Numero : Ordre) {
     if (!XiAllerA(TablePartitions.Magasin(), Numero)) continue;
     TypePartition& P = Courante();
+    const int32_t Avant = P.Couleur;
     if (P.Nom[0] == 0) {
       P.Couleur = CouleurPartitionSans;
       Precedente = 0;
@@ -226,7 +227,7 @@ void AlternerCouleursPartitions() {
       P.Couleur = Precedente == CouleurPartitionA ? CouleurPartitionB : CouleurPartitionA;
       Precedente = P.Couleur;
     }
-    TablePartitions.Modifier(static_cast<uint32_t>(P.Ident));
+    if (!ChangeesSeulement || P.Couleur != Avant) TablePartitions.Modifier(static_cast<uint32_t>(P.Ident));
   }
   DepilerPartitionCourante();
 }

@@ -75,8 +75,9 @@ bool ParcourirPartiesPartition(TypeRoutineXi Action, void* Argument);
 // For the current resource when it is a class: its named partitions in name order, then the unnamed
 // one. The unnamed one gets no colour and the alternation starts again; a named one with parts gets
 // the other colour than the one given before it; one without parts keeps its own. Each visited row is
-// rewritten and written through.
-void AlternerCouleursPartitions();
+// rewritten and written through; with ChangeesSeulement (the upgrade after every load), only a row
+// whose colour changed.
+void AlternerCouleursPartitions(bool ChangeesSeulement = false);
 // Deletes every partition whose class record is gone (after every load).
 void SupprimerPartitionsOrphelines();
 

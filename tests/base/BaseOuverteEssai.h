@@ -48,7 +48,7 @@ class TConsoleEssai final : public IConsoleBase {
   void RafraichirMenusBasesRecentes() override {}
   void ProgrammerSauvegarde() override { ++Programmations; }
   void ProgrammerArchivage() override { ++Programmations; }
-  void ProgrammerClotureAuto() override {}
+  void ProgrammerClotureAuto() override { ++Clotures; }
   bool CommandeEnregistrer() override {
     ++Commandes;
     return SauvegardeReussie && SauverBase(false);
@@ -59,7 +59,8 @@ class TConsoleEssai final : public IConsoleBase {
   bool Actif = false, AEnregistrer = false, SauvegardeReussie = true;
   std::string NomServeur, TyxNom;
   bool ServeurBaseActive = false, TyxCharge = false;
-  int32_t Utilisateurs = 0, Enregistrees = 0, NonModifiees = 0, Programmations = 0, Commandes = 0, JournauxFermes = 0;
+  int32_t Utilisateurs = 0, Enregistrees = 0, NonModifiees = 0, Programmations = 0, Commandes = 0,
+          JournauxFermes = 0, Clotures = 0;
   std::vector<std::string> Profils, Recentes;
 };
 

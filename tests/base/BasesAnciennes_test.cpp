@@ -1,5 +1,7 @@
 // Bases of older versions opened through the lifecycle: read in their old layouts, written at once in
 // the current ones with their former files kept as "_ancien", and read again the same.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -9,8 +11,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "base/EnteteBase.h"
 #include "base/OuvertureBase.h"
@@ -32,6 +32,7 @@
 #include "runtime/Octets.h"
 #include "runtime/Xi.h"
 #include "tests/base/BaseOuverteEssai.h"
+#include "tests/base/BasesAnciennesEssai.h"
 #include "tests/base/EntetesAnciennes.h"
 #include "tests/model/AnciennesDispositions.h"
 
@@ -45,35 +46,8 @@ namespace ea = entetes_anciennes;
 
 namespace {
 
-// Extension -> row size and rows of a table file.
-using TypeTablesAnciennes = std::map<std::string, std::pair<uint32_t, std::vector<ad::Octets>>>;
-
-class TEssaiBasesAnciennes : public TEssaiOuverture {
+class TEssaiBasesAnciennes : public TEssaiEcritureAncienne {
  protected:
-  // The base Nom of version V: its header as V wrote it, the files Tables gives, every other table
-  // file holding no row in the layout V reads.
-  void EcrireBaseAncienne(const std::string& Nom, const ea::TypeVersionAncienne& V, const TypeTablesAnciennes& Tables) {
-    const std::string Chemin = Base(Nom);
-    const std::vector<uint8_t> Entete = ea::EcrireEnteteAncien(V);
-    EcrireFichierEssai(Chemin, std::string(Entete.begin(), Entete.end()));
-    // The row sizes V reads, as the registrations choose them (each file under test is checked).
-    BaseAConvertir = true;
-    VersionBaseCourante = TypeVersion{"", V.Majeur, V.Mineur, V.Release, 0};
-    EnregistrerTablesBase();
-    for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
-      const DescripteurFichierTable& D = *DescripteurTable(n);
-      if (EstInscriptionReservee(D)) continue;
-      std::string Image(D.TailleLigne, '\xFF');
-      if (const auto T = Tables.find(D.Extension); T != Tables.end()) {
-        EXPECT_EQ(T->second.first, D.TailleLigne) << D.Extension;
-        for (const ad::Octets& L : T->second.second) Image.append(L.begin(), L.end());
-      }
-      EcrireFichierEssai(ChangerExtension(Chemin, D.Extension), Image);
-    }
-    LibererTablesInscrites();
-    BaseAConvertir = false;
-    VersionBaseCourante = TypeVersion{};
-  }
   static ad::Octets Deux32(int32_t A, int32_t B) {
     ad::Octets L(8, 0);
     EcrireLE<int32_t>(L.data(), A);
@@ -261,12 +235,7 @@ TEST_F(TEssaiBasesAnciennes, UnCoursAncienGardeSaMatiereEtSonMemo) {
 // current layouts and reads again the same: a teacher, a course and a subject in the layouts that
 // version wrote.
 TEST_F(TEssaiBasesAnciennes, UneBaseDeChaqueBorneSeConvertitEtSeRelit) {
-  const ea::TypeVersionAncienne Versions[] = {
-      {2, 0, 2},  {2, 0, 3},  {2, 0, 14}, {2, 0, 15}, {2, 0, 47},  {2, 0, 48},  {2, 0, 67},  {2, 0, 86},
-      {2, 0, 87}, {2, 0, 91}, {2, 0, 92}, {2, 0, 100}, {2, 0, 104}, {2, 0, 110}, {2, 0, 119}, {3, 0, 0},
-      {3, 0, 1},  {3, 0, 2},  {3, 0, 3},  {3, 0, 5},  {3, 0, 6},   {3, 0, 12},  {3, 0, 27},  {3, 0, 31},
-      {3, 1, 6},  {3, 1, 7},  {3, 1, 14}, {3, 9, 9},  {4, 0, 3},   {4, 0, 6},   {4, 0, 7},   {4, 0, 9},
-      {4, 0, 98}};
+  const auto& Versions = VersionsBornes;
   // The subjects' bounds (3.1.14 stands for 3.1.14.0: the fourth part of these versions is 0).
   const ad::TypeBorne BornesMatieres[] = {{2, 0, 2}, {2, 0, 3},  {2, 0, 67}, {2, 0, 68}, {2, 0, 104}, {3, 0, 0},
                                           {3, 1, 14}, {3, 1, 99}, {4, 0, 6},  {4, 0, 7},  {4, 0, 9},   {4, 0, 99}};

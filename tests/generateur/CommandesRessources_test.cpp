@@ -830,25 +830,18 @@ TEST_F(TEssaiCommandesRessources, SuppressionsReportees) {
   EXPECT_EQ(TableCours.Ligne().Site, 0u);
 }
 
-// The upgrades of older bases: empty labels for the classes and parts before 2.0.9 and the rooms
-// before 3.0.99; before 5.0.1, the contributions of a cursus and of a class become contributions of
-// modules named after them, linked to the cursus of that name (the class given it); before 5.0.6,
-// modules and cursus activated since some exist.
+// The upgrades of older bases: empty labels for the classes and parts, and apart for the rooms; the
+// contributions of a cursus and of a class become contributions of modules named after them, linked
+// to the cursus of that name (the class given it); modules and cursus activated since some exist.
+// Which bases they run on is the upgrade list's business (base/MiseAJourBase.h).
 TEST_F(TEssaiCommandesRessources, MisesAJourAnciennes) {
-  const TypeVersion VersionAvant = VersionBaseCourante;
   const uint32_t Classe = Ressource("6e A"), Salle = Ressource("S101");
   ASSERT_TRUE(SupprimerLibelleClasse(Classe));
   ASSERT_TRUE(SupprimerLibelleSalle(Salle));
-  VersionBaseCourante.Majeur = 3, VersionBaseCourante.Mineur = 0, VersionBaseCourante.Release = 99;
-  CreerLibellesVidesAnciens();
-  EXPECT_EQ(Libelle(TableLibellesClasses, Classe).second, 0);
-  EXPECT_EQ(Libelle(TableLibellesSalles, Salle).second, 0);
-  VersionBaseCourante.Mineur = 0, VersionBaseCourante.Release = 98;
-  CreerLibellesVidesAnciens();
+  CreerLibellesVidesSalles();
   EXPECT_EQ(Libelle(TableLibellesClasses, Classe).second, 0);
   EXPECT_EQ(Libelle(TableLibellesSalles, Salle), std::make_pair(std::string(), 1));
-  VersionBaseCourante.Majeur = 2, VersionBaseCourante.Release = 8;
-  CreerLibellesVidesAnciens();
+  CreerLibellesVidesClasses();
   EXPECT_EQ(Libelle(TableLibellesClasses, Classe), std::make_pair(std::string(), 1));
 
   const auto ApportsDeGenre = [](uint8_t Genre) {
@@ -867,7 +860,6 @@ TEST_F(TEssaiCommandesRessources, MisesAJourAnciennes) {
   ASSERT_TRUE(AjouterApportMatiere(20, Matiere, Classe, TD, GA_Ressource));
   ASSERT_NE(ParametresBase, nullptr);
   ParametresBase->SetActivationModulesEtCursus(false);
-  VersionBaseCourante.Majeur = 5, VersionBaseCourante.Mineur = 0, VersionBaseCourante.Release = 0;
   ConvertirApportsAnciens();
   ActiverModulesEtCursusAnciens();
   const std::string NomClasse(VueChaineCourte(LigneRessource("6e A").Nom));
@@ -893,9 +885,4 @@ TEST_F(TEssaiCommandesRessources, MisesAJourAnciennes) {
   EXPECT_TRUE(Lie(CursusClasse, ModuleClasse));
   ASSERT_NE(ParametresBase, nullptr);
   EXPECT_TRUE(ParametresBase->ActivationModulesEtCursus());
-  // A current base is left as it is.
-  VersionBaseCourante = VersionAvant;
-  ASSERT_TRUE(AjouterApportMatiere(10, Matiere, Sixieme, TD, GA_Cursus));
-  ConvertirApportsAnciens();
-  EXPECT_EQ(ApportsDeGenre(GA_Cursus), 1);
 }

@@ -197,16 +197,11 @@ TEST_F(TEssaiCompaction, LePlacementCompacteCeQuIlPose) {
   EXPECT_FALSE(OptionPlacementCours);
 }
 
-// The upgrade of bases older than 3.1.0 compacts every split; a newer base is left as it is.
-TEST_F(TEssaiCompaction, LaMiseAJourDesBasesAnciennesCompacteLesFractionnements) {
-  const TypeVersion Avant = VersionBaseCourante;
+// Compacting every course, the upgrade of bases older than 3.1.0, compacts every split.
+TEST_F(TEssaiCompaction, CompacterTousLesCoursCompacteLesFractionnements) {
   Scinder(Cours, 10);
-  VersionBaseCourante = TypeVersion{"3.1.0", 3, 1, 0, 0};
-  CompacterCoursAnciens();
   EXPECT_EQ(Ligne(Cours).GenreCours, GC_Parent);
-  VersionBaseCourante = TypeVersion{"3.0.99", 3, 0, 99, 0};
-  CompacterCoursAnciens();
-  VersionBaseCourante = Avant;
+  CompacterTousCours();
   AttendreCoursSimple();
 }
 
