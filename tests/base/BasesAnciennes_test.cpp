@@ -1,5 +1,7 @@
 // Bases of older versions opened through the lifecycle: read in their old layouts, written at once in
 // the current ones with their former files kept as "_ancien", and read again the same.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -9,8 +11,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "base/EnteteBase.h"
 #include "base/OuvertureBase.h"
@@ -31,6 +31,7 @@
 #include "platform/BoucleFactice.h"
 #include "runtime/Octets.h"
 #include "runtime/Xi.h"
+#include "tests/base/BaseAncienneEssai.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tests/base/EntetesAnciennes.h"
 #include "tests/model/AnciennesDispositions.h"
@@ -45,34 +46,13 @@ namespace ea = entetes_anciennes;
 
 namespace {
 
-// Extension -> row size and rows of a table file.
-using TypeTablesAnciennes = std::map<std::string, std::pair<uint32_t, std::vector<ad::Octets>>>;
+using essai_base_ancienne::TypeTablesAnciennes;
 
 class TEssaiBasesAnciennes : public TEssaiOuverture {
  protected:
-  // The base Nom of version V: its header as V wrote it, the files Tables gives, every other table
-  // file holding no row in the layout V reads.
+  // The base Nom of version V in the test's folder.
   void EcrireBaseAncienne(const std::string& Nom, const ea::TypeVersionAncienne& V, const TypeTablesAnciennes& Tables) {
-    const std::string Chemin = Base(Nom);
-    const std::vector<uint8_t> Entete = ea::EcrireEnteteAncien(V);
-    EcrireFichierEssai(Chemin, std::string(Entete.begin(), Entete.end()));
-    // The row sizes V reads, as the registrations choose them (each file under test is checked).
-    BaseAConvertir = true;
-    VersionBaseCourante = TypeVersion{"", V.Majeur, V.Mineur, V.Release, 0};
-    EnregistrerTablesBase();
-    for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
-      const DescripteurFichierTable& D = *DescripteurTable(n);
-      if (EstInscriptionReservee(D)) continue;
-      std::string Image(D.TailleLigne, '\xFF');
-      if (const auto T = Tables.find(D.Extension); T != Tables.end()) {
-        EXPECT_EQ(T->second.first, D.TailleLigne) << D.Extension;
-        for (const ad::Octets& L : T->second.second) Image.append(L.begin(), L.end());
-      }
-      EcrireFichierEssai(ChangerExtension(Chemin, D.Extension), Image);
-    }
-    LibererTablesInscrites();
-    BaseAConvertir = false;
-    VersionBaseCourante = TypeVersion{};
+    essai_base_ancienne::EcrireBaseAncienne(Base(Nom), V, Tables);
   }
   static ad::Octets Deux32(int32_t A, int32_t B) {
     ad::Octets L(8, 0);
