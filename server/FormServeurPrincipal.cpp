@@ -696,6 +696,8 @@ bool TFormServeurPrincipalNouveau::OuvrirBase(const std::string& Fichier) {
     EcrireJournalOperateur(TypePrioriteJournal::PJ_Avertissement,
                            "the setting \"" + std::string(NomDossierExportQuivel) + "\" names a relative folder (" +
                                DossierExportQuivel + "): the base keeps its own export folder");
+  // An older base is converted as it opens: its former files are kept under their version's names
+  // and its own are current, so nothing is left to copy here. Only what is still unsaved is written.
   if (Fiche && Fiche->BaseAEnregistrer()) SauverBase(false);
   ConsoleBase().ProgrammerSauvegarde();
   ConsoleBase().ProgrammerArchivage();

@@ -5,20 +5,26 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <chrono>
 #include <vector>
 
+#include "base/ConversionInterrompue.h"
 #include "base/EnteteBase.h"
+#include "model/resources/Matieres.h"
+#include "model/tables/ChampsDisque.h"
 #include "model/tables/FichiersBase.h"
 #include "runtime/ServiceNT.h"
 #include "runtime/TraceSimple.h"
+#include "tests/base/BaseAncienneEssai.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tests/platform/Environnement.h"
 #include "tests/tools/ProcessusEssai.h"
@@ -82,14 +88,17 @@ class Demon : public TEssaiOuverture {
     TEssaiOuverture::TearDown();
   }
 
-  // A new demonstration base Nom, made by its program, and a users file of its own whose profile
-  // names it.
-  void Creer(const std::string& Nom) {
+  // A users file of its own whose profile names the base Nom, not made here.
+  void CreerPlanning(const std::string& Nom) {
     Utilisateurs = Dossier / ("utilisateurs-" + Nom);
     // The users: the supervisor, the daemon's own account (code INV) and a modification user.
     PortPlanning = PortLibre();
     Planning = Base(Nom);
     ASSERT_EQ(EcrireUtilisateursPlanning(Controleur, Utilisateurs, PortPlanning, Patience, Planning), "");
+  }
+  // A new demonstration base Nom, made by its program, and its planning.
+  void Creer(const std::string& Nom) {
+    ASSERT_NO_FATAL_FAILURE(CreerPlanning(Nom));
     TProcessusEssai Creation(BaseDemo, {"--sortie", Planning, "--taille", "unite"});
     ASSERT_EQ(Creation.Attendre(Patience), 0) << Creation.Erreur() << Traces();
   }
@@ -362,6 +371,105 @@ TEST_F(Demon, UnDemarrageImpossibleFinitParUnStatutEtUneLigne) {
   ProcessusControleur->Signaler(SIGTERM);
   EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
   ASSERT_NO_FATAL_FAILURE(Demarrer(false));
+  Arreter(SIGTERM);
+}
+
+// A base of 4.0.98 given with --base is converted as the daemon opens it, then served: a client
+// fetches it whole and finds the subjects written into the old base, and changes it. Once the daemon
+// stops, the base's own files are current and every former file is kept byte for byte under the old
+// version's name; nothing of the conversion is left beside them, and a second start changes no file.
+TEST_F(Demon, UneBaseAncienneDonneeAuDemarrageEstConvertieEtServie) {
+  namespace ad = anciennes_dispositions;
+  ASSERT_NO_FATAL_FAILURE(CreerPlanning("ancienne"));
+  ad::TypeMatiereAncienne Maths, Francais;
+  Maths.Code = "MA";
+  Maths.Libelle = "Maths";
+  Maths.Numero = 1;
+  Francais.Code = "FR";
+  Francais.Libelle = "Francais";
+  Francais.Numero = 2;
+  constexpr int DispositionMatieres = 12;  // the subjects as 4.0.98 stores them
+  // Nothing scheduled: no backup, archive, export or closing runs while the daemon serves.
+  entetes_anciennes::TypeValeursAnciennes Valeurs;
+  Valeurs.SauvegardeActive = Valeurs.ArchivageActif = Valeurs.ExportActif = 0;
+  Valeurs.Cloture = Valeurs.Trace = 0;
+  essai_base_ancienne::EcrireBaseAncienne(Planning, {4, 0, 98},
+                                          {{".MAT",
+                                            {ad::OffsetsMatieres[DispositionMatieres - 1].Taille,
+                                             {ad::LigneMatiereAncienne(DispositionMatieres, Maths),
+                                              ad::LigneMatiereAncienne(DispositionMatieres, Francais)}}}},
+                                          Valeurs);
+
+  // The files of the base and of its copies, and their bytes; the lock file is not the base's.
+  const std::string Radical = fs::path(Planning).stem();
+  const std::string Verrou = fs::path(CheminVerrouBase(Planning)).filename();
+  const auto FichiersBase = [&] {
+    std::map<std::string, std::string> Tous;
+    for (const auto& Entree : fs::directory_iterator(Dossier.Chemin())) {
+      const std::string Nom = Entree.path().filename();
+      if (Entree.is_regular_file() && Nom.rfind(Radical, 0) == 0 && Nom != Verrou)
+        Tous[Nom] = LireFichierEssai(Entree.path().string());
+    }
+    return Tous;
+  };
+  const auto Originaux = FichiersBase();
+  const auto Matieres = [] {
+    std::vector<std::string> Codes;
+    for (const uint32_t E : TableMatieres.Tous()) {
+      EXPECT_TRUE(XiAllerA(TableMatieres.Magasin(), E));
+      if (TableMatieres.Ligne().Code[0] != 0) Codes.emplace_back(VueChaineCourte(TableMatieres.Ligne().Code));
+    }
+    std::sort(Codes.begin(), Codes.end());
+    return Codes;
+  };
+  const std::vector<std::string> Attendues = {"FR", "MA"};
+
+  ASSERT_NO_FATAL_FAILURE(Demarrer()) << Traces();
+  const std::string Recue = Base("recue");
+  EXPECT_NE(Lancer({"base", Recue}).find("\nbase "), std::string::npos);
+  EXPECT_NE(Lancer(CreerPonderation(1)).find("\nstatut 1\n"), std::string::npos);
+  Arreter(SIGTERM);
+
+  ASSERT_TRUE(LireLaBase(Recue)) << Boite.Dernier();
+  EXPECT_EQ(Matieres(), Attendues);
+  const int32_t Avant = Lignes(CT_PON);
+  FermerBase();
+
+  // The former files, each under the old version's name; the base's own, current.
+  const auto Convertis = FichiersBase();
+  std::string CopiesFausses, Absents, Inattendus;
+  for (const auto& [Nom, Octets] : Originaux) {
+    const std::string Copie = fs::path(NomFichierVersion(TypeVersion{"", 4, 0, 98, 0}, Nom)).filename();
+    const auto Trouvee = Convertis.find(Copie);
+    if (Trouvee == Convertis.end() || Trouvee->second != Octets) CopiesFausses += " " + Copie;
+    if (!Convertis.count(Nom)) Absents += " " + Nom;
+  }
+  for (const auto& Fichier : Convertis) {
+    const std::string& Nom = Fichier.first;
+    if (!Originaux.count(Nom) && Nom.rfind(Radical + "_V_4_0_98.", 0) != 0 &&
+        Nom.rfind(Radical + "_ancien.", 0) != 0)
+      Inattendus += " " + Nom;
+  }
+  EXPECT_EQ(CopiesFausses, "");
+  EXPECT_EQ(Absents, "");
+  EXPECT_EQ(Inattendus, "");
+  EXPECT_FALSE(fs::exists(Dossier / (Radical + ".conversion.d")));
+  EXPECT_FALSE(ConversionInterrompue(Planning));
+  EXPECT_EQ(VerifierBaseLaissee(), Avant + 1);
+  ASSERT_TRUE(LireLaBase(Planning)) << Boite.Dernier();
+  EXPECT_FALSE(BaseAConvertir);
+  EXPECT_EQ(VersionBaseCourante.Majeur, MajeurEntete);
+  EXPECT_EQ(VersionBaseCourante.Mineur, MineurEntete);
+  EXPECT_EQ(VersionBaseCourante.Release, ReleaseEntete);
+  EXPECT_EQ(Matieres(), Attendues);
+  FermerBase();
+
+  // A second start finds a current base: it serves it as it is.
+  const auto Laisses = FichiersBase();
+  ASSERT_NO_FATAL_FAILURE(Demarrer()) << Traces();
+  const auto Servis = FichiersBase();
+  EXPECT_EQ(Servis.size(), Laisses.size());
+  for (const auto& [Nom, Octets] : Laisses) EXPECT_TRUE(Servis.count(Nom) && Servis.at(Nom) == Octets) << Nom;
   Arreter(SIGTERM);
 }
 
