@@ -397,10 +397,11 @@ class TEssaiConversionInterrompue : public TEssaiBasesAnciennes {
   }
   // Every entry of the folder but the lock's (whose content is the holder's process number), a
   // sub-folder's files under "folder/name".
-  TypeVueDossier Vue() const {
+  TypeVueDossier Vue(const std::string& Sous = "") const {
+    const fs::path Racine = fs::path(Dossier.Chemin()) / Sous;
     TypeVueDossier Tous;
-    for (const auto& Entree : fs::recursive_directory_iterator(Dossier.Chemin())) {
-      const std::string Nom = fs::relative(Entree.path(), Dossier.Chemin()).string();
+    for (const auto& Entree : fs::recursive_directory_iterator(Racine)) {
+      const std::string Nom = fs::relative(Entree.path(), Racine).string();
       if (Nom.ends_with(".verrou")) continue;
       Tous[Nom] = Entree.is_directory() ? "<dossier>" : LireFichierEssai(Entree.path().string());
     }
@@ -460,29 +461,54 @@ class TEssaiConversionInterrompue : public TEssaiBasesAnciennes {
 // A child process opens the base and kills itself at each point of the conversion in turn: each file
 // written into the folder, the mark, each version copy, each rename. The next opening leaves the
 // files of a conversion never interrupted (the version copies the original files), no folder, no
-// mark, and reads the converted rows.
+// mark, and reads the converted rows. A kill needs no disk: the base lies in memory where the system
+// has a folder there (syncs cost nothing), through a link from the test's folder.
 TEST_F(TEssaiConversionInterrompue, UneConversionTueeAChaquePointEstAchevee) {
-  const std::string Nom = "Tuee";
-  ViderDossier();
-  EcrireBaseDeux(Nom);
-  const TypeVueDossier Originaux = Vue();
-  TypeVueDossier Converti;
-  const std::vector<TypePointConversion> Points = ConvertirEnEntier(Nom, Converti);
-  // Points in the documented order; the header is renamed last.
+  struct TMemoire {
+    std::string Chemin;
+    ~TMemoire() {
+      std::error_code Erreur;
+      if (!Chemin.empty()) fs::remove_all(Chemin, Erreur);
+    }
+  } Memoire;
+  if (std::string Modele = "/dev/shm/ky-essai-XXXXXX"; fs::is_directory("/dev/shm") && ::mkdtemp(Modele.data())) {
+    Memoire.Chemin = Modele;
+    fs::create_directory_symlink(Memoire.Chemin, Dossier / "memoire");
+  } else {
+    fs::create_directory(Dossier / "memoire");
+  }
+  const std::string Nom = "memoire/Tuee";
+  const auto Ecrire = [&] {
+    for (const auto& Entree : fs::directory_iterator(Dossier / "memoire")) fs::remove_all(Entree.path());
+    EcrireBaseDeux(Nom);
+  };
+  Ecrire();
+  const TypeVueDossier Originaux = Vue("memoire");
+  std::vector<TypePointConversion> Points;
+  FCrochetAvant = DefinirCrochetConversion([&Points](TypePointConversion Point, uint32_t Rang) {
+    EXPECT_EQ(Rang, Points.size() + 1);
+    Points.push_back(Point);
+    return true;
+  });
+  ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+  DefinirCrochetConversion(FCrochetAvant);
+  FermerBase();
+  const TypeVueDossier Converti = Vue("memoire");
+  // Points in the documented order.
   for (const TypePointConversion P : {TypePointConversion::PC_FichierEcrit, TypePointConversion::PC_Marque,
                                       TypePointConversion::PC_Lien, TypePointConversion::PC_Renommage})
     ASSERT_TRUE(std::is_sorted(Points.begin(), Points.end()) && Rang(Points, P) > 0);
   for (const auto& [Fichier, Octets] : Originaux) {
-    ASSERT_EQ(Converti.count(Nom + "_V_2_0_50" + Fichier.substr(Nom.size())), 1u) << Fichier;
-    EXPECT_EQ(Converti.at(Nom + "_V_2_0_50" + Fichier.substr(Nom.size())), Octets) << Fichier;
+    const std::string Copie = "Tuee_V_2_0_50" + Fichier.substr(4);
+    ASSERT_EQ(Converti.count(Copie), 1u) << Fichier;
+    EXPECT_EQ(Converti.at(Copie), Octets) << Fichier;
   }
   EXPECT_FALSE(fs::exists(Marque(Nom)));
   EXPECT_FALSE(fs::exists(DossierConversion(Nom)));
 
   for (uint32_t N = 1; N <= Points.size(); ++N) {
     SCOPED_TRACE("point " + std::to_string(N) + " de genre " + std::to_string(static_cast<int>(Points[N - 1])));
-    ViderDossier();
-    EcrireBaseDeux(Nom);
+    Ecrire();
     const pid_t Enfant = ::fork();
     ASSERT_GE(Enfant, 0);
     if (Enfant == 0) {
@@ -497,16 +523,13 @@ TEST_F(TEssaiConversionInterrompue, UneConversionTueeAChaquePointEstAchevee) {
     ASSERT_EQ(::waitpid(Enfant, &Etat, 0), Enfant);
     ASSERT_TRUE(WIFSIGNALED(Etat) && WTERMSIG(Etat) == SIGKILL) << Etat;
     // From the mark on, the mark stays for the next opening to complete the switch.
-    if (N >= Rang(Points, TypePointConversion::PC_Marque)) {
-      EXPECT_TRUE(fs::exists(Marque(Nom)));
-    }
-
+    EXPECT_EQ(fs::exists(Marque(Nom)), N >= Rang(Points, TypePointConversion::PC_Marque));
     ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
     EXPECT_EQ(TableRelationsPartitions.NombreLignes(), 0);
     EXPECT_EQ(PartitionDeLaPartie("G1"), NumeroPartition("Groupes"));
     EXPECT_TRUE(TrouverFamilleParNom("CFA", 0));
     FermerBase();
-    EXPECT_EQ(Differents(Vue(), Converti), std::vector<std::string>{});
+    EXPECT_EQ(Differents(Vue("memoire"), Converti), std::vector<std::string>{});
   }
 }
 
