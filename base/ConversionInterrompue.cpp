@@ -147,7 +147,8 @@ constexpr std::string_view EnTeteBascule = "KYCONVERSION 2";
 bool LireTaille(std::string_view Texte, uint64_t& Taille) {
   if (Texte.empty() || Texte.size() > 13 || (Texte.size() > 1 && Texte[0] == '0')) return false;
   const auto [Fin, Erreur] = std::from_chars(Texte.data(), Texte.data() + Texte.size(), Taille);
-  return Erreur == std::errc() && Fin == Texte.data() + Texte.size() && Taille <= TailleMaximaleFichierMarqueur;
+  return Erreur == std::errc() && Fin == Texte.data() + Texte.size() &&
+         Taille <= TailleMaximaleFichierMarqueur;
 }
 
 std::string SuffixeVersion(const TypeVersion& V) {
@@ -167,8 +168,8 @@ bool NomCopieVersion(std::string_view Copie, std::string_view RadicalBase, const
   Milieu.remove_prefix(Suffixe.size());
   if (Milieu.empty()) return true;
   uint32_t Rang = 0;
-  return Milieu.size() >= 2 && Milieu.size() <= 5 && Milieu[0] == '_' && Milieu[1] != '0' && LireNombre(Milieu.substr(1), Rang) &&
-         Rang >= 2 && Rang <= 9999;
+  return Milieu.size() >= 2 && Milieu.size() <= 5 && Milieu[0] == '_' && Milieu[1] != '0' &&
+         LireNombre(Milieu.substr(1), Rang) && Rang >= 2 && Rang <= 9999;
 }
 
 // 1: Chemin is a regular file of Taille bytes; 0: nothing there; -1: something else.
@@ -183,7 +184,9 @@ bool Existe(const std::string& Chemin) {
   return ::lstat(Chemin.c_str(), &Etat) == 0;
 }
 
-std::string DossierConversion(const std::string& Base) { return CheminDossierConversion(Base) + "/"; }
+std::string DossierConversion(const std::string& Base) {
+  return CheminDossierConversion(Base) + "/";
+}
 
 // Whether every converted file is still in the folder (no base file replaced yet).
 bool RienRenomme(const std::string& Base, const TypeBasculeConversion& B) {
@@ -219,7 +222,8 @@ std::string CheminDossierConversion(std::string_view Base) {
 
 int FormatMarqueurConversion(std::string_view Octets) {
   const auto Commence = [&Octets](std::string_view EnTete) {
-    return Octets.size() > EnTete.size() && Octets.substr(0, EnTete.size()) == EnTete && Octets[EnTete.size()] == '\n';
+    return Octets.size() > EnTete.size() && Octets.substr(0, EnTete.size()) == EnTete &&
+           Octets[EnTete.size()] == '\n';
   };
   return Commence(EnTeteMarqueur) ? 1 : Commence(EnTeteBascule) ? 2 : 0;
 }
@@ -229,13 +233,14 @@ std::string EncoderBasculeConversion(const TypeBasculeConversion& Bascule) {
   Texte += "\ndepuis " + TexteVersion(Bascule.Depuis) + "\n";
   for (const TypeCopieVersion& C : Bascule.Copies)
     Texte += "version\t" + C.Fichier + "\t" + C.Copie + "\t" + std::to_string(C.Taille) + "\n";
-  for (const TypeFichierConverti& F : Bascule.Fichiers) Texte += "fichier\t" + F.Nom + "\t" + std::to_string(F.Taille) + "\n";
+  for (const TypeFichierConverti& F : Bascule.Fichiers)
+    Texte += "fichier\t" + F.Nom + "\t" + std::to_string(F.Taille) + "\n";
   Texte += "fin\n";
   return Texte;
 }
 
-bool DecoderBasculeConversion(std::string_view Octets, std::string_view RadicalBase, TypeBasculeConversion& Bascule,
-                              std::string& Raison) {
+bool DecoderBasculeConversion(std::string_view Octets, std::string_view RadicalBase,
+                              TypeBasculeConversion& Bascule, std::string& Raison) {
   if (Octets.size() > TailleMaximaleMarqueur) {
     Raison = "marque trop longue";
     return false;
@@ -244,18 +249,23 @@ bool DecoderBasculeConversion(std::string_view Octets, std::string_view RadicalB
   for (size_t Fin; !Octets.empty(); Octets.remove_prefix(Fin + 1)) {
     Fin = Octets.find('\n');
     if (Fin == std::string_view::npos) {
-      Raison = "marque tronqu\xE9" "e";
+      Raison =
+          "marque tronqu\xE9"
+          "e";
       return false;
     }
     Lignes.push_back(Octets.substr(0, Fin));
   }
   if (Lignes.size() < 5 || Lignes.front() != EnTeteBascule || Lignes.back() != "fin") {
-    Raison = "marque tronqu\xE9" "e ou d'un autre format";
+    Raison =
+        "marque tronqu\xE9"
+        "e ou d'un autre format";
     return false;
   }
   TypeBasculeConversion Lu;
   constexpr std::string_view Depuis = "depuis ";
-  if (Lignes[1].substr(0, Depuis.size()) != Depuis || !LireVersionTexte(Lignes[1].substr(Depuis.size()), Lu.Depuis)) {
+  if (Lignes[1].substr(0, Depuis.size()) != Depuis ||
+      !LireVersionTexte(Lignes[1].substr(Depuis.size()), Lu.Depuis)) {
     Raison = "version d'origine illisible";
     return false;
   }
@@ -272,16 +282,19 @@ bool DecoderBasculeConversion(std::string_view Octets, std::string_view RadicalB
     if (C.size() == 4 && C[0] == "version") {
       if (!Lu.Fichiers.empty() || Lu.Copies.size() >= NombreMaximalFichiersMarqueur)
         return Refuser(i, "copies en d\xE9sordre ou trop nombreuses");
-      if (!NomDeLaBase(C[1], RadicalBase, "", Extension) || !NomCopieVersion(C[2], RadicalBase, Suffixe, Extension))
+      if (!NomDeLaBase(C[1], RadicalBase, "", Extension) ||
+          !NomCopieVersion(C[2], RadicalBase, Suffixe, Extension))
         return Refuser(i, "un fichier qui n'est pas de la base");
       if (!LireTaille(C[3], Taille)) return Refuser(i, "taille illisible");
       if (Lu.Copies.empty() != NomsEgauxSansCasse(Extension, ExtensionBase))
         return Refuser(i, "l'en-t\xEAte n'est pas la premi\xE8re copie");
-      if (!Fichiers.emplace(C[1]).second || !Copies.emplace(C[2]).second) return Refuser(i, "un fichier d\xE9j\xE0 nomm\xE9");
+      if (!Fichiers.emplace(C[1]).second || !Copies.emplace(C[2]).second)
+        return Refuser(i, "un fichier d\xE9j\xE0 nomm\xE9");
       Lu.Copies.push_back({std::string(C[1]), std::string(C[2]), Taille});
     } else if (C.size() == 3 && C[0] == "fichier") {
       if (Lu.Fichiers.size() >= NombreMaximalFichiersMarqueur) return Refuser(i, "fichiers trop nombreux");
-      if (!NomDeLaBase(C[1], RadicalBase, "", Extension)) return Refuser(i, "un fichier qui n'est pas de la base");
+      if (!NomDeLaBase(C[1], RadicalBase, "", Extension))
+        return Refuser(i, "un fichier qui n'est pas de la base");
       if (!LireTaille(C[2], Taille)) return Refuser(i, "taille illisible");
       // The header is renamed last: a base whose header is current has every table current.
       if (NomsEgauxSansCasse(Extension, ExtensionBase) != (i + 2 == Lignes.size()))
@@ -300,8 +313,10 @@ bool DecoderBasculeConversion(std::string_view Octets, std::string_view RadicalB
   return true;
 }
 
-bool EcrireBasculeConversion(const std::string& Base, const TypeBasculeConversion& Bascule, std::string& Motif) {
-  return plateforme::RemplacerFichier(CheminMarqueurConversion(Base), EncoderBasculeConversion(Bascule), 0644, Motif);
+bool EcrireBasculeConversion(const std::string& Base, const TypeBasculeConversion& Bascule,
+                             std::string& Motif) {
+  return plateforme::RemplacerFichier(CheminMarqueurConversion(Base), EncoderBasculeConversion(Bascule), 0644,
+                                      Motif);
 }
 
 bool VerifierBasculeConversion(const std::string& Base, const TypeBasculeConversion& B, std::string& Raison) {
@@ -346,7 +361,8 @@ bool SupprimerDossierConversion(const std::string& Base) {
   const std::string Chemin = CheminDossierConversion(Base);
   struct stat Etat {};
   if (::lstat(Chemin.c_str(), &Etat) != 0) return errno == ENOENT;
-  if (!S_ISDIR(Etat.st_mode)) return plateforme::SupprimerFichier(Chemin) && plateforme::SynchroniserDossierDe(Chemin);
+  if (!S_ISDIR(Etat.st_mode))
+    return plateforme::SupprimerFichier(Chemin) && plateforme::SynchroniserDossierDe(Chemin);
   {
     plateforme::TDossierOuvert Ouvert;
     std::vector<plateforme::TypeEntreeDossier> Entrees;
@@ -363,7 +379,9 @@ bool BasculerFichiersBase(const std::string& Base, const TypeBasculeConversion& 
   const std::string D = Dossier(Base), F = DossierConversion(Base);
   const auto Arreter = [&](TypePointConversion Point) {
     if (!Poursuivre || Poursuivre(Point)) return false;
-    Raison = "conversion arr\xEAt\xE9" "e";
+    Raison =
+        "conversion arr\xEAt\xE9"
+        "e";
     return true;
   };
   for (const TypeCopieVersion& C : B.Copies) {
@@ -391,8 +409,9 @@ bool BasculerFichiersBase(const std::string& Base, const TypeBasculeConversion& 
   }
   // A former file no converted file replaced (found under another case) lives on in its copy only.
   for (const TypeCopieVersion& C : B.Copies) {
-    const bool Remplace = std::any_of(B.Fichiers.begin(), B.Fichiers.end(),
-                                      [&C](const TypeFichierConverti& Fichier) { return Fichier.Nom == C.Fichier; });
+    const bool Remplace =
+        std::any_of(B.Fichiers.begin(), B.Fichiers.end(),
+                    [&C](const TypeFichierConverti& Fichier) { return Fichier.Nom == C.Fichier; });
     if (!Remplace && !SupprimerSiPresent(D + C.Fichier, Raison)) return false;
   }
   if (!plateforme::SynchroniserDossierDe(Base) || !SupprimerDossierConversion(Base)) {
@@ -400,7 +419,9 @@ bool BasculerFichiersBase(const std::string& Base, const TypeBasculeConversion& 
     return false;
   }
   if (!SupprimerMarqueurConversion(Base)) {
-    Raison = "marque de conversion non supprim\xE9" "e";
+    Raison =
+        "marque de conversion non supprim\xE9"
+        "e";
     return false;
   }
   return true;
@@ -545,23 +566,28 @@ bool ReprendreConversionInterrompue(const std::string& BaseDonnee) {
       SignalerConversionInterrompue(Base, CheminDossierConversion(Base) + " non supprim\xE9");
       return false;
     }
-    TracerTables("La base " + ChangerExtension(Base, ExtensionBase) +
-                 " : sa conversion a \xE9t\xE9 interrompue avant de la toucher, son dossier est supprim\xE9.");
+    TracerTables(
+        "La base " + ChangerExtension(Base, ExtensionBase) +
+        " : sa conversion a \xE9t\xE9 interrompue avant de la toucher, son dossier est supprim\xE9.");
     return true;
   }
   if (FormatSurDisque(Base) == 2) {
     TypeBasculeConversion Bascule;
     std::string Raison;
     bool Renommes = false;
-    const bool Faite = LireBascule(Base, Bascule, Raison) && BasculerFichiersBase(Base, Bascule, nullptr, Raison, Renommes);
+    const bool Faite =
+        LireBascule(Base, Bascule, Raison) && BasculerFichiersBase(Base, Bascule, nullptr, Raison, Renommes);
     Rendre();
     if (!Faite) {
       SignalerConversionInterrompue(Base, Raison);
       return false;
     }
     TracerTables("La base " + ChangerExtension(Base, ExtensionBase) + " : sa conversion depuis la version " +
-                 TexteVersion(Bascule.Depuis) + " a \xE9t\xE9 interrompue et est achev\xE9" "e, ses " +
-                 std::to_string(Bascule.Copies.size()) + " fichiers d'origine sont gard\xE9s en copies de version.");
+                 TexteVersion(Bascule.Depuis) +
+                 " a \xE9t\xE9 interrompue et est achev\xE9"
+                 "e, ses " +
+                 std::to_string(Bascule.Copies.size()) +
+                 " fichiers d'origine sont gard\xE9s en copies de version.");
     return true;
   }
   TypeMarqueurConversion Marqueur;

@@ -58,9 +58,9 @@ struct TypeFichierConverti {
 };
 // What a mark of the format 2 says. Names are plain file names.
 struct TypeBasculeConversion {
-  TypeVersion Depuis;                        // the version converted from
-  std::vector<TypeCopieVersion> Copies;      // in link order, the header first
-  std::vector<TypeFichierConverti> Fichiers; // in rename order, the header last
+  TypeVersion Depuis;                         // the version converted from
+  std::vector<TypeCopieVersion> Copies;       // in link order, the header first
+  std::vector<TypeFichierConverti> Fichiers;  // in rename order, the header last
 };
 // The largest file a mark may name (1 TiB): a size past it is not one the base wrote.
 inline constexpr uint64_t TailleMaximaleFichierMarqueur = uint64_t{1} << 40;
@@ -77,8 +77,8 @@ std::string EncoderBasculeConversion(const TypeBasculeConversion& Bascule);
 // digits, a copy being Radical + "_V_M_m_r" (the version converted from) + optionally "_2".."_9999"
 // + its file's extension; sizes decimal within `TailleMaximaleFichierMarqueur`; the header's copy
 // first, the header's file last, no name listed twice in a list, no copy a base file.
-bool DecoderBasculeConversion(std::string_view Octets, std::string_view Radical, TypeBasculeConversion& Bascule,
-                              std::string& Raison);
+bool DecoderBasculeConversion(std::string_view Octets, std::string_view Radical,
+                              TypeBasculeConversion& Bascule, std::string& Raison);
 // The format of a mark's bytes: 1, 2, or 0 when neither header begins them.
 int FormatMarqueurConversion(std::string_view Octets);
 
@@ -100,12 +100,14 @@ bool BasculerFichiersBase(const std::string& Base, const TypeBasculeConversion& 
 // Read-only: True when the switch Bascule can be completed from what the disk holds: each copy
 // there at its size, or its file there at its size while no file was renamed; each converted file
 // in the folder at its size, or renamed already (the base's file at its size); the folder a folder.
-bool VerifierBasculeConversion(const std::string& Base, const TypeBasculeConversion& Bascule, std::string& Raison);
+bool VerifierBasculeConversion(const std::string& Base, const TypeBasculeConversion& Bascule,
+                               std::string& Raison);
 // Removes the conversion folder of the base Base and whatever it holds (no sub-folder is followed),
 // then syncs the base's folder. True when no folder is left.
 bool SupprimerDossierConversion(const std::string& Base);
 // Writes the mark of format 2 at once (temporary file, sync, rename, sync of the folder).
-bool EcrireBasculeConversion(const std::string& Base, const TypeBasculeConversion& Bascule, std::string& Motif);
+bool EcrireBasculeConversion(const std::string& Base, const TypeBasculeConversion& Bascule,
+                             std::string& Motif);
 
 // ---- The mark of the older format -----------------------------------------------------------------
 

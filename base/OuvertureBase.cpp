@@ -114,7 +114,8 @@ void AbandonnerChargement() {
 // next opening, never half converted. False, after one message, when the upgrades threw or the
 // conversion failed: the caller abandons the load. Write-through is on after success.
 bool ConvertirEnUnBloc(const std::string& Texte) {
-  TracerTables("La base " + NomBaseCourante + " est convertie, ses fichiers d'origine gard\xE9s en copies de version.");
+  TracerTables("La base " + NomBaseCourante +
+               " est convertie, ses fichiers d'origine gard\xE9s en copies de version.");
   EcritureImmediate = false;
   bool MisAJour = true;
   TerminerChargementBase([&] {
@@ -122,7 +123,8 @@ bool ConvertirEnUnBloc(const std::string& Texte) {
       ExecuterAvecPatience(Texte, MettreAJourBaseChargee);
     } catch (const std::exception& Erreur) {
       MisAJour = false;
-      TracerTables("Conversion de la base " + NomBaseCourante + " impossible, la base est intacte : " + Erreur.what() + ".");
+      TracerTables("Conversion de la base " + NomBaseCourante +
+                   " impossible, la base est intacte : " + Erreur.what() + ".");
       AfficherErreur(TraduireCle("SupFichiImpossibleDOuvrirLaBase") + " " + NomBaseCourante + " !");
     }
   });

@@ -4,8 +4,8 @@
 
 #include <cctype>
 #include <cerrno>
-#include <set>
 #include <functional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -17,8 +17,8 @@
 #include "platform/Dossiers.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Unites.h"
-#include "runtime/VxPath.h"
 #include "runtime/Version.h"
+#include "runtime/VxPath.h"
 
 namespace {
 
@@ -139,7 +139,8 @@ std::string CopieLibre(const TypeVersion& Depuis, const std::string& Fichier, st
   std::string Nom = Premier;
   for (uint32_t Rang = 2; Rang <= 10000; Nom = Radical + "_" + std::to_string(Rang++) + Extension) {
     struct stat Etat {};
-    if (::lstat(Nom.c_str(), &Etat) == 0 || errno != ENOENT || Prises.count(Majuscules(NomSeul(Nom)))) continue;
+    if (::lstat(Nom.c_str(), &Etat) == 0 || errno != ENOENT || Prises.count(Majuscules(NomSeul(Nom))))
+      continue;
     Prises.insert(Majuscules(NomSeul(Nom)));
     return NomSeul(Nom);
   }
@@ -148,8 +149,8 @@ std::string CopieLibre(const TypeVersion& Depuis, const std::string& Fichier, st
 
 // The former files of the base Entete (its header, every table file as found, the ".DIS" file of a
 // base older than 4.0.99) with their free version copies. False with Motif when a name cannot be had.
-bool CopiesDeVersion(const std::string& Entete, const TypeVersion& Depuis, std::vector<TypeCopieVersion>& Copies,
-                     std::string& Motif) {
+bool CopiesDeVersion(const std::string& Entete, const TypeVersion& Depuis,
+                     std::vector<TypeCopieVersion>& Copies, std::string& Motif) {
   std::set<std::string> Prises;
   const auto Ajouter = [&](const std::string& Fichier) {
     uint64_t Taille = 0;
@@ -195,13 +196,18 @@ bool EcrireDansDossier(const std::string& Entete, const std::vector<uint32_t>& T
   ReporterIdentsALaTailleInscrite(TaillesLues);
   NomBaseCourante = CheminDossierConversion(Entete) + "/" + NomSeul(Entete);
   EcritureImmediate = true;
-  const auto Point = [&Arrete] { return !(Arrete = !PoursuivreConversion(TypePointConversion::PC_FichierEcrit)); };
+  const auto Point = [&Arrete] {
+    return !(Arrete = !PoursuivreConversion(TypePointConversion::PC_FichierEcrit));
+  };
   for (int Passe = 0; Passe < 2; ++Passe)
     for (size_t Code = 0; Code < NumerosFichiersTables.size(); ++Code) {
       const int32_t Numero = NumerosFichiersTables[Code];
       if (Numero == 0) continue;
       if (!RecreerFichierTable(Numero, false)) {
-        TracerTables(std::string("Table ") + ExtensionsTables[Code] + " non \xE9" "crite dans " + NomBaseCourante + ".");
+        TracerTables(std::string("Table ") + ExtensionsTables[Code] +
+                     " non \xE9"
+                     "crite dans " +
+                     NomBaseCourante + ".");
         return false;
       }
       if (!Point()) return false;
@@ -222,7 +228,9 @@ bool EcrireDansDossier(const std::string& Entete, const std::vector<uint32_t>& T
 
 }  // namespace
 
-bool EcrireBaseEnCours() { return EcrireBase(nullptr); }
+bool EcrireBaseEnCours() {
+  return EcrireBase(nullptr);
+}
 
 bool ConvertirBaseLue() {
   const TypeVersion Lue = VersionBaseCourante;
@@ -241,30 +249,42 @@ bool ConvertirBaseLue() {
   std::string Motif;
   if (!CopiesDeVersion(Entete, Lue, Bascule.Copies, Motif)) return Echouer(Motif);
   if (!SupprimerDossierConversion(Entete) || !plateforme::CreerDossiers(CheminDossierConversion(Entete)))
-    return Echouer(CheminDossierConversion(Entete) + " impossible \xE0 cr\xE9" "er");
+    return Echouer(CheminDossierConversion(Entete) +
+                   " impossible \xE0 cr\xE9"
+                   "er");
   bool Arrete = false;
   const bool Ecrit = EcrireDansDossier(Entete, TaillesLues, Bascule.Fichiers, Arrete);
   if (Arrete) return false;  // as a process killed there leaves it
   if (!Ecrit) {
     SupprimerDossierConversion(Entete);
-    return Echouer("base convertie non \xE9" "crite");
+    return Echouer(
+        "base convertie non \xE9"
+        "crite");
   }
   // The mark must read back as written, or the next opening would refuse the base.
   TypeBasculeConversion Relu;
-  if (!DecoderBasculeConversion(EncoderBasculeConversion(Bascule), NomSeul(ChangerExtension(Entete, "")), Relu,
-                                Motif) ||
+  if (!DecoderBasculeConversion(EncoderBasculeConversion(Bascule), NomSeul(ChangerExtension(Entete, "")),
+                                Relu, Motif) ||
       !EcrireBasculeConversion(Entete, Bascule, Motif)) {
     SupprimerDossierConversion(Entete);
-    return Echouer("marque de conversion non \xE9" "crite : " + Motif);
+    return Echouer(
+        "marque de conversion non \xE9"
+        "crite : " +
+        Motif);
   }
   if (!PoursuivreConversion(TypePointConversion::PC_Marque)) return false;
   bool Renommes = false;
-  const auto Poursuivre = [&Arrete](TypePointConversion Point) { return !(Arrete = !PoursuivreConversion(Point)); };
+  const auto Poursuivre = [&Arrete](TypePointConversion Point) {
+    return !(Arrete = !PoursuivreConversion(Point));
+  };
   if (!BasculerFichiersBase(Entete, Bascule, Poursuivre, Motif, Renommes)) {
     if (Arrete) return false;
     if (Renommes) {
       // Files of the base are converted already: the next opening completes the switch.
-      TracerTables("Conversion de la base " + Entete + " inachev\xE9" "e, la marque la fera achever : " + Motif + ".");
+      TracerTables("Conversion de la base " + Entete +
+                   " inachev\xE9"
+                   "e, la marque la fera achever : " +
+                   Motif + ".");
       AfficherErreur(TraduireCle("SupFichiImpossibleDOuvrirLaBase") + " " + Entete + " !");
       return false;
     }

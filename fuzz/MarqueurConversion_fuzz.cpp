@@ -1,7 +1,7 @@
 // Arbitrary marks of an interrupted conversion, as a damaged disk or a hostile folder would give
-// them, through the decoder of each format (the former one and the switch's). A mark it accepts names only the base's own files and must write
-// back into bytes that it reads as the same mark. Any crash, leak, undefined behaviour, oversized
-// allocation or disagreement is a finding.
+// them, through the decoder of each format (the former one and the switch's). A mark it accepts names only
+// the base's own files and must write back into bytes that it reads as the same mark. Any crash, leak,
+// undefined behaviour, oversized allocation or disagreement is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

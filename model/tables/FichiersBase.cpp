@@ -428,7 +428,9 @@ bool RecreerFichierEntete() {
   return true;
 }
 
-bool EcrireEnteteVers(const std::string& Nom) { return EcrireEnteteDans(Nom); }
+bool EcrireEnteteVers(const std::string& Nom) {
+  return EcrireEnteteDans(Nom);
+}
 
 // ---- Loading ---------------------------------------------------------------------------------------
 

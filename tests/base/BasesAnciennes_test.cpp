@@ -1,6 +1,11 @@
 // Bases of older versions opened through the lifecycle: read in their old layouts, upgraded, written
 // at once in the current ones as one unit with their former files kept as version copies, and read
 // again the same.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -10,11 +15,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "base/ConversionInterrompue.h"
 #include "base/EnteteBase.h"
@@ -438,7 +438,8 @@ class TEssaiConversionInterrompue : public TEssaiBasesAnciennes {
   void ConvertirJusquA(const std::string& Nom, uint32_t Rang) {
     ViderDossier();
     EcrireBaseDeux(Nom);
-    FCrochetAvant = DefinirCrochetConversion([Rang](TypePointConversion, uint32_t Point) { return Point != Rang; });
+    FCrochetAvant =
+        DefinirCrochetConversion([Rang](TypePointConversion, uint32_t Point) { return Point != Rang; });
     EXPECT_FALSE(LireLaBase(Base(Nom)));
     DefinirCrochetConversion(FCrochetAvant);
   }
@@ -471,7 +472,8 @@ TEST_F(TEssaiConversionInterrompue, UneConversionTueeAChaquePointEstAchevee) {
       if (!Chemin.empty()) fs::remove_all(Chemin, Erreur);
     }
   } Memoire;
-  if (std::string Modele = "/dev/shm/ky-essai-XXXXXX"; fs::is_directory("/dev/shm") && ::mkdtemp(Modele.data())) {
+  if (std::string Modele = "/dev/shm/ky-essai-XXXXXX";
+      fs::is_directory("/dev/shm") && ::mkdtemp(Modele.data())) {
     Memoire.Chemin = Modele;
     fs::create_directory_symlink(Memoire.Chemin, Dossier / "memoire");
   } else {
@@ -507,7 +509,8 @@ TEST_F(TEssaiConversionInterrompue, UneConversionTueeAChaquePointEstAchevee) {
   EXPECT_FALSE(fs::exists(DossierConversion(Nom)));
 
   for (uint32_t N = 1; N <= Points.size(); ++N) {
-    SCOPED_TRACE("point " + std::to_string(N) + " de genre " + std::to_string(static_cast<int>(Points[N - 1])));
+    SCOPED_TRACE("point " + std::to_string(N) + " de genre " +
+                 std::to_string(static_cast<int>(Points[N - 1])));
     Ecrire();
     const pid_t Enfant = ::fork();
     ASSERT_GE(Enfant, 0);
@@ -610,7 +613,9 @@ TEST_F(TEssaiConversionInterrompue, UneMarqueDouteuseRefuseLOuvertureSansRienTou
     std::function<void()> Alterer;
   };
   const TypeCas Cas[] = {
-      {"tronqu\xE9" "e", AuMarquage, [&] { EcrireFichierEssai(Marque(Nom), LireFichierEssai(Marque(Nom)).substr(0, 60)); }},
+      {"tronqu\xE9"
+       "e",
+       AuMarquage, [&] { EcrireFichierEssai(Marque(Nom), LireFichierEssai(Marque(Nom)).substr(0, 60)); }},
       {"sans sa fin", AuMarquage, [&] { Remplacer("fin\n", ""); }},
       {"hors du dossier", AuMarquage, [&] { Remplacer("fichier\t" + MAT, "fichier\t../" + MAT); }},
       {"autre base", AuMarquage, [&] { Remplacer("version\t" + MAT + "\t", "version\tAutre.MAT\t"); }},
@@ -620,14 +625,17 @@ TEST_F(TEssaiConversionInterrompue, UneMarqueDouteuseRefuseLOuvertureSansRienTou
       {"fichier converti d'une autre taille", AuMarquage,
        [&] { EcrireFichierEssai(DossierConversion(Nom) + "/" + MAT, "court"); }},
       {"copie \xE9trang\xE8re", AuMarquage, [&] { EcrireFichierEssai(Dossier / CopieMAT, "autre"); }},
-      {"copie manquante apr\xE8s un renommage", AuRenommage, [&] { fs::remove(Dossier / (Nom + "_V_2_0_50.SMP")); }},
+      {"copie manquante apr\xE8s un renommage", AuRenommage,
+       [&] { fs::remove(Dossier / (Nom + "_V_2_0_50.SMP")); }},
       {"dossier remplac\xE9 par un fichier", AuMarquage,
        [&] {
          fs::remove_all(DossierConversion(Nom));
          EcrireFichierEssai(DossierConversion(Nom), "x");
        }},
       {"trop longue", AuMarquage,
-       [&] { EcrireFichierEssai(Marque(Nom), LireFichierEssai(Marque(Nom)) + std::string(64 * 1024, '\n')); }},
+       [&] {
+         EcrireFichierEssai(Marque(Nom), LireFichierEssai(Marque(Nom)) + std::string(64 * 1024, '\n'));
+       }},
   };
   for (const TypeCas& C : Cas) {
     SCOPED_TRACE(C.Quoi);
@@ -685,7 +693,8 @@ TEST_F(TEssaiConversionInterrompue, UneMarqueDeLAncienFormatRestaureLaBase) {
     M.Copies.emplace_back(Fichier, Ancien);
   }
   std::sort(M.Copies.begin(), M.Copies.end(), [](const auto& A, const auto& B) {
-    return std::make_pair(!A.first.ends_with(".SMP"), A.first) < std::make_pair(!B.first.ends_with(".SMP"), B.first);
+    return std::make_pair(!A.first.ends_with(".SMP"), A.first) <
+           std::make_pair(!B.first.ends_with(".SMP"), B.first);
   });
   M.Creations = {Nom + ".ZZ"};
   EcrireFichierEssai(Dossier / (Nom + ".SMP"), Converti.at(Nom + ".SMP"));

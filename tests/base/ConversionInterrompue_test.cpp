@@ -146,17 +146,23 @@ TEST(MarqueurConversion, UneBasculeDouteuseEstRefusee) {
       {"copie hors du dossier", Debut + "version\tLycee.MAT\t../Lycee_V_4_0_98.MAT\t1\n" + Fin},
       {"fichier d'une autre base", Debut + "fichier\tAutre.MAT\t1\n" + Fin},
       {"fichier dans un dossier", Debut + "fichier\tLycee.MAT/x\t1\n" + Fin},
-      {"en-t\xEAte pas en premier", "KYCONVERSION 2\ndepuis 4.0.98.0\nversion\tLycee.MAT\tLycee_V_4_0_98.MAT\t1\n" + Fin},
+      {"en-t\xEAte pas en premier",
+       "KYCONVERSION 2\ndepuis 4.0.98.0\nversion\tLycee.MAT\tLycee_V_4_0_98.MAT\t1\n" + Fin},
       {"en-t\xEAte pas en dernier", Debut + Fin.substr(0, Fin.size() - 4) + "fichier\tLycee.MAT\t1\nfin\n"},
       {"en-t\xEAte absent des fichiers", Debut + "fichier\tLycee.MAT\t1\nfin\n"},
-      {"copie deux fois", Debut + "version\tLycee.MAT\tLycee_V_4_0_98.MAT\t1\nversion\tLycee.PON\tLycee_V_4_0_98.MAT\t1\n" + Fin},
+      {"copie deux fois",
+       Debut + "version\tLycee.MAT\tLycee_V_4_0_98.MAT\t1\nversion\tLycee.PON\tLycee_V_4_0_98.MAT\t1\n" +
+           Fin},
       {"fichier deux fois", Debut + "fichier\tLycee.MAT\t1\nfichier\tLycee.MAT\t1\n" + Fin},
-      {"copie apr\xE8s un fichier", Debut + "fichier\tLycee.MAT\t1\nversion\tLycee.PON\tLycee_V_4_0_98.PON\t1\n" + Fin},
+      {"copie apr\xE8s un fichier",
+       Debut + "fichier\tLycee.MAT\t1\nversion\tLycee.PON\tLycee_V_4_0_98.PON\t1\n" + Fin},
       {"taille n\xE9gative", Debut + "fichier\tLycee.MAT\t-1\n" + Fin},
       {"taille hors bornes", Debut + "fichier\tLycee.MAT\t1099511627777\n" + Fin},
       {"taille avec un z\xE9ro en t\xEAte", Debut + "fichier\tLycee.MAT\t01\n" + Fin},
       {"taille absente", Debut + "fichier\tLycee.MAT\n" + Fin},
-      {"tronqu\xE9" "e", Debut + "fichier\tLycee.SMP\t20\nfin"},
+      {"tronqu\xE9"
+       "e",
+       Debut + "fichier\tLycee.SMP\t20\nfin"},
       {"trop longue", Debut + Fin + std::string(TailleMaximaleMarqueur, '\n')},
   };
   for (const auto& [Quoi, Octets] : Cas) {
