@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "base/ConsoleBase.h"
 #include "base/ConversionInterrompue.h"
 #include "base/EnteteBase.h"
 #include "base/OuvertureBase.h"
@@ -34,6 +36,7 @@
 #include "model/tables/ToutesTables.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/BoucleFactice.h"
+#include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
 #include "runtime/Xi.h"
 #include "tests/base/BaseOuverteEssai.h"
@@ -536,29 +539,61 @@ TEST_F(TEssaiConversionInterrompue, UneConversionTueeAChaquePointEstAchevee) {
   }
 }
 
-// A child whose files may not grow past a bound (a full disk) fails to write the converted base:
-// the opening is refused with one message, the folder removed, the base's files unchanged; the next
-// opening converts it.
-TEST_F(TEssaiConversionInterrompue, UnDisquePleinLaisseLaBaseIntacte) {
-  const std::string Nom = "Plein";
+// A conversion that fails leaves the base as it was: the opening is refused with one message, no
+// folder, no mark, no copy left, the tables freed and the lock given back (the next opening converts
+// it). A child whose files may not grow past a bound (a full disk, late or at once), or an upgrade
+// step that throws.
+TEST_F(TEssaiConversionInterrompue, UneConversionQuiEchoueLaisseLaBaseIntacte) {
+  const std::string Nom = "Echec";
   TypeVueDossier Converti;
   ConvertirEnEntier(Nom, Converti);
   size_t Plus = 0;
   for (const auto& [Fichier, Octets] : Converti)
     if (Fichier.rfind(Nom + ".", 0) == 0) Plus = std::max(Plus, Octets.size());
   ASSERT_GT(Plus, 64u);
-  for (const rlim_t Borne : {static_cast<rlim_t>(Plus - 1), rlim_t{64}}) {
-    SCOPED_TRACE(Borne);
+  // The boxes of the test, but the upgrades throw instead of running.
+  class TEtapeQuiEchoue final : public IDialogues {
+   public:
+    explicit TEtapeQuiEchoue(IDialogues& Boite) : FBoite(Boite) {}
+    int32_t AfficherMessage(const TypeDemandeMessage& Demande) override {
+      return FBoite.AfficherMessage(Demande);
+    }
+    void ExecuterAvecPatience(std::string_view, const std::function<void()>& Routine) override {
+      if (const auto* F = Routine.target<void (*)()>(); F && *F == &MettreAJourBaseChargee)
+        throw std::runtime_error(
+            "\xE9tape en \xE9"
+            "chec");
+      Routine();
+    }
+
+   private:
+    IDialogues& FBoite;
+  } EtapeQuiEchoue(Boite);
+  const auto Ouvrir = [&] {
+    return LireLaBase(Base(Nom)) ? 1 : Boite.Textes.size() == 1 && !BaseChargee ? 0 : 2;
+  };
+  const std::pair<const char*, std::function<int()>> Cas[] = {
+      {"disque plein \xE0 la fin",
+       [&] { return ExecuterAvecLimiteFichiers(static_cast<rlim_t>(Plus - 1), Ouvrir); }},
+      {"disque plein d'embl\xE9"
+       "e",
+       [&] { return ExecuterAvecLimiteFichiers(64, Ouvrir); }},
+      {"\xE9tape qui l\xE8ve une exception",
+       [&] {
+         IDialogues* Avant = EnregistrerDialogues(&EtapeQuiEchoue);
+         const int R = Ouvrir();
+         EnregistrerDialogues(Avant);
+         return R;
+       }},
+  };
+  for (const auto& [Quoi, Echouer] : Cas) {
+    SCOPED_TRACE(Quoi);
     ViderDossier();
     EcrireBaseDeux(Nom);
     const TypeVueDossier Originaux = Vue();
     Boite.Textes.clear();
-    EXPECT_EQ(ExecuterAvecLimiteFichiers(Borne,
-                                         [&] {
-                                           const bool Ouverte = LireLaBase(Base(Nom));
-                                           return Ouverte ? 1 : Boite.Textes.size() == 1 ? 0 : 2;
-                                         }),
-              0);
+    EXPECT_EQ(Echouer(), 0) << Boite.Dernier();
+    EXPECT_FALSE(VerrouBaseDetenu(Base(Nom)));
     EXPECT_EQ(Differents(Vue(), Originaux), std::vector<std::string>{});
     ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
     FermerBase();
