@@ -746,13 +746,14 @@ TEST_F(TEssaiConversionInterrompue, UneMarqueDeLAncienFormatRestaureLaBase) {
 }
 
 // A table file found under another case: the conversion writes the exact name, the former file
-// lives on in its version copy under its own name. A version copy never replaces a file: a name
-// taken gets "_2".
+// lives on in its version copy under its own name, as the ".DIS" file of an older base does. A
+// version copy never replaces a file: a name taken gets "_2".
 TEST_F(TEssaiConversionInterrompue, LesCopiesDeVersionNeRemplacentRien) {
   const std::string Nom = "Casse";
   FRetouche = [this](const std::string& N) {
     fs::rename(Dossier / (N + ".MAT"), Dossier / "casse.mat");
     EcrireFichierEssai(Dossier / (N + "_V_2_0_50.PON"), "d\xE9j\xE0 l\xE0");
+    EcrireFichierEssai(Dossier / (N + ".DIS"), "dis");
   };
   ViderDossier();
   EcrireBaseDeux(Nom);
@@ -764,6 +765,9 @@ TEST_F(TEssaiConversionInterrompue, LesCopiesDeVersionNeRemplacentRien) {
   EXPECT_EQ(Converti.at("casse_V_2_0_50.mat"), Originaux.at("casse.mat"));
   EXPECT_EQ(Converti.at(Nom + "_V_2_0_50.PON"), "d\xE9j\xE0 l\xE0");
   EXPECT_EQ(Converti.at(Nom + "_V_2_0_50_2.PON"), Originaux.at(Nom + ".PON"));
+  // The file a base older than 4.0.99 kept beside it goes with the conversion, into its copy.
+  EXPECT_EQ(Converti.count(Nom + ".DIS"), 0u);
+  EXPECT_EQ(Converti.at(Nom + "_V_2_0_50.DIS"), "dis");
 }
 
 }  // namespace essai_bases_anciennes
