@@ -602,7 +602,8 @@ TEST_F(TEssaiConversionInterrompue, UneConversionQuiEchoueLaisseLaBaseIntacte) {
 }
 
 // The conversion folder without a mark (stopped once every file was written) is deleted unread:
-// the base was never touched and opens converted as if nothing had happened.
+// the base was never touched and opens converted as if nothing had happened, by an opening or by the
+// reading anew of a base being converted.
 TEST_F(TEssaiConversionInterrompue, UnDossierSansMarqueEstSupprime) {
   const std::string Nom = "SansMarque";
   TypeVueDossier Converti;
@@ -618,9 +619,19 @@ TEST_F(TEssaiConversionInterrompue, UnDossierSansMarqueEstSupprime) {
   for (const auto& [Fichier, Octets] : Originaux) {
     EXPECT_EQ(LireFichierEssai(Dossier / Fichier), Octets) << Fichier;
   }
-  ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
-  FermerBase();
-  EXPECT_EQ(Differents(Vue(), Converti), std::vector<std::string>{});
+  // Opened, or read anew as a base being converted.
+  for (const bool Relire : {false, true}) {
+    SCOPED_TRACE(Relire ? "RelireBase" : "LireLaBase");
+    if (Relire) {
+      ConvertirJusquA(Nom, Rang(Points, TypePointConversion::PC_Marque) - 1);
+      ConversionEnCours = true;
+    }
+    ASSERT_TRUE(Relire ? RelireBase(Base(Nom)) : LireLaBase(Base(Nom))) << Boite.Dernier();
+    EXPECT_FALSE(BaseAConvertir || ConversionEnCours);
+    EXPECT_TRUE(TrouverFamilleParNom("CFA", 0));
+    FermerBase();
+    EXPECT_EQ(Differents(Vue(), Converti), std::vector<std::string>{});
+  }
 }
 
 // A mark or folder that cannot be trusted refuses the opening with a message, and nothing changes:
