@@ -1,21 +1,22 @@
-// The mark of a conversion in progress, and the recovery of a conversion that was cut short.
+// The mark of a conversion in progress, the switch of a base to its converted files, and the
+// recovery of a conversion that was cut short.
 //
-// Converting a base of an older version rewrites its header and every table file one at a time. A
-// process killed midway leaves files of both layouts, and the header may already say "current":
-// such a base must never be read, nor converted again over its "_ancien" copies (the only whole image
-// of the base as it was). So, once every former file has its "_ancien" copy on the disk and before
-// the first rewrite, the conversion writes "<base>.conversion" at once (a temporary file synced and
-// renamed): the version converted from, every file whose former content is in an "_ancien" copy, and
-// every file the conversion may create. It removes the mark once every file is in the current
-// layouts. A mark found at the next opening means the conversion was interrupted: every listed file
-// is put back from its copy, the created ones deleted, the mark removed, and the base opens as an
-// older base, converted again. "_ancien" copies alone prove nothing: every save leaves them.
+// A conversion writes the converted base beside the base, then a mark "<base>.conversion" at once (a
+// temporary file synced and renamed) that names every file of the switch, then switches the files
+// (below). A mark found at the next opening means the switch was interrupted: it is completed. A
+// folder found without a mark means the base was never touched: it is deleted.
 //
-// How it fails. The mark is read from a file: its size, counts and names are checked before
-// anything is touched, and a name must be one of the base's own files in its folder. A mark that is
-// unreadable, names another file or a copy that is missing refuses the opening (one message, one
-// trace line) and nothing changes. A restoration that fails midway keeps the mark, so the next
-// opening starts it again.
+// Conversions of earlier releases rewrote the header and every table file in place, one at a time,
+// after a mark of the former format naming every file and its "_ancien" copy, and every file the
+// conversion may create. Such a mark is still taken up: every listed file is put back from its copy,
+// the created ones deleted, the mark removed, and the base opens as an older base, converted again.
+// "_ancien" copies alone prove nothing: every save leaves them.
+//
+// How it fails. A mark is read from a file: its size, counts and names are checked before anything
+// is touched, and a name must be one of the base's own files in its folder. A mark that is
+// unreadable, names another file, a copy that is missing, or a file whose size is not the one it
+// names refuses the opening (one message, one trace line) and nothing changes. A recovery that
+// fails midway keeps the mark, so the next opening starts it again.
 #pragma once
 
 #include <cstdint>
