@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -141,7 +142,290 @@ bool Restaurer(const std::string& Base, const TypeMarqueurConversion& Marqueur, 
   return true;
 }
 
+constexpr std::string_view EnTeteBascule = "KYCONVERSION 2";
+
+bool LireTaille(std::string_view Texte, uint64_t& Taille) {
+  if (Texte.empty() || Texte.size() > 13 || (Texte.size() > 1 && Texte[0] == '0')) return false;
+  const auto [Fin, Erreur] = std::from_chars(Texte.data(), Texte.data() + Texte.size(), Taille);
+  return Erreur == std::errc() && Fin == Texte.data() + Texte.size() &&
+         Taille <= TailleMaximaleFichierMarqueur;
+}
+
+std::string SuffixeVersion(const TypeVersion& V) {
+  return "_V_" + std::to_string(V.Majeur) + "_" + std::to_string(V.Mineur) + "_" + std::to_string(V.Release);
+}
+
+// Whether Copie is the version copy of a file of extension Extension: Radical + SuffixeVersion, an
+// optional "_2".."_9999", then the same extension.
+bool NomCopieVersion(std::string_view Copie, std::string_view RadicalBase, const std::string& Suffixe,
+                     std::string_view Extension) {
+  const size_t Point = Copie.rfind('.');
+  if (Point == std::string_view::npos || Point < RadicalBase.size() + Suffixe.size()) return false;
+  std::string_view Milieu = Copie.substr(RadicalBase.size(), Point - RadicalBase.size());
+  std::string_view Ext;
+  if (!NomDeLaBase(Copie, RadicalBase, Milieu, Ext) || !NomsEgauxSansCasse(Ext, Extension)) return false;
+  if (!NomsEgauxSansCasse(Milieu.substr(0, Suffixe.size()), Suffixe)) return false;
+  Milieu.remove_prefix(Suffixe.size());
+  if (Milieu.empty()) return true;
+  uint32_t Rang = 0;
+  return Milieu.size() >= 2 && Milieu.size() <= 5 && Milieu[0] == '_' && Milieu[1] != '0' &&
+         LireNombre(Milieu.substr(1), Rang) && Rang >= 2 && Rang <= 9999;
+}
+
+// 1: Chemin is a regular file of Taille bytes; 0: nothing there; -1: something else.
+int Present(const std::string& Chemin, uint64_t Taille) {
+  struct stat Etat {};
+  if (::lstat(Chemin.c_str(), &Etat) != 0) return errno == ENOENT ? 0 : -1;
+  return S_ISREG(Etat.st_mode) && static_cast<uint64_t>(Etat.st_size) == Taille ? 1 : -1;
+}
+
+bool Existe(const std::string& Chemin) {
+  struct stat Etat {};
+  return ::lstat(Chemin.c_str(), &Etat) == 0;
+}
+
+std::string DossierConversion(const std::string& Base) {
+  return CheminDossierConversion(Base) + "/";
+}
+
+// Whether every converted file is still in the folder (no base file replaced yet).
+bool RienRenomme(const std::string& Base, const TypeBasculeConversion& B) {
+  for (const TypeFichierConverti& F : B.Fichiers)
+    if (Present(DossierConversion(Base) + F.Nom, F.Taille) != 1) return false;
+  return true;
+}
+
+// The mark of format 2 of Base read, decoded and checked against the disk.
+bool LireBascule(const std::string& Base, TypeBasculeConversion& Bascule, std::string& Raison) {
+  std::string Octets;
+  if (!LireOctetsMarqueur(CheminMarqueurConversion(Base), Octets, Raison)) return false;
+  if (!DecoderBasculeConversion(Octets, Radical(Base), Bascule, Raison)) {
+    Raison = CheminMarqueurConversion(Base) + " : " + Raison;
+    return false;
+  }
+  return VerifierBasculeConversion(Base, Bascule, Raison);
+}
+
+// The format of the mark of Base as its first bytes tell (0 when unreadable or neither).
+int FormatSurDisque(const std::string& Base) {
+  std::string Octets;
+  std::string Raison;
+  if (!LireOctetsMarqueur(CheminMarqueurConversion(Base), Octets, Raison)) return 0;
+  return FormatMarqueurConversion(Octets);
+}
+
 }  // namespace
+
+std::string CheminDossierConversion(std::string_view Base) {
+  return ChangerExtension(Base, "") + ExtensionMarqueurConversion + ".d";
+}
+
+int FormatMarqueurConversion(std::string_view Octets) {
+  const auto Commence = [&Octets](std::string_view EnTete) {
+    return Octets.size() > EnTete.size() && Octets.substr(0, EnTete.size()) == EnTete &&
+           Octets[EnTete.size()] == '\n';
+  };
+  return Commence(EnTeteMarqueur) ? 1 : Commence(EnTeteBascule) ? 2 : 0;
+}
+
+std::string EncoderBasculeConversion(const TypeBasculeConversion& Bascule) {
+  std::string Texte(EnTeteBascule);
+  Texte += "\ndepuis " + TexteVersion(Bascule.Depuis) + "\n";
+  for (const TypeCopieVersion& C : Bascule.Copies)
+    Texte += "version\t" + C.Fichier + "\t" + C.Copie + "\t" + std::to_string(C.Taille) + "\n";
+  for (const TypeFichierConverti& F : Bascule.Fichiers)
+    Texte += "fichier\t" + F.Nom + "\t" + std::to_string(F.Taille) + "\n";
+  Texte += "fin\n";
+  return Texte;
+}
+
+bool DecoderBasculeConversion(std::string_view Octets, std::string_view RadicalBase,
+                              TypeBasculeConversion& Bascule, std::string& Raison) {
+  if (Octets.size() > TailleMaximaleMarqueur) {
+    Raison = "marque trop longue";
+    return false;
+  }
+  std::vector<std::string_view> Lignes;
+  for (size_t Fin; !Octets.empty(); Octets.remove_prefix(Fin + 1)) {
+    Fin = Octets.find('\n');
+    if (Fin == std::string_view::npos) {
+      Raison =
+          "marque tronqu\xE9"
+          "e";
+      return false;
+    }
+    Lignes.push_back(Octets.substr(0, Fin));
+  }
+  if (Lignes.size() < 5 || Lignes.front() != EnTeteBascule || Lignes.back() != "fin") {
+    Raison =
+        "marque tronqu\xE9"
+        "e ou d'un autre format";
+    return false;
+  }
+  TypeBasculeConversion Lu;
+  constexpr std::string_view Depuis = "depuis ";
+  if (Lignes[1].substr(0, Depuis.size()) != Depuis ||
+      !LireVersionTexte(Lignes[1].substr(Depuis.size()), Lu.Depuis)) {
+    Raison = "version d'origine illisible";
+    return false;
+  }
+  const std::string Suffixe = SuffixeVersion(Lu.Depuis);
+  std::set<std::string, std::less<>> Fichiers, Copies, Convertis;
+  const auto Refuser = [&Raison](size_t i, const std::string& Quoi) {
+    Raison = "ligne " + std::to_string(i + 1) + " : " + Quoi;
+    return false;
+  };
+  for (size_t i = 2; i + 1 < Lignes.size(); ++i) {
+    const std::vector<std::string_view> C = Champs(Lignes[i]);
+    std::string_view Extension;
+    uint64_t Taille = 0;
+    if (C.size() == 4 && C[0] == "version") {
+      if (!Lu.Fichiers.empty() || Lu.Copies.size() >= NombreMaximalFichiersMarqueur)
+        return Refuser(i, "copies en d\xE9sordre ou trop nombreuses");
+      if (!NomDeLaBase(C[1], RadicalBase, "", Extension) ||
+          !NomCopieVersion(C[2], RadicalBase, Suffixe, Extension))
+        return Refuser(i, "un fichier qui n'est pas de la base");
+      if (!LireTaille(C[3], Taille)) return Refuser(i, "taille illisible");
+      if (Lu.Copies.empty() != NomsEgauxSansCasse(Extension, ExtensionBase))
+        return Refuser(i, "l'en-t\xEAte n'est pas la premi\xE8re copie");
+      if (!Fichiers.emplace(C[1]).second || !Copies.emplace(C[2]).second)
+        return Refuser(i, "un fichier d\xE9j\xE0 nomm\xE9");
+      Lu.Copies.push_back({std::string(C[1]), std::string(C[2]), Taille});
+    } else if (C.size() == 3 && C[0] == "fichier") {
+      if (Lu.Fichiers.size() >= NombreMaximalFichiersMarqueur) return Refuser(i, "fichiers trop nombreux");
+      if (!NomDeLaBase(C[1], RadicalBase, "", Extension))
+        return Refuser(i, "un fichier qui n'est pas de la base");
+      if (!LireTaille(C[2], Taille)) return Refuser(i, "taille illisible");
+      // The header is renamed last: a base whose header is current has every table current.
+      if (NomsEgauxSansCasse(Extension, ExtensionBase) != (i + 2 == Lignes.size()))
+        return Refuser(i, "l'en-t\xEAte n'est pas le dernier fichier");
+      if (!Convertis.emplace(C[1]).second) return Refuser(i, "un fichier d\xE9j\xE0 nomm\xE9");
+      Lu.Fichiers.push_back({std::string(C[1]), Taille});
+    } else {
+      return Refuser(i, "illisible");
+    }
+  }
+  if (Lu.Copies.empty() || Lu.Fichiers.empty()) {
+    Raison = "aucune copie ou aucun fichier nomm\xE9";
+    return false;
+  }
+  Bascule = std::move(Lu);
+  return true;
+}
+
+bool EcrireBasculeConversion(const std::string& Base, const TypeBasculeConversion& Bascule,
+                             std::string& Motif) {
+  return plateforme::RemplacerFichier(CheminMarqueurConversion(Base), EncoderBasculeConversion(Bascule), 0644,
+                                      Motif);
+}
+
+bool VerifierBasculeConversion(const std::string& Base, const TypeBasculeConversion& B, std::string& Raison) {
+  const std::string D = Dossier(Base), F = DossierConversion(Base);
+  struct stat Etat {};
+  const bool DossierLa = ::lstat(CheminDossierConversion(Base).c_str(), &Etat) == 0;
+  if (DossierLa && !S_ISDIR(Etat.st_mode)) {
+    Raison = CheminDossierConversion(Base) + " n'est pas un dossier";
+    return false;
+  }
+  bool ToutDansLeDossier = true;
+  for (const TypeFichierConverti& Fichier : B.Fichiers) {
+    const int Dedans = DossierLa ? Present(F + Fichier.Nom, Fichier.Taille) : 0;
+    if (Dedans < 0) {
+      Raison = F + Fichier.Nom + " n'a pas la taille attendue";
+      return false;
+    }
+    if (Dedans == 1) continue;
+    ToutDansLeDossier = false;
+    if (Present(D + Fichier.Nom, Fichier.Taille) != 1) {
+      Raison = "le fichier converti " + Fichier.Nom + " manque";
+      return false;
+    }
+  }
+  for (const TypeCopieVersion& C : B.Copies) {
+    const int Copie = Present(D + C.Copie, C.Taille);
+    if (Copie == 1) continue;
+    if (Copie < 0) {
+      Raison = D + C.Copie + " n'est pas la copie attendue de " + C.Fichier;
+      return false;
+    }
+    // Every copy is made before the first rename: a copy missing then cannot be made any more.
+    if (!ToutDansLeDossier || Present(D + C.Fichier, C.Taille) != 1) {
+      Raison = "la copie " + D + C.Copie + " de " + C.Fichier + " manque";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SupprimerDossierConversion(const std::string& Base) {
+  const std::string Chemin = CheminDossierConversion(Base);
+  struct stat Etat {};
+  if (::lstat(Chemin.c_str(), &Etat) != 0) return errno == ENOENT;
+  if (!S_ISDIR(Etat.st_mode))
+    return plateforme::SupprimerFichier(Chemin) && plateforme::SynchroniserDossierDe(Chemin);
+  {
+    plateforme::TDossierOuvert Ouvert;
+    std::vector<plateforme::TypeEntreeDossier> Entrees;
+    if (!Ouvert.Ouvrir(Chemin) || !Ouvert.Lister(Entrees)) return false;
+    for (const auto& Entree : Entrees) Ouvert.SupprimerFichier(Entree.Nom);
+  }
+  return plateforme::SupprimerDossierVide(Chemin) && plateforme::SynchroniserDossierDe(Chemin);
+}
+
+bool BasculerFichiersBase(const std::string& Base, const TypeBasculeConversion& B,
+                          const TypePoursuivreBascule& Poursuivre, std::string& Raison, bool& Renommes) {
+  Renommes = !RienRenomme(Base, B);
+  if (!VerifierBasculeConversion(Base, B, Raison)) return false;
+  const std::string D = Dossier(Base), F = DossierConversion(Base);
+  const auto Arreter = [&](TypePointConversion Point) {
+    if (!Poursuivre || Poursuivre(Point)) return false;
+    Raison =
+        "conversion arr\xEAt\xE9"
+        "e";
+    return true;
+  };
+  for (const TypeCopieVersion& C : B.Copies) {
+    if (Present(D + C.Copie, C.Taille) == 1) continue;
+    // A file system without hard links gets a copy of the bytes.
+    if (::link((D + C.Fichier).c_str(), (D + C.Copie).c_str()) != 0 &&
+        (errno == EEXIST || !CopierFichierBrut(D + C.Fichier, D + C.Copie, false))) {
+      Raison = "copie " + D + C.Copie + " impossible";
+      return false;
+    }
+    if (Arreter(TypePointConversion::PC_Lien)) return false;
+  }
+  if (!plateforme::SynchroniserDossierDe(Base)) {
+    Raison = D + " non synchronis\xE9";
+    return false;
+  }
+  for (const TypeFichierConverti& Fichier : B.Fichiers) {
+    if (!Existe(F + Fichier.Nom)) continue;  // renamed already
+    if (::rename((F + Fichier.Nom).c_str(), (D + Fichier.Nom).c_str()) != 0) {
+      Raison = F + Fichier.Nom + " non renomm\xE9 : " + plateforme::TexteErreurSysteme(errno);
+      return false;
+    }
+    Renommes = true;
+    if (Arreter(TypePointConversion::PC_Renommage)) return false;
+  }
+  // A former file no converted file replaced (found under another case) lives on in its copy only.
+  for (const TypeCopieVersion& C : B.Copies) {
+    const bool Remplace =
+        std::any_of(B.Fichiers.begin(), B.Fichiers.end(),
+                    [&C](const TypeFichierConverti& Fichier) { return Fichier.Nom == C.Fichier; });
+    if (!Remplace && !SupprimerSiPresent(D + C.Fichier, Raison)) return false;
+  }
+  if (!plateforme::SynchroniserDossierDe(Base) || !SupprimerDossierConversion(Base)) {
+    Raison = CheminDossierConversion(Base) + " non supprim\xE9";
+    return false;
+  }
+  if (!SupprimerMarqueurConversion(Base)) {
+    Raison =
+        "marque de conversion non supprim\xE9"
+        "e";
+    return false;
+  }
+  return true;
+}
 
 std::string CheminMarqueurConversion(std::string_view Base) { return ChangerExtension(Base, ExtensionMarqueurConversion); }
 
@@ -254,23 +538,63 @@ bool ConversionInterrompue(const std::string& Base) {
 bool VerifierConversionInterrompue(const std::string& BaseDonnee, std::string& Raison) {
   const std::string Base = CheminComplet(BaseDonnee);
   if (!ConversionInterrompue(Base)) return true;
+  if (FormatSurDisque(Base) == 2) {
+    TypeBasculeConversion Bascule;
+    return LireBascule(Base, Bascule, Raison);
+  }
   TypeMarqueurConversion Marqueur;
   return LireMarqueur(Base, Marqueur, Raison);
 }
 
 bool ReprendreConversionInterrompue(const std::string& BaseDonnee) {
   const std::string Base = CheminComplet(BaseDonnee);
-  if (!ConversionInterrompue(Base)) return true;
+  const bool Marque = ConversionInterrompue(Base);
+  if (!Marque && !Existe(CheminDossierConversion(Base))) return true;
   const bool DejaDetenu = VerrouBaseDetenu(Base);
   if (!PrendreVerrouBase(Base, 1)) {
     SignalerConversionInterrompue(Base, "la base est tenue ailleurs");
     return false;
   }
+  const auto Rendre = [&] {
+    if (!DejaDetenu) LibererVerrouBase(Base);
+  };
+  // Without a mark the base was never touched: what the folder holds is not read.
+  if (!Marque) {
+    const bool Supprime = SupprimerDossierConversion(Base);
+    Rendre();
+    if (!Supprime) {
+      SignalerConversionInterrompue(Base, CheminDossierConversion(Base) + " non supprim\xE9");
+      return false;
+    }
+    TracerTables(
+        "La base " + ChangerExtension(Base, ExtensionBase) +
+        " : sa conversion a \xE9t\xE9 interrompue avant de la toucher, son dossier est supprim\xE9.");
+    return true;
+  }
+  if (FormatSurDisque(Base) == 2) {
+    TypeBasculeConversion Bascule;
+    std::string Raison;
+    bool Renommes = false;
+    const bool Faite =
+        LireBascule(Base, Bascule, Raison) && BasculerFichiersBase(Base, Bascule, nullptr, Raison, Renommes);
+    Rendre();
+    if (!Faite) {
+      SignalerConversionInterrompue(Base, Raison);
+      return false;
+    }
+    TracerTables("La base " + ChangerExtension(Base, ExtensionBase) + " : sa conversion depuis la version " +
+                 TexteVersion(Bascule.Depuis) +
+                 " a \xE9t\xE9 interrompue et est achev\xE9"
+                 "e, ses " +
+                 std::to_string(Bascule.Copies.size()) +
+                 " fichiers d'origine sont gard\xE9s en copies de version.");
+    return true;
+  }
   TypeMarqueurConversion Marqueur;
   std::string Raison;
   const bool Reprise = LireMarqueur(Base, Marqueur, Raison) && Restaurer(Base, Marqueur, Raison) &&
                        SupprimerMarqueurConversion(Base);
-  if (!DejaDetenu) LibererVerrouBase(Base);
+  Rendre();
   if (!Reprise) {
     SignalerConversionInterrompue(Base, Raison.empty() ? "marque de conversion non supprim\xE9" "e" : Raison);
     return false;

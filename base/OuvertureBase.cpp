@@ -108,13 +108,30 @@ void AbandonnerChargement() {
   EcritureImmediate = true;
 }
 
-// A base of an older version, just read in its old layouts, is written at once in the current ones
-// (its former files kept as their "_ancien" copies): write-through then lands in current rows, and a
-// stop before the next save leaves a base every reader reads. True for a current base.
-bool ConvertirSiAncienne() {
-  if (!BaseAConvertir) return true;
-  TracerTables("La base " + NomBaseCourante + " est d'une version ant\xE9rieure : convertie, fichiers d'origine en _ancien.");
-  return ConvertirBaseLue();
+// A base just read that must be converted (an older version, or a conversion asked for) gets its
+// upgrades in memory, write-through off, then is written whole in the current layouts and switched
+// in one unit (`ConvertirBaseLue`): a stop anywhere leaves the base as it was or completed at the
+// next opening, never half converted. False, after one message, when the upgrades threw or the
+// conversion failed: the caller abandons the load. Write-through is on after success.
+bool ConvertirEnUnBloc(const std::string& Texte) {
+  TracerTables("La base " + NomBaseCourante +
+               " est convertie, ses fichiers d'origine gard\xE9s en copies de version.");
+  EcritureImmediate = false;
+  bool MisAJour = true;
+  TerminerChargementBase([&] {
+    try {
+      ExecuterAvecPatience(Texte, MettreAJourBaseChargee);
+    } catch (const std::exception& Erreur) {
+      MisAJour = false;
+      TracerTables("Conversion de la base " + NomBaseCourante +
+                   " impossible, la base est intacte : " + Erreur.what() + ".");
+      AfficherErreur(TraduireCle("SupFichiImpossibleDOuvrirLaBase") + " " + NomBaseCourante + " !");
+    }
+  });
+  if (!MisAJour || !ConvertirBaseLue()) return false;
+  EcritureImmediate = true;
+  BaseAConvertir = false;
+  return true;
 }
 
 void DefinirFichierTyx() {
@@ -230,17 +247,23 @@ bool LireLaBase(const std::string& CheminDonne) {
     AfficherErreur(TraduireCle("SupFichiPbOuvertureBaseDejaUtilisee"));
     return false;
   }
-  if (!ChargerBase(CreerToutesTables, "") || !ConvertirSiAncienne()) {
+  if (!ChargerBase(CreerToutesTables, "")) {
     AbandonnerChargement();
     return false;
   }
-  EcritureImmediate = true;
   NomBaseCourante = ChangerExtension(NomBaseCourante, ExtensionBase);
   std::string Texte = TraduireCle("SupFichiLectureDe");
-  if (BaseAConvertir) Texte += " " + TraduireCle("SupFichiPeutEtreLong");
-  TerminerChargementBase([&Texte] { ExecuterAvecPatience(Texte, MettreAJourBaseChargee); });
+  if (BaseAConvertir || ConversionEnCours) {
+    if (!ConvertirEnUnBloc(Texte + " " + TraduireCle("SupFichiPeutEtreLong"))) {
+      AbandonnerChargement();
+      return false;
+    }
+  } else {
+    EcritureImmediate = true;
+    TerminerChargementBase([&Texte] { ExecuterAvecPatience(Texte, MettreAJourBaseChargee); });
+  }
   DefinirFichierTyx();
-  if (BaseAConvertir || ReparationNecessaire) MarquerBaseModifiee();
+  if (ReparationNecessaire) MarquerBaseModifiee();
   if (ReparationNecessaire) AfficherErreur(TraduireCle("SupFichiReparationBaseNecessaire"));
   PublierBaseOuverte();
   return true;
@@ -424,16 +447,19 @@ bool RelireBase(const std::string& CheminDonne) {
   ListeDefautsCours.clear();
   Console.RetrouverUtilisateurCourant();
   if (!OuvrirFichiersBase(true, 1)) return false;
-  if (!ChargerBase(CreerToutesTables, "") || !ConvertirSiAncienne()) {
+  if (!ChargerBase(CreerToutesTables, "")) {
     AbandonnerChargement();
     return false;
   }
-  EcritureImmediate = true;
-  if (ConversionEnCours) {
+  if (BaseAConvertir || ConversionEnCours) {
     NomBaseCourante = ChangerExtension(NomBaseCourante, ExtensionBase);
-    TerminerChargementBase([] { ExecuterAvecPatience(TraduireCle("SupFichiLecturede"), MettreAJourBaseChargee); });
+    if (!ConvertirEnUnBloc(TraduireCle("SupFichiLecturede"))) {
+      AbandonnerChargement();
+      return false;
+    }
     DefinirFichierTyx();
   } else {
+    EcritureImmediate = true;
     TerminerChargementBase(nullptr);
     CreerStructuresParDefaut();
     DefinirFichierTyx();

@@ -28,11 +28,11 @@ void FermerBase();
 // nobody can be asked). False, closing nothing, on Cancel or when the save asked for failed.
 bool FermerBaseAvecConfirmation();
 // Opens the base Chemin (its extension made ".SMP"), closing the open one first. True when loaded.
-// A base of an older version is read in its old layouts and written at once in the current ones, its
-// former files kept as their "_ancien" copies (`ConvertirBaseLue`); the upgrades then run on it. A
-// base whose conversion was cut short is first put back from those copies and converted again
-// (base/ConversionInterrompue.h); a mark of that conversion that cannot be trusted refuses the
-// opening, the open base staying open.
+// A base of an older version is read in its old layouts, upgraded in memory, and converted as one
+// unit into the current layouts, its former files kept as version copies (`ConvertirBaseLue`); a
+// conversion that fails refuses the opening with one message, the base's files as they were. A
+// conversion cut short is first completed, or its folder deleted (base/ConversionInterrompue.h); a
+// mark or folder that cannot be trusted refuses the opening, the open base staying open.
 bool LireLaBase(const std::string& Chemin);
 // Saves the open base whole. False, the base still marked modified and its former files kept, when
 // the save failed. Silencieux: the save has no message on its way to success anyway.

@@ -1,7 +1,11 @@
 #include "base/TablesBase.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <functional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "platform/Dossiers.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Unites.h"
+#include "runtime/Version.h"
 #include "runtime/VxPath.h"
 
 namespace {
@@ -20,38 +25,13 @@ namespace {
 bool GReecritureEnCours = false;
 
 TypeCrochetConversion GCrochetConversion;
+// The points the conversion in progress passed.
+uint32_t GPointsConversion = 0;
 
-// The conversion in progress (null during a save): the version it converts from and the files it
-// rewrote so far. Copies stay frozen for its whole length, its two passes included.
-class TConversion {
- public:
-  explicit TConversion(const TypeVersion& Version)
-      : Depuis(Version), FFigees(CopiesAnciennesFigees), FPrecedente(std::exchange(GConversionEnCours, this)) {}
-  ~TConversion() {
-    CopiesAnciennesFigees = FFigees;
-    GConversionEnCours = FPrecedente;
-  }
-  TConversion(const TConversion&) = delete;
-  TConversion& operator=(const TConversion&) = delete;
-
-  static TConversion* GConversionEnCours;
-  const TypeVersion Depuis;
-  uint32_t Reecrits = 0;
-
- private:
-  bool FFigees;
-  TConversion* FPrecedente;
-};
-TConversion* TConversion::GConversionEnCours = nullptr;
-
-// Before a file of a conversion is rewritten, or its mark removed: False when the hook stops it.
-bool PoursuivreConversion() {
-  const TConversion* C = TConversion::GConversionEnCours;
-  return !C || !GCrochetConversion || GCrochetConversion(C->Reecrits);
-}
-
-void CompterReecriture() {
-  if (TConversion* C = TConversion::GConversionEnCours) ++C->Reecrits;
+// At each point of a conversion: False when the hook stops it there.
+bool PoursuivreConversion(TypePointConversion Point) {
+  ++GPointsConversion;
+  return !GCrochetConversion || GCrochetConversion(Point, GPointsConversion);
 }
 
 // Keeps the base's name and the three flags a save changes, and puts them back when it ends, however
@@ -98,12 +78,10 @@ bool EcrireToutesTables() {
   for (size_t Code = 0; Code < NumerosFichiersTables.size(); ++Code) {
     const int32_t Numero = NumerosFichiersTables[Code];
     if (Numero == 0) continue;
-    if (!PoursuivreConversion()) return false;
     if (!RecreerFichierTable(Numero, true)) {
       TracerTables(std::string("Table ") + ExtensionsTables[Code] + " non r\xE9\xE9" "crite.");
       return false;
     }
-    CompterReecriture();
   }
   return true;
 }
@@ -119,51 +97,8 @@ namespace {
 
 std::string NomSeul(const std::string& Chemin) { return TPath::ExtraireNomFichier(Chemin); }
 
-// The "_ancien" copy of every table file a conversion rewrites (the header's is made), on the disk,
-// then the mark naming them and the files the conversion will create: from here on the copies are
-// not replaced. False, traced, when a copy or the mark could not be made: nothing was rewritten.
-bool MarquerConversion(const TypeVersion& Depuis) {
-  const std::string Entete = ChangerExtension(NomBaseCourante, ExtensionBase);
-  TypeMarqueurConversion Marqueur;
-  Marqueur.Depuis = Depuis;
-  Marqueur.Copies.emplace_back(NomSeul(Entete), NomSeul(NomFichierAncien(Entete)));
-  std::string Motif;
-  for (size_t Code = 0; Code < NumerosFichiersTables.size(); ++Code) {
-    const int32_t Numero = NumerosFichiersTables[Code];
-    const DescripteurFichierTable* D = DescripteurTable(Numero);
-    if (!D || EstInscriptionReservee(*D)) continue;
-    std::string Fichier, Ancien;
-    if (!ConserverAncienTable(Numero, Fichier, Ancien, Motif)) {
-      TracerTables("Table " + D->Extension + " : copie _ancien impossible : " + Motif + ".");
-      return false;
-    }
-    const std::string Exact = NomSeul(NomFichierTable(*D));
-    if (!Fichier.empty()) Marqueur.Copies.emplace_back(NomSeul(Fichier), NomSeul(Ancien));
-    // A file found under another case is written under the exact name, a file of its own.
-    if (Fichier.empty() || NomSeul(Fichier) != Exact) Marqueur.Creations.push_back(Exact);
-  }
-  // The mark must read back as written, or the next opening would refuse the base it protects.
-  TypeMarqueurConversion Relu;
-  if (!DecoderMarqueurConversion(EncoderMarqueurConversion(Marqueur), NomSeul(ChangerExtension(Entete, "")), Relu,
-                                 Motif)) {
-    TracerTables("Marque de conversion de " + Entete + " impossible : " + Motif + ".");
-    return false;
-  }
-  if (!plateforme::SynchroniserDossierDe(Entete)) {
-    TracerTables("Copies _ancien de " + Entete + " : dossier non synchronis\xE9.");
-    return false;
-  }
-  if (!EcrireMarqueurConversion(NomBaseCourante, Marqueur, Motif)) {
-    TracerTables("Marque de conversion de " + Entete + " non \xE9" "crite : " + Motif + ".");
-    return false;
-  }
-  CopiesAnciennesFigees = true;
-  return true;
-}
-
-// Tables registered in their current layouts; Avant runs on them before anything is written. A
-// conversion marks the base before its first rewrite.
-bool EcrireBase(const std::function<void()>& Avant, const TConversion* Conversion) {
+// Tables registered in their current layouts; Avant runs on them before anything is written.
+bool EcrireBase(const std::function<void()>& Avant) {
   const TEtatSauvegarde Etat(false);
   EnregistrerTablesBase();
   if (Avant) Avant();
@@ -172,21 +107,15 @@ bool EcrireBase(const std::function<void()>& Avant, const TConversion* Conversio
     SignalerEchec("copie de l'en-t\xEAte impossible");
     return false;
   }
-  if (Conversion && !MarquerConversion(Conversion->Depuis)) {
-    SignalerEchec("copies _ancien impossibles");
-    return false;
-  }
   if (!OuvrirFichiersBase(true, 1)) {
     SignalerEchec("en-t\xEAte impossible \xE0 ouvrir");
     return false;
   }
   EcritureImmediate = true;
-  if (!PoursuivreConversion()) return false;
   if (!EcrirePreferences()) {
     SignalerEchec("en-t\xEAte non \xE9" "crit");
     return false;
   }
-  CompterReecriture();
   if (!EcrireToutesTables()) {
     SignalerEchec("une table n'a pu \xEAtre r\xE9\xE9" "crite");
     return false;
@@ -194,34 +123,189 @@ bool EcrireBase(const std::function<void()>& Avant, const TConversion* Conversio
   return true;
 }
 
+bool FichierPresent(const std::string& Chemin, uint64_t& Taille) {
+  struct stat Etat {};
+  if (::lstat(Chemin.c_str(), &Etat) != 0 || !S_ISREG(Etat.st_mode)) return false;
+  Taille = static_cast<uint64_t>(Etat.st_size);
+  return true;
+}
+
+// The version copy's name of the file Fichier (a full path) that no file has and Prises (names in
+// upper case) does not hold yet; empty when "_9999" is taken too.
+std::string CopieLibre(const TypeVersion& Depuis, const std::string& Fichier, std::set<std::string>& Prises) {
+  const std::string Premier = NomFichierVersion(Depuis, Fichier);
+  const std::string Radical = ChangerExtension(Premier, "");
+  const std::string Extension = Premier.substr(Radical.size());
+  std::string Nom = Premier;
+  for (uint32_t Rang = 2; Rang <= 10000; Nom = Radical + "_" + std::to_string(Rang++) + Extension) {
+    struct stat Etat {};
+    if (::lstat(Nom.c_str(), &Etat) == 0 || errno != ENOENT || Prises.count(Majuscules(NomSeul(Nom))))
+      continue;
+    Prises.insert(Majuscules(NomSeul(Nom)));
+    return NomSeul(Nom);
+  }
+  return {};
+}
+
+// The former files of the base Entete (its header, every table file as found, the ".DIS" file of a
+// base older than 4.0.99) with their free version copies. False with Motif when a name cannot be had.
+bool CopiesDeVersion(const std::string& Entete, const TypeVersion& Depuis,
+                     std::vector<TypeCopieVersion>& Copies, std::string& Motif) {
+  std::set<std::string> Prises;
+  const auto Ajouter = [&](const std::string& Fichier) {
+    uint64_t Taille = 0;
+    if (!FichierPresent(Fichier, Taille)) return true;
+    const std::string Copie = CopieLibre(Depuis, Fichier, Prises);
+    if (Copie.empty()) {
+      Motif = "aucun nom libre pour la copie de " + Fichier;
+      return false;
+    }
+    Copies.push_back({NomSeul(Fichier), Copie, Taille});
+    return true;
+  };
+  if (!Ajouter(Entete)) return false;
+  for (size_t Code = 0; Code < NumerosFichiersTables.size(); ++Code) {
+    const DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[Code]);
+    if (!D || EstInscriptionReservee(*D)) continue;
+    bool Existe = false;
+    std::string Actuel;
+    try {
+      Actuel = FichierTableExistant(*D, Existe);
+    } catch (const std::exception& Erreur) {
+      Motif = Erreur.what();
+      return false;
+    }
+    if (Existe && !Ajouter(Actuel)) return false;
+  }
+  return !VersionAnterieure(Depuis, {4, 0, 99}) || Ajouter(ChangerExtension(Entete, ".DIS"));
+}
+
+// The open base written whole in the current layouts into the conversion folder of Entete, as a
+// save writes it (each row in the slot it was read from), twice: the references written first name
+// rows whose identifiers the first pass gave (rows made by the load or the upgrades). The header
+// goes last, with the counters the passes left. Fichiers receives the files written, the header
+// last. False when a write failed, or with Arrete when the hook stopped the conversion.
+bool EcrireDansDossier(const std::string& Entete, const std::vector<uint32_t>& TaillesLues,
+                       std::vector<TypeFichierConverti>& Fichiers, bool& Arrete) {
+  const TEtatSauvegarde Etat(false);
+  struct TFigees {
+    bool Avant = std::exchange(CopiesAnciennesFigees, true);
+    ~TFigees() { CopiesAnciennesFigees = Avant; }
+  } Figees;
+  EnregistrerTablesBase();
+  ReporterIdentsALaTailleInscrite(TaillesLues);
+  NomBaseCourante = CheminDossierConversion(Entete) + "/" + NomSeul(Entete);
+  EcritureImmediate = true;
+  const auto Point = [&Arrete] {
+    return !(Arrete = !PoursuivreConversion(TypePointConversion::PC_FichierEcrit));
+  };
+  for (int Passe = 0; Passe < 2; ++Passe)
+    for (size_t Code = 0; Code < NumerosFichiersTables.size(); ++Code) {
+      const int32_t Numero = NumerosFichiersTables[Code];
+      if (Numero == 0) continue;
+      if (!RecreerFichierTable(Numero, false)) {
+        TracerTables(std::string("Table ") + ExtensionsTables[Code] +
+                     " non \xE9"
+                     "crite dans " +
+                     NomBaseCourante + ".");
+        return false;
+      }
+      if (!Point()) return false;
+    }
+  if (!EcrireEnteteVers(NomBaseCourante) || !Point()) return false;
+  for (size_t Code = 0; Code < NumerosFichiersTables.size(); ++Code) {
+    const DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[Code]);
+    if (!D || EstInscriptionReservee(*D)) continue;
+    TypeFichierConverti Fichier{NomSeul(NomFichierTable(*D)), 0};
+    if (!FichierPresent(NomFichierTable(*D), Fichier.Taille)) return false;
+    Fichiers.push_back(std::move(Fichier));
+  }
+  TypeFichierConverti Fichier{NomSeul(NomBaseCourante), 0};
+  if (!FichierPresent(NomBaseCourante, Fichier.Taille)) return false;
+  Fichiers.push_back(std::move(Fichier));
+  return plateforme::SynchroniserDossierDe(NomBaseCourante);
+}
+
 }  // namespace
 
-bool EcrireBaseEnCours() { return EcrireBase(nullptr, nullptr); }
+bool EcrireBaseEnCours() {
+  return EcrireBase(nullptr);
+}
 
 bool ConvertirBaseLue() {
   const TypeVersion Lue = VersionBaseCourante;
+  const std::string Entete = ChangerExtension(NomBaseCourante, ExtensionBase);
   std::vector<uint32_t> TaillesLues;
   for (int32_t n = 1; n <= NombreTablesInscrites; ++n) TaillesLues.push_back(DescripteurTable(n)->TailleLigne);
-  const TConversion Conversion(Lue);
-  bool Ecrite = EcrireBase([&TaillesLues] { ReporterIdentsALaTailleInscrite(TaillesLues); }, &Conversion);
-  if (Ecrite) {
-    const bool Ecriture = EcritureImmediate;
-    EcritureImmediate = true;
-    for (size_t Code = 0; Code < NumerosFichiersTables.size() && Ecrite; ++Code) {
-      if (NumerosFichiersTables[Code] == 0) continue;
-      Ecrite = PoursuivreConversion() && RecreerFichierTable(NumerosFichiersTables[Code], false);
-      if (Ecrite) CompterReecriture();
+  GPointsConversion = 0;
+  const auto Echouer = [&](const std::string& Raison) {
+    VersionBaseCourante = Lue;
+    TracerTables("Conversion de la base " + Entete + " impossible, la base est intacte : " + Raison + ".");
+    AfficherErreur(TraduireCle("SupFichiImpossibleDOuvrirLaBase") + " " + Entete + " !");
+    return false;
+  };
+  TypeBasculeConversion Bascule;
+  Bascule.Depuis = Lue;
+  std::string Motif;
+  if (!CopiesDeVersion(Entete, Lue, Bascule.Copies, Motif)) return Echouer(Motif);
+  if (!SupprimerDossierConversion(Entete) || !plateforme::CreerDossiers(CheminDossierConversion(Entete)))
+    return Echouer(CheminDossierConversion(Entete) +
+                   " impossible \xE0 cr\xE9"
+                   "er");
+  bool Arrete = false;
+  const bool Ecrit = EcrireDansDossier(Entete, TaillesLues, Bascule.Fichiers, Arrete);
+  if (Arrete) return false;  // as a process killed there leaves it
+  if (!Ecrit) {
+    SupprimerDossierConversion(Entete);
+    return Echouer(
+        "base convertie non \xE9"
+        "crite");
+  }
+  // The mark must read back as written, or the next opening would refuse the base.
+  TypeBasculeConversion Relu;
+  if (!DecoderBasculeConversion(EncoderBasculeConversion(Bascule), NomSeul(ChangerExtension(Entete, "")),
+                                Relu, Motif) ||
+      !EcrireBasculeConversion(Entete, Bascule, Motif)) {
+    SupprimerDossierConversion(Entete);
+    return Echouer(
+        "marque de conversion non \xE9"
+        "crite : " +
+        Motif);
+  }
+  if (!PoursuivreConversion(TypePointConversion::PC_Marque)) return false;
+  bool Renommes = false;
+  const auto Poursuivre = [&Arrete](TypePointConversion Point) {
+    return !(Arrete = !PoursuivreConversion(Point));
+  };
+  if (!BasculerFichiersBase(Entete, Bascule, Poursuivre, Motif, Renommes)) {
+    if (Arrete) return false;
+    if (Renommes) {
+      // Files of the base are converted already: the next opening completes the switch.
+      TracerTables("Conversion de la base " + Entete +
+                   " inachev\xE9"
+                   "e, la marque la fera achever : " +
+                   Motif + ".");
+      AfficherErreur(TraduireCle("SupFichiImpossibleDOuvrirLaBase") + " " + Entete + " !");
+      return false;
     }
-    EcritureImmediate = Ecriture;
-    if (!Ecrite) SignalerEchec("une table convertie n'a pu \xEAtre r\xE9\xE9" "crite");
+    // Nothing of the base replaced: the copies made go, then the mark, then the folder.
+    const std::string Dossier = TPath::ExtraireRepertoire(Entete);
+    for (const TypeCopieVersion& C : Bascule.Copies) plateforme::SupprimerFichier(Dossier + C.Copie);
+    plateforme::SynchroniserDossierDe(Entete);
+    if (SupprimerMarqueurConversion(Entete)) SupprimerDossierConversion(Entete);
+    return Echouer(Motif);
   }
-  // Every file is in the current layouts: the next opening must not restore the base any more.
-  if (Ecrite && (!PoursuivreConversion() || !SupprimerMarqueurConversion(NomBaseCourante))) {
-    SignalerEchec("marque de conversion non supprim\xE9" "e");
-    Ecrite = false;
+  // The header open so far is the version copy's now.
+  FermerFichierEnregistrements(FichierEntete);
+  OuvrirFichierEnregistrements(Entete, ModeOuvertureFichier(1), 1, FichierEntete);
+  if (ErreurFichierEnregistrements) {
+    TracerTables("En-t\xEAte converti " + Entete + " non rouvert.");
+    return false;
   }
-  VersionBaseCourante = Lue;
-  return Ecrite;
+  TracerTables("La base " + Entete + " est convertie depuis la version " + std::to_string(Lue.Majeur) + "." +
+               std::to_string(Lue.Mineur) + "." + std::to_string(Lue.Release) +
+               ", ses fichiers d'origine gard\xE9s en copies de version.");
+  return true;
 }
 
 TypeCrochetConversion DefinirCrochetConversion(TypeCrochetConversion Crochet) {

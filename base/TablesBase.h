@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ConversionInterrompue.h"
 #include "model/tables/FichiersTables.h"
 
 // The 42 table extensions in the order of the counter slots of `CompteursTables`.
@@ -42,22 +43,26 @@ bool EcrireFichiersBase(bool Compression);
 // as before on every exit. False, traced and told through the message box, when anything failed:
 // the base then stays as modified as it was.
 bool EcrireBaseEnCours();
-// The tables of an older base just read in their old layouts (`BaseAConvertir`), written at once in
-// the current ones, as `EcrireBaseEnCours` saves: the former header and table files kept as their
-// "_ancien" copies (the base as it was), the header and every table file written anew, each row in
-// the slot it was read from. The tables are written twice, so that the references written first
-// name rows whose identifiers the rewrite gave (rows made by the load). `VersionBaseCourante` stays
-// the version read, for the upgrades that follow. False, traced and told, when anything failed.
+// The base just read (`BaseAConvertir` or `ConversionEnCours`), its upgrades run in memory with
+// write-through off, converted as one unit (base/ConversionInterrompue.h): the former files' version
+// copies named (`NomFichierVersion` of the version read, "_2", "_3"... when taken), the whole base
+// written in its current layouts into the folder "<base>.conversion.d" (every row in the slot it
+// was read from, the tables twice so that references name the identifiers the first pass gave, the
+// header last), the mark written, then `BasculerFichiersBase`. Afterwards the base on disk is current,
+// `VersionBaseCourante` is the current version and the open header is the new one. No "_ancien"
+// copy is made.
 //
-// Before its first rewrite, once every former file has its "_ancien" copy on the disk, a conversion
-// writes the mark of base/ConversionInterrompue.h, and removes it once every file is in the current
-// layouts: a conversion cut short leaves it, and the next opening restores the base. No "_ancien"
-// copy is replaced meanwhile. A conversion that fails keeps its mark.
+// How it fails. Before any file of the base is replaced, a failure (a write, a full disk, a copy)
+// removes what the conversion made (copies, mark, folder): the base's files are as they were. A
+// failure once a file is replaced keeps the mark: the next opening completes the switch. Either way
+// False after one message. A stop by the hook leaves everything as a process killed there would.
 bool ConvertirBaseLue();
-// Called by a conversion before each file it rewrites and once more before it removes its mark,
-// with the count of files rewritten so far; False stops the conversion there, its files and mark as
-// a process killed at that point leaves them (tests). Empty: never stops. Answers the previous one.
-using TypeCrochetConversion = std::function<bool(uint32_t FichiersReecrits)>;
+// Called at every point of a conversion (`TypePointConversion`, in the order documented there:
+// each file written into the folder, tables of the first pass, of the second, the header; the mark;
+// each version copy; each rename, the header's last), with the rank of that point in the
+// conversion, from 1. False stops the conversion there, its files and mark as a process killed at
+// that point leaves them (tests). Empty: never stops. Answers the previous one.
+using TypeCrochetConversion = std::function<bool(TypePointConversion Point, uint32_t Rang)>;
 TypeCrochetConversion DefinirCrochetConversion(TypeCrochetConversion Crochet);
 // The writing of a copy: the header's "_ancien" copy and every table file of `NomBaseCourante`
 // rewritten from the stores, which are put back as they were afterwards (their identifiers

@@ -1,7 +1,7 @@
 // Arbitrary marks of an interrupted conversion, as a damaged disk or a hostile folder would give
-// them, through the mark's decoder. A mark it accepts names only the base's own files and must write
-// back into bytes that it reads as the same mark. Any crash, leak, undefined behaviour, oversized
-// allocation or disagreement is a finding.
+// them, through the decoder of each format (the former one and the switch's). A mark it accepts names only
+// the base's own files and must write back into bytes that it reads as the same mark. Any crash, leak,
+// undefined behaviour, oversized allocation or disagreement is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,11 +19,38 @@ void VerifierNom(const std::string& Nom, std::string_view Radical) {
     std::abort();
 }
 
+// A switch the decoder accepted: its names the base's, its counts within bounds, and its bytes read
+// back as the same switch.
+void VerifierBascule(std::string_view Octets, std::string_view Radical) {
+  TypeBasculeConversion Lu;
+  std::string Raison;
+  if (!DecoderBasculeConversion(Octets, Radical, Lu, Raison)) return;
+  if (FormatMarqueurConversion(Octets) != 2 || Lu.Copies.empty() || Lu.Fichiers.empty() ||
+      Lu.Copies.size() > NombreMaximalFichiersMarqueur || Lu.Fichiers.size() > NombreMaximalFichiersMarqueur)
+    std::abort();
+  for (const TypeCopieVersion& C : Lu.Copies) {
+    VerifierNom(C.Fichier, Radical);
+    VerifierNom(C.Copie, Radical);
+    if (C.Taille > TailleMaximaleFichierMarqueur) std::abort();
+  }
+  for (const TypeFichierConverti& F : Lu.Fichiers) {
+    VerifierNom(F.Nom, Radical);
+    if (F.Taille > TailleMaximaleFichierMarqueur) std::abort();
+  }
+  TypeBasculeConversion Relu;
+  if (!DecoderBasculeConversion(EncoderBasculeConversion(Lu), Radical, Relu, Raison)) std::abort();
+  if (Relu.Copies != Lu.Copies || Relu.Fichiers != Lu.Fichiers || Relu.Depuis.Majeur != Lu.Depuis.Majeur ||
+      Relu.Depuis.Mineur != Lu.Depuis.Mineur || Relu.Depuis.Release != Lu.Depuis.Release ||
+      Relu.Depuis.Build != Lu.Depuis.Build)
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
   constexpr std::string_view Radical = "Lycee";
   const std::string_view Octets(reinterpret_cast<const char*>(Donnees), Taille);
+  VerifierBascule(Octets, Radical);
   TypeMarqueurConversion Lu;
   std::string Raison;
   if (!DecoderMarqueurConversion(Octets, Radical, Lu, Raison)) return 0;

@@ -428,6 +428,10 @@ bool RecreerFichierEntete() {
   return true;
 }
 
+bool EcrireEnteteVers(const std::string& Nom) {
+  return EcrireEnteteDans(Nom);
+}
+
 // ---- Loading ---------------------------------------------------------------------------------------
 
 bool ChargerBase(const std::function<void()>& Avant, std::string Texte) {

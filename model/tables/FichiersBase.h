@@ -152,6 +152,10 @@ bool EcrirePreferences();
 // over the header, syncs the folder and reopens `FichierEntete` on it, read-write. False, traced,
 // when the writer throws or anything fails: the former header is then whole and still open.
 bool RecreerFichierEntete();
+// Writes the header through `CrochetEcritureEntete` into the file Nom (a temporary file synced and
+// renamed into place), the open header untouched: a converted base is written beside the base.
+// False, traced, when anything failed: Nom is then as before.
+bool EcrireEnteteVers(const std::string& Nom);
 
 // ---- The base's lock ---------------------------------------------------------------------------
 

@@ -1,17 +1,24 @@
-// Bases of older versions opened through the lifecycle: read in their old layouts, written at once in
-// the current ones with their former files kept as "_ancien", and read again the same.
+// Bases of older versions opened through the lifecycle: read in their old layouts, upgraded, written
+// at once in the current ones as one unit with their former files kept as version copies, and read
+// again the same.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "base/ConsoleBase.h"
+#include "base/ConversionInterrompue.h"
 #include "base/EnteteBase.h"
 #include "base/OuvertureBase.h"
 #include "base/TablesBase.h"
@@ -29,12 +36,14 @@
 #include "model/tables/ToutesTables.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/BoucleFactice.h"
+#include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
 #include "runtime/Xi.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tests/base/BasesAnciennesEssai.h"
 #include "tests/base/EntetesAnciennes.h"
 #include "tests/model/AnciennesDispositions.h"
+#include "tests/platform/LimiteFichiers.h"
 
 // Its own namespace: the units of this program are compiled in batches.
 namespace essai_bases_anciennes {
@@ -119,7 +128,8 @@ class TEssaiBasesAnciennes : public TEssaiEcritureAncienne {
 // A base of each version bound that matters opens: its subjects come from their layout (a coefficient
 // of 3 stored in whole units gives 300), in a 2.x base the partition table's rows are moved into the
 // parts and the table left empty, "LUXO" becomes "CFA" and its sub-family "Oui" "T1". The files are in
-// the current layouts at once, the former ones kept as "_ancien", and the base opens again the same.
+// the current layouts at once, the former ones kept as version copies (no "_ancien", no folder, no
+// mark), the version is the current one, and the base opens again the same.
 TEST_F(TEssaiBasesAnciennes, UneBaseAncienneEstConvertieALOuvertureEtSeRelit) {
   struct TypeCas {
     ea::TypeVersionAncienne V;
@@ -160,17 +170,23 @@ TEST_F(TEssaiBasesAnciennes, UneBaseAncienneEstConvertieALOuvertureEtSeRelit) {
       EXPECT_TRUE(T1);
     }
 
-    // The files: the current layouts now, the former ones kept whole as "_ancien".
+    // The files: the current layouts now, the former ones kept whole as version copies.
+    EXPECT_FALSE(VersionAnterieure(VersionBaseCourante, {5, 0, 6}));
     const auto Apres = Fichiers();
     EXPECT_EQ(fs::file_size(fs::path(ChangerExtension(Base(Nom), ".MAT"))) % TailleLigneMatiere, 0u);
-    for (const auto& [Extension, Lignes] : Tables) {
-      SCOPED_TRACE(Extension);
-      const auto Ancien = Apres.find(Nom + "_ancien" + Extension);
-      ASSERT_NE(Ancien, Apres.end());
-      EXPECT_EQ(Ancien->second, Originaux.at(Nom + Extension));
+    const std::string Version = "_V_" + std::to_string(C.V.Majeur) + "_" + std::to_string(C.V.Mineur) + "_" +
+                                std::to_string(C.V.Release);
+    for (const auto& [Fichier, Octets] : Originaux) {
+      if (!Fichier.starts_with(Nom + ".") || Fichier.ends_with(".verrou")) continue;
+      SCOPED_TRACE(Fichier);
+      const auto Copie = Apres.find(Nom + Version + Fichier.substr(Nom.size()));
+      ASSERT_NE(Copie, Apres.end());
+      EXPECT_EQ(Copie->second, Octets);
     }
-    ASSERT_NE(Apres.find(Nom + "_ancien.SMP"), Apres.end());
-    EXPECT_EQ(Apres.at(Nom + "_ancien.SMP"), Originaux.at(Nom + ".SMP"));
+    for (const auto& [Fichier, Octets] : Apres)
+      EXPECT_TRUE(Fichier.find("_ancien") == std::string::npos && !Fichier.ends_with(".conversion") &&
+                  !Fichier.ends_with(".d"))
+          << Fichier;
     const std::string Entete = Apres.at(Nom + ".SMP");
     const TypeDecodageEntete Lu = DecoderEnteteBase(std::vector<uint8_t>(Entete.begin(), Entete.end()));
     EXPECT_EQ(Lu.Motif, 0) << Lu.Raison;
@@ -328,6 +344,8 @@ TEST_F(TEssaiBasesAnciennes, UneBaseDeChaqueBorneSeConvertitEtSeRelit) {
 
 namespace {
 
+using TypeVueDossier = std::map<std::string, std::string>;
+
 class TEssaiConversionInterrompue : public TEssaiBasesAnciennes {
  protected:
   // The header of an older base takes its backup dates from "now": one clock for every conversion.
@@ -349,15 +367,20 @@ class TEssaiConversionInterrompue : public TEssaiBasesAnciennes {
     EcrireBaseAncienne(Nom, {2, 0, 50}, Tables);
     if (FRetouche) FRetouche(Nom);
   }
-  // Every file of the folder but the lock's, whose content is the holder's process number.
-  std::map<std::string, std::string> FichiersSansVerrou() const {
-    auto Tous = Fichiers();
-    std::erase_if(Tous, [](const auto& F) { return F.first.ends_with(".verrou"); });
+  // Every entry of the folder but the lock's (whose content is the holder's process number), a
+  // sub-folder's files under "folder/name".
+  TypeVueDossier Vue(const std::string& Sous = "") const {
+    const fs::path Racine = fs::path(Dossier.Chemin()) / Sous;
+    TypeVueDossier Tous;
+    for (const auto& Entree : fs::recursive_directory_iterator(Racine)) {
+      const std::string Nom = fs::relative(Entree.path(), Racine).string();
+      if (Nom.ends_with(".verrou")) continue;
+      Tous[Nom] = Entree.is_directory() ? "<dossier>" : LireFichierEssai(Entree.path().string());
+    }
     return Tous;
   }
-  // The names of the files that differ between two views of the folder (missing on one side included).
-  static std::vector<std::string> Differents(const std::map<std::string, std::string>& A,
-                                             const std::map<std::string, std::string>& B) {
+  // The names that differ between two views (missing on one side included).
+  static std::vector<std::string> Differents(const TypeVueDossier& A, const TypeVueDossier& B) {
     std::vector<std::string> Noms;
     for (const auto& [Nom, Octets] : A)
       if (const auto F = B.find(Nom); F == B.end() || F->second != Octets) Noms.push_back(Nom);
@@ -365,34 +388,40 @@ class TEssaiConversionInterrompue : public TEssaiBasesAnciennes {
       if (!A.count(Nom)) Noms.push_back(Nom);
     return Noms;
   }
-  void ViderDossier() const {
-    for (const auto& Entree : fs::directory_iterator(Dossier.Chemin())) fs::remove(Entree.path());
-  }
-  // The base Nom written and converted without interruption: the count of files its conversion
-  // rewrites, and the folder afterwards.
-  uint32_t ConvertirEnEntier(const std::string& Nom, std::map<std::string, std::string>& Converti) {
+  void ViderDossier() const { fs::remove_all(Dossier.Chemin()), fs::create_directories(Dossier.Chemin()); }
+  // The base Nom written anew and converted without interruption: the points its conversion passed,
+  // and the folder afterwards.
+  std::vector<TypePointConversion> ConvertirEnEntier(const std::string& Nom, TypeVueDossier& Converti) {
+    ViderDossier();
     EcrireBaseDeux(Nom);
-    uint32_t Total = 0;
-    FCrochetAvant = DefinirCrochetConversion([&Total](uint32_t Reecrits) {
-      Total = std::max(Total, Reecrits);
+    std::vector<TypePointConversion> Points;
+    FCrochetAvant = DefinirCrochetConversion([&Points](TypePointConversion Point, uint32_t Rang) {
+      EXPECT_EQ(Rang, Points.size() + 1);
+      Points.push_back(Point);
       return true;
     });
     EXPECT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
     DefinirCrochetConversion(FCrochetAvant);
     FermerBase();
-    Converti = FichiersSansVerrou();
-    EXPECT_EQ(Converti.count(Nom + ".conversion"), 0u);
-    return Total;
+    Converti = Vue();
+    return Points;
   }
-  // The base Nom written anew, then opened by a conversion stopped once Apres files are rewritten
-  // (the mark's removal comes after the last one).
-  void ConvertirJusquA(const std::string& Nom, uint32_t Apres) {
+  // The base Nom written anew, then opened by a conversion stopped at its point of rank Rang.
+  void ConvertirJusquA(const std::string& Nom, uint32_t Rang) {
+    ViderDossier();
     EcrireBaseDeux(Nom);
-    FCrochetAvant = DefinirCrochetConversion([Apres](uint32_t Reecrits) { return Reecrits < Apres; });
+    FCrochetAvant =
+        DefinirCrochetConversion([Rang](TypePointConversion, uint32_t Point) { return Point != Rang; });
     EXPECT_FALSE(LireLaBase(Base(Nom)));
     DefinirCrochetConversion(FCrochetAvant);
-    ASSERT_TRUE(fs::exists(ChangerExtension(Base(Nom), ".conversion")));
   }
+  // The rank of the first point of kind Point (0 when none).
+  static uint32_t Rang(const std::vector<TypePointConversion>& Points, TypePointConversion Point) {
+    const auto P = std::find(Points.begin(), Points.end(), Point);
+    return P == Points.end() ? 0 : static_cast<uint32_t>(P - Points.begin() + 1);
+  }
+  std::string Marque(const std::string& Nom) const { return ChangerExtension(Base(Nom), ".conversion"); }
+  std::string DossierConversion(const std::string& Nom) const { return Dossier / (Nom + ".conversion.d"); }
 
   TypeCrochetConversion FCrochetAvant;
   std::function<void(const std::string& Nom)> FRetouche;  // run on every older base written
@@ -402,133 +431,323 @@ class TEssaiConversionInterrompue : public TEssaiBasesAnciennes {
 
 }  // namespace
 
-// A conversion killed after k files, for k from none to all but the mark's removal: the next opening
-// puts the former files back, converts again and leaves the same files as a conversion never
-// interrupted; the "_ancien" copies stay the original files throughout.
-TEST_F(TEssaiConversionInterrompue, LaConversionEstRepriseALOuvertureSuivante) {
-  const std::string Nom = "Interrompue";
-  EcrireBaseDeux(Nom);
-  const auto Originaux = FichiersSansVerrou();
-  ViderDossier();
-  std::map<std::string, std::string> Converti;
-  const uint32_t Total = ConvertirEnEntier(Nom, Converti);
-  ASSERT_GT(Total, 3u);
-  const auto AnciensEgauxAuxOriginaux = [&](const std::map<std::string, std::string>& Vus) {
-    for (const auto& [Fichier, Octets] : Originaux) {
-      const std::string Ancien = Nom + "_ancien" + Fichier.substr(Nom.size());
-      ASSERT_EQ(Vus.count(Ancien), 1u) << Ancien;
-      EXPECT_EQ(Vus.at(Ancien), Octets) << Ancien;
+// A child process opens the base and kills itself at each point of the conversion in turn: each file
+// written into the folder, the mark, each version copy, each rename. The next opening leaves the
+// files of a conversion never interrupted (the version copies the original files), no folder, no
+// mark, and reads the converted rows. A kill needs no disk: the base lies in memory where the system
+// has a folder there (syncs cost nothing), through a link from the test's folder.
+TEST_F(TEssaiConversionInterrompue, UneConversionTueeAChaquePointEstAchevee) {
+  struct TMemoire {
+    std::string Chemin;
+    ~TMemoire() {
+      std::error_code Erreur;
+      if (!Chemin.empty()) fs::remove_all(Chemin, Erreur);
     }
+  } Memoire;
+  if (std::string Modele = "/dev/shm/ky-essai-XXXXXX";
+      fs::is_directory("/dev/shm") && ::mkdtemp(Modele.data())) {
+    Memoire.Chemin = Modele;
+    fs::create_directory_symlink(Memoire.Chemin, Dossier / "memoire");
+  } else {
+    fs::create_directory(Dossier / "memoire");
+  }
+  const std::string Nom = "memoire/Tuee";
+  const auto Ecrire = [&] {
+    for (const auto& Entree : fs::directory_iterator(Dossier / "memoire")) fs::remove_all(Entree.path());
+    EcrireBaseDeux(Nom);
   };
+  Ecrire();
+  const TypeVueDossier Originaux = Vue("memoire");
+  std::vector<TypePointConversion> Points;
+  FCrochetAvant = DefinirCrochetConversion([&Points](TypePointConversion Point, uint32_t Rang) {
+    EXPECT_EQ(Rang, Points.size() + 1);
+    Points.push_back(Point);
+    return true;
+  });
+  ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+  DefinirCrochetConversion(FCrochetAvant);
+  FermerBase();
+  const TypeVueDossier Converti = Vue("memoire");
+  // Points in the documented order.
+  for (const TypePointConversion P : {TypePointConversion::PC_FichierEcrit, TypePointConversion::PC_Marque,
+                                      TypePointConversion::PC_Lien, TypePointConversion::PC_Renommage})
+    ASSERT_TRUE(std::is_sorted(Points.begin(), Points.end()) && Rang(Points, P) > 0);
+  for (const auto& [Fichier, Octets] : Originaux) {
+    const std::string Copie = "Tuee_V_2_0_50" + Fichier.substr(4);
+    ASSERT_EQ(Converti.count(Copie), 1u) << Fichier;
+    EXPECT_EQ(Converti.at(Copie), Octets) << Fichier;
+  }
+  EXPECT_FALSE(fs::exists(Marque(Nom)));
+  EXPECT_FALSE(fs::exists(DossierConversion(Nom)));
 
-  // 0: the mark only; 1: the header says "current" over old tables; then midway through each pass,
-  // the last table, and every file written but the mark still there. The base is read again by an
-  // opening, or by the reading anew of a base being converted.
-  const std::pair<uint32_t, bool> Cas[] = {{0, false}, {1, false}, {Total / 4, false}, {Total / 2 + 2, false},
-                                           {Total - 1, false}, {Total, false}, {1, true}, {Total, true}};
-  for (const auto& [k, Relire] : Cas) {
-    SCOPED_TRACE("k = " + std::to_string(k) + (Relire ? ", RelireBase" : ", LireLaBase"));
-    ViderDossier();
-    ConvertirJusquA(Nom, k);
-    AnciensEgauxAuxOriginaux(FichiersSansVerrou());
-    GTrace.clear();
-
-    if (Relire) ConversionEnCours = true;
-    ASSERT_TRUE(Relire ? RelireBase(Base(Nom)) : LireLaBase(Base(Nom))) << Boite.Dernier();
-    EXPECT_TRUE(TraceContient("a \xE9t\xE9 interrompue"));
+  for (uint32_t N = 1; N <= Points.size(); ++N) {
+    SCOPED_TRACE("point " + std::to_string(N) + " de genre " +
+                 std::to_string(static_cast<int>(Points[N - 1])));
+    Ecrire();
+    const pid_t Enfant = ::fork();
+    ASSERT_GE(Enfant, 0);
+    if (Enfant == 0) {
+      DefinirCrochetConversion([N](TypePointConversion, uint32_t Point) {
+        if (Point == N) ::kill(::getpid(), SIGKILL);
+        return true;
+      });
+      LireLaBase(Base(Nom));
+      ::_exit(3);
+    }
+    int Etat = 0;
+    ASSERT_EQ(::waitpid(Enfant, &Etat, 0), Enfant);
+    ASSERT_TRUE(WIFSIGNALED(Etat) && WTERMSIG(Etat) == SIGKILL) << Etat;
+    // From the mark on, the mark stays for the next opening to complete the switch.
+    EXPECT_EQ(fs::exists(Marque(Nom)), N >= Rang(Points, TypePointConversion::PC_Marque));
+    ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
     EXPECT_EQ(TableRelationsPartitions.NombreLignes(), 0);
     EXPECT_EQ(PartitionDeLaPartie("G1"), NumeroPartition("Groupes"));
     EXPECT_TRUE(TrouverFamilleParNom("CFA", 0));
     FermerBase();
-    const auto Repris = FichiersSansVerrou();
-    EXPECT_EQ(Differents(Repris, Converti), std::vector<std::string>{});
-    AnciensEgauxAuxOriginaux(Repris);
+    EXPECT_EQ(Differents(Vue("memoire"), Converti), std::vector<std::string>{});
   }
 }
 
-// A mark that cannot be trusted refuses the opening with a message, and no file changes: one cut
-// short, one naming a file outside the folder or of another base, one whose copy is missing, one past
-// the size bound.
+// A conversion that fails leaves the base as it was: the opening is refused with one message, no
+// folder, no mark, no copy left, the tables freed and the lock given back (the next opening converts
+// it). A child whose files may not grow past a bound (a full disk, late or at once), or an upgrade
+// step that throws.
+TEST_F(TEssaiConversionInterrompue, UneConversionQuiEchoueLaisseLaBaseIntacte) {
+  const std::string Nom = "Echec";
+  TypeVueDossier Converti;
+  ConvertirEnEntier(Nom, Converti);
+  size_t Plus = 0;
+  for (const auto& [Fichier, Octets] : Converti)
+    if (Fichier.rfind(Nom + ".", 0) == 0) Plus = std::max(Plus, Octets.size());
+  ASSERT_GT(Plus, 64u);
+  // The boxes of the test, but the upgrades throw instead of running.
+  class TEtapeQuiEchoue final : public IDialogues {
+   public:
+    explicit TEtapeQuiEchoue(IDialogues& Boite) : FBoite(Boite) {}
+    int32_t AfficherMessage(const TypeDemandeMessage& Demande) override {
+      return FBoite.AfficherMessage(Demande);
+    }
+    void ExecuterAvecPatience(std::string_view, const std::function<void()>& Routine) override {
+      if (const auto* F = Routine.target<void (*)()>(); F && *F == &MettreAJourBaseChargee)
+        throw std::runtime_error(
+            "\xE9tape en \xE9"
+            "chec");
+      Routine();
+    }
+
+   private:
+    IDialogues& FBoite;
+  } EtapeQuiEchoue(Boite);
+  const auto Ouvrir = [&] {
+    return LireLaBase(Base(Nom)) ? 1 : Boite.Textes.size() == 1 && !BaseChargee ? 0 : 2;
+  };
+  const std::pair<const char*, std::function<int()>> Cas[] = {
+      {"disque plein \xE0 la fin",
+       [&] { return ExecuterAvecLimiteFichiers(static_cast<rlim_t>(Plus - 1), Ouvrir); }},
+      {"disque plein d'embl\xE9"
+       "e",
+       [&] { return ExecuterAvecLimiteFichiers(64, Ouvrir); }},
+      {"\xE9tape qui l\xE8ve une exception",
+       [&] {
+         IDialogues* Avant = EnregistrerDialogues(&EtapeQuiEchoue);
+         const int R = Ouvrir();
+         EnregistrerDialogues(Avant);
+         return R;
+       }},
+  };
+  for (const auto& [Quoi, Echouer] : Cas) {
+    SCOPED_TRACE(Quoi);
+    ViderDossier();
+    EcrireBaseDeux(Nom);
+    const TypeVueDossier Originaux = Vue();
+    Boite.Textes.clear();
+    EXPECT_EQ(Echouer(), 0) << Boite.Dernier();
+    EXPECT_FALSE(VerrouBaseDetenu(Base(Nom)));
+    EXPECT_EQ(Differents(Vue(), Originaux), std::vector<std::string>{});
+    ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+    FermerBase();
+    EXPECT_EQ(Differents(Vue(), Converti), std::vector<std::string>{});
+  }
+}
+
+// The conversion folder without a mark (stopped once every file was written) is deleted unread:
+// the base was never touched and opens converted as if nothing had happened, by an opening or by the
+// reading anew of a base being converted.
+TEST_F(TEssaiConversionInterrompue, UnDossierSansMarqueEstSupprime) {
+  const std::string Nom = "SansMarque";
+  TypeVueDossier Converti;
+  const auto Points = ConvertirEnEntier(Nom, Converti);
+  ViderDossier();
+  EcrireBaseDeux(Nom);
+  const TypeVueDossier Originaux = Vue();
+  ConvertirJusquA(Nom, Rang(Points, TypePointConversion::PC_Marque) - 1);
+  ASSERT_TRUE(fs::is_directory(DossierConversion(Nom)));
+  ASSERT_FALSE(fs::exists(Marque(Nom)));
+  // A stray file in it changes nothing.
+  EcrireFichierEssai(DossierConversion(Nom) + "/" + Nom + ".MAT", "n'importe quoi");
+  for (const auto& [Fichier, Octets] : Originaux) {
+    EXPECT_EQ(LireFichierEssai(Dossier / Fichier), Octets) << Fichier;
+  }
+  // Opened, or read anew as a base being converted.
+  for (const bool Relire : {false, true}) {
+    SCOPED_TRACE(Relire ? "RelireBase" : "LireLaBase");
+    if (Relire) {
+      ConvertirJusquA(Nom, Rang(Points, TypePointConversion::PC_Marque) - 1);
+      ConversionEnCours = true;
+    }
+    ASSERT_TRUE(Relire ? RelireBase(Base(Nom)) : LireLaBase(Base(Nom))) << Boite.Dernier();
+    EXPECT_FALSE(BaseAConvertir || ConversionEnCours);
+    EXPECT_TRUE(TrouverFamilleParNom("CFA", 0));
+    FermerBase();
+    EXPECT_EQ(Differents(Vue(), Converti), std::vector<std::string>{});
+  }
+}
+
+// A mark or folder that cannot be trusted refuses the opening with a message, and nothing changes:
+// a mark cut short, naming a file outside the folder or of another base, a copy of another version,
+// a size the folder's file does not have, a converted file missing, a copy missing once a file is
+// renamed, a foreign file at a copy's name, a mark past the size bound.
 TEST_F(TEssaiConversionInterrompue, UneMarqueDouteuseRefuseLOuvertureSansRienToucher) {
   const std::string Nom = "Douteuse";
-  const std::string Marque = ChangerExtension(Base(Nom), ".conversion");
-  struct TypeCas {
-    const char* Quoi;
-    std::function<void()> Alterer;
-  };
+  TypeVueDossier Converti;
+  const auto Points = ConvertirEnEntier(Nom, Converti);
+  const uint32_t AuMarquage = Rang(Points, TypePointConversion::PC_Marque);
+  const uint32_t AuRenommage = Rang(Points, TypePointConversion::PC_Renommage);
   const auto Remplacer = [&](const std::string& De, const std::string& Par) {
-    std::string Texte = LireFichierEssai(Marque);
+    std::string Texte = LireFichierEssai(Marque(Nom));
     const size_t Position = Texte.find(De);
     ASSERT_NE(Position, std::string::npos) << De;
     Texte.replace(Position, De.size(), Par);
-    EcrireFichierEssai(Marque, Texte);
+    EcrireFichierEssai(Marque(Nom), Texte);
+  };
+  const std::string MAT = Nom + ".MAT";
+  const std::string CopieMAT = Nom + "_V_2_0_50.MAT";
+  struct TypeCas {
+    const char* Quoi;
+    uint32_t Arret;
+    std::function<void()> Alterer;
   };
   const TypeCas Cas[] = {
-      {"tronqu\xE9" "e", [&] { EcrireFichierEssai(Marque, LireFichierEssai(Marque).substr(0, 60)); }},
-      {"sans sa fin", [&] { Remplacer("fin\n", ""); }},
-      {"hors du dossier", [&] { Remplacer("\t" + Nom + ".MAT\t", "\t../" + Nom + ".MAT\t"); }},
-      {"chemin absolu", [&] { Remplacer("\t" + Nom + ".MAT\t", "\t/tmp/" + Nom + ".MAT\t"); }},
-      {"autre base", [&] { Remplacer("\t" + Nom + ".MAT\t", "\tAutre.MAT\t"); }},
-      {"copie manquante", [&] { fs::remove(Dossier / (Nom + "_ancien.MAT")); }},
-      {"trop longue", [&] { EcrireFichierEssai(Marque, LireFichierEssai(Marque) + std::string(64 * 1024, '\n')); }},
+      {"tronqu\xE9"
+       "e",
+       AuMarquage, [&] { EcrireFichierEssai(Marque(Nom), LireFichierEssai(Marque(Nom)).substr(0, 60)); }},
+      {"sans sa fin", AuMarquage, [&] { Remplacer("fin\n", ""); }},
+      {"hors du dossier", AuMarquage, [&] { Remplacer("fichier\t" + MAT, "fichier\t../" + MAT); }},
+      {"autre base", AuMarquage, [&] { Remplacer("version\t" + MAT + "\t", "version\tAutre.MAT\t"); }},
+      {"copie d'une autre version", AuMarquage, [&] { Remplacer(CopieMAT, Nom + "_V_2_0_49.MAT"); }},
+      {"taille fausse", AuMarquage, [&] { Remplacer("fichier\t" + MAT + "\t", "fichier\t" + MAT + "\t1"); }},
+      {"fichier converti manquant", AuMarquage, [&] { fs::remove(DossierConversion(Nom) + "/" + MAT); }},
+      {"fichier converti d'une autre taille", AuMarquage,
+       [&] { EcrireFichierEssai(DossierConversion(Nom) + "/" + MAT, "court"); }},
+      {"copie \xE9trang\xE8re", AuMarquage, [&] { EcrireFichierEssai(Dossier / CopieMAT, "autre"); }},
+      {"copie manquante apr\xE8s un renommage", AuRenommage,
+       [&] { fs::remove(Dossier / (Nom + "_V_2_0_50.SMP")); }},
+      {"dossier remplac\xE9 par un fichier", AuMarquage,
+       [&] {
+         fs::remove_all(DossierConversion(Nom));
+         EcrireFichierEssai(DossierConversion(Nom), "x");
+       }},
+      {"trop longue", AuMarquage,
+       [&] {
+         EcrireFichierEssai(Marque(Nom), LireFichierEssai(Marque(Nom)) + std::string(64 * 1024, '\n'));
+       }},
   };
   for (const TypeCas& C : Cas) {
     SCOPED_TRACE(C.Quoi);
-    ViderDossier();
-    ConvertirJusquA(Nom, 1);
+    ConvertirJusquA(Nom, C.Arret);
+    ASSERT_TRUE(fs::exists(Marque(Nom)));
     C.Alterer();
-    const auto Avant = FichiersSansVerrou();
+    const TypeVueDossier Avant = Vue();
     Boite.Textes.clear();
     EXPECT_FALSE(LireLaBase(Base(Nom)));
     EXPECT_FALSE(BaseChargee);
-    ASSERT_FALSE(Boite.Textes.empty());
+    ASSERT_EQ(Boite.Textes.size(), 1u);
     EXPECT_NE(Boite.Dernier().find(TraduireCle("SupFichiConversionInterrompue")), std::string::npos) << Boite.Dernier();
-    EXPECT_EQ(Differents(FichiersSansVerrou(), Avant), std::vector<std::string>{});
+    EXPECT_EQ(Differents(Vue(), Avant), std::vector<std::string>{});
   }
 }
 
-// A merge reads the other base without opening it: a base whose conversion was cut short (its
-// header already current) is refused, untouched. A new base made at its name is new: the mark goes.
+// A merge reads the other base without opening it: a base with a mark is refused, untouched. A new
+// base made at its name is new: the mark goes, and the folder left goes at the next opening.
 TEST_F(TEssaiConversionInterrompue, UneFusionRefuseUneBaseInterrompueUneCreationLaRemplace) {
-  ConvertirJusquA("Interrompue", 1);
-  const auto Avant = FichiersDe("Interrompue");
-  const auto Octets = Fichiers();
+  TypeVueDossier Converti;
+  const auto Points = ConvertirEnEntier("Interrompue", Converti);
+  ConvertirJusquA("Interrompue", Rang(Points, TypePointConversion::PC_Lien));
+  const TypeVueDossier Avant = Vue();
   ASSERT_TRUE(CreerNouvelleBase(Base("Ouverte"))) << Boite.Dernier();
   EXPECT_FALSE(FusionnerBase(Base("Interrompue")));
   EXPECT_EQ(Boite.Dernier(), TraduireCle("SupFichiFusionImpossibleConversionInterrompue"));
-  for (const std::string& F : Avant) EXPECT_EQ(LireFichierEssai(Dossier / F), Octets.at(F)) << F;
+  const TypeVueDossier Apres = Vue();
+  for (const auto& [Fichier, Octets] : Avant) {
+    EXPECT_EQ(Apres.at(Fichier), Octets) << Fichier;
+  }
 
   ASSERT_TRUE(CreerNouvelleBase(Base("Interrompue"))) << Boite.Dernier();
-  EXPECT_FALSE(fs::exists(ChangerExtension(Base("Interrompue"), ".conversion")));
+  EXPECT_FALSE(fs::exists(Marque("Interrompue")));
   FermerBase();
-  GTrace.clear();
   ASSERT_TRUE(LireLaBase(Base("Interrompue"))) << Boite.Dernier();
-  EXPECT_FALSE(TraceContient("a \xE9t\xE9 interrompue"));
+  EXPECT_FALSE(fs::exists(DossierConversion("Interrompue")));
 }
 
-// A table file found under another case is written under the exact name by the conversion: cut short
-// after that, the base gets its file back under its own name and the new one is deleted.
-TEST_F(TEssaiConversionInterrompue, UnFichierDUneAutreCasseRetrouveSonNom) {
-  const std::string Nom = "Casse";
-  FRetouche = [this](const std::string& N) { fs::rename(Dossier / (N + ".MAT"), Dossier / "casse.mat"); };
+// A mark of the former format, left by a conversion that rewrote the files in place, is still
+// taken up: every file put back from its "_ancien" copy, the created ones deleted, the base then
+// converted as one unit.
+TEST_F(TEssaiConversionInterrompue, UneMarqueDeLAncienFormatRestaureLaBase) {
+  const std::string Nom = "Ancienne";
+  TypeVueDossier Converti;
+  ConvertirEnEntier(Nom, Converti);
+  ViderDossier();
   EcrireBaseDeux(Nom);
-  const std::string Matieres = LireFichierEssai(Dossier / "casse.mat");
-  ViderDossier();
-  std::map<std::string, std::string> Converti;
-  const uint32_t Total = ConvertirEnEntier(Nom, Converti);
-  ASSERT_EQ(Converti.count("casse.mat"), 0u);
-  ASSERT_EQ(Converti.count(Nom + ".MAT"), 1u);
+  // The former conversion, cut short: every copy made, the header and the subjects rewritten, a
+  // file created.
+  TypeMarqueurConversion M;
+  M.Depuis = TypeVersion{"", 2, 0, 50, 0};
+  for (const auto& [Fichier, Octets] : Vue()) {
+    const std::string Ancien = Nom + "_ancien" + Fichier.substr(Nom.size());
+    EcrireFichierEssai(Dossier / Ancien, Octets);
+    M.Copies.emplace_back(Fichier, Ancien);
+  }
+  std::sort(M.Copies.begin(), M.Copies.end(), [](const auto& A, const auto& B) {
+    return std::make_pair(!A.first.ends_with(".SMP"), A.first) <
+           std::make_pair(!B.first.ends_with(".SMP"), B.first);
+  });
+  M.Creations = {Nom + ".ZZ"};
+  EcrireFichierEssai(Dossier / (Nom + ".SMP"), Converti.at(Nom + ".SMP"));
+  EcrireFichierEssai(Dossier / (Nom + ".MAT"), Converti.at(Nom + ".MAT"));
+  EcrireFichierEssai(Dossier / (Nom + ".ZZ"), "cr\xE9\xE9");
+  EcrireFichierEssai(Marque(Nom), EncoderMarqueurConversion(M));
 
-  ViderDossier();
-  ConvertirJusquA(Nom, Total);
-  EXPECT_NE(LireFichierEssai(Dossier / (Nom + ".conversion")).find("\ncree\t" + Nom + ".MAT\n"), std::string::npos);
-  EXPECT_FALSE(fs::exists(Dossier / "casse.mat"));
-  GTrace.clear();
   ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
-  EXPECT_TRUE(TraceContient("a \xE9t\xE9 interrompue"));
+  EXPECT_TRUE(TrouverFamilleParNom("CFA", 0));
   FermerBase();
-  EXPECT_EQ(Differents(FichiersSansVerrou(), Converti), std::vector<std::string>{});
-  EXPECT_EQ(LireFichierEssai(Dossier / (Nom + "_ancien.MAT")), Matieres);
+  TypeVueDossier Apres = Vue();
+  std::erase_if(Apres, [](const auto& F) { return F.first.find("_ancien") != std::string::npos; });
+  EXPECT_EQ(Differents(Apres, Converti), std::vector<std::string>{});
+}
+
+// A table file found under another case: the conversion writes the exact name, the former file
+// lives on in its version copy under its own name, as the ".DIS" file of an older base does. A
+// version copy never replaces a file: a name taken gets "_2".
+TEST_F(TEssaiConversionInterrompue, LesCopiesDeVersionNeRemplacentRien) {
+  const std::string Nom = "Casse";
+  FRetouche = [this](const std::string& N) {
+    fs::rename(Dossier / (N + ".MAT"), Dossier / "casse.mat");
+    EcrireFichierEssai(Dossier / (N + "_V_2_0_50.PON"), "d\xE9j\xE0 l\xE0");
+    EcrireFichierEssai(Dossier / (N + ".DIS"), "dis");
+  };
+  ViderDossier();
+  EcrireBaseDeux(Nom);
+  const TypeVueDossier Originaux = Vue();
+  TypeVueDossier Converti;
+  ConvertirEnEntier(Nom, Converti);
+  EXPECT_EQ(Converti.count("casse.mat"), 0u);
+  EXPECT_EQ(Converti.count(Nom + ".MAT"), 1u);
+  EXPECT_EQ(Converti.at("casse_V_2_0_50.mat"), Originaux.at("casse.mat"));
+  EXPECT_EQ(Converti.at(Nom + "_V_2_0_50.PON"), "d\xE9j\xE0 l\xE0");
+  EXPECT_EQ(Converti.at(Nom + "_V_2_0_50_2.PON"), Originaux.at(Nom + ".PON"));
+  // The file a base older than 4.0.99 kept beside it goes with the conversion, into its copy.
+  EXPECT_EQ(Converti.count(Nom + ".DIS"), 0u);
+  EXPECT_EQ(Converti.at(Nom + "_V_2_0_50.DIS"), "dis");
 }
 
 }  // namespace essai_bases_anciennes

@@ -1,5 +1,5 @@
-// The mark of a conversion in progress as bytes: what it says, and what a mark read from a file must
-// be before anything it names is touched.
+// The mark of a conversion in progress as bytes, in both formats: what it says, and what a mark read
+// from a file must be before anything it names is touched.
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +91,88 @@ TEST(MarqueurConversion, UneMarqueDouteuseEstRefusee) {
     EXPECT_FALSE(Raison.empty());
     EXPECT_EQ(Lu.Copies, MarqueurEssai().Copies);
     EXPECT_EQ(Lu.Creations, MarqueurEssai().Creations);
+  }
+}
+
+namespace {
+
+TypeBasculeConversion BasculeEssai() {
+  TypeBasculeConversion B;
+  B.Depuis = TypeVersion{"", 4, 0, 98, 3};
+  B.Copies = {{"Lycee.SMP", "Lycee_V_4_0_98.SMP", 812},
+              {"lycee.mat", "lycee_V_4_0_98_2.mat", 0},
+              {"Lycee.DIS", "Lycee_V_4_0_98.DIS", 7}};
+  B.Fichiers = {{"Lycee.MAT", 1099511627776}, {"Lycee.SMP", 900}};
+  return B;
+}
+
+}  // namespace
+
+TEST(MarqueurConversion, UneBasculeSeRelitALIdentique) {
+  const TypeBasculeConversion B = BasculeEssai();
+  const std::string Octets = EncoderBasculeConversion(B);
+  EXPECT_EQ(Octets,
+            "KYCONVERSION 2\ndepuis 4.0.98.3\nversion\tLycee.SMP\tLycee_V_4_0_98.SMP\t812\n"
+            "version\tlycee.mat\tlycee_V_4_0_98_2.mat\t0\nversion\tLycee.DIS\tLycee_V_4_0_98.DIS\t7\n"
+            "fichier\tLycee.MAT\t1099511627776\nfichier\tLycee.SMP\t900\nfin\n");
+  EXPECT_EQ(FormatMarqueurConversion(Octets), 2);
+  EXPECT_EQ(FormatMarqueurConversion(EncoderMarqueurConversion(MarqueurEssai())), 1);
+  EXPECT_EQ(FormatMarqueurConversion("KYCONVERSION 23\n"), 0);
+  TypeBasculeConversion Lu;
+  std::string Raison;
+  ASSERT_TRUE(DecoderBasculeConversion(Octets, "LYCEE", Lu, Raison)) << Raison;
+  EXPECT_EQ(Lu.Depuis.Build, 3u);
+  EXPECT_EQ(Lu.Copies, B.Copies);
+  EXPECT_EQ(Lu.Fichiers, B.Fichiers);
+  // The older decoder refuses the newer format, and the reverse.
+  TypeMarqueurConversion Ancien;
+  EXPECT_FALSE(DecoderMarqueurConversion(Octets, "Lycee", Ancien, Raison));
+  EXPECT_FALSE(DecoderBasculeConversion(EncoderMarqueurConversion(MarqueurEssai()), "Lycee", Lu, Raison));
+}
+
+TEST(MarqueurConversion, UneBasculeDouteuseEstRefusee) {
+  const std::string Debut = "KYCONVERSION 2\ndepuis 4.0.98.0\nversion\tLycee.SMP\tLycee_V_4_0_98.SMP\t10\n";
+  const std::string Fin = "fichier\tLycee.SMP\t20\nfin\n";
+  const std::pair<const char*, std::string> Cas[] = {
+      {"sans fichier", Debut + "fin\n"},
+      {"sans copie", "KYCONVERSION 2\ndepuis 4.0.98.0\n" + Fin},
+      {"copie d'une autre version", Debut + "version\tLycee.MAT\tLycee_V_4_0_97.MAT\t1\n" + Fin},
+      {"copie sans version", Debut + "version\tLycee.MAT\tLycee.MAT\t1\n" + Fin},
+      {"copie d'une autre extension", Debut + "version\tLycee.MAT\tLycee_V_4_0_98.PON\t1\n" + Fin},
+      {"rang 1", Debut + "version\tLycee.MAT\tLycee_V_4_0_98_1.MAT\t1\n" + Fin},
+      {"rang 02", Debut + "version\tLycee.MAT\tLycee_V_4_0_98_02.MAT\t1\n" + Fin},
+      {"rang vide", Debut + "version\tLycee.MAT\tLycee_V_4_0_98_.MAT\t1\n" + Fin},
+      {"rang trop grand", Debut + "version\tLycee.MAT\tLycee_V_4_0_98_10000.MAT\t1\n" + Fin},
+      {"copie hors du dossier", Debut + "version\tLycee.MAT\t../Lycee_V_4_0_98.MAT\t1\n" + Fin},
+      {"fichier d'une autre base", Debut + "fichier\tAutre.MAT\t1\n" + Fin},
+      {"fichier dans un dossier", Debut + "fichier\tLycee.MAT/x\t1\n" + Fin},
+      {"en-t\xEAte pas en premier",
+       "KYCONVERSION 2\ndepuis 4.0.98.0\nversion\tLycee.MAT\tLycee_V_4_0_98.MAT\t1\n" + Fin},
+      {"en-t\xEAte pas en dernier", Debut + Fin.substr(0, Fin.size() - 4) + "fichier\tLycee.MAT\t1\nfin\n"},
+      {"en-t\xEAte absent des fichiers", Debut + "fichier\tLycee.MAT\t1\nfin\n"},
+      {"copie deux fois",
+       Debut + "version\tLycee.MAT\tLycee_V_4_0_98.MAT\t1\nversion\tLycee.PON\tLycee_V_4_0_98.MAT\t1\n" +
+           Fin},
+      {"fichier deux fois", Debut + "fichier\tLycee.MAT\t1\nfichier\tLycee.MAT\t1\n" + Fin},
+      {"copie apr\xE8s un fichier",
+       Debut + "fichier\tLycee.MAT\t1\nversion\tLycee.PON\tLycee_V_4_0_98.PON\t1\n" + Fin},
+      {"taille n\xE9gative", Debut + "fichier\tLycee.MAT\t-1\n" + Fin},
+      {"taille hors bornes", Debut + "fichier\tLycee.MAT\t1099511627777\n" + Fin},
+      {"taille avec un z\xE9ro en t\xEAte", Debut + "fichier\tLycee.MAT\t01\n" + Fin},
+      {"taille absente", Debut + "fichier\tLycee.MAT\n" + Fin},
+      {"tronqu\xE9"
+       "e",
+       Debut + "fichier\tLycee.SMP\t20\nfin"},
+      {"trop longue", Debut + Fin + std::string(TailleMaximaleMarqueur, '\n')},
+  };
+  for (const auto& [Quoi, Octets] : Cas) {
+    SCOPED_TRACE(Quoi);
+    TypeBasculeConversion Lu = BasculeEssai();
+    std::string Raison;
+    EXPECT_FALSE(DecoderBasculeConversion(Octets, "Lycee", Lu, Raison));
+    EXPECT_FALSE(Raison.empty());
+    EXPECT_EQ(Lu.Copies, BasculeEssai().Copies);
+    EXPECT_EQ(Lu.Fichiers, BasculeEssai().Fichiers);
   }
 }
 
