@@ -131,6 +131,10 @@ bool ConvertirEnUnBloc(const std::string& Texte) {
   if (!MisAJour || !ConvertirBaseLue()) return false;
   EcritureImmediate = true;
   BaseAConvertir = false;
+  // Rows made in memory have no identifier until written: a default row that names another made
+  // there too (the protected family's sub-families) could not be made. Now written through, they
+  // can; a kill before leaves them to the next load, which makes them the same way.
+  CreerStructuresParDefaut();
   return true;
 }
 

@@ -510,3 +510,19 @@ TEST_F(TEssaiMiseAJour, LaLectureReArmeLaClotureEtPrendLaPonderationDUneHeure) {
     EXPECT_EQ(DernierPasHeure, NombrePasParHeure - 1);
   }
 }
+// A converted base holds its default rows on the disk, those that name another default row too (the
+// protected family's sub-families): the next load has nothing to make, nor to save.
+TEST_F(TEssaiMiseAJour, UneBaseConvertieGardeSesLignesParDefautSurLeDisque) {
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Neuve"));
+  FermerBase();
+  const std::string Neuve = LireFichierEssai(ChangerExtension(Base("Neuve"), ".SFM"));
+  for (const ea::TypeVersionAncienne V :
+       {ea::TypeVersionAncienne{3, 0, 10}, ea::TypeVersionAncienne{4, 0, 98}}) {
+    SCOPED_TRACE(V.Texte());
+    const std::string Nom = "Ancienne" + V.Texte();
+    EcrireBaseAncienne(Nom, V, {});
+    ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+    FermerBase();
+    EXPECT_EQ(LireFichierEssai(ChangerExtension(Base(Nom), ".SFM")).size(), Neuve.size());
+  }
+}
