@@ -239,13 +239,15 @@ std::string EncoderBasculeConversion(const TypeBasculeConversion& Bascule) {
   return Texte;
 }
 
-bool DecoderBasculeConversion(std::string_view Octets, std::string_view RadicalBase,
-                              TypeBasculeConversion& Bascule, std::string& Raison) {
+namespace {
+
+// The lines of a mark's bytes, each ended by LF; False with Raison when it is too long or cut short.
+bool DecouperLignesMarque(std::string_view Octets, std::vector<std::string_view>& Lignes,
+                          std::string& Raison) {
   if (Octets.size() > TailleMaximaleMarqueur) {
     Raison = "marque trop longue";
     return false;
   }
-  std::vector<std::string_view> Lignes;
   for (size_t Fin; !Octets.empty(); Octets.remove_prefix(Fin + 1)) {
     Fin = Octets.find('\n');
     if (Fin == std::string_view::npos) {
@@ -256,6 +258,15 @@ bool DecoderBasculeConversion(std::string_view Octets, std::string_view RadicalB
     }
     Lignes.push_back(Octets.substr(0, Fin));
   }
+  return true;
+}
+
+}  // namespace
+
+bool DecoderBasculeConversion(std::string_view Octets, std::string_view RadicalBase,
+                              TypeBasculeConversion& Bascule, std::string& Raison) {
+  std::vector<std::string_view> Lignes;
+  if (!DecouperLignesMarque(Octets, Lignes, Raison)) return false;
   if (Lignes.size() < 5 || Lignes.front() != EnTeteBascule || Lignes.back() != "fin") {
     Raison =
         "marque tronqu\xE9"
@@ -438,21 +449,10 @@ std::string EncoderMarqueurConversion(const TypeMarqueurConversion& Marqueur) {
   return Texte;
 }
 
-bool DecoderMarqueurConversion(std::string_view Octets, std::string_view RadicalBase, TypeMarqueurConversion& Marqueur,
-                               std::string& Raison) {
-  if (Octets.size() > TailleMaximaleMarqueur) {
-    Raison = "marque trop longue";
-    return false;
-  }
+bool DecoderMarqueurConversion(std::string_view Octets, std::string_view RadicalBase,
+                               TypeMarqueurConversion& Marqueur, std::string& Raison) {
   std::vector<std::string_view> Lignes;
-  for (size_t Fin; !Octets.empty(); Octets.remove_prefix(Fin + 1)) {
-    Fin = Octets.find('\n');
-    if (Fin == std::string_view::npos) {
-      Raison = "marque tronqu\xE9" "e";
-      return false;
-    }
-    Lignes.push_back(Octets.substr(0, Fin));
-  }
+  if (!DecouperLignesMarque(Octets, Lignes, Raison)) return false;
   if (Lignes.size() < 4 || Lignes.front() != EnTeteMarqueur || Lignes.back() != "fin") {
     Raison = "marque tronqu\xE9" "e ou d'un autre format";
     return false;

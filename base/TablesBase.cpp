@@ -169,12 +169,7 @@ bool CopiesDeVersion(const std::string& Entete, const TypeVersion& Depuis,
     if (!D || EstInscriptionReservee(*D)) continue;
     bool Existe = false;
     std::string Actuel;
-    try {
-      Actuel = FichierTableExistant(*D, Existe);
-    } catch (const std::exception& Erreur) {
-      Motif = Erreur.what();
-      return false;
-    }
+    if (!ChercherFichierTable(*D, Actuel, Existe, Motif)) return false;
     if (Existe && !Ajouter(Actuel)) return false;
   }
   return !VersionAnterieure(Depuis, {4, 0, 99}) || Ajouter(ChangerExtension(Entete, ".DIS"));

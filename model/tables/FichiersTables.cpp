@@ -477,6 +477,17 @@ std::string FichierTableExistant(const DescripteurFichierTable& D, bool& Existe)
   return Separateur == std::string::npos ? Trouve : Exact.substr(0, Separateur + 1) + Trouve;
 }
 
+bool ChercherFichierTable(const DescripteurFichierTable& D, std::string& Fichier, bool& Existe,
+                          std::string& Motif) {
+  try {
+    Fichier = FichierTableExistant(D, Existe);
+  } catch (const std::exception& Erreur) {
+    Motif = Erreur.what();
+    return false;
+  }
+  return true;
+}
+
 void LireTablesInscrites() {
   const double Debut = MesuresChargement ? InstantMesure() : 0;
   LectureTablesEnCours = true;
@@ -689,12 +700,7 @@ bool ConserverAncienTable(int32_t Numero, std::string& Fichier, std::string& Anc
   if (EstInscriptionReservee(*D)) return true;
   bool Existe = false;
   std::string Actuel;
-  try {
-    Actuel = FichierTableExistant(*D, Existe);
-  } catch (const std::exception& Erreur) {
-    Motif = Erreur.what();
-    return false;
-  }
+  if (!ChercherFichierTable(*D, Actuel, Existe, Motif)) return false;
   if (!Existe) return true;
   const std::string Copie = ChangerExtension(NomFichierAncien(NomBaseCourante), D->Extension);
   if (!ConserverAncien(Actuel, Copie, Motif)) return false;

@@ -226,6 +226,9 @@ std::string NomFichierTable(const DescripteurFichierTable& Descripteur);
 // whose name matches it without ASCII case (a base copied from Windows); the exact name when none
 // does. Throws std::runtime_error, naming both, when two files match and the exact one is missing.
 std::string FichierTableExistant(const DescripteurFichierTable& Descripteur, bool& Existe);
+// The same, a refusal told in Motif (False) instead of thrown.
+bool ChercherFichierTable(const DescripteurFichierTable& Descripteur, std::string& Fichier, bool& Existe,
+                          std::string& Motif);
 
 // Where the time of a load goes, table by table: filled only while a caller (a benchmark) points
 // MesuresChargement at one, so that the load pays nothing for it otherwise. Seconds of the monotonic
