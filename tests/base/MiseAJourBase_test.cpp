@@ -225,7 +225,7 @@ TEST_F(TEssaiMiseAJour, ChaqueEtapeAgitSousSaPorteEtPasAuDela) {
        [&] {
          const auto [G1, G2] = Parties();
          Relation(G1, GR_Partie, G2, GR_Partie);
-         return std::function<bool()>([G1, G2] {
+         return std::function<bool()>([G1 = G1, G2 = G2] {
            uint8_t Obligatoire = 0;
            return !TrouverRelationRessources(G1, G2) && LienPartieExiste(G1, G2, Obligatoire) &&
                   LienPartieExiste(G2, G1, Obligatoire);
