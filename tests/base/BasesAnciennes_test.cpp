@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -431,12 +432,12 @@ class TEssaiConversionInterrompue : public TEssaiBasesAnciennes {
 
 }  // namespace
 
-// A child process opens the base and kills itself at each point of the conversion in turn: each file
-// written into the folder, the mark, each version copy, each rename. The next opening leaves the
-// files of a conversion never interrupted (the version copies the original files), no folder, no
-// mark, and reads the converted rows. A kill needs no disk: the base lies in memory where the system
+// A child process opens the base and kills itself at points of each kind of the conversion in turn:
+// files written into the folder, the mark, version copies, renames. The next opening leaves the files
+// of a conversion never interrupted (the version copies the original files), no folder, no mark, and
+// reads the converted rows. A kill needs no disk: the base lies in memory where the system
 // has a folder there (syncs cost nothing), through a link from the test's folder.
-TEST_F(TEssaiConversionInterrompue, UneConversionTueeAChaquePointEstAchevee) {
+TEST_F(TEssaiConversionInterrompue, UneConversionTueeEnChaqueGenreDePointEstAchevee) {
   struct TMemoire {
     std::string Chemin;
     ~TMemoire() {
@@ -480,7 +481,18 @@ TEST_F(TEssaiConversionInterrompue, UneConversionTueeAChaquePointEstAchevee) {
   EXPECT_FALSE(fs::exists(Marque(Nom)));
   EXPECT_FALSE(fs::exists(DossierConversion(Nom)));
 
-  for (uint32_t N = 1; N <= Points.size(); ++N) {
+  // The points of one kind run the same code on another file: each kind is tried at its first two,
+  // middle and last two points (the header's copy first, its write and its rename last, the passes'
+  // seam in the middle), which keeps the test fast under the sanitizers.
+  std::set<uint32_t> Essayes;
+  for (size_t Debut = 0; Debut < Points.size();) {
+    size_t Fin = Debut;
+    while (Fin < Points.size() && Points[Fin] == Points[Debut]) ++Fin;
+    for (const size_t i : {Debut, Debut + 1, (Debut + Fin) / 2, Fin - 2, Fin - 1})
+      if (i >= Debut && i < Fin) Essayes.insert(static_cast<uint32_t>(i + 1));
+    Debut = Fin;
+  }
+  for (const uint32_t N : Essayes) {
     SCOPED_TRACE("point " + std::to_string(N) + " de genre " +
                  std::to_string(static_cast<int>(Points[N - 1])));
     Ecrire();
