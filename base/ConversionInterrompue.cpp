@@ -151,11 +151,7 @@ bool LireTaille(std::string_view Texte, uint64_t& Taille) {
          Taille <= TailleMaximaleFichierMarqueur;
 }
 
-std::string SuffixeVersion(const TypeVersion& V) {
-  return "_V_" + std::to_string(V.Majeur) + "_" + std::to_string(V.Mineur) + "_" + std::to_string(V.Release);
-}
-
-// Whether Copie is the version copy of a file of extension Extension: Radical + SuffixeVersion, an
+// Whether Copie is the version copy of a file of extension Extension: Radical + the version suffix, an
 // optional "_2".."_9999", then the same extension.
 bool NomCopieVersion(std::string_view Copie, std::string_view RadicalBase, const std::string& Suffixe,
                      std::string_view Extension) {
@@ -280,7 +276,7 @@ bool DecoderBasculeConversion(std::string_view Octets, std::string_view RadicalB
     Raison = "version d'origine illisible";
     return false;
   }
-  const std::string Suffixe = SuffixeVersion(Lu.Depuis);
+  const std::string Suffixe = SuffixeFichierVersion(Lu.Depuis);
   std::set<std::string, std::less<>> Fichiers, Copies, Convertis;
   const auto Refuser = [&Raison](size_t i, const std::string& Quoi) {
     Raison = "ligne " + std::to_string(i + 1) + " : " + Quoi;

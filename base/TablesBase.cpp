@@ -66,6 +66,10 @@ void SignalerEchec(const std::string& Etape) {
   AfficherErreur(TraduireCle("SupEnregistrementBaseImpossible") + " " + NomBaseCourante, TraduireCle("SupPrefeErreur"));
 }
 
+std::string NomSeul(const std::string& Chemin) {
+  return TPath::ExtraireNomFichier(Chemin);
+}
+
 std::string Majuscules(std::string_view Texte) {
   std::string R(Texte);
   for (char& C : R) C = static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
@@ -93,15 +97,9 @@ bool EcrireFichiersBase(bool Compression) {
   return Resultat;
 }
 
-namespace {
-
-std::string NomSeul(const std::string& Chemin) { return TPath::ExtraireNomFichier(Chemin); }
-
-// Tables registered in their current layouts; Avant runs on them before anything is written.
-bool EcrireBase(const std::function<void()>& Avant) {
+bool EcrireBaseEnCours() {
   const TEtatSauvegarde Etat(false);
   EnregistrerTablesBase();
-  if (Avant) Avant();
   FermerFichiersBase(false);
   if (!ConserverCopieAncienne()) {
     SignalerEchec("copie de l'en-t\xEAte impossible");
@@ -122,6 +120,8 @@ bool EcrireBase(const std::function<void()>& Avant) {
   }
   return true;
 }
+
+namespace {
 
 bool FichierPresent(const std::string& Chemin, uint64_t& Taille) {
   struct stat Etat {};
@@ -222,10 +222,6 @@ bool EcrireDansDossier(const std::string& Entete, const std::vector<uint32_t>& T
 }
 
 }  // namespace
-
-bool EcrireBaseEnCours() {
-  return EcrireBase(nullptr);
-}
 
 bool ConvertirBaseLue() {
   const TypeVersion Lue = VersionBaseCourante;

@@ -144,9 +144,13 @@ bool NomsEgauxSansCasse(std::string_view A, std::string_view B) {
 
 std::string NomFichierAncien(std::string_view Nom) { return NomAvecSuffixe(Nom, "_ancien"); }
 
+std::string SuffixeFichierVersion(const TypeVersion& Version) {
+  return "_V_" + std::to_string(Version.Majeur) + "_" + std::to_string(Version.Mineur) + "_" +
+         std::to_string(Version.Release);
+}
+
 std::string NomFichierVersion(const TypeVersion& Version, std::string_view Nom) {
-  return NomAvecSuffixe(Nom, "_V_" + std::to_string(Version.Majeur) + "_" + std::to_string(Version.Mineur) + "_" +
-                                 std::to_string(Version.Release));
+  return NomAvecSuffixe(Nom, SuffixeFichierVersion(Version));
 }
 
 // ---- Names -----------------------------------------------------------------------------------------

@@ -92,6 +92,8 @@ std::string NomFichierAncien(std::string_view Nom);
 // The version copy's name of a file: "_V_<major>_<minor>_<release>" between its name and its
 // extension, as `NomFichierAncien` places "_ancien".
 std::string NomFichierVersion(const TypeVersion& Version, std::string_view Nom);
+// That suffix alone, "_V_<major>_<minor>_<release>".
+std::string SuffixeFichierVersion(const TypeVersion& Version);
 
 // ---- The header file ------------------------------------------------------------------------------
 
