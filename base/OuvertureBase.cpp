@@ -92,12 +92,6 @@ void RouvrirBase() {
     TracerTables("La base " + NomBaseCourante + " n'a pu \xEAtre rouverte.");
 }
 
-bool EspaceSuffisant(const std::string& Cible, const std::string& Titre, const std::string& Texte) {
-  if (EspaceLibreDisque(Cible) >= TailleBase(NomBaseCourante)) return true;
-  AfficherErreur(Texte, Titre);
-  return false;
-}
-
 // Closes the files, gives up the lock and frees the tables of a base whose load failed.
 void AbandonnerChargement() {
   const std::string Nom = NomBaseCourante;
@@ -351,41 +345,105 @@ bool CreerCopieBase(const std::string& CibleDonnee) {
   return CopierBase(Cible, true, TraduireCle("SupFichiCopieDeBase"), TraduireCle("SupFichiCopieImpossiblePlusPlace"));
 }
 
-bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::string& Titre, const std::string& TextePlace) {
+namespace {
+
+// A message of a copy: a self-closing box when DelaiMs is set (nobody waits for an unattended
+// backup), else an error box.
+void SignalerCopie(const std::string& Texte, const std::string& Titre, int32_t DelaiMs) {
+  if (DelaiMs > 0)
+    AfficherMessageTemporise(Texte, Titre, DelaiMs, TypeGenreMessage::GM_Erreur, BoutonOk);
+  else
+    AfficherErreur(Texte, Titre);
+}
+
+// The files of the base written at NomBaseCourante (a folder of its own), the header last, with
+// their sizes. False when one is missing.
+bool FichiersEcrits(std::vector<TypeFichierConverti>& Fichiers) {
+  const std::string Dossier = TPath::ExtraireRepertoire(NomBaseCourante);
+  const auto Ajouter = [&](const std::string& Chemin) {
+    struct stat Etat {};
+    if (::lstat(Chemin.c_str(), &Etat) != 0 || !S_ISREG(Etat.st_mode)) return false;
+    Fichiers.push_back({TPath::ExtraireNomFichier(Chemin), static_cast<uint64_t>(Etat.st_size)});
+    return true;
+  };
+  for (const int32_t Numero : NumerosFichiersTables) {
+    const DescripteurFichierTable* D = Numero == 0 ? nullptr : DescripteurTable(Numero);
+    if (!D || EstInscriptionReservee(*D)) continue;
+    if (!Ajouter(NomFichierTable(*D))) return false;
+  }
+  return Ajouter(ChangerExtension(NomBaseCourante, ExtensionBase));
+}
+
+}  // namespace
+
+bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::string& Titre,
+                const std::string& TextePlace, int32_t DelaiMessagesMs) {
   if (!BaseChargee) return false;
   const std::string Cible = NomBaseComplet(CibleDonnee);
   const std::string Courante = NomBaseCourante;
   if (MemeBase(Cible, Courante)) {
-    AfficherErreur(TraduireCle("SupFichiCopieImpossible"));
+    SignalerCopie(TraduireCle("SupFichiCopieImpossible"), "", DelaiMessagesMs);
     return false;
   }
   const bool Existait = plateforme::FichierExiste(Cible);
   if (Existait && Confirmer && !RemplacementAccepte()) return false;
-  if (!PrendreVerrouBase(Cible, 1) || (Existait && !SupprimerFichiersBase(Cible))) {
+  if (!PrendreVerrouBase(Cible, 1)) {
     LibererVerrouBase(Cible);
-    AfficherErreur(TraduireCle("SupFichiCopieImpossibleBaseDejaUtilisee"));
+    SignalerCopie(TraduireCle("SupFichiCopieImpossibleBaseDejaUtilisee"), "", DelaiMessagesMs);
     return false;
   }
-  if (!EspaceSuffisant(Cible, Titre, TextePlace)) {
+  // The former base stays whole until the new copy is complete beside it: room for both is needed.
+  if (EspaceLibreDisque(Cible) < TailleBase(Courante)) {
+    SignalerCopie(TextePlace, Titre, DelaiMessagesMs);
     LibererVerrouBase(Cible);
+    return false;
+  }
+  // Over an existing base the copy is written into a folder of its own beside it, then switched in
+  // file by file, the header last; a new base is written in place.
+  const std::string Dossier = CheminDossierConversion(Cible);
+  const std::string Ecrite = Existait ? Dossier + "/" + TPath::ExtraireNomFichier(Cible) : Cible;
+  if (Existait && !(SupprimerDossierConversion(Cible) && plateforme::CreerDossiers(Dossier))) {
+    LibererVerrouBase(Cible);
+    SignalerCopie(TraduireCle("SupEnregistrementBaseImpossible") + " " + Cible, Titre, DelaiMessagesMs);
     return false;
   }
   FermerFichiersBase(true);
   bool Copie = false;
+  TypeBasculeConversion Bascule;
   {
     const TEcritureForcee Forcee;
-    if (CreerFichiersBase(Cible, 1, false))
+    if (CreerFichiersBase(Ecrite, 1, false))
       ExecuterAvecPatience(TraduireCle("SupFichiCopieEnCours"), [&Copie] { Copie = ReecrireBase(); });
-  }
-  if (Copie) {
-    if (!Existait) SupprimerFichiersBase(NomFichierAncien(Cible));
-    LibererVerrouBase(Cible);
-  } else {
-    TracerTables("Copie vers " + Cible + " interrompue : ce qui en \xE9tait \xE9" "crit est supprim\xE9.");
-    DefaireBaseEcrite(Cible, Existait);
-    AfficherErreur(TraduireCle("SupEnregistrementBaseImpossible") + " " + Cible, Titre);
+    if (Copie) {
+      SupprimerFichiersBase(NomFichierAncien(Ecrite));
+      Copie = !Existait || FichiersEcrits(Bascule.Fichiers);
+    }
   }
   NomBaseCourante = Courante;
+  std::string Raison;
+  if (Copie && Existait) {
+    bool Renommes = false;
+    Copie = BasculerFichiersBase(Cible, Bascule, nullptr, Raison, Renommes);
+    if (!Copie && Renommes)
+      TracerTables("Copie vers " + Cible +
+                   " inachev\xE9"
+                   "e, fichiers m\xEAl\xE9s : " +
+                   Raison + ".");
+  }
+  if (Copie) {
+    LibererVerrouBase(Cible);
+  } else {
+    TracerTables("Copie vers " + Cible + " interrompue" + (Raison.empty() ? "" : " (" + Raison + ")") +
+                 " : ce qui en \xE9tait \xE9"
+                 "crit est supprim\xE9.");
+    if (Existait) {
+      SupprimerDossierConversion(Cible);
+      LibererVerrouBase(Cible);
+    } else {
+      DefaireBaseEcrite(Cible, false);
+    }
+    SignalerCopie(TraduireCle("SupEnregistrementBaseImpossible") + " " + Cible, Titre, DelaiMessagesMs);
+  }
   RouvrirBase();
   return Copie;
 }

@@ -42,8 +42,12 @@ bool EnregistrerBaseSous(const std::string& Cible);
 // Copies the open base to Cible (".SMP"), asking before replacing a base.
 bool CreerCopieBase(const std::string& Cible);
 // Copies the open base to Cible; with Confirmer an existing base is replaced only after "Yes".
-// TextePlace, titled Titre, tells a disk without room.
-bool CopierBase(const std::string& Cible, bool Confirmer, const std::string& Titre, const std::string& TextePlace);
+// TextePlace, titled Titre, tells a disk without room for the copy beside the base it replaces. An
+// existing base is replaced only once the whole copy is written beside it (in its conversion
+// folder), switched in file by file (`BasculerFichiersBase`): a copy that fails leaves it whole.
+// DelaiMessagesMs above 0: the messages close by themselves after that long.
+bool CopierBase(const std::string& Cible, bool Confirmer, const std::string& Titre,
+                const std::string& TextePlace, int32_t DelaiMessagesMs = 0);
 // Creates the base Cible, empty but for its default rows, and opens it.
 bool CreerNouvelleBase(const std::string& Cible);
 // Reads the base Chemin anew, creating its missing files: a new base (or, while `ConversionEnCours`,

@@ -43,5 +43,18 @@ void DossiersSauvegardeParDefaut(const std::string& NomBase, TypeParametresSauve
 // The same into the globals, for NomBaseCourante and MaintenantBoucle().
 void DossiersSauvegardeParDefaut();
 
+// Backs the open base up (Sauvegarde) into the backup folder as "<name>_SAUV.SMP", or archives it
+// into the sub-folder of today ("m-d-yyyy") of the archive folder as "<name>_ARCH.SMP", the oldest
+// archives beyond `NombreArchives` deleted first. Folders are made with their parents. An existing
+// copy is replaced only once the new one is whole (`CopierBase`). Every failure is told by a box
+// that closes by itself (`DelaiMessagesSauvegardeMs`); True when the copy was made.
+bool SauvegarderOuArchiverBase(bool Sauvegarde);
+// Deletes the dated sub-folders ("m-d-yyyy", month and day of one or two digits) of the archive
+// folder beyond the most recent `NombreArchives` (at least 1), the oldest first; other entries are
+// left alone. A link named as a date is removed as a link, never followed. A deletion that failed
+// is told; False then.
+bool SupprimerAnciennesArchives();
+inline constexpr int32_t DelaiMessagesSauvegardeMs = 5000;
+
 void InitialiserUniteSauvegardes();
 void FinaliserUniteSauvegardes();

@@ -70,6 +70,7 @@ class TBoiteEssai final : public IDialogues {
   int32_t AfficherMessage(const TypeDemandeMessage& Demande) override {
     Textes.push_back(Demande.Texte);
     Boutons.push_back(Demande.Boutons);
+    Delais.push_back(Demande.DelaiFermetureMs);
     return Demande.Boutons == BoutonOk ? ReponseOk : Reponse;
   }
   void ExecuterAvecPatience(std::string_view, const std::function<void()>& Routine) override { Routine(); }
@@ -77,6 +78,7 @@ class TBoiteEssai final : public IDialogues {
   int32_t Reponse = ReponseOui;
   std::vector<std::string> Textes;
   std::vector<int32_t> Boutons;
+  std::vector<int32_t> Delais;  // DelaiFermetureMs of each box
 };
 
 class TEssaiOuverture : public TEssaiTables {

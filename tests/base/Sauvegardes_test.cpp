@@ -1,13 +1,22 @@
 #include "base/Sauvegardes.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+#include "base/ConversionInterrompue.h"
 #include "model/tables/FichiersBase.h"
+#include "model/tables/Ponderations.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/DateHeure.h"
+#include "runtime/VxPath.h"
+#include "tests/base/BaseOuverteEssai.h"
+#include "tests/platform/LimiteFichiers.h"
 
 // Its own namespace: the units of this program are compiled in batches.
 namespace essai_sauvegardes {
@@ -77,5 +86,179 @@ TEST(Sauvegardes, LesGlobalesPrennentLHeureDeLaBoucle) {
 }
 
 }  // namespace
+
+// ---- Copies of an open base -----------------------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+class TEssaiSauvegardes : public essai_base::TEssaiOuverture {
+ protected:
+  void SetUp() override {
+    TEssaiOuverture::SetUp();
+    FBoucleAvant = plateforme::DefinirBoucle(&Boucle);
+    FSauvegardeAvant = ParametresSauvegarde;
+    FArchivageAvant = ParametresArchivage;
+    Boucle.DefinirDateHeure(Jour + 10.0 / 24);
+    ASSERT_TRUE(CreerNouvelleBase(Base("Plan")));
+    ParametresSauvegarde.Repertoire = Dossier / "copies/sauvegardes";
+    ParametresArchivage.Repertoire = Dossier / "copies/archives";
+    ParametresArchivage.NombreArchives = 15;
+    Boite.Textes.clear();
+    Boite.Delais.clear();
+  }
+  void TearDown() override {
+    TEssaiOuverture::TearDown();
+    ParametresSauvegarde = FSauvegardeAvant;
+    ParametresArchivage = FArchivageAvant;
+    plateforme::DefinirBoucle(FBoucleAvant);
+  }
+  // The entries of a folder, by name.
+  static std::set<std::string> Entrees(const std::string& Chemin) {
+    std::set<std::string> Noms;
+    for (const auto& Entree : fs::directory_iterator(Chemin)) Noms.insert(Entree.path().filename().string());
+    return Noms;
+  }
+  // The bytes of every file of a folder.
+  static std::map<std::string, std::string> Contenu(const std::string& Chemin) {
+    std::map<std::string, std::string> Tous;
+    for (const auto& Entree : fs::directory_iterator(Chemin))
+      if (Entree.is_regular_file())
+        Tous[Entree.path().filename().string()] = LireFichierEssai(Entree.path().string());
+    return Tous;
+  }
+  static std::string NomJour(TypeDateHeure Date) {
+    int A = 0, M = 0, J = 0;
+    DecoderDate(Date, A, M, J);
+    return std::to_string(M) + "-" + std::to_string(J) + "-" + std::to_string(A);
+  }
+
+  // Saturday 2026-03-07.
+  const TypeDateHeure Jour = EncoderDate(2026, 3, 7);
+  plateforme::TBoucleFactice Boucle;
+
+ private:
+  plateforme::IBoucle* FBoucleAvant = nullptr;
+  TypeParametresSauvegarde FSauvegardeAvant;
+  TypeParametresArchivage FArchivageAvant;
+};
+
+// Plan.SMP backs up to Plan_SAUV.SMP and archives to Plan_ARCH.SMP in the day's folder "3-7-2026",
+// folders made with their parents, every table file beside the header, no "_ancien" twin; the open
+// base stays the open one.
+TEST_F(TEssaiSauvegardes, LesNomsEtLesDossiersDesCopies) {
+  ASSERT_TRUE(SauvegarderOuArchiverBase(true));
+  ASSERT_TRUE(SauvegarderOuArchiverBase(false));
+  const std::string Sauvegarde = ParametresSauvegarde.Repertoire + "/Plan_SAUV.SMP";
+  const std::string Archive = ParametresArchivage.Repertoire + "/3-7-2026/Plan_ARCH.SMP";
+  for (const std::string& Copie : {Sauvegarde, Archive}) {
+    EXPECT_TRUE(fs::is_regular_file(Copie)) << Copie;
+    for (const std::string& Extension : ExtensionsEcrites())
+      EXPECT_TRUE(fs::exists(ChangerExtension(Copie, Extension))) << Copie << Extension;
+    for (const std::string& Nom : Entrees(TPath::ExtraireRepertoire(Copie)))
+      EXPECT_EQ(Nom.find("_ancien"), std::string::npos) << Nom;
+  }
+  EXPECT_EQ(Entrees(ParametresArchivage.Repertoire), (std::set<std::string>{"3-7-2026"}));
+  EXPECT_EQ(NomBaseCourante, Base("Plan"));
+  EXPECT_TRUE(BaseChargee);
+  EXPECT_EQ(ProfondeurOuverture, 1u);
+  EXPECT_TRUE(Boite.Textes.empty());
+
+  // The copy opens as a base of its own, with the rows of the open base.
+  const int32_t Ponderations = Lignes(CT_PON);
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Archive));
+  EXPECT_EQ(Lignes(CT_PON), Ponderations);
+}
+
+// A folder left empty or one that cannot be made: told in a box that closes by itself, no copy.
+TEST_F(TEssaiSauvegardes, UnDossierManquantEstDit) {
+  EcrireFichierEssai(Dossier / "fichier", "x");
+  const std::string Cle[] = {"SupArchivageEtSauvegardeRepertoireDeSauvegarde",
+                             "SupArchivageEtSauvegardeRepertoireDArchivage"};
+  for (const bool Sauvegarde : {true, false}) {
+    SCOPED_TRACE(Sauvegarde);
+    std::string& Repertoire = Sauvegarde ? ParametresSauvegarde.Repertoire : ParametresArchivage.Repertoire;
+    const std::string& Debut = TraduireCle(Cle[Sauvegarde ? 0 : 1]);
+    Repertoire.clear();
+    Boite.Textes.clear();
+    EXPECT_FALSE(SauvegarderOuArchiverBase(Sauvegarde));
+    EXPECT_EQ(Boite.Textes, std::vector<std::string>{
+                                Debut + " " + TraduireCle("SupArchivageEtSauvegardeNEstPasRenseigne")});
+    Repertoire = Dossier / "fichier/dessous";
+    Boite.Textes.clear();
+    EXPECT_FALSE(SauvegarderOuArchiverBase(Sauvegarde));
+    EXPECT_EQ(Boite.Textes, std::vector<std::string>{Debut + " " + Repertoire + " " +
+                                                     TraduireCle("SupArchivageEtSauvegardeNAPuEtreCree")});
+  }
+  EXPECT_EQ(Boite.Delais, (std::vector<int32_t>(4, DelaiMessagesSauvegardeMs)));
+  EXPECT_TRUE(BaseChargee);
+  EXPECT_EQ(ProfondeurOuverture, 1u);
+}
+
+// 15 dated folders and a new day: today's folder is made, the oldest deleted, 15 remain. A folder
+// whose name is no date is left alone; a link named as a date is a dated entry, removed as a link,
+// its target untouched.
+TEST_F(TEssaiSauvegardes, UnNouveauJourGardeLesQuinzeDernieresArchives) {
+  const std::string Racine = ParametresArchivage.Repertoire;
+  fs::create_directories(Racine);
+  for (int i = 1; i <= 15; ++i) {
+    fs::create_directory(Racine + "/" + NomJour(Jour - i));
+    EcrireFichierEssai(Racine + "/" + NomJour(Jour - i) + "/Plan_ARCH.SMP", "ancienne");
+  }
+  fs::create_directory(Racine + "/old-stuff");
+  fs::create_directory(Dossier / "ailleurs");
+  EcrireFichierEssai(Dossier / "ailleurs/garde", "garde");
+  fs::create_directory_symlink(Dossier / "ailleurs", Racine + "/1-1-2000");
+  ASSERT_TRUE(SauvegarderOuArchiverBase(false));
+  std::set<std::string> Attendus{"old-stuff"};
+  for (int i = 0; i < 15; ++i) Attendus.insert(NomJour(Jour - i));
+  EXPECT_EQ(Entrees(Racine), Attendus);
+  EXPECT_EQ(LireFichierEssai(Dossier / "ailleurs/garde"), "garde");
+  EXPECT_TRUE(fs::exists(Racine + "/" + NomJour(Jour) + "/Plan_ARCH.SMP"));
+  EXPECT_TRUE(Boite.Textes.empty());
+}
+
+// Every dated folder is listed, however many: the most recent are kept, whatever order the system
+// lists them in; a count below 1 keeps today's. Leading zeros name a day too.
+TEST_F(TEssaiSauvegardes, LesArchivesSontToutesListees) {
+  const std::string Racine = ParametresArchivage.Repertoire;
+  fs::create_directories(Racine);
+  for (int i = 1; i <= 130; ++i) fs::create_directory(Racine + "/" + NomJour(Jour - 3 * i));
+  fs::create_directory(Racine + "/03-06-2026");
+  for (const char* Autre : {"13-1-2026", "3-7-26", "3-7-2026-x", "x-3-2026"})
+    fs::create_directory(Racine + "/" + Autre);
+  ASSERT_TRUE(SauvegarderOuArchiverBase(false));
+  std::set<std::string> Attendus{NomJour(Jour), "03-06-2026", "13-1-2026",
+                                 "3-7-26",      "3-7-2026-x", "x-3-2026"};
+  for (int i = 1; i <= 13; ++i) Attendus.insert(NomJour(Jour - 3 * i));
+  EXPECT_EQ(Entrees(Racine), Attendus);
+
+  ParametresArchivage.NombreArchives = 0;
+  ASSERT_TRUE(SupprimerAnciennesArchives());
+  EXPECT_EQ(Entrees(Racine),
+            (std::set<std::string>{NomJour(Jour), "13-1-2026", "3-7-26", "3-7-2026-x", "x-3-2026"}));
+}
+
+// A backup replaces the former one only once it is whole: one cut short by a full disk leaves the
+// former backup as it was, byte for byte, and nothing beside it; the next one that can be written
+// replaces it.
+TEST_F(TEssaiSauvegardes, UneSauvegardeCoupeeLaisseLaPrecedente) {
+  ASSERT_TRUE(SauvegarderOuArchiverBase(true));
+  const std::string Repertoire = ParametresSauvegarde.Repertoire;
+  const auto Avant = Contenu(Repertoire);
+  const int32_t Ponderations = Lignes(CT_PON);
+  ASSERT_TRUE(CreerPonderation(40000));
+  EXPECT_EQ(ExecuterAvecLimiteFichiers(64, [] { return SauvegarderOuArchiverBase(true) ? 1 : 0; }), 0);
+  EXPECT_EQ(Contenu(Repertoire), Avant);
+  EXPECT_EQ(Entrees(Repertoire).size(), Avant.size());
+  EXPECT_FALSE(fs::exists(CheminDossierConversion(Repertoire + "/Plan_SAUV.SMP")));
+
+  ASSERT_TRUE(SauvegarderOuArchiverBase(true));
+  EXPECT_FALSE(fs::exists(CheminDossierConversion(Repertoire + "/Plan_SAUV.SMP")));
+  EXPECT_NE(Contenu(Repertoire), Avant);
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Repertoire + "/Plan_SAUV.SMP"));
+  EXPECT_EQ(Lignes(CT_PON), Ponderations + 1);
+}
 
 }  // namespace essai_sauvegardes
