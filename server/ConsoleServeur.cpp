@@ -61,6 +61,14 @@ void TConsoleServeur::MemoriserBaseRecente(const std::string& Chemin) {
   MemoriserBase(Chemin);
 }
 
+void TConsoleServeur::ProgrammerSauvegarde() {
+  FForm.ProgrammerSauvegarde();
+}
+
+void TConsoleServeur::ProgrammerArchivage() {
+  FForm.ProgrammerArchivage();
+}
+
 void TConsoleServeur::ProgrammerClotureAuto() {
   FFiche.ProgrammerClotureAuto();
 }

@@ -25,8 +25,8 @@ class TConsoleServeur final : public IConsoleBase {
   void MarquerBaseNonModifiee() override;
   void MemoriserBaseRecente(const std::string& Chemin) override;
   void RafraichirMenusBasesRecentes() override {}
-  void ProgrammerSauvegarde() override {}
-  void ProgrammerArchivage() override {}
+  void ProgrammerSauvegarde() override;
+  void ProgrammerArchivage() override;
   void ProgrammerClotureAuto() override;
   bool CommandeEnregistrer() override;
   void DefautsPlacementNouvelleBase() override {}

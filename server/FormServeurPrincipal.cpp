@@ -3,6 +3,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "base/ExportAutoQuivel.h"
 #include "base/ImageBase.h"
 #include "base/OuvertureBase.h"
+#include "base/Sauvegardes.h"
 #include "base/TexteConsole.h"
 #include "base/VersionProgramme.h"
 #include "model/tables/CommandesModification.h"
@@ -24,13 +26,13 @@
 #include "network/VxClient.h"
 #include "network/VxServeurDonnees.h"
 #include "objectdb/localisation/Traduction.h"
-#include "runtime/ChainesRessources.h"
-#include "runtime/Formatage.h"
 #include "platform/Dossiers.h"
 #include "platform/Reglages.h"
 #include "platform/Sockets.h"
 #include "runtime/ApplicationVelto.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Dialogues.h"
+#include "runtime/Formatage.h"
 #include "runtime/JournalOperateur.h"
 #include "runtime/ProfilProtocole.h"
 #include "runtime/TraceSimple.h"
@@ -209,6 +211,16 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
   if (S.TcpServeur()) S.TcpServeur()->CrochetVersionProgramme = VersionProgramme;
   FMinuteriePause = Boucle.CreerMinuterie([] {});
   FTimerExportAutoQuivel = Boucle.CreerMinuterie([this] { TimerExportAutoQuivelTimer(); });
+  FTimerSauvegarde = Boucle.CreerMinuterie([this] { TimerSauvegardesEtArchivagesTimer(1); });
+  FTimerArchivage = Boucle.CreerMinuterie([this] { TimerSauvegardesEtArchivagesTimer(2); });
+  FTimerJournalConnexions = Boucle.CreerMinuterie([this] { EnregistrementConnexionClientServeur(); });
+  // Their intervals until armed; none runs yet.
+  for (plateforme::IMinuterie* Minuterie : {FTimerSauvegarde.get(), FTimerArchivage.get()}) {
+    Minuterie->Demarrer(400, false);
+    Minuterie->Arreter();
+  }
+  FTimerJournalConnexions->Demarrer(1000000, true);
+  FTimerJournalConnexions->Arreter();
 
   S.ExecuterRequeteEvenement = [this](TVxClientServeur& Emetteur, int32_t Client, uint32_t Code, int32_t Valeur,
                                       std::span<const uint8_t> Parametre) {
@@ -265,6 +277,7 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
       EcrireJournalOperateur(TypePrioriteJournal::PJ_Erreur, "the controller refused this server: " + Refus);
   };
   ChargerParametresSecurite();
+  ArmerJournalConnexions();
 }
 
 void TFormServeurPrincipalNouveau::ChargerParametresSecurite() {
@@ -287,6 +300,9 @@ TFormServeurPrincipalNouveau::~TFormServeurPrincipalNouveau() {
   FDestruction = true;
   FMinuteriePause.reset();
   FTimerExportAutoQuivel.reset();
+  FTimerSauvegarde.reset();
+  FTimerArchivage.reset();
+  FTimerJournalConnexions.reset();
   if (ParametreSecuriteClientServeur && FServeurDonnees) {
     ParametreSecuriteClientServeur->Attacher(nullptr, nullptr);
     ParametreSecuriteClientServeur->Trace = nullptr;
@@ -373,6 +389,8 @@ bool TFormServeurPrincipalNouveau::Etape() {
     ~TFinIdle() { Drapeau = false; }
   } Fin{EnIdle};
   if (FExportEnAttente && FBoucle.Profondeur() == 0) ExecuterExportAutomatique();
+  for (int32_t Tag : {1, 2})
+    if (FSauvegardeEnAttente[Tag - 1] && FBoucle.Profondeur() == 0) TimerSauvegardesEtArchivagesTimer(Tag);
   const TypeEtatServeurPrincipal Avant = FEtat;
   TVxClient& C = *FClientControleur;
   TVxServeurDonnees& S = *FServeurDonnees;
@@ -654,6 +672,7 @@ bool TFormServeurPrincipalNouveau::DechargerPlanning() {
         if (Fiche && Fiche->BaseAEnregistrer()) SauverBase(true);
         FTimerExportAutoQuivel->Arreter();
         FExportEnAttente = false;
+        ArreterSauvegardes();
         FermerBase();
         S.SetBaseChargee(false);
         TypeProfilServeur Profil = *TableProfilsServeurs;
@@ -671,6 +690,7 @@ bool TFormServeurPrincipalNouveau::DechargerPlanning() {
         if (Fiche && Fiche->BaseAEnregistrer()) SauverBase(true);
         FTimerExportAutoQuivel->Arreter();
         FExportEnAttente = false;
+        ArreterSauvegardes();
         FermerBase();
         NumeroProfilCourant = 0;
       }
@@ -751,6 +771,152 @@ void TFormServeurPrincipalNouveau::ExecuterExportAutomatique() {
     if (Fiche && !Modifiee) Fiche->FichierTyx.SetModifie(false);
   }
   ProgrammerExportAutomatique();
+}
+
+// ---- Backups, archives and the connection journal ------------------------------------------------
+
+namespace {
+
+constexpr double MsParJour = 86400000.0;
+
+// A is later than B: not within a millisecond of it, and after it.
+bool PlusTard(TypeDateHeure A, TypeDateHeure B) {
+  return A - B >= 1.0 / MsParJour;
+}
+
+// The time left until Prochaine, whole days included, within what a timer holds (a later date is
+// re-armed when the timer fires).
+uint32_t IntervalleJusqua(TypeDateHeure Prochaine, TypeDateHeure Maintenant) {
+  const double Ms = std::round((Prochaine - Maintenant) * MsParJour);
+  if (!(Ms >= 1)) return 1;
+  return Ms >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(Ms);
+}
+
+// The period between backups: 1 to 23 hours, a day beyond.
+TypeDateHeure PeriodeSauvegarde() {
+  const int32_t Heures = std::clamp(ParametresSauvegarde.FrequenceHeures, 1, 24);
+  return Heures / 24.0;
+}
+
+// The next archive: today at its time of day, moved on by whole days until it is later than now.
+TypeDateHeure ProchainArchivageApres(TypeDateHeure Maintenant) {
+  const TypeDateHeure Heure = ParametresArchivage.Heure - std::floor(ParametresArchivage.Heure);
+  TypeDateHeure Prochain = std::floor(Maintenant) + Heure;
+  while (!PlusTard(Prochain, Maintenant)) Prochain += 1;
+  return Prochain;
+}
+
+// The new dates reach the base's header at once, whatever the write-through of the moment.
+void EcrirePreferencesForcees() {
+  const bool Avant = std::exchange(EcritureImmediate, true);
+  if (!EcrirePreferences())
+    TracerTables(
+        "Prochaine sauvegarde non \xE9"
+        "crite dans " +
+        NomBaseCourante + ".");
+  EcritureImmediate = Avant;
+}
+
+}  // namespace
+
+bool TFormServeurPrincipalNouveau::RequeteEnCours() const {
+  return FBoucle.Profondeur() > 0 || RequeteEnExecution() || CodeRequeteCourante != 0;
+}
+
+void TFormServeurPrincipalNouveau::ArreterSauvegardes() {
+  FTimerSauvegarde->Arreter();
+  FTimerArchivage->Arreter();
+  FSauvegardeEnAttente[0] = FSauvegardeEnAttente[1] = false;
+}
+
+void TFormServeurPrincipalNouveau::ProgrammerSauvegarde() {
+  if (!FTimerSauvegarde) return;
+  FTimerSauvegarde->Arreter();
+  if (!BaseChargee || !ParametresSauvegarde.Active) return;
+  const TypeDateHeure Maintenant = FBoucle.DateHeure();
+  if (!PlusTard(ParametresSauvegarde.ProchaineSauvegarde, Maintenant)) {
+    if (RequeteEnCours()) {
+      FSauvegardeEnAttente[0] = true;
+      return;
+    }
+    ParametresSauvegarde.ProchaineSauvegarde = Maintenant + PeriodeSauvegarde();
+    EcrirePreferencesForcees();
+    SauvegarderOuArchiverBase(true);
+  }
+  FTimerSauvegarde->Demarrer(IntervalleJusqua(ParametresSauvegarde.ProchaineSauvegarde, FBoucle.DateHeure()),
+                             false);
+}
+
+void TFormServeurPrincipalNouveau::ProgrammerArchivage() {
+  if (!FTimerArchivage) return;
+  FTimerArchivage->Arreter();
+  if (!BaseChargee || !ParametresArchivage.Active) return;
+  const TypeDateHeure Maintenant = FBoucle.DateHeure();
+  if (!PlusTard(ParametresArchivage.ProchainArchivage, Maintenant)) {
+    if (RequeteEnCours()) {
+      FSauvegardeEnAttente[1] = true;
+      return;
+    }
+    ParametresArchivage.ProchainArchivage = ProchainArchivageApres(Maintenant);
+    EcrirePreferencesForcees();
+    SauvegarderOuArchiverBase(false);
+  }
+  FTimerArchivage->Demarrer(IntervalleJusqua(ParametresArchivage.ProchainArchivage, FBoucle.DateHeure()),
+                            false);
+}
+
+void TFormServeurPrincipalNouveau::TimerSauvegardesEtArchivagesTimer(int32_t Tag) {
+  const bool Sauvegarde = Tag == 1;
+  (Sauvegarde ? FTimerSauvegarde : FTimerArchivage)->Arreter();
+  if (RequeteEnCours()) {
+    Tracer(std::string(Sauvegarde ? "Sauvegarde" : "Archivage") +
+           " diff\xE9r\xE9 : une requ\xEAte est en cours.");
+    FSauvegardeEnAttente[Sauvegarde ? 0 : 1] = true;
+    return;
+  }
+  FSauvegardeEnAttente[Sauvegarde ? 0 : 1] = false;
+  if (!BaseChargee) return;
+  const TypeDateHeure Maintenant = FBoucle.DateHeure();
+  if (Sauvegarde) {
+    // A date beyond what one timer holds fires early: re-armed only.
+    if (ParametresSauvegarde.Active && !PlusTard(ParametresSauvegarde.ProchaineSauvegarde, Maintenant)) {
+      SauvegarderOuArchiverBase(true);
+      ParametresSauvegarde.ProchaineSauvegarde = Maintenant + PeriodeSauvegarde();
+      EcrirePreferencesForcees();
+    }
+    ProgrammerSauvegarde();
+  } else {
+    if (ParametresArchivage.Active && !PlusTard(ParametresArchivage.ProchainArchivage, Maintenant)) {
+      SauvegarderOuArchiverBase(false);
+      ParametresArchivage.ProchainArchivage = ProchainArchivageApres(Maintenant);
+      EcrirePreferencesForcees();
+    }
+    ProgrammerArchivage();
+  }
+}
+
+void TFormServeurPrincipalNouveau::ArmerJournalConnexions() {
+  if (!FTimerJournalConnexions) return;
+  const TClassParametreSecuriteClientServeur* Parametres = ParametreSecuriteClientServeur;
+  if (Parametres && Parametres->JournalConnexionsActif() && Parametres->IntervalleJournalConnexions() > 0)
+    FTimerJournalConnexions->Demarrer(static_cast<uint32_t>(Parametres->IntervalleJournalConnexions()), true);
+  else
+    FTimerJournalConnexions->Arreter();
+}
+
+void TFormServeurPrincipalNouveau::EnregistrementConnexionClientServeur() {
+  const TClassParametreSecuriteClientServeur* Parametres = ParametreSecuriteClientServeur;
+  if (!Parametres) return;
+  try {
+    Parametres->EcrireJournalConnexions();
+  } catch (const std::exception& Erreur) {
+    // The next snapshot may succeed (a folder made writable again): the timer runs on.
+    Tracer(std::string("Journal des connexions non \xE9"
+                       "crit : ") +
+           Erreur.what());
+    EcrireJournalOperateur(TypePrioriteJournal::PJ_Avertissement,
+                           std::string("the connection journal could not be written: ") + Erreur.what());
+  }
 }
 
 bool TFormServeurPrincipalNouveau::VerifierLoginAdministrateur(bool, int32_t) {

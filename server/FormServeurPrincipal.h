@@ -188,6 +188,27 @@ class TFormServeurPrincipalNouveau {
 
   uint32_t PauseReprise() const { return FPauseReprise; }
 
+  // --- The automatic backup and archive (the open base's settings, base/Sauvegardes.h)
+  // Re-arm their timers for the next backup or archive; one already due is made at once, and the
+  // next one (a period on, or the archive's time of day tomorrow) written into the base's header.
+  // A period of more than 23 hours is a day. The interval is the whole time left, days included.
+  void ProgrammerSauvegarde();
+  void ProgrammerArchivage();
+  // The event of both timers: Tag 1 backs up, tag 2 archives, then the schedule moves on and the
+  // timer is re-armed. A firing inside a wait (a request running) is held until the next idle pass
+  // at the outermost level: the copy closes and reopens the base's files.
+  void TimerSauvegardesEtArchivagesTimer(int32_t Tag);
+  plateforme::IMinuterie& TimerSauvegarde() { return *FTimerSauvegarde; }
+  plateforme::IMinuterie& TimerArchivage() { return *FTimerArchivage; }
+
+  // --- The connection journal (users/ParametreSecuriteClientServeur.h)
+  // Runs its timer while the security parameters keep a journal, at their interval; stops it
+  // otherwise. For the security settings to call after a change.
+  void ArmerJournalConnexions();
+  // Each firing: one snapshot of the connections; a failure is traced, the timer runs on.
+  void EnregistrementConnexionClientServeur();
+  plateforme::IMinuterie& TimerEnregistrementconnexionclientserveur() { return *FTimerJournalConnexions; }
+
  private:
   void TraiterReponseLogin(uint8_t Etat, uint8_t Raison);
   void TraiterLienPerdu();
@@ -199,6 +220,8 @@ class TFormServeurPrincipalNouveau {
   // The security parameters put in force on the data server's black list and presence limiter.
   void ChargerParametresSecurite();
   void ExecuterExportAutomatique();
+  bool RequeteEnCours() const;
+  void ArreterSauvegardes();
 
   plateforme::IBoucle& FBoucle;
   TypeEtatServeurPrincipal FEtat = TypeEtatServeurPrincipal::DeconnecteDuControleur;
@@ -211,6 +234,11 @@ class TFormServeurPrincipalNouveau {
   std::unique_ptr<plateforme::IMinuterie> FMinuteriePause;
   std::unique_ptr<plateforme::IMinuterie> FMinuterieAttenteControleur;
   std::unique_ptr<plateforme::IMinuterie> FTimerExportAutoQuivel;
+  std::unique_ptr<plateforme::IMinuterie> FTimerSauvegarde;
+  std::unique_ptr<plateforme::IMinuterie> FTimerArchivage;
+  std::unique_ptr<plateforme::IMinuterie> FTimerJournalConnexions;
+  // Tags of the backup (1) and archive (2) firings held back until the next idle pass.
+  bool FSauvegardeEnAttente[2] = {false, false};
   bool FExportEnAttente = false;
   bool FLogueUneFois = false;
   bool FEchecFatal = false;

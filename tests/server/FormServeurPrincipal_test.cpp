@@ -19,6 +19,7 @@
 
 #include "base/ConsoleBase.h"
 #include "base/OuvertureBase.h"
+#include "base/Sauvegardes.h"
 #include "base/VersionProgramme.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
@@ -28,16 +29,16 @@
 #include "network/CommunicationUdpServeur.h"
 #include "network/VxClient.h"
 #include "network/VxServeurDonnees.h"
+#include "objectdb/localisation/Traduction.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/Dialogues.h"
-#include "objectdb/localisation/Traduction.h"
 #include "runtime/JournalOperateur.h"
 #include "runtime/Xi.h"
+#include "server/ConsoleServeur.h"
+#include "server/FicheGlobales.h"
+#include "server/OptionsServeur.h"
 #include "tests/network/AttenteEssai.h"
 #include "tests/platform/DossierTemporaire.h"
-#include "server/ConsoleServeur.h"
-#include "server/OptionsServeur.h"
-#include "server/FicheGlobales.h"
 #include "tests/server/ControleurEssai.h"
 #include "tests/users/BaseUtilisateursEssai.h"
 #include "users/DroitsUtilisateur.h"
@@ -640,6 +641,253 @@ TEST_F(FormServeurPrincipalExport, UnDeclenchementPendantUneRequeteAttendSaFin) 
   EXPECT_EQ(Prochain(), 2 * Heure);
   DefinirExecuteurRequete(ExecuteurAvant);
   EnregistrerServeurDonnees(ServeurAvant);
+}
+
+// --- The backup and archive timers -------------------------------------------------------------------
+
+class FormServeurPrincipalSauvegardes : public FormServeurPrincipalBase {
+ protected:
+  void SetUp() override {
+    FormServeurPrincipalBase::SetUp();
+    SauvegardeAvant = ParametresSauvegarde;
+    ArchivageAvant = ParametresArchivage;
+    Boucle.DefinirDateHeure(Lundi + 10.0 / 24);
+    ASSERT_TRUE(Form->OuvrirBase(Chemin));
+    ParametresSauvegarde = {true, 4, Reglages.Dossier / "sauvegardes", Lundi + 1000};
+    ParametresArchivage = {true, 2.0 / 24, 15, Reglages.Dossier / "archives", Lundi + 1000};
+    Form->ProgrammerSauvegarde();
+    Form->ProgrammerArchivage();
+  }
+  void TearDown() override {
+    ParametresSauvegarde = SauvegardeAvant;
+    ParametresArchivage = ArchivageAvant;
+    FormServeurPrincipalBase::TearDown();
+  }
+  static uint32_t Prochain(plateforme::IMinuterie& Minuterie) {
+    return Minuterie.Active() ? Minuterie.Intervalle() : 0;
+  }
+  std::string Sauvegarde() const { return Reglages.Dossier / "sauvegardes/planning_SAUV.SMP"; }
+  std::string Archive(const char* Jour) const {
+    return Reglages.Dossier / "archives/" + Jour + "/planning_ARCH.SMP";
+  }
+  void Effacer() const {
+    std::filesystem::remove_all(Reglages.Dossier / "sauvegardes");
+    std::filesystem::remove_all(Reglages.Dossier / "archives");
+  }
+
+  // Monday 2024-09-02.
+  static constexpr double Lundi = 45537.0;
+  TypeParametresSauvegarde SauvegardeAvant;
+  TypeParametresArchivage ArchivageAvant;
+};
+
+constexpr double UneHeure = 1.0 / 24;
+
+// A base opened long after its backup was due is backed up at once, the next one a period after
+// that, written into the header whatever the write-through of the moment; it fires then and again a
+// period later. Unloading the planning stops both timers.
+TEST_F(FormServeurPrincipalSauvegardes, UneSauvegardeEnRetardEstFaiteAussitot) {
+  ParametresSauvegarde.ProchaineSauvegarde = Lundi - 10;
+  EcritureImmediate = false;
+  Form->ProgrammerSauvegarde();
+  EXPECT_FALSE(EcritureImmediate);
+  EcritureImmediate = true;
+  EXPECT_TRUE(std::filesystem::exists(Sauvegarde()));
+  EXPECT_NEAR(ParametresSauvegarde.ProchaineSauvegarde, Lundi + 14 * UneHeure, 1e-9);
+  EXPECT_EQ(Prochain(Form->TimerSauvegarde()), 4 * Heure);
+  EXPECT_TRUE(Dialogues.Textes.empty());
+
+  Effacer();
+  Boucle.Avancer(4 * Heure - 1);
+  EXPECT_FALSE(std::filesystem::exists(Sauvegarde()));
+  Boucle.Avancer(1);
+  EXPECT_TRUE(std::filesystem::exists(Sauvegarde()));
+  EXPECT_EQ(Prochain(Form->TimerSauvegarde()), 4 * Heure);
+  EXPECT_NEAR(ParametresSauvegarde.ProchaineSauvegarde, Lundi + 18 * UneHeure, 1e-9);
+
+  // The header holds the new date.
+  FermerBase();
+  ParametresSauvegarde.ProchaineSauvegarde = 0;
+  ASSERT_TRUE(LireLaBase(Chemin));
+  EXPECT_NEAR(ParametresSauvegarde.ProchaineSauvegarde, Lundi + 18 * UneHeure, 1e-9);
+
+  Form->ProgrammerSauvegarde();
+  Form->ProgrammerArchivage();
+  ASSERT_TRUE(Form->TimerSauvegarde().Active());
+  ASSERT_TRUE(Form->TimerArchivage().Active());
+  ASSERT_TRUE(AjouterProfilServeur(Profil(5, "Zeta", "0")));
+  NumeroProfilCourant = 5;
+  ASSERT_TRUE(Form->DechargerPlanning());
+  EXPECT_FALSE(Form->TimerSauvegarde().Active());
+  EXPECT_FALSE(Form->TimerArchivage().Active());
+}
+
+// How far ahead each timer is armed, and whether the copy is made at once: the whole time left
+// counts, days included; a period above 23 hours is a day, below 1 an hour; the archive runs at
+// its time of day, tomorrow once today's is past.
+TEST_F(FormServeurPrincipalSauvegardes, LesIntervalles) {
+  const double Maintenant = Lundi + 10 * UneHeure;
+  const struct {
+    bool Sauvegarde;
+    int32_t Frequence;
+    double Heure;
+    double Prochaine;
+    bool Aussitot;
+    uint32_t Attendu;
+    const char* Cas;
+  } Table[] = {
+      {true, 4, 0, Maintenant + 51 * UneHeure, false, 51 * Heure, "due in 51 hours"},
+      {true, 4, 0, Maintenant + 3 * UneHeure, false, 3 * Heure, "due in 3 hours"},
+      {true, 30, 0, Maintenant - UneHeure, true, 24 * Heure, "30 hours: a day"},
+      {true, 24, 0, Maintenant, true, 24 * Heure, "due now, 24 hours"},
+      {true, 23, 0, Maintenant - 5, true, 23 * Heure, "23 hours"},
+      {true, 0, 0, Maintenant - UneHeure, true, Heure, "0 hours: one"},
+      {true, 4, 0, Maintenant + 100000, false, 0xFFFFFFFFu, "beyond a timer's reach"},
+      {false, 0, 2 * UneHeure, Lundi + 1 + 2 * UneHeure, false, 16 * Heure, "02:00 tomorrow"},
+      {false, 0, 2 * UneHeure, Lundi + 2 * UneHeure, true, 16 * Heure, "02:00 today, past"},
+      {false, 0, 12 * UneHeure, Lundi - 3 + 12 * UneHeure, true, 2 * Heure, "12:00, days late"},
+      {false, 0, 10 * UneHeure, Maintenant, true, 24 * Heure, "10:00 at 10:00"},
+  };
+  for (const auto& C : Table) {
+    SCOPED_TRACE(C.Cas);
+    Effacer();
+    if (C.Sauvegarde) {
+      ParametresSauvegarde.FrequenceHeures = C.Frequence;
+      ParametresSauvegarde.ProchaineSauvegarde = C.Prochaine;
+      Form->ProgrammerSauvegarde();
+      EXPECT_EQ(std::filesystem::exists(Sauvegarde()), C.Aussitot);
+      EXPECT_EQ(Prochain(Form->TimerSauvegarde()), C.Attendu);
+    } else {
+      ParametresArchivage.Heure = C.Heure;
+      ParametresArchivage.ProchainArchivage = C.Prochaine;
+      Form->ProgrammerArchivage();
+      EXPECT_EQ(std::filesystem::exists(Archive("9-2-2024")), C.Aussitot);
+      EXPECT_EQ(Prochain(Form->TimerArchivage()), C.Attendu);
+    }
+  }
+  // Off: stopped.
+  ParametresSauvegarde.Active = ParametresArchivage.Active = false;
+  Form->ProgrammerSauvegarde();
+  Form->ProgrammerArchivage();
+  EXPECT_FALSE(Form->TimerSauvegarde().Active());
+  EXPECT_FALSE(Form->TimerArchivage().Active());
+}
+
+// The archive at 02:00 armed at 03:00 runs at 02:00 the next day and every day after; a backup
+// every 48 hours runs once a day; a timer armed short of a date beyond its reach only re-arms.
+TEST_F(FormServeurPrincipalSauvegardes, UneFoisParJour) {
+  Boucle.DefinirDateHeure(Lundi + 3 * UneHeure);
+  ParametresArchivage.Heure = 2 * UneHeure;
+  ParametresArchivage.ProchainArchivage = Lundi + 1 + 2 * UneHeure;
+  ParametresSauvegarde.FrequenceHeures = 48;
+  ParametresSauvegarde.ProchaineSauvegarde = Lundi + 3 * UneHeure;
+  Form->ProgrammerArchivage();
+  Form->ProgrammerSauvegarde();
+  EXPECT_EQ(Prochain(Form->TimerArchivage()), 23 * Heure);
+  EXPECT_FALSE(std::filesystem::exists(Archive("9-2-2024")));
+  Effacer();
+  Boucle.Avancer(23 * Heure - 1);
+  EXPECT_FALSE(std::filesystem::exists(Reglages.Dossier / "archives"));
+  Boucle.Avancer(1);
+  EXPECT_TRUE(std::filesystem::exists(Archive("9-3-2024")));
+  EXPECT_FALSE(std::filesystem::exists(Sauvegarde()));
+  EXPECT_EQ(Prochain(Form->TimerArchivage()), 24 * Heure);
+  Boucle.Avancer(Heure);
+  EXPECT_TRUE(std::filesystem::exists(Sauvegarde()));
+  EXPECT_EQ(Prochain(Form->TimerSauvegarde()), 24 * Heure);
+  Boucle.Avancer(23 * Heure);
+  EXPECT_TRUE(std::filesystem::exists(Archive("9-4-2024")));
+  EXPECT_EQ(Prochain(Form->TimerArchivage()), 24 * Heure);
+
+  ParametresArchivage.Active = false;
+  Form->ProgrammerArchivage();
+  ParametresSauvegarde.ProchaineSauvegarde = Boucle.DateHeure() + 100000;
+  Form->ProgrammerSauvegarde();
+  Effacer();
+  Boucle.Avancer(0xFFFFFFFFu);
+  EXPECT_FALSE(std::filesystem::exists(Sauvegarde()));
+  EXPECT_EQ(Prochain(Form->TimerSauvegarde()), 0xFFFFFFFFu);
+}
+
+// A firing while a request runs (its nested wait lets the timer through) waits for its end: the
+// copy closes and reopens the base's files.
+TEST_F(FormServeurPrincipalSauvegardes, UnDeclenchementPendantUneRequeteAttendSaFin) {
+  ServeurEssai Serveur;
+  IServeurDonnees* const ServeurAvant = EnregistrerServeurDonnees(&Serveur);
+  const TypeExecuteurRequete ExecuteurAvant = DefinirExecuteurRequete(ExecuteurEssai);
+  static std::function<bool()> Pendant;
+  Pendant = [this] {
+    Boucle.Avancer(4 * Heure);
+    return !std::filesystem::exists(Sauvegarde()) && ProfondeurOuverture == 1;
+  };
+  ParametresSauvegarde.ProchaineSauvegarde = Lundi + 14 * UneHeure;
+  Form->ProgrammerSauvegarde();
+  GRoutine = [] { return Pendant(); };
+  const uint8_t Parametre[] = {0};
+  Form->ServeurDonneesExecuterRequete(Form->ServeurDonnees(), 9, 0x42, 0, Parametre);
+  EXPECT_EQ(Serveur.Reponses, (std::vector<std::pair<uint32_t, uint8_t>>{{0x42, 1}}));
+  EXPECT_FALSE(std::filesystem::exists(Sauvegarde()));
+  Form->Etape();
+  EXPECT_TRUE(std::filesystem::exists(Sauvegarde()));
+  EXPECT_EQ(Prochain(Form->TimerSauvegarde()), 4 * Heure);
+  DefinirExecuteurRequete(ExecuteurAvant);
+  EnregistrerServeurDonnees(ServeurAvant);
+}
+
+// --- The connection journal ----------------------------------------------------------------------
+
+// The journal runs at the security level's period (armed at creation), never at level 1; a
+// snapshot that cannot be written is traced and the timer runs on.
+TEST_F(FormServeurPrincipal, LeJournalDesConnexionsSuitLeNiveau) {
+  TClassParametreSecuriteClientServeur& P = *ParametreSecuriteClientServeur;
+  const int32_t NiveauAvant = P.NiveauSecurite;
+  plateforme::IMinuterie& Minuterie = Form->TimerEnregistrementconnexionclientserveur();
+  EXPECT_TRUE(Minuterie.Active());
+  EXPECT_EQ(Minuterie.Intervalle(), 1800000u);
+  const struct {
+    int32_t Niveau;
+    uint32_t Attendu;
+  } Table[] = {{NS_Eleve, 600000}, {NS_Moyen, 1800000}, {NS_Faible, 1800000}, {NS_Desactive, 0}, {7, 0}};
+  for (const auto& C : Table) {
+    P.NiveauSecurite = C.Niveau;
+    Form->ArmerJournalConnexions();
+    EXPECT_EQ(Minuterie.Active() ? Minuterie.Intervalle() : 0, C.Attendu) << C.Niveau;
+    EXPECT_TRUE(!Minuterie.Active() || Minuterie.Periodique());
+  }
+  const std::string Journaux = Reglages.Dossier / "journaux";
+  const auto Instantanes = [&] {
+    size_t n = 0;
+    if (std::filesystem::exists(Journaux + "/connexions_relais"))
+      for (const auto& Entree : std::filesystem::directory_iterator(Journaux + "/connexions_relais")) {
+        const std::string Texte = LireFichierEssai(Entree.path().string());
+        for (size_t i = Texte.find("<hr align"); i != std::string::npos; i = Texte.find("<hr align", i + 1))
+          ++n;
+      }
+    return n;
+  };
+  // Level 1: nothing in two hours.
+  Boucle.Avancer(2 * Heure);
+  EXPECT_EQ(Instantanes(), 0u);
+
+  P.NiveauSecurite = NS_Eleve;
+  Form->ArmerJournalConnexions();
+  Boucle.Avancer(600000 - 1);
+  EXPECT_EQ(Instantanes(), 0u);
+  Boucle.Avancer(1);
+  EXPECT_EQ(Instantanes(), 1u);
+  Boucle.Avancer(600000);
+  EXPECT_EQ(Instantanes(), 2u);
+
+  // A file where the folder goes: the snapshot fails, the timer runs on and writes once it can.
+  std::filesystem::remove_all(Journaux);
+  EcrireFichierEssai(Journaux, "pas un dossier");
+  Boucle.Avancer(600000);
+  EXPECT_TRUE(Minuterie.Active());
+  std::filesystem::remove(Journaux);
+  Boucle.Avancer(600000);
+  EXPECT_EQ(Instantanes(), 1u);
+  P.NiveauSecurite = NiveauAvant;
+  Form->ArmerJournalConnexions();
 }
 
 }  // namespace
