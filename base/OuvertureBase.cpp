@@ -854,7 +854,16 @@ uint64_t TailleBase(const std::string& Chemin) {
   return Total;
 }
 
+namespace {
+TypeSondeEspaceLibre GSondeEspaceLibre = nullptr;
+}  // namespace
+
+TypeSondeEspaceLibre DefinirSondeEspaceLibre(TypeSondeEspaceLibre Sonde) {
+  return std::exchange(GSondeEspaceLibre, Sonde);
+}
+
 uint64_t EspaceLibreDisque(const std::string& Chemin) {
+  if (GSondeEspaceLibre) return GSondeEspaceLibre(Chemin);
   std::string Dossier = TPath::ExtraireRepertoire(TPath::CheminAbsolu(TFile::CheminComplet(Chemin)));
   if (Dossier.empty()) Dossier = ".";
   struct statvfs Etat {};

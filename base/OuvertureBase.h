@@ -64,6 +64,10 @@ bool FusionnerBase(const std::string& Chemin);
 uint64_t TailleBase(const std::string& Chemin);
 // Free bytes for an unprivileged user on the file system of Chemin's folder; 0 when unknown.
 uint64_t EspaceLibreDisque(const std::string& Chemin);
+// What `EspaceLibreDisque` answers instead of the file system (null: the file system's), for tests.
+// Answers the previous one.
+using TypeSondeEspaceLibre = uint64_t (*)(const std::string& Chemin);
+TypeSondeEspaceLibre DefinirSondeEspaceLibre(TypeSondeEspaceLibre Sonde);
 
 // The tables whose rows carry a stable number drawn from a counter of `CompteursTables`: the merge
 // refuses a merged row whose number is already used and moves the counter past the merged numbers.

@@ -158,6 +158,10 @@ TEST_F(TEssaiSauvegardes, LesNomsEtLesDossiersDesCopies) {
       EXPECT_EQ(Nom.find("_ancien"), std::string::npos) << Nom;
   }
   EXPECT_EQ(Entrees(ParametresArchivage.Repertoire), (std::set<std::string>{"3-7-2026"}));
+  // Twice the same day: the day's archive is replaced, nothing left beside it.
+  const auto Jour1 = Entrees(ParametresArchivage.Repertoire + "/3-7-2026");
+  ASSERT_TRUE(SauvegarderOuArchiverBase(false));
+  EXPECT_EQ(Entrees(ParametresArchivage.Repertoire + "/3-7-2026"), Jour1);
   EXPECT_EQ(NomBaseCourante, Base("Plan"));
   EXPECT_TRUE(BaseChargee);
   EXPECT_EQ(ProfondeurOuverture, 1u);
@@ -259,6 +263,36 @@ TEST_F(TEssaiSauvegardes, UneSauvegardeCoupeeLaisseLaPrecedente) {
   FermerBase();
   ASSERT_TRUE(LireLaBase(Repertoire + "/Plan_SAUV.SMP"));
   EXPECT_EQ(Lignes(CT_PON), Ponderations + 1);
+}
+
+uint64_t GEspaceLibre = 0;
+uint64_t EspaceLibreEssai(const std::string&) {
+  return GEspaceLibre;
+}
+
+// The new copy is written beside the former one: without room for the whole base, the former
+// backup stays as it was and the lack of room is told, in a box that closes by itself; with just
+// the room for it, the copy is made.
+TEST_F(TEssaiSauvegardes, SansPlacePourLesDeuxLaPrecedenteReste) {
+  ASSERT_TRUE(SauvegarderOuArchiverBase(true));
+  const std::string Repertoire = ParametresSauvegarde.Repertoire;
+  const auto Avant = Contenu(Repertoire);
+  ASSERT_TRUE(CreerPonderation(40000));
+  struct TRestaurer {
+    TypeSondeEspaceLibre Avant;
+    ~TRestaurer() { DefinirSondeEspaceLibre(Avant); }
+  } Restaurer{DefinirSondeEspaceLibre(EspaceLibreEssai)};
+  GEspaceLibre = TailleBase(NomBaseCourante) - 1;
+  EXPECT_FALSE(SauvegarderOuArchiverBase(true));
+  EXPECT_EQ(Contenu(Repertoire), Avant);
+  EXPECT_EQ(Boite.Textes,
+            std::vector<std::string>{TraduireCle("SupArchivageEtSauvegardeArchivaheImpossiblePlusPlace")});
+  EXPECT_EQ(Boite.Delais, std::vector<int32_t>{DelaiMessagesSauvegardeMs});
+  EXPECT_EQ(NomBaseCourante, Base("Plan"));
+  EXPECT_EQ(ProfondeurOuverture, 1u);
+  GEspaceLibre = TailleBase(NomBaseCourante);
+  EXPECT_TRUE(SauvegarderOuArchiverBase(true));
+  EXPECT_NE(Contenu(Repertoire), Avant);
 }
 
 }  // namespace essai_sauvegardes
