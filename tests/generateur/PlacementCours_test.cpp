@@ -485,6 +485,50 @@ TEST_F(TEssaiPlacementCours, UnParentSePlaceParSesPiecesEtRepondUnDesQuUneChange
   }
 }
 
+// The placement command's request: place, state, weeks, the operation's weeks, option, no check, with
+// diagnostics.
+essai_tables::Octets RequetePlacer(int32_t Place, uint8_t Etat, const TypeDomaine& S, bool SansControle) {
+  using essai_tables::operator+;
+  essai_tables::Octets R = essai_tables::LE32(Place);
+  R.push_back(Etat);
+  R.insert(R.end(), S.Octets, S.Octets + 7);
+  R.insert(R.end(), DomaineToutesSemaines.Octets, DomaineToutesSemaines.Octets + 7);
+  R.push_back(0);
+  R.push_back(SansControle ? 1 : 0);
+  R.push_back(0);
+  return R;
+}
+
+TEST_F(TEssaiPlacementCours, UnCoursImposeNEstDeplaceQuApresUnPremierPlacementParLaCommande) {
+  const uint32_t C = NonPlace(1, Semaines(1, 10), {P1});
+  const uint32_t Impose = Place(5, 1, Semaines(1, 10), {P1}, EC_Impose);
+  // Placement from elsewhere than the command (a period change, an upgrade): refused.
+  Calculer(C);
+  EXPECT_EQ(Poser(C, 5, Semaines(1, 10)), 0);
+  EXPECT_EQ(Ligne(Impose).Etat, EC_Impose);
+  // The command places another course on a free place: status 1, the course's row broadcast.
+  const uint32_t D = NonPlace(1, Semaines(1, 10), {P2});
+  ASSERT_TRUE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(D)),
+                       RequetePlacer(2, EC_Pose, Semaines(1, 10), false)));
+  EXPECT_TRUE(PlacementInteractif);
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Statut, 1);
+  EXPECT_EQ(Ligne(D).Place, 2);
+  bool LigneDiffusee = false;
+  for (const essai_tables::TypeOrdre& O : Serveur.Ordres)
+    LigneDiffusee = LigneDiffusee || (O.Table == NumerosFichiersTables[CT_CRS] &&
+                                      O.Ident == static_cast<uint32_t>(IdentCours(D)));
+  EXPECT_TRUE(LigneDiffusee);
+  // From then on the course in state 1 gives way, marked changed and evicted.
+  ASSERT_TRUE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(C)),
+                       RequetePlacer(5, EC_Pose, Semaines(1, 10), true)));
+  EXPECT_EQ(Ligne(C).Place, 5);
+  EXPECT_EQ(Ligne(Impose).Place, PlaceNonPlacee);
+  EXPECT_EQ(Ligne(Impose).Etat, EC_APoser);
+  EXPECT_EQ(Ligne(Impose).Indicateurs & (IndicateurCoursModifie | IndicateurCoursDeplace),
+            IndicateurCoursModifie | IndicateurCoursDeplace);
+}
+
 // A broadcast that fails at its Nieme call.
 class TServeurDefaillant final : public IServeurDonnees {
  public:
