@@ -102,10 +102,10 @@ class TEssaiPlacementCours : public essai_generateur::TEssaiCoursFractionnes {
   // Course record C given state Etat at Place over Semaines through the seam, the broadcasts of the
   // call kept; the answer.
   int32_t Poser(uint32_t C, int32_t Place, const TypeDomaine& S, uint8_t Etat = EC_Pose,
-                TResultPoserCoursCourant* R = nullptr) {
+                TResultPoserCoursCourant* R = nullptr, bool SansVerification = false) {
     Serveur.Ordres.clear();
     EXPECT_TRUE(XiAllerA(TableCours.Magasin(), C));
-    return PoserCoursCourant(0, Etat, 1, Place, S, false, R, false);
+    return PoserCoursCourant(0, Etat, 1, Place, S, false, R, SansVerification);
   }
 
   // Every course and relation row as bytes, the evaluation fields (stored, never written, by a
@@ -308,10 +308,12 @@ TEST_F(TEssaiPlacementCours, SeulLaGrilleDuCoursMemeAutoriseLEviction) {
     const char* Quoi;
     bool GrilleDuCours;      // else another course's grid, which shows the place taken too
     bool OccupeApresCalcul;  // the course in the way arrives after the computation
+    bool SansVerification;   // the conflict shown before is not looked at
   };
   const TypeCas Cas[] = {
-      {"grille d'un autre cours", false, false},
-      {"conflit apparu après le calcul", true, true},
+      {"grille d'un autre cours", false, false, false},
+      {"conflit apparu après le calcul", true, true, false},
+      {"conflit connu mais sans vérification", true, false, true},
   };
   for (const TypeCas& K : Cas) {
     SCOPED_TRACE(K.Quoi);
@@ -323,7 +325,7 @@ TEST_F(TEssaiPlacementCours, SeulLaGrilleDuCoursMemeAutoriseLEviction) {
     EXPECT_EQ(!(ValPlaces->DomaineOccupe(2) & Semaines(1, 10)).EstVide(), !K.OccupeApresCalcul);
     if (K.OccupeApresCalcul) Autre = Place(2, 1, Semaines(1, 10), {P1});
     const std::map<uint32_t, std::string> Avant = Lignes();
-    EXPECT_EQ(Poser(C, 2, Semaines(1, 10)), 0);
+    EXPECT_EQ(Poser(C, 2, Semaines(1, 10), EC_Pose, nullptr, K.SansVerification), 0);
     EXPECT_TRUE(Serveur.Ordres.empty());
     EXPECT_EQ(Lignes(), Avant);
     EXPECT_EQ(Ligne(Autre).Place, 2);
