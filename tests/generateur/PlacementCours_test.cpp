@@ -334,22 +334,41 @@ TEST_F(TEssaiPlacementCours, SeulLaGrilleDuCoursMemeAutoriseLEviction) {
   }
 }
 
-TEST_F(TEssaiPlacementCours, SansSecondePlaceLeCoutComptePlacesEtRessources) {
-  // Every start but place 1 of the first day struck by the course's own imperative unavailabilities.
-  const uint32_t C = NonPlace(1, Semaines(1, 10), {P1});
-  ASSERT_TRUE(SaisirIndisponibilite(C, CT_ICR, 0, GenreIndispoStricte, DomaineToutesSemaines, 0));
-  ASSERT_TRUE(SaisirIndisponibilite(C, CT_ICR, 2, GenreIndispoStricte, DomaineToutesSemaines,
-                                    static_cast<uint32_t>(NombrePlaces - 1)));
+TEST_F(TEssaiPlacementCours, LeCoutCompteLEcartAuSecondChoixLesPlacesEtLesSemaines) {
+  // A 1-place course held by a room (which adds no evaluation of its own), wanting 10 weeks; every start
+  // but places 1 to Dernier of the first day struck by its own imperative unavailabilities, so that
+  // every place left has the value 0.
+  struct TypeCas {
+    const char* Quoi;
+    uint32_t Dernier;
+    int32_t Cout;
+  };
+  const TypeCas Cas[] = {
+      // 10 x (-10 x (31 x 1 + 1 resource)) + 10 x 1 x 1 + 10 x (52 - 10).
+      {"sans seconde place", 1, 10 * (-10 * (31 + 1)) + 10 + 10 * 42},
+      // 10 x (0 - 0) + 10 x 3 x 3 + 10 x (52 - 10).
+      {"trois places égales", 3, 90 + 10 * 42},
+  };
+  const uint32_t Salle = NouvelleRessource(GR_Salle, "SPL");
+  ASSERT_NE(Salle, 0u);
   OptionsPlacement[0] = 10;
-  Serveur.Ordres.clear();
-  Calculer(C);
-  const TypeCours L = Ligne(C);
-  EXPECT_EQ(L.PlaceProposee, 1);
-  EXPECT_EQ(L.SemainesProposees, Semaines(1, 10));
-  // 10 x (-10 x (31 x 1 + 1 resource)) + 10 x 1 x 1 + 10 x (52 - 10).
-  EXPECT_EQ(L.Cout, 10 * (-10 * (31 + 1)) + 10 + 10 * 42);
-  // Stored, not written.
-  EXPECT_TRUE(Serveur.Ordres.empty());
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t C = NonPlace(1, Semaines(1, 10), {Salle});
+    ASSERT_TRUE(SaisirIndisponibilite(C, CT_ICR, 0, GenreIndispoStricte, DomaineToutesSemaines, 0));
+    ASSERT_TRUE(SaisirIndisponibilite(C, CT_ICR, K.Dernier + 1, GenreIndispoStricte, DomaineToutesSemaines,
+                                      static_cast<uint32_t>(NombrePlaces - 1)));
+    Serveur.Ordres.clear();
+    Calculer(C);
+    const TypeCours L = Ligne(C);
+    EXPECT_GE(L.PlaceProposee, 1);
+    EXPECT_LE(L.PlaceProposee, static_cast<int32_t>(K.Dernier));
+    EXPECT_EQ(L.SemainesProposees, Semaines(1, 10));
+    EXPECT_EQ(L.Cout, K.Cout);
+    // Stored, not written.
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    ModifierCours(C, [](TypeCours& M) { M.Etat = EC_NonPlacable; });
+  }
 }
 
 TEST_F(TEssaiPlacementCours, LeNombreDeSemainesAChercherSelonLeCours) {
