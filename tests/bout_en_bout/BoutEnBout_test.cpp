@@ -1213,13 +1213,13 @@ TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
   EXPECT_EQ(LignesDe({Vus[2]}, Verrouille.Ident), 1u) << Auditeur->Sortie();
   EXPECT_GE(LignesDe({Vus[3]}, Deplace.Ident), 1u) << Auditeur->Sortie();
 
-  // A placing is refused by the interim placement: status 0 and no row of the course broadcast.
+  // A placing on a place outside the grid is refused: status 0 and no row of the course broadcast.
   auto Second = Lancer(Consultation, {"ecouter", "--pendant", "300"});
   ASSERT_TRUE(Second->AttendreLigne("ecoute", Patience)) << Second->Sortie() << Second->Erreur();
   const auto Refus = Envoyer({
-      // Place 0, state 2, every week, the request's weeks, three option bytes.
-      "0x80190213 " + std::to_string(Deplace.Ident) + " " + Entier(0) + "02" + ToutesSemaines + ToutesSemaines +
-          "000000",
+      // Place -1, state 2, every week, the request's weeks, three option bytes.
+      "0x80190213 " + std::to_string(Deplace.Ident) + " " + Entier(0xFFFFFFFFu) + "02" + ToutesSemaines +
+          ToutesSemaines + "000000",
       // Then a request that broadcasts, so that the listener has something to wait for.
       "0x80190284 " + std::to_string(Verrouille.Ident),
   });
