@@ -13,6 +13,7 @@
 #include "base/EnteteBase.h"
 #include "base/ExportAutoQuivel.h"
 #include "base/ImageBase.h"
+#include "base/JournalModifications.h"
 #include "base/OuvertureBase.h"
 #include "base/TexteConsole.h"
 #include "base/VersionProgramme.h"
@@ -24,13 +25,13 @@
 #include "network/VxClient.h"
 #include "network/VxServeurDonnees.h"
 #include "objectdb/localisation/Traduction.h"
-#include "runtime/ChainesRessources.h"
-#include "runtime/Formatage.h"
 #include "platform/Dossiers.h"
 #include "platform/Reglages.h"
 #include "platform/Sockets.h"
 #include "runtime/ApplicationVelto.h"
+#include "runtime/ChainesRessources.h"
 #include "runtime/Dialogues.h"
+#include "runtime/Formatage.h"
 #include "runtime/JournalOperateur.h"
 #include "runtime/ProfilProtocole.h"
 #include "runtime/TraceSimple.h"
@@ -228,9 +229,10 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
   };
   S.OnBaseChargeeChange = [this](TVxServeur&) { ServeurBaseChargeeChange(); };
   S.OnNomBaseChange = [this](TVxServeur&) { ServeurNomBaseChange(); };
-  S.SurChangementModeExclusif = [this](TVxClientServeur&, bool Valeur, TypeGenreProcess, int32_t, bool,
+  S.SurChangementModeExclusif = [this](TVxClientServeur&, bool Valeur, TypeGenreProcess Genre, int32_t, bool,
                                        uint8_t Action, int32_t, const std::string&) {
-    ServeurDonneesSurChangementModeExclusif(Valeur, Action);
+    // The holder's own flag changes with the server's mode, just before it: the server's is the one.
+    if (Genre == GP_Serveur) ServeurDonneesSurChangementModeExclusif(Valeur, Action);
   };
   S.RemplirHost = [](TVxServeur& Serveur, TypeEnvoiHostServeur& Hote) {
     // The open base's file name, its extension ".SMP".
@@ -861,9 +863,10 @@ void TFormServeurPrincipalNouveau::ServeurNomBaseChange() {
   if (!FDestruction) FAffichage->Rafraichir();
 }
 
-void TFormServeurPrincipalNouveau::ServeurDonneesSurChangementModeExclusif(bool Exclusif, uint8_t) {
+void TFormServeurPrincipalNouveau::ServeurDonneesSurChangementModeExclusif(bool Exclusif, uint8_t Genre) {
   EcritureImmediate = !Exclusif;
   if (!FDestruction) FAffichage->Rafraichir();
+  JournalModifications().JournaliserModeExclusif(Exclusif, Genre != 0);
 }
 
 void TFormServeurPrincipalNouveau::ServeurSurChangementBaseUtilisateurs() {

@@ -18,26 +18,28 @@
 #include <vector>
 
 #include "base/ConsoleBase.h"
+#include "base/JournalModifications.h"
 #include "base/OuvertureBase.h"
 #include "base/VersionProgramme.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/ParametresBase.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/Voisinage.h"
 #include "network/CommunicationUdpServeur.h"
 #include "network/VxClient.h"
 #include "network/VxServeurDonnees.h"
+#include "objectdb/localisation/Traduction.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/Dialogues.h"
-#include "objectdb/localisation/Traduction.h"
 #include "runtime/JournalOperateur.h"
 #include "runtime/Xi.h"
+#include "server/ConsoleServeur.h"
+#include "server/FicheGlobales.h"
+#include "server/OptionsServeur.h"
 #include "tests/network/AttenteEssai.h"
 #include "tests/platform/DossierTemporaire.h"
-#include "server/ConsoleServeur.h"
-#include "server/OptionsServeur.h"
-#include "server/FicheGlobales.h"
 #include "tests/server/ControleurEssai.h"
 #include "tests/users/BaseUtilisateursEssai.h"
 #include "users/DroitsUtilisateur.h"
@@ -640,6 +642,44 @@ TEST_F(FormServeurPrincipalExport, UnDeclenchementPendantUneRequeteAttendSaFin) 
   EXPECT_EQ(Prochain(), 2 * Heure);
   DefinirExecuteurRequete(ExecuteurAvant);
   EnregistrerServeurDonnees(ServeurAvant);
+}
+
+// --- The modification journal --------------------------------------------------------------------
+
+// Switched on at 23:59:30.250, the journal opens the day's file and its timer fires 89,750 ms later,
+// one minute after midnight, moving it to the next day's file. The server's exclusive mode writes
+// its two lines; closing the base closes the journal and stops its timer.
+TEST_F(FormServeurPrincipalBase, LeJournalChangeDeFichierUneMinuteApresMinuit) {
+  const TypeDateHeure Jour = EncoderDate(2026, 12, 16);
+  Boucle.DefinirDateHeure(Jour + EncoderHeure(23, 59, 30, 250));
+  ASSERT_TRUE(Form->OuvrirBase(Chemin));
+  ASSERT_TRUE(SetConserverTrace(true));
+  TJournalModifications& Journal = JournalModifications();
+  const std::string Dossier = Reglages.Dossier / "Journal_planning";
+  EXPECT_EQ(Journal.NomFichier(), Dossier + "/26-12-16.Txt");
+  ASSERT_TRUE(Fiche->TimerJournal().Active());
+  EXPECT_EQ(Fiche->TimerJournal().Intervalle(), 89750u);
+  Boucle.Avancer(89749);
+  EXPECT_EQ(Journal.NomFichier(), Dossier + "/26-12-16.Txt");
+  Boucle.Avancer(1);
+  EXPECT_EQ(Journal.NomFichier(), Dossier + "/26-12-17.Txt");
+  EXPECT_EQ(Fiche->TimerJournal().Intervalle(), 24u * 3600 * 1000);
+
+  Form->ServeurDonneesSurChangementModeExclusif(true, 0);
+  EXPECT_FALSE(EcritureImmediate);
+  Form->ServeurDonneesSurChangementModeExclusif(false, 1);
+  EXPECT_TRUE(EcritureImmediate);
+  const std::string Lignes = LireFichierEssai(Journal.NomFichier());
+  EXPECT_NE(Lignes.find("\tSPR\t" + TraduireCle("SupJournalRentreModeUsageExclusif") + "\t"),
+            std::string::npos)
+      << Lignes;
+  EXPECT_NE(Lignes.find(TraduireCle("SupJournalEnregistrementModifications") + "\r\n"), std::string::npos)
+      << Lignes;
+
+  FermerBase();
+  EXPECT_FALSE(Journal.Ouvert());
+  EXPECT_FALSE(Fiche->TimerJournal().Active());
+  ConserverTrace = false;
 }
 
 }  // namespace
