@@ -1336,11 +1336,15 @@ TEST_F(BoutEnBoutTablesReference, LesCoursCreesDupliquesEtSupprimesSontDiffusesE
   for (int Essai = 0; Essai < 10 * Patience && JournalDuJour().find(Sortie) == std::string::npos; ++Essai)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   const std::string Lignes = JournalDuJour();
-  const size_t Entree = Lignes.find(
+  const std::string Entrer =
       "\tEntr\xE9"
-      "e en mode usage exclusif\t\t\t\t\t\t\t\r\n");
+      "e en mode usage exclusif\t\t\t\t\t\t\t\r\n";
+  const size_t Entree = Lignes.find(Entrer);
   EXPECT_NE(Entree, std::string::npos) << Lignes;
   EXPECT_GT(Lignes.find(Sortie), Entree) << Lignes;
+  // The holder's flag and the server's mode change together: one line each, not two.
+  EXPECT_EQ(Entree, Lignes.rfind(Entrer)) << Lignes;
+  EXPECT_EQ(Lignes.find(Sortie), Lignes.rfind(Sortie)) << Lignes;
 
   // The purge command keeps the five newest journals, the day's among them.
   for (const char* Ancien : {"20-01-01.Txt", "20-01-02.Txt", "20-01-03.Txt", "20-01-04.Txt", "20-01-05.Txt"})
