@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/JournalModifications.h"
 #include "base/OuvertureBase.h"
 #include "runtime/Registre.h"
 
@@ -30,7 +31,8 @@ class TConsoleSansFenetre final : public IConsoleBase {
   void ProgrammerClotureAuto() override {}
   bool CommandeEnregistrer() override { return SauverBase(false); }
   void DefautsPlacementNouvelleBase() override {}
-  void FermerJournalModifications() override {}
+  void FermerJournalModifications() override { JournalModifications().FermerJournal(); }
+  void ProgrammerTimerJournal(uint32_t) override {}
 
  private:
   std::string FNom;

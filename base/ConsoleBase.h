@@ -4,7 +4,8 @@
 // menus, the timers and the served profile; the users base lives in users/. None of them may be
 // included here, so the console registers an `IConsoleBase` when it starts and tests plug a fake.
 // With nothing registered a headless stand-in answers: no base to save, no server active, the save
-// command is `SauverBase` (False), everything else does nothing.
+// command is `SauverBase` (False), the journal closed by `FermerJournal`, everything else does
+// nothing.
 //
 // Also here: what the upgrades after a load leave for the lifecycle (`ReparationNecessaire`, the
 // defect list); the upgrades themselves are in base/MiseAJourBase.h.
@@ -52,6 +53,9 @@ class IConsoleBase {
   virtual void DefautsPlacementNouvelleBase() = 0;
   // The modification journal's file closed and made read-only.
   virtual void FermerJournalModifications() = 0;
+  // The modification journal's daily timer armed to fire once in Millisecondes, calling
+  // `ArreterJournal` (base/JournalModifications.h); 0 stops it.
+  virtual void ProgrammerTimerJournal(uint32_t Millisecondes) = 0;
 };
 
 // Registers the console (null: the headless stand-in) and answers the previous one. Not owned.

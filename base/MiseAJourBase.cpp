@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/ConsoleBase.h"
+#include "base/JournalModifications.h"
 #include "model/resources/ApportsAnciens.h"
 #include "model/resources/Charges.h"
 #include "model/resources/CommandesRessources.h"
@@ -272,10 +273,12 @@ void ProgrammerClotureAutomatique() {
     Tracer("pas de cl\xF4ture automatique.");
 }
 
-// 23. The modification journal keeps no daily file yet: nothing to open nor to arm.
+// 23. The journal of the day opened and its daily timer armed.
 void ArmerJournalModifications() {
-  Tracer(ConserverTrace ? "le journal des modifications n'a pas de fichier du jour \xE0 ouvrir."
-                        : "pas de journal des modifications \xE0 conserver.");
+  if (ConserverTrace)
+    JournalModifications().ArreterJournal();
+  else
+    Tracer("pas de journal des modifications \xE0 conserver.");
 }
 
 // 24. A part takes its class's assignments when it is made; its own are not kept.

@@ -4,6 +4,7 @@
 #include "base/EnteteBase.h"
 #include "base/EnvoiBaseAssistance.h"
 #include "base/ExportQuivel.h"
+#include "base/JournalModifications.h"
 #include "base/Sauvegardes.h"
 #include "base/TablesBase.h"
 #include "base/ZipBase.h"
@@ -16,6 +17,7 @@ std::span<const TypeUnite> UnitesBase() {
   static const TypeUnite Unites[] = {
       {"TablesBase", InitialiserUniteTablesBase, FinaliserUniteTablesBase},
       {"Sauvegardes", InitialiserUniteSauvegardes, FinaliserUniteSauvegardes},
+      {"JournalModifications", InitialiserUniteJournalModifications, FinaliserUniteJournalModifications},
       {"EnteteBase", InitialiserUniteEnteteBase, FinaliserUniteEnteteBase},
       {"ZipBase", InitialiserUniteZipBase, FinaliserUniteZipBase},
       {"EnvoiBaseAssistance", InitialiserUniteEnvoiBaseAssistance, FinaliserUniteEnvoiBaseAssistance},

@@ -1,5 +1,6 @@
 #include "server/ConsoleServeur.h"
 
+#include "base/JournalModifications.h"
 #include "base/OuvertureBase.h"
 #include "network/VxServeurDonnees.h"
 #include "runtime/Registre.h"
@@ -8,6 +9,11 @@
 #include "server/FormServeurPrincipal.h"
 #include "users/DroitsUtilisateur.h"
 #include "users/EntreesBaseUtilisateurs.h"
+
+TConsoleServeur::TConsoleServeur(TFormServeurPrincipalNouveau& Form, TFicheGlobales& Fiche)
+    : FForm(Form), FFiche(Fiche) {
+  FFiche.SetSurTimerJournal([] { JournalModifications().ArreterJournal(); });
+}
 
 void TConsoleServeur::RetrouverUtilisateurCourant() {
   TrouverUtilisateurParCode(CodeUtilisateurCourant.Texte());
@@ -75,4 +81,14 @@ void TConsoleServeur::ProgrammerClotureAuto() {
 
 bool TConsoleServeur::CommandeEnregistrer() {
   return SauverBase(false);
+}
+
+void TConsoleServeur::FermerJournalModifications() {
+  JournalModifications().FermerJournal();
+  FFiche.TimerJournal().Arreter();
+}
+
+void TConsoleServeur::ProgrammerTimerJournal(uint32_t Millisecondes) {
+  FFiche.TimerJournal().Arreter();
+  if (Millisecondes != 0) FFiche.TimerJournal().Demarrer(Millisecondes, false);
 }

@@ -9,8 +9,8 @@ class TFormServeurPrincipalNouveau;
 
 class TConsoleServeur final : public IConsoleBase {
  public:
-  // Both outlive this object.
-  TConsoleServeur(TFormServeurPrincipalNouveau& Form, TFicheGlobales& Fiche) : FForm(Form), FFiche(Fiche) {}
+  // Both outlive this object. The globals' journal timer is given the journal's daily restart.
+  TConsoleServeur(TFormServeurPrincipalNouveau& Form, TFicheGlobales& Fiche);
 
   void RetrouverUtilisateurCourant() override;
   void EnregistrerBaseDuProfil(const std::string& NomBase) override;
@@ -30,7 +30,9 @@ class TConsoleServeur final : public IConsoleBase {
   void ProgrammerClotureAuto() override;
   bool CommandeEnregistrer() override;
   void DefautsPlacementNouvelleBase() override {}
-  void FermerJournalModifications() override {}
+  // Also stops the journal's timer: no base, no daily file.
+  void FermerJournalModifications() override;
+  void ProgrammerTimerJournal(uint32_t Millisecondes) override;
 
  private:
   TFormServeurPrincipalNouveau& FForm;

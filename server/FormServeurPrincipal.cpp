@@ -14,6 +14,7 @@
 #include "base/EnteteBase.h"
 #include "base/ExportAutoQuivel.h"
 #include "base/ImageBase.h"
+#include "base/JournalModifications.h"
 #include "base/OuvertureBase.h"
 #include "base/Sauvegardes.h"
 #include "base/TexteConsole.h"
@@ -240,9 +241,10 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
   };
   S.OnBaseChargeeChange = [this](TVxServeur&) { ServeurBaseChargeeChange(); };
   S.OnNomBaseChange = [this](TVxServeur&) { ServeurNomBaseChange(); };
-  S.SurChangementModeExclusif = [this](TVxClientServeur&, bool Valeur, TypeGenreProcess, int32_t, bool,
+  S.SurChangementModeExclusif = [this](TVxClientServeur&, bool Valeur, TypeGenreProcess Genre, int32_t, bool,
                                        uint8_t Action, int32_t, const std::string&) {
-    ServeurDonneesSurChangementModeExclusif(Valeur, Action);
+    // The holder's own flag changes with the server's mode, just before it: the server's is the one.
+    if (Genre == GP_Serveur) ServeurDonneesSurChangementModeExclusif(Valeur, Action);
   };
   S.RemplirHost = [](TVxServeur& Serveur, TypeEnvoiHostServeur& Hote) {
     // The open base's file name, its extension ".SMP".
@@ -1027,9 +1029,10 @@ void TFormServeurPrincipalNouveau::ServeurNomBaseChange() {
   if (!FDestruction) FAffichage->Rafraichir();
 }
 
-void TFormServeurPrincipalNouveau::ServeurDonneesSurChangementModeExclusif(bool Exclusif, uint8_t) {
+void TFormServeurPrincipalNouveau::ServeurDonneesSurChangementModeExclusif(bool Exclusif, uint8_t Genre) {
   EcritureImmediate = !Exclusif;
   if (!FDestruction) FAffichage->Rafraichir();
+  JournalModifications().JournaliserModeExclusif(Exclusif, Genre != 0);
 }
 
 void TFormServeurPrincipalNouveau::ServeurSurChangementBaseUtilisateurs() {

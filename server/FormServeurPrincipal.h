@@ -134,6 +134,8 @@ class TFormServeurPrincipalNouveau {
   void ServeurActivationChange();
   void ServeurBaseChargeeChange();
   void ServeurNomBaseChange();
+  // The server's exclusive mode changed: write-through off while it holds, and the journal's line of
+  // entering or leaving it, the changes said saved when the requester's kind (Genre) is not 0.
   void ServeurDonneesSurChangementModeExclusif(bool Exclusif, uint8_t Genre);
   void ServeurSurChangementBaseUtilisateurs();
 

@@ -2,15 +2,16 @@
 // header and tables; a console and a message box whose answers the test sets.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "base/ConsoleBase.h"
+#include "base/JournalModifications.h"
 #include "base/OuvertureBase.h"
 #include "model/placement/Sites.h"
 #include "model/tables/FichiersTables.h"
@@ -54,7 +55,12 @@ class TConsoleEssai final : public IConsoleBase {
     return SauvegardeReussie && SauverBase(false);
   }
   void DefautsPlacementNouvelleBase() override {}
-  void FermerJournalModifications() override { ++JournauxFermes; }
+  // The journal is closed as the program's consoles close it.
+  void FermerJournalModifications() override {
+    ++JournauxFermes;
+    JournalModifications().FermerJournal();
+  }
+  void ProgrammerTimerJournal(uint32_t Millisecondes) override { TimersJournal.push_back(Millisecondes); }
 
   bool Actif = false, AEnregistrer = false, SauvegardeReussie = true;
   std::string NomServeur, TyxNom;
@@ -62,6 +68,7 @@ class TConsoleEssai final : public IConsoleBase {
   int32_t Utilisateurs = 0, Enregistrees = 0, NonModifiees = 0, Programmations = 0, Commandes = 0,
           JournauxFermes = 0, Clotures = 0;
   std::vector<std::string> Profils, Recentes;
+  std::vector<uint32_t> TimersJournal;
 };
 
 // A box whose answer the test sets; it remembers the texts it was shown.
@@ -112,11 +119,12 @@ class TEssaiOuverture : public TEssaiTables {
       Numeros.insert(static_cast<uint32_t>(static_cast<const TypeSite*>(Table)->Ident));
     return Numeros;
   }
-  // Every file of the folder and its bytes.
+  // Every file of the folder and its bytes (not its folders, such as the modification journal's).
   std::map<std::string, std::string> Fichiers() const {
     std::map<std::string, std::string> Tous;
     for (const auto& Entree : fs::directory_iterator(Dossier.Chemin()))
-      Tous[Entree.path().filename().string()] = LireFichierEssai(Entree.path().string());
+      if (!Entree.is_directory())
+        Tous[Entree.path().filename().string()] = LireFichierEssai(Entree.path().string());
     return Tous;
   }
   // The names of the folder's files that begin with Prefixe.

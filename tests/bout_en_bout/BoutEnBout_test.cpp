@@ -1264,6 +1264,9 @@ TEST_F(BoutEnBoutTablesReference, LesCoursCreesDupliquesEtSupprimesSontDiffusesE
   const uint32_t Matiere = Mot(Courses, Cours + 27);
   const std::string Semaines1a10 = "FE070000000000", Toutes = "FEFFFFFFFFFF1F";
 
+  // The modification journal kept from now on.
+  ASSERT_EQ(Envoyer({"0x80010800 0 01"}).at(0).first, 1);
+
   auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
   ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
   const auto Reponses = Envoyer({
@@ -1308,6 +1311,52 @@ TEST_F(BoutEnBoutTablesReference, LesCoursCreesDupliquesEtSupprimesSontDiffusesE
   EXPECT_EQ(Fins[0].first, 1);
   EXPECT_EQ(Fins[1].first, 1);
   EXPECT_EQ(Fins[2].first, 0);
+
+  // The journal beside the base: the day's file (the last by name) holds the creation's line with
+  // its user; a client holding the exclusive mode adds the lines of entering and leaving it (the
+  // server's own, outside any request).
+  const std::string Journaux = Dossier / "Journal_planning";
+  const auto JournalDuJour = [&] {
+    std::string Dernier;
+    for (const auto& Entree : std::filesystem::directory_iterator(Journaux))
+      Dernier = std::max(Dernier, Entree.path().filename().string());
+    return Lire(("Journal_planning/" + Dernier).c_str());
+  };
+  ASSERT_TRUE(std::filesystem::is_directory(Journaux));
+  EXPECT_NE(JournalDuJour().find("\tCr\xE9"
+                                 "ation de cours\tMOD\t"),
+            std::string::npos)
+      << JournalDuJour();
+  auto Exclusif = Lancer(Modification, {"exclusif", "--pendant", "1"});
+  EXPECT_EQ(Exclusif->Attendre(Patience), 0) << Exclusif->Erreur();
+  EXPECT_NE(Exclusif->Sortie().find("exclusif 1\n"), std::string::npos) << Exclusif->Sortie();
+  const std::string Sortie =
+      "\tSortie du mode usage exclusif\t\t\t\t\t\t\tModifications non enregistr\xE9"
+      "es\r\n";
+  for (int Essai = 0; Essai < 10 * Patience && JournalDuJour().find(Sortie) == std::string::npos; ++Essai)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string Lignes = JournalDuJour();
+  const std::string Entrer =
+      "\tEntr\xE9"
+      "e en mode usage exclusif\t\t\t\t\t\t\t\r\n";
+  const size_t Entree = Lignes.find(Entrer);
+  EXPECT_NE(Entree, std::string::npos) << Lignes;
+  EXPECT_GT(Lignes.find(Sortie), Entree) << Lignes;
+  // The holder's flag and the server's mode change together: one line each, not two.
+  EXPECT_EQ(Entree, Lignes.rfind(Entrer)) << Lignes;
+  EXPECT_EQ(Lignes.find(Sortie), Lignes.rfind(Sortie)) << Lignes;
+
+  // The purge command keeps the five newest journals, the day's among them.
+  for (const char* Ancien : {"20-01-01.Txt", "20-01-02.Txt", "20-01-03.Txt", "20-01-04.Txt", "20-01-05.Txt"})
+    std::ofstream(Journaux + "/" + Ancien) << "ancien\r\n";
+  ASSERT_EQ(Envoyer({"0x80010A00 0"}).at(0).first, 1);
+  std::vector<std::string> Restants;
+  for (const auto& Entree : std::filesystem::directory_iterator(Journaux))
+    Restants.push_back(Entree.path().filename().string());
+  std::sort(Restants.begin(), Restants.end());
+  ASSERT_EQ(Restants.size(), 5u);
+  EXPECT_EQ(Restants.front(), "20-01-02.Txt");
+  EXPECT_EQ(Lire(("Journal_planning/" + Restants.back()).c_str()), Lignes);
 }
 
 // The room groups and the composition of groups through the daemon on the unit base (the room group

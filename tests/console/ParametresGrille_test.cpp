@@ -49,6 +49,7 @@ class TConsoleGrille final : public IConsoleBase {
   bool CommandeEnregistrer() override { return true; }
   void DefautsPlacementNouvelleBase() override {}
   void FermerJournalModifications() override { ++JournauxFermes; }
+  void ProgrammerTimerJournal(uint32_t) override {}
 };
 
 // Sites managed with pauses: what the dialog's reset must replace, and nothing else.

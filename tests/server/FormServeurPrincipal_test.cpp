@@ -18,12 +18,14 @@
 #include <vector>
 
 #include "base/ConsoleBase.h"
+#include "base/JournalModifications.h"
 #include "base/OuvertureBase.h"
 #include "base/Sauvegardes.h"
 #include "base/VersionProgramme.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/ParametresBase.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/Voisinage.h"
 #include "network/CommunicationUdpServeur.h"
@@ -888,6 +890,44 @@ TEST_F(FormServeurPrincipal, LeJournalDesConnexionsSuitLeNiveau) {
   EXPECT_EQ(Instantanes(), 1u);
   P.NiveauSecurite = NiveauAvant;
   Form->ArmerJournalConnexions();
+}
+
+// --- The modification journal --------------------------------------------------------------------
+
+// Switched on at 23:59:30.250, the journal opens the day's file and its timer fires 89,750 ms later,
+// one minute after midnight, moving it to the next day's file. The server's exclusive mode writes
+// its two lines; closing the base closes the journal and stops its timer.
+TEST_F(FormServeurPrincipalBase, LeJournalChangeDeFichierUneMinuteApresMinuit) {
+  const TypeDateHeure Jour = EncoderDate(2026, 12, 16);
+  Boucle.DefinirDateHeure(Jour + EncoderHeure(23, 59, 30, 250));
+  ASSERT_TRUE(Form->OuvrirBase(Chemin));
+  ASSERT_TRUE(SetConserverTrace(true));
+  TJournalModifications& Journal = JournalModifications();
+  const std::string Dossier = Reglages.Dossier / "Journal_planning";
+  EXPECT_EQ(Journal.NomFichier(), Dossier + "/26-12-16.Txt");
+  ASSERT_TRUE(Fiche->TimerJournal().Active());
+  EXPECT_EQ(Fiche->TimerJournal().Intervalle(), 89750u);
+  Boucle.Avancer(89749);
+  EXPECT_EQ(Journal.NomFichier(), Dossier + "/26-12-16.Txt");
+  Boucle.Avancer(1);
+  EXPECT_EQ(Journal.NomFichier(), Dossier + "/26-12-17.Txt");
+  EXPECT_EQ(Fiche->TimerJournal().Intervalle(), 24u * 3600 * 1000);
+
+  Form->ServeurDonneesSurChangementModeExclusif(true, 0);
+  EXPECT_FALSE(EcritureImmediate);
+  Form->ServeurDonneesSurChangementModeExclusif(false, 1);
+  EXPECT_TRUE(EcritureImmediate);
+  const std::string Lignes = LireFichierEssai(Journal.NomFichier());
+  EXPECT_NE(Lignes.find("\tSPR\t" + TraduireCle("SupJournalRentreModeUsageExclusif") + "\t"),
+            std::string::npos)
+      << Lignes;
+  EXPECT_NE(Lignes.find(TraduireCle("SupJournalEnregistrementModifications") + "\r\n"), std::string::npos)
+      << Lignes;
+
+  FermerBase();
+  EXPECT_FALSE(Journal.Ouvert());
+  EXPECT_FALSE(Fiche->TimerJournal().Active());
+  ConserverTrace = false;
 }
 
 }  // namespace
