@@ -3,6 +3,7 @@
 #include "model/placement/Contraintes.h"
 #include "model/placement/Diagnostics.h"
 #include "model/placement/MoteurPlacement.h"
+#include "model/placement/PlacementCours.h"
 #include "model/placement/PlacementProvisoire.h"
 #include "model/placement/SemainesRessources.h"
 #include "model/placement/Sites.h"
@@ -126,6 +127,7 @@ std::span<const TypeUnite> UnitesModel() {
       // The weeks of a resource in a course and the weeks it is free to join it; the placement's own
       // engine, over the interim one for what it does not do yet.
       {"SemainesRessources", InitialiserUniteSemainesRessources, FinaliserUniteSemainesRessources},
+      {"PlacementCoursCourant", InitialiserUnitePlacementCoursCourant, FinaliserUnitePlacementCoursCourant},
       {"MoteurPlacement", InitialiserUniteMoteurPlacement, FinaliserUniteMoteurPlacement},
       // The per-place structures and what is computed on them; the compatibility of two resources
       // installs itself in the links between parts.

@@ -1,5 +1,6 @@
 #include "model/placement/MoteurPlacement.h"
 
+#include "model/placement/PlacementCours.h"
 #include "model/placement/SemainesRessources.h"
 #include "runtime/Unites.h"
 
@@ -14,15 +15,15 @@ int32_t TMoteurPlacement::PoserCoursCourant(uint8_t Reserve1, uint8_t NouvelEtat
                                             int32_t Place, const TypeDomaineHebdomadaire& Semaines,
                                             bool IgnorerJoursFeries, TResultPoserCoursCourant* Resultat,
                                             bool SansVerification) {
-  return FProvisoire.PoserCoursCourant(Reserve1, NouvelEtat, Reserve3, Place, Semaines, IgnorerJoursFeries,
-                                       Resultat, SansVerification);
+  return TPlacementCoursCourant::PoserCoursCourant(Reserve1, NouvelEtat, Reserve3, Place, Semaines,
+                                                   IgnorerJoursFeries, Resultat, SansVerification);
 }
 
 void TMoteurPlacement::CalculerValeursPlacesCoursCourant(bool Diagnostic, bool Evaluer, bool SemainesTelles,
                                                          bool IgnorerJoursFeries,
                                                          const TypeDomaineHebdomadaire& Semaines) {
-  FProvisoire.CalculerValeursPlacesCoursCourant(Diagnostic, Evaluer, SemainesTelles, IgnorerJoursFeries,
-                                                Semaines);
+  TPlacementCoursCourant::CalculerValeursPlacesCoursCourant(Diagnostic, Evaluer, SemainesTelles,
+                                                            IgnorerJoursFeries, Semaines);
 }
 
 bool TMoteurPlacement::SemainesRessourceDansCours(bool AvecComposantes, TypeDomaineHebdomadaire& Semaines) {

@@ -1,0 +1,524 @@
+// Placing the current course on the unit base through the engine the server registers: the values
+// per place and the choice of a place (weeks to find, preferred places, cost), placing, moving and
+// unplacing, the weeks taken and the split of a floating course, the courses evicted, a split parent
+// placed through its pieces, and every refusal leaving rows, files and broadcasts untouched.
+#include "model/placement/PlacementCours.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "containers/MethodesMathematique.h"
+#include "model/placement/MoteurPlacement.h"
+#include "model/resources/DomaineCourant.h"
+#include "model/tables/DimensionsGrille.h"
+#include "model/tables/OptionsPlacement.h"
+#include "model/tables/ParametresBase.h"
+#include "model/tables/ValeursPlaces.h"
+#include "tests/generateur/CoursFractionnesEssai.h"
+
+namespace essai_PlacementCours {
+
+using TypeDomaine = TypeDomaineHebdomadaire;
+
+int NombreDe(const TypeDomaine& D) {
+  return TMethodesDomaine::NombreSemaines(D);
+}
+
+class TEssaiPlacementCours : public essai_generateur::TEssaiCoursFractionnes {
+ protected:
+  void SetUp() override {
+    TEssaiCoursFractionnes::SetUp();
+    FMoteurAvant = EnregistrerPlacementCours(&Moteur);
+    FInteractifAvant = PlacementInteractif;
+    FDomaineAvant = DomaineCourant;
+    FOptionsAvant = OptionsPlacement;
+    FVerrouAvant = ParametresBase->DomaineVerrouillage();
+    PlacementInteractif = false;
+    DomaineCourant = DomaineToutesSemaines;
+    P1 = NouvelleRessource(GR_Professeur, "PLA");
+    P2 = NouvelleRessource(GR_Professeur, "PLB");
+    ASSERT_NE(P1, 0u);
+    ASSERT_NE(P2, 0u);
+    ASSERT_GE(NombrePlacesParJour, 4);
+  }
+  void TearDown() override {
+    EXPECT_EQ(NiveauTraitementCours(), 0u);
+    EXPECT_FALSE(OptionPlacementCours);
+    ParametresBase->SetDomaineVerrouillage(FVerrouAvant);
+    OptionsPlacement = FOptionsAvant;
+    DomaineCourant = FDomaineAvant;
+    PlacementInteractif = FInteractifAvant;
+    EnregistrerPlacementCours(FMoteurAvant);
+    TEssaiCoursFractionnes::TearDown();
+  }
+
+  // A new simple course of Duree places over Semaines, wanting NombreSemaines of them (all when 0),
+  // not placed (a fixed course's placed weeks are its weeks, a floating one's none), held by
+  // Ressources.
+  static uint32_t NonPlace(int32_t Duree, const TypeDomaine& S, std::vector<uint32_t> Ressources,
+                           bool Flottant = false, int32_t NombreSemaines = 0) {
+    const uint32_t C = NouveauCours();
+    for (const uint32_t R : Ressources) EXPECT_NE(Joindre(C, R, S), 0u);
+    ModifierCours(C, [&](TypeCours& L) {
+      L.Duree = Duree;
+      L.Semaines = S;
+      L.SemainesPlacees = Flottant ? TypeDomaine{} : S;
+      L.NombreSemaines = NombreSemaines > 0 ? NombreSemaines : NombreDe(S);
+      L.Flottant = Flottant ? 1 : 0;
+      L.Etat = EC_APoser;
+      L.Place = PlaceNonPlacee;
+      L.PlaceReference = PlaceNonPlacee;
+    });
+    return C;
+  }
+  // A new simple course placed at Place over Placees (its weeks Semaines, those when none), in Etat.
+  static uint32_t Place(int32_t Place, int32_t Duree, const TypeDomaine& Placees,
+                        std::vector<uint32_t> Ressources, uint8_t Etat = EC_Pose, bool Flottant = false,
+                        const TypeDomaine& S = {}, int32_t NombreSemaines = 0) {
+    const TypeDomaine Toutes = S.EstVide() ? Placees : S;
+    const uint32_t C = NonPlace(Duree, Toutes, Ressources, Flottant, NombreSemaines);
+    ModifierCours(C, [&](TypeCours& L) {
+      L.Etat = Etat;
+      L.Place = Place;
+      L.PlaceReference = Place;
+      L.SemainesPlacees = Placees;
+    });
+    return C;
+  }
+  // The values per place for course record C over every week, evaluated.
+  static void Calculer(uint32_t C, bool SemainesTelles = false,
+                       const TypeDomaine& S = DomaineToutesSemaines) {
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), C));
+    CalculerValeursPlacesCoursCourant(false, true, SemainesTelles, false, S);
+  }
+  // Course record C given state Etat at Place over Semaines through the seam, the broadcasts of the
+  // call kept; the answer.
+  int32_t Poser(uint32_t C, int32_t Place, const TypeDomaine& S, uint8_t Etat = EC_Pose,
+                TResultPoserCoursCourant* R = nullptr) {
+    Serveur.Ordres.clear();
+    EXPECT_TRUE(XiAllerA(TableCours.Magasin(), C));
+    return PoserCoursCourant(0, Etat, 1, Place, S, false, R, false);
+  }
+
+  // Every course and relation row as bytes, the evaluation fields (stored, never written, by a
+  // re-evaluation) left out.
+  static std::map<uint32_t, std::string> Lignes() {
+    std::map<uint32_t, std::string> R;
+    TRetourPosition Cours(TableCours);
+    for (const uint32_t N : TableCours.Tous()) {
+      if (!XiAllerA(TableCours.Magasin(), N)) continue;
+      TypeCours L = TableCours.Ligne();
+      L.PlaceProposee = L.CoutProposition = L.Cout = 0;
+      L.SemainesProposees = {};
+      R[N] = std::string(reinterpret_cast<const char*>(&L), sizeof L);
+    }
+    TRetourPosition Relations(TableRelationsCours);
+    for (const uint32_t N : TableRelationsCours.Tous())
+      if (XiAllerA(TableRelationsCours.Magasin(), N))
+        R[0x80000000U | N] = std::string(reinterpret_cast<const char*>(&TableRelationsCours.Ligne()),
+                                         sizeof(TypeRelationCours));
+    return R;
+  }
+
+  TMoteurPlacement Moteur;
+  uint32_t P1 = 0, P2 = 0;
+
+ private:
+  IPlacementCours* FMoteurAvant = nullptr;
+  bool FInteractifAvant = false;
+  TypeDomaine FDomaineAvant;
+  std::array<int32_t, NombreOptionsPlacement> FOptionsAvant{};
+  TypeDomaine FVerrouAvant;
+};
+
+TEST_F(TEssaiPlacementCours, LeServeurPlaceParCeMoteur) {
+  // What the server registers at start is the engine that places.
+  IPlacementCours* const Serveur = EnregistrerPlacementCours(&Moteur);
+  EXPECT_NE(dynamic_cast<TMoteurPlacement*>(Serveur), nullptr);
+  EnregistrerPlacementCours(Serveur);
+}
+
+TEST_F(TEssaiPlacementCours, PlacerUnCoursLePoseLEcritEtLeMarqueChange) {
+  const uint32_t C = NonPlace(2, Semaines(1, 10), {P1});
+  Calculer(C);
+  EXPECT_EQ(Poser(C, 5, Semaines(1, 10)), 1);
+  EXPECT_EQ(TableCours.NumeroCourant(), C);
+  const TypeCours L = Ligne(C);
+  EXPECT_EQ(L.Etat, EC_Pose);
+  EXPECT_EQ(L.Place, 5);
+  EXPECT_EQ(L.SemainesPlacees, Semaines(1, 10));
+  EXPECT_EQ(L.CodeEchec, 0);
+  EXPECT_NE(L.Indicateurs & IndicateurCoursModifie, 0);
+  EXPECT_FALSE(Serveur.Ordres.empty());
+  for (const essai_tables::TypeOrdre& O : Serveur.Ordres) EXPECT_EQ(O.Table, NumerosFichiersTables[CT_CRS]);
+  // Moved back to its reference place on the same weeks, it is no longer marked changed.
+  ModifierCours(C, [](TypeCours& M) { M.PlaceReference = 9; });
+  EXPECT_EQ(Poser(C, 9, Semaines(1, 10)), 1);
+  EXPECT_EQ(Ligne(C).Indicateurs & IndicateurCoursModifie, 0);
+}
+
+TEST_F(TEssaiPlacementCours, AuPlusLesSemainesVouluesSontPrises) {
+  // A floating course wanting 6 of its 20 weeks, asked for 10: it keeps the first 6 asked.
+  const uint32_t C = NonPlace(1, Semaines(1, 20), {P1}, true, 6);
+  Calculer(C);
+  EXPECT_EQ(Poser(C, 3, Semaines(3, 12)), 1);
+  EXPECT_EQ(Ligne(C).SemainesPlacees, Semaines(3, 8));
+  EXPECT_EQ(Ligne(C).Place, 3);
+}
+
+TEST_F(TEssaiPlacementCours, RetirerUnCoursLeMetHorsGrilleQuellQueSoitLaPlaceDonnee) {
+  struct TypeCas {
+    const char* Quoi;
+    bool Flottant;
+    int32_t PlaceDonnee;
+    TypeDomaine PlaceesApres;
+  };
+  const TypeCas Cas[] = {
+      {"fixe, hors grille", false, -1, Semaines(1, 10)},
+      {"fixe, une place donnée", false, 7, Semaines(1, 10)},
+      {"flottant, hors grille", true, -1, {}},
+      {"flottant, une place hors de la grille", true, 100000, {}},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t C = Place(4, 1, Semaines(1, 10), {P1}, EC_Pose, K.Flottant, Semaines(1, 10));
+    EXPECT_EQ(Poser(C, K.PlaceDonnee < 0 ? PlaceNonPlacee : K.PlaceDonnee, Semaines(1, 10), EC_APoser), 1);
+    const TypeCours L = Ligne(C);
+    EXPECT_EQ(L.Etat, EC_APoser);
+    EXPECT_EQ(L.Place, PlaceNonPlacee);
+    EXPECT_EQ(L.SemainesPlacees, K.PlaceesApres);
+    EXPECT_FALSE(Serveur.Ordres.empty());
+  }
+}
+
+TEST_F(TEssaiPlacementCours, UnRefusNeChangeRienNEcritRienNeDiffuseRien) {
+  const uint32_t C = NonPlace(2, Semaines(1, 10), {P1});
+  // A course in the way in state 1, the placement not yet interactive.
+  Place(8, 1, Semaines(1, 10), {P1}, EC_Impose);
+  const int32_t Fin = NombrePlacesParJour - 1;  // a 2-place course would end on the next day
+  struct TypeCas {
+    const char* Quoi;
+    int32_t Place;
+    TypeDomaine Semaines;
+    uint8_t Etat;
+  };
+  const TypeCas Cas[] = {
+      {"place après la fin du jour", Fin, Semaines(1, 10), EC_Pose},
+      {"place négative", -3, Semaines(1, 10), EC_Pose},
+      {"place au-delà de la grille", NombrePlaces, Semaines(1, 10), EC_Pose},
+      {"aucune semaine du cours", 2, Semaines(20, 30), EC_Pose},
+      {"déjà dans cet état hors grille", PlaceNonPlacee, Semaines(1, 10), EC_APoser},
+      {"un cours imposé sur la place", 8, Semaines(1, 10), EC_Pose},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    Calculer(C);
+    const std::map<uint32_t, std::string> Avant = Lignes();
+    const std::map<std::string, std::string> FichiersAvant = Fichiers();
+    EXPECT_EQ(Poser(C, K.Place, K.Semaines, K.Etat), 0);
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(Lignes(), Avant);
+    EXPECT_EQ(Fichiers(), FichiersAvant);
+  }
+}
+
+TEST_F(TEssaiPlacementCours, UnCoursSurLaPlaceEstEvinceSaufImposeAvantLePremierPlacementInteractif) {
+  struct TypeCas {
+    const char* Quoi;
+    uint8_t EtatAutre;
+    bool Interactif;
+    bool Pose;
+    uint8_t Marques;  // of the course evicted
+  };
+  const TypeCas Cas[] = {
+      {"placé, placement non interactif", EC_Pose, false, true, IndicateurCoursModifie},
+      {"placé, placement interactif", EC_Pose, true, true, IndicateurCoursModifie | IndicateurCoursDeplace},
+      {"imposé, placement non interactif", EC_Impose, false, false, 0},
+      {"imposé, placement interactif", EC_Impose, true, true,
+       IndicateurCoursModifie | IndicateurCoursDeplace},
+      {"toujours placé", EC_TjsPose, false, true, IndicateurCoursModifie},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    PlacementInteractif = K.Interactif;
+    const uint32_t C = NonPlace(2, Semaines(1, 10), {P1});
+    const uint32_t Autre = Place(6, 2, Semaines(1, 10), {P1}, K.EtatAutre);
+    Calculer(C);
+    EXPECT_TRUE(!(ValPlaces->DomaineOccupe(5) & Semaines(1, 10)).EstVide());
+    EXPECT_EQ(Poser(C, 5, Semaines(1, 10)), K.Pose ? 1 : 0);
+    const TypeCours A = Ligne(Autre);
+    if (K.Pose) {
+      EXPECT_EQ(Ligne(C).Place, 5);
+      EXPECT_EQ(A.Etat, EC_APoser);
+      EXPECT_EQ(A.Place, PlaceNonPlacee);
+      EXPECT_EQ(A.Indicateurs & (IndicateurCoursModifie | IndicateurCoursDeplace), K.Marques);
+    } else {
+      EXPECT_EQ(Ligne(C).Place, PlaceNonPlacee);
+      EXPECT_EQ(A.Etat, K.EtatAutre);
+      EXPECT_EQ(A.Place, 6);
+      EXPECT_TRUE(Serveur.Ordres.empty());
+    }
+    // Out of the way for the next case.
+    ModifierCours(C, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
+    ModifierCours(Autre, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
+  }
+}
+
+TEST_F(TEssaiPlacementCours, UnCoursInamovibleRefuseLaPlaceAvantToutRetrait) {
+  // Two courses in the way, through two teachers: one movable, one not (locked weeks or state 1). In
+  // either order of the walk, nothing is evicted.
+  struct TypeCas {
+    const char* Quoi;
+    uint8_t Etat1, Etat2;
+    TypeDomaine Verrou;
+  };
+  const TypeCas Cas[] = {
+      {"imposé par le second", EC_Pose, EC_Impose, {}},
+      {"imposé par le premier", EC_Impose, EC_Pose, {}},
+      {"semaine verrouillée", EC_Pose, EC_Pose, Semaines(4, 4)},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    ParametresBase->SetDomaineVerrouillage(K.Verrou);
+    const uint32_t C = NonPlace(1, Semaines(1, 10), {P1, P2});
+    const uint32_t O1 = Place(3, 1, Semaines(1, 5), {P1}, K.Etat1);
+    const uint32_t O2 = Place(3, 1, Semaines(1, 10), {P2}, K.Etat2);
+    Calculer(C);
+    const std::map<uint32_t, std::string> Avant = Lignes();
+    const std::map<std::string, std::string> FichiersAvant = Fichiers();
+    EXPECT_EQ(Poser(C, 3, Semaines(1, 10)), 0);
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(Lignes(), Avant);
+    EXPECT_EQ(Fichiers(), FichiersAvant);
+    for (const uint32_t N : {C, O1, O2})
+      ModifierCours(N, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
+  }
+}
+
+TEST_F(TEssaiPlacementCours, SeulLaGrilleDuCoursMemeAutoriseLEviction) {
+  struct TypeCas {
+    const char* Quoi;
+    bool GrilleDuCours;      // else another course's grid, which shows the place taken too
+    bool OccupeApresCalcul;  // the course in the way arrives after the computation
+  };
+  const TypeCas Cas[] = {
+      {"grille d'un autre cours", false, false},
+      {"conflit apparu après le calcul", true, true},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t C = NonPlace(1, Semaines(1, 10), {P1});
+    const uint32_t Voisin = NonPlace(1, Semaines(1, 10), {P1});
+    uint32_t Autre = 0;
+    if (!K.OccupeApresCalcul) Autre = Place(2, 1, Semaines(1, 10), {P1});
+    Calculer(K.GrilleDuCours ? C : Voisin);
+    EXPECT_EQ(!(ValPlaces->DomaineOccupe(2) & Semaines(1, 10)).EstVide(), !K.OccupeApresCalcul);
+    if (K.OccupeApresCalcul) Autre = Place(2, 1, Semaines(1, 10), {P1});
+    const std::map<uint32_t, std::string> Avant = Lignes();
+    EXPECT_EQ(Poser(C, 2, Semaines(1, 10)), 0);
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(Lignes(), Avant);
+    EXPECT_EQ(Ligne(Autre).Place, 2);
+    for (const uint32_t N : {C, Voisin, Autre})
+      ModifierCours(N, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
+  }
+}
+
+TEST_F(TEssaiPlacementCours, SansSecondePlaceLeCoutComptePlacesEtRessources) {
+  // Every start but place 1 of the first day struck by the course's own imperative unavailabilities.
+  const uint32_t C = NonPlace(1, Semaines(1, 10), {P1});
+  ASSERT_TRUE(SaisirIndisponibilite(C, CT_ICR, 0, GenreIndispoStricte, DomaineToutesSemaines, 0));
+  ASSERT_TRUE(SaisirIndisponibilite(C, CT_ICR, 2, GenreIndispoStricte, DomaineToutesSemaines,
+                                    static_cast<uint32_t>(NombrePlaces - 1)));
+  OptionsPlacement[0] = 10;
+  Serveur.Ordres.clear();
+  Calculer(C);
+  const TypeCours L = Ligne(C);
+  EXPECT_EQ(L.PlaceProposee, 1);
+  EXPECT_EQ(L.SemainesProposees, Semaines(1, 10));
+  // 10 x (-10 x (31 x 1 + 1 resource)) + 10 x 1 x 1 + 10 x (52 - 10).
+  EXPECT_EQ(L.Cout, 10 * (-10 * (31 + 1)) + 10 + 10 * 42);
+  // Stored, not written.
+  EXPECT_TRUE(Serveur.Ordres.empty());
+}
+
+TEST_F(TEssaiPlacementCours, LeNombreDeSemainesAChercherSelonLeCours) {
+  // A simple course, floating over weeks 1 to 20 and wanting 8.
+  struct TypeCasSimple {
+    const char* Quoi;
+    TypeDomaine Placees;  // none: not placed
+    TypeDomaine Demandees;
+    int Attendu;
+  };
+  const TypeCasSimple Simples[] = {
+      {"non placé, toutes semaines", {}, DomaineToutesSemaines, 8},
+      {"non placé, moins de semaines que voulu", {}, Semaines(1, 4), 4},
+      {"placé, ses semaines hors du calcul déduites", Semaines(1, 8), Semaines(1, 3), 3},
+      {"placé, toutes ses semaines dans le calcul", Semaines(1, 8), Semaines(1, 12), 8},
+  };
+  for (const TypeCasSimple& K : Simples) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t C = K.Placees.EstVide() ? NonPlace(1, Semaines(1, 20), {P1}, true, 8)
+                                           : Place(2, 1, K.Placees, {P1}, EC_Pose, true, Semaines(1, 20), 8);
+    Calculer(C, false, K.Demandees);
+    EXPECT_EQ(NombreDe(Ligne(C).SemainesProposees), K.Attendu);
+    ModifierCours(C, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
+  }
+
+  // A split parent wanting 10 of weeks 1 to 20, its first piece placed on weeks 1 to 5.
+  struct TypeCasParent {
+    const char* Quoi;
+    uint8_t Differences, Etat, ModeSemaines;
+    bool SemainesTelles;
+    int Attendu;
+    bool SansSemainesDeLaPiece;  // the piece's placed weeks are not offered
+  };
+  const TypeCasParent Parents[] = {
+      {"pièce ordinaire", 0, EC_Pose, 0, false, 10, false},
+      {"pièce différente", 0x04, EC_Pose, 0, false, 5, true},
+      {"pièce imposée", 0, EC_Impose, 0, false, 5, true},
+      {"pièce imposée, semaines telles", 0, EC_Impose, 0, true, 10, false},
+      {"pièce différente, chaque pièce toutes les semaines", 0x04, EC_Pose, 2, false, 5, false},
+  };
+  for (const TypeCasParent& K : Parents) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t C = NonPlace(1, Semaines(1, 20), {P1}, true, 10);
+    TypeResultatFractionnement R{};
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), C));
+    ASSERT_TRUE(FractionnerCoursCourantSurDomaine(Semaines(1, 5), 5, R));
+    ASSERT_NE(R[0], 0u);
+    ModifierCours(R[0], [&](TypeCours& L) {
+      L.Etat = K.Etat;
+      L.Place = 0;
+      L.SemainesPlacees = Semaines(1, 5);
+      L.Differences = K.Differences;
+      L.ModeSemaines = K.ModeSemaines;
+    });
+    ASSERT_EQ(Ligne(C).GenreCours, GC_Parent);
+    const int32_t CoutAvant = Ligne(C).Cout;
+    Calculer(C, K.SemainesTelles);
+    const TypeCours L = Ligne(C);
+    EXPECT_EQ(NombreDe(L.SemainesProposees), K.Attendu);
+    if (K.SansSemainesDeLaPiece) {
+      EXPECT_TRUE((L.SemainesProposees & Semaines(1, 5)).EstVide());
+    }
+    EXPECT_EQ(L.Cout, CoutAvant);  // a parent keeps its own
+    for (const uint32_t N : {C, R[0], R[1]})
+      ModifierCours(N, [](TypeCours& M) { M.Etat = EC_NonPlacable, M.Place = PlaceNonPlacee; });
+  }
+}
+
+TEST_F(TEssaiPlacementCours, DeplacerUnePartieDUnCoursFlottantLeScinde) {
+  // Floating over weeks 1 to 20, wanting 10, placed at place 0 on weeks 1 to 10; moved to place 6.
+  struct TypeCas {
+    const char* Quoi;
+    TypeDomaine Demandees;
+    bool Scinde;
+    TypeDomaine Deplacees, Restees;  // placed weeks of the first and second course
+  };
+  const TypeCas Cas[] = {
+      {"toutes ses semaines", Semaines(1, 10), false, Semaines(1, 10), {}},
+      {"une partie de ses semaines", Semaines(1, 4), true, Semaines(1, 4), Semaines(5, 10)},
+      {"des semaines libres", Semaines(15, 17), true, Semaines(15, 17), Semaines(4, 10)},
+  };
+  PlacementInteractif = true;
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t C = Place(0, 1, Semaines(1, 10), {P2}, EC_Pose, true, Semaines(1, 20), 10);
+    Calculer(C);
+    TResultPoserCoursCourant R{99, 99};
+    EXPECT_EQ(Poser(C, 6, K.Demandees, EC_Pose, &R), 1);
+    if (!K.Scinde) {
+      EXPECT_EQ(R.Cours1, 0u);
+      EXPECT_EQ(R.Cours2, 0u);
+      EXPECT_EQ(Ligne(C).Place, 6);
+      EXPECT_EQ(Ligne(C).SemainesPlacees, K.Deplacees);
+    } else {
+      ASSERT_NE(R.Cours1, 0u);
+      ASSERT_NE(R.Cours2, 0u);
+      EXPECT_EQ(TableCours.NumeroCourant(), R.Cours1);
+      EXPECT_EQ(Ligne(R.Cours1).Place, 6);
+      EXPECT_EQ(Ligne(R.Cours1).SemainesPlacees, K.Deplacees);
+      EXPECT_EQ(Ligne(R.Cours2).Place, 0);
+      EXPECT_EQ(Ligne(R.Cours2).SemainesPlacees, K.Restees);
+    }
+    for (const uint32_t N : {C, R.Cours1, R.Cours2})
+      if (N != 0 && Existe(N))
+        ModifierCours(N, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
+  }
+}
+
+TEST_F(TEssaiPlacementCours, UnParentSePlaceParSesPiecesEtRepondUnDesQuUneChange) {
+  struct TypeCas {
+    const char* Quoi;
+    bool SecondeBloquee;  // a course in state 1 sits where the second piece goes
+  };
+  for (const TypeCas& K : {TypeCas{"les deux pièces", false}, TypeCas{"la seconde refusée", true}}) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t C = NonPlace(1, Semaines(1, 10), {P1});
+    TypeResultatFractionnement R{};
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), C));
+    ASSERT_TRUE(FractionnerCoursCourantSurDomaine(Semaines(1, 5), 5, R));
+    ASSERT_EQ(Ligne(C).GenreCours, GC_Parent);
+    // The pieces differ by their typology, so that placed alike they stay two.
+    ModifierCours(R[1], [](TypeCours& L) { L.Typologie = 0; });
+    ModifierCours(R[0], [](TypeCours& L) { L.Typologie = 1; });
+    uint32_t Bloqueur = 0;
+    if (K.SecondeBloquee) Bloqueur = Place(7, 1, Semaines(6, 10), {P1}, EC_Impose);
+    Calculer(C);
+    EXPECT_EQ(Poser(C, 7, Semaines(1, 10)), 1);
+    EXPECT_EQ(Ligne(R[0]).Place, 7);
+    EXPECT_EQ(Ligne(R[0]).Etat, EC_Pose);
+    EXPECT_EQ(Ligne(R[1]).Place, K.SecondeBloquee ? PlaceNonPlacee : 7);
+    EXPECT_FALSE(Serveur.Ordres.empty());
+    for (const uint32_t N : {C, R[0], R[1], Bloqueur})
+      if (N != 0 && Existe(N))
+        ModifierCours(N, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
+  }
+}
+
+// A broadcast that fails at its Nieme call.
+class TServeurDefaillant final : public IServeurDonnees {
+ public:
+  bool OrdreModificationDiffuse(uint8_t, int32_t, uint32_t, std::span<const uint8_t>) override {
+    if (++Appels == Nieme) throw std::runtime_error("diffusion");
+    return true;
+  }
+  void DiffuserModification(uint32_t, int32_t, std::span<const uint8_t>, bool) override {}
+  void RepondreRequete(uint32_t, uint8_t, std::span<const uint8_t>, bool) override {}
+  int Appels = 0, Nieme = 0;
+};
+
+TEST_F(TEssaiPlacementCours, LeNiveauDeTraitementEtLOptionSontRendusMemeSurUneException) {
+  PlacementInteractif = true;
+  for (int Nieme = 1; Nieme <= 4; ++Nieme) {
+    SCOPED_TRACE(Nieme);
+    const uint32_t C = NonPlace(1, Semaines(1, 10), {P1});
+    const uint32_t Autre = Place(3, 1, Semaines(1, 10), {P1});
+    Calculer(C);
+    TServeurDefaillant Defaillant;
+    Defaillant.Nieme = Nieme;
+    IServeurDonnees* const Avant = EnregistrerServeurDonnees(&Defaillant);
+    OptionPlacementCours = true;
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), C));
+    EXPECT_THROW(PoserCoursCourant(0, EC_Pose, 1, 3, Semaines(1, 10), false, nullptr, false),
+                 std::runtime_error);
+    EnregistrerServeurDonnees(Avant);
+    EXPECT_EQ(NiveauTraitementCours(), 0u);
+    EXPECT_TRUE(OptionPlacementCours);
+    OptionPlacementCours = false;
+    for (const uint32_t N : {C, Autre})
+      if (Existe(N))
+        ModifierCours(N, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
+  }
+}
+
+}  // namespace essai_PlacementCours
