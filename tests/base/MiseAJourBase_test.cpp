@@ -447,6 +447,55 @@ TEST_F(TEssaiMiseAJour, LesCoursSontRemisEnEtatApresLaLecture) {
   EXPECT_EQ(Placement.Evaluations, 0);
 }
 
+// A base converted from half hours into whole hours: a teacher's courses at 8h00, 8h30 and 11h00 all
+// move to their hour; the one at 8h00 takes its place back, the one at 8h30 finds that place taken
+// and fails (its converted place kept as the proposal), the one at 11h00 is free and takes its place.
+TEST_F(TEssaiMiseAJour, UneBaseConvertieGardeUnePlaceLibreEtPerdUnePlacePrise) {
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Lycee"));
+  ASSERT_EQ(NombrePasParHeure, 2);
+  const int32_t Jours = NombreJours, Heures = NombreHeuresParJour;
+  struct TGrille {
+    int32_t Jours, Heures;
+    ~TGrille() {
+      FermerBase();
+      DefinirDimensionsGrille(Jours, Heures, 2);
+    }
+  } Grille{Jours, Heures};
+  const uint32_t Professeur = Creer(GR_Professeur, "MARTIN");
+  struct TypeCas {
+    int32_t Place, PlaceConvertie;
+    uint8_t EtatApres;
+    bool SurSaPlace;
+  };
+  const TypeCas Cas[] = {{0, 0, EC_Pose, true}, {1, 0, EC_Echec, false}, {6, 3, EC_Pose, true}};
+  std::vector<int32_t> Idents;
+  for (const TypeCas& C : Cas) {
+    const uint32_t N = NouveauCours();
+    ASSERT_TRUE(AjoutRessourceCours(Professeur, DomaineToutesSemaines, 0));
+    ChangerCours(N, [&](TypeCours& L) {
+      L.Etat = EC_Pose;
+      L.Place = C.Place;
+      L.Duree = 1;
+    });
+    Idents.push_back(LigneCours(N).Ident);
+  }
+  FermerBase();
+  ASSERT_TRUE(DefinirDimensionsGrille(Jours, Heures, 1));
+  ConversionEnCours = true;
+  ASSERT_TRUE(LireLaBase(Base("Lycee"))) << Boite.Dernier();
+  for (size_t i = 0; i < std::size(Cas); ++i) {
+    SCOPED_TRACE(Cas[i].Place);
+    const int32_t Ident = Idents[i];
+    const auto Trouve = TableCours.LignesSi([Ident](const TypeCours& L) { return L.Ident == Ident; });
+    ASSERT_EQ(Trouve.size(), 1u);
+    const TypeCours L = LigneCours(Trouve.front());
+    EXPECT_EQ(L.Etat, Cas[i].EtatApres);
+    EXPECT_EQ(L.Place, Cas[i].SurSaPlace ? Cas[i].PlaceConvertie : PlaceNonPlacee);
+    EXPECT_EQ(L.PlaceProposee, Cas[i].PlaceConvertie);
+    EXPECT_EQ(L.SemainesPlacees, DomaineToutesSemaines);
+  }
+}
+
 // A course stored with duration 0 comes out of a load with a whole day and unplaced, in its file too.
 TEST_F(TEssaiMiseAJour, UnCoursDeDureeNulleSortDeLaLectureAvecUnJourEntier) {
   ASSERT_TRUE(CreerNouvelleBase(Dossier / "Lycee"));
