@@ -215,7 +215,8 @@ int32_t PoserParent(int Cas, uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reser
             Poser(0, EC_APoser, 1, PlaceNonPlacee, E.Semaines, IgnorerJoursFeries, nullptr, false, nullptr);
   }
   if (!XiAllerA(TableCours.Magasin(), Parent)) return Fait;
-  CompacterCoursCourant(false, false);
+  // A split left as it was needs no compaction: a call that places nothing changes nothing.
+  if (Fait != 0) CompacterCoursCourant(false, false);
   if (!XiAllerA(TableCours.Magasin(), Parent)) return Fait;
   if (TableCours.Ligne().GenreCours != GC_Parent) {
     // The split dissolved: the course is simple again and places itself.

@@ -1242,29 +1242,32 @@ TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
   EXPECT_GE(LignesDe({Vus[3]}, Deplace.Ident), 1u) << Auditeur->Sortie();
 
   // The course taken off the grid goes back to its place: status 1, and a listener sees its row; then
-  // a placing over the locked course's place answers 0 and broadcasts nothing.
+  // a placing over the locked course's place, and one outside the grid, answer 0 and broadcast nothing.
   auto Second = Lancer(Consultation, {"ecouter", "--pendant", "300"});
   ASSERT_TRUE(Second->AttendreLigne("ecoute", Patience)) << Second->Sortie() << Second->Erreur();
   // Place, state 2, every week, the request's weeks, three option bytes.
-  const auto Placer = [&](uint16_t Place) {
+  const auto Placer = [&](uint32_t Place) {
     return "0x80190213 " + std::to_string(Deplace.Ident) + " " + Entier(Place) + "02" + ToutesSemaines +
            ToutesSemaines + "000000";
   };
   const auto Placements = Envoyer({
       Placer(Deplace.Place),
       Placer(Verrouille.Place),
+      Placer(0xFFFFFFFFu),  // place -1
       // Then a request that broadcasts, so that the listener has something to wait for.
       "0x80190284 " + std::to_string(Verrouille.Ident),
   });
-  ASSERT_EQ(Placements.size(), 3u);
+  ASSERT_EQ(Placements.size(), 4u);
   EXPECT_EQ(Placements[0].first, 1) << Placements[0].second;
   EXPECT_EQ(Placements[1].first, 0) << Placements[1].second;
-  EXPECT_EQ(Placements[2].first, 1);
-  const std::vector<std::vector<std::string>> VusPlaces = Recueillir(*Second, 3, "modif ");
-  ASSERT_GE(VusPlaces.size(), 3u) << Second->Sortie();
+  EXPECT_EQ(Placements[2].first, 0) << Placements[2].second;
+  EXPECT_EQ(Placements[3].first, 1);
+  const std::vector<std::vector<std::string>> VusPlaces = Recueillir(*Second, 4, "modif ");
+  ASSERT_GE(VusPlaces.size(), 4u) << Second->Sortie();
   EXPECT_GE(LignesDe({VusPlaces[0]}, Deplace.Ident), 1u) << Second->Sortie();
   EXPECT_EQ(VusPlaces[1], std::vector<std::string>{}) << Second->Sortie();
-  EXPECT_EQ(LignesDe({VusPlaces[2]}, Verrouille.Ident), 1u) << Second->Sortie();
+  EXPECT_EQ(VusPlaces[2], std::vector<std::string>{}) << Second->Sortie();
+  EXPECT_EQ(LignesDe({VusPlaces[3]}, Verrouille.Ident), 1u) << Second->Sortie();
 
   ServirDeNouveau();
   const std::vector<uint32_t> Apres = RessourcesDuCours(Rejoint.Ident);

@@ -457,11 +457,27 @@ TEST_F(TEssaiPlacementCours, DeplacerUnePartieDUnCoursFlottantLeScinde) {
 }
 
 TEST_F(TEssaiPlacementCours, UnParentSePlaceParSesPiecesEtRepondUnDesQuUneChange) {
+  // A fixed course over weeks 1 to 10 split into pieces over 1 to 5 and 6 to 10, both in EtatPieces at
+  // PlacePieces; the parent asked for Etat at Cible over every week.
+  const int32_t Hors = PlaceNonPlacee;
   struct TypeCas {
     const char* Quoi;
-    bool SecondeBloquee;  // a course in state 1 sits where the second piece goes
+    uint8_t EtatPieces;
+    int32_t PlacePieces;
+    uint8_t EtatBloqueur;  // of a course where the second piece goes (0: none)
+    int32_t Cible;
+    uint8_t Etat;
+    int32_t Reponse, Place1, Place2;
   };
-  for (const TypeCas& K : {TypeCas{"les deux pièces", false}, TypeCas{"la seconde refusée", true}}) {
+  const TypeCas Cas[] = {
+      {"les deux pièces placées", EC_APoser, Hors, 0, 7, EC_Pose, 1, 7, 7},
+      {"la seconde évince un cours placé", EC_APoser, Hors, EC_Pose, 7, EC_Pose, 1, 7, 7},
+      {"la seconde refusée par un cours imposé", EC_APoser, Hors, EC_Impose, 7, EC_Pose, 1, 7, Hors},
+      {"les deux pièces déplacées", EC_Pose, 0, 0, 7, EC_Pose, 1, 7, 7},
+      {"les deux pièces retirées", EC_Pose, 0, 0, Hors, EC_APoser, 1, Hors, Hors},
+      {"des pièces imposées, rien à placer", EC_Impose, 0, 0, 7, EC_Pose, 0, 0, 0},
+  };
+  for (const TypeCas& K : Cas) {
     SCOPED_TRACE(K.Quoi);
     const uint32_t C = NonPlace(1, Semaines(1, 10), {P1});
     TypeResultatFractionnement R{};
@@ -471,18 +487,76 @@ TEST_F(TEssaiPlacementCours, UnParentSePlaceParSesPiecesEtRepondUnDesQuUneChange
     // The pieces differ by their typology, so that placed alike they stay two.
     ModifierCours(R[1], [](TypeCours& L) { L.Typologie = 0; });
     ModifierCours(R[0], [](TypeCours& L) { L.Typologie = 1; });
+    for (const uint32_t N : {C, R[0], R[1]})
+      ModifierCours(N, [&](TypeCours& L) {
+        L.Etat = K.EtatPieces;
+        L.Place = K.PlacePieces;
+      });
     uint32_t Bloqueur = 0;
-    if (K.SecondeBloquee) Bloqueur = Place(7, 1, Semaines(6, 10), {P1}, EC_Impose);
+    if (K.EtatBloqueur != 0) Bloqueur = Place(7, 1, Semaines(6, 10), {P1}, K.EtatBloqueur);
     Calculer(C);
-    EXPECT_EQ(Poser(C, 7, Semaines(1, 10)), 1);
-    EXPECT_EQ(Ligne(R[0]).Place, 7);
-    EXPECT_EQ(Ligne(R[0]).Etat, EC_Pose);
-    EXPECT_EQ(Ligne(R[1]).Place, K.SecondeBloquee ? PlaceNonPlacee : 7);
-    EXPECT_FALSE(Serveur.Ordres.empty());
+    const std::map<uint32_t, std::string> Avant = Lignes();
+    EXPECT_EQ(Poser(C, K.Cible, Semaines(1, 10), K.Etat), K.Reponse);
+    EXPECT_EQ(Ligne(R[0]).Place, K.Place1);
+    EXPECT_EQ(Ligne(R[1]).Place, K.Place2);
+    if (Bloqueur != 0) {
+      EXPECT_EQ(Ligne(Bloqueur).Place, K.Place2 == 7 ? PlaceNonPlacee : 7);
+    }
+    if (K.Reponse == 1) {
+      EXPECT_FALSE(Serveur.Ordres.empty());
+      EXPECT_EQ(Ligne(R[0]).Etat, K.Etat);
+    } else {
+      EXPECT_TRUE(Serveur.Ordres.empty());
+      EXPECT_EQ(Lignes(), Avant);
+    }
     for (const uint32_t N : {C, R[0], R[1], Bloqueur})
       if (N != 0 && Existe(N))
         ModifierCours(N, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
   }
+}
+
+// The placement command's request: place, state, weeks, the operation's weeks, option, no check, with
+// diagnostics.
+essai_tables::Octets RequetePlacer(int32_t Place, uint8_t Etat, const TypeDomaine& S, bool SansControle) {
+  using essai_tables::operator+;
+  essai_tables::Octets R = essai_tables::LE32(Place);
+  R.push_back(Etat);
+  R.insert(R.end(), S.Octets, S.Octets + 7);
+  R.insert(R.end(), DomaineToutesSemaines.Octets, DomaineToutesSemaines.Octets + 7);
+  R.push_back(0);
+  R.push_back(SansControle ? 1 : 0);
+  R.push_back(0);
+  return R;
+}
+
+TEST_F(TEssaiPlacementCours, UnCoursImposeNEstDeplaceQuApresUnPremierPlacementParLaCommande) {
+  const uint32_t C = NonPlace(1, Semaines(1, 10), {P1});
+  const uint32_t Impose = Place(5, 1, Semaines(1, 10), {P1}, EC_Impose);
+  // Placement from elsewhere than the command (a period change, an upgrade): refused.
+  Calculer(C);
+  EXPECT_EQ(Poser(C, 5, Semaines(1, 10)), 0);
+  EXPECT_EQ(Ligne(Impose).Etat, EC_Impose);
+  // The command places another course on a free place: status 1, the course's row broadcast.
+  const uint32_t D = NonPlace(1, Semaines(1, 10), {P2});
+  ASSERT_TRUE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(D)),
+                       RequetePlacer(2, EC_Pose, Semaines(1, 10), false)));
+  EXPECT_TRUE(PlacementInteractif);
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Statut, 1);
+  EXPECT_EQ(Ligne(D).Place, 2);
+  bool LigneDiffusee = false;
+  for (const essai_tables::TypeOrdre& O : Serveur.Ordres)
+    LigneDiffusee = LigneDiffusee || (O.Table == NumerosFichiersTables[CT_CRS] &&
+                                      O.Ident == static_cast<uint32_t>(IdentCours(D)));
+  EXPECT_TRUE(LigneDiffusee);
+  // From then on the course in state 1 gives way, marked changed and evicted.
+  ASSERT_TRUE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(C)),
+                       RequetePlacer(5, EC_Pose, Semaines(1, 10), true)));
+  EXPECT_EQ(Ligne(C).Place, 5);
+  EXPECT_EQ(Ligne(Impose).Place, PlaceNonPlacee);
+  EXPECT_EQ(Ligne(Impose).Etat, EC_APoser);
+  EXPECT_EQ(Ligne(Impose).Indicateurs & (IndicateurCoursModifie | IndicateurCoursDeplace),
+            IndicateurCoursModifie | IndicateurCoursDeplace);
 }
 
 // A broadcast that fails at its Nieme call.
