@@ -390,24 +390,29 @@ TEST_F(TEssaiMiseAJour, LesCoursSontRemisEnEtatApresLaLecture) {
     const char* Nom;
     bool Conversion;
     uint8_t Genre, Etat;
-    int32_t Place, Duree;
+    int32_t PlaceLue, ProposeeLue, Duree;  // as the reader left them
     uint8_t EtatApres;
-    bool PlaceApres;  // on its place (the converted one after a conversion)
-    int32_t DureeApres, ProposeeApres;
+    int32_t PlaceApres, DureeApres, ProposeeApres;
   };
-  const int32_t Jour = NombrePlacesParJour;
+  const int32_t Jour = NombrePlacesParJour, NP = PlaceNonPlacee;
   const TypeCas Cas[] = {
-      {"place libre, converti", true, GC_Simple, EC_Pose, 5, 2, EC_Pose, true, 2, 5},
-      {"place prise, converti", true, GC_Simple, EC_Pose, 7, 2, EC_Echec, false, 2, 7},
-      {"impose, place libre, converti", true, GC_Piece, EC_Impose, 3, 2, EC_Impose, true, 2, 3},
-      {"toujours pose, place prise, converti", true, GC_Piece, EC_TjsPose, 7, 1, EC_Echec, false, 1, 7},
-      {"parent place, converti", true, GC_Parent, EC_TjsPose, 4, 2, EC_TjsPose, false, 2, 4},
-      {"sans place convertie", true, GC_Simple, EC_Pose, -1, 2, EC_Echec, false, 2, -1},
-      {"finit apres son jour, converti", true, GC_Simple, EC_Pose, Jour - 1, 2, EC_Echec, false, 2, Jour - 1},
-      {"non place, converti", true, GC_Simple, EC_APoser, -1, 2, EC_APoser, false, 2, -1},
-      {"place, sans conversion", false, GC_Simple, EC_Pose, 7, 2, EC_Pose, true, 2, -1},
-      {"duree nulle", false, GC_Simple, EC_Pose, 5, 0, EC_Echec, false, Jour, -1},
-      {"duree nulle, converti", true, GC_Simple, EC_APoser, -1, 0, EC_Echec, false, Jour, -1},
+      // The reader moved the place into the grid and proposes it.
+      {"place libre, converti", true, GC_Simple, EC_Pose, NP, 5, 2, EC_Pose, 5, 2, 5},
+      {"place prise, converti", true, GC_Simple, EC_Pose, NP, 7, 2, EC_Echec, NP, 2, 7},
+      {"impose, place libre, converti", true, GC_Piece, EC_Impose, NP, 3, 2, EC_Impose, 3, 2, 3},
+      {"toujours pose, place prise, converti", true, GC_Piece, EC_TjsPose, NP, 7, 1, EC_Echec, NP, 1, 7},
+      {"parent place, converti", true, GC_Parent, EC_TjsPose, NP, 4, 2, EC_TjsPose, NP, 2, 4},
+      {"sans place convertie", true, GC_Simple, EC_Pose, NP, NP, 2, EC_Echec, NP, 2, NP},
+      {"finit apres son jour, converti", true, GC_Simple, EC_Pose, NP, Jour - 1, 2, EC_Echec, NP, 2,
+       Jour - 1},
+      // The reader left the course on its place: that place is the proposal.
+      {"laisse sur une place libre, converti", true, GC_Simple, EC_Pose, 5, -1, 2, EC_Pose, 5, 2, 5},
+      {"laisse sur une place prise, converti", true, GC_Simple, EC_Pose, 7, -1, 2, EC_Echec, NP, 2, 7},
+      {"parent laisse en place, converti", true, GC_Parent, EC_Pose, 4, -1, 2, EC_Pose, NP, 2, 4},
+      {"non place, converti", true, GC_Simple, EC_APoser, NP, -1, 2, EC_APoser, NP, 2, -1},
+      {"place, sans conversion", false, GC_Simple, EC_Pose, 7, -1, 2, EC_Pose, 7, 2, -1},
+      {"duree nulle", false, GC_Simple, EC_Pose, 5, -1, 0, EC_Echec, NP, Jour, -1},
+      {"duree nulle, converti", true, GC_Simple, EC_APoser, NP, -1, 0, EC_Echec, NP, Jour, -1},
   };
   const TypeDomaineHebdomadaire Placees = TypeDomaineHebdomadaire::Semaines(3, 9);
   for (const TypeCas& C : Cas) {
@@ -417,9 +422,8 @@ TEST_F(TEssaiMiseAJour, LesCoursSontRemisEnEtatApresLaLecture) {
       L.GenreCours = C.Genre;
       L.Etat = C.Etat;
       L.SemainesPlacees = Placees;
-      // As the reader leaves a converted course: off the grid, its moved place proposed.
-      L.Place = C.Conversion || C.Place < 0 ? PlaceNonPlacee : C.Place;
-      L.PlaceProposee = C.Conversion ? C.Place : -1;
+      L.Place = C.PlaceLue;
+      L.PlaceProposee = C.ProposeeLue;
       L.Duree = C.Duree;
     });
     Placement.Demandes.clear();
@@ -428,14 +432,15 @@ TEST_F(TEssaiMiseAJour, LesCoursSontRemisEnEtatApresLaLecture) {
     ConversionEnCours = false;
     const TypeCours L = LigneCours(N);
     EXPECT_EQ(L.Etat, C.EtatApres);
-    EXPECT_EQ(L.Place, C.PlaceApres ? C.Place : PlaceNonPlacee);
+    EXPECT_EQ(L.Place, C.PlaceApres);
     EXPECT_EQ(L.Duree, C.DureeApres);
     EXPECT_EQ(L.PlaceProposee, C.ProposeeApres);
     EXPECT_EQ(L.SemainesPlacees, Placees);
     // Only a simple course or piece on a place of the grid asks the placement, over its placed weeks
     // and without evaluation; the courses put back before it are not asked again.
+    const int32_t Proposee = C.PlaceLue != NP ? C.PlaceLue : C.ProposeeLue;
     const bool Demande = C.Conversion && C.Genre != GC_Parent && EstEtatPlace(C.Etat) && C.Duree != 0 &&
-                         C.Place >= 0 && C.Place + C.Duree <= Jour;
+                         Proposee >= 0 && Proposee < NP && Proposee + C.Duree <= Jour;
     EXPECT_EQ(Placement.Demandes, Demande ? std::vector<TypeDomaineHebdomadaire>{Placees}
                                           : std::vector<TypeDomaineHebdomadaire>{});
     // The course now lies where the next cases do not look: off the grid, failed.
