@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
       }
   };
 
-  int64_t Choisies = 0;
-  const double TempsCalcul = MeilleurePasse(Essais, 1, [&] {
+  int64_t Choisies = 0, Ressources = 0, Marques = 0;
+  const auto Calcul = [&] {
     Choisies = 0;
     for (const uint32_t C : Cours) {
       XiAllerA(TableCours.Magasin(), C);
@@ -87,11 +87,10 @@ int main(int argc, char** argv) {
       XiAllerA(TableCours.Magasin(), C);
       Choisies += TableCours.Ligne().PlaceProposee < NombrePlaces;
     }
-  });
-  Remettre();
+  };
   // The weeks the computation gives `AppliquerContraintes`: the course's own among weeks 1 to 52.
   const auto Contraintes = [&](bool Evaluer) {
-    int64_t Ressources = 0;
+    Ressources = 0;
     for (const uint32_t C : Cours) {
       XiAllerA(TableCours.Magasin(), C);
       int32_t N = 0;
@@ -99,14 +98,8 @@ int main(int argc, char** argv) {
                            N);
       Ressources += N;
     }
-    return Ressources;
   };
-  int64_t Ressources = 0;
-  const double TempsEvalue = MeilleurePasse(Essais, 1, [&] { Ressources = Contraintes(true); });
-  const double TempsContraintes = MeilleurePasse(Essais, 1, [&] { Contraintes(false); });
-
-  int64_t Marques = 0;
-  const double TempsOccupation = MeilleurePasse(Essais, 1, [&] {
+  const auto Occupation = [&] {
     Marques = 0;
     for (const uint32_t C : Cours) {
       XiAllerA(TableCours.Magasin(), C);
@@ -115,7 +108,22 @@ int main(int argc, char** argv) {
       ParcourirRessourcesDuCours(MarquerRessource, &A, true, false, DomaineToutesSemaines);
       Marques += A.Marques;
     }
-  });
+  };
+  // The four passes one after the other in every run, so that a change of the machine's load touches
+  // them alike; the best of each.
+  double TempsCalcul = 1e300, TempsEvalue = 1e300, TempsContraintes = 1e300, TempsOccupation = 1e300;
+  const auto Mesurer = [](double& Meilleur, auto&& Passe) {
+    const double Debut = Secondes();
+    Passe();
+    Meilleur = std::min(Meilleur, Secondes() - Debut);
+  };
+  for (int32_t i = 0; i < Essais; ++i) {
+    Mesurer(TempsCalcul, Calcul);
+    Remettre();
+    Mesurer(TempsEvalue, [&] { Contraintes(true); });
+    Mesurer(TempsContraintes, [&] { Contraintes(false); });
+    Mesurer(TempsOccupation, Occupation);
+  }
   FermerBase();
 
   const double n = static_cast<double>(std::max<size_t>(Cours.size(), 1));
@@ -125,10 +133,10 @@ int main(int argc, char** argv) {
   std::printf("rates: %.0f courses/s against %.0f courses/s\n", n / TempsCalcul, n / TempsOccupation);
   std::printf(
       "shares of the computation: AppliquerContraintes %.0f%% (%lld resources), of which AjouterCouts "
-      "and the evaluators %.0f%%; the rest %.0f%%\n",
+      "and the evaluators %.0f%%; the rest %+.0f%% (the passes differ by their noise too)\n",
       100 * TempsEvalue / TempsCalcul, static_cast<long long>(Ressources),
       100 * std::max(TempsEvalue - TempsContraintes, 0.0) / TempsCalcul,
-      100 * std::max(TempsCalcul - TempsEvalue, 0.0) / TempsCalcul);
+      100 * (TempsCalcul - TempsEvalue) / TempsCalcul);
   std::printf("ratio                                          %8.2f   (goal: at most 15)\n",
               TempsCalcul / TempsOccupation);
   return Ressources > 0 ? 0 : 1;
