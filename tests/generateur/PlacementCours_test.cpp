@@ -102,10 +102,10 @@ class TEssaiPlacementCours : public essai_generateur::TEssaiCoursFractionnes {
   // Course record C given state Etat at Place over Semaines through the seam, the broadcasts of the
   // call kept; the answer.
   int32_t Poser(uint32_t C, int32_t Place, const TypeDomaine& S, uint8_t Etat = EC_Pose,
-                TResultPoserCoursCourant* R = nullptr) {
+                TResultPoserCoursCourant* R = nullptr, bool SansVerification = false) {
     Serveur.Ordres.clear();
     EXPECT_TRUE(XiAllerA(TableCours.Magasin(), C));
-    return PoserCoursCourant(0, Etat, 1, Place, S, false, R, false);
+    return PoserCoursCourant(0, Etat, 1, Place, S, false, R, SansVerification);
   }
 
   // Every course and relation row as bytes, the evaluation fields (stored, never written, by a
@@ -308,10 +308,12 @@ TEST_F(TEssaiPlacementCours, SeulLaGrilleDuCoursMemeAutoriseLEviction) {
     const char* Quoi;
     bool GrilleDuCours;      // else another course's grid, which shows the place taken too
     bool OccupeApresCalcul;  // the course in the way arrives after the computation
+    bool SansVerification;   // the conflict shown before is not looked at
   };
   const TypeCas Cas[] = {
-      {"grille d'un autre cours", false, false},
-      {"conflit apparu après le calcul", true, true},
+      {"grille d'un autre cours", false, false, false},
+      {"conflit apparu après le calcul", true, true, false},
+      {"conflit connu mais sans vérification", true, false, true},
   };
   for (const TypeCas& K : Cas) {
     SCOPED_TRACE(K.Quoi);
@@ -323,7 +325,7 @@ TEST_F(TEssaiPlacementCours, SeulLaGrilleDuCoursMemeAutoriseLEviction) {
     EXPECT_EQ(!(ValPlaces->DomaineOccupe(2) & Semaines(1, 10)).EstVide(), !K.OccupeApresCalcul);
     if (K.OccupeApresCalcul) Autre = Place(2, 1, Semaines(1, 10), {P1});
     const std::map<uint32_t, std::string> Avant = Lignes();
-    EXPECT_EQ(Poser(C, 2, Semaines(1, 10)), 0);
+    EXPECT_EQ(Poser(C, 2, Semaines(1, 10), EC_Pose, nullptr, K.SansVerification), 0);
     EXPECT_TRUE(Serveur.Ordres.empty());
     EXPECT_EQ(Lignes(), Avant);
     EXPECT_EQ(Ligne(Autre).Place, 2);
@@ -332,22 +334,41 @@ TEST_F(TEssaiPlacementCours, SeulLaGrilleDuCoursMemeAutoriseLEviction) {
   }
 }
 
-TEST_F(TEssaiPlacementCours, SansSecondePlaceLeCoutComptePlacesEtRessources) {
-  // Every start but place 1 of the first day struck by the course's own imperative unavailabilities.
-  const uint32_t C = NonPlace(1, Semaines(1, 10), {P1});
-  ASSERT_TRUE(SaisirIndisponibilite(C, CT_ICR, 0, GenreIndispoStricte, DomaineToutesSemaines, 0));
-  ASSERT_TRUE(SaisirIndisponibilite(C, CT_ICR, 2, GenreIndispoStricte, DomaineToutesSemaines,
-                                    static_cast<uint32_t>(NombrePlaces - 1)));
+TEST_F(TEssaiPlacementCours, LeCoutCompteLEcartAuSecondChoixLesPlacesEtLesSemaines) {
+  // A 1-place course held by a room (which adds no evaluation of its own), wanting 10 weeks; every start
+  // but places 1 to Dernier of the first day struck by its own imperative unavailabilities, so that
+  // every place left has the value 0.
+  struct TypeCas {
+    const char* Quoi;
+    uint32_t Dernier;
+    int32_t Cout;
+  };
+  const TypeCas Cas[] = {
+      // 10 x (-10 x (31 x 1 + 1 resource)) + 10 x 1 x 1 + 10 x (52 - 10).
+      {"sans seconde place", 1, 10 * (-10 * (31 + 1)) + 10 + 10 * 42},
+      // 10 x (0 - 0) + 10 x 3 x 3 + 10 x (52 - 10).
+      {"trois places égales", 3, 90 + 10 * 42},
+  };
+  const uint32_t Salle = NouvelleRessource(GR_Salle, "SPL");
+  ASSERT_NE(Salle, 0u);
   OptionsPlacement[0] = 10;
-  Serveur.Ordres.clear();
-  Calculer(C);
-  const TypeCours L = Ligne(C);
-  EXPECT_EQ(L.PlaceProposee, 1);
-  EXPECT_EQ(L.SemainesProposees, Semaines(1, 10));
-  // 10 x (-10 x (31 x 1 + 1 resource)) + 10 x 1 x 1 + 10 x (52 - 10).
-  EXPECT_EQ(L.Cout, 10 * (-10 * (31 + 1)) + 10 + 10 * 42);
-  // Stored, not written.
-  EXPECT_TRUE(Serveur.Ordres.empty());
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t C = NonPlace(1, Semaines(1, 10), {Salle});
+    ASSERT_TRUE(SaisirIndisponibilite(C, CT_ICR, 0, GenreIndispoStricte, DomaineToutesSemaines, 0));
+    ASSERT_TRUE(SaisirIndisponibilite(C, CT_ICR, K.Dernier + 1, GenreIndispoStricte, DomaineToutesSemaines,
+                                      static_cast<uint32_t>(NombrePlaces - 1)));
+    Serveur.Ordres.clear();
+    Calculer(C);
+    const TypeCours L = Ligne(C);
+    EXPECT_GE(L.PlaceProposee, 1);
+    EXPECT_LE(L.PlaceProposee, static_cast<int32_t>(K.Dernier));
+    EXPECT_EQ(L.SemainesProposees, Semaines(1, 10));
+    EXPECT_EQ(L.Cout, K.Cout);
+    // Stored, not written.
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    ModifierCours(C, [](TypeCours& M) { M.Etat = EC_NonPlacable; });
+  }
 }
 
 TEST_F(TEssaiPlacementCours, LeNombreDeSemainesAChercherSelonLeCours) {
