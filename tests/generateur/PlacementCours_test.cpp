@@ -272,6 +272,38 @@ TEST_F(TEssaiPlacementCours, UnCoursSurLaPlaceEstEvinceSaufImposeAvantLePremierP
   }
 }
 
+TEST_F(TEssaiPlacementCours, UnCoursEvinceQuitteSesSemainesEnConflitOuToutesEnModeZero) {
+  // The course in the way is placed at place 3 on weeks 1 to 10; the course placed takes weeks 1 to 4.
+  struct TypeCas {
+    const char* Quoi;
+    uint8_t ModeSemaines;
+    TypeDomaine RestentPlacees;  // the weeks of the course in the way still placed at place 3
+  };
+  const TypeCas Cas[] = {
+      {"mode 0: toutes ses semaines", 0, {}},
+      {"mode 1: les semaines en conflit", 1, Semaines(5, 10)},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t C = NonPlace(1, Semaines(1, 4), {P1});
+    const uint32_t Autre = Place(3, 1, Semaines(1, 10), {P1});
+    ModifierCours(Autre, [&](TypeCours& L) { L.ModeSemaines = K.ModeSemaines; });
+    Calculer(C);
+    EXPECT_EQ(Poser(C, 3, Semaines(1, 4)), 1);
+    EXPECT_EQ(Ligne(C).Place, 3);
+    TypeDomaine Placees;
+    for (const uint32_t N : TableCours.Tous()) {
+      const TypeCours L = Ligne(N);
+      if (N != C && L.GenreCours != GC_Parent && EstEtatPlace(L.Etat) && L.Place == 3)
+        Placees = Placees | L.SemainesPlacees;
+    }
+    EXPECT_EQ(Placees, K.RestentPlacees);
+    for (const uint32_t N : TableCours.Tous())
+      if (Ligne(N).Place == 3)
+        ModifierCours(N, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
+  }
+}
+
 TEST_F(TEssaiPlacementCours, UnCoursInamovibleRefuseLaPlaceAvantToutRetrait) {
   // Two courses in the way, through two teachers: one movable, one not (locked weeks or state 1). In
   // either order of the walk, nothing is evicted.
