@@ -1,12 +1,14 @@
 #include "base/MiseAJourBase.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "base/ConsoleBase.h"
 #include "base/JournalModifications.h"
+#include "model/placement/ServicePlacement.h"
 #include "model/resources/ApportsAnciens.h"
 #include "model/resources/Charges.h"
 #include "model/resources/CommandesRessources.h"
@@ -29,6 +31,7 @@
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/ToutesTables.h"
+#include "model/tables/ValeursPlaces.h"
 #include "model/tables/Voisinage.h"
 #include "platform/Dossiers.h"
 #include "runtime/Octets.h"
@@ -162,6 +165,25 @@ void SupprimerIndisponibilitesSansElement() {
     for (const uint32_t N : Table->LignesSi([](const TypeIndisponibilite& I) { return I.Element == 0; }))
       if (XiAllerA(Table->Magasin(), N) && XiSupprimer(Table->Magasin())) MarquerBaseModifiee();
   }
+}
+
+// 8. Whether the current course, off the grid, can take Place again on its placed weeks: a place the
+// grid holds for its duration, where the values per place computed without evaluation leave every
+// placed week free. Public holidays do not count: a course placed across one keeps its place.
+bool PlaceReprise(int32_t Place) {
+  const TypeCours& C = TableCours.Ligne();
+  const int32_t Duree = std::max(C.Duree, 1);
+  if (Place < 0 || Place >= NombrePlaces || NombrePlacesParJour <= 0 ||
+      Place % NombrePlacesParJour + Duree > NombrePlacesParJour)
+    return false;
+  const TypeDomaineHebdomadaire Semaines = C.SemainesPlacees & DomaineToutesSemaines;
+  if (Semaines.EstVide()) return false;
+  const uint32_t Cours = TableCours.NumeroCourant();
+  CalculerValeursPlacesCoursCourant(false, false, false, true, Semaines);
+  if (!XiAllerA(TableCours.Magasin(), Cours) || !ValPlaces || ValPlaces->Mode() != 2 ||
+      Place >= ValPlaces->NombrePlaces())
+    return false;
+  return (ValPlaces->CelluleValeurs(Place).Occupe & Semaines).EstVide();
 }
 
 // 8. See the header.
@@ -372,22 +394,54 @@ void MettreAJourBaseChargee() {
 void MettreAJourCoursCharges() {
   if (!TableCours.Existe()) return;
   TRetourPosition Retour(TableCours);
-  for (const uint32_t N : TableCours.Tous()) {
-    if (!XiAllerA(TableCours.Magasin(), N)) continue;
-    TypeCours& C = TableCours.Ligne();
-    uint8_t Avant[sizeof(TypeCours)];
-    std::memcpy(Avant, &C, sizeof Avant);
-    if (ConversionEnCours && EstEtatPlace(C.Etat) && C.Duree != 0) {
-      // The reader has moved the place into the grid as a proposal; placing it again is the user's call.
+  const std::vector<uint32_t> Tous = TableCours.Tous();
+  // The converted placed courses, as they were read: all of them off the grid before any is checked,
+  // so that each is checked only against those already put back.
+  struct TypeConverti {
+    uint32_t Numero;
+    uint8_t Etat;
+    std::array<uint8_t, sizeof(TypeCours)> Lu;
+  };
+  std::vector<TypeConverti> Convertis;
+  if (ConversionEnCours)
+    for (const uint32_t N : Tous) {
+      if (!XiAllerA(TableCours.Magasin(), N)) continue;
+      TypeCours& C = TableCours.Ligne();
+      if (!EstEtatPlace(C.Etat) || C.Duree == 0) continue;
+      TypeConverti& V = Convertis.emplace_back(TypeConverti{N, C.Etat, {}});
+      std::memcpy(V.Lu.data(), &C, sizeof C);
+      // The reader has moved the place into the grid as a proposal; one it left in place is one too.
       if (C.Place != PlaceNonPlacee) C.PlaceProposee = C.Place;
       C.Place = PlaceNonPlacee;
-      if (C.GenreCours != GC_Parent) C.Etat = EC_Echec;
+      C.Etat = EC_APoser;
+      XiModifier(TableCours.Magasin());
     }
-    if (C.Duree == 0) {
-      C.Duree = NombrePlacesParJour;
+  for (const TypeConverti& V : Convertis) {
+    if (!XiAllerA(TableCours.Magasin(), V.Numero)) continue;
+    TypeCours& C = TableCours.Ligne();
+    if (C.GenreCours == GC_Parent) {
+      C.Etat = V.Etat;  // its pieces carry the places
+    } else if (PlaceReprise(C.PlaceProposee)) {
+      C.Etat = V.Etat;
+      C.Place = C.PlaceProposee;
+    } else {
       C.Etat = EC_Echec;
-      C.Place = PlaceNonPlacee;
     }
+    CalculerVerrouCoursCourant();
+    if (std::memcmp(V.Lu.data(), &C, sizeof C) == 0)
+      XiModifier(TableCours.Magasin());  // back as it was read: stored, nothing to write
+    else
+      TableCours.Modifier(static_cast<uint32_t>(C.Ident));
+  }
+  for (const uint32_t N : Tous) {
+    if (!XiAllerA(TableCours.Magasin(), N)) continue;
+    TypeCours& C = TableCours.Ligne();
+    if (C.Duree != 0) continue;
+    uint8_t Avant[sizeof(TypeCours)];
+    std::memcpy(Avant, &C, sizeof Avant);
+    C.Duree = NombrePlacesParJour;
+    C.Etat = EC_Echec;
+    C.Place = PlaceNonPlacee;
     if (std::memcmp(Avant, &C, sizeof Avant) == 0) continue;
     CalculerVerrouCoursCourant();
     TableCours.Modifier(static_cast<uint32_t>(C.Ident));

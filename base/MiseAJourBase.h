@@ -51,8 +51,10 @@ const std::vector<int32_t>& EtapesExecutees();
 
 // ---- Steps of their own, exposed for the tests of their rules ----------------------------------
 
-// Step 8: the courses after a load. While `ConversionEnCours`, a course in a placed state is taken
-// off its place (state 0, its place kept in `PlaceProposee`; a split parent keeps its state with no
-// place); on every base a course of duration 0 gets a whole day and state 0, unplaced. Each changed
-// course is written (stamping suspended until step 14).
+// Step 8: the courses after a load. While `ConversionEnCours`, every course in a placed state is
+// first taken off the grid (state 3, its place kept in `PlaceProposee`); then a simple course or piece
+// takes that place back with its state when the placement's values per place, computed without
+// evaluation over its placed weeks, leave them all free there, and otherwise gets state 0; a split
+// parent keeps its state with no place. On every base a course of duration 0 gets a whole day and
+// state 0, unplaced. Each changed course is written (stamping suspended until step 14).
 void MettreAJourCoursCharges();

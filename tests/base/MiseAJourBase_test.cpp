@@ -15,7 +15,9 @@
 
 #include "base/ConsoleBase.h"
 #include "base/OuvertureBase.h"
+#include "model/placement/ServicePlacement.h"
 #include "model/resources/CommandesCours.h"
+#include "model/resources/CommandesCoursChamps.h"
 #include "model/resources/Cours.h"
 #include "model/resources/FractionnementCours.h"
 #include "model/resources/LiensPartie.h"
@@ -34,6 +36,7 @@
 #include "model/tables/Ponderations.h"
 #include "model/tables/QuotitesProfesseurs.h"
 #include "model/tables/RelationsRessources.h"
+#include "model/tables/ValeursPlaces.h"
 #include "runtime/Xi.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tests/base/BasesAnciennesEssai.h"
@@ -80,6 +83,37 @@ class TVerificationEssai final : public ICommandesVerificationBase {
     return !Defauts.empty();
   }
   std::vector<uint32_t> Defauts, Codes;
+};
+
+// A placement whose values per place take the weeks asked at the places of Prises and leave every
+// other place free; it records the weeks of each computation. Placing does nothing.
+class TPlacementEssai final : public IPlacementCours {
+ public:
+  int32_t PoserCoursCourant(uint8_t, uint8_t, uint8_t, int32_t, const TypeDomaineHebdomadaire&, bool,
+                            TResultPoserCoursCourant*, bool) override {
+    return 0;
+  }
+  void CalculerValeursPlacesCoursCourant(bool, bool Evaluer, bool, bool,
+                                         const TypeDomaineHebdomadaire& Semaines) override {
+    Demandes.push_back(Semaines);
+    Evaluations += Evaluer;
+    ValPlaces->Vider(0);
+    for (const int32_t P : Prises) ValPlaces->Occuper(P, Semaines);
+  }
+  bool SemainesRessourceDansCours(bool, TypeDomaineHebdomadaire& Semaines) override {
+    Semaines = {};
+    return false;
+  }
+  void CalculerSemainesRessourceCours(bool, const TypeDomaineHebdomadaire&, uint8_t,
+                                      TypeDomaineHebdomadaire& R, uint32_t) override {
+    R = {};
+  }
+  bool ModifierPeriodeCours(TContexteModificationPeriode&) override { return false; }
+  bool ChangerPeriodeCoursCourant(TypeChangementPeriodeRessource&) override { return false; }
+
+  std::vector<int32_t> Prises;
+  std::vector<TypeDomaineHebdomadaire> Demandes;
+  int32_t Evaluations = 0;
 };
 
 class TEssaiMiseAJour : public TEssaiEcritureAncienne {
@@ -340,47 +374,130 @@ TEST_F(TEssaiMiseAJour, UneBaseAvant506EstVerifiee) {
 }
 
 // The courses after a load, each with its state, place and duration before, then after: a conversion
-// into the grid takes the placed courses off their places (a split parent keeps its state), and on
+// into the grid puts a placed course back on its converted place when the values per place leave its
+// placed weeks free there, and otherwise fails it (a split parent keeps its state, off the grid); on
 // every base a course of duration 0 gets a whole day, unplaced.
 TEST_F(TEssaiMiseAJour, LesCoursSontRemisEnEtatApresLaLecture) {
   ASSERT_TRUE(CreerNouvelleBase(Dossier / "Lycee"));
+  TPlacementEssai Placement;
+  Placement.Prises = {7};
+  IPlacementCours* const Avant = EnregistrerPlacementCours(&Placement);
+  struct TRetour {
+    IPlacementCours* Avant;
+    ~TRetour() { EnregistrerPlacementCours(Avant); }
+  } Retour{Avant};
   struct TypeCas {
     const char* Nom;
     bool Conversion;
     uint8_t Genre, Etat;
-    int32_t Place, Duree;
+    int32_t PlaceLue, ProposeeLue, Duree;  // as the reader left them
     uint8_t EtatApres;
-    bool PlaceApres;  // still on its place
-    int32_t DureeApres, ProposeeApres;
+    int32_t PlaceApres, DureeApres, ProposeeApres;
   };
-  const int32_t Jour = NombrePlacesParJour;
+  const int32_t Jour = NombrePlacesParJour, NP = PlaceNonPlacee;
   const TypeCas Cas[] = {
-      {"place, converti", true, GC_Simple, EC_Pose, 5, 2, EC_Echec, false, 2, 5},
-      {"impose, converti", true, GC_Piece, EC_Impose, 3, 2, EC_Echec, false, 2, 3},
-      {"parent place, converti", true, GC_Parent, EC_TjsPose, 4, 2, EC_TjsPose, false, 2, 4},
-      {"non place, converti", true, GC_Simple, EC_APoser, -1, 2, EC_APoser, false, 2, -1},
-      {"place, sans conversion", false, GC_Simple, EC_Pose, 5, 2, EC_Pose, true, 2, -1},
-      {"duree nulle", false, GC_Simple, EC_Pose, 5, 0, EC_Echec, false, Jour, -1},
-      {"duree nulle, converti", true, GC_Simple, EC_APoser, -1, 0, EC_Echec, false, Jour, -1},
+      // The reader moved the place into the grid and proposes it.
+      {"place libre, converti", true, GC_Simple, EC_Pose, NP, 5, 2, EC_Pose, 5, 2, 5},
+      {"place prise, converti", true, GC_Simple, EC_Pose, NP, 7, 2, EC_Echec, NP, 2, 7},
+      {"impose, place libre, converti", true, GC_Piece, EC_Impose, NP, 3, 2, EC_Impose, 3, 2, 3},
+      {"toujours pose, place prise, converti", true, GC_Piece, EC_TjsPose, NP, 7, 1, EC_Echec, NP, 1, 7},
+      {"parent place, converti", true, GC_Parent, EC_TjsPose, NP, 4, 2, EC_TjsPose, NP, 2, 4},
+      {"sans place convertie", true, GC_Simple, EC_Pose, NP, NP, 2, EC_Echec, NP, 2, NP},
+      {"finit apres son jour, converti", true, GC_Simple, EC_Pose, NP, Jour - 1, 2, EC_Echec, NP, 2,
+       Jour - 1},
+      // The reader left the course on its place: that place is the proposal.
+      {"laisse sur une place libre, converti", true, GC_Simple, EC_Pose, 5, -1, 2, EC_Pose, 5, 2, 5},
+      {"laisse sur une place prise, converti", true, GC_Simple, EC_Pose, 7, -1, 2, EC_Echec, NP, 2, 7},
+      {"parent laisse en place, converti", true, GC_Parent, EC_Pose, 4, -1, 2, EC_Pose, NP, 2, 4},
+      {"non place, converti", true, GC_Simple, EC_APoser, NP, -1, 2, EC_APoser, NP, 2, -1},
+      {"place, sans conversion", false, GC_Simple, EC_Pose, 7, -1, 2, EC_Pose, 7, 2, -1},
+      {"duree nulle", false, GC_Simple, EC_Pose, 5, -1, 0, EC_Echec, NP, Jour, -1},
+      {"duree nulle, converti", true, GC_Simple, EC_APoser, NP, -1, 0, EC_Echec, NP, Jour, -1},
   };
+  const TypeDomaineHebdomadaire Placees = TypeDomaineHebdomadaire::Semaines(3, 9);
   for (const TypeCas& C : Cas) {
     SCOPED_TRACE(C.Nom);
     const uint32_t N = NouveauCours();
     ChangerCours(N, [&](TypeCours& L) {
       L.GenreCours = C.Genre;
       L.Etat = C.Etat;
-      L.Place = C.Place < 0 ? PlaceNonPlacee : C.Place;
+      L.SemainesPlacees = Placees;
+      L.Place = C.PlaceLue;
+      L.PlaceProposee = C.ProposeeLue;
       L.Duree = C.Duree;
-      L.PlaceProposee = -1;
     });
+    Placement.Demandes.clear();
     ConversionEnCours = C.Conversion;
     MettreAJourCoursCharges();
     ConversionEnCours = false;
     const TypeCours L = LigneCours(N);
     EXPECT_EQ(L.Etat, C.EtatApres);
-    EXPECT_EQ(L.Place, C.PlaceApres ? C.Place : PlaceNonPlacee);
+    EXPECT_EQ(L.Place, C.PlaceApres);
     EXPECT_EQ(L.Duree, C.DureeApres);
     EXPECT_EQ(L.PlaceProposee, C.ProposeeApres);
+    EXPECT_EQ(L.SemainesPlacees, Placees);
+    // Only a simple course or piece on a place of the grid asks the placement, over its placed weeks
+    // and without evaluation; the courses put back before it are not asked again.
+    const int32_t Proposee = C.PlaceLue != NP ? C.PlaceLue : C.ProposeeLue;
+    const bool Demande = C.Conversion && C.Genre != GC_Parent && EstEtatPlace(C.Etat) && C.Duree != 0 &&
+                         Proposee >= 0 && Proposee < NP && Proposee + C.Duree <= Jour;
+    EXPECT_EQ(Placement.Demandes, Demande ? std::vector<TypeDomaineHebdomadaire>{Placees}
+                                          : std::vector<TypeDomaineHebdomadaire>{});
+    // The course now lies where the next cases do not look: off the grid, failed.
+    ChangerCours(N, [](TypeCours& L) {
+      L.Etat = EC_Echec;
+      L.Place = PlaceNonPlacee;
+    });
+  }
+  EXPECT_EQ(Placement.Evaluations, 0);
+}
+
+// A base converted from half hours into whole hours: a teacher's courses at 8h00, 8h30 and 11h00 all
+// move to their hour; the one at 8h00 takes its place back, the one at 8h30 finds that place taken
+// and fails (its converted place kept as the proposal), the one at 11h00 is free and takes its place.
+TEST_F(TEssaiMiseAJour, UneBaseConvertieGardeUnePlaceLibreEtPerdUnePlacePrise) {
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Lycee"));
+  ASSERT_EQ(NombrePasParHeure, 2);
+  const int32_t Jours = NombreJours, Heures = NombreHeuresParJour;
+  struct TGrille {
+    int32_t Jours, Heures;
+    ~TGrille() {
+      FermerBase();
+      DefinirDimensionsGrille(Jours, Heures, 2);
+    }
+  } Grille{Jours, Heures};
+  const uint32_t Professeur = Creer(GR_Professeur, "MARTIN");
+  struct TypeCas {
+    int32_t Place, PlaceConvertie;
+    uint8_t EtatApres;
+    bool SurSaPlace;
+  };
+  const TypeCas Cas[] = {{0, 0, EC_Pose, true}, {1, 0, EC_Echec, false}, {6, 3, EC_Pose, true}};
+  std::vector<int32_t> Idents;
+  for (const TypeCas& C : Cas) {
+    const uint32_t N = NouveauCours();
+    ASSERT_TRUE(AjoutRessourceCours(Professeur, DomaineToutesSemaines, 0));
+    ChangerCours(N, [&](TypeCours& L) {
+      L.Etat = EC_Pose;
+      L.Place = C.Place;
+      L.Duree = 1;
+    });
+    Idents.push_back(LigneCours(N).Ident);
+  }
+  FermerBase();
+  ASSERT_TRUE(DefinirDimensionsGrille(Jours, Heures, 1));
+  ConversionEnCours = true;
+  ASSERT_TRUE(LireLaBase(Base("Lycee"))) << Boite.Dernier();
+  for (size_t i = 0; i < std::size(Cas); ++i) {
+    SCOPED_TRACE(Cas[i].Place);
+    const int32_t Ident = Idents[i];
+    const auto Trouve = TableCours.LignesSi([Ident](const TypeCours& L) { return L.Ident == Ident; });
+    ASSERT_EQ(Trouve.size(), 1u);
+    const TypeCours L = LigneCours(Trouve.front());
+    EXPECT_EQ(L.Etat, Cas[i].EtatApres);
+    EXPECT_EQ(L.Place, Cas[i].SurSaPlace ? Cas[i].PlaceConvertie : PlaceNonPlacee);
+    EXPECT_EQ(L.PlaceProposee, Cas[i].PlaceConvertie);
+    EXPECT_EQ(L.SemainesPlacees, DomaineToutesSemaines);
   }
 }
 

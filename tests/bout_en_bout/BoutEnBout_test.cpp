@@ -953,11 +953,13 @@ TEST_F(BoutEnBoutTablesReference, LesRessourcesDUnCoursSontDiffuseesEtGardees) {
 class BoutEnBoutCours : public BoutEnBoutTablesReference {
  protected:
   // The courses of the served base: each row's identifier (its place in the file of 102-byte rows),
-  // kind, state, placed weeks (7 bytes at 2) and floating flag (byte 16).
+  // kind, state, placed weeks (7 bytes at 2), floating flag (byte 16), place and duration (16 bits
+  // at 19 and 21).
   struct TypeCoursLu {
     uint32_t Ident;
     uint8_t Genre, Etat, Flottant;
     std::string SemainesPlacees;  // the 7 bytes
+    uint16_t Place, Duree;
   };
   std::vector<TypeCoursLu> CoursDuFichier() const {
     std::stringstream Fichier;
@@ -967,8 +969,12 @@ class BoutEnBoutCours : public BoutEnBoutTablesReference {
     std::vector<TypeCoursLu> Cours;
     for (size_t Debut = Ligne; Debut + Ligne <= O.size(); Debut += Ligne) {
       if (static_cast<uint8_t>(O[Debut]) == 0xFF && static_cast<uint8_t>(O[Debut + 1]) == 0xFF) continue;  // free
-      Cours.push_back({static_cast<uint32_t>(Debut), static_cast<uint8_t>(O[Debut]), static_cast<uint8_t>(O[Debut + 1]),
-                       static_cast<uint8_t>(O[Debut + 16]), O.substr(Debut + 2, 7)});
+      const auto Mot16 = [&O](size_t D) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(O[D]) | static_cast<uint8_t>(O[D + 1]) << 8);
+      };
+      Cours.push_back({static_cast<uint32_t>(Debut), static_cast<uint8_t>(O[Debut]),
+                       static_cast<uint8_t>(O[Debut + 1]), static_cast<uint8_t>(O[Debut + 16]),
+                       O.substr(Debut + 2, 7), Mot16(Debut + 19), Mot16(Debut + 21)});
     }
     return Cours;
   }
@@ -1172,8 +1178,30 @@ TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
     if (C.Genre == 2 && C.Etat == 2 && C.Flottant == 0 && PremiereSemaine(C.SemainesPlacees) != Hexa(C.SemainesPlacees))
       Places.push_back(C);
   ASSERT_GE(Places.size(), 4u);
-  const TypeCoursLu &Pondere = Places[0], &Verrouille = Places[1], &Deplace = Places[2], &Rejoint = Places[3];
-  const std::vector<uint32_t> Tenues = RessourcesDuCours(Rejoint.Ident);
+  // The course taken off the grid and placed again, and the course locked, sharing a resource on
+  // placed weeks, the locked one's place long enough for the other; the first and another course
+  // for the weighting and the join.
+  const auto Partagent = [this](const TypeCoursLu& A, const TypeCoursLu& B) {
+    bool Semaines = false;
+    for (size_t i = 0; i < 7; ++i) Semaines = Semaines || (A.SemainesPlacees[i] & B.SemainesPlacees[i]) != 0;
+    const std::vector<uint32_t> RA = RessourcesDuCours(A.Ident), RB = RessourcesDuCours(B.Ident);
+    return Semaines && A.Duree <= B.Duree && std::any_of(RA.begin(), RA.end(), [&RB](uint32_t R) {
+             return std::count(RB.begin(), RB.end(), R) != 0;
+           });
+  };
+  size_t iDeplace = 0, iVerrouille = 0;
+  for (size_t i = 1; i < Places.size() && iDeplace == 0; ++i)
+    for (size_t j = 1; j < Places.size() && iDeplace == 0; ++j)
+      if (i != j && Partagent(Places[i], Places[j])) iDeplace = i, iVerrouille = j;
+  ASSERT_NE(iDeplace, 0u);
+  size_t iRejoint = 1;
+  while (iRejoint == iDeplace || iRejoint == iVerrouille) ++iRejoint;
+  const TypeCoursLu &Pondere = Places[0], &Verrouille = Places[iVerrouille], &Deplace = Places[iDeplace],
+                    &Rejoint = Places[iRejoint];
+  // The teacher joined is in neither the course joined nor the one placed again: the join cannot take
+  // the place the latter comes back to.
+  std::vector<uint32_t> Tenues = RessourcesDuCours(Rejoint.Ident);
+  for (const uint32_t R : RessourcesDuCours(Deplace.Ident)) Tenues.push_back(R);
   const uint32_t Professeur = ProfesseurHorsDe(Tenues);
   ASSERT_NE(Professeur, 0u);
 
@@ -1213,21 +1241,33 @@ TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
   EXPECT_EQ(LignesDe({Vus[2]}, Verrouille.Ident), 1u) << Auditeur->Sortie();
   EXPECT_GE(LignesDe({Vus[3]}, Deplace.Ident), 1u) << Auditeur->Sortie();
 
-  // A placing on a place outside the grid is refused: status 0 and no row of the course broadcast.
+  // The course taken off the grid goes back to its place: status 1, and a listener sees its row; then
+  // a placing over the locked course's place, and one outside the grid, answer 0 and broadcast nothing.
   auto Second = Lancer(Consultation, {"ecouter", "--pendant", "300"});
   ASSERT_TRUE(Second->AttendreLigne("ecoute", Patience)) << Second->Sortie() << Second->Erreur();
-  const auto Refus = Envoyer({
-      // Place -1, state 2, every week, the request's weeks, three option bytes.
-      "0x80190213 " + std::to_string(Deplace.Ident) + " " + Entier(0xFFFFFFFFu) + "02" + ToutesSemaines +
-          ToutesSemaines + "000000",
+  // Place, state 2, every week, the request's weeks, three option bytes.
+  const auto Placer = [&](uint32_t Place) {
+    return "0x80190213 " + std::to_string(Deplace.Ident) + " " + Entier(Place) + "02" + ToutesSemaines +
+           ToutesSemaines + "000000";
+  };
+  const auto Placements = Envoyer({
+      Placer(Deplace.Place),
+      Placer(Verrouille.Place),
+      Placer(0xFFFFFFFFu),  // place -1
       // Then a request that broadcasts, so that the listener has something to wait for.
       "0x80190284 " + std::to_string(Verrouille.Ident),
   });
-  ASSERT_EQ(Refus.size(), 2u);
-  EXPECT_EQ(Refus[0].first, 0);
-  EXPECT_EQ(Refus[1].first, 1);
-  const std::vector<std::vector<std::string>> VusRefus = Recueillir(*Second, 1, "modif ");
-  EXPECT_EQ(LignesDe(VusRefus, Deplace.Ident), 0u) << Second->Sortie();
+  ASSERT_EQ(Placements.size(), 4u);
+  EXPECT_EQ(Placements[0].first, 1) << Placements[0].second;
+  EXPECT_EQ(Placements[1].first, 0) << Placements[1].second;
+  EXPECT_EQ(Placements[2].first, 0) << Placements[2].second;
+  EXPECT_EQ(Placements[3].first, 1);
+  const std::vector<std::vector<std::string>> VusPlaces = Recueillir(*Second, 4, "modif ");
+  ASSERT_GE(VusPlaces.size(), 4u) << Second->Sortie();
+  EXPECT_GE(LignesDe({VusPlaces[0]}, Deplace.Ident), 1u) << Second->Sortie();
+  EXPECT_EQ(VusPlaces[1], std::vector<std::string>{}) << Second->Sortie();
+  EXPECT_EQ(VusPlaces[2], std::vector<std::string>{}) << Second->Sortie();
+  EXPECT_EQ(LignesDe({VusPlaces[3]}, Verrouille.Ident), 1u) << Second->Sortie();
 
   ServirDeNouveau();
   const std::vector<uint32_t> Apres = RessourcesDuCours(Rejoint.Ident);
