@@ -14,6 +14,7 @@
 
 #include "bench/BancBase.h"
 #include "bench/MesureBanc.h"
+#include "bench/OccupationCours.h"
 #include "model/placement/Contraintes.h"
 #include "model/resources/Cours.h"
 #include "model/resources/Matieres.h"
@@ -37,33 +38,6 @@ void ModifierTout(TTableUnite<R>& Table, F&& Changer) {
   void* T = Table.Magasin();
   for (bool Trouve = XiAllerAuPremier(T, 0); Trouve; Trouve = XiAllerAuSuivant(T, 0))
     if (Changer(Table.Ligne())) XiModifier(T);
-}
-
-struct TypeNaif {
-  int32_t D;
-  uint32_t Cours;
-  int64_t Frappes;
-};
-
-// Another course of the resource: its overlapping starts struck.
-bool FrapperCours(void* Argument) {
-  auto& A = *static_cast<TypeNaif*>(Argument);
-  const TypeCours& O = TableCours.Ligne();
-  if (TableCours.NumeroCourant() == A.Cours || O.GenreCours == GC_Parent || !EstEtatPlace(O.Etat) || O.Place < 0 ||
-      O.Place >= NombrePlaces || O.Place % NombrePlacesParJour + O.Duree > NombrePlacesParJour)
-    return false;
-  const TypeDomaineHebdomadaire W = O.SemainesPlacees & TableRelationsCours.Ligne().Semaines;
-  const int32_t Debut = O.Place - std::min(A.D - 1, O.Place % NombrePlacesParJour);
-  for (int32_t j = Debut; j < O.Place + O.Duree; ++j) ValPlaces->Occuper(j, W);
-  A.Frappes += O.Place + O.Duree - Debut;
-  return false;
-}
-
-// A resource of the course: all its courses walked.
-bool RescannerRessource(void* Argument) {
-  TRetourPosition Cours(TableCours), Relations(TableRelationsCours);
-  ParcourirCoursDeRessource(FrapperCours, Argument, true, false, false, DomaineToutesSemaines);
-  return false;
 }
 
 }  // namespace
@@ -111,13 +85,12 @@ int main(int argc, char** argv) {
     Frappes = 0;
     for (const uint32_t C : Echantillon) {
       XiAllerA(TableCours.Magasin(), C);
-      TypeNaif A{std::max(TableCours.Ligne().Duree, 1), C, 0};
+      const int32_t Duree = std::max(TableCours.Ligne().Duree, 1);
       ValPlaces->Vider(0);
       for (int32_t Jour = 0; Jour < NombreJours; ++Jour)
-        for (int32_t i = std::max(NombrePlacesParJour - A.D + 1, 0); i < NombrePlacesParJour; ++i)
+        for (int32_t i = std::max(NombrePlacesParJour - Duree + 1, 0); i < NombrePlacesParJour; ++i)
           ValPlaces->Occuper(Jour * NombrePlacesParJour + i, DomaineToutesSemaines);
-      ParcourirRessourcesDuCours(RescannerRessource, &A, true, false, DomaineToutesSemaines);
-      Frappes += A.Frappes;
+      Frappes += MarquerOccupationCoursCourant();
     }
   });
   FermerBase();

@@ -18,6 +18,7 @@
 
 #include "bench/BancBase.h"
 #include "bench/MesureBanc.h"
+#include "bench/OccupationCours.h"
 #include "model/placement/Contraintes.h"
 #include "model/placement/ServicePlacement.h"
 #include "model/resources/Cours.h"
@@ -26,37 +27,6 @@
 #include "model/tables/RelationsCours.h"
 #include "model/tables/ValeursPlaces.h"
 #include "runtime/Xi.h"
-
-namespace {
-
-struct TypeOccupation {
-  int32_t Duree;
-  uint32_t Cours;
-  int64_t Marques;
-};
-
-// Another course of the resource, on its relation row: its weeks marked at every start it overlaps.
-bool MarquerCours(void* Argument) {
-  auto& A = *static_cast<TypeOccupation*>(Argument);
-  const TypeCours& O = TableCours.Ligne();
-  if (TableCours.NumeroCourant() == A.Cours || O.GenreCours == GC_Parent || !EstEtatPlace(O.Etat) ||
-      O.Place < 0 || O.Place >= NombrePlaces || O.Place % NombrePlacesParJour + O.Duree > NombrePlacesParJour)
-    return false;
-  const TypeDomaineHebdomadaire W = O.SemainesPlacees & TableRelationsCours.Ligne().Semaines;
-  const int32_t Debut = O.Place - std::min(A.Duree - 1, O.Place % NombrePlacesParJour);
-  for (int32_t p = Debut; p < O.Place + O.Duree; ++p) ValPlaces->Occuper(p, W);
-  A.Marques += O.Place + O.Duree - Debut;
-  return false;
-}
-
-// A resource of the course: its relation rows walked once.
-bool MarquerRessource(void* Argument) {
-  TRetourPosition Cours(TableCours), Relations(TableRelationsCours);
-  ParcourirCoursDeRessource(MarquerCours, Argument, true, false, false, DomaineToutesSemaines);
-  return false;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   int32_t Essais = 0, Echelle = 0;
@@ -103,10 +73,8 @@ int main(int argc, char** argv) {
     Marques = 0;
     for (const uint32_t C : Cours) {
       XiAllerA(TableCours.Magasin(), C);
-      TypeOccupation A{std::max(TableCours.Ligne().Duree, 1), C, 0};
       ValPlaces->Vider(0);
-      ParcourirRessourcesDuCours(MarquerRessource, &A, true, false, DomaineToutesSemaines);
-      Marques += A.Marques;
+      Marques += MarquerOccupationCoursCourant();
     }
   };
   // The four passes one after the other in every run, so that a change of the machine's load touches

@@ -831,40 +831,30 @@ void TFormServeurPrincipalNouveau::ArreterSauvegardes() {
   FSauvegardeEnAttente[0] = FSauvegardeEnAttente[1] = false;
 }
 
-void TFormServeurPrincipalNouveau::ProgrammerSauvegarde() {
-  if (!FTimerSauvegarde) return;
-  FTimerSauvegarde->Arreter();
-  if (!BaseChargee || !ParametresSauvegarde.Active) return;
-  const TypeDateHeure Maintenant = FBoucle.DateHeure();
-  if (!PlusTard(ParametresSauvegarde.ProchaineSauvegarde, Maintenant)) {
-    if (RequeteEnCours()) {
-      FSauvegardeEnAttente[0] = true;
-      return;
-    }
-    ParametresSauvegarde.ProchaineSauvegarde = Maintenant + PeriodeSauvegarde();
-    EcrirePreferencesForcees();
-    SauvegarderOuArchiverBase(true);
-  }
-  FTimerSauvegarde->Demarrer(IntervalleJusqua(ParametresSauvegarde.ProchaineSauvegarde, FBoucle.DateHeure()),
-                             false);
-}
+void TFormServeurPrincipalNouveau::ProgrammerSauvegarde() { ProgrammerCopie(true); }
 
-void TFormServeurPrincipalNouveau::ProgrammerArchivage() {
-  if (!FTimerArchivage) return;
-  FTimerArchivage->Arreter();
-  if (!BaseChargee || !ParametresArchivage.Active) return;
+void TFormServeurPrincipalNouveau::ProgrammerArchivage() { ProgrammerCopie(false); }
+
+// A copy already due is made at once (after the running request), its next date moved on and kept
+// in the preferences; the timer then waits for the next date.
+void TFormServeurPrincipalNouveau::ProgrammerCopie(bool Sauvegarde) {
+  const std::unique_ptr<plateforme::IMinuterie>& Minuterie = Sauvegarde ? FTimerSauvegarde : FTimerArchivage;
+  if (!Minuterie) return;
+  Minuterie->Arreter();
+  if (!BaseChargee || !(Sauvegarde ? ParametresSauvegarde.Active : ParametresArchivage.Active)) return;
+  TypeDateHeure& Prochaine =
+      Sauvegarde ? ParametresSauvegarde.ProchaineSauvegarde : ParametresArchivage.ProchainArchivage;
   const TypeDateHeure Maintenant = FBoucle.DateHeure();
-  if (!PlusTard(ParametresArchivage.ProchainArchivage, Maintenant)) {
+  if (!PlusTard(Prochaine, Maintenant)) {
     if (RequeteEnCours()) {
-      FSauvegardeEnAttente[1] = true;
+      FSauvegardeEnAttente[Sauvegarde ? 0 : 1] = true;
       return;
     }
-    ParametresArchivage.ProchainArchivage = ProchainArchivageApres(Maintenant);
+    Prochaine = Sauvegarde ? Maintenant + PeriodeSauvegarde() : ProchainArchivageApres(Maintenant);
     EcrirePreferencesForcees();
-    SauvegarderOuArchiverBase(false);
+    SauvegarderOuArchiverBase(Sauvegarde);
   }
-  FTimerArchivage->Demarrer(IntervalleJusqua(ParametresArchivage.ProchainArchivage, FBoucle.DateHeure()),
-                            false);
+  Minuterie->Demarrer(IntervalleJusqua(Prochaine, FBoucle.DateHeure()), false);
 }
 
 void TFormServeurPrincipalNouveau::TimerSauvegardesEtArchivagesTimer(int32_t Tag) {

@@ -224,6 +224,7 @@ class TFormServeurPrincipalNouveau {
   void ExecuterExportAutomatique();
   bool RequeteEnCours() const;
   void ArreterSauvegardes();
+  void ProgrammerCopie(bool Sauvegarde);
 
   plateforme::IBoucle& FBoucle;
   TypeEtatServeurPrincipal FEtat = TypeEtatServeurPrincipal::DeconnecteDuControleur;
