@@ -277,9 +277,12 @@ void TFicheArchivageEtSauvegarde::Disposer() {
 }
 
 void TFicheArchivageEtSauvegarde::Actualiser() {
-  const bool Exclusif = ConsoleBase().ModeExclusif();
+  MontrerEtat(BaseChargee, ConsoleBase().ModeExclusif());
+}
+
+void TFicheArchivageEtSauvegarde::MontrerEtat(bool AvecBase, bool Exclusif) {
   LabelModificationImpossible->setVisible(Exclusif);
-  if (!BaseChargee) {
+  if (!AvecBase) {
     PanelSauvegarde->hide();
     PanelArchivage->hide();
     BtnDefaut->hide();

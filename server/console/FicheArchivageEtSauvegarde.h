@@ -51,6 +51,8 @@ class TFicheArchivageEtSauvegarde : public TFiche {
 
   // The controls from the settings, the exclusive mode and whether a base is loaded.
   void Actualiser();
+  // The same for a given state (the gallery shows each).
+  void MontrerEtat(bool AvecBase, bool Exclusif);
 
   // ---- handlers (Tag: 1 backup, 2 archive)
   void CheckBoxActiverClick(int Tag);

@@ -3,7 +3,6 @@
 #include <QDir>
 
 #include "base/Sauvegardes.h"
-#include "model/tables/FichiersBase.h"
 #include "server/console/AboutBox.h"
 #include "server/console/ChoixRepertoireDialog.h"
 #include "server/console/FicheArchivageEtSauvegarde.h"
@@ -17,18 +16,15 @@
 
 namespace {
 
-// The settings panel refreshed in its own form, with or without a base; the globals it reads are
+// The settings panel in one of its states, over the defaults of a base; the settings it reads are
 // put back before it is returned.
-TFiche* OuvrirArchivageEtSauvegarde(bool AvecBase) {
-  const bool Chargee = BaseChargee;
+TFiche* OuvrirArchivageEtSauvegarde(bool AvecBase, bool Exclusif) {
   const TypeParametresSauvegarde Sauvegarde = ParametresSauvegarde;
   const TypeParametresArchivage Archivage = ParametresArchivage;
-  BaseChargee = AvecBase;
   DossiersSauvegardeParDefaut("/home/planning/bases/Lycee.SMP", ParametresSauvegarde, ParametresArchivage,
                               MaintenantBoucle());
   auto* Fiche = TFiche::Creer<TFicheArchivageEtSauvegarde>();
-  Fiche->Actualiser();
-  BaseChargee = Chargee;
+  Fiche->MontrerEtat(AvecBase, Exclusif);
   ParametresSauvegarde = Sauvegarde;
   ParametresArchivage = Archivage;
   return Fiche;
@@ -61,9 +57,12 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
       {"TFicheListeProfilsServeur",
        [] { return static_cast<TFiche*>(TFiche::Creer<TFicheListeProfilsServeur>()); },
        {760, 360}},
-      {"TFicheArchivageEtSauvegarde", [] { return OuvrirArchivageEtSauvegarde(true); }, {620, 360}},
+      {"TFicheArchivageEtSauvegarde", [] { return OuvrirArchivageEtSauvegarde(true, false); }, {620, 360}},
+      {"TFicheArchivageEtSauvegarde-exclusif",
+       [] { return OuvrirArchivageEtSauvegarde(true, true); },
+       {620, 360}},
       {"TFicheArchivageEtSauvegarde-sans-base",
-       [] { return OuvrirArchivageEtSauvegarde(false); },
+       [] { return OuvrirArchivageEtSauvegarde(false, false); },
        {620, 360}},
       {"TFicheExportationAutoQuivel",
        [] { return static_cast<TFiche*>(TFiche::Creer<TFicheExportationAutoQuivel>()); },
