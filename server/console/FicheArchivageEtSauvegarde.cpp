@@ -35,24 +35,6 @@ constexpr int HauteurTitre = 24;
 constexpr int LargeurColonne = 170;
 constexpr int Marge = 8;
 
-std::string TexteHeure(TypeDateHeure Heure) {
-  int H = 0, M = 0, S = 0, Ms = 0;
-  DecoderHeure(Heure, H, M, S, Ms);
-  char Texte[8];
-  std::snprintf(Texte, sizeof Texte, "%02d:%02d", H % 100, M % 100);
-  return Texte;
-}
-
-// "hh:mm" already checked by HeureSaisieValide: its time of day.
-TypeDateHeure LireHeure(const std::string& Texte) {
-  int Parties[2] = {0, 0}, Partie = 0;
-  for (const char C : Texte) {
-    if (C == ':') Partie = 1;
-    if (C >= '0' && C <= '9') Parties[Partie] = Parties[Partie] * 10 + (C - '0');
-  }
-  return EncoderHeure(Parties[0], Parties[1], 0, 0);
-}
-
 bool SansChiffre(const std::string& Texte) {
   return Texte.find_first_of("0123456789") == std::string::npos;
 }
@@ -305,7 +287,7 @@ void TFicheArchivageEtSauvegarde::MontrerEtat(bool AvecBase, bool Exclusif) {
   CheckBoxActiverArchivage->setChecked(ParametresArchivage.Active);
   ComboBoxFrequenceSauvegardes->setCurrentIndex(
       IndexFrequenceSauvegarde(ParametresSauvegarde.FrequenceHeures));
-  PanelHoraireArchivage->DefinirCaption(TexteHeure(ParametresArchivage.Heure));
+  PanelHoraireArchivage->DefinirCaption(TexteHeureSaisie(ParametresArchivage.Heure));
   PanelNbArchivesConservees->DefinirCaption(std::to_string(ParametresArchivage.NombreArchives));
   MontrerDossier(*LabelCheminRepertoireSauv, ParametresSauvegarde.Repertoire);
   MontrerDossier(*LabelCheminRepertoireArch, ParametresArchivage.Repertoire);
@@ -353,15 +335,15 @@ void TFicheArchivageEtSauvegarde::ComboBoxFrequenceSauvegardesChange() {
 }
 
 void TFicheArchivageEtSauvegarde::PanelHoraireArchivageClick() {
-  std::string Texte = TexteHeure(ParametresArchivage.Heure);
+  std::string Texte = TexteHeureSaisie(ParametresArchivage.Heure);
   TypeToucheDeValidation Validation = TypeToucheDeValidation::tvAucune;
   // A plain text under the time mask: the check below, not the field, refuses a wrong hour.
   if (SaisirImageDansRectangle(*PanelArchivage, TypeDonneeSaisie::tdsTexte, PanelHoraireArchivage->geometry(),
                                "99:99", 0, false, {}, Validation, Texte) &&
       !SansChiffre(Texte)) {
     if (HeureSaisieValide(Texte)) {
-      ChangerHeureArchivage(ParametresArchivage, LireHeure(Texte));
-      PanelHoraireArchivage->DefinirCaption(TexteHeure(ParametresArchivage.Heure));
+      ChangerHeureArchivage(ParametresArchivage, LireHeureSaisie(Texte));
+      PanelHoraireArchivage->DefinirCaption(TexteHeureSaisie(ParametresArchivage.Heure));
     } else {
       Afficher(TraduireCle("EcrEtatHoraireNonValide"), TypeGenreMessage::GM_Standard);
     }

@@ -29,26 +29,8 @@ constexpr int Hauteur = 234;
 constexpr int PremierIntervalle = 2;
 constexpr int DernierIntervalle = 12;
 
-std::string TexteHeure(TypeDateHeure Heure) {
-  int H = 0, M = 0, S = 0, Ms = 0;
-  DecoderHeure(Heure, H, M, S, Ms);
-  char Texte[8];
-  std::snprintf(Texte, sizeof Texte, "%02d:%02d", H % 100, M % 100);
-  return Texte;
-}
-
 bool SansChiffre(const std::string& Texte) {
   return Texte.find_first_of("0123456789") == std::string::npos;
-}
-
-// "hh:mm" already checked by HeureSaisieValide: its time of day.
-TypeDateHeure LireHeure(const std::string& Texte) {
-  int Parties[2] = {0, 0}, Partie = 0;
-  for (const char C : Texte) {
-    if (C == ':') Partie = 1;
-    if (C >= '0' && C <= '9') Parties[Partie] = Parties[Partie] * 10 + (C - '0');
-  }
-  return EncoderHeure(Parties[0], Parties[1], 0, 0);
 }
 
 void Informer(const std::string& Texte, TypeGenreMessage Genre, const std::string& Titre = {}) {
@@ -181,7 +163,7 @@ void TFicheExportationAutoQuivel::ChargerParametres(const TParametresExportAutoQ
     for (QAbstractButton* B : FModes->buttons()) B->setChecked(false);
     FModes->setExclusive(true);
   }
-  PanelHeureExport->DefinirCaption(TexteHeure(Parametres.Heure));
+  PanelHeureExport->DefinirCaption(TexteHeureSaisie(Parametres.Heure));
   const int Index = Parametres.NombreHeures - PremierIntervalle;
   CBFrequence->setCurrentIndex(Index >= 0 && Index < CBFrequence->count() ? Index : -1);
   FCharges = true;
@@ -243,7 +225,7 @@ void TFicheExportationAutoQuivel::BtnValiderClick() {
     if (FModes->checkedId() >= 0) Nouveaux.Mode = static_cast<uint8_t>(FModes->checkedId());
     // A blank time and no period chosen keep the loaded values.
     const std::string Heure = PanelHeureExport->Caption();
-    if (!SansChiffre(Heure) && HeureSaisieValide(Heure)) Nouveaux.Heure = LireHeure(Heure);
+    if (!SansChiffre(Heure) && HeureSaisieValide(Heure)) Nouveaux.Heure = LireHeureSaisie(Heure);
     if (CBFrequence->currentIndex() >= 0)
       Nouveaux.NombreHeures = CBFrequence->currentIndex() + PremierIntervalle;
     ChargerParametres(Nouveaux);
