@@ -57,15 +57,6 @@ void MontrerDossier(QLabel& Label, const std::string& Dossier) {
   Label.setToolTip(Qt::convertFromPlainText(Complet, Qt::WhiteSpaceNormal));
 }
 
-void Afficher(const std::string& Texte, TypeGenreMessage Genre, const std::string& Titre = {}) {
-  TypeDemandeMessage Demande;
-  Demande.Texte = Texte;
-  Demande.Titre = Titre;
-  Demande.Genre = Genre;
-  Demande.Boutons = BoutonOk;
-  AfficherMessage(Demande);
-}
-
 QLabel* NouveauLabel(QWidget* Parent, const char* Nom) {
   auto* Label = new QLabel(Parent);
   Label->setObjectName(Nom);
@@ -345,7 +336,7 @@ void TFicheArchivageEtSauvegarde::PanelHoraireArchivageClick() {
       ChangerHeureArchivage(ParametresArchivage, LireHeureSaisie(Texte));
       PanelHoraireArchivage->DefinirCaption(TexteHeureSaisie(ParametresArchivage.Heure));
     } else {
-      Afficher(TraduireCle("EcrEtatHoraireNonValide"), TypeGenreMessage::GM_Standard);
+      AfficherMessageOk(TraduireCle("EcrEtatHoraireNonValide"), TypeGenreMessage::GM_Standard);
     }
   }
   AppliquerParametresSauvegarde();
@@ -358,7 +349,7 @@ void TFicheArchivageEtSauvegarde::PanelNbArchivesConserveesClick() {
                           3, 0, false, true, {}, Validation, Texte)) {
     const int32_t Nombre = LireNombreArchives(Texte, ParametresArchivage.NombreArchives);
     if (Nombre < NombreArchivesMin || Nombre > NombreArchivesMax) {
-      Afficher(TexteNombreArchivesInvalide(), TypeGenreMessage::GM_Standard);
+      AfficherMessageOk(TexteNombreArchivesInvalide(), TypeGenreMessage::GM_Standard);
       return;
     }
     ParametresArchivage.NombreArchives = Nombre;
@@ -368,9 +359,9 @@ void TFicheArchivageEtSauvegarde::PanelNbArchivesConserveesClick() {
   const std::string& Dossier = ParametresArchivage.Repertoire;
   const TypeBilanEspaceArchives Bilan = BilanEspaceArchives(
       TailleBase(NomBaseCourante), ParametresArchivage.NombreArchives, EspaceLibreDisque(Dossier));
-  Afficher(TexteBilanEspaceArchives(Bilan, ParametresArchivage.NombreArchives, Dossier),
-           TypeGenreMessage::GM_Information,
-           TraduireCle("EcrArchivageEtSauvegardeNbArchivesConserveesClickTitre"));
+  AfficherMessageOk(TexteBilanEspaceArchives(Bilan, ParametresArchivage.NombreArchives, Dossier),
+                    TypeGenreMessage::GM_Information,
+                    TraduireCle("EcrArchivageEtSauvegardeNbArchivesConserveesClickTitre"));
 }
 
 void TFicheArchivageEtSauvegarde::BtnParcourirClick(int Tag) {

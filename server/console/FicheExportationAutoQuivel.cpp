@@ -33,15 +33,6 @@ bool SansChiffre(const std::string& Texte) {
   return Texte.find_first_of("0123456789") == std::string::npos;
 }
 
-void Informer(const std::string& Texte, TypeGenreMessage Genre, const std::string& Titre = {}) {
-  TypeDemandeMessage Demande;
-  Demande.Texte = Texte;
-  Demande.Titre = Titre;
-  Demande.Genre = Genre;
-  Demande.Boutons = BoutonOk;
-  AfficherMessage(Demande);
-}
-
 bool DossierUtilisable(const std::string& Dossier) {
   std::error_code Erreur;
   return !Dossier.empty() && Dossier.front() == '/' && std::filesystem::is_directory(Dossier, Erreur);
@@ -203,7 +194,7 @@ void TFicheExportationAutoQuivel::PanelHeureExportClick() {
     PanelHeureExport->DefinirCaption(Texte);
     return;
   }
-  Informer(TraduireCle("EcrEtatHoraireNonValide"), TypeGenreMessage::GM_Standard);
+  AfficherMessageOk(TraduireCle("EcrEtatHoraireNonValide"), TypeGenreMessage::GM_Standard);
 }
 
 void TFicheExportationAutoQuivel::ParcourirOneClick() {
@@ -233,7 +224,7 @@ void TFicheExportationAutoQuivel::BtnValiderClick() {
     return;
   }
   if (CheckBoxActiver->isChecked()) {
-    Informer(
+    AfficherMessageOk(
         FormaterTexte(TraduireCle("EcrExportationAutoQuivelRepInexistant"), {TypeArgumentFormat(Dossier)}),
         TypeGenreMessage::GM_Information, TraduireCle("EcrExportationAutoQuivelTitreRepInexistant"));
     return;
