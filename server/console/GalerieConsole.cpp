@@ -12,6 +12,8 @@
 #include "server/console/FicheParametreInternet.h"
 #include "server/console/FicheParametresAutorisations.h"
 #include "server/console/FicheRechercherBase.h"
+#include "server/console/FormListeUtilisateursConnectes.h"
+#include "server/console/FormParametresBase.h"
 #include "ui/TexteQt.h"
 
 namespace {
@@ -27,6 +29,35 @@ TFiche* OuvrirArchivageEtSauvegarde(bool AvecBase, bool Exclusif) {
   Fiche->MontrerEtat(AvecBase, Exclusif);
   ParametresSauvegarde = Sauvegarde;
   ParametresArchivage = Archivage;
+  return Fiche;
+}
+
+// The connected users from a fixed table: one client choosing its base, two users and the web server.
+TFiche* OuvrirUtilisateursConnectes() {
+  constexpr TypeDateHeure Maintenant = 46000.5;
+  const auto Connexion = [](int32_t Numero, const char* Hote, const char* Adresse, uint16_t Port,
+                            uint8_t Statut, const char* Code, const char* Nom, TypeDateHeure Depuis) {
+    TypeConnexionAffichee C;
+    C.Numero = Numero;
+    C.NomHote = Hote;
+    C.AdresseEtPort = Adresse;
+    C.Port = Port;
+    C.Statut = Statut;
+    C.Identifiee = Statut < DemandeModif;
+    C.Code = Code;
+    C.Utilisateur = *Nom != 0;
+    C.NomUtilisateur = Nom;
+    C.HeureConnexion = Maintenant - Depuis;
+    return C;
+  };
+  auto* Fiche = TFiche::Creer<TFormListeUtilisateursConnectes>();
+  Fiche->MontrerConnexions(
+      {Connexion(3, "poste-secretariat", "192.168.1.20:51012", 51012, AutoriseModif, "AAA", "Alice Martin",
+                 1.125),
+       Connexion(7, "", "192.168.1.31:51040", 51040, AutoriseConsult, "BBB", "Bruno Petit", 0.25),
+       Connexion(9, "serveur-web", "192.168.1.2:50999", 50999, AutoriseModif, "INV", "Invit\xE9", 3.5),
+       Connexion(12, "", "192.168.1.44:51102", 51102, NonAutorise, "", "", 0)},
+      Maintenant);
   return Fiche;
 }
 
@@ -64,6 +95,10 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
       {"TFicheArchivageEtSauvegarde-sans-base",
        [] { return OuvrirArchivageEtSauvegarde(false, false); },
        {620, 360}},
+      {"TFormParametresBase",
+       [] { return static_cast<TFiche*>(TFiche::Creer<TFormParametresBase>()); },
+       {760, 420}},
+      {"TFormListeUtilisateursConnectes", OuvrirUtilisateursConnectes, {660, 300}},
       {"TFicheExportationAutoQuivel",
        [] { return static_cast<TFiche*>(TFiche::Creer<TFicheExportationAutoQuivel>()); },
        {503, 234}},
