@@ -14,10 +14,8 @@
 
 #include "containers/UnitesContainers.h"
 #include "fuzz/OutilsFuzz.h"
-#include "model/UnitesModel.h"
 #include "model/placement/ModificationPeriode.h"
 #include "model/tables/LecteurRequete.h"
-#include "objectdb/UnitesObjectDB.h"
 #include "runtime/UnitesRuntime.h"
 
 namespace {
@@ -50,7 +48,8 @@ void Essayer(const uint8_t* Donnees, size_t Taille, FDecoder&& Decoder, FEncoder
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  DemarrerUnitesFuzz({UnitesRuntime(), UnitesContainers(), UnitesObjectDB(), UnitesModel()});
+  // The decoders need no table: the model's units are not started, and leave nothing to stop at exit.
+  DemarrerUnitesFuzz({UnitesRuntime(), UnitesContainers()});
   return 0;
 }
 

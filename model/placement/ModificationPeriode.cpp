@@ -72,6 +72,8 @@ bool LireBloc(TLecteurRequete& Lecteur, TypeEnsembleTrie& Ensemble) {
   const int32_t Longueur = Lecteur.Entier();
   if (Longueur < 0 || static_cast<uint32_t>(Longueur) > Lecteur.Restant()) return false;
   const std::span<const uint8_t> Bloc = Lecteur.Bloc(static_cast<uint32_t>(Longueur));
+  // The reading starts the set anew without freeing what it held.
+  EnsembleLiberer(Ensemble);
   return LireEnsembleReferences(Bloc.data(), Bloc.size(),
                                 TableCours.Existe() ? TableCours.Magasin() : nullptr, CT_CRS,
                                 Ensemble) != nullptr;
