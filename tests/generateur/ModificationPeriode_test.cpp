@@ -603,3 +603,50 @@ TEST_F(TEssaiModificationPeriode, LaSuppressionDeCoursPasseParLeVraiChangement) 
 }
 
 }  // namespace essai_ModificationPeriode
+
+namespace essai_ModificationPeriode {
+
+TEST_F(TEssaiModificationPeriode, LesIndisponibilitesQuiRencontrentLaPlaceRetirentLeursSemaines) {
+  ASSERT_TRUE(SaisirIndisponibilite(P1, CT_IRS, 3, GenreIndispoStricte, Semaines(1, 5), 4));
+  struct TypeCas {
+    int32_t Place, Duree;
+    bool Retire;
+  };
+  const TypeCas Cas[] = {
+      {2, 1, false},                              // ends before the first place
+      {2, 2, true},                               // its last place is the first
+      {3, 2, true},  {4, 1, true}, {4, 3, true},  // starts on the last place
+      {5, 3, false},                              // starts after
+  };
+  ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), P1));
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(testing::Message() << K.Place << " " << K.Duree);
+    TypeRetraitIndisponibles A{K.Place, K.Duree, Semaines(1, 10)};
+    EXPECT_FALSE(ParcourirIndisponibilitesRessourceCourante(
+        RetirerSemainesIndisponibles, &A, GenreIndispoStricte, DomaineToutesSemaines, true));
+    EXPECT_EQ(A.Semaines, K.Retire ? Semaines(6, 10) : Semaines(1, 10));
+  }
+}
+
+TEST_F(TEssaiModificationPeriode, LesSemainesDUneRessourceDansLesPiecesSeCumulent) {
+  // The walk follows the resource of the current relation row: the fixture's teacher, in both pieces;
+  // P1, in another course only.
+  const uint32_t Autre = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1});
+  const TypeResultatFractionnement R = Scinder(Cours, 20);
+  ASSERT_NE(R[1], 0u);
+  struct TypeCas {
+    uint32_t CoursDeLaRangee, Ressource;
+    TypeDomaine Attendu;
+    bool Fin;
+  };
+  const TypeCas Cas[] = {{Cours, Prof, DomaineToutesSemaines, true}, {Autre, P1, {}, false}};
+  for (const TypeCas& K : Cas) {
+    ASSERT_TRUE(TrouverNiemeRelationCours(K.CoursDeLaRangee, K.Ressource, 1));
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
+    TypeDomaine Cumul;
+    EXPECT_EQ(ParcourirCoursEtFils(CumulerSemainesRelationFils, &Cumul, false), K.Fin);
+    EXPECT_EQ(Cumul, K.Attendu);
+  }
+}
+
+}  // namespace essai_ModificationPeriode
