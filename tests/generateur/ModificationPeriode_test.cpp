@@ -556,6 +556,23 @@ TEST_F(TEssaiModificationPeriode, UneRangeeSansSemaineEstSupprimeeDUnCoursSimple
   }
 }
 
+TEST_F(TEssaiModificationPeriode, DesSemainesEchangeesAvecUnePlaceCibleDeplacentLeCours) {
+  // A fixed course at place 2 over 1-10 gives up weeks 1-2 and takes 11-12, moved to place 5.
+  const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1});
+  TypeModificationPeriodeCours P = Enregistrement();
+  P.SemainesPlaceesRetirees = Semaines(1, 2);
+  P.SemainesPlaceesAjoutees = Semaines(11, 12);
+  P.PlaceCible = 5;
+  EXPECT_TRUE(Modifier(P, {C}));
+  const TypeCours L = Ligne(C);
+  EXPECT_EQ(L.GenreCours, GC_Simple);
+  EXPECT_EQ(L.Place, 5);
+  EXPECT_EQ(L.Etat, EC_Pose);
+  EXPECT_EQ(L.SemainesPlacees, Semaines(3, 12));
+  EXPECT_EQ(L.Semaines, Semaines(3, 12));
+  EXPECT_EQ(L.NombreSemaines, 10);
+}
+
 TEST_F(TEssaiModificationPeriode, UnePlaceCibleHorsDeLaGrilleEstRefusee) {
   struct TypeCas {
     const char* Quoi;
