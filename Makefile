@@ -70,7 +70,7 @@ melange/%:
 # sanitizer build, run side by side, each for its own time; new inputs go to build/sanitize/fuzz only.
 # Allocations above 256 MiB count as findings: no length read from a stream may make one.
 FUZZ_SECONDS ?= 20
-FUZZ_CIBLES = LireObjet LireTableau LireTableauIndices FormaterTexte TrameRecue OrdreRecu EnregistrementUtilisateur LangueHtml ServeurRecu Traduction CommandeModification EnteteBase ImageBase TrameReseau CorpsChiffre MarqueurConversion
+FUZZ_CIBLES = LireObjet LireTableau LireTableauIndices FormaterTexte TrameRecue OrdreRecu EnregistrementUtilisateur LangueHtml ServeurRecu Traduction CommandeModification EnteteBase ImageBase TrameReseau CorpsChiffre MarqueurConversion Periodes
 FUZZ_DOSSIER = build/sanitize/fuzz
 fuzz: deps build/sanitize/build.ninja
 	@$(call construire,build/sanitize,$(addsuffix _fuzz,$(FUZZ_CIBLES)))

@@ -1,5 +1,6 @@
 #include "model/placement/MoteurPlacement.h"
 
+#include "model/placement/ModificationPeriode.h"
 #include "model/placement/PlacementCours.h"
 #include "model/placement/SemainesRessources.h"
 #include "runtime/Unites.h"
@@ -42,7 +43,7 @@ void TMoteurPlacement::CalculerSemainesRessourceCours(bool Option, const TypeDom
 }
 
 bool TMoteurPlacement::ModifierPeriodeCours(TContexteModificationPeriode& Contexte) {
-  return FProvisoire.ModifierPeriodeCours(Contexte);
+  return ::ModifierPeriodeCours(Contexte.Enregistrement, Contexte.CoursDemandes, Contexte.CoursNonModifies);
 }
 
 bool TMoteurPlacement::ChangerPeriodeCoursCourant(TypeChangementPeriodeRessource& Changement) {

@@ -330,6 +330,9 @@ inline constexpr CodeCommandeModification CM_SUPPRIMER_TOUTES_RELATIONS_PARENTE_
 inline constexpr CodeCommandeModification CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS = 0x801B0303;
 
 // Family 0x1C, period change of courses (`Periodes`).
+inline constexpr CodeCommandeModification CM_MODIFIER_PERIODE_COURS = 0x801C0200;
+inline constexpr CodeCommandeModification CM_CHANGER_PERIODE_LISTE_COURS = 0x801C0201;
+inline constexpr CodeCommandeModification CM_CHANGER_PERIODE_COURS_COURANT = 0x801C0202;
 
 // Family 0x1D, unavailabilities of resources (`IndisponibilitesRessources`).
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <utility>
 
+#include "model/placement/ModificationPeriode.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Calendriers.h"
 #include "model/resources/CommandesCours.h"
@@ -87,7 +88,7 @@ constexpr TypeFamilleCommandes Familles[] = {
     {0x00190000, "Cours", ExecuterCommandeCours, nullptr},
     {0x001A0000, "RelationsCours", ExecuterCommandeRelationsCours, nullptr},
     {0x001B0000, "RelationsParenteCours", ExecuterCommandeRelationsParenteCours, nullptr},
-    {0x001C0000, "Periodes", nullptr, nullptr},
+    {0x001C0000, "Periodes", ExecuterCommandePeriodes, nullptr},
     {0x001D0000, "IndisponibilitesRessources", ExecuterCommandeIndisponibilitesRessources, nullptr},
     {0x001E0000, "IndisponibilitesCours", ExecuterCommandeIndisponibilitesCours, nullptr},
     {0x001F0000, "Indisponibilites", ExecuterCommandeIndisponibilites, nullptr},

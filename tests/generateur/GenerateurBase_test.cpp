@@ -1,5 +1,7 @@
 // The generated bases: the rows each size promises, made through the tables' routines, written as a
 // base that reads back whole, the same seed giving the same files.
+#include "tools/generateur/GenerateurBase.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "model/resources/Ressources.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/ParametresBase.h"
 #include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PublicationSurInternet.h"
 #include "model/tables/RelationsCours.h"
@@ -22,7 +25,7 @@
 #include "model/tables/RelationsRessources.h"
 #include "runtime/XiInterne.h"
 #include "tests/base/BaseOuverteEssai.h"
-#include "tools/generateur/GenerateurBase.h"
+#include "tools/generateur/ControlePlacement.h"
 
 using namespace essai_base;
 using generateur::TypeComptesBase;
@@ -101,7 +104,8 @@ class TEssaiGenerateur : public TEssaiOuverture {
 };
 
 TEST_F(TEssaiGenerateur, ChaqueTailleDonneSesLignesEtSaGrilleApresRelecture) {
-  for (const TypeTailleBase Taille : {TypeTailleBase::TB_Vide, TypeTailleBase::TB_Unite, TypeTailleBase::TB_Realiste}) {
+  for (const TypeTailleBase Taille : {TypeTailleBase::TB_Vide, TypeTailleBase::TB_Unite,
+                                      TypeTailleBase::TB_Realiste, TypeTailleBase::TB_Aleatoire}) {
     const TypeOptionsGenerateur Options{Taille, 1, 7};
     const std::string Nom = "Taille" + std::to_string(static_cast<int>(Taille));
     Ecrire(Nom, Options);
@@ -182,16 +186,99 @@ TEST_F(TEssaiGenerateur, AucuneRessourceNEstDansDeuxCoursALaMemePlaceEtSemaine) 
 }
 
 TEST_F(TEssaiGenerateur, LaMemeGraineEcritLesMemesFichiers) {
-  const auto A = Ecrire("A", {TypeTailleBase::TB_Unite, 1, 42});
-  const auto B = Ecrire("B", {TypeTailleBase::TB_Unite, 1, 42});
-  const auto C = Ecrire("C", {TypeTailleBase::TB_Unite, 1, 43});
-  ASSERT_EQ(A.size(), B.size());
-  for (auto a = A.begin(), b = B.begin(); a != A.end(); ++a, ++b) {
-    if (a->first == "A.SMP") continue;  // the header holds the save's date
-    EXPECT_TRUE(a->second == b->second) << a->first;
+  struct TypeCas {
+    TypeTailleBase Taille;
+    bool PlacementInitial;
+    std::vector<std::string> Differents;  // the files another seed changes
+  };
+  for (const TypeCas& Cas : {TypeCas{TypeTailleBase::TB_Unite, true, {"ELE", "CRS"}},
+                             TypeCas{TypeTailleBase::TB_Aleatoire, true, {"CRS", "IRS"}},
+                             TypeCas{TypeTailleBase::TB_Aleatoire, false, {"IRS"}}}) {
+    const auto A = Ecrire("A", {Cas.Taille, 1, 42, Cas.PlacementInitial});
+    const auto B = Ecrire("B", {Cas.Taille, 1, 42, Cas.PlacementInitial});
+    const auto C = Ecrire("C", {Cas.Taille, 1, 43, Cas.PlacementInitial});
+    ASSERT_EQ(A.size(), B.size());
+    for (auto a = A.begin(), b = B.begin(); a != A.end(); ++a, ++b) {
+      if (a->first == "A.SMP") continue;  // the header holds the save's date
+      EXPECT_TRUE(a->second == b->second) << a->first;
+    }
+    for (const std::string& Extension : Cas.Differents)
+      EXPECT_FALSE(A.at("A." + Extension) == C.at("C." + Extension)) << "another seed, another " << Extension;
   }
-  EXPECT_FALSE(A.at("A.ELE") == C.at("C.ELE")) << "another seed, other students";
-  EXPECT_FALSE(A.at("A.CRS") == C.at("C.CRS")) << "another seed, other places";
+}
+
+// The random base: its counts within their ranges and as drawn, its courses kept apart by the first
+// fit and clear of what forbids a place, its unavailabilities, holiday and locked weeks made, over
+// seeds of every shape.
+TEST_F(TEssaiGenerateur, LaBaseAleatoireTientSesComptesTires) {
+  int32_t Flottants = 0;
+  std::vector<TypeComptesBase> Tires;
+  for (const uint64_t Graine : {1ull, 2ull, 3ull, 17ull, 99ull, 4096ull, 123456789ull, ~0ull}) {
+    const TypeOptionsGenerateur Options{TypeTailleBase::TB_Aleatoire, 1, Graine};
+    const TypeComptesBase N = generateur::ComptesPrevus(Options);
+    EXPECT_EQ(N, generateur::ComptesPrevus(Options)) << "the counts follow the seed alone";
+    EXPECT_TRUE(N.Professeurs >= 3 && N.Professeurs <= 8) << N.Professeurs;
+    EXPECT_TRUE(N.Classes >= 2 && N.Classes <= 4) << N.Classes;
+    EXPECT_EQ(N.Parties, 2 * N.Classes);
+    EXPECT_TRUE(N.Cours >= 20 && N.Cours <= 60) << N.Cours;
+    EXPECT_EQ(N.CoursFractionnes, 1);
+    EXPECT_EQ(N.GroupesSalles, 1);
+    EXPECT_TRUE(N.Jours == 5 && N.HeuresParJour == 8 && N.PasParHeure == 1);
+    Tires.push_back(N);
+    const std::string Nom = "Aleatoire" + std::to_string(Graine % 1000);
+    Ecrire(Nom, Options);
+    ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+    EXPECT_EQ(Compter(), N) << Graine;
+    const TypeBilanCours B = BilanCours();
+    EXPECT_EQ(B.Conflits, 0) << Graine;
+    EXPECT_EQ(B.PiecesLiees, 2) << Graine;
+    EXPECT_EQ(B.ParentsIncomplets, 0) << Graine;
+    // Nothing the placement's checker would call a conflict: the first fit keeps clear of the
+    // imperative unavailabilities and of the holiday as well.
+    for (const generateur::TypeConflitPlacement& Conflit : generateur::ListerConflits())
+      ADD_FAILURE() << Graine << ": " << generateur::DecrireConflit(Conflit);
+    // An imperative range a teacher (a weighted one unless it lies within), one closed room; one
+    // holiday; the first weeks locked.
+    EXPECT_GE(Lignes(CT_IRS), N.Professeurs + 1) << Graine;
+    EXPECT_EQ(Lignes(CT_JRF), 1) << Graine;
+    EXPECT_TRUE(ParametresBase->DomaineVerrouillage().Contient(1)) << Graine;
+    EXPECT_FALSE(ParametresBase->DomaineVerrouillage().Contient(5)) << Graine;
+    void* C = TableCours.Magasin();
+    for (bool Trouve = XiAllerAuPremier(C, 0); Trouve; Trouve = XiAllerAuSuivant(C, 0)) {
+      const TypeCours& Cours = TableCours.Ligne();
+      EXPECT_TRUE(Cours.Duree >= 1 && Cours.Duree <= 3) << Graine;
+      if (!Cours.Flottant) continue;
+      ++Flottants;
+      EXPECT_LT(Cours.NombreSemaines, TMethodesDomaine::NombreSemaines(Cours.Semaines)) << Graine;
+    }
+    FermerBase();
+  }
+  EXPECT_GT(Flottants, 0);
+  EXPECT_GT(
+      std::count_if(Tires.begin(), Tires.end(), [&](const TypeComptesBase& N) { return !(N == Tires[0]); }),
+      0)
+      << "other seeds, other counts";
+}
+
+// Without the first placement every course, of any size, is left to be placed; the rows are those
+// of the placed base.
+TEST_F(TEssaiGenerateur, SansPlacementInitialAucunCoursNEstPlace) {
+  for (const TypeTailleBase Taille :
+       {TypeTailleBase::TB_Unite, TypeTailleBase::TB_Aleatoire, TypeTailleBase::TB_Realiste}) {
+    const TypeOptionsGenerateur Options{Taille, 1, 3, false};
+    const std::string Nom = "NonPlace" + std::to_string(static_cast<int>(Taille));
+    Ecrire(Nom, Options);
+    ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+    EXPECT_EQ(Compter(), generateur::ComptesPrevus(Options)) << Nom;
+    int32_t Places = 0;
+    void* C = TableCours.Magasin();
+    for (bool Trouve = XiAllerAuPremier(C, 0); Trouve; Trouve = XiAllerAuSuivant(C, 0)) {
+      const TypeCours& Cours = TableCours.Ligne();
+      Places += Cours.Etat != EC_APoser || Cours.Place != PlaceNonPlacee;
+    }
+    EXPECT_EQ(Places, 0) << Nom;
+    FermerBase();
+  }
 }
 
 // A base whose files hold every row: read and saved again, its table files are the same bytes. Two

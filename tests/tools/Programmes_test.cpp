@@ -1,7 +1,12 @@
 // What every program says to a person who asks it: its usage, its version, and a refused option, as
 // real processes, in the language of the run (UTF-8 French).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,6 +48,42 @@ TEST(Programmes, AideVersionEtOptionInconnue) {
       EXPECT_EQ(Texte.find('\xE9'), std::string::npos) << Texte;
       EXPECT_EQ(Texte.find('\r'), std::string::npos);
     }
+}
+
+// kybasedemo's random base: the same seed writes the same table files; another seed other courses
+// and unavailabilities; without the first placement the same unavailabilities, other courses.
+TEST(Programmes, KybasedemoEcritLaBaseAleatoireDeSaGraine) {
+  namespace fs = std::filesystem;
+  const fs::path Dossier = fs::path(testing::TempDir()) / ("kybasedemo-" + std::to_string(getpid()));
+  fs::remove_all(Dossier);
+  // The table files of the base written by kybasedemo with Options, by extension (the header aside:
+  // it holds the save's date).
+  auto Ecrire = [&](const std::string& Nom, std::vector<std::string> Options) {
+    Options.insert(Options.begin(),
+                   {"--sortie", (Dossier / (Nom + ".SMP")).string(), "--taille", "aleatoire"});
+    TProcessusEssai Processus(KY_PROGRAMME_BASEDEMO, Options);
+    EXPECT_EQ(Processus.Attendre(), 0) << Processus.Erreur();
+    std::map<std::string, std::string> Fichiers;
+    for (const auto& Entree : fs::directory_iterator(Dossier)) {
+      if (Entree.path().stem() != Nom || Entree.path().extension() == ".SMP") continue;
+      std::ifstream Flux(Entree.path(), std::ios::binary);
+      std::ostringstream Contenu;
+      Contenu << Flux.rdbuf();
+      Fichiers[Entree.path().extension().string()] = Contenu.str();
+    }
+    return Fichiers;
+  };
+  const auto A = Ecrire("a", {"--graine", "5"}), B = Ecrire("b", {"--graine", "5"});
+  const auto C = Ecrire("c", {"--graine", "6"}), D = Ecrire("d", {"--sans-placement", "--graine", "5"});
+  ASSERT_FALSE(A.empty());
+  EXPECT_TRUE(A == B);
+  for (const auto* Autre : {&C, &D}) {
+    ASSERT_TRUE(Autre->count(".CRS") && Autre->count(".IRS"));
+    EXPECT_NE(A.at(".CRS"), Autre->at(".CRS"));
+  }
+  EXPECT_NE(A.at(".IRS"), C.at(".IRS"));
+  EXPECT_EQ(A.at(".IRS"), D.at(".IRS"));
+  fs::remove_all(Dossier);
 }
 
 }  // namespace

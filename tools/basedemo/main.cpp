@@ -1,6 +1,7 @@
 // kybasedemo: writes a demonstration base through the system's own routines, for a server to serve.
 //
-//   kybasedemo --sortie CHEMIN.SMP [--taille vide|unite|realiste] [--echelle N] [--graine S] [--remplacer]
+//   kybasedemo --sortie CHEMIN.SMP [--taille vide|unite|realiste|aleatoire] [--echelle N] [--graine S]
+//              [--sans-placement] [--remplacer]
 //   kybasedemo --help | --version
 //
 // The program starts the server's units as the server does, so that the base is made, filled and
@@ -52,6 +53,10 @@ std::optional<TypeOptionsDemo> Analyser(const std::vector<std::string>& Argument
       O.Remplacer = true;
       continue;
     }
+    if (Nom == "--sans-placement") {
+      O.Generateur.PlacementInitial = false;
+      continue;
+    }
     if (Nom != "--sortie" && Nom != "--taille" && Nom != "--echelle" && Nom != "--graine") {
       Erreur = TexteConsole(CLE("LigneCommandeOptionInconnue"), {Nom});
       return std::nullopt;
@@ -67,6 +72,8 @@ std::optional<TypeOptionsDemo> Analyser(const std::vector<std::string>& Argument
       if (Valeur == "vide") O.Generateur.Taille = generateur::TypeTailleBase::TB_Vide;
       else if (Valeur == "unite") O.Generateur.Taille = generateur::TypeTailleBase::TB_Unite;
       else if (Valeur == "realiste") O.Generateur.Taille = generateur::TypeTailleBase::TB_Realiste;
+      else if (Valeur == "aleatoire")
+        O.Generateur.Taille = generateur::TypeTailleBase::TB_Aleatoire;
       else {
         Erreur = TexteConsole(CLE("KybasedemoTailleInvalide"));
         return std::nullopt;

@@ -19,6 +19,8 @@
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/Indisponibilites.h"
+#include "model/tables/JoursFeries.h"
 #include "model/tables/JoursOuvres.h"
 #include "model/tables/ParametresBase.h"
 #include "model/tables/ParametresGeneraux.h"
@@ -178,6 +180,8 @@ class TOccupation {
   using TypeCle = uint64_t;
   static TypeCle Ressource(uint32_t Ressource) { return Ressource; }
   static TypeCle Partition(uint32_t Partition) { return (uint64_t{1} << 32) | Partition; }
+  // Taken where no course may be: a public holiday.
+  static constexpr TypeCle Tous = uint64_t{2} << 32;
 
   bool Libre(const std::vector<TypeCle>& Cles, int32_t Place, int32_t Duree, uint64_t Semaines) const {
     for (const TypeCle Cle : Cles) {
@@ -257,13 +261,15 @@ struct TypeSeance {
   std::vector<uint64_t> Pieces = {ToutesSemaines};
   // When not empty: the teachers drawn again, up to eight times, where none is found free.
   const std::vector<uint32_t>* Remplacants = nullptr;
+  // A floating course (simple only): it may take any week, and takes as many as its one piece holds.
+  bool Flottant = false;
 };
 
 // The fill of one base; each routine answers the record it made, 0 (the reason noted) when refused.
 class TRemplissage {
  public:
   TRemplissage(const TypeOptionsGenerateur& Options, std::string& Erreur)
-      : FAleatoire(Options.Graine), FErreur(Erreur) {}
+      : FAleatoire(Options.Graine), FErreur(Erreur), FPlacementInitial(Options.PlacementInitial) {}
 
   uint32_t Ressource(uint8_t Genre, std::string_view Code, std::string_view Nom, uint32_t Partition = 0,
                      std::string_view Prenom = {}) {
@@ -327,7 +333,7 @@ class TRemplissage {
     }
     if (!Fractionnee) {
       const uint32_t Cours = NouveauCours(GC_Simple, L, Pieces[0].Place, Union, 0);
-      return Cours && Ressources(Cours, L, {Pieces[0].Salle}, Union);
+      return Cours && Ressources(Cours, L, {Pieces[0].Salle}, L.Flottant ? ToutesSemaines : Union);
     }
     const uint32_t Parent = NouveauCours(GC_Parent, L, Pieces[0].Place, Union, 1);
     if (!Parent) return false;
@@ -337,6 +343,25 @@ class TRemplissage {
         return Refus("piece of a course", std::to_string(Parent)) != 0;
     }
     return Ressources(Parent, L, {Pieces[0].Salle}, Union);
+  }
+  // An unavailability of kind Genre of the resource on the places Debut to Fin over Semaines; the
+  // first fit keeps clear of an imperative one.
+  bool Indisponibilite(uint32_t Ressource, int32_t Debut, int32_t Fin, uint8_t Genre, uint64_t Semaines) {
+    if (!SaisirIndisponibilite(Ressource, CT_IRS, static_cast<uint32_t>(Debut), Genre,
+                               DomaineSemaines(Semaines), static_cast<uint32_t>(Fin)))
+      return Refus("unavailability of a resource", std::to_string(Ressource)) != 0;
+    if (Genre == 1)
+      FOccupation.Prendre({TOccupation::Ressource(Ressource)}, Debut, Fin - Debut + 1, Semaines);
+    return true;
+  }
+  // Day Jour (0 the grid's first day) of week Semaine becomes a public holiday, kept clear by the
+  // first fit.
+  bool JourFerie(int32_t Semaine, int32_t Jour) {
+    if (!ParametresBase || !AjouterJourFerie(ParametresBase->PremiereDate() + 7.0 * (Semaine - 1) + Jour))
+      return Refus("public holiday", std::to_string(Semaine)) != 0;
+    FOccupation.Prendre({TOccupation::Tous}, Jour * NombrePlacesParJour, NombrePlacesParJour,
+                        uint64_t{1} << Semaine);
+    return true;
   }
   int32_t NonPlaces() const { return FNonPlaces; }
   TAleatoire& Aleatoire() { return FAleatoire; }
@@ -351,7 +376,9 @@ class TRemplissage {
   // when S has replacements; Place -1 (and the room drawn) when none.
   void Placer(TypeSeance& S, uint64_t Semaines, int32_t& Place, uint32_t& Salle) {
     const int32_t Essais = S.Remplacants && !S.Remplacants->empty() ? 8 : 0;
-    for (int32_t Essai = 0; EssayerPlace(S, Semaines, Place, Salle) < 0 && Essai < Essais; ++Essai)
+    Place = -1, Salle = 0;
+    for (int32_t Essai = 0;
+         FPlacementInitial && EssayerPlace(S, Semaines, Place, Salle) < 0 && Essai < Essais; ++Essai)
       for (uint32_t& P : S.Professeurs) {
         // Another teacher, not one the lesson has already.
         const uint32_t Autre = (*S.Remplacants)[static_cast<size_t>(
@@ -368,6 +395,7 @@ class TRemplissage {
   int32_t EssayerPlace(const TypeSeance& S, uint64_t Semaines, int32_t& Place, uint32_t& Salle) {
     Place = -1, Salle = 0;
     std::vector<TOccupation::TypeCle> Verifiees = S.Public.Verifiees, Prises = S.Public.Prises;
+    Verifiees.push_back(TOccupation::Tous);
     for (const uint32_t P : S.Professeurs) {
       Verifiees.push_back(TOccupation::Ressource(P));
       Prises.push_back(TOccupation::Ressource(P));
@@ -402,6 +430,8 @@ class TRemplissage {
     // Weeks that are not floating: placed weeks follow the weeks, placed or not.
     C.Semaines = C.SemainesPlacees = DomaineSemaines(Semaines);
     C.NombreSemaines = TMethodesDomaine::NombreSemaines(C.Semaines);
+    // A floating course may take any week; its placed weeks are those the fit took.
+    if (S.Flottant && Genre == GC_Simple) C.Flottant = 1, C.Semaines = DomaineSemaines(ToutesSemaines);
     if (Place >= 0) C.Etat = EC_Pose, C.Place = Place;
     if (!InsererCoursCourant()) return Refus("course", std::to_string(S.Matiere));
     return TableCours.NumeroCourant();
@@ -422,6 +452,7 @@ class TRemplissage {
   std::string& FErreur;
   TOccupation FOccupation;
   int32_t FNonPlaces = 0;
+  bool FPlacementInitial = true;
 };
 
 std::string Numerote(std::string_view Prefixe, int32_t N, int32_t Chiffres = 3) {
@@ -657,6 +688,92 @@ bool RemplirRealiste(TRemplissage& R, int32_t Echelle) {
   return SetNomEtablissementSPR("Coll\xE8ge et lyc\xE9" "e Jean Moulin");
 }
 
+// The random base (its counts drawn by `ComptesPrevus`): subjects, teachers, classes of two halves,
+// rooms with a group of two, unavailabilities, a holiday, locked weeks, then the courses: first the
+// split one, then simple ones of a drawn teacher, public, length and weeks.
+bool RemplirAleatoire(TRemplissage& R, const TypeOptionsGenerateur& Options) {
+  const TypeComptesBase N = ComptesPrevus(Options);
+  TAleatoire& A = R.Aleatoire();
+  std::vector<uint32_t> Matieres;
+  for (int32_t M = 0; M < N.Matieres; ++M) {
+    const TypeMatiereType& T = MatieresTypes[static_cast<size_t>(M)];
+    Matieres.push_back(R.Matiere(T.Code, T.Libelle));
+    if (!Matieres.back()) return false;
+  }
+  if (!R.Calendrier("Annuel")) return false;
+  std::vector<uint32_t> Professeurs;
+  for (int32_t P = 0; P < N.Professeurs; ++P) {
+    Professeurs.push_back(
+        R.Ressource(GR_Professeur, Numerote("PR", P + 1), Choisir(A, NomsFamille), 0, Choisir(A, Prenoms)));
+    if (!Professeurs.back()) return false;
+  }
+  std::vector<TypeClasseGeneree> Classes(static_cast<size_t>(N.Classes));
+  for (int32_t C = 0; C < N.Classes; ++C) {
+    TypeClasseGeneree& Classe = Classes[static_cast<size_t>(C)];
+    const std::string Nom = NomClasse(C);
+    if (!(Classe.Classe = R.Ressource(GR_Classe, Nom, Nom))) return false;
+    const uint32_t Partition = R.Partition("Demi-groupes", Classe.Classe);
+    if (!Partition) return false;
+    Classe.Partitions.push_back({Partition, {}});
+    for (int32_t P = 0; P < 2; ++P) {
+      const uint32_t Partie =
+          R.Ressource(GR_Partie, Nom + (P ? " G2" : " G1"), P ? "Groupe 2" : "Groupe 1", Partition);
+      if (!Partie) return false;
+      Classe.Partitions[0].second.push_back(Partie);
+    }
+  }
+  std::vector<uint32_t> Salles;
+  for (int32_t S = 0; S < N.Salles; ++S) {
+    Salles.push_back(R.Ressource(GR_Salle, Numerote("S", 101 + S), "Salle " + std::to_string(101 + S)));
+    if (!Salles.back()) return false;
+  }
+  const uint32_t GroupeSalles = R.Ressource(GR_Salle, "ETAGE1", "Premier \xE9tage");
+  if (!GroupeSalles || !R.Relation(GroupeSalles, Salles[0]) || !R.Relation(GroupeSalles, Salles[1]))
+    return false;
+  // Per teacher, an imperative range and a weighted one, on drawn days and weeks; one room closed.
+  const std::array<uint64_t, 4> SemainesTirees = {ToutesSemaines, PremierSemestre, SecondSemestre,
+                                                  SemainesImpaires};
+  auto Plage = [&](uint32_t Ressource, uint8_t Genre) {
+    const int32_t Debut = A.Entier(NombreJours) * NombrePlacesParJour + A.Entier(NombrePlacesParJour - 1);
+    const int32_t Fin = Debut + A.Entier(2);
+    return R.Indisponibilite(Ressource, Debut, Fin, Genre, SemainesTirees[static_cast<size_t>(A.Entier(4))]);
+  };
+  for (const uint32_t P : Professeurs)
+    if (!Plage(P, 1) || !Plage(P, 0)) return false;
+  if (!Plage(Salles[2], 1)) return false;
+  if (!R.JourFerie(2 + A.Entier(50), A.Entier(NombreJours))) return false;
+  ParametresBase->SetDomaineVerrouillage(DomaineSemaines(SemainesDe(1, 1 + A.Entier(3))));
+  // The split course, then the simple ones.
+  TypeSeance Fractionnee{Matieres[0],          1,       {Professeurs[0]},
+                         Classes[0].Entiere(), &Salles, {PremierSemestre, SecondSemestre}};
+  if (!R.Seance(Fractionnee)) return false;
+  for (int32_t I = 0; I < N.Cours - 3 * N.CoursFractionnes; ++I) {
+    TypeSeance S;
+    S.Matiere = Matieres[static_cast<size_t>(A.Entier(N.Matieres))];
+    S.Duree = 1 + A.Entier(3);
+    S.Professeurs = {Professeurs[static_cast<size_t>(A.Entier(N.Professeurs))]};
+    const TypeClasseGeneree& Classe = Classes[static_cast<size_t>(A.Entier(N.Classes))];
+    const int32_t Public = A.Entier(3);
+    S.Public = Public == 2 ? Classe.Entiere() : Classe.Partie(0, static_cast<size_t>(Public));
+    S.Salles = &Salles;
+    switch (A.Entier(6)) {
+      case 0:
+        S.Pieces = {SemainesImpaires};
+        break;
+      case 1:
+        S.Pieces = {SemainesPaires};
+        break;
+      case 2:
+        S.Flottant = true, S.Pieces = {SemainesTirees[1 + static_cast<size_t>(A.Entier(3))]};
+        break;
+      default:
+        break;
+    }
+    if (!R.Seance(S)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TypeComptesBase ComptesPrevus(const TypeOptionsGenerateur& Options) {
@@ -668,6 +785,15 @@ TypeComptesBase ComptesPrevus(const TypeOptionsGenerateur& Options) {
     case TypeTailleBase::TB_Unite:
       N = {3, 1, 2, 4, 3, 1, 5, 2, 10, 20, 6, 8, 1, 10, 1, 31};
       break;
+    case TypeTailleBase::TB_Aleatoire: {
+      // A sequence of its own, so that the counts are known before the fill draws anything.
+      TAleatoire A(Options.Graine ^ 0xA5A5A5A5A5A5A5A5ull);
+      const int32_t Professeurs = 3 + A.Entier(6), Classes = 2 + A.Entier(3), Salles = 3 + A.Entier(4);
+      const int32_t Cours = 20 + A.Entier(41);
+      // Each course holds a teacher, its public and a room.
+      N = {Professeurs, 0, Classes, 2 * Classes, Salles, 1, 5, 1, 0, 0, 5, 8, 1, Cours, 1, 3 * Cours};
+      break;
+    }
     case TypeTailleBase::TB_Realiste: {
       const int32_t E = Options.Echelle;
       N = {150 * E, 20 * E, 60 * E, 300 * E,  80 * E,   1 * E,   200 * E,    3,
@@ -701,6 +827,9 @@ bool RemplirBase(const TypeOptionsGenerateur& Options, std::string& Erreur) {
       return RemplirUnite(Remplissage);
     case TypeTailleBase::TB_Realiste:
       return RemplirRealiste(Remplissage, Options.Echelle) || (Erreur.empty() && (Erreur = "a row was refused", false));
+    case TypeTailleBase::TB_Aleatoire:
+      return RemplirAleatoire(Remplissage, Options) ||
+             (Erreur.empty() && (Erreur = "a row was refused", false));
   }
   return false;
 }

@@ -11,7 +11,13 @@
 // 10,000 resource rows; a grid of 6 days (Monday to Saturday) of 12 hours of 4 steps. Courses are
 // placed by a simple first fit: no resource is in two courses at one place and week (a course finding
 // no place is left to be placed).
-// `Echelle` multiplies every count of the realistic base, not its grid.
+// `Echelle` multiplies every count of the realistic base, not its grid. The random base is small and
+// drawn from `Graine`, for tests over many bases: 3 to 8 teachers, 2 to 4 classes each with a partition
+// of two parts, 3 to 6 rooms of which two make a room group, 20 to 60 courses of 1 to 3 places (one
+// course split over the semesters into two pieces, some floating) each with a teacher, its public (a
+// class or a part) and a room; imperative and weighted unavailabilities of teachers and rooms, one
+// public holiday, locked weeks; a grid of 5 days of 8 places. Its first fit also keeps clear of the
+// imperative unavailabilities and of the holiday.
 //
 // Same options, same rows: names and choices come from a pseudo-random sequence seeded by `Graine`
 // alone, and the rows are created in a fixed order, so the same seed writes the same table files.
@@ -25,12 +31,14 @@
 
 namespace generateur {
 
-enum class TypeTailleBase : uint8_t { TB_Vide, TB_Unite, TB_Realiste };
+enum class TypeTailleBase : uint8_t { TB_Vide, TB_Unite, TB_Realiste, TB_Aleatoire };
 
 struct TypeOptionsGenerateur {
   TypeTailleBase Taille = TypeTailleBase::TB_Realiste;
   int32_t Echelle = 1;  // 1 to 100; the realistic base's counts are multiplied by it
   uint64_t Graine = 1;
+  // False: every course is left to be placed (`EC_APoser`, `PlaceNonPlacee`), whatever the size.
+  bool PlacementInitial = true;
 };
 
 // The rows a size makes, beyond the default rows.
@@ -44,7 +52,7 @@ struct TypeComptesBase {
   bool operator==(const TypeComptesBase&) const = default;
 };
 
-// The counts Options asks for.
+// The counts Options asks for (for the random base, the counts its seed draws).
 TypeComptesBase ComptesPrevus(const TypeOptionsGenerateur& Options);
 
 // Gives the grid its size for Options (working days Monday to Saturday). Called before the base is

@@ -1,0 +1,669 @@
+// The period change of courses on the unit base, through the engine the server registers: the
+// payload's bytes and its malformed forms, the family's codes, the check's verdicts with the row put
+// back, and the change of a course's weeks with its re-placement and its resource rows.
+#include "model/placement/ModificationPeriode.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/placement/MoteurPlacement.h"
+#include "model/resources/DomaineCourant.h"
+#include "model/tables/CommandesModification.h"
+#include "model/tables/DimensionsGrille.h"
+#include "model/tables/LecteurRequete.h"
+#include "model/tables/ParametresBase.h"
+#include "tests/generateur/CoursFractionnesEssai.h"
+#include "tests/model/OctetsEssai.h"
+
+namespace essai_ModificationPeriode {
+
+using TypeDomaine = TypeDomaineHebdomadaire;
+using essai_tables::LE32;
+using essai_tables::Octets;
+using essai_tables::operator+;
+
+Octets Hexa(std::string_view Texte) {
+  Octets R;
+  for (size_t i = 0; i + 1 < Texte.size(); i += 2)
+    R.push_back(static_cast<uint8_t>(std::stoul(std::string(Texte.substr(i, 2)), nullptr, 16)));
+  return R;
+}
+
+int NombreDe(const TypeDomaine& D) {
+  return TMethodesDomaine::NombreSemaines(D);
+}
+
+// A sorted set of course records freed with its holder.
+struct TListe {
+  TypeEnsembleTrie E;
+  explicit TListe(std::initializer_list<uint32_t> Valeurs = {}) {
+    EnsembleInitialiser(E);
+    for (const uint32_t V : Valeurs) EnsembleAjouter(V, E);
+  }
+  ~TListe() { EnsembleLiberer(E); }
+  TListe(const TListe&) = delete;
+  TListe& operator=(const TListe&) = delete;
+  std::vector<uint32_t> Valeurs() const { return {E.Elements, E.Elements + E.Nombre}; }
+};
+
+class TEssaiModificationPeriode : public essai_generateur::TEssaiCoursFractionnes {
+ protected:
+  void SetUp() override {
+    TEssaiCoursFractionnes::SetUp();
+    FMoteurAvant = EnregistrerPlacementCours(&Moteur);
+    FDomaineAvant = DomaineCourant;
+    FVerrouAvant = ParametresBase->DomaineVerrouillage();
+    DomaineCourant = DomaineToutesSemaines;
+    P1 = NouvelleRessource(GR_Professeur, "PLA");
+    P2 = NouvelleRessource(GR_Professeur, "PLB");
+    ASSERT_NE(P1, 0u);
+    ASSERT_NE(P2, 0u);
+    ASSERT_GE(NombrePlacesParJour, 4);
+  }
+  void TearDown() override {
+    EXPECT_EQ(NiveauTraitementCours(), 0u);
+    ParametresBase->SetDomaineVerrouillage(FVerrouAvant);
+    DomaineCourant = FDomaineAvant;
+    EnregistrerPlacementCours(FMoteurAvant);
+    TEssaiCoursFractionnes::TearDown();
+  }
+
+  // A new simple course of Duree places over S wanting NombreSemaines of them (all when 0), held by
+  // Ressources over S; placed at Place over Placees in Etat, or not placed (Place `PlaceNonPlacee`;
+  // a fixed course's placed weeks are then its weeks, a floating one's none).
+  static uint32_t NouveauCoursDe(int32_t Place, int32_t Duree, const TypeDomaine& S,
+                                 const TypeDomaine& Placees, std::vector<uint32_t> Ressources,
+                                 bool Flottant = false, int32_t NombreSemaines = 0, uint8_t Etat = EC_Pose) {
+    const uint32_t C = NouveauCours();
+    for (const uint32_t R : Ressources) EXPECT_NE(Joindre(C, R, S), 0u);
+    const bool Pose = Place != PlaceNonPlacee;
+    ModifierCours(C, [&](TypeCours& L) {
+      L.Duree = Duree;
+      L.Semaines = S;
+      L.SemainesPlacees = Pose ? Placees : (Flottant ? TypeDomaine{} : S);
+      L.NombreSemaines = NombreSemaines > 0 ? NombreSemaines : NombreDe(Flottant ? Placees : S);
+      L.Flottant = Flottant ? 1 : 0;
+      L.Etat = Pose ? Etat : static_cast<uint8_t>(EC_APoser);
+      L.Place = Place;
+      L.PlaceReference = Place;
+    });
+    return C;
+  }
+
+  static TypeModificationPeriodeCours Enregistrement() {
+    TypeModificationPeriodeCours P{};
+    P.PlaceCible = PlaceNonPlacee;
+    return P;
+  }
+
+  // The change of the courses through the routine, its lists kept.
+  bool Modifier(const TypeModificationPeriodeCours& P, std::initializer_list<uint32_t> Cours) {
+    Serveur.Ordres.clear();
+    Serveur.Reponses.clear();
+    Demandes = std::make_unique<TListe>(Cours);
+    NonModifies = std::make_unique<TListe>();
+    return ModifierPeriodeCours(P, Demandes->E, NonModifies->E);
+  }
+
+  // Every course and relation row as bytes, the evaluation fields left out.
+  static std::map<uint32_t, std::string> Lignes() {
+    std::map<uint32_t, std::string> R;
+    TRetourPosition Cours(TableCours);
+    for (const uint32_t N : TableCours.Tous()) {
+      if (!XiAllerA(TableCours.Magasin(), N)) continue;
+      TypeCours L = TableCours.Ligne();
+      L.PlaceProposee = L.CoutProposition = L.Cout = 0;
+      L.SemainesProposees = {};
+      R[N] = std::string(reinterpret_cast<const char*>(&L), sizeof L);
+    }
+    TRetourPosition Relations(TableRelationsCours);
+    for (const uint32_t N : TableRelationsCours.Tous())
+      if (XiAllerA(TableRelationsCours.Magasin(), N))
+        R[0x80000000U | N] = std::string(reinterpret_cast<const char*>(&TableRelationsCours.Ligne()),
+                                         sizeof(TypeRelationCours));
+    return R;
+  }
+
+  TMoteurPlacement Moteur;
+  uint32_t P1 = 0, P2 = 0;
+  std::unique_ptr<TListe> Demandes, NonModifies;
+
+ private:
+  IPlacementCours* FMoteurAvant = nullptr;
+  TypeDomaine FDomaineAvant;
+  TypeDomaine FVerrouAvant;
+};
+
+// ---- The payload ----
+
+// Weeks 1-3 added, 8 removed, 52 placed, 9-16 unplaced; reserved bytes dirty in memory.
+TypeModificationPeriodeCours EnregistrementType() {
+  TypeModificationPeriodeCours P{};
+  P.SemainesAjoutees = TypeDomaine::Semaines(1, 3);
+  P.SemainesRetirees = TypeDomaine::Semaines(8, 8);
+  P.SemainesPlaceesAjoutees = TypeDomaine::Semaines(52, 52);
+  P.SemainesPlaceesRetirees = TypeDomaine::Semaines(9, 16);
+  P.SansSemainesPlacees = 1;
+  P.Reserve1[0] = 0xAA, P.Reserve1[1] = 0xBB, P.Reserve1[2] = 0xCC;
+  P.NombreSemaines = 7;
+  P.RetirerDesRessources = 1;
+  P.EtatsModifiables = 0x22;
+  P.IgnorerJoursFeries = 1;
+  P.Reserve2 = 0xDD;
+  P.PlaceCible = 300;
+  return P;
+}
+const Octets OctetsEnregistrementType = Hexa(
+    "0E000000000000"
+    "00010000000000"
+    "00000000000010"
+    "00FE0100000000"
+    "01"
+    "000000"
+    "07000000"
+    "01"
+    "22"
+    "01"
+    "00"
+    "2C010000");
+
+TypeChangementPeriodeRessource ChangementType() {
+  TypeChangementPeriodeRessource C{};
+  C.SemainesAjout = TypeDomaine::Semaines(1, 1);
+  C.SemainesRetrait = TypeDomaine::Semaines(50, 52);
+  C.CreerRelation = 1;
+  C.ForcerRetrait = 1;
+  C.Reserve[1] = 0x77;
+  C.NombreCoursModifies = 5;
+  return C;
+}
+const Octets OctetsChangementType = Hexa(
+    "02000000000000"
+    "0000000000001C"
+    "01"
+    "00"
+    "01"
+    "000000"
+    "05000000");
+
+TEST_F(TEssaiModificationPeriode, LesDeuxEnregistrementsEtLeursListesOntLeursOctets) {
+  const uint32_t A = NouveauCours(), B = NouveauCours();
+  const Octets IdA = LE32(IdentCours(A)), IdB = LE32(IdentCours(B));
+  TListe Demandees{A, B}, Aucune;
+  EXPECT_EQ(EncoderModificationPeriode(EnregistrementType(), Demandees.E, Aucune.E),
+            OctetsEnregistrementType + LE32(12) + LE32(2) + IdA + IdB + LE32(4) + LE32(0));
+  // The lists as the courses that still exist: a course gone is left out.
+  TListe AvecDisparu{B, 999999};
+  EXPECT_EQ(EncoderChangementPeriode(ChangementType(), Aucune.E, AvecDisparu.E),
+            OctetsChangementType + LE32(4) + LE32(0) + LE32(8) + LE32(1) + IdB);
+}
+
+TEST_F(TEssaiModificationPeriode, UnChargementRelitLEnregistrementEtLesCoursQuiExistent) {
+  const uint32_t A = NouveauCours();
+  // Bits 0 and 53 to 55 of each week set stand for no week, and a reserved byte holds nothing.
+  Octets Enr = OctetsEnregistrementType;
+  Enr[0] |= 0x01, Enr[6] |= 0xE0, Enr[27] |= 0xE0, Enr[30] = 0x55;
+  const Octets Donnees =
+      Enr + LE32(12) + LE32(2) + LE32(IdentCours(A)) + LE32(0x7FFFFFF0) + LE32(4) + LE32(0);
+  TLecteurRequete Lecteur(Donnees.data(), static_cast<uint32_t>(Donnees.size()));
+  TContexteModificationPeriode Contexte;
+  ASSERT_TRUE(DecoderModificationPeriode(Lecteur, Contexte));
+  TypeModificationPeriodeCours Attendu = EnregistrementType();
+  std::memset(Attendu.Reserve1, 0, 3);
+  Attendu.Reserve2 = 0;
+  EXPECT_EQ(std::memcmp(&Contexte.Enregistrement, &Attendu, sizeof Attendu), 0);
+  ASSERT_EQ(Contexte.CoursDemandes.Nombre, 1);
+  EXPECT_EQ(Contexte.CoursDemandes.Elements[0], A);
+  EXPECT_EQ(Contexte.CoursNonModifies.Nombre, 0);
+
+  const Octets Changement =
+      OctetsChangementType + LE32(8) + LE32(1) + LE32(IdentCours(A)) + LE32(4) + LE32(0);
+  TLecteurRequete LecteurChangement(Changement.data(), static_cast<uint32_t>(Changement.size()));
+  TContexteChangementPeriode ContexteChangement;
+  ASSERT_TRUE(DecoderChangementPeriode(LecteurChangement, ContexteChangement));
+  TypeChangementPeriodeRessource AttenduChangement = ChangementType();
+  AttenduChangement.Reserve[1] = 0;
+  EXPECT_EQ(std::memcmp(&ContexteChangement.Enregistrement, &AttenduChangement, sizeof AttenduChangement), 0);
+  EXPECT_EQ(ContexteChangement.CoursDemandes.Nombre, 1);
+}
+
+TEST_F(TEssaiModificationPeriode, UneDemandeMalFormeeEstRefuseeSansRienChanger) {
+  const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1});
+  TypeModificationPeriodeCours P = Enregistrement();
+  P.SemainesPlaceesRetirees = Semaines(1, 2);
+  Octets Enr(sizeof P);
+  std::memcpy(Enr.data(), &P, sizeof P);
+  const Octets Id = LE32(IdentCours(C)), Vide = LE32(4) + LE32(0), Bloc = LE32(8) + LE32(1) + Id;
+  struct TypeCas {
+    const char* Quoi;
+    Octets Donnees;
+  };
+  const TypeCas Cas[] = {
+      {"aucune donnée", {}},
+      {"enregistrement coupé", Octets(Enr.begin(), Enr.end() - 1)},
+      {"enregistrement seul", Enr},
+      {"première longueur coupée", Enr + Octets{8, 0}},
+      {"première longueur négative", Enr + LE32(-8) + LE32(1) + Id + Vide},
+      {"première longueur au-delà des données", Enr + LE32(40) + LE32(1) + Id + Vide},
+      {"bloc sans compte", Enr + LE32(0) + Vide},
+      {"compte que le bloc ne tient pas", Enr + LE32(8) + LE32(2) + Id + Id + Vide},
+      {"compte négatif", Enr + LE32(8) + LE32(-1) + Id + Vide},
+      {"second bloc absent", Enr + Bloc},
+      {"seconde longueur négative", Enr + Bloc + LE32(-4) + LE32(0)},
+      {"seconde longueur au-delà des données", Enr + Bloc + LE32(12) + LE32(0)},
+  };
+  const auto Avant = Lignes();
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    EXPECT_FALSE(Executer(CM_MODIFIER_PERIODE_COURS, 0, K.Donnees));
+    EXPECT_TRUE(Serveur.Reponses.empty());
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(Lignes(), Avant);
+  }
+  // The same request well formed changes the course and answers.
+  EXPECT_TRUE(Executer(CM_MODIFIER_PERIODE_COURS, 0, Enr + Bloc + Vide));
+  EXPECT_EQ(Ligne(C).SemainesPlacees, Semaines(3, 10));
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Code, CM_MODIFIER_PERIODE_COURS);
+  EXPECT_EQ(Serveur.Reponses[0].Statut, 1);
+  // The record as received, the course changed, none refused.
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, Enr + Bloc + Vide);
+}
+
+TEST_F(TEssaiModificationPeriode, LesCodesDeLaFamille) {
+  const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1});
+  const uint32_t IdProf = IdentRessource("PLA");
+  const Octets Vide = LE32(4) + LE32(0), Bloc = LE32(8) + LE32(1) + LE32(IdentCours(C));
+  const Octets Changement = OctetsChangementType;
+  struct TypeCas {
+    const char* Quoi;
+    uint32_t Code, Valeur;
+    Octets Donnees;
+  };
+  // A resource's change of period is not available: each form is refused, whether or not it names
+  // its course and its resource.
+  const TypeCas Cas[] = {
+      {"liste de cours", CM_CHANGER_PERIODE_LISTE_COURS, IdProf, Changement + Bloc + Vide},
+      {"cours nommé", CM_CHANGER_PERIODE_COURS_COURANT, IdProf, Changement + Bloc + Vide},
+      {"aucun cours nommé", CM_CHANGER_PERIODE_COURS_COURANT, IdProf, Changement + Vide + Vide},
+      {"cours disparu", CM_CHANGER_PERIODE_COURS_COURANT, IdProf,
+       Changement + LE32(8) + LE32(1) + LE32(0x7FFFFFF0) + Vide},
+      {"ressource inconnue", CM_CHANGER_PERIODE_LISTE_COURS, 0x7FFFFFF0, Changement + Bloc + Vide},
+      {"autre code", 0x801C0100, 0, OctetsEnregistrementType + Bloc + Vide},
+  };
+  const auto Avant = Lignes();
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    EXPECT_FALSE(Executer(K.Code, K.Valeur, K.Donnees));
+    EXPECT_TRUE(Serveur.Reponses.empty());
+    EXPECT_EQ(Lignes(), Avant);
+  }
+}
+
+// ---- The check ----
+
+TEST_F(TEssaiModificationPeriode, LeVerdictDuControleEtLaLigneRemise) {
+  ParametresBase->SetDomaineVerrouillage(Semaines(50, 52));
+  // A fixed course placed over 1-10; a floating one over 1-20 wanting 6, placed over 1-6; a floating
+  // one not placed over 1-10 wanting 3.
+  enum TypeGenre { Fixe, Flottant, FlottantNonPlace, Impose };
+  struct TypeCas {
+    const char* Quoi;
+    TypeGenre Genre;
+    TypeModificationPeriodeCours D;
+    TypeVerdictPeriode Verdict;
+  };
+  const auto D = [](auto&& Changer) {
+    TypeModificationPeriodeCours P{};
+    Changer(P);
+    return P;
+  };
+  const TypeCas Cas[] = {
+      {"rien demandé", Fixe, D([](auto&) {}), VP_RienAModifier},
+      {"placées retirées hors du cours", Fixe,
+       D([](auto& P) { P.SemainesPlaceesRetirees = Semaines(20, 30); }), VP_RienAModifier},
+      {"une partie des placées retirée", Fixe, D([](auto& P) { P.SemainesPlaceesRetirees = Semaines(1, 2); }),
+       VP_AModifier},
+      {"toutes les placées retirées", Fixe, D([](auto& P) { P.SemainesPlaceesRetirees = Semaines(1, 52); }),
+       VP_NombreImpossible},
+      {"toutes retirées, d'autres ajoutées", Flottant, D([](auto& P) {
+         P.SemainesPlaceesRetirees = Semaines(1, 6);
+         P.SemainesPlaceesAjoutees = Semaines(7, 8);
+       }),
+       VP_AModifier},
+      {"semaines ajoutées à un cours fixe", Fixe, D([](auto& P) { P.SemainesAjoutees = Semaines(11, 12); }),
+       VP_Interdit},
+      {"semaines ajoutées à un cours flottant", Flottant,
+       D([](auto& P) { P.SemainesAjoutees = Semaines(21, 22); }), VP_AModifier},
+      {"semaines verrouillées ajoutées", Flottant, D([](auto& P) { P.SemainesAjoutees = Semaines(49, 50); }),
+       VP_Interdit},
+      {"placées ajoutées dans ses semaines", Flottant,
+       D([](auto& P) { P.SemainesPlaceesAjoutees = Semaines(7, 8); }), VP_AModifier},
+      {"placées ajoutées hors de ses semaines", Flottant,
+       D([](auto& P) { P.SemainesPlaceesAjoutees = Semaines(21, 22); }), VP_Interdit},
+      {"placées ajoutées à un cours non placé", FlottantNonPlace,
+       D([](auto& P) { P.SemainesPlaceesAjoutees = Semaines(1, 2); }), VP_Interdit},
+      {"nombre relevé", FlottantNonPlace, D([](auto& P) { P.NombreSemaines = 8; }), VP_AModifier},
+      {"nombre au-delà de ses semaines", FlottantNonPlace, D([](auto& P) { P.NombreSemaines = 11; }),
+       VP_NombreImpossible},
+      {"nombre inchangé", FlottantNonPlace, D([](auto& P) { P.NombreSemaines = 3; }), VP_RienAModifier},
+      {"semaines retirées", FlottantNonPlace, D([](auto& P) { P.SemainesRetirees = Semaines(9, 10); }),
+       VP_AModifier},
+      {"semaines retirées sous le nombre", FlottantNonPlace,
+       D([](auto& P) { P.SemainesRetirees = Semaines(1, 8); }), VP_NombreImpossible},
+      {"toutes les semaines retirées", FlottantNonPlace,
+       D([](auto& P) { P.SemainesRetirees = Semaines(1, 52); }), VP_NombreImpossible},
+      {"semaines placées retirées des semaines", Flottant,
+       D([](auto& P) { P.SemainesRetirees = Semaines(5, 6); }), VP_Interdit},
+      {"semaines retirées d'un cours fixe", Fixe, D([](auto& P) { P.SemainesRetirees = Semaines(9, 10); }),
+       VP_Interdit},
+      {"imposé sans son état", Impose, D([](auto& P) { P.SemainesPlaceesRetirees = Semaines(1, 2); }),
+       VP_Interdit},
+      {"imposé avec son état", Impose, D([](auto& P) {
+         P.SemainesPlaceesRetirees = Semaines(1, 2);
+         P.EtatsModifiables = 1U << EC_Impose;
+       }),
+       VP_AModifier},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    uint32_t C = 0;
+    switch (K.Genre) {
+      case Fixe:
+        C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1});
+        break;
+      case Impose:
+        C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1}, false, 0, EC_Impose);
+        break;
+      case Flottant:
+        C = NouveauCoursDe(2, 1, Semaines(1, 20), Semaines(1, 6), {P1}, true, 6);
+        break;
+      case FlottantNonPlace:
+        C = NouveauCoursDe(PlaceNonPlacee, 1, Semaines(1, 10), {}, {P1}, true, 3);
+        break;
+    }
+    ASSERT_NE(C, 0u);
+    const auto Avant = Lignes();
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), C));
+    TypeModificationPeriodeCours Essai = K.D;
+    EXPECT_EQ(EssayerModificationPeriode(Essai, 0), K.Verdict);
+    // Mode 0 gives D back as it came; the row is put back whatever the verdict.
+    EXPECT_EQ(std::memcmp(&Essai, &K.D, sizeof Essai), 0);
+    EXPECT_EQ(TableCours.NumeroCourant(), C);
+    EXPECT_EQ(Lignes(), Avant);
+    EXPECT_EQ(TableCours.Ligne().SemainesPlacees, Ligne(C).SemainesPlacees);
+  }
+}
+
+TEST_F(TEssaiModificationPeriode, LeControleRestreintLaDemandeAuCours) {
+  const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 20), Semaines(1, 6), {P1}, true, 6);
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), C));
+  TypeModificationPeriodeCours D{};
+  D.SemainesPlaceesRetirees = Semaines(5, 30);
+  D.SemainesPlaceesAjoutees = Semaines(3, 8);
+  D.SemainesAjoutees = Semaines(15, 25);
+  EXPECT_EQ(EssayerModificationPeriode(D, 1), VP_AModifier);
+  EXPECT_EQ(D.SemainesPlaceesRetirees, Semaines(5, 6));
+  // The weeks it gave up may come back, placed again.
+  EXPECT_EQ(D.SemainesPlaceesAjoutees, Semaines(5, 8));
+  EXPECT_EQ(D.SemainesAjoutees, Semaines(21, 25));
+  EXPECT_EQ(Ligne(C).SemainesPlacees, Semaines(1, 6));
+}
+
+// ---- The change ----
+
+TEST_F(TEssaiModificationPeriode, UnEnregistrementVideNeFaitRien) {
+  const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1});
+  const auto Avant = Lignes();
+  TypeModificationPeriodeCours P = Enregistrement();
+  P.NombreSemaines = -4;
+  EXPECT_TRUE(Modifier(P, {C}));
+  EXPECT_TRUE(Serveur.Reponses.empty());
+  EXPECT_TRUE(Serveur.Ordres.empty());
+  EXPECT_EQ(NonModifies->E.Nombre, 0);
+  EXPECT_EQ(Lignes(), Avant);
+}
+
+TEST_F(TEssaiModificationPeriode, UnCoursImposeNeChangeQuAvecSonEtat) {
+  struct TypeCas {
+    uint8_t Etat, EtatsModifiables;
+    bool Change;
+  };
+  const TypeCas Cas[] = {
+      {EC_Impose, 0, false},
+      {EC_Impose, 1U << EC_Impose, true},
+      {EC_TjsPose, 1U << EC_Impose, false},
+      {EC_TjsPose, 1U << EC_TjsPose, true},
+      {EC_Pose, 0, true},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(testing::Message() << int{K.Etat} << " " << int{K.EtatsModifiables});
+    const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1}, false, 0, K.Etat);
+    TypeModificationPeriodeCours P = Enregistrement();
+    P.SemainesPlaceesRetirees = Semaines(1, 3);
+    P.EtatsModifiables = K.EtatsModifiables;
+    EXPECT_EQ(Modifier(P, {C}), K.Change);
+    EXPECT_EQ(Ligne(C).SemainesPlacees, K.Change ? Semaines(4, 10) : Semaines(1, 10));
+    EXPECT_EQ(Ligne(C).Etat, K.Etat);
+    EXPECT_EQ(Demandes->Valeurs(), K.Change ? std::vector<uint32_t>{C} : std::vector<uint32_t>{});
+    EXPECT_EQ(NonModifies->Valeurs(), K.Change ? std::vector<uint32_t>{} : std::vector<uint32_t>{C});
+    ASSERT_EQ(Serveur.Reponses.size(), 1u);
+    EXPECT_EQ(Serveur.Reponses[0].Statut, K.Change ? 1 : 0);
+  }
+}
+
+TEST_F(TEssaiModificationPeriode, DesSemainesPlaceesAjouteesReplacentLeCoursFlottantOuIlEtait) {
+  // Floating over 1-20, wanting 5, placed at place 3 over 1-5; its teacher may not come at place 3
+  // on week 7.
+  const uint32_t C = NouveauCoursDe(3, 1, Semaines(1, 20), Semaines(1, 5), {P1}, true, 5);
+  ASSERT_TRUE(SaisirIndisponibilite(P1, CT_IRS, 3, GenreIndispoStricte, Semaines(7, 7), 3));
+  TypeModificationPeriodeCours P = Enregistrement();
+  P.SemainesPlaceesAjoutees = Semaines(6, 8);
+  EXPECT_TRUE(Modifier(P, {C}));
+  // It wants the three new weeks more; placed back at place 3 on its weeks and the free new ones,
+  // the week in defect is left to a piece still to place.
+  const TypeCours L = Ligne(C);
+  EXPECT_EQ(L.NombreSemaines, 8);
+  EXPECT_EQ(L.SemainesPlacees, Semaines(1, 6) | Semaines(8, 8));
+  EXPECT_EQ(L.Semaines, Semaines(1, 20));
+  ASSERT_EQ(L.GenreCours, GC_Parent);
+  const std::vector<uint32_t> Pieces = PiecesDe(C);
+  ASSERT_EQ(Pieces.size(), 2u);
+  int Posees = 0;
+  for (const uint32_t Piece : Pieces) {
+    const TypeCours M = Ligne(Piece);
+    if (EstEtatPlace(M.Etat)) {
+      ++Posees;
+      EXPECT_EQ(M.Etat, EC_Pose);
+      EXPECT_EQ(M.Place, 3);
+      EXPECT_EQ(M.SemainesPlacees, Semaines(1, 6) | Semaines(8, 8));
+      EXPECT_EQ(M.NombreSemaines, 7);
+    } else {
+      EXPECT_EQ(M.Place, PlaceNonPlacee);
+      EXPECT_EQ(M.NombreSemaines, 1);
+      EXPECT_TRUE(M.Semaines.Contient(7));
+    }
+  }
+  EXPECT_EQ(Posees, 1);
+
+  // Placed weeks added to the placed piece leave its sister's weeks; the parent holds the union of
+  // its pieces' weeks and the sum of their numbers.
+  uint32_t Placee = 0, Soeur = 0;
+  for (const uint32_t Piece : Pieces) (EstEtatPlace(Ligne(Piece).Etat) ? Placee : Soeur) = Piece;
+  ASSERT_TRUE(Ligne(Soeur).Semaines.Contient(9));
+  P.SemainesPlaceesAjoutees = Semaines(9, 9);
+  EXPECT_TRUE(Modifier(P, {Placee}));
+  const TypeCours Piece = Ligne(Placee), AutrePiece = Ligne(Soeur), Parent = Ligne(C);
+  EXPECT_EQ(Piece.Place, 3);
+  EXPECT_EQ(Piece.SemainesPlacees, Semaines(1, 6) | Semaines(8, 9));
+  EXPECT_FALSE(AutrePiece.Semaines.Contient(9));
+  EXPECT_EQ(Parent.Semaines, Piece.Semaines | AutrePiece.Semaines);
+  EXPECT_EQ(Parent.SemainesPlacees, Piece.SemainesPlacees | AutrePiece.SemainesPlacees);
+  EXPECT_EQ(Parent.NombreSemaines, Piece.NombreSemaines + AutrePiece.NombreSemaines);
+}
+
+TEST_F(TEssaiModificationPeriode, UnNombreReleveSurUnCoursNonPlaceNeChangeQueLui) {
+  const uint32_t C = NouveauCoursDe(PlaceNonPlacee, 1, Semaines(1, 10), {}, {P1}, true, 3);
+  const TypeCours Avant = Ligne(C);
+  const auto Rangees = RangeesDe(C, P1);
+  TypeModificationPeriodeCours P = Enregistrement();
+  P.NombreSemaines = 5;
+  EXPECT_TRUE(Modifier(P, {C}));
+  const TypeCours L = Ligne(C);
+  EXPECT_EQ(L.NombreSemaines, 5);
+  EXPECT_EQ(L.GenreCours, Avant.GenreCours);
+  EXPECT_EQ(L.Etat, Avant.Etat);
+  EXPECT_EQ(L.Place, Avant.Place);
+  EXPECT_EQ(L.Semaines, Avant.Semaines);
+  EXPECT_EQ(L.SemainesPlacees, Avant.SemainesPlacees);
+  EXPECT_EQ(RangeesDe(C, P1), Rangees);
+}
+
+TEST_F(TEssaiModificationPeriode, UneRangeeSansSemaineEstSupprimeeDUnCoursSimple) {
+  // A fixed course: P2 takes part in weeks 1-4 only; the course gives up placed weeks 1-4, its rows
+  // with it.
+  const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1});
+  ASSERT_NE(Joindre(C, P2, Semaines(1, 4)), 0u);
+  TypeModificationPeriodeCours P = Enregistrement();
+  P.SemainesPlaceesRetirees = Semaines(1, 4);
+  P.RetirerDesRessources = 1;
+  EXPECT_TRUE(Modifier(P, {C}));
+  EXPECT_EQ(RangeesDe(C, P2), std::vector<TypeDomaine>{});
+  EXPECT_EQ(RangeesDe(C, P1), std::vector<TypeDomaine>{Semaines(5, 10)});
+  EXPECT_EQ(Ligne(C).SemainesPlacees, Semaines(5, 10));
+
+  // A floating course gives up weeks 9-10, where alone P2 takes part: its rows lose them only when
+  // asked.
+  for (const uint8_t Retirer : {0, 1}) {
+    SCOPED_TRACE(int{Retirer});
+    const uint32_t F = NouveauCoursDe(PlaceNonPlacee, 1, Semaines(1, 10), {}, {P1}, true, 3);
+    ASSERT_NE(Joindre(F, P2, Semaines(9, 10)), 0u);
+    TypeModificationPeriodeCours Q = Enregistrement();
+    Q.SemainesRetirees = Semaines(9, 10);
+    Q.RetirerDesRessources = Retirer;
+    EXPECT_TRUE(Modifier(Q, {F}));
+    EXPECT_EQ(Ligne(F).Semaines, Semaines(1, 8));
+    EXPECT_EQ(RangeesDe(F, P1), std::vector<TypeDomaine>{Retirer ? Semaines(1, 8) : Semaines(1, 10)});
+    EXPECT_EQ(RangeesDe(F, P2),
+              Retirer ? std::vector<TypeDomaine>{} : std::vector<TypeDomaine>{Semaines(9, 10)});
+  }
+}
+
+TEST_F(TEssaiModificationPeriode, DesSemainesEchangeesAvecUnePlaceCibleDeplacentLeCours) {
+  // A fixed course at place 2 over 1-10 gives up weeks 1-2 and takes 11-12, moved to place 5.
+  const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1});
+  TypeModificationPeriodeCours P = Enregistrement();
+  P.SemainesPlaceesRetirees = Semaines(1, 2);
+  P.SemainesPlaceesAjoutees = Semaines(11, 12);
+  P.PlaceCible = 5;
+  EXPECT_TRUE(Modifier(P, {C}));
+  const TypeCours L = Ligne(C);
+  EXPECT_EQ(L.GenreCours, GC_Simple);
+  EXPECT_EQ(L.Place, 5);
+  EXPECT_EQ(L.Etat, EC_Pose);
+  EXPECT_EQ(L.SemainesPlacees, Semaines(3, 12));
+  EXPECT_EQ(L.Semaines, Semaines(3, 12));
+  EXPECT_EQ(L.NombreSemaines, 10);
+}
+
+TEST_F(TEssaiModificationPeriode, UnePlaceCibleHorsDeLaGrilleEstRefusee) {
+  struct TypeCas {
+    const char* Quoi;
+    int32_t Place;
+  };
+  const TypeCas Cas[] = {
+      {"négative", -5},
+      {"au-delà de la grille", NombrePlaces + 3},
+      {"débordant sur le jour suivant", NombrePlacesParJour - 1},
+      {"très grande", 0x7FFFFFFF},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t C = NouveauCoursDe(2, 2, Semaines(1, 20), Semaines(1, 5), {P1}, true, 5);
+    const auto Avant = Lignes();
+    TypeModificationPeriodeCours P = Enregistrement();
+    P.SemainesPlaceesAjoutees = Semaines(6, 8);
+    P.PlaceCible = K.Place;
+    EXPECT_FALSE(Modifier(P, {C}));
+    EXPECT_EQ(NonModifies->Valeurs(), std::vector<uint32_t>{C});
+    EXPECT_EQ(Lignes(), Avant);
+  }
+}
+
+TEST_F(TEssaiModificationPeriode, UnCoursDisparuRejointLesCoursNonModifies) {
+  const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1});
+  TypeModificationPeriodeCours P = Enregistrement();
+  P.SemainesPlaceesRetirees = Semaines(1, 3);
+  // The last course of the list is gone: the outcome is the one of the course that existed.
+  EXPECT_TRUE(Modifier(P, {C, 0x7FFFFFF0}));
+  EXPECT_EQ(Demandes->Valeurs(), std::vector<uint32_t>{C});
+  EXPECT_EQ(NonModifies->Valeurs(), std::vector<uint32_t>{0x7FFFFFF0});
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Statut, 1);
+}
+
+TEST_F(TEssaiModificationPeriode, LaSuppressionDeCoursPasseParLeVraiChangement) {
+  // The engine the server registers changes the weeks the course deletion hands it.
+  const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1});
+  auto Contexte = CreerContexteModificationPeriode();
+  Contexte->Enregistrement.SemainesPlaceesRetirees = Semaines(8, 10);
+  EnsembleAjouter(C, Contexte->CoursDemandes);
+  EXPECT_TRUE(::ModifierPeriodeCours(*Contexte));
+  EXPECT_EQ(Ligne(C).SemainesPlacees, Semaines(1, 7));
+}
+
+}  // namespace essai_ModificationPeriode
+
+namespace essai_ModificationPeriode {
+
+TEST_F(TEssaiModificationPeriode, LesIndisponibilitesQuiRencontrentLaPlaceRetirentLeursSemaines) {
+  ASSERT_TRUE(SaisirIndisponibilite(P1, CT_IRS, 3, GenreIndispoStricte, Semaines(1, 5), 4));
+  struct TypeCas {
+    int32_t Place, Duree;
+    bool Retire;
+  };
+  const TypeCas Cas[] = {
+      {2, 1, false},                              // ends before the first place
+      {2, 2, true},                               // its last place is the first
+      {3, 2, true},  {4, 1, true}, {4, 3, true},  // starts on the last place
+      {5, 3, false},                              // starts after
+  };
+  ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), P1));
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(testing::Message() << K.Place << " " << K.Duree);
+    TypeRetraitIndisponibles A{K.Place, K.Duree, Semaines(1, 10)};
+    EXPECT_FALSE(ParcourirIndisponibilitesRessourceCourante(
+        RetirerSemainesIndisponibles, &A, GenreIndispoStricte, DomaineToutesSemaines, true));
+    EXPECT_EQ(A.Semaines, K.Retire ? Semaines(6, 10) : Semaines(1, 10));
+  }
+}
+
+TEST_F(TEssaiModificationPeriode, LesSemainesDUneRessourceDansLesPiecesSeCumulent) {
+  // The walk follows the resource of the current relation row: the fixture's teacher, in both pieces;
+  // P1, in another course only.
+  const uint32_t Autre = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1});
+  const TypeResultatFractionnement R = Scinder(Cours, 20);
+  ASSERT_NE(R[1], 0u);
+  struct TypeCas {
+    uint32_t CoursDeLaRangee, Ressource;
+    TypeDomaine Attendu;
+    bool Fin;
+  };
+  const TypeCas Cas[] = {{Cours, Prof, DomaineToutesSemaines, true}, {Autre, P1, {}, false}};
+  for (const TypeCas& K : Cas) {
+    ASSERT_TRUE(TrouverNiemeRelationCours(K.CoursDeLaRangee, K.Ressource, 1));
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
+    TypeDomaine Cumul;
+    EXPECT_EQ(ParcourirCoursEtFils(CumulerSemainesRelationFils, &Cumul, false), K.Fin);
+    EXPECT_EQ(Cumul, K.Attendu);
+  }
+}
+
+}  // namespace essai_ModificationPeriode
