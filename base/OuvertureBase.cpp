@@ -478,8 +478,10 @@ bool CreerNouvelleBase(const std::string& CibleDonnee) {
       return false;
     }
   }
-  // A new base numbers its rows from 1, not from the counters of the base open before.
+  // A new base numbers its rows from 1, not from the counters of the base open before, and locks
+  // none of the weeks that base locked (its header is written from the parameters in memory).
   CompteursTables.fill(0);
+  if (ParametresBase) ParametresBase->SetDomaineVerrouillage(TypeDomaineHebdomadaire{});
   CreationBaseEnCours = true;
   const bool Lue = RelireBase(Cible);
   if (!Lue && ProfondeurOuverture == 0) {

@@ -25,6 +25,7 @@
 bool VerificationCoursActive = true;
 uint32_t CalendrierParDefaut = 0;
 bool ValeursHebdomadairesParSemaines = true;
+bool EssaiEvictionSansControle = false;
 
 namespace {
 
@@ -310,7 +311,10 @@ int32_t Poser(uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Pl
         TypeRecherche R{Cours, Place, std::max(C.Duree, 1), X, {}, SemainesVerrouillees(), {}, false};
         ParcourirRessourcesDuCours(ExaminerRessource, &R, true, false, X);
         XiAllerA(TableCours.Magasin(), Cours);
-        if (R.Bloque) return 0;
+        if (R.Bloque) {
+          if (EssaiEvictionSansControle) Evincer(R.Liste, Cours, IgnorerJoursFeries, Evinces.E);
+          return 0;
+        }
         Evincer(R.Liste, Cours, IgnorerJoursFeries, Evinces.E);
         if (!XiAllerA(TableCours.Magasin(), Cours)) return 1;
       }

@@ -63,5 +63,10 @@ extern bool VerificationCoursActive;
 extern uint32_t CalendrierParDefaut;
 extern bool ValeursHebdomadairesParSemaines;
 
+// A test hook, False but in the test that shows the randomized checks catch a broken placement: while
+// set, a placement stopped by a course it may not evict has evicted the courses met before it all the
+// same (the refusal then leaves changes behind).
+extern bool EssaiEvictionSansControle;
+
 void InitialiserUnitePlacementCoursCourant();
 void FinaliserUnitePlacementCoursCourant();

@@ -18,7 +18,9 @@
 #include "model/placement/Sites.h"
 #include "model/resources/Cours.h"
 #include "model/tables/FichiersBase.h"
+#include "model/tables/JoursFeries.h"
 #include "model/tables/LibellesHeures.h"
+#include "model/tables/ParametresBase.h"
 #include "model/tables/ToutesTables.h"
 #include "model/tables/VerificateurNetXi.h"
 #include "objectdb/localisation/Traduction.h"
@@ -152,6 +154,30 @@ TEST_F(TEssaiOuverture, UneNouvelleBaseALesLignesParDefautEtSeRouvre) {
   EXPECT_EQ(Console.Recentes.back(), Nom);
   EXPECT_EQ(Console.Profils.back(), Nom);
   EXPECT_TRUE(Boite.Textes.empty());
+}
+
+// A new base made while another is open starts from nothing of it: no locked week, no public
+// holiday, whether the new base is made in memory only or read back from its files.
+TEST_F(TEssaiOuverture, UneNouvelleBaseNeGardeNiSemainesVerrouilleesNiJoursFeries) {
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Ancienne"));
+  ASSERT_NE(ParametresBase, nullptr);
+  ParametresBase->SetDomaineVerrouillage(TypeDomaineHebdomadaire::Semaines(1, 3));
+  ASSERT_TRUE(AjouterJourFerie(ParametresBase->PremiereDate() + 10));
+  ASSERT_EQ(Lignes(CT_JRF), 1);
+  ASSERT_TRUE(SauverBase(true));
+
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "Nouvelle"));
+  EXPECT_TRUE(ParametresBase->DomaineVerrouillage().EstVide());
+  EXPECT_EQ(Lignes(CT_JRF), 0);
+  FermerBase();
+  ASSERT_TRUE(LireLaBase(Dossier / "Nouvelle"));
+  EXPECT_TRUE(ParametresBase->DomaineVerrouillage().EstVide());
+  EXPECT_EQ(Lignes(CT_JRF), 0);
+  FermerBase();
+  // The former base keeps its own.
+  ASSERT_TRUE(LireLaBase(Dossier / "Ancienne"));
+  EXPECT_TRUE(ParametresBase->DomaineVerrouillage() == TypeDomaineHebdomadaire::Semaines(1, 3));
+  EXPECT_EQ(Lignes(CT_JRF), 1);
 }
 
 // Journeys name their sites by row identifier in memory: a save after a deletion must leave every row

@@ -185,6 +185,48 @@ TEST_F(TEssaiGenerateur, AucuneRessourceNEstDansDeuxCoursALaMemePlaceEtSemaine) 
   }
 }
 
+// A split parent is never placed itself: it has no place and takes the state that prevails among its
+// pieces' (placed when they all are, to be placed when one is), placed first or not, on every size
+// that splits.
+TEST_F(TEssaiGenerateur, UnParentFractionneNEstPasPlaceEtPrendLEtatDeSesPieces) {
+  struct TypeCas {
+    TypeTailleBase Taille;
+    uint64_t Graine;
+    bool PlacementInitial;
+  };
+  int32_t Parents = 0;
+  for (const TypeCas& Cas :
+       {TypeCas{TypeTailleBase::TB_Unite, 1, true}, TypeCas{TypeTailleBase::TB_Unite, 1, false},
+        TypeCas{TypeTailleBase::TB_Aleatoire, 2, true}, TypeCas{TypeTailleBase::TB_Aleatoire, 3, true},
+        TypeCas{TypeTailleBase::TB_Aleatoire, 4, false}}) {
+    const std::string Nom = "Parents" + std::to_string(static_cast<int>(Cas.Taille)) + "_" +
+                            std::to_string(Cas.Graine) + (Cas.PlacementInitial ? "P" : "N");
+    Ecrire(Nom, {Cas.Taille, 1, Cas.Graine, Cas.PlacementInitial});
+    ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+    for (const uint32_t N : TableCours.Tous()) {
+      ASSERT_TRUE(XiAllerA(TableCours.Magasin(), N));
+      const TypeCours Parent = TableCours.Ligne();
+      if (Parent.GenreCours != GC_Parent) continue;
+      ++Parents;
+      EXPECT_EQ(Parent.Place, PlaceNonPlacee) << Nom;
+      TypeEtatCours Prevaut = EC_NonPlacable;
+      int32_t Pieces = 0;
+      for (const uint32_t P : PiecesCoursCourant()) {
+        ASSERT_TRUE(XiAllerA(TableCours.Magasin(), P));
+        Prevaut = StatutCoursPrioritaire(static_cast<TypeEtatCours>(TableCours.Ligne().Etat), Prevaut);
+        ++Pieces;
+      }
+      EXPECT_EQ(Pieces, 2) << Nom;
+      EXPECT_EQ(Parent.Etat, Prevaut) << Nom;
+      if (!Cas.PlacementInitial) {
+        EXPECT_EQ(Parent.Etat, EC_APoser) << Nom;
+      }
+    }
+    FermerBase();
+  }
+  EXPECT_EQ(Parents, 5);
+}
+
 TEST_F(TEssaiGenerateur, LaMemeGraineEcritLesMemesFichiers) {
   struct TypeCas {
     TypeTailleBase Taille;

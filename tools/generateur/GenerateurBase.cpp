@@ -307,7 +307,7 @@ class TRemplissage {
   }
   // Makes the lesson's courses and their resources, placed at the first place, from a drawn one,
   // where its teachers, its public and one of its rooms are free on its weeks; a part left unplaced
-  // when there is none. A split lesson makes its parent first (mirroring its first piece's place),
+  // when there is none. A split lesson makes its parent first (unplaced, its state the pieces'),
   // then its pieces, each linked to the parent; the parent holds each resource over its pieces' weeks.
   bool Seance(const TypeSeance& S) {
     const bool Fractionnee = S.Pieces.size() > 1;
@@ -335,7 +335,11 @@ class TRemplissage {
       const uint32_t Cours = NouveauCours(GC_Simple, L, Pieces[0].Place, Union, 0);
       return Cours && Ressources(Cours, L, {Pieces[0].Salle}, L.Flottant ? ToutesSemaines : Union);
     }
-    const uint32_t Parent = NouveauCours(GC_Parent, L, Pieces[0].Place, Union, 1);
+    // A split parent is never placed itself: no place, and the state that prevails among its
+    // pieces', as a split made by the placement leaves it.
+    TypeEtatCours Etat = EC_NonPlacable;
+    for (const TypePiece& P : Pieces) Etat = StatutCoursPrioritaire(P.Place >= 0 ? EC_Pose : EC_APoser, Etat);
+    const uint32_t Parent = NouveauCours(GC_Parent, L, -1, Union, 1, Etat);
     if (!Parent) return false;
     for (const TypePiece& P : Pieces) {
       const uint32_t Piece = NouveauCours(GC_Piece, L, P.Place, P.Semaines, 1);
@@ -419,8 +423,9 @@ class TRemplissage {
     FOccupation.Prendre(Prises, Place, S.Duree, Semaines);
     return Place;
   }
-  // A course of the lesson over Semaines, placed at Place (unplaced when -1); its record.
-  uint32_t NouveauCours(uint8_t Genre, const TypeSeance& S, int32_t Place, uint64_t Semaines, uint8_t ModeSemaines) {
+  // A course of the lesson over Semaines, placed at Place (unplaced when -1, in state Etat); its record.
+  uint32_t NouveauCours(uint8_t Genre, const TypeSeance& S, int32_t Place, uint64_t Semaines,
+                        uint8_t ModeSemaines, TypeEtatCours Etat = EC_APoser) {
     InitialiserCours();
     TypeCours& C = TableCours.Ligne();
     C.GenreCours = Genre;
@@ -432,6 +437,7 @@ class TRemplissage {
     C.NombreSemaines = TMethodesDomaine::NombreSemaines(C.Semaines);
     // A floating course may take any week; its placed weeks are those the fit took.
     if (S.Flottant && Genre == GC_Simple) C.Flottant = 1, C.Semaines = DomaineSemaines(ToutesSemaines);
+    C.Etat = Etat;
     if (Place >= 0) C.Etat = EC_Pose, C.Place = Place;
     if (!InsererCoursCourant()) return Refus("course", std::to_string(S.Matiere));
     return TableCours.NumeroCourant();
