@@ -261,7 +261,7 @@ TEST_F(TEssaiGenerateur, UnCoursDeGroupePorteSesClassesEtLesMatieresTiennentLeur
       const int32_t Maximum = TableMatieres.Ligne().MaxHeuresJour;
       Matieres += Maximum > 0;
       if (Cas.Maximum) {
-        EXPECT_EQ(Maximum, 2 * NombrePasParHeure) << Nom;
+        EXPECT_EQ(Maximum, 3 * NombrePasParHeure) << Nom;
         Depasses += *std::max_element(Semaines.begin(), Semaines.end()) > Maximum;
       }
     }

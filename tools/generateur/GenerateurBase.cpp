@@ -658,9 +658,10 @@ bool RemplirCoursRealistes(TRemplissage& R, const TypeComptesBase& N, const std:
   return true;
 }
 
-// At most two hours of a subject a day for a class, as schools ask; without a maximum of its own a
-// subject related to itself would allow one course a day.
-constexpr int32_t MaxHeuresJourRealiste = 2;
+// At most three hours of a subject a day for a class; without a maximum of its own a subject related
+// to itself would allow one course a day. Two hours leave a two-hour course no day once the subject's
+// single hours are spread over the week, as the placement spreads them.
+constexpr int32_t MaxHeuresJourRealiste = 3;
 
 bool RemplirRealiste(TRemplissage& R, int32_t Echelle) {
   const TypeComptesBase N = ComptesPrevus({TypeTailleBase::TB_Realiste, Echelle, 0});

@@ -8,7 +8,7 @@
 // places. The realistic base reads like a French secondary school: 150 teachers, 20 groups, 60 classes with
 // 300 parts, 80 rooms and a room group, 200 subjects, 2,500 students each in three resources (their class, a
 // half-class and a language part), 3,000 courses (100 split over the weeks into two pieces) with 10,360
-// resource rows, each subject taught at most two hours a day to a class; a grid of 6 days (Monday to
+// resource rows, each subject taught at most three hours a day to a class; a grid of 6 days (Monday to
 // Saturday) of 12 hours of 4 steps. Courses are placed by a simple first fit: no resource is in two courses
 // at one place and week, nor a subject with a daily maximum past it for a class (a course finding no place is
 // left to be placed). `Echelle` multiplies every count of the realistic base, not its grid. The random base
