@@ -47,8 +47,28 @@ std::vector<uint32_t> RelationsCoursPlaces;
 std::vector<uint32_t> RelationsCoursNonPlaces;
 int32_t NombreRessourcesParcourues = 0;
 TEvalRess* EvaluateurEnCours = nullptr;
+TypeMesureContraintes* MesureContraintes = nullptr;
 
 namespace {
+
+// Adds the time of its life to one sum of `MesureContraintes`, when a measure is asked for.
+class TChronometre {
+ public:
+  explicit TChronometre(double TypeMesureContraintes::*Somme)
+      : FMesure(MesureContraintes && MesureContraintes->Horloge ? MesureContraintes : nullptr),
+        FSomme(Somme),
+        FDebut(FMesure ? FMesure->Horloge() : 0) {}
+  ~TChronometre() {
+    if (FMesure) FMesure->*FSomme += FMesure->Horloge() - FDebut;
+  }
+  TChronometre(const TChronometre&) = delete;
+  TChronometre& operator=(const TChronometre&) = delete;
+
+ private:
+  TypeMesureContraintes* FMesure;
+  double TypeMesureContraintes::*FSomme;
+  double FDebut;
+};
 
 bool GEnCours = false;
 // Whether the current resource adds its costs (a teacher, a class or a part of the first family).
@@ -724,7 +744,10 @@ bool TraiterRessource(void* Argument) {
         if (!C->EstApplicable || C->EstApplicable()) AppliquerListeCoursRessource(*C, K);
     }
   }
-  if (GRessourceEvaluee) ValPlaces->AjouterCouts(*K.Evaluateur, SemainesRessource, DureeEnPlacement);
+  if (GRessourceEvaluee) {
+    const TChronometre Chronometre(&TypeMesureContraintes::Couts);
+    ValPlaces->AjouterCouts(*K.Evaluateur, SemainesRessource, DureeEnPlacement);
+  }
   GRessourceEvaluee = false;
   return false;
 }
@@ -774,6 +797,8 @@ void AppliquerContraintes(const TypeDomaineHebdomadaire& Semaines, bool Diagnost
                           bool SemainesTellesDemandees, bool IgnorerJoursFeriesDemande, int32_t& NombreRessources) {
   if (GEnCours) throw std::logic_error("AppliquerContraintes: a computation is already running");
   if (!ValPlaces || !TableCours.Existe()) throw std::logic_error("AppliquerContraintes: no grid or no courses");
+  const TChronometre Chronometre(&TypeMesureContraintes::Contraintes);
+  if (MesureContraintes) ++MesureContraintes->Calculs;
   TSauvegardeCalcul Sauvegarde;
   DiagnosticsActifs = Diagnostic;
   AvecEvaluation = Evaluer;

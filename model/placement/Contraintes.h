@@ -98,5 +98,17 @@ void AppliquerContraintes(const TypeDomaineHebdomadaire& Semaines, bool Diagnost
 // Whether a computation runs (`AppliquerContraintes` refuses a nested one).
 bool ContraintesEnCours();
 
+// Where a benchmark wants to know how long the computations take: its clock and two sums in the
+// clock's unit, the time inside `AppliquerContraintes` and, within it, inside `AjouterCouts`, and the
+// computations counted. Null (as the server leaves it) measures nothing: the computation then only
+// tests the pointer.
+struct TypeMesureContraintes {
+  double (*Horloge)() = nullptr;
+  double Contraintes = 0;
+  double Couts = 0;
+  int64_t Calculs = 0;
+};
+extern TypeMesureContraintes* MesureContraintes;
+
 void InitialiserUniteContraintes();
 void FinaliserUniteContraintes();

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -17,8 +19,10 @@
 #include "model/resources/Ressources.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/GroupesCours.h"
 #include "model/tables/ParametresBase.h"
 #include "model/tables/ParametresGeneraux.h"
+#include "model/tables/Partitions.h"
 #include "model/tables/PublicationSurInternet.h"
 #include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsParenteCours.h"
@@ -181,6 +185,88 @@ TEST_F(TEssaiGenerateur, AucuneRessourceNEstDansDeuxCoursALaMemePlaceEtSemaine) 
     EXPECT_LE(B.NonPlaces, Cas.NonPlacesAuPlus) << Nom;
     EXPECT_EQ(B.PiecesLiees, Cas.PiecesLiees) << Nom;
     EXPECT_EQ(B.ParentsIncomplets, 0) << Nom;
+    FermerBase();
+  }
+}
+
+// A course of a group holds the rows of the group's classes over the group row's weeks, as the
+// product's own group courses do (the group row is the one its classes call for); on the realistic
+// base, every subject has a daily maximum and the first fit keeps the places of a subject taught to a
+// class (whole, in a part, or in a group) within it on every day and week.
+TEST_F(TEssaiGenerateur, UnCoursDeGroupePorteSesClassesEtLesMatieresTiennentLeurMaximumParJour) {
+  struct TypeCas {
+    TypeTailleBase Taille;
+    int32_t CoursDeGroupe;
+    bool Maximum;
+  };
+  for (const TypeCas& Cas :
+       {TypeCas{TypeTailleBase::TB_Unite, 1, false}, TypeCas{TypeTailleBase::TB_Realiste, 120, true}}) {
+    const std::string Nom = "Groupes" + std::to_string(static_cast<int>(Cas.Taille));
+    Ecrire(Nom, {Cas.Taille, 1, 5});
+    ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+    std::map<int32_t, uint32_t> ClasseDePartition;
+    for (const uint32_t P : TablePartitions.Tous())
+      if (XiAllerA(TablePartitions.Magasin(), P))
+        ClasseDePartition[TablePartitions.Ligne().Numero] = TablePartitions.Ligne().Classe;
+    std::map<uint32_t, uint32_t> ClasseDe;  // class or part -> its class
+    std::map<uint32_t, uint8_t> Genres;
+    for (const uint32_t R : TableRessources.Tous()) {
+      ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), R));
+      const TypeRessource& L = TableRessources.Ligne();
+      Genres[R] = L.Genre;
+      if (L.Genre == GR_Classe) ClasseDe[R] = R;
+      // The default rows' parts belong to no partition.
+      if (EstPartie(L.Genre) && L.IdentPartition != 0) ClasseDe[R] = ClasseDePartition.at(L.IdentPartition);
+    }
+    // Per course, its rows by resource.
+    std::map<uint32_t, std::map<uint32_t, TypeDomaineHebdomadaire>> Lignes;
+    for (const uint32_t N : TableRelationsCours.Tous()) {
+      ASSERT_TRUE(XiAllerA(TableRelationsCours.Magasin(), N));
+      const TypeRelationCours& R = TableRelationsCours.Ligne();
+      Lignes[R.Cours][R.Ressource] = R.Semaines;
+    }
+    int32_t CoursDeGroupe = 0;
+    // (class, subject, day) -> places per week.
+    std::map<std::tuple<uint32_t, uint32_t, int32_t>, std::array<int32_t, 53>> Places;
+    for (const auto& [Cours, DuCours] : Lignes) {
+      ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
+      const TypeCours C = TableCours.Ligne();
+      for (const auto& [Groupe, Semaines] : DuCours) {
+        if (Genres[Groupe] != GR_Groupe) continue;
+        ++CoursDeGroupe;
+        int32_t Classes = 0;
+        for (const auto& [Classe, DeLaClasse] : DuCours)
+          if (Genres[Classe] == GR_Classe) {
+            ++Classes;
+            EXPECT_TRUE(RelationExiste(Groupe, Classe)) << Nom << " course " << Cours;
+            EXPECT_EQ(DeLaClasse, Semaines) << Nom << " course " << Cours;
+          }
+        EXPECT_GE(Classes, 2) << Nom << " course " << Cours;
+        EXPECT_EQ(GroupeDesClassesDuCours(Cours), Groupe) << Nom << " course " << Cours;
+      }
+      if (C.GenreCours == GC_Parent || !EstEtatPlace(C.Etat)) continue;
+      std::set<uint32_t> Classes;
+      for (const auto& [Ressource, Semaines] : DuCours)
+        if (ClasseDe.count(Ressource)) Classes.insert(ClasseDe[Ressource]);
+      for (const uint32_t Classe : Classes) {
+        auto& Semaines = Places[{Classe, C.Matiere, C.Place / NombrePlacesParJour}];
+        for (int S = 1; S <= 52; ++S)
+          if (C.SemainesPlacees.Contient(S)) Semaines[static_cast<size_t>(S)] += C.Duree;
+      }
+    }
+    EXPECT_EQ(CoursDeGroupe, Cas.CoursDeGroupe) << Nom;
+    int32_t Depasses = 0, Matieres = 0;
+    for (const auto& [Cle, Semaines] : Places) {
+      ASSERT_TRUE(XiAllerA(TableMatieres.Magasin(), std::get<1>(Cle)));
+      const int32_t Maximum = TableMatieres.Ligne().MaxHeuresJour;
+      Matieres += Maximum > 0;
+      if (Cas.Maximum) {
+        EXPECT_EQ(Maximum, 3 * NombrePasParHeure) << Nom;
+        Depasses += *std::max_element(Semaines.begin(), Semaines.end()) > Maximum;
+      }
+    }
+    EXPECT_EQ(Depasses, 0) << Nom;
+    EXPECT_EQ(Matieres > 0, Cas.Maximum) << Nom;
     FermerBase();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <filesystem>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include "model/resources/Matieres.h"
 #include "model/resources/RelationsRessourceEleve.h"
 #include "model/resources/Ressources.h"
+#include "model/tables/CodesCommandes.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/EcritureLignes.h"
@@ -204,10 +206,12 @@ class TOccupation {
   std::unordered_map<TypeCle, std::vector<uint64_t>> FPlaces;
 };
 
-// Who attends a lesson: its resource (a class, a part or a group), the keys that must be free, the
-// keys the lesson takes.
+// Who attends a lesson: its resource (a class, a part or a group), the rows a course of it holds
+// besides (a group's classes, which carry the placement's constraints), the classes whose subject
+// days it counts on, the keys that must be free, the keys the lesson takes.
 struct TypePublic {
   uint32_t Ressource = 0;
+  std::vector<uint32_t> Membres, Classes;
   std::vector<TOccupation::TypeCle> Verifiees, Prises;
 };
 
@@ -220,6 +224,7 @@ struct TypeClasseGeneree {
   TypePublic Entiere() const {
     TypePublic P;
     P.Ressource = Classe;
+    P.Classes = {Classe};
     AjouterCles(P.Verifiees);
     P.Prises = P.Verifiees;
     return P;
@@ -228,6 +233,7 @@ struct TypeClasseGeneree {
   TypePublic Partie(size_t Partition, size_t Rang) const {
     TypePublic P;
     P.Ressource = Partitions[Partition].second[Rang];
+    P.Classes = {Classe};
     P.Verifiees = {TOccupation::Ressource(P.Ressource)};
     for (size_t Autre = 0; Autre < Partitions.size(); ++Autre)
       if (Autre != Partition) P.Verifiees.push_back(TOccupation::Partition(Partitions[Autre].first));
@@ -241,12 +247,16 @@ struct TypeClasseGeneree {
   }
 };
 
-// A group: it and the whole of each of its classes.
+// A group: it and the whole of each of its classes, whose rows its courses hold.
 TypePublic PublicGroupe(uint32_t Groupe, const std::vector<const TypeClasseGeneree*>& Classes) {
   TypePublic P;
   P.Ressource = Groupe;
   P.Verifiees = {TOccupation::Ressource(Groupe)};
-  for (const TypeClasseGeneree* C : Classes) C->AjouterCles(P.Verifiees);
+  for (const TypeClasseGeneree* C : Classes) {
+    C->AjouterCles(P.Verifiees);
+    P.Membres.push_back(C->Classe);
+    P.Classes.push_back(C->Classe);
+  }
   P.Prises = P.Verifiees;
   return P;
 }
@@ -290,9 +300,16 @@ class TRemplissage {
                                    (RessourceExiste(Ressource) ? "" : ", no resource") +
                                    (EleveExiste(Eleve) ? "" : ", no student")) != 0;
   }
-  uint32_t Matiere(std::string_view Code, std::string_view Libelle) {
+  // A subject; with a daily maximum MaxJour (places), which the first fit then keeps per class.
+  uint32_t Matiere(std::string_view Code, std::string_view Libelle, int32_t MaxJour = 0) {
     if (!CreerMatiere(Code, Libelle)) return Refus("subject", Code);
-    return TableMatieres.NumeroCourant();
+    const uint32_t Matiere = TableMatieres.NumeroCourant();
+    if (MaxJour > 0) {
+      if (!ModifierValeurMatiere(CM_MODIFIER_MAXHEURESJOUR_MATIERE, MaxJour))
+        return Refus("daily maximum", Code);
+      FMaxJourMatieres[Matiere] = MaxJour;
+    }
+    return Matiere;
   }
   bool Calendrier(std::string_view Nom) { return CreerCalendrier(Nom, 0) || Refus("calendar", Nom) != 0; }
   // A student of names drawn from the lists, born between 2008 and 2015; another birth date on the
@@ -410,7 +427,9 @@ class TRemplissage {
     const int32_t PremiereSalle = FAleatoire.Entier(NombreSalles);
     for (int32_t H = 0; H < Heures && Place < 0; ++H) {
       const int32_t P = (Debut + H) % Heures * Pas;
-      if (P % NombrePlacesParJour + S.Duree > NombrePlacesParJour || !FOccupation.Libre(Verifiees, P, S.Duree, Semaines))
+      if (P % NombrePlacesParJour + S.Duree > NombrePlacesParJour ||
+          !FOccupation.Libre(Verifiees, P, S.Duree, Semaines) ||
+          !JourMatiereLibre(S, P / NombrePlacesParJour, Semaines))
         continue;
       for (int32_t I = 0; I < NombreSalles && Salle == 0; ++I) {
         const uint32_t Candidate = (*S.Salles)[static_cast<size_t>((PremiereSalle + I) % NombreSalles)];
@@ -421,7 +440,37 @@ class TRemplissage {
     if (Place < 0) return Place;
     if (Salle) Prises.push_back(TOccupation::Ressource(Salle));
     FOccupation.Prendre(Prises, Place, S.Duree, Semaines);
+    PrendreJourMatiere(S, Place / NombrePlacesParJour, Semaines);
     return Place;
+  }
+  // The places of a subject with a daily maximum taught to a class (itself, a part of it or a group
+  // holding it) on one day, per week: the placement counts the courses of the class and of its parts
+  // together, so the first fit keeps the sum within the maximum on every week.
+  static uint64_t CleJourMatiere(uint32_t Classe, uint32_t Matiere) {
+    return (uint64_t{Classe} << 32) | Matiere;
+  }
+  static size_t Case(int32_t Jour, int32_t Semaine) {
+    return static_cast<size_t>(Jour) * 64 + static_cast<size_t>(Semaine);
+  }
+  bool JourMatiereLibre(const TypeSeance& S, int32_t Jour, uint64_t Semaines) const {
+    const auto M = FMaxJourMatieres.find(S.Matiere);
+    if (M == FMaxJourMatieres.end()) return true;
+    for (const uint32_t Classe : S.Public.Classes) {
+      const auto I = FJoursMatieres.find(CleJourMatiere(Classe, S.Matiere));
+      if (I == FJoursMatieres.end()) continue;
+      for (uint64_t Reste = Semaines; Reste != 0; Reste &= Reste - 1)
+        if (I->second[Case(Jour, std::countr_zero(Reste))] + S.Duree > M->second) return false;
+    }
+    return true;
+  }
+  void PrendreJourMatiere(const TypeSeance& S, int32_t Jour, uint64_t Semaines) {
+    if (!FMaxJourMatieres.count(S.Matiere)) return;
+    for (const uint32_t Classe : S.Public.Classes) {
+      std::vector<int32_t>& Jours = FJoursMatieres[CleJourMatiere(Classe, S.Matiere)];
+      Jours.resize(Case(NombreJours, 0));
+      for (uint64_t Reste = Semaines; Reste != 0; Reste &= Reste - 1)
+        Jours[Case(Jour, std::countr_zero(Reste))] += S.Duree;
+    }
   }
   // A course of the lesson over Semaines, placed at Place (unplaced when -1, in state Etat); its record.
   uint32_t NouveauCours(uint8_t Genre, const TypeSeance& S, int32_t Place, uint64_t Semaines,
@@ -446,6 +495,7 @@ class TRemplissage {
   bool Ressources(uint32_t Cours, const TypeSeance& S, const std::vector<uint32_t>& Salles, uint64_t Semaines) {
     std::vector<uint32_t> Toutes = S.Professeurs;
     Toutes.push_back(S.Public.Ressource);
+    Toutes.insert(Toutes.end(), S.Public.Membres.begin(), S.Public.Membres.end());
     for (const uint32_t Salle : Salles)
       if (Salle) Toutes.push_back(Salle);
     for (const uint32_t R : Toutes)
@@ -457,6 +507,8 @@ class TRemplissage {
   TAleatoire FAleatoire;
   std::string& FErreur;
   TOccupation FOccupation;
+  std::unordered_map<uint32_t, int32_t> FMaxJourMatieres;             // subject -> places
+  std::unordered_map<uint64_t, std::vector<int32_t>> FJoursMatieres;  // (class, subject) -> per day and week
   int32_t FNonPlaces = 0;
   bool FPlacementInitial = true;
 };
@@ -558,8 +610,9 @@ constexpr std::array<TypeSeanceType, 20> SeancesTypes = {{
 }};
 
 // The realistic base's courses: per 3,000, 100 lessons split into two semesters (300 courses) and
-// 2,700 simple courses of which 1,000 co-taught, one in nine on alternate weeks; 10,000 resource
-// rows (a teacher or two, the public and a room per course).
+// 2,700 simple courses of which 1,000 co-taught, one in nine on alternate weeks; 10,360 resource
+// rows (a teacher or two, the public and a room per course, and the three classes of each of the
+// 120 group courses).
 bool RemplirCoursRealistes(TRemplissage& R, const TypeComptesBase& N, const std::vector<uint32_t>& Matieres,
                            const std::vector<uint32_t>& Professeurs, const std::vector<TypeClasseGeneree>& Classes,
                            const std::vector<TypePublic>& Groupes,
@@ -605,6 +658,11 @@ bool RemplirCoursRealistes(TRemplissage& R, const TypeComptesBase& N, const std:
   return true;
 }
 
+// At most three hours of a subject a day for a class; without a maximum of its own a subject related
+// to itself would allow one course a day. Two hours leave a two-hour course no day once the subject's
+// single hours are spread over the week, as the placement spreads them.
+constexpr int32_t MaxHeuresJourRealiste = 3;
+
 bool RemplirRealiste(TRemplissage& R, int32_t Echelle) {
   const TypeComptesBase N = ComptesPrevus({TypeTailleBase::TB_Realiste, Echelle, 0});
   // Subjects: each kind per level, numbered past the seventh level.
@@ -614,7 +672,8 @@ bool RemplirRealiste(TRemplissage& R, int32_t Echelle) {
     const int32_t Rang = M / static_cast<int32_t>(MatieresTypes.size());
     const std::string Niveau = std::string(Niveaux[static_cast<size_t>(Rang) % Niveaux.size()]) +
                                (Rang >= static_cast<int32_t>(Niveaux.size()) ? std::to_string(Rang) : "");
-    Matieres.push_back(R.Matiere(std::string(T.Code) + Niveau, std::string(T.Libelle) + " " + Niveau));
+    Matieres.push_back(R.Matiere(std::string(T.Code) + Niveau, std::string(T.Libelle) + " " + Niveau,
+                                 MaxHeuresJourRealiste * NombrePasParHeure));
     if (!Matieres.back()) return false;
   }
   if (!R.Calendrier("Annuel") || !R.Calendrier("Semestre 1") || !R.Calendrier("Semestre 2")) return false;
@@ -789,7 +848,7 @@ TypeComptesBase ComptesPrevus(const TypeOptionsGenerateur& Options) {
       N.Jours = 6, N.HeuresParJour = 8, N.PasParHeure = 1;
       break;
     case TypeTailleBase::TB_Unite:
-      N = {3, 1, 2, 4, 3, 1, 5, 2, 10, 20, 6, 8, 1, 10, 1, 31};
+      N = {3, 1, 2, 4, 3, 1, 5, 2, 10, 20, 6, 8, 1, 10, 1, 33};
       break;
     case TypeTailleBase::TB_Aleatoire: {
       // A sequence of its own, so that the counts are known before the fill draws anything.
@@ -802,8 +861,8 @@ TypeComptesBase ComptesPrevus(const TypeOptionsGenerateur& Options) {
     }
     case TypeTailleBase::TB_Realiste: {
       const int32_t E = Options.Echelle;
-      N = {150 * E, 20 * E, 60 * E, 300 * E,  80 * E,   1 * E,   200 * E,    3,
-           2500 * E, 7500 * E, 6,    12,   4,        3000 * E, 100 * E, 10000 * E};
+      N = {150 * E,  20 * E,   60 * E, 300 * E, 80 * E, 1 * E,    200 * E, 3,
+           2500 * E, 7500 * E, 6,      12,      4,      3000 * E, 100 * E, 10360 * E};
       break;
     }
   }

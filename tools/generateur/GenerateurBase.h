@@ -4,16 +4,16 @@
 // Three sizes. The empty base holds only the default rows. The unit base is small enough to reason
 // about in a test: 3 teachers, 1 group, 2 classes with a partition of two parts each, 3 rooms and a
 // room group, 5 subjects, 2 calendars, 10 students, 10 courses (one of them split into two pieces)
-// with 31 resource rows; a grid of 6 days of 8 one-hour places. The
-// realistic base reads like a French secondary school: 150 teachers, 20 groups, 60 classes with 300
-// parts, 80 rooms and a room group, 200 subjects, 2,500 students each in three resources (their class,
-// a half-class and a language part), 3,000 courses (100 split over the weeks into two pieces) with
-// 10,000 resource rows; a grid of 6 days (Monday to Saturday) of 12 hours of 4 steps. Courses are
-// placed by a simple first fit: no resource is in two courses at one place and week (a course finding
-// no place is left to be placed).
-// `Echelle` multiplies every count of the realistic base, not its grid. The random base is small and
-// drawn from `Graine`, for tests over many bases: 3 to 8 teachers, 2 to 4 classes each with a partition
-// of two parts, 3 to 6 rooms of which two make a room group, 20 to 60 courses of 1 to 3 places (one
+// with 33 resource rows (a group's course holds its classes' rows too); a grid of 6 days of 8 one-hour
+// places. The realistic base reads like a French secondary school: 150 teachers, 20 groups, 60 classes with
+// 300 parts, 80 rooms and a room group, 200 subjects, 2,500 students each in three resources (their class, a
+// half-class and a language part), 3,000 courses (100 split over the weeks into two pieces) with 10,360
+// resource rows, each subject taught at most three hours a day to a class; a grid of 6 days (Monday to
+// Saturday) of 12 hours of 4 steps. Courses are placed by a simple first fit: no resource is in two courses
+// at one place and week, nor a subject with a daily maximum past it for a class (a course finding no place is
+// left to be placed). `Echelle` multiplies every count of the realistic base, not its grid. The random base
+// is small and drawn from `Graine`, for tests over many bases: 3 to 8 teachers, 2 to 4 classes each with a
+// partition of two parts, 3 to 6 rooms of which two make a room group, 20 to 60 courses of 1 to 3 places (one
 // course split over the semesters into two pieces, some floating) each with a teacher, its public (a
 // class or a part) and a room; imperative and weighted unavailabilities of teachers and rooms, one
 // public holiday, locked weeks; a grid of 5 days of 8 places. Its first fit also keeps clear of the
