@@ -103,14 +103,18 @@ void AfficherMessageTemporise(const std::string& Texte, const std::string& Titre
   AfficherMessage(Demande);
 }
 
-void AfficherErreur(const std::string& Texte, const std::string& Titre) {
+void AfficherMessageOk(const std::string& Texte, TypeGenreMessage Genre, const std::string& Titre) {
   TypeDemandeMessage Demande;
   Demande.Texte = Texte;
   Demande.Titre = Titre;
-  Demande.Genre = TypeGenreMessage::GM_Erreur;
+  Demande.Genre = Genre;
   Demande.Boutons = BoutonOk;
   Demande.ReponseParDefaut = ReponseOk;
   AfficherMessage(Demande);
+}
+
+void AfficherErreur(const std::string& Texte, const std::string& Titre) {
+  AfficherMessageOk(Texte, TypeGenreMessage::GM_Erreur, Titre);
 }
 
 void ExecuterAvecPatience(std::string_view Texte, const std::function<void()>& Routine) {

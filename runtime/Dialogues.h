@@ -114,7 +114,9 @@ int32_t AfficherMessage(const TypeDemandeMessage& Demande);
 void AfficherMessageTemporise(const std::string& Texte, const std::string& Titre, int32_t DelaiMs,
                               TypeGenreMessage Genre, int32_t Boutons, bool Immediat = true);
 
-// An error told with the OK button alone (answered OK when nobody can be asked).
+// A box of that kind with the OK button alone (answered OK when nobody can be asked).
+void AfficherMessageOk(const std::string& Texte, TypeGenreMessage Genre, const std::string& Titre = {});
+// An error told so.
 void AfficherErreur(const std::string& Texte, const std::string& Titre = {});
 
 // Runs the routine under the wait form, or just runs it when nobody can be asked.

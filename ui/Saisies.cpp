@@ -6,6 +6,7 @@
 #include <QProxyStyle>
 #include <QRegularExpression>
 #include <QValidator>
+#include <cstdio>
 #include <utility>
 
 #include "platform/Boucle.h"
@@ -194,6 +195,23 @@ bool HeureSaisieValide(std::string_view Texte) {
     }
   }
   return Partie == 1 && Chiffres[0] > 0 && Chiffres[1] > 0 && Parties[0] <= 23 && Parties[1] <= 59;
+}
+
+std::string TexteHeureSaisie(TypeDateHeure Heure) {
+  int H = 0, M = 0, S = 0, Ms = 0;
+  DecoderHeure(Heure, H, M, S, Ms);
+  char Texte[8];
+  std::snprintf(Texte, sizeof Texte, "%02d:%02d", H % 100, M % 100);
+  return Texte;
+}
+
+TypeDateHeure LireHeureSaisie(std::string_view Texte) {
+  int Parties[2] = {0, 0}, Partie = 0;
+  for (const char C : Texte) {
+    if (C == ':') Partie = 1;
+    if (C >= '0' && C <= '9') Parties[Partie] = Parties[Partie] * 10 + (C - '0');
+  }
+  return EncoderHeure(Parties[0], Parties[1], 0, 0);
 }
 
 bool ToucheValidationRetour(int Touche, Qt::KeyboardModifiers, bool, TypeToucheDeValidation& Validation, bool) {

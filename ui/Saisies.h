@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/DateHeure.h"
 #include "ui/Police.h"
 
 class QWidget;
@@ -66,6 +67,10 @@ inline constexpr TypeOptionSaisie osMajuscules = 0x01;  // letters upper-cased a
 
 // "hh:mm" with hours 0 to 23 and minutes 0 to 59 (one-digit parts allowed, spaces ignored).
 bool HeureSaisieValide(std::string_view Texte);
+// A time of day as such a field shows it, "hh:mm".
+std::string TexteHeureSaisie(TypeDateHeure Heure);
+// The time of day of a text HeureSaisieValide accepted.
+TypeDateHeure LireHeureSaisie(std::string_view Texte);
 
 // The key routine of a field, asked at each key down: Touche a Qt::Key, the caret at the start (or
 // at the end) of the text with nothing selected. True: the key validates the entry, whose validation
