@@ -258,6 +258,42 @@ void TesterProtection() {
   EcrireCoursCourant();
 }
 
+std::string TexteProtection(const TypeCours& K) {
+  return Texte(K.ModeAcces) + " \"" + std::string(VueChaineCourte(K.Proprietaire)) + "\"";
+}
+
+// 5. The pieces of the current parent: a piece that may not be placed while its parent may goes back
+// to be placed (kind 4), and each carries its parent's protection (kind 15). The parent's protection
+// is taken as the test above leaves it, so that a repair leaves the family consistent.
+void TesterProtectionPieces() {
+  const uint32_t Parent = TableCours.NumeroCourant();
+  const TypeCours P = C();
+  const uint8_t ModeParent = P.Proprietaire[0] == 0 ? 0 : P.ModeAcces;
+  for (const uint32_t Piece : PiecesCoursCourant()) {
+    if (!XiAllerA(TableCours.Magasin(), Piece)) continue;
+    if (C().Etat == EC_NonPlacable && P.Etat != EC_NonPlacable) {
+      SignalerDefaut(GD_EtatInvalide, CD_Cours, true);
+      if (CorrigerCours(GD_EtatInvalide, "Etat", Texte(C().Etat), Texte(EC_APoser))) {
+        C().Etat = EC_APoser;
+        EcrireCoursCourant();
+      }
+    }
+    if (C().ModeAcces != ModeParent ||
+        std::memcmp(C().Proprietaire, P.Proprietaire, sizeof P.Proprietaire) != 0) {
+      SignalerDefaut(GD_ProtectionInvalide, CD_Cours, true);
+      TypeCours Voulu = C();
+      Voulu.ModeAcces = ModeParent;
+      std::memcpy(Voulu.Proprietaire, P.Proprietaire, sizeof P.Proprietaire);
+      if (CorrigerCours(GD_ProtectionInvalide, "Protection", TexteProtection(C()), TexteProtection(Voulu))) {
+        C().ModeAcces = ModeParent;
+        std::memcpy(C().Proprietaire, P.Proprietaire, sizeof P.Proprietaire);
+        EcrireCoursCourant();
+      }
+    }
+  }
+  XiAllerA(TableCours.Magasin(), Parent);
+}
+
 // 6. Place and state of a simple course or a piece.
 void TesterPlaceEtat() {
   const TypeCours& K = C();
@@ -362,6 +398,7 @@ void TesterCours(uint32_t Cours) {
   TesterDuree();
   TesterProtection();
   if (C().GenreCours == GC_Parent) {
+    TesterProtectionPieces();
     TesterPlaceEtatParent();
     XiAllerA(T, Cours);
   } else {

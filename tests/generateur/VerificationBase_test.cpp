@@ -13,12 +13,14 @@
 #include "base/ConsoleBase.h"
 #include "base/JournalErreurs.h"
 #include "base/VersionProgramme.h"
+#include "model/tables/ChampsDisque.h"
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/Indisponibilites.h"
 #include "model/tables/RelationsFamilles.h"
+#include "model/tables/RelationsParenteCours.h"
 #include "model/tables/SousFamilles.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Dialogues.h"
@@ -376,6 +378,85 @@ TEST_F(VerificationBase, LeRapportNommeChaqueGenreTrouve) {
   ASSERT_EQ(Ecrit.size() % 2, 0u);
   EXPECT_EQ(Ecrit.substr(0, Ecrit.size() / 2), Ecrit.substr(Ecrit.size() / 2));
   EXPECT_NE(Ecrit.find("\tDureeInvalide\t\r\n"), std::string::npos);
+}
+
+// ---- The protection and state of the pieces of a split course -----------------------------------
+
+// The first split course of the base with its pieces.
+std::pair<uint32_t, std::vector<uint32_t>> PremierParent() {
+  TRetourPosition Retour(TableCours);
+  for (const uint32_t N : TableCours.Tous())
+    if (XiAllerA(TableCours.Magasin(), N) && TableCours.Ligne().GenreCours == GC_Parent) {
+      std::vector<uint32_t> Pieces = PiecesCoursCourant();
+      if (Pieces.size() >= 2) return {N, Pieces};
+    }
+  return {0, {}};
+}
+
+void Proteger(TypeCours& C, uint8_t Mode, std::string_view Proprietaire) {
+  C.ModeAcces = Mode;
+  EcrireChaineCourte(C.Proprietaire, Proprietaire);
+}
+
+// Each piece carries the protection of its parent as the parent keeps it once mended; a piece that
+// may not be placed while its parent may goes back to be placed. Mode 1 finds each on the course it
+// lies on and changes nothing; mode 0 mends the family so that nothing is found after.
+TEST_F(VerificationBase, ProtectionEtEtatDesPieces) {
+  struct Cas {
+    const char* Quoi;
+    std::function<void(TypeCours& Parent, TypeCours& Piece)> Endommager;
+    TypeEnsembleDefauts SurLeParent, SurLaPiece, SurLaSoeur;
+    uint8_t Mode;  // of the piece once mended
+    const char* Proprietaire;
+  };
+  const std::vector<Cas> Tous = {
+      {"pièce protégée seule", [](TypeCours&, TypeCours& K) { Proteger(K, 1, "ABC"); }, 0,
+       BitDefaut(GD_ProtectionInvalide), 0, 0, ""},
+      {"parent protégé", [](TypeCours& P, TypeCours&) { Proteger(P, 2, "XYZ"); }, 0,
+       BitDefaut(GD_ProtectionInvalide), BitDefaut(GD_ProtectionInvalide), 2, "XYZ"},
+      {"parent marqué sans utilisateur", [](TypeCours& P, TypeCours&) { Proteger(P, 1, ""); },
+       BitDefaut(GD_ProtectionInvalide), 0, 0, 0, ""},
+  };
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const uint32_t Piece = Pieces[0], Soeur = Pieces[1];
+  for (const Cas& K : Tous) {
+    SCOPED_TRACE(K.Quoi);
+    TypeCours P = Ligne(Parent), Q = Ligne(Piece);
+    K.Endommager(P, Q);
+    ModifierCours(Parent, [&](TypeCours& L) { Proteger(L, P.ModeAcces, VueChaineCourte(P.Proprietaire)); });
+    ModifierCours(Piece, [&](TypeCours& L) { Proteger(L, Q.ModeAcces, VueChaineCourte(Q.Proprietaire)); });
+    const auto Avant = Fichiers();
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+    EXPECT_EQ(DefautsDe(Parent), K.SurLeParent);
+    EXPECT_EQ(DefautsDe(Piece), K.SurLaPiece);
+    EXPECT_EQ(DefautsDe(Soeur), K.SurLaSoeur);
+    EXPECT_EQ(Fichiers(), Avant);
+
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+    for (const uint32_t N : {Piece, Soeur}) {
+      EXPECT_EQ(Ligne(N).ModeAcces, K.Mode);
+      EXPECT_EQ(VueChaineCourte(Ligne(N).Proprietaire), K.Proprietaire);
+    }
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)))
+        << "still finds " << EtatVerification().Defauts;
+    // Back to no protection for the next case.
+    ModifierCours(Parent, [](TypeCours& L) { Proteger(L, 0, ""); });
+    for (const uint32_t N : Pieces) ModifierCours(N, [](TypeCours& L) { Proteger(L, 0, ""); });
+  }
+
+  // A piece that may not be placed under a parent that may.
+  ASSERT_NE(Ligne(Parent).Etat, EC_NonPlacable);
+  ModifierCours(Piece, [](TypeCours& L) {
+    L.Etat = EC_NonPlacable;
+    L.Place = PlaceNonPlacee;
+  });
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_TRUE(DefautsDe(Piece) & BitDefaut(GD_EtatInvalide));
+  EXPECT_EQ(Ligne(Piece).Etat, EC_NonPlacable);
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ligne(Piece).Etat, EC_APoser);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
 }
 
 // ---- The copy before a repair, the corrections listed ---------------------------------------------
