@@ -7,6 +7,7 @@
 #include "base/JournalModifications.h"
 #include "base/Sauvegardes.h"
 #include "base/TablesBase.h"
+#include "base/VerificationBase.h"
 #include "base/ZipBase.h"
 #include "containers/UnitesContainers.h"
 #include "model/UnitesModel.h"
@@ -23,6 +24,7 @@ std::span<const TypeUnite> UnitesBase() {
       {"EnvoiBaseAssistance", InitialiserUniteEnvoiBaseAssistance, FinaliserUniteEnvoiBaseAssistance},
       {"DBase", InitialiserUniteDBase, FinaliserUniteDBase},
       {"ExportQuivel", InitialiserUniteExportQuivel, FinaliserUniteExportQuivel},
+      {"VerificationBase", InitialiserUniteVerificationBase, FinaliserUniteVerificationBase},
   };
   return Unites;
 }

@@ -101,6 +101,7 @@ struct TypeRessource {
   uint8_t CodePostal[LongueurCodePostalRessource + 1];
   uint8_t TelFixe[LongueurTelephoneRessource + 1];
   uint8_t TelPortable[LongueurTelephoneRessource + 1];
+  uint32_t DefautsVerification[2];  // memory only
 };
 static_assert(offsetof(TypeRessource, Ident) == 0 && offsetof(TypeRessource, Genre) == 4);
 

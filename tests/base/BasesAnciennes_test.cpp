@@ -28,6 +28,7 @@
 #include "model/resources/MemosCours.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/CommandesModification.h"
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
@@ -353,12 +354,17 @@ class TEssaiConversionInterrompue : public TEssaiBasesAnciennes {
   void SetUp() override {
     TEssaiBasesAnciennes::SetUp();
     FBoucleAvant = plateforme::DefinirBoucle(&FBoucle);
+    // The verification of older bases dates the header by the wall clock: none here, so that two
+    // conversions compare equal.
+    FVerificationAvant = EnregistrerCommandesVerificationBase(nullptr);
   }
   void TearDown() override {
     DefinirCrochetConversion(FCrochetAvant);
     TEssaiBasesAnciennes::TearDown();
     plateforme::DefinirBoucle(FBoucleAvant);
+    EnregistrerCommandesVerificationBase(FVerificationAvant);
   }
+  ICommandesVerificationBase* FVerificationAvant = nullptr;
 
   // A 2.0.50 base: subjects, a class and its part in the old partition table, the family "LUXO";
   // what the conversion turns into other rows, so that a mixed base would read differently.

@@ -118,17 +118,18 @@ class TPlacementEssai final : public IPlacementCours {
 
 class TEssaiMiseAJour : public TEssaiEcritureAncienne {
  protected:
+  // The upgrades are tested with a verification of the test's own, or none.
+  void SetUp() override {
+    TEssaiEcritureAncienne::SetUp();
+    FVerificationAvant = EnregistrerCommandesVerificationBase(nullptr);
+  }
   void TearDown() override {
     EnregistrerCommandesVerificationBase(FVerificationAvant);
     RemiseAZeroEffectifsCours = FRemiseAvant;
     TEssaiEcritureAncienne::TearDown();
   }
   // Registers V as the verification until the end of the test.
-  void Verifier(TVerificationEssai& V) {
-    ICommandesVerificationBase* Avant = EnregistrerCommandesVerificationBase(&V);
-    if (!FVerificationEnregistree) FVerificationAvant = Avant;
-    FVerificationEnregistree = true;
-  }
+  void Verifier(TVerificationEssai& V) { EnregistrerCommandesVerificationBase(&V); }
   static uint32_t Creer(uint8_t Genre, const std::string& Nom, uint32_t Partition = 0) {
     EXPECT_TRUE(CreerRessource(Genre, "", Nom, false, Partition, "")) << Nom;
     return TableRessources.NumeroCourant();
@@ -170,7 +171,6 @@ class TEssaiMiseAJour : public TEssaiEcritureAncienne {
 
  private:
   ICommandesVerificationBase* FVerificationAvant = nullptr;
-  bool FVerificationEnregistree = false;
   TypeBooleen FRemiseAvant = RemiseAZeroEffectifsCours;
 };
 

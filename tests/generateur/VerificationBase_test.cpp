@@ -1,0 +1,798 @@
+#include "base/VerificationBase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/ConsoleBase.h"
+#include "base/JournalErreurs.h"
+#include "base/VersionProgramme.h"
+#include "model/tables/ChampsDisque.h"
+#include "model/tables/DroitsRequete.h"
+#include "model/tables/EcritureLignes.h"
+#include "model/tables/Familles.h"
+#include "model/tables/FichiersBase.h"
+#include "model/tables/Indisponibilites.h"
+#include "model/tables/RelationsFamilles.h"
+#include "model/tables/RelationsParenteCours.h"
+#include "model/tables/SousFamilles.h"
+#include "objectdb/localisation/Traduction.h"
+#include "runtime/Dialogues.h"
+#include "tests/generateur/CommandesEssai.h"
+#include "tests/model/AidesEssai.h"
+
+namespace essai_VerificationBase {
+
+using namespace essai_generateur;
+using essai_tables::Octets;
+
+constexpr uint32_t CodeVerifier = 0x80260000, CodeRapport = 0x80260400;
+
+// The data of a verification request: the mode, then whether the list is wanted.
+Octets Demande(uint8_t Mode, bool AvecListe) {
+  return Octets{Mode, static_cast<uint8_t>(AvecListe)};
+}
+
+// Every right but one (Manque: its position in the list a repair needs, -1 none).
+class TDroitsSaufUn final : public TDroitsServeur {
+ public:
+  explicit TDroitsSaufUn(int Manque) : FManque(Manque) {}
+  bool PeutModifierCours() override { return FManque != 0; }
+  bool PeutSupprimerCours() override { return FManque != 1; }
+  bool PeutModifierProf() override { return FManque != 2; }
+  bool PeutModifierDiplome() override { return FManque != 3; }
+  bool PeutModifierTD() override { return FManque != 4; }
+  bool PeutModifierSalle() override { return FManque != 5; }
+
+ private:
+  int FManque;
+};
+
+class VerificationBase : public TEssaiCommandes {
+ protected:
+  void SetUp() override {
+    TEssaiCommandes::SetUp();
+    FBlocAvant = BlocVerification;
+    // The generator's split courses keep a place on their parent: mended first, so that every test
+    // starts from a sound base.
+    VerifierBase(0, false, nullptr);
+    ASSERT_FALSE(VerifierBase(1, false, nullptr)) << EtatVerification().Defauts;
+    Fiche.Marques = 0;
+    // Nor the copy nor the log of that repair: the tests see their own.
+    for (const std::string& Nom : FichiersDe("Unite_reparation")) std::filesystem::remove(Dossier / Nom);
+    std::filesystem::remove(NomJournalErreurs());
+  }
+  void TearDown() override {
+    BlocVerification = FBlocAvant;
+    TEssaiCommandes::TearDown();
+  }
+  // The first and the last simple course of the walk's order.
+  static uint32_t CoursSimpleExtreme(bool Premier) {
+    TRetourPosition Retour(TableCours);
+    void* T = TableCours.Magasin();
+    std::vector<uint32_t> Simples;
+    for (bool Ok = XiAllerAuPremier(T, IndexEtatCours); Ok && Simples.size() < 1000;
+         Ok = XiAllerAuSuivant(T, IndexEtatCours))
+      if (TableCours.Ligne().GenreCours == GC_Simple) Simples.push_back(TableCours.NumeroCourant());
+    EXPECT_FALSE(Simples.empty());
+    return Simples.empty() ? 0 : Premier ? Simples.front() : Simples.back();
+  }
+  static TypeCours Ligne(uint32_t N) {
+    TRetourPosition Retour(TableCours);
+    EXPECT_TRUE(XiAllerA(TableCours.Magasin(), N));
+    return TableCours.Ligne();
+  }
+  static TypeEnsembleDefauts DefautsDe(uint32_t N) { return LireDefauts(Ligne(N).DefautsVerification); }
+  // The status of the one answer of the last request (-1 none).
+  int Statut() const { return Serveur.Reponses.size() == 1 ? Serveur.Reponses[0].Statut : -1; }
+  Octets DonneesReponse() const {
+    return Serveur.Reponses.size() == 1 ? Serveur.Reponses[0].Donnees : Octets{};
+  }
+  // Two courses, the first and the last of the walk, with no duration.
+  void DeuxCoursSansDuree() {
+    Premier = CoursSimpleExtreme(true);
+    Dernier = CoursSimpleExtreme(false);
+    ASSERT_NE(Premier, Dernier);
+    ModifierCours(Premier, [](TypeCours& C) { C.Duree = 0; });
+    ModifierCours(Dernier, [](TypeCours& C) { C.Duree = 0; });
+  }
+
+  uint32_t Premier = 0, Dernier = 0;
+
+ private:
+  TypeBlocVerification FBlocAvant;
+};
+
+// The generator's base is sound: a verification finds nothing, dates only the verification and
+// changes no file.
+TEST_F(VerificationBase, UneBaseSaineNeDateQueLaVerification) {
+  BlocVerification.DateDerniereReparation = 12345.0;
+  BlocVerification.NombreDefautsCours = 7;
+  const auto Avant = Fichiers();
+  const TypeDateHeure Debut = Maintenant();
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, true)));
+  EXPECT_EQ(Statut(), 0);
+  EXPECT_EQ(DonneesReponse(), Ensemble({}));
+  EXPECT_EQ(EtatVerification().Defauts, 0u);
+  EXPECT_GE(BlocVerification.DateDerniereVerification, Debut);
+  EXPECT_EQ(BlocVerification.DateDerniereReparation, 12345.0);
+  EXPECT_EQ(BlocVerification.NombreDefautsCours, 7);
+  EXPECT_TRUE(Serveur.Ordres.empty());
+  EXPECT_EQ(Fiche.Marques, 0);
+  EXPECT_EQ(Fichiers(), Avant);
+  EXPECT_FALSE(EtatVerification().EnCours);
+}
+
+// Mode 2 stops after the first course found defective: only its kinds, on it alone, nothing changed,
+// no date.
+TEST_F(VerificationBase, LeMode2SArreteAuPremierCoursDefectueux) {
+  DeuxCoursSansDuree();
+  const auto Avant = Fichiers();
+  const TypeBlocVerification BlocAvant = BlocVerification;
+  const int32_t Marques = Fiche.Marques;
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(2, true)));
+  EXPECT_EQ(Statut(), 1);
+  EXPECT_EQ(DonneesReponse(), Ensemble({}));  // a run that stops lists nothing
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_DureeInvalide));
+  EXPECT_EQ(EtatVerification().NombreDefautsCours, 1);
+  EXPECT_EQ(DefautsDe(Premier), BitDefaut(GD_DureeInvalide));
+  EXPECT_EQ(DefautsDe(Dernier), 0u);
+  EXPECT_EQ(Ligne(Premier).Duree, 0);
+  EXPECT_TRUE(Serveur.Ordres.empty());
+  EXPECT_EQ(Fiche.Marques, Marques);
+  EXPECT_EQ(BlocVerification, BlocAvant);
+  EXPECT_EQ(Fichiers(), Avant);
+
+  // Mode 1 goes on: both found and listed, still nothing changed.
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, true)));
+  EXPECT_EQ(DonneesReponse(), Ensemble({static_cast<uint32_t>(Ligne(std::min(Premier, Dernier)).Ident),
+                                        static_cast<uint32_t>(Ligne(std::max(Premier, Dernier)).Ident)}));
+  EXPECT_EQ(EtatVerification().NombreDefautsCours, 2);
+  EXPECT_EQ(DefautsDe(Dernier), BitDefaut(GD_DureeInvalide));
+  EXPECT_TRUE(Serveur.Ordres.empty());
+  EXPECT_EQ(Fichiers(), Avant);
+}
+
+// Mode 0 corrects through the write-through without stamping, marks the base modified and dates both
+// the verification and the repair; the next verification finds nothing, and a fresh run starts from
+// cleared defect sets.
+TEST_F(VerificationBase, LeMode0RepareEtDateLesDeux) {
+  DeuxCoursSansDuree();
+  ModifierCours(Dernier, [](TypeCours& C) {
+    C.Duree = NombrePlacesParJour + 3;
+    C.Place = 0;  // a whole day from there stays within it
+  });
+  const TypeCours PremierAvant = Ligne(Premier);
+  const TypeDateHeure Debut = Maintenant();
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Statut(), 1);
+  EXPECT_TRUE(DonneesReponse().empty());
+  EXPECT_EQ(Ligne(Premier).Duree, NombrePasParHeure);
+  EXPECT_EQ(Ligne(Dernier).Duree, NombrePlacesParJour);
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_CRS, Mod}, {CT_CRS, Mod}}));
+  EXPECT_GT(Fiche.Marques, 0);
+  EXPECT_GE(BlocVerification.DateDerniereVerification, Debut);
+  EXPECT_EQ(BlocVerification.DateDerniereReparation, BlocVerification.DateDerniereVerification);
+  EXPECT_EQ(BlocVerification.NombreDefautsCours, 2);
+  EXPECT_EQ(BlocVerification.NombreDefautsRessources, 0);
+  EXPECT_EQ(Ligne(Premier).ModifieLe, PremierAvant.ModifieLe);
+  EXPECT_FALSE(MarquageCoursSuspendu());
+
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(DefautsDe(Premier), 0u);
+  EXPECT_EQ(DefautsDe(Dernier), 0u);
+}
+
+// The course test's corrections of place, state and weeks of a simple course: each damage, the kinds
+// signalled in mode 1 (nothing changed) and the row mode 0 leaves.
+TEST_F(VerificationBase, PlaceEtatEtSemainesDUnCoursSimple) {
+  struct Cas {
+    const char* Quoi;
+    std::function<void(TypeCours&)> Endommager;
+    TypeEnsembleDefauts Defauts;
+    std::function<void(const TypeCours&)> Verifier;
+  };
+  TypeDomaineHebdomadaire Hors;
+  Hors.Inclure(53);
+  Hors.Inclure(55);
+  const std::vector<Cas> Tous = {
+      {"placé hors de la grille", [](TypeCours& C) { C.Place = NombrePlaces; },
+       BitDefaut(GD_PlaceInvalide) | BitDefaut(GD_EtatInvalide),
+       [](const TypeCours& C) {
+         EXPECT_EQ(C.Place, PlaceNonPlacee);
+         EXPECT_EQ(C.Etat, EC_Echec);
+       }},
+      {"déborde de sa journée",
+       [](TypeCours& C) {
+         C.Place = NombrePlacesParJour - 1;
+         C.Duree = 2;
+       },
+       BitDefaut(GD_PlaceInvalide) | BitDefaut(GD_EtatInvalide),
+       [](const TypeCours& C) { EXPECT_EQ(C.Place, PlaceNonPlacee); }},
+      {"non placé avec une place", [](TypeCours& C) { C.Etat = EC_APoser; },
+       BitDefaut(GD_PlaceInvalide) | BitDefaut(GD_EtatInvalide),
+       [](const TypeCours& C) { EXPECT_EQ(C.Etat, EC_Echec); }},
+      {"semaines hors de l'année",
+       [Hors](TypeCours& C) {
+         C.Semaines = C.Semaines | Hors;
+         C.SemainesPlacees = C.SemainesPlacees | Hors;
+       },
+       BitDefaut(GD_DomaineCoursInvalide) | BitDefaut(GD_DomainePotentielInvalide),
+       [](const TypeCours& C) {
+         EXPECT_EQ(C.Semaines, DomaineToutesSemaines);
+         EXPECT_EQ(C.SemainesPlacees, DomaineToutesSemaines);
+       }},
+      {"semaines placées hors des semaines",
+       [](TypeCours& C) { C.Semaines = TypeDomaineHebdomadaire::Semaines(1, 10); },
+       BitDefaut(GD_DomainePotentielInvalide) | BitDefaut(GD_NombreSeancesInvalide),
+       [](const TypeCours& C) {
+         EXPECT_EQ(C.Semaines, DomaineToutesSemaines);
+         EXPECT_EQ(C.NombreSemaines, 52);
+       }},
+      {"trop de séances", [](TypeCours& C) { C.NombreSemaines = 60; }, BitDefaut(GD_NombreSeancesInvalide),
+       [](const TypeCours& C) { EXPECT_EQ(C.NombreSemaines, 52); }},
+      {"mode 2 fixe, toutes ses semaines placées", [](TypeCours& C) { C.ModeSemaines = 2; },
+       BitDefaut(GD_FractionnementInvalide), [](const TypeCours& C) { EXPECT_EQ(C.ModeSemaines, 1); }},
+      {"mode 2 fixe, pas toutes placées",
+       [](TypeCours& C) {
+         C.ModeSemaines = 2;
+         C.NombreSemaines = 60;
+       },
+       BitDefaut(GD_MobiliteInvalide) | BitDefaut(GD_NombreSeancesInvalide),
+       [](const TypeCours& C) {
+         EXPECT_EQ(C.Flottant, 1);
+         EXPECT_EQ(C.NombreSemaines, 52);
+       }},
+      {"flottant non placé garde des semaines placées",
+       [](TypeCours& C) {
+         C.Flottant = 1;
+         C.Etat = EC_APoser;
+         C.Place = PlaceNonPlacee;
+         C.NombreSemaines = 0;
+       },
+       BitDefaut(GD_DomaineCoursInvalide) | BitDefaut(GD_NombreSeancesInvalide),
+       [](const TypeCours& C) {
+         EXPECT_TRUE(C.SemainesPlacees.EstVide());
+         EXPECT_EQ(C.NombreSemaines, 1);
+       }},
+  };
+  for (const Cas& K : Tous) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t N = NouveauCours();
+    ASSERT_NE(N, 0u);
+    ModifierCours(N, K.Endommager);
+    const TypeCours Endommage = Ligne(N);
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+    EXPECT_EQ(EtatVerification().Defauts, K.Defauts);
+    EXPECT_EQ(DefautsDe(N), K.Defauts);
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(Ligne(N).Place, Endommage.Place);
+    EXPECT_EQ(Ligne(N).Semaines, Endommage.Semaines);
+    EXPECT_EQ(Ligne(N).NombreSemaines, Endommage.NombreSemaines);
+
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+    EXPECT_FALSE(Serveur.Ordres.empty());
+    K.Verifier(Ligne(N));
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)))
+        << "still finds " << EtatVerification().Defauts;
+  }
+}
+
+// The list leaves out the count of weeks of a course that is not floating; a floating course is listed.
+TEST_F(VerificationBase, LaListeLaisseLeNombreDeSeancesDUnCoursFixe) {
+  for (const bool Flottant : {false, true}) {
+    SCOPED_TRACE(Flottant);
+    const uint32_t N = NouveauCours();
+    ModifierCours(N, [Flottant](TypeCours& C) {
+      C.Flottant = Flottant;
+      C.NombreSemaines = 51;
+    });
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, true)));
+    EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_NombreSeancesInvalide));
+    EXPECT_EQ(DonneesReponse(), Flottant ? Ensemble({static_cast<uint32_t>(Ligne(N).Ident)}) : Ensemble({}));
+  }
+}
+
+// A repair needs every right to change courses and resources: without one, status 0 and nothing
+// changed; verifying alone needs none. A mode outside 0 to 2, a short request and another code answer
+// False.
+TEST_F(VerificationBase, DroitsEtDemandesRefusees) {
+  DeuxCoursSansDuree();
+  for (int Manque = 0; Manque < 6; ++Manque) {
+    SCOPED_TRACE(Manque);
+    TDroitsSaufUn Droits(Manque);
+    IDroitsRequete* Avant = EnregistrerDroitsRequete(&Droits);
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(0, true)));
+    EXPECT_EQ(Statut(), 0);
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(Ligne(Premier).Duree, 0);
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+    EnregistrerDroitsRequete(Avant);
+  }
+  for (const Octets& Donnees : {Demande(3, false), Demande(255, true), Octets{1}}) {
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Donnees));
+    EXPECT_TRUE(Serveur.Ordres.empty());
+  }
+  EXPECT_FALSE(Executer(0x80260100, 0, Demande(0, false)));
+  EXPECT_EQ(Ligne(Premier).Duree, 0);
+}
+
+// Under the wait screen (its text the verification's): a run asked for meanwhile answers False.
+TEST_F(VerificationBase, UneVerificationPendantUneAutreEstRefusee) {
+  DeuxCoursSansDuree();
+  static std::vector<std::string> Textes;
+  static bool Imbriquee, EnCours;
+  Textes.clear();
+  Imbriquee = true;
+  EnCours = false;
+  const TypeCrochetPatience Avant =
+      DefinirCrochetPatience([](std::string_view Texte, const std::function<void()>& Routine) {
+        Textes.emplace_back(Texte);
+        Imbriquee = VerifierBase(1, false, nullptr);
+        EnCours = EtatVerification().EnCours;
+        Routine();
+      });
+  EXPECT_TRUE(VerifierBase(1, true, nullptr));
+  DefinirCrochetPatience(Avant);
+  struct {
+    std::vector<std::string>& Textes;
+    bool Imbriquee, EnCours;
+  } Patience{Textes, Imbriquee, EnCours};
+  EXPECT_EQ(Patience.Textes, std::vector<std::string>{TraduireCle("SupTestsVerificationEnCours")});
+  EXPECT_FALSE(Patience.Imbriquee);
+  EXPECT_TRUE(Patience.EnCours);
+  EXPECT_FALSE(EtatVerification().EnCours);
+  EXPECT_EQ(EtatVerification().NombreDefautsCours, 2);
+}
+
+// The report of the last run: a title naming the base, its version and the program's, underlined to
+// its length, then a tab and the name of each kind found (nothing for an unnamed one), then CR LF; it
+// is appended to the error log.
+TEST_F(VerificationBase, LeRapportNommeChaqueGenreTrouve) {
+  DeuxCoursSansDuree();
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  SignalerDefaut(27, CD_Autre, false);
+  const std::string Texte = TexteRapportReparation();
+  const std::string Debut = "R\xE9paration de la base \"Unite\" (v." +
+                            FormaterVersion(VersionBaseCourante, 4, false, GP_Serveur, true) + ") par " +
+                            FormaterVersion(VersionProgramme(), 4, true, GP_Serveur, true) +
+                            " effectu\xE9"
+                            "e le ";
+  EXPECT_EQ(Texte.rfind(Debut, 0), 0u) << Texte;
+  const size_t FinTitre = Texte.find("\r\n");
+  ASSERT_NE(FinTitre, std::string::npos);
+  EXPECT_EQ(Texte.substr(FinTitre - 2, 2), " :");
+  EXPECT_EQ(Texte.substr(FinTitre + 2, FinTitre + 2), std::string(FinTitre, '-') + "\r\n");
+  EXPECT_EQ(Texte.substr(2 * FinTitre + 4), "\tDureeInvalide\t\r\n");
+
+  const std::string Journal = NomJournalErreurs();
+  EXPECT_TRUE(Executer(CodeRapport, 0));
+  EXPECT_TRUE(Executer(CodeRapport, 0));
+  const std::string Ecrit = LireFichierEssai(Journal);
+  ASSERT_EQ(Ecrit.size() % 2, 0u);
+  EXPECT_EQ(Ecrit.substr(0, Ecrit.size() / 2), Ecrit.substr(Ecrit.size() / 2));
+  EXPECT_NE(Ecrit.find("\tDureeInvalide\t\r\n"), std::string::npos);
+}
+
+// ---- The protection and state of the pieces of a split course -----------------------------------
+
+// The first split course of the base with its pieces.
+std::pair<uint32_t, std::vector<uint32_t>> PremierParent() {
+  TRetourPosition Retour(TableCours);
+  for (const uint32_t N : TableCours.Tous())
+    if (XiAllerA(TableCours.Magasin(), N) && TableCours.Ligne().GenreCours == GC_Parent) {
+      std::vector<uint32_t> Pieces = PiecesCoursCourant();
+      if (Pieces.size() >= 2) return {N, Pieces};
+    }
+  return {0, {}};
+}
+
+void Proteger(TypeCours& C, uint8_t Mode, std::string_view Proprietaire) {
+  C.ModeAcces = Mode;
+  EcrireChaineCourte(C.Proprietaire, Proprietaire);
+}
+
+// Each piece carries the protection of its parent as the parent keeps it once mended; a piece that
+// may not be placed while its parent may goes back to be placed. Mode 1 finds each on the course it
+// lies on and changes nothing; mode 0 mends the family so that nothing is found after.
+TEST_F(VerificationBase, ProtectionEtEtatDesPieces) {
+  struct Cas {
+    const char* Quoi;
+    std::function<void(TypeCours& Parent, TypeCours& Piece)> Endommager;
+    TypeEnsembleDefauts SurLeParent, SurLaPiece, SurLaSoeur;
+    uint8_t Mode;  // of the piece once mended
+    const char* Proprietaire;
+  };
+  const std::vector<Cas> Tous = {
+      {"pièce protégée seule", [](TypeCours&, TypeCours& K) { Proteger(K, 1, "ABC"); }, 0,
+       BitDefaut(GD_ProtectionInvalide), 0, 0, ""},
+      {"parent protégé", [](TypeCours& P, TypeCours&) { Proteger(P, 2, "XYZ"); }, 0,
+       BitDefaut(GD_ProtectionInvalide), BitDefaut(GD_ProtectionInvalide), 2, "XYZ"},
+      {"parent marqué sans utilisateur", [](TypeCours& P, TypeCours&) { Proteger(P, 1, ""); },
+       BitDefaut(GD_ProtectionInvalide), 0, 0, 0, ""},
+  };
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const uint32_t Piece = Pieces[0], Soeur = Pieces[1];
+  for (const Cas& K : Tous) {
+    SCOPED_TRACE(K.Quoi);
+    TypeCours P = Ligne(Parent), Q = Ligne(Piece);
+    K.Endommager(P, Q);
+    ModifierCours(Parent, [&](TypeCours& L) { Proteger(L, P.ModeAcces, VueChaineCourte(P.Proprietaire)); });
+    ModifierCours(Piece, [&](TypeCours& L) { Proteger(L, Q.ModeAcces, VueChaineCourte(Q.Proprietaire)); });
+    const auto Avant = Fichiers();
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+    EXPECT_EQ(DefautsDe(Parent), K.SurLeParent);
+    EXPECT_EQ(DefautsDe(Piece), K.SurLaPiece);
+    EXPECT_EQ(DefautsDe(Soeur), K.SurLaSoeur);
+    EXPECT_EQ(Fichiers(), Avant);
+
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+    for (const uint32_t N : {Piece, Soeur}) {
+      EXPECT_EQ(Ligne(N).ModeAcces, K.Mode);
+      EXPECT_EQ(VueChaineCourte(Ligne(N).Proprietaire), K.Proprietaire);
+    }
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)))
+        << "still finds " << EtatVerification().Defauts;
+    // Back to no protection for the next case.
+    ModifierCours(Parent, [](TypeCours& L) { Proteger(L, 0, ""); });
+    for (const uint32_t N : Pieces) ModifierCours(N, [](TypeCours& L) { Proteger(L, 0, ""); });
+  }
+
+  // A piece that may not be placed under a parent that may.
+  ASSERT_NE(Ligne(Parent).Etat, EC_NonPlacable);
+  ModifierCours(Piece, [](TypeCours& L) {
+    L.Etat = EC_NonPlacable;
+    L.Place = PlaceNonPlacee;
+  });
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_TRUE(DefautsDe(Piece) & BitDefaut(GD_EtatInvalide));
+  EXPECT_EQ(Ligne(Piece).Etat, EC_NonPlacable);
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ligne(Piece).Etat, EC_APoser);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// ---- Split rows and the nature of a course --------------------------------------------------------
+
+// The record of the split row naming Fils as the piece (0 none).
+uint32_t RangeeDeLaPiece(uint32_t Fils) {
+  TRetourPosition Retour(TableRelationsParenteCours);
+  for (const uint32_t N : TableRelationsParenteCours.Tous())
+    if (XiAllerA(TableRelationsParenteCours.Magasin(), N) && TableRelationsParenteCours.Ligne().Fils == Fils)
+      return N;
+  return 0;
+}
+
+// A split row from a parent to a simple course is wrong for both: signalled on each, deleted once.
+TEST_F(VerificationBase, UneRangeeDeParenteVersUnCoursSimple) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const uint32_t Simple = NouveauCours();
+  ModifierCours(Simple, [](TypeCours& L) { L.GenreCours = GC_Piece; });
+  ASSERT_TRUE(CreerRelationParenteCours(Parent, Simple));
+  ModifierCours(Simple, [](TypeCours& L) { L.GenreCours = GC_Simple; });
+  const uint32_t Rangee = RangeeDeLaPiece(Simple);
+  ASSERT_NE(Rangee, 0u);
+  const int32_t Ident = static_cast<int32_t>(TableRelationsParenteCours.IdentDe(Rangee, 0));
+
+  const auto Avant = Fichiers();
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_RelationParenteInvalide));
+  EXPECT_EQ(DefautsDe(Parent), BitDefaut(GD_RelationParenteInvalide));
+  EXPECT_EQ(DefautsDe(Simple), BitDefaut(GD_RelationParenteInvalide));
+  EXPECT_EQ(EtatVerification().NombreDefautsCours, 2);
+  EXPECT_EQ(Fichiers(), Avant);
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_RPC, Sup}}));
+  EXPECT_EQ(RangeeDeLaPiece(Simple), 0u);
+  ASSERT_EQ(CorrectionsVerification().size(), 1u);
+  EXPECT_EQ(CorrectionsVerification()[0].Ident, Ident);
+  EXPECT_TRUE(CorrectionsVerification()[0].Suppression);
+  EXPECT_EQ(Ligne(Parent).GenreCours, GC_Parent);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// A piece whose split row is gone has no parent: it becomes a simple course (kind 0).
+TEST_F(VerificationBase, UnePieceSansParentDevientUnCoursSimple) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const uint32_t Piece = Pieces.back();
+  {
+    TRetourPosition Retour(TableRelationsParenteCours);
+    ASSERT_TRUE(XiAllerA(TableRelationsParenteCours.Magasin(), RangeeDeLaPiece(Piece)));
+    ASSERT_TRUE(XiSupprimer(TableRelationsParenteCours.Magasin()));
+  }
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_TRUE(DefautsDe(Piece) & BitDefaut(GD_ParenteInvalide)) << DefautsDe(Piece);
+  EXPECT_EQ(Ligne(Piece).GenreCours, GC_Piece);
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ligne(Piece).GenreCours, GC_Simple);
+  EXPECT_EQ(Ligne(Parent).GenreCours, GC_Parent);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// ---- The copy before a repair, the corrections listed ---------------------------------------------
+
+class VerificationBaseCopie : public VerificationBase {
+ protected:
+  // The bytes of the header and table files of the base Radical among Fichiers, by extension.
+  static std::map<std::string, std::string> FichiersDeBase(const std::map<std::string, std::string>& Fichiers,
+                                                           const std::string& Radical) {
+    std::vector<std::string> Extensions = ExtensionsEcrites();
+    Extensions.push_back(ExtensionBase);
+    std::map<std::string, std::string> Base;
+    for (const std::string& Extension : Extensions)
+      if (const auto Trouve = Fichiers.find(Radical + Extension); Trouve != Fichiers.end())
+        Base[Extension] = Trouve->second;
+    return Base;
+  }
+  std::string Journal() const {
+    return std::filesystem::exists(NomJournalErreurs()) ? LireFichierEssai(NomJournalErreurs()) : "";
+  }
+  // The line of the correction of the duration of course record N.
+  std::string LigneDuree(uint32_t N) const {
+    return "\tDureeInvalide\tCRS\t" + std::to_string(Ligne(N).Ident) + "\t";
+  }
+};
+
+// Before its first correction a repair copies the base's files as they stand, byte for byte, to
+// "<base>_reparation"; a later repair never replaces that copy but makes "_reparation_2". Every
+// correction is listed and the log receives them as one block naming the copy.
+TEST_F(VerificationBaseCopie, LaReparationCopieDAbordLesFichiers) {
+  DeuxCoursSansDuree();
+  const auto Avant = Fichiers();
+  const auto Originaux = FichiersDeBase(Avant, "Unite");
+  ASSERT_TRUE(Originaux.count(ExtensionBase) && Originaux.count(".CRS"));
+  EXPECT_TRUE(FichiersDe("Unite_reparation").empty());
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ligne(Premier).Duree, NombrePasParHeure);
+  EXPECT_EQ(EtatVerification().Copie, Base("Unite_reparation"));
+  EXPECT_TRUE(EtatVerification().SansReparation.empty());
+  const auto Apres = Fichiers();
+  EXPECT_EQ(FichiersDeBase(Apres, "Unite_reparation"), Originaux);
+
+  const std::string Pas = std::to_string(NombrePasParHeure);
+  std::vector<TypeCorrectionVerification> Attendues;
+  for (const uint32_t N : {std::min(Premier, Dernier), std::max(Premier, Dernier)}) {
+    TypeCorrectionVerification K;
+    K.Genre = GD_DureeInvalide;
+    K.Table = "CRS";
+    K.Ident = Ligne(N).Ident;
+    K.Champ = "Duree";
+    K.Avant = "0";
+    K.Apres = Pas;
+    K.Faite = true;
+    Attendues.push_back(K);
+  }
+  std::vector<TypeCorrectionVerification> Faites = CorrectionsVerification();
+  for (TypeCorrectionVerification& K : Faites) K.Nom.clear();  // the subject's label
+  std::sort(Faites.begin(), Faites.end(), [](const auto& A, const auto& B) { return A.Ident < B.Ident; });
+  std::sort(Attendues.begin(), Attendues.end(),
+            [](const auto& A, const auto& B) { return A.Ident < B.Ident; });
+  EXPECT_EQ(Faites, Attendues);
+
+  const std::string Ecrit = Journal();
+  const std::string Titre = "Corrections de la base \"Unite\" le ";
+  EXPECT_EQ(Ecrit.rfind(Titre, 0), 0u) << Ecrit;
+  EXPECT_NE(Ecrit.find("copi\xE9s dans \"" + Base("Unite_reparation") + "\" :\r\n"), std::string::npos)
+      << Ecrit;
+  for (const uint32_t N : {Premier, Dernier}) {
+    const size_t Debut = Ecrit.find(LigneDuree(N));
+    ASSERT_NE(Debut, std::string::npos) << Ecrit;
+    EXPECT_NE(Ecrit.find("\tDuree : 0 -> " + Pas + "\r\n", Debut), std::string::npos) << Ecrit;
+  }
+  EXPECT_EQ(Ecrit.find(Titre, 1), std::string::npos);  // one block
+
+  // A second repair: a copy of its own, the first kept.
+  ModifierCours(Premier, [](TypeCours& C) { C.Duree = 0; });
+  const auto AvantSeconde = Fichiers();
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(EtatVerification().Copie, Base("Unite_reparation_2"));
+  const auto ApresSeconde = Fichiers();
+  EXPECT_EQ(FichiersDeBase(ApresSeconde, "Unite_reparation"), Originaux);
+  EXPECT_EQ(FichiersDeBase(ApresSeconde, "Unite_reparation_2"), FichiersDeBase(AvantSeconde, "Unite"));
+  EXPECT_EQ(CorrectionsVerification().size(), 1u);
+  EXPECT_NE(Journal().find(Base("Unite_reparation_2")), std::string::npos);
+
+  // Verifying alone copies nothing and writes no block.
+  const std::string JournalAvant = Journal();
+  ModifierCours(Premier, [](TypeCours& C) { C.Duree = 0; });
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_TRUE(EtatVerification().Copie.empty());
+  EXPECT_TRUE(CorrectionsVerification().empty());
+  EXPECT_EQ(FichiersDe("Unite_reparation_3"), std::vector<std::string>{});
+  EXPECT_EQ(Journal(), JournalAvant);
+}
+
+// A copy that cannot be made (a folder nobody may write to) leaves the base unrepaired: the run only
+// verifies, nothing is written, and the log says why.
+TEST_F(VerificationBaseCopie, UnDossierEnLectureSeuleLaisseLaBaseNonReparee) {
+  EcrireJournalErreurs("Ouvert\r\n");  // the log exists before the folder is closed
+  DeuxCoursSansDuree();
+  const TypeBlocVerification BlocAvant = BlocVerification;
+  auto Avant = Fichiers();
+  Serveur.Ordres.clear();
+  {
+    TNonInscriptible Fige(Dossier.Chemin());
+    if (!Fige.Reussi) GTEST_SKIP() << "the file system keeps no immutable flag";
+    std::vector<uint32_t> Liste;
+    EXPECT_TRUE(VerifierBase(0, false, &Liste));
+    EXPECT_EQ(Liste.size(), 2u);  // found and listed as by a verification
+  }
+  EXPECT_EQ(Ligne(Premier).Duree, 0);
+  EXPECT_EQ(Ligne(Dernier).Duree, 0);
+  EXPECT_TRUE(Serveur.Ordres.empty());
+  EXPECT_TRUE(EtatVerification().Copie.empty());
+  EXPECT_FALSE(EtatVerification().SansReparation.empty());
+  EXPECT_TRUE(CorrectionsVerification().empty());
+  EXPECT_EQ(BlocVerification.DateDerniereReparation, BlocAvant.DateDerniereReparation);
+  EXPECT_EQ(BlocVerification.NombreDefautsCours, BlocAvant.NombreDefautsCours);
+  EXPECT_EQ(Fiche.Marques, 0);
+  EXPECT_FALSE(MarquageCoursSuspendu());
+  auto Apres = Fichiers();
+  const std::string Log = "Unite.LOG";
+  const std::string Ecrit = Apres[Log];
+  Avant.erase(Log);
+  Apres.erase(Log);
+  EXPECT_EQ(Apres, Avant);  // no copy left, no file changed
+  EXPECT_NE(Ecrit.find("aucune correction faite"), std::string::npos) << Ecrit;
+  EXPECT_NE(Ecrit.find("Unite_reparation"), std::string::npos) << Ecrit;
+  EXPECT_EQ(Ecrit.find("Corrections de la base"), std::string::npos) << Ecrit;
+}
+
+// Rows that still wait to be written (a table file held elsewhere) would not be in the copy: nothing
+// is repaired, and the log says so.
+TEST_F(VerificationBaseCopie, DesLignesEnAttenteEmpechentLaReparation) {
+  DeuxCoursSansDuree();
+  FermerFichiersEcritures();
+  const TypePauseReessai PauseAvant = DefinirPauseReessai([](uint32_t) {});
+  {
+    TVerrou Verrou(Dossier / "Unite.CRS");
+    const uint32_t Autre = NouveauCours();
+    ASSERT_NE(Autre, 0u);
+    ASSERT_GT(EcrituresEnAttente(), 0);
+    EXPECT_TRUE(VerifierBase(0, false, nullptr));
+    EXPECT_EQ(Ligne(Premier).Duree, 0);
+    EXPECT_TRUE(EtatVerification().Copie.empty());
+    EXPECT_TRUE(FichiersDe("Unite_reparation").empty());
+    EXPECT_NE(Journal().find("attendent encore"), std::string::npos) << Journal();
+    Verrou.Liberer();
+    SynchroniserEcritures();
+    EXPECT_EQ(EcrituresEnAttente(), 0);
+  }
+  DefinirPauseReessai(PauseAvant);
+  // Once written, the repair is made.
+  EXPECT_TRUE(VerifierBase(0, false, nullptr));
+  EXPECT_EQ(Ligne(Premier).Duree, NombrePasParHeure);
+  EXPECT_EQ(EtatVerification().Copie, Base("Unite_reparation"));
+}
+
+// A base upgraded in memory, write-through off, keeps its former files in the copies of its
+// conversion: the repair makes none of its own and its block says so.
+TEST_F(VerificationBaseCopie, UneConversionNeFaitPasDeCopie) {
+  DeuxCoursSansDuree();
+  const auto Avant = Fichiers();
+  EcritureImmediate = false;
+  const bool Trouve = VerifierBase(0, false, nullptr);
+  EcritureImmediate = true;
+  EXPECT_TRUE(Trouve);
+  EXPECT_EQ(Ligne(Premier).Duree, NombrePasParHeure);
+  EXPECT_TRUE(EtatVerification().Copie.empty());
+  EXPECT_TRUE(FichiersDe("Unite_reparation").empty());
+  EXPECT_EQ(CorrectionsVerification().size(), 2u);
+  EXPECT_NE(Journal().find("sans copie de r\xE9paration :\r\n"), std::string::npos) << Journal();
+  auto Apres = Fichiers();
+  Apres.erase("Unite.LOG");
+  EXPECT_EQ(Apres, Avant);
+}
+
+// ---- Assignments to families and unavailabilities -----------------------------------------------
+
+// A class assigned to a family of teachers, a teacher twice in one family, an unavailability past the
+// grid and the year: a repair deletes the two assignments and brings the row back into the grid,
+// listing each; the verify-only modes list the same rows and change nothing. None is a defect.
+TEST_F(VerificationBaseCopie, AffectationsEtIndisponibilitesSelonLeMode) {
+  const uint32_t P1 = Ressource("PR001"), P2 = Ressource("PR002"), Classe = Ressource("6e A");
+  ASSERT_TRUE(CreerFamille(1, "Equipes"));
+  const uint32_t Famille = TableFamilles.NumeroCourant();
+  ASSERT_TRUE(CreerSousFamille("Matin", Famille));
+  const uint32_t Matin = TableSousFamilles.NumeroCourant();
+  ASSERT_TRUE(CreerSousFamille("Soir", Famille));
+  const uint32_t Soir = TableSousFamilles.NumeroCourant();
+  ASSERT_TRUE(CreerRelationFamille(Matin, P1));
+  ASSERT_TRUE(CreerRelationFamille(Soir, P2));
+  const uint32_t Doublon = TableRelationsFamilles.NumeroCourant();
+  ASSERT_TRUE(CreerRelationFamille(Matin, Classe));
+  const uint32_t Invalide = TableRelationsFamilles.NumeroCourant();
+  {
+    TRetourPosition Retour(TableRelationsFamilles);
+    ASSERT_TRUE(XiAllerA(TableRelationsFamilles.Magasin(), Doublon));
+    TableRelationsFamilles.Ligne().Element = P1;  // P1 in Matin and Soir
+    ASSERT_TRUE(XiModifier(TableRelationsFamilles.Magasin()));
+  }
+  const int32_t IdentDoublon = static_cast<int32_t>(TableRelationsFamilles.IdentDe(Doublon, 0));
+  const int32_t IdentInvalide = static_cast<int32_t>(TableRelationsFamilles.IdentDe(Invalide, 0));
+  ASSERT_TRUE(SaisirIndisponibilite(P2, CT_IRS, 2, GenreIndispoStricte, Semaines(1, 5), 4));
+  uint32_t Indispo = 0;
+  for (const uint32_t N : TableIndisponibilitesRessources.Tous())
+    if (XiAllerA(TableIndisponibilitesRessources.Magasin(), N) &&
+        TableIndisponibilitesRessources.Ligne().Element == P2)
+      Indispo = N;
+  ASSERT_NE(Indispo, 0u);
+  TypeDomaineHebdomadaire HorsAnnee = Semaines(1, 5);
+  HorsAnnee.Inclure(54);
+  {
+    TRetourPosition Retour(TableIndisponibilitesRessources);
+    ASSERT_TRUE(XiAllerA(TableIndisponibilitesRessources.Magasin(), Indispo));
+    TypeIndisponibilite& I = TableIndisponibilitesRessources.Ligne();
+    I.PlaceDebut = static_cast<uint32_t>(NombrePlaces) + 7;
+    I.PlaceFin = static_cast<uint32_t>(NombrePlaces) + 3;
+    I.Domaine = HorsAnnee;
+    ASSERT_TRUE(XiModifier(TableIndisponibilitesRessources.Magasin()));
+  }
+  const int32_t IdentIndispo = static_cast<int32_t>(TableIndisponibilitesRessources.IdentDe(Indispo, 0));
+  const uint32_t Derniere = static_cast<uint32_t>(NombrePlaces) - 1;
+  const auto Lignes = [&] {
+    std::vector<std::pair<int32_t, bool>> L;
+    for (const TypeCorrectionVerification& K : CorrectionsVerification()) {
+      EXPECT_EQ(K.Genre, -1);
+      L.emplace_back(K.Ident, K.Suppression);
+    }
+    return L;
+  };
+  const std::vector<std::pair<int32_t, bool>> Trouvees = {
+      {IdentInvalide, true}, {IdentDoublon, true}, {IdentIndispo, false}};
+
+  for (const uint8_t Mode : {1, 2}) {
+    SCOPED_TRACE(Mode);
+    const auto Avant = Fichiers();
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(Mode, false)));
+    EXPECT_EQ(Lignes(), Trouvees);
+    for (const TypeCorrectionVerification& K : CorrectionsVerification()) EXPECT_FALSE(K.Faite);
+    EXPECT_TRUE(XiAllerA(TableRelationsFamilles.Magasin(), Doublon));
+    EXPECT_TRUE(XiAllerA(TableRelationsFamilles.Magasin(), Invalide));
+    ASSERT_TRUE(XiAllerA(TableIndisponibilitesRessources.Magasin(), Indispo));
+    EXPECT_EQ(TableIndisponibilitesRessources.Ligne().PlaceFin, Derniere + 4);
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(Fichiers(), Avant);
+  }
+
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Lignes(), Trouvees);
+  for (const TypeCorrectionVerification& K : CorrectionsVerification()) EXPECT_TRUE(K.Faite);
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_RFM, Sup}, {CT_RFM, Sup}, {CT_IRS, Mod}}));
+  EXPECT_FALSE(XiAllerA(TableRelationsFamilles.Magasin(), Doublon));
+  EXPECT_FALSE(XiAllerA(TableRelationsFamilles.Magasin(), Invalide));
+  ASSERT_TRUE(XiAllerA(TableIndisponibilitesRessources.Magasin(), Indispo));
+  const TypeIndisponibilite I = TableIndisponibilitesRessources.Ligne();
+  EXPECT_EQ(I.PlaceFin, Derniere);
+  EXPECT_EQ(I.PlaceDebut, Derniere);
+  EXPECT_EQ(I.Domaine, Semaines(1, 5));
+  EXPECT_EQ(EtatVerification().Copie, Base("Unite_reparation"));
+  const std::string Ecrit = Journal();
+  EXPECT_NE(Ecrit.find("\t\tRFM\t" + std::to_string(IdentInvalide) + "\t\tsupprim\xE9 : Element " +
+                       std::to_string(Classe) + ", Famille " + std::to_string(Famille) +
+                       " \"Equipes\", SousFamille " + std::to_string(Matin) + "\r\n"),
+            std::string::npos)
+      << Ecrit;
+  EXPECT_NE(Ecrit.find("\t\tIRS\t" + std::to_string(IdentIndispo) + "\t\tPlaces : " +
+                       std::to_string(Derniere + 8) + "-" + std::to_string(Derniere + 4) + " (1-5, 54) -> " +
+                       std::to_string(Derniere) + "-" + std::to_string(Derniere) + " (1-5)\r\n"),
+            std::string::npos)
+      << Ecrit;
+  // What is left: the first assignment of P1, valid.
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_TRUE(CorrectionsVerification().empty());
+}
+
+}  // namespace essai_VerificationBase
