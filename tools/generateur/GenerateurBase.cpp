@@ -27,6 +27,7 @@
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/ToutesTables.h"
+#include "tools/generateur/EndommagerBase.h"
 
 namespace generateur {
 
@@ -301,8 +302,9 @@ class TRemplissage {
   }
   // Makes the lesson's courses and their resources, placed at the first place, from a drawn one,
   // where its teachers, its public and one of its rooms are free on its weeks; a part left unplaced
-  // when there is none. A split lesson makes its parent first (mirroring its first piece's place),
-  // then its pieces, each linked to the parent; the parent holds each resource over its pieces' weeks.
+  // when there is none. A split lesson makes its parent first (never placed itself, in the state
+  // its pieces' states merge into: placed when all are), then its pieces, each linked to the parent; the
+  // parent holds each resource over its pieces' weeks.
   bool Seance(const TypeSeance& S) {
     const bool Fractionnee = S.Pieces.size() > 1;
     struct TypePiece {
@@ -329,7 +331,9 @@ class TRemplissage {
       const uint32_t Cours = NouveauCours(GC_Simple, L, Pieces[0].Place, Union, 0);
       return Cours && Ressources(Cours, L, {Pieces[0].Salle}, Union);
     }
-    const uint32_t Parent = NouveauCours(GC_Parent, L, Pieces[0].Place, Union, 1);
+    const bool PiecesPlacees =
+        std::all_of(Pieces.begin(), Pieces.end(), [](const TypePiece& P) { return P.Place >= 0; });
+    const uint32_t Parent = NouveauCours(GC_Parent, L, -1, Union, 1, PiecesPlacees);
     if (!Parent) return false;
     for (const TypePiece& P : Pieces) {
       const uint32_t Piece = NouveauCours(GC_Piece, L, P.Place, P.Semaines, 1);
@@ -391,8 +395,10 @@ class TRemplissage {
     FOccupation.Prendre(Prises, Place, S.Duree, Semaines);
     return Place;
   }
-  // A course of the lesson over Semaines, placed at Place (unplaced when -1); its record.
-  uint32_t NouveauCours(uint8_t Genre, const TypeSeance& S, int32_t Place, uint64_t Semaines, uint8_t ModeSemaines) {
+  // A course of the lesson over Semaines, placed at Place (unplaced when -1; a parent, in the placed
+  // state when PiecesPlacees); its record.
+  uint32_t NouveauCours(uint8_t Genre, const TypeSeance& S, int32_t Place, uint64_t Semaines,
+                        uint8_t ModeSemaines, bool PiecesPlacees = false) {
     InitialiserCours();
     TypeCours& C = TableCours.Ligne();
     C.GenreCours = Genre;
@@ -403,6 +409,7 @@ class TRemplissage {
     C.Semaines = C.SemainesPlacees = DomaineSemaines(Semaines);
     C.NombreSemaines = TMethodesDomaine::NombreSemaines(C.Semaines);
     if (Place >= 0) C.Etat = EC_Pose, C.Place = Place;
+    if (Genre == GC_Parent && PiecesPlacees) C.Etat = EC_Pose;
     if (!InsererCoursCourant()) return Refus("course", std::to_string(S.Matiere));
     return TableCours.NumeroCourant();
   }
@@ -724,6 +731,7 @@ bool EcrireBaseGeneree(const std::string& Chemin, const TypeOptionsGenerateur& O
     return false;
   }
   bool Faite = RemplirBase(Options, Erreur);
+  if (Faite && !Options.Defauts.empty()) Faite = EndommagerBase(Options.Defauts, Erreur);
   if (Faite && !SauverBase(true)) {
     Erreur = "the base " + Base + " could not be saved";
     Faite = false;
