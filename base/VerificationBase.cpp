@@ -9,16 +9,24 @@
 #include "base/JournalErreurs.h"
 #include "base/VersionProgramme.h"
 #include "model/resources/Cours.h"
+#include "model/resources/Matieres.h"
 #include "model/resources/Ressources.h"
+#include "model/resources/TextesCours.h"
+#include "model/tables/ChampsDisque.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/EcritureLignes.h"
+#include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/Indisponibilites.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
+#include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/Voisinage.h"
 #include "objectdb/localisation/Traduction.h"
+#include "platform/Dossiers.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Memoire.h"
 #include "runtime/VxStream.h"
@@ -104,6 +112,109 @@ void Lister(uint32_t Ident) {
   if (Ident != 0 && std::find(L.begin(), L.end(), Ident) == L.end()) L.push_back(Ident);
 }
 
+// ---- The copy before a repair and the list of corrections ----------------------------------------
+
+// Whether the copy of this run was asked for already (made, refused or not needed).
+bool GCopiePreparee = false;
+
+std::string BaseSansExtension() {
+  const std::string Base = NomBaseCourante;
+  const std::string Entete = ChangerExtension(Base, ExtensionBase);
+  return Entete.substr(0, Entete.size() - std::string_view(ExtensionBase).size());
+}
+
+// The header and every registered table file of the base named Radical (no extension).
+std::vector<std::string> FichiersDeLaBase(const std::string& Radical) {
+  std::vector<std::string> Fichiers{Radical + ExtensionBase};
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n)
+    if (const DescripteurFichierTable* D = DescripteurTable(n); D && !D->Extension.empty())
+      Fichiers.push_back(Radical + D->Extension);
+  return Fichiers;
+}
+
+bool UnFichierExiste(const std::string& Radical) {
+  for (const std::string& F : FichiersDeLaBase(Radical))
+    if (plateforme::FichierExiste(F)) return true;
+  return false;
+}
+
+void SupprimerCopie(const std::string& Copie) {
+  const std::string Entete = ChangerExtension(Copie, ExtensionBase);
+  const std::string Radical = Entete.substr(0, Entete.size() - std::string_view(ExtensionBase).size());
+  std::error_code Erreur;
+  for (const std::string& F : FichiersDeLaBase(Radical)) std::filesystem::remove(F, Erreur);
+}
+
+std::string NomBaseCourt() {
+  return std::filesystem::path(NomBaseCourante).stem().string();
+}
+
+std::string DateEtHeure(TypeDateHeure Instant) {
+  return FormaterDateHeure("ddddd", Instant) + " \xE0 " + FormaterDateHeure("tt", Instant);
+}
+
+// Why nothing was repaired, dated, for the error log.
+void RefuserReparation(const std::string& Raison) {
+  GEtat.Reparer = false;
+  GEtat.SansReparation = Raison;
+  EcrireJournalErreurs("R\xE9paration de la base \"" + NomBaseCourt() + "\" le " + DateEtHeure(Maintenant()) +
+                       " : aucune correction faite, " + Raison + ". La base est seulement v\xE9rifi\xE9" +
+                       "e.\r\n");
+}
+
+// Whether the current defect is to be corrected: in a repair, once the former files are kept.
+bool PeutCorriger() {
+  if (!GEtat.Reparer) return false;
+  if (GCopiePreparee) return true;
+  GCopiePreparee = true;
+  if (!EcritureImmediate || NomBaseCourante.empty()) return true;
+  SynchroniserEcritures();
+  if (const int32_t Attente = EcrituresEnAttente(); Attente > 0) {
+    RefuserReparation(std::to_string(Attente) + " ligne(s) de la base attendent encore d'\xEAtre \xE9" +
+                      "crites");
+    return false;
+  }
+  const std::string Copie = NomCopieReparation();
+  if (Copie.empty() || !CopierFichiersBase(NomBaseCourante, Copie)) {
+    if (!Copie.empty()) SupprimerCopie(Copie);
+    RefuserReparation("la copie des fichiers d'origine" + (Copie.empty() ? std::string() : " vers " + Copie) +
+                      " a \xE9" + "chou\xE9" + "e");
+    return false;
+  }
+  GEtat.Copie = Copie;
+  return true;
+}
+
+std::string NomTable(int32_t Code) {
+  const DescripteurFichierTable* D = Code >= 0 && static_cast<size_t>(Code) < NumerosFichiersTables.size()
+                                         ? DescripteurTable(NumerosFichiersTables[static_cast<size_t>(Code)])
+                                         : nullptr;
+  if (!D) return {};
+  return D->Extension.size() > 1 && D->Extension[0] == '.' ? D->Extension.substr(1) : D->Extension;
+}
+
+void Noter(TypeCorrectionVerification Correction) {
+  GEtat.Corrections.push_back(std::move(Correction));
+}
+
+std::string Texte(int64_t Valeur) {
+  return std::to_string(Valeur);
+}
+
+// Weeks as runs of their numbers: "1-10, 12".
+std::string Texte(const TypeDomaineHebdomadaire& D) {
+  std::string T;
+  for (int S = 0; S <= TypeDomaineHebdomadaire::BitMax; ++S) {
+    if (!D.Contient(S)) continue;
+    int Fin = S;
+    while (Fin < TypeDomaineHebdomadaire::BitMax && D.Contient(Fin + 1)) ++Fin;
+    if (!T.empty()) T += ", ";
+    T += Fin == S ? std::to_string(S) : std::to_string(S) + "-" + std::to_string(Fin);
+    S = Fin;
+  }
+  return T.empty() ? "-" : T;
+}
+
 // ---- The course test --------------------------------------------------------------------------
 
 TypeCours& C() {
@@ -115,6 +226,15 @@ void EcrireCoursCourant() {
   TableCours.Modifier(static_cast<uint32_t>(C().Ident));
 }
 
+// Whether a defect of the current course is corrected: the correction of Champ from Avant to Apres
+// is listed when it is.
+bool CorrigerCours(uint32_t Genre, const char* Champ, const std::string& Avant, const std::string& Apres) {
+  if (!PeutCorriger()) return false;
+  Noter({static_cast<int32_t>(Genre), NomTable(CT_CRS), C().Ident, TexteMatiereCours(), Champ, Avant, Apres,
+         false, true});
+  return true;
+}
+
 bool EstPlace(const TypeCours& K) {
   return EstEtatPlace(K.Etat);
 }
@@ -123,8 +243,9 @@ bool EstPlace(const TypeCours& K) {
 void TesterDuree() {
   if (C().Duree > 0 && C().Duree <= NombrePlacesParJour) return;
   SignalerDefaut(GD_DureeInvalide, CD_Cours, true);
-  if (!GEtat.Reparer) return;
-  C().Duree = C().Duree <= 0 ? NombrePasParHeure : NombrePlacesParJour;
+  const int32_t Duree = C().Duree <= 0 ? NombrePasParHeure : NombrePlacesParJour;
+  if (!CorrigerCours(GD_DureeInvalide, "Duree", Texte(C().Duree), Texte(Duree))) return;
+  C().Duree = Duree;
   EcrireCoursCourant();
 }
 
@@ -132,9 +253,45 @@ void TesterDuree() {
 void TesterProtection() {
   if (C().GenreCours == GC_Piece || C().Proprietaire[0] != 0 || C().ModeAcces == 0) return;
   SignalerDefaut(GD_ProtectionInvalide, CD_Cours, true);
-  if (!GEtat.Reparer) return;
+  if (!CorrigerCours(GD_ProtectionInvalide, "ModeAcces", Texte(C().ModeAcces), "0")) return;
   C().ModeAcces = 0;
   EcrireCoursCourant();
+}
+
+std::string TexteProtection(const TypeCours& K) {
+  return Texte(K.ModeAcces) + " \"" + std::string(VueChaineCourte(K.Proprietaire)) + "\"";
+}
+
+// 5. The pieces of the current parent: a piece that may not be placed while its parent may goes back
+// to be placed (kind 4), and each carries its parent's protection (kind 15). The parent's protection
+// is taken as the test above leaves it, so that a repair leaves the family consistent.
+void TesterProtectionPieces() {
+  const uint32_t Parent = TableCours.NumeroCourant();
+  const TypeCours P = C();
+  const uint8_t ModeParent = P.Proprietaire[0] == 0 ? 0 : P.ModeAcces;
+  for (const uint32_t Piece : PiecesCoursCourant()) {
+    if (!XiAllerA(TableCours.Magasin(), Piece)) continue;
+    if (C().Etat == EC_NonPlacable && P.Etat != EC_NonPlacable) {
+      SignalerDefaut(GD_EtatInvalide, CD_Cours, true);
+      if (CorrigerCours(GD_EtatInvalide, "Etat", Texte(C().Etat), Texte(EC_APoser))) {
+        C().Etat = EC_APoser;
+        EcrireCoursCourant();
+      }
+    }
+    if (C().ModeAcces != ModeParent ||
+        std::memcmp(C().Proprietaire, P.Proprietaire, sizeof P.Proprietaire) != 0) {
+      SignalerDefaut(GD_ProtectionInvalide, CD_Cours, true);
+      TypeCours Voulu = C();
+      Voulu.ModeAcces = ModeParent;
+      std::memcpy(Voulu.Proprietaire, P.Proprietaire, sizeof P.Proprietaire);
+      if (CorrigerCours(GD_ProtectionInvalide, "Protection", TexteProtection(C()), TexteProtection(Voulu))) {
+        C().ModeAcces = ModeParent;
+        std::memcpy(C().Proprietaire, P.Proprietaire, sizeof P.Proprietaire);
+        EcrireCoursCourant();
+      }
+    }
+  }
+  XiAllerA(TableCours.Magasin(), Parent);
 }
 
 // 6. Place and state of a simple course or a piece.
@@ -147,7 +304,9 @@ void TesterPlaceEtat() {
   if (Valide) return;
   SignalerDefaut(GD_PlaceInvalide, CD_Cours, true);
   SignalerDefaut(GD_EtatInvalide, CD_Cours, true);
-  if (!GEtat.Reparer) return;
+  if (!CorrigerCours(GD_PlaceInvalide, "Place", Texte(C().Place), Texte(PlaceNonPlacee))) return;
+  Noter({GD_EtatInvalide, NomTable(CT_CRS), C().Ident, TexteMatiereCours(), "Etat", Texte(C().Etat),
+         Texte(EC_Echec), false, true});
   C().Place = PlaceNonPlacee;
   C().Etat = EC_Echec;
   EcrireCoursCourant();
@@ -164,14 +323,14 @@ void TesterPlaceEtatParent() {
   if (!XiAllerA(TableCours.Magasin(), Parent)) return;
   if (C().Place != PlaceNonPlacee) {
     SignalerDefaut(GD_PlacePereInvalide, CD_Cours, true);
-    if (GEtat.Reparer) {
+    if (CorrigerCours(GD_PlacePereInvalide, "Place", Texte(C().Place), Texte(PlaceNonPlacee))) {
       C().Place = PlaceNonPlacee;
       EcrireCoursCourant();
     }
   }
   if (C().Etat != Fusion) {
     SignalerDefaut(GD_EtatPereInvalide, CD_Cours, true);
-    if (GEtat.Reparer) {
+    if (CorrigerCours(GD_EtatPereInvalide, "Etat", Texte(C().Etat), Texte(Fusion))) {
       C().Etat = Fusion;
       EcrireCoursCourant();
     }
@@ -186,46 +345,51 @@ int32_t Nombre(const TypeDomaine& D) {
 // One correction of a field of the current course: signals Genre when Valeur differs, and in repair
 // mode writes the new value through.
 template <class T>
-void Corriger(T TypeCours::*Champ, const T& Valeur, uint32_t Genre) {
+void Corriger(T TypeCours::*Champ, const char* Nom, const T& Valeur, uint32_t Genre) {
   if (C().*Champ == Valeur) return;
   SignalerDefaut(Genre, CD_Cours, true);
-  if (!GEtat.Reparer) return;
+  if (!CorrigerCours(Genre, Nom, Texte(C().*Champ), Texte(Valeur))) return;
   C().*Champ = Valeur;
   EcrireCoursCourant();
 }
 
 // 7.1. The weeks of a simple course or a piece lie in weeks 1 to 52 and hold its placed weeks.
 void TesterSemainesHorsAnnee() {
-  Corriger(&TypeCours::SemainesPlacees, C().SemainesPlacees & DomaineToutesSemaines, GD_DomaineCoursInvalide);
-  Corriger(&TypeCours::Semaines, C().Semaines & DomaineToutesSemaines, GD_DomainePotentielInvalide);
-  Corriger(&TypeCours::Semaines, C().Semaines | C().SemainesPlacees, GD_DomainePotentielInvalide);
+  Corriger(&TypeCours::SemainesPlacees, "SemainesPlacees", C().SemainesPlacees & DomaineToutesSemaines,
+           GD_DomaineCoursInvalide);
+  Corriger(&TypeCours::Semaines, "Semaines", C().Semaines & DomaineToutesSemaines,
+           GD_DomainePotentielInvalide);
+  Corriger(&TypeCours::Semaines, "Semaines", C().Semaines | C().SemainesPlacees, GD_DomainePotentielInvalide);
 }
 
 // 7.2. The weeks, the number of weeks and the week modes of a simple course agree. In the
 // verify-only modes each test reads the row as it stands, uncorrected.
 void TesterSemainesCoursSimple() {
   if (C().ModeSemaines != 2 && Nombre(C().Semaines) < C().NombreSemaines)
-    Corriger(&TypeCours::NombreSemaines, Nombre(C().Semaines), GD_NombreSeancesInvalide);
+    Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Nombre(C().Semaines), GD_NombreSeancesInvalide);
   if (C().ModeSemaines == 2 && !C().Flottant) {
     if (Nombre(C().SemainesPlacees) == C().NombreSemaines)
-      Corriger(&TypeCours::ModeSemaines, uint8_t{1}, GD_FractionnementInvalide);
+      Corriger(&TypeCours::ModeSemaines, "ModeSemaines", uint8_t{1}, GD_FractionnementInvalide);
     else
-      Corriger(&TypeCours::Flottant, uint8_t{1}, GD_MobiliteInvalide);
+      Corriger(&TypeCours::Flottant, "Flottant", uint8_t{1}, GD_MobiliteInvalide);
   }
   if (C().Flottant) {
     if (EstPlace(C())) {
-      Corriger(&TypeCours::NombreSemaines, Nombre(C().SemainesPlacees), GD_NombreSeancesInvalide);
+      Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Nombre(C().SemainesPlacees),
+               GD_NombreSeancesInvalide);
     } else {
-      Corriger(&TypeCours::SemainesPlacees, TypeDomaine{}, GD_DomaineCoursInvalide);
-      Corriger(&TypeCours::NombreSemaines, std::clamp(C().NombreSemaines, 1, 999), GD_NombreSeancesInvalide);
+      Corriger(&TypeCours::SemainesPlacees, "SemainesPlacees", TypeDomaine{}, GD_DomaineCoursInvalide);
+      Corriger(&TypeCours::NombreSemaines, "NombreSemaines", std::clamp(C().NombreSemaines, 1, 999),
+               GD_NombreSeancesInvalide);
     }
     return;
   }
   if (!C().SemainesPlacees.EstVide() || C().Semaines.EstVide())
-    Corriger(&TypeCours::Semaines, C().SemainesPlacees, GD_DomainePotentielInvalide);
+    Corriger(&TypeCours::Semaines, "Semaines", C().SemainesPlacees, GD_DomainePotentielInvalide);
   else
-    Corriger(&TypeCours::SemainesPlacees, C().Semaines, GD_DomaineCoursInvalide);
-  Corriger(&TypeCours::NombreSemaines, Nombre(C().SemainesPlacees), GD_NombreSeancesInvalide);
+    Corriger(&TypeCours::SemainesPlacees, "SemainesPlacees", C().Semaines, GD_DomaineCoursInvalide);
+  Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Nombre(C().SemainesPlacees),
+           GD_NombreSeancesInvalide);
 }
 
 void TesterCours(uint32_t Cours) {
@@ -234,6 +398,7 @@ void TesterCours(uint32_t Cours) {
   TesterDuree();
   TesterProtection();
   if (C().GenreCours == GC_Parent) {
+    TesterProtectionPieces();
     TesterPlaceEtatParent();
     XiAllerA(T, Cours);
   } else {
@@ -255,6 +420,119 @@ void EffacerDefautsCours() {
       EcrireDefauts(C().DefautsVerification, 0);
       XiModifier(T);
     }
+}
+
+// 2. Family assignments, of the families of kinds 0 to 6 (the others keep theirs by their own
+// rules): one to a subject that does not exist, or of a teacher, a class or a room to a family of
+// another kind, is deleted; then the second of two assignments of one entity to one family (adjacent
+// in the order of the first key). Mended in a repair only, with no defect signalled; the verify-only
+// modes list the rows found.
+bool GenreDeFamille(uint32_t Famille, uint8_t& Genre) {
+  if (!TableFamilles.Existe() || Famille == 0) return false;
+  TRetourPosition Retour(TableFamilles);
+  if (!XiAllerA(TableFamilles.Magasin(), Famille)) return false;
+  Genre = TableFamilles.Ligne().Genre;
+  return true;
+}
+
+bool AffectationValide(const TypeRelationFamille& R, uint8_t GenreFamille) {
+  if (GenreFamille == GenreFamilleMatieres) {
+    if (!TableMatieres.Existe() || R.Element == 0) return false;
+    TRetourPosition Retour(TableMatieres);
+    return XiAllerA(TableMatieres.Magasin(), R.Element);
+  }
+  if (CodeTableEntitesDeGenre(GenreFamille) != CT_RES) return true;
+  if (!TableRessources.Existe() || R.Element == 0) return false;
+  TRetourPosition Retour(TableRessources);
+  if (!XiAllerA(TableRessources.Magasin(), R.Element)) return false;
+  switch (TableRessources.Ligne().Genre) {
+    case GR_Professeur:
+      return GenreFamille == 1;
+    case GR_Classe:
+      return GenreFamille == 2;
+    case GR_Salle:
+      return GenreFamille == 4;
+    default:
+      return true;
+  }
+}
+
+std::string ChampsAffectation(const TypeRelationFamille& R) {
+  std::string Famille;
+  if (TableFamilles.Existe()) {
+    TRetourPosition Retour(TableFamilles);
+    if (XiAllerA(TableFamilles.Magasin(), R.Famille))
+      Famille = std::string(VueChaineCourte(TableFamilles.Ligne().Nom));
+  }
+  return "Element " + Texte(R.Element) + ", Famille " + Texte(R.Famille) + " \"" + Famille +
+         "\", SousFamille " + Texte(R.SousFamille);
+}
+
+void TesterAffectationsFamilles() {
+  void* T = TableRelationsFamilles.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(TableRelationsFamilles);
+  std::vector<uint32_t> ASupprimer;
+  std::vector<uint32_t> Invalides;
+  for (const uint32_t N : TableRelationsFamilles.Tous()) {
+    if (!XiAllerA(T, N)) continue;
+    const TypeRelationFamille R = TableRelationsFamilles.Ligne();
+    uint8_t Genre = 0;
+    if (GenreDeFamille(R.Famille, Genre) && Genre < 7 && !AffectationValide(R, Genre)) Invalides.push_back(N);
+  }
+  ASupprimer = Invalides;
+  // The duplicates among the rows kept: the walk passes over the invalid ones.
+  const size_t Nombre = static_cast<size_t>(std::max(TableRelationsFamilles.NombreLignes(), 0));
+  bool Precedente = false;
+  uint32_t Element = 0, Famille = 0;
+  size_t Vues = 0;
+  for (bool Ok = XiAllerAuPremier(T, IndexElementRFM); Ok && Vues < Nombre;
+       Ok = XiAllerAuSuivant(T, IndexElementRFM)) {
+    ++Vues;
+    const uint32_t N = XiNumeroCourant(T);
+    if (std::find(Invalides.begin(), Invalides.end(), N) != Invalides.end()) continue;
+    const TypeRelationFamille& R = TableRelationsFamilles.Ligne();
+    if (Precedente && R.Element == Element && R.Famille == Famille) ASupprimer.push_back(N);
+    Precedente = true;
+    Element = R.Element;
+    Famille = R.Famille;
+  }
+  for (const uint32_t N : ASupprimer) {
+    if (!XiAllerA(T, N)) continue;
+    const TypeRelationFamille R = TableRelationsFamilles.Ligne();
+    const bool Faite = PeutCorriger();
+    Noter({-1, NomTable(CT_RFM), R.Ident, "", "", ChampsAffectation(R), "", true, Faite});
+    if (Faite && XiAllerA(T, N)) SupprimerRelationFamilleCourante();
+  }
+}
+
+// 3. Unavailabilities of resources and of courses: an end past the grid's last place is brought to
+// it, a start past the end to the end, the weeks to weeks 1 to 52. Mended in a repair only, with no
+// defect signalled; the verify-only modes list the rows found.
+void TesterIndisponibilites(TTableUnite<TypeIndisponibilite>& Table, int32_t CodeTable) {
+  void* T = Table.Magasin();
+  if (!T || NombrePlaces <= 0) return;
+  TRetourPosition Retour(Table);
+  const uint32_t Derniere = static_cast<uint32_t>(NombrePlaces - 1);
+  for (const uint32_t N : Table.Tous()) {
+    if (!XiAllerA(T, N)) continue;
+    const TypeIndisponibilite Avant = Table.Ligne();
+    TypeIndisponibilite Apres = Avant;
+    Apres.PlaceFin = std::min(Apres.PlaceFin, Derniere);
+    Apres.PlaceDebut = std::min(Apres.PlaceDebut, Apres.PlaceFin);
+    Apres.Domaine = Apres.Domaine & DomaineToutesSemaines;
+    const auto Champs = [](const TypeIndisponibilite& I) {
+      return Texte(I.PlaceDebut) + "-" + Texte(I.PlaceFin) + " (" + Texte(I.Domaine) + ")";
+    };
+    if (Apres.PlaceDebut == Avant.PlaceDebut && Apres.PlaceFin == Avant.PlaceFin &&
+        Apres.Domaine == Avant.Domaine)
+      continue;
+    const bool Faite = PeutCorriger();
+    Noter({-1, NomTable(CodeTable), Avant.Ident, "", "Places", Champs(Avant), Champs(Apres), false, Faite});
+    if (!Faite || !XiAllerA(T, N)) continue;
+    Table.Ligne() = Apres;
+    Table.Modifier(static_cast<uint32_t>(Apres.Ident));
+  }
 }
 
 // The courses in the order of the first key, taken before any is corrected.
@@ -279,6 +557,9 @@ void TesterTousLesCours() {
 
 void ExecuterTests() {
   EffacerDefautsCours();
+  TesterAffectationsFamilles();
+  TesterIndisponibilites(TableIndisponibilitesRessources, CT_IRS);
+  TesterIndisponibilites(TableIndisponibilitesICR, CT_ICR);
   TesterTousLesCours();
 }
 
@@ -356,6 +637,10 @@ bool VerifierBase(uint8_t Mode, bool AvecPatience, std::vector<uint32_t>* Liste)
   GEtat.Continuer = Mode != 2;
   GEtat.Defauts = 0;
   GEtat.NombreDefautsCours = GEtat.NombreDefautsRessources = GEtat.NombreDefautsAutres = 0;
+  GEtat.Copie.clear();
+  GEtat.SansReparation.clear();
+  GEtat.Corrections.clear();
+  GCopiePreparee = false;
   if (Liste) Liste->clear();
   std::vector<uint8_t> Reponse;
   bool Trouve = false;
@@ -376,10 +661,44 @@ bool VerifierBase(uint8_t Mode, bool AvecPatience, std::vector<uint32_t>* Liste)
       NombreDefautsAutres = GEtat.NombreDefautsAutres;
       MarquerBaseModifiee();
     }
+    if (std::any_of(GEtat.Corrections.begin(), GEtat.Corrections.end(),
+                    [](const TypeCorrectionVerification& K) { return K.Faite; }))
+      EcrireJournalErreurs(TexteCorrectionsVerification());
     if (Liste) Reponse = ListeEnReferences(*Liste);
     RepondreRequete(CodeVerifierBase, Trouve ? 1 : 0, Reponse, false);
   }
   return Trouve;
+}
+
+const std::vector<TypeCorrectionVerification>& CorrectionsVerification() {
+  return GEtat.Corrections;
+}
+
+std::string NomCopieReparation() {
+  if (NomBaseCourante.empty()) return {};
+  const std::string Radical = BaseSansExtension() + "_reparation";
+  for (int Numero = 1; Numero <= 9999; ++Numero) {
+    const std::string Nom = Numero == 1 ? Radical : Radical + "_" + std::to_string(Numero);
+    if (!UnFichierExiste(Nom)) return Nom + ExtensionBase;
+  }
+  return {};
+}
+
+std::string TexteCorrectionsVerification() {
+  std::string Bloc = "Corrections de la base \"" + NomBaseCourt() + "\" le " + DateEtHeure(Maintenant()) +
+                     (GEtat.Copie.empty() ? std::string(", sans copie de r\xE9paration")
+                                          : ", fichiers d'origine copi\xE9s dans \"" + GEtat.Copie + "\"") +
+                     " :\r\n";
+  for (const TypeCorrectionVerification& K : GEtat.Corrections) {
+    if (!K.Faite) continue;
+    const std::string Genre = K.Genre >= 0 && static_cast<uint32_t>(K.Genre) < NombreGenresDefauts
+                                  ? std::string(NomsDefautsVerification[static_cast<size_t>(K.Genre)])
+                                  : std::string();
+    Bloc += "\t" + Genre + "\t" + K.Table + "\t" + std::to_string(K.Ident) + "\t" + K.Nom + "\t";
+    Bloc += K.Suppression ? "supprim\xE9 : " + K.Avant : K.Champ + " : " + K.Avant + " -> " + K.Apres;
+    Bloc += "\r\n";
+  }
+  return Bloc;
 }
 
 std::string TexteRapportReparation() {

@@ -76,6 +76,23 @@ void EcrireDefauts(uint32_t (&Mots)[2], TypeEnsembleDefauts Defauts);
 // Where `SignalerDefaut` records a defect: the current course, the current resource, the run only.
 enum TypeCibleDefaut : uint8_t { CD_Cours = 0, CD_Ressource = 1, CD_Autre = 2 };
 
+// One correction of a run: the defect kind (-1 for the assignments to families and the
+// unavailabilities, mended without a defect), the table's extension ("CRS"), the row's `Ident` and
+// name, then the field with its value before and after, or, for a deleted row, its fields in Avant.
+// In the verify-only modes the assignments and unavailabilities that a repair would mend are listed
+// too, not made.
+struct TypeCorrectionVerification {
+  int32_t Genre = -1;
+  std::string Table;
+  int32_t Ident = 0;
+  std::string Nom;
+  std::string Champ;  // empty for a deletion
+  std::string Avant, Apres;
+  bool Suppression = false;
+  bool Faite = false;
+  bool operator==(const TypeCorrectionVerification&) const = default;
+};
+
 // The state of a run; the set and counts of the last run stay until the next one, for its report.
 struct TypeEtatVerification {
   bool Reparer = false;    // mode 0
@@ -84,14 +101,31 @@ struct TypeEtatVerification {
   std::vector<uint32_t>* Liste = nullptr;  // identifiers of the courses to answer, each once
   int16_t NombreDefautsCours = 0, NombreDefautsRessources = 0, NombreDefautsAutres = 0;
   bool EnCours = false;
+  // The copy of the base's files made before the first correction ("" none), and, when a repair
+  // could not be made safe, why the run only verified.
+  std::string Copie;
+  std::string SansReparation;
+  std::vector<TypeCorrectionVerification> Corrections;
 };
 const TypeEtatVerification& EtatVerification();
+// The corrections of the last run, in the order they were made.
+const std::vector<TypeCorrectionVerification>& CorrectionsVerification();
+// The block the error log receives after a run that corrected anything: a dated title naming the
+// copy of the former files, then one line per correction made.
+std::string TexteCorrectionsVerification();
+// The name of the copy a repair makes of the open base: "<base>_reparation.SMP" beside it, or
+// "_reparation_2", "_reparation_3" ... when a copy of that name exists ("" when none is free).
+std::string NomCopieReparation();
 
 // Verifies the open base in Mode (0 verify and repair, 1 verify, 2 verify until the first defect),
 // under the wait screen when AvecPatience; Liste (may be null) is emptied, then receives the
 // identifiers of the courses to look at. Answers the request 0x80260000 (status: defects found; the
 // list as identifiers when one was given). True when a defect was found. A mode above 2, or a run
 // asked for while one runs, answers False and changes nothing.
+// Before its first correction with write-through on, a repair makes a sync point and copies the
+// base's files (`NomCopieReparation`); when rows still wait to be written or the copy fails, what
+// was copied is removed, nothing is corrected, the run goes on as mode 1 and the error log says why.
+// A base upgraded in memory (write-through off) keeps its former files otherwise: no copy then.
 bool VerifierBase(uint8_t Mode, bool AvecPatience, std::vector<uint32_t>* Liste);
 // Records a defect of kind Genre on Cible (the current course or resource, or the run only) and
 // counts it; a course is listed when Compte is set, a list is kept, and the kind is one the list

@@ -4,17 +4,28 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/ConsoleBase.h"
 #include "base/JournalErreurs.h"
 #include "base/VersionProgramme.h"
+#include "model/tables/ChampsDisque.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/EcritureLignes.h"
+#include "model/tables/Familles.h"
+#include "model/tables/FichiersBase.h"
+#include "model/tables/Indisponibilites.h"
+#include "model/tables/RelationsFamilles.h"
+#include "model/tables/RelationsParenteCours.h"
+#include "model/tables/SousFamilles.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Dialogues.h"
 #include "tests/generateur/CommandesEssai.h"
+#include "tests/model/AidesEssai.h"
 
 namespace essai_VerificationBase {
 
@@ -53,6 +64,9 @@ class VerificationBase : public TEssaiCommandes {
     VerifierBase(0, false, nullptr);
     ASSERT_FALSE(VerifierBase(1, false, nullptr)) << EtatVerification().Defauts;
     Fiche.Marques = 0;
+    // Nor the copy nor the log of that repair: the tests see their own.
+    for (const std::string& Nom : FichiersDe("Unite_reparation")) std::filesystem::remove(Dossier / Nom);
+    std::filesystem::remove(NomJournalErreurs());
   }
   void TearDown() override {
     BlocVerification = FBlocAvant;
@@ -364,6 +378,360 @@ TEST_F(VerificationBase, LeRapportNommeChaqueGenreTrouve) {
   ASSERT_EQ(Ecrit.size() % 2, 0u);
   EXPECT_EQ(Ecrit.substr(0, Ecrit.size() / 2), Ecrit.substr(Ecrit.size() / 2));
   EXPECT_NE(Ecrit.find("\tDureeInvalide\t\r\n"), std::string::npos);
+}
+
+// ---- The protection and state of the pieces of a split course -----------------------------------
+
+// The first split course of the base with its pieces.
+std::pair<uint32_t, std::vector<uint32_t>> PremierParent() {
+  TRetourPosition Retour(TableCours);
+  for (const uint32_t N : TableCours.Tous())
+    if (XiAllerA(TableCours.Magasin(), N) && TableCours.Ligne().GenreCours == GC_Parent) {
+      std::vector<uint32_t> Pieces = PiecesCoursCourant();
+      if (Pieces.size() >= 2) return {N, Pieces};
+    }
+  return {0, {}};
+}
+
+void Proteger(TypeCours& C, uint8_t Mode, std::string_view Proprietaire) {
+  C.ModeAcces = Mode;
+  EcrireChaineCourte(C.Proprietaire, Proprietaire);
+}
+
+// Each piece carries the protection of its parent as the parent keeps it once mended; a piece that
+// may not be placed while its parent may goes back to be placed. Mode 1 finds each on the course it
+// lies on and changes nothing; mode 0 mends the family so that nothing is found after.
+TEST_F(VerificationBase, ProtectionEtEtatDesPieces) {
+  struct Cas {
+    const char* Quoi;
+    std::function<void(TypeCours& Parent, TypeCours& Piece)> Endommager;
+    TypeEnsembleDefauts SurLeParent, SurLaPiece, SurLaSoeur;
+    uint8_t Mode;  // of the piece once mended
+    const char* Proprietaire;
+  };
+  const std::vector<Cas> Tous = {
+      {"pièce protégée seule", [](TypeCours&, TypeCours& K) { Proteger(K, 1, "ABC"); }, 0,
+       BitDefaut(GD_ProtectionInvalide), 0, 0, ""},
+      {"parent protégé", [](TypeCours& P, TypeCours&) { Proteger(P, 2, "XYZ"); }, 0,
+       BitDefaut(GD_ProtectionInvalide), BitDefaut(GD_ProtectionInvalide), 2, "XYZ"},
+      {"parent marqué sans utilisateur", [](TypeCours& P, TypeCours&) { Proteger(P, 1, ""); },
+       BitDefaut(GD_ProtectionInvalide), 0, 0, 0, ""},
+  };
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const uint32_t Piece = Pieces[0], Soeur = Pieces[1];
+  for (const Cas& K : Tous) {
+    SCOPED_TRACE(K.Quoi);
+    TypeCours P = Ligne(Parent), Q = Ligne(Piece);
+    K.Endommager(P, Q);
+    ModifierCours(Parent, [&](TypeCours& L) { Proteger(L, P.ModeAcces, VueChaineCourte(P.Proprietaire)); });
+    ModifierCours(Piece, [&](TypeCours& L) { Proteger(L, Q.ModeAcces, VueChaineCourte(Q.Proprietaire)); });
+    const auto Avant = Fichiers();
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+    EXPECT_EQ(DefautsDe(Parent), K.SurLeParent);
+    EXPECT_EQ(DefautsDe(Piece), K.SurLaPiece);
+    EXPECT_EQ(DefautsDe(Soeur), K.SurLaSoeur);
+    EXPECT_EQ(Fichiers(), Avant);
+
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+    for (const uint32_t N : {Piece, Soeur}) {
+      EXPECT_EQ(Ligne(N).ModeAcces, K.Mode);
+      EXPECT_EQ(VueChaineCourte(Ligne(N).Proprietaire), K.Proprietaire);
+    }
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)))
+        << "still finds " << EtatVerification().Defauts;
+    // Back to no protection for the next case.
+    ModifierCours(Parent, [](TypeCours& L) { Proteger(L, 0, ""); });
+    for (const uint32_t N : Pieces) ModifierCours(N, [](TypeCours& L) { Proteger(L, 0, ""); });
+  }
+
+  // A piece that may not be placed under a parent that may.
+  ASSERT_NE(Ligne(Parent).Etat, EC_NonPlacable);
+  ModifierCours(Piece, [](TypeCours& L) {
+    L.Etat = EC_NonPlacable;
+    L.Place = PlaceNonPlacee;
+  });
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_TRUE(DefautsDe(Piece) & BitDefaut(GD_EtatInvalide));
+  EXPECT_EQ(Ligne(Piece).Etat, EC_NonPlacable);
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ligne(Piece).Etat, EC_APoser);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// ---- The copy before a repair, the corrections listed ---------------------------------------------
+
+class VerificationBaseCopie : public VerificationBase {
+ protected:
+  // The bytes of the header and table files of the base Radical among Fichiers, by extension.
+  static std::map<std::string, std::string> FichiersDeBase(const std::map<std::string, std::string>& Fichiers,
+                                                           const std::string& Radical) {
+    std::vector<std::string> Extensions = ExtensionsEcrites();
+    Extensions.push_back(ExtensionBase);
+    std::map<std::string, std::string> Base;
+    for (const std::string& Extension : Extensions)
+      if (const auto Trouve = Fichiers.find(Radical + Extension); Trouve != Fichiers.end())
+        Base[Extension] = Trouve->second;
+    return Base;
+  }
+  std::string Journal() const {
+    return std::filesystem::exists(NomJournalErreurs()) ? LireFichierEssai(NomJournalErreurs()) : "";
+  }
+  // The line of the correction of the duration of course record N.
+  std::string LigneDuree(uint32_t N) const {
+    return "\tDureeInvalide\tCRS\t" + std::to_string(Ligne(N).Ident) + "\t";
+  }
+};
+
+// Before its first correction a repair copies the base's files as they stand, byte for byte, to
+// "<base>_reparation"; a later repair never replaces that copy but makes "_reparation_2". Every
+// correction is listed and the log receives them as one block naming the copy.
+TEST_F(VerificationBaseCopie, LaReparationCopieDAbordLesFichiers) {
+  DeuxCoursSansDuree();
+  const auto Avant = Fichiers();
+  const auto Originaux = FichiersDeBase(Avant, "Unite");
+  ASSERT_TRUE(Originaux.count(ExtensionBase) && Originaux.count(".CRS"));
+  EXPECT_TRUE(FichiersDe("Unite_reparation").empty());
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ligne(Premier).Duree, NombrePasParHeure);
+  EXPECT_EQ(EtatVerification().Copie, Base("Unite_reparation"));
+  EXPECT_TRUE(EtatVerification().SansReparation.empty());
+  const auto Apres = Fichiers();
+  EXPECT_EQ(FichiersDeBase(Apres, "Unite_reparation"), Originaux);
+
+  const std::string Pas = std::to_string(NombrePasParHeure);
+  std::vector<TypeCorrectionVerification> Attendues;
+  for (const uint32_t N : {std::min(Premier, Dernier), std::max(Premier, Dernier)}) {
+    TypeCorrectionVerification K;
+    K.Genre = GD_DureeInvalide;
+    K.Table = "CRS";
+    K.Ident = Ligne(N).Ident;
+    K.Champ = "Duree";
+    K.Avant = "0";
+    K.Apres = Pas;
+    K.Faite = true;
+    Attendues.push_back(K);
+  }
+  std::vector<TypeCorrectionVerification> Faites = CorrectionsVerification();
+  for (TypeCorrectionVerification& K : Faites) K.Nom.clear();  // the subject's label
+  std::sort(Faites.begin(), Faites.end(), [](const auto& A, const auto& B) { return A.Ident < B.Ident; });
+  std::sort(Attendues.begin(), Attendues.end(),
+            [](const auto& A, const auto& B) { return A.Ident < B.Ident; });
+  EXPECT_EQ(Faites, Attendues);
+
+  const std::string Ecrit = Journal();
+  const std::string Titre = "Corrections de la base \"Unite\" le ";
+  EXPECT_EQ(Ecrit.rfind(Titre, 0), 0u) << Ecrit;
+  EXPECT_NE(Ecrit.find("copi\xE9s dans \"" + Base("Unite_reparation") + "\" :\r\n"), std::string::npos)
+      << Ecrit;
+  for (const uint32_t N : {Premier, Dernier}) {
+    const size_t Debut = Ecrit.find(LigneDuree(N));
+    ASSERT_NE(Debut, std::string::npos) << Ecrit;
+    EXPECT_NE(Ecrit.find("\tDuree : 0 -> " + Pas + "\r\n", Debut), std::string::npos) << Ecrit;
+  }
+  EXPECT_EQ(Ecrit.find(Titre, 1), std::string::npos);  // one block
+
+  // A second repair: a copy of its own, the first kept.
+  ModifierCours(Premier, [](TypeCours& C) { C.Duree = 0; });
+  const auto AvantSeconde = Fichiers();
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(EtatVerification().Copie, Base("Unite_reparation_2"));
+  const auto ApresSeconde = Fichiers();
+  EXPECT_EQ(FichiersDeBase(ApresSeconde, "Unite_reparation"), Originaux);
+  EXPECT_EQ(FichiersDeBase(ApresSeconde, "Unite_reparation_2"), FichiersDeBase(AvantSeconde, "Unite"));
+  EXPECT_EQ(CorrectionsVerification().size(), 1u);
+  EXPECT_NE(Journal().find(Base("Unite_reparation_2")), std::string::npos);
+
+  // Verifying alone copies nothing and writes no block.
+  const std::string JournalAvant = Journal();
+  ModifierCours(Premier, [](TypeCours& C) { C.Duree = 0; });
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_TRUE(EtatVerification().Copie.empty());
+  EXPECT_TRUE(CorrectionsVerification().empty());
+  EXPECT_EQ(FichiersDe("Unite_reparation_3"), std::vector<std::string>{});
+  EXPECT_EQ(Journal(), JournalAvant);
+}
+
+// A copy that cannot be made (a folder nobody may write to) leaves the base unrepaired: the run only
+// verifies, nothing is written, and the log says why.
+TEST_F(VerificationBaseCopie, UnDossierEnLectureSeuleLaisseLaBaseNonReparee) {
+  EcrireJournalErreurs("Ouvert\r\n");  // the log exists before the folder is closed
+  DeuxCoursSansDuree();
+  const TypeBlocVerification BlocAvant = BlocVerification;
+  auto Avant = Fichiers();
+  Serveur.Ordres.clear();
+  {
+    TNonInscriptible Fige(Dossier.Chemin());
+    if (!Fige.Reussi) GTEST_SKIP() << "the file system keeps no immutable flag";
+    std::vector<uint32_t> Liste;
+    EXPECT_TRUE(VerifierBase(0, false, &Liste));
+    EXPECT_EQ(Liste.size(), 2u);  // found and listed as by a verification
+  }
+  EXPECT_EQ(Ligne(Premier).Duree, 0);
+  EXPECT_EQ(Ligne(Dernier).Duree, 0);
+  EXPECT_TRUE(Serveur.Ordres.empty());
+  EXPECT_TRUE(EtatVerification().Copie.empty());
+  EXPECT_FALSE(EtatVerification().SansReparation.empty());
+  EXPECT_TRUE(CorrectionsVerification().empty());
+  EXPECT_EQ(BlocVerification.DateDerniereReparation, BlocAvant.DateDerniereReparation);
+  EXPECT_EQ(BlocVerification.NombreDefautsCours, BlocAvant.NombreDefautsCours);
+  EXPECT_EQ(Fiche.Marques, 0);
+  EXPECT_FALSE(MarquageCoursSuspendu());
+  auto Apres = Fichiers();
+  const std::string Log = "Unite.LOG";
+  const std::string Ecrit = Apres[Log];
+  Avant.erase(Log);
+  Apres.erase(Log);
+  EXPECT_EQ(Apres, Avant);  // no copy left, no file changed
+  EXPECT_NE(Ecrit.find("aucune correction faite"), std::string::npos) << Ecrit;
+  EXPECT_NE(Ecrit.find("Unite_reparation"), std::string::npos) << Ecrit;
+  EXPECT_EQ(Ecrit.find("Corrections de la base"), std::string::npos) << Ecrit;
+}
+
+// Rows that still wait to be written (a table file held elsewhere) would not be in the copy: nothing
+// is repaired, and the log says so.
+TEST_F(VerificationBaseCopie, DesLignesEnAttenteEmpechentLaReparation) {
+  DeuxCoursSansDuree();
+  FermerFichiersEcritures();
+  const TypePauseReessai PauseAvant = DefinirPauseReessai([](uint32_t) {});
+  {
+    TVerrou Verrou(Dossier / "Unite.CRS");
+    const uint32_t Autre = NouveauCours();
+    ASSERT_NE(Autre, 0u);
+    ASSERT_GT(EcrituresEnAttente(), 0);
+    EXPECT_TRUE(VerifierBase(0, false, nullptr));
+    EXPECT_EQ(Ligne(Premier).Duree, 0);
+    EXPECT_TRUE(EtatVerification().Copie.empty());
+    EXPECT_TRUE(FichiersDe("Unite_reparation").empty());
+    EXPECT_NE(Journal().find("attendent encore"), std::string::npos) << Journal();
+    Verrou.Liberer();
+    SynchroniserEcritures();
+    EXPECT_EQ(EcrituresEnAttente(), 0);
+  }
+  DefinirPauseReessai(PauseAvant);
+  // Once written, the repair is made.
+  EXPECT_TRUE(VerifierBase(0, false, nullptr));
+  EXPECT_EQ(Ligne(Premier).Duree, NombrePasParHeure);
+  EXPECT_EQ(EtatVerification().Copie, Base("Unite_reparation"));
+}
+
+// A base upgraded in memory, write-through off, keeps its former files in the copies of its
+// conversion: the repair makes none of its own and its block says so.
+TEST_F(VerificationBaseCopie, UneConversionNeFaitPasDeCopie) {
+  DeuxCoursSansDuree();
+  const auto Avant = Fichiers();
+  EcritureImmediate = false;
+  const bool Trouve = VerifierBase(0, false, nullptr);
+  EcritureImmediate = true;
+  EXPECT_TRUE(Trouve);
+  EXPECT_EQ(Ligne(Premier).Duree, NombrePasParHeure);
+  EXPECT_TRUE(EtatVerification().Copie.empty());
+  EXPECT_TRUE(FichiersDe("Unite_reparation").empty());
+  EXPECT_EQ(CorrectionsVerification().size(), 2u);
+  EXPECT_NE(Journal().find("sans copie de r\xE9paration :\r\n"), std::string::npos) << Journal();
+  auto Apres = Fichiers();
+  Apres.erase("Unite.LOG");
+  EXPECT_EQ(Apres, Avant);
+}
+
+// ---- Assignments to families and unavailabilities -----------------------------------------------
+
+// A class assigned to a family of teachers, a teacher twice in one family, an unavailability past the
+// grid and the year: a repair deletes the two assignments and brings the row back into the grid,
+// listing each; the verify-only modes list the same rows and change nothing. None is a defect.
+TEST_F(VerificationBaseCopie, AffectationsEtIndisponibilitesSelonLeMode) {
+  const uint32_t P1 = Ressource("PR001"), P2 = Ressource("PR002"), Classe = Ressource("6e A");
+  ASSERT_TRUE(CreerFamille(1, "Equipes"));
+  const uint32_t Famille = TableFamilles.NumeroCourant();
+  ASSERT_TRUE(CreerSousFamille("Matin", Famille));
+  const uint32_t Matin = TableSousFamilles.NumeroCourant();
+  ASSERT_TRUE(CreerSousFamille("Soir", Famille));
+  const uint32_t Soir = TableSousFamilles.NumeroCourant();
+  ASSERT_TRUE(CreerRelationFamille(Matin, P1));
+  ASSERT_TRUE(CreerRelationFamille(Soir, P2));
+  const uint32_t Doublon = TableRelationsFamilles.NumeroCourant();
+  ASSERT_TRUE(CreerRelationFamille(Matin, Classe));
+  const uint32_t Invalide = TableRelationsFamilles.NumeroCourant();
+  {
+    TRetourPosition Retour(TableRelationsFamilles);
+    ASSERT_TRUE(XiAllerA(TableRelationsFamilles.Magasin(), Doublon));
+    TableRelationsFamilles.Ligne().Element = P1;  // P1 in Matin and Soir
+    ASSERT_TRUE(XiModifier(TableRelationsFamilles.Magasin()));
+  }
+  const int32_t IdentDoublon = static_cast<int32_t>(TableRelationsFamilles.IdentDe(Doublon, 0));
+  const int32_t IdentInvalide = static_cast<int32_t>(TableRelationsFamilles.IdentDe(Invalide, 0));
+  ASSERT_TRUE(SaisirIndisponibilite(P2, CT_IRS, 2, GenreIndispoStricte, Semaines(1, 5), 4));
+  uint32_t Indispo = 0;
+  for (const uint32_t N : TableIndisponibilitesRessources.Tous())
+    if (XiAllerA(TableIndisponibilitesRessources.Magasin(), N) &&
+        TableIndisponibilitesRessources.Ligne().Element == P2)
+      Indispo = N;
+  ASSERT_NE(Indispo, 0u);
+  TypeDomaineHebdomadaire HorsAnnee = Semaines(1, 5);
+  HorsAnnee.Inclure(54);
+  {
+    TRetourPosition Retour(TableIndisponibilitesRessources);
+    ASSERT_TRUE(XiAllerA(TableIndisponibilitesRessources.Magasin(), Indispo));
+    TypeIndisponibilite& I = TableIndisponibilitesRessources.Ligne();
+    I.PlaceDebut = static_cast<uint32_t>(NombrePlaces) + 7;
+    I.PlaceFin = static_cast<uint32_t>(NombrePlaces) + 3;
+    I.Domaine = HorsAnnee;
+    ASSERT_TRUE(XiModifier(TableIndisponibilitesRessources.Magasin()));
+  }
+  const int32_t IdentIndispo = static_cast<int32_t>(TableIndisponibilitesRessources.IdentDe(Indispo, 0));
+  const uint32_t Derniere = static_cast<uint32_t>(NombrePlaces) - 1;
+  const auto Lignes = [&] {
+    std::vector<std::pair<int32_t, bool>> L;
+    for (const TypeCorrectionVerification& K : CorrectionsVerification()) {
+      EXPECT_EQ(K.Genre, -1);
+      L.emplace_back(K.Ident, K.Suppression);
+    }
+    return L;
+  };
+  const std::vector<std::pair<int32_t, bool>> Trouvees = {
+      {IdentInvalide, true}, {IdentDoublon, true}, {IdentIndispo, false}};
+
+  for (const uint8_t Mode : {1, 2}) {
+    SCOPED_TRACE(Mode);
+    const auto Avant = Fichiers();
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(Mode, false)));
+    EXPECT_EQ(Lignes(), Trouvees);
+    for (const TypeCorrectionVerification& K : CorrectionsVerification()) EXPECT_FALSE(K.Faite);
+    EXPECT_TRUE(XiAllerA(TableRelationsFamilles.Magasin(), Doublon));
+    EXPECT_TRUE(XiAllerA(TableRelationsFamilles.Magasin(), Invalide));
+    ASSERT_TRUE(XiAllerA(TableIndisponibilitesRessources.Magasin(), Indispo));
+    EXPECT_EQ(TableIndisponibilitesRessources.Ligne().PlaceFin, Derniere + 4);
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(Fichiers(), Avant);
+  }
+
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Lignes(), Trouvees);
+  for (const TypeCorrectionVerification& K : CorrectionsVerification()) EXPECT_TRUE(K.Faite);
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_RFM, Sup}, {CT_RFM, Sup}, {CT_IRS, Mod}}));
+  EXPECT_FALSE(XiAllerA(TableRelationsFamilles.Magasin(), Doublon));
+  EXPECT_FALSE(XiAllerA(TableRelationsFamilles.Magasin(), Invalide));
+  ASSERT_TRUE(XiAllerA(TableIndisponibilitesRessources.Magasin(), Indispo));
+  const TypeIndisponibilite I = TableIndisponibilitesRessources.Ligne();
+  EXPECT_EQ(I.PlaceFin, Derniere);
+  EXPECT_EQ(I.PlaceDebut, Derniere);
+  EXPECT_EQ(I.Domaine, Semaines(1, 5));
+  EXPECT_EQ(EtatVerification().Copie, Base("Unite_reparation"));
+  const std::string Ecrit = Journal();
+  EXPECT_NE(Ecrit.find("\t\tRFM\t" + std::to_string(IdentInvalide) + "\t\tsupprim\xE9 : Element " +
+                       std::to_string(Classe) + ", Famille " + std::to_string(Famille) +
+                       " \"Equipes\", SousFamille " + std::to_string(Matin) + "\r\n"),
+            std::string::npos)
+      << Ecrit;
+  EXPECT_NE(Ecrit.find("\t\tIRS\t" + std::to_string(IdentIndispo) + "\t\tPlaces : " +
+                       std::to_string(Derniere + 8) + "-" + std::to_string(Derniere + 4) + " (1-5, 54) -> " +
+                       std::to_string(Derniere) + "-" + std::to_string(Derniere) + " (1-5)\r\n"),
+            std::string::npos)
+      << Ecrit;
+  // What is left: the first assignment of P1, valid.
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_TRUE(CorrectionsVerification().empty());
 }
 
 }  // namespace essai_VerificationBase
