@@ -1473,8 +1473,9 @@ TEST_F(BoutEnBoutCours, LesGroupesDeSallesEtLaCompositionDesGroupes) {
 // A damaged base served by the daemon: kybasedemo writes the unit base with a course longer than a
 // day and a placed course at the place past the grid. A verification that only looks answers both
 // courses; the report goes to the base's error log; the consulting user may not repair (status 0,
-// nothing changed); the modifying user repairs, a listening client receiving the corrected rows,
-// and the base is sound after. kybasedemo refuses a kind it cannot write, or a base too small.
+// nothing changed); the modifying user repairs, the former files copied beside the base first, a
+// listening client receiving the corrected rows, and the base is sound after. kybasedemo refuses a kind it
+// cannot write, or a base too small.
 class BoutEnBoutVerification : public BoutEnBoutCours {
  protected:
   BoutEnBoutVerification() { DefautsBase = "3,1"; }
@@ -1537,6 +1538,14 @@ TEST_F(BoutEnBoutVerification, UneBaseEndommageeEstVerifieeRapporteeEtRepareePar
   EXPECT_GE(LignesDe(Vus, HorsGrille), 1u) << Auditeur->Sortie();
   EXPECT_EQ(Cours(TropLong).Duree, 8);  // a whole day
   EXPECT_EQ(Cours(HorsGrille).Etat, EC_Echec);
+  // The former files kept beside the base, the corrections in its log.
+  EXPECT_TRUE(std::filesystem::exists(Dossier / "planning_reparation.SMP"));
+  EXPECT_TRUE(std::filesystem::exists(Dossier / "planning_reparation.CRS"));
+  std::stringstream JournalApres;
+  JournalApres << std::ifstream(Dossier / "planning.LOG", std::ios::binary).rdbuf();
+  EXPECT_NE(JournalApres.str().find("Corrections de la base \"planning\""), std::string::npos)
+      << JournalApres.str();
+  EXPECT_NE(JournalApres.str().find("planning_reparation"), std::string::npos) << JournalApres.str();
   const auto Apres = Envoyer({"0x80260000 0 0101"});
   ASSERT_EQ(Apres.size(), 1u);
   EXPECT_EQ(Apres[0], (std::pair<int, std::string>{0, "00000000"}));

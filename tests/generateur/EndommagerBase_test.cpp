@@ -112,9 +112,28 @@ TEST_P(EndommagerBase, ChaqueDommageEstTrouveSansRienChangerPuisRepare) {
       (Attendus & ~(BitDefaut(GD_DomainePotentielInvalide) | BitDefaut(GD_NombreSeancesInvalide))) != 0;
   EXPECT_EQ(Liste(), Listee ? Ensemble({static_cast<uint32_t>(Endommage.Ident)}) : Ensemble({}));
 
+  // The repair: the base's files first copied as they stood, each correction listed and broadcast.
   EXPECT_TRUE(Executer(CodeVerifier, 0, Octets{0, 0}));
   EXPECT_EQ(Statut(), 1);
   EXPECT_NE(EtatVerification().Defauts & BitDefaut(Cas.Genre), 0u);
+  EXPECT_EQ(EtatVerification().Copie, Base("Unite_reparation"));
+  const auto Apres = Fichiers();
+  std::vector<std::string> Extensions = ExtensionsEcrites();
+  Extensions.push_back(ExtensionBase);
+  for (const std::string& Extension : Extensions) {
+    SCOPED_TRACE(Extension);
+    const auto Original = Avant.find("Unite" + Extension), Copie = Apres.find("Unite_reparation" + Extension);
+    ASSERT_EQ(Original != Avant.end(), Copie != Apres.end());
+    if (Copie != Apres.end()) {
+      EXPECT_TRUE(Copie->second == Original->second);
+    }
+  }
+  const auto& Corrections = CorrectionsVerification();
+  EXPECT_TRUE(std::any_of(Corrections.begin(), Corrections.end(),
+                          [&](const TypeCorrectionVerification& K) {
+                            return K.Genre == static_cast<int32_t>(Cas.Genre) && K.Faite;
+                          }))
+      << "no correction of kind " << Cas.Genre << " listed";
   EXPECT_FALSE(Serveur.Ordres.empty()) << "the corrections are broadcast";
   EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1))) << "still finds " << EtatVerification().Defauts;
 }
