@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <unordered_map>
 
 #include "base/ConsoleBase.h"
 #include "base/JournalErreurs.h"
@@ -239,6 +240,73 @@ bool EstPlace(const TypeCours& K) {
   return EstEtatPlace(K.Etat);
 }
 
+// The split rows that name each course (as parent or piece), gathered once before the walk; a row
+// deleted since is skipped.
+std::unordered_map<uint32_t, std::vector<uint32_t>> GRangeesParente;
+
+void ReleverRangeesParente() {
+  GRangeesParente.clear();
+  void* T = TableRelationsParenteCours.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(TableRelationsParenteCours);
+  for (const uint32_t N : TableRelationsParenteCours.Tous()) {
+    if (!XiAllerA(T, N)) continue;
+    const TypeRelationParenteCours& R = TableRelationsParenteCours.Ligne();
+    GRangeesParente[R.Parent].push_back(N);
+    if (R.Fils != R.Parent) GRangeesParente[R.Fils].push_back(N);
+  }
+}
+
+bool EstCoursDeGenre(uint32_t Cours, uint8_t Genre) {
+  TRetourPosition Retour(TableCours);
+  return Cours != 0 && XiAllerA(TableCours.Magasin(), Cours) && C().GenreCours == Genre;
+}
+
+// 2. The split rows of the current course: a parent's name it as the parent and a piece, a piece's
+// name it as the piece and a parent, and a simple course has none; a wrong row is deleted (kind
+// 23). A parent left with no piece, or a piece with no parent, becomes a simple course (kind 0), a
+// parent in a placed state going back to be placed. A verify-only run counts the rows it would
+// delete as gone, so that it finds what a repair mends.
+void TesterRangeesParente() {
+  const uint32_t Cours = TableCours.NumeroCourant();
+  const uint8_t Genre = C().GenreCours;
+  void* T = TableRelationsParenteCours.Magasin();
+  size_t Valides = 0;
+  if (const auto Trouve = GRangeesParente.find(Cours); T && Trouve != GRangeesParente.end()) {
+    TRetourPosition Retour(TableRelationsParenteCours);
+    for (const uint32_t N : Trouve->second) {
+      if (!XiAllerA(T, N)) continue;
+      const TypeRelationParenteCours R = TableRelationsParenteCours.Ligne();
+      if (R.Parent != Cours && R.Fils != Cours) continue;
+      const bool Valide =
+          Genre == GC_Parent  ? R.Parent == Cours && R.Fils != Cours && EstCoursDeGenre(R.Fils, GC_Piece)
+          : Genre == GC_Piece ? R.Fils == Cours && R.Parent != Cours && EstCoursDeGenre(R.Parent, GC_Parent)
+                              : false;
+      if (Valide) {
+        ++Valides;
+        continue;
+      }
+      XiAllerA(TableCours.Magasin(), Cours);
+      SignalerDefaut(GD_RelationParenteInvalide, CD_Cours, true);
+      if (!PeutCorriger()) continue;
+      Noter({GD_RelationParenteInvalide, NomTable(CT_RPC), R.Ident, "", "",
+             "Parent " + Texte(R.Parent) + ", Fils " + Texte(R.Fils), "", true, true});
+      if (XiAllerA(T, N)) SupprimerRelationParenteCoursCourante();
+    }
+  }
+  XiAllerA(TableCours.Magasin(), Cours);
+  if (Genre == GC_Simple || Valides > 0) return;
+  SignalerDefaut(GD_ParenteInvalide, CD_Cours, true);
+  if (!CorrigerCours(GD_ParenteInvalide, "GenreCours", Texte(Genre), Texte(GC_Simple))) return;
+  C().GenreCours = GC_Simple;
+  if (Genre == GC_Parent && EstEtatPlace(C().Etat)) {
+    Noter({GD_ParenteInvalide, NomTable(CT_CRS), C().Ident, TexteMatiereCours(), "Etat", Texte(C().Etat),
+           Texte(EC_APoser), false, true});
+    C().Etat = EC_APoser;
+  }
+  EcrireCoursCourant();
+}
+
 // 4. Duration.
 void TesterDuree() {
   if (C().Duree > 0 && C().Duree <= NombrePlacesParJour) return;
@@ -395,6 +463,7 @@ void TesterSemainesCoursSimple() {
 void TesterCours(uint32_t Cours) {
   void* T = TableCours.Magasin();
   if (!XiAllerA(T, Cours)) return;  // deleted by an earlier correction
+  TesterRangeesParente();
   TesterDuree();
   TesterProtection();
   if (C().GenreCours == GC_Parent) {
@@ -549,6 +618,7 @@ std::vector<uint32_t> CoursDansLOrdre() {
 
 // 4. Every course through the course test; mode 2 stops after the first course found defective.
 void TesterTousLesCours() {
+  ReleverRangeesParente();
   for (const uint32_t N : CoursDansLOrdre()) {
     TesterCours(N);
     if (!GEtat.Continuer && DefautTrouve()) return;

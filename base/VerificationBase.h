@@ -58,6 +58,7 @@ enum TypeGenreDefaut : uint8_t {
   GD_ProtectionInvalide = 15,
   GD_CoursSansRessource = 16,
   GD_RelationRessourceInvalide = 22,
+  GD_RelationParenteInvalide = 23,
   GD_NumeroCoursPereNul = 29,
 };
 // The name of each kind as the report writes it; 27, 31 and 33 have none. 8, 14, 17, 21, 29 and 30

@@ -459,6 +459,67 @@ TEST_F(VerificationBase, ProtectionEtEtatDesPieces) {
   EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
 }
 
+// ---- Split rows and the nature of a course --------------------------------------------------------
+
+// The record of the split row naming Fils as the piece (0 none).
+uint32_t RangeeDeLaPiece(uint32_t Fils) {
+  TRetourPosition Retour(TableRelationsParenteCours);
+  for (const uint32_t N : TableRelationsParenteCours.Tous())
+    if (XiAllerA(TableRelationsParenteCours.Magasin(), N) && TableRelationsParenteCours.Ligne().Fils == Fils)
+      return N;
+  return 0;
+}
+
+// A split row from a parent to a simple course is wrong for both: signalled on each, deleted once.
+TEST_F(VerificationBase, UneRangeeDeParenteVersUnCoursSimple) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const uint32_t Simple = NouveauCours();
+  ModifierCours(Simple, [](TypeCours& L) { L.GenreCours = GC_Piece; });
+  ASSERT_TRUE(CreerRelationParenteCours(Parent, Simple));
+  ModifierCours(Simple, [](TypeCours& L) { L.GenreCours = GC_Simple; });
+  const uint32_t Rangee = RangeeDeLaPiece(Simple);
+  ASSERT_NE(Rangee, 0u);
+  const int32_t Ident = static_cast<int32_t>(TableRelationsParenteCours.IdentDe(Rangee, 0));
+
+  const auto Avant = Fichiers();
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_RelationParenteInvalide));
+  EXPECT_EQ(DefautsDe(Parent), BitDefaut(GD_RelationParenteInvalide));
+  EXPECT_EQ(DefautsDe(Simple), BitDefaut(GD_RelationParenteInvalide));
+  EXPECT_EQ(EtatVerification().NombreDefautsCours, 2);
+  EXPECT_EQ(Fichiers(), Avant);
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_RPC, Sup}}));
+  EXPECT_EQ(RangeeDeLaPiece(Simple), 0u);
+  ASSERT_EQ(CorrectionsVerification().size(), 1u);
+  EXPECT_EQ(CorrectionsVerification()[0].Ident, Ident);
+  EXPECT_TRUE(CorrectionsVerification()[0].Suppression);
+  EXPECT_EQ(Ligne(Parent).GenreCours, GC_Parent);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// A piece whose split row is gone has no parent: it becomes a simple course (kind 0).
+TEST_F(VerificationBase, UnePieceSansParentDevientUnCoursSimple) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const uint32_t Piece = Pieces.back();
+  {
+    TRetourPosition Retour(TableRelationsParenteCours);
+    ASSERT_TRUE(XiAllerA(TableRelationsParenteCours.Magasin(), RangeeDeLaPiece(Piece)));
+    ASSERT_TRUE(XiSupprimer(TableRelationsParenteCours.Magasin()));
+  }
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_TRUE(DefautsDe(Piece) & BitDefaut(GD_ParenteInvalide)) << DefautsDe(Piece);
+  EXPECT_EQ(Ligne(Piece).GenreCours, GC_Piece);
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ligne(Piece).GenreCours, GC_Simple);
+  EXPECT_EQ(Ligne(Parent).GenreCours, GC_Parent);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
 // ---- The copy before a repair, the corrections listed ---------------------------------------------
 
 class VerificationBaseCopie : public VerificationBase {
