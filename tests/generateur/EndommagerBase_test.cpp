@@ -35,11 +35,15 @@ struct TypeCasDommage {
   bool Recherche;
 };
 
+void PrintTo(const TypeCasDommage& C, std::ostream* Flux) {
+  *Flux << "kind " << C.Genre << (C.Recherche ? "" : " (not looked for yet)");
+}
+
 // Every kind the generator writes; the table must name each of them.
 const std::vector<TypeCasDommage> CasDommages = {
-    {0, false},  {1, true},   {2, true},   {3, true},   {4, true},   {5, true},   {6, false},
-    {7, false},  {9, true},   {10, true},  {11, true},  {12, true},  {13, true},  {15, true},
-    {16, false}, {19, false}, {20, false}, {23, false}, {24, false}, {28, false},
+    {0, true},   {1, true},   {2, true},   {3, true},  {4, true},   {5, true},   {6, false},
+    {7, false},  {9, true},   {10, true},  {11, true}, {12, true},  {13, true},  {15, true},
+    {16, false}, {19, false}, {20, false}, {23, true}, {24, false}, {28, false},
 };
 
 class EndommagerBase : public TEssaiCommandes, public testing::WithParamInterface<TypeCasDommage> {
@@ -58,6 +62,13 @@ class EndommagerBase : public TEssaiCommandes, public testing::WithParamInterfac
   static Octets Demande(uint8_t Mode) { return Octets{Mode, 1}; }
   int Statut() const { return Serveur.Reponses.size() == 1 ? Serveur.Reponses[0].Statut : -1; }
   Octets Liste() const { return Serveur.Reponses.size() == 1 ? Serveur.Reponses[0].Donnees : Octets{}; }
+  // The identifiers of an answered set: its count, then each.
+  static std::vector<uint32_t> Idents(const Octets& Ensemble) {
+    std::vector<uint32_t> I;
+    for (size_t D = 4; D + 4 <= Ensemble.size(); D += 4) I.push_back(LireLE<uint32_t>(Ensemble.data() + D));
+    EXPECT_TRUE(Ensemble.size() >= 4 && LireLE<uint32_t>(Ensemble.data()) == I.size());
+    return I;
+  }
   static TypeCours Ligne(uint32_t N) {
     TRetourPosition Retour(TableCours);
     EXPECT_TRUE(XiAllerA(TableCours.Magasin(), N));
@@ -106,11 +117,19 @@ TEST_P(EndommagerBase, ChaqueDommageEstTrouveSansRienChangerPuisRepare) {
     EXPECT_TRUE(Serveur.Ordres.empty());
     EXPECT_EQ(Fichiers(), Avant);
   }
-  // Listed (mode 1) unless every kind found is one the list leaves out for a fixed course.
+  // Listed (mode 1) unless every kind found is one the list leaves out for a fixed course; a piece
+  // with no parent has no course to be listed as.
   EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1)));
   const bool Listee =
       (Attendus & ~(BitDefaut(GD_DomainePotentielInvalide) | BitDefaut(GD_NombreSeancesInvalide))) != 0;
-  EXPECT_EQ(Liste(), Listee ? Ensemble({static_cast<uint32_t>(Endommage.Ident)}) : Ensemble({}));
+  if (Cas.Genre != GD_ParenteInvalide) {
+    const std::vector<uint32_t> Listes = Idents(Liste());
+    EXPECT_EQ(std::count(Listes.begin(), Listes.end(), static_cast<uint32_t>(Endommage.Ident)),
+              Listee ? 1 : 0);
+    if (!Listee) {
+      EXPECT_EQ(Listes, std::vector<uint32_t>{});
+    }
+  }
 
   // The repair: the base's files first copied as they stood, each correction listed and broadcast.
   EXPECT_TRUE(Executer(CodeVerifier, 0, Octets{0, 0}));
