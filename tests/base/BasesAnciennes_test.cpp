@@ -23,6 +23,7 @@
 #include "base/EnteteBase.h"
 #include "base/OuvertureBase.h"
 #include "base/TablesBase.h"
+#include "base/VerificationBase.h"
 #include "model/resources/Cours.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/MemosCours.h"
@@ -246,6 +247,46 @@ TEST_F(TEssaiBasesAnciennes, UnCoursAncienGardeSaMatiereEtSonMemo) {
   FermerBase();
   ASSERT_TRUE(LireLaBase(Base("Cours"))) << Boite.Dernier();
   EXPECT_EQ(Vue(), Lus);
+  FermerBase();
+}
+
+// A base older than 5.0.6 is verified and repaired as it opens: the conversion runs in memory and
+// its version copy keeps the former files, so the repair makes no copy of its own; the corrected row
+// is written with the converted base, and the report goes to the base's error log.
+TEST_F(TEssaiBasesAnciennes, UneBaseAvant506EstRepareeALOuvertureSansCopieDeReparation) {
+  const ea::TypeVersionAncienne V{5, 0, 5};
+  constexpr int nCours = 12;  // the current layout
+  ad::TypeCoursAncien C;
+  C.GenreCours = GC_Simple;
+  C.Etat = EC_Pose;
+  C.Place = 0;
+  C.Duree = 1;
+  C.Semaines = C.SemainesPlacees = DomaineToutesSemaines;
+  C.NombreSemaines = 60;  // more weeks than it has
+  EcrireBaseAncienne("Verifiee", V,
+                     {{".CRS", {ad::OffsetsCours[nCours - 1].Taille, {ad::LigneCoursAncienne(nCours, C)}}}});
+
+  ASSERT_TRUE(LireLaBase(Base("Verifiee"))) << Boite.Dernier();
+  EXPECT_NE(EtatVerification().Defauts & BitDefaut(GD_NombreSeancesInvalide), 0u)
+      << EtatVerification().Defauts;
+  EXPECT_EQ(EtatVerification().Copie, "");
+  EXPECT_EQ(EtatVerification().SansReparation, "");
+  const auto NombreSemaines = [] {
+    const std::vector<uint32_t> Tous = TableCours.Tous();
+    EXPECT_EQ(Tous.size(), 1u);
+    return !Tous.empty() && XiAllerA(TableCours.Magasin(), Tous[0]) ? TableCours.Ligne().NombreSemaines : -1;
+  };
+  EXPECT_EQ(NombreSemaines(), 52);
+  EXPECT_EQ(FichiersDe("Verifiee_reparation"), std::vector<std::string>{});
+  const std::string Journal =
+      LireFichierEssai(Base("Verifiee").substr(0, Base("Verifiee").size() - 4) + ".LOG");
+  EXPECT_NE(Journal.find("R\xE9paration de la base \"Verifiee\""), std::string::npos) << Journal;
+  EXPECT_NE(Journal.find("\tNombreSeancesInvalide"), std::string::npos) << Journal;
+  FermerBase();
+
+  ASSERT_TRUE(LireLaBase(Base("Verifiee"))) << Boite.Dernier();
+  EXPECT_EQ(NombreSemaines(), 52);
+  EXPECT_EQ(FichiersDe("Verifiee_reparation"), std::vector<std::string>{});
   FermerBase();
 }
 

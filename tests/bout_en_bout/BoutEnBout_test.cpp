@@ -219,12 +219,13 @@ class BoutEnBoutTablesReference : public TPlanningServiEssai {
 
   // The stream of Requetes ("CODE VALUE HEX" each) sent on one session; for each, its status and the
   // bytes of its answer in hexadecimal.
-  std::vector<std::pair<int, std::string>> Envoyer(const std::vector<std::string>& Requetes) {
+  std::vector<std::pair<int, std::string>> Envoyer(const std::vector<std::string>& Requetes,
+                                                   const TypeCompte& Compte = Modification) {
     const std::string Fichier = Dossier / "flux";
     std::ofstream Flux(Fichier, std::ios::trunc);
     for (const std::string& R : Requetes) Flux << R << "\n";
     Flux.close();
-    auto Client = Lancer(Modification, {"flux", Fichier});
+    auto Client = Lancer(Compte, {"flux", Fichier});
     EXPECT_EQ(Client->Attendre(Patience), 0) << Client->Erreur();
     std::vector<std::pair<int, std::string>> Reponses;
     std::istringstream Lignes(Client->Sortie());
@@ -1033,7 +1034,6 @@ void BoutEnBoutCours::ChaqueFamilleRepond() {
       {0x1C,
        "until the period change of courses is built: its payload, the checked change of a course's "
        "weeks and its re-placement"},
-      {0x26, "until the verification and repair of a base registers its ICommandesVerificationBase"},
   };
   const std::string Toutes = "FEFFFFFFFFFF1F";
   constexpr uint32_t PremiereMatiere = 228, PremiereRessource = 560, LigneEleve = 536, PremierCours = 102;
@@ -1107,6 +1107,7 @@ void BoutEnBoutCours::ChaqueFamilleRepond() {
       {0x23, "0x80230500 0 " + Entier(ClasseB) + Entier(Latin) + Toutes},
       {0x24, "0x80240100 " + std::to_string(S103) + " " + Entier(0xFFFFFF)},  // out of its room group
       {0x25, "0x80250100 0 " + Chaine("Vacataire", 30) + "00" + Entier(143500) + Entier(10) + Entier(0)},
+      {0x26, "0x80260400 0"},  // the report of the last verification
       {0x27, "0x80270001 0 " + Chaine("Voir le chef de travaux", 255)},
       {0x28, "0x80280100 0 " + Chaine("FRA", 3) + Chaine("France", 30) + Chaine("FR", 30)},
       {0x29, "0x80290001 0 " + Chaine("Lyon", 30)},
@@ -1151,7 +1152,6 @@ void BoutEnBoutCours::ChaqueFamilleRepond() {
       {0x36, "0x80360100 0 " + Entier(PremiereRessource) + Cree(0x16) + Entier(0) + Entier(0) + "00000000"},
       {0x0A, "0x800A0100 0"},
       {0x1C, "0x801C0100 " + std::to_string(Verrouille) + " " + Toutes},
-      {0x26, "0x80260100 0"},
   });
   if (HasFatalFailure()) return;
 
@@ -1468,4 +1468,103 @@ TEST_F(BoutEnBoutCours, LesGroupesDeSallesEtLaCompositionDesGroupes) {
   EXPECT_EQ(Retours[0].first, 1);
   EXPECT_TRUE(Relie(Etage, S103));
   EXPECT_EQ(Retours[1].first == 1, Relie(Latin, Classe));
+}
+
+// A damaged base served by the daemon: kybasedemo writes the unit base with a course longer than a
+// day and a placed course at the place past the grid. A verification that only looks answers both
+// courses; the report goes to the base's error log; the consulting user may not repair (status 0,
+// nothing changed); the modifying user repairs, the former files copied beside the base first, a
+// listening client receiving the corrected rows, and the base is sound after. kybasedemo refuses a kind it
+// cannot write, or a base too small.
+class BoutEnBoutVerification : public BoutEnBoutCours {
+ protected:
+  BoutEnBoutVerification() { DefautsBase = "3,1"; }
+  // The identifiers of an answered list of courses: its count, then each identifier.
+  static std::vector<uint32_t> ListeRepondue(const std::string& Hexa) {
+    std::vector<uint32_t> Idents;
+    if (Hexa.size() < 8) return Idents;
+    for (size_t D = 8; D + 8 <= Hexa.size(); D += 8) Idents.push_back(LireEntier(Hexa.substr(D, 8)));
+    EXPECT_EQ(LireEntier(Hexa.substr(0, 8)), Idents.size()) << Hexa;
+    return Idents;
+  }
+};
+
+TEST_F(BoutEnBoutVerification, UneBaseEndommageeEstVerifieeRapporteeEtRepareeParQuiLePeut) {
+  constexpr uint16_t PlacesDeLaGrille = 6 * 8;  // the unit base's grid
+  uint32_t TropLong = 0, HorsGrille = 0;
+  for (const TypeCoursLu& C : CoursDuFichier()) {
+    if (C.Duree > 8) TropLong = C.Ident;
+    if (C.Place == PlacesDeLaGrille && C.Etat == EC_Pose) HorsGrille = C.Ident;
+  }
+  ASSERT_NE(TropLong, 0u);
+  ASSERT_NE(HorsGrille, 0u);
+  const auto Cours = [this](uint32_t Ident) {
+    for (const TypeCoursLu& C : CoursDuFichier())
+      if (C.Ident == Ident) return C;
+    ADD_FAILURE() << "no course " << Ident;
+    return TypeCoursLu{};
+  };
+
+  // Verify only, with the list; then the report.
+  const auto Verification = Envoyer({"0x80260000 0 0101", "0x80260400 0"});
+  ASSERT_EQ(Verification.size(), 2u);
+  EXPECT_EQ(Verification[0].first, 1);
+  std::vector<uint32_t> Listes = ListeRepondue(Verification[0].second);
+  std::sort(Listes.begin(), Listes.end());
+  EXPECT_EQ(Listes,
+            (std::vector<uint32_t>{std::min(TropLong, HorsGrille), std::max(TropLong, HorsGrille)}));
+  EXPECT_EQ(Verification[1].first, 1);
+  std::stringstream Journal;
+  Journal << std::ifstream(Dossier / "planning.LOG", std::ios::binary).rdbuf();
+  EXPECT_NE(Journal.str().find("\tPlaceInvalide\tDureeInvalide\tEtatInvalide\r\n"), std::string::npos)
+      << Journal.str();
+  EXPECT_EQ(Journal.str().rfind("R\xE9paration de la base \"planning\" (v.", 0), 0u) << Journal.str();
+  EXPECT_EQ(Cours(TropLong).Duree, 9);
+
+  // The consulting user may not repair.
+  const auto Refus = Envoyer({"0x80260000 0 0000"}, Consultation);
+  ASSERT_EQ(Refus.size(), 1u);
+  EXPECT_EQ(Refus[0].first, 0);
+  EXPECT_EQ(Cours(TropLong).Duree, 9);
+  EXPECT_EQ(Cours(HorsGrille).Etat, EC_Pose);
+
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  const auto Reparation = Envoyer({"0x80260000 0 0000"});
+  ASSERT_EQ(Reparation.size(), 1u);
+  EXPECT_EQ(Reparation[0], (std::pair<int, std::string>{1, ""}));
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, 1, "modif ");
+  EXPECT_GE(LignesDe(Vus, TropLong), 1u) << Auditeur->Sortie();
+  EXPECT_GE(LignesDe(Vus, HorsGrille), 1u) << Auditeur->Sortie();
+  EXPECT_EQ(Cours(TropLong).Duree, 8);  // a whole day
+  EXPECT_EQ(Cours(HorsGrille).Etat, EC_Echec);
+  // The former files kept beside the base, the corrections in its log.
+  EXPECT_TRUE(std::filesystem::exists(Dossier / "planning_reparation.SMP"));
+  EXPECT_TRUE(std::filesystem::exists(Dossier / "planning_reparation.CRS"));
+  std::stringstream JournalApres;
+  JournalApres << std::ifstream(Dossier / "planning.LOG", std::ios::binary).rdbuf();
+  EXPECT_NE(JournalApres.str().find("Corrections de la base \"planning\""), std::string::npos)
+      << JournalApres.str();
+  EXPECT_NE(JournalApres.str().find("planning_reparation"), std::string::npos) << JournalApres.str();
+  const auto Apres = Envoyer({"0x80260000 0 0101"});
+  ASSERT_EQ(Apres.size(), 1u);
+  EXPECT_EQ(Apres[0], (std::pair<int, std::string>{0, "00000000"}));
+
+  // The damages kybasedemo refuses: a kind it cannot write (64, the list named), a base too small for
+  // the kinds asked (78, the kind named).
+  const struct {
+    const char* Defauts;
+    int Sortie;
+    const char* Dit;
+  } Refusees[] = {{"3,8", 64, "--defauts 3,8"}, {"3,", 64, "--defauts 3,"}, {"2,5", 78, "kind 5"}};
+  for (const auto& R : Refusees) {
+    SCOPED_TRACE(R.Defauts);
+    TProcessusEssai Demo(KY_PROGRAMME_BASEDEMO,
+                         {"--sortie", Dossier / "refusee.SMP", "--taille", "unite", "--defauts", R.Defauts});
+    EXPECT_EQ(Demo.Attendre(Patience), R.Sortie) << Demo.Erreur();
+    EXPECT_NE(Demo.Erreur().find(R.Dit), std::string::npos) << Demo.Erreur();
+    if (R.Sortie == 64) {
+      EXPECT_FALSE(std::filesystem::exists(Dossier / "refusee.SMP"));
+    }
+  }
 }

@@ -123,8 +123,8 @@ TEST_F(TEssaiGenerateur, ChaqueTailleDonneSesLignesEtSaGrilleApresRelecture) {
 }
 
 // What the courses of the open base show: the resources taken twice at one place and week (by two
-// placed courses, parents aside: they mirror their pieces), the courses left unplaced, the pieces
-// linked to a parent holding their resources over the union of their weeks.
+// placed courses, parents aside: never placed, their pieces hold their places), the courses left unplaced,
+// the pieces linked to a parent holding their resources over the union of their weeks.
 struct TypeBilanCours {
   int32_t Conflits = 0, NonPlaces = 0, PiecesLiees = 0, ParentsIncomplets = 0;
 };

@@ -43,7 +43,9 @@ class TPlanningServiEssai : public TControleurProcessusEssai {
 
     if (BaseUnite) {
 #ifdef KY_PROGRAMME_BASEDEMO
-      TProcessusEssai Base(KY_PROGRAMME_BASEDEMO, {"--sortie", Dossier / "planning.SMP", "--taille", "unite"});
+      std::vector<std::string> Arguments = {"--sortie", Dossier / "planning.SMP", "--taille", "unite"};
+      if (!DefautsBase.empty()) Arguments.insert(Arguments.end(), {"--defauts", DefautsBase});
+      TProcessusEssai Base(KY_PROGRAMME_BASEDEMO, Arguments);
       ASSERT_EQ(Base.Attendre(Patience), 0) << Base.Erreur();
 #else
       FAIL() << "the unit base needs KY_PROGRAMME_BASEDEMO";
@@ -95,6 +97,8 @@ class TPlanningServiEssai : public TControleurProcessusEssai {
   // Set by a fixture's constructor: the daemon serves the unit base of kybasedemo rather than a new
   // base (the test program then defines KY_PROGRAMME_BASEDEMO).
   bool BaseUnite = false;
+  // With BaseUnite: the kinds of defect kybasedemo writes into it ("K,..."), none when empty.
+  std::string DefautsBase;
   std::unique_ptr<TNotifications> Notifications;
   std::string PortPresence;
   std::unique_ptr<TProcessusEssai> ProcessusServeur;

@@ -1,12 +1,14 @@
 // kybasedemo: writes a demonstration base through the system's own routines, for a server to serve.
 //
 //   kybasedemo --sortie CHEMIN.SMP [--taille vide|unite|realiste|aleatoire] [--echelle N] [--graine S]
-//              [--sans-placement] [--remplacer]
+//              [--sans-placement] [--defauts K,...] [--remplacer]
 //   kybasedemo --help | --version
 //
 // The program starts the server's units as the server does, so that the base is made, filled and
-// saved exactly as a running server would make it. Exit 0 when written, 64 on a bad command line, 78
-// when the base cannot be written (an existing base without --remplacer, among others).
+// saved exactly as a running server would make it; --defauts then writes one damage of each kind
+// listed (tools/generateur/EndommagerBase.h), for a verification to find. Exit 0 when written, 64 on
+// a bad command line, 78 when the base cannot be written (an existing base without --remplacer, among
+// others).
 #include <QCoreApplication>
 #include <stdlib.h>
 
@@ -25,6 +27,7 @@
 #include "runtime/ApplicationVelto.h"
 #include "server/ApplicationServeur.h"
 #include "server/UnitesServer.h"
+#include "tools/generateur/EndommagerBase.h"
 #include "tools/generateur/GenerateurBase.h"
 
 namespace {
@@ -57,7 +60,8 @@ std::optional<TypeOptionsDemo> Analyser(const std::vector<std::string>& Argument
       O.Generateur.PlacementInitial = false;
       continue;
     }
-    if (Nom != "--sortie" && Nom != "--taille" && Nom != "--echelle" && Nom != "--graine") {
+    if (Nom != "--sortie" && Nom != "--taille" && Nom != "--echelle" && Nom != "--graine" &&
+        Nom != "--defauts") {
       Erreur = TexteConsole(CLE("LigneCommandeOptionInconnue"), {Nom});
       return std::nullopt;
     }
@@ -81,6 +85,15 @@ std::optional<TypeOptionsDemo> Analyser(const std::vector<std::string>& Argument
     } else if (Nom == "--echelle") {
       if (!LireNombre(Valeur, O.Generateur.Echelle) || O.Generateur.Echelle < 1 || O.Generateur.Echelle > 100) {
         Erreur = TexteConsole(CLE("KybasedemoEchelleInvalide"));
+        return std::nullopt;
+      }
+    } else if (Nom == "--defauts") {
+      std::string Raison;
+      if (!generateur::LireGenresDefauts(Valeur, O.Generateur.Defauts, Raison)) {
+        std::string Genres;
+        for (const uint32_t G : generateur::GenresEndommageables())
+          Genres += (Genres.empty() ? "" : ",") + std::to_string(G);
+        Erreur = TexteConsole(CLE("KybasedemoDefautsInvalides"), {Valeur, Genres});
         return std::nullopt;
       }
     } else if (!LireNombre(Valeur, O.Generateur.Graine)) {

@@ -31,6 +31,7 @@
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/ToutesTables.h"
+#include "tools/generateur/EndommagerBase.h"
 
 namespace generateur {
 
@@ -918,6 +919,7 @@ bool EcrireBaseGeneree(const std::string& Chemin, const TypeOptionsGenerateur& O
     return false;
   }
   bool Faite = RemplirBase(Options, Erreur);
+  if (Faite && !Options.Defauts.empty()) Faite = EndommagerBase(Options.Defauts, Erreur);
   if (Faite && !SauverBase(true)) {
     Erreur = "the base " + Base + " could not be saved";
     Faite = false;

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace generateur {
 
@@ -39,6 +40,9 @@ struct TypeOptionsGenerateur {
   uint64_t Graine = 1;
   // False: every course is left to be placed (`EC_APoser`, `PlaceNonPlacee`), whatever the size.
   bool PlacementInitial = true;
+  // Kinds of defect written into the filled base by `EcrireBaseGeneree`, one damage each
+  // (tools/generateur/EndommagerBase.h); none by default.
+  std::vector<uint32_t> Defauts = {};
 };
 
 // The rows a size makes, beyond the default rows.
@@ -66,7 +70,8 @@ bool PreparerGrille(const TypeOptionsGenerateur& Options);
 bool RemplirBase(const TypeOptionsGenerateur& Options, std::string& Erreur);
 
 // Writes the base of Options as the table files of a base at Chemin (".SMP"), replacing any base
-// there: `CreerNouvelleBase`, `RemplirBase`, `SauverBase`, then `FermerBase`. The caller has
+// there: `CreerNouvelleBase`, `RemplirBase`, the damages of `Options.Defauts`, `SauverBase`, then
+// `FermerBase`. The caller has
 // registered the console, the dialogs and the globals' sheet the base lifecycle speaks to
 // (base/OuvertureBase.h) and installed the header's reader and writer.
 bool EcrireBaseGeneree(const std::string& Chemin, const TypeOptionsGenerateur& Options, std::string& Erreur);

@@ -1,0 +1,50 @@
+// Damaged bases, for the tests of the verification and for demonstrations of a repair: one damage
+// per defect kind that the course test looks for, each written into the rows of the open base by the
+// table units' own store operations (written through), never through the commands that would refuse
+// or mend it.
+//
+// Each damage takes a course that no earlier damage took, the first in record order that suits it: a
+// placed simple course with at least one resource and at least two weeks, or the parent of a split
+// course with two placed pieces. A base with too few such courses for the kinds asked is refused.
+// Each damage is chosen so that, on a sound base, the verification finds that kind there (with the
+// kinds the same correction always brings along, which `DefautsAttendus` names), in memory and once
+// the base is read again: no damage is of a kind a load mends (a course of no duration, weeks past
+// 52).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace generateur {
+
+// The kinds `EndommagerBase` can write, in increasing order.
+const std::vector<uint32_t>& GenresEndommageables();
+bool GenreEndommageable(uint32_t Genre);
+
+// The kinds a sound base damaged for Genre shows to a verification that only looks: Genre itself
+// and those that come with it by the course test's own rules (a placed course off the grid is also
+// in a wrong state, among others). Empty for a kind that cannot be written.
+std::vector<uint32_t> DefautsAttendus(uint32_t Genre);
+
+// One damage written: its kind and the course record it was written on (for a damage that spans
+// two simple courses, the first).
+struct TypeEndommagement {
+  uint32_t Genre = 0;
+  uint32_t Cours = 0;
+};
+
+// Writes one damage per element of Genres, in that order, into the open base; the courses' stamping
+// suspended meanwhile. False, with the reason in Erreur, for a kind that cannot be written or when no
+// course is left for one; the damages written before it stay. Faits (may be null) receives what was
+// written.
+bool EndommagerBase(const std::vector<uint32_t>& Genres, std::string& Erreur,
+                    std::vector<TypeEndommagement>* Faits = nullptr);
+
+// Reads a list of kinds written "K,K,...": decimal numbers separated by commas, each a kind
+// `EndommagerBase` can write (a kind may come again: one more course damaged). False, with the reason in
+// Erreur, otherwise.
+bool LireGenresDefauts(std::string_view Texte, std::vector<uint32_t>& Genres, std::string& Erreur);
+
+}  // namespace generateur
