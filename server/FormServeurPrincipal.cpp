@@ -911,13 +911,21 @@ void TFormServeurPrincipalNouveau::EnregistrementConnexionClientServeur() {
   }
 }
 
-bool TFormServeurPrincipalNouveau::VerifierLoginAdministrateur(bool, int32_t) {
+void TFormServeurPrincipalNouveau::DefinirAffichage(IAffichageServeur* Affichage) {
+  FAffichage = Affichage ? Affichage : &FSansFenetre;
+}
+
+bool TFormServeurPrincipalNouveau::VerifierLoginAdministrateur(bool Forcer, int32_t NumeroProfil) {
   Tracer("TFormServeurPrincipalNouveau.VerifierLoginAdministrateur() --->");
   bool Resultat = true;
   if (DemanderLoginAdministrateur) {
-    // Nobody can type an administrator's password here.
     DemanderLoginAdministrateur = false;
+    // Without a console nobody can type an administrator's password.
     Resultat = false;
+    if (SurConfirmerMotDePasse) {
+      const int32_t Mode = Forcer ? 0 : NumeroProfil != 0 ? 1 : 2;
+      Resultat = SurConfirmerMotDePasse(Mode, NumeroProfil);
+    }
   }
   Tracer("<--- TFormServeurPrincipalNouveau.VerifierLoginAdministrateur()");
   return Resultat;
