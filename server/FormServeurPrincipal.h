@@ -253,6 +253,8 @@ class TFormServeurPrincipalNouveau {
   // Tags of the backup (1) and archive (2) firings held back until the next idle pass.
   bool FSauvegardeEnAttente[2] = {false, false};
   bool FExportEnAttente = false;
+  // The last activation was refused by its handler (not by a port held elsewhere).
+  bool FActivationRefusee = false;
   bool FLogueUneFois = false;
   bool FEchecFatal = false;
   uint32_t FPauseReprise = PauseRepriseInitialeMs;
