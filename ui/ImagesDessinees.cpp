@@ -364,9 +364,10 @@ void Controleur(QPainter& P, int Etat) {
     P.drawEllipse(QRectF(30, 12, 13, 13));
     P.drawLine(QPointF(41, 23), QPointF(46, 30));
   } else {
-    P.setPen(QPen(QColor(0, 150, 0), 3));
+    // Yellow: it is shown on the green of the title area.
+    P.setPen(QPen(QColor(255, 220, 0), 3));
     P.drawLine(QPointF(29, 24), QPointF(45, 24));
-    P.setBrush(QColor(0, 180, 0));
+    P.setBrush(QColor(255, 240, 120));
     P.drawEllipse(QRectF(40, 19, 9, 9));
   }
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "fenetres/Connexion.h"
 #include "fenetres/OutilsFenetresUtilisateurs.h"
 #include "model/tables/FichiersBase.h"
 #include "network/TraceProtocole.h"
@@ -164,6 +165,27 @@ TFenetreServeurPrincipal* FormServeurPrincipalNouveau() {
   return Fenetre;
 }
 
+TFenetreServeurPrincipal::TFenetreServeurPrincipal(std::unique_ptr<TFormServeurPrincipalNouveau> Serveur,
+                                                   TVxServeurDonnees* ServeurAvant)
+    : TFenetreServeurPrincipal(*Serveur) {
+  FServeurPossede = std::move(Serveur);
+  FServeurDonneesAvant = ServeurAvant;
+}
+
+TFenetreServeurPrincipal* CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal Etat,
+                                                              TypePanneauPrincipal Panneau) {
+  TVxServeurDonnees* Avant = ServeurDonnees;
+  auto Serveur = std::make_unique<TFormServeurPrincipalNouveau>(*plateforme::BoucleCourante());
+  auto* Fiche = TFiche::Creer<TFenetreServeurPrincipal>(std::move(Serveur), Avant);
+  Fiche->Serveur().ChangerEtat(Etat);
+  Fiche->RafraichirFenetre();
+  if (Panneau == P::PP_Base)
+    Fiche->AfficherPanneauBase();
+  else
+    Fiche->AfficherParametresConnexion();
+  return Fiche;
+}
+
 TFenetreServeurPrincipal::TFenetreServeurPrincipal(TFormServeurPrincipalNouveau& Serveur)
     : FServeur(Serveur), FVivant(std::make_shared<bool>(true)) {
   setObjectName("FormServeurPrincipalNouveau");
@@ -205,11 +227,11 @@ TFenetreServeurPrincipal::TFenetreServeurPrincipal(TFormServeurPrincipalNouveau&
   BandeAnimation->setPalette(QPalette(QColor(255, 60, 0)));
 
   // Header.
-  BtnParametrerConnexion = NouveauBouton(PanelEntete, "BtnParametrerConnexion", "", 150);
-  BtnParametrerSecurite = NouveauBouton(PanelEntete, "BtnParametrerSecurite", "", 150);
-  BtnParametrerBase = NouveauBouton(PanelEntete, "BtnParametrerBase", "", 150);
-  BtnGererUtilisateurs = NouveauBouton(PanelEntete, "BtnGererUtilisateurs", "", 120);
-  BtnGererPlannings = NouveauBouton(PanelEntete, "BtnGererPlannings", "", 120);
+  BtnParametrerConnexion = NouveauBouton(PanelEntete, "BtnParametrerConnexion", "", 140);
+  BtnParametrerSecurite = NouveauBouton(PanelEntete, "BtnParametrerSecurite", "", 120);
+  BtnParametrerBase = NouveauBouton(PanelEntete, "BtnParametrerBase", "", 130);
+  BtnGererUtilisateurs = NouveauBouton(PanelEntete, "BtnGererUtilisateurs", "", 110);
+  BtnGererPlannings = NouveauBouton(PanelEntete, "BtnGererPlannings", "", 110);
   // One group, all up allowed: the down one is the panel on show, set by MettreAJourBoutons.
   for (TTyxSpeedButton* B : {BtnParametrerConnexion, BtnParametrerSecurite, BtnParametrerBase,
                              BtnGererUtilisateurs, BtnGererPlannings}) {
@@ -242,6 +264,10 @@ TFenetreServeurPrincipal::~TFenetreServeurPrincipal() {
   *FVivant = false;
   if (&FServeur.Affichage() == this) FServeur.DefinirAffichage(nullptr);
   if (Fenetre == this) Fenetre = nullptr;
+  if (FServeurPossede) {
+    FServeurPossede.reset();
+    ServeurDonnees = FServeurDonneesAvant;
+  }
 }
 
 void TFenetreServeurPrincipal::FormCreate() {
@@ -292,6 +318,13 @@ void TFenetreServeurPrincipal::FormCreate() {
   QObject::connect(BtnPortTcp, &QPushButton::clicked, this, [this] { SaisirPort(true); });
   QObject::connect(BtnLienControleur, &QPushButton::clicked, this, [this] { BtnLienControleurClick(); });
 
+  // The person at the console confirms with the login window, unless someone bound another way.
+  if (!FServeur.SurConfirmerMotDePasse) {
+    FServeur.SurConfirmerMotDePasse = [](int32_t Mode, int32_t Profil) {
+      return ConfirmerMotDePasseUtilisateur(Profil, Mode);
+    };
+    FConfirmationLiee = true;
+  }
   FServeur.DefinirAffichage(this);
   Placer();
   RafraichirFenetre();
@@ -310,6 +343,9 @@ void TFenetreServeurPrincipal::FormDestroy() {
   ImageEtat->clear();
   ImageControleur->clear();
   FermerTraceProtocole();
+  // Headless again: nobody to type a password.
+  if (FConfirmationLiee) FServeur.SurConfirmerMotDePasse = nullptr;
+  FConfirmationLiee = false;
   FServeur.DefinirAffichage(nullptr);
   Fenetre = nullptr;
 }
@@ -368,8 +404,8 @@ void TFenetreServeurPrincipal::Rafraichir() {
   std::weak_ptr<bool> Vivant = FVivant;
   plateforme::BoucleCourante()->Differer([this, Vivant] {
     const auto Drapeau = Vivant.lock();
-    if (!Drapeau || !*Drapeau) return;
-    FPerime = false;
+    // A direct repaint meanwhile served it.
+    if (!Drapeau || !*Drapeau || !FPerime) return;
     RafraichirFenetre();
   });
 }
@@ -443,6 +479,7 @@ void TFenetreServeurPrincipal::RafraichirPanneaux() {
 
 void TFenetreServeurPrincipal::RafraichirFenetre() {
   if (Fenetre != this || EnDestruction()) return;
+  FPerime = false;
   ++FRafraichissements;
   TVxServeurDonnees& S = FServeur.ServeurDonnees();
   const bool Lien = LienTcpActif(FServeur);
@@ -578,8 +615,12 @@ void TFenetreServeurPrincipal::BtnChargerPlanningClick() {
 }
 
 void TFenetreServeurPrincipal::BtnMettreEnServiceBaseClick() {
-  // A second click while the confirmation is open starts nothing.
-  if (FConfirmationOuverte || EntreeEnCours()) return;
+  // A second click while the confirmation is open starts nothing: the deactivation asks it inside
+  // this call, the activation at the sequence's next step.
+  const E Etat = FServeur.Etat();
+  if (FConfirmationOuverte || EntreeEnCours() || Etat == E::ServeurAActiver ||
+      Etat == E::EnCoursDActivation || Etat == E::EnCoursDeReactivation)
+    return;
   TAppel Appel(this);
   FConfirmationOuverte = true;
   struct TFin {

@@ -22,6 +22,7 @@ class QPushButton;
 class TFormServeurPrincipalNouveau;
 class TTyxPanel;
 class TTyxSpeedButton;
+class TVxServeurDonnees;
 namespace plateforme {
 class IMinuterie;
 }
@@ -45,8 +46,13 @@ int BordGaucheBandeAnimation(int32_t Position, int LargeurCadre, int LargeurBand
 
 class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
  public:
-  // Shows Serveur (the display it tells from now on, until this window goes).
+  // Shows Serveur (the display it tells from now on, until this window goes); the administrator's
+  // confirmation asked through the login window unless Serveur has a routine of its own.
   explicit TFenetreServeurPrincipal(TFormServeurPrincipalNouveau& Serveur);
+  // For the gallery: over a main object of its own on the current loop, headless until shown,
+  // which goes with the window (the data server's global put back as it was).
+  TFenetreServeurPrincipal(std::unique_ptr<TFormServeurPrincipalNouveau> Serveur,
+                           TVxServeurDonnees* ServeurAvant);
   ~TFenetreServeurPrincipal() override;
 
   TFormServeurPrincipalNouveau& Serveur() { return FServeur; }
@@ -137,15 +143,23 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   void EcrireParametres();
   void Montrer(TypePanneauPrincipal Panneau);
 
+  std::unique_ptr<TFormServeurPrincipalNouveau> FServeurPossede;
+  TVxServeurDonnees* FServeurDonneesAvant = nullptr;
   TFormServeurPrincipalNouveau& FServeur;
   TypePanneauPrincipal FPanneau = TypePanneauPrincipal::PP_Aucun;
   std::unique_ptr<plateforme::IMinuterie> FTimerK2000;
   bool FAnimation = false;
   bool FPerime = false;
   bool FConfirmationOuverte = false;
+  // SurConfirmerMotDePasse is the login window's, bound by this window.
+  bool FConfirmationLiee = false;
   int64_t FRafraichissements = 0;
   std::shared_ptr<bool> FVivant;
 };
 
 // The main window while it lives, else null.
 TFenetreServeurPrincipal* FormServeurPrincipalNouveau();
+// For the gallery: a window over a main object of its own in state Etat, showing that panel (the
+// connection settings or the base).
+TFenetreServeurPrincipal* CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal Etat,
+                                                              TypePanneauPrincipal Panneau);

@@ -382,14 +382,23 @@ TEST_F(FenetreServeurPrincipal, MettreLaBaseEnService) {
   EXPECT_EQ(Form->Etat(), E::ServeurInactif);
   EXPECT_FALSE(Form->DemanderLoginAdministrateur);
 
-  // Accepted: in service; pressed again, out of service, each time asked.
+  // Accepted: in service; pressed again, out of service, each time asked once, a second press while
+  // the confirmation is open starting nothing.
   Accepter = true;
+  Form->SurConfirmerMotDePasse = [this](int32_t Mode, int32_t Profil) {
+    Confirmations.emplace_back(Mode, Profil);
+    Fenetre->BtnMettreEnServiceBaseClick();
+    return Accepter;
+  };
   QTest::mouseClick(Fenetre->BtnMettreEnServiceBase, Qt::LeftButton);
   ASSERT_TRUE(JusquaEtat(E::ServeurActif));
   EXPECT_EQ(Confirmations.size(), 2u);
   Tour();
   QTest::mouseClick(Fenetre->BtnMettreEnServiceBase, Qt::LeftButton);
   ASSERT_TRUE(Jusqua([&] { return !Form->ServeurDonnees().Actif(); }));
+  EXPECT_EQ(Confirmations.size(), 3u);
+  for (int I = 0; I < 20; ++I) Form->Etape();
+  EXPECT_FALSE(Form->ServeurDonnees().Actif());
   EXPECT_EQ(Confirmations.size(), 3u);
 
   // Headless: refused when asked.
@@ -399,6 +408,29 @@ TEST_F(FenetreServeurPrincipal, MettreLaBaseEnService) {
   Form->SurConfirmerMotDePasse = nullptr;
   Form->DemanderLoginAdministrateur = true;
   EXPECT_FALSE(Form->VerifierLoginAdministrateur(false, ProfilPlanning));
+}
+
+// The window binds the login window as the confirmation, unless the object had its own, and takes
+// it back when it goes.
+TEST_F(FenetreServeurPrincipal, LaConfirmationDeLaConsole) {
+  const IAffichageServeur* Ancienne = Fenetre;
+  Fenetre->Detruire();
+  Fenetre = nullptr;
+  // Headless again.
+  EXPECT_NE(&Form->Affichage(), Ancienne);
+  Form->SurConfirmerMotDePasse = nullptr;
+  Fenetre = TFiche::Creer<TFenetreServeurPrincipal>(*Form);
+  EXPECT_TRUE(static_cast<bool>(Form->SurConfirmerMotDePasse));
+  Fenetre->Detruire();
+  Fenetre = nullptr;
+  EXPECT_FALSE(static_cast<bool>(Form->SurConfirmerMotDePasse));
+  EXPECT_EQ(FormServeurPrincipalNouveau(), nullptr);
+  // One of the object's own stays.
+  Form->SurConfirmerMotDePasse = [](int32_t, int32_t) { return true; };
+  Fenetre = TFiche::Creer<TFenetreServeurPrincipal>(*Form);
+  Fenetre->Detruire();
+  Fenetre = nullptr;
+  EXPECT_TRUE(static_cast<bool>(Form->SurConfirmerMotDePasse));
 }
 
 TEST_F(FenetreServeurPrincipal, SansLienLaBaseNePeutEtrePubliee) {
