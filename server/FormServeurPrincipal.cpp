@@ -490,8 +490,15 @@ bool TFormServeurPrincipalNouveau::Etape() {
                                      S.PortUdpServeur() + ": the planning is served without them");
           S.UtiliserUdp = false;
         }
+        FActivationRefusee = false;
         const bool Active = S.Activer();
         S.UtiliserUdp = AvecPresence;
+        // Refused by its handler (the administrator, the base): inactive until asked again, never
+        // retried after the pause, which would serve the planning without the refused login.
+        if (!Active && FActivationRefusee && FEtat == E::EnCoursDActivation) {
+          ChangerEtat(E::ServeurInactif);
+          break;
+        }
         // A port held by another program must not leave the server waiting silently for ever.
         if (!Active && FEtat == E::EnCoursDActivation) {
           EcrireJournalOperateur(TypePrioriteJournal::PJ_Erreur,
@@ -911,13 +918,21 @@ void TFormServeurPrincipalNouveau::EnregistrementConnexionClientServeur() {
   }
 }
 
-bool TFormServeurPrincipalNouveau::VerifierLoginAdministrateur(bool, int32_t) {
+void TFormServeurPrincipalNouveau::DefinirAffichage(IAffichageServeur* Affichage) {
+  FAffichage = Affichage ? Affichage : &FSansFenetre;
+}
+
+bool TFormServeurPrincipalNouveau::VerifierLoginAdministrateur(bool Forcer, int32_t NumeroProfil) {
   Tracer("TFormServeurPrincipalNouveau.VerifierLoginAdministrateur() --->");
   bool Resultat = true;
   if (DemanderLoginAdministrateur) {
-    // Nobody can type an administrator's password here.
     DemanderLoginAdministrateur = false;
+    // Without a console nobody can type an administrator's password.
     Resultat = false;
+    if (SurConfirmerMotDePasse) {
+      const int32_t Mode = Forcer ? 0 : NumeroProfil != 0 ? 1 : 2;
+      Resultat = SurConfirmerMotDePasse(Mode, NumeroProfil);
+    }
   }
   Tracer("<--- TFormServeurPrincipalNouveau.VerifierLoginAdministrateur()");
   return Resultat;
@@ -951,14 +966,17 @@ void TFormServeurPrincipalNouveau::ServeurDonneesExecuterRequete(TVxClientServeu
 bool TFormServeurPrincipalNouveau::ServeurDonneesSurRequeteActivationTcp() {
   if (!FServeurDonnees->BaseChargee()) {
     Message(TraduireCle("KYServeurPrincipalActivationImpossiblePasDeBaseChargee"));
+    FActivationRefusee = true;
     return false;
   }
   const TypeVersion Programme = VersionProgramme();
   if (VersionAnterieure(VersionBaseCourante, {Programme.Majeur, Programme.Mineur, Programme.Release})) {
     Message(TraduireCle("KYServeurPrincipalEnregistrementDemande"));
+    FActivationRefusee = true;
     return false;
   }
   const bool Autorise = VerifierLoginAdministrateur(false, NumeroProfilCourant);
+  FActivationRefusee = !Autorise;
   if (Autorise) {
     TPositionProfils Position;
     if (ProfilCourantTrouve()) FServeurDonnees->SetPortTcpServeur(TableProfilsServeurs->Port());

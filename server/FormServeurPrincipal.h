@@ -114,7 +114,17 @@ class TFormServeurPrincipalNouveau {
   bool DechargerPlanning();
   // Opens a base for the served planning: refused in service mode on a network file system.
   bool OuvrirBase(const std::string& Fichier);
+  // Whether the person at the console may act: accepted unless DemanderLoginAdministrateur is set;
+  // when it is (the flag cleared), SurConfirmerMotDePasse decides, in mode 0 when Forcer, mode 1 for
+  // a profile (NumeroProfil not 0), else mode 2; refused without it (nobody can type a password).
   bool VerifierLoginAdministrateur(bool Forcer, int32_t NumeroProfil);
+  // The password confirmation (Mode, NumeroProfil): the console binds its login window, tests a
+  // routine of theirs; empty without a console.
+  std::function<bool(int32_t Mode, int32_t NumeroProfil)> SurConfirmerMotDePasse;
+  // The display told from now on (not owned; null: the headless one again). For a window made after
+  // this object; it must outlive the object or be taken back before it goes.
+  void DefinirAffichage(IAffichageServeur* Affichage);
+  IAffichageServeur& Affichage() { return *FAffichage; }
   // Writes a line to the window's trace (when on).
   void Tracer(std::string_view Ligne);
 
@@ -243,6 +253,8 @@ class TFormServeurPrincipalNouveau {
   // Tags of the backup (1) and archive (2) firings held back until the next idle pass.
   bool FSauvegardeEnAttente[2] = {false, false};
   bool FExportEnAttente = false;
+  // The last activation was refused by its handler (not by a port held elsewhere).
+  bool FActivationRefusee = false;
   bool FLogueUneFois = false;
   bool FEchecFatal = false;
   uint32_t FPauseReprise = PauseRepriseInitialeMs;

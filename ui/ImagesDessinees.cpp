@@ -346,6 +346,52 @@ void FondEcranServeur(QPainter& P) {
     }
 }
 
+// The controller: a tower with its state drawn beside it (0 stopped, 1 searched, 2 connected).
+void Controleur(QPainter& P, int Etat) {
+  P.setRenderHint(QPainter::Antialiasing);
+  P.setPen(QPen(QColor(40, 40, 40), 1));
+  P.setBrush(Etat == 0 ? QColor(150, 150, 150) : QColor(70, 110, 170));
+  P.drawRoundedRect(QRectF(4.5, 4.5, 22, 38), 3, 3);
+  P.setBrush(QColor(230, 230, 230));
+  for (int I = 0; I < 3; ++I) P.drawRect(QRectF(8.5, 9.5 + I * 8, 14, 4));
+  if (Etat == 0) {
+    P.setBrush(QColor(200, 40, 40));
+    P.drawRect(QRectF(32.5, 14.5, 4, 18));
+    P.drawRect(QRectF(40.5, 14.5, 4, 18));
+  } else if (Etat == 1) {
+    P.setPen(QPen(QColor(230, 140, 0), 3));
+    P.setBrush(Qt::NoBrush);
+    P.drawEllipse(QRectF(30, 12, 13, 13));
+    P.drawLine(QPointF(41, 23), QPointF(46, 30));
+  } else {
+    // Yellow: it is shown on the green of the title area.
+    P.setPen(QPen(QColor(255, 220, 0), 3));
+    P.drawLine(QPointF(29, 24), QPointF(45, 24));
+    P.setBrush(QColor(255, 240, 120));
+    P.drawEllipse(QRectF(40, 19, 9, 9));
+  }
+}
+
+void Voyant(QPainter& P, const QColor& Couleur) {
+  P.setRenderHint(QPainter::Antialiasing);
+  P.setPen(QPen(QColor(40, 40, 40), 1));
+  P.setBrush(Couleur);
+  P.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+}
+
+void Bouclier(QPainter& P) {
+  P.setRenderHint(QPainter::Antialiasing);
+  QPainterPath Forme;
+  Forme.moveTo(12, 2);
+  Forme.lineTo(21, 5);
+  Forme.quadTo(21, 17, 12, 22);
+  Forme.quadTo(3, 17, 3, 5);
+  Forme.closeSubpath();
+  P.setPen(QPen(QColor(255, 255, 255), 1.5));
+  P.setBrush(QColor(0, 110, 0));
+  P.drawPath(Forme);
+}
+
 struct TypeImage {
   const char* Nom;
   int Largeur;
@@ -376,6 +422,12 @@ constexpr TypeImage Images[] = {
     {"CLOCK7", 32, 32, [](QPainter& P) { Horloge(P, 6); }},
     {"CLOCK8", 32, 32, [](QPainter& P) { Horloge(P, 7); }},
     {"FONDECRANSERVEUR", 329, 120, FondEcranServeur},
+    {"RECH_CONTR_SUSPENDUE", 50, 48, [](QPainter& P) { Controleur(P, 0); }},
+    {"RECHERCHE_CONTROLEUR", 50, 48, [](QPainter& P) { Controleur(P, 1); }},
+    {"CONNEXION_CONTROLEUR", 50, 48, [](QPainter& P) { Controleur(P, 2); }},
+    {"BOUTONROUGE", 16, 16, [](QPainter& P) { Voyant(P, QColor(210, 30, 30)); }},
+    {"BOUTONGRIS", 16, 16, [](QPainter& P) { Voyant(P, QColor(150, 150, 150)); }},
+    {"BTN_SECURITE_SERVEUR", 24, 24, Bouclier},
 };
 
 QImage Dessiner(int Largeur, int Hauteur, const std::function<void(QPainter&)>& Routine) {

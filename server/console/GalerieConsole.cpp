@@ -3,8 +3,10 @@
 #include <QDir>
 
 #include "base/Sauvegardes.h"
+#include "server/FormServeurPrincipal.h"
 #include "server/console/AboutBox.h"
 #include "server/console/ChoixRepertoireDialog.h"
+#include "server/console/FenetreServeurPrincipal.h"
 #include "server/console/FicheArchivageEtSauvegarde.h"
 #include "server/console/FicheExportationAutoQuivel.h"
 #include "server/console/FicheListeProfilsServeur.h"
@@ -102,6 +104,24 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
       {"TFicheExportationAutoQuivel",
        [] { return static_cast<TFiche*>(TFiche::Creer<TFicheExportationAutoQuivel>()); },
        {503, 234}},
+      {"TFenetreServeurPrincipal",
+       [] {
+         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(
+             TypeEtatServeurPrincipal::DeconnecteDuControleur, TypePanneauPrincipal::PP_Connexion));
+       },
+       {900, 600}},
+      {"TFenetreServeurPrincipal-recherche",
+       [] {
+         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(
+             TypeEtatServeurPrincipal::EnRechercheDuControleur, TypePanneauPrincipal::PP_Connexion));
+       },
+       {900, 600}},
+      {"TFenetreServeurPrincipal-connecte",
+       [] {
+         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(
+             TypeEtatServeurPrincipal::ConnexionPrete, TypePanneauPrincipal::PP_Connexion));
+       },
+       {900, 600}},
   };
   return Fenetres;
 }

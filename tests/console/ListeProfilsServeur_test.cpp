@@ -3,6 +3,7 @@
 // "PLANNING" is made the one in service here; profile 2 "ANNEXE" is free.
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolTip>

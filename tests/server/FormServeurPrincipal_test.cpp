@@ -931,3 +931,55 @@ TEST_F(FormServeurPrincipalBase, LeJournalChangeDeFichierUneMinuteApresMinuit) {
 }
 
 }  // namespace
+
+// The administrator's confirmation: asked only when the flag is set, in the mode of the call, the
+// flag cleared whatever the answer; refused when nobody can be asked.
+TEST_F(FormServeurPrincipal, LaConfirmationDuMotDePasseSuitLeDrapeau) {
+  std::vector<std::pair<int32_t, int32_t>> Demandes;
+  bool Accepter = true;
+  const struct {
+    bool Drapeau, Forcer;
+    int32_t Profil;
+    bool Accepter;
+    std::vector<std::pair<int32_t, int32_t>> Attendu;  // (mode, profile) asked
+    bool Resultat;
+  } Cas[] = {
+      {false, false, 5, false, {}, true},        // not asked: accepted without a question
+      {true, true, 5, true, {{0, 5}}, true},     // forced: the supervisor
+      {true, false, 5, false, {{1, 5}}, false},  // a profile's administrator, refused
+      {true, false, 0, true, {{2, 0}}, true},    // no profile: an administrator
+  };
+  Form->SurConfirmerMotDePasse = [&](int32_t Mode, int32_t Profil) {
+    Demandes.emplace_back(Mode, Profil);
+    return Accepter;
+  };
+  for (const auto& C : Cas) {
+    Demandes.clear();
+    Accepter = C.Accepter;
+    Form->DemanderLoginAdministrateur = C.Drapeau;
+    EXPECT_EQ(Form->VerifierLoginAdministrateur(C.Forcer, C.Profil), C.Resultat) << C.Profil;
+    EXPECT_EQ(Demandes, C.Attendu) << C.Profil;
+    EXPECT_FALSE(Form->DemanderLoginAdministrateur);
+  }
+  // Headless: refused when asked, without anyone to type it.
+  Form->SurConfirmerMotDePasse = nullptr;
+  Form->DemanderLoginAdministrateur = true;
+  EXPECT_FALSE(Form->VerifierLoginAdministrateur(false, 5));
+  EXPECT_FALSE(Form->DemanderLoginAdministrateur);
+  EXPECT_TRUE(Form->VerifierLoginAdministrateur(false, 5));
+}
+
+// A display set after creation is told the state changes; null gives the headless one back.
+TEST_F(FormServeurPrincipal, UnAffichageDefiniApresCoup) {
+  AffichageEssai Autre;
+  Form->DefinirAffichage(&Autre);
+  EXPECT_EQ(&Form->Affichage(), &Autre);
+  Form->ChangerEtat(E::EnRechercheDuControleur);
+  EXPECT_EQ(Autre.Etats, std::vector<E>{E::EnRechercheDuControleur});
+  EXPECT_TRUE(Affichage.Etats.empty());
+  Form->DefinirAffichage(nullptr);
+  EXPECT_NE(&Form->Affichage(), &Autre);
+  EXPECT_NE(&Form->Affichage(), static_cast<IAffichageServeur*>(&Affichage));
+  Form->ChangerEtat(E::DeconnecteDuControleur);
+  EXPECT_EQ(Autre.Etats.size(), 1u);
+}

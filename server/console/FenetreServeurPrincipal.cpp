@@ -1,0 +1,737 @@
+#include "server/console/FenetreServeurPrincipal.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <algorithm>
+#include <filesystem>
+
+#include "fenetres/Connexion.h"
+#include "fenetres/OutilsFenetresUtilisateurs.h"
+#include "model/tables/FichiersBase.h"
+#include "network/TraceProtocole.h"
+#include "network/VxClient.h"
+#include "network/VxServeurDonnees.h"
+#include "objectdb/localisation/Traduction.h"
+#include "platform/Boucle.h"
+#include "runtime/Dialogues.h"
+#include "runtime/Registre.h"
+#include "server/ApplicationServeur.h"
+#include "server/FormServeurPrincipal.h"
+#include "server/console/FicheListeProfilsServeur.h"
+#include "server/console/FormParametresBase.h"
+#include "server/console/PlacementControles.h"
+#include "server/console/SaisiePort.h"
+#include "ui/Alignement.h"
+#include "ui/BoutonRapide.h"
+#include "ui/ImagesDessinees.h"
+#include "ui/Panneaux.h"
+#include "ui/Ressources.h"
+#include "ui/Saisies.h"
+#include "ui/TexteQt.h"
+#include "users/BaseUtilisateurs.h"
+#include "users/DroitsUtilisateur.h"
+
+namespace {
+
+using E = TypeEtatServeurPrincipal;
+using P = TypePanneauPrincipal;
+
+TFenetreServeurPrincipal* Fenetre = nullptr;
+
+constexpr TCouleur Vert = CouleurRvb(0, 153, 0);
+constexpr TCouleur VertClair = CouleurRvb(153, 255, 153);
+constexpr int HauteurEntete = 44;
+constexpr int LargeurTitre = 230;
+constexpr int EcartBoutons = 5;
+constexpr uint32_t PeriodeAnimationMs = 20;
+constexpr int PositionsAnimation = 200;
+
+// A caption written bottom to top.
+class TLibelleTourne : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter Peintre(this);
+    Peintre.setFont(font());
+    Peintre.setPen(palette().color(QPalette::WindowText));
+    Peintre.translate(0, height());
+    Peintre.rotate(-90);
+    Peintre.drawText(QRect(0, 0, height(), width()), Qt::AlignCenter, text());
+  }
+};
+
+TTyxSpeedButton* NouveauBouton(QWidget* Parent, const char* Nom, const std::string& Caption, int Largeur) {
+  auto* B = new TTyxSpeedButton(Parent);
+  B->setObjectName(Nom);
+  for (TTyxButtonState S : {TTyxButtonState::bsUp, TTyxButtonState::bsDisabled, TTyxButtonState::bsDown,
+                            TTyxButtonState::bsExclusive})
+    B->SetColorBtn(S, Vert);
+  B->DefinirTransparent(false);
+  B->DefinirWordWrap(true);
+  B->DefinirCaptionAlignment(TypeAlignementTexte::taCenter);
+  B->DefinirCaption(Caption);
+  B->DefinirPolice(PoliceKy{"Arial", 12, false, clWhite});
+  B->resize(Largeur, HauteurEntete - 8);
+  return B;
+}
+
+void MarquerBouton(TTyxSpeedButton& Bouton, bool Enfonce) {
+  Bouton.SetDown(Enfonce);
+  Bouton.DefinirPolice(PoliceKy{"Arial", 12, Enfonce, Enfonce ? clYellow : clWhite});
+}
+
+TTyxPanel* NouveauPanneau(QWidget* Parent, const char* Nom, TCouleur Couleur) {
+  auto* Panneau = new TTyxPanel(Parent);
+  Panneau->setObjectName(Nom);
+  Panneau->DefinirBevelOuter(TypeBiseau::bvNone);
+  Panneau->DefinirColor(Couleur);
+  return Panneau;
+}
+
+QLabel* NouveauLibelle(QWidget* Parent, const char* Nom, QColor Couleur = Qt::black) {
+  auto* Libelle = new QLabel(Parent);
+  Libelle->setObjectName(Nom);
+  Libelle->setTextFormat(Qt::PlainText);
+  QPalette Palette = Libelle->palette();
+  Palette.setColor(QPalette::WindowText, Couleur);
+  Libelle->setPalette(Palette);
+  return Libelle;
+}
+
+// A running in-place entry is ended first; False when it would not end.
+bool SaisieTerminee() {
+  if (!EntreeEnCours()) return true;
+  TerminerSaisie(false);
+  return !EntreeEnCours();
+}
+
+bool LienTcpActif(TFormServeurPrincipalNouveau& Serveur) {
+  return Serveur.ClientControleur().TcpActif();
+}
+
+// Whether the link is stopped: neither searching nor connected, nor about to be.
+bool LienArrete(TFormServeurPrincipalNouveau& Serveur) {
+  const E Etat = Serveur.Etat();
+  return (Etat == E::SuspendreRecherche || Etat == E::RechercheSuspendue) &&
+         !Serveur.ClientControleur().Actif();
+}
+
+}  // namespace
+
+bool AdresseControleurValide(std::string_view Adresse) {
+  if (Adresse.empty() || Adresse.size() > 253) return false;
+  const bool Chiffres =
+      std::all_of(Adresse.begin(), Adresse.end(), [](char C) { return (C >= '0' && C <= '9') || C == '.'; });
+  if (Chiffres) {
+    // Four numbers of 0 to 255, each of 1 to 3 digits.
+    int Nombres = 0;
+    size_t Debut = 0;
+    while (Debut <= Adresse.size()) {
+      const size_t Fin = std::min(Adresse.find('.', Debut), Adresse.size());
+      const std::string_view Partie = Adresse.substr(Debut, Fin - Debut);
+      if (Partie.empty() || Partie.size() > 3 || std::stoi(std::string(Partie)) > 255) return false;
+      ++Nombres;
+      Debut = Fin + 1;
+    }
+    return Nombres == 4;
+  }
+  // A host name: labels of letters, digits and '-', neither starting nor ending with '-'.
+  size_t Debut = 0;
+  while (Debut <= Adresse.size()) {
+    const size_t Fin = std::min(Adresse.find('.', Debut), Adresse.size());
+    const std::string_view Etiquette = Adresse.substr(Debut, Fin - Debut);
+    if (Etiquette.empty() || Etiquette.size() > 63 || Etiquette.front() == '-' || Etiquette.back() == '-')
+      return false;
+    for (char C : Etiquette)
+      if (!((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9') || C == '-'))
+        return false;
+    Debut = Fin + 1;
+  }
+  return true;
+}
+
+int BordGaucheBandeAnimation(int32_t Position, int LargeurCadre, int LargeurBande) {
+  return static_cast<int>(static_cast<int64_t>(Position) * (LargeurCadre + LargeurBande) /
+                          PositionsAnimation) -
+         LargeurBande;
+}
+
+TFenetreServeurPrincipal* FormServeurPrincipalNouveau() {
+  return Fenetre;
+}
+
+TFenetreServeurPrincipal::TFenetreServeurPrincipal(std::unique_ptr<TFormServeurPrincipalNouveau> Serveur,
+                                                   TVxServeurDonnees* ServeurAvant)
+    : TFenetreServeurPrincipal(*Serveur) {
+  FServeurPossede = std::move(Serveur);
+  FServeurDonneesAvant = ServeurAvant;
+}
+
+TFenetreServeurPrincipal* CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal Etat,
+                                                              TypePanneauPrincipal Panneau) {
+  TVxServeurDonnees* Avant = ServeurDonnees;
+  auto Serveur = std::make_unique<TFormServeurPrincipalNouveau>(*plateforme::BoucleCourante());
+  auto* Fiche = TFiche::Creer<TFenetreServeurPrincipal>(std::move(Serveur), Avant);
+  Fiche->Serveur().ChangerEtat(Etat);
+  Fiche->RafraichirFenetre();
+  if (Panneau == P::PP_Base)
+    Fiche->AfficherPanneauBase();
+  else
+    Fiche->AfficherParametresConnexion();
+  return Fiche;
+}
+
+TFenetreServeurPrincipal::TFenetreServeurPrincipal(TFormServeurPrincipalNouveau& Serveur)
+    : FServeur(Serveur), FVivant(std::make_shared<bool>(true)) {
+  setObjectName("FormServeurPrincipalNouveau");
+  resize(900, 600);
+  auto* Disposition = new TDispositionAlignee(this);
+  PanelTitre = NouveauPanneau(this, "PanelTitre", Vert);
+  PanelTitre->setFixedWidth(LargeurTitre);
+  Disposition->Ajouter(PanelTitre, TypeAlignement::alLeft);
+  PanelEntete = NouveauPanneau(this, "PanelEntete", Vert);
+  PanelEntete->setFixedHeight(HauteurEntete);
+  Disposition->Ajouter(PanelEntete, TypeAlignement::alTop);
+  PanelPrincipal = NouveauPanneau(this, "PanelPrincipal", clBtnFace);
+  Disposition->Ajouter(PanelPrincipal, TypeAlignement::alClient);
+
+  // Title area.
+  LabelServeur = new TLibelleTourne(PanelTitre);
+  LabelServeur->setObjectName("LabelServeur");
+  LabelCorvala = new TLibelleTourne(PanelTitre);
+  LabelCorvala->setObjectName("LabelCorvala");
+  PanelPlanning = NouveauPanneau(PanelTitre, "PanelPlanning", VertClair);
+  LabelPlanning = NouveauLibelle(PanelPlanning, "LabelPlanning");
+  PanelBase = NouveauPanneau(PanelTitre, "PanelBase", VertClair);
+  LabelBase = NouveauLibelle(PanelBase, "LabelBase");
+  BtnChargerPlanning =
+      NouveauBouton(PanelTitre, "BtnChargerPlanning", "Charger le planning s\xE9lectionn\xE9", 180);
+  BtnMettreEnServiceBase =
+      NouveauBouton(PanelTitre, "BtnMettreEnServiceBase", "Mettre la base en service", 180);
+  ImageControleur = new QLabel(PanelTitre);
+  ImageControleur->setObjectName("ImageControleur");
+  ImageEtat = new QLabel(PanelTitre);
+  ImageEtat->setObjectName("ImageEtat");
+  CadreAnimation = new QWidget(PanelTitre);
+  CadreAnimation->setObjectName("CadreAnimation");
+  CadreAnimation->setAutoFillBackground(true);
+  CadreAnimation->setPalette(QPalette(QColor(0, 90, 0)));
+  BandeAnimation = new QWidget(CadreAnimation);
+  BandeAnimation->setObjectName("BandeAnimation");
+  BandeAnimation->setAutoFillBackground(true);
+  BandeAnimation->setPalette(QPalette(QColor(255, 60, 0)));
+
+  // Header.
+  BtnParametrerConnexion = NouveauBouton(PanelEntete, "BtnParametrerConnexion", "", 140);
+  BtnParametrerSecurite = NouveauBouton(PanelEntete, "BtnParametrerSecurite", "", 120);
+  BtnParametrerBase = NouveauBouton(PanelEntete, "BtnParametrerBase", "", 130);
+  BtnGererUtilisateurs = NouveauBouton(PanelEntete, "BtnGererUtilisateurs", "", 110);
+  BtnGererPlannings = NouveauBouton(PanelEntete, "BtnGererPlannings", "", 110);
+  // One group, all up allowed: the down one is the panel on show, set by MettreAJourBoutons.
+  for (TTyxSpeedButton* B : {BtnParametrerConnexion, BtnParametrerSecurite, BtnParametrerBase,
+                             BtnGererUtilisateurs, BtnGererPlannings}) {
+    B->DefinirGroupIndex(1);
+    B->DefinirAllowAllUp(true);
+  }
+
+  // The controller connection settings.
+  PanelConnexion = NouveauPanneau(PanelPrincipal, "PanelConnexion", clBtnFace);
+  CheckRechercheUdp = new QCheckBox(PanelConnexion);
+  CheckRechercheUdp->setObjectName("CheckRechercheUdp");
+  LabelPortUdp = NouveauLibelle(PanelConnexion, "LabelPortUdp");
+  BtnPortUdp = new QPushButton(PanelConnexion);
+  BtnPortUdp->setObjectName("BtnPortUdp");
+  LabelAdresse = NouveauLibelle(PanelConnexion, "LabelAdresse");
+  EditAdresse = new QLineEdit(PanelConnexion);
+  EditAdresse->setObjectName("EditAdresse");
+  EditAdresse->setMaxLength(253);
+  LabelPortTcp = NouveauLibelle(PanelConnexion, "LabelPortTcp");
+  BtnPortTcp = new QPushButton(PanelConnexion);
+  BtnPortTcp->setObjectName("BtnPortTcp");
+  BtnLienControleur = new QPushButton(PanelConnexion);
+  BtnLienControleur->setObjectName("BtnLienControleur");
+  PanelConnexion->hide();
+
+  FTimerK2000 = plateforme::BoucleCourante()->CreerMinuterie([this] { TimerK2000Timer(); });
+}
+
+TFenetreServeurPrincipal::~TFenetreServeurPrincipal() {
+  *FVivant = false;
+  if (&FServeur.Affichage() == this) FServeur.DefinirAffichage(nullptr);
+  if (Fenetre == this) Fenetre = nullptr;
+  if (FServeurPossede) {
+    FServeurPossede.reset();
+    ServeurDonnees = FServeurDonneesAvant;
+  }
+}
+
+void TFenetreServeurPrincipal::FormCreate() {
+  Fenetre = this;
+  // Title area.
+  DefinirTitre(TraduireCle("NomCourtKYServeur"));
+  LabelServeur->setText(VersQString(TraduireCle("SupConstServeur1")));
+  LabelCorvala->setText(VersQString(TraduireCle("SupConstCorvala2")));
+  for (QLabel* L : {LabelServeur, LabelCorvala}) {
+    QPalette Palette = L->palette();
+    Palette.setColor(QPalette::WindowText, Qt::white);
+    L->setPalette(Palette);
+    QFont Police = L->font();
+    Police.setPointSize(18);
+    Police.setBold(true);
+    L->setFont(Police);
+  }
+  PanelPlanning->DefinirCaption("");
+  PanelBase->DefinirCaption("");
+  LabelPlanning->setText(VersQString(TraduireCle("KyServeurPrincipalNouveauPlanning")));
+  LabelBase->setText(VersQString(TraduireCle("KyServeurPrincipalNouveauBase")));
+  // Header buttons.
+  BtnParametrerConnexion->DefinirCaption(TraduireCle("SupConstParam\xE8tres_de_connexion4"));
+  BtnParametrerSecurite->DefinirCaption(TraduireCle("KYServeurPrincipalNouveauParametresSecurite"));
+  BtnParametrerSecurite->DefinirGlyph(*ImageDessinee("BTN_SECURITE_SERVEUR"));
+  BtnParametrerBase->DefinirCaption(
+      TraduireCle("SupConstBase_de_donn\xE9"
+                  "es4"));
+  BtnGererUtilisateurs->DefinirCaption(TraduireCle("SupConstUtilisateurs1"));
+  BtnGererPlannings->DefinirCaption(TraduireCle("SupConstPlannings1"));
+  // The controller pictures; the state ones.
+  ImageControleur->setPixmap(QPixmap::fromImage(*ImageDessinee("RECH_CONTR_SUSPENDUE")));
+  ImageEtat->setPixmap(QPixmap::fromImage(*ImageDessinee("BOUTONGRIS")));
+  PositionAnimation = 0;
+  // Settings panel.
+  CheckRechercheUdp->setText("Activer Recherche UDP");
+  LabelPortUdp->setText("Port UDP Controleur");
+  LabelAdresse->setText("Parametres Ip Fixe");
+  LabelPortTcp->setText("Port TCP Controleur");
+
+  BtnParametrerConnexion->OnClick = [this](TTyxSpeedButton&) { BtnParametrerConnexionClick(); };
+  BtnParametrerBase->OnClick = [this](TTyxSpeedButton&) { BtnParametrerBaseClick(); };
+  BtnChargerPlanning->OnClick = [this](TTyxSpeedButton&) { BtnChargerPlanningClick(); };
+  BtnMettreEnServiceBase->OnClick = [this](TTyxSpeedButton&) { BtnMettreEnServiceBaseClick(); };
+  QObject::connect(CheckRechercheUdp, &QCheckBox::clicked, this, [this] { CheckRechercheUdpClick(); });
+  QObject::connect(EditAdresse, &QLineEdit::editingFinished, this, [this] { EditAdresseValide(); });
+  QObject::connect(BtnPortUdp, &QPushButton::clicked, this, [this] { SaisirPort(false); });
+  QObject::connect(BtnPortTcp, &QPushButton::clicked, this, [this] { SaisirPort(true); });
+  QObject::connect(BtnLienControleur, &QPushButton::clicked, this, [this] { BtnLienControleurClick(); });
+
+  // The person at the console confirms with the login window, unless someone bound another way.
+  if (!FServeur.SurConfirmerMotDePasse) {
+    FServeur.SurConfirmerMotDePasse = [](int32_t Mode, int32_t Profil) {
+      return ConfirmerMotDePasseUtilisateur(Profil, Mode);
+    };
+    FConfirmationLiee = true;
+  }
+  FServeur.DefinirAffichage(this);
+  Placer();
+  RafraichirFenetre();
+}
+
+void TFenetreServeurPrincipal::FormShow() {
+  FServeur.Tracer("TFormServeurPrincipalNouveau.FormShow () -->");
+  Placer();
+  if (!LienTcpActif(FServeur)) AfficherParametresConnexion();
+  FServeur.Tracer("<-- TFormServeurPrincipalNouveau.FormShow ()");
+}
+
+void TFenetreServeurPrincipal::FormDestroy() {
+  FTimerK2000->Arreter();
+  MasquerPanneaux();
+  ImageEtat->clear();
+  ImageControleur->clear();
+  FermerTraceProtocole();
+  // Headless again: nobody to type a password.
+  if (FConfirmationLiee) FServeur.SurConfirmerMotDePasse = nullptr;
+  FConfirmationLiee = false;
+  FServeur.DefinirAffichage(nullptr);
+  Fenetre = nullptr;
+}
+
+void TFenetreServeurPrincipal::resizeEvent(QResizeEvent* Evenement) {
+  TFiche::resizeEvent(Evenement);
+  Placer();
+}
+
+void TFenetreServeurPrincipal::Placer() {
+  // Header buttons from the right edge leftwards.
+  QWidget* Precedent = nullptr;
+  for (TTyxSpeedButton* B : {BtnParametrerConnexion, BtnParametrerSecurite, BtnParametrerBase,
+                             BtnGererUtilisateurs, BtnGererPlannings}) {
+    AlignerControleAvant(*B, Precedent, EcartBoutons);
+    B->move(B->x(), 4);
+    Precedent = B;
+  }
+  // Title area, top to bottom.
+  LabelServeur->setGeometry(6, 10, 34, 200);
+  LabelCorvala->setGeometry(40, 10, 34, 200);
+  const int Gauche = 80, Largeur = LargeurTitre - Gauche - 8;
+  ImageControleur->setGeometry(Gauche, 14, 50, 48);
+  ImageEtat->setGeometry(Gauche + 60, 30, 16, 16);
+  CadreAnimation->setGeometry(Gauche, 70, Largeur, 8);
+  BandeAnimation->setGeometry(BordGaucheBandeAnimation(PositionAnimation, Largeur, 30), 0, 30, 8);
+  PanelPlanning->setGeometry(Gauche, 90, Largeur, 40);
+  LabelPlanning->setGeometry(4, 2, Largeur - 8, 36);
+  LabelPlanning->setWordWrap(true);
+  BtnChargerPlanning->setGeometry(Gauche, 136, Largeur, 36);
+  PanelBase->setGeometry(Gauche, 182, Largeur, 40);
+  LabelBase->setGeometry(4, 2, Largeur - 8, 36);
+  LabelBase->setWordWrap(true);
+  BtnMettreEnServiceBase->setGeometry(Gauche, 228, Largeur, 36);
+  // The settings panel.
+  PanelConnexion->setGeometry(0, 0, PanelPrincipal->width(), PanelPrincipal->height());
+  CheckRechercheUdp->setGeometry(20, 20, 300, 24);
+  LabelPortUdp->setGeometry(20, 56, 180, 24);
+  BtnPortUdp->setGeometry(210, 56, 140, 24);
+  LabelAdresse->setGeometry(20, 92, 180, 24);
+  EditAdresse->setGeometry(210, 92, 200, 24);
+  LabelPortTcp->setGeometry(20, 128, 180, 24);
+  BtnPortTcp->setGeometry(210, 128, 140, 24);
+  BtnLienControleur->setGeometry(20, 172, 330, 28);
+}
+
+// ---- IAffichageServeur ------------------------------------------------------------------------------
+
+void TFenetreServeurPrincipal::EtatChange(TypeEtatServeurPrincipal, TypeEtatServeurPrincipal) {
+  Rafraichir();
+}
+
+void TFenetreServeurPrincipal::Rafraichir() {
+  if (FPerime || EnDestruction()) return;
+  FPerime = true;
+  std::weak_ptr<bool> Vivant = FVivant;
+  plateforme::BoucleCourante()->Differer([this, Vivant] {
+    const auto Drapeau = Vivant.lock();
+    // A direct repaint meanwhile served it.
+    if (!Drapeau || !*Drapeau || !FPerime) return;
+    RafraichirFenetre();
+  });
+}
+
+void TFenetreServeurPrincipal::BasculerSurLOngletPlannings() {
+  if (PanneauAffiche() == P::PP_Plannings) {
+    MettreAJourBoutons();
+    return;
+  }
+  if (!SaisieTerminee()) return;
+  MasquerPanneaux();
+  int32_t Utilisateur = 0;
+  if (TrouverUtilisateurParCode(FServeur.Login)) Utilisateur = TableUtilisateurs->Numero;
+  AfficherListeProfilsServeur(
+      *PanelPrincipal, Utilisateur, Vert, [this] { Rafraichir(); },
+      [this](int32_t Numero) { return FServeur.ChargerPlanning(Numero); },
+      [this] { return FServeur.DechargerPlanning(); }, clNavy);
+  if (FicheListeProfilsServeur()) FPanneau = P::PP_Plannings;
+  MettreAJourBoutons();
+  Rafraichir();
+}
+
+void TFenetreServeurPrincipal::AfficherPanneauBase() {
+  if (PanneauAffiche() != P::PP_Base) {
+    MasquerPanneaux();
+    ::AfficherPanneauBase(*PanelPrincipal, FServeur, [this] { RafraichirPanneaux(); });
+    if (FormParametresBase()) FPanneau = P::PP_Base;
+  }
+  MettreAJourBoutons();
+  OuvrirBaseSiPlanningSansBase();
+}
+
+// ---- panels -----------------------------------------------------------------------------------------
+
+void TFenetreServeurPrincipal::MasquerPanneaux() {
+  MasquerListeProfilsServeur();
+  MasquerPanneauBase();
+  PanelConnexion->hide();
+  FPanneau = P::PP_Aucun;
+}
+
+void TFenetreServeurPrincipal::AfficherParametresConnexion() {
+  if (PanneauAffiche() != P::PP_Connexion) {
+    MasquerPanneaux();
+    PanelConnexion->setGeometry(0, 0, PanelPrincipal->width(), PanelPrincipal->height());
+    PanelConnexion->show();
+    PanelConnexion->raise();
+    FPanneau = P::PP_Connexion;
+  }
+  RafraichirParametresConnexion();
+  MettreAJourBoutons();
+}
+
+void TFenetreServeurPrincipal::MettreAJourBoutons() {
+  MarquerBouton(*BtnGererPlannings, FPanneau == P::PP_Plannings);
+  MarquerBouton(*BtnGererUtilisateurs, FPanneau == P::PP_Utilisateurs);
+  MarquerBouton(*BtnParametrerBase, FPanneau == P::PP_Base);
+  MarquerBouton(*BtnParametrerSecurite, FPanneau == P::PP_Securite);
+  MarquerBouton(*BtnParametrerConnexion, FPanneau == P::PP_Connexion);
+}
+
+void TFenetreServeurPrincipal::RafraichirPanneaux() {
+  {
+    TPositionTable Position(TableProfilsServeurs);
+    if (TableProfilsServeurs) TrouverProfilServeurParNumero(NumeroProfilCourant);
+    RafraichirPanneauBase();
+    RafraichirListeProfils();
+  }
+  if (FPanneau == P::PP_Connexion) RafraichirParametresConnexion();
+}
+
+void TFenetreServeurPrincipal::RafraichirFenetre() {
+  if (Fenetre != this || EnDestruction()) return;
+  FPerime = false;
+  ++FRafraichissements;
+  TVxServeurDonnees& S = FServeur.ServeurDonnees();
+  const bool Lien = LienTcpActif(FServeur);
+  const bool PlanningServi = NumeroProfilCourant != 0;
+  // 1. Header buttons; a panel whose button went gives way to the connection settings.
+  BtnGererPlannings->setEnabled(Lien);
+  BtnGererUtilisateurs->setEnabled(Lien);
+  BtnParametrerSecurite->setEnabled(Lien);
+  BtnParametrerBase->setEnabled(PlanningServi);
+  BtnParametrerConnexion->setEnabled(true);
+  const bool PerduPlannings = FPanneau == P::PP_Plannings && !Lien;
+  const bool PerduUtilisateurs = (FPanneau == P::PP_Utilisateurs || FPanneau == P::PP_Securite) && !Lien;
+  const bool PerduBase = FPanneau == P::PP_Base && !PlanningServi;
+  if (PerduPlannings || PerduUtilisateurs || PerduBase) {
+    if (EntreeEnCours()) TerminerSaisie(false);
+    AfficherParametresConnexion();
+  }
+  // 2. Title and labels.
+  std::string Planning, Base, Chemin;
+  {
+    TPositionTable Position(TableProfilsServeurs);
+    if (PlanningServi && TableProfilsServeurs && TrouverProfilServeurParNumero(NumeroProfilCourant)) {
+      Planning = TableProfilsServeurs->Nom();
+      DefinirTitre(Planning);
+      if (BaseChargee)
+        Planning += "  " + TraduireCle(S.Actif() ? "KyServeurPrincipalNouveauEnService"
+                                                 : "KyServeurPrincipalNouveauArrete");
+      Chemin = S.NomBase();
+      Base = std::filesystem::path(Chemin).filename().string();
+    } else {
+      DefinirTitre(TraduireCle("NomCourtKYServeur"));
+    }
+  }
+  PanelPlanning->setToolTip({});
+  LabelPlanning->setText(VersQString(Planning));
+  LabelBase->setText(VersQString(Base));
+  LabelBase->setToolTip(VersQString(Chemin).toHtmlEscaped());
+  // 3.
+  RafraichirPanneaux();
+  // 4. The controller picture by state.
+  const E Etat = FServeur.Etat();
+  const char* Image = "CONNEXION_CONTROLEUR";
+  bool Recherche = false, Connecte = false;
+  if (Etat < E::EnRechercheDuControleur) {
+    Image = "RECH_CONTR_SUSPENDUE";
+  } else if (Etat <= E::ConnecteAuControleur) {
+    Image = "RECHERCHE_CONTROLEUR";
+    Recherche = true;
+  } else {
+    Connecte = true;
+  }
+  ImageControleur->setPixmap(QPixmap::fromImage(*ImageDessinee(Image)));
+  ImageControleur->setProperty("Image", Image);
+  ImageControleur->setToolTip(
+      Connecte ? VersQString(TraduireCle("SupConstConnect\xE9_au_contr\xF4leur_corvala8")) : QString());
+  ImageEtat->setPixmap(QPixmap::fromImage(*ImageDessinee(S.Actif() ? "BOUTONROUGE" : "BOUTONGRIS")));
+  BtnChargerPlanning->setVisible(Connecte);
+  BtnMettreEnServiceBase->setVisible(Connecte);
+  DefinirAnimation(Recherche);
+  // 5. "Load the selected planning".
+  if (FPanneau == P::PP_Plannings && FicheListeProfilsServeur()) {
+    bool Possible = false;
+    const int32_t Numero = FicheListeProfilsServeur()->ProfilSelectionne();
+    TPositionTable Position(TableProfilsServeurs);
+    if (Numero != 0 && TrouverProfilServeurParNumero(Numero))
+      Possible = !TableProfilsServeurs->Charge() || Numero == NumeroProfilCourant;
+    BtnChargerPlanning->setEnabled(Possible);
+    BtnChargerPlanning->DefinirCaption(TraduireCle("ListeSimpleProfilsServeurLancerServeur"));
+  } else {
+    BtnChargerPlanning->setEnabled(true);
+    BtnChargerPlanning->DefinirCaption(TraduireCle(PlanningServi ? "KyServeurPrincipalChargerUnAutrePlanning"
+                                                                 : "KyServeurPrincipalChargerUnPlanning"));
+  }
+  if (!Connecte) BtnChargerPlanning->setEnabled(false);
+  // 6. "Put the base in service".
+  if (S.Actif()) {
+    BtnMettreEnServiceBase->setEnabled(true);
+    BtnMettreEnServiceBase->DefinirCaption(TraduireCle("SupConstArr\xEAter_la_mise_en_service6"));
+  } else {
+    BtnMettreEnServiceBase->setEnabled(BaseChargee && Lien);
+    BtnMettreEnServiceBase->DefinirCaption(TraduireCle("KyServeurPrincipalNouveauMettreEnServicePlanning"));
+  }
+  if (!Connecte) BtnMettreEnServiceBase->setEnabled(false);
+  MettreAJourBoutons();
+}
+
+// ---- the search animation ---------------------------------------------------------------------------
+
+void TFenetreServeurPrincipal::DefinirAnimation(bool Active) {
+  if (Active != FAnimation) {
+    FAnimation = Active;
+    if (Active)
+      FTimerK2000->Demarrer(PeriodeAnimationMs, true);
+    else
+      FTimerK2000->Arreter();
+  }
+  CadreAnimation->setVisible(Active);
+}
+
+void TFenetreServeurPrincipal::TimerK2000Timer() {
+  PositionAnimation = (PositionAnimation + 1) % PositionsAnimation;
+  BandeAnimation->move(
+      BordGaucheBandeAnimation(PositionAnimation, CadreAnimation->width(), BandeAnimation->width()), 0);
+}
+
+// ---- handlers ---------------------------------------------------------------------------------------
+
+void TFenetreServeurPrincipal::BtnParametrerConnexionClick() {
+  TAppel Appel(this);
+  if (!SaisieTerminee()) {
+    MettreAJourBoutons();
+    return;
+  }
+  AfficherParametresConnexion();
+}
+
+void TFenetreServeurPrincipal::BtnParametrerBaseClick() {
+  TAppel Appel(this);
+  if (!SaisieTerminee() || FPanneau == P::PP_Base) {
+    MettreAJourBoutons();
+    return;
+  }
+  AfficherPanneauBase();
+}
+
+void TFenetreServeurPrincipal::BtnChargerPlanningClick() {
+  TAppel Appel(this);
+  ChargerPlanningSelectionne(FServeur, [this] {
+    FServeur.DemanderLoginAdministrateur = true;
+    if (FServeur.VerifierLoginAdministrateur(false, 0)) BasculerSurLOngletPlannings();
+  });
+  Rafraichir();
+}
+
+void TFenetreServeurPrincipal::BtnMettreEnServiceBaseClick() {
+  // A second click while the confirmation is open starts nothing: the deactivation asks it inside
+  // this call, the activation at the sequence's next step.
+  const E Etat = FServeur.Etat();
+  if (FConfirmationOuverte || EntreeEnCours() || Etat == E::ServeurAActiver ||
+      Etat == E::EnCoursDActivation || Etat == E::EnCoursDeReactivation)
+    return;
+  TAppel Appel(this);
+  FConfirmationOuverte = true;
+  struct TFin {
+    bool& Drapeau;
+    ~TFin() { Drapeau = false; }
+  } Fin{FConfirmationOuverte};
+  FServeur.DemanderLoginAdministrateur = true;
+  TVxServeurDonnees& S = FServeur.ServeurDonnees();
+  if (S.Actif()) {
+    S.Desactiver(MDA_DeconnexionParAdministrateur);
+  } else if (LienTcpActif(FServeur)) {
+    bool Trouve = false;
+    {
+      TPositionTable Position(TableProfilsServeurs);
+      Trouve = NumeroProfilCourant != 0 && TableProfilsServeurs &&
+               TrouverProfilServeurParNumero(NumeroProfilCourant);
+    }
+    if (Trouve)
+      FServeur.ChangerEtat(E::ServeurAActiver);
+    else
+      AfficherMessageOk(TraduireCle("KYServeurPrincipalServeurProfilInconnuNePeutPublierBase"),
+                        TypeGenreMessage::GM_Avertissement);
+  } else {
+    AfficherMessageOk(TraduireCle("KYServeurPrincipalServeurNePeutPublierBase"),
+                      TypeGenreMessage::GM_Avertissement);
+  }
+  Rafraichir();
+}
+
+// ---- the controller connection settings ---------------------------------------------------------------
+
+void TFenetreServeurPrincipal::RafraichirParametresConnexion() {
+  TVxClient& C = FServeur.ClientControleur();
+  const bool Arrete = LienArrete(FServeur);
+  CheckRechercheUdp->setChecked(FServeur.RechercheUdp);
+  BtnPortUdp->setText(VersQString(C.PortUdpServeur()));
+  if (!EditAdresse->hasFocus()) EditAdresse->setText(VersQString(C.AdresseIpServeur()));
+  BtnPortTcp->setText(VersQString(C.PortTcpServeur()));
+  for (QWidget* W : std::initializer_list<QWidget*>{CheckRechercheUdp, BtnPortUdp, EditAdresse, BtnPortTcp})
+    W->setEnabled(Arrete);
+  const E Etat = FServeur.Etat();
+  const char* Cle = "KYserveurPrincipalNouveauRelancerConnection";
+  if (LienTcpActif(FServeur))
+    Cle = "KYserveurPrincipalNouveauArreterConnection";
+  else if (!Arrete && Etat != E::SuspendreRecherche && Etat != E::RechercheSuspendue)
+    Cle = "KYserveurPrincipalNouveauArreterRechercheControleur";
+  BtnLienControleur->setText(VersQString(TraduireCle(Cle)));
+}
+
+void TFenetreServeurPrincipal::EcrireParametres() {
+  TRegistre Reglages(CleRegistreServeur);
+  FServeur.EcrireParametres(Reglages);
+}
+
+void TFenetreServeurPrincipal::CheckRechercheUdpClick() {
+  if (!LienArrete(FServeur)) {
+    RafraichirParametresConnexion();
+    return;
+  }
+  FServeur.RechercheUdp = CheckRechercheUdp->isChecked();
+  EcrireParametres();
+}
+
+void TFenetreServeurPrincipal::EditAdresseValide() {
+  TVxClient& C = FServeur.ClientControleur();
+  const std::string Adresse = DepuisQString(EditAdresse->text());
+  if (Adresse == C.AdresseIpServeur()) return;
+  if (!LienArrete(FServeur) || !AdresseControleurValide(Adresse)) {
+    // Refused: the address in force is shown again.
+    EditAdresse->setText(VersQString(C.AdresseIpServeur()));
+    return;
+  }
+  C.SetAdresseIpServeur(Adresse);
+  EcrireParametres();
+}
+
+void TFenetreServeurPrincipal::SaisirPort(bool Tcp) {
+  if (!LienArrete(FServeur)) return;
+  TAppel Appel(this);
+  TVxClient& C = FServeur.ClientControleur();
+  QPushButton& Bouton = Tcp ? *BtnPortTcp : *BtnPortUdp;
+  std::string Texte = Tcp ? C.PortTcpServeur() : C.PortUdpServeur();
+  bool Resultat = false;
+  SaisirPortRectangle(Texte, Tcp ? ProtocolePortTcp : ProtocolePortUdp, *PanelConnexion, 0, Resultat,
+                      Bouton.geometry());
+  // The link may have started meanwhile.
+  if (!Resultat || !LienArrete(FServeur)) {
+    RafraichirParametresConnexion();
+    return;
+  }
+  if (Tcp)
+    C.SetPortTcpServeur(Texte);
+  else
+    C.SetPortUdpServeur(Texte);
+  EcrireParametres();
+  RafraichirParametresConnexion();
+}
+
+void TFenetreServeurPrincipal::BtnLienControleurClick() {
+  if (FConfirmationOuverte) return;
+  TAppel Appel(this);
+  FConfirmationOuverte = true;
+  struct TFin {
+    bool& Drapeau;
+    ~TFin() { Drapeau = false; }
+  } Fin{FConfirmationOuverte};
+  FServeur.DemanderLoginAdministrateur = true;
+  if (!FServeur.VerifierLoginAdministrateur(false, NumeroProfilCourant)) return;
+  if (!LienArrete(FServeur))
+    FServeur.ChangerEtat(E::SuspendreRecherche);
+  else
+    FServeur.ChangerEtat(E::DeconnecteDuControleur);
+  Rafraichir();
+}

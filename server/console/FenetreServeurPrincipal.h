@@ -1,0 +1,165 @@
+// The console's main window: the display of the server's main object. A title area tells the
+// served planning, its base and the controller link; five header buttons choose the panel shown in
+// the main area, one at a time, the button of the panel on show down.
+//
+// The main object asks for a refresh after nearly every change of state, up to once per request:
+// the window only marks itself stale and repaints once at the next loop turn, so that a burst of
+// requests costs one repaint. The window never outlives the main object it shows.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "server/AffichageServeur.h"
+#include "ui/Fiche.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TFormServeurPrincipalNouveau;
+class TTyxPanel;
+class TTyxSpeedButton;
+class TVxServeurDonnees;
+namespace plateforme {
+class IMinuterie;
+}
+
+// The panels of the main area.
+enum class TypePanneauPrincipal : uint8_t {
+  PP_Aucun,
+  PP_Plannings,
+  PP_Base,
+  PP_Connexion,
+  PP_Utilisateurs,
+  PP_Securite,
+};
+
+// Whether a controller address may be used: an IPv4 address in dotted form, or a host name of
+// letters, digits, '-' and '.' (no blank, no control character, at most 253 characters).
+bool AdresseControleurValide(std::string_view Adresse);
+
+// The left edge of the moving strip of the search animation at that position (0 to 199).
+int BordGaucheBandeAnimation(int32_t Position, int LargeurCadre, int LargeurBande);
+
+class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
+ public:
+  // Shows Serveur (the display it tells from now on, until this window goes); the administrator's
+  // confirmation asked through the login window unless Serveur has a routine of its own.
+  explicit TFenetreServeurPrincipal(TFormServeurPrincipalNouveau& Serveur);
+  // For the gallery: over a main object of its own on the current loop, headless until shown,
+  // which goes with the window (the data server's global put back as it was).
+  TFenetreServeurPrincipal(std::unique_ptr<TFormServeurPrincipalNouveau> Serveur,
+                           TVxServeurDonnees* ServeurAvant);
+  ~TFenetreServeurPrincipal() override;
+
+  TFormServeurPrincipalNouveau& Serveur() { return FServeur; }
+
+  // ---- title area
+  TTyxPanel* PanelTitre;
+  QLabel* LabelServeur;  // rotated
+  QLabel* LabelCorvala;  // rotated
+  TTyxPanel* PanelPlanning;
+  QLabel* LabelPlanning;
+  TTyxPanel* PanelBase;
+  QLabel* LabelBase;
+  TTyxSpeedButton* BtnChargerPlanning;
+  TTyxSpeedButton* BtnMettreEnServiceBase;
+  QLabel* ImageControleur;
+  QLabel* ImageEtat;
+  QWidget* CadreAnimation;
+  QWidget* BandeAnimation;
+  // ---- header
+  TTyxPanel* PanelEntete;
+  TTyxSpeedButton* BtnParametrerConnexion;
+  TTyxSpeedButton* BtnParametrerSecurite;
+  TTyxSpeedButton* BtnParametrerBase;
+  TTyxSpeedButton* BtnGererUtilisateurs;
+  TTyxSpeedButton* BtnGererPlannings;
+  // ---- main area and its own panel of the controller connection settings
+  TTyxPanel* PanelPrincipal;
+  TTyxPanel* PanelConnexion;
+  QCheckBox* CheckRechercheUdp;
+  QLabel* LabelPortUdp;
+  QLabel* LabelAdresse;
+  QLineEdit* EditAdresse;
+  QLabel* LabelPortTcp;
+  QPushButton* BtnPortUdp;
+  QPushButton* BtnPortTcp;
+  QPushButton* BtnLienControleur;
+
+  // ---- IAffichageServeur
+  void EtatChange(TypeEtatServeurPrincipal Ancien, TypeEtatServeurPrincipal Nouveau) override;
+  // Marks the window stale: one repaint at the next loop turn, however many calls come before it.
+  void Rafraichir() override;
+  void BasculerSurLOngletPlannings() override;
+  void AfficherPanneauBase() override;
+
+  // The header buttons, the labels, the panels, the controller picture and the two title buttons
+  // from the state of the server; nothing while the window goes.
+  void RafraichirFenetre();
+  // The shown panels' contents.
+  void RafraichirPanneaux();
+  // The shown panel's button down, yellow bold; the others up, white regular.
+  void MettreAJourBoutons();
+  // Hides every panel of the main area.
+  void MasquerPanneaux();
+  void AfficherParametresConnexion();
+  TypePanneauPrincipal PanneauAffiche() const { return FPanneau; }
+  // Whether a repaint is pending, and how many were made (for the display's users).
+  bool Perime() const { return FPerime; }
+  int64_t NombreRafraichissements() const { return FRafraichissements; }
+
+  // ---- the search animation
+  int32_t PositionAnimation = 0;
+  plateforme::IMinuterie& TimerK2000() { return *FTimerK2000; }
+  bool AnimationEnCours() const { return FAnimation; }
+  void TimerK2000Timer();
+
+  // ---- handlers
+  void BtnParametrerConnexionClick();
+  void BtnParametrerBaseClick();
+  void BtnChargerPlanningClick();
+  void BtnMettreEnServiceBaseClick();
+  // Stops the controller link, or starts it again (after the administrator's confirmation).
+  void BtnLienControleurClick();
+  // The settings' entries; each change checked, applied to the link and written at once.
+  void CheckRechercheUdpClick();
+  void EditAdresseValide();
+  void SaisirPort(bool Tcp);
+
+ protected:
+  void FormCreate() override;
+  void FormShow() override;
+  void FormDestroy() override;
+  void resizeEvent(QResizeEvent* Evenement) override;
+
+ private:
+  void Placer();
+  void DefinirAnimation(bool Active);
+  void RafraichirParametresConnexion();
+  void EcrireParametres();
+  void Montrer(TypePanneauPrincipal Panneau);
+
+  std::unique_ptr<TFormServeurPrincipalNouveau> FServeurPossede;
+  TVxServeurDonnees* FServeurDonneesAvant = nullptr;
+  TFormServeurPrincipalNouveau& FServeur;
+  TypePanneauPrincipal FPanneau = TypePanneauPrincipal::PP_Aucun;
+  std::unique_ptr<plateforme::IMinuterie> FTimerK2000;
+  bool FAnimation = false;
+  bool FPerime = false;
+  bool FConfirmationOuverte = false;
+  // SurConfirmerMotDePasse is the login window's, bound by this window.
+  bool FConfirmationLiee = false;
+  int64_t FRafraichissements = 0;
+  std::shared_ptr<bool> FVivant;
+};
+
+// The main window while it lives, else null.
+TFenetreServeurPrincipal* FormServeurPrincipalNouveau();
+// For the gallery: a window over a main object of its own in state Etat, showing that panel (the
+// connection settings or the base).
+TFenetreServeurPrincipal* CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal Etat,
+                                                              TypePanneauPrincipal Panneau);

@@ -1,0 +1,460 @@
+// The console's main window over the server's main object, the stand-in controller run as a real
+// process: the title area and header buttons following the start-up sequence, the search animation,
+// the controller connection settings and the base put in service after the administrator's
+// confirmation.
+#include "server/console/FenetreServeurPrincipal.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "base/VersionProgramme.h"
+#include "model/tables/FichiersBase.h"
+#include "network/CommunicationTcpServeur.h"
+#include "network/VxClient.h"
+#include "network/VxServeurDonnees.h"
+#include "objectdb/localisation/Traduction.h"
+#include "runtime/Registre.h"
+#include "server/ApplicationServeur.h"
+#include "server/FormServeurPrincipal.h"
+#include "server/ParametresServeur.h"
+#include "server/console/FicheListeProfilsServeur.h"
+#include "server/console/FormParametresBase.h"
+#include "server/console/SaisiePort.h"
+#include "tests/console/EssaiConsole.h"
+#include "tests/fenetres/LienControleurEssai.h"
+#include "ui/BoutonRapide.h"
+#include "ui/FichesGerees.h"
+#include "ui/Saisies.h"
+#include "ui/TexteQt.h"
+#include "users/BaseUtilisateurs.h"
+#include "users/DroitsUtilisateur.h"
+
+namespace essai_FenetreServeurPrincipal {
+
+using E = TypeEtatServeurPrincipal;
+using P = TypePanneauPrincipal;
+using namespace planning_essai;
+
+class FenetreServeurPrincipal : public TControleurProcessusEssai {
+ protected:
+  void SetUp() override {
+    TControleurProcessusEssai::SetUp();
+    if (HasFatalFailure()) return;
+    LignesMessages().clear();
+    FDialoguesAvant = EnregistrerDialogues(&Dialogues);
+    FClientAvant = ClientBaseUtilisateur.Client;
+    FServeurAvant = ServeurDonnees;
+    FProfilAvant = NumeroProfilCourant;
+    FBaseAvant = BaseChargee;
+    FVersionAvant = VersionBaseCourante;
+    Form = std::make_unique<TFormServeurPrincipalNouveau>(*plateforme::BoucleCourante());
+    Form->ServeurDonnees().SetPortUdpServeur("0");
+    Form->ServeurDonnees().UtiliserUdp = false;
+    Form->RechercheUdp = false;
+    Form->ClientControleur().SetAdresseIpServeur("127.0.0.1");
+    Form->ClientControleur().SetPortTcpServeur(PortControleur);
+    Form->CodeApplication = CompteServeur.Code;
+    Form->Login = CompteServeur.Login;
+    Form->MotDePasse = CompteServeur.MotDePasse;
+    Form->LoginConnu = true;
+    Form->EtatDemandeLogin = DemandeInvite;
+    Form->SurConfirmerMotDePasse = [this](int32_t Mode, int32_t Profil) {
+      Confirmations.emplace_back(Mode, Profil);
+      return Accepter;
+    };
+    Fenetre = TFiche::Creer<TFenetreServeurPrincipal>(*Form);
+    Fenetre->show();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    if (Fenetre) Fenetre->Detruire();
+    LibererFichesDifferees();
+    if (Form) Form->ServeurDonnees().Desactiver(MDA_Silencieux);
+    Form.reset();
+    ClientBaseUtilisateur.Client = FClientAvant;
+    ServeurDonnees = FServeurAvant;
+    NumeroProfilCourant = FProfilAvant;
+    BaseChargee = FBaseAvant;
+    VersionBaseCourante = FVersionAvant;
+    SupprimerAffectationsUtilisateurs();
+    SupprimerProfilsServeurs();
+    SupprimerGroupesUtilisateurs();
+    SupprimerUtilisateurs(false);
+    EnregistrerDialogues(FDialoguesAvant);
+    TControleurProcessusEssai::TearDown();
+  }
+  // Steps the sequence on the Qt loop until Condition holds.
+  bool Jusqua(const std::function<bool()>& Condition) {
+    return plateforme::BoucleCourante()->PomperEtAttendre(
+        [&] {
+          Form->Etape();
+          return Condition();
+        },
+        Patience * 1000);
+  }
+  bool JusquaEtat(E Etat) {
+    return Jusqua([&] { return Form->Etat() == Etat; });
+  }
+  // The planning served with a base taken as loaded, put in service by the sequence.
+  void Servir() {
+    Form->ProfilALancer = "PLANNING";
+    ASSERT_TRUE(JusquaEtat(E::PlanningSelectionne)) << NomEtat(Form->Etat());
+    VersionBaseCourante = VersionProgramme();
+    BaseChargee = true;
+    Form->ServeurDonnees().SetNomBase("/srv/plannings/lycee.kyb");
+    Form->ServeurDonnees().SetBaseChargee(true);
+    ASSERT_TRUE(JusquaEtat(E::ServeurActif)) << NomEtat(Form->Etat());
+    QApplication::processEvents();
+  }
+  // Lets the deferred repaint run.
+  static void Tour() {
+    plateforme::BoucleCourante()->TraiterTour(false);
+    QApplication::processEvents();
+  }
+  static bool Enfonce(const TTyxSpeedButton& B) {
+    return B.Down() && B.Police().Gras && B.Police().Couleur == clYellow;
+  }
+  static bool Releve(const TTyxSpeedButton& B) {
+    return !B.Down() && !B.Police().Gras && B.Police().Couleur == clWhite;
+  }
+  // The controller settings as the next start reads them.
+  struct TypeReglagesLus {
+    std::string Adresse, PortTcp;
+    bool Recherche = false;
+  };
+  static TypeReglagesLus Relire() {
+    TVxServeurDonnees Serveur(*plateforme::BoucleCourante());
+    TVxClient Client(*plateforme::BoucleCourante());
+    TRegistre Reglages(CleRegistreServeur);
+    TypeReglagesLus Lus;
+    LireParametresRegistre(Serveur, Client, Lus.Recherche, Reglages);
+    Lus.Adresse = Client.AdresseIpServeur();
+    Lus.PortTcp = Client.PortTcpServeur();
+    return Lus;
+  }
+  std::string Image() const { return Fenetre->ImageControleur->property("Image").toString().toStdString(); }
+
+  TDialoguesFenetresEssai Dialogues;
+  std::unique_ptr<TFormServeurPrincipalNouveau> Form;
+  TFenetreServeurPrincipal* Fenetre = nullptr;
+  std::vector<std::pair<int32_t, int32_t>> Confirmations;
+  bool Accepter = true;
+
+ private:
+  IDialogues* FDialoguesAvant = nullptr;
+  TVxClient* FClientAvant = nullptr;
+  TVxServeurDonnees* FServeurAvant = nullptr;
+  int32_t FProfilAvant = 0;
+  bool FBaseAvant = false;
+  TypeVersion FVersionAvant;
+};
+
+TEST_F(FenetreServeurPrincipal, LaFenetreSuitLeDemarrage) {
+  EXPECT_EQ(FormServeurPrincipalNouveau(), Fenetre);
+  EXPECT_EQ(&Form->Affichage(), Fenetre);
+  // Before the link: only the connection settings, shown since the link is down.
+  EXPECT_EQ(Image(), "RECH_CONTR_SUSPENDUE");
+  EXPECT_FALSE(Fenetre->BtnGererPlannings->isEnabled());
+  EXPECT_FALSE(Fenetre->BtnGererUtilisateurs->isEnabled());
+  EXPECT_FALSE(Fenetre->BtnParametrerSecurite->isEnabled());
+  EXPECT_FALSE(Fenetre->BtnParametrerBase->isEnabled());
+  EXPECT_TRUE(Fenetre->BtnParametrerConnexion->isEnabled());
+  EXPECT_EQ(Fenetre->PanneauAffiche(), P::PP_Connexion);
+  EXPECT_TRUE(Enfonce(*Fenetre->BtnParametrerConnexion));
+  EXPECT_TRUE(Releve(*Fenetre->BtnParametrerBase));
+  EXPECT_FALSE(Fenetre->BtnChargerPlanning->isVisible());
+  EXPECT_TRUE(Fenetre->LabelPlanning->text().isEmpty());
+  EXPECT_EQ(Fenetre->Titre(), TraduireCle("NomCourtKYServeur"));
+  // The header buttons from the right edge leftwards, 5 px apart.
+  const int Droite = Fenetre->PanelEntete->width();
+  EXPECT_EQ(Fenetre->BtnParametrerConnexion->geometry().right() + 1, Droite - 5);
+  EXPECT_EQ(Fenetre->BtnParametrerSecurite->geometry().right() + 1, Fenetre->BtnParametrerConnexion->x() - 5);
+  EXPECT_EQ(Fenetre->BtnGererPlannings->geometry().right() + 1, Fenetre->BtnGererUtilisateurs->x() - 5);
+
+  Form->ProfilALancer = "PLANNING";
+  ASSERT_TRUE(JusquaEtat(E::PlanningSelectionne)) << NomEtat(Form->Etat());
+  Tour();
+  EXPECT_EQ(Image(), "CONNEXION_CONTROLEUR");
+  EXPECT_EQ(DepuisQString(Fenetre->ImageControleur->toolTip()),
+            TraduireCle("SupConstConnect\xE9_au_contr\xF4leur_corvala8"));
+  EXPECT_TRUE(Fenetre->BtnGererPlannings->isEnabled());
+  EXPECT_TRUE(Fenetre->BtnGererUtilisateurs->isEnabled());
+  EXPECT_TRUE(Fenetre->BtnParametrerBase->isEnabled());
+  EXPECT_TRUE(Fenetre->BtnChargerPlanning->isVisible());
+  EXPECT_EQ(Fenetre->Titre(), "PLANNING");
+  // No base yet: the planning's name alone.
+  EXPECT_EQ(DepuisQString(Fenetre->LabelPlanning->text()), "PLANNING");
+  EXPECT_FALSE(Fenetre->AnimationEnCours());
+  EXPECT_FALSE(Fenetre->CadreAnimation->isVisible());
+
+  // The base panel on its button, down.
+  QTest::mouseClick(Fenetre->BtnParametrerBase, Qt::LeftButton);
+  EXPECT_EQ(Fenetre->PanneauAffiche(), P::PP_Base);
+  ASSERT_NE(FormParametresBase(), nullptr);
+  EXPECT_EQ(FormParametresBase()->PanelPrincipal->parentWidget(), Fenetre->PanelPrincipal);
+  EXPECT_TRUE(Enfonce(*Fenetre->BtnParametrerBase));
+  EXPECT_TRUE(Releve(*Fenetre->BtnParametrerConnexion));
+
+  VersionBaseCourante = VersionProgramme();
+  BaseChargee = true;
+  Form->ServeurDonnees().SetNomBase("/srv/plannings/lycee.kyb");
+  Form->ServeurDonnees().SetBaseChargee(true);
+  ASSERT_TRUE(JusquaEtat(E::ServeurActif)) << NomEtat(Form->Etat());
+  Tour();
+  EXPECT_EQ(DepuisQString(Fenetre->LabelPlanning->text()),
+            "PLANNING  " + TraduireCle("KyServeurPrincipalNouveauEnService"));
+  EXPECT_EQ(DepuisQString(Fenetre->LabelBase->text()), "lycee.kyb");
+  EXPECT_EQ(DepuisQString(Fenetre->LabelBase->toolTip()), "/srv/plannings/lycee.kyb");
+  EXPECT_EQ(Fenetre->BtnMettreEnServiceBase->Caption(),
+            TraduireCle("SupConstArr\xEAter_la_mise_en_service6"));
+  EXPECT_TRUE(Fenetre->BtnMettreEnServiceBase->isEnabled());
+
+  // Stopped by the administrator: inactive, then the link stopped takes the planning buttons away,
+  // and the plannings panel gives way to the connection settings.
+  Form->DesactivationSilencieuse = true;
+  Form->ServeurDonnees().Desactiver(MDA_DeconnexionParAdministrateur);
+  Form->DesactivationSilencieuse = false;
+  Tour();
+  EXPECT_EQ(DepuisQString(Fenetre->LabelPlanning->text()),
+            "PLANNING  " + TraduireCle("KyServeurPrincipalNouveauArrete"));
+  Fenetre->BasculerSurLOngletPlannings();
+  EXPECT_EQ(Fenetre->PanneauAffiche(), P::PP_Plannings);
+  EXPECT_TRUE(Enfonce(*Fenetre->BtnGererPlannings));
+  QTest::mouseClick(Fenetre->BtnLienControleur, Qt::LeftButton);
+  ASSERT_TRUE(Jusqua([&] { return Form->Etat() == E::RechercheSuspendue; }));
+  Tour();
+  EXPECT_EQ(Image(), "RECH_CONTR_SUSPENDUE");
+  EXPECT_FALSE(Fenetre->BtnGererPlannings->isEnabled());
+  EXPECT_EQ(Fenetre->PanneauAffiche(), P::PP_Connexion);
+  EXPECT_EQ(FicheListeProfilsServeur(), nullptr);
+  EXPECT_TRUE(Enfonce(*Fenetre->BtnParametrerConnexion));
+  EXPECT_TRUE(Releve(*Fenetre->BtnGererPlannings));
+}
+
+TEST_F(FenetreServeurPrincipal, LImageDuControleurEtLAnimationParEtat) {
+  const struct {
+    E Etat;
+    const char* Image;
+    bool Animation;
+  } Cas[] = {
+      {E::DeconnecteDuControleur, "RECH_CONTR_SUSPENDUE", false},
+      {E::EnRechercheDuControleur, "RECHERCHE_CONTROLEUR", true},
+      {E::EnCoursDeConnexion, "RECHERCHE_CONTROLEUR", true},
+      {E::ConnecteAuControleur, "RECHERCHE_CONTROLEUR", true},
+      {E::ConnexionPrete, "CONNEXION_CONTROLEUR", false},
+      {E::Logue, "CONNEXION_CONTROLEUR", false},
+      {E::DeconnecteDuControleur, "RECH_CONTR_SUSPENDUE", false},
+  };
+  for (const auto& C : Cas) {
+    Form->ChangerEtat(C.Etat);
+    Tour();
+    EXPECT_EQ(Image(), C.Image) << NomEtat(C.Etat);
+    EXPECT_EQ(Fenetre->AnimationEnCours(), C.Animation) << NomEtat(C.Etat);
+    EXPECT_EQ(Fenetre->TimerK2000().Active(), C.Animation) << NomEtat(C.Etat);
+    EXPECT_EQ(Fenetre->CadreAnimation->isVisible(), C.Animation) << NomEtat(C.Etat);
+    EXPECT_EQ(Fenetre->ImageControleur->toolTip().isEmpty(),
+              C.Etat != E::ConnexionPrete && C.Etat != E::Logue);
+  }
+}
+
+TEST_F(FenetreServeurPrincipal, LaBandeDeLAnimationFaitLeTour) {
+  const struct {
+    int32_t Position;
+    int Cadre, Bande, Gauche;
+  } Cas[] = {
+      {0, 140, 30, -30},    // hidden on the left
+      {100, 140, 30, 55},   // half way: 100 * 170 / 200 - 30
+      {199, 140, 30, 139},  // nearly out on the right: 199 * 170 / 200 - 30
+      {1, 0, 0, 0},
+  };
+  for (const auto& C : Cas)
+    EXPECT_EQ(BordGaucheBandeAnimation(C.Position, C.Cadre, C.Bande), C.Gauche) << C.Position;
+
+  Fenetre->PositionAnimation = 0;
+  const int Cadre = Fenetre->CadreAnimation->width(), Bande = Fenetre->BandeAnimation->width();
+  for (int32_t Attendu = 1; Attendu <= 200; ++Attendu) {
+    Fenetre->TimerK2000Timer();
+    ASSERT_EQ(Fenetre->PositionAnimation, Attendu % 200);
+    ASSERT_EQ(Fenetre->BandeAnimation->x(), BordGaucheBandeAnimation(Attendu % 200, Cadre, Bande)) << Attendu;
+  }
+}
+
+TEST_F(FenetreServeurPrincipal, LesAdressesDuControleur) {
+  const struct {
+    const char* Adresse;
+    bool Valide;
+  } Cas[] = {
+      {"127.0.0.1", true},  {"192.168.10.254", true},
+      {"controleur", true}, {"ctl-1.lycee.example", true},
+      {"a b", false},       {"", false},
+      {"256.1.1.1", false}, {"1.2.3", false},
+      {"1.2.3.4.5", false}, {"ctl\t1", false},
+      {"-ctl", false},      {"ctl..lycee", false},
+      {"1..2.3", false},    {"h\xE9te", false},
+  };
+  for (const auto& C : Cas) EXPECT_EQ(AdresseControleurValide(C.Adresse), C.Valide) << C.Adresse;
+}
+
+TEST_F(FenetreServeurPrincipal, LesParametresDeConnexion) {
+  TVxClient& Lien = Form->ClientControleur();
+  // The link running: nothing can be changed.
+  Form->ProfilALancer = "PLANNING";
+  ASSERT_TRUE(JusquaEtat(E::PlanningSelectionne));
+  Fenetre->AfficherParametresConnexion();
+  EXPECT_FALSE(Fenetre->EditAdresse->isEnabled());
+  EXPECT_FALSE(Fenetre->BtnPortTcp->isEnabled());
+  Fenetre->EditAdresse->setText("10.0.0.9");
+  Fenetre->EditAdresseValide();
+  EXPECT_EQ(Lien.AdresseIpServeur(), "127.0.0.1");
+  EXPECT_EQ(DepuisQString(Fenetre->BtnLienControleur->text()),
+            TraduireCle("KYserveurPrincipalNouveauArreterConnection"));
+
+  // Stopped (after the confirmation): editable.
+  QTest::mouseClick(Fenetre->BtnLienControleur, Qt::LeftButton);
+  ASSERT_EQ(Confirmations.size(), 1u);
+  ASSERT_TRUE(Jusqua([&] { return Form->Etat() == E::RechercheSuspendue; }));
+  Tour();
+  EXPECT_TRUE(Fenetre->EditAdresse->isEnabled());
+  EXPECT_EQ(DepuisQString(Fenetre->BtnLienControleur->text()),
+            TraduireCle("KYserveurPrincipalNouveauRelancerConnection"));
+
+  // A blank in the address: refused, the one in force shown again.
+  Fenetre->EditAdresse->setText("a b");
+  Fenetre->EditAdresseValide();
+  EXPECT_EQ(Lien.AdresseIpServeur(), "127.0.0.1");
+  EXPECT_EQ(DepuisQString(Fenetre->EditAdresse->text()), "127.0.0.1");
+  // A good one: applied and written at once.
+  Fenetre->EditAdresse->setText("localhost");
+  Fenetre->EditAdresseValide();
+  EXPECT_EQ(Lien.AdresseIpServeur(), "localhost");
+  EXPECT_EQ(Relire().Adresse, "localhost");
+
+  // "http" as TCP port: the reserved port told, kept, and it is 80.
+  plateforme::BoucleCourante()->Differer([] {
+    TChampsSaisie* Champ = ChampsSaisieSimple();
+    ASSERT_NE(Champ, nullptr);
+    Champ->clear();
+    QTest::keyClicks(Champ, "http");
+    QTest::keyClick(Champ, Qt::Key_Return);
+  });
+  LignesMessages().clear();
+  Fenetre->SaisirPort(true);
+  EXPECT_EQ(LignesMessages().size(), 1u);
+  int64_t Port = 0;
+  EXPECT_EQ(ClasserPort(Lien.PortTcpServeur(), "tcp", 6, Port), ClassePortReserve) << Lien.PortTcpServeur();
+  EXPECT_EQ(Port, 80);
+  EXPECT_EQ(Relire().PortTcp, Lien.PortTcpServeur());
+
+  // The search: on and off, written.
+  for (bool Recherche : {true, false}) {
+    if (Fenetre->CheckRechercheUdp->isChecked() != Recherche) Fenetre->CheckRechercheUdp->click();
+    EXPECT_EQ(Form->RechercheUdp, Recherche);
+    EXPECT_EQ(Relire().Recherche, Recherche);
+  }
+}
+
+TEST_F(FenetreServeurPrincipal, MettreLaBaseEnService) {
+  Servir();
+  if (HasFatalFailure()) return;
+  // The sequence served it without asking anybody.
+  EXPECT_TRUE(Confirmations.empty());
+  Form->DesactivationSilencieuse = true;
+  Form->ServeurDonnees().Desactiver(MDA_Silencieux);
+  Form->DesactivationSilencieuse = false;
+  ASSERT_TRUE(JusquaEtat(E::ServeurInactif));
+  Tour();
+  EXPECT_EQ(Fenetre->BtnMettreEnServiceBase->Caption(),
+            TraduireCle("KyServeurPrincipalNouveauMettreEnServicePlanning"));
+  ASSERT_TRUE(Fenetre->BtnMettreEnServiceBase->isEnabled());
+
+  // Refused: it stays inactive, and is not tried again after the pause.
+  Accepter = false;
+  QTest::mouseClick(Fenetre->BtnMettreEnServiceBase, Qt::LeftButton);
+  ASSERT_TRUE(Jusqua([&] { return Form->Etat() == E::ServeurInactif && !Confirmations.empty(); }));
+  EXPECT_EQ(Confirmations, (std::vector<std::pair<int32_t, int32_t>>{{1, ProfilPlanning}}));
+  for (int I = 0; I < 20; ++I) Form->Etape();
+  EXPECT_FALSE(Form->ServeurDonnees().Actif());
+  EXPECT_EQ(Form->Etat(), E::ServeurInactif);
+  EXPECT_FALSE(Form->DemanderLoginAdministrateur);
+
+  // Accepted: in service; pressed again, out of service, each time asked once, a second press while
+  // the confirmation is open starting nothing.
+  Accepter = true;
+  Form->SurConfirmerMotDePasse = [this](int32_t Mode, int32_t Profil) {
+    Confirmations.emplace_back(Mode, Profil);
+    Fenetre->BtnMettreEnServiceBaseClick();
+    return Accepter;
+  };
+  QTest::mouseClick(Fenetre->BtnMettreEnServiceBase, Qt::LeftButton);
+  ASSERT_TRUE(JusquaEtat(E::ServeurActif));
+  EXPECT_EQ(Confirmations.size(), 2u);
+  Tour();
+  QTest::mouseClick(Fenetre->BtnMettreEnServiceBase, Qt::LeftButton);
+  ASSERT_TRUE(Jusqua([&] { return !Form->ServeurDonnees().Actif(); }));
+  EXPECT_EQ(Confirmations.size(), 3u);
+  for (int I = 0; I < 20; ++I) Form->Etape();
+  EXPECT_FALSE(Form->ServeurDonnees().Actif());
+  EXPECT_EQ(Confirmations.size(), 3u);
+
+  // Headless: refused when asked.
+  Fenetre->Detruire();
+  Fenetre = nullptr;
+  EXPECT_EQ(FormServeurPrincipalNouveau(), nullptr);
+  Form->SurConfirmerMotDePasse = nullptr;
+  Form->DemanderLoginAdministrateur = true;
+  EXPECT_FALSE(Form->VerifierLoginAdministrateur(false, ProfilPlanning));
+}
+
+// The window binds the login window as the confirmation, unless the object had its own, and takes
+// it back when it goes.
+TEST_F(FenetreServeurPrincipal, LaConfirmationDeLaConsole) {
+  const IAffichageServeur* Ancienne = Fenetre;
+  Fenetre->Detruire();
+  Fenetre = nullptr;
+  // Headless again.
+  EXPECT_NE(&Form->Affichage(), Ancienne);
+  Form->SurConfirmerMotDePasse = nullptr;
+  Fenetre = TFiche::Creer<TFenetreServeurPrincipal>(*Form);
+  EXPECT_TRUE(static_cast<bool>(Form->SurConfirmerMotDePasse));
+  Fenetre->Detruire();
+  Fenetre = nullptr;
+  EXPECT_FALSE(static_cast<bool>(Form->SurConfirmerMotDePasse));
+  EXPECT_EQ(FormServeurPrincipalNouveau(), nullptr);
+  // One of the object's own stays.
+  Form->SurConfirmerMotDePasse = [](int32_t, int32_t) { return true; };
+  Fenetre = TFiche::Creer<TFenetreServeurPrincipal>(*Form);
+  Fenetre->Detruire();
+  Fenetre = nullptr;
+  EXPECT_TRUE(static_cast<bool>(Form->SurConfirmerMotDePasse));
+}
+
+TEST_F(FenetreServeurPrincipal, SansLienLaBaseNePeutEtrePubliee) {
+  // Shown by hand while the link is down (the button is hidden then): the message, nothing else.
+  BaseChargee = true;
+  Fenetre->BtnMettreEnServiceBaseClick();
+  ASSERT_EQ(LignesMessages().size(), 1u);
+  EXPECT_EQ(LignesMessages()[0], TraduireCle("KYServeurPrincipalServeurNePeutPublierBase"));
+  EXPECT_FALSE(Form->ServeurDonnees().Actif());
+  EXPECT_EQ(Form->Etat(), E::DeconnecteDuControleur);
+}
+
+TEST_F(FenetreServeurPrincipal, UneRafaleDeDemandesNeRedessineQuUneFois) {
+  Tour();
+  const int64_t Avant = Fenetre->NombreRafraichissements();
+  for (int I = 0; I < 1000; ++I) {
+    Form->Etape();
+    Form->ServeurSurChangementBaseUtilisateurs();
+  }
+  EXPECT_TRUE(Fenetre->Perime());
+  EXPECT_EQ(Fenetre->NombreRafraichissements(), Avant);
+  Tour();
+  EXPECT_FALSE(Fenetre->Perime());
+  EXPECT_LE(Fenetre->NombreRafraichissements() - Avant, 2);
+}
+
+}  // namespace essai_FenetreServeurPrincipal
