@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "fenetres/Connexion.h"
 #include "fenetres/OutilsFenetresUtilisateurs.h"
@@ -166,23 +167,33 @@ TFenetreServeurPrincipal* FormServeurPrincipalNouveau() {
 }
 
 TFenetreServeurPrincipal::TFenetreServeurPrincipal(std::unique_ptr<TFormServeurPrincipalNouveau> Serveur,
-                                                   TVxServeurDonnees* ServeurAvant)
+                                                   TVxServeurDonnees* ServeurAvant, int32_t ProfilServi)
     : TFenetreServeurPrincipal(*Serveur) {
   FServeurPossede = std::move(Serveur);
   FServeurDonneesAvant = ServeurAvant;
+  if (ProfilServi != 0) {
+    FProfilPrete = true;
+    FProfilAvant = NumeroProfilCourant;
+    NumeroProfilCourant = ProfilServi;
+  }
 }
 
 TFenetreServeurPrincipal* CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal Etat,
                                                               TypePanneauPrincipal Panneau) {
   TVxServeurDonnees* Avant = ServeurDonnees;
   auto Serveur = std::make_unique<TFormServeurPrincipalNouveau>(*plateforme::BoucleCourante());
-  auto* Fiche = TFiche::Creer<TFenetreServeurPrincipal>(std::move(Serveur), Avant);
+  // No profile row carries this number: the planning's labels stay empty, and no base is asked for.
+  const int32_t ProfilServi = Panneau == P::PP_Base ? std::numeric_limits<int32_t>::max() : 0;
+  auto* Fiche = TFiche::Creer<TFenetreServeurPrincipal>(std::move(Serveur), Avant, ProfilServi);
   Fiche->Serveur().ChangerEtat(Etat);
   Fiche->RafraichirFenetre();
-  if (Panneau == P::PP_Base)
+  if (Panneau == P::PP_Base) {
+    // Shown first: a window shown while the link is down opens on the connection settings.
+    Fiche->show();
     Fiche->AfficherPanneauBase();
-  else
+  } else {
     Fiche->AfficherParametresConnexion();
+  }
   return Fiche;
 }
 
@@ -265,6 +276,7 @@ TFenetreServeurPrincipal::~TFenetreServeurPrincipal() {
   if (&FServeur.Affichage() == this) FServeur.DefinirAffichage(nullptr);
   if (Fenetre == this) Fenetre = nullptr;
   if (FServeurPossede) {
+    if (FProfilPrete) NumeroProfilCourant = FProfilAvant;
     FServeurPossede.reset();
     ServeurDonnees = FServeurDonneesAvant;
   }

@@ -50,9 +50,11 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   // confirmation asked through the login window unless Serveur has a routine of its own.
   explicit TFenetreServeurPrincipal(TFormServeurPrincipalNouveau& Serveur);
   // For the gallery: over a main object of its own on the current loop, headless until shown,
-  // which goes with the window (the data server's global put back as it was).
+  // which goes with the window (the data server's global put back as it was); ProfilServi, when
+  // not 0, is taken as the planning served while the window lives (the served profile's global put
+  // back as it was).
   TFenetreServeurPrincipal(std::unique_ptr<TFormServeurPrincipalNouveau> Serveur,
-                           TVxServeurDonnees* ServeurAvant);
+                           TVxServeurDonnees* ServeurAvant, int32_t ProfilServi = 0);
   ~TFenetreServeurPrincipal() override;
 
   TFormServeurPrincipalNouveau& Serveur() { return FServeur; }
@@ -145,6 +147,8 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
 
   std::unique_ptr<TFormServeurPrincipalNouveau> FServeurPossede;
   TVxServeurDonnees* FServeurDonneesAvant = nullptr;
+  bool FProfilPrete = false;
+  int32_t FProfilAvant = 0;
   TFormServeurPrincipalNouveau& FServeur;
   TypePanneauPrincipal FPanneau = TypePanneauPrincipal::PP_Aucun;
   std::unique_ptr<plateforme::IMinuterie> FTimerK2000;
@@ -160,6 +164,7 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
 // The main window while it lives, else null.
 TFenetreServeurPrincipal* FormServeurPrincipalNouveau();
 // For the gallery: a window over a main object of its own in state Etat, showing that panel (the
-// connection settings or the base).
+// connection settings, or the base with a planning taken as served while the window lives, the
+// window then already shown).
 TFenetreServeurPrincipal* CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal Etat,
                                                               TypePanneauPrincipal Panneau);

@@ -122,6 +122,12 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
              TypeEtatServeurPrincipal::ConnexionPrete, TypePanneauPrincipal::PP_Connexion));
        },
        {900, 600}},
+      {"TFenetreServeurPrincipal-base",
+       [] {
+         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::Logue,
+                                                                         TypePanneauPrincipal::PP_Base));
+       },
+       {900, 600}},
   };
   return Fenetres;
 }

@@ -14,6 +14,7 @@
 
 #include "base/VersionProgramme.h"
 #include "model/tables/FichiersBase.h"
+#include "network/CommunicationTcpClient.h"
 #include "network/CommunicationTcpServeur.h"
 #include "network/VxClient.h"
 #include "network/VxServeurDonnees.h"
@@ -27,6 +28,7 @@
 #include "server/console/SaisiePort.h"
 #include "tests/console/EssaiConsole.h"
 #include "tests/fenetres/LienControleurEssai.h"
+#include "tools/client/ClientConnecte.h"
 #include "ui/BoutonRapide.h"
 #include "ui/FichesGerees.h"
 #include "ui/Saisies.h"
@@ -455,6 +457,89 @@ TEST_F(FenetreServeurPrincipal, UneRafaleDeDemandesNeRedessineQuUneFois) {
   Tour();
   EXPECT_FALSE(Fenetre->Perime());
   EXPECT_LE(Fenetre->NombreRafraichissements() - Avant, 2);
+}
+
+// The requests of the burst below: each answered at once, each a change that tells the main object
+// its base changed, as a row written does.
+TFormServeurPrincipalNouveau* GServeurRafale = nullptr;
+int64_t GRequetesRafale = 0;
+bool ExecuteurRafale(uint32_t, uint32_t, uint32_t, const void*) {
+  ++GRequetesRafale;
+  GServeurRafale->ServeurNomBaseChange();
+  return true;
+}
+
+// A client of the planning counting the answers it receives.
+class TClientRafale : public TClientConnecte {
+ public:
+  using TClientConnecte::TClientConnecte;
+  void TraiterReponseRequete(int32_t Ident, std::span<const uint8_t> Donnees) override {
+    TClientConnecte::TraiterReponseRequete(Ident, Donnees);
+    ++Reponses;
+    if (!Donnees.empty() && Donnees[0] == 1) ++Reussies;
+  }
+  int Reponses = 0, Reussies = 0;
+};
+
+TEST_F(FenetreServeurPrincipal, MilleRequetesDUnClientNeRedessinentQuAuxToursDeLaBoucle) {
+  Servir();
+  if (HasFatalFailure()) return;
+  plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
+  TClientRafale Client(Boucle, "127.0.0.1", PortPlanning, DemandeModif);
+  TIdentifiantsClient Compte;
+  Compte.Code = Modification.Code;
+  Compte.Login = Modification.Login;
+  Compte.MotDePasse = Modification.MotDePasse;
+  ASSERT_EQ(ConnecterEtIdentifier(Client, Compte).Issue, TypeIssueLogin::Accepte);
+
+  GServeurRafale = Form.get();
+  GRequetesRafale = 0;
+  const TypeExecuteurRequete ExecuteurAvant = DefinirExecuteurRequete(ExecuteurRafale);
+  struct TRetour {
+    TypeExecuteurRequete Avant;
+    ~TRetour() {
+      DefinirExecuteurRequete(Avant);
+      GServeurRafale = nullptr;
+    }
+  } Retour{ExecuteurAvant};
+  Tour();
+  const int64_t Avant = Fenetre->NombreRafraichissements();
+
+  constexpr int Nombre = 1000;
+  for (int32_t I = 0; I < Nombre; ++I)
+    ASSERT_TRUE(
+        Client.TcpClient()->EnvoyerRequete(Client.TcpClient()->AdresseParDefaut(), 0x80070100, {}, I));
+  // The program's loop as the application runs it: the events ready, else the idle pass (a step of
+  // the main object, which asks for a refresh each time), then a sleep until the next event; a
+  // periodic timer keeps a stalled exchange from sleeping for ever.
+  auto Reveil = Boucle.CreerMinuterie([] {});
+  Reveil->Demarrer(50, true);
+  int64_t Tours = 0, PassesInactives = 0;
+  const uint64_t Limite = Boucle.Millisecondes() + uint64_t(Patience) * 1000;
+  while (Client.Reponses < Nombre && Boucle.Millisecondes() < Limite) {
+    ++Tours;
+    if (Boucle.TraiterTour(false)) continue;
+    ++PassesInactives;
+    Form->Etape();
+    ++Tours;
+    Boucle.TraiterTour(true);
+  }
+  Reveil.reset();
+  ASSERT_EQ(Client.Reponses, Nombre);
+  EXPECT_EQ(Client.Reussies, Nombre);
+  EXPECT_EQ(GRequetesRafale, Nombre);
+  // The refresh asked last is served at a later turn.
+  for (int I = 0; I < 10 && Fenetre->Perime(); ++I) {
+    ++Tours;
+    Tour();
+  }
+  EXPECT_FALSE(Fenetre->Perime());
+  const int64_t Rafraichissements = Fenetre->NombreRafraichissements() - Avant;
+  // At most one repaint per turn of the loop, whatever the requests and the idle passes asked: far
+  // fewer than the requests.
+  EXPECT_GE(Rafraichissements, 1);
+  EXPECT_LE(Rafraichissements, Tours);
+  EXPECT_LT(Rafraichissements, Nombre / 10) << Tours << " turns, " << PassesInactives << " idle passes";
 }
 
 }  // namespace essai_FenetreServeurPrincipal

@@ -1,13 +1,22 @@
-// Every window of the console's gallery opens offscreen at its size and draws something.
+// Every window of the console's gallery opens offscreen at its size and draws something; the main
+// window is there in each of its pictures.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
 
+#include "server/FormServeurPrincipal.h"
+#include "server/console/FenetreServeurPrincipal.h"
 #include "server/console/GalerieConsole.h"
 #include "tests/ui/EssaiUi.h"
+#include "ui/BoutonRapide.h"
 #include "ui/Fiche.h"
+#include "users/DroitsUtilisateur.h"
 
 TEST(GalerieConsole, ChaqueFenetreSOuvreASaTailleEtDessine) {
   ASSERT_FALSE(GalerieConsole().empty());
@@ -28,4 +37,31 @@ TEST(GalerieConsole, ChaqueFenetreSOuvreASaTailleEtDessine) {
     EXPECT_FALSE(UneCouleur) << Fenetre.Nom << ": a blank picture";
     Fiche->Detruire();
   }
+}
+
+// The main window is in the gallery in each controller picture, with the connection settings and
+// with the base panel; the planning its base row takes as served is given back.
+TEST(GalerieConsole, LaFenetrePrincipaleDansChaqueImageEtChaquePanneau) {
+  const int32_t ProfilAvant = NumeroProfilCourant;
+  std::set<std::string> Images;
+  std::set<TypePanneauPrincipal> Panneaux;
+  for (const TypeFenetreGalerie& Ligne : GalerieConsole()) {
+    if (std::string_view(Ligne.Nom).rfind("TFenetreServeurPrincipal", 0) != 0) continue;
+    auto* Fenetre = dynamic_cast<TFenetreServeurPrincipal*>(Ligne.Ouvrir());
+    ASSERT_NE(Fenetre, nullptr) << Ligne.Nom;
+    Fenetre->show();
+    QApplication::processEvents();
+    Images.insert(Fenetre->ImageControleur->property("Image").toString().toStdString());
+    Panneaux.insert(Fenetre->PanneauAffiche());
+    if (Fenetre->PanneauAffiche() == TypePanneauPrincipal::PP_Base) {
+      EXPECT_TRUE(Fenetre->BtnParametrerBase->isEnabled()) << Ligne.Nom;
+      EXPECT_TRUE(Fenetre->BtnParametrerBase->Down()) << Ligne.Nom;
+    }
+    Fenetre->Detruire();
+    EXPECT_EQ(NumeroProfilCourant, ProfilAvant) << Ligne.Nom;
+  }
+  EXPECT_EQ(Images,
+            (std::set<std::string>{"RECH_CONTR_SUSPENDUE", "RECHERCHE_CONTROLEUR", "CONNEXION_CONTROLEUR"}));
+  EXPECT_EQ(Panneaux, (std::set<TypePanneauPrincipal>{TypePanneauPrincipal::PP_Connexion,
+                                                      TypePanneauPrincipal::PP_Base}));
 }
