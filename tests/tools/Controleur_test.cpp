@@ -103,6 +103,12 @@ TEST_F(Controleur, AnswersTheServerLinksLoginWithTheUsersOwnSecrets) {
       {"ZZZ", "nobody", "secret", NonAutorise, LoginInconnu},
       {"ADM", "bob", "secret", NonAutorise, LoginInconnu},  // a code and a login of two users
       {"BOB", "bob", "bobpw", NonAutorise, GroupeInconnu},  // a server's user must be an administrator
+      // An administrator at the server's console: the console's code, with the login or the code.
+      {"SPR", "admin", "secret", AutoriseModif, LoginOk},
+      {"SPR", "ADM", "Secret", AutoriseModif, LoginOk},
+      {"SPR", "admin", "wrong", NonAutorise, MotDePasseIncorrect},
+      {"SPR", "bob", "bobpw", NonAutorise, GroupeInconnu},
+      {"SPR", "nobody", "secret", NonAutorise, LoginInconnu},
   };
   for (const auto& C : Cas) {
     TVxClient& L = Lien();
@@ -148,12 +154,18 @@ TEST_F(Controleur, LogsInTheClientsOfAServerThroughItsLink) {
   Donnees->ReinitialiserPorts();
   Donnees->Partenaire = &L;
   L.Partenaire = Donnees.get();
+  // The refusals below come from loopback too: scored, never enough to bar it.
+  Donnees->BlackListage().SeuilIp = 1000000;
   ASSERT_TRUE(Donnees->Activer());
 
+  // A client of the server is known by its own code only: the console's code names nobody.
   const struct {
-    const char* MotDePasse;
+    const char *Code, *Login, *MotDePasse;
     uint8_t Etat, Raison;
-  } Cas[] = {{"BOBPW", AutoriseModif, LoginOk}, {"nope", NonAutorise, MotDePasseIncorrect}};
+  } Cas[] = {{"BOB", "bob", "BOBPW", AutoriseModif, LoginOk},
+             {"BOB", "bob", "nope", NonAutorise, MotDePasseIncorrect},
+             {"SPR", "bob", "bobpw", NonAutorise, LoginInconnu},
+             {"SPR", "BOB", "bobpw", NonAutorise, LoginInconnu}};
   for (const auto& C : Cas) {
     Clients.push_back(std::make_unique<TVxClient>(Boucle));
     TVxClient& Client = *Clients.back();
@@ -166,7 +178,8 @@ TEST_F(Controleur, LogsInTheClientsOfAServerThroughItsLink) {
     ASSERT_TRUE(AttendreSurBoucle(Boucle, [&] { return Client.ConnexionPropre() != 0; }));
     // Numbered on the link too before it may speak to the controller.
     ASSERT_TRUE(AttendreSurBoucle(Boucle, [&] { return Donnees->ConnexionRelais(Client.ConnexionPropre()) != 0; }));
-    EXPECT_EQ(Connecter(Client, "BOB", "bob", C.MotDePasse), std::make_pair(C.Etat, C.Raison)) << C.MotDePasse;
+    EXPECT_EQ(Connecter(Client, C.Code, C.Login, C.MotDePasse), std::make_pair(C.Etat, C.Raison))
+        << C.Code << " " << C.Login << " " << C.MotDePasse;
     if (C.Etat == AutoriseModif) {
       ASSERT_TRUE(Donnees->ClientExiste(Client.ConnexionPropre()));
       const TypeClient& Enregistrement = *Donnees->TcpServeur()->EnregistrementCourant();

@@ -30,14 +30,32 @@ std::string MotDePasseCle(const TypeUtilisateur& U) {
   return Majuscules1252(Texte.empty() ? std::string_view(MarqueurSansMotDePasse) : std::string_view(Texte));
 }
 
-std::string CleReponse(const TypeUtilisateur& U) {
-  return TCommunicationTcpClient::CleTexteReponse(U.Code.Texte(), MotDePasseCle(U), U.Login.Texte(),
-                                                 MarqueurSansMotDePasse);
+// The code and name a peer built its key texts from: the user's own code and login, or, for a
+// server's console, the console's application code and the user's login or code.
+struct TypeNomCle {
+  std::string Code, Nom;
+};
+
+std::string CleReponse(const TypeUtilisateur& U, const TypeNomCle& N) {
+  return TCommunicationTcpClient::CleTexteReponse(N.Code, MotDePasseCle(U), N.Nom, MarqueurSansMotDePasse);
 }
 
-std::string CleAuthentification(const TypeUtilisateur& U) {
-  return TCommunicationTcpClient::CleTexteAuthentification(U.Code.Texte(), MotDePasseCle(U), U.Login.Texte(),
-                                                          MarqueurSansMotDePasse);
+std::string CleAuthentification(const TypeUtilisateur& U, const TypeNomCle& N) {
+  return TCommunicationTcpClient::CleTexteAuthentification(N.Code, MotDePasseCle(U), N.Nom,
+                                                           MarqueurSansMotDePasse);
+}
+
+// The names the current user may identify under on that connection.
+std::vector<TypeNomCle> NomsCle(const TypeUtilisateur& U, bool ConsoleServeur) {
+  std::vector<TypeNomCle> Noms{{U.Code.Texte(), U.Login.Texte()}};
+  if (!ConsoleServeur) return Noms;
+  for (const std::string& Nom : {U.Login.Texte(), U.Code.Texte()}) {
+    TypeNomCle Console{std::string(CodeApplicationConsole), Nom};
+    if (std::none_of(Noms.begin(), Noms.end(),
+                     [&](const TypeNomCle& N) { return N.Code == Console.Code && N.Nom == Console.Nom; }))
+      Noms.push_back(std::move(Console));
+  }
+  return Noms;
 }
 
 TypeInfosConnexion InfosCleSession(const uint8_t* Cle) {
@@ -132,18 +150,28 @@ bool TControleur::TraiterDemanderIdentification(int32_t IdentConnexion, const ui
   std::vector<uint8_t> Reponse(TailleReponseIdentification, OctetInutilise);
   bool Trouve = false;
   std::string Code, Login;
+  // A server's own link may carry its console's administrator, named under the console's code.
+  const TypeClient& Demandeur = *TcpServeur()->EnregistrementCourant();
+  const bool ConsoleServeur = Demandeur.Principale() && Demandeur.GenreProcess == GP_Serveur;
   ParcourirUtilisateurs([&] {
     const TypeUtilisateur& U = *TableUtilisateurs;
     std::vector<uint8_t> Positions;
-    const std::string Clef = TCommunicationTcpClient::CleTexteIdentification(U.Code.Texte(), U.Login.Texte());
-    if (!DechiffrerCorpsAES(Clef, Donnees, Taille, Positions) || Positions.size() != Session.Positions.size())
-      return false;
+    const std::vector<TypeNomCle> Noms = NomsCle(U, ConsoleServeur);
+    const auto Nom = std::find_if(Noms.begin(), Noms.end(), [&](const TypeNomCle& N) {
+      return DechiffrerCorpsAES(TCommunicationTcpClient::CleTexteIdentification(N.Code, N.Nom), Donnees,
+                                Taille, Positions) &&
+             Positions.size() == Session.Positions.size();
+    });
+    if (Nom == Noms.end()) return false;
     std::copy(Positions.begin(), Positions.end(), Session.Positions.begin());
     plateforme::OctetsAleatoires(Session.Defi.data(), Session.Defi.size());
-    std::vector<uint8_t> Corps = ChiffrerCorpsAES(CleReponse(U), Session.Defi.data(), Session.Defi.size());
+    std::vector<uint8_t> Corps =
+        ChiffrerCorpsAES(CleReponse(U, *Nom), Session.Defi.data(), Session.Defi.size());
     if (Corps.size() != static_cast<size_t>(TailleCorpsDefiIdentification)) return false;
     std::copy(Corps.begin(), Corps.end(), Reponse.begin() + 37);
     Session.Utilisateur = U.Numero;
+    Session.CodeCle = Nom->Code;
+    Session.NomCle = Nom->Nom;
     Code = U.Code.Texte();
     Login = U.Login.Texte();
     Trouve = true;
@@ -181,7 +209,8 @@ bool TControleur::TraiterDemanderAuthentification(int32_t IdentConnexion, const 
   if (It != FSessions.end() && It->second.DefiEnCours && TrouverUtilisateur(It->second.Utilisateur)) {
     TypeSession& Session = It->second;
     std::vector<uint8_t> Clair;
-    if (DechiffrerCorpsAES(CleAuthentification(*TableUtilisateurs), Donnees, Taille, Clair) &&
+    if (DechiffrerCorpsAES(CleAuthentification(*TableUtilisateurs, {Session.CodeCle, Session.NomCle}),
+                           Donnees, Taille, Clair) &&
         Clair.size() == static_cast<size_t>(TailleCorpsDemandeAuthentification - 40)) {
       Ok = true;
       for (size_t i = 0; i < Session.Positions.size(); ++i)
@@ -190,7 +219,8 @@ bool TControleur::TraiterDemanderAuthentification(int32_t IdentConnexion, const 
     Effacer(Clair);
     if (Ok) {
       plateforme::OctetsAleatoires(Cle.data(), Cle.size());
-      std::vector<uint8_t> Corps = ChiffrerCorpsAES(CleReponse(*TableUtilisateurs), Cle.data(), Cle.size());
+      std::vector<uint8_t> Corps = ChiffrerCorpsAES(
+          CleReponse(*TableUtilisateurs, {Session.CodeCle, Session.NomCle}), Cle.data(), Cle.size());
       std::copy(Cle.begin(), Cle.end(), Reponse.begin() + DebutAleaReponseAuthentification);
       EcrireLE<int32_t>(Reponse.data() + 52, static_cast<int32_t>(Corps.size()));
       std::copy(Corps.begin(), Corps.end(), Reponse.begin() + 56);

@@ -7,10 +7,13 @@
 // links (direct connections) and, carried by them, the servers' own clients (secondary connections
 // numbered on the link).
 //
-// Identification: the body is tried under each user's identification key text; the cipher's digest
-// tells which one it was. The answer names the user's code and number and carries a fresh 16-byte
-// challenge under the user's answer key text; a refusal (status 4) has a success's size. The
-// connection keeps the user, the 16 scatter positions and the challenge, once.
+// Identification: the body is tried under each user's identification key text (its code and
+// login; from a server's own link also the console's application code with the user's login or
+// code: an administrator logs in at a server's console as the server itself does); the cipher's
+// digest tells which one it was, and the later key texts are built from the same code and name.
+// The answer names the user's code and number and carries a fresh 16-byte challenge under the
+// user's answer key text; a refusal (status 4) has a success's size. The connection keeps the
+// user, the 16 scatter positions and the challenge, once.
 // Authentication: the 16 bytes at the kept positions must be the challenge; then a fresh session
 // key goes at 33-48 (for a secondary connection, whose server installs it) and under the answer
 // key text from 56; a refusal is status 3. Only a direct connection switches its own cipher to the
@@ -33,6 +36,9 @@
 #include <string_view>
 
 #include "network/VxServeur.h"
+
+// The application code a server's console identifies its administrator with.
+inline constexpr std::string_view CodeApplicationConsole = "SPR";
 
 class TControleur : public TVxServeur {
   KY_CLASSE(TControleur, TVxServeur)
@@ -72,6 +78,8 @@ class TControleur : public TVxServeur {
     std::array<uint8_t, 16> Defi{};
     bool DefiEnCours = false;
     bool Authentifiee = false;
+    // The code and name its key texts are built from.
+    std::string CodeCle, NomCle;
   };
 
   bool TraiterDemanderIdentification(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille) override;
