@@ -318,7 +318,7 @@ std::string ValeurEntreeBureau(std::string_view Texte) {
   return R;
 }
 
-int CreerRaccourci(std::string_view Nom, std::string_view Cible, std::string_view Arguments,
+int CreerRaccourci(std::string_view Nom, std::string_view Cible, const std::vector<std::string>& Arguments,
                    std::string_view SousDossier, uint8_t Emplacement, std::string_view DossierTravail,
                    std::string_view Description, std::string_view Icone) {
   namespace fs = std::filesystem;
@@ -334,9 +334,9 @@ int CreerRaccourci(std::string_view Nom, std::string_view Cible, std::string_vie
     std::string Contenu = "[Desktop Entry]\nType=Application\nVersion=1.0\n";
     Contenu += "Name=" + EchapperValeur(EnUtf8(Nom)) + "\n";
     if (!Description.empty()) Contenu += "Comment=" + EchapperValeur(EnUtf8(Description)) + "\n";
-    // Arguments is the one argument of the program, already meant as one word.
+    // Each argument stays one word, whatever it holds.
     std::string Exec = ArgumentExecBureau(std::string(Cible));
-    if (!Arguments.empty()) Exec += " " + ArgumentExecBureau(EnUtf8(Arguments));
+    for (const std::string& Argument : Arguments) Exec += " " + ArgumentExecBureau(EnUtf8(Argument));
     Contenu += "Exec=" + EchapperValeur(Exec) + "\n";
     if (!DossierTravail.empty()) Contenu += "Path=" + EchapperValeur(std::string(DossierTravail)) + "\n";
     if (!Icone.empty()) Contenu += "Icon=" + EchapperValeur(std::string(Icone)) + "\n";
@@ -368,7 +368,8 @@ void CreerRaccourciProfilServeur(int32_t NumeroProfil) {
   const std::string Nom = FormaterTexte(TraduireCle("ProfilServeurKyServeurPrincipalFormatNomRaccourci"), {NomProfil});
   const std::string Description =
       FormaterTexte(TraduireCle("ProfilServeurKyServeurPrincipalFormatDescriptionRaccourci"), {NomProfil});
-  const int Resultat = CreerRaccourci(Nom, plateforme::CheminExecutable(), NomProfil, "", ER_Bureau, "", Description, "");
+  const int Resultat = CreerRaccourci(Nom, plateforme::CheminExecutable(), {"--console", NomProfil}, "",
+                                      ER_Bureau, "", Description, "");
   static const char* const Cles[] = {CLE("ProfilServeurListeSimpleProfilsServeurRaccourciOK"),
                                      CLE("ProfilServeurListeSimpleProfilsServeurErreurSystemRaccourci"),
                                      CLE("ProfilServeurListeSimpleProfilsServeurErreurDoublonRaccourci")};

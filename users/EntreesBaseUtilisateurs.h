@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "network/VxServeur.h"
 #include "users/BaseUtilisateurs.h"
@@ -66,8 +67,8 @@ uint16_t TrouverPortLibre(uint16_t PortParDefaut);
 void PreparerProfilServeur(TypeProfilServeur& Profil);
 // Whether the current profile row belongs to this computer.
 bool ProfilServeurSurCePoste();
-// The desktop launcher starting this program on the profile; the outcome told through the
-// message box.
+// The desktop launcher starting this program's console on the profile (`--console PROFILE`, the
+// profile positional); the outcome told through the message box.
 void CreerRaccourciProfilServeur(int32_t NumeroProfil);
 // The places of a launcher: 0 the desktop, 3 the applications menu; 1 and 2 have none here.
 enum TypeEmplacementRaccourci : uint8_t { ER_Bureau = 0, ER_LancementRapide = 1, ER_EnvoyerVers = 2, ER_Menu = 3 };
@@ -75,8 +76,9 @@ inline constexpr int RaccourciCree = 0;
 inline constexpr int RaccourciErreur = 1;
 inline constexpr int RaccourciExistant = 2;
 // Writes "<Nom>.desktop" in the place's folder (and sub-folder): RaccourciCree (also when the place
-// has no folder: nothing is made), RaccourciExistant, RaccourciErreur.
-int CreerRaccourci(std::string_view Nom, std::string_view Cible, std::string_view Arguments,
+// has no folder: nothing is made), RaccourciExistant, RaccourciErreur. Cible and each of Arguments
+// (Windows-1252) stay one word each on the launcher's command line.
+int CreerRaccourci(std::string_view Nom, std::string_view Cible, const std::vector<std::string>& Arguments,
                    std::string_view SousDossier, uint8_t Emplacement, std::string_view DossierTravail,
                    std::string_view Description, std::string_view Icone);
 // The folder of a place, "" when it has none; an override for the tests.

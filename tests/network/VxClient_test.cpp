@@ -662,7 +662,8 @@ TEST_F(VxClient, ShortcutsAreLaunchersThatRunExactlyTheProfile) {
   EXPECT_EQ(Dialogues.Textes[0], TraduireCle("ProfilServeurListeSimpleProfilsServeurRaccourciOK"));
   EXPECT_EQ(Dialogues.Textes[1], TraduireCle("ProfilServeurListeSimpleProfilsServeurErreurDoublonRaccourci"));
 
-  // One file in the desktop folder, whatever the name held; its Exec runs the program on the name.
+  // One file in the desktop folder, whatever the name held; its Exec runs the program's console on
+  // the name, the profile positional and one word.
   std::vector<std::filesystem::path> Fichiers;
   for (const auto& Entree : std::filesystem::recursive_directory_iterator(Dossier))
     if (Entree.is_regular_file()) Fichiers.push_back(Entree.path());
@@ -676,12 +677,25 @@ TEST_F(VxClient, ShortcutsAreLaunchersThatRunExactlyTheProfile) {
     if (Ligne.rfind("Exec=", 0) == 0) Exec = Ligne.substr(5);
   }
   const auto Arguments = ArgumentsExec(ValeurEntreeBureau(Exec));
-  ASSERT_EQ(Arguments.size(), 2u) << Exec;
-  EXPECT_EQ(Arguments[1], "\xC3\xA9\"A\" $H `x` 5% ;\nrm\\");
+  ASSERT_EQ(Arguments.size(), 3u) << Exec;
+  EXPECT_EQ(Arguments[1], "--console");
+  EXPECT_EQ(Arguments[2], "\xC3\xA9\"A\" $H `x` 5% ;\nrm\\");
+
+  // A target and several arguments, with blanks, quotes and a dollar: one word each.
+  ASSERT_EQ(CreerRaccourci("multi", "/opt/ky serveur/kyserveur", {"--console", "a b", "\"c\" $d"}, "",
+                           ER_Bureau, "", "", ""),
+            RaccourciCree);
+  std::ifstream Multi(Dossier / "Bureau" / "multi.desktop");
+  std::string ExecMulti;
+  while (std::getline(Multi, Ligne))
+    if (Ligne.rfind("Exec=", 0) == 0) ExecMulti = Ligne.substr(5);
+  EXPECT_EQ(ArgumentsExec(ValeurEntreeBureau(ExecMulti)),
+            (std::vector<std::string>{"/opt/ky serveur/kyserveur", "--console", "a b", "\"c\" $d"}))
+      << ExecMulti;
 
   // Places without a folder make nothing and say so as created.
-  EXPECT_EQ(CreerRaccourci("x", "/bin/true", "", "", ER_EnvoyerVers, "", "", ""), RaccourciCree);
-  EXPECT_EQ(CreerRaccourci("../../evil", "/bin/true", "", "", ER_Menu, "", "", ""), RaccourciCree);
+  EXPECT_EQ(CreerRaccourci("x", "/bin/true", {}, "", ER_EnvoyerVers, "", "", ""), RaccourciCree);
+  EXPECT_EQ(CreerRaccourci("../../evil", "/bin/true", {}, "", ER_Menu, "", "", ""), RaccourciCree);
   EXPECT_TRUE(std::filesystem::exists(Dossier / "applications" / ".._.._evil.desktop"));
   std::filesystem::remove_all(Dossier);
 }
