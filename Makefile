@@ -10,7 +10,7 @@ construire = rm -f $(1)/ccache-stats.log; \
   $(ETAPE) "build $(1)$(if $(2), $(firstword $(2))$(if $(word 2,$(2)),...))" cmake --build $(1) -j $(JOBS) $(if $(2),--target $(2)) \
   && scripts/bilan-ccache $(1)
 
-.PHONY: test test-sanitize build build-sanitize fuzz melanges crash-test deps bench bench-xi bench-table bench-base bench-reseau run clean golden captures
+.PHONY: test test-sanitize build build-sanitize fuzz melanges crash-test deps bench bench-xi bench-table bench-base bench-reseau run console clean golden captures
 
 deps:
 	@scripts/install-deps
@@ -139,6 +139,10 @@ captures: build
 
 run: deps
 	exec env JOBS=$(JOBS) scripts/run
+
+# The same with the server's console on the desktop in place of the daemon, on the same folder.
+console: deps
+	exec env JOBS=$(JOBS) scripts/run --console
 
 clean:
 	rm -rf build

@@ -333,6 +333,20 @@ TEST_F(LancementDemo, UnPortDejaPrisArreteLeScriptAvantToutDemarrage) {
   }
 }
 
+// The console without a desktop stops at once with one line, before anything is made or started.
+TEST_F(LancementDemo, LaConsoleSansBureauSArreteAvantTout) {
+  for (const char* Nom : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    Environnement.Definir(Nom, nullptr);
+  TProcessusEssai Demo(Script, {"--console", "--deja-construit"});
+  EXPECT_EQ(Demo.Attendre(Patience), 78) << Demo.Sortie() << Demo.Erreur();
+  EXPECT_EQ(Demo.Sortie(), "");
+  const std::string& Ligne = Demo.Erreur();
+  EXPECT_EQ(std::count(Ligne.begin(), Ligne.end(), '\n'), 1) << Ligne;
+  EXPECT_NE(Ligne.find("DISPLAY"), std::string::npos) << Ligne;
+  EXPECT_FALSE(fs::exists(Dossier / "bases")) << "nothing was made";
+  EXPECT_FALSE(fs::exists(Dossier / "run.verrou")) << "nothing was made";
+}
+
 // Every stop stops everything: Ctrl-C (SIGINT to the whole group, as a terminal sends it) while the
 // base is made, once the controller is started and once the server is, and SIGTERM to the script
 // alone, each end with their line and leave nothing running, the next run making again what was cut
