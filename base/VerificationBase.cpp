@@ -762,9 +762,11 @@ void TesterCompactabilite() {
   if (Parent == 0 || Pieces.size() < 3) return;
   Pieces.erase(Pieces.begin());
   std::sort(Pieces.begin(), Pieces.end());
+  // The bit that only a difference of resources, duration or subject sets.
+  constexpr uint8_t BitRessources = DifferenceRessources & static_cast<uint8_t>(~DifferenceReglages);
   uint8_t F = 0;
   for (size_t Premier = 0; Premier + 1 < Pieces.size(); ++Premier) {
-    const size_t Fin = (F & 0x04) != 0 ? Premier + 2 : Pieces.size();
+    const size_t Fin = (F & BitRessources) != 0 ? Premier + 2 : Pieces.size();
     for (size_t Autre = Premier + 1; Autre < Fin; ++Autre)
       F |= ComparerCours(Pieces[Premier], Pieces[Autre], MasqueComparaisonComplete);
   }
