@@ -9,11 +9,13 @@
 #include "base/ConsoleBase.h"
 #include "base/JournalErreurs.h"
 #include "base/VersionProgramme.h"
+#include "model/resources/CommandesCours.h"
 #include "model/resources/Cours.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/Ressources.h"
 #include "model/resources/TextesCours.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/CompactionCours.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/EcritureLignes.h"
@@ -23,6 +25,7 @@
 #include "model/tables/Indisponibilites.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
+#include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/Voisinage.h"
@@ -460,10 +463,338 @@ void TesterSemainesCoursSimple() {
            GD_NombreSeancesInvalide);
 }
 
+// ---- Whole split families: their pieces, courses with no week, compactability ---------------------
+
+// A course once signalled of a kind is not signalled of it again in the run: each course of a split
+// family tests the whole family, and a verify-only run would otherwise count one defect per member.
+void SignalerUneFois(uint32_t Genre) {
+  if ((LireDefauts(C().DefautsVerification) & BitDefaut(Genre)) == 0) SignalerDefaut(Genre, CD_Cours, true);
+}
+
+// The records of the course-resource rows of course record Cours; the position kept.
+std::vector<uint32_t> RelationsDuCours(uint32_t Cours) {
+  if (!TableRelationsCours.Existe() || Cours == 0) return {};
+  TRetourPosition Retour(TableRelationsCours);
+  TableRelationsCours.Ligne() = TypeRelationCours{};
+  TableRelationsCours.Ligne().Cours = Cours;
+  return TableRelationsCours.Collecter(IndexCoursRelationCours,
+                                       [Cours](const TypeRelationCours& R) { return R.Cours == Cours; });
+}
+
+// The records of the unavailabilities of course record Cours; the position kept.
+std::vector<uint32_t> IndisponibilitesDuCours(uint32_t Cours) {
+  if (!TableIndisponibilitesICR.Existe() || Cours == 0) return {};
+  TRetourPosition Retour(TableIndisponibilitesICR);
+  TableIndisponibilitesICR.Ligne() = TypeIndisponibilite{};
+  TableIndisponibilitesICR.Ligne().Element = Cours;
+  return TableIndisponibilitesICR.Collecter(IndexElementIndispo,
+                                            [Cours](const TypeIndisponibilite& I) { return I.Element == Cours; });
+}
+
+// Whether course record Cours has no week: none of its own, none of 1 to 52 on its resources.
+bool CoursSansSemaine(uint32_t Cours) {
+  TRetourPosition Retour(TableCours);
+  if (!XiAllerA(TableCours.Magasin(), Cours) || !C().Semaines.EstVide()) return false;
+  TRetourPosition RetourRelations(TableRelationsCours);
+  for (const uint32_t N : RelationsDuCours(Cours))
+    if (XiAllerA(TableRelationsCours.Magasin(), N) &&
+        !(TableRelationsCours.Ligne().Semaines & DomaineToutesSemaines).EstVide())
+      return false;
+  return true;
+}
+
+// The rows of a split family that a compaction or a deletion may change, kept before it, each with
+// its record, so that every row changed, deleted or added can be listed after it.
+template <class L>
+struct TypeLigneReleve {
+  uint32_t Numero;
+  L Ligne;
+};
+struct TypeReleveFamille {
+  std::vector<TypeLigneReleve<TypeCours>> Cours;
+  std::vector<std::string> NomsCours;
+  std::vector<TypeLigneReleve<TypeRelationCours>> Relations;
+  std::vector<TypeLigneReleve<TypeRelationParenteCours>> Parente;
+  std::vector<TypeLigneReleve<TypeIndisponibilite>> Indisponibilites;
+  std::unordered_map<uint32_t, int32_t> IdentsCours;  // record -> identifier, as they stood
+};
+
+template <class L>
+void Relever(TTableUnite<L>& Table, const std::vector<uint32_t>& Numeros, std::vector<TypeLigneReleve<L>>& Dans) {
+  TRetourPosition Retour(Table);
+  for (const uint32_t N : Numeros)
+    if (XiAllerA(Table.Magasin(), N) &&
+        std::none_of(Dans.begin(), Dans.end(), [N](const TypeLigneReleve<L>& V) { return V.Numero == N; }))
+      Dans.push_back({N, Table.Ligne()});
+}
+
+TypeReleveFamille ReleverFamille(const std::vector<uint32_t>& Famille) {
+  TypeReleveFamille R;
+  TRetourPosition Retour(TableCours);
+  for (const uint32_t N : Famille) {
+    if (!XiAllerA(TableCours.Magasin(), N)) continue;
+    R.Cours.push_back({N, C()});
+    R.NomsCours.push_back(TexteMatiereCours());
+    R.IdentsCours[N] = C().Ident;
+    Relever(TableRelationsCours, RelationsDuCours(N), R.Relations);
+    Relever(TableIndisponibilitesICR, IndisponibilitesDuCours(N), R.Indisponibilites);
+    if (const auto Trouve = GRangeesParente.find(N); Trouve != GRangeesParente.end()) {
+      std::vector<uint32_t> Rangees;
+      TRetourPosition RetourParente(TableRelationsParenteCours);
+      for (const uint32_t P : Trouve->second)
+        if (XiAllerA(TableRelationsParenteCours.Magasin(), P) &&
+            (TableRelationsParenteCours.Ligne().Parent == N || TableRelationsParenteCours.Ligne().Fils == N))
+          Rangees.push_back(P);
+      Relever(TableRelationsParenteCours, Rangees, R.Parente);
+    }
+  }
+  return R;
+}
+
+// Whether the row kept as V is still in Table as the same row (its record holds the same identifier).
+template <class L>
+const L* Encore(TTableUnite<L>& Table, const TypeLigneReleve<L>& V) {
+  if (!XiAllerA(Table.Magasin(), V.Numero) || Table.Ligne().Ident != V.Ligne.Ident) return nullptr;
+  return &Table.Ligne();
+}
+
+std::string ChampsCours(const TypeCours& K) {
+  return "GenreCours " + Texte(K.GenreCours) + ", Etat " + Texte(K.Etat) + ", Place " + Texte(K.Place) +
+         ", Duree " + Texte(K.Duree) + ", Semaines " + Texte(K.Semaines) + ", SemainesPlacees " +
+         Texte(K.SemainesPlacees) + ", NombreSemaines " + Texte(K.NombreSemaines);
+}
+
+std::string NomRessource(uint32_t Ressource) {
+  if (!TableRessources.Existe() || Ressource == 0) return {};
+  TRetourPosition Retour(TableRessources);
+  return XiAllerA(TableRessources.Magasin(), Ressource) ? std::string(VueChaineCourte(TableRessources.Ligne().Nom))
+                                                        : std::string();
+}
+
+std::string ChampsRelation(const TypeRelationCours& R, int32_t IdentCoursRelie) {
+  return "Cours " + Texte(IdentCoursRelie) + ", Ressource " + Texte(R.Ressource) + ", Semaines " +
+         Texte(R.Semaines);
+}
+
+// Lists, as corrections of kind Genre, what became of the rows of Avant: each course field changed,
+// each row deleted, each course-resource row added to a course of the family.
+void NoterChangementsFamille(uint32_t Genre, const TypeReleveFamille& Avant) {
+  const int32_t G = static_cast<int32_t>(Genre);
+  const auto IdentDuCours = [&](uint32_t Cours) {
+    const auto Trouve = Avant.IdentsCours.find(Cours);
+    return Trouve != Avant.IdentsCours.end() ? Trouve->second : 0;
+  };
+  TRetourPosition Retour(TableCours);
+  std::vector<uint32_t> Restants;
+  for (size_t i = 0; i < Avant.Cours.size(); ++i) {
+    const TypeCours& A = Avant.Cours[i].Ligne;
+    const std::string& Nom = Avant.NomsCours[i];
+    const TypeCours* B = Encore(TableCours, Avant.Cours[i]);
+    if (!B) {
+      Noter({G, NomTable(CT_CRS), A.Ident, Nom, "", ChampsCours(A), "", true, true});
+      continue;
+    }
+    Restants.push_back(Avant.Cours[i].Numero);
+    const auto Champ = [&](const char* NomChamp, const std::string& Va, const std::string& Vb) {
+      if (Va != Vb) Noter({G, NomTable(CT_CRS), A.Ident, Nom, NomChamp, Va, Vb, false, true});
+    };
+    Champ("GenreCours", Texte(A.GenreCours), Texte(B->GenreCours));
+    Champ("Etat", Texte(A.Etat), Texte(B->Etat));
+    Champ("Place", Texte(A.Place), Texte(B->Place));
+    Champ("Duree", Texte(A.Duree), Texte(B->Duree));
+    Champ("Matiere", Texte(A.Matiere), Texte(B->Matiere));
+    Champ("Semaines", Texte(A.Semaines), Texte(B->Semaines));
+    Champ("SemainesPlacees", Texte(A.SemainesPlacees), Texte(B->SemainesPlacees));
+    Champ("NombreSemaines", Texte(A.NombreSemaines), Texte(B->NombreSemaines));
+    Champ("Flottant", Texte(A.Flottant), Texte(B->Flottant));
+    Champ("ModeSemaines", Texte(A.ModeSemaines), Texte(B->ModeSemaines));
+    Champ("Differences", Texte(A.Differences), Texte(B->Differences));
+    Champ("Effectif", Texte(A.Effectif), Texte(B->Effectif));
+  }
+  TRetourPosition RetourRelations(TableRelationsCours);
+  for (const TypeLigneReleve<TypeRelationCours>& V : Avant.Relations) {
+    const TypeRelationCours& A = V.Ligne;
+    const int32_t Ident = static_cast<int32_t>(A.Ident);
+    const TypeRelationCours* B = Encore(TableRelationsCours, V);
+    if (!B || B->Cours != A.Cours)
+      Noter({G, NomTable(CT_RLC), Ident, NomRessource(A.Ressource), "", ChampsRelation(A, IdentDuCours(A.Cours)),
+             "", true, true});
+    else if (B->Semaines != A.Semaines)
+      Noter({G, NomTable(CT_RLC), Ident, NomRessource(A.Ressource), "Semaines", Texte(A.Semaines),
+             Texte(B->Semaines), false, true});
+  }
+  for (const uint32_t Cours : Restants)
+    for (const uint32_t N : RelationsDuCours(Cours)) {
+      if (!XiAllerA(TableRelationsCours.Magasin(), N)) continue;
+      const TypeRelationCours B = TableRelationsCours.Ligne();
+      if (std::any_of(Avant.Relations.begin(), Avant.Relations.end(),
+                      [&](const TypeLigneReleve<TypeRelationCours>& V) {
+                        return V.Numero == N && V.Ligne.Ident == B.Ident;
+                      }))
+        continue;
+      Noter({G, NomTable(CT_RLC), static_cast<int32_t>(B.Ident), NomRessource(B.Ressource), "Ligne", "-",
+             ChampsRelation(B, IdentDuCours(B.Cours)), false, true});
+    }
+  {
+    TRetourPosition RetourParente(TableRelationsParenteCours);
+    for (const TypeLigneReleve<TypeRelationParenteCours>& V : Avant.Parente)
+      if (!Encore(TableRelationsParenteCours, V))
+        Noter({G, NomTable(CT_RPC), V.Ligne.Ident, "", "",
+               "Parent " + Texte(IdentDuCours(V.Ligne.Parent)) + ", Fils " + Texte(IdentDuCours(V.Ligne.Fils)), "",
+               true, true});
+  }
+  TRetourPosition RetourIndisponibilites(TableIndisponibilitesICR);
+  for (const TypeLigneReleve<TypeIndisponibilite>& V : Avant.Indisponibilites)
+    if (!Encore(TableIndisponibilitesICR, V))
+      Noter({G, NomTable(CT_ICR), V.Ligne.Ident, "", "",
+             "Cours " + Texte(IdentDuCours(V.Ligne.Element)) + ", Places " + Texte(V.Ligne.PlaceDebut) + "-" +
+                 Texte(V.Ligne.PlaceFin) + " (" + Texte(V.Ligne.Domaine) + ")",
+             "", true, true});
+}
+
+// The pieces of the current course (a parent) that the test of the split rows keeps: the courses its
+// rows name that are pieces. A verify-only run leaves the other rows in place, and must not count
+// them.
+std::vector<uint32_t> PiecesValides() {
+  std::vector<uint32_t> Pieces = PiecesCoursCourant();
+  Pieces.erase(std::remove_if(Pieces.begin(), Pieces.end(),
+                              [](uint32_t N) { return !EstCoursDeGenre(N, GC_Piece); }),
+               Pieces.end());
+  return Pieces;
+}
+
+// Whether every row of the current parent names a piece: until the test of the split rows has
+// deleted the others (in the parent's own test), a compaction would take their courses for pieces.
+bool SeulesPiecesValides() {
+  return PiecesCoursCourant().size() == PiecesValides().size();
+}
+
+// The current course's family: its parent then the parent's pieces, or the course alone when it is
+// simple or a piece with no parent. Parent receives the parent's record (0 for none).
+std::vector<uint32_t> FamilleCoursCourant(uint32_t& Parent) {
+  Parent = 0;
+  const uint32_t Cours = TableCours.NumeroCourant();
+  TRetourPosition Retour(TableCours);
+  if (C().GenreCours == GC_Simple || !TrouverCoursParent() || C().GenreCours != GC_Parent) return {Cours};
+  Parent = TableCours.NumeroCourant();
+  std::vector<uint32_t> Famille = PiecesValides();
+  Famille.insert(Famille.begin(), Parent);
+  return Famille;
+}
+
+// Compacts the split of parent record Parent (merges its identical pieces; one piece left, the split
+// is undone), listing every row it changed as corrections of kind Genre; nothing while rows of it
+// name courses that are no pieces. The table is left on the parent.
+void CompacterFamille(uint32_t Parent, uint32_t Genre) {
+  if (!XiAllerA(TableCours.Magasin(), Parent) || !SeulesPiecesValides()) return;
+  std::vector<uint32_t> Famille = PiecesCoursCourant();
+  Famille.insert(Famille.begin(), Parent);
+  const TypeReleveFamille Avant = ReleverFamille(Famille);
+  XiAllerA(TableCours.Magasin(), Parent);
+  CompacterCoursCourant(false, false);
+  NoterChangementsFamille(Genre, Avant);
+  XiAllerA(TableCours.Magasin(), Parent);
+}
+
+// 1. A parent with fewer than two pieces is no split (kind 6); True when a repair is to undo it. A
+// parent with no piece at all is left to the test of the split rows, which makes it a simple course
+// with its weeks: the compaction would rebuild it from no piece, emptying it.
+bool TesterNombrePieces() {
+  if (C().GenreCours != GC_Parent) return false;
+  const size_t Pieces = PiecesValides().size();
+  if (Pieces >= 2) return false;
+  SignalerDefaut(GD_CompactageInvalide, CD_Cours, true);
+  return Pieces == 1 && GEtat.Reparer;
+}
+
+// 1. The split of the current course undone (its one piece merged into it), once the test of the
+// split rows has deleted the wrong ones: the compaction would take the courses they name for pieces.
+void CasserFractionnementMonoPiece() {
+  if (C().GenreCours != GC_Parent || PiecesCoursCourant().size() != 1 || !PeutCorriger()) return;
+  CompacterFamille(TableCours.NumeroCourant(), GD_CompactageInvalide);
+}
+
+// 3. A course with no week at all, of its own or on its resources, is deleted (kind 16), with every
+// row that goes with it listed. In a split family each piece is judged on its own; when none of them
+// keeps a week the whole family goes, the parent with them (its weeks are rebuilt from theirs), and a
+// split left with one piece is undone. A course found so is tested no further, in the verify-only
+// modes too, so that they find what a repair mends. False when the current course is (to be) gone.
+bool TesterCoursSansSemaine() {
+  const uint32_t Cours = TableCours.NumeroCourant();
+  const int32_t Ident = C().Ident;
+  uint32_t Parent = 0;
+  const std::vector<uint32_t> Famille = FamilleCoursCourant(Parent);
+  std::vector<uint32_t> Vides;
+  for (const uint32_t N : Famille)
+    if (N != Parent && CoursSansSemaine(N)) Vides.push_back(N);
+  const bool AvecPieces = Parent != 0 && Famille.size() > 1;
+  const bool Entiere = AvecPieces ? Vides.size() + 1 == Famille.size() : Parent != 0 && CoursSansSemaine(Parent);
+  if (Entiere) Vides = Famille;
+  if (Vides.empty()) return true;
+  for (const uint32_t N : Vides)
+    if (XiAllerA(TableCours.Magasin(), N)) SignalerUneFois(GD_CoursSansRessource);
+  const bool Reste = std::find(Vides.begin(), Vides.end(), Cours) == Vides.end();
+  if (!PeutCorriger()) {
+    XiAllerA(TableCours.Magasin(), Cours);
+    return Reste;
+  }
+  const TypeReleveFamille Avant = ReleverFamille(Famille);
+  for (const uint32_t N : Entiere ? std::vector<uint32_t>{Parent} : Vides)
+    if (XiAllerA(TableCours.Magasin(), N)) SupprimerCoursCourant(true, EtatsImposeEtTjsPose, false);
+  if (!Entiere && AvecPieces && XiAllerA(TableCours.Magasin(), Parent) && SeulesPiecesValides() &&
+      PiecesCoursCourant().size() == 1) {
+    XiAllerA(TableCours.Magasin(), Parent);
+    CompacterCoursCourant(false, false);
+  }
+  NoterChangementsFamille(GD_CoursSansRessource, Avant);
+  return XiAllerA(TableCours.Magasin(), Cours) && C().Ident == Ident;
+}
+
+// 9. The compactability of the current course's split: its pieces, in record order, each compared
+// with every later one under every test, the results together in F (once F says the resources
+// differ, a pass compares one pair only). Each course of the family stores F without its placement
+// bit (kind 7); a split whose pieces do not differ at all is compacted (kind 6). A split of fewer
+// than two pieces is the first test's.
+void TesterCompactabilite() {
+  const uint32_t Cours = TableCours.NumeroCourant();
+  uint32_t Parent = 0;
+  std::vector<uint32_t> Pieces = FamilleCoursCourant(Parent);
+  if (Parent == 0 || Pieces.size() < 3) return;
+  Pieces.erase(Pieces.begin());
+  std::sort(Pieces.begin(), Pieces.end());
+  // The bit that only a difference of resources, duration or subject sets.
+  constexpr uint8_t BitRessources = DifferenceRessources & static_cast<uint8_t>(~DifferenceReglages);
+  uint8_t F = 0;
+  for (size_t Premier = 0; Premier + 1 < Pieces.size(); ++Premier) {
+    const size_t Fin = (F & BitRessources) != 0 ? Premier + 2 : Pieces.size();
+    for (size_t Autre = Premier + 1; Autre < Fin; ++Autre)
+      F |= ComparerCours(Pieces[Premier], Pieces[Autre], MasqueComparaisonComplete);
+  }
+  const uint8_t Stocke = F & static_cast<uint8_t>(~DifferencePlacement);
+  std::vector<uint32_t> Famille = Pieces;
+  Famille.insert(Famille.begin(), Parent);
+  for (const uint32_t N : Famille) {
+    if (!XiAllerA(TableCours.Magasin(), N) || C().Differences == Stocke) continue;
+    SignalerUneFois(GD_CompactabiliteInvalide);
+    if (CorrigerCours(GD_CompactabiliteInvalide, "Differences", Texte(C().Differences), Texte(Stocke))) {
+      C().Differences = Stocke;
+      EcrireCoursCourant();
+    }
+  }
+  if (F == 0 && XiAllerA(TableCours.Magasin(), Parent)) {
+    SignalerUneFois(GD_CompactageInvalide);
+    if (PeutCorriger()) CompacterFamille(Parent, GD_CompactageInvalide);
+  }
+  if (!XiAllerA(TableCours.Magasin(), Cours)) XiAllerA(TableCours.Magasin(), Parent);
+}
+
 void TesterCours(uint32_t Cours) {
   void* T = TableCours.Magasin();
   if (!XiAllerA(T, Cours)) return;  // deleted by an earlier correction
+  const bool Casser = TesterNombrePieces();
   TesterRangeesParente();
+  if (Casser) CasserFractionnementMonoPiece();
+  if (!TesterCoursSansSemaine()) return;
   TesterDuree();
   TesterProtection();
   if (C().GenreCours == GC_Parent) {
@@ -475,6 +806,8 @@ void TesterCours(uint32_t Cours) {
     TesterSemainesHorsAnnee();
     if (C().GenreCours == GC_Simple) TesterSemainesCoursSimple();
   }
+  XiAllerA(T, Cours);
+  TesterCompactabilite();
 }
 
 // ---- The tests ----------------------------------------------------------------------------------

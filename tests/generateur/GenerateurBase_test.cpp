@@ -124,9 +124,10 @@ TEST_F(TEssaiGenerateur, ChaqueTailleDonneSesLignesEtSaGrilleApresRelecture) {
 
 // What the courses of the open base show: the resources taken twice at one place and week (by two
 // placed courses, parents aside: never placed, their pieces hold their places), the courses left unplaced,
-// the pieces linked to a parent holding their resources over the union of their weeks.
+// the pieces linked to a parent holding their resources over the union of their weeks, and the placed
+// pieces at a place a sister piece holds (such pieces differ in nothing: one course, not a split).
 struct TypeBilanCours {
-  int32_t Conflits = 0, NonPlaces = 0, PiecesLiees = 0, ParentsIncomplets = 0;
+  int32_t Conflits = 0, NonPlaces = 0, PiecesLiees = 0, ParentsIncomplets = 0, PiecesALaPlaceDUneSoeur = 0;
 };
 TypeBilanCours BilanCours() {
   TypeBilanCours B;
@@ -147,6 +148,7 @@ TypeBilanCours BilanCours() {
     }
   }
   void* C = TableCours.Magasin();
+  std::set<std::pair<uint32_t, int32_t>> PlacesDesPieces;  // (parent, place)
   for (bool Trouve = XiAllerAuPremier(C, 0); Trouve; Trouve = XiAllerAuSuivant(C, 0)) {
     const TypeCours Cours = TableCours.Ligne();
     B.NonPlaces += Cours.GenreCours != GC_Parent && !EstEtatPlace(Cours.Etat);
@@ -156,6 +158,7 @@ TypeBilanCours BilanCours() {
     EmpilerCoursCourant();
     const uint32_t Parent = CoursParent();
     B.PiecesLiees += Parent != Piece && Parent != 0;
+    if (EstEtatPlace(Cours.Etat)) B.PiecesALaPlaceDUneSoeur += !PlacesDesPieces.insert({Parent, Cours.Place}).second;
     // Each resource row of the piece is within the parent's row of that resource.
     std::map<uint32_t, TypeDomaineHebdomadaire> DuParent, DeLaPiece;
     for (bool T = XiAllerAuPremier(L, 0); T; T = XiAllerAuSuivant(L, 0)) {
@@ -185,6 +188,19 @@ TEST_F(TEssaiGenerateur, AucuneRessourceNEstDansDeuxCoursALaMemePlaceEtSemaine) 
     EXPECT_LE(B.NonPlaces, Cas.NonPlacesAuPlus) << Nom;
     EXPECT_EQ(B.PiecesLiees, Cas.PiecesLiees) << Nom;
     EXPECT_EQ(B.ParentsIncomplets, 0) << Nom;
+    EXPECT_EQ(B.PiecesALaPlaceDUneSoeur, 0) << Nom;
+    FermerBase();
+  }
+}
+
+// The first fit never puts two pieces of one split at one place, whatever the draw: they would differ
+// in nothing, and the verification would merge them.
+TEST_F(TEssaiGenerateur, DeuxPiecesDUnFractionnementNeSontJamaisALaMemePlace) {
+  for (const uint64_t Graine : {1, 2, 3}) {
+    const std::string Nom = "Pieces" + std::to_string(Graine);
+    Ecrire(Nom, {TypeTailleBase::TB_Realiste, 1, Graine});
+    ASSERT_TRUE(LireLaBase(Base(Nom))) << Boite.Dernier();
+    EXPECT_EQ(BilanCours().PiecesALaPlaceDUneSoeur, 0) << Nom;
     FermerBase();
   }
 }

@@ -8,12 +8,14 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/ConsoleBase.h"
 #include "base/JournalErreurs.h"
 #include "base/VersionProgramme.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/CompactionCours.h"
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/Familles.h"
@@ -410,8 +412,11 @@ TEST_F(VerificationBase, ProtectionEtEtatDesPieces) {
     const char* Proprietaire;
   };
   const std::vector<Cas> Tous = {
-      {"pièce protégée seule", [](TypeCours&, TypeCours& K) { Proteger(K, 1, "ABC"); }, 0,
-       BitDefaut(GD_ProtectionInvalide), 0, 0, ""},
+      // The pieces then differ: the byte that says how they differ no longer holds (kind 7) until
+      // the repair gives the piece its parent's protection.
+      {"pièce protégée seule", [](TypeCours&, TypeCours& K) { Proteger(K, 1, "ABC"); },
+       BitDefaut(GD_CompactabiliteInvalide), BitDefaut(GD_ProtectionInvalide) | BitDefaut(GD_CompactabiliteInvalide),
+       BitDefaut(GD_CompactabiliteInvalide), 0, ""},
       {"parent protégé", [](TypeCours& P, TypeCours&) { Proteger(P, 2, "XYZ"); }, 0,
        BitDefaut(GD_ProtectionInvalide), BitDefaut(GD_ProtectionInvalide), 2, "XYZ"},
       {"parent marqué sans utilisateur", [](TypeCours& P, TypeCours&) { Proteger(P, 1, ""); },
@@ -516,9 +521,130 @@ TEST_F(VerificationBase, UnePieceSansParentDevientUnCoursSimple) {
 
   EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
   EXPECT_EQ(Ligne(Piece).GenreCours, GC_Simple);
-  EXPECT_EQ(Ligne(Parent).GenreCours, GC_Parent);
+  // Its parent, left with one piece, is no split any more: undone (kind 6).
+  EXPECT_TRUE(EtatVerification().Defauts & BitDefaut(GD_CompactageInvalide));
+  EXPECT_EQ(Ligne(Parent).GenreCours, GC_Simple);
   EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
 }
+
+// ---- Whole split families ---------------------------------------------------------------------------
+
+// The corrections of the last run of kind Genre, as (table, identifier, deletion).
+std::vector<std::tuple<std::string, int32_t, bool>> CorrectionsDe(uint32_t Genre) {
+  std::vector<std::tuple<std::string, int32_t, bool>> L;
+  for (const TypeCorrectionVerification& K : CorrectionsVerification())
+    if (K.Genre == static_cast<int32_t>(Genre) && K.Faite) L.emplace_back(K.Table, K.Ident, K.Suppression);
+  return L;
+}
+
+bool Contient(const std::vector<std::tuple<std::string, int32_t, bool>>& L, const std::string& Table, int32_t Ident,
+              bool Suppression) {
+  return std::find(L.begin(), L.end(), std::make_tuple(Table, Ident, Suppression)) != L.end();
+}
+
+// The records of the course-resource rows of course record Cours.
+std::vector<uint32_t> RelationsDe(uint32_t Cours) {
+  return TableRelationsCours.LignesSi([Cours](const TypeRelationCours& R) { return R.Cours == Cours; });
+}
+
+// A parent whose split rows are all gone has no piece: kind 6, and kind 0 makes it a simple course
+// that keeps its weeks (the compaction, rebuilding it from no piece, would empty them).
+TEST_F(VerificationBase, UnParentSansAucunePieceGardeSesSemaines) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  for (const uint32_t Piece : Pieces) {
+    TRetourPosition Retour(TableRelationsParenteCours);
+    ASSERT_TRUE(XiAllerA(TableRelationsParenteCours.Magasin(), RangeeDeLaPiece(Piece)));
+    ASSERT_TRUE(XiSupprimer(TableRelationsParenteCours.Magasin()));
+  }
+  const TypeCours Avant = Ligne(Parent);
+  ASSERT_FALSE(Avant.Semaines.EstVide());
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(DefautsDe(Parent) & (BitDefaut(GD_CompactageInvalide) | BitDefaut(GD_ParenteInvalide)),
+            BitDefaut(GD_CompactageInvalide) | BitDefaut(GD_ParenteInvalide));
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ligne(Parent).GenreCours, GC_Simple);
+  EXPECT_EQ(Ligne(Parent).Semaines, Avant.Semaines);
+  EXPECT_TRUE(CorrectionsDe(GD_CompactageInvalide).empty());
+  EXPECT_TRUE(Contient(CorrectionsDe(GD_ParenteInvalide), "CRS", Avant.Ident, false));
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// Two pieces that differ in nothing, not even in their placement, make no split: kind 6, and the
+// repair compacts them into the parent, which becomes a simple course; every row it deletes is
+// listed. A verify-only run signals it once, though each course of the family tests it.
+TEST_F(VerificationBase, DesPiecesIdentiquesSontCompactees) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_EQ(Pieces.size(), 2u);
+  const TypeCours Premiere = Ligne(Pieces[0]);
+  ModifierCours(Pieces[1], [&](TypeCours& L) {
+    L.Place = Premiere.Place;
+    L.Etat = Premiere.Etat;
+  });
+  ASSERT_TRUE((Ligne(Pieces[1]).SemainesPlacees & Premiere.SemainesPlacees).EstVide());
+  ASSERT_EQ(ComparerCours(Pieces[0], Pieces[1], MasqueComparaisonComplete), 0);
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_CompactageInvalide));
+  EXPECT_EQ(EtatVerification().NombreDefautsCours, 1);
+  EXPECT_EQ(DefautsDe(Parent), BitDefaut(GD_CompactageInvalide));
+
+  const int32_t IdentSecond = Ligne(Pieces[1]).Ident;
+  const std::vector<uint32_t> RelationsSecond = RelationsDe(Pieces[1]);
+  ASSERT_FALSE(RelationsSecond.empty());
+  const int32_t IdentRelation = static_cast<int32_t>(TableRelationsCours.IdentDe(RelationsSecond[0], 0));
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ligne(Parent).GenreCours, GC_Simple);
+  EXPECT_EQ(Ligne(Parent).SemainesPlacees, Premiere.SemainesPlacees | Ligne(Parent).SemainesPlacees);
+  const auto Listees = CorrectionsDe(GD_CompactageInvalide);
+  EXPECT_TRUE(Contient(Listees, "CRS", IdentSecond, true));
+  EXPECT_TRUE(Contient(Listees, "CRS", Premiere.Ident, true));
+  EXPECT_TRUE(Contient(Listees, "RLC", IdentRelation, true));
+  EXPECT_TRUE(Contient(Listees, "CRS", Ligne(Parent).Ident, false));  // its nature
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// A piece with no week at all, of its own or on its resources, is deleted (kind 16), and the split it
+// leaves with one piece is undone; when no piece keeps a week the whole family goes. A course so
+// found is tested no further, and is counted once though each course of the family tests it.
+class VerificationBaseSansSemaine : public VerificationBase {
+ protected:
+  void Verifier(bool Toutes) {
+    const auto [Parent, Pieces] = PremierParent();
+    ASSERT_EQ(Pieces.size(), 2u);
+    const std::vector<uint32_t> Videes = Toutes ? Pieces : std::vector<uint32_t>{Pieces[0]};
+    std::vector<int32_t> Idents;
+    for (const uint32_t Piece : Videes) {
+      Idents.push_back(Ligne(Piece).Ident);
+      ModifierCours(Piece, [](TypeCours& L) { L.Semaines = L.SemainesPlacees = TypeDomaineHebdomadaire{}; });
+      for (const uint32_t R : RelationsDe(Piece))
+        ModifierRelation(R, [](TypeRelationCours& L) { L.Semaines = TypeDomaineHebdomadaire{}; });
+    }
+    const int32_t IdentParent = Ligne(Parent).Ident;
+    const auto Avant = Fichiers();
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+    EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_CoursSansRessource));
+    EXPECT_EQ(EtatVerification().NombreDefautsCours, static_cast<int16_t>(Toutes ? 3 : 1));
+    for (const uint32_t Piece : Videes) EXPECT_EQ(DefautsDe(Piece), BitDefaut(GD_CoursSansRessource));
+    EXPECT_EQ(Fichiers(), Avant);
+
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+    const auto Listees = CorrectionsDe(GD_CoursSansRessource);
+    for (const int32_t Ident : Idents) {
+      EXPECT_EQ(ChercherCours(static_cast<uint32_t>(Ident)), 0u);
+      EXPECT_TRUE(Contient(Listees, "CRS", Ident, true));
+    }
+    EXPECT_EQ(ChercherCours(static_cast<uint32_t>(IdentParent)) == 0, Toutes);
+    EXPECT_EQ(Contient(Listees, "CRS", IdentParent, true), Toutes);
+    if (!Toutes) {
+      EXPECT_EQ(Ligne(Parent).GenreCours, GC_Simple);
+    }
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+  }
+};
+
+TEST_F(VerificationBaseSansSemaine, UnePiece) { Verifier(false); }
+TEST_F(VerificationBaseSansSemaine, ToutesLesPieces) { Verifier(true); }
 
 // ---- The copy before a repair, the corrections listed ---------------------------------------------
 

@@ -43,7 +43,7 @@ const std::vector<TypeDommage>& Dommages() {
       {12, TypeCible::TC_Simple, {}, "a fixed course in week mode 2 with all its weeks placed"},
       {13, TypeCible::TC_Simple, {}, "a course wanting one week more than it has"},
       {15, TypeCible::TC_Simple, {}, "a course protected by nobody"},
-      {16, TypeCible::TC_Simple, {19}, "a course without weeks, nor any week on its resources"},
+      {16, TypeCible::TC_Simple, {}, "a course without weeks, nor any week on its resources"},
       {19, TypeCible::TC_Simple, {}, "a course losing its last week, kept by its resources"},
       {20, TypeCible::TC_Fractionne, {}, "a piece's resource on a week of the other piece"},
       {23, TypeCible::TC_DeuxSimples, {}, "a split row between two simple courses"},

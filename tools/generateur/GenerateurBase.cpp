@@ -337,13 +337,16 @@ class TRemplissage {
     std::vector<TypePiece> Pieces;
     uint64_t Union = 0;
     // The pieces keep the first piece's room, so that the parent holds one row per resource.
-    // The teachers drawn for the first piece teach the others.
+    // The teachers drawn for the first piece teach the others. No two pieces share a place: pieces
+    // that differ in nothing would be one course, which the compaction (and the verification) merge.
     std::vector<uint32_t> SalleDesPieces;
+    std::vector<int32_t> PlacesPrises;
     TypeSeance L = S;
     for (const uint64_t Semaines : S.Pieces) {
       TypePiece P;
       P.Semaines = Semaines;
-      Placer(L, P.Semaines, P.Place, P.Salle);
+      Placer(L, P.Semaines, P.Place, P.Salle, PlacesPrises);
+      if (P.Place >= 0) PlacesPrises.push_back(P.Place);
       if (Pieces.empty() && P.Salle) SalleDesPieces = {P.Salle}, L.Salles = &SalleDesPieces;
       L.Remplacants = nullptr;
       Pieces.push_back(P);
@@ -394,13 +397,15 @@ class TRemplissage {
     if (FErreur.empty()) FErreur = "the " + std::string(Quoi) + " \"" + std::string(Nom) + "\" was refused";
     return 0;
   }
-  // Place and Salle of the first fit of S on Semaines, its teachers drawn again while none is found
-  // when S has replacements; Place -1 (and the room drawn) when none.
-  void Placer(TypeSeance& S, uint64_t Semaines, int32_t& Place, uint32_t& Salle) {
+  // Place and Salle of the first fit of S on Semaines (a place of Exclues never), its teachers drawn
+  // again while none is found when S has replacements; Place -1 (and the room drawn) when none.
+  void Placer(TypeSeance& S, uint64_t Semaines, int32_t& Place, uint32_t& Salle,
+              const std::vector<int32_t>& Exclues = {}) {
     const int32_t Essais = S.Remplacants && !S.Remplacants->empty() ? 8 : 0;
     Place = -1, Salle = 0;
     for (int32_t Essai = 0;
-         FPlacementInitial && EssayerPlace(S, Semaines, Place, Salle) < 0 && Essai < Essais; ++Essai)
+         FPlacementInitial && EssayerPlace(S, Semaines, Place, Salle, Exclues) < 0 && Essai < Essais;
+         ++Essai)
       for (uint32_t& P : S.Professeurs) {
         // Another teacher, not one the lesson has already.
         const uint32_t Autre = (*S.Remplacants)[static_cast<size_t>(
@@ -414,7 +419,8 @@ class TRemplissage {
       Salle = (*S.Salles)[static_cast<size_t>(FAleatoire.Entier(static_cast<int32_t>(S.Salles->size())))];
   }
   // One try of Placer with the lesson's teachers; answers Place.
-  int32_t EssayerPlace(const TypeSeance& S, uint64_t Semaines, int32_t& Place, uint32_t& Salle) {
+  int32_t EssayerPlace(const TypeSeance& S, uint64_t Semaines, int32_t& Place, uint32_t& Salle,
+                       const std::vector<int32_t>& Exclues) {
     Place = -1, Salle = 0;
     std::vector<TOccupation::TypeCle> Verifiees = S.Public.Verifiees, Prises = S.Public.Prises;
     Verifiees.push_back(TOccupation::Tous);
@@ -429,6 +435,7 @@ class TRemplissage {
     for (int32_t H = 0; H < Heures && Place < 0; ++H) {
       const int32_t P = (Debut + H) % Heures * Pas;
       if (P % NombrePlacesParJour + S.Duree > NombrePlacesParJour ||
+          std::find(Exclues.begin(), Exclues.end(), P) != Exclues.end() ||
           !FOccupation.Libre(Verifiees, P, S.Duree, Semaines) ||
           !JourMatiereLibre(S, P / NombrePlacesParJour, Semaines))
         continue;
