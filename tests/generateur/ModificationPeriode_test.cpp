@@ -353,6 +353,8 @@ TEST_F(TEssaiModificationPeriode, LeVerdictDuControleEtLaLigneRemise) {
       {"nombre relevé", FlottantNonPlace, D([](auto& P) { P.NombreSemaines = 8; }), VP_AModifier},
       {"nombre au-delà de ses semaines", FlottantNonPlace, D([](auto& P) { P.NombreSemaines = 11; }),
        VP_NombreImpossible},
+      {"nombre d'un cours fixe sous ses semaines placées", Fixe, D([](auto& P) { P.NombreSemaines = 4; }),
+       VP_NombreImpossible},
       {"nombre inchangé", FlottantNonPlace, D([](auto& P) { P.NombreSemaines = 3; }), VP_RienAModifier},
       {"semaines retirées", FlottantNonPlace, D([](auto& P) { P.SemainesRetirees = Semaines(9, 10); }),
        VP_AModifier},
