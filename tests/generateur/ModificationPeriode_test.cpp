@@ -19,6 +19,7 @@
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/ParametresBase.h"
+#include "model/tables/RelationsRessources.h"
 #include "tests/generateur/CoursFractionnesEssai.h"
 #include "tests/model/OctetsEssai.h"
 
@@ -665,6 +666,47 @@ TEST_F(TEssaiModificationPeriode, LesSemainesDUneRessourceDansLesPiecesSeCumulen
     TypeDomaine Cumul;
     EXPECT_EQ(ParcourirCoursEtFils(CumulerSemainesRelationFils, &Cumul, false), K.Fin);
     EXPECT_EQ(Cumul, K.Attendu);
+  }
+}
+
+}  // namespace essai_ModificationPeriode
+
+namespace essai_ModificationPeriode {
+
+TEST_F(TEssaiModificationPeriode, LesGroupesLiesAUneClasseQuiPartPerdentSesSemaines) {
+  // A fixed simple course over weeks 1-10 holds a class, two groups it belongs to, a group it does
+  // not belong to and a teacher. The class's row alone takes the change giving up weeks 1-3.
+  const uint32_t Classe = NouvelleRessource(GR_Classe, "CLK");
+  const uint32_t G1 = NouvelleRessource(GR_Groupe, "GRA"), G2 = NouvelleRessource(GR_Groupe, "GRB"),
+                 G3 = NouvelleRessource(GR_Groupe, "GRC");
+  for (const uint32_t G : {G1, G2}) ASSERT_TRUE(CreerRelationRessources(G, Classe));
+  struct TypeCas {
+    const char* Quoi;
+    TypeDomaine Groupes;
+    std::vector<TypeDomaine> Restent;  // the rows of each linked group afterwards
+  };
+  const TypeCas Cas[] = {
+      {"groupes sur 1-10", Semaines(1, 10), {Semaines(4, 10)}},
+      {"groupes sur 1-3, supprimés", Semaines(1, 3), {}},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1, Classe});
+    for (const uint32_t G : {G1, G2, G3}) ASSERT_NE(Joindre(C, G, K.Groupes), 0u);
+    TypeModificationPeriodeCours D = Enregistrement();
+    D.SemainesPlaceesRetirees = Semaines(1, 3);
+    D.RetirerDesRessources = 1;
+    {
+      TRetourPosition Cours(TableCours), Relation(TableRelationsCours);
+      ASSERT_TRUE(XiAllerA(TableCours.Magasin(), C));
+      ASSERT_TRUE(TrouverNiemeRelationCours(C, Classe, 1));
+      AppliquerModificationPeriodeRelation(D, 0);
+    }
+    EXPECT_EQ(RangeesDe(C, Classe), std::vector<TypeDomaine>{Semaines(4, 10)});
+    EXPECT_EQ(RangeesDe(C, G1), K.Restent);
+    EXPECT_EQ(RangeesDe(C, G2), K.Restent);
+    EXPECT_EQ(RangeesDe(C, G3), std::vector<TypeDomaine>{K.Groupes});
+    EXPECT_EQ(RangeesDe(C, P1), std::vector<TypeDomaine>{Semaines(1, 10)});
   }
 }
 
