@@ -1065,8 +1065,9 @@ void BoutEnBoutCours::ChaqueFamilleRepond() {
   const std::vector<uint32_t> Tenues = RessourcesDuCours(Places.back().Ident);
   const uint32_t Rejoint = Places.back().Ident, Absent = ProfesseurHorsDe(Tenues);
   ASSERT_NE(Absent, 0u);
+  // Not the first course of the file either, which the requests below protect.
   const auto Periode = std::find_if(Places.begin() + 1, Places.end() - 1, [](const TypeCoursLu& C) {
-    return PremiereSemaine(C.SemainesPlacees) != Hexa(C.SemainesPlacees);
+    return C.Ident != PremierCours && PremiereSemaine(C.SemainesPlacees) != Hexa(C.SemainesPlacees);
   });
   ASSERT_NE(Periode, Places.end() - 1);
   // Weeks 1 to 10, day Jour, places Debut to Fin, strict: an unavailability of a resource or course.
