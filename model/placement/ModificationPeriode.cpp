@@ -148,17 +148,28 @@ struct TypeGroupesLies {
   bool Simple;
 };
 
+// The current relation row takes Semaines: deleted when they are none and the course is floating or
+// simple; a piece of a fixed split keeps its row, empty, so that the ranks of its rows stay those of
+// its sisters'. True when the row changed.
+bool EcrireSemainesRangee(const TypeDomaine& Semaines, bool Supprimable) {
+  if (Semaines.EstVide() && Supprimable) return SupprimerRelationCoursCourante();
+  if (Semaines.EstVide()) {
+    TableRelationsCours.Ligne().Semaines = {};
+    return TableRelationsCours.Modifier(TableRelationsCours.Ligne().Ident);
+  }
+  return ModifierPresenceRessourceCours(Semaines);
+}
+
 // A group row of the current course related to the class or part that left loses the same weeks.
+// The walk goes on to the end: a class may belong to several groups of the course, and stopping at
+// the first would leave the others holding weeks their member left.
 bool RetirerSemainesGroupesLies(void* Argument) {
   const auto& A = *static_cast<const TypeGroupesLies*>(Argument);
   const TypeRelationCours L = TableRelationsCours.Ligne();
   if (L.GenreRessource != GR_Groupe || !RelationExiste(L.Ressource, A.Ressource)) return false;
   const TypeDomaine Reste = L.Semaines - A.Retrait;
-  if (Reste.EstVide() && (A.Flottant || A.Simple)) {
-    SupprimerRelationCoursCourante();
-    return true;
-  }
-  return ModifierPresenceRessourceCours(Reste);
+  if (Reste != L.Semaines) EcrireSemainesRangee(Reste, A.Flottant || A.Simple);
+  return false;
 }
 
 }  // namespace
@@ -316,6 +327,9 @@ TypeVerdictPeriode VerifierModificationPeriode(TypeModificationPeriodeCours& D) 
     } else {
       if (N < R.MinimumSemaines) return VP_NombreImpossible;
       if (Nombre(Reste | C.Semaines) < N + Ecart) return VP_NombreImpossible;
+      // A course that is not floating runs on every week it is placed on: a count below them would
+      // not hold, the placement keeping only the first of them.
+      if (C.Flottant == 0 && N < Nombre(C.SemainesPlacees)) return VP_NombreImpossible;
     }
     Verdict = VP_AModifier;
     C.NombreSemaines = N;
@@ -452,17 +466,7 @@ void AppliquerModificationPeriodeRelation(const TypeModificationPeriodeCours& D,
   const bool Force = Option != 0;
   if (!D.SemainesPlaceesRetirees.EstVide()) ActualiserRessourcesDuCoursPlace(0, Bascule, Force);
   const TypeDomaine Semaines = (L.Semaines | Ajout) - Retrait;
-  bool Fait = false;
-  if (Semaines.EstVide() && (Flottant || C.GenreCours == GC_Simple)) {
-    Fait = SupprimerRelationCoursCourante();
-  } else if (Semaines.EstVide()) {
-    // A piece of a fixed split keeps its row, empty, so that the ranks of its rows stay those of its
-    // sisters'.
-    TableRelationsCours.Ligne().Semaines = {};
-    Fait = TableRelationsCours.Modifier(L.Ident);
-  } else {
-    Fait = ModifierPresenceRessourceCours(Semaines);
-  }
+  const bool Fait = EcrireSemainesRangee(Semaines, Flottant || C.GenreCours == GC_Simple);
   if (!D.SemainesPlaceesAjoutees.EstVide()) ActualiserRessourcesDuCoursPlace(0, Bascule, Force);
   if (!Fait) return;
   MarquerBaseModifiee();

@@ -94,7 +94,7 @@ void AppliquerModificationPeriodeCours(const TypeModificationPeriodeCours& D, ui
 void AppliquerSemainesCours(TypeDomaineHebdomadaire S, TypeDomaineHebdomadaire P, int32_t N);
 // D applied to the current relation row of the current course: the resource joins the weeks added
 // where it is free (a room not beyond its room group's count), leaves those removed when
-// `RetirerDesRessources` asks it, and a group linked to a class or part that left loses those weeks
+// `RetirerDesRessources` asks it, and every group linked to a class or part that left loses those weeks
 // too. A row left with no week is deleted for a floating or simple course and kept empty otherwise.
 // Positions kept.
 void AppliquerModificationPeriodeRelation(const TypeModificationPeriodeCours& D, uint8_t Option);

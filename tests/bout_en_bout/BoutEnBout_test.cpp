@@ -950,7 +950,8 @@ TEST_F(BoutEnBoutTablesReference, LesRessourcesDUnCoursSontDiffuseesEtGardees) {
 // changed on one week of a placed course splits it (the pieces broadcast), a lock, a course taken off
 // the grid, a teacher added to a course where it is free (the weeks where it is not dropped), kept once
 // the daemon serves the same base again; a placing the interim placement cannot check is refused and
-// broadcasts nothing. Then one request of every family of the dispatcher's table answers.
+// broadcasts nothing; a placed week given up and taken back placed. Then one request of every family
+// of the dispatcher's table answers.
 class BoutEnBoutCours : public BoutEnBoutTablesReference {
  protected:
   // The courses of the served base: each row's identifier (its place in the file of 102-byte rows),
@@ -1009,6 +1010,19 @@ class BoutEnBoutCours : public BoutEnBoutTablesReference {
       }
     return {};
   }
+  // A change of course Cours's placed weeks by the family's request 0x801C0200: the record (weeks
+  // neither added nor removed, placed weeks added and removed, no count, any state but 1 and 5, the
+  // new placed weeks at the course's own place: 48, the place after the unit base's grid of 6 days of
+  // 8 places), then the list of the course alone and an empty one.
+  static std::string ModifierSemainesPlacees(uint32_t Cours, const std::string& Ajoutees,
+                                             const std::string& Retirees) {
+    const std::string Aucune(14, '0');
+    const std::string Enregistrement = Aucune + Aucune + Ajoutees + Retirees + "00" + "000000" + Entier(0) +
+                                       "00" + "00" + "00" + "00" + Entier(48);
+    return "0x801C0200 0 " + Enregistrement + Entier(8) + Entier(1) + Entier(Cours) + Entier(4) + Entier(0);
+  }
+  // The payload of a request line "CODE VALUE HEX".
+  static std::string Donnees(const std::string& Requete) { return Requete.substr(Requete.rfind(' ') + 1); }
   // The modif lines of Vus naming row Ident.
   static size_t LignesDe(const std::vector<std::vector<std::string>>& Vus, uint32_t Ident) {
     size_t N = 0;
@@ -1031,9 +1045,6 @@ class BoutEnBoutCours : public BoutEnBoutTablesReference {
 void BoutEnBoutCours::ChaqueFamilleRepond() {
   const std::map<uint32_t, std::string> SansReponse = {
       {0x0A, "the disciplines have names only, never an operation"},
-      {0x1C,
-       "until the period change of courses is built: its payload, the checked change of a course's "
-       "weeks and its re-placement"},
   };
   const std::string Toutes = "FEFFFFFFFFFF1F";
   constexpr uint32_t PremiereMatiere = 228, PremiereRessource = 560, LigneEleve = 536, PremierCours = 102;
@@ -1044,15 +1055,21 @@ void BoutEnBoutCours::ChaqueFamilleRepond() {
                  S103 = IdentRessource("S103");
   for (const uint32_t R : {Professeur, ClasseA, ClasseB, PartieA, AG2, BG2, Latin, S101, S103})
     ASSERT_NE(R, 0u);
-  // The first placed simple course, to lock; the last, with a teacher it does not hold, to join.
+  // The first placed simple course, to lock; the last, with a teacher it does not hold, to join;
+  // another with more than one placed week, to give up its first.
   std::vector<TypeCoursLu> Places;
   for (const TypeCoursLu& C : CoursDuFichier())
     if (C.Genre == GC_Simple && C.Etat == EC_Pose) Places.push_back(C);
-  ASSERT_FALSE(Places.empty());
+  ASSERT_GE(Places.size(), 3u);
   const uint32_t Verrouille = Places[0].Ident;
   const std::vector<uint32_t> Tenues = RessourcesDuCours(Places.back().Ident);
   const uint32_t Rejoint = Places.back().Ident, Absent = ProfesseurHorsDe(Tenues);
   ASSERT_NE(Absent, 0u);
+  // Not the first course of the file either, which the requests below protect.
+  const auto Periode = std::find_if(Places.begin() + 1, Places.end() - 1, [](const TypeCoursLu& C) {
+    return C.Ident != PremierCours && PremiereSemaine(C.SemainesPlacees) != Hexa(C.SemainesPlacees);
+  });
+  ASSERT_NE(Periode, Places.end() - 1);
   // Weeks 1 to 10, day Jour, places Debut to Fin, strict: an unavailability of a resource or course.
   const auto Indisponibilite = [](uint32_t Jour, uint32_t Debut, uint32_t Fin) {
     return "01FE070000000000" + Entier(Jour) + Entier(Jour) + Entier(Debut) + Entier(Fin);
@@ -1146,12 +1163,13 @@ void BoutEnBoutCours::ChaqueFamilleRepond() {
       {0x35, "0x80350100 0 " + Cree(0x10) + Cree(0x34)},
   });
   if (HasFatalFailure()) return;
-  // The contribution per period names the subject contribution just made; with it, the families that
-  // cannot answer yet, sent all the same.
+  // The contribution per period names the subject contribution just made; with it, the family that
+  // never answers, sent all the same, and a course giving up a placed week.
   EnvoyerParFamille({
       {0x36, "0x80360100 0 " + Entier(PremiereRessource) + Cree(0x16) + Entier(0) + Entier(0) + "00000000"},
       {0x0A, "0x800A0100 0"},
-      {0x1C, "0x801C0100 " + std::to_string(Verrouille) + " " + Toutes},
+      {0x1C, ModifierSemainesPlacees(Periode->Ident, std::string(14, '0'),
+                                     PremiereSemaine(Periode->SemainesPlacees))},
   });
   if (HasFatalFailure()) return;
 
@@ -1243,6 +1261,9 @@ TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
 
   // The course taken off the grid goes back to its place: status 1, and a listener sees its row; then
   // a placing over the locked course's place, and one outside the grid, answer 0 and broadcast nothing.
+  // The course joined gives up its first placed week, then takes it back placed (family 0x1C): each
+  // answers 1 with its payload, the listener sees the course's row, and the course is placed where
+  // it was on its weeks as they were.
   auto Second = Lancer(Consultation, {"ecouter", "--pendant", "300"});
   ASSERT_TRUE(Second->AttendreLigne("ecoute", Patience)) << Second->Sortie() << Second->Erreur();
   // Place, state 2, every week, the request's weeks, three option bytes.
@@ -1250,26 +1271,43 @@ TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
     return "0x80190213 " + std::to_string(Deplace.Ident) + " " + Entier(Place) + "02" + ToutesSemaines +
            ToutesSemaines + "000000";
   };
+  const std::string Aucune(14, '0'), SemaineRendue = PremiereSemaine(Rejoint.SemainesPlacees);
+  const std::string Rendre = ModifierSemainesPlacees(Rejoint.Ident, Aucune, SemaineRendue),
+                    Reprendre = ModifierSemainesPlacees(Rejoint.Ident, SemaineRendue, Aucune);
   const auto Placements = Envoyer({
       Placer(Deplace.Place),
       Placer(Verrouille.Place),
       Placer(0xFFFFFFFFu),  // place -1
+      Rendre,
+      Reprendre,
       // Then a request that broadcasts, so that the listener has something to wait for.
       "0x80190284 " + std::to_string(Verrouille.Ident),
   });
-  ASSERT_EQ(Placements.size(), 4u);
+  ASSERT_EQ(Placements.size(), 6u);
   EXPECT_EQ(Placements[0].first, 1) << Placements[0].second;
   EXPECT_EQ(Placements[1].first, 0) << Placements[1].second;
   EXPECT_EQ(Placements[2].first, 0) << Placements[2].second;
-  EXPECT_EQ(Placements[3].first, 1);
-  const std::vector<std::vector<std::string>> VusPlaces = Recueillir(*Second, 4, "modif ");
-  ASSERT_GE(VusPlaces.size(), 4u) << Second->Sortie();
+  EXPECT_EQ(Placements[3], (std::pair<int, std::string>{1, Donnees(Rendre)}));
+  EXPECT_EQ(Placements[4], (std::pair<int, std::string>{1, Donnees(Reprendre)}));
+  EXPECT_EQ(Placements[5].first, 1);
+  const std::vector<std::vector<std::string>> VusPlaces = Recueillir(*Second, 6, "modif ");
+  ASSERT_GE(VusPlaces.size(), 6u) << Second->Sortie();
   EXPECT_GE(LignesDe({VusPlaces[0]}, Deplace.Ident), 1u) << Second->Sortie();
   EXPECT_EQ(VusPlaces[1], std::vector<std::string>{}) << Second->Sortie();
   EXPECT_EQ(VusPlaces[2], std::vector<std::string>{}) << Second->Sortie();
-  EXPECT_EQ(LignesDe({VusPlaces[3]}, Verrouille.Ident), 1u) << Second->Sortie();
+  EXPECT_GE(LignesDe({VusPlaces[3]}, Rejoint.Ident), 1u) << Second->Sortie();
+  EXPECT_GE(LignesDe({VusPlaces[4]}, Rejoint.Ident), 1u) << Second->Sortie();
+  EXPECT_EQ(LignesDe({VusPlaces[5]}, Verrouille.Ident), 1u) << Second->Sortie();
 
   ServirDeNouveau();
+  const std::vector<TypeCoursLu> CoursApres = CoursDuFichier();
+  const auto Repris = std::find_if(CoursApres.begin(), CoursApres.end(),
+                                   [&](const TypeCoursLu& C) { return C.Ident == Rejoint.Ident; });
+  ASSERT_NE(Repris, CoursApres.end());
+  EXPECT_EQ(Repris->Genre, GC_Simple);
+  EXPECT_EQ(Repris->Etat, Rejoint.Etat);
+  EXPECT_EQ(Repris->Place, Rejoint.Place);
+  EXPECT_EQ(Hexa(Repris->SemainesPlacees), Hexa(Rejoint.SemainesPlacees));
   const std::vector<uint32_t> Apres = RessourcesDuCours(Rejoint.Ident);
   EXPECT_NE(std::find(Apres.begin(), Apres.end(), Professeur), Apres.end());
   bool PieceGardee = false;

@@ -9,16 +9,23 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/placement/MoteurPlacement.h"
 #include "model/resources/DomaineCourant.h"
+#include "model/tables/ChampsDisque.h"
 #include "model/tables/CommandesModification.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/DroitsRequete.h"
+#include "model/tables/JoursFeries.h"
+#include "model/tables/JoursOuvres.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/ParametresBase.h"
+#include "model/tables/PileCommandes.h"
+#include "model/tables/RelationsRessources.h"
 #include "tests/generateur/CoursFractionnesEssai.h"
 #include "tests/model/OctetsEssai.h"
 
@@ -353,6 +360,8 @@ TEST_F(TEssaiModificationPeriode, LeVerdictDuControleEtLaLigneRemise) {
       {"nombre relevé", FlottantNonPlace, D([](auto& P) { P.NombreSemaines = 8; }), VP_AModifier},
       {"nombre au-delà de ses semaines", FlottantNonPlace, D([](auto& P) { P.NombreSemaines = 11; }),
        VP_NombreImpossible},
+      {"nombre d'un cours fixe sous ses semaines placées", Fixe, D([](auto& P) { P.NombreSemaines = 4; }),
+       VP_NombreImpossible},
       {"nombre inchangé", FlottantNonPlace, D([](auto& P) { P.NombreSemaines = 3; }), VP_RienAModifier},
       {"semaines retirées", FlottantNonPlace, D([](auto& P) { P.SemainesRetirees = Semaines(9, 10); }),
        VP_AModifier},
@@ -664,6 +673,235 @@ TEST_F(TEssaiModificationPeriode, LesSemainesDUneRessourceDansLesPiecesSeCumulen
     EXPECT_EQ(ParcourirCoursEtFils(CumulerSemainesRelationFils, &Cumul, false), K.Fin);
     EXPECT_EQ(Cumul, K.Attendu);
   }
+}
+
+}  // namespace essai_ModificationPeriode
+
+namespace essai_ModificationPeriode {
+
+// The requesting user, of code "USR" and no right of the server's own account.
+class TDroitsUtilisateur final : public TDroitsServeur {
+ public:
+  std::string CodeUtilisateurCourant() override { return "USR"; }
+};
+
+TEST_F(TEssaiModificationPeriode, UnCoursInaccessibleAuDemandeurNeChangePas) {
+  TDroitsUtilisateur Droits;
+  IDroitsRequete* const DroitsAvant = EnregistrerDroitsRequete(&Droits);
+  struct TypeCas {
+    const char* Proprietaire;
+    bool Change;
+  };
+  // Protected by another user: refused; by the requesting user: changed.
+  const TypeCas Cas[] = {{"PRO", false}, {"USR", true}};
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Proprietaire);
+    const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1});
+    ModifierCours(C, [&](TypeCours& L) {
+      L.ModeAcces = 1;
+      EcrireChaineCourte(L.Proprietaire, K.Proprietaire);
+    });
+    const auto Avant = Lignes();
+    TypeModificationPeriodeCours P = Enregistrement();
+    P.SemainesPlaceesRetirees = Semaines(1, 3);
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), C));
+    TypeModificationPeriodeCours D = P;
+    EXPECT_EQ(EssayerModificationPeriode(D, 0), K.Change ? VP_AModifier : VP_Interdit);
+    EXPECT_EQ(Modifier(P, {C}), K.Change);
+    EXPECT_EQ(Ligne(C).SemainesPlacees, K.Change ? Semaines(4, 10) : Semaines(1, 10));
+    if (!K.Change) {
+      EXPECT_EQ(Lignes(), Avant);
+    }
+  }
+  EnregistrerDroitsRequete(DroitsAvant);
+}
+
+TEST_F(TEssaiModificationPeriode, UnJourFerieAjouteResteNonPlaceSaufSIlEstIgnore) {
+  // Floating over 1-20, wanting 5, placed at place 3 over 1-5; a public holiday falls on its day in
+  // week 7.
+  const int32_t Jour = ParametresBase->JourDePlace(3);
+  ASSERT_TRUE(AjouterJourFerie(TJourKY::DateJourSemaine(Jour, 7, ParametresBase->PremiereDate())));
+  struct TypeCas {
+    uint8_t IgnorerJoursFeries;
+    TypeDomaine Placees;
+  };
+  const TypeCas Cas[] = {{0, Semaines(1, 6) | Semaines(8, 8)}, {1, Semaines(1, 8)}};
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(int{K.IgnorerJoursFeries});
+    // A teacher of its own, free at that place.
+    const uint32_t Professeur =
+        NouvelleRessource(GR_Professeur, "PJF" + std::to_string(K.IgnorerJoursFeries));
+    const uint32_t C = NouveauCoursDe(3, 1, Semaines(1, 20), Semaines(1, 5), {Professeur}, true, 5);
+    TypeModificationPeriodeCours P = Enregistrement();
+    P.SemainesPlaceesAjoutees = Semaines(6, 8);
+    P.IgnorerJoursFeries = K.IgnorerJoursFeries;
+    EXPECT_TRUE(Modifier(P, {C}));
+    EXPECT_EQ(Ligne(C).NombreSemaines, 8);
+    EXPECT_EQ(Ligne(C).SemainesPlacees, K.Placees);
+    // The course whole, or its piece holding the week left, yet to be placed.
+    for (const uint32_t Piece : PiecesDe(C)) {
+      const TypeCours M = Ligne(Piece);
+      EXPECT_EQ(EstEtatPlace(M.Etat), M.SemainesPlacees == K.Placees);
+      if (EstEtatPlace(M.Etat)) {
+        EXPECT_EQ(M.Place, 3);
+      }
+    }
+    if (K.IgnorerJoursFeries) {
+      EXPECT_EQ(Ligne(C).GenreCours, GC_Simple);
+      EXPECT_EQ(Ligne(C).Place, 3);
+    }
+  }
+}
+
+TEST_F(TEssaiModificationPeriode, LIssueEstCelleDuDernierCoursDeLaListe) {
+  // Two fixed courses give up placed weeks 1-3; one of them is imposed, so refused.
+  struct TypeCas {
+    const char* Quoi;
+    bool PremierImpose, SecondImpose;
+    uint8_t Statut;
+  };
+  const TypeCas Cas[] = {
+      {"le premier refusé", true, false, 1},
+      {"le second refusé", false, true, 0},
+      {"aucun refusé", false, false, 1},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t A = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1}, false, 0,
+                                      K.PremierImpose ? EC_Impose : EC_Pose);
+    const uint32_t B = NouveauCoursDe(4, 1, Semaines(1, 10), Semaines(1, 10), {P2}, false, 0,
+                                      K.SecondImpose ? EC_Impose : EC_Pose);
+    ASSERT_LT(A, B);
+    TypeModificationPeriodeCours P = Enregistrement();
+    P.SemainesPlaceesRetirees = Semaines(1, 3);
+    EXPECT_EQ(Modifier(P, {A, B}), K.Statut == 1);
+    std::vector<uint32_t> Changes, Refuses;
+    for (const auto& [Cours, Impose] : {std::pair{A, K.PremierImpose}, std::pair{B, K.SecondImpose}}) {
+      (Impose ? Refuses : Changes).push_back(Cours);
+      EXPECT_EQ(Ligne(Cours).SemainesPlacees, Impose ? Semaines(1, 10) : Semaines(4, 10));
+    }
+    EXPECT_EQ(Demandes->Valeurs(), Changes);
+    EXPECT_EQ(NonModifies->Valeurs(), Refuses);
+    ASSERT_EQ(Serveur.Reponses.size(), 1u);
+    EXPECT_EQ(Serveur.Reponses[0].Statut, K.Statut);
+  }
+}
+
+TEST_F(TEssaiModificationPeriode, UneSalleNePrendPasDeSemaineOuSonGroupeEstComplet) {
+  // A fixed course placed over weeks 1-5 holds two rooms of a room group over 1-10 and a third over
+  // week 1 alone; it takes placed weeks 6-8. The third room joins them only when the group counts
+  // more rooms than the course already holds there.
+  struct TypeCas {
+    int32_t NombreSalles;
+    TypeDomaine Troisieme;
+  };
+  const TypeCas Cas[] = {{2, Semaines(1, 1)}, {3, Semaines(1, 1) | Semaines(6, 8)}};
+  int32_t n = 0;
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.NombreSalles);
+    const std::string Suffixe = std::to_string(++n);
+    const uint32_t Groupe = NouvelleRessource(GR_Salle, "ETG" + Suffixe, K.NombreSalles);
+    std::array<uint32_t, 3> Salles{};
+    for (size_t i = 0; i < Salles.size(); ++i) {
+      Salles[i] = NouvelleRessource(GR_Salle, "SG" + Suffixe + std::to_string(i));
+      ASSERT_NE(Salles[i], 0u);
+      ASSERT_TRUE(CreerRelationRessources(Groupe, Salles[i]));
+    }
+    const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 5), Semaines(1, 5), {P1});
+    ASSERT_NE(Joindre(C, Salles[0], Semaines(1, 10)), 0u);
+    ASSERT_NE(Joindre(C, Salles[1], Semaines(1, 10)), 0u);
+    ASSERT_NE(Joindre(C, Salles[2], Semaines(1, 1)), 0u);
+    TypeModificationPeriodeCours P = Enregistrement();
+    P.SemainesPlaceesAjoutees = Semaines(6, 8);
+    EXPECT_TRUE(Modifier(P, {C}));
+    EXPECT_EQ(Ligne(C).SemainesPlacees, Semaines(1, 8));
+    EXPECT_EQ(RangeesDe(C, P1), std::vector<TypeDomaine>{Semaines(1, 8)});
+    EXPECT_EQ(RangeesDe(C, Salles[2]), std::vector<TypeDomaine>{K.Troisieme});
+  }
+}
+
+TEST_F(TEssaiModificationPeriode, UneRangeeSansSemaineResteAUnePieceDeSemainesFixes) {
+  // The fixture's fixed course split into weeks 1-20 and 21-52; P2 takes part in weeks 1-4 of the
+  // first piece, whose row takes the change giving them up with its resources.
+  const TypeResultatFractionnement R = Scinder(Cours, 20);
+  ASSERT_NE(R[1], 0u);
+  const uint32_t Piece = R[0];
+  ASSERT_EQ(Ligne(Piece).GenreCours, GC_Piece);
+  ASSERT_NE(Joindre(Piece, P2, Semaines(1, 4)), 0u);
+  TypeModificationPeriodeCours D = Enregistrement();
+  D.SemainesPlaceesRetirees = Semaines(1, 4);
+  D.RetirerDesRessources = 1;
+  {
+    TRetourPosition Position(TableCours), Relation(TableRelationsCours);
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Piece));
+    ASSERT_TRUE(TrouverNiemeRelationCours(Piece, P2, 1));
+    AppliquerModificationPeriodeRelation(D, 0);
+  }
+  EXPECT_EQ(RangeesDe(Piece, P2), std::vector<TypeDomaine>{TypeDomaine{}});
+}
+
+TEST_F(TEssaiModificationPeriode, LesGroupesLiesAUneClasseQuiPartPerdentSesSemaines) {
+  // A fixed simple course over weeks 1-10 holds a class, two groups it belongs to, a group it does
+  // not belong to and a teacher. The class's row alone takes the change giving up weeks 1-3.
+  const uint32_t Classe = NouvelleRessource(GR_Classe, "CLK");
+  const uint32_t G1 = NouvelleRessource(GR_Groupe, "GRA"), G2 = NouvelleRessource(GR_Groupe, "GRB"),
+                 G3 = NouvelleRessource(GR_Groupe, "GRC");
+  for (const uint32_t G : {G1, G2}) ASSERT_TRUE(CreerRelationRessources(G, Classe));
+  struct TypeCas {
+    const char* Quoi;
+    TypeDomaine Groupes;
+    std::vector<TypeDomaine> Restent;  // the rows of each linked group afterwards
+  };
+  const TypeCas Cas[] = {
+      {"groupes sur 1-10", Semaines(1, 10), {Semaines(4, 10)}},
+      {"groupes sur 1-3, supprimés", Semaines(1, 3), {}},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1, Classe});
+    for (const uint32_t G : {G1, G2, G3}) ASSERT_NE(Joindre(C, G, K.Groupes), 0u);
+    TypeModificationPeriodeCours D = Enregistrement();
+    D.SemainesPlaceesRetirees = Semaines(1, 3);
+    D.RetirerDesRessources = 1;
+    {
+      TRetourPosition Cours(TableCours), Relation(TableRelationsCours);
+      ASSERT_TRUE(XiAllerA(TableCours.Magasin(), C));
+      ASSERT_TRUE(TrouverNiemeRelationCours(C, Classe, 1));
+      AppliquerModificationPeriodeRelation(D, 0);
+    }
+    EXPECT_EQ(RangeesDe(C, Classe), std::vector<TypeDomaine>{Semaines(4, 10)});
+    EXPECT_EQ(RangeesDe(C, G1), K.Restent);
+    EXPECT_EQ(RangeesDe(C, G2), K.Restent);
+    EXPECT_EQ(RangeesDe(C, G3), std::vector<TypeDomaine>{K.Groupes});
+    EXPECT_EQ(RangeesDe(C, P1), std::vector<TypeDomaine>{Semaines(1, 10)});
+  }
+}
+
+// The engine the server registers, whose placement at a place throws.
+class TMoteurQuiEchoue final : public TMoteurPlacement {
+ public:
+  int32_t PoserCoursCourant(uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Place,
+                            const TypeDomaineHebdomadaire& Semaines, bool IgnorerJoursFeries,
+                            TResultPoserCoursCourant* Resultat, bool SansVerification) override {
+    if (Place != PlaceNonPlacee) throw std::runtime_error("placement failed");
+    return TMoteurPlacement::PoserCoursCourant(Reserve1, NouvelEtat, Reserve3, Place, Semaines,
+                                               IgnorerJoursFeries, Resultat, SansVerification);
+  }
+};
+
+TEST_F(TEssaiModificationPeriode, UneExceptionRendLeNiveauDeTraitementEtLaPosition) {
+  const uint32_t C = NouveauCoursDe(3, 1, Semaines(1, 20), Semaines(1, 5), {P1}, true, 5);
+  TMoteurQuiEchoue Echec;
+  IPlacementCours* const Avant = EnregistrerPlacementCours(&Echec);
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
+  TypeModificationPeriodeCours P = Enregistrement();
+  P.SemainesPlaceesAjoutees = Semaines(6, 8);
+  TListe Demandees{C}, Aucune;
+  EXPECT_THROW(ModifierPeriodeCours(P, Demandees.E, Aucune.E), std::runtime_error);
+  EnregistrerPlacementCours(Avant);
+  EXPECT_EQ(NiveauTraitementCours(), 0u);
+  EXPECT_EQ(ProfondeurCommandes(), 0u);
+  EXPECT_EQ(TableCours.NumeroCourant(), Cours);
 }
 
 }  // namespace essai_ModificationPeriode

@@ -1,16 +1,18 @@
 // The placement against an independent judge on random bases: for each seed, a small random base and a
 // seeded run of placements, moves and unplacements (any course, place, weeks and placed state, with or
 // without checks, holidays ignored or not, the grid computed first or not, the interactive placement
-// switched on midway), and after every operation:
-// - no two placed courses hold a resource at once (the independent checker);
-// - a simple course or piece is placed exactly when its place is a place of the grid, it ends within
-//   its day and its placed weeks are among its weeks; a split parent has no place;
-// - weeks the grid showed free at the place, once taken, are struck by nothing in a fresh diagnosed
-//   evaluation (holidays aside when the operation ignored them);
-// - a refused operation changed no row (but the evaluation fields a re-evaluation stores), no table
-//   file, and broadcast nothing;
-// - placing a course at a free place and unplacing it gives back every row but the course's marks,
-//   failure code, stamp and evaluation fields.
+// switched on midway) and of changes of a course's weeks, placed weeks and week count sent as the
+// request 0x801C0200, and after every operation:
+// - I1: no two placed courses hold a resource at once (the independent checker);
+// - I2: a simple course or piece is placed exactly when its place is a place of the grid, it ends
+//   within its day and its placed weeks are among its weeks; a split parent has no place;
+// - I3: weeks the grid showed free at the place, once taken, are struck by nothing in a fresh
+//   diagnosed evaluation (holidays aside when the operation ignored them);
+// - I4: a refused operation changed no row (but the evaluation fields a re-evaluation stores), no
+//   table file, and broadcast nothing;
+// - I5: placing a course at a free place and unplacing it gives back every row but the course's
+//   marks, failure code, stamp and evaluation fields.
+// A change of weeks is held to I1, I2 and I4.
 // A failure names the seed and the operations up to it; KY_GRAINE=<seed> runs that seed alone.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -29,11 +31,14 @@
 #include <vector>
 
 #include "model/placement/Diagnostics.h"
+#include "model/placement/ModificationPeriode.h"
 #include "model/placement/MoteurPlacement.h"
 #include "model/placement/PlacementCours.h"
 #include "model/placement/ServicePlacement.h"
 #include "model/resources/DomaineCourant.h"
+#include "model/tables/CommandesModification.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/ParametresBase.h"
 #include "model/tables/ValeursPlaces.h"
 #include "runtime/Xi.h"
@@ -222,10 +227,11 @@ class TEssaiPlacementAleatoire : public essai_generateur::TEssaiBaseUnite {
         PlacementInteractif = true;
         FJournal += "  interactive placement on\n";
       }
-      const int32_t Genre = Tirage.Entier(10);
-      std::string Erreur = Genre < 6   ? PoserAuHasard(Tirage)
-                           : Genre < 8 ? RetirerAuHasard(Tirage)
-                                       : PoserPuisRetirer(Tirage);
+      const int32_t Genre = Tirage.Entier(12);
+      std::string Erreur = Genre < 6    ? PoserAuHasard(Tirage)
+                           : Genre < 8  ? RetirerAuHasard(Tirage)
+                           : Genre < 10 ? PoserPuisRetirer(Tirage)
+                                        : ModifierPeriodeAuHasard(Tirage);
       if (!Erreur.empty()) return FJournal + "  -> " + Erreur;
     }
     return "";
@@ -397,6 +403,86 @@ class TEssaiPlacementAleatoire : public essai_generateur::TEssaiBaseUnite {
     const int32_t Reponse =
         PoserCoursCourant(0, Etat, 1, PlaceNonPlacee, S, IgnorerJoursFeries, nullptr, false);
     FJournal += ": " + std::to_string(Reponse) + "\n";
+    return Controler(Reponse, Avant);
+  }
+
+  // Weeks drawn for a change of weeks, with SurCent chances of some: mostly a part of Parmi, the weeks
+  // the change may well take, sometimes any weeks.
+  static Domaine SemainesDeModification(TTirage& Tirage, const Domaine& Parmi, int32_t SurCent) {
+    if (!Tirage.Chance(SurCent)) return {};
+    return Tirage.Chance(80) ? Parmi & SemainesAuHasard(Tirage) : SemainesAuHasard(Tirage);
+  }
+
+  // A change of weeks of a course drawn at random (once in a while with a second course), every field
+  // of the record drawn, sent as the family's request.
+  std::string ModifierPeriodeAuHasard(TTirage& Tirage) {
+    const uint32_t Cours = CoursAuHasard(Tirage);
+    if (Cours == 0 || !XiAllerA(TableCours.Magasin(), Cours)) return "";
+    const TypeCours C = TableCours.Ligne();
+    // The weeks and the count of a course that is not floating may not change but through its placed
+    // weeks: asked now and then all the same.
+    const bool Flottant = C.Flottant != 0;
+    const int32_t ChanceSemaines = Flottant ? 45 : 10;
+    TypeModificationPeriodeCours P{};
+    P.SemainesAjoutees = SemainesDeModification(Tirage, DomaineToutesSemaines - C.Semaines, ChanceSemaines);
+    P.SemainesRetirees = SemainesDeModification(Tirage, C.Semaines - C.SemainesPlacees, ChanceSemaines);
+    P.SemainesPlaceesAjoutees = SemainesDeModification(
+        Tirage, (Flottant ? C.Semaines : DomaineToutesSemaines) - C.SemainesPlacees, 45);
+    P.SemainesPlaceesRetirees = SemainesDeModification(Tirage, C.SemainesPlacees, 45);
+    P.SansSemainesPlacees = Tirage.Chance(15) ? 1 : 0;
+    if (Tirage.Chance(Flottant ? 30 : 10))
+      P.NombreSemaines = Tirage.Chance(50) ? 1 + Tirage.Entier(52) : C.NombreSemaines + Tirage.Entier(5) - 2;
+    P.RetirerDesRessources = Tirage.Chance(50) ? 1 : 0;
+    P.EtatsModifiables = Tirage.Chance(50) ? 0xFF : static_cast<uint8_t>(Tirage.Entier(256));
+    P.IgnorerJoursFeries = Tirage.Chance(25) ? 1 : 0;
+    const int32_t Cible = Tirage.Entier(10);
+    P.PlaceCible = Cible < 6 ? PlaceNonPlacee : Cible < 9 ? Tirage.Entier(NombrePlaces) : NombrePlaces + 3;
+    TypeEnsembleTrie Demandes, NonModifies;
+    EnsembleInitialiser(Demandes);
+    EnsembleInitialiser(NonModifies);
+    EnsembleAjouter(Cours, Demandes);
+    const uint32_t Second = Tirage.Chance(15) ? CoursAuHasard(Tirage) : 0;
+    if (Second != 0) EnsembleAjouter(Second, Demandes);
+    const int32_t Demandees = Demandes.Nombre;
+    const std::vector<uint8_t> Donnees = EncoderModificationPeriode(P, Demandes, NonModifies);
+    EnsembleLiberer(Demandes);
+    EnsembleLiberer(NonModifies);
+    FJournal += "  change course " + std::to_string(Cours) +
+                (Second ? " and " + std::to_string(Second) : "") + " (kind " + std::to_string(C.GenreCours) +
+                ", state " + std::to_string(C.Etat) + (C.Flottant ? ", floating" : "") + ", mode " +
+                std::to_string(C.ModeSemaines) + ", " + std::to_string(C.NombreSemaines) + " of " +
+                TexteSemaines(C.Semaines) + ", placed " + TexteSemaines(C.SemainesPlacees) + " at " +
+                std::to_string(C.Place) + "): weeks +" + TexteSemaines(P.SemainesAjoutees) + " -" +
+                TexteSemaines(P.SemainesRetirees) + ", placed +" + TexteSemaines(P.SemainesPlaceesAjoutees) +
+                " -" + TexteSemaines(P.SemainesPlaceesRetirees) + ", count " +
+                std::to_string(P.NombreSemaines) + (P.SansSemainesPlacees ? ", none kept" : "") +
+                (P.RetirerDesRessources ? ", from resources" : "") + ", states " +
+                std::to_string(P.EtatsModifiables) + (P.IgnorerJoursFeries ? ", holidays ignored" : "") +
+                ", target " + std::to_string(P.PlaceCible);
+    const TypeLignes Avant = ToutesLesLignes();
+    Serveur.Ordres.clear();
+    Serveur.DiffusionsRecues.clear();
+    Serveur.Reponses.clear();
+    if (!ExecuterCommandeModification(CM_MODIFIER_PERIODE_COURS, 0, static_cast<uint32_t>(Donnees.size()),
+                                      Donnees.data()))
+      return "the request refused";
+    // A record asking nothing is not answered. Otherwise the operation counts as refused when every
+    // course asked is among those the answer lists as not changed (a course changed may be gone,
+    // merged with its sister, and left out of the lists).
+    int32_t Reponse = 0;
+    if (Serveur.Reponses.size() > 1) return "answered twice";
+    if (Serveur.Reponses.size() == 1) {
+      const std::vector<uint8_t>& R = Serveur.Reponses[0].Donnees;
+      TLecteurRequete Lecteur(R.data(), static_cast<uint32_t>(R.size()));
+      TContexteModificationPeriode Lu;
+      if (!DecoderModificationPeriode(Lecteur, Lu)) return "an answer that does not read";
+      const int32_t Statut = Serveur.Reponses[0].Statut;
+      Reponse = Statut == 0 && Lu.CoursNonModifies.Nombre == Demandees ? 0 : 1;
+      FJournal += ": " + std::to_string(Statut) + ", " + std::to_string(Lu.CoursNonModifies.Nombre) +
+                  " not changed\n";
+    } else {
+      FJournal += ": nothing asked\n";
+    }
     return Controler(Reponse, Avant);
   }
 
