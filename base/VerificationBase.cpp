@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <unordered_map>
 
 #include "base/ConsoleBase.h"
@@ -14,15 +15,19 @@
 #include "model/resources/Ressources.h"
 #include "model/resources/TextesCours.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/CommandesRelationsCours.h"
+#include "model/tables/CompactionCours.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/GroupesCours.h"
 #include "model/tables/Indisponibilites.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
+#include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/Voisinage.h"
@@ -460,6 +465,253 @@ void TesterSemainesCoursSimple() {
            GD_NombreSeancesInvalide);
 }
 
+// ---- 8. The relations of the course -------------------------------------------------------------
+//
+// Each correction of a course's resources goes through the relations' own operations (written
+// through, so clients receive it) and is listed row by row: the weeks a row had and has, or the
+// fields of a row removed or added.
+
+TypeRelationCours& Relation() {
+  return TableRelationsCours.Ligne();
+}
+
+// The relation records of course record Cours, in the order of (course, kind, resource).
+std::vector<uint32_t> RelationsDuCours(uint32_t Cours) {
+  if (!TableRelationsCours.Existe() || Cours == 0) return {};
+  TRetourPosition Retour(TableRelationsCours);
+  Relation() = TypeRelationCours{};
+  Relation().Cours = Cours;
+  return TableRelationsCours.Collecter(IndexCoursRelationCours,
+                                       [Cours](const TypeRelationCours& R) { return R.Cours == Cours; });
+}
+
+std::string NomRessourceDe(uint32_t Ressource) {
+  if (!TableRessources.Existe() || Ressource == 0) return {};
+  TRetourPosition Retour(TableRessources);
+  if (!XiAllerA(TableRessources.Magasin(), Ressource)) return {};
+  return std::string(VueChaineCourte(TableRessources.Ligne().Nom));
+}
+
+// How many rows one course may hold of resource record Ressource: a room one per room it stands
+// for, any other resource one.
+int32_t RelationsPermises(uint32_t Ressource) {
+  if (!TableRessources.Existe() || Ressource == 0) return 1;
+  TRetourPosition Retour(TableRessources);
+  if (!XiAllerA(TableRessources.Magasin(), Ressource)) return 1;
+  const TypeRessource& R = TableRessources.Ligne();
+  return R.Genre == GR_Salle ? std::max(R.NombreSalles, 1) : 1;
+}
+
+std::string ChampsRelation(const TypeRelationCours& R) {
+  return "Cours " + Texte(IdentCours(R.Cours)) + ", Ressource " + Texte(IdentRessource(R.Ressource)) + " \"" +
+         NomRessourceDe(R.Ressource) + "\", Semaines " + Texte(R.Semaines);
+}
+
+void NoterRelation(uint32_t Genre, const TypeRelationCours& Avant, const TypeRelationCours* Apres) {
+  if (Apres)
+    Noter({static_cast<int32_t>(Genre), NomTable(CT_RLC), static_cast<int32_t>(Avant.Ident),
+           NomRessourceDe(Avant.Ressource), "Semaines", Texte(Avant.Semaines), Texte(Apres->Semaines), false,
+           true});
+  else
+    Noter({static_cast<int32_t>(Genre), NomTable(CT_RLC), static_cast<int32_t>(Avant.Ident),
+           NomRessourceDe(Avant.Ressource), "", ChampsRelation(Avant), "", true, true});
+}
+
+// The relation rows of some courses, read before a correction that rewrites them, so that what it
+// changed can be listed: each row whose weeks changed, each row removed, each row added.
+class TReleveRelations {
+ public:
+  explicit TReleveRelations(std::vector<uint32_t> Cours) : FCours(std::move(Cours)), FAvant(Lire(FCours)) {}
+  void Lister(uint32_t Genre) const {
+    const std::map<uint32_t, TypeRelationCours> Apres = Lire(FCours);
+    for (const auto& [Ident, Avant] : FAvant) {
+      const auto Trouvee = Apres.find(Ident);
+      if (Trouvee == Apres.end())
+        NoterRelation(Genre, Avant, nullptr);
+      else if (!(Trouvee->second.Semaines == Avant.Semaines))
+        NoterRelation(Genre, Avant, &Trouvee->second);
+    }
+    for (const auto& [Ident, Nouvelle] : Apres)
+      if (!FAvant.contains(Ident))
+        Noter({static_cast<int32_t>(Genre), NomTable(CT_RLC), static_cast<int32_t>(Ident),
+               NomRessourceDe(Nouvelle.Ressource), "Ajout", "", ChampsRelation(Nouvelle), false, true});
+  }
+
+ private:
+  static std::map<uint32_t, TypeRelationCours> Lire(const std::vector<uint32_t>& Cours) {
+    std::map<uint32_t, TypeRelationCours> Lignes;
+    TRetourPosition Retour(TableRelationsCours);
+    for (const uint32_t K : Cours)
+      for (const uint32_t N : RelationsDuCours(K))
+        if (XiAllerA(TableRelationsCours.Magasin(), N)) Lignes[Relation().Ident] = Relation();
+    return Lignes;
+  }
+
+  std::vector<uint32_t> FCours;
+  std::map<uint32_t, TypeRelationCours> FAvant;
+};
+
+// The current course's split family: its parent (itself for a parent), then the pieces; empty for a
+// simple course or a piece whose parent is gone. The courses table stays on the current course.
+std::vector<uint32_t> FamilleCoursCourant() {
+  const uint32_t Cours = TableCours.NumeroCourant();
+  const uint32_t Parent = CoursParent();
+  std::vector<uint32_t> Famille;
+  if (Parent == 0 || !XiAllerA(TableCours.Magasin(), Parent) || C().GenreCours != GC_Parent) {
+    XiAllerA(TableCours.Magasin(), Cours);
+    return Famille;
+  }
+  Famille.push_back(Parent);
+  for (const uint32_t P : PiecesCoursCourant()) Famille.push_back(P);
+  XiAllerA(TableCours.Magasin(), Cours);
+  return Famille;
+}
+
+// Corriger runs, with the courses table on the current course; then, for a piece, its parent takes
+// its rows from its pieces' (`ActualiserRelationsRessourcesCoursCourant`). Every row of the course
+// and its split family that changed meanwhile is listed under Genre.
+template <class F>
+void CorrigerRelationsFamille(uint32_t Genre, F&& Corriger) {
+  const uint32_t Cours = TableCours.NumeroCourant();
+  const std::vector<uint32_t> Famille = FamilleCoursCourant();
+  const TReleveRelations Releve(Famille.empty() ? std::vector<uint32_t>{Cours} : Famille);
+  Corriger();
+  if (!Famille.empty() && XiAllerA(TableCours.Magasin(), Famille.front()))
+    ActualiserRelationsRessourcesCoursCourant();
+  XiAllerA(TableCours.Magasin(), Cours);
+  Releve.Lister(Genre);
+}
+
+// Relation record N gets Semaines through the course operation (within its course's placed weeks
+// unless the course is floating; removed when none is left), listed as it ends.
+void CorrigerSemainesRelation(uint32_t Genre, uint32_t N, const TypeDomaine& Semaines) {
+  void* T = TableRelationsCours.Magasin();
+  if (!XiAllerA(T, N)) return;
+  const TypeRelationCours Avant = Relation();
+  ModifierPresenceRessourceCours(Semaines);
+  if (!XiAllerA(T, N) || Relation().Ident != Avant.Ident)
+    NoterRelation(Genre, Avant, nullptr);
+  else if (!(Relation().Semaines == Avant.Semaines))
+    NoterRelation(Genre, Avant, &Relation());
+}
+
+// Relation record N is removed, alone: a parent's row takes none of its pieces' with it.
+void RetirerRelation(uint32_t Genre, uint32_t N) {
+  if (!XiAllerA(TableRelationsCours.Magasin(), N)) return;
+  NoterRelation(Genre, Relation(), nullptr);
+  RetirerRessourceDuCours(false);
+}
+
+// 8.1. A course holds a resource once, a room once per room it stands for: each further row
+// signals kind 24. A repair gives that row the weeks of the row before it as well, and removes the
+// row before it once the walk is over, so that one row keeps the weeks of all. A parent's row is
+// removed without its pieces': theirs are tested as their own.
+void TesterDoublonsRelations() {
+  void* T = TableRelationsCours.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(TableRelationsCours);
+  std::vector<uint32_t> ARetirer;
+  uint32_t Ressource = 0, Precedente = 0;
+  int32_t Rang = 0;
+  TypeDomaine SemainesPrecedente;
+  for (const uint32_t N : RelationsDuCours(TableCours.NumeroCourant())) {
+    if (!XiAllerA(T, N)) continue;
+    const TypeRelationCours R = Relation();
+    Rang = R.Ressource == Ressource ? Rang + 1 : 1;
+    Ressource = R.Ressource;
+    if (Rang > RelationsPermises(R.Ressource)) {
+      SignalerDefaut(GD_DoublonRelationCours, CD_Cours, true);
+      if (PeutCorriger() && XiAllerA(T, N)) {
+        Relation().Semaines = R.Semaines | SemainesPrecedente;
+        if (TableRelationsCours.Modifier(R.Ident)) {
+          NoterRelation(GD_DoublonRelationCours, R, &Relation());
+          ARetirer.push_back(Precedente);
+        }
+      }
+    }
+    Precedente = N;
+    SemainesPrecedente = XiAllerA(T, N) ? Relation().Semaines : R.Semaines;
+  }
+  for (const uint32_t N : ARetirer) RetirerRelation(GD_DoublonRelationCours, N);
+}
+
+// 8.2. The group rows of a piece agree with its classes and parts (`CompacterRelationsCours`; a
+// parent's follow its pieces'): kind 28, and a repair mends them and brings the parent's rows up to
+// date.
+void TesterGroupesFamille() {
+  if (!CompacterRelationsCours(false)) return;
+  SignalerDefaut(GD_RelationCoursInvalide, CD_Cours, true);
+  if (!PeutCorriger()) return;
+  CorrigerRelationsFamille(GD_RelationCoursInvalide, [] { CompacterRelationsCours(true); });
+}
+
+// 8.3. Each row of a parent holds exactly the weeks of its pieces' rows of the same resource and
+// rank (kind 28; a repair gives it those weeks). By rank, as the parent's rows are kept: a room
+// standing for several rooms has one row per room.
+void TesterRelationsParent() {
+  void* T = TableRelationsCours.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(TableRelationsCours);
+  const std::vector<uint32_t> Pieces = PiecesCoursCourant();
+  for (const uint32_t N : RelationsDuCours(TableCours.NumeroCourant())) {
+    if (!XiAllerA(T, N)) continue;
+    const TypeRelationCours R = Relation();
+    const int32_t Rang = RangRelationCoursCourante();
+    TypeDomaine Union;
+    for (const uint32_t P : Pieces)
+      if (Rang > 0 && TrouverNiemeRelationCours(P, R.Ressource, static_cast<uint32_t>(Rang)))
+        Union = Union | Relation().Semaines;
+    if (Union == R.Semaines) continue;
+    SignalerDefaut(GD_RelationCoursInvalide, CD_Cours, true);
+    if (PeutCorriger()) CorrigerSemainesRelation(GD_RelationCoursInvalide, N, Union);
+  }
+}
+
+// 8.4. The rows of a simple course or a piece lie within its weeks (a floating piece's: its
+// parent's) and, unless it is floating, meet its placed weeks: kind 20 on a piece, 19 otherwise. A
+// repair removes a row with no week left and narrows the others; a piece's parent then takes its
+// rows from its pieces again.
+void TesterSemainesRelations() {
+  void* T = TableRelationsCours.Magasin();
+  if (!T) return;
+  const bool Piece = C().GenreCours == GC_Piece;
+  const uint32_t Genre = Piece ? GD_DomaineRelationFilsInvalide : GD_DomaineRelationInvalide;
+  const TypeDomaine Semaines = Piece && C().Flottant ? DomaineCoursParent() : C().Semaines;
+  const TypeDomaine Placees = C().SemainesPlacees;
+  const bool Flottant = C().Flottant != 0;
+  std::vector<std::pair<uint32_t, TypeDomaine>> AMettreAJour;  // empty weeks: removed
+  {
+    TRetourPosition Retour(TableRelationsCours);
+    for (const uint32_t N : RelationsDuCours(TableCours.NumeroCourant())) {
+      if (!XiAllerA(T, N)) continue;
+      const TypeDomaine Gardees = Relation().Semaines & Semaines;
+      const bool Retiree = Gardees.EstVide() || (!Flottant && (Gardees & Placees).EstVide());
+      if (!Retiree && Gardees == Relation().Semaines) continue;
+      SignalerDefaut(Genre, CD_Cours, true);
+      AMettreAJour.emplace_back(N, Retiree ? TypeDomaine{} : Gardees);
+    }
+  }
+  if (AMettreAJour.empty() || !PeutCorriger()) return;
+  CorrigerRelationsFamille(Genre, [&] {
+    for (const auto& [N, Gardees] : AMettreAJour) {
+      if (!XiAllerA(T, N)) continue;
+      if (Gardees.EstVide())
+        RetirerRessourceDuCours(false);
+      else
+        ModifierPresenceRessourceCours(Gardees);
+    }
+  });
+}
+
+void TesterRelationsDuCours() {
+  TesterDoublonsRelations();
+  if (C().GenreCours != GC_Simple) TesterGroupesFamille();
+  if (C().GenreCours == GC_Parent)
+    TesterRelationsParent();
+  else
+    TesterSemainesRelations();
+}
+
 void TesterCours(uint32_t Cours) {
   void* T = TableCours.Magasin();
   if (!XiAllerA(T, Cours)) return;  // deleted by an earlier correction
@@ -475,6 +727,7 @@ void TesterCours(uint32_t Cours) {
     TesterSemainesHorsAnnee();
     if (C().GenreCours == GC_Simple) TesterSemainesCoursSimple();
   }
+  if (XiAllerA(T, Cours)) TesterRelationsDuCours();
 }
 
 // ---- The tests ----------------------------------------------------------------------------------

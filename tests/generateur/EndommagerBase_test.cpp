@@ -43,7 +43,7 @@ void PrintTo(const TypeCasDommage& C, std::ostream* Flux) {
 const std::vector<TypeCasDommage> CasDommages = {
     {0, true},   {1, true},   {2, true},   {3, true},  {4, true},   {5, true},   {6, false},
     {7, false},  {9, true},   {10, true},  {11, true}, {12, true},  {13, true},  {15, true},
-    {16, false}, {19, false}, {20, false}, {23, true}, {24, false}, {28, false},
+    {16, false}, {19, true},  {20, true},  {23, true}, {24, true},  {28, true},
 };
 
 class EndommagerBase : public TEssaiCommandes, public testing::WithParamInterface<TypeCasDommage> {

@@ -19,6 +19,7 @@
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/Indisponibilites.h"
+#include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/SousFamilles.h"
@@ -517,6 +518,192 @@ TEST_F(VerificationBase, UnePieceSansParentDevientUnCoursSimple) {
   EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
   EXPECT_EQ(Ligne(Piece).GenreCours, GC_Simple);
   EXPECT_EQ(Ligne(Parent).GenreCours, GC_Parent);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// ---- The relations of a course ---------------------------------------------------------------------
+
+// The relation rows of course record Cours, in record order.
+std::vector<TypeRelationCours> RelationsDe(uint32_t Cours) {
+  TRetourPosition Retour(TableRelationsCours);
+  std::vector<TypeRelationCours> Lignes;
+  for (const uint32_t N :
+       TableRelationsCours.LignesSi([Cours](const TypeRelationCours& R) { return R.Cours == Cours; }))
+    if (XiAllerA(TableRelationsCours.Magasin(), N)) Lignes.push_back(TableRelationsCours.Ligne());
+  return Lignes;
+}
+
+// The record of the first relation of course record Cours with a resource of kind Genre (0 none).
+uint32_t RelationDeGenre(uint32_t Cours, uint8_t Genre) {
+  TRetourPosition Retour(TableRelationsCours);
+  const std::vector<uint32_t> N = TableRelationsCours.LignesSi(
+      [&](const TypeRelationCours& R) { return R.Cours == Cours && R.GenreRessource == Genre; });
+  return N.empty() ? 0 : N.front();
+}
+
+TypeRelationCours LigneRelation(uint32_t N) {
+  TRetourPosition Retour(TableRelationsCours);
+  EXPECT_TRUE(XiAllerA(TableRelationsCours.Magasin(), N));
+  return TableRelationsCours.Ligne();
+}
+
+// A copy of relation record N over Semaines, written straight into the table; its record.
+uint32_t DoublerRelation(uint32_t N, const TypeDomaineHebdomadaire& Semaines) {
+  TRetourPosition Retour(TableRelationsCours);
+  if (!XiAllerA(TableRelationsCours.Magasin(), N)) return 0;
+  TableRelationsCours.Ligne().Ident = 0;
+  TableRelationsCours.Ligne().Semaines = Semaines;
+  return TableRelationsCours.Inserer() ? TableRelationsCours.NumeroCourant() : 0;
+}
+
+// The first simple course holding a room, and that room's relation record.
+std::pair<uint32_t, uint32_t> CoursAvecSalle() {
+  TRetourPosition Retour(TableCours);
+  for (const uint32_t N : TableCours.Tous())
+    if (XiAllerA(TableCours.Magasin(), N) && TableCours.Ligne().GenreCours == GC_Simple)
+      if (const uint32_t R = RelationDeGenre(N, GR_Salle)) return {N, R};
+  return {0, 0};
+}
+
+// A room standing for two rooms may be held twice by one course, not three times: the third row
+// takes the weeks of the second, which is removed, so that two rows are left; a room for one room
+// held twice is one row too many.
+TEST_F(VerificationBase, UneSalleMultipleFigureAutantDeFoisQuElleCompteDeSalles) {
+  const auto [Cours, Salle] = CoursAvecSalle();
+  ASSERT_NE(Cours, 0u);
+  const TypeRelationCours Premiere = LigneRelation(Salle);
+  const int Debut = TMethodesDomaine::PremiereSemaine(Premiere.Semaines),
+            Fin = TMethodesDomaine::DerniereSemaine(Premiere.Semaines);
+  ASSERT_LT(Debut, Fin);
+  ModifierRessource(Premiere.Ressource, [](TypeRessource& R) { R.NombreSalles = 2; });
+  const uint32_t Deuxieme = DoublerRelation(Salle, Semaines(Debut, Debut));
+  ASSERT_NE(Deuxieme, 0u);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << EtatVerification().Defauts;
+
+  const uint32_t Troisieme = DoublerRelation(Salle, Semaines(Fin, Fin));
+  ASSERT_NE(Troisieme, 0u);
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_DoublonRelationCours));
+  EXPECT_EQ(EtatVerification().NombreDefautsCours, 1);
+  const auto DeLaSalle = [&, Cours = Cours, R = Premiere.Ressource] {
+    std::vector<TypeRelationCours> Lignes;
+    for (const TypeRelationCours& L : RelationsDe(Cours))
+      if (L.Ressource == R) Lignes.push_back(L);
+    return Lignes;
+  };
+  EXPECT_EQ(DeLaSalle().size(), 3u);
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_RLC, Mod}, {CT_RLC, Sup}}));
+  const std::vector<TypeRelationCours> Restantes = DeLaSalle();
+  ASSERT_EQ(Restantes.size(), 2u);
+  EXPECT_EQ(Restantes[0].Semaines, Premiere.Semaines);
+  EXPECT_EQ(Restantes[1].Semaines, Semaines(Debut, Debut) | Semaines(Fin, Fin));
+  const auto& K = CorrectionsVerification();
+  ASSERT_EQ(K.size(), 2u);
+  EXPECT_EQ(K[0].Genre, GD_DoublonRelationCours);
+  EXPECT_EQ(K[0].Table, "RLC");
+  EXPECT_EQ(K[0].Ident, static_cast<int32_t>(LigneRelation(Troisieme).Ident));
+  EXPECT_EQ(K[0].Apres, std::to_string(Debut) + ", " + std::to_string(Fin));
+  EXPECT_TRUE(K[1].Suppression);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+
+  // Back to one room: the two rows left are one too many.
+  ModifierRessource(Premiere.Ressource, [](TypeRessource& R) { R.NombreSalles = 1; });
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_DoublonRelationCours));
+  ASSERT_EQ(DeLaSalle().size(), 1u);
+  EXPECT_EQ(DeLaSalle()[0].Semaines, Premiere.Semaines);
+}
+
+// A parent's resource held twice: the second row has no pieces' rows of its rank (kind 28 as well).
+// The parent's row before the last is removed alone, its pieces' rows kept.
+TEST_F(VerificationBase, LeDoublonDUnParentPartSansLesRangeesDesPieces) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const std::vector<TypeRelationCours> DuParent = RelationsDe(Parent);
+  ASSERT_FALSE(DuParent.empty());
+  const uint32_t Premiere = TableRelationsCours.ChercherIdent(IndexIdentRelationCours, 0, DuParent[0].Ident);
+  ASSERT_NE(DoublerRelation(Premiere, DuParent[0].Semaines), 0u);
+  std::map<uint32_t, size_t> DesPieces;
+  for (const uint32_t P : Pieces) DesPieces[P] = RelationsDe(P).size();
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  const TypeEnsembleDefauts Trouves = BitDefaut(GD_DoublonRelationCours) | BitDefaut(GD_RelationCoursInvalide);
+  EXPECT_EQ(EtatVerification().Defauts, Trouves);
+  EXPECT_EQ(DefautsDe(Parent), Trouves);
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(RelationsDe(Parent).size(), DuParent.size());
+  for (const uint32_t P : Pieces) EXPECT_EQ(RelationsDe(P).size(), DesPieces[P]);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// A row with no week of its course's weeks is removed (kind 19); a piece's (kind 20) is removed too,
+// and its parent's row then holds only what the other piece keeps (kind 28 on the parent meanwhile),
+// each change listed.
+TEST_F(VerificationBase, UneRelationSansSemaineDuCoursEstRetiree) {
+  const auto [Cours, Salle] = CoursAvecSalle();
+  ASSERT_NE(Cours, 0u);
+  ModifierRelation(Salle, [&](TypeRelationCours& R) { R.Semaines = TypeDomaineHebdomadaire{}; });
+  const int32_t Ident = static_cast<int32_t>(LigneRelation(Salle).Ident);
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_DomaineRelationInvalide));
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_RLC, Sup}}));
+  EXPECT_EQ(RelationDeGenre(Cours, GR_Salle), 0u);
+  ASSERT_EQ(CorrectionsVerification().size(), 1u);
+  EXPECT_EQ(CorrectionsVerification()[0].Ident, Ident);
+  EXPECT_TRUE(CorrectionsVerification()[0].Suppression);
+
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const uint32_t Piece = Pieces[0], Soeur = Pieces[1];
+  const uint32_t DeLaPiece = RelationDeGenre(Piece, GR_Professeur), DuParent = RelationDeGenre(Parent, GR_Professeur);
+  ASSERT_NE(DeLaPiece, 0u);
+  ASSERT_NE(DuParent, 0u);
+  const TypeDomaineHebdomadaire DeLaSoeur = LigneRelation(RelationDeGenre(Soeur, GR_Professeur)).Semaines;
+  ASSERT_TRUE((DeLaSoeur & Ligne(Piece).Semaines).EstVide());
+  ModifierRelation(DeLaPiece, [&](TypeRelationCours& R) { R.Semaines = DeLaSoeur; });
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts,
+            BitDefaut(GD_DomaineRelationFilsInvalide) | BitDefaut(GD_RelationCoursInvalide));
+  EXPECT_EQ(DefautsDe(Piece), BitDefaut(GD_DomaineRelationFilsInvalide));
+  EXPECT_EQ(DefautsDe(Parent), BitDefaut(GD_RelationCoursInvalide));
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(RelationDeGenre(Piece, GR_Professeur), 0u);
+  EXPECT_EQ(LigneRelation(DuParent).Semaines, DeLaSoeur);
+  const auto& K = CorrectionsVerification();
+  EXPECT_TRUE(std::any_of(K.begin(), K.end(), [&](const TypeCorrectionVerification& C) {
+    return C.Table == "RLC" && C.Ident == static_cast<int32_t>(LigneRelation(DuParent).Ident) && !C.Suppression &&
+           C.Apres == "27-52";
+  })) << "the parent's row listed";
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// A piece holding a group row that its classes do not make (kind 28): a repair removes it.
+TEST_F(VerificationBase, UnGroupeQueLesClassesDUnePieceNeFontPas) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const uint32_t Piece = Pieces[0];
+  const uint32_t Classe = RelationDeGenre(Piece, GR_Classe);
+  ASSERT_NE(Classe, 0u);
+  {
+    TRetourPosition Retour(TableRelationsCours);
+    TypeRelationCours& R = TableRelationsCours.Ligne();
+    R = LigneRelation(Classe);
+    R.Ident = 0;
+    R.Ressource = Ressource("LATIN");
+    R.GenreRessource = GR_Groupe;
+    ASSERT_TRUE(TableRelationsCours.Inserer());
+  }
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(DefautsDe(Piece), BitDefaut(GD_RelationCoursInvalide));
+  EXPECT_NE(RelationDeGenre(Piece, GR_Groupe), 0u);
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(RelationDeGenre(Piece, GR_Groupe), 0u);
+  EXPECT_EQ(RelationDeGenre(Parent, GR_Groupe), 0u);
   EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
 }
 
