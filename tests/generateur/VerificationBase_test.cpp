@@ -629,7 +629,8 @@ TEST_F(VerificationBase, LeDoublonDUnParentPartSansLesRangeesDesPieces) {
   for (const uint32_t P : Pieces) DesPieces[P] = RelationsDe(P).size();
 
   EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
-  const TypeEnsembleDefauts Trouves = BitDefaut(GD_DoublonRelationCours) | BitDefaut(GD_RelationCoursInvalide);
+  const TypeEnsembleDefauts Trouves =
+      BitDefaut(GD_DoublonRelationCours) | BitDefaut(GD_RelationCoursInvalide);
   EXPECT_EQ(EtatVerification().Defauts, Trouves);
   EXPECT_EQ(DefautsDe(Parent), Trouves);
 
@@ -659,7 +660,8 @@ TEST_F(VerificationBase, UneRelationSansSemaineDuCoursEstRetiree) {
   const auto [Parent, Pieces] = PremierParent();
   ASSERT_NE(Parent, 0u);
   const uint32_t Piece = Pieces[0], Soeur = Pieces[1];
-  const uint32_t DeLaPiece = RelationDeGenre(Piece, GR_Professeur), DuParent = RelationDeGenre(Parent, GR_Professeur);
+  const uint32_t DeLaPiece = RelationDeGenre(Piece, GR_Professeur),
+                 DuParent = RelationDeGenre(Parent, GR_Professeur);
   ASSERT_NE(DeLaPiece, 0u);
   ASSERT_NE(DuParent, 0u);
   const TypeDomaineHebdomadaire DeLaSoeur = LigneRelation(RelationDeGenre(Soeur, GR_Professeur)).Semaines;
@@ -676,8 +678,8 @@ TEST_F(VerificationBase, UneRelationSansSemaineDuCoursEstRetiree) {
   EXPECT_EQ(LigneRelation(DuParent).Semaines, DeLaSoeur);
   const auto& K = CorrectionsVerification();
   EXPECT_TRUE(std::any_of(K.begin(), K.end(), [&](const TypeCorrectionVerification& C) {
-    return C.Table == "RLC" && C.Ident == static_cast<int32_t>(LigneRelation(DuParent).Ident) && !C.Suppression &&
-           C.Apres == "27-52";
+    return C.Table == "RLC" && C.Ident == static_cast<int32_t>(LigneRelation(DuParent).Ident) &&
+           !C.Suppression && C.Apres == "27-52";  // the second semester
   })) << "the parent's row listed";
   EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
 }
