@@ -684,6 +684,52 @@ TEST_F(VerificationBase, UneRelationSansSemaineDuCoursEstRetiree) {
   EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
 }
 
+// A piece's new resource over a week of its sister's (kind 20): a repair keeps the piece's weeks and
+// gives the parent the row its pieces now make, listed as added.
+TEST_F(VerificationBase, UneRessourceNouvelleDUnePieceRejointSonParent) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const uint32_t Piece = Pieces[0], Professeur = Ressource("PR003");
+  ASSERT_NE(Professeur, 0u);
+  const TypeDomaineHebdomadaire DeLaPiece = Ligne(Piece).Semaines, DeLaSoeur = Ligne(Pieces[1]).Semaines;
+  const int Etrangere = TMethodesDomaine::PremiereSemaine(DeLaSoeur - DeLaPiece);
+  ASSERT_GT(Etrangere, 0);
+  {
+    TRetourPosition Retour(TableRelationsCours);
+    TypeRelationCours& R = TableRelationsCours.Ligne();
+    R = TypeRelationCours{};
+    R.Cours = Piece;
+    R.Ressource = Professeur;
+    R.GenreRessource = GR_Professeur;
+    R.Semaines = DeLaPiece | Semaines(Etrangere, Etrangere);
+    ASSERT_TRUE(TableRelationsCours.Inserer());
+  }
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_DomaineRelationFilsInvalide));
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  const auto DuProfesseur = [Professeur](uint32_t Cours) {
+    std::vector<TypeDomaineHebdomadaire> S;
+    for (const TypeRelationCours& R : RelationsDe(Cours))
+      if (R.Ressource == Professeur) S.push_back(R.Semaines);
+    return S;
+  };
+  EXPECT_EQ(DuProfesseur(Piece), std::vector<TypeDomaineHebdomadaire>{DeLaPiece});
+  EXPECT_EQ(DuProfesseur(Parent), std::vector<TypeDomaineHebdomadaire>{DeLaPiece});
+  const auto& K = CorrectionsVerification();
+  EXPECT_EQ(std::count_if(K.begin(), K.end(),
+                          [](const TypeCorrectionVerification& C) {
+                            return C.Genre == GD_DomaineRelationFilsInvalide && C.Champ == "Semaines";
+                          }),
+            1);
+  EXPECT_EQ(std::count_if(K.begin(), K.end(),
+                          [](const TypeCorrectionVerification& C) {
+                            return C.Genre == GD_DomaineRelationFilsInvalide && C.Champ == "Ajout";
+                          }),
+            1);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
 // A piece holding a group row that its classes do not make (kind 28): a repair removes it.
 TEST_F(VerificationBase, UnGroupeQueLesClassesDUnePieceNeFontPas) {
   const auto [Parent, Pieces] = PremierParent();
