@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -753,6 +756,118 @@ TEST_F(VerificationBase, UnGroupeQueLesClassesDUnePieceNeFontPas) {
   EXPECT_EQ(RelationDeGenre(Piece, GR_Groupe), 0u);
   EXPECT_EQ(RelationDeGenre(Parent, GR_Groupe), 0u);
   EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// ---- The weeks of a split family -------------------------------------------------------------------
+
+// A correction of a course row expected in the list: kind, course record, field, before, after.
+struct TypeCorrectionAttendue {
+  uint32_t Genre;
+  int Cours;  // 0 the parent, 1 and 2 its pieces
+  const char* Champ;
+  std::string Avant, Apres;
+};
+
+std::string TexteSemaines(int Premiere, int Derniere) {
+  return Premiere == Derniere ? std::to_string(Premiere)
+                              : std::to_string(Premiere) + "-" + std::to_string(Derniere);
+}
+
+bool Listee(const TypeCorrectionAttendue& A, int32_t Ident) {
+  const auto& L = CorrectionsVerification();
+  return std::any_of(L.begin(), L.end(), [&](const TypeCorrectionVerification& C) {
+    return C.Genre == static_cast<int32_t>(A.Genre) && C.Table == "CRS" && C.Ident == Ident && C.Champ == A.Champ &&
+           C.Avant == A.Avant && C.Apres == A.Apres && !C.Suppression && C.Faite;
+  });
+}
+
+// The generator's split course holds two placed pieces, weeks 1-26 and 27-52, neither floating. Each
+// damage of the family's weeks is found by mode 1 on the course it lies on, nothing changed, and
+// mended by mode 0 through the parent's and the pieces' rules, each correction listed; nothing is
+// found after.
+TEST_F(VerificationBase, LesSemainesDUneFamilleFractionnee) {
+  struct Cas {
+    const char* Quoi;
+    std::function<void(TypeCours& P, TypeCours& K1, TypeCours& K2)> Endommager;
+    std::array<TypeEnsembleDefauts, 3> Defauts;  // the parent's, the pieces'
+    std::vector<TypeCorrectionAttendue> Corrections;
+  };
+  TypeDomaineHebdomadaire Hors;
+  Hors.Inclure(53);
+  const TypeEnsembleDefauts D9 = BitDefaut(GD_DomaineCoursInvalide), D10 = BitDefaut(GD_DomainePotentielInvalide),
+                            D11 = BitDefaut(GD_MobiliteInvalide), D12 = BitDefaut(GD_FractionnementInvalide),
+                            D13 = BitDefaut(GD_NombreSeancesInvalide);
+  const std::vector<Cas> Tous = {
+      {"semaines placées du parent hors de l'année",
+       [Hors](TypeCours& P, TypeCours&, TypeCours&) { P.SemainesPlacees = P.SemainesPlacees | Hors; },
+       {D9, 0, 0},
+       {{GD_DomaineCoursInvalide, 0, "SemainesPlacees", TexteSemaines(1, 53), TexteSemaines(1, 52)}}},
+      {"semaines d'une pièce fixe hors de ses semaines placées",
+       [](TypeCours&, TypeCours& K, TypeCours&) { K.Semaines.Inclure(30); },
+       {0, D10, 0},
+       {{GD_DomainePotentielInvalide, 1, "Semaines", TexteSemaines(1, 26) + ", 30", TexteSemaines(1, 26)}}},
+      {"pièce flottante d'un parent fixe", [](TypeCours&, TypeCours& K, TypeCours&) { K.Flottant = 1; },
+       {0, D11, 0},
+       {{GD_MobiliteInvalide, 1, "Flottant", "1", "0"}}},
+      {"mode de semaines d'une pièce", [](TypeCours&, TypeCours&, TypeCours& K) { K.ModeSemaines = 2; },
+       {0, 0, D12},
+       {{GD_FractionnementInvalide, 2, "ModeSemaines", "2", "1"}}},
+      {"nombre de séances d'une pièce placée", [](TypeCours&, TypeCours& K, TypeCours&) { K.NombreSemaines = 20; },
+       {0, D13, 0},
+       {{GD_NombreSeancesInvalide, 1, "NombreSemaines", "20", "26"}}},
+      {"nombre de séances du parent", [](TypeCours& P, TypeCours&, TypeCours&) { P.NombreSemaines = 40; },
+       {D13, 0, 0},
+       {{GD_NombreSeancesInvalide, 0, "NombreSemaines", "40", "52"}}},
+      // Placed on a week of its sister: the family becomes floating, on every week. Mode 1 reads the
+      // parent's mode as it stands, so finds only what follows from the rows as they are.
+      {"pièces placées sur une même semaine",
+       [](TypeCours&, TypeCours&, TypeCours& K) { K.SemainesPlacees.Inclure(1); },
+       {D12, 0, D10 | D13},
+       {{GD_DomainePotentielInvalide, 2, "Semaines", TexteSemaines(27, 52), "1, 27-52"},
+        {GD_NombreSeancesInvalide, 2, "NombreSemaines", "26", "27"},
+        {GD_FractionnementInvalide, 0, "ModeSemaines", "1", "2"},
+        {GD_MobiliteInvalide, 0, "Flottant", "0", "1"},
+        {GD_NombreSeancesInvalide, 0, "NombreSemaines", "52", "53"},
+        {GD_DomainePotentielInvalide, 1, "Semaines", TexteSemaines(1, 26), TexteSemaines(1, 52)},
+        {GD_MobiliteInvalide, 1, "Flottant", "0", "1"},
+        {GD_FractionnementInvalide, 2, "ModeSemaines", "1", "2"}}},
+  };
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_EQ(Pieces.size(), 2u);
+  const std::array<uint32_t, 3> Famille{Parent, Pieces[0], Pieces[1]};
+  const std::array<TypeCours, 3> Sains{Ligne(Parent), Ligne(Pieces[0]), Ligne(Pieces[1])};
+  ASSERT_EQ(Sains[1].SemainesPlacees, TypeDomaineHebdomadaire::Semaines(1, 26));
+  ASSERT_EQ(Sains[2].SemainesPlacees, TypeDomaineHebdomadaire::Semaines(27, 52));
+  for (const Cas& K : Tous) {
+    SCOPED_TRACE(K.Quoi);
+    for (size_t i = 0; i < 3; ++i) ModifierCours(Famille[i], [&](TypeCours& L) { L = Sains[i]; });
+    TypeCours P = Sains[0], K1 = Sains[1], K2 = Sains[2];
+    K.Endommager(P, K1, K2);
+    const std::array<TypeCours, 3> Endommages{P, K1, K2};
+    for (size_t i = 0; i < 3; ++i) ModifierCours(Famille[i], [&](TypeCours& L) { L = Endommages[i]; });
+    const auto Avant = Fichiers();
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(DefautsDe(Famille[i]), K.Defauts[i]) << "course " << i;
+      const TypeCours L = Ligne(Famille[i]);
+      EXPECT_EQ(std::memcmp(&L, &Endommages[i], offsetof(TypeCours, DefautsVerification)), 0)
+          << "course " << i;
+    }
+    EXPECT_EQ(Fichiers(), Avant);
+    EXPECT_TRUE(Serveur.Ordres.empty());
+
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+    EXPECT_FALSE(Serveur.Ordres.empty());
+    for (const TypeCorrectionAttendue& A : K.Corrections)
+      EXPECT_TRUE(Listee(A, Ligne(Famille[static_cast<size_t>(A.Cours)]).Ident))
+          << "kind " << A.Genre << " on course " << A.Cours << ", " << A.Champ;
+    for (const TypeCorrectionVerification& C : CorrectionsVerification())
+      EXPECT_TRUE(C.Table != "CRS" || C.Ident == Sains[0].Ident || C.Ident == Sains[1].Ident ||
+                  C.Ident == Sains[2].Ident)
+          << C.Ident;
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+  }
+  for (size_t i = 0; i < 3; ++i) ModifierCours(Famille[i], [&](TypeCours& L) { L = Sains[i]; });
 }
 
 // ---- The copy before a repair, the corrections listed ---------------------------------------------
