@@ -870,6 +870,141 @@ TEST_F(VerificationBase, LesSemainesDUneFamilleFractionnee) {
   for (size_t i = 0; i < 3; ++i) ModifierCours(Famille[i], [&](TypeCours& L) { L = Sains[i]; });
 }
 
+// A floating family wants at most 999 weeks: the unplaced pieces get, in turn, what the placed ones
+// leave, the last of them what the others leave, and the parent the total.
+struct TypeCasSeances {
+  bool DeuxNonPosees;
+  int32_t Premiere, Seconde;  // the pieces' weeks wanted, damaged then mended
+  std::array<TypeEnsembleDefauts, 3> Defauts;
+  int32_t PremiereApres, SecondeApres;
+};
+
+class VerificationFamilleFlottante : public VerificationBase {
+ protected:
+  // The generator's split course made floating, its second piece not placed and wanting 26 weeks;
+  // mended once, it is sound. The parent's record and its two pieces'.
+  static std::array<uint32_t, 3> FamilleFlottante();
+  void EssayerSeances(const TypeCasSeances& K);
+};
+
+std::array<uint32_t, 3> VerificationFamilleFlottante::FamilleFlottante() {
+  const auto [Parent, Pieces] = PremierParent();
+  EXPECT_EQ(Pieces.size(), 2u);
+  if (Pieces.size() != 2) return {};
+  const auto Flottant = [](TypeCours& L) {
+    L.Flottant = 1;
+    L.ModeSemaines = 2;
+    L.Semaines = DomaineToutesSemaines;
+  };
+  ModifierCours(Parent, [&](TypeCours& L) {
+    Flottant(L);
+    L.SemainesPlacees = TypeDomaineHebdomadaire::Semaines(1, 26);
+  });
+  ModifierCours(Pieces[0], Flottant);
+  ModifierCours(Pieces[1], [&](TypeCours& L) {
+    Flottant(L);
+    L.Etat = EC_APoser;
+    L.Place = PlaceNonPlacee;
+    L.SemainesPlacees = TypeDomaineHebdomadaire{};
+  });
+  VerifierBase(0, false, nullptr);
+  EXPECT_FALSE(VerifierBase(1, false, nullptr)) << EtatVerification().Defauts;
+  return {Parent, Pieces[0], Pieces[1]};
+}
+
+void VerificationFamilleFlottante::EssayerSeances(const TypeCasSeances& K) {
+  const auto [Parent, Premiere, Seconde] = FamilleFlottante();
+  ASSERT_NE(Parent, 0u);
+  ASSERT_EQ(Ligne(Parent).Flottant, 1);
+  ASSERT_EQ(Ligne(Parent).NombreSemaines, 52);
+  ASSERT_TRUE(EstEtatPlace(Ligne(Premiere).Etat));
+  ASSERT_FALSE(EstEtatPlace(Ligne(Seconde).Etat));
+  ModifierCours(Premiere, [&](TypeCours& L) {
+    L.NombreSemaines = K.Premiere;
+    if (!K.DeuxNonPosees) return;
+    L.Etat = EC_APoser;
+    L.Place = PlaceNonPlacee;
+  });
+  ModifierCours(Seconde, [&](TypeCours& L) { L.NombreSemaines = K.Seconde; });
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(DefautsDe(Parent), K.Defauts[0]);
+  EXPECT_EQ(DefautsDe(Premiere), K.Defauts[1]);
+  EXPECT_EQ(DefautsDe(Seconde), K.Defauts[2]);
+  EXPECT_EQ(Ligne(Parent).NombreSemaines, 52);
+  EXPECT_EQ(Ligne(Seconde).NombreSemaines, K.Seconde);
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ligne(Parent).NombreSemaines, 999);
+  EXPECT_EQ(Ligne(Premiere).NombreSemaines, K.PremiereApres);
+  EXPECT_EQ(Ligne(Seconde).NombreSemaines, K.SecondeApres);
+  EXPECT_TRUE(Listee({GD_NombreSeancesInvalide, 0, "NombreSemaines", "52", "999"}, Ligne(Parent).Ident));
+  EXPECT_TRUE(Listee({GD_NombreSeancesInvalide, 2, "NombreSemaines", std::to_string(K.Seconde),
+                      std::to_string(K.SecondeApres)},
+                     Ligne(Seconde).Ident));
+  EXPECT_EQ(Ligne(Parent).SemainesPlacees.EstVide(), K.DeuxNonPosees);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+TEST_F(VerificationFamilleFlottante, LesSeancesNonPoseesSArretentA999) {
+  const TypeEnsembleDefauts D13 = BitDefaut(GD_NombreSeancesInvalide);
+  EssayerSeances({false, 26, 990, {D13, 0, D13}, 26, 999 - 26});
+}
+
+TEST_F(VerificationFamilleFlottante, LaDernierePieceNonPoseeACeQueLesAutresLaissent) {
+  const TypeEnsembleDefauts D9 = BitDefaut(GD_DomaineCoursInvalide), D13 = BitDefaut(GD_NombreSeancesInvalide);
+  EssayerSeances({true, 500, 600, {D9 | D13, D9, D13}, 500, 499});
+}
+
+// A piece left with no week at all is found by mode 1 and deleted by mode 0, listed with its fields
+// and its resource rows; its sister left alone, the split is broken up into one simple course that
+// keeps her weeks and place.
+TEST_F(VerificationBase, UnePieceSansSemaineEstSupprimee) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_EQ(Pieces.size(), 2u);
+  const uint32_t Gardee = Pieces[0], Vide = Pieces[1];
+  const TypeCours Soeur = Ligne(Gardee);
+  ModifierCours(Vide, [](TypeCours& L) {
+    L.Semaines = L.SemainesPlacees = TypeDomaineHebdomadaire{};
+    L.NombreSemaines = 0;
+  });
+  const TypeCours Supprimee = Ligne(Vide);
+  const size_t RelationsVide = RelationsDe(Vide).size();
+  ASSERT_GT(RelationsVide, 0u);
+
+  const auto Avant = Fichiers();
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_TRUE(DefautsDe(Vide) & BitDefaut(GD_NombreSeancesInvalide)) << DefautsDe(Vide);
+  EXPECT_EQ(Ligne(Parent).GenreCours, GC_Parent);
+  EXPECT_EQ(Ligne(Vide).GenreCours, GC_Piece);
+  EXPECT_EQ(Fichiers(), Avant);
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  const auto& L = CorrectionsVerification();
+  const auto Supprime = [&](int32_t Genre, int32_t Ident) {
+    return std::any_of(L.begin(), L.end(), [&](const TypeCorrectionVerification& C) {
+      return C.Genre == Genre && C.Table == "CRS" && C.Ident == Ident && C.Suppression && C.Faite;
+    });
+  };
+  EXPECT_TRUE(Supprime(GD_NombreSeancesInvalide, Supprimee.Ident));
+  EXPECT_EQ(std::count_if(L.begin(), L.end(),
+                          [](const TypeCorrectionVerification& C) {
+                            return C.Genre == GD_NombreSeancesInvalide && C.Table == "RLC" && C.Suppression;
+                          }),
+            static_cast<std::ptrdiff_t>(RelationsVide));
+  // The family's last piece goes into its parent.
+  EXPECT_TRUE(Supprime(GD_CompactageInvalide, Soeur.Ident));
+  EXPECT_TRUE(EtatVerification().Defauts & BitDefaut(GD_CompactageInvalide));
+  const TypeCours Reste = Ligne(Parent);
+  EXPECT_EQ(Reste.GenreCours, GC_Simple);
+  EXPECT_EQ(Reste.Semaines, Soeur.Semaines);
+  EXPECT_EQ(Reste.SemainesPlacees, Soeur.SemainesPlacees);
+  EXPECT_EQ(Reste.NombreSemaines, Soeur.NombreSemaines);
+  EXPECT_EQ(Reste.Place, Soeur.Place);
+  EXPECT_TRUE(RelationsDe(Vide).empty());
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
 // ---- The copy before a repair, the corrections listed ---------------------------------------------
 
 class VerificationBaseCopie : public VerificationBase {
