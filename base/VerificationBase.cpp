@@ -752,13 +752,14 @@ class TReleveFamille {
     for (const auto& [N, Ligne] : FAvant) {
       const auto& [Avant, Nom] = Ligne;
       if (!XiAllerA(TableCours.Magasin(), N) || C().Ident != Avant.Ident) {
-        Noter({static_cast<int32_t>(Genre), NomTable(CT_CRS), Avant.Ident, Nom, "", ChampsCoursFamille(Avant), "",
-               true, true});
+        Noter({static_cast<int32_t>(Genre), NomTable(CT_CRS), Avant.Ident, Nom, "", ChampsCoursFamille(Avant),
+               "", true, true});
         continue;
       }
       const TypeCours& Apres = C();
       const auto Champ = [&](const char* Nom_, const std::string& A, const std::string& B) {
-        if (A != B) Noter({static_cast<int32_t>(Genre), NomTable(CT_CRS), Avant.Ident, Nom, Nom_, A, B, false, true});
+        if (A != B)
+          Noter({static_cast<int32_t>(Genre), NomTable(CT_CRS), Avant.Ident, Nom, Nom_, A, B, false, true});
       };
       Champ("GenreCours", Texte(Avant.GenreCours), Texte(Apres.GenreCours));
       Champ("Etat", Texte(Avant.Etat), Texte(Apres.Etat));
@@ -788,7 +789,8 @@ void CumulerPiece(TypeCumulPieces& A, bool ParentFlottant) {
   A.Semaines = A.Semaines | C().Semaines;
   A.Placees = A.Placees | C().SemainesPlacees;
   if (EstPlace(C())) {
-    Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Nombre(C().SemainesPlacees), GD_NombreSeancesInvalide);
+    Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Nombre(C().SemainesPlacees),
+             GD_NombreSeancesInvalide);
     A.PlaceesPosees = A.PlaceesPosees | C().SemainesPlacees;
     A.NombrePosees += std::max(C().NombreSemaines, 0);
   } else {
@@ -819,7 +821,8 @@ void TesterSemainesParent(const TypeCumulPieces& A, int32_t& Reste, int32_t& Tot
     Corriger(&TypeCours::Semaines, "Semaines", A.Semaines, GD_DomainePotentielInvalide);
   } else {
     Corriger(&TypeCours::Semaines, "Semaines", A.Placees, GD_DomainePotentielInvalide);
-    Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Nombre(C().SemainesPlacees), GD_NombreSeancesInvalide);
+    Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Nombre(C().SemainesPlacees),
+             GD_NombreSeancesInvalide);
   }
 }
 
@@ -836,10 +839,10 @@ bool TesterSemainesPiece(const TypeCours& P, const TypeCumulPieces& A, int32_t& 
   Corriger(&TypeCours::ModeSemaines, "ModeSemaines", P.ModeSemaines, GD_FractionnementInvalide);
   Corriger(&TypeCours::Flottant, "Flottant", P.Flottant, GD_MobiliteInvalide);
   const bool Place = EstPlace(C());
-  const TypeDomaine Semaines = !P.Flottant           ? C().SemainesPlacees
-                               : P.ModeSemaines == 2 ? A.Semaines
-                                                     : (A.Semaines - A.Placees) |
-                                                           (Place ? C().SemainesPlacees : TypeDomaine{});
+  const TypeDomaine Semaines = !P.Flottant ? C().SemainesPlacees
+                               : P.ModeSemaines == 2
+                                   ? A.Semaines
+                                   : (A.Semaines - A.Placees) | (Place ? C().SemainesPlacees : TypeDomaine{});
   Corriger(&TypeCours::Semaines, "Semaines", Semaines, GD_DomainePotentielInvalide);
   int32_t Voulu = 0;
   if (P.Flottant && !Place) {
@@ -872,17 +875,18 @@ bool TesterSemainesPiece(const TypeCours& P, const TypeCumulPieces& A, int32_t& 
 }
 
 // 7.6. The parent (current) once more: its count and placed weeks from what its pieces hold now.
-void TesterSemainesParentApres(int32_t Total) {
+void TesterSemainesParentApres(int32_t Total, const std::vector<uint32_t>& Pieces) {
   if (C().Flottant) {
     TypeDomaine Posees;
     const uint32_t Parent = TableCours.NumeroCourant();
-    for (const uint32_t K : PiecesCoursCourant())
+    for (const uint32_t K : Pieces)
       if (XiAllerA(TableCours.Magasin(), K) && EstPlace(C())) Posees = Posees | C().SemainesPlacees;
     XiAllerA(TableCours.Magasin(), Parent);
     Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Total, GD_NombreSeancesInvalide);
     Corriger(&TypeCours::SemainesPlacees, "SemainesPlacees", Posees, GD_DomaineCoursInvalide);
   } else {
-    Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Nombre(C().SemainesPlacees), GD_NombreSeancesInvalide);
+    Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Nombre(C().SemainesPlacees),
+             GD_NombreSeancesInvalide);
     Corriger(&TypeCours::SemainesPlacees, "SemainesPlacees", C().Semaines, GD_DomaineCoursInvalide);
   }
 }
@@ -897,7 +901,8 @@ void TesterSemainesFamille() {
   // The pieces a repair of the split rows keeps: a verify-only run leaves the wrong rows in place.
   std::vector<uint32_t> Pieces;
   for (const uint32_t K : PiecesCoursCourant())
-    if (K != Parent && EstCoursDeGenre(K, GC_Piece) && std::find(Pieces.begin(), Pieces.end(), K) == Pieces.end())
+    if (K != Parent && EstCoursDeGenre(K, GC_Piece) &&
+        std::find(Pieces.begin(), Pieces.end(), K) == Pieces.end())
       Pieces.push_back(K);
   const bool ParentFlottant = C().Flottant != 0;
   TypeCumulPieces A;
@@ -922,7 +927,8 @@ void TesterSemainesFamille() {
     if (XiAllerA(T, Pieces[i])) Gardees.push_back(Pieces[i]);
   }
   if (!XiAllerA(T, Parent)) return;
-  if (Gardees.size() < Pieces.size() && Gardees.size() < 2 && C().GenreCours == GC_Parent) {
+  const bool Supprimees = Gardees.size() < Pieces.size();
+  if (Supprimees && Gardees.size() < 2 && C().GenreCours == GC_Parent) {
     SignalerDefaut(GD_CompactageInvalide, CD_Cours, true);
     std::vector<uint32_t> Famille{Parent};
     Famille.insert(Famille.end(), Gardees.begin(), Gardees.end());
@@ -936,7 +942,12 @@ void TesterSemainesFamille() {
       return;
     }
   }
-  TesterSemainesParentApres(Total);
+  // The parent's state follows the pieces it keeps.
+  if (Supprimees) {
+    TesterPlaceEtatParent();
+    if (!XiAllerA(T, Parent)) return;
+  }
+  TesterSemainesParentApres(Total, Gardees);
 }
 
 void TesterCours(uint32_t Cours) {

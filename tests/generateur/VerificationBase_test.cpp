@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -776,8 +776,8 @@ std::string TexteSemaines(int Premiere, int Derniere) {
 bool Listee(const TypeCorrectionAttendue& A, int32_t Ident) {
   const auto& L = CorrectionsVerification();
   return std::any_of(L.begin(), L.end(), [&](const TypeCorrectionVerification& C) {
-    return C.Genre == static_cast<int32_t>(A.Genre) && C.Table == "CRS" && C.Ident == Ident && C.Champ == A.Champ &&
-           C.Avant == A.Avant && C.Apres == A.Apres && !C.Suppression && C.Faite;
+    return C.Genre == static_cast<int32_t>(A.Genre) && C.Table == "CRS" && C.Ident == Ident &&
+           C.Champ == A.Champ && C.Avant == A.Avant && C.Apres == A.Apres && !C.Suppression && C.Faite;
   });
 }
 
@@ -794,7 +794,8 @@ TEST_F(VerificationBase, LesSemainesDUneFamilleFractionnee) {
   };
   TypeDomaineHebdomadaire Hors;
   Hors.Inclure(53);
-  const TypeEnsembleDefauts D9 = BitDefaut(GD_DomaineCoursInvalide), D10 = BitDefaut(GD_DomainePotentielInvalide),
+  const TypeEnsembleDefauts D9 = BitDefaut(GD_DomaineCoursInvalide),
+                            D10 = BitDefaut(GD_DomainePotentielInvalide),
                             D11 = BitDefaut(GD_MobiliteInvalide), D12 = BitDefaut(GD_FractionnementInvalide),
                             D13 = BitDefaut(GD_NombreSeancesInvalide);
   const std::vector<Cas> Tous = {
@@ -806,16 +807,20 @@ TEST_F(VerificationBase, LesSemainesDUneFamilleFractionnee) {
        [](TypeCours&, TypeCours& K, TypeCours&) { K.Semaines.Inclure(30); },
        {0, D10, 0},
        {{GD_DomainePotentielInvalide, 1, "Semaines", TexteSemaines(1, 26) + ", 30", TexteSemaines(1, 26)}}},
-      {"pièce flottante d'un parent fixe", [](TypeCours&, TypeCours& K, TypeCours&) { K.Flottant = 1; },
+      {"pièce flottante d'un parent fixe",
+       [](TypeCours&, TypeCours& K, TypeCours&) { K.Flottant = 1; },
        {0, D11, 0},
        {{GD_MobiliteInvalide, 1, "Flottant", "1", "0"}}},
-      {"mode de semaines d'une pièce", [](TypeCours&, TypeCours&, TypeCours& K) { K.ModeSemaines = 2; },
+      {"mode de semaines d'une pièce",
+       [](TypeCours&, TypeCours&, TypeCours& K) { K.ModeSemaines = 2; },
        {0, 0, D12},
        {{GD_FractionnementInvalide, 2, "ModeSemaines", "2", "1"}}},
-      {"nombre de séances d'une pièce placée", [](TypeCours&, TypeCours& K, TypeCours&) { K.NombreSemaines = 20; },
+      {"nombre de séances d'une pièce placée",
+       [](TypeCours&, TypeCours& K, TypeCours&) { K.NombreSemaines = 20; },
        {0, D13, 0},
        {{GD_NombreSeancesInvalide, 1, "NombreSemaines", "20", "26"}}},
-      {"nombre de séances du parent", [](TypeCours& P, TypeCours&, TypeCours&) { P.NombreSemaines = 40; },
+      {"nombre de séances du parent",
+       [](TypeCours& P, TypeCours&, TypeCours&) { P.NombreSemaines = 40; },
        {D13, 0, 0},
        {{GD_NombreSeancesInvalide, 0, "NombreSemaines", "40", "52"}}},
       // Placed on a week of its sister: the family becomes floating, on every week. Mode 1 reads the
@@ -865,7 +870,8 @@ TEST_F(VerificationBase, LesSemainesDUneFamilleFractionnee) {
       EXPECT_TRUE(C.Table != "CRS" || C.Ident == Sains[0].Ident || C.Ident == Sains[1].Ident ||
                   C.Ident == Sains[2].Ident)
           << C.Ident;
-    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)))
+        << "still finds " << EtatVerification().Defauts;
   }
   for (size_t i = 0; i < 3; ++i) ModifierCours(Famille[i], [&](TypeCours& L) { L = Sains[i]; });
 }
@@ -952,7 +958,8 @@ TEST_F(VerificationFamilleFlottante, LesSeancesNonPoseesSArretentA999) {
 }
 
 TEST_F(VerificationFamilleFlottante, LaDernierePieceNonPoseeACeQueLesAutresLaissent) {
-  const TypeEnsembleDefauts D9 = BitDefaut(GD_DomaineCoursInvalide), D13 = BitDefaut(GD_NombreSeancesInvalide);
+  const TypeEnsembleDefauts D9 = BitDefaut(GD_DomaineCoursInvalide),
+                            D13 = BitDefaut(GD_NombreSeancesInvalide);
   EssayerSeances({true, 500, 600, {D9 | D13, D9, D13}, 500, 499});
 }
 
