@@ -16,6 +16,7 @@
 #include "base/ConsoleBase.h"
 #include "base/JournalErreurs.h"
 #include "base/VersionProgramme.h"
+#include "model/resources/FractionnementCours.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DroitsRequete.h"
 #include "model/tables/EcritureLignes.h"
@@ -823,6 +824,13 @@ TEST_F(VerificationBase, LesSemainesDUneFamilleFractionnee) {
        [](TypeCours& P, TypeCours&, TypeCours&) { P.NombreSemaines = 40; },
        {D13, 0, 0},
        {{GD_NombreSeancesInvalide, 0, "NombreSemaines", "40", "52"}}},
+      // Rather than lose its weeks, a piece of a fixed family takes them as placed weeks, as a simple
+      // course does. Mode 1 reads the rows as they stand: the piece holding no week, its count, its
+      // weeks, its resource rows and its parent's weeks and mode look wrong too.
+      {"pièce fixe sans semaine placée",
+       [](TypeCours&, TypeCours&, TypeCours& K) { K.SemainesPlacees = TypeDomaineHebdomadaire{}; },
+       {D9 | D10 | D12, 0, D9 | D10 | D13 | BitDefaut(GD_DomaineRelationFilsInvalide)},
+       {{GD_DomaineCoursInvalide, 2, "SemainesPlacees", "-", TexteSemaines(27, 52)}}},
       // Placed on a week of its sister: the family becomes floating, on every week. Mode 1 reads the
       // parent's mode as it stands, so finds only what follows from the rows as they are.
       {"pièces placées sur une même semaine",
@@ -1009,6 +1017,51 @@ TEST_F(VerificationBase, UnePieceSansSemaineEstSupprimee) {
   EXPECT_EQ(Reste.NombreSemaines, Soeur.NombreSemaines);
   EXPECT_EQ(Reste.Place, Soeur.Place);
   EXPECT_TRUE(RelationsDe(Vide).empty());
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// A family of three pieces keeps the two that hold weeks: the parent's weeks, placed weeks and count
+// follow them, nothing broken up.
+TEST_F(VerificationBase, UnePieceSansSemaineQuitteUneFamilleDeTrois) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_EQ(Pieces.size(), 2u);
+  TypeResultatFractionnement Resultat{};
+  ASSERT_TRUE(FractionnerCours(static_cast<uint32_t>(Ligne(Pieces[1]).Ident),
+                               TypeDomaineHebdomadaire::Semaines(40, 52), 13, Resultat));
+  ASSERT_FALSE(VerifierBase(1, false, nullptr)) << EtatVerification().Defauts;
+  std::vector<uint32_t> Trois;
+  {
+    TRetourPosition Retour(TableCours);
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Parent));
+    Trois = PiecesCoursCourant();
+  }
+  ASSERT_EQ(Trois.size(), 3u);
+  const auto Vide = std::find_if(Trois.begin(), Trois.end(), [&](uint32_t K) {
+    return Ligne(K).SemainesPlacees == TypeDomaineHebdomadaire::Semaines(40, 52);
+  });
+  ASSERT_NE(Vide, Trois.end());
+  const int32_t Ident = Ligne(*Vide).Ident;
+  ModifierCours(*Vide, [](TypeCours& L) {
+    L.Semaines = L.SemainesPlacees = TypeDomaineHebdomadaire{};
+    L.NombreSemaines = 0;
+  });
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  const auto& L = CorrectionsVerification();
+  EXPECT_TRUE(std::any_of(L.begin(), L.end(), [&](const TypeCorrectionVerification& C) {
+    return C.Genre == GD_NombreSeancesInvalide && C.Table == "CRS" && C.Ident == Ident && C.Suppression;
+  }));
+  EXPECT_FALSE(EtatVerification().Defauts & BitDefaut(GD_CompactageInvalide));
+  const TypeCours P = Ligne(Parent);
+  EXPECT_EQ(P.GenreCours, GC_Parent);
+  EXPECT_EQ(P.SemainesPlacees, TypeDomaineHebdomadaire::Semaines(1, 39));
+  EXPECT_EQ(P.Semaines, TypeDomaineHebdomadaire::Semaines(1, 39));
+  EXPECT_EQ(P.NombreSemaines, 39);
+  {
+    TRetourPosition Retour(TableCours);
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Parent));
+    EXPECT_EQ(PiecesCoursCourant().size(), 2u);
+  }
   EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
 }
 
