@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <unordered_map>
 
 #include "base/ConsoleBase.h"
@@ -15,6 +16,7 @@
 #include "model/resources/Ressources.h"
 #include "model/resources/TextesCours.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/CommandesRelationsCours.h"
 #include "model/tables/CompactionCours.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/DroitsRequete.h"
@@ -22,6 +24,7 @@
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/GroupesCours.h"
 #include "model/tables/Indisponibilites.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
@@ -788,6 +791,473 @@ void TesterCompactabilite() {
   if (!XiAllerA(TableCours.Magasin(), Cours)) XiAllerA(TableCours.Magasin(), Parent);
 }
 
+// ---- 8. The relations of the course -------------------------------------------------------------
+//
+// Each correction of a course's resources goes through the relations' own operations (written
+// through, so clients receive it) and is listed row by row: the weeks a row had and has, or the
+// fields of a row removed or added.
+
+TypeRelationCours& Relation() {
+  return TableRelationsCours.Ligne();
+}
+
+// How many rows one course may hold of resource record Ressource: a room one per room it stands
+// for, any other resource one.
+int32_t RelationsPermises(uint32_t Ressource) {
+  if (!TableRessources.Existe() || Ressource == 0) return 1;
+  TRetourPosition Retour(TableRessources);
+  if (!XiAllerA(TableRessources.Magasin(), Ressource)) return 1;
+  const TypeRessource& R = TableRessources.Ligne();
+  return R.Genre == GR_Salle ? std::max(R.NombreSalles, 1) : 1;
+}
+
+std::string ChampsRelation(const TypeRelationCours& R) {
+  return "Cours " + Texte(IdentCours(R.Cours)) + ", Ressource " + Texte(IdentRessource(R.Ressource)) + " \"" +
+         NomRessource(R.Ressource) + "\", Semaines " + Texte(R.Semaines);
+}
+
+void NoterRelation(uint32_t Genre, const TypeRelationCours& Avant, const TypeRelationCours* Apres) {
+  if (Apres)
+    Noter({static_cast<int32_t>(Genre), NomTable(CT_RLC), static_cast<int32_t>(Avant.Ident),
+           NomRessource(Avant.Ressource), "Semaines", Texte(Avant.Semaines), Texte(Apres->Semaines), false,
+           true});
+  else
+    Noter({static_cast<int32_t>(Genre), NomTable(CT_RLC), static_cast<int32_t>(Avant.Ident),
+           NomRessource(Avant.Ressource), "", ChampsRelation(Avant), "", true, true});
+}
+
+// The relation rows of some courses, read before a correction that rewrites them, so that what it
+// changed can be listed: each row whose weeks changed, each row removed, each row added.
+class TReleveRelations {
+ public:
+  explicit TReleveRelations(std::vector<uint32_t> Cours) : FCours(std::move(Cours)), FAvant(Lire(FCours)) {}
+  void Lister(uint32_t Genre) const {
+    const std::map<uint32_t, TypeRelationCours> Apres = Lire(FCours);
+    for (const auto& [Ident, Avant] : FAvant) {
+      const auto Trouvee = Apres.find(Ident);
+      if (Trouvee == Apres.end())
+        NoterRelation(Genre, Avant, nullptr);
+      else if (!(Trouvee->second.Semaines == Avant.Semaines))
+        NoterRelation(Genre, Avant, &Trouvee->second);
+    }
+    for (const auto& [Ident, Nouvelle] : Apres)
+      if (!FAvant.contains(Ident))
+        Noter({static_cast<int32_t>(Genre), NomTable(CT_RLC), static_cast<int32_t>(Ident),
+               NomRessource(Nouvelle.Ressource), "Ajout", "", ChampsRelation(Nouvelle), false, true});
+  }
+
+ private:
+  static std::map<uint32_t, TypeRelationCours> Lire(const std::vector<uint32_t>& Cours) {
+    std::map<uint32_t, TypeRelationCours> Lignes;
+    TRetourPosition Retour(TableRelationsCours);
+    for (const uint32_t K : Cours)
+      for (const uint32_t N : RelationsDuCours(K))
+        if (XiAllerA(TableRelationsCours.Magasin(), N)) Lignes[Relation().Ident] = Relation();
+    return Lignes;
+  }
+
+  std::vector<uint32_t> FCours;
+  std::map<uint32_t, TypeRelationCours> FAvant;
+};
+
+// The current course's split family: its parent (itself for a parent), then the pieces; empty for a
+// simple course or a piece whose parent is gone. The courses table stays on the current course.
+std::vector<uint32_t> FamilleFractionCourante() {
+  const uint32_t Cours = TableCours.NumeroCourant();
+  const uint32_t Parent = CoursParent();
+  std::vector<uint32_t> Famille;
+  if (Parent == 0 || !XiAllerA(TableCours.Magasin(), Parent) || C().GenreCours != GC_Parent) {
+    XiAllerA(TableCours.Magasin(), Cours);
+    return Famille;
+  }
+  Famille.push_back(Parent);
+  for (const uint32_t P : PiecesCoursCourant()) Famille.push_back(P);
+  XiAllerA(TableCours.Magasin(), Cours);
+  return Famille;
+}
+
+// Corriger runs, with the courses table on the current course; then, for a piece, its parent takes
+// its rows from its pieces' (`ActualiserRelationsRessourcesCoursCourant`). Every row of the course
+// and its split family that changed meanwhile is listed under Genre.
+template <class F>
+void CorrigerRelationsFamille(uint32_t Genre, F&& Corriger) {
+  const uint32_t Cours = TableCours.NumeroCourant();
+  const std::vector<uint32_t> Famille = FamilleFractionCourante();
+  const TReleveRelations Releve(Famille.empty() ? std::vector<uint32_t>{Cours} : Famille);
+  Corriger();
+  if (!Famille.empty() && XiAllerA(TableCours.Magasin(), Famille.front()))
+    ActualiserRelationsRessourcesCoursCourant();
+  XiAllerA(TableCours.Magasin(), Cours);
+  Releve.Lister(Genre);
+}
+
+// Relation record N gets Semaines through the course operation (within its course's placed weeks
+// unless the course is floating; removed when none is left), listed as it ends.
+void CorrigerSemainesRelation(uint32_t Genre, uint32_t N, const TypeDomaine& Semaines) {
+  void* T = TableRelationsCours.Magasin();
+  if (!XiAllerA(T, N)) return;
+  const TypeRelationCours Avant = Relation();
+  ModifierPresenceRessourceCours(Semaines);
+  if (!XiAllerA(T, N) || Relation().Ident != Avant.Ident)
+    NoterRelation(Genre, Avant, nullptr);
+  else if (!(Relation().Semaines == Avant.Semaines))
+    NoterRelation(Genre, Avant, &Relation());
+}
+
+// Relation record N is removed, alone: a parent's row takes none of its pieces' with it.
+void RetirerRelation(uint32_t Genre, uint32_t N) {
+  if (!XiAllerA(TableRelationsCours.Magasin(), N)) return;
+  NoterRelation(Genre, Relation(), nullptr);
+  RetirerRessourceDuCours(false);
+}
+
+// 8.1. A course holds a resource once, a room once per room it stands for: each further row
+// signals kind 24. A repair gives that row the weeks of the row before it as well, and removes the
+// row before it once the walk is over, so that one row keeps the weeks of all. A parent's row is
+// removed without its pieces': theirs are tested as their own.
+void TesterDoublonsRelations() {
+  void* T = TableRelationsCours.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(TableRelationsCours);
+  std::vector<uint32_t> ARetirer;
+  uint32_t Ressource = 0, Precedente = 0;
+  int32_t Rang = 0;
+  TypeDomaine SemainesPrecedente;
+  for (const uint32_t N : RelationsDuCours(TableCours.NumeroCourant())) {
+    if (!XiAllerA(T, N)) continue;
+    const TypeRelationCours R = Relation();
+    Rang = R.Ressource == Ressource ? Rang + 1 : 1;
+    Ressource = R.Ressource;
+    if (Rang > RelationsPermises(R.Ressource)) {
+      SignalerDefaut(GD_DoublonRelationCours, CD_Cours, true);
+      if (PeutCorriger() && XiAllerA(T, N)) {
+        Relation().Semaines = R.Semaines | SemainesPrecedente;
+        if (TableRelationsCours.Modifier(R.Ident)) {
+          NoterRelation(GD_DoublonRelationCours, R, &Relation());
+          ARetirer.push_back(Precedente);
+        }
+      }
+    }
+    Precedente = N;
+    SemainesPrecedente = XiAllerA(T, N) ? Relation().Semaines : R.Semaines;
+  }
+  for (const uint32_t N : ARetirer) RetirerRelation(GD_DoublonRelationCours, N);
+}
+
+// 8.2. The group rows of a piece agree with its classes and parts (`CompacterRelationsCours`; a
+// parent's follow its pieces'): kind 28, and a repair mends them and brings the parent's rows up to
+// date.
+void TesterGroupesFamille() {
+  if (!CompacterRelationsCours(false)) return;
+  SignalerDefaut(GD_RelationCoursInvalide, CD_Cours, true);
+  if (!PeutCorriger()) return;
+  CorrigerRelationsFamille(GD_RelationCoursInvalide, [] { CompacterRelationsCours(true); });
+}
+
+// 8.3. Each row of a parent holds exactly the weeks of its pieces' rows of the same resource and
+// rank (kind 28; a repair gives it those weeks). By rank, as the parent's rows are kept: a room
+// standing for several rooms has one row per room.
+void TesterRelationsParent() {
+  void* T = TableRelationsCours.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(TableRelationsCours);
+  const std::vector<uint32_t> Pieces = PiecesCoursCourant();
+  for (const uint32_t N : RelationsDuCours(TableCours.NumeroCourant())) {
+    if (!XiAllerA(T, N)) continue;
+    const TypeRelationCours R = Relation();
+    const int32_t Rang = RangRelationCoursCourante();
+    TypeDomaine Union;
+    for (const uint32_t P : Pieces)
+      if (Rang > 0 && TrouverNiemeRelationCours(P, R.Ressource, static_cast<uint32_t>(Rang)))
+        Union = Union | Relation().Semaines;
+    if (Union == R.Semaines) continue;
+    SignalerDefaut(GD_RelationCoursInvalide, CD_Cours, true);
+    if (PeutCorriger()) CorrigerSemainesRelation(GD_RelationCoursInvalide, N, Union);
+  }
+}
+
+// 8.4. The rows of a simple course or a piece lie within its weeks (a floating piece's: its
+// parent's) and, unless it is floating, meet its placed weeks: kind 20 on a piece, 19 otherwise. A
+// repair removes a row with no week left and narrows the others; a piece's parent then takes its
+// rows from its pieces again.
+void TesterSemainesRelations() {
+  void* T = TableRelationsCours.Magasin();
+  if (!T) return;
+  const bool Piece = C().GenreCours == GC_Piece;
+  const uint32_t Genre = Piece ? GD_DomaineRelationFilsInvalide : GD_DomaineRelationInvalide;
+  const TypeDomaine Semaines = Piece && C().Flottant ? DomaineCoursParent() : C().Semaines;
+  const TypeDomaine Placees = C().SemainesPlacees;
+  const bool Flottant = C().Flottant != 0;
+  std::vector<std::pair<uint32_t, TypeDomaine>> AMettreAJour;  // empty weeks: removed
+  {
+    TRetourPosition Retour(TableRelationsCours);
+    for (const uint32_t N : RelationsDuCours(TableCours.NumeroCourant())) {
+      if (!XiAllerA(T, N)) continue;
+      const TypeDomaine Gardees = Relation().Semaines & Semaines;
+      const bool Retiree = Gardees.EstVide() || (!Flottant && (Gardees & Placees).EstVide());
+      if (!Retiree && Gardees == Relation().Semaines) continue;
+      SignalerDefaut(Genre, CD_Cours, true);
+      AMettreAJour.emplace_back(N, Retiree ? TypeDomaine{} : Gardees);
+    }
+  }
+  if (AMettreAJour.empty() || !PeutCorriger()) return;
+  CorrigerRelationsFamille(Genre, [&] {
+    for (const auto& [N, Gardees] : AMettreAJour) {
+      if (!XiAllerA(T, N)) continue;
+      if (Gardees.EstVide())
+        RetirerRessourceDuCours(false);
+      else
+        ModifierPresenceRessourceCours(Gardees);
+    }
+  });
+}
+
+void TesterRelationsDuCours() {
+  TesterDoublonsRelations();
+  if (C().GenreCours != GC_Simple) TesterGroupesFamille();
+  if (C().GenreCours == GC_Parent)
+    TesterRelationsParent();
+  else
+    TesterSemainesRelations();
+}
+
+// ---- 7.3 to 7.6. The weeks of a split family ------------------------------------------------------
+//
+// The parent's weeks, placed weeks, count and week modes follow from its pieces', and each piece's
+// from its parent's. In the verify-only modes each test reads the rows as they stand.
+
+// What the pieces of a parent hold between them, gathered piece by piece.
+struct TypeCumulPieces {
+  TypeDomaine Semaines;        // of all the pieces
+  TypeDomaine Placees;         // placed weeks of all the pieces
+  TypeDomaine PlaceesPosees;   // placed weeks of the placed pieces
+  bool Chevauchement = false;  // the last piece's placed weeks met those of the pieces before it
+  int32_t NombrePosees = 0;    // weeks of the placed pieces
+  int32_t NombreAPoser = 0;    // weeks the other pieces still want
+  bool Flottant = false;       // a piece is floating and its two week sets agree with that
+};
+
+// The fields of a course row that the family tests read and change.
+std::string ChampsCoursFamille(const TypeCours& K) {
+  return "GenreCours " + Texte(K.GenreCours) + ", Etat " + Texte(K.Etat) + ", Place " + Texte(K.Place) +
+         ", Semaines " + Texte(K.Semaines) + ", SemainesPlacees " + Texte(K.SemainesPlacees) +
+         ", NombreSemaines " + Texte(K.NombreSemaines) + ", Flottant " + Texte(K.Flottant) +
+         ", ModeSemaines " + Texte(K.ModeSemaines);
+}
+
+// The course rows of a split family and their relation rows, read before an operation that rewrites
+// them on its own (a deletion, a break-up), so that what it changed can be listed: each course row
+// gone with its fields, each field changed, and the relation rows as `TReleveRelations` lists them.
+class TReleveFamille {
+ public:
+  explicit TReleveFamille(const std::vector<uint32_t>& Cours) : FRelations(Cours) {
+    TRetourPosition Retour(TableCours);
+    for (const uint32_t N : Cours)
+      if (XiAllerA(TableCours.Magasin(), N)) FAvant.emplace_back(N, std::make_pair(C(), TexteMatiereCours()));
+  }
+  void Lister(uint32_t Genre) const {
+    TRetourPosition Retour(TableCours);
+    for (const auto& [N, Ligne] : FAvant) {
+      const auto& [Avant, Nom] = Ligne;
+      if (!XiAllerA(TableCours.Magasin(), N) || C().Ident != Avant.Ident) {
+        Noter({static_cast<int32_t>(Genre), NomTable(CT_CRS), Avant.Ident, Nom, "", ChampsCoursFamille(Avant),
+               "", true, true});
+        continue;
+      }
+      const TypeCours& Apres = C();
+      const auto Champ = [&](const char* Nom_, const std::string& A, const std::string& B) {
+        if (A != B)
+          Noter({static_cast<int32_t>(Genre), NomTable(CT_CRS), Avant.Ident, Nom, Nom_, A, B, false, true});
+      };
+      Champ("GenreCours", Texte(Avant.GenreCours), Texte(Apres.GenreCours));
+      Champ("Etat", Texte(Avant.Etat), Texte(Apres.Etat));
+      Champ("Place", Texte(Avant.Place), Texte(Apres.Place));
+      Champ("Semaines", Texte(Avant.Semaines), Texte(Apres.Semaines));
+      Champ("SemainesPlacees", Texte(Avant.SemainesPlacees), Texte(Apres.SemainesPlacees));
+      Champ("NombreSemaines", Texte(Avant.NombreSemaines), Texte(Apres.NombreSemaines));
+      Champ("Flottant", Texte(Avant.Flottant), Texte(Apres.Flottant));
+      Champ("ModeSemaines", Texte(Avant.ModeSemaines), Texte(Apres.ModeSemaines));
+    }
+    FRelations.Lister(Genre);
+  }
+
+ private:
+  TReleveRelations FRelations;
+  std::vector<std::pair<uint32_t, std::pair<TypeCours, std::string>>> FAvant;
+};
+
+// 7.3. A piece (current) after the test of its own weeks, added into the accumulator. A piece of a
+// family that is not floating and that has no placed week takes its weeks as placed weeks, as a
+// simple course does, rather than lose them below.
+void CumulerPiece(TypeCumulPieces& A, bool ParentFlottant) {
+  TesterSemainesHorsAnnee();
+  if (!ParentFlottant && !C().Flottant && C().SemainesPlacees.EstVide() && !C().Semaines.EstVide())
+    Corriger(&TypeCours::SemainesPlacees, "SemainesPlacees", C().Semaines, GD_DomaineCoursInvalide);
+  A.Chevauchement = !(C().SemainesPlacees & A.Placees).EstVide();
+  A.Semaines = A.Semaines | C().Semaines;
+  A.Placees = A.Placees | C().SemainesPlacees;
+  if (EstPlace(C())) {
+    Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Nombre(C().SemainesPlacees),
+             GD_NombreSeancesInvalide);
+    A.PlaceesPosees = A.PlaceesPosees | C().SemainesPlacees;
+    A.NombrePosees += std::max(C().NombreSemaines, 0);
+  } else {
+    // A count below 1 (a damaged row) is mended as a count of 0 is.
+    if (C().NombreSemaines < 1)
+      Corriger(&TypeCours::NombreSemaines, "NombreSemaines", int32_t{1}, GD_NombreSeancesInvalide);
+    A.NombreAPoser += std::max(C().NombreSemaines, 0);
+  }
+  const bool Flottant = C().Flottant != 0;
+  if ((!(C().SemainesPlacees == C().Semaines)) == Flottant) A.Flottant = A.Flottant || Flottant;
+}
+
+// 7.4. The parent (current) from its pieces; Reste and Total: the weeks the unplaced pieces still
+// want and the weeks of the whole family. The unplaced pieces never want fewer than none, however
+// many weeks the placed ones hold.
+void TesterSemainesParent(const TypeCumulPieces& A, int32_t& Reste, int32_t& Total) {
+  bool Fractionne = Nombre(A.PlaceesPosees) < A.NombrePosees || A.Chevauchement;
+  Reste = A.NombreAPoser;
+  if (A.NombrePosees + Reste > 999) Reste = std::max(999 - A.NombrePosees, 0);
+  Total = A.NombrePosees + Reste;
+  if (!Fractionne) Fractionne = Nombre(A.Semaines) < Total;
+  if (Fractionne) Corriger(&TypeCours::ModeSemaines, "ModeSemaines", uint8_t{2}, GD_FractionnementInvalide);
+  const bool Flottant = A.Flottant || C().Flottant != 0 || C().ModeSemaines == 2;
+  Corriger(&TypeCours::Flottant, "Flottant", static_cast<uint8_t>(Flottant), GD_MobiliteInvalide);
+  Corriger(&TypeCours::SemainesPlacees, "SemainesPlacees", A.Placees, GD_DomaineCoursInvalide);
+  if (C().Flottant) {
+    Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Total, GD_NombreSeancesInvalide);
+    Corriger(&TypeCours::Semaines, "Semaines", A.Semaines, GD_DomainePotentielInvalide);
+  } else {
+    Corriger(&TypeCours::Semaines, "Semaines", A.Placees, GD_DomainePotentielInvalide);
+    Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Nombre(C().SemainesPlacees),
+             GD_NombreSeancesInvalide);
+  }
+}
+
+// 7.5. A piece (current) from its parent P as 7.4 left it; Reste: the weeks still to give out to the
+// unplaced pieces of a floating family. True when the piece is to be deleted (kind 13): in a repair,
+// an unplaced piece of a floating family once the others want every week, and a piece left with no
+// week to hold; never when Gardee (the family's last piece).
+bool TesterSemainesPiece(const TypeCours& P, const TypeCumulPieces& A, int32_t& Reste, bool Gardee) {
+  const auto Supprimee = [Gardee] {
+    if (Gardee || !GEtat.Reparer || !PeutCorriger()) return false;
+    SignalerDefaut(GD_NombreSeancesInvalide, CD_Cours, true);
+    return true;
+  };
+  Corriger(&TypeCours::ModeSemaines, "ModeSemaines", P.ModeSemaines, GD_FractionnementInvalide);
+  Corriger(&TypeCours::Flottant, "Flottant", P.Flottant, GD_MobiliteInvalide);
+  const bool Place = EstPlace(C());
+  const TypeDomaine Semaines = !P.Flottant ? C().SemainesPlacees
+                               : P.ModeSemaines == 2
+                                   ? A.Semaines
+                                   : (A.Semaines - A.Placees) | (Place ? C().SemainesPlacees : TypeDomaine{});
+  Corriger(&TypeCours::Semaines, "Semaines", Semaines, GD_DomainePotentielInvalide);
+  int32_t Voulu = 0;
+  if (P.Flottant && !Place) {
+    if (Reste <= 0 && Supprimee()) return true;
+    Corriger(&TypeCours::SemainesPlacees, "SemainesPlacees", TypeDomaine{}, GD_DomaineCoursInvalide);
+    if (C().NombreSemaines <= Reste) {
+      Voulu = C().NombreSemaines;
+      Reste -= std::max(Voulu, 0);
+    } else {
+      // The last weeks go to this piece; none is left for the pieces after it.
+      Voulu = Reste;
+      Reste = 0;
+    }
+  } else {
+    Voulu = Nombre(C().SemainesPlacees);
+  }
+  if (Voulu > 0) {
+    Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Voulu, GD_NombreSeancesInvalide);
+    return false;
+  }
+  // A piece left with no week to hold.
+  if (Supprimee()) return true;
+  SignalerDefaut(GD_NombreSeancesInvalide, CD_Cours, true);
+  if (C().NombreSemaines != Voulu &&
+      CorrigerCours(GD_NombreSeancesInvalide, "NombreSemaines", Texte(C().NombreSemaines), Texte(Voulu))) {
+    C().NombreSemaines = Voulu;
+    EcrireCoursCourant();
+  }
+  return false;
+}
+
+// 7.6. The parent (current) once more: its count and placed weeks from what its pieces hold now.
+void TesterSemainesParentApres(int32_t Total, const std::vector<uint32_t>& Pieces) {
+  if (C().Flottant) {
+    TypeDomaine Posees;
+    const uint32_t Parent = TableCours.NumeroCourant();
+    for (const uint32_t K : Pieces)
+      if (XiAllerA(TableCours.Magasin(), K) && EstPlace(C())) Posees = Posees | C().SemainesPlacees;
+    XiAllerA(TableCours.Magasin(), Parent);
+    Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Total, GD_NombreSeancesInvalide);
+    Corriger(&TypeCours::SemainesPlacees, "SemainesPlacees", Posees, GD_DomaineCoursInvalide);
+  } else {
+    Corriger(&TypeCours::NombreSemaines, "NombreSemaines", Nombre(C().SemainesPlacees),
+             GD_NombreSeancesInvalide);
+    Corriger(&TypeCours::SemainesPlacees, "SemainesPlacees", C().Semaines, GD_DomaineCoursInvalide);
+  }
+}
+
+// 7.3 to 7.6 on the parent (current). A piece a repair deletes goes with its rows, listed; the last
+// piece of a family is never deleted, so that the course itself is not lost; and a family left with
+// one piece is broken up, as a parent with fewer than two pieces is, the course that remains then
+// tested as the simple course it is.
+void TesterSemainesFamille() {
+  void* T = TableCours.Magasin();
+  const uint32_t Parent = TableCours.NumeroCourant();
+  // The pieces a repair of the split rows keeps: a verify-only run leaves the wrong rows in place.
+  std::vector<uint32_t> Pieces;
+  for (const uint32_t K : PiecesCoursCourant())
+    if (K != Parent && EstCoursDeGenre(K, GC_Piece) &&
+        std::find(Pieces.begin(), Pieces.end(), K) == Pieces.end())
+      Pieces.push_back(K);
+  const bool ParentFlottant = C().Flottant != 0;
+  TypeCumulPieces A;
+  for (const uint32_t K : Pieces)
+    if (XiAllerA(T, K)) CumulerPiece(A, ParentFlottant);
+  if (!XiAllerA(T, Parent)) return;
+  int32_t Reste = 0, Total = 0;
+  TesterSemainesParent(A, Reste, Total);
+  const TypeCours P = C();
+  std::vector<uint32_t> Gardees;
+  for (size_t i = 0; i < Pieces.size(); ++i) {
+    if (!XiAllerA(T, Pieces[i])) continue;
+    if (!TesterSemainesPiece(P, A, Reste, Gardees.empty() && i + 1 == Pieces.size())) {
+      Gardees.push_back(Pieces[i]);
+      continue;
+    }
+    std::vector<uint32_t> Famille{Parent};
+    Famille.insert(Famille.end(), Pieces.begin(), Pieces.end());
+    const TReleveFamille Releve(Famille);
+    SupprimerCoursCourant(true, EtatsImposeEtTjsPose, false);
+    Releve.Lister(GD_NombreSeancesInvalide);
+    if (XiAllerA(T, Pieces[i])) Gardees.push_back(Pieces[i]);
+  }
+  if (!XiAllerA(T, Parent)) return;
+  const bool Supprimees = Gardees.size() < Pieces.size();
+  if (Supprimees && Gardees.size() < 2 && C().GenreCours == GC_Parent) {
+    SignalerDefaut(GD_CompactageInvalide, CD_Cours, true);
+    std::vector<uint32_t> Famille{Parent};
+    Famille.insert(Famille.end(), Gardees.begin(), Gardees.end());
+    const TReleveFamille Releve(Famille);
+    CompacterCoursCourant(false, false);
+    Releve.Lister(GD_CompactageInvalide);
+    if (!XiAllerA(T, Parent)) return;
+    if (C().GenreCours == GC_Simple) {
+      TesterSemainesHorsAnnee();
+      TesterSemainesCoursSimple();
+      return;
+    }
+  }
+  // The parent's state follows the pieces it keeps.
+  if (Supprimees) {
+    TesterPlaceEtatParent();
+    if (!XiAllerA(T, Parent)) return;
+  }
+  TesterSemainesParentApres(Total, Gardees);
+}
+
 void TesterCours(uint32_t Cours) {
   void* T = TableCours.Magasin();
   if (!XiAllerA(T, Cours)) return;  // deleted by an earlier correction
@@ -800,12 +1270,14 @@ void TesterCours(uint32_t Cours) {
   if (C().GenreCours == GC_Parent) {
     TesterProtectionPieces();
     TesterPlaceEtatParent();
+    if (XiAllerA(T, Cours)) TesterSemainesFamille();
     XiAllerA(T, Cours);
   } else {
     TesterPlaceEtat();
     TesterSemainesHorsAnnee();
     if (C().GenreCours == GC_Simple) TesterSemainesCoursSimple();
   }
+  if (XiAllerA(T, Cours)) TesterRelationsDuCours();
   XiAllerA(T, Cours);
   TesterCompactabilite();
 }

@@ -57,8 +57,12 @@ enum TypeGenreDefaut : uint8_t {
   GD_NombreSeancesInvalide = 13,
   GD_ProtectionInvalide = 15,
   GD_CoursSansRessource = 16,
+  GD_DomaineRelationInvalide = 19,
+  GD_DomaineRelationFilsInvalide = 20,
   GD_RelationRessourceInvalide = 22,
   GD_RelationParenteInvalide = 23,
+  GD_DoublonRelationCours = 24,
+  GD_RelationCoursInvalide = 28,
   GD_NumeroCoursPereNul = 29,
 };
 // The name of each kind as the report writes it; 27, 31 and 33 have none. 8, 14, 17, 21, 29 and 30

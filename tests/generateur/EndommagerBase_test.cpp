@@ -41,9 +41,9 @@ void PrintTo(const TypeCasDommage& C, std::ostream* Flux) {
 
 // Every kind the generator writes; the table must name each of them.
 const std::vector<TypeCasDommage> CasDommages = {
-    {0, true},   {1, true},   {2, true},   {3, true},  {4, true},   {5, true},   {6, true},
-    {7, true},  {9, true},   {10, true},  {11, true}, {12, true},  {13, true},  {15, true},
-    {16, true}, {19, false}, {20, false}, {23, true}, {24, false}, {28, false},
+    {0, true},  {1, true},  {2, true},  {3, true},  {4, true},  {5, true},  {6, true},
+    {7, true},  {9, true},  {10, true}, {11, true}, {12, true}, {13, true}, {15, true},
+    {16, true}, {19, true}, {20, true}, {23, true}, {24, true}, {28, true},
 };
 
 class EndommagerBase : public TEssaiCommandes, public testing::WithParamInterface<TypeCasDommage> {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -14,6 +17,7 @@
 #include "base/ConsoleBase.h"
 #include "base/JournalErreurs.h"
 #include "base/VersionProgramme.h"
+#include "model/resources/FractionnementCours.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/CompactionCours.h"
 #include "model/tables/DroitsRequete.h"
@@ -21,6 +25,7 @@
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/Indisponibilites.h"
+#include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/SousFamilles.h"
@@ -543,7 +548,7 @@ bool Contient(const std::vector<std::tuple<std::string, int32_t, bool>>& L, cons
 }
 
 // The records of the course-resource rows of course record Cours.
-std::vector<uint32_t> RelationsDe(uint32_t Cours) {
+std::vector<uint32_t> NumerosRelationsDe(uint32_t Cours) {
   return TableRelationsCours.LignesSi([Cours](const TypeRelationCours& R) { return R.Cours == Cours; });
 }
 
@@ -590,7 +595,7 @@ TEST_F(VerificationBase, DesPiecesIdentiquesSontCompactees) {
   EXPECT_EQ(DefautsDe(Parent), BitDefaut(GD_CompactageInvalide));
 
   const int32_t IdentSecond = Ligne(Pieces[1]).Ident;
-  const std::vector<uint32_t> RelationsSecond = RelationsDe(Pieces[1]);
+  const std::vector<uint32_t> RelationsSecond = NumerosRelationsDe(Pieces[1]);
   ASSERT_FALSE(RelationsSecond.empty());
   const int32_t IdentRelation = static_cast<int32_t>(TableRelationsCours.IdentDe(RelationsSecond[0], 0));
   EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
@@ -617,15 +622,22 @@ class VerificationBaseSansSemaine : public VerificationBase {
     for (const uint32_t Piece : Videes) {
       Idents.push_back(Ligne(Piece).Ident);
       ModifierCours(Piece, [](TypeCours& L) { L.Semaines = L.SemainesPlacees = TypeDomaineHebdomadaire{}; });
-      for (const uint32_t R : RelationsDe(Piece))
+      for (const uint32_t R : NumerosRelationsDe(Piece))
         ModifierRelation(R, [](TypeRelationCours& L) { L.Semaines = TypeDomaineHebdomadaire{}; });
     }
     const int32_t IdentParent = Ligne(Parent).Ident;
     const auto Avant = Fichiers();
     EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
-    EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_CoursSansRessource));
-    EXPECT_EQ(EtatVerification().NombreDefautsCours, static_cast<int16_t>(Toutes ? 3 : 1));
-    for (const uint32_t Piece : Videes) EXPECT_EQ(DefautsDe(Piece), BitDefaut(GD_CoursSansRessource));
+    if (Toutes) {
+      EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_CoursSansRessource));
+      EXPECT_EQ(EtatVerification().NombreDefautsCours, 3);
+      for (const uint32_t Piece : Videes) EXPECT_EQ(DefautsDe(Piece), BitDefaut(GD_CoursSansRessource));
+    } else {
+      // The parent that stays reads its family as it stands in a run that only looks: the empty
+      // piece also shows in the family's weeks (9 to 13) and the parent's rows (28).
+      EXPECT_NE(EtatVerification().Defauts & BitDefaut(GD_CoursSansRessource), 0u);
+      EXPECT_NE(DefautsDe(Videes[0]) & BitDefaut(GD_CoursSansRessource), 0u);
+    }
     EXPECT_EQ(Fichiers(), Avant);
 
     EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
@@ -645,6 +657,548 @@ class VerificationBaseSansSemaine : public VerificationBase {
 
 TEST_F(VerificationBaseSansSemaine, UnePiece) { Verifier(false); }
 TEST_F(VerificationBaseSansSemaine, ToutesLesPieces) { Verifier(true); }
+
+// ---- The relations of a course ---------------------------------------------------------------------
+
+// The relation rows of course record Cours, in record order.
+std::vector<TypeRelationCours> RelationsDe(uint32_t Cours) {
+  TRetourPosition Retour(TableRelationsCours);
+  std::vector<TypeRelationCours> Lignes;
+  for (const uint32_t N :
+       TableRelationsCours.LignesSi([Cours](const TypeRelationCours& R) { return R.Cours == Cours; }))
+    if (XiAllerA(TableRelationsCours.Magasin(), N)) Lignes.push_back(TableRelationsCours.Ligne());
+  return Lignes;
+}
+
+// The record of the first relation of course record Cours with a resource of kind Genre (0 none).
+uint32_t RelationDeGenre(uint32_t Cours, uint8_t Genre) {
+  TRetourPosition Retour(TableRelationsCours);
+  const std::vector<uint32_t> N = TableRelationsCours.LignesSi(
+      [&](const TypeRelationCours& R) { return R.Cours == Cours && R.GenreRessource == Genre; });
+  return N.empty() ? 0 : N.front();
+}
+
+TypeRelationCours LigneRelation(uint32_t N) {
+  TRetourPosition Retour(TableRelationsCours);
+  EXPECT_TRUE(XiAllerA(TableRelationsCours.Magasin(), N));
+  return TableRelationsCours.Ligne();
+}
+
+// A copy of relation record N over Semaines, written straight into the table; its record.
+uint32_t DoublerRelation(uint32_t N, const TypeDomaineHebdomadaire& Semaines) {
+  TRetourPosition Retour(TableRelationsCours);
+  if (!XiAllerA(TableRelationsCours.Magasin(), N)) return 0;
+  TableRelationsCours.Ligne().Ident = 0;
+  TableRelationsCours.Ligne().Semaines = Semaines;
+  return TableRelationsCours.Inserer() ? TableRelationsCours.NumeroCourant() : 0;
+}
+
+// The first simple course holding a room, and that room's relation record.
+std::pair<uint32_t, uint32_t> CoursAvecSalle() {
+  TRetourPosition Retour(TableCours);
+  for (const uint32_t N : TableCours.Tous())
+    if (XiAllerA(TableCours.Magasin(), N) && TableCours.Ligne().GenreCours == GC_Simple)
+      if (const uint32_t R = RelationDeGenre(N, GR_Salle)) return {N, R};
+  return {0, 0};
+}
+
+// A room standing for two rooms may be held twice by one course, not three times: the third row
+// takes the weeks of the second, which is removed, so that two rows are left; a room for one room
+// held twice is one row too many.
+TEST_F(VerificationBase, UneSalleMultipleFigureAutantDeFoisQuElleCompteDeSalles) {
+  const auto [Cours, Salle] = CoursAvecSalle();
+  ASSERT_NE(Cours, 0u);
+  const TypeRelationCours Premiere = LigneRelation(Salle);
+  const int Debut = TMethodesDomaine::PremiereSemaine(Premiere.Semaines),
+            Fin = TMethodesDomaine::DerniereSemaine(Premiere.Semaines);
+  ASSERT_LT(Debut, Fin);
+  ModifierRessource(Premiere.Ressource, [](TypeRessource& R) { R.NombreSalles = 2; });
+  const uint32_t Deuxieme = DoublerRelation(Salle, Semaines(Debut, Debut));
+  ASSERT_NE(Deuxieme, 0u);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << EtatVerification().Defauts;
+
+  const uint32_t Troisieme = DoublerRelation(Salle, Semaines(Fin, Fin));
+  ASSERT_NE(Troisieme, 0u);
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_DoublonRelationCours));
+  EXPECT_EQ(EtatVerification().NombreDefautsCours, 1);
+  const auto DeLaSalle = [&, Cours = Cours, R = Premiere.Ressource] {
+    std::vector<TypeRelationCours> Lignes;
+    for (const TypeRelationCours& L : RelationsDe(Cours))
+      if (L.Ressource == R) Lignes.push_back(L);
+    return Lignes;
+  };
+  EXPECT_EQ(DeLaSalle().size(), 3u);
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_RLC, Mod}, {CT_RLC, Sup}}));
+  const std::vector<TypeRelationCours> Restantes = DeLaSalle();
+  ASSERT_EQ(Restantes.size(), 2u);
+  EXPECT_EQ(Restantes[0].Semaines, Premiere.Semaines);
+  EXPECT_EQ(Restantes[1].Semaines, Semaines(Debut, Debut) | Semaines(Fin, Fin));
+  const auto& K = CorrectionsVerification();
+  ASSERT_EQ(K.size(), 2u);
+  EXPECT_EQ(K[0].Genre, GD_DoublonRelationCours);
+  EXPECT_EQ(K[0].Table, "RLC");
+  EXPECT_EQ(K[0].Ident, static_cast<int32_t>(LigneRelation(Troisieme).Ident));
+  EXPECT_EQ(K[0].Apres, std::to_string(Debut) + ", " + std::to_string(Fin));
+  EXPECT_TRUE(K[1].Suppression);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+
+  // Back to one room: the two rows left are one too many.
+  ModifierRessource(Premiere.Ressource, [](TypeRessource& R) { R.NombreSalles = 1; });
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_DoublonRelationCours));
+  ASSERT_EQ(DeLaSalle().size(), 1u);
+  EXPECT_EQ(DeLaSalle()[0].Semaines, Premiere.Semaines);
+}
+
+// A parent's resource held twice: the second row has no pieces' rows of its rank (kind 28 as well).
+// The parent's row before the last is removed alone, its pieces' rows kept.
+TEST_F(VerificationBase, LeDoublonDUnParentPartSansLesRangeesDesPieces) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const std::vector<TypeRelationCours> DuParent = RelationsDe(Parent);
+  ASSERT_FALSE(DuParent.empty());
+  const uint32_t Premiere = TableRelationsCours.ChercherIdent(IndexIdentRelationCours, 0, DuParent[0].Ident);
+  ASSERT_NE(DoublerRelation(Premiere, DuParent[0].Semaines), 0u);
+  std::map<uint32_t, size_t> DesPieces;
+  for (const uint32_t P : Pieces) DesPieces[P] = RelationsDe(P).size();
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  const TypeEnsembleDefauts Trouves =
+      BitDefaut(GD_DoublonRelationCours) | BitDefaut(GD_RelationCoursInvalide);
+  EXPECT_EQ(EtatVerification().Defauts, Trouves);
+  EXPECT_EQ(DefautsDe(Parent), Trouves);
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(RelationsDe(Parent).size(), DuParent.size());
+  for (const uint32_t P : Pieces) EXPECT_EQ(RelationsDe(P).size(), DesPieces[P]);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// A row with no week of its course's weeks is removed (kind 19); a piece's (kind 20) is removed too,
+// and its parent's row then holds only what the other piece keeps (kind 28 on the parent meanwhile),
+// each change listed.
+TEST_F(VerificationBase, UneRelationSansSemaineDuCoursEstRetiree) {
+  const auto [Cours, Salle] = CoursAvecSalle();
+  ASSERT_NE(Cours, 0u);
+  ModifierRelation(Salle, [&](TypeRelationCours& R) { R.Semaines = TypeDomaineHebdomadaire{}; });
+  const int32_t Ident = static_cast<int32_t>(LigneRelation(Salle).Ident);
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_DomaineRelationInvalide));
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_RLC, Sup}}));
+  EXPECT_EQ(RelationDeGenre(Cours, GR_Salle), 0u);
+  ASSERT_EQ(CorrectionsVerification().size(), 1u);
+  EXPECT_EQ(CorrectionsVerification()[0].Ident, Ident);
+  EXPECT_TRUE(CorrectionsVerification()[0].Suppression);
+
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const uint32_t Piece = Pieces[0], Soeur = Pieces[1];
+  const uint32_t DeLaPiece = RelationDeGenre(Piece, GR_Professeur),
+                 DuParent = RelationDeGenre(Parent, GR_Professeur);
+  ASSERT_NE(DeLaPiece, 0u);
+  ASSERT_NE(DuParent, 0u);
+  const TypeDomaineHebdomadaire DeLaSoeur = LigneRelation(RelationDeGenre(Soeur, GR_Professeur)).Semaines;
+  ASSERT_TRUE((DeLaSoeur & Ligne(Piece).Semaines).EstVide());
+  ModifierRelation(DeLaPiece, [&](TypeRelationCours& R) { R.Semaines = DeLaSoeur; });
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts,
+            BitDefaut(GD_DomaineRelationFilsInvalide) | BitDefaut(GD_RelationCoursInvalide));
+  EXPECT_EQ(DefautsDe(Piece), BitDefaut(GD_DomaineRelationFilsInvalide));
+  EXPECT_EQ(DefautsDe(Parent), BitDefaut(GD_RelationCoursInvalide));
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(RelationDeGenre(Piece, GR_Professeur), 0u);
+  EXPECT_EQ(LigneRelation(DuParent).Semaines, DeLaSoeur);
+  const auto& K = CorrectionsVerification();
+  EXPECT_TRUE(std::any_of(K.begin(), K.end(), [&](const TypeCorrectionVerification& C) {
+    return C.Table == "RLC" && C.Ident == static_cast<int32_t>(LigneRelation(DuParent).Ident) &&
+           !C.Suppression && C.Apres == "27-52";  // the second semester
+  })) << "the parent's row listed";
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// A piece's new resource over a week of its sister's (kind 20): a repair keeps the piece's weeks and
+// gives the parent the row its pieces now make, listed as added.
+TEST_F(VerificationBase, UneRessourceNouvelleDUnePieceRejointSonParent) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const uint32_t Piece = Pieces[0], Professeur = Ressource("PR003");
+  ASSERT_NE(Professeur, 0u);
+  const TypeDomaineHebdomadaire DeLaPiece = Ligne(Piece).Semaines, DeLaSoeur = Ligne(Pieces[1]).Semaines;
+  const int Etrangere = TMethodesDomaine::PremiereSemaine(DeLaSoeur - DeLaPiece);
+  ASSERT_GT(Etrangere, 0);
+  {
+    TRetourPosition Retour(TableRelationsCours);
+    TypeRelationCours& R = TableRelationsCours.Ligne();
+    R = TypeRelationCours{};
+    R.Cours = Piece;
+    R.Ressource = Professeur;
+    R.GenreRessource = GR_Professeur;
+    R.Semaines = DeLaPiece | Semaines(Etrangere, Etrangere);
+    ASSERT_TRUE(TableRelationsCours.Inserer());
+  }
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_DomaineRelationFilsInvalide));
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  const auto DuProfesseur = [Professeur](uint32_t Cours) {
+    std::vector<TypeDomaineHebdomadaire> S;
+    for (const TypeRelationCours& R : RelationsDe(Cours))
+      if (R.Ressource == Professeur) S.push_back(R.Semaines);
+    return S;
+  };
+  EXPECT_EQ(DuProfesseur(Piece), std::vector<TypeDomaineHebdomadaire>{DeLaPiece});
+  EXPECT_EQ(DuProfesseur(Parent), std::vector<TypeDomaineHebdomadaire>{DeLaPiece});
+  const auto& K = CorrectionsVerification();
+  EXPECT_EQ(std::count_if(K.begin(), K.end(),
+                          [](const TypeCorrectionVerification& C) {
+                            return C.Genre == GD_DomaineRelationFilsInvalide && C.Champ == "Semaines";
+                          }),
+            1);
+  EXPECT_EQ(std::count_if(K.begin(), K.end(),
+                          [](const TypeCorrectionVerification& C) {
+                            return C.Genre == GD_DomaineRelationFilsInvalide && C.Champ == "Ajout";
+                          }),
+            1);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// A piece holding a group row that its classes do not make (kind 28): a repair removes it.
+TEST_F(VerificationBase, UnGroupeQueLesClassesDUnePieceNeFontPas) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_NE(Parent, 0u);
+  const uint32_t Piece = Pieces[0];
+  const uint32_t Classe = RelationDeGenre(Piece, GR_Classe);
+  ASSERT_NE(Classe, 0u);
+  {
+    TRetourPosition Retour(TableRelationsCours);
+    TypeRelationCours& R = TableRelationsCours.Ligne();
+    R = LigneRelation(Classe);
+    R.Ident = 0;
+    R.Ressource = Ressource("LATIN");
+    R.GenreRessource = GR_Groupe;
+    ASSERT_TRUE(TableRelationsCours.Inserer());
+  }
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(DefautsDe(Piece), BitDefaut(GD_RelationCoursInvalide));
+  EXPECT_NE(RelationDeGenre(Piece, GR_Groupe), 0u);
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(RelationDeGenre(Piece, GR_Groupe), 0u);
+  EXPECT_EQ(RelationDeGenre(Parent, GR_Groupe), 0u);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// ---- The weeks of a split family -------------------------------------------------------------------
+
+// A correction of a course row expected in the list: kind, course record, field, before, after.
+struct TypeCorrectionAttendue {
+  uint32_t Genre;
+  int Cours;  // 0 the parent, 1 and 2 its pieces
+  const char* Champ;
+  std::string Avant, Apres;
+};
+
+std::string TexteSemaines(int Premiere, int Derniere) {
+  return Premiere == Derniere ? std::to_string(Premiere)
+                              : std::to_string(Premiere) + "-" + std::to_string(Derniere);
+}
+
+bool Listee(const TypeCorrectionAttendue& A, int32_t Ident) {
+  const auto& L = CorrectionsVerification();
+  return std::any_of(L.begin(), L.end(), [&](const TypeCorrectionVerification& C) {
+    return C.Genre == static_cast<int32_t>(A.Genre) && C.Table == "CRS" && C.Ident == Ident &&
+           C.Champ == A.Champ && C.Avant == A.Avant && C.Apres == A.Apres && !C.Suppression && C.Faite;
+  });
+}
+
+// The generator's split course holds two placed pieces, weeks 1-26 and 27-52, neither floating. Each
+// damage of the family's weeks is found by mode 1 on the course it lies on, nothing changed, and
+// mended by mode 0 through the parent's and the pieces' rules, each correction listed; nothing is
+// found after.
+TEST_F(VerificationBase, LesSemainesDUneFamilleFractionnee) {
+  struct Cas {
+    const char* Quoi;
+    std::function<void(TypeCours& P, TypeCours& K1, TypeCours& K2)> Endommager;
+    std::array<TypeEnsembleDefauts, 3> Defauts;  // the parent's, the pieces'
+    std::vector<TypeCorrectionAttendue> Corrections;
+  };
+  TypeDomaineHebdomadaire Hors;
+  Hors.Inclure(53);
+  const TypeEnsembleDefauts D9 = BitDefaut(GD_DomaineCoursInvalide),
+                            D10 = BitDefaut(GD_DomainePotentielInvalide),
+                            D11 = BitDefaut(GD_MobiliteInvalide), D12 = BitDefaut(GD_FractionnementInvalide),
+                            D13 = BitDefaut(GD_NombreSeancesInvalide);
+  const std::vector<Cas> Tous = {
+      {"semaines placées du parent hors de l'année",
+       [Hors](TypeCours& P, TypeCours&, TypeCours&) { P.SemainesPlacees = P.SemainesPlacees | Hors; },
+       {D9, 0, 0},
+       {{GD_DomaineCoursInvalide, 0, "SemainesPlacees", TexteSemaines(1, 53), TexteSemaines(1, 52)}}},
+      {"semaines d'une pièce fixe hors de ses semaines placées",
+       [](TypeCours&, TypeCours& K, TypeCours&) { K.Semaines.Inclure(30); },
+       {0, D10, 0},
+       {{GD_DomainePotentielInvalide, 1, "Semaines", TexteSemaines(1, 26) + ", 30", TexteSemaines(1, 26)}}},
+      {"pièce flottante d'un parent fixe",
+       [](TypeCours&, TypeCours& K, TypeCours&) { K.Flottant = 1; },
+       {0, D11, 0},
+       {{GD_MobiliteInvalide, 1, "Flottant", "1", "0"}}},
+      {"mode de semaines d'une pièce",
+       [](TypeCours&, TypeCours&, TypeCours& K) { K.ModeSemaines = 2; },
+       {0, 0, D12},
+       {{GD_FractionnementInvalide, 2, "ModeSemaines", "2", "1"}}},
+      {"nombre de séances d'une pièce placée",
+       [](TypeCours&, TypeCours& K, TypeCours&) { K.NombreSemaines = 20; },
+       {0, D13, 0},
+       {{GD_NombreSeancesInvalide, 1, "NombreSemaines", "20", "26"}}},
+      {"nombre de séances du parent",
+       [](TypeCours& P, TypeCours&, TypeCours&) { P.NombreSemaines = 40; },
+       {D13, 0, 0},
+       {{GD_NombreSeancesInvalide, 0, "NombreSemaines", "40", "52"}}},
+      // Rather than lose its weeks, a piece of a fixed family takes them as placed weeks, as a simple
+      // course does. Mode 1 reads the rows as they stand: the piece holding no week, its count, its
+      // weeks, its resource rows and its parent's weeks and mode look wrong too.
+      {"pièce fixe sans semaine placée",
+       [](TypeCours&, TypeCours&, TypeCours& K) { K.SemainesPlacees = TypeDomaineHebdomadaire{}; },
+       {D9 | D10 | D12, 0, D9 | D10 | D13 | BitDefaut(GD_DomaineRelationFilsInvalide)},
+       {{GD_DomaineCoursInvalide, 2, "SemainesPlacees", "-", TexteSemaines(27, 52)}}},
+      // Placed on a week of its sister: the family becomes floating, on every week. Mode 1 reads the
+      // parent's mode as it stands, so finds only what follows from the rows as they are.
+      {"pièces placées sur une même semaine",
+       [](TypeCours&, TypeCours&, TypeCours& K) { K.SemainesPlacees.Inclure(1); },
+       {D12, 0, D10 | D13},
+       {{GD_DomainePotentielInvalide, 2, "Semaines", TexteSemaines(27, 52), "1, 27-52"},
+        {GD_NombreSeancesInvalide, 2, "NombreSemaines", "26", "27"},
+        {GD_FractionnementInvalide, 0, "ModeSemaines", "1", "2"},
+        {GD_MobiliteInvalide, 0, "Flottant", "0", "1"},
+        {GD_NombreSeancesInvalide, 0, "NombreSemaines", "52", "53"},
+        {GD_DomainePotentielInvalide, 1, "Semaines", TexteSemaines(1, 26), TexteSemaines(1, 52)},
+        {GD_MobiliteInvalide, 1, "Flottant", "0", "1"},
+        {GD_FractionnementInvalide, 2, "ModeSemaines", "1", "2"}}},
+  };
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_EQ(Pieces.size(), 2u);
+  const std::array<uint32_t, 3> Famille{Parent, Pieces[0], Pieces[1]};
+  const std::array<TypeCours, 3> Sains{Ligne(Parent), Ligne(Pieces[0]), Ligne(Pieces[1])};
+  ASSERT_EQ(Sains[1].SemainesPlacees, TypeDomaineHebdomadaire::Semaines(1, 26));
+  ASSERT_EQ(Sains[2].SemainesPlacees, TypeDomaineHebdomadaire::Semaines(27, 52));
+  for (const Cas& K : Tous) {
+    SCOPED_TRACE(K.Quoi);
+    for (size_t i = 0; i < 3; ++i) ModifierCours(Famille[i], [&](TypeCours& L) { L = Sains[i]; });
+    TypeCours P = Sains[0], K1 = Sains[1], K2 = Sains[2];
+    K.Endommager(P, K1, K2);
+    const std::array<TypeCours, 3> Endommages{P, K1, K2};
+    for (size_t i = 0; i < 3; ++i) ModifierCours(Famille[i], [&](TypeCours& L) { L = Endommages[i]; });
+    const auto Avant = Fichiers();
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+    for (size_t i = 0; i < 3; ++i) {
+      // Damaged weeks also make the pieces compare otherwise than their stored compactability (7),
+      // which step 9 finds on its own.
+      EXPECT_EQ(DefautsDe(Famille[i]) & ~BitDefaut(GD_CompactabiliteInvalide), K.Defauts[i]) << "course " << i;
+      const TypeCours L = Ligne(Famille[i]);
+      EXPECT_EQ(std::memcmp(&L, &Endommages[i], offsetof(TypeCours, DefautsVerification)), 0)
+          << "course " << i;
+    }
+    EXPECT_EQ(Fichiers(), Avant);
+    EXPECT_TRUE(Serveur.Ordres.empty());
+
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+    EXPECT_FALSE(Serveur.Ordres.empty());
+    for (const TypeCorrectionAttendue& A : K.Corrections)
+      EXPECT_TRUE(Listee(A, Ligne(Famille[static_cast<size_t>(A.Cours)]).Ident))
+          << "kind " << A.Genre << " on course " << A.Cours << ", " << A.Champ;
+    for (const TypeCorrectionVerification& C : CorrectionsVerification())
+      EXPECT_TRUE(C.Table != "CRS" || C.Ident == Sains[0].Ident || C.Ident == Sains[1].Ident ||
+                  C.Ident == Sains[2].Ident)
+          << C.Ident;
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)))
+        << "still finds " << EtatVerification().Defauts;
+  }
+  for (size_t i = 0; i < 3; ++i) ModifierCours(Famille[i], [&](TypeCours& L) { L = Sains[i]; });
+}
+
+// A floating family wants at most 999 weeks: the unplaced pieces get, in turn, what the placed ones
+// leave, the last of them what the others leave, and the parent the total.
+struct TypeCasSeances {
+  bool DeuxNonPosees;
+  int32_t Premiere, Seconde;  // the pieces' weeks wanted, damaged then mended
+  std::array<TypeEnsembleDefauts, 3> Defauts;
+  int32_t PremiereApres, SecondeApres;
+};
+
+class VerificationFamilleFlottante : public VerificationBase {
+ protected:
+  // The generator's split course made floating, its second piece not placed and wanting 26 weeks;
+  // mended once, it is sound. The parent's record and its two pieces'.
+  static std::array<uint32_t, 3> FamilleFlottante();
+  void EssayerSeances(const TypeCasSeances& K);
+};
+
+std::array<uint32_t, 3> VerificationFamilleFlottante::FamilleFlottante() {
+  const auto [Parent, Pieces] = PremierParent();
+  EXPECT_EQ(Pieces.size(), 2u);
+  if (Pieces.size() != 2) return {};
+  const auto Flottant = [](TypeCours& L) {
+    L.Flottant = 1;
+    L.ModeSemaines = 2;
+    L.Semaines = DomaineToutesSemaines;
+  };
+  ModifierCours(Parent, [&](TypeCours& L) {
+    Flottant(L);
+    L.SemainesPlacees = TypeDomaineHebdomadaire::Semaines(1, 26);
+  });
+  ModifierCours(Pieces[0], Flottant);
+  ModifierCours(Pieces[1], [&](TypeCours& L) {
+    Flottant(L);
+    L.Etat = EC_APoser;
+    L.Place = PlaceNonPlacee;
+    L.SemainesPlacees = TypeDomaineHebdomadaire{};
+  });
+  VerifierBase(0, false, nullptr);
+  EXPECT_FALSE(VerifierBase(1, false, nullptr)) << EtatVerification().Defauts;
+  return {Parent, Pieces[0], Pieces[1]};
+}
+
+void VerificationFamilleFlottante::EssayerSeances(const TypeCasSeances& K) {
+  const auto [Parent, Premiere, Seconde] = FamilleFlottante();
+  ASSERT_NE(Parent, 0u);
+  ASSERT_EQ(Ligne(Parent).Flottant, 1);
+  ASSERT_EQ(Ligne(Parent).NombreSemaines, 52);
+  ASSERT_TRUE(EstEtatPlace(Ligne(Premiere).Etat));
+  ASSERT_FALSE(EstEtatPlace(Ligne(Seconde).Etat));
+  ModifierCours(Premiere, [&](TypeCours& L) {
+    L.NombreSemaines = K.Premiere;
+    if (!K.DeuxNonPosees) return;
+    L.Etat = EC_APoser;
+    L.Place = PlaceNonPlacee;
+  });
+  ModifierCours(Seconde, [&](TypeCours& L) { L.NombreSemaines = K.Seconde; });
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(DefautsDe(Parent), K.Defauts[0]);
+  EXPECT_EQ(DefautsDe(Premiere), K.Defauts[1]);
+  EXPECT_EQ(DefautsDe(Seconde), K.Defauts[2]);
+  EXPECT_EQ(Ligne(Parent).NombreSemaines, 52);
+  EXPECT_EQ(Ligne(Seconde).NombreSemaines, K.Seconde);
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Ligne(Parent).NombreSemaines, 999);
+  EXPECT_EQ(Ligne(Premiere).NombreSemaines, K.PremiereApres);
+  EXPECT_EQ(Ligne(Seconde).NombreSemaines, K.SecondeApres);
+  EXPECT_TRUE(Listee({GD_NombreSeancesInvalide, 0, "NombreSemaines", "52", "999"}, Ligne(Parent).Ident));
+  EXPECT_TRUE(Listee({GD_NombreSeancesInvalide, 2, "NombreSemaines", std::to_string(K.Seconde),
+                      std::to_string(K.SecondeApres)},
+                     Ligne(Seconde).Ident));
+  EXPECT_EQ(Ligne(Parent).SemainesPlacees.EstVide(), K.DeuxNonPosees);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+TEST_F(VerificationFamilleFlottante, LesSeancesNonPoseesSArretentA999) {
+  const TypeEnsembleDefauts D13 = BitDefaut(GD_NombreSeancesInvalide);
+  EssayerSeances({false, 26, 990, {D13, 0, D13}, 26, 999 - 26});
+}
+
+TEST_F(VerificationFamilleFlottante, LaDernierePieceNonPoseeACeQueLesAutresLaissent) {
+  const TypeEnsembleDefauts D9 = BitDefaut(GD_DomaineCoursInvalide),
+                            D13 = BitDefaut(GD_NombreSeancesInvalide);
+  EssayerSeances({true, 500, 600, {D9 | D13, D9, D13}, 500, 499});
+}
+
+// A piece left with no week at all is found by mode 1 and deleted by mode 0, listed with its fields
+// and its resource rows; its sister left alone, the split is broken up into one simple course that
+// keeps her weeks and place.
+TEST_F(VerificationBase, UnePieceSansSemaineEstSupprimee) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_EQ(Pieces.size(), 2u);
+  const uint32_t Gardee = Pieces[0], Vide = Pieces[1];
+  const TypeCours Soeur = Ligne(Gardee);
+  ModifierCours(Vide, [](TypeCours& L) {
+    L.Semaines = L.SemainesPlacees = TypeDomaineHebdomadaire{};
+    L.NombreSemaines = 0;
+  });
+  const TypeCours Supprimee = Ligne(Vide);
+  const size_t RelationsVide = RelationsDe(Vide).size();
+  ASSERT_GT(RelationsVide, 0u);
+
+  const auto Avant = Fichiers();
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_TRUE(DefautsDe(Vide) & BitDefaut(GD_NombreSeancesInvalide)) << DefautsDe(Vide);
+  EXPECT_EQ(Ligne(Parent).GenreCours, GC_Parent);
+  EXPECT_EQ(Ligne(Vide).GenreCours, GC_Piece);
+  EXPECT_EQ(Fichiers(), Avant);
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  const auto& L = CorrectionsVerification();
+  const auto Supprime = [&](int32_t Genre, int32_t Ident) {
+    return std::any_of(L.begin(), L.end(), [&](const TypeCorrectionVerification& C) {
+      return C.Genre == Genre && C.Table == "CRS" && C.Ident == Ident && C.Suppression && C.Faite;
+    });
+  };
+  EXPECT_TRUE(Supprime(GD_NombreSeancesInvalide, Supprimee.Ident));
+  EXPECT_EQ(std::count_if(L.begin(), L.end(),
+                          [](const TypeCorrectionVerification& C) {
+                            return C.Genre == GD_NombreSeancesInvalide && C.Table == "RLC" && C.Suppression;
+                          }),
+            static_cast<std::ptrdiff_t>(RelationsVide));
+  // The family's last piece goes into its parent.
+  EXPECT_TRUE(Supprime(GD_CompactageInvalide, Soeur.Ident));
+  EXPECT_TRUE(EtatVerification().Defauts & BitDefaut(GD_CompactageInvalide));
+  const TypeCours Reste = Ligne(Parent);
+  EXPECT_EQ(Reste.GenreCours, GC_Simple);
+  EXPECT_EQ(Reste.Semaines, Soeur.Semaines);
+  EXPECT_EQ(Reste.SemainesPlacees, Soeur.SemainesPlacees);
+  EXPECT_EQ(Reste.NombreSemaines, Soeur.NombreSemaines);
+  EXPECT_EQ(Reste.Place, Soeur.Place);
+  EXPECT_TRUE(RelationsDe(Vide).empty());
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// A family of three pieces keeps the two that hold weeks: the parent's weeks, placed weeks and count
+// follow them, nothing broken up.
+TEST_F(VerificationBase, UnePieceSansSemaineQuitteUneFamilleDeTrois) {
+  const auto [Parent, Pieces] = PremierParent();
+  ASSERT_EQ(Pieces.size(), 2u);
+  TypeResultatFractionnement Resultat{};
+  ASSERT_TRUE(FractionnerCours(static_cast<uint32_t>(Ligne(Pieces[1]).Ident),
+                               TypeDomaineHebdomadaire::Semaines(40, 52), 13, Resultat));
+  ASSERT_FALSE(VerifierBase(1, false, nullptr)) << EtatVerification().Defauts;
+  std::vector<uint32_t> Trois;
+  {
+    TRetourPosition Retour(TableCours);
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Parent));
+    Trois = PiecesCoursCourant();
+  }
+  ASSERT_EQ(Trois.size(), 3u);
+  const auto Vide = std::find_if(Trois.begin(), Trois.end(), [&](uint32_t K) {
+    return Ligne(K).SemainesPlacees == TypeDomaineHebdomadaire::Semaines(40, 52);
+  });
+  ASSERT_NE(Vide, Trois.end());
+  const int32_t Ident = Ligne(*Vide).Ident;
+  ModifierCours(*Vide, [](TypeCours& L) {
+    L.Semaines = L.SemainesPlacees = TypeDomaineHebdomadaire{};
+    L.NombreSemaines = 0;
+  });
+
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  const auto& L = CorrectionsVerification();
+  EXPECT_TRUE(std::any_of(L.begin(), L.end(), [&](const TypeCorrectionVerification& C) {
+    return C.Genre == GD_NombreSeancesInvalide && C.Table == "CRS" && C.Ident == Ident && C.Suppression;
+  }));
+  EXPECT_FALSE(EtatVerification().Defauts & BitDefaut(GD_CompactageInvalide));
+  const TypeCours P = Ligne(Parent);
+  EXPECT_EQ(P.GenreCours, GC_Parent);
+  EXPECT_EQ(P.SemainesPlacees, TypeDomaineHebdomadaire::Semaines(1, 39));
+  EXPECT_EQ(P.Semaines, TypeDomaineHebdomadaire::Semaines(1, 39));
+  EXPECT_EQ(P.NombreSemaines, 39);
+  {
+    TRetourPosition Retour(TableCours);
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Parent));
+    EXPECT_EQ(PiecesCoursCourant().size(), 2u);
+  }
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
 
 // ---- The copy before a repair, the corrections listed ---------------------------------------------
 
