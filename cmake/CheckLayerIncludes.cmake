@@ -3,7 +3,7 @@
 # Fails when a file of a layer includes a header of a higher layer, so that the rule of
 # docs/ARCHITECTURE.md holds without a reviewer. A layer is the first folder of a path; its rank is
 # below. Layers of equal rank (network/ and users/) may include each other; a folder that does not
-# exist yet is simply skipped. A sub-folder listed on its own (server/console) is a layer of its own: a
+# exist yet is simply skipped. A sub-folder listed on its own (server/console, server/programme) is a layer of its own: a
 # path belongs to the longest folder listed that starts it. tools/, tests/, bench/ and fuzz/ may include anything, and no layer may
 # include them. Headers are included by their path from the project root, so the first component of
 # an included path names its layer; system headers name none.
@@ -24,6 +24,7 @@ set(RANGS
   fenetres 10.5
   server 11
   server/console 12
+  server/programme 13
   tools 100
   tests 100
   bench 100

@@ -278,6 +278,9 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
     if (const std::string Refus = TexteRefusAdresse(Mode, Duree); !Refus.empty())
       EcrireJournalOperateur(TypePrioriteJournal::PJ_Erreur, "the controller refused this server: " + Refus);
   };
+  SurLoginRefuse = [this] {
+    EchecFatal(SortieLoginRefuse, FormaterTexte(TraduireCle(CLE("KyServeurPrincipalFatalLoginRefuse")), {Login}));
+  };
   ChargerParametresSecurite();
   ArmerJournalConnexions();
 }
@@ -423,7 +426,8 @@ bool TFormServeurPrincipalNouveau::Etape() {
       break;
     case E::ConnexionPrete:
       ChangerEtat(LoginConnu ? E::LoginSaisi : E::EnCoursDeSaisieDuLogin);
-      if (!LoginConnu)
+      // A console asks the person at it; without one, nobody can type a login.
+      if (!LoginConnu && FAffichage == &FSansFenetre)
         EcrireJournalOperateur(TypePrioriteJournal::PJ_Avertissement,
                                "no controller login is known: give the server a credentials file");
       CreerTableProfilsServeurs();
@@ -532,9 +536,10 @@ void TFormServeurPrincipalNouveau::TraiterReponseLogin(uint8_t Etat, uint8_t Rai
   if (ModeService)
     Message("Le Login ou le mot de passe enregistr\xE9s pour ce service sont erron\xE9s. Apr\xE8s login veuillez "
             "r\xE9" "enregistrer le Service !");
+  // The password refused is kept nowhere.
+  if (!SurLoginRefuse) MotDePasse.clear();
   ChangerEtat(E::ConnexionPrete);
-  // Nobody can type another login: the program ends.
-  EchecFatal(SortieLoginRefuse, FormaterTexte(TraduireCle(CLE("KyServeurPrincipalFatalLoginRefuse")), {Login}));
+  if (SurLoginRefuse) SurLoginRefuse();
 }
 
 void TFormServeurPrincipalNouveau::TraiterLienPerdu() {

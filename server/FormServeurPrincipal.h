@@ -7,8 +7,8 @@
 // Nobody is asked anything: every message goes through `IDialogues` (the operator log in service
 // mode) and answers its call site's default. A stopped search (a refused controller, or the link
 // stopped) is taken up again after a pause of 5 s, doubled at each new stop up to 60 s and reset
-// once logged in. A refused login ends the program through `SurEchecFatal`, except "already logged
-// in", tried again after the pause. In service mode nobody can choose another planning or base
+// once logged in. A refused login ends the program through `SurEchecFatal` (unless a console
+// empties `SurLoginRefuse` to ask again), except "already logged in", tried again after the pause. In service mode nobody can choose another planning or base
 // either: an unknown profile, a planning without a base and a base that cannot be opened end it the
 // same way, as does a controller not reached within the start-up bound (`ArmerAttenteControleur`).
 // A failed opening never changes the planning: it keeps naming its base for the next start.
@@ -121,6 +121,10 @@ class TFormServeurPrincipalNouveau {
   // The password confirmation (Mode, NumeroProfil): the console binds its login window, tests a
   // routine of theirs; empty without a console.
   std::function<bool(int32_t Mode, int32_t NumeroProfil)> SurConfirmerMotDePasse;
+  // What a login refused by the controller (not "already logged in") does once its message is told
+  // and the state is back at ConnexionPrete: by default the program ends (77) through SurEchecFatal,
+  // nobody being there to type another; a console empties it, so that its login window asks again.
+  std::function<void()> SurLoginRefuse;
   // The display told from now on (not owned; null: the headless one again). For a window made after
   // this object; it must outlive the object or be taken back before it goes.
   void DefinirAffichage(IAffichageServeur* Affichage);

@@ -46,6 +46,9 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
     if (Nom == "--daemon" || (Nom.size() == 4 && (Nom[0] == '-' || Nom[0] == '/') && ArgumentsModeService(std::span(&Arguments[i], 1)))) {
       if (Valeur) return Sans(Nom);
       Options.ModeService = true;
+    } else if (Nom == "--console") {
+      if (Valeur) return Sans(Nom);
+      Options.Console = true;
     } else if (Nom == "--version" || Nom == "--aide" || Nom == "--help" || Nom == "--unite-systemd") {
       if (Valeur) return Sans(Nom);
       Options.Commande = Nom == "--version" ? TypeCommandeServeur::CS_Version
@@ -148,6 +151,11 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
       ProfilDonne = true;
       Options.Profil = Nom;
     }
+  }
+  // A service has nobody at its windows.
+  if (Options.Console && Options.ModeService) {
+    Erreur = TexteConsole(CLE("KyserveurConsoleEtService"));
+    return std::nullopt;
   }
   if (Options.Commande == TypeCommandeServeur::CS_UniteSystemd && Options.ModeService) {
     Erreur = TexteConsole(CLE("KyserveurServiceEtUnite"));

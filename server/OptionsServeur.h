@@ -3,7 +3,7 @@
 //   kyserveur [--profil NOM | NOM] [--base CHEMIN] [--controleur ADRESSE[:PORT]]
 //             [--recherche-udp 0|1] [--port-udp PORT] [--adresse-ecoute ADRESSE] [--reglages DOSSIER]
 //             [--traces DOSSIER] [--identifiants FICHIER] [--attente-controleur SECONDES]
-//             [--daemon | -svc | /svc]
+//             [--daemon | -svc | /svc | --console]
 //   kyserveur --unite-systemd --profil NOM [--identifiants FICHIER]
 //   kyserveur --ecrire-identifiants FICHIER     (login and password read from standard input)
 //   kyserveur --trace FICHIER                    (a trace file printed in UTF-8)
@@ -18,6 +18,8 @@
 // --attente-controleur: how long a daemon waits at start for the controller (found, reached and
 // logged in to) before it ends with status 69; 0 waits for ever. Once logged in, a lost controller
 // is sought again without bound.
+// --console: the same server with its windows on the desktop in place of the operator log; a
+// person chooses the planning when none is named. Refused with --daemon, which nobody sits at.
 // An option takes its value as the next argument or after "=". The one positional argument is
 // the server profile, as the product always took it; a second one (where the product took the
 // controller's credentials) is refused, since credentials on a command line can be read by every
@@ -57,6 +59,7 @@ inline constexpr uint32_t AttenteControleurParDefautS = 60;
 struct TypeOptionsServeur {
   TypeCommandeServeur Commande = TypeCommandeServeur::CS_Servir;
   bool ModeService = false;  // --daemon, -svc or /svc
+  bool Console = false;      // --console
   std::string Profil;
   std::string Base;
   std::string AdresseControleur;            // empty: the settings' address
@@ -72,7 +75,7 @@ struct TypeOptionsServeur {
 };
 
 // The options of Arguments (without the program's path). Nothing, with Erreur saying why, when an
-// option is unknown, lacks its value or has a wrong one, a second positional argument is given, or a
-// systemd unit is asked without its profile.
+// option is unknown, lacks its value or has a wrong one, a second positional argument is given, a
+// systemd unit is asked without its profile, or --console comes with a service.
 std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::string> Arguments, std::string& Erreur);
 

@@ -392,6 +392,19 @@ void Bouclier(QPainter& P) {
   P.drawPath(Forme);
 }
 
+// The program's icon: a server of three green racks, each with its light.
+void IconeServeur(QPainter& P) {
+  P.setRenderHint(QPainter::Antialiasing);
+  P.setPen(QPen(QColor(0, 80, 0), 1));
+  for (int i = 0; i < 3; ++i) {
+    const QRectF Baie(4.5, 3.5 + i * 9, 23, 7);
+    P.setBrush(QColor(0, 153, 0));
+    P.drawRoundedRect(Baie, 1.5, 1.5);
+    P.setBrush(QColor(153, 255, 153));
+    P.drawEllipse(QPointF(23, 7 + i * 9), 1.6, 1.6);
+  }
+}
+
 struct TypeImage {
   const char* Nom;
   int Largeur;
@@ -428,6 +441,7 @@ constexpr TypeImage Images[] = {
     {"BOUTONROUGE", 16, 16, [](QPainter& P) { Voyant(P, QColor(210, 30, 30)); }},
     {"BOUTONGRIS", 16, 16, [](QPainter& P) { Voyant(P, QColor(150, 150, 150)); }},
     {"BTN_SECURITE_SERVEUR", 24, 24, Bouclier},
+    {"KYSERVEUR", 32, 32, IconeServeur},
 };
 
 QImage Dessiner(int Largeur, int Hauteur, const std::function<void(QPainter&)>& Routine) {

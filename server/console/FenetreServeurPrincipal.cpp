@@ -22,6 +22,7 @@
 #include "server/ApplicationServeur.h"
 #include "server/FormServeurPrincipal.h"
 #include "server/console/FicheListeProfilsServeur.h"
+#include "server/console/FicheLoginControleur.h"
 #include "server/console/FormParametresBase.h"
 #include "server/console/PlacementControles.h"
 #include "server/console/SaisiePort.h"
@@ -406,8 +407,63 @@ void TFenetreServeurPrincipal::Placer() {
 
 // ---- IAffichageServeur ------------------------------------------------------------------------------
 
-void TFenetreServeurPrincipal::EtatChange(TypeEtatServeurPrincipal, TypeEtatServeurPrincipal) {
+void TFenetreServeurPrincipal::DefinirFenetresConnexion(TFicheLoginControleur* Login,
+                                                        TFichePatienceConnexion* Patience) {
+  FFicheLogin = Login;
+  FFichePatience = Patience;
+}
+
+void TFenetreServeurPrincipal::EtatChange(TypeEtatServeurPrincipal Ancien, TypeEtatServeurPrincipal Nouveau) {
   Rafraichir();
+  if (EnDestruction()) return;
+  // The link lost (or given up) with no planning served: what can mend it is the connection settings.
+  const bool LienPerdu = (Nouveau == E::DeconnecteDuControleur || Nouveau == E::SuspendreRecherche) &&
+                         Ancien > E::EnRechercheDuControleur;
+  if (LienPerdu && NumeroProfilCourant == 0) {
+    TerminerSaisie(false);
+    AfficherParametresConnexion();
+  }
+  const auto Login = [this](bool Visible) {
+    if (FFicheLogin) FFicheLogin->setVisible(Visible);
+    if (Visible && FFicheLogin) {
+      FFicheLogin->raise();
+      FFicheLogin->activateWindow();
+    }
+  };
+  const auto Patience = [this](bool Visible) {
+    if (!FFichePatience) return;
+    if (Visible)
+      FFichePatience->Afficher(TraduireCle("EcrParamConnexionAuControleurEnCours"));
+    else
+      FFichePatience->hide();
+  };
+  switch (Nouveau) {
+    case E::ControleurTrouve:
+      setEnabled(false);
+      Login(false);
+      Patience(true);
+      break;
+    case E::ConnexionPrete:
+      setEnabled(false);
+      Patience(false);
+      Login(!FServeur.LoginConnu);
+      break;
+    case E::LoginSaisi:
+    case E::EnCoursDeLogin:
+      setEnabled(false);
+      Login(false);
+      Patience(false);
+      break;
+    case E::EnCoursDeConnexion:
+    case E::ConnecteAuControleur:
+    case E::EnCoursDeSaisieDuLogin:
+      break;
+    default:
+      setEnabled(true);
+      Login(false);
+      Patience(false);
+      break;
+  }
 }
 
 void TFenetreServeurPrincipal::Rafraichir() {

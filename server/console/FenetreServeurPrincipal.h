@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include <QPointer>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,6 +20,8 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TFicheLoginControleur;
+class TFichePatienceConnexion;
 class TFormServeurPrincipalNouveau;
 class TTyxPanel;
 class TTyxSpeedButton;
@@ -92,7 +95,16 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   QPushButton* BtnPortTcp;
   QPushButton* BtnLienControleur;
 
+  // The controller login window and the connection-wait window the start-up sequence shows (not
+  // owned; either may be null or go first).
+  void DefinirFenetresConnexion(TFicheLoginControleur* Login, TFichePatienceConnexion* Patience);
+
   // ---- IAffichageServeur
+  // Per step: while the controller answers (ControleurTrouve) the window disabled and the wait
+  // window shown; at ConnexionPrete disabled, the login window shown unless the login is known;
+  // while the login goes (LoginSaisi, EnCoursDeLogin) disabled, both hidden; while connecting or
+  // typing, as it was; in every other state enabled, both hidden. The link lost or given up with no
+  // planning served ends the running entry and shows the connection settings.
   void EtatChange(TypeEtatServeurPrincipal Ancien, TypeEtatServeurPrincipal Nouveau) override;
   // Marks the window stale: one repaint at the next loop turn, however many calls come before it.
   void Rafraichir() override;
@@ -159,6 +171,8 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   bool FConfirmationLiee = false;
   int64_t FRafraichissements = 0;
   std::shared_ptr<bool> FVivant;
+  QPointer<TFicheLoginControleur> FFicheLogin;
+  QPointer<TFichePatienceConnexion> FFichePatience;
 };
 
 // The main window while it lives, else null.

@@ -3,6 +3,8 @@
 #include <QDir>
 
 #include "base/Sauvegardes.h"
+#include "fenetres/Connexion.h"
+#include "objectdb/localisation/Traduction.h"
 #include "server/FormServeurPrincipal.h"
 #include "server/console/AboutBox.h"
 #include "server/console/ChoixRepertoireDialog.h"
@@ -10,12 +12,14 @@
 #include "server/console/FicheArchivageEtSauvegarde.h"
 #include "server/console/FicheExportationAutoQuivel.h"
 #include "server/console/FicheListeProfilsServeur.h"
+#include "server/console/FicheLoginControleur.h"
 #include "server/console/FicheMessagerieElectronique.h"
 #include "server/console/FicheParametreInternet.h"
 #include "server/console/FicheParametresAutorisations.h"
 #include "server/console/FicheRechercherBase.h"
 #include "server/console/FormListeUtilisateursConnectes.h"
 #include "server/console/FormParametresBase.h"
+#include "ui/Panneaux.h"
 #include "ui/TexteQt.h"
 
 namespace {
@@ -128,6 +132,16 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
                                                                          TypePanneauPrincipal::PP_Base));
        },
        {900, 600}},
+      {"TFicheLoginControleur",
+       [] { return static_cast<TFiche*>(TFiche::Creer<TFicheLoginControleur>(nullptr)); },
+       {260, 190}},
+      {"TFichePatienceConnexion",
+       [] {
+         auto* Fiche = TFiche::Creer<TFichePatienceConnexion>();
+         Fiche->PanelMessage->DefinirCaption(TraduireCle("EcrParamConnexionAuControleurEnCours"));
+         return static_cast<TFiche*>(Fiche);
+       },
+       {353, 38}},
   };
   return Fenetres;
 }

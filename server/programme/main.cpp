@@ -1,6 +1,14 @@
 // The entry of the server program: the command line, then the units in order, then the application
 // object's run, whose status is the program's.
+//
+// One program, two kinds of run. The headless and daemon runs make a QCoreApplication and start no
+// unit of the windows: they need no display. `--console` makes a QApplication and starts the
+// windows' units after the server's, and its application class is the console's. Without a display
+// Qt would abort the program with a line of its own; it is refused before, saying what to do.
+#include <QApplication>
 #include <QCoreApplication>
+#include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 #include <array>
 #include <cstdio>
@@ -24,6 +32,10 @@
 #include "server/IdentifiantsServeur.h"
 #include "server/OptionsServeur.h"
 #include "server/UnitesServer.h"
+#include "server/console/ApplicationServeurConsole.h"
+#include "server/console/UnitesConsole.h"
+#include "fenetres/UnitesFenetres.h"
+#include "ui/UnitesUi.h"
 
 namespace {
 
@@ -93,6 +105,15 @@ int ImprimerUnite(const TypeOptionsServeur& Options) {
   return SortieNormale;
 }
 
+// Whether Qt can find a display: a windowing session, or a platform named (offscreen for tests).
+bool AffichagePresent() {
+  for (const char* Nom : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* Valeur = std::getenv(Nom);
+    if (Valeur && *Valeur) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,13 +145,31 @@ int main(int argc, char** argv) {
   DefinirOptionsServeur(*Options);
   plateforme::DefinirSignalementLigneReglages(SignalerLigneReglagesIllisible);
 
-  QCoreApplication Qt(argc, argv);
+  const bool Console = Options->Console && Options->Commande == TypeCommandeServeur::CS_Servir;
+  if (Console && !AffichagePresent()) {
+    TLangueConsole Langue;
+    std::cerr << "kyserveur: " << TexteConsole(CLE("KyserveurConsoleSansAffichage")) << "\n";
+    return SortieConfiguration;
+  }
+
+  std::unique_ptr<QCoreApplication> Qt;
+  if (Console)
+    Qt = std::make_unique<QApplication>(argc, argv);
+  else
+    Qt = std::make_unique<QCoreApplication>(argc, argv);
   plateforme::TBoucleQt Boucle;
+  // Keys and clicks wait while a request runs: nobody is asked anything during one.
   Boucle.DefinirSaisieRetenue(RequeteEnExecution);
   plateforme::DefinirBoucle(&Boucle);
   TSequenceUnites Unites;
   AjouterUnitesProgrammeServeur(Unites);
+  if (Console) {
+    Unites.Ajouter(UnitesUi());
+    Unites.Ajouter(UnitesFenetres());
+    Unites.Ajouter(UnitesConsole());
+  }
   Unites.Demarrer();
+  if (Console) DefinirClasseApplication(&TApplicationServeurConsole::ClasseStatique());
 
   int Code = SortieNormale;
   switch (Options->Commande) {

@@ -21,6 +21,7 @@
 
 #include "model/resources/Cours.h"
 #include "model/tables/CommandesModification.h"
+#include "model/tables/FichiersBase.h"
 #include "tests/platform/EmplacementsEssai.h"
 #include "tests/tools/PlanningEssai.h"
 
@@ -32,6 +33,15 @@ const TEmplacementsProgrammeEssai Emplacements;
 using namespace planning_essai;
 
 class BoutEnBout : public TPlanningServiEssai {};
+
+// The same planning served by the console, offscreen, its login known from a credentials file.
+class BoutEnBoutConsole : public TPlanningServiEssai {
+ protected:
+  BoutEnBoutConsole() {
+    Console = true;
+    BaseUnite = true;
+  }
+};
 
 // A weighting of 40000 (0x9C40), created by its command code.
 const std::string CreerPonderation = "0x80070100";
@@ -884,6 +894,21 @@ TEST_F(BoutEnBoutExportQuivel, LExportDuJourEcritLesFichiersEtNeDiffuseQueLesGro
   EXPECT_TRUE(ReglagesVus) << Auditeur->Sortie();
   // The unit base has courses of a class's parts: each set of them gets its group and members.
   EXPECT_GE(Creations, 2u) << Auditeur->Sortie();
+}
+
+// The console serves the demo base to kyclient as the daemon does; SIGTERM stops it cleanly, its
+// base's lock given back. Disabled until the stand-in controller grants an administrator's console
+// login (the supervisor's) as it grants the daemon's.
+TEST_F(BoutEnBoutConsole, DISABLED_LaConsoleSertLaBaseEtSArreteParSignal) {
+  auto Reception = Lancer(Consultation, {"base", Dossier / "recue"});
+  EXPECT_EQ(Reception->Attendre(Patience), 0) << Reception->Erreur();
+  EXPECT_TRUE(Reception->AttendreLigne("base ", 0)) << Reception->Sortie();
+  const std::string Base = Dossier / "planning.SMP";
+  EXPECT_TRUE(VerrouBaseTenuAilleurs(Base));
+  ProcessusServeur->Signaler(SIGTERM);
+  EXPECT_EQ(ProcessusServeur->Attendre(Patience), 0) << ProcessusServeur->Erreur();
+  ProcessusServeur.reset();
+  EXPECT_FALSE(VerrouBaseTenuAilleurs(Base)) << ProcessusVerrouBase(Base);
 }
 
 }  // namespace

@@ -232,6 +232,36 @@ TEST_F(Kyserveur, LeControleurDeLaLigneDeCommandeServeurMemeSansReglagesEcrivabl
   EXPECT_NE(Erreur.find("aucun contr\xC3\xB4" "leur n'a r\xC3\xA9" "pondu \xC3\xA0 127.0.0.1:1 en 1 s"), std::string::npos) << Erreur;
 }
 
+// The console needs a display: without one it says so and ends (78) before Qt would abort it. The
+// daemon and a headless run make no window, so they start all the same; each stops on SIGTERM.
+TEST_F(Kyserveur, LaConsoleSansAffichageEstRefuseeLesAutresDemarrent) {
+  const std::vector<std::pair<std::string, std::string>> SansAffichage = {
+      {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}};
+  {
+    TProcessus Console({"--console", "--profil", "PLANNING"}, Variables(SansAffichage));
+    EXPECT_EQ(Console.Attendre(), SortieConfiguration) << Console.Erreur();
+    EXPECT_NE(Console.Erreur().find("--console demande un affichage"), std::string::npos) << Console.Erreur();
+  }
+  // Offscreen, the console starts (its windows made) and stops on SIGTERM as the daemon does.
+  for (const char* Mode : {"--daemon", "--profil", "--console"}) {
+    SCOPED_TRACE(Mode);
+    const bool Demon = std::string_view(Mode) == "--daemon";
+    const bool Console = std::string_view(Mode) == "--console";
+    TDossierTemporaire Credentiels;
+    EcrireIdentifiants(Credentiels / "kyserveur-identifiants");
+    TGestionnaireNotifications Gestionnaire(Dossier / ("notify" + std::string(Mode)));
+    std::vector<std::string> Arguments = {"--profil", "PLANNING", "--controleur", "127.0.0.1:1", "--recherche-udp", "0"};
+    if (Demon || Console) Arguments.insert(Arguments.begin(), Mode);
+    auto Autres = SansAffichage;
+    if (Console) Autres = {{"QT_QPA_PLATFORM", "offscreen"}};
+    Autres.insert(Autres.end(), {{"NOTIFY_SOCKET", Gestionnaire.Chemin()}, {"CREDENTIALS_DIRECTORY", Credentiels.Chemin()}});
+    TProcessus Serveur(Arguments, Variables(Autres));
+    EXPECT_EQ(Gestionnaire.Suivant(), "STATUS=Déconnecté du contrôleur.") << Serveur.Erreur();
+    kill(Serveur.Pid(), SIGTERM);
+    EXPECT_EQ(Serveur.Attendre(), SortieNormale) << Serveur.Erreur();
+  }
+}
+
 TEST_F(Kyserveur, IdentifiantsLisiblesParDAutresRefuses) {
   const std::string Fichier = EcrireIdentifiants(Dossier / "identifiants");
   chmod(Fichier.c_str(), 0644);
@@ -250,6 +280,7 @@ TEST_F(Kyserveur, LigneDeCommande) {
   } Refus[] = {
       {{}, SortieUsage, "usage : kyserveur"},
       {{"--unite-systemd"}, SortieUsage, "donnez --profil NOM"},
+      {{"--console", "--daemon"}, SortieUsage, "personne ne les voit d'un service"},
       {{"--creer-base", Dossier / "absent/base.SMP"}, SortieConfiguration, "absent n'existe pas : créez-le d'abord"},
   };
   for (const auto& R : Refus) {

@@ -62,6 +62,37 @@ TEST(OptionsServeur, LignesAcceptees) {
   }
 }
 
+TEST(OptionsServeur, Console) {
+  const struct {
+    std::vector<std::string> Arguments;
+    bool Acceptee;
+    const char* Profil;
+  } Cas[] = {
+      {{"--console"}, true, ""},  // the planning chosen on screen
+      {{"--console", "--profil", "Demo"}, true, "Demo"},
+      {{"Demo", "--console"}, true, "Demo"},  // the launcher's form: the profile positional
+      {{"--console", "--identifiants", "/tmp/id", "--controleur", "127.0.0.1:9"}, true, ""},
+      {{"--console", "--daemon"}, false, ""},  // nobody sits at a service's windows
+      {{"-svc", "--console", "Demo"}, false, ""},
+      {{"--console", "/svc"}, false, ""},
+      {{"--console=1"}, false, ""},
+  };
+  for (const auto& C : Cas) {
+    std::string Erreur;
+    const auto Lues = Analyser(C.Arguments, Erreur);
+    ASSERT_EQ(Lues.has_value(), C.Acceptee) << testing::PrintToString(C.Arguments) << ": " << Erreur;
+    if (!Lues) {
+      EXPECT_FALSE(Erreur.empty());
+      continue;
+    }
+    EXPECT_TRUE(Lues->Console);
+    EXPECT_FALSE(Lues->ModeService);
+    EXPECT_EQ(Lues->Profil, C.Profil);
+  }
+  std::string Erreur;
+  EXPECT_FALSE(Analyser({"Demo"}, Erreur)->Console);  // a bare profile stays headless
+}
+
 TEST(OptionsServeur, LignesRefusees) {
   const std::vector<std::vector<std::string>> Cas = {
       {"PLANNING", "3 adminsecret"},  // the credentials never come from the command line

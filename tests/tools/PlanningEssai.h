@@ -58,6 +58,17 @@ class TPlanningServiEssai : public TControleurProcessusEssai {
     ArgumentsServeur = {"--daemon", "--profil", "PLANNING", "--base", Dossier / "planning.SMP",
                         "--controleur", "127.0.0.1:" + PortControleur, "--recherche-udp", "0",
                         "--port-udp", PortPresence, "--identifiants", FichierServeur};
+    if (Console) {
+      // The console logs in with its own application code, the supervisor's, on Qt's offscreen
+      // platform.
+      const std::string FichierSuperviseur = Dossier / "identifiants-superviseur";
+      TProcessusEssai Superviseur(Serveur, {"--ecrire-identifiants", FichierSuperviseur},
+                                  planning_essai::Superviseur.Login + "\n" + planning_essai::Superviseur.MotDePasse + "\n");
+      ASSERT_EQ(Superviseur.Attendre(Patience), 0) << Superviseur.Erreur();
+      Environnement.Definir("QT_QPA_PLATFORM", "offscreen");
+      ArgumentsServeur.front() = "--console";
+      ArgumentsServeur.back() = FichierSuperviseur;
+    }
     DemarrerServeur();
   }
   void TearDown() override {
@@ -97,6 +108,9 @@ class TPlanningServiEssai : public TControleurProcessusEssai {
   // Set by a fixture's constructor: the daemon serves the unit base of kybasedemo rather than a new
   // base (the test program then defines KY_PROGRAMME_BASEDEMO).
   bool BaseUnite = false;
+  // Set by a fixture's constructor: the planning served by `kyserveur --console` (offscreen) in place
+  // of the daemon.
+  bool Console = false;
   // With BaseUnite: the kinds of defect kybasedemo writes into it ("K,..."), none when empty.
   std::string DefautsBase;
   std::unique_ptr<TNotifications> Notifications;

@@ -214,6 +214,7 @@ TEST(ImagesDessinees, TaillesDuCatalogueEtImagesGardees) {
       {"BOUTONROUGE", {16, 16}},
       {"BOUTONGRIS", {16, 16}},
       {"BTN_SECURITE_SERVEUR", {24, 24}},
+      {"KYSERVEUR", {32, 32}},
   };
   for (const auto& C : Cas) {
     const QImage* Image = ImageDessinee(C.Nom);

@@ -1,0 +1,129 @@
+#include "server/console/ApplicationServeurConsole.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QPixmap>
+
+#include "fenetres/Connexion.h"
+#include "network/CommunicationTcpServeur.h"
+#include "objectdb/localisation/Traduction.h"
+#include "server/FormServeurPrincipal.h"
+#include "server/IdentifiantsServeur.h"
+#include "server/console/FenetreServeurPrincipal.h"
+#include "server/console/FicheGlobalesConsole.h"
+#include "server/console/FicheLoginControleur.h"
+#include "ui/Dialogue.h"
+#include "ui/Fiche.h"
+#include "ui/FichesGerees.h"
+#include "ui/ImagesDessinees.h"
+#include "ui/Patience.h"
+
+bool TApplicationServeurConsole::TFiltreFermeture::eventFilter(QObject* Objet, QEvent* Evenement) {
+  if (Evenement->type() == QEvent::Close) {
+    Evenement->ignore();
+    return true;
+  }
+  return QObject::eventFilter(Objet, Evenement);
+}
+
+TApplicationServeurConsole::TApplicationServeurConsole() = default;
+
+TApplicationServeurConsole::~TApplicationServeurConsole() {
+  LibererFenetres();
+}
+
+TFenetreServeurPrincipal* TApplicationServeurConsole::Fenetre() const { return FFenetre.data(); }
+TFicheLoginControleur* TApplicationServeurConsole::FicheLogin() const { return FFicheLogin.data(); }
+TFichePatienceConnexion* TApplicationServeurConsole::FichePatience() const { return FFichePatience.data(); }
+
+void TApplicationServeurConsole::Initialiser() {
+  TApplicationServeur::Initialiser();
+  if (NiveauInitialisation() != 1 || FConsoleInitialisee) return;
+  FConsoleInitialisee = true;
+  TFormServeurPrincipalNouveau& Serveur = *FormServeurPrincipal();
+
+  if (const QImage* Icone = ImageDessinee("KYSERVEUR")) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*Icone)));
+  FQuitterSurDerniereFenetre = QApplication::quitOnLastWindowClosed();
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  // A login refused is told and asked again: someone is here to type another.
+  Serveur.SurLoginRefuse = nullptr;
+  Serveur.EtatDemandeLogin = DemandeInvite;
+  Serveur.SurConfirmerMotDePasse = [](int32_t Mode, int32_t Profil) {
+    return ConfirmerMotDePasseUtilisateur(Profil, Mode);
+  };
+  if (!OptionsServeur().Identifiants.empty()) LireIdentifiantsConsole();
+
+  FDialogues = std::make_unique<TDialoguesConsole>();
+  FDialoguesPrecedents = EnregistrerDialogues(FDialogues.get());
+  FCrochetPrecedent = DefinirCrochetPatience(CrochetPatienceConsole);
+
+  FGlobalesConsole = std::make_unique<TFicheGlobalesConsole>(*FicheGlobales());
+  FGlobalesConsolePrecedente = FicheGlobalesConsole();
+  DefinirFicheGlobalesConsole(FGlobalesConsole.get());
+  FFenetre = TFiche::Creer<TFenetreServeurPrincipal>(Serveur);
+  FFenetre->DefinirTitre(Titre());
+  FFicheLogin = TFiche::Creer<TFicheLoginControleur>(&Serveur);
+  FFichePatience = TFiche::Creer<TFichePatienceConnexion>();
+  FFenetre->DefinirFenetresConnexion(FFicheLogin, FFichePatience);
+  Serveur.DefinirAffichage(FFenetre);
+  DefinirFichePrincipale(FFenetre);
+  FFenetre->installEventFilter(&FFiltreFermeture);
+  FFenetre->show();
+}
+
+void TApplicationServeurConsole::LireIdentifiantsConsole() {
+  TFormServeurPrincipalNouveau& Serveur = *FormServeurPrincipal();
+  std::string Erreur;
+  const std::optional<TypeIdentifiantsService> Identifiants =
+      LireFichierIdentifiants(OptionsServeur().Identifiants, Erreur);
+  if (!Identifiants) throw EErreurConfiguration(Erreur);
+  // The password never reaches a trace.
+  Serveur.Tracer("Login r\xE9" "cup\xE9r\xE9 du fichier d'identifiants : \"" + Identifiants->Login + "\"");
+  Serveur.Login = Identifiants->Login;
+  Serveur.MotDePasse = Identifiants->MotDePasse;
+  Serveur.LoginConnu = true;
+}
+
+void TApplicationServeurConsole::LibererFenetres() {
+  for (TFiche* Fiche : {static_cast<TFiche*>(FFicheLogin.data()), static_cast<TFiche*>(FFichePatience.data()),
+                        static_cast<TFiche*>(FFenetre.data())})
+    if (Fiche) Fiche->Detruire();
+}
+
+void TApplicationServeurConsole::Finaliser() {
+  if (NiveauInitialisation() == 1 && FConsoleInitialisee) {
+    FConsoleInitialisee = false;
+    if (FFenetre) FFenetre->MasquerPanneaux();
+    LibererFichesDifferees();
+    if (FFenetre) FFenetre->removeEventFilter(&FFiltreFermeture);
+    LibererFenetres();
+    if (TFormServeurPrincipalNouveau* Serveur = FormServeurPrincipal()) {
+      // The planning is unloaded by the server's finalisation, its windows gone: told to nobody.
+      Serveur->DefinirAffichage(&FMuet);
+      Serveur->SurConfirmerMotDePasse = nullptr;
+    }
+    DefinirFichePrincipale(nullptr);
+    DefinirFicheGlobalesConsole(FGlobalesConsolePrecedente);
+    FGlobalesConsole.reset();
+    DefinirCrochetPatience(FCrochetPrecedent);
+    EnregistrerDialogues(FDialoguesPrecedents);
+    FDialogues.reset();
+    QApplication::setQuitOnLastWindowClosed(FQuitterSurDerniereFenetre);
+    QApplication::setWindowIcon(QIcon());
+  }
+  TApplicationServeur::Finaliser();
+}
+
+void TApplicationServeurConsole::AfficherMessageApplication(std::string_view Titre, std::string_view Texte) {
+  if (!PeutDemander()) {
+    TApplicationServeur::AfficherMessageApplication(Titre, Texte);
+    return;
+  }
+  AfficherMessageOk(std::string(Texte), TypeGenreMessage::GM_Information, std::string(Titre));
+}
+
+void TApplicationServeurConsole::AfficherRapport(std::string_view Titre, std::string_view Texte) {
+  if (!AfficherRapportFenetre(Titre, Texte)) TApplicationServeur::AfficherRapport(Titre, Texte);
+}

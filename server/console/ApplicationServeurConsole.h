@@ -1,0 +1,77 @@
+// The server with its console: the same application, start-up sequence, settings, base and data
+// server as the daemon's, with windows in place of the operator log.
+//
+// Its initialisation is the server's, then the program's icon, the console's half of the globals
+// (the base and file dialogs), the main window, the controller
+// login window and the connection-wait window; the main window becomes the main object's display,
+// the system's message box and wait window take the program's questions, and the administrator's
+// confirmation goes through the login dialog. A refused controller login is told and asked again
+// instead of ending the program. `--identifiants FICHIER` makes the login known from the start
+// (read as a service reads its file, with the console's own application code).
+//
+// Closing the main window does not end the program by itself: a server that went on serving
+// unseen, or stopped without its administrator's word, would surprise its users; SIGTERM and
+// SIGINT stop it as they stop the daemon. Its finalisation hides the panels, frees the forms
+// queued for release and the windows, puts back every seam it set, then runs the server's.
+// Main thread only; needs a QApplication (the console's units check it).
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+#include "runtime/Dialogues.h"
+#include "server/AffichageServeur.h"
+#include "server/ApplicationServeur.h"
+
+class TDialoguesConsole;
+class TFenetreServeurPrincipal;
+class TFicheLoginControleur;
+class TFicheGlobalesConsole;
+class TFichePatienceConnexion;
+
+class TApplicationServeurConsole : public TApplicationServeur {
+  KY_CLASSE(TApplicationServeurConsole, TApplicationServeur)
+ public:
+  TApplicationServeurConsole();
+  ~TApplicationServeurConsole() override;
+
+  void Initialiser() override;
+  void Finaliser() override;
+  // The message box: information, OK (the operator log when nobody can be asked).
+  void AfficherMessageApplication(std::string_view Titre, std::string_view Texte) override;
+  // The progress window held until "Fermer" (the operator log when nobody can be asked).
+  void AfficherRapport(std::string_view Titre, std::string_view Texte) override;
+
+  // The windows, between the initialisation and the finalisation (else null).
+  TFenetreServeurPrincipal* Fenetre() const;
+  TFicheLoginControleur* FicheLogin() const;
+  TFichePatienceConnexion* FichePatience() const;
+
+ private:
+  // Keeps a close of the main window from hiding a server that goes on serving.
+  class TFiltreFermeture : public QObject {
+   public:
+    bool eventFilter(QObject* Objet, QEvent* Evenement) override;
+  };
+  // Told nothing: the display while the windows are gone and the server ends.
+  class TAffichageMuet final : public IAffichageServeur {
+   public:
+    void EtatChange(TypeEtatServeurPrincipal, TypeEtatServeurPrincipal) override {}
+  };
+  void LireIdentifiantsConsole();
+  void LibererFenetres();
+
+  QPointer<TFenetreServeurPrincipal> FFenetre;
+  QPointer<TFicheLoginControleur> FFicheLogin;
+  QPointer<TFichePatienceConnexion> FFichePatience;
+  std::unique_ptr<TFicheGlobalesConsole> FGlobalesConsole;
+  TFicheGlobalesConsole* FGlobalesConsolePrecedente = nullptr;
+  std::unique_ptr<TDialoguesConsole> FDialogues;
+  IDialogues* FDialoguesPrecedents = nullptr;
+  TypeCrochetPatience FCrochetPrecedent = nullptr;
+  TFiltreFermeture FFiltreFermeture;
+  TAffichageMuet FMuet;
+  bool FQuitterSurDerniereFenetre = true;
+  bool FConsoleInitialisee = false;
+};

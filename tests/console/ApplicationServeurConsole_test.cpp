@@ -1,0 +1,249 @@
+// The server's application with its console, over the stand-in controller run as a real process:
+// the windows the start-up sequence shows per step, the controller login typed at the console (a
+// wrong one told and asked again, Annuler suspending the search), a planning without a base leading
+// to the open dialog, and every seam put back by the finalisation.
+#include "server/console/ApplicationServeurConsole.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "fenetres/Connexion.h"
+#include "model/tables/FichiersBase.h"
+#include "network/VxServeurDonnees.h"
+#include "objectdb/localisation/Traduction.h"
+#include "runtime/Dialogues.h"
+#include "server/FormServeurPrincipal.h"
+#include "server/IdentifiantsServeur.h"
+#include "server/console/FenetreServeurPrincipal.h"
+#include "server/console/FicheGlobalesConsole.h"
+#include "server/console/FicheLoginControleur.h"
+#include "tests/fenetres/LienControleurEssai.h"
+#include "tests/ui/EssaiUi.h"
+#include "ui/Dialogue.h"
+#include "ui/Fiche.h"
+#include "ui/TexteQt.h"
+#include "users/BaseUtilisateurs.h"
+#include "users/DroitsUtilisateur.h"
+
+namespace essai_ApplicationServeurConsole {
+
+using E = TypeEtatServeurPrincipal;
+using namespace planning_essai;
+
+class ApplicationServeurConsole : public TControleurProcessusEssai {
+ protected:
+  void SetUp() override {
+    TControleurProcessusEssai::SetUp();
+    if (HasFatalFailure()) return;
+    LignesMessages().clear();
+    FArgumentsAvant = ArgumentsProgramme();
+    FOptionsAvant = OptionsServeur();
+    FClientAvant = ClientBaseUtilisateur.Client;
+    FServeurAvant = ServeurDonnees;
+    FProfilAvant = NumeroProfilCourant;
+    FEcritureAvant = CrochetEcritureEntete;
+    FLectureAvant = CrochetLectureEntete;
+    FDialoguesAvant = DialoguesEnregistres();
+    FGlobalesAvant = FicheGlobalesConsole();
+    FQuitterAvant = QApplication::quitOnLastWindowClosed();
+  }
+  void TearDown() override {
+    Terminer();
+    DefinirOptionsServeur(FOptionsAvant);
+    DefinirArgumentsProgramme(FArgumentsAvant);
+    DefinirRoutineProfilServi(nullptr);
+    ClientBaseUtilisateur.Client = FClientAvant;
+    ServeurDonnees = FServeurAvant;
+    NumeroProfilCourant = FProfilAvant;
+    CrochetEcritureEntete = FEcritureAvant;
+    CrochetLectureEntete = FLectureAvant;
+    ::CodeUtilisateurCourant.Definir("");
+    SupprimerAffectationsUtilisateurs();
+    SupprimerProfilsServeurs();
+    SupprimerGroupesUtilisateurs();
+    SupprimerUtilisateurs(false);
+    TControleurProcessusEssai::TearDown();
+  }
+
+  // The application initialised as `kyserveur --console` with Arguments and the controller's
+  // address; its boxes answered by the test from then on.
+  void Lancer(std::vector<std::string> Arguments) {
+    Arguments.insert(Arguments.end(),
+                     {"--console", "--controleur", "127.0.0.1:" + PortControleur, "--recherche-udp", "0"});
+    std::string Erreur;
+    const auto Options = AnalyserOptionsServeur(Arguments, Erreur);
+    ASSERT_TRUE(Options.has_value()) << Erreur;
+    DefinirOptionsServeur(*Options);
+    Arguments.insert(Arguments.begin(), "/usr/bin/kyserveur");
+    DefinirArgumentsProgramme(Arguments);
+    Application = std::make_unique<TApplicationServeurConsole>();
+    Application->Create();
+    Application->Initialiser();
+    ASSERT_NE(Application->Fenetre(), nullptr);
+    Serveur = Application->FormServeurPrincipal();
+    Serveur->ServeurDonnees().UtiliserUdp = false;
+    DialoguesConsole = EnregistrerDialogues(&Dialogues);
+  }
+  // The finalisation, the console's boxes given back first.
+  void Terminer() {
+    if (!Application) return;
+    EnregistrerDialogues(DialoguesConsole);
+    Application->Finaliser();
+    Application.reset();
+    Serveur = nullptr;
+  }
+  // Steps the sequence on the Qt loop until Condition holds; Observer runs at each turn.
+  bool Jusqua(const std::function<bool()>& Condition, const std::function<void()>& Observer = {}) {
+    return plateforme::BoucleCourante()->PomperEtAttendre(
+        [&] {
+          Serveur->Etape();
+          QApplication::processEvents();
+          if (Observer) Observer();
+          return Condition();
+        },
+        Patience * 1000);
+  }
+  bool JusquaEtat(E Etat) {
+    return Jusqua([&] { return Serveur->Etat() == Etat; });
+  }
+  bool LoginVisible() const { return Application->FicheLogin()->isVisible(); }
+  bool PatienceVisible() const { return Application->FichePatience()->isVisible(); }
+  bool MessageVu(std::string_view Cle) const {
+    const std::string Texte = TraduireCle(Cle);
+    for (const std::string& Ligne : LignesMessages())
+      if (Ligne.find(Texte) != std::string::npos) return true;
+    return false;
+  }
+  // Types the login into the window and presses Valider.
+  void Saisir(const std::string& Code, const std::string& Login, const std::string& MotDePasse) {
+    TFicheLoginControleur& F = *Application->FicheLogin();
+    F.EditCode->clear();
+    QTest::keyClicks(F.EditCode, VersQString(Code));
+    F.EditLogin->setText(VersQString(Login));
+    QTest::keyClicks(F.EditMotDePasse, VersQString(MotDePasse));
+    QTest::mouseClick(F.BtnValider, Qt::LeftButton);
+  }
+
+  std::unique_ptr<TApplicationServeurConsole> Application;
+  TFormServeurPrincipalNouveau* Serveur = nullptr;
+  TDialoguesFenetresEssai Dialogues;
+  IDialogues* DialoguesConsole = nullptr;
+
+ private:
+  std::vector<std::string> FArgumentsAvant;
+  TypeOptionsServeur FOptionsAvant;
+  TVxClient* FClientAvant = nullptr;
+  TVxServeurDonnees* FServeurAvant = nullptr;
+  int32_t FProfilAvant = 0;
+  decltype(CrochetEcritureEntete) FEcritureAvant = nullptr;
+  decltype(CrochetLectureEntete) FLectureAvant = nullptr;
+
+ protected:
+  IDialogues* FDialoguesAvant = nullptr;
+  TFicheGlobalesConsole* FGlobalesAvant = nullptr;
+  bool FQuitterAvant = true;
+};
+
+TEST_F(ApplicationServeurConsole, LeLoginSaisiALaConsoleUnRefusEstDitEtRedemande) {
+  Lancer({});
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_NE(dynamic_cast<TDialoguesConsole*>(DialoguesConsole), nullptr) << "the system's message box";
+  EXPECT_TRUE(Application->Fenetre()->isVisible());
+  EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+  EXPECT_EQ(Application->Fenetre()->Titre(), TraduireCle("NomCourtKYServeur"));
+  EXPECT_FALSE(QApplication::windowIcon().isNull());
+  EXPECT_NE(FicheGlobalesConsole(), nullptr);
+
+  // While the controller answers: the wait window over a disabled main window.
+  bool PatienceVue = false;
+  ASSERT_TRUE(Jusqua([&] { return Serveur->Etat() == E::EnCoursDeSaisieDuLogin; },
+                     [&] { PatienceVue |= PatienceVisible() && !Application->Fenetre()->isEnabled(); }))
+      << NomEtat(Serveur->Etat());
+  EXPECT_TRUE(PatienceVue);
+  EXPECT_TRUE(LoginVisible());
+  EXPECT_FALSE(PatienceVisible());
+  EXPECT_FALSE(Application->Fenetre()->isEnabled());
+
+  // A login the controller does not know: told, the window asked again, its password field empty,
+  // the program still running.
+  Saisir("inv", "inconnu", "faux");
+  EXPECT_EQ(Application->FicheLogin()->EditCode->text(), "INV") << "the code upper-cased";
+  EXPECT_TRUE(Application->FicheLogin()->EditMotDePasse->text().isEmpty());
+  EXPECT_FALSE(LoginVisible());
+  ASSERT_TRUE(Jusqua([&] { return MessageVu("KyServeurPrincipalNouveauLoginIncorrect") && LoginVisible(); }))
+      << NomEtat(Serveur->Etat()) << testing::PrintToString(LignesMessages());
+  EXPECT_TRUE(Application->FicheLogin()->EditMotDePasse->text().isEmpty());
+  EXPECT_TRUE(Serveur->MotDePasse.empty()) << "the refused password is kept nowhere";
+  EXPECT_FALSE(Serveur->LoginConnu);
+  EXPECT_EQ(Application->CodeSortie(), 0);
+
+  // The right one: the plannings panel in an enabled window, both small windows hidden.
+  Saisir("INV", CompteServeur.Login, CompteServeur.MotDePasse);
+  ASSERT_TRUE(JusquaEtat(E::EnCoursDeSelectionDePlanning)) << NomEtat(Serveur->Etat());
+  QApplication::processEvents();
+  EXPECT_TRUE(Application->Fenetre()->isEnabled());
+  EXPECT_FALSE(LoginVisible());
+  EXPECT_FALSE(PatienceVisible());
+  EXPECT_EQ(Application->Fenetre()->PanneauAffiche(), TypePanneauPrincipal::PP_Plannings);
+  EXPECT_TRUE(Serveur->LoginConnu);
+  EXPECT_EQ(Serveur->CodeApplication, "INV");
+
+  // Closing the main window does not hide a running server.
+  Application->Fenetre()->close();
+  QApplication::processEvents();
+  EXPECT_TRUE(Application->Fenetre()->isVisible());
+
+  // Every seam put back.
+  Terminer();
+  EXPECT_EQ(DialoguesEnregistres(), FDialoguesAvant);
+  EXPECT_EQ(FicheGlobalesConsole(), FGlobalesAvant);
+  EXPECT_EQ(FichePrincipale(), nullptr);
+  EXPECT_EQ(QApplication::quitOnLastWindowClosed(), FQuitterAvant);
+}
+
+TEST_F(ApplicationServeurConsole, AnnulerSuspendLaRecherche) {
+  Lancer({});
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(JusquaEtat(E::EnCoursDeSaisieDuLogin)) << NomEtat(Serveur->Etat());
+  QTest::keyClicks(Application->FicheLogin()->EditMotDePasse, "secret");
+  QTest::mouseClick(Application->FicheLogin()->BtnAnnuler, Qt::LeftButton);
+  ASSERT_TRUE(JusquaEtat(E::RechercheSuspendue)) << NomEtat(Serveur->Etat());
+  EXPECT_FALSE(LoginVisible());
+  EXPECT_TRUE(Application->FicheLogin()->EditMotDePasse->text().isEmpty());
+  EXPECT_TRUE(Application->Fenetre()->isEnabled());
+  EXPECT_EQ(Application->Fenetre()->PanneauAffiche(), TypePanneauPrincipal::PP_Connexion);
+  EXPECT_FALSE(Serveur->LoginConnu);
+}
+
+// The login known from a credentials file, the planning named: no login window, and the planning,
+// which names no base, opens the base dialog.
+TEST_F(ApplicationServeurConsole, UnPlanningSansBaseMeneAuDialogueDOuverture) {
+  const std::string Fichier = Dossier / "identifiants-superviseur";
+  std::string Erreur;
+  ASSERT_TRUE(EcrireFichierIdentifiants(Fichier, {CompteServeur.Login, CompteServeur.MotDePasse}, Erreur)) << Erreur;
+  Lancer({"PLANNING", "--identifiants", Fichier});
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(Serveur->CodeApplication, "SPR");
+  // The code of the account the stand-in controller lets a server log in with.
+  Serveur->CodeApplication = CompteServeur.Code;
+  EXPECT_TRUE(Serveur->LoginConnu);
+  QString Titre;
+  const auto Action = PendantLaBoucle([&] {
+    auto* Dialogue = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(Dialogue, nullptr);
+    Titre = Dialogue->windowTitle();
+    Dialogue->reject();
+  });
+  bool LoginVu = false;
+  ASSERT_TRUE(Jusqua([&] { return !Titre.isEmpty(); }, [&] { LoginVu |= LoginVisible(); }))
+      << NomEtat(Serveur->Etat()) << testing::PrintToString(LignesMessages());
+  EXPECT_FALSE(LoginVu);
+  EXPECT_EQ(DepuisQString(Titre), TraduireCle("KyServeurPrincipalNouveauOuvrirBaseExistante"));
+  EXPECT_EQ(NumeroProfilCourant, ProfilPlanning);
+}
+
+}  // namespace essai_ApplicationServeurConsole
