@@ -222,6 +222,9 @@ TEST_F(TEssaiBasesAnciennes, UnCoursAncienGardeSaMatiereEtSonMemo) {
   C.Duree = 2;
   C.Matiere = static_cast<int32_t>(TailleMatiere);  // slot 1
   C.MemoTexte = "Salle informatique";
+  // A course of no week is deleted by the verification that opening an old base runs.
+  C.GenreCours = GC_Simple;
+  C.SemainesPlacees = C.Semaines = TypeDomaineHebdomadaire::Semaines(1, 52);
   const TypeTablesAnciennes Tables = {
       {".MAT", {TailleMatiere, {ad::LigneMatiereAncienne(nMatiere, A)}}},
       {".CRS", {ad::OffsetsCours[nCours - 1].Taille, {ad::LigneCoursAncienne(nCours, C)}}}};
@@ -358,6 +361,8 @@ TEST_F(TEssaiBasesAnciennes, UneBaseDeChaqueBorneSeConvertitEtSeRelit) {
     ad::TypeCoursAncien Cours;
     Cours.Duree = 2;
     Cours.MemoTexte = "Texte";
+    Cours.GenreCours = GC_Simple;
+    Cours.SemainesPlacees = Cours.Semaines = TypeDomaineHebdomadaire::Semaines(1, 52);
     const std::string Nom = "Borne" + std::to_string(V.Majeur) + std::to_string(V.Mineur) + std::to_string(V.Release);
     EcrireBaseAncienne(Nom, V,
                        {{".RES", {ad::OffsetsRessources[nR - 1].Taille, {ad::LigneRessourceAncienne(nR, Professeur)}}},
@@ -371,7 +376,8 @@ TEST_F(TEssaiBasesAnciennes, UneBaseDeChaqueBorneSeConvertitEtSeRelit) {
                                     std::get<2>(L) == "Jean-Marc";
                            }),
               Lue.end());
-    EXPECT_EQ(std::count_if(Lue.begin(), Lue.end(), [](const auto& L) { return std::get<0>(L) == -1; }), 1);
+    EXPECT_EQ(std::count_if(Lue.begin(), Lue.end(), [](const auto& L) { return std::get<0>(L) == -1; }), 1)
+        << LireFichierEssai(Base(Nom).substr(0, Base(Nom).size() - 4) + ".LOG");
     EXPECT_EQ(std::count_if(Lue.begin(), Lue.end(),
                             [](const auto& L) { return std::get<0>(L) == -2 && std::get<1>(L) == "MA"; }),
               1);
