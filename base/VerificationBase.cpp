@@ -1058,7 +1058,8 @@ class TReleveFamille {
   void Lister(uint32_t Genre) const {
     TRetourPosition Retour(TableCours);
     for (const auto& [N, Ligne] : FAvant) {
-      const auto& [Avant, Nom] = Ligne;
+      const TypeCours& Avant = Ligne.first;
+      const std::string& Nom = Ligne.second;
       if (!XiAllerA(TableCours.Magasin(), N) || C().Ident != Avant.Ident) {
         Noter({static_cast<int32_t>(Genre), NomTable(CT_CRS), Avant.Ident, Nom, "", ChampsCoursFamille(Avant),
                "", true, true});
