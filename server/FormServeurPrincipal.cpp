@@ -208,6 +208,9 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
   S.PortUdpInitial = PortUdpServeurDonneesParDefaut;
   S.SetPortUdpServeur(PortUdpServeurDonneesParDefaut);
   C.SetNomApplication(NomApplicationControleur);
+  // The controller tells a server's link from a client's by the kind it announces: a server logs in
+  // as a guest under its own account, or its console's.
+  C.SetGenreApplication(GP_Serveur);
   // The version a client asks for is the program's, the one its host record announces.
   if (S.TcpServeur()) S.TcpServeur()->CrochetVersionProgramme = VersionProgramme;
   FMinuteriePause = Boucle.CreerMinuterie([] {});

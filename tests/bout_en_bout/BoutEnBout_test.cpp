@@ -897,9 +897,8 @@ TEST_F(BoutEnBoutExportQuivel, LExportDuJourEcritLesFichiersEtNeDiffuseQueLesGro
 }
 
 // The console serves the demo base to kyclient as the daemon does; SIGTERM stops it cleanly, its
-// base's lock given back. Disabled until the stand-in controller grants an administrator's console
-// login (the supervisor's) as it grants the daemon's.
-TEST_F(BoutEnBoutConsole, DISABLED_LaConsoleSertLaBaseEtSArreteParSignal) {
+// base's lock given back.
+TEST_F(BoutEnBoutConsole, LaConsoleSertLaBaseEtSArreteParSignal) {
   auto Reception = Lancer(Consultation, {"base", Dossier / "recue"});
   EXPECT_EQ(Reception->Attendre(Patience), 0) << Reception->Erreur();
   EXPECT_TRUE(Reception->AttendreLigne("base ", 0)) << Reception->Sortie();

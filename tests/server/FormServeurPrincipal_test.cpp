@@ -244,6 +244,12 @@ TEST_F(FormServeurPrincipal, LaFicheDeLHoteNommeLaBaseEn50OctetsAuPlus) {
 
 // --- The start-up sequence -------------------------------------------------------------------------
 
+// The controller grants a guest login to a server's link only (the daemon's account, the console's
+// supervisor): the link announces itself so.
+TEST_F(FormServeurPrincipal, LeLienAuControleurSAnnonceCommeServeur) {
+  EXPECT_EQ(Form->ClientControleur().GenreApplication(), GP_Serveur);
+}
+
 TEST_F(FormServeurPrincipal, DuControleurALaMiseEnService) {
   Controler();
   Form->ProfilALancer = "Zeta";
