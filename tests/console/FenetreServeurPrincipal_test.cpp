@@ -23,13 +23,17 @@
 #include "server/ApplicationServeur.h"
 #include "server/FormServeurPrincipal.h"
 #include "server/ParametresServeur.h"
+#include "server/console/AboutBox.h"
 #include "server/console/FicheListeProfilsServeur.h"
 #include "server/console/FormParametresBase.h"
 #include "server/console/SaisiePort.h"
 #include "tests/console/EssaiConsole.h"
 #include "tests/fenetres/LienControleurEssai.h"
 #include "tools/client/ClientConnecte.h"
+#include "model/tables/PileCommandes.h"
 #include "ui/BoutonRapide.h"
+#include "ui/Dialogue.h"
+#include "ui/Libelle.h"
 #include "ui/FichesGerees.h"
 #include "ui/Saisies.h"
 #include "ui/TexteQt.h"
@@ -540,6 +544,153 @@ TEST_F(FenetreServeurPrincipal, MilleRequetesDUnClientNeRedessinentQuAuxToursDeL
   EXPECT_GE(Rafraichissements, 1);
   EXPECT_LE(Rafraichissements, Tours);
   EXPECT_LT(Rafraichissements, Nombre / 10) << Tours << " turns, " << PassesInactives << " idle passes";
+}
+
+// A request that asks a question, as a command of the base would: raised on the command stack while
+// it runs, so that nobody may be asked.
+int32_t GReponseDansLaRequete = -1;
+bool GRequeteVueEnCours = false;
+bool GBoiteDansLaRequete = false;
+TTyxMessageForm* BoiteMessageOuverte();
+bool ExecuteurQuestion(uint32_t, uint32_t, uint32_t, const void*) {
+  EmpilerCommande(1);
+  GRequeteVueEnCours = RequeteEnExecution();
+  TypeDemandeMessage Demande;
+  Demande.Texte = "Remplacer la salle ?";
+  Demande.Genre = TypeGenreMessage::GM_Confirmation;
+  Demande.Boutons = BoutonOui | BoutonNon;
+  Demande.ReponseParDefaut = ReponseNon;
+  GReponseDansLaRequete = AfficherMessage(Demande);
+  GBoiteDansLaRequete = BoiteMessageOuverte() != nullptr;
+  DepilerCommande();
+  return true;
+}
+
+// The console's own message box, registered with the command stack's predicate as the program sets
+// them; all put back at the end.
+class TBoitesConsoleEssai {
+ public:
+  TBoitesConsoleEssai()
+      : FDialoguesAvant(EnregistrerDialogues(&FConsole)),
+        FPredicatAvant(DefinirPredicatRequeteEnCours([] { return ProfondeurCommandes() > 0; })),
+        FDemonAvant(ModeDemon()) {
+    DefinirModeDemon(false);
+  }
+  ~TBoitesConsoleEssai() {
+    DefinirModeDemon(FDemonAvant);
+    DefinirPredicatRequeteEnCours(FPredicatAvant);
+    EnregistrerDialogues(FDialoguesAvant);
+  }
+  TBoitesConsoleEssai(const TBoitesConsoleEssai&) = delete;
+  TBoitesConsoleEssai& operator=(const TBoitesConsoleEssai&) = delete;
+
+ private:
+  TDialoguesConsole FConsole;
+  IDialogues* FDialoguesAvant;
+  TypePredicatRequeteEnCours FPredicatAvant;
+  bool FDemonAvant;
+};
+
+TTyxMessageForm* BoiteMessageOuverte() {
+  for (QWidget* Fenetre : QApplication::topLevelWidgets())
+    if (auto* Boite = dynamic_cast<TTyxMessageForm*>(Fenetre); Boite && Boite->isVisible()) return Boite;
+  return nullptr;
+}
+
+// A client's request asks a question: the request gets the call site's answer at once, no box waits
+// in it, and the box follows as a notice, answered here by the test.
+TEST_F(FenetreServeurPrincipal, UneQuestionDansUneRequeteARepondAussitotEtLAvisSuit) {
+  Servir();
+  if (HasFatalFailure()) return;
+  plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
+  TClientRafale Client(Boucle, "127.0.0.1", PortPlanning, DemandeModif);
+  TIdentifiantsClient Compte;
+  Compte.Code = Modification.Code;
+  Compte.Login = Modification.Login;
+  Compte.MotDePasse = Modification.MotDePasse;
+  ASSERT_EQ(ConnecterEtIdentifier(Client, Compte).Issue, TypeIssueLogin::Accepte);
+
+  const TBoitesConsoleEssai Boites;
+  GReponseDansLaRequete = -1;
+  GRequeteVueEnCours = false;
+  GBoiteDansLaRequete = true;
+  const TypeExecuteurRequete ExecuteurAvant = DefinirExecuteurRequete(ExecuteurQuestion);
+  struct TRetour {
+    TypeExecuteurRequete Avant;
+    ~TRetour() { DefinirExecuteurRequete(Avant); }
+  } Retour{ExecuteurAvant};
+
+  // Every box that opens is noted and answered OK: none may be left waiting on the test.
+  std::vector<std::string> Avis;
+  auto Repondeur = Boucle.CreerMinuterie([&] {
+    TTyxMessageForm* Boite = BoiteMessageOuverte();
+    if (!Boite) return;
+    Avis.push_back(FicheMessageJPEG()->LabelTexte->Texte());
+    Boite->DefinirModalResult(ReponseOk);
+  });
+  Repondeur->Demarrer(10, true);
+
+  ASSERT_TRUE(Client.TcpClient()->EnvoyerRequete(Client.TcpClient()->AdresseParDefaut(), 0x80070100, {}, 1));
+  ASSERT_TRUE(Boucle.PomperEtAttendre([&] { return Client.Reponses == 1; }, Patience * 1000));
+  EXPECT_EQ(Client.Reussies, 1);
+  EXPECT_TRUE(GRequeteVueEnCours);
+  EXPECT_EQ(GReponseDansLaRequete, ReponseNon) << "the call site's answer";
+  EXPECT_FALSE(GBoiteDansLaRequete) << "no box waits inside the request";
+
+  ASSERT_TRUE(Boucle.PomperEtAttendre([&] { return !Avis.empty() && !BoiteMessageOuverte(); }, Patience * 1000));
+  Repondeur.reset();
+  ASSERT_EQ(Avis.size(), 1u);
+  EXPECT_EQ(Avis[0].rfind("Remplacer la salle ?", 0), 0u) << Avis[0];
+  EXPECT_EQ(NombreMessagesEnFile(), 0);
+}
+
+// The about box waits for the operator on the program's loop: meanwhile a client's request is
+// answered.
+TEST_F(FenetreServeurPrincipal, AvecLaBoiteAProposOuverteUneRequeteEstRepondue) {
+  Servir();
+  if (HasFatalFailure()) return;
+  plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
+  TClientRafale Client(Boucle, "127.0.0.1", PortPlanning, DemandeModif);
+  TIdentifiantsClient Compte;
+  Compte.Code = Modification.Code;
+  Compte.Login = Modification.Login;
+  Compte.MotDePasse = Modification.MotDePasse;
+  ASSERT_EQ(ConnecterEtIdentifier(Client, Compte).Issue, TypeIssueLogin::Accepte);
+  GRequetesRafale = 0;
+  GServeurRafale = Form.get();
+  const TypeExecuteurRequete ExecuteurAvant = DefinirExecuteurRequete(ExecuteurRafale);
+  struct TRetour {
+    TypeExecuteurRequete Avant;
+    ~TRetour() {
+      DefinirExecuteurRequete(Avant);
+      GServeurRafale = nullptr;
+    }
+  } Retour{ExecuteurAvant};
+
+  // Once the box shows, the request is sent; the box is closed when the answer came, or after the
+  // patience allowed, so that nothing waits on it.
+  bool Ouverte = false, RepondueBoiteOuverte = false;
+  uint64_t Limite = 0;
+  auto Surveillance = Boucle.CreerMinuterie([&] {
+    auto* Boite = dynamic_cast<TAboutBox*>(QApplication::activeModalWidget());
+    if (!Boite || !Boite->isVisible()) return;
+    if (!Ouverte) {
+      Ouverte = true;
+      Limite = Boucle.Millisecondes() + uint64_t(Patience) * 1000;
+      EXPECT_TRUE(Client.TcpClient()->EnvoyerRequete(Client.TcpClient()->AdresseParDefaut(), 0x80070100, {}, 7));
+      return;
+    }
+    RepondueBoiteOuverte = Client.Reponses == 1;
+    if (RepondueBoiteOuverte || Boucle.Millisecondes() > Limite) QTest::mouseClick(Boite->OkButton, Qt::LeftButton);
+  });
+  Surveillance->Demarrer(10, true);
+  AfficherAPropos();
+  Surveillance.reset();
+  EXPECT_TRUE(Ouverte);
+  EXPECT_TRUE(RepondueBoiteOuverte);
+  EXPECT_EQ(Client.Reussies, 1);
+  EXPECT_EQ(GRequetesRafale, 1);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace essai_FenetreServeurPrincipal
