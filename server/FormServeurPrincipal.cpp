@@ -360,6 +360,8 @@ void TFormServeurPrincipalNouveau::EcrireParametres(TRegistre& Registre) {
 void TFormServeurPrincipalNouveau::ChangerEtat(TypeEtatServeurPrincipal Nouveau) {
   if (Nouveau == E::ServeurInactif && !FClientControleur->TcpActif()) Nouveau = E::RechercheSuspendue;
   const TypeEtatServeurPrincipal Ancien = FEtat;
+  // Any step out of the suspension (the operator's restart) ends his stop.
+  if (Nouveau != E::SuspendreRecherche && Nouveau != E::RechercheSuspendue) FSuspensionOperateur = false;
   Tracer("Changement d'\xE9" "tat " + std::string(NomEtat(Ancien)) + " -> " + std::string(NomEtat(Nouveau)));
   FEtat = Nouveau;
   NotifierEtatServeur(PhraseEtatConsole(Nouveau));
@@ -367,9 +369,17 @@ void TFormServeurPrincipalNouveau::ChangerEtat(TypeEtatServeurPrincipal Nouveau)
   if (FDestruction) return;
   FAffichage->EtatChange(Ancien, Nouveau);
   FAffichage->Rafraichir();
-  // Nothing restarts a stopped search here but the pause.
-  if (Nouveau == E::RechercheSuspendue && Ancien != E::RechercheSuspendue)
+  // Nothing restarts a stopped search here but the pause, unless the operator stopped it.
+  if (Nouveau == E::RechercheSuspendue && Ancien != E::RechercheSuspendue && !FSuspensionOperateur)
     ReprendreApresPause(E::RechercheSuspendue, E::DeconnecteDuControleur);
+}
+
+void TFormServeurPrincipalNouveau::SuspendreParOperateur() {
+  Tracer("Recherche du contr\xF4leur arr\xEAt\xE9" "e par l'op\xE9rateur");
+  FSuspensionOperateur = true;
+  // A pause armed before must not restart what he stopped.
+  FMinuteriePause.reset();
+  ChangerEtat(E::SuspendreRecherche);
 }
 
 void TFormServeurPrincipalNouveau::ReprendreApresPause(TypeEtatServeurPrincipal Attendu,

@@ -104,6 +104,11 @@ class TFormServeurPrincipalNouveau {
   // "Changement d'état <old> -> <new>", stores it and tells the service manager and the display;
   // the first ServeurActif also tells the service manager that the server is ready.
   void ChangerEtat(TypeEtatServeurPrincipal Nouveau);
+  // The operator's stop (the login window's Annuler, the settings' button): the search is suspended
+  // and stays so until he starts the link again, whereas a suspension of the sequence resumes after
+  // the pause.
+  void SuspendreParOperateur();
+  bool SuspenduParOperateur() const { return FSuspensionOperateur; }
   // The idle handler: one step of the start-up sequence; Termine cleared when the state changed.
   void Idle(TApplicationVelto& Emetteur, bool& Termine);
   // One step, for callers without an application object.
@@ -264,4 +269,5 @@ class TFormServeurPrincipalNouveau {
   uint32_t FPauseReprise = PauseRepriseInitialeMs;
   TVxClient* FClientPrecedent = nullptr;
   bool FDestruction = false;
+  bool FSuspensionOperateur = false;
 };

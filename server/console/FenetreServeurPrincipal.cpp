@@ -798,7 +798,7 @@ void TFenetreServeurPrincipal::BtnLienControleurClick() {
   FServeur.DemanderLoginAdministrateur = true;
   if (!FServeur.VerifierLoginAdministrateur(false, NumeroProfilCourant)) return;
   if (!LienArrete(FServeur))
-    FServeur.ChangerEtat(E::SuspendreRecherche);
+    FServeur.SuspendreParOperateur();
   else
     FServeur.ChangerEtat(E::DeconnecteDuControleur);
   Rafraichir();

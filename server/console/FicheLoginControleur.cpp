@@ -105,7 +105,7 @@ void TFicheLoginControleur::BtnValiderClick() {
 void TFicheLoginControleur::BtnAnnulerClick() {
   EditMotDePasse->clear();
   hide();
-  if (FServeur) FServeur->ChangerEtat(TypeEtatServeurPrincipal::SuspendreRecherche);
+  if (FServeur) FServeur->SuspendreParOperateur();
 }
 
 void TFicheLoginControleur::FormKeyDown(QKeyEvent& Evenement) {

@@ -33,7 +33,8 @@ class TFicheLoginControleur : public TFiche {
   // The code, login and password given to the main object, the login known, state LoginSaisi; the
   // window hidden. Nothing without a code or a login: the field lacking it takes the focus.
   void BtnValiderClick();
-  // The search suspended (SuspendreRecherche); the window hidden.
+  // The search suspended by the operator (SuspendreParOperateur), until he restarts the link from the
+  // connection settings; the window hidden.
   void BtnAnnulerClick();
 
  protected:

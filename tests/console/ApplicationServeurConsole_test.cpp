@@ -217,6 +217,8 @@ TEST_F(ApplicationServeurConsole, AnnulerSuspendLaRecherche) {
   EXPECT_TRUE(Application->Fenetre()->isEnabled());
   EXPECT_EQ(Application->Fenetre()->PanneauAffiche(), TypePanneauPrincipal::PP_Connexion);
   EXPECT_FALSE(Serveur->LoginConnu);
+  // The operator's stop: no pause brings the window back.
+  EXPECT_TRUE(Serveur->SuspenduParOperateur());
 }
 
 // The login known from a credentials file, the planning named: no login window, and the planning,

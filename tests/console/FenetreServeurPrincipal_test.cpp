@@ -326,6 +326,7 @@ TEST_F(FenetreServeurPrincipal, LesParametresDeConnexion) {
   ASSERT_TRUE(Jusqua([&] { return Form->Etat() == E::RechercheSuspendue; }));
   Tour();
   EXPECT_TRUE(Fenetre->EditAdresse->isEnabled());
+  EXPECT_TRUE(Form->SuspenduParOperateur()) << "stopped until he restarts it";
   EXPECT_EQ(DepuisQString(Fenetre->BtnLienControleur->text()),
             TraduireCle("KYserveurPrincipalNouveauRelancerConnection"));
 

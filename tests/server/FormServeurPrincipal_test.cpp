@@ -451,6 +451,41 @@ TEST_F(FormServeurPrincipal, UneRechercheSuspendueReprendApresUnePauseCroissante
   EXPECT_EQ(Form->PauseReprise(), PauseRepriseMaxMs);
 }
 
+// The operator's stop holds however long he waits, even over a pause armed before it; his restart
+// ends it, and a later suspension of the sequence resumes after the pause again.
+TEST_F(FormServeurPrincipal, UnArretDeLOperateurNeReprendPasDeLuiMeme) {
+  Form->RechercheUdp = false;
+  Form->ControleurRefuse = true;
+  Form->Etape();
+  Form->Etape();
+  ASSERT_EQ(Form->Etat(), E::RechercheSuspendue);
+  Form->ChangerEtat(E::EnCoursDeConnexion);
+  Form->ControleurRefuse = false;
+
+  Form->SuspendreParOperateur();
+  EXPECT_TRUE(Form->SuspenduParOperateur());
+  Form->Etape();
+  EXPECT_EQ(Form->Etat(), E::RechercheSuspendue);
+  for (int i = 0; i < 4; ++i) {
+    Boucle.Avancer(PauseRepriseMaxMs);
+    Boucle.TraiterTour(false);
+    Form->Etape();
+  }
+  EXPECT_EQ(Form->Etat(), E::RechercheSuspendue);
+  EXPECT_FALSE(Form->ClientControleur().Actif());
+  EXPECT_TRUE(Form->SuspenduParOperateur());
+
+  // Restarted by him: the stop is over, and the sequence's own suspension resumes as before.
+  Form->ChangerEtat(E::DeconnecteDuControleur);
+  EXPECT_FALSE(Form->SuspenduParOperateur());
+  Form->ChangerEtat(E::SuspendreRecherche);
+  Form->Etape();
+  ASSERT_EQ(Form->Etat(), E::RechercheSuspendue);
+  Boucle.Avancer(PauseRepriseMaxMs);
+  Boucle.TraiterTour(false);
+  EXPECT_EQ(Form->Etat(), E::DeconnecteDuControleur);
+}
+
 // --- The served base -------------------------------------------------------------------------------
 
 // The base's globals and the console as the application sets them up, and a new base, closed.
