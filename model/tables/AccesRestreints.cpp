@@ -388,6 +388,13 @@ bool CoursCourantInaccessible() {
   return !CoursCourantAccessibleA(ModeAccesUtilisateur, DroitsRequete().CodeUtilisateurCourant());
 }
 
+bool RessourceCouranteRetirable() {
+  if (TableRessources.Existe() && TableRessources.NumeroCourant() != 0 && TableRessources.Ligne().Genre == GR_Salle)
+    return !CoursCourantInaccessible() ||
+           (!RessourceCouranteInaccessible() && DroitsRequete().PeutGererSallesDesCoursProteges());
+  return !CoursCourantInaccessible();
+}
+
 void InscrireAccesLimitesCours() {
   TablePRC.Inscrire(".PRC", GTamponCours, TailleLigneAccesLimiteCours, ConvertirLectureCours,
                     ConvertirEcritureCours, CompleterAccesCoursApresLecture, TrouverAccesLimiteCours);

@@ -122,6 +122,10 @@ bool ExecuterCommandeAccesLimitesCours(uint32_t Requete, uint32_t Valeur, uint32
 bool CoursCourantAccessibleA(uint8_t Mode, std::string_view Code);
 // The requesting user may not work on the current course.
 bool CoursCourantInaccessible();
+// The current resource may be withdrawn from the current course by the requesting user: a room
+// unless the course is refused to the user and either the room is too or the user may not manage
+// the rooms of protected courses; another kind unless the course is refused to the user.
+bool RessourceCouranteRetirable();
 
 void InscrireAccesRestreints();
 void InscrireAccesLimitesCours();

@@ -14,6 +14,7 @@
 #include "base/OuvertureBase.h"
 #include "base/VerificationBase.h"
 #include "tests/generateur/CommandesEssai.h"
+#include "model/tables/RelationsParenteCours.h"
 
 namespace essai_EndommagerBase {
 

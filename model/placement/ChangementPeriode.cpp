@@ -1,0 +1,276 @@
+#include "model/placement/ChangementPeriode.h"
+
+#include "model/placement/ModificationPeriode.h"
+#include "model/placement/SemainesRessources.h"
+#include "model/resources/Cours.h"
+#include "model/resources/PlacementCours.h"
+#include "model/resources/Ressources.h"
+#include "model/tables/AccesRestreints.h"
+#include "model/tables/CompactionCours.h"
+#include "model/tables/EtatsPlaces.h"
+#include "model/tables/GroupesCours.h"
+#include "model/tables/PileCommandes.h"
+#include "model/tables/Voisinage.h"
+#include "model/tables/ParametresBase.h"
+#include "model/tables/RelationsCours.h"
+#include "model/tables/RelationsParenteCours.h"
+#include "model/tables/RelationsRessources.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using TypeDomaine = TypeDomaineHebdomadaire;
+
+TypeDomaine SemainesLibresPourAjout(const TypeDomaine& Semaines) {
+  TypeDomaine Libres;
+  if (!Semaines.EstVide()) SemainesLibresRessource(true, Semaines, 1, 0, Libres);
+  return Libres;
+}
+
+// The current relation row pushed for the guard's life.
+class TRelationEmpilee {
+ public:
+  TRelationEmpilee() { EmpilerRelationCoursCourante(); }
+  ~TRelationEmpilee() { DepilerRelationCoursCourante(); }
+  TRelationEmpilee(const TRelationEmpilee&) = delete;
+  TRelationEmpilee& operator=(const TRelationEmpilee&) = delete;
+};
+
+bool EstPlace(const TypeCours& C) {
+  return C.Place != PlaceNonPlacee && EstEtatPlace(C.Etat);
+}
+
+// The record numbers of the rows joining resource record Ressource to course record Cours, in key
+// order, at most Maximum of them (a damaged table holding more stops there).
+std::vector<uint32_t> RangeesRessource(uint32_t Cours, uint32_t Ressource, uint32_t Maximum) {
+  std::vector<uint32_t> Rangees;
+  for (uint32_t N = 1; N <= Maximum && TrouverNiemeRelationCours(Cours, Ressource, N); ++N)
+    Rangees.push_back(TableRelationsCours.NumeroCourant());
+  return Rangees;
+}
+
+// The weeks of relation row Numero; none once it is gone.
+TypeDomaine SemainesRangee(uint32_t Numero) {
+  return XiAllerA(TableRelationsCours.Magasin(), Numero) ? TableRelationsCours.Ligne().Semaines : TypeDomaine{};
+}
+
+// M applied to relation row Numero of the current course; the weeks it holds afterwards.
+TypeDomaine AppliquerSurRangee(uint32_t Numero, const TypeModificationPeriodeCours& M) {
+  if (!XiAllerA(TableRelationsCours.Magasin(), Numero)) return {};
+  AppliquerModificationPeriodeRelation(M, 0);
+  return SemainesRangee(Numero);
+}
+
+// A room group's rows: weeks added fill them in key order, then at most one row more; weeks
+// withdrawn leave them from the last one.
+void ChangerSalleMultiple(const TypeChangementPeriodeRessource& T, uint32_t Cours, uint32_t Ressource,
+                          const TypeCours& C, int32_t NombreSalles) {
+  const bool Mobile = C.Flottant != 0;
+  // Rows met beyond the room count are never walked: a damaged table gets no further row.
+  const uint32_t Borne = static_cast<uint32_t>(std::max<int32_t>(NombreSalles, 0)) + 1;
+  if (!T.SemainesAjout.EstVide()) {
+    TypeDomaine Reste = T.SemainesAjout;
+    const std::vector<uint32_t> Rangees = RangeesRessource(Cours, Ressource, Borne);
+    for (const uint32_t Numero : Rangees) {
+      if (Reste.EstVide()) break;
+      TypeModificationPeriodeCours M{};
+      if (EstPlace(C) || !Mobile) M.SemainesPlaceesAjoutees = Reste;
+      if (Mobile) M.SemainesAjoutees = Reste;
+      M.RetirerDesRessources = 1;
+      const TypeDomaine Avant = SemainesRangee(Numero);
+      Reste = Reste - (AppliquerSurRangee(Numero, M) - Avant);
+    }
+    if (!Reste.EstVide() && T.CreerRelation != 0 && Rangees.size() < static_cast<size_t>(std::max(NombreSalles, 0))) {
+      if (EstPlace(C)) SemainesLibresRessource(true, TypeDomaine(Reste), 1, 0, Reste);
+      if (!Reste.EstVide()) AjouterRessourceAuCours(Cours, Ressource, Reste);
+    }
+  }
+  if (!T.SemainesRetrait.EstVide()) {
+    TypeDomaine Reste = T.SemainesRetrait;
+    const std::vector<uint32_t> Rangees = RangeesRessource(Cours, Ressource, Borne);
+    for (auto It = Rangees.rbegin(); It != Rangees.rend() && !Reste.EstVide(); ++It) {
+      TypeModificationPeriodeCours M{};
+      if (Mobile)
+        M.SemainesRetirees = Reste;
+      else
+        M.SemainesPlaceesRetirees = Reste;
+      M.RetirerDesRessources = 1;
+      const TypeDomaine Avant = SemainesRangee(*It);
+      Reste = Reste - (Avant - AppliquerSurRangee(*It, M));
+    }
+  }
+}
+
+// The current course pushed on its stack for the guard's life.
+class TCoursEmpile {
+ public:
+  TCoursEmpile() { EmpilerCoursCourant(); }
+  ~TCoursEmpile() { DepilerCoursCourant(); }
+  TCoursEmpile(const TCoursEmpile&) = delete;
+  TCoursEmpile& operator=(const TCoursEmpile&) = delete;
+};
+
+// An empty course list freed with its holder.
+struct TEnsembleVide {
+  TypeEnsembleTrie E;
+  TEnsembleVide() { EnsembleInitialiser(E); }
+  ~TEnsembleVide() { EnsembleLiberer(E); }
+  TEnsembleVide(const TEnsembleVide&) = delete;
+  TEnsembleVide& operator=(const TEnsembleVide&) = delete;
+};
+
+bool ChangerPieceCourante(void* Argument) {
+  ChangerPeriodeRessourceCours(*static_cast<TypeChangementPeriodeRessource*>(Argument));
+  return false;
+}
+
+}  // namespace
+
+bool VerifierChangementPeriode(TypeChangementPeriodeRessource& T) {
+  if (!TableCours.Existe() || TableCours.NumeroCourant() == 0 || !TableRessources.Existe() ||
+      TableRessources.NumeroCourant() == 0)
+    return false;
+  const uint32_t Cours = TableCours.NumeroCourant(), Ressource = TableRessources.NumeroCourant();
+  if (!T.SemainesAjout.EstVide() && !PlacesRessourceCouranteModifiables()) T.SemainesAjout = {};
+  if (!T.SemainesRetrait.EstVide() && !RessourceCouranteRetirable()) T.SemainesRetrait = {};
+
+  const TypeCours C = TableCours.Ligne();
+  const bool Mobile = C.Flottant != 0;
+  if (!T.SemainesRetrait.EstVide() && T.ForcerRetrait == 0 && TableRelationsCours.Existe()) {
+    TRetourPosition Retour(TableRelationsCours);
+    if (TrouverNiemeRelationCours(Cours, Ressource, 1)) {
+      TypeDomaine Garde = TableRelationsCours.Ligne().Semaines - T.SemainesRetrait;
+      if (!Mobile) Garde = Garde & C.SemainesPlacees;
+      if (Garde.EstVide() && !RessourceNonIndispensable()) T.SemainesRetrait = {};
+    }
+  }
+
+  TypeDomaine DuCours = C.Semaines;
+  if (Mobile && C.GenreCours == GC_Piece) {
+    TRetourPosition Retour(TableCours);
+    DuCours = DomaineCoursParent();
+  }
+  T.SemainesAjout = T.SemainesAjout & DuCours;
+  T.SemainesRetrait = T.SemainesRetrait & DuCours;
+  if (T.SemainesAjout.EstVide() && T.SemainesRetrait.EstVide()) return false;
+
+  if (ParametresBase) {
+    const TypeDomaine& Verrou = ParametresBase->DomaineVerrouillage();
+    T.SemainesAjout = T.SemainesAjout - Verrou;
+    T.SemainesRetrait = T.SemainesRetrait - Verrou;
+  }
+  if (!T.SemainesAjout.EstVide()) {
+    const TypeDomaine Libres = SemainesLibresPourAjout(T.SemainesAjout);
+    if (T.ForcerAjout == 0 && Libres != T.SemainesAjout) return false;
+    T.SemainesAjout = Libres;
+  }
+  return !T.SemainesAjout.EstVide() || !T.SemainesRetrait.EstVide();
+}
+
+bool RecalculerRelationRessourceParente(void*) {
+  RecalculerRelationCoursParent(TableRessources.NumeroCourant());
+  return false;
+}
+
+void ChangerPeriodeRessourceCours(TypeChangementPeriodeRessource& Q) {
+  TypeChangementPeriodeRessource Controle = Q;
+  if (!VerifierChangementPeriode(Controle)) return;
+  if (!TableRelationsCours.Existe()) return;
+  ++Q.NombreCoursModifies;
+  const uint32_t Cours = TableCours.NumeroCourant(), Ressource = TableRessources.NumeroCourant();
+  const TypeCours C = TableCours.Ligne();
+  const TypeRessource R = TableRessources.Ligne();
+  const bool Mobile = C.Flottant != 0;
+  const bool Groupe = R.Genre == GR_Groupe;
+  const bool SalleMultiple = R.Genre == GR_Salle && R.NombreSalles >= 2;
+
+  std::vector<uint32_t> Liste;
+  {
+    TRetourPosition Retour(TableRessources);
+    if (Groupe) ParcourirRessourcesLiees(false, NoterRessourceCourante, &Liste);
+  }
+  Liste.push_back(Ressource);
+  std::sort(Liste.begin(), Liste.end());
+  Liste.erase(std::unique(Liste.begin(), Liste.end()), Liste.end());
+
+  bool Decompte = false;
+  {
+    TRelationEmpilee Relation;
+    TRetourPosition RetourRessource(TableRessources);
+    for (const uint32_t X : Liste) {
+      TypeChangementPeriodeRessource T = Controle;
+      if (SalleMultiple && X == Ressource) {
+        ChangerSalleMultiple(T, Cours, Ressource, C, R.NombreSalles);
+      } else if (TrouverNiemeRelationCours(Cours, X, 1)) {
+        TypeModificationPeriodeCours M{};
+        if (Mobile) {
+          M.SemainesAjoutees = T.SemainesAjout;
+          M.SemainesRetirees = T.SemainesRetrait;
+          if (EstPlace(C)) M.SemainesPlaceesAjoutees = T.SemainesAjout;
+        } else {
+          M.SemainesPlaceesAjoutees = T.SemainesAjout;
+          M.SemainesPlaceesRetirees = T.SemainesRetrait;
+        }
+        M.RetirerDesRessources = 1;
+        AppliquerModificationPeriodeRelation(M, 0);
+      } else if (T.CreerRelation != 0 && !T.SemainesAjout.EstVide()) {
+        if (!XiAllerA(TableRessources.Magasin(), X)) continue;
+        if (TableRessources.Ligne().Genre != GR_Groupe)
+          SemainesLibresRessource(true, TypeDomaine(T.SemainesAjout), 1, 0, T.SemainesAjout);
+        if (Groupe) {
+          TypeDomaine Deja;
+          SemainesRessourceDuCours(Deja);
+          T.SemainesAjout = T.SemainesAjout - Deja;
+        }
+        XiAllerA(TableRessources.Magasin(), Ressource);
+        if (!T.SemainesAjout.EstVide()) {
+          AjouterRessourceAuCours(Cours, X, T.SemainesAjout);
+          ActualiserRessourcesDuCoursPlace(1, TypeDomaine{}, false);
+        }
+      } else if (!T.SemainesAjout.EstVide() && !Decompte) {
+        // A course counts once, however many of a group's members could not join it.
+        --Q.NombreCoursModifies;
+        Decompte = true;
+      }
+    }
+  }
+  if (R.Genre >= GR_Groupe && R.Genre <= GR_Partie2) CompacterRelationsCours(true);
+}
+
+bool ChangerPeriodeRessourceCoursCourant(TypeChangementPeriodeRessource& Q) {
+  TCommandeEmpilee Commande(CM_CHANGER_PERIODE_COURS_COURANT);
+  Q.NombreCoursModifies = 0;
+  const bool AvecCours = TableCours.Existe() && TableCours.NumeroCourant() != 0 && TableRessources.Existe() &&
+                         TableRessources.NumeroCourant() != 0;
+  if (AvecCours) {
+    const uint8_t GenreCours = TableCours.Ligne().GenreCours;
+    if (GenreCours == GC_Parent)
+      ParcourirCoursEtFils(ChangerPieceCourante, &Q, false);
+    else
+      ChangerPeriodeRessourceCours(Q);
+    if (GenreCours != GC_Simple) {
+      {
+        TCoursEmpile Garde;
+        if (TrouverCoursParent()) {
+          const uint32_t Ressource = TableRessources.NumeroCourant();
+          const uint8_t Genre = TableRessources.Ligne().Genre;
+          if (Genre == GR_Groupe) {
+            ActualiserRelationsRessourcesCoursCourant();
+          } else {
+            RecalculerRelationCoursParent(Ressource);
+            if (Genre >= GR_Classe && Genre <= GR_Partie2)
+              ParcourirRessourcesParentes(GR_Groupe, RecalculerRelationRessourceParente, nullptr);
+          }
+        }
+      }
+      CompacterCoursCourant(false, false);
+    }
+  }
+  const bool Succes = Q.NombreCoursModifies != 0;
+  const TEnsembleVide Vide;
+  const std::vector<uint8_t> Donnees = EncoderChangementPeriode(Q, Vide.E, Vide.E);
+  RepondreRequete(CM_CHANGER_PERIODE_COURS_COURANT, Succes ? 1 : 0, Donnees, false);
+  return Succes;
+}
