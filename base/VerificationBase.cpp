@@ -31,6 +31,7 @@
 #include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsParenteCours.h"
+#include "model/tables/RelationsRessources.h"
 #include "model/tables/Voisinage.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/Dossiers.h"
@@ -1431,12 +1432,123 @@ void TesterTousLesCours() {
   }
 }
 
+// The records of Table in the order of its index Index, taken before any row is corrected.
+template <class L>
+std::vector<uint32_t> LignesDansLOrdre(TTableUnite<L>& Table, int32_t Index) {
+  std::vector<uint32_t> Lignes;
+  void* T = Table.Magasin();
+  if (!T) return Lignes;
+  TRetourPosition Retour(Table);
+  const size_t Nombre = static_cast<size_t>(std::max(Table.NombreLignes(), 0));
+  for (bool Ok = XiAllerAuPremier(T, Index); Ok && Lignes.size() < Nombre; Ok = XiAllerAuSuivant(T, Index))
+    Lignes.push_back(XiNumeroCourant(T));
+  return Lignes;
+}
+
+// Whether record N is a row of Table; the position kept.
+template <class L>
+bool EstLigne(TTableUnite<L>& Table, uint32_t N) {
+  if (!Table.Existe() || N == 0) return false;
+  TRetourPosition Retour(Table);
+  return XiAllerA(Table.Magasin(), N);
+}
+
+// 5. A course-resource row whose course or resource is gone (kind 28, on the run only) is removed,
+// with its pieces' rows of the same rank when its course is a parent. The verify-only modes end the
+// walk at the run's first defect.
+void TesterRelationsCoursOrphelines() {
+  void* T = TableRelationsCours.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(TableRelationsCours);
+  TRetourPosition RetourCours(TableCours);
+  for (const uint32_t N : LignesDansLOrdre(TableRelationsCours, IndexRessourceRelationCours)) {
+    if (!GEtat.Reparer && DefautTrouve()) return;
+    if (!XiAllerA(T, N)) continue;
+    const TypeRelationCours R = Relation();
+    const bool AvecCours = EstLigne(TableCours, R.Cours);
+    if (AvecCours && EstLigne(TableRessources, R.Ressource)) continue;
+    SignalerDefaut(GD_RelationCoursInvalide, CD_Autre, true);
+    if (!PeutCorriger()) continue;
+    std::vector<uint32_t> Famille{R.Cours};
+    if (AvecCours && XiAllerA(TableCours.Magasin(), R.Cours) && C().GenreCours == GC_Parent)
+      for (const uint32_t P : PiecesCoursCourant()) Famille.push_back(P);
+    if (!AvecCours) {
+      NoterRelation(GD_RelationCoursInvalide, R, nullptr);
+      if (XiAllerA(T, N)) RetirerRessourceDuCours(true);
+      continue;
+    }
+    const TReleveRelations Releve(Famille);
+    if (XiAllerA(T, N)) RetirerRessourceDuCours(true);
+    Releve.Lister(GD_RelationCoursInvalide);
+  }
+}
+
+std::string ChampsRelationRessources(const TypeRelationRessources& R) {
+  return "Ressource1 " + Texte(IdentRessource(R.Ressource1)) + " (" + Texte(R.Genre1) + "), Ressource2 " +
+         Texte(IdentRessource(R.Ressource2)) + " (" + Texte(R.Genre2) + ")";
+}
+
+// Whether a relation between resources suits the kinds of its two ends: a teacher only with itself, a
+// group with itself, classes and parts, a class with itself and parts, a part with parts, a room
+// with rooms. Kinds above 5 are the resource test's.
+bool RelationRessourcesValide(const TypeRelationRessources& R) {
+  switch (R.Genre1) {
+    case GR_Professeur: return R.Genre2 == GR_Professeur && R.Ressource2 == R.Ressource1;
+    case GR_Groupe:
+      return R.Genre2 >= GR_Groupe && R.Genre2 <= GR_Partie2 && (R.Genre2 != GR_Groupe || R.Ressource2 == R.Ressource1);
+    case GR_Classe:
+      return R.Genre2 >= GR_Classe && R.Genre2 <= GR_Partie2 && (R.Genre2 != GR_Classe || R.Ressource2 == R.Ressource1);
+    case GR_Partie:
+    case GR_Partie2: return R.Genre2 == GR_Partie || R.Genre2 == GR_Partie2;
+    case GR_Salle: return R.Genre2 == GR_Salle;
+    default: return true;
+  }
+}
+
+// Signals Genre on resource record Ressource (the run's set and counts only when it is gone).
+void SignalerSurRessource(uint32_t Genre, uint32_t Ressource) {
+  TRetourPosition Retour(TableRessources);
+  if (!TableRessources.Existe() || Ressource == 0 || !XiAllerA(TableRessources.Magasin(), Ressource)) {
+    GEtat.Defauts |= BitDefaut(Genre);
+    Compter(GEtat.NombreDefautsRessources);
+    return;
+  }
+  SignalerDefaut(Genre, CD_Ressource, true);
+}
+
+// 6. Each relation between resources whose kinds do not go together (kind 22, on its first resource)
+// is deleted.
+void TesterRelationsRessources() {
+  void* T = TableRelationsRessources.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(TableRelationsRessources);
+  for (const uint32_t N : LignesDansLOrdre(TableRelationsRessources, IndexPaireRelation)) {
+    if (!XiAllerA(T, N)) continue;
+    const TypeRelationRessources R = TableRelationsRessources.Ligne();
+    if (RelationRessourcesValide(R)) continue;
+    SignalerSurRessource(GD_RelationRessourceInvalide, R.Ressource1);
+    if (!PeutCorriger() || !XiAllerA(T, N)) continue;
+    Noter({GD_RelationRessourceInvalide, NomTable(CT_RLR), R.Ident, NomRessource(R.Ressource1), "",
+           ChampsRelationRessources(R), "", true, true});
+    SupprimerRelationRessources();
+  }
+}
+
+// Between the groups of tests from the fourth on, a run that stops at the first defect ends.
+bool Arreter() {
+  return !GEtat.Continuer && DefautTrouve();
+}
+
 void ExecuterTests() {
   EffacerDefautsCours();
   TesterAffectationsFamilles();
   TesterIndisponibilites(TableIndisponibilitesRessources, CT_IRS);
   TesterIndisponibilites(TableIndisponibilitesICR, CT_ICR);
   TesterTousLesCours();
+  if (Arreter()) return;
+  TesterRelationsCoursOrphelines();
+  if (Arreter()) return;
+  TesterRelationsRessources();
 }
 
 // Suspends the courses' stamping for a repair, and puts back the run's flags whatever happens.

@@ -28,6 +28,7 @@
 #include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsParenteCours.h"
+#include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Dialogues.h"
@@ -1473,6 +1474,150 @@ TEST_F(VerificationBaseCopie, AffectationsEtIndisponibilitesSelonLeMode) {
   // What is left: the first assignment of P1, valid.
   EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)));
   EXPECT_TRUE(CorrectionsVerification().empty());
+}
+
+// ---- Course-resource rows and relations between resources -----------------------------------------
+
+// The record of the relation between resource records A and B (0 none); positions kept.
+uint32_t RelationRessources(uint32_t A, uint32_t B) {
+  TRetourPosition Retour(TableRelationsRessources);
+  const std::vector<uint32_t> N = TableRelationsRessources.LignesSi(
+      [&](const TypeRelationRessources& R) { return R.Ressource1 == A && R.Ressource2 == B; });
+  return N.empty() ? 0 : N.front();
+}
+
+// A relation from resource record A to B written straight into the table, whatever their kinds; its
+// record (0 refused).
+uint32_t InsererRelationRessources(uint32_t A, uint32_t B) {
+  const auto GenreDe = [](uint32_t R) {
+    TRetourPosition Retour(TableRessources);
+    EXPECT_TRUE(XiAllerA(TableRessources.Magasin(), R));
+    return TableRessources.Ligne().Genre;
+  };
+  const uint8_t Genre1 = GenreDe(A), Genre2 = GenreDe(B);
+  TRetourPosition Retour(TableRelationsRessources);
+  TypeRelationRessources& L = TableRelationsRessources.Ligne();
+  std::memset(&L, 0, sizeof L);
+  L.Principale = 1;
+  L.Ressource1 = A;
+  L.Genre1 = Genre1;
+  L.Ressource2 = B;
+  L.Genre2 = Genre2;
+  return TableRelationsRessources.Inserer() ? TableRelationsRessources.NumeroCourant() : 0;
+}
+
+// A course-resource row whose course or resource is gone: found on the run alone (kind 28), nothing
+// changed; a repair removes it and lists it; nothing is left to find.
+TEST_F(VerificationBase, UneRelationDeCoursOuDeRessourceDisparuEstRetiree) {
+  const auto [Cours, Salle] = CoursAvecSalle();
+  ASSERT_NE(Cours, 0u);
+  const std::vector<std::pair<const char*, std::function<void(TypeRelationCours&)>>> Cas{
+      {"course gone", [](TypeRelationCours& R) { R.Cours = 0x7FFFFF; }},
+      {"resource gone", [](TypeRelationCours& R) { R.Ressource = 0x7FFFFF; }},
+  };
+  const size_t DuCours = RelationsDe(Cours).size();
+  for (const auto& [Quoi, Endommager] : Cas) {
+    SCOPED_TRACE(Quoi);
+    const uint32_t N = DoublerRelation(Salle, LigneRelation(Salle).Semaines);
+    ASSERT_NE(N, 0u);
+    ModifierRelation(N, Endommager);
+    const TypeRelationCours Endommagee = LigneRelation(N);
+    const auto Avant = Fichiers();
+    for (const uint8_t Mode : {1, 2}) {
+      EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(Mode, false)));
+      EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_RelationCoursInvalide));
+      EXPECT_EQ(EtatVerification().NombreDefautsAutres, 1);
+      EXPECT_EQ(EtatVerification().NombreDefautsCours, 0);
+      EXPECT_TRUE(Serveur.Ordres.empty());
+      EXPECT_EQ(Fichiers(), Avant);
+    }
+    EXPECT_EQ(LigneRelation(N).Ident, Endommagee.Ident);
+
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+    EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_RLC, Sup}}));
+    EXPECT_EQ(TableRelationsCours.ChercherIdent(IndexIdentRelationCours, 0, Endommagee.Ident), 0u);
+    EXPECT_EQ(RelationsDe(Cours).size(), DuCours);
+    ASSERT_EQ(CorrectionsVerification().size(), 1u);
+    const TypeCorrectionVerification& K = CorrectionsVerification()[0];
+    EXPECT_EQ(K.Genre, GD_RelationCoursInvalide);
+    EXPECT_EQ(K.Table, "RLC");
+    EXPECT_EQ(K.Ident, static_cast<int32_t>(Endommagee.Ident));
+    EXPECT_TRUE(K.Suppression && K.Faite);
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+  }
+}
+
+// The verify-only modes end the walk over the course-resource rows at the run's first defect; a
+// repair goes through every row.
+TEST_F(VerificationBase, LaVerificationSeuleSArreteALaPremiereRelationOrpheline) {
+  const auto [Cours, Salle] = CoursAvecSalle();
+  ASSERT_NE(Cours, 0u);
+  for (const uint32_t Perdue : {0x7FFFF0u, 0x7FFFF1u}) {
+    const uint32_t N = DoublerRelation(Salle, LigneRelation(Salle).Semaines);
+    ASSERT_NE(N, 0u);
+    ModifierRelation(N, [Perdue](TypeRelationCours& R) { R.Cours = Perdue; });
+  }
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().NombreDefautsAutres, 1);
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(EtatVerification().NombreDefautsAutres, 2);
+  EXPECT_EQ(CorrectionsVerification().size(), 2u);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+
+  // A course found defective first leaves the rows unseen in the verify-only modes.
+  const uint32_t N = DoublerRelation(Salle, LigneRelation(Salle).Semaines);
+  ASSERT_NE(N, 0u);
+  ModifierRelation(N, [](TypeRelationCours& R) { R.Cours = 0x7FFFF2; });
+  ModifierCours(CoursSimpleExtreme(true), [](TypeCours& C) { C.Duree = 0; });
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_DureeInvalide));
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_DureeInvalide) | BitDefaut(GD_RelationCoursInvalide));
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// A relation between resources whose kinds do not go together is found on its first resource (kind
+// 22), nothing changed; a repair deletes it and lists it; nothing is left to find.
+TEST_F(VerificationBase, UneRelationEntreRessourcesDeGenresIncompatiblesEstSupprimee) {
+  const std::vector<std::pair<std::string, std::string>> Cas{
+      {"PR001", "PR002"}, {"PR001", "S101"},   {"LATIN", "PR001"}, {"6e A", "6e B"},
+      {"6e A", "S101"},   {"6e A G1", "6e B"}, {"S101", "PR001"},  {"S101", "6e A G1"},
+  };
+  for (const auto& [De, Vers] : Cas) {
+    SCOPED_TRACE(De + " -> " + Vers);
+    const uint32_t A = Ressource(De), B = Ressource(Vers);
+    ASSERT_NE(A, 0u);
+    ASSERT_NE(B, 0u);
+    ASSERT_EQ(RelationRessources(A, B), 0u);
+    const uint32_t N = InsererRelationRessources(A, B);
+    ASSERT_NE(N, 0u);
+    const int32_t Ident = TableRelationsRessources.IdentDe(N, offsetof(TypeRelationRessources, Ident));
+    const auto Avant = Fichiers();
+    for (const uint8_t Mode : {1, 2}) {
+      EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(Mode, false)));
+      EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_RelationRessourceInvalide));
+      EXPECT_EQ(EtatVerification().NombreDefautsRessources, 1);
+      EXPECT_TRUE(Serveur.Ordres.empty());
+      EXPECT_EQ(Fichiers(), Avant);
+    }
+    {
+      TRetourPosition Retour(TableRessources);
+      ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), A));
+      EXPECT_EQ(LireDefauts(TableRessources.Ligne().DefautsVerification), BitDefaut(GD_RelationRessourceInvalide));
+    }
+
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+    const auto O = Ordres();
+    EXPECT_NE(std::find(O.begin(), O.end(), TypeOrdreAttendu{CT_RLR, Sup}), O.end());
+    EXPECT_EQ(RelationRessources(A, B), 0u);
+    ASSERT_EQ(CorrectionsVerification().size(), 1u);
+    const TypeCorrectionVerification& K = CorrectionsVerification()[0];
+    EXPECT_EQ(K.Genre, GD_RelationRessourceInvalide);
+    EXPECT_EQ(K.Table, "RLR");
+    EXPECT_EQ(K.Ident, Ident);
+    EXPECT_TRUE(K.Suppression && K.Faite);
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+  }
 }
 
 }  // namespace essai_VerificationBase
