@@ -25,6 +25,7 @@
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/Indisponibilites.h"
+#include "model/tables/Partitions.h"
 #include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsParenteCours.h"
@@ -1543,7 +1544,8 @@ TEST_F(VerificationBase, UneRelationDeCoursOuDeRessourceDisparuEstRetiree) {
     EXPECT_EQ(K.Table, "RLC");
     EXPECT_EQ(K.Ident, static_cast<int32_t>(Endommagee.Ident));
     EXPECT_TRUE(K.Suppression && K.Faite);
-    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)))
+        << "still finds " << EtatVerification().Defauts;
   }
 }
 
@@ -1603,7 +1605,8 @@ TEST_F(VerificationBase, UneRelationEntreRessourcesDeGenresIncompatiblesEstSuppr
     {
       TRetourPosition Retour(TableRessources);
       ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), A));
-      EXPECT_EQ(LireDefauts(TableRessources.Ligne().DefautsVerification), BitDefaut(GD_RelationRessourceInvalide));
+      EXPECT_EQ(LireDefauts(TableRessources.Ligne().DefautsVerification),
+                BitDefaut(GD_RelationRessourceInvalide));
     }
 
     EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
@@ -1616,8 +1619,162 @@ TEST_F(VerificationBase, UneRelationEntreRessourcesDeGenresIncompatiblesEstSuppr
     EXPECT_EQ(K.Table, "RLR");
     EXPECT_EQ(K.Ident, Ident);
     EXPECT_TRUE(K.Suppression && K.Faite);
-    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)))
+        << "still finds " << EtatVerification().Defauts;
   }
+}
+
+// ---- The resources --------------------------------------------------------------------------------
+
+class VerificationRessources : public VerificationBase {
+ protected:
+  // Modes 1 and 2 find Genre alone, once, on the resources, changing nothing; mode 0 mends it, each
+  // correction of that kind listed; a second mode-1 run finds nothing.
+  void VerifierEtReparer(uint32_t Genre) {
+    const auto Avant = Fichiers();
+    for (const uint8_t Mode : {1, 2}) {
+      SCOPED_TRACE(Mode);
+      EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(Mode, false)));
+      EXPECT_EQ(EtatVerification().Defauts, BitDefaut(Genre));
+      EXPECT_EQ(EtatVerification().NombreDefautsRessources, 1);
+      EXPECT_TRUE(Serveur.Ordres.empty());
+      EXPECT_EQ(Fichiers(), Avant);
+    }
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+    EXPECT_EQ(EtatVerification().Defauts, BitDefaut(Genre));
+    EXPECT_FALSE(Serveur.Ordres.empty());
+    Faites = CorrectionsVerification();
+    EXPECT_FALSE(Faites.empty());
+    for (const TypeCorrectionVerification& K : Faites) {
+      EXPECT_EQ(K.Genre, static_cast<int32_t>(Genre));
+      EXPECT_TRUE(K.Faite);
+    }
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)))
+        << "still finds " << EtatVerification().Defauts;
+  }
+  // The corrections of the repair.
+  std::vector<TypeCorrectionVerification> Faites;
+  static TypeRessource LigneRessource(uint32_t N) {
+    TRetourPosition Retour(TableRessources);
+    EXPECT_TRUE(XiAllerA(TableRessources.Magasin(), N));
+    return TableRessources.Ligne();
+  }
+  static int32_t IdentDeRessource(uint32_t N) {
+    return TableRessources.IdentDe(N, offsetof(TypeRessource, Ident));
+  }
+  // Deletes the current row of Table from the store alone.
+  template <class L>
+  static void Effacer(TTableUnite<L>& Table, uint32_t N) {
+    TRetourPosition Retour(Table);
+    ASSERT_TRUE(XiAllerA(Table.Magasin(), N));
+    ASSERT_TRUE(XiSupprimer(Table.Magasin()));
+  }
+};
+
+// A resource of a kind above the rooms' is deleted (kind 32).
+TEST_F(VerificationRessources, UnGenreInconnuEstSupprime) {
+  const uint32_t N = NouvelleRessource(GR_Professeur, "INCONNU");
+  ASSERT_NE(N, 0u);
+  const int32_t Ident = IdentDeRessource(N);
+  ModifierRessource(N, [](TypeRessource& R) { R.Genre = 7; });
+  VerifierEtReparer(GD_GenreInvalide);
+  EXPECT_EQ(RessourceDIdent(static_cast<uint32_t>(Ident)), 0u);
+  ASSERT_FALSE(Faites.empty());
+  EXPECT_TRUE(Faites[0].Suppression);
+  EXPECT_EQ(Faites[0].Ident, Ident);
+}
+
+// Resources with an empty name (kind 26): with a code, the code becomes the name, or
+// "##Récupération§§" when another of the kind bears it (numbered when that is taken too); with no
+// code, a second blank one is deleted, and so is a group with no member and no course.
+TEST_F(VerificationRessources, UnNomVide) {
+  ASSERT_NE(NouvelleRessource(GR_Professeur, "PRIS"), 0u);
+  struct TypeCas {
+    const char* Quoi;
+    uint8_t Genre;
+    const char* Code;        // of the new resource
+    const char* CodeApres;   // the code then written over it ("" none)
+    const char* NomAttendu;  // nullptr: deleted
+  };
+  const std::vector<TypeCas> Cas{
+      {"code", GR_Professeur, "NOMME", "NOMME", "NOMME"},
+      {"code taken as a name", GR_Professeur, "AUTRE", "PRIS",
+       "##R\xE9"
+       "cup\xE9"
+       "ration\xA7\xA7"},
+      {"recovery name taken too", GR_Professeur, "AUTRE2", "PRIS",
+       "##R\xE9"
+       "cup\xE9"
+       "ration\xA7\xA7_2"},
+      {"no code", GR_Salle, "VIDE", "", nullptr},
+      {"group with nothing", GR_Groupe, "SEUL", "SEUL", nullptr},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t N = NouvelleRessource(K.Genre, K.Code);
+    ASSERT_NE(N, 0u);
+    const int32_t Ident = IdentDeRessource(N);
+    ModifierRessource(N, [&](TypeRessource& R) {
+      R.Nom[0] = 0;
+      EcrireChaineCourte(R.Code, K.CodeApres);
+      if (K.CodeApres[0] == 0) EcrireChaineCourte(R.Prenom, "x");  // not the kind's blank row's key
+    });
+    VerifierEtReparer(GD_NomRessourceVide);
+    const uint32_t Apres = RessourceDIdent(static_cast<uint32_t>(Ident));
+    if (!K.NomAttendu) {
+      EXPECT_EQ(Apres, 0u);
+      continue;
+    }
+    ASSERT_NE(Apres, 0u);
+    EXPECT_EQ(VueChaineCourte(LigneRessource(Apres).Nom), K.NomAttendu);
+    ASSERT_EQ(Faites.size(), 1u);
+    EXPECT_EQ(Faites[0].Apres, K.NomAttendu);
+    EXPECT_EQ(Faites[0].Table, "RES");
+  }
+}
+
+// A teacher in a partition (kind 25) is taken out of it.
+TEST_F(VerificationRessources, UnProfesseurNEstDansAucunePartition) {
+  const uint32_t N = Ressource("PR001");
+  ASSERT_NE(N, 0u);
+  ModifierRessource(N, [](TypeRessource& R) { R.IdentPartition = 5; });
+  VerifierEtReparer(GD_NumeroPartitionInvalide);
+  EXPECT_EQ(LigneRessource(N).IdentPartition, 0);
+  ASSERT_EQ(Faites.size(), 1u);
+  EXPECT_EQ(Faites[0].Avant, "5");
+  EXPECT_EQ(Faites[0].Apres, "0");
+}
+
+// A class that lost its unnamed partition (kind 31) has it again.
+TEST_F(VerificationRessources, UneClasseRetrouveSaPartitionSansNom) {
+  const uint32_t Classe = Ressource("6e A");
+  ASSERT_NE(Classe, 0u);
+  uint32_t Partition = 0;
+  {
+    TRetourPosition Retour(TablePartitions);
+    ASSERT_TRUE(TrouverPartitionDeClasse(Classe, ""));
+    Partition = TablePartitions.NumeroCourant();
+  }
+  Effacer(TablePartitions, Partition);
+  VerifierEtReparer(GD_PartitionSansNom);
+  TRetourPosition Retour(TablePartitions);
+  EXPECT_TRUE(TrouverPartitionDeClasse(Classe, ""));
+  ASSERT_EQ(Faites.size(), 1u);
+  EXPECT_EQ(Faites[0].Table, "PRT");
+}
+
+// A named resource that lost its relation with itself (kind 22) has it again.
+TEST_F(VerificationRessources, UneRessourceRetrouveSaRelationAvecElleMeme) {
+  const uint32_t N = Ressource("PR002");
+  ASSERT_NE(N, 0u);
+  const uint32_t Relation = RelationRessources(N, N);
+  ASSERT_NE(Relation, 0u);
+  Effacer(TableRelationsRessources, Relation);
+  VerifierEtReparer(GD_RelationRessourceInvalide);
+  EXPECT_NE(RelationRessources(N, N), 0u);
+  ASSERT_EQ(Faites.size(), 1u);
+  EXPECT_EQ(Faites[0].Table, "RLR");
+  EXPECT_EQ(Faites[0].Champ, "Ajout");
 }
 
 }  // namespace essai_VerificationBase
