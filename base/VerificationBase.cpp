@@ -1686,6 +1686,40 @@ void TesterRelationAvecSoi() {
   XiAllerA(TableRessources.Magasin(), N);
 }
 
+// 7. A named part whose class is a named class: every relation from a class to the part comes from
+// that class (kind 22 for each other one; deleted), and the class's own relation to it exists (kind
+// 22; created).
+void TesterClasseDePartie() {
+  if (!EstPartie(R().Genre) || R().Nom[0] == 0) return;
+  const uint32_t N = TableRessources.NumeroCourant();
+  const uint32_t Classe = RessourceDeRattachement();
+  if (Classe == 0 || Classe == N || GenreDeRessource(Classe) != GR_Classe || NomRessource(Classe).empty())
+    return;
+  TRetourPosition Retour(TableRelationsRessources);
+  void* T = TableRelationsRessources.Magasin();
+  for (const uint32_t L : TableRelationsRessources.LignesSi([&](const TypeRelationRessources& X) {
+         return X.Ressource2 == N && X.Genre1 == GR_Classe && X.Ressource1 != Classe;
+       })) {
+    if (!XiAllerA(T, L)) continue;
+    const TypeRelationRessources Avant = TableRelationsRessources.Ligne();
+    XiAllerA(TableRessources.Magasin(), N);
+    SignalerDefaut(GD_RelationRessourceInvalide, CD_Ressource, true);
+    if (!PeutCorriger() || !XiAllerA(T, L)) continue;
+    Noter({GD_RelationRessourceInvalide, NomTable(CT_RLR), Avant.Ident, NomRessource(N), "",
+           ChampsRelationRessources(Avant), "", true, true});
+    SupprimerRelationRessources();
+  }
+  XiAllerA(TableRessources.Magasin(), N);
+  if (TrouverRelationRessources(Classe, N)) return;
+  XiAllerA(TableRessources.Magasin(), N);
+  SignalerDefaut(GD_RelationRessourceInvalide, CD_Ressource, true);
+  if (PeutCorriger() && CreerRelationRessources(Classe, N))
+    Noter({GD_RelationRessourceInvalide, NomTable(CT_RLR), TableRelationsRessources.Ligne().Ident,
+           NomRessource(N), "Ajout", "", ChampsRelationRessources(TableRelationsRessources.Ligne()), false,
+           true});
+  XiAllerA(TableRessources.Magasin(), N);
+}
+
 // 7. Every resource in the order of the first key.
 void TesterRessources() {
   void* T = TableRessources.Magasin();
@@ -1702,6 +1736,7 @@ void TesterRessources() {
     TesterNumeroPartition();
     TesterPartitionSansNom();
     TesterRelationAvecSoi();
+    if (XiAllerA(T, N)) TesterClasseDePartie();
   }
 }
 

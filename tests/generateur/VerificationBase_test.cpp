@@ -1777,4 +1777,26 @@ TEST_F(VerificationRessources, UneRessourceRetrouveSaRelationAvecElleMeme) {
   EXPECT_EQ(Faites[0].Champ, "Ajout");
 }
 
+// A part related to another class (kind 22) loses that relation; a part whose class lost its
+// relation to it (kind 22) has it again.
+TEST_F(VerificationRessources, UnePartieNEstRelieeQuASaClasse) {
+  const uint32_t Classe = Ressource("6e A"), Autre = Ressource("6e B"), Partie = Ressource("6e A G1");
+  ASSERT_NE(Classe, 0u);
+  ASSERT_NE(Autre, 0u);
+  ASSERT_NE(Partie, 0u);
+  ASSERT_NE(InsererRelationRessources(Autre, Partie), 0u);
+  VerifierEtReparer(GD_RelationRessourceInvalide);
+  EXPECT_EQ(RelationRessources(Autre, Partie), 0u);
+  ASSERT_EQ(Faites.size(), 1u);
+  EXPECT_TRUE(Faites[0].Suppression);
+
+  const uint32_t DeLaClasse = RelationRessources(Classe, Partie);
+  ASSERT_NE(DeLaClasse, 0u);
+  Effacer(TableRelationsRessources, DeLaClasse);
+  VerifierEtReparer(GD_RelationRessourceInvalide);
+  EXPECT_NE(RelationRessources(Classe, Partie), 0u);
+  ASSERT_EQ(Faites.size(), 1u);
+  EXPECT_EQ(Faites[0].Champ, "Ajout");
+}
+
 }  // namespace essai_VerificationBase
