@@ -12,6 +12,7 @@
 #include "base/VersionProgramme.h"
 #include "model/resources/CommandesCours.h"
 #include "model/resources/Cours.h"
+#include "model/resources/CreationRessources.h"
 #include "model/resources/Matieres.h"
 #include "model/resources/Ressources.h"
 #include "model/resources/TextesCours.h"
@@ -27,10 +28,12 @@
 #include "model/tables/GroupesCours.h"
 #include "model/tables/Indisponibilites.h"
 #include "model/tables/LecteurRequete.h"
+#include "model/tables/Partitions.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsParenteCours.h"
+#include "model/tables/RelationsRessources.h"
 #include "model/tables/Voisinage.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/Dossiers.h"
@@ -1431,12 +1434,329 @@ void TesterTousLesCours() {
   }
 }
 
+// The records of Table in the order of its index Index, taken before any row is corrected.
+template <class L>
+std::vector<uint32_t> LignesDansLOrdre(TTableUnite<L>& Table, int32_t Index) {
+  std::vector<uint32_t> Lignes;
+  void* T = Table.Magasin();
+  if (!T) return Lignes;
+  TRetourPosition Retour(Table);
+  const size_t Nombre = static_cast<size_t>(std::max(Table.NombreLignes(), 0));
+  for (bool Ok = XiAllerAuPremier(T, Index); Ok && Lignes.size() < Nombre; Ok = XiAllerAuSuivant(T, Index))
+    Lignes.push_back(XiNumeroCourant(T));
+  return Lignes;
+}
+
+// Whether record N is a row of Table; the position kept.
+template <class L>
+bool EstLigne(TTableUnite<L>& Table, uint32_t N) {
+  if (!Table.Existe() || N == 0) return false;
+  TRetourPosition Retour(Table);
+  return XiAllerA(Table.Magasin(), N);
+}
+
+// 5. A course-resource row whose course or resource is gone (kind 28, on the run only) is removed,
+// with its pieces' rows of the same rank when its course is a parent. The verify-only modes end the
+// walk at the run's first defect.
+void TesterRelationsCoursOrphelines() {
+  void* T = TableRelationsCours.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(TableRelationsCours);
+  TRetourPosition RetourCours(TableCours);
+  for (const uint32_t N : LignesDansLOrdre(TableRelationsCours, IndexRessourceRelationCours)) {
+    if (!GEtat.Reparer && DefautTrouve()) return;
+    if (!XiAllerA(T, N)) continue;
+    const TypeRelationCours R = Relation();
+    const bool AvecCours = EstLigne(TableCours, R.Cours);
+    if (AvecCours && EstLigne(TableRessources, R.Ressource)) continue;
+    SignalerDefaut(GD_RelationCoursInvalide, CD_Autre, true);
+    if (!PeutCorriger()) continue;
+    std::vector<uint32_t> Famille{R.Cours};
+    if (AvecCours && XiAllerA(TableCours.Magasin(), R.Cours) && C().GenreCours == GC_Parent)
+      for (const uint32_t P : PiecesCoursCourant()) Famille.push_back(P);
+    if (!AvecCours) {
+      NoterRelation(GD_RelationCoursInvalide, R, nullptr);
+      if (XiAllerA(T, N)) RetirerRessourceDuCours(true);
+      continue;
+    }
+    const TReleveRelations Releve(Famille);
+    if (XiAllerA(T, N)) RetirerRessourceDuCours(true);
+    Releve.Lister(GD_RelationCoursInvalide);
+  }
+}
+
+std::string ChampsRelationRessources(const TypeRelationRessources& R) {
+  return "Ressource1 " + Texte(IdentRessource(R.Ressource1)) + " (" + Texte(R.Genre1) + "), Ressource2 " +
+         Texte(IdentRessource(R.Ressource2)) + " (" + Texte(R.Genre2) + ")";
+}
+
+// Whether a relation between resources suits the kinds of its two ends: a teacher only with itself, a
+// group with itself, classes and parts, a class with itself and parts, a part with parts, a room
+// with rooms. Kinds above 5 are the resource test's.
+bool RelationRessourcesValide(const TypeRelationRessources& R) {
+  switch (R.Genre1) {
+    case GR_Professeur:
+      return R.Genre2 == GR_Professeur && R.Ressource2 == R.Ressource1;
+    case GR_Groupe:
+      return R.Genre2 >= GR_Groupe && R.Genre2 <= GR_Partie2 &&
+             (R.Genre2 != GR_Groupe || R.Ressource2 == R.Ressource1);
+    case GR_Classe:
+      return R.Genre2 >= GR_Classe && R.Genre2 <= GR_Partie2 &&
+             (R.Genre2 != GR_Classe || R.Ressource2 == R.Ressource1);
+    case GR_Partie:
+    case GR_Partie2:
+      return R.Genre2 == GR_Partie || R.Genre2 == GR_Partie2;
+    case GR_Salle:
+      return R.Genre2 == GR_Salle;
+    default:
+      return true;
+  }
+}
+
+// Signals Genre on resource record Ressource (the run's set and counts only when it is gone).
+void SignalerSurRessource(uint32_t Genre, uint32_t Ressource) {
+  TRetourPosition Retour(TableRessources);
+  if (!TableRessources.Existe() || Ressource == 0 || !XiAllerA(TableRessources.Magasin(), Ressource)) {
+    GEtat.Defauts |= BitDefaut(Genre);
+    Compter(GEtat.NombreDefautsRessources);
+    return;
+  }
+  SignalerDefaut(Genre, CD_Ressource, true);
+}
+
+// 6. Each relation between resources whose kinds do not go together (kind 22, on its first resource)
+// is deleted.
+void TesterRelationsRessources() {
+  void* T = TableRelationsRessources.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(TableRelationsRessources);
+  for (const uint32_t N : LignesDansLOrdre(TableRelationsRessources, IndexPaireRelation)) {
+    if (!XiAllerA(T, N)) continue;
+    const TypeRelationRessources R = TableRelationsRessources.Ligne();
+    if (RelationRessourcesValide(R)) continue;
+    SignalerSurRessource(GD_RelationRessourceInvalide, R.Ressource1);
+    if (!PeutCorriger() || !XiAllerA(T, N)) continue;
+    Noter({GD_RelationRessourceInvalide, NomTable(CT_RLR), R.Ident, NomRessource(R.Ressource1), "",
+           ChampsRelationRessources(R), "", true, true});
+    SupprimerRelationRessources();
+  }
+}
+
+// ---- 7. The resources -----------------------------------------------------------------------------
+
+TypeRessource& R() {
+  return TableRessources.Ligne();
+}
+
+std::string ChampsRessource(const TypeRessource& L) {
+  return "Genre " + Texte(L.Genre) + ", Code \"" + std::string(VueChaineCourte(L.Code)) + "\", Nom \"" +
+         std::string(VueChaineCourte(L.Nom)) + "\", Partition " + Texte(L.IdentPartition);
+}
+
+// A field of the current resource corrected: listed, then written through; False when the write was
+// refused (the row is read again as it stands).
+bool CorrigerRessource(uint32_t Genre, const char* Champ, const std::string& Avant,
+                       const std::string& Apres) {
+  const uint32_t N = TableRessources.NumeroCourant();
+  const TypeRessource Ancienne = R();
+  if (TableRessources.Modifier(static_cast<uint32_t>(Ancienne.Ident))) {
+    Noter({static_cast<int32_t>(Genre), NomTable(CT_RES), Ancienne.Ident,
+           std::string(VueChaineCourte(R().Nom)), Champ, Avant, Apres, false, true});
+    return true;
+  }
+  XiAllerA(TableRessources.Magasin(), N);
+  return false;
+}
+
+// The current resource deleted with everything that goes with it, listed; the table is on no row
+// after it.
+void SupprimerRessourceCourante(uint32_t Genre) {
+  const TypeRessource Ancienne = R();
+  if (SupprimerRessource())
+    Noter({static_cast<int32_t>(Genre), NomTable(CT_RES), Ancienne.Ident,
+           std::string(VueChaineCourte(Ancienne.Nom)), "", ChampsRessource(Ancienne), "", true, true});
+}
+
+// Whether another resource of kind Genre than record Sauf bears the name Nom; the position kept.
+bool NomPris(uint8_t Genre, std::string_view Nom, uint32_t Sauf) {
+  TRetourPosition Retour(TableRessources);
+  for (const uint32_t N : TableRessources.LignesSi(
+           [&](const TypeRessource& L) { return L.Genre == Genre && VueChaineCourte(L.Nom) == Nom; }))
+    if (N != Sauf) return true;
+  return false;
+}
+
+// Nom when no other resource of kind Genre than record Sauf bears it, else its first 26 characters
+// followed by "_" and the first number from 2 to 999 that makes a free name; "" when none is free.
+std::string NomLibre(uint8_t Genre, const std::string& Nom, uint32_t Sauf) {
+  if (!NomPris(Genre, Nom, Sauf)) return Nom;
+  for (int Numero = 2; Numero <= 999; ++Numero)
+    if (const std::string Autre = Nom.substr(0, 26) + "_" + std::to_string(Numero);
+        !NomPris(Genre, Autre, Sauf))
+      return Autre;
+  return {};
+}
+
+// Whether the current resource is a group with no member and no course.
+bool GroupeSansRienCourant() {
+  if (R().Genre != GR_Groupe) return false;
+  const uint32_t N = TableRessources.NumeroCourant();
+  TRetourPosition Retour(TableRelationsRessources);
+  const bool SansRelation = TableRelationsRessources
+                                .LignesSi([N](const TypeRelationRessources& L) {
+                                  return (L.Ressource1 == N) != (L.Ressource2 == N);
+                                })
+                                .empty();
+  TRetourPosition RetourCours(TableRelationsCours);
+  const bool SansCours =
+      TableRelationsCours.LignesSi([N](const TypeRelationCours& L) { return L.Ressource == N; }).empty();
+  return SansRelation && SansCours;
+}
+
+inline constexpr std::string_view NomRecuperation =
+    "##R\xE9"
+    "cup\xE9"
+    "ration\xA7\xA7";
+
+// 7. An empty name: the first resource of its kind with no code either is its kind's blank one; any
+// further such resource is deleted (kind 26). With a code, the code becomes the name ("##Récupération§§"
+// when another of its kind bears it, numbered when that is taken too), but a group with no member and
+// no course is deleted. False when the resource is gone.
+bool TesterNomVide() {
+  if (R().Nom[0] != 0 || RessourceCouranteEstVierge()) return true;
+  SignalerDefaut(GD_NomRessourceVide, CD_Ressource, true);
+  if (!PeutCorriger()) return true;
+  if (R().Code[0] == 0 || GroupeSansRienCourant()) {
+    SupprimerRessourceCourante(GD_NomRessourceVide);
+    return false;
+  }
+  const uint32_t N = TableRessources.NumeroCourant();
+  std::string Nom(VueChaineCourte(R().Code));
+  Nom = Nom.substr(0, LongueurNomRessource);
+  if (NomPris(R().Genre, Nom, N)) Nom = NomLibre(R().Genre, std::string(NomRecuperation), N);
+  if (Nom.empty()) return true;  // every name tried is taken: left as it is, signalled
+  EcrireChaineCourte(R().Nom, Nom);
+  CorrigerRessource(GD_NomRessourceVide, "Nom", "", Nom);
+  return true;
+}
+
+// 7. A teacher, group, class or room belongs to no partition (kind 25).
+void TesterNumeroPartition() {
+  const uint8_t G = R().Genre;
+  if (EstPartie(G) || R().IdentPartition == 0) return;
+  SignalerDefaut(GD_NumeroPartitionInvalide, CD_Ressource, true);
+  if (!PeutCorriger()) return;
+  const std::string Avant = Texte(R().IdentPartition);
+  R().IdentPartition = 0;
+  CorrigerRessource(GD_NumeroPartitionInvalide, "Partition", Avant, "0");
+}
+
+// 7. A class other than its kind's blank one has its unnamed partition (kind 31).
+void TesterPartitionSansNom() {
+  if (R().Genre != GR_Classe || RessourceCouranteEstVierge()) return;
+  const uint32_t N = TableRessources.NumeroCourant();
+  {
+    TRetourPosition Retour(TablePartitions);
+    if (TrouverPartitionDeClasse(N, "")) return;
+  }
+  SignalerDefaut(GD_PartitionSansNom, CD_Ressource, true);
+  if (!PeutCorriger()) return;
+  TRetourPosition Retour(TablePartitions);
+  if (CreerPartition("", N))
+    Noter({GD_PartitionSansNom, NomTable(CT_PRT), TablePartitions.Ligne().Ident,
+           std::string(VueChaineCourte(R().Nom)), "Ajout", "", "Partition sans nom", false, true});
+  XiAllerA(TableRessources.Magasin(), N);
+}
+
+// 7. A named resource is related to itself (kind 22).
+void TesterRelationAvecSoi() {
+  if (R().Nom[0] == 0) return;
+  const uint32_t N = TableRessources.NumeroCourant();
+  {
+    TRetourPosition Retour(TableRelationsRessources);
+    if (TrouverRelationRessources(N, N)) return;
+  }
+  SignalerDefaut(GD_RelationRessourceInvalide, CD_Ressource, true);
+  if (!PeutCorriger()) return;
+  TRetourPosition Retour(TableRelationsRessources);
+  if (CreerRelationRessources(N, N))
+    Noter({GD_RelationRessourceInvalide, NomTable(CT_RLR), TableRelationsRessources.Ligne().Ident,
+           std::string(VueChaineCourte(R().Nom)), "Ajout", "",
+           ChampsRelationRessources(TableRelationsRessources.Ligne()), false, true});
+  XiAllerA(TableRessources.Magasin(), N);
+}
+
+// 7. A named part whose class is a named class: every relation from a class to the part comes from
+// that class (kind 22 for each other one; deleted), and the class's own relation to it exists (kind
+// 22; created).
+void TesterClasseDePartie() {
+  if (!EstPartie(R().Genre) || R().Nom[0] == 0) return;
+  const uint32_t N = TableRessources.NumeroCourant();
+  const uint32_t Classe = RessourceDeRattachement();
+  if (Classe == 0 || Classe == N || GenreDeRessource(Classe) != GR_Classe || NomRessource(Classe).empty())
+    return;
+  TRetourPosition Retour(TableRelationsRessources);
+  void* T = TableRelationsRessources.Magasin();
+  for (const uint32_t L : TableRelationsRessources.LignesSi([&](const TypeRelationRessources& X) {
+         return X.Ressource2 == N && X.Genre1 == GR_Classe && X.Ressource1 != Classe;
+       })) {
+    if (!XiAllerA(T, L)) continue;
+    const TypeRelationRessources Avant = TableRelationsRessources.Ligne();
+    XiAllerA(TableRessources.Magasin(), N);
+    SignalerDefaut(GD_RelationRessourceInvalide, CD_Ressource, true);
+    if (!PeutCorriger() || !XiAllerA(T, L)) continue;
+    Noter({GD_RelationRessourceInvalide, NomTable(CT_RLR), Avant.Ident, NomRessource(N), "",
+           ChampsRelationRessources(Avant), "", true, true});
+    SupprimerRelationRessources();
+  }
+  XiAllerA(TableRessources.Magasin(), N);
+  if (TrouverRelationRessources(Classe, N)) return;
+  XiAllerA(TableRessources.Magasin(), N);
+  SignalerDefaut(GD_RelationRessourceInvalide, CD_Ressource, true);
+  if (PeutCorriger() && CreerRelationRessources(Classe, N))
+    Noter({GD_RelationRessourceInvalide, NomTable(CT_RLR), TableRelationsRessources.Ligne().Ident,
+           NomRessource(N), "Ajout", "", ChampsRelationRessources(TableRelationsRessources.Ligne()), false,
+           true});
+  XiAllerA(TableRessources.Magasin(), N);
+}
+
+// 7. Every resource in the order of the first key.
+void TesterRessources() {
+  void* T = TableRessources.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(TableRessources);
+  for (const uint32_t N : LignesDansLOrdre(TableRessources, IndexUniqueRessource)) {
+    if (!XiAllerA(T, N)) continue;
+    if (R().Genre >= NombreGenresRessources) {
+      SignalerDefaut(GD_GenreInvalide, CD_Ressource, true);
+      if (PeutCorriger()) SupprimerRessourceCourante(GD_GenreInvalide);
+      continue;
+    }
+    if (!TesterNomVide() || !XiAllerA(T, N)) continue;
+    TesterNumeroPartition();
+    TesterPartitionSansNom();
+    TesterRelationAvecSoi();
+    if (XiAllerA(T, N)) TesterClasseDePartie();
+  }
+}
+
+// Between the groups of tests from the fourth on, a run that stops at the first defect ends.
+bool Arreter() {
+  return !GEtat.Continuer && DefautTrouve();
+}
+
 void ExecuterTests() {
   EffacerDefautsCours();
   TesterAffectationsFamilles();
   TesterIndisponibilites(TableIndisponibilitesRessources, CT_IRS);
   TesterIndisponibilites(TableIndisponibilitesICR, CT_ICR);
   TesterTousLesCours();
+  if (Arreter()) return;
+  TesterRelationsCoursOrphelines();
+  if (Arreter()) return;
+  TesterRelationsRessources();
+  if (Arreter()) return;
+  TesterRessources();
 }
 
 // Suspends the courses' stamping for a repair, and puts back the run's flags whatever happens.

@@ -62,8 +62,12 @@ enum TypeGenreDefaut : uint8_t {
   GD_RelationRessourceInvalide = 22,
   GD_RelationParenteInvalide = 23,
   GD_DoublonRelationCours = 24,
+  GD_NumeroPartitionInvalide = 25,
+  GD_NomRessourceVide = 26,
   GD_RelationCoursInvalide = 28,
   GD_NumeroCoursPereNul = 29,
+  GD_PartitionSansNom = 31,  // a class without its unnamed partition
+  GD_GenreInvalide = 32,
 };
 // The name of each kind as the report writes it; 27, 31 and 33 have none. 8, 14, 17, 21, 29 and 30
 // are named but no test signals them.

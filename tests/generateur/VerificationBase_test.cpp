@@ -25,9 +25,11 @@
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/Indisponibilites.h"
+#include "model/tables/Partitions.h"
 #include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsFamilles.h"
 #include "model/tables/RelationsParenteCours.h"
+#include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Dialogues.h"
@@ -1473,6 +1475,328 @@ TEST_F(VerificationBaseCopie, AffectationsEtIndisponibilitesSelonLeMode) {
   // What is left: the first assignment of P1, valid.
   EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)));
   EXPECT_TRUE(CorrectionsVerification().empty());
+}
+
+// ---- Course-resource rows and relations between resources -----------------------------------------
+
+// The record of the relation between resource records A and B (0 none); positions kept.
+uint32_t RelationRessources(uint32_t A, uint32_t B) {
+  TRetourPosition Retour(TableRelationsRessources);
+  const std::vector<uint32_t> N = TableRelationsRessources.LignesSi(
+      [&](const TypeRelationRessources& R) { return R.Ressource1 == A && R.Ressource2 == B; });
+  return N.empty() ? 0 : N.front();
+}
+
+// A relation from resource record A to B written straight into the table, whatever their kinds; its
+// record (0 refused).
+uint32_t InsererRelationRessources(uint32_t A, uint32_t B) {
+  const auto GenreDe = [](uint32_t R) {
+    TRetourPosition Retour(TableRessources);
+    EXPECT_TRUE(XiAllerA(TableRessources.Magasin(), R));
+    return TableRessources.Ligne().Genre;
+  };
+  const uint8_t Genre1 = GenreDe(A), Genre2 = GenreDe(B);
+  TRetourPosition Retour(TableRelationsRessources);
+  TypeRelationRessources& L = TableRelationsRessources.Ligne();
+  std::memset(&L, 0, sizeof L);
+  L.Principale = 1;
+  L.Ressource1 = A;
+  L.Genre1 = Genre1;
+  L.Ressource2 = B;
+  L.Genre2 = Genre2;
+  return TableRelationsRessources.Inserer() ? TableRelationsRessources.NumeroCourant() : 0;
+}
+
+// A course-resource row whose course or resource is gone: found on the run alone (kind 28), nothing
+// changed; a repair removes it and lists it; nothing is left to find.
+TEST_F(VerificationBase, UneRelationDeCoursOuDeRessourceDisparuEstRetiree) {
+  const auto [Cours, Salle] = CoursAvecSalle();
+  ASSERT_NE(Cours, 0u);
+  const std::vector<std::pair<const char*, std::function<void(TypeRelationCours&)>>> Cas{
+      {"course gone", [](TypeRelationCours& R) { R.Cours = 0x7FFFFF; }},
+      {"resource gone", [](TypeRelationCours& R) { R.Ressource = 0x7FFFFF; }},
+  };
+  const size_t DuCours = RelationsDe(Cours).size();
+  for (const auto& [Quoi, Endommager] : Cas) {
+    SCOPED_TRACE(Quoi);
+    const uint32_t N = DoublerRelation(Salle, LigneRelation(Salle).Semaines);
+    ASSERT_NE(N, 0u);
+    ModifierRelation(N, Endommager);
+    const TypeRelationCours Endommagee = LigneRelation(N);
+    const auto Avant = Fichiers();
+    for (const uint8_t Mode : {1, 2}) {
+      EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(Mode, false)));
+      EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_RelationCoursInvalide));
+      EXPECT_EQ(EtatVerification().NombreDefautsAutres, 1);
+      EXPECT_EQ(EtatVerification().NombreDefautsCours, 0);
+      EXPECT_TRUE(Serveur.Ordres.empty());
+      EXPECT_EQ(Fichiers(), Avant);
+    }
+    EXPECT_EQ(LigneRelation(N).Ident, Endommagee.Ident);
+
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+    EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{CT_RLC, Sup}}));
+    EXPECT_EQ(TableRelationsCours.ChercherIdent(IndexIdentRelationCours, 0, Endommagee.Ident), 0u);
+    EXPECT_EQ(RelationsDe(Cours).size(), DuCours);
+    ASSERT_EQ(CorrectionsVerification().size(), 1u);
+    const TypeCorrectionVerification& K = CorrectionsVerification()[0];
+    EXPECT_EQ(K.Genre, GD_RelationCoursInvalide);
+    EXPECT_EQ(K.Table, "RLC");
+    EXPECT_EQ(K.Ident, static_cast<int32_t>(Endommagee.Ident));
+    EXPECT_TRUE(K.Suppression && K.Faite);
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)))
+        << "still finds " << EtatVerification().Defauts;
+  }
+}
+
+// The verify-only modes end the walk over the course-resource rows at the run's first defect; a
+// repair goes through every row.
+TEST_F(VerificationBase, LaVerificationSeuleSArreteALaPremiereRelationOrpheline) {
+  const auto [Cours, Salle] = CoursAvecSalle();
+  ASSERT_NE(Cours, 0u);
+  for (const uint32_t Perdue : {0x7FFFF0u, 0x7FFFF1u}) {
+    const uint32_t N = DoublerRelation(Salle, LigneRelation(Salle).Semaines);
+    ASSERT_NE(N, 0u);
+    ModifierRelation(N, [Perdue](TypeRelationCours& R) { R.Cours = Perdue; });
+  }
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().NombreDefautsAutres, 1);
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(EtatVerification().NombreDefautsAutres, 2);
+  EXPECT_EQ(CorrectionsVerification().size(), 2u);
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+
+  // A course found defective first leaves the rows unseen in the verify-only modes.
+  const uint32_t N = DoublerRelation(Salle, LigneRelation(Salle).Semaines);
+  ASSERT_NE(N, 0u);
+  ModifierRelation(N, [](TypeRelationCours& R) { R.Cours = 0x7FFFF2; });
+  ModifierCours(CoursSimpleExtreme(true), [](TypeCours& C) { C.Duree = 0; });
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_DureeInvalide));
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_DureeInvalide) | BitDefaut(GD_RelationCoursInvalide));
+  EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "still finds " << EtatVerification().Defauts;
+}
+
+// A relation between resources whose kinds do not go together is found on its first resource (kind
+// 22), nothing changed; a repair deletes it and lists it; nothing is left to find.
+TEST_F(VerificationBase, UneRelationEntreRessourcesDeGenresIncompatiblesEstSupprimee) {
+  const std::vector<std::pair<std::string, std::string>> Cas{
+      {"PR001", "PR002"}, {"PR001", "S101"},   {"LATIN", "PR001"}, {"6e A", "6e B"},
+      {"6e A", "S101"},   {"6e A G1", "6e B"}, {"S101", "PR001"},  {"S101", "6e A G1"},
+  };
+  for (const auto& [De, Vers] : Cas) {
+    SCOPED_TRACE(De + " -> " + Vers);
+    const uint32_t A = Ressource(De), B = Ressource(Vers);
+    ASSERT_NE(A, 0u);
+    ASSERT_NE(B, 0u);
+    ASSERT_EQ(RelationRessources(A, B), 0u);
+    const uint32_t N = InsererRelationRessources(A, B);
+    ASSERT_NE(N, 0u);
+    const int32_t Ident = TableRelationsRessources.IdentDe(N, offsetof(TypeRelationRessources, Ident));
+    const auto Avant = Fichiers();
+    for (const uint8_t Mode : {1, 2}) {
+      EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(Mode, false)));
+      EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_RelationRessourceInvalide));
+      EXPECT_EQ(EtatVerification().NombreDefautsRessources, 1);
+      EXPECT_TRUE(Serveur.Ordres.empty());
+      EXPECT_EQ(Fichiers(), Avant);
+    }
+    {
+      TRetourPosition Retour(TableRessources);
+      ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), A));
+      EXPECT_EQ(LireDefauts(TableRessources.Ligne().DefautsVerification),
+                BitDefaut(GD_RelationRessourceInvalide));
+    }
+
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+    const auto O = Ordres();
+    EXPECT_NE(std::find(O.begin(), O.end(), TypeOrdreAttendu{CT_RLR, Sup}), O.end());
+    EXPECT_EQ(RelationRessources(A, B), 0u);
+    ASSERT_EQ(CorrectionsVerification().size(), 1u);
+    const TypeCorrectionVerification& K = CorrectionsVerification()[0];
+    EXPECT_EQ(K.Genre, GD_RelationRessourceInvalide);
+    EXPECT_EQ(K.Table, "RLR");
+    EXPECT_EQ(K.Ident, Ident);
+    EXPECT_TRUE(K.Suppression && K.Faite);
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)))
+        << "still finds " << EtatVerification().Defauts;
+  }
+}
+
+// ---- The resources --------------------------------------------------------------------------------
+
+class VerificationRessources : public VerificationBase {
+ protected:
+  // Modes 1 and 2 find Genre alone, once, on the resources, changing nothing; mode 0 mends it, each
+  // correction of that kind listed; a second mode-1 run finds nothing.
+  void VerifierEtReparer(uint32_t Genre) {
+    const auto Avant = Fichiers();
+    for (const uint8_t Mode : {1, 2}) {
+      SCOPED_TRACE(Mode);
+      EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(Mode, false)));
+      EXPECT_EQ(EtatVerification().Defauts, BitDefaut(Genre));
+      EXPECT_EQ(EtatVerification().NombreDefautsRessources, 1);
+      EXPECT_TRUE(Serveur.Ordres.empty());
+      EXPECT_EQ(Fichiers(), Avant);
+    }
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+    EXPECT_EQ(EtatVerification().Defauts, BitDefaut(Genre));
+    EXPECT_FALSE(Serveur.Ordres.empty());
+    Faites = CorrectionsVerification();
+    EXPECT_FALSE(Faites.empty());
+    for (const TypeCorrectionVerification& K : Faites) {
+      EXPECT_EQ(K.Genre, static_cast<int32_t>(Genre));
+      EXPECT_TRUE(K.Faite);
+    }
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)))
+        << "still finds " << EtatVerification().Defauts;
+  }
+  // The corrections of the repair.
+  std::vector<TypeCorrectionVerification> Faites;
+  static TypeRessource LigneRessource(uint32_t N) {
+    TRetourPosition Retour(TableRessources);
+    EXPECT_TRUE(XiAllerA(TableRessources.Magasin(), N));
+    return TableRessources.Ligne();
+  }
+  static int32_t IdentDeRessource(uint32_t N) {
+    return TableRessources.IdentDe(N, offsetof(TypeRessource, Ident));
+  }
+  // Deletes the current row of Table from the store alone.
+  template <class L>
+  static void Effacer(TTableUnite<L>& Table, uint32_t N) {
+    TRetourPosition Retour(Table);
+    ASSERT_TRUE(XiAllerA(Table.Magasin(), N));
+    ASSERT_TRUE(XiSupprimer(Table.Magasin()));
+  }
+};
+
+// A resource of a kind above the rooms' is deleted (kind 32).
+TEST_F(VerificationRessources, UnGenreInconnuEstSupprime) {
+  const uint32_t N = NouvelleRessource(GR_Professeur, "INCONNU");
+  ASSERT_NE(N, 0u);
+  const int32_t Ident = IdentDeRessource(N);
+  ModifierRessource(N, [](TypeRessource& R) { R.Genre = 7; });
+  VerifierEtReparer(GD_GenreInvalide);
+  EXPECT_EQ(RessourceDIdent(static_cast<uint32_t>(Ident)), 0u);
+  ASSERT_FALSE(Faites.empty());
+  EXPECT_TRUE(Faites[0].Suppression);
+  EXPECT_EQ(Faites[0].Ident, Ident);
+}
+
+// Resources with an empty name (kind 26): with a code, the code becomes the name, or
+// "##Récupération§§" when another of the kind bears it (numbered when that is taken too); with no
+// code, a second blank one is deleted, and so is a group with no member and no course.
+TEST_F(VerificationRessources, UnNomVide) {
+  ASSERT_NE(NouvelleRessource(GR_Professeur, "PRIS"), 0u);
+  struct TypeCas {
+    const char* Quoi;
+    uint8_t Genre;
+    const char* Code;        // of the new resource
+    const char* CodeApres;   // the code then written over it ("" none)
+    const char* NomAttendu;  // nullptr: deleted
+  };
+  const std::vector<TypeCas> Cas{
+      {"code", GR_Professeur, "NOMME", "NOMME", "NOMME"},
+      {"code taken as a name", GR_Professeur, "AUTRE", "PRIS",
+       "##R\xE9"
+       "cup\xE9"
+       "ration\xA7\xA7"},
+      {"recovery name taken too", GR_Professeur, "AUTRE2", "PRIS",
+       "##R\xE9"
+       "cup\xE9"
+       "ration\xA7\xA7_2"},
+      {"no code", GR_Salle, "VIDE", "", nullptr},
+      {"group with nothing", GR_Groupe, "SEUL", "SEUL", nullptr},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t N = NouvelleRessource(K.Genre, K.Code);
+    ASSERT_NE(N, 0u);
+    const int32_t Ident = IdentDeRessource(N);
+    ModifierRessource(N, [&](TypeRessource& R) {
+      R.Nom[0] = 0;
+      EcrireChaineCourte(R.Code, K.CodeApres);
+      if (K.CodeApres[0] == 0) EcrireChaineCourte(R.Prenom, "x");  // not the kind's blank row's key
+    });
+    VerifierEtReparer(GD_NomRessourceVide);
+    const uint32_t Apres = RessourceDIdent(static_cast<uint32_t>(Ident));
+    if (!K.NomAttendu) {
+      EXPECT_EQ(Apres, 0u);
+      continue;
+    }
+    ASSERT_NE(Apres, 0u);
+    EXPECT_EQ(VueChaineCourte(LigneRessource(Apres).Nom), K.NomAttendu);
+    ASSERT_EQ(Faites.size(), 1u);
+    EXPECT_EQ(Faites[0].Apres, K.NomAttendu);
+    EXPECT_EQ(Faites[0].Table, "RES");
+  }
+}
+
+// A teacher in a partition (kind 25) is taken out of it.
+TEST_F(VerificationRessources, UnProfesseurNEstDansAucunePartition) {
+  const uint32_t N = Ressource("PR001");
+  ASSERT_NE(N, 0u);
+  ModifierRessource(N, [](TypeRessource& R) { R.IdentPartition = 5; });
+  VerifierEtReparer(GD_NumeroPartitionInvalide);
+  EXPECT_EQ(LigneRessource(N).IdentPartition, 0);
+  ASSERT_EQ(Faites.size(), 1u);
+  EXPECT_EQ(Faites[0].Avant, "5");
+  EXPECT_EQ(Faites[0].Apres, "0");
+}
+
+// A class that lost its unnamed partition (kind 31) has it again.
+TEST_F(VerificationRessources, UneClasseRetrouveSaPartitionSansNom) {
+  const uint32_t Classe = Ressource("6e A");
+  ASSERT_NE(Classe, 0u);
+  uint32_t Partition = 0;
+  {
+    TRetourPosition Retour(TablePartitions);
+    ASSERT_TRUE(TrouverPartitionDeClasse(Classe, ""));
+    Partition = TablePartitions.NumeroCourant();
+  }
+  Effacer(TablePartitions, Partition);
+  VerifierEtReparer(GD_PartitionSansNom);
+  TRetourPosition Retour(TablePartitions);
+  EXPECT_TRUE(TrouverPartitionDeClasse(Classe, ""));
+  ASSERT_EQ(Faites.size(), 1u);
+  EXPECT_EQ(Faites[0].Table, "PRT");
+}
+
+// A named resource that lost its relation with itself (kind 22) has it again.
+TEST_F(VerificationRessources, UneRessourceRetrouveSaRelationAvecElleMeme) {
+  const uint32_t N = Ressource("PR002");
+  ASSERT_NE(N, 0u);
+  const uint32_t Relation = RelationRessources(N, N);
+  ASSERT_NE(Relation, 0u);
+  Effacer(TableRelationsRessources, Relation);
+  VerifierEtReparer(GD_RelationRessourceInvalide);
+  EXPECT_NE(RelationRessources(N, N), 0u);
+  ASSERT_EQ(Faites.size(), 1u);
+  EXPECT_EQ(Faites[0].Table, "RLR");
+  EXPECT_EQ(Faites[0].Champ, "Ajout");
+}
+
+// A part related to another class (kind 22) loses that relation; a part whose class lost its
+// relation to it (kind 22) has it again.
+TEST_F(VerificationRessources, UnePartieNEstRelieeQuASaClasse) {
+  const uint32_t Classe = Ressource("6e A"), Autre = Ressource("6e B"), Partie = Ressource("6e A G1");
+  ASSERT_NE(Classe, 0u);
+  ASSERT_NE(Autre, 0u);
+  ASSERT_NE(Partie, 0u);
+  ASSERT_NE(InsererRelationRessources(Autre, Partie), 0u);
+  VerifierEtReparer(GD_RelationRessourceInvalide);
+  EXPECT_EQ(RelationRessources(Autre, Partie), 0u);
+  ASSERT_EQ(Faites.size(), 1u);
+  EXPECT_TRUE(Faites[0].Suppression);
+
+  const uint32_t DeLaClasse = RelationRessources(Classe, Partie);
+  ASSERT_NE(DeLaClasse, 0u);
+  Effacer(TableRelationsRessources, DeLaClasse);
+  VerifierEtReparer(GD_RelationRessourceInvalide);
+  EXPECT_NE(RelationRessources(Classe, Partie), 0u);
+  ASSERT_EQ(Faites.size(), 1u);
+  EXPECT_EQ(Faites[0].Champ, "Ajout");
 }
 
 }  // namespace essai_VerificationBase
