@@ -16,6 +16,7 @@
 #include "tests/ui/EssaiUi.h"
 #include "ui/BoutonRapide.h"
 #include "ui/Fiche.h"
+#include "ui/FichesGerees.h"
 #include "users/DroitsUtilisateur.h"
 
 TEST(GalerieConsole, ChaqueFenetreSOuvreASaTailleEtDessine) {
@@ -37,6 +38,7 @@ TEST(GalerieConsole, ChaqueFenetreSOuvreASaTailleEtDessine) {
     EXPECT_FALSE(UneCouleur) << Fenetre.Nom << ": a blank picture";
     Fiche->Detruire();
   }
+  LibererFichesDifferees();
 }
 
 // The main window is in the gallery in each controller picture, with the connection settings and
@@ -60,6 +62,8 @@ TEST(GalerieConsole, LaFenetrePrincipaleDansChaqueImageEtChaquePanneau) {
     Fenetre->Detruire();
     EXPECT_EQ(NumeroProfilCourant, ProfilAvant) << Ligne.Nom;
   }
+  // Hiding the base panel leaves its form to be freed later: freed here, whatever test comes next.
+  LibererFichesDifferees();
   EXPECT_EQ(Images,
             (std::set<std::string>{"RECH_CONTR_SUSPENDUE", "RECHERCHE_CONTROLEUR", "CONNEXION_CONTROLEUR"}));
   EXPECT_EQ(Panneaux, (std::set<TypePanneauPrincipal>{TypePanneauPrincipal::PP_Connexion,
