@@ -21,6 +21,7 @@
 #include "runtime/Registre.h"
 #include "server/ApplicationServeur.h"
 #include "server/FormServeurPrincipal.h"
+#include "server/console/BoutonsVerts.h"
 #include "server/console/FicheListeProfilsServeur.h"
 #include "server/console/FicheLoginControleur.h"
 #include "server/console/FormParametresBase.h"
@@ -68,23 +69,11 @@ class TLibelleTourne : public QLabel {
 };
 
 TTyxSpeedButton* NouveauBouton(QWidget* Parent, const char* Nom, const std::string& Caption, int Largeur) {
-  auto* B = new TTyxSpeedButton(Parent);
-  B->setObjectName(Nom);
-  for (TTyxButtonState S : {TTyxButtonState::bsUp, TTyxButtonState::bsDisabled, TTyxButtonState::bsDown,
-                            TTyxButtonState::bsExclusive})
-    B->SetColorBtn(S, Vert);
-  B->DefinirTransparent(false);
-  B->DefinirWordWrap(true);
-  B->DefinirCaptionAlignment(TypeAlignementTexte::taCenter);
-  B->DefinirCaption(Caption);
-  B->DefinirPolice(PoliceKy{"Arial", 12, false, clWhite});
-  B->resize(Largeur, HauteurEntete - 8);
-  return B;
+  return NouveauBoutonVert(Parent, Nom, Caption, 12, Largeur, HauteurEntete - 8);
 }
 
 void MarquerBouton(TTyxSpeedButton& Bouton, bool Enfonce) {
-  Bouton.SetDown(Enfonce);
-  Bouton.DefinirPolice(PoliceKy{"Arial", 12, Enfonce, Enfonce ? clYellow : clWhite});
+  MarquerBoutonVert(Bouton, Enfonce, 12);
 }
 
 TTyxPanel* NouveauPanneau(QWidget* Parent, const char* Nom, TCouleur Couleur) {

@@ -10,6 +10,7 @@
 #include "network/VxServeurDonnees.h"
 #include "objectdb/localisation/Traduction.h"
 #include "server/FormServeurPrincipal.h"
+#include "server/console/BoutonsVerts.h"
 #include "server/console/FicheArchivageEtSauvegarde.h"
 #include "server/console/FicheGlobalesConsole.h"
 #include "server/console/FicheParametresAutorisations.h"
@@ -31,7 +32,6 @@ TFormParametresBase* Fiche = nullptr;
 TypeEtatPanneauBase Etat;
 TypeActionsPanneauBase Actions;
 
-constexpr TCouleur Vert = CouleurRvb(0, 153, 0);
 constexpr int LargeurBouton = 200;
 constexpr int HauteurBouton = 40;
 constexpr int MargeGauche = 12;
@@ -53,23 +53,11 @@ void Appeler(const std::function<void()>& Routine) {
 }
 
 TTyxSpeedButton* NouveauBouton(QWidget* Parent, const char* Nom, const std::string& Caption) {
-  auto* B = new TTyxSpeedButton(Parent);
-  B->setObjectName(Nom);
-  for (TTyxButtonState S : {TTyxButtonState::bsUp, TTyxButtonState::bsDisabled, TTyxButtonState::bsDown,
-                            TTyxButtonState::bsExclusive})
-    B->SetColorBtn(S, Vert);
-  B->DefinirTransparent(false);
-  B->DefinirWordWrap(true);
-  B->DefinirCaptionAlignment(TypeAlignementTexte::taCenter);
-  B->DefinirCaption(Caption);
-  B->DefinirPolice(PoliceKy{"Arial", 13, false, clWhite});
-  B->resize(LargeurBouton, HauteurBouton);
-  return B;
+  return NouveauBoutonVert(Parent, Nom, Caption, 13, LargeurBouton, HauteurBouton);
 }
 
 void MarquerBouton(TTyxSpeedButton& Bouton, bool Enfonce) {
-  Bouton.SetDown(Enfonce);
-  Bouton.DefinirPolice(PoliceKy{"Arial", 13, Enfonce, Enfonce ? clYellow : clWhite});
+  MarquerBoutonVert(Bouton, Enfonce, 13);
 }
 
 }  // namespace
