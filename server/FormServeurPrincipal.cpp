@@ -645,9 +645,16 @@ bool TFormServeurPrincipalNouveau::ChargerPlanning(int32_t Numero) {
     else if (SansBase)
       EcrireJournalOperateur(TypePrioriteJournal::PJ_Avertissement,
                              "the planning names no base and none was given (--base): waiting without a base");
-    if (!BaseEnEchec.empty() && ModeService)
-      EchecFatal(SortieConfiguration, FormaterTexte(TraduireCle(CLE("KyServeurPrincipalFatalBase")),
-                                                    {BaseEnEchec, NomPlanning, RaisonBaseNonOuverte(BaseEnEchec)}));
+    if (!BaseEnEchec.empty()) {
+      const std::string Raison = FormaterTexte(TraduireCle(CLE("KyServeurPrincipalFatalBase")),
+                                               {BaseEnEchec, NomPlanning, RaisonBaseNonOuverte(BaseEnEchec)});
+      if (ModeService) {
+        EchecFatal(SortieConfiguration, Raison);
+      } else {
+        // The box said it; the log keeps why, with the process that holds the base.
+        EcrireJournalOperateur(TypePrioriteJournal::PJ_Avertissement, Raison);
+      }
+    }
   } else {
     FAffichage->BasculerSurLOngletPlannings();
     if (!ProfilALancer.empty())

@@ -12,6 +12,7 @@
 #include "platform/Boucle.h"
 #include "runtime/ChainesRessources.h"
 #include "runtime/Formatage.h"
+#include "runtime/JournalOperateur.h"
 #include "runtime/Unites.h"
 #include "runtime/Xi.h"
 #include "ui/BoutonRapide.h"
@@ -518,6 +519,12 @@ int32_t AfficherMessage(const TypeDemandeMessage& Demande, QWidget* Controle) {
 // ---- The console's side of the seam -----------------------------------------------------------------
 
 int32_t TDialoguesConsole::AfficherMessage(const TypeDemandeMessage& Demande) {
+  // Errors and warnings reach the log as well: a console started from a terminal or a service
+  // manager keeps what its boxes said.
+  if (Demande.Genre == TypeGenreMessage::GM_Erreur || Demande.Genre == TypeGenreMessage::GM_Avertissement)
+    EcrireJournalOperateur(Demande.Genre == TypeGenreMessage::GM_Erreur ? TypePrioriteJournal::PJ_Erreur
+                                                                         : TypePrioriteJournal::PJ_Avertissement,
+                           Demande.Titre.empty() ? Demande.Texte : Demande.Titre + " : " + Demande.Texte);
   plateforme::IBoucle* Boucle = plateforme::BoucleCourante();
   const bool Refusee = !Boucle || Boucle->Profondeur() >= plateforme::IBoucle::ProfondeurMaximale;
   if (GOccupe || !Demande.Immediat || Refusee) {

@@ -910,6 +910,26 @@ TEST_F(BoutEnBoutConsole, LaConsoleSertLaBaseEtSArreteParSignal) {
   EXPECT_FALSE(VerrouBaseTenuAilleurs(Base)) << ProcessusVerrouBase(Base);
 }
 
+// A second console on the base the first one serves is refused by the base's lock: its box says so
+// (the log keeps it too) rather than leaving it waiting silently, and once its operator lets it go
+// the log names the process that holds the base; the first one serves throughout.
+TEST_F(BoutEnBoutConsole, UneSecondeConsoleSurLaMemeBaseEstRefuseeParSonVerrou) {
+  TProcessusEssai Seconde(Serveur, ArgumentsServeur);
+  const std::string Boite = "elle est d\xC3\xA9j\xC3\xA0 utilis\xC3\xA9" "e par un autre programme";
+  for (int i = 0; i < 10 * Patience && Seconde.Erreur().find(Boite) == std::string::npos && !Seconde.Fini(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_NE(Seconde.Erreur().find(Boite), std::string::npos) << Seconde.Erreur();
+  EXPECT_FALSE(Seconde.Fini()) << "the box waits for the operator";
+
+  auto Reception = Lancer(Consultation, {"base", Dossier / "recue"});
+  EXPECT_EQ(Reception->Attendre(Patience), 0) << Reception->Erreur();
+  Seconde.Signaler(SIGTERM);
+  EXPECT_EQ(Seconde.Attendre(Patience), 0) << Seconde.Erreur();
+  const std::string Raison = "planning.verrou, processus " + std::to_string(ProcessusServeur->Pid()) + ")";
+  EXPECT_NE(Seconde.Erreur().find(Raison), std::string::npos) << Seconde.Erreur();
+  EXPECT_TRUE(VerrouBaseTenuAilleurs(Dossier / "planning.SMP"));
+}
+
 }  // namespace
 
 // A resource joins a course through the daemon (0x801A0100), then its weeks change (0x801A0200): each
