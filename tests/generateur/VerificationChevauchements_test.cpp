@@ -237,30 +237,35 @@ TEST_F(VerificationChevauchements, UnePieceRendSesRangeesASonParent) {
 
 // Two placed courses sharing a teacher: the teacher is busy in each at the other's places on the
 // weeks both hold; a repair takes the first of the walk off the grid and lists it. Spans that only
-// touch, or weeks apart, are no overlap.
+// touch, or weeks apart, are no overlap; nor is a group alone, whose members' rows answer for it.
 TEST_F(VerificationChevauchements, DeuxCoursPlacesPartagentUnProfesseur) {
   const int32_t Jour = NombrePlacesParJour;
   const struct {
     const char* Quoi;
     int32_t PlaceA, DureeA, PlaceB;
     int SemainesBDe, SemainesBA;  // B's placed weeks
-    int ProfDe, ProfA;            // the teacher's weeks in B
+    int ProfDe, ProfA;            // the shared resource's weeks in B
     bool Superposes;
+    uint8_t Genre = GR_Professeur;  // of the resource shared
+    int SemainesAA = 52;            // A is placed on weeks 1 to this one
   } Cas[] = {
       {"same place", Jour, 1, Jour, 1, 52, 1, 52, true},
       {"spans meet", Jour, 2, Jour + 1, 1, 52, 1, 52, true},
       {"the teacher in B on some weeks only", Jour, 1, Jour, 1, 52, 40, 45, true},
+      {"B placed on fewer weeks", Jour, 1, Jour, 30, 52, 30, 52, true},
+      {"placed on weeks apart", Jour, 1, Jour, 30, 52, 30, 52, false, GR_Professeur, 29},
       {"spans touch", Jour, 1, Jour + 1, 1, 52, 1, 52, false},
       {"another day", Jour, 1, 2 * Jour, 1, 52, 1, 52, false},
+      {"a group", Jour, 1, Jour, 1, 52, 1, 52, false, GR_Groupe},
   };
   for (const auto& K : Cas) {
     SCOPED_TRACE(K.Quoi);
-    const uint32_t Prof = NouvelleRessource(GR_Professeur, std::string("PX ") + K.Quoi);
-    ASSERT_NE(Prof, 0u);
-    const uint32_t A = Cours(K.PlaceA, DomaineToutesSemaines, K.DureeA);
+    const uint32_t Partagee = NouvelleRessource(K.Genre, std::string("PX ") + K.Quoi);
+    ASSERT_NE(Partagee, 0u);
+    const uint32_t A = Cours(K.PlaceA, Semaines(1, K.SemainesAA), K.DureeA);
     const uint32_t B = Cours(K.PlaceB, Semaines(K.SemainesBDe, K.SemainesBA));
-    ASSERT_NE(Joindre(A, Prof), 0u);
-    ASSERT_NE(Joindre(B, Prof, Semaines(K.ProfDe, K.ProfA)), 0u);
+    ASSERT_NE(Joindre(A, Partagee, Semaines(1, K.SemainesAA)), 0u);
+    ASSERT_NE(Joindre(B, Partagee, Semaines(K.ProfDe, K.ProfA)), 0u);
     if (!K.Superposes) {
       EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << EtatVerification().Defauts;
       continue;
