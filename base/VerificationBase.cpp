@@ -9,6 +9,7 @@
 
 #include "base/ConsoleBase.h"
 #include "base/JournalErreurs.h"
+#include "base/VerificationBaseInterne.h"
 #include "base/VersionProgramme.h"
 #include "model/resources/CommandesCours.h"
 #include "model/resources/Cours.h"
@@ -41,6 +42,8 @@
 #include "runtime/Memoire.h"
 #include "runtime/VxStream.h"
 #include "runtime/Xi.h"
+
+using namespace verification_interne;
 
 TypeBlocVerification BlocVerification;
 int16_t NombreDefautsAutres = 0;
@@ -172,6 +175,10 @@ void RefuserReparation(const std::string& Raison) {
                        "e.\r\n");
 }
 
+}  // namespace
+
+namespace verification_interne {
+
 // Whether the current defect is to be corrected: in a repair, once the former files are kept.
 bool PeutCorriger() {
   if (!GEtat.Reparer) return false;
@@ -224,6 +231,10 @@ std::string Texte(const TypeDomaineHebdomadaire& D) {
   }
   return T.empty() ? "-" : T;
 }
+
+}  // namespace verification_interne
+
+namespace {
 
 // ---- The course test --------------------------------------------------------------------------
 
@@ -477,6 +488,10 @@ void SignalerUneFois(uint32_t Genre) {
   if ((LireDefauts(C().DefautsVerification) & BitDefaut(Genre)) == 0) SignalerDefaut(Genre, CD_Cours, true);
 }
 
+}  // namespace
+
+namespace verification_interne {
+
 // The records of the course-resource rows of course record Cours; the position kept.
 std::vector<uint32_t> RelationsDuCours(uint32_t Cours) {
   if (!TableRelationsCours.Existe() || Cours == 0) return {};
@@ -486,6 +501,10 @@ std::vector<uint32_t> RelationsDuCours(uint32_t Cours) {
   return TableRelationsCours.Collecter(IndexCoursRelationCours,
                                        [Cours](const TypeRelationCours& R) { return R.Cours == Cours; });
 }
+
+}  // namespace verification_interne
+
+namespace {
 
 // The records of the unavailabilities of course record Cours; the position kept.
 std::vector<uint32_t> IndisponibilitesDuCours(uint32_t Cours) {
@@ -819,6 +838,10 @@ std::string ChampsRelation(const TypeRelationCours& R) {
          NomRessource(R.Ressource) + "\", Semaines " + Texte(R.Semaines);
 }
 
+}  // namespace
+
+namespace verification_interne {
+
 void NoterRelation(uint32_t Genre, const TypeRelationCours& Avant, const TypeRelationCours* Apres) {
   if (Apres)
     Noter({static_cast<int32_t>(Genre), NomTable(CT_RLC), static_cast<int32_t>(Avant.Ident),
@@ -828,6 +851,10 @@ void NoterRelation(uint32_t Genre, const TypeRelationCours& Avant, const TypeRel
     Noter({static_cast<int32_t>(Genre), NomTable(CT_RLC), static_cast<int32_t>(Avant.Ident),
            NomRessource(Avant.Ressource), "", ChampsRelation(Avant), "", true, true});
 }
+
+}  // namespace verification_interne
+
+namespace {
 
 // The relation rows of some courses, read before a correction that rewrites them, so that what it
 // changed can be listed: each row whose weeks changed, each row removed, each row added.
@@ -894,6 +921,10 @@ void CorrigerRelationsFamille(uint32_t Genre, F&& Corriger) {
   Releve.Lister(Genre);
 }
 
+}  // namespace
+
+namespace verification_interne {
+
 // Relation record N gets Semaines through the course operation (within its course's placed weeks
 // unless the course is floating; removed when none is left), listed as it ends.
 void CorrigerSemainesRelation(uint32_t Genre, uint32_t N, const TypeDomaine& Semaines) {
@@ -906,6 +937,10 @@ void CorrigerSemainesRelation(uint32_t Genre, uint32_t N, const TypeDomaine& Sem
   else if (!(Relation().Semaines == Avant.Semaines))
     NoterRelation(Genre, Avant, &Relation());
 }
+
+}  // namespace verification_interne
+
+namespace {
 
 // Relation record N is removed, alone: a parent's row takes none of its pieces' with it.
 void RetirerRelation(uint32_t Genre, uint32_t N) {
@@ -1413,6 +1448,10 @@ void TesterIndisponibilites(TTableUnite<TypeIndisponibilite>& Table, int32_t Cod
   }
 }
 
+}  // namespace
+
+namespace verification_interne {
+
 // The courses in the order of the first key, taken before any is corrected.
 std::vector<uint32_t> CoursDansLOrdre() {
   std::vector<uint32_t> Cours;
@@ -1424,6 +1463,10 @@ std::vector<uint32_t> CoursDansLOrdre() {
     Cours.push_back(XiNumeroCourant(T));
   return Cours;
 }
+
+}  // namespace verification_interne
+
+namespace {
 
 // 4. Every course through the course test; mode 2 stops after the first course found defective.
 void TesterTousLesCours() {
@@ -1757,6 +1800,7 @@ void ExecuterTests() {
   TesterRelationsRessources();
   if (Arreter()) return;
   TesterRessources();
+  TesterSuperpositions();
 }
 
 // Suspends the courses' stamping for a repair, and puts back the run's flags whatever happens.

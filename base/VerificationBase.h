@@ -57,6 +57,7 @@ enum TypeGenreDefaut : uint8_t {
   GD_NombreSeancesInvalide = 13,
   GD_ProtectionInvalide = 15,
   GD_CoursSansRessource = 16,
+  GD_Superposition = 18,
   GD_DomaineRelationInvalide = 19,
   GD_DomaineRelationFilsInvalide = 20,
   GD_RelationRessourceInvalide = 22,

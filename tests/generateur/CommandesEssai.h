@@ -82,6 +82,9 @@ class TPlacementEssai : public IPlacementCours {
   TypeModificationPeriodeCours DernierePeriode;
   // What `SemainesRessourceDansCours` answers.
   TypeDomaineHebdomadaire SemainesRessource;
+  // When set, unplacing a whole course that is not floating keeps its placed weeks, as the engine
+  // does; by default they are taken out.
+  bool GarderSemainesPlacees = false;
 
   int32_t PoserCoursCourant(uint8_t, uint8_t NouvelEtat, uint8_t, int32_t Place, const TypeDomaineHebdomadaire& Semaines,
                             bool, TResultPoserCoursCourant* Resultat, bool) override {
@@ -90,8 +93,9 @@ class TPlacementEssai : public IPlacementCours {
     if (TableCours.NumeroCourant() == 0) return 0;
     TypeCours& C = TableCours.Ligne();
     if (Place == PlaceNonPlacee) {
-      C.SemainesPlacees = C.SemainesPlacees - Semaines;
-      if (C.SemainesPlacees.EstVide()) {
+      const bool Garder = GarderSemainesPlacees && C.Flottant == 0 && (C.SemainesPlacees - Semaines).EstVide();
+      if (!Garder) C.SemainesPlacees = C.SemainesPlacees - Semaines;
+      if (C.SemainesPlacees.EstVide() || Garder) {
         C.Place = PlaceNonPlacee;
         C.Etat = NouvelEtat;
       }

@@ -44,7 +44,7 @@ void PrintTo(const TypeCasDommage& C, std::ostream* Flux) {
 const std::vector<TypeCasDommage> CasDommages = {
     {0, true},  {1, true},  {2, true},  {3, true},  {4, true},  {5, true},  {6, true},
     {7, true},  {9, true},  {10, true}, {11, true}, {12, true}, {13, true}, {15, true},
-    {16, true}, {19, true}, {20, true}, {23, true}, {24, true}, {28, true},
+    {16, true}, {18, true}, {19, true}, {20, true}, {23, true}, {24, true}, {28, true},
 };
 
 class EndommagerBase : public TEssaiCommandes, public testing::WithParamInterface<TypeCasDommage> {
@@ -107,6 +107,9 @@ TEST_P(EndommagerBase, ChaqueDommageEstTrouveSansRienChangerPuisRepare) {
     GTEST_SKIP() << "kind " << Cas.Genre
                  << ": the damage is written, but the verification does not look for this kind yet";
 
+  // An overlap's repair takes a course off the grid: a fixed course keeps its placed weeks then, as
+  // the engine does.
+  Placement.GarderSemainesPlacees = Cas.Genre == GD_Superposition;
   const TypeEnsembleDefauts Attendus = EnsembleDe(generateur::DefautsAttendus(Cas.Genre));
   const auto Avant = Fichiers();
   for (const uint8_t Mode : {1, 2}) {
@@ -183,7 +186,7 @@ TEST_F(EndommagerBase, ChaqueDommagePrendSonCoursEtUneBaseTropPetiteEstRefusee) 
   // The unit base has one split course.
   EXPECT_FALSE(generateur::EndommagerBase({2, 5}, Erreur));
   EXPECT_NE(Erreur.find("kind 5"), std::string::npos) << Erreur;
-  for (const uint32_t Genre : {8u, 14u, 18u, 33u, 64u}) {
+  for (const uint32_t Genre : {8u, 14u, 17u, 33u, 64u}) {
     SCOPED_TRACE(Genre);
     EXPECT_FALSE(generateur::GenreEndommageable(Genre));
     EXPECT_FALSE(generateur::EndommagerBase({Genre}, Erreur));

@@ -175,7 +175,9 @@ TEST_F(VerificationBase, LeMode0RepareEtDateLesDeux) {
   DeuxCoursSansDuree();
   ModifierCours(Dernier, [](TypeCours& C) {
     C.Duree = NombrePlacesParJour + 3;
-    C.Place = 0;  // a whole day from there stays within it
+    // A whole day from there stays within it; the last day, where the base's other courses are not:
+    // a whole day over them would be an overlap, which a repair takes off the grid.
+    C.Place = NombrePlaces - NombrePlacesParJour;
   });
   const TypeCours PremierAvant = Ligne(Premier);
   const TypeDateHeure Debut = Maintenant();

@@ -5,9 +5,11 @@
 #include <functional>
 
 #include "model/resources/Cours.h"
+#include "model/resources/Ressources.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsParenteCours.h"
+#include "model/tables/RelationsRessources.h"
 #include "runtime/Domaine.h"
 
 namespace generateur {
@@ -16,8 +18,9 @@ namespace {
 
 using TypeDomaine = TypeDomaineHebdomadaire;
 
-// What a damage needs: a simple course, two of them, or a split course.
-enum class TypeCible : uint8_t { TC_Simple, TC_DeuxSimples, TC_Fractionne };
+// What a damage needs: a simple course, two of them (the second placed on weeks of the first's), or a
+// split course.
+enum class TypeCible : uint8_t { TC_Simple, TC_DeuxSimples, TC_DeuxSimplesCommuns, TC_Fractionne };
 
 struct TypeDommage {
   uint32_t Genre;
@@ -44,6 +47,10 @@ const std::vector<TypeDommage>& Dommages() {
       {13, TypeCible::TC_Simple, {}, "a course wanting one week more than it has"},
       {15, TypeCible::TC_Simple, {}, "a course protected by nobody"},
       {16, TypeCible::TC_Simple, {}, "a course without weeks, nor any week on its resources"},
+      {18,
+       TypeCible::TC_DeuxSimplesCommuns,
+       {},
+       "a class with its own part on a course, whose teacher a second course takes at the same place"},
       {19, TypeCible::TC_Simple, {}, "a course losing its last week, kept by its resources"},
       {20, TypeCible::TC_Fractionne, {}, "a piece's resource on a week of the other piece"},
       {23, TypeCible::TC_DeuxSimples, {}, "a split row between two simple courses"},
@@ -92,6 +99,13 @@ class TCibles {
       if (!Prise(N) && SimpleConvient(N)) return Prendre(N);
     return 0;
   }
+  // A simple course whose placed weeks meet those of course record Premier.
+  uint32_t SimpleRencontrant(uint32_t Premier) {
+    const TypeDomaine Placees = SemainesPlacees(Premier);
+    for (const uint32_t N : TableCours.Tous())
+      if (!Prise(N) && SimpleConvient(N) && !(SemainesPlacees(N) & Placees).EstVide()) return Prendre(N);
+    return 0;
+  }
   uint32_t Fractionne() {
     for (const uint32_t N : TableCours.Tous())
       if (!Prise(N) && FractionneConvient(N)) {
@@ -108,6 +122,10 @@ class TCibles {
   uint32_t Prendre(uint32_t N) {
     FPrises.push_back(N);
     return N;
+  }
+  static TypeDomaine SemainesPlacees(uint32_t N) {
+    TRetourPosition Retour(TableCours);
+    return XiAllerA(TableCours.Magasin(), N) ? C().SemainesPlacees : TypeDomaine{};
   }
   static bool SimpleConvient(uint32_t N) {
     TRetourPosition Retour(TableCours);
@@ -188,6 +206,76 @@ int SemaineDeLAutrePiece(uint32_t Parent) {
   return Autre.EstVide() ? 0 : TMethodesDomaine::PremiereSemaine(Autre);
 }
 
+// The row of resource record Ressource in course record Cours, 0 when none.
+uint32_t RelationDe(uint32_t Cours, uint32_t Ressource) {
+  const std::vector<uint32_t> R = TableRelationsCours.LignesSi(
+      [&](const TypeRelationCours& L) { return L.Cours == Cours && L.Ressource == Ressource; });
+  return R.empty() ? 0 : R[0];
+}
+
+TypeRelationCours LigneRelation(uint32_t N) {
+  TRetourPosition Retour(TableRelationsCours);
+  XiAllerA(TableRelationsCours.Magasin(), N);
+  return TableRelationsCours.Ligne();
+}
+
+// A new row of resource record Ressource in course record Cours over Semaines.
+bool InsererRelation(uint32_t Cours, uint32_t Ressource, const TypeDomaine& Semaines) {
+  TRetourPosition Retour(TableRelationsCours);
+  TypeRelationCours& L = TableRelationsCours.Ligne();
+  L = TypeRelationCours{};
+  L.Ressource = Ressource;
+  L.Cours = Cours;
+  L.GenreRessource = GenreDeRessource(Ressource);
+  L.Semaines = Semaines;
+  return TableRelationsCours.Inserer();
+}
+
+// Course record N gets, over the weeks of one of its classes, a part of that class; or, over a part's
+// weeks, the part's class.
+bool AjouterClasseOuPartie(uint32_t N) {
+  for (const uint32_t R : RelationsDe(N)) {
+    const TypeRelationCours L = LigneRelation(R);
+    uint32_t Autre = 0;
+    if (L.GenreRessource == GR_Classe) {
+      std::vector<uint32_t> Liees;
+      TRetourPosition Retour(TableRessources);
+      if (XiAllerA(TableRessources.Magasin(), L.Ressource))
+        ParcourirRessourcesLiees(false, NoterRessourceCourante, &Liees);
+      for (const uint32_t P : Liees)
+        if (P != L.Ressource && EstPartie(GenreDeRessource(P))) {
+          Autre = P;
+          break;
+        }
+    } else if (EstPartie(L.GenreRessource)) {
+      const uint32_t Classe = RessourceDeRattachementDe(L.Ressource);
+      if (Classe != L.Ressource && GenreDeRessource(Classe) == GR_Classe) Autre = Classe;
+    }
+    if (Autre != 0 && RelationDe(N, Autre) == 0) return InsererRelation(N, Autre, L.Semaines);
+  }
+  return false;
+}
+
+// Course record Second moves to the place and duration of course record N and takes N's first teacher
+// over its placed weeks.
+bool PartagerProfesseur(uint32_t N, uint32_t Second) {
+  uint32_t Professeur = 0;
+  for (const uint32_t R : RelationsDe(N))
+    if (const TypeRelationCours L = LigneRelation(R); L.GenreRessource == GR_Professeur) {
+      Professeur = L.Ressource;
+      break;
+    }
+  if (Professeur == 0) return false;
+  const TypeCours Premier = LigneCours(N);
+  if (!ChangerCours(Second, [&](TypeCours& K) {
+        K.Place = Premier.Place;
+        K.Duree = Premier.Duree;
+      }))
+    return false;
+  return RelationDe(Second, Professeur) != 0 ||
+         InsererRelation(Second, Professeur, LigneCours(Second).SemainesPlacees);
+}
+
 bool Ecrire(uint32_t Genre, uint32_t N, uint32_t Second) {
   switch (Genre) {
     case 0:
@@ -252,6 +340,8 @@ bool Ecrire(uint32_t Genre, uint32_t N, uint32_t Second) {
         K.Place = PlaceNonPlacee;
       });
     }
+    case 18:
+      return AjouterClasseOuPartie(N) && PartagerProfesseur(N, Second);
     case 19:
       return ChangerCours(N, [](TypeCours& K) {
         const int Derniere = TMethodesDomaine::DerniereSemaine(K.SemainesPlacees);
@@ -349,6 +439,11 @@ bool EndommagerBase(const std::vector<uint32_t>& Genres, std::string& Erreur,
       case TypeCible::TC_DeuxSimples:
         N = Cibles.Simple();
         Second = N ? Cibles.Simple() : 0;
+        if (!Second) N = 0;
+        break;
+      case TypeCible::TC_DeuxSimplesCommuns:
+        N = Cibles.Simple();
+        Second = N ? Cibles.SimpleRencontrant(N) : 0;
         if (!Second) N = 0;
         break;
       case TypeCible::TC_Fractionne:

@@ -1,11 +1,11 @@
 // Damaged bases, for the tests of the verification and for demonstrations of a repair: one damage
-// per defect kind that the course test looks for, each written into the rows of the open base by the
+// per defect kind that the course test and the overlap test look for, each written into the rows of the open base by the
 // table units' own store operations (written through), never through the commands that would refuse
 // or mend it.
 //
 // Each damage takes a course that no earlier damage took, the first in record order that suits it: a
-// placed simple course with at least one resource and at least two weeks, or the parent of a split
-// course with two placed pieces. A base with too few such courses for the kinds asked is refused.
+// placed simple course with at least one resource and at least two weeks (for an overlap, a second
+// one placed on weeks of the first's), or the parent of a split course with two placed pieces. A base with too few such courses for the kinds asked is refused.
 // Each damage is chosen so that, on a sound base, the verification finds that kind there (with the
 // kinds the same correction always brings along, which `DefautsAttendus` names), in memory and once
 // the base is read again: no damage is of a kind a load mends (a course of no duration, weeks past

@@ -1,0 +1,260 @@
+// The last test of a verification: overlaps (kind 18). On one course, a class and one of its parts,
+// or two linked parts, sharing weeks count the same students twice; a placed course whose resource
+// is busy elsewhere at its places puts the resource in two places at once. The second question is
+// asked of each resource's own courses (`ClasserCoursPourRessource`), never of the whole base.
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "base/VerificationBase.h"
+#include "base/VerificationBaseInterne.h"
+#include "model/placement/SemainesRessources.h"
+#include "model/placement/ServicePlacement.h"
+#include "model/resources/Cours.h"
+#include "model/resources/LiensPartie.h"
+#include "model/resources/Ressources.h"
+#include "model/tables/CommandesRelationsCours.h"
+#include "model/tables/CompactionCours.h"
+#include "model/tables/DimensionsGrille.h"
+#include "model/tables/FichiersTables.h"
+#include "model/tables/RelationsCours.h"
+#include "model/tables/RelationsParenteCours.h"
+#include "model/tables/RelationsRessources.h"
+#include "model/resources/TextesCours.h"
+#include "runtime/Memoire.h"
+#include "runtime/Xi.h"
+
+namespace verification_interne {
+
+namespace {
+
+using TypeDomaine = TypeDomaineHebdomadaire;
+
+TypeCours& C() {
+  return TableCours.Ligne();
+}
+
+bool Arreter() {
+  return !EtatVerification().Continuer && EtatVerification().Defauts != 0;
+}
+
+void Lister(uint32_t Cours) {
+  std::vector<uint32_t>* Liste = EtatVerification().Liste;
+  const int32_t Ident = IdentCours(Cours);
+  if (Liste && Ident != 0 && std::find(Liste->begin(), Liste->end(), static_cast<uint32_t>(Ident)) == Liste->end())
+    Liste->push_back(static_cast<uint32_t>(Ident));
+}
+
+// The course-resource rows of course record Cours, each with its record, as they stand.
+std::vector<std::pair<uint32_t, TypeRelationCours>> Lignes(uint32_t Cours) {
+  std::vector<std::pair<uint32_t, TypeRelationCours>> L;
+  TRetourPosition Retour(TableRelationsCours);
+  for (const uint32_t N : RelationsDuCours(Cours))
+    if (XiAllerA(TableRelationsCours.Magasin(), N)) L.emplace_back(N, TableRelationsCours.Ligne());
+  return L;
+}
+
+// The weeks of every row of resource record Ressource in course record Cours.
+TypeDomaine SemainesDansLeCours(uint32_t Cours, uint32_t Ressource) {
+  TRetourPosition RetourCours(TableCours), RetourRessources(TableRessources);
+  TypeDomaine Semaines;
+  if (XiAllerA(TableCours.Magasin(), Cours) && XiAllerA(TableRessources.Magasin(), Ressource))
+    CumulerSemainesRessourceDuCours(Semaines);
+  return Semaines;
+}
+
+// The resources a class stands for (its parts, and what is linked to them), itself left out. A
+// relation of another kind is a defect of its own, not an overlap.
+std::vector<uint32_t> PartiesDeLaClasse(uint32_t Classe) {
+  std::vector<uint32_t> Parties;
+  TRetourPosition Retour(TableRessources);
+  if (!XiAllerA(TableRessources.Magasin(), Classe)) return Parties;
+  ParcourirRessourcesLiees(true, NoterRessourceCourante, &Parties);
+  std::erase_if(Parties, [Classe](uint32_t R) {
+    const uint8_t Genre = GenreDeRessource(R);
+    return R == Classe || (Genre != GR_Classe && !EstPartie(Genre));
+  });
+  return Parties;
+}
+
+// The row of record N of course Cours loses the weeks Retirees (kind 18), the course signalled.
+// False when the run stops there.
+bool SignalerSuperpositionRelation(uint32_t Cours, uint32_t N, const TypeDomaine& Retirees) {
+  XiAllerA(TableCours.Magasin(), Cours);
+  SignalerDefaut(GD_Superposition, CD_Cours, true);
+  if (PeutCorriger()) {
+    TRetourPosition Retour(TableRelationsCours);
+    if (XiAllerA(TableRelationsCours.Magasin(), N))
+      CorrigerSemainesRelation(GD_Superposition, N, TableRelationsCours.Ligne().Semaines - Retirees);
+    XiAllerA(TableCours.Magasin(), Cours);
+  }
+  return !Arreter();
+}
+
+// 1. Each class of the course against the rows of its parts in it: their weeks within the class's
+// are overlaps, and a repair takes them from the parts.
+bool TesterClasses(uint32_t Cours) {
+  std::set<uint32_t> Vues;
+  for (const auto& [N, L] : Lignes(Cours)) {
+    if (L.GenreRessource != GR_Classe || !Vues.insert(L.Ressource).second) continue;
+    const TypeDomaine W = SemainesDansLeCours(Cours, L.Ressource);
+    if (W.EstVide()) continue;
+    const std::vector<uint32_t> Parties = PartiesDeLaClasse(L.Ressource);
+    for (const auto& [M, Autre] : Lignes(Cours)) {
+      if (std::find(Parties.begin(), Parties.end(), Autre.Ressource) == Parties.end()) continue;
+      const TypeDomaine Communes = Autre.Semaines & W;
+      if (!Communes.EstVide() && !SignalerSuperpositionRelation(Cours, M, Communes)) return false;
+    }
+  }
+  return true;
+}
+
+// 2. Each part of the course against the parts linked to it in it: a linked part's weeks within the
+// part's are overlaps. A repair takes them from the linked part and stops looking for them, so that
+// an overlap is mended once, on one side.
+bool TesterParties(uint32_t Cours) {
+  std::set<uint32_t> Vues;
+  for (const auto& [N, L] : Lignes(Cours)) {
+    if (!EstPartie(L.GenreRessource) || !Vues.insert(L.Ressource).second) continue;
+    TypeDomaine W = SemainesDansLeCours(Cours, L.Ressource);
+    for (const uint32_t Liee : PartiesLieesDe(L.Ressource)) {
+      if (W.EstVide()) break;
+      for (const auto& [M, Autre] : Lignes(Cours)) {
+        if (Autre.Ressource != Liee) continue;
+        const TypeDomaine Communes = Autre.Semaines & W;
+        if (Communes.EstVide()) continue;
+        if (!SignalerSuperpositionRelation(Cours, M, Communes)) return false;
+        if (EtatVerification().Reparer) W = W - Communes;
+      }
+    }
+  }
+  return true;
+}
+
+// The course-resource rows of the courses of Famille, by identifier.
+std::map<uint32_t, TypeRelationCours> RelationsDeFamille(const std::vector<uint32_t>& Famille) {
+  std::map<uint32_t, TypeRelationCours> R;
+  for (const uint32_t Cours : Famille)
+    for (const auto& [N, L] : Lignes(Cours)) R[L.Ident] = L;
+  return R;
+}
+
+// 3. A piece whose rows lost weeks gives its parent the rows of its pieces again, every row of the
+// split that changed listed.
+void ActualiserFamille(uint32_t Piece) {
+  TRetourPosition Retour(TableCours);
+  if (!XiAllerA(TableCours.Magasin(), Piece)) return;
+  const uint32_t Parent = CoursParent();
+  if (Parent == 0 || Parent == Piece || !XiAllerA(TableCours.Magasin(), Parent) || C().GenreCours != GC_Parent)
+    return;
+  std::vector<uint32_t> Famille = PiecesCoursCourant();
+  Famille.insert(Famille.begin(), Parent);
+  const std::map<uint32_t, TypeRelationCours> Avant = RelationsDeFamille(Famille);
+  XiAllerA(TableCours.Magasin(), Parent);
+  ActualiserRelationsRessourcesCoursCourant();
+  const std::map<uint32_t, TypeRelationCours> Apres = RelationsDeFamille(Famille);
+  for (const auto& [Ident, A] : Avant) {
+    const auto B = Apres.find(Ident);
+    if (B == Apres.end())
+      NoterRelation(GD_Superposition, A, nullptr);
+    else if (B->second.Semaines != A.Semaines)
+      NoterRelation(GD_Superposition, A, &B->second);
+  }
+  for (const auto& [Ident, B] : Apres)
+    if (!Avant.contains(Ident))
+      Noter({GD_Superposition, NomTable(CT_RLC), static_cast<int32_t>(Ident), "", "Ajout", "",
+             "Ressource " + Texte(IdentRessource(B.Ressource)) + ", Semaines " + Texte(B.Semaines), false, true});
+}
+
+bool EstRessource(uint32_t N) {
+  TRetourPosition Retour(TableRessources);
+  return N != 0 && XiAllerA(TableRessources.Magasin(), N);
+}
+
+// Whether a room stands for several rooms or belongs to a room that does.
+bool DansUnGroupeDeSalles(uint32_t Salle) {
+  TRetourPosition Retour(TableRessources);
+  if (!XiAllerA(TableRessources.Magasin(), Salle) || TableRessources.Ligne().Genre != GR_Salle) return false;
+  if (TableRessources.Ligne().NombreSalles >= 2) return true;
+  const uint32_t Groupe = GroupeDeSalle(Salle);
+  return Groupe != 0 && Groupe != Salle && XiAllerA(TableRessources.Magasin(), Groupe) &&
+         TableRessources.Ligne().NombreSalles >= 2;
+}
+
+// The weeks of T on which resource record Ressource (row N of course Cours) is free where the course
+// stands. A room of a room group is asked with no room kept in reserve: the classing asks whether one
+// room more would fit, and would find every full room group busy.
+TypeDomaine SemainesLibres(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDomaine& T) {
+  TypeDomaine Trouvees;
+  if (DansUnGroupeDeSalles(Ressource)) {
+    TRetourPosition RetourCours(TableCours), RetourRessources(TableRessources);
+    if (XiAllerA(TableCours.Magasin(), Cours) && XiAllerA(TableRessources.Magasin(), Ressource))
+      SemainesLibresRessource(false, T, 0, N, Trouvees);
+    return Trouvees;
+  }
+  TypeEnsembleTrie Liste, Toutes, Certaines, Gardes;
+  EnsembleInitialiser(Liste);
+  EnsembleInitialiser(Toutes);
+  EnsembleInitialiser(Certaines);
+  EnsembleInitialiser(Gardes);
+  EnsembleAjouter(Cours, Liste);
+  EnsembleAjouter(Cours, Gardes);
+  ClasserCoursPourRessource(Liste, Ressource, T, Trouvees, Toutes, Certaines, Gardes, false, false, false);
+  EnsembleLiberer(Liste);
+  EnsembleLiberer(Toutes);
+  EnsembleLiberer(Certaines);
+  EnsembleLiberer(Gardes);
+  return Trouvees;
+}
+
+std::string ChampsPlace(const TypeCours& K) {
+  return "Etat " + Texte(K.Etat) + ", Place " + Texte(K.Place) + ", SemainesPlacees " + Texte(K.SemainesPlacees);
+}
+
+// 4 to 6. A placed course whose resources (groups aside: their members answer for them) are busy
+// elsewhere at its places on weeks they hold in it is signalled; a repair takes it off the grid.
+bool TesterOccupation(uint32_t Cours) {
+  if (!XiAllerA(TableCours.Magasin(), Cours) || !EstEtatPlace(C().Etat)) return true;
+  const TypeDomaine Placees = C().SemainesPlacees;
+  bool Occupee = false;
+  for (const auto& [N, L] : Lignes(Cours)) {
+    if (L.GenreRessource == GR_Groupe) continue;
+    const TypeDomaine T = L.Semaines & Placees;
+    if (T.EstVide() || !EstRessource(L.Ressource)) continue;  // a row with no resource: the fifth test's
+    if (!(T - SemainesLibres(Cours, N, L.Ressource, T)).EstVide()) {
+      Occupee = true;
+      if (!EtatVerification().Continuer) break;
+    }
+  }
+  if (!Occupee || !XiAllerA(TableCours.Magasin(), Cours)) return true;
+  SignalerDefaut(GD_Superposition, CD_Cours, true);
+  if (!PeutCorriger()) return !Arreter();
+  const uint32_t Parent = C().GenreCours == GC_Piece ? CoursParent() : Cours;
+  const TypeCours Avant = C();
+  const std::string Nom = TexteMatiereCours();
+  PoserCoursCourant(0, EC_APoser, C().TriSecondaire, PlaceNonPlacee, C().Semaines, true, nullptr, false);
+  const bool Reste = XiAllerA(TableCours.Magasin(), Cours) && C().Ident == Avant.Ident;
+  Noter({GD_Superposition, NomTable(CT_CRS), Avant.Ident, Nom, Reste ? "Place" : "", ChampsPlace(Avant),
+         Reste ? ChampsPlace(C()) : "", !Reste, true});
+  Lister(Parent != 0 ? Parent : Cours);
+  return true;
+}
+
+}  // namespace
+
+void TesterSuperpositions() {
+  if (Arreter() || !TableCours.Existe() || !TableRelationsCours.Existe() || !TableRessources.Existe()) return;
+  TRetourPosition RetourCours(TableCours), RetourRessources(TableRessources),
+      RetourRelations(TableRelationsCours);
+  for (const uint32_t Cours : CoursDansLOrdre()) {
+    if (!XiAllerA(TableCours.Magasin(), Cours) || C().GenreCours == GC_Parent) continue;
+    if (!TesterClasses(Cours) || !TesterParties(Cours)) return;
+    if (EtatVerification().Reparer && XiAllerA(TableCours.Magasin(), Cours) && C().GenreCours == GC_Piece &&
+        (LireDefauts(C().DefautsVerification) & BitDefaut(GD_Superposition)) != 0)
+      ActualiserFamille(Cours);
+    if (!TesterOccupation(Cours)) return;
+  }
+}
+
+}  // namespace verification_interne
