@@ -530,7 +530,8 @@ class DemonVerification : public Demon {
 // --verifier finds a damaged base's defects on a copy, prints one line each and the report, and ends
 // with 65: not one byte of the base's folder changes. --reparer mends it (its former files copied
 // beside it, each change listed) and ends with 0, as does --verifier after it and on a sound base. A
-// base missing, or a wrong command line, is told by its own status.
+// base missing, a base whose conversion was cut short, or a wrong command line, is told by its own
+// status.
 TEST_F(DemonVerification, LaVerificationNeChangeRienEtLaReparationLaisseUneBaseSaine) {
   const std::string Abimee = BaseUnite("abimee", "3,1");
   const std::string Saine = BaseUnite("saine", "");
@@ -597,6 +598,16 @@ TEST_F(DemonVerification, LaVerificationNeChangeRienEtLaReparationLaisseUneBaseS
     EXPECT_TRUE(LignesQui(Sortie, "defaut ").empty()) << Sortie;
   }
   EXPECT_FALSE(fs::exists(Bases() / "absente.SMP"));
+
+  // A conversion cut short is put back only by an opening that may write: refused, nothing touched.
+  {
+    std::ofstream(Bases() / "saine.conversion") << "marque";
+    const auto AvecMarque = FichiersDuDossier(Bases());
+    EXPECT_EQ(Statut({"--verifier", Saine}, Sortie, Erreur), SortieConfiguration) << Sortie;
+    EXPECT_NE(Erreur.find("a \xC3\xA9t\xC3\xA9 interrompue"), std::string::npos) << Erreur;
+    EXPECT_TRUE(FichiersDuDossier(Bases()) == AvecMarque) << "--verifier changed a file";
+    fs::remove(Bases() / "saine.conversion");
+  }
 }
 
 // The base a daemon serves is its own: --verifier and --reparer refuse it (78), naming the process
