@@ -24,6 +24,9 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
   TypeOptionsServeur Options;
   int Positionnels = 0;
   bool ProfilDonne = false;
+  // --verifier and --reparer name their base themselves, once, and serve nothing.
+  int Verifications = 0;
+  bool BaseDonnee = false, AutreCommande = false;
   for (size_t i = 0; i < Arguments.size(); ++i) {
     std::string Nom = Arguments[i];
     std::optional<std::string> Valeur;
@@ -51,13 +54,14 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
       Options.Console = true;
     } else if (Nom == "--version" || Nom == "--aide" || Nom == "--help" || Nom == "--unite-systemd") {
       if (Valeur) return Sans(Nom);
+      AutreCommande = true;
       Options.Commande = Nom == "--version" ? TypeCommandeServeur::CS_Version
                          : Nom != "--unite-systemd" ? TypeCommandeServeur::CS_Aide
                                             : TypeCommandeServeur::CS_UniteSystemd;
     } else if (Nom == "--profil" || Nom == "--base" || Nom == "--controleur" || Nom == "--recherche-udp" ||
                Nom == "--reglages" || Nom == "--traces" || Nom == "--identifiants" || Nom == "--ecrire-identifiants" ||
                Nom == "--creer-base" || Nom == "--trace" || Nom == "--port-udp" || Nom == "--adresse-ecoute" ||
-               Nom == "--attente-controleur") {
+               Nom == "--attente-controleur" || Nom == "--verifier" || Nom == "--reparer") {
       const std::optional<std::string> Texte = Prendre();
       if (!Texte || Texte->empty()) {
         Erreur = TexteConsole(CLE("LigneCommandeValeurManquante"), {Nom});
@@ -71,6 +75,7 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
         ProfilDonne = true;
         Options.Profil = *Texte;
       } else if (Nom == "--base") {
+        BaseDonnee = true;
         Options.Base = *Texte;
       } else if (Nom == "--controleur") {
         // ADRESSE or ADRESSE:PORT; an IPv6 address is written between brackets.
@@ -127,12 +132,19 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
       } else if (Nom == "--identifiants") {
         Options.Identifiants = *Texte;
       } else if (Nom == "--trace") {
+        AutreCommande = true;
         Options.Commande = TypeCommandeServeur::CS_AfficherTrace;
         Options.Trace = *Texte;
       } else if (Nom == "--creer-base") {
+        AutreCommande = true;
         Options.Commande = TypeCommandeServeur::CS_CreerBase;
         Options.Base = *Texte;
+      } else if (Nom == "--verifier" || Nom == "--reparer") {
+        ++Verifications;
+        Options.Commande = Nom == "--verifier" ? TypeCommandeServeur::CS_VerifierBase : TypeCommandeServeur::CS_ReparerBase;
+        Options.Base = *Texte;
       } else {
+        AutreCommande = true;
         Options.Commande = TypeCommandeServeur::CS_EcrireIdentifiants;
         Options.Identifiants = *Texte;
       }
@@ -159,6 +171,10 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
   }
   if (Options.Commande == TypeCommandeServeur::CS_UniteSystemd && Options.ModeService) {
     Erreur = TexteConsole(CLE("KyserveurServiceEtUnite"));
+    return std::nullopt;
+  }
+  if (Verifications > 0 && (Verifications > 1 || BaseDonnee || AutreCommande || Options.ModeService || Options.Console)) {
+    Erreur = TexteConsole(CLE("KyserveurVerificationSeule"));
     return std::nullopt;
   }
   // A unit without its planning would start a daemon that can only refuse to run.

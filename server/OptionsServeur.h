@@ -7,6 +7,7 @@
 //   kyserveur --unite-systemd --profil NOM [--identifiants FICHIER]
 //   kyserveur --ecrire-identifiants FICHIER     (login and password read from standard input)
 //   kyserveur --trace FICHIER                    (a trace file printed in UTF-8)
+//   kyserveur --verifier CHEMIN | --reparer CHEMIN (a base verified on a copy, or repaired)
 //   kyserveur --version | --help | --aide
 //
 // --port-udp: the UDP port on which the served planning answers presence searches (clients find it
@@ -40,15 +41,19 @@ enum class TypeCommandeServeur : uint8_t {
   CS_EcrireIdentifiants,  // write a credentials file
   CS_CreerBase,           // create an empty base
   CS_AfficherTrace,       // print a trace file in UTF-8
+  CS_VerifierBase,        // verify a base on a copy of its files
+  CS_ReparerBase,         // repair a base, then verify it
 };
 
 // The exit statuses (those of sysexits.h that the server uses). A daemon ends with one of them, after
 // one line on the standard error saying what failed and what to do, when it cannot start serving:
-// 64 a wrong command line; 69 no controller within the start-up bound (--attente-controleur);
+// 64 a wrong command line; 65 (--verifier, --reparer) defects found in a base, or left after its
+// repair; 69 no controller within the start-up bound (--attente-controleur);
 // 77 the controller refused its credentials; 78 a configuration it cannot serve with (credentials
 // file, unknown profile, a base missing, damaged, held by another server or not writable).
 inline constexpr int SortieNormale = 0;
 inline constexpr int SortieUsage = 64;
+inline constexpr int SortieDefauts = 65;
 inline constexpr int SortieControleurInjoignable = 69;
 inline constexpr int SortieLoginRefuse = 77;
 inline constexpr int SortieConfiguration = 78;
@@ -76,6 +81,7 @@ struct TypeOptionsServeur {
 
 // The options of Arguments (without the program's path). Nothing, with Erreur saying why, when an
 // option is unknown, lacks its value or has a wrong one, a second positional argument is given, a
-// systemd unit is asked without its profile, or --console comes with a service.
+// systemd unit is asked without its profile, --console comes with a service, or --verifier or
+// --reparer comes twice, with --base, with another command, with a service or with --console.
 std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::string> Arguments, std::string& Erreur);
 

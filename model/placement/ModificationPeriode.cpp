@@ -327,9 +327,10 @@ TypeVerdictPeriode VerifierModificationPeriode(TypeModificationPeriodeCours& D) 
     } else {
       if (N < R.MinimumSemaines) return VP_NombreImpossible;
       if (Nombre(Reste | C.Semaines) < N + Ecart) return VP_NombreImpossible;
-      // A course that is not floating runs on every week it is placed on: a count below them would
-      // not hold, the placement keeping only the first of them.
-      if (C.Flottant == 0 && N < Nombre(C.SemainesPlacees)) return VP_NombreImpossible;
+      // A course that is not floating runs on every week it is placed on, no more: a count below them
+      // would not hold, the placement keeping only the first of them, and a count above them is one
+      // no week gives it (the verification holds it to them).
+      if (C.Flottant == 0 && N != Nombre(C.SemainesPlacees)) return VP_NombreImpossible;
     }
     Verdict = VP_AModifier;
     C.NombreSemaines = N;

@@ -32,6 +32,7 @@
 #include "server/IdentifiantsServeur.h"
 #include "server/OptionsServeur.h"
 #include "server/UnitesServer.h"
+#include "server/VerificationHorsService.h"
 #include "server/console/ApplicationServeurConsole.h"
 #include "server/console/UnitesConsole.h"
 #include "fenetres/UnitesFenetres.h"
@@ -136,7 +137,9 @@ int main(int argc, char** argv) {
     return *RepondreOptionsCommunes("kyserveur", std::array{std::string("--help")}, CleUsageServeur, GP_Serveur);
   if (Options->Commande == TypeCommandeServeur::CS_AfficherTrace) return AfficherTrace(Options->Trace);
   // What a daemon writes (bases, settings, traces) is its account's only, whatever umask it inherits.
-  if (Options->ModeService || Options->Commande == TypeCommandeServeur::CS_CreerBase) ::umask(077);
+  if (Options->ModeService || Options->Commande == TypeCommandeServeur::CS_CreerBase ||
+      Options->Commande == TypeCommandeServeur::CS_VerifierBase || Options->Commande == TypeCommandeServeur::CS_ReparerBase)
+    ::umask(077);
   if (!Options->Reglages.empty())
     plateforme::DefinirFichiersReglages(Options->Reglages + "/Machine.reglages",
                                         Options->Reglages + "/Utilisateur.reglages");
@@ -186,6 +189,15 @@ int main(int argc, char** argv) {
       std::string Erreur;
       Code = CreerBaseVide(Options->Base, Erreur);
       if (Code != SortieNormale) std::cerr << "kyserveur: " << VersTerminal(Erreur) << "\n";
+      break;
+    }
+    case TypeCommandeServeur::CS_VerifierBase:
+    case TypeCommandeServeur::CS_ReparerBase: {
+      std::string Sortie, Erreur;
+      Code = VerifierBaseHorsService(Options->Base, Options->Commande == TypeCommandeServeur::CS_ReparerBase, Sortie,
+                                     Erreur);
+      std::cout << VersTerminal(Sortie) << std::flush;
+      if (Code == SortieConfiguration) std::cerr << "kyserveur: " << VersTerminal(Erreur) << "\n";
       break;
     }
     default: {

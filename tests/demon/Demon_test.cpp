@@ -24,6 +24,7 @@
 #include "model/tables/FichiersBase.h"
 #include "runtime/ServiceNT.h"
 #include "runtime/TraceSimple.h"
+#include "server/OptionsServeur.h"
 #include "tests/base/BaseAncienneEssai.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tests/platform/Environnement.h"
@@ -471,6 +472,185 @@ TEST_F(Demon, UneBaseAncienneDonneeAuDemarrageEstConvertieEtServie) {
   EXPECT_EQ(Servis.size(), Laisses.size());
   for (const auto& [Nom, Octets] : Laisses) EXPECT_TRUE(Servis.count(Nom) && Servis.at(Nom) == Octets) << Nom;
   Arreter(SIGTERM);
+}
+
+// ---- The operator's verification and repair of a base (--verifier, --reparer) ----------------------
+
+// Every file of the folder Chemin but the bases' lock files, and its bytes: a run that changes no
+// file of a base, and leaves nothing beside it, leaves this the same.
+std::map<std::string, std::string> FichiersDuDossier(const fs::path& Chemin) {
+  std::map<std::string, std::string> Tous;
+  for (const auto& Entree : fs::directory_iterator(Chemin))
+    if (Entree.is_regular_file() && Entree.path().extension() != ExtensionVerrou)
+      Tous[Entree.path().filename()] = LireFichierEssai(Entree.path().string());
+  return Tous;
+}
+
+// The lines of a run's output that start with Debut.
+std::vector<std::string> LignesQui(const std::string& Sortie, const std::string& Debut) {
+  std::vector<std::string> Lignes;
+  std::istringstream Flux(Sortie);
+  for (std::string Ligne; std::getline(Flux, Ligne);)
+    if (Ligne.rfind(Debut, 0) == 0) Lignes.push_back(Ligne);
+  return Lignes;
+}
+
+// The bases verified and repaired here sit in a folder of their own; the copies a verification makes
+// go to a temporary folder of the test, which must be empty again after each run.
+class DemonVerification : public Demon {
+ protected:
+  void SetUp() override {
+    Demon::SetUp();
+    if (HasFatalFailure()) return;
+    fs::create_directory(Dossier / "bases");
+    fs::create_directory(Dossier / "tmp");
+    Environnement.Definir("TMPDIR", (Dossier / "tmp").c_str());
+  }
+  fs::path Bases() const { return fs::path(Dossier / "bases"); }
+  // kyserveur with Arguments run to its end: its status, output and error.
+  int Statut(const std::vector<std::string>& Arguments, std::string& Sortie, std::string& Erreur) {
+    TProcessusEssai P(Serveur, Arguments);
+    const int Code = P.Attendre(Patience);
+    Sortie = P.Sortie();
+    Erreur = P.Erreur();
+    EXPECT_TRUE(fs::is_empty(fs::path(Dossier / "tmp"))) << "a verification's copy left behind";
+    return Code;
+  }
+  // The unit base Nom in the folder of the bases, with one damage of each kind of Defauts ("" none).
+  std::string BaseUnite(const std::string& Nom, const std::string& Defauts) {
+    const std::string Chemin = (Bases() / (Nom + ".SMP")).string();
+    std::vector<std::string> Arguments{"--sortie", Chemin, "--taille", "unite"};
+    if (!Defauts.empty()) Arguments.insert(Arguments.end(), {"--defauts", Defauts});
+    TProcessusEssai Creation(BaseDemo, Arguments);
+    EXPECT_EQ(Creation.Attendre(Patience), 0) << Creation.Erreur() << Traces();
+    return Chemin;
+  }
+};
+
+// --verifier finds a damaged base's defects on a copy, prints one line each and the report, and ends
+// with 65: not one byte of the base's folder changes. --reparer mends it (its former files copied
+// beside it, each change listed) and ends with 0, as does --verifier after it and on a sound base. A
+// base missing, a base whose conversion was cut short, or a wrong command line, is told by its own
+// status.
+TEST_F(DemonVerification, LaVerificationNeChangeRienEtLaReparationLaisseUneBaseSaine) {
+  const std::string Abimee = BaseUnite("abimee", "3,1");
+  const std::string Saine = BaseUnite("saine", "");
+  ASSERT_FALSE(HasFailure());
+  const auto Avant = FichiersDuDossier(Bases());
+  std::string Sortie, Erreur;
+
+  ASSERT_EQ(Statut({"--verifier", Abimee}, Sortie, Erreur), SortieDefauts) << Sortie << Erreur << Traces();
+  const std::vector<std::string> Defauts = LignesQui(Sortie, "defaut ");
+  const auto Trouve = [&](const std::string& Debut) {
+    return std::any_of(Defauts.begin(), Defauts.end(), [&](const std::string& L) { return L.rfind(Debut, 0) == 0; });
+  };
+  EXPECT_TRUE(Trouve("defaut 3 DureeInvalide cours ")) << Sortie;
+  EXPECT_TRUE(Trouve("defaut 1 PlaceInvalide cours ")) << Sortie;
+  for (const std::string& L : Defauts) {
+    // defaut KIND NAME WHERE IDENT: five words, the identifier a number.
+    std::istringstream Mots(L);
+    std::string Mot, Genre, Nom, Ou;
+    int64_t Ident = -1;
+    Mots >> Mot >> Genre >> Nom >> Ou >> Ident;
+    EXPECT_TRUE(Ou == "cours" || Ou == "ressource" || Ou == "base") << L;
+    EXPECT_TRUE(Mots.eof() && Ident >= 0) << L;
+  }
+  EXPECT_NE(Sortie.find("R\xC3\xA9paration de la base \"abimee\" (v."), std::string::npos) << Sortie;
+  EXPECT_NE(Sortie.find("\tPlaceInvalide\tDureeInvalide\tEtatInvalide\n"), std::string::npos) << Sortie;
+  EXPECT_TRUE(LignesQui(Sortie, "correction ").empty()) << Sortie;
+  EXPECT_TRUE(FichiersDuDossier(Bases()) == Avant) << "--verifier changed a file";
+  EXPECT_FALSE(VerrouBaseTenuAilleurs(Abimee));
+
+  ASSERT_EQ(Statut({"--verifier", Saine}, Sortie, Erreur), SortieNormale) << Sortie << Erreur << Traces();
+  EXPECT_TRUE(LignesQui(Sortie, "defaut ").empty()) << Sortie;
+  EXPECT_TRUE(FichiersDuDossier(Bases()) == Avant) << "--verifier changed a file";
+
+  ASSERT_EQ(Statut({"--reparer", Abimee}, Sortie, Erreur), SortieNormale) << Sortie << Erreur << Traces();
+  const std::vector<std::string> Copies = LignesQui(Sortie, "copie ");
+  ASSERT_EQ(Copies.size(), 1u) << Sortie;
+  EXPECT_EQ(Copies[0], "copie " + (Bases() / "abimee_reparation.SMP").string());
+  EXPECT_EQ(LireFichierEssai((Bases() / "abimee_reparation.CRS").string()), Avant.at("abimee.CRS"));
+  const std::vector<std::string> Corrections = LignesQui(Sortie, "correction ");
+  EXPECT_TRUE(std::any_of(Corrections.begin(), Corrections.end(),
+                          [](const std::string& L) { return L.rfind("correction 3 CRS ", 0) == 0; }))
+      << Sortie;
+  EXPECT_TRUE(LignesQui(Sortie, "defaut ").empty()) << Sortie;  // nothing left
+  EXPECT_NE(FichiersDuDossier(Bases()).at("abimee.CRS"), Avant.at("abimee.CRS"));
+
+  ASSERT_EQ(Statut({"--verifier", Abimee}, Sortie, Erreur), SortieNormale) << Sortie << Erreur << Traces();
+  EXPECT_TRUE(LignesQui(Sortie, "defaut ").empty()) << Sortie;
+
+  // What is refused, and how it is told.
+  const struct {
+    std::vector<std::string> Arguments;
+    int Statut;
+    const char* Dit;
+  } Refus[] = {
+      {{"--verifier", (Bases() / "absente.SMP").string()}, SortieConfiguration, "absente.SMP n'existe pas"},
+      {{"--reparer", (Bases() / "absente").string()}, SortieConfiguration, "absente.SMP n'existe pas"},
+      {{"--verifier"}, SortieUsage, "--verifier"},
+      {{"--verifier", Saine, "--reparer", Saine}, SortieUsage, "--reparer"},
+  };
+  for (const auto& R : Refus) {
+    SCOPED_TRACE(testing::PrintToString(R.Arguments));
+    EXPECT_EQ(Statut(R.Arguments, Sortie, Erreur), R.Statut) << Erreur;
+    EXPECT_NE(Erreur.find(R.Dit), std::string::npos) << Erreur;
+    EXPECT_TRUE(LignesQui(Sortie, "defaut ").empty()) << Sortie;
+  }
+  EXPECT_FALSE(fs::exists(Bases() / "absente.SMP"));
+
+  // A conversion cut short is put back only by an opening that may write: refused, nothing touched.
+  {
+    std::ofstream(Bases() / "saine.conversion") << "marque";
+    const auto AvecMarque = FichiersDuDossier(Bases());
+    EXPECT_EQ(Statut({"--verifier", Saine}, Sortie, Erreur), SortieConfiguration) << Sortie;
+    EXPECT_NE(Erreur.find("a \xC3\xA9t\xC3\xA9 interrompue"), std::string::npos) << Erreur;
+    EXPECT_TRUE(FichiersDuDossier(Bases()) == AvecMarque) << "--verifier changed a file";
+    fs::remove(Bases() / "saine.conversion");
+  }
+}
+
+// The base a daemon serves is its own: --verifier and --reparer refuse it (78), naming the process
+// that holds it, and leave it as served.
+TEST_F(DemonVerification, LaBaseQuUnDemonSertEstRefusee) {
+  ASSERT_NO_FATAL_FAILURE(CreerPlanning("servie"));
+  TProcessusEssai Creation(BaseDemo, {"--sortie", Planning, "--taille", "unite", "--defauts", "3"});
+  ASSERT_EQ(Creation.Attendre(Patience), 0) << Creation.Erreur();
+  ASSERT_NO_FATAL_FAILURE(Demarrer()) << Traces();
+  const std::string Pid = ProcessusVerrouBase(Planning);
+  EXPECT_FALSE(Pid.empty());
+  for (const char* Option : {"--verifier", "--reparer"}) {
+    SCOPED_TRACE(Option);
+    std::string Sortie, Erreur;
+    EXPECT_EQ(Statut({Option, Planning}, Sortie, Erreur), SortieConfiguration) << Sortie;
+    EXPECT_NE(Erreur.find("tenue par le processus " + Pid), std::string::npos) << Erreur;
+    EXPECT_EQ(Sortie, "");
+    EXPECT_FALSE(fs::exists(Dossier / "servie_reparation.SMP"));
+  }
+  EXPECT_NE(Lancer(CreerPonderation(1)).find("\nstatut 1\n"), std::string::npos);  // still served
+  Arreter(SIGTERM);
+}
+
+// A base of 4.0.98 is verified as the server would open it, converted and upgraded (the upgrades of
+// so old a base repair it), but in the copy: the report names the version it was converted to, and
+// the base's own files stay in the old layout, byte for byte, with no version copy beside them.
+TEST_F(DemonVerification, UneBaseAncienneEstVerifieeSansEtreConvertie) {
+  namespace ad = anciennes_dispositions;
+  ad::TypeMatiereAncienne Maths;
+  Maths.Code = "MA";
+  Maths.Libelle = "Maths";
+  Maths.Numero = 1;
+  constexpr int DispositionMatieres = 12;  // the subjects as 4.0.98 stores them
+  const std::string Ancienne = (Bases() / "ancienne.SMP").string();
+  essai_base_ancienne::EcrireBaseAncienne(
+      Ancienne, {4, 0, 98},
+      {{".MAT", {ad::OffsetsMatieres[DispositionMatieres - 1].Taille, {ad::LigneMatiereAncienne(DispositionMatieres, Maths)}}}});
+  const auto Avant = FichiersDuDossier(Bases());
+  std::string Sortie, Erreur;
+  EXPECT_EQ(Statut({"--verifier", Ancienne}, Sortie, Erreur), SortieNormale) << Sortie << Erreur << Traces();
+  EXPECT_TRUE(LignesQui(Sortie, "defaut ").empty()) << Sortie;
+  EXPECT_NE(Sortie.find("R\xC3\xA9paration de la base \"ancienne\" (v. "), std::string::npos) << Sortie << Erreur;
+  EXPECT_TRUE(FichiersDuDossier(Bases()) == Avant) << "--verifier changed a file";
 }
 
 }  // namespace

@@ -362,6 +362,14 @@ TEST_F(TEssaiModificationPeriode, LeVerdictDuControleEtLaLigneRemise) {
        VP_NombreImpossible},
       {"nombre d'un cours fixe sous ses semaines placées", Fixe, D([](auto& P) { P.NombreSemaines = 4; }),
        VP_NombreImpossible},
+      {"nombre d'un cours fixe au-delà de ses semaines placées", Fixe, D([](auto& P) { P.NombreSemaines = 12; }),
+       VP_NombreImpossible},
+      {"nombre d'un cours fixe égal à ses semaines placées", Fixe,
+       D([](auto& P) {
+         P.SemainesPlaceesRetirees = Semaines(9, 10);
+         P.NombreSemaines = 8;
+       }),
+       VP_AModifier},
       {"nombre inchangé", FlottantNonPlace, D([](auto& P) { P.NombreSemaines = 3; }), VP_RienAModifier},
       {"semaines retirées", FlottantNonPlace, D([](auto& P) { P.SemainesRetirees = Semaines(9, 10); }),
        VP_AModifier},

@@ -12,7 +12,7 @@
 //   table file, and broadcast nothing;
 // - I5: placing a course at a free place and unplacing it gives back every row but the course's
 //   marks, failure code, stamp and evaluation fields.
-// A change of weeks is held to I1, I2 and I4.
+// A change of weeks is held to I1, I2 and I4. The base as made verifies without a defect (mode 1).
 // A failure names the seed and the operations up to it; KY_GRAINE=<seed> runs that seed alone.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/VerificationBase.h"
 #include "model/placement/Diagnostics.h"
 #include "model/placement/ModificationPeriode.h"
 #include "model/placement/MoteurPlacement.h"
@@ -221,6 +222,7 @@ class TEssaiPlacementAleatoire : public essai_generateur::TEssaiBaseUnite {
     FFichiers.clear();
     RelireFichiers();
     if (std::string E = ControlerEtats(); !E.empty()) return FJournal + "the base as made: " + E;
+    if (std::string E = DefautsTrouves(); !E.empty()) return FJournal + "the base as made: the verification finds " + E;
     TTirage Tirage(Graine);
     for (int32_t Operation = 0; Operation < OperationsParGraine; ++Operation) {
       if (Operation == OperationsParGraine / 2) {
@@ -235,6 +237,38 @@ class TEssaiPlacementAleatoire : public essai_generateur::TEssaiBaseUnite {
       if (!Erreur.empty()) return FJournal + "  -> " + Erreur;
     }
     return "";
+  }
+
+  // What a verification that changes nothing finds: each kind, with the courses and resources
+  // (record numbers) that carry it; empty when nothing.
+  static std::string DefautsTrouves() {
+    if (!VerifierBase(1, false, nullptr)) return "";
+    std::map<uint32_t, std::string> Ou;
+    const auto Noter = [&Ou](TypeEnsembleDefauts Defauts, const std::string& Ligne) {
+      for (uint32_t Genre = 0; Genre < NombreGenresDefauts; ++Genre)
+        if (Defauts & BitDefaut(Genre)) Ou[Genre] += " " + Ligne;
+    };
+    TRetourPosition RetourCours(TableCours);
+    for (const uint32_t N : TableCours.Tous())
+      if (XiAllerA(TableCours.Magasin(), N)) {
+        const TypeCours& L = TableCours.Ligne();
+        Noter(LireDefauts(L.DefautsVerification),
+              "course " + std::to_string(N) + " (kind " + std::to_string(L.GenreCours) + ", state " +
+                  std::to_string(L.Etat) + (L.Flottant ? ", floating" : "") + ", mode " +
+                  std::to_string(L.ModeSemaines) + ", " + std::to_string(L.NombreSemaines) + " of " +
+                  TexteSemaines(L.Semaines) + ", placed " + TexteSemaines(L.SemainesPlacees) + " at " +
+                  std::to_string(L.Place) + ")");
+      }
+    TRetourPosition RetourRessources(TableRessources);
+    for (const uint32_t N : TableRessources.Tous())
+      if (XiAllerA(TableRessources.Magasin(), N))
+        Noter(LireDefauts(TableRessources.Ligne().DefautsVerification), "resource " + std::to_string(N));
+    std::string Texte;
+    for (uint32_t Genre = 0; Genre < NombreGenresDefauts; ++Genre)
+      if (EtatVerification().Defauts & BitDefaut(Genre))
+        Texte += "kind " + std::to_string(Genre) + " (" + std::string(NomsDefautsVerification[Genre]) + ")" +
+                 (Ou.count(Genre) ? " on" + Ou[Genre] : std::string(" on no row")) + "; ";
+    return Texte;
   }
 
   // ---- The checks ----

@@ -62,6 +62,29 @@ TEST(OptionsServeur, LignesAcceptees) {
   }
 }
 
+// --verifier and --reparer take their base, and may come with what a base's opening reads (the
+// settings' and traces' folders).
+TEST(OptionsServeur, VerificationEtReparation) {
+  const struct {
+    std::vector<std::string> Arguments;
+    TypeCommandeServeur Commande;
+    const char* Base;
+  } Cas[] = {
+      {{"--verifier", "/srv/planning.SMP"}, TypeCommandeServeur::CS_VerifierBase, "/srv/planning.SMP"},
+      {{"--reparer=/srv/planning"}, TypeCommandeServeur::CS_ReparerBase, "/srv/planning"},
+      {{"--reglages", "/etc/ky", "--verifier", "b", "--traces", "/tmp/t"}, TypeCommandeServeur::CS_VerifierBase, "b"},
+      {{"--reparer", "-b"}, TypeCommandeServeur::CS_ReparerBase, "-b"},  // the value, whatever it looks like
+  };
+  for (const auto& C : Cas) {
+    std::string Erreur;
+    const auto Lues = Analyser(C.Arguments, Erreur);
+    ASSERT_TRUE(Lues.has_value()) << testing::PrintToString(C.Arguments) << ": " << Erreur;
+    EXPECT_EQ(Lues->Commande, C.Commande);
+    EXPECT_EQ(Lues->Base, C.Base);
+    EXPECT_FALSE(Lues->ModeService);
+  }
+}
+
 TEST(OptionsServeur, Console) {
   const struct {
     std::vector<std::string> Arguments;
@@ -116,6 +139,16 @@ TEST(OptionsServeur, LignesRefusees) {
       {"--attente-controleur", "x"},
       {"--attente-controleur", "-1"},
       {"--attente-controleur", "86401"},
+      {"--verifier"},
+      {"--reparer="},
+      {"--verifier", "a.SMP", "--reparer", "b.SMP"},  // one base, one run
+      {"--verifier", "a.SMP", "--verifier", "a.SMP"},
+      {"--verifier", "a.SMP", "--base", "b.SMP"},     // which base would it be
+      {"--base", "b.SMP", "--reparer", "a.SMP"},
+      {"--creer-base", "b.SMP", "--verifier", "a.SMP"},
+      {"--reparer", "a.SMP", "--version"},
+      {"--daemon", "--verifier", "a.SMP"},  // a verification serves nothing
+      {"--reparer", "a.SMP", "--console"},
   };
   for (const auto& Arguments : Cas) {
     std::string Erreur;

@@ -492,8 +492,13 @@ class TRemplissage {
     // Weeks that are not floating: placed weeks follow the weeks, placed or not.
     C.Semaines = C.SemainesPlacees = DomaineSemaines(Semaines);
     C.NombreSemaines = TMethodesDomaine::NombreSemaines(C.Semaines);
-    // A floating course may take any week; its placed weeks are those the fit took.
-    if (S.Flottant && Genre == GC_Simple) C.Flottant = 1, C.Semaines = DomaineSemaines(ToutesSemaines);
+    // A floating course may take any week; its placed weeks are those the fit took, none while it is
+    // not placed.
+    if (S.Flottant && Genre == GC_Simple) {
+      C.Flottant = 1;
+      C.Semaines = DomaineSemaines(ToutesSemaines);
+      if (Place < 0) C.SemainesPlacees = DomaineSemaines(0);
+    }
     C.Etat = Etat;
     if (Place >= 0) C.Etat = EC_Pose, C.Place = Place;
     if (!InsererCoursCourant()) return Refus("course", std::to_string(S.Matiere));
