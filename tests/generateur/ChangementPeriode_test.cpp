@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -639,6 +642,34 @@ TEST_F(TEssaiChangementPeriode, LesCommandesDeRessourceDuCoursPassentParLeChange
   EXPECT_TRUE(RangeesDe(C, P2).empty());
   EXPECT_EQ(RangeesDe(C, P1), std::vector<TypeDomaine>{Semaines(1, 10)});
   EXPECT_EQ(ProfondeurCommandes(), 0u);
+}
+
+// A refresh of a course's resources that fails once a new row is written.
+void ActualisationQuiEchoue() {
+  throw std::runtime_error("refresh failed");
+}
+
+TEST_F(TEssaiChangementPeriode, UneExceptionRendLaPileDesCommandesEtLesPositions) {
+  const uint32_t C = CoursPlace(3, Semaines(1, 10), {P1});
+  const uint32_t IdP2 = IdentRessource("PLB");
+  const Octets Demande = OctetsDe(Ajout(Semaines(1, 2), 1)) + Bloc({IdentDe(C)}) + Bloc({});
+  for (const uint32_t Code : {CM_CHANGER_PERIODE_COURS_COURANT, CM_CHANGER_PERIODE_LISTE_COURS}) {
+    SCOPED_TRACE(Code);
+    const uint32_t Relation = TableRelationsCours.NumeroCourant();
+    const TypeActualiserRessourcesCours Avant = DefinirActualisationRessourcesCours(ActualisationQuiEchoue);
+    EXPECT_THROW(Executer(Code, IdP2, Demande), std::runtime_error);
+    DefinirActualisationRessourcesCours(Avant);
+    EXPECT_EQ(ProfondeurCommandes(), 0u);
+    EXPECT_EQ(NiveauTraitementCours(), 0u);
+    EXPECT_EQ(TableRessources.NumeroCourant(), P2);
+    EXPECT_EQ(TableRelationsCours.NumeroCourant(), Relation);
+    EXPECT_EQ(TableCours.NumeroCourant(), C);
+    // The row was written before the failure: the next request finds it and leaves it.
+    TypeChangementPeriodeRessource Retrait{};
+    Retrait.SemainesRetrait = Semaines(1, 10);
+    EXPECT_TRUE(Executer(CM_CHANGER_PERIODE_COURS_COURANT, IdP2, OctetsDe(Retrait) + Bloc({IdentDe(C)}) + Bloc({})));
+    EXPECT_TRUE(RangeesDe(C, P2).empty());
+  }
 }
 
 }  // namespace essai_ChangementPeriode
