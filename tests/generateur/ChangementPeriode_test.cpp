@@ -263,6 +263,11 @@ TEST_F(TEssaiChangementPeriode, UnGroupeDeSallesRemplitSesRangeesPuisEnCreeUneSe
   EXPECT_EQ(ChangerRessource(C, Groupe, T), 1);
   EXPECT_EQ(RangeesDe(C, Groupe),
             (std::vector<TypeDomaine>{Semaines(1, 10), Semaines(1, 10), Semaines(1, 2) | Semaines(5, 10)}));
+  // Weeks the last row no longer holds are taken from the row before it.
+  T.SemainesRetrait = Semaines(3, 6);
+  EXPECT_EQ(ChangerRessource(C, Groupe, T), 1);
+  EXPECT_EQ(RangeesDe(C, Groupe), (std::vector<TypeDomaine>{Semaines(1, 10), Semaines(1, 2) | Semaines(5, 10),
+                                                            Semaines(1, 2) | Semaines(7, 10)}));
 }
 
 TEST_F(TEssaiChangementPeriode, UnParentFractionneChangeChaquePiecePuisSesRangees) {
