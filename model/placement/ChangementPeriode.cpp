@@ -64,15 +64,17 @@ TypeDomaine AppliquerSurRangee(uint32_t Numero, const TypeModificationPeriodeCou
 }
 
 // A room group's rows: weeks added fill them in key order, then at most one row more; weeks
-// withdrawn leave them from the last one.
-void ChangerSalleMultiple(const TypeChangementPeriodeRessource& T, uint32_t Cours, uint32_t Ressource,
+// withdrawn leave them from the last one. True when a row was met or made.
+bool ChangerSalleMultiple(const TypeChangementPeriodeRessource& T, uint32_t Cours, uint32_t Ressource,
                           const TypeCours& C, int32_t NombreSalles) {
   const bool Mobile = C.Flottant != 0;
   // Rows met beyond the room count are never walked: a damaged table gets no further row.
   const uint32_t Borne = static_cast<uint32_t>(std::max<int32_t>(NombreSalles, 0)) + 1;
+  bool Agi = false;
   if (!T.SemainesAjout.EstVide()) {
     TypeDomaine Reste = T.SemainesAjout;
     const std::vector<uint32_t> Rangees = RangeesRessource(Cours, Ressource, Borne);
+    Agi = !Rangees.empty();
     for (const uint32_t Numero : Rangees) {
       if (Reste.EstVide()) break;
       TypeModificationPeriodeCours M{};
@@ -84,12 +86,13 @@ void ChangerSalleMultiple(const TypeChangementPeriodeRessource& T, uint32_t Cour
     }
     if (!Reste.EstVide() && T.CreerRelation != 0 && Rangees.size() < static_cast<size_t>(std::max(NombreSalles, 0))) {
       if (EstPlace(C)) SemainesLibresRessource(true, TypeDomaine(Reste), 1, 0, Reste);
-      if (!Reste.EstVide()) AjouterRessourceAuCours(Cours, Ressource, Reste);
+      if (!Reste.EstVide()) Agi = AjouterRessourceAuCours(Cours, Ressource, Reste) || Agi;
     }
   }
   if (!T.SemainesRetrait.EstVide()) {
     TypeDomaine Reste = T.SemainesRetrait;
     const std::vector<uint32_t> Rangees = RangeesRessource(Cours, Ressource, Borne);
+    Agi = Agi || !Rangees.empty();
     for (auto It = Rangees.rbegin(); It != Rangees.rend() && !Reste.EstVide(); ++It) {
       TypeModificationPeriodeCours M{};
       if (Mobile)
@@ -101,6 +104,7 @@ void ChangerSalleMultiple(const TypeChangementPeriodeRessource& T, uint32_t Cour
       Reste = Reste - (Avant - AppliquerSurRangee(*It, M));
     }
   }
+  return Agi;
 }
 
 // The current course pushed on its stack for the guard's life.
@@ -124,6 +128,19 @@ struct TEnsembleVide {
 bool ChangerPieceCourante(void* Argument) {
   ChangerPeriodeRessourceCours(*static_cast<TypeChangementPeriodeRessource*>(Argument));
   return false;
+}
+
+bool CoursEtRessourceCourants() {
+  return TableCours.Existe() && TableCours.NumeroCourant() != 0 && TableRessources.Existe() &&
+         TableRessources.NumeroCourant() != 0;
+}
+
+// The change of the current course, or of each piece of a split parent (the parent stays current).
+void ChangerCoursOuPieces(TypeChangementPeriodeRessource& Q) {
+  if (TableCours.Ligne().GenreCours == GC_Parent)
+    ParcourirCoursEtFils(ChangerPieceCourante, &Q, false);
+  else
+    ChangerPeriodeRessourceCours(Q);
 }
 
 }  // namespace
@@ -195,14 +212,17 @@ void ChangerPeriodeRessourceCours(TypeChangementPeriodeRessource& Q) {
   std::sort(Liste.begin(), Liste.end());
   Liste.erase(std::unique(Liste.begin(), Liste.end()), Liste.end());
 
-  bool Decompte = false;
+  // Whether a row of the course was met or made / whether a resource could not join.
+  bool Agi = false, Manque = false;
   {
     TRelationEmpilee Relation;
     TRetourPosition RetourRessource(TableRessources);
     for (const uint32_t X : Liste) {
       TypeChangementPeriodeRessource T = Controle;
       if (SalleMultiple && X == Ressource) {
-        ChangerSalleMultiple(T, Cours, Ressource, C, R.NombreSalles);
+        const bool Rangee = ChangerSalleMultiple(T, Cours, Ressource, C, R.NombreSalles);
+        Agi = Agi || Rangee;
+        Manque = Manque || (!Rangee && !T.SemainesAjout.EstVide());
       } else if (TrouverNiemeRelationCours(Cours, X, 1)) {
         TypeModificationPeriodeCours M{};
         if (Mobile) {
@@ -215,6 +235,7 @@ void ChangerPeriodeRessourceCours(TypeChangementPeriodeRessource& Q) {
         }
         M.RetirerDesRessources = 1;
         AppliquerModificationPeriodeRelation(M, 0);
+        Agi = true;
       } else if (T.CreerRelation != 0 && !T.SemainesAjout.EstVide()) {
         if (!XiAllerA(TableRessources.Magasin(), X)) continue;
         if (TableRessources.Ligne().Genre != GR_Groupe)
@@ -226,31 +247,30 @@ void ChangerPeriodeRessourceCours(TypeChangementPeriodeRessource& Q) {
         }
         XiAllerA(TableRessources.Magasin(), Ressource);
         if (!T.SemainesAjout.EstVide()) {
-          AjouterRessourceAuCours(Cours, X, T.SemainesAjout);
-          ActualiserRessourcesDuCoursPlace(1, TypeDomaine{}, false);
+          if (AjouterRessourceAuCours(Cours, X, T.SemainesAjout)) {
+            ActualiserRessourcesDuCoursPlace(1, TypeDomaine{}, false);
+            Agi = true;
+          }
         }
-      } else if (!T.SemainesAjout.EstVide() && !Decompte) {
-        // A course counts once, however many of a group's members could not join it.
-        --Q.NombreCoursModifies;
-        Decompte = true;
+      } else if (!T.SemainesAjout.EstVide()) {
+        Manque = true;
       }
     }
   }
-  if (R.Genre >= GR_Groupe && R.Genre <= GR_Partie2) CompacterRelationsCours(true);
+  // The course is not counted when a resource could not join and nothing of it changed: once,
+  // however many of a group's members could not, and never for a course whose rows changed.
+  if (Manque && !Agi) --Q.NombreCoursModifies;
+  if (Agi && R.Genre >= GR_Groupe && R.Genre <= GR_Partie2) CompacterRelationsCours(true);
 }
 
 bool ChangerPeriodeRessourceCoursCourant(TypeChangementPeriodeRessource& Q) {
   TCommandeEmpilee Commande(CM_CHANGER_PERIODE_COURS_COURANT);
   Q.NombreCoursModifies = 0;
-  const bool AvecCours = TableCours.Existe() && TableCours.NumeroCourant() != 0 && TableRessources.Existe() &&
-                         TableRessources.NumeroCourant() != 0;
-  if (AvecCours) {
+  if (CoursEtRessourceCourants()) {
     const uint8_t GenreCours = TableCours.Ligne().GenreCours;
-    if (GenreCours == GC_Parent)
-      ParcourirCoursEtFils(ChangerPieceCourante, &Q, false);
-    else
-      ChangerPeriodeRessourceCours(Q);
-    if (GenreCours != GC_Simple) {
+    ChangerCoursOuPieces(Q);
+    // A split course that did not change is left as it stands: a refusal writes nothing.
+    if (GenreCours != GC_Simple && Q.NombreCoursModifies != 0) {
       {
         TCoursEmpile Garde;
         if (TrouverCoursParent()) {
@@ -273,4 +293,39 @@ bool ChangerPeriodeRessourceCoursCourant(TypeChangementPeriodeRessource& Q) {
   const std::vector<uint8_t> Donnees = EncoderChangementPeriode(Q, Vide.E, Vide.E);
   RepondreRequete(CM_CHANGER_PERIODE_COURS_COURANT, Succes ? 1 : 0, Donnees, false);
   return Succes;
+}
+
+bool ChangerPeriodeListeCours(TypeChangementPeriodeRessource& Q, TypeEnsembleTrie& CoursDemandes,
+                              const TypeEnsembleTrie& CoursNonModifies) {
+  TCommandeEmpilee Commande(CM_CHANGER_PERIODE_LISTE_COURS);
+  Q.NombreCoursModifies = 0;
+  TEnsembleVide Hauts;
+  CoursOuParents(CoursDemandes, Hauts.E);
+  {
+    TCoursEmpile Garde;
+    // Read from a copy: the compactions below may dissolve courses of the list.
+    const std::vector<uint32_t> Cours(CoursDemandes.Elements,
+                                      CoursDemandes.Elements + std::max(CoursDemandes.Nombre, 0));
+    if (TableRessources.Existe() && TableRessources.NumeroCourant() != 0 && TableCours.Existe()) {
+      // The parents of the courses that changed: only they are recomputed and compacted, once each.
+      std::vector<uint32_t> Parents;
+      for (size_t I = 0; I < Cours.size(); ++I) {
+        if (!XiAllerA(TableCours.Magasin(), Cours[I])) continue;
+        const int32_t Avant = Q.NombreCoursModifies;
+        ChangerCoursOuPieces(Q);
+        const uint32_t Haut = Hauts.E.Elements[I];
+        if (Q.NombreCoursModifies != Avant && std::find(Parents.begin(), Parents.end(), Haut) == Parents.end())
+          Parents.push_back(Haut);
+      }
+      for (const uint32_t N : Parents) {
+        if (!XiAllerA(TableCours.Magasin(), N) || TableCours.Ligne().GenreCours != GC_Parent) continue;
+        ActualiserRelationsRessourcesCoursCourant();
+        CompacterCoursCourant(false, false);
+      }
+    }
+  }
+  RemplacerCoursDisparus(CoursDemandes, Hauts.E);
+  RepondreRequete(CM_CHANGER_PERIODE_LISTE_COURS, 1, EncoderChangementPeriode(Q, CoursDemandes, CoursNonModifies),
+                  false);
+  return true;
 }

@@ -21,15 +21,24 @@ bool VerifierChangementPeriode(TypeChangementPeriodeRessource& T);
 // itself, ascending) joins or leaves the course through its relation row. A room group may hold one
 // row per room: weeks added fill its rows in order and at most one row is created, never beyond its
 // room count; weeks withdrawn leave its rows from the last one. A resource without a row gets one
-// only with `CreerRelation`, for the weeks it is free on; when no resource could join, the course is
-// not counted. Positions kept.
+// only with `CreerRelation`, for the weeks it is free on. A course where a resource could not join and
+// no row changed is not counted (once, however many of a group's members could not). Positions kept.
 void ChangerPeriodeRessourceCours(TypeChangementPeriodeRessource& Q);
 
 // The change of the current course for the current resource (a split parent: of each of its pieces,
 // then the parent's rows with the resource recomputed from them and the split compacted), answered
-// with the record and two empty course lists. True when a course changed. The engine's period change
-// of a resource; the current course is kept unless the compaction dissolves it.
+// with the record and two empty course lists. True when a course changed; a split course that did not
+// is left unwritten. The engine's period change of a resource, which the resource commands of the
+// courses run; the current course is kept unless the compaction dissolves it.
 bool ChangerPeriodeRessourceCoursCourant(TypeChangementPeriodeRessource& Q);
+
+// The change of each course of CoursDemandes (records) that still exists for the current resource, as
+// for one course; then each split parent among the courses or their parents has its rows recomputed
+// from its pieces and its split compacted. Courses gone meanwhile leave CoursDemandes, their parent
+// taking their place when it still exists. Answered (status 1) with the record, CoursDemandes and
+// CoursNonModifies. True. The current course is kept.
+bool ChangerPeriodeListeCours(TypeChangementPeriodeRessource& Q, TypeEnsembleTrie& CoursDemandes,
+                              const TypeEnsembleTrie& CoursNonModifies);
 
 // Walk routine over the groups a resource belongs to: the current course's (a parent's) rows with the
 // resource the walk made current are recomputed from its pieces. Goes on (False).

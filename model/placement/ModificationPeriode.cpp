@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "model/placement/ChangementPeriode.h"
 #include "model/placement/Diagnostics.h"
 #include "model/placement/SemainesRessources.h"
 #include "model/resources/Cours.h"
@@ -252,9 +253,16 @@ bool ExecuterCommandePeriodes(uint32_t Requete, uint32_t Valeur, uint32_t Taille
           (Contexte->CoursDemandes.Nombre == 0 || !TableCours.Existe() ||
            !XiAllerA(TableCours.Magasin(), Contexte->CoursDemandes.Elements[0])))
         return false;
+      // An unknown resource changes nothing and answers False.
       if (!TrouverRessource(Valeur)) return false;
-      // A resource joining or leaving courses by this family is not available yet: refused.
-      return false;
+      bool Resultat = false;
+      if (Requete == CM_CHANGER_PERIODE_LISTE_COURS)
+        Resultat = ChangerPeriodeListeCours(Contexte->Enregistrement, Contexte->CoursDemandes,
+                                            Contexte->CoursNonModifies);
+      else
+        Resultat = ChangerPeriodeRessourceCoursCourant(Contexte->Enregistrement);
+      LibererContexteChangementPeriode(Contexte);
+      return Resultat;
     }
     default:
       return false;

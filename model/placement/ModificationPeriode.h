@@ -49,8 +49,8 @@ bool DecoderChangementPeriode(TLecteurRequete& Lecteur, TContexteChangementPerio
 // The family 0x1C dispatcher. Each code decodes its payload (False when malformed, nothing journaled),
 // journals itself over `CoursDemandes` and runs: 0x801C0200 the course change, True whatever its
 // outcome (the answer carries it); 0x801C0201 and 0x801C0202 a resource (of Ident Valeur) joining or
-// leaving courses (0x801C0202: the first course of `CoursDemandes`), which answer False while that
-// change is not available, as does any other code.
+// leaving courses (0x801C0202: the first course of `CoursDemandes`; 0x801C0201: each course of the
+// list, True whatever it changed); an unknown resource, or an unknown code, answers False.
 bool ExecuterCommandePeriodes(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
 // ---- The course change ----------------------------------------------------------------------------

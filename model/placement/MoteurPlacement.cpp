@@ -1,5 +1,6 @@
 #include "model/placement/MoteurPlacement.h"
 
+#include "model/placement/ChangementPeriode.h"
 #include "model/placement/ModificationPeriode.h"
 #include "model/placement/PlacementCours.h"
 #include "model/placement/SemainesRessources.h"
@@ -47,7 +48,7 @@ bool TMoteurPlacement::ModifierPeriodeCours(TContexteModificationPeriode& Contex
 }
 
 bool TMoteurPlacement::ChangerPeriodeCoursCourant(TypeChangementPeriodeRessource& Changement) {
-  return FProvisoire.ChangerPeriodeCoursCourant(Changement);
+  return ChangerPeriodeRessourceCoursCourant(Changement);
 }
 
 void InitialiserUniteMoteurPlacement() {

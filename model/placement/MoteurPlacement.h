@@ -1,8 +1,8 @@
 // The placement the server registers behind `IPlacementCours`: placing the current course and its
 // values per place come from model/placement/PlacementCours.h, the weeks a resource takes part in a
 // course and the weeks it is free to join it from model/placement/SemainesRessources.h, the course
-// change of a period from model/placement/ModificationPeriode.h; the resource's period change is
-// still the interim placement's (model/placement/PlacementProvisoire.h).
+// change of a period from model/placement/ModificationPeriode.h, and a resource's period change in a
+// course from model/placement/ChangementPeriode.h.
 //
 // The unit registers its instance at start, after the interim placement's, and puts the former
 // engine back at stop.

@@ -533,6 +533,33 @@ bool CollecterCoursSansSite(void* Ensemble) {
   return false;
 }
 
+void CoursOuParents(const TypeEnsembleTrie& Liste, TypeEnsembleTrie& Resultat) {
+  // Read first: Resultat may be Liste itself.
+  const std::vector<uint32_t> Cours(Liste.Elements, Liste.Elements + std::max(Liste.Nombre, 0));
+  EnsembleVider(Resultat);
+  TRetourPosition Retour(TableCours);
+  for (const uint32_t N : Cours) {
+    const bool Present = TableCours.Existe() && XiAllerA(TableCours.Magasin(), N);
+    EnsembleEmpiler(Present ? CoursParent() : N, Resultat);
+  }
+}
+
+void RemplacerCoursDisparus(TypeEnsembleTrie& Liste, const TypeEnsembleTrie& Remplacants) {
+  const auto Present = [](uint32_t N) {
+    TRetourPosition Retour(TableCours);
+    return N != 0 && TableCours.Existe() && XiAllerA(TableCours.Magasin(), N);
+  };
+  const std::vector<uint32_t> Cours(Liste.Elements, Liste.Elements + std::max(Liste.Nombre, 0));
+  std::vector<uint32_t> Entrants;
+  for (size_t I = Cours.size(); I-- > 0;) {
+    if (Present(Cours[I])) continue;
+    EnsembleSupprimerPosition(static_cast<int32_t>(I) + 1, Liste);
+    if (I < static_cast<size_t>(std::max(Remplacants.Nombre, 0)) && Present(Remplacants.Elements[I]))
+      Entrants.push_back(Remplacants.Elements[I]);
+  }
+  for (const uint32_t N : Entrants) EnsembleAjouter(N, Liste);
+}
+
 bool CoursParentHorsEnsemble(void* Ensemble) {
   int32_t Position = 0;
   return !EnsembleChercher(CoursParent(), *static_cast<const TypeEnsembleTrie*>(Ensemble), Position);

@@ -229,6 +229,14 @@ bool CollecterCoursSansSite(void* Ensemble);
 // Action: stops the walk (True) when the current course's parent (`CoursParent`) is not in the
 // `TypeEnsembleTrie` at Ensemble.
 bool CoursParentHorsEnsemble(void* Ensemble);
+// Resultat (a list, emptied first) := for each course of Liste (records, in stored order), its
+// parent when it is a piece, else the course itself, at the same position; a record naming no course
+// stays as it is. The current course stays current.
+void CoursOuParents(const TypeEnsembleTrie& Liste, TypeEnsembleTrie& Resultat);
+// The courses of Liste (a sorted set of records) that no longer exist leave it, and the entry at the
+// same position of Remplacants joins it when that course exists (once, at its sorted place).
+// Positions are those Liste had on entry.
+void RemplacerCoursDisparus(TypeEnsembleTrie& Liste, const TypeEnsembleTrie& Remplacants);
 // `ModifierSitesCours`: each course of the list (records) takes site row Site (0: none) under the
 // course command of that field (0x8019021D), written through and stamped; a record that names no
 // course is passed by. The current course is put back. True when every course was changed.

@@ -1552,6 +1552,73 @@ TEST_F(BoutEnBoutCours, LesGroupesDeSallesEtLaCompositionDesGroupes) {
   EXPECT_EQ(Retours[1].first == 1, Relie(Latin, Classe));
 }
 
+// A resource's period change through the daemon on the unit base: a teacher joins a placed course on
+// two of its weeks where it teaches nothing at that time (0x801C0202): status 1, the record answered
+// with its count 1 and two empty lists, a listening client sees the new relation row, kept in the
+// base's file. Then a course is deleted and a list naming it and the course joined (0x801C0201)
+// answers status 1 without the deleted course.
+TEST_F(BoutEnBoutCours, UnProfesseurRejointUnCoursSurDeuxSemainesLibres) {
+  const std::string ToutesSemaines = "FEFFFFFFFFFF1F";
+  const std::vector<TypeCoursLu> Tous = CoursDuFichier();
+  const auto Semaine = [](const std::string& S, size_t w) { return (static_cast<uint8_t>(S[w / 8]) >> (w % 8) & 1) != 0; };
+  // A placed simple course, a teacher it does not hold, and the first two of its placed weeks on
+  // which no placed course of that teacher meets its places.
+  uint32_t Cours = 0, Professeur = 0, Supprime = 0;
+  std::string Deux(7, '\0');
+  for (const TypeCoursLu& X : Tous) {
+    if (Cours != 0) break;
+    if (X.Genre != GC_Simple || X.Etat != EC_Pose || X.Flottant != 0) continue;
+    const uint32_t P = ProfesseurHorsDe(RessourcesDuCours(X.Ident));
+    if (P == 0) continue;
+    std::string Libres = X.SemainesPlacees;
+    for (const TypeCoursLu& Y : Tous) {
+      const std::vector<uint32_t> R = RessourcesDuCours(Y.Ident);
+      if (!EstEtatPlace(Y.Etat) || std::find(R.begin(), R.end(), P) == R.end()) continue;
+      if (Y.Place >= X.Place + X.Duree || X.Place >= Y.Place + Y.Duree) continue;
+      for (size_t i = 0; i < 7; ++i) Libres[i] = static_cast<char>(Libres[i] & ~Y.SemainesPlacees[i]);
+    }
+    std::string Choisies(7, '\0');
+    int Nombre = 0;
+    for (size_t w = 1; w <= 52 && Nombre < 2; ++w)
+      if (Semaine(Libres, w)) Choisies[w / 8] = static_cast<char>(Choisies[w / 8] | 1 << (w % 8)), ++Nombre;
+    if (Nombre == 2) Cours = X.Ident, Professeur = P, Deux = Choisies;
+  }
+  ASSERT_NE(Cours, 0u);
+  for (const TypeCoursLu& X : Tous)
+    if (X.Ident != Cours && X.Genre == GC_Simple && Supprime == 0) Supprime = X.Ident;
+  ASSERT_NE(Supprime, 0u);
+
+  // The record: weeks added, none withdrawn, a row may be made, nothing forced, count Compte.
+  const auto Enregistrement = [&](uint32_t Compte) {
+    return Hexa(Deux) + std::string(14, '0') + "01" + "00" + "00" + "000000" + Entier(Compte);
+  };
+  const std::string Vide = Entier(4) + Entier(0);
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  const auto Reponses = Envoyer({
+      "0x801C0202 " + std::to_string(Professeur) + " " + Enregistrement(0) + Entier(8) + Entier(1) + Entier(Cours) +
+          Vide,
+      "0x80190300 " + std::to_string(Supprime) + " 0122" + ToutesSemaines,
+      "0x801C0201 " + std::to_string(Professeur) + " " + Enregistrement(0) + Entier(12) + Entier(2) +
+          Entier(std::min(Cours, Supprime)) + Entier(std::max(Cours, Supprime)) + Vide,
+  });
+  ASSERT_EQ(Reponses.size(), 3u);
+  EXPECT_EQ(Reponses[0], (std::pair<int, std::string>{1, Enregistrement(1) + Vide + Vide}));
+  EXPECT_EQ(Reponses[1].first, 1);
+  EXPECT_EQ(Reponses[2].first, 1);
+  // The record (24 bytes), then the list of the course joined alone, then an empty list.
+  ASSERT_EQ(Reponses[2].second.size(), 48u + 24u + 16u) << Reponses[2].second;
+  EXPECT_EQ(Reponses[2].second.substr(48), Entier(8) + Entier(1) + Entier(Cours) + Vide);
+
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, 3, "modif ");
+  ASSERT_GE(Vus.size(), 1u) << Auditeur->Sortie();
+  EXPECT_TRUE(std::any_of(Vus[0].begin(), Vus[0].end(),
+                          [](const std::string& L) { return L.rfind("modif 0 29 ", 0) == 0; }))
+      << Auditeur->Sortie();
+  const std::vector<uint32_t> Apres = RessourcesDuCours(Cours);
+  EXPECT_NE(std::find(Apres.begin(), Apres.end(), Professeur), Apres.end());
+}
+
 // A damaged base served by the daemon: kybasedemo writes the unit base with a course longer than a
 // day and a placed course at the place past the grid. A verification that only looks answers both
 // courses; the report goes to the base's error log; the consulting user may not repair (status 0,

@@ -4,20 +4,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "model/placement/ModificationPeriode.h"
 #include "model/placement/MoteurPlacement.h"
+#include "model/resources/Cours.h"
 #include "model/resources/DomaineCourant.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/LecteurRequete.h"
 #include "model/tables/ParametresBase.h"
+#include "model/tables/PileCommandes.h"
+#include "model/tables/RelationsRessources.h"
 #include "tests/generateur/CoursFractionnesEssai.h"
+#include "tests/model/OctetsEssai.h"
 
 namespace essai_ChangementPeriode {
 
 using TypeDomaine = TypeDomaineHebdomadaire;
+using essai_tables::LE32;
+using essai_tables::Octets;
+using essai_tables::operator+;
 
 // The requesting user, of code "USR" and no right of the server's own account.
 class TDroitsUtilisateur final : public TDroitsServeur {
@@ -251,6 +263,11 @@ TEST_F(TEssaiChangementPeriode, UnGroupeDeSallesRemplitSesRangeesPuisEnCreeUneSe
   EXPECT_EQ(ChangerRessource(C, Groupe, T), 1);
   EXPECT_EQ(RangeesDe(C, Groupe),
             (std::vector<TypeDomaine>{Semaines(1, 10), Semaines(1, 10), Semaines(1, 2) | Semaines(5, 10)}));
+  // Weeks the last row no longer holds are taken from the row before it.
+  T.SemainesRetrait = Semaines(3, 6);
+  EXPECT_EQ(ChangerRessource(C, Groupe, T), 1);
+  EXPECT_EQ(RangeesDe(C, Groupe), (std::vector<TypeDomaine>{Semaines(1, 10), Semaines(1, 2) | Semaines(5, 10),
+                                                            Semaines(1, 2) | Semaines(7, 10)}));
 }
 
 TEST_F(TEssaiChangementPeriode, UnParentFractionneChangeChaquePiecePuisSesRangees) {
@@ -288,6 +305,376 @@ TEST_F(TEssaiChangementPeriode, UnCoursRefuseRepondFauxSansRienChanger) {
   EXPECT_TRUE(RangeesDe(C, P2).empty());
   ASSERT_EQ(Serveur.Reponses.size(), 1u);
   EXPECT_EQ(Serveur.Reponses[0].Statut, 0);
+}
+
+// ---- Splits in a list of courses ----
+
+// A list of course records in the order given, freed with its holder.
+struct TListe {
+  TypeEnsembleTrie E;
+  explicit TListe(const std::vector<uint32_t>& Valeurs = {}, bool Triee = false) {
+    EnsembleInitialiser(E);
+    for (const uint32_t V : Valeurs) Triee ? EnsembleAjouter(V, E) : EnsembleEmpiler(V, E);
+  }
+  ~TListe() { EnsembleLiberer(E); }
+  TListe(const TListe&) = delete;
+  TListe& operator=(const TListe&) = delete;
+  std::vector<uint32_t> Valeurs() const { return {E.Elements, E.Elements + E.Nombre}; }
+};
+
+TEST_F(TEssaiChangementPeriode, LesCoursOuLeursParentsPuisLesCoursDisparusRemplaces) {
+  const TypeResultatFractionnement R = Scinder(Cours, 4);
+  ASSERT_TRUE(Existe(R[0]));
+  ASSERT_TRUE(Existe(R[1]));
+  const uint32_t Simple = CoursPlace(5, Semaines(1, 10), {P1});
+  constexpr uint32_t Absent = 0x7FFFFFF0, AutreAbsent = 0x7FFFFFF1;
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Simple));
+
+  // A piece gives its parent, a parent or a simple course itself, a record naming no course itself;
+  // the order is the list's, and the result may be the list itself.
+  struct TypeParents {
+    std::vector<uint32_t> Liste, Attendu;
+  };
+  const TypeParents Parents[] = {
+      {{}, {}},
+      {{R[1], Simple, Absent, R[0], Cours}, {Cours, Simple, Absent, Cours, Cours}},
+  };
+  for (const TypeParents& K : Parents) {
+    TListe Liste(K.Liste), Resultat({Simple});
+    CoursOuParents(Liste.E, Resultat.E);
+    EXPECT_EQ(Resultat.Valeurs(), K.Attendu);
+    CoursOuParents(Liste.E, Liste.E);
+    EXPECT_EQ(Liste.Valeurs(), K.Attendu);
+  }
+  EXPECT_EQ(TableCours.NumeroCourant(), Simple);
+
+  // A course gone leaves the list; the replacement at its position joins it when it exists, once.
+  struct TypeRemplacement {
+    const char* Nom;
+    std::vector<uint32_t> Liste, Remplacants, Attendu;
+  };
+  const TypeRemplacement Remplacements[] = {
+      {"rien de disparu", {Simple, R[0]}, {Simple, Cours}, {Simple, R[0]}},
+      {"remplace par son parent", {Simple, Absent}, {Simple, Cours}, {Simple, Cours}},
+      {"un remplacant disparu aussi", {Simple, Absent}, {Simple, AutreAbsent}, {Simple}},
+      {"deux fois le meme parent", {Absent, AutreAbsent}, {Cours, Cours}, {Cours}},
+      {"le parent deja dans la liste", {Cours, Absent}, {Cours, Cours}, {Cours}},
+      {"moins de remplacants que de cours", {Simple, Absent}, {Simple}, {Simple}},
+  };
+  for (const TypeRemplacement& K : Remplacements) {
+    SCOPED_TRACE(K.Nom);
+    TListe Liste(K.Liste, true), Remplacants(K.Remplacants);
+    RemplacerCoursDisparus(Liste.E, Remplacants.E);
+    std::vector<uint32_t> Attendu = K.Attendu;
+    std::sort(Attendu.begin(), Attendu.end());
+    EXPECT_EQ(Liste.Valeurs(), Attendu);
+  }
+  EXPECT_EQ(TableCours.NumeroCourant(), Simple);
+}
+
+// ---- More of the change on one course ----
+
+TEST_F(TEssaiChangementPeriode, UnRetraitQuiLaisseraitLeCoursSansLaRessource) {
+  // A course placed over weeks 1-10 held by P1 (and P3 when Autre): P1 leaving it on all its weeks.
+  struct TypeCas {
+    const char* Nom;
+    bool Autre;
+    uint8_t ForcerRetrait;
+    int32_t Compte;
+    std::vector<TypeDomaine> Reste;
+  };
+  const TypeCas Cas[] = {
+      {"seule ressource", false, 0, 0, {Semaines(1, 10)}},
+      {"seule ressource, force", false, 1, 1, {}},
+      {"une autre ressource", true, 0, 1, {}},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Nom);
+    std::vector<uint32_t> Ressources{P1};
+    if (K.Autre) Ressources.push_back(P3);
+    const uint32_t C = CoursPlace(3, Semaines(1, 10), Ressources);
+    TypeChangementPeriodeRessource T{};
+    T.SemainesRetrait = Semaines(1, 10);
+    T.ForcerRetrait = K.ForcerRetrait;
+    EXPECT_EQ(ChangerRessource(C, P1, T), K.Compte);
+    EXPECT_EQ(RangeesDe(C, P1), K.Reste);
+    ModifierCours(C, [](TypeCours& L) { L.Place = PlaceNonPlacee, L.Etat = EC_APoser; });
+  }
+}
+
+TEST_F(TEssaiChangementPeriode, LesSemainesVerrouilleesNeChangentJamais) {
+  // P1 holds weeks 1-5 of a course placed over 1-10; weeks 4-7 are locked.
+  ParametresBase->SetDomaineVerrouillage(Semaines(4, 7));
+  const uint32_t C = CoursPlace(2, Semaines(1, 10), {P1, P3});
+  ASSERT_NE(C, 0u);
+  uint32_t Relation = 0;
+  {
+    TRetourPosition Retour(TableRelationsCours);
+    ASSERT_TRUE(TrouverNiemeRelationCours(C, P1, 1));
+    Relation = TableRelationsCours.NumeroCourant();
+  }
+  ModifierRelation(Relation, [](TypeRelationCours& L) { L.Semaines = Semaines(1, 5); });
+  struct TypeCas {
+    const char* Nom;
+    TypeDomaine Ajout, Retrait;
+    int32_t Compte;
+    TypeDomaine Apres;
+  };
+  const TypeCas Cas[] = {
+      {"ajout sur le verrou seul", Semaines(6, 7), {}, 0, Semaines(1, 5)},
+      {"ajout a cheval", Semaines(6, 9), {}, 1, Semaines(1, 5) | Semaines(8, 9)},
+      {"retrait a cheval", {}, Semaines(3, 5), 1, Semaines(1, 2) | Semaines(4, 5) | Semaines(8, 9)},
+      {"retrait sur le verrou seul", {}, Semaines(4, 5), 0, Semaines(1, 2) | Semaines(4, 5) | Semaines(8, 9)},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Nom);
+    TypeChangementPeriodeRessource T{};
+    T.SemainesAjout = K.Ajout;
+    T.SemainesRetrait = K.Retrait;
+    EXPECT_EQ(ChangerRessource(C, P1, T), K.Compte);
+    EXPECT_EQ(RangeesDe(C, P1), std::vector<TypeDomaine>{K.Apres});
+  }
+}
+
+TEST_F(TEssaiChangementPeriode, UneTableAbimeeNeDonnePasDeRangeeAuGroupeDeSalles) {
+  // A room group of two rooms that a damaged table shows three times in a course, none holding
+  // weeks 9-10: the weeks fill the rows met, and no row is made beyond the group's rooms.
+  const uint32_t Groupe = NouvelleRessource(GR_Salle, "GSB", 2);
+  ASSERT_NE(Groupe, 0u);
+  const uint32_t C = CoursPlace(2, Semaines(1, 10), {P1});
+  for (int i = 0; i < 3; ++i) ASSERT_NE(Joindre(C, Groupe, Semaines(1, 8)), 0u);
+  ASSERT_EQ(RangeesDe(C, Groupe).size(), 3u);
+  EXPECT_EQ(ChangerRessource(C, Groupe, Ajout(Semaines(9, 10), 1)), 1);
+  const std::vector<TypeDomaine> Apres = RangeesDe(C, Groupe);
+  ASSERT_EQ(Apres.size(), 3u);
+  EXPECT_EQ(Apres[0], Semaines(1, 10));
+}
+
+TEST_F(TEssaiChangementPeriode, UnGroupeCompteLeCoursUneFoisAuPlus) {
+  // A group of two classes, placed over weeks 1-10. Avec: the first class already holds weeks 1-5 of
+  // the course. Without `CreerRelation`, members without a row cannot join: a course where nothing
+  // could is not counted, whatever the number of members; one whose row changed is.
+  struct TypeCas {
+    const char* Nom;
+    bool Avec;
+    uint8_t CreerRelation;
+    int32_t Compte;
+    std::vector<TypeDomaine> A, B, G;
+  };
+  const std::vector<TypeDomaine> Aucune{}, Six{Semaines(6, 8)};
+  const TypeCas Cas[] = {
+      {"personne ne peut", false, 0, 0, Aucune, Aucune, Aucune},
+      {"une classe a sa rangee", true, 0, 1, {Semaines(1, 8)}, Aucune, Aucune},
+      {"chacun sa rangee", false, 1, 1, Six, Six, Six},
+  };
+  int Numero = 0;
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Nom);
+    const std::string Suffixe = std::to_string(++Numero);
+    const uint32_t Groupe = NouvelleRessource(GR_Groupe, "GR" + Suffixe);
+    const uint32_t A = NouvelleRessource(GR_Classe, "CA" + Suffixe), B = NouvelleRessource(GR_Classe, "CB" + Suffixe);
+    ASSERT_TRUE(CreerRelationRessources(Groupe, A));
+    ASSERT_TRUE(CreerRelationRessources(Groupe, B));
+    const uint32_t C = CoursPlace(4, Semaines(1, 10), {P1});
+    if (K.Avec) {
+      ASSERT_NE(Joindre(C, A, Semaines(1, 5)), 0u);
+    }
+    EXPECT_EQ(ChangerRessource(C, Groupe, Ajout(Semaines(6, 8), K.CreerRelation)), K.Compte);
+    EXPECT_EQ(RangeesDe(C, A), K.A);
+    EXPECT_EQ(RangeesDe(C, B), K.B);
+    EXPECT_EQ(RangeesDe(C, Groupe), K.G);
+    ModifierCours(C, [](TypeCours& L) { L.Place = PlaceNonPlacee, L.Etat = EC_APoser; });
+  }
+}
+
+// ---- Through the family's dispatcher ----
+
+Octets OctetsDe(const TypeChangementPeriodeRessource& T) {
+  const auto* O = reinterpret_cast<const uint8_t*>(&T);
+  return Octets(O, O + sizeof T);
+}
+
+// A block of course identifiers of the payload.
+Octets Bloc(const std::vector<uint32_t>& Cours) {
+  Octets R = LE32(static_cast<int64_t>(Cours.size()));
+  for (const uint32_t C : Cours) R = R + LE32(C);
+  return LE32(static_cast<int64_t>(R.size())) + R;
+}
+
+uint32_t IdentDe(uint32_t Cours) {
+  return static_cast<uint32_t>(IdentCours(Cours));
+}
+
+TEST_F(TEssaiChangementPeriode, LeCodeDUnCoursRefuseUneSemaineOccupeePuisPrendLesLibres) {
+  // P2 busy on week 2 at place 2; the course placed there over weeks 1-10 held by P1.
+  const uint32_t Occupe = CoursPlace(2, Semaines(2, 2), {P2});
+  ASSERT_NE(Occupe, 0u);
+  const uint32_t C = CoursPlace(2, Semaines(1, 10), {P1});
+  const uint32_t IdP2 = IdentRessource("PLB");
+  TypeChangementPeriodeRessource T = Ajout(Semaines(1, 3), 1);
+  struct TypeCas {
+    const char* Nom;
+    uint8_t ForcerAjout;
+    bool Resultat;
+    std::vector<TypeDomaine> Rangees;
+  };
+  const TypeCas Cas[] = {
+      {"une semaine occupee", 0, false, {}},
+      {"forcee: les semaines libres", 1, true, {Semaines(1, 1) | Semaines(3, 3)}},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Nom);
+    T.ForcerAjout = K.ForcerAjout;
+    const Octets Demande = OctetsDe(T) + Bloc({IdentDe(C)}) + Bloc({});
+    EXPECT_EQ(Executer(CM_CHANGER_PERIODE_COURS_COURANT, IdP2, Demande), K.Resultat);
+    // The record as received with its count, and two empty lists.
+    TypeChangementPeriodeRessource Attendu = T;
+    Attendu.NombreCoursModifies = K.Resultat ? 1 : 0;
+    ASSERT_EQ(Serveur.Reponses.size(), 1u);
+    EXPECT_EQ(Serveur.Reponses[0].Code, CM_CHANGER_PERIODE_COURS_COURANT);
+    EXPECT_EQ(Serveur.Reponses[0].Statut, K.Resultat ? 1 : 0);
+    EXPECT_EQ(Serveur.Reponses[0].Donnees, OctetsDe(Attendu) + Bloc({}) + Bloc({}));
+    EXPECT_EQ(RangeesDe(C, P2), K.Rangees);
+    const auto Lignes = Ordres();
+    const bool Insertion =
+        std::find(Lignes.begin(), Lignes.end(), essai_generateur::TypeOrdreAttendu{CT_RLC, essai_generateur::Ins}) != Lignes.end();
+    EXPECT_EQ(Insertion, K.Resultat);
+    if (!K.Resultat) {
+      EXPECT_TRUE(Lignes.empty());
+    }
+    EXPECT_EQ(ProfondeurCommandes(), 0u);
+  }
+}
+
+TEST_F(TEssaiChangementPeriode, LeCodeDUneListeRepondAvecLesCoursQuiRestent) {
+  // P2 busy on week 2 at place 2. Libre: a course at place 3 where P2 is free; Pris: one at place 2.
+  const uint32_t Occupe = CoursPlace(2, Semaines(2, 2), {P2});
+  ASSERT_NE(Occupe, 0u);
+  const uint32_t Libre = CoursPlace(3, Semaines(1, 10), {P1}), Pris = CoursPlace(2, Semaines(1, 10), {P1});
+  const uint32_t IdP2 = IdentRessource("PLB");
+  constexpr uint32_t IdentAbsent = 0x7FFFFFF0;
+  const TypeChangementPeriodeRessource T = Ajout(Semaines(1, 3), 1);
+  struct TypeCas {
+    const char* Nom;
+    std::vector<uint32_t> Demandes, NonModifies;  // identifiers sent
+    int32_t Compte;
+    std::vector<uint32_t> Repondus;  // identifiers of the answer's first list
+  };
+  const TypeCas Cas[] = {
+      {"tous disparus", {IdentAbsent}, {}, 0, {}},
+      {"un libre, un occupe, un disparu", {IdentDe(Libre), IdentDe(Pris), IdentAbsent}, {IdentDe(Pris)}, 1,
+       {IdentDe(Libre), IdentDe(Pris)}},
+      // Weeks it already holds there are not free to take again: nothing to change, not counted.
+      {"deja tenu", {IdentDe(Libre)}, {}, 0, {IdentDe(Libre)}},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Nom);
+    std::vector<uint32_t> Demandes = K.Demandes;
+    EXPECT_TRUE(Executer(CM_CHANGER_PERIODE_LISTE_COURS, IdP2, OctetsDe(T) + Bloc(Demandes) + Bloc(K.NonModifies)));
+    TypeChangementPeriodeRessource Attendu = T;
+    Attendu.NombreCoursModifies = K.Compte;
+    ASSERT_EQ(Serveur.Reponses.size(), 1u);
+    EXPECT_EQ(Serveur.Reponses[0].Code, CM_CHANGER_PERIODE_LISTE_COURS);
+    EXPECT_EQ(Serveur.Reponses[0].Statut, 1);
+    std::vector<uint32_t> Repondus = K.Repondus;
+    std::sort(Repondus.begin(), Repondus.end());
+    EXPECT_EQ(Serveur.Reponses[0].Donnees, OctetsDe(Attendu) + Bloc(Repondus) + Bloc(K.NonModifies));
+    EXPECT_EQ(ProfondeurCommandes(), 0u);
+  }
+  EXPECT_EQ(RangeesDe(Libre, P2), std::vector<TypeDomaine>{Semaines(1, 3)});
+  EXPECT_TRUE(RangeesDe(Pris, P2).empty());
+}
+
+TEST_F(TEssaiChangementPeriode, LeCodeDUneListeDePiecesRecomposeLeParent) {
+  // Both pieces of the fixture's split course named: P2 joins each over weeks 1-10, the parent's
+  // rows follow, the split is compacted, and the answer names the parent in place of its pieces.
+  const TypeResultatFractionnement R = Scinder(Cours, 4);
+  ASSERT_TRUE(Existe(R[0]));
+  ASSERT_TRUE(Existe(R[1]));
+  const uint32_t IdParent = IdentDe(Cours);
+  TypeChangementPeriodeRessource T = Ajout(Semaines(1, 10), 1);
+  EXPECT_TRUE(Executer(CM_CHANGER_PERIODE_LISTE_COURS, IdentRessource("PLB"),
+                       OctetsDe(T) + Bloc({IdentDe(R[0]), IdentDe(R[1])}) + Bloc({})));
+  EXPECT_EQ(Ligne(Cours).GenreCours, GC_Simple);
+  EXPECT_FALSE(Existe(R[0]) && Ligne(R[0]).GenreCours == GC_Piece);
+  EXPECT_EQ(RangeesDe(Cours, P2), std::vector<TypeDomaine>{Semaines(1, 10)});
+  T.NombreCoursModifies = 2;
+  ASSERT_EQ(Serveur.Reponses.size(), 1u);
+  EXPECT_EQ(Serveur.Reponses[0].Donnees, OctetsDe(T) + Bloc({IdParent}) + Bloc({}));
+}
+
+TEST_F(TEssaiChangementPeriode, UnGroupeDontPersonneNePeutVenirNEstPasCompte) {
+  const uint32_t Groupe = NouvelleRessource(GR_Groupe, "GRX");
+  const uint32_t A = NouvelleRessource(GR_Classe, "CAX"), B = NouvelleRessource(GR_Classe, "CBX"),
+                 D = NouvelleRessource(GR_Classe, "CDX");
+  for (const uint32_t X : {A, B, D}) ASSERT_TRUE(CreerRelationRessources(Groupe, X));
+  const uint32_t C = CoursPlace(4, Semaines(1, 10), {P1});
+  const TypeChangementPeriodeRessource T = Ajout(Semaines(1, 3), 0);
+  const uint32_t IdGroupe = IdentRessource("GRX");
+  for (const uint32_t Code : {CM_CHANGER_PERIODE_COURS_COURANT, CM_CHANGER_PERIODE_LISTE_COURS}) {
+    SCOPED_TRACE(Code);
+    Executer(Code, IdGroupe, OctetsDe(T) + Bloc({IdentDe(C)}) + Bloc({}));
+    ASSERT_EQ(Serveur.Reponses.size(), 1u);
+    const std::vector<uint8_t>& R = Serveur.Reponses[0].Donnees;
+    ASSERT_GE(R.size(), sizeof T);
+    TypeChangementPeriodeRessource Lu;
+    std::memcpy(&Lu, R.data(), sizeof Lu);
+    EXPECT_EQ(Lu.NombreCoursModifies, 0);
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    for (const uint32_t X : {A, B, D, Groupe}) EXPECT_TRUE(RangeesDe(C, X).empty());
+  }
+}
+
+// The course commands that add or withdraw a resource run this change through the engine: a
+// teacher joins on the weeks it is free (the option drops the others), then leaves.
+TEST_F(TEssaiChangementPeriode, LesCommandesDeRessourceDuCoursPassentParLeChangement) {
+  const uint32_t Occupe = CoursPlace(2, Semaines(2, 2), {P2});
+  ASSERT_NE(Occupe, 0u);
+  const uint32_t C = CoursPlace(2, Semaines(1, 10), {P1});
+  const auto Commande = [](uint32_t Ressource, const TypeDomaine& S, uint8_t OptionAjout, uint8_t OptionRetrait) {
+    const auto* O = reinterpret_cast<const uint8_t*>(&S);
+    const auto* T = reinterpret_cast<const uint8_t*>(&DomaineToutesSemaines);
+    // The resource, the weeks, the weeks of the request, 2 bytes, a relation row, the two options.
+    return LE32(Ressource) + Octets(O, O + 7) + Octets(T, T + 7) + Octets(2, 0) + LE32(0) +
+           Octets{OptionAjout, OptionRetrait};
+  };
+  const uint32_t IdP2 = IdentRessource("PLB");
+  EXPECT_FALSE(Executer(0x80190501, IdentDe(C), Commande(IdP2, Semaines(1, 3), 0, 0)));
+  EXPECT_TRUE(RangeesDe(C, P2).empty());
+  EXPECT_TRUE(Executer(0x80190501, IdentDe(C), Commande(IdP2, Semaines(1, 3), 1, 0)));
+  EXPECT_EQ(RangeesDe(C, P2), std::vector<TypeDomaine>{Semaines(1, 1) | Semaines(3, 3)});
+  EXPECT_TRUE(Executer(0x80190503, IdentDe(C), Commande(IdP2, Semaines(1, 10), 0, 0)));
+  EXPECT_TRUE(RangeesDe(C, P2).empty());
+  EXPECT_EQ(RangeesDe(C, P1), std::vector<TypeDomaine>{Semaines(1, 10)});
+  EXPECT_EQ(ProfondeurCommandes(), 0u);
+}
+
+// A refresh of a course's resources that fails once a new row is written.
+void ActualisationQuiEchoue() {
+  throw std::runtime_error("refresh failed");
+}
+
+TEST_F(TEssaiChangementPeriode, UneExceptionRendLaPileDesCommandesEtLesPositions) {
+  const uint32_t C = CoursPlace(3, Semaines(1, 10), {P1});
+  const uint32_t IdP2 = IdentRessource("PLB");
+  const Octets Demande = OctetsDe(Ajout(Semaines(1, 2), 1)) + Bloc({IdentDe(C)}) + Bloc({});
+  for (const uint32_t Code : {CM_CHANGER_PERIODE_COURS_COURANT, CM_CHANGER_PERIODE_LISTE_COURS}) {
+    SCOPED_TRACE(Code);
+    const uint32_t Relation = TableRelationsCours.NumeroCourant();
+    const TypeActualiserRessourcesCours Avant = DefinirActualisationRessourcesCours(ActualisationQuiEchoue);
+    EXPECT_THROW(Executer(Code, IdP2, Demande), std::runtime_error);
+    DefinirActualisationRessourcesCours(Avant);
+    EXPECT_EQ(ProfondeurCommandes(), 0u);
+    EXPECT_EQ(NiveauTraitementCours(), 0u);
+    EXPECT_EQ(TableRessources.NumeroCourant(), P2);
+    EXPECT_EQ(TableRelationsCours.NumeroCourant(), Relation);
+    EXPECT_EQ(TableCours.NumeroCourant(), C);
+    // The row was written before the failure: the next request finds it and leaves it.
+    TypeChangementPeriodeRessource Retrait{};
+    Retrait.SemainesRetrait = Semaines(1, 10);
+    EXPECT_TRUE(Executer(CM_CHANGER_PERIODE_COURS_COURANT, IdP2, OctetsDe(Retrait) + Bloc({IdentDe(C)}) + Bloc({})));
+    EXPECT_TRUE(RangeesDe(C, P2).empty());
+  }
 }
 
 }  // namespace essai_ChangementPeriode

@@ -294,15 +294,14 @@ TEST_F(TEssaiModificationPeriode, LesCodesDeLaFamille) {
     uint32_t Code, Valeur;
     Octets Donnees;
   };
-  // A resource's change of period is not available: each form is refused, whether or not it names
-  // its course and its resource.
+  // A resource's change of period without its course or its resource, and a code the family does
+  // not know, are refused unanswered, nothing changed.
   const TypeCas Cas[] = {
-      {"liste de cours", CM_CHANGER_PERIODE_LISTE_COURS, IdProf, Changement + Bloc + Vide},
-      {"cours nommé", CM_CHANGER_PERIODE_COURS_COURANT, IdProf, Changement + Bloc + Vide},
       {"aucun cours nommé", CM_CHANGER_PERIODE_COURS_COURANT, IdProf, Changement + Vide + Vide},
       {"cours disparu", CM_CHANGER_PERIODE_COURS_COURANT, IdProf,
        Changement + LE32(8) + LE32(1) + LE32(0x7FFFFFF0) + Vide},
-      {"ressource inconnue", CM_CHANGER_PERIODE_LISTE_COURS, 0x7FFFFFF0, Changement + Bloc + Vide},
+      {"ressource inconnue, liste", CM_CHANGER_PERIODE_LISTE_COURS, 0x7FFFFFF0, Changement + Bloc + Vide},
+      {"ressource inconnue, un cours", CM_CHANGER_PERIODE_COURS_COURANT, 0x7FFFFFF0, Changement + Bloc + Vide},
       {"autre code", 0x801C0100, 0, OctetsEnregistrementType + Bloc + Vide},
   };
   const auto Avant = Lignes();

@@ -12,7 +12,10 @@
 //   table file, and broadcast nothing;
 // - I5: placing a course at a free place and unplacing it gives back every row but the course's
 //   marks, failure code, stamp and evaluation fields.
-// A change of weeks is held to I1, I2 and I4. The base as made verifies without a defect (mode 1).
+// A change of weeks is held to I1, I2 and I4. Between the operations, drawn apart so that the draws of
+// the others stay the same, a resource joins or leaves courses (any resource, course and weeks, every
+// option drawn, sent as the request 0x801C0202 or, for a few courses, 0x801C0201), held to I1, I2 and
+// I4 (a change that counts no course is a refusal). The base as made verifies without a defect (mode 1).
 // A failure names the seed and the operations up to it; KY_GRAINE=<seed> runs that seed alone.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -41,6 +44,7 @@
 #include "model/tables/FichiersTables.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/ParametresBase.h"
+#include "model/tables/PileCommandes.h"
 #include "model/tables/ValeursPlaces.h"
 #include "runtime/Xi.h"
 #include "tests/generateur/BaseUniteEssai.h"
@@ -223,7 +227,7 @@ class TEssaiPlacementAleatoire : public essai_generateur::TEssaiBaseUnite {
     RelireFichiers();
     if (std::string E = ControlerEtats(); !E.empty()) return FJournal + "the base as made: " + E;
     if (std::string E = DefautsTrouves(); !E.empty()) return FJournal + "the base as made: the verification finds " + E;
-    TTirage Tirage(Graine);
+    TTirage Tirage(Graine), TirageRessources(Graine ^ 0x5DEECE66Dull);
     for (int32_t Operation = 0; Operation < OperationsParGraine; ++Operation) {
       if (Operation == OperationsParGraine / 2) {
         PlacementInteractif = true;
@@ -235,6 +239,9 @@ class TEssaiPlacementAleatoire : public essai_generateur::TEssaiBaseUnite {
                            : Genre < 10 ? PoserPuisRetirer(Tirage)
                                         : ModifierPeriodeAuHasard(Tirage);
       if (!Erreur.empty()) return FJournal + "  -> " + Erreur;
+      if (TirageRessources.Chance(40)) {
+        if (std::string E = ChangerRessourceAuHasard(TirageRessources); !E.empty()) return FJournal + "  -> " + E;
+      }
     }
     return "";
   }
@@ -518,6 +525,65 @@ class TEssaiPlacementAleatoire : public essai_generateur::TEssaiBaseUnite {
       FJournal += ": nothing asked\n";
     }
     return Controler(Reponse, Avant);
+  }
+
+  // A resource drawn at random joins or leaves a course drawn at random (now and then a few courses),
+  // every field of the record drawn, sent as the family's request.
+  std::string ChangerRessourceAuHasard(TTirage& Tirage) {
+    const std::vector<uint32_t> Ressources = TableRessources.Tous();
+    const uint32_t Cours = CoursAuHasard(Tirage);
+    if (Ressources.empty() || Cours == 0 || !XiAllerA(TableCours.Magasin(), Cours)) return "";
+    const TypeCours C = TableCours.Ligne();
+    const uint32_t Ressource = Ressources[static_cast<size_t>(Tirage.Entier(static_cast<int32_t>(Ressources.size())))];
+    if (!XiAllerA(TableRessources.Magasin(), Ressource)) return "";
+    const TypeRessource R = TableRessources.Ligne();
+    TypeChangementPeriodeRessource T{};
+    T.SemainesAjout = SemainesDeModification(Tirage, C.Semaines, 60);
+    T.SemainesRetrait = SemainesDeModification(Tirage, C.Semaines, 40);
+    T.CreerRelation = Tirage.Chance(70) ? static_cast<uint8_t>(1 + Tirage.Entier(255)) : 0;
+    T.ForcerAjout = Tirage.Chance(50) ? 1 : 0;
+    T.ForcerRetrait = Tirage.Chance(30) ? 1 : 0;
+    TypeEnsembleTrie Demandes, NonModifies;
+    EnsembleInitialiser(Demandes);
+    EnsembleInitialiser(NonModifies);
+    EnsembleAjouter(Cours, Demandes);
+    const bool Liste = Tirage.Chance(25);
+    for (int32_t Autres = Liste ? Tirage.Entier(3) : 0; Autres > 0; --Autres)
+      if (const uint32_t Autre = CoursAuHasard(Tirage); Autre != 0) EnsembleAjouter(Autre, Demandes);
+    const std::vector<uint8_t> Donnees = EncoderChangementPeriode(T, Demandes, NonModifies);
+    std::string Noms;
+    for (int32_t i = 0; i < Demandes.Nombre; ++i) Noms += (i ? "," : "") + std::to_string(Demandes.Elements[i]);
+    EnsembleLiberer(Demandes);
+    EnsembleLiberer(NonModifies);
+    const uint32_t Code = Liste ? CM_CHANGER_PERIODE_LISTE_COURS : CM_CHANGER_PERIODE_COURS_COURANT;
+    FJournal += "  resource " + std::to_string(Ressource) + " (kind " + std::to_string(R.Genre) + ", " +
+                std::to_string(R.NombreSalles) + " rooms) in course" + (Liste ? "s " : " ") + Noms + " (kind " +
+                std::to_string(C.GenreCours) + ", state " + std::to_string(C.Etat) +
+                (C.Flottant ? ", floating" : "") + ", weeks " + TexteSemaines(C.Semaines) + ", placed " +
+                TexteSemaines(C.SemainesPlacees) + " at " + std::to_string(C.Place) + "): +" +
+                TexteSemaines(T.SemainesAjout) + " -" + TexteSemaines(T.SemainesRetrait) +
+                (T.CreerRelation ? ", create" : "") + (T.ForcerAjout ? ", force adding" : "") +
+                (T.ForcerRetrait ? ", force withdrawing" : "");
+    const TypeLignes Avant = ToutesLesLignes();
+    Serveur.Ordres.clear();
+    Serveur.DiffusionsRecues.clear();
+    Serveur.Reponses.clear();
+    const bool Fait = ExecuterCommandeModification(Code, static_cast<uint32_t>(R.Ident),
+                                                   static_cast<uint32_t>(Donnees.size()), Donnees.data());
+    if (Serveur.Reponses.size() != 1) return "answered " + std::to_string(Serveur.Reponses.size()) + " times";
+    const std::vector<uint8_t>& Reponse = Serveur.Reponses[0].Donnees;
+    TLecteurRequete Lecteur(Reponse.data(), static_cast<uint32_t>(Reponse.size()));
+    TContexteChangementPeriode Lu;
+    if (!DecoderChangementPeriode(Lecteur, Lu)) return "an answer that does not read";
+    const int32_t Compte = Lu.Enregistrement.NombreCoursModifies;
+    const int32_t Statut = Serveur.Reponses[0].Statut;
+    FJournal += ": " + std::to_string(Statut) + ", " + std::to_string(Compte) + " changed\n";
+    if (Compte < 0) return "a count of " + std::to_string(Compte);
+    if (!Liste && (Fait != (Compte != 0) || Statut != (Compte != 0 ? 1 : 0)))
+      return "the status does not say the count";
+    if (Liste && (!Fait || Statut != 1)) return "a list not answered True";
+    if (ProfondeurCommandes() != 0) return "a command left on the stack";
+    return Controler(Compte != 0 ? 1 : 0, Avant);
   }
 
   // An unplaced simple course of fixed weeks placed on all its weeks at a place the grid shows
