@@ -1981,6 +1981,32 @@ TEST_F(VerificationRessources, UnePartieSansClasseRejointLaClasseDeRecuperation)
   }
 }
 
+// Every right, but that of creating a class.
+class TDroitsSansCreerClasse final : public TDroitsServeur {
+ public:
+  bool PeutCreerDiplome() override { return false; }
+};
+
+// When the class "##Récupération§§" cannot be made (here the right to create a class is missing),
+// a part without a class stays as it is, signalled again by the next run.
+TEST_F(VerificationRessources, UnePartieResteSansClasseQuandLaRecuperationNePeutEtreCreee) {
+  const uint32_t Partie = Ressource("6e A G1");
+  ASSERT_NE(Partie, 0u);
+  ModifierRessource(Partie, [](TypeRessource& L) { L.IdentPartition = 999; });
+  TDroitsSansCreerClasse Droits;
+  IDroitsRequete* Avant = EnregistrerDroitsRequete(&Droits);
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Statut(), 1);
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_RelationRessourceInvalide));
+  EXPECT_EQ(EtatVerification().NombreDefautsRessources, 1);
+  EXPECT_TRUE(ClassesRecuperation().empty());
+  EXPECT_EQ(LigneRessource(Partie).IdentPartition, 999);
+  EXPECT_TRUE(CorrectionsVerification().empty());
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_RelationRessourceInvalide));
+  EnregistrerDroitsRequete(Avant);
+}
+
 // ---- Links between parts ------------------------------------------------------------------------------
 
 // The link between resource records A and B written straight into the table, both ways; the record of
