@@ -44,7 +44,8 @@ void PrintTo(const TypeCasDommage& C, std::ostream* Flux) {
 const std::vector<TypeCasDommage> CasDommages = {
     {0, true},  {1, true},  {2, true},  {3, true},  {4, true},  {5, true},  {6, true},
     {7, true},  {9, true},  {10, true}, {11, true}, {12, true}, {13, true}, {15, true},
-    {16, true}, {19, true}, {20, true}, {23, true}, {24, true}, {28, true},
+    {16, true}, {19, true}, {20, true}, {23, true}, {24, true}, {26, true}, {27, true},
+    {28, true}, {33, true},
 };
 
 class EndommagerBase : public TEssaiCommandes, public testing::WithParamInterface<TypeCasDommage> {
@@ -75,6 +76,11 @@ class EndommagerBase : public TEssaiCommandes, public testing::WithParamInterfac
     EXPECT_TRUE(XiAllerA(TableCours.Magasin(), N));
     return TableCours.Ligne();
   }
+  // The defect kinds of resource record N.
+  static TypeEnsembleDefauts DefautsDeRessource(uint32_t N) {
+    TRetourPosition Retour(TableRessources);
+    return XiAllerA(TableRessources.Magasin(), N) ? LireDefauts(TableRessources.Ligne().DefautsVerification) : 0;
+  }
   // The defect kinds of the course record N and, for a parent, of its pieces.
   static TypeEnsembleDefauts DefautsDeLaFamille(uint32_t N) {
     TRetourPosition Retour(TableCours);
@@ -101,8 +107,10 @@ TEST_P(EndommagerBase, ChaqueDommageEstTrouveSansRienChangerPuisRepare) {
   std::vector<generateur::TypeEndommagement> Faits;
   ASSERT_TRUE(generateur::EndommagerBase({Cas.Genre}, Erreur, &Faits)) << Erreur;
   ASSERT_EQ(Faits.size(), 1u);
-  const uint32_t Cours = Faits[0].Cours;
-  const TypeCours Endommage = Ligne(Cours);
+  // A damage of resources has no course: it lists none.
+  const uint32_t Cours = Faits[0].Cours, Ressource = Faits[0].Ressource;
+  ASSERT_NE(Cours == 0, Ressource == 0);
+  const TypeCours Endommage = Cours != 0 ? Ligne(Cours) : TypeCours{};
   if (!Cas.Recherche)
     GTEST_SKIP() << "kind " << Cas.Genre
                  << ": the damage is written, but the verification does not look for this kind yet";
@@ -114,7 +122,7 @@ TEST_P(EndommagerBase, ChaqueDommageEstTrouveSansRienChangerPuisRepare) {
     EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(Mode)));
     EXPECT_EQ(Statut(), 1);
     EXPECT_EQ(EtatVerification().Defauts, Attendus);
-    EXPECT_EQ(DefautsDeLaFamille(Cours) & Attendus, Attendus);
+    EXPECT_EQ((Cours != 0 ? DefautsDeLaFamille(Cours) : DefautsDeRessource(Ressource)) & Attendus, Attendus);
     EXPECT_TRUE(Serveur.Ordres.empty());
     EXPECT_EQ(Fichiers(), Avant);
   }
@@ -123,7 +131,9 @@ TEST_P(EndommagerBase, ChaqueDommageEstTrouveSansRienChangerPuisRepare) {
   EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1)));
   const bool Listee =
       (Attendus & ~(BitDefaut(GD_DomainePotentielInvalide) | BitDefaut(GD_NombreSeancesInvalide))) != 0;
-  if (Cas.Genre != GD_ParenteInvalide) {
+  if (Ressource != 0) {
+    EXPECT_EQ(Idents(Liste()), std::vector<uint32_t>{});
+  } else if (Cas.Genre != GD_ParenteInvalide) {
     const std::vector<uint32_t> Listes = Idents(Liste());
     EXPECT_EQ(std::count(Listes.begin(), Listes.end(), static_cast<uint32_t>(Endommage.Ident)),
               Listee ? 1 : 0);
@@ -183,7 +193,7 @@ TEST_F(EndommagerBase, ChaqueDommagePrendSonCoursEtUneBaseTropPetiteEstRefusee) 
   // The unit base has one split course.
   EXPECT_FALSE(generateur::EndommagerBase({2, 5}, Erreur));
   EXPECT_NE(Erreur.find("kind 5"), std::string::npos) << Erreur;
-  for (const uint32_t Genre : {8u, 14u, 18u, 33u, 64u}) {
+  for (const uint32_t Genre : {8u, 14u, 18u, 21u, 64u}) {
     SCOPED_TRACE(Genre);
     EXPECT_FALSE(generateur::GenreEndommageable(Genre));
     EXPECT_FALSE(generateur::EndommagerBase({Genre}, Erreur));
