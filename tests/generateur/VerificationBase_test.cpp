@@ -1853,6 +1853,25 @@ TEST_F(VerificationRessources, UnPrenomNEstQuAuxProfesseurs) {
   }
 }
 
+// With every numbered name taken as well, a first name stays where it is, signalled by every run:
+// never a second row of one key.
+TEST_F(VerificationRessources, UnPrenomResteQuandAucunNomNEstLibre) {
+  ASSERT_TRUE(CreerRessource(GR_Salle, "P", "PLEINE", false, 0, ""));
+  for (int Numero = 2; Numero <= 999; ++Numero)
+    ASSERT_TRUE(CreerRessource(GR_Salle, "P", "PLEINE_" + std::to_string(Numero), false, 0, "")) << Numero;
+  ASSERT_TRUE(CreerRessource(GR_Salle, "P", "PLEINE", false, 0, "x"));
+  const uint32_t N = TableRessources.NumeroCourant();
+  for (const uint8_t Mode : {0, 1}) {
+    SCOPED_TRACE(Mode);
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(Mode, false)));
+    EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_ReserveAuxProfesseurs));
+    EXPECT_EQ(EtatVerification().NombreDefautsRessources, 1);
+    EXPECT_TRUE(CorrectionsVerification().empty());
+    EXPECT_EQ(VueChaineCourte(LigneRessource(N).Prenom), "x");
+    EXPECT_EQ(VueChaineCourte(LigneRessource(N).Nom), "PLEINE");
+  }
+}
+
 // The grants of access to room record Salle.
 size_t AccesDe(uint32_t Salle) {
   TRetourPosition Retour(TableAccesRestreints);
