@@ -2057,7 +2057,11 @@ TEST_F(VerificationRessources, UnLienEntrePartiesQuiNePeutTenir) {
   const uint32_t ClasseA = Ressource("6e A"), A1 = Ressource("6e A G1"), A2 = Ressource("6e A G2"),
                  B1 = Ressource("6e B G1"), B2 = Ressource("6e B G2");
   for (const uint32_t N : {ClasseA, A1, A2, B1, B2}) ASSERT_NE(N, 0u);
-  const TypeBooleen GestionAvant = GestionParEleves;
+  // Given back however the test ends.
+  struct TGestionRendue {
+    TypeBooleen Avant = GestionParEleves;
+    ~TGestionRendue() { GestionParEleves = Avant; }
+  } GestionRendue;
   // A student in 6e A G2 and 6e B G2.
   ASSERT_TRUE(CreerEleve("COMMUN", "Eleve", 0));
   const uint32_t Eleve = TableEleves.NumeroCourant();
@@ -2095,7 +2099,6 @@ TEST_F(VerificationRessources, UnLienEntrePartiesQuiNePeutTenir) {
       EXPECT_TRUE(F.Suppression);
     }
   }
-  GestionParEleves = GestionAvant;
 }
 
 // ---- Relations between subjects and the tables' own row checks -----------------------------------
