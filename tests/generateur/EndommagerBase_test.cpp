@@ -201,16 +201,28 @@ TEST_F(EndommagerBase, ChaqueDommagePrendSonCoursEtUneBaseTropPetiteEstRefusee) 
   }
 }
 
-// The damages written with the base are in its files: read back, the verification finds them.
+// The damages written with the base are in its files: read back, the verification finds them, those
+// of courses and those of resources alike.
 TEST_F(EndommagerBase, UneBaseEcriteEndommageeLesGardeSurLeDisque) {
   FermerBase();
-  generateur::TypeOptionsGenerateur Options{generateur::TypeTailleBase::TB_Unite, 1, 1};
-  Options.Defauts = {1, 3, 10, 13, 2};
-  std::string Erreur;
-  ASSERT_TRUE(generateur::EcrireBaseGeneree(Base("Endommagee"), Options, Erreur)) << Erreur;
-  ASSERT_TRUE(LireLaBase(Base("Endommagee"))) << Boite.Dernier();
-  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1)));
-  EXPECT_EQ(EtatVerification().Defauts, EnsembleDe({1, 2, 3, 4, 10, 13}));
+  const struct {
+    const char* Nom;
+    std::vector<uint32_t> Defauts, Attendus;
+  } Cas[] = {
+      {"Endommagee", {1, 3, 10, 13, 2}, {1, 2, 3, 4, 10, 13}},
+      {"RessourcesEndommagees", {26, 27, 33}, {26, 27, 33}},
+  };
+  for (const auto& K : Cas) {
+    SCOPED_TRACE(K.Nom);
+    generateur::TypeOptionsGenerateur Options{generateur::TypeTailleBase::TB_Unite, 1, 1};
+    Options.Defauts = K.Defauts;
+    std::string Erreur;
+    ASSERT_TRUE(generateur::EcrireBaseGeneree(Base(K.Nom), Options, Erreur)) << Erreur;
+    ASSERT_TRUE(LireLaBase(Base(K.Nom))) << Boite.Dernier();
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1)));
+    EXPECT_EQ(EtatVerification().Defauts, EnsembleDe(K.Attendus));
+    FermerBase();
+  }
 }
 
 // The list of kinds as the command line gives it.
