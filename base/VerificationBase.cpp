@@ -1737,8 +1737,8 @@ void TesterClasseDePartie() {
 // relations' copies of the name refreshed). False when no name is free: the row read again as it
 // stands.
 template <class F>
-bool EcrireSousUnNomLibre(uint32_t Genre, const char* Champ, const std::string& Avant, const std::string& Apres,
-                          F&& Changer) {
+bool EcrireSousUnNomLibre(uint32_t Genre, const char* Champ, const std::string& Avant,
+                          const std::string& Apres, F&& Changer) {
   void* T = TableRessources.Magasin();
   const uint32_t N = TableRessources.NumeroCourant();
   const TypeRessource Ancienne = R();
@@ -1753,7 +1753,8 @@ bool EcrireSousUnNomLibre(uint32_t Genre, const char* Champ, const std::string& 
     Noter({static_cast<int32_t>(Genre), NomTable(CT_RES), Ancienne.Ident, Essai, Champ, Avant, Apres, false,
            true});
     if (Numero != 1) {
-      Noter({static_cast<int32_t>(Genre), NomTable(CT_RES), Ancienne.Ident, Essai, "Nom", Nom, Essai, false, true});
+      Noter({static_cast<int32_t>(Genre), NomTable(CT_RES), Ancienne.Ident, Essai, "Nom", Nom, Essai, false,
+             true});
       ModifierNomsRelationsRessources(N);
       XiAllerA(T, N);
     }
@@ -1770,7 +1771,8 @@ void TesterPrenomHorsProfesseur() {
   SignalerDefaut(GD_ReserveAuxProfesseurs, CD_Ressource, true);
   if (!PeutCorriger()) return;
   const std::string Avant(VueChaineCourte(R().Prenom));
-  EcrireSousUnNomLibre(GD_ReserveAuxProfesseurs, "Prenom", Avant, "", [](TypeRessource& L) { L.Prenom[0] = 0; });
+  EcrireSousUnNomLibre(GD_ReserveAuxProfesseurs, "Prenom", Avant, "",
+                       [](TypeRessource& L) { L.Prenom[0] = 0; });
 }
 
 std::string ChampsAccesLimite(const TypeAccesLimiteRessource& A) {
@@ -1803,8 +1805,8 @@ void TesterProtectionSalle() {
     SignalerDefaut(GD_ProtectionInvalide, CD_Ressource, true);
     if (!PeutCorriger() || !XiAllerA(T, L)) continue;
     if (SupprimerAccesLimite())
-      Noter({GD_ProtectionInvalide, NomTable(CT_RRU), Avant.Ident, NomRessource(N), "", ChampsAccesLimite(Avant), "",
-             true, true});
+      Noter({GD_ProtectionInvalide, NomTable(CT_RRU), Avant.Ident, NomRessource(N), "",
+             ChampsAccesLimite(Avant), "", true, true});
   }
   XiAllerA(TableRessources.Magasin(), N);
 }
@@ -1851,12 +1853,14 @@ void TesterPartieSansClasse() {
     return;
   SignalerDefaut(GD_RelationRessourceInvalide, CD_Ressource, true);
   if (!PeutCorriger()) return;
-  if (Rattachement != 0 && Rattachement != N) SupprimerRelationsEntre(GD_RelationRessourceInvalide, N, Rattachement);
+  if (Rattachement != 0 && Rattachement != N)
+    SupprimerRelationsEntre(GD_RelationRessourceInvalide, N, Rattachement);
   const uint32_t Classe = ClasseRecuperation();
   int32_t Partition = 0;
   if (Classe != 0) {
     TRetourPosition Retour(TablePartitions);
-    if (TrouverPartitionDeClasse(Classe, "") || CreerPartition("", Classe)) Partition = TablePartitions.Ligne().Numero;
+    if (TrouverPartitionDeClasse(Classe, "") || CreerPartition("", Classe))
+      Partition = TablePartitions.Ligne().Numero;
   }
   if (Partition == 0 || !XiAllerA(TableRessources.Magasin(), N)) {
     XiAllerA(TableRessources.Magasin(), N);
@@ -1868,8 +1872,9 @@ void TesterPartieSansClasse() {
     return;
   TRetourPosition Retour(TableRelationsRessources);
   if (!TrouverRelationRessources(Classe, N) && CreerRelationRessources(Classe, N))
-    Noter({GD_RelationRessourceInvalide, NomTable(CT_RLR), TableRelationsRessources.Ligne().Ident, NomRessource(N),
-           "Ajout", "", ChampsRelationRessources(TableRelationsRessources.Ligne()), false, true});
+    Noter({GD_RelationRessourceInvalide, NomTable(CT_RLR), TableRelationsRessources.Ligne().Ident,
+           NomRessource(N), "Ajout", "", ChampsRelationRessources(TableRelationsRessources.Ligne()), false,
+           true});
   XiAllerA(TableRessources.Magasin(), N);
 }
 
@@ -1912,8 +1917,8 @@ bool LienPartiesValide(uint32_t A, uint32_t B) {
 }
 
 std::string ChampsLien(const TypeLienPartie& L) {
-  return "Ressource1 " + Texte(IdentRessource(L.Ressource1)) + ", Ressource2 " + Texte(IdentRessource(L.Ressource2)) +
-         ", Obligatoire " + Texte(L.Obligatoire);
+  return "Ressource1 " + Texte(IdentRessource(L.Ressource1)) + ", Ressource2 " +
+         Texte(IdentRessource(L.Ressource2)) + ", Obligatoire " + Texte(L.Obligatoire);
 }
 
 // 8. Each link between parts that may not stand (kind 33, on its first end). A link is stored both
@@ -1926,7 +1931,8 @@ void TesterLiensParties() {
   for (const uint32_t N : LignesDansLOrdre(TableLiensPartie, IndexPaireLien)) {
     if (!XiAllerA(T, N)) continue;
     const TypeLienPartie L = TableLiensPartie.Ligne();
-    if (Signales.count({L.Ressource2, L.Ressource1}) != 0 || LienPartiesValide(L.Ressource1, L.Ressource2)) continue;
+    if (Signales.count({L.Ressource2, L.Ressource1}) != 0 || LienPartiesValide(L.Ressource1, L.Ressource2))
+      continue;
     Signales.insert({L.Ressource1, L.Ressource2});
     SignalerSurRessource(GD_LienPartiesInvalide, L.Ressource1);
     if (!PeutCorriger()) continue;
@@ -1935,8 +1941,8 @@ void TesterLiensParties() {
     if (!SupprimerLienPartie(L.Ressource1, L.Ressource2, true)) continue;
     for (const TypeLienPartie& Gone : Rangees)
       if (TableLiensPartie.ChercherIdent(IndexIdentLien, 0, Gone.Ident) == 0)
-        Noter({GD_LienPartiesInvalide, NomTable(CT_LPP), Gone.Ident, NomRessource(L.Ressource1), "", ChampsLien(Gone),
-               "", true, true});
+        Noter({GD_LienPartiesInvalide, NomTable(CT_LPP), Gone.Ident, NomRessource(L.Ressource1), "",
+               ChampsLien(Gone), "", true, true});
   }
 }
 
@@ -1951,8 +1957,8 @@ void TesterRelationsMatieres() {
     const TypeRelationMatieres L = TableRelationsMatieres.Ligne();
     if (EstLigne(TableMatieres, L.Matiere1) && EstLigne(TableMatieres, L.Matiere2)) continue;
     const bool Faite = PeutCorriger();
-    Noter({-1, NomTable(CT_RLM), L.Ident, "", "", "Matiere1 " + Texte(L.Matiere1) + ", Matiere2 " + Texte(L.Matiere2),
-           "", true, Faite});
+    Noter({-1, NomTable(CT_RLM), L.Ident, "", "",
+           "Matiere1 " + Texte(L.Matiere1) + ", Matiere2 " + Texte(L.Matiere2), "", true, Faite});
     if (Faite && XiAllerA(T, N)) TableRelationsMatieres.SupprimerLigne(CM_SUPPRIMER_RELATION_MATIERES);
   }
 }
@@ -1990,15 +1996,17 @@ void TesterLignes(TTableUnite<L>& Table, int32_t CodeTable, bool (*Fautive)(bool
     if (!Faite || !Reste)
       Noter({-1, NomTable(CodeTable), Avant.Ident, "", "", Champs(Avant), "", true, Faite});
     else
-      Noter({-1, NomTable(CodeTable), Avant.Ident, "", "Ligne", Champs(Avant), Champs(Table.Ligne()), false, true});
+      Noter({-1, NomTable(CodeTable), Avant.Ident, "", "Ligne", Champs(Avant), Champs(Table.Ligne()), false,
+             true});
     if (!GEtat.Continuer) return;
   }
 }
 
 void TesterLignesTables() {
-  TesterLignes(TableRelationsApportPeriode, CT_RAP,
-               [](bool Reparer) { return !TVerificateurRelationApportPeriode::VerifierCourante(Reparer); },
-               ChampsRelationApportPeriode);
+  TesterLignes(
+      TableRelationsApportPeriode, CT_RAP,
+      [](bool Reparer) { return !TVerificateurRelationApportPeriode::VerifierCourante(Reparer); },
+      ChampsRelationApportPeriode);
   TesterLignes(TableRelationsCursusModule, CT_RCM, VerifierRelationCursusModuleCourante,
                ChampsRelationCursusModule);
   TesterLignes(TableApportsMatiere, CT_PAM, VerifierApportMatiereCourant, ChampsApportMatiere);

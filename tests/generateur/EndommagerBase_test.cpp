@@ -42,10 +42,9 @@ void PrintTo(const TypeCasDommage& C, std::ostream* Flux) {
 
 // Every kind the generator writes; the table must name each of them.
 const std::vector<TypeCasDommage> CasDommages = {
-    {0, true},  {1, true},  {2, true},  {3, true},  {4, true},  {5, true},  {6, true},
-    {7, true},  {9, true},  {10, true}, {11, true}, {12, true}, {13, true}, {15, true},
-    {16, true}, {19, true}, {20, true}, {23, true}, {24, true}, {26, true}, {27, true},
-    {28, true}, {33, true},
+    {0, true},  {1, true},  {2, true},  {3, true},  {4, true},  {5, true},  {6, true},  {7, true},
+    {9, true},  {10, true}, {11, true}, {12, true}, {13, true}, {15, true}, {16, true}, {19, true},
+    {20, true}, {23, true}, {24, true}, {26, true}, {27, true}, {28, true}, {33, true},
 };
 
 class EndommagerBase : public TEssaiCommandes, public testing::WithParamInterface<TypeCasDommage> {
@@ -79,7 +78,8 @@ class EndommagerBase : public TEssaiCommandes, public testing::WithParamInterfac
   // The defect kinds of resource record N.
   static TypeEnsembleDefauts DefautsDeRessource(uint32_t N) {
     TRetourPosition Retour(TableRessources);
-    return XiAllerA(TableRessources.Magasin(), N) ? LireDefauts(TableRessources.Ligne().DefautsVerification) : 0;
+    return XiAllerA(TableRessources.Magasin(), N) ? LireDefauts(TableRessources.Ligne().DefautsVerification)
+                                                  : 0;
   }
   // The defect kinds of the course record N and, for a parent, of its pieces.
   static TypeEnsembleDefauts DefautsDeLaFamille(uint32_t N) {

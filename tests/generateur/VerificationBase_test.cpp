@@ -1875,7 +1875,8 @@ TEST_F(VerificationRessources, UnPrenomResteQuandAucunNomNEstLibre) {
 // The grants of access to room record Salle.
 size_t AccesDe(uint32_t Salle) {
   TRetourPosition Retour(TableAccesRestreints);
-  return TableAccesRestreints.LignesSi([Salle](const TypeAccesLimiteRessource& A) { return A.Ressource == Salle; })
+  return TableAccesRestreints
+      .LignesSi([Salle](const TypeAccesLimiteRessource& A) { return A.Ressource == Salle; })
       .size();
 }
 
@@ -1948,8 +1949,8 @@ TEST_F(VerificationRessources, UnePartieSansClasseRejointLaClasseDeRecuperation)
     ASSERT_FALSE(Blanches.empty());
     Blanche = Blanches.front();
   }
-  const std::string NomA1(VueChaineCourte(LigneRessource(A1).Nom)), NomB1(VueChaineCourte(LigneRessource(B1).Nom)),
-      NomB2(VueChaineCourte(LigneRessource(B2).Nom));
+  const std::string NomA1(VueChaineCourte(LigneRessource(A1).Nom)),
+      NomB1(VueChaineCourte(LigneRessource(B1).Nom)), NomB2(VueChaineCourte(LigneRessource(B2).Nom));
   struct TypeCas {
     const char* Quoi;
     std::function<void()> Endommager;
@@ -1958,8 +1959,11 @@ TEST_F(VerificationRessources, UnePartieSansClasseRejointLaClasseDeRecuperation)
     std::vector<std::string> NomsAttendus;
   };
   const std::vector<TypeCas> Cas{
-      {"its partition gone", [&] { ModifierRessource(A1, [](TypeRessource& L) { L.IdentPartition = 999; }); },
-       {A1}, 1, {NomA1}},
+      {"its partition gone",
+       [&] { ModifierRessource(A1, [](TypeRessource& L) { L.IdentPartition = 999; }); },
+       {A1},
+       1,
+       {NomA1}},
       {"its partition given to the blank class",
        [&] {
          TRetourPosition Retour(TablePartitions);
@@ -1971,7 +1975,9 @@ TEST_F(VerificationRessources, UnePartieSansClasseRejointLaClasseDeRecuperation)
          TablePartitions.Ligne().Classe = Blanche;
          ASSERT_TRUE(XiModifier(TablePartitions.Magasin()));
        },
-       {B1, B2}, 2, {NomB1, NomB2}},
+       {B1, B2},
+       2,
+       {NomB1, NomB2}},
       {"its name taken there",
        [&] {
          ModifierRessource(A2, [&](TypeRessource& L) {
@@ -1980,7 +1986,9 @@ TEST_F(VerificationRessources, UnePartieSansClasseRejointLaClasseDeRecuperation)
            L.IdentPartition = 999;
          });
        },
-       {A2}, 1, {NomA1 + "_2"}},
+       {A2},
+       1,
+       {NomA1 + "_2"}},
   };
   for (const TypeCas& K : Cas) {
     SCOPED_TRACE(K.Quoi);

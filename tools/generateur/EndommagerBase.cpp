@@ -53,7 +53,10 @@ const std::vector<TypeDommage>& Dommages() {
       {20, TypeCible::TC_Fractionne, {}, "a piece's resource on a week of the other piece"},
       {23, TypeCible::TC_DeuxSimples, {}, "a split row between two simple courses"},
       {24, TypeCible::TC_Simple, {}, "a course holding its first resource twice"},
-      {26, TypeCible::TC_Ressources, {}, "a teacher with no name whose code another teacher bears as its name"},
+      {26,
+       TypeCible::TC_Ressources,
+       {},
+       "a teacher with no name whose code another teacher bears as its name"},
       {27, TypeCible::TC_Ressources, {}, "a room with a first name and another room's name and code"},
       {28,
        TypeCible::TC_Fractionne,
@@ -443,8 +446,8 @@ bool EndommagerBase(const std::vector<uint32_t>& Genres, std::string& Erreur,
     if (D->Cible == TypeCible::TC_Ressources) {
       uint32_t Ressource = 0;
       if (!EcrireSurRessources(Genre, RessourcesPrises, Ressource)) {
-        Erreur = "the base has no resources left for a damage of kind " + std::to_string(Genre) + " (" + D->Quoi +
-                 "), or it was refused";
+        Erreur = "the base has no resources left for a damage of kind " + std::to_string(Genre) + " (" +
+                 D->Quoi + "), or it was refused";
         return false;
       }
       if (Faits) Faits->push_back({Genre, 0, Ressource});
