@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "base/ConsoleBase.h"
@@ -14,10 +15,15 @@
 #include "model/resources/CommandesCours.h"
 #include "model/resources/Cours.h"
 #include "model/resources/CreationRessources.h"
+#include "model/resources/LiensPartie.h"
 #include "model/resources/Matieres.h"
+#include "model/resources/RelationsApportPeriode.h"
 #include "model/resources/Ressources.h"
 #include "model/resources/TextesCours.h"
+#include "model/tables/AccesRestreints.h"
+#include "model/tables/ApportsMatiere.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/CodesCommandes.h"
 #include "model/tables/CommandesRelationsCours.h"
 #include "model/tables/CompactionCours.h"
 #include "model/tables/DimensionsGrille.h"
@@ -29,10 +35,13 @@
 #include "model/tables/GroupesCours.h"
 #include "model/tables/Indisponibilites.h"
 #include "model/tables/LecteurRequete.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Partitions.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/RelationsCours.h"
+#include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
+#include "model/tables/RelationsMatieres.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/Voisinage.h"
@@ -1668,7 +1677,9 @@ inline constexpr std::string_view NomRecuperation =
 bool TesterNomVide() {
   if (R().Nom[0] != 0 || RessourceCouranteEstVierge()) return true;
   SignalerDefaut(GD_NomRessourceVide, CD_Ressource, true);
-  if (!PeutCorriger()) return true;
+  // A verify-only run tests no further a resource that a repair deletes, so that it finds what a
+  // repair mends.
+  if (!PeutCorriger()) return R().Code[0] != 0 && !GroupeSansRienCourant();
   if (R().Code[0] == 0 || GroupeSansRienCourant()) {
     SupprimerRessourceCourante(GD_NomRessourceVide);
     return false;
@@ -1763,6 +1774,153 @@ void TesterClasseDePartie() {
   XiAllerA(TableRessources.Magasin(), N);
 }
 
+// The current resource written through once Changer has changed it, under its own name or, when its
+// key is then taken, under its first 26 characters followed by "_" and the first number from 2 to 999
+// that is free; listed as the change of Champ from Avant to Apres, and of the name when renamed (its
+// relations' copies of the name refreshed). False when no name is free: the row read again as it
+// stands.
+template <class F>
+bool EcrireSousUnNomLibre(uint32_t Genre, const char* Champ, const std::string& Avant,
+                          const std::string& Apres, F&& Changer) {
+  void* T = TableRessources.Magasin();
+  const uint32_t N = TableRessources.NumeroCourant();
+  const TypeRessource Ancienne = R();
+  const std::string Nom(VueChaineCourte(Ancienne.Nom));
+  for (int Numero = 1; Numero <= 999; ++Numero) {
+    if (!XiAllerA(T, N)) return false;
+    Changer(R());
+    const std::string Essai = Numero == 1 ? Nom : Nom.substr(0, 26) + "_" + std::to_string(Numero);
+    EcrireChaineCourte(R().Nom, Essai);
+    R().Ident = Ancienne.Ident;
+    if (!TableRessources.Modifier(static_cast<uint32_t>(Ancienne.Ident))) continue;
+    Noter({static_cast<int32_t>(Genre), NomTable(CT_RES), Ancienne.Ident, Essai, Champ, Avant, Apres, false,
+           true});
+    if (Numero != 1) {
+      Noter({static_cast<int32_t>(Genre), NomTable(CT_RES), Ancienne.Ident, Essai, "Nom", Nom, Essai, false,
+             true});
+      ModifierNomsRelationsRessources(N);
+      XiAllerA(T, N);
+    }
+    return true;
+  }
+  XiAllerA(T, N);
+  return false;
+}
+
+// 7. A first name belongs to teachers alone (kind 27): another resource's is cleared; when its key is
+// then taken, it takes a free numbered name, and with none free it stays as it is, signalled.
+void TesterPrenomHorsProfesseur() {
+  if (R().Genre == GR_Professeur || R().Prenom[0] == 0) return;
+  SignalerDefaut(GD_ReserveAuxProfesseurs, CD_Ressource, true);
+  if (!PeutCorriger()) return;
+  const std::string Avant(VueChaineCourte(R().Prenom));
+  EcrireSousUnNomLibre(GD_ReserveAuxProfesseurs, "Prenom", Avant, "",
+                       [](TypeRessource& L) { L.Prenom[0] = 0; });
+}
+
+std::string ChampsAccesLimite(const TypeAccesLimiteRessource& A) {
+  return "Ressource " + Texte(IdentRessource(A.Ressource)) + ", Mode " + Texte(A.Mode) + ", Code \"" +
+         std::string(VueChaineCourte(A.Code)) + "\"";
+}
+
+// 7. A room with no owner is open to everybody (kind 15): its protection flag is cleared, and each
+// grant of access to it is deleted. The grants are taken before the first is looked at, so that a
+// verify-only run, which leaves them, signals each once.
+void TesterProtectionSalle() {
+  if (R().Genre != GR_Salle || R().Proprietaire[0] != 0) return;
+  const uint32_t N = TableRessources.NumeroCourant();
+  if (R().Protection != 0) {
+    SignalerDefaut(GD_ProtectionInvalide, CD_Ressource, true);
+    if (PeutCorriger()) {
+      const std::string Avant = Texte(R().Protection);
+      R().Protection = 0;
+      CorrigerRessource(GD_ProtectionInvalide, "Protection", Avant, "0");
+    }
+  }
+  void* T = TableAccesRestreints.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(TableAccesRestreints);
+  for (const uint32_t L :
+       TableAccesRestreints.LignesSi([N](const TypeAccesLimiteRessource& A) { return A.Ressource == N; })) {
+    if (!XiAllerA(T, L)) continue;
+    const TypeAccesLimiteRessource Avant = TableAccesRestreints.Ligne();
+    XiAllerA(TableRessources.Magasin(), N);
+    SignalerDefaut(GD_ProtectionInvalide, CD_Ressource, true);
+    if (!PeutCorriger() || !XiAllerA(T, L)) continue;
+    if (SupprimerAccesLimite())
+      Noter({GD_ProtectionInvalide, NomTable(CT_RRU), Avant.Ident, NomRessource(N), "",
+             ChampsAccesLimite(Avant), "", true, true});
+  }
+  XiAllerA(TableRessources.Magasin(), N);
+}
+
+// The class named "##Récupération§§" (0 when it cannot be made): created, with no code and in no
+// partition, when no class bears that name, its creation listed. The resources' position kept.
+uint32_t ClasseRecuperation() {
+  TRetourPosition Retour(TableRessources);
+  for (const uint32_t N : TableRessources.LignesSi([](const TypeRessource& L) {
+         return L.Genre == GR_Classe && VueChaineCourte(L.Nom) == NomRecuperation;
+       }))
+    return N;
+  if (!CreerRessource(GR_Classe, "", NomRecuperation, false, 0, "")) return 0;
+  Noter({GD_RelationRessourceInvalide, NomTable(CT_RES), R().Ident, std::string(NomRecuperation), "Ajout", "",
+         ChampsRessource(R()), false, true});
+  return TableRessources.NumeroCourant();
+}
+
+// The relations between resource records A and B deleted both ways, as one command (0x80140302), each
+// listed under Genre.
+void SupprimerRelationsEntre(uint32_t Genre, uint32_t A, uint32_t B) {
+  EmpilerCommande(CM_SUPPRIMER_RELATIONS_ENTRE_LES_RESSOURCES);
+  TRetourPosition Retour(TableRelationsRessources);
+  for (const auto& [X, Y] : {std::pair{A, B}, std::pair{B, A}}) {
+    if (!TrouverRelationRessources(X, Y)) continue;
+    const TypeRelationRessources Avant = TableRelationsRessources.Ligne();
+    if (SupprimerRelationRessources())
+      Noter({static_cast<int32_t>(Genre), NomTable(CT_RLR), Avant.Ident, NomRessource(A), "",
+             ChampsRelationRessources(Avant), "", true, true});
+  }
+  DepilerCommande();
+}
+
+// 7. A named part belongs to a named class (kind 22). A repair deletes its relations with what it
+// belongs to instead (the blank class, another resource), then puts it in the unnamed partition of the
+// class "##Récupération§§" (created once), under a free numbered name when its own is taken there,
+// related to that class. A part that cannot be placed so stays as it is, signalled.
+void TesterPartieSansClasse() {
+  if (!EstPartie(R().Genre) || R().Nom[0] == 0) return;
+  const uint32_t N = TableRessources.NumeroCourant();
+  const uint32_t Rattachement = RessourceDeRattachement();
+  if (Rattachement != 0 && Rattachement != N && GenreDeRessource(Rattachement) == GR_Classe &&
+      !NomRessource(Rattachement).empty())
+    return;
+  SignalerDefaut(GD_RelationRessourceInvalide, CD_Ressource, true);
+  if (!PeutCorriger()) return;
+  if (Rattachement != 0 && Rattachement != N)
+    SupprimerRelationsEntre(GD_RelationRessourceInvalide, N, Rattachement);
+  const uint32_t Classe = ClasseRecuperation();
+  int32_t Partition = 0;
+  if (Classe != 0) {
+    TRetourPosition Retour(TablePartitions);
+    if (TrouverPartitionDeClasse(Classe, "") || CreerPartition("", Classe))
+      Partition = TablePartitions.Ligne().Numero;
+  }
+  if (Partition == 0 || !XiAllerA(TableRessources.Magasin(), N)) {
+    XiAllerA(TableRessources.Magasin(), N);
+    return;
+  }
+  const std::string Avant = Texte(R().IdentPartition);
+  if (!EcrireSousUnNomLibre(GD_RelationRessourceInvalide, "Partition", Avant, Texte(Partition),
+                            [Partition](TypeRessource& L) { L.IdentPartition = Partition; }))
+    return;
+  TRetourPosition Retour(TableRelationsRessources);
+  if (!TrouverRelationRessources(Classe, N) && CreerRelationRessources(Classe, N))
+    Noter({GD_RelationRessourceInvalide, NomTable(CT_RLR), TableRelationsRessources.Ligne().Ident,
+           NomRessource(N), "Ajout", "", ChampsRelationRessources(TableRelationsRessources.Ligne()), false,
+           true});
+  XiAllerA(TableRessources.Magasin(), N);
+}
+
 // 7. Every resource in the order of the first key.
 void TesterRessources() {
   void* T = TableRessources.Magasin();
@@ -1778,9 +1936,123 @@ void TesterRessources() {
     if (!TesterNomVide() || !XiAllerA(T, N)) continue;
     TesterNumeroPartition();
     TesterPartitionSansNom();
+    TesterPrenomHorsProfesseur();
+    TesterProtectionSalle();
     TesterRelationAvecSoi();
+    if (XiAllerA(T, N)) TesterPartieSansClasse();
     if (XiAllerA(T, N)) TesterClasseDePartie();
   }
+}
+
+// ---- 8 to 10. Links between parts, relations between subjects, the tables' own row checks --------
+
+// Whether a link between resource records A and B may stand: not a class with one of its own parts,
+// and two ends of one class, unless the students are managed and the two share one.
+bool LienPartiesValide(uint32_t A, uint32_t B) {
+  const uint32_t DeA = RessourceDeRattachementDe(A), DeB = RessourceDeRattachementDe(B);
+  if (DeA == 0 || DeB == 0) return false;
+  if ((GenreDeRessource(A) == GR_Classe && DeB == A && B != A) ||
+      (GenreDeRessource(B) == GR_Classe && DeA == B && A != B))
+    return false;
+  if (DeA == DeB) return true;
+  std::set<uint32_t> ElevesA, ElevesB;
+  return GestionParEleves && PartiesOntElevesEnCommun(A, B, ElevesA, ElevesB);
+}
+
+std::string ChampsLien(const TypeLienPartie& L) {
+  return "Ressource1 " + Texte(IdentRessource(L.Ressource1)) + ", Ressource2 " +
+         Texte(IdentRessource(L.Ressource2)) + ", Obligatoire " + Texte(L.Obligatoire);
+}
+
+// 8. Each link between parts that may not stand (kind 33, on its first end). A link is stored both
+// ways: the pair is signalled once, on the row met first, and a repair deletes both rows (0x802f0302).
+void TesterLiensParties() {
+  void* T = TableLiensPartie.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(TableLiensPartie);
+  std::set<std::pair<uint32_t, uint32_t>> Signales;
+  for (const uint32_t N : LignesDansLOrdre(TableLiensPartie, IndexPaireLien)) {
+    if (!XiAllerA(T, N)) continue;
+    const TypeLienPartie L = TableLiensPartie.Ligne();
+    if (Signales.count({L.Ressource2, L.Ressource1}) != 0 || LienPartiesValide(L.Ressource1, L.Ressource2))
+      continue;
+    Signales.insert({L.Ressource1, L.Ressource2});
+    SignalerSurRessource(GD_LienPartiesInvalide, L.Ressource1);
+    if (!PeutCorriger()) continue;
+    std::vector<TypeLienPartie> Rangees{L};
+    if (TrouverLienPartie(L.Ressource2, L.Ressource1, false)) Rangees.push_back(TableLiensPartie.Ligne());
+    if (!SupprimerLienPartie(L.Ressource1, L.Ressource2, true)) continue;
+    for (const TypeLienPartie& Gone : Rangees)
+      if (TableLiensPartie.ChercherIdent(IndexIdentLien, 0, Gone.Ident) == 0)
+        Noter({GD_LienPartiesInvalide, NomTable(CT_LPP), Gone.Ident, NomRessource(L.Ressource1), "",
+               ChampsLien(Gone), "", true, true});
+  }
+}
+
+// 9. A relation between subjects naming a subject that is gone is deleted, with no defect signalled;
+// the verify-only modes list the rows found.
+void TesterRelationsMatieres() {
+  void* T = TableRelationsMatieres.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(TableRelationsMatieres);
+  for (const uint32_t N : TableRelationsMatieres.Tous()) {
+    if (!XiAllerA(T, N)) continue;
+    const TypeRelationMatieres L = TableRelationsMatieres.Ligne();
+    if (EstLigne(TableMatieres, L.Matiere1) && EstLigne(TableMatieres, L.Matiere2)) continue;
+    const bool Faite = PeutCorriger();
+    Noter({-1, NomTable(CT_RLM), L.Ident, "", "",
+           "Matiere1 " + Texte(L.Matiere1) + ", Matiere2 " + Texte(L.Matiere2), "", true, Faite});
+    if (Faite && XiAllerA(T, N)) TableRelationsMatieres.SupprimerLigne(CM_SUPPRIMER_RELATION_MATIERES);
+  }
+}
+
+std::string ChampsApportMatiere(const TypeApportMatiere& A) {
+  return "Matiere " + Texte(A.Matiere) + ", Typologie " + Texte(A.Typologie) + ", Genre " + Texte(A.Genre) +
+         ", Element " + Texte(A.Element) + ", Valeur " + Texte(A.Valeur);
+}
+
+std::string ChampsRelationCursusModule(const TypeRelationCursusModule& R) {
+  return "Cursus " + Texte(R.Cursus) + ", Module " + Texte(R.Module);
+}
+
+std::string ChampsRelationApportPeriode(const TypeRelationApportPeriode& R) {
+  return "Ressource " + Texte(IdentRessource(R.Ressource)) + ", Apport " + Texte(R.Apport) + ", Calendrier " +
+         Texte(R.Calendrier) + ", Valeur " + Texte(R.Valeur) + ", Coche " + Texte(R.Coche);
+}
+
+// 10. Each row of Table through its own check (Fautive, with the repair flag), with no defect
+// signalled: a row found is listed, as deleted or as its fields before and after, and mended by a
+// repair only; mode 2 ends the walk at the first.
+template <class L>
+void TesterLignes(TTableUnite<L>& Table, int32_t CodeTable, bool (*Fautive)(bool Reparer),
+                  std::string (*Champs)(const L&)) {
+  void* T = Table.Magasin();
+  if (!T) return;
+  TRetourPosition Retour(Table);
+  for (const uint32_t N : Table.Tous()) {
+    if (!XiAllerA(T, N)) continue;
+    const L Avant = Table.Ligne();
+    if (!Fautive(false)) continue;
+    const bool Faite = PeutCorriger();
+    if (Faite && XiAllerA(T, N)) Fautive(true);
+    const bool Reste = XiAllerA(T, N) && Table.Ligne().Ident == Avant.Ident;
+    if (!Faite || !Reste)
+      Noter({-1, NomTable(CodeTable), Avant.Ident, "", "", Champs(Avant), "", true, Faite});
+    else
+      Noter({-1, NomTable(CodeTable), Avant.Ident, "", "Ligne", Champs(Avant), Champs(Table.Ligne()), false,
+             true});
+    if (!GEtat.Continuer) return;
+  }
+}
+
+void TesterLignesTables() {
+  TesterLignes(
+      TableRelationsApportPeriode, CT_RAP,
+      [](bool Reparer) { return !TVerificateurRelationApportPeriode::VerifierCourante(Reparer); },
+      ChampsRelationApportPeriode);
+  TesterLignes(TableRelationsCursusModule, CT_RCM, VerifierRelationCursusModuleCourante,
+               ChampsRelationCursusModule);
+  TesterLignes(TableApportsMatiere, CT_PAM, VerifierApportMatiereCourant, ChampsApportMatiere);
 }
 
 // Between the groups of tests from the fourth on, a run that stops at the first defect ends.
@@ -1800,6 +2072,13 @@ void ExecuterTests() {
   TesterRelationsRessources();
   if (Arreter()) return;
   TesterRessources();
+  if (Arreter()) return;
+  TesterLiensParties();
+  if (Arreter()) return;
+  TesterRelationsMatieres();
+  if (Arreter()) return;
+  TesterLignesTables();
+  if (Arreter()) return;
   TesterSuperpositions();
 }
 

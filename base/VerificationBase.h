@@ -65,10 +65,12 @@ enum TypeGenreDefaut : uint8_t {
   GD_DoublonRelationCours = 24,
   GD_NumeroPartitionInvalide = 25,
   GD_NomRessourceVide = 26,
+  GD_ReserveAuxProfesseurs = 27,  // a first name on a resource other than a teacher
   GD_RelationCoursInvalide = 28,
   GD_NumeroCoursPereNul = 29,
   GD_PartitionSansNom = 31,  // a class without its unnamed partition
   GD_GenreInvalide = 32,
+  GD_LienPartiesInvalide = 33,  // a class linked to its own part, or parts of two classes
 };
 // The name of each kind as the report writes it; 27, 31 and 33 have none. 8, 14, 17, 21, 29 and 30
 // are named but no test signals them.

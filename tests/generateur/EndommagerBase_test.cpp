@@ -42,9 +42,9 @@ void PrintTo(const TypeCasDommage& C, std::ostream* Flux) {
 
 // Every kind the generator writes; the table must name each of them.
 const std::vector<TypeCasDommage> CasDommages = {
-    {0, true},  {1, true},  {2, true},  {3, true},  {4, true},  {5, true},  {6, true},
-    {7, true},  {9, true},  {10, true}, {11, true}, {12, true}, {13, true}, {15, true},
-    {16, true}, {18, true}, {19, true}, {20, true}, {23, true}, {24, true}, {28, true},
+    {0, true},  {1, true},  {2, true},  {3, true},  {4, true},  {5, true},  {6, true},  {7, true},
+    {9, true},  {10, true}, {11, true}, {12, true}, {13, true}, {15, true}, {16, true}, {18, true},
+    {19, true}, {20, true}, {23, true}, {24, true}, {26, true}, {27, true}, {28, true}, {33, true},
 };
 
 class EndommagerBase : public TEssaiCommandes, public testing::WithParamInterface<TypeCasDommage> {
@@ -75,6 +75,12 @@ class EndommagerBase : public TEssaiCommandes, public testing::WithParamInterfac
     EXPECT_TRUE(XiAllerA(TableCours.Magasin(), N));
     return TableCours.Ligne();
   }
+  // The defect kinds of resource record N.
+  static TypeEnsembleDefauts DefautsDeRessource(uint32_t N) {
+    TRetourPosition Retour(TableRessources);
+    return XiAllerA(TableRessources.Magasin(), N) ? LireDefauts(TableRessources.Ligne().DefautsVerification)
+                                                  : 0;
+  }
   // The defect kinds of the course record N and, for a parent, of its pieces.
   static TypeEnsembleDefauts DefautsDeLaFamille(uint32_t N) {
     TRetourPosition Retour(TableCours);
@@ -101,8 +107,10 @@ TEST_P(EndommagerBase, ChaqueDommageEstTrouveSansRienChangerPuisRepare) {
   std::vector<generateur::TypeEndommagement> Faits;
   ASSERT_TRUE(generateur::EndommagerBase({Cas.Genre}, Erreur, &Faits)) << Erreur;
   ASSERT_EQ(Faits.size(), 1u);
-  const uint32_t Cours = Faits[0].Cours;
-  const TypeCours Endommage = Ligne(Cours);
+  // A damage of resources has no course: it lists none.
+  const uint32_t Cours = Faits[0].Cours, Ressource = Faits[0].Ressource;
+  ASSERT_NE(Cours == 0, Ressource == 0);
+  const TypeCours Endommage = Cours != 0 ? Ligne(Cours) : TypeCours{};
   if (!Cas.Recherche)
     GTEST_SKIP() << "kind " << Cas.Genre
                  << ": the damage is written, but the verification does not look for this kind yet";
@@ -117,7 +125,7 @@ TEST_P(EndommagerBase, ChaqueDommageEstTrouveSansRienChangerPuisRepare) {
     EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(Mode)));
     EXPECT_EQ(Statut(), 1);
     EXPECT_EQ(EtatVerification().Defauts, Attendus);
-    EXPECT_EQ(DefautsDeLaFamille(Cours) & Attendus, Attendus);
+    EXPECT_EQ((Cours != 0 ? DefautsDeLaFamille(Cours) : DefautsDeRessource(Ressource)) & Attendus, Attendus);
     EXPECT_TRUE(Serveur.Ordres.empty());
     EXPECT_EQ(Fichiers(), Avant);
   }
@@ -126,7 +134,9 @@ TEST_P(EndommagerBase, ChaqueDommageEstTrouveSansRienChangerPuisRepare) {
   EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1)));
   const bool Listee =
       (Attendus & ~(BitDefaut(GD_DomainePotentielInvalide) | BitDefaut(GD_NombreSeancesInvalide))) != 0;
-  if (Cas.Genre != GD_ParenteInvalide) {
+  if (Ressource != 0) {
+    EXPECT_EQ(Idents(Liste()), std::vector<uint32_t>{});
+  } else if (Cas.Genre != GD_ParenteInvalide) {
     const std::vector<uint32_t> Listes = Idents(Liste());
     EXPECT_EQ(std::count(Listes.begin(), Listes.end(), static_cast<uint32_t>(Endommage.Ident)),
               Listee ? 1 : 0);
@@ -186,7 +196,7 @@ TEST_F(EndommagerBase, ChaqueDommagePrendSonCoursEtUneBaseTropPetiteEstRefusee) 
   // The unit base has one split course.
   EXPECT_FALSE(generateur::EndommagerBase({2, 5}, Erreur));
   EXPECT_NE(Erreur.find("kind 5"), std::string::npos) << Erreur;
-  for (const uint32_t Genre : {8u, 14u, 17u, 33u, 64u}) {
+  for (const uint32_t Genre : {8u, 14u, 17u, 21u, 64u}) {
     SCOPED_TRACE(Genre);
     EXPECT_FALSE(generateur::GenreEndommageable(Genre));
     EXPECT_FALSE(generateur::EndommagerBase({Genre}, Erreur));
@@ -194,16 +204,28 @@ TEST_F(EndommagerBase, ChaqueDommagePrendSonCoursEtUneBaseTropPetiteEstRefusee) 
   }
 }
 
-// The damages written with the base are in its files: read back, the verification finds them.
+// The damages written with the base are in its files: read back, the verification finds them, those
+// of courses and those of resources alike.
 TEST_F(EndommagerBase, UneBaseEcriteEndommageeLesGardeSurLeDisque) {
   FermerBase();
-  generateur::TypeOptionsGenerateur Options{generateur::TypeTailleBase::TB_Unite, 1, 1};
-  Options.Defauts = {1, 3, 10, 13, 2};
-  std::string Erreur;
-  ASSERT_TRUE(generateur::EcrireBaseGeneree(Base("Endommagee"), Options, Erreur)) << Erreur;
-  ASSERT_TRUE(LireLaBase(Base("Endommagee"))) << Boite.Dernier();
-  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1)));
-  EXPECT_EQ(EtatVerification().Defauts, EnsembleDe({1, 2, 3, 4, 10, 13}));
+  const struct {
+    const char* Nom;
+    std::vector<uint32_t> Defauts, Attendus;
+  } Cas[] = {
+      {"Endommagee", {1, 3, 10, 13, 2}, {1, 2, 3, 4, 10, 13}},
+      {"RessourcesEndommagees", {26, 27, 33}, {26, 27, 33}},
+  };
+  for (const auto& K : Cas) {
+    SCOPED_TRACE(K.Nom);
+    generateur::TypeOptionsGenerateur Options{generateur::TypeTailleBase::TB_Unite, 1, 1};
+    Options.Defauts = K.Defauts;
+    std::string Erreur;
+    ASSERT_TRUE(generateur::EcrireBaseGeneree(Base(K.Nom), Options, Erreur)) << Erreur;
+    ASSERT_TRUE(LireLaBase(Base(K.Nom))) << Boite.Dernier();
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1)));
+    EXPECT_EQ(EtatVerification().Defauts, EnsembleDe(K.Attendus));
+    FermerBase();
+  }
 }
 
 // The list of kinds as the command line gives it.

@@ -17,7 +17,14 @@
 #include "base/ConsoleBase.h"
 #include "base/JournalErreurs.h"
 #include "base/VersionProgramme.h"
+#include "model/resources/Eleves.h"
 #include "model/resources/FractionnementCours.h"
+#include "model/resources/LiensPartie.h"
+#include "model/resources/Matieres.h"
+#include "model/resources/RelationsApportPeriode.h"
+#include "model/resources/RelationsRessourceEleve.h"
+#include "model/tables/AccesRestreints.h"
+#include "model/tables/ApportsMatiere.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/CompactionCours.h"
 #include "model/tables/DroitsRequete.h"
@@ -25,9 +32,12 @@
 #include "model/tables/Familles.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/Indisponibilites.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Partitions.h"
 #include "model/tables/RelationsCours.h"
+#include "model/tables/RelationsCursusModule.h"
 #include "model/tables/RelationsFamilles.h"
+#include "model/tables/RelationsMatieres.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsRessources.h"
 #include "model/tables/SousFamilles.h"
@@ -1630,15 +1640,15 @@ TEST_F(VerificationBase, UneRelationEntreRessourcesDeGenresIncompatiblesEstSuppr
 
 class VerificationRessources : public VerificationBase {
  protected:
-  // Modes 1 and 2 find Genre alone, once, on the resources, changing nothing; mode 0 mends it, each
+  // Modes 1 and 2 find Genre alone, Nombre times, on the resources, changing nothing; mode 0 mends it, each
   // correction of that kind listed; a second mode-1 run finds nothing.
-  void VerifierEtReparer(uint32_t Genre) {
+  void VerifierEtReparer(uint32_t Genre, int16_t Nombre = 1) {
     const auto Avant = Fichiers();
     for (const uint8_t Mode : {1, 2}) {
       SCOPED_TRACE(Mode);
       EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(Mode, false)));
       EXPECT_EQ(EtatVerification().Defauts, BitDefaut(Genre));
-      EXPECT_EQ(EtatVerification().NombreDefautsRessources, 1);
+      EXPECT_EQ(EtatVerification().NombreDefautsRessources, Nombre);
       EXPECT_TRUE(Serveur.Ordres.empty());
       EXPECT_EQ(Fichiers(), Avant);
     }
@@ -1799,6 +1809,393 @@ TEST_F(VerificationRessources, UnePartieNEstRelieeQuASaClasse) {
   EXPECT_NE(RelationRessources(Classe, Partie), 0u);
   ASSERT_EQ(Faites.size(), 1u);
   EXPECT_EQ(Faites[0].Champ, "Ajout");
+}
+
+// A first name belongs to teachers alone (kind 27): another resource's is cleared; when its key is
+// then taken, it takes the first free name numbered from 2, cut to 26 characters before the number.
+TEST_F(VerificationRessources, UnPrenomNEstQuAuxProfesseurs) {
+  const uint32_t Professeur = Ressource("PR001");
+  ASSERT_NE(Professeur, 0u);
+  ModifierRessource(Professeur, [](TypeRessource& L) { EcrireChaineCourte(L.Prenom, "Jean"); });
+  ASSERT_FALSE(VerifierBase(1, false, nullptr)) << "a teacher's first name: " << EtatVerification().Defauts;
+
+  const std::string Long = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";  // 30 characters, the most a name holds
+  struct TypeCas {
+    const char* Quoi;
+    uint8_t Genre;
+    std::string Code, Nom;
+    bool Pris;  // another resource of the kind bears the key without the first name
+    std::string NomAttendu;
+  };
+  const std::vector<TypeCas> Cas{
+      {"key free", GR_Salle, "SEULE", "SEULE", false, "SEULE"},
+      {"key taken", GR_Salle, "DOUBLE", "DOUBLE", true, "DOUBLE_2"},
+      {"numbered name taken too", GR_Salle, "DOUBLE", "DOUBLE", false, "DOUBLE_3"},
+      {"a group", GR_Groupe, "LATIN", "LATIN", false, "LATIN_2"},
+      {"a long name", GR_Salle, "LONG", Long, true, Long.substr(0, 26) + "_2"},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    if (K.Pris) {
+      ASSERT_TRUE(CreerRessource(K.Genre, K.Code, K.Nom, true, 0, ""));
+    }
+    ASSERT_TRUE(CreerRessource(K.Genre, K.Code, K.Nom, true, 0, "x"));
+    const uint32_t N = TableRessources.NumeroCourant();
+    VerifierEtReparer(GD_ReserveAuxProfesseurs);
+    const TypeRessource L = LigneRessource(N);
+    EXPECT_EQ(VueChaineCourte(L.Prenom), "");
+    EXPECT_EQ(VueChaineCourte(L.Nom), K.NomAttendu);
+    ASSERT_EQ(Faites.size(), K.NomAttendu == K.Nom ? 1u : 2u);
+    EXPECT_EQ(Faites[0].Champ, "Prenom");
+    EXPECT_EQ(Faites[0].Avant, "x");
+    if (Faites.size() == 2) {
+      EXPECT_EQ(Faites[1].Champ, "Nom");
+      EXPECT_EQ(Faites[1].Apres, K.NomAttendu);
+    }
+  }
+}
+
+// With every numbered name taken as well, a first name stays where it is, signalled by every run:
+// never a second row of one key.
+TEST_F(VerificationRessources, UnPrenomResteQuandAucunNomNEstLibre) {
+  ASSERT_TRUE(CreerRessource(GR_Salle, "P", "PLEINE", false, 0, ""));
+  for (int Numero = 2; Numero <= 999; ++Numero)
+    ASSERT_TRUE(CreerRessource(GR_Salle, "P", "PLEINE_" + std::to_string(Numero), false, 0, "")) << Numero;
+  ASSERT_TRUE(CreerRessource(GR_Salle, "P", "PLEINE", false, 0, "x"));
+  const uint32_t N = TableRessources.NumeroCourant();
+  for (const uint8_t Mode : {0, 1}) {
+    SCOPED_TRACE(Mode);
+    EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(Mode, false)));
+    EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_ReserveAuxProfesseurs));
+    EXPECT_EQ(EtatVerification().NombreDefautsRessources, 1);
+    EXPECT_TRUE(CorrectionsVerification().empty());
+    EXPECT_EQ(VueChaineCourte(LigneRessource(N).Prenom), "x");
+    EXPECT_EQ(VueChaineCourte(LigneRessource(N).Nom), "PLEINE");
+  }
+}
+
+// The grants of access to room record Salle.
+size_t AccesDe(uint32_t Salle) {
+  TRetourPosition Retour(TableAccesRestreints);
+  return TableAccesRestreints
+      .LignesSi([Salle](const TypeAccesLimiteRessource& A) { return A.Ressource == Salle; })
+      .size();
+}
+
+// A room with no owner is open to everybody (kind 15): its protection flag is cleared and each grant
+// of access to it deleted, each signalled once in every mode; a room with an owner keeps both.
+TEST_F(VerificationRessources, UneSalleSansProprietaireNEstPasProtegee) {
+  const uint32_t Salle = Ressource("S101"), Gardee = Ressource("S102");
+  ASSERT_NE(Salle, 0u);
+  ASSERT_NE(Gardee, 0u);
+  ModifierRessource(Gardee, [](TypeRessource& L) {
+    L.Protection = 1;
+    EcrireChaineCourte(L.Proprietaire, "ABC");
+  });
+  ASSERT_TRUE(DefinirAccesLimite(Gardee, ModeAccesUtilisateur, "DEF"));
+  ASSERT_FALSE(VerifierBase(1, false, nullptr)) << "a room with an owner: " << EtatVerification().Defauts;
+
+  ModifierRessource(Salle, [](TypeRessource& L) {
+    L.Protection = 1;
+    L.Proprietaire[0] = 0;
+  });
+  ASSERT_TRUE(DefinirAccesLimite(Salle, ModeAccesUtilisateur, "ABC"));
+  ASSERT_TRUE(DefinirAccesLimite(Salle, ModeAccesGroupe, "Professeurs"));
+  VerifierEtReparer(GD_ProtectionInvalide, 3);
+  EXPECT_EQ(LigneRessource(Salle).Protection, 0);
+  EXPECT_EQ(AccesDe(Salle), 0u);
+  EXPECT_EQ(LigneRessource(Gardee).Protection, 1);
+  EXPECT_EQ(AccesDe(Gardee), 1u);
+  ASSERT_EQ(Faites.size(), 3u);
+  EXPECT_EQ(Faites[0].Table, "RES");
+  EXPECT_EQ(Faites[0].Champ, "Protection");
+  for (const size_t i : {1u, 2u}) {
+    EXPECT_EQ(Faites[i].Table, "RRU");
+    EXPECT_TRUE(Faites[i].Suppression);
+  }
+
+  // The flag alone, with no grant.
+  ModifierRessource(Salle, [](TypeRessource& L) { L.Protection = 2; });
+  VerifierEtReparer(GD_ProtectionInvalide);
+  EXPECT_EQ(LigneRessource(Salle).Protection, 0);
+}
+
+// The records of the classes named "##Récupération§§".
+std::vector<uint32_t> ClassesRecuperation() {
+  TRetourPosition Retour(TableRessources);
+  return TableRessources.LignesSi([](const TypeRessource& L) {
+    return L.Genre == GR_Classe && VueChaineCourte(L.Nom) ==
+                                       "##R\xE9"
+                                       "cup\xE9"
+                                       "ration\xA7\xA7";
+  });
+}
+
+// The class of part record Partie (0 none).
+uint32_t ClasseDe(uint32_t Partie) {
+  return RessourceDeRattachementDe(Partie) == Partie ? 0 : RessourceDeRattachementDe(Partie);
+}
+
+// A named part that belongs to no named class (kind 22, once per part) joins the unnamed partition
+// of the class "##Récupération§§", made once for all, and is related to it; its relations with what
+// it belonged to go, and so do those of its former class; a key taken there gets a numbered name.
+TEST_F(VerificationRessources, UnePartieSansClasseRejointLaClasseDeRecuperation) {
+  const uint32_t A1 = Ressource("6e A G1"), A2 = Ressource("6e A G2"), B1 = Ressource("6e B G1"),
+                 B2 = Ressource("6e B G2"), ClasseB = Ressource("6e B");
+  for (const uint32_t N : {A1, A2, B1, B2, ClasseB}) ASSERT_NE(N, 0u);
+  uint32_t Blanche = 0;
+  {
+    TRetourPosition Retour(TableRessources);
+    const std::vector<uint32_t> Blanches = TableRessources.LignesSi(
+        [](const TypeRessource& L) { return L.Genre == GR_Classe && L.Nom[0] == 0 && L.Code[0] == 0; });
+    ASSERT_FALSE(Blanches.empty());
+    Blanche = Blanches.front();
+  }
+  const std::string NomA1(VueChaineCourte(LigneRessource(A1).Nom)),
+      NomB1(VueChaineCourte(LigneRessource(B1).Nom)), NomB2(VueChaineCourte(LigneRessource(B2).Nom));
+  struct TypeCas {
+    const char* Quoi;
+    std::function<void()> Endommager;
+    std::vector<uint32_t> Parties;
+    int16_t Nombre;
+    std::vector<std::string> NomsAttendus;
+  };
+  const std::vector<TypeCas> Cas{
+      {"its partition gone",
+       [&] { ModifierRessource(A1, [](TypeRessource& L) { L.IdentPartition = 999; }); },
+       {A1},
+       1,
+       {NomA1}},
+      {"its partition given to the blank class",
+       [&] {
+         TRetourPosition Retour(TablePartitions);
+         ASSERT_TRUE(TrouverPartitionDeRessource(B1));
+         const uint32_t P = TablePartitions.NumeroCourant();
+         TRetourPosition RetourRelations(TableRelationsRessources);
+         ASSERT_NE(InsererRelationRessources(Blanche, B1), 0u);
+         ASSERT_TRUE(XiAllerA(TablePartitions.Magasin(), P));
+         TablePartitions.Ligne().Classe = Blanche;
+         ASSERT_TRUE(XiModifier(TablePartitions.Magasin()));
+       },
+       {B1, B2},
+       2,
+       {NomB1, NomB2}},
+      {"its name taken there",
+       [&] {
+         ModifierRessource(A2, [&](TypeRessource& L) {
+           EcrireChaineCourte(L.Nom, NomA1);
+           EcrireChaineCourte(L.Code, "6e A G1");
+           L.IdentPartition = 999;
+         });
+       },
+       {A2},
+       1,
+       {NomA1 + "_2"}},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    K.Endommager();
+    for (const uint32_t P : K.Parties) ASSERT_EQ(ClasseDe(P), K.Quoi == Cas[1].Quoi ? Blanche : 0u);
+    VerifierEtReparer(GD_RelationRessourceInvalide, K.Nombre);
+    const std::vector<uint32_t> Recuperation = ClassesRecuperation();
+    ASSERT_EQ(Recuperation.size(), 1u);
+    for (size_t i = 0; i < K.Parties.size(); ++i) {
+      const uint32_t P = K.Parties[i];
+      EXPECT_EQ(ClasseDe(P), Recuperation[0]);
+      EXPECT_NE(RelationRessources(Recuperation[0], P), 0u);
+      EXPECT_EQ(VueChaineCourte(LigneRessource(P).Nom), K.NomsAttendus[i]);
+      EXPECT_EQ(RelationRessources(Blanche, P), 0u);
+      EXPECT_EQ(RelationRessources(ClasseB, P), 0u);
+    }
+  }
+}
+
+// Every right, but that of creating a class.
+class TDroitsSansCreerClasse final : public TDroitsServeur {
+ public:
+  bool PeutCreerDiplome() override { return false; }
+};
+
+// When the class "##Récupération§§" cannot be made (here the right to create a class is missing),
+// a part without a class stays as it is, signalled again by the next run.
+TEST_F(VerificationRessources, UnePartieResteSansClasseQuandLaRecuperationNePeutEtreCreee) {
+  const uint32_t Partie = Ressource("6e A G1");
+  ASSERT_NE(Partie, 0u);
+  ModifierRessource(Partie, [](TypeRessource& L) { L.IdentPartition = 999; });
+  TDroitsSansCreerClasse Droits;
+  IDroitsRequete* Avant = EnregistrerDroitsRequete(&Droits);
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(0, false)));
+  EXPECT_EQ(Statut(), 1);
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_RelationRessourceInvalide));
+  EXPECT_EQ(EtatVerification().NombreDefautsRessources, 1);
+  EXPECT_TRUE(ClassesRecuperation().empty());
+  EXPECT_EQ(LigneRessource(Partie).IdentPartition, 999);
+  EXPECT_TRUE(CorrectionsVerification().empty());
+  EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
+  EXPECT_EQ(EtatVerification().Defauts, BitDefaut(GD_RelationRessourceInvalide));
+  EnregistrerDroitsRequete(Avant);
+}
+
+// ---- Links between parts ------------------------------------------------------------------------------
+
+// The link between resource records A and B written straight into the table, both ways; the record of
+// the row (A, B).
+uint32_t InsererLien(uint32_t A, uint32_t B) {
+  TRetourPosition Retour(TableLiensPartie);
+  uint32_t Premier = 0;
+  for (const auto& [X, Y] : {std::pair{A, B}, std::pair{B, A}}) {
+    TypeLienPartie& L = TableLiensPartie.Ligne();
+    L = TypeLienPartie{};
+    L.Obligatoire = 1;
+    L.Ressource1 = X;
+    L.Ressource2 = Y;
+    if (!TableLiensPartie.Inserer()) return 0;
+    if (Premier == 0) Premier = TableLiensPartie.NumeroCourant();
+  }
+  return Premier;
+}
+
+bool Lies(uint32_t A, uint32_t B) {
+  uint8_t Obligatoire = 0;
+  return LienPartieExiste(A, B, Obligatoire);
+}
+
+// A link that may not stand (kind 33): a class with its own part, or parts of two classes unless
+// the students are managed and the two share one. Found once per link, on its first end; a repair
+// deletes both rows, each listed.
+TEST_F(VerificationRessources, UnLienEntrePartiesQuiNePeutTenir) {
+  const uint32_t ClasseA = Ressource("6e A"), A1 = Ressource("6e A G1"), A2 = Ressource("6e A G2"),
+                 B1 = Ressource("6e B G1"), B2 = Ressource("6e B G2");
+  for (const uint32_t N : {ClasseA, A1, A2, B1, B2}) ASSERT_NE(N, 0u);
+  // Given back however the test ends.
+  struct TGestionRendue {
+    TypeBooleen Avant = GestionParEleves;
+    ~TGestionRendue() { GestionParEleves = Avant; }
+  } GestionRendue;
+  // A student in 6e A G2 and 6e B G2.
+  ASSERT_TRUE(CreerEleve("COMMUN", "Eleve", 0));
+  const uint32_t Eleve = TableEleves.NumeroCourant();
+  ASSERT_TRUE(CreerRelationRessourceEleve(A2, Eleve));
+  ASSERT_TRUE(CreerRelationRessourceEleve(B2, Eleve));
+  struct TypeCas {
+    const char* Quoi;
+    uint32_t A, B;
+    bool GestionParEleves;
+    bool Valide;
+  };
+  const std::vector<TypeCas> Cas{
+      {"a class and its own part", ClasseA, A1, true, false},
+      {"its own part and the class", A1, ClasseA, true, false},
+      {"parts of two classes", A1, B1, true, false},
+      {"a common student, students managed", A2, B2, true, true},
+      {"a common student, students not managed", A2, B2, false, false},
+      {"a class and a part of another", ClasseA, B1, true, false},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    GestionParEleves = K.GestionParEleves;
+    if (!Lies(K.A, K.B)) {
+      ASSERT_NE(InsererLien(K.A, K.B), 0u);
+    }
+    if (K.Valide) {
+      EXPECT_FALSE(VerifierBase(1, false, nullptr)) << EtatVerification().Defauts;
+      continue;
+    }
+    VerifierEtReparer(GD_LienPartiesInvalide);
+    EXPECT_FALSE(Lies(K.A, K.B));
+    ASSERT_EQ(Faites.size(), 2u);
+    for (const TypeCorrectionVerification& F : Faites) {
+      EXPECT_EQ(F.Table, "LPP");
+      EXPECT_TRUE(F.Suppression);
+    }
+  }
+}
+
+// ---- Relations between subjects and the tables' own row checks -----------------------------------
+
+// A relation between subjects naming a subject that is gone, and the rows that their tables' own
+// checks find, signal no defect: the verify-only modes list them and change nothing (mode 2 ends a
+// table's walk at its first), a repair deletes them, listed and written through.
+TEST_F(VerificationBase, LesLignesQueLeursTablesTrouventFautives) {
+  uint32_t Matiere = 0;
+  {
+    TRetourPosition Retour(TableMatieres);
+    ASSERT_TRUE(XiAllerAuPremier(TableMatieres.Magasin(), 0));
+    Matiere = TableMatieres.NumeroCourant();
+  }
+  struct TypeCas {
+    const char* Quoi;
+    int32_t Table;
+    const char* Extension;
+    std::function<bool(uint32_t Perdu)> Inserer;  // a faulty row naming the missing record Perdu
+    bool ParTable;                                // mode 2 ends the walk at the first
+  };
+  const std::vector<TypeCas> Cas{
+      {"subjects", CT_RLM, "RLM",
+       [Matiere](uint32_t Perdu) {
+         TRetourPosition Retour(TableRelationsMatieres);
+         TableRelationsMatieres.Ligne() = TypeRelationMatieres{0, Matiere, Perdu};
+         return TableRelationsMatieres.Inserer();
+       },
+       false},
+      {"contribution periods", CT_RAP, "RAP",
+       [](uint32_t Perdu) {
+         TRetourPosition Retour(TableRelationsApportPeriode);
+         TableRelationsApportPeriode.Ligne() = TypeRelationApportPeriode{};
+         TableRelationsApportPeriode.Ligne().Ressource = Perdu;
+         TableRelationsApportPeriode.Ligne().Apport = Perdu;
+         return TableRelationsApportPeriode.Inserer();
+       },
+       true},
+      {"cursus modules", CT_RCM, "RCM",
+       [](uint32_t Perdu) {
+         TRetourPosition Retour(TableRelationsCursusModule);
+         TableRelationsCursusModule.Ligne() = TypeRelationCursusModule{0, Perdu, Perdu};
+         return TableRelationsCursusModule.Inserer();
+       },
+       true},
+      {"subject contributions", CT_PAM, "PAM",
+       [](uint32_t Perdu) {
+         TRetourPosition Retour(TableApportsMatiere);
+         TableApportsMatiere.Ligne() = TypeApportMatiere{};
+         TableApportsMatiere.Ligne().Matiere = Perdu;
+         TableApportsMatiere.Ligne().Element = Perdu;
+         return TableApportsMatiere.Inserer();
+       },
+       true},
+  };
+  const auto DeLaTable = [](const char* Extension) {
+    std::vector<TypeCorrectionVerification> R;
+    for (const TypeCorrectionVerification& K : CorrectionsVerification())
+      if (K.Table == Extension) R.push_back(K);
+    return R;
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    ASSERT_TRUE(K.Inserer(0x7FFFF0));
+    ASSERT_TRUE(K.Inserer(0x7FFFF1));
+    const auto Avant = Fichiers();
+    for (const uint8_t Mode : {1, 2}) {
+      SCOPED_TRACE(Mode);
+      EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(Mode, false)));
+      EXPECT_EQ(EtatVerification().Defauts, 0u);
+      const auto Trouvees = DeLaTable(K.Extension);
+      EXPECT_EQ(Trouvees.size(), Mode == 2 && K.ParTable ? 1u : 2u);
+      for (const TypeCorrectionVerification& F : Trouvees) {
+        EXPECT_EQ(F.Genre, -1);
+        EXPECT_FALSE(F.Faite);
+      }
+      EXPECT_TRUE(Serveur.Ordres.empty());
+      EXPECT_EQ(Fichiers(), Avant);
+    }
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(0, false)));
+    EXPECT_EQ(Ordres(), (std::vector<TypeOrdreAttendu>{{K.Table, Sup}, {K.Table, Sup}}));
+    const auto Faites = DeLaTable(K.Extension);
+    ASSERT_EQ(Faites.size(), 2u);
+    for (const TypeCorrectionVerification& F : Faites) EXPECT_TRUE(F.Suppression && F.Faite);
+    EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)));
+    EXPECT_TRUE(CorrectionsVerification().empty());
+  }
 }
 
 }  // namespace essai_VerificationBase

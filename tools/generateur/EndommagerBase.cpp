@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <set>
 
 #include "model/resources/Cours.h"
+#include "model/resources/LiensPartie.h"
 #include "model/resources/Ressources.h"
+#include "model/tables/ChampsDisque.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsParenteCours.h"
@@ -18,9 +21,9 @@ namespace {
 
 using TypeDomaine = TypeDomaineHebdomadaire;
 
-// What a damage needs: a simple course, two of them (the second placed on weeks of the first's), or a
-// split course.
-enum class TypeCible : uint8_t { TC_Simple, TC_DeuxSimples, TC_DeuxSimplesCommuns, TC_Fractionne };
+// What a damage needs: a simple course, two of them (the second placed on weeks of the first's), a
+// split course, or two resources.
+enum class TypeCible : uint8_t { TC_Simple, TC_DeuxSimples, TC_DeuxSimplesCommuns, TC_Fractionne, TC_Ressources };
 
 struct TypeDommage {
   uint32_t Genre;
@@ -55,10 +58,16 @@ const std::vector<TypeDommage>& Dommages() {
       {20, TypeCible::TC_Fractionne, {}, "a piece's resource on a week of the other piece"},
       {23, TypeCible::TC_DeuxSimples, {}, "a split row between two simple courses"},
       {24, TypeCible::TC_Simple, {}, "a course holding its first resource twice"},
+      {26,
+       TypeCible::TC_Ressources,
+       {},
+       "a teacher with no name whose code another teacher bears as its name"},
+      {27, TypeCible::TC_Ressources, {}, "a room with a first name and another room's name and code"},
       {28,
        TypeCible::TC_Fractionne,
        {},
        "the parent of a split course missing a week of its pieces' resource"},
+      {33, TypeCible::TC_Ressources, {}, "parts of two classes linked, with no student in common"},
   };
   return Tous;
 }
@@ -382,6 +391,96 @@ bool Ecrire(uint32_t Genre, uint32_t N, uint32_t Second) {
   }
 }
 
+// ---- Damages of resources ------------------------------------------------------------------------
+
+// The named resources of kind Genre (a part: of a named class) that no earlier damage took, in record
+// order.
+std::vector<uint32_t> RessourcesLibres(uint8_t Genre, const std::vector<uint32_t>& Prises) {
+  TRetourPosition Retour(TableRessources);
+  std::vector<uint32_t> Libres;
+  for (const uint32_t N : TableRessources.LignesSi(
+           [Genre](const TypeRessource& L) { return L.Genre == Genre && L.Nom[0] != 0; })) {
+    if (std::find(Prises.begin(), Prises.end(), N) != Prises.end()) continue;
+    if (EstPartie(Genre)) {
+      const uint32_t Classe = RessourceDeRattachementDe(N);
+      if (Classe == N || !XiAllerA(TableRessources.Magasin(), Classe) || TableRessources.Ligne().Nom[0] == 0)
+        continue;
+    }
+    Libres.push_back(N);
+  }
+  return Libres;
+}
+
+// Writes the damage of resources of kind Genre on resources no earlier damage took (added to Prises);
+// Ressource receives the record the verification finds it on. False when the base has none left or a
+// write was refused.
+bool EcrireSurRessources(uint32_t Genre, std::vector<uint32_t>& Prises, uint32_t& Ressource) {
+  const auto Copier = [](uint32_t N) {
+    TRetourPosition Retour(TableRessources);
+    XiAllerA(TableRessources.Magasin(), N);
+    return TableRessources.Ligne();
+  };
+  switch (Genre) {
+    case 26: {
+      // The model's name must fit in a code for the two to collide.
+      std::vector<uint32_t> Libres = RessourcesLibres(GR_Professeur, Prises);
+      const auto Modele = std::find_if(Libres.begin(), Libres.end(), [&](uint32_t N) {
+        return VueChaineCourte(Copier(N).Nom).size() <= LongueurCodeRessource;
+      });
+      if (Modele == Libres.end()) return false;
+      const uint32_t A = *Modele;
+      Libres.erase(Modele);
+      if (Libres.empty()) return false;
+      const uint32_t B = Libres.front();
+      const std::string Nom(VueChaineCourte(Copier(A).Nom));
+      Prises.insert(Prises.end(), {A, B});
+      Ressource = B;
+      return Changer(TableRessources, B, [&](TypeRessource& L) {
+        L.Nom[0] = 0;
+        EcrireChaineCourte(L.Code, Nom);
+      });
+    }
+    case 27: {
+      const std::vector<uint32_t> Libres = RessourcesLibres(GR_Salle, Prises);
+      if (Libres.size() < 2) return false;
+      const TypeRessource A = Copier(Libres[0]);
+      Prises.insert(Prises.end(), {Libres[0], Libres[1]});
+      Ressource = Libres[1];
+      return Changer(TableRessources, Libres[1], [&](TypeRessource& L) {
+        std::copy(std::begin(A.Nom), std::end(A.Nom), std::begin(L.Nom));
+        std::copy(std::begin(A.Code), std::end(A.Code), std::begin(L.Code));
+        EcrireChaineCourte(L.Prenom, "x");
+      });
+    }
+    case 33: {
+      const std::vector<uint32_t> Libres = RessourcesLibres(GR_Partie, Prises);
+      for (size_t i = 0; i < Libres.size(); ++i)
+        for (size_t j = i + 1; j < Libres.size(); ++j) {
+          const uint32_t A = Libres[i], B = Libres[j];
+          std::set<uint32_t> ElevesA, ElevesB;
+          uint8_t Obligatoire = 0;
+          if (RessourceDeRattachementDe(A) == RessourceDeRattachementDe(B) ||
+              PartiesOntElevesEnCommun(A, B, ElevesA, ElevesB) || LienPartieExiste(A, B, Obligatoire))
+            continue;
+          Prises.insert(Prises.end(), {A, B});
+          Ressource = A;  // the first end of the first row in the links' order
+          TRetourPosition Retour(TableLiensPartie);
+          for (const auto& [X, Y] : {std::pair{A, B}, std::pair{B, A}}) {
+            TypeLienPartie& L = TableLiensPartie.Ligne();
+            L = TypeLienPartie{};
+            L.Ressource1 = X;
+            L.Ressource2 = Y;
+            if (!TableLiensPartie.Inserer()) return false;
+          }
+          return true;
+        }
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
 // No stamp on the damaged courses, stamping given back after.
 class TSansMarquage {
  public:
@@ -425,11 +524,22 @@ bool EndommagerBase(const std::vector<uint32_t>& Genres, std::string& Erreur,
   }
   TSansMarquage SansMarquage;
   TCibles Cibles;
+  std::vector<uint32_t> RessourcesPrises;
   for (const uint32_t Genre : Genres) {
     const TypeDommage* D = Dommage(Genre);
     if (!D) {
       Erreur = "no damage of kind " + std::to_string(Genre) + " can be written";
       return false;
+    }
+    if (D->Cible == TypeCible::TC_Ressources) {
+      uint32_t Ressource = 0;
+      if (!EcrireSurRessources(Genre, RessourcesPrises, Ressource)) {
+        Erreur = "the base has no resources left for a damage of kind " + std::to_string(Genre) + " (" +
+                 D->Quoi + "), or it was refused";
+        return false;
+      }
+      if (Faits) Faits->push_back({Genre, 0, Ressource});
+      continue;
     }
     uint32_t N = 0, Second = 0;
     switch (D->Cible) {
@@ -448,6 +558,8 @@ bool EndommagerBase(const std::vector<uint32_t>& Genres, std::string& Erreur,
         break;
       case TypeCible::TC_Fractionne:
         N = Cibles.Fractionne();
+        break;
+      case TypeCible::TC_Ressources:
         break;
     }
     if (N == 0) {

@@ -1,11 +1,16 @@
 // Damaged bases, for the tests of the verification and for demonstrations of a repair: one damage
-// per defect kind that the course test and the overlap test look for, each written into the rows of the open base by the
+// per defect kind that the course test and the overlap test look for, and for three kinds of the
+// resource tests (an empty name whose code is taken as a name, a first name on a room, a link between
+// parts of two classes), each written into the rows of the open base by the
 // table units' own store operations (written through), never through the commands that would refuse
 // or mend it.
 //
 // Each damage takes a course that no earlier damage took, the first in record order that suits it: a
 // placed simple course with at least one resource and at least two weeks (for an overlap, a second
-// one placed on weeks of the first's), or the parent of a split course with two placed pieces. A base with too few such courses for the kinds asked is refused.
+// one placed on weeks of the first's), or the parent of a split course with two placed pieces. The
+// damages of resources take two named resources that no earlier damage took instead (two teachers,
+// two rooms, parts of two classes). A base with too few such courses or resources for the kinds asked
+// is refused.
 // Each damage is chosen so that, on a sound base, the verification finds that kind there (with the
 // kinds the same correction always brings along, which `DefautsAttendus` names), in memory and once
 // the base is read again: no damage is of a kind a load mends (a course of no duration, weeks past
@@ -29,10 +34,12 @@ bool GenreEndommageable(uint32_t Genre);
 std::vector<uint32_t> DefautsAttendus(uint32_t Genre);
 
 // One damage written: its kind and the course record it was written on (for a damage that spans
-// two simple courses, the first).
+// two simple courses, the first), or, for a damage of resources, 0 and the resource record the
+// verification finds it on.
 struct TypeEndommagement {
   uint32_t Genre = 0;
   uint32_t Cours = 0;
+  uint32_t Ressource = 0;
 };
 
 // Writes one damage per element of Genres, in that order, into the open base; the courses' stamping
