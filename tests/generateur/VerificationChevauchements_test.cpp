@@ -12,7 +12,9 @@
 
 #include "base/JournalErreurs.h"
 #include "base/VerificationBase.h"
+#include "model/resources/Eleves.h"
 #include "model/resources/LiensPartie.h"
+#include "model/resources/RelationsRessourceEleve.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsParenteCours.h"
@@ -180,6 +182,16 @@ TEST_F(VerificationChevauchements, DesPartiesLieesSurUnCours) {
   ASSERT_NE(Joindre(Premier, G1, Semaines(1, 20)), 0u);
   ASSERT_NE(Joindre(Premier, G2, Semaines(15, 30)), 0u);
   EXPECT_FALSE(Executer(CodeVerifier, 0, Demande(1, false))) << "not linked: " << EtatVerification().Defauts;
+  // Parts of two classes may be linked only when the students are managed and the two share one.
+  struct TGestionRendue {
+    TypeBooleen Avant = GestionParEleves;
+    ~TGestionRendue() { GestionParEleves = Avant; }
+  } GestionRendue;
+  GestionParEleves = true;
+  ASSERT_TRUE(CreerEleve("COMMUN", "Eleve", 0));
+  const uint32_t Eleve = TableEleves.NumeroCourant();
+  ASSERT_TRUE(CreerRelationRessourceEleve(G2, Eleve));
+  ASSERT_TRUE(CreerRelationRessourceEleve(B1, Eleve));
   Lier(G1, G2);
   Lier(G2, B1);
   const uint32_t N = Cours(-1);
