@@ -57,10 +57,10 @@ TypeEtatMenus EtatMenus(const TypeSituationMenus& Situation);
 // "...RelancerConnection".
 const char* CleLienControleur(TypeEtatLienMenu Lien);
 
-// The entries of a recent-bases sub-menu (hidden, tagged 1 to `NombreBasesRecentes`, each opening
-// through Ouvrir), a separator when any, and the settings item ("ReouvertureBasesParametrage...")
-// that shows the number's window modally and then calls Rebatir. The previous items of Items are
-// freed first (at most 22, stopping at the first absent one).
+// The entries of a recent-bases sub-menu (hidden, tagged 1 to `NombreBasesRecentes`, each calling
+// Ouvrir with its tag and the path its caption shows), a separator when any, and the settings item
+// ("ReouvertureBasesParametrage...") that shows the number's window modally and then calls Rebatir. The
+// previous items of Items are freed first (at most 22, stopping at the first absent one).
 void CreerMenuBasesRecentes(std::vector<QAction*>& Items, QMenu& Parent,
                             const std::function<void(int32_t Tag, const std::string& Chemin)>& Ouvrir,
                             const std::function<void()>& Rebatir);

@@ -22,6 +22,7 @@
 #include "server/console/FenetreServeurPrincipal.h"
 #include "server/console/FicheMessagerieElectronique.h"
 #include "server/console/FicheNombreBases.h"
+#include "server/console/FicheRechercherBase.h"
 #include "tests/console/EssaiConsole.h"
 #include "tests/ui/EssaiUi.h"
 #include "ui/FichesGerees.h"
@@ -307,13 +308,16 @@ TEST_F(MenusFenetre, ChaqueFenetreDesMenusSOuvreModale) {
   const struct {
     const char* Item;
     bool (*Attendue)(QWidget*);
-    bool LienRequis;
+    bool Grise;  // in this state: no planning, the link down
   } Cas[] = {
       {"AproposDebut", Est(static_cast<TAboutBox*>(nullptr)), false},
       {"Apropos1", Est(static_cast<TAboutBox*>(nullptr)), false},
       {"CmdModifierMotDePasseDebut", Est(static_cast<TEcranMotDePasse*>(nullptr)), true},
       {"CmdModifierMotDePasse", Est(static_cast<TEcranMotDePasse*>(nullptr)), true},
       {"CmdMessagerieElectroniqueDebut", Est(static_cast<TFicheMessagerieElectronique*>(nullptr)), false},
+      // Twice: the first window, queued for release, does not keep the second from opening.
+      {"RechercherBase2", Est(static_cast<TFicheRechercherBase*>(nullptr)), true},
+      {"RechercherBase2", Est(static_cast<TFicheRechercherBase*>(nullptr)), true},
   };
   for (const auto& C : Cas) {
     bool Vue = false;
@@ -324,8 +328,8 @@ TEST_F(MenusFenetre, ChaqueFenetreDesMenusSOuvreModale) {
 
       Fiche->DefinirModalResult(mrCancel);
     });
-    if (C.LienRequis) {
-      // Greyed while the controller link is down; as with the link up from here.
+    if (C.Grise) {
+      // As in the state that enables it, from here.
       EXPECT_FALSE(Item(C.Item)->isEnabled()) << C.Item;
       Item(C.Item)->setEnabled(true);
     }
@@ -397,6 +401,23 @@ TEST_F(MenusBasesRecentes, UneBaseDisparueQuitteLesDeuxMenusEtLaListe) {
   ASSERT_EQ(Entrees(Items), 3);
   for (int Tag = 1; Tag <= 3; ++Tag) EXPECT_EQ(Items[Tag - 1]->property("Tag").toInt(), Tag);
   EXPECT_FALSE(Items[2]->isVisible());
+}
+
+// An empty slot between two entries (settings edited by hand) is not rewritten: each entry opens
+// the path its caption shows, not the slot of its number.
+TEST_F(MenusBasesRecentes, ChaqueEntreeOuvreLeCheminQuElleMontre) {
+  const std::string A = Fichier("A.SMP"), C = Fichier("C.SMP");
+  Poser({A, "", C}, 3);
+  std::vector<std::pair<int32_t, std::string>> Ouvertes;
+  Fenetre->Menus().RafraichirMenusBasesRecentes(
+      [&Ouvertes](int32_t Tag, const std::string& Chemin) { Ouvertes.emplace_back(Tag, Chemin); });
+  const std::vector<QAction*>& Items = Fenetre->Menus().BasesRecentesDebut;
+  ASSERT_GE(Items.size(), 2u);
+  EXPECT_EQ(DepuisQString(Items[1]->text()), "2:  " + C);
+  Items[1]->trigger();
+  Items[0]->trigger();
+  EXPECT_EQ(Ouvertes, (std::vector<std::pair<int32_t, std::string>>{{2, C}, {1, A}}));
+  EXPECT_EQ(LireBaseMemorisee(2), "");
 }
 
 TEST_F(MenusBasesRecentes, DouzeEntreesAlignentLeursNumeros) {
