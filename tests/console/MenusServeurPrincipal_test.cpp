@@ -479,10 +479,10 @@ TEST_F(MenusBasesRecentes, LeDialogueChangeLeNombreEtLesMenusSontRefaits) {
     // The current number: nothing to validate.
     EXPECT_EQ(Fiche->ComboNombreBases->currentText(), QStringLiteral("5"));
     EXPECT_FALSE(Fiche->BtnValider->isEnabled());
-    EXPECT_TRUE(Fiche->BtnAnnuler->hasFocus());
+    EXPECT_EQ(Fiche->focusWidget(), Fiche->BtnAnnuler);
     Fiche->ComboNombreBases->setCurrentIndex(7);
     EXPECT_TRUE(Fiche->BtnValider->isEnabled());
-    EXPECT_TRUE(Fiche->BtnValider->hasFocus());
+    EXPECT_EQ(Fiche->focusWidget(), Fiche->BtnValider);
     // Back to the current one, then another again.
     Fiche->ComboNombreBases->setCurrentIndex(4);
     EXPECT_FALSE(Fiche->BtnValider->isEnabled());
