@@ -195,6 +195,11 @@ TEST_F(CommandesBase, NouvelleOuvrirEnregistrerSousCopieEtBaseRecente) {
   EXPECT_TRUE(Fenetre->Menus().Charge());
   EXPECT_TRUE(Fenetre->Menus().MenuCharge->isVisible());
 
+  // Save: the base is no longer to be saved.
+  Fiche->FichierTyx.SetModifie(true);
+  ASSERT_TRUE(Cliquer("CmdEnregistrer", {}));
+  EXPECT_FALSE(Fiche->FichierTyx.Modifie());
+
   // Save as: the open base becomes the new one, the former one stays on disk.
   ASSERT_TRUE(Cliquer("CmdEnregistrerSous", {Fichier(Dir, "Sous")}));
   EXPECT_TRUE(Existe("Sous.SMP"));

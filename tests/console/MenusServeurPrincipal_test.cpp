@@ -15,6 +15,8 @@
 
 #include "base/BasesRecentes.h"
 #include "fenetres/EcranMotDePasse.h"
+#include "fenetres/FicheProtocole.h"
+#include "network/TraceProtocole.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Registre.h"
 #include "server/FormServeurPrincipal.h"
@@ -337,6 +339,37 @@ TEST_F(MenusFenetre, ChaqueFenetreDesMenusSOuvreModale) {
     EXPECT_TRUE(Vue) << C.Item;
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << C.Item;
   }
+}
+
+TEST_F(MenusFenetre, QuitterFermeLaFenetre) {
+  ASSERT_TRUE(Fenetre->isVisible());
+  Item("QuitterDebut")->trigger();
+  EXPECT_FALSE(Fenetre->isVisible());
+}
+
+// The protocol trace is shown only once the administrator confirmed, asked in the forced mode.
+TEST_F(MenusFenetre, LaTraceDuProtocoleApresLaConfirmation) {
+  std::vector<std::pair<int32_t, int32_t>> Demandes;
+  bool Accepter = false;
+  Fenetre->Serveur().SurConfirmerMotDePasse = [&](int32_t Mode, int32_t Profil) {
+    Demandes.emplace_back(Mode, Profil);
+    return Accepter;
+  };
+  const auto TraceVisible = [] {
+    for (QWidget* W : QApplication::topLevelWidgets())
+      if (dynamic_cast<TFicheProtocole*>(W) && W->isVisible()) return true;
+    return false;
+  };
+  for (const bool Accepte : {false, true}) {
+    Accepter = Accepte;
+    Fenetre->Serveur().DemanderLoginAdministrateur = true;
+    Item("CmdAfficherSuiviConnectionsDebut")->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(TraceVisible(), Accepte);
+  }
+  EXPECT_EQ(Demandes, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 0}}));
+  FermerTraceProtocole();
+  Fenetre->Serveur().SurConfirmerMotDePasse = nullptr;
 }
 
 // ---- recent bases -----------------------------------------------------------------------------------------
