@@ -114,6 +114,9 @@ class CommandesBase : public TEssaiAvecReglages {
     InitialiserRegistre([](TypeVersion& Version) { Version = {"Corvala", 5, 0, 6, 1}; });
     FNombreAvant = NombreBasesRecentes;
     FServeurAvant = ServeurDonnees;
+    // A planning served (no profile row names it): the base commands are offered.
+    FProfilAvant = NumeroProfilCourant;
+    NumeroProfilCourant = 77;
     FConversionAvant = ConversionEnCours;
     FGrille[0] = NombreJours;
     FGrille[1] = NombreHeuresParJour;
@@ -150,6 +153,7 @@ class CommandesBase : public TEssaiAvecReglages {
     Fiche.reset();
     Form.reset();
     ServeurDonnees = FServeurAvant;
+    NumeroProfilCourant = FProfilAvant;
     ConversionEnCours = FConversionAvant;
     DefinirDimensionsGrille(FGrille[0], FGrille[1], FGrille[2]);
     NombreBasesRecentes = FNombreAvant;
@@ -163,6 +167,9 @@ class CommandesBase : public TEssaiAvecReglages {
     QAction* Item = Fenetre->Menus().Item(Nom);
     EXPECT_NE(Item, nullptr) << Nom;
     if (!Item) return false;
+    // As an idle pass leaves it: offered to the person.
+    Fenetre->MettreAJourMenus();
+    EXPECT_TRUE(Item->isVisible() && Item->isEnabled()) << Nom;
     Item->trigger();
     return Reponse.Completes();
   }
@@ -178,6 +185,7 @@ class CommandesBase : public TEssaiAvecReglages {
 
  private:
   int32_t FNombreAvant = 0;
+  int32_t FProfilAvant = 0;
   TVxServeurDonnees* FServeurAvant = nullptr;
   bool FConversionAvant = false;
   int32_t FGrille[3] = {};
