@@ -341,6 +341,27 @@ TEST_F(MenusFenetre, ChaqueFenetreDesMenusSOuvreModale) {
   }
 }
 
+// A shortcut reaches the item of the menu on show only: both menus carry Ctrl+O.
+TEST_F(MenusFenetre, UnRaccourciVaAuMenuAffiche) {
+  NumeroProfilCourant = 5;
+  Fenetre->Serveur().Affichage().FichierBaseChange(true);
+  Fenetre->activateWindow();
+  QApplication::setActiveWindow(Fenetre);
+  QApplication::processEvents();
+  int Charge = 0, Debut = 0;
+  // Connected after the window's own handlers are replaced: nothing opens.
+  M().Brancher("CmdChargerBase", [&Charge] { ++Charge; });
+  M().Brancher("ChargerBaseDebut", [&Debut] { ++Debut; });
+  QTest::keyClick(Fenetre, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(Charge, 1);
+  EXPECT_EQ(Debut, 0);
+  Fenetre->Serveur().Affichage().FichierBaseChange(false);
+  QApplication::processEvents();
+  QTest::keyClick(Fenetre, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(Charge, 1);
+  EXPECT_EQ(Debut, 1);
+}
+
 TEST_F(MenusFenetre, QuitterFermeLaFenetre) {
   ASSERT_TRUE(Fenetre->isVisible());
   Item("QuitterDebut")->trigger();
