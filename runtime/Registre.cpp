@@ -1,5 +1,6 @@
 #include "runtime/Registre.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 
@@ -277,6 +278,8 @@ void LireNombreBasesMemorisees() {
   const char* Fin = Texte.data() + Texte.size();
   const auto [Arret, Erreur] = std::from_chars(Texte.data(), Fin, Nombre);
   NombreBasesRecentes = Texte.empty() || Erreur != std::errc() || Arret != Fin ? 5 : Nombre;
+  // A value edited by hand counts within what the menus can hold.
+  NombreBasesRecentes = std::clamp(NombreBasesRecentes, 1, NombreBasesMaximum);
   EcrireNombreBasesMemorisees();
 }
 

@@ -128,7 +128,7 @@ std::string LireBaseMemorisee(int32_t N);
 // found, and Chemin becomes "Base 1".
 void MemoriserBase(std::string_view Chemin);
 // NombreBasesRecentes := the session value "NombreBasesMemorisees" as a number, 5 when empty or
-// not a number; then writes it back.
+// not a number, held within 1 to 20; then writes it back.
 void LireNombreBasesMemorisees();
 // Writes NombreBasesRecentes as decimal text to "NombreBasesMemorisees".
 void EcrireNombreBasesMemorisees();

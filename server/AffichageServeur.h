@@ -17,6 +17,12 @@ class IAffichageServeur {
   virtual void BasculerSurLOngletPlannings() {}
   // The panel of the loaded base.
   virtual void AfficherPanneauBase() {}
+  // The open base's file was loaded (Charge) or unloaded.
+  virtual void FichierBaseChange(bool Charge) { (void)Charge; }
+  // The recent bases changed: their menus made again.
+  virtual void RafraichirMenusBasesRecentes() {}
+  // An idle pass ended: the menus' state follows the server's.
+  virtual void MettreAJourMenus() {}
 };
 
 // The server without a window: state changes to the operator log.

@@ -191,6 +191,7 @@ void TApplicationServeur::Initialiser() {
   // The base file's events tell the data server: a planning whose base was read is then served.
   FFiche->FichierTyx.SetSurCharge([this](TFichier* Fichier) {
     FForm->ServeurDonnees().SetBaseChargee(Fichier->Charge());
+    FForm->Affichage().FichierBaseChange(Fichier->Charge());
   });
   const auto NomBase = [this](TFichier* Fichier) {
     FForm->ServeurDonnees().SetNomBase(Fichier->NomFichier().empty() ? std::string() : NomBaseCourante);

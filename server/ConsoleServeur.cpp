@@ -67,6 +67,10 @@ void TConsoleServeur::MemoriserBaseRecente(const std::string& Chemin) {
   MemoriserBase(Chemin);
 }
 
+void TConsoleServeur::RafraichirMenusBasesRecentes() {
+  FForm.Affichage().RafraichirMenusBasesRecentes();
+}
+
 void TConsoleServeur::ProgrammerSauvegarde() {
   FForm.ProgrammerSauvegarde();
 }

@@ -24,7 +24,8 @@ class TConsoleServeur final : public IConsoleBase {
   bool BaseAEnregistrer() override;
   void MarquerBaseNonModifiee() override;
   void MemoriserBaseRecente(const std::string& Chemin) override;
-  void RafraichirMenusBasesRecentes() override {}
+  // The display's menus (none without a window).
+  void RafraichirMenusBasesRecentes() override;
   void ProgrammerSauvegarde() override;
   void ProgrammerArchivage() override;
   void ProgrammerClotureAuto() override;

@@ -397,6 +397,7 @@ void TFormServeurPrincipalNouveau::ReprendreApresPause(TypeEtatServeurPrincipal 
 
 void TFormServeurPrincipalNouveau::Idle(TApplicationVelto&, bool& Termine) {
   if (Etape()) Termine = false;
+  FAffichage->MettreAJourMenus();
 }
 
 bool TFormServeurPrincipalNouveau::Etape() {

@@ -110,6 +110,7 @@ class TFormServeurPrincipalNouveau {
   void SuspendreParOperateur();
   bool SuspenduParOperateur() const { return FSuspensionOperateur; }
   // The idle handler: one step of the start-up sequence; Termine cleared when the state changed.
+  // The display's menus then follow the state.
   void Idle(TApplicationVelto& Emetteur, bool& Termine);
   // One step, for callers without an application object.
   bool Etape();

@@ -3,13 +3,16 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <algorithm>
 #include <filesystem>
 #include <limits>
 
+#include "base/ConsoleBase.h"
 #include "fenetres/Connexion.h"
+#include "fenetres/EcranMotDePasse.h"
 #include "fenetres/OutilsFenetresUtilisateurs.h"
 #include "model/tables/FichiersBase.h"
 #include "network/TraceProtocole.h"
@@ -21,21 +24,28 @@
 #include "runtime/Registre.h"
 #include "server/ApplicationServeur.h"
 #include "server/FormServeurPrincipal.h"
+#include "server/console/AboutBox.h"
 #include "server/console/BoutonsVerts.h"
 #include "server/console/FicheListeProfilsServeur.h"
 #include "server/console/FicheLoginControleur.h"
+#include "server/console/FicheMessagerieElectronique.h"
+#include "server/console/FicheRechercherBase.h"
 #include "server/console/FormParametresBase.h"
+#include "server/console/MenusServeurPrincipal.h"
 #include "server/console/PlacementControles.h"
 #include "server/console/SaisiePort.h"
 #include "ui/Alignement.h"
 #include "ui/BoutonRapide.h"
+#include "ui/FichesGerees.h"
 #include "ui/ImagesDessinees.h"
 #include "ui/Panneaux.h"
+#include "ui/Protection.h"
 #include "ui/Ressources.h"
 #include "ui/Saisies.h"
 #include "ui/TexteQt.h"
 #include "users/BaseUtilisateurs.h"
 #include "users/DroitsUtilisateur.h"
+#include "users/EntreesBaseUtilisateurs.h"
 
 namespace {
 
@@ -43,6 +53,8 @@ using E = TypeEtatServeurPrincipal;
 using P = TypePanneauPrincipal;
 
 TFenetreServeurPrincipal* Fenetre = nullptr;
+// The password window, a managed form: its variable outlives its entry.
+TEcranMotDePasse* EcranMotDePasse = nullptr;
 
 constexpr TCouleur Vert = CouleurRvb(0, 153, 0);
 constexpr TCouleur VertClair = CouleurRvb(153, 255, 153);
@@ -110,6 +122,15 @@ bool LienArrete(TFormServeurPrincipalNouveau& Serveur) {
   const E Etat = Serveur.Etat();
   return (Etat == E::SuspendreRecherche || Etat == E::RechercheSuspendue) &&
          !Serveur.ClientControleur().Actif();
+}
+
+// The link as its item and button tell it.
+TypeEtatLienMenu EtatLien(TFormServeurPrincipalNouveau& Serveur) {
+  if (LienTcpActif(Serveur)) return TypeEtatLienMenu::LM_Connecte;
+  const E Etat = Serveur.Etat();
+  if (!LienArrete(Serveur) && Etat != E::SuspendreRecherche && Etat != E::RechercheSuspendue)
+    return TypeEtatLienMenu::LM_Recherche;
+  return TypeEtatLienMenu::LM_Arrete;
 }
 
 }  // namespace
@@ -192,6 +213,12 @@ TFenetreServeurPrincipal::TFenetreServeurPrincipal(TFormServeurPrincipalNouveau&
   setObjectName("FormServeurPrincipalNouveau");
   resize(900, 600);
   auto* Disposition = new TDispositionAlignee(this);
+  // The menus span the whole width, above the title area.
+  BarreMenus = new QWidget(this);
+  BarreMenus->setObjectName("BarreMenus");
+  FMenus = std::make_unique<TMenusServeurPrincipal>(*BarreMenus);
+  BarreMenus->setFixedHeight(FMenus->MenuCharge->sizeHint().height());
+  Disposition->Ajouter(BarreMenus, TypeAlignement::alTop);
   PanelTitre = NouveauPanneau(this, "PanelTitre", Vert);
   PanelTitre->setFixedWidth(LargeurTitre);
   Disposition->Ajouter(PanelTitre, TypeAlignement::alLeft);
@@ -320,6 +347,9 @@ void TFenetreServeurPrincipal::FormCreate() {
   QObject::connect(BtnPortTcp, &QPushButton::clicked, this, [this] { SaisirPort(true); });
   QObject::connect(BtnLienControleur, &QPushButton::clicked, this, [this] { BtnLienControleurClick(); });
 
+  BrancherMenus();
+  RafraichirMenusBasesRecentes();
+
   // The person at the console confirms with the login window, unless someone bound another way.
   if (!FServeur.SurConfirmerMotDePasse) {
     FServeur.SurConfirmerMotDePasse = [](int32_t Mode, int32_t Profil) {
@@ -335,6 +365,7 @@ void TFenetreServeurPrincipal::FormCreate() {
 void TFenetreServeurPrincipal::FormShow() {
   FServeur.Tracer("TFormServeurPrincipalNouveau.FormShow () -->");
   Placer();
+  FMenus->DefinirCharge(false);
   if (!LienTcpActif(FServeur)) AfficherParametresConnexion();
   FServeur.Tracer("<-- TFormServeurPrincipalNouveau.FormShow ()");
 }
@@ -358,6 +389,8 @@ void TFenetreServeurPrincipal::resizeEvent(QResizeEvent* Evenement) {
 }
 
 void TFenetreServeurPrincipal::Placer() {
+  for (QMenuBar* Barre : {FMenus->MenuDebut, FMenus->MenuCharge})
+    Barre->setGeometry(0, 0, BarreMenus->width(), BarreMenus->height());
   // Header buttons from the right edge leftwards.
   QWidget* Precedent = nullptr;
   for (TTyxSpeedButton* B : {BtnParametrerConnexion, BtnParametrerSecurite, BtnParametrerBase,
@@ -620,7 +653,88 @@ void TFenetreServeurPrincipal::RafraichirFenetre() {
     BtnMettreEnServiceBase->DefinirCaption(TraduireCle("KyServeurPrincipalNouveauMettreEnServicePlanning"));
   }
   if (!Connecte) BtnMettreEnServiceBase->setEnabled(false);
+  // 7. The menus.
+  MettreAJourMenus();
   MettreAJourBoutons();
+}
+
+// ---- the menus --------------------------------------------------------------------------------------
+
+void TFenetreServeurPrincipal::BrancherMenus() {
+  TMenusServeurPrincipal& M = *FMenus;
+  const auto Brancher = [this, &M](std::initializer_list<const char*> Noms, std::function<void()> Routine) {
+    for (const char* Nom : Noms)
+      M.Brancher(Nom, [this, Routine] { ExecuterProtege([&] { CommandeMenu(Routine); }); });
+  };
+  Brancher({"NouvelleBaseDebut", "CmdNouvelleBase"}, [] { CommandeNouvelleBase(); });
+  Brancher({"ChargerBaseDebut", "CmdChargerBase"}, [this] { CommandeOuvrirBase(FServeur); });
+  Brancher({"RechercherBase2", "RechercherBase"}, [this] { CmdRechercherBaseClick(); });
+  Brancher({"ConvertirUneBaseDebut", "CmdConvertirunebase"}, [] { CommandeConvertirBase(); });
+  Brancher({"CmdEnregistrer"}, [] { ConsoleBase().CommandeEnregistrer(); });
+  Brancher({"CmdEnregistrerSous"}, [] { CommandeEnregistrerSous(); });
+  Brancher({"CmdCreerCopieBase"}, [] { CommandeCopieBase(); });
+  Brancher({"CmdCreerRaccourci"}, [] { CreerRaccourciProfilServeur(NumeroProfilCourant); });
+  Brancher({"CmdModifierMotDePasseDebut", "CmdModifierMotDePasse"}, [this] { CmdModifierMotDePasseClick(); });
+  Brancher({"CmdActiverRechercheControleur2", "CmdActiverRechercheControleur"},
+           [this] { BtnLienControleurClick(); });
+  Brancher({"QuitterDebut", "CmdQuitter"}, [this] { close(); });
+  Brancher({"CmdMessagerieElectroniqueDebut", "CmdMessagerieElectronique"},
+           [] { OuvrirMessagerieElectronique(); });
+  Brancher({"AproposDebut", "Apropos1"}, [] { AfficherAPropos(); });
+  Brancher({"CmdAfficherSuiviConnectionsDebut", "CmdAfficherSuiviConnections"},
+           [this] { CmdAfficherSuiviConnectionsClick(); });
+}
+
+void TFenetreServeurPrincipal::CommandeMenu(const std::function<void()>& Routine) {
+  TAppel Appel(this);
+  Routine();
+  Rafraichir();
+}
+
+void TFenetreServeurPrincipal::CmdRechercherBaseClick() {
+  // A search window still queued for release would refuse the new one.
+  LibererFichesDifferees();
+  OuvrirRechercheBase(FServeur);
+}
+
+void TFenetreServeurPrincipal::CmdModifierMotDePasseClick() {
+  TEcranMotDePasse*& Fiche = EcranMotDePasse;
+  CreerFicheGeree(Fiche);
+  Fiche->MontrerModal();
+  if (Fiche) DifferLiberationFiche(Fiche);
+}
+
+void TFenetreServeurPrincipal::CmdAfficherSuiviConnectionsClick() {
+  if (FServeur.VerifierLoginAdministrateur(true, 0)) AfficherTraceProtocole();
+}
+
+TypeSituationMenus TFenetreServeurPrincipal::SituationMenus() {
+  TVxServeurDonnees& S = FServeur.ServeurDonnees();
+  TypeSituationMenus Situation;
+  Situation.PlanningServi = NumeroProfilCourant != 0;
+  Situation.ServeurActif = S.Actif();
+  Situation.ModeExclusif = S.ModeExclusif();
+  Situation.ModeService = FServeur.ModeService;
+  Situation.Lien = EtatLien(FServeur);
+  return Situation;
+}
+
+void TFenetreServeurPrincipal::MettreAJourMenus() {
+  if (EnDestruction()) return;
+  FMenus->Appliquer(SituationMenus());
+}
+
+void TFenetreServeurPrincipal::FichierBaseChange(bool Charge) {
+  if (EnDestruction()) return;
+  FMenus->DefinirCharge(Charge);
+  MettreAJourMenus();
+}
+
+void TFenetreServeurPrincipal::RafraichirMenusBasesRecentes() {
+  if (EnDestruction()) return;
+  FMenus->RafraichirMenusBasesRecentes([this](int32_t, const std::string& Chemin) {
+    ExecuterProtege([&] { CommandeMenu([&] { CommandeBaseRecente(FServeur, Chemin); }); });
+  });
 }
 
 // ---- the search animation ---------------------------------------------------------------------------
@@ -718,13 +832,7 @@ void TFenetreServeurPrincipal::RafraichirParametresConnexion() {
   BtnPortTcp->setText(VersQString(C.PortTcpServeur()));
   for (QWidget* W : std::initializer_list<QWidget*>{CheckRechercheUdp, BtnPortUdp, EditAdresse, BtnPortTcp})
     W->setEnabled(Arrete);
-  const E Etat = FServeur.Etat();
-  const char* Cle = "KYserveurPrincipalNouveauRelancerConnection";
-  if (LienTcpActif(FServeur))
-    Cle = "KYserveurPrincipalNouveauArreterConnection";
-  else if (!Arrete && Etat != E::SuspendreRecherche && Etat != E::RechercheSuspendue)
-    Cle = "KYserveurPrincipalNouveauArreterRechercheControleur";
-  BtnLienControleur->setText(VersQString(TraduireCle(Cle)));
+  BtnLienControleur->setText(VersQString(TraduireCle(CleLienControleur(EtatLien(FServeur)))));
 }
 
 void TFenetreServeurPrincipal::EcrireParametres() {

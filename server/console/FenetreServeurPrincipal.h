@@ -1,6 +1,7 @@
 // The console's main window: the display of the server's main object. A title area tells the
 // served planning, its base and the controller link; five header buttons choose the panel shown in
-// the main area, one at a time, the button of the panel on show down.
+// the main area, one at a time, the button of the panel on show down. Above them, the two menus
+// (server/console/MenusServeurPrincipal.h), one shown as a base is loaded or not.
 //
 // The main object asks for a refresh after nearly every change of state, up to once per request:
 // the window only marks itself stale and repaints once at the next loop turn, so that a burst of
@@ -10,6 +11,7 @@
 
 #include <QPointer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +25,8 @@ class QPushButton;
 class TFicheLoginControleur;
 class TFichePatienceConnexion;
 class TFormServeurPrincipalNouveau;
+class TMenusServeurPrincipal;
+struct TypeSituationMenus;
 class TTyxPanel;
 class TTyxSpeedButton;
 class TVxServeurDonnees;
@@ -62,6 +66,9 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
 
   TFormServeurPrincipalNouveau& Serveur() { return FServeur; }
 
+  // ---- the strip holding both menus
+  QWidget* BarreMenus;
+  TMenusServeurPrincipal& Menus() { return *FMenus; }
   // ---- title area
   TTyxPanel* PanelTitre;
   QLabel* LabelServeur;  // rotated
@@ -110,6 +117,14 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   void Rafraichir() override;
   void BasculerSurLOngletPlannings() override;
   void AfficherPanneauBase() override;
+  // `MenuCharge` while the base's file is loaded, else `MenuDebut`.
+  void FichierBaseChange(bool Charge) override;
+  // Both recent-bases sub-menus made again from the remembered bases.
+  void RafraichirMenusBasesRecentes() override;
+  // The menus' state from the server's (only visibility, enabling and the link's caption change).
+  void MettreAJourMenus() override;
+  // What the menus' state depends on, now.
+  TypeSituationMenus SituationMenus();
 
   // The header buttons, the labels, the panels, the controller picture and the two title buttons
   // from the state of the server; nothing while the window goes.
@@ -133,6 +148,11 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   void TimerK2000Timer();
 
   // ---- handlers
+  // The menus' commands that work on a base or a window, each followed by a refresh.
+  void CommandeMenu(const std::function<void()>& Routine);
+  void CmdRechercherBaseClick();
+  void CmdModifierMotDePasseClick();
+  void CmdAfficherSuiviConnectionsClick();
   void BtnParametrerConnexionClick();
   void BtnParametrerBaseClick();
   void BtnChargerPlanningClick();
@@ -151,6 +171,7 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   void resizeEvent(QResizeEvent* Evenement) override;
 
  private:
+  void BrancherMenus();
   void Placer();
   void DefinirAnimation(bool Active);
   void RafraichirParametresConnexion();
@@ -164,6 +185,7 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   TFormServeurPrincipalNouveau& FServeur;
   TypePanneauPrincipal FPanneau = TypePanneauPrincipal::PP_Aucun;
   std::unique_ptr<plateforme::IMinuterie> FTimerK2000;
+  std::unique_ptr<TMenusServeurPrincipal> FMenus;
   bool FAnimation = false;
   bool FPerime = false;
   bool FConfirmationOuverte = false;

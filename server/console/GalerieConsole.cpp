@@ -1,6 +1,10 @@
 #include "server/console/GalerieConsole.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <memory>
 
 #include "base/Sauvegardes.h"
 #include "fenetres/Connexion.h"
@@ -14,11 +18,13 @@
 #include "server/console/FicheListeProfilsServeur.h"
 #include "server/console/FicheLoginControleur.h"
 #include "server/console/FicheMessagerieElectronique.h"
+#include "server/console/FicheNombreBases.h"
 #include "server/console/FicheParametreInternet.h"
 #include "server/console/FicheParametresAutorisations.h"
 #include "server/console/FicheRechercherBase.h"
 #include "server/console/FormListeUtilisateursConnectes.h"
 #include "server/console/FormParametresBase.h"
+#include "server/console/MenusServeurPrincipal.h"
 #include "ui/Panneaux.h"
 #include "ui/TexteQt.h"
 
@@ -66,6 +72,33 @@ TFiche* OuvrirUtilisateursConnectes() {
       Maintenant);
   return Fiche;
 }
+
+// One of the main window's menus with its file menu open, a planning served over a base at rest
+// and the controller connected: a menu drops outside its window, so it is drawn here inside one.
+class TMenuOuvertGalerie : public TFiche {
+ public:
+  explicit TMenuOuvertGalerie(bool Charge) {
+    setObjectName(Charge ? "MenuChargeOuvert" : "MenuDebutOuvert");
+    setFixedSize(LargeurMenuGalerie, HauteurMenuGalerie);
+    auto* Barre = new QWidget(this);
+    FMenus = std::make_unique<TMenusServeurPrincipal>(*Barre);
+    const int Hauteur = FMenus->MenuCharge->sizeHint().height();
+    Barre->setGeometry(0, 0, width(), Hauteur);
+    for (QMenuBar* Menu : {FMenus->MenuDebut, FMenus->MenuCharge}) Menu->setGeometry(0, 0, width(), Hauteur);
+    FMenus->DefinirCharge(Charge);
+    FMenus->Appliquer({true, false, false, false, TypeEtatLienMenu::LM_Connecte});
+    QMenu* Fichier = FMenus->Item(Charge ? "FileMenu" : "FichierDebut")->menu();
+    Fichier->setParent(this, Qt::Widget);
+    Fichier->move(0, Hauteur);
+    Fichier->resize(Fichier->sizeHint().boundedTo(QSize(width(), height() - Hauteur)));
+    Fichier->show();
+  }
+
+ private:
+  static constexpr int LargeurMenuGalerie = 380;
+  static constexpr int HauteurMenuGalerie = 420;
+  std::unique_ptr<TMenusServeurPrincipal> FMenus;
+};
 
 }  // namespace
 
@@ -132,6 +165,15 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
                                                                          TypePanneauPrincipal::PP_Base));
        },
        {900, 600}},
+      {"MenuDebut-ouvert",
+       [] { return static_cast<TFiche*>(TFiche::Creer<TMenuOuvertGalerie>(false)); },
+       {380, 420}},
+      {"MenuCharge-ouvert",
+       [] { return static_cast<TFiche*>(TFiche::Creer<TMenuOuvertGalerie>(true)); },
+       {380, 420}},
+      {"TFicheNombreBases",
+       [] { return static_cast<TFiche*>(TFiche::Creer<TFicheNombreBases>()); },
+       {330, 150}},
       {"TFicheLoginControleur",
        [] { return static_cast<TFiche*>(TFiche::Creer<TFicheLoginControleur>(nullptr)); },
        {260, 190}},

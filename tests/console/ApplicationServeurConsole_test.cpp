@@ -4,9 +4,11 @@
 // to the open dialog, and every seam put back by the finalisation.
 #include "server/console/ApplicationServeurConsole.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <memory>
@@ -16,11 +18,13 @@
 #include "network/VxServeurDonnees.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Dialogues.h"
+#include "server/FicheGlobales.h"
 #include "server/FormServeurPrincipal.h"
 #include "server/IdentifiantsServeur.h"
 #include "server/console/FenetreServeurPrincipal.h"
 #include "server/console/FicheGlobalesConsole.h"
 #include "server/console/FicheLoginControleur.h"
+#include "server/console/MenusServeurPrincipal.h"
 #include "tests/fenetres/LienControleurEssai.h"
 #include "tests/ui/EssaiUi.h"
 #include "ui/Dialogue.h"
@@ -221,12 +225,36 @@ TEST_F(ApplicationServeurConsole, AnnulerSuspendLaRecherche) {
   EXPECT_TRUE(Serveur->SuspenduParOperateur());
 }
 
+// The base file's loaded flag chooses the main window's menu; each idle pass sets the menus' state.
+TEST_F(ApplicationServeurConsole, LeFichierDeLaBaseChoisitLeMenuEtChaquePassageLEtat) {
+  Lancer({});
+  ASSERT_FALSE(HasFatalFailure());
+  TMenusServeurPrincipal& Menus = Application->Fenetre()->Menus();
+  EXPECT_FALSE(Menus.Charge());
+  TFichier& Fichier = Application->FicheGlobales()->FichierTyx;
+  Fichier.SetCharge(true);
+  EXPECT_TRUE(Menus.Charge());
+  EXPECT_TRUE(Menus.MenuCharge->isVisible());
+  Fichier.SetCharge(false);
+  EXPECT_FALSE(Menus.Charge());
+  EXPECT_TRUE(Menus.MenuDebut->isVisible());
+  QAction* Lien = Menus.Item("CmdActiverRechercheControleur2");
+  Lien->setText("?");
+  Menus.Item("NouvelleBaseDebut")->setVisible(true);
+  bool Termine = true;
+  Serveur->Idle(*Application, Termine);
+  EXPECT_NE(Lien->text(), QStringLiteral("?"));
+  // No planning served.
+  EXPECT_FALSE(Menus.Item("NouvelleBaseDebut")->isVisible());
+}
+
 // The login known from a credentials file, the planning named: no login window, and the planning,
 // which names no base, opens the base dialog.
 TEST_F(ApplicationServeurConsole, UnPlanningSansBaseMeneAuDialogueDOuverture) {
   const std::string Fichier = Dossier / "identifiants-superviseur";
   std::string Erreur;
-  ASSERT_TRUE(EcrireFichierIdentifiants(Fichier, {CompteServeur.Login, CompteServeur.MotDePasse}, Erreur)) << Erreur;
+  ASSERT_TRUE(EcrireFichierIdentifiants(Fichier, {CompteServeur.Login, CompteServeur.MotDePasse}, Erreur))
+      << Erreur;
   Lancer({"PLANNING", "--identifiants", Fichier});
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(Serveur->CodeApplication, "SPR");

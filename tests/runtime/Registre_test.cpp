@@ -230,7 +230,10 @@ TEST_F(BasesMemorisees, RacineEtNombreParDefaut) {
   EXPECT_EQ(Valeur, TypeValeurReglage::Chaine("5"));
 
   for (const auto& [Texte, Attendu] :
-       std::vector<std::pair<std::string, int32_t>>{{"7", 7}, {"abc", 5}, {"12x", 5}}) {
+       std::vector<std::pair<std::string, int32_t>>{
+           {"7", 7}, {"abc", 5}, {"12x", 5},
+           // Edited by hand: held within what the menus hold.
+           {"1", 1}, {"20", 20}, {"21", 20}, {"99", 20}, {"0", 1}, {"-4", 1}}) {
     Poser(Machine, Session, "NombreBasesMemorisees", TypeValeurReglage::Chaine(Texte));
     LireNombreBasesMemorisees();
     EXPECT_EQ(NombreBasesRecentes, Attendu) << Texte;
