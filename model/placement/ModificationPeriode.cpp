@@ -277,12 +277,20 @@ TypeVerdictPeriode VerifierModificationPeriode(TypeModificationPeriodeCours& D) 
     return VP_Interdit;
   void* const Magasin = TableCours.Magasin();
   TypeDomaine Reste;
-  int32_t Ecart = 0;
+  // Ecart: what the rest of the family wants beside the course's count; EcartNombre: beside a new
+  // count, which a parent gives to its first piece.
+  int32_t Ecart = 0, EcartNombre = 0;
   if (TableCours.Ligne().GenreCours == GC_Piece) {
     const TypeDomaine SemainesParent = DomaineCoursParent();
     const int32_t NombreParent = ValeurCoursParent();
     Reste = SemainesParent - TableCours.Ligne().Semaines;
-    Ecart = NombreParent - TableCours.Ligne().NombreSemaines;
+    Ecart = EcartNombre = NombreParent - TableCours.Ligne().NombreSemaines;
+  } else if (TableCours.Ligne().GenreCours == GC_Parent) {
+    // A parent's change goes to its first piece: a new count replaces that piece's, beside the counts
+    // of the others.
+    const int32_t NombreParent = TableCours.Ligne().NombreSemaines;
+    TRetourPosition Retour(TableCours);
+    if (TrouverPremierePiece()) EcartNombre = NombreParent - TableCours.Ligne().NombreSemaines;
   }
   TypeCours& C = TableCours.Ligne();
   if ((C.Etat == EC_Impose || C.Etat == EC_TjsPose) && (D.EtatsModifiables & (1U << C.Etat)) == 0)
@@ -316,6 +324,13 @@ TypeVerdictPeriode VerifierModificationPeriode(TypeModificationPeriodeCours& D) 
     C.SemainesPlacees = C.SemainesPlacees | D.SemainesPlaceesAjoutees;
     if (C.Flottant != 0 && Nombre(C.SemainesPlacees) > R.MaximumSemaines) return VP_NombreImpossible;
     if (C.SemainesPlacees.EstVide()) return VP_Interdit;
+    // A floating course wants one more week per placed week it gains: the later steps weigh that
+    // count, and a family that would want more weeks than it has does not hold.
+    if (C.Flottant != 0) {
+      C.NombreSemaines += Nombre(D.SemainesPlaceesAjoutees);
+      if (C.ModeSemaines != 2 && Nombre(Reste | C.Semaines | C.SemainesPlacees) < C.NombreSemaines + Ecart)
+        return VP_NombreImpossible;
+    }
     Stocker();
   }
   if (!D.SemainesAjoutees.EstVide()) {
@@ -334,7 +349,7 @@ TypeVerdictPeriode VerifierModificationPeriode(TypeModificationPeriodeCours& D) 
       if (N < R.MinimumSemaines || N > R.MaximumSemaines) return VP_Interdit;
     } else {
       if (N < R.MinimumSemaines) return VP_NombreImpossible;
-      if (Nombre(Reste | C.Semaines) < N + Ecart) return VP_NombreImpossible;
+      if (Nombre(Reste | C.Semaines) < N + EcartNombre) return VP_NombreImpossible;
       // A course that is not floating runs on every week it is placed on, no more: a count below them
       // would not hold, the placement keeping only the first of them, and a count above them is one
       // no week gives it (the verification holds it to them).
@@ -353,8 +368,9 @@ TypeVerdictPeriode VerifierModificationPeriode(TypeModificationPeriodeCours& D) 
     if (!D.SemainesRetirees.EstVide()) Verdict = VP_AModifier;
     C.Semaines = C.Semaines - D.SemainesRetirees;
     if (C.ModeSemaines != 2) {
-      const int32_t N = D.NombreSemaines != 0 ? D.NombreSemaines : C.NombreSemaines;
-      if (Nombre(Reste | C.Semaines) < N + Ecart) return VP_NombreImpossible;
+      const bool NouveauNombre = D.NombreSemaines > 0;
+      const int32_t N = NouveauNombre ? D.NombreSemaines : C.NombreSemaines;
+      if (Nombre(Reste | C.Semaines) < N + (NouveauNombre ? EcartNombre : Ecart)) return VP_NombreImpossible;
     }
   }
   return Verdict;
@@ -461,6 +477,10 @@ void AppliquerModificationPeriodeRelation(const TypeModificationPeriodeCours& D,
       if (!D.SemainesPlaceesRetirees.EstVide() && D.RetirerDesRessources != 0)
         Retrait = D.SemainesPlaceesRetirees;
     }
+    // A resource takes part in a course only on weeks the course has: whatever the request says of
+    // the resources, weeks the course just lost leave its rows. A floating piece's rows may hold its
+    // sisters' weeks, which are its parent's: they are left to the family's upkeep.
+    if (C.GenreCours == GC_Simple || !Flottant) Retrait = Retrait | ((L.Semaines - C.Semaines) - Ajout);
     // A room of a room group joins no week on which the group's rooms are all taken by the course.
     if (!Ajout.EstVide() && TableRessources.Ligne().Genre == GR_Salle && TrouverRessourceDeRattachement() &&
         TableRessources.NumeroCourant() != L.Ressource && TableRessources.Ligne().NombreSalles >= 2) {

@@ -555,8 +555,8 @@ TEST_F(TEssaiModificationPeriode, UneRangeeSansSemaineEstSupprimeeDUnCoursSimple
   EXPECT_EQ(RangeesDe(C, P1), std::vector<TypeDomaine>{Semaines(5, 10)});
   EXPECT_EQ(Ligne(C).SemainesPlacees, Semaines(5, 10));
 
-  // A floating course gives up weeks 9-10, where alone P2 takes part: its rows lose them only when
-  // asked.
+  // A floating course gives up weeks 9-10, where alone P2 takes part: its rows lose them whether the
+  // request asks it or not, a resource taking part in a course only on the course's weeks.
   for (const uint8_t Retirer : {0, 1}) {
     SCOPED_TRACE(int{Retirer});
     const uint32_t F = NouveauCoursDe(PlaceNonPlacee, 1, Semaines(1, 10), {}, {P1}, true, 3);
@@ -566,9 +566,66 @@ TEST_F(TEssaiModificationPeriode, UneRangeeSansSemaineEstSupprimeeDUnCoursSimple
     Q.RetirerDesRessources = Retirer;
     EXPECT_TRUE(Modifier(Q, {F}));
     EXPECT_EQ(Ligne(F).Semaines, Semaines(1, 8));
-    EXPECT_EQ(RangeesDe(F, P1), std::vector<TypeDomaine>{Retirer ? Semaines(1, 8) : Semaines(1, 10)});
-    EXPECT_EQ(RangeesDe(F, P2),
-              Retirer ? std::vector<TypeDomaine>{} : std::vector<TypeDomaine>{Semaines(9, 10)});
+    EXPECT_EQ(RangeesDe(F, P1), std::vector<TypeDomaine>{Semaines(1, 8)});
+    EXPECT_EQ(RangeesDe(F, P2), std::vector<TypeDomaine>{});
+  }
+}
+
+TEST_F(TEssaiModificationPeriode, UneFamilleFlottanteNeVeutPasPlusDeSemainesQuElleNEnA) {
+  // A floating family over 1-20: a piece placed at place 3 over 1-6 and 8, and an unplaced piece
+  // wanting week 7 (its teacher may not come then).
+  struct TypeCas {
+    const char* Quoi;
+    bool SurLeParent;  // else on the placed piece
+    TypeModificationPeriodeCours P;
+    bool Change;
+  };
+  const auto Avec = [](auto&& Changer) {
+    TypeModificationPeriodeCours P = Enregistrement();
+    P.RetirerDesRessources = 1;
+    Changer(P);
+    return P;
+  };
+  const TypeCas Cas[] = {
+      // A parent's count goes to its first piece, beside the other's.
+      {"un nombre que la famille tient", true, Avec([](auto& P) { P.NombreSemaines = 12; }), true},
+      {"un nombre au-delà des semaines de la famille", true, Avec([](auto& P) { P.NombreSemaines = 20; }),
+       false},
+      // Each placed week added is one more week wanted.
+      {"des semaines placées ajoutées, des semaines retirées qu'elle tient", false, Avec([](auto& P) {
+         P.SemainesPlaceesAjoutees = Semaines(9, 10);
+         P.SemainesRetirees = Semaines(19, 20);
+       }),
+       true},
+      {"des semaines placées ajoutées, des semaines retirées que la soeur garde", false, Avec([](auto& P) {
+         P.SemainesPlaceesAjoutees = Semaines(9, 14);
+         P.SemainesRetirees = Semaines(15, 20);
+       }),
+       true},
+  };
+  int Numero = 0;
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    // A teacher of its own, free of the families before.
+    const uint32_t Prof = NouvelleRessource(GR_Professeur, "PLF" + std::to_string(Numero++));
+    ASSERT_NE(Prof, 0u);
+    const uint32_t C = NouveauCoursDe(3, 1, Semaines(1, 20), Semaines(1, 5), {Prof}, true, 5);
+    ASSERT_TRUE(SaisirIndisponibilite(Prof, CT_IRS, 3, GenreIndispoStricte, Semaines(7, 7), 3));
+    TypeModificationPeriodeCours Q = Enregistrement();
+    Q.SemainesPlaceesAjoutees = Semaines(6, 8);
+    ASSERT_TRUE(Modifier(Q, {C}));
+    uint32_t Placee = 0;
+    for (const uint32_t Piece : PiecesDe(C))
+      if (EstEtatPlace(Ligne(Piece).Etat)) Placee = Piece;
+    ASSERT_NE(Placee, 0u);
+    ASSERT_EQ(Ligne(C).ModeSemaines, 0);
+    const auto Avant = Lignes();
+    EXPECT_EQ(Modifier(K.P, {K.SurLeParent ? C : Placee}), K.Change);
+    if (!K.Change) {
+      EXPECT_EQ(Lignes(), Avant);
+    }
+    const TypeCours Parent = Ligne(C);
+    EXPECT_LE(Parent.NombreSemaines, NombreDe(Parent.Semaines));
   }
 }
 
