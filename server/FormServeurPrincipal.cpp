@@ -929,6 +929,13 @@ void TFormServeurPrincipalNouveau::ArmerJournalConnexions() {
     FTimerJournalConnexions->Arreter();
 }
 
+void TFormServeurPrincipalNouveau::AppliquerParametresSecurite(const std::string& Texte) {
+  TClassParametreSecuriteClientServeur* Parametres = ParametreSecuriteClientServeur;
+  if (!Parametres) return;
+  Parametres->Appliquer(Texte);
+  ArmerJournalConnexions();
+}
+
 void TFormServeurPrincipalNouveau::EnregistrementConnexionClientServeur() {
   const TClassParametreSecuriteClientServeur* Parametres = ParametreSecuriteClientServeur;
   if (!Parametres) return;

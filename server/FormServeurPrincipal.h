@@ -227,6 +227,10 @@ class TFormServeurPrincipalNouveau {
   // Runs its timer while the security parameters keep a journal, at their interval; stops it
   // otherwise. For the security settings to call after a change.
   void ArmerJournalConnexions();
+  // The security settings' new text: given to the parameters (`Appliquer`), then the journal's
+  // timer armed again for the level now in force. A text refused raises with nothing changed, the
+  // timer included, so that the settings window tells it and shows the text in force again.
+  void AppliquerParametresSecurite(const std::string& Texte);
   // Each firing: one snapshot of the connections; a failure is traced, the timer runs on.
   void EnregistrementConnexionClientServeur();
   plateforme::IMinuterie& TimerEnregistrementconnexionclientserveur() { return *FTimerJournalConnexions; }

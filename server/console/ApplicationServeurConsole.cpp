@@ -4,9 +4,13 @@
 #include <QEvent>
 #include <QIcon>
 #include <QPixmap>
+#include <QSessionManager>
 
+#include "base/OuvertureBase.h"
 #include "fenetres/Connexion.h"
 #include "network/CommunicationTcpServeur.h"
+#include "platform/Boucle.h"
+#include "runtime/Registre.h"
 #include "objectdb/localisation/Traduction.h"
 #include "server/FormServeurPrincipal.h"
 #include "server/IdentifiantsServeur.h"
@@ -21,7 +25,11 @@
 
 bool TApplicationServeurConsole::TFiltreFermeture::eventFilter(QObject* Objet, QEvent* Evenement) {
   if (Evenement->type() == QEvent::Close) {
+    // The window stays until the finalisation frees it: an accepted close stops the loop, and the
+    // program ends as the daemon does on SIGTERM.
     Evenement->ignore();
+    if (auto* Fenetre = dynamic_cast<TFenetreServeurPrincipal*>(Objet); Fenetre && Fenetre->FormCloseQuery())
+      FApplication.Arreter();
     return true;
   }
   return QObject::eventFilter(Objet, Evenement);
@@ -70,7 +78,40 @@ void TApplicationServeurConsole::Initialiser() {
   Serveur.DefinirAffichage(FFenetre);
   DefinirFichePrincipale(FFenetre);
   FFenetre->installEventFilter(&FFiltreFermeture);
+  FConnexionSession = QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
+                                       [this](QSessionManager& Gestionnaire) { FinSession(Gestionnaire); });
   FFenetre->show();
+}
+
+void TApplicationServeurConsole::FinSession(QSessionManager& Gestionnaire) {
+  const bool Interaction = Gestionnaire.allowsInteraction();
+  const bool Arret = FinSessionBureau(Interaction);
+  if (Interaction) {
+    Gestionnaire.release();
+    if (!Arret) Gestionnaire.cancel();
+  }
+}
+
+bool TApplicationServeurConsole::FinSessionBureau(bool InteractionPermise) {
+  TFormServeurPrincipalNouveau* Serveur = FormServeurPrincipal();
+  if (!Serveur || !FConsoleInitialisee) return false;
+  if (InteractionPermise) {
+    if (!FFenetre || !FFenetre->FormCloseQuery()) return false;
+  } else {
+    // The session may be cut short right after this answer: what would be lost is kept now.
+    if (FicheGlobales() && FicheGlobales()->BaseAEnregistrer()) SauverBase(true);
+    TRegistre Reglages(CleRegistreServeur);
+    Serveur->EcrireParametres(Reglages);
+  }
+  Arreter();
+  return true;
+}
+
+void TApplicationServeurConsole::Arreter() {
+  if (SurArretAccepte)
+    SurArretAccepte();
+  else if (plateforme::IBoucle* Boucle = plateforme::BoucleCourante())
+    Boucle->DemanderArret();
 }
 
 void TApplicationServeurConsole::LireIdentifiantsConsole() {
@@ -98,6 +139,7 @@ void TApplicationServeurConsole::Finaliser() {
     if (FFenetre) FFenetre->MasquerPanneaux();
     LibererFichesDifferees();
     if (FFenetre) FFenetre->removeEventFilter(&FFiltreFermeture);
+    QObject::disconnect(FConnexionSession);
     LibererFenetres();
     if (TFormServeurPrincipalNouveau* Serveur = FormServeurPrincipal()) {
       // The planning is unloaded by the server's finalisation, its windows gone: told to nobody.

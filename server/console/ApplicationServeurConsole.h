@@ -9,21 +9,26 @@
 // instead of ending the program. `--identifiants FICHIER` makes the login known from the start
 // (read as a service reads its file, with the console's own application code).
 //
-// Closing the main window does not end the program by itself: a server that went on serving
-// unseen, or stopped without its administrator's word, would surprise its users; SIGTERM and
-// SIGINT stop it as they stop the daemon. Its finalisation hides the panels, frees the forms
+// Closing the main window asks its close query (the administrator's word, and the quit question
+// while nobody uses the served planning); once it is given the loop stops and the program ends as
+// the daemon does on SIGTERM, which stops it likewise. The window is never just hidden: a server
+// that went on serving unseen would surprise its users. The end of the desktop session asks the
+// same when the session manager lets it; otherwise the settings are written and a base to save is
+// saved at once, and the program stops silently. Its finalisation hides the panels, frees the forms
 // queued for release and the windows, puts back every seam it set, then runs the server's.
 // Main thread only; needs a QApplication (the console's units check it).
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "runtime/Dialogues.h"
 #include "server/AffichageServeur.h"
 #include "server/ApplicationServeur.h"
 
+class QSessionManager;
 class TDialoguesConsole;
 class TFenetreServeurPrincipal;
 class TFicheLoginControleur;
@@ -47,19 +52,33 @@ class TApplicationServeurConsole : public TApplicationServeur {
   TFenetreServeurPrincipal* Fenetre() const;
   TFicheLoginControleur* FicheLogin() const;
   TFichePatienceConnexion* FichePatience() const;
+  // The end of the desktop session: with interaction allowed, the main window's close query;
+  // without, the settings written and a base to save saved at once. True when the program stops
+  // (its loop asked to), False when the session's end is refused.
+  bool FinSessionBureau(bool InteractionPermise);
+  // What a close or a session's end accepted does: the loop asked to stop by default (a stop is
+  // never taken back, so tests put their own).
+  std::function<void()> SurArretAccepte;
 
  private:
-  // Keeps a close of the main window from hiding a server that goes on serving.
+  // A close of the main window runs its close query; the window is never just hidden.
   class TFiltreFermeture : public QObject {
    public:
+    explicit TFiltreFermeture(TApplicationServeurConsole& Application) : FApplication(Application) {}
     bool eventFilter(QObject* Objet, QEvent* Evenement) override;
+
+   private:
+    TApplicationServeurConsole& FApplication;
   };
+  void Arreter();
   // Told nothing: the display while the windows are gone and the server ends.
   class TAffichageMuet final : public IAffichageServeur {
    public:
     void EtatChange(TypeEtatServeurPrincipal, TypeEtatServeurPrincipal) override {}
   };
   void LireIdentifiantsConsole();
+  // The desktop session ends (QGuiApplication::commitDataRequest).
+  void FinSession(QSessionManager& Gestionnaire);
   void LibererFenetres();
 
   QPointer<TFenetreServeurPrincipal> FFenetre;
@@ -70,8 +89,9 @@ class TApplicationServeurConsole : public TApplicationServeur {
   std::unique_ptr<TDialoguesConsole> FDialogues;
   IDialogues* FDialoguesPrecedents = nullptr;
   TypeCrochetPatience FCrochetPrecedent = nullptr;
-  TFiltreFermeture FFiltreFermeture;
+  TFiltreFermeture FFiltreFermeture{*this};
   TAffichageMuet FMuet;
   bool FQuitterSurDerniereFenetre = true;
   bool FConsoleInitialisee = false;
+  QMetaObject::Connection FConnexionSession;
 };

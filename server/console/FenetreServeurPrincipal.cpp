@@ -11,9 +11,13 @@
 #include <limits>
 
 #include "base/ConsoleBase.h"
+#include "fenetres/AdminUtilisateurs.h"
 #include "fenetres/Connexion.h"
 #include "fenetres/EcranMotDePasse.h"
 #include "fenetres/OutilsFenetresUtilisateurs.h"
+#include "fenetres/PanneauControleSecurite.h"
+#include "fenetres/ParametresSecurite.h"
+#include "fenetres/ProfilsUtilisateurs.h"
 #include "model/tables/FichiersBase.h"
 #include "network/TraceProtocole.h"
 #include "network/VxClient.h"
@@ -30,6 +34,7 @@
 #include "server/console/FicheLoginControleur.h"
 #include "server/console/FicheMessagerieElectronique.h"
 #include "server/console/FicheRechercherBase.h"
+#include "server/console/FormListeUtilisateursConnectes.h"
 #include "server/console/FormParametresBase.h"
 #include "server/console/MenusServeurPrincipal.h"
 #include "server/console/PlacementControles.h"
@@ -46,6 +51,7 @@
 #include "users/BaseUtilisateurs.h"
 #include "users/DroitsUtilisateur.h"
 #include "users/EntreesBaseUtilisateurs.h"
+#include "users/ParametreSecuriteClientServeur.h"
 
 namespace {
 
@@ -202,6 +208,14 @@ TFenetreServeurPrincipal* CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPri
     // Shown first: a window shown while the link is down opens on the connection settings.
     Fiche->show();
     Fiche->AfficherPanneauBase();
+  } else if (Panneau == P::PP_Utilisateurs || Panneau == P::PP_Securite) {
+    Fiche->show();
+    // Nobody types a password in the gallery.
+    Fiche->Serveur().SurConfirmerMotDePasse = [](int32_t, int32_t) { return true; };
+    if (Panneau == P::PP_Utilisateurs)
+      Fiche->BtnGererUtilisateursClick();
+    else
+      Fiche->BtnParametrerSecuriteClick();
   } else {
     Fiche->AfficherParametresConnexion();
   }
@@ -339,6 +353,9 @@ void TFenetreServeurPrincipal::FormCreate() {
 
   BtnParametrerConnexion->OnClick = [this](TTyxSpeedButton&) { BtnParametrerConnexionClick(); };
   BtnParametrerBase->OnClick = [this](TTyxSpeedButton&) { BtnParametrerBaseClick(); };
+  BtnGererPlannings->OnClick = [this](TTyxSpeedButton&) { BtnGererPlanningsClick(); };
+  BtnGererUtilisateurs->OnClick = [this](TTyxSpeedButton&) { BtnGererUtilisateursClick(); };
+  BtnParametrerSecurite->OnClick = [this](TTyxSpeedButton&) { BtnParametrerSecuriteClick(); };
   BtnChargerPlanning->OnClick = [this](TTyxSpeedButton&) { BtnChargerPlanningClick(); };
   BtnMettreEnServiceBase->OnClick = [this](TTyxSpeedButton&) { BtnMettreEnServiceBaseClick(); };
   QObject::connect(CheckRechercheUdp, &QCheckBox::clicked, this, [this] { CheckRechercheUdpClick(); });
@@ -533,6 +550,10 @@ void TFenetreServeurPrincipal::AfficherPanneauBase() {
 void TFenetreServeurPrincipal::MasquerPanneaux() {
   MasquerListeProfilsServeur();
   MasquerPanneauBase();
+  FermerAdministrationUtilisateurs();
+  // The control panel lives inside the settings' page: it goes first.
+  FermerPanneauControleSecurite();
+  MasquerParametresSecurite();
   PanelConnexion->hide();
   FPanneau = P::PP_Aucun;
 }
@@ -563,6 +584,7 @@ void TFenetreServeurPrincipal::RafraichirPanneaux() {
     if (TableProfilsServeurs) TrouverProfilServeurParNumero(NumeroProfilCourant);
     RafraichirPanneauBase();
     RafraichirListeProfils();
+    RafraichirAdministrationUtilisateurs();
   }
   if (FPanneau == P::PP_Connexion) RafraichirParametresConnexion();
 }
@@ -655,6 +677,8 @@ void TFenetreServeurPrincipal::RafraichirFenetre() {
   if (!Connecte) BtnMettreEnServiceBase->setEnabled(false);
   // 7. The menus.
   MettreAJourMenus();
+  // 8. No security setting changes under a running service.
+  VerrouillerParametresSecurite();
   MettreAJourBoutons();
 }
 
@@ -774,6 +798,117 @@ void TFenetreServeurPrincipal::BtnParametrerBaseClick() {
     return;
   }
   AfficherPanneauBase();
+}
+
+void TFenetreServeurPrincipal::BtnGererPlanningsClick() {
+  TAppel Appel(this);
+  if (!SaisieTerminee() || FPanneau == P::PP_Plannings) {
+    MettreAJourBoutons();
+    return;
+  }
+  FServeur.DemanderLoginAdministrateur = true;
+  if (FServeur.VerifierLoginAdministrateur(false, 0)) BasculerSurLOngletPlannings();
+  MettreAJourBoutons();
+}
+
+void TFenetreServeurPrincipal::BtnGererUtilisateursClick() {
+  TAppel Appel(this);
+  if (!SaisieTerminee() || FPanneau == P::PP_Utilisateurs) {
+    MettreAJourBoutons();
+    return;
+  }
+  FServeur.DemanderLoginAdministrateur = true;
+  if (FServeur.VerifierLoginAdministrateur(false, NumeroProfilCourant)) {
+    FServeur.DemanderLoginAdministrateur = false;
+    MasquerPanneaux();
+    int32_t Utilisateur = 0;
+    if (TrouverUtilisateurParCode(FServeur.Login)) Utilisateur = TableUtilisateurs->Numero;
+    OuvrirAdministrationUtilisateurs(*PanelPrincipal, Utilisateur, OuvrirProfilsUtilisateurs, Vert,
+                                     RafraichirProfilsUtilisateurs, FermerProfilsUtilisateurs);
+    if (FicheAdminUtilisateurs()) FPanneau = P::PP_Utilisateurs;
+  }
+  MettreAJourBoutons();
+}
+
+void TFenetreServeurPrincipal::BtnParametrerSecuriteClick() {
+  TAppel Appel(this);
+  if (!SaisieTerminee() || FPanneau == P::PP_Securite) {
+    MettreAJourBoutons();
+    return;
+  }
+  const int32_t Profil = NumeroProfilCourant;
+  // Nobody can type a password without the console's routine.
+  const bool Accepte =
+      FServeur.SurConfirmerMotDePasse &&
+      FServeur.SurConfirmerMotDePasse(Profil != 0 ? ConfirmationAdministrateurPlanning : ConfirmationAdministrateur,
+                                      Profil);
+  if (Accepte) {
+    MasquerPanneaux();
+    AfficherParametresSecurite(PanelPrincipal);
+    if (TFicheParametreSecuriteClientServeur* Fiche = FicheParametreSecuriteClientServeur) {
+      OuvrirPanneauControleSecurite(Fiche->PanelVoirLesConnexions);
+      if (FichePanneauControleSecuriteClientServeur)
+        FichePanneauControleSecuriteClientServeur->SurRafraichir = [this] {
+          ExecuterProtege([this] { RemplirPanneauControle(false); });
+        };
+      Fiche->SurModification = nullptr;
+      if (ParametreSecuriteClientServeur) Fiche->ChargerTexte(ParametreSecuriteClientServeur->Texte);
+      // A text refused raises: the settings tell it and show the text in force again.
+      Fiche->SurModification = [this](TFicheParametreSecuriteClientServeur&, const std::string& Texte) {
+        FServeur.AppliquerParametresSecurite(Texte);
+      };
+      Fiche->SurVoirConnexions = [this](TFicheParametreSecuriteClientServeur&) {
+        ExecuterProtege([this] { RemplirPanneauControle(true); });
+      };
+      FPanneau = P::PP_Securite;
+      VerrouillerParametresSecurite();
+    }
+  }
+  // Whatever came of it, the next command asks again.
+  FServeur.DemanderLoginAdministrateur = true;
+  MettreAJourBoutons();
+}
+
+void TFenetreServeurPrincipal::RemplirPanneauControle(bool DepuisParametres) {
+  TFichePanneauControleSecuriteClientServeur* Panneau = FichePanneauControleSecuriteClientServeur;
+  const TClassParametreSecuriteClientServeur* Parametres = ParametreSecuriteClientServeur;
+  if (!Panneau || !Parametres) return;
+  if (DepuisParametres) Panneau->NiveauSecurite = Parametres->NiveauSecurite;
+  Panneau->Remplir(TexteControleSecurite(*Parametres));
+  if (!DepuisParametres) Panneau->update();
+}
+
+void TFenetreServeurPrincipal::VerrouillerParametresSecurite() {
+  TFicheParametreSecuriteClientServeur* Fiche = FicheParametreSecuriteClientServeur;
+  if (FPanneau != P::PP_Securite || !Fiche) return;
+  if (FServeur.ServeurDonnees().Actif())
+    Fiche->VerrouillerSaisie();
+  else
+    Fiche->DeverrouillerSaisie();
+}
+
+bool TFenetreServeurPrincipal::FormCloseQuery() {
+  TAppel Appel(this);
+  if (!SaisieTerminee()) return false;
+  TVxServeurDonnees& S = FServeur.ServeurDonnees();
+  if (S.TcpActif()) {
+    size_t Connectes = 0;
+    if (TCommunicationTcpServeur* Tcp = S.TcpServeur())
+      for (const TypeConnexionAffichee& Connexion : ConnexionsServeur(*Tcp))
+        if (Connexion.Identifiee) ++Connectes;
+    if (Connectes == 0) {
+      TypeDemandeMessage Demande;
+      Demande.Texte = TraduireCle("KYServeurPrincipalConfirmerQuitter");
+      Demande.Genre = TypeGenreMessage::GM_Confirmation;
+      Demande.Boutons = BoutonOui | BoutonNon;
+      // Nobody to answer: the server goes on serving.
+      Demande.ReponseParDefaut = ReponseNon;
+      if (AfficherMessage(Demande) != ReponseOui) return false;
+    }
+  }
+  // Out of service too: closing stops the server, which is the administrator's to decide.
+  FServeur.DemanderLoginAdministrateur = true;
+  return FServeur.VerifierLoginAdministrateur(false, NumeroProfilCourant);
 }
 
 void TFenetreServeurPrincipal::BtnChargerPlanningClick() {

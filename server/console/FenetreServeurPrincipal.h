@@ -155,6 +155,21 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   void CmdAfficherSuiviConnectionsClick();
   void BtnParametrerConnexionClick();
   void BtnParametrerBaseClick();
+  // The three panels behind an administrator's confirmation. Each ends a running entry first; when
+  // it will not end, or the panel is already shown, only the buttons are set again. The
+  // confirmation is asked each time (the flag set before, or after for the security settings).
+  void BtnGererPlanningsClick();
+  void BtnGererUtilisateursClick();
+  void BtnParametrerSecuriteClick();
+  // The control panel inside the security settings filled from the parameters' reports: from the
+  // settings' connections page the panel takes the parameters' level first; from the panel's own
+  // refresh button it is redrawn after.
+  void RemplirPanneauControle(bool DepuisParametres);
+  // Whether the console may close: never while a running entry will not end; with the data
+  // server's TCP side active and nobody logged in to it, the quit question first (No keeps the
+  // window); then, active or not, the administrator's confirmation for the served planning, asked
+  // every time.
+  bool FormCloseQuery();
   void BtnChargerPlanningClick();
   void BtnMettreEnServiceBaseClick();
   // Stops the controller link, or starts it again (after the administrator's confirmation).
@@ -175,6 +190,8 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   void Placer();
   void DefinirAnimation(bool Active);
   void RafraichirParametresConnexion();
+  // The security settings' entries locked while the data server is active, when shown.
+  void VerrouillerParametresSecurite();
   void EcrireParametres();
   void Montrer(TypePanneauPrincipal Panneau);
 

@@ -165,6 +165,18 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
                                                                          TypePanneauPrincipal::PP_Base));
        },
        {900, 600}},
+      {"TFenetreServeurPrincipal-utilisateurs",
+       [] {
+         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::ConnexionPrete,
+                                                                         TypePanneauPrincipal::PP_Utilisateurs));
+       },
+       {900, 600}},
+      {"TFenetreServeurPrincipal-securite",
+       [] {
+         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::ConnexionPrete,
+                                                                         TypePanneauPrincipal::PP_Securite));
+       },
+       {900, 600}},
       {"MenuDebut-ouvert",
        [] { return static_cast<TFiche*>(TFiche::Creer<TMenuOuvertGalerie>(false)); },
        {380, 420}},

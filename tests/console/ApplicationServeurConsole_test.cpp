@@ -18,6 +18,10 @@
 #include "network/VxServeurDonnees.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Dialogues.h"
+#include "runtime/Registre.h"
+#include "server/ApplicationServeur.h"
+#include "server/ParametresServeur.h"
+#include "network/VxClient.h"
 #include "server/FicheGlobales.h"
 #include "server/FormServeurPrincipal.h"
 #include "server/IdentifiantsServeur.h"
@@ -196,10 +200,48 @@ TEST_F(ApplicationServeurConsole, LeLoginSaisiALaConsoleUnRefusEstDitEtRedemande
   EXPECT_TRUE(Serveur->LoginConnu);
   EXPECT_EQ(Serveur->CodeApplication, "INV");
 
-  // Closing the main window does not hide a running server.
+  // Closing the main window asks the administrator's word: refused, the window stays and the
+  // server runs on; given, the program is asked to stop (the window stays until the end frees it).
+  int Arrets = 0;
+  Application->SurArretAccepte = [&Arrets] { ++Arrets; };
+  std::vector<std::pair<int32_t, int32_t>> Confirmations;
+  bool Accepter = false;
+  Serveur->SurConfirmerMotDePasse = [&](int32_t Mode, int32_t Profil) {
+    Confirmations.emplace_back(Mode, Profil);
+    return Accepter;
+  };
   Application->Fenetre()->close();
   QApplication::processEvents();
   EXPECT_TRUE(Application->Fenetre()->isVisible());
+  EXPECT_EQ(Arrets, 0);
+  EXPECT_EQ(Confirmations.size(), 1u);
+  Accepter = true;
+  Application->Fenetre()->close();
+  QApplication::processEvents();
+  EXPECT_TRUE(Application->Fenetre()->isVisible());
+  EXPECT_EQ(Arrets, 1);
+  EXPECT_EQ(Confirmations.size(), 2u);
+
+  // The desktop session's end: with interaction, the same query; without, nobody is asked, the
+  // settings are written at once and the program stops.
+  Accepter = false;
+  EXPECT_FALSE(Application->FinSessionBureau(true));
+  EXPECT_EQ(Arrets, 1);
+  EXPECT_EQ(Confirmations.size(), 3u);
+  const std::string AdresseAvant = Serveur->ClientControleur().AdresseIpServeur();
+  Serveur->ClientControleur().SetAdresseIpServeur("10.9.8.7");
+  EXPECT_TRUE(Application->FinSessionBureau(false));
+  EXPECT_EQ(Arrets, 2);
+  EXPECT_EQ(Confirmations.size(), 3u);
+  {
+    TVxServeurDonnees ServeurLu(*plateforme::BoucleCourante());
+    TVxClient ClientLu(*plateforme::BoucleCourante());
+    TRegistre Reglages(CleRegistreServeur);
+    bool Recherche = true;
+    LireParametresRegistre(ServeurLu, ClientLu, Recherche, Reglages);
+    EXPECT_EQ(ClientLu.AdresseIpServeur(), "10.9.8.7");
+  }
+  Serveur->ClientControleur().SetAdresseIpServeur(AdresseAvant);
 
   // Every seam put back.
   Terminer();

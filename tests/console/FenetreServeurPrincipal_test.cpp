@@ -9,10 +9,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
+#include <algorithm>
+#include <array>
+#include <deque>
 #include <memory>
 
 #include "base/VersionProgramme.h"
+#include "fenetres/AdminUtilisateurs.h"
+#include "fenetres/PanneauControleSecurite.h"
+#include "fenetres/ParametresSecurite.h"
 #include "model/tables/FichiersBase.h"
 #include "network/CommunicationTcpClient.h"
 #include "network/CommunicationTcpServeur.h"
@@ -39,6 +46,7 @@
 #include "ui/TexteQt.h"
 #include "users/BaseUtilisateurs.h"
 #include "users/DroitsUtilisateur.h"
+#include "users/ParametreSecuriteClientServeur.h"
 
 namespace essai_FenetreServeurPrincipal {
 
@@ -472,6 +480,247 @@ bool ExecuteurRafale(uint32_t, uint32_t, uint32_t, const void*) {
   ++GRequetesRafale;
   GServeurRafale->ServeurNomBaseChange();
   return true;
+}
+
+// The three panels behind the administrator's word, each with the word given, refused, and nobody to
+// give it: the panel shown or the connection settings kept, the buttons following, the
+// confirmation asked in the right mode; a panel already shown asks nothing more.
+TEST_F(FenetreServeurPrincipal, LesPanneauxDeLAdministrateur) {
+  Form->ProfilALancer = "PLANNING";
+  ASSERT_TRUE(JusquaEtat(E::PlanningSelectionne)) << NomEtat(Form->Etat());
+  Tour();
+  ASSERT_EQ(NumeroProfilCourant, ProfilPlanning);
+  const auto Routine = [this](int32_t Mode, int32_t Profil) {
+    Confirmations.emplace_back(Mode, Profil);
+    return Accepter;
+  };
+  enum class Issue { Acceptee, Refusee, Personne };
+  const struct {
+    const char* Nom;
+    TTyxSpeedButton* Bouton;
+    P Panneau;
+    std::pair<int32_t, int32_t> Confirmation;
+    bool DemandeApres;  // DemanderLoginAdministrateur left set
+  } Boutons[] = {
+      {"plannings", Fenetre->BtnGererPlannings, P::PP_Plannings, {2, 0}, false},
+      {"users", Fenetre->BtnGererUtilisateurs, P::PP_Utilisateurs, {1, ProfilPlanning}, false},
+      {"security", Fenetre->BtnParametrerSecurite, P::PP_Securite, {1, ProfilPlanning}, true},
+  };
+  for (const auto& B : Boutons)
+    for (const Issue I : {Issue::Acceptee, Issue::Refusee, Issue::Personne}) {
+      SCOPED_TRACE(std::string(B.Nom) + " " + std::to_string(static_cast<int>(I)));
+      Fenetre->AfficherParametresConnexion();
+      LibererFichesDifferees();
+      Confirmations.clear();
+      Form->DemanderLoginAdministrateur = false;
+      Accepter = I == Issue::Acceptee;
+      if (I == Issue::Personne)
+        Form->SurConfirmerMotDePasse = nullptr;
+      else
+        Form->SurConfirmerMotDePasse = Routine;
+      QTest::mouseClick(B.Bouton, Qt::LeftButton);
+      if (I == Issue::Personne)
+        EXPECT_TRUE(Confirmations.empty());
+      else
+        EXPECT_EQ(Confirmations, (std::vector<std::pair<int32_t, int32_t>>{B.Confirmation}));
+      const bool Montre = I == Issue::Acceptee;
+      EXPECT_EQ(Fenetre->PanneauAffiche(), Montre ? B.Panneau : P::PP_Connexion);
+      EXPECT_EQ(Enfonce(*B.Bouton), Montre);
+      EXPECT_EQ(Releve(*B.Bouton), !Montre);
+      EXPECT_EQ(Enfonce(*Fenetre->BtnParametrerConnexion), !Montre);
+      EXPECT_EQ(FicheListeProfilsServeur() != nullptr, Montre && B.Panneau == P::PP_Plannings);
+      EXPECT_EQ(FicheAdminUtilisateurs() != nullptr, Montre && B.Panneau == P::PP_Utilisateurs);
+      EXPECT_EQ(FicheParametreSecuriteClientServeur != nullptr, Montre && B.Panneau == P::PP_Securite);
+      EXPECT_EQ(FichePanneauControleSecuriteClientServeur != nullptr, Montre && B.Panneau == P::PP_Securite);
+      EXPECT_EQ(Form->DemanderLoginAdministrateur, B.DemandeApres);
+      if (!Montre) continue;
+      // Pressed again: nothing asked, still down.
+      Form->SurConfirmerMotDePasse = Routine;
+      Confirmations.clear();
+      QTest::mouseClick(B.Bouton, Qt::LeftButton);
+      EXPECT_TRUE(Confirmations.empty());
+      EXPECT_EQ(Fenetre->PanneauAffiche(), B.Panneau);
+      EXPECT_TRUE(Enfonce(*B.Bouton));
+    }
+  Form->SurConfirmerMotDePasse = Routine;
+  Accepter = true;
+
+  // The users page in green, for the user of the login; the security settings hold the control
+  // panel and the text in force.
+  Fenetre->BtnGererUtilisateursClick();
+  ASSERT_NE(FicheAdminUtilisateurs(), nullptr);
+  EXPECT_EQ(FicheAdminUtilisateurs()->CouleurTitres, CouleurRvb(0, 153, 0));
+  EXPECT_EQ(FicheAdminUtilisateurs()->PanelPrincipal->parentWidget(), Fenetre->PanelPrincipal);
+  Fenetre->BtnParametrerSecuriteClick();
+  // The users page went with MasquerPanneaux.
+  EXPECT_EQ(FicheAdminUtilisateurs(), nullptr);
+  ASSERT_NE(FicheParametreSecuriteClientServeur, nullptr);
+  TFicheParametreSecuriteClientServeur& Parametres = *FicheParametreSecuriteClientServeur;
+  EXPECT_EQ(Parametres.TyxPanelPrincipal->parentWidget(), Fenetre->PanelPrincipal);
+  ASSERT_NE(FichePanneauControleSecuriteClientServeur, nullptr);
+  EXPECT_EQ(FichePanneauControleSecuriteClientServeur->EdTPanelPrincipal->parentWidget(),
+            Parametres.PanelVoirLesConnexions);
+  EXPECT_EQ(Parametres.Niveau(), ParametreSecuriteClientServeur->NiveauSecurite);
+  // Both go with the next panel.
+  Fenetre->BtnParametrerConnexionClick();
+  LibererFichesDifferees();
+  EXPECT_EQ(FicheParametreSecuriteClientServeur, nullptr);
+  EXPECT_EQ(FichePanneauControleSecuriteClientServeur, nullptr);
+
+  // An entry that will not end: only the buttons, nothing asked.
+  const TypeRoutineEntreeEnCours EntreeAvant = RoutineEntreeEnCours;
+  RoutineEntreeEnCours = [] { return true; };
+  Confirmations.clear();
+  for (const auto& B : Boutons) {
+    SCOPED_TRACE(B.Nom);
+    QTest::mouseClick(B.Bouton, Qt::LeftButton);
+    EXPECT_EQ(Fenetre->PanneauAffiche(), P::PP_Connexion);
+    EXPECT_TRUE(Releve(*B.Bouton));
+  }
+  RoutineEntreeEnCours = EntreeAvant;
+  EXPECT_TRUE(Confirmations.empty());
+}
+
+// The security settings: their entries locked while the planning is in service and unlocked once it
+// stops; a change goes through the main object (the journal's timer follows the level), a refused
+// one is told and the text in force shown again; the control panel shows the two clients connected.
+TEST_F(FenetreServeurPrincipal, LesParametresDeSecuriteDeLaConsole) {
+  Servir();
+  if (HasFatalFailure()) return;
+  TClassParametreSecuriteClientServeur& P0 = *ParametreSecuriteClientServeur;
+  const std::string TexteAvant = P0.Texte;
+  plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
+  TIdentifiantsClient Compte;
+  Compte.Code = Modification.Code;
+  Compte.Login = Modification.Login;
+  Compte.MotDePasse = Modification.MotDePasse;
+  std::vector<std::unique_ptr<TClientConnecte>> Clients;
+  for (int I = 0; I < 2; ++I) {
+    Clients.push_back(std::make_unique<TClientConnecte>(Boucle, "127.0.0.1", PortPlanning, DemandeModif));
+    ASSERT_EQ(ConnecterEtIdentifier(*Clients.back(), Compte).Issue, TypeIssueLogin::Accepte);
+  }
+  Fenetre->BtnParametrerSecuriteClick();
+  ASSERT_NE(FicheParametreSecuriteClientServeur, nullptr);
+  TFicheParametreSecuriteClientServeur& F = *FicheParametreSecuriteClientServeur;
+  const auto Verrouille = [&] { return !F.TrackBarNiveauSecurite->isEnabled(); };
+  EXPECT_TRUE(Verrouille());
+
+  // The connections page fills the control panel, at the parameters' level.
+  ASSERT_NE(FichePanneauControleSecuriteClientServeur, nullptr);
+  TFichePanneauControleSecuriteClientServeur& Panneau = *FichePanneauControleSecuriteClientServeur;
+  Panneau.NiveauSecurite = 1;
+  F.ChangerPage(1);
+  EXPECT_EQ(Panneau.NiveauSecurite, P0.NiveauSecurite);
+  ASSERT_FALSE(Panneau.AdressesConnectees().empty());
+  EXPECT_EQ(Panneau.AdressesConnectees()[0].Octets, (std::array<int32_t, 4>{127, 0, 0, 1}));
+  {
+    auto* Attendu = TFiche::Creer<TFichePanneauControleSecuriteClientServeur>();
+    Attendu->Remplir(TexteControleSecurite(P0));
+    EXPECT_EQ(Panneau.AdressesConnectees().size(), Attendu->AdressesConnectees().size());
+    EXPECT_EQ(Panneau.PostesIdentifies().size(), Attendu->PostesIdentifies().size());
+    Attendu->Detruire();
+  }
+  // Its own refresh button fills it again without touching its level.
+  Panneau.NiveauSecurite = 1;
+  Clients.pop_back();
+  Panneau.EdTSpeedButtonRafraichirClick();
+  EXPECT_EQ(Panneau.NiveauSecurite, 1);
+  Clients.clear();
+
+  Form->DesactivationSilencieuse = true;
+  Form->ServeurDonnees().Desactiver(MDA_Silencieux);
+  Form->DesactivationSilencieuse = false;
+  ASSERT_TRUE(JusquaEtat(E::ServeurInactif));
+  Fenetre->RafraichirFenetre();
+  EXPECT_FALSE(Verrouille());
+
+  // A level chosen: in force, with the journal's period.
+  F.ChangerPage(0);
+  F.TrackBarNiveauSecurite->setValue(NS_Eleve);
+  QApplication::processEvents();
+  EXPECT_EQ(P0.NiveauSecurite, NS_Eleve);
+  plateforme::IMinuterie& Journal = Form->TimerEnregistrementconnexionclientserveur();
+  EXPECT_TRUE(Journal.Active());
+  EXPECT_EQ(Journal.Intervalle(), 600000u);
+  F.TrackBarNiveauSecurite->setValue(NS_Desactive);
+  QApplication::processEvents();
+  EXPECT_EQ(P0.NiveauSecurite, NS_Desactive);
+  EXPECT_FALSE(Journal.Active());
+
+  Fenetre->BtnParametrerConnexionClick();
+  LibererFichesDifferees();
+  Form->AppliquerParametresSecurite(TexteAvant);
+}
+
+// Closing: with the planning in service and nobody on it, the quit question, then the
+// administrator's word; with a user on it, only the word; out of service, only the word (asked
+// every time, the flag unset before); an entry that will not end refuses at once.
+TEST_F(FenetreServeurPrincipal, LaQuestionDeFermeture) {
+  Servir();
+  if (HasFatalFailure()) return;
+  const auto Routine = [this](int32_t Mode, int32_t Profil) {
+    Confirmations.emplace_back(Mode, Profil);
+    return Accepter;
+  };
+  Form->SurConfirmerMotDePasse = Routine;
+  const std::string Question = TraduireCle("KYServeurPrincipalConfirmerQuitter");
+  const std::vector<std::pair<int32_t, int32_t>> UneConfirmation{{1, ProfilPlanning}};
+  struct TypeCas {
+    const char* Nom;
+    std::deque<int32_t> Reponses;  // of the quit question
+    bool Accepter;
+    bool Questionne;
+    bool Confirme;
+    bool Ferme;
+  };
+  const auto Essayer = [&](const TypeCas& C) {
+    SCOPED_TRACE(C.Nom);
+    LignesMessages().clear();
+    Confirmations.clear();
+    Dialogues.Reponses = C.Reponses;
+    Accepter = C.Accepter;
+    EXPECT_EQ(Fenetre->FormCloseQuery(), C.Ferme);
+    EXPECT_EQ(std::count(LignesMessages().begin(), LignesMessages().end(), Question), C.Questionne ? 1 : 0);
+    const std::vector<std::pair<int32_t, int32_t>> Attendues =
+        C.Confirme ? UneConfirmation : std::vector<std::pair<int32_t, int32_t>>{};
+    EXPECT_EQ(Confirmations, Attendues);
+    Dialogues.Reponses.clear();
+  };
+  // In service, nobody connected.
+  for (const TypeCas& C : std::initializer_list<TypeCas>{
+           {"no: kept", {ReponseNon}, true, true, false, false},
+           {"yes, word refused", {ReponseOui}, false, true, true, false},
+           {"yes, word given", {ReponseOui}, true, true, true, true},
+       })
+    Essayer(C);
+
+  // In service with a user: only the word.
+  plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
+  auto Client = std::make_unique<TClientConnecte>(Boucle, "127.0.0.1", PortPlanning, DemandeModif);
+  TIdentifiantsClient Compte;
+  Compte.Code = Modification.Code;
+  Compte.Login = Modification.Login;
+  Compte.MotDePasse = Modification.MotDePasse;
+  ASSERT_EQ(ConnecterEtIdentifier(*Client, Compte).Issue, TypeIssueLogin::Accepte);
+  for (const TypeCas& C : std::initializer_list<TypeCas>{
+           {"user on it, refused", {}, false, false, true, false},
+           {"user on it, given", {}, true, false, true, true},
+       })
+    Essayer(C);
+  Client.reset();
+
+  // Out of service: only the word.
+  Form->DesactivationSilencieuse = true;
+  Form->ServeurDonnees().Desactiver(MDA_Silencieux);
+  Form->DesactivationSilencieuse = false;
+  ASSERT_TRUE(JusquaEtat(E::ServeurInactif));
+  Essayer({"inactive, refused", {}, false, false, true, false});
+  Essayer({"inactive, given", {}, true, false, true, true});
+
+  const TypeRoutineEntreeEnCours EntreeAvant = RoutineEntreeEnCours;
+  RoutineEntreeEnCours = [] { return true; };
+  Essayer({"entry running", {}, true, false, false, false});
+  RoutineEntreeEnCours = EntreeAvant;
 }
 
 // A client of the planning counting the answers it receives.

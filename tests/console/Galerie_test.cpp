@@ -41,8 +41,9 @@ TEST(GalerieConsole, ChaqueFenetreSOuvreASaTailleEtDessine) {
   LibererFichesDifferees();
 }
 
-// The main window is in the gallery in each controller picture, with the connection settings and
-// with the base panel; the planning its base row takes as served is given back.
+// The main window is in the gallery in each controller picture, with the connection settings, the
+// base panel, the users page and the security settings; the planning its base row takes as served
+// is given back.
 TEST(GalerieConsole, LaFenetrePrincipaleDansChaqueImageEtChaquePanneau) {
   const int32_t ProfilAvant = NumeroProfilCourant;
   std::set<std::string> Images;
@@ -66,6 +67,7 @@ TEST(GalerieConsole, LaFenetrePrincipaleDansChaqueImageEtChaquePanneau) {
   LibererFichesDifferees();
   EXPECT_EQ(Images,
             (std::set<std::string>{"RECH_CONTR_SUSPENDUE", "RECHERCHE_CONTROLEUR", "CONNEXION_CONTROLEUR"}));
-  EXPECT_EQ(Panneaux, (std::set<TypePanneauPrincipal>{TypePanneauPrincipal::PP_Connexion,
-                                                      TypePanneauPrincipal::PP_Base}));
+  EXPECT_EQ(Panneaux, (std::set<TypePanneauPrincipal>{TypePanneauPrincipal::PP_Connexion, TypePanneauPrincipal::PP_Base,
+                                                      TypePanneauPrincipal::PP_Utilisateurs,
+                                                      TypePanneauPrincipal::PP_Securite}));
 }

@@ -34,6 +34,7 @@
 #include "objectdb/localisation/Traduction.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/Dialogues.h"
+#include "runtime/ErreurConversion.h"
 #include "runtime/JournalOperateur.h"
 #include "runtime/Xi.h"
 #include "server/ConsoleServeur.h"
@@ -931,6 +932,70 @@ TEST_F(FormServeurPrincipal, LeJournalDesConnexionsSuitLeNiveau) {
   EXPECT_EQ(Instantanes(), 1u);
   P.NiveauSecurite = NiveauAvant;
   Form->ArmerJournalConnexions();
+}
+
+// The settings window's text goes through AppliquerParametresSecurite: the level it sets rules the
+// journal's timer at once; a refused text, or one left aside for its version, keeps the level and
+// the period in force.
+TEST_F(FormServeurPrincipal, AppliquerParametresSecuriteRearmeLeJournal) {
+  TClassParametreSecuriteClientServeur& P = *ParametreSecuriteClientServeur;
+  const std::string TexteAvant = P.Texte;
+  plateforme::IMinuterie& Minuterie = Form->TimerEnregistrementconnexionclientserveur();
+  const std::string Dossier = Reglages.Dossier / "journaux/connexions_relais";
+  const auto Instantanes = [&] {
+    size_t n = 0;
+    if (std::filesystem::exists(Dossier))
+      for (const auto& Entree : std::filesystem::directory_iterator(Dossier)) {
+        const std::string Texte = LireFichierEssai(Entree.path().string());
+        for (size_t i = Texte.find("<hr align"); i != std::string::npos; i = Texte.find("<hr align", i + 1))
+          ++n;
+      }
+    return n;
+  };
+  const auto Periode = [&] { return Minuterie.Active() ? Minuterie.Intervalle() : 0u; };
+
+  Form->AppliquerParametresSecurite("version 1.0;NiveauSecurite:4;");
+  EXPECT_EQ(P.NiveauSecurite, NS_Eleve);
+  EXPECT_EQ(Periode(), 600000u);
+  Boucle.Avancer(600000 - 1);
+  EXPECT_EQ(Instantanes(), 0u);
+  Boucle.Avancer(1);
+  EXPECT_EQ(Instantanes(), 1u);
+  Boucle.Avancer(600000);
+  EXPECT_EQ(Instantanes(), 2u);
+
+  const struct {
+    const char* Nom;
+    const char* Texte;
+    bool Leve;
+  } Refus[] = {
+      {"unknown level", "version 1.0;NiveauSecurite:9;", true},
+      {"faulty range", "version 1.0;NiveauSecurite:1;IP:10.0.0:10.0.0.9:ParametreSecuriteClientServeur_AdresseInderdite:;",
+       true},
+      {"line end", "version 1.0;NiveauSecurite:1;\nBOOLEAN:GererParInterdiction:1;", true},
+      {"other version", "version 2.0;NiveauSecurite:1;", false},
+  };
+  for (const auto& C : Refus) {
+    SCOPED_TRACE(C.Nom);
+    if (C.Leve)
+      EXPECT_THROW(Form->AppliquerParametresSecurite(C.Texte), EErreurConversion);
+    else
+      EXPECT_NO_THROW(Form->AppliquerParametresSecurite(C.Texte));
+    EXPECT_EQ(P.NiveauSecurite, NS_Eleve);
+    EXPECT_EQ(Periode(), 600000u);
+  }
+  const size_t Avant = Instantanes();
+  Boucle.Avancer(600000);
+  EXPECT_EQ(Instantanes(), Avant + 1);
+
+  // Level 1: the timer stops, nothing more is written.
+  Form->AppliquerParametresSecurite("version 1.0;NiveauSecurite:1;");
+  EXPECT_EQ(Periode(), 0u);
+  Boucle.Avancer(2 * Heure);
+  EXPECT_EQ(Instantanes(), Avant + 1);
+
+  Form->AppliquerParametresSecurite(TexteAvant);
+  EXPECT_EQ(Periode(), 1800000u);
 }
 
 // --- The modification journal --------------------------------------------------------------------
