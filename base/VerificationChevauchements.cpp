@@ -16,6 +16,7 @@
 #include "model/resources/Cours.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/Ressources.h"
+#include "model/resources/TextesCours.h"
 #include "model/tables/CommandesRelationsCours.h"
 #include "model/tables/CompactionCours.h"
 #include "model/tables/ComposantesGroupe.h"
@@ -24,7 +25,6 @@
 #include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsRessources.h"
-#include "model/resources/TextesCours.h"
 #include "runtime/Memoire.h"
 #include "runtime/Xi.h"
 
@@ -57,7 +57,7 @@ void Lister(uint32_t Cours) {
 struct TypeRangPlace {
   uint32_t Cours;
   int32_t Debut;
-  int64_t Fin;      // exclusive
+  int64_t Fin;        // exclusive
   uint64_t Semaines;  // the row's weeks within its course's placed weeks
 };
 
@@ -103,7 +103,8 @@ void PreparerOccupations() {
     const auto P = Places.find(L.Cours);
     if (P == Places.end()) continue;
     const uint64_t Semaines = P->second.Placees & L.Semaines.Bits();
-    if (Semaines != 0) GOccupations.Rangs[L.Ressource].push_back({L.Cours, P->second.Debut, P->second.Fin, Semaines});
+    if (Semaines != 0)
+      GOccupations.Rangs[L.Ressource].push_back({L.Cours, P->second.Debut, P->second.Fin, Semaines});
   }
   GOccupations.Pret = true;
 }
@@ -114,7 +115,8 @@ const TypeComposantes& ComposantesDe(uint32_t Ressource) {
   TypeComposantes C;
   {
     TRetourPosition Retour(TableRessources);
-    if (XiAllerA(TableRessources.Magasin(), Ressource)) ParcourirComposantesGroupe(true, 0, NoterRessourceCourante, &C.Ressources);
+    if (XiAllerA(TableRessources.Magasin(), Ressource))
+      ParcourirComposantesGroupe(true, 0, NoterRessourceCourante, &C.Ressources);
   }
   C.Ressources.push_back(Ressource);
   std::sort(C.Ressources.begin(), C.Ressources.end());
@@ -137,7 +139,8 @@ bool SurementLibre(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDom
       K.Place >= NombrePlaces || !(T - K.Semaines).EstVide())
     return false;
   const int32_t Debut = K.Place;
-  const int64_t Fin = std::min<int64_t>(int64_t{K.Place} + std::max(K.Duree, 0), std::numeric_limits<int32_t>::max());
+  const int64_t Fin =
+      std::min<int64_t>(int64_t{K.Place} + std::max(K.Duree, 0), std::numeric_limits<int32_t>::max());
   const uint64_t Semaines = T.Bits() & K.SemainesPlacees.Bits();
   PreparerOccupations();
   const TypeComposantes& Composantes = ComposantesDe(Ressource);
