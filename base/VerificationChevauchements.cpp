@@ -3,8 +3,10 @@
 // is busy elsewhere at its places puts the resource in two places at once. The second question is
 // asked of each resource's own courses (`ClasserCoursPourRessource`), never of the whole base.
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "base/VerificationBase.h"
@@ -14,14 +16,15 @@
 #include "model/resources/Cours.h"
 #include "model/resources/LiensPartie.h"
 #include "model/resources/Ressources.h"
+#include "model/resources/TextesCours.h"
 #include "model/tables/CommandesRelationsCours.h"
 #include "model/tables/CompactionCours.h"
+#include "model/tables/ComposantesGroupe.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsRessources.h"
-#include "model/resources/TextesCours.h"
 #include "runtime/Memoire.h"
 #include "runtime/Xi.h"
 
@@ -44,6 +47,111 @@ void Lister(uint32_t Cours) {
   const int32_t Ident = IdentCours(Cours);
   if (Liste && Ident != 0 && std::find(Liste->begin(), Liste->end(), static_cast<uint32_t>(Ident)) == Liste->end())
     Liste->push_back(static_cast<uint32_t>(Ident));
+}
+
+// What the occupation test reads of the base once per run, so that a resource free at a course's
+// places is told from its own rows without loading its courses for each of its rows: the placed rows
+// of every resource, and what each resource's walk of components reaches. Only ever a bound: a row
+// the bound cannot clear is asked again the full way. Dropped after any correction, since a repair
+// may move a course or change a row.
+struct TypeRangPlace {
+  uint32_t Cours;
+  int32_t Debut;
+  int64_t Fin;        // exclusive
+  uint64_t Semaines;  // the row's weeks within its course's placed weeks
+};
+
+struct TypeComposantes {
+  std::vector<uint32_t> Ressources;  // the resource and what its walk reaches
+  bool Complet = true;               // false: a room of a room group among them, asked the full way
+};
+
+struct TypeOccupationsRun {
+  bool Pret = false;
+  std::unordered_map<uint32_t, std::vector<TypeRangPlace>> Rangs;  // by resource record
+  std::unordered_map<uint32_t, TypeComposantes> Composantes;
+};
+
+TypeOccupationsRun GOccupations;
+
+void OublierOccupations() {
+  GOccupations = TypeOccupationsRun{};
+}
+
+bool DansUnGroupeDeSalles(uint32_t Salle);
+
+void PreparerOccupations() {
+  if (GOccupations.Pret) return;
+  OublierOccupations();
+  TRetourPosition RetourCours(TableCours), RetourRelations(TableRelationsCours);
+  struct TypePlace {
+    int32_t Debut;
+    int64_t Fin;
+    uint64_t Placees;
+  };
+  std::unordered_map<uint32_t, TypePlace> Places;
+  void* TC = TableCours.Magasin();
+  for (bool Ok = XiAllerAuPremier(TC, IndexEtatCours); Ok; Ok = XiAllerAuSuivant(TC, IndexEtatCours)) {
+    const TypeCours& O = TableCours.Ligne();
+    if (O.GenreCours == GC_Parent || !EstEtatPlace(O.Etat) || O.Place == PlaceNonPlacee) continue;
+    Places[TableCours.NumeroCourant()] = {O.Place, int64_t{O.Place} + O.Duree, O.SemainesPlacees.Bits()};
+  }
+  void* TR = TableRelationsCours.Magasin();
+  for (bool Ok = XiAllerAuPremier(TR, IndexRessourceRelationCours); Ok;
+       Ok = XiAllerAuSuivant(TR, IndexRessourceRelationCours)) {
+    const TypeRelationCours& L = TableRelationsCours.Ligne();
+    const auto P = Places.find(L.Cours);
+    if (P == Places.end()) continue;
+    const uint64_t Semaines = P->second.Placees & L.Semaines.Bits();
+    if (Semaines != 0)
+      GOccupations.Rangs[L.Ressource].push_back({L.Cours, P->second.Debut, P->second.Fin, Semaines});
+  }
+  GOccupations.Pret = true;
+}
+
+const TypeComposantes& ComposantesDe(uint32_t Ressource) {
+  const auto Trouvee = GOccupations.Composantes.find(Ressource);
+  if (Trouvee != GOccupations.Composantes.end()) return Trouvee->second;
+  TypeComposantes C;
+  {
+    TRetourPosition Retour(TableRessources);
+    if (XiAllerA(TableRessources.Magasin(), Ressource))
+      ParcourirComposantesGroupe(true, 0, NoterRessourceCourante, &C.Ressources);
+  }
+  C.Ressources.push_back(Ressource);
+  std::sort(C.Ressources.begin(), C.Ressources.end());
+  C.Ressources.erase(std::unique(C.Ressources.begin(), C.Ressources.end()), C.Ressources.end());
+  for (const uint32_t R : C.Ressources)
+    if (DansUnGroupeDeSalles(R)) C.Complet = false;
+  return GOccupations.Composantes.emplace(Ressource, std::move(C)).first->second;
+}
+
+// True when resource record Ressource, with its row N in placed course Cours, is surely free on all
+// of T at the course's places: no placed course of it or of its components (other than Cours) meets
+// the course's span on those weeks. False when that cannot be told so (the full classing decides).
+bool SurementLibre(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDomaine& T) {
+  TRetourPosition RetourCours(TableCours), RetourRelations(TableRelationsCours);
+  if (!XiAllerA(TableRelationsCours.Magasin(), N) || TableRelationsCours.Ligne().Ressource != Ressource ||
+      TableRelationsCours.Ligne().Cours != Cours || !XiAllerA(TableCours.Magasin(), Cours))
+    return false;
+  const TypeCours& K = C();
+  if (K.GenreCours == GC_Parent || !EstEtatPlace(K.Etat) || K.Place == PlaceNonPlacee || K.Place < 0 ||
+      K.Place >= NombrePlaces || !(T - K.Semaines).EstVide())
+    return false;
+  const int32_t Debut = K.Place;
+  const int64_t Fin =
+      std::min<int64_t>(int64_t{K.Place} + std::max(K.Duree, 0), std::numeric_limits<int32_t>::max());
+  const uint64_t Semaines = T.Bits() & K.SemainesPlacees.Bits();
+  PreparerOccupations();
+  const TypeComposantes& Composantes = ComposantesDe(Ressource);
+  if (!Composantes.Complet) return false;
+  for (const uint32_t R : Composantes.Ressources) {
+    const auto Rangs = GOccupations.Rangs.find(R);
+    if (Rangs == GOccupations.Rangs.end()) continue;
+    for (const TypeRangPlace& P : Rangs->second)
+      if (P.Cours != Cours && P.Debut < Fin && P.Fin > Debut && (P.Semaines & Semaines) != 0) return false;
+  }
+  return true;
 }
 
 // The course-resource rows of course record Cours, each with its record, as they stand.
@@ -84,6 +192,7 @@ bool SignalerSuperpositionRelation(uint32_t Cours, uint32_t N, const TypeDomaine
   XiAllerA(TableCours.Magasin(), Cours);
   SignalerDefaut(GD_Superposition, CD_Cours, true);
   if (PeutCorriger()) {
+    OublierOccupations();
     TRetourPosition Retour(TableRelationsCours);
     if (XiAllerA(TableRelationsCours.Magasin(), N))
       CorrigerSemainesRelation(GD_Superposition, N, TableRelationsCours.Ligne().Semaines - Retirees);
@@ -151,6 +260,7 @@ void ActualiserFamille(uint32_t Piece) {
   std::vector<uint32_t> Famille = PiecesCoursCourant();
   Famille.insert(Famille.begin(), Parent);
   const std::map<uint32_t, TypeRelationCours> Avant = RelationsDeFamille(Famille);
+  OublierOccupations();
   XiAllerA(TableCours.Magasin(), Parent);
   ActualiserRelationsRessourcesCoursCourant();
   const std::map<uint32_t, TypeRelationCours> Apres = RelationsDeFamille(Famille);
@@ -193,6 +303,7 @@ TypeDomaine SemainesLibres(uint32_t Cours, uint32_t N, uint32_t Ressource, const
       SemainesLibresRessource(false, T, 0, N, Trouvees);
     return Trouvees;
   }
+  if (SurementLibre(Cours, N, Ressource, T)) return T;
   TypeEnsembleTrie Liste, Toutes, Certaines, Gardes;
   EnsembleInitialiser(Liste);
   EnsembleInitialiser(Toutes);
@@ -233,6 +344,7 @@ bool TesterOccupation(uint32_t Cours) {
   const uint32_t Parent = C().GenreCours == GC_Piece ? CoursParent() : Cours;
   const TypeCours Avant = C();
   const std::string Nom = TexteMatiereCours();
+  OublierOccupations();
   PoserCoursCourant(0, EC_APoser, C().TriSecondaire, PlaceNonPlacee, C().Semaines, true, nullptr, false);
   const bool Reste = XiAllerA(TableCours.Magasin(), Cours) && C().Ident == Avant.Ident;
   Noter({GD_Superposition, NomTable(CT_CRS), Avant.Ident, Nom, Reste ? "Place" : "", ChampsPlace(Avant),
@@ -247,6 +359,10 @@ void TesterSuperpositions() {
   if (Arreter() || !TableCours.Existe() || !TableRelationsCours.Existe() || !TableRessources.Existe()) return;
   TRetourPosition RetourCours(TableCours), RetourRessources(TableRessources),
       RetourRelations(TableRelationsCours);
+  struct TOubli {
+    TOubli() { OublierOccupations(); }
+    ~TOubli() { OublierOccupations(); }
+  } Oubli;
   for (const uint32_t Cours : CoursDansLOrdre()) {
     if (!XiAllerA(TableCours.Magasin(), Cours) || C().GenreCours == GC_Parent) continue;
     if (!TesterClasses(Cours) || !TesterParties(Cours)) return;

@@ -301,6 +301,40 @@ TEST_F(VerificationChevauchements, DeuxCoursPlacesPartagentUnProfesseur) {
   }
 }
 
+// A class in one placed course and a resource it stands for in another at the same place: its
+// students would be in two places at once; a class apart, or weeks apart, are no overlap.
+TEST_F(VerificationChevauchements, UneClasseEtUneDeSesPartiesDansDeuxCoursPlaces) {
+  int32_t Place = NombrePlaces - 1;
+  const struct {
+    const char* Quoi;
+    const char *DansA, *DansB;
+    int BDe, BA;  // B's weeks
+    bool Superposes;
+  } Cas[] = {
+      {"the class, then its part", "6e A", "6e A G1", 1, 52, true},
+      {"the part, then its class", "6e A G2", "6e A", 10, 12, true},
+      {"the class and its part on weeks apart", "6e A", "6e A G1", 40, 52, false},
+      {"another class's part", "6e A", "6e B G1", 1, 52, false},
+  };
+  for (const auto& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t RA = Ressource(K.DansA), RB = Ressource(K.DansB);
+    ASSERT_NE(RA, 0u);
+    ASSERT_NE(RB, 0u);
+    const uint32_t A = Cours(Place, Semaines(1, 39));
+    ASSERT_NE(Joindre(A, RA, Semaines(1, 39)), 0u);
+    ASSERT_FALSE(Executer(CodeVerifier, 0, Demande(1, false)))
+        << "the place is taken: " << EtatVerification().Defauts;
+    const uint32_t B = Cours(Place, Semaines(K.BDe, K.BA));
+    ASSERT_NE(Joindre(B, RB, Semaines(K.BDe, K.BA)), 0u);
+    EXPECT_EQ(Executer(CodeVerifier, 0, Demande(1, false)), K.Superposes);
+    EXPECT_EQ(EtatVerification().Defauts, K.Superposes ? BitDefaut(GD_Superposition) : 0u);
+    // A repair leaves the base sound for the next case, which takes another place.
+    if (K.Superposes) VerifierBase(0, false, nullptr);
+    --Place;
+  }
+}
+
 // A room standing for two rooms holds two placed courses at one place; a third is one too many.
 TEST_F(VerificationChevauchements, UnGroupeDeSallesTientAutantDeCoursQuIlCompteDeSalles) {
   const uint32_t Etage = NouvelleRessource(GR_Salle, "ETG", 2);
