@@ -703,15 +703,14 @@ bool SeulesPiecesValides() {
   return PiecesCoursCourant().size() == PiecesValides().size();
 }
 
-// The current course's family: its parent then the parent's pieces, or the course alone when it is
-// simple or a piece with no parent. Parent receives the parent's record (0 for none).
-std::vector<uint32_t> FamilleCoursCourant(uint32_t& Parent) {
-  Parent = 0;
-  const uint32_t Cours = TableCours.NumeroCourant();
+// The current course's split family: its parent (itself for a parent), then the pieces (with
+// SeulesPieces, only those `PiecesValides` keeps); empty for a simple course or a piece whose parent
+// is gone. The courses table stays on the current course.
+std::vector<uint32_t> FamilleFractionCourante(bool SeulesPieces) {
+  const uint32_t Parent = CoursParent();
   TRetourPosition Retour(TableCours);
-  if (C().GenreCours == GC_Simple || !TrouverCoursParent() || C().GenreCours != GC_Parent) return {Cours};
-  Parent = TableCours.NumeroCourant();
-  std::vector<uint32_t> Famille = PiecesValides();
+  if (Parent == 0 || !XiAllerA(TableCours.Magasin(), Parent) || C().GenreCours != GC_Parent) return {};
+  std::vector<uint32_t> Famille = SeulesPieces ? PiecesValides() : PiecesCoursCourant();
   Famille.insert(Famille.begin(), Parent);
   return Famille;
 }
@@ -756,8 +755,9 @@ void CasserFractionnementMonoPiece() {
 bool TesterCoursSansSemaine() {
   const uint32_t Cours = TableCours.NumeroCourant();
   const int32_t Ident = C().Ident;
-  uint32_t Parent = 0;
-  const std::vector<uint32_t> Famille = FamilleCoursCourant(Parent);
+  std::vector<uint32_t> Famille = FamilleFractionCourante(true);
+  const uint32_t Parent = Famille.empty() ? 0 : Famille.front();
+  if (Famille.empty()) Famille.push_back(Cours);
   std::vector<uint32_t> Vides;
   for (const uint32_t N : Famille)
     if (N != Parent && CoursSansSemaine(N)) Vides.push_back(N);
@@ -791,9 +791,9 @@ bool TesterCoursSansSemaine() {
 // than two pieces is the first test's.
 void TesterCompactabilite() {
   const uint32_t Cours = TableCours.NumeroCourant();
-  uint32_t Parent = 0;
-  std::vector<uint32_t> Pieces = FamilleCoursCourant(Parent);
-  if (Parent == 0 || Pieces.size() < 3) return;
+  std::vector<uint32_t> Pieces = FamilleFractionCourante(true);
+  if (Pieces.size() < 3) return;
+  const uint32_t Parent = Pieces.front();
   Pieces.erase(Pieces.begin());
   std::sort(Pieces.begin(), Pieces.end());
   // The bit that only a difference of resources, duration or subject sets.
@@ -899,29 +899,13 @@ class TReleveRelations {
   std::map<uint32_t, TypeRelationCours> FAvant;
 };
 
-// The current course's split family: its parent (itself for a parent), then the pieces; empty for a
-// simple course or a piece whose parent is gone. The courses table stays on the current course.
-std::vector<uint32_t> FamilleFractionCourante() {
-  const uint32_t Cours = TableCours.NumeroCourant();
-  const uint32_t Parent = CoursParent();
-  std::vector<uint32_t> Famille;
-  if (Parent == 0 || !XiAllerA(TableCours.Magasin(), Parent) || C().GenreCours != GC_Parent) {
-    XiAllerA(TableCours.Magasin(), Cours);
-    return Famille;
-  }
-  Famille.push_back(Parent);
-  for (const uint32_t P : PiecesCoursCourant()) Famille.push_back(P);
-  XiAllerA(TableCours.Magasin(), Cours);
-  return Famille;
-}
-
 // Corriger runs, with the courses table on the current course; then, for a piece, its parent takes
 // its rows from its pieces' (`ActualiserRelationsRessourcesCoursCourant`). Every row of the course
 // and its split family that changed meanwhile is listed under Genre.
 template <class F>
 void CorrigerRelationsFamille(uint32_t Genre, F&& Corriger) {
   const uint32_t Cours = TableCours.NumeroCourant();
-  const std::vector<uint32_t> Famille = FamilleFractionCourante();
+  const std::vector<uint32_t> Famille = FamilleFractionCourante(false);
   const TReleveRelations Releve(Famille.empty() ? std::vector<uint32_t>{Cours} : Famille);
   Corriger();
   if (!Famille.empty() && XiAllerA(TableCours.Magasin(), Famille.front()))
