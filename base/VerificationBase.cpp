@@ -544,9 +544,107 @@ struct TypeLigneReleve {
   uint32_t Numero;
   L Ligne;
 };
+
+// Whether the row kept as V is still in Table as the same row (its record holds the same identifier).
+template <class L>
+const L* Encore(TTableUnite<L>& Table, const TypeLigneReleve<L>& V) {
+  if (!XiAllerA(Table.Magasin(), V.Numero) || Table.Ligne().Ident != V.Ligne.Ident) return nullptr;
+  return &Table.Ligne();
+}
+
+// The fields of a course row that the listings of a family's changes name, in the order they name
+// them; a listing names a set of them.
+enum : uint16_t {
+  CC_GenreCours = 1 << 0,
+  CC_Etat = 1 << 1,
+  CC_Place = 1 << 2,
+  CC_Duree = 1 << 3,
+  CC_Matiere = 1 << 4,
+  CC_Semaines = 1 << 5,
+  CC_SemainesPlacees = 1 << 6,
+  CC_NombreSemaines = 1 << 7,
+  CC_Flottant = 1 << 8,
+  CC_ModeSemaines = 1 << 9,
+  CC_Differences = 1 << 10,
+  CC_Effectif = 1 << 11,
+  CC_Tous = (1 << 12) - 1,
+};
+struct TypeChampCours {
+  uint16_t Bit;
+  const char* Nom;
+  std::string (*Valeur)(const TypeCours&);
+};
+const TypeChampCours ChampsDuCours[] = {
+    {CC_GenreCours, "GenreCours", [](const TypeCours& K) { return Texte(K.GenreCours); }},
+    {CC_Etat, "Etat", [](const TypeCours& K) { return Texte(K.Etat); }},
+    {CC_Place, "Place", [](const TypeCours& K) { return Texte(K.Place); }},
+    {CC_Duree, "Duree", [](const TypeCours& K) { return Texte(K.Duree); }},
+    {CC_Matiere, "Matiere", [](const TypeCours& K) { return Texte(K.Matiere); }},
+    {CC_Semaines, "Semaines", [](const TypeCours& K) { return Texte(K.Semaines); }},
+    {CC_SemainesPlacees, "SemainesPlacees", [](const TypeCours& K) { return Texte(K.SemainesPlacees); }},
+    {CC_NombreSemaines, "NombreSemaines", [](const TypeCours& K) { return Texte(K.NombreSemaines); }},
+    {CC_Flottant, "Flottant", [](const TypeCours& K) { return Texte(K.Flottant); }},
+    {CC_ModeSemaines, "ModeSemaines", [](const TypeCours& K) { return Texte(K.ModeSemaines); }},
+    {CC_Differences, "Differences", [](const TypeCours& K) { return Texte(K.Differences); }},
+    {CC_Effectif, "Effectif", [](const TypeCours& K) { return Texte(K.Effectif); }},
+};
+
+// The fields Champs of K: "GenreCours 1, Etat 0".
+std::string ChampsCours(const TypeCours& K, uint16_t Champs) {
+  std::string T;
+  for (const TypeChampCours& F : ChampsDuCours) {
+    if ((Champs & F.Bit) == 0) continue;
+    if (!T.empty()) T += ", ";
+    T += F.Nom;
+    T += ' ';
+    T += F.Valeur(K);
+  }
+  return T;
+}
+
+// Course rows kept before an operation that rewrites them on its own (a compaction, a deletion, a
+// break-up), each with its record and the text of its subject, so that what it changed can be listed.
+class TReleveCours {
+ public:
+  // Keeps course record N; False when there is none. The courses table is left on it.
+  bool Ajouter(uint32_t N) {
+    if (!XiAllerA(TableCours.Magasin(), N)) return false;
+    FLignes.push_back({N, C()});
+    FNoms.push_back(TexteMatiereCours());
+    return true;
+  }
+  // Lists as corrections of kind Genre each row kept that is gone, with its fields Resume, and each
+  // of the fields Compares that changed in the others; returns the records of the rows still there.
+  std::vector<uint32_t> Lister(uint32_t Genre, uint16_t Resume, uint16_t Compares) const {
+    const int32_t G = static_cast<int32_t>(Genre);
+    std::vector<uint32_t> Restants;
+    TRetourPosition Retour(TableCours);
+    for (size_t i = 0; i < FLignes.size(); ++i) {
+      const TypeCours& A = FLignes[i].Ligne;
+      const std::string& Nom = FNoms[i];
+      const TypeCours* B = Encore(TableCours, FLignes[i]);
+      if (!B) {
+        Noter({G, NomTable(CT_CRS), A.Ident, Nom, "", ChampsCours(A, Resume), "", true, true});
+        continue;
+      }
+      Restants.push_back(FLignes[i].Numero);
+      for (const TypeChampCours& F : ChampsDuCours) {
+        if ((Compares & F.Bit) == 0) continue;
+        std::string Va = F.Valeur(A), Vb = F.Valeur(*B);
+        if (Va != Vb)
+          Noter({G, NomTable(CT_CRS), A.Ident, Nom, F.Nom, std::move(Va), std::move(Vb), false, true});
+      }
+    }
+    return Restants;
+  }
+
+ private:
+  std::vector<TypeLigneReleve<TypeCours>> FLignes;
+  std::vector<std::string> FNoms;  // the subject's text of each row kept
+};
+
 struct TypeReleveFamille {
-  std::vector<TypeLigneReleve<TypeCours>> Cours;
-  std::vector<std::string> NomsCours;
+  TReleveCours Cours;
   std::vector<TypeLigneReleve<TypeRelationCours>> Relations;
   std::vector<TypeLigneReleve<TypeRelationParenteCours>> Parente;
   std::vector<TypeLigneReleve<TypeIndisponibilite>> Indisponibilites;
@@ -566,9 +664,7 @@ TypeReleveFamille ReleverFamille(const std::vector<uint32_t>& Famille) {
   TypeReleveFamille R;
   TRetourPosition Retour(TableCours);
   for (const uint32_t N : Famille) {
-    if (!XiAllerA(TableCours.Magasin(), N)) continue;
-    R.Cours.push_back({N, C()});
-    R.NomsCours.push_back(TexteMatiereCours());
+    if (!R.Cours.Ajouter(N)) continue;
     R.IdentsCours[N] = C().Ident;
     Relever(TableRelationsCours, RelationsDuCours(N), R.Relations);
     Relever(TableIndisponibilitesICR, IndisponibilitesDuCours(N), R.Indisponibilites);
@@ -583,19 +679,6 @@ TypeReleveFamille ReleverFamille(const std::vector<uint32_t>& Famille) {
     }
   }
   return R;
-}
-
-// Whether the row kept as V is still in Table as the same row (its record holds the same identifier).
-template <class L>
-const L* Encore(TTableUnite<L>& Table, const TypeLigneReleve<L>& V) {
-  if (!XiAllerA(Table.Magasin(), V.Numero) || Table.Ligne().Ident != V.Ligne.Ident) return nullptr;
-  return &Table.Ligne();
-}
-
-std::string ChampsCours(const TypeCours& K) {
-  return "GenreCours " + Texte(K.GenreCours) + ", Etat " + Texte(K.Etat) + ", Place " + Texte(K.Place) +
-         ", Duree " + Texte(K.Duree) + ", Semaines " + Texte(K.Semaines) + ", SemainesPlacees " +
-         Texte(K.SemainesPlacees) + ", NombreSemaines " + Texte(K.NombreSemaines);
 }
 
 std::string NomRessource(uint32_t Ressource) {
@@ -618,33 +701,10 @@ void NoterChangementsFamille(uint32_t Genre, const TypeReleveFamille& Avant) {
     const auto Trouve = Avant.IdentsCours.find(Cours);
     return Trouve != Avant.IdentsCours.end() ? Trouve->second : 0;
   };
-  TRetourPosition Retour(TableCours);
-  std::vector<uint32_t> Restants;
-  for (size_t i = 0; i < Avant.Cours.size(); ++i) {
-    const TypeCours& A = Avant.Cours[i].Ligne;
-    const std::string& Nom = Avant.NomsCours[i];
-    const TypeCours* B = Encore(TableCours, Avant.Cours[i]);
-    if (!B) {
-      Noter({G, NomTable(CT_CRS), A.Ident, Nom, "", ChampsCours(A), "", true, true});
-      continue;
-    }
-    Restants.push_back(Avant.Cours[i].Numero);
-    const auto Champ = [&](const char* NomChamp, const std::string& Va, const std::string& Vb) {
-      if (Va != Vb) Noter({G, NomTable(CT_CRS), A.Ident, Nom, NomChamp, Va, Vb, false, true});
-    };
-    Champ("GenreCours", Texte(A.GenreCours), Texte(B->GenreCours));
-    Champ("Etat", Texte(A.Etat), Texte(B->Etat));
-    Champ("Place", Texte(A.Place), Texte(B->Place));
-    Champ("Duree", Texte(A.Duree), Texte(B->Duree));
-    Champ("Matiere", Texte(A.Matiere), Texte(B->Matiere));
-    Champ("Semaines", Texte(A.Semaines), Texte(B->Semaines));
-    Champ("SemainesPlacees", Texte(A.SemainesPlacees), Texte(B->SemainesPlacees));
-    Champ("NombreSemaines", Texte(A.NombreSemaines), Texte(B->NombreSemaines));
-    Champ("Flottant", Texte(A.Flottant), Texte(B->Flottant));
-    Champ("ModeSemaines", Texte(A.ModeSemaines), Texte(B->ModeSemaines));
-    Champ("Differences", Texte(A.Differences), Texte(B->Differences));
-    Champ("Effectif", Texte(A.Effectif), Texte(B->Effectif));
-  }
+  const std::vector<uint32_t> Restants = Avant.Cours.Lister(
+      Genre,
+      CC_GenreCours | CC_Etat | CC_Place | CC_Duree | CC_Semaines | CC_SemainesPlacees | CC_NombreSemaines,
+      CC_Tous);
   TRetourPosition RetourRelations(TableRelationsCours);
   for (const TypeLigneReleve<TypeRelationCours>& V : Avant.Relations) {
     const TypeRelationCours& A = V.Ligne;
@@ -703,15 +763,14 @@ bool SeulesPiecesValides() {
   return PiecesCoursCourant().size() == PiecesValides().size();
 }
 
-// The current course's family: its parent then the parent's pieces, or the course alone when it is
-// simple or a piece with no parent. Parent receives the parent's record (0 for none).
-std::vector<uint32_t> FamilleCoursCourant(uint32_t& Parent) {
-  Parent = 0;
-  const uint32_t Cours = TableCours.NumeroCourant();
+// The current course's split family: its parent (itself for a parent), then the pieces (with
+// SeulesPieces, only those `PiecesValides` keeps); empty for a simple course or a piece whose parent
+// is gone. The courses table stays on the current course.
+std::vector<uint32_t> FamilleFractionCourante(bool SeulesPieces) {
+  const uint32_t Parent = CoursParent();
   TRetourPosition Retour(TableCours);
-  if (C().GenreCours == GC_Simple || !TrouverCoursParent() || C().GenreCours != GC_Parent) return {Cours};
-  Parent = TableCours.NumeroCourant();
-  std::vector<uint32_t> Famille = PiecesValides();
+  if (Parent == 0 || !XiAllerA(TableCours.Magasin(), Parent) || C().GenreCours != GC_Parent) return {};
+  std::vector<uint32_t> Famille = SeulesPieces ? PiecesValides() : PiecesCoursCourant();
   Famille.insert(Famille.begin(), Parent);
   return Famille;
 }
@@ -756,8 +815,9 @@ void CasserFractionnementMonoPiece() {
 bool TesterCoursSansSemaine() {
   const uint32_t Cours = TableCours.NumeroCourant();
   const int32_t Ident = C().Ident;
-  uint32_t Parent = 0;
-  const std::vector<uint32_t> Famille = FamilleCoursCourant(Parent);
+  std::vector<uint32_t> Famille = FamilleFractionCourante(true);
+  const uint32_t Parent = Famille.empty() ? 0 : Famille.front();
+  if (Famille.empty()) Famille.push_back(Cours);
   std::vector<uint32_t> Vides;
   for (const uint32_t N : Famille)
     if (N != Parent && CoursSansSemaine(N)) Vides.push_back(N);
@@ -791,9 +851,9 @@ bool TesterCoursSansSemaine() {
 // than two pieces is the first test's.
 void TesterCompactabilite() {
   const uint32_t Cours = TableCours.NumeroCourant();
-  uint32_t Parent = 0;
-  std::vector<uint32_t> Pieces = FamilleCoursCourant(Parent);
-  if (Parent == 0 || Pieces.size() < 3) return;
+  std::vector<uint32_t> Pieces = FamilleFractionCourante(true);
+  if (Pieces.size() < 3) return;
+  const uint32_t Parent = Pieces.front();
   Pieces.erase(Pieces.begin());
   std::sort(Pieces.begin(), Pieces.end());
   // The bit that only a difference of resources, duration or subject sets.
@@ -899,29 +959,13 @@ class TReleveRelations {
   std::map<uint32_t, TypeRelationCours> FAvant;
 };
 
-// The current course's split family: its parent (itself for a parent), then the pieces; empty for a
-// simple course or a piece whose parent is gone. The courses table stays on the current course.
-std::vector<uint32_t> FamilleFractionCourante() {
-  const uint32_t Cours = TableCours.NumeroCourant();
-  const uint32_t Parent = CoursParent();
-  std::vector<uint32_t> Famille;
-  if (Parent == 0 || !XiAllerA(TableCours.Magasin(), Parent) || C().GenreCours != GC_Parent) {
-    XiAllerA(TableCours.Magasin(), Cours);
-    return Famille;
-  }
-  Famille.push_back(Parent);
-  for (const uint32_t P : PiecesCoursCourant()) Famille.push_back(P);
-  XiAllerA(TableCours.Magasin(), Cours);
-  return Famille;
-}
-
 // Corriger runs, with the courses table on the current course; then, for a piece, its parent takes
 // its rows from its pieces' (`ActualiserRelationsRessourcesCoursCourant`). Every row of the course
 // and its split family that changed meanwhile is listed under Genre.
 template <class F>
 void CorrigerRelationsFamille(uint32_t Genre, F&& Corriger) {
   const uint32_t Cours = TableCours.NumeroCourant();
-  const std::vector<uint32_t> Famille = FamilleFractionCourante();
+  const std::vector<uint32_t> Famille = FamilleFractionCourante(false);
   const TReleveRelations Releve(Famille.empty() ? std::vector<uint32_t>{Cours} : Famille);
   Corriger();
   if (!Famille.empty() && XiAllerA(TableCours.Magasin(), Famille.front()))
@@ -1085,12 +1129,8 @@ struct TypeCumulPieces {
 };
 
 // The fields of a course row that the family tests read and change.
-std::string ChampsCoursFamille(const TypeCours& K) {
-  return "GenreCours " + Texte(K.GenreCours) + ", Etat " + Texte(K.Etat) + ", Place " + Texte(K.Place) +
-         ", Semaines " + Texte(K.Semaines) + ", SemainesPlacees " + Texte(K.SemainesPlacees) +
-         ", NombreSemaines " + Texte(K.NombreSemaines) + ", Flottant " + Texte(K.Flottant) +
-         ", ModeSemaines " + Texte(K.ModeSemaines);
-}
+constexpr uint16_t ChampsCoursFamille = CC_GenreCours | CC_Etat | CC_Place | CC_Semaines | CC_SemainesPlacees |
+                                        CC_NombreSemaines | CC_Flottant | CC_ModeSemaines;
 
 // The course rows of a split family and their relation rows, read before an operation that rewrites
 // them on its own (a deletion, a break-up), so that what it changed can be listed: each course row
@@ -1099,39 +1139,16 @@ class TReleveFamille {
  public:
   explicit TReleveFamille(const std::vector<uint32_t>& Cours) : FRelations(Cours) {
     TRetourPosition Retour(TableCours);
-    for (const uint32_t N : Cours)
-      if (XiAllerA(TableCours.Magasin(), N)) FAvant.emplace_back(N, std::make_pair(C(), TexteMatiereCours()));
+    for (const uint32_t N : Cours) FCours.Ajouter(N);
   }
   void Lister(uint32_t Genre) const {
-    TRetourPosition Retour(TableCours);
-    for (const auto& [N, Ligne] : FAvant) {
-      const TypeCours& Avant = Ligne.first;
-      const std::string& Nom = Ligne.second;
-      if (!XiAllerA(TableCours.Magasin(), N) || C().Ident != Avant.Ident) {
-        Noter({static_cast<int32_t>(Genre), NomTable(CT_CRS), Avant.Ident, Nom, "", ChampsCoursFamille(Avant),
-               "", true, true});
-        continue;
-      }
-      const TypeCours& Apres = C();
-      const auto Champ = [&](const char* Nom_, const std::string& A, const std::string& B) {
-        if (A != B)
-          Noter({static_cast<int32_t>(Genre), NomTable(CT_CRS), Avant.Ident, Nom, Nom_, A, B, false, true});
-      };
-      Champ("GenreCours", Texte(Avant.GenreCours), Texte(Apres.GenreCours));
-      Champ("Etat", Texte(Avant.Etat), Texte(Apres.Etat));
-      Champ("Place", Texte(Avant.Place), Texte(Apres.Place));
-      Champ("Semaines", Texte(Avant.Semaines), Texte(Apres.Semaines));
-      Champ("SemainesPlacees", Texte(Avant.SemainesPlacees), Texte(Apres.SemainesPlacees));
-      Champ("NombreSemaines", Texte(Avant.NombreSemaines), Texte(Apres.NombreSemaines));
-      Champ("Flottant", Texte(Avant.Flottant), Texte(Apres.Flottant));
-      Champ("ModeSemaines", Texte(Avant.ModeSemaines), Texte(Apres.ModeSemaines));
-    }
+    FCours.Lister(Genre, ChampsCoursFamille, ChampsCoursFamille);
     FRelations.Lister(Genre);
   }
 
  private:
   TReleveRelations FRelations;
-  std::vector<std::pair<uint32_t, std::pair<TypeCours, std::string>>> FAvant;
+  TReleveCours FCours;
 };
 
 // 7.3. A piece (current) after the test of its own weeks, added into the accumulator. A piece of a
