@@ -393,6 +393,9 @@ int32_t Poser(uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Pl
       XiAllerA(TableCours.Magasin(), Cours);
     }
     TypeCours& L = TableCours.Ligne();
+    // A piece split off a floating course keeps fewer weeks than the course (its sister holds the
+    // locked ones): it takes the first of the weeks asked that it wants.
+    if (A && Nombre(S) > L.NombreSemaines) S = TMethodesDomaine::PremieresSemaines(S, L.NombreSemaines);
     L.SemainesPlacees = Cas == 2 && L.Flottant != 0 ? Domaine{} : S;
   }
   {

@@ -510,6 +510,26 @@ TEST_F(TEssaiPlacementCours, DeplacerUnePartieDUnCoursFlottantLeScinde) {
   }
 }
 
+TEST_F(TEssaiPlacementCours, UnePieceDeplaceeNePrendQueSesSemainesVoulues) {
+  // Floating over weeks 1 to 20, wanting 10, placed at place 0 on weeks 1 to 10, week 1 locked; moved
+  // to place 6 on 10 free weeks: week 1 stays behind in a piece of its own, so the piece that moves
+  // wants 9 and takes the first 9 of the weeks asked.
+  ParametresBase->SetDomaineVerrouillage(Semaines(1, 1));
+  const uint32_t C = Place(0, 1, Semaines(1, 10), {P2}, EC_Pose, true, Semaines(1, 20), 10);
+  Calculer(C);
+  TResultPoserCoursCourant R;
+  EXPECT_EQ(Poser(C, 6, Semaines(11, 20), EC_Pose, &R), 1);
+  ASSERT_NE(R.Cours1, 0u);
+  ASSERT_NE(R.Cours2, 0u);
+  const TypeCours Deplacee = Ligne(R.Cours1), Restee = Ligne(R.Cours2);
+  EXPECT_EQ(Deplacee.Place, 6);
+  EXPECT_EQ(Deplacee.NombreSemaines, 9);
+  EXPECT_EQ(Deplacee.SemainesPlacees, Semaines(11, 19));
+  EXPECT_EQ(Restee.Place, 0);
+  EXPECT_EQ(Restee.NombreSemaines, 1);
+  EXPECT_EQ(Restee.SemainesPlacees, Semaines(1, 1));
+}
+
 TEST_F(TEssaiPlacementCours, NonPlacableSeDitDUnCoursFractionneToutEntier) {
   // A fixed course over weeks 1 to 10 (placed at 4 unless Etat says otherwise), or split into pieces
   // over 1 to 5 and 6 to 10 in Etat, given NouvelEtat at Cible on Demandees: the states of its pieces
