@@ -106,10 +106,12 @@ bool FamilleToutEntiereNonPlacable(const TypeChangementEtat& T, const std::vecto
   if (Courant().GenreCours == GC_Simple) return true;
   TRetourPosition Garde(TableCours);
   const uint32_t Parent = CoursParent();
-  if (Parent == 0 || !XiAllerA(TableCours.Magasin(), Parent) || Courant().GenreCours != GC_Parent) return true;
+  if (Parent == 0 || !XiAllerA(TableCours.Magasin(), Parent) || Courant().GenreCours != GC_Parent)
+    return true;
   for (const uint32_t K : PiecesCoursCourant()) {
     if (!XiAllerA(TableCours.Magasin(), K) || Courant().Etat == T.Nouvel) continue;
-    if (!Bit(T.Depuis, Courant().Etat) || std::find(Cibles.begin(), Cibles.end(), K) == Cibles.end()) return false;
+    if (!Bit(T.Depuis, Courant().Etat) || std::find(Cibles.begin(), Cibles.end(), K) == Cibles.end())
+      return false;
   }
   return true;
 }

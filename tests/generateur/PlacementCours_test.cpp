@@ -589,7 +589,8 @@ TEST_F(TEssaiPlacementCours, NonPlacableSeDitDUnCoursFractionneToutEntier) {
       EXPECT_EQ(Ligne(C).Etat, Fusion);
     }
     for (const uint32_t N : TableCours.Tous())
-      if (Existe(N)) ModifierCours(N, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
+      if (Existe(N))
+        ModifierCours(N, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
   }
 }
 
