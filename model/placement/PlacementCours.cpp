@@ -176,10 +176,63 @@ void Evincer(const std::vector<TypeEvince>& Liste, uint32_t Cours, bool IgnorerJ
   }
 }
 
+// ---- Not placeable --------------------------------------------------------------------------------
+
+// Placements of a parent's pieces under way: the family is set right once, after all of them.
+int GPiecesDeParent = 0;
+
+// Not placeable is said of a whole split course: when the family of the current course mixes pieces in
+// that state with others, those pieces wait to be placed instead. The table stays where it was.
+void AccorderPiecesNonPlacables() {
+  const uint32_t Depart = TableCours.NumeroCourant();
+  if (Depart == 0 || TableCours.Ligne().GenreCours == GC_Simple) return;
+  const uint32_t Parent = CoursParent();
+  std::vector<uint32_t> NonPlacables;
+  bool Autres = false;
+  if (Parent != 0 && XiAllerA(TableCours.Magasin(), Parent) && TableCours.Ligne().GenreCours == GC_Parent)
+    for (const uint32_t K : PiecesCoursCourant())
+      if (XiAllerA(TableCours.Magasin(), K)) {
+        if (TableCours.Ligne().Etat == EC_NonPlacable)
+          NonPlacables.push_back(K);
+        else
+          Autres = true;
+      }
+  if (Autres)
+    for (const uint32_t K : NonPlacables)
+      if (XiAllerA(TableCours.Magasin(), K)) {
+        TypeCours& L = TableCours.Ligne();
+        L.Etat = EC_APoser;
+        TableCours.Modifier(static_cast<uint32_t>(L.Ident));
+      }
+  XiAllerA(TableCours.Magasin(), Depart);
+  if (Autres && !NonPlacables.empty()) RecalculerEtatParent();
+}
+
 // ---- A split parent -------------------------------------------------------------------------------
+
+int32_t PoserPieces(int Cas, uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Place,
+                    const Domaine& S, bool IgnorerJoursFeries, TResultPoserCoursCourant* Resultat,
+                    bool SansVerification);
 
 // Places or unplaces the current split parent through its pieces (Cas 1 to 3, S its weeks asked).
 int32_t PoserParent(int Cas, uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Place,
+                    const Domaine& S, bool IgnorerJoursFeries, TResultPoserCoursCourant* Resultat,
+                    bool SansVerification) {
+  ++GPiecesDeParent;
+  int32_t Fait = 0;
+  try {
+    Fait = PoserPieces(Cas, Reserve1, NouvelEtat, Reserve3, Place, S, IgnorerJoursFeries, Resultat,
+                       SansVerification);
+  } catch (...) {
+    --GPiecesDeParent;
+    throw;
+  }
+  --GPiecesDeParent;
+  if (GPiecesDeParent == 0) AccorderPiecesNonPlacables();
+  return Fait;
+}
+
+int32_t PoserPieces(int Cas, uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Place,
                     const Domaine& S, bool IgnorerJoursFeries, TResultPoserCoursCourant* Resultat,
                     bool SansVerification) {
   const uint32_t Parent = TableCours.NumeroCourant();
@@ -340,6 +393,9 @@ int32_t Poser(uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Pl
       XiAllerA(TableCours.Magasin(), Cours);
     }
     TypeCours& L = TableCours.Ligne();
+    // A piece split off a floating course keeps fewer weeks than the course (its sister holds the
+    // locked ones): it takes the first of the weeks asked that it wants.
+    if (A && Nombre(S) > L.NombreSemaines) S = TMethodesDomaine::PremieresSemaines(S, L.NombreSemaines);
     L.SemainesPlacees = Cas == 2 && L.Flottant != 0 ? Domaine{} : S;
   }
   {
@@ -350,6 +406,8 @@ int32_t Poser(uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Pl
     TableCours.Modifier(static_cast<uint32_t>(L.Ident));
   }
   if (TableCours.Ligne().GenreCours == GC_Piece && Cas != 3) RecalculerEtatParent();
+  // A split may leave a piece not placeable, or make one so, beside pieces that are not.
+  if (GPiecesDeParent == 0) AccorderPiecesNonPlacables();
   {
     TypeCours& L = TableCours.Ligne();
     const bool Change =

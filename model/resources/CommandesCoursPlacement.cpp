@@ -100,12 +100,29 @@ constexpr TypeChangementEtat RendreNonPlacable{0x80190288, 0x80190289, Etats({0,
 constexpr TypeChangementEtat RendrePlacable{0x80190286, 0x80190287, Etats({4}), EC_APoser, TypeApres::Compacter,
                                             TypeApres::Compacter, 0};
 
+// Not placeable is said of a whole split course: every piece of the current course's family is in
+// that state or among Cibles in a from-state. The table stays where it was.
+bool FamilleToutEntiereNonPlacable(const TypeChangementEtat& T, const std::vector<uint32_t>& Cibles) {
+  if (Courant().GenreCours == GC_Simple) return true;
+  TRetourPosition Garde(TableCours);
+  const uint32_t Parent = CoursParent();
+  if (Parent == 0 || !XiAllerA(TableCours.Magasin(), Parent) || Courant().GenreCours != GC_Parent)
+    return true;
+  for (const uint32_t K : PiecesCoursCourant()) {
+    if (!XiAllerA(TableCours.Magasin(), K) || Courant().Etat == T.Nouvel) continue;
+    if (!Bit(T.Depuis, Courant().Etat) || std::find(Cibles.begin(), Cibles.end(), K) == Cibles.end())
+      return false;
+  }
+  return true;
+}
+
 // The new state on the current course, or on each piece of a parent, where it is in a from-state.
 // Answers whether one changed; the "after" step follows.
 bool ChangerEtatCoursCourant(const TypeChangementEtat& T, TypeApres Apres) {
   std::vector<uint32_t> Cibles{TableCours.NumeroCourant()};
   if (Courant().GenreCours == GC_Parent) Cibles = PiecesCoursCourant();
   const uint32_t Depart = TableCours.NumeroCourant();
+  if (T.Nouvel == EC_NonPlacable && !FamilleToutEntiereNonPlacable(T, Cibles)) return false;
   bool Change = false;
   for (const uint32_t C : Cibles) {
     if (!XiAllerA(TableCours.Magasin(), C) || !Bit(T.Depuis, Courant().Etat)) continue;

@@ -4,12 +4,14 @@
 // courses' part of the deletion of a weighting, a typology or a grouping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/placement/Diagnostics.h"
@@ -523,6 +525,47 @@ TEST_F(TEssaiChampsCours, LesEtatsNeChangentQueDepuisLeursEtatsDeDepart) {
     EXPECT_EQ(Sur(Cours, C.Operation), C.Resultat);
     EXPECT_EQ(Ligne(Cours).Etat, C.Attendu);
     EXPECT_TRUE(Serveur.Reponses.empty());  // the single forms send no answer
+  }
+}
+
+TEST_F(TEssaiChampsCours, NonPlacableSeDitDUnCoursFractionneToutEntier) {
+  // A course split over weeks 1 to 10 and 11 to 30, its pieces in Etat1 and Etat2, made not placeable
+  // through its first piece or its parent: all its pieces or none.
+  struct TypeCas {
+    const char* Quoi;
+    bool ParLeParent;
+    uint8_t Etat1, Etat2;
+    bool Resultat;
+  } Cas[] = {
+      {"une piece, sa soeur placee", false, EC_APoser, EC_Pose, false},
+      {"une piece, sa soeur a placer", false, EC_APoser, EC_APoser, false},
+      {"la derniere piece qui ne l'est pas", false, EC_Echec, EC_NonPlacable, true},
+      {"le parent, ses pieces a placer", true, EC_APoser, EC_Echec, true},
+      {"le parent, une piece placee", true, EC_APoser, EC_Pose, false},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t C = AutreCours();
+    const TypeResultatFractionnement R = Scinder(C, 10);
+    ASSERT_EQ(Ligne(C).GenreCours, GC_Parent);
+    for (const auto& [Piece, Etat] : {std::pair{R[0], K.Etat1}, std::pair{R[1], K.Etat2}})
+      Changer(Piece, [Etat](TypeCours& L) {
+        L.Etat = Etat;
+        L.Place = EstEtatPlace(Etat) ? 3 : PlaceNonPlacee;
+      });
+    EXPECT_EQ(Sur(K.ParLeParent ? C : R[0], RendreNonPlacableCours), K.Resultat);
+    // The family as it stands (a compaction may have made it simple again).
+    std::vector<uint8_t> Etats;
+    for (const uint32_t N : Ligne(C).GenreCours == GC_Parent ? PiecesDe(C) : std::vector<uint32_t>{C})
+      Etats.push_back(Ligne(N).Etat);
+    if (K.Resultat) {
+      for (const uint8_t E : Etats) EXPECT_EQ(E, EC_NonPlacable);
+      EXPECT_EQ(Ligne(C).Etat, EC_NonPlacable);
+    } else {
+      std::sort(Etats.begin(), Etats.end());
+      EXPECT_EQ(Etats, (std::vector<uint8_t>{std::min(K.Etat1, K.Etat2), std::max(K.Etat1, K.Etat2)}));
+      EXPECT_TRUE(Serveur.Ordres.empty());
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -505,6 +506,90 @@ TEST_F(TEssaiPlacementCours, DeplacerUnePartieDUnCoursFlottantLeScinde) {
     }
     for (const uint32_t N : {C, R.Cours1, R.Cours2})
       if (N != 0 && Existe(N))
+        ModifierCours(N, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
+  }
+}
+
+TEST_F(TEssaiPlacementCours, UnePieceDeplaceeNePrendQueSesSemainesVoulues) {
+  // Floating over weeks 1 to 20, wanting 10, placed at place 0 on weeks 1 to 10, week 1 locked; moved
+  // to place 6 on 10 free weeks: week 1 stays behind in a piece of its own, so the piece that moves
+  // wants 9 and takes the first 9 of the weeks asked.
+  ParametresBase->SetDomaineVerrouillage(Semaines(1, 1));
+  const uint32_t C = Place(0, 1, Semaines(1, 10), {P2}, EC_Pose, true, Semaines(1, 20), 10);
+  Calculer(C);
+  TResultPoserCoursCourant R;
+  EXPECT_EQ(Poser(C, 6, Semaines(11, 20), EC_Pose, &R), 1);
+  ASSERT_NE(R.Cours1, 0u);
+  ASSERT_NE(R.Cours2, 0u);
+  const TypeCours Deplacee = Ligne(R.Cours1), Restee = Ligne(R.Cours2);
+  EXPECT_EQ(Deplacee.Place, 6);
+  EXPECT_EQ(Deplacee.NombreSemaines, 9);
+  EXPECT_EQ(Deplacee.SemainesPlacees, Semaines(11, 19));
+  EXPECT_EQ(Restee.Place, 0);
+  EXPECT_EQ(Restee.NombreSemaines, 1);
+  EXPECT_EQ(Restee.SemainesPlacees, Semaines(1, 1));
+}
+
+TEST_F(TEssaiPlacementCours, NonPlacableSeDitDUnCoursFractionneToutEntier) {
+  // A fixed course over weeks 1 to 10 (placed at 4 unless Etat says otherwise), or split into pieces
+  // over 1 to 5 and 6 to 10 in Etat, given NouvelEtat at Cible on Demandees: the states of its pieces
+  // (itself when simple), sorted. A piece never stays not placeable beside one that is not.
+  const int32_t Hors = PlaceNonPlacee;
+  struct TypeCas {
+    const char* Quoi;
+    bool Fractionne;
+    uint8_t Etat;
+    int32_t Cible;
+    TypeDomaine Demandees;
+    uint8_t NouvelEtat;
+    std::vector<uint8_t> Etats;
+  };
+  const TypeCas Cas[] = {
+      {"retire non placable sur une partie", false, EC_Pose, Hors, Semaines(1, 5), EC_NonPlacable,
+       {EC_Pose, EC_APoser}},
+      {"retire non placable sur tout", false, EC_Pose, Hors, Semaines(1, 10), EC_NonPlacable,
+       {EC_NonPlacable}},
+      {"un cours non placable place sur une partie", false, EC_NonPlacable, 4, Semaines(1, 5), EC_Pose,
+       {EC_Pose, EC_APoser}},
+      {"un parent non placable partout", true, EC_APoser, Hors, Semaines(1, 10), EC_NonPlacable,
+       {EC_NonPlacable, EC_NonPlacable}},
+      {"une piece non placable", true, EC_APoser, Hors, Semaines(1, 5), EC_NonPlacable,
+       {EC_APoser, EC_APoser}},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const bool Place = EstEtatPlace(K.Etat);
+    const uint32_t C = NonPlace(1, Semaines(1, 10), {P1});
+    ModifierCours(C, [&](TypeCours& L) {
+      L.Etat = K.Etat;
+      L.Place = L.PlaceReference = Place ? 4 : PlaceNonPlacee;
+    });
+    uint32_t Cible = C;
+    if (K.Fractionne) {
+      TypeResultatFractionnement R{};
+      ASSERT_TRUE(XiAllerA(TableCours.Magasin(), C));
+      ASSERT_TRUE(FractionnerCoursCourantSurDomaine(Semaines(1, 5), 5, R));
+      // The pieces differ by their typology, so that alike they stay two.
+      ModifierCours(R[1], [](TypeCours& L) { L.Typologie = 0; });
+      ModifierCours(R[0], [](TypeCours& L) { L.Typologie = 1; });
+      if (K.Demandees == Semaines(1, 5)) Cible = Ligne(R[0]).Semaines == Semaines(1, 5) ? R[0] : R[1];
+    }
+    Calculer(Cible);
+    EXPECT_EQ(Poser(Cible, K.Cible, K.Demandees, K.NouvelEtat), 1);
+    std::vector<uint8_t> Etats;
+    for (const uint32_t N : Ligne(C).GenreCours == GC_Parent ? PiecesDe(C) : std::vector<uint32_t>{C})
+      Etats.push_back(Ligne(N).Etat);
+    std::sort(Etats.begin(), Etats.end());
+    std::vector<uint8_t> Attendus = K.Etats;
+    std::sort(Attendus.begin(), Attendus.end());
+    EXPECT_EQ(Etats, Attendus);
+    if (Ligne(C).GenreCours == GC_Parent) {
+      TypeEtatCours Fusion = EC_NonPlacable;
+      for (const uint8_t E : Etats) Fusion = StatutCoursPrioritaire(static_cast<TypeEtatCours>(E), Fusion);
+      EXPECT_EQ(Ligne(C).Etat, Fusion);
+    }
+    for (const uint32_t N : TableCours.Tous())
+      if (Existe(N))
         ModifierCours(N, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
   }
 }
