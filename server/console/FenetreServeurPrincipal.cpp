@@ -30,6 +30,7 @@
 #include "server/FormServeurPrincipal.h"
 #include "server/console/AboutBox.h"
 #include "server/console/BoutonsVerts.h"
+#include "server/console/FicheExportationAutoQuivel.h"
 #include "server/console/FicheListeProfilsServeur.h"
 #include "server/console/FicheLoginControleur.h"
 #include "server/console/FicheMessagerieElectronique.h"
@@ -698,6 +699,7 @@ void TFenetreServeurPrincipal::BrancherMenus() {
   Brancher({"CmdEnregistrerSous"}, [] { CommandeEnregistrerSous(); });
   Brancher({"CmdCreerCopieBase"}, [] { CommandeCopieBase(); });
   Brancher({"CmdCreerRaccourci"}, [] { CreerRaccourciProfilServeur(NumeroProfilCourant); });
+  Brancher({"ExportAutoQuivel"}, [] { ParametrerExportAutoQuivel(); });
   Brancher({"CmdModifierMotDePasseDebut", "CmdModifierMotDePasse"}, [this] { CmdModifierMotDePasseClick(); });
   Brancher({"CmdActiverRechercheControleur2", "CmdActiverRechercheControleur"},
            [this] { BtnLienControleurClick(); });

@@ -1717,3 +1717,72 @@ TEST_F(BoutEnBoutVerification, UneBaseEndommageeEstVerifieeRapporteeEtRepareePar
     }
   }
 }
+
+// A link between parts of two classes with no student in common, written by kybasedemo, served by the
+// daemon: a verification that only looks finds it (no course to list) and changes nothing; a repair
+// deletes both its rows, a listening client seeing each go, the other links kept; a verification
+// after finds nothing.
+class BoutEnBoutVerificationLien : public BoutEnBoutVerification {
+ protected:
+  BoutEnBoutVerificationLien() { DefautsBase = "33"; }
+  // The links of the served base in the file of 12-byte rows (after a header of one row): each
+  // row's identifier (its place in the file) and its two ends; a free row is all 0xFF.
+  std::map<uint32_t, std::pair<uint32_t, uint32_t>> LiensDuFichier() const {
+    std::stringstream Fichier;
+    Fichier << std::ifstream(Dossier / "planning.LPP", std::ios::binary).rdbuf();
+    const std::string O = Fichier.str();
+    constexpr size_t Ligne = 12;
+    const auto Mot = [&O](size_t D) {
+      uint32_t V = 0;
+      for (int i = 3; i >= 0; --i) V = V << 8 | static_cast<uint8_t>(O[D + static_cast<size_t>(i)]);
+      return V;
+    };
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> Liens;
+    for (size_t Debut = Ligne; Debut + Ligne <= O.size(); Debut += Ligne)
+      if (O.compare(Debut, Ligne, std::string(Ligne, '\xFF')) != 0)
+        Liens[static_cast<uint32_t>(Debut)] = {Mot(Debut), Mot(Debut + 4)};
+    return Liens;
+  }
+};
+
+TEST_F(BoutEnBoutVerificationLien, UnLienEntrePartiesDeDeuxClassesEstTrouvePuisSupprimeDansLesDeuxSens) {
+  const std::map<uint32_t, std::pair<uint32_t, uint32_t>> Avant = LiensDuFichier();
+  ASSERT_GE(Avant.size(), 2u);
+
+  const auto Verification = Envoyer({"0x80260000 0 0101", "0x80260000 0 0201"});
+  ASSERT_EQ(Verification.size(), 2u);
+  for (const auto& Reponse : Verification) EXPECT_EQ(Reponse, (std::pair<int, std::string>{1, "00000000"}));
+  EXPECT_EQ(LiensDuFichier(), Avant);
+
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  const auto Reparation = Envoyer({"0x80260000 0 0000"});
+  ASSERT_EQ(Reparation.size(), 1u);
+  EXPECT_EQ(Reparation[0], (std::pair<int, std::string>{1, ""}));
+  // The deletions of rows of 12 bytes, as "modif 2 TABLE IDENT 12".
+  std::vector<uint32_t> Supprimees;
+  for (const auto& Groupe : Recueillir(*Auditeur, 1, "modif "))
+    for (const std::string& L : Groupe) {
+      std::istringstream Mots(L);
+      std::string Modif, Operation, Table, Ident, Taille;
+      Mots >> Modif >> Operation >> Table >> Ident >> Taille;
+      if (Operation == "2" && Taille == "12") Supprimees.push_back(static_cast<uint32_t>(std::stoul(Ident)));
+    }
+  ASSERT_EQ(Supprimees.size(), 2u) << Auditeur->Sortie();
+  ASSERT_EQ(Avant.count(Supprimees[0]), 1u) << Auditeur->Sortie();
+  ASSERT_EQ(Avant.count(Supprimees[1]), 1u) << Auditeur->Sortie();
+  // The same link both ways.
+  const auto [A, B] = Avant.at(Supprimees[0]);
+  EXPECT_NE(A, B);
+  EXPECT_EQ(Avant.at(Supprimees[1]), std::make_pair(B, A));
+  std::map<uint32_t, std::pair<uint32_t, uint32_t>> Gardes = Avant;
+  for (const uint32_t S : Supprimees) Gardes.erase(S);
+  EXPECT_EQ(LiensDuFichier(), Gardes);
+  std::stringstream Journal;
+  Journal << std::ifstream(Dossier / "planning.LOG", std::ios::binary).rdbuf();
+  EXPECT_NE(Journal.str().find("Corrections de la base \"planning\""), std::string::npos) << Journal.str();
+
+  const auto Apres = Envoyer({"0x80260000 0 0101"});
+  ASSERT_EQ(Apres.size(), 1u);
+  EXPECT_EQ(Apres[0], (std::pair<int, std::string>{0, "00000000"}));
+}

@@ -5,23 +5,31 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/BasesRecentes.h"
 #include "fenetres/EcranMotDePasse.h"
 #include "fenetres/FicheProtocole.h"
+#include "model/tables/ParametresBase.h"
+#include "model/tables/Voisinage.h"
 #include "network/TraceProtocole.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Registre.h"
 #include "server/FormServeurPrincipal.h"
 #include "server/console/AboutBox.h"
 #include "server/console/FenetreServeurPrincipal.h"
+#include "server/console/FicheExportationAutoQuivel.h"
 #include "server/console/FicheMessagerieElectronique.h"
 #include "server/console/FicheNombreBases.h"
 #include "server/console/FicheRechercherBase.h"
@@ -29,7 +37,9 @@
 #include "tests/ui/EssaiUi.h"
 #include "ui/FichesGerees.h"
 #include "ui/TexteQt.h"
+#include "users/BaseUtilisateurs.h"
 #include "users/DroitsUtilisateur.h"
+#include "users/EntreesBaseUtilisateurs.h"
 
 namespace essai_MenusServeurPrincipal {
 
@@ -391,6 +401,122 @@ TEST_F(MenusFenetre, LaTraceDuProtocoleApresLaConfirmation) {
   EXPECT_EQ(Demandes, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 0}}));
   FermerTraceProtocole();
   Fenetre->Serveur().SurConfirmerMotDePasse = nullptr;
+}
+
+// The automatic export settings item, hidden and disabled in every state, reaches the export window's
+// routine: the window comes up modal on the loaded base's record, and what "Valider" keeps is the
+// base's record after, the export re-armed once. With no base loaded there is no record to show:
+// the routine then opens nothing, which is why the test gives the base's settings first.
+TEST_F(MenusFenetre, LExportAutomatiqueOuvreSaFenetreSurLeRecordDeLaBase) {
+  class TGlobales final : public IFicheGlobales {
+   public:
+    void MarquerBaseModifiee() override {}
+    void ProgrammerExportAutomatique() override { ++Programmations; }
+    int Programmations = 0;
+  } Globales;
+  IFicheGlobales* const GlobalesAvant = EnregistrerFicheGlobales(&Globales);
+  const bool Cree = ParametresBase == nullptr;
+  if (Cree) ParametresBase = new TParametresBase;
+  const TParametresExportAutoQuivel Avant = ParametresBase->ParametresExportAutoQuivel();
+  TDossierTemporaire Arbre;
+  TParametresExportAutoQuivel Record;
+  Record.Dossier = Arbre.Chemin() + "/";
+  Record.Mode = 2;
+  ParametresBase->SetParametresExportAutoQuivel(Record);
+  Globales.Programmations = 0;
+
+  EXPECT_FALSE(Item("ExportAutoQuivel")->isVisible());
+  EXPECT_FALSE(Item("ExportAutoQuivel")->isEnabled());
+  std::string Montre;
+  bool Coche = true;
+  const auto Action = PendantLaBoucle([&] {
+    auto* F = dynamic_cast<TFicheExportationAutoQuivel*>(QApplication::activeModalWidget());
+    ASSERT_NE(F, nullptr);
+    Montre = DepuisQString(F->EditChemin1Etab->text());
+    Coche = F->CheckBoxActiver->isChecked();
+    F->CheckBoxActiver->setChecked(true);
+    QTest::mouseClick(F->BtnValider, Qt::LeftButton);
+  });
+  // As in a state that would enable it, from here.
+  Item("ExportAutoQuivel")->setEnabled(true);
+  Item("ExportAutoQuivel")->trigger();
+  EXPECT_EQ(Montre, Record.Dossier);
+  EXPECT_FALSE(Coche);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  TParametresExportAutoQuivel Attendu = Record;
+  Attendu.Actif = true;
+  EXPECT_EQ(ParametresBase->ParametresExportAutoQuivel(), Attendu);
+  EXPECT_EQ(Globales.Programmations, 1);
+  // The refresh after the command leaves it as every state has it.
+  EXPECT_FALSE(Item("ExportAutoQuivel")->isVisible());
+
+  ParametresBase->SetParametresExportAutoQuivel(Avant);
+  if (Cree) {
+    delete ParametresBase;
+    ParametresBase = nullptr;
+  }
+  EnregistrerFicheGlobales(GlobalesAvant);
+}
+
+// The shortcut item writes the launcher of the planning served into the desktop folder (a temporary
+// one here), says so, and says it exists on a second go; with no planning served nothing is written
+// nor said. In service mode there is no desktop to put it on: the item is greyed.
+TEST_F(MenusFenetre, LeRaccourciDuPlanningServiVaSurLeBureau) {
+  TDossierTemporaire Arbre;
+  DefinirDossierRaccourcis(Arbre.Chemin());
+  SupprimerProfilsServeurs();
+  TypeProfilServeur Profil;
+  InitialiserProfilServeur(Profil);
+  Profil.SetNumero(7);
+  Profil.SetNom("Coll\xE8ge");
+  Profil.SetPort("49507");
+  ASSERT_TRUE(AjouterProfilServeur(Profil));
+  TBoitesEssaiConsole Boites(ReponseOk);
+  const auto Lanceurs = [&Arbre] {
+    std::vector<std::filesystem::path> Fichiers;
+    if (std::filesystem::exists(Arbre / "Bureau"))
+      for (const auto& Entree : std::filesystem::directory_iterator(Arbre / "Bureau"))
+        Fichiers.push_back(Entree.path());
+    return Fichiers;
+  };
+  const struct {
+    const char* Nom;
+    int32_t Profil;
+    size_t Lanceurs;
+    const char* Dit;  // the key of the message, none when empty
+  } Cas[] = {
+      {"no planning served", 0, 0, ""},
+      {"the planning served", 7, 1, "ProfilServeurListeSimpleProfilsServeurRaccourciOK"},
+      {"made already", 7, 1, "ProfilServeurListeSimpleProfilsServeurErreurDoublonRaccourci"},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    NumeroProfilCourant = C.Profil;
+    Fenetre->Serveur().Affichage().MettreAJourMenus();
+    ASSERT_TRUE(Item("CmdCreerRaccourci")->isVisible());
+    ASSERT_TRUE(Item("CmdCreerRaccourci")->isEnabled());
+    Boites.Textes.clear();
+    Item("CmdCreerRaccourci")->trigger();
+    EXPECT_EQ(Lanceurs().size(), C.Lanceurs);
+    EXPECT_EQ(Boites.Textes,
+              *C.Dit ? std::vector<std::string>{TraduireCle(C.Dit)} : std::vector<std::string>{});
+  }
+  const std::vector<std::filesystem::path> Fichiers = Lanceurs();
+  ASSERT_EQ(Fichiers.size(), 1u);
+  EXPECT_EQ(Fichiers[0].extension(), ".desktop");
+  std::stringstream Contenu;
+  Contenu << std::ifstream(Fichiers[0]).rdbuf();
+  EXPECT_NE(Contenu.str().find("--console"), std::string::npos) << Contenu.str();
+  EXPECT_NE(Contenu.str().find("Coll\xC3\xA8ge"), std::string::npos) << Contenu.str();
+
+  Fenetre->Serveur().ModeService = true;
+  Fenetre->Serveur().Affichage().MettreAJourMenus();
+  EXPECT_TRUE(Item("CmdCreerRaccourci")->isVisible());
+  EXPECT_FALSE(Item("CmdCreerRaccourci")->isEnabled());
+  Fenetre->Serveur().ModeService = false;
+
+  SupprimerProfilsServeurs();
+  DefinirDossierRaccourcis("");
 }
 
 // ---- recent bases -----------------------------------------------------------------------------------------
