@@ -548,8 +548,8 @@ TEST_F(TEssaiChampsCours, NonPlacableSeDitDUnCoursFractionneToutEntier) {
     const uint32_t C = AutreCours();
     const TypeResultatFractionnement R = Scinder(C, 10);
     ASSERT_EQ(Ligne(C).GenreCours, GC_Parent);
-    for (const auto& [Piece, Etat] : {std::pair{R[0], K.Etat1}, std::pair{R[1], K.Etat2}})
-      Changer(Piece, [Etat](TypeCours& L) {
+    for (const auto& [Piece, EtatPiece] : {std::pair{R[0], K.Etat1}, std::pair{R[1], K.Etat2}})
+      Changer(Piece, [Etat = EtatPiece](TypeCours& L) {
         L.Etat = Etat;
         L.Place = EstEtatPlace(Etat) ? 3 : PlaceNonPlacee;
       });
