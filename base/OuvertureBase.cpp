@@ -482,6 +482,9 @@ bool CreerNouvelleBase(const std::string& CibleDonnee) {
   // none of the weeks that base locked (its header is written from the parameters in memory).
   CompteursTables.fill(0);
   if (ParametresBase) ParametresBase->SetDomaineVerrouillage(TypeDomaineHebdomadaire{});
+  // Nor does it take that base's establishment name into the defaults made as it opens (the web
+  // publication's).
+  NomEtablissementSPR.clear();
   CreationBaseEnCours = true;
   const bool Lue = RelireBase(Cible);
   if (!Lue && ProfondeurOuverture == 0) {

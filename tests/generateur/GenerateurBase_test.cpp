@@ -338,6 +338,8 @@ TEST_F(TEssaiGenerateur, LaMemeGraineEcritLesMemesFichiers) {
   for (const TypeCas& Cas : {TypeCas{TypeTailleBase::TB_Unite, true, {"ELE", "CRS"}},
                              TypeCas{TypeTailleBase::TB_Aleatoire, true, {"CRS", "IRS"}},
                              TypeCas{TypeTailleBase::TB_Aleatoire, false, {"IRS"}}}) {
+    // What the base open before was called is not the new base's.
+    NomEtablissementSPR = "Ailleurs";
     const auto A = Ecrire("A", {Cas.Taille, 1, 42, Cas.PlacementInitial});
     const auto B = Ecrire("B", {Cas.Taille, 1, 42, Cas.PlacementInitial});
     const auto C = Ecrire("C", {Cas.Taille, 1, 43, Cas.PlacementInitial});
