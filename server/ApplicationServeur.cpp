@@ -108,23 +108,39 @@ TApplicationServeur::~TApplicationServeur() {
   if (FFiche) EnregistrerFicheGlobales(FFichePrecedente);
 }
 
-void TApplicationServeur::DefinirIdentiteService() {
-  const TypeProfilServi Profil = RoutineProfilServi ? RoutineProfilServi() : TypeProfilServi{};
+TServiceNTVelto IdentiteServicePlanning(int32_t Numero, const std::string& NomProfil) {
   const std::string Version = std::to_string(VersionMajeureProgramme) + std::to_string(VersionMineureProgramme);
-  std::string Nom = "SERVEURKY" + Version + "Service";
-  std::string Libelle = "Velto - Serveur KY" + Version;
-  std::string NomProfil = Profil.Numero != 0 ? Profil.Nom : Options.Profil;
-  if (Profil.Numero != 0) {
-    Nom += std::to_string(Profil.Numero);
+  TServiceNTVelto Service;
+  Service.Nom = "SERVEURKY" + Version + "Service";
+  Service.Libelle = "Velto - Serveur KY" + Version;
+  if (Numero != 0) {
+    Service.Nom += std::to_string(Numero);
   } else if (!NomProfil.empty()) {
     // No number is known before the controller answers: the unit is named after the profile.
-    Nom += "-" + NomProfil;
+    Service.Nom += "-" + NomProfil;
   }
-  if (!NomProfil.empty()) Libelle += " " + NomProfil;
-  SetNomService(Nom);
-  SetLibelleService(Libelle);
-  SetDescriptionService(TraduireCle("ApplicationServeurServiceDescription"));
-  SetParametresService(NomProfil.empty() ? std::string() : " \"" + NomProfil + "\"");
+  if (!NomProfil.empty()) Service.Libelle += " " + NomProfil;
+  Service.Description = TraduireCle("ApplicationServeurServiceDescription");
+  Service.Parametres = NomProfil.empty() ? std::string() : " \"" + NomProfil + "\"";
+  return Service;
+}
+
+std::optional<std::string> UniteSystemdPlanning(std::string_view CheminProgramme, const std::string& Profil,
+                                                std::string_view FichierIdentifiants, std::string& Erreur) {
+  return ComposerUniteSystemd(IdentiteServicePlanning(0, Profil), CheminProgramme, Profil,
+                              FichierIdentifiants.empty() ? std::string_view(FichierIdentifiantsUniteParDefaut)
+                                                          : FichierIdentifiants,
+                              Erreur);
+}
+
+void TApplicationServeur::DefinirIdentiteService() {
+  const TypeProfilServi Profil = RoutineProfilServi ? RoutineProfilServi() : TypeProfilServi{};
+  const TServiceNTVelto Service =
+      IdentiteServicePlanning(Profil.Numero, Profil.Numero != 0 ? Profil.Nom : Options.Profil);
+  SetNomService(Service.Nom);
+  SetLibelleService(Service.Libelle);
+  SetDescriptionService(Service.Description);
+  SetParametresService(Service.Parametres);
 }
 
 int TApplicationServeur::CodeSortieEchecInitialisation(const std::exception* Exception) const {

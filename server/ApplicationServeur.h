@@ -14,12 +14,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "platform/Boucle.h"
 #include "platform/SignalBoucle.h"
 #include "runtime/ApplicationVelto.h"
+#include "runtime/ServiceNT.h"
 #include "network/VxServeurDonnees.h"
 #include "server/ConsoleServeur.h"
 #include "server/FicheGlobales.h"
@@ -128,6 +130,17 @@ struct TypeProfilServi {
 };
 using TypeRoutineProfilServi = TypeProfilServi (*)();
 void DefinirRoutineProfilServi(TypeRoutineProfilServi Routine);
+
+// The service of the planning of a profile: "SERVEURKY50Service" followed by the profile's number
+// when known (not 0), else by "-" and its name; "Velto - Serveur KY50" followed by its name; the
+// description's text; the parameters: the name, quoted. Without a name, the generic service.
+TServiceNTVelto IdentiteServicePlanning(int32_t Numero, const std::string& NomProfil);
+// The systemd unit that serves the planning of Profil with the program at CheminProgramme, its
+// credentials loaded from FichierIdentifiants (FichierIdentifiantsUniteParDefaut when empty): what
+// `kyserveur --unite-systemd --profil` prints. Nothing, with Erreur, when refused.
+std::optional<std::string> UniteSystemdPlanning(std::string_view CheminProgramme, const std::string& Profil,
+                                                std::string_view FichierIdentifiants, std::string& Erreur);
+inline constexpr char FichierIdentifiantsUniteParDefaut[] = "/etc/kyserveur/identifiants";
 
 // The application object as the common class; std::bad_cast when it is not one.
 TApplicationCommuneVelto* ApplicationCommune();

@@ -92,12 +92,8 @@ int EcrireIdentifiants(const TypeOptionsServeur& Options) {
 }
 
 int ImprimerUnite(const TypeOptionsServeur& Options) {
-  TApplicationVelto* Application = ApplicationCourante();
   std::string Erreur;
-  const std::string Identifiants =
-      Options.Identifiants.empty() ? std::string("/etc/kyserveur/identifiants") : Options.Identifiants;
-  const auto Unite = ComposerUniteSystemd(*Application->Service(), plateforme::CheminExecutable(), Options.Profil,
-                                          Identifiants, Erreur);
+  const auto Unite = UniteSystemdPlanning(plateforme::CheminExecutable(), Options.Profil, Options.Identifiants, Erreur);
   if (!Unite) {
     std::cerr << "kyserveur: " << Erreur << "\n";
     return SortieUsage;
