@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 #include <cstdio>
+
+#include "runtime/ApplicationVelto.h"
+#include "runtime/Formatage.h"
 
 namespace {
 
@@ -22,7 +26,94 @@ std::string DoublerPourcent(std::string_view Texte) {
   return Resultat;
 }
 
+IGestionnaireServices* Gestionnaire = nullptr;
+
+std::string Minuscules(std::string_view Texte) {
+  std::string Resultat(Texte);
+  for (char& c : Resultat)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
+  return Resultat;
+}
+
 }  // namespace
+
+IGestionnaireServices* DefinirGestionnaireServices(IGestionnaireServices* Nouveau) {
+  return std::exchange(Gestionnaire, Nouveau);
+}
+
+void TListeServices::Enumerer() {
+  FServices = Gestionnaire ? Gestionnaire->Enumerer() : std::vector<TypeServiceInstalle>{};
+}
+
+bool TServiceControlManager::AdvapiDisponible() {
+  return Gestionnaire != nullptr;
+}
+
+bool TServiceControlManager::Installer(const TServiceNTVelto& Service) {
+  return Gestionnaire && !Service.ModeService && Gestionnaire->Creer(Service);
+}
+
+bool TServiceControlManager::SupprimerService(std::string_view Nom) {
+  return Gestionnaire && Gestionnaire->Supprimer(Nom);
+}
+
+int32_t TServiceControlManager::EtatService(std::string_view Nom) {
+  if (!Gestionnaire) return 0;
+  const int32_t Etat = Gestionnaire->Etat(Nom);
+  return Etat >= 1 && Etat <= 7 ? Etat : 0;
+}
+
+bool TServiceControlManager::ListerServices(std::vector<std::string>& Noms, std::vector<std::string>& Libelles,
+                                            std::string_view FiltreProgramme, std::string_view NomPartiel) {
+  TListeServices Liste;
+  Liste.Enumerer();
+  const std::string Filtre = Minuscules(FiltreProgramme);
+  bool Ajoute = false;
+  for (int32_t n = 1; n <= Liste.Nombre(); ++n) {
+    const TypeServiceInstalle& S = *Liste.Element(n);
+    if (!S.Libelle.starts_with("Velto -")) continue;
+    if (!NomPartiel.empty() && S.Libelle.find(NomPartiel) == std::string::npos) continue;
+    if (!Filtre.empty()) {
+      const std::string Ligne = Minuscules(S.LigneCommande);
+      if (!Ligne.starts_with(Filtre) && !Ligne.starts_with("\"" + Filtre + "\"")) continue;
+    }
+    Noms.push_back(S.Nom);
+    Libelles.push_back(S.Libelle);
+    Ajoute = true;
+  }
+  return Ajoute;
+}
+
+std::string TServiceControlManager::TexteEtatSuppression(int32_t Etat, std::string_view Libelle) {
+  static const char* const Modeles[] = {
+      "Le service %s a \xE9t\xE9 supprim\xE9, il n'est plus enregistr\xE9 comme service NT ...",
+      "Le service %s est arr\xEAt\xE9, vous devez fermer le gestionnaire des services Windows et recommencer "
+      "l'op\xE9ration ou red\xE9marrer Windows.",
+      "Le service %s est en cours de d\xE9marrage ...",
+      "Le service %s est en cours d'arr\xEAt ...",
+      "Le service %s est lanc\xE9 ...",
+      "Le service %s est en cours de red\xE9marrage ...",
+      "Le service %s va \xEAtre suspendu ...",
+      "Le service %s est suspendu ...",
+  };
+  // A state the manager should never give reads as one that cannot be read.
+  const size_t i = Etat >= 0 && Etat <= 7 ? static_cast<size_t>(Etat) : 0;
+  return FormaterTexte(Modeles[i], {Libelle});
+}
+
+bool TServiceControlManager::SupprimerServices(std::string_view NomPartiel) {
+  std::vector<std::string> Noms, Libelles;
+  if (!Gestionnaire || !ListerServices(Noms, Libelles, "", NomPartiel)) return false;
+  std::string Texte;
+  for (size_t i = 0; i < Noms.size(); ++i) {
+    Gestionnaire->Supprimer(Noms[i]);
+    Gestionnaire->AttendreSuppression();
+    if (!Texte.empty()) Texte += "\n";
+    Texte += TexteEtatSuppression(EtatService(Noms[i]), Libelles[i]);
+  }
+  if (InstanceApplication) InstanceApplication->AfficherMessageApplication("", Texte);
+  return false;
+}
 
 bool ArgumentsModeService(std::span<const std::string> Arguments) {
   for (const std::string& Argument : Arguments) {

@@ -2,8 +2,9 @@
 //
 // One server profile is served by one service. On Linux the service manager is systemd: the
 // program does not register itself with it (an administrator installs a unit file), so the
-// manager's query and removal operations answer as when no manager can be reached, and the
-// installation becomes the text of a unit file that the program prints. A service is recognised
+// manager's query and removal operations answer as when no manager can be reached (only tests
+// register one, `IGestionnaireServices`), and the installation becomes the text of a unit file that
+// the program prints. A service is recognised
 // by its command line ("--daemon", or "svc" after "-" or "/", in any case), never by the account it
 // runs under; its stop comes as SIGTERM to the event loop, with no thread of its own.
 //
@@ -30,42 +31,76 @@ class TServiceNTVelto {
   uint8_t ModeService = 0;  // the program runs as a service
 };
 
-// A snapshot of the installed services: always empty here.
-class TListeServices {
- public:
-  // Fills the snapshot: nothing can be listed.
-  void Enumerer() {}
-  int32_t Nombre() const { return 0; }
-  // Entry N from 1: none.
-  const std::string* Element(int32_t) const { return nullptr; }
+// An installed service as the manager lists it.
+struct TypeServiceInstalle {
+  std::string Nom;
+  std::string Libelle;
+  std::string LigneCommande;  // the registered command line
 };
 
-// Class operations over the service manager. No manager can be reached: every query answers
-// False, 0 or nothing, as the product does where services do not exist.
+// A service manager that the class operations can reach. The program registers none (systemd is
+// not asked by it); tests register one of their own to run the console's service commands.
+class IGestionnaireServices {
+ public:
+  virtual ~IGestionnaireServices() = default;
+  // Creates the service under its identity with the command line of the program; True when made.
+  virtual bool Creer(const TServiceNTVelto& Service) = 0;
+  virtual bool Supprimer(std::string_view Nom) = 0;
+  // The service's state (1 stopped to 7 paused), 0 when it cannot be read.
+  virtual int32_t Etat(std::string_view Nom) = 0;
+  virtual std::vector<TypeServiceInstalle> Enumerer() = 0;
+  // The pause that lets a removal take effect before the state is read again.
+  virtual void AttendreSuppression() {}
+};
+// Registers the manager the operations reach (null: none). Answers the previous one.
+IGestionnaireServices* DefinirGestionnaireServices(IGestionnaireServices* Gestionnaire);
+
+// A snapshot of the installed services (empty without a manager).
+class TListeServices {
+ public:
+  void Enumerer();
+  int32_t Nombre() const { return static_cast<int32_t>(FServices.size()); }
+  // Entry N from 1; null outside 1..Nombre.
+  const TypeServiceInstalle* Element(int32_t N) const {
+    return N >= 1 && N <= Nombre() ? &FServices[static_cast<size_t>(N - 1)] : nullptr;
+  }
+
+ private:
+  std::vector<TypeServiceInstalle> FServices;
+};
+
+// Class operations over the service manager. Without one every query answers False, 0 or nothing,
+// as the product does where services do not exist.
 class TServiceControlManager {
  public:
   TServiceControlManager() = delete;
 
-  static bool AdvapiDisponible() { return false; }
-  static bool Installer(const TServiceNTVelto&) { return false; }
+  // A manager can be reached.
+  static bool AdvapiDisponible();
+  // Refused in service mode.
+  static bool Installer(const TServiceNTVelto& Service);
   static bool Desinstaller(const TServiceNTVelto& Service) { return SupprimerService(Service.Nom); }
-  static bool SupprimerService(std::string_view) { return false; }
-  // The service's state: 0 (cannot be read).
-  static int32_t EtatService(std::string_view) { return 0; }
+  static bool SupprimerService(std::string_view Nom);
+  // The service's state: 1 stopped, 2 start pending, 3 stop pending, 4 running, 5 continue pending,
+  // 6 pause pending, 7 paused; 0 when it cannot be read.
+  static int32_t EtatService(std::string_view Nom);
   static int32_t EtatService(const TServiceNTVelto& Service) { return EtatService(Service.Nom); }
   static bool EstInstalle(std::string_view Nom) { return EtatService(Nom) != 0; }
   static bool EstInstalle(const TServiceNTVelto& Service) { return EstInstalle(Service.Nom); }
-  // Appends the product's services matching the filters to the lists: none; False.
-  static bool ListerServices(std::vector<std::string>&, std::vector<std::string>&, std::string_view,
-                             std::string_view) {
-    return false;
-  }
+  // Appends to the lists the product's services (display name beginning "Velto -") whose display
+  // name holds NomPartiel (any when empty) and, with a FiltreProgramme, whose command line begins
+  // with it, alone or quoted, without regard to case. True when any was added.
+  static bool ListerServices(std::vector<std::string>& Noms, std::vector<std::string>& Libelles,
+                             std::string_view FiltreProgramme, std::string_view NomPartiel);
   static bool ServiceExiste(std::string_view NomPartiel, std::string_view FiltreProgramme) {
     std::vector<std::string> Noms, Libelles;
     return ListerServices(Noms, Libelles, FiltreProgramme, NomPartiel);
   }
-  // Removes the product's services whose display name holds NomPartiel: none; always False.
-  static bool SupprimerServices(std::string_view) { return false; }
+  // Removes the product's services whose display name holds NomPartiel, then tells through the
+  // application's message what became of each, one line each by the state it is left in. Always False.
+  static bool SupprimerServices(std::string_view NomPartiel);
+  // The line of SupprimerServices for a service left in Etat (0 removed).
+  static std::string TexteEtatSuppression(int32_t Etat, std::string_view Libelle);
 };
 
 // True when the command line (without the program's path) asks for service mode: "--daemon", or

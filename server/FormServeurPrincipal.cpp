@@ -127,6 +127,10 @@ TypeSondeSystemeReseau DefinirSondeSystemeReseau(TypeSondeSystemeReseau Sonde) {
   return std::exchange(SurSystemeReseau, Sonde ? Sonde : SurSystemeReseauStatfs);
 }
 
+bool SurSystemeFichiersReseau(const std::string& Fichier) {
+  return SurSystemeReseau(Fichier);
+}
+
 namespace {
 
 // Why the base Chemin could not be opened, and what to do, in words an operator acts on.

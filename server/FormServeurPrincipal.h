@@ -83,6 +83,8 @@ TypeExecuteurRequete DefinirExecuteurRequete(TypeExecuteurRequete Executeur);
 // unless set (tests set their own). Answers the previous one.
 using TypeSondeSystemeReseau = bool (*)(const std::string& Fichier);
 TypeSondeSystemeReseau DefinirSondeSystemeReseau(TypeSondeSystemeReseau Sonde);
+// The probe's answer for Fichier.
+bool SurSystemeFichiersReseau(const std::string& Fichier);
 
 class TFormServeurPrincipalNouveau {
  public:

@@ -35,6 +35,7 @@
 #include "server/console/FicheLoginControleur.h"
 #include "server/console/FicheMessagerieElectronique.h"
 #include "server/console/FicheRechercherBase.h"
+#include "server/console/FicheUniteSystemd.h"
 #include "server/console/FormListeUtilisateursConnectes.h"
 #include "server/console/FormParametresBase.h"
 #include "server/console/MenusServeurPrincipal.h"
@@ -367,6 +368,7 @@ void TFenetreServeurPrincipal::FormCreate() {
 
   BrancherMenus();
   RafraichirMenusBasesRecentes();
+  FEtatServices = LireEtatServicesMenus();
 
   // The person at the console confirms with the login window, unless someone bound another way.
   if (!FServeur.SurConfirmerMotDePasse) {
@@ -700,6 +702,10 @@ void TFenetreServeurPrincipal::BrancherMenus() {
   Brancher({"CmdCreerCopieBase"}, [] { CommandeCopieBase(); });
   Brancher({"CmdCreerRaccourci"}, [] { CreerRaccourciProfilServeur(NumeroProfilCourant); });
   Brancher({"ExportAutoQuivel"}, [] { ParametrerExportAutoQuivel(); });
+  Brancher({"CmdEnregistrerLeService"}, [this] { CmdEnregistrerLeServiceClick(); });
+  Brancher({"CmdDesEnregistrerLeService"}, [this] { CmdDesEnregistrerLeServiceClick(); });
+  Brancher({"CmdDesEnregistrerLesServices"}, [this] { CmdDesEnregistrerLesServicesClick(); });
+  Brancher({"CmdUniteSystemd"}, [this] { AfficherUniteSystemd(FServeur); });
   Brancher({"CmdModifierMotDePasseDebut", "CmdModifierMotDePasse"}, [this] { CmdModifierMotDePasseClick(); });
   Brancher({"CmdActiverRechercheControleur2", "CmdActiverRechercheControleur"},
            [this] { BtnLienControleurClick(); });
@@ -734,6 +740,26 @@ void TFenetreServeurPrincipal::CmdAfficherSuiviConnectionsClick() {
   if (FServeur.VerifierLoginAdministrateur(true, 0)) AfficherTraceProtocole();
 }
 
+void TFenetreServeurPrincipal::CmdEnregistrerLeServiceClick() {
+  CommandeEnregistrerLeService(FServeur);
+  RafraichirMenusServices();
+}
+
+void TFenetreServeurPrincipal::CmdDesEnregistrerLeServiceClick() {
+  CommandeDesEnregistrerLeService();
+  RafraichirMenusServices();
+}
+
+void TFenetreServeurPrincipal::CmdDesEnregistrerLesServicesClick() {
+  CommandeDesEnregistrerLesServices();
+  RafraichirMenusServices();
+}
+
+void TFenetreServeurPrincipal::RafraichirMenusServices() {
+  FEtatServices = LireEtatServicesMenus();
+  MettreAJourMenus();
+}
+
 TypeSituationMenus TFenetreServeurPrincipal::SituationMenus() {
   TVxServeurDonnees& S = FServeur.ServeurDonnees();
   TypeSituationMenus Situation;
@@ -742,6 +768,7 @@ TypeSituationMenus TFenetreServeurPrincipal::SituationMenus() {
   Situation.ModeExclusif = S.ModeExclusif();
   Situation.ModeService = FServeur.ModeService;
   Situation.Lien = EtatLien(FServeur);
+  Situation.Services = FEtatServices;
   return Situation;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "server/AffichageServeur.h"
+#include "server/console/CommandesServiceConsole.h"
 #include "ui/Fiche.h"
 
 class QCheckBox;
@@ -153,6 +154,12 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   void CmdRechercherBaseClick();
   void CmdModifierMotDePasseClick();
   void CmdAfficherSuiviConnectionsClick();
+  // The service commands, each followed by a new reading of the service items' state.
+  void CmdEnregistrerLeServiceClick();
+  void CmdDesEnregistrerLeServiceClick();
+  void CmdDesEnregistrerLesServicesClick();
+  // The service's state read again, and the menus set from it.
+  void RafraichirMenusServices();
   void BtnParametrerConnexionClick();
   void BtnParametrerBaseClick();
   // The three panels behind an administrator's confirmation. Each ends a running entry first; when
@@ -206,6 +213,7 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   bool FAnimation = false;
   bool FPerime = false;
   bool FConfirmationOuverte = false;
+  TypeEtatServicesMenus FEtatServices;
   // SurConfirmerMotDePasse is the login window's, bound by this window.
   bool FConfirmationLiee = false;
   int64_t FRafraichissements = 0;

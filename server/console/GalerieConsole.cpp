@@ -22,6 +22,7 @@
 #include "server/console/FicheParametreInternet.h"
 #include "server/console/FicheParametresAutorisations.h"
 #include "server/console/FicheRechercherBase.h"
+#include "server/console/FicheUniteSystemd.h"
 #include "server/console/FormListeUtilisateursConnectes.h"
 #include "server/console/FormParametresBase.h"
 #include "server/console/MenusServeurPrincipal.h"
@@ -86,7 +87,7 @@ class TMenuOuvertGalerie : public TFiche {
     Barre->setGeometry(0, 0, width(), Hauteur);
     for (QMenuBar* Menu : {FMenus->MenuDebut, FMenus->MenuCharge}) Menu->setGeometry(0, 0, width(), Hauteur);
     FMenus->DefinirCharge(Charge);
-    FMenus->Appliquer({true, false, false, false, TypeEtatLienMenu::LM_Connecte});
+    FMenus->Appliquer({true, false, false, false, TypeEtatLienMenu::LM_Connecte, {}});
     QMenu* Fichier = FMenus->Item(Charge ? "FileMenu" : "FichierDebut")->menu();
     Fichier->setParent(this, Qt::Widget);
     Fichier->move(0, Hauteur);
@@ -196,6 +197,13 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
          return static_cast<TFiche*>(Fiche);
        },
        {353, 38}},
+      {"TFicheUniteSystemd",
+       [] {
+         auto* Fiche = TFiche::Creer<TFicheUniteSystemd>();
+         Fiche->Charger("PLANNING", "/usr/bin/kyserveur", {"admin", "secret"});
+         return static_cast<TFiche*>(Fiche);
+       },
+       {680, 520}},
   };
   return Fenetres;
 }

@@ -32,6 +32,8 @@ struct TypeLigneMenu {
   // Its shortcut with Ctrl, none when Qt::Key_unknown.
   Qt::Key Raccourci = Qt::Key_unknown;
   bool SousMenu = false;
+  // Cle is the caption itself, not a key.
+  bool Litteral = false;
 };
 
 const TypeLigneMenu FichierDebut[] = {
@@ -67,6 +69,10 @@ const TypeLigneMenu FileMenu[] = {
     {"CmdRecupererBase", "EcrMenusRecupererBaseCompactee"},
     {"CmdArchiverCompacter", "EcrMenusArchiverCompacterBase"},
     {"SeparateurServices", nullptr},
+    {"CmdEnregistrerLeService", "Cr\xE9" "er le service NT associ\xE9", Qt::Key_unknown, false, true},
+    {"CmdDesEnregistrerLeService", "Supprimer le service NT associ\xE9", Qt::Key_unknown, false, true},
+    {"CmdDesEnregistrerLesServices", "Supprimer tous les services NT CORVALA", Qt::Key_unknown, false, true},
+    {"CmdUniteSystemd", "KyServeurPrincipalNouveauUniteSystemd"},
     {"CmdModifierMotDePasse", "SupConstModifier_le_mot_de_passe5"},
     {"CmdActiverRechercheControleur", "KYserveurPrincipalNouveauRelancerConnection"},
     {"CmdQuitter", "SupConstQuitter", Qt::Key_Q},
@@ -97,7 +103,7 @@ QMenu* RemplirBarre(QMenuBar& Barre, const char* NomFichier, std::span<const Typ
       SousMenu->setObjectName(L.Nom);
       Noter(SousMenu->menuAction(), L.Nom);
     } else {
-      QAction* Action = Noter(Fichier->addAction(Texte(L.Cle)), L.Nom);
+      QAction* Action = Noter(Fichier->addAction(L.Litteral ? VersQString(L.Cle) : Texte(L.Cle)), L.Nom);
       if (L.Raccourci != Qt::Key_unknown) Action->setShortcut(QKeySequence(Qt::CTRL | L.Raccourci));
     }
   }
@@ -156,6 +162,12 @@ TypeEtatMenus EtatMenus(const TypeSituationMenus& S) {
         "CmdEnvoiBaseAssistance", "CmdEnvoiBaseAssistanceDebut"})
     I[Nom] = Cache;
   I["CmdCreerRaccourci"] = {true, !S.ModeService};
+  // The service items where a service manager answers; the planning's systemd unit in their place.
+  const TypeEtatServicesMenus& Sv = S.Services;
+  I["CmdEnregistrerLeService"] = {Sv.Disponible, Sv.Disponible && Sv.EtatService == 0};
+  I["CmdDesEnregistrerLeService"] = {Sv.Disponible, Sv.Disponible && Sv.EtatService != 0};
+  I["CmdDesEnregistrerLesServices"] = {Sv.Disponible, Sv.Disponible && Sv.ServicesKY};
+  I["CmdUniteSystemd"] = {!Sv.Disponible, !Sv.Disponible};
   for (const char* Nom : {"CmdModifierMotDePasse", "CmdModifierMotDePasseDebut"}) I[Nom] = {true, LienTcp};
   for (const char* Nom :
        {"MenuWeb", "MenuWebDebut", "CmdMessagerieElectronique", "CmdMessagerieElectroniqueDebut"})

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "server/console/CommandesServiceConsole.h"
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -37,6 +39,8 @@ struct TypeSituationMenus {
   bool ModeExclusif = false;
   bool ModeService = false;
   TypeEtatLienMenu Lien = TypeEtatLienMenu::LM_Arrete;
+  // As last read: at the window's creation and after each service command.
+  TypeEtatServicesMenus Services;
 };
 
 struct TypeEtatItemMenu {
@@ -46,7 +50,10 @@ struct TypeEtatItemMenu {
 };
 
 // The state of every item that the server's state rules, by the item's name (menus included), and
-// the key of the link items' caption. The verify, archive, restore and send-to-support items, the
+// the key of the link items' caption. The service items are visible where a service manager answers,
+// the install item enabled while the service is not installed, the remove item while it is, the
+// remove-all item while a service of the product named "KY" exists; the systemd unit item is
+// offered in their place. The verify, archive, restore and send-to-support items, the
 // merge, the import and the automatic export settings are hidden in every case.
 struct TypeEtatMenus {
   std::map<std::string, TypeEtatItemMenu, std::less<>> Items;

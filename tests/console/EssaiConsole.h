@@ -19,11 +19,13 @@ class TBoitesEssaiConsole final : public IDialogues {
 
   int32_t AfficherMessage(const TypeDemandeMessage& Demande) override {
     Textes.push_back(Demande.Texte);
+    Titres.push_back(Demande.Titre);
     return FReponse;
   }
   void ExecuterAvecPatience(std::string_view, const std::function<void()>& Routine) override { Routine(); }
 
   std::vector<std::string> Textes;
+  std::vector<std::string> Titres;
 
  private:
   int32_t FReponse;

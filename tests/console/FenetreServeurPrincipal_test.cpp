@@ -21,6 +21,7 @@
 #include "fenetres/PanneauControleSecurite.h"
 #include "fenetres/ParametresSecurite.h"
 #include "model/tables/FichiersBase.h"
+#include "model/tables/FichiersTables.h"
 #include "network/CommunicationTcpClient.h"
 #include "network/CommunicationTcpServeur.h"
 #include "network/VxClient.h"

@@ -63,7 +63,7 @@ struct TypeCasMenus {
 TEST(EtatMenus, ChaqueSituationDonneSesItems) {
   const TypeCasMenus Cas[] = {
       {"no planning served, link stopped",
-       {false, false, false, false, L::LM_Arrete},
+       {false, false, false, false, L::LM_Arrete, {}},
        {{"NouvelleBaseDebut", false, false},
         {"ChargerBaseDebut", false, false},
         {"RechargerBaseDebut", false, false},
@@ -75,7 +75,7 @@ TEST(EtatMenus, ChaqueSituationDonneSesItems) {
         {"CmdModifierMotDePasseDebut", true, false}},
        "KYserveurPrincipalNouveauRelancerConnection"},
       {"a planning with its base, the server inactive",
-       {true, false, false, false, L::LM_Connecte},
+       {true, false, false, false, L::LM_Connecte, {}},
        {{"NouvelleBaseDebut", true, true},
         {"CmdNouvelleBase", true, true},
         {"CmdChargerBase", true, true},
@@ -93,7 +93,7 @@ TEST(EtatMenus, ChaqueSituationDonneSesItems) {
        "KYserveurPrincipalNouveauArreterConnection"},
       // Clients served: the base commands stay in sight, greyed; a copy is still possible.
       {"the server active",
-       {true, true, false, false, L::LM_Connecte},
+       {true, true, false, false, L::LM_Connecte, {}},
        {{"CmdNouvelleBase", true, false},
         {"CmdChargerBase", true, false},
         {"RechargerBase", true, false},
@@ -107,7 +107,7 @@ TEST(EtatMenus, ChaqueSituationDonneSesItems) {
       // A client holds the base alone: nothing of the base is offered, nor the separator before
       // the password and link items.
       {"exclusive mode",
-       {true, true, true, false, L::LM_Connecte},
+       {true, true, true, false, L::LM_Connecte, {}},
        {{"CmdNouvelleBase", false, false},
         {"CmdEnregistrer", false, false},
         {"CmdEnregistrerSous", false, false},
@@ -115,7 +115,7 @@ TEST(EtatMenus, ChaqueSituationDonneSesItems) {
         {"SeparateurServices", false, true}},
        "KYserveurPrincipalNouveauArreterConnection"},
       {"the controller searched",
-       {true, false, false, false, L::LM_Recherche},
+       {true, false, false, false, L::LM_Recherche, {}},
        {{"MenuAssistance", true, false},
         {"MenuAssistanceDebut", true, false},
         {"CmdModifierMotDePasse", true, false},
@@ -123,8 +123,30 @@ TEST(EtatMenus, ChaqueSituationDonneSesItems) {
         {"MenuWeb", true, true}},
        "KYserveurPrincipalNouveauArreterRechercheControleur"},
       {"service mode",
-       {true, false, false, true, L::LM_Connecte},
+       {true, false, false, true, L::LM_Connecte, {}},
        {{"CmdCreerRaccourci", true, false}},
+       "KYserveurPrincipalNouveauArreterConnection"},
+      // No service manager: the service items hidden, the systemd unit in their place.
+      {"no service manager",
+       {true, false, false, false, L::LM_Connecte, {false, 0, false}},
+       {{"CmdEnregistrerLeService", false, false},
+        {"CmdDesEnregistrerLeService", false, false},
+        {"CmdDesEnregistrerLesServices", false, false},
+        {"CmdUniteSystemd", true, true}},
+       "KYserveurPrincipalNouveauArreterConnection"},
+      {"a manager, the service not installed, none of the product",
+       {true, false, false, false, L::LM_Connecte, {true, 0, false}},
+       {{"CmdEnregistrerLeService", true, true},
+        {"CmdDesEnregistrerLeService", true, false},
+        {"CmdDesEnregistrerLesServices", true, false},
+        {"CmdUniteSystemd", false, false}},
+       "KYserveurPrincipalNouveauArreterConnection"},
+      {"a manager, the service running, others of the product",
+       {true, false, false, false, L::LM_Connecte, {true, 4, true}},
+       {{"CmdEnregistrerLeService", true, false},
+        {"CmdDesEnregistrerLeService", true, true},
+        {"CmdDesEnregistrerLesServices", true, true},
+        {"CmdUniteSystemd", false, false}},
        "KYserveurPrincipalNouveauArreterConnection"},
   };
   for (const TypeCasMenus& C : Cas) {
@@ -197,7 +219,8 @@ TEST_F(MenusFenetre, ChaqueItemASaPlaceSaLegendeEtSonRaccourci) {
                 "CmdNouvelleBase", "CmdChargerBase", "RechargerBase", "RechercherBase", "CmdConvertirunebase",
                 "CmdFusionnerAvec", "CmdVerifierBase", "CmdCreerRaccourci", "CmdChargerUneBaseEdT",
                 "ExportAutoQuivel", "CmdEnregistrer", "CmdEnregistrerSous", "CmdCreerCopieBase",
-                "CmdRecupererBase", "CmdArchiverCompacter", "SeparateurServices", "CmdModifierMotDePasse",
+                "CmdRecupererBase", "CmdArchiverCompacter", "SeparateurServices", "CmdEnregistrerLeService",
+                "CmdDesEnregistrerLeService", "CmdDesEnregistrerLesServices", "CmdUniteSystemd", "CmdModifierMotDePasse",
                 "CmdActiverRechercheControleur", "CmdQuitter"}));
   std::vector<std::string> BarreDebut, BarreCharge;
   for (const QAction* A : M().MenuDebut->actions()) BarreDebut.push_back(A->objectName().toStdString());

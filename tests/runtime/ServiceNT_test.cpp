@@ -51,6 +51,56 @@ TEST(ServiceNT, SansGestionnaireToutRepondNon) {
   EXPECT_EQ(Liste.Element(1), nullptr);
 }
 
+// A manager listing services: only the product's ("Velto -") are listed, by a part of their display
+// name and by the start of their command line, alone or quoted, without regard to case; an
+// installation is refused in service mode.
+TEST(ServiceNT, ListerFiltreLesServicesDuProduit) {
+  class TGestionnaire final : public IGestionnaireServices {
+   public:
+    bool Creer(const TServiceNTVelto&) override { return ++Creations, true; }
+    bool Supprimer(std::string_view) override { return false; }
+    int32_t Etat(std::string_view Nom) override { return Nom == "bizarre" ? 12 : 4; }
+    std::vector<TypeServiceInstalle> Enumerer() override {
+      return {{"A", "Velto - Serveur KY50 A", "\"/Opt/KY/kyserveur\" \"A\" -svc"},
+              {"B", "Velto - Serveur KY50 B", "/opt/ky/kyserveur \"B\" -svc"},
+              {"C", "Velto - Agenda", "/opt/ky/agenda -svc"},
+              {"D", "Serveur KY50 D", "/opt/ky/kyserveur -svc"}};
+    }
+    int Creations = 0;
+  } Gestionnaire;
+  IGestionnaireServices* const Avant = DefinirGestionnaireServices(&Gestionnaire);
+  EXPECT_TRUE(TServiceControlManager::AdvapiDisponible());
+  const struct {
+    const char* Filtre;
+    const char* Partie;
+    std::vector<std::string> Noms;
+  } Cas[] = {
+      {"", "", {"A", "B", "C"}},
+      {"", "KY", {"A", "B"}},
+      {"/opt/ky/kyserveur", "", {"A", "B"}},
+      {"/OPT/KY/AGENDA", "", {"C"}},
+      {"/opt/ky/kyserveur", "Agenda", {}},
+  };
+  for (const auto& C : Cas) {
+    std::vector<std::string> Noms, Libelles;
+    EXPECT_EQ(TServiceControlManager::ListerServices(Noms, Libelles, C.Filtre, C.Partie), !C.Noms.empty())
+        << C.Filtre << "/" << C.Partie;
+    EXPECT_EQ(Noms, C.Noms) << C.Filtre << "/" << C.Partie;
+    EXPECT_EQ(Libelles.size(), Noms.size());
+  }
+  // A state out of the manager's range reads as unreadable.
+  EXPECT_EQ(TServiceControlManager::EtatService("bizarre"), 0);
+  EXPECT_EQ(TServiceControlManager::EtatService("A"), 4);
+  TServiceNTVelto Service;
+  Service.ModeService = 1;
+  EXPECT_FALSE(TServiceControlManager::Installer(Service));
+  Service.ModeService = 0;
+  EXPECT_TRUE(TServiceControlManager::Installer(Service));
+  EXPECT_EQ(Gestionnaire.Creations, 1);
+  DefinirGestionnaireServices(Avant);
+  EXPECT_FALSE(TServiceControlManager::AdvapiDisponible());
+}
+
 TEST(ServiceNT, ArgumentsEtNomsDUnite) {
   EXPECT_EQ(ArgumentUnite("PLANNING"), "\"PLANNING\"");
   EXPECT_EQ(ArgumentUnite("a\"b$c%d\\e"), "\"a\\\"b$$c%%d\\\\e\"");
