@@ -910,6 +910,38 @@ TEST_F(BoutEnBoutConsole, LaConsoleSertLaBaseEtSArreteParSignal) {
   EXPECT_FALSE(VerrouBaseTenuAilleurs(Base)) << ProcessusVerrouBase(Base);
 }
 
+// The console stopped as its operator's session stops it (SIGTERM: the close query asks a person at
+// the window, whom no test can stand in for from outside the process) writes its settings on the
+// way out, the controller it used among them, and gives the base back: a daemon then serves it.
+TEST_F(BoutEnBoutConsole, LaConsoleArreteeEcritSesReglagesEtRendSaBaseAUnDemon) {
+  const char* const Reglages = std::getenv("KY_REGLAGES");
+  ASSERT_NE(Reglages, nullptr);
+  const std::filesystem::path Fichier = std::filesystem::path(Reglages) / "Utilisateur.reglages";
+  // What the start wrote goes: whatever is found after the stop, the stop wrote.
+  std::filesystem::remove(Fichier);
+  const std::string Base = Dossier / "planning.SMP";
+  ASSERT_TRUE(VerrouBaseTenuAilleurs(Base));
+  ProcessusServeur->Signaler(SIGTERM);
+  ASSERT_EQ(ProcessusServeur->Attendre(Patience), 0) << ProcessusServeur->Erreur();
+  ProcessusServeur.reset();
+
+  std::stringstream Ecrits;
+  Ecrits << std::ifstream(Fichier).rdbuf();
+  for (const std::string& Ligne : std::vector<std::string>{"\nDerniere Sauvegarde=chaine:", "\nParametres Ip Fixe=chaine:127.0.0.1\n",
+                                  "\nPort TCP Controleur=chaine:" + PortControleur + "\n"})
+    EXPECT_NE(Ecrits.str().find(Ligne), std::string::npos) << Ligne << Ecrits.str();
+  EXPECT_FALSE(VerrouBaseTenuAilleurs(Base)) << ProcessusVerrouBase(Base);
+
+  // The same base, the same planning, served by a daemon this time.
+  ArgumentsServeur.front() = "--daemon";
+  ArgumentsServeur.back() = Dossier / "identifiants-serveur";
+  DemarrerServeur();
+  auto Reception = Lancer(Consultation, {"base", Dossier / "recue"});
+  EXPECT_EQ(Reception->Attendre(Patience), 0) << Reception->Erreur();
+  EXPECT_TRUE(Reception->AttendreLigne("base ", 0)) << Reception->Sortie();
+  EXPECT_TRUE(VerrouBaseTenuAilleurs(Base));
+}
+
 // A second console on the base the first one serves is refused by the base's lock: its box says so
 // (the log keeps it too) rather than leaving it waiting silently, and once its operator lets it go
 // the log names the process that holds the base; the first one serves throughout.
