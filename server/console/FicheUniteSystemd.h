@@ -24,8 +24,8 @@ class TFormServeurPrincipalNouveau;
 // The name the credentials file takes beside the unit saved.
 inline constexpr char NomFichierIdentifiantsUnite[] = "identifiants";
 
-// Why Dossier may not receive a secret: empty when it is a folder that only its owner (the
-// effective account, or the system's) can write.
+// True when Dossier may not receive a secret: it is no folder, its group or others may write it, or
+// it belongs to another account than the effective one or the system's (its owner may open it).
 bool DossierOuvertAuxAutres(const std::string& Dossier);
 
 class TFicheUniteSystemd : public TFiche {
