@@ -297,7 +297,10 @@ void TApplicationServeur::Finaliser() {
     NotifierArretServeur();
     if (FForm) {
       FForm->DesactivationSilencieuse = true;
+      // The settings keep the base served last, which closing it takes from the data server.
+      const std::string DerniereBase = FForm->ServeurDonnees().NomBase();
       FForm->DechargerPlanning();
+      if (FForm->ServeurDonnees().NomBase().empty()) FForm->ServeurDonnees().SetNomBase(DerniereBase);
       TRegistre Reglages(CleRegistreServeur);
       FForm->EcrireParametres(Reglages);
     }

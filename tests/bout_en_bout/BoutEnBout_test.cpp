@@ -912,7 +912,8 @@ TEST_F(BoutEnBoutConsole, LaConsoleSertLaBaseEtSArreteParSignal) {
 
 // The console stopped as its operator's session stops it (SIGTERM: the close query asks a person at
 // the window, whom no test can stand in for from outside the process) writes its settings on the
-// way out, the controller it used among them, and gives the base back: a daemon then serves it.
+// way out, the controller it used and the base it served among them, and gives the base back: a
+// daemon then serves it.
 TEST_F(BoutEnBoutConsole, LaConsoleArreteeEcritSesReglagesEtRendSaBaseAUnDemon) {
   const char* const Reglages = std::getenv("KY_REGLAGES");
   ASSERT_NE(Reglages, nullptr);
@@ -928,7 +929,7 @@ TEST_F(BoutEnBoutConsole, LaConsoleArreteeEcritSesReglagesEtRendSaBaseAUnDemon) 
   std::stringstream Ecrits;
   Ecrits << std::ifstream(Fichier).rdbuf();
   for (const std::string& Ligne : std::vector<std::string>{"\nDerniere Sauvegarde=chaine:", "\nParametres Ip Fixe=chaine:127.0.0.1\n",
-                                  "\nPort TCP Controleur=chaine:" + PortControleur + "\n"})
+                                  "\nPort TCP Controleur=chaine:" + PortControleur + "\n", "=chaine:" + Base + "\n"})
     EXPECT_NE(Ecrits.str().find(Ligne), std::string::npos) << Ligne << Ecrits.str();
   EXPECT_FALSE(VerrouBaseTenuAilleurs(Base)) << ProcessusVerrouBase(Base);
 
