@@ -554,6 +554,9 @@ void TCommunicationTcp::SurLecture(TConnexionTcp& Connexion) {
       break;
     }
     Lus += Recu.Octets;
+    // A short read emptied the socket: asking again would only answer "would block", one system
+    // call a notification for nothing; bytes or a close that come later wake the watch again.
+    if (Recu.Octets < TailleMaxLecture - (Lus - Recu.Octets)) break;
   }
   if (Lus > 0) {
     Tampon->Ajouter(FTamponLecture.data(), Lus);

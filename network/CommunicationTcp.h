@@ -5,7 +5,8 @@
 // An end keeps its connections as `TConnexionTcp` records (the server one per client, the client
 // one) and names them here through a few virtual operations; this class reads and writes their
 // sockets. Every socket is non-blocking and every call returns at once:
-// - a read notification takes at most 256 KiB, so a fast peer cannot starve the others, appends it
+// - a read notification takes at most 256 KiB, so a fast peer cannot starve the others, and stops at
+//   the first short read (the socket is empty: a further read would only say so), appends it
 //   to the connection's input buffer and cuts the frames there;
 // - a send goes straight to the socket while nothing waits before it, the rest is queued in order
 //   and sent when the socket is writable again (the write watch is on only while bytes wait); a
