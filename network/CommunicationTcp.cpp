@@ -554,6 +554,9 @@ void TCommunicationTcp::SurLecture(TConnexionTcp& Connexion) {
       break;
     }
     Lus += Recu.Octets;
+    // A short read emptied the socket: asking again would only answer "would block", one system
+    // call a notification for nothing; bytes or a close that come later wake the watch again.
+    if (Recu.Octets < TailleMaxLecture - (Lus - Recu.Octets)) break;
   }
   if (Lus > 0) {
     Tampon->Ajouter(FTamponLecture.data(), Lus);
@@ -688,9 +691,34 @@ void TCommunicationTcp::RetenirTour() {
   FTourRetenu = true;
   ++FGroupesEnvois;
   DiffererSiVivant([](TCommunicationTcp& Tcp) {
+    try {
+      Tcp.LireArriveesDuTour();
+    } catch (...) {
+      Tcp.FTourRetenu = false;
+      Tcp.FermerGroupeEnvois();
+      throw;
+    }
     Tcp.FTourRetenu = false;
     Tcp.FermerGroupeEnvois();
   });
+}
+
+void TCommunicationTcp::LireArriveesDuTour() {
+  // Inside a wait the loop holds back the watch whose callback waits: no read behind its back.
+  if (FBoucle.Profondeur() != 0) return;
+  std::vector<TConnexionTcp*> Connexions;
+  Destinataires({0, 0}, Connexions);
+  const auto Veillee = [](const TConnexionTcp& Connexion) {
+    return !Connexion.FFermeture && Connexion.Socket.Ouverte() && Connexion.FVeilleLecture &&
+           Connexion.FVeilleLecture->Active();
+  };
+  std::erase_if(Connexions, [&](const TConnexionTcp* Connexion) { return !Veillee(*Connexion); });
+  std::vector<const plateforme::TSocket*> Sockets;
+  Sockets.reserve(Connexions.size());
+  for (const TConnexionTcp* Connexion : Connexions) Sockets.push_back(&Connexion->Socket);
+  for (const size_t i : plateforme::SocketsLisibles(Sockets))
+    // One read before it may have closed it.
+    if (Veillee(*Connexions[i])) SurLecture(*Connexions[i]);
 }
 
 void TCommunicationTcp::EnvoyerRetenus(const TypeAdresseConnexion& Adresse) {

@@ -5,7 +5,8 @@
 // An end keeps its connections as `TConnexionTcp` records (the server one per client, the client
 // one) and names them here through a few virtual operations; this class reads and writes their
 // sockets. Every socket is non-blocking and every call returns at once:
-// - a read notification takes at most 256 KiB, so a fast peer cannot starve the others, appends it
+// - a read notification takes at most 256 KiB, so a fast peer cannot starve the others, and stops at
+//   the first short read (the socket is empty: a further read would only say so), appends it
 //   to the connection's input buffer and cuts the frames there;
 // - a send goes straight to the socket while nothing waits before it, the rest is queued in order
 //   and sent when the socket is writable again (the write watch is on only while bytes wait); a
@@ -277,7 +278,9 @@ class TCommunicationTcp : public TCommunicationIp {
   void FermerGroupeEnvois();
   bool GroupeEnvoisOuvert() const { return FGroupesEnvois > 0; }
   // Opens a group closed by a call deferred to the end of this turn of the loop, unless one is
-  // open already.
+  // open already. Before it closes, outside any wait, the connections that have bytes to read by
+  // then are read once more: requests that came in while the turn's requests ran join them, under
+  // one sync and in the same sends, instead of making a turn and a sync of their own.
   void RetenirTour();
   bool TourRetenu() const { return FTourRetenu; }
   std::function<void()> AvantEnvoiRetenus;
@@ -369,6 +372,8 @@ class TCommunicationTcp : public TCommunicationIp {
 
   // Runs Routine at the loop's next turn, unless the end is gone or going by then.
   void DiffererSiVivant(std::function<void(TCommunicationTcp&)> Routine);
+  // The second look of a held turn (see `RetenirTour`).
+  void LireArriveesDuTour();
   // From here on, no deferred call reaches the end: a destructor calls it before its members go.
   void OublierDifferes() { FVivant.reset(); }
 

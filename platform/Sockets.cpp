@@ -7,6 +7,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -372,6 +373,27 @@ TypeTransfertSocket Envoyer(const TSocket& Socket, const void* Donnees, size_t T
     Resultat = send(Socket.Descripteur(), Donnees, Taille, MSG_NOSIGNAL);
   } while (Resultat < 0 && errno == EINTR);
   return Transfert(Resultat);
+}
+
+std::vector<size_t> SocketsLisibles(std::span<const TSocket* const> Sockets) {
+  std::vector<pollfd> Demandes;
+  std::vector<size_t> Positions;
+  Demandes.reserve(Sockets.size());
+  for (size_t i = 0; i < Sockets.size(); ++i)
+    if (Sockets[i] && Sockets[i]->Ouverte()) {
+      Demandes.push_back({Sockets[i]->Descripteur(), POLLIN, 0});
+      Positions.push_back(i);
+    }
+  std::vector<size_t> Lisibles;
+  if (Demandes.empty()) return Lisibles;
+  int Resultat;
+  do {
+    Resultat = poll(Demandes.data(), Demandes.size(), 0);
+  } while (Resultat < 0 && errno == EINTR);
+  if (Resultat <= 0) return Lisibles;
+  for (size_t k = 0; k < Demandes.size(); ++k)
+    if (Demandes[k].revents != 0) Lisibles.push_back(Positions[k]);
+  return Lisibles;
 }
 
 TypeErreurSocket OctetsEnAttente(const TSocket& Socket, size_t& Octets) {

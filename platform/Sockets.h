@@ -167,6 +167,9 @@ struct TypeTransfertSocket {
 TypeTransfertSocket Recevoir(const TSocket& Socket, void* Tampon, size_t Taille);
 // Sends what the socket takes now, never raising SIGPIPE; Bloquant with 0 bytes when it takes none.
 TypeTransfertSocket Envoyer(const TSocket& Socket, const void* Donnees, size_t Taille);
+// Which of the sockets have something to read now (bytes, the peer's close or an error), without
+// waiting: their positions in Sockets, in order. A socket that is not open is never ready.
+std::vector<size_t> SocketsLisibles(std::span<const TSocket* const> Sockets);
 // The bytes waiting to be read (FIONREAD).
 TypeErreurSocket OctetsEnAttente(const TSocket& Socket, size_t& Octets);
 // TCP keep-alive probes on the connection, on or off.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -320,6 +321,47 @@ TEST_F(VxServeurDonnees, TheRequestsOfATurnAreMadeDurableOnceBeforeAnyOfTheirFra
   EXPECT_EQ(Codes(B), APremier ? Suite(Ecoute, Demande) : Suite(Demande, Ecoute));
   EXPECT_FALSE(Serveur->TcpServeur()->GroupeEnvoisOuvert());
   EXPECT_FALSE(SynchronisationsDifferees());
+}
+
+TEST_F(VxServeurDonnees, ARequestInWhileTheTurnsRequestRunsJoinsItUnderOneSync) {
+  TClientTcpBrut& A = Connecter();
+  TClientTcpBrut& B = Connecter();
+  Loguer(A, 1, "AAA");
+  Loguer(B, 2, "DDD");
+  int Synchronisations = 0;
+  bool RienParti = false;
+  Serveur->TcpServeur()->AvantEnvoiRetenus = [&] {
+    ++Synchronisations;
+    RienParti = Enregistrement(1).EnvoiRetenu() && Enregistrement(2).EnvoiRetenu();
+  };
+  std::vector<uint32_t> Executees;
+  Traitement = [&](uint32_t Code, std::span<const uint8_t>) {
+    Executees.push_back(Code);
+    // B's request reaches the server while A's runs, after the loop looked at its sockets.
+    if (Code == CodeA) B.Envoyer(CM_ENVOYER_REQUETE, Requete(CodeB));
+    OrdreModificationDiffuse(1, 3, 42, Octets{1, 2});
+    const uint8_t Ident[4] = {7, 0, 0, 0};
+    RepondreRequete(Code, 1, Ident, false);
+    return true;
+  };
+  const size_t FinsA = A.Nombre(CM_FIN_REQUETE), FinsB = B.Nombre(CM_FIN_REQUETE);
+  A.Envoyer(CM_ENVOYER_REQUETE, Requete(CodeA));
+  // Turns of the server's loop outside any wait, as the program runs it.
+  for (const auto Fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+       Executees.size() < 2 && std::chrono::steady_clock::now() < Fin;)
+    Boucle.TraiterTour(false);
+  ASSERT_TRUE(Attendre([&] { return A.Nombre(CM_FIN_REQUETE) == FinsA + 2 && B.Nombre(CM_FIN_REQUETE) == FinsB + 2; }));
+  EXPECT_EQ(Executees, (std::vector<uint32_t>{CodeA, CodeB}));
+  EXPECT_EQ(Synchronisations, 1) << "B's request joined A's turn";
+  EXPECT_TRUE(RienParti);
+  const std::vector<uint32_t> Ecoute = {CM_DEBUT_REQUETE, CM_ENVOYER_ORDRE_MODIF, CM_FIN_REQUETE};
+  const std::vector<uint32_t> Demande = {CM_DEBUT_REQUETE, CM_ENVOYER_ORDRE_MODIF, CM_REPONDRE_REQUETE, CM_FIN_REQUETE};
+  std::vector<uint32_t> PourA = Demande, PourB = Ecoute;
+  PourA.insert(PourA.end(), Ecoute.begin(), Ecoute.end());
+  PourB.insert(PourB.end(), Demande.begin(), Demande.end());
+  EXPECT_EQ(Codes(A), PourA);
+  EXPECT_EQ(Codes(B), PourB);
+  EXPECT_FALSE(Serveur->TcpServeur()->GroupeEnvoisOuvert());
 }
 
 TEST_F(VxServeurDonnees, AnswersFollowTheCodeAndTheDepthAndABareStatusClosesAnUnansweredRequest) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/BoucleFactice.h"
+#include "tests/platform/PaireSockets.h"
 
 using namespace plateforme;
 using E = TypeErreurSocket;
@@ -215,6 +217,20 @@ TEST(SocketsTcp, EchangeAttenteEtFermeture) {
   TypeTransfertSocket Apres;
   for (int I = 0; I < 100 && Apres.Erreur == E::Aucune; ++I) Apres = Envoyer(C.Acceptee, "x", 1);
   EXPECT_EQ(Apres.Erreur, E::ConnexionReinitialisee);
+}
+
+TEST(SocketsTcp, LisiblesSansAttendre) {
+  TPaireSockets Octets, Silence, Fin;
+  TSocket LitOctets(dup(Octets.B)), LitRien(dup(Silence.B)), LitFin(dup(Fin.B)), Aucune;
+  Octets.Ecrire("x");
+  shutdown(Fin.A, SHUT_WR);
+  // Bytes and a close are ready; silence, a null and a socket not open never are.
+  const TSocket* Sockets[] = {&LitRien, &LitOctets, nullptr, &Aucune, &LitFin};
+  EXPECT_EQ(SocketsLisibles(Sockets), (std::vector<size_t>{1, 4}));
+  EXPECT_TRUE(SocketsLisibles({}).empty());
+  // Read empty, it is no longer ready.
+  EXPECT_EQ(Octets.LireB(), "x");
+  EXPECT_EQ(SocketsLisibles(Sockets), (std::vector<size_t>{4}));
 }
 
 TEST(SocketsTcp, EchecsDeConnexionEtDEcoute) {
