@@ -1455,11 +1455,24 @@ void AjouterCleDifferee(TypeIndexXi& X, uint64_t Hache, uint32_t Numero) {
   ++X.NombreDifferees;
 }
 
-// An entry of a deferred index's build: the first word of its key, and its place among the records.
+// An entry of a deferred index's build: the first two words of its key, and its place among the
+// records.
 struct TypeRang {
   uint64_t Mot;
+  uint64_t Mot2;
   uint32_t k;
 };
+
+// The bytes of an inline key of W bytes that follow those of PremierMot, up to the sixteenth, its
+// flag left out, as a number that orders as they do: what OrdreCles compares second (0 when the
+// first word holds the whole key). Names sharing their first eight bytes (a surname) are mostly told
+// apart there.
+inline uint64_t SecondMot(const uint8_t* Cle, size_t W) {
+  if (W < 12) return 0;
+  if (W > 16) return MotGrosBoutiste<uint64_t>(Cle + 8);
+  if (W == 16) return MotGrosBoutiste<uint64_t>(Cle + 8) >> 8;
+  return MotGrosBoutiste<uint32_t>(Cle + 8) >> 8;
+}
 
 // Room a deferred build reuses from one index to the next, never zeroed: a load builds dozens of
 // indexes, and fresh memory costs a page fault a page at its first touch, which weighed more than the
@@ -1491,21 +1504,26 @@ class TTamponConstruction {
   size_t FCapacite = 0;
 };
 
-// Sorts the n entries of Rangs by Mot, those of equal Mot kept in the order they come: a radix sort a
-// byte at a time from the lowest, the bytes every word shares skipped (a record number's high bytes,
-// a kind's). Nearly every comparison of a build is settled by the first word; this settles them all
-// at a few passes over the entries, and the sort by the whole keys is left with the runs of equal
-// words. Autre is room for n more; the answer is whichever of the two holds the sorted entries.
+// Sorts the n entries of Rangs by Mot then Mot2, those equal on both kept in the order they come: a
+// radix sort a byte at a time from the lowest, the bytes every entry shares skipped (a record
+// number's high bytes, a kind's). Nearly every comparison of a build is settled by the first two
+// words; this settles them all at a few passes over the entries, and the sort by the whole keys is
+// left with the runs of equal words. Autre is room for n more; the answer is whichever of the two
+// holds the sorted entries.
 TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
-  std::array<std::array<uint32_t, 256>, 8> Comptes{};
+  // Byte o of the pair: 0 to 7 in Mot2, 8 to 15 in Mot, from the lowest.
+  const auto Octet = [](const TypeRang& R, size_t o) {
+    return static_cast<size_t>(((o < 8 ? R.Mot2 : R.Mot) >> (8 * (o & 7))) & 0xFF);
+  };
+  std::array<std::array<uint32_t, 256>, 16> Comptes{};
   for (size_t i = 0; i < n; ++i)
-    for (size_t o = 0; o < 8; ++o) ++Comptes[o][(Rangs[i].Mot >> (8 * o)) & 0xFF];
-  for (size_t o = 0; o < 8; ++o) {
+    for (size_t o = 0; o < 16; ++o) ++Comptes[o][Octet(Rangs[i], o)];
+  for (size_t o = 0; o < 16; ++o) {
     std::array<uint32_t, 256>& C = Comptes[o];
-    if (C[(Rangs[0].Mot >> (8 * o)) & 0xFF] == n) continue;  // the same byte everywhere
+    if (C[Octet(Rangs[0], o)] == n) continue;  // the same byte everywhere
     uint32_t Debut = 0;
     for (uint32_t& Compte : C) Debut += std::exchange(Compte, Debut);
-    for (size_t i = 0; i < n; ++i) Autre[C[(Rangs[i].Mot >> (8 * o)) & 0xFF]++] = Rangs[i];
+    for (size_t i = 0; i < n; ++i) Autre[C[Octet(Rangs[i], o)]++] = Rangs[i];
     std::swap(Rangs, Autre);
   }
   return Rangs;
@@ -1534,12 +1552,12 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
     const auto W = static_cast<size_t>(X.LargeurCle);
     uint8_t* const Cles = TamponCles.Prendre(n * W);
     for (size_t k = 0; k < n; ++k) XiEncoderCle(X, Adresse(E, Numeros[k]), Cles + k * W);
-    // Sorted on the first word of each key, side by side with its entry: nearly every comparison is
-    // settled there without reading the keys, scattered over a few megabytes.
+    // Sorted on the first two words of each key, side by side with its entry: nearly every comparison
+    // is settled there without reading the keys, scattered over a few megabytes.
     TypeRang* Rangs = TamponRangs.Prendre(n);
     bool Coupees = false;
     for (size_t k = 0; k < n; ++k) {
-      Rangs[k] = {PremierMot(Cles + k * W, W), static_cast<uint32_t>(k)};
+      Rangs[k] = {PremierMot(Cles + k * W, W), SecondMot(Cles + k * W, W), static_cast<uint32_t>(k)};
       Coupees = Coupees || Cles[k * W + W - 1] == 0;
     }
     // Where keys were cut, their ties are settled by the fields of the key: those are copied side by
@@ -1557,6 +1575,7 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
     }
     const auto Avant = [&](const TypeRang& A, const TypeRang& B) {
       if (A.Mot != B.Mot) return A.Mot < B.Mot;
+      if (A.Mot2 != B.Mot2) return A.Mot2 < B.Mot2;
       const uint8_t *CleA = Cles + A.k * W, *CleB = Cles + B.k * W;
       int Reponse = OrdreCles(CleA, CleB, W);
       if (Reponse == 0 && (CleA[W - 1] == 0 || CleB[W - 1] == 0)) {
@@ -1566,16 +1585,20 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
       }
       return Reponse != 0 ? Reponse < 0 : A.k < B.k;
     };
-    // By the first words, then each run of equal words by the whole keys (the order Avant gives,
-    // which compares the first words first). Doubles compared with a tolerance are no strict order in
+    // By the first two words, then each run of equal words by the whole keys (the order Avant gives,
+    // which compares those words first). Doubles compared with a tolerance are no strict order in
     // theory: a merge sort stays within its ranges whatever the answers, where a quick sort's
     // unguarded scans need one.
     const bool Strict = XiClesEnLigneSeules(X);
     if (n > 0) Rangs = TrierParMot(Rangs, TamponAutre.Prendre(n), n);
     for (size_t Debut = 0, Fin = 0; Debut < n; Debut = Fin) {
-      for (Fin = Debut + 1; Fin < n && Rangs[Fin].Mot == Rangs[Debut].Mot;) ++Fin;
+      for (Fin = Debut + 1; Fin < n && Rangs[Fin].Mot == Rangs[Debut].Mot && Rangs[Fin].Mot2 == Rangs[Debut].Mot2;)
+        ++Fin;
       if (Fin - Debut < 2) continue;
       TypeRang *const A = Rangs + Debut, *const B = Rangs + Fin;
+      // The radix sort kept each run in record order: a run of equal keys (rows sharing a name, a
+      // kind) is in its place already, told in one pass.
+      if (std::is_sorted(A, B, Avant)) continue;
       if (Strict)
         std::sort(A, B, Avant);
       else
