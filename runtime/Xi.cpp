@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -875,16 +876,34 @@ void LibererNumeros(TypeIndexXi& X) {
 // Fills an empty index with Nombre entries, in that order, in full blocks: Entree(k, Cle) answers the
 // number of entry k and its inline key, which it may write into Cle. False when memory is exhausted
 // (the index stays empty).
+// The blocks are written whole, one after the other, as the insertions one at a time at the end
+// would leave them (each full but the last, its entries from slot 0), with their samples and the
+// directory's entry written once a block rather than once an entry.
 template <typename FEntree>
 bool Remplir(TypeIndexXi& X, size_t Nombre, FEntree Entree) {
   uint8_t Cle[XiLargeurCleMaximale];
-  for (size_t k = 0; k < Nombre; ++k) {
+  const auto W = static_cast<size_t>(X.LargeurCle);
+  for (size_t k = 0; k < Nombre;) {
     if (!PreparerIndex(X)) {
       LibererNumeros(X);
       return false;
     }
-    const auto [Numero, CleK] = Entree(k, Cle);
-    InsererNumero(X, static_cast<uint32_t>(k + 1), Numero, CleK, static_cast<uint32_t>(k));
+    X.NombrePas = 0;
+    TypeBlocXi* Bloc = PrendreReserve(X);
+    const auto Dans = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(X.CapaciteBloc), Nombre - k));
+    for (int32_t s = 0; s < Dans; ++s, ++k) {
+      const auto [Numero, CleK] = Entree(k, Cle);
+      uint8_t* Place = Emplacement(X, Bloc, s);
+      if (W > 0) std::memcpy(Place, CleK, W);
+      std::memcpy(Place + W, &Numero, sizeof Numero);
+    }
+    Bloc->Nombre = Dans;
+    Echantillonner(X, Bloc, 0, Dans - 1);
+    const int32_t b = X.NombreBlocs;
+    PlacerBloc(X, b, Bloc, X.NombreEntrees);
+    X.NombreEntrees += static_cast<uint32_t>(Dans);
+    NoterDerniers(X, b, b);
+    X.BlocCurseur = b;
   }
   return true;
 }
@@ -1436,30 +1455,78 @@ void AjouterCleDifferee(TypeIndexXi& X, uint64_t Hache, uint32_t Numero) {
   ++X.NombreDifferees;
 }
 
-// An entry of a deferred index's build: the first word of its key, and its place among the records.
+// An entry of a deferred index's build: the first two words of its key, and its place among the
+// records.
 struct TypeRang {
   uint64_t Mot;
+  uint64_t Mot2;
   uint32_t k;
 };
 
-// Sorts Rangs by Mot, those of equal Mot kept in the order they come: a radix sort a byte at a time
-// from the lowest, the bytes every word shares skipped (a record number's high bytes, a kind's).
-// Nearly every comparison of a build is settled by the first word; this settles them all at a few
-// passes over the entries, and the sort by the whole keys is left with the runs of equal words.
-void TrierParMot(std::vector<TypeRang>& Rangs) {
-  const size_t n = Rangs.size();
-  std::vector<std::array<uint32_t, 256>> Comptes(8, std::array<uint32_t, 256>{});
-  for (const TypeRang& R : Rangs)
-    for (size_t o = 0; o < 8; ++o) ++Comptes[o][(R.Mot >> (8 * o)) & 0xFF];
-  std::vector<TypeRang> Autre(n);
-  for (size_t o = 0; o < 8; ++o) {
+// The bytes of an inline key of W bytes that follow those of PremierMot, up to the sixteenth, its
+// flag left out, as a number that orders as they do: what OrdreCles compares second (0 when the
+// first word holds the whole key). Names sharing their first eight bytes (a surname) are mostly told
+// apart there.
+inline uint64_t SecondMot(const uint8_t* Cle, size_t W) {
+  if (W < 12) return 0;
+  if (W > 16) return MotGrosBoutiste<uint64_t>(Cle + 8);
+  if (W == 16) return MotGrosBoutiste<uint64_t>(Cle + 8) >> 8;
+  return MotGrosBoutiste<uint32_t>(Cle + 8) >> 8;
+}
+
+// Room a deferred build reuses from one index to the next, never zeroed: a load builds dozens of
+// indexes, and fresh memory costs a page fault a page at its first touch, which weighed more than the
+// build's own work on it. A room past GardeTampon bytes is given back after the build.
+constexpr size_t GardeTampon = size_t{8} << 20;
+
+template <typename T>
+class TTamponConstruction {
+ public:
+  // Room for n items, their values left as they are. Throws std::bad_alloc.
+  T* Prendre(size_t n) {
+    if (n > FCapacite) {
+      FItems.reset();
+      FCapacite = 0;
+      FItems = std::make_unique_for_overwrite<T[]>(n);
+      FCapacite = n;
+    }
+    return FItems.get();
+  }
+  void Rendre() {
+    if (FCapacite * sizeof(T) > GardeTampon) {
+      FItems.reset();
+      FCapacite = 0;
+    }
+  }
+
+ private:
+  std::unique_ptr<T[]> FItems;
+  size_t FCapacite = 0;
+};
+
+// Sorts the n entries of Rangs by Mot then Mot2, those equal on both kept in the order they come: a
+// radix sort a byte at a time from the lowest, the bytes every entry shares skipped (a record
+// number's high bytes, a kind's). Nearly every comparison of a build is settled by the first two
+// words; this settles them all at a few passes over the entries, and the sort by the whole keys is
+// left with the runs of equal words. Autre is room for n more; the answer is whichever of the two
+// holds the sorted entries.
+TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
+  // Byte o of the pair: 0 to 7 in Mot2, 8 to 15 in Mot, from the lowest.
+  const auto Octet = [](const TypeRang& R, size_t o) {
+    return static_cast<size_t>(((o < 8 ? R.Mot2 : R.Mot) >> (8 * (o & 7))) & 0xFF);
+  };
+  std::array<std::array<uint32_t, 256>, 16> Comptes{};
+  for (size_t i = 0; i < n; ++i)
+    for (size_t o = 0; o < 16; ++o) ++Comptes[o][Octet(Rangs[i], o)];
+  for (size_t o = 0; o < 16; ++o) {
     std::array<uint32_t, 256>& C = Comptes[o];
-    if (C[(Rangs[0].Mot >> (8 * o)) & 0xFF] == n) continue;  // the same byte everywhere
+    if (C[Octet(Rangs[0], o)] == n) continue;  // the same byte everywhere
     uint32_t Debut = 0;
     for (uint32_t& Compte : C) Debut += std::exchange(Compte, Debut);
-    for (const TypeRang& R : Rangs) Autre[C[(R.Mot >> (8 * o)) & 0xFF]++] = R;
-    Rangs.swap(Autre);
+    for (size_t i = 0; i < n; ++i) Autre[C[Octet(Rangs[i], o)]++] = Rangs[i];
+    std::swap(Rangs, Autre);
   }
+  return Rangs;
 }
 
 // Builds the deferred index I from the records in use: their inline keys sorted, ties by record
@@ -1467,18 +1534,30 @@ void TrierParMot(std::vector<TypeRang>& Rangs) {
 // exhausted: the index stays deferred, empty.
 [[gnu::noinline]] bool ConstruireDiffere(TypeEnteteTableXi* E, int32_t I) {
   TypeIndexXi& X = E->Index[I];
+  thread_local std::vector<uint32_t> Numeros;
+  thread_local TTamponConstruction<uint8_t> TamponCles, TamponChamps;
+  thread_local TTamponConstruction<TypeRang> TamponRangs, TamponAutre;
+  struct TRendre {
+    ~TRendre() {
+      if (Numeros.capacity() * sizeof(uint32_t) > GardeTampon) std::vector<uint32_t>().swap(Numeros);
+      TamponCles.Rendre();
+      TamponChamps.Rendre();
+      TamponRangs.Rendre();
+      TamponAutre.Rendre();
+    }
+  } Rendre;
   try {
-    std::vector<uint32_t> Numeros;
     LireNumerosEnUsage(E, Numeros);  // in increasing order
+    const size_t n = Numeros.size();
     const auto W = static_cast<size_t>(X.LargeurCle);
-    std::vector<uint8_t> Cles(Numeros.size() * W);
-    for (size_t k = 0; k < Numeros.size(); ++k) XiEncoderCle(X, Adresse(E, Numeros[k]), Cles.data() + k * W);
-    // Sorted on the first word of each key, side by side with its entry: nearly every comparison is
-    // settled there without reading the keys, scattered over a few megabytes.
-    std::vector<TypeRang> Rangs(Numeros.size());
+    uint8_t* const Cles = TamponCles.Prendre(n * W);
+    for (size_t k = 0; k < n; ++k) XiEncoderCle(X, Adresse(E, Numeros[k]), Cles + k * W);
+    // Sorted on the first two words of each key, side by side with its entry: nearly every comparison
+    // is settled there without reading the keys, scattered over a few megabytes.
+    TypeRang* Rangs = TamponRangs.Prendre(n);
     bool Coupees = false;
-    for (size_t k = 0; k < Numeros.size(); ++k) {
-      Rangs[k] = {PremierMot(Cles.data() + k * W, W), static_cast<uint32_t>(k)};
+    for (size_t k = 0; k < n; ++k) {
+      Rangs[k] = {PremierMot(Cles + k * W, W), SecondMot(Cles + k * W, W), static_cast<uint32_t>(k)};
       Coupees = Coupees || Cles[k * W + W - 1] == 0;
     }
     // Where keys were cut, their ties are settled by the fields of the key: those are copied side by
@@ -1487,44 +1566,48 @@ void TrierParMot(std::vector<TypeRang>& Rangs) {
     std::vector<int32_t> Decalages(static_cast<size_t>(X.NombreParties) + 1, 0);
     for (int32_t p = 0; p < X.NombreParties; ++p) Decalages[p + 1] = Decalages[p] + X.Parties[p].Largeur;
     const auto L = static_cast<size_t>(Coupees ? Decalages[X.NombreParties] : 0);
-    std::vector<uint8_t> Champs(Numeros.size() * L);
-    for (size_t k = 0; k < Numeros.size() && L > 0; ++k) {
+    uint8_t* const Champs = TamponChamps.Prendre(n * L);
+    for (size_t k = 0; k < n && L > 0; ++k) {
       const uint8_t* Enregistrement = Adresse(E, Numeros[k]);
       for (int32_t p = 0; p < X.NombreParties; ++p)
-        std::memcpy(Champs.data() + k * L + Decalages[p], Enregistrement + X.Parties[p].Place,
+        std::memcpy(Champs + k * L + Decalages[p], Enregistrement + X.Parties[p].Place,
                     static_cast<size_t>(X.Parties[p].Largeur));
     }
     const auto Avant = [&](const TypeRang& A, const TypeRang& B) {
       if (A.Mot != B.Mot) return A.Mot < B.Mot;
-      const uint8_t *CleA = Cles.data() + A.k * W, *CleB = Cles.data() + B.k * W;
+      if (A.Mot2 != B.Mot2) return A.Mot2 < B.Mot2;
+      const uint8_t *CleA = Cles + A.k * W, *CleB = Cles + B.k * W;
       int Reponse = OrdreCles(CleA, CleB, W);
       if (Reponse == 0 && (CleA[W - 1] == 0 || CleB[W - 1] == 0)) {
-        const uint8_t *ChampsA = Champs.data() + A.k * L, *ChampsB = Champs.data() + B.k * L;
+        const uint8_t *ChampsA = Champs + A.k * L, *ChampsB = Champs + B.k * L;
         for (int32_t p = XiPartiesEntieres(X, CleA); p < X.NombreParties && Reponse == 0; ++p)
           Reponse = X.Parties[p].Comparer(ChampsA + Decalages[p], ChampsB + Decalages[p], X.Parties[p].Taille);
       }
       return Reponse != 0 ? Reponse < 0 : A.k < B.k;
     };
-    // By the first words, then each run of equal words by the whole keys (the order Avant gives,
-    // which compares the first words first). Doubles compared with a tolerance are no strict order in
+    // By the first two words, then each run of equal words by the whole keys (the order Avant gives,
+    // which compares those words first). Doubles compared with a tolerance are no strict order in
     // theory: a merge sort stays within its ranges whatever the answers, where a quick sort's
     // unguarded scans need one.
     const bool Strict = XiClesEnLigneSeules(X);
-    if (!Rangs.empty()) TrierParMot(Rangs);
-    for (size_t Debut = 0, Fin = 0; Debut < Rangs.size(); Debut = Fin) {
-      for (Fin = Debut + 1; Fin < Rangs.size() && Rangs[Fin].Mot == Rangs[Debut].Mot;) ++Fin;
+    if (n > 0) Rangs = TrierParMot(Rangs, TamponAutre.Prendre(n), n);
+    for (size_t Debut = 0, Fin = 0; Debut < n; Debut = Fin) {
+      for (Fin = Debut + 1; Fin < n && Rangs[Fin].Mot == Rangs[Debut].Mot && Rangs[Fin].Mot2 == Rangs[Debut].Mot2;)
+        ++Fin;
       if (Fin - Debut < 2) continue;
-      const auto A = Rangs.begin() + static_cast<ptrdiff_t>(Debut),
-                 B = Rangs.begin() + static_cast<ptrdiff_t>(Fin);
+      TypeRang *const A = Rangs + Debut, *const B = Rangs + Fin;
+      // The radix sort kept each run in record order: a run of equal keys (rows sharing a name, a
+      // kind) is in its place already, told in one pass.
+      if (std::is_sorted(A, B, Avant)) continue;
       if (Strict)
         std::sort(A, B, Avant);
       else
         std::stable_sort(A, B, Avant);
     }
     X.Differe = false;
-    const bool Rempli = Remplir(X, Rangs.size(), [&](size_t k, uint8_t*) {
+    const bool Rempli = Remplir(X, n, [&](size_t k, uint8_t*) {
       const uint32_t j = Rangs[k].k;
-      return std::pair<uint32_t, const uint8_t*>{Numeros[j], Cles.data() + j * W};
+      return std::pair<uint32_t, const uint8_t*>{Numeros[j], Cles + j * W};
     });
     if (Rempli) {
       // Built, a unique index answers duplicates by its own search again.

@@ -12,7 +12,7 @@
 
 void TTableUniteBase::Demarrer() {
   FTable = nullptr;
-  FPositions = std::make_unique<TPile>();
+  FPositions = std::make_unique<std::vector<uint32_t>>();
 }
 
 void TTableUniteBase::Arreter() {
@@ -25,11 +25,14 @@ void TTableUniteBase::Liberer() {
 }
 
 void TTableUniteBase::Empiler() {
-  if (FTable && FPositions) FPositions->Ajouter(XiNumeroCourant(FTable));
+  if (FTable && FPositions) FPositions->push_back(XiNumeroCourant(FTable));
 }
 
 void TTableUniteBase::Depiler() {
-  if (FTable && FPositions && FPositions->NonVide()) XiAllerA(FTable, FPositions->Extraire());
+  if (!FTable || !FPositions || FPositions->empty()) return;
+  const uint32_t Numero = FPositions->back();
+  FPositions->pop_back();
+  XiAllerA(FTable, Numero);
 }
 
 bool TTableUniteBase::Parcourir(TypeRoutineXi Action, void* Argument) {

@@ -143,7 +143,9 @@ class TTableUniteBase {
   };
 
   void* FTable = nullptr;
-  std::unique_ptr<TPile> FPositions;
+  // The saved numbers; they keep their room when the last is taken back, since a routine that saves
+  // every table's position around each row of a walk would otherwise allocate and free it each time.
+  std::unique_ptr<std::vector<uint32_t>> FPositions;
   int32_t FCodeTable;
 };
 

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 #include "model/tables/FichiersTables.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/LibellesHeures.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/Ponderations.h"
 #include "runtime/Octets.h"
 #include "runtime/Xi.h"
@@ -140,6 +142,57 @@ TEST_F(TEssaiImage, LImageCompresseeEstGardeeJusquAuChangementSuivant) {
   ASSERT_TRUE(ImageBaseCompressee(NomBaseCourante, NiveauCompressionImage, Apres));
   EXPECT_NE(Apres, Premiere);
   EXPECT_EQ(Inflate(Apres), Image());
+  OublierImageBaseCompressee();
+}
+
+// Any change of the base's files makes the kept image anew, not only a row written through: the
+// header rewritten with a changed setting, and a table file written by another program (which this
+// process's count of writes does not see, but the file's print does).
+TEST_F(TEssaiImage, LImageGardeeEstRefaiteApresToutChangementDesFichiers) {
+  const auto Inflate = [](const std::vector<uint8_t>& Compresse, size_t Taille) {
+    std::vector<uint8_t> Clair(Taille);
+    uLongf Longueur = static_cast<uLongf>(Clair.size());
+    EXPECT_EQ(uncompress(Clair.data(), &Longueur, Compresse.data(), static_cast<uLong>(Compresse.size())), Z_OK);
+    Clair.resize(Longueur);
+    return Clair;
+  };
+  const int32_t Espacement = EspacementMinimumClasse;
+  struct TRetour {
+    int32_t Valeur;
+    ~TRetour() { EspacementMinimumClasse = Valeur; }
+  } Retour{Espacement};
+  struct Cas {
+    const char* Nom;
+    std::function<void()> Changer;
+  };
+  const Cas Table[] = {
+      {"en-tete", [&] {
+         EspacementMinimumClasse = Espacement + 3;
+         ASSERT_TRUE(EcrirePreferences());
+       }},
+      {"fichier de table ecrit ailleurs", [&] {
+         const std::string Chemin = ChangerExtension(NomBaseCourante, ".PON");
+         std::fstream Fichier(Chemin, std::ios::in | std::ios::out | std::ios::binary);
+         ASSERT_TRUE(Fichier.is_open());
+         char Octet = 0;
+         Fichier.read(&Octet, 1);
+         Fichier.seekp(0);
+         Octet = static_cast<char>(Octet ^ 0x5A);
+         Fichier.write(&Octet, 1);
+       }},
+  };
+  for (const Cas& C : Table) {
+    SCOPED_TRACE(C.Nom);
+    std::vector<uint8_t> Avant, Gardee, Apres;
+    ASSERT_TRUE(ImageBaseCompressee(NomBaseCourante, NiveauCompressionImage, Avant));
+    ASSERT_TRUE(ImageBaseCompressee(NomBaseCourante, NiveauCompressionImage, Gardee));
+    EXPECT_EQ(Gardee, Avant);
+    C.Changer();
+    const std::vector<uint8_t> Clair = Image();
+    ASSERT_TRUE(ImageBaseCompressee(NomBaseCourante, NiveauCompressionImage, Apres));
+    EXPECT_NE(Apres, Avant);
+    EXPECT_EQ(Inflate(Apres, Clair.size()), Clair);
+  }
   OublierImageBaseCompressee();
 }
 

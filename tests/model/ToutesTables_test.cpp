@@ -195,4 +195,33 @@ TEST_F(TEssaiToutesTables, EmpilerPuisDepilerRendLesLignesCourantes) {
   EXPECT_TRUE(EstPonderationParDefaut());
 }
 
+// Saved positions come back last saved first, however often the saves are emptied and made again
+// (a routine saves every table around each row of a walk); one taken back with none saved changes
+// nothing.
+TEST_F(TEssaiToutesTables, LesPositionsSauveesReviennentDansLOrdreInverse) {
+  CreerToutesTables();
+  ASSERT_TRUE(CreerFichiersTablesManquants());
+  CreerStructuresParDefaut();
+  void* T = TablePonderations.Magasin();
+  ASSERT_TRUE(XiAllerAuPremier(T, 0));
+  const uint32_t Premier = TablePonderations.NumeroCourant();
+  ASSERT_TRUE(XiAllerAuDernier(T, 0));
+  const uint32_t Dernier = TablePonderations.NumeroCourant();
+  ASSERT_NE(Premier, Dernier);
+  for (int Tour = 0; Tour < 3; ++Tour) {
+    XiAllerA(T, Premier);
+    TablePonderations.Empiler();
+    XiAllerA(T, Dernier);
+    TablePonderations.Empiler();
+    XiAllerA(T, 0);
+    TablePonderations.Depiler();
+    EXPECT_EQ(TablePonderations.NumeroCourant(), Dernier) << Tour;
+    TablePonderations.Depiler();
+    EXPECT_EQ(TablePonderations.NumeroCourant(), Premier) << Tour;
+    XiAllerA(T, Dernier);
+    TablePonderations.Depiler();
+    EXPECT_EQ(TablePonderations.NumeroCourant(), Dernier) << Tour;
+  }
+}
+
 }  // namespace essai_toutes_tables
