@@ -150,14 +150,11 @@ struct TypeGroupesLies {
 };
 
 // The current relation row takes Semaines: deleted when they are none and the course is floating or
-// simple; a piece of a fixed split keeps its row, empty, so that the ranks of its rows stay those of
-// its sisters'. True when the row changed.
+// simple; otherwise through the presence command, which also removes a row of a fixed course left
+// with no placed week: a piece keeps no row on which its resource takes part in nothing (its parent's
+// rows are made again from its pieces', rank by rank, afterwards). True when the row changed.
 bool EcrireSemainesRangee(const TypeDomaine& Semaines, bool Supprimable) {
   if (Semaines.EstVide() && Supprimable) return SupprimerRelationCoursCourante();
-  if (Semaines.EstVide()) {
-    TableRelationsCours.Ligne().Semaines = {};
-    return TableRelationsCours.Modifier(TableRelationsCours.Ligne().Ident);
-  }
   return ModifierPresenceRessourceCours(Semaines);
 }
 

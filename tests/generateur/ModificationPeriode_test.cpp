@@ -884,9 +884,10 @@ TEST_F(TEssaiModificationPeriode, UneSalleNePrendPasDeSemaineOuSonGroupeEstCompl
   }
 }
 
-TEST_F(TEssaiModificationPeriode, UneRangeeSansSemaineResteAUnePieceDeSemainesFixes) {
+TEST_F(TEssaiModificationPeriode, UneRangeeSansSemaineQuitteAussiUnePieceDeSemainesFixes) {
   // The fixture's fixed course split into weeks 1-20 and 21-52; P2 takes part in weeks 1-4 of the
-  // first piece, whose row takes the change giving them up with its resources.
+  // first piece, whose row takes the change giving them up with its resources: the piece keeps no
+  // row on which P2 takes part in nothing.
   const TypeResultatFractionnement R = Scinder(Cours, 20);
   ASSERT_NE(R[1], 0u);
   const uint32_t Piece = R[0];
@@ -901,7 +902,8 @@ TEST_F(TEssaiModificationPeriode, UneRangeeSansSemaineResteAUnePieceDeSemainesFi
     ASSERT_TRUE(TrouverNiemeRelationCours(Piece, P2, 1));
     AppliquerModificationPeriodeRelation(D, 0);
   }
-  EXPECT_EQ(RangeesDe(Piece, P2), std::vector<TypeDomaine>{TypeDomaine{}});
+  EXPECT_EQ(RangeesDe(Piece, P2), std::vector<TypeDomaine>{});
+  EXPECT_EQ(RangeesDe(Piece, Prof), std::vector<TypeDomaine>{Semaines(1, 20)});
 }
 
 TEST_F(TEssaiModificationPeriode, LesGroupesLiesAUneClasseQuiPartPerdentSesSemaines) {
