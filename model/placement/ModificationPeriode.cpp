@@ -150,14 +150,11 @@ struct TypeGroupesLies {
 };
 
 // The current relation row takes Semaines: deleted when they are none and the course is floating or
-// simple; a piece of a fixed split keeps its row, empty, so that the ranks of its rows stay those of
-// its sisters'. True when the row changed.
+// simple; otherwise through the presence command, which also removes a row of a fixed course left
+// with no placed week: a piece keeps no row on which its resource takes part in nothing (its parent's
+// rows are made again from its pieces', rank by rank, afterwards). True when the row changed.
 bool EcrireSemainesRangee(const TypeDomaine& Semaines, bool Supprimable) {
   if (Semaines.EstVide() && Supprimable) return SupprimerRelationCoursCourante();
-  if (Semaines.EstVide()) {
-    TableRelationsCours.Ligne().Semaines = {};
-    return TableRelationsCours.Modifier(TableRelationsCours.Ligne().Ident);
-  }
   return ModifierPresenceRessourceCours(Semaines);
 }
 
@@ -171,6 +168,54 @@ bool RetirerSemainesGroupesLies(void* Argument) {
   const TypeDomaine Reste = L.Semaines - A.Retrait;
   if (Reste != L.Semaines) EcrireSemainesRangee(Reste, A.Flottant || A.Simple);
   return false;
+}
+
+// A row of a floating piece that holds weeks outside its family's loses them (deleted when left with
+// none): a resource takes part in a floating split only on weeks one of its pieces has.
+bool RestreindreRangeeAuxSemaines(void* Argument) {
+  const TypeDomaine& Famille = *static_cast<const TypeDomaine*>(Argument);
+  const TypeDomaine Semaines = TableRelationsCours.Ligne().Semaines;
+  if (!(Semaines - Famille).EstVide()) EcrireSemainesRangee(Semaines & Famille, true);
+  return false;
+}
+
+// The rows of every piece of the current piece's floating split cut to the weeks its pieces have
+// between them: a piece giving up weeks without its resources keeps them no longer once no sister
+// has them either. The parent's rows follow when its pieces' are recomputed.
+void RestreindreRangeesFamilleFlottante() {
+  TRetourPosition Retour(TableCours);
+  if (!TrouverCoursParent()) return;
+  const std::vector<uint32_t> Pieces = PiecesCoursCourant();
+  TypeDomaine Famille;
+  for (const uint32_t Piece : Pieces)
+    if (XiAllerA(TableCours.Magasin(), Piece)) Famille = Famille | TableCours.Ligne().Semaines;
+  for (const uint32_t Piece : Pieces)
+    if (XiAllerA(TableCours.Magasin(), Piece) && TableCours.Ligne().Flottant != 0)
+      ParcourirRelationsCoursCourant(RestreindreRangeeAuxSemaines, &Famille, true);
+}
+
+// The weeks of the pieces of the current piece's floating split, when its week count is shared (mode
+// other than 2): each piece wants the weeks no piece holds placed, and holds its own placed weeks.
+// So the weeks a piece was to take at its re-placement, and did not get, go back to its sisters.
+void AccorderSemainesFamilleFlottante() {
+  TRetourPosition Retour(TableCours);
+  if (!TrouverCoursParent()) return;
+  const std::vector<uint32_t> Pieces = PiecesCoursCourant();
+  TypeDomaine Toutes, Placees;
+  for (const uint32_t Piece : Pieces) {
+    if (!XiAllerA(TableCours.Magasin(), Piece)) continue;
+    Toutes = Toutes | TableCours.Ligne().Semaines;
+    Placees = Placees | TableCours.Ligne().SemainesPlacees;
+  }
+  for (const uint32_t Piece : Pieces) {
+    if (!XiAllerA(TableCours.Magasin(), Piece)) continue;
+    TypeCours& L = TableCours.Ligne();
+    if (L.Flottant == 0 || L.ModeSemaines == 2) continue;
+    const TypeDomaine Voulues = (Toutes - Placees) | L.SemainesPlacees;
+    if (L.Semaines == Voulues) continue;
+    L.Semaines = Voulues;
+    TableCours.Modifier(static_cast<uint32_t>(L.Ident));
+  }
 }
 
 }  // namespace
@@ -570,6 +615,7 @@ bool ModifierPeriodeCoursCourant(const TypeModificationPeriodeCours& P) {
         TypeArgumentModification A{&S, 0};
         ParcourirPiecesSoeurs(AppliquerSurCours, &A, false);
       }
+      RestreindreRangeesFamilleFlottante();
     }
     RecalculerSemainesCoursParent();
   }
@@ -595,6 +641,9 @@ bool ModifierPeriodeCoursCourant(const TypeModificationPeriodeCours& P) {
     }
     Traitement.reset();
   }
+  if (TableCours.Existe() && TableCours.NumeroCourant() != 0 && TableCours.Ligne().GenreCours == GC_Piece &&
+      TableCours.Ligne().Flottant != 0)
+    AccorderSemainesFamilleFlottante();
   if (TableCours.Existe() && TableCours.NumeroCourant() != 0 && TableCours.Ligne().GenreCours != GC_Simple) {
     TrouverCoursParent();
     CompacterCoursCourant(false, false);

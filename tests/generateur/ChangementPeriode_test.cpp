@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/VerificationBase.h"
 #include "model/placement/ModificationPeriode.h"
 #include "model/placement/MoteurPlacement.h"
 #include "model/resources/Cours.h"
@@ -601,6 +602,33 @@ TEST_F(TEssaiChangementPeriode, LeCodeDUneListeDePiecesRecomposeLeParent) {
   T.NombreCoursModifies = 2;
   ASSERT_EQ(Serveur.Reponses.size(), 1u);
   EXPECT_EQ(Serveur.Reponses[0].Donnees, OctetsDe(T) + Bloc({IdParent}) + Bloc({}));
+}
+
+TEST_F(TEssaiChangementPeriode, UneRessourceQuiQuitteToutUnePieceNYGardePasDeRangee) {
+  // The fixture's course split over weeks 1-4 and 5-52, its second piece moved to place 1 so that the
+  // split stays. P2 joins the first piece over weeks 1-2, then leaves it over weeks 1-4, by either
+  // code: no row of P2 is left in the family, and the verification finds nothing on it.
+  const TypeBlocVerification BlocAvant = BlocVerification;
+  const TypeResultatFractionnement R = Scinder(Cours, 4);
+  ASSERT_TRUE(Existe(R[0]));
+  ASSERT_TRUE(Existe(R[1]));
+  Changer(R[1], [](TypeCours& L) { L.Place = L.PlaceReference = 1; });
+  const uint32_t IdP2 = IdentRessource("PLB");
+  for (const uint32_t Code : {CM_CHANGER_PERIODE_COURS_COURANT, CM_CHANGER_PERIODE_LISTE_COURS}) {
+    SCOPED_TRACE(Code);
+    const Octets Piece = Bloc({IdentDe(R[0])}) + Bloc({});
+    EXPECT_TRUE(Executer(Code, IdP2, OctetsDe(Ajout(Semaines(1, 2), 1)) + Piece));
+    ASSERT_EQ(RangeesDe(R[0], P2), std::vector<TypeDomaine>{Semaines(1, 2)});
+    EXPECT_EQ(RangeesDe(Cours, P2), std::vector<TypeDomaine>{Semaines(1, 2)});
+    TypeChangementPeriodeRessource Retrait{};
+    Retrait.SemainesRetrait = Semaines(1, 4);
+    EXPECT_TRUE(Executer(Code, IdP2, OctetsDe(Retrait) + Piece));
+    ASSERT_EQ(Ligne(R[0]).GenreCours, GC_Piece);
+    for (const uint32_t C : {Cours, R[0], R[1]}) EXPECT_TRUE(RangeesDe(C, P2).empty()) << C;
+    VerifierBase(1, false, nullptr);
+    for (const uint32_t C : {Cours, R[0], R[1]}) EXPECT_EQ(LireDefauts(Ligne(C).DefautsVerification), 0u) << C;
+  }
+  BlocVerification = BlocAvant;
 }
 
 TEST_F(TEssaiChangementPeriode, UnGroupeDontPersonneNePeutVenirNEstPasCompte) {

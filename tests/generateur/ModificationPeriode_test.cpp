@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/VerificationBase.h"
 #include "model/placement/MoteurPlacement.h"
 #include "model/resources/DomaineCourant.h"
 #include "model/tables/ChampsDisque.h"
@@ -629,6 +630,64 @@ TEST_F(TEssaiModificationPeriode, UneFamilleFlottanteNeVeutPasPlusDeSemainesQuEl
   }
 }
 
+TEST_F(TEssaiModificationPeriode, UneFamilleFlottanteResteEntiereApresLeChangementDUnePiece) {
+  // The floating family above, its placed piece changed: the family's rows hold none of the weeks it
+  // gives up, though its resources are not asked to; moved where its teacher may never come, the weeks
+  // it was to take there and did not get stay wanted by every piece not placed. The verification
+  // finds nothing on the family.
+  struct TypeCas {
+    const char* Quoi;
+    TypeModificationPeriodeCours P;
+    TypeDomaine SemainesFamille, SemainesSoeur;
+  };
+  const auto Avec = [](auto&& Changer) {
+    TypeModificationPeriodeCours P = Enregistrement();
+    Changer(P);
+    return P;
+  };
+  const TypeCas Cas[] = {
+      {"des semaines retirées sans les ressources",
+       Avec([](auto& P) { P.SemainesRetirees = Semaines(15, 20); }), Semaines(1, 14),
+       Semaines(7, 7) | Semaines(9, 14)},
+      {"un déplacement que la place refuse", Avec([](auto& P) {
+         P.SemainesPlaceesRetirees = Semaines(1, 1);
+         P.SemainesPlaceesAjoutees = Semaines(9, 10);
+         P.PlaceCible = 5;
+       }),
+       Semaines(1, 20), Semaines(1, 20)},
+  };
+  const TypeBlocVerification BlocAvant = BlocVerification;
+  int Numero = 0;
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const uint32_t Prof = NouvelleRessource(GR_Professeur, "PLG" + std::to_string(Numero++));
+    ASSERT_NE(Prof, 0u);
+    const uint32_t C = NouveauCoursDe(3, 1, Semaines(1, 20), Semaines(1, 5), {Prof}, true, 5);
+    ASSERT_TRUE(SaisirIndisponibilite(Prof, CT_IRS, 3, GenreIndispoStricte, Semaines(7, 7), 3));
+    ASSERT_TRUE(SaisirIndisponibilite(Prof, CT_IRS, 5, GenreIndispoStricte, Semaines(1, 52), 5));
+    TypeModificationPeriodeCours Q = Enregistrement();
+    Q.SemainesPlaceesAjoutees = Semaines(6, 8);
+    ASSERT_TRUE(Modifier(Q, {C}));
+    const std::vector<uint32_t> Pieces = PiecesDe(C);
+    ASSERT_EQ(Pieces.size(), 2u);
+    const uint32_t Placee = EstEtatPlace(Ligne(Pieces[0]).Etat) ? Pieces[0] : Pieces[1];
+
+    EXPECT_TRUE(Modifier(K.P, {Placee}));
+    EXPECT_EQ(Ligne(C).Semaines, K.SemainesFamille);
+    std::vector<uint32_t> Famille = PiecesDe(C);
+    Famille.push_back(C);
+    for (const uint32_t X : Famille) {
+      if (X != C && !EstEtatPlace(Ligne(X).Etat)) {
+        EXPECT_EQ(Ligne(X).Semaines, K.SemainesSoeur) << X;
+      }
+      for (const TypeDomaine& R : RangeesDe(X, Prof)) EXPECT_EQ(R - K.SemainesFamille, TypeDomaine{}) << X;
+    }
+    VerifierBase(1, false, nullptr);
+    for (const uint32_t X : Famille) EXPECT_EQ(LireDefauts(Ligne(X).DefautsVerification), 0u) << X;
+  }
+  BlocVerification = BlocAvant;
+}
+
 TEST_F(TEssaiModificationPeriode, DesSemainesEchangeesAvecUnePlaceCibleDeplacentLeCours) {
   // A fixed course at place 2 over 1-10 gives up weeks 1-2 and takes 11-12, moved to place 5.
   const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 10), Semaines(1, 10), {P1});
@@ -884,9 +943,10 @@ TEST_F(TEssaiModificationPeriode, UneSalleNePrendPasDeSemaineOuSonGroupeEstCompl
   }
 }
 
-TEST_F(TEssaiModificationPeriode, UneRangeeSansSemaineResteAUnePieceDeSemainesFixes) {
+TEST_F(TEssaiModificationPeriode, UneRangeeSansSemaineQuitteAussiUnePieceDeSemainesFixes) {
   // The fixture's fixed course split into weeks 1-20 and 21-52; P2 takes part in weeks 1-4 of the
-  // first piece, whose row takes the change giving them up with its resources.
+  // first piece, whose row takes the change giving them up with its resources: the piece keeps no
+  // row on which P2 takes part in nothing.
   const TypeResultatFractionnement R = Scinder(Cours, 20);
   ASSERT_NE(R[1], 0u);
   const uint32_t Piece = R[0];
@@ -901,7 +961,8 @@ TEST_F(TEssaiModificationPeriode, UneRangeeSansSemaineResteAUnePieceDeSemainesFi
     ASSERT_TRUE(TrouverNiemeRelationCours(Piece, P2, 1));
     AppliquerModificationPeriodeRelation(D, 0);
   }
-  EXPECT_EQ(RangeesDe(Piece, P2), std::vector<TypeDomaine>{TypeDomaine{}});
+  EXPECT_EQ(RangeesDe(Piece, P2), std::vector<TypeDomaine>{});
+  EXPECT_EQ(RangeesDe(Piece, Prof), std::vector<TypeDomaine>{Semaines(1, 20)});
 }
 
 TEST_F(TEssaiModificationPeriode, LesGroupesLiesAUneClasseQuiPartPerdentSesSemaines) {

@@ -15,7 +15,8 @@
 // A change of weeks is held to I1, I2 and I4. Between the operations, drawn apart so that the draws of
 // the others stay the same, a resource joins or leaves courses (any resource, course and weeks, every
 // option drawn, sent as the request 0x801C0202 or, for a few courses, 0x801C0201), held to I1, I2 and
-// I4 (a change that counts no course is a refusal). The base as made verifies without a defect (mode 1).
+// I4 (a change that counts no course is a refusal). The base as made, and after every operation,
+// verifies without a defect (mode 1).
 // A failure names the seed and the operations up to it; KY_GRAINE=<seed> runs that seed alone.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -161,6 +162,7 @@ class TEssaiPlacementAleatoire : public essai_generateur::TEssaiBaseUnite {
     FMoteurAvant = EnregistrerPlacementCours(&Moteur);
     FInteractifAvant = PlacementInteractif;
     FDomaineAvant = DomaineCourant;
+    FBlocAvant = BlocVerification;
     DomaineCourant = DomaineToutesSemaines;
     // The run makes hundreds of bases: in memory where the system offers a folder there.
     FDossierBases = Dossier.Chemin();
@@ -170,6 +172,7 @@ class TEssaiPlacementAleatoire : public essai_generateur::TEssaiBaseUnite {
   void TearDown() override {
     PlacementInteractif = FInteractifAvant;
     DomaineCourant = FDomaineAvant;
+    BlocVerification = FBlocAvant;
     EnregistrerPlacementCours(FMoteurAvant);
     EnregistrerServeurDonnees(FServeurAvant);
     TEssaiBaseUnite::TearDown();
@@ -242,6 +245,7 @@ class TEssaiPlacementAleatoire : public essai_generateur::TEssaiBaseUnite {
       if (TirageRessources.Chance(40)) {
         if (std::string E = ChangerRessourceAuHasard(TirageRessources); !E.empty()) return FJournal + "  -> " + E;
       }
+      if (std::string E = DefautsTrouves(); !E.empty()) return FJournal + "  -> the verification finds " + E;
     }
     return "";
   }
@@ -665,6 +669,7 @@ class TEssaiPlacementAleatoire : public essai_generateur::TEssaiBaseUnite {
   IPlacementCours* FMoteurAvant = nullptr;
   bool FInteractifAvant = false;
   Domaine FDomaineAvant;
+  TypeBlocVerification FBlocAvant;
   std::string FDossierBases, FDossierMemoire;
 };
 
