@@ -491,7 +491,11 @@ void RecalculerRelationCoursParent(uint32_t Ressource) {
     for (const uint32_t Piece : Pieces)
       if (TrouverNiemeRelationCours(Piece, Ressource, Rang)) W = W | TableRelationsCours.Ligne().Semaines;
     if (TrouverNiemeRelationCours(Parent, Ressource, Rang)) {
-      if (TableRelationsCours.Ligne().Semaines != W) ModifierPresenceRessourceCours(W);
+      if (TableRelationsCours.Ligne().Semaines == W) continue;
+      const uint32_t Ligne = TableRelationsCours.NumeroCourant();
+      ModifierPresenceRessourceCours(W);
+      // A row left with no week goes and the next one takes its rank, which is looked at again.
+      if (!TrouverNiemeRelationCours(Parent, Ressource, Rang) || TableRelationsCours.NumeroCourant() != Ligne) --Rang;
     } else if (!W.EstVide()) {
       AjouterRessourceAuCours(Parent, Ressource, W);
     } else {

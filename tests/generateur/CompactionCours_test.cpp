@@ -230,6 +230,20 @@ TEST_F(TEssaiCompaction, LeParentSuitSesPieces) {
   EXPECT_EQ(RangeesDe(Cours, Autre), std::vector{Semaines(11, 20)});
 }
 
+// Rows of the parent that no piece holds any more go, however many: each one deleted hands its rank
+// to the next, which must be looked at too.
+TEST_F(TEssaiCompaction, LeParentPerdToutesLesRangeesQueSesPiecesNOntPlus) {
+  const TypeResultatFractionnement R = Scinder(Cours, 10);
+  const uint32_t Salle = NouvelleRessource(GR_Salle, "GSA", 3);
+  ASSERT_NE(Salle, 0u);
+  for (const uint32_t C : {Cours, Cours, Cours}) ASSERT_NE(Joindre(C, Salle, Semaines(1, 52)), 0u);
+  ASSERT_NE(Joindre(R[0], Salle, Semaines(1, 10)), 0u);
+  ASSERT_EQ(RangeesDe(Cours, Salle).size(), 3u);
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
+  ActualiserRelationsRessourcesCoursCourant();
+  EXPECT_EQ(RangeesDe(Cours, Salle), std::vector{Semaines(1, 10)});
+}
+
 }  // namespace
 
 namespace {
