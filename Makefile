@@ -10,7 +10,7 @@ construire = rm -f $(1)/ccache-stats.log; \
   $(ETAPE) "build $(1)$(if $(2), $(firstword $(2))$(if $(word 2,$(2)),...))" cmake --build $(1) -j $(JOBS) $(if $(2),--target $(2)) \
   && scripts/bilan-ccache $(1)
 
-.PHONY: test test-sanitize build build-sanitize fuzz melanges crash-test deps bench bench-xi bench-table bench-base bench-reseau run console clean golden captures
+.PHONY: test test-sanitize build build-sanitize fuzz crash-test deps bench bench-xi bench-table bench-base bench-reseau run console clean golden captures
 
 deps:
 	@scripts/install-deps
@@ -38,32 +38,24 @@ build-sanitize: deps build/sanitize/build.ninja
 # needs longer sets its own TIMEOUT property.
 TEST_TIMEOUT ?= 120
 
+# CTest starts the longest tests first, from the durations of earlier runs, which
+# scripts/lancer-ctest keeps in the user's cache folder for fresh clones.
 test: build
-	cd build/release && ../../$(ETAPE) "ctest build/release" \
-	  ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
+	$(ETAPE) "ctest build/release" \
+	  scripts/lancer-ctest build/release --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
 
-# CTest runs each test in a process of its own; each test program then runs whole, in a shuffled
-# order repeated, so that no test depends on what another left behind. The programs that drive real
-# server processes share no state between their tests but those processes: CTest's one run covers them.
-# The programs run side by side, as CTest runs its tests, each writing its log beside it.
+# Under the sanitizers CTest runs each test program whole, in a shuffled order repeated SHUFFLE_REPEAT
+# times (scripts/essai-melange), so that no test depends on what another left behind; each test in a
+# process of its own is the release build's run (make test). The programs that drive real server
+# processes share no state between their tests but those processes: there CTest runs each test once,
+# as in the release build. Every shuffled run has its CTest test's environment, working folder, empty
+# HOME and time limit (600 seconds a repetition), and a failure prints its output, where each test is named.
 SHUFFLE_REPEAT ?= 3
-SHUFFLE_EXCLUS = bout_en_bout_tests robustesse_tests demon_tests lancement_tests crash_tests
-MELANGES = $(filter-out $(addprefix %/,$(SHUFFLE_EXCLUS)), \
-  $(sort $(shell find build/sanitize/tests -name "*_tests" -type f 2>/dev/null)))
 test-sanitize: build-sanitize
-	cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ../../$(ETAPE) "ctest build/sanitize" ctest --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
-	@$(ETAPE) "shuffled repeats build/sanitize" \
-	  $(MAKE) --no-print-directory -j $(JOBS) --output-sync=target melanges
+	SHUFFLE_REPEAT=$(SHUFFLE_REPEAT) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  $(ETAPE) "ctest build/sanitize" scripts/lancer-ctest build/sanitize --output-on-failure \
+	  --test-output-truncation head --timeout $(TEST_TIMEOUT) -j $(JOBS)
 	$(MAKE) fuzz
-
-melanges: $(addprefix melange/,$(MELANGES))
-melange/%:
-	@echo "$* --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT)"
-	@KY_TEST_DATA=$(CURDIR)/tests/data ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 timeout 600 \
-	  $* --gtest_shuffle --gtest_repeat=$(SHUFFLE_REPEAT) --gtest_brief=1 > $*.melange.log 2>&1 \
-	  || { tail -50 $*.melange.log; exit 1; }
-	@tail -1 $*.melange.log
 
 # A short bounded run of each fuzz target over its seeds and its minimised corpus (fuzz/corpus/,
 # merged from long runs with -merge=1); a finding fails the target. The targets are those of the

@@ -46,7 +46,31 @@ function(ky_layer_tests name)
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
   ky_entetes_precompilees(${name}_tests ESSAIS)
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "KY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
-                                  ${KY_PROPRIETES_MAISON_ESSAI})
+  ky_essais_ctest(${name}_tests PROPERTIES ENVIRONMENT "KY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+                                             ${KY_PROPRIETES_MAISON_ESSAI})
+endfunction()
+
+# Under the sanitizers a test program runs whole, its tests in a shuffled order repeated, so that no
+# test depends on what another left behind; each test alone in its process is the release build's
+# run. So every test runs SHUFFLE_REPEAT times under the sanitizers, not once more alone, and the
+# shuffled runs get CTest's own environment, working folder, empty HOME and time limit.
+option(KY_ESSAIS_MELANGES "Run each test program whole in a shuffled, repeated order (one CTest test)"
+       ${KY_SANITIZE})
+
+# ky_essais_ctest(<target> [PROPERTIES <name> <value>...])
+# The CTest tests of a GoogleTest program whose tests share no process but its own: one CTest test
+# per test, or with KY_ESSAIS_MELANGES one test named <target> that runs the program whole through
+# scripts/essai-melange, for 1800 seconds at most (a hang's bound: 600 a repetition, three by
+# default). The programs that drive real server processes keep one CTest test per test in every
+# build (gtest_discover_tests). The properties go to either.
+function(ky_essais_ctest cible)
+  cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+  if(KY_ESSAIS_MELANGES)
+    add_test(NAME ${cible} COMMAND ${PROJECT_SOURCE_DIR}/scripts/essai-melange $<TARGET_FILE:${cible}>)
+    # Such a run is among the longest of the suite: it starts first until CTest has measured it
+    # (scripts/lancer-ctest keeps the durations), so that the cores stay busy to the end.
+    set_tests_properties(${cible} PROPERTIES ${ARG_PROPERTIES} TIMEOUT 1800 COST 1000)
+  else()
+    gtest_discover_tests(${cible} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+  endif()
 endfunction()

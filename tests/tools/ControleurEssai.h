@@ -56,12 +56,24 @@ class TControleurProcessusEssai : public testing::Test {
       Environnement.Definir(Nom, Sous.c_str());
     }
     Utilisateurs = Dossier / "utilisateurs";
-    for (const TypeCompte* C : {&Superviseur, &CompteServeur, &Modification, &Consultation, &SansMotDePasse, &Verrouille}) {
-      std::vector<std::string> Arguments{"--utilisateurs", Utilisateurs, "--ajouter-utilisateur", C->Code, C->Login};
-      if (C->Administrateur) Arguments.push_back("--administrateur");
-      TProcessusEssai Ajout(Controleur, Arguments, C->MotDePasse + "\n");
-      ASSERT_EQ(Ajout.Attendre(Patience), 0) << Ajout.Erreur();
+    // The six accounts are added by the controller once a process, into a folder kept until its
+    // end, and the files it left are copied into each test's folder: each addition starts the
+    // program, seconds under the sanitizers, where a test program runs all its tests in one process.
+    static TDossierTemporaire Modele;
+    static bool ModeleFait = false;
+    const std::string UtilisateursModele = Modele / "utilisateurs";
+    if (!ModeleFait) {
+      for (const TypeCompte* C : {&Superviseur, &CompteServeur, &Modification, &Consultation, &SansMotDePasse, &Verrouille}) {
+        std::vector<std::string> Arguments{"--utilisateurs", UtilisateursModele, "--ajouter-utilisateur", C->Code, C->Login};
+        if (C->Administrateur) Arguments.push_back("--administrateur");
+        TProcessusEssai Ajout(Controleur, Arguments, C->MotDePasse + "\n");
+        ASSERT_EQ(Ajout.Attendre(Patience), 0) << Ajout.Erreur();
+      }
+      ModeleFait = true;
     }
+    for (const std::string Suffixe : {"", ".verrou"})
+      if (std::filesystem::exists(UtilisateursModele + Suffixe))
+        std::filesystem::copy_file(UtilisateursModele + Suffixe, Utilisateurs + Suffixe);
     VerrouillerMotDePasse(Verrouille.Code);
     // The supervisor's group comes from the group's name.
     PortPlanning = PortLibre();
