@@ -32,6 +32,7 @@
 #include "platform/FluxFichier.h"
 #include "runtime/Octets.h"
 #include "runtime/Xi.h"
+#include "tests/tools/CheminsEssai.h"
 
 #ifndef KY_DOSSIER_CONSTRUCTION
 #define KY_DOSSIER_CONSTRUCTION "."

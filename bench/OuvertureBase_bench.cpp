@@ -42,6 +42,7 @@
 #include "runtime/Flux.h"
 #include "runtime/Xi.h"
 #include "runtime/XiInterne.h"
+#include "tests/tools/CheminsEssai.h"
 #include "tools/generateur/GenerateurBase.h"
 
 #ifndef KY_DOSSIER_CONSTRUCTION

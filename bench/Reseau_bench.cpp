@@ -50,6 +50,7 @@
 #include "platform/Boucle.h"
 #include "platform/Reglages.h"
 #include "platform/qt/BoucleQt.h"
+#include "tests/tools/CheminsEssai.h"
 #include "tools/client/ClientConnecte.h"
 
 namespace {

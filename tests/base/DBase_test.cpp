@@ -14,6 +14,7 @@
 #include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/platform/LimiteFichiers.h"
+#include "tests/tools/CheminsEssai.h"
 
 // Its own namespace: the units of this program are compiled in batches.
 namespace essai_d_base {

@@ -13,17 +13,18 @@
 #include "base/EnteteBase.h"
 #include "base/VerificationBase.h"
 #include "model/placement/Sites.h"
-#include "platform/BoucleFactice.h"
 #include "model/tables/DimensionsGrille.h"
+#include "objectdb/localisation/Traduction.h"
+#include "platform/BoucleFactice.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Formatage.h"
-#include "objectdb/localisation/Traduction.h"
 #include "runtime/Octets.h"
 #include "tests/base/EnteteEssai.h"
-#include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/base/EntetesAnciennes.h"
 #include "tests/model/BaseOuverteEssai.h"
 #include "tests/model/ParametresGlobauxEssai.h"
+#include "tests/objectdb/ModuleLangueEssai.h"
+#include "tests/tools/CheminsEssai.h"
 
 // Its own namespace: the units of this program are compiled in batches.
 namespace essai_lecture_entete {

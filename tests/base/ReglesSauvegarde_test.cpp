@@ -8,6 +8,7 @@
 #include "runtime/DateHeure.h"
 #include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/DossierTemporaire.h"
+#include "tests/tools/CheminsEssai.h"
 
 // Its own namespace: the units of this program are compiled in batches.
 namespace essai_ReglesSauvegarde {

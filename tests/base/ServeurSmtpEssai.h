@@ -23,6 +23,7 @@
 #include "platform/BoucleFactice.h"
 #include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/DossierTemporaire.h"
+#include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
 
 namespace essai_courrier {

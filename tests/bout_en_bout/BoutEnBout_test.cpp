@@ -23,6 +23,7 @@
 #include "model/tables/CommandesModification.h"
 #include "model/tables/FichiersBase.h"
 #include "tests/platform/EmplacementsEssai.h"
+#include "tests/tools/CheminsEssai.h"
 #include "tests/tools/PlanningEssai.h"
 
 namespace {

@@ -31,6 +31,7 @@
 #include "server/console/FenetreServeurPrincipal.h"
 #include "server/console/MenusServeurPrincipal.h"
 #include "tests/console/EssaiConsole.h"
+#include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
 #include "tests/ui/EssaiUi.h"
 #include "ui/FichesGerees.h"

@@ -13,6 +13,7 @@
 #include "server/FormServeurPrincipal.h"
 #include "server/console/FenetreServeurPrincipal.h"
 #include "server/console/GalerieConsole.h"
+#include "tests/tools/CheminsEssai.h"
 #include "tests/ui/EssaiUi.h"
 #include "ui/BoutonRapide.h"
 #include "ui/Fiche.h"
@@ -28,7 +29,7 @@ TEST(GalerieConsole, ChaqueFenetreSOuvreASaTailleEtDessine) {
     Fiche->show();
     QApplication::processEvents();
     const QImage Image = Fiche->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    Image.save(QString::fromUtf8(KY_DOSSIER_OBTENUS "/") + QString::fromUtf8(Fenetre.Nom) + ".png");
+    Image.save(QString::fromUtf8(KY_DOSSIER_OBTENUS) + "/" + QString::fromUtf8(Fenetre.Nom) + ".png");
     EXPECT_EQ(Fiche->size(), Fenetre.Taille) << Fenetre.Nom;
     EXPECT_EQ(Image.size(), Fenetre.Taille) << Fenetre.Nom;
     bool UneCouleur = true;

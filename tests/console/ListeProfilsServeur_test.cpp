@@ -16,6 +16,7 @@
 #include "runtime/Xi.h"
 #include "server/console/FicheListeProfilsServeur.h"
 #include "tests/fenetres/LienControleurEssai.h"
+#include "tests/tools/CheminsEssai.h"
 #include "ui/FichesGerees.h"
 #include "ui/ListeNommee.h"
 #include "ui/Panneaux.h"
@@ -611,7 +612,7 @@ TEST_F(ProfilsAvecControleur, ImageDuPanneau) {
   QApplication::processEvents();
   std::filesystem::create_directories(KY_DOSSIER_OBTENUS);
   const QImage Image = Hote->grab().toImage();
-  Image.save(QString::fromUtf8(KY_DOSSIER_OBTENUS "/TFicheListeProfilsServeur-lignes.png"));
+  Image.save(QString::fromUtf8(KY_DOSSIER_OBTENUS) + "/TFicheListeProfilsServeur-lignes.png");
   TTyxStringList& L = *F->ListeProfils;
   const QRect Base = L.RectangleCellule(Colonne(TypeColonneProfil::Base), Ligne(ProfilPlanning));
   const QImage Liste = L.viewport()->grab().toImage();

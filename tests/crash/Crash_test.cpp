@@ -30,15 +30,16 @@
 #include <vector>
 
 #include "base/EnteteBase.h"
+#include "model/placement/Sites.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/Ponderations.h"
-#include "model/placement/Sites.h"
 #include "platform/Reglages.h"
 #include "runtime/ServiceNT.h"
 #include "runtime/TraceSimple.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tests/platform/Environnement.h"
+#include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
 
 namespace {

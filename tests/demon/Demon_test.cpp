@@ -28,6 +28,7 @@
 #include "tests/base/BaseAncienneEssai.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tests/platform/Environnement.h"
+#include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
 
 namespace essai_quivel {

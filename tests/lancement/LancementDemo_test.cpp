@@ -24,6 +24,7 @@
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/platform/EmplacementsEssai.h"
 #include "tests/platform/Environnement.h"
+#include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
 
 namespace {

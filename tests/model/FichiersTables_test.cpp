@@ -18,9 +18,10 @@
 #include "runtime/Formatage.h"
 #include "runtime/Registre.h"
 #include "runtime/VxStream.h"
-#include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/model/AidesEssai.h"
 #include "tests/model/TablesEssai.h"
+#include "tests/objectdb/ModuleLangueEssai.h"
+#include "tests/tools/CheminsEssai.h"
 
 // Its own namespace: the units of this program are compiled in batches.
 namespace essai_fichiers_tables {

@@ -7,6 +7,7 @@
 #include "model/tables/CodesCommandes.h"
 #include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/DossierTemporaire.h"
+#include "tests/tools/CheminsEssai.h"
 
 // Its own namespace: the units of this program are compiled in batches.
 namespace essai_nom_commande {

@@ -21,6 +21,7 @@
 #include "tests/model/TablesEssai.h"
 #include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/Environnement.h"
+#include "tests/tools/CheminsEssai.h"
 
 // Its own namespace: the units of this program are compiled in batches.
 namespace essai_publication_sur_internet {

@@ -18,6 +18,7 @@
 #include "runtime/Formatage.h"
 #include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/DossierTemporaire.h"
+#include "tests/tools/CheminsEssai.h"
 
 namespace {
 

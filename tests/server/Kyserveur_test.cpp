@@ -22,6 +22,7 @@
 #include "server/OptionsServeur.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/platform/Environnement.h"
+#include "tests/tools/CheminsEssai.h"
 
 extern char** environ;
 

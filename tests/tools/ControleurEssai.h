@@ -18,6 +18,7 @@
 
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/platform/Environnement.h"
+#include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
 
 namespace planning_essai {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/platform/DossierTemporaire.h"
+#include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
 #include "tools/client/OutilsClient.h"
 

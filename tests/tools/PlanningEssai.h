@@ -17,6 +17,7 @@
 
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/platform/Environnement.h"
+#include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ControleurEssai.h"
 #include "tests/tools/ProcessusEssai.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
 
 namespace {

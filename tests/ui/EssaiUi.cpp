@@ -1,3 +1,4 @@
+#include "tests/tools/CheminsEssai.h"
 #include "tests/ui/EssaiUi.h"
 
 #include <QApplication>
