@@ -103,6 +103,12 @@ function(ky_compiler_par_lots cible)
       continue()
     endif()
     get_filename_component(absolu ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    # A generated unit (the paths of ky_chemins_essai) differs from one checkout to another: alone, it
+    # keeps the batches the same in a fresh clone.
+    string(FIND "${absolu}" "${PROJECT_BINARY_DIR}/" dans_la_construction)
+    if(dans_la_construction EQUAL 0)
+      continue()
+    endif()
     file(RELATIVE_PATH relatif ${PROJECT_SOURCE_DIR} ${absolu})
     string(APPEND contenu "#include \"${relatif}\"\n")
     set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
