@@ -194,30 +194,6 @@ void RestreindreRangeesFamilleFlottante() {
       ParcourirRelationsCoursCourant(RestreindreRangeeAuxSemaines, &Famille, true);
 }
 
-// The weeks of the pieces of the current piece's floating split, when its week count is shared (mode
-// other than 2): each piece wants the weeks no piece holds placed, and holds its own placed weeks.
-// So the weeks a piece was to take at its re-placement, and did not get, go back to its sisters.
-void AccorderSemainesFamilleFlottante() {
-  TRetourPosition Retour(TableCours);
-  if (!TrouverCoursParent()) return;
-  const std::vector<uint32_t> Pieces = PiecesCoursCourant();
-  TypeDomaine Toutes, Placees;
-  for (const uint32_t Piece : Pieces) {
-    if (!XiAllerA(TableCours.Magasin(), Piece)) continue;
-    Toutes = Toutes | TableCours.Ligne().Semaines;
-    Placees = Placees | TableCours.Ligne().SemainesPlacees;
-  }
-  for (const uint32_t Piece : Pieces) {
-    if (!XiAllerA(TableCours.Magasin(), Piece)) continue;
-    TypeCours& L = TableCours.Ligne();
-    if (L.Flottant == 0 || L.ModeSemaines == 2) continue;
-    const TypeDomaine Voulues = (Toutes - Placees) | L.SemainesPlacees;
-    if (L.Semaines == Voulues) continue;
-    L.Semaines = Voulues;
-    TableCours.Modifier(static_cast<uint32_t>(L.Ident));
-  }
-}
-
 }  // namespace
 
 // ---- Payload ----
@@ -641,9 +617,11 @@ bool ModifierPeriodeCoursCourant(const TypeModificationPeriodeCours& P) {
     }
     Traitement.reset();
   }
+  // The weeks a floating piece was to take at its re-placement, and did not get, go back to its sisters
+  // when the split shares its week count.
   if (TableCours.Existe() && TableCours.NumeroCourant() != 0 && TableCours.Ligne().GenreCours == GC_Piece &&
-      TableCours.Ligne().Flottant != 0)
-    AccorderSemainesFamilleFlottante();
+      TableCours.Ligne().Flottant != 0 && TableCours.Ligne().ModeSemaines != 2)
+    RecalculerSemainesPieces();
   if (TableCours.Existe() && TableCours.NumeroCourant() != 0 && TableCours.Ligne().GenreCours != GC_Simple) {
     TrouverCoursParent();
     CompacterCoursCourant(false, false);
