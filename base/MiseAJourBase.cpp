@@ -48,7 +48,7 @@ std::vector<int32_t> GExecutees;
 // Set while step 8's suspension of the courses' stamping is held, so that it is given back once.
 bool GMarquageSuspendu = false;
 
-void Tracer(const std::string& Texte) {
+void TracerMiseAJour(const std::string& Texte) {
   TracerTables("Mise \xE0 jour de la base : " + Texte);
 }
 
@@ -155,7 +155,7 @@ void RecalculerGroupesEtServices() {
 // into the converted base; the next save rewrites the files without them.
 void SupprimerIndisponibilitesSansElement() {
   if (!ConversionEnCours) {
-    Tracer("pas de conversion, rien \xE0 retirer des indisponibilit\xE9s.");
+    TracerMiseAJour("pas de conversion, rien \xE0 retirer des indisponibilit\xE9s.");
     return;
   }
   for (TTableUnite<TypeIndisponibilite>* Table :
@@ -225,7 +225,7 @@ void ConvertirRelationsEntreParties() {
                    B = TableRelationsRessources.Ligne().Ressource2;
     uint8_t Obligatoire = 0;
     if (!LienPartieExiste(A, B, Obligatoire) && !CreerLienPartie(A, B, 1))
-      Tracer("le lien entre les parties " + std::to_string(A) + " et " + std::to_string(B) +
+      TracerMiseAJour("le lien entre les parties " + std::to_string(A) + " et " + std::to_string(B) +
              " est refus\xE9.");
     if (XiAllerA(TableRelationsRessources.Magasin(), N)) SupprimerRelationRessources();
   }
@@ -234,7 +234,7 @@ void ConvertirRelationsEntreParties() {
 // 13. The verification answers True when it found defects, which it lists in `ListeDefautsCours`.
 void VerifierBaseAncienne() {
   if (!CommandesVerificationBaseDisponibles()) {
-    Tracer(
+    TracerMiseAJour(
         "aucune v\xE9rification de la base n'est disponible, la base n'est pas v\xE9rifi\xE9"
         "e.");
     return;
@@ -292,7 +292,7 @@ void ProgrammerClotureAutomatique() {
   if (ParametresBase && ParametresBase->ClotureAutomatique())
     ConsoleBase().ProgrammerClotureAuto();
   else
-    Tracer("pas de cl\xF4ture automatique.");
+    TracerMiseAJour("pas de cl\xF4ture automatique.");
 }
 
 // 23. The journal of the day opened and its daily timer armed.
@@ -300,7 +300,7 @@ void ArmerJournalModifications() {
   if (ConserverTrace)
     JournalModifications().ArreterJournal();
   else
-    Tracer("pas de journal des modifications \xE0 conserver.");
+    TracerMiseAJour("pas de journal des modifications \xE0 conserver.");
 }
 
 // 24. A part takes its class's assignments when it is made; its own are not kept.
@@ -384,7 +384,7 @@ void MettreAJourBaseChargee() {
   GExecutees.clear();
   for (const TypeEtapeMiseAJour& Etape : EtapesMiseAJour()) {
     if (!PorteOuverte(Etape.Porte, VersionBaseCourante)) continue;
-    Tracer(std::string(Etape.Nom) + ".");
+    TracerMiseAJour(std::string(Etape.Nom) + ".");
     GExecutees.push_back(Etape.Numero);
     Etape.Executer();
   }

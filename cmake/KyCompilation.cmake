@@ -73,22 +73,24 @@ endif()
 set(KY_ENTETES_COMMUNES <algorithm> <array> <cstddef> <cstdint> <cstring> <functional> <map>
     <memory> <optional> <set> <span> <stdexcept> <string> <string_view> <utility> <vector>)
 
-# The test programs compiled in batches: a test unit spends most of its time on the headers it shares
-# with the others of its program (GoogleTest, the layers' interfaces, their templates), which a batch
-# parses and instantiates once. The product's libraries stay one unit per file, so that a change of
-# ours recompiles one file of them. The batches are ours rather than CMake's unity build, whose files
-# include the sources by absolute paths that no clone in another folder would find in the cache:
-# ours include them by their path from the checkout, which is on the include path. A batch that no
-# longer compiles names its clash (a helper of an anonymous namespace, or an alias, of the same name
-# in two units of a program): rename one of them, keep both units. The test files of the larger
-# programs (model, network, base, ui, fenetres) keep their helpers in a namespace of their own,
-# `essai_<file>`, so that their short names never meet.
+# Every program and library compiled in batches: a unit spends most of its time on the headers it
+# shares with the others of its target (the layers' interfaces and templates, GoogleTest in a test
+# program), which a batch parses and instantiates once: eight library units of objectdb take 36 s
+# together against 159 s one by one. A change of ours recompiles the batch of the file changed, not
+# the file alone: the price of a build from scratch, a new machine's or a new user's, four times
+# lower. The batches are ours rather than CMake's unity build, whose files include the sources by
+# absolute paths that no clone in another folder would find in the cache: ours include them by their
+# path from the checkout, which is on the include path. A batch that no longer compiles names its
+# clash (a helper of an anonymous namespace, or an alias, of the same name in two units of a
+# target): rename one of them, keep both units. The test files of the larger programs (model,
+# network, base, ui, fenetres) keep their helpers in a namespace of their own, `essai_<file>`, so
+# that their short names never meet.
 # The test programs that read their own debug info (the call stack's routines and locals) keep it
 # whole; the others have line tables only (ky_entetes_precompilees).
 set(KY_ESSAIS_INFOS_DEBUG_COMPLETES platform_tests runtime_tests)
 
-option(KY_UNITE "Compile the test programs in batches of KY_UNITE_LOT units" ON)
-set(KY_UNITE_LOT 8 CACHE STRING "Units of a test program compiled together")
+option(KY_UNITE "Compile every target in batches of KY_UNITE_LOT units" ON)
+set(KY_UNITE_LOT 8 CACHE STRING "Units of a target compiled together")
 
 # ky_compiler_par_lots(<target>)
 # Compiles the .cpp sources of <target> in batches of KY_UNITE_LOT, in the order given (each file
@@ -131,13 +133,13 @@ function(ky_ecrire_lot cible numero contenu)
   target_sources(${cible} PRIVATE ${lot})
 endfunction()
 
-# ky_entetes_precompilees(<target> [ESSAIS])
-# Precompiles the common standard headers for <target>, and GoogleTest with the headers tests use
-# when ESSAIS is given; nothing outside the clang builds. With ESSAIS, the units of <target> are also
-# compiled in batches (KY_UNITE).
+# ky_entetes_precompilees(<target> [ESSAIS] [PAR_FICHIER])
+# Compiles the units of <target> in batches (KY_UNITE, unless PAR_FICHIER) and precompiles the common
+# standard headers for it, and GoogleTest with the headers tests use when ESSAIS is given; no
+# precompiled header outside the clang builds.
 function(ky_entetes_precompilees cible)
-  cmake_parse_arguments(ARG "ESSAIS" "" "" ${ARGN})
-  if(ARG_ESSAIS AND KY_UNITE)
+  cmake_parse_arguments(ARG "ESSAIS;PAR_FICHIER" "" "" ${ARGN})
+  if(KY_UNITE AND NOT ARG_PAR_FICHIER)
     ky_compiler_par_lots(${cible})
     # GCC takes a fixture of an anonymous namespace in an included file for one of a header's.
     target_compile_options(${cible} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

@@ -22,32 +22,38 @@ function(ky_layer_sources var)
   set(${var} ${retenues} PARENT_SCOPE)
 endfunction()
 
-# ky_layer(<name> DEPENDS <libs...>)
+# ky_layer(<name> DEPENDS <libs...> [PAR_FICHIER])
 # Builds the folder's sources into the library ky_<name>. Every .cpp of the folder (and of its
 # sub-folders, but those that are libraries of their own) belongs to the layer, so adding a unit is
-# adding its two files.
+# adding its two files. Its units are compiled in batches, unless PAR_FICHIER: a layer whose units
+# repeat one pattern of file-local names (each table unit its own GTampon, ConvertirLecture, Courant,
+# each window unit its Fiche and sizes) compiles one unit per file.
 function(ky_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "PAR_FICHIER" "" "DEPENDS" ${ARGN})
   ky_layer_sources(sources)
   add_library(ky_${name} STATIC ${sources})
   target_include_directories(ky_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(ky_${name} PUBLIC ${ARG_DEPENDS})
-  ky_entetes_precompilees(ky_${name})
+  if(ARG_PAR_FICHIER)
+    ky_entetes_precompilees(ky_${name} PAR_FICHIER)
+  else()
+    ky_entetes_precompilees(ky_${name})
+  endif()
 endfunction()
 
-# ky_layer_tests(<name> DEPENDS <libs...>)
+# ky_layer_tests(<name> DEPENDS <libs...> [PARTIES <n>])
 # One test program per layer: every tests/<name>/*_test.cpp, with the layer's main.cpp that starts
 # the units of the layers it links. A sub-folder with a CMakeLists.txt of its own is another program.
-# Its units are compiled in batches (cmake/KyCompilation.cmake).
+# Its units are compiled in batches (cmake/KyCompilation.cmake). PARTIES: see ky_essais_ctest.
 function(ky_layer_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PARTIES" "DEPENDS" ${ARGN})
   ky_layer_sources(sources)
   add_executable(${name}_tests ${sources})
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
   ky_entetes_precompilees(${name}_tests ESSAIS)
-  ky_essais_ctest(${name}_tests PROPERTIES ENVIRONMENT "KY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
-                                             ${KY_PROPRIETES_MAISON_ESSAI})
+  ky_essais_ctest(${name}_tests PARTIES ${ARG_PARTIES}
+                  PROPERTIES ENVIRONMENT "KY_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${KY_PROPRIETES_MAISON_ESSAI})
 endfunction()
 
 # Under the sanitizers a test program runs whole, its tests in a shuffled order repeated, so that no
@@ -57,19 +63,33 @@ endfunction()
 option(KY_ESSAIS_MELANGES "Run each test program whole in a shuffled, repeated order (one CTest test)"
        ${KY_SANITIZE})
 
-# ky_essais_ctest(<target> [PROPERTIES <name> <value>...])
+# ky_essais_ctest(<target> [PARTIES <n>] [PROPERTIES <name> <value>...])
 # The CTest tests of a GoogleTest program whose tests share no process but its own: one CTest test
 # per test, or with KY_ESSAIS_MELANGES one test named <target> that runs the program whole through
 # scripts/essai-melange, for 1800 seconds at most (a hang's bound: 600 a repetition, three by
-# default). The programs that drive real server processes keep one CTest test per test in every
+# default). A long program is cut into PARTIES such runs (<target>.1, <target>.2, ...), each holding
+# every n-th test, shuffled among themselves: one part alone would otherwise outlast the rest of the
+# suite. The programs that drive real server processes keep one CTest test per test in every
 # build (gtest_discover_tests). The properties go to either.
 function(ky_essais_ctest cible)
-  cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PARTIES" "PROPERTIES" ${ARGN})
   if(KY_ESSAIS_MELANGES)
-    add_test(NAME ${cible} COMMAND ${PROJECT_SOURCE_DIR}/scripts/essai-melange $<TARGET_FILE:${cible}>)
-    # Such a run is among the longest of the suite: it starts first until CTest has measured it
-    # (scripts/lancer-ctest keeps the durations), so that the cores stay busy to the end.
-    set_tests_properties(${cible} PROPERTIES ${ARG_PROPERTIES} TIMEOUT 1800 COST 1000)
+    if(NOT ARG_PARTIES)
+      set(ARG_PARTIES 1)
+    endif()
+    foreach(numero RANGE 1 ${ARG_PARTIES})
+      if(ARG_PARTIES EQUAL 1)
+        set(nom ${cible})
+        set(partie)
+      else()
+        set(nom ${cible}.${numero})
+        set(partie --partie ${numero}/${ARG_PARTIES})
+      endif()
+      add_test(NAME ${nom} COMMAND ${PROJECT_SOURCE_DIR}/scripts/essai-melange ${partie} $<TARGET_FILE:${cible}>)
+      # Such a run is among the longest of the suite: it starts first until CTest has measured it
+      # (scripts/lancer-ctest keeps the durations), so that the cores stay busy to the end.
+      set_tests_properties(${nom} PROPERTIES ${ARG_PROPERTIES} TIMEOUT 1800 COST 1000)
+    endforeach()
   else()
     gtest_discover_tests(${cible} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
   endif()

@@ -21,7 +21,7 @@ TypeEnsembleCurseurs Bit(int Numero) {
 
 // Runs an owner's event; an exception goes to the application's report.
 template <class Action>
-void Proteger(const Action& A) {
+void ProtegerTri(const Action& A) {
   try {
     A();
   } catch (const std::exception& E) {
@@ -302,11 +302,11 @@ void TTyxSortedStringList::Notifier(TCurseurTri& C, int Ancienne, bool Utilisate
   FChanges = 0;
   if (Du || Inversion) {
     if (Inversion)
-      Proteger([&] {
+      ProtegerTri([&] {
         if (SurInverserTri) SurInverserTri(*this, Changes);
       });
     else
-      Proteger([&] {
+      ProtegerTri([&] {
         if (SurTrierColonnes) SurTrierColonnes(*this, Changes);
       });
   }

@@ -34,7 +34,7 @@ TypeChaineRessource RS_ColonnesFixes{
 TypeChaineRessource RS_LignesFixes{"ListeTyx_RS_LignesFixes",
                                    "Le nombre de lignes fixes doit \xEAtre inf\xE9rieur au nombre de lignes"};
 
-[[noreturn]] void Lever(const TypeChaineRessource& Chaine) {
+[[noreturn]] void LeverListe(const TypeChaineRessource& Chaine) {
   throw EInvalidListOperation(ChargerChaineRessource(Chaine));
 }
 
@@ -123,8 +123,8 @@ void TTyxCustomList::Redessiner() {
 void TTyxCustomList::ChangerTaille(int Colonnes, int Lignes) {
   const int AnciennesColonnes = FColCount, AnciennesLignes = FRowCount;
   try {
-    if (Colonnes < 0 || Lignes < 0) Lever(RS_TropSupprimees);
-    if (static_cast<int64_t>(Colonnes) * Lignes > MaxEntrees) Lever(RS_TropGrande);
+    if (Colonnes < 0 || Lignes < 0) LeverListe(RS_TropSupprimees);
+    if (static_cast<int64_t>(Colonnes) * Lignes > MaxEntrees) LeverListe(RS_TropGrande);
     FColCount = Colonnes;
     FRowCount = Lignes;
     if (!FLargeurs.empty())
@@ -179,22 +179,22 @@ void TTyxCustomList::ReinitialiserCellules() {
 }
 
 void TTyxCustomList::SetFixedCols(int Valeur) {
-  if (Valeur < 0) Lever(RS_IndiceHorsLimites);
-  if (Valeur + FRightFixedCols >= FColCount) Lever(RS_ColonnesFixes);
+  if (Valeur < 0) LeverListe(RS_IndiceHorsLimites);
+  if (Valeur + FRightFixedCols >= FColCount) LeverListe(RS_ColonnesFixes);
   FFixedCols = Valeur;
   ReinitialiserCellules();
 }
 
 void TTyxCustomList::SetRightFixedCols(int Valeur) {
-  if (Valeur < 0) Lever(RS_IndiceHorsLimites);
-  if (FFixedCols + Valeur >= FColCount) Lever(RS_ColonnesFixes);
+  if (Valeur < 0) LeverListe(RS_IndiceHorsLimites);
+  if (FFixedCols + Valeur >= FColCount) LeverListe(RS_ColonnesFixes);
   FRightFixedCols = Valeur;
   ReinitialiserCellules();
 }
 
 void TTyxCustomList::SetFixedRows(int Valeur) {
-  if (Valeur < 0) Lever(RS_IndiceHorsLimites);
-  if (Valeur > FRowCount) Lever(RS_LignesFixes);
+  if (Valeur < 0) LeverListe(RS_IndiceHorsLimites);
+  if (Valeur > FRowCount) LeverListe(RS_LignesFixes);
   FFixedRows = Valeur;
   ReinitialiserCellules();
 }
@@ -228,12 +228,12 @@ void TTyxCustomList::SetDefaultMinColWidth(int Valeur) {
 }
 
 int TTyxCustomList::GetColWidths(int Colonne) const {
-  if (Colonne < 0 || Colonne >= FColCount) Lever(RS_IndexHorsLimites);
+  if (Colonne < 0 || Colonne >= FColCount) LeverListe(RS_IndexHorsLimites);
   return FLargeurs.empty() ? FDefaultColWidth : FLargeurs[static_cast<size_t>(Colonne)];
 }
 
 void TTyxCustomList::SetColWidths(int Colonne, int Largeur) {
-  if (Colonne < 0 || Colonne >= FColCount) Lever(RS_IndiceHorsLimites);
+  if (Colonne < 0 || Colonne >= FColCount) LeverListe(RS_IndiceHorsLimites);
   if (FLargeurs.empty()) FLargeurs.assign(static_cast<size_t>(FColCount), FDefaultColWidth);
   FLargeurs[static_cast<size_t>(Colonne)] = std::max(Largeur, FDefaultMinColWidth);
   MettreAJourBarres();
@@ -242,12 +242,12 @@ void TTyxCustomList::SetColWidths(int Colonne, int Largeur) {
 }
 
 int TTyxCustomList::GetRowHeights(int Ligne) const {
-  if (Ligne < 0 || Ligne >= FRowCount) Lever(RS_IndexHorsLimites);
+  if (Ligne < 0 || Ligne >= FRowCount) LeverListe(RS_IndexHorsLimites);
   return FHauteurs.empty() ? FDefaultRowHeight : FHauteurs[static_cast<size_t>(Ligne)];
 }
 
 void TTyxCustomList::SetRowHeights(int Ligne, int Hauteur) {
-  if (Ligne < 0 || Ligne >= FRowCount) Lever(RS_IndiceHorsLimites);
+  if (Ligne < 0 || Ligne >= FRowCount) LeverListe(RS_IndiceHorsLimites);
   if (FHauteurs.empty()) FHauteurs.assign(static_cast<size_t>(FRowCount), FDefaultRowHeight);
   FHauteurs[static_cast<size_t>(Ligne)] = std::max(Hauteur, 0);
   MettreAJourBarres();
@@ -515,7 +515,7 @@ void TTyxCustomList::SetLeftCol(int Colonne) {
 
 void TTyxCustomList::SetCourante(TypeCellule Cellule) {
   if (Cellule.Colonne < 0 || Cellule.Colonne >= FColCount || Cellule.Ligne < 0 || Cellule.Ligne >= FRowCount)
-    Lever(RS_IndiceHorsLimites);
+    LeverListe(RS_IndiceHorsLimites);
   if (!CelluleSelectionnable(Cellule.Colonne, Cellule.Ligne)) return;
   FCourante = FAncre = Cellule;
   Redessiner();

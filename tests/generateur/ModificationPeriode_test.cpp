@@ -139,6 +139,23 @@ class TEssaiModificationPeriode : public essai_generateur::TEssaiCoursFractionne
     return R;
   }
 
+  // A floating family over 1-20 taught by a teacher of its own (free of the families before), who may
+  // not come at place 3 on week 7: a piece placed at place 3 over 1-6 and 8, an unplaced piece wanting
+  // week 7. With PlaceCinqInterdite the teacher may never come at place 5 either.
+  uint32_t FamilleFlottante(const std::string& NomProf, bool PlaceCinqInterdite, uint32_t& Prof) {
+    Prof = NouvelleRessource(GR_Professeur, NomProf);
+    EXPECT_NE(Prof, 0u);
+    const uint32_t C = NouveauCoursDe(3, 1, Semaines(1, 20), Semaines(1, 5), {Prof}, true, 5);
+    EXPECT_TRUE(SaisirIndisponibilite(Prof, CT_IRS, 3, GenreIndispoStricte, Semaines(7, 7), 3));
+    if (PlaceCinqInterdite) {
+      EXPECT_TRUE(SaisirIndisponibilite(Prof, CT_IRS, 5, GenreIndispoStricte, Semaines(1, 52), 5));
+    }
+    TypeModificationPeriodeCours Q = Enregistrement();
+    Q.SemainesPlaceesAjoutees = Semaines(6, 8);
+    EXPECT_TRUE(Modifier(Q, {C}));
+    return C;
+  }
+
   TMoteurPlacement Moteur;
   uint32_t P1 = 0, P2 = 0;
   std::unique_ptr<TListe> Demandes, NonModifies;
@@ -607,14 +624,9 @@ TEST_F(TEssaiModificationPeriode, UneFamilleFlottanteNeVeutPasPlusDeSemainesQuEl
   int Numero = 0;
   for (const TypeCas& K : Cas) {
     SCOPED_TRACE(K.Quoi);
-    // A teacher of its own, free of the families before.
-    const uint32_t Prof = NouvelleRessource(GR_Professeur, "PLF" + std::to_string(Numero++));
-    ASSERT_NE(Prof, 0u);
-    const uint32_t C = NouveauCoursDe(3, 1, Semaines(1, 20), Semaines(1, 5), {Prof}, true, 5);
-    ASSERT_TRUE(SaisirIndisponibilite(Prof, CT_IRS, 3, GenreIndispoStricte, Semaines(7, 7), 3));
-    TypeModificationPeriodeCours Q = Enregistrement();
-    Q.SemainesPlaceesAjoutees = Semaines(6, 8);
-    ASSERT_TRUE(Modifier(Q, {C}));
+    uint32_t Prof = 0;
+    const uint32_t C = FamilleFlottante("PLF" + std::to_string(Numero++), false, Prof);
+    ASSERT_FALSE(HasFailure());
     uint32_t Placee = 0;
     for (const uint32_t Piece : PiecesDe(C))
       if (EstEtatPlace(Ligne(Piece).Etat)) Placee = Piece;
@@ -660,14 +672,9 @@ TEST_F(TEssaiModificationPeriode, UneFamilleFlottanteResteEntiereApresLeChangeme
   int Numero = 0;
   for (const TypeCas& K : Cas) {
     SCOPED_TRACE(K.Quoi);
-    const uint32_t Prof = NouvelleRessource(GR_Professeur, "PLG" + std::to_string(Numero++));
-    ASSERT_NE(Prof, 0u);
-    const uint32_t C = NouveauCoursDe(3, 1, Semaines(1, 20), Semaines(1, 5), {Prof}, true, 5);
-    ASSERT_TRUE(SaisirIndisponibilite(Prof, CT_IRS, 3, GenreIndispoStricte, Semaines(7, 7), 3));
-    ASSERT_TRUE(SaisirIndisponibilite(Prof, CT_IRS, 5, GenreIndispoStricte, Semaines(1, 52), 5));
-    TypeModificationPeriodeCours Q = Enregistrement();
-    Q.SemainesPlaceesAjoutees = Semaines(6, 8);
-    ASSERT_TRUE(Modifier(Q, {C}));
+    uint32_t Prof = 0;
+    const uint32_t C = FamilleFlottante("PLG" + std::to_string(Numero++), true, Prof);
+    ASSERT_FALSE(HasFailure());
     const std::vector<uint32_t> Pieces = PiecesDe(C);
     ASSERT_EQ(Pieces.size(), 2u);
     const uint32_t Placee = EstEtatPlace(Ligne(Pieces[0]).Etat) ? Pieces[0] : Pieces[1];
