@@ -99,7 +99,8 @@ bool ChoisirRestauration(TFicheGlobalesConsole& Globales) {
   ArchiveZipARecuperer = Archive;
   const std::string Base = Demander(Globales.SaveDialogTyx, "EcrZipChoixRepDecompacterArchive", FiltreBases(), Dossier,
                                     NomSeul(BaseRestaureeProposee(Archive)), "smp");
-  if (Base.empty()) {
+  // The restored files replace those of a base of that name: only after Yes.
+  if (Base.empty() || !ChoisirArchiveACreer(Base)) {
     BaseAOuvrir.clear();
     return false;
   }

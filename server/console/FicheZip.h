@@ -45,7 +45,8 @@ class TFicheZip : public TFenetreAttente {
 bool CompacterOuRecupererBase(uint8_t Operation, bool BaseCourante);
 
 // The choice of the files of Operation through the global form's dialogs: for a restoration the
-// archive (`ArchiveZipARecuperer`) and the new base (`NomBaseRecuperee`); for a compaction the base
+// archive (`ArchiveZipARecuperer`) and the new base (`NomBaseRecuperee`, an existing one replaced only
+// after Yes); for a compaction the base
 // (`FichierACompacter`: the open one with BaseCourante, else asked, BaseCourante then set when it
 // names the open base, which may be saved first) and the archive (`ArchiveZipACreer`, an existing one
 // replaced only after Yes). False, nothing done, when a dialog is cancelled or No answered.

@@ -25,6 +25,7 @@
 #include "model/tables/FichiersBase.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/ArchiveZip.h"
+#include "runtime/Formatage.h"
 #include "runtime/Xi.h"
 #include "server/console/DialoguesCourrierConsole.h"
 #include "server/console/FicheEnvoieBaseAsssitance.h"
@@ -217,29 +218,34 @@ TEST_F(CommandesMaintenance, UneArchiveEnNPRRestaureeSousLeNomChoisiPuisOuverte)
   const int64_t Membres = NombreMembres(Chemin("Lycee.zip"));
   fs::create_directories(Dossier / "restauree");
   const std::string Cible = Chemin("restauree");
+  // A base of another name already there, which a restoration replaces only after Yes.
+  EcrireFichierEssai(Dossier / "restauree/Existante.SMP", "existante");
   const struct {
     const char* Quoi;
     std::vector<TReponses::TypeReponse> Reponses;
-    const char* Message;
+    int32_t Reponse;
+    std::vector<std::string> Messages;
   } Refus[] = {
-      {"the archive not chosen", {Fichier(Dir(), "")}, nullptr},
-      {"the new base not named", {Fichier(Dir(), "Lycee.zip"), Fichier(Cible, "")}, nullptr},
+      {"the archive not chosen", {Fichier(Dir(), "")}, ReponseOui, {}},
+      {"the new base not named", {Fichier(Dir(), "Lycee.zip"), Fichier(Cible, "")}, ReponseOui, {}},
+      {"No to replacing a base",
+       {Fichier(Dir(), "Lycee.zip"), Fichier(Cible, "Existante.SMP")},
+       ReponseNon,
+       {FormaterTexte(K("EcrZipEstPresentSurDisqueDesirezEcraser"), {Cible + "/Existante.SMP"})}},
       {"onto the open base",
        {Fichier(Dir(), "Lycee.zip"), Fichier(Dir(), "Lycee.SMP")},
-       "EcrZipRecuperationSurBaseOuverte"},
+       ReponseOui,
+       {FormaterTexte(K("EcrZipEstPresentSurDisqueDesirezEcraser"), {Chemin("Lycee.SMP")}),
+        K("EcrZipRecuperationSurBaseOuverte")}},
   };
   for (const auto& R : Refus) {
-    TBoitesEssaiConsole Reponses(ReponseOui);
+    TBoitesEssaiConsole Reponses(R.Reponse);
     ASSERT_TRUE(Cliquer("CmdRecupererBase", R.Reponses)) << R.Quoi;
-    EXPECT_TRUE(fs::is_empty(Dossier / "restauree")) << R.Quoi;
+    EXPECT_EQ(LireFichierEssai(Chemin("restauree/Existante.SMP")), "existante") << R.Quoi;
+    EXPECT_EQ(std::distance(fs::directory_iterator(Dossier / "restauree"), fs::directory_iterator()), 1) << R.Quoi;
     EXPECT_EQ(NomBaseCourante, Chemin("Lycee.SMP")) << R.Quoi;
     EXPECT_TRUE(BaseAOuvrir.empty()) << R.Quoi;
-    if (R.Message) {
-      ASSERT_EQ(Reponses.Textes.size(), 1u) << R.Quoi;
-      EXPECT_EQ(Reponses.Textes[0], K(R.Message)) << R.Quoi;
-    } else {
-      EXPECT_TRUE(Reponses.Textes.empty()) << R.Quoi;
-    }
+    EXPECT_EQ(Reponses.Textes, R.Messages) << R.Quoi;
   }
   TSuiviProgression Suivi(*Fenetre);
   ASSERT_TRUE(Cliquer("CmdRecupererBase",
