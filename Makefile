@@ -122,8 +122,8 @@ bench-reseau: deps
 # Serves the demonstration base headless until Ctrl-C (scripts/run says how, and what to try).
 # The reference pictures of the ui tests (tests/ui/golden/) rewritten from this machine's drawing,
 # and the pictures for people (docs/images/, the named contact sheet of the drawn pictures among them).
-# The windows' tests (tests/fenetres/golden/) the same way.
-UI_TESTS = build/release/tests/ui/ui_tests build/release/tests/fenetres/fenetres_tests
+# The windows' tests (tests/fenetres/golden/) and the console's (tests/console/golden/) the same way.
+UI_TESTS = build/release/tests/ui/ui_tests build/release/tests/fenetres/fenetres_tests build/release/tests/console/console_tests
 golden: build
 	for T in $(UI_TESTS); do KY_ECRIRE_REFERENCES=1 $$T --gtest_brief=1 || exit 1; done
 captures: build

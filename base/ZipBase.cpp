@@ -138,13 +138,12 @@ bool Compacter(const std::string& Source, const std::string& Destination, bool B
   // A new archive under a temporary name, renamed over the chosen one once whole.
   const std::string Temporaire = Archive + ".tmp~";
   plateforme::SupprimerFichier(Temporaire);
-  bool Reussi = AjouterBaseZip(Base, Temporaire);
+  bool Reussi = AjouterBaseZip(Base, Temporaire, Avancer);
   if (Reussi && ::rename(Temporaire.c_str(), Archive.c_str()) != 0) {
     TracerTables("Archive " + Archive + " : " + plateforme::TexteErreurSysteme(errno) + ".");
     Reussi = false;
   }
   if (!Reussi) plateforme::SupprimerFichier(Temporaire);
-  if (Reussi) Avancer();
   if (Verrouillee) LibererVerrouBase(Base);
   if (BaseCourante && !OuvrirFichiersBase(false, 1)) {
     TracerTables("La base " + NomBaseCourante + " ne se rouvre pas apr\xE8s son archivage.");
@@ -158,10 +157,14 @@ bool Restaurer(const std::string& Source) {
   const std::string Dossier_ = Dossier(Cible);
   if (BaseChargee && NomsEgauxSansCasse(ChangerExtension(Cible, ExtensionBase), NomBaseCourante)) {
     ImpossibleRestaurer("la base cible est la base ouverte");
+    AfficherErreur(TraduireCle(CLE("EcrZipRecuperationSurBaseOuverte")),
+                   TraduireCle("EcrZipRecuperationImpossible"));
     return false;
   }
   if (VerrouBaseTenuAilleurs(Cible)) {
     ImpossibleRestaurer("la base cible est ouverte ailleurs");
+    AfficherErreur(FormaterTexte(TraduireCle(CLE("EcrZipRecuperationBaseOuverteAilleurs")), {Cible}),
+                   TraduireCle("EcrZipRecuperationImpossible"));
     return false;
   }
   plateforme::TArchiveZip Archive;

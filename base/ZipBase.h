@@ -54,8 +54,8 @@ std::string BaseRestaureeProposee(const std::string& Archive);
 // BaseCourante True and, when the open base has unsaved changes, asks whether to save it first
 // ("Yes" when nobody can answer: the archive then holds what the server holds). True.
 bool ChoisirBaseACompacter(const std::string& Source, bool& BaseCourante);
-// The choice of an archive to write: an existing file is replaced only after "Yes" ("No" when
-// nobody can answer). True when Archive may be written.
+// The choice of an archive to write, or of the base a restoration writes: an existing file is
+// replaced only after "Yes" ("No" when nobody can answer). True when Archive may be written.
 bool ChoisirArchiveACreer(const std::string& Archive);
 
 // Compacts the base Source into the archive Destination (Operation 1), or restores the archive

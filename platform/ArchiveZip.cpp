@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <utility>
 
 #include "platform/FluxFichier.h"
@@ -24,6 +25,82 @@ std::string TexteErreurZip(int Code) {
   std::string Texte = zip_error_strerror(&Erreur);
   zip_error_fini(&Erreur);
   return Texte;
+}
+
+// A file added, read by libzip when the archive is written: its size as it was when added (a file
+// growing meanwhile is cut there, so that the entry matches what was declared), and its first close
+// told, the file then read whole.
+struct TSourceFichier {
+  FILE* Fichier = nullptr;
+  uint64_t Taille = 0;
+  time_t Modification = 0;
+  std::function<void()> SurLu;
+  uint64_t Position = 0;
+  bool Lu = false;
+  zip_error_t Erreur;
+};
+
+zip_int64_t LireSourceFichier(void* Etat, void* Donnees, zip_uint64_t Longueur, zip_source_cmd_t Commande) {
+  auto* S = static_cast<TSourceFichier*>(Etat);
+  switch (Commande) {
+    case ZIP_SOURCE_OPEN:
+      if (::fseeko(S->Fichier, 0, SEEK_SET) != 0) {
+        zip_error_set(&S->Erreur, ZIP_ER_SEEK, errno);
+        return -1;
+      }
+      S->Position = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const uint64_t Reste = S->Taille > S->Position ? S->Taille - S->Position : 0;
+      const size_t Voulu = static_cast<size_t>(std::min<uint64_t>(Longueur, Reste));
+      const size_t Lus = Voulu == 0 ? 0 : std::fread(Donnees, 1, Voulu, S->Fichier);
+      if (Lus < Voulu && std::ferror(S->Fichier)) {
+        zip_error_set(&S->Erreur, ZIP_ER_READ, errno);
+        return -1;
+      }
+      S->Position += Lus;
+      return static_cast<zip_int64_t>(Lus);
+    }
+    case ZIP_SOURCE_CLOSE:
+      if (!S->Lu) {
+        S->Lu = true;
+        if (S->SurLu) S->SurLu();
+      }
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* Stat = static_cast<zip_stat_t*>(Donnees);
+      Stat->size = S->Taille;
+      Stat->mtime = S->Modification;
+      Stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&S->Erreur, Donnees, Longueur);
+    case ZIP_SOURCE_FREE:
+      std::fclose(S->Fichier);
+      zip_error_fini(&S->Erreur);
+      delete S;
+      return 0;
+    case ZIP_SOURCE_SEEK: {
+      const zip_int64_t Cible = zip_source_seek_compute_offset(S->Position, S->Taille, Donnees, Longueur, &S->Erreur);
+      if (Cible < 0) return -1;
+      if (::fseeko(S->Fichier, static_cast<off_t>(Cible), SEEK_SET) != 0) {
+        zip_error_set(&S->Erreur, ZIP_ER_SEEK, errno);
+        return -1;
+      }
+      S->Position = static_cast<uint64_t>(Cible);
+      return 0;
+    }
+    case ZIP_SOURCE_TELL:
+      return static_cast<zip_int64_t>(S->Position);
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                            ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                            ZIP_SOURCE_SUPPORTS, -1);
+    default:
+      zip_error_set(&S->Erreur, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
 }
 
 }  // namespace
@@ -53,8 +130,8 @@ bool TArchiveZip::AjouterFichier(const std::string& Source, const std::string& N
   // Not blocking at the open: a FIFO in place of a file would otherwise hang the caller.
   const int Descripteur = ::open(Source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (Descripteur < 0) return Echec(Source + ": " + TexteErreurSysteme(errno));
-  struct stat Etat {};
-  if (::fstat(Descripteur, &Etat) != 0 || !S_ISREG(Etat.st_mode)) {
+  struct stat Infos {};
+  if (::fstat(Descripteur, &Infos) != 0 || !S_ISREG(Infos.st_mode)) {
     ::close(Descripteur);
     return Echec(Source + ": not a regular file");
   }
@@ -64,12 +141,21 @@ bool TArchiveZip::AjouterFichier(const std::string& Source, const std::string& N
     ::close(Descripteur);
     return Echec(Source + ": " + TexteErreurSysteme(Code));
   }
+  auto* Lecteur = new TSourceFichier;
+  Lecteur->Fichier = Fichier;
+  Lecteur->Taille = static_cast<uint64_t>(Infos.st_size);
+  Lecteur->Modification = Infos.st_mtime;
+  Lecteur->SurLu = SurFichierLu;
+  zip_error_init(&Lecteur->Erreur);
   zip_error_t Erreur;
   zip_error_init(&Erreur);
-  // The source owns the FILE once made, and reads it when the archive is written.
-  zip_source_t* Donnees = zip_source_filep_create(Fichier, 0, -1, &Erreur);
+  // The source owns its state once made (freed by ZIP_SOURCE_FREE), and reads the file when the
+  // archive is written.
+  zip_source_t* Donnees = zip_source_function_create(LireSourceFichier, Lecteur, &Erreur);
   if (!Donnees) {
     std::fclose(Fichier);
+    zip_error_fini(&Lecteur->Erreur);
+    delete Lecteur;
     FRaison = Source + ": " + zip_error_strerror(&Erreur);
     zip_error_fini(&Erreur);
     return false;

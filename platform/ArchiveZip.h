@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ class TArchiveZip {
   // Adds the regular file Source as the entry NomEntree, replacing an entry of that name. False
   // (nothing added) when Source is missing, not a regular file or cannot be opened for reading.
   bool AjouterFichier(const std::string& Source, const std::string& NomEntree);
+  // Called once per file added, as `Enregistrer` finishes reading it (a progress step per file).
+  // Set before the files are added; files added before keep no call.
+  std::function<void()> SurFichierLu;
   // Writes the archive with everything added and closes it. False when it cannot be written: the
   // former archive (or the absence of one) then stays, and the archive is closed all the same.
   bool Enregistrer();

@@ -249,6 +249,29 @@ void FenetrePatience(QPainter& P) {
   Sablier(P, QRectF(62, 44, 44, 80));
 }
 
+// The wide wait picture of the zip window: the base's pages going through the hourglass into the
+// archive.
+void PatienceElargi(QPainter& P) {
+  P.setRenderHint(QPainter::Antialiasing);
+  Contour(P, QColor(60, 60, 60), QColor(245, 245, 245));
+  P.drawRoundedRect(QRectF(1.5, 1.5, 161, 100), 8, 8);
+  // Three pages of the base.
+  for (int I = 2; I >= 0; --I) {
+    Contour(P, Gris, Blanc);
+    P.drawRect(QRectF(12.5 + I * 5, 22.5 + I * 5, 30, 40));
+  }
+  P.setPen(QPen(Bleu, 2));
+  for (int L = 0; L < 4; ++L) P.drawLine(QPointF(28, 40 + L * 7), QPointF(47, 40 + L * 7));
+  Sablier(P, QRectF(66.5, 26.5, 30, 52));
+  // The archive: a box tied with its zip.
+  Contour(P, QColor(0, 100, 0), QColor(40, 180, 40));
+  P.drawRoundedRect(QRectF(110.5, 28.5, 42, 48), 4, 4);
+  P.setPen(QPen(QColor(230, 180, 60), 3));
+  P.drawLine(QPointF(131.5, 30), QPointF(131.5, 75));
+  P.setPen(QPen(Noir, 1));
+  for (int D = 0; D < 6; ++D) P.drawLine(QPointF(128, 34 + D * 7), QPointF(135, 34 + D * 7));
+}
+
 void CreationFleche(QPainter& P, bool Gauche) {
   P.setRenderHint(QPainter::Antialiasing);
   Contour(P, QColor(0, 100, 0), QColor(40, 180, 40));
@@ -415,6 +438,7 @@ struct TypeImage {
 constexpr TypeImage Images[] = {
     {"PATIENCE2", 38, 32, Patience2},
     {"FENETREPATIENCE", 168, 168, FenetrePatience},
+    {"PATIENCEELARGI", 164, 103, PatienceElargi},
     {"MESSAGEINFORMATION", 48, 48, [](QPainter& P) { Disque(P, QColor(0, 90, 200), false); }},
     {"MESSAGECONFIRMATION", 48, 48, [](QPainter& P) { Disque(P, QColor(0, 90, 200), true); }},
     {"MESSAGEAIDE", 48, 48, [](QPainter& P) { Disque(P, QColor(0, 140, 70), true); }},

@@ -596,9 +596,10 @@ std::vector<std::string> FichiersCompagnons(const std::string& Nom) {
   return Compagnons;
 }
 
-bool AjouterBaseZip(const std::string& Nom, const std::string& NomZip) {
+bool AjouterBaseZip(const std::string& Nom, const std::string& NomZip, const std::function<void()>& SurFichier) {
   const std::string Base = TFile::CheminComplet(Nom);
   plateforme::TArchiveZip Zip;
+  Zip.SurFichierLu = SurFichier;
   if (!Zip.Ouvrir(TFile::CheminComplet(NomZip))) {
     TracerTables("Archive : " + Zip.Raison() + ".");
     return false;

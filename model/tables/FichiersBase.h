@@ -228,8 +228,9 @@ std::vector<std::string> FichiersCompagnons(const std::string& Nom);
 // Adds to the archive NomZip (created when missing) the header, every registered table file that
 // exists and the companions of the base Nom, each under its name without folder (an entry of that
 // name is replaced). False, each failure traced, unless every file was added and the archive written;
-// what could be added is kept.
-bool AjouterBaseZip(const std::string& Nom, const std::string& NomZip);
+// what could be added is kept. SurFichier (may be empty) is called once per file, as it is read into
+// the archive.
+bool AjouterBaseZip(const std::string& Nom, const std::string& NomZip, const std::function<void()>& SurFichier = {});
 // The table files and the companions of base Nom, into an archive open for adding.
 bool AjouterTablesZip(const std::string& Nom, plateforme::TArchiveZip& Zip);
 bool AjouterCompagnonsZip(const std::string& Nom, plateforme::TArchiveZip& Zip);

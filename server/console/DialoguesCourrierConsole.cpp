@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "base/ParametresInternet.h"
+#include "server/console/FicheEnvoieBaseAsssitance.h"
 #include "server/console/FicheParametreInternet.h"
 
 namespace {
@@ -23,7 +24,17 @@ void TDialoguesCourrierConsole::EditerParametresInternet(TParametresInternet& Pa
   Fiche->Detruire();
 }
 
-bool TDialoguesCourrierConsole::SaisirEnvoiBaseAssistance(TypeInfosEnvoiBase&, const std::string&) { return false; }
+bool TDialoguesCourrierConsole::SaisirEnvoiBaseAssistance(TypeInfosEnvoiBase& Infos,
+                                                          const std::string& RepertoireTravail) {
+  const QPointer<TFicheEnvoieBaseAsssitance> Fiche(TFiche::Creer<TFicheEnvoieBaseAsssitance>());
+  Fiche->Charger(Infos, RepertoireTravail);
+  const bool Valide = Fiche->MontrerModal() == mrOk;
+  if (!Fiche) return false;
+  Fiche->hide();
+  if (Valide) Infos = Fiche->Infos();
+  Fiche->Detruire();
+  return Valide;
+}
 
 void DemarrerDialoguesCourrierConsole() {
   if (GEnregistres) return;

@@ -1,5 +1,5 @@
 // The console's side of the mail's window seam (base/DialoguesCourrier.h): the e-mail settings
-// window, made for each question, shown modal, read back and freed, which writes what it showed.
+// window and the send-a-base dialog, each made for its question, shown modal, read back and freed.
 #pragma once
 
 #include <string>
@@ -11,7 +11,8 @@ class TDialoguesCourrierConsole : public IDialoguesCourrier {
   // The settings window over Parametres: a stored password the field cannot hold whole comes back
   // unchanged unless the person typed another.
   void EditerParametresInternet(TParametresInternet& Parametres) override;
-  // The send-a-base dialog is not the console's yet: answers False, nothing sent.
+  // The send-a-base dialog (server/console/FicheEnvoieBaseAsssitance.h) over Infos; Infos takes
+  // what it holds only when closed with OK.
   bool SaisirEnvoiBaseAssistance(TypeInfosEnvoiBase& Infos, const std::string& RepertoireTravail) override;
 };
 

@@ -1,5 +1,6 @@
 #include "server/console/FenetreServeurPrincipal.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,7 @@
 #include "server/console/FormParametresBase.h"
 #include "server/console/MenusServeurPrincipal.h"
 #include "server/console/PlacementControles.h"
+#include "server/console/CommandesMaintenanceBase.h"
 #include "server/console/SaisiePort.h"
 #include "ui/Alignement.h"
 #include "ui/BoutonRapide.h"
@@ -715,6 +717,26 @@ void TFenetreServeurPrincipal::BrancherMenus() {
   Brancher({"AproposDebut", "Apropos1"}, [] { AfficherAPropos(); });
   Brancher({"CmdAfficherSuiviConnectionsDebut", "CmdAfficherSuiviConnections"},
            [this] { CmdAfficherSuiviConnectionsClick(); });
+  Brancher({"CmdVerifierBase"}, [this] { CmdVerifierBaseClick(); });
+  // Archive (tag 0) and restore (tag 1) share their handler.
+  for (const char* Nom : {"CmdArchiverCompacterDebut", "CmdArchiverCompacter", "CmdRecupererBaseDebut", "CmdRecupererBase"}) {
+    const int32_t Tag = M.Item(Nom) ? M.Item(Nom)->property("Tag").toInt() : 0;
+    Brancher({Nom}, [this, Tag] { CmdArchiverCompacterClick(Tag); });
+  }
+  Brancher({"CmdEnvoiBaseAssistanceDebut"}, [this] { CmdEnvoiBaseAssistanceClick(true); });
+  Brancher({"CmdEnvoiBaseAssistance"}, [this] { CmdEnvoiBaseAssistanceClick(false); });
+}
+
+void TFenetreServeurPrincipal::CmdVerifierBaseClick() {
+  CommandeVerifierBase();
+}
+
+void TFenetreServeurPrincipal::CmdArchiverCompacterClick(int32_t Tag) {
+  CommandeArchiverCompacter(FServeur, Tag);
+}
+
+void TFenetreServeurPrincipal::CmdEnvoiBaseAssistanceClick(bool MenuDebut) {
+  CommandeEnvoiBaseAssistance(FServeur, MenuDebut);
 }
 
 void TFenetreServeurPrincipal::CommandeMenu(const std::function<void()>& Routine) {

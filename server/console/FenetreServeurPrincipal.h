@@ -154,6 +154,11 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   void CmdRechercherBaseClick();
   void CmdModifierMotDePasseClick();
   void CmdAfficherSuiviConnectionsClick();
+  // The maintenance commands (server/console/CommandesMaintenanceBase.h); archive and restore by
+  // the item's tag, the sending from the start menu or the loaded one.
+  void CmdVerifierBaseClick();
+  void CmdArchiverCompacterClick(int32_t Tag);
+  void CmdEnvoiBaseAssistanceClick(bool MenuDebut);
   // The service commands, each followed by a new reading of the service items' state.
   void CmdEnregistrerLeServiceClick();
   void CmdDesEnregistrerLeServiceClick();

@@ -14,6 +14,7 @@
 #include "server/console/ChoixRepertoireDialog.h"
 #include "server/console/FenetreServeurPrincipal.h"
 #include "server/console/FicheArchivageEtSauvegarde.h"
+#include "server/console/FicheEnvoieBaseAsssitance.h"
 #include "server/console/FicheExportationAutoQuivel.h"
 #include "server/console/FicheListeProfilsServeur.h"
 #include "server/console/FicheLoginControleur.h"
@@ -23,6 +24,7 @@
 #include "server/console/FicheParametresAutorisations.h"
 #include "server/console/FicheRechercherBase.h"
 #include "server/console/FicheUniteSystemd.h"
+#include "server/console/FicheZip.h"
 #include "server/console/FormListeUtilisateursConnectes.h"
 #include "server/console/FormParametresBase.h"
 #include "server/console/MenusServeurPrincipal.h"
@@ -204,6 +206,29 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
          return static_cast<TFiche*>(Fiche);
        },
        {680, 520}},
+      {"TFicheZip",
+       [] {
+         auto* Fiche = TFiche::Creer<TFicheZip>();
+         for (int Pas = 0; Pas < 30; ++Pas) Fiche->Avancer();
+         return static_cast<TFiche*>(Fiche);
+       },
+       {280, 232}},
+      {"TFicheEnvoieBaseAsssitance",
+       [] {
+         TypeInfosEnvoiBase Infos;
+         Infos.FichierBase = "/home/planning/bases/Lycee.SMP";
+         Infos.Description = {"La base ne s'ouvre plus depuis la mise \xE0 jour.", "Message : table CRS illisible."};
+         Infos.NomEtablissement = "Coll\xE8ge Jean Moulin";
+         Infos.NomExpediteur = "Alice Martin";
+         Infos.Telephone = "0123456789";
+         Infos.LigneDirecte = false;
+         Infos.Contact = "Bruno";
+         Infos.EmailDestinataire = "assistance@example.org";
+         auto* Fiche = TFiche::Creer<TFicheEnvoieBaseAsssitance>();
+         Fiche->Charger(Infos, "/var/lib/kyserveur/assistance/");
+         return static_cast<TFiche*>(Fiche);
+       },
+       {549, 487}},
   };
   return Fenetres;
 }

@@ -145,22 +145,21 @@ TypeEtatMenus EtatMenus(const TypeSituationMenus& S) {
   const bool LienTcp = S.Lien == TypeEtatLienMenu::LM_Connecte;
   // The menu shown while no base is loaded: its base items while a planning is served.
   for (const char* Nom : {"NouvelleBaseDebut", "ChargerBaseDebut", "RechargerBaseDebut", "RechercherBase2",
-                          "ConvertirUneBaseDebut"})
+                          "ConvertirUneBaseDebut", "CmdRecupererBaseDebut", "CmdArchiverCompacterDebut"})
     I[Nom] = {S.PlanningServi, S.PlanningServi};
   // The loaded base's items: gone in exclusive mode, greyed while clients are served.
   const bool Visibles = !S.ModeExclusif;
   const TypeEtatItemMenu Base{Visibles, Visibles && !S.ServeurActif};
   for (const char* Nom : {"CmdNouvelleBase", "CmdChargerBase", "RechargerBase", "RechercherBase",
-                          "CmdConvertirunebase", "CmdEnregistrer", "CmdEnregistrerSous"})
+                          "CmdConvertirunebase", "CmdEnregistrer", "CmdEnregistrerSous", "CmdRecupererBase",
+                          "CmdArchiverCompacter"})
     I[Nom] = Base;
   I["CmdCreerCopieBase"] = {Visibles, Visibles};
   I["SeparateurServices"] = {Visibles, true};
   // Kept hidden here: their commands are not offered by this console.
-  for (const char* Nom :
-       {"CmdFusionnerAvec", "CmdChargerUneBaseEdT", "ExportAutoQuivel", "CmdVerifierBase", "CmdRecupererBase",
-        "CmdRecupererBaseDebut", "CmdArchiverCompacter", "CmdArchiverCompacterDebut",
-        "CmdEnvoiBaseAssistance", "CmdEnvoiBaseAssistanceDebut"})
-    I[Nom] = Cache;
+  for (const char* Nom : {"CmdFusionnerAvec", "CmdChargerUneBaseEdT", "ExportAutoQuivel"}) I[Nom] = Cache;
+  I["CmdVerifierBase"] = {true, true};
+  for (const char* Nom : {"CmdEnvoiBaseAssistance", "CmdEnvoiBaseAssistanceDebut"}) I[Nom] = {true, true};
   I["CmdCreerRaccourci"] = {true, !S.ModeService};
   // The service items where a service manager answers; the planning's systemd unit in their place.
   const TypeEtatServicesMenus& Sv = S.Services;

@@ -53,8 +53,9 @@ struct TypeEtatItemMenu {
 // the key of the link items' caption. The service items are visible where a service manager answers,
 // the install item enabled while the service is not installed, the remove item while it is, the
 // remove-all item while a service of the product named "KY" exists; the systemd unit item is
-// offered in their place. The verify, archive, restore and send-to-support items, the
-// merge, the import and the automatic export settings are hidden in every case.
+// offered in their place. Restore and archive follow the other base items of their menu, verify and
+// send-to-support are always offered; the merge, the import and the automatic export settings are
+// hidden in every case.
 struct TypeEtatMenus {
   std::map<std::string, TypeEtatItemMenu, std::less<>> Items;
   std::string CleLien;

@@ -110,7 +110,15 @@ TEST_F(TEssaiZip, CompacterPuisRestaurerRendLesMemesLignes) {
   int32_t Pas = 0;
   SurProgressionZip = [&] { ++Pas; };
   ASSERT_TRUE(ExecuterZip(NomBaseCourante, Archive, OperationCompactage, true));
-  EXPECT_GT(Pas, 0);
+  // One step per file compacted.
+  int64_t Membres = 0;
+  {
+    plateforme::TArchiveZip Lue;
+    ASSERT_TRUE(Lue.OuvrirLecture(Archive));
+    Membres = Lue.NombreMembres();
+  }
+  EXPECT_GT(Membres, 2);
+  EXPECT_EQ(Pas, Membres);
   // The open base is open again, its lock held all along.
   EXPECT_EQ(ProfondeurOuverture, 1u);
   EXPECT_TRUE(VerrouBaseDetenu(NomBaseCourante));
@@ -123,12 +131,16 @@ TEST_F(TEssaiZip, CompacterPuisRestaurerRendLesMemesLignes) {
   EXPECT_FALSE(ChoisirArchiveACreer(Archive));
   EnregistrerDialogues(&Boite);
 
-  // Restoring onto the open base is refused.
+  // Restoring onto the open base is refused, and the person told.
+  Boite.Textes.clear();
   EXPECT_FALSE(ExecuterZip(Archive, NomBaseCourante, OperationRestauration, false));
+  ASSERT_EQ(Boite.Textes.size(), 1u);
+  EXPECT_EQ(Boite.Textes[0], TraduireCle("EcrZipRecuperationSurBaseOuverte"));
   const std::string Copie = Cible() + "/Copie.SMP";
+  Pas = 0;
   ASSERT_TRUE(ExecuterZip(Archive, Copie, OperationRestauration, false));
   EXPECT_EQ(BaseAOuvrir, Copie);
-  EXPECT_GT(Pas, 2);  // one per file restored
+  EXPECT_EQ(Pas, Membres);  // one per file restored
   SurProgressionZip = nullptr;
   FermerBase();
   ASSERT_TRUE(LireLaBase(Copie));

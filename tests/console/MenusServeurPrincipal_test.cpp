@@ -69,6 +69,8 @@ TEST(EtatMenus, ChaqueSituationDonneSesItems) {
         {"RechargerBaseDebut", false, false},
         {"RechercherBase2", false, false},
         {"ConvertirUneBaseDebut", false, false},
+        {"CmdRecupererBaseDebut", false, false},
+        {"CmdArchiverCompacterDebut", false, false},
         {"MenuAssistanceDebut", false, false},
         {"MenuWebDebut", true, true},
         {"CmdMessagerieElectroniqueDebut", true, true},
@@ -77,7 +79,11 @@ TEST(EtatMenus, ChaqueSituationDonneSesItems) {
       {"a planning with its base, the server inactive",
        {true, false, false, false, L::LM_Connecte, {}},
        {{"NouvelleBaseDebut", true, true},
+        {"CmdRecupererBaseDebut", true, true},
+        {"CmdArchiverCompacterDebut", true, true},
         {"CmdNouvelleBase", true, true},
+        {"CmdRecupererBase", true, true},
+        {"CmdArchiverCompacter", true, true},
         {"CmdChargerBase", true, true},
         {"RechargerBase", true, true},
         {"RechercherBase", true, true},
@@ -101,6 +107,8 @@ TEST(EtatMenus, ChaqueSituationDonneSesItems) {
         {"CmdConvertirunebase", true, false},
         {"CmdEnregistrer", true, false},
         {"CmdEnregistrerSous", true, false},
+        {"CmdRecupererBase", true, false},
+        {"CmdArchiverCompacter", true, false},
         {"CmdCreerCopieBase", true, true},
         {"SeparateurServices", true, true}},
        "KYserveurPrincipalNouveauArreterConnection"},
@@ -111,6 +119,8 @@ TEST(EtatMenus, ChaqueSituationDonneSesItems) {
        {{"CmdNouvelleBase", false, false},
         {"CmdEnregistrer", false, false},
         {"CmdEnregistrerSous", false, false},
+        {"CmdRecupererBase", false, false},
+        {"CmdArchiverCompacter", false, false},
         {"CmdCreerCopieBase", false, false},
         {"SeparateurServices", false, true}},
        "KYserveurPrincipalNouveauArreterConnection"},
@@ -157,16 +167,17 @@ TEST(EtatMenus, ChaqueSituationDonneSesItems) {
       EXPECT_EQ(Trouve->second, (TypeEtatItemMenu{A.Visible, A.Enabled})) << C.Nom << ": " << A.Nom;
     }
     EXPECT_EQ(Etat.CleLien, C.CleLien) << C.Nom;
-    // Verify, archive, restore and send to support, and the commands this console does not offer:
-    // hidden whatever the state.
-    for (const char* Nom :
-         {"CmdVerifierBase", "CmdArchiverCompacter", "CmdArchiverCompacterDebut", "CmdRecupererBase",
-          "CmdRecupererBaseDebut", "CmdEnvoiBaseAssistance", "CmdEnvoiBaseAssistanceDebut",
-          "CmdFusionnerAvec", "CmdChargerUneBaseEdT", "ExportAutoQuivel"}) {
+    // The commands this console does not offer: hidden whatever the state; verify and the sending
+    // to support (its menu following the planning): offered whatever the state.
+    const auto Attendu = [&](const char* Nom, TypeEtatItemMenu Etat_) {
       const auto Trouve = Etat.Items.find(Nom);
       ASSERT_NE(Trouve, Etat.Items.end()) << C.Nom << ": " << Nom;
-      EXPECT_EQ(Trouve->second, (TypeEtatItemMenu{false, false})) << C.Nom << ": " << Nom;
-    }
+      EXPECT_EQ(Trouve->second, Etat_) << C.Nom << ": " << Nom;
+    };
+    for (const char* Nom : {"CmdFusionnerAvec", "CmdChargerUneBaseEdT", "ExportAutoQuivel"})
+      Attendu(Nom, {false, false});
+    for (const char* Nom : {"CmdVerifierBase", "CmdEnvoiBaseAssistance", "CmdEnvoiBaseAssistanceDebut"})
+      Attendu(Nom, {true, true});
   }
 }
 
@@ -331,7 +342,7 @@ TEST_F(MenusFenetre, UnPassageNeChangeQueLaVisibiliteLActivationEtLesLegendes) {
   Fenetre->RafraichirFenetre();
   EXPECT_TRUE(Item("CmdEnregistrer")->isVisible());
   EXPECT_TRUE(Item("CmdEnregistrer")->isEnabled());
-  EXPECT_FALSE(Item("CmdVerifierBase")->isVisible());
+  EXPECT_TRUE(Item("CmdVerifierBase")->isVisible());
   EXPECT_EQ(Item("FileMenu")->menu()->actions(), Avant);
   EXPECT_EQ(Item("FichierDebut")->menu()->actions(), AvantDebut);
 }

@@ -61,6 +61,32 @@ TEST(ArchiveZip, AjouteCreeEtRemplaceUneEntreeDeMemeNom) {
   EXPECT_EQ(Entree(Chemin, "c.txt"), std::string(100000, 'c'));
 }
 
+// Each file added is told once, as the archive is written and the file read whole: an empty one, one
+// that does not compress (stored after all) and one that grows after its addition, kept at the
+// size it had then.
+TEST(ArchiveZip, ChaqueFichierLuEstDitUneFois) {
+  TDossierTemporaire T;
+  const std::string Chemin = T / "p.zip";
+  std::string Bruit;
+  for (uint32_t i = 0, x = 12345; i < 50000; ++i) Bruit.push_back(static_cast<char>((x = x * 1103515245 + 12345) >> 24));
+  EcrireFichierEssai(T / "vide", "");
+  EcrireFichierEssai(T / "bruit", Bruit);
+  EcrireFichierEssai(T / "croit", "avant");
+  std::vector<std::string> Lus;
+  TArchiveZip Zip;
+  ASSERT_TRUE(Zip.Ouvrir(Chemin)) << Zip.Raison();
+  for (const char* Nom : {"vide", "bruit", "croit"}) {
+    Zip.SurFichierLu = [&Lus, Nom] { Lus.emplace_back(Nom); };
+    ASSERT_TRUE(Zip.AjouterFichier(T / Nom, Nom)) << Zip.Raison();
+  }
+  EcrireFichierEssai(T / "croit", "avant, et apres");
+  EXPECT_TRUE(Lus.empty());
+  ASSERT_TRUE(Zip.Enregistrer()) << Zip.Raison();
+  EXPECT_EQ(Lus, (std::vector<std::string>{"vide", "bruit", "croit"}));
+  EXPECT_EQ(Entree(Chemin, "bruit"), Bruit);
+  EXPECT_EQ(Entree(Chemin, "croit"), "avant");
+}
+
 TEST(ArchiveZip, LesEchecsSontDitsEtLaissentLArchive) {
   TDossierTemporaire T;
   const std::string Chemin = T / "b.zip";

@@ -188,6 +188,7 @@ TEST(ImagesDessinees, TaillesDuCatalogueEtImagesGardees) {
   } Cas[] = {
       {"PATIENCE2", {38, 32}},
       {"FENETREPATIENCE", {168, 168}},
+      {"PATIENCEELARGI", {164, 103}},
       {"MESSAGEINFORMATION", {48, 48}},
       {"MESSAGECONFIRMATION", {48, 48}},
       {"MESSAGEAIDE", {48, 48}},
