@@ -229,6 +229,23 @@ TEST_F(FormServeurPrincipal, LesParametresDeSecuriteRegissentLaListeNoire) {
   Reprendre();
 }
 
+// A second main object made and freed while the first serves (a picture of the console's gallery)
+// leaves the security settings driving the first one's black list, under its trace.
+TEST_F(FormServeurPrincipal, UnSecondObjetPrincipalLaisseLesParametresDeSecuriteAuPremier) {
+  TClassParametreSecuriteClientServeur& P = *ParametreSecuriteClientServeur;
+  TClassBlackListageClientServeur* Liste = &Form->ServeurDonnees().BlackListage();
+  ASSERT_EQ(P.BlackListage, Liste);
+  TTraceSimple* Trace = P.Trace;
+  TVxServeurDonnees* Avant = ServeurDonnees;
+  auto Second = std::make_unique<TFormServeurPrincipalNouveau>(Boucle, 0, &Affichage);
+  EXPECT_EQ(P.BlackListage, Liste);
+  Second.reset();
+  ServeurDonnees = Avant;
+  EXPECT_EQ(P.BlackListage, Liste);
+  EXPECT_EQ(P.Trace, Trace);
+  EXPECT_NE(P.LimitationPresence, nullptr);
+}
+
 TEST_F(FormServeurPrincipal, LaFicheDeLHoteNommeLaBaseEn50OctetsAuPlus) {
   const std::string Avant = NomBaseCourante;
   TypeEnvoiHostServeur Hote;
