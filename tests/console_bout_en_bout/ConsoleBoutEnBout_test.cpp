@@ -164,6 +164,10 @@ class ConsoleBoutEnBout : public testing::Test {
     Environnement.Definir("KY_PORT_CONTROLEUR_UDP", PortLibre(SOCK_DGRAM).c_str());
     Environnement.Definir("KY_PORT_DONNEES", PortDonnees.c_str());
     Environnement.Definir("KY_PORT_DONNEES_UDP", PortPresence.c_str());
+    // A desktop program keeps its toolkit's state in its user's home (Qt's file dialogs): here, the test's.
+    fs::create_directory(Dossier / "maison");
+    Environnement.Definir("HOME", (Dossier / "maison").c_str());
+    Environnement.Definir("XDG_CONFIG_HOME", nullptr);
     Environnement.Definir("DISPLAY", Affichage->Affichage().c_str());
     Environnement.Definir("QT_QPA_PLATFORM", "xcb");
   }
