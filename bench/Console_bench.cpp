@@ -5,7 +5,9 @@
 // - connected users: one refresh of the connected-users panel with its repaint, 200 connected clients
 //   logged in on an in-process data server, against the same with 20; goal: at most 2 times;
 // - requests: the request road (one requester, 20 listeners, each request awaited) against the
-//   console, against the daemon on the same base; goal: at least 0.9 of its rate.
+//   console as it stands after its start (its main window on the base panel: nothing outside the
+//   program opens the connected-users panel), against the daemon on the same base; goal: at least 0.9
+//   of its rate.
 // A goal, not a test: the program prints each pair and its ratio.
 //
 // Usage: Console_bench [requests]   (2000 by default; in a Release build: make bench-console).
@@ -311,6 +313,8 @@ double MesurerUtilisateurs(int Clients) {
   Serveur.UtiliserUdp = false;
   Serveur.TcpServeur()->Limites = TypeLimitesConnexions{};
   Serveur.TcpServeur()->AdresseLiaison = "127.0.0.1";
+  // Hundreds of connections from one address in a moment would bar it: the bench's server admits all.
+  Serveur.BlackListage().Desactive = true;
   if (!Serveur.Activer()) Echec("the in-process data server did not listen");
   TVxServeurDonnees* Avant = ServeurDonnees;
   ServeurDonnees = &Serveur;
@@ -424,6 +428,8 @@ int main(int argc, char** argv) {
     Unites.Ajouter(UnitesConsole());
     Unites.Demarrer();
     {
+      // A first pass warms the drawing (fonts, pictures) for both.
+      MesurerUtilisateurs(20);
       const double Vingt = MesurerUtilisateurs(20), DeuxCents = MesurerUtilisateurs(200);
       std::printf(
           "connected-users panel, one refresh with its repaint, median of 51:  200 clients %8.3f ms   "

@@ -124,3 +124,32 @@ TEST(GalerieConsole, LePhotographeEcritChaqueLigneSansPreterLesGlobalesEntreDeux
   Programme->Detruire();
   LibererFichesDifferees();
 }
+
+// A panel hidden for a gallery's picture comes back as it was, without a login asked again, and the
+// console's password routine is its own again after.
+TEST(GalerieConsole, UnPanneauMasqueRevientSansLoginDemande) {
+  for (const auto& [Etat, Panneau] :
+       {std::pair{TypeEtatServeurPrincipal::ConnexionPrete, TypePanneauPrincipal::PP_Connexion},
+        std::pair{TypeEtatServeurPrincipal::Logue, TypePanneauPrincipal::PP_Base},
+        std::pair{TypeEtatServeurPrincipal::ConnexionPrete, TypePanneauPrincipal::PP_Utilisateurs},
+        std::pair{TypeEtatServeurPrincipal::ConnexionPrete, TypePanneauPrincipal::PP_Securite}}) {
+    TFenetreServeurPrincipal* Fenetre = CreerFenetreServeurPrincipalGalerie(Etat, Panneau);
+    ASSERT_EQ(Fenetre->PanneauAffiche(), Panneau);
+    int Demandes = 0;
+    Fenetre->Serveur().SurConfirmerMotDePasse = [&Demandes](int32_t, int32_t) {
+      ++Demandes;
+      return false;
+    };
+    Fenetre->MasquerPanneaux();
+    LibererFichesDifferees();
+    EXPECT_EQ(Fenetre->PanneauAffiche(), TypePanneauPrincipal::PP_Aucun);
+    Fenetre->RendrePanneau(Panneau);
+    EXPECT_EQ(Fenetre->PanneauAffiche(), Panneau) << static_cast<int>(Panneau);
+    EXPECT_EQ(Demandes, 0);
+    ASSERT_TRUE(Fenetre->Serveur().SurConfirmerMotDePasse);
+    EXPECT_FALSE(Fenetre->Serveur().SurConfirmerMotDePasse(0, 0));
+    EXPECT_EQ(Demandes, 1);
+    Fenetre->Detruire();
+    LibererFichesDifferees();
+  }
+}
