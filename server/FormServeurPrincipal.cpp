@@ -537,7 +537,9 @@ bool TFormServeurPrincipalNouveau::Etape() {
     default:
       break;
   }
-  FAffichage->Rafraichir();
+  // An idle pass comes after every request: the display is redrawn when the step moved, not each time
+  // (each change of state redraws it already).
+  if (FEtat != Avant) FAffichage->Rafraichir();
   return FEtat != Avant;
 }
 

@@ -685,8 +685,10 @@ void TFenetreServeurPrincipal::RafraichirFenetre() {
   // 8. No security setting changes under a running service.
   VerrouillerParametresSecurite();
   MettreAJourBoutons();
-  // 9. Whoever waits for the console to serve (a service manager, a test) is told once it is seen.
-  if (Etat == E::ServeurActif && isVisible()) {
+  // 9. Whoever waits for the console to serve (a service manager, a test) is told once it is seen,
+  // drawn at once that first time only.
+  if (Etat == E::ServeurActif && isVisible() && !FPretAnnonce) {
+    FPretAnnonce = true;
     repaint();
     NotifierServeurPret();
   }

@@ -213,6 +213,7 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   TVxServeurDonnees* FServeurDonneesAvant = nullptr;
   // The main window a gallery's window stands for while it lives (the program's, in a live console).
   QPointer<TFenetreServeurPrincipal> FFenetreAvant;
+  bool FPretAnnonce = false;
   bool FProfilPrete = false;
   int32_t FProfilAvant = 0;
   TFormServeurPrincipalNouveau& FServeur;
