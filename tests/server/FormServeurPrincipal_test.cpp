@@ -64,7 +64,9 @@ class DialoguesEssai : public IDialogues {
 class AffichageEssai : public IAffichageServeur {
  public:
   void EtatChange(E, E Nouveau) override { Etats.push_back(Nouveau); }
+  void Rafraichir() override { ++Rafraichissements; }
   std::vector<E> Etats;
+  int Rafraichissements = 0;
 };
 
 // What the hook's tests record: the answers sent through the model's seam.
@@ -244,6 +246,21 @@ TEST_F(FormServeurPrincipal, UnSecondObjetPrincipalLaisseLesParametresDeSecurite
   EXPECT_EQ(P.BlackListage, Liste);
   EXPECT_EQ(P.Trace, Trace);
   EXPECT_NE(P.LimitationPresence, nullptr);
+}
+
+// A step that leaves the state as it was (the idle pass after each request) redraws nothing; one
+// that moves it redraws.
+TEST_F(FormServeurPrincipal, UneEtapeSansChangementNeRedessinePas) {
+  Form->RechercheUdp = false;
+  Form->ChangerEtat(E::SuspendreRecherche);
+  Form->Etape();
+  ASSERT_EQ(Form->Etat(), E::RechercheSuspendue);
+  Affichage.Rafraichissements = 0;
+  for (int i = 0; i < 3; ++i) Form->Etape();
+  EXPECT_EQ(Form->Etat(), E::RechercheSuspendue);
+  EXPECT_EQ(Affichage.Rafraichissements, 0);
+  Form->ChangerEtat(E::SuspendreRecherche);
+  EXPECT_GT(Affichage.Rafraichissements, 0);
 }
 
 TEST_F(FormServeurPrincipal, LaFicheDeLHoteNommeLaBaseEn50OctetsAuPlus) {
