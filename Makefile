@@ -10,7 +10,7 @@ construire = rm -f $(1)/ccache-stats.log; \
   $(ETAPE) "build $(1)$(if $(2), $(firstword $(2))$(if $(word 2,$(2)),...))" cmake --build $(1) -j $(JOBS) $(if $(2),--target $(2)) \
   && scripts/bilan-ccache $(1)
 
-.PHONY: test test-sanitize build build-sanitize fuzz crash-test deps bench bench-xi bench-table bench-base bench-reseau run console clean golden captures
+.PHONY: test test-sanitize build build-sanitize fuzz crash-test deps bench bench-xi bench-table bench-base bench-reseau bench-console run console clean golden captures
 
 deps:
 	@scripts/install-deps
@@ -118,6 +118,13 @@ bench-reseau: deps
 	cmake -S . -B build/bench -G Ninja -DKY_WERROR=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build build/bench -j $(JOBS) --target Reseau_bench
 	build/bench/bench/Reseau_bench
+
+# The console against the daemon (start, connected-users panel, request rate), in the same Release
+# build, under a virtual display of its own (Xvfb).
+bench-console: deps
+	cmake -S . -B build/bench -G Ninja -DKY_WERROR=OFF -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build/bench -j $(JOBS) --target Console_bench
+	build/bench/bench/Console_bench
 
 # Serves the demonstration base headless until Ctrl-C (scripts/run says how, and what to try).
 # The reference pictures of the ui tests (tests/ui/golden/) rewritten from this machine's drawing,

@@ -23,6 +23,9 @@ class IAffichageServeur {
   virtual void RafraichirMenusBasesRecentes() {}
   // An idle pass ended: the menus' state follows the server's.
   virtual void MettreAJourMenus() {}
+  // Whether the display tells the service manager "READY=1" itself, once it shows the served base;
+  // else the main object tells it when the server becomes active.
+  virtual bool AnnoncePret() const { return false; }
 };
 
 // The server without a window: state changes to the operator log.

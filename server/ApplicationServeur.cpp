@@ -209,8 +209,11 @@ void TApplicationServeur::Initialiser() {
     FForm->ServeurDonnees().SetBaseChargee(Fichier->Charge());
     FForm->Affichage().FichierBaseChange(Fichier->Charge());
   });
+  // Told on every change of the file's modified state too, which each request makes: only a new name
+  // is passed on, so that a console does not redraw its window once a request.
   const auto NomBase = [this](TFichier* Fichier) {
-    FForm->ServeurDonnees().SetNomBase(Fichier->NomFichier().empty() ? std::string() : NomBaseCourante);
+    const std::string Nom = Fichier->NomFichier().empty() ? std::string() : NomBaseCourante;
+    if (FForm->ServeurDonnees().NomBase() != Nom) FForm->ServeurDonnees().SetNomBase(Nom);
   };
   FFiche->FichierTyx.SetSurNomFichier(NomBase);
   FFiche->FichierTyx.SetSurModifie(NomBase);

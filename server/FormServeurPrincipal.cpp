@@ -294,7 +294,10 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
 
 void TFormServeurPrincipalNouveau::ChargerParametresSecurite() {
   TClassParametreSecuriteClientServeur* Parametres = ParametreSecuriteClientServeur;
-  if (!Parametres) return;
+  // The settings drive one server's black list: a main object made while another's holds them (the
+  // console's gallery pictures a main window of its own) leaves them to it, and its trace too.
+  if (!Parametres || (Parametres->BlackListage && Parametres->BlackListage != &FServeurDonnees->BlackListage()))
+    return;
   // Without them the black list keeps its creation scores, under which a single wrong password
   // bars the address.
   if (FServeurDonnees->UdpServeur()) FServeurDonnees->UdpServeur()->Limitation = &FLimitationPresence;
@@ -315,7 +318,8 @@ TFormServeurPrincipalNouveau::~TFormServeurPrincipalNouveau() {
   FTimerSauvegarde.reset();
   FTimerArchivage.reset();
   FTimerJournalConnexions.reset();
-  if (ParametreSecuriteClientServeur && FServeurDonnees) {
+  if (ParametreSecuriteClientServeur && FServeurDonnees &&
+      ParametreSecuriteClientServeur->BlackListage == &FServeurDonnees->BlackListage()) {
     ParametreSecuriteClientServeur->Attacher(nullptr, nullptr);
     ParametreSecuriteClientServeur->Trace = nullptr;
   }
@@ -369,7 +373,7 @@ void TFormServeurPrincipalNouveau::ChangerEtat(TypeEtatServeurPrincipal Nouveau)
   Tracer("Changement d'\xE9" "tat " + std::string(NomEtat(Ancien)) + " -> " + std::string(NomEtat(Nouveau)));
   FEtat = Nouveau;
   NotifierEtatServeur(PhraseEtatConsole(Nouveau));
-  if (Nouveau == E::ServeurActif) NotifierServeurPret();
+  if (Nouveau == E::ServeurActif && (FDestruction || !FAffichage->AnnoncePret())) NotifierServeurPret();
   if (FDestruction) return;
   FAffichage->EtatChange(Ancien, Nouveau);
   FAffichage->Rafraichir();
@@ -533,7 +537,9 @@ bool TFormServeurPrincipalNouveau::Etape() {
     default:
       break;
   }
-  FAffichage->Rafraichir();
+  // An idle pass comes after every request: the display is redrawn when the step moved, not each time
+  // (each change of state redraws it already).
+  if (FEtat != Avant) FAffichage->Rafraichir();
   return FEtat != Avant;
 }
 
@@ -935,7 +941,10 @@ void TFormServeurPrincipalNouveau::ArmerJournalConnexions() {
 
 void TFormServeurPrincipalNouveau::AppliquerParametresSecurite(const std::string& Texte) {
   TClassParametreSecuriteClientServeur* Parametres = ParametreSecuriteClientServeur;
-  if (!Parametres) return;
+  // The settings drive one server's black list: a main object made while another's holds them (the
+  // console's gallery pictures a main window of its own) leaves them to it, and its trace too.
+  if (!Parametres || (Parametres->BlackListage && Parametres->BlackListage != &FServeurDonnees->BlackListage()))
+    return;
   Parametres->Appliquer(Texte);
   ArmerJournalConnexions();
 }

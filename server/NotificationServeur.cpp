@@ -9,10 +9,15 @@ namespace {
 
 bool PretEnvoye = false;
 bool ArretEnvoye = false;
+int EtatsTus = 0;
 
 }  // namespace
 
+TEtatsServeurTus::TEtatsServeurTus() { ++EtatsTus; }
+TEtatsServeurTus::~TEtatsServeurTus() { --EtatsTus; }
+
 void NotifierEtatServeur(std::string_view Phrase) {
+  if (EtatsTus > 0) return;
   plateforme::NotifierGestionnaireServices("STATUS=" + std::string(Phrase));
 }
 

@@ -9,8 +9,18 @@
 
 #include "platform/Boucle.h"
 
-// "STATUS=" and the state's phrase (UTF-8), which the manager shows to the operator.
+// "STATUS=" and the state's phrase (UTF-8), which the manager shows to the operator; nothing while
+// a TEtatsServeurTus lives.
 void NotifierEtatServeur(std::string_view Phrase);
+// While one lives, the state phrases are kept from the manager: a main object made for a picture (the
+// console's gallery) is no state of the program's.
+class TEtatsServeurTus {
+ public:
+  TEtatsServeurTus();
+  ~TEtatsServeurTus();
+  TEtatsServeurTus(const TEtatsServeurTus&) = delete;
+  TEtatsServeurTus& operator=(const TEtatsServeurTus&) = delete;
+};
 // "READY=1", the first time only.
 void NotifierServeurPret();
 // "STOPPING=1", the first time only.

@@ -61,7 +61,7 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
     } else if (Nom == "--profil" || Nom == "--base" || Nom == "--controleur" || Nom == "--recherche-udp" ||
                Nom == "--reglages" || Nom == "--traces" || Nom == "--identifiants" || Nom == "--ecrire-identifiants" ||
                Nom == "--creer-base" || Nom == "--trace" || Nom == "--port-udp" || Nom == "--adresse-ecoute" ||
-               Nom == "--attente-controleur" || Nom == "--verifier" || Nom == "--reparer") {
+               Nom == "--attente-controleur" || Nom == "--verifier" || Nom == "--reparer" || Nom == "--galerie") {
       const std::optional<std::string> Texte = Prendre();
       if (!Texte || Texte->empty()) {
         Erreur = TexteConsole(CLE("LigneCommandeValeurManquante"), {Nom});
@@ -131,6 +131,8 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
         Options.Traces = *Texte;
       } else if (Nom == "--identifiants") {
         Options.Identifiants = *Texte;
+      } else if (Nom == "--galerie") {
+        Options.Galerie = *Texte;
       } else if (Nom == "--trace") {
         AutreCommande = true;
         Options.Commande = TypeCommandeServeur::CS_AfficherTrace;
@@ -167,6 +169,11 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
   // A service has nobody at its windows.
   if (Options.Console && Options.ModeService) {
     Erreur = TexteConsole(CLE("KyserveurConsoleEtService"));
+    return std::nullopt;
+  }
+  // The pictures are the console's windows, taken while it serves.
+  if (!Options.Galerie.empty() && (!Options.Console || Options.Commande != TypeCommandeServeur::CS_Servir)) {
+    Erreur = TexteConsole(CLE("KyserveurGalerieSansConsole"));
     return std::nullopt;
   }
   if (Options.Commande == TypeCommandeServeur::CS_UniteSystemd && Options.ModeService) {

@@ -3,7 +3,7 @@
 //   kyserveur [--profil NOM | NOM] [--base CHEMIN] [--controleur ADRESSE[:PORT]]
 //             [--recherche-udp 0|1] [--port-udp PORT] [--adresse-ecoute ADRESSE] [--reglages DOSSIER]
 //             [--traces DOSSIER] [--identifiants FICHIER] [--attente-controleur SECONDES]
-//             [--daemon | -svc | /svc | --console]
+//             [--daemon | -svc | /svc | --console [--galerie DOSSIER]]
 //   kyserveur --unite-systemd --profil NOM [--identifiants FICHIER]
 //   kyserveur --ecrire-identifiants FICHIER     (login and password read from standard input)
 //   kyserveur --trace FICHIER                    (a trace file printed in UTF-8)
@@ -21,6 +21,8 @@
 // is sought again without bound.
 // --console: the same server with its windows on the desktop in place of the operator log; a
 // person chooses the planning when none is named. Refused with --daemon, which nobody sits at.
+// --galerie: with --console only; SIGUSR1 then has the console picture each window of its gallery
+// into that folder (a daemon's SIGUSR1 stays a save of its base).
 // An option takes its value as the next argument or after "=". The one positional argument is
 // the server profile, as the product always took it; a second one (where the product took the
 // controller's credentials) is refused, since credentials on a command line can be read by every
@@ -76,12 +78,14 @@ struct TypeOptionsServeur {
   std::string Traces;
   std::string Trace;         // --trace: the trace file to print
   std::string Identifiants;  // the credentials file (--identifiants or --ecrire-identifiants)
+  std::string Galerie;       // --galerie: where the console writes its windows' pictures
   uint32_t AttenteControleurS = AttenteControleurParDefautS;  // 0: no bound
 };
 
 // The options of Arguments (without the program's path). Nothing, with Erreur saying why, when an
 // option is unknown, lacks its value or has a wrong one, a second positional argument is given, a
-// systemd unit is asked without its profile, --console comes with a service, or --verifier or
+// systemd unit is asked without its profile, --console comes with a service, --galerie without
+// --console or with another command than serving, or --verifier or
 // --reparer comes twice, with --base, with another command, with a service or with --console.
 std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::string> Arguments, std::string& Erreur);
 

@@ -5,11 +5,15 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSessionManager>
+#include <csignal>
+#include <iostream>
 
 #include "base/OuvertureBase.h"
 #include "fenetres/Connexion.h"
+#include "model/tables/Voisinage.h"
 #include "network/CommunicationTcpServeur.h"
 #include "platform/Boucle.h"
+#include "platform/SignalBoucle.h"
 #include "runtime/Registre.h"
 #include "objectdb/localisation/Traduction.h"
 #include "server/FormServeurPrincipal.h"
@@ -17,6 +21,7 @@
 #include "server/console/FenetreServeurPrincipal.h"
 #include "server/console/FicheGlobalesConsole.h"
 #include "server/console/FicheLoginControleur.h"
+#include "server/console/GalerieConsole.h"
 #include "ui/Dialogue.h"
 #include "ui/Fiche.h"
 #include "ui/FichesGerees.h"
@@ -38,6 +43,8 @@ bool TApplicationServeurConsole::TFiltreFermeture::eventFilter(QObject* Objet, Q
 TApplicationServeurConsole::TApplicationServeurConsole() = default;
 
 TApplicationServeurConsole::~TApplicationServeurConsole() {
+  FSignalGalerie.reset();
+  FPhotographe.reset();
   LibererFenetres();
 }
 
@@ -81,6 +88,25 @@ void TApplicationServeurConsole::Initialiser() {
   FConnexionSession = QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
                                        [this](QSessionManager& Gestionnaire) { FinSession(Gestionnaire); });
   FFenetre->show();
+  if (!OptionsServeur().Galerie.empty()) {
+    if (plateforme::IBoucle* Boucle = plateforme::BoucleCourante()) {
+      FPhotographe = std::make_unique<TPhotographeGalerie>(*Boucle, OptionsServeur().Galerie);
+      FSignalGalerie = std::make_unique<plateforme::TSignalSurBoucle>(*Boucle, SIGUSR1, [this] { PhotographierGalerie(); });
+    }
+  }
+}
+
+void TApplicationServeurConsole::PhotographierGalerie() {
+  if (!FPhotographe) return;
+  const std::string Dossier = OptionsServeur().Galerie;
+  FPhotographe->Commencer([Dossier](const TPhotographeGalerie::TypeBilan& Bilan) {
+    // What the pass showed, in the trace whatever its level: the operator asked for it.
+    std::string Codes;
+    for (const std::string& Code : Bilan.CodesConnectes) Codes += (Codes.empty() ? "" : ", ") + Code;
+    TracerTables("Galerie : " + std::to_string(Bilan.Ecrites) + " images sur " + std::to_string(Bilan.Lignes) +
+                 " dans " + Dossier + " ; connect\xE9s : " + Codes);
+    std::cout << "galerie " << Bilan.Ecrites << " " << Dossier << std::endl;
+  });
 }
 
 void TApplicationServeurConsole::FinSession(QSessionManager& Gestionnaire) {
@@ -136,6 +162,8 @@ void TApplicationServeurConsole::LibererFenetres() {
 void TApplicationServeurConsole::Finaliser() {
   if (NiveauInitialisation() == 1 && FConsoleInitialisee) {
     FConsoleInitialisee = false;
+    FSignalGalerie.reset();
+    FPhotographe.reset();
     if (FFenetre) FFenetre->MasquerPanneaux();
     LibererFichesDifferees();
     if (FFenetre) FFenetre->removeEventFilter(&FFiltreFermeture);

@@ -16,6 +16,10 @@
 // same when the session manager lets it; otherwise the settings are written and a base to save is
 // saved at once, and the program stops silently. Its finalisation hides the panels, frees the forms
 // queued for release and the windows, puts back every seam it set, then runs the server's.
+// With `--galerie DOSSIER`, SIGUSR1 (through the loop) has the gallery pictured into that folder from
+// the screen, one window a turn while requests are served, then one line "galerie N DOSSIER" on the
+// standard output, N the pictures written; a signal during a pass asks nothing more. The console
+// leaves SIGUSR1 alone without it (a daemon's SIGUSR1 saves its base).
 // Main thread only; needs a QApplication (the console's units check it).
 #pragma once
 
@@ -34,6 +38,10 @@ class TFenetreServeurPrincipal;
 class TFicheLoginControleur;
 class TFicheGlobalesConsole;
 class TFichePatienceConnexion;
+class TPhotographeGalerie;
+namespace plateforme {
+class TSignalSurBoucle;
+}
 
 class TApplicationServeurConsole : public TApplicationServeur {
   KY_CLASSE(TApplicationServeurConsole, TApplicationServeur)
@@ -50,6 +58,8 @@ class TApplicationServeurConsole : public TApplicationServeur {
 
   // The windows, between the initialisation and the finalisation (else null).
   TFenetreServeurPrincipal* Fenetre() const;
+  // The gallery's photographer with --galerie, else null.
+  TPhotographeGalerie* Photographe() const { return FPhotographe.get(); }
   TFicheLoginControleur* FicheLogin() const;
   TFichePatienceConnexion* FichePatience() const;
   // The end of the desktop session: with interaction allowed, the main window's close query;
@@ -77,6 +87,7 @@ class TApplicationServeurConsole : public TApplicationServeur {
     void EtatChange(TypeEtatServeurPrincipal, TypeEtatServeurPrincipal) override {}
   };
   void LireIdentifiantsConsole();
+  void PhotographierGalerie();
   // The desktop session ends (QGuiApplication::commitDataRequest).
   void FinSession(QSessionManager& Gestionnaire);
   void LibererFenetres();
@@ -87,6 +98,8 @@ class TApplicationServeurConsole : public TApplicationServeur {
   std::unique_ptr<TFicheGlobalesConsole> FGlobalesConsole;
   TFicheGlobalesConsole* FGlobalesConsolePrecedente = nullptr;
   std::unique_ptr<TDialoguesConsole> FDialogues;
+  std::unique_ptr<TPhotographeGalerie> FPhotographe;
+  std::unique_ptr<plateforme::TSignalSurBoucle> FSignalGalerie;
   IDialogues* FDialoguesPrecedents = nullptr;
   TypeCrochetPatience FCrochetPrecedent = nullptr;
   TFiltreFermeture FFiltreFermeture{*this};

@@ -29,6 +29,7 @@
 #include "runtime/Registre.h"
 #include "server/ApplicationServeur.h"
 #include "server/FormServeurPrincipal.h"
+#include "server/NotificationServeur.h"
 #include "server/console/AboutBox.h"
 #include "server/console/BoutonsVerts.h"
 #include "server/console/FicheExportationAutoQuivel.h"
@@ -192,6 +193,7 @@ TFenetreServeurPrincipal::TFenetreServeurPrincipal(std::unique_ptr<TFormServeurP
     : TFenetreServeurPrincipal(*Serveur) {
   FServeurPossede = std::move(Serveur);
   FServeurDonneesAvant = ServeurAvant;
+  FFenetreAvant = Fenetre;
   if (ProfilServi != 0) {
     FProfilPrete = true;
     FProfilAvant = NumeroProfilCourant;
@@ -309,7 +311,7 @@ TFenetreServeurPrincipal::TFenetreServeurPrincipal(TFormServeurPrincipalNouveau&
 TFenetreServeurPrincipal::~TFenetreServeurPrincipal() {
   *FVivant = false;
   if (&FServeur.Affichage() == this) FServeur.DefinirAffichage(nullptr);
-  if (Fenetre == this) Fenetre = nullptr;
+  if (Fenetre == this) Fenetre = FFenetreAvant.data();
   if (FServeurPossede) {
     if (FProfilPrete) NumeroProfilCourant = FProfilAvant;
     FServeurPossede.reset();
@@ -402,7 +404,7 @@ void TFenetreServeurPrincipal::FormDestroy() {
   if (FConfirmationLiee) FServeur.SurConfirmerMotDePasse = nullptr;
   FConfirmationLiee = false;
   FServeur.DefinirAffichage(nullptr);
-  Fenetre = nullptr;
+  if (Fenetre == this) Fenetre = FFenetreAvant.data();
 }
 
 void TFenetreServeurPrincipal::resizeEvent(QResizeEvent* Evenement) {
@@ -685,6 +687,13 @@ void TFenetreServeurPrincipal::RafraichirFenetre() {
   // 8. No security setting changes under a running service.
   VerrouillerParametresSecurite();
   MettreAJourBoutons();
+  // 9. Whoever waits for the console to serve (a service manager, a test) is told once it is seen,
+  // drawn at once that first time only.
+  if (Etat == E::ServeurActif && isVisible() && !FPretAnnonce) {
+    FPretAnnonce = true;
+    repaint();
+    NotifierServeurPret();
+  }
 }
 
 // ---- the menus --------------------------------------------------------------------------------------
@@ -879,6 +888,33 @@ void TFenetreServeurPrincipal::BtnGererUtilisateursClick() {
     if (FicheAdminUtilisateurs()) FPanneau = P::PP_Utilisateurs;
   }
   MettreAJourBoutons();
+}
+
+void TFenetreServeurPrincipal::RendrePanneau(TypePanneauPrincipal Panneau) {
+  switch (Panneau) {
+    case P::PP_Connexion:
+      AfficherParametresConnexion();
+      break;
+    case P::PP_Plannings:
+      BasculerSurLOngletPlannings();
+      break;
+    case P::PP_Base:
+      AfficherPanneauBase();
+      break;
+    case P::PP_Utilisateurs:
+    case P::PP_Securite: {
+      const auto Confirmer = FServeur.SurConfirmerMotDePasse;
+      FServeur.SurConfirmerMotDePasse = [](int32_t, int32_t) { return true; };
+      if (Panneau == P::PP_Utilisateurs)
+        BtnGererUtilisateursClick();
+      else
+        BtnParametrerSecuriteClick();
+      FServeur.SurConfirmerMotDePasse = Confirmer;
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 void TFenetreServeurPrincipal::BtnParametrerSecuriteClick() {

@@ -124,11 +124,14 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   void RafraichirMenusBasesRecentes() override;
   // The menus' state from the server's (only visibility, enabling and the link's caption change).
   void MettreAJourMenus() override;
+  // "READY=1" goes once the window shows the served base (the repaint after the server's activation).
+  bool AnnoncePret() const override { return true; }
   // What the menus' state depends on, now.
   TypeSituationMenus SituationMenus();
 
   // The header buttons, the labels, the panels, the controller picture and the two title buttons
-  // from the state of the server; nothing while the window goes.
+  // from the state of the server, then drawn; the first time it shows an active server, "READY=1"
+  // to the service manager. Nothing while the window goes.
   void RafraichirFenetre();
   // The shown panels' contents.
   void RafraichirPanneaux();
@@ -138,6 +141,10 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   void MasquerPanneaux();
   void AfficherParametresConnexion();
   TypePanneauPrincipal PanneauAffiche() const { return FPanneau; }
+  // Shows again a panel that MasquerPanneaux hid a moment before (the gallery pictures main windows
+  // of their own, whose panels are the same forms), without asking for the administrator's login:
+  // it was given when the panel was first shown.
+  void RendrePanneau(TypePanneauPrincipal Panneau);
   // Whether a repaint is pending, and how many were made (for the display's users).
   bool Perime() const { return FPerime; }
   int64_t NombreRafraichissements() const { return FRafraichissements; }
@@ -209,6 +216,9 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
 
   std::unique_ptr<TFormServeurPrincipalNouveau> FServeurPossede;
   TVxServeurDonnees* FServeurDonneesAvant = nullptr;
+  // The main window a gallery's window stands for while it lives (the program's, in a live console).
+  QPointer<TFenetreServeurPrincipal> FFenetreAvant;
+  bool FPretAnnonce = false;
   bool FProfilPrete = false;
   int32_t FProfilAvant = 0;
   TFormServeurPrincipalNouveau& FServeur;

@@ -6,13 +6,18 @@
 #include <QImage>
 #include <QLabel>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
+#include "network/VxServeurDonnees.h"
+#include "platform/Boucle.h"
 #include "server/FormServeurPrincipal.h"
 #include "server/console/FenetreServeurPrincipal.h"
+#include "server/console/FormParametresBase.h"
 #include "server/console/GalerieConsole.h"
+#include "tests/platform/DossierTemporaire.h"
 #include "tests/tools/CheminsEssai.h"
 #include "tests/ui/EssaiUi.h"
 #include "ui/BoutonRapide.h"
@@ -71,4 +76,80 @@ TEST(GalerieConsole, LaFenetrePrincipaleDansChaqueImageEtChaquePanneau) {
   EXPECT_EQ(Panneaux, (std::set<TypePanneauPrincipal>{TypePanneauPrincipal::PP_Connexion, TypePanneauPrincipal::PP_Base,
                                                       TypePanneauPrincipal::PP_Utilisateurs,
                                                       TypePanneauPrincipal::PP_Securite}));
+}
+
+// A pass of the photographer over a main window standing for the program's, its base panel shown: a
+// picture a row (the offscreen platform grabs what the window drew), and at every turn of the loop
+// the program's data server, main window, served planning and panel are its own, the rows that run
+// a main object of their own included; a pass asked during one is refused, the next one runs.
+TEST(GalerieConsole, LePhotographeEcritChaqueLigneSansPreterLesGlobalesEntreDeuxTours) {
+  TFenetreServeurPrincipal* Programme =
+      CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::Logue, TypePanneauPrincipal::PP_Base);
+  ASSERT_NE(FormParametresBase(), nullptr);
+  TVxServeurDonnees* const Serveur = ServeurDonnees;
+  const int32_t Profil = NumeroProfilCourant;
+  ASSERT_EQ(FormServeurPrincipalNouveau(), Programme);
+  int Tours = 0, Pretees = 0;
+  plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
+  const auto Garde = Boucle.CreerMinuterie([&] {
+    ++Tours;
+    if (ServeurDonnees != Serveur || FormServeurPrincipalNouveau() != Programme || NumeroProfilCourant != Profil ||
+        Programme->PanneauAffiche() != TypePanneauPrincipal::PP_Base || !FormParametresBase())
+      ++Pretees;
+  });
+  Garde->Demarrer(1, true);
+  TDossierTemporaire Dossier;
+  {
+    TPhotographeGalerie Photographe(Boucle, Dossier / "galerie");
+    for (int Passe = 0; Passe < 2; ++Passe) {
+      std::optional<TPhotographeGalerie::TypeBilan> Bilan;
+      ASSERT_TRUE(Photographe.Commencer([&](const TPhotographeGalerie::TypeBilan& B) { Bilan = B; }));
+      EXPECT_FALSE(Photographe.Commencer([](const TPhotographeGalerie::TypeBilan&) {}));
+      ASSERT_TRUE(Boucle.PomperEtAttendre([&] { return Bilan.has_value(); }, 120000));
+      EXPECT_FALSE(Photographe.EnCours());
+      EXPECT_EQ(Bilan->Lignes, static_cast<int>(GalerieConsole().size()));
+      EXPECT_EQ(Bilan->Ecrites, Bilan->Lignes);
+      // No data server of the program has clients: the connected-users row shows none.
+      EXPECT_TRUE(Bilan->CodesConnectes.empty());
+    }
+  }
+  Garde->Arreter();
+  EXPECT_GT(Tours, static_cast<int>(GalerieConsole().size()));
+  EXPECT_EQ(Pretees, 0);
+  for (const TypeFenetreGalerie& Ligne : GalerieConsole()) {
+    const QImage Image(QString::fromStdString(Dossier / ("galerie/" + std::string(Ligne.Nom) + ".png")));
+    EXPECT_EQ(Image.size(), Ligne.Taille) << Ligne.Nom;
+  }
+  EXPECT_EQ(FormServeurPrincipalNouveau(), Programme);
+  Programme->Detruire();
+  LibererFichesDifferees();
+}
+
+// A panel hidden for a gallery's picture comes back as it was, without a login asked again, and the
+// console's password routine is its own again after.
+TEST(GalerieConsole, UnPanneauMasqueRevientSansLoginDemande) {
+  for (const auto& [Etat, Panneau] :
+       {std::pair{TypeEtatServeurPrincipal::ConnexionPrete, TypePanneauPrincipal::PP_Connexion},
+        std::pair{TypeEtatServeurPrincipal::Logue, TypePanneauPrincipal::PP_Base},
+        std::pair{TypeEtatServeurPrincipal::ConnexionPrete, TypePanneauPrincipal::PP_Utilisateurs},
+        std::pair{TypeEtatServeurPrincipal::ConnexionPrete, TypePanneauPrincipal::PP_Securite}}) {
+    TFenetreServeurPrincipal* Fenetre = CreerFenetreServeurPrincipalGalerie(Etat, Panneau);
+    ASSERT_EQ(Fenetre->PanneauAffiche(), Panneau);
+    int Demandes = 0;
+    Fenetre->Serveur().SurConfirmerMotDePasse = [&Demandes](int32_t, int32_t) {
+      ++Demandes;
+      return false;
+    };
+    Fenetre->MasquerPanneaux();
+    LibererFichesDifferees();
+    EXPECT_EQ(Fenetre->PanneauAffiche(), TypePanneauPrincipal::PP_Aucun);
+    Fenetre->RendrePanneau(Panneau);
+    EXPECT_EQ(Fenetre->PanneauAffiche(), Panneau) << static_cast<int>(Panneau);
+    EXPECT_EQ(Demandes, 0);
+    ASSERT_TRUE(Fenetre->Serveur().SurConfirmerMotDePasse);
+    EXPECT_FALSE(Fenetre->Serveur().SurConfirmerMotDePasse(0, 0));
+    EXPECT_EQ(Demandes, 1);
+    Fenetre->Detruire();
+    LibererFichesDifferees();
+  }
 }

@@ -64,7 +64,9 @@ class DialoguesEssai : public IDialogues {
 class AffichageEssai : public IAffichageServeur {
  public:
   void EtatChange(E, E Nouveau) override { Etats.push_back(Nouveau); }
+  void Rafraichir() override { ++Rafraichissements; }
   std::vector<E> Etats;
+  int Rafraichissements = 0;
 };
 
 // What the hook's tests record: the answers sent through the model's seam.
@@ -227,6 +229,38 @@ TEST_F(FormServeurPrincipal, LesParametresDeSecuriteRegissentLaListeNoire) {
     EXPECT_TRUE(Liste.AdresseAutorisee("10.0.0.20"));
   }
   Reprendre();
+}
+
+// A second main object made and freed while the first serves (a picture of the console's gallery)
+// leaves the security settings driving the first one's black list, under its trace.
+TEST_F(FormServeurPrincipal, UnSecondObjetPrincipalLaisseLesParametresDeSecuriteAuPremier) {
+  TClassParametreSecuriteClientServeur& P = *ParametreSecuriteClientServeur;
+  TClassBlackListageClientServeur* Liste = &Form->ServeurDonnees().BlackListage();
+  ASSERT_EQ(P.BlackListage, Liste);
+  TTraceSimple* Trace = P.Trace;
+  TVxServeurDonnees* Avant = ServeurDonnees;
+  auto Second = std::make_unique<TFormServeurPrincipalNouveau>(Boucle, 0, &Affichage);
+  EXPECT_EQ(P.BlackListage, Liste);
+  Second.reset();
+  ServeurDonnees = Avant;
+  EXPECT_EQ(P.BlackListage, Liste);
+  EXPECT_EQ(P.Trace, Trace);
+  EXPECT_NE(P.LimitationPresence, nullptr);
+}
+
+// A step that leaves the state as it was (the idle pass after each request) redraws nothing; one
+// that moves it redraws.
+TEST_F(FormServeurPrincipal, UneEtapeSansChangementNeRedessinePas) {
+  Form->RechercheUdp = false;
+  Form->ChangerEtat(E::SuspendreRecherche);
+  Form->Etape();
+  ASSERT_EQ(Form->Etat(), E::RechercheSuspendue);
+  Affichage.Rafraichissements = 0;
+  for (int i = 0; i < 3; ++i) Form->Etape();
+  EXPECT_EQ(Form->Etat(), E::RechercheSuspendue);
+  EXPECT_EQ(Affichage.Rafraichissements, 0);
+  Form->ChangerEtat(E::SuspendreRecherche);
+  EXPECT_GT(Affichage.Rafraichissements, 0);
 }
 
 TEST_F(FormServeurPrincipal, LaFicheDeLHoteNommeLaBaseEn50OctetsAuPlus) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,11 @@ TEST(OptionsServeur, Console) {
       {{"-svc", "--console", "Demo"}, false, ""},
       {{"--console", "/svc"}, false, ""},
       {{"--console=1"}, false, ""},
+      {{"--console", "--galerie", "/tmp/g"}, true, ""},
+      {{"--galerie=/tmp/g", "--console", "Demo"}, true, "Demo"},
+      {{"--galerie", "/tmp/g"}, false, ""},  // the pictures are the console's windows
+      {{"--console", "--galerie"}, false, ""},
+      {{"--console", "--galerie", "/tmp/g", "--version"}, false, ""},
   };
   for (const auto& C : Cas) {
     std::string Erreur;
@@ -111,9 +117,13 @@ TEST(OptionsServeur, Console) {
     EXPECT_TRUE(Lues->Console);
     EXPECT_FALSE(Lues->ModeService);
     EXPECT_EQ(Lues->Profil, C.Profil);
+    const bool AvecGalerie = std::find(C.Arguments.begin(), C.Arguments.end(), "--galerie") != C.Arguments.end() ||
+                             C.Arguments.front().rfind("--galerie=", 0) == 0;
+    EXPECT_EQ(Lues->Galerie, AvecGalerie ? "/tmp/g" : "");
   }
   std::string Erreur;
-  EXPECT_FALSE(Analyser({"Demo"}, Erreur)->Console);  // a bare profile stays headless
+  EXPECT_FALSE(Analyser({"Demo"}, Erreur)->Console);
+  EXPECT_FALSE(Analyser({"--daemon", "--galerie", "/tmp/g"}, Erreur).has_value());  // SIGUSR1 saves there  // a bare profile stays headless
 }
 
 TEST(OptionsServeur, LignesRefusees) {

@@ -1,0 +1,460 @@
+// What a user of the console feels, each against a yardstick of the same run, under a virtual display
+// of its own (Xvfb, as the console's end-to-end test starts it):
+// - start: from exec to "READY=1" of `kyserveur --console` on the realistic demonstration base,
+//   against `kyserveur --daemon` on the same base (median of 5 each); goal: at most 1.5 times;
+// - connected users: one refresh of the connected-users panel with its repaint, 200 connected clients
+//   logged in on an in-process data server, against the same with 20; goal: at most 2 times;
+// - requests: the request road (one requester, 20 listeners, each request awaited) against the
+//   console as it stands after its start (its main window on the base panel: nothing outside the
+//   program opens the connected-users panel), against the daemon on the same base; goal: at least 0.9
+//   of its rate.
+// A goal, not a test: the program prints each pair and its ratio.
+//
+// Usage: Console_bench [requests]   (2000 by default; in a Release build: make bench-console).
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/MesureBanc.h"
+#include "fenetres/UnitesFenetres.h"
+#include "network/CommunicationTcpServeur.h"
+#include "network/UnitesNetwork.h"
+#include "network/VxServeurDonnees.h"
+#include "platform/qt/BoucleQt.h"
+#include "runtime/Unites.h"
+#include "server/console/FormListeUtilisateursConnectes.h"
+#include "server/console/UnitesConsole.h"
+#include "tests/tools/CheminsEssai.h"
+#include "tools/client/ClientConnecte.h"
+#include "ui/FichesGerees.h"
+#include "ui/Panneaux.h"
+#include "ui/UnitesUi.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Horloge = std::chrono::steady_clock;
+
+constexpr int Auditeurs = 20;
+constexpr int Demarrages = 5;
+int Requetes = 2000;
+constexpr uint32_t CreerPonderation = 0x80070100;  // a row-changing request: a weighting created
+int32_t PremiereValeur = 0x24680000;
+
+struct TypeEchec : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+[[noreturn]] void Echec(const std::string& Message) {
+  throw TypeEchec(Message);
+}
+
+std::string PortLibre(int Genre = SOCK_STREAM) {
+  const int S = socket(AF_INET, Genre, 0);
+  sockaddr_in A{};
+  A.sin_family = AF_INET;
+  A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t L = sizeof A;
+  if (bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A) != 0 ||
+      getsockname(S, reinterpret_cast<sockaddr*>(&A), &L))
+    Echec("no free loopback port");
+  close(S);
+  return std::to_string(ntohs(A.sin_port));
+}
+
+// A program with Entree on its standard input, its output read by line, its errors to Journal; ended
+// by its own PID (SIGTERM, then SIGKILL) when the object goes.
+class TProcessus {
+ public:
+  TProcessus(const std::string& Programme, std::vector<std::string> Arguments, const std::string& Journal,
+             const std::string& Entree = "", int DescripteurHerite = -1) {
+    int Sortie[2], Entrees[2];
+    if (pipe2(Sortie, O_CLOEXEC) || pipe2(Entrees, O_CLOEXEC)) Echec("pipe");
+    Arguments.insert(Arguments.begin(), Programme);
+    std::vector<char*> V;
+    for (auto& A : Arguments) V.push_back(A.data());
+    V.push_back(nullptr);
+    FPid = fork();
+    if (FPid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      const int Erreurs = open(Journal.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      dup2(Entrees[0], 0);
+      dup2(Sortie[1], 1);
+      dup2(Erreurs, 2);
+      if (DescripteurHerite >= 0) fcntl(DescripteurHerite, F_SETFD, 0);
+      execvp(Programme.c_str(), V.data());
+      _exit(127);
+    }
+    close(Sortie[1]);
+    close(Entrees[0]);
+    if (!Entree.empty() &&
+        write(Entrees[1], Entree.data(), Entree.size()) != static_cast<ssize_t>(Entree.size()))
+      Echec("cannot give " + Programme + " its input");
+    close(Entrees[1]);
+    FSortie = Sortie[0];
+  }
+  ~TProcessus() { Arreter(); }
+  // SIGTERM, then its end (SIGKILL after 30 s); its exit status.
+  int Arreter() {
+    if (FPid <= 0 || FFini) return FStatut;
+    kill(FPid, SIGTERM);
+    int Statut = 0;
+    for (int i = 0; i < 600 && waitpid(FPid, &Statut, WNOHANG) == 0; ++i) usleep(50000);
+    if (waitpid(FPid, &Statut, WNOHANG) == 0) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, &Statut, 0);
+    }
+    FFini = true;
+    FStatut = WIFEXITED(Statut) ? WEXITSTATUS(Statut) : 128;
+    close(FSortie);
+    return FStatut;
+  }
+  int Attendre() {
+    int Statut = 0;
+    waitpid(FPid, &Statut, 0);
+    FFini = true;
+    close(FSortie);
+    return WIFEXITED(Statut) ? WEXITSTATUS(Statut) : 128;
+  }
+  std::optional<std::string> AttendreLigne(const std::string& Debut) {
+    const auto Limite = Horloge::now() + std::chrono::seconds(60);
+    for (;;) {
+      for (size_t Fin; (Fin = FTexte.find('\n')) != std::string::npos;) {
+        const std::string Ligne = FTexte.substr(0, Fin);
+        FTexte.erase(0, Fin + 1);
+        if (Ligne.rfind(Debut, 0) == 0) return Ligne.substr(Debut.size());
+      }
+      pollfd P{FSortie, POLLIN, 0};
+      if (Horloge::now() > Limite || poll(&P, 1, 100) < 0) return std::nullopt;
+      if (!P.revents) continue;
+      char Tampon[4096];
+      const ssize_t N = read(FSortie, Tampon, sizeof Tampon);
+      if (N <= 0) return std::nullopt;
+      FTexte.append(Tampon, static_cast<size_t>(N));
+    }
+  }
+
+ private:
+  pid_t FPid = -1;
+  int FSortie = -1;
+  bool FFini = false;
+  int FStatut = 0;
+  std::string FTexte;
+};
+
+// Xvfb on a free display, its number read from the descriptor it writes it on; DISPLAY set.
+std::unique_ptr<TProcessus> DemarrerAffichage(const fs::path& Dossier) {
+  int Tube[2];
+  if (pipe2(Tube, O_CLOEXEC) != 0) Echec("pipe");
+  auto Xvfb =
+      std::make_unique<TProcessus>("Xvfb",
+                                   std::vector<std::string>{"-displayfd", std::to_string(Tube[1]), "-screen",
+                                                            "0", "1280x1024x24", "-nolisten", "tcp"},
+                                   Dossier / "journal", "", Tube[1]);
+  close(Tube[1]);
+  std::string Lu;
+  for (const auto Limite = Horloge::now() + std::chrono::seconds(30);
+       Lu.find('\n') == std::string::npos && Horloge::now() < Limite;) {
+    pollfd P{Tube[0], POLLIN, 0};
+    if (poll(&P, 1, 200) <= 0) continue;
+    char Tampon[32];
+    const ssize_t N = read(Tube[0], Tampon, sizeof Tampon);
+    if (N <= 0) break;
+    Lu.append(Tampon, static_cast<size_t>(N));
+  }
+  close(Tube[0]);
+  if (Lu.find('\n') == std::string::npos) Echec("Xvfb did not start (scripts/install-deps installs it)");
+  setenv("DISPLAY", (":" + Lu.substr(0, Lu.find('\n'))).c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  return Xvfb;
+}
+
+// The realistic demonstration base, its planning at the stand-in controller, the server's account.
+class TPlanning {
+ public:
+  explicit TPlanning(const fs::path& Dossier) : FDossier(Dossier) {
+    for (const char* Nom : {"KY_REGLAGES", "KY_TRACES", "KY_ETAT"}) {
+      fs::create_directory(Dossier / Nom);
+      setenv(Nom, (Dossier / Nom).c_str(), 1);
+    }
+    for (const char* Nom :
+         {"CREDENTIALS_DIRECTORY", "JOURNAL_STREAM", "WATCHDOG_USEC", "WATCHDOG_PID", "NOTIFY_SOCKET"})
+      unsetenv(Nom);
+    const std::string Utilisateurs = Dossier / "utilisateurs";
+    Lancer(KY_PROGRAMME_CONTROLEUR,
+           {"--utilisateurs", Utilisateurs, "--ajouter-utilisateur", "INV", "serveur", "--administrateur"},
+           "Srv-5k8w\n");
+    Lancer(KY_PROGRAMME_CONTROLEUR,
+           {"--utilisateurs", Utilisateurs, "--ajouter-utilisateur", "MOD", "modifieur"}, "Mod-3j6p\n");
+    Port = PortLibre();
+    Base = Dossier / "demo.SMP";
+    std::ofstream(Utilisateurs, std::ios::app) << "profil\t1\tPLANNING\t" << Port << "\t" << Base << "\n"
+                                               << "groupe\t1\t0\tAdministration\n"
+                                               << "groupe\t2\t1\tModification\n"
+                                               << "affectation\t1\t1\t1\t1\n"
+                                               << "affectation\t2\t1\t2\t2\n";
+    FIdentifiants = Dossier / "identifiants-serveur";
+    Lancer(KY_PROGRAMME_SERVEUR, {"--ecrire-identifiants", FIdentifiants}, "serveur\nSrv-5k8w\n");
+    Lancer(KY_PROGRAMME_BASEDEMO, {"--sortie", Base, "--taille", "realiste"});
+    FControleur = std::make_unique<TProcessus>(
+        KY_PROGRAMME_CONTROLEUR,
+        std::vector<std::string>{"--utilisateurs", Utilisateurs, "--port-tcp", "0", "--port-udp", "-"},
+        Journal());
+    const auto PortControleur = FControleur->AttendreLigne("ecoute tcp ");
+    if (!PortControleur) Echec("the controller did not start");
+    FPortControleur = *PortControleur;
+  }
+  std::string Port, Base;
+
+  // The console (or the daemon) serving the base until the object goes, once it said "READY=1"; the
+  // seconds from its exec to that word.
+  std::pair<std::unique_ptr<TProcessus>, double> Servir(bool Console) {
+    const std::string Notification = FDossier / "notify";
+    fs::remove(Notification);
+    const int Socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un A{};
+    A.sun_family = AF_UNIX;
+    std::strncpy(A.sun_path, Notification.c_str(), sizeof A.sun_path - 1);
+    if (bind(Socket, reinterpret_cast<sockaddr*>(&A), sizeof A) != 0) Echec("cannot bind " + Notification);
+    setenv("NOTIFY_SOCKET", Notification.c_str(), 1);
+    if (Console)
+      setenv("QT_QPA_PLATFORM", "xcb", 1);
+    else
+      unsetenv("QT_QPA_PLATFORM");
+    const auto Debut = Horloge::now();
+    auto Serveur = std::make_unique<TProcessus>(
+        KY_PROGRAMME_SERVEUR,
+        std::vector<std::string>{Console ? "--console" : "--daemon", "--profil", "PLANNING", "--controleur",
+                                 "127.0.0.1:" + FPortControleur, "--recherche-udp", "0", "--port-udp",
+                                 PortLibre(SOCK_DGRAM), "--adresse-ecoute", "127.0.0.1", "--identifiants",
+                                 FIdentifiants},
+        Journal());
+    std::string Vus;
+    for (const auto Limite = Horloge::now() + std::chrono::seconds(300);
+         Vus.find("READY=1") == std::string::npos;) {
+      pollfd P{Socket, POLLIN, 0};
+      if (Horloge::now() > Limite || poll(&P, 1, 200) < 0) Echec("the server did not start: " + Vus);
+      char Tampon[4096];
+      if (P.revents)
+        if (const ssize_t N = recv(Socket, Tampon, sizeof Tampon, 0); N > 0)
+          Vus.append(Tampon, size_t(N)).append("\n");
+    }
+    const double Duree = std::chrono::duration<double>(Horloge::now() - Debut).count();
+    close(Socket);
+    unsetenv("NOTIFY_SOCKET");
+    unsetenv("QT_QPA_PLATFORM");
+    return {std::move(Serveur), Duree};
+  }
+
+ private:
+  void Lancer(const std::string& Programme, const std::vector<std::string>& Arguments,
+              const std::string& Entree = "") {
+    TProcessus P(Programme, Arguments, Journal(), Entree);
+    if (P.Attendre() != 0) Echec(Programme + " failed on " + Arguments.front() + " (see " + Journal() + ")");
+  }
+  std::string Journal() const { return FDossier / "journal"; }
+  fs::path FDossier;
+  std::string FIdentifiants, FPortControleur;
+  std::unique_ptr<TProcessus> FControleur;
+};
+
+double Mediane(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  return V.empty() ? 0 : V[V.size() / 2];
+}
+
+// ---- start -----------------------------------------------------------------------------------------
+
+void MesurerDemarrage(TPlanning& Planning) {
+  std::vector<double> Console, Demon;
+  for (int i = 0; i < Demarrages; ++i) {
+    for (const bool AvecConsole : {false, true}) {
+      auto [Serveur, Duree] = Planning.Servir(AvecConsole);
+      (AvecConsole ? Console : Demon).push_back(Duree);
+      if (const int Statut = Serveur->Arreter(); Statut != 0)
+        Echec("the server ended with status " + std::to_string(Statut) + " on SIGTERM");
+    }
+  }
+  const double C = Mediane(Console), D = Mediane(Demon);
+  std::printf(
+      "start to READY=1, realistic base, median of %d:  console %7.3f s   daemon %7.3f s   ratio %.2f "
+      "(goal <= 1.5)\n",
+      Demarrages, C, D, C / D);
+}
+
+// ---- connected users ----------------------------------------------------------------------------
+
+// One refresh of the panel with its repaint, Clients connected and logged in on an in-process data
+// server: the median of 51, in seconds.
+double MesurerUtilisateurs(int Clients) {
+  plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
+  TVxServeurDonnees Serveur(Boucle);
+  Serveur.UtiliserUdp = false;
+  Serveur.TcpServeur()->Limites = TypeLimitesConnexions{};
+  Serveur.TcpServeur()->AdresseLiaison = "127.0.0.1";
+  // Hundreds of connections from one address in a moment would bar it: the bench's server admits all.
+  Serveur.BlackListage().Desactive = true;
+  if (!Serveur.Activer()) Echec("the in-process data server did not listen");
+  TVxServeurDonnees* Avant = ServeurDonnees;
+  ServeurDonnees = &Serveur;
+  const std::string Port = std::to_string(Serveur.TcpServeur()->PortLie());
+  std::vector<std::unique_ptr<TClientConnecte>> C;
+  for (int i = 0; i < Clients; ++i) {
+    auto& Client =
+        *C.emplace_back(std::make_unique<TClientConnecte>(Boucle, "127.0.0.1", Port, DemandeModif));
+    if (!Client.Activer(MasqueTcp) ||
+        !Boucle.PomperEtAttendre(
+            [&] { return Client.ConnexionPropre() != 0 && Serveur.ClientExiste(Client.ConnexionPropre()); },
+            10000))
+      Echec("a client could not connect");
+    // Logged in as the login leaves a record.
+    TypeClient& Enregistrement = *Serveur.TcpServeur()->EnregistrementCourant();
+    char Code[4];
+    std::snprintf(Code, sizeof Code, "%03d", i);
+    Enregistrement.CodeUtilisateur = Code;
+    Enregistrement.StatutConnexion = AutoriseModif;
+  }
+  TTyxPanel Hote;
+  Hote.resize(700, 400);
+  Hote.show();
+  AfficherUtilisateursConnectes(Hote);
+  Boucle.PomperEtAttendre([] { return false; }, 300);
+  std::vector<double> Durees;
+  for (int i = 0; i < 51; ++i) {
+    const auto Debut = Horloge::now();
+    RafraichirUtilisateursConnectes();
+    Hote.repaint();
+    QGuiApplication::sync();
+    Durees.push_back(std::chrono::duration<double>(Horloge::now() - Debut).count());
+  }
+  MasquerUtilisateursConnectes();
+  LibererFichesDifferees();
+  for (auto& Client : C) Client->Desactiver(MDA_Silencieux, MasqueTcp);
+  C.clear();
+  ServeurDonnees = Avant;
+  return Mediane(Durees);
+}
+
+// ---- requests ------------------------------------------------------------------------------------
+
+// Requests a second: one requester, each request awaited, Auditeurs listeners told of each change.
+double MesurerRequetes(const TPlanning& Planning) {
+  plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
+  TIdentifiantsClient Identifiants;
+  Identifiants.Code = "MOD";
+  Identifiants.Login = "modifieur";
+  Identifiants.MotDePasse = "Mod-3j6p";
+  const auto Connecter = [&](TClientConnecte& C) {
+    const TypeLogin L = ConnecterEtIdentifier(C, Identifiants);
+    if (L.Issue != TypeIssueLogin::Accepte)
+      Echec("a client could not log in (state " + std::to_string(L.Etat) + ")");
+  };
+  std::vector<std::unique_ptr<TClientConnecte>> A;
+  int Vus = 0;
+  for (int L = 0; L < Auditeurs; ++L) {
+    A.push_back(std::make_unique<TClientConnecte>(Boucle, "127.0.0.1", Planning.Port, 3));
+    Connecter(*A.back());
+    A.back()->TraiterOrdreModif = [&](TVxClient&, std::span<const uint8_t>) { ++Vus; };
+  }
+  TClientConnecte Demandeur(Boucle, "127.0.0.1", Planning.Port, 3);
+  Connecter(Demandeur);
+  const auto Debut = Horloge::now();
+  for (int K = 0; K < Requetes; ++K) {
+    const int32_t Valeur = PremiereValeur + K;
+    const std::vector<uint8_t> Donnees{uint8_t(Valeur), uint8_t(Valeur >> 8), uint8_t(Valeur >> 16),
+                                       uint8_t(Valeur >> 24)};
+    Demandeur.ReponseRecue = false;
+    if (!Demandeur.TcpClient()->EnvoyerRequete(Demandeur.TcpClient()->AdresseParDefaut(), CreerPonderation,
+                                               Donnees, 0))
+      Echec("a request could not be sent");
+    if (!Boucle.PomperEtAttendre([&] { return Demandeur.ReponseRecue; }, 60000))
+      Echec("a request was not answered");
+    if (Demandeur.Reponse.empty() || Demandeur.Reponse[0] != 1) Echec("a request was refused");
+  }
+  const double Duree = std::chrono::duration<double>(Horloge::now() - Debut).count();
+  Boucle.PomperEtAttendre([&] { return Vus >= Requetes * Auditeurs; }, 10000);
+  if (Vus < Requetes * Auditeurs)
+    std::printf("  %d of %d changes reached the listeners\n", Vus, Requetes * Auditeurs);
+  PremiereValeur += Requetes;
+  Demandeur.Desactiver(MDA_Silencieux, MasqueTcp);
+  for (auto& C : A) C->Desactiver(MDA_Silencieux, MasqueTcp);
+  return Requetes / Duree;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  if (argc > 1) Requetes = std::max(50, std::atoi(argv[1]));
+  char Modele[] = "/tmp/console-bench-XXXXXX";
+  if (!mkdtemp(Modele)) return 1;
+  const fs::path Dossier = Modele;
+  int Code = 0;
+  try {
+    auto Affichage = DemarrerAffichage(Dossier);
+    TPlanning Planning(Dossier);
+    MesurerDemarrage(Planning);
+
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication Qt(argc, argv);
+    unsetenv("QT_QPA_PLATFORM");
+    plateforme::TBoucleQt Boucle;
+    plateforme::DefinirBoucle(&Boucle);
+    TSequenceUnites Unites;
+    AjouterUnitesReseauSansBase(Unites);
+    Unites.Ajouter(UnitesUi());
+    Unites.Ajouter(UnitesFenetres());
+    Unites.Ajouter(UnitesConsole());
+    Unites.Demarrer();
+    {
+      // A first pass warms the drawing (fonts, pictures) for both.
+      MesurerUtilisateurs(20);
+      const double Vingt = MesurerUtilisateurs(20), DeuxCents = MesurerUtilisateurs(200);
+      std::printf(
+          "connected-users panel, one refresh with its repaint, median of 51:  200 clients %8.3f ms   "
+          "20 clients %8.3f ms   ratio %.2f (goal <= 2)\n",
+          DeuxCents * 1e3, Vingt * 1e3, DeuxCents / Vingt);
+    }
+    {
+      auto Demon = Planning.Servir(false).first;
+      const double DebitDemon = MesurerRequetes(Planning);
+      Demon->Arreter();
+      auto Console = Planning.Servir(true).first;
+      const double DebitConsole = MesurerRequetes(Planning);
+      Console->Arreter();
+      std::printf(
+          "requests, 1 requester, %d listeners, %d each awaited:  console %8.0f /s   daemon %8.0f /s   "
+          "ratio %.2f (goal >= 0.9)\n",
+          Auditeurs, Requetes, DebitConsole, DebitDemon, DebitConsole / DebitDemon);
+    }
+    Unites.Arreter();
+    plateforme::DefinirBoucle(nullptr);
+  } catch (const std::exception& Erreur) {
+    std::fprintf(stderr, "Console_bench: %s\n", Erreur.what());
+    Code = 1;
+  }
+  std::error_code E;
+  fs::remove_all(Dossier, E);
+  return Code;
+}
