@@ -85,6 +85,11 @@ struct TypeIndexXi {
   uint64_t* CasesDifferees;
   uint32_t CapaciteDifferees;
   uint32_t NombreDifferees;
+  // The inline key that each insertion encoded for that answer, record N's at (N − 1) × LargeurCle,
+  // kept so that the build sorts them without encoding them again; null when none are kept (no
+  // memory for them: the build then encodes every key).
+  uint8_t* ClesInserees;
+  uint32_t CapaciteClesInserees;  // in records
 };
 
 // One page of records: the records in use in it, its zero-filled bytes, and one bit per slot telling

@@ -892,6 +892,51 @@ TEST_F(Xi, SansMemoireLIndexDiffereResteDiffere) {
   EXPECT_EQ(XiNumeroCourant(T), 501u);
 }
 
+// A deferred unique index keeps the keys its insertions encoded for its build. Without memory to keep
+// one more, the insertion goes on, duplicates are still refused, and the build encodes every key: the
+// index has the order of one filled a record at a time.
+TEST_F(Xi, SansMemoirePourLesClesGardeesLIndexUniqueDiffereSeConstruitQuandMeme) {
+  XiDifererIndex(T, true);
+  const TypeIndexXi& Index = XiEntete(T)->Index[ParId];
+  ASSERT_TRUE(Index.Differe);
+  ASSERT_NE(Index.ClesInserees, nullptr);
+  TPersonne* Temoin = Creer(0);
+  const auto InsererTemoin = [&](uint32_t Id) {
+    Temoin->Id = Id;
+    EcrireNom(*Temoin, "n" + std::to_string(Id % 13));
+    XiInserer(Temoin);
+    return XiResultat;
+  };
+  const auto InsererDansLesDeux = [&](uint32_t Id) {
+    const int32_t Attendu = InsererTemoin(Id);
+    EXPECT_EQ(Inserer(Id, "n" + std::to_string(Id % 13)), Attendu) << Id;
+  };
+  const uint32_t Place = Index.CapaciteClesInserees;
+  for (uint32_t i = 1; i <= Place; ++i) InsererDansLesDeux(7919 * i % 1000);
+  // The keys' room is full: the next record's asks for twice as much, 8 bytes a key (a hash table of
+  // that size was asked for long before).
+  static thread_local size_t TailleRefusee = 0;
+  TailleRefusee = size_t{Place} * 2 * 8;
+  ASSERT_EQ(InsererTemoin(5000), XiInsere);
+  XiDefinirAllocation([](size_t Taille) { return Taille == TailleRefusee ? nullptr : std::malloc(Taille); });
+  const int32_t Nombre = XiNombreEnregistrements(T);
+  EXPECT_EQ(Inserer(5000, "n" + std::to_string(5000 % 13)), XiInsere);
+  XiDefinirAllocation(nullptr);
+  EXPECT_EQ(XiNombreEnregistrements(T), Nombre + 1);
+  EXPECT_EQ(Index.ClesInserees, nullptr);
+  for (uint32_t i = 1; i <= Place; ++i) InsererDansLesDeux(7919 * i % 2000);  // some already there
+  XiDifererIndex(T, false);
+  EXPECT_EQ(XiResultat, XiReussi);
+  EXPECT_FALSE(Index.Differe);
+  for (const int32_t I : {ParNom, ParId}) {
+    TNumeros Attendus;
+    for (XiAllerAuPremier(Temoin, I); XiResultat > 0; XiAllerAuSuivant(Temoin, I))
+      Attendus.push_back(XiNumeroCourant(Temoin));
+    EXPECT_EQ(Numeros(I), Attendus) << "index " << I;
+  }
+  XiLiberer(Temoin);
+}
+
 // A modification that moves a record between index blocks may need a block; without memory it
 // answers XiMemoireEpuisee and changes nothing.
 TEST_F(Xi, SansMemoireLaModificationRendMoinsSixEtNeChangeRien) {
