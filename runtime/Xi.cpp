@@ -1554,11 +1554,13 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
 [[gnu::noinline]] bool ConstruireDiffere(TypeEnteteTableXi* E, int32_t I) {
   TypeIndexXi& X = E->Index[I];
   thread_local std::vector<uint32_t> Numeros;
+  thread_local std::vector<const uint8_t*> Adresses;  // of the records whose keys are encoded
   thread_local TTamponConstruction<uint8_t> TamponCles, TamponChamps;
   thread_local TTamponConstruction<TypeRang> TamponRangs, TamponAutre;
   struct TRendre {
     ~TRendre() {
       if (Numeros.capacity() * sizeof(uint32_t) > GardeTampon) std::vector<uint32_t>().swap(Numeros);
+      if (Adresses.capacity() * sizeof(const uint8_t*) > GardeTampon) std::vector<const uint8_t*>().swap(Adresses);
       TamponCles.Rendre();
       TamponChamps.Rendre();
       TamponRangs.Rendre();
@@ -1576,8 +1578,10 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
     if (X.ClesInserees != nullptr && n > 0 && Numeros.back() == n && n <= X.CapaciteClesInserees) {
       Cles = X.ClesInserees;
     } else {
+      Adresses.resize(n);
+      for (size_t k = 0; k < n; ++k) Adresses[k] = Adresse(E, Numeros[k]);
       uint8_t* const Encodees = TamponCles.Prendre(n * W);
-      for (size_t k = 0; k < n; ++k) XiEncoderCle(X, Adresse(E, Numeros[k]), Encodees + k * W);
+      XiEncoderCles(X, Adresses.data(), n, Encodees);
       Cles = Encodees;
     }
     // Sorted on the first two words of each key, side by side with its entry: nearly every comparison
