@@ -1347,6 +1347,25 @@ void LibererClesDifferees(TypeIndexXi& X) {
   std::free(X.CasesDifferees);
   X.CasesDifferees = nullptr;
   X.CapaciteDifferees = X.NombreDifferees = 0;
+  std::free(X.ClesInserees);
+  X.ClesInserees = nullptr;
+  X.CapaciteClesInserees = 0;
+}
+
+// Records whose keys a deferred unique index has room for at first; the room doubles as it fills.
+constexpr uint32_t CapaciteClesInitiale = 256;
+
+// Room in the kept keys of the deferred unique index X for record Numero. Without memory for it, no
+// key is kept any more: the build encodes them all.
+void PreparerClesInserees(TypeIndexXi& X, uint32_t Numero) {
+  if (X.ClesInserees == nullptr || Numero <= X.CapaciteClesInserees) return;
+  const auto W = static_cast<size_t>(X.LargeurCle);
+  const uint32_t Capacite = std::max(Numero, X.CapaciteClesInserees * 2);
+  auto* Cles = static_cast<uint8_t*>(Allouer(size_t{Capacite} * W));
+  if (Cles != nullptr) std::memcpy(Cles, X.ClesInserees, size_t{X.CapaciteClesInserees} * W);
+  std::free(X.ClesInserees);
+  X.ClesInserees = Cles;
+  X.CapaciteClesInserees = Cles != nullptr ? Capacite : 0;
 }
 
 // The hash of an inline key of W bytes (all of them: two equal keys have the same bytes, the flag
@@ -1535,11 +1554,13 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
 [[gnu::noinline]] bool ConstruireDiffere(TypeEnteteTableXi* E, int32_t I) {
   TypeIndexXi& X = E->Index[I];
   thread_local std::vector<uint32_t> Numeros;
+  thread_local std::vector<const uint8_t*> Adresses;  // of the records whose keys are encoded
   thread_local TTamponConstruction<uint8_t> TamponCles, TamponChamps;
   thread_local TTamponConstruction<TypeRang> TamponRangs, TamponAutre;
   struct TRendre {
     ~TRendre() {
       if (Numeros.capacity() * sizeof(uint32_t) > GardeTampon) std::vector<uint32_t>().swap(Numeros);
+      if (Adresses.capacity() * sizeof(const uint8_t*) > GardeTampon) std::vector<const uint8_t*>().swap(Adresses);
       TamponCles.Rendre();
       TamponChamps.Rendre();
       TamponRangs.Rendre();
@@ -1550,8 +1571,19 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
     LireNumerosEnUsage(E, Numeros);  // in increasing order
     const size_t n = Numeros.size();
     const auto W = static_cast<size_t>(X.LargeurCle);
-    uint8_t* const Cles = TamponCles.Prendre(n * W);
-    for (size_t k = 0; k < n; ++k) XiEncoderCle(X, Adresse(E, Numeros[k]), Cles + k * W);
+    // A unique index kept the keys its insertions encoded, record N's in place N − 1: every record in
+    // use was inserted while the index waited (a change or a deletion builds it first), numbered from
+    // 1 without a gap (only a deletion leaves one).
+    const uint8_t* Cles = nullptr;
+    if (X.ClesInserees != nullptr && n > 0 && Numeros.back() == n && n <= X.CapaciteClesInserees) {
+      Cles = X.ClesInserees;
+    } else {
+      Adresses.resize(n);
+      for (size_t k = 0; k < n; ++k) Adresses[k] = Adresse(E, Numeros[k]);
+      uint8_t* const Encodees = TamponCles.Prendre(n * W);
+      XiEncoderCles(X, Adresses.data(), n, Encodees);
+      Cles = Encodees;
+    }
     // Sorted on the first two words of each key, side by side with its entry: nearly every comparison
     // is settled there without reading the keys, scattered over a few megabytes.
     TypeRang* Rangs = TamponRangs.Prendre(n);
@@ -2508,6 +2540,7 @@ bool XiInserer(void* Table) {
       XiResultat = XiMemoireEpuisee;
       return false;
     }
+    if (X.Differe && X.Unique) PreparerClesInserees(X, Numero);
   }
   if (Numero > static_cast<uint32_t>(E->Capacite) && !AjouterPage(E)) {
     XiResultat = XiMemoireEpuisee;
@@ -2521,8 +2554,12 @@ bool XiInserer(void* Table) {
     TypeIndexXi& X = E->Index[i];
     if (!X.Differe)
       InsererNumero(X, Positions[i], Numero, Positions.Cle(i), Nombre);
-    else if (X.Unique)
+    else if (X.Unique) {
       AjouterCleDifferee(X, Positions.Hache(i), Numero);
+      if (X.ClesInserees != nullptr)
+        std::memcpy(X.ClesInserees + size_t{Numero - 1} * static_cast<size_t>(X.LargeurCle), Positions.Cle(i),
+                    static_cast<size_t>(X.LargeurCle));
+    }
   }
   ++E->NombreEnregistrements;
   E->NumeroCourant = Numero;
@@ -2645,6 +2682,10 @@ void XiDifererIndex(void* Table, bool Differer) {
     // A unique index answers at each insertion whether the key is already there: from a hash table
     // of its keys while it waits.
     if (X.Unique && !PreparerClesDifferees(X)) continue;
+    if (X.Unique && X.ClesInserees == nullptr) {
+      X.ClesInserees = static_cast<uint8_t*>(Allouer(CapaciteClesInitiale * static_cast<size_t>(X.LargeurCle)));
+      X.CapaciteClesInserees = X.ClesInserees != nullptr ? CapaciteClesInitiale : 0;
+    }
     LibererNumeros(X);
     X.Differe = true;
     X.PositionRetenue = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "platform/CleTri.h"
 #include "runtime/XiInterne.h"
@@ -122,22 +123,40 @@ int32_t XiPartiesEntieres(const TypeIndexXi& Index, const uint8_t* Cle) {
   return Index.NombreParties;
 }
 
-void XiEncoderCle(const TypeIndexXi& Index, const uint8_t* Enregistrement, uint8_t* Cle) {
-  // An index on one number, the commonest of all (a record's identifier): its four bytes big-endian,
-  // three zeros and the flag, written as one word.
+namespace {
+
+// An index on one number, the commonest of all (a record's identifier).
+bool CleDUnCardinal(const TypeIndexXi& Index) {
+  return Index.LargeurCle == 8 && Index.NombreParties == 1 && Index.Parties[0].Comparer == ComparerCardinal;
+}
+
+// Its key: the four bytes big-endian, three zeros and the flag, written as one word.
+void EncoderCardinal(const TypeIndexXi& Index, const uint8_t* Enregistrement, uint8_t* Cle) {
   static_assert(std::endian::native == std::endian::little);
-  if (Index.LargeurCle == 8 && Index.NombreParties == 1 && Index.Parties[0].Comparer == ComparerCardinal) {
-    const uint64_t Mot = uint64_t{__builtin_bswap32(LireCardinal(Enregistrement + Index.Parties[0].Place))} |
-                         uint64_t{1} << 56;
-    std::memcpy(Cle, &Mot, sizeof Mot);
-    return;
-  }
+  const uint64_t Mot = uint64_t{__builtin_bswap32(LireCardinal(Enregistrement + Index.Parties[0].Place))} |
+                       uint64_t{1} << 56;
+  std::memcpy(Cle, &Mot, sizeof Mot);
+}
+
+// The key of any index, the form of part p answered by FormeDe(p).
+template <typename FForme>
+void EncoderParParties(const TypeIndexXi& Index, FForme FormeDe, const uint8_t* Enregistrement, uint8_t* Cle) {
   const size_t Place = static_cast<size_t>(Index.LargeurCle) - 1;
   std::memset(Cle, 0, Place + 1);
   size_t n = 0;
   bool Complete = true;
   // Appends bytes; False when they do not all fit.
   auto Ajouter = [&](const uint8_t* Octets, size_t Nombre) {
+    // A number's four bytes and a byte, the commonest, copied without a call.
+    if (Nombre == 4 && Place - n >= 4) {
+      std::memcpy(Cle + n, Octets, 4);
+      n += 4;
+      return true;
+    }
+    if (Nombre == 1 && Place > n) {
+      Cle[n++] = Octets[0];
+      return true;
+    }
     const size_t Copies = std::min(Nombre, Place - n);
     std::memcpy(Cle + n, Octets, Copies);
     n += Copies;
@@ -151,7 +170,7 @@ void XiEncoderCle(const TypeIndexXi& Index, const uint8_t* Enregistrement, uint8
   for (int32_t p = 0; p < Index.NombreParties && Complete; ++p) {
     const TypePartieCleXi& Partie = Index.Parties[p];
     const uint8_t* Champ = Enregistrement + Partie.Place;
-    switch (Forme(Partie)) {
+    switch (FormeDe(p)) {
       case TypeFormeCle::Vide: break;
       case TypeFormeCle::Cardinal: Complete = AjouterCardinal(LireCardinal(Champ)); break;
       case TypeFormeCle::CardinalDecroissant: Complete = AjouterCardinal(~LireCardinal(Champ)); break;
@@ -183,4 +202,27 @@ void XiEncoderCle(const TypeIndexXi& Index, const uint8_t* Enregistrement, uint8
     }
   }
   Cle[Place] = Complete ? 1 : 0;
+}
+
+}  // namespace
+
+void XiEncoderCle(const TypeIndexXi& Index, const uint8_t* Enregistrement, uint8_t* Cle) {
+  if (CleDUnCardinal(Index)) {
+    EncoderCardinal(Index, Enregistrement, Cle);
+    return;
+  }
+  EncoderParParties(Index, [&](int32_t p) { return Forme(Index.Parties[p]); }, Enregistrement, Cle);
+}
+
+void XiEncoderCles(const TypeIndexXi& Index, const uint8_t* const* Enregistrements, size_t Nombre, uint8_t* Cles) {
+  const auto W = static_cast<size_t>(Index.LargeurCle);
+  if (CleDUnCardinal(Index)) {
+    for (size_t k = 0; k < Nombre; ++k) EncoderCardinal(Index, Enregistrements[k], Cles + k * W);
+    return;
+  }
+  // The forms of the parts worked out once for all the records.
+  std::vector<TypeFormeCle> Formes(static_cast<size_t>(std::max(Index.NombreParties, 0)));
+  for (int32_t p = 0; p < Index.NombreParties; ++p) Formes[static_cast<size_t>(p)] = Forme(Index.Parties[p]);
+  const auto FormeDe = [&Formes](int32_t p) { return Formes[static_cast<size_t>(p)]; };
+  for (size_t k = 0; k < Nombre; ++k) EncoderParParties(Index, FormeDe, Enregistrements[k], Cles + k * W);
 }

@@ -85,6 +85,11 @@ struct TypeIndexXi {
   uint64_t* CasesDifferees;
   uint32_t CapaciteDifferees;
   uint32_t NombreDifferees;
+  // The inline key that each insertion encoded for that answer, record N's at (N − 1) × LargeurCle,
+  // kept so that the build sorts them without encoding them again; null when none are kept (no
+  // memory for them: the build then encodes every key).
+  uint8_t* ClesInserees;
+  uint32_t CapaciteClesInserees;  // in records
 };
 
 // One page of records: the records in use in it, its zero-filled bytes, and one bit per slot telling
@@ -142,6 +147,9 @@ bool XiTriableEnBloc(const TypeIndexXi& Index);
 // (platform/CleTri.h) ended by a zero byte when another part follows; the last byte is 1 when
 // the bytes before it hold the whole key, 0 when it was cut or a part has no inline form.
 void XiEncoderCle(const TypeIndexXi& Index, const uint8_t* Enregistrement, uint8_t* Cle);
+// The inline keys of Nombre records for Index, record k's into Cles + k × LargeurCle: as many calls of
+// XiEncoderCle, the forms of the key's parts told once.
+void XiEncoderCles(const TypeIndexXi& Index, const uint8_t* const* Enregistrements, size_t Nombre, uint8_t* Cles);
 
 // The first part of the index's key that has no inline form (doubles, callers' routines); -1 when
 // none.

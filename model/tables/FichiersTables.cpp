@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -106,6 +107,41 @@ void AjouterValeursCroissantes(const std::vector<uint32_t>& Valeurs, TypeEnsembl
   EnsembleLiberer(Ajout);
 }
 
+// The loader's block of bytes, taken from the room the last read gave back (none while a read holds
+// it: a read inside another, through a question's loop, takes room of its own) and given back at its
+// end. Its bytes are left as they are.
+class TTamponLecture {
+ public:
+  explicit TTamponLecture(size_t Taille)
+      : FOctets(std::move(Garde())), FCapacite(std::exchange(CapaciteGardee(), 0)) {
+    if (Taille <= FCapacite) return;
+    FOctets.reset();
+    FCapacite = 0;
+    FOctets = std::make_unique_for_overwrite<uint8_t[]>(Taille);
+    FCapacite = Taille;
+  }
+  ~TTamponLecture() {
+    if (FCapacite <= CapaciteGardee()) return;
+    Garde() = std::move(FOctets);
+    CapaciteGardee() = FCapacite;
+  }
+  TTamponLecture(const TTamponLecture&) = delete;
+  TTamponLecture& operator=(const TTamponLecture&) = delete;
+  uint8_t* Octets() { return FOctets.get(); }
+
+ private:
+  static std::unique_ptr<uint8_t[]>& Garde() {
+    thread_local std::unique_ptr<uint8_t[]> Octets;
+    return Octets;
+  }
+  static size_t& CapaciteGardee() {
+    thread_local size_t Capacite = 0;
+    return Capacite;
+  }
+  std::unique_ptr<uint8_t[]> FOctets;
+  size_t FCapacite;
+};
+
 // One table read by the loader; sets ChargementInterrompu when the load must stop.
 class TLectureTable {
  public:
@@ -169,11 +205,18 @@ class TLectureTable {
   // Reads the file in blocks of whole rows; Reste receives the bytes of a trailing partial row.
   void LireBlocs(void* Table, size_t& Reste) {
     uint64_t Ligne = 0;  // the file's row number of the next row
-    const size_t LignesParBloc = std::max<size_t>(1, TailleBlocLecture / FTaille);
-    std::vector<uint8_t> Bloc(LignesParBloc * FTaille);
+    // A block no larger than the file (most table files hold a few rows), in room kept from one
+    // table to the next and never zeroed: a fresh zero-filled block of the full size for each of a
+    // base's files cost more than reading most of them.
+    const auto Octets = static_cast<uint64_t>(std::max<int64_t>(FD.Fichier.Flux->Taille(), 0));
+    const size_t LignesParBloc =
+        std::max<size_t>(1, std::min<uint64_t>(TailleBlocLecture / FTaille, Octets / FTaille + 1));
+    const size_t TailleBloc = LignesParBloc * FTaille;
+    TTamponLecture Tampon(TailleBloc);
+    uint8_t* const Bloc = Tampon.Octets();
     while (!ChargementInterrompu) {
       const double Debut = FMesure ? InstantMesure() : 0;
-      const size_t Lus = FD.Fichier.Flux->Lire(Bloc.data(), Bloc.size());
+      const size_t Lus = FD.Fichier.Flux->Lire(Bloc, TailleBloc);
       if (FMesure) {
         FMesure->Lecture += InstantMesure() - Debut;
         FMesure->Octets += Lus;
@@ -183,9 +226,9 @@ class TLectureTable {
       if (Ligne + Lignes > UINT32_MAX / FTaille)
         throw std::runtime_error("fichier trop grand pour des identifiants de 32 bits");
       for (size_t i = 0; i < Lignes && !ChargementInterrompu; ++i, ++Ligne)
-        if (Ligne > 0) TraiterLigne(Table, Bloc.data() + i * FTaille, static_cast<uint32_t>(Ligne));
+        if (Ligne > 0) TraiterLigne(Table, Bloc + i * FTaille, static_cast<uint32_t>(Ligne));
       Reste = Lus - Lignes * FTaille;
-      if (Lus < Bloc.size()) break;
+      if (Lus < TailleBloc) break;
     }
   }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -892,6 +893,51 @@ TEST_F(Xi, SansMemoireLIndexDiffereResteDiffere) {
   EXPECT_EQ(XiNumeroCourant(T), 501u);
 }
 
+// A deferred unique index keeps the keys its insertions encoded for its build. Without memory to keep
+// one more, the insertion goes on, duplicates are still refused, and the build encodes every key: the
+// index has the order of one filled a record at a time.
+TEST_F(Xi, SansMemoirePourLesClesGardeesLIndexUniqueDiffereSeConstruitQuandMeme) {
+  XiDifererIndex(T, true);
+  const TypeIndexXi& Index = XiEntete(T)->Index[ParId];
+  ASSERT_TRUE(Index.Differe);
+  ASSERT_NE(Index.ClesInserees, nullptr);
+  TPersonne* Temoin = Creer(0);
+  const auto InsererTemoin = [&](uint32_t Id) {
+    Temoin->Id = Id;
+    EcrireNom(*Temoin, "n" + std::to_string(Id % 13));
+    XiInserer(Temoin);
+    return XiResultat;
+  };
+  const auto InsererDansLesDeux = [&](uint32_t Id) {
+    const int32_t Attendu = InsererTemoin(Id);
+    EXPECT_EQ(Inserer(Id, "n" + std::to_string(Id % 13)), Attendu) << Id;
+  };
+  const uint32_t Place = Index.CapaciteClesInserees;
+  for (uint32_t i = 1; i <= Place; ++i) InsererDansLesDeux(7919 * i % 1000);
+  // The keys' room is full: the next record's asks for twice as much, 8 bytes a key (a hash table of
+  // that size was asked for long before).
+  static thread_local size_t TailleRefusee = 0;
+  TailleRefusee = size_t{Place} * 2 * 8;
+  ASSERT_EQ(InsererTemoin(5000), XiInsere);
+  XiDefinirAllocation([](size_t Taille) { return Taille == TailleRefusee ? nullptr : std::malloc(Taille); });
+  const int32_t Nombre = XiNombreEnregistrements(T);
+  EXPECT_EQ(Inserer(5000, "n" + std::to_string(5000 % 13)), XiInsere);
+  XiDefinirAllocation(nullptr);
+  EXPECT_EQ(XiNombreEnregistrements(T), Nombre + 1);
+  EXPECT_EQ(Index.ClesInserees, nullptr);
+  for (uint32_t i = 1; i <= Place; ++i) InsererDansLesDeux(7919 * i % 2000);  // some already there
+  XiDifererIndex(T, false);
+  EXPECT_EQ(XiResultat, XiReussi);
+  EXPECT_FALSE(Index.Differe);
+  for (const int32_t I : {ParNom, ParId}) {
+    TNumeros Attendus;
+    for (XiAllerAuPremier(Temoin, I); XiResultat > 0; XiAllerAuSuivant(Temoin, I))
+      Attendus.push_back(XiNumeroCourant(Temoin));
+    EXPECT_EQ(Numeros(I), Attendus) << "index " << I;
+  }
+  XiLiberer(Temoin);
+}
+
 // A modification that moves a record between index blocks may need a block; without memory it
 // answers XiMemoireEpuisee and changes nothing.
 TEST_F(Xi, SansMemoireLaModificationRendMoinsSixEtNeChangeRien) {
@@ -1604,6 +1650,62 @@ TEST(XiModele, IndexDeCentainesDeBlocs) {
 // long prefixes and differing in case and accents (cut inline keys, ties settled by the records), a
 // decreasing byte before a name, and a name before a double (no inline form: ties settled by the
 // records), then a unique one on a name and a double.
+// The keys of many records encoded together are those encoded one at a time, for every form of part,
+// whole or cut (a key wider than the inline width), a part without inline form ending it.
+TEST(XiModele, ClesEncodeesEnLotCommeUneAUne) {
+  struct TFiche {
+    uint8_t Octet;
+    uint8_t Nom[30];
+    uint8_t Trois[3];
+    uint32_t Valeurs[2];
+    int32_t Entier;
+    double Reel;
+  };
+  const auto Partie = [](size_t Place, int32_t Taille, TypeComparaisonXi Comparer) {
+    return TypePartieCleXi{Comparer, static_cast<int32_t>(Place), Taille, Taille};
+  };
+  const size_t Octet = offsetof(TFiche, Octet), Nom = offsetof(TFiche, Nom), Trois = offsetof(TFiche, Trois),
+               Valeurs = offsetof(TFiche, Valeurs), Entier = offsetof(TFiche, Entier), Reel = offsetof(TFiche, Reel);
+  const std::vector<std::vector<TypePartieCleXi>> Cles = {
+      {Partie(Valeurs, 4, ComparerCardinal)},
+      {Partie(Octet, 1, ComparerOctetDecroissant), Partie(Entier, 4, ComparerEntier),
+       Partie(Valeurs + 4, 4, ComparerCardinalDecroissant)},
+      {Partie(Nom, 30, ComparerChainesCourtes), Partie(Octet, 1, ComparerOctet)},
+      {Partie(Trois, 3, ComparerOctets), Partie(Valeurs, 8, ComparerTableauCardinaux),
+       Partie(Nom, 30, ComparerChainesCourtes), Partie(Entier, 4, ComparerEntier)},
+      {Partie(Octet, 1, ComparerOctet), Partie(Reel, 8, ComparerReels), Partie(Entier, 4, ComparerEntier)},
+  };
+  std::vector<TFiche> Fiches(40);
+  std::mt19937 Alea(11);
+  for (TFiche& Fiche : Fiches) {
+    std::memset(&Fiche, 0, sizeof Fiche);
+    Fiche.Octet = static_cast<uint8_t>(Alea());
+    const std::string Nom = std::string(Alea() % 29, 'a') + "\xE9t\xE9";
+    Fiche.Nom[0] = static_cast<uint8_t>(std::min<size_t>(Nom.size(), 29));
+    std::memcpy(Fiche.Nom + 1, Nom.data(), Fiche.Nom[0]);
+    for (uint8_t& Octet : Fiche.Trois) Octet = static_cast<uint8_t>(Alea());
+    Fiche.Valeurs[0] = static_cast<uint32_t>(Alea());
+    Fiche.Valeurs[1] = static_cast<uint32_t>(Alea());
+    Fiche.Entier = static_cast<int32_t>(Alea());
+    Fiche.Reel = static_cast<double>(Alea() % 100) / 7;
+  }
+  std::vector<const uint8_t*> Adresses;
+  for (const TFiche& Fiche : Fiches) Adresses.push_back(reinterpret_cast<const uint8_t*>(&Fiche));
+  for (size_t c = 0; c < Cles.size(); ++c) {
+    std::vector<TypePartieCleXi> Parties = Cles[c];
+    TypeIndexXi Index{};
+    Index.NombreParties = static_cast<int32_t>(Parties.size());
+    Index.Parties = Parties.data();
+    Index.LargeurCle = XiLargeurCle(Index);
+    ASSERT_GT(Index.LargeurCle, 0) << c;
+    const auto W = static_cast<size_t>(Index.LargeurCle);
+    std::vector<uint8_t> EnLot(Fiches.size() * W, 0xAA), UneAUne(Fiches.size() * W, 0x55);
+    XiEncoderCles(Index, Adresses.data(), Adresses.size(), EnLot.data());
+    for (size_t k = 0; k < Fiches.size(); ++k) XiEncoderCle(Index, Adresses[k], UneAUne.data() + k * W);
+    EXPECT_EQ(EnLot, UneAUne) << "key " << c;
+  }
+}
+
 TEST(XiModele, IndexDifferesCommeInseresUnAUn) {
   struct TFiche {
     uint32_t Id;
