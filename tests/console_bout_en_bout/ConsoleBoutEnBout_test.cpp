@@ -170,6 +170,11 @@ class ConsoleBoutEnBout : public testing::Test {
     Environnement.Definir("XDG_CONFIG_HOME", nullptr);
     Environnement.Definir("DISPLAY", Affichage->Affichage().c_str());
     Environnement.Definir("QT_QPA_PLATFORM", "xcb");
+    // Under the sanitizers, what the desktop's libraries (D-Bus, fonts) keep for the process's life is
+    // theirs, not ours: suppressed by library for the programs started here, never by a routine of ours.
+    const fs::path Suppressions = Dossier / "fuites-bibliotheques.supp";
+    std::ofstream(Suppressions) << "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libfreetype.so\n";
+    Environnement.Definir("LSAN_OPTIONS", ("suppressions=" + Suppressions.string()).c_str());
   }
   void TearDown() override {
     // Whatever still runs goes by its PID, the display last.
