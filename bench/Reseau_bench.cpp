@@ -43,6 +43,7 @@
 
 #include <zlib.h>
 
+#include "bench/ProcessusBanc.h"
 #include "model/tables/EcritureLignes.h"
 #include "network/CommunicationIp.h"
 #include "network/CryptageClientServeur.h"
@@ -67,98 +68,10 @@ int32_t PremiereValeur = 0x13570000;
 using Horloge = std::chrono::steady_clock;
 double Microsecondes(Horloge::duration D) { return std::chrono::duration<double, std::micro>(D).count(); }
 
-// A failure ends the run; the processes started are ended on the way out.
-struct TypeEchec : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-[[noreturn]] void Echec(const std::string& Message) { throw TypeEchec(Message); }
-
-// ---------------------------------------------------------------------------------------------
-// Processes and ports.
-
-std::string PortLibre(int Genre = SOCK_STREAM) {
-  const int S = socket(AF_INET, Genre, 0);
-  sockaddr_in A{};
-  A.sin_family = AF_INET;
-  A.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t L = sizeof A;
-  if (bind(S, reinterpret_cast<sockaddr*>(&A), sizeof A) != 0 || getsockname(S, reinterpret_cast<sockaddr*>(&A), &L))
-    Echec("no free loopback port");
-  close(S);
-  return std::to_string(ntohs(A.sin_port));
-}
-
-// A program run with Entree on its standard input; its output read line by line; killed by its own
-// PID when the object goes.
-class TProcessus {
- public:
-  // Its errors go to Journal.
-  TProcessus(const std::string& Programme, std::vector<std::string> Arguments, const std::string& Journal,
-             const std::string& Entree = "") {
-    int Sortie[2], Entrees[2];
-    if (pipe2(Sortie, O_CLOEXEC) || pipe2(Entrees, O_CLOEXEC)) Echec("pipe");
-    Arguments.insert(Arguments.begin(), Programme);
-    std::vector<char*> V;
-    for (auto& A : Arguments) V.push_back(A.data());
-    V.push_back(nullptr);
-    FPid = fork();
-    if (FPid == 0) {
-      // Ended with this program, however it ends.
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      const int Erreurs = open(Journal.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-      dup2(Entrees[0], 0);
-      dup2(Sortie[1], 1);
-      dup2(Erreurs, 2);
-      execvp(Programme.c_str(), V.data());
-      _exit(127);
-    }
-    close(Sortie[1]);
-    close(Entrees[0]);
-    if (!Entree.empty() && write(Entrees[1], Entree.data(), Entree.size()) != static_cast<ssize_t>(Entree.size()))
-      Echec("cannot give " + Programme + " its input");
-    close(Entrees[1]);
-    FSortie = Sortie[0];
-  }
-  ~TProcessus() {
-    if (FPid > 0 && !FFini) {
-      kill(FPid, SIGTERM);
-      for (int i = 0; i < 100 && waitpid(FPid, nullptr, WNOHANG) == 0; ++i) usleep(50000);
-      kill(FPid, SIGKILL);
-      waitpid(FPid, nullptr, 0);
-    }
-    close(FSortie);
-  }
-  int Attendre() {
-    int Statut = 0;
-    waitpid(FPid, &Statut, 0);
-    FFini = true;
-    return WIFEXITED(Statut) ? WEXITSTATUS(Statut) : 128;
-  }
-  // The rest of the first line starting with Debut, or nothing when the output ends or 30 s pass.
-  std::optional<std::string> AttendreLigne(const std::string& Debut) {
-    const auto Limite = Horloge::now() + std::chrono::seconds(30);
-    for (;;) {
-      for (size_t Fin; (Fin = FTexte.find('\n')) != std::string::npos;) {
-        const std::string Ligne = FTexte.substr(0, Fin);
-        FTexte.erase(0, Fin + 1);
-        if (Ligne.rfind(Debut, 0) == 0) return Ligne.substr(Debut.size());
-      }
-      pollfd P{FSortie, POLLIN, 0};
-      if (Horloge::now() > Limite || poll(&P, 1, 100) < 0) return std::nullopt;
-      if (!P.revents) continue;
-      char Tampon[4096];
-      const ssize_t N = read(FSortie, Tampon, sizeof Tampon);
-      if (N <= 0) return std::nullopt;
-      FTexte.append(Tampon, static_cast<size_t>(N));
-    }
-  }
-
- private:
-  pid_t FPid = -1;
-  int FSortie = -1;
-  bool FFini = false;
-  std::string FTexte;
-};
+using banc::Echec;
+using banc::PortLibre;
+using banc::TProcessus;
+using banc::TypeEchec;
 
 // ---------------------------------------------------------------------------------------------
 // What is measured.
