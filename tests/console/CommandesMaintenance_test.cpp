@@ -22,6 +22,7 @@
 #include "fenetres/Connexion.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/ChampsDisque.h"
+#include "model/tables/DroitsRequete.h"
 #include "model/tables/FichiersBase.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/ArchiveZip.h"
@@ -98,8 +99,12 @@ class CommandesMaintenance : public CommandesBase {
       return true;
     };
     FDialoguesAvant = EnregistrerDialoguesCourrier(&FDialogues);
+    // The server's own rights, whatever users base or login an earlier test of the process left: the
+    // tests change the base as the server does.
+    FDroitsAvant = EnregistrerDroitsRequete(&FDroits);
   }
   void TearDown() override {
+    EnregistrerDroitsRequete(FDroitsAvant);
     EnregistrerDialoguesCourrier(FDialoguesAvant);
     CommandesBase::TearDown();
   }
@@ -111,6 +116,8 @@ class CommandesMaintenance : public CommandesBase {
  private:
   TDialoguesCourrierConsole FDialogues;
   IDialoguesCourrier* FDialoguesAvant = nullptr;
+  TDroitsServeur FDroits;
+  IDroitsRequete* FDroitsAvant = nullptr;
 };
 
 // A file dialog answered with Nom in Dossier after checking its title and the name it proposes.

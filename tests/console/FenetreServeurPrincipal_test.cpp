@@ -2,6 +2,7 @@
 // process: the title area and header buttons following the start-up sequence, the search animation,
 // the controller connection settings and the base put in service after the administrator's
 // confirmation.
+#include "base/OuvertureBase.h"
 #include "server/console/FenetreServeurPrincipal.h"
 
 #include <QApplication>
@@ -94,6 +95,9 @@ class FenetreServeurPrincipal : public TControleurProcessusEssai {
     ClientBaseUtilisateur.Client = FClientAvant;
     ServeurDonnees = FServeurAvant;
     NumeroProfilCourant = FProfilAvant;
+    // A base the test loaded is closed, not only marked closed: its tables left in memory would be
+    // taken up by the next base a test of the process opens.
+    if (BaseChargee && !FBaseAvant) FermerBase();
     BaseChargee = FBaseAvant;
     VersionBaseCourante = FVersionAvant;
     SupprimerAffectationsUtilisateurs();
