@@ -397,7 +397,11 @@ TEST_F(VerificationBase, LeRapportNommeChaqueGenreTrouve) {
   EXPECT_TRUE(Executer(CodeRapport, 0));
   const std::string Ecrit = LireFichierEssai(Journal);
   ASSERT_EQ(Ecrit.size() % 2, 0u);
-  EXPECT_EQ(Ecrit.substr(0, Ecrit.size() / 2), Ecrit.substr(Ecrit.size() / 2));
+  // The same report twice; its title names the second it was written, which may differ.
+  const std::string Premier = Ecrit.substr(0, Ecrit.size() / 2), Second = Ecrit.substr(Ecrit.size() / 2);
+  EXPECT_EQ(Premier.rfind(Debut, 0), 0u) << Premier;
+  EXPECT_EQ(Second.rfind(Debut, 0), 0u) << Second;
+  EXPECT_EQ(Premier.substr(Premier.find("\r\n")), Second.substr(Second.find("\r\n")));
   EXPECT_NE(Ecrit.find("\tDureeInvalide\t\r\n"), std::string::npos);
 }
 
