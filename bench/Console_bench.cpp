@@ -17,7 +17,6 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +64,7 @@ constexpr uint32_t CreerPonderation = 0x80070100;  // a row-changing request: a 
 int32_t PremiereValeur = 0x24680000;
 
 using banc::Echec;
+using banc::LancerJusquaPret;
 using banc::PortLibre;
 using banc::TProcessus;
 
@@ -137,38 +137,18 @@ class TPlanning {
   // seconds from its exec to that word.
   std::pair<std::unique_ptr<TProcessus>, double> Servir(bool Console) {
     const std::string Notification = FDossier / "notify";
-    fs::remove(Notification);
-    const int Socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un A{};
-    A.sun_family = AF_UNIX;
-    std::strncpy(A.sun_path, Notification.c_str(), sizeof A.sun_path - 1);
-    if (bind(Socket, reinterpret_cast<sockaddr*>(&A), sizeof A) != 0) Echec("cannot bind " + Notification);
-    setenv("NOTIFY_SOCKET", Notification.c_str(), 1);
     if (Console)
       setenv("QT_QPA_PLATFORM", "xcb", 1);
     else
       unsetenv("QT_QPA_PLATFORM");
     const auto Debut = Horloge::now();
-    auto Serveur = std::make_unique<TProcessus>(
-        KY_PROGRAMME_SERVEUR,
-        std::vector<std::string>{Console ? "--console" : "--daemon", "--profil", "PLANNING", "--controleur",
-                                 "127.0.0.1:" + FPortControleur, "--recherche-udp", "0", "--port-udp",
-                                 PortLibre(SOCK_DGRAM), "--adresse-ecoute", "127.0.0.1", "--identifiants",
-                                 FIdentifiants},
+    auto Serveur = LancerJusquaPret(
+        Notification, KY_PROGRAMME_SERVEUR,
+        {Console ? "--console" : "--daemon", "--profil", "PLANNING", "--controleur", "127.0.0.1:" + FPortControleur,
+         "--recherche-udp", "0", "--port-udp", PortLibre(SOCK_DGRAM), "--adresse-ecoute", "127.0.0.1",
+         "--identifiants", FIdentifiants},
         Journal());
-    std::string Vus;
-    for (const auto Limite = Horloge::now() + std::chrono::seconds(300);
-         Vus.find("READY=1") == std::string::npos;) {
-      pollfd P{Socket, POLLIN, 0};
-      if (Horloge::now() > Limite || poll(&P, 1, 200) < 0) Echec("the server did not start: " + Vus);
-      char Tampon[4096];
-      if (P.revents)
-        if (const ssize_t N = recv(Socket, Tampon, sizeof Tampon, 0); N > 0)
-          Vus.append(Tampon, size_t(N)).append("\n");
-    }
     const double Duree = std::chrono::duration<double>(Horloge::now() - Debut).count();
-    close(Socket);
-    unsetenv("NOTIFY_SOCKET");
     unsetenv("QT_QPA_PLATFORM");
     return {std::move(Serveur), Duree};
   }

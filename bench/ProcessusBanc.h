@@ -1,5 +1,6 @@
 // The processes of the benchmarks that run programs: a failure that ends the run, a free loopback
-// port, a program run with its input given, its output read by line, ended by its own PID.
+// port, a program run with its input given, its output read by line, ended by its own PID, and a
+// server started as the service manager starts it, up to its "READY=1".
 #pragma once
 
 #include <fcntl.h>
@@ -8,10 +9,14 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -119,5 +124,35 @@ class TProcessus {
   int FStatut = 0;
   std::string FTexte;
 };
+
+// Programme started with NOTIFY_SOCKET at Notification (a socket of ours, made afresh), returned once
+// it has sent "READY=1" (five minutes at most); the variable is unset again.
+inline std::unique_ptr<TProcessus> LancerJusquaPret(const std::string& Notification, const std::string& Programme,
+                                                    std::vector<std::string> Arguments, const std::string& Journal) {
+  unlink(Notification.c_str());
+  const int Socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un A{};
+  A.sun_family = AF_UNIX;
+  std::strncpy(A.sun_path, Notification.c_str(), sizeof A.sun_path - 1);
+  if (bind(Socket, reinterpret_cast<sockaddr*>(&A), sizeof A) != 0) Echec("cannot bind " + Notification);
+  setenv("NOTIFY_SOCKET", Notification.c_str(), 1);
+  auto Processus = std::make_unique<TProcessus>(Programme, std::move(Arguments), Journal);
+  std::string Vus;
+  for (const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+       Vus.find("READY=1") == std::string::npos;) {
+    pollfd P{Socket, POLLIN, 0};
+    if (std::chrono::steady_clock::now() > Limite || poll(&P, 1, 200) < 0) {
+      close(Socket);
+      unsetenv("NOTIFY_SOCKET");
+      Echec("the server did not start: " + Vus);
+    }
+    char Tampon[4096];
+    if (P.revents)
+      if (const ssize_t N = recv(Socket, Tampon, sizeof Tampon, 0); N > 0) Vus.append(Tampon, size_t(N)).append("\n");
+  }
+  close(Socket);
+  unsetenv("NOTIFY_SOCKET");
+  return Processus;
+}
 
 }  // namespace banc

@@ -20,7 +20,6 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,6 +68,7 @@ using Horloge = std::chrono::steady_clock;
 double Microsecondes(Horloge::duration D) { return std::chrono::duration<double, std::micro>(D).count(); }
 
 using banc::Echec;
+using banc::LancerJusquaPret;
 using banc::PortLibre;
 using banc::TProcessus;
 using banc::TypeEchec;
@@ -156,30 +156,11 @@ class TPlanning {
       Echec("the sync policy could not be set");
     // The daemon says it serves through the service manager's socket.
     const std::string Notification = FDossier / "notify";
-    std::filesystem::remove(Notification);
-    const int Socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_un A{};
-    A.sun_family = AF_UNIX;
-    std::strncpy(A.sun_path, Notification.c_str(), sizeof A.sun_path - 1);
-    if (bind(Socket, reinterpret_cast<sockaddr*>(&A), sizeof A) != 0) Echec("cannot bind " + Notification);
-    setenv("NOTIFY_SOCKET", Notification.c_str(), 1);
-    FServeur = std::make_unique<TProcessus>(
-        KY_PROGRAMME_SERVEUR,
-        std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Base, "--controleur",
+    FServeur = LancerJusquaPret(Notification, KY_PROGRAMME_SERVEUR,
+                                {"--daemon", "--profil", "PLANNING", "--base", Base, "--controleur",
                                  "127.0.0.1:" + FPortControleur, "--recherche-udp", "0", "--port-udp",
                                  PortLibre(SOCK_DGRAM), "--identifiants", FIdentifiants},
-        Journal());
-    std::string Vus;
-    for (const auto Limite = Horloge::now() + std::chrono::seconds(300);
-         Vus.find("READY=1") == std::string::npos;) {
-      pollfd P{Socket, POLLIN, 0};
-      if (Horloge::now() > Limite || poll(&P, 1, 200) < 0) Echec("the server did not start: " + Vus);
-      char Tampon[4096];
-      if (P.revents)
-        if (const ssize_t N = recv(Socket, Tampon, sizeof Tampon, 0); N > 0) Vus.append(Tampon, size_t(N)).append("\n");
-    }
-    close(Socket);
-    unsetenv("NOTIFY_SOCKET");
+                                Journal());
   }
 
  private:
