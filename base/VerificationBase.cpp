@@ -251,11 +251,6 @@ TypeCours& C() {
   return TableCours.Ligne();
 }
 
-// A correction of the current course, written through (the stamping is suspended for the run).
-void EcrireCoursCourant() {
-  TableCours.Modifier(static_cast<uint32_t>(C().Ident));
-}
-
 // Whether a defect of the current course is corrected: the correction of Champ from Avant to Apres
 // is listed when it is.
 bool CorrigerCours(uint32_t Genre, const char* Champ, const std::string& Avant, const std::string& Apres) {

@@ -49,8 +49,6 @@ TypeDomaineHebdomadaire MoitieDesSemaines(const TypeDomaineHebdomadaire& D) {
   return TMethodesDomaine::PremieresSemaines(D, TMethodesDomaine::NombreSemaines(D) / 2);
 }
 
-void EcrireCoursCourant() { TableCours.Modifier(static_cast<uint32_t>(TableCours.Ligne().Ident)); }
-
 void ChangerPonderation(uint32_t Cours, uint32_t Ponderation) {
   if (!XiAllerA(TableCours.Magasin(), Cours)) return;
   TableCours.Ligne().Ponderation = Ponderation;

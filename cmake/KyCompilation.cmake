@@ -133,13 +133,13 @@ function(ky_ecrire_lot cible numero contenu)
   target_sources(${cible} PRIVATE ${lot})
 endfunction()
 
-# ky_entetes_precompilees(<target> [ESSAIS] [PAR_FICHIER])
-# Compiles the units of <target> in batches (KY_UNITE, unless PAR_FICHIER) and precompiles the common
-# standard headers for it, and GoogleTest with the headers tests use when ESSAIS is given; no
-# precompiled header outside the clang builds.
+# ky_entetes_precompilees(<target> [ESSAIS])
+# Compiles the units of <target> in batches (KY_UNITE) and precompiles the common standard headers for
+# it, and GoogleTest with the headers tests use when ESSAIS is given; no precompiled header outside
+# the clang builds.
 function(ky_entetes_precompilees cible)
-  cmake_parse_arguments(ARG "ESSAIS;PAR_FICHIER" "" "" ${ARGN})
-  if(KY_UNITE AND NOT ARG_PAR_FICHIER)
+  cmake_parse_arguments(ARG "ESSAIS" "" "" ${ARGN})
+  if(KY_UNITE)
     ky_compiler_par_lots(${cible})
     # GCC takes a fixture of an anonymous namespace in an included file for one of a header's.
     target_compile_options(${cible} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)

@@ -22,23 +22,18 @@ function(ky_layer_sources var)
   set(${var} ${retenues} PARENT_SCOPE)
 endfunction()
 
-# ky_layer(<name> DEPENDS <libs...> [PAR_FICHIER])
+# ky_layer(<name> DEPENDS <libs...>)
 # Builds the folder's sources into the library ky_<name>. Every .cpp of the folder (and of its
 # sub-folders, but those that are libraries of their own) belongs to the layer, so adding a unit is
-# adding its two files. Its units are compiled in batches, unless PAR_FICHIER: a layer whose units
-# repeat one pattern of file-local names (each table unit its own GTampon, ConvertirLecture, Courant,
-# each window unit its Fiche and sizes) compiles one unit per file.
+# adding its two files. Its units are compiled in batches (cmake/KyCompilation.cmake): the file-local
+# names of a layer's units are all distinct.
 function(ky_layer name)
-  cmake_parse_arguments(ARG "PAR_FICHIER" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   ky_layer_sources(sources)
   add_library(ky_${name} STATIC ${sources})
   target_include_directories(ky_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(ky_${name} PUBLIC ${ARG_DEPENDS})
-  if(ARG_PAR_FICHIER)
-    ky_entetes_precompilees(ky_${name} PAR_FICHIER)
-  else()
-    ky_entetes_precompilees(ky_${name})
-  endif()
+  ky_entetes_precompilees(ky_${name})
 endfunction()
 
 # ky_layer_tests(<name> DEPENDS <libs...> [PARTIES <n>])

@@ -6,6 +6,7 @@
 #include "fenetres/Administrant.h"
 #include "fenetres/ListeUtilisateurs.h"
 #include "fenetres/ListesAffectationUtilisateurs.h"
+#include "fenetres/OutilsFenetresUtilisateurs.h"
 #include "objectdb/localisation/Traduction.h"
 #include "ui/Alignement.h"
 #include "ui/FichesGerees.h"
@@ -15,21 +16,14 @@
 
 namespace {
 
-TFicheAdminUtilisateurs* Fiche = nullptr;
-
-TTyxPanel* Panneau(QWidget* Parent, const char* Nom) {
-  auto* P = new TTyxPanel(Parent);
-  P->setObjectName(Nom);
-  P->DefinirBevelOuter(TypeBiseau::bvNone);
-  return P;
-}
+TFicheAdminUtilisateurs* FicheAdmin = nullptr;
 
 // A tab page holding one panel across it.
 QWidget* Page(const char* Nom, TTyxPanel*& Contenu, const char* NomContenu) {
   auto* P = new QWidget;
   P->setObjectName(Nom);
   auto* Disposition = new TDispositionAlignee(P);
-  Contenu = Panneau(P, NomContenu);
+  Contenu = PanneauSansBiseau(P, NomContenu);
   Disposition->Ajouter(Contenu, TypeAlignement::alClient);
   return P;
 }
@@ -39,9 +33,9 @@ QWidget* Page(const char* Nom, TTyxPanel*& Contenu, const char* NomContenu) {
 TFicheAdminUtilisateurs::TFicheAdminUtilisateurs() {
   resize(900, 600);
   FDisposition = new TDispositionAlignee(this);
-  PanelPrincipal = Panneau(this, "PanelPrincipal");
+  PanelPrincipal = PanneauSansBiseau(this, "PanelPrincipal");
   FDisposition->Ajouter(PanelPrincipal, TypeAlignement::alClient);
-  PanelOption = Panneau(PanelPrincipal, "PanelOption");
+  PanelOption = PanneauSansBiseau(PanelPrincipal, "PanelOption");
   PanelPrincipal->Disposition().Ajouter(PanelOption, TypeAlignement::alClient);
   OngletAdminUtilisateurs = new QTabWidget(PanelOption);
   OngletAdminUtilisateurs->setObjectName("OngletAdminUtilisateurs");
@@ -54,7 +48,7 @@ TFicheAdminUtilisateurs::TFicheAdminUtilisateurs() {
 }
 
 TFicheAdminUtilisateurs::~TFicheAdminUtilisateurs() {
-  if (Fiche == this) Fiche = nullptr;
+  if (FicheAdmin == this) FicheAdmin = nullptr;
 }
 
 void TFicheAdminUtilisateurs::FormCreate() {
@@ -110,36 +104,36 @@ void TFicheAdminUtilisateurs::RendrePanneau() {
 }
 
 TFicheAdminUtilisateurs* FicheAdminUtilisateurs() {
-  return Fiche;
+  return FicheAdmin;
 }
 
 void OuvrirAdministrationUtilisateurs(TTyxCustomPanel& Hote, int32_t NumeroUtilisateur,
                                       TypeOuvrirPage OuvrirProfils, TCouleur Couleur,
                                       TypeActionPage RafraichirProfils, TypeActionPage FermerProfils) {
-  if (Fiche) return;
+  if (FicheAdmin) return;
   LibererFichesDifferees();
-  Fiche = TFiche::Creer<TFicheAdminUtilisateurs>();
-  Fiche->OuvrirProfils = std::move(OuvrirProfils);
-  Fiche->RafraichirProfils = std::move(RafraichirProfils);
-  Fiche->FermerProfils = std::move(FermerProfils);
-  Fiche->CouleurTitres = Couleur;
-  Hote.Disposition().Ajouter(Fiche->PanelPrincipal, TypeAlignement::alClient);
-  Fiche->PanelPrincipal->show();
-  Fiche->DefinirAdministrant(NumeroUtilisateur);
+  FicheAdmin = TFiche::Creer<TFicheAdminUtilisateurs>();
+  FicheAdmin->OuvrirProfils = std::move(OuvrirProfils);
+  FicheAdmin->RafraichirProfils = std::move(RafraichirProfils);
+  FicheAdmin->FermerProfils = std::move(FermerProfils);
+  FicheAdmin->CouleurTitres = Couleur;
+  Hote.Disposition().Ajouter(FicheAdmin->PanelPrincipal, TypeAlignement::alClient);
+  FicheAdmin->PanelPrincipal->show();
+  FicheAdmin->DefinirAdministrant(NumeroUtilisateur);
 }
 
 void FermerAdministrationUtilisateurs() {
-  if (!Fiche) return;
-  Fiche->FermerPages();
-  Fiche->RendrePanneau();
+  if (!FicheAdmin) return;
+  FicheAdmin->FermerPages();
+  FicheAdmin->RendrePanneau();
   ::DefinirAdministrant(0);
-  DifferLiberationFiche(Fiche);
-  Fiche = nullptr;
+  DifferLiberationFiche(FicheAdmin);
+  FicheAdmin = nullptr;
 }
 
 void RafraichirAdministrationUtilisateurs() {
-  if (!Fiche) return;
+  if (!FicheAdmin) return;
   RafraichirListeUtilisateurs();
-  if (Fiche->RafraichirProfils) Fiche->RafraichirProfils();
+  if (FicheAdmin->RafraichirProfils) FicheAdmin->RafraichirProfils();
   RafraichirListesAffectation();
 }

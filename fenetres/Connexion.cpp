@@ -29,8 +29,6 @@ namespace {
 
 QFont PoliceChamps() { return PoliceKy{"Arial", 12, true}.VersQFont(); }
 
-bool EstEntree(const QKeyEvent& E) { return E.key() == Qt::Key_Return || E.key() == Qt::Key_Enter; }
-
 }  // namespace
 
 // ---- TPasswordDlg ---------------------------------------------------------------------------------

@@ -19,8 +19,6 @@
 
 namespace {
 
-bool EstEntree(const QKeyEvent& E) { return E.key() == Qt::Key_Return || E.key() == Qt::Key_Enter; }
-
 std::string TexteChamp(const QLineEdit& Champ) { return Majuscules1252(DepuisQString(Champ.text())); }
 
 }  // namespace

@@ -28,7 +28,7 @@
 
 namespace {
 
-TFicheListeUtilisateurs* Fiche = nullptr;
+TFicheListeUtilisateurs* FicheListe = nullptr;
 
 // Three, as the login dialog takes them: a shorter field could not type the codes in use.
 constexpr int LongueurCode = 3;
@@ -133,7 +133,7 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs() {
 }
 
 TFicheListeUtilisateurs::~TFicheListeUtilisateurs() {
-  if (Fiche == this) Fiche = nullptr;
+  if (FicheListe == this) FicheListe = nullptr;
 }
 
 void TFicheListeUtilisateurs::FormCreate() {
@@ -565,26 +565,26 @@ void TFicheListeUtilisateurs::ListeUtilisateursSurSuppression() {
 // ---------------------------------------------------------------------------- routines
 
 void OuvrirListeUtilisateurs(TTyxCustomPanel& Hote) {
-  if (Fiche || !TableUtilisateurs) return;
+  if (FicheListe || !TableUtilisateurs) return;
   LibererFichesDifferees();
-  Fiche = TFiche::Creer<TFicheListeUtilisateurs>();
-  Hote.Disposition().Ajouter(Fiche->PanelPrincipal, TypeAlignement::alClient);
-  Fiche->PanelPrincipal->show();
-  Fiche->PanelPrincipalPostResize();
+  FicheListe = TFiche::Creer<TFicheListeUtilisateurs>();
+  Hote.Disposition().Ajouter(FicheListe->PanelPrincipal, TypeAlignement::alClient);
+  FicheListe->PanelPrincipal->show();
+  FicheListe->PanelPrincipalPostResize();
 }
 
 void FermerListeUtilisateurs() {
-  if (!Fiche) return;
-  Fiche->RendrePanneau();
+  if (!FicheListe) return;
+  FicheListe->RendrePanneau();
   // The queue holds the form itself: the page counts as closed at once.
-  DifferLiberationFiche(Fiche);
-  Fiche = nullptr;
+  DifferLiberationFiche(FicheListe);
+  FicheListe = nullptr;
 }
 
 void RafraichirListeUtilisateurs() {
-  if (Fiche) Fiche->Rafraichir();
+  if (FicheListe) FicheListe->Rafraichir();
 }
 
 TFicheListeUtilisateurs* FicheListeUtilisateurs() {
-  return Fiche;
+  return FicheListe;
 }

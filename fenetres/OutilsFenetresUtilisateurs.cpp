@@ -1,6 +1,9 @@
 #include "fenetres/OutilsFenetresUtilisateurs.h"
 
+#include <QKeyEvent>
+
 #include "runtime/Dialogues.h"
+#include "ui/Panneaux.h"
 #include "users/BaseUtilisateurs.h"
 
 bool TrouverAffectationUtilisateur(int32_t NumeroUtilisateur, int32_t NumeroProfil) {
@@ -28,4 +31,13 @@ bool ConfirmerUtilisateur(const std::string& Texte, const std::string& Titre) {
   Demande.Boutons = BoutonOui | BoutonNon;
   Demande.ReponseParDefaut = ReponseNon;
   return AfficherMessage(Demande) == ReponseOui;
+}
+
+bool EstEntree(const QKeyEvent& E) { return E.key() == Qt::Key_Return || E.key() == Qt::Key_Enter; }
+
+TTyxPanel* PanneauSansBiseau(QWidget* Parent, const char* Nom) {
+  auto* P = new TTyxPanel(Parent);
+  P->setObjectName(Nom);
+  P->DefinirBevelOuter(TypeBiseau::bvNone);
+  return P;
 }

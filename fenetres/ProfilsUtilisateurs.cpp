@@ -170,10 +170,10 @@ constexpr TCouleur CouleurTitres = 0x9900;
 constexpr TCouleur CouleurAdministration = 14803425;  // E1E1E1
 constexpr int LongueurNomGroupe = 32;
 // The group list's two columns, their lines and its frame.
-constexpr int LargeurGauche = 150 + 60 + 8;
+constexpr int LargeurGaucheProfils = 150 + 60 + 8;
 constexpr int LargeurBoite = 330, HauteurBouton = 21, MargeBoite = 8;
 
-TFicheProfilsUtilisateurs* Fiche = nullptr;
+TFicheProfilsUtilisateurs* FicheProfils = nullptr;
 
 std::string TexteGenre(uint8_t Genre) {
   if (Genre == GGU_Administration) return TraduireCle("ListeProfilsUtilisateursAdmin");
@@ -183,13 +183,6 @@ std::string TexteGenre(uint8_t Genre) {
 
 bool GenreModification(uint8_t Genre) {
   return Genre == GGU_Administration || Genre == GGU_Modification;
-}
-
-TTyxPanel* Panneau(QWidget* Parent, const char* Nom) {
-  auto* P = new TTyxPanel(Parent);
-  P->setObjectName(Nom);
-  P->DefinirBevelOuter(TypeBiseau::bvNone);
-  return P;
 }
 
 QLabel* Libelle(QWidget* Parent, const char* Nom) {
@@ -224,28 +217,28 @@ std::span<const TypeCategorieProfil> CategoriesProfil(uint8_t Genre) {
 
 TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
   resize(760, 520);
-  PanelPrincipal = Panneau(this, "PanelPrincipal");
+  PanelPrincipal = PanneauSansBiseau(this, "PanelPrincipal");
   FDisposition = new TDispositionAlignee(this);
   FDisposition->Ajouter(PanelPrincipal, TypeAlignement::alClient);
 
-  PanelGauche = Panneau(PanelPrincipal, "PanelGauche");
-  PanelGauche->setFixedWidth(LargeurGauche);
+  PanelGauche = PanneauSansBiseau(PanelPrincipal, "PanelGauche");
+  PanelGauche->setFixedWidth(LargeurGaucheProfils);
   PanelPrincipal->Disposition().Ajouter(PanelGauche, TypeAlignement::alLeft);
-  TitreListeProfils = Panneau(PanelGauche, "TitreListeProfils");
+  TitreListeProfils = PanneauSansBiseau(PanelGauche, "TitreListeProfils");
   TitreListeProfils->resize(240, 24);
   PanelGauche->Disposition().Ajouter(TitreListeProfils, TypeAlignement::alTop);
   LabelCommentaire = Libelle(PanelGauche, "LabelCommentaire");
   LabelCommentaire->resize(240, 48);
   PanelGauche->Disposition().Ajouter(LabelCommentaire, TypeAlignement::alTop);
-  PanelListeUtilisateurs = Panneau(PanelGauche, "PanelListeUtilisateurs");
+  PanelListeUtilisateurs = PanneauSansBiseau(PanelGauche, "PanelListeUtilisateurs");
   PanelGauche->Disposition().Ajouter(PanelListeUtilisateurs, TypeAlignement::alClient);
   ListeProfilsUtilisateurs = new TTyxSortedStringList(PanelListeUtilisateurs);
   ListeProfilsUtilisateurs->setObjectName("ListeProfilsUtilisateurs");
   PanelListeUtilisateurs->Disposition().Ajouter(ListeProfilsUtilisateurs, TypeAlignement::alClient);
 
-  PanelDroit = Panneau(PanelPrincipal, "PanelDroit");
+  PanelDroit = PanneauSansBiseau(PanelPrincipal, "PanelDroit");
   PanelPrincipal->Disposition().Ajouter(PanelDroit, TypeAlignement::alClient);
-  PanelTitreAutorisations = Panneau(PanelDroit, "PanelTitreAutorisations");
+  PanelTitreAutorisations = PanneauSansBiseau(PanelDroit, "PanelTitreAutorisations");
   PanelTitreAutorisations->resize(400, 24);
   PanelDroit->Disposition().Ajouter(PanelTitreAutorisations, TypeAlignement::alTop);
   for (TTyxPanel* Titre : {TitreListeProfils, PanelTitreAutorisations}) {
@@ -253,12 +246,12 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
     Titre->DefinirPolice(PoliceKy{"Arial", 13, true, clWhite});
     Titre->DefinirAlignment(TypeAlignementTexte::taLeftJustify);
   }
-  PanelAutorisations = Panneau(PanelDroit, "PanelAutorisations");
+  PanelAutorisations = PanneauSansBiseau(PanelDroit, "PanelAutorisations");
   PanelDroit->Disposition().Ajouter(PanelAutorisations, TypeAlignement::alClient);
   LabelCommentaire2 = Libelle(PanelAutorisations, "LabelCommentaire2");
   LabelCommentaire2->resize(400, 48);
   PanelAutorisations->Disposition().Ajouter(LabelCommentaire2, TypeAlignement::alTop);
-  PanelDetailsAutorisations = Panneau(PanelAutorisations, "PanelDetailsAutorisations");
+  PanelDetailsAutorisations = PanneauSansBiseau(PanelAutorisations, "PanelDetailsAutorisations");
   PanelAutorisations->Disposition().Ajouter(PanelDetailsAutorisations, TypeAlignement::alClient);
   ListeCategorie = new TTyxStringList(PanelDetailsAutorisations);
   ListeCategorie->setObjectName("ListeCategorie");
@@ -413,7 +406,7 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
 }
 
 TFicheProfilsUtilisateurs::~TFicheProfilsUtilisateurs() {
-  if (Fiche == this) Fiche = nullptr;
+  if (FicheProfils == this) FicheProfils = nullptr;
 }
 
 void TFicheProfilsUtilisateurs::RendrePanneau() {
@@ -786,7 +779,7 @@ void TFicheProfilsUtilisateurs::BasculeClick(TTyxSpeedButton& Emetteur, uint8_t 
 }
 
 void TFicheProfilsUtilisateurs::PanelPrincipalPostResize() {
-  PanelGauche->setFixedWidth(LargeurGauche);
+  PanelGauche->setFixedWidth(LargeurGaucheProfils);
 }
 
 void TFicheProfilsUtilisateurs::PanelAutorisationsPostResize() {
@@ -801,27 +794,27 @@ void TFicheProfilsUtilisateurs::PanelDetailsAutorisationsPostResize() {
 // ---------------------------------------------------------------------------- routines
 
 void OuvrirProfilsUtilisateurs(TTyxCustomPanel& Hote) {
-  if (Fiche) return;
+  if (FicheProfils) return;
   LibererFichesDifferees();
-  Fiche = TFiche::Creer<TFicheProfilsUtilisateurs>();
-  Hote.Disposition().Ajouter(Fiche->PanelPrincipal, TypeAlignement::alClient);
-  Fiche->PanelPrincipal->show();
-  Fiche->PanelDetailsAutorisationsPostResize();
-  Fiche->Rafraichir();
+  FicheProfils = TFiche::Creer<TFicheProfilsUtilisateurs>();
+  Hote.Disposition().Ajouter(FicheProfils->PanelPrincipal, TypeAlignement::alClient);
+  FicheProfils->PanelPrincipal->show();
+  FicheProfils->PanelDetailsAutorisationsPostResize();
+  FicheProfils->Rafraichir();
 }
 
 void FermerProfilsUtilisateurs() {
-  if (!Fiche) return;
-  Fiche->RendrePanneau();
+  if (!FicheProfils) return;
+  FicheProfils->RendrePanneau();
   // The queue holds the form itself: the page counts as closed at once.
-  DifferLiberationFiche(Fiche);
-  Fiche = nullptr;
+  DifferLiberationFiche(FicheProfils);
+  FicheProfils = nullptr;
 }
 
 void RafraichirProfilsUtilisateurs() {
-  if (Fiche) Fiche->Rafraichir();
+  if (FicheProfils) FicheProfils->Rafraichir();
 }
 
 TFicheProfilsUtilisateurs* FicheProfilsUtilisateurs() {
-  return Fiche;
+  return FicheProfils;
 }

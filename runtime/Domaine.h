@@ -10,6 +10,7 @@
 // words and month names are exact French, Windows-1252.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -84,8 +85,18 @@ struct TypeDomaineHebdomadaire {
     for (int i = 0; i < 7; ++i) A.Octets[i] &= static_cast<uint8_t>(~B.Octets[i]);
     return A;
   }
+  // True when this domain and Autre share a week 1 to 52.
+  constexpr bool Rencontre(const TypeDomaineHebdomadaire& Autre) const { return !(*this & Autre).EstVide(); }
 };
 static_assert(sizeof(TypeDomaineHebdomadaire) == 7, "a week domain is stored in 7 bytes");
+
+// Bit Semaine of the word of `TypeDomaineHebdomadaire::Bits`: week Semaine.
+constexpr uint64_t BitSemaine(int Semaine) { return uint64_t{1} << Semaine; }
+// Calls Routine(w) for each week w of Semaines (bits of `TypeDomaineHebdomadaire::Bits`), upwards.
+template <class F>
+void PourChaqueSemaine(uint64_t Semaines, F&& Routine) {
+  for (; Semaines != 0; Semaines &= Semaines - 1) Routine(std::countr_zero(Semaines));
+}
 
 // The words of period texts.
 extern TypeChaineRessource RS_DomaineDu;

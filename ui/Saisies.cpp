@@ -376,6 +376,12 @@ bool TerminerSaisie(bool Annuler) {
   return true;
 }
 
+bool SaisieTerminee() {
+  if (!EntreeEnCours()) return true;
+  TerminerSaisie(false);
+  return !EntreeEnCours();
+}
+
 void InitialiserUniteSaisies() {
   TracerModule("Initialisation du module Saisies.");
   RoutineEntreeEnCours = EntreeEnCoursSaisies;

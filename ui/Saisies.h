@@ -165,6 +165,8 @@ bool EntreeEnCours();
 // Ends a running entry: cancelled (0x01 and 0x02) when Annuler, else validated and left (0x01, 0x08,
 // 0x10; an empty Obligatoire field is then cancelled). Answers whether an entry was running.
 bool TerminerSaisie(bool Annuler);
+// Validates and leaves a running in-place entry (`TerminerSaisie`): True when none runs afterwards.
+bool SaisieTerminee();
 
 void InitialiserUniteSaisies();
 void FinaliserUniteSaisies();

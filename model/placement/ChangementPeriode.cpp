@@ -38,10 +38,6 @@ class TRelationEmpilee {
   TRelationEmpilee& operator=(const TRelationEmpilee&) = delete;
 };
 
-bool EstPlace(const TypeCours& C) {
-  return C.Place != PlaceNonPlacee && EstEtatPlace(C.Etat);
-}
-
 // The record numbers of the rows joining resource record Ressource to course record Cours, in key
 // order, at most Maximum of them (a damaged table holding more stops there).
 std::vector<uint32_t> RangeesRessource(uint32_t Cours, uint32_t Ressource, uint32_t Maximum) {
@@ -78,14 +74,14 @@ bool ChangerSalleMultiple(const TypeChangementPeriodeRessource& T, uint32_t Cour
     for (const uint32_t Numero : Rangees) {
       if (Reste.EstVide()) break;
       TypeModificationPeriodeCours M{};
-      if (EstPlace(C) || !Mobile) M.SemainesPlaceesAjoutees = Reste;
+      if (EstCoursPlace(C) || !Mobile) M.SemainesPlaceesAjoutees = Reste;
       if (Mobile) M.SemainesAjoutees = Reste;
       M.RetirerDesRessources = 1;
       const TypeDomaine Avant = SemainesRangee(Numero);
       Reste = Reste - (AppliquerSurRangee(Numero, M) - Avant);
     }
     if (!Reste.EstVide() && T.CreerRelation != 0 && Rangees.size() < static_cast<size_t>(std::max(NombreSalles, 0))) {
-      if (EstPlace(C)) SemainesLibresRessource(true, TypeDomaine(Reste), 1, 0, Reste);
+      if (EstCoursPlace(C)) SemainesLibresRessource(true, TypeDomaine(Reste), 1, 0, Reste);
       if (!Reste.EstVide()) Agi = AjouterRessourceAuCours(Cours, Ressource, Reste) || Agi;
     }
   }
@@ -106,15 +102,6 @@ bool ChangerSalleMultiple(const TypeChangementPeriodeRessource& T, uint32_t Cour
   }
   return Agi;
 }
-
-// The current course pushed on its stack for the guard's life.
-class TCoursEmpile {
- public:
-  TCoursEmpile() { EmpilerCoursCourant(); }
-  ~TCoursEmpile() { DepilerCoursCourant(); }
-  TCoursEmpile(const TCoursEmpile&) = delete;
-  TCoursEmpile& operator=(const TCoursEmpile&) = delete;
-};
 
 // An empty course list freed with its holder.
 struct TEnsembleVide {
@@ -228,7 +215,7 @@ void ChangerPeriodeRessourceCours(TypeChangementPeriodeRessource& Q) {
         if (Mobile) {
           M.SemainesAjoutees = T.SemainesAjout;
           M.SemainesRetirees = T.SemainesRetrait;
-          if (EstPlace(C)) M.SemainesPlaceesAjoutees = T.SemainesAjout;
+          if (EstCoursPlace(C)) M.SemainesPlaceesAjoutees = T.SemainesAjout;
         } else {
           M.SemainesPlaceesAjoutees = T.SemainesAjout;
           M.SemainesPlaceesRetirees = T.SemainesRetrait;

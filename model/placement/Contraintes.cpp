@@ -76,7 +76,7 @@ bool GRessourceEvaluee = false;
 uint8_t GGenreRessource = 0;
 int32_t GNombreSalles = 1;  // the current resource's rooms: 2 or more for a room group
 bool GroupeDeSalles() { return GGenreRessource == GR_Salle && GNombreSalles >= 2; }
-bool ClasseOuPartie() { return GGenreRessource == GR_Classe || EstPartie(GGenreRessource); }
+bool RessourceClasseOuPartie() { return GGenreRessource == GR_Classe || EstPartie(GGenreRessource); }
 // The maxima of the course's subject and of the current resource, in places (0: none).
 int32_t GMaxJourMatiere = 0, GMaxHebdoMatiere = 0, GMaxJourRessource = 0, GMaxHebdoRessource = 0;
 // The minimum spacing of the current resource, set by its applicability test.
@@ -424,7 +424,7 @@ void AppliquerDemiPension(TValPlaces& Grille, const TypeDomaineHebdomadaire& Sem
 
 bool EspacementApplicable() {
   GEspacement = GGenreRessource == GR_Professeur ? EspacementMinimumProfesseur
-                : ClasseOuPartie()               ? EspacementMinimumClasse
+                : RessourceClasseOuPartie()               ? EspacementMinimumClasse
                                                  : 0;
   return GEspacement > 0;
 }
@@ -530,12 +530,14 @@ void TerminerComptes(TValPlaces& Grille) {
 
 bool MemeMatiere(uint32_t) { return TableCours.Ligne().Matiere == MatiereEnPlacement; }
 bool MaxJourMatiereApplicable() {
-  return ClasseOuPartie() && PreparerMaximum(GMaxJourMatiere, NombrePlacesParJour, true, RaisonContrainteMaxJourMatiere);
+  return RessourceClasseOuPartie() &&
+         PreparerMaximum(GMaxJourMatiere, NombrePlacesParJour, true, RaisonContrainteMaxJourMatiere);
 }
 bool MaxHebdoMatiereApplicable() {
-  return ClasseOuPartie() && PreparerMaximum(GMaxHebdoMatiere, NombrePlaces, false, RaisonContrainteMaxSemaineMatiere);
+  return RessourceClasseOuPartie() &&
+         PreparerMaximum(GMaxHebdoMatiere, NombrePlaces, false, RaisonContrainteMaxSemaineMatiere);
 }
-bool MaxRessourceApplicable() { return GGenreRessource == GR_Professeur || ClasseOuPartie(); }
+bool MaxRessourceApplicable() { return GGenreRessource == GR_Professeur || RessourceClasseOuPartie(); }
 bool MaxJourRessourceApplicable() {
   return MaxRessourceApplicable() &&
          PreparerMaximum(GMaxJourRessource, NombrePlacesParJour, true, RaisonContrainteMaxJourRessource);
@@ -546,7 +548,7 @@ bool MaxHebdoRessourceApplicable() {
 }
 // Related subjects: a capacity of 1 on the day, each course counting 1.
 bool MatieresLieesApplicable() {
-  if (!ClasseOuPartie()) return false;
+  if (!RessourceClasseOuPartie()) return false;
   GCapacite = 1;
   PreparerComptes(true, RaisonContrainteMatieresLiees);
   return true;
@@ -586,7 +588,7 @@ void AppliquerMatieresLiees(TValPlaces&, const TypeDomaineHebdomadaire& Semaines
   if (AutreCours(P, d)) Compter(Semaines, P, d, 1);
 }
 
-TContrainte* Ajouter(TypeListeContraintes& Liste, TContrainte C) {
+TContrainte* AjouterContrainte(TypeListeContraintes& Liste, TContrainte C) {
   Liste.push_back(std::make_unique<TContrainte>(C));
   return Liste.back().get();
 }
@@ -718,7 +720,7 @@ bool TraiterRessource(void* Argument) {
   // part's class, the rooms of a room group).
   RelationsCoursPlaces.clear();
   RelationsCoursNonPlaces.clear();
-  if (ClasseOuPartie()) {
+  if (RessourceClasseOuPartie()) {
     ParcourirComposantesGroupe(true, 1, NoterCoursDeComposante, &K);
   } else {
     ParcourirCoursDeRessource(NoterAutreCours, &K, true, false, false, SemainesRessource);
@@ -756,31 +758,39 @@ bool TraiterRessource(void* Argument) {
 
 void EnregistrerContraintes() {
   LibererContraintes();
-  Ajouter(ContraintesCours, {false, ToujoursCours, nullptr, AppliquerIndisponibilitesCours, nullptr, nullptr});
-  Ajouter(ContraintesCours, {false, SansJoursFeriesIgnores, nullptr, AppliquerJoursFeries, nullptr, nullptr});
-  Ajouter(ContraintesRessource, {false, nullptr, Toujours, AppliquerIndisponibilitesRessource, nullptr, nullptr});
-  Ajouter(ContraintesRessource, {false, nullptr, PartiePremiereFamille, AppliquerPartiesParalleles, nullptr, nullptr});
-  Ajouter(ContraintesRessource, {false, nullptr, DemiPensionApplicable, AppliquerDemiPension, nullptr, nullptr});
+  AjouterContrainte(ContraintesCours,
+                    {false, ToujoursCours, nullptr, AppliquerIndisponibilitesCours, nullptr, nullptr});
+  AjouterContrainte(ContraintesCours,
+                    {false, SansJoursFeriesIgnores, nullptr, AppliquerJoursFeries, nullptr, nullptr});
+  AjouterContrainte(ContraintesRessource,
+                    {false, nullptr, Toujours, AppliquerIndisponibilitesRessource, nullptr, nullptr});
+  AjouterContrainte(ContraintesRessource,
+                    {false, nullptr, PartiePremiereFamille, AppliquerPartiesParalleles, nullptr, nullptr});
+  AjouterContrainte(ContraintesRessource,
+                    {false, nullptr, DemiPensionApplicable, AppliquerDemiPension, nullptr, nullptr});
   ContraintesOccupation = {
-      Ajouter(ContraintesCoursRessource,
-              {true, ToujoursCours, Toujours, AppliquerOccupation, CapaciteOccupation, RemplirOccupation}),
-      Ajouter(ContraintesCoursRessource,
-              {true, EtatImpose, DiagnosticGroupeDeSalles, OccupationImpose, CapaciteOccupation, RemplirOccupation}),
-      Ajouter(ContraintesCoursRessource, {true, Inaccessible, DiagnosticGroupeDeSalles, OccupationInaccessible,
-                                          CapaciteOccupation, RemplirOccupation}),
-      Ajouter(ContraintesCoursRessource,
-              {true, EtatTjsPose, DiagnosticGroupeDeSalles, OccupationTjsPose, CapaciteOccupation, RemplirOccupation}),
+      AjouterContrainte(ContraintesCoursRessource, {true, ToujoursCours, Toujours, AppliquerOccupation,
+                                                    CapaciteOccupation, RemplirOccupation}),
+      AjouterContrainte(ContraintesCoursRessource, {true, EtatImpose, DiagnosticGroupeDeSalles,
+                                                    OccupationImpose, CapaciteOccupation, RemplirOccupation}),
+      AjouterContrainte(ContraintesCoursRessource,
+                        {true, Inaccessible, DiagnosticGroupeDeSalles, OccupationInaccessible,
+                         CapaciteOccupation, RemplirOccupation}),
+      AjouterContrainte(ContraintesCoursRessource,
+                        {true, EtatTjsPose, DiagnosticGroupeDeSalles, OccupationTjsPose, CapaciteOccupation,
+                         RemplirOccupation}),
   };
-  Ajouter(ContraintesCoursRessource, {false, ToujoursCours, EspacementApplicable, AppliquerEspacement, nullptr, nullptr});
-  Ajouter(ContraintesCoursRessource, {false, MemeMatiere, MaxJourMatiereApplicable, AppliquerMaxJourMatiere, nullptr,
-                                      nullptr, TerminerComptes});
-  Ajouter(ContraintesCoursRessource,
+  AjouterContrainte(ContraintesCoursRessource,
+                    {false, ToujoursCours, EspacementApplicable, AppliquerEspacement, nullptr, nullptr});
+  AjouterContrainte(ContraintesCoursRessource, {false, MemeMatiere, MaxJourMatiereApplicable,
+                                                AppliquerMaxJourMatiere, nullptr, nullptr, TerminerComptes});
+  AjouterContrainte(ContraintesCoursRessource,
           {false, MemeMatiere, MaxHebdoMatiereApplicable, AppliquerMaximum, nullptr, nullptr, TerminerComptes});
-  Ajouter(ContraintesCoursRessource,
+  AjouterContrainte(ContraintesCoursRessource,
           {false, MatieresLiees, MatieresLieesApplicable, AppliquerMatieresLiees, nullptr, nullptr, TerminerComptes});
-  Ajouter(ContraintesCoursRessource,
+  AjouterContrainte(ContraintesCoursRessource,
           {false, ToujoursCours, MaxJourRessourceApplicable, AppliquerMaximum, nullptr, nullptr, TerminerComptes});
-  Ajouter(ContraintesCoursRessource,
+  AjouterContrainte(ContraintesCoursRessource,
           {false, ToujoursCours, MaxHebdoRessourceApplicable, AppliquerMaximum, nullptr, nullptr, TerminerComptes});
 }
 

@@ -86,7 +86,7 @@ void TContrainteMaxChangement::Reinitialiser(int32_t Maximum, int32_t NombrePlac
 }
 
 namespace {
-void Ajouter(TypeSitesSemaines& Reference, const TypeSitesSemaines& U) {
+void AjouterSites(TypeSitesSemaines& Reference, const TypeSitesSemaines& U) {
   for (const auto& Entree : U) {
     const uint32_t Site = Entree.first;
     auto It = std::find_if(Reference.begin(), Reference.end(), [Site](const auto& E) { return E.first == Site; });
@@ -102,8 +102,9 @@ void TContrainteMaxChangement::Enregistrer(int32_t Place, int32_t Duree, const T
   const int32_t N = NombrePlacesParJour;
   if (N <= 0 || Place < 0 || Place >= FNombrePlaces || U.empty()) return;
   const int32_t c = Place % N;
-  if (c > 0) Ajouter(FApres[static_cast<size_t>(Place - 1)], U);
-  if (Place + Duree < FNombrePlaces && c + Duree < N) Ajouter(FAvant[static_cast<size_t>(Place + Duree)], U);
+  if (c > 0) AjouterSites(FApres[static_cast<size_t>(Place - 1)], U);
+  if (Place + Duree < FNombrePlaces && c + Duree < N)
+    AjouterSites(FAvant[static_cast<size_t>(Place + Duree)], U);
   const auto Jour = static_cast<size_t>(Place / N);
   if (Jour < FCoursParJour.size()) ++FCoursParJour[Jour];
 }

@@ -24,7 +24,7 @@ class TDiagnosticsInscrits final : public IDiagnosticsPlaces {
 };
 
 TDiagnosticsInscrits GInscrits;
-IDiagnosticsPlaces* GAvant = nullptr;
+IDiagnosticsPlaces* GDiagnosticsAvant = nullptr;
 bool GInscritsActifs = false;
 
 }  // namespace
@@ -116,14 +116,14 @@ void InitialiserUniteDiagnostics() {
   TracerModule("Initialisation du module Diagnostics.");
   Diagnostics.reset();
   DiagnosticsActifs = false;
-  GAvant = EnregistrerDiagnosticsPlaces(&GInscrits);
+  GDiagnosticsAvant = EnregistrerDiagnosticsPlaces(&GInscrits);
   GInscritsActifs = true;
 }
 
 void FinaliserUniteDiagnostics() {
   TracerModule("Finalisation du module Diagnostics.");
-  if (GInscritsActifs) EnregistrerDiagnosticsPlaces(GAvant);
+  if (GInscritsActifs) EnregistrerDiagnosticsPlaces(GDiagnosticsAvant);
   GInscritsActifs = false;
-  GAvant = nullptr;
+  GDiagnosticsAvant = nullptr;
   LibererDiagnostics();
 }

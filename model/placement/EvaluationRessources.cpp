@@ -18,11 +18,6 @@ namespace {
 // A cost stays within the finite 16-bit values: it never strikes a week nor makes one certain.
 constexpr int64_t CoutMaximal = 32766;
 
-template <class F>
-void PourChaqueSemaine(uint64_t Semaines, F&& Routine) {
-  for (; Semaines != 0; Semaines &= Semaines - 1) Routine(std::countr_zero(Semaines));
-}
-
 }  // namespace
 
 TEvalOldRess::TEvalOldRess(int32_t NombrePlaces)

@@ -34,19 +34,6 @@ namespace {
 
 using TypeDomaine = TypeDomaineHebdomadaire;
 
-int Nombre(const TypeDomaine& D) {
-  return TMethodesDomaine::NombreSemaines(D);
-}
-
-// The current course pushed on its stack for the guard's life.
-class TCoursEmpile {
- public:
-  TCoursEmpile() { EmpilerCoursCourant(); }
-  ~TCoursEmpile() { DepilerCoursCourant(); }
-  TCoursEmpile(const TCoursEmpile&) = delete;
-  TCoursEmpile& operator=(const TCoursEmpile&) = delete;
-};
-
 // ---- Payload ----
 
 void EcrireBloc(std::vector<uint8_t>& Tampon, const TypeEnsembleTrie& Ensemble) {
@@ -333,7 +320,7 @@ TypeVerdictPeriode VerifierModificationPeriode(TypeModificationPeriodeCours& D) 
       return VP_NombreImpossible;
     if (!D.SemainesPlaceesRetirees.EstVide()) Verdict = VP_AModifier;
     C.SemainesPlacees = C.SemainesPlacees - D.SemainesPlaceesRetirees;
-    C.NombreSemaines = Nombre(C.SemainesPlacees);
+    C.NombreSemaines = TMethodesDomaine::NombreSemaines(C.SemainesPlacees);
     Stocker();
   }
   if (!D.SemainesPlaceesAjoutees.EstVide()) {
@@ -343,13 +330,15 @@ TypeVerdictPeriode VerifierModificationPeriode(TypeModificationPeriodeCours& D) 
     if (!(D.SemainesPlaceesAjoutees - R.SemainesModifiables).EstVide()) return VP_Interdit;
     if (!D.SemainesPlaceesAjoutees.EstVide()) Verdict = VP_AModifier;
     C.SemainesPlacees = C.SemainesPlacees | D.SemainesPlaceesAjoutees;
-    if (C.Flottant != 0 && Nombre(C.SemainesPlacees) > R.MaximumSemaines) return VP_NombreImpossible;
+    if (C.Flottant != 0 && TMethodesDomaine::NombreSemaines(C.SemainesPlacees) > R.MaximumSemaines)
+      return VP_NombreImpossible;
     if (C.SemainesPlacees.EstVide()) return VP_Interdit;
     // A floating course wants one more week per placed week it gains: the later steps weigh that
     // count, and a family that would want more weeks than it has does not hold.
     if (C.Flottant != 0) {
-      C.NombreSemaines += Nombre(D.SemainesPlaceesAjoutees);
-      if (C.ModeSemaines != 2 && Nombre(Reste | C.Semaines | C.SemainesPlacees) < C.NombreSemaines + Ecart)
+      C.NombreSemaines += TMethodesDomaine::NombreSemaines(D.SemainesPlaceesAjoutees);
+      if (C.ModeSemaines != 2 &&
+          TMethodesDomaine::NombreSemaines(Reste | C.Semaines | C.SemainesPlacees) < C.NombreSemaines + Ecart)
         return VP_NombreImpossible;
     }
     Stocker();
@@ -370,11 +359,12 @@ TypeVerdictPeriode VerifierModificationPeriode(TypeModificationPeriodeCours& D) 
       if (N < R.MinimumSemaines || N > R.MaximumSemaines) return VP_Interdit;
     } else {
       if (N < R.MinimumSemaines) return VP_NombreImpossible;
-      if (Nombre(Reste | C.Semaines) < N + EcartNombre) return VP_NombreImpossible;
+      if (TMethodesDomaine::NombreSemaines(Reste | C.Semaines) < N + EcartNombre) return VP_NombreImpossible;
       // A course that is not floating runs on every week it is placed on, no more: a count below them
       // would not hold, the placement keeping only the first of them, and a count above them is one
       // no week gives it (the verification holds it to them).
-      if (C.Flottant == 0 && N != Nombre(C.SemainesPlacees)) return VP_NombreImpossible;
+      if (C.Flottant == 0 && N != TMethodesDomaine::NombreSemaines(C.SemainesPlacees))
+        return VP_NombreImpossible;
     }
     Verdict = VP_AModifier;
     C.NombreSemaines = N;
@@ -391,7 +381,8 @@ TypeVerdictPeriode VerifierModificationPeriode(TypeModificationPeriodeCours& D) 
     if (C.ModeSemaines != 2) {
       const bool NouveauNombre = D.NombreSemaines > 0;
       const int32_t N = NouveauNombre ? D.NombreSemaines : C.NombreSemaines;
-      if (Nombre(Reste | C.Semaines) < N + (NouveauNombre ? EcartNombre : Ecart)) return VP_NombreImpossible;
+      if (TMethodesDomaine::NombreSemaines(Reste | C.Semaines) < N + (NouveauNombre ? EcartNombre : Ecart))
+        return VP_NombreImpossible;
     }
   }
   return Verdict;
@@ -435,14 +426,14 @@ void AppliquerSemainesCours(TypeDomaine S, TypeDomaine P, int32_t N) {
   if (!P.EstVide()) {
     if (C.Flottant != 0) {
       if (EstEtatPlace(C.Etat)) {
-        N = Nombre(P);
+        N = TMethodesDomaine::NombreSemaines(P);
       } else {
-        N = Nombre(P) + C.NombreSemaines;
+        N = TMethodesDomaine::NombreSemaines(P) + C.NombreSemaines;
         P = {};
       }
     } else {
       S = P;
-      N = Nombre(P);
+      N = TMethodesDomaine::NombreSemaines(P);
     }
   }
   if (!S.EstVide()) C.Semaines = S;
@@ -462,7 +453,8 @@ void AppliquerModificationPeriodeCours(const TypeModificationPeriodeCours& D, ui
     if (!Gardees.EstVide())
       AppliquerSemainesCours({}, Gardees, 0);
     else
-      AppliquerSemainesCours({}, {}, C.NombreSemaines - Nombre(D.SemainesPlaceesRetirees));
+      AppliquerSemainesCours({}, {},
+                             C.NombreSemaines - TMethodesDomaine::NombreSemaines(D.SemainesPlaceesRetirees));
   }
   if (!D.SemainesAjoutees.EstVide()) AppliquerSemainesCours(C.Semaines | D.SemainesAjoutees, {}, 0);
   if (D.NombreSemaines > 0 && D.NombreSemaines != NAvant) AppliquerSemainesCours({}, {}, D.NombreSemaines);

@@ -32,17 +32,6 @@ namespace {
 using Domaine = TypeDomaineHebdomadaire;
 using Maths = TMethodesMathematique;
 
-int Nombre(const Domaine& D) {
-  return TMethodesDomaine::NombreSemaines(D & DomaineToutesSemaines);
-}
-bool Rencontre(const Domaine& A, const Domaine& B) {
-  return !(A & B & DomaineToutesSemaines).EstVide();
-}
-
-Domaine SemainesVerrouillees() {
-  return ParametresBase ? ParametresBase->DomaineVerrouillage() : Domaine{};
-}
-
 // The course and the grid of the last computation: a grid tells of conflicts only for its course.
 struct TypeDernierCalcul {
   const TValPlaces* Grille = nullptr;
@@ -121,8 +110,8 @@ bool ExaminerCours(void* Argument) {
   if (O == R.Cours || L.GenreCours == GC_Parent || !EstEtatPlace(L.Etat)) return false;
   if (L.Place + std::max(L.Duree, 1) <= R.Place || L.Place >= R.Place + R.Duree) return false;
   const Domaine Concernees = R.Y & TableRelationsCours.Ligne().Semaines & L.SemainesPlacees;
-  if (!Rencontre(Concernees, DomaineToutesSemaines)) return false;
-  if (Rencontre(Concernees, R.Verrou) || (L.Etat == EC_Impose && !PlacementInteractif)) {
+  if (!Concernees.Rencontre(DomaineToutesSemaines)) return false;
+  if (Concernees.Rencontre(R.Verrou) || (L.Etat == EC_Impose && !PlacementInteractif)) {
     R.Bloque = true;
     return true;
   }
@@ -160,7 +149,7 @@ void Evincer(const std::vector<TypeEvince>& Liste, uint32_t Cours, bool IgnorerJ
   for (const TypeEvince& E : Liste) {
     if (!XiAllerA(TableCours.Magasin(), E.Cours)) continue;
     const TypeCours& L = TableCours.Ligne();
-    if (!EstEtatPlace(L.Etat) || !Rencontre(L.SemainesPlacees, E.Semaines)) continue;
+    if (!EstEtatPlace(L.Etat) || !L.SemainesPlacees.Rencontre(E.Semaines)) continue;
     Poser(0, EC_APoser, 1, PlaceNonPlacee, E.Semaines, IgnorerJoursFeries, nullptr, false, nullptr);
     const uint32_t Reste = TableCours.NumeroCourant();
     if (Reste == 0) continue;
@@ -247,11 +236,11 @@ int32_t PoserPieces(int Cas, uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reser
     const TypeCours& P = TableCours.Ligne();
     const bool Mobile =
         P.Etat == EC_Pose || P.Etat == EC_TjsPose || (P.Etat == EC_Impose && PlacementInteractif);
-    if (Mobile && Rencontre(P.SemainesPlacees, Liberees)) {
+    if (Mobile && P.SemainesPlacees.Rencontre(Liberees)) {
       ARetirer.push_back({K, P.Semaines & Liberees});
-      UnePiece = UnePiece || Rencontre(P.Semaines, S);
+      UnePiece = UnePiece || P.Semaines.Rencontre(S);
     } else if (!EstEtatPlace(P.Etat)) {
-      UnePiece = UnePiece || Rencontre(P.Semaines, S);
+      UnePiece = UnePiece || P.Semaines.Rencontre(S);
     }
   }
   XiAllerA(TableCours.Magasin(), Parent);
@@ -274,7 +263,7 @@ int32_t PoserPieces(int Cas, uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reser
   if (!XiAllerA(TableCours.Magasin(), Parent)) return Fait;
   if (TableCours.Ligne().GenreCours != GC_Parent) {
     // The split dissolved: the course is simple again and places itself.
-    const bool Conflit = Rencontre(Bloquees, S);
+    const bool Conflit = Bloquees.Rencontre(S);
     return Poser(Reserve1, NouvelEtat, Reserve3, Place, S, IgnorerJoursFeries, Resultat, SansVerification,
                  &Conflit) |
            Fait;
@@ -282,13 +271,13 @@ int32_t PoserPieces(int Cas, uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reser
   std::vector<uint32_t> Libres;
   for (const uint32_t K : PiecesCoursCourant())
     if (XiAllerA(TableCours.Magasin(), K) && !EstEtatPlace(TableCours.Ligne().Etat) &&
-        Rencontre(TableCours.Ligne().Semaines, S))
+        TableCours.Ligne().Semaines.Rencontre(S))
       Libres.push_back(K);
   XiAllerA(TableCours.Magasin(), Parent);
   if (Libres.empty()) return Fait;
   if (Libres.size() == 1) {
     XiAllerA(TableCours.Magasin(), Libres.front());
-    const bool Conflit = Rencontre(Bloquees, S & TableCours.Ligne().Semaines);
+    const bool Conflit = Bloquees.Rencontre(S & TableCours.Ligne().Semaines);
     return Poser(Reserve1, NouvelEtat, Reserve3, Place, S, IgnorerJoursFeries, Resultat, SansVerification,
                  &Conflit) |
            Fait;
@@ -313,7 +302,7 @@ int32_t PoserPieces(int Cas, uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reser
     if (!XiAllerA(TableCours.Magasin(), D.Cours) || TableCours.Ligne().GenreCours != GC_Piece ||
         CoursParent() != Parent)
       continue;
-    const bool Conflit = Rencontre(Bloquees, D.Semaines & TableCours.Ligne().Semaines);
+    const bool Conflit = Bloquees.Rencontre(D.Semaines & TableCours.Ligne().Semaines);
     Fait |= Poser(Reserve1, NouvelEtat, Reserve3, Place, D.Semaines, IgnorerJoursFeries, nullptr, false,
                   &Conflit);
   }
@@ -334,7 +323,8 @@ int32_t Poser(uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Pl
   int Cas = (A ? 1 : 0) + (B ? 2 : 0);
   if (C.GenreCours == GC_Parent && !A && !B) Cas = 2;
   if (A && !PlaceConvient(Place, C.Duree)) return 0;
-  if (A && Nombre(S) > C.NombreSemaines) S = TMethodesDomaine::PremieresSemaines(S, C.NombreSemaines);
+  if (A && TMethodesDomaine::NombreSemaines(S) > C.NombreSemaines)
+    S = TMethodesDomaine::PremieresSemaines(S, C.NombreSemaines);
   if (Cas == 0) {
     if (C.Etat == NouvelEtat) return 0;
   } else {
@@ -353,7 +343,7 @@ int32_t Poser(uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Pl
       bool Conflit = false;
       if (!SansVerification)
         Conflit = ConflitImpose ? *ConflitImpose
-                                : GrilleCalculeePour(Cours) && Rencontre(ValPlaces->DomaineOccupe(Place), S);
+                                : GrilleCalculeePour(Cours) && ValPlaces->DomaineOccupe(Place).Rencontre(S);
       // The weeks asked are always in the computation, whatever the operation's weeks.
       TPlacementCoursCourant::CalculerValeursPlacesCoursCourant(false, true, false, IgnorerJoursFeries,
                                                                 DomaineCourant | S);
@@ -375,14 +365,15 @@ int32_t Poser(uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Pl
     }
     // The weeks taken; a course keeping other weeks elsewhere is split.
     Domaine Pris = S;
-    int32_t m = Nombre(S);
+    int32_t m = TMethodesDomaine::NombreSemaines(S);
     if (Cas == 3 && C.Flottant != 0) {
       const Domaine T =
           PlacementInteractif ? C.Semaines & DomaineCourant : C.Semaines - SemainesVerrouillees();
-      const int n = Nombre(S) - Nombre(S & C.SemainesPlacees);
+      const int n =
+          TMethodesDomaine::NombreSemaines(S) - TMethodesDomaine::NombreSemaines(S & C.SemainesPlacees);
       Pris =
           S | (T - C.SemainesPlacees) | TMethodesDomaine::PremieresSemaines(T & (C.SemainesPlacees - S), n);
-      m = Nombre(Pris & C.SemainesPlacees);
+      m = TMethodesDomaine::NombreSemaines(Pris & C.SemainesPlacees);
     }
     if (m > 0) {
       TypeResultatFractionnement Fraction{};
@@ -395,7 +386,8 @@ int32_t Poser(uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Pl
     TypeCours& L = TableCours.Ligne();
     // A piece split off a floating course keeps fewer weeks than the course (its sister holds the
     // locked ones): it takes the first of the weeks asked that it wants.
-    if (A && Nombre(S) > L.NombreSemaines) S = TMethodesDomaine::PremieresSemaines(S, L.NombreSemaines);
+    if (A && TMethodesDomaine::NombreSemaines(S) > L.NombreSemaines)
+      S = TMethodesDomaine::PremieresSemaines(S, L.NombreSemaines);
     L.SemainesPlacees = Cas == 2 && L.Flottant != 0 ? Domaine{} : S;
   }
   {
@@ -464,14 +456,14 @@ void TPlacementCoursCourant::CalculerValeursPlacesCoursCourant(bool Diagnostic, 
         N -= P.NombreSemaines;
         if (P.ModeSemaines != 2) W = W - P.SemainesPlacees;
       } else {
-        N -= Nombre(P.SemainesPlacees - W);
+        N -= TMethodesDomaine::NombreSemaines(P.SemainesPlacees - W);
       }
     }
-    N = std::min(N, Nombre(Demandees));
+    N = std::min(N, TMethodesDomaine::NombreSemaines(Demandees));
   } else if (EstEtatPlace(C.Etat)) {
-    N = C.NombreSemaines - Nombre(C.SemainesPlacees - W);
+    N = C.NombreSemaines - TMethodesDomaine::NombreSemaines(C.SemainesPlacees - W);
   } else {
-    N = std::min(C.NombreSemaines, Nombre(Demandees));
+    N = std::min(C.NombreSemaines, TMethodesDomaine::NombreSemaines(Demandees));
   }
   N = std::max(N, 0);
 
@@ -484,7 +476,7 @@ void TPlacementCoursCourant::CalculerValeursPlacesCoursCourant(bool Diagnostic, 
   } else {
     for (const uint32_t K : Pieces)
       if (XiAllerA(TableCours.Magasin(), K) && EstEtatPlace(TableCours.Ligne().Etat) &&
-          Rencontre(TableCours.Ligne().SemainesPlacees, W) && TableCours.Ligne().Place >= 0 &&
+          TableCours.Ligne().SemainesPlacees.Rencontre(W) && TableCours.Ligne().Place >= 0 &&
           TableCours.Ligne().Place < ValPlaces->NombrePlaces())
         EnsembleAjouter(static_cast<uint32_t>(TableCours.Ligne().Place), Privilegiees.E);
   }

@@ -25,17 +25,6 @@ IPlacementCours* GPlacementAvant = nullptr;
 
 bool Contient(const TypeDomaineHebdomadaire& D, int Semaine) { return ((D.Bits() >> Semaine) & 1U) != 0; }
 
-bool EstPlace(const TypeCours& C) { return C.Place != PlaceNonPlacee && EstEtatPlace(C.Etat); }
-
-// Keeps the current course / resource on the units' stacks for its life.
-class TCoursGarde {
- public:
-  TCoursGarde() { EmpilerCoursCourant(); }
-  ~TCoursGarde() { DepilerCoursCourant(); }
-  TCoursGarde(const TCoursGarde&) = delete;
-  TCoursGarde& operator=(const TCoursGarde&) = delete;
-};
-
 // Compaction with the placement option byte cleared meanwhile, as placement does at its end.
 void CompacterSansOption() {
   const bool Option = OptionPlacementCours;
@@ -141,7 +130,7 @@ TypeDomaineHebdomadaire SemainesRessourceOccupee(uint32_t Cours, const TypeDomai
   {
     TRetourPosition Retour(TableCours);
     for (const uint32_t P : CoursPlacables(Cours))
-      if (XiAllerA(TableCours.Magasin(), P) && EstPlace(TableCours.Ligne()))
+      if (XiAllerA(TableCours.Magasin(), P) && EstCoursPlace(TableCours.Ligne()))
         Poses.push_back({TableCours.Ligne().Place, TableCours.Ligne().Duree, TableCours.Ligne().SemainesPlacees & Semaines});
   }
   if (Poses.empty()) return Occupees;
@@ -253,7 +242,7 @@ bool TPlacementProvisoire::ChangerPeriodeCoursCourant(TypeChangementPeriodeResso
 
   bool Modifie = false;
   {
-    TCoursGarde Garde;
+    TCoursEmpile Garde;
     TTraitementCours Traitement;
     if (!Changement.SemainesRetrait.EstVide()) {
       std::vector<uint32_t> Retraits = Cibles;
@@ -307,7 +296,7 @@ bool ModifierUnCours(uint32_t Cours, const TypeModificationPeriodeCours& M) {
     L.SemainesPlacees = L.SemainesPlacees - PlaceesRetirees;
     if (M.NombreSemaines > 0 && C.GenreCours != GC_Parent) L.NombreSemaines = std::min(L.NombreSemaines, M.NombreSemaines);
     L.NombreSemaines = std::min(L.NombreSemaines, TMethodesDomaine::NombreSemaines(L.Semaines));
-    if (EstPlace(Avant) && L.SemainesPlacees.EstVide()) {
+    if (EstCoursPlace(Avant) && L.SemainesPlacees.EstVide()) {
       L.Place = PlaceNonPlacee;
       L.Etat = EC_APoser;
     }
@@ -324,7 +313,7 @@ bool TPlacementProvisoire::ModifierPeriodeCours(TContexteModificationPeriode& Co
   if (!TableCours.Existe()) return false;
   std::vector<uint32_t> Modifies;
   {
-    TCoursGarde Garde;
+    TCoursEmpile Garde;
     TTraitementCours Traitement;
     for (int32_t i = 0; i < Contexte.CoursDemandes.Nombre; ++i) {
       const uint32_t Cours = Contexte.CoursDemandes.Elements[i];
@@ -334,7 +323,7 @@ bool TPlacementProvisoire::ModifierPeriodeCours(TContexteModificationPeriode& Co
         EnsembleAjouter(Cours, Contexte.CoursNonModifies);
     }
   }
-  TCoursGarde Garde;
+  TCoursEmpile Garde;
   for (const uint32_t Cours : Modifies)
     if (XiAllerA(TableCours.Magasin(), Cours)) CompacterSansOption();
   return Contexte.CoursNonModifies.Nombre == 0;

@@ -28,10 +28,6 @@ namespace {
 
 TypeSurComposanteTestee GSurComposante = nullptr;
 
-constexpr uint64_t Bit(int Semaine) {
-  return uint64_t{1} << Semaine;
-}
-
 bool EstGroupeDeSallesLigne(const TypeRessource& R) {
   return R.Genre == GR_Salle && R.NombreSalles >= 2;
 }
@@ -41,7 +37,7 @@ bool Exclue(uint32_t Relation) {
   return RelationsExclues.Nombre != 0 && EnsembleChercher(Relation, RelationsExclues, Position);
 }
 
-bool TablesPretes() {
+bool TablesPretesSemainesRessources() {
   return TableCours.Existe() && TableRessources.Existe() && TableRelationsCours.Existe() &&
          TableCours.NumeroCourant() != 0 && TableRessources.NumeroCourant() != 0;
 }
@@ -150,7 +146,7 @@ void TesterGroupeDeSalles(TypeEssaiCours& E, uint32_t Groupe, int32_t NombreSall
     const int w = std::countr_zero(S);
     const int64_t DuCours = w >= 1 && w <= 52 ? Utilisees[static_cast<size_t>(w - 1)] : 0;
     if (Nombre < Reserve + DuCours)
-      E.Libres &= ~Bit(w);
+      E.Libres &= ~BitSemaine(w);
     else
       Disponibles[static_cast<size_t>(w)] = Nombre - Reserve;
   }
@@ -170,7 +166,7 @@ void TesterGroupeDeSalles(TypeEssaiCours& E, uint32_t Groupe, int32_t NombreSall
       bool A = false, B = false, C = false, D = false;
       DecoderEtatPlace(Mots[p], Valeur, A, B, C, D);
       if (static_cast<int64_t>(Valeur) > Disponibles[static_cast<size_t>(w)] || (AvecIndisponibilites && A)) {
-        E.Libres &= ~Bit(w);
+        E.Libres &= ~BitSemaine(w);
         break;
       }
     }
@@ -282,14 +278,14 @@ bool CumulerComposante(void* Argument) {
 }  // namespace
 
 void CumulerSemainesRessourceDuCours(TypeDomaineHebdomadaire& Semaines) {
-  if (!TablesPretes() || EstGroupeDeSallesLigne(TableRessources.Ligne())) return;
+  if (!TablesPretesSemainesRessources() || EstGroupeDeSallesLigne(TableRessources.Ligne())) return;
   Semaines = Semaines | TypeDomaineHebdomadaire::DepuisBits(SemainesDansCours(
                             TableCours.NumeroCourant(), TableRessources.NumeroCourant(), false));
 }
 
 void SemainesRessourceDuCours(TypeDomaineHebdomadaire& Semaines) {
   Semaines = {};
-  if (!TablesPretes()) return;
+  if (!TablesPretesSemainesRessources()) return;
   TypeCumul C{TableRessources.NumeroCourant(), {}};
   if (TableRessources.Ligne().Genre != GR_Groupe) CumulerSemainesRessourceDuCours(C.Semaines);
   ParcourirComposantesGroupe(true, 0, CumulerComposante, &C);
@@ -305,7 +301,7 @@ void SemainesLibresRessource(bool Indisponibilites, const TypeDomaineHebdomadair
   SemainesLibres = {};
   AvecIndisponibilites = Indisponibilites;
   Resultat = {};
-  if (!TablesPretes()) return;
+  if (!TablesPretesSemainesRessources()) return;
   TRetourPosition RetourCours(TableCours), RetourRessources(TableRessources),
       RetourRelations(TableRelationsCours);
   const uint32_t Cours = TableCours.NumeroCourant(), Ressource = TableRessources.NumeroCourant();
@@ -418,7 +414,7 @@ void ClasserCoursPourRessource(const TypeEnsembleTrie& Liste, uint32_t Ressource
 }
 
 bool RessourceNonIndispensable() {
-  if (!TablesPretes()) return true;
+  if (!TablesPretesSemainesRessources()) return true;
   TRetourPosition RetourRessources(TableRessources), RetourRelations(TableRelationsCours);
   const uint32_t Cours = TableCours.NumeroCourant(), Ressource = TableRessources.NumeroCourant();
   if (TableRessources.Ligne().Genre != GR_Groupe) {

@@ -32,9 +32,9 @@ std::array<TypeSiteNomme, 2> GControles{};
 // The rooms' kind of resource, whose default site the rooms of a deleted site take.
 constexpr uint8_t GenreSalle = 5;
 TypeReporterSite GReporterSalles = nullptr;
-TypeReporterSiteCours GReporterCours = nullptr;
+TypeReporterSiteCours GReporterCoursSites = nullptr;
 
-TypeSite& Site() { return TableSites.Ligne(); }
+TypeSite& SiteCourant() { return TableSites.Ligne(); }
 TypeTrajetSite& Trajet() { return TableTrajetsSites.Ligne(); }
 
 // A short string of at most 30 characters, zeros after the text, so that equal names are equal bytes.
@@ -55,7 +55,7 @@ bool TrouverSiteDIdent(int32_t Ident) {
 bool TrouverSiteDeNom(std::string_view Nom) {
   if (!TableSites.Existe()) return false;
   const uint32_t Avant = TableSites.NumeroCourant();
-  EcrireNom(Site().Nom, Nom);
+  EcrireNom(SiteCourant().Nom, Nom);
   XiChercher(TableSites.Magasin(), IndexNomSite);
   if (XiResultat == XiCleEgale) return true;
   XiAllerA(TableSites.Magasin(), Avant);
@@ -70,7 +70,7 @@ bool TrouverTrajet(uint32_t Numero) {
 bool EstSiteParDefautCourant() {
   TypeSite Defaut{};
   EcrireNom(Defaut.Nom, TSites::NomSiteParDefaut());
-  return ComparerChainesCourtes(Site().Nom, Defaut.Nom, LongueurNomSite + 1) == 0;
+  return ComparerChainesCourtes(SiteCourant().Nom, Defaut.Nom, LongueurNomSite + 1) == 0;
 }
 
 // The record numbers of every row of a store, in record-number order.
@@ -97,9 +97,9 @@ bool InsererAvecCompteur(TTableUnite<R>& Table, int32_t Compteur) {
 
 bool InsererSite(std::string_view Nom, uint32_t Couleur) {
   if (!TableSites.Existe()) return false;
-  Site() = TypeSite{};
-  EcrireNom(Site().Nom, Nom);
-  Site().Couleur = Couleur;
+  SiteCourant() = TypeSite{};
+  EcrireNom(SiteCourant().Nom, Nom);
+  SiteCourant().Couleur = Couleur;
   return InsererAvecCompteur(TableSites, CompteurSites);
 }
 
@@ -111,7 +111,7 @@ bool InsererTrajet(uint32_t Site1, uint32_t Site2, int32_t Duree) {
 
 // Deletes the current journey / site, written through.
 bool SupprimerTrajetCourant() { return TableTrajetsSites.Supprimer(Trajet().NumeroEnregistrement); }
-bool SupprimerSiteCourant() { return TableSites.Supprimer(Site().NumeroEnregistrement); }
+bool SupprimerSiteCourant() { return TableSites.Supprimer(SiteCourant().NumeroEnregistrement); }
 
 // Deletes every journey from or to site row Numero.
 void SupprimerTrajetsDuSite(uint32_t Numero) {
@@ -142,7 +142,7 @@ void RepondreCreation(CodeCommandeModification Code, bool Succes, uint32_t Numer
 
 bool LireSite(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeSite& S = Site();
+  TypeSite& S = SiteCourant();
   S = TypeSite{};
   S.NumeroEnregistrement = Ident;
   S.Ident = LireLE<int32_t>(Tampon + DecalageSiteIdent);
@@ -155,7 +155,7 @@ bool LireSite(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
 
 bool EcrireSite(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeSite& S = Site();
+  TypeSite& S = SiteCourant();
   EcrireLE<int32_t>(Tampon + DecalageSiteIdent, S.Ident);
   CopierChaineCourte(Tampon + DecalageSiteNom, S.Nom, LongueurNomSite);
   EcrireLE<uint32_t>(Tampon + DecalageSiteCouleur, S.Couleur);
@@ -339,7 +339,7 @@ uint32_t TSites::SiteParDefaut(uint8_t Genre) const { return Genre == 1 ? 0 : Si
 int32_t TSites::IdentSite(uint32_t Numero) const {
   int32_t Ident = 0;
   TableSites.AppliquerDIdent(TrouverSite, Numero, [&] {
-    Ident = Site().Ident;
+    Ident = SiteCourant().Ident;
     return true;
   });
   return Ident;
@@ -355,7 +355,7 @@ bool TSites::SiteOuDefaut(int32_t Ident, uint32_t& Numero, uint8_t Genre) const 
 std::string TSites::NomSite(uint32_t Numero) const {
   std::string Nom;
   TableSites.AppliquerDIdent(TrouverSite, Numero, [&] {
-    Nom = LireNom(Site().Nom);
+    Nom = LireNom(SiteCourant().Nom);
     return true;
   });
   return Nom;
@@ -364,7 +364,7 @@ std::string TSites::NomSite(uint32_t Numero) const {
 uint32_t TSites::SiteDIdent(int32_t Ident) const {
   if (!TableSites.Existe()) return 0;
   TableSites.Empiler();
-  const uint32_t Numero = TrouverSiteDIdent(Ident) ? Site().NumeroEnregistrement : 0;
+  const uint32_t Numero = TrouverSiteDIdent(Ident) ? SiteCourant().NumeroEnregistrement : 0;
   TableSites.Depiler();
   return Numero;
 }
@@ -372,7 +372,7 @@ uint32_t TSites::SiteDIdent(int32_t Ident) const {
 uint32_t TSites::SiteDeNom(std::string_view Nom) const {
   if (!TableSites.Existe()) return 0;
   TableSites.Empiler();
-  const uint32_t Numero = TrouverSiteDeNom(Nom) ? Site().NumeroEnregistrement : 0;
+  const uint32_t Numero = TrouverSiteDeNom(Nom) ? SiteCourant().NumeroEnregistrement : 0;
   TableSites.Depiler();
   return Numero;
 }
@@ -391,7 +391,7 @@ bool TSites::CreerSite(std::string_view Nom, uint32_t Couleur) {
   const uint32_t CompteurTrajetsAvant = CompteursTables[CompteurTrajets];
   const std::vector<uint32_t> Autres = NumerosDe(TableSites);
   bool Succes = InsererSite(Nom, Couleur);
-  const uint32_t Nouveau = Succes ? Site().NumeroEnregistrement : 0;
+  const uint32_t Nouveau = Succes ? SiteCourant().NumeroEnregistrement : 0;
   std::vector<uint32_t> Trajets;
   for (size_t i = 0; Succes && i < Autres.size(); ++i) {
     for (const auto& [De, Vers] : {std::pair{Nouveau, Autres[i]}, std::pair{Autres[i], Nouveau}}) {
@@ -418,7 +418,7 @@ bool TSites::ModifierNomSite(uint32_t Numero, std::string_view Nom) {
   EmpilerCommande(CM_MODIFIER_NOM_SITE);
   const bool Succes = TableSites.AppliquerDIdent(TrouverSite, Numero, [&] {
     if (EstSiteParDefautCourant()) return false;
-    EcrireNom(Site().Nom, Nom);
+    EcrireNom(SiteCourant().Nom, Nom);
     return TableSites.Modifier(Numero);
   });
   DepilerCommande();
@@ -428,7 +428,7 @@ bool TSites::ModifierNomSite(uint32_t Numero, std::string_view Nom) {
 bool TSites::ModifierCouleurSite(uint32_t Numero, uint32_t Couleur) {
   EmpilerCommande(CM_MODIFIER_COULEUR_SITE);
   const bool Succes = TableSites.AppliquerDIdent(TrouverSite, Numero, [&] {
-    Site().Couleur = Couleur;
+    SiteCourant().Couleur = Couleur;
     return TableSites.Modifier(Numero);
   });
   DepilerCommande();
@@ -456,7 +456,7 @@ bool TSites::SupprimerSite(uint32_t Numero) {
   const bool Succes = TableSites.AppliquerDIdent(TrouverSite, Numero, [&] {
     // The courses lose the site, the rooms move to their default site.
     if (EstSiteParDefautCourant()) return false;
-    if (GReporterCours && SiteNommePar(NS_Cours, Numero)) GReporterCours(Numero);
+    if (GReporterCoursSites && SiteNommePar(NS_Cours, Numero)) GReporterCoursSites(Numero);
     if (GReporterSalles && SiteNommePar(NS_Ressources, Numero))
       GReporterSalles(Numero, SiteParDefaut(GenreSalle));
     if (SiteNomme(Numero)) return false;
@@ -677,7 +677,7 @@ bool SiteNommePar(TypeNommeurSite Nommeur, uint32_t Numero) {
 }
 
 TypeReporterSiteCours DefinirReportSiteCours(TypeReporterSiteCours Reporter) {
-  return std::exchange(GReporterCours, Reporter);
+  return std::exchange(GReporterCoursSites, Reporter);
 }
 
 TypeReporterSite DefinirReportSiteSalles(TypeReporterSite Reporter) {

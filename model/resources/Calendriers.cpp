@@ -15,32 +15,32 @@ constinit TTableUnite<TypeCalendrier> TableCalendriers(CT_CAL);
 
 namespace {
 
-uint8_t GTampon[TailleLigneCalendrier];
+uint8_t GTamponCalendriers[TailleLigneCalendrier];
 
-TypeCalendrier& Courant() { return TableCalendriers.Ligne(); }
+TypeCalendrier& CalendrierCourant() { return TableCalendriers.Ligne(); }
 
 TypeReporterReferences GReporterRessources = nullptr;
 
 // The disk row at Tampon into C, `Ident` aside.
-void LireLigne(TypeCalendrier& C, const uint8_t* Tampon) {
+void LireCalendrier(TypeCalendrier& C, const uint8_t* Tampon) {
   CopierChaineCourte(C.Libelle, Tampon + DecalageCalendrierLibelle, LongueurLibelleCalendrier);
   C.Semaines = LireDomaineSemaines(Tampon + DecalageCalendrierSemaines);
   std::memcpy(C.Periodes, Tampon + DecalageCalendrierPeriodes, TaillePeriodesCalendrier);
   C.Reserve = Tampon[DecalageCalendrierReserve];
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureCalendriers(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeCalendrier& C = Courant();
+  TypeCalendrier& C = CalendrierCourant();
   C = TypeCalendrier{};
   C.Ident = static_cast<int32_t>(Ident);
-  LireLigne(C, Tampon);
+  LireCalendrier(C, Tampon);
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureCalendriers(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeCalendrier& C = Courant();
+  TypeCalendrier& C = CalendrierCourant();
   CopierChaineCourte(Tampon + DecalageCalendrierLibelle, C.Libelle, LongueurLibelleCalendrier);
   std::memcpy(Tampon + DecalageCalendrierSemaines, C.Semaines.Octets, sizeof C.Semaines.Octets);
   std::memcpy(Tampon + DecalageCalendrierPeriodes, C.Periodes, TaillePeriodesCalendrier);
@@ -52,7 +52,7 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
 // The blank calendar's record, 0 when none; the current row stays current.
 uint32_t ChercherCalendrierVide() {
   TRetourPosition Retour(TableCalendriers);
-  Courant() = TypeCalendrier{};
+  CalendrierCourant() = TypeCalendrier{};
   XiChercher(TableCalendriers.Magasin(), IndexLibelleCalendrier);
   return XiResultat == XiCleEgale ? TableCalendriers.NumeroCourant() : 0;
 }
@@ -75,13 +75,15 @@ bool TrouverCalendrier(uint32_t Ident) {
   return TableCalendriers.TrouverIdent(IndexIdentCalendrier, offsetof(TypeCalendrier, Ident), Ident);
 }
 
-bool CalendrierCourantEstVide() { return TableCalendriers.NumeroCourant() != 0 && Courant().Libelle[0] == 0; }
+bool CalendrierCourantEstVide() {
+  return TableCalendriers.NumeroCourant() != 0 && CalendrierCourant().Libelle[0] == 0;
+}
 
 bool ParcourirCalendriers(TypeRoutineXi Action, void* Argument) { return TableCalendriers.Parcourir(Action, Argument); }
 
 void InitialiserCalendrierCourant() {
   if (!TableCalendriers.Existe()) return;
-  TypeCalendrier& C = Courant();
+  TypeCalendrier& C = CalendrierCourant();
   C = TypeCalendrier{};
   C.Semaines = TypeDomaineHebdomadaire::Semaines(1, 52);
   for (int Periode = 0; Periode < 4; ++Periode) {
@@ -97,7 +99,7 @@ bool CreerCalendrier(std::string_view Nom, uint32_t Modele) {
     if (!TableCalendriers.Existe()) return false;
     EmpilerCalendrierCourant();
     const bool Trouve = TrouverCalendrier(Modele);
-    if (Trouve) Ligne = Courant();
+    if (Trouve) Ligne = CalendrierCourant();
     DepilerCalendrierCourant();
     if (!Trouve) return false;
   }
@@ -118,7 +120,8 @@ void CreerCalendriersParDefaut() {
 }
 
 bool ModifierCalendrier(const uint8_t* Ligne) {
-  return TableCalendriers.ModifierLigne(CM_MODIFIER_CALENDRIER, [Ligne](TypeCalendrier& C) { LireLigne(C, Ligne); });
+  return TableCalendriers.ModifierLigne(CM_MODIFIER_CALENDRIER,
+                                        [Ligne](TypeCalendrier& C) { LireCalendrier(C, Ligne); });
 }
 
 bool ModifierLibelleCalendrier(std::string_view Libelle) {
@@ -185,8 +188,9 @@ bool ExecuterCommandeCalendriers(uint32_t Requete, uint32_t Valeur, uint32_t Tai
 bool CompleterCalendriersApresLecture() { return CompleterTableApresLecture(CreerCalendriersParDefaut); }
 
 void InscrireCalendriers() {
-  TableCalendriers.Inscrire(".CAL", GTampon, TailleLigneCalendrier, ConvertirLecture, ConvertirEcriture,
-                           CompleterCalendriersApresLecture, TrouverCalendrier);
+  TableCalendriers.Inscrire(".CAL", GTamponCalendriers, TailleLigneCalendrier, ConvertirLectureCalendriers,
+                            ConvertirEcritureCalendriers, CompleterCalendriersApresLecture,
+                            TrouverCalendrier);
 }
 
 void InitialiserUniteCalendriers() {

@@ -55,7 +55,7 @@ bool CompterJoursFeries() {
 }
 
 // The course is on a place of the grid.
-bool EstPlace(const TypeCours& C) {
+bool EstPlaceDansGrille(const TypeCours& C) {
   return C.Place >= 0 && C.Place < PlaceNonPlacee && C.Place < NombrePlaces;
 }
 
@@ -85,7 +85,7 @@ int32_t JourDuCours(const TypeCours& C) {
   return ParametresBase ? ParametresBase->JourDePlace(C.Place) : 1;
 }
 
-int32_t Compter(const TypeDomaineHebdomadaire& D) {
+int32_t CompterSemaines(const TypeDomaineHebdomadaire& D) {
   return std::popcount(D.Bits());
 }
 
@@ -235,7 +235,7 @@ int32_t Additionner(int32_t A, int32_t B) {
   return static_cast<int32_t>(static_cast<uint32_t>(A) + static_cast<uint32_t>(B));
 }
 // Value a on the weeks of W in Hebdo and, spread from day Jour, in Mensuel (added to what is there).
-void Poser(int32_t a, const TypeDomaineHebdomadaire& W, int32_t Jour, std::array<int32_t, 52>& Hebdo,
+void PoserCharge(int32_t a, const TypeDomaineHebdomadaire& W, int32_t Jour, std::array<int32_t, 52>& Hebdo,
            std::array<int32_t, 13>& Mensuel) {
   const std::array<int8_t, 53>& Mois = MoisDesSemaines(Jour);
   for (uint64_t Bits = W.Bits(); Bits != 0; Bits &= Bits - 1) {
@@ -259,24 +259,24 @@ int64_t MinutesSemainesCoursCourant(const TypeDomaineHebdomadaire& D, bool Compt
   if ((C.Etat == EC_Echec || C.Etat == EC_APoser || C.Etat == EC_NonPlacable) && !CompterNonPlaces) return 0;
   int64_t e = 0, f = 0, g = 0;
   if (C.Place < PlaceNonPlacee) {
-    f = Compter(D & C.SemainesPlacees);
+    f = CompterSemaines(D & C.SemainesPlacees);
     e = MinutesOccurrence(C);
-  } else if (const int32_t n = Compter(D); n != 0) {
+  } else if (const int32_t n = CompterSemaines(D); n != 0) {
     const TypeRepartition R = Repartition(C);
     if (R.Semaines == 0) return 0;
     e = R.Total / R.Semaines;
     const int32_t u = static_cast<int32_t>(R.Total % R.Semaines);
-    g = u == 0 ? 0 : Compter(D & TMethodesDomaine::PremieresSemaines(C.Semaines, u));
+    g = u == 0 ? 0 : CompterSemaines(D & TMethodesDomaine::PremieresSemaines(C.Semaines, u));
     f = n - g;
   }
   if (f == 0 && g == 0) return 0;
   // The holidays of the weeks the course is held on at its place, not of every week of D: a week
   // that holds no occurrence has none to lose. A day that is no working day has none.
-  if (EstEtatPlace(C.Etat) && EstPlace(C) && CompterJoursFeries() && ParametresBase &&
+  if (EstEtatPlace(C.Etat) && EstPlaceDansGrille(C) && CompterJoursFeries() && ParametresBase &&
       !(GContexte && GContexte->Feries.Aucun)) {
     const int32_t Jour = JourDuCours(C);
     if (Jour >= 1 && Jour <= 7 && (ParametresBase->JoursOuvres() >> Jour & 1) != 0)
-      f = std::max<int64_t>(0, f - Compter(D & C.SemainesPlacees & SemainesFeriees(Jour)));
+      f = std::max<int64_t>(0, f - CompterSemaines(D & C.SemainesPlacees & SemainesFeriees(Jour)));
   }
   return e * f + g * (e + 1);
 }
@@ -292,7 +292,7 @@ void ValeursCoursCourant(const TypeDomaineHebdomadaire& D, TypeValeursBrutes& V)
   int32_t Jour = 1;
   if (C.Place < PlaceNonPlacee) {
     W = D & C.SemainesPlacees;
-    if (EstPlace(C)) {
+    if (EstPlaceDansGrille(C)) {
       Jour = JourDuCours(C);
       Feries = W & SemainesFeriees(Jour);
     }
@@ -310,14 +310,14 @@ void ValeursCoursCourant(const TypeDomaineHebdomadaire& D, TypeValeursBrutes& V)
   if (!X.EstVide()) {
     const int32_t a = MulDiv(Borner(m + 1), ValeurPonderationOuZero(C.Ponderation), UnitePonderation);
     const int32_t b = MulDiv(a, ValeurPonderationOuZero(C.Ponderation2), UnitePonderation);
-    Poser(a, X, Jour, V.Hebdo1, V.Mensuel1);
-    Poser(b, X, Jour, V.Hebdo2, V.Mensuel2);
+    PoserCharge(a, X, Jour, V.Hebdo1, V.Mensuel1);
+    PoserCharge(b, X, Jour, V.Hebdo2, V.Mensuel2);
     W = W - X;
   }
   const int32_t a = MulDiv(Borner(m), ValeurPonderationOuPremiere(C.Ponderation), UnitePonderation);
   const int32_t b = MulDiv(a, ValeurPonderationOuPremiere(C.Ponderation2), UnitePonderation);
-  Poser(a, W, Jour, V.Hebdo1, V.Mensuel1);
-  Poser(b, W, Jour, V.Hebdo2, V.Mensuel2);
+  PoserCharge(a, W, Jour, V.Hebdo1, V.Mensuel1);
+  PoserCharge(b, W, Jour, V.Hebdo2, V.Mensuel2);
 }
 
 template <size_t N>

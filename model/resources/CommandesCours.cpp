@@ -44,16 +44,6 @@
 
 namespace {
 
-TypeCours& Courant() {
-  return TableCours.Ligne();
-}
-
-bool Rencontre(const TypeDomaineHebdomadaire& A, const TypeDomaineHebdomadaire& B) {
-  return !(A & B).EstVide();
-}
-int32_t Compter(const TypeDomaineHebdomadaire& D) {
-  return TMethodesDomaine::NombreSemaines(D);
-}
 bool EtatDans(uint8_t Etat, uint8_t Etats) {
   return Etat < 8 && (Etats >> Etat & 1u) != 0;
 }
@@ -62,7 +52,7 @@ bool EtatDans(uint8_t Etat, uint8_t Etats) {
 void RepondreCours(CodeCommandeModification Code, bool Succes) {
   std::array<uint8_t, 4> Ident{};
   if (TableCours.Existe() && TableCours.NumeroCourant() != 0)
-    EcrireLE<int32_t>(Ident.data(), Courant().Ident);
+    EcrireLE<int32_t>(Ident.data(), CoursCourant().Ident);
   RepondreRequete(Code, Succes ? 1 : 0, Ident, false);
 }
 
@@ -90,7 +80,7 @@ std::vector<uint32_t> NumerosEnsemble(const TypeEnsembleTrie& E) {
   return std::vector<uint32_t>(E.Elements, E.Elements + E.Nombre);
 }
 
-void RepondreEnsembleCours(CodeCommandeModification Code, const std::vector<uint32_t>& Cours) {
+void RepondreListeCours(CodeCommandeModification Code, const std::vector<uint32_t>& Cours) {
   RepondreRequete(Code, 1, OctetsEnsemble(IdentsEnsemble(Cours, IdentCours)), false);
 }
 
@@ -118,15 +108,6 @@ class TDomaineRestaure {
   TypeDomaineHebdomadaire FDomaine;
 };
 
-// Keeps the courses' position (their stack) for a scope.
-class TPositionCours {
- public:
-  TPositionCours() { EmpilerCoursCourant(); }
-  ~TPositionCours() { DepilerCoursCourant(); }
-  TPositionCours(const TPositionCours&) = delete;
-  TPositionCours& operator=(const TPositionCours&) = delete;
-};
-
 bool AllerA(uint32_t Cours) {
   return Cours != 0 && TableCours.Existe() && XiAllerA(TableCours.Magasin(), Cours);
 }
@@ -139,13 +120,13 @@ int32_t SemainesPiecesSurDomaine(const TypeDomaineHebdomadaire& D) {
   TRetourPosition Retour(TableCours);
   for (const uint32_t P : PiecesCoursCourant()) {
     if (!AllerA(P)) continue;
-    const TypeCours& F = Courant();
+    const TypeCours& F = CoursCourant();
     if (EstEtatPlace(F.Etat))
-      Somme += Compter(F.SemainesPlacees & D);
+      Somme += TMethodesDomaine::NombreSemaines(F.SemainesPlacees & D);
     else if (F.ModeSemaines == 2)
       Somme += F.NombreSemaines;
     else
-      Somme += std::min(F.NombreSemaines, Compter(F.Semaines & D));
+      Somme += std::min(F.NombreSemaines, TMethodesDomaine::NombreSemaines(F.Semaines & D));
   }
   return Somme;
 }
@@ -164,7 +145,7 @@ bool Dupliquer(const TypeDomaineHebdomadaire& D, uint32_t Modele) {
   TypeDomaineHebdomadaire SemainesModele;
   if (Modele != 0) {
     TRetourPosition Retour(TableCours);
-    if (AllerA(Modele)) SemainesModele = Courant().Semaines;
+    if (AllerA(Modele)) SemainesModele = CoursCourant().Semaines;
   }
   const auto Refuser = [&] {
     AllerA(Source);
@@ -172,8 +153,8 @@ bool Dupliquer(const TypeDomaineHebdomadaire& D, uint32_t Modele) {
     return false;
   };
   if (!AllerA(Source)) return Refuser();
-  const TypeCours S = Courant();
-  if (!Rencontre(D, S.Semaines) ||
+  const TypeCours S = CoursCourant();
+  if (!D.Rencontre(S.Semaines) ||
       !ParcourirRessourcesDuCours(RessourceAccessible, nullptr, false, false, D & S.Semaines))
     return Refuser();
 
@@ -191,14 +172,14 @@ bool Dupliquer(const TypeDomaineHebdomadaire& D, uint32_t Modele) {
     if (S.GenreCours == GC_Parent) N.NombreSemaines = SemainesPiecesSurDomaine(D);
     N.Semaines = S.Semaines & D;
     if (S.GenreCours != GC_Parent && EstEtatPlace(S.Etat))
-      N.NombreSemaines = Compter(S.SemainesPlacees & D);
+      N.NombreSemaines = TMethodesDomaine::NombreSemaines(S.SemainesPlacees & D);
     else if (S.ModeSemaines != 2)
-      N.NombreSemaines = std::min(N.NombreSemaines, Compter(N.Semaines));
+      N.NombreSemaines = std::min(N.NombreSemaines, TMethodesDomaine::NombreSemaines(N.Semaines));
     if (Modele != 0) N.Semaines = SemainesModele;
     N.SemainesPlacees = TypeDomaineHebdomadaire{};
   } else {
     N.Semaines = N.SemainesPlacees = S.Semaines & D;
-    N.NombreSemaines = Compter(N.Semaines);
+    N.NombreSemaines = TMethodesDomaine::NombreSemaines(N.Semaines);
   }
   if (N.NombreSemaines == 0) return Refuser();
 
@@ -213,18 +194,18 @@ bool Dupliquer(const TypeDomaineHebdomadaire& D, uint32_t Modele) {
   EcrireChaineCourte(N.Proprietaire, DroitsRequete().CodeUtilisateurCourant());
   if (N.GenreCours == GC_Simple) N.Differences = 0;
   N.Memo = 0;
-  Courant() = N;
+  CoursCourant() = N;
   ModifierMemoCoursCourant(Memo);
   if (!InsererCoursCourant()) {
     // The memo made for the refused row would be named by nothing.
-    if (Courant().Memo != 0 && TableMemosCours.Existe()) {
+    if (CoursCourant().Memo != 0 && TableMemosCours.Existe()) {
       TRetourPosition Retour(TableMemosCours);
-      if (XiAllerA(TableMemosCours.Magasin(), Courant().Memo)) SupprimerMemoCourant();
+      if (XiAllerA(TableMemosCours.Magasin(), CoursCourant().Memo)) SupprimerMemoCourant();
     }
     return Refuser();
   }
   const uint32_t Copie = TableCours.NumeroCourant();
-  const TypeCours Nouveau = Courant();
+  const TypeCours Nouveau = CoursCourant();
   if (Nouveau.GenreCours != GC_Piece) {
     SaisirIndisponibilitesCoursDepuisPlaces(Indisponibles1, 1, DomaineToutesSemaines);
     SaisirIndisponibilitesCoursDepuisPlaces(Indisponibles0, 0, DomaineToutesSemaines);
@@ -239,7 +220,7 @@ bool Dupliquer(const TypeDomaineHebdomadaire& D, uint32_t Modele) {
       if (AllerA(P)) Dupliquer(D, Copie);
   }
   if (AllerA(Copie)) {
-    PoserCoursCourant(1, EC_APoser, 1, PlaceNonPlacee, Courant().Semaines, false, nullptr, false);
+    PoserCoursCourant(1, EC_APoser, 1, PlaceNonPlacee, CoursCourant().Semaines, false, nullptr, false);
     AllerA(Copie);
   }
   MarquerBaseModifiee();
@@ -255,7 +236,7 @@ void DupliquerEtCompacter(const TypeDomaineHebdomadaire& D) {
   TCommandeEmpilee Commande(CM_DUPLIQUER_COURS);
   CompacterCoursCourant(false, false);
   if (TableCours.NumeroCourant() == 0) return;
-  if (Courant().GenreCours == GC_Parent) {
+  if (CoursCourant().GenreCours == GC_Parent) {
     uint8_t Appliquer = 1;
     ParcourirCoursEtFils(CompacterRelationsCoursParcours, &Appliquer, false);
   } else {
@@ -274,12 +255,12 @@ bool AjusterRelations(void*) {
 bool PieceDansEtat(uint8_t Etat) {
   TRetourPosition Retour(TableCours);
   for (const uint32_t P : PiecesCoursCourant())
-    if (AllerA(P) && Courant().Etat == Etat) return true;
+    if (AllerA(P) && CoursCourant().Etat == Etat) return true;
   return false;
 }
 
 int32_t SupprimerEntier(uint32_t Cours, bool Tout, uint8_t Autorises) {
-  const TypeCours C = Courant();
+  const TypeCours C = CoursCourant();
   int32_t Resultat = 0;
   uint32_t Parent = 0;
   if (C.GenreCours == GC_Parent) {
@@ -298,11 +279,11 @@ int32_t SupprimerEntier(uint32_t Cours, bool Tout, uint8_t Autorises) {
     SupprimerIndisponibilitesElement(Cours, CT_ICR);
     // Its record number goes to the next course made, which would inherit its grants.
     SupprimerAccesLimitesCours(Cours);
-    if (AllerA(Cours)) TableCours.Supprimer(static_cast<uint32_t>(Courant().Ident));
+    if (AllerA(Cours)) TableCours.Supprimer(static_cast<uint32_t>(CoursCourant().Ident));
   }
   if (Parent != 0 && Parent != Cours && AllerA(Parent)) {
     RecalculerSemainesCoursParent();
-    if (AllerA(Parent) && Courant().Flottant == 0) ParcourirCoursEtFils(AjusterRelations, nullptr, true);
+    if (AllerA(Parent) && CoursCourant().Flottant == 0) ParcourirCoursEtFils(AjusterRelations, nullptr, true);
     if (!Tout && AllerA(Parent)) CompacterCoursCourant(false, false);
   }
   return Resultat;
@@ -310,7 +291,7 @@ int32_t SupprimerEntier(uint32_t Cours, bool Tout, uint8_t Autorises) {
 
 int32_t SupprimerSemaines(uint32_t Cours, bool Tout, uint8_t Autorises) {
   const TypeDomaineHebdomadaire D = DomaineCourant;
-  TypeCours C = Courant();
+  TypeCours C = CoursCourant();
   int32_t Resultat = 0;
   std::unique_ptr<TContexteModificationPeriode> Contexte = CreerContexteModificationPeriode();
   EnsembleAjouter(Cours, Contexte->CoursDemandes);
@@ -322,7 +303,7 @@ int32_t SupprimerSemaines(uint32_t Cours, bool Tout, uint8_t Autorises) {
     if (S.Flottant != 0) {
       M.SemainesRetirees = S.Semaines & D;
       if (!EstEtatPlace(S.Etat) && S.ModeSemaines != 2)
-        M.NombreSemaines = std::min(S.NombreSemaines, Compter(S.Semaines - D));
+        M.NombreSemaines = std::min(S.NombreSemaines, TMethodesDomaine::NombreSemaines(S.Semaines - D));
     }
   };
   bool Appliquer = true;
@@ -331,7 +312,7 @@ int32_t SupprimerSemaines(uint32_t Cours, bool Tout, uint8_t Autorises) {
       if (AllerA(P)) Resultat += SupprimerCoursCourant(false, Autorises, false);
     Appliquer = AllerA(Cours);
     if (Appliquer) {
-      C = Courant();
+      C = CoursCourant();
       if (C.GenreCours == GC_Parent && C.Flottant != 0)
         M.SemainesRetirees = C.Semaines & D;
       else if (C.GenreCours == GC_Simple)
@@ -341,7 +322,7 @@ int32_t SupprimerSemaines(uint32_t Cours, bool Tout, uint8_t Autorises) {
     M.SemainesPlaceesRetirees = C.SemainesPlacees & D;
     int32_t Nombre = 0;
     if (C.Flottant != 0 && !EstEtatPlace(C.Etat) && C.ModeSemaines != 2)
-      Nombre = std::min(C.NombreSemaines, Compter(C.Semaines - D));
+      Nombre = std::min(C.NombreSemaines, TMethodesDomaine::NombreSemaines(C.Semaines - D));
     M.NombreSemaines = Nombre;
     Appliquer = !M.SemainesPlaceesRetirees.EstVide() || (Nombre != 0 && Nombre != C.NombreSemaines);
     if (!Appliquer) Resultat = 1;
@@ -353,7 +334,7 @@ int32_t SupprimerSemaines(uint32_t Cours, bool Tout, uint8_t Autorises) {
     AllerA(Cours);
   }
   LibererContexteModificationPeriode(Contexte);
-  if (!Tout && AllerA(Cours) && Courant().GenreCours != GC_Simple) CompacterCoursCourant(false, false);
+  if (!Tout && AllerA(Cours) && CoursCourant().GenreCours != GC_Simple) CompacterCoursCourant(false, false);
   return Resultat;
 }
 
@@ -363,7 +344,7 @@ int32_t SupprimerSemaines(uint32_t Cours, bool Tout, uint8_t Autorises) {
 void JournaliserCours(CodeCommandeModification Code, uint32_t Ident) {
   std::vector<uint32_t> Cours;
   {
-    TPositionCours Position;
+    TCoursEmpile Position;
     if (TableCours.Existe() && TrouverCours(Ident)) Cours.push_back(TableCours.NumeroCourant());
   }
   JournaliserModification(JournalCours, Code, Cours);
@@ -374,7 +355,7 @@ void JournaliserCours(CodeCommandeModification Code, uint32_t Ident) {
 template <class F>
 bool SurLeCours(uint32_t Ident, F&& Operation) {
   if (!TableCours.Existe()) return false;
-  TPositionCours Position;
+  TCoursEmpile Position;
   return TrouverCours(Ident) && Operation();
 }
 
@@ -412,7 +393,7 @@ bool CreerCours(uint32_t Matiere, int32_t Duree, int32_t NombreSemaines, bool Fl
     if (!XiAllerA(TableMatieres.Magasin(), Matiere)) return false;
   }
   InitialiserCours();
-  TypeCours& C = Courant();
+  TypeCours& C = CoursCourant();
   C.Matiere = Matiere;
   C.Duree = Duree;
   C.Flottant = Flottant ? 1 : 0;
@@ -423,7 +404,7 @@ bool CreerCours(uint32_t Matiere, int32_t Duree, int32_t NombreSemaines, bool Fl
   } else {
     // Placed weeks outside the course's weeks would make a row no split or placement keeps whole.
     C.SemainesPlacees = SemainesPlacees & Semaines;
-    C.NombreSemaines = Compter(Semaines);
+    C.NombreSemaines = TMethodesDomaine::NombreSemaines(Semaines);
   }
   const bool Succes = InsererCoursCourant();
   RepondreCours(CM_CREER_COURS, Succes);
@@ -447,7 +428,7 @@ bool DupliquerListeCours(TypeEnsembleTrie& Liste, const TypeDomaineHebdomadaire&
   TCommandeEmpilee Commande(CM_DUPLIQUER_LISTE_COURS);
   std::vector<uint32_t> Resultat;
   {
-    TPositionCours Position;
+    TCoursEmpile Position;
     for (const uint32_t Cours : NumerosEnsemble(Liste)) {
       if (!AllerA(Cours)) continue;
       DupliquerEtCompacter(D);
@@ -456,7 +437,7 @@ bool DupliquerListeCours(TypeEnsembleTrie& Liste, const TypeDomaineHebdomadaire&
   }
   EnsembleVider(Liste);
   for (const uint32_t Cours : Resultat) EnsembleAjouter(Cours, Liste);
-  RepondreEnsembleCours(CM_DUPLIQUER_LISTE_COURS, NumerosEnsemble(Liste));
+  RepondreListeCours(CM_DUPLIQUER_LISTE_COURS, NumerosEnsemble(Liste));
   return true;
 }
 
@@ -467,7 +448,7 @@ int32_t SupprimerCoursCourant(bool Tout, uint8_t Autorises, bool RestaurerDomain
   TCommandeEmpilee Commande(CM_SUPPRIMER_COURS);
   const uint32_t Cours = TableCours.Existe() ? TableCours.NumeroCourant() : 0;
   if (!AllerA(Cours)) return 0;
-  const TypeCours C = Courant();
+  const TypeCours C = CoursCourant();
   if ((C.Etat == EC_Impose || C.Etat == EC_TjsPose) && !EtatDans(C.Etat, Autorises) &&
       C.GenreCours != GC_Parent)
     return 0;
@@ -478,7 +459,7 @@ int32_t SupprimerCoursCourant(bool Tout, uint8_t Autorises, bool RestaurerDomain
                          (!EtatDans(EC_TjsPose, Autorises) && PieceDansEtat(EC_TjsPose));
       const TypeDomaineHebdomadaire Verrou =
           ParametresBase ? ParametresBase->DomaineVerrouillage() : TypeDomaineHebdomadaire{};
-      Entier = !Garde && (C.Semaines - DomaineCourant).EstVide() && !Rencontre(C.SemainesPlacees, Verrou);
+      Entier = !Garde && (C.Semaines - DomaineCourant).EstVide() && !C.SemainesPlacees.Rencontre(Verrou);
     } else {
       const TypeDomaineHebdomadaire X =
           EstEtatPlace(C.Etat) || C.Flottant == 0 ? C.SemainesPlacees : C.Semaines;
@@ -493,7 +474,7 @@ int32_t SupprimerCoursCourant(bool Tout, uint8_t Autorises, bool RestaurerDomain
 
 int32_t SupprimerCoursParLigne(uint32_t Ident, bool Tout, uint8_t Autorises) {
   if (!TableCours.Existe()) return 1;
-  TPositionCours Position;
+  TCoursEmpile Position;
   if (!TrouverCours(Ident)) return 1;
   return SupprimerCoursCourant(Tout, Autorises, false);
 }
@@ -502,7 +483,7 @@ bool SupprimerListeCours(const TypeEnsembleTrie& Liste, int32_t& Compte, bool To
   TCommandeEmpilee Commande(CM_SUPPRIMER_LISTE_COURS);
   Compte = 0;
   {
-    TPositionCours Position;
+    TCoursEmpile Position;
     for (const uint32_t Cours : NumerosEnsemble(Liste)) {
       if (!DroitsRequete().PeutSupprimerCours() || !AllerA(Cours))
         ++Compte;
@@ -519,7 +500,7 @@ bool SupprimerListeCours(const TypeEnsembleTrie& Liste, int32_t& Compte, bool To
 bool SupprimerTousCours() {
   if (!TableCours.Existe()) return true;
   TCommandeEmpilee Commande(CM_SUPPRIMER_TOUS_COURS);
-  TPositionCours Position;
+  TCoursEmpile Position;
   // A parent's deletion takes its pieces: those met later are gone, and passed by.
   for (const uint32_t Cours : TableCours.Tous())
     if (AllerA(Cours)) SupprimerCoursCourant(true, EtatsImposeEtTjsPose, false);

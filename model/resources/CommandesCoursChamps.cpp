@@ -41,8 +41,6 @@
 
 namespace {
 
-TypeCours& Courant() { return TableCours.Ligne(); }
-
 // The fields set on the weeks of `DomaineCourant`.
 enum class TypeChampCours : uint8_t { Ponderation, Ponderation2, Typologie, Site, Memo, Matiere };
 
@@ -75,12 +73,11 @@ constexpr CodeCommandeModification CodeMatiereSurSemaines = 0x8019020D, CodeMati
                                    CodeGenererRegroupements = 0x8019021A;
 
 // The owner that access mode 1 gives a course that has none.
-constexpr std::string_view ProprietaireParDefaut = "SPR";
 // How many names the generation of a grouping tries before it gives up.
 constexpr int32_t EssaisNomRegroupement = 10000;
 
 void PoserChamp(const TypeApplication& A) {
-  TypeCours& C = Courant();
+  TypeCours& C = CoursCourant();
   switch (A.Champ) {
     case TypeChampCours::Ponderation: C.Ponderation = A.Valeur; break;
     case TypeChampCours::Ponderation2: C.Ponderation2 = A.Valeur; break;
@@ -93,7 +90,7 @@ void PoserChamp(const TypeApplication& A) {
 
 // The field of the current course already holds the value.
 bool ChampEgal(const TypeApplication& A) {
-  const TypeCours& C = Courant();
+  const TypeCours& C = CoursCourant();
   switch (A.Champ) {
     case TypeChampCours::Ponderation: return C.Ponderation == A.Valeur;
     case TypeChampCours::Ponderation2: return C.Ponderation2 == A.Valeur;
@@ -107,10 +104,9 @@ bool ChampEgal(const TypeApplication& A) {
 
 bool EcrireChamp(const TypeApplication& A) {
   PoserChamp(A);
-  return TableCours.Modifier(static_cast<uint32_t>(Courant().Ident));
+  return TableCours.Modifier(static_cast<uint32_t>(CoursCourant().Ident));
 }
 
-bool EtatNonPlace(uint8_t Etat) { return Etat == EC_Echec || Etat == EC_APoser || Etat == EC_NonPlacable; }
 
 // The value on the current course for the weeks of `DomaineCourant`: the course is split when it
 // holds other weeks too, and the piece holding those weeks takes it (the whole course when the split
@@ -118,14 +114,15 @@ bool EtatNonPlace(uint8_t Etat) { return Etat == EC_Echec || Etat == EC_APoser |
 void AppliquerSurSemaines(TypeApplication& A) {
   if (TableCours.NumeroCourant() == 0) return;
   {
-    const TypeCours& C = Courant();
+    const TypeCours& C = CoursCourant();
     if ((DomaineCourant & DomaineEffectifCoursCourant()).EstVide()) return;
     const bool FlottantNonPlace = C.Flottant != 0 && C.Place == PlaceNonPlacee;
     bool Direct = FlottantNonPlace;
     if (A.Champ == TypeChampCours::Ponderation2) Direct = FlottantNonPlace && C.GenreCours != GC_Parent;
-    if (A.Champ == TypeChampCours::Matiere) Direct = C.Flottant != 0 && EtatNonPlace(C.Etat);
+    if (A.Champ == TypeChampCours::Matiere) Direct = C.Flottant != 0 && EstEtatNonPlace(C.Etat);
     if (!Direct) {
-      const bool SurSemaines = A.Champ == TypeChampCours::Matiere ? EtatNonPlace(C.Etat) : C.Etat == EC_APoser;
+      const bool SurSemaines =
+          A.Champ == TypeChampCours::Matiere ? EstEtatNonPlace(C.Etat) : C.Etat == EC_APoser;
       const TypeDomaineHebdomadaire S = SurSemaines || C.Flottant == 0 ? C.Semaines : C.SemainesPlacees;
       if ((S & DomaineCourant).EstVide()) return;
       const uint32_t Avant = TableCours.NumeroCourant();
@@ -138,9 +135,9 @@ void AppliquerSurSemaines(TypeApplication& A) {
   }
   if (!EcrireChamp(A)) return;
   if (A.Champ != TypeChampCours::Matiere) {
-    if (Courant().GenreCours == GC_Piece) {
+    if (CoursCourant().GenreCours == GC_Piece) {
       EmpilerCoursCourant();
-      if (TrouverCoursParent() && Courant().GenreCours == GC_Parent) EcrireChamp(A);
+      if (TrouverCoursParent() && CoursCourant().GenreCours == GC_Parent) EcrireChamp(A);
       DepilerCoursCourant();
     }
     MarquerBaseModifiee();
@@ -154,10 +151,6 @@ bool AppliquerSurPiece(void* Argument) {
 }
 
 // The user may change the current course: the right to modify courses, and the course not refused.
-bool CoursCourantModifiable() {
-  return TableCours.NumeroCourant() != 0 && DroitsRequete().PeutModifierCours() && !CoursCourantInaccessible();
-}
-
 template <class T>
 bool LigneExiste(TTableUnite<T>& Table, uint32_t Enregistrement) {
   if (Enregistrement == 0 || !Table.Existe()) return false;
@@ -188,12 +181,12 @@ bool ModifierChampSurSemaines(const TypeMembre& M, TypeApplication A, bool Contr
   TCommandeEmpilee Commande(M.Code);
   if (!ReferenceValide(A)) return false;
   bool Resultat = true;
-  const uint8_t Genre = Courant().GenreCours;
+  const uint8_t Genre = CoursCourant().GenreCours;
   if (Genre == GC_Parent || !ChampEgal(A)) {
     if (Genre != GC_Parent) {
       AppliquerSurSemaines(A);
       Resultat = A.Compteur == 1;
-    } else if ((Courant().Differences & 4) == 0) {
+    } else if ((CoursCourant().Differences & 4) == 0) {
       const uint32_t Parent = TableCours.NumeroCourant();
       ParcourirCoursEtFils(AppliquerSurPiece, &A, false);
       XiAllerA(TableCours.Magasin(), Parent);
@@ -221,7 +214,7 @@ bool ModifierChampListe(const TypeMembre& M, TypeEnsembleTrie& Liste, const Type
   for (const uint32_t N : Cours) {
     if (!XiAllerA(TableCours.Magasin(), N)) continue;
     if (A.Champ != TypeChampCours::Memo && ChampEgal(A)) continue;
-    if ((Courant().Semaines & DomaineCourant).EstVide()) continue;
+    if ((CoursCourant().Semaines & DomaineCourant).EstVide()) continue;
     if (ModifierChampSurSemaines(M, A, true) && TableCours.NumeroCourant() != 0)
       EnsembleAjouter(TableCours.NumeroCourant(), Liste);
   }
@@ -245,7 +238,7 @@ bool MatiereSurSemaines(uint32_t Matiere) {
   if (CoursCourantInaccessible() || !LigneExiste(TableMatieres, Matiere)) return false;
   TypeApplication A = Application(TypeChampCours::Matiere, Matiere);
   int32_t Attendus = 1;
-  if (Courant().GenreCours == GC_Parent) {
+  if (CoursCourant().GenreCours == GC_Parent) {
     Attendus = NombreCoursFils();
     const uint32_t Parent = TableCours.NumeroCourant();
     ParcourirCoursEtFils(AppliquerSurPiece, &A, false);
@@ -281,16 +274,14 @@ void SurChaqueCours(TypeEnsembleTrie& Liste, G&& Garder, F&& Operation) {
   }
 }
 
-bool EcrireCoursCourant() { return TableCours.Modifier(static_cast<uint32_t>(Courant().Ident)); }
-
 // Each piece of the current parent takes the change, written through; the parent stays current.
 template <class F>
 void SurChaquePiece(F&& Changer) {
-  if (Courant().GenreCours != GC_Parent) return;
+  if (CoursCourant().GenreCours != GC_Parent) return;
   const uint32_t Parent = TableCours.NumeroCourant();
   for (const uint32_t Piece : PiecesCoursCourant())
     if (XiAllerA(TableCours.Magasin(), Piece)) {
-      Changer(Courant());
+      Changer(CoursCourant());
       EcrireCoursCourant();
     }
   XiAllerA(TableCours.Magasin(), Parent);
@@ -299,12 +290,12 @@ void SurChaquePiece(F&& Changer) {
 bool DroitsAcces(uint8_t Mode, std::string_view Code) {
   if (!CoursCourantModifiable()) return false;
   TCommandeEmpilee Commande(CodeDroitsAcces);
-  TypeCours& C = Courant();
+  TypeCours& C = CoursCourant();
   C.ModeAcces = Mode;
   if (!Code.empty())
     EcrireChaineCourte(C.Proprietaire, Code.substr(0, LongueurCodeUtilisateurCours));
   else if (Mode == 1 && C.Proprietaire[0] == 0)
-    EcrireChaineCourte(C.Proprietaire, ProprietaireParDefaut);
+    EcrireChaineCourte(C.Proprietaire, TDroitsServeur::CodeServeur);
   uint8_t Proprietaire[LongueurCodeUtilisateurCours + 1];
   std::copy(std::begin(C.Proprietaire), std::end(C.Proprietaire), Proprietaire);
   const bool Succes = EcrireCoursCourant();
@@ -320,10 +311,10 @@ bool DroitsAcces(uint8_t Mode, std::string_view Code) {
 
 bool Effectif(int32_t N) {
   if (TableCours.NumeroCourant() == 0) return false;
-  if (Courant().Effectif == N) return true;
+  if (CoursCourant().Effectif == N) return true;
   if (!CoursCourantModifiable()) return false;
   TCommandeEmpilee Commande(CodeEffectif);
-  Courant().Effectif = N;
+  CoursCourant().Effectif = N;
   const bool Succes = EcrireCoursCourant();
   if (Succes) SurChaquePiece([N](TypeCours& P) { P.Effectif = N; });
   MarquerBaseModifiee();
@@ -342,13 +333,13 @@ void SupprimerRegroupementInutilise(uint32_t Regroupement) {
 // checked; SupprimerAncien: the former grouping deleted once unused (not while it is being deleted).
 bool Regroupement(uint32_t G, bool Controle, bool SupprimerAncien) {
   if (TableCours.NumeroCourant() == 0) return false;
-  if (Courant().Regroupement == G) return true;
+  if (CoursCourant().Regroupement == G) return true;
   if (Controle && !CoursCourantModifiable()) return false;
   TCommandeEmpilee Commande(CodeRegroupement);
   if (G != 0 && !LigneExiste(TableRegroupementsCours, G)) return false;
-  const uint32_t Ancien = Courant().Regroupement;
-  if (Courant().GenreCours == GC_Piece) TrouverCoursParent();
-  Courant().Regroupement = G;
+  const uint32_t Ancien = CoursCourant().Regroupement;
+  if (CoursCourant().GenreCours == GC_Piece) TrouverCoursParent();
+  CoursCourant().Regroupement = G;
   if (EcrireCoursCourant()) SurChaquePiece([G](TypeCours& P) { P.Regroupement = G; });
   if (SupprimerAncien) SupprimerRegroupementInutilise(Ancien);
   MarquerBaseModifiee();
@@ -361,7 +352,7 @@ bool RegroupementListe(TypeEnsembleTrie& Liste, uint32_t G) {
   if (G != 0 && !LigneExiste(TableRegroupementsCours, G)) return false;
   SurChaqueCours(
       Liste,
-      [G] { return Courant().GenreCours != GC_Piece && Courant().Regroupement != G; },
+      [G] { return CoursCourant().GenreCours != GC_Piece && CoursCourant().Regroupement != G; },
       [G] { return Regroupement(G, true, true); });
   MarquerBaseModifiee();
   RepondreEnsembleCours(CodeRegroupementListe, Liste);
@@ -379,12 +370,12 @@ std::vector<uint32_t> ClassesDuCours(uint32_t Cours) {
 }
 
 // The parent of course record Cours when it is a piece, else itself (0: none).
-uint32_t ParentDe(uint32_t Cours) { return XiAllerA(TableCours.Magasin(), Cours) ? CoursParent() : 0; }
+uint32_t ParentDuCours(uint32_t Cours) { return XiAllerA(TableCours.Magasin(), Cours) ? CoursParent() : 0; }
 
 // Some course outside the split courses of Groupe carries grouping record G.
 bool RegroupementTenuHorsDe(uint32_t G, const std::vector<uint32_t>& Groupe) {
   for (const uint32_t N : TableCours.Tous()) {
-    if (!XiAllerA(TableCours.Magasin(), N) || Courant().Regroupement != G) continue;
+    if (!XiAllerA(TableCours.Magasin(), N) || CoursCourant().Regroupement != G) continue;
     if (std::find(Groupe.begin(), Groupe.end(), CoursParent()) == Groupe.end()) return true;
   }
   return false;
@@ -407,24 +398,24 @@ bool Generer(TypeEnsembleTrie& Liste) {
   int32_t Numero = PlusGrandNumeroRegroupement() + 1;
   std::vector<uint32_t> Parents;  // each course of the set, taken by its parent
   for (int32_t i = 0; i < Liste.Nombre; ++i)
-    if (const uint32_t P = ParentDe(Liste.Elements[i]); P != 0) Parents.push_back(P);
+    if (const uint32_t P = ParentDuCours(Liste.Elements[i]); P != 0) Parents.push_back(P);
   std::vector<uint32_t> Traites;
   const auto Traite = [&Traites](uint32_t C) { return std::find(Traites.begin(), Traites.end(), C) != Traites.end(); };
   for (const uint32_t P : Parents) {
     if (Traite(P) || !XiAllerA(TableCours.Magasin(), P)) continue;
-    const uint32_t Matiere = Courant().Matiere;
-    uint32_t G = Courant().Regroupement;
+    const uint32_t Matiere = CoursCourant().Matiere;
+    uint32_t G = CoursCourant().Regroupement;
     const std::vector<uint32_t> Classes = ClassesDuCours(P);
     std::vector<uint32_t> Groupe{P};
     bool Reprendre = true;
     for (int32_t i = 0; i < Liste.Nombre; ++i) {
       const uint32_t Q = Liste.Elements[i];
-      if (!XiAllerA(TableCours.Magasin(), Q) || Courant().Matiere != Matiere) continue;
+      if (!XiAllerA(TableCours.Magasin(), Q) || CoursCourant().Matiere != Matiere) continue;
       const uint32_t P2 = CoursParent();
       if (P2 == 0 || P2 == P || Traite(P2) || std::find(Groupe.begin(), Groupe.end(), P2) != Groupe.end()) continue;
       if (ClassesDuCours(P2) != Classes || !XiAllerA(TableCours.Magasin(), P2)) continue;
       Groupe.push_back(P2);
-      const uint32_t G2 = Courant().Regroupement;
+      const uint32_t G2 = CoursCourant().Regroupement;
       if (G2 != G) {
         Reprendre = false;
         if (G2 != 0 && G != 0) G = 0;
@@ -468,7 +459,7 @@ class TToutesSemaines {
 std::vector<uint32_t> CoursNommant(uint32_t TypeCours::*Champ, uint32_t Supprimee) {
   std::vector<uint32_t> R;
   for (const uint32_t N : TableCours.Tous())
-    if (XiAllerA(TableCours.Magasin(), N) && Courant().*Champ == Supprimee) R.push_back(N);
+    if (XiAllerA(TableCours.Magasin(), N) && CoursCourant().*Champ == Supprimee) R.push_back(N);
   return R;
 }
 
@@ -481,7 +472,7 @@ void ReporterChamp(uint32_t TypeCours::*Champ, CodeCommandeModification Code, ui
   TRetourPosition Garde(TableCours);
   TToutesSemaines Semaines;
   for (const uint32_t N : CoursNommant(Champ, Supprimee))
-    if (XiAllerA(TableCours.Magasin(), N) && Courant().*Champ == Supprimee) Changer();
+    if (XiAllerA(TableCours.Magasin(), N) && CoursCourant().*Champ == Supprimee) Changer();
   for (const uint32_t N : CoursNommant(Champ, Supprimee))
     if (XiAllerA(TableCours.Magasin(), N))
       TableCours.ModifierLigne(Code, [&](TypeCours& C) { C.*Champ = Remplacante; });
@@ -512,7 +503,7 @@ TypeReporterReferences GReportRegroupementAvant = nullptr;
 
 void RepondreCoursCourant(CodeCommandeModification Code, bool Resultat) {
   uint8_t Octets[4];
-  EcrireLE<int32_t>(Octets, TableCours.NumeroCourant() != 0 ? Courant().Ident : 0);
+  EcrireLE<int32_t>(Octets, TableCours.NumeroCourant() != 0 ? CoursCourant().Ident : 0);
   RepondreRequete(Code, Resultat ? 1 : 0, Octets, false);
 }
 
@@ -566,7 +557,7 @@ bool ModifierMatiereCours(uint32_t Matiere) {
   if (!CoursCourantModifiable()) return false;
   TCommandeEmpilee Commande(CodeMatiere);
   if (!LigneExiste(TableMatieres, Matiere)) return false;
-  Courant().Matiere = Matiere;
+  CoursCourant().Matiere = Matiere;
   const bool Succes = EcrireCoursCourant();
   if (Succes) MarquerBaseModifiee();
   CompacterCoursCourant(false, false);
@@ -577,7 +568,7 @@ bool ModifierMatiereCours(uint32_t Matiere) {
 bool ModifierMatiereListe(TypeEnsembleTrie& Cours, uint32_t Matiere) {
   TCommandeEmpilee Commande(CodeMatiereListe);
   if (!LigneExiste(TableMatieres, Matiere)) return false;
-  SurChaqueCours(Cours, [] { return Courant().GenreCours == GC_Parent; },
+  SurChaqueCours(Cours, [] { return CoursCourant().GenreCours == GC_Parent; },
                  [Matiere] { return ModifierMatiereCours(Matiere); });
   RepondreEnsembleCours(CodeMatiereListe, Cours);
   return true;
@@ -596,7 +587,7 @@ bool ModifierEffectifCours(int32_t N) { return Effectif(N); }
 
 bool ModifierEffectifListe(TypeEnsembleTrie& Cours, int32_t N) {
   TCommandeEmpilee Commande(CodeEffectifListe);
-  SurChaqueCours(Cours, [N] { return Courant().Effectif != N; }, [N] { return Effectif(N); });
+  SurChaqueCours(Cours, [N] { return CoursCourant().Effectif != N; }, [N] { return Effectif(N); });
   RepondreEnsembleCours(CodeEffectifListe, Cours);
   return true;
 }

@@ -28,8 +28,6 @@
 
 namespace {
 
-TypeCours& Courant() { return TableCours.Ligne(); }
-
 constexpr CodeCommandeModification CodePlacer = 0x80190213, CodeDeplacerHorsGrille = 0x80190280,
                                    CodeDeplacerListeHorsGrille = 0x80190281, CodeDuree = 0x80190211,
                                    CodeDureeListe = 0x80190212, CodeRattraper = 0x80190405;
@@ -38,14 +36,7 @@ constexpr uint32_t MasqueDefautsDebut = 0x1E;
 // The weeks the diagnostics say spoiled are filtered on the course's potential weeks.
 constexpr int32_t FiltreSemainesPotentielles = 3;
 
-bool EtatNonPlace(uint8_t Etat) { return Etat == EC_Echec || Etat == EC_APoser || Etat == EC_NonPlacable; }
 bool Bit(uint32_t Ensemble, uint8_t n) { return n < 32 && (Ensemble >> n & 1) != 0; }
-
-bool CoursCourantModifiable() {
-  return TableCours.NumeroCourant() != 0 && DroitsRequete().PeutModifierCours() && !CoursCourantInaccessible();
-}
-
-bool EcrireCoursCourant() { return TableCours.Modifier(static_cast<uint32_t>(Courant().Ident)); }
 
 // The diagnostics can be asked about a place: they exist and something reports to them.
 bool DiagnosticsUtilisables() { return Diagnostics != nullptr && DiagnosticsPlacesActifs() != nullptr; }
@@ -103,14 +94,14 @@ constexpr TypeChangementEtat RendrePlacable{0x80190286, 0x80190287, Etats({4}), 
 // Not placeable is said of a whole split course: every piece of the current course's family is in
 // that state or among Cibles in a from-state. The table stays where it was.
 bool FamilleToutEntiereNonPlacable(const TypeChangementEtat& T, const std::vector<uint32_t>& Cibles) {
-  if (Courant().GenreCours == GC_Simple) return true;
+  if (CoursCourant().GenreCours == GC_Simple) return true;
   TRetourPosition Garde(TableCours);
   const uint32_t Parent = CoursParent();
-  if (Parent == 0 || !XiAllerA(TableCours.Magasin(), Parent) || Courant().GenreCours != GC_Parent)
+  if (Parent == 0 || !XiAllerA(TableCours.Magasin(), Parent) || CoursCourant().GenreCours != GC_Parent)
     return true;
   for (const uint32_t K : PiecesCoursCourant()) {
-    if (!XiAllerA(TableCours.Magasin(), K) || Courant().Etat == T.Nouvel) continue;
-    if (!Bit(T.Depuis, Courant().Etat) || std::find(Cibles.begin(), Cibles.end(), K) == Cibles.end())
+    if (!XiAllerA(TableCours.Magasin(), K) || CoursCourant().Etat == T.Nouvel) continue;
+    if (!Bit(T.Depuis, CoursCourant().Etat) || std::find(Cibles.begin(), Cibles.end(), K) == Cibles.end())
       return false;
   }
   return true;
@@ -120,13 +111,13 @@ bool FamilleToutEntiereNonPlacable(const TypeChangementEtat& T, const std::vecto
 // Answers whether one changed; the "after" step follows.
 bool ChangerEtatCoursCourant(const TypeChangementEtat& T, TypeApres Apres) {
   std::vector<uint32_t> Cibles{TableCours.NumeroCourant()};
-  if (Courant().GenreCours == GC_Parent) Cibles = PiecesCoursCourant();
+  if (CoursCourant().GenreCours == GC_Parent) Cibles = PiecesCoursCourant();
   const uint32_t Depart = TableCours.NumeroCourant();
   if (T.Nouvel == EC_NonPlacable && !FamilleToutEntiereNonPlacable(T, Cibles)) return false;
   bool Change = false;
   for (const uint32_t C : Cibles) {
-    if (!XiAllerA(TableCours.Magasin(), C) || !Bit(T.Depuis, Courant().Etat)) continue;
-    Courant().Etat = T.Nouvel;
+    if (!XiAllerA(TableCours.Magasin(), C) || !Bit(T.Depuis, CoursCourant().Etat)) continue;
+    CoursCourant().Etat = T.Nouvel;
     if (EcrireCoursCourant()) {
       MarquerBaseModifiee();
       Change = true;
@@ -151,7 +142,8 @@ bool ChangerEtatListe(const TypeChangementEtat& T, TypeEnsembleTrie& Liste) {
   const std::vector<uint32_t> Cours(Liste.Elements, Liste.Elements + Liste.Nombre);
   EnsembleVider(Liste);
   for (const uint32_t N : Cours) {
-    if (!XiAllerA(TableCours.Magasin(), N) || Bit(T.ListeSaute, Courant().Etat) || !CoursCourantModifiable())
+    if (!XiAllerA(TableCours.Magasin(), N) || Bit(T.ListeSaute, CoursCourant().Etat) ||
+        !CoursCourantModifiable())
       continue;
     if (ChangerEtatCoursCourant(T, T.ApresListe) && XiAllerA(TableCours.Magasin(), N)) EnsembleAjouter(N, Liste);
   }
@@ -164,7 +156,7 @@ bool ChangerEtatListe(const TypeChangementEtat& T, TypeEnsembleTrie& Liste) {
 bool HorsGrille(uint8_t Proteges) {
   TCommandeEmpilee Commande(CodeDeplacerHorsGrille);
   bool Resultat = false;
-  if (Courant().GenreCours == GC_Parent) {
+  if (CoursCourant().GenreCours == GC_Parent) {
     {
       TTraitementCours Traitement;
       const uint32_t Parent = TableCours.NumeroCourant();
@@ -175,14 +167,15 @@ bool HorsGrille(uint8_t Proteges) {
     CompacterCoursCourant(false, false);
     return Resultat;
   }
-  const uint8_t Etat = Courant().Etat;
+  const uint8_t Etat = CoursCourant().Etat;
   if (Etat == EC_APoser || Etat == EC_NonPlacable) return false;
   if ((Etat == EC_Impose || Etat == EC_TjsPose) && Bit(Proteges, Etat)) return false;
   const uint32_t Cours = TableCours.NumeroCourant();
   if (XiAllerA(TableCours.Magasin(), Cours) &&
-      (!(DomaineCourant & Courant().SemainesPlacees).EstVide() || Courant().Etat == EC_Echec)) {
+      (!(DomaineCourant & CoursCourant().SemainesPlacees).EstVide() || CoursCourant().Etat == EC_Echec)) {
     ActualiserRessourcesDuCoursPlace(1, {}, false);
-    PoserCoursCourant(0, EC_APoser, Courant().TriSecondaire, PlaceNonPlacee, DomaineCourant, false, nullptr, false);
+    PoserCoursCourant(0, EC_APoser, CoursCourant().TriSecondaire, PlaceNonPlacee, DomaineCourant, false,
+                      nullptr, false);
     Resultat = true;
   }
   MarquerBaseModifiee();
@@ -194,15 +187,16 @@ bool HorsGrille(uint8_t Proteges) {
 
 // The change of duration covers every week of the current course.
 bool CouvreToutesSemaines(const TypeDomaineHebdomadaire& D) {
-  const TypeCours& C = Courant();
+  const TypeCours& C = CoursCourant();
   if (C.GenreCours == GC_Piece) return true;
-  if (C.GenreCours == GC_Simple && EtatNonPlace(C.Etat)) return C.ModeSemaines != 2 && (C.Semaines - D).EstVide();
+  if (C.GenreCours == GC_Simple && EstEtatNonPlace(C.Etat))
+    return C.ModeSemaines != 2 && (C.Semaines - D).EstVide();
   if (EstEtatPlace(C.Etat)) return (C.SemainesPlacees - D).EstVide();
   return false;
 }
 
 bool AppliquerDuree(int32_t Duree, int32_t Decalage) {
-  TypeCours& C = Courant();
+  TypeCours& C = CoursCourant();
   if (C.Place < PlaceNonPlacee) C.Place = std::clamp(C.Place + Decalage, 0, PlaceNonPlacee - 1);
   C.Duree = Duree;
   if (!EcrireCoursCourant()) return false;
@@ -214,20 +208,20 @@ bool Duree(int32_t NouvelleDuree, bool AuDebut, bool ControleDiagnostic) {
   if (TableCours.NumeroCourant() == 0 || !DroitsRequete().PeutModifierCours() || NouvelleDuree == 0) return false;
   const TypeDomaineHebdomadaire D = DomaineCourant;
   {
-    const TypeCours& C = Courant();
-    const bool SurSemaines = C.GenreCours != GC_Parent && EtatNonPlace(C.Etat);
+    const TypeCours& C = CoursCourant();
+    const bool SurSemaines = C.GenreCours != GC_Parent && EstEtatNonPlace(C.Etat);
     if (((SurSemaines ? C.Semaines : C.SemainesPlacees) & D).EstVide()) return false;
   }
   const uint8_t Controle = ControleModificationDuree(TableCours.NumeroCourant(), NouvelleDuree, AuDebut,
                                                      ControleDiagnostic);
   if (Controle != ControleDureePartielle && Controle != ControleDureeComplete) return false;
   TCommandeEmpilee Commande(CodeDuree);
-  const TypeCours& C = Courant();
+  const TypeCours& C = CoursCourant();
   const int32_t Decalage = AuDebut ? C.Duree - NouvelleDuree : 0;
   bool Fractionnable;
   if (C.GenreCours == GC_Piece)
     Fractionnable = true;
-  else if (C.GenreCours == GC_Simple && EtatNonPlace(C.Etat))
+  else if (C.GenreCours == GC_Simple && EstEtatNonPlace(C.Etat))
     Fractionnable = !(C.Semaines - D).EstVide();
   else
     Fractionnable = !(C.SemainesPlacees - D).EstVide();
@@ -289,7 +283,7 @@ bool PlacerCours(int32_t Place, uint8_t Etat, const TypeDomaineHebdomadaire& Sem
                  bool SansControle, bool AvecDiagnostic) {
   if (!CoursCourantModifiable() || Etat >= NombreEtatsCours) return false;
   if (SansControle) AvecDiagnostic = true;
-  const uint8_t Actuel = Courant().Etat;
+  const uint8_t Actuel = CoursCourant().Etat;
   if (Actuel == EC_Impose && EstEtatPlace(Etat)) Etat = EC_Impose;
   if (Actuel == EC_TjsPose && Etat == EC_Pose) Etat = EC_TjsPose;
   TCommandeEmpilee Commande(CodePlacer);
@@ -300,7 +294,7 @@ bool PlacerCours(int32_t Place, uint8_t Etat, const TypeDomaineHebdomadaire& Sem
   }
   // A place the grid does not hold, or from which the course runs past its day, is never placed on.
   if (EstEtatPlace(Etat)) {
-    const int32_t Duree = std::max(Courant().Duree, 1);
+    const int32_t Duree = std::max(CoursCourant().Duree, 1);
     if (Place < 0 || Place >= NombrePlaces || NombrePlacesParJour <= 0 ||
         Place % NombrePlacesParJour + Duree > NombrePlacesParJour)
       return false;
@@ -332,7 +326,7 @@ bool DeplacerListeHorsGrille(TypeEnsembleTrie& Liste, uint8_t Proteges) {
   {
     TTraitementCours Traitement;
     for (const uint32_t N : Cours)
-      if (XiAllerA(TableCours.Magasin(), N) && Courant().Etat != EC_APoser && CoursCourantModifiable() &&
+      if (XiAllerA(TableCours.Magasin(), N) && CoursCourant().Etat != EC_APoser && CoursCourantModifiable() &&
           HorsGrille(Proteges))
         EnsembleAjouter(N, Liste);
   }
@@ -342,7 +336,7 @@ bool DeplacerListeHorsGrille(TypeEnsembleTrie& Liste, uint8_t Proteges) {
   EnsembleInitialiser(Parents);
   std::vector<std::pair<uint32_t, uint32_t>> Paires;
   for (const uint32_t N : Cours) {
-    if (!XiAllerA(TableCours.Magasin(), N) || Courant().GenreCours == GC_Simple) continue;
+    if (!XiAllerA(TableCours.Magasin(), N) || CoursCourant().GenreCours == GC_Simple) continue;
     EnsembleAjouter(CoursParent(), Parents);
   }
   for (int32_t i = 0; i < Liste.Nombre; ++i) {
@@ -371,7 +365,7 @@ bool ModifierDureeListe(TypeEnsembleTrie& Liste, int32_t NouvelleDuree, bool AuD
   const std::vector<uint32_t> Cours(Liste.Elements, Liste.Elements + Liste.Nombre);
   EnsembleVider(Liste);
   for (const uint32_t N : Cours)
-    if (XiAllerA(TableCours.Magasin(), N) && !(Courant().Semaines & DomaineCourant).EstVide() &&
+    if (XiAllerA(TableCours.Magasin(), N) && !(CoursCourant().Semaines & DomaineCourant).EstVide() &&
         Duree(NouvelleDuree, AuDebut, ControleDiagnostic) && TableCours.NumeroCourant() != 0)
       EnsembleAjouter(TableCours.NumeroCourant(), Liste);
   RepondreEnsembleCours(CodeDureeListe, Liste);
@@ -398,11 +392,11 @@ int32_t DureeMaximale(bool AuDebut, bool SansDiagnostic) {
   std::unique_ptr<TDiagnosticsPretes> Diag;
   if (!SansDiagnostic) Diag = std::make_unique<TDiagnosticsPretes>(std::max(NombrePlaces, 0));
   std::vector<uint32_t> Cibles{TableCours.NumeroCourant()};
-  if (Courant().GenreCours == GC_Parent) Cibles = PiecesCoursCourant();
+  if (CoursCourant().GenreCours == GC_Parent) Cibles = PiecesCoursCourant();
   for (const uint32_t N : Cibles) {
-    if (!XiAllerA(TableCours.Magasin(), N) || !EstEtatPlace(Courant().Etat)) continue;
-    const int32_t Duree = Courant().Duree, P = Courant().Place;
-    const TypeDomaineHebdomadaire X = Courant().SemainesPlacees & DomaineCourant;
+    if (!XiAllerA(TableCours.Magasin(), N) || !EstEtatPlace(CoursCourant().Etat)) continue;
+    const int32_t Duree = CoursCourant().Duree, P = CoursCourant().Place;
+    const TypeDomaineHebdomadaire X = CoursCourant().SemainesPlacees & DomaineCourant;
     if (X.EstVide() || P < 0 || P >= NombrePlaces) {
       Avant = std::min(Avant, Duree);
       Apres = std::min(Apres, Duree);
@@ -434,15 +428,17 @@ bool VerrouillerSouplementListe(TypeEnsembleTrie& Cours) { return ChangerEtatLis
 void RecalculerEtatParent() {
   if (TableCours.NumeroCourant() == 0) return;
   TRetourPosition Garde(TableCours);
-  if (Courant().GenreCours == GC_Simple) return;
-  if (Courant().GenreCours == GC_Piece && (!TrouverCoursParent() || Courant().GenreCours != GC_Parent)) return;
+  if (CoursCourant().GenreCours == GC_Simple) return;
+  if (CoursCourant().GenreCours == GC_Piece &&
+      (!TrouverCoursParent() || CoursCourant().GenreCours != GC_Parent))
+    return;
   const uint32_t Parent = TableCours.NumeroCourant();
   TypeEtatCours Etat = EC_NonPlacable;
   for (const uint32_t Piece : PiecesCoursCourant())
     if (XiAllerA(TableCours.Magasin(), Piece))
-      Etat = StatutCoursPrioritaire(static_cast<TypeEtatCours>(Courant().Etat), Etat);
-  if (XiAllerA(TableCours.Magasin(), Parent) && Courant().Etat != Etat) {
-    Courant().Etat = Etat;
+      Etat = StatutCoursPrioritaire(static_cast<TypeEtatCours>(CoursCourant().Etat), Etat);
+  if (XiAllerA(TableCours.Magasin(), Parent) && CoursCourant().Etat != Etat) {
+    CoursCourant().Etat = Etat;
     EcrireCoursCourant();
   }
 }

@@ -21,8 +21,6 @@
 
 namespace {
 
-TypeCours& Courant() { return TableCours.Ligne(); }
-
 constexpr CodeCommandeModification CodeAjout = 0x80190501, CodeRemplacement = 0x80190502, CodeRetrait = 0x80190503;
 
 // Saves the positions of the courses, the resources and the course-resource rows for its life.
@@ -44,10 +42,10 @@ class TPositionsRessourcesCours {
 
 // The weeks of the current course, of its parent for a piece.
 TypeDomaineHebdomadaire SemainesDuCoursOuParent() {
-  if (Courant().GenreCours != GC_Piece) return Courant().Semaines;
+  if (CoursCourant().GenreCours != GC_Piece) return CoursCourant().Semaines;
   TRetourPosition Garde(TableCours);
   TrouverCoursParent();  // a piece without parent stays current
-  return Courant().Semaines;
+  return CoursCourant().Semaines;
 }
 
 // The period change of resource record Ressource in course record Cours with the record Changement;
@@ -91,8 +89,9 @@ void RemplacerDansCours(uint32_t A, uint32_t N, TypeEnsembleTrie& Liste, uint8_t
     }
     if (!XiAllerA(TableCours.Magasin(), C)) continue;
     uint32_t Cible = C;
-    if (Courant().Flottant != 0 && Courant().GenreCours == GC_Piece && TrouverCoursParent()) Cible = TableCours.NumeroCourant();
-    W = W & Courant().Semaines;
+    if (CoursCourant().Flottant != 0 && CoursCourant().GenreCours == GC_Piece && TrouverCoursParent())
+      Cible = TableCours.NumeroCourant();
+    W = W & CoursCourant().Semaines;
     bool Retire = true;
     if (A != 0) {
       if (RelationCours(Cible, A) == 0) continue;

@@ -31,9 +31,6 @@ constexpr char LocaleCodes[] = "fr";
 // The kind of the students' table among the entities of the families.
 constexpr uint8_t GenreEntiteEleve = 3;
 
-TypeEleve& EleveCourant() {
-  return TableEleves.Ligne();
-}
 
 std::vector<uint32_t> LireEleves(TLecteurRequete& Lecteur) {
   return EnregistrementsEnsemble(Lecteur.Ensemble(), ChercherEleve);

@@ -43,11 +43,6 @@
 
 namespace {
 
-TypeRessource& Courante() {
-  return TableRessources.Ligne();
-}
-
-constexpr std::string_view ProprietaireParDefaut = "SPR";
 
 // The right to modify resources of kind Genre; a group needs none.
 bool DroitDuGenre(uint8_t Genre) {
@@ -102,20 +97,14 @@ constexpr TypeChampValeur ChampsValeurs[] = {
     {CM_MODIFIER_QUOTITE_T1MAX_CYCLE_RESSOURCE, offsetof(TypeRessource, QuotiteT1MaxCycle), false, true},
 };
 
-template <class C, size_t N>
-const C* ChampDe(const C (&Champs)[N], uint32_t Code) {
-  for (const C& Champ : Champs)
-    if (Champ.Code == Code) return &Champ;
-  return nullptr;
-}
-uint8_t* Adresse(TypeRessource& R, size_t Decalage) {
+uint8_t* AdresseDansRessource(TypeRessource& R, size_t Decalage) {
   return reinterpret_cast<uint8_t*>(&R) + Decalage;
 }
 
 // The kind and the right of a field on the current resource.
 bool Admis(bool Professeur) {
   if (TableRessources.NumeroCourant() == 0) return false;
-  const uint8_t Genre = Courante().Genre;
+  const uint8_t Genre = RessourceCourante().Genre;
   return (!Professeur || Genre == GR_Professeur) && DroitDuGenre(Genre);
 }
 
@@ -146,7 +135,7 @@ bool ChangerEnsemble(CodeCommandeModification Code, const std::vector<uint32_t>&
   EmpilerCommande(Code);
   bool Dernier = false;
   SurChaqueLigne(TableRessources, Ressources, [&](uint32_t Ressource) {
-    const uint8_t Genre = Courante().Genre;
+    const uint8_t Genre = RessourceCourante().Genre;
     if (!Genres(Genre) || !DroitDuGenre(Genre)) return Dernier;
     Dernier = TableRessources.ModifierLigne(Code, Changer);
     if (Dernier) Apres(Ressource);
@@ -189,23 +178,24 @@ uint32_t SiteDIdent(uint32_t Ident) {
 // Stores Valeur in the current resource's reference field Champ under Code when it differs; True
 // when stored or already held.
 bool PoserReference(CodeCommandeModification Code, uint32_t TypeRessource::*Champ, uint32_t Valeur) {
-  if (Courante().*Champ == Valeur) return true;
+  if (RessourceCourante().*Champ == Valeur) return true;
   return TableRessources.ModifierLigne(Code, [&](TypeRessource& R) { R.*Champ = Valeur; });
 }
 
 // The calendar of the current resource; a class hands it on to the resources it holds that had the
 // class's former calendar.
 bool ModifierCalendrier(uint32_t Calendrier) {
-  if (!Admis(false) || !ClassesEtParties(Courante().Genre)) return false;
-  const uint32_t Ancien = Courante().Calendrier;
+  if (!Admis(false) || !ClassesEtParties(RessourceCourante().Genre)) return false;
+  const uint32_t Ancien = RessourceCourante().Calendrier;
   const bool Modifie = TableRessources.ModifierLigne(CM_MODIFIER_CALENDRIER_RESSOURCE,
                                                     [Calendrier](TypeRessource& R) { R.Calendrier = Calendrier; });
-  if (Modifie && Courante().Genre == GR_Classe && Ancien != Calendrier) {
+  if (Modifie && RessourceCourante().Genre == GR_Classe && Ancien != Calendrier) {
     std::vector<uint32_t> Liees;
     ParcourirRessourcesLiees(false, NoterRessourceCourante, &Liees);
     TRetourPosition Retour(TableRessources);
     for (const uint32_t R : Liees)
-      if (R != Retour.Numero() && XiAllerA(TableRessources.Magasin(), R) && Courante().Calendrier == Ancien)
+      if (R != Retour.Numero() && XiAllerA(TableRessources.Magasin(), R) &&
+          RessourceCourante().Calendrier == Ancien)
         ModifierCalendrier(Calendrier);
   }
   return Modifie;
@@ -246,7 +236,7 @@ void SurRessourcesSi(G&& Garder, F&& Changer) {
   std::vector<uint32_t> Membres;
   TRetourPosition Retour(TableRessources);
   for (const uint32_t N : TableRessources.Tous())
-    if (XiAllerA(TableRessources.Magasin(), N) && Garder(Courante())) Membres.push_back(N);
+    if (XiAllerA(TableRessources.Magasin(), N) && Garder(RessourceCourante())) Membres.push_back(N);
   for (const uint32_t N : Membres)
     if (XiAllerA(TableRessources.Magasin(), N)) Changer();
 }
@@ -272,8 +262,8 @@ void ReporterCalendrier(uint32_t Supprime, uint32_t Remplacant) {
   SurRessourcesSi(
       [=](const TypeRessource& R) { return GroupesClassesEtParties(R.Genre) && R.Calendrier == Supprime; },
       [=] {
-        if (Courante().Calendrier != Supprime) return;  // moved with its class already
-        if (Courante().Genre != GR_Groupe)
+        if (RessourceCourante().Calendrier != Supprime) return;  // moved with its class already
+        if (RessourceCourante().Genre != GR_Groupe)
           ModifierCalendrier(Remplacant);
         else
           TableRessources.ModifierLigne(CM_MODIFIER_CALENDRIER_RESSOURCE,
@@ -317,7 +307,7 @@ void RetirerReportsRessources() {
 
 bool RemplacerRessource(std::span<const uint8_t> Ligne) {
   if (!Admis(false) || Ligne.size() != TailleLigneRessource) return false;
-  const TypeRessource& Ancienne = Courante();
+  const TypeRessource& Ancienne = RessourceCourante();
   // The row read as one of the resource's own kind, whose fields of kind it gives.
   std::array<uint8_t, TailleLigneRessource> Tampon;
   std::copy(Ligne.begin(), Ligne.end(), Tampon.begin());
@@ -378,7 +368,7 @@ bool ModifierLiensAutresClasses(bool Valeur) {
                 nullptr, true);
   }
   std::array<uint8_t, 4> Ident{};
-  EcrireLE<int32_t>(Ident.data(), TableRessources.NumeroCourant() != 0 ? Courante().Ident : 0);
+  EcrireLE<int32_t>(Ident.data(), TableRessources.NumeroCourant() != 0 ? RessourceCourante().Ident : 0);
   RepondreRequete(CM_MODIFIER_LIENSAUTRESCLASSE, 1, Ident, false);
   DepilerCommande();
   return true;
@@ -390,7 +380,7 @@ void ReequilibrerServicesProfesseurs() {
   ParcourirRessourcesDeGenre(
       GR_Professeur,
       [](void* Argument) {
-        TypeRessource& R = Courante();
+        TypeRessource& R = RessourceCourante();
         const int64_t Somme =
             int64_t{R.QuotiteT1} + R.QuotiteT2 + R.QuotiteT3 + ChiffresStatut(R.Statut, [] {}).ForfaitT2;
         if (Somme == R.QuotiteService) return false;
@@ -409,12 +399,12 @@ void ReequilibrerServicesProfesseurs() {
 bool ModifierIdentifiantRessource(std::string_view Identifiant) {
   if (!Admis(false)) return false;
   const std::string_view Valeur = Identifiant.substr(0, LongueurIdentifiantRessource);
-  const uint8_t Genre = Courante().Genre;
+  const uint8_t Genre = RessourceCourante().Genre;
   if (!Valeur.empty()) {
     TRetourPosition Retour(TableRessources);
     for (const uint32_t N : TableRessources.Tous())
-      if (XiAllerA(TableRessources.Magasin(), N) && MemesIdentifiants(Genre, Courante().Genre) &&
-          VueChaineCourte(Courante().Identifiant) == Valeur)
+      if (XiAllerA(TableRessources.Magasin(), N) && MemesIdentifiants(Genre, RessourceCourante().Genre) &&
+          VueChaineCourte(RessourceCourante().Identifiant) == Valeur)
         return false;
   }
   return TableRessources.ModifierLigne(CM_MODIFIER_IDENTIFIANT_RESSOURCE,
@@ -424,8 +414,8 @@ bool ModifierIdentifiantRessource(std::string_view Identifiant) {
 void ModifierDomaineModifieRessource(bool Ajouter, const TypeDomaineHebdomadaire& Semaines) {
   if (TableRessources.NumeroCourant() == 0 || (Ajouter && !MarquageSemainesModifiees)) return;
   const TypeDomaineHebdomadaire Nouveau =
-      Ajouter ? Courante().DomaineModifie | Semaines : Courante().DomaineModifie - Semaines;
-  if (Nouveau == Courante().DomaineModifie) return;
+      Ajouter ? RessourceCourante().DomaineModifie | Semaines : RessourceCourante().DomaineModifie - Semaines;
+  if (Nouveau == RessourceCourante().DomaineModifie) return;
   TableRessources.ModifierLigne(CM_MODIFIER_DOMAINE_MODIFIE_RESS,
                                 [&Nouveau](TypeRessource& R) { R.DomaineModifie = Nouveau; });
 }
@@ -435,8 +425,8 @@ bool ModifierQuotiteRessource(uint32_t Code, int32_t Valeur) {
   if (Code != CM_MODIFIER_QUOTITE_SERVICE_RESSOURCE && Code != CM_MODIFIER_QUOTITE_T1_RESSOURCE &&
       Code != CM_MODIFIER_QUOTITE_T3_RESSOURCE)
     return false;
-  const int32_t AncienService = Courante().QuotiteService;
-  const uint32_t Statut = Courante().Statut;
+  const int32_t AncienService = RessourceCourante().QuotiteService;
+  const uint32_t Statut = RessourceCourante().Statut;
   // The second quota of a first one, by the teacher's status.
   const auto Deuxieme = [Statut](int32_t T1) {
     int32_t T2 = 0;
@@ -499,9 +489,11 @@ bool ModifierTexteRessource(uint32_t Code, std::string_view Texte) {
   if (!C || TableRessources.NumeroCourant() == 0) return false;
   if (!Admis(C->Professeur)) return C->RefusVrai;
   const std::string_view Valeur = Texte.substr(0, C->Largeur);
-  if (C->InchangeVrai && VueChaineCourte(Adresse(Courante(), C->Decalage), C->Largeur) == Valeur) return true;
+  if (C->InchangeVrai &&
+      VueChaineCourte(AdresseDansRessource(RessourceCourante(), C->Decalage), C->Largeur) == Valeur)
+    return true;
   const bool Modifiee = TableRessources.ModifierLigne(static_cast<CodeCommandeModification>(Code), [&](TypeRessource& R) {
-    EcrireChaineCourte(Adresse(R, C->Decalage), C->Largeur, Valeur);
+    EcrireChaineCourte(AdresseDansRessource(R, C->Decalage), C->Largeur, Valeur);
   });
   if (Modifiee && (Code == CM_MODIFIER_NOM_RESSOURCE || Code == CM_MODIFIER_CODE_RESSOURCE))
     ModifierNomsRelationsRessources(TableRessources.NumeroCourant());
@@ -513,19 +505,19 @@ bool ModifierValeurRessource(uint32_t Code, int32_t Valeur) {
   if (!C || !Admis(C->Professeur)) return false;
   return TableRessources.ModifierLigne(static_cast<CodeCommandeModification>(Code), [&](TypeRessource& R) {
     if (C->Octet)
-      *Adresse(R, C->Decalage) = static_cast<uint8_t>(Valeur);
+      *AdresseDansRessource(R, C->Decalage) = static_cast<uint8_t>(Valeur);
     else
-      std::memcpy(Adresse(R, C->Decalage), &Valeur, sizeof Valeur);
+      std::memcpy(AdresseDansRessource(R, C->Decalage), &Valeur, sizeof Valeur);
   });
 }
 
 bool ModifierEffectifSaisiRessource(int32_t Effectif) {
   if (!Admis(false)) return false;
-  if (Courante().EffectifSaisi == Effectif) return true;
-  if (Courante().Genre == GR_Salle && RessourceCouranteInaccessible()) return false;
+  if (RessourceCourante().EffectifSaisi == Effectif) return true;
+  if (RessourceCourante().Genre == GR_Salle && RessourceCouranteInaccessible()) return false;
   const bool Modifiee = TableRessources.ModifierLigne(CM_MODIFIER_EFFECTIF_SAISI_RESSOURCE,
                                                      [Effectif](TypeRessource& R) { R.EffectifSaisi = Effectif; });
-  const uint8_t Genre = Courante().Genre;
+  const uint8_t Genre = RessourceCourante().Genre;
   if (Modifiee && (Genre == GR_Classe || EstPartie(Genre))) RecalculerEffectifsGroupesDe(TableRessources.NumeroCourant());
   return Modifiee;
 }
@@ -533,24 +525,24 @@ bool ModifierEffectifSaisiRessource(int32_t Effectif) {
 bool ModifierProprietaireRessource(std::string_view Proprietaire) {
   if (!Admis(false)) return false;
   return TableRessources.ModifierLigne(CM_MODIFIER_PROPRIETAIRE_RESSOURCE, [Proprietaire](TypeRessource& R) {
-    EcrireChaineCourte(R.Proprietaire, Proprietaire.empty() ? ProprietaireParDefaut : Proprietaire);
+    EcrireChaineCourte(R.Proprietaire, Proprietaire.empty() ? TDroitsServeur::CodeServeur : Proprietaire);
   });
 }
 
 bool ModifierProtectionRessource(uint8_t Protection, std::string_view Proprietaire) {
-  if (!Admis(false) || Courante().Genre != GR_Salle) return false;
+  if (!Admis(false) || RessourceCourante().Genre != GR_Salle) return false;
   return TableRessources.ModifierLigne(CM_MODIFIER_PROTECTION_RESSOURCE, [&](TypeRessource& R) {
     R.Protection = Protection;
     if (!Proprietaire.empty())
       EcrireChaineCourte(R.Proprietaire, Proprietaire);
     else if (R.Proprietaire[0] == 0)
-      EcrireChaineCourte(R.Proprietaire, ProprietaireParDefaut);
+      EcrireChaineCourte(R.Proprietaire, TDroitsServeur::CodeServeur);
   });
 }
 
 bool ModifierNombreSallesRessource(int32_t N) {
-  if (TableRessources.NumeroCourant() == 0 || Courante().Genre != GR_Salle || !DroitsRequete().PeutModifierSalle() ||
-      N == 0 || RessourceCouranteInaccessible())
+  if (TableRessources.NumeroCourant() == 0 || RessourceCourante().Genre != GR_Salle ||
+      !DroitsRequete().PeutModifierSalle() || N == 0 || RessourceCouranteInaccessible())
     return false;
   const uint8_t Controle = VerifierNombreSalles(N);
   if (Controle >= 5) return false;
@@ -563,10 +555,10 @@ bool ModifierNombreSallesRessource(int32_t N) {
 }
 
 bool ModifierSiteSalle(uint32_t Site) {
-  if (TableRessources.NumeroCourant() == 0 || Courante().Genre != GR_Salle ||
+  if (TableRessources.NumeroCourant() == 0 || RessourceCourante().Genre != GR_Salle ||
       !DroitsRequete().PeutModifierSalle())
     return true;
-  if (Courante().Site == Site) return true;
+  if (RessourceCourante().Site == Site) return true;
   if (!TableRessources.ModifierLigne(CM_MODIFIER_SITE_RESSOURCE, [Site](TypeRessource& R) { R.Site = Site; }))
     return false;
   // The room's courses now meet their resources elsewhere: their timetables changed.
@@ -583,7 +575,7 @@ bool ModifierSiteSalle(uint32_t Site) {
 
 bool ModifierReferenceRessource(uint32_t Code, uint32_t Ident) {
   if (TableRessources.NumeroCourant() == 0) return false;
-  const uint8_t Genre = Courante().Genre;
+  const uint8_t Genre = RessourceCourante().Genre;
   switch (Code) {
     case CM_MODIFIER_CIVILITE_RESSOURCE:
       if (!Admis(true)) return true;
@@ -705,8 +697,9 @@ bool ExecuterCommandeRessources(uint32_t Requete, uint32_t Valeur, uint32_t Tail
       EmpilerCommande(Code);
       std::vector<int32_t> Modifiees;
       SurChaqueLigne(TableRessources, Ressources, [&](uint32_t) {
-        const int32_t Ident = Courante().Ident;
-        if (Courante().EffectifSaisi != Effectif && ModifierEffectifSaisiRessource(Effectif)) Modifiees.push_back(Ident);
+        const int32_t Ident = RessourceCourante().Ident;
+        if (RessourceCourante().EffectifSaisi != Effectif && ModifierEffectifSaisiRessource(Effectif))
+          Modifiees.push_back(Ident);
         return false;
       });
       RepondreEnsemble(Code, Modifiees);

@@ -18,9 +18,9 @@
 
 namespace {
 
-TypeRessourcesCompatibles GAvant = nullptr;
+TypeRessourcesCompatibles GCompatiblesAvant = nullptr;
 
-bool TablesPretes() {
+bool TablesPretesCompatibilitesRessources() {
   return TableRessources.Existe() && TableCours.Existe() && TableRelationsCours.Existe();
 }
 
@@ -80,7 +80,7 @@ bool CoursSurIndisponibilite(void* Lignes) {
 }  // namespace
 
 bool RessourcesCompatiblesParCours(uint32_t R1, uint32_t R2) {
-  if (!TablesPretes()) return true;
+  if (!TablesPretesCompatibilitesRessources()) return true;
   TRetourPosition RetourRessource(TableRessources);
   if (!XiAllerA(TableRessources.Magasin(), R1)) return true;
   TypeConflitCours K;
@@ -90,7 +90,7 @@ bool RessourcesCompatiblesParCours(uint32_t R1, uint32_t R2) {
 }
 
 bool DisponibilitesCompatibles(uint32_t R1, uint32_t R2) {
-  if (!TablesPretes() || !TableIndisponibilitesRessources.Existe()) return true;
+  if (!TablesPretesCompatibilitesRessources() || !TableIndisponibilitesRessources.Existe()) return true;
   // A part is judged by its class.
   if (EstPartie(GenreDeRessource(R1))) R1 = RessourceDeRattachementDe(R1);
   TRetourPosition RetourRessource(TableRessources);
@@ -104,11 +104,11 @@ bool DisponibilitesCompatibles(uint32_t R1, uint32_t R2) {
 
 void InitialiserUniteCompatibilitesRessources() {
   TracerModule("Initialisation du module CompatibilitesRessources.");
-  GAvant = DefinirRessourcesCompatibles(RessourcesCompatiblesParCours);
+  GCompatiblesAvant = DefinirRessourcesCompatibles(RessourcesCompatiblesParCours);
 }
 
 void FinaliserUniteCompatibilitesRessources() {
   TracerModule("Finalisation du module CompatibilitesRessources.");
-  DefinirRessourcesCompatibles(GAvant);
-  GAvant = nullptr;
+  DefinirRessourcesCompatibles(GCompatiblesAvant);
+  GCompatiblesAvant = nullptr;
 }

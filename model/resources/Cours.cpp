@@ -35,20 +35,16 @@ bool VerrouPiecesDuParent = true;
 
 namespace {
 
-namespace D = disque_cours;
-
-uint8_t GTampon[TailleLigneCoursMaximale];
-std::unique_ptr<TVerificateurCours> GVerificateur;
+uint8_t GTamponCours[TailleLigneCoursMaximale];
+std::unique_ptr<TVerificateurCours> GVerificateurCours;
 int32_t GMarquageSuspendu = 0;
-TypeSiteNomme GControleSiteAvant = nullptr;
-TypeReporterPonderationCours GReportPonderationAvant = nullptr;
-
-TypeCours& Courant() { return TableCours.Ligne(); }
+TypeSiteNomme GControleSiteCoursAvant = nullptr;
+TypeReporterPonderationCours GReportPonderationCoursAvant = nullptr;
 
 // The record of the row that Trouver finds for Ident in the table of Unite, 0 when none or for
 // identifier 0; its position kept.
 template <class F>
-uint32_t Chercher(TTableUniteBase& Unite, F&& Trouver, uint32_t Ident) {
+uint32_t ChercherReferenceCours(TTableUniteBase& Unite, F&& Trouver, uint32_t Ident) {
   if (!Unite.Existe() || Ident == 0) return 0;
   Unite.Empiler();
   const uint32_t Numero = Trouver(Ident) ? Unite.NumeroCourant() : 0;
@@ -58,16 +54,16 @@ uint32_t Chercher(TTableUniteBase& Unite, F&& Trouver, uint32_t Ident) {
 
 // A reference of the file that names no row was replaced: a base being read is then modified,
 // unless it is older than 3.0.27 (such bases are rewritten whole anyway).
-void Remplacee() {
+void ReferenceCoursRemplacee() {
   if (LectureTablesEnCours && !(BaseAConvertir && VersionAnterieureA(VersionBaseCourante, 3, 0, 27, 0, 3)))
     MarquerBaseModifiee();
 }
 
 // A weighting identifier of the file as a record; the default row (1) when it names none.
 uint32_t PonderationLue(uint32_t Ident) {
-  const uint32_t P = Chercher(TablePonderations, TrouverPonderation, Ident);
+  const uint32_t P = ChercherReferenceCours(TablePonderations, TrouverPonderation, Ident);
   if (P != 0 && P <= static_cast<uint32_t>(TablePonderations.NombreLignes())) return P;
-  if (Ident != 0) Remplacee();
+  if (Ident != 0) ReferenceCoursRemplacee();
   return 1;
 }
 
@@ -116,7 +112,7 @@ void ReechelonnerCours(TypeCours& C) {
 }
 
 // The disk layouts of a row by base version, the oldest first, the current one last: offsets of the
-// row, Absent where a layout lacks the field (the rules of LireDisposition give it then).
+// row, Absent where a layout lacks the field (the rules of LireDispositionCours give it then).
 using disposition::Absent;
 enum class TypeSiteLu : uint8_t {
   Aucun,     // none
@@ -134,10 +130,10 @@ struct TypeDispositionCours {
   bool DifferencesCopiees;  // else any difference stored is read as 2
   TypeSiteLu SiteLu;
 };
-constexpr uint16_t X = Absent;
+using disposition::X;
 using SL = TypeSiteLu;
 // clang-format off
-constexpr TypeDispositionCours Dispositions[] = {
+constexpr TypeDispositionCours DispositionsCours[] = {
   // bound       size genre etat spl sem flot diff mode place duree nbs mat pond pond2 typo regr cout comp acces prop mtxt mnum eff  par  le  cmd site copie site
   {{2, 0, 48},    64,  X,   7,   0,  X,   X,   X,   X,   8,   10,   X,  16,  X,  20,  24,  X,  36,  56,  X,   X,   X,   X,   X,   X,   X,   X,   X, false, SL::Aucun},
   {{2, 0, 119},   76,  X,  15,   0,  7,   X,   X,   X,  16,   18,  20,  24,  X,  28,  32,  X,  44,  64,  69,  70,   X,   X,   X,   X,   X,   X,   X, false, SL::Aucun},
@@ -154,27 +150,31 @@ constexpr TypeDispositionCours Dispositions[] = {
   {{},           102,  0,   1,   2,  9,  16,  17,  18,  19,   21,  23,  27, 31,  35,  39,  47,  51,  64,  69,  70,   X,  74,  78,  82,  86,  94,  98, true,  SL::Stocke},
 };
 // clang-format on
-constexpr size_t NombreDispositionsAnciennes = std::size(Dispositions) - 1;
-constexpr size_t PositionActuelle = NombreDispositionsAnciennes;
-static_assert(NombreDispositionsAnciennes == 11 && Dispositions[PositionActuelle].Taille == TailleLigneCours &&
-              Dispositions[PositionActuelle].Flottant == D::Flottant && Dispositions[PositionActuelle].Place == D::Place &&
-              Dispositions[PositionActuelle].Ponderation2 == D::Ponderation2 &&
-              Dispositions[PositionActuelle].MemoNumero == D::Memo && Dispositions[PositionActuelle].Site == D::Site &&
-              Dispositions[PositionActuelle].CommandeModification == D::CommandeModification);
+constexpr size_t NombreDispositionsAnciennesCours = std::size(DispositionsCours) - 1;
+constexpr size_t PositionActuelleCours = NombreDispositionsAnciennesCours;
+static_assert(NombreDispositionsAnciennesCours == 11 &&
+              DispositionsCours[PositionActuelleCours].Taille == TailleLigneCours &&
+              DispositionsCours[PositionActuelleCours].Flottant == disque_cours::Flottant &&
+              DispositionsCours[PositionActuelleCours].Place == disque_cours::Place &&
+              DispositionsCours[PositionActuelleCours].Ponderation2 == disque_cours::Ponderation2 &&
+              DispositionsCours[PositionActuelleCours].MemoNumero == disque_cours::Memo &&
+              DispositionsCours[PositionActuelleCours].Site == disque_cours::Site &&
+              DispositionsCours[PositionActuelleCours].CommandeModification ==
+                  disque_cours::CommandeModification);
 // The first layout whose stored typology of 0 or less means the default one; before it a typology
 // record beyond the table's rows is not taken either.
 constexpr size_t TypologieSigneeDepuis = 8;
 // The layout the registration chose: the current one unless an older base is read.
-size_t GDisposition = PositionActuelle;
+size_t GDispositionCours = PositionActuelleCours;
 
 // The row T of layout Position into the working record.
-bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position) {
-  const TypeDispositionCours& L = Dispositions[Position];
+bool LireDispositionCours(const uint8_t* T, uint32_t Ident, size_t Position) {
+  const TypeDispositionCours& L = DispositionsCours[Position];
   const auto Octet = [T](uint16_t Decalage, uint8_t Defaut) { return Decalage == Absent ? Defaut : T[Decalage]; };
   const auto Mot16 = [T](uint16_t Decalage) { return static_cast<int32_t>(LireLE<uint16_t>(T + Decalage)); };
   const auto Entier = [T](uint16_t Decalage) { return Decalage == Absent ? 0 : LireLE<int32_t>(T + Decalage); };
   InitialiserCours();
-  TypeCours& C = Courant();
+  TypeCours& C = CoursCourant();
   C.Ident = static_cast<int32_t>(Ident);
   C.GenreCours = Octet(L.GenreCours, C.GenreCours);
   C.Etat = T[L.Etat];
@@ -204,25 +204,27 @@ bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position) {
       L.CommandeModification == Absent ? CommandeModificationConvertie : LireLE<uint32_t>(T + L.CommandeModification);
 
   const uint32_t Matiere = LireLE<uint32_t>(T + L.Matiere);
-  C.Matiere = Chercher(TableMatieres, TrouverMatiere, Matiere);
+  C.Matiere = ChercherReferenceCours(TableMatieres, TrouverMatiere, Matiere);
   if (C.Matiere == 0) {
     C.Matiere = 1;
-    if (Matiere != 0) Remplacee();
+    if (Matiere != 0) ReferenceCoursRemplacee();
   }
   C.Ponderation = L.Ponderation == Absent ? 1 : PonderationLue(LireLE<uint32_t>(T + L.Ponderation));
   C.Ponderation2 = PonderationLue(LireLE<uint32_t>(T + L.Ponderation2));
   const int32_t Typologie = LireLE<int32_t>(T + L.Typologie);
-  C.Typologie = Typologie > 0 ? Chercher(TableTypologiesCours, TrouverTypologieCours, static_cast<uint32_t>(Typologie)) : 0;
+  C.Typologie = Typologie > 0 ? ChercherReferenceCours(TableTypologiesCours, TrouverTypologieCours,
+                                                       static_cast<uint32_t>(Typologie))
+                              : 0;
   if (Position < TypologieSigneeDepuis && C.Typologie > static_cast<uint32_t>(TableTypologiesCours.NombreLignes()))
     C.Typologie = 0;
   if (C.Typologie == 0) {
-    if (Typologie > 0) Remplacee();
+    if (Typologie > 0) ReferenceCoursRemplacee();
     C.Typologie = TypologieCoursParDefaut();
   }
   if (L.Regroupement != Absent) {
     const uint32_t Regroupement = LireLE<uint32_t>(T + L.Regroupement);
-    C.Regroupement = Chercher(TableRegroupementsCours, TrouverRegroupementCours, Regroupement);
-    if (C.Regroupement == 0 && Regroupement != 0) Remplacee();
+    C.Regroupement = ChercherReferenceCours(TableRegroupementsCours, TrouverRegroupementCours, Regroupement);
+    if (C.Regroupement == 0 && Regroupement != 0) ReferenceCoursRemplacee();
   }
   if (L.MemoTexte != Absent) {
     // An older base kept the memo's text in the row: it becomes a memo of its own.
@@ -234,7 +236,7 @@ bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position) {
     }
   } else if (const uint32_t Memo = LireLE<uint32_t>(T + L.MemoNumero); Memo != 0) {
     C.Memo = ChercherMemo(Memo);
-    if (C.Memo == 0) Remplacee();
+    if (C.Memo == 0) ReferenceCoursRemplacee();
   }
   switch (L.SiteLu) {
     case SL::Aucun:
@@ -244,17 +246,17 @@ bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position) {
       break;
     case SL::Stocke: {
       const int32_t Site = LireLE<int32_t>(T + L.Site);
-      if (!InstanceSites().SiteOuDefaut(Site, C.Site, GC_Piece) && Site != 0) Remplacee();
+      if (!InstanceSites().SiteOuDefaut(Site, C.Site, GC_Piece) && Site != 0) ReferenceCoursRemplacee();
       break;
     }
   }
   return true;
 }
 
-bool ConvertirLecture(const uint8_t* T, void*, uint32_t Ident, int32_t Operation, size_t Position) {
+bool ConvertirLectureCours(const uint8_t* T, void*, uint32_t Ident, int32_t Operation, size_t Position) {
   if (Operation == OperationSuppression) return true;
-  LireDisposition(T, Ident, Position);
-  TypeCours& C = Courant();
+  LireDispositionCours(T, Ident, Position);
+  TypeCours& C = CoursCourant();
   if (Operation == OperationInsertion) C.TriSecondaire = 0;
   if (GrilleStockeeDifferente()) {
     ReechelonnerCours(C);
@@ -273,15 +275,16 @@ bool ConvertirLecture(const uint8_t* T, void*, uint32_t Ident, int32_t Operation
 }
 
 bool ConvertirLectureActuelle(const uint8_t* T, void* E, uint32_t Ident, int32_t Operation) {
-  return ConvertirLecture(T, E, Ident, Operation, PositionActuelle);
+  return ConvertirLectureCours(T, E, Ident, Operation, PositionActuelleCours);
 }
-bool ConvertirLectureAncienne(const uint8_t* T, void* E, uint32_t Ident, int32_t Operation) {
-  return ConvertirLecture(T, E, Ident, Operation, GDisposition);
+bool ConvertirLectureAncienneCours(const uint8_t* T, void* E, uint32_t Ident, int32_t Operation) {
+  return ConvertirLectureCours(T, E, Ident, Operation, GDispositionCours);
 }
 
-bool ConvertirEcriture(void*, uint8_t* T, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureCours(void*, uint8_t* T, uint32_t Ident, int32_t Operation) {
+  namespace D = disque_cours;
   if (Operation == OperationSuppression) return true;
-  TypeCours& C = Courant();
+  TypeCours& C = CoursCourant();
   T[D::GenreCours] = C.GenreCours;
   T[D::Etat] = C.Etat;
   std::memcpy(T + D::SemainesPlacees, C.SemainesPlacees.Octets, sizeof C.SemainesPlacees.Octets);
@@ -329,7 +332,7 @@ void ApresModification(int32_t, int32_t, uint32_t) {}
 
 bool TVerificateurCours::VerifierArticle(TErreur*& Erreur) {
   Erreur = nullptr;
-  const uint32_t Typologie = Courant().Typologie;
+  const uint32_t Typologie = CoursCourant().Typologie;
   bool Existe = false;
   if (Typologie != 0 && TableTypologiesCours.Existe()) {
     EmpilerTypologieCoursCourante();
@@ -347,7 +350,7 @@ void CreerTableCours() {
   PlaceNonPlacee = NombrePlaces;
   if (!TableCours.Creer(7)) return;
   void* T = TableCours.Magasin();
-  TypeCours& C = Courant();
+  TypeCours& C = CoursCourant();
   struct TypePartie {
     void* Champ;
     int32_t Taille;
@@ -389,7 +392,7 @@ bool ParcourirCours(TypeRoutineXi Action, void* Argument) { return TableCours.Pa
 
 void InitialiserCours() {
   if (!TableCours.Existe()) return;
-  TypeCours& C = Courant();
+  TypeCours& C = CoursCourant();
   C = TypeCours{};
   C.GenreCours = GC_Simple;
   C.Etat = EC_APoser;
@@ -406,7 +409,7 @@ void InitialiserCours() {
 bool InsererCoursCourant() {
   if (!TableCours.Existe()) return false;
   // Not in the store yet, so without a parent relation: a piece keeps the lock it was given.
-  CalculerVerrouDesSemaines(Courant());
+  CalculerVerrouDesSemaines(CoursCourant());
   return TableCours.Inserer();
 }
 
@@ -417,20 +420,20 @@ void CreerCoursParDefaut() {
 
 void CalculerVerrouCoursCourant() {
   if (!TableCours.Existe()) return;
-  TypeCours& C = Courant();
+  TypeCours& C = CoursCourant();
   if (C.GenreCours == GC_Piece && VerrouPiecesDuParent && !C.Semaines.EstVide()) {
     // The parent's lock; a piece whose parent cannot be found keeps its own. The working record may
     // hold changes not yet written: it is put back as it was, with the lock.
     const TypeCours Sauve = C;
     uint8_t Verrou = C.Verrou;
     EmpilerCoursCourant();
-    if (TrouverCoursParent() && Courant().GenreCours == GC_Parent) {
-      CalculerVerrouDesSemaines(Courant());
-      Verrou = Courant().Verrou;
+    if (TrouverCoursParent() && CoursCourant().GenreCours == GC_Parent) {
+      CalculerVerrouDesSemaines(CoursCourant());
+      Verrou = CoursCourant().Verrou;
     }
     DepilerCoursCourant();
-    Courant() = Sauve;
-    Courant().Verrou = Verrou;
+    CoursCourant() = Sauve;
+    CoursCourant().Verrou = Verrou;
     return;
   }
   CalculerVerrouDesSemaines(C);
@@ -438,7 +441,7 @@ void CalculerVerrouCoursCourant() {
 
 TypeDomaineHebdomadaire DomaineEffectifCoursCourant() {
   if (TableCours.NumeroCourant() == 0) return {};
-  const TypeCours& C = Courant();
+  const TypeCours& C = CoursCourant();
   return EstEtatPlace(C.Etat) ? C.SemainesPlacees : C.Semaines;
 }
 
@@ -449,11 +452,11 @@ TypeEtatCours StatutCoursPrioritaire(TypeEtatCours A, TypeEtatCours B) {
   return Priorite(A) > Priorite(B) ? A : B;
 }
 
-uint32_t CoursCourantSite() { return TableCours.NumeroCourant() != 0 ? Courant().Site : 0; }
+uint32_t CoursCourantSite() { return TableCours.NumeroCourant() != 0 ? CoursCourant().Site : 0; }
 
 void MarquerCoursCourant() {
   if (GMarquageSuspendu > 0 || TableCours.NumeroCourant() == 0) return;
-  TypeCours& C = Courant();
+  TypeCours& C = CoursCourant();
   EcrireChaineCourte(C.ModifiePar, DroitsRequete().CodeUtilisateurCourant());
   C.ModifieLe = Maintenant();
   C.CommandeModification = CommandeInitiale();
@@ -479,42 +482,42 @@ bool CoursAvecPonderation(void* Options) {
   const uint32_t O = Options ? *static_cast<const uint32_t*>(Options) : 0;
   const uint32_t P = TablePonderations.NumeroCourant();
   if (P == 0 || TableCours.NumeroCourant() == 0) return false;
-  return ((O & AvecPremierePonderation) != 0 && Courant().Ponderation == P) ||
-         ((O & AvecSecondePonderation) != 0 && Courant().Ponderation2 == P);
+  return ((O & AvecPremierePonderation) != 0 && CoursCourant().Ponderation == P) ||
+         ((O & AvecSecondePonderation) != 0 && CoursCourant().Ponderation2 == P);
 }
 
 bool CoursAvecTypologie(void*) {
   const uint32_t T = TableTypologiesCours.NumeroCourant();
-  return T != 0 && TableCours.NumeroCourant() != 0 && Courant().Typologie == T;
+  return T != 0 && TableCours.NumeroCourant() != 0 && CoursCourant().Typologie == T;
 }
 
 bool CoursAvecRegroupement(void*) {
   const uint32_t R = TableRegroupementsCours.NumeroCourant();
-  return R != 0 && TableCours.NumeroCourant() != 0 && Courant().Regroupement == R;
+  return R != 0 && TableCours.NumeroCourant() != 0 && CoursCourant().Regroupement == R;
 }
 
 bool CoursDeLaMatiereCourante(void*) {
   const uint32_t M = TableMatieres.NumeroCourant();
-  if (M == 0 || TableCours.NumeroCourant() == 0 || Courant().Matiere != M) return false;
-  return Courant().GenreCours != GC_Parent || PiecesDeMemeMatiere();
+  if (M == 0 || TableCours.NumeroCourant() == 0 || CoursCourant().Matiere != M) return false;
+  return CoursCourant().GenreCours != GC_Parent || PiecesDeMemeMatiere();
 }
 
 bool PiecesDeMemeMatiere() {
-  if (TableCours.NumeroCourant() == 0 || (Courant().Differences & 4) == 0) return true;
+  if (TableCours.NumeroCourant() == 0 || (CoursCourant().Differences & 4) == 0) return true;
   struct TypeArgument {
     uint32_t Matiere;
     uint32_t Parent;
-  } Argument{Courant().Matiere, TableCours.NumeroCourant()};
+  } Argument{CoursCourant().Matiere, TableCours.NumeroCourant()};
   const auto AutreMatiere = [](void* A) {
     const auto* Arg = static_cast<const TypeArgument*>(A);
-    return TableCours.NumeroCourant() != Arg->Parent && Courant().Matiere != Arg->Matiere;
+    return TableCours.NumeroCourant() != Arg->Parent && CoursCourant().Matiere != Arg->Matiere;
   };
   return !ParcourirCoursEtFils(AutreMatiere, &Argument, false);
 }
 
 bool ParcourirCoursSi(uint32_t Site, TypeRoutineXi Action, void* Argument) {
   if (!TableCours.Existe()) return false;
-  const auto DuSite = [](void* S) { return Courant().Site == *static_cast<const uint32_t*>(S); };
+  const auto DuSite = [](void* S) { return CoursCourant().Site == *static_cast<const uint32_t*>(S); };
   return XiParcourir(TableCours.Magasin(), 0, Action, Argument, DuSite, &Site, true);
 }
 
@@ -524,12 +527,12 @@ bool CollecterCours(void* Ensemble) {
 }
 
 bool CollecterCoursParent(void* Ensemble) {
-  if (Courant().GenreCours == GC_Parent) CollecterCours(Ensemble);
+  if (CoursCourant().GenreCours == GC_Parent) CollecterCours(Ensemble);
   return false;
 }
 
 bool CollecterCoursSansSite(void* Ensemble) {
-  if (Courant().Site == 0) CollecterCours(Ensemble);
+  if (CoursCourant().Site == 0) CollecterCours(Ensemble);
   return false;
 }
 
@@ -582,7 +585,7 @@ bool ModifierSitesCours(const std::vector<uint32_t>& Cours, uint32_t Site) {
   for (const uint32_t C : Cours)
     if (C == 0 || !XiAllerA(TableCours.Magasin(), C))
       Succes = false;
-    else if (Courant().Site != Site)
+    else if (CoursCourant().Site != Site)
       Succes = TableCours.ModifierLigne(CodeModifierSiteCours, [Site](TypeCours& L) { L.Site = Site; }) && Succes;
   return Succes;
 }
@@ -616,10 +619,10 @@ constexpr CodeCommandeModification CodeModifierPonderation2Cours = 0x80190203;
 
 bool ReporterSurCoursCourant(void* Argument) {
   const auto& R = *static_cast<const TypeReportPonderation*>(Argument);
-  if (Courant().*R.Champ != R.Supprimee) return false;
+  if (CoursCourant().*R.Champ != R.Supprimee) return false;
   EmpilerCommande(R.Code);
-  Courant().*R.Champ = R.Remplacante;
-  TableCours.Modifier(static_cast<uint32_t>(Courant().Ident));
+  CoursCourant().*R.Champ = R.Remplacante;
+  TableCours.Modifier(static_cast<uint32_t>(CoursCourant().Ident));
   DepilerCommande();
   return false;
 }
@@ -636,39 +639,39 @@ void ReporterPonderationCours(uint32_t Supprimee, uint32_t Remplacante) {
 
 void InscrireCours() {
   TypeInscriptionTable I;
-  I.Tampon = GTampon;
+  I.Tampon = GTamponCours;
   I.TailleLigne = TailleLigneCours;
   I.Extension = ".CRS";
   I.ConvertirLecture = ConvertirLectureActuelle;
-  I.ConvertirEcriture = ConvertirEcriture;
+  I.ConvertirEcriture = ConvertirEcritureCours;
   I.CompleterApresLecture = ApresChargementCours;
   I.AvantModification = AvantModification;
   I.ApresModification = ApresModification;
   I.Trouver = TrouverCours;
   I.TraiterFusion = TraiterFusionCours;
-  std::array<TTableUniteBase::TypeDispositionAncienne, NombreDispositionsAnciennes> Anciennes{};
+  std::array<TTableUniteBase::TypeDispositionAncienne, NombreDispositionsAnciennesCours> Anciennes{};
   for (size_t i = 0; i < Anciennes.size(); ++i)
-    Anciennes[i] = {Dispositions[i].Borne, Dispositions[i].Taille, ConvertirLectureAncienne};
-  const int32_t Numero = TableCours.Inscrire(std::move(I), Anciennes, &GDisposition);
-  RemplacerVerificateur(GVerificateur, Numero);
+    Anciennes[i] = {DispositionsCours[i].Borne, DispositionsCours[i].Taille, ConvertirLectureAncienneCours};
+  const int32_t Numero = TableCours.Inscrire(std::move(I), Anciennes, &GDispositionCours);
+  RemplacerVerificateur(GVerificateurCours, Numero);
 }
 
 void InitialiserUniteCours() {
   TracerModule("Initialisation du module Cours.");
   TableCours.Demarrer();
-  GControleSiteAvant = DefinirControleSiteNomme(NS_Cours, SiteNommeParUnCours);
+  GControleSiteCoursAvant = DefinirControleSiteNomme(NS_Cours, SiteNommeParUnCours);
   GReportSiteAvant = DefinirReportSiteCours(RetirerSiteDesCours);
-  GReportPonderationAvant = DefinirReportPonderationCours(ReporterPonderationCours);
+  GReportPonderationCoursAvant = DefinirReportPonderationCours(ReporterPonderationCours);
 }
 
 void FinaliserUniteCours() {
   TracerModule("Finalisation du module Cours.");
-  DefinirControleSiteNomme(NS_Cours, GControleSiteAvant);
+  DefinirControleSiteNomme(NS_Cours, GControleSiteCoursAvant);
   DefinirReportSiteCours(std::exchange(GReportSiteAvant, nullptr));
-  GControleSiteAvant = nullptr;
-  DefinirReportPonderationCours(GReportPonderationAvant);
-  GReportPonderationAvant = nullptr;
-  GVerificateur.reset();
+  GControleSiteCoursAvant = nullptr;
+  DefinirReportPonderationCours(GReportPonderationCoursAvant);
+  GReportPonderationCoursAvant = nullptr;
+  GVerificateurCours.reset();
   TableCours.Arreter();
   GMarquageSuspendu = 0;
 }

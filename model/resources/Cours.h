@@ -56,6 +56,10 @@ inline constexpr std::array<std::string_view, NombreEtatsCours> NomsEtatsCours =
                                                                                   "Pose",        "APoser",
                                                                                   "NonPlacable", "TjsPose"};
 constexpr bool EstEtatPlace(uint8_t Etat) { return Etat == EC_Impose || Etat == EC_Pose || Etat == EC_TjsPose; }
+// The states of a course waiting for a place: failed, to place, not placeable.
+constexpr bool EstEtatNonPlace(uint8_t Etat) {
+  return Etat == EC_Echec || Etat == EC_APoser || Etat == EC_NonPlacable;
+}
 
 // `GenreCours`.
 inline constexpr uint8_t GC_Parent = 0, GC_Piece = 1, GC_Simple = 2;
@@ -139,8 +143,16 @@ inline constexpr int32_t IndexEtatCours = 1, IndexMatiereCours = 2, IndexPlaceme
                          IndexPlaceCours = 5, IndexModifieParCours = 6, IndexGenreCours = 7;
 
 extern TTableUnite<TypeCours> TableCours;
+// The current row of `TableCours`: the course its last search or move reached.
+inline TypeCours& CoursCourant() { return TableCours.Ligne(); }
+// Writes the current course back to `TableCours` (its store, its log): False when refused.
+// The table has a store and a current course.
+inline bool CoursCourantExiste() { return TableCours.Existe() && TableCours.NumeroCourant() != 0; }
+inline bool EcrireCoursCourant() { return TableCours.Modifier(static_cast<uint32_t>(CoursCourant().Ident)); }
 // `NombrePlaces` when the store was made: the place of a course that is not placed.
 extern int32_t PlaceNonPlacee;
+// Course C holds a place in a placed state.
+inline bool EstCoursPlace(const TypeCours& C) { return C.Place != PlaceNonPlacee && EstEtatPlace(C.Etat); }
 // Weeks 1 to 52.
 inline constexpr TypeDomaineHebdomadaire DomaineToutesSemaines =
     TypeDomaineHebdomadaire::Semaines(TypeDomaineHebdomadaire::SemaineMin, TypeDomaineHebdomadaire::SemaineMax);
@@ -156,6 +168,14 @@ void LibererTableCours();
 void CreerTableCours();
 void EmpilerCoursCourant();
 void DepilerCoursCourant();
+// The current course pushed on the courses' stack for the guard's life, popped back at its end.
+class TCoursEmpile {
+ public:
+  TCoursEmpile() { EmpilerCoursCourant(); }
+  ~TCoursEmpile() { DepilerCoursCourant(); }
+  TCoursEmpile(const TCoursEmpile&) = delete;
+  TCoursEmpile& operator=(const TCoursEmpile&) = delete;
+};
 // Positions the table on the course of identifier Ident: True on an exact hit; otherwise the course
 // that was current stays current.
 bool TrouverCours(uint32_t Ident);

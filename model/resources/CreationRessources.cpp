@@ -34,10 +34,6 @@
 
 namespace {
 
-TypeRessource& Courante() {
-  return TableRessources.Ligne();
-}
-
 bool PeutSupprimer(uint8_t Genre) {
   IDroitsRequete& Droits = DroitsRequete();
   if (Genre == GR_Professeur) return Droits.PeutSupprimerProf();
@@ -47,7 +43,7 @@ bool PeutSupprimer(uint8_t Genre) {
   return true;
 }
 
-bool PeutCreer(uint8_t Genre) {
+bool PeutCreerGenre(uint8_t Genre) {
   IDroitsRequete& Droits = DroitsRequete();
   if (Genre == GR_Professeur) return Droits.PeutCreerProf();
   if (Genre == GR_Classe) return Droits.PeutCreerDiplome();
@@ -151,7 +147,7 @@ bool RetirerDuCoursCourant(void*) {
 // other tables; R is current again after each.
 void RetirerDesAutresTables(uint32_t Ressource, uint8_t Genre) {
   void* T = TableRessources.Magasin();
-  if (Genre == GR_Salle && Courante().NombreSalles > 1) DissocierSallesDuGroupeDeSalles();
+  if (Genre == GR_Salle && RessourceCourante().NombreSalles > 1) DissocierSallesDuGroupeDeSalles();
   if (Genre == GR_Classe && TablePartitions.Existe()) {
     TRetourPosition RetourPartition(TablePartitions);
     for (const uint32_t Partition : PartitionsDeClasse(Ressource))
@@ -187,11 +183,11 @@ void RetirerDesAutresTables(uint32_t Ressource, uint8_t Genre) {
 
 bool DupliquerRessource(uint32_t Partition) {
   if (!TableRessources.Existe() || TableRessources.NumeroCourant() == 0) return false;
-  const TypeRessource Source = Courante();
+  const TypeRessource Source = RessourceCourante();
   const uint32_t Enregistrement = TableRessources.NumeroCourant();
   // The failures that another name would not mend end it at once.
   const bool SansNom = Source.Nom[0] == 0 && Source.Code[0] == 0;
-  if (!PeutCreer(Source.Genre) || (EstPartie(Source.Genre) && Partition == 0 && !SansNom)) return false;
+  if (!PeutCreerGenre(Source.Genre) || (EstPartie(Source.Genre) && Partition == 0 && !SansNom)) return false;
   if (Partition != 0) {
     TRetourPosition Retour(TablePartitions);
     if (!TablePartitions.Existe() || !XiAllerA(TablePartitions.Magasin(), Partition)) return false;
@@ -242,14 +238,14 @@ bool DupliquerRessourceDeLigne(uint32_t Ressource, uint32_t Partition) {
 
 bool SupprimerRessource() {
   if (!TableRessources.Existe() || TableRessources.NumeroCourant() == 0) return false;
-  const uint8_t Genre = Courante().Genre;
+  const uint8_t Genre = RessourceCourante().Genre;
   if (RessourceCouranteEstVierge() || !PeutSupprimer(Genre)) return false;
   const uint32_t Ressource = TableRessources.NumeroCourant();
   TCommandeEmpilee Commande(CM_SUPPRIMER_RESSOURCE);
   const uint32_t Rattachement = EstPartie(Genre) ? RessourceDeRattachement() : 0;
   RetirerDesAutresTables(Ressource, Genre);
   if (!XiAllerA(TableRessources.Magasin(), Ressource)) return false;
-  const bool Supprimee = TableRessources.Supprimer(static_cast<uint32_t>(Courante().Ident));
+  const bool Supprimee = TableRessources.Supprimer(static_cast<uint32_t>(RessourceCourante().Ident));
   if (Supprimee && Rattachement != 0 && Rattachement != Ressource &&
       XiAllerA(TableRessources.Magasin(), Rattachement)) {
     AlternerCouleursPartitions();

@@ -18,14 +18,9 @@ constinit TTableUnite<TypeEleve> TableEleves(CT_ELE);
 
 namespace {
 
-namespace D = disque_eleve;
+uint8_t GTamponEleves[TailleLigneEleve];
 
-uint8_t GTampon[TailleLigneEleve];
-
-TypeEleve& Courant() {
-  return TableEleves.Ligne();
-}
-uint32_t& Compteur() {
+uint32_t& CompteurTableEleves() {
   return CompteursTables[CompteurEleves];
 }
 
@@ -39,9 +34,9 @@ struct TypeDispositionEleve {
       NumeroNational, DateNaissance, LieuNaissance, Pays, Sexe, Redoublant, Cursus, ModaliteAdmission, Email,
       ValeurCodee, Proprietaire;
 };
-constexpr uint16_t X = Absent;
+using disposition::X;
 // clang-format off
-constexpr TypeDispositionEleve Dispositions[] = {
+constexpr TypeDispositionEleve DispositionsEleve[] = {
   // bound     size  id   nom  njf  pre  ad1  ad2  cp   vil  fix  por  nn   date lieu pays sexe red  cur  mod  mail cod  own
   {{4, 0, 1},  184,  X,   4,   X,  30,   X,   X,   X,   X,   X,   X,  56,  80,  88,  92,  96, 104,   X,   X, 105, 166, 179},
   {{4, 0, 6},  448,  X,   4,  30,  56,  84, 145, 206, 212, 216, 237, 258, 280, 288, 292, 296, 304, 305,   X, 366, 427, 440},
@@ -50,34 +45,39 @@ constexpr TypeDispositionEleve Dispositions[] = {
   {{},         536,  4,  85, 111, 137, 164, 225, 286, 292, 296, 317, 338, 360, 368, 372, 376, 384, 385, 448, 452, 513, 526},
 };
 // clang-format on
-constexpr size_t PositionActuelle = std::size(Dispositions) - 1;
-constexpr TypeDispositionEleve Actuelle = Dispositions[PositionActuelle];
-static_assert(Actuelle.Taille == D::Taille && Actuelle.Identifiant == D::Identifiant && Actuelle.Nom == D::Nom &&
-              Actuelle.NomJeuneFille == D::NomJeuneFille && Actuelle.Prenom == D::Prenom &&
-              Actuelle.Adresse1 == D::Adresse1 && Actuelle.Adresse2 == D::Adresse2 &&
-              Actuelle.CodePostal == D::CodePostal && Actuelle.Ville == D::Ville && Actuelle.Fixe == D::Fixe &&
-              Actuelle.Portable == D::Portable && Actuelle.NumeroNational == D::NumeroNational &&
-              Actuelle.DateNaissance == D::DateNaissance && Actuelle.LieuNaissance == D::LieuNaissance &&
-              Actuelle.Pays == D::Pays && Actuelle.Sexe == D::Sexe && Actuelle.Redoublant == D::Redoublant &&
-              Actuelle.Cursus == D::Cursus && Actuelle.ModaliteAdmission == D::ModaliteAdmission &&
-              Actuelle.Email == D::Email && Actuelle.ValeurCodee == D::ValeurCodee &&
-              Actuelle.Proprietaire == D::Proprietaire);
+constexpr size_t PositionActuelleEleve = std::size(DispositionsEleve) - 1;
+constexpr TypeDispositionEleve ActuelleEleve = DispositionsEleve[PositionActuelleEleve];
+static_assert(
+    ActuelleEleve.Taille == disque_eleve::Taille && ActuelleEleve.Identifiant == disque_eleve::Identifiant &&
+    ActuelleEleve.Nom == disque_eleve::Nom && ActuelleEleve.NomJeuneFille == disque_eleve::NomJeuneFille &&
+    ActuelleEleve.Prenom == disque_eleve::Prenom && ActuelleEleve.Adresse1 == disque_eleve::Adresse1 &&
+    ActuelleEleve.Adresse2 == disque_eleve::Adresse2 &&
+    ActuelleEleve.CodePostal == disque_eleve::CodePostal && ActuelleEleve.Ville == disque_eleve::Ville &&
+    ActuelleEleve.Fixe == disque_eleve::Fixe && ActuelleEleve.Portable == disque_eleve::Portable &&
+    ActuelleEleve.NumeroNational == disque_eleve::NumeroNational &&
+    ActuelleEleve.DateNaissance == disque_eleve::DateNaissance &&
+    ActuelleEleve.LieuNaissance == disque_eleve::LieuNaissance && ActuelleEleve.Pays == disque_eleve::Pays &&
+    ActuelleEleve.Sexe == disque_eleve::Sexe && ActuelleEleve.Redoublant == disque_eleve::Redoublant &&
+    ActuelleEleve.Cursus == disque_eleve::Cursus &&
+    ActuelleEleve.ModaliteAdmission == disque_eleve::ModaliteAdmission &&
+    ActuelleEleve.Email == disque_eleve::Email && ActuelleEleve.ValeurCodee == disque_eleve::ValeurCodee &&
+    ActuelleEleve.Proprietaire == disque_eleve::Proprietaire);
 // The layout the registration chose: the current one unless an older base is read.
-size_t GDisposition = PositionActuelle;
+size_t GDispositionEleve = PositionActuelleEleve;
 
 using disposition::Chaine;
 uint32_t Reference(const uint8_t* T, uint16_t Decalage, uint32_t (*Chercher)(uint32_t)) {
   return Decalage == Absent ? 0 : Chercher(LireLE<uint32_t>(T + Decalage));
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureEleves(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  const TypeDispositionEleve& L = Dispositions[GDisposition];
-  TypeEleve& E = Courant();
+  const TypeDispositionEleve& L = DispositionsEleve[GDispositionEleve];
+  TypeEleve& E = EleveCourant();
   E = TypeEleve{};
   E.Ident = static_cast<int32_t>(Ident);
-  E.Numero = LireLE<uint32_t>(Tampon + D::Numero);
-  if (Compteur() < E.Numero) Compteur() = E.Numero;
+  E.Numero = LireLE<uint32_t>(Tampon + disque_eleve::Numero);
+  if (CompteurTableEleves() < E.Numero) CompteurTableEleves() = E.Numero;
   Chaine(E.Identifiant, Tampon, L.Identifiant);
   Chaine(E.Nom, Tampon, L.Nom);
   Chaine(E.NomJeuneFille, Tampon, L.NomJeuneFille);
@@ -108,9 +108,10 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureEleves(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+  namespace D = disque_eleve;
   if (Operation == OperationSuppression) return true;
-  TypeEleve& E = Courant();
+  TypeEleve& E = EleveCourant();
   EcrireLE<uint32_t>(Tampon + D::Numero, E.Numero);
   PoserChaineCourte(Tampon + D::Identifiant, E.Identifiant);
   PoserChaineCourte(Tampon + D::Nom, E.Nom);
@@ -146,7 +147,7 @@ struct TypeFiltreReference {
 };
 bool EstDeLaReference(void* Argument) {
   const auto* F = static_cast<TypeFiltreReference*>(Argument);
-  return Courant().*(F->Champ) == F->Valeur;
+  return EleveCourant().*(F->Champ) == F->Valeur;
 }
 bool ParcourirElevesDe(uint32_t TypeEleve::*Champ, uint32_t Valeur, TypeRoutineXi Action, void* Argument) {
   if (!TableEleves.Existe() || Valeur == 0) return false;
@@ -167,7 +168,7 @@ void LibererTableEleves() {
 void CreerTableEleves() {
   if (!TableEleves.Creer(8)) return;
   void* T = TableEleves.Magasin();
-  TypeEleve& E = Courant();
+  TypeEleve& E = EleveCourant();
   constexpr int32_t Nom = LongueurNomEleve + 1;
   TableEleves.DefinirIndex(IndexIdentEleve, false, offsetof(TypeEleve, Ident), 4, ComparerEntier);
   XiDefinirIndex(T, IndexNomPrenomDateEleve, 3, true);
@@ -201,7 +202,7 @@ void DepilerEleveCourant() {
 
 void ViderEleveCourant() {
   if (!TableEleves.Existe()) return;
-  TypeEleve& E = Courant();
+  TypeEleve& E = EleveCourant();
   E = TypeEleve{};
   E.TriPrincipal = 1;
   E.TriSecondaire = 1;
@@ -231,7 +232,7 @@ bool EleveExisteParLigne(uint32_t Ident) {
 bool TrouverEleveParIdentifiant(std::string_view Identifiant) {
   if (!TableEleves.Existe()) return false;
   const uint32_t Avant = TableEleves.NumeroCourant();
-  EcrireChaineCourte(Courant().Identifiant, Identifiant);
+  EcrireChaineCourte(EleveCourant().Identifiant, Identifiant);
   XiChercher(TableEleves.Magasin(), IndexIdentifiantEleve);
   if (XiResultat == XiCleEgale) return true;
   XiAllerA(TableEleves.Magasin(), Avant);
@@ -261,12 +262,12 @@ bool CreerEleve(std::string_view Nom, std::string_view Prenom, double DateNaissa
   bool Succes = false;
   if (TableEleves.Existe()) {
     ViderEleveCourant();
-    EcrireChaineCourte(Courant().Nom, Nom);
-    EcrireChaineCourte(Courant().Prenom, Prenom);
-    Courant().DateNaissance = DateNaissance;
-    Courant().Numero = Compteur() + 1;
+    EcrireChaineCourte(EleveCourant().Nom, Nom);
+    EcrireChaineCourte(EleveCourant().Prenom, Prenom);
+    EleveCourant().DateNaissance = DateNaissance;
+    EleveCourant().Numero = CompteurTableEleves() + 1;
     Succes = TableEleves.Inserer();
-    if (Succes) Compteur() = Courant().Numero;
+    if (Succes) CompteurTableEleves() = EleveCourant().Numero;
   }
   TableEleves.RepondreCreation(CM_CREER_ELEVE, Succes);
   DepilerCommande();
@@ -280,17 +281,17 @@ void CreerElevesParDefaut() {
 
 void InscrireEleves() {
   TypeInscriptionTable I;
-  I.Tampon = GTampon;
+  I.Tampon = GTamponEleves;
   I.TailleLigne = TailleLigneEleve;
   I.Extension = ".ELE";
-  I.ConvertirLecture = ConvertirLecture;
-  I.ConvertirEcriture = ConvertirEcriture;
+  I.ConvertirLecture = ConvertirLectureEleves;
+  I.ConvertirEcriture = ConvertirEcritureEleves;
   I.CompleterApresLecture = CompleterElevesApresLecture;
   I.Trouver = TrouverEleve;
-  std::array<TTableUniteBase::TypeDispositionAncienne, PositionActuelle> Anciennes{};
+  std::array<TTableUniteBase::TypeDispositionAncienne, PositionActuelleEleve> Anciennes{};
   for (size_t i = 0; i < Anciennes.size(); ++i)
-    Anciennes[i] = {Dispositions[i].Borne, Dispositions[i].Taille, ConvertirLecture};
-  TableEleves.Inscrire(std::move(I), Anciennes, &GDisposition);
+    Anciennes[i] = {DispositionsEleve[i].Borne, DispositionsEleve[i].Taille, ConvertirLectureEleves};
+  TableEleves.Inscrire(std::move(I), Anciennes, &GDispositionEleve);
 }
 
 void InitialiserUniteEleves() {

@@ -90,6 +90,8 @@ inline constexpr int32_t IndexNomDateEleve = 7;         // (Nom, DateNaissance)
 inline constexpr int32_t IndexNomPrenomEleve = 8;       // (Nom, Prenom)
 
 extern TTableUnite<TypeEleve> TableEleves;
+// The current row of `TableEleves`: the student its last search or move reached.
+inline TypeEleve& EleveCourant() { return TableEleves.Ligne(); }
 
 void LibererTableEleves();
 // Frees any store and makes an empty one with its eight indexes.

@@ -32,7 +32,7 @@ TypeTampons& Tampons(size_t Places) {
 }
 
 // The state of one computation, given to the walks' actions.
-struct TypeCalcul {
+struct TypeCalculEtats {
   uint64_t Semaines = 0;
   uint32_t* Grille = nullptr;
   int32_t Places = 0;
@@ -41,8 +41,8 @@ struct TypeCalcul {
 
 // The unavailability row current: its weeks of the computation on each of its places.
 template <bool Stricte>
-bool NoterIndisponibilite(void* Argument) {
-  TypeCalcul& K = *static_cast<TypeCalcul*>(Argument);
+bool NoterIndisponibiliteEtats(void* Argument) {
+  TypeCalculEtats& K = *static_cast<TypeCalculEtats*>(Argument);
   const TypeIndisponibilite& I = TableIndisponibilitesRessources.Ligne();
   const uint64_t Semaines = I.Domaine.Bits() & K.Semaines;
   const int64_t Fin = std::min<int64_t>(I.PlaceFin, K.Places - 1);
@@ -53,8 +53,8 @@ bool NoterIndisponibilite(void* Argument) {
 }
 
 // The course and its row with the resource current: its places take its record number.
-bool MarquerCours(void* Argument) {
-  const TypeCalcul& K = *static_cast<const TypeCalcul*>(Argument);
+bool MarquerCoursRessource(void* Argument) {
+  const TypeCalculEtats& K = *static_cast<const TypeCalculEtats*>(Argument);
   const TypeCours& C = TableCours.Ligne();
   const TypeRelationCours& R = TableRelationsCours.Ligne();
   if (C.GenreCours == GC_Parent || !EstEtatPlace(C.Etat) || C.Place < 0 || C.Place >= K.Places || C.Duree <= 0)
@@ -85,13 +85,15 @@ void CalculerEtatsPlacesRessource(const TypeDomaineHebdomadaire& Semaines, uint3
     std::copy_n(EtatsPlaces->Semaine(0), std::min(Places, EtatsPlaces->NombrePlaces()), Grille);
     return;
   }
-  TypeCalcul K;
+  TypeCalculEtats K;
   K.Semaines = Semaines.Bits();
   K.Grille = Grille;
   K.Places = Places;
   TypeTampons& U = Tampons(static_cast<size_t>(Places));
-  ParcourirIndisponibilitesRessourceCourante(NoterIndisponibilite<true>, &K, GenreIndispoStricte, Semaines, false);
-  ParcourirIndisponibilitesRessourceCourante(NoterIndisponibilite<false>, &K, GenreIndispoPreference, Semaines, false);
+  ParcourirIndisponibilitesRessourceCourante(NoterIndisponibiliteEtats<true>, &K, GenreIndispoStricte,
+                                             Semaines, false);
+  ParcourirIndisponibilitesRessourceCourante(NoterIndisponibiliteEtats<false>, &K, GenreIndispoPreference,
+                                             Semaines, false);
   if (K.Indisponibilites) {
     for (size_t p = 0; p < static_cast<size_t>(Places); ++p) {
       const uint64_t U1 = U.U1[p], U0 = U.U0[p] & ~U1;
@@ -102,7 +104,7 @@ void CalculerEtatsPlacesRessource(const TypeDomaineHebdomadaire& Semaines, uint3
     std::fill(U.U1.begin(), U.U1.end(), 0);
     std::fill(U.U0.begin(), U.U0.end(), 0);
   }
-  ParcourirCoursDeRessource(MarquerCours, &K, false, false, false, Semaines);
+  ParcourirCoursDeRessource(MarquerCoursRessource, &K, false, false, false, Semaines);
 }
 
 void CreerTamponsEtatsPlacesRessource(int32_t NombrePlaces) {

@@ -21,10 +21,6 @@ namespace {
 
 using Domaine = TypeDomaineHebdomadaire;
 
-int NombreDe(const Domaine& D) { return TMethodesDomaine::NombreSemaines(D); }
-
-bool EcrireCoursCourant() { return TableCours.Modifier(static_cast<uint32_t>(TableCours.Ligne().Ident)); }
-
 // Deletes memo record Memo (a piece's, whose insertion failed).
 void SupprimerMemo(uint32_t Memo) {
   if (Memo == 0 || !TableMemosCours.Existe()) return;
@@ -126,7 +122,7 @@ bool EtapeFractionnement(Domaine& E, int32_t& N, TypeResultatFractionnement& Res
   }
   const TypeCours Avant = TableCours.Ligne();
   const Domaine X = (Avant.Flottant != 0 ? Avant.Semaines : Avant.SemainesPlacees) & E;
-  const int32_t A = Avant.ModeSemaines == 2 ? N : std::min(N, NombreDe(X));
+  const int32_t A = Avant.ModeSemaines == 2 ? N : std::min(N, TMethodesDomaine::NombreSemaines(X));
   if (Avant.GenreCours == GC_Simple) {
     TableCours.Ligne().GenreCours = GC_Parent;
     if (!EcrireCoursCourant()) return false;
@@ -160,9 +156,9 @@ bool FractionnerCoursCourantSurDomaine(const Domaine& D, int32_t N, TypeResultat
   if (!TableCours.Existe() || TableCours.NumeroCourant() == 0) return false;
   const TypeCours& C = TableCours.Ligne();
   Domaine E = D & C.Semaines;
-  if (C.Flottant != 0 && !EstEtatPlace(C.Etat)) N = std::min(N, NombreDe(E));
-  else if (C.Flottant != 0) N = NombreDe(D & C.SemainesPlacees);
-  else N = NombreDe(E);
+  if (C.Flottant != 0 && !EstEtatPlace(C.Etat)) N = std::min(N, TMethodesDomaine::NombreSemaines(E));
+  else if (C.Flottant != 0) N = TMethodesDomaine::NombreSemaines(D & C.SemainesPlacees);
+  else N = TMethodesDomaine::NombreSemaines(E);
   if (E.EstVide() || !PeutFractionner(E, N)) return false;
   TCommandeEmpilee Commande(CM_FRACTIONNER_COURS);
   bool Fait = false;

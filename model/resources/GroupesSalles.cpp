@@ -30,8 +30,6 @@ namespace {
 
 using Semaines_t = TypeDomaineHebdomadaire;
 
-TypeCours& Courant() { return TableCours.Ligne(); }
-
 // ---- What one distribution keeps --------------------------------------------------------------------
 uint32_t GroupeSallesCourant = 0;
 const TTableauCardinaux* SallesAEssayer = nullptr;
@@ -183,7 +181,7 @@ int32_t BonusVoisin(const uint32_t* Mots, int32_t P, int32_t w, const std::vecto
 // weeks B it takes, which leave W.
 int32_t ChoisirSalle(int32_t P, int32_t F, Semaines_t& W, Semaines_t& B) {
   const uint32_t Cours = TableCours.NumeroCourant();
-  const Semaines_t Placees = Courant().SemainesPlacees;
+  const Semaines_t Placees = CoursCourant().SemainesPlacees;
   const std::vector<TypeRelationCours> LignesC = LignesDuCours(Cours);
   TousLibres = true;
   B = {};
@@ -257,7 +255,7 @@ void ReduireRelation(uint32_t Relation, const Semaines_t& Semaines, bool Piece, 
 // Takes room S away from the current course D for the weeks T: D gets the group back for them.
 void PrendreSalle(uint32_t S, const Semaines_t& T) {
   const uint32_t D = TableCours.NumeroCourant();
-  const TypeCours Ligne = Courant();
+  const TypeCours Ligne = CoursCourant();
   const bool Piece = Ligne.GenreCours == GC_Piece;
   uint32_t R = 0;
   Semaines_t X;
@@ -299,8 +297,8 @@ void PrendreSalle(uint32_t S, const Semaines_t& T) {
   XiAllerA(TableCours.Magasin(), D);
   AjouterGroupeDeSallesAuCours(GroupeSallesCourant, X | Y);
   if (XiAllerA(TableCours.Magasin(), D)) {
-    Courant().TriSecondaire = 1;
-    TableCours.Modifier(static_cast<uint32_t>(Courant().Ident));
+    CoursCourant().TriSecondaire = 1;
+    TableCours.Modifier(static_cast<uint32_t>(CoursCourant().Ident));
   }
   SallesModifiees = true;
 }
@@ -308,8 +306,8 @@ void PrendreSalle(uint32_t S, const Semaines_t& T) {
 bool RedistribuerSemaines(Semaines_t& W, const std::vector<uint32_t>& L, uint32_t D, const Semaines_t& D2) {
   if (W.EstVide()) return true;
   if (!XiAllerA(TableCours.Magasin(), D)) return true;
-  const Semaines_t Placees = Courant().SemainesPlacees;
-  const bool Piece = Courant().GenreCours == GC_Piece;
+  const Semaines_t Placees = CoursCourant().SemainesPlacees;
+  const bool Piece = CoursCourant().GenreCours == GC_Piece;
   const int32_t f = TMethodesDomaine::PremiereSemaine(W);
   for (const uint32_t r : L) {
     if (!XiAllerA(TableRelationsCours.Magasin(), r)) continue;
@@ -339,7 +337,7 @@ void LibererSalle(uint32_t S, int32_t P, int32_t F, const Semaines_t& T) {
         ++b;
         continue;
       }
-      const int32_t Duree = Courant().Duree;
+      const int32_t Duree = CoursCourant().Duree;
       PrendreSalle(S, T);
       b += std::max(Duree, 1);
     }
@@ -350,14 +348,15 @@ void LibererSalle(uint32_t S, int32_t P, int32_t F, const Semaines_t& T) {
 void RepartirSallesCours() {
   const uint32_t C = TableCours.NumeroCourant();
   IndiceDepart = 1;
-  const int32_t P = Courant().Place;
-  const int32_t F = P + Courant().Duree;
-  if (P >= 0 && P < NombrePlaces && Courant().Duree > 0) {
+  const int32_t P = CoursCourant().Place;
+  const int32_t F = P + CoursCourant().Duree;
+  if (P >= 0 && P < NombrePlaces && CoursCourant().Duree > 0) {
     uint32_t N = 1;
     for (;;) {
       if (!XiAllerA(TableCours.Magasin(), C) || !TrouverNiemeRelationCours(C, GroupeSallesCourant, N)) break;
       const uint32_t Relation = TableRelationsCours.NumeroCourant();
-      const Semaines_t W0 = DomaineCourant & TableRelationsCours.Ligne().Semaines & Courant().SemainesPlacees;
+      const Semaines_t W0 =
+          DomaineCourant & TableRelationsCours.Ligne().Semaines & CoursCourant().SemainesPlacees;
       if (W0.EstVide()) {
         ++N;
         continue;
@@ -382,7 +381,7 @@ void RepartirSallesCours() {
       XiAllerA(TableCours.Magasin(), C);
       if (!XiAllerA(TableRelationsCours.Magasin(), Relation)) continue;
       const Semaines_t Restantes = TableRelationsCours.Ligne().Semaines - Distribuees;
-      const bool Piece = Courant().GenreCours == GC_Piece;
+      const bool Piece = CoursCourant().GenreCours == GC_Piece;
       if (Restantes.EstVide() && !Piece) {
         SupprimerRelationCoursCourante();
         N = 1;
@@ -406,11 +405,11 @@ void RepartirSallesCours() {
 
 void NettoyerGroupeDuParent(uint32_t Groupe) {
   const uint32_t Parent = TableCours.NumeroCourant();
-  if (Parent == 0 || Courant().GenreCours != GC_Parent || !TableRelationsCours.Existe()) return;
+  if (Parent == 0 || CoursCourant().GenreCours != GC_Parent || !TableRelationsCours.Existe()) return;
   TRetourPosition Garde(TableCours), GardeRelations(TableRelationsCours);
   // Pieces that each keep the parent's whole weeks may still hold the group outside the weeks
   // distributed: the parent's row then stays for them.
-  const bool ToutesSemaines = Courant().ModeSemaines == 2;
+  const bool ToutesSemaines = CoursCourant().ModeSemaines == 2;
   const std::vector<uint32_t> Pieces = PiecesCoursCourant();
   struct TypePiece {
     uint32_t Cours;
@@ -420,7 +419,7 @@ void NettoyerGroupeDuParent(uint32_t Groupe) {
   std::vector<TypePiece> Lignes;
   for (const uint32_t P : Pieces)
     if (XiAllerA(TableCours.Magasin(), P))
-      Lignes.push_back({P, EstEtatPlace(Courant().Etat), Courant().SemainesPlacees});
+      Lignes.push_back({P, EstEtatPlace(CoursCourant().Etat), CoursCourant().SemainesPlacees});
   // The weeks of the row of each piece that corresponds to parent row Relation, Action(piece, weeks).
   const auto SurLesPieces = [&](uint32_t Relation, auto&& Action) {
     for (const TypePiece& P : Lignes) {
@@ -469,7 +468,7 @@ int32_t NombreCoursADistribuer() {
   int32_t N = 0;
   TRetourPosition Garde(TableCours);
   for (bool Ok = XiAllerAuPremier(TableCours.Magasin(), 0); Ok && TableCours.NumeroCourant() != 0;) {
-    const TypeCours& C = Courant();
+    const TypeCours& C = CoursCourant();
     if (C.TriPrincipal != 0 && C.Verrou != 0 && C.TriSecondaire != 0) {
       if (C.GenreCours == GC_Parent)
         N += NombreCoursFils() + 1;
@@ -486,7 +485,7 @@ int32_t NombreCoursADistribuer() {
 // One pass over the courses of index 5 from the first still to sort.
 void PasseDistribution(int32_t N) {
   if (!XiAllerAuPremier(TableCours.Magasin(), IndexPlaceCours)) return;
-  if (Courant().TriPrincipal != 1 || Courant().TriSecondaire != 1) return;
+  if (CoursCourant().TriPrincipal != 1 || CoursCourant().TriSecondaire != 1) return;
   for (int32_t i = 0; i < N; ++i) {
     const uint32_t C = TableCours.NumeroCourant();
     if (C == 0) return;
@@ -683,7 +682,7 @@ bool CoursSeChevauchent() {
   TRetourPosition Garde(TableCours), GardeRelations(TableRelationsCours);
   for (const uint32_t C : CoursDeRessource(Ressource)) {
     if (!XiAllerA(TableCours.Magasin(), C)) continue;
-    const TypeCours L = Courant();
+    const TypeCours L = CoursCourant();
     if (!EstEtatPlace(L.Etat) || L.GenreCours == GC_Parent || L.Place < 0 || L.Place >= NombrePlaces) continue;
     for (const uint32_t R : RelationsDe(C, Ressource)) {
       if (!XiAllerA(TableRelationsCours.Magasin(), R)) continue;

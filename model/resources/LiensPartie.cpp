@@ -14,20 +14,20 @@ constinit TTableUnite<TypeLienPartie> TableLiensPartie(CT_LPP);
 
 namespace {
 
-uint8_t GTampon[TailleLigneLienPartie];
+uint8_t GTamponLiensPartie[TailleLigneLienPartie];
 TypeRessourcesCompatibles GRessourcesCompatibles = nullptr;
 
-TypeLienPartie& Courant() {
+TypeLienPartie& LienPartieCourant() {
   return TableLiensPartie.Ligne();
 }
 
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureLiensPartie(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint32_t R1 = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalageLienRessource1));
   const uint32_t R2 = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalageLienRessource2));
   if (R1 == 0 || R2 == 0) return false;
-  TypeLienPartie& L = Courant();
+  TypeLienPartie& L = LienPartieCourant();
   L = TypeLienPartie{};
   L.Ident = static_cast<int32_t>(Ident);
   L.Ressource1 = R1;
@@ -36,9 +36,9 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureLiensPartie(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeLienPartie& L = Courant();
+  TypeLienPartie& L = LienPartieCourant();
   EcrireLE<int32_t>(Tampon + DecalageLienRessource1, IdentRessource(L.Ressource1));
   EcrireLE<int32_t>(Tampon + DecalageLienRessource2, IdentRessource(L.Ressource2));
   Tampon[DecalageLienObligatoire] = L.Obligatoire;
@@ -46,7 +46,7 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
   return true;
 }
 
-bool CompleterApresLecture() {
+bool CompleterLiensPartieApresLecture() {
   return CompleterTableApresLecture(CreerLiensPartieParDefaut);
 }
 
@@ -56,10 +56,10 @@ bool PorteEleves(uint32_t Ressource) {
 }
 
 // Positions the table on the row (A, B) by index 1; otherwise the current row stays.
-bool PositionnerPaire(uint32_t A, uint32_t B) {
+bool PositionnerLienPaire(uint32_t A, uint32_t B) {
   if (!TableLiensPartie.Existe()) return false;
   const uint32_t Avant = TableLiensPartie.NumeroCourant();
-  TypeLienPartie& L = Courant();
+  TypeLienPartie& L = LienPartieCourant();
   L = TypeLienPartie{};
   L.Ressource1 = A;
   L.Ressource2 = B;
@@ -71,11 +71,11 @@ bool PositionnerPaire(uint32_t A, uint32_t B) {
 
 // The row (A, B) with both ends holding students carries Obligatoire.
 bool PaireA(uint32_t A, uint32_t B, uint8_t Obligatoire) {
-  return TrouverLienPartie(A, B, true) && Courant().Obligatoire == Obligatoire;
+  return TrouverLienPartie(A, B, true) && LienPartieCourant().Obligatoire == Obligatoire;
 }
 
 bool InsererPaire(uint32_t A, uint32_t B, uint8_t Obligatoire) {
-  TypeLienPartie& L = Courant();
+  TypeLienPartie& L = LienPartieCourant();
   L = TypeLienPartie{};
   L.Ressource1 = A;
   L.Ressource2 = B;
@@ -86,15 +86,15 @@ bool InsererPaire(uint32_t A, uint32_t B, uint8_t Obligatoire) {
 // The flag of the row (A, B), when it exists between classes and parts and differs; answers whether it
 // was changed.
 bool FixerObligatoire(uint32_t A, uint32_t B, uint8_t Obligatoire, bool& Tente) {
-  if (!TrouverLienPartie(A, B, true) || Courant().Obligatoire == Obligatoire) return false;
+  if (!TrouverLienPartie(A, B, true) || LienPartieCourant().Obligatoire == Obligatoire) return false;
   Tente = true;
-  Courant().Obligatoire = Obligatoire;
-  return TableLiensPartie.Modifier(static_cast<uint32_t>(Courant().Ident));
+  LienPartieCourant().Obligatoire = Obligatoire;
+  return TableLiensPartie.Modifier(static_cast<uint32_t>(LienPartieCourant().Ident));
 }
 
 // Deletes the current link row.
 bool SupprimerCourant() {
-  return TableLiensPartie.Supprimer(static_cast<uint32_t>(Courant().Ident));
+  return TableLiensPartie.Supprimer(static_cast<uint32_t>(LienPartieCourant().Ident));
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ void LibererTableLiensPartie() {
 void CreerTableLiensPartie() {
   if (!TableLiensPartie.Creer(3)) return;
   void* T = TableLiensPartie.Magasin();
-  TypeLienPartie& L = Courant();
+  TypeLienPartie& L = LienPartieCourant();
   XiDefinirIndex(T, IndexPaireLien, 2, true);
   XiDefinirPartieCle(T, IndexPaireLien, 1, &L.Ressource1, 4, ComparerCardinal);
   XiDefinirPartieCle(T, IndexPaireLien, 2, &L.Ressource2, 4, ComparerCardinal);
@@ -129,7 +129,7 @@ bool TrouverLienPartieParLigne(uint32_t Ident) {
 
 bool TrouverLienPartie(uint32_t A, uint32_t B, bool VerifierGenres) {
   if (VerifierGenres && (!PorteEleves(A) || !PorteEleves(B))) return false;
-  return PositionnerPaire(A, B);
+  return PositionnerLienPaire(A, B);
 }
 
 bool LienPartieExiste(uint32_t A, uint32_t B, uint8_t& Obligatoire) {
@@ -137,7 +137,7 @@ bool LienPartieExiste(uint32_t A, uint32_t B, uint8_t& Obligatoire) {
   if (!TableLiensPartie.Existe()) return false;
   EmpilerLienPartieCourant();
   const bool Existe = TrouverLienPartie(A, B, true) || TrouverLienPartie(B, A, true);
-  if (Existe) Obligatoire = Courant().Obligatoire;
+  if (Existe) Obligatoire = LienPartieCourant().Obligatoire;
   DepilerLienPartieCourant();
   return Existe;
 }
@@ -218,7 +218,7 @@ bool SupprimerLienPartie(uint32_t A, uint32_t B, bool Toujours) {
   EmpilerLienPartieCourant();
   bool Trouve = TrouverLienPartie(A, B, false);
   // A mandatory link stays unless asked always; its other direction then stays too.
-  if (Trouve && (Toujours || Courant().Obligatoire == 0) && SupprimerCourant())
+  if (Trouve && (Toujours || LienPartieCourant().Obligatoire == 0) && SupprimerCourant())
     Trouve = TrouverLienPartie(B, A, false) && SupprimerCourant();
   DepilerLienPartieCourant();
   DepilerCommande();
@@ -248,14 +248,14 @@ bool PartiesOntElevesEnCommun(uint32_t A, uint32_t B, std::set<uint32_t>& Eleves
 bool ParcourirPartiesLieesDe(uint32_t A, TypeRoutineXi Action, void* Argument, bool AutreClasse, bool MemeClasse) {
   if (!TableLiensPartie.Existe() || !TableRessources.Existe() || A == 0) return false;
   EmpilerLienPartieCourant();
-  TypeLienPartie& L = Courant();
+  TypeLienPartie& L = LienPartieCourant();
   L = TypeLienPartie{};
   L.Ressource1 = A;
   std::vector<uint32_t> Autres;
   for (const uint32_t N : TableLiensPartie.Collecter(IndexPaireLien, [A](const TypeLienPartie& R) {
          return R.Ressource1 == A;
        }))
-    if (XiAllerA(TableLiensPartie.Magasin(), N)) Autres.push_back(Courant().Ressource2);
+    if (XiAllerA(TableLiensPartie.Magasin(), N)) Autres.push_back(LienPartieCourant().Ressource2);
   DepilerLienPartieCourant();
   const uint32_t Classe = (MemeClasse || AutreClasse) ? RessourceDeRattachementDe(A) : 0;
   // Put back also when an action throws.
@@ -285,31 +285,34 @@ bool ParcourirPartiesLiees(TypeRoutineXi Action, void* Argument, bool MemeClasse
 
 bool LienEntreClassesDifferentes(void*) {
   if (TableLiensPartie.NumeroCourant() == 0) return false;
-  const TypeLienPartie L = Courant();
+  const TypeLienPartie L = LienPartieCourant();
   return RessourceDeRattachementDe(L.Ressource1) != RessourceDeRattachementDe(L.Ressource2);
 }
 
 bool LienDansClasse(void* Argument) {
   if (TableLiensPartie.NumeroCourant() == 0 || !Argument) return false;
-  const TypeLienPartie L = Courant();
+  const TypeLienPartie L = LienPartieCourant();
   const uint32_t Classe = *static_cast<const uint32_t*>(Argument);
   return RessourceDeRattachementDe(L.Ressource1) == Classe && RessourceDeRattachementDe(L.Ressource2) == Classe;
 }
 
 bool SupprimerLienCourant(void*) {
-  if (TableLiensPartie.NumeroCourant() != 0) SupprimerLienPartie(Courant().Ressource1, Courant().Ressource2, true);
+  if (TableLiensPartie.NumeroCourant() != 0)
+    SupprimerLienPartie(LienPartieCourant().Ressource1, LienPartieCourant().Ressource2, true);
   return false;
 }
 
 bool ModifierObligatoireLienCourant(void* Argument) {
   if (TableLiensPartie.NumeroCourant() != 0 && Argument)
-    ModifierObligatoireLienPartie(Courant().Ressource1, Courant().Ressource2, *static_cast<const uint8_t*>(Argument));
+    ModifierObligatoireLienPartie(LienPartieCourant().Ressource1, LienPartieCourant().Ressource2,
+                                  *static_cast<const uint8_t*>(Argument));
   return false;
 }
 
 void InscrireLiensPartie() {
-  TableLiensPartie.Inscrire(".LPP", GTampon, TailleLigneLienPartie, ConvertirLecture, ConvertirEcriture,
-                            CompleterApresLecture, TrouverLienPartieParLigne);
+  TableLiensPartie.Inscrire(".LPP", GTamponLiensPartie, TailleLigneLienPartie, ConvertirLectureLiensPartie,
+                            ConvertirEcritureLiensPartie, CompleterLiensPartieApresLecture,
+                            TrouverLienPartieParLigne);
 }
 
 void InitialiserUniteLiensPartie() {

@@ -28,10 +28,10 @@ constinit TTableUnite<TypeMatiere> TableMatieres(CT_MAT);
 
 namespace {
 
-TypeMatiere& Courante() {
+TypeMatiere& MatiereCourante() {
   return TableMatieres.Ligne();
 }
-uint32_t& Compteur() {
+uint32_t& CompteurTableMatieres() {
   return CompteursTables[CompteurMatieres];
 }
 
@@ -46,9 +46,9 @@ struct TypeDispositionMatiere {
       MaxHeuresJour, MaxHeuresHebdo, NonImprimable, Proprietaire, Numero;
   bool CoefficientEnUnites;  // stored in whole units, kept in hundredths
 };
-constexpr uint16_t X = Absent;
+using disposition::X;
 // clang-format off
-constexpr TypeDispositionMatiere Dispositions[] = {
+constexpr TypeDispositionMatiere DispositionsMatiere[] = {
   // bound               size code /16  id   lib  /30  nom  coul coef jour hebdo nimp own  num  units
   {{2, 0, 2},             112,  0,   8,   X,   9,  30,  40, 108,  X,   X,   X,    X,   X,   X, false},
   {{2, 0, 3},             116,  0,   8,   X,   9,  30,  40, 108,  X,   X,   X,    X,   X,   X, false},
@@ -67,25 +67,30 @@ constexpr TypeDispositionMatiere Dispositions[] = {
   {{},                    228,  0,  16,  17,  98,  30, 129, 196, 200, 204, 208, 216, 217, 224, false},
 };
 // clang-format on
-constexpr size_t PositionActuelle = std::size(Dispositions) - 1;
-constexpr TypeDispositionMatiere Actuelle = Dispositions[PositionActuelle];
-static_assert(Actuelle.Taille == TailleLigneMatiere && Actuelle.Code == DecalageMatiereCode &&
-              Actuelle.Identifiant == DecalageMatiereIdentifiant && Actuelle.Libelle == DecalageMatiereLibelle &&
-              Actuelle.NomComplet == DecalageMatiereNomComplet && Actuelle.Couleur == DecalageMatiereCouleur &&
-              Actuelle.Coefficient == DecalageMatiereCoefficient && Actuelle.MaxHeuresJour == DecalageMatiereMaxJour &&
-              Actuelle.MaxHeuresHebdo == DecalageMatiereMaxHebdo &&
-              Actuelle.NonImprimable == DecalageMatiereNonImprimable &&
-              Actuelle.Proprietaire == DecalageMatiereProprietaire && Actuelle.Numero == DecalageMatiereNumero &&
-              Actuelle.LongueurCode == LongueurCodeMatiere && Actuelle.LongueurLibelle == LongueurLibelleMatiere);
-static_assert(std::size(Dispositions) == 13);
+constexpr size_t PositionActuelleMatiere = std::size(DispositionsMatiere) - 1;
+constexpr TypeDispositionMatiere ActuelleMatiere = DispositionsMatiere[PositionActuelleMatiere];
+static_assert(ActuelleMatiere.Taille == TailleLigneMatiere && ActuelleMatiere.Code == DecalageMatiereCode &&
+              ActuelleMatiere.Identifiant == DecalageMatiereIdentifiant &&
+              ActuelleMatiere.Libelle == DecalageMatiereLibelle &&
+              ActuelleMatiere.NomComplet == DecalageMatiereNomComplet &&
+              ActuelleMatiere.Couleur == DecalageMatiereCouleur &&
+              ActuelleMatiere.Coefficient == DecalageMatiereCoefficient &&
+              ActuelleMatiere.MaxHeuresJour == DecalageMatiereMaxJour &&
+              ActuelleMatiere.MaxHeuresHebdo == DecalageMatiereMaxHebdo &&
+              ActuelleMatiere.NonImprimable == DecalageMatiereNonImprimable &&
+              ActuelleMatiere.Proprietaire == DecalageMatiereProprietaire &&
+              ActuelleMatiere.Numero == DecalageMatiereNumero &&
+              ActuelleMatiere.LongueurCode == LongueurCodeMatiere &&
+              ActuelleMatiere.LongueurLibelle == LongueurLibelleMatiere);
+static_assert(std::size(DispositionsMatiere) == 13);
 // The layout the registration chose: the current one unless an older base is read.
-size_t GDisposition = PositionActuelle;
+size_t GDispositionMatiere = PositionActuelleMatiere;
 constexpr uint32_t TailleMaximale = [] {
   uint32_t T = 0;
-  for (const TypeDispositionMatiere& L : Dispositions) T = std::max(T, L.Taille);
+  for (const TypeDispositionMatiere& L : DispositionsMatiere) T = std::max(T, L.Taille);
   return T;
 }();
-uint8_t GTampon[TailleMaximale];
+uint8_t GTamponMatieres[TailleMaximale];
 
 using disposition::Chaine;
 using disposition::Entier;
@@ -108,27 +113,27 @@ void LireChamps(const TypeDispositionMatiere& L, const uint8_t* Tampon, TypeMati
   Chaine(M.Proprietaire, Tampon, L.Proprietaire);
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureMatieres(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  const TypeDispositionMatiere& L = Dispositions[GDisposition];
-  TypeMatiere& M = Courante();
+  const TypeDispositionMatiere& L = DispositionsMatiere[GDispositionMatiere];
+  TypeMatiere& M = MatiereCourante();
   M = TypeMatiere{};
   M.Ident = static_cast<int32_t>(Ident);
   LireChamps(L, Tampon, M);
   if (L.Numero != Absent) {
     M.Numero = LireLE<uint32_t>(Tampon + L.Numero);
-    if (Compteur() < M.Numero) Compteur() = M.Numero;
+    if (CompteurTableMatieres() < M.Numero) CompteurTableMatieres() = M.Numero;
   } else {
-    M.Numero = ++Compteur();  // in file order
+    M.Numero = ++CompteurTableMatieres();  // in file order
   }
   M.TriSecondaire = 0;
   M.TriPrincipal = 1;
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureMatieres(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeMatiere& M = Courante();
+  TypeMatiere& M = MatiereCourante();
   PoserChaineCourte(Tampon + DecalageMatiereCode, M.Code);
   PoserChaineCourte(Tampon + DecalageMatiereIdentifiant, M.Identifiant);
   PoserChaineCourte(Tampon + DecalageMatiereLibelle, M.Libelle);
@@ -155,12 +160,12 @@ bool EstLibelleGenerique(std::string_view Libelle, std::string_view Cle, std::st
 constexpr uint8_t GenreEntiteMatiere = 0;
 
 // The text fields of the field commands, by code.
-struct TypeChampTexte {
+struct TypeChampTexteMatiere {
   uint32_t Code;
   size_t Decalage;
   uint32_t Largeur;
 };
-constexpr TypeChampTexte ChampsTextes[] = {
+constexpr TypeChampTexteMatiere ChampsTextesMatiere[] = {
     {CM_MODIFIER_IDENT_MATIERE, offsetof(TypeMatiere, Code), LongueurCodeMatiere},
     {CM_MODIFIER_LIBELLE_MATIERE, offsetof(TypeMatiere, Libelle), LongueurLibelleMatiere},
     {CM_MODIFIER_NOM_COMPLET_MATIERE, offsetof(TypeMatiere, NomComplet), LongueurNomCompletMatiere},
@@ -168,25 +173,19 @@ constexpr TypeChampTexte ChampsTextes[] = {
     {CM_MODIFIER_IDENTIFIANT_MATIERE, offsetof(TypeMatiere, Identifiant), LongueurIdentifiantMatiere},
 };
 // The value fields, by code; Octet for the one-byte flag.
-struct TypeChampValeur {
+struct TypeChampValeurMatiere {
   uint32_t Code;
   size_t Decalage;
   bool Octet;
 };
-constexpr TypeChampValeur ChampsValeurs[] = {
+constexpr TypeChampValeurMatiere ChampsValeursMatiere[] = {
     {CM_MODIFIER_MAXHEURESJOUR_MATIERE, offsetof(TypeMatiere, MaxHeuresJour), false},
     {CM_MODIFIER_MAXHEURESHEBDO_MATIERE, offsetof(TypeMatiere, MaxHeuresHebdo), false},
     {CM_MODIFIER_COULEUR_MATIERE, offsetof(TypeMatiere, Couleur), false},
     {CM_MODIFIER_COEFF_LUXO_MATIERE, offsetof(TypeMatiere, CoefficientLUXO), false},
     {CM_MODIFIER_NON_IMPRIMABLE_MATIERE, offsetof(TypeMatiere, NonImprimable), true},
 };
-template <class C, size_t N>
-const C* ChampDe(const C (&Champs)[N], uint32_t Code) {
-  for (const C& Champ : Champs)
-    if (Champ.Code == Code) return &Champ;
-  return nullptr;
-}
-uint8_t* Adresse(TypeMatiere& M, size_t Decalage) {
+uint8_t* AdresseDansMatiere(TypeMatiere& M, size_t Decalage) {
   return reinterpret_cast<uint8_t*>(&M) + Decalage;
 }
 
@@ -204,13 +203,13 @@ bool CoursNommeMatiere(uint32_t Matiere) {
 // subjects changed for the colours, an empty set for the others, and pops. The colours answer True,
 // the others the last change's result.
 template <class F>
-bool ChangerEnsemble(CodeCommandeModification Code, const std::vector<uint32_t>& Matieres, F&& Changer) {
+bool ChangerMatieres(CodeCommandeModification Code, const std::vector<uint32_t>& Matieres, F&& Changer) {
   if (Matieres.empty()) return true;
   if (!DroitsRequete().PeutModifierMatiere()) return false;
   EmpilerCommande(Code);
   std::vector<int32_t> Changees;
   const bool Dernier = SurChaqueLigne(TableMatieres, Matieres, [&](uint32_t) {
-    const int32_t Ident = Courante().Ident;
+    const int32_t Ident = MatiereCourante().Ident;
     const bool Change = Changer();
     if (Change) Changees.push_back(Ident);
     return Change;
@@ -230,7 +229,7 @@ void LibererTableMatieres() {
 void CreerTableMatieres() {
   if (!TableMatieres.Creer(9)) return;
   void* T = TableMatieres.Magasin();
-  TypeMatiere& M = Courante();
+  TypeMatiere& M = MatiereCourante();
   constexpr int32_t Code = LongueurCodeMatiere + 1, Libelle = LongueurLibelleMatiere + 1;
   XiDefinirIndex(T, IndexLibelleMatiere, 2, true);
   XiDefinirPartieCle(T, IndexLibelleMatiere, 1, M.Libelle, Libelle, ComparerChainesCourtes);
@@ -258,7 +257,7 @@ void CreerTableMatieres() {
 
 void ViderMatiereCourante() {
   if (!TableMatieres.Existe()) return;
-  TypeMatiere& M = Courante();
+  TypeMatiere& M = MatiereCourante();
   M = TypeMatiere{};
   M.TriSecondaire = 1;
   M.TriPrincipal = 1;
@@ -288,7 +287,7 @@ uint32_t LigneMatiere(uint32_t Numero) {
   if (!TableMatieres.Existe() || Numero == 0) return 0;
   EmpilerMatiereCourante();
   const uint32_t Ident =
-      XiAllerA(TableMatieres.Magasin(), Numero) ? static_cast<uint32_t>(Courante().Ident) : 0;
+      XiAllerA(TableMatieres.Magasin(), Numero) ? static_cast<uint32_t>(MatiereCourante().Ident) : 0;
   DepilerMatiereCourante();
   return Ident;
 }
@@ -296,7 +295,7 @@ uint32_t LigneMatiere(uint32_t Numero) {
 bool TrouverMatiereParIdentifiant(std::string_view Identifiant) {
   if (!TableMatieres.Existe()) return false;
   const uint32_t Avant = TableMatieres.NumeroCourant();
-  EcrireChaineCourte(Courante().Identifiant, Identifiant);
+  EcrireChaineCourte(MatiereCourante().Identifiant, Identifiant);
   XiChercher(TableMatieres.Magasin(), IndexIdentifiantMatiere);
   if (XiResultat == XiCleEgale) return true;
   XiAllerA(TableMatieres.Magasin(), Avant);
@@ -323,7 +322,7 @@ bool ParcourirMatieres(TypeRoutineXi Action, void* Argument) {
 
 bool MatiereCouranteEstGenerique() {
   if (TableMatieres.NumeroCourant() == 0) return false;
-  const TypeMatiere& M = Courante();
+  const TypeMatiere& M = MatiereCourante();
   if (!VueChaineCourte(M.Code).empty()) return false;
   const std::string_view Libelle = VueChaineCourte(M.Libelle);
   return Libelle.empty() ||
@@ -337,12 +336,12 @@ bool CreerMatiere(std::string_view Code, std::string_view Libelle) {
   bool Succes = false;
   if (TableMatieres.Existe()) {
     ViderMatiereCourante();
-    EcrireChaineCourte(Courante().Code, Code);
-    EcrireChaineCourte(Courante().Libelle, Libelle);
-    Courante().Numero = Compteur() + 1;
+    EcrireChaineCourte(MatiereCourante().Code, Code);
+    EcrireChaineCourte(MatiereCourante().Libelle, Libelle);
+    MatiereCourante().Numero = CompteurTableMatieres() + 1;
     Succes = TableMatieres.Inserer();
     if (Succes) {
-      Compteur() = Courante().Numero;
+      CompteurTableMatieres() = MatiereCourante().Numero;
       const uint32_t Numero = TableMatieres.NumeroCourant();
       EmpilerMatiereCourante();
       RelierMatiereASoi(Numero);
@@ -361,11 +360,12 @@ void CreerMatieresParDefaut() {
 }
 
 bool ModifierTexteMatiere(uint32_t Code, std::string_view Texte) {
-  const TypeChampTexte* C = ChampDe(ChampsTextes, Code);
+  const TypeChampTexteMatiere* C = ChampDe(ChampsTextesMatiere, Code);
   if (!C || !DroitsRequete().PeutModifierMatiere() || TableMatieres.NumeroCourant() == 0) return false;
   std::string Valeur(Texte.substr(0, C->Largeur));
   if (Code == CM_MODIFIER_PROPRIETAIRE_MATIERE) Valeur = plateforme::Majuscules1252Locale(Valeur, "fr");
-  const bool Inchange = VueChaineCourte(Adresse(Courante(), C->Decalage), C->Largeur) == Valeur;
+  const bool Inchange =
+      VueChaineCourte(AdresseDansMatiere(MatiereCourante(), C->Decalage), C->Largeur) == Valeur;
   if (Inchange && (Code == CM_MODIFIER_IDENT_MATIERE || Code == CM_MODIFIER_LIBELLE_MATIERE ||
                    Code == CM_MODIFIER_NOM_COMPLET_MATIERE))
     return true;
@@ -375,25 +375,25 @@ bool ModifierTexteMatiere(uint32_t Code, std::string_view Texte) {
     if (TrouverMatiereParIdentifiant(Valeur)) return false;
   }
   return TableMatieres.ModifierLigne(static_cast<CodeCommandeModification>(Code), [&](TypeMatiere& M) {
-    EcrireChaineCourte(Adresse(M, C->Decalage), C->Largeur, Valeur);
+    EcrireChaineCourte(AdresseDansMatiere(M, C->Decalage), C->Largeur, Valeur);
   });
 }
 
 bool ModifierValeurMatiere(uint32_t Code, int32_t Valeur) {
-  const TypeChampValeur* C = ChampDe(ChampsValeurs, Code);
+  const TypeChampValeurMatiere* C = ChampDe(ChampsValeursMatiere, Code);
   if (!C || !DroitsRequete().PeutModifierMatiere()) return false;
   return TableMatieres.ModifierLigne(static_cast<CodeCommandeModification>(Code), [&](TypeMatiere& M) {
     if (C->Octet)
-      *Adresse(M, C->Decalage) = static_cast<uint8_t>(Valeur);
+      *AdresseDansMatiere(M, C->Decalage) = static_cast<uint8_t>(Valeur);
     else
-      std::memcpy(Adresse(M, C->Decalage), &Valeur, sizeof Valeur);
+      std::memcpy(AdresseDansMatiere(M, C->Decalage), &Valeur, sizeof Valeur);
   });
 }
 
 bool ModifierMatiere(std::span<const uint8_t, TailleLigneMatiere> Ligne) {
   if (!DroitsRequete().PeutModifierMatiere()) return false;
   return TableMatieres.ModifierLigne(CM_MODIFIER_MATIERE, [&](TypeMatiere& M) {
-    LireChamps(Actuelle, Ligne.data(), M);
+    LireChamps(ActuelleMatiere, Ligne.data(), M);
   });
 }
 
@@ -455,7 +455,7 @@ std::vector<int32_t> SupprimerTableauMatieres(const std::vector<uint32_t>& Matie
   EmpilerCommande(CM_SUPPRIMER_TABLEAU_MATIERES);
   SurChaqueLigne(TableMatieres, Matieres, [&Restees](uint32_t) {
     // Noted before the deletion, which frees the identifier.
-    const int32_t Ident = Courante().Ident;
+    const int32_t Ident = MatiereCourante().Ident;
     if (!SupprimerMatiereCourante()) Restees.push_back(Ident);
     return true;
   });
@@ -475,17 +475,17 @@ bool ExecuterCommandeMatieres(uint32_t Requete, uint32_t Valeur, uint32_t Taille
     return TableMatieres.AppliquerDIdent(TrouverMatiere, Valeur, Operation);
   };
   const auto LireMatieres = [&Lecteur] { return EnregistrementsEnsemble(Lecteur.Ensemble(), ChercherMatiere); };
-  if (const TypeChampTexte* C = ChampDe(ChampsTextes, Requete)) {
+  if (const TypeChampTexteMatiere* C = ChampDe(ChampsTextesMatiere, Requete)) {
     const std::string Texte = Lecteur.ChaineCourte(C->Largeur);
     return SurLaMatiere([&] { return ModifierTexteMatiere(Requete, Texte); });
   }
-  if (const TypeChampValeur* C = ChampDe(ChampsValeurs, Requete)) {
+  if (const TypeChampValeurMatiere* C = ChampDe(ChampsValeursMatiere, Requete)) {
     const int32_t V = C->Octet ? Lecteur.Octet() : Lecteur.Entier();
     return SurLaMatiere([&] { return ModifierValeurMatiere(Requete, V); });
   }
   // The set forms that give each subject one value.
   const auto ValeurDuTableau = [&](uint32_t CodeChamp, int32_t V) {
-    return ChangerEnsemble(static_cast<CodeCommandeModification>(Requete), LireMatieres(),
+    return ChangerMatieres(static_cast<CodeCommandeModification>(Requete), LireMatieres(),
                            [=] { return ModifierValeurMatiere(CodeChamp, V); });
   };
   switch (Requete) {
@@ -510,13 +510,13 @@ bool ExecuterCommandeMatieres(uint32_t Requete, uint32_t Valeur, uint32_t Taille
     case CM_MODIFIER_PROPRIO_DU_TABLEAU_MATIERE: {
       // The code as given: no case rule here.
       const std::string Code = Lecteur.ChaineCourteEntiere(LongueurProprietaireMatiere, true);
-      return ChangerEnsemble(CM_MODIFIER_PROPRIO_DU_TABLEAU_MATIERE, LireMatieres(), [&] {
+      return ChangerMatieres(CM_MODIFIER_PROPRIO_DU_TABLEAU_MATIERE, LireMatieres(), [&] {
         return TableMatieres.ModifierLigne(CM_MODIFIER_PROPRIO_DU_TABLEAU_MATIERE,
                                            [&](TypeMatiere& M) { EcrireChaineCourte(M.Proprietaire, Code); });
       });
     }
     case CM_EFFACER_IDENTIFIANT_TABLEAU_MATIERE:
-      return ChangerEnsemble(CM_EFFACER_IDENTIFIANT_TABLEAU_MATIERE, LireMatieres(), [] {
+      return ChangerMatieres(CM_EFFACER_IDENTIFIANT_TABLEAU_MATIERE, LireMatieres(), [] {
         return TableMatieres.ModifierLigne(CM_EFFACER_IDENTIFIANT_TABLEAU_MATIERE,
                                            [](TypeMatiere& M) { M.Identifiant[0] = 0; });
       });
@@ -542,17 +542,17 @@ bool CompleterMatieresApresLecture() {
 
 void InscrireMatieres() {
   TypeInscriptionTable I;
-  I.Tampon = GTampon;
+  I.Tampon = GTamponMatieres;
   I.TailleLigne = TailleLigneMatiere;
   I.Extension = ".MAT";
-  I.ConvertirLecture = ConvertirLecture;
-  I.ConvertirEcriture = ConvertirEcriture;
+  I.ConvertirLecture = ConvertirLectureMatieres;
+  I.ConvertirEcriture = ConvertirEcritureMatieres;
   I.CompleterApresLecture = CompleterMatieresApresLecture;
   I.Trouver = TrouverMatiere;
-  std::array<TTableUniteBase::TypeDispositionAncienne, PositionActuelle> Anciennes{};
+  std::array<TTableUniteBase::TypeDispositionAncienne, PositionActuelleMatiere> Anciennes{};
   for (size_t i = 0; i < Anciennes.size(); ++i)
-    Anciennes[i] = {Dispositions[i].Borne, Dispositions[i].Taille, ConvertirLecture};
-  TableMatieres.Inscrire(std::move(I), Anciennes, &GDisposition);
+    Anciennes[i] = {DispositionsMatiere[i].Borne, DispositionsMatiere[i].Taille, ConvertirLectureMatieres};
+  TableMatieres.Inscrire(std::move(I), Anciennes, &GDispositionMatiere);
 }
 
 void InitialiserUniteMatieres() {

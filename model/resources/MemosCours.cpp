@@ -11,32 +11,32 @@ constinit TTableUnite<TypeMemoCours> TableMemosCours(CT_MCR);
 
 namespace {
 
-uint8_t GTampon[TailleLigneMemoCours];
+uint8_t GTamponMemosCours[TailleLigneMemoCours];
 
-TypeMemoCours& Courant() { return TableMemosCours.Ligne(); }
-uint32_t& Compteur() { return CompteursTables[CompteurMemosCours]; }
+TypeMemoCours& MemoCoursCourant() { return TableMemosCours.Ligne(); }
+uint32_t& CompteurTableMemosCours() { return CompteursTables[CompteurMemosCours]; }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureMemosCours(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeMemoCours& M = Courant();
+  TypeMemoCours& M = MemoCoursCourant();
   M = TypeMemoCours{};
   M.Ident = static_cast<int32_t>(Ident);
   M.Numero = LireLE<uint32_t>(Tampon + DecalageMemoNumero);
   CopierChaineCourte(M.Texte, Tampon + DecalageMemoTexte);
-  if (Compteur() < M.Numero) Compteur() = M.Numero;
+  if (CompteurTableMemosCours() < M.Numero) CompteurTableMemosCours() = M.Numero;
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureMemosCours(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeMemoCours& M = Courant();
+  TypeMemoCours& M = MemoCoursCourant();
   EcrireLE<uint32_t>(Tampon + DecalageMemoNumero, M.Numero);
   PoserChaineCourte(Tampon + DecalageMemoTexte, M.Texte);
   M.Ident = static_cast<int32_t>(Ident);
   return true;
 }
 
-bool CompleterApresLecture() { return CompleterTableApresLecture(CreerMemosParDefaut); }
+bool CompleterMemosCoursApresLecture() { return CompleterTableApresLecture(CreerMemosParDefaut); }
 
 }  // namespace
 
@@ -79,11 +79,11 @@ bool CreerMemo(std::string_view Texte) {
   EmpilerCommande(CM_CREER_MEMO);
   bool Succes = false;
   if (TableMemosCours.Existe()) {
-    Courant() = TypeMemoCours{};
-    Courant().Numero = Compteur() + 1;
-    EcrireChaineCourte(Courant().Texte, Texte);
+    MemoCoursCourant() = TypeMemoCours{};
+    MemoCoursCourant().Numero = CompteurTableMemosCours() + 1;
+    EcrireChaineCourte(MemoCoursCourant().Texte, Texte);
     Succes = TableMemosCours.Inserer();
-    if (Succes) ++Compteur();
+    if (Succes) ++CompteurTableMemosCours();
   }
   DepilerCommande();
   return Succes;
@@ -92,8 +92,8 @@ bool CreerMemo(std::string_view Texte) {
 bool ModifierMemoCourant(std::string_view Texte) {
   if (TableMemosCours.NumeroCourant() == 0) return false;
   EmpilerCommande(CM_MODIFIER_MEMO);
-  EcrireChaineCourte(Courant().Texte, Texte);
-  const bool Succes = TableMemosCours.Modifier(static_cast<uint32_t>(Courant().Ident));
+  EcrireChaineCourte(MemoCoursCourant().Texte, Texte);
+  const bool Succes = TableMemosCours.Modifier(static_cast<uint32_t>(MemoCoursCourant().Ident));
   DepilerCommande();
   return Succes;
 }
@@ -101,7 +101,7 @@ bool ModifierMemoCourant(std::string_view Texte) {
 bool SupprimerMemoCourant() {
   if (TableMemosCours.NumeroCourant() == 0) return false;
   EmpilerCommande(CM_SUPPRIMER_MEMO);
-  const bool Succes = TableMemosCours.Supprimer(static_cast<uint32_t>(Courant().Ident));
+  const bool Succes = TableMemosCours.Supprimer(static_cast<uint32_t>(MemoCoursCourant().Ident));
   DepilerCommande();
   return Succes;
 }
@@ -148,14 +148,15 @@ std::string TexteMemoCoursCourant() {
   if (Memo == 0) return {};
   EmpilerMemoCourant();
   std::string Texte;
-  if (XiAllerA(TableMemosCours.Magasin(), Memo)) Texte = std::string(VueChaineCourte(Courant().Texte));
+  if (XiAllerA(TableMemosCours.Magasin(), Memo))
+    Texte = std::string(VueChaineCourte(MemoCoursCourant().Texte));
   DepilerMemoCourant();
   return Texte;
 }
 
 void InscrireMemosCours() {
-  TableMemosCours.Inscrire(".MCR", GTampon, TailleLigneMemoCours, ConvertirLecture, ConvertirEcriture,
-                           CompleterApresLecture, TrouverMemoDIdent);
+  TableMemosCours.Inscrire(".MCR", GTamponMemosCours, TailleLigneMemoCours, ConvertirLectureMemosCours,
+                           ConvertirEcritureMemosCours, CompleterMemosCoursApresLecture, TrouverMemoDIdent);
 }
 
 void InitialiserUniteMemosCours() {

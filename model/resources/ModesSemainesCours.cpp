@@ -14,10 +14,6 @@ namespace {
 
 using Domaine = TypeDomaineHebdomadaire;
 
-int NombreDe(const Domaine& D) { return TMethodesDomaine::NombreSemaines(D); }
-
-bool EcrireCoursCourant() { return TableCours.Modifier(static_cast<uint32_t>(TableCours.Ligne().Ident)); }
-
 bool NonPlace(uint8_t Etat) { return !EstEtatPlace(Etat); }
 
 // Two placed pieces of the current course take a common week.
@@ -46,8 +42,6 @@ void PourChaquePiece(F&& Changer, bool Reexaminer) {
   XiAllerA(TableCours.Magasin(), Parent);
 }
 
-
-bool CoursCourantExiste() { return TableCours.Existe() && TableCours.NumeroCourant() != 0; }
 
 template <class F>
 bool SurCours(uint32_t Ident, F&& Operation) {
@@ -80,7 +74,10 @@ uint8_t ValeursMobilitePermises() {
       Valeurs = 0b011;
       break;
     case 2:
-      Valeurs = NombreDe(C.Semaines) < C.NombreSemaines || PiecesPlaceesSeChevauchent() ? 0 : 0b111;
+      Valeurs =
+          TMethodesDomaine::NombreSemaines(C.Semaines) < C.NombreSemaines || PiecesPlaceesSeChevauchent()
+              ? 0
+              : 0b111;
       break;
     default:
       Valeurs = 0b111;
@@ -90,7 +87,7 @@ uint8_t ValeursMobilitePermises() {
   if (C.Flottant != 0) {
     const bool ParentNonPlace = C.GenreCours == GC_Parent &&
                                 (C.Etat == EC_Echec || C.Etat == EC_APoser || C.Etat == EC_NonPlacable);
-    if (NombreDe(C.Semaines) != C.NombreSemaines ||
+    if (TMethodesDomaine::NombreSemaines(C.Semaines) != C.NombreSemaines ||
         (ParentNonPlace && (C.ModeSemaines == 2 || NombrePiecesNonPlacees() > 1)))
       Valeurs &= static_cast<uint8_t>(~1u);
   }
@@ -128,8 +125,9 @@ bool ChangerFlottant(bool Valeur) {
     }
   } else {
     const Domaine W =
-        C.SemainesPlacees | TMethodesDomaine::PremieresSemaines(C.Semaines - C.SemainesPlacees,
-                                                                C.NombreSemaines - NombreDe(C.SemainesPlacees));
+        C.SemainesPlacees | TMethodesDomaine::PremieresSemaines(
+                                C.Semaines - C.SemainesPlacees,
+                                C.NombreSemaines - TMethodesDomaine::NombreSemaines(C.SemainesPlacees));
     C.Semaines = C.SemainesPlacees = W;
   }
   C.Flottant = Valeur ? 1 : 0;
@@ -243,7 +241,7 @@ bool PeutModifierStatutPlace(bool F, uint8_t M) {
   if (M == 2 && !F) return false;
   if (!F && C.ModeSemaines != 0 && C.GenreCours != GC_Simple) return false;
   if (C.ModeSemaines == 2 && M != 2) {
-    if (NombreDe(C.Semaines) < C.NombreSemaines) return false;
+    if (TMethodesDomaine::NombreSemaines(C.Semaines) < C.NombreSemaines) return false;
     if (C.GenreCours != GC_Simple && PiecesPlaceesSeChevauchent()) return false;
   }
   return true;

@@ -60,22 +60,14 @@ class TRetourSalleMultiple {
   bool FAvant;
 };
 
-TypeRelationCours& Relation() {
-  return TableRelationsCours.Ligne();
-}
-
-bool Rencontre(const TypeDomaineHebdomadaire& A, const TypeDomaineHebdomadaire& B) {
-  return !(A & B).EstVide();
-}
-
-bool TablesPretes() {
+bool TablesPretesParcoursCoursRessources() {
   return TableRelationsCours.Existe() && TableRessources.Existe() && TableCours.Existe();
 }
 
 // Goes to relation record Numero when it still joins course Cours and resource Ressource.
 bool AllerALigne(uint32_t Numero, uint32_t Cours, uint32_t Ressource) {
-  return XiAllerA(TableRelationsCours.Magasin(), Numero) && Relation().Cours == Cours &&
-         Relation().Ressource == Ressource;
+  return XiAllerA(TableRelationsCours.Magasin(), Numero) && RelationCoursCourante().Cours == Cours &&
+         RelationCoursCourante().Ressource == Ressource;
 }
 
 // The rows of course record Cours (of kind Genre only when Genre is below `NombreGenresRessources`)
@@ -85,29 +77,30 @@ void CollecterRessourcesDuCours(uint32_t Cours, uint8_t Genre, bool ParRelation,
                                 const TypeDomaineHebdomadaire& Semaines, std::vector<TypeLigneVisitee>& Lignes) {
   void* T = TableRelationsCours.Magasin();
   const bool UnGenre = Genre < NombreGenresRessources;
-  Relation() = TypeRelationCours{};
-  Relation().Cours = Cours;
-  Relation().GenreRessource = UnGenre ? Genre : 0;
+  RelationCoursCourante() = TypeRelationCours{};
+  RelationCoursCourante().Cours = Cours;
+  RelationCoursCourante().GenreRessource = UnGenre ? Genre : 0;
   XiChercher(T, IndexCoursRelationCours);
   const auto DuCours = [&] {
-    return XiNumeroCourant(T) != 0 && Relation().Cours == Cours && (!UnGenre || Relation().GenreRessource == Genre);
+    return XiNumeroCourant(T) != 0 && RelationCoursCourante().Cours == Cours &&
+           (!UnGenre || RelationCoursCourante().GenreRessource == Genre);
   };
   bool Present = DuCours();
   while (Present) {
-    if (!ToutesSemaines && !Rencontre(Relation().Semaines, Semaines)) {
+    if (!ToutesSemaines && !RelationCoursCourante().Semaines.Rencontre(Semaines)) {
       Present = XiAllerAuSuivant(T, IndexCoursRelationCours) && DuCours();
       continue;
     }
-    const uint32_t Ressource = Relation().Ressource;
-    const bool Salle = Relation().GenreRessource == GR_Salle;
+    const uint32_t Ressource = RelationCoursCourante().Ressource;
+    const bool Salle = RelationCoursCourante().GenreRessource == GR_Salle;
     Lignes.push_back({XiNumeroCourant(T), Ressource});
     Present = XiAllerAuSuivant(T, IndexCoursRelationCours) && DuCours();
     // A run needs a next row of the same room, and only then is the room looked at (the resources
     // table, left anywhere here, is put back by the walk): most rooms are alone in their course.
-    const bool Multiple = Salle && Present && Relation().Ressource == Ressource &&
+    const bool Multiple = Salle && Present && RelationCoursCourante().Ressource == Ressource &&
                           XiAllerA(TableRessources.Magasin(), Ressource) && EstSalleMultiple();
     // The run of the following rows of the same room: each row, or only its last.
-    while (Multiple && Present && Relation().Ressource == Ressource) {
+    while (Multiple && Present && RelationCoursCourante().Ressource == Ressource) {
       if (ParRelation)
         Lignes.push_back({XiNumeroCourant(T), Ressource});
       else
@@ -120,7 +113,7 @@ void CollecterRessourcesDuCours(uint32_t Cours, uint8_t Genre, bool ParRelation,
 bool ParcourirRessourcesDuCoursGenre(uint8_t Genre, TypeRoutineXi Action, void* Argument, bool ParRelation,
                                      bool ToutesSemaines, const TypeDomaineHebdomadaire& Semaines) {
   if (!ToutesSemaines && Semaines.EstVide()) return false;
-  if (!TablesPretes() || TableCours.NumeroCourant() == 0) return false;
+  if (!TablesPretesParcoursCoursRessources() || TableCours.NumeroCourant() == 0) return false;
   const uint32_t Cours = TableCours.NumeroCourant();
   TRetourSalleMultiple RetourSalle;
   TRetourPosition RetourRelation(TableRelationsCours), RetourRessource(TableRessources), RetourCours(TableCours);
@@ -144,12 +137,12 @@ bool ParcourirRessourcesDuCoursGenre(uint8_t Genre, TypeRoutineXi Action, void* 
 // courses beside them). The relations table is left anywhere.
 void CollecterCoursDeRessource(uint32_t Ressource, std::vector<TypeLigneVisitee>& Lignes) {
   void* T = TableRelationsCours.Magasin();
-  Relation() = TypeRelationCours{};
-  Relation().Ressource = Ressource;
+  RelationCoursCourante() = TypeRelationCours{};
+  RelationCoursCourante().Ressource = Ressource;
   XiChercher(T, IndexRessourceRelationCours);
-  for (bool Present = XiNumeroCourant(T) != 0; Present && Relation().Ressource == Ressource;
+  for (bool Present = XiNumeroCourant(T) != 0; Present && RelationCoursCourante().Ressource == Ressource;
        Present = XiAllerAuSuivant(T, IndexRessourceRelationCours))
-    Lignes.push_back({XiNumeroCourant(T), Relation().Cours});
+    Lignes.push_back({XiNumeroCourant(T), RelationCoursCourante().Cours});
 }
 
 }  // namespace
@@ -169,7 +162,9 @@ bool ParcourirRessourcesDuCoursDeGenre(uint8_t Genre, TypeRoutineXi Action, void
 bool ParcourirCoursDeRessource(TypeMethodeXi Action, void* Argument, bool ParRelation, bool ToutesSemaines,
                                bool AvecSemainesVides, const TypeDomaineHebdomadaire& Semaines) {
   if (!ToutesSemaines && !AvecSemainesVides && Semaines.EstVide()) return false;
-  if (!TablesPretes() || TableRessources.NumeroCourant() == 0 || Action.Routine == nullptr) return false;
+  if (!TablesPretesParcoursCoursRessources() || TableRessources.NumeroCourant() == 0 ||
+      Action.Routine == nullptr)
+    return false;
   const uint32_t Ressource = TableRessources.NumeroCourant();
   TRetourSalleMultiple RetourSalle;
   TRetourPosition RetourRelation(TableRelationsCours), RetourCours(TableCours), RetourRessource(TableRessources);
@@ -187,22 +182,23 @@ bool ParcourirCoursDeRessource(TypeMethodeXi Action, void* Argument, bool ParRel
       i = Suivante;
       continue;
     }
-    TypeDomaineHebdomadaire X = Relation().Semaines;
+    TypeDomaineHebdomadaire X = RelationCoursCourante().Semaines;
     if (ParRun) {
       // The run of R's rows in this course, visited once on its last row still present.
       uint32_t Derniere = Lignes[i].Relation;
       for (; Suivante < Lignes.size() && Lignes[Suivante].Autre == Cours; ++Suivante)
         if (AllerALigne(Lignes[Suivante].Relation, Cours, Ressource)) {
-          X = X | Relation().Semaines;
+          X = X | RelationCoursCourante().Semaines;
           Derniere = Lignes[Suivante].Relation;
         }
       if (XiNumeroCourant(TableRelationsCours.Magasin()) != Derniere) XiAllerA(TableRelationsCours.Magasin(), Derniere);
     }
     i = Suivante;
     const bool PourSesSemainesVides = AvecSemainesVides && X.EstVide();
-    if (!ToutesSemaines && !PourSesSemainesVides && !Rencontre(X, Semaines)) continue;
+    if (!ToutesSemaines && !PourSesSemainesVides && !X.Rencontre(Semaines)) continue;
     if (!XiAllerA(TableCours.Magasin(), Cours)) continue;
-    if (!ToutesSemaines && !PourSesSemainesVides && !Rencontre(TableCours.Ligne().Semaines & X, Semaines)) continue;
+    if (!ToutesSemaines && !PourSesSemainesVides && !(TableCours.Ligne().Semaines & X).Rencontre(Semaines))
+      continue;
     if (Appele) XiAllerA(TableRessources.Magasin(), Ressource);
     Appele = true;
     SalleMultipleCourante = Multiple;
@@ -223,7 +219,7 @@ bool ParcourirCoursDeRessource(TypeRoutineXi Action, void* Argument, bool ParRel
 bool ParcourirCoursDeSalleOuGroupe(TypeRoutineXi Action, void* Argument, bool ParRelation, bool ToutesSemaines,
                                    bool AvecSemainesVides, const TypeDomaineHebdomadaire& Semaines) {
   if (!ToutesSemaines && !AvecSemainesVides && Semaines.EstVide()) return false;
-  if (!TablesPretes() || TableRessources.NumeroCourant() == 0) return false;
+  if (!TablesPretesParcoursCoursRessources() || TableRessources.NumeroCourant() == 0) return false;
   const uint32_t Courante = TableRessources.NumeroCourant();
   TRetourPosition RetourRessource(TableRessources);
   // The rooms first, then a walk on each: the rooms' walk must not hold the resources' position.

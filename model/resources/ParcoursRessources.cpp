@@ -14,10 +14,6 @@
 
 namespace {
 
-TypeRessource& Courante() {
-  return TableRessources.Ligne();
-}
-
 // The records met by index Index (whose first key part is the kind) from the first row of kind
 // GenreMin while the kind is at most GenreMax, that first row left out when it is of GenreMin and
 // SansPremiere is set, kept when Garder(row) holds. The table is left anywhere.
@@ -26,13 +22,14 @@ std::vector<uint32_t> MembresParGenre(int32_t Index, uint8_t GenreMin, uint8_t G
                                       F&& Garder) {
   std::vector<uint32_t> Membres;
   void* T = TableRessources.Magasin();
-  Courante() = TypeRessource{};
-  Courante().Genre = GenreMin;
+  RessourceCourante() = TypeRessource{};
+  RessourceCourante().Genre = GenreMin;
   XiChercher(T, Index);
   bool Present = XiNumeroCourant(T) != 0;
-  if (Present && SansPremiere && Courante().Genre == GenreMin) Present = XiAllerAuSuivant(T, Index);
-  for (; Present && XiNumeroCourant(T) != 0 && Courante().Genre <= GenreMax; Present = XiAllerAuSuivant(T, Index))
-    if (Garder(Courante())) Membres.push_back(XiNumeroCourant(T));
+  if (Present && SansPremiere && RessourceCourante().Genre == GenreMin) Present = XiAllerAuSuivant(T, Index);
+  for (; Present && XiNumeroCourant(T) != 0 && RessourceCourante().Genre <= GenreMax;
+       Present = XiAllerAuSuivant(T, Index))
+    if (Garder(RessourceCourante())) Membres.push_back(XiNumeroCourant(T));
   return Membres;
 }
 
@@ -42,7 +39,8 @@ template <class F>
 bool Visiter(const std::vector<uint32_t>& Membres, F&& Garder, TypeRoutineXi Action, void* Argument) {
   TRetourPosition Retour(TableRessources);
   for (const uint32_t Numero : Membres)
-    if (XiAllerA(TableRessources.Magasin(), Numero) && Garder(Courante()) && Action(Argument)) return true;
+    if (XiAllerA(TableRessources.Magasin(), Numero) && Garder(RessourceCourante()) && Action(Argument))
+      return true;
   return false;
 }
 
@@ -60,7 +58,7 @@ bool ParcourirGenres(int32_t Index, uint8_t GenreMin, uint8_t GenreMax, F&& Gard
   return Visiter(Membres, Garder, Action, Argument);
 }
 
-TypeEnsembleTrie& Ensemble(void* Argument) {
+TypeEnsembleTrie& EnsembleArgument(void* Argument) {
   return *static_cast<TypeEnsembleTrie*>(Argument);
 }
 
@@ -81,7 +79,8 @@ bool ParcourirRessourcesDeGenre(uint8_t Genre, TypeRoutineXi Action, void* Argum
 bool ParcourirRessourcesSi(uint32_t Site, TypeRoutineXi Action, void* Argument) {
   if (!TableRessources.Existe()) return false;
   const auto DuSite = [](void* S) {
-    return Courante().Genre == GR_Salle && Courante().Site == *static_cast<const uint32_t*>(S);
+    return RessourceCourante().Genre == GR_Salle &&
+           RessourceCourante().Site == *static_cast<const uint32_t*>(S);
   };
   TRetourPosition Retour(TableRessources);
   return XiParcourir(TableRessources.Magasin(), 0, Action, Argument, DuSite, &Site, false);
@@ -155,7 +154,7 @@ bool RessourceNommant(uint32_t TypeRessource::*Champ, uint32_t Enregistrement) {
       TableRessources.Magasin(), 0, [](void*) { return true; }, nullptr,
       [](void* F) {
         const auto& Cherche = *static_cast<const TypeFiltre*>(F);
-        return Courante().*Cherche.Champ == Cherche.Enregistrement;
+        return RessourceCourante().*Cherche.Champ == Cherche.Enregistrement;
       },
       &Filtre, true);
 }
@@ -169,33 +168,35 @@ bool ParcourirClassesDuCursus(TypeRoutineXi Action, void* Argument) {
 }
 
 bool CollecterRessource(void* Argument) {
-  EnsembleAjouter(TableRessources.NumeroCourant(), Ensemble(Argument));
+  EnsembleAjouter(TableRessources.NumeroCourant(), EnsembleArgument(Argument));
   return false;
 }
 
 bool CollecterPositionRessource(void* Argument) {
-  EnsembleAjouter(XiPositionDansIndex(TableRessources.Magasin(), IndexUniqueRessource), Ensemble(Argument));
+  EnsembleAjouter(XiPositionDansIndex(TableRessources.Magasin(), IndexUniqueRessource),
+                  EnsembleArgument(Argument));
   return false;
 }
 
 bool CollecterRessourceAvecDoublons(void* Argument) {
-  EnsembleInsererDoublon(TableRessources.NumeroCourant(), Ensemble(Argument));
+  EnsembleInsererDoublon(TableRessources.NumeroCourant(), EnsembleArgument(Argument));
   return false;
 }
 
 bool CollecterClasseOuPartie(void* Argument) {
-  if (Courante().Genre == GR_Classe || EstPartie(Courante().Genre)) CollecterRessource(Argument);
+  if (RessourceCourante().Genre == GR_Classe || EstPartie(RessourceCourante().Genre))
+    CollecterRessource(Argument);
   return false;
 }
 
 bool CollecterGroupe(void* Argument) {
-  if (Courante().Genre == GR_Groupe) CollecterRessource(Argument);
+  if (RessourceCourante().Genre == GR_Groupe) CollecterRessource(Argument);
   return false;
 }
 
 int32_t EffectifRessourceCourante() {
   if (TableRessources.NumeroCourant() == 0) return 0;
-  const TypeRessource& R = Courante();
+  const TypeRessource& R = RessourceCourante();
   if (R.Genre == GR_Professeur || R.Genre == GR_Salle) return R.EffectifSaisi;
   if (R.Genre != GR_Groupe && !GestionParEleves) return R.EffectifSaisi;
   if (GestionEffectif) return R.EffectifCalcule;
@@ -203,7 +204,8 @@ int32_t EffectifRessourceCourante() {
 }
 
 bool EstSalleMultiple() {
-  return TableRessources.NumeroCourant() != 0 && Courante().Genre == GR_Salle && Courante().NombreSalles > 1;
+  return TableRessources.NumeroCourant() != 0 && RessourceCourante().Genre == GR_Salle &&
+         RessourceCourante().NombreSalles > 1;
 }
 
 bool EstSalleMultipleDe(uint32_t Ressource) {
@@ -213,12 +215,12 @@ bool EstSalleMultipleDe(uint32_t Ressource) {
 }
 
 uint32_t SiteDeSalle() {
-  if (TableRessources.NumeroCourant() == 0 || Courante().Genre != GR_Salle) return 0;
-  if (EstSalleMultiple()) return Courante().Site;
+  if (TableRessources.NumeroCourant() == 0 || RessourceCourante().Genre != GR_Salle) return 0;
+  if (EstSalleMultiple()) return RessourceCourante().Site;
   const uint32_t Groupe = GroupeDeSalleCourante();
-  if (Groupe == 0) return Courante().Site;
+  if (Groupe == 0) return RessourceCourante().Site;
   TRetourPosition Retour(TableRessources);
-  return XiAllerA(TableRessources.Magasin(), Groupe) ? Courante().Site : 0;
+  return XiAllerA(TableRessources.Magasin(), Groupe) ? RessourceCourante().Site : 0;
 }
 
 bool RessourceDansEnsemble(const TypeEnsembleTrie& Ensemble) {
@@ -230,8 +232,8 @@ bool ReinitialiserDomaineModifie() {
   if (TableRessources.NumeroCourant() == 0) return false;
   constexpr TypeDomaineHebdomadaire Toutes =
       TypeDomaineHebdomadaire::Semaines(TypeDomaineHebdomadaire::SemaineMin, TypeDomaineHebdomadaire::SemaineMax);
-  if (Courante().DomaineModifie == Toutes) return false;
-  Courante().DomaineModifie = Toutes;
+  if (RessourceCourante().DomaineModifie == Toutes) return false;
+  RessourceCourante().DomaineModifie = Toutes;
   return XiModifier(TableRessources.Magasin());
 }
 

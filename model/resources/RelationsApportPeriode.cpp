@@ -18,17 +18,17 @@ constinit TTableUnite<TypeRelationApportPeriode> TableRelationsApportPeriode(CT_
 
 namespace {
 
-uint8_t GTampon[TailleLigneRelationApportPeriode];
-std::unique_ptr<TVerificateurRelationApportPeriode> GVerificateur;
+uint8_t GTamponRelationsApportPeriode[TailleLigneRelationApportPeriode];
+std::unique_ptr<TVerificateurRelationApportPeriode> GVerificateurRelationsApportPeriode;
 
-TypeRelationApportPeriode& Courante() {
+TypeRelationApportPeriode& RelationApportPeriodeCourante() {
   return TableRelationsApportPeriode.Ligne();
 }
 
 uint32_t ApportDIdent(uint32_t Ident) {
   return TableApportsMatiere.ChercherIdent(IndexIdentApport, offsetof(TypeApportMatiere, Ident), Ident);
 }
-uint32_t CalendrierDIdent(uint32_t Ident) {
+uint32_t NumeroCalendrierDIdent(uint32_t Ident) {
   return TableCalendriers.ChercherIdent(IndexIdentCalendrier, offsetof(TypeCalendrier, Ident), Ident);
 }
 int32_t IdentApport(uint32_t Apport) {
@@ -47,14 +47,14 @@ uint8_t StructureApport(uint32_t Apport) {
   return Typologie != 0 ? StructureTypologieCours(Typologie) : 1;
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureRelationsApportPeriode(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint32_t Ressource = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalagePeriodeRessource));
   const uint32_t Apport = ApportDIdent(LireLE<uint32_t>(Tampon + DecalagePeriodeApport));
   const uint32_t IdentCal = LireLE<uint32_t>(Tampon + DecalagePeriodeCalendrier);
-  const uint32_t Calendrier = IdentCal != 0 ? CalendrierDIdent(IdentCal) : 0;
+  const uint32_t Calendrier = IdentCal != 0 ? NumeroCalendrierDIdent(IdentCal) : 0;
   if (Ressource == 0 || Apport == 0 || (IdentCal != 0 && Calendrier == 0)) return false;
-  TypeRelationApportPeriode& R = Courante();
+  TypeRelationApportPeriode& R = RelationApportPeriodeCourante();
   R = TypeRelationApportPeriode{};
   R.Ident = static_cast<int32_t>(Ident);
   R.Ressource = Ressource;
@@ -65,9 +65,9 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureRelationsApportPeriode(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeRelationApportPeriode& R = Courante();
+  TypeRelationApportPeriode& R = RelationApportPeriodeCourante();
   const int32_t Calendrier = IdentCalendrier(R.Calendrier);
   EcrireLE<int32_t>(Tampon + DecalagePeriodeRessource, IdentRessource(R.Ressource));
   EcrireLE<int32_t>(Tampon + DecalagePeriodeApport, IdentApport(R.Apport));
@@ -78,13 +78,13 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
   return true;
 }
 
-bool CompleterApresLecture() {
+bool CompleterRelationsApportPeriodeApresLecture() {
   return CompleterTableApresLecture(CreerRelationsApportPeriodeParDefaut);
 }
 
 // The rows whose field Champ is Valeur, by the index on that field.
 std::vector<uint32_t> LignesOu(int32_t Index, uint32_t TypeRelationApportPeriode::*Champ, uint32_t Valeur) {
-  TypeRelationApportPeriode& R = Courante();
+  TypeRelationApportPeriode& R = RelationApportPeriodeCourante();
   R = TypeRelationApportPeriode{};
   R.*Champ = Valeur;
   return TableRelationsApportPeriode.Collecter(Index, [&](const TypeRelationApportPeriode& L) { return L.*Champ == Valeur; });
@@ -103,8 +103,8 @@ bool ParcourirOu(int32_t Index, uint32_t TypeRelationApportPeriode::*Champ, uint
 }
 
 // Positions the table on the row (Ressource, Apport); False when none.
-bool PositionnerPaire(uint32_t Ressource, uint32_t Apport) {
-  TypeRelationApportPeriode& R = Courante();
+bool PositionnerRessourceApport(uint32_t Ressource, uint32_t Apport) {
+  TypeRelationApportPeriode& R = RelationApportPeriodeCourante();
   R = TypeRelationApportPeriode{};
   R.Ressource = Ressource;
   R.Apport = Apport;
@@ -116,15 +116,15 @@ bool PositionnerPaire(uint32_t Ressource, uint32_t Apport) {
 // was inserted or changed.
 template <class F, class G>
 bool EcrireLigne(uint32_t Ressource, uint32_t Apport, F&& Remplir, G&& Changer) {
-  TypeRelationApportPeriode& R = Courante();
+  TypeRelationApportPeriode& R = RelationApportPeriodeCourante();
   R = TypeRelationApportPeriode{};
   R.Ressource = Ressource;
   R.Apport = Apport;
   Remplir(R);
   if (TableRelationsApportPeriode.Inserer()) return true;
-  if (!PositionnerPaire(Ressource, Apport)) return false;
-  Changer(Courante());
-  return TableRelationsApportPeriode.Modifier(static_cast<uint32_t>(Courante().Ident));
+  if (!PositionnerRessourceApport(Ressource, Apport)) return false;
+  Changer(RelationApportPeriodeCourante());
+  return TableRelationsApportPeriode.Modifier(static_cast<uint32_t>(RelationApportPeriodeCourante().Ident));
 }
 
 bool EcrirePeriode(uint32_t Ressource, uint32_t Apport, uint32_t Calendrier, int32_t Valeur) {
@@ -180,7 +180,7 @@ void LibererTableRelationsApportPeriode() {
 void CreerTableRelationsApportPeriode() {
   if (!TableRelationsApportPeriode.Creer(5)) return;
   void* T = TableRelationsApportPeriode.Magasin();
-  TypeRelationApportPeriode& R = Courante();
+  TypeRelationApportPeriode& R = RelationApportPeriodeCourante();
   TableRelationsApportPeriode.DefinirIndex(IndexIdentPeriode, false, offsetof(TypeRelationApportPeriode, Ident), 4,
                                            ComparerEntier);
   XiDefinirIndex(T, IndexRessourceApportPeriode, 2, true);
@@ -255,7 +255,8 @@ bool CocherApportPeriode(uint32_t Ressource, uint32_t Apport, uint8_t Coche) {
 bool SupprimerRelationApportPeriodeCourante() {
   if (TableRelationsApportPeriode.NumeroCourant() == 0) return false;
   EmpilerCommande(CM_SUPPRIMER_RELATION_APPORT_PERIODE);
-  const bool Succes = TableRelationsApportPeriode.Supprimer(static_cast<uint32_t>(Courante().Ident));
+  const bool Succes =
+      TableRelationsApportPeriode.Supprimer(static_cast<uint32_t>(RelationApportPeriodeCourante().Ident));
   DepilerCommande();
   return Succes;
 }
@@ -279,9 +280,9 @@ void RetirerCalendrierDesRelationsApportPeriode(uint32_t Calendrier) {
   EmpilerRelationApportPeriodeCourante();
   for (const uint32_t N : LignesOu(IndexCalendrierPeriode, &TypeRelationApportPeriode::Calendrier, Calendrier)) {
     if (!XiAllerA(TableRelationsApportPeriode.Magasin(), N)) continue;
-    Courante().Calendrier = 0;
-    Courante().Valeur = 0;
-    TableRelationsApportPeriode.Modifier(static_cast<uint32_t>(Courante().Ident));
+    RelationApportPeriodeCourante().Calendrier = 0;
+    RelationApportPeriodeCourante().Valeur = 0;
+    TableRelationsApportPeriode.Modifier(static_cast<uint32_t>(RelationApportPeriodeCourante().Ident));
   }
   DepilerRelationApportPeriodeCourante();
   DepilerCommande();
@@ -304,7 +305,7 @@ bool ExecuterCommandeRelationsApportPeriode(uint32_t Requete, uint32_t Valeur, u
       if (Ressource == 0 || Apport == 0) return false;
       if (Requete == CM_CREER_RELATION_APPORT_PERIODE_COCHE)
         return CocherApportPeriode(Ressource, Apport, Coche);
-      const uint32_t Calendrier = IdentCal != 0 ? CalendrierDIdent(IdentCal) : 0;
+      const uint32_t Calendrier = IdentCal != 0 ? NumeroCalendrierDIdent(IdentCal) : 0;
       if (IdentCal != 0 && Calendrier == 0) return false;
       return DefinirApportPeriode(Ressource, Apport, Calendrier, Montant);
     }
@@ -324,7 +325,7 @@ bool ExecuterCommandeRelationsApportPeriode(uint32_t Requete, uint32_t Valeur, u
       return true;
     }
     case CM_SUPPRIMER_RELATION_APPORT_PERIODE_DE_CALENDRIER: {
-      const uint32_t Calendrier = CalendrierDIdent(Lecteur.Cardinal());
+      const uint32_t Calendrier = NumeroCalendrierDIdent(Lecteur.Cardinal());
       if (Calendrier == 0) return false;
       RetirerCalendrierDesRelationsApportPeriode(Calendrier);
       return true;
@@ -341,7 +342,7 @@ void CreerRelationsApportPeriodeParDefaut() {
 
 bool TVerificateurRelationApportPeriode::VerifierCourante(bool Reparer) {
   if (TableRelationsApportPeriode.NumeroCourant() == 0) return true;
-  const TypeRelationApportPeriode R = Courante();
+  const TypeRelationApportPeriode R = RelationApportPeriodeCourante();
   const uint8_t Genre = GenreDeRessource(R.Ressource);
   if (!RessourceExiste(R.Ressource) || (Genre != GR_Classe && !EstPartie(Genre)) || IdentApport(R.Apport) == 0) {
     if (Reparer) SupprimerRelationApportPeriodeCourante();
@@ -349,8 +350,8 @@ bool TVerificateurRelationApportPeriode::VerifierCourante(bool Reparer) {
   }
   if (R.Calendrier != 0 && IdentCalendrier(R.Calendrier) == 0) {
     if (Reparer) {
-      Courante().Calendrier = 0;
-      Courante().Valeur = 0;
+      RelationApportPeriodeCourante().Calendrier = 0;
+      RelationApportPeriodeCourante().Valeur = 0;
       TableRelationsApportPeriode.Modifier(static_cast<uint32_t>(R.Ident));
     }
     return false;
@@ -372,9 +373,10 @@ bool TVerificateurRelationApportPeriode::VerifierArticle(TErreur*& Erreur) {
 
 void InscrireRelationsApportPeriode() {
   const int32_t Numero = TableRelationsApportPeriode.Inscrire(
-      ".RAP", GTampon, TailleLigneRelationApportPeriode, ConvertirLecture, ConvertirEcriture, CompleterApresLecture,
-      TrouverRelationApportPeriode);
-  RemplacerVerificateur(GVerificateur, Numero);
+      ".RAP", GTamponRelationsApportPeriode, TailleLigneRelationApportPeriode,
+      ConvertirLectureRelationsApportPeriode, ConvertirEcritureRelationsApportPeriode,
+      CompleterRelationsApportPeriodeApresLecture, TrouverRelationApportPeriode);
+  RemplacerVerificateur(GVerificateurRelationsApportPeriode, Numero);
 }
 
 void InitialiserUniteRelationsApportPeriode() {
@@ -384,6 +386,6 @@ void InitialiserUniteRelationsApportPeriode() {
 
 void FinaliserUniteRelationsApportPeriode() {
   TracerModule("Finalisation du module RelationsApportPeriode.");
-  GVerificateur.reset();
+  GVerificateurRelationsApportPeriode.reset();
   TableRelationsApportPeriode.Arreter();
 }

@@ -17,19 +17,20 @@ constinit TTableUnite<TypeRelationRessourceEleve> TableRelationsRessourceEleve(C
 
 namespace {
 
-uint8_t GTampon[TailleLigneRelationRessourceEleve];
+uint8_t GTamponRelationsRessourceEleve[TailleLigneRelationRessourceEleve];
 
-TypeRelationRessourceEleve& Courante() {
+TypeRelationRessourceEleve& RelationRessourceEleveCourante() {
   return TableRelationsRessourceEleve.Ligne();
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureRelationsRessourceEleve(const uint8_t* Tampon, void*, uint32_t Ident,
+                                             int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint32_t Ressource = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalageAppartenanceRessource));
   const uint8_t Genre = GenreDeRessource(Ressource);
   const uint32_t Eleve = ChercherEleve(LireLE<uint32_t>(Tampon + DecalageAppartenanceEleve));
   if (Ressource == 0 || Eleve == 0 || (Genre != GR_Classe && !EstPartie(Genre))) return false;
-  TypeRelationRessourceEleve& M = Courante();
+  TypeRelationRessourceEleve& M = RelationRessourceEleveCourante();
   M = TypeRelationRessourceEleve{};
   M.Ident = static_cast<int32_t>(Ident);
   M.Genre = Genre;  // the resource's, whatever the file says
@@ -38,9 +39,9 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureRelationsRessourceEleve(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeRelationRessourceEleve& M = Courante();
+  TypeRelationRessourceEleve& M = RelationRessourceEleveCourante();
   Tampon[DecalageAppartenanceGenre] = M.Genre;
   EcrireLE<int32_t>(Tampon + DecalageAppartenanceRessource, IdentRessource(M.Ressource));
   EcrireLE<int32_t>(Tampon + DecalageAppartenanceEleve, static_cast<int32_t>(LigneEleve(M.Eleve)));
@@ -48,13 +49,13 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
   return true;
 }
 
-bool CompleterApresLecture() {
+bool CompleterRelationsRessourceEleveApresLecture() {
   return CompleterTableApresLecture(CreerRelationsRessourceEleveParDefaut);
 }
 
 // The memberships of (Genre, Ressource), by index 2.
 std::vector<uint32_t> AppartenancesDeRessource(uint8_t Genre, uint32_t Ressource) {
-  TypeRelationRessourceEleve& M = Courante();
+  TypeRelationRessourceEleve& M = RelationRessourceEleveCourante();
   M = TypeRelationRessourceEleve{};
   M.Genre = Genre;
   M.Ressource = Ressource;
@@ -64,7 +65,7 @@ std::vector<uint32_t> AppartenancesDeRessource(uint8_t Genre, uint32_t Ressource
 }
 // The memberships of student Eleve, by index 3; of one kind only unless Genre is 0.
 std::vector<uint32_t> AppartenancesDeEleve(uint32_t Eleve, uint8_t Genre) {
-  TypeRelationRessourceEleve& M = Courante();
+  TypeRelationRessourceEleve& M = RelationRessourceEleveCourante();
   M = TypeRelationRessourceEleve{};
   M.Eleve = Eleve;
   M.Genre = Genre;
@@ -76,13 +77,17 @@ std::vector<uint32_t> AppartenancesDeEleve(uint32_t Eleve, uint8_t Genre) {
 // Action on each membership of Numeros still there, the other end positioned in Table (whose position
 // is saved), until one answers True. Garder (may be null) filters the memberships.
 template <class F>
-bool Visiter(const std::vector<uint32_t>& Numeros, TTableUniteBase& Autre, bool VersEleve, TypeRoutineXi Action,
-             void* Argument, F&& Garder) {
+bool VisiterRelationsEleves(const std::vector<uint32_t>& Numeros, TTableUniteBase& Autre, bool VersEleve,
+                            TypeRoutineXi Action, void* Argument, F&& Garder) {
   bool Arrete = false;
   Autre.Empiler();
   for (size_t i = 0; i < Numeros.size() && !Arrete; ++i) {
-    if (!XiAllerA(TableRelationsRessourceEleve.Magasin(), Numeros[i]) || !Garder(Courante())) continue;
-    if (!XiAllerA(Autre.Magasin(), VersEleve ? Courante().Eleve : Courante().Ressource)) continue;
+    if (!XiAllerA(TableRelationsRessourceEleve.Magasin(), Numeros[i]) ||
+        !Garder(RelationRessourceEleveCourante()))
+      continue;
+    if (!XiAllerA(Autre.Magasin(), VersEleve ? RelationRessourceEleveCourante().Eleve
+                                             : RelationRessourceEleveCourante().Ressource))
+      continue;
     Arrete = Action(Argument);
   }
   Autre.Depiler();
@@ -96,7 +101,7 @@ bool ParcourirAppartenancesDeEleve(uint32_t Eleve, uint8_t Genre, TypeRoutineXi 
   if (!TableRelationsRessourceEleve.Existe() || Eleve == 0) return false;
   EmpilerRelationRessourceEleveCourante();
   const std::vector<uint32_t> Numeros = AppartenancesDeEleve(Eleve, Genre);
-  const bool Arrete = Visiter(Numeros, TableRessources, false, Action, Argument, Tous);
+  const bool Arrete = VisiterRelationsEleves(Numeros, TableRessources, false, Action, Argument, Tous);
   DepilerRelationRessourceEleveCourante();
   return Arrete;
 }
@@ -152,7 +157,7 @@ void LibererTableRelationsRessourceEleve() {
 void CreerTableRelationsRessourceEleve() {
   if (!TableRelationsRessourceEleve.Creer(4)) return;
   void* T = TableRelationsRessourceEleve.Magasin();
-  TypeRelationRessourceEleve& M = Courante();
+  TypeRelationRessourceEleve& M = RelationRessourceEleveCourante();
   TableRelationsRessourceEleve.DefinirIndex(IndexIdentAppartenance, false, offsetof(TypeRelationRessourceEleve, Ident),
                                             4, ComparerEntier);
   XiDefinirIndex(T, IndexRessourceEleve, 3, true);
@@ -186,7 +191,8 @@ std::vector<uint32_t> ElevesDeRessource(uint32_t Ressource) {
   const uint8_t Genre = GenreDeRessource(Ressource);
   EmpilerRelationRessourceEleveCourante();
   for (const uint32_t N : AppartenancesDeRessource(Genre, Ressource))
-    if (XiAllerA(TableRelationsRessourceEleve.Magasin(), N)) Eleves.push_back(Courante().Eleve);
+    if (XiAllerA(TableRelationsRessourceEleve.Magasin(), N))
+      Eleves.push_back(RelationRessourceEleveCourante().Eleve);
   DepilerRelationRessourceEleveCourante();
   std::sort(Eleves.begin(), Eleves.end());
   return Eleves;
@@ -197,7 +203,7 @@ bool CreerRelationRessourceEleve(uint32_t Ressource, uint32_t Eleve) {
   const uint8_t Genre = GenreDeRessource(Ressource);
   // The load refuses any other kind: such a membership would be lost at the next opening.
   if (Genre != GR_Classe && !EstPartie(Genre)) return false;
-  TypeRelationRessourceEleve& M = Courante();
+  TypeRelationRessourceEleve& M = RelationRessourceEleveCourante();
   M = TypeRelationRessourceEleve{};
   M.Genre = Genre;
   M.Ressource = Ressource;
@@ -214,7 +220,7 @@ bool CreerRelationRessourceEleve(uint32_t Ressource, uint32_t Eleve) {
 
 bool SupprimerRelationRessourceEleveCourante(uint8_t Inutilise, uint8_t SupprimerLiens) {
   if (TableRelationsRessourceEleve.NumeroCourant() == 0) return false;
-  const TypeRelationRessourceEleve M = Courante();
+  const TypeRelationRessourceEleve M = RelationRessourceEleveCourante();
   EmpilerCommande(CM_SUPPRIMER_RELATIONRESSOURCEELEVE);
   EmpilerRelationRessourceEleveCourante();
   if (M.Genre == GR_Classe) {
@@ -222,7 +228,7 @@ bool SupprimerRelationRessourceEleveCourante(uint8_t Inutilise, uint8_t Supprime
     for (const uint8_t Genre : {GR_Partie, GR_Partie2})
       for (const uint32_t N : AppartenancesDeEleve(M.Eleve, Genre)) {
         if (!XiAllerA(TableRelationsRessourceEleve.Magasin(), N)) continue;
-        if (RessourceDeRattachementDe(Courante().Ressource) == M.Ressource)
+        if (RessourceDeRattachementDe(RelationRessourceEleveCourante().Ressource) == M.Ressource)
           SupprimerRelationRessourceEleveCourante(Inutilise, SupprimerLiens);
       }
   } else if (EstPartie(M.Genre)) {
@@ -245,7 +251,7 @@ bool SupprimerRelationRessourceEleveCourante(uint8_t Inutilise, uint8_t Supprime
   DepilerRelationRessourceEleveCourante();
   FixerEffectifCalcule(M.Ressource, Effectif);
   bool Succes = false;
-  if (TableRelationsRessourceEleve.NumeroCourant() != 0 && Courante().Ident == M.Ident)
+  if (TableRelationsRessourceEleve.NumeroCourant() != 0 && RelationRessourceEleveCourante().Ident == M.Ident)
     Succes = TableRelationsRessourceEleve.Supprimer(static_cast<uint32_t>(M.Ident));
   DepilerCommande();
   return Succes;
@@ -278,7 +284,7 @@ void RecalculerEffectifsGroupesDe(uint32_t Ressource) {
 uint32_t AppartenanceDe(uint8_t Genre, uint32_t Ressource, uint32_t Eleve) {
   if (!TableRelationsRessourceEleve.Existe()) return 0;
   TRetourPosition Retour(TableRelationsRessourceEleve);
-  TypeRelationRessourceEleve& M = Courante();
+  TypeRelationRessourceEleve& M = RelationRessourceEleveCourante();
   M = TypeRelationRessourceEleve{};
   M.Genre = Genre;
   M.Ressource = Ressource;
@@ -352,7 +358,7 @@ bool ParcourirElevesDeRessource(uint8_t Genre, uint32_t Ressource, TypeRoutineXi
   if (!TableRelationsRessourceEleve.Existe() || (Genre != GR_Classe && !EstPartie(Genre))) return false;
   EmpilerRelationRessourceEleveCourante();
   const std::vector<uint32_t> Numeros = AppartenancesDeRessource(Genre, Ressource);
-  const bool Arrete = Visiter(Numeros, TableEleves, true, Action, Argument, Tous);
+  const bool Arrete = VisiterRelationsEleves(Numeros, TableEleves, true, Action, Argument, Tous);
   DepilerRelationRessourceEleveCourante();
   return Arrete;
 }
@@ -400,9 +406,9 @@ bool ParcourirPartiesDeClasseDeEleve(uint8_t Genre, uint32_t Classe, uint32_t El
   if (!TableRelationsRessourceEleve.Existe() || !EstPartie(Genre) || Eleve == 0) return false;
   EmpilerRelationRessourceEleveCourante();
   const std::vector<uint32_t> Numeros = AppartenancesDeEleve(Eleve, Genre);
-  const bool Arrete = Visiter(Numeros, TableRessources, false, Action, Argument, [Classe](const auto& M) {
-    return RessourceDeRattachementDe(M.Ressource) == Classe;
-  });
+  const bool Arrete = VisiterRelationsEleves(
+      Numeros, TableRessources, false, Action, Argument,
+      [Classe](const auto& M) { return RessourceDeRattachementDe(M.Ressource) == Classe; });
   DepilerRelationRessourceEleveCourante();
   return Arrete;
 }
@@ -420,8 +426,10 @@ void AjouterGroupesDeEleve(uint32_t Eleve, std::set<uint32_t>& Ensemble) {
 }
 
 void InscrireRelationsRessourceEleve() {
-  TableRelationsRessourceEleve.Inscrire(".RRE", GTampon, TailleLigneRelationRessourceEleve, ConvertirLecture,
-                                        ConvertirEcriture, CompleterApresLecture, TrouverRelationRessourceEleve);
+  TableRelationsRessourceEleve.Inscrire(
+      ".RRE", GTamponRelationsRessourceEleve, TailleLigneRelationRessourceEleve,
+      ConvertirLectureRelationsRessourceEleve, ConvertirEcritureRelationsRessourceEleve,
+      CompleterRelationsRessourceEleveApresLecture, TrouverRelationRessourceEleve);
 }
 
 void InitialiserUniteRelationsRessourceEleve() {

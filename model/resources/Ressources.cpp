@@ -32,26 +32,21 @@ bool VerificationBaseEnCours = false;
 
 namespace {
 
-namespace D = disque_ressource;
-
-uint8_t GTampon[TailleLigneRessource];
+uint8_t GTamponRessources[TailleLigneRessource];
 TypeAjouterRessource GAjouterAMettreAJour = nullptr;
-TypeSiteNomme GControleSiteAvant = nullptr;
+TypeSiteNomme GControleSiteRessourcesAvant = nullptr;
 
 // The statuses' nearest to this ratio stands for a status the file lost.
 constexpr double RapportStatutParDefaut = 4887;
 
-TypeRessource& Courante() {
-  return TableRessources.Ligne();
-}
-uint32_t& Compteur() {
+uint32_t& CompteurTableRessources() {
   return CompteursTables[CompteurRessources];
 }
 
 // The record of the row that Trouver finds for Ident in the table of Unite, 0 when none; its position
 // kept.
 template <class F>
-uint32_t Chercher(TTableUniteBase& Unite, F&& Trouver, uint32_t Ident) {
+uint32_t ChercherReferenceRessource(TTableUniteBase& Unite, F&& Trouver, uint32_t Ident) {
   if (!Unite.Existe()) return 0;
   Unite.Empiler();
   const uint32_t Numero = Trouver(Ident) ? Unite.NumeroCourant() : 0;
@@ -60,7 +55,7 @@ uint32_t Chercher(TTableUniteBase& Unite, F&& Trouver, uint32_t Ident) {
 }
 
 // A reference of the file that names no row was replaced: a base being read is then modified.
-void Remplacee() {
+void ReferenceRessourceRemplacee() {
   if (LectureTablesEnCours) MarquerBaseModifiee();
 }
 
@@ -90,10 +85,10 @@ struct TypeDispositionRessource {
   uint16_t MotDePasse, Prenom, Email, NomJeuneFille, Adresse1, Adresse2, CodePostal, Ville, TelFixe, TelPortable,
       Date;
 };
-constexpr uint16_t X = Absent;
+using disposition::X;
 using LS = TypeLectureStatut;
 // clang-format off
-constexpr TypeDispositionRessource Dispositions[] = {
+constexpr TypeDispositionRessource DispositionsRessource[] = {
   // bound      size  id  nom code kind saisi /el calc hors jour hebdo part  dom  own  all   num  A   civ  status      T1  MxH  MxC  T2   T3  mois mens  HS   mdp  pre  email njf  ad1  ad2  cp  ville tf   tp  date
   {{2, 0, 15},   76,  X,  0, 31,  56,  48,  X,  X,   X,   X,   X,    X,   X,   X, false,  X,  60,  64, LS::Defaut,   X,  X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
   {{2, 0, 17},   80,  X,  0, 31,  60,  48,  X,  X,  56,   X,   X,    X,   X,   X, false,  X,  64,  68, LS::Defaut,   X,  X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X,   X},
@@ -119,15 +114,18 @@ constexpr TypeDispositionRessource Dispositions[] = {
   {{},          560,  0, 81, 112, 180, 140,  X, 144, 152, 156, 160, 132, 164, 171, true, 176, 184, 220, LS::Ident,   224, 188, 192, 196, 200, 204, 208, 212, 216, 228, 259, 290, 341, 372, 433, 494, 500, 504, 525, 552},
 };
 // clang-format on
-constexpr size_t NombreDispositionsAnciennes = std::size(Dispositions) - 1;
-static_assert(NombreDispositionsAnciennes == 20 && Dispositions[20].Genre == D::Genre &&
-              Dispositions[20].Statut == D::Statut && Dispositions[20].MotDePasse == D::MotDePasse &&
-              Dispositions[20].Date == D::Date && Dispositions[20].Ville == D::Ville);
-constexpr size_t PositionActuelle = NombreDispositionsAnciennes;
+constexpr size_t NombreDispositionsAnciennesRessource = std::size(DispositionsRessource) - 1;
+static_assert(NombreDispositionsAnciennesRessource == 20 &&
+              DispositionsRessource[20].Genre == disque_ressource::Genre &&
+              DispositionsRessource[20].Statut == disque_ressource::Statut &&
+              DispositionsRessource[20].MotDePasse == disque_ressource::MotDePasse &&
+              DispositionsRessource[20].Date == disque_ressource::Date &&
+              DispositionsRessource[20].Ville == disque_ressource::Ville);
+constexpr size_t PositionActuelleRessource = NombreDispositionsAnciennesRessource;
 // The layout the registration chose: the current one unless an older base is read.
-size_t GDisposition = PositionActuelle;
+size_t GDispositionRessource = PositionActuelleRessource;
 
-// The positions in Dispositions of the layouts with particular rules.
+// The positions in DispositionsRessource of the layouts with particular rules.
 constexpr size_t ProtectionDepuis2048Debut = 2, ProtectionDepuis2048Fin = 4;  // layouts read by 2.0.48 or later
 constexpr size_t LiensDepuis = 18;                                             // `LiensSelonEleves` read
 
@@ -160,14 +158,15 @@ void LireProfesseur(const uint8_t* T, const TypeDispositionRessource& L, TypeRes
   if (L.Civilite != Absent) {
     const uint32_t Civilite = LireLE<uint32_t>(T + L.Civilite);
     if (Civilite != 0 && R.Nom[0] != 0) {
-      R.Civilite =
-          Chercher(TableCivilites, [](uint32_t I) { return TrouverCivilite(static_cast<int32_t>(I)); }, Civilite);
-      if (R.Civilite == 0) Remplacee();
+      R.Civilite = ChercherReferenceRessource(
+          TableCivilites, [](uint32_t I) { return TrouverCivilite(static_cast<int32_t>(I)); }, Civilite);
+      if (R.Civilite == 0) ReferenceRessourceRemplacee();
     }
   }
   switch (L.LectureStatut) {
     case LS::Defaut:
-      R.Statut = Chercher(TableStatutsProfesseurs, [](uint32_t) { return TrouverStatutProfesseurParDefaut(); }, 0);
+      R.Statut = ChercherReferenceRessource(
+          TableStatutsProfesseurs, [](uint32_t) { return TrouverStatutProfesseurParDefaut(); }, 0);
       break;
     case LS::Proche100:
       R.Statut = ChercherStatutProfesseurProche(100.0 * Entier(T, L.Statut));
@@ -176,10 +175,11 @@ void LireProfesseur(const uint8_t* T, const TypeDispositionRessource& L, TypeRes
       R.Statut = ChercherStatutProfesseurProche(Entier(T, L.Statut));
       break;
     case LS::Ident:
-      R.Statut = Chercher(TableStatutsProfesseurs, TrouverStatutProfesseur, LireLE<uint32_t>(T + L.Statut));
+      R.Statut = ChercherReferenceRessource(TableStatutsProfesseurs, TrouverStatutProfesseur,
+                                            LireLE<uint32_t>(T + L.Statut));
       if (R.Statut == 0) {
         R.Statut = ChercherStatutProfesseurProche(RapportStatutParDefaut);
-        Remplacee();
+        ReferenceRessourceRemplacee();
       }
       break;
   }
@@ -220,10 +220,10 @@ void LireProfesseur(const uint8_t* T, const TypeDispositionRessource& L, TypeRes
 }
 
 // The row T of layout Position into R; a load (Lecture) raises the resources' counter to its number.
-bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position, TypeRessource& R,
+bool LireDispositionRessource(const uint8_t* T, uint32_t Ident, size_t Position, TypeRessource& R,
                      bool Lecture = true) {
-  const TypeDispositionRessource& L = Dispositions[Position];
-  const bool Actuelle = Position == PositionActuelle;
+  const TypeDispositionRessource& L = DispositionsRessource[Position];
+  const bool ActuelleRessource = Position == PositionActuelleRessource;
   R = TypeRessource{};
   R.Ident = static_cast<int32_t>(Ident);
   R.Genre = T[L.Genre];
@@ -243,9 +243,9 @@ bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position, TypeRess
   if (L.ProprietaireTousGenres) Chaine(R.Proprietaire, T, L.Proprietaire);
   if (L.Numero != Absent) {
     R.Numero = LireLE<uint32_t>(T + L.Numero);
-    if (Lecture && Compteur() < R.Numero) Compteur() = R.Numero;
+    if (Lecture && CompteurTableRessources() < R.Numero) CompteurTableRessources() = R.Numero;
   } else {
-    R.Numero = Lecture ? ++Compteur() : 0;
+    R.Numero = Lecture ? ++CompteurTableRessources() : 0;
   }
   const uint32_t A = static_cast<uint32_t>(Entier(T, L.ChampA));
   const bool MotApresA = L.Proprietaire != Absent;  // the word after kind field A: from the third layout
@@ -261,9 +261,9 @@ bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position, TypeRess
         R.Protection = T[L.ChampA + 4];
         if (!L.ProprietaireTousGenres) CopierChaineCourte(R.Proprietaire, T + L.ChampA + 5);
       }
-      if (Actuelle) {
+      if (ActuelleRessource) {
         const int32_t Site = LireLE<int32_t>(T + L.ChampA + 8);
-        if (!InstanceSites().SiteOuDefaut(Site, R.Site, R.Genre) && Site != 0) Remplacee();
+        if (!InstanceSites().SiteOuDefaut(Site, R.Site, R.Genre) && Site != 0) ReferenceRessourceRemplacee();
       } else {
         R.Site = InstanceSites().SiteParDefaut(R.Genre);
       }
@@ -271,16 +271,16 @@ bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position, TypeRess
     }
     default: {  // groups, classes, parts
       if (A != 0) {
-        R.Calendrier = Chercher(TableCalendriers, TrouverCalendrier, A);
+        R.Calendrier = ChercherReferenceRessource(TableCalendriers, TrouverCalendrier, A);
         if (R.Calendrier == 0) {
           R.Calendrier = 1;
-          Remplacee();
+          ReferenceRessourceRemplacee();
         }
       }
       if (MotApresA) {
         if (const uint32_t B = LireLE<uint32_t>(T + L.ChampA + 4); B != 0) {
-          R.Cursus = Chercher(TableCursus, TrouverCursus, B);
-          if (R.Cursus == 0) Remplacee();
+          R.Cursus = ChercherReferenceRessource(TableCursus, TrouverCursus, B);
+          if (R.Cursus == 0) ReferenceRessourceRemplacee();
         }
       }
       R.LiensSelonEleves = Position >= LiensDepuis ? T[L.ChampA + 8] : 1;
@@ -290,19 +290,20 @@ bool LireDisposition(const uint8_t* T, uint32_t Ident, size_t Position, TypeRess
   return true;
 }
 
-bool ConvertirLecture(const uint8_t* T, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureRessources(const uint8_t* T, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  return LireDisposition(T, Ident, PositionActuelle, Courante());
+  return LireDispositionRessource(T, Ident, PositionActuelleRessource, RessourceCourante());
 }
 
-bool ConvertirLectureAncienne(const uint8_t* T, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureAncienneRessources(const uint8_t* T, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  return LireDisposition(T, Ident, GDisposition, Courante());
+  return LireDispositionRessource(T, Ident, GDispositionRessource, RessourceCourante());
 }
 
-bool ConvertirEcriture(void*, uint8_t* T, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureRessources(void*, uint8_t* T, uint32_t Ident, int32_t Operation) {
+  namespace D = disque_ressource;
   if (Operation == OperationSuppression) return true;
-  TypeRessource& R = Courante();
+  TypeRessource& R = RessourceCourante();
   PoserChaineCourte(T + D::Identifiant, R.Identifiant);
   PoserChaineCourte(T + D::Nom, R.Nom);
   PoserChaineCourte(T + D::Code, R.Code);
@@ -370,7 +371,7 @@ bool SiteNommeParUneSalle(uint32_t Site) {
   EmpilerRessourceCourante();
   bool Nomme = false;
   for (bool Ok = XiAllerAuPremier(T, 0); Ok && !Nomme; Ok = XiAllerAuSuivant(T, 0))
-    Nomme = Courante().Genre == GR_Salle && Courante().Site == Site;
+    Nomme = RessourceCourante().Genre == GR_Salle && RessourceCourante().Site == Site;
   DepilerRessourceCourante();
   return Nomme;
 }
@@ -401,7 +402,7 @@ struct TypeLiensNouvellePartie {
 };
 bool LierSiAutrePartition(void* Argument) {
   auto* L = static_cast<TypeLiensNouvellePartie*>(Argument);
-  if (TableRessources.NumeroCourant() != L->Partie && Courante().IdentPartition != L->Partition)
+  if (TableRessources.NumeroCourant() != L->Partie && RessourceCourante().IdentPartition != L->Partition)
     LierAvecRessourceCourante(&L->Partie);
   return false;
 }
@@ -410,7 +411,7 @@ bool LierSiAutrePartition(void* Argument) {
 // partition, its self relation, the unavailabilities of its kind's blank resource; a part the relation
 // from its class, its optional links, its class's colours and its family assignments.
 void CompleterNouvelleRessource(uint32_t Ressource, uint32_t Classe, bool Liens) {
-  const uint8_t Genre = Courante().Genre;
+  const uint8_t Genre = RessourceCourante().Genre;
   if (Genre == GR_Professeur) CreerQuotitesProfesseur(Ressource);
   if (Genre == GR_Classe || EstPartie(Genre)) AffecterLibelleClasse(Ressource, "");
   if (Genre == GR_Salle) AffecterLibelleSalle(Ressource, "");
@@ -420,7 +421,7 @@ void CompleterNouvelleRessource(uint32_t Ressource, uint32_t Classe, bool Liens)
   if (EstPartie(Genre) && Classe != 0) {
     CreerRelationRessources(Classe, Ressource);
     if (Liens && Genre == GR_Partie && XiAllerA(TableRessources.Magasin(), Ressource)) {
-      TypeLiensNouvellePartie L{Ressource, Courante().IdentPartition};
+      TypeLiensNouvellePartie L{Ressource, RessourceCourante().IdentPartition};
       ParcourirPartiesDeClasse(Classe, GR_Partie, LierSiAutrePartition, &L);
     }
     if (XiAllerA(TableRessources.Magasin(), Classe)) AlternerCouleursPartitions();
@@ -431,7 +432,7 @@ void CompleterNouvelleRessource(uint32_t Ressource, uint32_t Classe, bool Liens)
 }  // namespace
 
 void LireLigneRessource(const uint8_t* Ligne, TypeRessource& R) {
-  LireDisposition(Ligne, 0, PositionActuelle, R, false);
+  LireDispositionRessource(Ligne, 0, PositionActuelleRessource, R, false);
 }
 
 void LibererTableRessources() {
@@ -441,7 +442,7 @@ void LibererTableRessources() {
 void CreerTableRessources() {
   if (!TableRessources.Creer(14)) return;
   void* T = TableRessources.Magasin();
-  TypeRessource& R = Courante();
+  TypeRessource& R = RessourceCourante();
   constexpr int32_t Nom = LongueurNomRessource + 1, Prenom = LongueurPrenomRessource + 1,
                     Code = LongueurCodeRessource + 1, Identifiant = LongueurIdentifiantRessource + 1;
   struct TypePartie {
@@ -489,8 +490,8 @@ bool TrouverRessource(uint32_t Ident) {
 bool TrouverRessourceDeGenre(uint32_t Ident, uint8_t Genre) {
   if (!TableRessources.Existe()) return false;
   const uint32_t Avant = TableRessources.NumeroCourant();
-  Courante().Genre = Genre;
-  Courante().Ident = static_cast<int32_t>(Ident);
+  RessourceCourante().Genre = Genre;
+  RessourceCourante().Ident = static_cast<int32_t>(Ident);
   XiChercher(TableRessources.Magasin(), IndexGenreIdentRessource);
   if (XiResultat == XiCleEgale) return true;
   XiAllerA(TableRessources.Magasin(), Avant);
@@ -499,7 +500,8 @@ bool TrouverRessourceDeGenre(uint32_t Ident, uint8_t Genre) {
 
 uint32_t ChercherRessource(uint32_t Ident, uint8_t Genre) {
   if (Genre != GR_Professeur && Genre != GR_Classe && !EstPartie(Genre)) return 0;
-  return Chercher(TableRessources, [Genre](uint32_t I) { return TrouverRessourceDeGenre(I, Genre); }, Ident);
+  return ChercherReferenceRessource(
+      TableRessources, [Genre](uint32_t I) { return TrouverRessourceDeGenre(I, Genre); }, Ident);
 }
 
 int32_t IdentRessource(uint32_t Enregistrement) {
@@ -512,18 +514,18 @@ uint32_t RessourceDIdent(uint32_t Ident) {
 
 bool PositionnerPremiereRessourceDeGenre(uint8_t Genre) {
   if (!TableRessources.Existe()) return false;
-  Courante() = TypeRessource{};
-  Courante().Genre = Genre;
+  RessourceCourante() = TypeRessource{};
+  RessourceCourante().Genre = Genre;
   XiChercher(TableRessources.Magasin(), IndexGenreNomRessource);
-  return XiNumeroCourant(TableRessources.Magasin()) != 0 && Courante().Genre == Genre;
+  return XiNumeroCourant(TableRessources.Magasin()) != 0 && RessourceCourante().Genre == Genre;
 }
 
 uint8_t GenreDeRessource(uint32_t Enregistrement) {
   // Read in place: the load asks it for every relation row, and moving to the record and back copies
   // a whole resource twice.
   uint8_t Genre = 0;
-  if (!TableRessources.Existe() ||
-      !XiLireChamp(TableRessources.Magasin(), Enregistrement, &Courante().Genre, sizeof Genre, &Genre))
+  if (!TableRessources.Existe() || !XiLireChamp(TableRessources.Magasin(), Enregistrement,
+                                                &RessourceCourante().Genre, sizeof Genre, &Genre))
     return 0;
   return Genre;
 }
@@ -538,7 +540,7 @@ bool RessourceExiste(uint32_t Enregistrement) {
 
 bool RessourceCouranteEstVierge() {
   if (TableRessources.NumeroCourant() == 0) return false;
-  const TypeRessource& R = Courante();
+  const TypeRessource& R = RessourceCourante();
   if (R.Genre >= NombreGenresRessources || R.Code[0] != 0 || R.Nom[0] != 0) return false;
   if (!VerificationBaseEnCours) return true;
   const uint32_t Numero = TableRessources.NumeroCourant();
@@ -550,7 +552,7 @@ bool RessourceCouranteEstVierge() {
 
 void InitialiserRessourceCourante(uint8_t Genre) {
   if (!TableRessources.Existe()) return;
-  TypeRessource& R = Courante();
+  TypeRessource& R = RessourceCourante();
   R = TypeRessource{};
   R.Genre = Genre;
   R.DomaineModifie = TypeDomaineHebdomadaire::Semaines(TypeDomaineHebdomadaire::SemaineMin,
@@ -613,11 +615,11 @@ bool CreerRessource(uint8_t Genre, std::string_view Code, std::string_view Nom, 
       Classe = TablePartitions.Ligne().Classe;
       NumeroPartition = TablePartitions.Ligne().Numero;
       EmpilerRessourceCourante();
-      if (XiAllerA(TableRessources.Magasin(), Classe)) Calendrier = Courante().Calendrier;
+      if (XiAllerA(TableRessources.Magasin(), Classe)) Calendrier = RessourceCourante().Calendrier;
       DepilerRessourceCourante();
     }
     InitialiserRessourceCourante(Genre);
-    TypeRessource& R = Courante();
+    TypeRessource& R = RessourceCourante();
     EcrireChaineCourte(R.Code, Code);
     EcrireChaineCourte(R.Nom, Nom);
     EcrireChaineCourte(R.Prenom, Prenom);
@@ -626,10 +628,10 @@ bool CreerRessource(uint8_t Genre, std::string_view Code, std::string_view Nom, 
     // The kinds that take a default headcount take the one asked instead.
     if (Effectif && (Genre == GR_Classe || Genre == GR_Salle)) R.EffectifSaisi = *Effectif;
     R.IdentPartition = NumeroPartition;
-    R.Numero = Compteur() + 1;
+    R.Numero = CompteurTableRessources() + 1;
     Succes = TableRessources.Inserer();
     if (Succes) {
-      Compteur() = R.Numero;
+      CompteurTableRessources() = R.Numero;
       if (!RessourceCouranteEstVierge()) {
         const uint32_t Ressource = TableRessources.NumeroCourant();
         EmpilerRessourceCourante();
@@ -656,31 +658,32 @@ bool CompleterRessourcesApresLecture() {
 
 void InscrireRessources() {
   TypeInscriptionTable I;
-  I.Tampon = GTampon;
+  I.Tampon = GTamponRessources;
   I.TailleLigne = TailleLigneRessource;
   I.Extension = ".RES";
-  I.ConvertirLecture = ConvertirLecture;
-  I.ConvertirEcriture = ConvertirEcriture;
+  I.ConvertirLecture = ConvertirLectureRessources;
+  I.ConvertirEcriture = ConvertirEcritureRessources;
   I.CompleterApresLecture = CompleterRessourcesApresLecture;
   I.TraiterLigneLue = AjouterAMettreAJour;
   I.Trouver = TrouverRessource;
-  std::array<TTableUniteBase::TypeDispositionAncienne, NombreDispositionsAnciennes> Anciennes{};
+  std::array<TTableUniteBase::TypeDispositionAncienne, NombreDispositionsAnciennesRessource> Anciennes{};
   for (size_t i = 0; i < Anciennes.size(); ++i)
-    Anciennes[i] = {Dispositions[i].Borne, Dispositions[i].Taille, ConvertirLectureAncienne};
-  TableRessources.Inscrire(std::move(I), Anciennes, &GDisposition);
+    Anciennes[i] = {DispositionsRessource[i].Borne, DispositionsRessource[i].Taille,
+                    ConvertirLectureAncienneRessources};
+  TableRessources.Inscrire(std::move(I), Anciennes, &GDispositionRessource);
 }
 
 void InitialiserUniteRessources() {
   TracerModule("Initialisation du module Ressources.");
   TableRessources.Demarrer();
-  GControleSiteAvant = DefinirControleSiteNomme(NS_Ressources, SiteNommeParUneSalle);
+  GControleSiteRessourcesAvant = DefinirControleSiteNomme(NS_Ressources, SiteNommeParUneSalle);
   InstallerReportsRessources();
 }
 
 void FinaliserUniteRessources() {
   TracerModule("Finalisation du module Ressources.");
   RetirerReportsRessources();
-  DefinirControleSiteNomme(NS_Ressources, GControleSiteAvant);
-  GControleSiteAvant = nullptr;
+  DefinirControleSiteNomme(NS_Ressources, GControleSiteRessourcesAvant);
+  GControleSiteRessourcesAvant = nullptr;
   TableRessources.Arreter();
 }

@@ -151,6 +151,8 @@ inline constexpr int32_t IndexIdentifiantRessource = 13;  // external identifier
 inline constexpr int32_t IndexGenreIdentifiantRessource = 14;  // kind, external identifier
 
 extern TTableUnite<TypeRessource> TableRessources;
+// The current row of `TableRessources`: the resource its last search or move reached.
+inline TypeRessource& RessourceCourante() { return TableRessources.Ligne(); }
 
 // A base verification is running (family 0x26): a blank resource must then also be the first of its
 // kind by name. Set by the verification, above this layer.

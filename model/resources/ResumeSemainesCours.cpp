@@ -12,14 +12,6 @@ namespace {
 
 using Domaine = TypeDomaineHebdomadaire;
 
-int32_t Nombre(const Domaine& D) {
-  return TMethodesDomaine::NombreSemaines(D);
-}
-
-Domaine SemainesVerrouillees() {
-  return ParametresBase ? ParametresBase->DomaineVerrouillage() : Domaine{};
-}
-
 // The row of the current course's parent: the course itself unless it is a piece; a piece without
 // parent row stands for its own. The current course is kept.
 TypeCours ParentCoursCourant() {
@@ -77,7 +69,8 @@ void CalculerResumeSemainesCours(ResumeSemainesCours& Resume) {
 
   if (Flottant) {
     Resume.MinimumSemaines =
-        EstParent ? C.NombreSemaines : (EstEtatPlace(C.Etat) ? Nombre(C.SemainesPlacees) : 1);
+        EstParent ? C.NombreSemaines
+                  : (EstEtatPlace(C.Etat) ? TMethodesDomaine::NombreSemaines(C.SemainesPlacees) : 1);
     if (EstParent) {
       Resume.MaximumSemaines = C.NombreSemaines;
     } else if (EstPiece) {
@@ -86,20 +79,22 @@ void CalculerResumeSemainesCours(ResumeSemainesCours& Resume) {
         TRetourPosition Retour(TableCours);
         Soeurs = TotalNombreSemainesSoeurs();
       }
-      Resume.MaximumSemaines = C.ModeSemaines == 2
-                                   ? 999 - Soeurs
-                                   : Nombre(Parent.Semaines) - Parent.NombreSemaines + C.NombreSemaines;
+      Resume.MaximumSemaines = C.ModeSemaines == 2 ? 999 - Soeurs
+                                                   : TMethodesDomaine::NombreSemaines(Parent.Semaines) -
+                                                         Parent.NombreSemaines + C.NombreSemaines;
     } else {
-      Resume.MaximumSemaines = C.ModeSemaines == 2 ? 999 : Nombre(C.Semaines);
+      Resume.MaximumSemaines = C.ModeSemaines == 2 ? 999 : TMethodesDomaine::NombreSemaines(C.Semaines);
     }
   }
 
   if (Flottant && !EstPiece)
-    Resume.NombreSemainesAttendu =
-        C.ModeSemaines == 2 ? std::max(1, Nombre(C.SemainesPlacees)) : C.NombreSemaines;
+    Resume.NombreSemainesAttendu = C.ModeSemaines == 2
+                                       ? std::max(1, TMethodesDomaine::NombreSemaines(C.SemainesPlacees))
+                                       : C.NombreSemaines;
   else
     Resume.NombreSemainesAttendu =
-        std::max(1, C.ModeSemaines == 2 ? Nombre(Parent.SemainesPlacees) : Parent.NombreSemaines);
+        std::max(1, C.ModeSemaines == 2 ? TMethodesDomaine::NombreSemaines(Parent.SemainesPlacees)
+                                        : Parent.NombreSemaines);
 
   Resume.NombreSemainesFlottant = Flottant ? C.NombreSemaines : -1;
   if (Flottant) Resume.SemainesFlottant = C.Semaines;

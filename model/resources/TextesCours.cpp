@@ -19,11 +19,7 @@
 
 namespace {
 
-bool CoursCourantExiste() {
-  return TableCours.Existe() && TableCours.NumeroCourant() != 0;
-}
-
-void Ajouter(std::string& Liste, std::string_view Element) {
+void AjouterALaListe(std::string& Liste, std::string_view Element) {
   if (Element.empty()) return;
   if (!Liste.empty()) Liste += ", ";
   Liste += Element;
@@ -42,16 +38,16 @@ bool EcrireProfesseur(void* Argument) {
     case 1:
     case 2:
     case 3:
-      Ajouter(A.Texte, NomProfesseur(A.Mode >= 2, A.Mode % 2 == 1));
+      AjouterALaListe(A.Texte, NomProfesseur(A.Mode >= 2, A.Mode % 2 == 1));
       break;
     case 4:
-      Ajouter(A.Texte, VueChaineCourte(R.Code));
+      AjouterALaListe(A.Texte, VueChaineCourte(R.Code));
       break;
     case 5:
-      Ajouter(A.Texte, VueChaineCourte(R.Prenom));
+      AjouterALaListe(A.Texte, VueChaineCourte(R.Prenom));
       break;
     case 6:
-      Ajouter(A.Texte, VueChaineCourte(R.Identifiant));
+      AjouterALaListe(A.Texte, VueChaineCourte(R.Identifiant));
       break;
     default:
       break;
@@ -69,7 +65,7 @@ bool EcrireGroupe(void* Argument) {
   auto& A = *static_cast<TypeGroupes*>(Argument);
   const std::string Nom = NomRessource(A.AvecCode, A.AvecPartition, A.AvecClasse);
   if (!Nom.empty()) {
-    Ajouter(A.Texte, Nom);
+    AjouterALaListe(A.Texte, Nom);
     A.Genres |= static_cast<uint8_t>(1u << TableRessources.Ligne().Genre);
   }
   return false;
@@ -184,12 +180,12 @@ std::string TexteSallesCours(const TypeDomaineHebdomadaire& Semaines, uint8_t Mo
     for (const TypeSalleVue& S : Salles) {
       if (S.Site == 0 || std::find(Sites.begin(), Sites.end(), S.Site) != Sites.end()) continue;
       Sites.push_back(S.Site);
-      Ajouter(Texte, InstanceSites().NomSite(S.Site));
+      AjouterALaListe(Texte, InstanceSites().NomSite(S.Site));
     }
     return Texte;
   }
   for (const TypeSalleVue& S : Salles)
-    Ajouter(Texte,
+    AjouterALaListe(Texte,
             S.Lignes > 1 && !S.Texte.empty() ? S.Texte + "(" + std::to_string(S.Lignes) + ")" : S.Texte);
   return Texte;
 }

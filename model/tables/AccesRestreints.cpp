@@ -18,10 +18,10 @@ constinit TTableUnite<TypeAccesLimiteCours> TablePRC(CT_PRC);
 
 namespace {
 
-uint8_t GTampon[TailleLigneAccesLimite];
-uint8_t GTamponCours[TailleLigneAccesLimiteCours];
+uint8_t GTamponAccesRestreints[TailleLigneAccesLimite];
+uint8_t GTamponAccesCours[TailleLigneAccesLimiteCours];
 
-TypeAccesLimiteRessource& Courant() {
+TypeAccesLimiteRessource& AccesLimiteRessourceCourant() {
   return TableAccesRestreints.Ligne();
 }
 
@@ -32,7 +32,7 @@ bool LireAcces(const uint8_t* Tampon, uint32_t Ident, int32_t Operation, bool An
   const uint32_t Ressource = TableRessources.ChercherIdent(
       IndexIdentRessource, offsetof(TypeRessource, Ident), LireLE<uint32_t>(Tampon + DecalageAccesRessource));
   if (Ressource == 0) return false;
-  TypeAccesLimiteRessource& A = Courant();
+  TypeAccesLimiteRessource& A = AccesLimiteRessourceCourant();
   A = TypeAccesLimiteRessource{};
   A.Ident = static_cast<int32_t>(Ident);
   A.Genre = Tampon[DecalageAccesGenre];
@@ -46,17 +46,18 @@ bool LireAcces(const uint8_t* Tampon, uint32_t Ident, int32_t Operation, bool An
   }
   return true;
 }
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureAccesRestreints(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   return LireAcces(Tampon, Ident, Operation, false);
 }
 bool ConvertirLecture12(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   return LireAcces(Tampon, Ident, Operation, true);
 }
-constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {{{3, 0, 4}, 12, ConvertirLecture12}};
+constexpr TTableUniteBase::TypeDispositionAncienne AnciennesAccesRestreints[] = {
+    {{3, 0, 4}, 12, ConvertirLecture12}};
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureAccesRestreints(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeAccesLimiteRessource& A = Courant();
+  TypeAccesLimiteRessource& A = AccesLimiteRessourceCourant();
   Tampon[DecalageAccesGenre] = A.Genre;
   EcrireLE<int32_t>(Tampon + DecalageAccesRessource, IdentRessource(A.Ressource));
   Tampon[DecalageAccesMode] = A.Mode;
@@ -73,7 +74,7 @@ bool CompleterAccesApresLecture() {
 bool GrantExiste(uint8_t Genre, uint32_t Ressource, uint8_t Mode, std::string_view Code) {
   if (!TableAccesRestreints.Existe()) return false;
   EmpilerAccesLimiteCourant();
-  TypeAccesLimiteRessource& A = Courant();
+  TypeAccesLimiteRessource& A = AccesLimiteRessourceCourant();
   A = TypeAccesLimiteRessource{};
   A.Genre = Genre;
   A.Ressource = Ressource;
@@ -85,7 +86,7 @@ bool GrantExiste(uint8_t Genre, uint32_t Ressource, uint8_t Mode, std::string_vi
   return Existe;
 }
 
-bool ConvertirLectureCours(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureAccesCours(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint32_t Cours = ChercherCours(LireLE<uint32_t>(Tampon + DecalageAccesCoursCours));
   if (Cours == 0) return false;
@@ -98,7 +99,7 @@ bool ConvertirLectureCours(const uint8_t* Tampon, void*, uint32_t Ident, int32_t
   return true;
 }
 
-bool ConvertirEcritureCours(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureAccesCours(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   TypeAccesLimiteCours& A = TablePRC.Ligne();
   EcrireLE<int32_t>(Tampon + DecalageAccesCoursCours, IdentCours(A.Cours));
@@ -154,7 +155,7 @@ uint32_t CoursDesGrants() {
 // Supprimer on each of the records Lignes of Table under Code (nothing pushed for none); the position
 // kept.
 template <class T>
-void SupprimerLignes(TTableUnite<T>& Table, const std::vector<uint32_t>& Lignes,
+void SupprimerLignesAcces(TTableUnite<T>& Table, const std::vector<uint32_t>& Lignes,
                      CodeCommandeModification Code, bool (*Supprimer)()) {
   if (Lignes.empty()) return;
   TCommandeEmpilee Commande(Code);
@@ -182,7 +183,7 @@ void LibererTableAccesRestreints() {
 void CreerTableAccesRestreints() {
   if (!TableAccesRestreints.Creer(2)) return;
   void* T = TableAccesRestreints.Magasin();
-  TypeAccesLimiteRessource& A = Courant();
+  TypeAccesLimiteRessource& A = AccesLimiteRessourceCourant();
   XiDefinirIndex(T, IndexGrantAcces, 4, true);
   XiDefinirPartieCle(T, IndexGrantAcces, 1, &A.Genre, 1, ComparerOctet);
   XiDefinirPartieCle(T, IndexGrantAcces, 2, &A.Ressource, 4, ComparerCardinal);
@@ -224,7 +225,7 @@ bool SupprimerAccesLimite() {
 }
 
 void SupprimerTousAccesLimites() {
-  SupprimerLignes(TableAccesRestreints,
+  SupprimerLignesAcces(TableAccesRestreints,
                   TableAccesRestreints.Existe() ? TableAccesRestreints.Tous() : std::vector<uint32_t>{},
                   CM_SUPPRIMER_TOUS_ACCES_LIMITES_RESSOURCES, SupprimerAccesLimite);
 }
@@ -233,7 +234,7 @@ void SupprimerAccesLimitesElement(uint32_t Ressource) {
   if (Ressource == 0) return;
   // Every row of the resource, whatever the kind a file gave it: a record number freed here goes to
   // the next resource made, which must not inherit them.
-  SupprimerLignes(TableAccesRestreints,
+  SupprimerLignesAcces(TableAccesRestreints,
                   TableAccesRestreints.LignesSi(
                       [Ressource](const TypeAccesLimiteRessource& A) { return A.Ressource == Ressource; }),
                   CM_SUPPRIMER_ACCES_LIMITES_RESSOURCE_ELEMENT, SupprimerAccesLimite);
@@ -334,7 +335,7 @@ void SupprimerAccesLimitesCours(uint32_t Cours) {
     for (const uint32_t N : TablePRC.Tous())
       if (XiAllerA(TablePRC.Magasin(), N) && TablePRC.Ligne().Cours == Cours) Grants.push_back(N);
   }
-  SupprimerLignes(TablePRC, Grants, CM_SUPPRIMER_ACCES_LIMITES_COURS_ELEMENT, SupprimerAccesLimiteCours);
+  SupprimerLignesAcces(TablePRC, Grants, CM_SUPPRIMER_ACCES_LIMITES_COURS_ELEMENT, SupprimerAccesLimiteCours);
 }
 
 bool SupprimerAccesLimiteCours() {
@@ -342,7 +343,7 @@ bool SupprimerAccesLimiteCours() {
 }
 
 void SupprimerTousAccesLimitesCours() {
-  SupprimerLignes(TablePRC, TablePRC.Existe() ? TablePRC.Tous() : std::vector<uint32_t>{},
+  SupprimerLignesAcces(TablePRC, TablePRC.Existe() ? TablePRC.Tous() : std::vector<uint32_t>{},
                   CM_SUPPRIMER_TOUS_ACCES_LIMITES_COURS, SupprimerAccesLimiteCours);
 }
 
@@ -388,6 +389,11 @@ bool CoursCourantInaccessible() {
   return !CoursCourantAccessibleA(ModeAccesUtilisateur, DroitsRequete().CodeUtilisateurCourant());
 }
 
+bool CoursCourantModifiable() {
+  return TableCours.NumeroCourant() != 0 && DroitsRequete().PeutModifierCours() &&
+         !CoursCourantInaccessible();
+}
+
 bool RessourceCouranteRetirable() {
   if (TableRessources.Existe() && TableRessources.NumeroCourant() != 0 && TableRessources.Ligne().Genre == GR_Salle)
     return !CoursCourantInaccessible() ||
@@ -396,13 +402,14 @@ bool RessourceCouranteRetirable() {
 }
 
 void InscrireAccesLimitesCours() {
-  TablePRC.Inscrire(".PRC", GTamponCours, TailleLigneAccesLimiteCours, ConvertirLectureCours,
-                    ConvertirEcritureCours, CompleterAccesCoursApresLecture, TrouverAccesLimiteCours);
+  TablePRC.Inscrire(".PRC", GTamponAccesCours, TailleLigneAccesLimiteCours, ConvertirLectureAccesCours,
+                    ConvertirEcritureAccesCours, CompleterAccesCoursApresLecture, TrouverAccesLimiteCours);
 }
 
 void InscrireAccesRestreints() {
-  TableAccesRestreints.Inscrire(".RRU", GTampon, TailleLigneAccesLimite, ConvertirLecture, ConvertirEcriture,
-                                CompleterAccesApresLecture, TrouverAccesLimite, Anciennes);
+  TableAccesRestreints.Inscrire(".RRU", GTamponAccesRestreints, TailleLigneAccesLimite,
+                                ConvertirLectureAccesRestreints, ConvertirEcritureAccesRestreints,
+                                CompleterAccesApresLecture, TrouverAccesLimite, AnciennesAccesRestreints);
 }
 
 void InitialiserUniteAccesRestreints() {

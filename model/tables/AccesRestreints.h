@@ -122,6 +122,8 @@ bool ExecuterCommandeAccesLimitesCours(uint32_t Requete, uint32_t Valeur, uint32
 bool CoursCourantAccessibleA(uint8_t Mode, std::string_view Code);
 // The requesting user may not work on the current course.
 bool CoursCourantInaccessible();
+// There is a current course, and the requesting user may modify courses and work on this one.
+bool CoursCourantModifiable();
 // The current resource may be withdrawn from the current course by the requesting user: a room
 // unless the course is refused to the user and either the room is too or the user may not manage
 // the rooms of protected courses; another kind unless the course is refused to the user.

@@ -19,10 +19,10 @@ constinit TTableUnite<TypeApportMatiere> TableApportsMatiere(CT_PAM);
 
 namespace {
 
-uint8_t GTampon[112];  // the largest row, that of bases older than 2.0.65
-std::unique_ptr<TVerificateurApportMatiere> GVerificateur;
+uint8_t GTamponApportsMatiere[112];  // the largest row, that of bases older than 2.0.65
+std::unique_ptr<TVerificateurApportMatiere> GVerificateurApportsMatiere;
 
-TypeApportMatiere& Courant() {
+TypeApportMatiere& ApportMatiereCourant() {
   return TableApportsMatiere.Ligne();
 }
 
@@ -54,7 +54,7 @@ bool TypologieExiste(uint32_t Typologie) {
   return TableTypologiesCours.IdentDe(Typologie, offsetof(TypeTypologieCours, Ident)) != 0;
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureApportsMatiere(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint8_t Genre = Tampon[DecalageApportGenre];
   if (Genre != GA_Cursus && Genre != GA_Module) return false;  // a resource's contribution is old
@@ -63,7 +63,7 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   const uint32_t IdentTypologie = LireLE<uint32_t>(Tampon + DecalageApportTypologie);
   const uint32_t Typologie = IdentTypologie != 0 ? TypologieDIdent(IdentTypologie) : 0;
   if (Matiere == 0 || Element == 0 || Typologie == 0) return false;
-  TypeApportMatiere& A = Courant();
+  TypeApportMatiere& A = ApportMatiereCourant();
   A = TypeApportMatiere{};
   A.Ident = static_cast<int32_t>(Ident);
   A.Valeur = LireLE<int32_t>(Tampon + DecalageApportValeur);
@@ -80,7 +80,7 @@ bool LireApportAncien(uint32_t Ident, int32_t Valeur, uint32_t IdentMatiere, uin
   const uint32_t Matiere = ChercherMatiere(IdentMatiere);
   const uint32_t Element = ElementDIdent(Genre, IdentElement);
   if (Matiere == 0 || Element == 0) return false;
-  TypeApportMatiere& A = Courant();
+  TypeApportMatiere& A = ApportMatiereCourant();
   A = TypeApportMatiere{};
   A.Ident = static_cast<int32_t>(Ident);
   A.Valeur = Valeur;
@@ -103,12 +103,12 @@ bool ConvertirLecture16(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Op
                           LireLE<uint32_t>(Tampon + DecalageApportMatiere), Tampon[DecalageApportGenre],
                           LireLE<uint32_t>(Tampon + DecalageApportElement));
 }
-constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {{{2, 0, 65}, 112, ConvertirLecture112},
-                                                                  {{4, 0, 99}, 16, ConvertirLecture16}};
+constexpr TTableUniteBase::TypeDispositionAncienne AnciennesApportsMatiere[] = {
+    {{2, 0, 65}, 112, ConvertirLecture112}, {{4, 0, 99}, 16, ConvertirLecture16}};
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureApportsMatiere(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeApportMatiere& A = Courant();
+  TypeApportMatiere& A = ApportMatiereCourant();
   EcrireLE<int32_t>(Tampon + DecalageApportValeur, A.Valeur);
   EcrireLE<uint32_t>(Tampon + DecalageApportMatiere, LigneMatiere(A.Matiere));
   Tampon[DecalageApportGenre] = A.Genre;
@@ -119,12 +119,12 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
   return true;
 }
 
-bool CompleterApresLecture() {
+bool CompleterApportsMatiereApresLecture() {
   return CompleterTableApresLecture(CreerApportsMatiereParDefaut);
 }
 
 // Action on each contribution of Numeros still there, until one answers True; the position put back.
-bool Visiter(const std::vector<uint32_t>& Numeros, TypeRoutineXi Action, void* Argument) {
+bool VisiterApportsMatiere(const std::vector<uint32_t>& Numeros, TypeRoutineXi Action, void* Argument) {
   EmpilerApportMatiereCourant();
   bool Arrete = false;
   for (size_t i = 0; i < Numeros.size() && !Arrete; ++i)
@@ -135,7 +135,7 @@ bool Visiter(const std::vector<uint32_t>& Numeros, TypeRoutineXi Action, void* A
 
 // The contributions of (Genre, Element) by index 1.
 std::vector<uint32_t> ApportsElement(uint32_t Element, uint8_t Genre) {
-  TypeApportMatiere& A = Courant();
+  TypeApportMatiere& A = ApportMatiereCourant();
   A = TypeApportMatiere{};
   A.Genre = Genre;
   A.Element = Element;
@@ -149,13 +149,14 @@ std::vector<uint32_t> ApportsOu(uint32_t TypeApportMatiere::*Champ, uint32_t Val
   std::vector<uint32_t> Numeros;
   if (Valeur == 0) return Numeros;
   for (const uint32_t N : TableApportsMatiere.Tous())
-    if (XiAllerA(TableApportsMatiere.Magasin(), N) && Courant().*Champ == Valeur) Numeros.push_back(N);
+    if (XiAllerA(TableApportsMatiere.Magasin(), N) && ApportMatiereCourant().*Champ == Valeur)
+      Numeros.push_back(N);
   return Numeros;
 }
 
 // Positions the table on the row of exactly that key; False (position lost) when none.
 bool PositionnerCle(uint8_t Genre, uint32_t Element, uint32_t Matiere, uint32_t Typologie) {
-  TypeApportMatiere& A = Courant();
+  TypeApportMatiere& A = ApportMatiereCourant();
   A = TypeApportMatiere{};
   A.Genre = Genre;
   A.Element = Element;
@@ -180,7 +181,7 @@ void LibererTableApportsMatiere() {
 void CreerTableApportsMatiere() {
   if (!TableApportsMatiere.Creer(2)) return;
   void* T = TableApportsMatiere.Magasin();
-  TypeApportMatiere& A = Courant();
+  TypeApportMatiere& A = ApportMatiereCourant();
   XiDefinirIndex(T, IndexElementApport, 4, true);
   XiDefinirPartieCle(T, IndexElementApport, 1, &A.Genre, 1, ComparerOctets);
   XiDefinirPartieCle(T, IndexElementApport, 2, &A.Element, 4, ComparerCardinal);
@@ -205,7 +206,7 @@ bool ParcourirApportsMatiere(TypeRoutineXi Action, void* Argument) {
   EmpilerApportMatiereCourant();
   const std::vector<uint32_t> Numeros = TableApportsMatiere.Tous();
   DepilerApportMatiereCourant();
-  return Visiter(Numeros, Action, Argument);
+  return VisiterApportsMatiere(Numeros, Action, Argument);
 }
 
 bool ParcourirApportsDeMatiereCourante(TypeRoutineXi Action, void* Argument) {
@@ -213,7 +214,7 @@ bool ParcourirApportsDeMatiereCourante(TypeRoutineXi Action, void* Argument) {
   EmpilerApportMatiereCourant();
   const std::vector<uint32_t> Numeros = ApportsOu(&TypeApportMatiere::Matiere, TableMatieres.NumeroCourant());
   DepilerApportMatiereCourant();
-  return Visiter(Numeros, Action, Argument);
+  return VisiterApportsMatiere(Numeros, Action, Argument);
 }
 
 bool ParcourirApportsTypologieCourante(TypeRoutineXi Action, void* Argument) {
@@ -222,7 +223,7 @@ bool ParcourirApportsTypologieCourante(TypeRoutineXi Action, void* Argument) {
   const std::vector<uint32_t> Numeros =
       ApportsOu(&TypeApportMatiere::Typologie, TableTypologiesCours.NumeroCourant());
   DepilerApportMatiereCourant();
-  return Visiter(Numeros, Action, Argument);
+  return VisiterApportsMatiere(Numeros, Action, Argument);
 }
 
 bool ParcourirApportsElement(uint32_t Element, uint8_t Genre, TypeRoutineXi Action, void* Argument) {
@@ -233,7 +234,7 @@ bool ParcourirApportsElement(uint32_t Element, uint8_t Genre, TypeRoutineXi Acti
   EmpilerCursusCourant();
   EmpilerModuleCourant();
   EmpilerRessourceCourante();
-  const bool Arrete = Visiter(Numeros, Action, Argument);
+  const bool Arrete = VisiterApportsMatiere(Numeros, Action, Argument);
   DepilerRessourceCourante();
   DepilerModuleCourant();
   DepilerCursusCourant();
@@ -245,7 +246,8 @@ std::vector<std::pair<uint32_t, uint32_t>> MatieresTypologiesElement(uint32_t El
   if (!TableApportsMatiere.Existe()) return Couples;
   EmpilerApportMatiereCourant();
   for (const uint32_t N : ApportsElement(Element, Genre))
-    if (XiAllerA(TableApportsMatiere.Magasin(), N)) Couples.emplace_back(Courant().Matiere, Courant().Typologie);
+    if (XiAllerA(TableApportsMatiere.Magasin(), N))
+      Couples.emplace_back(ApportMatiereCourant().Matiere, ApportMatiereCourant().Typologie);
   DepilerApportMatiereCourant();
   return Couples;
 }
@@ -295,11 +297,11 @@ bool AjouterApportMatiere(int32_t Valeur, uint32_t Matiere, uint32_t Element, ui
   if (LigneMatiere(Matiere) != 0 && ElementExiste(Genre, Element) && (Typologie == 0 || TypologieExiste(Typologie))) {
     if (PositionnerCle(Genre, Element, Matiere, Typologie)) {
       if (Valeur != 0) {
-        Courant().Valeur += Valeur;
-        Succes = TableApportsMatiere.Modifier(static_cast<uint32_t>(Courant().Ident));
+        ApportMatiereCourant().Valeur += Valeur;
+        Succes = TableApportsMatiere.Modifier(static_cast<uint32_t>(ApportMatiereCourant().Ident));
       }
     } else if (!ApportEnConflit(Matiere, Typologie, CursusDeElement(Element, Genre))) {
-      TypeApportMatiere& A = Courant();
+      TypeApportMatiere& A = ApportMatiereCourant();
       A = TypeApportMatiere{};
       A.Valeur = Valeur;
       A.Matiere = Matiere;
@@ -318,7 +320,7 @@ bool AjouterApportMatiere(int32_t Valeur, uint32_t Matiere, uint32_t Element, ui
 bool SupprimerApportMatiereCourant() {
   if (!DroitsRequete().PeutModifierCursus() || TableApportsMatiere.NumeroCourant() == 0) return false;
   EmpilerCommande(CM_SUPPRIMER_APPORT_MATIERE);
-  const int32_t Ident = Courant().Ident;
+  const int32_t Ident = ApportMatiereCourant().Ident;
   SupprimerRelationsApportPeriodeDeApport(TableApportsMatiere.NumeroCourant());
   const bool Succes =
       TrouverApportMatiere(static_cast<uint32_t>(Ident)) && TableApportsMatiere.Supprimer(static_cast<uint32_t>(Ident));
@@ -341,14 +343,14 @@ bool SupprimerApportsMatiereElement(uint32_t Element, uint8_t Genre) {
 
 bool DupliquerApportMatiere(uint32_t Element) {
   if (!DroitsRequete().PeutModifierCursus() || TableApportsMatiere.NumeroCourant() == 0) return false;
-  const TypeApportMatiere Source = Courant();
+  const TypeApportMatiere Source = ApportMatiereCourant();
   if (!ElementExiste(Source.Genre, Element) ||
       CleExiste(Source.Genre, Element, Source.Matiere, Source.Typologie) ||
       ApportEnConflit(Source.Matiere, Source.Typologie, CursusDeElement(Element, Source.Genre)))
     return false;
   EmpilerCommande(CM_DUPLIQUER_APPORT_MATIERE);
   EmpilerApportMatiereCourant();
-  TypeApportMatiere& A = Courant();
+  TypeApportMatiere& A = ApportMatiereCourant();
   A = Source;
   A.Ident = 0;
   A.Element = Element;
@@ -377,7 +379,7 @@ bool ModifierApportMatiere(const TypeApportMatiere& Nouvelle) {
   EmpilerCommande(CM_MODIFIER_APPORT_MATIERE);
   const uint32_t Numero = TableApportsMatiere.NumeroCourant();
   XiAllerA(TableApportsMatiere.Magasin(), Numero);  // what the working record held is dropped
-  const TypeApportMatiere Ancienne = Courant();
+  const TypeApportMatiere Ancienne = ApportMatiereCourant();
   bool Succes = false;
   if ((Nouvelle.Matiere == Ancienne.Matiere && Nouvelle.Typologie == Ancienne.Typologie) ||
       !ApportEnConflit(Nouvelle.Matiere, Nouvelle.Typologie,
@@ -386,8 +388,8 @@ bool ModifierApportMatiere(const TypeApportMatiere& Nouvelle) {
         StructureTypologieCours(Nouvelle.Typologie) != StructureTypologieCours(Ancienne.Typologie))
       SupprimerRelationsApportPeriodeDeApport(Numero);
     if (XiAllerA(TableApportsMatiere.Magasin(), Numero)) {
-      Courant() = Nouvelle;
-      Courant().Ident = Ancienne.Ident;
+      ApportMatiereCourant() = Nouvelle;
+      ApportMatiereCourant().Ident = Ancienne.Ident;
       Succes = TableApportsMatiere.Modifier(static_cast<uint32_t>(Ancienne.Ident));
     }
   }
@@ -407,7 +409,7 @@ void SupprimerApportsMatiereDeMatiere(uint32_t Matiere) {
   EmpilerApportMatiereCourant();
   const std::vector<uint32_t> Numeros = ApportsOu(&TypeApportMatiere::Matiere, Matiere);
   DepilerApportMatiereCourant();
-  Visiter(Numeros, SansArreter<SupprimerApportMatiereCourant>, nullptr);
+  VisiterApportsMatiere(Numeros, SansArreter<SupprimerApportMatiereCourant>, nullptr);
   DepilerCommande();
 }
 
@@ -457,7 +459,7 @@ bool ExecuterCommandeApportsMatiere(uint32_t Requete, uint32_t Valeur, uint32_t 
     case CM_DUPLIQUER_APPORT_MATIERE: {
       const uint32_t Cible = Lecteur.Cardinal();
       return SurLaLigne([Cible] {
-        const uint32_t Element = ElementDIdent(Courant().Genre, Cible);
+        const uint32_t Element = ElementDIdent(ApportMatiereCourant().Genre, Cible);
         return Element != 0 && DupliquerApportMatiere(Element);
       });
     }
@@ -520,7 +522,7 @@ void CreerApportsMatiereParDefaut() {
 
 bool VerifierApportMatiereCourant(bool Reparer) {
   if (TableApportsMatiere.NumeroCourant() == 0) return false;
-  const TypeApportMatiere A = Courant();
+  const TypeApportMatiere A = ApportMatiereCourant();
   bool Fautive = LigneMatiere(A.Matiere) == 0 || !TypologieExiste(A.Typologie) ||
                  StructureTypologieCours(A.Typologie) == 0 || (A.Genre != GA_Cursus && A.Genre != GA_Module) ||
                  !ElementExiste(A.Genre, A.Element);
@@ -536,10 +538,11 @@ bool TVerificateurApportMatiere::VerifierArticle(TErreur*& Erreur) {
 }
 
 void InscrireApportsMatiere() {
-  const int32_t Numero = TableApportsMatiere.Inscrire(".PAM", GTampon, TailleLigneApportMatiere, ConvertirLecture,
-                                                      ConvertirEcriture, CompleterApresLecture, TrouverApportMatiere,
-                                                      Anciennes);
-  RemplacerVerificateur(GVerificateur, Numero);
+  const int32_t Numero = TableApportsMatiere.Inscrire(
+      ".PAM", GTamponApportsMatiere, TailleLigneApportMatiere, ConvertirLectureApportsMatiere,
+      ConvertirEcritureApportsMatiere, CompleterApportsMatiereApresLecture, TrouverApportMatiere,
+      AnciennesApportsMatiere);
+  RemplacerVerificateur(GVerificateurApportsMatiere, Numero);
 }
 
 void InitialiserUniteApportsMatiere() {
@@ -549,6 +552,6 @@ void InitialiserUniteApportsMatiere() {
 
 void FinaliserUniteApportsMatiere() {
   TracerModule("Finalisation du module ApportsMatiere.");
-  GVerificateur.reset();
+  GVerificateurApportsMatiere.reset();
   TableApportsMatiere.Arreter();
 }

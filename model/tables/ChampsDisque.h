@@ -58,6 +58,8 @@ void PoserChaineCourte(uint8_t* Destination, const uint8_t (&Champ)[T]) {
 namespace disposition {
 // The offset of a field the layout lacks.
 inline constexpr uint16_t Absent = 0xFFFF;
+// Absent in one letter, so that the columns of a table of layouts line up.
+inline constexpr uint16_t X = Absent;
 // The 32-bit field at Decalage of the row T, 0 where the layout lacks it.
 inline int32_t Entier(const uint8_t* T, uint16_t Decalage) {
   return Decalage == Absent ? 0 : LireLE<int32_t>(T + Decalage);
@@ -78,4 +80,12 @@ inline TypeDomaineHebdomadaire LireDomaineSemaines(const uint8_t* Octets) {
   for (int Bit = TypeDomaineHebdomadaire::SemaineMax + 1; Bit <= TypeDomaineHebdomadaire::BitMax; ++Bit)
     Domaine.Exclure(Bit);
   return Domaine;
+}
+
+// The entry of Champs, a table of the fields a request may change, whose Code is Code; null when none.
+template <class C, size_t N>
+const C* ChampDe(const C (&Champs)[N], uint32_t Code) {
+  for (const C& Champ : Champs)
+    if (Champ.Code == Code) return &Champ;
+  return nullptr;
 }

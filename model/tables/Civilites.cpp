@@ -24,9 +24,9 @@ class TVerificateurCivilites : public TVerificateurNetXi {
   bool VerifierArticle(TErreur*&) override { return true; }
 };
 
-uint8_t GTampon[TailleLigneCivilite];
-std::unique_ptr<TVerificateurCivilites> GVerificateur;
-TypeReporterReferences GReporterProfesseurs = nullptr;
+uint8_t GTamponCivilites[TailleLigneCivilite];
+std::unique_ptr<TVerificateurCivilites> GVerificateurCivilites;
+TypeReporterReferences GReporterProfesseursCivilites = nullptr;
 
 // The default labels of the current language, after the empty one.
 std::string LibelleParDefaut(std::string_view Cle) {
@@ -35,20 +35,20 @@ std::string LibelleParDefaut(std::string_view Cle) {
   return Texte;
 }
 
-TypeCivilite& Courante() { return TableCivilites.Ligne(); }
+TypeCivilite& CiviliteCourante() { return TableCivilites.Ligne(); }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureCivilites(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  Courante() = TypeCivilite{};
-  Courante().Ident = static_cast<int32_t>(Ident);
-  CopierChaineCourte(Courante().Libelle, Tampon, LongueurLibelleCivilite);
+  CiviliteCourante() = TypeCivilite{};
+  CiviliteCourante().Ident = static_cast<int32_t>(Ident);
+  CopierChaineCourte(CiviliteCourante().Libelle, Tampon, LongueurLibelleCivilite);
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureCivilites(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  CopierChaineCourte(Tampon, Courante().Libelle, LongueurLibelleCivilite);
-  Courante().Ident = static_cast<int32_t>(Ident);
+  CopierChaineCourte(Tampon, CiviliteCourante().Libelle, LongueurLibelleCivilite);
+  CiviliteCourante().Ident = static_cast<int32_t>(Ident);
   return true;
 }
 
@@ -56,7 +56,7 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
 // civility rather than the first label in index order); the current row stays current.
 uint32_t ChercherCiviliteVide() {
   TRetourPosition Retour(TableCivilites);
-  Courante() = TypeCivilite{};
+  CiviliteCourante() = TypeCivilite{};
   XiChercher(TableCivilites.Magasin(), IndexLibelleCivilite);
   return XiResultat == XiCleEgale ? TableCivilites.NumeroCourant() : 0;
 }
@@ -94,14 +94,14 @@ std::string LibelleCivilite(uint32_t Enregistrement) {
   EmpilerCiviliteCourante();
   std::string Libelle;
   if (XiAllerA(TableCivilites.Magasin(), Enregistrement))
-    Libelle = std::string(VueChaineCourte(Courante().Libelle, LongueurLibelleCivilite));
+    Libelle = std::string(VueChaineCourte(CiviliteCourante().Libelle, LongueurLibelleCivilite));
   DepilerCiviliteCourante();
   return Libelle;
 }
 
 bool CiviliteCouranteProtegee() {
   if (TableCivilites.NumeroCourant() == 0) return false;
-  const std::string Libelle(VueChaineCourte(Courante().Libelle, LongueurLibelleCivilite));
+  const std::string Libelle(VueChaineCourte(CiviliteCourante().Libelle, LongueurLibelleCivilite));
   if (Libelle.empty()) return true;
   for (const std::string_view Cle : ClesCivilitesParDefaut)
     if (Libelle == LibelleParDefaut(Cle)) return true;
@@ -139,8 +139,9 @@ bool SupprimerCiviliteCourante() {
   const uint32_t Supprimee = TableCivilites.NumeroCourant();
   if (Supprimee == 0 || CiviliteCouranteProtegee()) return false;
   EmpilerCommande(CM_SUPPRIMER_CIVILITE);
-  const bool Succes = ReporterReferences(GReporterProfesseurs, CiviliteNommee, Supprimee, ChercherCiviliteVide()) &&
-                      TableCivilites.SupprimerEnregistrement(Supprimee);
+  const bool Succes =
+      ReporterReferences(GReporterProfesseursCivilites, CiviliteNommee, Supprimee, ChercherCiviliteVide()) &&
+      TableCivilites.SupprimerEnregistrement(Supprimee);
   DepilerCommande();
   return Succes;
 }
@@ -152,7 +153,7 @@ void SupprimerToutesCivilites() {
 }
 
 TypeReporterReferences DefinirReportCiviliteProfesseurs(TypeReporterReferences Reporter) {
-  return std::exchange(GReporterProfesseurs, Reporter);
+  return std::exchange(GReporterProfesseursCivilites, Reporter);
 }
 
 bool ExecuterCommandeCivilites(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
@@ -185,10 +186,10 @@ bool ExecuterCommandeCivilites(uint32_t Requete, uint32_t Valeur, uint32_t Taill
 bool CompleterCivilitesApresLecture() { return CompleterTableApresLecture(CreerCivilitesParDefaut); }
 
 void InscrireCivilites() {
-  const int32_t Numero = TableCivilites.Inscrire(
-      ".CIV", GTampon, TailleLigneCivilite, ConvertirLecture, ConvertirEcriture, CompleterCivilitesApresLecture,
-      TrouverCiviliteNumero);
-  RemplacerVerificateur(GVerificateur, Numero);
+  const int32_t Numero = TableCivilites.Inscrire(".CIV", GTamponCivilites, TailleLigneCivilite,
+                                                 ConvertirLectureCivilites, ConvertirEcritureCivilites,
+                                                 CompleterCivilitesApresLecture, TrouverCiviliteNumero);
+  RemplacerVerificateur(GVerificateurCivilites, Numero);
 }
 
 void LibererTableDisciplines() { XiLiberer(TableDisciplines); }
@@ -214,7 +215,7 @@ void InitialiserUniteCivilites() {
 
 void FinaliserUniteCivilites() {
   TracerModule("Finalisation du module Civilites.");
-  GVerificateur.reset();
+  GVerificateurCivilites.reset();
   LibererTableDisciplines();
   TableCivilites.Arreter();
 }

@@ -135,7 +135,7 @@ static_assert(std::size(Familles) == FamilleMax && FamillesEnOrdre(),
 std::array<TypeExecuterCommande, FamilleMax + 1> GRemplacements{};
 TypeExecuterCommandeSites GRemplacementSites = nullptr;
 
-bool Executer(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
+bool ExecuterSelonFamille(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
   const uint32_t Famille = FamilleCommande(Requete);
   const uint32_t Numero = Famille >> 16;
   if (Numero == 0 || Numero > FamilleMax) return false;
@@ -153,7 +153,7 @@ bool Executer(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Pa
 bool ExecuterCommandeModification(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
   const uint32_t Profondeur = ProfondeurCommandes();
   try {
-    return Executer(Requete, Valeur, Taille, Parametre);
+    return ExecuterSelonFamille(Requete, Valeur, Taille, Parametre);
   } catch (const EErreurRequete& Erreur) {
     RestaurerProfondeurCommandes(Profondeur);
     TracerTables(FormaterTexte("Requ\xEAte %.8x refus\xE9" "e (%u octet(s) de donn\xE9" "es) : %s",

@@ -19,22 +19,11 @@
 
 namespace {
 
-TypeRelationCours& Relation() {
-  return TableRelationsCours.Ligne();
-}
-
-bool TablesPretes() {
+bool TablesPretesCommandesRelationsCours() {
   return TableRelationsCours.Existe() && TableCours.Existe() && TableRessources.Existe();
 }
 
-// Keeps the current course (and resource) on the units' stacks for its life.
-class TCoursGarde {
- public:
-  TCoursGarde() { EmpilerCoursCourant(); }
-  ~TCoursGarde() { DepilerCoursCourant(); }
-  TCoursGarde(const TCoursGarde&) = delete;
-  TCoursGarde& operator=(const TCoursGarde&) = delete;
-};
+// Keeps the current resource on the resources' stack for its life.
 class TRessourceGarde {
  public:
   TRessourceGarde() { EmpilerRessourceCourante(); }
@@ -58,7 +47,7 @@ class TActualisationDifferee {
   void Actualiser(uint32_t Cours) {
     Rendre();
     if (!Ajoutee || Routine == nullptr) return;
-    TCoursGarde Garde;
+    TCoursEmpile Garde;
     TRessourceGarde GardeRessource;
     TRetourPosition Retour(TableRelationsCours);
     if (XiAllerA(TableCours.Magasin(), Cours)) Routine();
@@ -88,8 +77,8 @@ class TCommande {
 // creation); the relations' position kept.
 std::vector<uint32_t> RelationsDuCours(uint32_t Cours) {
   TRetourPosition Retour(TableRelationsCours);
-  Relation() = TypeRelationCours{};
-  Relation().Cours = Cours;
+  RelationCoursCourante() = TypeRelationCours{};
+  RelationCoursCourante().Cours = Cours;
   return TableRelationsCours.Collecter(IndexCoursRelationCours,
                                        [Cours](const TypeRelationCours& R) { return R.Cours == Cours; });
 }
@@ -114,7 +103,7 @@ bool RetirerLigneVisitee(void* Argument) {
 
 bool AjusterLigneVisitee(void*) {
   const TypeDomaineHebdomadaire Placees = TableCours.Ligne().SemainesPlacees;
-  const TypeDomaineHebdomadaire Semaines = Relation().Semaines;
+  const TypeDomaineHebdomadaire Semaines = RelationCoursCourante().Semaines;
   if ((Semaines - Placees).EstVide()) return false;
   const TypeDomaineHebdomadaire Communes = Semaines & Placees;
   if (Communes.EstVide())
@@ -124,7 +113,7 @@ bool AjusterLigneVisitee(void*) {
   return false;
 }
 
-bool EstGroupeDeSalles(uint32_t Ressource) {
+bool RessourceEstGroupeDeSalles(uint32_t Ressource) {
   TRetourPosition Retour(TableRessources);
   return XiAllerA(TableRessources.Magasin(), Ressource) && TableRessources.Ligne().Genre == GR_Salle &&
          TableRessources.Ligne().NombreSalles > 1;
@@ -144,7 +133,7 @@ uint32_t CoursDeLaLigne(uint32_t Ident, uint32_t& Ligne) {
   TRetourPosition Retour(TableRelationsCours);
   if (!TrouverRelationCours(Ident)) return Ligne = 0;
   Ligne = TableRelationsCours.NumeroCourant();
-  return Relation().Cours;
+  return RelationCoursCourante().Cours;
 }
 
 void Journaliser(uint8_t Genre, CodeCommandeModification Code, uint32_t Numero) {
@@ -168,12 +157,12 @@ TypeCoursRessource LireCoursRessource(TLecteurRequete& Lecteur) {
 }  // namespace
 
 bool ModifierPresenceRessourceCours(const TypeDomaineHebdomadaire& Semaines) {
-  if (!TablesPretes() || TableRelationsCours.NumeroCourant() == 0) return false;
+  if (!TablesPretesCommandesRelationsCours() || TableRelationsCours.NumeroCourant() == 0) return false;
   if (!DroitsRequete().PeutModifierCours()) return false;
   const uint32_t Ligne = TableRelationsCours.NumeroCourant();
   XiAllerA(TableRelationsCours.Magasin(), Ligne);  // the working record as stored
-  TCoursGarde Garde;
-  if (!XiAllerA(TableCours.Magasin(), Relation().Cours)) return false;
+  TCoursEmpile Garde;
+  if (!XiAllerA(TableCours.Magasin(), RelationCoursCourante().Cours)) return false;
   TCommande Commande(CM_MODIFIER_PRESENCE_RESSOURCE_COURS);
   const TypeCours& C = TableCours.Ligne();
   const TypeDomaineHebdomadaire Retenues = C.Flottant != 0 ? Semaines : Semaines & C.SemainesPlacees;
@@ -181,19 +170,21 @@ bool ModifierPresenceRessourceCours(const TypeDomaineHebdomadaire& Semaines) {
   if (Retenues.EstVide()) {
     RetirerRessourceDuCours(false);
   } else {
-    Relation().Semaines = Retenues;
-    if (TableRelationsCours.Modifier(Relation().Ident)) std::memcpy(Reponse.data(), &Relation().Ident, 4);
+    RelationCoursCourante().Semaines = Retenues;
+    if (TableRelationsCours.Modifier(RelationCoursCourante().Ident))
+      std::memcpy(Reponse.data(), &RelationCoursCourante().Ident, 4);
   }
   RepondreRequete(CM_MODIFIER_PRESENCE_RESSOURCE_COURS, 1, Reponse, false);
   return true;
 }
 
 bool RetirerRessourceDuCours(bool AvecFils) {
-  if (!TablesPretes() || TableRelationsCours.NumeroCourant() == 0) return false;
+  if (!TablesPretesCommandesRelationsCours() || TableRelationsCours.NumeroCourant() == 0) return false;
   TCommande Commande(CM_RETIRER_RESSOURCE_DU_COURS);
-  TCoursGarde Garde;
+  TCoursEmpile Garde;
   const uint32_t Ligne = TableRelationsCours.NumeroCourant();
-  const bool Parent = XiAllerA(TableCours.Magasin(), Relation().Cours) && TableCours.Ligne().GenreCours == GC_Parent;
+  const bool Parent = XiAllerA(TableCours.Magasin(), RelationCoursCourante().Cours) &&
+                      TableCours.Ligne().GenreCours == GC_Parent;
   if (Parent && AvecFils) {
     TypeRetraitPieces A{Ligne};
     ParcourirCoursEtFils(RetirerDeLaPiece, &A, false);
@@ -206,9 +197,9 @@ bool RetirerRessourceDuCours(bool AvecFils) {
 
 bool DupliquerRelationsCours(uint32_t Source, uint32_t Destination, const TypeDomaineHebdomadaire& Semaines,
                              bool SansInaccessibles) {
-  if (!TablesPretes()) return false;
+  if (!TablesPretesCommandesRelationsCours()) return false;
   TCommande Commande(CM_DUPLIQUER_RELATIONS_COURS);
-  TCoursGarde Garde;
+  TCoursEmpile Garde;
   TRetourPosition Retour(TableRelationsCours);
   const std::vector<uint32_t> Libres = RelationsDuCours(Destination);
   size_t Suivante = 0;
@@ -216,7 +207,7 @@ bool DupliquerRelationsCours(uint32_t Source, uint32_t Destination, const TypeDo
   // the source itself.
   std::vector<TypeRelationCours> Lignes;
   for (const uint32_t N : RelationsDuCours(Source))
-    if (XiAllerA(TableRelationsCours.Magasin(), N)) Lignes.push_back(Relation());
+    if (XiAllerA(TableRelationsCours.Magasin(), N)) Lignes.push_back(RelationCoursCourante());
   // Each row added refreshes the marks of every resource of the course: quadratic in its resources.
   // With write-through off (the export's reshaping) nothing sees the marks in between, and they are
   // unions, so the copy refreshes them once at its end instead.
@@ -227,41 +218,42 @@ bool DupliquerRelationsCours(uint32_t Source, uint32_t Destination, const TypeDo
     if (W.EstVide()) continue;
     if (Suivante < Libres.size()) {
       if (!XiAllerA(TableRelationsCours.Magasin(), Libres[Suivante++])) continue;
-      Relation().Ressource = L.Ressource;
-      Relation().GenreRessource = L.GenreRessource;
-      Relation().Cours = Destination;
-      Relation().Semaines = W;
-      if (TableRelationsCours.Modifier(Relation().Ident)) ModifierPresenceRessourceCours(W);
+      RelationCoursCourante().Ressource = L.Ressource;
+      RelationCoursCourante().GenreRessource = L.GenreRessource;
+      RelationCoursCourante().Cours = Destination;
+      RelationCoursCourante().Semaines = W;
+      if (TableRelationsCours.Modifier(RelationCoursCourante().Ident)) ModifierPresenceRessourceCours(W);
     } else if (AjouterRessourceAuCours(Destination, L.Ressource, W)) {
       Differee.Noter();
     }
   }
   Differee.Actualiser(Destination);
   for (; Suivante < Libres.size(); ++Suivante)
-    if (XiAllerA(TableRelationsCours.Magasin(), Libres[Suivante]) && Relation().Cours == Destination)
+    if (XiAllerA(TableRelationsCours.Magasin(), Libres[Suivante]) &&
+        RelationCoursCourante().Cours == Destination)
       RetirerRessourceDuCours(true);
   return false;
 }
 
 bool AjouterSemainesRessourceAuCours(uint32_t Cours, uint32_t Ressource, const TypeDomaineHebdomadaire& Semaines) {
-  if (!TablesPretes()) return false;
+  if (!TablesPretesCommandesRelationsCours()) return false;
   TCommande Commande(CM_AJOUTER_SEMAINES_RESSOURCE_AU_COURS);
-  TCoursGarde Garde;
+  TCoursEmpile Garde;
   TRessourceGarde GardeRessource;
   if (Cours == 0 || Ressource == 0 || !XiAllerA(TableCours.Magasin(), Cours) ||
       !XiAllerA(TableRessources.Magasin(), Ressource))
     return false;
   const TypeDomaineHebdomadaire W = DomaineCourant & Semaines & TableCours.Ligne().Semaines;
-  if (EstGroupeDeSalles(Ressource) || !TrouverNiemeRelationCours(Cours, Ressource, 1))
+  if (RessourceEstGroupeDeSalles(Ressource) || !TrouverNiemeRelationCours(Cours, Ressource, 1))
     return AjouterRessourceAuCours(Cours, Ressource, W);
-  Relation().Semaines = Relation().Semaines | W;
-  return TableRelationsCours.Modifier(Relation().Ident);
+  RelationCoursCourante().Semaines = RelationCoursCourante().Semaines | W;
+  return TableRelationsCours.Modifier(RelationCoursCourante().Ident);
 }
 
 bool RetirerRessourceCours(uint32_t Cours, uint32_t Ressource) {
-  if (!TablesPretes()) return false;
+  if (!TablesPretesCommandesRelationsCours()) return false;
   TCommande Commande(CM_RETIRER_RESSOURCE_COURS);
-  TCoursGarde Garde;
+  TCoursEmpile Garde;
   TRessourceGarde GardeRessource;
   if (Cours != 0 && Ressource != 0 && XiAllerA(TableCours.Magasin(), Cours) &&
       XiAllerA(TableRessources.Magasin(), Ressource) && TrouverNiemeRelationCours(Cours, Ressource, 1))
@@ -270,22 +262,22 @@ bool RetirerRessourceCours(uint32_t Cours, uint32_t Ressource) {
 }
 
 bool RetirerRessourcesDuCours(bool AvecFils) {
-  if (!TablesPretes() || TableCours.NumeroCourant() == 0) return false;
+  if (!TablesPretesCommandesRelationsCours() || TableCours.NumeroCourant() == 0) return false;
   TCommande Commande(CM_RETIRER_RESSOURCES_DU_COURS);
-  TCoursGarde Garde;
+  TCoursEmpile Garde;
   ParcourirRelationsCoursCourant(RetirerLigneVisitee, &AvecFils, true);
   return true;
 }
 
 void RetirerToutesRelationsCours() {
-  if (!TablesPretes()) return;
+  if (!TablesPretesCommandesRelationsCours()) return;
   TCommande Commande(CM_RETIRER_TOUTES_RELATIONS_COURS);
   bool AvecFils = false;
   ParcourirToutesRelationsCours(RetirerLigneVisitee, &AvecFils, false);
 }
 
 void AjusterRelationsAuxSemainesDuCours() {
-  if (!TablesPretes() || TableCours.NumeroCourant() == 0) return;
+  if (!TablesPretesCommandesRelationsCours() || TableCours.NumeroCourant() == 0) return;
   ParcourirRelationsCoursCourant(AjusterLigneVisitee, nullptr, true);
 }
 
@@ -298,7 +290,7 @@ bool ExecuterCommandeRelationsCours(uint32_t Requete, uint32_t Valeur, uint32_t 
     case CM_AJOUTER_RESSOURCE_AU_COURS: {
       const TypeCoursRessource R = LireCoursRessource(Lecteur);
       if (!CoursAccessible(R.Cours)) return false;
-      TCoursGarde Garde;
+      TCoursEmpile Garde;
       TRessourceGarde GardeRessource;
       const bool Succes = AjouterRessourceAuCours(R.Cours, R.Ressource, R.Semaines);
       Journaliser(JournalRelationsCours, Requete, Succes ? TableRelationsCours.NumeroCourant() : 0);
@@ -311,7 +303,7 @@ bool ExecuterCommandeRelationsCours(uint32_t Requete, uint32_t Valeur, uint32_t 
       if (!CoursAccessible(Destination)) return false;
       Journaliser(JournalCours, Requete, Source);
       if (Source == 0 || Destination == 0) return false;
-      TCoursGarde Garde;
+      TCoursEmpile Garde;
       TRessourceGarde GardeRessource;
       return DupliquerRelationsCours(Source, Destination, Semaines, SansInaccessibles);
     }
@@ -328,7 +320,7 @@ bool ExecuterCommandeRelationsCours(uint32_t Requete, uint32_t Valeur, uint32_t 
       if (!CoursAccessible(Cours)) return false;
       Journaliser(JournalRelationsCours, Requete, Ligne);
       if (Ligne == 0) return false;
-      TCoursGarde Garde;
+      TCoursEmpile Garde;
       TRessourceGarde GardeRessource;
       return TableRelationsCours.AppliquerDIdent(TrouverRelationCours, Valeur, [&] {
         if (Requete == CM_MODIFIER_PRESENCE_RESSOURCE_COURS) return ModifierPresenceRessourceCours(Semaines);
@@ -347,7 +339,7 @@ bool ExecuterCommandeRelationsCours(uint32_t Requete, uint32_t Valeur, uint32_t 
       if (!CoursAccessible(Cours)) return false;
       Journaliser(JournalCours, Requete, Cours);
       if (Cours == 0) return false;
-      TCoursGarde Garde;
+      TCoursEmpile Garde;
       return XiAllerA(TableCours.Magasin(), Cours) && RetirerRessourcesDuCours(AvecFils);
     }
     case CM_AJOUTER_SEMAINES_RESSOURCE_AU_COURS:
@@ -356,7 +348,7 @@ bool ExecuterCommandeRelationsCours(uint32_t Requete, uint32_t Valeur, uint32_t 
       const TypeDomaineHebdomadaire Domaine = Lecteur.Domaine();
       if (!CoursAccessible(R.Cours)) return false;
       Journaliser(JournalCours, Requete, R.Cours);
-      TCoursGarde Garde;
+      TCoursEmpile Garde;
       TRessourceGarde GardeRessource;
       DomaineCourant = Domaine;
       if (Requete == CM_RETIRER_RESSOURCE_COURS) return RetirerRessourceCours(R.Cours, R.Ressource);

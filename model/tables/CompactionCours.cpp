@@ -39,7 +39,7 @@ int ComparerMemos(const std::string& MA, const std::string& MB) {
 bool MemesMemos(uint32_t A, uint32_t B) { return ComparerMemos(TexteMemoDe(A), TexteMemoDe(B)) == 0; }
 
 // The rows of course record Cours, in the relations' index 2 order (kind, resource, creation).
-std::vector<TypeRelationCours> RelationsDe(uint32_t Cours) {
+std::vector<TypeRelationCours> LignesRelationsDe(uint32_t Cours) {
   std::vector<TypeRelationCours> Lignes;
   if (!TableRelationsCours.Existe()) return Lignes;
   TRetourPosition Retour(TableRelationsCours);
@@ -58,7 +58,7 @@ std::vector<TypeRelationCours> RelationsDe(uint32_t Cours) {
 // more rows. Index 2 orders each course's rows by kind, resource and creation, so the rows of one
 // resource come together and in rank order in both lists: the lists match one to one.
 bool MemesRessources(uint32_t A, uint32_t B) {
-  const std::vector<TypeRelationCours> RA = RelationsDe(A), RB = RelationsDe(B);
+  const std::vector<TypeRelationCours> RA = LignesRelationsDe(A), RB = LignesRelationsDe(B);
   if (RA.size() != RB.size()) return false;
   for (size_t i = 0; i < RA.size(); ++i)
     if (RA[i].Ressource != RB[i].Ressource || RA[i].Semaines != RB[i].Semaines) return false;
@@ -68,8 +68,6 @@ bool MemesRessources(uint32_t A, uint32_t B) {
 bool EtatNeutre(uint8_t Etat) { return Etat == EC_Echec || Etat == EC_APoser; }
 
 // The working record of the current course stored and written through.
-bool EcrireCoursCourant() { return TableCours.Modifier(static_cast<uint32_t>(TableCours.Ligne().Ident)); }
-
 // The record numbers of the relation rows of course record Cours, in index 2 order (kind, resource,
 // creation): the rows of one resource come together, in rank order.
 std::vector<uint32_t> NumerosRelationsDe(uint32_t Cours) {

@@ -52,7 +52,7 @@ TypeNiveau& Niveau(void* Place) {
 }
 
 // The walk's action on the current resource.
-bool Appeler(void* Place) {
+bool AppelerMethode(void* Place) {
   const TypeMethodeXi Methode = Niveau(Place).Methode;
   return Methode.Routine(Methode.Objet, Niveau(Place).Argument);
 }
@@ -65,7 +65,7 @@ void Revenir(uint32_t Ressource) {
 // A resource reached by a related-resource step: the action, the first time only.
 bool NouvelleAtteinte(void* Place) {
   if (!EnsembleAjouter(TableRessources.NumeroCourant(), Niveau(Place).Visitees)) return false;
-  return Appeler(Place);
+  return AppelerMethode(Place);
 }
 
 // The resources related to the current one, in the walk's Mode, each once.
@@ -77,13 +77,13 @@ bool LieesNonVisitees(void* Place) {
 // related resources.
 bool ClasseEtLiees(void* Place) {
   const uint32_t Ressource = TableRessources.NumeroCourant();
-  if (Appeler(Place)) return true;
+  if (AppelerMethode(Place)) return true;
   Revenir(Ressource);
   return LieesNonVisitees(Place);
 }
 bool ClassesDePartieEtLiees(void* Place) {
   const uint32_t Ressource = TableRessources.NumeroCourant();
-  if (ParcourirRessourcesParentes(GR_Classe, Appeler, Place)) return true;
+  if (ParcourirRessourcesParentes(GR_Classe, AppelerMethode, Place)) return true;
   Revenir(Ressource);
   return LieesNonVisitees(Place);
 }
@@ -96,7 +96,7 @@ bool ComposanteDuGroupe(void* Place) {
   return false;
 }
 
-bool Parcourir(bool Developper, uint8_t Mode, TypeMethodeXi Methode, void* Argument) {
+bool ParcourirComposantes(bool Developper, uint8_t Mode, TypeMethodeXi Methode, void* Argument) {
   if (!TableRessources.Existe() || TableRessources.NumeroCourant() == 0 || Methode.Routine == nullptr) return false;
   ModeLiaison = Mode;
   TRetourPosition Retour(TableRessources);
@@ -105,8 +105,8 @@ bool Parcourir(bool Developper, uint8_t Mode, TypeMethodeXi Methode, void* Argum
   void* const P = &Place;
   switch (TableRessources.Ligne().Genre) {
     case GR_Groupe:
-      if (!Developper) return Appeler(P);
-      if (Appeler(P)) return true;
+      if (!Developper) return AppelerMethode(P);
+      if (AppelerMethode(P)) return true;
       Revenir(Retour.Numero());
       return ParcourirRessourcesLiees(false, ComposanteDuGroupe, P);
     case GR_Classe:
@@ -114,12 +114,12 @@ bool Parcourir(bool Developper, uint8_t Mode, TypeMethodeXi Methode, void* Argum
     case GR_Partie:
     case GR_Partie2:
       if (Developper) return ClassesDePartieEtLiees(P);
-      if (ParcourirRessourcesParentes(GR_Classe, Appeler, P)) return true;
+      if (ParcourirRessourcesParentes(GR_Classe, AppelerMethode, P)) return true;
       Revenir(Retour.Numero());
-      return Appeler(P);
+      return AppelerMethode(P);
     case GR_Professeur:
     case GR_Salle:
-      return Appeler(P);
+      return AppelerMethode(P);
     default:
       return false;
   }
@@ -132,11 +132,11 @@ bool ParcourirComposantesGroupe(bool Developper, uint8_t Mode, TypeRoutineXi Act
   TAppelRoutine Appel(Action);
   TypeMethodeXi Methode;
   Appel.CommeMethode(Methode);
-  return Parcourir(Developper, Mode, Methode, Argument);
+  return ParcourirComposantes(Developper, Mode, Methode, Argument);
 }
 
 bool ParcourirComposantesGroupeMethode(bool Developper, uint8_t Mode, void* Argument, TypeMethodeXi Methode) {
-  return Parcourir(Developper, Mode, Methode, Argument);
+  return ParcourirComposantes(Developper, Mode, Methode, Argument);
 }
 
 int32_t ProfondeurComposantesGroupe() {

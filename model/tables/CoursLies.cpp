@@ -20,7 +20,7 @@ std::vector<uint32_t> LiensDe(uint32_t Cours, int32_t Cote) {
   return Liens;
 }
 
-bool Parcourir(int32_t Cote, TypeRoutineXi Action, void* Argument) {
+bool ParcourirCote(int32_t Cote, TypeRoutineXi Action, void* Argument) {
   const uint32_t Cours = TableCours.NumeroCourant();
   if (!GStore || Cours == 0 || Action == nullptr) return false;
   TRetourPosition Retour(TableCours);
@@ -49,8 +49,12 @@ void CreerStoreCoursLies() {
 void LibererStoreCoursLies() { XiLiberer(GStore); }
 bool StoreCoursLiesExiste() { return GStore != nullptr; }
 
-bool ParcourirCoursLies(TypeRoutineXi Action, void* Argument) { return Parcourir(IndexCoursLies, Action, Argument); }
-bool ParcourirCoursLiant(TypeRoutineXi Action, void* Argument) { return Parcourir(IndexCoursLiant, Action, Argument); }
+bool ParcourirCoursLies(TypeRoutineXi Action, void* Argument) {
+  return ParcourirCote(IndexCoursLies, Action, Argument);
+}
+bool ParcourirCoursLiant(TypeRoutineXi Action, void* Argument) {
+  return ParcourirCote(IndexCoursLiant, Action, Argument);
+}
 
 void LierCoursCourant(uint32_t Cours) {
   const uint32_t Courant = TableCours.NumeroCourant();

@@ -54,7 +54,7 @@ constexpr TypeTableCursus Modules{TableModules,
                                   TrouverModuleDIdent};
 
 template <const TypeTableCursus& C>
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureCursus(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   TypeCursus& R = C.Table.Ligne();
   R = TypeCursus{};
@@ -78,7 +78,7 @@ bool ConvertirLectureCursus31(const uint8_t* Tampon, void*, uint32_t Ident, int3
 constexpr TTableUniteBase::TypeDispositionAncienne AnciennesCursus[] = {{{4, 0, 99}, 31, ConvertirLectureCursus31}};
 
 template <const TypeTableCursus& C>
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureCursus(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   TypeCursus& R = C.Table.Ligne();
   PoserChaineCourte(Tampon + DecalageCursusNom, R.Nom);
@@ -87,7 +87,7 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
   return true;
 }
 
-void Creer(TTableUnite<TypeCursus>& Table) {
+void CreerTableCursusOuModules(TTableUnite<TypeCursus>& Table) {
   if (!Table.Creer(4)) return;
   void* T = Table.Magasin();
   TypeCursus& R = Table.Ligne();
@@ -119,7 +119,7 @@ bool TrouverParNom(TTableUnite<TypeCursus>& Table, std::string_view Code, std::s
   return false;
 }
 
-bool Parcourir(TTableUnite<TypeCursus>& Table, TypeRoutineXi Action, void* Argument) {
+bool ParcourirTable(TTableUnite<TypeCursus>& Table, TypeRoutineXi Action, void* Argument) {
   return Table.Existe() &&
          XiParcourir(Table.Magasin(), IndexNomCursus, Action, Argument, nullptr, nullptr, true);
 }
@@ -191,7 +191,7 @@ template <const TypeTableCursus& C>
 bool SupprimerTous() {
   if (!DroitsRequete().PeutSupprimerCursus()) return false;
   EmpilerCommande(C.CodeSupprimerTous);
-  Parcourir(
+  ParcourirTable(
       C.Table,
       [](void*) {
         if constexpr (&C == &Cursus)
@@ -270,10 +270,10 @@ void LibererTableModules() {
   TableModules.Liberer();
 }
 void CreerTableCursus() {
-  Creer(TableCursus);
+  CreerTableCursusOuModules(TableCursus);
 }
 void CreerTableModules() {
-  Creer(TableModules);
+  CreerTableCursusOuModules(TableModules);
 }
 
 void EmpilerCursusCourant() {
@@ -312,10 +312,10 @@ std::string NomCursus(uint32_t Numero) {
 }
 
 bool ParcourirCursus(TypeRoutineXi Action, void* Argument) {
-  return Parcourir(TableCursus, Action, Argument);
+  return ParcourirTable(TableCursus, Action, Argument);
 }
 bool ParcourirModules(TypeRoutineXi Action, void* Argument) {
-  return Parcourir(TableModules, Action, Argument);
+  return ParcourirTable(TableModules, Action, Argument);
 }
 
 bool CreerCursus(std::string_view Nom, std::string_view Code) {
@@ -395,12 +395,13 @@ bool ExecuterCommandeModules(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
 }
 
 void InscrireCursus() {
-  TableCursus.Inscrire(".CUR", GTamponCursus, TailleLigneCursus, ConvertirLecture<Cursus>,
-                       ConvertirEcriture<Cursus>, CompleterCursusApresLecture, TrouverCursus, AnciennesCursus);
+  TableCursus.Inscrire(".CUR", GTamponCursus, TailleLigneCursus, ConvertirLectureCursus<Cursus>,
+                       ConvertirEcritureCursus<Cursus>, CompleterCursusApresLecture, TrouverCursus,
+                       AnciennesCursus);
 }
 void InscrireModules() {
-  TableModules.Inscrire(".MDL", GTamponModule, TailleLigneCursus, ConvertirLecture<Modules>,
-                        ConvertirEcriture<Modules>, CompleterModulesApresLecture, TrouverModule);
+  TableModules.Inscrire(".MDL", GTamponModule, TailleLigneCursus, ConvertirLectureCursus<Modules>,
+                        ConvertirEcritureCursus<Modules>, CompleterModulesApresLecture, TrouverModule);
 }
 
 void InitialiserUniteCursus() {

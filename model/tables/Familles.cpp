@@ -19,9 +19,9 @@ constinit TTableUnite<TypeFamille> TableFamilles(CT_FMR);
 
 namespace {
 
-uint8_t GTampon[TailleLigneFamille];
+uint8_t GTamponFamilles[TailleLigneFamille];
 
-TypeFamille& Courante() {
+TypeFamille& FamilleCourante() {
   return TableFamilles.Ligne();
 }
 
@@ -61,7 +61,7 @@ uint8_t ConvertirGenre(uint8_t b, TypeConversionGenre Conversion) {
 bool LireFamille(const uint8_t* Tampon, uint32_t Ident, int32_t Operation, TypeConversionGenre Conversion,
                  std::string_view AncienNomCFA) {
   if (Operation == OperationSuppression) return true;
-  TypeFamille& F = Courante();
+  TypeFamille& F = FamilleCourante();
   F = TypeFamille{};
   F.Ident = static_cast<int32_t>(Ident);
   F.Genre = ConvertirGenre(Tampon[DecalageFamilleGenre], Conversion);
@@ -71,33 +71,33 @@ bool LireFamille(const uint8_t* Tampon, uint32_t Ident, int32_t Operation, TypeC
   if (NomsEgauxSansCasse(VueChaineCourte(F.Nom), "LUXO")) GFamillesLUXO.push_back(F.Ident);
   return true;
 }
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureFamilles(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   return LireFamille(Tampon, Ident, Operation, TypeConversionGenre::Aucune, {});
 }
 template <TypeConversionGenre Conversion>
-bool ConvertirLectureAncienne(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureAncienneFamilles(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   return LireFamille(Tampon, Ident, Operation, Conversion, {});
 }
 template <TypeConversionGenre Conversion, const char* AncienNom>
-bool ConvertirLectureRenommee(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureRenommeeFamilles(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   return LireFamille(Tampon, Ident, Operation, Conversion, AncienNom);
 }
 constexpr char Faf[] = "faf", Cfa[] = "cfa";
 using G = TypeConversionGenre;
 // One row size in every version; the kinds and names of the older ones are converted.
-constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {
-    {{2, 0, 3}, TailleLigneFamille, ConvertirLectureAncienne<G::Avant203>},
-    {{2, 0, 86}, TailleLigneFamille, ConvertirLectureRenommee<G::Trois2Quatre4, Faf>},
-    {{2, 0, 103}, TailleLigneFamille, ConvertirLectureRenommee<G::Trois2Quatre4, Cfa>},
-    {{4, 0, 3}, TailleLigneFamille, ConvertirLectureAncienne<G::Trois2Quatre4>},
-    {{4, 0, 99}, TailleLigneFamille, ConvertirLectureAncienne<G::TableM>},
+constexpr TTableUniteBase::TypeDispositionAncienne AnciennesFamilles[] = {
+    {{2, 0, 3}, TailleLigneFamille, ConvertirLectureAncienneFamilles<G::Avant203>},
+    {{2, 0, 86}, TailleLigneFamille, ConvertirLectureRenommeeFamilles<G::Trois2Quatre4, Faf>},
+    {{2, 0, 103}, TailleLigneFamille, ConvertirLectureRenommeeFamilles<G::Trois2Quatre4, Cfa>},
+    {{4, 0, 3}, TailleLigneFamille, ConvertirLectureAncienneFamilles<G::Trois2Quatre4>},
+    {{4, 0, 99}, TailleLigneFamille, ConvertirLectureAncienneFamilles<G::TableM>},
 };
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureFamilles(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  Tampon[DecalageFamilleGenre] = Courante().Genre;
-  PoserChaineCourte(Tampon + DecalageFamilleNom, Courante().Nom);
-  Courante().Ident = static_cast<int32_t>(Ident);
+  Tampon[DecalageFamilleGenre] = FamilleCourante().Genre;
+  PoserChaineCourte(Tampon + DecalageFamilleNom, FamilleCourante().Nom);
+  FamilleCourante().Ident = static_cast<int32_t>(Ident);
   return true;
 }
 
@@ -111,13 +111,14 @@ void CreerTableFamilles() {
   if (!TableFamilles.Creer(2)) return;
   void* T = TableFamilles.Magasin();
   XiDefinirIndex(T, IndexNomFamille, 2, true);
-  XiDefinirPartieCle(T, IndexNomFamille, 1, &Courante().Genre, 1, ComparerOctet);
-  XiDefinirPartieCle(T, IndexNomFamille, 2, Courante().Nom, LongueurNomFamille + 1, ComparerChainesCourtes);
+  XiDefinirPartieCle(T, IndexNomFamille, 1, &FamilleCourante().Genre, 1, ComparerOctet);
+  XiDefinirPartieCle(T, IndexNomFamille, 2, FamilleCourante().Nom, LongueurNomFamille + 1,
+                     ComparerChainesCourtes);
   TableFamilles.DefinirIndex(IndexIdentFamille, false, offsetof(TypeFamille, Ident), 4, ComparerEntier);
 }
 
 void ViderFamilleCourante() {
-  if (TableFamilles.Existe()) Courante() = TypeFamille{};
+  if (TableFamilles.Existe()) FamilleCourante() = TypeFamille{};
 }
 
 void EmpilerFamilleCourante() {
@@ -134,8 +135,8 @@ bool TrouverFamille(uint32_t Ident) {
 bool TrouverFamilleParNom(std::string_view Nom, uint8_t Genre) {
   if (!TableFamilles.Existe()) return false;
   const uint32_t Avant = TableFamilles.NumeroCourant();
-  Courante().Genre = Genre;
-  EcrireChaineCourte(Courante().Nom, Nom);
+  FamilleCourante().Genre = Genre;
+  EcrireChaineCourte(FamilleCourante().Nom, Nom);
   XiChercher(TableFamilles.Magasin(), IndexNomFamille);
   if (XiResultat == XiCleEgale) return true;
   XiAllerA(TableFamilles.Magasin(), Avant);
@@ -148,15 +149,15 @@ bool ParcourirFamilles(TypeRoutineXi Action, void* Argument, bool Preserver) {
 }
 
 bool FamilleProtegee() {
-  return TableFamilles.NumeroCourant() != 0 && VueChaineCourte(Courante().Nom) == NomFamilleProtegee;
+  return TableFamilles.NumeroCourant() != 0 && VueChaineCourte(FamilleCourante().Nom) == NomFamilleProtegee;
 }
 
 bool CreerFamille(uint8_t Genre, std::string_view Nom) {
   EmpilerCommande(CM_CREER_FAMILLE);
   ViderFamilleCourante();
   if (TableFamilles.Existe()) {
-    Courante().Genre = Genre;
-    EcrireChaineCourte(Courante().Nom, Nom);
+    FamilleCourante().Genre = Genre;
+    EcrireChaineCourte(FamilleCourante().Nom, Nom);
   }
   const bool Succes = TableFamilles.Inserer();
   TableFamilles.RepondreCreation(CM_CREER_FAMILLE, Succes);
@@ -166,12 +167,13 @@ bool CreerFamille(uint8_t Genre, std::string_view Nom) {
 
 bool ModifierFamille(uint8_t Genre, std::string_view Nom) {
   if (TableFamilles.NumeroCourant() == 0) return false;
-  if (Genre != Courante().Genre && ParcourirRelationsDeFamilleCourante([](void*) { return true; }, nullptr))
+  if (Genre != FamilleCourante().Genre &&
+      ParcourirRelationsDeFamilleCourante([](void*) { return true; }, nullptr))
     return false;
   EmpilerCommande(CM_MODIFIER_FAMILLE);
-  Courante().Genre = Genre;
-  EcrireChaineCourte(Courante().Nom, Nom);
-  const bool Succes = TableFamilles.Modifier(static_cast<uint32_t>(Courante().Ident));
+  FamilleCourante().Genre = Genre;
+  EcrireChaineCourte(FamilleCourante().Nom, Nom);
+  const bool Succes = TableFamilles.Modifier(static_cast<uint32_t>(FamilleCourante().Ident));
   DepilerCommande();
   return Succes;
 }
@@ -263,8 +265,9 @@ bool FamilleLueSousLeNomLUXO(uint32_t Ident) {
 
 void InscrireFamilles() {
   GFamillesLUXO.clear();
-  TableFamilles.Inscrire(".FMR", GTampon, TailleLigneFamille, ConvertirLecture, ConvertirEcriture,
-                         CompleterFamillesApresLecture, TrouverFamille, Anciennes);
+  TableFamilles.Inscrire(".FMR", GTamponFamilles, TailleLigneFamille, ConvertirLectureFamilles,
+                         ConvertirEcritureFamilles, CompleterFamillesApresLecture, TrouverFamille,
+                         AnciennesFamilles);
 }
 
 void InitialiserUniteFamilles() {

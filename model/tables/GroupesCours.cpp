@@ -40,7 +40,7 @@ bool NoterLigne(void* Lignes) {
   return false;
 }
 // The rows of course record Cours, in the order of the relations' index 2 (kind, resource, creation).
-std::vector<TypeLigne> LignesDuCours(uint32_t Cours) {
+std::vector<TypeLigne> LignesRelationsDuCours(uint32_t Cours) {
   std::vector<TypeLigne> Lignes;
   ParcourirRelationsDuCours(Cours, NoterLigne, &Lignes, true);
   return Lignes;
@@ -106,7 +106,7 @@ uint32_t GroupeDesClassesDuCours(uint32_t Cours) {
   if (Cours == 0 || !XiAllerA(TableCours.Magasin(), Cours)) return 0;
   const TypeDomaineHebdomadaire Semaines = TableCours.Ligne().Semaines;
   std::vector<uint32_t> Classes;
-  for (const TypeLigne& L : LignesDuCours(Cours))
+  for (const TypeLigne& L : LignesRelationsDuCours(Cours))
     if (EstClasseOuPartie(L.Relation.GenreRessource) && !(L.Relation.Semaines & Semaines).EstVide())
       Classes.push_back(L.Relation.Ressource);
   std::sort(Classes.begin(), Classes.end());
@@ -119,7 +119,7 @@ bool CompacterRelationsCours(bool Appliquer) {
   if (Cours == 0 || TableCours.Ligne().GenreCours == GC_Parent) return false;
   TRetourPosition RetourCours(TableCours), RetourRelation(TableRelationsCours), RetourRessource(TableRessources);
   const TypeDomaineHebdomadaire P = TableCours.Ligne().Semaines;
-  const std::vector<TypeLigne> Lignes = LignesDuCours(Cours);
+  const std::vector<TypeLigne> Lignes = LignesRelationsDuCours(Cours);
   std::vector<const TypeLigne*> Groupes;  // the group rows among the course's weeks
   bool AvecGroupe = false;
   for (const TypeLigne& L : Lignes) {

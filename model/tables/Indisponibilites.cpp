@@ -53,8 +53,8 @@ namespace {
 
 constexpr TypeBorneVersion BornesIndisponibilites[] = {{3, 0, 0}};
 
-uint8_t GTamponRessources[TailleLigneIndisponibilite];
-uint8_t GTamponCours[TailleLigneIndisponibilite];
+uint8_t GTamponIndisponibilitesRessources[TailleLigneIndisponibilite];
+uint8_t GTamponIndisponibilitesCours[TailleLigneIndisponibilite];
 
 // What tells the twins apart: their table, the table of their elements and how an element's
 // identifier and record meet.
@@ -111,7 +111,7 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
   return true;
 }
 
-void Creer(const TypeJumeau& J) {
+void CreerTableJumelle(const TypeJumeau& J) {
   if (!J.Table.Creer(2)) return;
   void* T = J.Table.Magasin();
   TypeIndisponibilite& I = J.Table.Ligne();
@@ -121,14 +121,14 @@ void Creer(const TypeJumeau& J) {
   J.Table.DefinirIndex(IndexIdentIndispo, false, offsetof(TypeIndisponibilite, Ident), 4, ComparerEntier);
 }
 
-void CreerParDefaut(const TypeJumeau& J) {
+void CreerJumelleParDefaut(const TypeJumeau& J) {
   EmpilerCommande(J.ParDefaut);
   DepilerCommande();
 }
 
 template <const TypeJumeau& J>
 bool CompleterApresLecture() {
-  return CompleterTableApresLecture([] { CreerParDefaut(J); });
+  return CompleterTableApresLecture([] { CreerJumelleParDefaut(J); });
 }
 
 template <const TypeJumeau& J>
@@ -420,7 +420,7 @@ void LibererTableIndisponibilitesRessources() {
   TableIndisponibilitesRessources.Liberer();
 }
 void CreerTableIndisponibilitesRessources() {
-  Creer(DesRessources);
+  CreerTableJumelle(DesRessources);
 }
 void EmpilerIndisponibiliteRessourcesCourante() {
   TableIndisponibilitesRessources.Empiler();
@@ -433,7 +433,7 @@ bool TrouverIndisponibiliteRessources(uint32_t Ident) {
                                                       Ident);
 }
 void CreerIndisponibilitesRessourcesParDefaut() {
-  CreerParDefaut(DesRessources);
+  CreerJumelleParDefaut(DesRessources);
 }
 bool ParcourirIndisponibilitesRessourceCourante(TypeRoutineXi Action, void* Argument, uint8_t Genre,
                                                 const TypeDomaineHebdomadaire& Domaine, bool Toutes) {
@@ -444,7 +444,7 @@ void LibererTableIndisponibilitesICR() {
   TableIndisponibilitesICR.Liberer();
 }
 void CreerTableIndisponibilitesICR() {
-  Creer(DesCours);
+  CreerTableJumelle(DesCours);
 }
 void EmpilerIndisponibiliteCoursCourante() {
   TableIndisponibilitesICR.Empiler();
@@ -456,7 +456,7 @@ bool TrouverIndisponibiliteCours(uint32_t Ident) {
   return TableIndisponibilitesICR.TrouverIdent(IndexIdentIndispo, offsetof(TypeIndisponibilite, Ident), Ident);
 }
 void CreerIndisponibilitesCoursParDefaut() {
-  CreerParDefaut(DesCours);
+  CreerJumelleParDefaut(DesCours);
 }
 bool ParcourirIndisponibilitesCoursCourant(TypeRoutineXi Action, void* Argument, uint8_t Genre,
                                            const TypeDomaineHebdomadaire& Domaine, bool Toutes) {
@@ -465,10 +465,10 @@ bool ParcourirIndisponibilitesCoursCourant(TypeRoutineXi Action, void* Argument,
 }
 
 void InscrireIndisponibilitesRessources() {
-  Inscrire<DesRessources>(".IRS", GTamponRessources, TrouverIndisponibiliteRessources);
+  Inscrire<DesRessources>(".IRS", GTamponIndisponibilitesRessources, TrouverIndisponibiliteRessources);
 }
 void InscrireIndisponibilitesCours() {
-  Inscrire<DesCours>(".ICR", GTamponCours, TrouverIndisponibiliteCours);
+  Inscrire<DesCours>(".ICR", GTamponIndisponibilitesCours, TrouverIndisponibiliteCours);
 }
 
 void InitialiserUniteIndisponibilites() {

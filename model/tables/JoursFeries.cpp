@@ -16,13 +16,13 @@ constinit TTableUnite<TypeJourFerie> TableJoursFeries(CT_JRF);
 
 namespace {
 
-uint8_t GTampon[TailleLigneJourFerie];
+uint8_t GTamponJoursFeries[TailleLigneJourFerie];
 
 // Bases older than 2.0.14: one day a row; the intervals after.
 constexpr TypeBorneVersion BornesJoursFeries[] = {{2, 0, 14}};
 
-TypeJourFerie& Courant() { return TableJoursFeries.Ligne(); }
-void* Magasin() { return TableJoursFeries.Magasin(); }
+TypeJourFerie& JourFerieCourant() { return TableJoursFeries.Ligne(); }
+void* MagasinJoursFeries() { return TableJoursFeries.Magasin(); }
 
 // A row read from a file is kept only as an interval of calendar dates.
 bool IntervalleValide(double Debut, double Fin) {
@@ -31,52 +31,54 @@ bool IntervalleValide(double Debut, double Fin) {
 
 bool Lire(double Debut, double Fin, uint32_t Ident) {
   if (!IntervalleValide(Debut, Fin)) return false;
-  Courant() = TypeJourFerie{static_cast<int32_t>(Ident), 0, Debut, Fin};
+  JourFerieCourant() = TypeJourFerie{static_cast<int32_t>(Ident), 0, Debut, Fin};
   return true;
 }
 
-bool ConvertirLectureAncienne(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureAncienneJoursFeries(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const double Jour = LireDoubleLE(Tampon);
   return Lire(Jour, Jour, Ident);
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureJoursFeries(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   return Lire(LireDoubleLE(Tampon), LireDoubleLE(Tampon + 8), Ident);
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureJoursFeries(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  EcrireDoubleLE(Tampon, Courant().Debut);
-  EcrireDoubleLE(Tampon + 8, Courant().Fin);
-  Courant().Ident = static_cast<int32_t>(Ident);
+  EcrireDoubleLE(Tampon, JourFerieCourant().Debut);
+  EcrireDoubleLE(Tampon + 8, JourFerieCourant().Fin);
+  JourFerieCourant().Ident = static_cast<int32_t>(Ident);
   return true;
 }
 
 // Positions the table on the first interval whose `Fin` is not below X; False when none.
 bool AllerAuPremierFinissantApres(double X) {
-  Courant().Fin = X;
-  const uint32_t Position = XiChercher(Magasin(), IndexFinJourFerie);
+  JourFerieCourant().Fin = X;
+  const uint32_t Position = XiChercher(MagasinJoursFeries(), IndexFinJourFerie);
   return Position >= 1 && Position <= static_cast<uint32_t>(TableJoursFeries.NombreLignes());
 }
 
 // The current row takes [Debut, Fin], written through.
 bool Changer(double Debut, double Fin) {
-  Courant().Debut = Debut;
-  Courant().Fin = Fin;
-  return TableJoursFeries.Modifier(static_cast<uint32_t>(Courant().Ident));
+  JourFerieCourant().Debut = Debut;
+  JourFerieCourant().Fin = Fin;
+  return TableJoursFeries.Modifier(static_cast<uint32_t>(JourFerieCourant().Ident));
 }
 
 bool Inserer(double Debut, double Fin) {
-  Courant() = TypeJourFerie{0, 0, Debut, Fin};
+  JourFerieCourant() = TypeJourFerie{0, 0, Debut, Fin};
   return TableJoursFeries.Inserer();
 }
 
-bool SupprimerCourant() { return TableJoursFeries.Supprimer(static_cast<uint32_t>(Courant().Ident)); }
+bool SupprimerLigneJourFerie() {
+  return TableJoursFeries.Supprimer(static_cast<uint32_t>(JourFerieCourant().Ident));
+}
 
-bool SupprimerSansArreter(void*) {
-  SupprimerCourant();
+bool SupprimerSansArreterJoursFeries(void*) {
+  SupprimerLigneJourFerie();
   return false;
 }
 
@@ -141,14 +143,14 @@ bool AjouterJourFerie(double X) {
   EmpilerCommande(CM_AJOUTER_UN_JOUR_FERIE);
   bool Change = false;
   if (AllerAuPremierFinissantApres(X)) {
-    if (X + 1 < Courant().Debut)
+    if (X + 1 < JourFerieCourant().Debut)
       Change = Inserer(X, X);
-    else if (X + 1 == Courant().Debut)
-      Change = Changer(X, Courant().Fin);
-  } else if (!XiAllerAuDernier(Magasin(), IndexFinJourFerie) || X - 1 > Courant().Fin) {
+    else if (X + 1 == JourFerieCourant().Debut)
+      Change = Changer(X, JourFerieCourant().Fin);
+  } else if (!XiAllerAuDernier(MagasinJoursFeries(), IndexFinJourFerie) || X - 1 > JourFerieCourant().Fin) {
     Change = Inserer(X, X);
-  } else if (X - 1 == Courant().Fin) {
-    Change = Changer(Courant().Debut, X);
+  } else if (X - 1 == JourFerieCourant().Fin) {
+    Change = Changer(JourFerieCourant().Debut, X);
   }
   if (Change) FusionnerJoursFeries();
   DepilerCommande();
@@ -160,12 +162,12 @@ void FusionnerJoursFeries() {
   // The intervals do not overlap: by `Fin` they come in the order of their days. An interval that
   // has taken its next one's days is looked at again with its new next one.
   for (uint32_t p = 1; p < static_cast<uint32_t>(TableJoursFeries.NombreLignes());) {
-    XiPositionner(Magasin(), IndexFinJourFerie, p + 1);
-    const TypeJourFerie Suivant = Courant();
+    XiPositionner(MagasinJoursFeries(), IndexFinJourFerie, p + 1);
+    const TypeJourFerie Suivant = JourFerieCourant();
     const uint32_t NumeroSuivant = TableJoursFeries.NumeroCourant();
-    XiPositionner(Magasin(), IndexFinJourFerie, p);
-    if (Suivant.Debut != Courant().Fin + 1 || !Changer(Courant().Debut, Suivant.Fin) ||
-        !XiAllerA(Magasin(), NumeroSuivant) || !SupprimerCourant())
+    XiPositionner(MagasinJoursFeries(), IndexFinJourFerie, p);
+    if (Suivant.Debut != JourFerieCourant().Fin + 1 || !Changer(JourFerieCourant().Debut, Suivant.Fin) ||
+        !XiAllerA(MagasinJoursFeries(), NumeroSuivant) || !SupprimerLigneJourFerie())
       ++p;
   }
 }
@@ -174,10 +176,10 @@ bool RetirerJourFerie(double X) {
   if (!TableJoursFeries.Existe()) return false;
   EmpilerCommande(CM_SUPPRIMER_UN_JOUR_FERIE);
   bool Change = false;
-  if (AllerAuPremierFinissantApres(X) && X >= Courant().Debut) {
-    const double Debut = Courant().Debut, Fin = Courant().Fin;
+  if (AllerAuPremierFinissantApres(X) && X >= JourFerieCourant().Debut) {
+    const double Debut = JourFerieCourant().Debut, Fin = JourFerieCourant().Fin;
     if (X == Debut && X == Fin)
-      Change = SupprimerCourant();
+      Change = SupprimerLigneJourFerie();
     else if (X == Debut)
       Change = Changer(X + 1, Fin);
     else if (X == Fin)
@@ -200,7 +202,7 @@ void RetirerJoursFeries(double Premier, double Dernier) {
 bool SupprimerJourFerieDIdent(uint32_t Ident) {
   return TableJoursFeries.AppliquerDIdent(TrouverJourFerie, Ident, [] {
     EmpilerCommande(CM_SUPPRIMER_JOUR_FERIE);
-    const bool Succes = SupprimerCourant();
+    const bool Succes = SupprimerLigneJourFerie();
     DepilerCommande();
     return Succes;
   });
@@ -215,11 +217,11 @@ void LimiterJoursFeries(double F, double L) {
   EmpilerCommande(CM_SUPPRIMER_JOURS_FERIES_HORS_DATES);
   // In the order of `Debut`; a changed interval is looked at again, a deleted one's place holds the
   // next. What lies before the position is inside F .. L and no change after it can move it.
-  for (uint32_t p = 1; XiPositionner(Magasin(), IndexDebutJourFerie, p);) {
-    const double Debut = Courant().Debut, Fin = Courant().Fin;
+  for (uint32_t p = 1; XiPositionner(MagasinJoursFeries(), IndexDebutJourFerie, p);) {
+    const double Debut = JourFerieCourant().Debut, Fin = JourFerieCourant().Fin;
     bool Change = false;
     if (Fin < F || Debut > L)
-      Change = SupprimerCourant();
+      Change = SupprimerLigneJourFerie();
     else if (Debut < F)
       Change = Changer(F, Fin);
     else if (Fin > L)
@@ -231,18 +233,19 @@ void LimiterJoursFeries(double F, double L) {
 
 void SupprimerTousJoursFeries() {
   EmpilerCommande(CM_SUPPRIMER_TOUS_JOURS_FERIES);
-  TableJoursFeries.Parcourir(SupprimerSansArreter, nullptr);
+  TableJoursFeries.Parcourir(SupprimerSansArreterJoursFeries, nullptr);
   DepilerCommande();
 }
 
 bool EstJourFerie(TypeDateHeure Date) {
   if (TableJoursFeries.NombreLignes() == 0 || std::isnan(Date)) return false;
   EmpilerJourFerieCourant();
-  Courant().Debut = Date;
-  const uint32_t Position = XiChercher(Magasin(), IndexDebutJourFerie);
+  JourFerieCourant().Debut = Date;
+  const uint32_t Position = XiChercher(MagasinJoursFeries(), IndexDebutJourFerie);
   bool Ferie = XiResultat == XiCleEgale;
   // Else the interval with the greatest `Debut` below Date.
-  if (!Ferie && Position > 1 && XiPositionner(Magasin(), IndexDebutJourFerie, Position - 1)) Ferie = Date <= Courant().Fin;
+  if (!Ferie && Position > 1 && XiPositionner(MagasinJoursFeries(), IndexDebutJourFerie, Position - 1))
+    Ferie = Date <= JourFerieCourant().Fin;
   DepilerJourFerieCourant();
   return Ferie;
 }
@@ -279,12 +282,12 @@ int32_t CompterJoursFeriesOuvres(const TypeDomaineHebdomadaire& Domaine, TypeDat
   EmpilerJourFerieCourant();
   // From the first interval that reaches the first week, the one that straddles its start included.
   const uint32_t Lignes = static_cast<uint32_t>(TableJoursFeries.NombreLignes());
-  Courant().Fin = PremierJour;
-  for (uint32_t p = XiChercher(Magasin(), IndexFinJourFerie); p <= Lignes && XiPositionner(Magasin(), IndexFinJourFerie, p);
-       ++p) {
-    if (Courant().Debut > Limite) break;
-    const double Fin = std::min(Courant().Fin, DernierJour);
-    for (double d = std::max(Courant().Debut, PremierJour); d <= Fin; ++d)
+  JourFerieCourant().Fin = PremierJour;
+  for (uint32_t p = XiChercher(MagasinJoursFeries(), IndexFinJourFerie);
+       p <= Lignes && XiPositionner(MagasinJoursFeries(), IndexFinJourFerie, p); ++p) {
+    if (JourFerieCourant().Debut > Limite) break;
+    const double Fin = std::min(JourFerieCourant().Fin, DernierJour);
+    for (double d = std::max(JourFerieCourant().Debut, PremierJour); d <= Fin; ++d)
       Nombre += Domaine.Contient(TMethodesCalendrier::NumeroSemaine(false, d, DateDebut)) &&
                 ParametresBase->EstJourOuvreDate(d);
   }
@@ -294,9 +297,9 @@ int32_t CompterJoursFeriesOuvres(const TypeDomaineHebdomadaire& Domaine, TypeDat
 
 void InscrireJoursFeries() {
   static constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {
-      {BornesJoursFeries[0], TailleLigneJourFerieAncienne, ConvertirLectureAncienne}};
-  TableJoursFeries.Inscrire(".JRF", GTampon, TailleLigneJourFerie, ConvertirLecture, ConvertirEcriture, nullptr,
-                            TrouverJourFerie, Anciennes);
+      {BornesJoursFeries[0], TailleLigneJourFerieAncienne, ConvertirLectureAncienneJoursFeries}};
+  TableJoursFeries.Inscrire(".JRF", GTamponJoursFeries, TailleLigneJourFerie, ConvertirLectureJoursFeries,
+                            ConvertirEcritureJoursFeries, nullptr, TrouverJourFerie, Anciennes);
 }
 
 bool ExecuterCommandeJoursFeries(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {

@@ -23,7 +23,7 @@ uint8_t GTamponClasses[TailleLigneLibelle];
 uint8_t GTamponSalles[TailleLigneLibelle];
 
 // What tells the twins apart.
-struct TypeJumeau {
+struct TypeJumeauLibelles {
   TTableUnite<TypeLibelleRessource>& Table;
   CodeCommandeModification Affecter, Supprimer, ParDefaut;
   bool (*Autorise)(uint8_t Genre);
@@ -38,15 +38,15 @@ bool AutoriseSalles(uint8_t Genre) {
   return Genre != GR_Salle || DroitsRequete().PeutModifierSalle();
 }
 
-const TypeJumeau Classes{TableLibellesClasses, CM_AFFECTER_LIBELLE_CLASSE_A_LA_RESSOURCE,
+const TypeJumeauLibelles LibellesClasses{TableLibellesClasses, CM_AFFECTER_LIBELLE_CLASSE_A_LA_RESSOURCE,
                          CM_SUPPRIMER_LIBELLE_CLASSE_DE_LA_RESSOURCE, CM_CREER_LIBELLES_CLASSE_PAR_DEFAUT,
                          AutoriseClasses};
-const TypeJumeau Salles{TableLibellesSalles, CM_AFFECTER_LIBELLE_SALLE_A_LA_RESSOURCE,
+const TypeJumeauLibelles LibellesSalles{TableLibellesSalles, CM_AFFECTER_LIBELLE_SALLE_A_LA_RESSOURCE,
                         CM_SUPPRIMER_LIBELLE_SALLE_DE_LA_RESSOURCE, CM_CREER_LIBELLES_SALLE_PAR_DEFAUT,
                         AutoriseSalles};
 
-template <const TypeJumeau& J>
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+template <const TypeJumeauLibelles& J>
+bool ConvertirLectureLibelles(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint32_t Ressource = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalageLibelleRessource));
   if (Ressource == 0) return false;
@@ -58,8 +58,8 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return true;
 }
 
-template <const TypeJumeau& J>
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+template <const TypeJumeauLibelles& J>
+bool ConvertirEcritureLibelles(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   TypeLibelleRessource& L = J.Table.Ligne();
   EcrireLE<int32_t>(Tampon + DecalageLibelleRessource, IdentRessource(L.Ressource));
@@ -68,7 +68,7 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
   return true;
 }
 
-void Creer(const TypeJumeau& J) {
+void Creer(const TypeJumeauLibelles& J) {
   if (!J.Table.Creer(2)) return;
   J.Table.DefinirIndex(IndexRessourceLibelle, true, offsetof(TypeLibelleRessource, Ressource), 4,
                        ComparerCardinal);
@@ -76,14 +76,14 @@ void Creer(const TypeJumeau& J) {
 }
 
 // Positions the table on the label of resource record Ressource; True on an exact hit.
-bool TrouverDeRessource(const TypeJumeau& J, uint32_t Ressource) {
+bool TrouverDeRessource(const TypeJumeauLibelles& J, uint32_t Ressource) {
   J.Table.Ligne() = TypeLibelleRessource{};
   J.Table.Ligne().Ressource = Ressource;
   XiChercher(J.Table.Magasin(), IndexRessourceLibelle);
   return XiResultat == XiCleEgale;
 }
 
-bool Affecter(const TypeJumeau& J, uint32_t Ressource, std::string_view Libelle) {
+bool Affecter(const TypeJumeauLibelles& J, uint32_t Ressource, std::string_view Libelle) {
   if (!J.Table.Existe() || !RessourceExiste(Ressource) || !J.Autorise(GenreDeRessource(Ressource)))
     return false;
   EmpilerCommande(J.Affecter);
@@ -102,7 +102,7 @@ bool Affecter(const TypeJumeau& J, uint32_t Ressource, std::string_view Libelle)
   return true;
 }
 
-bool Supprimer(const TypeJumeau& J, uint32_t Ressource) {
+bool Supprimer(const TypeJumeauLibelles& J, uint32_t Ressource) {
   if (!J.Table.Existe() || !J.Autorise(GenreDeRessource(Ressource))) return false;
   EmpilerCommande(J.Supprimer);
   J.Table.Empiler();
@@ -113,12 +113,12 @@ bool Supprimer(const TypeJumeau& J, uint32_t Ressource) {
   return Trouve;
 }
 
-void CreerParDefaut(const TypeJumeau& J) {
+void CreerParDefaut(const TypeJumeauLibelles& J) {
   EmpilerCommande(J.ParDefaut);
   DepilerCommande();
 }
 
-bool ExecuterCommande(const TypeJumeau& J, uint32_t Requete, uint32_t Valeur, uint32_t Taille,
+bool ExecuterCommande(const TypeJumeauLibelles& J, uint32_t Requete, uint32_t Valeur, uint32_t Taille,
                       const void* Parametre) {
   if (Requete == static_cast<uint32_t>(J.ParDefaut)) {
     CreerParDefaut(J);
@@ -140,7 +140,7 @@ bool ExecuterCommande(const TypeJumeau& J, uint32_t Requete, uint32_t Valeur, ui
 
 // Every resource Genres admits that has a code or a name and no label yet gets an empty one, in the
 // order of their identifiers.
-void CreerLibellesVides(const TypeJumeau& J, bool (*Genres)(uint8_t)) {
+void CreerLibellesVides(const TypeJumeauLibelles& J, bool (*Genres)(uint8_t)) {
   if (!J.Table.Existe() || !TableRessources.Existe()) return;
   std::vector<std::pair<int32_t, uint32_t>> Ressources;
   {
@@ -156,32 +156,32 @@ void CreerLibellesVides(const TypeJumeau& J, bool (*Genres)(uint8_t)) {
   for (const auto& [Ident, N] : Ressources)
     if (!TrouverDeRessource(J, N)) Affecter(J, N, {});
 }
-bool ClassesEtParties(uint8_t Genre) {
+bool ClassesEtPartiesSeules(uint8_t Genre) {
   return Genre == GR_Classe || EstPartie(Genre);
 }
 bool SallesSeules(uint8_t Genre) {
   return Genre == GR_Salle;
 }
 
-template <const TypeJumeau& J>
-bool CompleterApresLecture() {
+template <const TypeJumeauLibelles& J>
+bool CompleterLibellesApresLecture() {
   return CompleterTableApresLecture([] { CreerParDefaut(J); });
 }
 
 }  // namespace
 
 void CreerLibellesVidesClasses() {
-  CreerLibellesVides(Classes, ClassesEtParties);
+  CreerLibellesVides(LibellesClasses, ClassesEtPartiesSeules);
 }
 void CreerLibellesVidesSalles() {
-  CreerLibellesVides(Salles, SallesSeules);
+  CreerLibellesVides(LibellesSalles, SallesSeules);
 }
 
 void LibererTableLibellesClasses() {
   TableLibellesClasses.Liberer();
 }
 void CreerTableLibellesClasses() {
-  Creer(Classes);
+  Creer(LibellesClasses);
 }
 void EmpilerLibelleClasseCourant() {
   TableLibellesClasses.Empiler();
@@ -193,20 +193,20 @@ bool TrouverLibelleClasse(uint32_t Ident) {
   return TableLibellesClasses.TrouverIdent(IndexIdentLibelle, offsetof(TypeLibelleRessource, Ident), Ident);
 }
 void CreerLibellesClasseParDefaut() {
-  CreerParDefaut(Classes);
+  CreerParDefaut(LibellesClasses);
 }
 bool AffecterLibelleClasse(uint32_t Ressource, std::string_view Libelle) {
-  return Affecter(Classes, Ressource, Libelle);
+  return Affecter(LibellesClasses, Ressource, Libelle);
 }
 bool SupprimerLibelleClasse(uint32_t Ressource) {
-  return Supprimer(Classes, Ressource);
+  return Supprimer(LibellesClasses, Ressource);
 }
 
 void LibererTableLibellesSalles() {
   TableLibellesSalles.Liberer();
 }
 void CreerTableLibellesSalles() {
-  Creer(Salles);
+  Creer(LibellesSalles);
 }
 void EmpilerLibelleSalleCourant() {
   TableLibellesSalles.Empiler();
@@ -218,30 +218,33 @@ bool TrouverLibelleSalle(uint32_t Ident) {
   return TableLibellesSalles.TrouverIdent(IndexIdentLibelle, offsetof(TypeLibelleRessource, Ident), Ident);
 }
 void CreerLibellesSalleParDefaut() {
-  CreerParDefaut(Salles);
+  CreerParDefaut(LibellesSalles);
 }
 bool AffecterLibelleSalle(uint32_t Ressource, std::string_view Libelle) {
-  return Affecter(Salles, Ressource, Libelle);
+  return Affecter(LibellesSalles, Ressource, Libelle);
 }
 bool SupprimerLibelleSalle(uint32_t Ressource) {
-  return Supprimer(Salles, Ressource);
+  return Supprimer(LibellesSalles, Ressource);
 }
 
 bool ExecuterCommandeLibellesClasses(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
-  return ExecuterCommande(Classes, Requete, Valeur, Taille, Parametre);
+  return ExecuterCommande(LibellesClasses, Requete, Valeur, Taille, Parametre);
 }
 bool ExecuterCommandeLibellesSalles(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
-  return ExecuterCommande(Salles, Requete, Valeur, Taille, Parametre);
+  return ExecuterCommande(LibellesSalles, Requete, Valeur, Taille, Parametre);
 }
 
 void InscrireLibellesClasses() {
-  TableLibellesClasses.Inscrire(".LCL", GTamponClasses, TailleLigneLibelle, ConvertirLecture<Classes>,
-                                ConvertirEcriture<Classes>, CompleterApresLecture<Classes>,
-                                TrouverLibelleClasse);
+  TableLibellesClasses.Inscrire(".LCL", GTamponClasses, TailleLigneLibelle,
+                                ConvertirLectureLibelles<LibellesClasses>,
+                                ConvertirEcritureLibelles<LibellesClasses>,
+                                CompleterLibellesApresLecture<LibellesClasses>, TrouverLibelleClasse);
 }
 void InscrireLibellesSalles() {
-  TableLibellesSalles.Inscrire(".LSL", GTamponSalles, TailleLigneLibelle, ConvertirLecture<Salles>,
-                               ConvertirEcriture<Salles>, CompleterApresLecture<Salles>, TrouverLibelleSalle);
+  TableLibellesSalles.Inscrire(".LSL", GTamponSalles, TailleLigneLibelle,
+                               ConvertirLectureLibelles<LibellesSalles>,
+                               ConvertirEcritureLibelles<LibellesSalles>,
+                               CompleterLibellesApresLecture<LibellesSalles>, TrouverLibelleSalle);
 }
 
 void InitialiserUniteLibelles() {

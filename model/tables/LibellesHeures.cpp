@@ -29,7 +29,7 @@ bool EntreeValide(int32_t Ligne, int32_t Place) {
          Place < NombreLibellesHeures;
 }
 
-std::string_view SansBlancs(std::string_view Texte) {
+std::string_view SansBlancsAutour(std::string_view Texte) {
   while (!Texte.empty() && static_cast<unsigned char>(Texte.front()) <= ' ') Texte.remove_prefix(1);
   while (!Texte.empty() && static_cast<unsigned char>(Texte.back()) <= ' ') Texte.remove_suffix(1);
   return Texte;
@@ -37,7 +37,7 @@ std::string_view SansBlancs(std::string_view Texte) {
 
 // The whole text as a decimal Int32 (a sign allowed), 0 otherwise.
 int32_t EntierOuZero(std::string_view Texte) {
-  Texte = SansBlancs(Texte);
+  Texte = SansBlancsAutour(Texte);
   if (!Texte.empty() && Texte.front() == '+') Texte.remove_prefix(1);
   int32_t Valeur = 0;
   const auto [Fin, Erreur] = std::from_chars(Texte.data(), Texte.data() + Texte.size(), Valeur);

@@ -167,6 +167,10 @@ class TParametresBase {
 
 // The instance, made by the unit's start and freed by its stop.
 extern TParametresBase* ParametresBase;
+// The instance's locked weeks (`DomaineVerrouillage`), none without an instance.
+inline TypeDomaineHebdomadaire SemainesVerrouillees() {
+  return ParametresBase ? ParametresBase->DomaineVerrouillage() : TypeDomaineHebdomadaire{};
+}
 // The working days of a base whose grid is being converted: the header reader fills it instead of
 // the instance's own while converting, and old place numbers are mapped through it. Made and freed
 // with `ParametresBase`.

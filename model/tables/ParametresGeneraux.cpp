@@ -44,7 +44,7 @@ namespace {
 // operation's text for it.
 constexpr CodeCommandeModification CodeMarquageSemainesModifiees = 0x80010401;
 
-ICascadesParametresGeneraux* GCascades = nullptr;
+ICascadesParametresGeneraux* GCascadesParametres = nullptr;
 IJournalModifications* GJournal = nullptr;
 
 // Contributions are counted by week or by year of 52 weeks.
@@ -71,7 +71,7 @@ bool ChangerBooleen(TypeBooleen& Champ, TypeBooleen Valeur, uint32_t Code, Trava
 }
 
 void RecalculerEffectifsGroupes() {
-  if (GCascades) GCascades->RecalculerEffectifsGroupes();
+  if (GCascadesParametres) GCascadesParametres->RecalculerEffectifsGroupes();
 }
 
 }  // namespace
@@ -186,7 +186,7 @@ bool SetMarquageSemainesModifiees(TypeBooleen Valeur) {
 bool SetGestionParEleves(TypeBooleen Valeur) {
   return ChangerBooleen(GestionParEleves, Valeur, CM_MODIFIER_GESTIONPARELEVES, [Valeur] {
     RecalculerEffectifsGroupes();
-    if (!Valeur && GCascades) GCascades->SupprimerLiensPartiesEntreClasses();
+    if (!Valeur && GCascadesParametres) GCascadesParametres->SupprimerLiensPartiesEntreClasses();
   });
 }
 
@@ -302,7 +302,7 @@ bool ExecuterCommandeParametresGeneraux(uint32_t Requete, uint32_t Valeur, uint3
 }
 
 ICascadesParametresGeneraux* EnregistrerCascadesParametresGeneraux(ICascadesParametresGeneraux* Cascades) {
-  return std::exchange(GCascades, Cascades);
+  return std::exchange(GCascadesParametres, Cascades);
 }
 
 IJournalModifications* EnregistrerJournalModifications(IJournalModifications* Journal) {

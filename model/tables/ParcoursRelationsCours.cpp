@@ -11,14 +11,6 @@
 
 namespace {
 
-TypeRelationCours& Relation() {
-  return TableRelationsCours.Ligne();
-}
-
-bool Rencontre(const TypeDomaineHebdomadaire& A, const TypeDomaineHebdomadaire& B) {
-  return !(A & B).EstVide();
-}
-
 // Visiter(row) on each row met by index Index of the relations from the key that Cle writes into
 // the cleared working record, while Garder(row) holds; the current row kept.
 template <class C, class G, class V>
@@ -26,11 +18,12 @@ void PourLignes(int32_t Index, C&& Cle, G&& Garder, V&& Visiter) {
   if (!TableRelationsCours.Existe()) return;
   TRetourPosition Retour(TableRelationsCours);
   void* T = TableRelationsCours.Magasin();
-  Relation() = TypeRelationCours{};
-  Cle(Relation());
+  RelationCoursCourante() = TypeRelationCours{};
+  Cle(RelationCoursCourante());
   XiChercher(T, Index);
-  for (bool Present = XiNumeroCourant(T) != 0; Present && Garder(Relation()); Present = XiAllerAuSuivant(T, Index))
-    Visiter(Relation());
+  for (bool Present = XiNumeroCourant(T) != 0; Present && Garder(RelationCoursCourante());
+       Present = XiAllerAuSuivant(T, Index))
+    Visiter(RelationCoursCourante());
 }
 
 // Visiter(row) on each row of course record Cours in the order of index 2, from kind GenreMin.
@@ -97,7 +90,7 @@ bool TParcoursRelationsCours::Copier(uint32_t Numero) {
   TRetourPosition Retour(TableRelationsCours);
   if (!XiAllerA(TableRelationsCours.Magasin(), Numero)) return false;
   TypeRelationCours& Copie = *static_cast<TypeRelationCours*>(FCopies);
-  Copie = Relation();
+  Copie = RelationCoursCourante();
   Copie.Ident = Numero;
   if (XiInserer(FCopies)) return true;
   if (XiResultat != XiDoublonInsertion || XiIndexEnDoublon != IndexCoursRelationCours) return false;
@@ -156,7 +149,7 @@ bool TParcoursRelationsCours::Appeler(void* Argument) {
 
 bool TParcoursRelationsCours::VisiterCopie(void* Argument) {
   const TypeRelationCours Copie = *static_cast<const TypeRelationCours*>(FCopies);
-  if (!SansFiltreSemaines && !Rencontre(Copie.Semaines, FiltreSemaines) &&
+  if (!SansFiltreSemaines && !Copie.Semaines.Rencontre(FiltreSemaines) &&
       !(AvecSemainesVides && Copie.Semaines.EstVide()))
     return false;
   // Put back in the reverse order: course, resource, relation.
@@ -164,7 +157,7 @@ bool TParcoursRelationsCours::VisiterCopie(void* Argument) {
   if (GarderRelation && TableRelationsCours.Existe()) RetourRelation.emplace(TableRelationsCours);
   if (PositionnerRelation &&
       !(TableRelationsCours.Existe() && XiAllerA(TableRelationsCours.Magasin(), Copie.Ident) &&
-        Relation().Cours == Copie.Cours && Relation().Ressource == Copie.Ressource))
+        RelationCoursCourante().Cours == Copie.Cours && RelationCoursCourante().Ressource == Copie.Ressource))
     return ValeurSiIntrouvable;
   if (GarderRessource && TableRessources.Existe()) RetourRessource.emplace(TableRessources);
   if (PositionnerRessource && !(TableRessources.Existe() && XiAllerA(TableRessources.Magasin(), Copie.Ressource)))
@@ -193,7 +186,8 @@ bool ParcourirRelationsDuCours(uint32_t Cours, TypeRoutineXi Action, void* Argum
     std::optional<TRetourPosition> RetourRelation, RetourRessource, RetourCours;
     if (Restaurer) RetourRelation.emplace(TableRelationsCours);
     if (!(TableRelationsCours.Existe() && XiAllerA(TableRelationsCours.Magasin(), Copie.Ident) &&
-          Relation().Cours == Copie.Cours && Relation().Ressource == Copie.Ressource))
+          RelationCoursCourante().Cours == Copie.Cours &&
+          RelationCoursCourante().Ressource == Copie.Ressource))
       continue;
     if (TableRessources.Existe()) RetourRessource.emplace(TableRessources);
     if (TableCours.Existe()) RetourCours.emplace(TableCours);
@@ -235,8 +229,9 @@ bool RessourcePresenteDansCours(uint32_t Cours, const TypeDomaineHebdomadaire& S
     Retenues = Semaines & (EstEtatPlace(C.Etat) ? C.SemainesPlacees : C.Semaines);
   }
   bool Presente = false;
-  PourLignesDuCouple(Ressource, Cours,
-                     [&](const TypeRelationCours& L) { Presente = Presente || Rencontre(L.Semaines, Retenues); });
+  PourLignesDuCouple(Ressource, Cours, [&](const TypeRelationCours& L) {
+    Presente = Presente || L.Semaines.Rencontre(Retenues);
+  });
   return Presente;
 }
 
@@ -255,7 +250,7 @@ int32_t NombreRessourcesPresentesDuCours() {
   const TypeDomaineHebdomadaire Placees = C.SemainesPlacees;
   int32_t Nombre = 0;
   PourLignesDuCours(TableCours.NumeroCourant(), 0, [&](const TypeRelationCours& L) {
-    Nombre += L.GenreRessource != GR_Groupe && (Flottant || Rencontre(L.Semaines, Placees));
+    Nombre += L.GenreRessource != GR_Groupe && (Flottant || L.Semaines.Rencontre(Placees));
   });
   return Nombre;
 }

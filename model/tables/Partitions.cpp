@@ -19,12 +19,12 @@ constinit TTableUnite<TypePartition> TablePartitions(CT_PRT);
 
 namespace {
 
-uint8_t GTampon[TailleLignePartition];
+uint8_t GTamponPartitions[TailleLignePartition];
 
-TypePartition& Courante() {
+TypePartition& PartitionCourante() {
   return TablePartitions.Ligne();
 }
-uint32_t& Compteur() {
+uint32_t& CompteurTablePartitions() {
   return CompteursTables[CompteurPartitions];
 }
 
@@ -45,21 +45,22 @@ bool LirePartition(const uint8_t* Tampon, uint32_t Ident, int32_t Operation, con
   const uint32_t Classe = ClasseTrouvee ? TableRessources.NumeroCourant() : 0;
   DepilerRessourceCourante();
   if (!ClasseTrouvee) return false;
-  TypePartition& P = Courante();
+  TypePartition& P = PartitionCourante();
   P = TypePartition{};
   P.Ident = static_cast<int32_t>(Ident);
   EcrireChaineCourte(P.Nom, VueChaineCourte(Tampon + L.Nom, L.LongueurNom));
   P.Classe = Classe;
   P.Couleur = LireLE<int32_t>(Tampon + L.Couleur);
   if (L.Numero == 0) {
-    P.Numero = static_cast<int32_t>(++Compteur());
+    P.Numero = static_cast<int32_t>(++CompteurTablePartitions());
   } else {
     P.Numero = LireLE<int32_t>(Tampon + L.Numero);
-    if (P.Numero > 0 && Compteur() < static_cast<uint32_t>(P.Numero)) Compteur() = static_cast<uint32_t>(P.Numero);
+    if (P.Numero > 0 && CompteurTablePartitions() < static_cast<uint32_t>(P.Numero))
+      CompteurTablePartitions() = static_cast<uint32_t>(P.Numero);
   }
   return true;
 }
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLecturePartitions(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   return LirePartition(Tampon, Ident, Operation, DispositionActuelle);
 }
 bool ConvertirLecture24(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
@@ -68,12 +69,12 @@ bool ConvertirLecture24(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Op
 bool ConvertirLecture28(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   return LirePartition(Tampon, Ident, Operation, Disposition28);
 }
-constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {{{3, 0, 0}, 24, ConvertirLecture24},
-                                                                  {{4, 0, 8}, 28, ConvertirLecture28}};
+constexpr TTableUniteBase::TypeDispositionAncienne AnciennesPartitions[] = {
+    {{3, 0, 0}, 24, ConvertirLecture24}, {{4, 0, 8}, 28, ConvertirLecture28}};
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcriturePartitions(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypePartition& P = Courante();
+  TypePartition& P = PartitionCourante();
   PoserChaineCourte(Tampon + DecalagePartitionNom, P.Nom);
   EcrireLE<int32_t>(Tampon + DecalagePartitionNumero, P.Numero);
   EcrireLE<int32_t>(Tampon + DecalagePartitionClasse, IdentRessource(P.Classe));
@@ -106,7 +107,7 @@ std::vector<uint32_t> PartiesDe(int32_t Numero) {
 // The answer of a creation: its status and the new row's `Ident` (not its first field, `Numero`).
 void RepondreCreationPartition(bool Succes, CodeCommandeModification Code = CM_CREER_PARTITION) {
   std::array<uint8_t, 4> Ident{};
-  if (Succes) EcrireLE<int32_t>(Ident.data(), Courante().Ident);
+  if (Succes) EcrireLE<int32_t>(Ident.data(), PartitionCourante().Ident);
   RepondreRequete(Code, Succes ? 1 : 0, Ident, false);
 }
 
@@ -130,8 +131,8 @@ bool CompleterPartitionsApresLecture() {
 std::vector<uint32_t> PartitionsDeClasse(uint32_t Classe) {
   if (!TablePartitions.Existe()) return {};
   EmpilerPartitionCourante();
-  Courante() = TypePartition{};
-  Courante().Classe = Classe;
+  PartitionCourante() = TypePartition{};
+  PartitionCourante().Classe = Classe;
   std::vector<uint32_t> Partitions = TablePartitions.Collecter(
       IndexClassePartition, [Classe](const TypePartition& P) { return P.Classe == Classe; });
   DepilerPartitionCourante();
@@ -146,8 +147,9 @@ void CreerTablePartitions() {
   if (!TablePartitions.Creer(3)) return;
   void* T = TablePartitions.Magasin();
   XiDefinirIndex(T, IndexClassePartition, 2, true);
-  XiDefinirPartieCle(T, IndexClassePartition, 1, &Courante().Classe, 4, ComparerCardinal);
-  XiDefinirPartieCle(T, IndexClassePartition, 2, Courante().Nom, LongueurNomPartition + 1, ComparerChainesCourtes);
+  XiDefinirPartieCle(T, IndexClassePartition, 1, &PartitionCourante().Classe, 4, ComparerCardinal);
+  XiDefinirPartieCle(T, IndexClassePartition, 2, PartitionCourante().Nom, LongueurNomPartition + 1,
+                     ComparerChainesCourtes);
   TablePartitions.DefinirIndex(IndexIdentPartition, false, offsetof(TypePartition, Ident), 4, ComparerEntier);
   TablePartitions.DefinirIndex(IndexNumeroPartition, false, offsetof(TypePartition, Numero), 4, ComparerEntier);
 }
@@ -180,9 +182,9 @@ bool TrouverPartitionDeRessource(uint32_t Ressource) {
 bool TrouverPartitionDeClasse(uint32_t Classe, std::string_view Nom) {
   if (!TablePartitions.Existe()) return false;
   const uint32_t Avant = TablePartitions.NumeroCourant();
-  Courante() = TypePartition{};
-  Courante().Classe = Classe;
-  EcrireChaineCourte(Courante().Nom, Nom);
+  PartitionCourante() = TypePartition{};
+  PartitionCourante().Classe = Classe;
+  EcrireChaineCourte(PartitionCourante().Nom, Nom);
   XiChercher(TablePartitions.Magasin(), IndexClassePartition);
   if (XiResultat == XiCleEgale) return true;
   XiAllerA(TablePartitions.Magasin(), Avant);
@@ -195,7 +197,7 @@ bool ParcourirPartitions(TypeRoutineXi Action, void* Argument) {
 
 bool ParcourirPartiesPartition(TypeRoutineXi Action, void* Argument) {
   if (!TablePartitions.Existe() || TablePartitions.NumeroCourant() == 0) return false;
-  const std::vector<uint32_t> Parties = PartiesDe(Courante().Numero);
+  const std::vector<uint32_t> Parties = PartiesDe(PartitionCourante().Numero);
   EmpilerPartitionCourante();
   EmpilerRessourceCourante();
   bool Arrete = false;
@@ -213,12 +215,12 @@ void AlternerCouleursPartitions(bool ChangeesSeulement) {
   std::vector<uint32_t> Ordre = PartitionsDeClasse(TableRessources.NumeroCourant());
   // The unnamed partition sorts first by name; it is coloured last.
   EmpilerPartitionCourante();
-  if (!Ordre.empty() && XiAllerA(TablePartitions.Magasin(), Ordre.front()) && Courante().Nom[0] == 0)
+  if (!Ordre.empty() && XiAllerA(TablePartitions.Magasin(), Ordre.front()) && PartitionCourante().Nom[0] == 0)
     std::rotate(Ordre.begin(), Ordre.begin() + 1, Ordre.end());
   int32_t Precedente = 0;
   for (const uint32_t Numero : Ordre) {
     if (!XiAllerA(TablePartitions.Magasin(), Numero)) continue;
-    TypePartition& P = Courante();
+    TypePartition& P = PartitionCourante();
     const int32_t Avant = P.Couleur;
     if (P.Nom[0] == 0) {
       P.Couleur = CouleurPartitionSans;
@@ -239,9 +241,10 @@ void SupprimerPartitionsOrphelines() {
   EmpilerPartitionCourante();
   const auto Nombre = static_cast<uint32_t>(XiNombreEnregistrements(T));
   for (uint32_t P = 1; P <= Nombre; ++P)
-    if (XiPositionner(T, 0, P) && !RessourceExiste(Courante().Classe)) Orphelines.push_back(XiNumeroCourant(T));
+    if (XiPositionner(T, 0, P) && !RessourceExiste(PartitionCourante().Classe))
+      Orphelines.push_back(XiNumeroCourant(T));
   for (const uint32_t Numero : Orphelines)
-    if (XiAllerA(T, Numero)) TablePartitions.Supprimer(static_cast<uint32_t>(Courante().Ident));
+    if (XiAllerA(T, Numero)) TablePartitions.Supprimer(static_cast<uint32_t>(PartitionCourante().Ident));
   DepilerPartitionCourante();
 }
 
@@ -253,14 +256,14 @@ bool CreerPartition(std::string_view Nom, uint32_t Classe) {
     Acceptable = XiAllerA(TableRessources.Magasin(), Classe) && TableRessources.Ligne().Genre == GR_Classe &&
                  !RessourceCouranteEstVierge();
     if (Acceptable) {
-      TypePartition& P = Courante();
+      TypePartition& P = PartitionCourante();
       P = TypePartition{};
-      P.Numero = static_cast<int32_t>(Compteur() + 1);
+      P.Numero = static_cast<int32_t>(CompteurTablePartitions() + 1);
       EcrireChaineCourte(P.Nom, Nom);
       P.Classe = Classe;
       Succes = TablePartitions.Inserer();
       if (Succes) {
-        Compteur() = static_cast<uint32_t>(P.Numero);
+        CompteurTablePartitions() = static_cast<uint32_t>(P.Numero);
         const uint32_t Nouvelle = TablePartitions.NumeroCourant();
         AlternerCouleursPartitions();
         XiAllerA(TablePartitions.Magasin(), Nouvelle);
@@ -289,8 +292,8 @@ bool DupliquerPartition(uint32_t Classe) {
   }
   TCommandeEmpilee Commande(CM_DUPLIQUER_PARTITION);
   const uint32_t Source = TablePartitions.NumeroCourant();
-  const std::vector<uint32_t> Parties = PartiesDe(Courante().Numero);
-  const std::string Nom(VueChaineCourte(Courante().Nom));
+  const std::vector<uint32_t> Parties = PartiesDe(PartitionCourante().Numero);
+  const std::string Nom(VueChaineCourte(PartitionCourante().Nom));
   bool Cree = CreerPartition(Nom, Classe);
   // Each failed name is one the class holds: no more attempts than rows.
   for (int N = 2; !Cree && !Nom.empty() && N <= TablePartitions.NombreLignes() + 1; ++N) {
@@ -315,12 +318,12 @@ bool SupprimerPartition() {
   const uint32_t Partition = TablePartitions.NumeroCourant();
   {
     TRetourPosition Retour(TableRessources);
-    for (const uint32_t Partie : PartiesDe(Courante().Numero))
+    for (const uint32_t Partie : PartiesDe(PartitionCourante().Numero))
       if (XiAllerA(TableRessources.Magasin(), Partie)) SupprimerRessource();
   }
   SupprimerRelationsPartitionNommant(Partition, 0);
   if (!XiAllerA(TablePartitions.Magasin(), Partition)) return false;
-  const bool Supprimee = TablePartitions.Supprimer(static_cast<uint32_t>(Courante().Ident));
+  const bool Supprimee = TablePartitions.Supprimer(static_cast<uint32_t>(PartitionCourante().Ident));
   AlternerCouleursPartitions();
   return Supprimee;
 }
@@ -387,16 +390,16 @@ bool ExecuterCommandePartitions(uint32_t Requete, uint32_t Valeur, uint32_t Tail
 
 void InscrirePartitions() {
   TypeInscriptionTable I;
-  I.Tampon = GTampon;
+  I.Tampon = GTamponPartitions;
   I.TailleLigne = TailleLignePartition;
   I.Extension = ".PRT";
-  I.ConvertirLecture = ConvertirLecture;
-  I.ConvertirEcriture = ConvertirEcriture;
+  I.ConvertirLecture = ConvertirLecturePartitions;
+  I.ConvertirEcriture = ConvertirEcriturePartitions;
   I.CompleterApresLecture = CompleterPartitionsApresLecture;
   I.Trouver = TrouverPartitionParLigne;
   // `Ident` is the second field: a merge matches and renumbers it, never `Numero`.
   I.DecalageIdent = offsetof(TypePartition, Ident);
-  TablePartitions.Inscrire(std::move(I), Anciennes);
+  TablePartitions.Inscrire(std::move(I), AnciennesPartitions);
 }
 
 void InitialiserUnitePartitions() {

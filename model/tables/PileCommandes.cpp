@@ -13,7 +13,7 @@ constexpr uint32_t PasCapacite = 50;
 constexpr uint32_t EntreesLibresAvantReduction = 100;
 
 uint32_t GProfondeur = 0;
-uint32_t GCapacite = 0;
+uint32_t GCapacitePile = 0;
 // Entry k of the stack (1 the outermost) is GCodes[k - 1].
 std::unique_ptr<CodeCommandeModification[]> GCodes;
 TypeSurRetourProfondeurNulle GSurRetourProfondeurNulle = nullptr;
@@ -23,7 +23,7 @@ void Reallouer(uint32_t NouvelleCapacite) {
   auto Codes = std::make_unique<CodeCommandeModification[]>(NouvelleCapacite);
   for (uint32_t i = 0; i < GProfondeur && i < NouvelleCapacite; ++i) Codes[i] = GCodes[i];
   GCodes = std::move(Codes);
-  GCapacite = NouvelleCapacite;
+  GCapacitePile = NouvelleCapacite;
 }
 
 // The depth set to Profondeur (not above the current one), the hook told when it reaches 0.
@@ -38,10 +38,10 @@ bool RequeteEnCours() { return GProfondeur > 0; }
 }  // namespace
 
 uint32_t ProfondeurCommandes() { return GProfondeur; }
-uint32_t CapaciteCommandes() { return GCapacite; }
+uint32_t CapaciteCommandes() { return GCapacitePile; }
 
 uint32_t EmpilerCommande(CodeCommandeModification Code) {
-  if (GProfondeur >= GCapacite) Reallouer(GCapacite + PasCapacite);
+  if (GProfondeur >= GCapacitePile) Reallouer(GCapacitePile + PasCapacite);
   GCodes[GProfondeur] = Code;
   return ++GProfondeur;
 }
@@ -50,9 +50,9 @@ void DepilerCommande() {
   if (GProfondeur == 0) return;
   const uint32_t Profondeur = GProfondeur - 1;
   // Shrinking may fail only for want of memory; the larger storage then simply stays.
-  if (Profondeur + EntreesLibresAvantReduction < GCapacite) {
+  if (Profondeur + EntreesLibresAvantReduction < GCapacitePile) {
     try {
-      Reallouer(GCapacite - PasCapacite);
+      Reallouer(GCapacitePile - PasCapacite);
     } catch (const std::bad_alloc&) {
     }
   }
@@ -80,6 +80,6 @@ void FinaliserUnitePileCommandes() {
   const TypePredicatRequeteEnCours Predicat = DefinirPredicatRequeteEnCours(nullptr);
   if (Predicat != RequeteEnCours) DefinirPredicatRequeteEnCours(Predicat);
   GProfondeur = 0;
-  GCapacite = 0;
+  GCapacitePile = 0;
   GCodes.reset();
 }

@@ -13,8 +13,8 @@ constinit TTableUnite<TypePonderation> TablePonderations(CT_PON);
 
 namespace {
 
-uint8_t GTampon[TailleLignePonderation];
-TypeReporterPonderationCours GReporterCours = nullptr;
+uint8_t GTamponPonderations[TailleLignePonderation];
+TypeReporterPonderationCours GReporterCoursPonderations = nullptr;
 
 // The scale of an old file, decided by its first row (slot 1) and kept for the rest of the file.
 bool GDiviserPar36 = false;
@@ -23,36 +23,36 @@ bool GMultiplierPar36 = false;
 // Bases older than 3.0.20, then older than 3.0.21: the old scales; the current layout after.
 constexpr TypeBorneVersion BornesPonderations[] = {{3, 0, 20}, {3, 0, 21}};
 
-TypePonderation& Courante() { return TablePonderations.Ligne(); }
+TypePonderation& PonderationCourante() { return TablePonderations.Ligne(); }
 
-bool ConvertirLectureAncienne(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureAnciennePonderations(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint32_t V = LireLE<uint32_t>(Tampon);
   if (Ident == TailleLignePonderation) {
     GDiviserPar36 = V == 1296000;
     GMultiplierPar36 = V == 1000;
   }
-  Courante().Valeur = GDiviserPar36 ? V / 36 : GMultiplierPar36 ? V * 36 : V;
-  Courante().Ident = static_cast<int32_t>(Ident);
+  PonderationCourante().Valeur = GDiviserPar36 ? V / 36 : GMultiplierPar36 ? V * 36 : V;
+  PonderationCourante().Ident = static_cast<int32_t>(Ident);
   return true;
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLecturePonderations(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  Courante().Valeur = LireLE<uint32_t>(Tampon);
-  Courante().Ident = static_cast<int32_t>(Ident);
+  PonderationCourante().Valeur = LireLE<uint32_t>(Tampon);
+  PonderationCourante().Ident = static_cast<int32_t>(Ident);
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcriturePonderations(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  EcrireLE<uint32_t>(Tampon, Courante().Valeur);
-  Courante().Ident = static_cast<int32_t>(Ident);
+  EcrireLE<uint32_t>(Tampon, PonderationCourante().Valeur);
+  PonderationCourante().Ident = static_cast<int32_t>(Ident);
   return true;
 }
 
 // The action of the bulk deletion: never stops the walk.
-bool SupprimerSansArreter(void*) {
+bool SupprimerSansArreterPonderations(void*) {
   SupprimerPonderationCourante();
   return false;
 }
@@ -69,7 +69,7 @@ void CreerTablePonderations() {
 
 void ViderPonderationCourante() {
   if (!TablePonderations.Existe()) return;
-  Courante() = TypePonderation{0, PonderationParDefaut};
+  PonderationCourante() = TypePonderation{0, PonderationParDefaut};
 }
 
 void EmpilerPonderationCourante() { TablePonderations.Empiler(); }
@@ -79,11 +79,13 @@ bool TrouverPonderation(uint32_t Ident) {
   return TablePonderations.TrouverIdent(IndexIdentPonderation, offsetof(TypePonderation, Ident), Ident);
 }
 
-bool EstPonderationParDefaut() { return TablePonderations.Existe() && Courante().Valeur == PonderationParDefaut; }
+bool EstPonderationParDefaut() {
+  return TablePonderations.Existe() && PonderationCourante().Valeur == PonderationParDefaut;
+}
 
 bool TrouverPonderationParDefaut() {
   if (!TablePonderations.Existe()) return false;
-  Courante().Valeur = PonderationParDefaut;
+  PonderationCourante().Valeur = PonderationParDefaut;
   XiChercher(TablePonderations.Magasin(), IndexValeurPonderation);
   return XiResultat == XiCleEgale;
 }
@@ -117,9 +119,9 @@ bool CreerPonderation(uint32_t Valeur) {
 bool ModifierPonderation(const TypePonderation& Enregistrement) {
   if (TablePonderations.NumeroCourant() == 0) return false;
   EmpilerCommande(CM_MODIFIER_PONDERATION);
-  const int32_t Ident = Courante().Ident;
-  Courante() = Enregistrement;
-  Courante().Ident = Ident;
+  const int32_t Ident = PonderationCourante().Ident;
+  PonderationCourante() = Enregistrement;
+  PonderationCourante().Ident = Ident;
   const bool Succes = TablePonderations.Modifier(static_cast<uint32_t>(Ident));
   DepilerCommande();
   return Succes;
@@ -128,8 +130,8 @@ bool ModifierPonderation(const TypePonderation& Enregistrement) {
 bool ModifierValeurPonderation(uint32_t Valeur) {
   if (TablePonderations.NumeroCourant() == 0) return false;
   EmpilerCommande(CM_MODIFIER_VALEUR_PONDERATION);
-  Courante().Valeur = Valeur;
-  const bool Succes = TablePonderations.Modifier(static_cast<uint32_t>(Courante().Ident));
+  PonderationCourante().Valeur = Valeur;
+  const bool Succes = TablePonderations.Modifier(static_cast<uint32_t>(PonderationCourante().Ident));
   DepilerCommande();
   return Succes;
 }
@@ -142,10 +144,10 @@ bool SupprimerPonderationCourante() {
   const uint32_t Defaut = ChercherPonderationParDefaut();
   bool Succes = false;
   if (Defaut != 0) {
-    if (GReporterCours) GReporterCours(Supprimee, Defaut);
+    if (GReporterCoursPonderations) GReporterCoursPonderations(Supprimee, Defaut);
     // The courses' operations may have moved this table: back to the row to delete.
     if (XiAllerA(TablePonderations.Magasin(), Supprimee))
-      Succes = TablePonderations.Supprimer(static_cast<uint32_t>(Courante().Ident));
+      Succes = TablePonderations.Supprimer(static_cast<uint32_t>(PonderationCourante().Ident));
   }
   DepilerCommande();
   return Succes;
@@ -153,7 +155,7 @@ bool SupprimerPonderationCourante() {
 
 void SupprimerToutesPonderations() {
   EmpilerCommande(CM_SUPPRIMER_TOUTES_PONDERATIONS);
-  ParcourirPonderations(SupprimerSansArreter, nullptr);
+  ParcourirPonderations(SupprimerSansArreterPonderations, nullptr);
   DepilerCommande();
 }
 
@@ -175,9 +177,10 @@ bool CompleterPonderationsApresLecture() { return CompleterTableApresLecture(Cre
 void InscrirePonderations() {
   GDiviserPar36 = GMultiplierPar36 = false;
   static constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {
-      {BornesPonderations[0], TailleLignePonderation, ConvertirLectureAncienne},
-      {BornesPonderations[1], TailleLignePonderation, ConvertirLectureAncienne}};
-  TablePonderations.Inscrire(".PON", GTampon, TailleLignePonderation, ConvertirLecture, ConvertirEcriture,
+      {BornesPonderations[0], TailleLignePonderation, ConvertirLectureAnciennePonderations},
+      {BornesPonderations[1], TailleLignePonderation, ConvertirLectureAnciennePonderations}};
+  TablePonderations.Inscrire(".PON", GTamponPonderations, TailleLignePonderation,
+                             ConvertirLecturePonderations, ConvertirEcriturePonderations,
                              CompleterPonderationsApresLecture, TrouverPonderation, Anciennes);
 }
 
@@ -207,7 +210,7 @@ bool ExecuterCommandePonderations(uint32_t Requete, uint32_t Valeur, uint32_t Ta
 }
 
 TypeReporterPonderationCours DefinirReportPonderationCours(TypeReporterPonderationCours Reporter) {
-  return std::exchange(GReporterCours, Reporter);
+  return std::exchange(GReporterCoursPonderations, Reporter);
 }
 
 void InitialiserUnitePonderations() {

@@ -22,7 +22,7 @@ constinit TTableUnite<TypeNoeudPublication> TablePublicationSurInternet(CT_PSI);
 
 namespace {
 
-uint8_t GTampon[TailleLigneNoeud];
+uint8_t GTamponPublicationSurInternet[TailleLigneNoeud];
 
 // The nodes seen by the pass of the defaults in progress, by `Numero`. A set, not a table by number:
 // the numbers come from the base's file, and one near the top of the range must not cost memory.
@@ -30,7 +30,7 @@ std::unordered_set<int32_t> GVus;
 
 constexpr char EtablissementParDefaut[] = "VELTORIA";
 
-TypeNoeudPublication& Courant() { return TablePublicationSurInternet.Ligne(); }
+TypeNoeudPublication& NoeudPublicationCourant() { return TablePublicationSurInternet.Ligne(); }
 
 template <size_t N>
 void EcrireCourte(uint8_t (&Champ)[N], std::string_view Texte) {
@@ -68,7 +68,7 @@ void LireCorps(TLecteurRequete& L, TypeNoeudPublication& N) {
 }
 
 // A whole 560-byte disk row; throws EErreurRequete when Donnees are shorter.
-TypeNoeudPublication LireLigne(std::span<const uint8_t> Donnees) {
+TypeNoeudPublication LireNoeud(std::span<const uint8_t> Donnees) {
   TLecteurRequete L(Donnees.data(), static_cast<uint32_t>(Donnees.size()));
   TypeNoeudPublication N{};
   N.Numero = L.Entier();
@@ -83,10 +83,10 @@ void EcrireChampDisque(uint8_t* Tampon, const uint8_t (&Champ)[N]) {
   std::memcpy(Tampon + 1, Champ + 1, Longueur);
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLecturePublicationSurInternet(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeNoeudPublication& N = Courant();
-  N = LireLigne({Tampon, TailleLigneNoeud});
+  TypeNoeudPublication& N = NoeudPublicationCourant();
+  N = LireNoeud({Tampon, TailleLigneNoeud});
   N.Ident = static_cast<int32_t>(Ident);
   // No number on disk is given again.
   uint32_t& Compteur = CompteursTables[CompteurPublication];
@@ -94,9 +94,9 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcriturePublicationSurInternet(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeNoeudPublication& N = Courant();
+  TypeNoeudPublication& N = NoeudPublicationCourant();
   std::memset(Tampon, 0, TailleLigneNoeud);
   EcrireLE<int32_t>(Tampon + DecalageDisqueNumero, N.Numero);
   EcrireLE<int32_t>(Tampon + DecalageDisqueParent, N.Parent);
@@ -124,14 +124,14 @@ bool ParentAdmis(int32_t Numero, int32_t Parent) {
       break;
     }
     if (Parent == 0 || !TrouverNoeudParNumero(static_cast<uint32_t>(Parent))) break;
-    Parent = Courant().Parent;
+    Parent = NoeudPublicationCourant().Parent;
   }
   TablePublicationSurInternet.Depiler();
   return Admis;
 }
 
 bool SupprimerSiNonVu(void*) {
-  if (!EstVu(Courant().Numero)) SupprimerNoeud();
+  if (!EstVu(NoeudPublicationCourant().Numero)) SupprimerNoeud();
   return false;
 }
 
@@ -168,7 +168,7 @@ void CreerTablePublicationSurInternet() {
 }
 
 void ViderNoeudCourant() {
-  if (TablePublicationSurInternet.Existe()) Courant() = TypeNoeudPublication{};
+  if (TablePublicationSurInternet.Existe()) NoeudPublicationCourant() = TypeNoeudPublication{};
 }
 
 void EmpilerNoeudCourant() { TablePublicationSurInternet.Empiler(); }
@@ -190,9 +190,9 @@ bool TrouverNoeudParPlace(int32_t Parent, std::string_view Nom, int32_t Indice) 
   if (!TablePublicationSurInternet.Existe()) return false;
   void* T = TablePublicationSurInternet.Magasin();
   const uint32_t Avant = XiNumeroCourant(T);
-  Courant().Parent = Parent;
-  EcrireCourte(Courant().Nom, Nom);
-  Courant().Indice = Indice;
+  NoeudPublicationCourant().Parent = Parent;
+  EcrireCourte(NoeudPublicationCourant().Nom, Nom);
+  NoeudPublicationCourant().Indice = Indice;
   XiChercher(T, IndexPlaceNoeud);
   if (XiResultat == XiCleEgale) return true;
   XiAllerA(T, Avant);
@@ -205,8 +205,8 @@ int32_t TrouverNoeud(int32_t Parent, std::string_view Nom, int32_t Indice) {
   int32_t Numero = 0;
   if (Nom.empty() && Indice == 0) {
     if (TrouverNoeudParNumero(static_cast<uint32_t>(Parent))) Numero = Parent;
-  } else if (TrouverNoeudParPlace(Parent, Nom, Indice) && Courant().Genre == GN_Groupe) {
-    Numero = Courant().Numero;
+  } else if (TrouverNoeudParPlace(Parent, Nom, Indice) && NoeudPublicationCourant().Genre == GN_Groupe) {
+    Numero = NoeudPublicationCourant().Numero;
   }
   DepilerNoeudCourant();
   return Numero;
@@ -239,7 +239,7 @@ bool CreerNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::strin
   if (TablePublicationSurInternet.Existe()) {
     uint32_t& Compteur = CompteursTables[CompteurPublication];
     const int32_t NumeroNouveau = NumeroNouveauNoeud();
-    TypeNoeudPublication& N = Courant();
+    TypeNoeudPublication& N = NoeudPublicationCourant();
     N = TypeNoeudPublication{};
     N.Numero = NumeroNouveau;
     N.Parent = Parent;
@@ -253,7 +253,7 @@ bool CreerNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::strin
     Succes = TablePublicationSurInternet.Inserer();
     // The counter rises only with a row in: a refused creation takes its number back.
     if (Succes) {
-      Numero = Courant().Numero;
+      Numero = NoeudPublicationCourant().Numero;
       Compteur = std::max(Compteur, static_cast<uint32_t>(Numero));
       MarquerVu(Numero);
     }
@@ -268,15 +268,15 @@ bool CreerNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::strin
 bool ModifierNoeud(const TypeNoeudPublication& Noeud) {
   if (TablePublicationSurInternet.NumeroCourant() == 0) return false;
   // A parent that names nothing, or the node itself or one below it, is refused before anything.
-  if (!ParentAdmis(Courant().Numero, Noeud.Parent)) return false;
+  if (!ParentAdmis(NoeudPublicationCourant().Numero, Noeud.Parent)) return false;
   EmpilerCommande(CM_MODIFIER_PUBLICATIONSURINTERNET);
-  const int32_t Ident = Courant().Ident, Numero = Courant().Numero;
-  Courant() = Noeud;
-  Courant().Ident = Ident;
-  Courant().Numero = Numero;
-  EcrireCourte(Courant().Nom, LireCourte(Noeud.Nom));
-  EcrireCourte(Courant().Valeur, LireCourte(Noeud.Valeur));
-  EcrireCourte(Courant().ValeurParDefaut, LireCourte(Noeud.ValeurParDefaut));
+  const int32_t Ident = NoeudPublicationCourant().Ident, Numero = NoeudPublicationCourant().Numero;
+  NoeudPublicationCourant() = Noeud;
+  NoeudPublicationCourant().Ident = Ident;
+  NoeudPublicationCourant().Numero = Numero;
+  EcrireCourte(NoeudPublicationCourant().Nom, LireCourte(Noeud.Nom));
+  EcrireCourte(NoeudPublicationCourant().Valeur, LireCourte(Noeud.Valeur));
+  EcrireCourte(NoeudPublicationCourant().ValeurParDefaut, LireCourte(Noeud.ValeurParDefaut));
   const bool Succes = TablePublicationSurInternet.Modifier(static_cast<uint32_t>(Ident));
   DepilerCommande();
   return Succes;
@@ -285,7 +285,7 @@ bool ModifierNoeud(const TypeNoeudPublication& Noeud) {
 bool ModifierValeur(std::string_view Texte, bool ParUtilisateur) {
   if (TablePublicationSurInternet.NumeroCourant() == 0) return false;
   Texte = Texte.substr(0, LongueurValeurNoeud);
-  TypeNoeudPublication& N = Courant();
+  TypeNoeudPublication& N = NoeudPublicationCourant();
   if (LireCourte(N.Valeur) == Texte && (N.ModifieParUtilisateur != 0) == ParUtilisateur) return true;
   EmpilerCommande(CM_MODIFIER_VALEUR_PUBLICATIONSURINTERNET);
   EcrireCourte(N.Valeur, Texte);
@@ -298,21 +298,23 @@ bool ModifierValeur(std::string_view Texte, bool ParUtilisateur) {
 
 bool ModifierIndice(int32_t Indice) {
   if (TablePublicationSurInternet.NumeroCourant() == 0) return false;
-  if (Courant().Indice == Indice) return true;
+  if (NoeudPublicationCourant().Indice == Indice) return true;
   EmpilerCommande(CM_MODIFIER_INDICE_PUBLICATIONSURINTERNET);
-  Courant().Indice = Indice;
-  const bool Succes = TablePublicationSurInternet.Modifier(static_cast<uint32_t>(Courant().Ident));
+  NoeudPublicationCourant().Indice = Indice;
+  const bool Succes =
+      TablePublicationSurInternet.Modifier(static_cast<uint32_t>(NoeudPublicationCourant().Ident));
   DepilerCommande();
   return Succes;
 }
 
 bool ModifierPublie(bool Publie, bool ParUtilisateur) {
   if (TablePublicationSurInternet.NumeroCourant() == 0) return false;
-  if ((Courant().Publie != 0) == Publie) return true;
+  if ((NoeudPublicationCourant().Publie != 0) == Publie) return true;
   EmpilerCommande(CM_MODIFIER_PUBLIE_PUBLICATIONSURINTERNET);
-  Courant().Publie = Publie;
-  Courant().ModifieParUtilisateur = ParUtilisateur;
-  const bool Succes = TablePublicationSurInternet.Modifier(static_cast<uint32_t>(Courant().Ident));
+  NoeudPublicationCourant().Publie = Publie;
+  NoeudPublicationCourant().ModifieParUtilisateur = ParUtilisateur;
+  const bool Succes =
+      TablePublicationSurInternet.Modifier(static_cast<uint32_t>(NoeudPublicationCourant().Ident));
   DepilerCommande();
   return Succes;
 }
@@ -320,7 +322,8 @@ bool ModifierPublie(bool Publie, bool ParUtilisateur) {
 bool SupprimerNoeud() {
   if (TablePublicationSurInternet.NumeroCourant() == 0) return false;
   EmpilerCommande(CM_SUPPRIMER_PUBLICATIONSURINTERNET);
-  const bool Succes = TablePublicationSurInternet.Supprimer(static_cast<uint32_t>(Courant().Ident));
+  const bool Succes =
+      TablePublicationSurInternet.Supprimer(static_cast<uint32_t>(NoeudPublicationCourant().Ident));
   DepilerCommande();
   return Succes;
 }
@@ -330,10 +333,10 @@ void DefinirNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::str
   if (!TablePublicationSurInternet.Existe()) return;
   const bool Trouve = (Nom.empty() && Indice == 0 ? TrouverNoeudParNumero(static_cast<uint32_t>(Parent))
                                                   : TrouverNoeudParPlace(Parent, Nom, Indice)) &&
-                      Courant().Genre == Genre;
+                      NoeudPublicationCourant().Genre == Genre;
   if (Trouve) {
-    MarquerVu(Courant().Numero);
-    if (!Courant().ModifieParUtilisateur) {
+    MarquerVu(NoeudPublicationCourant().Numero);
+    if (!NoeudPublicationCourant().ModifieParUtilisateur) {
       ModifierPublie(Publie, false);
       ModifierValeur(Valeur, false);
     }
@@ -407,8 +410,9 @@ void CreerPublicationParDefaut() {
 bool CompleterPublicationApresLecture() { return CompleterTableApresLecture(CreerPublicationParDefaut); }
 
 void InscrirePublicationSurInternet() {
-  TablePublicationSurInternet.Inscrire(".PSI", GTampon, TailleLigneNoeud, ConvertirLecture, ConvertirEcriture,
-                                       CompleterPublicationApresLecture, TrouverNoeudParLigne);
+  TablePublicationSurInternet.Inscrire(
+      ".PSI", GTamponPublicationSurInternet, TailleLigneNoeud, ConvertirLecturePublicationSurInternet,
+      ConvertirEcriturePublicationSurInternet, CompleterPublicationApresLecture, TrouverNoeudParLigne);
 }
 
 bool ExecuterCommandePublicationSurInternet(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
@@ -426,7 +430,7 @@ bool ExecuterCommandePublicationSurInternet(uint32_t Requete, uint32_t Valeur, u
       return CreerNoeud(N.Parent, NomNoeud(N), N.Indice, ValeurNoeud(N), N.Genre, true, false);
     }
     case CM_MODIFIER_PUBLICATIONSURINTERNET: {
-      const TypeNoeudPublication N = LireLigne(Lecteur.Bloc(TailleLigneNoeud));
+      const TypeNoeudPublication N = LireNoeud(Lecteur.Bloc(TailleLigneNoeud));
       return T.AppliquerDIdent(TrouverNoeudParNumero, Valeur, [&] { return ModifierNoeud(N); });
     }
     case CM_MODIFIER_VALEUR_PUBLICATIONSURINTERNET: {

@@ -16,9 +16,9 @@ constinit TTableUnite<TypeQuotitesProfesseur> TableQuotitesProfesseurs(CT_APP);
 
 namespace {
 
-uint8_t GTampon[420];  // the largest row, that of bases from 2.0.108 to 4.0.99
+uint8_t GTamponQuotitesProfesseurs[420];  // the largest row, that of bases from 2.0.108 to 4.0.99
 
-TypeQuotitesProfesseur& Courante() {
+TypeQuotitesProfesseur& QuotitesProfesseurCourante() {
   return TableQuotitesProfesseurs.Ligne();
 }
 
@@ -28,11 +28,11 @@ uint32_t ProfesseurDIdent(uint32_t Ident) {
   return GenreDeRessource(Ressource) == GR_Professeur ? Ressource : 0;
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureQuotitesProfesseurs(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint32_t Ressource = ProfesseurDIdent(LireLE<uint32_t>(Tampon + DecalageQuotitesRessource));
   if (Ressource == 0) return false;
-  TypeQuotitesProfesseur& Q = Courante();
+  TypeQuotitesProfesseur& Q = QuotitesProfesseurCourante();
   Q = TypeQuotitesProfesseur{};
   Q.Ident = static_cast<int32_t>(Ident);
   Q.Ressource = Ressource;
@@ -41,9 +41,9 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureQuotitesProfesseurs(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeQuotitesProfesseur& Q = Courante();
+  TypeQuotitesProfesseur& Q = QuotitesProfesseurCourante();
   EcrireLE<int32_t>(Tampon + DecalageQuotitesRessource, IdentRessource(Q.Ressource));
   for (int32_t w = 0; w < SemainesQuotites; ++w)
     EcrireLE<int32_t>(Tampon + DecalageQuotitesSemaines + 4 * static_cast<uint32_t>(w), Q.Semaines[w]);
@@ -73,8 +73,8 @@ bool ModifierQuotitesProfesseur(CodeCommandeModification Code, F&& Changer) {
   EmpilerQuotitesProfesseurCourantes();
   bool Succes = TrouverOuCreerQuotitesProfesseurCourant();
   if (Succes) {
-    Changer(Courante());
-    Succes = TableQuotitesProfesseurs.Modifier(static_cast<uint32_t>(Courante().Ident));
+    Changer(QuotitesProfesseurCourante());
+    Succes = TableQuotitesProfesseurs.Modifier(static_cast<uint32_t>(QuotitesProfesseurCourante().Ident));
   }
   DepilerQuotitesProfesseurCourantes();
   DepilerCommande();
@@ -113,8 +113,8 @@ bool TrouverQuotitesProfesseur(uint32_t Ident) {
 
 bool TrouverQuotitesRessource(uint32_t Ressource) {
   if (!TableQuotitesProfesseurs.Existe()) return false;
-  Courante() = TypeQuotitesProfesseur{};
-  Courante().Ressource = Ressource;
+  QuotitesProfesseurCourante() = TypeQuotitesProfesseur{};
+  QuotitesProfesseurCourante().Ressource = Ressource;
   XiChercher(TableQuotitesProfesseurs.Magasin(), IndexRessourceQuotites);
   return XiResultat == XiCleEgale;
 }
@@ -126,7 +126,8 @@ bool TrouverQuotitesRessourceCourante() {
 void CopierQuotitesCourantes(TFixedArrayOfValeurHebdomadaire& Valeurs) {
   const bool Courant = TableQuotitesProfesseurs.NumeroCourant() != 0;
   for (int32_t w = 1; w <= SemainesQuotites; ++w)
-    Valeurs.SetValeurSemaine(static_cast<uint8_t>(w), Courant ? Courante().Semaines[w - 1] : 0);
+    Valeurs.SetValeurSemaine(static_cast<uint8_t>(w),
+                             Courant ? QuotitesProfesseurCourante().Semaines[w - 1] : 0);
 }
 
 void InitialiserQuotitesProfesseur(uint32_t Ressource) {
@@ -156,7 +157,7 @@ void InitialiserQuotitesProfesseur(uint32_t Ressource) {
     Semaines = SemainesQuotites;
   }
   const auto Hebdomadaire = static_cast<int32_t>(Annuelle / Semaines);
-  TypeQuotitesProfesseur& Q = Courante();
+  TypeQuotitesProfesseur& Q = QuotitesProfesseurCourante();
   Q = TypeQuotitesProfesseur{};
   for (int32_t w = 1; w <= SemainesQuotites; ++w) Q.Semaines[w - 1] = Domaine.Contient(w) ? Hebdomadaire : 0;
 }
@@ -175,7 +176,7 @@ bool SupprimerQuotitesRessource(uint32_t Ressource) {
   EmpilerCommande(CM_SUPPRIMER_QUOTITES_PROFESSEUR);
   EmpilerQuotitesProfesseurCourantes();
   const bool Trouve = TrouverQuotitesRessource(Ressource);
-  if (Trouve) TableQuotitesProfesseurs.Supprimer(static_cast<uint32_t>(Courante().Ident));
+  if (Trouve) TableQuotitesProfesseurs.Supprimer(static_cast<uint32_t>(QuotitesProfesseurCourante().Ident));
   DepilerQuotitesProfesseurCourantes();
   DepilerCommande();
   return Trouve;
@@ -252,11 +253,12 @@ bool ExecuterCommandeQuotitesProfesseurs(uint32_t Requete, uint32_t Valeur, uint
 
 void InscrireQuotitesProfesseurs() {
   // Older bases hold the same fields in longer rows, whose further bytes are not read.
-  static constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {{{2, 0, 108}, 216, ConvertirLecture},
-                                                                           {{4, 0, 99}, 420, ConvertirLecture}};
-  TableQuotitesProfesseurs.Inscrire(".APP", GTampon, TailleLigneQuotitesProfesseur, ConvertirLecture,
-                                    ConvertirEcriture, CompleterQuotitesApresLecture,
-                                    TrouverQuotitesProfesseur, Anciennes);
+  static constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {
+      {{2, 0, 108}, 216, ConvertirLectureQuotitesProfesseurs},
+      {{4, 0, 99}, 420, ConvertirLectureQuotitesProfesseurs}};
+  TableQuotitesProfesseurs.Inscrire(".APP", GTamponQuotitesProfesseurs, TailleLigneQuotitesProfesseur,
+                                    ConvertirLectureQuotitesProfesseurs, ConvertirEcritureQuotitesProfesseurs,
+                                    CompleterQuotitesApresLecture, TrouverQuotitesProfesseur, Anciennes);
 }
 
 void InitialiserUniteQuotitesProfesseurs() {

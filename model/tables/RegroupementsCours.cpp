@@ -17,25 +17,25 @@ void* TableSansFichierRegroupements = nullptr;
 
 namespace {
 
-uint8_t GTampon[TailleLigneRegroupementCours];
-TypeReporterReferences GReporterCours = nullptr;
+uint8_t GTamponRegroupementsCours[TailleLigneRegroupementCours];
+TypeReporterReferences GReporterCoursRegroupementsCours = nullptr;
 
-TypeRegroupementCours& Courante() {
+TypeRegroupementCours& RegroupementCoursCourante() {
   return TableRegroupementsCours.Ligne();
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureRegroupementsCours(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  Courante() = TypeRegroupementCours{};
-  Courante().Ident = static_cast<int32_t>(Ident);
-  CopierChaineCourte(Courante().Nom, Tampon);
+  RegroupementCoursCourante() = TypeRegroupementCours{};
+  RegroupementCoursCourante().Ident = static_cast<int32_t>(Ident);
+  CopierChaineCourte(RegroupementCoursCourante().Nom, Tampon);
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureRegroupementsCours(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  PoserChaineCourte(Tampon, Courante().Nom);
-  Courante().Ident = static_cast<int32_t>(Ident);
+  PoserChaineCourte(Tampon, RegroupementCoursCourante().Nom);
+  RegroupementCoursCourante().Ident = static_cast<int32_t>(Ident);
   return true;
 }
 
@@ -104,7 +104,7 @@ int32_t PlusGrandNumeroRegroupement() {
   ParcourirRegroupementsCours(
       [](void* Argument) {
         int32_t& P = *static_cast<int32_t*>(Argument);
-        P = std::max(P, ValeurNom(VueChaineCourte(Courante().Nom)));
+        P = std::max(P, ValeurNom(VueChaineCourte(RegroupementCoursCourante().Nom)));
         return false;
       },
       &Plus);
@@ -115,8 +115,8 @@ bool CreerRegroupementCours(std::string_view Nom) {
   EmpilerCommande(CM_CREER_REGROUPEMENT_COURS);
   bool Succes = false;
   if (TableRegroupementsCours.Existe()) {
-    Courante() = TypeRegroupementCours{};
-    EcrireChaineCourte(Courante().Nom, Nom);
+    RegroupementCoursCourante() = TypeRegroupementCours{};
+    EcrireChaineCourte(RegroupementCoursCourante().Nom, Nom);
     Succes = TableRegroupementsCours.Inserer();
   }
   TableRegroupementsCours.RepondreCreation(CM_CREER_REGROUPEMENT_COURS, Succes);
@@ -134,9 +134,10 @@ bool ModifierNomRegroupementCours(std::string_view Nom) {
   EmpilerCommande(CM_MODIFIER_NOM_REGROUPEMENT_COURS);
   uint8_t Nouveau[LongueurNomRegroupement + 1];
   EcrireChaineCourte(Nouveau, Nom);
-  if (std::memcmp(Nouveau, Courante().Nom, sizeof Nouveau) != 0) {
-    std::memcpy(Courante().Nom, Nouveau, sizeof Nouveau);
-    TableRegroupementsCours.Modifier(static_cast<uint32_t>(Courante().Ident));  // a duplicate leaves the row
+  if (std::memcmp(Nouveau, RegroupementCoursCourante().Nom, sizeof Nouveau) != 0) {
+    std::memcpy(RegroupementCoursCourante().Nom, Nouveau, sizeof Nouveau);
+    TableRegroupementsCours.Modifier(
+        static_cast<uint32_t>(RegroupementCoursCourante().Ident));  // a duplicate leaves the row
   }
   DepilerCommande();
   return true;
@@ -152,7 +153,7 @@ bool SupprimerRegroupementCoursCourant() {
   const uint32_t Supprime = TableRegroupementsCours.NumeroCourant();
   if (Supprime == 0) return false;
   EmpilerCommande(CM_SUPPRIMER_REGROUPEMENT_COURS);
-  const bool Succes = ReporterReferences(GReporterCours, RegroupementNomme, Supprime, 0) &&
+  const bool Succes = ReporterReferences(GReporterCoursRegroupementsCours, RegroupementNomme, Supprime, 0) &&
                       TableRegroupementsCours.SupprimerEnregistrement(Supprime);
   DepilerCommande();
   return Succes;
@@ -165,7 +166,7 @@ void SupprimerTousRegroupementsCours() {
 }
 
 TypeReporterReferences DefinirReportRegroupementCours(TypeReporterReferences Reporter) {
-  return std::exchange(GReporterCours, Reporter);
+  return std::exchange(GReporterCoursRegroupementsCours, Reporter);
 }
 
 bool ExecuterCommandeRegroupementsCours(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
@@ -199,9 +200,9 @@ bool CompleterRegroupementsCoursApresLecture() {
 }  // namespace
 
 void InscrireRegroupementsCours() {
-  TableRegroupementsCours.Inscrire(".RGC", GTampon, TailleLigneRegroupementCours, ConvertirLecture,
-                                   ConvertirEcriture, CompleterRegroupementsCoursApresLecture,
-                                   TrouverRegroupementCours);
+  TableRegroupementsCours.Inscrire(".RGC", GTamponRegroupementsCours, TailleLigneRegroupementCours,
+                                   ConvertirLectureRegroupementsCours, ConvertirEcritureRegroupementsCours,
+                                   CompleterRegroupementsCoursApresLecture, TrouverRegroupementCours);
 }
 
 void InitialiserUniteRegroupementsCours() {

@@ -15,19 +15,15 @@ constinit TTableUnite<TypeRelationCours> TableRelationsCours(CT_RLC);
 
 namespace {
 
-uint8_t GTampon[TailleLigneRelationCours];
+uint8_t GTamponRelationsCours[TailleLigneRelationCours];
 TypeActualiserRessourcesCours GActualiser = nullptr;
 
-TypeRelationCours& Courante() {
-  return TableRelationsCours.Ligne();
-}
-
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureRelationsCours(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint32_t Ressource = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalageRelationCoursRessource));
   const uint32_t Cours = ChercherCours(LireLE<uint32_t>(Tampon + DecalageRelationCoursCours));
   if (Ressource == 0 || Cours == 0) return false;
-  TypeRelationCours& L = Courante();
+  TypeRelationCours& L = RelationCoursCourante();
   L = TypeRelationCours{};
   L.Ident = Ident;
   L.Ressource = Ressource;
@@ -37,9 +33,9 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureRelationsCours(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeRelationCours& L = Courante();
+  TypeRelationCours& L = RelationCoursCourante();
   EcrireLE<int32_t>(Tampon + DecalageRelationCoursRessource, IdentRessource(L.Ressource));
   EcrireLE<int32_t>(Tampon + DecalageRelationCoursCours, IdentCours(L.Cours));
   std::memcpy(Tampon + DecalageRelationCoursSemaines, L.Semaines.Octets, sizeof L.Semaines.Octets);
@@ -49,12 +45,12 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
 
 // The resources of the rows read wait for their derived values.
 void NoterRessourceLue(const uint8_t*, void*, uint32_t, int32_t) {
-  AjouterRessourceAMettreAJour(Courante().Ressource);
+  AjouterRessourceAMettreAJour(RelationCoursCourante().Ressource);
 }
 
 // Resource record Ressource of kind Genre waits for its derived values, and so does the room group of a
 // room: the group's peak follows its rooms' courses.
-void AjouterAMettreAJour(uint32_t Ressource, uint8_t Genre) {
+void AjouterRessourceEtGroupeAMettreAJour(uint32_t Ressource, uint8_t Genre) {
   AjouterRessourceAMettreAJour(Ressource);
   if (Genre == GR_Salle)
     if (const uint32_t Groupe = RessourceDeRattachementDe(Ressource); Groupe != Ressource)
@@ -62,11 +58,12 @@ void AjouterAMettreAJour(uint32_t Ressource, uint8_t Genre) {
 }
 
 // The row written (inserted, changed or about to go) changes its resource's courses.
-void AvantModification(int32_t, int32_t, uint32_t) {
-  AjouterAMettreAJour(Courante().Ressource, Courante().GenreRessource);
+void AvantModificationRelation(int32_t, int32_t, uint32_t) {
+  AjouterRessourceEtGroupeAMettreAJour(RelationCoursCourante().Ressource,
+                                       RelationCoursCourante().GenreRessource);
 }
 
-bool CompleterApresLecture() {
+bool CompleterRelationsCoursApresLecture() {
   return CompleterTableApresLecture(CreerRelationsCoursParDefaut);
 }
 
@@ -78,7 +75,7 @@ void RevenirA(uint32_t Numero) {
 // The rows joining resource record Ressource to course record Cours, in rank order; the table is left
 // anywhere.
 std::vector<uint32_t> RelationsDuCouple(uint32_t Cours, uint32_t Ressource) {
-  TypeRelationCours& L = Courante();
+  TypeRelationCours& L = RelationCoursCourante();
   L = TypeRelationCours{};
   L.Ressource = Ressource;
   L.Cours = Cours;
@@ -119,7 +116,7 @@ void CreerTableRelationsCours(void*& Table, bool Index2Unique) {
 }
 
 void ViderRelationCoursCourante() {
-  if (TableRelationsCours.Existe()) Courante() = TypeRelationCours{};
+  if (TableRelationsCours.Existe()) RelationCoursCourante() = TypeRelationCours{};
 }
 void EmpilerRelationCoursCourante() {
   TableRelationsCours.Empiler();
@@ -144,7 +141,8 @@ bool TrouverNiemeRelationCours(uint32_t Cours, uint32_t Ressource, uint32_t N) {
 int32_t RangRelationCoursCourante() {
   const uint32_t Numero = TableRelationsCours.NumeroCourant();
   if (Numero == 0) return 0;
-  const std::vector<uint32_t> Rangs = RelationsDuCouple(Courante().Cours, Courante().Ressource);
+  const std::vector<uint32_t> Rangs =
+      RelationsDuCouple(RelationCoursCourante().Cours, RelationCoursCourante().Ressource);
   RevenirA(Numero);
   for (size_t i = 0; i < Rangs.size(); ++i)
     if (Rangs[i] == Numero) return static_cast<int32_t>(i + 1);
@@ -153,7 +151,8 @@ int32_t RangRelationCoursCourante() {
 
 bool TrouverRelationCorrespondante(uint32_t Cours) {
   const int32_t Rang = RangRelationCoursCourante();
-  return Rang > 0 && TrouverNiemeRelationCours(Cours, Courante().Ressource, static_cast<uint32_t>(Rang));
+  return Rang > 0 &&
+         TrouverNiemeRelationCours(Cours, RelationCoursCourante().Ressource, static_cast<uint32_t>(Rang));
 }
 
 bool TrouverRelationCoursCourante() {
@@ -167,13 +166,14 @@ bool RessourceCouranteDansCoursCourant() {
   const TypeCours& C = TableCours.Ligne();
   EmpilerRelationCoursCourante();
   const bool Present = TrouverNiemeRelationCours(Cours, Ressource, 1) &&
-                       (C.Flottant != 0 || !(Courante().Semaines & C.SemainesPlacees).EstVide());
+                       (C.Flottant != 0 || !(RelationCoursCourante().Semaines & C.SemainesPlacees).EstVide());
   DepilerRelationCoursCourante();
   return Present;
 }
 
 bool SupprimerRelationCoursCourante() {
-  return TableRelationsCours.NumeroCourant() != 0 && TableRelationsCours.Supprimer(Courante().Ident);
+  return TableRelationsCours.NumeroCourant() != 0 &&
+         TableRelationsCours.Supprimer(RelationCoursCourante().Ident);
 }
 
 void CreerRelationsCoursParDefaut() {
@@ -194,7 +194,7 @@ bool AjouterRessourceAuCours(uint32_t Cours, uint32_t Ressource, const TypeDomai
     const TypeDomaineHebdomadaire Retenues = C.Flottant != 0 ? Semaines : Semaines & C.SemainesPlacees;
     const bool Double = !EstGroupeDeSalles(R) && TrouverNiemeRelationCours(Cours, Ressource, 1);
     if (!Double && !Retenues.EstVide()) {
-      TypeRelationCours& L = Courante();
+      TypeRelationCours& L = RelationCoursCourante();
       L = TypeRelationCours{};
       L.Cours = Cours;
       L.Ressource = Ressource;
@@ -220,30 +220,32 @@ TypeActualiserRessourcesCours DefinirActualisationRessourcesCours(TypeActualiser
 void AjouterRessourcesDuCoursAMettreAJour(uint32_t Cours) {
   if (!TableRelationsCours.Existe() || Cours == 0) return;
   // A caller may be filling the working record of a row it has not stored yet.
-  const TypeRelationCours Travail = Courante();
+  const TypeRelationCours Travail = RelationCoursCourante();
   {
     TRetourPosition Retour(TableRelationsCours);
-    TypeRelationCours& L = Courante();
+    TypeRelationCours& L = RelationCoursCourante();
     L = TypeRelationCours{};
     L.Cours = Cours;
     void* T = TableRelationsCours.Magasin();
     for (uint32_t P = XiChercher(T, IndexCoursRelationCours);
-         P >= 1 && XiPositionner(T, IndexCoursRelationCours, P) && Courante().Cours == Cours; ++P)
-      AjouterAMettreAJour(Courante().Ressource, Courante().GenreRessource);
+         P >= 1 && XiPositionner(T, IndexCoursRelationCours, P) && RelationCoursCourante().Cours == Cours;
+         ++P)
+      AjouterRessourceEtGroupeAMettreAJour(RelationCoursCourante().Ressource,
+                                           RelationCoursCourante().GenreRessource);
   }
-  Courante() = Travail;
+  RelationCoursCourante() = Travail;
 }
 
 void InscrireRelationsCours() {
   TypeInscriptionTable I;
-  I.Tampon = GTampon;
+  I.Tampon = GTamponRelationsCours;
   I.TailleLigne = TailleLigneRelationCours;
   I.Extension = ".RLC";
-  I.ConvertirLecture = ConvertirLecture;
-  I.ConvertirEcriture = ConvertirEcriture;
-  I.CompleterApresLecture = CompleterApresLecture;
+  I.ConvertirLecture = ConvertirLectureRelationsCours;
+  I.ConvertirEcriture = ConvertirEcritureRelationsCours;
+  I.CompleterApresLecture = CompleterRelationsCoursApresLecture;
   I.TraiterLigneLue = NoterRessourceLue;
-  I.AvantModification = AvantModification;
+  I.AvantModification = AvantModificationRelation;
   I.Trouver = TrouverRelationCours;
   TableRelationsCours.Inscrire(std::move(I));
 }

@@ -40,6 +40,8 @@ inline constexpr CodeCommandeModification CM_CREER_RELATIONS_COURS_PAR_DEFAUT = 
 inline constexpr CodeCommandeModification CM_AJOUTER_RESSOURCE_AU_COURS = 0x801A0100;
 
 extern TTableUnite<TypeRelationCours> TableRelationsCours;
+// The current row of `TableRelationsCours`: the relation its last search or move reached.
+inline TypeRelationCours& RelationCoursCourante() { return TableRelationsCours.Ligne(); }
 
 void LibererTableRelationsCours();
 // The unit's store, none of its indexes unique.

@@ -18,17 +18,17 @@ constinit TTableUnite<TypeRelationCursusModule> TableRelationsCursusModule(CT_RC
 
 namespace {
 
-uint8_t GTampon[TailleLigneRelationCursusModule];
-std::unique_ptr<TVerificateurRelationCursusModule> GVerificateur;
+uint8_t GTamponRelationsCursusModule[TailleLigneRelationCursusModule];
+std::unique_ptr<TVerificateurRelationCursusModule> GVerificateurRelationsCursusModule;
 
-TypeRelationCursusModule& Courante() {
+TypeRelationCursusModule& RelationCursusModuleCourante() {
   return TableRelationsCursusModule.Ligne();
 }
 
-uint32_t CursusDIdent(uint32_t Ident) {
+uint32_t NumeroCursusDIdent(uint32_t Ident) {
   return TableCursus.ChercherIdent(IndexIdentCursus, offsetof(TypeCursus, Ident), Ident);
 }
-uint32_t ModuleDIdent(uint32_t Ident) {
+uint32_t NumeroModuleDIdent(uint32_t Ident) {
   return TableModules.ChercherIdent(IndexIdentCursus, offsetof(TypeCursus, Ident), Ident);
 }
 bool CursusExiste(uint32_t Cursus) {
@@ -38,30 +38,31 @@ bool ModuleExiste(uint32_t Module) {
   return TableModules.IdentDe(Module, offsetof(TypeCursus, Ident)) != 0;
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureRelationsCursusModule(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  const uint32_t Cursus = CursusDIdent(LireLE<uint32_t>(Tampon + DecalageRelationCursus));
-  const uint32_t Module = ModuleDIdent(LireLE<uint32_t>(Tampon + DecalageRelationModule));
+  const uint32_t Cursus = NumeroCursusDIdent(LireLE<uint32_t>(Tampon + DecalageRelationCursus));
+  const uint32_t Module = NumeroModuleDIdent(LireLE<uint32_t>(Tampon + DecalageRelationModule));
   if (Cursus == 0 || Module == 0) return false;
-  Courante() = TypeRelationCursusModule{static_cast<int32_t>(Ident), Cursus, Module};
+  RelationCursusModuleCourante() = TypeRelationCursusModule{static_cast<int32_t>(Ident), Cursus, Module};
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureRelationsCursusModule(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeRelationCursusModule& R = Courante();
+  TypeRelationCursusModule& R = RelationCursusModuleCourante();
   EcrireLE<int32_t>(Tampon + DecalageRelationCursus, TableCursus.IdentDe(R.Cursus, offsetof(TypeCursus, Ident)));
   EcrireLE<int32_t>(Tampon + DecalageRelationModule, TableModules.IdentDe(R.Module, offsetof(TypeCursus, Ident)));
   R.Ident = static_cast<int32_t>(Ident);
   return true;
 }
 
-bool CompleterApresLecture() {
+bool CompleterRelationsCursusModuleApresLecture() {
   return CompleterTableApresLecture(CreerRelationsCursusModuleParDefaut);
 }
 
 // Action on each relation of Numeros still there, until one answers True; the position put back.
-bool Visiter(const std::vector<uint32_t>& Numeros, TypeRoutineXi Action, void* Argument) {
+bool VisiterRelationsCursusModule(const std::vector<uint32_t>& Numeros, TypeRoutineXi Action,
+                                  void* Argument) {
   bool Arrete = false;
   for (size_t i = 0; i < Numeros.size() && !Arrete; ++i)
     if (XiAllerA(TableRelationsCursusModule.Magasin(), Numeros[i])) Arrete = Action(Argument);
@@ -69,8 +70,8 @@ bool Visiter(const std::vector<uint32_t>& Numeros, TypeRoutineXi Action, void* A
 }
 
 // The relations of one cursus (index 1) or of one module (index 2).
-std::vector<uint32_t> RelationsDe(bool DuCursus, uint32_t Numero) {
-  TypeRelationCursusModule& R = Courante();
+std::vector<uint32_t> RelationsDuCursusOuModule(bool DuCursus, uint32_t Numero) {
+  TypeRelationCursusModule& R = RelationCursusModuleCourante();
   R = TypeRelationCursusModule{};
   (DuCursus ? R.Cursus : R.Module) = Numero;
   return TableRelationsCursusModule.Collecter(DuCursus ? IndexCursusModule : IndexModuleCursus,
@@ -84,14 +85,16 @@ bool ParcourirRelationsDe(bool DuCursus, uint32_t Numero, TypeRoutineXi Action, 
   EmpilerRelationCursusModuleCourante();
   EmpilerCursusCourant();
   EmpilerModuleCourant();
-  const bool Arrete = Visiter(RelationsDe(DuCursus, Numero), Action, Argument);
+  const bool Arrete =
+      VisiterRelationsCursusModule(RelationsDuCursusOuModule(DuCursus, Numero), Action, Argument);
   DepilerModuleCourant();
   DepilerCursusCourant();
   DepilerRelationCursusModuleCourante();
   return Arrete;
 }
 
-bool Partagent(const std::vector<std::pair<uint32_t, uint32_t>>& A, const std::vector<std::pair<uint32_t, uint32_t>>& B) {
+bool PartagentUnCouple(const std::vector<std::pair<uint32_t, uint32_t>>& A,
+                       const std::vector<std::pair<uint32_t, uint32_t>>& B) {
   for (const auto& Couple : A)
     if (std::find(B.begin(), B.end(), Couple) != B.end()) return true;
   return false;
@@ -106,7 +109,7 @@ void LibererTableRelationsCursusModule() {
 void CreerTableRelationsCursusModule() {
   if (!TableRelationsCursusModule.Creer(3)) return;
   void* T = TableRelationsCursusModule.Magasin();
-  TypeRelationCursusModule& R = Courante();
+  TypeRelationCursusModule& R = RelationCursusModuleCourante();
   XiDefinirIndex(T, IndexCursusModule, 2, true);
   XiDefinirPartieCle(T, IndexCursusModule, 1, &R.Cursus, 4, ComparerCardinal);
   XiDefinirPartieCle(T, IndexCursusModule, 2, &R.Module, 4, ComparerCardinal);
@@ -132,7 +135,7 @@ bool TrouverRelationCursusModule(uint32_t Ident) {
 bool ParcourirRelationsCursusModule(TypeRoutineXi Action, void* Argument) {
   if (!TableRelationsCursusModule.Existe()) return false;
   EmpilerRelationCursusModuleCourante();
-  const bool Arrete = Visiter(TableRelationsCursusModule.Tous(), Action, Argument);
+  const bool Arrete = VisiterRelationsCursusModule(TableRelationsCursusModule.Tous(), Action, Argument);
   DepilerRelationCursusModuleCourante();
   return Arrete;
 }
@@ -155,16 +158,16 @@ bool LierModuleACursus(uint32_t Cursus, uint32_t Module) {
   EmpilerCommande(CM_CREER_RELATIONCURSUSMODULE);
   EmpilerRelationCursusModuleCourante();
   const auto DuModule = MatieresTypologiesElement(Module, GA_Module);
-  bool Conflit = Partagent(DuModule, MatieresTypologiesElement(Cursus, GA_Cursus));
+  bool Conflit = PartagentUnCouple(DuModule, MatieresTypologiesElement(Cursus, GA_Cursus));
   std::vector<uint32_t> Autres;
-  for (const uint32_t N : RelationsDe(true, Cursus))
-    if (XiAllerA(TableRelationsCursusModule.Magasin(), N) && Courante().Module != Module)
-      Autres.push_back(Courante().Module);
+  for (const uint32_t N : RelationsDuCursusOuModule(true, Cursus))
+    if (XiAllerA(TableRelationsCursusModule.Magasin(), N) && RelationCursusModuleCourante().Module != Module)
+      Autres.push_back(RelationCursusModuleCourante().Module);
   for (size_t i = 0; i < Autres.size() && !Conflit; ++i)
-    Conflit = Partagent(DuModule, MatieresTypologiesElement(Autres[i], GA_Module));
+    Conflit = PartagentUnCouple(DuModule, MatieresTypologiesElement(Autres[i], GA_Module));
   bool Succes = false;
   if (!Conflit) {
-    Courante() = TypeRelationCursusModule{0, Cursus, Module};
+    RelationCursusModuleCourante() = TypeRelationCursusModule{0, Cursus, Module};
     Succes = TableRelationsCursusModule.Inserer();
   }
   TableRelationsCursusModule.RepondreCreation(CM_CREER_RELATIONCURSUSMODULE, Succes);
@@ -176,7 +179,7 @@ bool LierModuleACursus(uint32_t Cursus, uint32_t Module) {
 bool SupprimerRelationCursusModuleCourante() {
   if (!DroitsRequete().PeutModifierCursus() || TableRelationsCursusModule.NumeroCourant() == 0) return false;
   EmpilerCommande(CM_SUPPRIMER_RELATIONCURSUSMODULE);
-  const TypeRelationCursusModule R = Courante();
+  const TypeRelationCursusModule R = RelationCursusModuleCourante();
   ParcourirApportsElement(R.Module, GA_Module, SupprimerRelationsApportPeriodeDeApportCourant, nullptr);
   bool Succes = false;
   if (TrouverRelationCursusModule(static_cast<uint32_t>(R.Ident)))
@@ -221,19 +224,19 @@ bool ExecuterCommandeRelationsCursusModule(uint32_t Requete, uint32_t Valeur, ui
     case CM_CREER_RELATIONCURSUSMODULE: {
       const uint32_t Cursus = Lecteur.Cardinal();
       const uint32_t Module = Lecteur.Cardinal();
-      return LierModuleACursus(CursusDIdent(Cursus), ModuleDIdent(Module));
+      return LierModuleACursus(NumeroCursusDIdent(Cursus), NumeroModuleDIdent(Module));
     }
     case CM_SUPPRIMER_TOUTES_RELATIONCURSUSMODULE:
       SupprimerToutesRelationsCursusModule();
       return true;
     case CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_CURSUS: {
-      const uint32_t Cursus = CursusDIdent(Lecteur.Cardinal());
+      const uint32_t Cursus = NumeroCursusDIdent(Lecteur.Cardinal());
       if (Cursus == 0) return false;
       SupprimerRelationsDuCursus(Cursus);
       return true;
     }
     case CM_SUPPRIMER_RELATIONCURSUSMODULE_DE_MODULE: {
-      const uint32_t Module = ModuleDIdent(Lecteur.Cardinal());
+      const uint32_t Module = NumeroModuleDIdent(Lecteur.Cardinal());
       if (Module == 0) return false;
       SupprimerRelationsDuModule(Module);
       return true;
@@ -255,7 +258,8 @@ void CreerRelationsCursusModuleParDefaut() {
 
 bool VerifierRelationCursusModuleCourante(bool Reparer) {
   if (TableRelationsCursusModule.NumeroCourant() == 0) return false;
-  const bool Fautive = !CursusExiste(Courante().Cursus) || !ModuleExiste(Courante().Module);
+  const bool Fautive = !CursusExiste(RelationCursusModuleCourante().Cursus) ||
+                       !ModuleExiste(RelationCursusModuleCourante().Module);
   if (Fautive && Reparer) SupprimerRelationCursusModuleCourante();
   return Fautive;
 }
@@ -269,10 +273,11 @@ bool TVerificateurRelationCursusModule::VerifierArticle(TErreur*& Erreur) {
 }
 
 void InscrireRelationsCursusModule() {
-  const int32_t Numero =
-      TableRelationsCursusModule.Inscrire(".RCM", GTampon, TailleLigneRelationCursusModule, ConvertirLecture,
-                                          ConvertirEcriture, CompleterApresLecture, TrouverRelationCursusModule);
-  RemplacerVerificateur(GVerificateur, Numero);
+  const int32_t Numero = TableRelationsCursusModule.Inscrire(
+      ".RCM", GTamponRelationsCursusModule, TailleLigneRelationCursusModule,
+      ConvertirLectureRelationsCursusModule, ConvertirEcritureRelationsCursusModule,
+      CompleterRelationsCursusModuleApresLecture, TrouverRelationCursusModule);
+  RemplacerVerificateur(GVerificateurRelationsCursusModule, Numero);
 }
 
 void InitialiserUniteRelationsCursusModule() {
@@ -282,6 +287,6 @@ void InitialiserUniteRelationsCursusModule() {
 
 void FinaliserUniteRelationsCursusModule() {
   TracerModule("Finalisation du module RelationsCursusModule.");
-  GVerificateur.reset();
+  GVerificateurRelationsCursusModule.reset();
   TableRelationsCursusModule.Arreter();
 }

@@ -16,9 +16,9 @@ constinit TTableUnite<TypeRelationFamille> TableRelationsFamilles(CT_RFM);
 
 namespace {
 
-uint8_t GTampon[TailleLigneRelationFamille];
+uint8_t GTamponRelationsFamilles[TailleLigneRelationFamille];
 
-TypeRelationFamille& Courante() {
+TypeRelationFamille& RelationFamilleCourante() {
   return TableRelationsFamilles.Ligne();
 }
 
@@ -63,7 +63,7 @@ bool GenreFamille(uint32_t Famille, uint8_t& Genre) {
   return Existe;
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureRelationsFamilles(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint32_t SousFamille =
       TableSousFamilles.ChercherIdent(IndexIdentSousFamille, offsetof(TypeSousFamille, Ident),
@@ -77,7 +77,7 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   const bool SansEntite =
       Genre == 0 && BaseAConvertir && VersionAnterieureA(VersionBaseCourante, 2, 0, 19, 0, 3);
   if (Element == 0 && !SansEntite) return false;
-  TypeRelationFamille& R = Courante();
+  TypeRelationFamille& R = RelationFamilleCourante();
   R = TypeRelationFamille{};
   R.Ident = static_cast<int32_t>(Ident);
   R.Element = Element;
@@ -86,9 +86,9 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureRelationsFamilles(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeRelationFamille& R = Courante();
+  TypeRelationFamille& R = RelationFamilleCourante();
   uint8_t Genre = 0;
   GenreFamille(R.Famille, Genre);
   EcrireLE<int32_t>(Tampon + DecalageRFMElement, IdentEntite(Genre, R.Element));
@@ -100,7 +100,7 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
   return true;
 }
 
-bool CompleterApresLecture() {
+bool CompleterRelationsFamillesApresLecture() {
   return CompleterTableApresLecture(CreerRelationsFamilleParDefaut);
 }
 
@@ -120,9 +120,9 @@ bool Appeler(const std::vector<uint32_t>& Lignes, TypeRoutineXi Action, void* Ar
 bool ParcourirDe(uint32_t Famille, uint32_t SousFamille, TypeRoutineXi Action, void* Argument) {
   if (!TableRelationsFamilles.Existe() || Famille == 0) return false;
   EmpilerRelationFamilleCourante();
-  Courante() = TypeRelationFamille{};
-  Courante().Famille = Famille;
-  Courante().SousFamille = SousFamille;
+  RelationFamilleCourante() = TypeRelationFamille{};
+  RelationFamilleCourante().Famille = Famille;
+  RelationFamilleCourante().SousFamille = SousFamille;
   const std::vector<uint32_t> Lignes =
       TableRelationsFamilles.Collecter(IndexSousFamilleRFM, [&](const TypeRelationFamille& R) {
         return R.Famille == Famille && (SousFamille == 0 || R.SousFamille == SousFamille);
@@ -156,7 +156,7 @@ void LibererTableRelationsFamilles() {
 void CreerTableRelationsFamilles() {
   if (!TableRelationsFamilles.Creer(4)) return;
   void* T = TableRelationsFamilles.Magasin();
-  TypeRelationFamille& R = Courante();
+  TypeRelationFamille& R = RelationFamilleCourante();
   XiDefinirIndex(T, IndexElementRFM, 3, true);
   XiDefinirPartieCle(T, IndexElementRFM, 1, &R.Element, 4, ComparerCardinal);
   XiDefinirPartieCle(T, IndexElementRFM, 2, &R.Famille, 4, ComparerCardinal);
@@ -196,9 +196,9 @@ bool CreerRelationFamille(uint32_t SousFamille, uint32_t Element) {
   if (Famille == 0) return false;
   // One assignment per family: looked up by (Famille, Element).
   EmpilerRelationFamilleCourante();
-  Courante() = TypeRelationFamille{};
-  Courante().Famille = Famille;
-  Courante().Element = Element;
+  RelationFamilleCourante() = TypeRelationFamille{};
+  RelationFamilleCourante().Famille = Famille;
+  RelationFamilleCourante().Element = Element;
   XiChercher(TableRelationsFamilles.Magasin(), IndexFamilleElementRFM);
   const bool Existe = XiResultat == XiCleEgale;
   DepilerRelationFamilleCourante();
@@ -213,7 +213,8 @@ bool CreerRelationFamille(uint32_t SousFamille, uint32_t Element) {
 bool SupprimerRelationFamilleCourante() {
   if (TableRelationsFamilles.NumeroCourant() == 0) return false;
   EmpilerCommande(CM_SUPPRIMER_RELATION_FAMILLE);
-  const bool Supprimee = TableRelationsFamilles.Supprimer(static_cast<uint32_t>(Courante().Ident));
+  const bool Supprimee =
+      TableRelationsFamilles.Supprimer(static_cast<uint32_t>(RelationFamilleCourante().Ident));
   DepilerCommande();
   return Supprimee;
 }
@@ -237,21 +238,21 @@ bool ParcourirRelationsDeElement(uint8_t Genre, TypeRoutineXi Action, void* Argu
   const uint32_t Element = XiNumeroCourant(*D->Table);
   if (Element == 0) return false;
   EmpilerRelationFamilleCourante();
-  Courante() = TypeRelationFamille{};
-  Courante().Element = Element;
+  RelationFamilleCourante() = TypeRelationFamille{};
+  RelationFamilleCourante().Element = Element;
   std::vector<uint32_t> Lignes;
   for (const uint32_t N : TableRelationsFamilles.Collecter(
            IndexElementRFM, [&](const TypeRelationFamille& R) { return R.Element == Element; })) {
     uint8_t GenreDeFamille = 0;
-    if (XiAllerA(TableRelationsFamilles.Magasin(), N) && GenreFamille(Courante().Famille, GenreDeFamille) &&
-        GenreDeFamille == Genre)
+    if (XiAllerA(TableRelationsFamilles.Magasin(), N) &&
+        GenreFamille(RelationFamilleCourante().Famille, GenreDeFamille) && GenreDeFamille == Genre)
       Lignes.push_back(N);
   }
   EmpilerFamilleCourante();
   EmpilerSousFamilleCourante();
   const bool Arrete = Appeler(Lignes, Action, Argument, [] {
-    XiAllerA(TableFamilles.Magasin(), Courante().Famille);
-    XiAllerA(TableSousFamilles.Magasin(), Courante().SousFamille);
+    XiAllerA(TableFamilles.Magasin(), RelationFamilleCourante().Famille);
+    XiAllerA(TableSousFamilles.Magasin(), RelationFamilleCourante().SousFamille);
   });
   DepilerSousFamilleCourante();
   DepilerFamilleCourante();
@@ -269,7 +270,7 @@ void HeriterFamillesDeClasse() {
         ParcourirRelationsDeElement(
             GR_Classe,
             [](void* B) {
-              static_cast<std::vector<uint32_t>*>(B)->push_back(Courante().SousFamille);
+              static_cast<std::vector<uint32_t>*>(B)->push_back(RelationFamilleCourante().SousFamille);
               return false;
             },
             A);
@@ -378,8 +379,9 @@ bool ExecuterCommandeRelationsFamille(uint32_t Requete, uint32_t Valeur, uint32_
 }
 
 void InscrireRelationsFamilles() {
-  TableRelationsFamilles.Inscrire(".RFM", GTampon, TailleLigneRelationFamille, ConvertirLecture,
-                                  ConvertirEcriture, CompleterApresLecture, TrouverRelationFamille);
+  TableRelationsFamilles.Inscrire(".RFM", GTamponRelationsFamilles, TailleLigneRelationFamille,
+                                  ConvertirLectureRelationsFamilles, ConvertirEcritureRelationsFamilles,
+                                  CompleterRelationsFamillesApresLecture, TrouverRelationFamille);
 }
 
 void InitialiserUniteRelationsFamilles() {

@@ -16,22 +16,22 @@ constinit TTableUnite<TypeRelationMatieres> TableRelationsMatieres(CT_RLM);
 
 namespace {
 
-uint8_t GTampon[TailleLigneRelationMatieres];
+uint8_t GTamponRelationsMatieres[TailleLigneRelationMatieres];
 // The relations' file has been read since the store was made; the subjects waiting for their
 // relation to themselves until it is.
 bool GFichierLu = false;
 std::vector<uint32_t> GMatieresEnAttente;
 
-TypeRelationMatieres& Courante() {
+TypeRelationMatieres& RelationMatieresCourante() {
   return TableRelationsMatieres.Ligne();
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureRelationsMatieres(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint32_t M1 = ChercherMatiere(LireLE<uint32_t>(Tampon + DecalageRelationMatiere1));
   const uint32_t M2 = ChercherMatiere(LireLE<uint32_t>(Tampon + DecalageRelationMatiere2));
   if (M1 == 0 || M2 == 0) return false;
-  Courante() = TypeRelationMatieres{static_cast<int32_t>(Ident), M1, M2};
+  RelationMatieresCourante() = TypeRelationMatieres{static_cast<int32_t>(Ident), M1, M2};
   return true;
 }
 
@@ -42,22 +42,22 @@ bool ConvertirLectureEnregistrements(const uint8_t* Tampon, void*, uint32_t Iden
   const uint32_t M1 = LireLE<uint32_t>(Tampon + DecalageRelationMatiere1);
   const uint32_t M2 = LireLE<uint32_t>(Tampon + DecalageRelationMatiere2);
   if (LigneMatiere(M1) == 0 || LigneMatiere(M2) == 0) return false;
-  Courante() = TypeRelationMatieres{static_cast<int32_t>(Ident), M1, M2};
+  RelationMatieresCourante() = TypeRelationMatieres{static_cast<int32_t>(Ident), M1, M2};
   return true;
 }
-constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {
+constexpr TTableUniteBase::TypeDispositionAncienne AnciennesRelationsMatieres[] = {
     {{4, 0, 99}, TailleLigneRelationMatieres, ConvertirLectureEnregistrements}};
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureRelationsMatieres(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  EcrireLE<uint32_t>(Tampon + DecalageRelationMatiere1, LigneMatiere(Courante().Matiere1));
-  EcrireLE<uint32_t>(Tampon + DecalageRelationMatiere2, LigneMatiere(Courante().Matiere2));
-  Courante().Ident = static_cast<int32_t>(Ident);
+  EcrireLE<uint32_t>(Tampon + DecalageRelationMatiere1, LigneMatiere(RelationMatieresCourante().Matiere1));
+  EcrireLE<uint32_t>(Tampon + DecalageRelationMatiere2, LigneMatiere(RelationMatieresCourante().Matiere2));
+  RelationMatieresCourante().Ident = static_cast<int32_t>(Ident);
   return true;
 }
 
 bool InsererRelation(uint32_t M1, uint32_t M2) {
-  Courante() = TypeRelationMatieres{0, M1, M2};
+  RelationMatieresCourante() = TypeRelationMatieres{0, M1, M2};
   return TableRelationsMatieres.Inserer();
 }
 
@@ -65,11 +65,12 @@ bool InsererRelation(uint32_t M1, uint32_t M2) {
 void NoterRelations(int32_t I, uint32_t TypeRelationMatieres::*Champ, uint32_t Matiere,
                     std::vector<uint32_t>& Numeros) {
   void* T = TableRelationsMatieres.Magasin();
-  Courante() = TypeRelationMatieres{};
-  Courante().*Champ = Matiere;
+  RelationMatieresCourante() = TypeRelationMatieres{};
+  RelationMatieresCourante().*Champ = Matiere;
   XiChercher(T, I);
   const size_t Debut = Numeros.size();
-  for (uint32_t N = XiNumeroCourant(T); N != 0 && Courante().*Champ == Matiere; N = XiNumeroCourant(T)) {
+  for (uint32_t N = XiNumeroCourant(T); N != 0 && RelationMatieresCourante().*Champ == Matiere;
+       N = XiNumeroCourant(T)) {
     if (Numeros.size() > Debut && N == Numeros[Debut]) break;  // wrapped round
     Numeros.push_back(N);
     if (!XiAllerAuSuivant(T, I)) break;
@@ -88,11 +89,13 @@ void CreerTableRelationsMatieres() {
   if (!TableRelationsMatieres.Creer(3)) return;
   void* T = TableRelationsMatieres.Magasin();
   XiDefinirIndex(T, IndexRelationMatieres, 2, true);
-  XiDefinirPartieCle(T, IndexRelationMatieres, 1, &Courante().Matiere1, 4, ComparerCardinal);
-  XiDefinirPartieCle(T, IndexRelationMatieres, 2, &Courante().Matiere2, 4, ComparerCardinal);
+  XiDefinirPartieCle(T, IndexRelationMatieres, 1, &RelationMatieresCourante().Matiere1, 4, ComparerCardinal);
+  XiDefinirPartieCle(T, IndexRelationMatieres, 2, &RelationMatieresCourante().Matiere2, 4, ComparerCardinal);
   XiDefinirIndex(T, IndexRelationMatieresInverse, 2, true);
-  XiDefinirPartieCle(T, IndexRelationMatieresInverse, 1, &Courante().Matiere2, 4, ComparerCardinal);
-  XiDefinirPartieCle(T, IndexRelationMatieresInverse, 2, &Courante().Matiere1, 4, ComparerCardinal);
+  XiDefinirPartieCle(T, IndexRelationMatieresInverse, 1, &RelationMatieresCourante().Matiere2, 4,
+                     ComparerCardinal);
+  XiDefinirPartieCle(T, IndexRelationMatieresInverse, 2, &RelationMatieresCourante().Matiere1, 4,
+                     ComparerCardinal);
   TableRelationsMatieres.DefinirIndex(IndexIdentRelationMatieres, false,
                                       offsetof(TypeRelationMatieres, Ident), 4, ComparerEntier);
 }
@@ -121,7 +124,7 @@ bool CreerRelationMatieres(uint32_t M1, uint32_t M2) {
   if (Succes) {
     const auto Inserer = [&](uint32_t A, uint32_t B) {
       if (!InsererRelation(A, B)) return false;
-      EcrireLE<int32_t>(Ident.data(), Courante().Ident);
+      EcrireLE<int32_t>(Ident.data(), RelationMatieresCourante().Ident);
       return true;
     };
     Succes = Inserer(M1, M2);
@@ -142,7 +145,7 @@ void RelierMatiereASoi(uint32_t Matiere) {
 bool RelationMatieresExiste(uint32_t M1, uint32_t M2) {
   if (!TableRelationsMatieres.Existe()) return false;
   EmpilerRelationMatieresCourante();
-  Courante() = TypeRelationMatieres{0, M1, M2};
+  RelationMatieresCourante() = TypeRelationMatieres{0, M1, M2};
   XiChercher(TableRelationsMatieres.Magasin(), IndexRelationMatieres);
   bool Existe = XiResultat == XiCleEgale;
   DepilerRelationMatieresCourante();
@@ -239,9 +242,10 @@ bool CompleterRelationsMatieresApresLecture() {
 }  // namespace
 
 void InscrireRelationsMatieres() {
-  TableRelationsMatieres.Inscrire(".RLM", GTampon, TailleLigneRelationMatieres, ConvertirLecture,
-                                  ConvertirEcriture, CompleterRelationsMatieresApresLecture,
-                                  TrouverRelationMatieres, Anciennes);
+  TableRelationsMatieres.Inscrire(".RLM", GTamponRelationsMatieres, TailleLigneRelationMatieres,
+                                  ConvertirLectureRelationsMatieres, ConvertirEcritureRelationsMatieres,
+                                  CompleterRelationsMatieresApresLecture, TrouverRelationMatieres,
+                                  AnciennesRelationsMatieres);
 }
 
 void InitialiserUniteRelationsMatieres() {

@@ -13,14 +13,13 @@ TypeEnsembleTrie CoursPlacementEnsemble;
 
 namespace {
 
-uint8_t GTampon[TailleLigneRelationParenteCours];
+uint8_t GTamponRelationsParenteCours[TailleLigneRelationParenteCours];
 
-TypeRelationParenteCours& Courante() { return TableRelationsParenteCours.Ligne(); }
-TypeCours& CoursCourant() { return TableCours.Ligne(); }
+TypeRelationParenteCours& RelationParenteCoursCourante() { return TableRelationsParenteCours.Ligne(); }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureRelationsParenteCours(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeRelationParenteCours& R = Courante();
+  TypeRelationParenteCours& R = RelationParenteCoursCourante();
   R = TypeRelationParenteCours{};
   R.Ident = static_cast<int32_t>(Ident);
   R.Parent = ChercherCours(LireLE<uint32_t>(Tampon + DecalageRelationParent));
@@ -28,9 +27,9 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return R.Parent != 0 && R.Fils != 0;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureRelationsParenteCours(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeRelationParenteCours& R = Courante();
+  TypeRelationParenteCours& R = RelationParenteCoursCourante();
   EcrireLE<int32_t>(Tampon + DecalageRelationParent, IdentCours(R.Parent));
   EcrireLE<int32_t>(Tampon + DecalageRelationFils, IdentCours(R.Fils));
   R.Ident = static_cast<int32_t>(Ident);
@@ -40,13 +39,13 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
 // A piece read before its relation kept the lock it started with: now that its parent is known it
 // takes the parent's (a field of memory only: nothing is written).
 bool VerrouillerPiece(void*) {
-  if (!XiAllerA(TableCours.Magasin(), Courante().Fils)) return false;
+  if (!XiAllerA(TableCours.Magasin(), RelationParenteCoursCourante().Fils)) return false;
   CalculerVerrouCoursCourant();
   XiModifier(TableCours.Magasin());
   return false;
 }
 
-bool CompleterApresLecture() {
+bool CompleterRelationsParenteCoursApresLecture() {
   if (TableCours.Existe()) {
     EmpilerCoursCourant();
     ParcourirRelationsParenteCours(VerrouillerPiece, nullptr);
@@ -69,11 +68,12 @@ std::vector<uint32_t> PiecesDe(uint32_t Parent) {
   std::vector<uint32_t> Pieces;
   if (!TableRelationsParenteCours.Existe() || Parent == 0) return Pieces;
   EmpilerRelationParenteCoursCourante();
-  Courante().Parent = Parent;
-  Courante().Fils = 0;
+  RelationParenteCoursCourante().Parent = Parent;
+  RelationParenteCoursCourante().Fils = 0;
   for (const uint32_t N : TableRelationsParenteCours.Collecter(
            IndexParentRelationParente, [Parent](const TypeRelationParenteCours& R) { return R.Parent == Parent; }))
-    if (XiAllerA(TableRelationsParenteCours.Magasin(), N)) Pieces.push_back(Courante().Fils);
+    if (XiAllerA(TableRelationsParenteCours.Magasin(), N))
+      Pieces.push_back(RelationParenteCoursCourante().Fils);
   DepilerRelationParenteCoursCourante();
   return Pieces;
 }
@@ -82,9 +82,9 @@ std::vector<uint32_t> PiecesDe(uint32_t Parent) {
 uint32_t ParentDe(uint32_t Fils) {
   if (!TableRelationsParenteCours.Existe() || Fils == 0) return 0;
   EmpilerRelationParenteCoursCourante();
-  Courante().Fils = Fils;
+  RelationParenteCoursCourante().Fils = Fils;
   XiChercher(TableRelationsParenteCours.Magasin(), IndexFilsRelationParente);
-  const uint32_t Parent = XiResultat == XiCleEgale ? Courante().Parent : 0;
+  const uint32_t Parent = XiResultat == XiCleEgale ? RelationParenteCoursCourante().Parent : 0;
   DepilerRelationParenteCoursCourante();
   return Parent;
 }
@@ -134,7 +134,7 @@ bool ParcourirListe(const std::vector<uint32_t>& Courses, TypeRoutineXi Action, 
   return Arret;
 }
 
-bool SupprimerSansArreter(void*) {
+bool SupprimerSansArreterRelationsParenteCours(void*) {
   SupprimerRelationParenteCoursCourante();
   return false;
 }
@@ -150,7 +150,7 @@ void CreerTableRelationsParenteCours() {
   EnsembleVider(CoursPlacementEnsemble);
   if (!TableRelationsParenteCours.Creer(3)) return;
   void* T = TableRelationsParenteCours.Magasin();
-  TypeRelationParenteCours& R = Courante();
+  TypeRelationParenteCours& R = RelationParenteCoursCourante();
   TableRelationsParenteCours.DefinirIndex(IndexIdentRelationParente, false, offsetof(TypeRelationParenteCours, Ident),
                                           4, ComparerEntier);
   XiDefinirIndex(T, IndexParentRelationParente, 2, false);
@@ -198,7 +198,8 @@ bool SupprimerRelationParenteCoursCourante() {
   if (TableRelationsParenteCours.NumeroCourant() == 0) return false;
   EmpilerCommande(CM_SUPPRIMER_RELATION_PARENTE_COURS);
   EmpilerCoursCourant();
-  const bool Succes = TableRelationsParenteCours.Supprimer(static_cast<uint32_t>(Courante().Ident));
+  const bool Succes =
+      TableRelationsParenteCours.Supprimer(static_cast<uint32_t>(RelationParenteCoursCourante().Ident));
   DepilerCoursCourant();
   DepilerCommande();
   return Succes;
@@ -206,7 +207,7 @@ bool SupprimerRelationParenteCoursCourante() {
 
 void SupprimerToutesRelationsParenteCours() {
   EmpilerCommande(CM_SUPPRIMER_TOUTES_RELATIONS_PARENTE_COURS);
-  ParcourirRelationsParenteCours(SupprimerSansArreter, nullptr);
+  ParcourirRelationsParenteCours(SupprimerSansArreterRelationsParenteCours, nullptr);
   DepilerCommande();
 }
 
@@ -215,11 +216,11 @@ bool SupprimerRelationsParenteDuCours(uint32_t Cours) {
   EmpilerCommande(CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS);
   EmpilerRelationParenteCoursCourante();
   std::vector<uint32_t> Lignes;
-  Courante().Parent = Cours;
-  Courante().Fils = 0;
+  RelationParenteCoursCourante().Parent = Cours;
+  RelationParenteCoursCourante().Fils = 0;
   Lignes = TableRelationsParenteCours.Collecter(IndexParentRelationParente,
                                                 [Cours](const TypeRelationParenteCours& R) { return R.Parent == Cours; });
-  Courante().Fils = Cours;
+  RelationParenteCoursCourante().Fils = Cours;
   XiChercher(TableRelationsParenteCours.Magasin(), IndexFilsRelationParente);
   if (XiResultat == XiCleEgale) Lignes.push_back(TableRelationsParenteCours.NumeroCourant());
   for (const uint32_t N : Lignes)
@@ -366,8 +367,10 @@ void AjouterCoursNonPiece() {
 }
 
 void InscrireRelationsParenteCours() {
-  TableRelationsParenteCours.Inscrire(".RPC", GTampon, TailleLigneRelationParenteCours, ConvertirLecture,
-                                      ConvertirEcriture, CompleterApresLecture, TrouverRelationParenteCours);
+  TableRelationsParenteCours.Inscrire(
+      ".RPC", GTamponRelationsParenteCours, TailleLigneRelationParenteCours,
+      ConvertirLectureRelationsParenteCours, ConvertirEcritureRelationsParenteCours,
+      CompleterRelationsParenteCoursApresLecture, TrouverRelationParenteCours);
 }
 
 void InitialiserUniteRelationsParenteCours() {

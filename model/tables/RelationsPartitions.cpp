@@ -14,20 +14,20 @@ constinit TTableUnite<TypeRelationPartition> TableRelationsPartitions(CT_RLP);
 
 namespace {
 
-uint8_t GTampon[TailleLigneRelationPartition];
+uint8_t GTamponRelationsPartitions[TailleLigneRelationPartition];
 
-TypeRelationPartition& Courante() {
+TypeRelationPartition& RelationPartitionCourante() {
   return TableRelationsPartitions.Ligne();
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureRelationsPartitions(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint32_t Partition = TablePartitions.ChercherIdent(
       IndexIdentPartition, offsetof(TypePartition, Ident), LireLE<uint32_t>(Tampon + DecalageRLPPartition));
   const uint32_t Ressource = TableRessources.ChercherIdent(
       IndexIdentRessource, offsetof(TypeRessource, Ident), LireLE<uint32_t>(Tampon + DecalageRLPRessource));
   if (Partition == 0 || Ressource == 0) return false;
-  TypeRelationPartition& R = Courante();
+  TypeRelationPartition& R = RelationPartitionCourante();
   R = TypeRelationPartition{};
   R.Ident = static_cast<int32_t>(Ident);
   R.Partition = Partition;
@@ -37,9 +37,9 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
 
 // Only the rewrite of the whole file, which needs a save converter for every table it rewrites, gets
 // here: a single row is never written nor sent (see CreerRelationPartition).
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureRelationsPartitions(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeRelationPartition& R = Courante();
+  TypeRelationPartition& R = RelationPartitionCourante();
   EcrireLE<int32_t>(Tampon + DecalageRLPPartition,
                     TablePartitions.IdentDe(R.Partition, offsetof(TypePartition, Ident)));
   EcrireLE<int32_t>(Tampon + DecalageRLPRessource, IdentRessource(R.Ressource));
@@ -57,8 +57,8 @@ void DeplacerDansLesParties() {
   EmpilerPartitionCourante();
   for (const uint32_t Ligne : Lignes) {
     if (!XiAllerA(T, Ligne)) continue;
-    if (XiAllerA(TablePartitions.Magasin(), Courante().Partition) &&
-        XiAllerA(TableRessources.Magasin(), Courante().Ressource)) {
+    if (XiAllerA(TablePartitions.Magasin(), RelationPartitionCourante().Partition) &&
+        XiAllerA(TableRessources.Magasin(), RelationPartitionCourante().Ressource)) {
       TableRessources.Ligne().IdentPartition = TablePartitions.Ligne().Numero;
       XiModifier(TableRessources.Magasin());
     }
@@ -68,7 +68,7 @@ void DeplacerDansLesParties() {
   DepilerRessourceCourante();
 }
 
-bool CompleterApresLecture() {
+bool CompleterRelationsPartitionsApresLecture() {
   if (TableRelationsPartitions.Existe() && TableRessources.Existe() && TablePartitions.Existe() &&
       BaseAConvertir && VersionAnterieureA(VersionBaseCourante, 3, 0, 0, 0, 3))
     DeplacerDansLesParties();
@@ -84,7 +84,7 @@ void LibererTableRelationsPartitions() {
 void CreerTableRelationsPartitions() {
   if (!TableRelationsPartitions.Creer(3)) return;
   void* T = TableRelationsPartitions.Magasin();
-  TypeRelationPartition& R = Courante();
+  TypeRelationPartition& R = RelationPartitionCourante();
   XiDefinirIndex(T, IndexPartitionRessourceRLP, 2, true);
   XiDefinirPartieCle(T, IndexPartitionRessourceRLP, 1, &R.Partition, 4, ComparerCardinal);
   XiDefinirPartieCle(T, IndexPartitionRessourceRLP, 2, &R.Ressource, 4, ComparerCardinal);
@@ -120,9 +120,9 @@ bool CreerRelationPartition(uint32_t Partition, uint32_t Ressource) {
   EmpilerCommande(CM_CREER_RELATION_PARTITION);
   bool Succes = false;
   if (TableRelationsPartitions.Existe()) {
-    Courante() = TypeRelationPartition{};
-    Courante().Partition = Partition;
-    Courante().Ressource = Ressource;
+    RelationPartitionCourante() = TypeRelationPartition{};
+    RelationPartitionCourante().Partition = Partition;
+    RelationPartitionCourante().Ressource = Ressource;
     // Kept in memory only: the row is neither written through nor sent.
     Succes = XiInserer(TableRelationsPartitions.Magasin());
     if (Succes) MarquerBaseModifiee();
@@ -153,8 +153,8 @@ void SupprimerRelationsPartitionNommant(uint32_t Partition, uint32_t Ressource) 
   TRetourPosition Retour(TableRelationsPartitions);
   for (const uint32_t N : TableRelationsPartitions.Tous())
     if (XiAllerA(TableRelationsPartitions.Magasin(), N) &&
-        ((Partition != 0 && Courante().Partition == Partition) ||
-         (Ressource != 0 && Courante().Ressource == Ressource)))
+        ((Partition != 0 && RelationPartitionCourante().Partition == Partition) ||
+         (Ressource != 0 && RelationPartitionCourante().Ressource == Ressource)))
       SupprimerRelationPartitionCourante();
 }
 
@@ -213,12 +213,12 @@ bool ParcourirPartitionsDeRessource(uint32_t Ressource, TypeRoutineXi Action, vo
 
 void InscrireRelationsPartitions() {
   TypeInscriptionTable I;
-  I.Tampon = GTampon;
+  I.Tampon = GTamponRelationsPartitions;
   I.TailleLigne = TailleLigneRelationPartition;
   I.Extension = ".RLP";
-  I.ConvertirLecture = ConvertirLecture;
-  I.ConvertirEcriture = ConvertirEcriture;
-  I.CompleterApresLecture = CompleterApresLecture;
+  I.ConvertirLecture = ConvertirLectureRelationsPartitions;
+  I.ConvertirEcriture = ConvertirEcritureRelationsPartitions;
+  I.CompleterApresLecture = CompleterRelationsPartitionsApresLecture;
   I.Trouver = TrouverRelationPartition;
   TableRelationsPartitions.Inscrire(std::move(I));
 }

@@ -14,13 +14,14 @@ constinit TTableUnite<TypeRelationRessourceMatiere> TableRelationsRessourceMatie
 
 namespace {
 
-uint8_t GTampon[TailleLigneRelationRessourceMatiere];
+uint8_t GTamponRelationsRessourceMatiere[TailleLigneRelationRessourceMatiere];
 
-TypeRelationRessourceMatiere& Courante() {
+TypeRelationRessourceMatiere& RelationRessourceMatiereCourante() {
   return TableRelationsRessourceMatiere.Ligne();
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureRelationsRessourceMatiere(const uint8_t* Tampon, void*, uint32_t Ident,
+                                               int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const int32_t Genre = LireLE<int32_t>(Tampon + DecalageRRMGenre);
   if (Genre < 0 || Genre > 0xFF || !GenreRelationMatiereAdmis(static_cast<uint8_t>(Genre))) return false;
@@ -28,7 +29,7 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
       ChercherRessource(LireLE<uint32_t>(Tampon + DecalageRRMRessource), static_cast<uint8_t>(Genre));
   const uint32_t Matiere = ChercherMatiere(LireLE<uint32_t>(Tampon + DecalageRRMMatiere));
   if (Ressource == 0 || Matiere == 0) return false;
-  TypeRelationRessourceMatiere& R = Courante();
+  TypeRelationRessourceMatiere& R = RelationRessourceMatiereCourante();
   R = TypeRelationRessourceMatiere{};
   R.Ident = static_cast<int32_t>(Ident);
   R.GenreRessource = static_cast<uint8_t>(Genre);
@@ -37,9 +38,9 @@ bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Oper
   return true;
 }
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureRelationsRessourceMatiere(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeRelationRessourceMatiere& R = Courante();
+  TypeRelationRessourceMatiere& R = RelationRessourceMatiereCourante();
   EcrireLE<int32_t>(Tampon + DecalageRRMGenre, R.GenreRessource);
   EcrireLE<int32_t>(Tampon + DecalageRRMRessource, IdentRessource(R.Ressource));
   EcrireLE<uint32_t>(Tampon + DecalageRRMMatiere, LigneMatiere(R.Matiere));
@@ -51,7 +52,7 @@ int32_t IdentMatiere(uint32_t Matiere) {
   return static_cast<int32_t>(LigneMatiere(Matiere));
 }
 
-bool CompleterApresLecture() {
+bool CompleterRelationsRessourceMatiereApresLecture() {
   return CompleterTableApresLecture(CreerRelationsRessourceMatiereParDefaut);
 }
 
@@ -60,7 +61,7 @@ bool CompleterApresLecture() {
 bool Positionner(int32_t Index, uint8_t Genre, uint32_t Ressource, uint32_t Matiere) {
   if (!TableRelationsRessourceMatiere.Existe()) return false;
   const uint32_t Avant = TableRelationsRessourceMatiere.NumeroCourant();
-  TypeRelationRessourceMatiere& R = Courante();
+  TypeRelationRessourceMatiere& R = RelationRessourceMatiereCourante();
   R = TypeRelationRessourceMatiere{};
   R.GenreRessource = Genre;
   R.Ressource = Ressource;
@@ -80,7 +81,7 @@ void LibererTableRelationsRessourceMatiere() {
 void CreerTableRelationsRessourceMatiere() {
   if (!TableRelationsRessourceMatiere.Creer(4)) return;
   void* T = TableRelationsRessourceMatiere.Magasin();
-  TypeRelationRessourceMatiere& R = Courante();
+  TypeRelationRessourceMatiere& R = RelationRessourceMatiereCourante();
   TableRelationsRessourceMatiere.DefinirIndex(
       IndexIdentRRM, false, offsetof(TypeRelationRessourceMatiere, Ident), 4, ComparerEntier);
   XiDefinirIndex(T, IndexRessourceMatiereRRM, 3, true);
@@ -135,7 +136,8 @@ bool CreerRelationRessourceMatiere(uint32_t Ressource, uint32_t Matiere, uint8_t
 bool SupprimerRelationRessourceMatiereCourante() {
   if (TableRelationsRessourceMatiere.NumeroCourant() == 0) return false;
   EmpilerCommande(CM_SUPPRIMER_RELATIONRESSOURCEMATIERE);
-  const bool Supprimee = TableRelationsRessourceMatiere.Supprimer(static_cast<uint32_t>(Courante().Ident));
+  const bool Supprimee = TableRelationsRessourceMatiere.Supprimer(
+      static_cast<uint32_t>(RelationRessourceMatiereCourante().Ident));
   DepilerCommande();
   return Supprimee;
 }
@@ -187,8 +189,8 @@ void SupprimerRelationsMatieresRessources(const std::vector<uint32_t>& Matieres,
 void SupprimerRelationsRessourceDeMatiere(uint32_t Matiere) {
   if (!TableRelationsRessourceMatiere.Existe()) return;
   TRetourPosition Retour(TableRelationsRessourceMatiere);
-  Courante() = TypeRelationRessourceMatiere{};
-  Courante().Matiere = Matiere;
+  RelationRessourceMatiereCourante() = TypeRelationRessourceMatiere{};
+  RelationRessourceMatiereCourante().Matiere = Matiere;
   const std::vector<uint32_t> Numeros = TableRelationsRessourceMatiere.Collecter(
       IndexMatiereRessourceRRM, [Matiere](const TypeRelationRessourceMatiere& R) { return R.Matiere == Matiere; });
   SurChaqueLigne(TableRelationsRessourceMatiere, Numeros,
@@ -249,9 +251,10 @@ void CreerRelationsRessourceMatiereParDefaut() {
 }
 
 void InscrireRelationsRessourceMatiere() {
-  TableRelationsRessourceMatiere.Inscrire(".RRM", GTampon, TailleLigneRelationRessourceMatiere,
-                                          ConvertirLecture, ConvertirEcriture, CompleterApresLecture,
-                                          TrouverRelationRessourceMatiere);
+  TableRelationsRessourceMatiere.Inscrire(
+      ".RRM", GTamponRelationsRessourceMatiere, TailleLigneRelationRessourceMatiere,
+      ConvertirLectureRelationsRessourceMatiere, ConvertirEcritureRelationsRessourceMatiere,
+      CompleterRelationsRessourceMatiereApresLecture, TrouverRelationRessourceMatiere);
 }
 
 void InitialiserUniteRelationsRessourceMatiere() {

@@ -21,12 +21,12 @@ constinit TTableUnite<TypeRelationRessources> TableRelationsRessources(CT_RLR);
 
 namespace {
 
-uint8_t GTampon[TailleLigneRelationRessources];
+uint8_t GTamponRelationsRessources[TailleLigneRelationRessources];
 std::vector<uint32_t> GAMettreAJour;
 TypeMettreAJourRessource GMiseAJour = nullptr;
 TypeAjouterRessource GAjoutAvant = nullptr;
 
-TypeRelationRessources& Courante() {
+TypeRelationRessources& RelationRessourcesCourante() {
   return TableRelationsRessources.Ligne();
 }
 
@@ -56,7 +56,7 @@ bool LireRelation(const uint8_t* Tampon, uint32_t Ident, int32_t Operation, bool
   if (Operation == OperationSuppression) return true;
   const uint32_t R1 = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalageRelationRessource1));
   const uint32_t R2 = RessourceDIdent(LireLE<uint32_t>(Tampon + DecalageRelationRessource2));
-  TypeRelationRessources& L = Courante();
+  TypeRelationRessources& L = RelationRessourcesCourante();
   L = TypeRelationRessources{};
   if (!CopierCotes(L, R1, R2)) return false;
   L.Ident = static_cast<int32_t>(Ident);
@@ -64,19 +64,19 @@ bool LireRelation(const uint8_t* Tampon, uint32_t Ident, int32_t Operation, bool
   L.Principale = 1;
   return true;
 }
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureRelationsRessources(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   return LireRelation(Tampon, Ident, Operation, true);
 }
 // Bases older than 3.1 stored no flag: rows of 12 bytes (the last four not read), from 3.0.0 of 8.
 bool ConvertirLectureSansIndicateur(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   return LireRelation(Tampon, Ident, Operation, false);
 }
-constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {{{3, 0, 0}, 12, ConvertirLectureSansIndicateur},
-                                                                  {{3, 1, 0}, 8, ConvertirLectureSansIndicateur}};
+constexpr TTableUniteBase::TypeDispositionAncienne AnciennesRelationsRessources[] = {
+    {{3, 0, 0}, 12, ConvertirLectureSansIndicateur}, {{3, 1, 0}, 8, ConvertirLectureSansIndicateur}};
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureRelationsRessources(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeRelationRessources& L = Courante();
+  TypeRelationRessources& L = RelationRessourcesCourante();
   EcrireLE<int32_t>(Tampon + DecalageRelationRessource1, IdentRessource(L.Ressource1));
   EcrireLE<int32_t>(Tampon + DecalageRelationRessource2, IdentRessource(L.Ressource2));
   Tampon[DecalageRelationIndicateur] = L.Indicateur;
@@ -91,8 +91,8 @@ std::vector<uint32_t> Collecter(int32_t Index, F&& Garder) {
 }
 
 // The relations where Ressource (of kind Genre) is first, then those where it is second.
-std::vector<uint32_t> RelationsDe(uint32_t Ressource, uint8_t Genre) {
-  TypeRelationRessources& L = Courante();
+std::vector<uint32_t> RelationsDeRessource(uint32_t Ressource, uint8_t Genre) {
+  TypeRelationRessources& L = RelationRessourcesCourante();
   L = TypeRelationRessources{};
   L.Genre1 = Genre;
   L.Ressource1 = Ressource;
@@ -112,7 +112,7 @@ std::vector<uint32_t> RelationsDe(uint32_t Ressource, uint8_t Genre) {
 // The resources that resource Ressource (not a part) of kind Genre contains, by index 1 from the next
 // kind: a group its classes and parts, a class its parts, a room group its rooms but itself.
 std::vector<uint32_t> Contenues(uint32_t Ressource, uint8_t Genre) {
-  TypeRelationRessources& L = Courante();
+  TypeRelationRessources& L = RelationRessourcesCourante();
   L = TypeRelationRessources{};
   L.Genre1 = Genre;
   L.Ressource1 = Ressource;
@@ -122,8 +122,10 @@ std::vector<uint32_t> Contenues(uint32_t Ressource, uint8_t Genre) {
          return R.Genre1 == Genre && R.Ressource1 == Ressource;
        })) {
     if (!XiAllerA(TableRelationsRessources.Magasin(), N)) continue;
-    if (Courante().Genre2 == GR_Salle && Courante().Ressource2 == Ressource) continue;
-    Contenues.push_back(Courante().Ressource2);
+    if (RelationRessourcesCourante().Genre2 == GR_Salle &&
+        RelationRessourcesCourante().Ressource2 == Ressource)
+      continue;
+    Contenues.push_back(RelationRessourcesCourante().Ressource2);
   }
   return Contenues;
 }
@@ -140,7 +142,7 @@ bool AppelerSurRessources(const std::vector<uint32_t>& Ressources, TypeRoutineXi
 
 // The relations (group) -> (Genre, Ressource), by index 2.
 std::vector<uint32_t> RelationsDesGroupes(uint8_t Genre, uint32_t Ressource) {
-  TypeRelationRessources& L = Courante();
+  TypeRelationRessources& L = RelationRessourcesCourante();
   L = TypeRelationRessources{};
   L.Genre2 = Genre;
   L.Ressource2 = Ressource;
@@ -203,7 +205,7 @@ void CreerTableRelationsRessources() {
   ReinitialiserRessourcesAMettreAJour();
   if (!TableRelationsRessources.Creer(10)) return;
   void* T = TableRelationsRessources.Magasin();
-  TypeRelationRessources& L = Courante();
+  TypeRelationRessources& L = RelationRessourcesCourante();
   struct TypePartie {
     void* Champ;
     int32_t Taille;
@@ -246,7 +248,7 @@ bool TrouverRelationRessourcesParLigne(uint32_t Ident) {
 bool TrouverRelationRessources(uint32_t Ressource1, uint32_t Ressource2) {
   if (!TableRelationsRessources.Existe()) return false;
   const uint32_t Avant = TableRelationsRessources.NumeroCourant();
-  TypeRelationRessources& L = Courante();
+  TypeRelationRessources& L = RelationRessourcesCourante();
   L = TypeRelationRessources{};
   L.Genre1 = GenreDeRessource(Ressource1);
   L.Ressource1 = Ressource1;
@@ -268,7 +270,8 @@ bool RelationExiste(uint32_t A, uint32_t B) {
 
 bool TrouverRessourceDeRelation(uint32_t Relation) {
   if (!TableRelationsRessources.Existe() || !XiAllerA(TableRelationsRessources.Magasin(), Relation)) return false;
-  return TableRessources.Existe() && XiAllerA(TableRessources.Magasin(), Courante().Ressource2);
+  return TableRessources.Existe() &&
+         XiAllerA(TableRessources.Magasin(), RelationRessourcesCourante().Ressource2);
 }
 
 namespace {
@@ -294,7 +297,7 @@ bool CreerRelationRessources(uint32_t Ressource1, uint32_t Ressource2, uint8_t I
   EmpilerCommande(CM_CREER_RELATION_RESSOURCES);
   bool Succes = false;
   if (TableRelationsRessources.Existe() && PaireAdmise(Ressource1, Ressource2)) {
-    TypeRelationRessources& L = Courante();
+    TypeRelationRessources& L = RelationRessourcesCourante();
     L = TypeRelationRessources{};
     L.Principale = 1;
     L.Indicateur = Indicateur;
@@ -308,7 +311,7 @@ bool CreerRelationRessources(uint32_t Ressource1, uint32_t Ressource2, uint8_t I
   TableRelationsRessources.RepondreCreation(CM_CREER_RELATION_RESSOURCES, Succes);
   if (Succes) {
     const uint32_t Nouvelle = TableRelationsRessources.NumeroCourant();
-    PorterEffectif(Courante(), true);
+    PorterEffectif(RelationRessourcesCourante(), true);
     XiAllerA(TableRelationsRessources.Magasin(), Nouvelle);
   }
   DepilerCommande();
@@ -322,14 +325,14 @@ void CreerRelationsRessourcesParDefaut() {
 
 bool SupprimerRelationRessourcesCourante() {
   if (TableRelationsRessources.NumeroCourant() == 0) return false;
-  return TableRelationsRessources.Supprimer(static_cast<uint32_t>(Courante().Ident));
+  return TableRelationsRessources.Supprimer(static_cast<uint32_t>(RelationRessourcesCourante().Ident));
 }
 
 bool SupprimerRelationRessources() {
   if (TableRelationsRessources.NumeroCourant() == 0) return false;
   const uint32_t Relation = TableRelationsRessources.NumeroCourant();
   EmpilerCommande(CM_SUPPRIMER_RELATION_RESSOURCES);
-  PorterEffectif(Courante(), false);
+  PorterEffectif(RelationRessourcesCourante(), false);
   const bool Succes = TableRelationsRessources.SupprimerEnregistrement(Relation);
   DepilerCommande();
   return Succes;
@@ -339,9 +342,9 @@ bool ModifierNomsRelationsRessources(uint32_t Ressource) {
   if (!TableRelationsRessources.Existe() || !RessourceExiste(Ressource)) return false;
   EmpilerCommande(CM_MODIFIER_NOM_RELATIONS_RESSOURCE);
   TRetourPosition Retour(TableRelationsRessources);
-  for (const uint32_t N : RelationsDe(Ressource, GenreDeRessource(Ressource))) {
+  for (const uint32_t N : RelationsDeRessource(Ressource, GenreDeRessource(Ressource))) {
     if (!XiAllerA(TableRelationsRessources.Magasin(), N)) continue;
-    TypeRelationRessources& L = Courante();
+    TypeRelationRessources& L = RelationRessourcesCourante();
     const TypeRelationRessources Avant = L;
     if (L.Ressource1 == Ressource) CopierCote(Ressource, L.Genre1, L.Ressource1, L.Code1, L.Nom1);
     if (L.Ressource2 == Ressource) CopierCote(Ressource, L.Genre2, L.Ressource2, L.Code2, L.Nom2);
@@ -422,11 +425,11 @@ bool ParcourirRelationsDeRessource(TypeRoutineXi Action, void* Argument, bool Sa
   const uint8_t Genre = TableRessources.Ligne().Genre;
   if (SaufClasses && Genre == GR_Classe) return false;
   EmpilerRelationRessourcesCourante();
-  const std::vector<uint32_t> Relations = RelationsDe(Ressource, Genre);
+  const std::vector<uint32_t> Relations = RelationsDeRessource(Ressource, Genre);
   bool Arrete = false;
   for (size_t i = 0; i < Relations.size() && !Arrete; ++i) {
     if (!XiAllerA(TableRelationsRessources.Magasin(), Relations[i])) continue;
-    const TypeRelationRessources& L = Courante();
+    const TypeRelationRessources& L = RelationRessourcesCourante();
     const uint8_t Autre = L.Ressource1 == Ressource ? L.Genre2 : L.Genre1;
     if (SaufClasses && Autre == GR_Classe) continue;
     Arrete = Action(Argument);
@@ -465,7 +468,7 @@ bool ParcourirRessourcesLieesDeGenre(uint8_t Genre, uint32_t PartitionExclue, Ty
   if (!EstPartie(GenreCourant) || !EstPartie(Genre)) {
     if (!TableRelationsRessources.Existe()) return false;
     EmpilerRelationRessourcesCourante();
-    TypeRelationRessources& L = Courante();
+    TypeRelationRessources& L = RelationRessourcesCourante();
     L = TypeRelationRessources{};
     L.Genre1 = GenreCourant;
     L.Ressource1 = Ressource;
@@ -473,7 +476,8 @@ bool ParcourirRessourcesLieesDeGenre(uint8_t Genre, uint32_t PartitionExclue, Ty
     for (const uint32_t N : Collecter(IndexPaireRelation, [&](const TypeRelationRessources& R) {
            return R.Genre1 == GenreCourant && R.Ressource1 == Ressource && R.Genre2 == Genre;
          }))
-      if (XiAllerA(TableRelationsRessources.Magasin(), N)) Atteintes.push_back(Courante().Ressource2);
+      if (XiAllerA(TableRelationsRessources.Magasin(), N))
+        Atteintes.push_back(RelationRessourcesCourante().Ressource2);
     DepilerRelationRessourcesCourante();
   } else {
     Atteintes.push_back(Ressource);
@@ -505,7 +509,8 @@ std::vector<uint32_t> GroupesDeRessource(uint32_t Ressource) {
   if (!TableRelationsRessources.Existe() || !RessourceExiste(Ressource)) return Groupes;
   EmpilerRelationRessourcesCourante();
   for (const uint32_t N : RelationsDesGroupes(GenreDeRessource(Ressource), Ressource))
-    if (XiAllerA(TableRelationsRessources.Magasin(), N)) Groupes.push_back(Courante().Ressource1);
+    if (XiAllerA(TableRelationsRessources.Magasin(), N))
+      Groupes.push_back(RelationRessourcesCourante().Ressource1);
   DepilerRelationRessourcesCourante();
   return Groupes;
 }
@@ -528,7 +533,7 @@ bool ParcourirRessourcesParentes(uint8_t Genre, TypeRoutineXi Action, void* Argu
   const uint32_t Ressource = TableRessources.NumeroCourant();
   const uint8_t GenreCourant = TableRessources.Ligne().Genre;
   EmpilerRelationRessourcesCourante();
-  TypeRelationRessources& L = Courante();
+  TypeRelationRessources& L = RelationRessourcesCourante();
   L = TypeRelationRessources{};
   L.Genre2 = GenreCourant;
   L.Ressource2 = Ressource;
@@ -537,7 +542,8 @@ bool ParcourirRessourcesParentes(uint8_t Genre, TypeRoutineXi Action, void* Argu
   for (const uint32_t N : Collecter(IndexPaireInverseRelation, [&](const TypeRelationRessources& R) {
          return R.Genre2 == GenreCourant && R.Ressource2 == Ressource && R.Genre1 == Genre;
        }))
-    if (XiAllerA(TableRelationsRessources.Magasin(), N)) Parentes.push_back(Courante().Ressource1);
+    if (XiAllerA(TableRelationsRessources.Magasin(), N))
+      Parentes.push_back(RelationRessourcesCourante().Ressource1);
   DepilerRelationRessourcesCourante();
   return AppelerSurRessources(Parentes, Action, Argument);
 }
@@ -551,7 +557,7 @@ bool ParcourirGroupesDe(uint8_t Genre, uint32_t Ressource, TypeRoutineXi Action,
   bool Arrete = false;
   for (size_t i = 0; i < Relations.size() && !Arrete; ++i)
     if (XiAllerA(TableRelationsRessources.Magasin(), Relations[i]) &&
-        XiAllerA(TableRessources.Magasin(), Courante().Ressource1))
+        XiAllerA(TableRessources.Magasin(), RelationRessourcesCourante().Ressource1))
       Arrete = Action(Argument);
   DepilerRessourceCourante();
   DepilerRelationRessourcesCourante();
@@ -573,7 +579,8 @@ bool ParcourirGroupesDeParPiles(uint8_t Genre, uint32_t Ressource, TypeRoutineXi
   const std::vector<uint32_t> Lignes = RelationsDesGroupes(Genre, Ressource);
   bool Arrete = false;
   for (size_t i = 0; i < Lignes.size() && !Arrete; ++i)
-    if (XiAllerA(Relations, Lignes[i]) && XiAllerA(Ressources, Courante().Ressource1)) Arrete = Action(Argument);
+    if (XiAllerA(Relations, Lignes[i]) && XiAllerA(Ressources, RelationRessourcesCourante().Ressource1))
+      Arrete = Action(Argument);
   XiDepiler(Ressources);
   XiDepiler(Relations);
   return Arrete;
@@ -582,7 +589,7 @@ bool ParcourirGroupesDeParPiles(uint8_t Genre, uint32_t Ressource, TypeRoutineXi
 bool ParcourirComposantesDeGroupe(uint32_t Groupe, TypeRoutineXi Action, void* Argument) {
   if (!TableRelationsRessources.Existe() || !TableRessources.Existe()) return false;
   EmpilerRelationRessourcesCourante();
-  TypeRelationRessources& L = Courante();
+  TypeRelationRessources& L = RelationRessourcesCourante();
   L = TypeRelationRessources{};
   L.Genre1 = GR_Groupe;
   L.Ressource1 = Groupe;
@@ -590,8 +597,8 @@ bool ParcourirComposantesDeGroupe(uint32_t Groupe, TypeRoutineXi Action, void* A
   for (const uint32_t N : Collecter(IndexPaireRelation, [&](const TypeRelationRessources& R) {
          return R.Genre1 == GR_Groupe && R.Ressource1 == Groupe;
        }))
-    if (XiAllerA(TableRelationsRessources.Magasin(), N) && Courante().Genre2 != GR_Groupe)
-      Composantes.push_back(Courante().Ressource2);
+    if (XiAllerA(TableRelationsRessources.Magasin(), N) && RelationRessourcesCourante().Genre2 != GR_Groupe)
+      Composantes.push_back(RelationRessourcesCourante().Ressource2);
   DepilerRelationRessourcesCourante();
   return AppelerSurRessources(Composantes, Action, Argument);
 }
@@ -599,7 +606,7 @@ bool ParcourirComposantesDeGroupe(uint32_t Groupe, TypeRoutineXi Action, void* A
 uint32_t GroupeDeSalle(uint32_t Salle) {
   if (!TableRelationsRessources.Existe() || GenreDeRessource(Salle) != GR_Salle || !RessourceExiste(Salle)) return 0;
   EmpilerRelationRessourcesCourante();
-  TypeRelationRessources& L = Courante();
+  TypeRelationRessources& L = RelationRessourcesCourante();
   L = TypeRelationRessources{};
   L.Genre2 = GR_Salle;
   L.Ressource2 = Salle;
@@ -608,8 +615,8 @@ uint32_t GroupeDeSalle(uint32_t Salle) {
   for (const uint32_t N : Collecter(IndexPaireInverseRelation, [&](const TypeRelationRessources& R) {
          return R.Genre2 == GR_Salle && R.Ressource2 == Salle && R.Genre1 == GR_Salle;
        })) {
-    if (XiAllerA(TableRelationsRessources.Magasin(), N) && Courante().Ressource1 != Salle) {
-      Groupe = Courante().Ressource1;
+    if (XiAllerA(TableRelationsRessources.Magasin(), N) && RelationRessourcesCourante().Ressource1 != Salle) {
+      Groupe = RelationRessourcesCourante().Ressource1;
       break;
     }
   }
@@ -707,9 +714,10 @@ int32_t MettreAJourRessourcesEnAttente() {
 }
 
 void InscrireRelationsRessources() {
-  TableRelationsRessources.Inscrire(".RLR", GTampon, TailleLigneRelationRessources, ConvertirLecture,
-                                    ConvertirEcriture, CompleterRelationsRessourcesApresLecture,
-                                    TrouverRelationRessourcesParLigne, Anciennes);
+  TableRelationsRessources.Inscrire(".RLR", GTamponRelationsRessources, TailleLigneRelationRessources,
+                                    ConvertirLectureRelationsRessources, ConvertirEcritureRelationsRessources,
+                                    CompleterRelationsRessourcesApresLecture,
+                                    TrouverRelationRessourcesParLigne, AnciennesRelationsRessources);
 }
 
 void InitialiserUniteRelationsRessources() {

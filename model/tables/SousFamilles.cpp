@@ -20,11 +20,11 @@ constinit TTableUnite<TypeSousFamille> TableSousFamilles(CT_SFM);
 
 namespace {
 
-uint8_t GTampon[TailleLigneSousFamille];
+uint8_t GTamponSousFamilles[TailleLigneSousFamille];
 
 constexpr std::array<std::string_view, 5> NomsProteges = {"T1", "T2", "T3", "A1", "A2"};
 
-TypeSousFamille& Courante() {
+TypeSousFamille& SousFamilleCourante() {
   return TableSousFamilles.Ligne();
 }
 
@@ -46,14 +46,14 @@ uint32_t NumeroFamille(uint32_t Ident) {
   return Numero;
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureSousFamilles(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
   const uint32_t Famille = NumeroFamille(LireLE<uint32_t>(Tampon + DecalageSousFamilleFamille));
   if (Famille == 0) return false;
-  Courante() = TypeSousFamille{};
-  Courante().Ident = static_cast<int32_t>(Ident);
-  Courante().Famille = Famille;
-  CopierChaineCourte(Courante().Nom, Tampon + DecalageSousFamilleNom);
+  SousFamilleCourante() = TypeSousFamille{};
+  SousFamilleCourante().Ident = static_cast<int32_t>(Ident);
+  SousFamilleCourante().Famille = Famille;
+  CopierChaineCourte(SousFamilleCourante().Nom, Tampon + DecalageSousFamilleNom);
   return true;
 }
 
@@ -64,26 +64,27 @@ struct TypeRenommage {
 constexpr TypeRenommage RenommagesAvant286[] = {{"oui", "T1"}, {"non", "T2"}};
 constexpr TypeRenommage RenommagesAvant291[] = {{"faf (a1)", "T1"}, {"activ. 2 (a2)", "T2"}, {"autre (a3)", "T3"}};
 template <const auto& Renommages>
-bool ConvertirLectureRenommee(const uint8_t* Tampon, void* Arg, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureRenommeeSousFamilles(const uint8_t* Tampon, void* Arg, uint32_t Ident,
+                                          int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  if (!ConvertirLecture(Tampon, Arg, Ident, Operation)) return false;
+  if (!ConvertirLectureSousFamilles(Tampon, Arg, Ident, Operation)) return false;
   if (!FamilleLueSousLeNomLUXO(LireLE<uint32_t>(Tampon + DecalageSousFamilleFamille))) return true;
   for (const TypeRenommage& R : Renommages)
-    if (NomsEgauxSansCasse(VueChaineCourte(Courante().Nom), R.Ancien)) {
-      EcrireChaineCourte(Courante().Nom, R.Nouveau);
+    if (NomsEgauxSansCasse(VueChaineCourte(SousFamilleCourante().Nom), R.Ancien)) {
+      EcrireChaineCourte(SousFamilleCourante().Nom, R.Nouveau);
       break;
     }
   return true;
 }
-constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {
-    {{2, 0, 86}, TailleLigneSousFamille, ConvertirLectureRenommee<RenommagesAvant286>},
-    {{2, 0, 91}, TailleLigneSousFamille, ConvertirLectureRenommee<RenommagesAvant291>}};
+constexpr TTableUniteBase::TypeDispositionAncienne AnciennesSousFamilles[] = {
+    {{2, 0, 86}, TailleLigneSousFamille, ConvertirLectureRenommeeSousFamilles<RenommagesAvant286>},
+    {{2, 0, 91}, TailleLigneSousFamille, ConvertirLectureRenommeeSousFamilles<RenommagesAvant291>}};
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureSousFamilles(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  EcrireLE<uint32_t>(Tampon + DecalageSousFamilleFamille, IdentFamille(Courante().Famille));
-  PoserChaineCourte(Tampon + DecalageSousFamilleNom, Courante().Nom);
-  Courante().Ident = static_cast<int32_t>(Ident);
+  EcrireLE<uint32_t>(Tampon + DecalageSousFamilleFamille, IdentFamille(SousFamilleCourante().Famille));
+  PoserChaineCourte(Tampon + DecalageSousFamilleNom, SousFamilleCourante().Nom);
+  SousFamilleCourante().Ident = static_cast<int32_t>(Ident);
   return true;
 }
 
@@ -91,10 +92,10 @@ bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation
 std::vector<uint32_t> SousFamillesDe(uint32_t Famille) {
   std::vector<uint32_t> Numeros;
   void* T = TableSousFamilles.Magasin();
-  Courante() = TypeSousFamille{};
-  Courante().Famille = Famille;
+  SousFamilleCourante() = TypeSousFamille{};
+  SousFamilleCourante().Famille = Famille;
   XiChercher(T, IndexNomSousFamille);
-  for (uint32_t N = XiNumeroCourant(T); N != 0 && Courante().Famille == Famille;) {
+  for (uint32_t N = XiNumeroCourant(T); N != 0 && SousFamilleCourante().Famille == Famille;) {
     Numeros.push_back(N);
     if (!XiAllerAuSuivant(T, IndexNomSousFamille) || XiNumeroCourant(T) == Numeros.front()) break;
     N = XiNumeroCourant(T);
@@ -112,15 +113,15 @@ void CreerTableSousFamilles() {
   if (!TableSousFamilles.Creer(2)) return;
   void* T = TableSousFamilles.Magasin();
   XiDefinirIndex(T, IndexNomSousFamille, 2, true);
-  XiDefinirPartieCle(T, IndexNomSousFamille, 1, &Courante().Famille, 4, ComparerCardinal);
-  XiDefinirPartieCle(T, IndexNomSousFamille, 2, Courante().Nom, LongueurNomSousFamille + 1,
+  XiDefinirPartieCle(T, IndexNomSousFamille, 1, &SousFamilleCourante().Famille, 4, ComparerCardinal);
+  XiDefinirPartieCle(T, IndexNomSousFamille, 2, SousFamilleCourante().Nom, LongueurNomSousFamille + 1,
                      ComparerChainesCourtes);
   TableSousFamilles.DefinirIndex(IndexIdentSousFamille, false, offsetof(TypeSousFamille, Ident), 4,
                                  ComparerEntier);
 }
 
 void ViderSousFamilleCourante() {
-  if (TableSousFamilles.Existe()) Courante() = TypeSousFamille{};
+  if (TableSousFamilles.Existe()) SousFamilleCourante() = TypeSousFamille{};
 }
 
 void EmpilerSousFamilleCourante() {
@@ -162,11 +163,11 @@ bool ParcourirSousFamillesDeFamilleCourante(TypeRoutineXi Action, void* Argument
 
 bool SousFamilleProtegee() {
   if (TableSousFamilles.NumeroCourant() == 0) return false;
-  const std::string_view Nom = VueChaineCourte(Courante().Nom);
+  const std::string_view Nom = VueChaineCourte(SousFamilleCourante().Nom);
   if (std::find(NomsProteges.begin(), NomsProteges.end(), Nom) == NomsProteges.end()) return false;
   if (!TableFamilles.Existe()) return false;
   EmpilerFamilleCourante();
-  const bool DansCFA = XiAllerA(TableFamilles.Magasin(), Courante().Famille) &&
+  const bool DansCFA = XiAllerA(TableFamilles.Magasin(), SousFamilleCourante().Famille) &&
                        VueChaineCourte(TableFamilles.Ligne().Nom) == NomFamilleProtegee;
   DepilerFamilleCourante();
   return DansCFA;
@@ -177,8 +178,8 @@ bool CreerSousFamille(std::string_view Nom, uint32_t Famille) {
   bool Succes = false;
   if (TableSousFamilles.Existe() && IdentFamille(Famille) != 0) {
     ViderSousFamilleCourante();
-    Courante().Famille = Famille;
-    EcrireChaineCourte(Courante().Nom, Nom);
+    SousFamilleCourante().Famille = Famille;
+    EcrireChaineCourte(SousFamilleCourante().Nom, Nom);
     Succes = TableSousFamilles.Inserer();
     TableSousFamilles.RepondreCreation(CM_CREER_SOUS_FAMILLE, Succes);
   }
@@ -199,7 +200,8 @@ void CreerSousFamillesParDefaut() {
 
 bool ModifierSousFamille(uint32_t Famille, std::string_view Nom) {
   if (TableSousFamilles.NumeroCourant() == 0 || IdentFamille(Famille) == 0) return false;
-  if (Famille != Courante().Famille && ParcourirRelationsDeSousFamilleCourante([](void*) { return true; }, nullptr))
+  if (Famille != SousFamilleCourante().Famille &&
+      ParcourirRelationsDeSousFamilleCourante([](void*) { return true; }, nullptr))
     return false;
   return TableSousFamilles.ModifierLigne(CM_MODIFIER_SOUS_FAMILLE, [&](TypeSousFamille& S) {
     S.Famille = Famille;
@@ -280,8 +282,9 @@ bool CompleterSousFamillesApresLecture() {
 }
 
 void InscrireSousFamilles() {
-  TableSousFamilles.Inscrire(".SFM", GTampon, TailleLigneSousFamille, ConvertirLecture, ConvertirEcriture,
-                             CompleterSousFamillesApresLecture, TrouverSousFamille, Anciennes);
+  TableSousFamilles.Inscrire(".SFM", GTamponSousFamilles, TailleLigneSousFamille,
+                             ConvertirLectureSousFamilles, ConvertirEcritureSousFamilles,
+                             CompleterSousFamillesApresLecture, TrouverSousFamille, AnciennesSousFamilles);
 }
 
 void InitialiserUniteSousFamilles() {

@@ -16,15 +16,15 @@ constinit TTableUnite<TypeStatutProfesseur> TableStatutsProfesseurs(CT_STP);
 
 namespace {
 
-uint8_t GTampon[TailleLigneStatutProfesseur];
+uint8_t GTamponStatutsProfesseurs[TailleLigneStatutProfesseur];
 
-TypeStatutProfesseur& Courant() { return TableStatutsProfesseurs.Ligne(); }
-void* Magasin() { return TableStatutsProfesseurs.Magasin(); }
+TypeStatutProfesseur& StatutProfesseurCourant() { return TableStatutsProfesseurs.Ligne(); }
+void* MagasinStatutsProfesseurs() { return TableStatutsProfesseurs.Magasin(); }
 
-TypeReporterReferences GReporterProfesseurs = nullptr;
+TypeReporterReferences GReporterProfesseursStatutsProfesseurs = nullptr;
 
 // The 72-byte disk row at Tampon into S, `Ident` aside.
-void LireLigne(TypeStatutProfesseur& S, const uint8_t* Tampon) {
+void LireStatut(TypeStatutProfesseur& S, const uint8_t* Tampon) {
   CopierChaineCourte(S.Nom, Tampon + DecalageStatutNom, LongueurNomStatut);
   S.Quotite = LireLE<int32_t>(Tampon + DecalageStatutQuotite);
   S.T1 = LireLE<int32_t>(Tampon + DecalageStatutT1);
@@ -38,20 +38,21 @@ void LireLigne(TypeStatutProfesseur& S, const uint8_t* Tampon) {
   if (S.DomaineApplication.EstVide()) S.DomaineApplication = DomaineStatutNeuf;
 }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureStatutsProfesseurs(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeStatutProfesseur& S = Courant();
+  TypeStatutProfesseur& S = StatutProfesseurCourant();
   S = TypeStatutProfesseur{};
   S.Ident = static_cast<int32_t>(Ident);
-  LireLigne(S, Tampon);
+  LireStatut(S, Tampon);
   return true;
 }
 
 // A status of a base older than 5.0.3 (48 bytes, then 68 whose last bytes are not read): no flat T2
 // allowance, weekly quota nor T1 maxima yet; the new row's values stand for them.
-bool ConvertirLectureAncienne(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureAncienneStatutsProfesseurs(const uint8_t* Tampon, void*, uint32_t Ident,
+                                                int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeStatutProfesseur& S = Courant();
+  TypeStatutProfesseur& S = StatutProfesseurCourant();
   S = TypeStatutProfesseur{};
   S.Ident = static_cast<int32_t>(Ident);
   CopierChaineCourte(S.Nom, Tampon + DecalageStatutNom, LongueurNomStatut);
@@ -63,12 +64,13 @@ bool ConvertirLectureAncienne(const uint8_t* Tampon, void*, uint32_t Ident, int3
   S.DomaineApplication = DomaineStatutNeuf;
   return true;
 }
-constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {{{3, 1, 6}, 48, ConvertirLectureAncienne},
-                                                                  {{5, 0, 3}, 68, ConvertirLectureAncienne}};
+constexpr TTableUniteBase::TypeDispositionAncienne AnciennesStatutsProfesseurs[] = {
+    {{3, 1, 6}, 48, ConvertirLectureAncienneStatutsProfesseurs},
+    {{5, 0, 3}, 68, ConvertirLectureAncienneStatutsProfesseurs}};
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureStatutsProfesseurs(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  TypeStatutProfesseur& S = Courant();
+  TypeStatutProfesseur& S = StatutProfesseurCourant();
   CopierChaineCourte(Tampon + DecalageStatutNom, S.Nom, LongueurNomStatut);
   EcrireLE<int32_t>(Tampon + DecalageStatutQuotite, S.Quotite);
   EcrireLE<int32_t>(Tampon + DecalageStatutT1, S.T1);
@@ -126,8 +128,8 @@ bool TrouverStatutProfesseur(uint32_t Ident) {
 
 bool TrouverStatutProfesseurParDefaut() {
   if (!TableStatutsProfesseurs.Existe()) return false;
-  Courant().ParDefaut = 1;
-  XiChercher(Magasin(), IndexDefautStatut);
+  StatutProfesseurCourant().ParDefaut = 1;
+  XiChercher(MagasinStatutsProfesseurs(), IndexDefautStatut);
   return XiResultat == XiCleEgale;
 }
 
@@ -138,13 +140,13 @@ bool EstNomStatutProfesseurParDefaut(std::string_view Nom) {
 
 int64_t ResteStatutProfesseur() {
   if (!TableStatutsProfesseurs.Existe()) return 0;
-  const TypeStatutProfesseur& S = Courant();
+  const TypeStatutProfesseur& S = StatutProfesseurCourant();
   return int64_t{S.Quotite} - S.T1 - S.T3 - S.ForfaitT2;
 }
 
 double RapportStatutProfesseur() {
-  if (!TableStatutsProfesseurs.Existe() || Courant().T1 <= 0) return 0;
-  return static_cast<double>(ResteStatutProfesseur()) / Courant().T1;
+  if (!TableStatutsProfesseurs.Existe() || StatutProfesseurCourant().T1 <= 0) return 0;
+  return static_cast<double>(ResteStatutProfesseur()) / StatutProfesseurCourant().T1;
 }
 
 int64_t ArrondirSelonStatutProfesseur(int32_t Valeur) {
@@ -164,7 +166,7 @@ uint32_t ChercherStatutProfesseurProche(double Rapport, uint32_t Exclu) {
 
 bool TrouverStatutProfesseurProche(double Rapport) {
   const uint32_t Numero = ChercherStatutProfesseurProche(Rapport == 0 ? RapportStatutDeReference : Rapport);
-  return Numero != 0 && XiAllerA(Magasin(), Numero);
+  return Numero != 0 && XiAllerA(MagasinStatutsProfesseurs(), Numero);
 }
 
 bool CreerStatutProfesseur(std::string_view Nom, int32_t Quotite, int32_t T1, int32_t T3) {
@@ -181,8 +183,9 @@ bool CreerStatutProfesseur(std::string_view Nom, int32_t Quotite, int32_t T1, in
 bool ModifierDefautStatutProfesseur(uint8_t ParDefaut) {
   if (TableStatutsProfesseurs.NumeroCourant() == 0) return false;
   EmpilerCommande(CM_MODIFIER_DEFAUT_STATUT_PROFESSEUR);
-  Courant().ParDefaut = ParDefaut;
-  const bool Succes = TableStatutsProfesseurs.Modifier(static_cast<uint32_t>(Courant().Ident));
+  StatutProfesseurCourant().ParDefaut = ParDefaut;
+  const bool Succes =
+      TableStatutsProfesseurs.Modifier(static_cast<uint32_t>(StatutProfesseurCourant().Ident));
   DepilerCommande();
   return Succes;
 }
@@ -190,9 +193,9 @@ bool ModifierDefautStatutProfesseur(uint8_t ParDefaut) {
 void DefinirStatutProfesseurParDefaut(uint32_t Enregistrement) {
   if (Enregistrement == 0 || !TableStatutsProfesseurs.Existe()) return;
   EmpilerStatutProfesseurCourant();
-  if (XiAllerA(Magasin(), Enregistrement)) {
+  if (XiAllerA(MagasinStatutsProfesseurs(), Enregistrement)) {
     if (TrouverStatutProfesseurParDefaut()) ModifierDefautStatutProfesseur(0);
-    if (XiAllerA(Magasin(), Enregistrement)) ModifierDefautStatutProfesseur(1);
+    if (XiAllerA(MagasinStatutsProfesseurs(), Enregistrement)) ModifierDefautStatutProfesseur(1);
   }
   DepilerStatutProfesseurCourant();
 }
@@ -209,7 +212,7 @@ void CreerStatutsProfesseurParDefaut() {
 
 bool ModifierStatutProfesseur(const uint8_t* Ligne) {
   return TableStatutsProfesseurs.ModifierLigne(CM_MODIFIER_STATUT_PROFESSEUR,
-                                               [Ligne](TypeStatutProfesseur& S) { LireLigne(S, Ligne); });
+                                               [Ligne](TypeStatutProfesseur& S) { LireStatut(S, Ligne); });
 }
 
 bool ModifierNomStatutProfesseur(std::string_view Nom) {
@@ -246,7 +249,7 @@ void ModifierDomainesApplicationStatutsProfesseur(const TypeDomaineHebdomadaire&
   EmpilerCommande(CM_MODIFIER_DOM_APPLI_TABLEAU_STATUT_PROF);
   for (const int32_t Ident : Idents)
     TableStatutsProfesseurs.AppliquerDIdent(TrouverStatutProfesseur, static_cast<uint32_t>(Ident), [&] {
-      TypeDomaineHebdomadaire Domaine = Courant().DomaineApplication;
+      TypeDomaineHebdomadaire Domaine = StatutProfesseurCourant().DomaineApplication;
       for (int Semaine = TypeDomaineHebdomadaire::SemaineMin; Semaine <= TypeDomaineHebdomadaire::SemaineMax; ++Semaine)
         if (Retirees.Contient(Semaine))
           Domaine.Exclure(Semaine);
@@ -261,14 +264,16 @@ bool StatutProfesseurNomme(uint32_t Enregistrement) { return RessourceNommant(&T
 
 bool SupprimerStatutProfesseurCourant() {
   const uint32_t Supprime = TableStatutsProfesseurs.NumeroCourant();
-  if (Supprime == 0 || EstNomStatutProfesseurParDefaut(VueChaineCourte(Courant().Nom))) return false;
+  if (Supprime == 0 || EstNomStatutProfesseurParDefaut(VueChaineCourte(StatutProfesseurCourant().Nom)))
+    return false;
   EmpilerCommande(CM_SUPPRIMER_STATUT_PROFESSEUR);
   // Among the other rows: the row itself may be the nearest, and its teachers would keep a row gone.
   const uint32_t Remplacant = ChercherStatutProfesseurProche(RapportStatutDeReference, Supprime);
   bool Succes = false;
-  if (XiAllerA(Magasin(), Supprime)) {
-    const bool ParDefaut = Courant().ParDefaut == 1;
-    Succes = ReporterReferences(GReporterProfesseurs, StatutProfesseurNomme, Supprime, Remplacant) &&
+  if (XiAllerA(MagasinStatutsProfesseurs(), Supprime)) {
+    const bool ParDefaut = StatutProfesseurCourant().ParDefaut == 1;
+    Succes = ReporterReferences(GReporterProfesseursStatutsProfesseurs, StatutProfesseurNomme, Supprime,
+                                Remplacant) &&
              TableStatutsProfesseurs.SupprimerEnregistrement(Supprime);
     if (Succes && ParDefaut) DefinirStatutProfesseurParDefaut(ChercherStatutProfesseurProche(RapportStatutDeReference));
   }
@@ -283,7 +288,7 @@ void SupprimerTousStatutsProfesseur() {
 }
 
 TypeReporterReferences DefinirReportStatutProfesseurs(TypeReporterReferences Reporter) {
-  return std::exchange(GReporterProfesseurs, Reporter);
+  return std::exchange(GReporterProfesseursStatutsProfesseurs, Reporter);
 }
 
 bool ExecuterCommandeStatutsProfesseurs(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
@@ -350,8 +355,10 @@ bool CompleterStatutsProfesseursApresLecture() {
 }
 
 void InscrireStatutsProfesseurs() {
-  TableStatutsProfesseurs.Inscrire(".STP", GTampon, TailleLigneStatutProfesseur, ConvertirLecture, ConvertirEcriture,
-                                   CompleterStatutsProfesseursApresLecture, TrouverStatutProfesseur, Anciennes);
+  TableStatutsProfesseurs.Inscrire(".STP", GTamponStatutsProfesseurs, TailleLigneStatutProfesseur,
+                                   ConvertirLectureStatutsProfesseurs, ConvertirEcritureStatutsProfesseurs,
+                                   CompleterStatutsProfesseursApresLecture, TrouverStatutProfesseur,
+                                   AnciennesStatutsProfesseurs);
 }
 
 void InitialiserUniteStatutsProfesseurs() {

@@ -20,27 +20,28 @@ constinit TTableUnite<TypeTypologieCours> TableTypologiesCours(CT_TYP);
 
 namespace {
 
-uint8_t GTampon[TailleLigneTypologieCours];
-TypeReporterReferences GReporterCours = nullptr;
+uint8_t GTamponTypologiesCours[TailleLigneTypologieCours];
+TypeReporterReferences GReporterCoursTypologiesCours = nullptr;
 
-TypeTypologieCours& Courante() { return TableTypologiesCours.Ligne(); }
+TypeTypologieCours& TypologieCoursCourante() { return TableTypologiesCours.Ligne(); }
 
-bool ConvertirLecture(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
+bool ConvertirLectureTypologiesCours(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  Courante() = TypeTypologieCours{};
-  Courante().Ident = static_cast<int32_t>(Ident);
-  CopierChaineCourte(Courante().Nom, Tampon + DecalageTypologieNom, LongueurNomTypologie);
-  Courante().Couleur = LireLE<uint32_t>(Tampon + DecalageTypologieCouleur);
-  Courante().Duree = LireLE<int32_t>(Tampon + DecalageTypologieDuree);
-  Courante().Structure = Tampon[DecalageTypologieStructure];
+  TypologieCoursCourante() = TypeTypologieCours{};
+  TypologieCoursCourante().Ident = static_cast<int32_t>(Ident);
+  CopierChaineCourte(TypologieCoursCourante().Nom, Tampon + DecalageTypologieNom, LongueurNomTypologie);
+  TypologieCoursCourante().Couleur = LireLE<uint32_t>(Tampon + DecalageTypologieCouleur);
+  TypologieCoursCourante().Duree = LireLE<int32_t>(Tampon + DecalageTypologieDuree);
+  TypologieCoursCourante().Structure = Tampon[DecalageTypologieStructure];
   return true;
 }
 
 // The rows of bases older than 4.0.99: 14 bytes (the name only) before 2.0.12, then 20 (name and
 // colour). Their typologies were of one hour and of the course structure.
-bool ConvertirLectureAncienne(const uint8_t* Tampon, uint32_t Ident, int32_t Operation, bool AvecCouleur) {
+bool ConvertirLectureAncienneTypologiesCours(const uint8_t* Tampon, uint32_t Ident, int32_t Operation,
+                                             bool AvecCouleur) {
   if (Operation == OperationSuppression) return true;
-  TypeTypologieCours& T = Courante();
+  TypeTypologieCours& T = TypologieCoursCourante();
   T = TypeTypologieCours{};
   T.Ident = static_cast<int32_t>(Ident);
   CopierChaineCourte(T.Nom, Tampon + DecalageTypologieNom, LongueurNomTypologie);
@@ -55,27 +56,27 @@ bool ConvertirLectureAncienne(const uint8_t* Tampon, uint32_t Ident, int32_t Ope
   return true;
 }
 bool ConvertirLecture14(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
-  return ConvertirLectureAncienne(Tampon, Ident, Operation, false);
+  return ConvertirLectureAncienneTypologiesCours(Tampon, Ident, Operation, false);
 }
 bool ConvertirLecture20(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
-  return ConvertirLectureAncienne(Tampon, Ident, Operation, true);
+  return ConvertirLectureAncienneTypologiesCours(Tampon, Ident, Operation, true);
 }
-constexpr TTableUniteBase::TypeDispositionAncienne Anciennes[] = {{{2, 0, 12}, 14, ConvertirLecture14},
-                                                                  {{4, 0, 99}, 20, ConvertirLecture20}};
+constexpr TTableUniteBase::TypeDispositionAncienne AnciennesTypologiesCours[] = {
+    {{2, 0, 12}, 14, ConvertirLecture14}, {{4, 0, 99}, 20, ConvertirLecture20}};
 
-bool ConvertirEcriture(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
+bool ConvertirEcritureTypologiesCours(void*, uint8_t* Tampon, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
-  CopierChaineCourte(Tampon + DecalageTypologieNom, Courante().Nom, LongueurNomTypologie);
-  EcrireLE<uint32_t>(Tampon + DecalageTypologieCouleur, Courante().Couleur);
-  EcrireLE<int32_t>(Tampon + DecalageTypologieDuree, Courante().Duree);
-  Tampon[DecalageTypologieStructure] = Courante().Structure;
-  Courante().Ident = static_cast<int32_t>(Ident);
+  CopierChaineCourte(Tampon + DecalageTypologieNom, TypologieCoursCourante().Nom, LongueurNomTypologie);
+  EcrireLE<uint32_t>(Tampon + DecalageTypologieCouleur, TypologieCoursCourante().Couleur);
+  EcrireLE<int32_t>(Tampon + DecalageTypologieDuree, TypologieCoursCourante().Duree);
+  Tampon[DecalageTypologieStructure] = TypologieCoursCourante().Structure;
+  TypologieCoursCourante().Ident = static_cast<int32_t>(Ident);
   return true;
 }
 
 // Positions the table on the row named Nom by the name index (which ignores case); True on a hit.
 bool TrouverNom(std::string_view Nom) {
-  EcrireChaineCourte(Courante().Nom, LongueurNomTypologie, Nom);
+  EcrireChaineCourte(TypologieCoursCourante().Nom, LongueurNomTypologie, Nom);
   XiChercher(TableTypologiesCours.Magasin(), IndexNomTypologie);
   return XiResultat == XiCleEgale;
 }
@@ -133,7 +134,8 @@ uint32_t TypologieCoursParDefaut() { return ChercherTypologieCoursNommee(Typolog
 uint8_t StructureTypologieCours(uint32_t Typologie) {
   if (!TableTypologiesCours.Existe() || Typologie == 0) return 1;
   EmpilerTypologieCoursCourante();
-  const uint8_t Structure = XiAllerA(TableTypologiesCours.Magasin(), Typologie) ? Courante().Structure : 1;
+  const uint8_t Structure =
+      XiAllerA(TableTypologiesCours.Magasin(), Typologie) ? TypologieCoursCourante().Structure : 1;
   DepilerTypologieCoursCourante();
   return Structure;
 }
@@ -156,7 +158,7 @@ bool CreerTypologieCours(std::string_view Nom, uint8_t Structure) {
   int32_t DureeAucun = 0;
   if (Aucun != 0) {
     EmpilerTypologieCoursCourante();
-    if (XiAllerA(TableTypologiesCours.Magasin(), Aucun)) DureeAucun = Courante().Duree;
+    if (XiAllerA(TableTypologiesCours.Magasin(), Aucun)) DureeAucun = TypologieCoursCourante().Duree;
     DepilerTypologieCoursCourante();
   }
   return TableTypologiesCours.CreerLigne(CM_CREER_TYPOLOGIE_COURS, [&](TypeTypologieCours& T) {
@@ -199,12 +201,12 @@ bool ModifierStructureTypologieCours(uint8_t Structure) {
   bool Succes = false;
   if (Structure != 0 || !TypologieCouranteUtilisee()) {
     const uint32_t Typologie = TableTypologiesCours.NumeroCourant();
-    if (Structure != Courante().Structure)
+    if (Structure != TypologieCoursCourante().Structure)
       ParcourirApportsTypologieCourante(SupprimerRelationsApportPeriodeDeApportCourant, nullptr);
     // The walks leave the typology current, but another unit's operation may have moved it.
     if (XiAllerA(TableTypologiesCours.Magasin(), Typologie)) {
-      Courante().Structure = Structure;
-      Succes = TableTypologiesCours.Modifier(static_cast<uint32_t>(Courante().Ident));
+      TypologieCoursCourante().Structure = Structure;
+      Succes = TableTypologiesCours.Modifier(static_cast<uint32_t>(TypologieCoursCourante().Ident));
     }
   }
   DepilerCommande();
@@ -213,14 +215,14 @@ bool ModifierStructureTypologieCours(uint8_t Structure) {
 
 bool SupprimerTypologieCours() {
   const uint32_t Supprimee = TableTypologiesCours.NumeroCourant();
-  if (Supprimee == 0 || EstNomTypologieParDefaut(VueChaineCourte(Courante().Nom))) return false;
+  if (Supprimee == 0 || EstNomTypologieParDefaut(VueChaineCourte(TypologieCoursCourante().Nom))) return false;
   // The courses go to "Aucun": without it (renamed), or when it is this row, nothing can take them.
   // The contributions would name a freed record, which the next typology created would take.
   const uint32_t Aucun = TypologieCoursParDefaut();
   if (Aucun == 0 || Aucun == Supprimee || TypologieCouranteUtilisee()) return false;
   EmpilerCommande(CM_SUPPRIMER_TYPOLOGIE_COURS);
   bool Succes = false;
-  if (ReporterReferences(GReporterCours, TypologieNommeeParUnCours, Supprimee, Aucun))
+  if (ReporterReferences(GReporterCoursTypologiesCours, TypologieNommeeParUnCours, Supprimee, Aucun))
     Succes = TableTypologiesCours.SupprimerEnregistrement(Supprimee);
   DepilerCommande();
   return Succes;
@@ -233,7 +235,7 @@ void SupprimerToutesTypologiesCours() {
 }
 
 TypeReporterReferences DefinirReportTypologieCours(TypeReporterReferences Reporter) {
-  return std::exchange(GReporterCours, Reporter);
+  return std::exchange(GReporterCoursTypologiesCours, Reporter);
 }
 
 bool ExecuterCommandeTypologiesCours(uint32_t Requete, uint32_t Valeur, uint32_t Taille,
@@ -275,7 +277,8 @@ bool ExecuterCommandeTypologiesCours(uint32_t Requete, uint32_t Valeur, uint32_t
       // A default row stays without an error, as in the other tables; a row that something still
       // needs answers False.
       return SurLaLigne([] {
-        return EstNomTypologieParDefaut(VueChaineCourte(Courante().Nom)) || SupprimerTypologieCours();
+        return EstNomTypologieParDefaut(VueChaineCourte(TypologieCoursCourante().Nom)) ||
+               SupprimerTypologieCours();
       });
     case CM_SUPPRIMER_TOUTES_TYPOLOGIES_COURS:
       SupprimerToutesTypologiesCours();
@@ -288,8 +291,10 @@ bool ExecuterCommandeTypologiesCours(uint32_t Requete, uint32_t Valeur, uint32_t
 bool CompleterTypologiesCoursApresLecture() { return CompleterTableApresLecture(CreerTypologiesCoursParDefaut); }
 
 void InscrireTypologiesCours() {
-  TableTypologiesCours.Inscrire(".TYP", GTampon, TailleLigneTypologieCours, ConvertirLecture, ConvertirEcriture,
-                               CompleterTypologiesCoursApresLecture, TrouverTypologieCours, Anciennes);
+  TableTypologiesCours.Inscrire(".TYP", GTamponTypologiesCours, TailleLigneTypologieCours,
+                                ConvertirLectureTypologiesCours, ConvertirEcritureTypologiesCours,
+                                CompleterTypologiesCoursApresLecture, TrouverTypologieCours,
+                                AnciennesTypologiesCours);
 }
 
 void InitialiserUniteTypologiesCours() {

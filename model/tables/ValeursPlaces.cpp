@@ -18,16 +18,6 @@ namespace {
 
 IDiagnosticsPlaces* GDiagnostics = nullptr;
 
-constexpr uint64_t Bit(int32_t Semaine) {
-  return uint64_t{1} << Semaine;
-}
-
-// Calls Routine(w) for each week w of Semaines (bits of `TypeDomaineHebdomadaire::Bits`), upwards.
-template <class F>
-void PourChaqueSemaine(uint64_t Semaines, F&& Routine) {
-  for (; Semaines != 0; Semaines &= Semaines - 1) Routine(std::countr_zero(Semaines));
-}
-
 // The sum of the values of the weeks of Semaines. The 16-bit values of at most 52 weeks never reach
 // the 32-bit infinities, so the plain sum is the saturating one.
 int32_t SommeValeurs(const TypeCelluleValeurs& Cellule, uint64_t Semaines) {
@@ -139,7 +129,7 @@ void TValPlaces::AjouterValeur(int32_t Place, const TypeDomaineHebdomadaire& Dom
   int16_t* const Valeurs = FValeurs[static_cast<size_t>(Place)].ValeurSemaine;
   uint64_t Bloquees = 0;
   PourChaqueSemaine(Libres, [&](int32_t w) {
-    if (TMethodesMathematique::AjouterSatureSmallInt(Valeurs[w - 1], Increment)) Bloquees |= Bit(w);
+    if (TMethodesMathematique::AjouterSatureSmallInt(Valeurs[w - 1], Increment)) Bloquees |= BitSemaine(w);
   });
   if (Bloquees == 0) return;
   O = TypeDomaineHebdomadaire::DepuisBits(O.Bits() | Bloquees);
@@ -163,14 +153,14 @@ void TValPlaces::RetirerValeur(int32_t Place, const TypeDomaineHebdomadaire& Dom
         Restant[w - 1] = static_cast<uint8_t>(Restant[w - 1] - Quantite);
       } else {
         Restant[w - 1] = 0;
-        B |= Bit(w);
+        B |= BitSemaine(w);
       }
     });
   } else {
     int16_t* const Valeurs = FValeurs[static_cast<size_t>(Place)].ValeurSemaine;
     const int16_t Moins = Oppose(Decrement);
     PourChaqueSemaine(Libres, [&](int32_t w) {
-      if (TMethodesMathematique::AjouterSatureSmallInt(Valeurs[w - 1], Moins)) B |= Bit(w);
+      if (TMethodesMathematique::AjouterSatureSmallInt(Valeurs[w - 1], Moins)) B |= BitSemaine(w);
     });
   }
   Bloquees = TypeDomaineHebdomadaire::DepuisBits(B);
@@ -199,7 +189,8 @@ void TValPlaces::AjouterCouts(IEvaluateurPlaces& Eval, const TypeDomaineHebdomad
     Eval.CoutsPlace(i, Libres, Duree, Couts);
     const uint64_t Avant = O;
     PourChaqueSemaine(Libres, [&](int32_t w) {
-      if (TMethodesMathematique::AjouterSatureSmallInt(C.ValeurSemaine[w - 1], Couts[w - 1])) O |= Bit(w);
+      if (TMethodesMathematique::AjouterSatureSmallInt(C.ValeurSemaine[w - 1], Couts[w - 1]))
+        O |= BitSemaine(w);
     });
     if (O != Avant) C.Occupe = TypeDomaineHebdomadaire::DepuisBits(O);
   }
@@ -247,9 +238,9 @@ void TValPlaces::ChoisirSemaines(const TypeCelluleValeurs& Cellule, const TypeDo
       uint64_t Dessus = 0;
       PourChaqueSemaine(Reste, [&](int32_t w) {
         if (Cellule.ValeurSemaine[w - 1] > Seuil)
-          Dessus |= Bit(w);
+          Dessus |= BitSemaine(w);
         else if (Cellule.ValeurSemaine[w - 1] == Seuil)
-          Niveau |= Bit(w);
+          Niveau |= BitSemaine(w);
       });
       Prendre(Dessus);
     }
@@ -260,11 +251,11 @@ void TValPlaces::ChoisirSemaines(const TypeCelluleValeurs& Cellule, const TypeDo
     for (uint64_t L = Niveau; L != 0 && K < Nombre; L &= L - 1) {
       const int32_t w = std::countr_zero(L);
       if (!Convient(w)) continue;
-      Prendre(Bit(w));
-      Niveau &= ~Bit(w);
+      Prendre(BitSemaine(w));
+      Niveau &= ~BitSemaine(w);
     }
   };
-  const auto Choisie = [&](int32_t w) { return (Choisi & Bit(w)) != 0; };
+  const auto Choisie = [&](int32_t w) { return (Choisi & BitSemaine(w)) != 0; };
   if (K < Nombre && Choisi != 0)
     Passe([&](int32_t w) {
       if (w == TypeDomaineHebdomadaire::SemaineMin) return Choisie(w + 1);

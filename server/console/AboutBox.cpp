@@ -33,7 +33,7 @@ void OuvrirAvecLeBureau(const std::string& Adresse) {
 
 TypeOuvreurLien Ouvreur = nullptr;
 
-QLabel* Libelle(QWidget* Parent, int Y) {
+QLabel* LibelleAGauche(QWidget* Parent, int Y) {
   auto* L = new QLabel(Parent);
   L->setTextFormat(Qt::PlainText);
   L->move(Marge, Y);
@@ -101,23 +101,23 @@ TAboutBox::TAboutBox(QWidget* Proprietaire) : TFiche(Proprietaire) {
   Image = new QLabel(this);
   Image->setGeometry(8, 8, Largeur - 16, 120);
   Image->setAlignment(Qt::AlignCenter);
-  ProductName = Libelle(this, 136);
+  ProductName = LibelleAGauche(this, 136);
   QFont Gras = ProductName->font();
   Gras.setBold(true);
   ProductName->setFont(Gras);
-  Version = Libelle(this, 156);
-  Commentaires = Libelle(this, 176);
+  Version = LibelleAGauche(this, 156);
+  Commentaires = LibelleAGauche(this, 176);
   Commentaires->setWordWrap(true);
-  LabelSociete = Libelle(this, 216);
-  LabelBPost = Libelle(this, 216 + HauteurLigne);
-  LabelVille = Libelle(this, 216 + 2 * HauteurLigne);
-  LabelTelephone = Libelle(this, 216 + 3 * HauteurLigne);
-  LabelFax = Libelle(this, 216 + 4 * HauteurLigne);
-  LabelFax2 = Libelle(this, 216 + 5 * HauteurLigne);
-  Label1 = Libelle(this, 330);
-  LabelWeb = Libelle(this, 330);
-  Label2 = Libelle(this, 330 + HauteurLigne);
-  LabelEMail = Libelle(this, 330 + HauteurLigne);
+  LabelSociete = LibelleAGauche(this, 216);
+  LabelBPost = LibelleAGauche(this, 216 + HauteurLigne);
+  LabelVille = LibelleAGauche(this, 216 + 2 * HauteurLigne);
+  LabelTelephone = LibelleAGauche(this, 216 + 3 * HauteurLigne);
+  LabelFax = LibelleAGauche(this, 216 + 4 * HauteurLigne);
+  LabelFax2 = LibelleAGauche(this, 216 + 5 * HauteurLigne);
+  Label1 = LibelleAGauche(this, 330);
+  LabelWeb = LibelleAGauche(this, 330);
+  Label2 = LibelleAGauche(this, 330 + HauteurLigne);
+  LabelEMail = LibelleAGauche(this, 330 + HauteurLigne);
   Lien(*LabelWeb);
   Lien(*LabelEMail);
   LabelWeb->installEventFilter(this);

@@ -4,12 +4,9 @@
 #include "ui/Couleurs.h"
 #include "ui/Police.h"
 
-namespace {
-constexpr TCouleur Vert = CouleurRvb(0, 153, 0);
-}  // namespace
-
 TTyxSpeedButton* NouveauBoutonVert(QWidget* Parent, const char* Nom, const std::string& Caption,
                                    int TaillePolice, int Largeur, int Hauteur) {
+  constexpr TCouleur Vert = CouleurRvb(0, 153, 0);
   auto* B = new TTyxSpeedButton(Parent);
   B->setObjectName(Nom);
   for (TTyxButtonState S : {TTyxButtonState::bsUp, TTyxButtonState::bsDisabled, TTyxButtonState::bsDown,

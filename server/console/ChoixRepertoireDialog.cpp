@@ -13,16 +13,12 @@
 
 namespace {
 
-constexpr int Largeur = 420;
-constexpr int Hauteur = 320;
-constexpr int LargeurBouton = 90;
-constexpr int HauteurBouton = 25;
 // The role that marks an entry as a folder.
 constexpr int RoleDossier = Qt::UserRole + 1;
 
 bool EstDossier(const std::string& Chemin) { return !Chemin.empty() && QFileInfo(VersQString(Chemin)).isDir(); }
 
-std::string AvecBarre(std::string Dossier) {
+std::string AvecBarreFinale(std::string Dossier) {
   if (Dossier.empty() || Dossier.back() != '/') Dossier += '/';
   return Dossier;
 }
@@ -30,6 +26,10 @@ std::string AvecBarre(std::string Dossier) {
 }  // namespace
 
 TChoixRepertoireDialog::TChoixRepertoireDialog(QWidget* Proprietaire) : TFiche(Proprietaire) {
+  constexpr int Largeur = 420;
+  constexpr int Hauteur = 320;
+  constexpr int LargeurBouton = 90;
+  constexpr int HauteurBouton = 25;
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(Largeur, Hauteur);
   LabelDossier = new QLabel(this);
@@ -64,7 +64,7 @@ TChoixRepertoireDialog::TChoixRepertoireDialog(QWidget* Proprietaire) : TFiche(P
       if (!Element->data(RoleDossier).toBool()) return;
       const QString Nom = Element->text();
       ChangerDossier(Nom == QStringLiteral("..") ? DepuisQString(QFileInfo(VersQString(FDossier)).dir().absolutePath())
-                                                  : AvecBarre(FDossier) + DepuisQString(Nom));
+                                                  : AvecBarreFinale(FDossier) + DepuisQString(Nom));
     });
   });
 }
@@ -83,7 +83,7 @@ void TChoixRepertoireDialog::SetLabelToButtonAction(std::string_view Libelle) {
 void TChoixRepertoireDialog::ChangerDossier(const std::string& Dossier) {
   QString Absolu = QDir(VersQString(Dossier)).absolutePath();
   FDossier = DepuisQString(Absolu);
-  FFullPath = AvecBarre(FDossier);
+  FFullPath = AvecBarreFinale(FDossier);
   FSousDossier.clear();
   LabelDossier->setText(VersQString(FFullPath));
   Lister();
@@ -118,8 +118,8 @@ void TChoixRepertoireDialog::SelectionChangee() {
 }
 
 void TChoixRepertoireDialog::SurBoutonAction() {
-  FFullPath = AvecBarre(FDossier);
-  if (!FSousDossier.empty()) FFullPath = AvecBarre(FFullPath + FSousDossier);
+  FFullPath = AvecBarreFinale(FDossier);
+  if (!FSousDossier.empty()) FFullPath = AvecBarreFinale(FFullPath + FSousDossier);
   if (!EstDossier(FFullPath)) return;
   DefinirModalResult(mrOk);
 }

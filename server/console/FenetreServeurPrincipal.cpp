@@ -118,12 +118,6 @@ QLabel* NouveauLibelle(QWidget* Parent, const char* Nom, QColor Couleur = Qt::bl
 }
 
 // A running in-place entry is ended first; False when it would not end.
-bool SaisieTerminee() {
-  if (!EntreeEnCours()) return true;
-  TerminerSaisie(false);
-  return !EntreeEnCours();
-}
-
 bool LienTcpActif(TFormServeurPrincipalNouveau& Serveur) {
   return Serveur.ClientControleur().TcpActif();
 }

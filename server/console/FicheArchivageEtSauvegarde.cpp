@@ -28,18 +28,16 @@
 
 namespace {
 
-TFicheArchivageEtSauvegarde* Fiche = nullptr;
+TFicheArchivageEtSauvegarde* FicheArchivage = nullptr;
 bool Prete = false;  // the panel is lent to a host
 
-constexpr int HauteurTitre = 24;
 constexpr int LargeurColonne = 170;
-constexpr int Marge = 8;
 
-bool SansChiffre(const std::string& Texte) {
+bool AucunChiffre(const std::string& Texte) {
   return Texte.find_first_of("0123456789") == std::string::npos;
 }
 
-std::string Rogner(const std::string& T) {
+std::string RognerEspaces(const std::string& T) {
   const size_t D = T.find_first_not_of(' ');
   if (D == std::string::npos) return {};
   return T.substr(D, T.find_last_not_of(' ') - D + 1);
@@ -148,17 +146,17 @@ TFicheArchivageEtSauvegarde::TFicheArchivageEtSauvegarde() {
 }
 
 TFicheArchivageEtSauvegarde::~TFicheArchivageEtSauvegarde() {
-  if (Fiche == this) {
-    Fiche = nullptr;
+  if (FicheArchivage == this) {
+    FicheArchivage = nullptr;
     Prete = false;
   }
 }
 
 TFicheArchivageEtSauvegarde* FicheArchivageEtSauvegarde() {
-  return Fiche;
+  return FicheArchivage;
 }
 bool ParametresSauvegardeAffiches() {
-  return Fiche && Prete;
+  return FicheArchivage && Prete;
 }
 
 void TFicheArchivageEtSauvegarde::FormCreate() {
@@ -213,12 +211,14 @@ void TFicheArchivageEtSauvegarde::FormCreate() {
   PanelSauvegardeEtArchivage->OnPostResize = [this](TTyxCustomPanel&) {
     Disposer();
     // The folders' shortened forms follow the width; a panel not lent shows nothing live.
-    if (Fiche == this && Prete) Actualiser();
+    if (FicheArchivage == this && Prete) Actualiser();
   };
   Disposer();
 }
 
 void TFicheArchivageEtSauvegarde::Disposer() {
+  constexpr int Marge = 8;
+  constexpr int HauteurTitre = 24;
   const int L = std::max(PanelSauvegardeEtArchivage->width(), 2 * LargeurColonne + 3 * Marge);
   const int Cadre = L - LargeurColonne - 3 * Marge;
   PanelTitreListe->setGeometry(0, 0, L, HauteurTitre);
@@ -331,7 +331,7 @@ void TFicheArchivageEtSauvegarde::PanelHoraireArchivageClick() {
   // A plain text under the time mask: the check below, not the field, refuses a wrong hour.
   if (SaisirImageDansRectangle(*PanelArchivage, TypeDonneeSaisie::tdsTexte, PanelHoraireArchivage->geometry(),
                                "99:99", 0, false, {}, Validation, Texte) &&
-      !SansChiffre(Texte)) {
+      !AucunChiffre(Texte)) {
     if (HeureSaisieValide(Texte)) {
       ChangerHeureArchivage(ParametresArchivage, LireHeureSaisie(Texte));
       PanelHoraireArchivage->DefinirCaption(TexteHeureSaisie(ParametresArchivage.Heure));
@@ -385,7 +385,7 @@ void TFicheArchivageEtSauvegarde::BtnParcourirClick(int Tag) {
                         TraduireCle(Tag == 1 ? "SupArchivageEtSauvegardeTitreSelectionRepertoireSauv"
                                              : "SupArchivageEtSauvegardeTitreSelectionRepertoire"),
                         PanelSauvegardeEtArchivage->window())) {
-    Repertoire = Rogner(Choisi);
+    Repertoire = RognerEspaces(Choisi);
     Actualiser();
   }
   AppliquerParametresSauvegarde();
@@ -406,26 +406,26 @@ void TFicheArchivageEtSauvegarde::RendrePanneau() {
 }
 
 void AfficherParametresSauvegarde(TTyxCustomPanel& Hote) {
-  if (Prete && Fiche) return;
+  if (Prete && FicheArchivage) return;
   LibererFichesDifferees();
-  Fiche = TFiche::Creer<TFicheArchivageEtSauvegarde>();
+  FicheArchivage = TFiche::Creer<TFicheArchivageEtSauvegarde>();
   Prete = true;
-  Fiche->Actualiser();
-  Hote.Disposition().Ajouter(Fiche->PanelSauvegardeEtArchivage, TypeAlignement::alClient);
-  Fiche->PanelSauvegardeEtArchivage->show();
+  FicheArchivage->Actualiser();
+  Hote.Disposition().Ajouter(FicheArchivage->PanelSauvegardeEtArchivage, TypeAlignement::alClient);
+  FicheArchivage->PanelSauvegardeEtArchivage->show();
 }
 
 void MasquerParametresSauvegarde() {
-  if (!Fiche || !Prete) return;
-  Fiche->RendrePanneau();
+  if (!FicheArchivage || !Prete) return;
+  FicheArchivage->RendrePanneau();
   AppliquerParametresSauvegarde();
   Prete = false;
-  DifferLiberationFiche(Fiche);
-  Fiche = nullptr;
+  DifferLiberationFiche(FicheArchivage);
+  FicheArchivage = nullptr;
 }
 
 void ActualiserParametresSauvegarde() {
-  if (Fiche && Prete) Fiche->Actualiser();
+  if (FicheArchivage && Prete) FicheArchivage->Actualiser();
 }
 
 void AppliquerParametresSauvegarde() {

@@ -53,7 +53,7 @@ QLineEdit* Champ(QWidget* Parent, const char* Nom, const QRect& Rectangle) {
   return E;
 }
 
-std::string DossierDe(const std::string& Chemin) {
+std::string DossierDuFichier(const std::string& Chemin) {
   return DepuisQString(QFileInfo(VersQString(Chemin)).absolutePath());
 }
 
@@ -239,8 +239,8 @@ void TFicheEnvoieBaseAsssitance::LireTelephone() {
 
 void TFicheEnvoieBaseAsssitance::BtnParcourirClick() {
   const TAppel Appel(this);
-  const std::string Dossier = FInfos.FichierBase.empty() ? DossierDe(CheminBaseParDefaut("Smp", "Exemples\\"))
-                                                         : DossierDe(FInfos.FichierBase);
+  const std::string Dossier = FInfos.FichierBase.empty() ? DossierDuFichier(CheminBaseParDefaut("Smp", "Exemples\\"))
+                                                         : DossierDuFichier(FInfos.FichierBase);
   const std::string Bases = TraduireCle("EcrAffEnvoiBaseAssistanceBases");
   OpenDialog.setNameFilters(FiltresQt(Bases + " CORVALA (*.SMP)|*.SMP|" + Bases + " CORVALA (*.Tmp)|*.Tmp"));
   OpenDialog.setWindowTitle(BtnParcourir->text());

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int Largeur = 503;
-constexpr int Hauteur = 234;
 constexpr int PremierIntervalle = 2;
 constexpr int DernierIntervalle = 12;
 
@@ -41,6 +39,8 @@ bool DossierUtilisable(const std::string& Dossier) {
 }  // namespace
 
 TFicheExportationAutoQuivel::TFicheExportationAutoQuivel() {
+  constexpr int Largeur = 503;
+  constexpr int Hauteur = 234;
   setObjectName("FicheExportationAutoQuivel");
   setFixedSize(Largeur, Hauteur);
   CheckBoxActiver = new QCheckBox(this);

@@ -16,7 +16,7 @@
 
 namespace {
 
-TFicheGlobalesConsole* GFiche = nullptr;
+TFicheGlobalesConsole* GFicheGlobales = nullptr;
 
 // Qt's own dialog, whose name filters ignore case.
 void PreparerDialogue(QFileDialog& Dialogue, QFileDialog::AcceptMode Mode, QFileDialog::FileMode Fichiers,
@@ -56,7 +56,7 @@ TFicheGlobalesConsole::TFicheGlobalesConsole(TFicheGlobales& Globales) : FGlobal
 }
 
 TFicheGlobalesConsole::~TFicheGlobalesConsole() {
-  if (GFiche == this) GFiche = nullptr;
+  if (GFicheGlobales == this) GFicheGlobales = nullptr;
 }
 
 std::string TFicheGlobalesConsole::FiltreBases() const { return TraduireCle("EcranSupBases") + " Smp (*.Smp)|*.Smp"; }
@@ -105,9 +105,9 @@ std::string TFicheGlobalesConsole::DemanderOuvrirBase() {
                       DossierDe(TPath::ExtraireRepertoire(Defaut)), Nom);
 }
 
-TFicheGlobalesConsole* FicheGlobalesConsole() { return GFiche; }
+TFicheGlobalesConsole* FicheGlobalesConsole() { return GFicheGlobales; }
 
-void DefinirFicheGlobalesConsole(TFicheGlobalesConsole* Fiche) { GFiche = Fiche; }
+void DefinirFicheGlobalesConsole(TFicheGlobalesConsole* Fiche) { GFicheGlobales = Fiche; }
 
 bool ChoisirRepertoire(std::string& Repertoire, std::string_view LibelleAction, std::string_view Titre,
                        QWidget* Proprietaire) {

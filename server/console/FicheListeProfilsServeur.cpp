@@ -30,7 +30,7 @@
 
 namespace {
 
-TFicheListeProfilsServeur* Fiche = nullptr;
+TFicheListeProfilsServeur* FicheListeProfils = nullptr;
 
 // The unit's state, kept from one showing to the next.
 struct TypeEtatPanneau {
@@ -42,13 +42,10 @@ struct TypeEtatPanneau {
   TypeRappelCharger Charger;
   TypeRappelDecharger Decharger;
 };
-TypeEtatPanneau Etat;
+TypeEtatPanneau EtatListeProfils;
 
 constexpr int LongueurNom = 32;
 constexpr uint16_t PremierPortProfil = 49500;
-constexpr int Marge = 4;
-constexpr int HauteurTitre = 24;
-constexpr int HauteurBoutons = 34;
 // How long a created profile's row is awaited after the controller's answer.
 constexpr uint32_t DelaiOrdreMs = 10000;
 
@@ -94,7 +91,7 @@ std::string SansDossier(const std::string& Chemin) {
   return P == std::string::npos ? Chemin : Chemin.substr(P + 1);
 }
 
-std::string Rogner(std::string_view T) {
+std::string RognerBlancs(std::string_view T) {
   const size_t D = T.find_first_not_of(" \t");
   if (D == std::string_view::npos) return {};
   const size_t F = T.find_last_not_of(" \t");
@@ -129,7 +126,7 @@ std::string CodesAdministrateurs(int32_t NumeroProfil) {
 
 // The logged-in user is positioned on; False when he does not exist.
 bool AllerAUtilisateurConnecte() {
-  return TableUtilisateurs && Etat.NumeroUtilisateur != 0 && TrouverUtilisateur(Etat.NumeroUtilisateur);
+  return TableUtilisateurs && EtatListeProfils.NumeroUtilisateur != 0 && TrouverUtilisateur(EtatListeProfils.NumeroUtilisateur);
 }
 
 bool UtilisateurAdministre(int32_t NumeroProfil) {
@@ -236,13 +233,13 @@ TFicheListeProfilsServeur::TFicheListeProfilsServeur() {
 }
 
 TFicheListeProfilsServeur::~TFicheListeProfilsServeur() {
-  if (Fiche == this) Fiche = nullptr;
+  if (FicheListeProfils == this) FicheListeProfils = nullptr;
 }
 
 void TFicheListeProfilsServeur::FormCreate() {
   LabelTitre->setText(VersQString(" " + TraduireCle("ListeProfilsServeurAdministrationServeurs")));
   QPalette Palette = LabelTitre->palette();
-  Palette.setColor(QPalette::WindowText, CouleurQt(Etat.CouleurTitre));
+  Palette.setColor(QPalette::WindowText, CouleurQt(EtatListeProfils.CouleurTitre));
   LabelTitre->setPalette(Palette);
   LabelTitre->setFont(PoliceKy{"Arial", 14, true}.VersQFont());
   PanelInformations->hide();
@@ -345,7 +342,7 @@ void TFicheListeProfilsServeur::CreerColonnes() {
             if (!Selectionnee) {
               if (CelluleProfilFigee(Colonne, P.Publie(), P.Charge(), UtilisateurAdministre(Numero)))
                 Fond = CouleurCelluleProfilFigee;
-              if (Numero == NumeroProfilCourant && NumeroProfilCourant != 0) Fond = Etat.CouleurServi;
+              if (Numero == NumeroProfilCourant && NumeroProfilCourant != 0) Fond = EtatListeProfils.CouleurServi;
             }
           }
           C.Pinceau.Couleur = Fond;
@@ -426,6 +423,9 @@ void TFicheListeProfilsServeur::resizeEvent(QResizeEvent* Evenement) {
 }
 
 void TFicheListeProfilsServeur::PanelPrincipalPostResize() {
+  constexpr int Marge = 4;
+  constexpr int HauteurTitre = 24;
+  constexpr int HauteurBoutons = 34;
   const int Largeur = std::max(PanelPrincipal->width() - 2 * Marge, 200);
   const int Hauteur = PanelPrincipal->height();
   LabelTitre->setGeometry(Marge, 0, Largeur, HauteurTitre);
@@ -514,8 +514,8 @@ void TFicheListeProfilsServeur::ListeProfilsSurSelection() {
   const int32_t Numero = ProfilSelectionne();
   if (Numero != 0) TrouverProfilServeurParNumero(Numero);
   MettreAJourBoutons();
-  if (Etat.Rafraichir)
-    Etat.Rafraichir();
+  if (EtatListeProfils.Rafraichir)
+    EtatListeProfils.Rafraichir();
   else
     Rafraichir();
 }
@@ -570,7 +570,7 @@ void TFicheListeProfilsServeur::SaisirNom(int Colonne, int Ligne, bool& Continue
   if (!SaisirDansCellule(*ListeProfils, TypeDonneeSaisie::tdsTexte, Colonne, Ligne, LongueurNom, 0, false, {},
                          Touche, Texte))
     return;
-  const std::string Nom = Rogner(Texte);
+  const std::string Nom = RognerBlancs(Texte);
   if (Nom.empty()) return;
   bool Pris;
   {
@@ -599,7 +599,7 @@ void TFicheListeProfilsServeur::SaisirNom(int Colonne, int Ligne, bool& Continue
       TPositionTable Utilisateurs(TableUtilisateurs), Groupes(TableGroupesUtilisateurs);
       if (AllerAUtilisateurConnecte() && !EstSuperviseur() &&
           TrouverGroupeUtilisateursParNom(NomGroupeAdministration) &&
-          !AffecterUtilisateur(Etat.NumeroUtilisateur, TableGroupesUtilisateurs->Numero(), NouveauProfil)) {
+          !AffecterUtilisateur(EtatListeProfils.NumeroUtilisateur, TableGroupesUtilisateurs->Numero(), NouveauProfil)) {
         ControleurInjoignable();
         return;
       }
@@ -738,9 +738,9 @@ void TFicheListeProfilsServeur::ChargerProfilSelectionne() {
     if (!ConfirmerUtilisateur(TraduireCle("ListeProfilsServeurPlanningDejaCharge"),
                               TraduireCle("ListeProfilsServeurChargementDUnPlanning")))
       return;
-    if (!Etat.Decharger || !Etat.Decharger()) return;
+    if (!EtatListeProfils.Decharger || !EtatListeProfils.Decharger()) return;
   }
-  if (Etat.Charger) Etat.Charger(Numero);
+  if (EtatListeProfils.Charger) EtatListeProfils.Charger(Numero);
 }
 
 std::string TFicheListeProfilsServeur::TexteBulle(TypeColonneProfil Colonne, int Ligne) {
@@ -775,57 +775,57 @@ std::string TFicheListeProfilsServeur::TexteBulle(TypeColonneProfil Colonne, int
 // ---------------------------------------------------------------------------- routines
 
 TFicheListeProfilsServeur* FicheListeProfilsServeur() {
-  return Fiche;
+  return FicheListeProfils;
 }
 
 void AfficherListeProfilsServeur(TTyxCustomPanel& Hote, int32_t NumeroUtilisateur, TCouleur CouleurTitre,
                                  TypeRappelRafraichir Rafraichir, TypeRappelCharger Charger,
                                  TypeRappelDecharger Decharger, TCouleur CouleurServi) {
-  if (!TableProfilsServeurs || Etat.Affiche) return;
+  if (!TableProfilsServeurs || EtatListeProfils.Affiche) return;
   LibererFichesDifferees();
-  Etat.NumeroUtilisateur = NumeroUtilisateur;
-  Etat.CouleurTitre = CouleurTitre;
-  Etat.Rafraichir = std::move(Rafraichir);
-  Etat.Charger = std::move(Charger);
-  Etat.Decharger = std::move(Decharger);
-  Etat.CouleurServi = CouleurServi;
-  Fiche = TFiche::Creer<TFicheListeProfilsServeur>();
-  Etat.Affiche = true;
-  Hote.Disposition().Ajouter(Fiche->PanelPrincipal, TypeAlignement::alClient);
-  Fiche->PanelPrincipal->show();
-  Fiche->PanelPrincipalPostResize();
+  EtatListeProfils.NumeroUtilisateur = NumeroUtilisateur;
+  EtatListeProfils.CouleurTitre = CouleurTitre;
+  EtatListeProfils.Rafraichir = std::move(Rafraichir);
+  EtatListeProfils.Charger = std::move(Charger);
+  EtatListeProfils.Decharger = std::move(Decharger);
+  EtatListeProfils.CouleurServi = CouleurServi;
+  FicheListeProfils = TFiche::Creer<TFicheListeProfilsServeur>();
+  EtatListeProfils.Affiche = true;
+  Hote.Disposition().Ajouter(FicheListeProfils->PanelPrincipal, TypeAlignement::alClient);
+  FicheListeProfils->PanelPrincipal->show();
+  FicheListeProfils->PanelPrincipalPostResize();
 }
 
 void MasquerListeProfilsServeur() {
-  if (!Fiche) return;
+  if (!FicheListeProfils) return;
   // A chooser of administrators left open is cancelled: it works on this panel's rows.
   if (auto* Choix = dynamic_cast<TEcranSelec*>(QApplication::activeModalWidget()))
     Choix->DefinirModalResult(mrCancel);
-  Fiche->RendrePanneau();
-  Etat.Affiche = false;
+  FicheListeProfils->RendrePanneau();
+  EtatListeProfils.Affiche = false;
   // Each showing gives its own callbacks: none outlives the panel.
-  Etat.Rafraichir = nullptr;
-  Etat.Charger = nullptr;
-  Etat.Decharger = nullptr;
-  DifferLiberationFiche(Fiche);
-  Fiche = nullptr;
+  EtatListeProfils.Rafraichir = nullptr;
+  EtatListeProfils.Charger = nullptr;
+  EtatListeProfils.Decharger = nullptr;
+  DifferLiberationFiche(FicheListeProfils);
+  FicheListeProfils = nullptr;
 }
 
 void RafraichirListeProfils() {
-  if (Fiche && Etat.Affiche) Fiche->Rafraichir();
+  if (FicheListeProfils && EtatListeProfils.Affiche) FicheListeProfils->Rafraichir();
 }
 
 void MettreAJourBoutonsProfils() {
-  if (Fiche) Fiche->MettreAJourBoutons();
+  if (FicheListeProfils) FicheListeProfils->MettreAJourBoutons();
 }
 
 void ChargerPlanningSelectionne(const TypeActionsChargementPlanning& Actions) {
   if (EntreeEnCours()) return;
-  if (!Fiche || !Etat.Affiche) {
+  if (!FicheListeProfils || !EtatListeProfils.Affiche) {
     if (Actions.AfficherPlannings) Actions.AfficherPlannings();
     return;
   }
-  const int32_t Numero = Fiche->ProfilSelectionne();
+  const int32_t Numero = FicheListeProfils->ProfilSelectionne();
   {
     TPositionTable Position(TableProfilsServeurs);
     if (Numero == 0 || !TrouverProfilServeurParNumero(Numero) || TableProfilsServeurs->Charge()) return;

@@ -17,7 +17,7 @@ TFicheMessagerieElectronique* FicheMessagerieElectronique = nullptr;
 
 namespace {
 
-constexpr int LargeurFiche = 558;
+constexpr int LargeurMessagerie = 558;
 constexpr int HauteurConception = 315;
 // The height that holds the settings' groups with their spacers closed up.
 constexpr int HauteurAvecParametres = 436;
@@ -29,14 +29,14 @@ constexpr int HauteurBoutons = 48;
 TFicheMessagerieElectronique::TFicheMessagerieElectronique() {
   setObjectName(QStringLiteral("FicheMessagerieElectronique"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(LargeurFiche, HauteurConception);
+  setFixedSize(LargeurMessagerie, HauteurConception);
   auto* Disposition = new TDispositionAlignee(this);
 
   PanelBoutons = new TTyxPanel(this);
   PanelBoutons->DefinirBevelOuter(TypeBiseau::bvNone);
-  PanelBoutons->resize(LargeurFiche, HauteurBoutons);
+  PanelBoutons->resize(LargeurMessagerie, HauteurBoutons);
   Button1 = new QPushButton(PanelBoutons);
-  Button1->setGeometry(LargeurFiche - 10 - 95, HauteurBoutons - 12 - 25, 95, 25);
+  Button1->setGeometry(LargeurMessagerie - 10 - 95, HauteurBoutons - 12 - 25, 95, 25);
   Disposition->Ajouter(PanelBoutons, TypeAlignement::alBottom);
 
   PanelInternetMessagerie = new TTyxPanel(this);
@@ -63,7 +63,7 @@ void TFicheMessagerieElectronique::FormCreate() {
   CreerFicheGeree(FicheParametreInternet);
   TFicheParametreInternet& Parametres = *FicheParametreInternet;
 
-  setFixedSize(LargeurFiche, HauteurAvecParametres);
+  setFixedSize(LargeurMessagerie, HauteurAvecParametres);
   Parametres.PanelEspaceHaut->resize(Parametres.PanelEspaceHaut->width(), EspaceParametres);
   Parametres.PanelEspaceBas->resize(Parametres.PanelEspaceBas->width(), EspaceParametres);
   TTyxPanel* Panneau = Parametres.PanelPrincipal;

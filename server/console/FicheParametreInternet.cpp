@@ -39,7 +39,7 @@ class TStyleEtoile : public QProxyStyle {
   }
 };
 
-QLabel* NouveauLibelle(QWidget* Parent, int X, int Y) {
+QLabel* LibelleDeChamp(QWidget* Parent, int X, int Y) {
   auto* Libelle = new QLabel(Parent);
   Libelle->setTextFormat(Qt::PlainText);
   Libelle->setGeometry(X, Y + 2, XChamp - X - 8, 18);
@@ -52,7 +52,7 @@ QLineEdit* NouveauChamp(QWidget* Parent, int X, int Y, int Largeur) {
   return Champ;
 }
 
-TTyxPanel* NouveauPanneau(QWidget* Parent) {
+TTyxPanel* NouveauPanneauSimple(QWidget* Parent) {
   auto* Panneau = new TTyxPanel(Parent);
   Panneau->DefinirBevelOuter(TypeBiseau::bvNone);
   return Panneau;
@@ -67,38 +67,38 @@ TFicheParametreInternet::TFicheParametreInternet() {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(LargeurFiche, HauteurFiche);
 
-  PanelPrincipal = NouveauPanneau(this);
+  PanelPrincipal = NouveauPanneauSimple(this);
   PanelPrincipal->DefinirBorderWidth(MargePanneau);
   PanelPrincipal->setGeometry(0, 0, LargeurFiche, HauteurPanneau);
   TDispositionAlignee& Disposition = PanelPrincipal->Disposition();
 
   GroupBoxUtilisateur = new QGroupBox(PanelPrincipal);
   GroupBoxUtilisateur->resize(LargeurFiche, 104);
-  LabelNom = NouveauLibelle(GroupBoxUtilisateur, 12, 22);
+  LabelNom = LibelleDeChamp(GroupBoxUtilisateur, 12, 22);
   EditName = NouveauChamp(GroupBoxUtilisateur, XChamp, 22, 300);
-  LabelEmail = NouveauLibelle(GroupBoxUtilisateur, 12, 48);
+  LabelEmail = LibelleDeChamp(GroupBoxUtilisateur, 12, 48);
   EditEmail = NouveauChamp(GroupBoxUtilisateur, XChamp, 48, 300);
-  LabelReponse = NouveauLibelle(GroupBoxUtilisateur, 12, 74);
+  LabelReponse = LibelleDeChamp(GroupBoxUtilisateur, 12, 74);
   EditReplyTo = NouveauChamp(GroupBoxUtilisateur, XChamp, 74, 300);
   Disposition.Ajouter(GroupBoxUtilisateur, TypeAlignement::alTop);
 
-  PanelEspaceHaut = NouveauPanneau(PanelPrincipal);
+  PanelEspaceHaut = NouveauPanneauSimple(PanelPrincipal);
   PanelEspaceHaut->resize(LargeurFiche, HauteurEspace);
   Disposition.Ajouter(PanelEspaceHaut, TypeAlignement::alTop);
 
   GroupBoxServeur = new QGroupBox(PanelPrincipal);
   GroupBoxServeur->resize(LargeurFiche, 144);
-  LabelSmtp = NouveauLibelle(GroupBoxServeur, 12, 22);
+  LabelSmtp = LibelleDeChamp(GroupBoxServeur, 12, 22);
   EditSmtp = NouveauChamp(GroupBoxServeur, XChamp, 22, 300);
-  LabelPortSmtp = NouveauLibelle(GroupBoxServeur, 12, 48);
+  LabelPortSmtp = LibelleDeChamp(GroupBoxServeur, 12, 48);
   EditPortSmtp = NouveauChamp(GroupBoxServeur, XChamp, 48, 60);
   CheckBoxRequiertAuthentification = new QCheckBox(GroupBoxServeur);
   CheckBoxRequiertAuthentification->setGeometry(12, 74, 480, 20);
-  PanelAuthentificationSMTP = NouveauPanneau(GroupBoxServeur);
+  PanelAuthentificationSMTP = NouveauPanneauSimple(GroupBoxServeur);
   PanelAuthentificationSMTP->setGeometry(XPanneau, 96, 480, 44);
-  LabelNomCompte = NouveauLibelle(PanelAuthentificationSMTP, 0, 0);
+  LabelNomCompte = LibelleDeChamp(PanelAuthentificationSMTP, 0, 0);
   EditNomCompteSMTP = NouveauChamp(PanelAuthentificationSMTP, XChamp - XPanneau, 0, 200);
-  LabelMotDePasse = NouveauLibelle(PanelAuthentificationSMTP, 0, 23);
+  LabelMotDePasse = LibelleDeChamp(PanelAuthentificationSMTP, 0, 23);
   EditMotDePasseSMTP = NouveauChamp(PanelAuthentificationSMTP, XChamp - XPanneau, 23, 120);
   auto* Etoile = new TStyleEtoile;
   Etoile->setParent(EditMotDePasseSMTP);
@@ -109,7 +109,7 @@ TFicheParametreInternet::TFicheParametreInternet() {
   EditMotDePasseSMTP->setMaxLength(LongueurMotDePasse);
   Disposition.Ajouter(GroupBoxServeur, TypeAlignement::alTop);
 
-  PanelEspaceBas = NouveauPanneau(PanelPrincipal);
+  PanelEspaceBas = NouveauPanneauSimple(PanelPrincipal);
   PanelEspaceBas->resize(LargeurFiche, HauteurEspace);
   Disposition.Ajouter(PanelEspaceBas, TypeAlignement::alTop);
 
@@ -117,11 +117,11 @@ TFicheParametreInternet::TFicheParametreInternet() {
   GroupBoxProxy->resize(LargeurFiche, 88);
   CBProxy = new QCheckBox(GroupBoxProxy);
   CBProxy->setGeometry(12, 20, 480, 20);
-  PanelProxy = NouveauPanneau(GroupBoxProxy);
+  PanelProxy = NouveauPanneauSimple(GroupBoxProxy);
   PanelProxy->setGeometry(XPanneau, 42, 480, 44);
-  LabelAdresseProxy = NouveauLibelle(PanelProxy, 0, 0);
+  LabelAdresseProxy = LibelleDeChamp(PanelProxy, 0, 0);
   EditAdresseProxy = NouveauChamp(PanelProxy, XChamp - XPanneau, 0, 276);
-  LabelPortProxy = NouveauLibelle(PanelProxy, 0, 23);
+  LabelPortProxy = LibelleDeChamp(PanelProxy, 0, 23);
   EditPortProxy = NouveauChamp(PanelProxy, XChamp - XPanneau, 23, 60);
   Disposition.Ajouter(GroupBoxProxy, TypeAlignement::alTop);
 

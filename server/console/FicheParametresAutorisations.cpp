@@ -24,18 +24,14 @@
 
 namespace {
 
-constexpr int Largeur = 380;
-constexpr int Hauteur = 325;
 constexpr int LargeurJour = 47;
 constexpr int HauteurJour = 20;
-constexpr int LargeurBouton = 90;
-constexpr int HauteurBouton = 25;
 constexpr int HeuresMin = 2;
 constexpr int HeuresMax = 24;
 
 TFicheParametresAutorisations* GGrille = nullptr;
 
-QLabel* Libelle(QWidget* Parent, int X, int Y, int L) {
+QLabel* LibellePlace(QWidget* Parent, int X, int Y, int L) {
   auto* Label = new QLabel(Parent);
   Label->setTextFormat(Qt::PlainText);
   Label->setGeometry(X, Y, L, 18);
@@ -46,16 +42,20 @@ QLabel* Libelle(QWidget* Parent, int X, int Y, int L) {
 
 TFicheParametresAutorisations::TFicheParametresAutorisations(QWidget* Proprietaire)
     : TFiche(Proprietaire), FJoursOuvres(std::make_unique<TJoursOuvres>()) {
+  constexpr int Largeur = 380;
+  constexpr int Hauteur = 325;
+  constexpr int LargeurBouton = 90;
+  constexpr int HauteurBouton = 25;
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(Largeur, Hauteur);
-  LabelChoixJoursOuvres = Libelle(this, 8, 8, Largeur - 16);
-  LabelJoursOuvres = Libelle(this, 16, 30, Largeur - 24);
+  LabelChoixJoursOuvres = LibellePlace(this, 8, 8, Largeur - 16);
+  LabelJoursOuvres = LibellePlace(this, 16, 30, Largeur - 24);
   ListeJoursOuvres = new TTyxStringList(this);
-  LabelChoixPlageHoraire = Libelle(this, 8, 90, Largeur - 16);
-  LabelNBHeuresParJour = Libelle(this, 16, 115, 10);
+  LabelChoixPlageHoraire = LibellePlace(this, 8, 90, Largeur - 16);
+  LabelNBHeuresParJour = LibellePlace(this, 16, 115, 10);
   ComboHeures = new QComboBox(this);
   ComboHeures->setGeometry(0, 112, 110, 24);
-  LabelChoixPasHoraire = Libelle(this, 8, 150, Largeur - 16);
+  LabelChoixPasHoraire = LibellePlace(this, 8, 150, Largeur - 16);
   RadioPas10 = new QRadioButton(this);
   RadioPas15 = new QRadioButton(this);
   RadioPas30 = new QRadioButton(this);
@@ -65,7 +65,7 @@ TFicheParametresAutorisations::TFicheParametresAutorisations(QWidget* Proprietai
     Bouton->setGeometry(X, 172, 86, 20);
     X += 88;
   }
-  LabelPasHoraire = Libelle(this, 8, 204, Largeur - 16);
+  LabelPasHoraire = LibellePlace(this, 8, 204, Largeur - 16);
   LabelPasHoraire->setWordWrap(true);
   LabelPasHoraire->setFixedHeight(36);
   ButtonValider = new QPushButton(this);

@@ -42,8 +42,6 @@
 
 namespace {
 
-constexpr int LargeurFiche = 626;
-constexpr int HauteurFiche = 439;
 // The light grey of the starting folder's field.
 constexpr TCouleur GrisChemin = 14803425;
 // Where a list item keeps the row of the results it shows.
@@ -89,6 +87,8 @@ void Avertir(const std::string& Texte) {
 }  // namespace
 
 TFicheRechercherBase::TFicheRechercherBase(QWidget* Parent) : TFiche(Parent) {
+  constexpr int LargeurFiche = 626;
+  constexpr int HauteurFiche = 439;
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setFixedSize(LargeurFiche, HauteurFiche);
   GroupBox1 = new QGroupBox(this);

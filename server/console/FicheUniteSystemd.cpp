@@ -26,11 +26,11 @@
 
 namespace {
 
-constexpr int Largeur = 680;
-constexpr int Hauteur = 520;
-constexpr int Marge = 12;
+constexpr int LargeurFicheUnite = 680;
+constexpr int HauteurFicheUnite = 520;
+constexpr int MargeFicheUnite = 12;
 
-TFicheUniteSystemd* GFiche = nullptr;
+TFicheUniteSystemd* GFicheUniteSystemd = nullptr;
 bool GOuverte = false;
 
 std::string Joindre(const std::string& Dossier, const std::string& Nom) {
@@ -49,7 +49,7 @@ bool DossierOuvertAuxAutres(const std::string& Dossier) {
 
 TFicheUniteSystemd::TFicheUniteSystemd(QWidget* Proprietaire) : TFiche(Proprietaire) {
   setObjectName("FicheUniteSystemd");
-  resize(Largeur, Hauteur);
+  resize(LargeurFicheUnite, HauteurFicheUnite);
   LabelFichier = new QLabel(this);
   LabelFichier->setObjectName("LabelFichier");
   LabelFichier->setTextFormat(Qt::PlainText);
@@ -75,13 +75,13 @@ void TFicheUniteSystemd::FormCreate() {
   QFont Fixe = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   Fixe.setPixelSize(11);
   MemoUnite->setFont(Fixe);
-  LabelFichier->setGeometry(Marge, Marge, Largeur - 2 * Marge, 20);
-  MemoUnite->setGeometry(Marge, Marge + 26, Largeur - 2 * Marge, Hauteur - 2 * Marge - 100);
-  CheckIdentifiants->setGeometry(Marge, Hauteur - Marge - 66, Largeur - 2 * Marge, 24);
-  const int Y = Hauteur - Marge - 30;
-  BtnCopier->setGeometry(Marge, Y, 110, 30);
-  BtnEnregistrer->setGeometry(Marge + 120, Y, 130, 30);
-  BtnFermer->setGeometry(Largeur - Marge - 110, Y, 110, 30);
+  LabelFichier->setGeometry(MargeFicheUnite, MargeFicheUnite, LargeurFicheUnite - 2 * MargeFicheUnite, 20);
+  MemoUnite->setGeometry(MargeFicheUnite, MargeFicheUnite + 26, LargeurFicheUnite - 2 * MargeFicheUnite, HauteurFicheUnite - 2 * MargeFicheUnite - 100);
+  CheckIdentifiants->setGeometry(MargeFicheUnite, HauteurFicheUnite - MargeFicheUnite - 66, LargeurFicheUnite - 2 * MargeFicheUnite, 24);
+  const int Y = HauteurFicheUnite - MargeFicheUnite - 30;
+  BtnCopier->setGeometry(MargeFicheUnite, Y, 110, 30);
+  BtnEnregistrer->setGeometry(MargeFicheUnite + 120, Y, 130, 30);
+  BtnFermer->setGeometry(LargeurFicheUnite - MargeFicheUnite - 110, Y, 110, 30);
   QObject::connect(BtnCopier, &QPushButton::clicked, this, [this] { ExecuterProtege([this] { Copier(); }); });
   QObject::connect(BtnEnregistrer, &QPushButton::clicked, this,
                    [this] { ExecuterProtege([this] { BtnEnregistrerClick(); }); });
@@ -157,19 +157,19 @@ bool TFicheUniteSystemd::Enregistrer(const std::string& Dossier) {
 }
 
 TFicheUniteSystemd* FicheUniteSystemd() {
-  return GOuverte ? GFiche : nullptr;
+  return GOuverte ? GFicheUniteSystemd : nullptr;
 }
 
 void AfficherUniteSystemd(TFormServeurPrincipalNouveau& Serveur) {
   if (GOuverte || !VerifierServicePossible(Serveur)) return;
   const std::string Profil = NomProfilServi();
-  CreerFicheGeree(GFiche);
-  if (GFiche->Charger(Profil, plateforme::CheminExecutable(), {Serveur.Login, Serveur.MotDePasse})) {
+  CreerFicheGeree(GFicheUniteSystemd);
+  if (GFicheUniteSystemd->Charger(Profil, plateforme::CheminExecutable(), {Serveur.Login, Serveur.MotDePasse})) {
     GOuverte = true;
     struct TFin {
       ~TFin() { GOuverte = false; }
     } Fin;
-    GFiche->MontrerModal();
+    GFicheUniteSystemd->MontrerModal();
   }
-  if (GFiche) DifferLiberationFiche(GFiche);
+  if (GFicheUniteSystemd) DifferLiberationFiche(GFicheUniteSystemd);
 }

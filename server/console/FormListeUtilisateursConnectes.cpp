@@ -24,7 +24,7 @@
 
 namespace {
 
-TFormListeUtilisateursConnectes* Fiche = nullptr;
+TFormListeUtilisateursConnectes* FicheUtilisateursConnectes = nullptr;
 bool Pretee = false;  // the panel is lent to a host
 
 // The data server whose event this panel took, and the handler it held before.
@@ -33,8 +33,6 @@ TVxServeur::TSurChangementClientsConnectes EvenementPrecedent;
 // The host's window, whose activation redraws the list.
 QPointer<QWidget> FenetreHote;
 
-constexpr int Marge = 4;
-constexpr int HauteurTitre = 24;
 constexpr size_t LongueurNomUtilisateur = 32;
 constexpr size_t LongueurCode = 3;
 
@@ -90,7 +88,7 @@ const QImage& ImageConnexion(bool Http) {
   return Http ? Web : Normale;
 }
 
-void EcrireTexte(TCanevas& C, const QRect& R, const std::string& T, int Alignement = Qt::AlignLeft) {
+void EcrireTexteAligne(TCanevas& C, const QRect& R, const std::string& T, int Alignement = Qt::AlignLeft) {
   C.Pinceau.Vide = true;
   C.TexteDans(R.adjusted(3, 0, -3, 0), T, Alignement | Qt::AlignVCenter);
 }
@@ -236,8 +234,8 @@ TFormListeUtilisateursConnectes::TFormListeUtilisateursConnectes() {
 }
 
 TFormListeUtilisateursConnectes::~TFormListeUtilisateursConnectes() {
-  if (Fiche == this) {
-    Fiche = nullptr;
+  if (FicheUtilisateursConnectes == this) {
+    FicheUtilisateursConnectes = nullptr;
     Pretee = false;
     LacherServeur();
   }
@@ -283,7 +281,7 @@ void TFormListeUtilisateursConnectes::CreerColonnes() {
           C.Pinceau.Couleur = clBtnFace;
           C.Remplir(R);
           C.Police = PoliceKy{"Arial", 12, true};
-          EcrireTexte(C, R, Ligne == 0 ? Groupe : Titre);
+          EcrireTexteAligne(C, R, Ligne == 0 ? Groupe : Titre);
         },
         {},
         [this, Numero](TTyxStringList& Liste, int, int Ligne, uint8_t Etat, const QRect& R) {
@@ -299,7 +297,7 @@ void TFormListeUtilisateursConnectes::CreerColonnes() {
             return;
           }
           C.Police = PoliceKy{"Arial", 12, false, Selectionnee ? clHighlightText : clWindowText};
-          EcrireTexte(C, R, TexteCelluleConnexion(*Connexion, Numero, FMaintenant),
+          EcrireTexteAligne(C, R, TexteCelluleConnexion(*Connexion, Numero, FMaintenant),
                       Numero == 6 ? Qt::AlignRight : Qt::AlignLeft);
         },
         {}, {});
@@ -322,6 +320,8 @@ void TFormListeUtilisateursConnectes::resizeEvent(QResizeEvent* Evenement) {
 }
 
 void TFormListeUtilisateursConnectes::PanelPrincipalPostResize() {
+  constexpr int Marge = 4;
+  constexpr int HauteurTitre = 24;
   const int Largeur = std::max(PanelPrincipal->width() - 2 * Marge, 100);
   LabelTitre->setGeometry(Marge, 0, Largeur, HauteurTitre);
   ListeConnexions->setGeometry(Marge, HauteurTitre, Largeur,
@@ -414,38 +414,38 @@ void TFormListeUtilisateursConnectes::RendrePanneau() {
 // ---------------------------------------------------------------------------- routines
 
 TFormListeUtilisateursConnectes* FormListeUtilisateursConnectes() {
-  return Pretee ? Fiche : nullptr;
+  return Pretee ? FicheUtilisateursConnectes : nullptr;
 }
 
 bool UtilisateursConnectesAffiches() {
-  return Fiche && Pretee;
+  return FicheUtilisateursConnectes && Pretee;
 }
 
 void AfficherUtilisateursConnectes(TTyxCustomPanel& Hote) {
-  if (Fiche && Pretee) return;
+  if (FicheUtilisateursConnectes && Pretee) return;
   LibererFichesDifferees();
-  Fiche = TFiche::Creer<TFormListeUtilisateursConnectes>();
+  FicheUtilisateursConnectes = TFiche::Creer<TFormListeUtilisateursConnectes>();
   Pretee = true;
   SuivreServeur();
   FenetreHote = Hote.window();
-  if (FenetreHote) FenetreHote->installEventFilter(Fiche);
-  Hote.Disposition().Ajouter(Fiche->PanelPrincipal, TypeAlignement::alClient);
-  Fiche->PanelPrincipal->show();
-  Fiche->PanelPrincipalPostResize();
-  Fiche->Rafraichir();
+  if (FenetreHote) FenetreHote->installEventFilter(FicheUtilisateursConnectes);
+  Hote.Disposition().Ajouter(FicheUtilisateursConnectes->PanelPrincipal, TypeAlignement::alClient);
+  FicheUtilisateursConnectes->PanelPrincipal->show();
+  FicheUtilisateursConnectes->PanelPrincipalPostResize();
+  FicheUtilisateursConnectes->Rafraichir();
 }
 
 void MasquerUtilisateursConnectes() {
-  if (!Fiche || !Pretee) return;
+  if (!FicheUtilisateursConnectes || !Pretee) return;
   LacherServeur();
-  if (FenetreHote) FenetreHote->removeEventFilter(Fiche);
+  if (FenetreHote) FenetreHote->removeEventFilter(FicheUtilisateursConnectes);
   FenetreHote = nullptr;
-  Fiche->RendrePanneau();
+  FicheUtilisateursConnectes->RendrePanneau();
   Pretee = false;
-  DifferLiberationFiche(Fiche);
-  Fiche = nullptr;
+  DifferLiberationFiche(FicheUtilisateursConnectes);
+  FicheUtilisateursConnectes = nullptr;
 }
 
 void RafraichirUtilisateursConnectes() {
-  if (Fiche && Pretee && !Fiche->EnDestruction()) Fiche->Rafraichir();
+  if (FicheUtilisateursConnectes && Pretee && !FicheUtilisateursConnectes->EnDestruction()) FicheUtilisateursConnectes->Rafraichir();
 }

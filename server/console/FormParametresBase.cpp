@@ -28,22 +28,14 @@
 
 namespace {
 
-TFormParametresBase* Fiche = nullptr;
-TypeEtatPanneauBase Etat;
+TFormParametresBase* FicheParametresBase = nullptr;
+TypeEtatPanneauBase EtatParametresBase;
 TypeActionsPanneauBase Actions;
 
-constexpr int LargeurBouton = 200;
-constexpr int HauteurBouton = 40;
 constexpr int MargeGauche = 12;
 constexpr int GroupeSousPanneaux = 1;
 
 // A running in-place entry is ended first; False when it would not end.
-bool SaisieTerminee() {
-  if (!EntreeEnCours()) return true;
-  TerminerSaisie(false);
-  return !EntreeEnCours();
-}
-
 bool ServeurActif() {
   return ServeurDonnees && ServeurDonnees->Actif();
 }
@@ -52,11 +44,13 @@ void Appeler(const std::function<void()>& Routine) {
   if (Routine) Routine();
 }
 
-TTyxSpeedButton* NouveauBouton(QWidget* Parent, const char* Nom, const std::string& Caption) {
+TTyxSpeedButton* NouveauBoutonParametres(QWidget* Parent, const char* Nom, const std::string& Caption) {
+  constexpr int LargeurBouton = 200;
+  constexpr int HauteurBouton = 40;
   return NouveauBoutonVert(Parent, Nom, Caption, 13, LargeurBouton, HauteurBouton);
 }
 
-void MarquerBouton(TTyxSpeedButton& Bouton, bool Enfonce) {
+void MarquerBoutonParametres(TTyxSpeedButton& Bouton, bool Enfonce) {
   MarquerBoutonVert(Bouton, Enfonce, 13);
 }
 
@@ -73,15 +67,15 @@ TFormParametresBase::TFormParametresBase() {
   ImageFond = new QLabel(PanelPrincipal);
   ImageFond->setObjectName("ImageFond");
   ImageFond->setScaledContents(true);
-  BtnCreerNouvelleBase = NouveauBouton(PanelPrincipal, "BtnCreerNouvelleBase",
+  BtnCreerNouvelleBase = NouveauBoutonParametres(PanelPrincipal, "BtnCreerNouvelleBase",
                                        TraduireCle("KyServeurPrincipalNouveauCreerNouvelleBase"));
-  BtnOuvrirBase = NouveauBouton(PanelPrincipal, "BtnOuvrirBase",
+  BtnOuvrirBase = NouveauBoutonParametres(PanelPrincipal, "BtnOuvrirBase",
                                 TraduireCle("KyServeurPrincipalNouveauOuvrirBaseExistante"));
-  BtnRechercherBase = NouveauBouton(PanelPrincipal, "BtnRechercherBase",
+  BtnRechercherBase = NouveauBoutonParametres(PanelPrincipal, "BtnRechercherBase",
                                     TraduireCle("KyServeurPrincipalNouveauRechercherBase"));
-  BtnAfficherUtilisateursConnectes = NouveauBouton(PanelPrincipal, "BtnAfficherUtilisateursConnectes",
+  BtnAfficherUtilisateursConnectes = NouveauBoutonParametres(PanelPrincipal, "BtnAfficherUtilisateursConnectes",
                                                    TraduireCle("SupConstClients_connect\xE9s3"));
-  BtnParametrerSauvegardeArchivage = NouveauBouton(PanelPrincipal, "BtnParametrerSauvegardeArchivage",
+  BtnParametrerSauvegardeArchivage = NouveauBoutonParametres(PanelPrincipal, "BtnParametrerSauvegardeArchivage",
                                                    TraduireCle("SupConstParam\xE8tres_de_sauvegarde4"));
   for (TTyxSpeedButton* B : {BtnAfficherUtilisateursConnectes, BtnParametrerSauvegardeArchivage}) {
     B->DefinirGroupIndex(GroupeSousPanneaux);
@@ -93,7 +87,7 @@ TFormParametresBase::TFormParametresBase() {
 }
 
 TFormParametresBase::~TFormParametresBase() {
-  if (Fiche == this) Fiche = nullptr;
+  if (FicheParametresBase == this) FicheParametresBase = nullptr;
 }
 
 void TFormParametresBase::FormCreate() {
@@ -146,15 +140,15 @@ void TFormParametresBase::Rafraichir() {
   if (!Actif) {
     BtnAfficherUtilisateursConnectes->SetDown(false);
     MasquerUtilisateursConnectes();
-    Etat.UtilisateursConnectes = false;
+    EtatParametresBase.UtilisateursConnectes = false;
   }
   BtnParametrerSauvegardeArchivage->setEnabled(BaseChargee);
   if (!BaseChargee) {
     MasquerParametresSauvegarde();
-    Etat.ParametresSauvegarde = false;
+    EtatParametresBase.ParametresSauvegarde = false;
   }
-  if (!Etat.UtilisateursConnectes && !Etat.ParametresSauvegarde) {
-    Etat.SousPanneau = false;
+  if (!EtatParametresBase.UtilisateursConnectes && !EtatParametresBase.ParametresSauvegarde) {
+    EtatParametresBase.SousPanneau = false;
     EdTPanelAffichage->hide();
   }
   ActualiserParametresSauvegarde();
@@ -163,14 +157,14 @@ void TFormParametresBase::Rafraichir() {
 }
 
 void TFormParametresBase::MettreAJourBoutons() {
-  MarquerBouton(*BtnAfficherUtilisateursConnectes, Etat.UtilisateursConnectes);
-  MarquerBouton(*BtnParametrerSauvegardeArchivage, Etat.ParametresSauvegarde);
+  MarquerBoutonParametres(*BtnAfficherUtilisateursConnectes, EtatParametresBase.UtilisateursConnectes);
+  MarquerBoutonParametres(*BtnParametrerSauvegardeArchivage, EtatParametresBase.ParametresSauvegarde);
 }
 
 void TFormParametresBase::MasquerSousPanneau() {
   MasquerParametresSauvegarde();
   MasquerUtilisateursConnectes();
-  Etat.SousPanneau = Etat.UtilisateursConnectes = Etat.ParametresSauvegarde = false;
+  EtatParametresBase.SousPanneau = EtatParametresBase.UtilisateursConnectes = EtatParametresBase.ParametresSauvegarde = false;
   EdTPanelAffichage->hide();
 }
 
@@ -204,9 +198,9 @@ void TFormParametresBase::BtnRechercherBaseClick() {
 
 void TFormParametresBase::BtnAfficherUtilisateursConnectesClick() {
   if (!SaisieTerminee()) return;
-  if (!Etat.UtilisateursConnectes) {
+  if (!EtatParametresBase.UtilisateursConnectes) {
     MasquerSousPanneau();
-    Etat.SousPanneau = Etat.UtilisateursConnectes = true;
+    EtatParametresBase.SousPanneau = EtatParametresBase.UtilisateursConnectes = true;
     EdTPanelAffichage->show();
     AfficherUtilisateursConnectes(*EdTPanelAffichage);
   }
@@ -216,20 +210,20 @@ void TFormParametresBase::BtnAfficherUtilisateursConnectesClick() {
 void TFormParametresBase::BtnParametrerSauvegardeArchivageClick() {
   if (!SaisieTerminee()) return;
   TAppel Appel(this);
-  if (!Etat.ParametresSauvegarde) {
+  if (!EtatParametresBase.ParametresSauvegarde) {
     const bool Accepte =
         Actions.ConfirmerSauvegarde
             ? Actions.ConfirmerSauvegarde()
             : ConfirmerMotDePasseUtilisateur(NumeroProfilCourant, ConfirmationAdministrateurPlanning);
     // The password dialog ran the loop: the panel may have gone.
-    if (Accepte && Fiche == this && BaseChargee) {
+    if (Accepte && FicheParametresBase == this && BaseChargee) {
       MasquerSousPanneau();
-      Etat.SousPanneau = Etat.ParametresSauvegarde = true;
+      EtatParametresBase.SousPanneau = EtatParametresBase.ParametresSauvegarde = true;
       EdTPanelAffichage->show();
       AfficherParametresSauvegarde(*EdTPanelAffichage);
     }
   }
-  if (Fiche == this) MettreAJourBoutons();
+  if (FicheParametresBase == this) MettreAJourBoutons();
 }
 
 void TFormParametresBase::RendrePanneau() {
@@ -243,25 +237,25 @@ void TFormParametresBase::RendrePanneau() {
 // ---------------------------------------------------------------------------- routines
 
 const TypeEtatPanneauBase& EtatPanneauBase() {
-  return Etat;
+  return EtatParametresBase;
 }
 
 TFormParametresBase* FormParametresBase() {
-  return Etat.Affiche ? Fiche : nullptr;
+  return EtatParametresBase.Affiche ? FicheParametresBase : nullptr;
 }
 
 void AfficherPanneauBase(TTyxCustomPanel& Hote, TypeActionsPanneauBase NouvellesActions) {
-  if (Etat.Affiche && Fiche) return;
+  if (EtatParametresBase.Affiche && FicheParametresBase) return;
   LibererFichesDifferees();
   Actions = std::move(NouvellesActions);
-  Fiche = TFiche::Creer<TFormParametresBase>();
-  Etat = TypeEtatPanneauBase{};
-  Etat.Affiche = true;
-  Fiche->Rafraichir();
-  Fiche->MettreAJourBoutons();
-  Hote.Disposition().Ajouter(Fiche->PanelPrincipal, TypeAlignement::alClient);
-  Fiche->PanelPrincipal->show();
-  Fiche->PanelPrincipalPostResize();
+  FicheParametresBase = TFiche::Creer<TFormParametresBase>();
+  EtatParametresBase = TypeEtatPanneauBase{};
+  EtatParametresBase.Affiche = true;
+  FicheParametresBase->Rafraichir();
+  FicheParametresBase->MettreAJourBoutons();
+  Hote.Disposition().Ajouter(FicheParametresBase->PanelPrincipal, TypeAlignement::alClient);
+  FicheParametresBase->PanelPrincipal->show();
+  FicheParametresBase->PanelPrincipalPostResize();
 }
 
 void AfficherPanneauBase(TTyxCustomPanel& Hote, TFormServeurPrincipalNouveau& Serveur,
@@ -275,31 +269,31 @@ void AfficherPanneauBase(TTyxCustomPanel& Hote, TFormServeurPrincipalNouveau& Se
 }
 
 void MasquerPanneauBase() {
-  if (!Fiche || !Etat.Affiche) return;
-  Fiche->RendrePanneau();
+  if (!FicheParametresBase || !EtatParametresBase.Affiche) return;
+  FicheParametresBase->RendrePanneau();
   MasquerParametresSauvegarde();
   MasquerUtilisateursConnectes();
-  Etat = TypeEtatPanneauBase{};
+  EtatParametresBase = TypeEtatPanneauBase{};
   // Each showing gives its own actions: none outlives the panel.
   Actions = TypeActionsPanneauBase{};
-  DifferLiberationFiche(Fiche);
-  Fiche = nullptr;
+  DifferLiberationFiche(FicheParametresBase);
+  FicheParametresBase = nullptr;
 }
 
 void RafraichirPanneauBase() {
-  if (Fiche && Etat.Affiche && !Fiche->EnDestruction()) Fiche->Rafraichir();
+  if (FicheParametresBase && EtatParametresBase.Affiche && !FicheParametresBase->EnDestruction()) FicheParametresBase->Rafraichir();
 }
 
 bool OuvrirBaseSiPlanningSansBase() {
-  if (!Fiche || !Etat.Affiche || BaseChargee || NumeroProfilCourant == 0 || !TableProfilsServeurs)
+  if (!FicheParametresBase || !EtatParametresBase.Affiche || BaseChargee || NumeroProfilCourant == 0 || !TableProfilsServeurs)
     return false;
   {
     TPositionTable Position(TableProfilsServeurs);
     if (!TrouverProfilServeurParNumero(NumeroProfilCourant) || !TableProfilsServeurs->FichierBase().empty())
       return false;
   }
-  if (!Fiche->BtnOuvrirBase->isVisibleTo(Fiche->PanelPrincipal) || !Fiche->BtnOuvrirBase->isEnabled())
+  if (!FicheParametresBase->BtnOuvrirBase->isVisibleTo(FicheParametresBase->PanelPrincipal) || !FicheParametresBase->BtnOuvrirBase->isEnabled())
     return false;
-  Fiche->BtnOuvrirBaseClick();
+  FicheParametresBase->BtnOuvrirBaseClick();
   return true;
 }

@@ -40,7 +40,7 @@ TypeDonneeSaisie DonneePort(int32_t Mode) {
   return Mode == 0 ? static_cast<TypeDonneeSaisie>(5) : TypeDonneeSaisie::tdsTexte;
 }
 
-void Avertir(const std::string& Texte, TypeGenreMessage Genre) {
+void Signaler(const std::string& Texte, TypeGenreMessage Genre) {
   TypeDemandeMessage Demande;
   Demande.Texte = Texte;
   Demande.Genre = Genre;
@@ -92,14 +92,14 @@ bool AccepterPortSaisi(std::string& Texte, int32_t Protocole) {
   int64_t Port = 0;
   switch (ClasserPort(Texte, NomProtocolePort(Protocole), NumeroProtocolePort(Protocole), Port)) {
     case ClassePortServiceInconnu:
-      Avertir(FormaterTexte(TraduireCle("VclSaisiePortFormatServiceNonTrouve"), {Texte}),
+      Signaler(FormaterTexte(TraduireCle("VclSaisiePortFormatServiceNonTrouve"), {Texte}),
               TypeGenreMessage::GM_Avertissement);
       return true;
     case ClassePortInvalide:
-      Avertir(FormaterTexte(TraduireCle("VclSaisiePortFormatPortInvalide"), {Port}), TypeGenreMessage::GM_Erreur);
+      Signaler(FormaterTexte(TraduireCle("VclSaisiePortFormatPortInvalide"), {Port}), TypeGenreMessage::GM_Erreur);
       return false;
     case ClassePortReserve:
-      Avertir(FormaterTexte(TraduireCle("VclSaisiePortFormatPortReserve"), {Port}),
+      Signaler(FormaterTexte(TraduireCle("VclSaisiePortFormatPortReserve"), {Port}),
               TypeGenreMessage::GM_Avertissement);
       return true;
     default:
