@@ -270,13 +270,12 @@ int Ouvrir(int Dossier, const char* Chemin, int Drapeaux, mode_t Mode, F Appeler
   const int Erreur = errno;
   if (Fd >= 0) {
     A.E.Descripteurs[Fd] = {A.Chemin, EstDossier(Fd), false};
-    if (Change) {
-      TypeAppel R = A.Appel(TypeSorte::Creation);
-      R.Fd = Fd;
-      R.Longueur = Drapeaux;
-      R.Decalage = Mode;
-      Consigner(A.E, R);
-    }
+    TypeAppel R = A.Appel(Change ? TypeSorte::Creation : TypeSorte::Ouverture);
+    R.Drapeaux = A.E.Descripteurs[Fd].Dossier ? appels::DrapeauDossier : 0;
+    R.Fd = Fd;
+    R.Longueur = Drapeaux;
+    R.Decalage = Mode;
+    Consigner(A.E, R);
   }
   errno = Erreur;
   return Fd;
@@ -747,9 +746,9 @@ static FILE* OuvrirFlux(FILE* F, const std::string& Chemin, const char* Mode, ui
   const int Fd = fileno(F);
   const bool Ecrit = std::strpbrk(Mode, "wax+") != nullptr;
   E.Descripteurs[Fd] = {Chemin, false, Ecrit};
-  if (std::strpbrk(Mode, "wax")) {
+  {
     TypeAppel R;
-    R.Sorte = TypeSorte::Creation;
+    R.Sorte = std::strpbrk(Mode, "wax") ? TypeSorte::Creation : TypeSorte::Ouverture;
     R.Temps = Temps;
     R.Chemin = Chemin;
     R.Fd = Fd;

@@ -32,6 +32,7 @@ enum class TypeSorte : uint16_t {
   SynchronisationPlage = 11,   // sync_file_range: no promise that survives a power loss
   SynchronisationTout = 12,    // sync, syncfs
   Fermeture = 13,
+  Ouverture = 14,       // any other open of a watched path: the descriptor's file, for the records after
 };
 
 inline constexpr uint16_t DrapeauDossier = 1;  // the fd synced or closed is a folder's
@@ -98,7 +99,7 @@ inline bool Decoder(const std::string& Journal, std::vector<TypeAppel>& Appels) 
     Lire(&A.Decalage, 8);
     Lire(&A.Longueur, 8);
     A.Sorte = static_cast<TypeSorte>(Sorte);
-    if (Sorte < 1 || Sorte > 13) return false;
+    if (Sorte < 1 || Sorte > 14) return false;
     size_t Restant = Total - Fixe;
     for (std::string* B : {&A.Chemin, &A.Chemin2, &A.Octets}) {
       uint32_t n = 0;
