@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/crash/Rejeu.h"
+#include "tests/tools/CheminsEssai.h"
 #include "tests/platform/DossierTemporaire.h"
 
 namespace {
