@@ -19,8 +19,14 @@
 // checks one too many. The trace's lines ("...: faite.") are calls in the log too: a copy said made
 // before the cut is one whose line lies before it.
 //
+// A second trial does the same for the safe conversion of an older base at its opening, and for the
+// automatic backup and archive the daemon makes at once when they are due: at every state the base
+// opens with the same subjects (as it was or as converted: its opening converts it, never half), and
+// a backup or an archive the trace said made before the cut opens with them too.
+//
 // Settings (environment): KY_SYNCHRONISATION_POWER, the sync policy (1); POWER_CUTS, the states
-// tried (200); KY_PHASES_POWER, the phases recorded (6); KY_GRAINE_POWER, the seed (printed).
+// tried (200); KY_PHASES_POWER, the phases recorded (6); KY_GRAINE_POWER, the seed (printed);
+// KY_GARDER_POWER, a folder where the first failing state is kept with its log.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -49,7 +55,11 @@
 #include "platform/Reglages.h"
 #include "runtime/ServiceNT.h"
 #include "runtime/TraceSimple.h"
+#include "model/resources/Matieres.h"
+#include "model/tables/ChampsDisque.h"
+#include "tests/base/BaseAncienneEssai.h"
 #include "tests/base/BaseOuverteEssai.h"
+#include "tests/model/AnciennesDispositions.h"
 #include "tests/crash/Rejeu.h"
 #include "tests/platform/Environnement.h"
 #include "tests/tools/CheminsEssai.h"
@@ -298,7 +308,7 @@ class Power : public essai_base::TEssaiOuverture {
     TypeLignes Etat;
     ASSERT_TRUE(RelireCopie(Racine, "planning.SMP", Etat));
     ValeurReglage = Etat.Reglage;
-    std::uniform_real_distribution<double> Exposant(std::log(100.0), std::log(2500.0));
+    std::uniform_real_distribution<double> Exposant(std::log(300.0), std::log(3000.0));
     for (int Phase = 1; Phase <= Phases; ++Phase) {
       ASSERT_TRUE(Demarrer()) << Notifications->Vus << ProcessusServeur->Erreur();
       TypePhase P;
@@ -332,7 +342,7 @@ class Power : public essai_base::TEssaiOuverture {
                                      Dossier / ("flux-" + std::to_string(Phase) + "-" + std::to_string(i))},
             "MOD\nmodifieur\nMod-3j6p\n");
       }
-      // The kill falls a while after the first answer: from a tenth of a second to a few.
+      // The kill falls a while after the first answer: from a third of a second to three.
       const auto Delai = std::chrono::milliseconds(static_cast<int>(std::exp(Exposant(Hasard))));
       auto Fin = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
       bool Repondu = false;
@@ -369,6 +379,23 @@ class Power : public essai_base::TEssaiOuverture {
     }
   }
 
+  // With KY_GARDER_POWER=<folder>, the first failing state is kept there with what replays it: the
+  // base's folder before the run ("depart"), the log ("journal"), the cut ("coupure") and the state
+  // ("etat").
+  void Garder(const fs::path& Depart, const TRejeu& Rejeu, const appels::TypeChoix& Choix, size_t Coupure) {
+    const char* Garde = std::getenv("KY_GARDER_POWER");
+    if (!Garde || !*Garde || EtatGarde) return;
+    EtatGarde = true;
+    const fs::path G = Garde;
+    fs::remove_all(G);
+    fs::create_directories(G);
+    fs::copy(Depart, G / "depart", fs::copy_options::recursive);
+    fs::copy(Journal(), G / "journal");
+    TRejeu::Ecrire(Rejeu.Etat(Choix), G / "etat");
+    std::ofstream(G / "coupure") << Coupure << " " << Racine.string() << "\n";
+    std::cout << "power: first failing state kept in " << G.string() << std::endl;
+  }
+
   TEnvironnement Environnement;
   std::unique_ptr<TNotifications> Notifications;
   std::unique_ptr<TProcessusEssai> ProcessusControleur, ProcessusServeur;
@@ -381,6 +408,7 @@ class Power : public essai_base::TEssaiOuverture {
   std::set<std::string> Envoyees;
   std::vector<TypeChangement> Changements;
   std::vector<TypePhase> Demons;
+  bool EtatGarde = false;
 };
 
 // Whether the state found holds an answered change.
@@ -459,6 +487,7 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
     if (!Relire((Etats / "planning.SMP").string(), L)) {
       ++Bilan.NonOuvertes;
       ADD_FAILURE() << "the base left does not open: " << Boite.Dernier();
+      Garder(Depart, Rejeu, Choix, Coupure);
       continue;
     }
     Bilan.Dechirees += static_cast<int>(L.Inconnues.size()) + L.Doublons;
@@ -485,6 +514,7 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
       ++Bilan.Verifies;
       if (!Present(C, L)) {
         ++Bilan.Perdus;
+        if (Mode != 0) Garder(Depart, Rejeu, Choix, Coupure);
         if (Mode != 0)
           ADD_FAILURE() << "lost: " << C.Ligne << " (phase " << C.Phase << ", " << (C.Site ? "site " : "weighting ")
                         << C.Cle << " -> " << C.Nouvelle << ")";
@@ -505,6 +535,7 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
       if (!Relire((Etats / "planning-copie.SMP").string(), Copie)) {
         ++Bilan.CopiesNonOuvertes;
         ADD_FAILURE() << "the copy said made does not open: " << Boite.Dernier();
+        Garder(Depart, Rejeu, Choix, Coupure);
       }
     }
   }
@@ -527,6 +558,133 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
     EXPECT_EQ(Bilan.Perdus, 0);
     EXPECT_EQ(Bilan.ReglagesPerdus, 0);
   }
+}
+
+// The subjects of a base opened through the lifecycle (code and label), in order; nothing when it
+// does not open.
+std::optional<std::vector<std::string>> Matieres(const std::string& Base) {
+  if (!LireLaBase(Base)) return std::nullopt;
+  std::vector<std::string> Vues;
+  for (const uint32_t E : TableMatieres.Tous()) {
+    if (!XiAllerA(TableMatieres.Magasin(), E)) continue;
+    const TypeMatiere& M = TableMatieres.Ligne();
+    if (M.Code[0] != 0) Vues.push_back(std::string(VueChaineCourte(M.Code)) + " " + std::string(VueChaineCourte(M.Libelle)));
+  }
+  std::sort(Vues.begin(), Vues.end());
+  FermerBase();
+  return Vues;
+}
+
+TEST_F(Power, UneBaseAncienneConvertieSauvegardeeEtArchiveeSOuvreEnChaqueEtat) {
+  const int Coupures = std::max(Reglage("POWER_CUTS", 200) / 2, 1);
+  // A 4.0.98 base with two subjects, its backup and archive due (dates of the past) into folders
+  // beside it: the daemon converts it as it opens it, then backs it up and archives it at once.
+  for (const auto& Entree : fs::directory_iterator(Racine)) fs::remove_all(Entree.path());
+  namespace ad = anciennes_dispositions;
+  ad::TypeMatiereAncienne A, B;
+  A.Code = "MA";
+  A.Libelle = "Maths";
+  A.Coefficient = 3;
+  A.Numero = 1;
+  B.Code = "FR";
+  B.Libelle = "Francais";
+  B.Numero = 2;
+  entetes_anciennes::TypeValeursAnciennes Valeurs;
+  Valeurs.DossierSauvegarde = (Racine / "sauvegardes").string();
+  Valeurs.DossierArchives = (Racine / "archives").string();
+  essai_base_ancienne::EcrireBaseAncienne(
+      Planning, {4, 0, 98}, {{".MAT", {ad::OffsetsMatieres[11].Taille, {ad::LigneMatiereAncienne(12, A), ad::LigneMatiereAncienne(12, B)}}}},
+      Valeurs);
+  const fs::path Depart = fs::path(Dossier.Chemin()) / "depart";
+  fs::copy(Racine, Depart, fs::copy_options::recursive);
+  const fs::path Reference = fs::path(Dossier.Chemin()) / "reference";
+  fs::copy(Racine, Reference, fs::copy_options::recursive);
+  const auto Attendues = Matieres((Reference / "planning.SMP").string());
+  ASSERT_TRUE(Attendues) << Boite.Dernier();
+  ASSERT_EQ(Attendues->size(), 2u);
+
+  // Two daemons: the first converts, backs up and archives, killed once both are said made (or after
+  // a bound); the second opens the converted base again.
+  const std::string Trace = (fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur).string();
+  for (int Phase = 1; Phase <= 2; ++Phase) {
+    ASSERT_TRUE(Demarrer()) << Notifications->Vus << ProcessusServeur->Erreur();
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Phase == 1 ? 60 : 1);
+    while (std::chrono::steady_clock::now() < Limite) {
+      const std::string Texte = LireFichierEssai(Trace);
+      size_t Faites = 0;
+      for (size_t p = 0; (p = Texte.find(" : faite.", p)) != std::string::npos; ++p) ++Faites;
+      if (Phase == 1 && Faites >= 2) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ProcessusServeur->Signaler(SIGKILL);
+    ProcessusServeur->Attendre(Patience);
+  }
+  std::vector<TypeAppel> Appels;
+  appels::Decoder(LireFichierEssai(Journal()), Appels);
+  ASSERT_FALSE(Appels.empty());
+  // The backups and archives said made: where (relative to the base's folder), from which call on.
+  std::vector<std::pair<size_t, std::string>> Copies;
+  std::vector<size_t> Synchronisations;
+  for (size_t i = 0; i < Appels.size(); ++i) {
+    const TypeAppel& C = Appels[i];
+    if (C.Sorte == TypeSorte::Ecriture && C.Chemin == Trace)
+      for (const char* Genre : {"Sauvegarde de la base vers ", "Archivage de la base vers "})
+        if (const size_t Debut = C.Octets.find(Genre); Debut != std::string::npos) {
+          const size_t Fin = C.Octets.find(" : faite.", Debut);
+          const std::string Cible = Fin == std::string::npos ? "" : C.Octets.substr(Debut + std::strlen(Genre), Fin - Debut - std::strlen(Genre));
+          if (!Cible.empty()) Copies.emplace_back(i, fs::relative(Cible, Racine).string());
+        }
+    if (C.Sorte == TypeSorte::Synchronisation || C.Sorte == TypeSorte::SynchronisationDonnees ||
+        C.Sorte == TypeSorte::SynchronisationTout)
+      Synchronisations.push_back(i);
+  }
+  EXPECT_EQ(Copies.size(), 2u) << "a backup and an archive said made";
+
+  TRejeu Rejeu(Racine.string(), TRejeu::Lire(Depart));
+  const fs::path Etats = fs::path(Dossier.Chemin()) / "etat";
+  TypeBilan Bilan;
+  int CopiesVerifiees = 0;
+  for (int n = 0; n < Coupures; ++n) {
+    const size_t Coupure = n % 2 == 0 && !Synchronisations.empty()
+                               ? Synchronisations[Hasard() % Synchronisations.size()] + Hasard() % 2
+                               : 1 + Hasard() % Appels.size();
+    Rejeu.Rejouer(Appels, Coupure);
+    const appels::TypeChoix Choix = n % 3 == 0 ? Rejeu.Rien() : n % 3 == 1 ? Rejeu.Tout() : Rejeu.AuHasard(Hasard);
+    fs::remove_all(Etats);
+    TRejeu::Ecrire(Rejeu.Etat(Choix), Etats);
+    ++Bilan.Etats;
+    SCOPED_TRACE("cut " + std::to_string(Coupure) + "/" + std::to_string(Appels.size()) + ", choice " + std::to_string(n % 3));
+    // Opened from a copy: the opening of a base left half converted completes its conversion there.
+    const auto Lues = Matieres((Etats / "planning.SMP").string());
+    if (!Lues) {
+      ++Bilan.NonOuvertes;
+      ADD_FAILURE() << "the base left does not open: " << Boite.Dernier();
+      Garder(Depart, Rejeu, Choix, Coupure);
+    } else {
+      EXPECT_EQ(*Lues, *Attendues);
+      if (*Lues != *Attendues) Garder(Depart, Rejeu, Choix, Coupure);
+    }
+    for (const auto& [Appel, Cible] : Copies) {
+      if (Appel >= Coupure) continue;
+      ++CopiesVerifiees;
+      const auto Copiees = Matieres((Etats / Cible).string());
+      if (!Copiees) {
+        ++Bilan.CopiesNonOuvertes;
+        ADD_FAILURE() << Cible << " said made does not open: " << Boite.Dernier();
+        Garder(Depart, Rejeu, Choix, Coupure);
+      } else {
+        EXPECT_EQ(*Copiees, *Attendues) << Cible;
+      }
+    }
+  }
+  fs::remove_all(Etats);
+  std::cout << "power: conversion, backup and archive of an older base, policy " << Mode << ", states tried "
+            << Bilan.Etats << ", bases that would not open " << Bilan.NonOuvertes << " (calls recorded "
+            << Appels.size() << ", flushes " << Synchronisations.size() << "; backups and archives said made "
+            << Copies.size() << ", checked " << CopiesVerifiees << ", not opening " << Bilan.CopiesNonOuvertes << ")"
+            << std::endl;
+  EXPECT_EQ(Bilan.NonOuvertes, 0);
+  EXPECT_EQ(Bilan.CopiesNonOuvertes, 0);
 }
 
 }  // namespace

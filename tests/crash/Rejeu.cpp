@@ -154,10 +154,9 @@ void TRejeu::Rejouer(const std::vector<TypeAppel>& Appels, size_t Coupure) {
       case TypeSorte::SynchronisationDonnees:
         if (A.Drapeaux & DrapeauDossier) {
           // The folder's names made so far reach the disk.
-          for (auto& O : FNoms) {
-            O.Dossiers.erase(std::remove(O.Dossiers.begin(), O.Dossiers.end(), R), O.Dossiers.end());
-            if (O.Dossiers.empty()) O.Durable = true;
-          }
+          // A rename is one change of both its folders, made durable by the flush of either.
+          for (auto& O : FNoms)
+            if (std::find(O.Dossiers.begin(), O.Dossiers.end(), R) != O.Dossiers.end()) O.Durable = true;
         } else {
           Synchroniser(FichierDe(A, R));
         }

@@ -3,7 +3,8 @@
 // loss at that point may leave. The model is an ordered file system journaling its data:
 //   - what was flushed is there: a file's writes and size changes by fsync or fdatasync of the
 //     file, the names of a folder (creations, renames, links, deletions, folders made or removed)
-//     by fsync of the folder; sync and syncfs flush everything;
+//     by fsync of the folder (a rename between two folders is one change, flushed by either's
+//     fsync); sync and syncfs flush everything;
 //   - of what was not flushed, each file keeps any prefix of its own writes and size changes, in
 //     their order; the name changes not flushed keep a prefix of theirs, in the order they were made
 //     (the journal commits them in that order): a rename or a creation after it may be undone.
@@ -75,7 +76,7 @@ class TRejeu {
     TypeSorte Sorte{};
     std::string Chemin, Chemin2;  // relative to the root
     int Fichier = -1;             // the file a creation, a rename or a link names
-    std::vector<std::string> Dossiers;  // the folders whose flush makes it durable
+    std::vector<std::string> Dossiers;  // the folders whose flush (any of them) makes it durable
     bool Durable = false;
   };
 

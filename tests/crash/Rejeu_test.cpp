@@ -173,6 +173,15 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
        1,
        {{}, 0},
        {}},
+      // A rename from one folder into another is one change: the flush of the folder it enters
+      // keeps it, and the name it left goes with it.
+      {"rename between folders",
+       {{"d/a.txt", "new"}},
+       {SurChemins(TypeSorte::Renommage, "d/a.txt", "a.txt"), SurFd(TypeSorte::Synchronisation, 4, ".")},
+       {},
+       0,
+       {{}, 0},
+       {{"a.txt", "new"}}},
       // sync flushes everything.
       {"sync",
        {{"a.txt", "old"}},
@@ -197,6 +206,8 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
     SCOPED_TRACE(C.Nom);
     TypeEtatDossier Depart;
     Depart.Fichiers = C.Depart;
+    for (const auto& [Nom, Octets] : C.Depart)
+      if (Nom.find('/') != std::string::npos) Depart.Dossiers.push_back(Nom.substr(0, Nom.find('/')));
     TRejeu Rejeu(Racine, Depart);
     Rejeu.Rejouer(C.Appels, C.Appels.size());
     EXPECT_EQ(Rejeu.Attentes(), C.Attentes);
@@ -309,6 +320,24 @@ TEST(Enregistreur, LeJournalRejoueRedonneLeDossierLaisse) {
   EXPECT_EQ(ParSorte["open"], 2u);
   EXPECT_EQ(ParSorte["write"], 1u);
   EXPECT_EQ(ParSorte["tout"], 4u) << LireTout(Compte);
+}
+
+// The folders made for a backup or an archive: each new name flushed in its parent, so that a power
+// cut after the copy was said made keeps them (it took the archive's dated folder away).
+TEST(Enregistreur, LesDossiersCreesResistentALaCoupure) {
+  TDossierTemporaire Dossier;
+  const fs::path Base = fs::path(Dossier.Chemin()) / "base";
+  fs::create_directory(Base);
+  const std::string Journal = Dossier / "journal";
+  const int Statut = Shell("exec '" + std::string(KY_PROGRAMME_APPELS) + "' dossiers '" + (Base / "archives/12-17-2026").string() + "'",
+                           {"KY_APPELS_DOSSIERS=" + Base.string(), "KY_APPELS_JOURNAL=" + Journal});
+  ASSERT_TRUE(WIFEXITED(Statut) && WEXITSTATUS(Statut) == 0) << Statut;
+  std::vector<TypeAppel> Appels;
+  ASSERT_TRUE(Decoder(LireTout(Journal), Appels));
+  TRejeu Rejeu(Base.string(), {});
+  Rejeu.Rejouer(Appels, Appels.size());
+  EXPECT_EQ(Rejeu.NomsEnAttente(), 0u);
+  EXPECT_EQ(Rejeu.Etat(Rejeu.Rien()).Dossiers, (std::vector<std::string>{"archives", "archives/12-17-2026"}));
 }
 #endif
 
