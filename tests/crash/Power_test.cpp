@@ -411,6 +411,33 @@ class Power : public essai_base::TEssaiOuverture {
   bool EtatGarde = false;
 };
 
+// The cut points of a log: half of them just before or just after a flush, its kind (a file's data,
+// a folder's names, everything) drawn evenly among the kinds the log holds, so that the rare folder
+// flushes get cuts as often as the many row flushes; the other half anywhere. Counts the flushes.
+std::vector<size_t> PointsDeCoupure(const std::vector<TypeAppel>& Appels, int Nombre, std::mt19937& Hasard,
+                                    size_t& Synchronisations) {
+  std::map<int, std::vector<size_t>> ParGenre;
+  for (size_t i = 0; i < Appels.size(); ++i) {
+    const TypeAppel& A = Appels[i];
+    if (A.Sorte == TypeSorte::SynchronisationTout)
+      ParGenre[2].push_back(i);
+    else if (A.Sorte == TypeSorte::Synchronisation || A.Sorte == TypeSorte::SynchronisationDonnees)
+      ParGenre[(A.Drapeaux & appels::DrapeauDossier) ? 1 : 0].push_back(i);
+  }
+  Synchronisations = 0;
+  for (const auto& [Genre, Indices] : ParGenre) Synchronisations += Indices.size();
+  std::vector<size_t> Points;
+  for (int k = 0; k < Nombre; ++k) {
+    if (k % 2 == 0 && !ParGenre.empty()) {
+      const auto& Indices = std::next(ParGenre.begin(), static_cast<long>(Hasard() % ParGenre.size()))->second;
+      Points.push_back(Indices[Hasard() % Indices.size()] + Hasard() % 2);
+    } else {
+      Points.push_back(1 + Hasard() % Appels.size());
+    }
+  }
+  return Points;
+}
+
 // Whether the state found holds an answered change.
 bool Present(const TypeChangement& C, const TypeLignes& L) {
   const auto& Lignes = C.Site ? L.Sites : L.Ponderations;
@@ -435,7 +462,7 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
   // The trace's lines of copies made, by the daemon that wrote them.
   const std::string Trace = (fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur).string();
   std::map<uint32_t, size_t> CopieFaite;
-  std::vector<size_t> Enregistrements, Synchronisations;
+  std::vector<size_t> Enregistrements;
   for (size_t i = 0; i < Appels.size(); ++i) {
     const TypeAppel& A = Appels[i];
     if (A.Sorte == TypeSorte::Ecriture && A.Chemin == Trace) {
@@ -445,9 +472,6 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
       if (A.Octets.find("Enregistrement de la base") != std::string::npos && A.Octets.find(": fait.") != std::string::npos)
         Enregistrements.push_back(i);
     }
-    if (A.Sorte == TypeSorte::Synchronisation || A.Sorte == TypeSorte::SynchronisationDonnees ||
-        A.Sorte == TypeSorte::SynchronisationTout)
-      Synchronisations.push_back(i);
   }
   // The changes of each row (by key), so that a later phase's change of the row leaves the earlier one
   // unchecked once it may have run.
@@ -458,16 +482,8 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
       if (Changements[k].Nouvelle != Changements[k].Cle) ParCle[Changements[k].Nouvelle].push_back(k);
     }
 
-  // Cut points: half of them just before or after a flush, the other half anywhere.
-  std::vector<size_t> Points;
-  for (int k = 0; k < Coupures; ++k) {
-    if (k % 2 == 0 && !Synchronisations.empty()) {
-      const size_t s = Synchronisations[Hasard() % Synchronisations.size()];
-      Points.push_back(Hasard() % 2 == 0 ? s : s + 1);
-    } else {
-      Points.push_back(1 + Hasard() % Appels.size());
-    }
-  }
+  size_t Synchronisations = 0;
+  const std::vector<size_t> Points = PointsDeCoupure(Appels, Coupures, Hasard, Synchronisations);
   TRejeu Rejeu(Racine.string(), TRejeu::Lire(Depart));
   TypeBilan Bilan;
   const fs::path Etats = fs::path(Dossier.Chemin()) / "etat";
@@ -545,7 +561,7 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
   std::cout << "power: policy " << Mode << ", states tried " << Bilan.Etats << ", answered changes checked "
             << Bilan.Verifies << ", lost " << Bilan.Perdus << ", bases that would not open " << Bilan.NonOuvertes
             << " (calls recorded " << Appels.size() << " in " << Demons.size() << " daemons, flushes "
-            << Synchronisations.size() << ", cuts at a flush " << Bilan.AuxSynchronisations << "; changes answered "
+            << Synchronisations << ", cuts at a flush " << Bilan.AuxSynchronisations << "; changes answered "
             << Repondus << ", left unchecked as changed again by a later phase " << Bilan.Recouverts
             << "; header settings lost " << Bilan.ReglagesPerdus << "; torn or duplicate rows " << Bilan.Dechirees
             << "; saves said made before the cuts " << Bilan.EnregistrementsAvant << "; copies said made checked "
@@ -624,7 +640,6 @@ TEST_F(Power, UneBaseAncienneConvertieSauvegardeeEtArchiveeSOuvreEnChaqueEtat) {
   ASSERT_FALSE(Appels.empty());
   // The backups and archives said made: where (relative to the base's folder), from which call on.
   std::vector<std::pair<size_t, std::string>> Copies;
-  std::vector<size_t> Synchronisations;
   for (size_t i = 0; i < Appels.size(); ++i) {
     const TypeAppel& C = Appels[i];
     if (C.Sorte == TypeSorte::Ecriture && C.Chemin == Trace)
@@ -634,9 +649,6 @@ TEST_F(Power, UneBaseAncienneConvertieSauvegardeeEtArchiveeSOuvreEnChaqueEtat) {
           const std::string Cible = Fin == std::string::npos ? "" : C.Octets.substr(Debut + std::strlen(Genre), Fin - Debut - std::strlen(Genre));
           if (!Cible.empty()) Copies.emplace_back(i, fs::relative(Cible, Racine).string());
         }
-    if (C.Sorte == TypeSorte::Synchronisation || C.Sorte == TypeSorte::SynchronisationDonnees ||
-        C.Sorte == TypeSorte::SynchronisationTout)
-      Synchronisations.push_back(i);
   }
   EXPECT_EQ(Copies.size(), 2u) << "a backup and an archive said made";
 
@@ -644,10 +656,10 @@ TEST_F(Power, UneBaseAncienneConvertieSauvegardeeEtArchiveeSOuvreEnChaqueEtat) {
   const fs::path Etats = fs::path(Dossier.Chemin()) / "etat";
   TypeBilan Bilan;
   int CopiesVerifiees = 0;
-  for (int n = 0; n < Coupures; ++n) {
-    const size_t Coupure = n % 2 == 0 && !Synchronisations.empty()
-                               ? Synchronisations[Hasard() % Synchronisations.size()] + Hasard() % 2
-                               : 1 + Hasard() % Appels.size();
+  size_t Synchronisations = 0;
+  const std::vector<size_t> Points = PointsDeCoupure(Appels, Coupures, Hasard, Synchronisations);
+  for (size_t n = 0; n < Points.size(); ++n) {
+    const size_t Coupure = Points[n];
     Rejeu.Rejouer(Appels, Coupure);
     const appels::TypeChoix Choix = n % 3 == 0 ? Rejeu.Rien() : n % 3 == 1 ? Rejeu.Tout() : Rejeu.AuHasard(Hasard);
     fs::remove_all(Etats);
@@ -680,7 +692,7 @@ TEST_F(Power, UneBaseAncienneConvertieSauvegardeeEtArchiveeSOuvreEnChaqueEtat) {
   fs::remove_all(Etats);
   std::cout << "power: conversion, backup and archive of an older base, policy " << Mode << ", states tried "
             << Bilan.Etats << ", bases that would not open " << Bilan.NonOuvertes << " (calls recorded "
-            << Appels.size() << ", flushes " << Synchronisations.size() << "; backups and archives said made "
+            << Appels.size() << ", flushes " << Synchronisations << "; backups and archives said made "
             << Copies.size() << ", checked " << CopiesVerifiees << ", not opening " << Bilan.CopiesNonOuvertes << ")"
             << std::endl;
   EXPECT_EQ(Bilan.NonOuvertes, 0);
