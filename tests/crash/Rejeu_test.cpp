@@ -339,6 +339,38 @@ TEST(Enregistreur, LesDossiersCreesResistentALaCoupure) {
   EXPECT_EQ(Rejeu.NomsEnAttente(), 0u);
   EXPECT_EQ(Rejeu.Etat(Rejeu.Rien()).Dossiers, (std::vector<std::string>{"archives", "archives/12-17-2026"}));
 }
+
+// A zip archive said written is whole on the disk, under its name: libzip renames its temporary
+// over it without flushing either. A member inflated has its bytes flushed before the restoration
+// moves it into place (and flushes the folder).
+TEST(Enregistreur, UneArchiveEcriteEtUnMembreExtraitResistentALaCoupure) {
+  TDossierTemporaire Dossier;
+  const fs::path Base = fs::path(Dossier.Chemin()) / "base";
+  fs::create_directory(Base);
+  std::ofstream(Base / "source.txt") << std::string(5000, 'x');
+  const std::string Journal = Dossier / "journal";
+  const TypeEtatDossier Depart = TRejeu::Lire(Base);
+  const std::vector<std::string> Env = {"KY_APPELS_DOSSIERS=" + Base.string(), "KY_APPELS_JOURNAL=" + Journal};
+  const std::string Programme = "exec '" + std::string(KY_PROGRAMME_APPELS) + "' ";
+  int Statut = Shell(Programme + "archive '" + (Base / "source.txt").string() + "' '" + (Base / "a.zip").string() + "'", Env);
+  ASSERT_TRUE(WIFEXITED(Statut) && WEXITSTATUS(Statut) == 0) << Statut;
+  std::vector<TypeAppel> Appels;
+  ASSERT_TRUE(Decoder(LireTout(Journal), Appels));
+  TRejeu Rejeu(Base.string(), Depart);
+  Rejeu.Rejouer(Appels, Appels.size());
+  const auto Rien = Rejeu.Etat(Rejeu.Rien()).Fichiers;
+  EXPECT_EQ(Rien.count("a.zip") ? Rien.at("a.zip") : "(none)", LireTout(Base / "a.zip"));
+
+  fs::remove(Journal);
+  const TypeEtatDossier Avant = TRejeu::Lire(Base);
+  Statut = Shell(Programme + "extraire '" + (Base / "a.zip").string() + "' '" + (Base / "membre").string() + "'", Env);
+  ASSERT_TRUE(WIFEXITED(Statut) && WEXITSTATUS(Statut) == 0) << Statut;
+  ASSERT_TRUE(Decoder(LireTout(Journal), Appels));
+  TRejeu Extraction(Base.string(), Avant);
+  Extraction.Rejouer(Appels, Appels.size());
+  EXPECT_TRUE(Extraction.Attentes().empty());
+  EXPECT_EQ(Extraction.Etat(Extraction.Tout()).Fichiers.at("membre"), std::string(5000, 'x'));
+}
 #endif
 
 }  // namespace
