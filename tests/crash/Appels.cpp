@@ -417,6 +417,23 @@ KY_TEMPORAIRE(mkostemp64, (char* Modele, int Drapeaux), Modele, Drapeaux)
 KY_TEMPORAIRE(mkstemps, (char* Modele, int Suffixe), Modele, Suffixe)
 KY_TEMPORAIRE(mkostemps, (char* Modele, int Suffixe, int Drapeaux), Modele, Suffixe, Drapeaux)
 
+// glibc makes a temporary folder inside libc.
+char* mkdtemp(char* Modele) {
+  KY_REEL("mkdtemp", char* (*)(char*));
+  TAppelChemin A(AT_FDCWD, Modele);
+  if (!A) return Vrai(Modele);
+  Compter(A.E, CptMkdir);
+  char* Fait = Vrai(Modele);
+  const int Erreur = errno;
+  if (Fait) {
+    TypeAppel R = A.Appel(TypeSorte::CreationDossier);
+    R.Chemin = Absolu(A.E, AT_FDCWD, Fait);
+    Consigner(A.E, std::move(R));
+  }
+  errno = Erreur;
+  return Fait;
+}
+
 ssize_t write(int Fd, const void* Octets, size_t Taille) {
   KY_REEL("write", ssize_t (*)(int, const void*, size_t));
   TAppelFd A(Fd);

@@ -209,14 +209,15 @@ TypeEtatDossier TRejeu::Etat(const TypeChoix& Choix) const {
             }
           Noms.insert(Deplaces.begin(), Deplaces.end());
           if (Dossiers.erase(O.Chemin)) Dossiers.insert(O.Chemin2);
-        } else if (auto It = Noms.find(O.Chemin); It != Noms.end()) {
-          const int Fichier = It->second;
-          Noms.erase(It);
-          Noms[O.Chemin2] = Fichier;
+        } else {
+          // The new name kept names the file even where the name it left was never flushed (a
+          // temporary renamed at once): the rename takes that entry over.
+          if (auto It = Noms.find(O.Chemin); It != Noms.end() && It->second == O.Fichier) Noms.erase(It);
+          Noms[O.Chemin2] = O.Fichier;
         }
         break;
       case TypeSorte::Lien:
-        if (auto It = Noms.find(O.Chemin); It != Noms.end()) Noms[O.Chemin2] = It->second;
+        Noms[O.Chemin2] = O.Fichier;
         break;
       case TypeSorte::Suppression:
         Noms.erase(O.Chemin);

@@ -173,6 +173,16 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
        1,
        {{}, 0},
        {}},
+      // A temporary made and renamed at once into a flushed folder: the rename takes over an entry
+      // never flushed, and the file stands under its new name.
+      {"rename of a name never flushed",
+       {},
+       {Ouvrir(3, "t/x.tmp", true), Ecrire(3, "t/x.tmp", 0, "x"), SurFd(TypeSorte::Synchronisation, 3, "t/x.tmp"),
+        SurChemins(TypeSorte::Renommage, "t/x.tmp", "x.dat"), SurFd(TypeSorte::Synchronisation, 4, ".")},
+       {},
+       1,
+       {{}, 0},
+       {{"x.dat", "x"}}},
       // A rename from one folder into another is one change: the flush of the folder it enters
       // keeps it, and the name it left goes with it.
       {"rename between folders",
@@ -370,6 +380,46 @@ TEST(Enregistreur, UneArchiveEcriteEtUnMembreExtraitResistentALaCoupure) {
   Extraction.Rejouer(Appels, Appels.size());
   EXPECT_TRUE(Extraction.Attentes().empty());
   EXPECT_EQ(Extraction.Etat(Extraction.Tout()).Fichiers.at("membre"), std::string(5000, 'x'));
+}
+
+// A base compacted into an archive, then restored as a new base: once each is told done, a power
+// cut keeps the archive under its name (renamed from its temporary), and the restored base's files
+// (renamed from the folder they were inflated in), each whole.
+TEST(Enregistreur, UnCompactageEtUneRestaurationResistentALaCoupure) {
+  TDossierTemporaire Dossier;
+  const fs::path Base = fs::path(Dossier.Chemin()) / "base";
+  fs::create_directory(Base);
+  ASSERT_EQ(Shell("exec '" + std::string(KY_PROGRAMME_BASEDEMO) + "' --sortie '" + (Base / "planning.SMP").string() +
+                      "' --taille unite >/dev/null",
+                  {}),
+            0);
+  const std::string Journal = Dossier / "journal";
+  const std::vector<std::string> Env = {"KY_APPELS_DOSSIERS=" + Base.string(), "KY_APPELS_JOURNAL=" + Journal};
+  const std::string Programme = "exec '" + std::string(KY_PROGRAMME_APPELS) + "' ";
+  const auto Rejouer = [&](const std::string& Commande, TypeEtatDossier Avant) {
+    fs::remove(Journal);
+    const int Statut = Shell(Programme + Commande, Env);
+    EXPECT_TRUE(WIFEXITED(Statut) && WEXITSTATUS(Statut) == 0) << Commande << ": " << Statut;
+    std::vector<TypeAppel> Appels;
+    EXPECT_TRUE(Decoder(LireTout(Journal), Appels));
+    TRejeu Rejeu(Base.string(), std::move(Avant));
+    Rejeu.Rejouer(Appels, Appels.size());
+    return Rejeu.Etat(Rejeu.Rien()).Fichiers;
+  };
+  const auto Compacte = Rejouer("compacter '" + (Base / "planning.SMP").string() + "' '" + (Base / "a.zip").string() + "'",
+                                TRejeu::Lire(Base));
+  EXPECT_EQ(Compacte.count("a.zip") ? Compacte.at("a.zip") : "(none)", LireTout(Base / "a.zip"));
+
+  const auto Restaure = Rejouer("restaurer '" + (Base / "a.zip").string() + "' '" + (Base / "copie.SMP").string() + "'",
+                                TRejeu::Lire(Base));
+  int Restaures = 0;
+  for (const auto& Entree : fs::directory_iterator(Base)) {
+    const std::string Nom = Entree.path().filename().string();
+    if (Nom.rfind("copie.", 0) != 0 || !Entree.is_regular_file()) continue;
+    ++Restaures;
+    EXPECT_EQ(Restaure.count(Nom) ? Restaure.at(Nom) : "(none)", LireTout(Entree.path())) << Nom;
+  }
+  EXPECT_GT(Restaures, 1);
 }
 #endif
 
