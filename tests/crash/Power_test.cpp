@@ -181,7 +181,7 @@ class Power : public essai_base::TEssaiOuverture {
     const char* Graine = std::getenv("KY_GRAINE_POWER");
     GraineTirage = Graine && *Graine ? static_cast<uint32_t>(std::strtoul(Graine, nullptr, 10)) : std::random_device{}();
     Hasard.seed(GraineTirage);
-    std::cout << "power: policy " << Mode << ", seed " << GraineTirage << " (KY_GRAINE_POWER)" << std::endl;
+    std::cout << "seed " << GraineTirage << " (KY_GRAINE_POWER replays the draws), sync policy " << Mode << std::endl;
   }
   void TearDown() override {
     ProcessusServeur.reset();
@@ -393,7 +393,7 @@ class Power : public essai_base::TEssaiOuverture {
     fs::copy(Journal(), G / "journal");
     TRejeu::Ecrire(Rejeu.Etat(Choix), G / "etat");
     std::ofstream(G / "coupure") << Coupure << " " << Racine.string() << "\n";
-    std::cout << "power: first failing state kept in " << G.string() << std::endl;
+    std::cout << "first failing state kept in " << G.string() << std::endl;
   }
 
   TEnvironnement Environnement;
@@ -560,7 +560,7 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
   for (const auto& C : Changements) Repondus += C.Reponse != 0;
   std::cout << "power: policy " << Mode << ", states tried " << Bilan.Etats << ", answered changes checked "
             << Bilan.Verifies << ", lost " << Bilan.Perdus << ", bases that would not open " << Bilan.NonOuvertes
-            << " (calls recorded " << Appels.size() << " in " << Demons.size() << " daemons, flushes "
+            << " (seed " << GraineTirage << ", calls recorded " << Appels.size() << " in " << Demons.size() << " daemons, flushes "
             << Synchronisations << ", cuts at a flush " << Bilan.AuxSynchronisations << "; changes answered "
             << Repondus << ", left unchecked as changed again by a later phase " << Bilan.Recouverts
             << "; header settings lost " << Bilan.ReglagesPerdus << "; torn or duplicate rows " << Bilan.Dechirees
@@ -690,7 +690,7 @@ TEST_F(Power, UneBaseAncienneConvertieSauvegardeeEtArchiveeSOuvreEnChaqueEtat) {
     }
   }
   fs::remove_all(Etats);
-  std::cout << "power: conversion, backup and archive of an older base, policy " << Mode << ", states tried "
+  std::cout << "conversion: an older base converted, backed up and archived, policy " << Mode << ", states tried "
             << Bilan.Etats << ", bases that would not open " << Bilan.NonOuvertes << " (calls recorded "
             << Appels.size() << ", flushes " << Synchronisations << "; backups and archives said made "
             << Copies.size() << ", checked " << CopiesVerifiees << ", not opening " << Bilan.CopiesNonOuvertes << ")"
