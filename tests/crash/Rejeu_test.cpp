@@ -12,8 +12,13 @@
 #include "tests/crash/Rejeu.h"
 #include "tests/tools/CheminsEssai.h"
 #include "tests/platform/DossierTemporaire.h"
+#include "tests/platform/EmplacementsEssai.h"
 
 namespace {
+
+// The programs run here (the units of the base layer among them) keep their settings and traces in
+// the run's own folders.
+const TEmplacementsProgrammeEssai Emplacements;
 
 using namespace appels;
 namespace fs = std::filesystem;
