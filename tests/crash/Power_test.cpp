@@ -438,6 +438,19 @@ std::vector<size_t> PointsDeCoupure(const std::vector<TypeAppel>& Appels, int No
   return Points;
 }
 
+// The state kept at the n-th cut point: in turn nothing pending, everything pending (as after a
+// kill), the name changes without the data, and prefixes drawn at random.
+const char* const NomsChoix[4] = {"nothing pending kept", "all pending kept", "names kept, no pending data",
+                                  "random prefixes"};
+appels::TypeChoix ChoixNumero(const TRejeu& Rejeu, size_t n, std::mt19937& Hasard) {
+  switch (n % 4) {
+    case 0: return Rejeu.Rien();
+    case 1: return Rejeu.Tout();
+    case 2: return Rejeu.NomsSansDonnees();
+    default: return Rejeu.AuHasard(Hasard);
+  }
+}
+
 // Whether the state found holds an answered change.
 bool Present(const TypeChangement& C, const TypeLignes& L) {
   const auto& Lignes = C.Site ? L.Sites : L.Ponderations;
@@ -491,13 +504,12 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
     const size_t Coupure = Points[n];
     const uint64_t Instant = Coupure < Appels.size() ? Appels[Coupure].Temps : UINT64_MAX;
     Rejeu.Rejouer(Appels, Coupure);
-    const appels::TypeChoix Choix = n % 3 == 0 ? Rejeu.Rien() : n % 3 == 1 ? Rejeu.Tout() : Rejeu.AuHasard(Hasard);
+    const appels::TypeChoix Choix = ChoixNumero(Rejeu, n, Hasard);
     fs::remove_all(Etats);
     TRejeu::Ecrire(Rejeu.Etat(Choix), Etats);
     ++Bilan.Etats;
     Bilan.AuxSynchronisations += n % 2 == 0;
-    const std::string Quand = "cut " + std::to_string(Coupure) + "/" + std::to_string(Appels.size()) + " (" +
-                              (n % 3 == 0 ? "nothing pending kept" : n % 3 == 1 ? "all pending kept" : "random prefixes") + ")";
+    const std::string Quand = "cut " + std::to_string(Coupure) + "/" + std::to_string(Appels.size()) + " (" + NomsChoix[n % 4] + ")";
     SCOPED_TRACE(Quand);
     TypeLignes L;
     if (!Relire((Etats / "planning.SMP").string(), L)) {
@@ -552,6 +564,9 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
         ++Bilan.CopiesNonOuvertes;
         ADD_FAILURE() << "the copy said made does not open: " << Boite.Dernier();
         Garder(Depart, Rejeu, Choix, Coupure);
+      } else {
+        Bilan.Dechirees += static_cast<int>(Copie.Inconnues.size()) + Copie.Doublons;
+        EXPECT_TRUE(Copie.Inconnues.empty() && Copie.Doublons == 0) << "torn or duplicate rows in the copy";
       }
     }
   }
@@ -661,11 +676,11 @@ TEST_F(Power, UneBaseAncienneConvertieSauvegardeeEtArchiveeSOuvreEnChaqueEtat) {
   for (size_t n = 0; n < Points.size(); ++n) {
     const size_t Coupure = Points[n];
     Rejeu.Rejouer(Appels, Coupure);
-    const appels::TypeChoix Choix = n % 3 == 0 ? Rejeu.Rien() : n % 3 == 1 ? Rejeu.Tout() : Rejeu.AuHasard(Hasard);
+    const appels::TypeChoix Choix = ChoixNumero(Rejeu, n, Hasard);
     fs::remove_all(Etats);
     TRejeu::Ecrire(Rejeu.Etat(Choix), Etats);
     ++Bilan.Etats;
-    SCOPED_TRACE("cut " + std::to_string(Coupure) + "/" + std::to_string(Appels.size()) + ", choice " + std::to_string(n % 3));
+    SCOPED_TRACE("cut " + std::to_string(Coupure) + "/" + std::to_string(Appels.size()) + " (" + NomsChoix[n % 4] + ")");
     // Opened from a copy: the opening of a base left half converted completes its conversion there.
     const auto Lues = Matieres((Etats / "planning.SMP").string());
     if (!Lues) {

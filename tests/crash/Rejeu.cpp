@@ -180,6 +180,7 @@ void TRejeu::Rejouer(const std::vector<TypeAppel>& Appels, size_t Coupure) {
 
 TypeChoix TRejeu::Rien() const { return {std::vector<size_t>(FAttentes.size(), 0), 0}; }
 TypeChoix TRejeu::Tout() const { return {FAttentes, FNomsEnAttente}; }
+TypeChoix TRejeu::NomsSansDonnees() const { return {std::vector<size_t>(FAttentes.size(), 0), FNomsEnAttente}; }
 TypeChoix TRejeu::AuHasard(std::mt19937& Hasard) const {
   TypeChoix C;
   for (const size_t n : FAttentes) C.Prefixes.push_back(std::uniform_int_distribution<size_t>(0, n)(Hasard));

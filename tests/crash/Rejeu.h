@@ -49,10 +49,12 @@ class TRejeu {
   // pending name changes: what a choice may keep.
   const std::vector<size_t>& Attentes() const { return FAttentes; }
   size_t NomsEnAttente() const { return FNomsEnAttente; }
-  // The choices that keep nothing pending, everything pending (the state a kill leaves), or a prefix
-  // drawn at random for each.
+  // The choices that keep nothing pending, everything pending (the state a kill leaves), the names
+  // without the data, or a prefix drawn at random for each.
   TypeChoix Rien() const;
   TypeChoix Tout() const;
+  // Every name change kept, no pending data: a rename that reached the disk before its file's bytes.
+  TypeChoix NomsSansDonnees() const;
   TypeChoix AuHasard(std::mt19937& Hasard) const;
 
   // The state a choice gives.
