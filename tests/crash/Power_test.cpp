@@ -8,7 +8,8 @@
 //   - every change answered before the cut is there (sync policies 1 and 2; policy 0 counts its
 //     losses), unless a later phase had started changing the same row before the cut;
 //   - the header's setting is at least the last value answered before the cut;
-//   - a copy the trace said made before the cut (and no newer copy asked since) opens, whole.
+//   - a copy the trace said made before the cut (and no newer copy asked since) opens, whole, with
+//     every change answered before it was asked.
 //
 // "Answered before the cut": the harness reads the clients' output as it comes and stamps each
 // answer line with CLOCK_MONOTONIC when it reads it; the recorder stamps each call with the same
@@ -141,6 +142,7 @@ struct TypePhase {
 struct TypeBilan {
   int Etats = 0, AuxSynchronisations = 0, Verifies = 0, Perdus = 0, NonOuvertes = 0, Dechirees = 0;
   int Recouverts = 0, CopiesVerifiees = 0, CopiesNonOuvertes = 0, EnregistrementsAvant = 0, ReglagesPerdus = 0;
+  int ChangementsCopies = 0, PerdusCopies = 0;  // answered changes checked in the copies, missing there
 };
 
 class Power : public essai_base::TEssaiOuverture {
@@ -567,6 +569,29 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
       } else {
         Bilan.Dechirees += static_cast<int>(Copie.Inconnues.size()) + Copie.Doublons;
         EXPECT_TRUE(Copie.Inconnues.empty() && Copie.Doublons == 0) << "torn or duplicate rows in the copy";
+        // The copy is the base as it stood when asked: every change answered before the signal is
+        // in it, unless a change of its rows that may have run before the copy came after it.
+        const int PhaseCopie = static_cast<int>(Demandeuse - Demons.data()) + 1;
+        int32_t ReglageCopie = 0;
+        for (size_t k = 0; k < Changements.size(); ++k) {
+          const TypeChangement& C = Changements[k];
+          if (C.Phase > PhaseCopie || C.Reponse == 0 || C.Reponse >= Demandeuse->SignalCopie) continue;
+          if (C.Reglage) {
+            ReglageCopie = std::max(ReglageCopie, C.Valeur);
+            continue;
+          }
+          bool Dernier = true;
+          for (const std::string* Cle : {&C.Cle, &C.Nouvelle})
+            for (const size_t j : ParCle[*Cle]) Dernier &= j <= k || Changements[j].Phase > PhaseCopie;
+          if (!Dernier) continue;
+          ++Bilan.ChangementsCopies;
+          if (!Present(C, Copie)) {
+            ++Bilan.PerdusCopies;
+            ADD_FAILURE() << "missing from the copy: " << C.Ligne << " (phase " << C.Phase << ")";
+            Garder(Depart, Rejeu, Choix, Coupure);
+          }
+        }
+        EXPECT_GE(Copie.Reglage, ReglageCopie) << "the copy's header setting";
       }
     }
   }
@@ -580,8 +605,10 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
             << Repondus << ", left unchecked as changed again by a later phase " << Bilan.Recouverts
             << "; header settings lost " << Bilan.ReglagesPerdus << "; torn or duplicate rows " << Bilan.Dechirees
             << "; saves said made before the cuts " << Bilan.EnregistrementsAvant << "; copies said made checked "
-            << Bilan.CopiesVerifiees << ", not opening " << Bilan.CopiesNonOuvertes << ")" << std::endl;
+            << Bilan.CopiesVerifiees << ", not opening " << Bilan.CopiesNonOuvertes << ", answered changes checked in them "
+            << Bilan.ChangementsCopies << ", missing " << Bilan.PerdusCopies << ")" << std::endl;
   EXPECT_GT(Bilan.Verifies, 0);
+  EXPECT_EQ(Bilan.PerdusCopies, 0);
   EXPECT_EQ(Bilan.NonOuvertes, 0);
   EXPECT_EQ(Bilan.Dechirees, 0);
   EXPECT_EQ(Bilan.CopiesNonOuvertes, 0);
