@@ -315,6 +315,9 @@ void ConsignerFlux(TAppelFd& A, int Fd) {
 
 }  // namespace
 
+// Whether an open's flags carry a mode argument (O_TMPFILE holds O_DIRECTORY's bit: both are needed).
+static bool AvecMode(int Drapeaux) { return (Drapeaux & O_CREAT) != 0 || (Drapeaux & __O_TMPFILE) == __O_TMPFILE; }
+
 extern "C" {
 
 #define KY_REEL(Nom, Type) static const auto Vrai = Reel<Type>(Nom)
@@ -322,7 +325,7 @@ extern "C" {
 int open(const char* Chemin, int Drapeaux, ...) {
   KY_REEL("open", int (*)(const char*, int, ...));
   mode_t Mode = 0;
-  if (Drapeaux & (O_CREAT | __O_TMPFILE)) {
+  if (AvecMode(Drapeaux)) {
     va_list L;
     va_start(L, Drapeaux);
     Mode = va_arg(L, mode_t);
@@ -333,7 +336,7 @@ int open(const char* Chemin, int Drapeaux, ...) {
 int open64(const char* Chemin, int Drapeaux, ...) {
   KY_REEL("open64", int (*)(const char*, int, ...));
   mode_t Mode = 0;
-  if (Drapeaux & (O_CREAT | __O_TMPFILE)) {
+  if (AvecMode(Drapeaux)) {
     va_list L;
     va_start(L, Drapeaux);
     Mode = va_arg(L, mode_t);
@@ -352,7 +355,7 @@ int __open64_2(const char* Chemin, int Drapeaux) {
 int openat(int Dossier, const char* Chemin, int Drapeaux, ...) {
   KY_REEL("openat", int (*)(int, const char*, int, ...));
   mode_t Mode = 0;
-  if (Drapeaux & (O_CREAT | __O_TMPFILE)) {
+  if (AvecMode(Drapeaux)) {
     va_list L;
     va_start(L, Drapeaux);
     Mode = va_arg(L, mode_t);
@@ -363,7 +366,7 @@ int openat(int Dossier, const char* Chemin, int Drapeaux, ...) {
 int openat64(int Dossier, const char* Chemin, int Drapeaux, ...) {
   KY_REEL("openat64", int (*)(int, const char*, int, ...));
   mode_t Mode = 0;
-  if (Drapeaux & (O_CREAT | __O_TMPFILE)) {
+  if (AvecMode(Drapeaux)) {
     va_list L;
     va_start(L, Drapeaux);
     Mode = va_arg(L, mode_t);
