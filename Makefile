@@ -10,7 +10,7 @@ construire = rm -f $(1)/ccache-stats.log; \
   $(ETAPE) "build $(1)$(if $(2), $(firstword $(2))$(if $(word 2,$(2)),...))" cmake --build $(1) -j $(JOBS) $(if $(2),--target $(2)) \
   && scripts/bilan-ccache $(1)
 
-.PHONY: test test-sanitize build build-sanitize fuzz crash-test deps bench bench-xi bench-table bench-base bench-reseau bench-console run console clean golden captures
+.PHONY: test test-sanitize build build-sanitize fuzz crash-test power-test deps bench bench-xi bench-table bench-base bench-reseau bench-console run console clean golden captures
 
 deps:
 	@scripts/install-deps
@@ -86,6 +86,20 @@ crash-test: build
 	@set -e; for m in $(CRASH_MODES); do \
 	  KY_TEST_DATA=$(CURDIR)/tests/data KY_ESSAIS_CRASH=$(CRASH_TRIALS) KY_SYNCHRONISATION_CRASH=$$m \
 	    $(ETAPE) "crash trials, sync policy $$m" build/release/tests/crash/crash_tests --gtest_brief=1; \
+	done
+
+# Power-loss trials (tests/crash/Power_test.cpp): the crash workload recorded by the LD_PRELOAD
+# recorder of the calls that change files, then POWER_CUTS states a power cut may leave replayed from
+# the log, each base opened and checked, in each sync policy of POWER_MODES (in 0 losses are counted,
+# never failed); each run prints its figures on a line starting with "power:", and those of an older
+# base converted, backed up and archived under the recorder on a line starting with "conversion:".
+POWER_CUTS ?= 200
+POWER_MODES ?= 1 2 0
+power-test: build
+	@$(call construire,build/release,power_tests)
+	@set -e; for m in $(POWER_MODES); do \
+	  KY_TEST_DATA=$(CURDIR)/tests/data POWER_CUTS=$(POWER_CUTS) KY_SYNCHRONISATION_POWER=$$m \
+	    $(ETAPE) "power-loss trials, sync policy $$m" build/release/tests/crash/power_tests --gtest_brief=1; \
 	done
 
 bench: build

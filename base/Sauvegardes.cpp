@@ -171,10 +171,15 @@ bool SauvegarderOuArchiverBase(bool Sauvegarde) {
     SupprimerAnciennesArchives();
   }
   const std::string Cible = TPath::Combiner(Dossier, NomCopie(Sauvegarde ? "_SAUV.SMP" : "_ARCH.SMP"));
-  TracerTables(std::string(Sauvegarde ? "Sauvegarde" : "Archivage") + " de la base vers " + Cible + ".");
-  return CopierBase(Cible, false, TraduireCle("SupArchivageEtSauvegardeTitreMssg"),
-                    TraduireCle("SupArchivageEtSauvegardeArchivaheImpossiblePlusPlace"),
-                    DelaiMessagesSauvegardeMs);
+  const std::string Genre = Sauvegarde ? "Sauvegarde" : "Archivage";
+  TracerTables(Genre + " de la base vers " + Cible + ".");
+  // The outcome traced too: an operator (and the power-loss trials) can tell a copy made whole,
+  // its files flushed, from one cut short.
+  const bool Faite = CopierBase(Cible, false, TraduireCle("SupArchivageEtSauvegardeTitreMssg"),
+                                TraduireCle("SupArchivageEtSauvegardeArchivaheImpossiblePlusPlace"),
+                                DelaiMessagesSauvegardeMs);
+  TracerTables(Genre + " de la base vers " + Cible + (Faite ? " : faite." : " : \xE9" "chou\xE9" "e."));
+  return Faite;
 }
 
 void InitialiserUniteSauvegardes() {

@@ -143,6 +143,11 @@ bool Compacter(const std::string& Source, const std::string& Destination, bool B
     TracerTables("Archive " + Archive + " : " + plateforme::TexteErreurSysteme(errno) + ".");
     Reussi = false;
   }
+  // The new name reaches the disk before the archive is said made (its bytes already did).
+  if (Reussi && !plateforme::SynchroniserDossierDe(Archive)) {
+    TracerTables("Archive " + Archive + " : " + plateforme::TexteErreurSysteme(errno) + ".");
+    Reussi = false;
+  }
   if (!Reussi) plateforme::SupprimerFichier(Temporaire);
   if (Verrouillee) LibererVerrouBase(Base);
   if (BaseCourante && !OuvrirFichiersBase(false, 1)) {
@@ -246,6 +251,12 @@ bool Restaurer(const std::string& Source) {
       ImpossibleRestaurer(Restitutions[k].Sortie + " : " + plateforme::TexteErreurSysteme(errno));
       return false;
     }
+  }
+  // The restored names reach the disk (the members' bytes did as they were inflated): a power cut
+  // after the restoration was told leaves the restored base, not the files it replaced.
+  if (!plateforme::SynchroniserDossierDe(Cible)) {
+    ImpossibleRestaurer(Dossier_ + " : " + plateforme::TexteErreurSysteme(errno));
+    return false;
   }
   BaseAOuvrir = NomBaseRecuperee;
   return true;

@@ -172,6 +172,16 @@ bool TArchiveZip::Enregistrer() {
   if (!FArchive) return Echec("no archive is open");
   if (zip_close(Archive(FArchive)) == 0) {
     FArchive = nullptr;
+    // libzip renamed its temporary over the archive without flushing either: a power cut could
+    // leave a name over an empty file. The archive's bytes, then its name in the folder, reach the
+    // disk before it is said written (nothing to flush when libzip wrote nothing).
+    const int Descripteur = ::open(FChemin.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (Descripteur < 0) return errno == ENOENT || Echec(FChemin + ": " + TexteErreurSysteme(errno));
+    const bool Synchronise = ::fsync(Descripteur) == 0;
+    const int Code = errno;
+    ::close(Descripteur);
+    if (!Synchronise || !SynchroniserDossierDe(FChemin))
+      return Echec(FChemin + ": " + TexteErreurSysteme(Synchronise ? errno : Code));
     return true;
   }
   FRaison = FChemin + ": " + zip_strerror(Archive(FArchive));
@@ -288,6 +298,8 @@ bool TArchiveZip::ExtraireMembre(uint64_t Index, const std::string& Chemin, uint
     if (!Motif.empty()) break;
   }
   if (Motif.empty() && Total != Info.Taille) Motif = Info.Nom + ": shorter than declared";
+  // The member's bytes on the disk before anyone renames it into place.
+  if (Motif.empty() && ::fsync(Descripteur) != 0) Motif = Chemin + ": " + TexteErreurSysteme(errno);
   zip_fclose(Entree);
   if (::close(Descripteur) != 0 && Motif.empty()) Motif = Chemin + ": " + TexteErreurSysteme(errno);
   if (!Motif.empty()) {

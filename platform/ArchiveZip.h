@@ -3,7 +3,8 @@
 //
 // An archive is changed as a whole or not at all: libzip writes the new archive to a temporary file
 // beside it and renames it over the old one only when `Enregistrer` succeeds, so a failure (a full
-// disk, a source that cannot be read) leaves the former archive as it was. Every call that fails
+// disk, a source that cannot be read) leaves the former archive as it was; once it succeeds, the
+// archive and its name are flushed to the disk (a power cut keeps it whole). Every call that fails
 // answers False with the reason in `Raison()`; nothing is thrown and no failure passes for success.
 // A file added is opened at once (so that a missing or unreadable file fails the addition, not the
 // whole archive later) and read when the archive is written.
@@ -65,8 +66,9 @@ class TArchiveZip {
   // Member Index's name, declared size and kind.
   bool Membre(uint64_t Index, TypeMembreZip& Membre);
   // Inflates member Index into a new file Chemin (which must not exist; a link there is not
-  // followed), checking its CRC. False, Chemin removed, when it cannot be made, the member inflates
-  // past TailleMaximale bytes or its declared size, or it is damaged.
+  // followed), checking its CRC, its bytes flushed to the disk (its name is the caller's to flush
+  // where it moves it). False, Chemin removed, when it cannot be made, the member inflates past
+  // TailleMaximale bytes or its declared size, or it is damaged.
   bool ExtraireMembre(uint64_t Index, const std::string& Chemin, uint64_t TailleMaximale);
 
   // Why the last call failed.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace plateforme {
 
@@ -150,9 +151,28 @@ bool SupprimerDossierVide(const std::string& Chemin) {
 
 bool CreerDossiers(const std::string& Chemin) {
   if (Chemin.empty()) return false;
+  namespace fs = std::filesystem;
   std::error_code Erreur;
-  std::filesystem::create_directories(Chemin, Erreur);
-  return std::filesystem::is_directory(Chemin, Erreur);
+  // The missing folders, the deepest first.
+  std::vector<fs::path> Manquants;
+  fs::path P = fs::path(Chemin).lexically_normal();
+  if (!P.has_filename() && P.has_parent_path()) P = P.parent_path();  // "a/b/"
+  for (; !P.empty() && !fs::exists(P, Erreur); P = P.parent_path()) {
+    Manquants.push_back(P);
+    if (P == P.parent_path()) break;
+  }
+  // Each new folder's name reaches the disk with its parent's flush: without it a power cut may
+  // take the folder away with everything later written and flushed in it (a backup said made).
+  for (auto Dossier = Manquants.rbegin(); Dossier != Manquants.rend(); ++Dossier) {
+    if (::mkdir(Dossier->c_str(), 0777) != 0 && errno != EEXIST) return false;
+    const fs::path Parent = Dossier->has_parent_path() ? Dossier->parent_path() : fs::path(".");
+    const int Descripteur = ::open(Parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Descripteur >= 0) {
+      ::fsync(Descripteur);
+      ::close(Descripteur);
+    }
+  }
+  return fs::is_directory(Chemin, Erreur);
 }
 
 bool DossierExiste(const std::string& Chemin) {

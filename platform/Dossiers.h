@@ -56,7 +56,8 @@ class TDossierOuvert {
 
 // Removes an empty folder by path; False with errno set otherwise.
 bool SupprimerDossierVide(const std::string& Chemin);
-// Creates a folder and every missing parent; True when it exists as a folder afterwards.
+// Creates a folder and every missing parent, each new name flushed in its parent (a power cut
+// keeps the folders made); True when it exists as a folder afterwards.
 bool CreerDossiers(const std::string& Chemin);
 // True when Chemin is a folder (following links, as any path use does).
 bool DossierExiste(const std::string& Chemin);
