@@ -16,4 +16,5 @@ extern const char ky_script_smtp[];
 extern const char ky_lecteur_quivel[];
 extern const char ky_construction[];
 extern const char ky_dossier_construction[];
+extern const char ky_bibliotheque_appels[];
 }
