@@ -449,12 +449,11 @@ class Crash : public TEssaiOuverture {
   }
 
   // The base found (Trouve) against the model: every change expected (Attentes: a row the trial did
-  // not touch is one with a single possibility), the settings allowed, the journeys (those between the
-  // demonstration's sites as before, one of code 0 each way between a site of the harness and any
-  // other), the other tables' files as before. Slots are compared when no save may have renumbered
-  // them. Each difference is told (Ou: where) and counted; Pertes counts the answered changes missing.
+  // not touch is one with a single possibility; slots too, which neither a save nor a copy changes),
+  // the settings allowed, the journeys, the other tables' files as before. Each difference is told
+  // (Ou: where) and counted; Pertes counts the answered changes missing.
   int Comparer(const TypeEtat& Trouve, const TypeEtat& Avant, const std::vector<TypeAttente>& Attentes,
-               const std::set<int32_t>& Reglages, const std::set<std::string>& SitesIncertains, bool Slots,
+               const std::set<int32_t>& Reglages, const std::set<std::string>& SitesIncertains,
                const std::string& Ou, int& Pertes) {
     int Ecarts = 0;
     const auto Ecart = [&](const std::string& Texte) {
@@ -464,8 +463,8 @@ class Crash : public TEssaiOuverture {
     std::map<std::pair<bool, std::string>, std::vector<const TypeLigne*>> ParCle;
     for (const TypeLigne& L : Trouve.Lignes) ParCle[{L.Site, L.Cle}].push_back(&L);
     std::set<std::pair<bool, std::string>> Expliquees;
-    const auto Egale = [Slots](const TypeLigne& L, const TypeLigne& Attendue) {
-      return L.Site == Attendue.Site && L.Cle == Attendue.Cle && (!Slots || Attendue.Slot == 0 || L.Slot == Attendue.Slot) &&
+    const auto Egale = [](const TypeLigne& L, const TypeLigne& Attendue) {
+      return L.Site == Attendue.Site && L.Cle == Attendue.Cle && (Attendue.Slot == 0 || L.Slot == Attendue.Slot) &&
              (Attendue.Numero == 0 || L.Numero == Attendue.Numero) && L.Reserve == Attendue.Reserve &&
              L.Couleur == Attendue.Couleur;
     };
@@ -483,6 +482,9 @@ class Crash : public TEssaiOuverture {
       if (Vues.empty()) Texte += " nothing";
       Texte += "; expected one of";
       for (const auto& P : A.Possibles) Texte += P ? " " + Decrire(*P) : " nothing";
+      for (const auto& P : A.Possibles)
+        if (P) SlotsEnEcart.insert({P->Site, P->Slot});
+      for (const TypeLigne* L : Vues) SlotsEnEcart.insert({L->Site, L->Slot});
       if (A.Repondu) ++Pertes;
       if (A.Repondu && Mode == 0 && !std::getenv("KY_DEBUG_CRASH")) continue;
       Ecart(Texte);
@@ -598,6 +600,7 @@ class Crash : public TEssaiOuverture {
   int Mode = 1;
   uint32_t Compteur = 0;
   int SitesDuHarnais = 0;  // sites of the harness the changes sent so far leave
+  std::set<std::pair<bool, uint32_t>> SlotsEnEcart;  // the slots of the rows a comparison found wrong
   int32_t ValeurReglage = 0;
   int NumeroFlux = 0;
   std::mt19937 Hasard;
@@ -713,14 +716,14 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
         ProchainSignal = Maintenant + std::chrono::milliseconds(5 + Hasard() % 60);
       }
       // Once the trace says the copy was made, what was not sent yet is not in it: the answers are
-      // counted before the trace is read.
+      // counted after the trace is read (a request in the copy was sent once the one before it was
+      // answered, before the copy was made).
       if (CopieDemandee && !CopieVue && Maintenant >= ProchaineLecture) {
         size_t Depuis = TraceAuDebut;
         int Sauvegardes = 0, CopiesFaites = 0;
-        PourChaque([](TypeFlux& F) { F.ALaCopie = Repondues(F); });
         Faits(Depuis, Sauvegardes, CopiesFaites);
         CopieVue = CopiesFaites > 0;
-        if (!CopieVue) PourChaque([](TypeFlux& F) { F.ALaCopie.reset(); });
+        if (CopieVue) PourChaque([](TypeFlux& F) { F.ALaCopie = Repondues(F); });
         ProchaineLecture = Maintenant + std::chrono::milliseconds(10);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -758,6 +761,16 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
       }
     }
     int Enregistrements = 0, Copies = 0;
+    {
+      // What the write-through says of rows it could not place: every request of the harness names
+      // a row that is there.
+      const std::string Trace =
+          LireFichierEssai((fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur).string());
+      std::istringstream Lignes(Trace.size() > LuTrace ? Trace.substr(LuTrace) : std::string());
+      for (std::string Ligne; std::getline(Lignes, Ligne);)
+        if (Ligne.find("aucun emplacement") != std::string::npos || Ligne.find("en attente") != std::string::npos)
+          std::cout << "crash: trial " << Essai << ", server: " << Ligne << std::endl;
+    }
     Faits(LuTrace, Enregistrements, Copies);
     Bilan.Enregistrements += Enregistrements;
     Bilan.Copies += Copies;
@@ -783,7 +796,7 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
         ++Bilan.Temporaires;
     }
     // A change answered is made, the first one unanswered of each client may be, the others are not.
-    // Slots stay where they were unless a save renumbered them.
+    // Every row keeps its slot, through saves too (other rows and the clients know it by it).
     const auto AuKill = [](const TypeFlux& F, size_t k) {
       if (F.Changements[k].Repondu) return TypeSort::Fait;
       return k == 0 || F.Changements[k - 1].Repondu ? TypeSort::Incertain : TypeSort::NonFait;
@@ -797,8 +810,19 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
           if (AuKill(F, k) == TypeSort::Incertain) std::cout << "in flight: " << F.Changements[k].Ligne << std::endl;
     Bilan.LignesVerifiees += static_cast<int>(Trouve.Lignes.size());
     int Pertes = 0;
-    Bilan.Ecarts += Comparer(Trouve, Etat, Attentes, Reglages, SitesIncertains, !Enregistrer, "base after the kill", Pertes);
+    Bilan.Ecarts += Comparer(Trouve, Etat, Attentes, Reglages, SitesIncertains, "base after the kill", Pertes);
     Bilan.Pertes += Pertes;
+    // The requests of the trial on the rows found wrong, to tell what happened to them.
+    for (const auto& F : Envoyes)
+      for (size_t k = 0; k < F.Changements.size(); ++k) {
+        const TypeChangement& C = F.Changements[k];
+        const uint32_t Slot = C.Avant ? C.Avant->Slot : C.SlotRepondu;
+        if (C.Reglage || !SlotsEnEcart.count({C.Site, Slot})) continue;
+        static const char* const Sorts[] = {"answered", "in flight", "not sent"};
+        std::cout << "crash: trial " << Essai << ", request " << C.Ligne << " on slot " << Slot << ": "
+                  << Sorts[static_cast<int>(AuKill(F, k))] << std::endl;
+      }
+    SlotsEnEcart.clear();
     // A copy made whole opens as a base of its own, holding what was answered before it was asked
     // and nothing sent after it was seen made (a copy cut short by the kill may not open).
     if (Copies > 0) {
@@ -815,7 +839,7 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
         const std::vector<TypeAttente> AttentesCopie = Modele(Etat, Envoyes, ALaCopie, ReglagesCopie, SitesCopie);
         int PertesCopie = 0;
         Bilan.CopiesEcarts +=
-            Comparer(EtatCopie, Etat, AttentesCopie, ReglagesCopie, SitesCopie, false, "copy", PertesCopie);
+            Comparer(EtatCopie, Etat, AttentesCopie, ReglagesCopie, SitesCopie, "copy", PertesCopie);
       } else {
         ADD_FAILURE() << "the copy made does not open: " << Boite.Dernier();
       }
@@ -1043,8 +1067,7 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
         int Pertes = 0;
         const auto Attentes =
             Modele(Depart, {}, [](const TypeFlux&, size_t) { return TypeSort::Fait; }, Rien, Aucun);
-        Ecarts += Comparer(Trouve, Depart, Attentes, Reglages, Aucun, Scenario != TypeScenario::Enregistrement, "base",
-                           Pertes);
+        Ecarts += Comparer(Trouve, Depart, Attentes, Reglages, Aucun, "base", Pertes);
       }
     }
   }
