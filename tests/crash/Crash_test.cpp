@@ -15,8 +15,9 @@
 // loads and clients log in).
 //
 // Settings (environment): KY_ESSAIS_CRASH, the number of trials (5); KY_SYNCHRONISATION_CRASH, the
-// write-through's sync policy the server runs with (1); KY_GRAINE_CRASH, the seed of the draws (printed
-// at the start, so that a failed run draws again the same). A summary line gives the figures.
+// write-through's sync policy the server runs with (1: a killed process loses nothing in any policy); KY_GRAINE_CRASH, the seed of the draws (printed
+// at the start, so that a failed run draws again the same); KY_DEBUG_CRASH, to print the requests in
+// flight at each kill. A summary line gives the figures.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -486,7 +487,6 @@ class Crash : public TEssaiOuverture {
         if (P) SlotsEnEcart.insert({P->Site, P->Slot});
       for (const TypeLigne* L : Vues) SlotsEnEcart.insert({L->Site, L->Slot});
       if (A.Repondu) ++Pertes;
-      if (A.Repondu && Mode == 0 && !std::getenv("KY_DEBUG_CRASH")) continue;
       Ecart(Texte);
     }
     for (const auto& [Cle, Lignes] : ParCle)
@@ -881,9 +881,9 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
   EXPECT_EQ(Bilan.Temporaires, 0);
   EXPECT_EQ(Bilan.CopiesEcarts, 0);
   EXPECT_EQ(Bilan.Ecarts, 0);
-  if (Mode != 0) {
-    EXPECT_EQ(Bilan.Pertes, 0);
-  }
+  // A process killed loses nothing in any policy (the system keeps what it wrote); only a power loss
+  // may take what policy 0 left unsynced.
+  EXPECT_EQ(Bilan.Pertes, 0);
 }
 
 #ifdef KY_BIBLIOTHEQUE_APPELS
