@@ -79,9 +79,10 @@ fuzz-run/%:
 # copies its base, in each sync policy of the write-through (1 per request, 2 per row, 0 left to the
 # system: a killed process loses nothing in any of them), the whole base compared with a model after
 # each kill; each run prints its figures on a line starting with "crash:" (its seed first:
-# KY_GRAINE_CRASH=<seed> draws the same again). Then the sweep, once (policy 1): the server killed before each write, sync,
-# rename and unlink of a whole save, a copy and a header rewrite; CRASH_SWEEP=<n> kills before n calls
-# of each kind only, spread over them, 0 none ("crash sweep:" lines).
+# KY_GRAINE_CRASH=<seed> draws the same again). Then the sweep, once (policy 1): the server killed
+# before each write, sync, rename and unlink of a whole save, a copy and a header rewrite;
+# CRASH_SWEEP=<n> kills before n calls of each kind only, spread over them, 0 none ("crash sweep:"
+# lines, with how many kills fell inside the save, copy or rewrite).
 CRASH_TRIALS ?= 100
 CRASH_MODES ?= 1 2 0
 CRASH_SWEEP ?= tout
