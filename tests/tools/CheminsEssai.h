@@ -17,4 +17,5 @@ extern const char ky_lecteur_quivel[];
 extern const char ky_construction[];
 extern const char ky_dossier_construction[];
 extern const char ky_bibliotheque_appels[];
+extern const char ky_programme_appels[];
 }
