@@ -404,6 +404,19 @@ class Crash : public TEssaiOuverture {
     return Dechirees;
   }
 
+  // The temporary files of replacements of the base's files (a name with a 6-character suffix after
+  // its extension) in the trials' folder.
+  int TemporairesDeLaBase() const {
+    int Temporaires = 0;
+    for (const auto& Entree : fs::directory_iterator(fs::path(Planning).parent_path())) {
+      const std::string Nom = Entree.path().filename().string();
+      const size_t Point = Nom.rfind('.');
+      const bool DeLaBase = Nom.rfind("planning.", 0) == 0 || Nom.rfind("planning_ancien.", 0) == 0;
+      Temporaires += DeLaBase && Point != std::string::npos && Nom.size() - Point == 7 && Nom.find('.') < Point;
+    }
+    return Temporaires;
+  }
+
   // The base left, read back through the base lifecycle: the harness's rows of both tables with
   // every field, every site's number, the journeys, the setting; and the other tables' files as they
   // are. False when the base does not open or its header is not whole.
@@ -788,13 +801,7 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
     }
     // What a replacement of the base's files cut by the kill left (its temporary file) went when the
     // lock was taken over; the copy's are the copy's, gone when its own lock is next taken over.
-    for (const auto& Entree : fs::directory_iterator(fs::path(Planning).parent_path())) {
-      const std::string Nom = Entree.path().filename().string();
-      const size_t Point = Nom.rfind('.');
-      const bool DeLaBase = Nom.rfind("planning.", 0) == 0 || Nom.rfind("planning_ancien.", 0) == 0;
-      if (DeLaBase && Point != std::string::npos && Nom.size() - Point == 7 && Nom.find('.') < Point)
-        ++Bilan.Temporaires;
-    }
+    Bilan.Temporaires += TemporairesDeLaBase();
     // A change answered is made, the first one unanswered of each client may be, the others are not.
     // Every row keeps its slot, through saves too (other rows and the clients know it by it).
     const auto AuKill = [](const TypeFlux& F, size_t k) {
@@ -997,7 +1004,7 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
   fs::copy(Essais, Origine, fs::copy_options::recursive);
   const fs::path Compte = fs::path(Dossier.Chemin()) / "comptes";
   const fs::path Trace = fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur;
-  int Tues = 0, TuesDedans = 0, Ecarts = 0, Refus = 0;
+  int Tues = 0, TuesDedans = 0, Ecarts = 0, Refus = 0, Temporaires = 0;
   for (const TypeScenario Scenario : {TypeScenario::Enregistrement, TypeScenario::Copie, TypeScenario::EnTete}) {
     const char* Nom = Scenario == TypeScenario::Enregistrement ? "save" : Scenario == TypeScenario::Copie ? "copy" : "header";
     SCOPED_TRACE(Nom);
@@ -1054,6 +1061,8 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
         }
         ProcessusServeur->Signaler(SIGTERM);
         ProcessusServeur->Attendre(Patience);
+        // What the cut replacement left went when the lock was taken over.
+        Temporaires += TemporairesDeLaBase();
         TypeEtat Trouve;
         if (!Relire(Trouve, Planning)) {
           ++Refus;
@@ -1072,10 +1081,12 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
     }
   }
   std::cout << "crash sweep: mode " << Mode << ", kills " << Tues << ", inside the save, copy or header rewrite "
-            << TuesDedans << ", differences from the model " << Ecarts << ", refused opens " << Refus << std::endl;
+            << TuesDedans << ", differences from the model " << Ecarts << ", refused opens " << Refus
+            << ", temporary files left " << Temporaires << std::endl;
   EXPECT_GT(TuesDedans, 0);
   EXPECT_EQ(Ecarts, 0);
   EXPECT_EQ(Refus, 0);
+  EXPECT_EQ(Temporaires, 0);
 }
 #endif
 
