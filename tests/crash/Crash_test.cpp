@@ -455,8 +455,12 @@ class Crash : public TEssaiOuverture {
     });
     Parcourir(CT_TSI, [&](void* T) {
       const auto* J = static_cast<const TypeTrajetSite*>(T);
-      // The loader keeps no journey whose site is missing.
-      Etat.Trajets.emplace_back(NumerosParSlot.at(J->Site1), NumerosParSlot.at(J->Site2), J->Duree);
+      // The loader keeps no journey whose site is missing; one would show as a journey of site 0.
+      const auto Numero = [&NumerosParSlot](uint32_t Slot) {
+        const auto Trouve = NumerosParSlot.find(Slot);
+        return Trouve == NumerosParSlot.end() ? 0 : Trouve->second;
+      };
+      Etat.Trajets.emplace_back(Numero(J->Site1), Numero(J->Site2), J->Duree);
     });
     FermerBase();
     return true;
