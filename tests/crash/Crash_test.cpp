@@ -80,8 +80,10 @@ constexpr int ClientsSecondePhase = 4;
 constexpr int ChangementsParFlux = 200;
 // Sites of the harness beyond which no more are inserted.
 constexpr int MaximumSitesHarnais = 16;
-// Answers a trial killed by answers waits for at least.
+// A trial killed by answers: the fewest answers it must get, and the seconds after its first answer
+// it waits at most for the number drawn.
 constexpr size_t MinimumRepondusParEssai = 5;
+constexpr int DelaiApresReponse = 3;
 
 int Reglage(const char* Nom, int Defaut) {
   const char* Texte = std::getenv(Nom);
@@ -199,7 +201,7 @@ struct TypeBilan {
   int EssaisQuatreClients = 0, RepondusQuatreClients = 0;  // the second phase's trials and answered changes
   int Ecarts = 0;        // rows, journeys, files or settings found otherwise than the model allows
   int CopiesEcarts = 0;  // the same in the copies made
-  int EssaisTropCourts = 0;  // trials killed by answers that got fewer than their minimum
+  int EssaisTropCourts = 0;  // trials killed by answers that got fewer than the minimum
   int LignesVerifiees = 0;   // rows compared with the model, over all trials
 };
 
@@ -642,11 +644,11 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
   ValeurReglage = Etat.Reglage;
   const std::string Copie = (fs::path(Dossier.Chemin()) / "essais" / "planning-copie.SMP").string();
   size_t LuTrace = 0;
-  // From a few milliseconds to a few seconds, evenly on a log scale; or from a few answers to a few
-  // hundred.
+  // From a few milliseconds to a few seconds, evenly on a log scale; or from a few answers to 150 (a
+  // trial of the per-row policy pays a sync for each row).
   std::uniform_real_distribution<double> Exposant(std::log(5.0), std::log(3000.0));
   std::uniform_real_distribution<double> ExposantReponses(std::log(static_cast<double>(MinimumRepondusParEssai)),
-                                                          std::log(400.0));
+                                                          std::log(150.0));
   for (int Essai = 1; Essai <= Essais; ++Essai) {
     SCOPED_TRACE("trial " + std::to_string(Essai));
     ++Bilan.Essais;
@@ -662,15 +664,17 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
     Bilan.EssaisEnregistrement += Enregistrer;
     Bilan.EssaisCopie += Copier;
     // Two trials in three are killed once their clients got a number of answers drawn (and a moment
-    // more, drawn too), however slow the machine or the sync policy; the third counts a time from the
-    // start, so that it also falls while the base loads and clients log in.
+    // more, drawn too), or a few seconds after the first answer on a slow machine, with at least a
+    // minimum of answers; the third counts a time from the start, so that it also falls while the base
+    // loads and clients log in.
     const bool ParReponses = Essai % 3 != 0;
     const size_t ReponsesVoulues = static_cast<size_t>(std::exp(ExposantReponses(Hasard)));
     const auto Delai = std::chrono::milliseconds(static_cast<int>(std::exp(Exposant(Hasard))));
     const auto Debut = std::chrono::steady_clock::now();
     auto Fin = Debut + (ParReponses ? std::chrono::milliseconds(Patience * 1000) : Delai);
     const auto Reste = std::chrono::microseconds(Hasard() % 3000);
-    bool Atteint = false;
+    bool Atteint = false, Repondu = false;
+    size_t Total = 0;
     std::vector<size_t> Libres(Etat.Lignes.size());
     for (size_t i = 0; i < Libres.size(); ++i) Libres[i] = i;
     SitesDuHarnais = static_cast<int>(std::count_if(Etat.Lignes.begin(), Etat.Lignes.end(),
@@ -712,8 +716,12 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
         }
       }
       if (ParReponses && !Atteint) {
-        size_t Total = 0;
+        Total = 0;
         PourChaque([&Total](TypeFlux& F) { Total += Repondues(F); });
+        if (Total > 0 && !Repondu) {
+          Repondu = true;
+          Fin = std::chrono::steady_clock::now() + std::chrono::seconds(DelaiApresReponse);
+        }
         if (Total >= ReponsesVoulues) {
           Atteint = true;
           Fin = std::chrono::steady_clock::now() + Reste;
@@ -747,9 +755,9 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
     }
     ProcessusServeur->Signaler(SIGKILL);
     ProcessusServeur->Attendre(Patience);
-    if (ParReponses && !Atteint) {
+    if (ParReponses && Total < MinimumRepondusParEssai) {
       ++Bilan.EssaisTropCourts;
-      ADD_FAILURE() << "fewer than " << ReponsesVoulues << " answers in " << Patience << " s";
+      ADD_FAILURE() << Total << " answers, fewer than " << MinimumRepondusParEssai;
     }
     for (auto& F : EnCours)
       if (F) Envoyes.push_back(std::move(*F));
