@@ -1,18 +1,31 @@
-// Crash trials: the server daemon serving a demonstration base is killed with SIGKILL at a random
-// moment while clients stream changes to two tables (the weightings, and the sites whose key is
-// their name) and to a setting kept in the base's header, while the daemon is asked (by signal) to
-// save the whole base and to copy it; then it is started again on the same folder. After each kill
-// the base left is read back and checked against every change whose answer a client received; a copy
-// the daemon said was made must open too. Two clients stream at once in the first half of the trials,
-// four in the second: their requests then share the server's turns, whose answers leave together
-// once their rows are written and synced.
+// Crash trials: the server daemon serving a demonstration base is killed with SIGKILL while clients
+// stream changes to two tables (the weightings, and the sites whose key is their name) and to a
+// setting kept in the base's header, while the daemon is asked (by signal) to save the whole base and
+// to copy it; then it is started again on the same folder. After each kill the whole base left is read
+// back and compared with a model of it: every row of the harness with all its fields, the journeys
+// between sites, the header's setting, and every other table byte for byte. A change answered must be
+// there, a change in flight (sent, not answered) may or may not be, a change never sent must not be,
+// and every other row must be as the check before found it; a copy the daemon said was made must hold
+// the base as it was while the copy was made. Two clients stream at once in the first half of the
+// trials, four in the second: their requests then share the server's turns, whose answers leave
+// together once their rows are written and synced.
+//
+// Most trials draw their kill as a number of answers (so a slow sync policy gets as many answered
+// changes as a fast one), one in three as a time from the start (so that it also falls while the base
+// loads and clients log in).
 //
 // Settings (environment): KY_ESSAIS_CRASH, the number of trials (5); KY_SYNCHRONISATION_CRASH, the
-// write-through's sync policy the server runs with (1). A summary line gives the figures.
+// write-through's sync policy the server runs with (1: a killed process loses nothing in any policy); KY_GRAINE_CRASH, the seed of the draws (printed
+// at the start, so that a failed run draws again the same); KY_DEBUG_CRASH, to print the requests in
+// flight at each kill. A summary line gives the figures.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <iterator>
+#include <tuple>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -65,6 +78,12 @@ constexpr int ClientsPremierePhase = 2;
 constexpr int ClientsSecondePhase = 4;
 // Requests a flux client sends on its session (it ends sooner when the server is killed).
 constexpr int ChangementsParFlux = 200;
+// Sites of the harness beyond which no more are inserted.
+constexpr int MaximumSitesHarnais = 16;
+// A trial killed by answers: the fewest answers it must get, and the seconds after its first answer
+// it waits at most for the number drawn.
+constexpr size_t MinimumRepondusParEssai = 5;
+constexpr int DelaiApresReponse = 3;
 
 int Reglage(const char* Nom, int Defaut) {
   const char* Texte = std::getenv(Nom);
@@ -94,16 +113,38 @@ uint32_t LireLE32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | sta
 constexpr uint32_t PremiereValeur = 1000000;
 const std::string PrefixeSite = "CR";
 
-// One row of the harness as the last check found it: its identifier and its value (the weighting's
-// value, or the site's name).
+// One row of the harness as found, every field of it: the slot identifier, the weighting's value or
+// the site's name (its key, each one sent only once), and for a site its own number, reserved byte and
+// colour.
 struct TypeLigne {
-  uint32_t Ident;
-  std::string Valeur;
+  bool Site = false;
+  std::string Cle;
+  uint32_t Slot = 0;     // 0 in a row expected: not known
+  int32_t Numero = 0;    // a site's number; 0 in a row expected: not known
+  uint8_t Reserve = 0;
+  uint32_t Couleur = 0;
 };
-// Both tables as found: weightings by value (as text), sites by name.
+std::string Decrire(const TypeLigne& L) {
+  return std::string(L.Site ? "site " : "weighting ") + L.Cle + " (slot " + std::to_string(L.Slot) +
+         (L.Site ? ", number " + std::to_string(L.Numero) + ", reserved " + std::to_string(L.Reserve) + ", colour " +
+                       std::to_string(L.Couleur)
+                 : std::string()) +
+         ")";
+}
+
+// A journey between two sites by their own numbers (which neither a rename nor a save changes), and its
+// code.
+using TypeTrajet = std::tuple<int32_t, int32_t, int32_t>;
+
+// A base as found: the harness's rows of both tables in the order read (duplicates kept), the numbers
+// of every site, the journeys, the header's setting and the other tables' files.
 struct TypeEtat {
-  std::map<std::string, TypeLigne> Ponderations, Sites;
-  int32_t Reglage = 0;  // the header's setting
+  std::vector<TypeLigne> Lignes;
+  std::vector<int32_t> NumerosSites;
+  std::vector<TypeTrajet> Trajets;
+  std::map<int32_t, std::string> Sites;  // every site's name by its number
+  int32_t Reglage = 0;
+  std::map<std::string, std::string> Fichiers;  // by extension
 };
 
 // A change sent, and what must hold after a crash once it was answered.
@@ -115,13 +156,38 @@ struct TypeChangement {
   std::string Nouvelle;  // the value or name set (insert, change)
   int32_t Valeur = 0;    // the setting's value
   std::string Ligne;     // the request, as `kyclient flux` reads it
+  std::optional<TypeLigne> Avant, Apres;  // the row before and after (none: absent)
   bool Repondu = false;
+  uint32_t SlotRepondu = 0;  // the identifier an insert answered
 };
 
-// One `kyclient flux` client: its changes, in the order it sends them.
+// Where a change stands at a moment: surely made, perhaps made, surely not made.
+enum class TypeSort { Fait, Incertain, NonFait };
+
+// One `kyclient flux` client: its changes, in the order it sends them, each answer awaited before the
+// next, so that only the first change unanswered may have been made.
 struct TypeFlux {
   std::vector<TypeChangement> Changements;
   std::unique_ptr<TProcessusEssai> Processus;
+  // Answers received when the copy was asked and when it was seen made (none: the flux began after).
+  std::optional<size_t> AuSignalCopie, ALaCopie;
+  bool ApresSignalCopie = false, ApresCopie = false;
+};
+
+// Changes made for sure: the answers printed so far (in order, from the first).
+size_t Repondues(TypeFlux& F) {
+  F.Processus->Recueillir();
+  const std::string& Sortie = F.Processus->Sortie();
+  const size_t Derniere = Sortie.rfind("\nrepondue ");
+  if (Derniere == std::string::npos) return 0;
+  return static_cast<size_t>(std::strtoul(Sortie.c_str() + Derniere + 10, nullptr, 10));
+}
+
+// A change expected: the rows it may have left (none: absent), what it is, whether it was answered.
+struct TypeAttente {
+  std::vector<std::optional<TypeLigne>> Possibles;
+  std::string Quoi;
+  bool Repondu = false;
 };
 
 struct TypeBilan {
@@ -133,6 +199,10 @@ struct TypeBilan {
   int EssaisEnregistrement = 0, EssaisCopie = 0;            // trials that asked a save, a copy
   int Temporaires = 0;  // temporary files of replacements found once the base was opened again
   int EssaisQuatreClients = 0, RepondusQuatreClients = 0;  // the second phase's trials and answered changes
+  int Ecarts = 0;        // rows, journeys, files or settings found otherwise than the model allows
+  int CopiesEcarts = 0;  // the same in the copies made
+  int EssaisTropCourts = 0;  // trials killed by answers that got fewer than the minimum
+  int LignesVerifiees = 0;   // rows compared with the model, over all trials
 };
 
 class Crash : public TEssaiOuverture {
@@ -212,12 +282,30 @@ class Crash : public TEssaiOuverture {
         "MOD\nmodifieur\nMod-3j6p\n");
   }
 
-  // A new change on a row of the last state no change of this trial touched yet, or an insert.
-  TypeChangement Nouveau(TypeEtat& Libres) {
+  // A new change on a row of the last state (Libres: the rows no change of this trial touched yet,
+  // by their place in Etat.Lignes), or an insert.
+  TypeChangement Nouveau(const TypeEtat& Etat, std::vector<size_t>& Libres) {
     TypeChangement C;
     C.Site = Hasard() % 2 == 1;
-    auto& Lignes = C.Site ? Libres.Sites : Libres.Ponderations;
-    C.Operation = Lignes.empty() ? 0 : static_cast<int>(Hasard() % 3);
+    std::vector<size_t> DeLaTable;
+    const auto Choisir = [&] {
+      DeLaTable.clear();
+      for (size_t i = 0; i < Libres.size(); ++i)
+        if (Etat.Lignes[Libres[i]].Site == C.Site) DeLaTable.push_back(i);
+    };
+    Choisir();
+    // A new site makes a journey each way with every other site, each one a row synced on its own
+    // under the per-row policy: past a few sites of the harness, sites are changed or deleted instead,
+    // or a weighting when no site is left to change in this trial.
+    const bool AssezDeSites = SitesDuHarnais >= MaximumSitesHarnais;
+    if (C.Site && AssezDeSites && DeLaTable.empty()) {
+      C.Site = false;
+      Choisir();
+    }
+    C.Operation = DeLaTable.empty() ? 0 : static_cast<int>(Hasard() % 3);
+    if (C.Site && C.Operation == 0 && AssezDeSites) C.Operation = 1 + static_cast<int>(Hasard() % 2);
+    if (C.Site && C.Operation == 0) ++SitesDuHarnais;
+    if (C.Site && C.Operation == 2) --SitesDuHarnais;
     const uint32_t n = ++Compteur;
     const std::string Nom = C.Site ? PrefixeSite + std::to_string(n) : std::to_string(PremiereValeur + n);
     std::vector<uint8_t> D;
@@ -226,11 +314,13 @@ class Crash : public TEssaiOuverture {
     };
     if (C.Operation == 0) {
       C.Cle = C.Nouvelle = Nom;
+      C.Apres = TypeLigne{C.Site, Nom};
       if (C.Site) {
         // The name (length byte and 30 characters), a filler byte, the colour.
         AjouterCourte(D, Nom, LongueurNomSite);
         D.push_back(0);
         AjouterLE(D, n & 0xFFFFFF);
+        C.Apres->Couleur = n & 0xFFFFFF;
         Ligne("0x80300100", 0);
       } else {
         AjouterLE(D, PremiereValeur + n);
@@ -238,19 +328,22 @@ class Crash : public TEssaiOuverture {
       }
       return C;
     }
-    auto Trouvee = std::next(Lignes.begin(), static_cast<long>(Hasard() % Lignes.size()));
-    C.Cle = Trouvee->first;
-    const uint32_t Ident = Trouvee->second.Ident;
-    Lignes.erase(Trouvee);
+    const size_t Choisie = DeLaTable[Hasard() % DeLaTable.size()];
+    const TypeLigne& Trouvee = Etat.Lignes[Libres[Choisie]];
+    Libres.erase(Libres.begin() + static_cast<long>(Choisie));
+    C.Cle = Trouvee.Cle;
+    C.Avant = Trouvee;
     if (C.Operation == 1) {
       C.Nouvelle = Nom;
+      C.Apres = Trouvee;
+      C.Apres->Cle = Nom;
       if (C.Site)
         AjouterCourte(D, Nom, LongueurNomSite);
       else
         AjouterLE(D, PremiereValeur + n);
     }
     static const char* const Codes[2][3] = {{"", "0x80070201", "0x80070300"}, {"", "0x80300201", "0x80300300"}};
-    Ligne(Codes[C.Site][C.Operation], Ident);
+    Ligne(Codes[C.Site][C.Operation], Trouvee.Slot);
     return C;
   }
 
@@ -313,8 +406,22 @@ class Crash : public TEssaiOuverture {
     return Dechirees;
   }
 
-  // The base left, read back through the base lifecycle: the harness's rows of both tables. False
-  // when the base does not open or its header is not whole.
+  // The temporary files of replacements of the base's files (a name with a 6-character suffix after
+  // its extension) in the trials' folder.
+  int TemporairesDeLaBase() const {
+    int Temporaires = 0;
+    for (const auto& Entree : fs::directory_iterator(fs::path(Planning).parent_path())) {
+      const std::string Nom = Entree.path().filename().string();
+      const size_t Point = Nom.rfind('.');
+      const bool DeLaBase = Nom.rfind("planning.", 0) == 0 || Nom.rfind("planning_ancien.", 0) == 0;
+      Temporaires += DeLaBase && Point != std::string::npos && Nom.size() - Point == 7 && Nom.find('.') < Point;
+    }
+    return Temporaires;
+  }
+
+  // The base left, read back through the base lifecycle: the harness's rows of both tables with
+  // every field, every site's number, the journeys, the setting; and the other tables' files as they
+  // are. False when the base does not open or its header is not whole.
   bool Relire(TypeEtat& Etat, const std::string& Base) {
     Etat = {};
     const std::string Entete = LireFichierEssai(Base);
@@ -323,6 +430,9 @@ class Crash : public TEssaiOuverture {
         Entete.compare(Entete.size() - MarqueFinEntete.size(), MarqueFinEntete.size(),
                        reinterpret_cast<const char*>(MarqueFinEntete.data()), MarqueFinEntete.size()) == 0;
     EXPECT_TRUE(EnteteEntier);
+    for (size_t Code = 0; Code < ExtensionsTables.size(); ++Code)
+      if (Code != CT_PON && Code != CT_SIT && Code != CT_TSI)
+        Etat.Fichiers[ExtensionsTables[Code]] = LireFichierEssai(fs::path(Base).replace_extension(ExtensionsTables[Code]));
     if (!EnteteEntier || !LireLaBase(Base)) return false;
     const auto Parcourir = [](int32_t Code, auto Lire) {
       const DescripteurFichierTable* D = DescripteurTable(NumerosFichiersTables[static_cast<size_t>(Code)]);
@@ -332,26 +442,174 @@ class Crash : public TEssaiOuverture {
     Parcourir(CT_PON, [&](void* T) {
       const auto* P = static_cast<const TypePonderation*>(T);
       if (P->Valeur >= PremiereValeur)
-        Etat.Ponderations[std::to_string(P->Valeur)] = {static_cast<uint32_t>(P->Ident), std::to_string(P->Valeur)};
+        Etat.Lignes.push_back({false, std::to_string(P->Valeur), static_cast<uint32_t>(P->Ident)});
     });
     Etat.Reglage = InstanceSites().ParametresSites().MaxChangementsProfesseurs;
+    std::map<uint32_t, int32_t> NumerosParSlot;
     Parcourir(CT_SIT, [&](void* T) {
       const auto* S = static_cast<const TypeSite*>(T);
       const std::string Nom = LireCourte(S->Nom, LongueurNomSite);
-      if (Nom.rfind(PrefixeSite, 0) == 0) Etat.Sites[Nom] = {S->NumeroEnregistrement, Nom};
+      NumerosParSlot[S->NumeroEnregistrement] = S->Ident;
+      Etat.Sites[S->Ident] = Nom;
+      Etat.NumerosSites.push_back(S->Ident);
+      if (Nom.rfind(PrefixeSite, 0) == 0)
+        Etat.Lignes.push_back({true, Nom, S->NumeroEnregistrement, S->Ident, S->Reserve, S->Couleur});
+    });
+    Parcourir(CT_TSI, [&](void* T) {
+      const auto* J = static_cast<const TypeTrajetSite*>(T);
+      // The loader keeps no journey whose site is missing; one would show as a journey of site 0.
+      const auto Numero = [&NumerosParSlot](uint32_t Slot) {
+        const auto Trouve = NumerosParSlot.find(Slot);
+        return Trouve == NumerosParSlot.end() ? 0 : Trouve->second;
+      };
+      Etat.Trajets.emplace_back(Numero(J->Site1), Numero(J->Site2), J->Duree);
     });
     FermerBase();
     return true;
   }
 
-  // Whether an answered change holds in the state found.
-  static bool Present(const TypeChangement& C, const TypeEtat& Etat) {
-    // Each value set rises above the one before: an answered one is kept or set higher since.
-    if (C.Reglage) return Etat.Reglage >= C.Valeur;
-    const auto& Lignes = C.Site ? Etat.Sites : Etat.Ponderations;
-    if (C.Operation == 0) return Lignes.count(C.Cle) == 1;
-    if (C.Operation == 2) return Lignes.count(C.Cle) == 0;
-    return Lignes.count(C.Cle) == 0 && Lignes.count(C.Nouvelle) == 1;
+  // The base found (Trouve) against the model: every change expected (Attentes: a row the trial did
+  // not touch is one with a single possibility; slots too, which neither a save nor a copy changes),
+  // the settings allowed, the journeys, the other tables' files as before. Each difference is told
+  // (Ou: where) and counted; Pertes counts the answered changes missing.
+  int Comparer(const TypeEtat& Trouve, const TypeEtat& Avant, const std::vector<TypeAttente>& Attentes,
+               const std::set<int32_t>& Reglages, const std::set<std::string>& SitesIncertains,
+               const std::string& Ou, int& Pertes) {
+    int Ecarts = 0;
+    const auto Ecart = [&](const std::string& Texte) {
+      ++Ecarts;
+      ADD_FAILURE() << Ou << ": " << Texte;
+    };
+    std::map<std::pair<bool, std::string>, std::vector<const TypeLigne*>> ParCle;
+    for (const TypeLigne& L : Trouve.Lignes) ParCle[{L.Site, L.Cle}].push_back(&L);
+    std::set<std::pair<bool, std::string>> Expliquees;
+    const auto Egale = [](const TypeLigne& L, const TypeLigne& Attendue) {
+      return L.Site == Attendue.Site && L.Cle == Attendue.Cle && (Attendue.Slot == 0 || L.Slot == Attendue.Slot) &&
+             (Attendue.Numero == 0 || L.Numero == Attendue.Numero) && L.Reserve == Attendue.Reserve &&
+             L.Couleur == Attendue.Couleur;
+    };
+    for (const TypeAttente& A : Attentes) {
+      std::vector<const TypeLigne*> Vues;
+      for (const auto& P : A.Possibles)
+        if (P && Expliquees.insert({P->Site, P->Cle}).second)
+          for (const TypeLigne* L : ParCle[{P->Site, P->Cle}]) Vues.push_back(L);
+      bool Accord = false;
+      for (const auto& P : A.Possibles)
+        Accord = Accord || (P ? Vues.size() == 1 && Egale(*Vues[0], *P) : Vues.empty());
+      if (Accord) continue;
+      std::string Texte = A.Quoi + (A.Repondu ? " (answered)" : "") + ": found";
+      for (const TypeLigne* L : Vues) Texte += " " + Decrire(*L);
+      if (Vues.empty()) Texte += " nothing";
+      Texte += "; expected one of";
+      for (const auto& P : A.Possibles) Texte += P ? " " + Decrire(*P) : " nothing";
+      for (const auto& P : A.Possibles)
+        if (P) SlotsEnEcart.insert({P->Site, P->Slot});
+      for (const TypeLigne* L : Vues) SlotsEnEcart.insert({L->Site, L->Slot});
+      if (A.Repondu) ++Pertes;
+      Ecart(Texte);
+    }
+    for (const auto& [Cle, Lignes] : ParCle)
+      if (!Expliquees.count(Cle))
+        for (const TypeLigne* L : Lignes) Ecart("a row nobody made: " + Decrire(*L));
+    std::set<int32_t> Numeros;
+    for (const int32_t N : Trouve.NumerosSites)
+      if (!Numeros.insert(N).second) Ecart("two sites numbered " + std::to_string(N));
+    if (!Reglages.count(Trouve.Reglage)) {
+      std::string Texte = "setting " + std::to_string(Trouve.Reglage) + ", expected one of";
+      for (const int32_t R : Reglages) Texte += " " + std::to_string(R);
+      Ecart(Texte);
+    }
+    // The journeys: those between the demonstration's sites as before; between a site of the harness
+    // and any other, one each way, of code 0, but where a request cut by the kill on either site may
+    // have left them partly (requests are not atomic on disk), or where one was missing already.
+    const auto DuHarnaisDans = [](const TypeEtat& E, int32_t Numero) {
+      const auto Site = E.Sites.find(Numero);
+      return Site != E.Sites.end() && Site->second.rfind(PrefixeSite, 0) == 0;
+    };
+    const auto DuHarnais = [&](int32_t Numero) { return DuHarnaisDans(Trouve, Numero); };
+    std::multiset<TypeTrajet> DemoAvant, Demo;
+    std::map<std::pair<int32_t, int32_t>, int> Paires;
+    std::set<std::pair<int32_t, int32_t>> PairesAvant;
+    for (const auto& [De, Vers, Code] : Avant.Trajets) {
+      PairesAvant.insert({De, Vers});
+      if (!DuHarnaisDans(Avant, De) && !DuHarnaisDans(Avant, Vers)) DemoAvant.insert({De, Vers, Code});
+    }
+    std::set<int32_t> Incertains;
+    for (const auto& [Numero, Nom] : Trouve.Sites)
+      if (SitesIncertains.count(Nom)) Incertains.insert(Numero);
+    std::vector<std::string> Trajets;
+    for (const auto& [De, Vers, Code] : Trouve.Trajets) {
+      if (!DuHarnais(De) && !DuHarnais(Vers)) {
+        Demo.insert({De, Vers, Code});
+        continue;
+      }
+      if (++Paires[{De, Vers}] > 1 || Code != 0)
+        Trajets.push_back("journey " + std::to_string(De) + " -> " + std::to_string(Vers) + " of code " +
+                          std::to_string(Code) + (Paires[{De, Vers}] > 1 ? ", twice" : ""));
+    }
+    if (Demo != DemoAvant) Trajets.push_back("the journeys between the demonstration's sites changed");
+    int Manquants = 0;
+    std::string Exemple;
+    for (const auto& De : Trouve.Sites)
+      for (const auto& Vers : Trouve.Sites) {
+        const int32_t A = De.first, B = Vers.first;
+        if (A == B || (!DuHarnais(A) && !DuHarnais(B)) || Paires.count({A, B}) || Incertains.count(A) ||
+            Incertains.count(B) || (Avant.Sites.count(A) && Avant.Sites.count(B) && !PairesAvant.count({A, B})))
+          continue;
+        if (Manquants++ == 0) Exemple = De.second + " -> " + Vers.second;
+      }
+    if (Manquants > 0)
+      Trajets.push_back(std::to_string(Manquants) + " journeys missing, such as " + Exemple);
+    for (const std::string& Texte : Trajets) Ecart(Texte);
+    for (const auto& [Extension, Octets] : Avant.Fichiers) {
+      const auto Trouvee = Trouve.Fichiers.find(Extension);
+      if (Trouvee == Trouve.Fichiers.end() || Trouvee->second != Octets)
+        Ecart("table " + Extension + " changed (" + std::to_string(Octets.size()) + " bytes before, " +
+              (Trouvee == Trouve.Fichiers.end() ? std::string("none") : std::to_string(Trouvee->second.size())) +
+              " after)");
+    }
+    return Ecarts;
+  }
+
+  // What the model expects from the state Avant once the changes of the fluxes stand as Sort says:
+  // the rows (every row of Avant no change touched as it was), the settings allowed and the names of
+  // the sites a change perhaps made concerns.
+  template <class FSort>
+  static std::vector<TypeAttente> Modele(const TypeEtat& Avant, const std::vector<TypeFlux>& Flux, FSort Sort,
+                                         std::set<int32_t>& Reglages, std::set<std::string>& SitesIncertains) {
+    std::vector<TypeAttente> Attentes;
+    std::set<std::pair<bool, std::string>> Touchees;
+    int32_t Reglage = Avant.Reglage;
+    std::set<int32_t> Incertains;
+    for (const TypeFlux& F : Flux)
+      for (size_t k = 0; k < F.Changements.size(); ++k) {
+        const TypeChangement& C = F.Changements[k];
+        const TypeSort S = Sort(F, k);
+        if (C.Reglage) {
+          if (S == TypeSort::Fait) Reglage = std::max(Reglage, C.Valeur);
+          if (S == TypeSort::Incertain) Incertains.insert(C.Valeur);
+          continue;
+        }
+        if (C.Avant) Touchees.insert({C.Avant->Site, C.Avant->Cle});
+        if (C.Site && S == TypeSort::Incertain)
+          for (const std::string& Nom : {C.Cle, C.Nouvelle})
+            if (!Nom.empty()) SitesIncertains.insert(Nom);
+        TypeAttente A;
+        A.Quoi = std::string(C.Site ? "SIT" : "PON") + " operation " + std::to_string(C.Operation) + " " + C.Cle +
+                 " -> " + C.Nouvelle;
+        A.Repondu = S == TypeSort::Fait;
+        std::optional<TypeLigne> Apres = C.Apres;
+        if (Apres && C.Operation == 0) Apres->Slot = C.SlotRepondu;
+        if (S != TypeSort::NonFait) A.Possibles.push_back(Apres);
+        if (S != TypeSort::Fait) A.Possibles.push_back(C.Avant);
+        Attentes.push_back(std::move(A));
+      }
+    for (const TypeLigne& L : Avant.Lignes)
+      if (!Touchees.count({L.Site, L.Cle})) Attentes.push_back({{L}, "untouched row " + L.Cle});
+    Reglages = Incertains;
+    for (auto it = Reglages.begin(); it != Reglages.end();) it = *it < Reglage ? Reglages.erase(it) : std::next(it);
+    Reglages.insert(Reglage);
+    return Attentes;
   }
 
   TEnvironnement Environnement;
@@ -360,22 +618,37 @@ class Crash : public TEssaiOuverture {
   std::unique_ptr<TProcessusEssai> ProcessusControleur, ProcessusServeur;
   int Mode = 1;
   uint32_t Compteur = 0;
+  int SitesDuHarnais = 0;  // sites of the harness the changes sent so far leave
+  std::set<std::pair<bool, uint32_t>> SlotsEnEcart;  // the slots of the rows a comparison found wrong
   int32_t ValeurReglage = 0;
   int NumeroFlux = 0;
-  std::mt19937 Hasard{std::random_device{}()};
+  std::mt19937 Hasard;
 };
 
 TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
   const int Essais = Reglage("KY_ESSAIS_CRASH", 5);
+  const char* TexteGraine = std::getenv("KY_GRAINE_CRASH");
+  const uint32_t Graine = TexteGraine && *TexteGraine ? static_cast<uint32_t>(std::strtoul(TexteGraine, nullptr, 10))
+                                                      : std::random_device{}();
+  std::cout << "crash: seed " << Graine << " (KY_GRAINE_CRASH=" << Graine << " draws the same again)" << std::endl;
+  Hasard.seed(Graine);
   TypeBilan Bilan;
   TypeEtat Etat;
   std::set<std::string> ValeursEnvoyees;
+  // The server's first opening of the new demonstration base completes it (default rows of some
+  // tables); what it leaves is the model's start.
+  ASSERT_TRUE(Demarrer()) << Notifications->Vus << ProcessusServeur->Erreur();
+  ProcessusServeur->Signaler(SIGTERM);
+  ASSERT_EQ(ProcessusServeur->Attendre(Patience), 0) << ProcessusServeur->Erreur();
   ASSERT_TRUE(Relire(Etat, Planning));
   ValeurReglage = Etat.Reglage;
   const std::string Copie = (fs::path(Dossier.Chemin()) / "essais" / "planning-copie.SMP").string();
   size_t LuTrace = 0;
-  // From a few milliseconds to a few seconds, evenly on a log scale.
+  // From a few milliseconds to a few seconds, evenly on a log scale; or from a few answers to 150 (a
+  // trial of the per-row policy pays a sync for each row).
   std::uniform_real_distribution<double> Exposant(std::log(5.0), std::log(3000.0));
+  std::uniform_real_distribution<double> ExposantReponses(std::log(static_cast<double>(MinimumRepondusParEssai)),
+                                                          std::log(150.0));
   for (int Essai = 1; Essai <= Essais; ++Essai) {
     SCOPED_TRACE("trial " + std::to_string(Essai));
     ++Bilan.Essais;
@@ -390,50 +663,76 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
     const bool Enregistrer = Essai % 2 == 0, Copier = Essai % 4 == 1 || Essai % 4 == 2;
     Bilan.EssaisEnregistrement += Enregistrer;
     Bilan.EssaisCopie += Copier;
+    // Two trials in three are killed once their clients got a number of answers drawn (and a moment
+    // more, drawn too), or a few seconds after the first answer on a slow machine, with at least a
+    // minimum of answers; the third counts a time from the start, so that it also falls while the base
+    // loads and clients log in.
+    const bool ParReponses = Essai % 3 != 0;
+    const size_t ReponsesVoulues = static_cast<size_t>(std::exp(ExposantReponses(Hasard)));
     const auto Delai = std::chrono::milliseconds(static_cast<int>(std::exp(Exposant(Hasard))));
-    auto Fin = std::chrono::steady_clock::now() + Delai;
-    // Two trials in three count their delay from their first answer, however slow the machine, so
-    // that the kill falls while changes stream (and every run checks answered changes); the third
-    // counts it from the start, so that it also falls while the base loads and clients log in.
-    bool AttendreReponse = Essai % 3 != 0;
-    if (AttendreReponse) Fin = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
-    TypeEtat Libres = Etat;
+    const auto Debut = std::chrono::steady_clock::now();
+    auto Fin = Debut + (ParReponses ? std::chrono::milliseconds(Patience * 1000) : Delai);
+    const auto Reste = std::chrono::microseconds(Hasard() % 3000);
+    bool Atteint = false, Repondu = false;
+    size_t Total = 0;
+    std::vector<size_t> Libres(Etat.Lignes.size());
+    for (size_t i = 0; i < Libres.size(); ++i) Libres[i] = i;
+    SitesDuHarnais = static_cast<int>(std::count_if(Etat.Lignes.begin(), Etat.Lignes.end(),
+                                                    [](const TypeLigne& L) { return L.Site; }));
     std::vector<TypeFlux> Envoyes;
     const bool QuatreClients = Essai > (Essais + 1) / 2;
     Bilan.EssaisQuatreClients += QuatreClients;
     std::vector<std::optional<TypeFlux>> EnCours(QuatreClients ? ClientsSecondePhase : ClientsPremierePhase);
     auto ProchainSignal = std::chrono::steady_clock::now();
-    bool CopieDemandee = false;
+    auto ProchaineLecture = ProchainSignal;
+    bool CopieDemandee = false, CopieVue = false;
+    const size_t TraceAuDebut = LuTrace;
+    // Every flux of the trial, those done and those running.
+    const auto PourChaque = [&Envoyes, &EnCours](auto Faire) {
+      for (auto& F : Envoyes) Faire(F);
+      for (auto& F : EnCours)
+        if (F) Faire(*F);
+    };
     while (std::chrono::steady_clock::now() < Fin) {
       for (size_t i = 0; i < EnCours.size(); ++i) {
         auto& F = EnCours[i];
         if (F && F->Processus->Fini()) {
+          Repondues(*F);
           Envoyes.push_back(std::move(*F));
           F.reset();
-        }
-        if (F && AttendreReponse) {
-          F->Processus->Recueillir();
-          if (F->Processus->Sortie().find("\nrepondue ") != std::string::npos) {
-            AttendreReponse = false;
-            Fin = std::chrono::steady_clock::now() + Delai;
-          }
         }
         if (!F) {
           // Each client's changes touch rows no other change of this trial touches; the first
           // client also rewrites the header now and then, its values rising one by one.
           F.emplace();
+          F->ApresSignalCopie = CopieDemandee;
+          F->ApresCopie = CopieVue;
           for (int k = 0; k < ChangementsParFlux; ++k) {
-            F->Changements.push_back(i == 0 && k % 8 == 7 ? NouveauReglage() : Nouveau(Libres));
+            F->Changements.push_back(i == 0 && k % 8 == 7 ? NouveauReglage() : Nouveau(Etat, Libres));
             ValeursEnvoyees.insert(F->Changements.back().Nouvelle);
             ValeursEnvoyees.insert(F->Changements.back().Cle);
           }
           Lancer(*F);
         }
       }
+      if (ParReponses && !Atteint) {
+        Total = 0;
+        PourChaque([&Total](TypeFlux& F) { Total += Repondues(F); });
+        if (Total > 0 && !Repondu) {
+          Repondu = true;
+          Fin = std::chrono::steady_clock::now() + std::chrono::seconds(DelaiApresReponse);
+        }
+        if (Total >= ReponsesVoulues) {
+          Atteint = true;
+          Fin = std::chrono::steady_clock::now() + Reste;
+        }
+      }
       const auto Maintenant = std::chrono::steady_clock::now();
       if (Maintenant >= ProchainSignal && (Enregistrer || (Copier && !CopieDemandee))) {
-        // One copy a trial: a copy that the trace says was made is then the one on disk.
+        // One copy a trial: a copy that the trace says was made is then the one on disk. What was
+        // answered when it is asked is in it.
         if (Copier && !CopieDemandee && (!Enregistrer || Hasard() % 2 == 0)) {
+          PourChaque([](TypeFlux& F) { F.AuSignalCopie = Repondues(F); });
           ProcessusServeur->Signaler(SIGUSR2);
           CopieDemandee = true;
         } else if (Enregistrer) {
@@ -441,10 +740,25 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
         }
         ProchainSignal = Maintenant + std::chrono::milliseconds(5 + Hasard() % 60);
       }
+      // Once the trace says the copy was made, what was not sent yet is not in it: the answers are
+      // counted after the trace is read (a request in the copy was sent once the one before it was
+      // answered, before the copy was made).
+      if (CopieDemandee && !CopieVue && Maintenant >= ProchaineLecture) {
+        size_t Depuis = TraceAuDebut;
+        int Sauvegardes = 0, CopiesFaites = 0;
+        Faits(Depuis, Sauvegardes, CopiesFaites);
+        CopieVue = CopiesFaites > 0;
+        if (CopieVue) PourChaque([](TypeFlux& F) { F.ALaCopie = Repondues(F); });
+        ProchaineLecture = Maintenant + std::chrono::milliseconds(10);
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ProcessusServeur->Signaler(SIGKILL);
     ProcessusServeur->Attendre(Patience);
+    if (ParReponses && Total < MinimumRepondusParEssai) {
+      ++Bilan.EssaisTropCourts;
+      ADD_FAILURE() << Total << " answers, fewer than " << MinimumRepondusParEssai;
+    }
     for (auto& F : EnCours)
       if (F) Envoyes.push_back(std::move(*F));
     for (auto& F : Envoyes) {
@@ -453,16 +767,35 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
       for (std::string Ligne; std::getline(Lignes, Ligne);) {
         size_t N = 0;
         int Statut = -1;
-        if (std::sscanf(Ligne.c_str(), "repondue %zu %d", &N, &Statut) != 2 || N == 0 || N > F.Changements.size())
-          continue;
-        F.Changements[N - 1].Repondu = true;
+        char Reponse[16] = {};
+        const int Lus = std::sscanf(Ligne.c_str(), "repondue %zu %d %15s", &N, &Statut, Reponse);
+        if (Lus < 2 || N == 0 || N > F.Changements.size()) continue;
+        TypeChangement& C = F.Changements[N - 1];
+        C.Repondu = true;
+        // An insert answers its row's identifier, little-endian.
+        if (Lus == 3 && std::strlen(Reponse) == 8) {
+          std::vector<uint8_t> Octets;
+          for (size_t i = 0; i < 8; i += 2)
+            Octets.push_back(static_cast<uint8_t>(std::strtoul(std::string(Reponse + i, 2).c_str(), nullptr, 16)));
+          C.SlotRepondu = LireLE32(Octets.data());
+        }
         if (Statut != 1) {
           ++Bilan.Refuses;
-          ADD_FAILURE() << "refused: " << F.Changements[N - 1].Ligne;
+          ADD_FAILURE() << "refused: " << C.Ligne;
         }
       }
     }
     int Enregistrements = 0, Copies = 0;
+    {
+      // What the write-through says of rows it could not place: every request of the harness names
+      // a row that is there.
+      const std::string Trace =
+          LireFichierEssai((fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur).string());
+      std::istringstream Lignes(Trace.size() > LuTrace ? Trace.substr(LuTrace) : std::string());
+      for (std::string Ligne; std::getline(Lignes, Ligne);)
+        if (Ligne.find("aucun emplacement") != std::string::npos || Ligne.find("en attente") != std::string::npos)
+          std::cout << "crash: trial " << Essai << ", server: " << Ligne << std::endl;
+    }
     Faits(LuTrace, Enregistrements, Copies);
     Bilan.Enregistrements += Enregistrements;
     Bilan.Copies += Copies;
@@ -472,30 +805,66 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
     EXPECT_TRUE(fs::exists(fs::path(Planning).replace_extension(ExtensionVerrou)));
     EXPECT_FALSE(VerrouBaseTenuAilleurs(Planning));
     Bilan.LignesDechirees += LignesDechirees(ValeursEnvoyees);
-    if (!Relire(Etat, Planning)) {
+    TypeEtat Trouve;
+    if (!Relire(Trouve, Planning)) {
       ++Bilan.OuverturesRefusees;
       ADD_FAILURE() << "the base left does not open: " << Boite.Dernier();
       break;
     }
     // What a replacement of the base's files cut by the kill left (its temporary file) went when the
     // lock was taken over; the copy's are the copy's, gone when its own lock is next taken over.
-    for (const auto& Entree : fs::directory_iterator(fs::path(Planning).parent_path())) {
-      const std::string Nom = Entree.path().filename().string();
-      const size_t Point = Nom.rfind('.');
-      const bool DeLaBase = Nom.rfind("planning.", 0) == 0 || Nom.rfind("planning_ancien.", 0) == 0;
-      if (DeLaBase && Point != std::string::npos && Nom.size() - Point == 7 && Nom.find('.') < Point)
-        ++Bilan.Temporaires;
-    }
-    EXPECT_LE(Etat.Reglage, ValeurReglage) << "a setting nobody sent";
-    ValeurReglage = std::max(ValeurReglage, Etat.Reglage);
-    // A copy made whole opens as a base of its own (a copy cut short by the kill may not).
+    Bilan.Temporaires += TemporairesDeLaBase();
+    // A change answered is made, the first one unanswered of each client may be, the others are not.
+    // Every row keeps its slot, through saves too (other rows and the clients know it by it).
+    const auto AuKill = [](const TypeFlux& F, size_t k) {
+      if (F.Changements[k].Repondu) return TypeSort::Fait;
+      return k == 0 || F.Changements[k - 1].Repondu ? TypeSort::Incertain : TypeSort::NonFait;
+    };
+    std::set<int32_t> Reglages;
+    std::set<std::string> SitesIncertains;
+    const std::vector<TypeAttente> Attentes = Modele(Etat, Envoyes, AuKill, Reglages, SitesIncertains);
+    if (std::getenv("KY_DEBUG_CRASH"))
+      for (const auto& F : Envoyes)
+        for (size_t k = 0; k < F.Changements.size(); ++k)
+          if (AuKill(F, k) == TypeSort::Incertain) std::cout << "in flight: " << F.Changements[k].Ligne << std::endl;
+    Bilan.LignesVerifiees += static_cast<int>(Trouve.Lignes.size());
+    int Pertes = 0;
+    Bilan.Ecarts += Comparer(Trouve, Etat, Attentes, Reglages, SitesIncertains, "base after the kill", Pertes);
+    Bilan.Pertes += Pertes;
+    // The requests of the trial on the rows found wrong, to tell what happened to them.
+    for (const auto& F : Envoyes)
+      for (size_t k = 0; k < F.Changements.size(); ++k) {
+        const TypeChangement& C = F.Changements[k];
+        const uint32_t Slot = C.Avant ? C.Avant->Slot : C.SlotRepondu;
+        if (C.Reglage || !SlotsEnEcart.count({C.Site, Slot})) continue;
+        static const char* const Sorts[] = {"answered", "in flight", "not sent"};
+        std::cout << "crash: trial " << Essai << ", request " << C.Ligne << " on slot " << Slot << ": "
+                  << Sorts[static_cast<int>(AuKill(F, k))] << std::endl;
+      }
+    SlotsEnEcart.clear();
+    // A copy made whole opens as a base of its own, holding what was answered before it was asked
+    // and nothing sent after it was seen made (a copy cut short by the kill may not open).
     if (Copies > 0) {
       TypeEtat EtatCopie;
-      if (Relire(EtatCopie, Copie))
+      if (Relire(EtatCopie, Copie)) {
         ++Bilan.CopiesOuvertes;
-      else
+        const auto ALaCopie = [](const TypeFlux& F, size_t k) {
+          const size_t Bas = F.ApresSignalCopie ? 0 : F.AuSignalCopie.value_or(0);
+          const size_t Haut = F.ApresCopie ? 0 : F.ALaCopie ? *F.ALaCopie + 1 : F.Changements.size();
+          return k < Bas ? TypeSort::Fait : k < Haut ? TypeSort::Incertain : TypeSort::NonFait;
+        };
+        std::set<int32_t> ReglagesCopie;
+        std::set<std::string> SitesCopie;
+        const std::vector<TypeAttente> AttentesCopie = Modele(Etat, Envoyes, ALaCopie, ReglagesCopie, SitesCopie);
+        int PertesCopie = 0;
+        Bilan.CopiesEcarts +=
+            Comparer(EtatCopie, Etat, AttentesCopie, ReglagesCopie, SitesCopie, "copy", PertesCopie);
+      } else {
         ADD_FAILURE() << "the copy made does not open: " << Boite.Dernier();
+      }
     }
+    EXPECT_LE(Trouve.Reglage, ValeurReglage) << "a setting nobody sent";
+    ValeurReglage = std::max(ValeurReglage, Trouve.Reglage);
     for (const auto& F : Envoyes)
       for (const auto& C : F.Changements) {
         if (!C.Repondu) continue;
@@ -505,21 +874,16 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
           ++Bilan.Reglages;
         else
           ++Bilan.ParOperation[C.Site][C.Operation];
-        if (Present(C, Etat)) {
-          ++Bilan.Retrouves;
-        } else {
-          ++Bilan.Pertes;
-          if (Mode != 0 || std::getenv("KY_DEBUG_CRASH"))
-            ADD_FAILURE() << "lost (trial " << Essai << (Enregistrer ? ", saves" : "") << (Copier ? ", copy" : "") << "): " << (C.Reglage ? "setting " + std::to_string(C.Valeur) + ", found " +
-                                                          std::to_string(Etat.Reglage)
-                                                    : std::string("table ") + (C.Site ? "SIT" : "PON") + " operation " +
-                                                          std::to_string(C.Operation) + " " + C.Cle + " -> " + C.Nouvelle);
-        }
       }
+    Bilan.Retrouves = Bilan.Repondus - Bilan.Pertes;
+    // What was found settles what was uncertain: the next trial starts from it.
+    Etat = std::move(Trouve);
   }
   std::cout << "crash: mode " << Mode << ", trials " << Bilan.Essais << ", changes answered " << Bilan.Repondus
             << ", found after restart " << Bilan.Retrouves << ", losses " << Bilan.Pertes << ", torn rows "
-            << Bilan.LignesDechirees << ", refused opens " << Bilan.OuverturesRefusees
+            << Bilan.LignesDechirees << ", refused opens " << Bilan.OuverturesRefusees << ", rows compared "
+            << Bilan.LignesVerifiees << ", differences from the model " << Bilan.Ecarts << " (in copies "
+            << Bilan.CopiesEcarts << ")"
             << " (inserts, changes, deletions answered: weightings " << Bilan.ParOperation[0][0] << "/"
             << Bilan.ParOperation[0][1] << "/" << Bilan.ParOperation[0][2] << ", sites " << Bilan.ParOperation[1][0] << "/"
             << Bilan.ParOperation[1][1] << "/" << Bilan.ParOperation[1][2] << "; header settings " << Bilan.Reglages
@@ -529,13 +893,213 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
             << "; with " << ClientsSecondePhase << " clients: trials " << Bilan.EssaisQuatreClients
             << ", changes answered " << Bilan.RepondusQuatreClients << ")" << std::endl;
   EXPECT_GT(Bilan.Repondus, 0);
+  EXPECT_EQ(Bilan.EssaisTropCourts, 0);
   EXPECT_EQ(Bilan.LignesDechirees, 0);
   EXPECT_EQ(Bilan.OuverturesRefusees, 0);
   EXPECT_EQ(Bilan.CopiesOuvertes, Bilan.Copies);
   EXPECT_EQ(Bilan.Temporaires, 0);
-  if (Mode != 0) {
-    EXPECT_EQ(Bilan.Pertes, 0);
-  }
+  EXPECT_EQ(Bilan.CopiesEcarts, 0);
+  EXPECT_EQ(Bilan.Ecarts, 0);
+  // A process killed loses nothing in any policy (the system keeps what it wrote); only a power loss
+  // may take what policy 0 left unsynced.
+  EXPECT_EQ(Bilan.Pertes, 0);
 }
+
+#ifdef KY_BIBLIOTHEQUE_APPELS
+// The moments a sweep kills the server in: a whole save, a copy, a rewrite of the header (a setting).
+enum class TypeScenario { Enregistrement, Copie, EnTete };
+
+class CrashBalaye : public Crash {
+ protected:
+  // The counts of the watched calls by kind, as the recorder last wrote them.
+  static std::map<std::string, unsigned long> Comptes(const fs::path& Fichier) {
+    std::map<std::string, unsigned long> Resultat;
+    std::istringstream Lignes(LireFichierEssai(Fichier.string()));
+    std::string Nom;
+    unsigned long N = 0;
+    while (Lignes >> Nom >> N) Resultat[Nom] = N;
+    return Resultat;
+  }
+
+  // The trials' folder made again as Depart holds it.
+  void Restaurer(const fs::path& Depart) const {
+    const fs::path Essais = fs::path(Dossier.Chemin()) / "essais";
+    fs::remove_all(Essais);
+    fs::copy(Depart, Essais, fs::copy_options::recursive);
+  }
+
+  // The daemon started with the recorder: counting into Compte, killing before the call Tuer
+  // ("pwrite:12") when given. The recorder is not handed to the other programs.
+  bool DemarrerAvecAppels(const fs::path& Compte, const std::string& Tuer) {
+    Environnement.Definir("LD_PRELOAD", KY_BIBLIOTHEQUE_APPELS);
+    Environnement.Definir("KY_APPELS_DOSSIERS", (fs::path(Dossier.Chemin()) / "essais").c_str());
+    Environnement.Definir("KY_APPELS_COMPTE", Compte.c_str());
+    Environnement.Definir("KY_APPELS_TUER", Tuer.empty() ? nullptr : Tuer.c_str());
+    Notifications.reset();
+    fs::remove(Dossier / "notify");
+    Notifications = std::make_unique<TNotifications>(Dossier / "notify");
+    ProcessusServeur = std::make_unique<TProcessusEssai>(
+        Serveur, std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Planning, "--controleur",
+                                          "127.0.0.1:" + PortControleur, "--recherche-udp", "0",
+                                          "--port-udp", PortLibre(SOCK_DGRAM)});
+    for (const char* Nom : {"LD_PRELOAD", "KY_APPELS_DOSSIERS", "KY_APPELS_COMPTE", "KY_APPELS_TUER"})
+      Environnement.Definir(Nom, nullptr);
+    // A daemon killed while it starts never says it is ready.
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(DelaiPret);
+    while (std::chrono::steady_clock::now() < Limite) {
+      if (Notifications->Attendre("READY=1", 1)) return true;
+      if (ProcessusServeur->Fini()) return false;
+    }
+    return false;
+  }
+
+  // The scenario asked of the running daemon; Client receives the client of a header rewrite.
+  void Declencher(TypeScenario Scenario, int32_t Valeur, std::optional<TypeFlux>& Client) {
+    if (Scenario == TypeScenario::Enregistrement) ProcessusServeur->Signaler(SIGUSR1);
+    if (Scenario == TypeScenario::Copie) ProcessusServeur->Signaler(SIGUSR2);
+    if (Scenario == TypeScenario::EnTete) {
+      Client.emplace();
+      TypeChangement C;
+      C.Reglage = true;
+      C.Valeur = Valeur;
+      C.Ligne = "0x80320208 " + std::to_string(Valeur);
+      Client->Changements.push_back(C);
+      Lancer(*Client);
+    }
+  }
+
+  // Whether the scenario is done: the trace says so (after Depuis bytes), or the client was answered.
+  bool Fait(TypeScenario Scenario, size_t Depuis, std::optional<TypeFlux>& Client) const {
+    if (Scenario == TypeScenario::EnTete) return Repondues(*Client) > 0;
+    int Enregistrements = 0, Copies = 0;
+    Faits(Depuis, Enregistrements, Copies);
+    return (Scenario == TypeScenario::Enregistrement ? Enregistrements : Copies) > 0;
+  }
+
+  // Changes sent on the running server by one client, all answered; the base then read back.
+  void Appliquer(TypeEtat& Etat, int Nombre) {
+    ASSERT_TRUE(Demarrer()) << Notifications->Vus << ProcessusServeur->Erreur();
+    TypeFlux Flux;
+    std::vector<size_t> Libres(Etat.Lignes.size());
+    for (size_t i = 0; i < Libres.size(); ++i) Libres[i] = i;
+    for (int k = 0; k < Nombre; ++k) Flux.Changements.push_back(Nouveau(Etat, Libres));
+    Lancer(Flux);
+    Flux.Processus->Attendre(Patience);
+    EXPECT_EQ(Repondues(Flux), Flux.Changements.size()) << Flux.Processus->Erreur();
+    ProcessusServeur->Signaler(SIGTERM);
+    ASSERT_EQ(ProcessusServeur->Attendre(Patience), 0) << ProcessusServeur->Erreur();
+    ASSERT_TRUE(Relire(Etat, Planning));
+  }
+};
+
+// The server killed just before each of the calls that change files of a whole save, of a copy and of
+// a header rewrite, every one once (or, with a number as KY_BALAYAGE_CRASH, that many of each kind
+// spread over them): the base left opens (after the server started on it again) with every row, every
+// other table and the header's setting as before (the setting either value while its rewrite was cut).
+TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
+  const char* Reglage = std::getenv("KY_BALAYAGE_CRASH");
+  const std::string Balayage = Reglage && *Reglage ? Reglage : "tout";
+  if (Balayage == "0") GTEST_SKIP() << "no sweep asked";
+  const size_t ParSorte = Balayage == "tout" ? SIZE_MAX : static_cast<size_t>(std::strtoul(Balayage.c_str(), nullptr, 10));
+  Hasard.seed(1);
+  // The server's first opening completes the new base; then rows inserted, changed and deleted leave
+  // holes in both tables, so that a save moves rows.
+  ASSERT_TRUE(Demarrer()) << Notifications->Vus << ProcessusServeur->Erreur();
+  ProcessusServeur->Signaler(SIGTERM);
+  ASSERT_EQ(ProcessusServeur->Attendre(Patience), 0) << ProcessusServeur->Erreur();
+  TypeEtat Depart;
+  ASSERT_TRUE(Relire(Depart, Planning));
+  Appliquer(Depart, 40);
+  Appliquer(Depart, 40);
+  const fs::path Essais = fs::path(Dossier.Chemin()) / "essais";
+  const fs::path Origine = fs::path(Dossier.Chemin()) / "depart";
+  fs::copy(Essais, Origine, fs::copy_options::recursive);
+  const fs::path Compte = fs::path(Dossier.Chemin()) / "comptes";
+  const fs::path Trace = fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur;
+  int Tues = 0, TuesDedans = 0, Ecarts = 0, Refus = 0, Temporaires = 0;
+  for (const TypeScenario Scenario : {TypeScenario::Enregistrement, TypeScenario::Copie, TypeScenario::EnTete}) {
+    const char* Nom = Scenario == TypeScenario::Enregistrement ? "save" : Scenario == TypeScenario::Copie ? "copy" : "header";
+    SCOPED_TRACE(Nom);
+    const int32_t Valeur = Depart.Reglage + 1;
+    // The count: the calls made up to "ready", then up to the scenario's end.
+    Restaurer(Origine);
+    ASSERT_TRUE(DemarrerAvecAppels(Compte, "")) << ProcessusServeur->Erreur();
+    const auto Avant = Comptes(Compte);
+    std::optional<TypeFlux> Client;
+    size_t Depuis = fs::exists(Trace) ? fs::file_size(Trace) : 0;
+    Declencher(Scenario, Valeur, Client);
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
+    while (!Fait(Scenario, Depuis, Client) && std::chrono::steady_clock::now() < Limite)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(Fait(Scenario, Depuis, Client)) << Nom << " not done";
+    const auto Apres = Comptes(Compte);
+    ProcessusServeur->Signaler(SIGKILL);
+    ProcessusServeur->Attendre(Patience);
+    if (Client) Client->Processus->Attendre(Patience);
+    for (const char* Sorte : {"pwrite", "write", "fsync", "fdatasync", "rename", "unlink"}) {
+      const unsigned long Premier = Avant.count(Sorte) ? Avant.at(Sorte) + 1 : 1;
+      const unsigned long Dernier = Apres.count(Sorte) ? Apres.at(Sorte) : 0;
+      if (Dernier < Premier) continue;
+      const unsigned long Nombre = Dernier - Premier + 1;
+      std::cout << "crash sweep: " << Nom << ", " << Nombre << " " << Sorte << " calls" << std::endl;
+      std::set<unsigned long> Rangs;
+      const size_t Voulus = std::min<size_t>(ParSorte, Nombre);
+      for (size_t i = 0; i < Voulus; ++i)
+        Rangs.insert(Premier + (Voulus == 1 ? (Nombre - 1) / 2 : i * (Nombre - 1) / (Voulus - 1)));
+      for (const unsigned long Rang : Rangs) {
+        const std::string Tuer = std::string(Sorte) + ":" + std::to_string(Rang);
+        SCOPED_TRACE("killed before " + Tuer);
+        Restaurer(Origine);
+        ++Tues;
+        std::optional<TypeFlux> ClientTue;
+        if (DemarrerAvecAppels(Compte, Tuer)) {
+          Depuis = fs::exists(Trace) ? fs::file_size(Trace) : 0;
+          Declencher(Scenario, Valeur, ClientTue);
+          const auto Fin = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
+          bool Mort = false;
+          while (!(Mort = ProcessusServeur->Fini()) && !Fait(Scenario, Depuis, ClientTue) &&
+                 std::chrono::steady_clock::now() < Fin)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          TuesDedans += Mort;
+        }
+        ProcessusServeur->Signaler(SIGKILL);
+        ProcessusServeur->Attendre(Patience);
+        if (ClientTue) ClientTue->Processus->Attendre(Patience);
+        // The server starts again on what the kill left, then the base is read back.
+        if (!Demarrer()) {
+          ++Refus;
+          ADD_FAILURE() << "the server did not start again\n" << Notifications->Vus << ProcessusServeur->Erreur();
+          continue;
+        }
+        ProcessusServeur->Signaler(SIGTERM);
+        ProcessusServeur->Attendre(Patience);
+        // What the cut replacement left went when the lock was taken over.
+        Temporaires += TemporairesDeLaBase();
+        TypeEtat Trouve;
+        if (!Relire(Trouve, Planning)) {
+          ++Refus;
+          ADD_FAILURE() << "the base left does not open: " << Boite.Dernier();
+          continue;
+        }
+        std::set<int32_t> Reglages{Depart.Reglage};
+        if (Scenario == TypeScenario::EnTete) Reglages.insert(Valeur);
+        std::set<int32_t> Rien;
+        std::set<std::string> Aucun;
+        int Pertes = 0;
+        const auto Attentes =
+            Modele(Depart, {}, [](const TypeFlux&, size_t) { return TypeSort::Fait; }, Rien, Aucun);
+        Ecarts += Comparer(Trouve, Depart, Attentes, Reglages, Aucun, "base", Pertes);
+      }
+    }
+  }
+  std::cout << "crash sweep: mode " << Mode << ", kills " << Tues << ", inside the save, copy or header rewrite "
+            << TuesDedans << ", differences from the model " << Ecarts << ", refused opens " << Refus
+            << ", temporary files left " << Temporaires << std::endl;
+  EXPECT_GT(TuesDedans, 0);
+  EXPECT_EQ(Ecarts, 0);
+  EXPECT_EQ(Refus, 0);
+  EXPECT_EQ(Temporaires, 0);
+}
+#endif
 
 }  // namespace
