@@ -50,6 +50,7 @@
 #include "platform/Reglages.h"
 #include "runtime/ServiceNT.h"
 #include "runtime/TraceSimple.h"
+#include "tests/crash/Harnais.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tests/platform/Environnement.h"
 #include "tests/tools/CheminsEssai.h"
@@ -58,20 +59,14 @@
 namespace {
 
 namespace fs = std::filesystem;
-using essai_base::TEssaiOuverture;
+using namespace harnais;
 using namespace plateforme;
-
-const std::string Controleur = KY_PROGRAMME_CONTROLEUR;
-const std::string Client = KY_PROGRAMME_CLIENT;
-const std::string Serveur = KY_PROGRAMME_SERVEUR;
-const std::string BaseDemo = KY_PROGRAMME_BASEDEMO;
 
 #ifdef KY_SOUS_SANITIZERS
 constexpr int DelaiPret = 120;
 #else
 constexpr int DelaiPret = 30;
 #endif
-constexpr int Patience = 120;
 // Clients streaming changes at once: two in the first half of the trials, four in the second, so
 // that the requests of several clients share the server's turns (and their syncs).
 constexpr int ClientsPremierePhase = 2;
@@ -85,25 +80,6 @@ constexpr int MaximumSitesHarnais = 16;
 constexpr size_t MinimumRepondusParEssai = 5;
 constexpr int DelaiApresReponse = 3;
 
-int Reglage(const char* Nom, int Defaut) {
-  const char* Texte = std::getenv(Nom);
-  return Texte && *Texte ? std::atoi(Texte) : Defaut;
-}
-
-std::string Hexa(const std::vector<uint8_t>& Octets) {
-  static const char Chiffres[] = "0123456789ABCDEF";
-  std::string Texte;
-  for (const uint8_t o : Octets) Texte += {Chiffres[o >> 4], Chiffres[o & 15]};
-  return Texte;
-}
-void AjouterLE(std::vector<uint8_t>& Octets, uint32_t Valeur) {
-  for (int i = 0; i < 4; ++i) Octets.push_back(static_cast<uint8_t>(Valeur >> (8 * i)));
-}
-// A short string field: its length byte, then Largeur bytes of which the first are the text.
-void AjouterCourte(std::vector<uint8_t>& Octets, const std::string& Texte, size_t Largeur) {
-  Octets.push_back(static_cast<uint8_t>(Texte.size()));
-  for (size_t i = 0; i < Largeur; ++i) Octets.push_back(i < Texte.size() ? static_cast<uint8_t>(Texte[i]) : 0);
-}
 std::string LireCourte(const uint8_t* Champ, size_t Largeur) {
   return std::string(reinterpret_cast<const char*>(Champ + 1), std::min<size_t>(Champ[0], Largeur));
 }
@@ -205,34 +181,12 @@ struct TypeBilan {
   int LignesVerifiees = 0;   // rows compared with the model, over all trials
 };
 
-class Crash : public TEssaiOuverture {
+class Crash : public THarnais {
  protected:
   void SetUp() override {
     TEssaiOuverture::SetUp();
-    for (const char* Nom : {"KY_REGLAGES", "KY_TRACES", "KY_ETAT"}) {
-      fs::create_directory(Dossier / Nom);
-      Environnement.Definir(Nom, (Dossier / Nom).c_str());
-    }
-    for (const char* Nom : {"JOURNAL_STREAM", "WATCHDOG_USEC", "WATCHDOG_PID", "KY_REGLAGES_MACHINE",
-                            "KY_REGLAGES_UTILISATEUR"})
-      Environnement.Definir(Nom, nullptr);
-    Environnement.Definir("NOTIFY_SOCKET", (Dossier / "notify").c_str());
-    Mode = Reglage("KY_SYNCHRONISATION_CRASH", 1);
-    ASSERT_EQ(EcrireValeurReglage(TypeNiveauReglages::Machine, CheminReglagesServeur,
-                                  NomReglageSynchronisationEcritures, TypeValeurReglage::Entier(Mode)),
-              TypeResultatReglage::Reussi);
-
-    const fs::path Identifiants = Dossier / "identifiants";
-    fs::create_directory(Identifiants);
-    Environnement.Definir("CREDENTIALS_DIRECTORY", Identifiants.c_str());
-    const fs::path Fichier = Identifiants / NomIdentifiantsService;
-    TProcessusEssai Ecriture(Serveur, {"--ecrire-identifiants", Fichier}, "serveur\nSrv-5k8w\n");
-    ASSERT_EQ(Ecriture.Attendre(Patience), 0) << Ecriture.Erreur();
-    fs::permissions(Fichier, fs::perms::owner_read);
-
-    Utilisateurs = Dossier / "utilisateurs";
-    PortPlanning = PortLibre();
-    ASSERT_EQ(EcrireUtilisateursPlanning(Controleur, Utilisateurs, PortPlanning, Patience), "");
+    Preparer(Reglage("KY_SYNCHRONISATION_CRASH", 1));
+    if (HasFatalFailure()) return;
     // The demonstration base is made once, then copied to the folder the trials use.
     const std::string Modele = (fs::path(Dossier.Chemin()) / "modele" / "planning.SMP").string();
     fs::create_directory(Dossier / "modele");
@@ -242,31 +196,11 @@ class Crash : public TEssaiOuverture {
     for (const auto& Entree : fs::directory_iterator(Dossier / "modele"))
       fs::copy_file(Entree.path(), Dossier / "essais" / Entree.path().filename());
     Planning = (fs::path(Dossier.Chemin()) / "essais" / "planning.SMP").string();
-
-    ProcessusControleur = std::make_unique<TProcessusEssai>(
-        Controleur, std::vector<std::string>{"--utilisateurs", Utilisateurs, "--port-tcp", "0", "--port-udp", "-"});
-    const auto Port = ProcessusControleur->AttendreLigne("ecoute tcp ", Patience);
-    ASSERT_TRUE(Port) << ProcessusControleur->Erreur();
-    PortControleur = *Port;
-  }
-  void TearDown() override {
-    ProcessusServeur.reset();
-    if (ProcessusControleur) {
-      ProcessusControleur->Signaler(SIGTERM);
-      ProcessusControleur->Attendre(Patience);
-    }
-    TEssaiOuverture::TearDown();
   }
 
   // The daemon on the trials' base, up to "READY=1"; false when it did not get there.
   bool Demarrer() {
-    Notifications.reset();
-    fs::remove(Dossier / "notify");
-    Notifications = std::make_unique<TNotifications>(Dossier / "notify");
-    ProcessusServeur = std::make_unique<TProcessusEssai>(
-        Serveur, std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Planning, "--controleur",
-                                          "127.0.0.1:" + PortControleur, "--recherche-udp", "0",
-                                          "--port-udp", PortLibre(SOCK_DGRAM)});
+    LancerDemon(Planning);
     return Notifications->Attendre("READY=1", DelaiPret);
   }
 
@@ -612,11 +546,7 @@ class Crash : public TEssaiOuverture {
     return Attentes;
   }
 
-  TEnvironnement Environnement;
-  std::unique_ptr<TNotifications> Notifications;
-  std::string Utilisateurs, PortPlanning, PortControleur, Planning;
-  std::unique_ptr<TProcessusEssai> ProcessusControleur, ProcessusServeur;
-  int Mode = 1;
+  std::string Planning;
   uint32_t Compteur = 0;
   int SitesDuHarnais = 0;  // sites of the harness the changes sent so far leave
   std::set<std::pair<bool, uint32_t>> SlotsEnEcart;  // the slots of the rows a comparison found wrong
@@ -931,19 +861,10 @@ class CrashBalaye : public Crash {
   // The daemon started with the recorder: counting into Compte, killing before the call Tuer
   // ("pwrite:12") when given. The recorder is not handed to the other programs.
   bool DemarrerAvecAppels(const fs::path& Compte, const std::string& Tuer) {
-    Environnement.Definir("LD_PRELOAD", KY_BIBLIOTHEQUE_APPELS);
-    Environnement.Definir("KY_APPELS_DOSSIERS", (fs::path(Dossier.Chemin()) / "essais").c_str());
-    Environnement.Definir("KY_APPELS_COMPTE", Compte.c_str());
-    Environnement.Definir("KY_APPELS_TUER", Tuer.empty() ? nullptr : Tuer.c_str());
-    Notifications.reset();
-    fs::remove(Dossier / "notify");
-    Notifications = std::make_unique<TNotifications>(Dossier / "notify");
-    ProcessusServeur = std::make_unique<TProcessusEssai>(
-        Serveur, std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Planning, "--controleur",
-                                          "127.0.0.1:" + PortControleur, "--recherche-udp", "0",
-                                          "--port-udp", PortLibre(SOCK_DGRAM)});
-    for (const char* Nom : {"LD_PRELOAD", "KY_APPELS_DOSSIERS", "KY_APPELS_COMPTE", "KY_APPELS_TUER"})
-      Environnement.Definir(Nom, nullptr);
+    LancerDemon(Planning, {{"LD_PRELOAD", KY_BIBLIOTHEQUE_APPELS},
+                           {"KY_APPELS_DOSSIERS", fs::path(Dossier.Chemin()) / "essais"},
+                           {"KY_APPELS_COMPTE", Compte},
+                           {"KY_APPELS_TUER", Tuer}});
     // A daemon killed while it starts never says it is ready.
     const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(DelaiPret);
     while (std::chrono::steady_clock::now() < Limite) {

@@ -61,6 +61,7 @@
 #include "tests/base/BaseAncienneEssai.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tests/model/AnciennesDispositions.h"
+#include "tests/crash/Harnais.h"
 #include "tests/crash/Rejeu.h"
 #include "tests/platform/Environnement.h"
 #include "tests/tools/CheminsEssai.h"
@@ -70,41 +71,20 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace plateforme;
+using namespace harnais;
 using appels::TRejeu;
 using appels::TypeAppel;
 using appels::TypeSorte;
 
-const std::string Controleur = KY_PROGRAMME_CONTROLEUR;
-const std::string Client = KY_PROGRAMME_CLIENT;
-const std::string Serveur = KY_PROGRAMME_SERVEUR;
-const std::string BaseDemo = KY_PROGRAMME_BASEDEMO;
 const std::string Enregistreur = KY_BIBLIOTHEQUE_APPELS;
 
-constexpr int Patience = 120;
 constexpr int ChangementsParFlux = 150;
 constexpr uint32_t PremiereValeur = 2000000;  // the weightings of the trials, from this value up
 const std::string PrefixeSite = "PW";         // the sites of the trials, names with this prefix
 
-int Reglage(const char* Nom, int Defaut) {
-  const char* Texte = std::getenv(Nom);
-  return Texte && *Texte ? std::atoi(Texte) : Defaut;
-}
 uint64_t Maintenant() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
-}
-std::string Hexa(const std::vector<uint8_t>& Octets) {
-  static const char Chiffres[] = "0123456789ABCDEF";
-  std::string Texte;
-  for (const uint8_t o : Octets) Texte += {Chiffres[o >> 4], Chiffres[o & 15]};
-  return Texte;
-}
-void AjouterLE(std::vector<uint8_t>& Octets, uint32_t Valeur) {
-  for (int i = 0; i < 4; ++i) Octets.push_back(static_cast<uint8_t>(Valeur >> (8 * i)));
-}
-void AjouterNomSite(std::vector<uint8_t>& Octets, const std::string& Nom) {
-  Octets.push_back(static_cast<uint8_t>(Nom.size()));
-  for (size_t i = 0; i < LongueurNomSite; ++i) Octets.push_back(i < Nom.size() ? static_cast<uint8_t>(Nom[i]) : 0);
 }
 
 // The trials' rows found in a base: weighting values and site names, with their identifiers.
@@ -145,69 +125,28 @@ struct TypeBilan {
   int ChangementsCopies = 0, PerdusCopies = 0;  // answered changes checked in the copies, missing there
 };
 
-class Power : public essai_base::TEssaiOuverture {
+class Power : public THarnais {
  protected:
   void SetUp() override {
     TEssaiOuverture::SetUp();
-    for (const char* Nom : {"KY_REGLAGES", "KY_TRACES", "KY_ETAT"}) {
-      fs::create_directory(Dossier / Nom);
-      Environnement.Definir(Nom, (Dossier / Nom).c_str());
-    }
-    for (const char* Nom : {"JOURNAL_STREAM", "WATCHDOG_USEC", "WATCHDOG_PID", "KY_REGLAGES_MACHINE",
-                            "KY_REGLAGES_UTILISATEUR", "LD_PRELOAD", "KY_APPELS_TUER", "KY_APPELS_COMPTE"})
-      Environnement.Definir(Nom, nullptr);
-    Environnement.Definir("NOTIFY_SOCKET", (Dossier / "notify").c_str());
-    Mode = Reglage("KY_SYNCHRONISATION_POWER", 1);
-    ASSERT_EQ(EcrireValeurReglage(TypeNiveauReglages::Machine, CheminReglagesServeur,
-                                  NomReglageSynchronisationEcritures, TypeValeurReglage::Entier(Mode)),
-              TypeResultatReglage::Reussi);
-    const fs::path Identifiants = Dossier / "identifiants";
-    fs::create_directory(Identifiants);
-    Environnement.Definir("CREDENTIALS_DIRECTORY", Identifiants.c_str());
-    TProcessusEssai Ecriture(Serveur, {"--ecrire-identifiants", (Identifiants / NomIdentifiantsService).string()},
-                             "serveur\nSrv-5k8w\n");
-    ASSERT_EQ(Ecriture.Attendre(Patience), 0) << Ecriture.Erreur();
-    fs::permissions(Identifiants / NomIdentifiantsService, fs::perms::owner_read);
-    PortPlanning = PortLibre();
-    ASSERT_EQ(EcrireUtilisateursPlanning(Controleur, Dossier / "utilisateurs", PortPlanning, Patience), "");
+    Preparer(Reglage("KY_SYNCHRONISATION_POWER", 1));
+    if (HasFatalFailure()) return;
     Racine = fs::path(Dossier.Chemin()) / "base";
     fs::create_directory(Racine);
     Planning = (Racine / "planning.SMP").string();
     TProcessusEssai Creation(BaseDemo, {"--sortie", Planning, "--taille", "unite"});
     ASSERT_EQ(Creation.Attendre(Patience), 0) << Creation.Erreur();
-    ProcessusControleur = std::make_unique<TProcessusEssai>(
-        Controleur, std::vector<std::string>{"--utilisateurs", Dossier / "utilisateurs", "--port-tcp", "0", "--port-udp", "-"});
-    const auto Port = ProcessusControleur->AttendreLigne("ecoute tcp ", Patience);
-    ASSERT_TRUE(Port) << ProcessusControleur->Erreur();
-    PortControleur = *Port;
     const char* Graine = std::getenv("KY_GRAINE_POWER");
     GraineTirage = Graine && *Graine ? static_cast<uint32_t>(std::strtoul(Graine, nullptr, 10)) : std::random_device{}();
     Hasard.seed(GraineTirage);
     std::cout << "seed " << GraineTirage << " (KY_GRAINE_POWER replays the draws), sync policy " << Mode << std::endl;
   }
-  void TearDown() override {
-    ProcessusServeur.reset();
-    if (ProcessusControleur) {
-      ProcessusControleur->Signaler(SIGTERM);
-      ProcessusControleur->Attendre(Patience);
-    }
-    TEssaiOuverture::TearDown();
-  }
-
   // The daemon on the base under the recorder, up to "READY=1". Only the daemon is recorded: the
   // recorder's settings are in the environment for its start alone.
   bool Demarrer() {
-    Notifications.reset();
-    fs::remove(Dossier / "notify");
-    Notifications = std::make_unique<TNotifications>(Dossier / "notify");
-    Environnement.Definir("KY_APPELS_DOSSIERS", (Racine.string() + ":" + (Dossier / "KY_TRACES")).c_str());
-    Environnement.Definir("KY_APPELS_JOURNAL", Journal().c_str());
-    Environnement.Definir("LD_PRELOAD", Enregistreur.c_str());
-    ProcessusServeur = std::make_unique<TProcessusEssai>(
-        Serveur, std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Planning, "--controleur",
-                                          "127.0.0.1:" + PortControleur, "--recherche-udp", "0", "--port-udp",
-                                          PortLibre(SOCK_DGRAM)});
-    for (const char* Nom : {"LD_PRELOAD", "KY_APPELS_DOSSIERS", "KY_APPELS_JOURNAL"}) Environnement.Definir(Nom, nullptr);
+    LancerDemon(Planning, {{"KY_APPELS_DOSSIERS", Racine.string() + ":" + (Dossier / "KY_TRACES")},
+                           {"KY_APPELS_JOURNAL", Journal()},
+                           {"LD_PRELOAD", Enregistreur}});
     return Notifications->Attendre("READY=1", Patience);
   }
   std::string Journal() const { return Dossier / "appels.journal"; }
@@ -233,7 +172,7 @@ class Power : public essai_base::TEssaiOuverture {
     }
     if (C.Operation != 2) {
       if (C.Site) {
-        AjouterNomSite(D, Nom);
+        AjouterCourte(D, Nom, LongueurNomSite);
         if (C.Operation == 0) {
           D.push_back(0);
           AjouterLE(D, n & 0xFFFFFF);
@@ -398,12 +337,8 @@ class Power : public essai_base::TEssaiOuverture {
     std::cout << "first failing state kept in " << G.string() << std::endl;
   }
 
-  TEnvironnement Environnement;
-  std::unique_ptr<TNotifications> Notifications;
-  std::unique_ptr<TProcessusEssai> ProcessusControleur, ProcessusServeur;
-  std::string PortPlanning, PortControleur, Planning;
+  std::string Planning;
   fs::path Racine;
-  int Mode = 1;
   uint32_t Compteur = 0, GraineTirage = 0;
   int32_t ValeurReglage = 0;
   std::mt19937 Hasard;

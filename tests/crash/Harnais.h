@@ -1,0 +1,124 @@
+// What the crash trials and the power-loss trials share: the processes around the daemon (its
+// credentials, the planning's users, the stand-in controller), the daemon started on a base with
+// settings of its own in its environment, and the bytes of the requests their flux clients send.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Reglages.h"
+#include "runtime/ServiceNT.h"
+#include "tests/base/BaseOuverteEssai.h"
+#include "tests/platform/Environnement.h"
+#include "tests/tools/CheminsEssai.h"
+#include "tests/tools/ProcessusEssai.h"
+
+namespace harnais {
+
+inline const std::string Controleur = KY_PROGRAMME_CONTROLEUR;
+inline const std::string Client = KY_PROGRAMME_CLIENT;
+inline const std::string Serveur = KY_PROGRAMME_SERVEUR;
+inline const std::string BaseDemo = KY_PROGRAMME_BASEDEMO;
+
+constexpr int Patience = 120;
+
+inline int Reglage(const char* Nom, int Defaut) {
+  const char* Texte = std::getenv(Nom);
+  return Texte && *Texte ? std::atoi(Texte) : Defaut;
+}
+
+inline std::string Hexa(const std::vector<uint8_t>& Octets) {
+  static const char Chiffres[] = "0123456789ABCDEF";
+  std::string Texte;
+  for (const uint8_t o : Octets) Texte += {Chiffres[o >> 4], Chiffres[o & 15]};
+  return Texte;
+}
+inline void AjouterLE(std::vector<uint8_t>& Octets, uint32_t Valeur) {
+  for (int i = 0; i < 4; ++i) Octets.push_back(static_cast<uint8_t>(Valeur >> (8 * i)));
+}
+// A short string field: its length byte, then Largeur bytes of which the first are the text.
+inline void AjouterCourte(std::vector<uint8_t>& Octets, const std::string& Texte, size_t Largeur) {
+  Octets.push_back(static_cast<uint8_t>(Texte.size()));
+  for (size_t i = 0; i < Largeur; ++i) Octets.push_back(i < Texte.size() ? static_cast<uint8_t>(Texte[i]) : 0);
+}
+
+// A test folder set up for a daemon: its settings, traces and state folders, the write-through's sync
+// policy, its credentials, the planning's users and the controller that logs them in.
+class THarnais : public essai_base::TEssaiOuverture {
+ protected:
+  // Called by SetUp once the test folder exists; a fatal failure leaves the harness unusable.
+  void Preparer(int ModeSynchronisation) {
+    for (const char* Nom : {"KY_REGLAGES", "KY_TRACES", "KY_ETAT"}) {
+      std::filesystem::create_directory(Dossier / Nom);
+      Environnement.Definir(Nom, (Dossier / Nom).c_str());
+    }
+    // Nothing of the caller's service manager or recorder reaches the programs started.
+    for (const char* Nom : {"JOURNAL_STREAM", "WATCHDOG_USEC", "WATCHDOG_PID", "KY_REGLAGES_MACHINE",
+                            "KY_REGLAGES_UTILISATEUR", "LD_PRELOAD", "KY_APPELS_DOSSIERS", "KY_APPELS_JOURNAL",
+                            "KY_APPELS_TUER", "KY_APPELS_COMPTE"})
+      Environnement.Definir(Nom, nullptr);
+    Environnement.Definir("NOTIFY_SOCKET", (Dossier / "notify").c_str());
+    Mode = ModeSynchronisation;
+    using namespace plateforme;
+    ASSERT_EQ(EcrireValeurReglage(TypeNiveauReglages::Machine, CheminReglagesServeur,
+                                  NomReglageSynchronisationEcritures, TypeValeurReglage::Entier(Mode)),
+              TypeResultatReglage::Reussi);
+
+    const std::filesystem::path Identifiants = Dossier / "identifiants";
+    std::filesystem::create_directory(Identifiants);
+    Environnement.Definir("CREDENTIALS_DIRECTORY", Identifiants.c_str());
+    const std::filesystem::path Fichier = Identifiants / NomIdentifiantsService;
+    TProcessusEssai Ecriture(Serveur, {"--ecrire-identifiants", Fichier}, "serveur\nSrv-5k8w\n");
+    ASSERT_EQ(Ecriture.Attendre(Patience), 0) << Ecriture.Erreur();
+    std::filesystem::permissions(Fichier, std::filesystem::perms::owner_read);
+
+    const std::string Utilisateurs = Dossier / "utilisateurs";
+    PortPlanning = PortLibre();
+    ASSERT_EQ(EcrireUtilisateursPlanning(Controleur, Utilisateurs, PortPlanning, Patience), "");
+    ProcessusControleur = std::make_unique<TProcessusEssai>(
+        Controleur, std::vector<std::string>{"--utilisateurs", Utilisateurs, "--port-tcp", "0", "--port-udp", "-"});
+    const auto Port = ProcessusControleur->AttendreLigne("ecoute tcp ", Patience);
+    ASSERT_TRUE(Port) << ProcessusControleur->Erreur();
+    PortControleur = *Port;
+  }
+  void TearDown() override {
+    ProcessusServeur.reset();
+    if (ProcessusControleur) {
+      ProcessusControleur->Signaler(SIGTERM);
+      ProcessusControleur->Attendre(Patience);
+    }
+    TEssaiOuverture::TearDown();
+  }
+
+  // The daemon on Base, with the variables of Propres in its environment alone (an empty value unsets
+  // one); its notifications are listened to afresh.
+  void LancerDemon(const std::string& Base,
+                   std::initializer_list<std::pair<const char*, std::string>> Propres = {}) {
+    Notifications.reset();
+    std::filesystem::remove(Dossier / "notify");
+    Notifications = std::make_unique<TNotifications>(Dossier / "notify");
+    for (const auto& [Nom, Valeur] : Propres) Environnement.Definir(Nom, Valeur.empty() ? nullptr : Valeur.c_str());
+    ProcessusServeur = std::make_unique<TProcessusEssai>(
+        Serveur, std::vector<std::string>{"--daemon", "--profil", "PLANNING", "--base", Base, "--controleur",
+                                          "127.0.0.1:" + PortControleur, "--recherche-udp", "0", "--port-udp",
+                                          PortLibre(SOCK_DGRAM)});
+    for (const auto& Propre : Propres) Environnement.Definir(Propre.first, nullptr);
+  }
+
+  TEnvironnement Environnement;
+  std::unique_ptr<TNotifications> Notifications;
+  std::string PortPlanning, PortControleur;
+  std::unique_ptr<TProcessusEssai> ProcessusControleur, ProcessusServeur;
+  int Mode = 1;
+};
+
+}  // namespace harnais
