@@ -52,4 +52,18 @@ inline void EcrireBaseAncienne(const std::string& Chemin, const entetes_ancienne
   VersionBaseCourante = TypeVersion{};
 }
 
+// Two subjects in the subjects' layout n: "MA" Maths (coefficient 3, number 1), "FR" Francais (number 2).
+inline TypeTablesAnciennes DeuxMatieres(int n) {
+  namespace ad = anciennes_dispositions;
+  ad::TypeMatiereAncienne A, B;
+  A.Code = "MA";
+  A.Libelle = "Maths";
+  A.Coefficient = 3;
+  A.Numero = 1;
+  B.Code = "FR";
+  B.Libelle = "Francais";
+  B.Numero = 2;
+  return {{".MAT", {ad::OffsetsMatieres[n - 1].Taille, {ad::LigneMatiereAncienne(n, A), ad::LigneMatiereAncienne(n, B)}}}};
+}
+
 }  // namespace essai_base_ancienne

@@ -10,6 +10,7 @@
 
 namespace essai_base {
 
+using essai_base_ancienne::DeuxMatieres;
 using essai_base_ancienne::TypeTablesAnciennes;
 
 // The lower bound of each resources', courses' and subjects' layout: one base of each holds them all.

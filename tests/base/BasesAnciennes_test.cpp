@@ -66,18 +66,6 @@ class TEssaiBasesAnciennes : public TEssaiEcritureAncienne {
     EcrireLE<int32_t>(L.data() + 4, B);
     return L;
   }
-  // Two subjects in the subjects' layout n: "MA" Maths (coefficient 3, number 1), "FR" Francais (number 2).
-  static TypeTablesAnciennes DeuxMatieres(int n) {
-    ad::TypeMatiereAncienne A, B;
-    A.Code = "MA";
-    A.Libelle = "Maths";
-    A.Coefficient = 3;
-    A.Numero = 1;
-    B.Code = "FR";
-    B.Libelle = "Francais";
-    B.Numero = 2;
-    return {{".MAT", {ad::OffsetsMatieres[n - 1].Taille, {ad::LigneMatiereAncienne(n, A), ad::LigneMatiereAncienne(n, B)}}}};
-  }
   // The 2.x tables: the class "6A" and its part "G1" put in the partition "Groupes" by the old
   // partition table, the family "LUXO" and its sub-family "Oui".
   static void AjouterTablesDeux(TypeTablesAnciennes& Tables) {

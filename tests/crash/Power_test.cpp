@@ -573,21 +573,11 @@ TEST_F(Power, UneBaseAncienneConvertieSauvegardeeEtArchiveeSOuvreEnChaqueEtat) {
   // A 4.0.98 base with two subjects, its backup and archive due (dates of the past) into folders
   // beside it: the daemon converts it as it opens it, then backs it up and archives it at once.
   for (const auto& Entree : fs::directory_iterator(Racine)) fs::remove_all(Entree.path());
-  namespace ad = anciennes_dispositions;
-  ad::TypeMatiereAncienne A, B;
-  A.Code = "MA";
-  A.Libelle = "Maths";
-  A.Coefficient = 3;
-  A.Numero = 1;
-  B.Code = "FR";
-  B.Libelle = "Francais";
-  B.Numero = 2;
   entetes_anciennes::TypeValeursAnciennes Valeurs;
   Valeurs.DossierSauvegarde = (Racine / "sauvegardes").string();
   Valeurs.DossierArchives = (Racine / "archives").string();
   essai_base_ancienne::EcrireBaseAncienne(
-      Planning, {4, 0, 98}, {{".MAT", {ad::OffsetsMatieres[11].Taille, {ad::LigneMatiereAncienne(12, A), ad::LigneMatiereAncienne(12, B)}}}},
-      Valeurs);
+      Planning, {4, 0, 98}, essai_base_ancienne::DeuxMatieres(12), Valeurs);
   const fs::path Depart = fs::path(Dossier.Chemin()) / "depart";
   fs::copy(Racine, Depart, fs::copy_options::recursive);
   const fs::path Reference = fs::path(Dossier.Chemin()) / "reference";
