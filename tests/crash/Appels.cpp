@@ -322,74 +322,47 @@ extern "C" {
 
 #define KY_REEL(Nom, Type) static const auto Vrai = Reel<Type>(Nom)
 
-int open(const char* Chemin, int Drapeaux, ...) {
-  KY_REEL("open", int (*)(const char*, int, ...));
-  mode_t Mode = 0;
-  if (AvecMode(Drapeaux)) {
-    va_list L;
-    va_start(L, Drapeaux);
-    Mode = va_arg(L, mode_t);
-    va_end(L);
+// open and openat under both their names: the mode read when the flags carry one; their checked
+// forms (_FORTIFY_SOURCE) carry none.
+#define KY_LIRE_MODE(Drapeaux)    \
+  mode_t Mode = 0;                \
+  if (AvecMode(Drapeaux)) {       \
+    va_list L;                    \
+    va_start(L, Drapeaux);        \
+    Mode = va_arg(L, mode_t);     \
+    va_end(L);                    \
   }
-  return Ouvrir(AT_FDCWD, Chemin, Drapeaux, Mode, [&] { return Vrai(Chemin, Drapeaux, Mode); });
-}
-int open64(const char* Chemin, int Drapeaux, ...) {
-  KY_REEL("open64", int (*)(const char*, int, ...));
-  mode_t Mode = 0;
-  if (AvecMode(Drapeaux)) {
-    va_list L;
-    va_start(L, Drapeaux);
-    Mode = va_arg(L, mode_t);
-    va_end(L);
+#define KY_OUVRIR(Nom, NomVerifie)                                                               \
+  int Nom(const char* Chemin, int Drapeaux, ...) {                                               \
+    KY_REEL(#Nom, int (*)(const char*, int, ...));                                               \
+    KY_LIRE_MODE(Drapeaux)                                                                       \
+    return Ouvrir(AT_FDCWD, Chemin, Drapeaux, Mode, [&] { return Vrai(Chemin, Drapeaux, Mode); }); \
+  }                                                                                              \
+  int NomVerifie(const char* Chemin, int Drapeaux) {                                             \
+    KY_REEL(#NomVerifie, int (*)(const char*, int));                                             \
+    return Ouvrir(AT_FDCWD, Chemin, Drapeaux, 0, [&] { return Vrai(Chemin, Drapeaux); });        \
   }
-  return Ouvrir(AT_FDCWD, Chemin, Drapeaux, Mode, [&] { return Vrai(Chemin, Drapeaux, Mode); });
-}
-int __open_2(const char* Chemin, int Drapeaux) {
-  KY_REEL("__open_2", int (*)(const char*, int));
-  return Ouvrir(AT_FDCWD, Chemin, Drapeaux, 0, [&] { return Vrai(Chemin, Drapeaux); });
-}
-int __open64_2(const char* Chemin, int Drapeaux) {
-  KY_REEL("__open64_2", int (*)(const char*, int));
-  return Ouvrir(AT_FDCWD, Chemin, Drapeaux, 0, [&] { return Vrai(Chemin, Drapeaux); });
-}
-int openat(int Dossier, const char* Chemin, int Drapeaux, ...) {
-  KY_REEL("openat", int (*)(int, const char*, int, ...));
-  mode_t Mode = 0;
-  if (AvecMode(Drapeaux)) {
-    va_list L;
-    va_start(L, Drapeaux);
-    Mode = va_arg(L, mode_t);
-    va_end(L);
+#define KY_OUVRIR_DANS(Nom, NomVerifie)                                                                    \
+  int Nom(int Dossier, const char* Chemin, int Drapeaux, ...) {                                            \
+    KY_REEL(#Nom, int (*)(int, const char*, int, ...));                                                    \
+    KY_LIRE_MODE(Drapeaux)                                                                                 \
+    return Ouvrir(Dossier, Chemin, Drapeaux, Mode, [&] { return Vrai(Dossier, Chemin, Drapeaux, Mode); }); \
+  }                                                                                                        \
+  int NomVerifie(int Dossier, const char* Chemin, int Drapeaux) {                                          \
+    KY_REEL(#NomVerifie, int (*)(int, const char*, int));                                                  \
+    return Ouvrir(Dossier, Chemin, Drapeaux, 0, [&] { return Vrai(Dossier, Chemin, Drapeaux); });          \
   }
-  return Ouvrir(Dossier, Chemin, Drapeaux, Mode, [&] { return Vrai(Dossier, Chemin, Drapeaux, Mode); });
-}
-int openat64(int Dossier, const char* Chemin, int Drapeaux, ...) {
-  KY_REEL("openat64", int (*)(int, const char*, int, ...));
-  mode_t Mode = 0;
-  if (AvecMode(Drapeaux)) {
-    va_list L;
-    va_start(L, Drapeaux);
-    Mode = va_arg(L, mode_t);
-    va_end(L);
+#define KY_CREER(Nom)                                                                                  \
+  int Nom(const char* Chemin, mode_t Mode) {                                                           \
+    KY_REEL(#Nom, int (*)(const char*, mode_t));                                                       \
+    return Ouvrir(AT_FDCWD, Chemin, O_CREAT | O_WRONLY | O_TRUNC, Mode, [&] { return Vrai(Chemin, Mode); }); \
   }
-  return Ouvrir(Dossier, Chemin, Drapeaux, Mode, [&] { return Vrai(Dossier, Chemin, Drapeaux, Mode); });
-}
-int __openat_2(int Dossier, const char* Chemin, int Drapeaux) {
-  KY_REEL("__openat_2", int (*)(int, const char*, int));
-  return Ouvrir(Dossier, Chemin, Drapeaux, 0, [&] { return Vrai(Dossier, Chemin, Drapeaux); });
-}
-int __openat64_2(int Dossier, const char* Chemin, int Drapeaux) {
-  KY_REEL("__openat64_2", int (*)(int, const char*, int));
-  return Ouvrir(Dossier, Chemin, Drapeaux, 0, [&] { return Vrai(Dossier, Chemin, Drapeaux); });
-}
-int creat(const char* Chemin, mode_t Mode) {
-  KY_REEL("creat", int (*)(const char*, mode_t));
-  return Ouvrir(AT_FDCWD, Chemin, O_CREAT | O_WRONLY | O_TRUNC, Mode, [&] { return Vrai(Chemin, Mode); });
-}
-int creat64(const char* Chemin, mode_t Mode) {
-  KY_REEL("creat64", int (*)(const char*, mode_t));
-  return Ouvrir(AT_FDCWD, Chemin, O_CREAT | O_WRONLY | O_TRUNC, Mode, [&] { return Vrai(Chemin, Mode); });
-}
+KY_OUVRIR(open, __open_2)
+KY_OUVRIR(open64, __open64_2)
+KY_OUVRIR_DANS(openat, __openat_2)
+KY_OUVRIR_DANS(openat64, __openat64_2)
+KY_CREER(creat)
+KY_CREER(creat64)
 
 // glibc's temporary files open their name inside libc: seen by the name they return.
 #define KY_TEMPORAIRE(Nom, Signature, ...)                                                   \
