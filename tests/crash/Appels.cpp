@@ -655,24 +655,19 @@ int dup3(int Fd, int Nouveau, int Drapeaux) {
   KY_REEL("dup3", int (*)(int, int, int));
   return Dupliquer(Fd, Vrai(Fd, Nouveau, Drapeaux));
 }
-int fcntl(int Fd, int Commande, ...) {
-  KY_REEL("fcntl", int (*)(int, int, ...));
-  va_list L;
-  va_start(L, Commande);
-  void* Argument = va_arg(L, void*);
-  va_end(L);
-  const int r = Vrai(Fd, Commande, Argument);
-  return Commande == F_DUPFD || Commande == F_DUPFD_CLOEXEC ? Dupliquer(Fd, r) : r;
-}
-int fcntl64(int Fd, int Commande, ...) {
-  KY_REEL("fcntl64", int (*)(int, int, ...));
-  va_list L;
-  va_start(L, Commande);
-  void* Argument = va_arg(L, void*);
-  va_end(L);
-  const int r = Vrai(Fd, Commande, Argument);
-  return Commande == F_DUPFD || Commande == F_DUPFD_CLOEXEC ? Dupliquer(Fd, r) : r;
-}
+// fcntl under both its names: a duplicate it makes is followed as dup's are.
+#define KY_FCNTL(Nom)                                                                \
+  int Nom(int Fd, int Commande, ...) {                                               \
+    KY_REEL(#Nom, int (*)(int, int, ...));                                           \
+    va_list L;                                                                       \
+    va_start(L, Commande);                                                           \
+    void* Argument = va_arg(L, void*);                                               \
+    va_end(L);                                                                       \
+    const int r = Vrai(Fd, Commande, Argument);                                      \
+    return Commande == F_DUPFD || Commande == F_DUPFD_CLOEXEC ? Dupliquer(Fd, r) : r; \
+  }
+KY_FCNTL(fcntl)
+KY_FCNTL(fcntl64)
 
 #define KY_CHEMINS(Nom, Signature, Compte, Sorte, Dossier1, C1, Dossier2, C2, ...) \
   int Nom Signature {                                                             \
