@@ -10,6 +10,7 @@
 //   - the header's setting is at least the last value answered before the cut;
 //   - a copy the trace said made before the cut (and no newer copy asked since) opens, whole, with
 //     every change answered before it was asked.
+//   - then the daemon serves it (its own opening, the lock taken over) and stops cleanly.
 //
 // "Answered before the cut": the harness reads the clients' output as it comes and stamps each
 // answer line with CLOCK_MONOTONIC when it reads it; the recorder stamps each call with the same
@@ -150,6 +151,18 @@ class Power : public THarnais {
     return Notifications->Attendre("READY=1", Patience);
   }
   std::string Journal() const { return Dossier / "appels.journal"; }
+
+  // Whether the daemon serves the base a cut left (its own opening, with the lock taken over and the
+  // upgrades after loading) and stops cleanly. Run after the checks: it may change the base.
+  bool ServieParLeDemon(const std::string& Base) {
+    LancerDemon(Base);
+    const bool Pret = Notifications->Attendre("READY=1", Patience);
+    ProcessusServeur->Signaler(SIGTERM);
+    const int Statut = ProcessusServeur->Attendre(Patience);
+    if (Pret && Statut == 0) return true;
+    ADD_FAILURE() << "the daemon does not serve the base left (exit " << Statut << ")\n" << ProcessusServeur->Erreur();
+    return false;
+  }
 
   // A change of a row of Libres (taken out of it) or a new row.
   TypeChangement Nouveau(TypeLignes& Libres) {
@@ -528,6 +541,10 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
         }
         EXPECT_GE(Copie.Reglage, ReglageCopie) << "the copy's header setting";
       }
+    }
+    if (!ServieParLeDemon((Etats / "planning.SMP").string())) {
+      ++Bilan.NonOuvertes;
+      Garder(Depart, Rejeu, Choix, Coupure);
     }
   }
   fs::remove_all(Etats);
