@@ -98,9 +98,10 @@ crash-test: build
 
 # Power-loss trials (tests/crash/Power_test.cpp): the crash workload recorded by the LD_PRELOAD
 # recorder of the calls that change files, then POWER_CUTS states a power cut may leave replayed from
-# the log, each base opened and checked, in each sync policy of POWER_MODES (in 0 losses are counted,
-# never failed); each run prints its figures on a line starting with "power:", and those of an older
-# base converted, backed up and archived under the recorder on a line starting with "conversion:".
+# the log, each base opened and checked, then served by the daemon, in each sync policy of
+# POWER_MODES (in 0 losses are counted, never failed); each run prints its figures on a line starting
+# with "power:", and those of an older base converted, backed up and archived under the recorder on a
+# line starting with "conversion:".
 POWER_CUTS ?= 200
 POWER_MODES ?= 1 2 0
 power-test: build
