@@ -15,6 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/FluxFichier.h"
+
 namespace plateforme {
 
 namespace {
@@ -165,12 +167,7 @@ bool CreerDossiers(const std::string& Chemin) {
   // take the folder away with everything later written and flushed in it (a backup said made).
   for (auto Dossier = Manquants.rbegin(); Dossier != Manquants.rend(); ++Dossier) {
     if (::mkdir(Dossier->c_str(), 0777) != 0 && errno != EEXIST) return false;
-    const fs::path Parent = Dossier->has_parent_path() ? Dossier->parent_path() : fs::path(".");
-    const int Descripteur = ::open(Parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Descripteur >= 0) {
-      ::fsync(Descripteur);
-      ::close(Descripteur);
-    }
+    SynchroniserDossierDe(Dossier->string());
   }
   return fs::is_directory(Chemin, Erreur);
 }

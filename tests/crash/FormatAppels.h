@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Octets.h"
+
 namespace appels {
 
 inline constexpr char Signature[8] = {'K', 'Y', 'A', 'P', 'P', 'E', 'L', '1'};
@@ -37,6 +39,9 @@ enum class TypeSorte : uint16_t {
 
 inline constexpr uint16_t DrapeauDossier = 1;  // the fd synced or closed is a folder's
 
+// A record's fixed part: its size, kind, flags, pid, time, fd, spare, offset and length.
+inline constexpr size_t Fixe = 4 + 2 + 2 + 4 + 8 + 4 + 4 + 8 + 8;
+
 struct TypeAppel {
   TypeSorte Sorte{};
   uint16_t Drapeaux = 0;
@@ -49,65 +54,68 @@ struct TypeAppel {
 
 // The record's bytes, its size field first.
 inline std::string Coder(const TypeAppel& A) {
-  std::string S(4, '\0');
-  const auto Ajouter = [&S](const void* p, size_t n) { S.append(static_cast<const char*>(p), n); };
-  const uint16_t Sorte = static_cast<uint16_t>(A.Sorte);
-  const int32_t Reserve = 0;
-  Ajouter(&Sorte, 2);
-  Ajouter(&A.Drapeaux, 2);
-  Ajouter(&A.Pid, 4);
-  Ajouter(&A.Temps, 8);
-  Ajouter(&A.Fd, 4);
-  Ajouter(&Reserve, 4);
-  Ajouter(&A.Decalage, 8);
-  Ajouter(&A.Longueur, 8);
+  std::string S(Fixe, '\0');
+  uint8_t* w = reinterpret_cast<uint8_t*>(S.data()) + 4;
+  const auto Ecrire = [&w](auto Valeur) {
+    EcrireLE(w, Valeur);
+    w += sizeof Valeur;
+  };
+  Ecrire(static_cast<uint16_t>(A.Sorte));
+  Ecrire(A.Drapeaux);
+  Ecrire(A.Pid);
+  Ecrire(A.Temps);
+  Ecrire(A.Fd);
+  Ecrire(int32_t{0});
+  Ecrire(A.Decalage);
+  Ecrire(A.Longueur);
   for (const std::string* B : {&A.Chemin, &A.Chemin2, &A.Octets}) {
-    const uint32_t n = static_cast<uint32_t>(B->size());
-    Ajouter(&n, 4);
+    uint8_t n[4];
+    EcrireLE(n, static_cast<uint32_t>(B->size()));
+    S.append(reinterpret_cast<const char*>(n), 4);
     S += *B;
   }
-  const uint32_t Total = static_cast<uint32_t>(S.size());
-  std::memcpy(S.data(), &Total, 4);
+  EcrireLE(reinterpret_cast<uint8_t*>(S.data()), static_cast<uint32_t>(S.size()));
   return S;
 }
 
 // The records of a log; false (with what was read so far) when the log is cut or malformed: a
 // server killed while writing a record leaves its last one short, which is dropped.
 inline bool Decoder(const std::string& Journal, std::vector<TypeAppel>& Appels) {
-  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the log is read as the machine's order");
   Appels.clear();
   if (Journal.size() < sizeof Signature || std::memcmp(Journal.data(), Signature, sizeof Signature) != 0) return false;
-  constexpr size_t Fixe = 4 + 2 + 2 + 4 + 8 + 4 + 4 + 8 + 8;
   size_t p = sizeof Signature;
   while (p < Journal.size()) {
     const size_t Reste = Journal.size() - p;
-    uint32_t Total = 0;
     if (Reste < Fixe + 12) return false;
-    std::memcpy(&Total, Journal.data() + p, 4);
+    const uint8_t* r = reinterpret_cast<const uint8_t*>(Journal.data()) + p;
+    const uint32_t Total = LireLE<uint32_t>(r);
     if (Total < Fixe + 12 || Total > Reste) return false;
-    const char* r = Journal.data() + p + 4;
+    r += 4;
+    const auto Lire = [&r]<class T>(T& Valeur) {
+      Valeur = LireLE<T>(r);
+      r += sizeof(T);
+    };
     TypeAppel A;
     uint16_t Sorte = 0;
     int32_t Reserve = 0;
-    const auto Lire = [&r](void* v, size_t n) { std::memcpy(v, r, n); r += n; };
-    Lire(&Sorte, 2);
-    Lire(&A.Drapeaux, 2);
-    Lire(&A.Pid, 4);
-    Lire(&A.Temps, 8);
-    Lire(&A.Fd, 4);
-    Lire(&Reserve, 4);
-    Lire(&A.Decalage, 8);
-    Lire(&A.Longueur, 8);
+    Lire(Sorte);
+    Lire(A.Drapeaux);
+    Lire(A.Pid);
+    Lire(A.Temps);
+    Lire(A.Fd);
+    Lire(Reserve);
+    Lire(A.Decalage);
+    Lire(A.Longueur);
     A.Sorte = static_cast<TypeSorte>(Sorte);
     if (Sorte < 1 || Sorte > 14) return false;
     size_t Restant = Total - Fixe;
     for (std::string* B : {&A.Chemin, &A.Chemin2, &A.Octets}) {
-      uint32_t n = 0;
       if (Restant < 4) return false;
-      Lire(&n, 4);
+      const uint32_t n = LireLE<uint32_t>(r);
+      r += 4;
       Restant -= 4;
       if (n > Restant) return false;
-      B->assign(r, n);
+      B->assign(reinterpret_cast<const char*>(r), n);
       r += n;
       Restant -= n;
     }
