@@ -48,10 +48,11 @@
 #include "model/tables/FichiersBase.h"
 #include "model/tables/Ponderations.h"
 #include "platform/Reglages.h"
+#include "runtime/Octets.h"
 #include "runtime/ServiceNT.h"
 #include "runtime/TraceSimple.h"
-#include "tests/crash/Harnais.h"
 #include "tests/base/BaseOuverteEssai.h"
+#include "tests/crash/Harnais.h"
 #include "tests/platform/Environnement.h"
 #include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
@@ -80,10 +81,6 @@ constexpr int MaximumSitesHarnais = 16;
 constexpr size_t MinimumRepondusParEssai = 5;
 constexpr int DelaiApresReponse = 3;
 
-std::string LireCourte(const uint8_t* Champ, size_t Largeur) {
-  return std::string(reinterpret_cast<const char*>(Champ + 1), std::min<size_t>(Champ[0], Largeur));
-}
-uint32_t LireLE32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
 // The harness's own rows: weightings from this value up, sites of names with this prefix.
 constexpr uint32_t PremiereValeur = 1000000;
@@ -320,7 +317,7 @@ class Crash : public THarnais {
     if (Pon.size() % TailleLignePonderation != 0) ++Dechirees;
     for (size_t p = TailleLignePonderation; p + TailleLignePonderation <= Pon.size(); p += TailleLignePonderation) {
       const auto* Ligne = reinterpret_cast<const uint8_t*>(Pon.data() + p);
-      const uint32_t V = LireLE32(Ligne);
+      const uint32_t V = LireLE<uint32_t>(Ligne);
       if (!Entiere(Ligne, TailleLignePonderation) && V >= PremiereValeur && !Valeurs.count(std::to_string(V))) {
         ADD_FAILURE() << "torn weighting at " << p << ": " << V;
         ++Dechirees;
@@ -707,7 +704,7 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
           std::vector<uint8_t> Octets;
           for (size_t i = 0; i < 8; i += 2)
             Octets.push_back(static_cast<uint8_t>(std::strtoul(std::string(Reponse + i, 2).c_str(), nullptr, 16)));
-          C.SlotRepondu = LireLE32(Octets.data());
+          C.SlotRepondu = LireLE<uint32_t>(Octets.data());
         }
         if (Statut != 1) {
           ++Bilan.Refuses;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +50,10 @@ inline void AjouterLE(std::vector<uint8_t>& Octets, uint32_t Valeur) {
 inline void AjouterCourte(std::vector<uint8_t>& Octets, const std::string& Texte, size_t Largeur) {
   Octets.push_back(static_cast<uint8_t>(Texte.size()));
   for (size_t i = 0; i < Largeur; ++i) Octets.push_back(i < Texte.size() ? static_cast<uint8_t>(Texte[i]) : 0);
+}
+// The text of a short string field of Largeur characters (a length past it read as Largeur).
+inline std::string LireCourte(const uint8_t* Champ, size_t Largeur) {
+  return std::string(reinterpret_cast<const char*>(Champ + 1), std::min<size_t>(Champ[0], Largeur));
 }
 
 // A test folder set up for a daemon: its settings, traces and state folders, the write-through's sync

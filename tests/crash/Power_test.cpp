@@ -61,9 +61,9 @@
 #include "model/tables/ChampsDisque.h"
 #include "tests/base/BaseAncienneEssai.h"
 #include "tests/base/BaseOuverteEssai.h"
-#include "tests/model/AnciennesDispositions.h"
 #include "tests/crash/Harnais.h"
 #include "tests/crash/Rejeu.h"
+#include "tests/model/AnciennesDispositions.h"
 #include "tests/platform/Environnement.h"
 #include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
@@ -241,7 +241,7 @@ class Power : public THarnais {
     });
     Parcourir(CT_SIT, [&](void* T) {
       const auto* S = static_cast<const TypeSite*>(T);
-      const std::string Nom(reinterpret_cast<const char*>(S->Nom + 1), std::min<size_t>(S->Nom[0], LongueurNomSite));
+      const std::string Nom = LireCourte(S->Nom, LongueurNomSite);
       if (Nom.rfind(PrefixeSite, 0) == 0) Noter(Lignes.Sites, Nom, S->NumeroEnregistrement);
     });
     Lignes.Reglage = InstanceSites().ParametresSites().MaxChangementsProfesseurs;
