@@ -28,6 +28,7 @@
 #include "platform/Reglages.h"
 #include "runtime/Xi.h"
 #include "server/IdentifiantsServeur.h"
+#include "server/Installation.h"
 #include "server/ParametresServeur.h"
 #include "server/NotificationServeur.h"
 #include "users/DroitsUtilisateur.h"
@@ -125,12 +126,14 @@ TServiceNTVelto IdentiteServicePlanning(int32_t Numero, const std::string& NomPr
   return Service;
 }
 
-std::optional<std::string> UniteSystemdPlanning(std::string_view CheminProgramme, const std::string& Profil,
+std::optional<std::string> UniteSystemdPlanning(const std::string& Profil, const std::string& Controleur,
                                                 std::string_view FichierIdentifiants, std::string& Erreur) {
-  return ComposerUniteSystemd(IdentiteServicePlanning(0, Profil), CheminProgramme, Profil,
-                              FichierIdentifiants.empty() ? std::string_view(FichierIdentifiantsUniteParDefaut)
-                                                          : FichierIdentifiants,
-                              Erreur);
+  TypeUniteSystemd Unite;
+  Unite.Programme = CheminProgrammeInstalle(NomProgrammeServeur);
+  Unite.Profil = Profil;
+  Unite.Controleur = Controleur;
+  Unite.Identifiants = FichierIdentifiants.empty() ? FichierIdentifiantsUniteParDefaut : FichierIdentifiants;
+  return ComposerUniteSystemd(IdentiteServicePlanning(0, Profil), Unite, Erreur);
 }
 
 void TApplicationServeur::DefinirIdentiteService() {
