@@ -173,6 +173,10 @@ void TApplicationServeur::Initialiser() {
     throw EErreurUsage(TraduireCle(CLE("KyServeurServiceSansPlanning")));
 
   TRegistre Reglages(CleRegistreServeur);
+  // The trace is bounded before its first line: past the setting's size it is turned.
+  const int32_t TailleTracesKo =
+      Reglages.LireEntierUtilisateur(NomReglageTailleTraces, static_cast<int32_t>(TailleMaximaleTracesParDefaut / 1024));
+  DefinirTailleMaximaleTraces(TailleTracesKo < 0 ? TailleMaximaleTracesParDefaut : int64_t{TailleTracesKo} * 1024);
   FForm = std::make_unique<TFormServeurPrincipalNouveau>(*Boucle, Reglages.LireEntierUtilisateur("Traces", 0));
   FForm->ProfilALancer = Options.Profil;
   FForm->BaseImposee = Options.Base;

@@ -150,5 +150,9 @@ TApplicationCommuneVelto* ApplicationCommune();
 // The application object as the server; null when it is not one.
 TApplicationServeur* ApplicationServeur();
 
+// The size in kilobytes past which the trace file is turned (runtime/TraceSimple.h): an integer of
+// the server's key, 0 for never, the default (10 MB) when absent or below 0.
+inline constexpr char NomReglageTailleTraces[] = "Taille Maximale Traces Ko";
+
 // The settings key of the server ("Traces" and the sub-key "Connexion").
 inline constexpr char CleRegistreServeur[] = "SOFTWARE\\Veltoria\\Corvala\\Serveur";
