@@ -36,10 +36,13 @@ build-sanitize: deps build/sanitize/build.ninja
 
 # Installs the programs, their language files, the documentation and the systemd service's files
 # (cmake/KyInstallation.cmake) under PREFIX, staged under DESTDIR when given. The programs name their
-# installed place (the units they print), so the release build is configured with PREFIX first.
+# installed place (the units they print), so the release build is configured with PREFIX first, only
+# when it names another: an installation as root over a build made as oneself then writes nothing
+# into the build but what the installation itself leaves there.
 PREFIX ?= /usr/local
 install: deps build/release/build.ninja
-	@$(ETAPE) "configure build/release for $(PREFIX)" cmake -S . -B build/release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@grep -qx 'CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)' build/release/CMakeCache.txt || \
+	  $(ETAPE) "configure build/release for $(PREFIX)" cmake -S . -B build/release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	@$(call construire,build/release,kyserveur kycontroleur kyclient kybasedemo)
 	DESTDIR="$(DESTDIR)" $(ETAPE) "install $(DESTDIR)$(PREFIX)" cmake --install build/release
 
