@@ -10,7 +10,7 @@ construire = rm -f $(1)/ccache-stats.log; \
   $(ETAPE) "build $(1)$(if $(2), $(firstword $(2))$(if $(word 2,$(2)),...))" cmake --build $(1) -j $(JOBS) $(if $(2),--target $(2)) \
   && scripts/bilan-ccache $(1)
 
-.PHONY: test test-sanitize build build-sanitize fuzz crash-test power-test deps bench bench-xi bench-table bench-base bench-reseau bench-console run console clean golden captures
+.PHONY: test test-sanitize build build-sanitize install fuzz crash-test power-test deps bench bench-xi bench-table bench-base bench-reseau bench-console run console clean golden captures
 
 deps:
 	@scripts/install-deps
@@ -33,6 +33,18 @@ build: deps build/release/build.ninja
 
 build-sanitize: deps build/sanitize/build.ninja
 	@$(call construire,build/sanitize)
+
+# Installs the programs, their language files, the documentation and the systemd service's files
+# (cmake/KyInstallation.cmake) under PREFIX, staged under DESTDIR when given. The programs name their
+# installed place (the units they print), so the release build is configured with PREFIX first, only
+# when it names another: an installation as root over a build made as oneself then writes nothing
+# into the build but what the installation itself leaves there.
+PREFIX ?= /usr/local
+install: deps build/release/build.ninja
+	@grep -qx 'CMAKE_INSTALL_PREFIX:PATH=$(PREFIX)' build/release/CMakeCache.txt || \
+	  $(ETAPE) "configure build/release for $(PREFIX)" cmake -S . -B build/release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@$(call construire,build/release,kyserveur kycontroleur kyclient kybasedemo)
+	DESTDIR="$(DESTDIR)" $(ETAPE) "install $(DESTDIR)$(PREFIX)" cmake --install build/release
 
 # Every test has a time limit, so that a test that hangs fails instead of blocking CI; a test that
 # needs longer sets its own TIMEOUT property.

@@ -12,14 +12,13 @@
 // success clears the count. No password reaches a trace or a message. Main thread only.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 
 #include "ui/Fiche.h"
+#include "users/EchecsMotDePasse.h"
 
 class QLabel;
 class QLineEdit;
@@ -65,30 +64,7 @@ inline constexpr int32_t ConfirmationAdministrateur = 2;
 // or a user with the administrator flag. Each refusal is told.
 bool ConfirmerMotDePasseUtilisateur(int32_t NumeroProfil, int32_t Mode);
 
-// The failures in a row of each code for the run, and the delay they impose.
-class TEchecsMotDePasse {
- public:
-  using TypeHorloge = std::function<std::chrono::steady_clock::time_point()>;
-  static constexpr int64_t DelaiMaximalSecondes = 300;
-
-  // Seconds still to wait before the code may be checked, rounded up; 0 when it may.
-  int64_t SecondesRestantes(std::string_view Code) const;
-  void Echec(std::string_view Code);
-  void Succes(std::string_view Code);
-  int32_t Echecs(std::string_view Code) const;
-  // The clock (the steady clock when none); answers the previous one. For the tests.
-  TypeHorloge DefinirHorloge(TypeHorloge Horloge);
-  void Vider() { FEchecs.clear(); }
-
- private:
-  struct TypeEchecs {
-    int32_t Nombre = 0;
-    std::chrono::steady_clock::time_point Dernier;
-  };
-  std::chrono::steady_clock::time_point Maintenant() const;
-  std::map<std::string, TypeEchecs, std::less<>> FEchecs;
-  TypeHorloge FHorloge;
-};
+// The failures in a row of each code for the run (users/EchecsMotDePasse.h).
 TEchecsMotDePasse& EchecsMotDePasse();
 
 // Checks Code's password unless the code must still wait: then, with nothing checked, the message

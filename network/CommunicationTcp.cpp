@@ -819,6 +819,9 @@ void TCommunicationTcp::SignalerErreurSocket(TConnexionTcp* Connexion, TypeErreu
   const std::string Adresse = Connexion ? TexteIpDeSocket(Connexion->AdresseSocket) : AdresseDistante;
   if (Connexion && Evenement != TypeErreurEvenement::EE_Connexion) DeconnecterClient(*Connexion, 0);
   if (Evenement == TypeErreurEvenement::EE_Deconnexion) return;
+  // Once the program is asked to stop, its peers go too (a Ctrl-C reaches every program of the
+  // terminal): what that cuts is no network fault to report.
+  if (FBoucle.ArretDemande()) return;
   TypeDemandeMessage Demande;
   Demande.Texte = TexteErreurSocket(Evenement, Adresse);
   Demande.Genre = TypeGenreMessage::GM_Erreur;

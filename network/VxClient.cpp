@@ -248,6 +248,7 @@ void TVxClient::DefinirIdentifiants(int32_t Connexion, std::string_view Code, st
 bool TVxClient::Identifier(int32_t Connexion, std::string_view Code, std::string_view MotDePasse2,
                            std::string_view Login, std::string_view MotDePasse) {
   DefinirIdentifiants(Connexion, Code, MotDePasse2, Login, MotDePasse);
+  if (Connexion == ConnexionPropre()) FRefusMotDePasse = {};
   if (!LienActif()) return false;
   return FTcpClient->DemanderIdentification(FTcpClient->AdresseClient(Connexion), FCode, FLogin);
 }
@@ -326,6 +327,14 @@ bool TVxClient::TraiterRepondreAuthentification(int32_t IdentConnexion, const ui
     return true;
   }
   if (Statut == 3) {
+    // The controller's word on when it checks again: a figure past a day, or an answer too short to
+    // hold one, tells nothing.
+    FRefusMotDePasse = {};
+    if (Taille > static_cast<size_t>(OctetNonVerifieRefusAuthentification)) {
+      const int32_t Attente = LireLE<int32_t>(Donnees + DebutAttenteRefusAuthentification);
+      if (Attente > 0 && Attente <= AttenteRefusMaximaleS) FRefusMotDePasse.Attente = Attente;
+      FRefusMotDePasse.NonVerifie = Donnees[OctetNonVerifieRefusAuthentification] == 1;
+    }
     if (SurReponseLogin) SurReponseLogin(*this, ConnexionPropre(), 0, NonAutorise, MotDePasseIncorrect);
     return true;
   }

@@ -107,6 +107,15 @@ class TVxClient : public TVxClientServeur {
   TypeCrochetOrdreModifUtil CrochetAvantOrdreModifUtil;
   TypeCrochetOrdreModifUtil CrochetApresOrdreModifUtil;
 
+  // What the controller told of the link's last refused password (its authentication refused),
+  // emptied by each identification: the seconds before it checks this user's password again (0:
+  // at once, or nothing told), and whether this one was refused unchecked for coming too early.
+  struct TypeRefusMotDePasse {
+    int32_t Attente = 0;
+    bool NonVerifie = false;
+  };
+  const TypeRefusMotDePasse& RefusMotDePasse() const { return FRefusMotDePasse; }
+
   // --- Operations
   // The number the controller gave the link (0 until then).
   int32_t ConnexionPropre() const;
@@ -211,6 +220,7 @@ class TVxClient : public TVxClientServeur {
   std::string FLogin;
   TMotDePasse FMotDePasse;
   TMotDePasse FMotDePasse2;
+  TypeRefusMotDePasse FRefusMotDePasse;
   bool FFinProfils = false;
   std::set<int32_t> FProfilsRecus;
   std::shared_ptr<TVxClient*> FVivant;

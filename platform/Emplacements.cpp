@@ -157,7 +157,12 @@ void DefinirRepertoireDonnees(const std::string& Repertoire) {
 
 std::string RepertoireLangues() {
   const std::string Dossier = Variable("KY_LANGUES");
-  return Dossier.empty() ? RepertoireExecutable() : AvecSeparateurFinal(Dossier);
+  if (!Dossier.empty()) return AvecSeparateurFinal(Dossier);
+  const std::string& Executable = RepertoireExecutable();
+  const auto Tient = [](const std::string& D) { return ::access((D + "Config.lng").c_str(), R_OK) == 0; };
+  if (Tient(Executable)) return Executable;
+  const std::string Installe = Executable + "../share/kyserveur/";
+  return Tient(Installe) ? Installe : Executable;
 }
 
 }  // namespace plateforme

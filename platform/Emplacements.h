@@ -52,7 +52,9 @@ std::string RepertoireDonnees();
 void DefinirRepertoireDonnees(const std::string& Repertoire);
 
 // Folder of "Config.lng" and of the language modules, with its final separator: $KY_LANGUES, else
-// the executable's folder, where the program is installed with them.
+// the executable's folder when it holds "Config.lng" (a build), else "../share/kyserveur/" from the
+// executable's folder when that holds it (an installed program: bin/ beside share/), else the
+// executable's folder. Found from where the program is, never from where it was built.
 std::string RepertoireLangues();
 
 }  // namespace plateforme

@@ -49,6 +49,12 @@ inline constexpr int TailleReponseIdentification = 37 + TailleCorpsDefiIdentific
 // session key from 56.
 inline constexpr int TailleCorpsCleSession = TailleCleSession + 40;
 inline constexpr int TailleReponseAuthentification = 56 + TailleCorpsCleSession;
+// A refused authentication (status 3) tells when the controller checks the user's password again:
+// at 1 the seconds to wait (Int32; 0: at once), at 5 whether this password came too early and was
+// not checked (1) or was checked and is wrong (0). A peer reads a wait above a day as none told.
+inline constexpr int DebutAttenteRefusAuthentification = 1;
+inline constexpr int OctetNonVerifieRefusAuthentification = 5;
+inline constexpr int32_t AttenteRefusMaximaleS = 86400;
 // The bodies the client sends: 16 scatter positions, then 32 scattered + 16 random bytes.
 inline constexpr int TailleCorpsDemandeIdentification = 16 + 40;
 inline constexpr int TailleCorpsDemandeAuthentification = 48 + 40;

@@ -178,37 +178,44 @@ std::string NomFichierUnite(const TServiceNTVelto& Service) {
   return Nom + ".service";
 }
 
-std::optional<std::string> ComposerUniteSystemd(const TServiceNTVelto& Service, std::string_view CheminProgramme,
-                                                std::string_view Profil, std::string_view FichierIdentifiants,
+std::optional<std::string> ComposerUniteSystemd(const TServiceNTVelto& Service, const TypeUniteSystemd& Unite,
                                                 std::string& Erreur) {
-  if (ContientControle(Profil) || ContientControle(Service.Libelle) || ContientControle(Service.Description) ||
-      ContientControle(CheminProgramme) || ContientControle(FichierIdentifiants)) {
+  if (ContientControle(Unite.Profil) || ContientControle(Service.Libelle) || ContientControle(Service.Description) ||
+      ContientControle(Unite.Programme) || ContientControle(Unite.Identifiants) || ContientControle(Unite.Controleur)) {
     Erreur = "a control character cannot be written in a unit";
     return std::nullopt;
   }
-  if (CheminProgramme.empty() || CheminProgramme[0] != '/' || FichierIdentifiants.empty() ||
-      FichierIdentifiants[0] != '/') {
+  if (Unite.Programme.empty() || Unite.Programme[0] != '/' || Unite.Identifiants.empty() ||
+      Unite.Identifiants[0] != '/') {
     Erreur = "the program and the credentials file need absolute paths";
     return std::nullopt;
   }
-  // A daemon without its planning can only refuse to run.
-  if (Profil.empty()) {
-    Erreur = "a unit serves one planning: give its profile";
-    return std::nullopt;
-  }
+  // One unit a planning, or the template whose instance names it.
+  const bool Modele = Unite.Profil.empty();
   // A line ending with a backslash would continue on the next one.
   std::string Libelle = Service.Libelle;
   while (!Libelle.empty() && Libelle.back() == '\\') Libelle.pop_back();
-  std::string Texte = "# " + NomFichierUnite(Service) + "\n";
+  std::string Texte = "# " + (Modele ? std::string(NomFichierModeleUnite) : NomFichierUnite(Service)) + "\n";
   Texte += "[Unit]\n";
-  Texte += "Description=" + DoublerPourcent(Libelle) + "\n";
+  Texte += "Description=" + DoublerPourcent(Libelle) + (Modele ? " %I" : "") + "\n";
   Texte += "After=network-online.target\nWants=network-online.target\n\n";
   Texte += "[Service]\nType=notify\n";
-  Texte += "ExecStart=" + ArgumentUnite(CheminProgramme) + " --daemon --profil " + ArgumentUnite(Profil) + "\n";
+  // The controller is named, never searched: a service must reach the same one at every start.
+  const std::string Controleur = Modele ? "\"${" + std::string(VariableControleurUnite) + "}\""
+                                        : ArgumentUnite(Unite.Controleur.empty() ? ControleurUniteParDefaut
+                                                                                  : Unite.Controleur);
+  Texte += "ExecStart=" + ArgumentUnite(Unite.Programme) + " --daemon --profil " +
+           (Modele ? std::string("\"%I\"") : ArgumentUnite(Unite.Profil)) + " --controleur " + Controleur +
+           " --recherche-udp 0\n";
+  if (Modele) {
+    Texte += "Environment=" + std::string(VariableControleurUnite) + "=" +
+             DoublerPourcent(Unite.Controleur.empty() ? ControleurUniteParDefaut : Unite.Controleur) + "\n";
+    Texte += "EnvironmentFile=-" + std::string(FichierEnvironnementUnite) + "\n";
+  }
   // The settings, the state and the bases in the state folder, the traces in the logs folder: the
   // only places this unit can write.
   Texte += "Environment=KY_REGLAGES=%S/kyserveur KY_ETAT=%S/kyserveur KY_TRACES=%L/kyserveur\n";
-  Texte += "LoadCredential=" + std::string(NomIdentifiantsService) + ":" + DoublerPourcent(FichierIdentifiants) + "\n";
+  Texte += "LoadCredential=" + std::string(NomIdentifiantsService) + ":" + DoublerPourcent(Unite.Identifiants) + "\n";
   // A wrong command line, refused credentials or a configuration it cannot serve with will not mend
   // by starting again; a controller not reached in time may.
   Texte += "Restart=on-failure\nRestartSec=10\nRestartPreventExitStatus=64 77 78\n";

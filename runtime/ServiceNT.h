@@ -119,14 +119,30 @@ std::string ComposerIdentifiantsService(std::string_view Login, std::string_view
 // blank, the password is the rest, cut to 255 characters.
 TypeIdentifiantsService LireIdentifiantsService(std::string_view Texte);
 
-// The text of a systemd unit that runs the service: the program at CheminProgramme with
-// "--daemon --profil" Profil, as the system account "kyserveur", in the state, logs and
-// configuration folders "kyserveur" and with the hardening systemd offers a network daemon; its
-// controller credentials are loaded from FichierIdentifiants. The exit statuses of a fault that a
-// restart cannot mend (64, 77, 78) stop it; others restart it. Refused (nothing, Erreur says why)
-// when a text holds a control character, the paths are not absolute or no profile is given.
-std::optional<std::string> ComposerUniteSystemd(const TServiceNTVelto& Service, std::string_view CheminProgramme,
-                                                std::string_view Profil, std::string_view FichierIdentifiants,
+// What a systemd unit of the service names.
+struct TypeUniteSystemd {
+  std::string Programme;     // the program, an absolute path
+  std::string Profil;        // the planning served; empty: a template unit whose instance is the planning
+  std::string Controleur;    // ADDRESS[:PORT] of the controller (a template's default); empty: this machine's
+  std::string Identifiants;  // the controller credentials file, an absolute path
+};
+// The variable a template unit passes to --controleur, its default (this machine's controller) and
+// the file of the machine's configuration folder that may set it for every planning.
+inline constexpr char VariableControleurUnite[] = "KY_CONTROLEUR";
+inline constexpr char ControleurUniteParDefaut[] = "127.0.0.1:49300";
+inline constexpr char FichierEnvironnementUnite[] = "/etc/kyserveur/kyserveur.conf";
+// The file name of the template unit.
+inline constexpr char NomFichierModeleUnite[] = "kyserveur@.service";
+
+// The text of a systemd unit that runs the service, its file name on a first comment line: the
+// program with "--daemon --profil" and the planning (the instance name, "%I", for a template),
+// "--controleur" and the controller's address (for a template, its variable, whose default the
+// environment file may change) and "--recherche-udp 0", as the system account "kyserveur", in the state,
+// logs and configuration folders "kyserveur" and with the hardening systemd offers a network
+// daemon; its controller credentials are loaded from the credentials file. The exit statuses of a
+// fault that a restart cannot mend (64, 77, 78) stop it; others restart it. Refused (nothing, Erreur
+// says why) when a text holds a control character or the paths are not absolute.
+std::optional<std::string> ComposerUniteSystemd(const TServiceNTVelto& Service, const TypeUniteSystemd& Unite,
                                                 std::string& Erreur);
 // The file name of the unit: the service name in lower case, then ".service".
 std::string NomFichierUnite(const TServiceNTVelto& Service);

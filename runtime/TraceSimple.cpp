@@ -4,17 +4,31 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <mutex>
 #include <vector>
 
 #include "platform/Emplacements.h"
 #include "platform/FluxFichier.h"
+#include "platform/RotationFichier.h"
 #include "runtime/Unites.h"
 
 namespace {
 
 std::mutex VerrouTraces;
 std::vector<TTraceSimple*> Traces;  // every live trace
+
+// The rotation of each trace file the process writes, which keeps where its first line went.
+std::mutex VerrouRotations;
+std::atomic<int64_t> TailleMaximale{TailleMaximaleTracesParDefaut};
+std::map<std::string, plateforme::TRotationFichier> Rotations;
+
+void PreparerFichier(const std::string& Chemin, size_t Ajout) {
+  std::lock_guard Garde(VerrouRotations);
+  auto It = Rotations.try_emplace(Chemin, TailleMaximale.load(), TracesConservees).first;
+  It->second.DefinirTailleMaximale(TailleMaximale.load());
+  It->second.Preparer(Chemin, Ajout);
+}
 
 // Whether the last line of any trace of the process was lost. A lost line is said once on standard
 // error, not once per line; when lines are written again, the next loss is said again.
@@ -31,6 +45,10 @@ void SignalerEcriture(bool Ecrite, const std::string& Raison) {
 }
 
 }  // namespace
+
+void DefinirTailleMaximaleTraces(int64_t Octets) { TailleMaximale.store(Octets < 0 ? 0 : Octets); }
+
+int64_t TailleMaximaleTraces() { return TailleMaximale.load(); }
 
 std::string CheminTraceServeur() {
   return plateforme::RepertoireTraces() + NomFichierTraceServeur;
@@ -91,6 +109,7 @@ void TTraceSimple::Ecrire(std::string_view Message) {
   Ligne += Message;
   Ligne += "\r\n";
   std::string Raison;
+  PreparerFichier(FCheminFichier, Ligne.size());
   SignalerEcriture(plateforme::AjouterAuFichier(FCheminFichier, Ligne, Raison), Raison);
 }
 

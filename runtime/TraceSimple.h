@@ -9,6 +9,11 @@
 //
 // The server's own trace, "KyServeur.Trace", lives in the traces folder of
 // platform/Emplacements.h (not beside the executable, which a packaged program cannot write).
+//
+// A trace file never grows without bound: past a size (`DefinirTailleMaximaleTraces`, 10 MB by
+// default) it is turned into "<file>.1" and a new one begun, three old files kept, the one that
+// holds the process's first lines kept aside as "<file>.debut" when its turn to go comes
+// (platform/RotationFichier.h).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +21,13 @@
 #include <string_view>
 
 inline constexpr char NomFichierTraceServeur[] = "KyServeur.Trace";
+// The size past which every trace file of the process is turned, and the old files kept.
+inline constexpr int64_t TailleMaximaleTracesParDefaut = 10 * 1024 * 1024;
+inline constexpr int TracesConservees = 3;
+
+// Sets the size past which the trace files are turned (0: never), from the next line on.
+void DefinirTailleMaximaleTraces(int64_t Octets);
+int64_t TailleMaximaleTraces();
 
 // The traces folder + "KyServeur.Trace".
 std::string CheminTraceServeur();

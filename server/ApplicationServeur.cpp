@@ -28,6 +28,7 @@
 #include "platform/Reglages.h"
 #include "runtime/Xi.h"
 #include "server/IdentifiantsServeur.h"
+#include "server/Installation.h"
 #include "server/ParametresServeur.h"
 #include "server/NotificationServeur.h"
 #include "users/DroitsUtilisateur.h"
@@ -125,12 +126,14 @@ TServiceNTVelto IdentiteServicePlanning(int32_t Numero, const std::string& NomPr
   return Service;
 }
 
-std::optional<std::string> UniteSystemdPlanning(std::string_view CheminProgramme, const std::string& Profil,
+std::optional<std::string> UniteSystemdPlanning(const std::string& Profil, const std::string& Controleur,
                                                 std::string_view FichierIdentifiants, std::string& Erreur) {
-  return ComposerUniteSystemd(IdentiteServicePlanning(0, Profil), CheminProgramme, Profil,
-                              FichierIdentifiants.empty() ? std::string_view(FichierIdentifiantsUniteParDefaut)
-                                                          : FichierIdentifiants,
-                              Erreur);
+  TypeUniteSystemd Unite;
+  Unite.Programme = CheminProgrammeInstalle(NomProgrammeServeur);
+  Unite.Profil = Profil;
+  Unite.Controleur = Controleur;
+  Unite.Identifiants = FichierIdentifiants.empty() ? FichierIdentifiantsUniteParDefaut : FichierIdentifiants;
+  return ComposerUniteSystemd(IdentiteServicePlanning(0, Profil), Unite, Erreur);
 }
 
 void TApplicationServeur::DefinirIdentiteService() {
@@ -170,6 +173,10 @@ void TApplicationServeur::Initialiser() {
     throw EErreurUsage(TraduireCle(CLE("KyServeurServiceSansPlanning")));
 
   TRegistre Reglages(CleRegistreServeur);
+  // The trace is bounded before its first line: past the setting's size it is turned.
+  const int32_t TailleTracesKo =
+      Reglages.LireEntierUtilisateur(NomReglageTailleTraces, static_cast<int32_t>(TailleMaximaleTracesParDefaut / 1024));
+  DefinirTailleMaximaleTraces(TailleTracesKo < 0 ? TailleMaximaleTracesParDefaut : int64_t{TailleTracesKo} * 1024);
   FForm = std::make_unique<TFormServeurPrincipalNouveau>(*Boucle, Reglages.LireEntierUtilisateur("Traces", 0));
   FForm->ProfilALancer = Options.Profil;
   FForm->BaseImposee = Options.Base;

@@ -135,10 +135,13 @@ void DefinirRoutineProfilServi(TypeRoutineProfilServi Routine);
 // when known (not 0), else by "-" and its name; "Velto - Serveur KY50" followed by its name; the
 // description's text; the parameters: the name, quoted. Without a name, the generic service.
 TServiceNTVelto IdentiteServicePlanning(int32_t Numero, const std::string& NomProfil);
-// The systemd unit that serves the planning of Profil with the program at CheminProgramme, its
+// The systemd unit that serves the planning of Profil with the installed program
+// (server/Installation.h), reaching the controller at Controleur (its default when empty), its
 // credentials loaded from FichierIdentifiants (FichierIdentifiantsUniteParDefaut when empty): what
-// `kyserveur --unite-systemd --profil` prints. Nothing, with Erreur, when refused.
-std::optional<std::string> UniteSystemdPlanning(std::string_view CheminProgramme, const std::string& Profil,
+// `kyserveur --unite-systemd --profil` prints. Without a profile, the template unit
+// "kyserveur@.service", whose instance is the planning: what `make install` installs. Nothing, with
+// Erreur, when refused.
+std::optional<std::string> UniteSystemdPlanning(const std::string& Profil, const std::string& Controleur,
                                                 std::string_view FichierIdentifiants, std::string& Erreur);
 inline constexpr char FichierIdentifiantsUniteParDefaut[] = "/etc/kyserveur/identifiants";
 
@@ -146,6 +149,10 @@ inline constexpr char FichierIdentifiantsUniteParDefaut[] = "/etc/kyserveur/iden
 TApplicationCommuneVelto* ApplicationCommune();
 // The application object as the server; null when it is not one.
 TApplicationServeur* ApplicationServeur();
+
+// The size in kilobytes past which the trace file is turned (runtime/TraceSimple.h): an integer of
+// the server's key, 0 for never, the default (10 MB) when absent or below 0.
+inline constexpr char NomReglageTailleTraces[] = "Taille Maximale Traces Ko";
 
 // The settings key of the server ("Traces" and the sub-key "Connexion").
 inline constexpr char CleRegistreServeur[] = "SOFTWARE\\Veltoria\\Corvala\\Serveur";

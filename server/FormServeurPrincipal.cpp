@@ -272,6 +272,7 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
 
   C.SurActivationTcp = [this](TVxClientServeur&) { ChangerEtat(E::ControleurTrouve); };
   C.SurReceptionHostServeur = [this](TVxClient&, std::span<const uint8_t>) {
+    FAdresseRefuseeDite = false;
     if (FEtat == E::EnCoursDeConnexion || FEtat == E::ControleurTrouve || FEtat == E::ConnecteAuControleur)
       ChangerEtat(E::ConnexionPrete);
     return true;
@@ -280,10 +281,19 @@ TFormServeurPrincipalNouveau::TFormServeurPrincipalNouveau(plateforme::IBoucle& 
     TraiterReponseLogin(Etat, Raison);
   };
   C.SurDesactivationTcp = [this](TVxClientServeur&) { TraiterLienPerdu(); };
-  // A controller that refuses this server's address says why: the operator reads it, in words.
-  C.DeconnexionApplicatif = [](TVxClientServeur&, int32_t, TypeModeDeconnexionApplicatif Mode, TypeDateHeure Duree) {
-    if (const std::string Refus = TexteRefusAdresse(Mode, Duree); !Refus.empty())
-      EcrireJournalOperateur(TypePrioriteJournal::PJ_Erreur, "the controller refused this server: " + Refus);
+  // A controller that refuses this server's address says why: the operator reads it, in words, and
+  // the person at a console too, told apart from a wrong password.
+  C.DeconnexionApplicatif = [this](TVxClientServeur&, int32_t, TypeModeDeconnexionApplicatif Mode,
+                                   TypeDateHeure Duree) {
+    const std::string Refus = TexteRefusAdresse(Mode, Duree);
+    if (Refus.empty()) return;
+    EcrireJournalOperateur(TypePrioriteJournal::PJ_Erreur, "the controller refused this server: " + Refus);
+    // Said once a ban: each attempt to reconnect meanwhile is refused the same way.
+    if (FAffichage != &FSansFenetre && !FAdresseRefuseeDite) {
+      FAdresseRefuseeDite = true;
+      Message(FormaterCle("KyServeurPrincipalNouveauAdresseRefusee", Refus),
+              TraduireCle("KyServeurPrincipalNouveauEchecIdentification"));
+    }
   };
   SurLoginRefuse = [this] {
     EchecFatal(SortieLoginRefuse, FormaterTexte(TraduireCle(CLE("KyServeurPrincipalFatalLoginRefuse")), {Login}));
@@ -426,8 +436,9 @@ bool TFormServeurPrincipalNouveau::Etape() {
       Visible = true;
       C.Desactiver(MDA_Aucun, MasqueUdp | MasqueTcp);
       ChangerEtat(E::RechercheSuspendue);
-      // Nobody can type a login here: the one known (the credentials file's) stays known.
-      LoginConnu = !Login.empty();
+      // Nobody can type a login here: the one known (the credentials file's) stays known, unless the
+      // controller refused it, which is never sent again by itself.
+      LoginConnu = !Login.empty() && !FLoginRefuse;
       break;
     case E::DeconnecteDuControleur:
       Visible = true;
@@ -456,6 +467,7 @@ bool TFormServeurPrincipalNouveau::Etape() {
       C.DemanderProfilsServeurs();
       break;
     case E::LoginSaisi:
+      FLoginRefuse = false;
       ChangerEtat(E::EnCoursDeLogin);
       // The password never reaches a trace.
       Tracer("Login saisi : \"" + Login + "\" mdp : \"********\"");
@@ -549,13 +561,27 @@ void TFormServeurPrincipalNouveau::TraiterReponseLogin(uint8_t Etat, uint8_t Rai
     return;
   }
   const bool DejaLogue = Raison == UtilisateurDejaLogue || Raison == LoginDejaConnecte;
-  Message(TraduireCle(DejaLogue ? "KyServeurPrincipalNouveauLoginDejaLogue" : "KyServeurPrincipalNouveauLoginIncorrect"),
-          TraduireCle("KyServeurPrincipalNouveauEchecIdentification"));
+  // A wrong password counts against its user at the controller, which says when it checks the next
+  // one: the message tells it, and tells a password refused unchecked for coming too early.
+  const TVxClient::TypeRefusMotDePasse Refus = FClientControleur->RefusMotDePasse();
+  std::string Texte;
+  if (DejaLogue)
+    Texte = TraduireCle("KyServeurPrincipalNouveauLoginDejaLogue");
+  else if (Raison == MotDePasseIncorrect && Refus.Attente > 0)
+    Texte = FormaterTexte(TraduireCle(Refus.NonVerifie ? "KyServeurPrincipalNouveauMotDePasseNonVerifie"
+                                                       : "KyServeurPrincipalNouveauMotDePasseIncorrectAttente"),
+                          {static_cast<int64_t>(Refus.Attente)});
+  else
+    Texte = TraduireCle("KyServeurPrincipalNouveauLoginIncorrect");
+  Message(Texte, TraduireCle("KyServeurPrincipalNouveauEchecIdentification"));
   if (DejaLogue) {
     // Tried again after the pause rather than at once.
     ReprendreApresPause(FEtat, E::ConnexionPrete);
     return;
   }
+  // Sent again only when typed again (or read again from a file): never by itself, which would
+  // keep the user's delay, or a controller's ban, going.
+  FLoginRefuse = true;
   LoginConnu = false;
   if (ModeService)
     Message("Le Login ou le mot de passe enregistr\xE9s pour ce service sont erron\xE9s. Apr\xE8s login veuillez "

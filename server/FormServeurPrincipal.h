@@ -272,6 +272,10 @@ class TFormServeurPrincipalNouveau {
   // The last activation was refused by its handler (not by a port held elsewhere).
   bool FActivationRefusee = false;
   bool FLogueUneFois = false;
+  // The controller refused the login known: not sent again until given again.
+  bool FLoginRefuse = false;
+  // The controller's refusal of this server's address was told, and the link not made since.
+  bool FAdresseRefuseeDite = false;
   bool FEchecFatal = false;
   uint32_t FPauseReprise = PauseRepriseInitialeMs;
   TVxClient* FClientPrecedent = nullptr;

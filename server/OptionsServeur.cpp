@@ -184,10 +184,5 @@ std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::st
     Erreur = TexteConsole(CLE("KyserveurVerificationSeule"));
     return std::nullopt;
   }
-  // A unit without its planning would start a daemon that can only refuse to run.
-  if (Options.Commande == TypeCommandeServeur::CS_UniteSystemd && Options.Profil.empty()) {
-    Erreur = TexteConsole(CLE("KyserveurUniteSansProfil"));
-    return std::nullopt;
-  }
   return Options;
 }

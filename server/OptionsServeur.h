@@ -4,7 +4,7 @@
 //             [--recherche-udp 0|1] [--port-udp PORT] [--adresse-ecoute ADRESSE] [--reglages DOSSIER]
 //             [--traces DOSSIER] [--identifiants FICHIER] [--attente-controleur SECONDES]
 //             [--daemon | -svc | /svc | --console [--galerie DOSSIER]]
-//   kyserveur --unite-systemd --profil NOM [--identifiants FICHIER]
+//   kyserveur --unite-systemd [--profil NOM] [--controleur ADRESSE[:PORT]] [--identifiants FICHIER]
 //   kyserveur --ecrire-identifiants FICHIER     (login and password read from standard input)
 //   kyserveur --trace FICHIER                    (a trace file printed in UTF-8)
 //   kyserveur --verifier CHEMIN | --reparer CHEMIN (a base verified on a copy, or repaired)
@@ -21,6 +21,9 @@
 // is sought again without bound.
 // --console: the same server with its windows on the desktop in place of the operator log; a
 // person chooses the planning when none is named. Refused with --daemon, which nobody sits at.
+// --unite-systemd: the unit of the planning NOM, or without a profile the template unit whose
+// instance is the planning; either names the installed program and the controller (--controleur,
+// else this machine's).
 // --galerie: with --console only; SIGUSR1 then has the console picture each window of its gallery
 // into that folder (a daemon's SIGUSR1 stays a save of its base).
 // An option takes its value as the next argument or after "=". The one positional argument is
@@ -83,8 +86,8 @@ struct TypeOptionsServeur {
 };
 
 // The options of Arguments (without the program's path). Nothing, with Erreur saying why, when an
-// option is unknown, lacks its value or has a wrong one, a second positional argument is given, a
-// systemd unit is asked without its profile, --console comes with a service, --galerie without
+// option is unknown, lacks its value or has a wrong one, a second positional argument is given,
+// --console comes with a service, a systemd unit with a service, --galerie without
 // --console or with another command than serving, or --verifier or
 // --reparer comes twice, with --base, with another command, with a service or with --console.
 std::optional<TypeOptionsServeur> AnalyserOptionsServeur(std::span<const std::string> Arguments, std::string& Erreur);

@@ -12,7 +12,7 @@
 
 #include "objectdb/localisation/Traduction.h"
 #include "platform/FluxFichier.h"
-#include "platform/Processus.h"
+#include "network/VxClient.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Formatage.h"
 #include "server/ApplicationServeur.h"
@@ -90,7 +90,7 @@ void TFicheUniteSystemd::FormCreate() {
 
 bool TFicheUniteSystemd::Composer(const std::string& FichierIdentifiants) {
   std::string Erreur;
-  const auto Texte = UniteSystemdPlanning(FCheminProgramme, FProfil, FichierIdentifiants, Erreur);
+  const auto Texte = UniteSystemdPlanning(FProfil, FControleur, FichierIdentifiants, Erreur);
   if (!Texte) {
     AfficherErreur(Erreur);
     return false;
@@ -100,10 +100,10 @@ bool TFicheUniteSystemd::Composer(const std::string& FichierIdentifiants) {
   return true;
 }
 
-bool TFicheUniteSystemd::Charger(const std::string& Profil, const std::string& CheminProgramme,
+bool TFicheUniteSystemd::Charger(const std::string& Profil, const std::string& Controleur,
                                  const TypeIdentifiantsService& Identifiants) {
   FProfil = Profil;
-  FCheminProgramme = CheminProgramme;
+  FControleur = Controleur;
   FIdentifiants = Identifiants;
   DefinirTitre(FormaterTexte(TraduireCle("FicheUniteSystemdTitre"), {Profil}));
   FNomFichier = NomFichierUnite(IdentiteServicePlanning(0, Profil));
@@ -164,7 +164,10 @@ void AfficherUniteSystemd(TFormServeurPrincipalNouveau& Serveur) {
   if (GOuverte || !VerifierServicePossible(Serveur)) return;
   const std::string Profil = NomProfilServi();
   CreerFicheGeree(GFicheUniteSystemd);
-  if (GFicheUniteSystemd->Charger(Profil, plateforme::CheminExecutable(), {Serveur.Login, Serveur.MotDePasse})) {
+  // The controller this console reaches is the one the service will.
+  const TVxClient& Lien = Serveur.ClientControleur();
+  const std::string Controleur = Lien.AdresseIpServeur() + ":" + Lien.PortTcpServeur();
+  if (GFicheUniteSystemd->Charger(Profil, Controleur, {Serveur.Login, Serveur.MotDePasse})) {
     GOuverte = true;
     struct TFin {
       ~TFin() { GOuverte = false; }

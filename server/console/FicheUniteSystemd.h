@@ -1,5 +1,5 @@
 // The systemd unit of the served planning, read-only: its text (what `kyserveur --unite-systemd
-// --profil` prints for that profile), its file name, "Copier" to the clipboard and "Enregistrer..."
+// --profil` prints for that profile and the controller the console reaches), its file name, "Copier" to the clipboard and "Enregistrer..."
 // into a folder chosen, with, when asked, the credentials file of the controller login in use.
 //
 // The credentials are a secret: the window never shows the password, and writes their file (mode
@@ -39,10 +39,10 @@ class TFicheUniteSystemd : public TFiche {
   QPushButton* BtnEnregistrer;
   QPushButton* BtnFermer;
 
-  // The unit of the planning Profil run by the program at CheminProgramme, with the credentials
-  // file at its usual place; Identifiants are those Enregistrer may write. False, the refusal told,
-  // when no unit can be made for it.
-  bool Charger(const std::string& Profil, const std::string& CheminProgramme,
+  // The unit of the planning Profil run by the installed program, reaching the controller at
+  // Controleur (ADDRESS:PORT), with the credentials file at its usual place; Identifiants are those
+  // Enregistrer may write. False, the refusal told, when no unit can be made for it.
+  bool Charger(const std::string& Profil, const std::string& Controleur,
                const TypeIdentifiantsService& Identifiants);
   const std::string& TexteUnite() const { return FTexte; }
   const std::string& NomFichier() const { return FNomFichier; }
@@ -65,7 +65,7 @@ class TFicheUniteSystemd : public TFiche {
   bool Composer(const std::string& FichierIdentifiants);
 
   std::string FProfil;
-  std::string FCheminProgramme;
+  std::string FControleur;
   TypeIdentifiantsService FIdentifiants;
   std::string FTexte;
   std::string FNomFichier;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "runtime/Dialogues.h"
 #include "server/ApplicationServeur.h"
 #include "server/IdentifiantsServeur.h"
+#include "server/Installation.h"
 #include "server/OptionsServeur.h"
 #include "server/UnitesServer.h"
 #include "server/VerificationHorsService.h"
@@ -92,13 +94,25 @@ int EcrireIdentifiants(const TypeOptionsServeur& Options) {
 }
 
 int ImprimerUnite(const TypeOptionsServeur& Options) {
+  // The controller as the command line names it; an IPv6 address goes between brackets before a port.
+  std::string Controleur = Options.AdresseControleur;
+  if (!Controleur.empty() && Options.PortControleur) {
+    if (Controleur.find(':') != std::string::npos) Controleur = "[" + Controleur + "]";
+    Controleur += ":" + std::to_string(*Options.PortControleur);
+  }
   std::string Erreur;
-  const auto Unite = UniteSystemdPlanning(plateforme::CheminExecutable(), Options.Profil, Options.Identifiants, Erreur);
+  const auto Unite = UniteSystemdPlanning(Options.Profil, Controleur, Options.Identifiants, Erreur);
   if (!Unite) {
     std::cerr << "kyserveur: " << Erreur << "\n";
     return SortieUsage;
   }
   std::cout << VersTerminal(*Unite);
+  // A unit run from a build would be hidden from the service: it names the installed program.
+  const std::string Installe = CheminProgrammeInstalle(NomProgrammeServeur);
+  if (::access(Installe.c_str(), X_OK) != 0) {
+    TLangueConsole Langue;
+    std::cerr << "kyserveur: " << TexteConsole(CLE("KyserveurUniteProgrammeAbsent"), {Installe}) << "\n";
+  }
   return SortieNormale;
 }
 

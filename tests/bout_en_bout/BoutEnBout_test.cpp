@@ -111,8 +111,15 @@ TEST_F(BoutEnBout, UnClientRecoitLImageDeLaBase) {
   EXPECT_EQ(Octets, std::stoul(*Taille));
 }
 
+// The seconds a refused login's "attente" line tells, 0 when it has none.
+int AttenteDite(TProcessusEssai& Client) {
+  const auto Ligne = Client.AttendreLigne("attente ", 0);
+  return Ligne ? std::stoi(*Ligne) : 0;
+}
+
 // Each wrong password scores against the client's address (every client here comes from
-// 127.0.0.1): one alone does not bar it, the third one does, for a while.
+// 127.0.0.1): one alone does not bar it, the third one does, for a while. The right password after
+// the first waits the delay the controller tells, its user's.
 TEST_F(BoutEnBout, UnMauvaisMotDePasseEstRefuseEtLeTroisiemeEcarteLAdresse) {
   TypeCompte Faux = Modification;
   Faux.MotDePasse = "faux";
@@ -122,14 +129,52 @@ TEST_F(BoutEnBout, UnMauvaisMotDePasseEstRefuseEtLeTroisiemeEcarteLAdresse) {
     std::string Debut;  // of the output
   };
   const TypeEtape Etapes[] = {
-      {&Faux, 2, "login 6 3\n"},          {&Modification, 0, "login "}, {&Faux, 2, "login 6 3\n"},
-      {&Faux, 2, "login 6 3\n"},          {&Modification, 3, "deconnecte 5\n"},
+      {&Faux, 2, "login 6 3\nattente 1\n"}, {&Modification, 0, "login "}, {&Faux, 2, "login 6 3\n"},
+      {&Faux, 2, "login 6 3\n"},             {&Modification, 3, "deconnecte 5\n"},
   };
+  int Attente = 0;
   for (size_t i = 0; i < std::size(Etapes); ++i) {
     SCOPED_TRACE("client " + std::to_string(i + 1));
+    std::this_thread::sleep_for(std::chrono::seconds(Etapes[i].Compte == &Modification ? Attente : 0));
     auto Client = Lancer(*Etapes[i].Compte, {"utilisateurs"});
     EXPECT_EQ(Client->Attendre(Patience), Etapes[i].Sortie) << Client->Sortie() << Client->Erreur();
     EXPECT_EQ(Client->Sortie().substr(0, Etapes[i].Debut.size()), Etapes[i].Debut) << Client->Sortie();
+    Attente = AttenteDite(*Client);
+  }
+}
+
+// The same planning served by a server that privileges this machine's addresses, as `make run`
+// makes it: no address of its clients is ever barred.
+class BoutEnBoutBouclePrivilegiee : public TPlanningServiEssai {
+ protected:
+  BoutEnBoutBouclePrivilegiee() {
+    TexteSecurite =
+        "version 1.0;NiveauSecurite:3;BOOLEAN:GererParInterdiction:1;BOOLEAN:FiltrageDesApplications:0;"
+        "IP:127.0.0.1:127.255.255.255:ParametreSecuriteClientServeur_AdressePrivilegiee:;";
+  }
+};
+
+// One, three and ten wrong passwords in a row through a client of the server, then the right one
+// once the controller checks again: each refusal tells when the user's next password is checked,
+// and the right one then logs in. The wrong passwords delay their user only: the server, and the
+// controller behind it, bar nobody.
+TEST_F(BoutEnBoutBouclePrivilegiee, DesMauvaisMotsDePasseNeRetardentQueLeurUtilisateur) {
+  TypeCompte Faux = Modification;
+  Faux.MotDePasse = "faux";
+  for (const int NombreFaux : {1, 3, 10}) {
+    SCOPED_TRACE(NombreFaux);
+    int Attente = 0;
+    for (int n = 1; n <= NombreFaux; ++n) {
+      auto Client = Lancer(Faux, {"profils"});
+      EXPECT_EQ(Client->Attendre(Patience), 2) << Client->Sortie() << Client->Erreur();
+      EXPECT_EQ(Client->Sortie().substr(0, 10), "login 6 3\n") << Client->Sortie();
+      Attente = AttenteDite(*Client);
+      EXPECT_GT(Attente, 0) << Client->Sortie();
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(Attente));
+    auto Bon = Lancer(Modification, {"profils"});
+    EXPECT_EQ(Bon->Attendre(Patience), 0) << Bon->Sortie() << Bon->Erreur();
+    EXPECT_NE(Bon->Sortie().find("\nprofil 1 "), std::string::npos) << Bon->Sortie();
   }
 }
 

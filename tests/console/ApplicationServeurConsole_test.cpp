@@ -5,6 +5,7 @@
 #include "server/console/ApplicationServeurConsole.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -18,9 +19,11 @@
 #include "network/VxServeurDonnees.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/Dialogues.h"
+#include "runtime/Formatage.h"
 #include "runtime/Registre.h"
 #include "server/ApplicationServeur.h"
 #include "server/ParametresServeur.h"
+#include "network/MessagesTcp.h"
 #include "network/VxClient.h"
 #include "server/FicheGlobales.h"
 #include "server/FormServeurPrincipal.h"
@@ -249,6 +252,77 @@ TEST_F(ApplicationServeurConsole, LeLoginSaisiALaConsoleUnRefusEstDitEtRedemande
   EXPECT_EQ(FicheGlobalesConsole(), FGlobalesAvant);
   EXPECT_EQ(FichePrincipale(), nullptr);
   EXPECT_EQ(QApplication::quitOnLastWindowClosed(), FQuitterAvant);
+}
+
+// One, three and ten wrong passwords typed at the console, then the right one once the controller
+// checks again: each refusal says it was a wrong password and when the next one is checked, or one
+// typed too early, never that the address is barred; the link stays up, nothing is sent again by
+// itself, and the right one logs in.
+TEST_F(ApplicationServeurConsole, DesMauvaisMotsDePasseNArretentQueLUtilisateurLeTempsDit) {
+  const std::string AdresseRefusee = TraduireCle("KyServeurPrincipalNouveauAdresseRefusee");
+  for (const int Faux : {1, 3, 10}) {
+    SCOPED_TRACE(Faux);
+    Lancer({});
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(JusquaEtat(E::EnCoursDeSaisieDuLogin)) << NomEtat(Serveur->Etat());
+    bool LienPerdu = false;
+    const auto Observer = [&] { LienPerdu |= !Serveur->ClientControleur().TcpActif(); };
+    int32_t Attente = 0;
+    for (int n = 1; n <= Faux; ++n) {
+      const size_t Avant = LignesMessages().size();
+      Saisir("INV", CompteServeur.Login, "faux");
+      // Told, and the login window waits for the next one.
+      ASSERT_TRUE(Jusqua(
+          [&] {
+            return LignesMessages().size() > Avant && Serveur->Etat() == E::EnCoursDeSaisieDuLogin && LoginVisible();
+          },
+          Observer))
+          << NomEtat(Serveur->Etat());
+      const TVxClient::TypeRefusMotDePasse Refus = Serveur->ClientControleur().RefusMotDePasse();
+      ASSERT_GT(Refus.Attente, 0) << n;
+      EXPECT_TRUE(n > 1 || !Refus.NonVerifie) << "the first one is checked";
+      EXPECT_EQ(LignesMessages().back(),
+                FormaterTexte(TraduireCle(Refus.NonVerifie ? "KyServeurPrincipalNouveauMotDePasseNonVerifie"
+                                                           : "KyServeurPrincipalNouveauMotDePasseIncorrectAttente"),
+                              {static_cast<int64_t>(Refus.Attente)}));
+      Attente = Refus.Attente;
+    }
+    // The delay last told, counted from now: the controller checks again by then.
+    plateforme::BoucleCourante()->PomperEtAttendre([] { return false; }, static_cast<uint32_t>(Attente) * 1000);
+    Saisir("INV", CompteServeur.Login, CompteServeur.MotDePasse);
+    ASSERT_TRUE(Jusqua([&] { return Serveur->Etat() == E::EnCoursDeSelectionDePlanning; }, Observer))
+        << NomEtat(Serveur->Etat()) << testing::PrintToString(LignesMessages());
+    EXPECT_FALSE(LienPerdu);
+    for (const std::string& Ligne : LignesMessages())
+      EXPECT_EQ(Ligne.find(AdresseRefusee.substr(0, 30)), std::string::npos) << Ligne;
+    Terminer();
+    LignesMessages().clear();
+  }
+}
+
+// A controller that does not trust this server's address scores its console's wrong password
+// against it and bars it (the stand-in controller, for 59 s): the console tells the wrong password,
+// then, as its link's next message meets the ban, that the address is refused and for how long, once.
+TEST_F(ApplicationServeurConsole, UneAdresseEcarteeParLeControleurEstDiteAvecSaDuree) {
+  ArreterControleur();
+  ArgumentsControleur = {"--serveurs", "192.0.2.1"};
+  DemarrerControleur();
+  Lancer({});
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(JusquaEtat(E::EnCoursDeSaisieDuLogin)) << NomEtat(Serveur->Etat());
+  Saisir("INV", CompteServeur.Login, "faux");
+  const std::string Refus = FormaterTexte(TraduireCle("KyServeurPrincipalNouveauAdresseRefusee"),
+                                          {TexteRefusAdresse(MDA_AdresseIpBlacklistee, 59.0 / 86400.0)});
+  ASSERT_TRUE(Jusqua([&] { return !LignesMessages().empty() && LignesMessages().back() == Refus; }))
+      << NomEtat(Serveur->Etat()) << testing::PrintToString(LignesMessages());
+  EXPECT_EQ(LignesMessages().front(),
+            FormaterTexte(TraduireCle("KyServeurPrincipalNouveauMotDePasseIncorrectAttente"), {int64_t{1}}));
+  // The attempts to reconnect meanwhile are refused too, and not told again.
+  ASSERT_TRUE(JusquaEtat(E::RechercheSuspendue));
+  bool Reparti = false;
+  ASSERT_TRUE(Jusqua([&] { return Reparti && Serveur->Etat() == E::RechercheSuspendue; },
+                     [&] { Reparti |= Serveur->Etat() != E::RechercheSuspendue; }));
+  EXPECT_EQ(std::count(LignesMessages().begin(), LignesMessages().end(), Refus), 1);
 }
 
 TEST_F(ApplicationServeurConsole, AnnulerSuspendLaRecherche) {

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "network/VxClient.h"
 #include "network/VxServeurDonnees.h"
 #include "objectdb/localisation/Traduction.h"
-#include "platform/Processus.h"
 #include "runtime/Formatage.h"
 #include "server/ApplicationServeur.h"
 #include "server/FormServeurPrincipal.h"
@@ -60,10 +60,6 @@ std::string UniteImprimee(const std::string& Identifiants = "") {
   return Programme.Sortie();
 }
 
-std::string CheminServeur() {
-  return std::filesystem::canonical(KY_PROGRAMME_SERVEUR).string();
-}
-
 // Every text the window shows.
 std::string TextesMontres(TFicheUniteSystemd& F) {
   std::string Tout = F.Titre() + "\n";
@@ -85,7 +81,7 @@ class FicheUniteSystemd : public testing::Test {
     ASSERT_TRUE(AjouterProfilServeur(P));
     NumeroProfilCourant = 7;
     Fiche = TFiche::Creer<TFicheUniteSystemd>();
-    ASSERT_TRUE(Fiche->Charger(NomProfilServi(), CheminServeur(), {"admin", MotDePasse}));
+    ASSERT_TRUE(Fiche->Charger(NomProfilServi(), "127.0.0.1:49300", {"admin", MotDePasse}));
     ::chmod(Arbre.Chemin().c_str(), 0700);
   }
   void TearDown() override {
@@ -139,7 +135,10 @@ TEST_F(FicheUniteSystemd, LItemDuMenuLOuvrePourLePlanningServi) {
   ASSERT_TRUE(Item->isVisible() && Item->isEnabled());
   Item->trigger();
   std::string Erreur;
-  EXPECT_EQ(Texte, UniteSystemdPlanning(plateforme::CheminExecutable(), Profil, "", Erreur).value_or("?"));
+  // The controller the console reaches.
+  const TVxClient& Lien = Fenetre->Serveur().ClientControleur();
+  EXPECT_EQ(Texte, UniteSystemdPlanning(Profil, Lien.AdresseIpServeur() + ":" + Lien.PortTcpServeur(), "", Erreur)
+                       .value_or("?"));
   EXPECT_EQ(Montre.find(MotDePasse), std::string::npos);
   EXPECT_EQ(::FicheUniteSystemd(), nullptr);
   Fenetre->Detruire();

@@ -563,6 +563,15 @@ TEST_F(CommunicationTcp, SocketErrorsAreReportedWithoutWaiting) {
   // A disconnection error: no box.
   A.SignalerErreurSocket(nullptr, TypeErreurEvenement::EE_Deconnexion, 10053);
   EXPECT_EQ(GLignesDialogues.size(), 1u);
+  {
+    // Once a stop is asked (a Ctrl-C stops the peers too), what it cuts is stored, never reported.
+    plateforme::TBoucleFactice Arret;
+    TEssaiTcp C{Arret};
+    Arret.DemanderArret();
+    C.SignalerErreurSocket(nullptr, TypeErreurEvenement::EE_Lecture, 10054);
+    EXPECT_EQ(C.CodeErreur(), 10054);
+    EXPECT_EQ(GLignesDialogues.size(), 1u);
+  }
   // With a handler: it decides.
   int Appels = 0;
   A.SurErreurSocket = [&](TCommunicationTcp&, TConnexionTcp*, TypeErreurEvenement, int32_t& Code) {

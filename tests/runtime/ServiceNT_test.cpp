@@ -116,30 +116,62 @@ TEST(ServiceNT, UniteRefuseCeQuElleNePeutEcrire) {
   Service.Nom = "SERVEURKY50Service";
   Service.Libelle = "Velto - Serveur KY50 100%";
   std::string Erreur;
-  const auto Unite = ComposerUniteSystemd(Service, "/usr/bin/kyserveur", "P", "/etc/kyserveur/id", Erreur);
+  const auto Unite = ComposerUniteSystemd(Service, {"/usr/bin/kyserveur", "P", "10.0.0.1:49300", "/etc/kyserveur/id"}, Erreur);
   ASSERT_TRUE(Unite.has_value()) << Erreur;
   EXPECT_NE(Unite->find("Description=Velto - Serveur KY50 100%%\n"), std::string::npos);
-  EXPECT_NE(Unite->find("ExecStart=\"/usr/bin/kyserveur\" --daemon --profil \"P\"\n"), std::string::npos);
+  EXPECT_NE(Unite->find("ExecStart=\"/usr/bin/kyserveur\" --daemon --profil \"P\" --controleur \"10.0.0.1:49300\" "
+                        "--recherche-udp 0\n"),
+            std::string::npos)
+      << *Unite;
   EXPECT_NE(Unite->find("LoadCredential=kyserveur-identifiants:/etc/kyserveur/id\n"), std::string::npos);
   EXPECT_NE(Unite->find("RestartPreventExitStatus=64 77 78\n"), std::string::npos);
+  EXPECT_EQ(Unite->find("EnvironmentFile="), std::string::npos) << "a planning's unit names its controller itself";
 
   const struct {
     const char* Profil;
     const char* Programme;
     const char* Identifiants;
+    const char* Controleur;
   } Refus[] = {
-      {"a\nb", "/usr/bin/kyserveur", "/etc/id"},
-      {"a\x7f", "/usr/bin/kyserveur", "/etc/id"},
-      {"P", "kyserveur", "/etc/id"},
-      {"P", "/usr/bin/kyserveur", "id"},
-      {"P", "/usr/bin/kyserveur", "/etc/i\td"},
-      {"", "/usr/bin/kyserveur", "/etc/id"},
+      {"a\nb", "/usr/bin/kyserveur", "/etc/id", ""},
+      {"a\x7f", "/usr/bin/kyserveur", "/etc/id", ""},
+      {"P", "kyserveur", "/etc/id", ""},
+      {"P", "/usr/bin/kyserveur", "id", ""},
+      {"P", "/usr/bin/kyserveur", "/etc/i\td", ""},
+      {"P", "/usr/bin/kyserveur", "/etc/id", "ctl\n:1"},
+      {"", "", "/etc/id", ""},
   };
   for (const auto& R : Refus) {
     Erreur.clear();
-    EXPECT_FALSE(ComposerUniteSystemd(Service, R.Programme, R.Profil, R.Identifiants, Erreur).has_value()) << R.Profil;
+    EXPECT_FALSE(ComposerUniteSystemd(Service, {R.Programme, R.Profil, R.Controleur, R.Identifiants}, Erreur).has_value())
+        << R.Profil;
     EXPECT_FALSE(Erreur.empty());
   }
+}
+
+// Without a profile, the template unit: its instance is the planning, its controller the variable
+// that the environment file may set, the rest as a planning's unit.
+TEST(ServiceNT, LeModeleAPourInstanceLePlanning) {
+  TServiceNTVelto Service;
+  Service.Nom = "SERVEURKY50Service";
+  Service.Libelle = "Velto - Serveur KY50";
+  std::string Erreur;
+  const auto Modele = ComposerUniteSystemd(Service, {"/usr/local/bin/kyserveur", "", "", "/etc/kyserveur/id"}, Erreur);
+  ASSERT_TRUE(Modele.has_value()) << Erreur;
+  EXPECT_EQ(Modele->rfind("# kyserveur@.service\n", 0), 0u) << *Modele;
+  for (const char* Ligne : {"Description=Velto - Serveur KY50 %I\n",
+                            "ExecStart=\"/usr/local/bin/kyserveur\" --daemon --profil \"%I\" --controleur "
+                            "\"${KY_CONTROLEUR}\" --recherche-udp 0\n",
+                            "Environment=KY_CONTROLEUR=127.0.0.1:49300\n", "EnvironmentFile=-/etc/kyserveur/kyserveur.conf\n"})
+    EXPECT_NE(Modele->find(Ligne), std::string::npos) << Ligne << *Modele;
+  // Past the lines that name the planning and the controller, the same unit as a planning's.
+  const auto Planning = ComposerUniteSystemd(Service, {"/usr/local/bin/kyserveur", "P", "", "/etc/kyserveur/id"}, Erreur);
+  ASSERT_TRUE(Planning.has_value()) << Erreur;
+  const auto Suite = [](const std::string& Texte) { return Texte.substr(Texte.find("Environment=KY_REGLAGES")); };
+  EXPECT_EQ(Suite(*Modele), Suite(*Planning));
+  const auto Controle = ComposerUniteSystemd(Service, {"/usr/local/bin/kyserveur", "", "10.0.0.1:9", "/etc/kyserveur/id"}, Erreur);
+  ASSERT_TRUE(Controle.has_value()) << Erreur;
+  EXPECT_NE(Controle->find("Environment=KY_CONTROLEUR=10.0.0.1:9\n"), std::string::npos) << *Controle;
 }
 
 }  // namespace

@@ -11,12 +11,14 @@
 #include <csignal>
 
 #include <ctime>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/Emplacements.h"
 #include "platform/FluxFichier.h"
+#include "platform/RotationFichier.h"
 #include "tests/platform/DossierTemporaire.h"
 
 namespace {
@@ -164,6 +166,27 @@ TEST_F(Trace, UneLigneEstEcriteEntiereOuPasDuTout) {
   ASSERT_EQ(waitpid(Enfant, &Etat, 0), Enfant);
   EXPECT_TRUE(WIFEXITED(Etat) && WEXITSTATUS(Etat) == 0);
   EXPECT_EQ(Lignes(Fichier), (TLignes{"ancien"}));
+}
+
+// A trace past the size set is turned: its files stay within it, its first line ("Création de la
+// trace") is kept, and the size set goes back as found.
+TEST_F(Trace, UneTraceTropGrandeTourneEtGardeSaPremiereLigne) {
+  const int64_t Avant = TailleMaximaleTraces();
+  DefinirTailleMaximaleTraces(1024);
+  auto* Trace = new TTraceSimple("TraceEvents", Fichier, true, 1, true);
+  Trace->Activer(1);
+  for (int n = 0; n < 400; ++n) Trace->Tracer("ligne " + std::to_string(n), 1);
+  delete Trace;
+  DefinirTailleMaximaleTraces(Avant);
+  for (const std::string& F : {Fichier, plateforme::FichierTourne(Fichier, 1), plateforme::FichierTourne(Fichier, 3),
+                               plateforme::FichierDebutConserve(Fichier)}) {
+    ASSERT_TRUE(std::filesystem::exists(F)) << F;
+    EXPECT_LE(std::filesystem::file_size(F), 1024u) << F;
+  }
+  EXPECT_FALSE(std::filesystem::exists(plateforme::FichierTourne(Fichier, 4)));
+  EXPECT_NE(Lignes(plateforme::FichierDebutConserve(Fichier)).front().find("Cr\xE9" "ation de la trace ..."),
+            std::string::npos);
+  EXPECT_NE(Lignes(Fichier).back().find("Trace d\xE9" "sactiv\xE9" "e."), std::string::npos);
 }
 
 TEST_F(Trace, LUniteLibereLesTracesRestantes) {

@@ -4,7 +4,9 @@
 // every profile change.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "network/CommunicationTcpClient.h"
@@ -48,6 +50,13 @@ class TControleurEssai {
     Serveur.Reponses[CM_DEMANDER_AUTHENTIFICATION] = [this, CleReponse](TServeurTcpEssai& C,
                                                                        const TServeurTcpEssai::TypeRecu& R) {
       Octets Reponse(TailleReponseAuthentification, 0);
+      if (RefusMotDePasse) {
+        Reponse[0] = 3;
+        EcrireLE<int32_t>(Reponse.data() + DebutAttenteRefusAuthentification, RefusMotDePasse->first);
+        Reponse[OctetNonVerifieRefusAuthentification] = RefusMotDePasse->second ? 1 : 0;
+        C.Envoyer(R.Connexion, CM_REPONDRE_AUTHENTIFICATION, Reponse);
+        return;
+      }
       std::copy(Cle.begin(), Cle.end(), Reponse.begin() + 33);
       const Octets Corps = ChiffrerEssai(CleReponse, Cle);
       EcrireLE<int32_t>(Reponse.data() + 52, static_cast<int32_t>(Corps.size()));
@@ -76,6 +85,9 @@ class TControleurEssai {
   std::vector<TypeProfilServeur> Profils;
   // Not 0: the identification is refused with that status (a TypeResultatReponseLogin).
   uint8_t Refus = 0;
+  // Set: every authentication is refused (status 3), telling that wait in seconds and whether the
+  // password was left unchecked.
+  std::optional<std::pair<int32_t, bool>> RefusMotDePasse;
   // The profile changes received, in order.
   std::vector<Octets> Modifies;
 

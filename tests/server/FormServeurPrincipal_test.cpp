@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -35,6 +36,7 @@
 #include "platform/BoucleFactice.h"
 #include "runtime/Dialogues.h"
 #include "runtime/ErreurConversion.h"
+#include "runtime/Formatage.h"
 #include "runtime/JournalOperateur.h"
 #include "runtime/Xi.h"
 #include "server/ConsoleServeur.h"
@@ -436,6 +438,54 @@ TEST_F(FormServeurPrincipal, UnLoginRefuseTermineLeProgramme) {
   EXPECT_EQ(Form->Etat(), E::EnCoursDeSaisieDuLogin);
   ASSERT_EQ(Dialogues.Textes.size(), 2u);
   EXPECT_NE(Dialogues.Textes[1].find("service"), std::string::npos);
+}
+
+// At a console (its SurLoginRefuse emptied) a refused login is told as the controller refused it: a
+// wrong password with the delay before the next one is checked, one left unchecked, or no such user.
+// It is never sent again by itself: not when the link is lost and made again either, which would
+// keep the user's delay (or a ban) going; only a login given again goes.
+TEST_F(FormServeurPrincipal, UnLoginRefuseALaConsoleEstDitEtJamaisRenvoyeDeLuiMeme) {
+  Controler();
+  Form->SurLoginRefuse = nullptr;
+  const struct {
+    std::optional<std::pair<int32_t, bool>> RefusMotDePasse;
+    uint8_t RefusIdentification;
+    const char* Cle;
+  } Cas[] = {
+      {std::make_pair(4, false), 0, "KyServeurPrincipalNouveauMotDePasseIncorrectAttente"},
+      {std::make_pair(3, true), 0, "KyServeurPrincipalNouveauMotDePasseNonVerifie"},
+      {std::nullopt, LoginInconnu, "KyServeurPrincipalNouveauLoginIncorrect"},
+  };
+  size_t Identifications = 0;
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Cle);
+    Controleur->RefusMotDePasse = C.RefusMotDePasse;
+    Controleur->Refus = C.RefusIdentification;
+    // Typed at the login window: the first one known from the start.
+    if (Identifications > 0) {
+      Form->MotDePasse = "secret";
+      Form->ChangerEtat(E::LoginSaisi);
+    }
+    const size_t Textes = Dialogues.Textes.size();
+    ASSERT_TRUE(Jusqua([&] { return Dialogues.Textes.size() > Textes && Form->Etat() == E::EnCoursDeSaisieDuLogin; }));
+    ++Identifications;
+    std::string Attendu = TraduireCle(C.Cle);
+    if (C.RefusMotDePasse) Attendu = FormaterTexte(Attendu, {static_cast<int64_t>(C.RefusMotDePasse->first)});
+    EXPECT_EQ(Dialogues.Textes.back(), Attendu);
+    EXPECT_FALSE(Form->LoginConnu);
+    EXPECT_TRUE(Form->MotDePasse.empty()) << "the refused password is kept nowhere";
+  }
+  EXPECT_EQ(Controleur->Serveur.Nombre(CM_DEMANDER_IDENTIFICATION), Identifications);
+
+  // The link lost and made again after the pause: the login window waits, nothing is sent.
+  Controleur->Serveur.Couper(1);
+  ASSERT_TRUE(JusquaEtat(E::RechercheSuspendue));
+  Boucle.Avancer(PauseRepriseInitialeMs);
+  ASSERT_TRUE(JusquaEtat(E::EnCoursDeSaisieDuLogin));
+  for (int i = 0; i < 5; ++i) Form->Etape();
+  Boucle.PomperEtAttendre([] { return false; }, 200);
+  EXPECT_EQ(Form->Etat(), E::EnCoursDeSaisieDuLogin);
+  EXPECT_EQ(Controleur->Serveur.Nombre(CM_DEMANDER_IDENTIFICATION), Identifications);
 }
 
 TEST_F(FormServeurPrincipal, LeLienPerduGardeLeProfilEtLaReconnexionLeReprend) {

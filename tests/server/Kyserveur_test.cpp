@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "server/IdentifiantsServeur.h"
+#include "server/Installation.h"
 #include "server/OptionsServeur.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/platform/Environnement.h"
@@ -280,7 +281,7 @@ TEST_F(Kyserveur, LigneDeCommande) {
     const char* Ligne;
   } Refus[] = {
       {{}, SortieUsage, "usage : kyserveur"},
-      {{"--unite-systemd"}, SortieUsage, "donnez --profil NOM"},
+      {{"--unite-systemd", "--daemon"}, SortieUsage, "un service ne peut pas installer un service"},
       {{"--console", "--daemon"}, SortieUsage, "personne ne les voit d'un service"},
       {{"--creer-base", Dossier / "absent/base.SMP"}, SortieConfiguration, "absent n'existe pas : créez-le d'abord"},
   };
@@ -376,12 +377,18 @@ TEST_F(Kyserveur, UniteSystemdPourUnProfilDifficile) {
   ASSERT_NE(Debut, std::string::npos);
   const size_t Valeur = Debut + std::strlen("\nExecStart=");
   const auto Arguments = ArgumentsExecStart(std::string_view(Texte).substr(Valeur, Texte.find('\n', Valeur) - Valeur));
-  EXPECT_EQ(Arguments, (std::vector<std::string>{std::filesystem::canonical(Programme).string(), "--daemon", "--profil",
-                                                 Profil}));
+  // The installed program, wherever this one runs from, and the controller named.
+  EXPECT_EQ(Arguments, (std::vector<std::string>{CheminProgrammeInstalle("kyserveur"), "--daemon", "--profil", Profil,
+                                                 "--controleur", "127.0.0.1:49300", "--recherche-udp", "0"}));
 
   if (access("/usr/bin/systemd-analyze", X_OK) != 0) GTEST_SKIP() << "no systemd-analyze here";
+  // Verified as it will run: systemd checks that the program is there, and this one stands for the
+  // program installed.
+  std::string Verifie = Texte;
+  const std::string Installe = CheminProgrammeInstalle("kyserveur");
+  Verifie.replace(Verifie.find(Installe), Installe.size(), std::filesystem::canonical(Programme).string());
   const std::string Chemin = Dossier / NomFichier;
-  { std::ofstream(Chemin) << Texte; }
+  { std::ofstream(Chemin) << Verifie; }
   const std::string Commande = "/usr/bin/systemd-analyze verify '" + Chemin + "' 2>&1";
   FILE* Sortie = popen(Commande.c_str(), "r");
   ASSERT_NE(Sortie, nullptr);

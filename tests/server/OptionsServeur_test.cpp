@@ -50,6 +50,8 @@ TEST(OptionsServeur, LignesAcceptees) {
       {{"--version"}, TypeCommandeServeur::CS_Version, false, "", ""},
       {{"--aide"}, TypeCommandeServeur::CS_Aide, false, "", ""},
       {{"--unite-systemd", "--profil", "a\"b$c%d"}, TypeCommandeServeur::CS_UniteSystemd, false, "a\"b$c%d", ""},
+      // Without a profile: the template unit, whose instance is the planning.
+      {{"--unite-systemd", "--controleur", "10.0.0.1"}, TypeCommandeServeur::CS_UniteSystemd, false, "", "10.0.0.1"},
       {{"--ecrire-identifiants", "/tmp/id"}, TypeCommandeServeur::CS_EcrireIdentifiants, false, "", ""},
       {{"--creer-base", "/tmp/planning"}, TypeCommandeServeur::CS_CreerBase, false, "", ""},
   };
@@ -145,7 +147,6 @@ TEST(OptionsServeur, LignesRefusees) {
       {"--inconnue"},
       {"--daemon=1"},
       {"--daemon", "--unite-systemd"},  // a service cannot install a service
-      {"--unite-systemd"},              // a unit serves one planning
       {"--attente-controleur", "x"},
       {"--attente-controleur", "-1"},
       {"--attente-controleur", "86401"},

@@ -18,4 +18,6 @@ extern const char ky_construction[];
 extern const char ky_dossier_construction[];
 extern const char ky_bibliotheque_appels[];
 extern const char ky_programme_appels[];
+extern const char ky_programme_cmake[];
+extern const char ky_prefixe_installation[];
 }

@@ -95,8 +95,9 @@ class TControleurProcessusEssai : public testing::Test {
   void TearDown() override { ArreterControleur(); }
 
   void DemarrerControleur() {
-    ProcessusControleur = std::make_unique<TProcessusEssai>(
-        Controleur, std::vector<std::string>{"--utilisateurs", Utilisateurs, "--port-tcp", "0", "--port-udp", "-"});
+    std::vector<std::string> Arguments{"--utilisateurs", Utilisateurs, "--port-tcp", "0", "--port-udp", "-"};
+    Arguments.insert(Arguments.end(), ArgumentsControleur.begin(), ArgumentsControleur.end());
+    ProcessusControleur = std::make_unique<TProcessusEssai>(ProgrammeControleur, Arguments);
     const auto Port = ProcessusControleur->AttendreLigne("ecoute tcp ", Patience);
     ASSERT_TRUE(Port) << ProcessusControleur->Erreur();
     PortControleur = *Port;
@@ -120,6 +121,10 @@ class TControleurProcessusEssai : public testing::Test {
   TEnvironnement Environnement;
   std::string Utilisateurs, PortPlanning, PortAnnexe, PortControleur;
   std::unique_ptr<TProcessusEssai> ProcessusControleur;
+  // Options the controller is started with besides the users file and its ports.
+  std::vector<std::string> ArgumentsControleur;
+  // The controller run (the accounts are added to the users file by the build's).
+  std::string ProgrammeControleur = Controleur;
 
  private:
   // MODIFIABLE (the sixth field) of the code's user line set to 0.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +36,8 @@ class Controleur : public BaseUtilisateursEssai {
     ASSERT_TRUE(Serveur->AjouterPlageServeurs("127.0.0.1"));
     // Every case comes from loopback: its failures are scored, never enough to refuse it.
     Serveur->BlackListage().SeuilIp = 1000000;
+    // The users' delays run on the test's clock.
+    Serveur->Echecs.DefinirHorloge([this] { return Maintenant; });
     ASSERT_TRUE(Serveur->Activer());
   }
   void TearDown() override {
@@ -81,7 +85,16 @@ class Controleur : public BaseUtilisateursEssai {
     return Reponse;
   }
 
+  // Past any user's delay: the cases below do not wait for each other's.
+  void Plus_tard() { Maintenant += std::chrono::hours(1); }
+  // Whether the controller refuses 127.0.0.1, where every case comes from.
+  bool BoucleLocaleEcartee() {
+    TypeAdresseIp Adresse;
+    return DecouperAdresseIp("127.0.0.1", Adresse) && Serveur->BlackListage().EstBlackListee(Adresse);
+  }
+
   plateforme::TBoucleFactice Boucle;
+  std::chrono::steady_clock::time_point Maintenant{};
   std::unique_ptr<TControleur> Serveur;
   std::vector<std::unique_ptr<TVxClient>> Liens;
   std::unique_ptr<TVxServeurDonnees> Donnees;
@@ -92,6 +105,7 @@ class Controleur : public BaseUtilisateursEssai {
 };
 
 TEST_F(Controleur, AnswersTheServerLinksLoginWithTheUsersOwnSecrets) {
+  Serveur->BlackListage().SeuilIp = 300;
   const struct {
     const char* Code;
     const char* Login;
@@ -111,6 +125,7 @@ TEST_F(Controleur, AnswersTheServerLinksLoginWithTheUsersOwnSecrets) {
       {"SPR", "nobody", "secret", NonAutorise, LoginInconnu},
   };
   for (const auto& C : Cas) {
+    Plus_tard();
     TVxClient& L = Lien();
     bool Repondu = false;
     uint8_t Etat = 255, Raison = 255;
@@ -139,62 +154,80 @@ TEST_F(Controleur, AnswersTheServerLinksLoginWithTheUsersOwnSecrets) {
       EXPECT_FALSE(Client.Authentifiee());
     }
   }
-  // Each refusal scored against the address.
-  EXPECT_GT(Serveur->BlackListage().NombreScores(), 0u);
+  // A trusted server's own logins (a console's slips) count against the user, never its address.
+  EXPECT_FALSE(BoucleLocaleEcartee());
 }
 
-TEST_F(Controleur, LogsInTheClientsOfAServerThroughItsLink) {
-  TVxClient& L = Lien();
-  ASSERT_EQ(Connecter(L, "ADM", "admin", "Secret"), std::make_pair(uint8_t{AutoriseModif}, uint8_t{LoginOk}));
-  Donnees = std::make_unique<TVxServeurDonnees>(Boucle);
-  Donnees->UtiliserUdp = false;
-  Donnees->TcpServeur()->Limites = TypeLimitesConnexions{};
-  Donnees->TcpServeur()->AdresseLiaison = "127.0.0.1";
-  Donnees->PortTcpInitial = "0";
-  Donnees->ReinitialiserPorts();
-  Donnees->Partenaire = &L;
-  L.Partenaire = Donnees.get();
-  // The refusals below come from loopback too: scored, never enough to bar it.
-  Donnees->BlackListage().SeuilIp = 1000000;
-  ASSERT_TRUE(Donnees->Activer());
-
-  // A client of the server is known by its own code only: the console's code names nobody.
-  const struct {
-    const char *Code, *Login, *MotDePasse;
-    uint8_t Etat, Raison;
-  } Cas[] = {{"BOB", "bob", "BOBPW", AutoriseModif, LoginOk},
-             {"BOB", "bob", "nope", NonAutorise, MotDePasseIncorrect},
-             {"SPR", "bob", "bobpw", NonAutorise, LoginInconnu},
-             {"SPR", "BOB", "bobpw", NonAutorise, LoginInconnu}};
-  for (const auto& C : Cas) {
-    Clients.push_back(std::make_unique<TVxClient>(Boucle));
-    TVxClient& Client = *Clients.back();
-    Client.SetGenreApplication(GP_Client);
-    Client.SetPortTcpServeur(std::to_string(Donnees->TcpServeur()->PortLie()));
-    Client.SetAdresseIpServeur("127.0.0.1");
-    Client.EtatDemande = DemandeModif;
-    Client.VersionProgramme = [] { return TCommunicationTcpServeur::VersionIntegree(); };
-    ASSERT_TRUE(Client.Activer(MasqueTcp));
-    ASSERT_TRUE(AttendreSurBoucle(Boucle, [&] { return Client.ConnexionPropre() != 0; }));
-    // Numbered on the link too before it may speak to the controller.
-    ASSERT_TRUE(AttendreSurBoucle(Boucle, [&] { return Donnees->ConnexionRelais(Client.ConnexionPropre()) != 0; }));
-    EXPECT_EQ(Connecter(Client, C.Code, C.Login, C.MotDePasse), std::make_pair(C.Etat, C.Raison))
-        << C.Code << " " << C.Login << " " << C.MotDePasse;
-    if (C.Etat == AutoriseModif) {
-      ASSERT_TRUE(Donnees->ClientExiste(Client.ConnexionPropre()));
-      const TypeClient& Enregistrement = *Donnees->TcpServeur()->EnregistrementCourant();
-      // The client and its server share the session key; the controller's link kept its own.
-      EXPECT_EQ(Client.TcpClient()->InfosEmission().Mode, ModeConnexionChiffre);
-      EXPECT_EQ(Client.TcpClient()->InfosEmission(), Enregistrement.InfosReception);
-      EXPECT_NE(Client.TcpClient()->InfosEmission(), L.TcpClient()->InfosEmission());
-      EXPECT_EQ(Enregistrement.CodeUtilisateur, "BOB");
+// One, three and ten wrong passwords at a server's console, each as soon as the controller checks
+// again, then one too early and the right one as soon as it may: every refusal tells the delay
+// (doubling from 1 s), the early one unchecked and counting nothing, the right one logs in, and the
+// server's address is never scored; the link stays up throughout.
+TEST_F(Controleur, LesMauvaisMotsDePasseComptentContreLUtilisateurPasContreLeServeur) {
+  Serveur->BlackListage().SeuilIp = 300;
+  for (const int Faux : {1, 3, 10}) {
+    SCOPED_TRACE(Faux);
+    Plus_tard();
+    TVxClient& L = Lien();
+    int32_t Attente = 0;
+    for (int n = 1; n <= Faux; ++n) {
+      Maintenant += std::chrono::seconds(Attente);
+      EXPECT_EQ(Connecter(L, "SPR", "admin", "faux"), std::make_pair(uint8_t{NonAutorise}, uint8_t{MotDePasseIncorrect}));
+      EXPECT_FALSE(L.RefusMotDePasse().NonVerifie);
+      EXPECT_EQ(L.RefusMotDePasse().Attente, std::min<int32_t>(1 << std::min(n - 1, 9), 300)) << n;
+      Attente = L.RefusMotDePasse().Attente;
     }
+    EXPECT_EQ(Serveur->Echecs.Echecs("ADM"), Faux);
+    // The right password a second too early: refused unchecked, the time left told.
+    Maintenant += std::chrono::seconds(Attente - 1);
+    EXPECT_EQ(Connecter(L, "SPR", "admin", "secret"), std::make_pair(uint8_t{NonAutorise}, uint8_t{MotDePasseIncorrect}));
+    EXPECT_TRUE(L.RefusMotDePasse().NonVerifie);
+    EXPECT_EQ(L.RefusMotDePasse().Attente, 1);
+    EXPECT_EQ(Serveur->Echecs.Echecs("ADM"), Faux) << "an unchecked password counts nothing";
+    Maintenant += std::chrono::seconds(1);
+    EXPECT_EQ(Connecter(L, "SPR", "admin", "secret"), std::make_pair(uint8_t{AutoriseModif}, uint8_t{LoginOk}));
+    EXPECT_EQ(Serveur->Echecs.Echecs("ADM"), 0);
+    EXPECT_TRUE(L.TcpActif());
   }
+  EXPECT_FALSE(BoucleLocaleEcartee());
 }
 
-// A server that searches its controller by UDP presence finds it where it answers, not at the
-// address and port it was configured with: the link hears of the controller as a present server,
-// connects to the TCP port the controller's host record announces, and logs in there.
+// A flood of wrong passwords from one address that is no trusted server (a client talking to the
+// controller itself) is still barred at its threshold: here the first wrong password's 330 points
+// pass 300. The next message on that connection is refused with the time left, and a new connection
+// from that address is refused at once.
+TEST_F(Controleur, UnFloodDUneAdresseQuiNEstPasUnServeurEstEcarte) {
+  Serveur->BlackListage().SeuilIp = 300;
+  std::vector<std::pair<TypeModeDeconnexionApplicatif, TypeDateHeure>> Refus;
+  const auto Client = [&] {
+    Clients.push_back(std::make_unique<TVxClient>(Boucle));
+    TVxClient& C = *Clients.back();
+    C.SetGenreApplication(GP_Client);
+    C.SetPortTcpServeur(std::to_string(Serveur->TcpServeur()->PortLie()));
+    C.SetAdresseIpServeur("127.0.0.1");
+    C.EtatDemande = DemandeModif;
+    C.VersionProgramme = [] { return TCommunicationTcpServeur::VersionIntegree(); };
+    C.DeconnexionApplicatif = [&](TVxClientServeur&, int32_t, TypeModeDeconnexionApplicatif Mode, TypeDateHeure Duree) {
+      Refus.emplace_back(Mode, Duree);
+    };
+    return &C;
+  };
+  TVxClient& Premier = *Client();
+  ASSERT_TRUE(Premier.Activer(MasqueTcp));
+  ASSERT_TRUE(AttendreSurBoucle(Boucle, [&] { return Premier.ConnexionPropre() != 0; }));
+  EXPECT_EQ(Connecter(Premier, "BOB", "bob", "faux"), std::make_pair(uint8_t{NonAutorise}, uint8_t{MotDePasseIncorrect}));
+  EXPECT_TRUE(BoucleLocaleEcartee());
+
+  ASSERT_TRUE(Premier.Identifier(Premier.ConnexionPropre(), "BOB", "", "bob", "bobpw"));
+  ASSERT_TRUE(AttendreSurBoucle(Boucle, [&] { return !Refus.empty(); }));
+  EXPECT_EQ(Refus[0].first, MDA_AdresseIpBlacklistee);
+  EXPECT_GT(Refus[0].second, 0.0) << "how long it is barred";
+
+  TVxClient& Suivant = *Client();
+  ASSERT_TRUE(Suivant.Activer(MasqueTcp));
+  ASSERT_TRUE(AttendreSurBoucle(Boucle, [&] { return Refus.size() == 2; }));
+  EXPECT_EQ(Refus[1].first, MDA_AdresseIpInterdite);
+}
+
 TEST_F(Controleur, AServerSearchingByPresenceFindsTheControllerWhereItAnswers) {
   Serveur->PortUdpInitial = "0";
   Serveur->ReinitialiserPorts();

@@ -36,9 +36,12 @@ TEST(Kyclient, LogsInWithCredentialsFromStandardInputAndTellsARefusalAndNoConnec
 
   TProcessusEssai Faux(Client, {"--serveur", Adresse, "--identifiants", "-", "utilisateurs"}, "ADM\nadmin\nfaux\n");
   EXPECT_EQ(Faux.Attendre(), 2);
-  EXPECT_EQ(Faux.Sortie(), "login 6 3\n");
+  // The controller checks this user's next password a second later, which scripts read.
+  EXPECT_EQ(Faux.Sortie(), "login 6 3\nattente 1\n");
   // People read the reason in words, scripts its numbers in brackets.
-  EXPECT_NE(Faux.Erreur().find("connexion refus\xC3\xA9" "e : mot de passe incorrect [6 3]"), std::string::npos)
+  EXPECT_NE(Faux.Erreur().find("connexion refus\xC3\xA9" "e : mot de passe incorrect ; le contr\xC3\xB4leur v\xC3\xA9rifiera "
+                               "le prochain mot de passe de cet utilisateur dans 1 s [6 3]"),
+            std::string::npos)
       << Faux.Erreur();
 
   // A credentials file others may read is not used.

@@ -38,7 +38,7 @@ class TPlanningServiEssai : public TControleurProcessusEssai {
     if (HasFatalFailure()) return;
 
     const std::string FichierServeur = Dossier / "identifiants-serveur";
-    TProcessusEssai Ecriture(Serveur, {"--ecrire-identifiants", FichierServeur},
+    TProcessusEssai Ecriture(ProgrammeServeur, {"--ecrire-identifiants", FichierServeur},
                              CompteServeur.Login + "\n" + CompteServeur.MotDePasse + "\n");
     ASSERT_EQ(Ecriture.Attendre(Patience), 0) << Ecriture.Erreur();
 
@@ -46,13 +46,13 @@ class TPlanningServiEssai : public TControleurProcessusEssai {
 #ifdef KY_PROGRAMME_BASEDEMO
       std::vector<std::string> Arguments = {"--sortie", Dossier / "planning.SMP", "--taille", "unite"};
       if (!DefautsBase.empty()) Arguments.insert(Arguments.end(), {"--defauts", DefautsBase});
-      TProcessusEssai Base(KY_PROGRAMME_BASEDEMO, Arguments);
+      TProcessusEssai Base(ProgrammeBaseDemo, Arguments);
       ASSERT_EQ(Base.Attendre(Patience), 0) << Base.Erreur();
 #else
       FAIL() << "the unit base needs KY_PROGRAMME_BASEDEMO";
 #endif
     } else {
-      TProcessusEssai Base(Serveur, {"--creer-base", Dossier / "planning.SMP"});
+      TProcessusEssai Base(ProgrammeServeur, {"--creer-base", Dossier / "planning.SMP"});
       ASSERT_EQ(Base.Attendre(Patience), 0) << Base.Erreur();
     }
 
@@ -63,13 +63,14 @@ class TPlanningServiEssai : public TControleurProcessusEssai {
       // The console logs in with its own application code, the supervisor's, on Qt's offscreen
       // platform.
       const std::string FichierSuperviseur = Dossier / "identifiants-superviseur";
-      TProcessusEssai Superviseur(Serveur, {"--ecrire-identifiants", FichierSuperviseur},
+      TProcessusEssai Superviseur(ProgrammeServeur, {"--ecrire-identifiants", FichierSuperviseur},
                                   planning_essai::Superviseur.Login + "\n" + planning_essai::Superviseur.MotDePasse + "\n");
       ASSERT_EQ(Superviseur.Attendre(Patience), 0) << Superviseur.Erreur();
       Environnement.Definir("QT_QPA_PLATFORM", "offscreen");
       ArgumentsServeur.front() = "--console";
       ArgumentsServeur.back() = FichierSuperviseur;
     }
+    if (!TexteSecurite.empty()) std::ofstream(Dossier / "KY_ETAT/serveur.txt") << TexteSecurite << "\n";
     DemarrerServeur();
   }
   void TearDown() override {
@@ -82,7 +83,7 @@ class TPlanningServiEssai : public TControleurProcessusEssai {
 
   // The daemon on the planning, awaited until it serves.
   void DemarrerServeur() {
-    ProcessusServeur = std::make_unique<TProcessusEssai>(Serveur, ArgumentsServeur);
+    ProcessusServeur = std::make_unique<TProcessusEssai>(ProgrammeServeur, ArgumentsServeur);
     ASSERT_TRUE(Notifications->Attendre("STATUS=Le serveur de données sert le planning."))
         << Notifications->Vus << ProcessusServeur->Erreur() << ProcessusControleur->Erreur();
   }
@@ -103,7 +104,7 @@ class TPlanningServiEssai : public TControleurProcessusEssai {
     std::vector<std::string> Arguments = Serveur;
     Arguments.insert(Arguments.end(), {"--identifiants", "-", "--etat", C.Etat});
     Arguments.insert(Arguments.end(), Commande.begin(), Commande.end());
-    return std::make_unique<TProcessusEssai>(Client, Arguments, Identifiants(C));
+    return std::make_unique<TProcessusEssai>(ProgrammeClient, Arguments, Identifiants(C));
   }
 
   // Set by a fixture's constructor: the daemon serves the unit base of kybasedemo rather than a new
@@ -112,8 +113,17 @@ class TPlanningServiEssai : public TControleurProcessusEssai {
   // Set by a fixture's constructor: the planning served by `kyserveur --console` (offscreen) in place
   // of the daemon.
   bool Console = false;
+  // The programs run: the build's, unless a fixture's constructor names others (installed ones).
+  std::string ProgrammeServeur = Serveur;
+  std::string ProgrammeClient = Client;
+#ifdef KY_PROGRAMME_BASEDEMO
+  std::string ProgrammeBaseDemo = KY_PROGRAMME_BASEDEMO;
+#endif
   // With BaseUnite: the kinds of defect kybasedemo writes into it ("K,..."), none when empty.
   std::string DefautsBase;
+  // Set by a fixture's constructor: the server's security settings (serveur.txt), its defaults when
+  // empty.
+  std::string TexteSecurite;
   std::unique_ptr<TNotifications> Notifications;
   std::string PortPresence;
   std::unique_ptr<TProcessusEssai> ProcessusServeur;

@@ -379,8 +379,17 @@ int Executer(const TOptionsClient& Options, const TIdentifiantsClient& Identifia
   }
   Ecrire("login " + std::to_string(Login.Etat) + " " + std::to_string(Login.Raison));
   if (Login.Issue == TypeIssueLogin::Refuse) {
-    Dire(TexteConsole(CLE("KyclientLoginRefuse"), {VersConsole(TexteRaisonLogin(Login.Raison)), int(Login.Etat),
-                                                   int(Login.Raison)}));
+    // A wrong password counts against the user at the controller, which says when it checks the
+    // next one: said in words, and as a line for scripts.
+    const TVxClient::TypeRefusMotDePasse& Refus = Client.RefusMotDePasse();
+    if (Login.Raison == MotDePasseIncorrect && Refus.Attente > 0) {
+      Ecrire("attente " + std::to_string(Refus.Attente) + (Refus.NonVerifie ? " non-verifie" : ""));
+      Dire(TexteConsole(Refus.NonVerifie ? CLE("KyclientMotDePasseNonVerifie") : CLE("KyclientMotDePasseAttente"),
+                        {Refus.Attente, int(Login.Etat), int(Login.Raison)}));
+    } else {
+      Dire(TexteConsole(CLE("KyclientLoginRefuse"), {VersConsole(TexteRaisonLogin(Login.Raison)), int(Login.Etat),
+                                                     int(Login.Raison)}));
+    }
     return SortieLoginRefuse;
   }
   int Code = SortieUsage;

@@ -193,8 +193,8 @@ bool TControleur::TraiterDemanderIdentification(int32_t IdentConnexion, const ui
   }
   Session.Defi.fill(0);
   // A relayed client is scored by its own server, against its own address: here it would count
-  // against the server's.
-  if (Client.Principale())
+  // against the server's. So would a code mistyped at a trusted server's console.
+  if (Client.Principale() && !ServeurDeConfiance(Client))
     BlackListage().Signaler(CategorieIdentification, TexteIpDeSocket(Client.AdresseSocket), !Trouve);
   TcpServeur()->RepondreIdentification(IdentConnexion, Trouve, Reponse);
   return true;
@@ -206,11 +206,17 @@ bool TControleur::TraiterDemanderAuthentification(int32_t IdentConnexion, const 
   std::vector<uint8_t> Reponse(TailleReponseAuthentification, OctetInutilise);
   std::vector<uint8_t> Cle(TailleCleSession);
   bool Ok = false;
+  // A refusal tells when this user's password is checked again, and whether this one was.
+  int64_t Attente = 0;
+  bool NonVerifie = false;
   if (It != FSessions.end() && It->second.DefiEnCours && TrouverUtilisateur(It->second.Utilisateur)) {
     TypeSession& Session = It->second;
+    const std::string Code = TableUtilisateurs->Code.Texte();
+    Attente = Echecs.SecondesRestantes(Code);
+    NonVerifie = Attente > 0;
     std::vector<uint8_t> Clair;
-    if (DechiffrerCorpsAES(CleAuthentification(*TableUtilisateurs, {Session.CodeCle, Session.NomCle}),
-                           Donnees, Taille, Clair) &&
+    if (!NonVerifie && DechiffrerCorpsAES(CleAuthentification(*TableUtilisateurs, {Session.CodeCle, Session.NomCle}),
+                                          Donnees, Taille, Clair) &&
         Clair.size() == static_cast<size_t>(TailleCorpsDemandeAuthentification - 40)) {
       Ok = true;
       for (size_t i = 0; i < Session.Positions.size(); ++i)
@@ -226,17 +232,32 @@ bool TControleur::TraiterDemanderAuthentification(int32_t IdentConnexion, const 
       std::copy(Corps.begin(), Corps.end(), Reponse.begin() + 56);
       Ok = Corps.size() == static_cast<size_t>(TailleCorpsCleSession);
     }
+    // The user's count, whatever server relayed the password; one that came too early counts nothing.
+    if (Ok) {
+      Echecs.Succes(Code);
+    } else if (!NonVerifie) {
+      Echecs.Echec(Code);
+      Attente = Echecs.SecondesRestantes(Code);
+    }
     // A challenge is answered once.
     Session.DefiEnCours = false;
     Session.Defi.fill(0);
     Session.Authentifiee = Ok;
   }
-  if (!Ok) std::fill(Reponse.begin(), Reponse.end(), OctetInutilise);
+  if (!Ok) {
+    std::fill(Reponse.begin(), Reponse.end(), OctetInutilise);
+    EcrireLE<int32_t>(Reponse.data() + DebutAttenteRefusAuthentification,
+                      static_cast<int32_t>(std::min<int64_t>(Attente, AttenteRefusMaximaleS)));
+    Reponse[OctetNonVerifieRefusAuthentification] = NonVerifie ? 1 : 0;
+  }
   Reponse[0] = Ok ? 0 : 3;
   if (!ClientExiste(IdentConnexion)) return false;
   TypeClient& Client = *TcpServeur()->EnregistrementCourant();
   const bool Directe = Client.Principale();
-  if (Directe) BlackListage().Signaler(CategorieAuthentification, TexteIpDeSocket(Client.AdresseSocket), !Ok);
+  // A wrong password counts against its user, above; against the address it came from only when
+  // that is not a trusted server, whose console's slips would bar every client it serves.
+  if (Directe && !ServeurDeConfiance(Client))
+    BlackListage().Signaler(CategorieAuthentification, TexteIpDeSocket(Client.AdresseSocket), !Ok);
   // A secondary connection's server installs the key for its client: the bytes stay for it.
   TcpServeur()->RepondreAuthentification(IdentConnexion, Reponse, !Directe);
   if (Ok && Directe) {
@@ -246,6 +267,13 @@ bool TControleur::TraiterDemanderAuthentification(int32_t IdentConnexion, const 
   Effacer(Cle);
   std::fill(Reponse.begin(), Reponse.end(), uint8_t{0});
   return true;
+}
+
+bool TControleur::ServeurDeConfiance(const TypeClient& Client) {
+  if (!Client.Principale() || Client.GenreProcess != GP_Serveur) return false;
+  TypeAdresseIp Adresse;
+  return DecouperAdresseIp(TexteIpDeSocket(Client.AdresseSocket), Adresse) &&
+         BlackListage().DansListe(Adresse, AdresseServeur);
 }
 
 // --- Login and logout ------------------------------------------------------------------------------

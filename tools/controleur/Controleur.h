@@ -17,7 +17,13 @@
 // Authentication: the 16 bytes at the kept positions must be the challenge; then a fresh session
 // key goes at 33-48 (for a secondary connection, whose server installs it) and under the answer
 // key text from 56; a refusal is status 3. Only a direct connection switches its own cipher to the
-// key, after the answer. Both steps score the black list.
+// key, after the answer.
+// A wrong password counts against its user (`Echecs`), whatever server relayed it: the user's next
+// password is checked only after a delay that grows with the failures in a row, one sent earlier
+// is refused unchecked, and each refusal tells the delay (runtime/ProfilProtocole.h). Both steps
+// also score the black list against a direct connection's address, unless it is a trusted server
+// (a server-kind peer from the servers' addresses): a slip at its console must not bar the address
+// every client of that server comes through. Relayed clients are scored by their own server.
 // Login: only an authenticated connection may log in. A server asking a guest session logs in when
 // its user is an administrator (state 0), else state 6 reason 5; any other asks the component's
 // own decision.
@@ -36,6 +42,7 @@
 #include <string_view>
 
 #include "network/VxServeur.h"
+#include "users/EchecsMotDePasse.h"
 
 // The application code a server's console identifies its administrator with.
 inline constexpr std::string_view CodeApplicationConsole = "SPR";
@@ -54,6 +61,9 @@ class TControleur : public TVxServeur {
 
   // The addresses of the servers trusted with every password: "A" or "A-B" (IPv4, dotted).
   bool AjouterPlageServeurs(std::string_view Plage);
+
+  // The failures in a row of each user and the delay they impose.
+  TEchecsMotDePasse Echecs;
 
   // A connection ready is told its number.
   void NotifierCommunicationPrete(int32_t IdentConnexion) override;
@@ -88,6 +98,8 @@ class TControleur : public TVxServeur {
   bool TraiterAnnulerLogin(int32_t IdentConnexion, const uint8_t* Donnees, size_t Taille) override;
   // Forgets the sessions of connections that left.
   void OublierSessionsFermees();
+  // A direct connection of a server-kind peer from the servers' addresses.
+  bool ServeurDeConfiance(const TypeClient& Client);
 
   // May this connection change the users base? Its user is an administrator and it is logged in.
   bool ModificationPermise(int32_t IdentConnexion);
