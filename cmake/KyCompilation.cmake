@@ -45,6 +45,13 @@ if(NOT KY_LIEUR STREQUAL "defaut")
   if(lieur_retenu)
     add_link_options(-fuse-ld=${lieur_retenu})
     message(STATUS "Linker: ${lieur_retenu}")
+    # The debug information is nine tenths of a test program: compressed, a build takes half the
+    # disk (a full release build about 3 GB instead of 6), for a few tenths of a second per link.
+    check_linker_flag(CXX "-fuse-ld=${lieur_retenu};LINKER:--compress-debug-sections=zlib"
+                      KY_LIEUR_${lieur_retenu}_COMPRESSION)
+    if(KY_LIEUR_${lieur_retenu}_COMPRESSION)
+      add_link_options(LINKER:--compress-debug-sections=zlib)
+    endif()
   elseif(NOT KY_LIEUR STREQUAL "auto")
     message(FATAL_ERROR "KY_LIEUR=${KY_LIEUR}: the compiler cannot link with it")
   endif()
