@@ -66,13 +66,17 @@ constexpr bool SousSanitizers = false;
 // Phases run shorter under the sanitizers; the checks are the same.
 constexpr int Reduction = SousSanitizers ? 4 : 1;
 // How much slower than its baseline an answer may come under attack, and the cap that only a hang
-// reaches, whatever the baseline.
+// reaches, whatever the baseline. The floor keeps a machine loaded by other work (answers of a few
+// hundred milliseconds seen at load 27) from failing the test, while staying below the daemon's bound
+// between two bytes of a frame: a loop stalled by a slow peer still fails it.
 constexpr int64_t FacteurRetard = 10;
+constexpr int64_t PlancherRetardMs = 1500;
 constexpr int64_t PlafondRetardMs = 30000;
 // The daemon's own bounds on a connection not logged in, from its settings: to log in, and between
 // two bytes of a frame. Far above what a legitimate client needs on a loaded machine.
 constexpr int32_t DelaiLoginMs = 10000;
 constexpr int32_t DelaiTrameMs = 2000;
+static_assert(PlancherRetardMs < DelaiTrameMs, "a loop stalled by a slow peer must exceed the bound");
 // How long the daemon may take to close what those bounds close, beyond them: a liveness bound.
 constexpr int MargeFermetureSecondes = 30;
 
@@ -317,7 +321,7 @@ TypeSondes VerifierSonde(TProcessusEssai& Sonde) {
 
 // The bound of an answer under attack, from its baseline.
 int64_t Borne(int64_t BaselineMs) {
-  return std::min(PlafondRetardMs, FacteurRetard * std::max<int64_t>(BaselineMs, 1));
+  return std::min(PlafondRetardMs, std::max(PlancherRetardMs, FacteurRetard * BaselineMs));
 }
 
 TIdentifiantsClient Compte(const TypeCompte& C) {
