@@ -10,7 +10,7 @@ construire = rm -f $(1)/ccache-stats.log; \
   $(ETAPE) "build $(1)$(if $(2), $(firstword $(2))$(if $(word 2,$(2)),...))" cmake --build $(1) -j $(JOBS) $(if $(2),--target $(2)) \
   && scripts/bilan-ccache $(1)
 
-.PHONY: test test-sanitize build build-sanitize install fuzz crash-test power-test deps bench bench-xi bench-table bench-base bench-reseau bench-console run console clean golden captures
+.PHONY: test test-sanitize build build-sanitize install fuzz crash-test power-test balayage-placement deps bench bench-xi bench-table bench-base bench-reseau bench-console run console clean golden captures
 
 deps:
 	@scripts/install-deps
@@ -55,6 +55,15 @@ TEST_TIMEOUT ?= 120
 test: build
 	$(ETAPE) "ctest build/release" \
 	  scripts/lancer-ctest build/release --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
+
+# The randomized placement's long sweep, on demand: `make test` runs its first seeds in blocks of ten,
+# one test each; this runs BALAYAGE_GRAINES seeds in one process (KY_GRAINE=<seed> with the same
+# filter replays one).
+BALAYAGE_GRAINES ?= 3000
+balayage-placement: build/release/build.ninja
+	@$(call construire,build/release,generateur_tests)
+	KY_GRAINES=1-$(BALAYAGE_GRAINES) $(ETAPE) "placement sweep" build/release/tests/generateur/generateur_tests \
+	  --gtest_filter=TEssaiPlacementAleatoire.LesGrainesDemandeesTiennentLesInvariants
 
 # Under the sanitizers CTest runs each test program whole, in a shuffled order repeated SHUFFLE_REPEAT
 # times (scripts/essai-melange), so that no test depends on what another left behind; each test in a

@@ -22,28 +22,30 @@ function(ky_layer_sources var)
   set(${var} ${retenues} PARENT_SCOPE)
 endfunction()
 
-# ky_layer(<name> DEPENDS <libs...>)
+# ky_layer(<name> DEPENDS <libs...> [SOURCES <files...>])
 # Builds the folder's sources into the library ky_<name>. Every .cpp of the folder (and of its
 # sub-folders, but those that are libraries of their own) belongs to the layer, so adding a unit is
-# adding its two files. Its units are compiled in batches (cmake/KyCompilation.cmake): the file-local
-# names of a layer's units are all distinct.
+# adding its two files; SOURCES adds those of another folder built into the same library (users/ in
+# ky_network). Its units are compiled in batches (cmake/KyCompilation.cmake), SOURCES' with the
+# others: the file-local names of a layer's units are all distinct.
 function(ky_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SOURCES" ${ARGN})
   ky_layer_sources(sources)
-  add_library(ky_${name} STATIC ${sources})
+  add_library(ky_${name} STATIC ${sources} ${ARG_SOURCES})
   target_include_directories(ky_${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(ky_${name} PUBLIC ${ARG_DEPENDS})
   ky_entetes_precompilees(ky_${name})
 endfunction()
 
-# ky_layer_tests(<name> DEPENDS <libs...> [PARTIES <n>])
+# ky_layer_tests(<name> DEPENDS <libs...> [PARTIES <n>] [SOURCES <files...>])
 # One test program per layer: every tests/<name>/*_test.cpp, with the layer's main.cpp that starts
-# the units of the layers it links. A sub-folder with a CMakeLists.txt of its own is another program.
-# Its units are compiled in batches (cmake/KyCompilation.cmake). PARTIES: see ky_essais_ctest.
+# the units of the layers it links, and SOURCES (the tests of another folder of the same library).
+# A sub-folder with a CMakeLists.txt of its own is another program. Its units are compiled in
+# batches (cmake/KyCompilation.cmake). PARTIES: see ky_essais_ctest.
 function(ky_layer_tests name)
-  cmake_parse_arguments(ARG "" "PARTIES" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PARTIES" "DEPENDS;SOURCES" ${ARGN})
   ky_layer_sources(sources)
-  add_executable(${name}_tests ${sources})
+  add_executable(${name}_tests ${sources} ${ARG_SOURCES})
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name}_tests PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
   ky_entetes_precompilees(${name}_tests ESSAIS)

@@ -178,5 +178,7 @@ bool FractionnerCours(uint32_t Ident, const Domaine& D, int32_t N, TypeResultatF
   Resultat = {0, 0};
   if (!TableCours.Existe()) return false;
   TRetourPosition Retour(TableCours);
-  return TrouverCours(Ident) && FractionnerCoursCourantSurDomaine(D, N, Resultat);
+  // Split, a parent would give weeks to a piece of its own while its pieces kept theirs.
+  return TrouverCours(Ident) && TableCours.Ligne().GenreCours != GC_Parent &&
+         FractionnerCoursCourantSurDomaine(D, N, Resultat);
 }

@@ -32,7 +32,9 @@ bool PeutFractionner(const TypeDomaineHebdomadaire& D, int32_t N);
 // first. The table is left on that course.
 bool FractionnerCoursCourantSurDomaine(const TypeDomaineHebdomadaire& D, int32_t N,
                                        TypeResultatFractionnement& Resultat);
-// The same on the course of identifier Ident, the courses' position kept; False when none.
+// The same on the course of identifier Ident, the courses' position kept; False when none, and for
+// a split's parent (refused as a request outside its weeks is, answering nothing): its weeks are its
+// pieces', which a request splits one by one.
 bool FractionnerCours(uint32_t Ident, const TypeDomaineHebdomadaire& D, int32_t N,
                       TypeResultatFractionnement& Resultat);
 // One split of the current course over E (N weeks): E and N lose what was given. A course that cannot

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/resources/Cours.h"
+#include "model/tables/CompactionCours.h"
 #include "model/tables/LecteurRequete.h"
 #include "model/tables/PileCommandes.h"
 #include "runtime/Octets.h"
@@ -139,6 +140,17 @@ bool SupprimerSansArreterRelationsParenteCours(void*) {
   return false;
 }
 
+// A client's request adds or takes a piece's link alone, the piece staying: parent record Parent then
+// gets again the unions of its pieces' weeks, as every split keeps them, under the request's code.
+// Nothing when the parent is gone or has no piece left; the current course is kept.
+void SuivreSesPieces(uint32_t Requete, uint32_t Parent) {
+  if (Parent == 0 || PiecesDe(Parent).empty()) return;
+  TCommandeEmpilee Commande(Requete);
+  EmpilerCoursCourant();
+  if (XiAllerA(TableCours.Magasin(), Parent)) RecalculerSemainesCoursParent();
+  DepilerCoursCourant();
+}
+
 }  // namespace
 
 void LibererTableRelationsParenteCours() {
@@ -239,17 +251,29 @@ bool ExecuterCommandeRelationsParenteCours(uint32_t Requete, uint32_t Valeur, ui
     case CM_CREER_RELATION_PARENTE_COURS: {
       const uint32_t Parent = Lecteur.Cardinal(), Fils = Lecteur.Cardinal();
       const uint32_t P = ChercherCours(Parent), F = ChercherCours(Fils);
-      if (P == 0 || F == 0) return false;
-      return CreerRelationParenteCours(P, F);
+      if (P == 0 || F == 0 || !CreerRelationParenteCours(P, F)) return false;
+      SuivreSesPieces(Requete, P);
+      return true;
     }
-    case CM_SUPPRIMER_RELATION_PARENTE_COURS:
-      return TableRelationsParenteCours.AppliquerDIdent(TrouverRelationParenteCours, Valeur,
-                                                        SupprimerRelationParenteCoursCourante);
+    case CM_SUPPRIMER_RELATION_PARENTE_COURS: {
+      uint32_t Parent = 0;
+      const bool Supprimee = TableRelationsParenteCours.AppliquerDIdent(TrouverRelationParenteCours, Valeur, [&] {
+        Parent = RelationParenteCoursCourante().Parent;
+        return SupprimerRelationParenteCoursCourante();
+      });
+      if (Supprimee) SuivreSesPieces(Requete, Parent);
+      return Supprimee;
+    }
     case CM_SUPPRIMER_TOUTES_RELATIONS_PARENTE_COURS:
       SupprimerToutesRelationsParenteCours();
       return true;
-    case CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS:
-      return SupprimerRelationsParenteDuCours(ChercherCours(Valeur));
+    case CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS: {
+      const uint32_t Cours = ChercherCours(Valeur);
+      const uint32_t Parent = ParentDe(Cours);
+      if (!SupprimerRelationsParenteDuCours(Cours)) return false;
+      SuivreSesPieces(Requete, Parent);
+      return true;
+    }
     default:
       return false;
   }

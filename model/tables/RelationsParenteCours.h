@@ -61,7 +61,9 @@ void SupprimerToutesRelationsParenteCours();
 bool SupprimerRelationsParenteDuCours(uint32_t Cours);
 // The family 0x1B dispatcher: creation (data: the parent's and the piece's course identifiers),
 // deletion of a row (value: its identifier), of every row, of a course's rows (value: the course's
-// identifier). False for an unknown row, course or code.
+// identifier). False for an unknown row, course or code. A link made or taken alone (a row, a piece's
+// link) leaves its parent, when it keeps pieces, with the unions of their weeks and the sum of their
+// counts (`RecalculerSemainesCoursParent`), as every split keeps them.
 bool ExecuterCommandeRelationsParenteCours(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
 // ---- The current course and its pieces -------------------------------------------------------------

@@ -119,6 +119,24 @@ TEST_F(TEssaiFractionnement, UneDemandeHorsDesSemainesOuLesCouvrantToutesEstRefu
   EXPECT_EQ(Ligne(R[1]).NombreSemaines, 15);
 }
 
+// A split's parent holds the union of its pieces' weeks: a request to split it is refused and
+// answers nothing, the parent and its pieces left as they were.
+TEST_F(TEssaiFractionnement, UnParentNeSeFractionnePas) {
+  const TypeResultatFractionnement Pieces = Scinder(Cours, 10);
+  const int32_t Avant = TableCours.NombreLignes();
+  TypeResultatFractionnement R{1, 1};
+  EXPECT_FALSE(Fractionner(Cours, Semaines(1, 5), 0, R));
+  EXPECT_EQ(R, (TypeResultatFractionnement{0, 0}));
+  EXPECT_TRUE(Serveur.Ordres.empty());
+  EXPECT_TRUE(Serveur.Reponses.empty());
+  EXPECT_EQ(TableCours.NombreLignes(), Avant);
+  EXPECT_EQ(Ligne(Cours).Semaines, Semaines(1, 52));
+  EXPECT_EQ(PiecesDe(Cours), (std::vector<uint32_t>{Pieces[1], Pieces[0]}));
+  // Its piece splits.
+  EXPECT_TRUE(Fractionner(Pieces[0], Semaines(1, 5), 0, R));
+  EXPECT_EQ(Ligne(Cours).Semaines, Semaines(1, 52));
+}
+
 // A new page of courses (1024 rows of 160 bytes) finds no memory; the smaller blocks of the indexes
 // and of the other stores do.
 void* SansNouvellePageDeCours(size_t Taille) { return Taille >= 1024 * sizeof(TypeCours) ? nullptr : std::malloc(Taille); }

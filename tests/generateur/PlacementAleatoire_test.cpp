@@ -17,7 +17,9 @@
 // option drawn, sent as the request 0x801C0202 or, for a few courses, 0x801C0201), held to I1, I2 and
 // I4 (a change that counts no course is a refusal). The base as made, and after every operation,
 // verifies without a defect (mode 1).
-// A failure names the seed and the operations up to it; KY_GRAINE=<seed> runs that seed alone.
+// The suite runs its seeds in blocks of a few, one test each. A failure names the seed and the operations
+// up to it; KY_GRAINE=<seed> replays that seed alone, KY_GRAINES=<first>-<last> sweeps a range
+// (LesGrainesDemandeesTiennentLesInvariants, `make balayage-placement`).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -673,19 +675,43 @@ class TEssaiPlacementAleatoire : public essai_generateur::TEssaiBaseUnite {
   std::string FDossierBases, FDossierMemoire;
 };
 
-// The seeds to run: KY_GRAINE alone when set.
-std::vector<uint64_t> Graines() {
+// The suite's seeds in blocks of a few, one test each: a test's time stays that of a few seeds on
+// any machine, however many seeds the suite holds.
+constexpr uint64_t GrainesParBloc = 10;
+static_assert(NombreGraines % GrainesParBloc == 0);
+
+class TEssaiPlacementAleatoireBloc : public TEssaiPlacementAleatoire, public testing::WithParamInterface<uint64_t> {};
+
+TEST_P(TEssaiPlacementAleatoireBloc, ChaqueOperationTientLesInvariants) {
+  const uint64_t Premiere = GetParam() * GrainesParBloc + 1;
+  for (uint64_t Graine = Premiere; Graine < Premiere + GrainesParBloc; ++Graine) ASSERT_EQ(Derouler(Graine), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Graines, TEssaiPlacementAleatoireBloc,
+                         testing::Range<uint64_t>(0, NombreGraines / GrainesParBloc),
+                         [](const testing::TestParamInfo<uint64_t>& Bloc) {
+                           return std::to_string(Bloc.param * GrainesParBloc + 1) + "a" +
+                                  std::to_string((Bloc.param + 1) * GrainesParBloc);
+                         });
+
+// The seeds the environment names, none otherwise (the test is then skipped): KY_GRAINE=<seed> replays
+// one, KY_GRAINES=<first>-<last> sweeps a range (`make balayage-placement`).
+std::vector<uint64_t> GrainesDemandees() {
   if (const char* G = std::getenv("KY_GRAINE"); G && *G) return {std::strtoull(G, nullptr, 10)};
   std::vector<uint64_t> Toutes;
-  for (uint64_t G = 1; G <= NombreGraines; ++G) Toutes.push_back(G);
+  if (const char* G = std::getenv("KY_GRAINES"); G && *G) {
+    char* Fin = nullptr;
+    const uint64_t Premiere = std::strtoull(G, &Fin, 10);
+    const uint64_t Derniere = *Fin == '-' ? std::strtoull(Fin + 1, nullptr, 10) : Premiere;
+    for (uint64_t Graine = Premiere; Graine <= Derniere; ++Graine) Toutes.push_back(Graine);
+  }
   return Toutes;
 }
 
-TEST_F(TEssaiPlacementAleatoire, ChaqueOperationTientLesInvariants) {
-  for (const uint64_t Graine : Graines()) {
-    const std::string Echec = Derouler(Graine);
-    ASSERT_EQ(Echec, "");
-  }
+TEST_F(TEssaiPlacementAleatoire, LesGrainesDemandeesTiennentLesInvariants) {
+  const std::vector<uint64_t> Graines = GrainesDemandees();
+  if (Graines.empty()) GTEST_SKIP() << "KY_GRAINE or KY_GRAINES names the seeds";
+  for (const uint64_t Graine : Graines) ASSERT_EQ(Derouler(Graine), "");
 }
 
 // A placement that evicts before it knows it may (the test hook) leaves changes behind a refusal:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "model/resources/Cours.h"
 #include "model/resources/Matieres.h"
 #include "model/tables/CommandesModification.h"
+#include "model/tables/PileCommandes.h"
 #include "model/tables/Ponderations.h"
 #include "model/tables/RegroupementsCours.h"
 #include "model/tables/TypologiesCours.h"
@@ -158,6 +160,56 @@ TEST_F(TEssaiRelationsParente, LeParentEtLaSuppressionDesLiens) {
   EXPECT_TRUE(Executer(CM_SUPPRIMER_RELATION_PARENTE_COURS, Ligne));
   EXPECT_FALSE(Executer(CM_SUPPRIMER_RELATION_PARENTE_COURS, Ligne));
   EXPECT_TRUE(Relations().empty());
+}
+
+// A client's request that takes a piece's link alone (by the row or by the piece) or gives an orphan
+// piece a parent leaves the parent with the unions of its pieces' weeks and the sum of their counts,
+// written through; taking a parent's links leaves it as it was.
+TEST_F(TEssaiRelationsParente, UnLienDonneOuRetireParUnClientRefaitLeParent) {
+  Charger();
+  const uint32_t P = Cours(GC_Parent, EC_Pose, 1, 30), A = Cours(GC_Piece, EC_Pose, 1, 10),
+                 B = Cours(GC_Piece, EC_Pose, 11, 30);
+  for (const uint32_t F : {A, B}) ASSERT_TRUE(CreerRelationParenteCours(P, F));
+  const auto LigneDe = [&](uint32_t Fils) {
+    for (const TypeVueRelation& R : Relations())
+      if (R.Fils == Fils) return static_cast<uint32_t>(R.Ident);
+    return 0u;
+  };
+  using D = TypeDomaineHebdomadaire;
+  struct TypeCas {
+    const char* Nom;
+    uint32_t Code;
+    std::function<uint32_t()> Valeur;
+    Octets Donnees;
+    D Semaines;
+    int32_t NombreSemaines;
+  };
+  const TypeCas Cas[] = {
+      {"the piece's links by the piece", CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS,
+       [&] { return static_cast<uint32_t>(IdentCours(A)); }, {}, D::Semaines(11, 30), 20},
+      {"the orphan linked again", CM_CREER_RELATION_PARENTE_COURS, [] { return 0u; },
+       LE32(IdentCours(P)) + LE32(IdentCours(A)), D::Semaines(1, 30), 30},
+      {"a piece's row", CM_SUPPRIMER_RELATION_PARENTE_COURS, [&] { return LigneDe(B); }, {}, D::Semaines(1, 10), 10},
+      {"the parent's links", CM_SUPPRIMER_RELATIONS_PARENTE_DU_COURS,
+       [&] { return static_cast<uint32_t>(IdentCours(P)); }, {}, D::Semaines(1, 10), 10},
+  };
+  for (const TypeCas& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    Serveur.Ordres.clear();
+    ASSERT_TRUE(ExecuterCommandeModification(C.Code, C.Valeur(), static_cast<uint32_t>(C.Donnees.size()),
+                                             C.Donnees.empty() ? nullptr : C.Donnees.data()));
+    EXPECT_EQ(ProfondeurCommandes(), 0u);
+    Aller(P);
+    EXPECT_EQ(TableCours.Ligne().GenreCours, GC_Parent);
+    EXPECT_EQ(TableCours.Ligne().Semaines, C.Semaines);
+    EXPECT_EQ(TableCours.Ligne().SemainesPlacees, C.Semaines);
+    EXPECT_EQ(TableCours.Ligne().NombreSemaines, C.NombreSemaines);
+  }
+  // Each change of the parent reached its file: read back, it is the same.
+  Recharger();
+  Aller(P);
+  EXPECT_EQ(TableCours.Ligne().Semaines, D::Semaines(1, 10));
+  EXPECT_EQ(TableCours.Ligne().NombreSemaines, 10);
 }
 
 // The walks over the pieces of a split course, their counts and unions.
