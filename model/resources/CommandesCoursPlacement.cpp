@@ -303,7 +303,12 @@ bool PlacerCours(int32_t Place, uint8_t Etat, const TypeDomaineHebdomadaire& Sem
   }
   CalculerValeursPlacesCoursCourant(true, true, true, Option != 0, DomaineCourant);
   XiAllerA(TableCours.Magasin(), Cours);
-  if (EstEtatPlace(Etat) && !SansControle && !PlaceLibre(Place, Semaines, AvecDiagnostic)) return false;
+  // The weeks checked are those the placing takes: the weeks asked that the course has, no more of them
+  // than it wants.
+  TypeDomaineHebdomadaire Voulues = Semaines & CoursCourant().Semaines & DomaineToutesSemaines;
+  if (TMethodesDomaine::NombreSemaines(Voulues) > CoursCourant().NombreSemaines)
+    Voulues = TMethodesDomaine::PremieresSemaines(Voulues, CoursCourant().NombreSemaines);
+  if (EstEtatPlace(Etat) && !SansControle && !PlaceLibre(Place, Voulues, AvecDiagnostic)) return false;
   PlacementInteractif = true;
   const bool Pose = PoserCoursCourant(0, Etat, 1, Place, Semaines, Option != 0, nullptr, false) != 0;
   if (Pose) {

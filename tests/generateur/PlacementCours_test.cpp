@@ -594,9 +594,10 @@ TEST_F(TEssaiPlacementCours, NonPlacableSeDitDUnCoursFractionneToutEntier) {
   }
 }
 
-TEST_F(TEssaiPlacementCours, UnParentSePlaceParSesPiecesEtRepondUnDesQuUneChange) {
+TEST_F(TEssaiPlacementCours, UnParentSePlaceParSesPiecesToutesOuAucune) {
   // A fixed course over weeks 1 to 10 split into pieces over 1 to 5 and 6 to 10, both in EtatPieces at
-  // PlacePieces; the parent asked for Etat at Cible over every week.
+  // PlacePieces; the parent asked for Etat at Cible over every week. A placing where one piece cannot
+  // go is refused before any piece leaves its place: 0, nothing changed.
   const int32_t Hors = PlaceNonPlacee;
   struct TypeCas {
     const char* Quoi;
@@ -610,7 +611,8 @@ TEST_F(TEssaiPlacementCours, UnParentSePlaceParSesPiecesEtRepondUnDesQuUneChange
   const TypeCas Cas[] = {
       {"les deux pièces placées", EC_APoser, Hors, 0, 7, EC_Pose, 1, 7, 7},
       {"la seconde évince un cours placé", EC_APoser, Hors, EC_Pose, 7, EC_Pose, 1, 7, 7},
-      {"la seconde refusée par un cours imposé", EC_APoser, Hors, EC_Impose, 7, EC_Pose, 1, 7, Hors},
+      {"la seconde refusée par un cours imposé", EC_APoser, Hors, EC_Impose, 7, EC_Pose, 0, Hors, Hors},
+      {"placées ailleurs, la seconde refusée", EC_Pose, 0, EC_Impose, 7, EC_Pose, 0, 0, 0},
       {"les deux pièces déplacées", EC_Pose, 0, 0, 7, EC_Pose, 1, 7, 7},
       {"les deux pièces retirées", EC_Pose, 0, 0, Hors, EC_APoser, 1, Hors, Hors},
       {"des pièces imposées, rien à placer", EC_Impose, 0, 0, 7, EC_Pose, 0, 0, 0},
@@ -695,6 +697,46 @@ TEST_F(TEssaiPlacementCours, UnCoursImposeNEstDeplaceQuApresUnPremierPlacementPa
   EXPECT_EQ(Ligne(Impose).Etat, EC_APoser);
   EXPECT_EQ(Ligne(Impose).Indicateurs & (IndicateurCoursModifie | IndicateurCoursDeplace),
             IndicateurCoursModifie | IndicateurCoursDeplace);
+}
+
+// Through the command: a fortnightly course asked every week moves whole, there and back; a split
+// course whose second piece meets a course on locked weeks where it is asked to go is refused, forced
+// or not, with every row as it was and nothing broadcast, though its pieces would have left their
+// places first.
+TEST_F(TEssaiPlacementCours, LaCommandeRepondCeQuiEstPlace) {
+  TypeDomaine Paires;
+  for (int Semaine = 2; Semaine <= 52; Semaine += 2) Paires.Inclure(Semaine);
+  const uint32_t Quinzaine = Place(2, 1, Paires, {P2});
+  for (const int32_t Cible : {5, 2}) {
+    SCOPED_TRACE(Cible);
+    ASSERT_TRUE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(Quinzaine)),
+                         RequetePlacer(Cible, EC_Pose, DomaineToutesSemaines, false)));
+    ASSERT_EQ(Serveur.Reponses.size(), 1u);
+    EXPECT_EQ(Serveur.Reponses[0].Statut, 1);
+    const TypeCours L = Ligne(Quinzaine);
+    EXPECT_EQ(L.GenreCours, GC_Simple);
+    EXPECT_EQ(L.Place, Cible);
+    EXPECT_EQ(L.SemainesPlacees, Paires);
+    EXPECT_EQ(L.NombreSemaines, 26);
+  }
+
+  const uint32_t C = Place(0, 1, Semaines(1, 10), {P1});
+  TypeResultatFractionnement R{};
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), C));
+  ASSERT_TRUE(FractionnerCoursCourantSurDomaine(Semaines(1, 5), 5, R));
+  ModifierCours(R[1], [](TypeCours& L) { L.Typologie = 0; });
+  ModifierCours(R[0], [](TypeCours& L) { L.Typologie = 1; });
+  Place(7, 1, Semaines(6, 10), {P1}, EC_Impose);
+  ParametresBase->SetDomaineVerrouillage(Semaines(8, 8));
+  for (const bool SansControle : {false, true}) {
+    SCOPED_TRACE(SansControle);
+    const std::map<uint32_t, std::string> Avant = Lignes();
+    Executer(0x80190213, static_cast<uint32_t>(IdentCours(C)),
+             RequetePlacer(7, EC_Pose, DomaineToutesSemaines, SansControle));
+    for (const essai_tables::TypeReponse& Reponse : Serveur.Reponses) EXPECT_EQ(Reponse.Statut, 0);
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(Lignes(), Avant);
+  }
 }
 
 // A broadcast that fails at its Nieme call.
