@@ -1,6 +1,7 @@
 #include "model/placement/PlacementCours.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "containers/MethodesMathematique.h"
@@ -86,6 +87,9 @@ void CompacterApresPlacement() {
 
 // ---- Eviction -------------------------------------------------------------------------------------
 
+// The courses evicted since `PrendreCoursEvinces` last took them.
+std::vector<uint32_t> GEvinces;
+
 struct TypeEvince {
   uint32_t Cours;
   Domaine Semaines;
@@ -156,6 +160,7 @@ void Evincer(const std::vector<TypeEvince>& Liste, uint32_t Cours, bool IgnorerJ
     const uint32_t Reste = TableCours.NumeroCourant();
     if (Reste == 0) continue;
     EnsembleAjouter(Reste, Evinces);
+    if (Reste != Cours) GEvinces.push_back(Reste);
     if (PlacementInteractif && Reste != Cours) {
       TypeCours& M = TableCours.Ligne();
       const uint8_t Marques = M.Indicateurs | IndicateurCoursModifie | IndicateurCoursDeplace;
@@ -553,6 +558,10 @@ int32_t TPlacementCoursCourant::PoserCoursCourant(uint8_t Reserve1, uint8_t Nouv
                                                   bool SansVerification) {
   return Poser(Reserve1, NouvelEtat, Reserve3, Place, Semaines, IgnorerJoursFeries, Resultat,
                SansVerification, nullptr);
+}
+
+std::vector<uint32_t> PrendreCoursEvinces() {
+  return std::exchange(GEvinces, {});
 }
 
 void InitialiserUnitePlacementCoursCourant() {

@@ -14,6 +14,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "containers/MethodesMathematique.h"
@@ -22,7 +23,9 @@
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/OptionsPlacement.h"
 #include "model/tables/ParametresBase.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/ValeursPlaces.h"
+#include "model/tables/Voisinage.h"
 #include "tests/generateur/CoursFractionnesEssai.h"
 
 namespace essai_PlacementCours {
@@ -657,7 +660,8 @@ TEST_F(TEssaiPlacementCours, UnParentSePlaceParSesPiecesToutesOuAucune) {
 
 // The placement command's request: place, state, weeks, the operation's weeks, option, no check, with
 // diagnostics.
-essai_tables::Octets RequetePlacer(int32_t Place, uint8_t Etat, const TypeDomaine& S, bool SansControle) {
+essai_tables::Octets RequetePlacer(int32_t Place, uint8_t Etat, const TypeDomaine& S, bool SansControle,
+                                   bool AvecDiagnostic = false) {
   using essai_tables::operator+;
   essai_tables::Octets R = essai_tables::LE32(Place);
   R.push_back(Etat);
@@ -665,7 +669,7 @@ essai_tables::Octets RequetePlacer(int32_t Place, uint8_t Etat, const TypeDomain
   R.insert(R.end(), DomaineToutesSemaines.Octets, DomaineToutesSemaines.Octets + 7);
   R.push_back(0);
   R.push_back(SansControle ? 1 : 0);
-  R.push_back(0);
+  R.push_back(AvecDiagnostic ? 1 : 0);
   return R;
 }
 
@@ -737,6 +741,83 @@ TEST_F(TEssaiPlacementCours, LaCommandeRepondCeQuiEstPlace) {
     EXPECT_TRUE(Serveur.Ordres.empty());
     EXPECT_EQ(Lignes(), Avant);
   }
+}
+
+// The modification journal's course lines, kept.
+class TJournalEssai final : public IJournalModifications {
+ public:
+  void ArreterJournal() override {}
+  void SupprimerJournauxInutiles() override {}
+  void ReinitialiserVerificationBase() override {}
+  void JournaliserModification(uint8_t Genre, CodeCommandeModification Code,
+                               std::span<const uint32_t> Ensemble) override {
+    Lignes.push_back({Genre, Code, std::vector<uint32_t>(Ensemble.begin(), Ensemble.end())});
+  }
+  void JournaliserCommande(CodeCommandeModification) override {}
+  struct TypeLigne {
+    uint8_t Genre;
+    CodeCommandeModification Code;
+    std::vector<uint32_t> Cours;
+    bool operator==(const TypeLigne&) const = default;
+  };
+  std::vector<TypeLigne> Lignes;
+};
+
+std::vector<std::string> LignesTrace;
+void TracerEssai(std::string_view Ligne) {
+  LignesTrace.emplace_back(Ligne);
+}
+
+// Once a placing command has run, a locked course is movable, but only by a placing without the check:
+// one with it, diagnosed or not, is refused and moves nothing. The placing without the check takes the
+// locked course off its place and says so, a journal line under the unplacing's name and a trace line
+// naming it; one that lands on a teacher's imperative unavailability says so in the trace.
+TEST_F(TEssaiPlacementCours, UnPlacementSansControleDitCeQuIlEvinceOuPasseOutre) {
+  TJournalEssai Journal;
+  IJournalModifications* const JournalAvant = EnregistrerJournalModifications(&Journal);
+  LignesTrace.clear();
+  const TypeTraceTables TraceAvant = DefinirTraceTables(TracerEssai);
+  const uint32_t C = NonPlace(1, Semaines(1, 10), {P1});
+  const uint32_t Verrouille = Place(5, 1, Semaines(1, 10), {P1}, EC_Impose);
+  const uint32_t D = NonPlace(1, Semaines(1, 10), {P2});
+  ASSERT_TRUE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(D)),
+                       RequetePlacer(2, EC_Pose, Semaines(1, 10), false)));
+  ASSERT_TRUE(PlacementInteractif);
+  for (const bool AvecDiagnostic : {false, true}) {
+    SCOPED_TRACE(AvecDiagnostic);
+    EXPECT_FALSE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(C)),
+                          RequetePlacer(5, EC_Pose, Semaines(1, 10), false, AvecDiagnostic)));
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(Ligne(Verrouille).Place, 5);
+    EXPECT_EQ(Ligne(Verrouille).Etat, EC_Impose);
+  }
+  EXPECT_TRUE(LignesTrace.empty());
+
+  Journal.Lignes.clear();
+  ASSERT_TRUE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(C)),
+                       RequetePlacer(5, EC_Pose, Semaines(1, 10), true)));
+  EXPECT_EQ(Ligne(C).Place, 5);
+  EXPECT_EQ(Ligne(Verrouille).Place, PlaceNonPlacee);
+  // The command's own line, then the course it took off its place.
+  EXPECT_EQ(Journal.Lignes, (std::vector<TJournalEssai::TypeLigne>{{JournalCours, 0x80190213, {C}},
+                                                                   {JournalCours, 0x80190280, {Verrouille}}}));
+  ASSERT_EQ(LignesTrace.size(), 1u);
+  EXPECT_NE(LignesTrace[0].find(" retir\xE9s de leur place " + std::to_string(Ligne(Verrouille).Ident) + "."),
+            std::string::npos)
+      << LignesTrace[0];
+
+  LignesTrace.clear();
+  ASSERT_TRUE(SaisirIndisponibilite(P2, CT_IRS, 6, GenreIndispoStricte, Semaines(1, 52), 6));
+  const uint32_t E = NonPlace(1, Semaines(1, 10), {P2});
+  ASSERT_TRUE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(E)),
+                       RequetePlacer(6, EC_Pose, Semaines(1, 10), true)));
+  EXPECT_EQ(Ligne(E).Place, 6);
+  ASSERT_EQ(LignesTrace.size(), 1u);
+  EXPECT_NE(LignesTrace[0].find("indisponibilit\xE9 d'une ressource pass\xE9" "e outre"), std::string::npos)
+      << LignesTrace[0];
+
+  DefinirTraceTables(TraceAvant);
+  EnregistrerJournalModifications(JournalAvant);
 }
 
 // A broadcast that fails at its Nieme call.
