@@ -10,7 +10,7 @@ construire = rm -f $(1)/ccache-stats.log; \
   $(ETAPE) "build $(1)$(if $(2), $(firstword $(2))$(if $(word 2,$(2)),...))" cmake --build $(1) -j $(JOBS) $(if $(2),--target $(2)) \
   && scripts/bilan-ccache $(1)
 
-.PHONY: test test-sanitize build build-sanitize install fuzz crash-test power-test balayage-placement deps bench bench-xi bench-table bench-base bench-reseau bench-console run console clean golden captures
+.PHONY: test test-sanitize build build-sanitize install fuzz crash-test power-test balayage-placement balayage-deplacements deps bench bench-xi bench-table bench-base bench-reseau bench-console run console clean golden captures
 
 deps:
 	@scripts/install-deps
@@ -175,6 +175,19 @@ bench-console: deps
 # and the pictures for people (docs/images/, the named contact sheet of the drawn pictures among them).
 # The windows' tests (tests/fenetres/golden/) and the console's (tests/console/golden/) the same way.
 UI_TESTS = build/release/tests/ui/ui_tests build/release/tests/fenetres/fenetres_tests build/release/tests/console/console_tests
+# The random placings, moves, unplacings and changes of placed weeks on the realistic base, a thousand
+# per seed (CTest runs a few dozen), on the seeds of the test and then on those of GRAINES_DEPLACEMENTS.
+OPERATIONS_DEPLACEMENTS ?= 1000
+GRAINES_DEPLACEMENTS ?= 4 5 6 7
+balayage-deplacements: build
+	KY_OPERATIONS=$(OPERATIONS_DEPLACEMENTS) $(ETAPE) "random moves, seeds 1 to 3" \
+	  build/release/tests/generateur/generateur_tests --gtest_brief=1 --gtest_filter='*DeplacementsAleatoires*'
+	@set -e; for g in $(GRAINES_DEPLACEMENTS); do \
+	  KY_GRAINE=$$g KY_OPERATIONS=$(OPERATIONS_DEPLACEMENTS) $(ETAPE) "random moves, seed $$g" \
+	    build/release/tests/generateur/generateur_tests --gtest_brief=1 \
+	    --gtest_filter='*DeplacementsAleatoires*/0'; \
+	done
+
 golden: build
 	for T in $(UI_TESTS); do KY_ECRIRE_REFERENCES=1 $$T --gtest_brief=1 || exit 1; done
 captures: build

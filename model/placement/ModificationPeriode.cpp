@@ -448,13 +448,16 @@ void AppliquerModificationPeriodeCours(const TypeModificationPeriodeCours& D, ui
   const int32_t NAvant = C.NombreSemaines;
   if (!D.SemainesPlaceesAjoutees.EstVide())
     AppliquerSemainesCours({}, C.SemainesPlacees | D.SemainesPlaceesAjoutees, 0);
-  if (!D.SemainesPlaceesRetirees.EstVide()) {
-    const TypeDomaine Gardees = C.SemainesPlacees - D.SemainesPlaceesRetirees;
+  // A fixed course runs on its placed weeks: a week both removed and added moves with it and stays.
+  // A floating one gains a wanted week per week added and loses one per week removed: the two cancel.
+  const TypeDomaine Retirees =
+      C.Flottant != 0 ? D.SemainesPlaceesRetirees : D.SemainesPlaceesRetirees - D.SemainesPlaceesAjoutees;
+  if (!Retirees.EstVide()) {
+    const TypeDomaine Gardees = C.SemainesPlacees - Retirees;
     if (!Gardees.EstVide())
       AppliquerSemainesCours({}, Gardees, 0);
     else
-      AppliquerSemainesCours({}, {},
-                             C.NombreSemaines - TMethodesDomaine::NombreSemaines(D.SemainesPlaceesRetirees));
+      AppliquerSemainesCours({}, {}, C.NombreSemaines - TMethodesDomaine::NombreSemaines(Retirees));
   }
   if (!D.SemainesAjoutees.EstVide()) AppliquerSemainesCours(C.Semaines | D.SemainesAjoutees, {}, 0);
   if (D.NombreSemaines > 0 && D.NombreSemaines != NAvant) AppliquerSemainesCours({}, {}, D.NombreSemaines);
@@ -485,10 +488,13 @@ void AppliquerModificationPeriodeRelation(const TypeModificationPeriodeCours& D,
         Retrait = (Retrait | D.SemainesAjoutees) - Libres;
       }
     } else {
-      if (!D.SemainesPlaceesAjoutees.EstVide())
-        SemainesLibresRessource(true, D.SemainesPlaceesAjoutees, 1, 0, Ajout);
+      // Weeks both removed and added are a move: the row keeps them as they were, neither joining
+      // weeks it had not nor leaving weeks it had.
+      const TypeDomaine Deplacees = D.SemainesPlaceesAjoutees & D.SemainesPlaceesRetirees;
+      if (!(D.SemainesPlaceesAjoutees - Deplacees).EstVide())
+        SemainesLibresRessource(true, D.SemainesPlaceesAjoutees - Deplacees, 1, 0, Ajout);
       if (!D.SemainesPlaceesRetirees.EstVide() && D.RetirerDesRessources != 0)
-        Retrait = D.SemainesPlaceesRetirees;
+        Retrait = D.SemainesPlaceesRetirees - Deplacees;
     }
     // A resource takes part in a course only on weeks the course has: whatever the request says of
     // the resources, weeks the course just lost leave its rows. A floating piece's rows may hold its
@@ -574,9 +580,10 @@ bool ModifierPeriodeCoursCourant(const TypeModificationPeriodeCours& P) {
         S.RetirerDesRessources = 1;
         S.SemainesRetirees = D.SemainesRetirees;
       }
+      // A week both removed and added stays this piece's: its sisters neither lose nor gain it.
       if (TableCours.Ligne().ModeSemaines != 2) {
-        S.SemainesRetirees = S.SemainesRetirees | D.SemainesPlaceesAjoutees;
-        S.SemainesAjoutees = S.SemainesAjoutees | D.SemainesPlaceesRetirees;
+        S.SemainesRetirees = S.SemainesRetirees | (D.SemainesPlaceesAjoutees - D.SemainesPlaceesRetirees);
+        S.SemainesAjoutees = S.SemainesAjoutees | (D.SemainesPlaceesRetirees - D.SemainesPlaceesAjoutees);
       }
       if (!S.SemainesAjoutees.EstVide() || !S.SemainesRetirees.EstVide() ||
           !S.SemainesPlaceesAjoutees.EstVide() || !S.SemainesPlaceesRetirees.EstVide()) {

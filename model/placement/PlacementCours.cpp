@@ -1,6 +1,7 @@
 #include "model/placement/PlacementCours.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "containers/MethodesMathematique.h"
@@ -86,6 +87,9 @@ void CompacterApresPlacement() {
 
 // ---- Eviction -------------------------------------------------------------------------------------
 
+// The courses evicted since `PrendreCoursEvinces` last took them.
+std::vector<uint32_t> GEvinces;
+
 struct TypeEvince {
   uint32_t Cours;
   Domaine Semaines;
@@ -100,6 +104,7 @@ struct TypeRecherche {
   Domaine Verrou;
   std::vector<TypeEvince> Liste;
   bool Bloque = false;
+  uint32_t Famille = 0;  // a split parent being placed: its pieces are not in its way
 };
 
 // A course of a resource, the relations table on its row: in the way, unmovable, or not concerned.
@@ -109,6 +114,7 @@ bool ExaminerCours(void* Argument) {
   const TypeCours& L = TableCours.Ligne();
   if (O == R.Cours || L.GenreCours == GC_Parent || !EstEtatPlace(L.Etat)) return false;
   if (L.Place + std::max(L.Duree, 1) <= R.Place || L.Place >= R.Place + R.Duree) return false;
+  if (R.Famille != 0 && L.GenreCours == GC_Piece && CoursParent() == R.Famille) return false;
   const Domaine Concernees = R.Y & TableRelationsCours.Ligne().Semaines & L.SemainesPlacees;
   if (!Concernees.Rencontre(DomaineToutesSemaines)) return false;
   if (Concernees.Rencontre(R.Verrou) || (L.Etat == EC_Impose && !PlacementInteractif)) {
@@ -154,6 +160,7 @@ void Evincer(const std::vector<TypeEvince>& Liste, uint32_t Cours, bool IgnorerJ
     const uint32_t Reste = TableCours.NumeroCourant();
     if (Reste == 0) continue;
     EnsembleAjouter(Reste, Evinces);
+    if (Reste != Cours) GEvinces.push_back(Reste);
     if (PlacementInteractif && Reste != Cours) {
       TypeCours& M = TableCours.Ligne();
       const uint8_t Marques = M.Indicateurs | IndicateurCoursModifie | IndicateurCoursDeplace;
@@ -203,6 +210,34 @@ int32_t PoserPieces(int Cas, uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reser
                     const Domaine& S, bool IgnorerJoursFeries, TResultPoserCoursCourant* Resultat,
                     bool SansVerification);
 
+// Whether the pieces of split parent Parent can stand at Place on the weeks S, decided before any of
+// them is taken off its place: every piece fits the grid there, and the weeks the parent's fresh
+// values show taken at Place (its own pieces left out) are either free, or were already shown taken
+// (Bloquees, none for an unchecked placing, which evicts nothing) and held by courses the placing may
+// evict. The courses table is left on the parent.
+bool PiecesPlacables(uint32_t Parent, int32_t Place, const Domaine& S, const Domaine& Bloquees,
+                     bool IgnorerJoursFeries) {
+  for (const uint32_t K : PiecesCoursCourant())
+    if (XiAllerA(TableCours.Magasin(), K) && TableCours.Ligne().Semaines.Rencontre(S) &&
+        !PlaceConvient(Place, TableCours.Ligne().Duree)) {
+      XiAllerA(TableCours.Magasin(), Parent);
+      return false;
+    }
+  XiAllerA(TableCours.Magasin(), Parent);
+  TPlacementCoursCourant::CalculerValeursPlacesCoursCourant(false, true, true, IgnorerJoursFeries,
+                                                            DomaineCourant | S);
+  XiAllerA(TableCours.Magasin(), Parent);
+  if (!ValPlaces || Place >= ValPlaces->NombrePlaces()) return false;
+  const Domaine X = S & ValPlaces->DomaineOccupe(Place);
+  if (X.EstVide()) return true;
+  if (!Bloquees.Rencontre(X)) return false;
+  TypeRecherche R{Parent, Place, std::max(TableCours.Ligne().Duree, 1), X, {}, SemainesVerrouillees(), {}, false,
+                  Parent};
+  ParcourirRessourcesDuCours(ExaminerRessource, &R, true, false, X);
+  XiAllerA(TableCours.Magasin(), Parent);
+  return !R.Bloque;
+}
+
 // Places or unplaces the current split parent through its pieces (Cas 1 to 3, S its weeks asked).
 int32_t PoserParent(int Cas, uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Place,
                     const Domaine& S, bool IgnorerJoursFeries, TResultPoserCoursCourant* Resultat,
@@ -248,6 +283,7 @@ int32_t PoserPieces(int Cas, uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reser
   // The pieces are told of a conflict from the parent's grid, the one computed for what they place.
   const bool GrilleParent = Placer && !SansVerification && GrilleCalculeePour(Parent);
   const Domaine Bloquees = GrilleParent ? ValPlaces->DomaineOccupe(Place) : Domaine{};
+  if (Placer && !PiecesPlacables(Parent, Place, S, Bloquees, IgnorerJoursFeries)) return 0;
 
   int32_t Fait = 0;
   {
@@ -264,9 +300,9 @@ int32_t PoserPieces(int Cas, uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reser
   if (TableCours.Ligne().GenreCours != GC_Parent) {
     // The split dissolved: the course is simple again and places itself.
     const bool Conflit = Bloquees.Rencontre(S);
-    return Poser(Reserve1, NouvelEtat, Reserve3, Place, S, IgnorerJoursFeries, Resultat, SansVerification,
-                 &Conflit) |
-           Fait;
+    const int32_t Pose = Poser(Reserve1, NouvelEtat, Reserve3, Place, S, IgnorerJoursFeries, Resultat,
+                               SansVerification, &Conflit);
+    return Placer ? Pose : Pose | Fait;
   }
   std::vector<uint32_t> Libres;
   for (const uint32_t K : PiecesCoursCourant())
@@ -274,13 +310,14 @@ int32_t PoserPieces(int Cas, uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reser
         TableCours.Ligne().Semaines.Rencontre(S))
       Libres.push_back(K);
   XiAllerA(TableCours.Magasin(), Parent);
-  if (Libres.empty()) return Fait;
+  // A placing answers whether what was asked stands at the place, not whether some piece moved.
+  if (Libres.empty()) return Placer ? 0 : Fait;
   if (Libres.size() == 1) {
     XiAllerA(TableCours.Magasin(), Libres.front());
     const bool Conflit = Bloquees.Rencontre(S & TableCours.Ligne().Semaines);
-    return Poser(Reserve1, NouvelEtat, Reserve3, Place, S, IgnorerJoursFeries, Resultat, SansVerification,
-                 &Conflit) |
-           Fait;
+    const int32_t Pose = Poser(Reserve1, NouvelEtat, Reserve3, Place, S, IgnorerJoursFeries, Resultat,
+                               SansVerification, &Conflit);
+    return Placer ? Pose : Pose | Fait;
   }
   // Several: a floating piece takes its number of the weeks left, a fixed one its own weeks.
   std::vector<TypeEvince> Dons;
@@ -297,16 +334,20 @@ int32_t PoserPieces(int Cas, uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reser
       Dons.push_back({K, S & P.SemainesPlacees});
     }
   }
+  int32_t Posees = 0, Refusees = 0;
   for (const TypeEvince& D : Dons) {
     // A piece merged into a sister meanwhile is gone, or its record holds another course.
     if (!XiAllerA(TableCours.Magasin(), D.Cours) || TableCours.Ligne().GenreCours != GC_Piece ||
         CoursParent() != Parent)
       continue;
     const bool Conflit = Bloquees.Rencontre(D.Semaines & TableCours.Ligne().Semaines);
-    Fait |= Poser(Reserve1, NouvelEtat, Reserve3, Place, D.Semaines, IgnorerJoursFeries, nullptr, false,
-                  &Conflit);
+    const int32_t Pose = Poser(Reserve1, NouvelEtat, Reserve3, Place, D.Semaines, IgnorerJoursFeries, nullptr,
+                               false, &Conflit);
+    Fait |= Pose;
+    (Pose != 0 ? Posees : Refusees) += 1;
   }
   XiAllerA(TableCours.Magasin(), Parent);
+  if (Placer) return Posees > 0 && Refusees == 0 ? 1 : 0;
   return Fait;
 }
 
@@ -323,8 +364,13 @@ int32_t Poser(uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Pl
   int Cas = (A ? 1 : 0) + (B ? 2 : 0);
   if (C.GenreCours == GC_Parent && !A && !B) Cas = 2;
   if (A && !PlaceConvient(Place, C.Duree)) return 0;
-  if (A && TMethodesDomaine::NombreSemaines(S) > C.NombreSemaines)
-    S = TMethodesDomaine::PremieresSemaines(S, C.NombreSemaines);
+  // The weeks asked that the course has, and of those no more than it wants: a fortnightly course
+  // asked every week moves whole.
+  if (A) {
+    S = S & C.Semaines & DomaineToutesSemaines;
+    if (TMethodesDomaine::NombreSemaines(S) > C.NombreSemaines)
+      S = TMethodesDomaine::PremieresSemaines(S, C.NombreSemaines);
+  }
   if (Cas == 0) {
     if (C.Etat == NouvelEtat) return 0;
   } else {
@@ -512,6 +558,10 @@ int32_t TPlacementCoursCourant::PoserCoursCourant(uint8_t Reserve1, uint8_t Nouv
                                                   bool SansVerification) {
   return Poser(Reserve1, NouvelEtat, Reserve3, Place, Semaines, IgnorerJoursFeries, Resultat,
                SansVerification, nullptr);
+}
+
+std::vector<uint32_t> PrendreCoursEvinces() {
+  return std::exchange(GEvinces, {});
 }
 
 void InitialiserUnitePlacementCoursCourant() {

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/placement/ServicePlacement.h"
 #include "runtime/Domaine.h"
@@ -55,6 +56,10 @@ class TPlacementCoursCourant {
 inline constexpr uint8_t IndicateurCoursModifie = 0x20, IndicateurCoursDeplace = 0x40;
 // The bit of `Differences` that says the pieces of a split differ in resources, duration or subject.
 inline constexpr uint8_t BitDifferencesRessources = 0x04;
+
+// The records of the courses the placements since the last call took off their place to make room, in
+// the order they were evicted; the list is emptied. The placement command reports them.
+std::vector<uint32_t> PrendreCoursEvinces();
 
 // Process-wide values other units read, set at the unit's start (with the headcount a new class and
 // a new room take, `EffectifClasseParDefaut` and `EffectifSalleParDefaut`, 0): courses are checked

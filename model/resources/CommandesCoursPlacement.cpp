@@ -8,9 +8,12 @@
 // place would look free. A placing the engine refuses answers False: the client would otherwise take
 // it as done.
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "model/placement/Contraintes.h"
 #include "model/placement/Diagnostics.h"
+#include "model/placement/PlacementCours.h"
 #include "model/placement/ServicePlacement.h"
 #include "model/resources/CommandesCoursChamps.h"
 #include "model/resources/Cours.h"
@@ -21,6 +24,7 @@
 #include "model/tables/CompactionCours.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/DroitsRequete.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/ValeursPlaces.h"
@@ -277,6 +281,31 @@ class TValPlacesPretees {
   std::unique_ptr<TValPlaces> FPrecedentes;
 };
 
+// The reasons of the diagnostics that are unavailabilities (of the course, of a resource).
+constexpr uint32_t MasqueIndisponibilites =
+    (1u << RaisonContrainteIndispoCours) | (1u << RaisonContrainteIndispoRessource);
+
+// A placing that took other courses off their place or passed over unavailabilities says so: the
+// courses taken off, each a line of the modification journal under the unplacing's name, and the
+// whole in the server's trace (the journal has no field for an unavailability).
+void Signaler(int32_t Ident, int32_t Place, const std::vector<uint32_t>& Evinces, uint32_t Outrepassees) {
+  if (Evinces.empty() && Outrepassees == 0) return;
+  if (!Evinces.empty()) JournaliserModification(JournalCours, CodeDeplacerHorsGrille, Evinces);
+  std::string Ligne = "Placement du cours " + std::to_string(Ident) + " en place " + std::to_string(Place) + " :";
+  if (!Evinces.empty()) {
+    Ligne += " cours retir\xE9s de leur place";
+    TRetourPosition Retour(TableCours);
+    for (const uint32_t N : Evinces)
+      if (XiAllerA(TableCours.Magasin(), N)) Ligne += " " + std::to_string(TableCours.Ligne().Ident);
+    if (Outrepassees != 0) Ligne += ";";
+  }
+  if ((Outrepassees & (1u << RaisonContrainteIndispoCours)) != 0) Ligne += " indisponibilit\xE9 du cours pass\xE9" "e outre";
+  if ((Outrepassees & (1u << RaisonContrainteIndispoRessource)) != 0)
+    Ligne += std::string((Outrepassees & (1u << RaisonContrainteIndispoCours)) != 0 ? "," : "") +
+             " indisponibilit\xE9 d'une ressource pass\xE9" "e outre";
+  TracerTables(Ligne + ".");
+}
+
 }  // namespace
 
 bool PlacerCours(int32_t Place, uint8_t Etat, const TypeDomaineHebdomadaire& Semaines, uint8_t Option,
@@ -303,12 +332,27 @@ bool PlacerCours(int32_t Place, uint8_t Etat, const TypeDomaineHebdomadaire& Sem
   }
   CalculerValeursPlacesCoursCourant(true, true, true, Option != 0, DomaineCourant);
   XiAllerA(TableCours.Magasin(), Cours);
-  if (EstEtatPlace(Etat) && !SansControle && !PlaceLibre(Place, Semaines, AvecDiagnostic)) return false;
+  // The weeks checked are those the placing takes: the weeks asked that the course has, no more of them
+  // than it wants.
+  TypeDomaineHebdomadaire Voulues = Semaines & CoursCourant().Semaines & DomaineToutesSemaines;
+  if (TMethodesDomaine::NombreSemaines(Voulues) > CoursCourant().NombreSemaines)
+    Voulues = TMethodesDomaine::PremieresSemaines(Voulues, CoursCourant().NombreSemaines);
+  if (EstEtatPlace(Etat) && !SansControle && !PlaceLibre(Place, Voulues, AvecDiagnostic)) return false;
+  // What a placing without the check passes over besides courses: an imperative unavailability of the
+  // course or of one of its resources at the place, as the diagnostics of the values just computed say
+  // (filled by that computation, whether or not they are on for the place checks).
+  uint32_t Outrepassees = 0;
+  if (SansControle && EstEtatPlace(Etat) && Diagnostics && Place < Diagnostics->NombreEntrees())
+    Outrepassees = Diagnostics->RaisonsEnDefaut(Place, Voulues) & MasqueIndisponibilites;
+  const int32_t Ident = CoursCourant().Ident;
   PlacementInteractif = true;
+  PrendreCoursEvinces();
   const bool Pose = PoserCoursCourant(0, Etat, 1, Place, Semaines, Option != 0, nullptr, false) != 0;
+  const std::vector<uint32_t> Evinces = PrendreCoursEvinces();
   if (Pose) {
     MarquerBaseModifiee();
     ActualiserRessourcesDuCoursPlace(1, {}, false);
+    Signaler(Ident, Place, Evinces, Outrepassees);
   }
   RepondreCoursCourant(CodePlacer, Pose);
   return Pose;

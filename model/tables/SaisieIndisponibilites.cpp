@@ -247,6 +247,15 @@ uint32_t ElementAccessible(int32_t CodeTable, uint32_t Ident) {
   return XiAllerA(TableCours.Magasin(), C) && !CoursCourantInaccessible() ? C : 0;
 }
 
+// A part of a partition takes no unavailability of its own: placement reads its class's, and the
+// upgrades of every load delete a part's rows. An entry there would be answered done and never be
+// seen, then dropped.
+bool PartieRefusee(int32_t CodeTable, uint32_t Element) {
+  if (CodeTable != CT_IRS) return false;
+  TRetourPosition Retour(TableRessources);
+  return XiAllerA(TableRessources.Magasin(), Element) && EstPartie(TableRessources.Ligne().Genre);
+}
+
 TypeRequeteIndisponibilites LireRequete(TLecteurRequete& Lecteur) {
   TypeRequeteIndisponibilites R;
   const uint32_t Ident = Lecteur.Cardinal();
@@ -288,7 +297,8 @@ std::vector<TypePlageIndispo> PlagesDemande(const TypeDemandeIndisponibilite& D)
 }
 
 uint8_t EntrerIndisponibiliteRessource(const TypeDemandeIndisponibilite& D) {
-  return Operer(CM_ENTRER_INDISPONIBILITE_RESSOURCE, RessourceCouranteInaccessible(), [&] {
+  const bool Refusee = RessourceCouranteInaccessible() || EstPartie(TableRessources.Ligne().Genre);
+  return Operer(CM_ENTRER_INDISPONIBILITE_RESSOURCE, Refusee, [&] {
     const uint32_t Salle = TableRessources.NumeroCourant();
     const TypeRessource& R = TableRessources.Ligne();
     const uint32_t Groupe = D.Genre == GenreIndispoStricte && R.Genre == GR_Salle && R.NombreSalles == 1
@@ -395,7 +405,8 @@ bool ExecuterCommandeIndisponibilites(uint32_t Requete, uint32_t, uint32_t Taill
     case CM_SUPPRIMER_INDISPONIBILITE: {
       const TypeRequeteIndisponibilites R = LireRequete(Lecteur);
       VerifierPlagesEtGenre(R);
-      if (R.Element == 0) return false;
+      if (R.Element == 0 || (Requete == CM_SAISIR_INDISPONIBILITE && PartieRefusee(R.CodeTable, R.Element)))
+        return false;
       return (Requete == CM_SAISIR_INDISPONIBILITE ? SaisirIndisponibilite : SupprimerIndisponibilite)(
           R.Element, R.CodeTable, R.PlaceDebut, R.Genre, R.Domaine, R.PlaceFin);
     }
@@ -405,7 +416,8 @@ bool ExecuterCommandeIndisponibilites(uint32_t Requete, uint32_t, uint32_t Taill
       const uint32_t Source = Lecteur.Cardinal(), Destination = Lecteur.Cardinal();
       const uint32_t DeSource = CodeTable == CT_IRS ? RessourceDIdent(Source) : ChercherCours(Source);
       const uint32_t VersDestination = ElementAccessible(CodeTable, Destination);
-      return DeSource != 0 && VersDestination != 0 && CopierIndisponibilites(CodeTable, DeSource, VersDestination);
+      return DeSource != 0 && VersDestination != 0 && !PartieRefusee(CodeTable, VersDestination) &&
+             CopierIndisponibilites(CodeTable, DeSource, VersDestination);
     }
     case CM_SUPPRIMER_INDISPONIBILITES_ELEMENT: {
       const TypeRequeteIndisponibilites R = LireRequete(Lecteur);

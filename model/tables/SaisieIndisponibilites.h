@@ -10,6 +10,10 @@
 // wherever and whenever one of its rooms has one. Such a request is done in part (result 1). The set
 // forms therefore treat the groups before their rooms when entering, after them when removing.
 //
+// A part of a partition takes no unavailability of its own (placement reads its class's, and every load
+// deletes a part's rows): entering one is refused as a resource the user may not work on is (result 2),
+// and family 0x1F neither enters nor copies one there.
+//
 // A request is checked whole before anything changes: a kind other than 0 or 1, days outside the grid
 // or reversed, places outside the day or reversed make it malformed (status 0, nothing changed), so
 // that no request can make the per-day loop run for ever.

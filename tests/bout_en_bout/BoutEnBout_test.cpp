@@ -1118,6 +1118,20 @@ class BoutEnBoutCours : public BoutEnBoutTablesReference {
       if (Mot(Debut + 4) == Cours) R.push_back(Mot(Debut));
     return R;
   }
+  // The course-resource rows of course Cours as they stand in the base's file (16 bytes each), sorted.
+  std::vector<std::string> RangeesDuCours(uint32_t Cours) const {
+    std::stringstream Fichier;
+    Fichier << std::ifstream(Dossier / "planning.RLC", std::ios::binary).rdbuf();
+    const std::string O = Fichier.str();
+    std::vector<std::string> R;
+    for (size_t Debut = 16; Debut + 16 <= O.size(); Debut += 16) {
+      uint32_t V = 0;
+      for (int i = 3; i >= 0; --i) V = V << 8 | static_cast<uint8_t>(O[Debut + 4 + static_cast<size_t>(i)]);
+      if (V == Cours) R.push_back(Hexa(O.substr(Debut, 16)));
+    }
+    std::sort(R.begin(), R.end());
+    return R;
+  }
   static std::string Hexa(const std::string& Octets) {
     std::string H;
     for (const char c : Octets) H += Octet(static_cast<uint8_t>(c));
@@ -1422,7 +1436,54 @@ TEST_F(BoutEnBoutCours, ChampEtatEtRessourceDUnCoursSontDiffusesEtGardes) {
   EXPECT_GE(LignesDe({VusPlaces[4]}, Rejoint.Ident), 1u) << Second->Sortie();
   EXPECT_EQ(LignesDe({VusPlaces[5]}, Verrouille.Ident), 1u) << Second->Sortie();
 
+  // Another course moves all its placed weeks to a place no course holds on them (family 0x1C, the
+  // weeks both removed and added, its resources' rows asked to follow): it stands there on the same
+  // weeks with the same resource rows, and so once the daemon serves the base again.
+  const auto Rencontre = [](const std::string& A, const std::string& B) {
+    for (size_t i = 0; i < 7; ++i)
+      if ((A[i] & B[i]) != 0) return true;
+    return false;
+  };
+  const std::vector<TypeCoursLu> Maintenant = CoursDuFichier();
+  const TypeCoursLu* Bouge = nullptr;
+  uint32_t Cible = 0;
+  for (size_t i = 1; i < Places.size() && !Bouge; ++i) {
+    if (i == iDeplace || i == iVerrouille || i == iRejoint) continue;
+    for (uint32_t P = 0; P < 48 && !Bouge; ++P) {
+      const TypeCoursLu& X = Places[i];
+      if (P == X.Place || P % 8 + X.Duree > 8) continue;
+      const bool Libre = std::none_of(Maintenant.begin(), Maintenant.end(), [&](const TypeCoursLu& Y) {
+        return Y.Ident != X.Ident && Y.Genre != GC_Parent && EstEtatPlace(Y.Etat) &&
+               Rencontre(Y.SemainesPlacees, X.SemainesPlacees) && Y.Place < P + X.Duree && P < Y.Place + Y.Duree;
+      });
+      if (Libre) Bouge = &X, Cible = P;
+    }
+  }
+  ASSERT_NE(Bouge, nullptr);
+  const std::vector<std::string> RangeesAvant = RangeesDuCours(Bouge->Ident);
+  ASSERT_FALSE(RangeesAvant.empty());
+  const std::string Placees = Hexa(Bouge->SemainesPlacees), Aucune14(14, '0');
+  const std::string Deplacer = "0x801C0200 0 " + Aucune14 + Aucune14 + Placees + Placees + "00" + "000000" +
+                               Entier(0) + "01" + "26" + "00" + "00" + Entier(Cible) + Entier(8) + Entier(1) +
+                               Entier(Bouge->Ident) + Entier(4) + Entier(0);
+  const auto Deplacement = Envoyer({Deplacer});
+  ASSERT_EQ(Deplacement.size(), 1u);
+  EXPECT_EQ(Deplacement[0].first, 1) << Deplacement[0].second;
+  const auto Verifier = [&](const char* Quand) {
+    SCOPED_TRACE(Quand);
+    const std::vector<TypeCoursLu> Lus = CoursDuFichier();
+    const auto L = std::find_if(Lus.begin(), Lus.end(), [&](const TypeCoursLu& C) { return C.Ident == Bouge->Ident; });
+    ASSERT_NE(L, Lus.end());
+    EXPECT_EQ(L->Genre, GC_Simple);
+    EXPECT_EQ(L->Etat, Bouge->Etat);
+    EXPECT_EQ(L->Place, Cible);
+    EXPECT_EQ(Hexa(L->SemainesPlacees), Placees);
+    EXPECT_EQ(RangeesDuCours(Bouge->Ident), RangeesAvant);
+  };
+  Verifier("served");
+
   ServirDeNouveau();
+  Verifier("served again");
   const std::vector<TypeCoursLu> CoursApres = CoursDuFichier();
   const auto Repris = std::find_if(CoursApres.begin(), CoursApres.end(),
                                    [&](const TypeCoursLu& C) { return C.Ident == Rejoint.Ident; });

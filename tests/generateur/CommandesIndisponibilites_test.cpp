@@ -271,6 +271,28 @@ TEST_F(TEssaiCommandesIndisponibilites, LesFormesEnsemblistesComptentEtOrdonnent
   EnregistrerDroitsRequete(Avant);
 }
 
+// A part of a partition takes no unavailability: placement would read its class's and the next load
+// would delete the row. Every way in is refused with nothing stored, answered or broadcast, the set
+// form counting the part as refused; its class takes one as before.
+TEST_F(TEssaiCommandesIndisponibilites, UnePartieNePrendAucuneIndisponibilite) {
+  const Sem W = Sem::Semaines(1, 52);
+  const uint32_t Partie = Ressource("6e A G1"), Classe = Ressource("6e A");
+  ASSERT_TRUE(Partie && Classe);
+  const uint32_t IdentPartie = IdentDeRessource(Partie);
+  EXPECT_FALSE(Executer(CM_ENTRER_INDISPONIBILITE_RESSOURCE, IdentPartie, Demande(P1, W, 1, 1, 4, 7)));
+  EXPECT_TRUE(Serveur.Reponses.empty());
+  EXPECT_TRUE(Serveur.Ordres.empty());
+  EXPECT_TRUE(Executer(CM_ENTRER_INDISPONIBILITES_RESSOURCES, 0,
+                       Demande(P1, W, 1, 1, 4, 7) + Ensemble({IdentPartie, IdentDeRessource(Classe)})));
+  EXPECT_EQ(Reponse(), Comptes(1, 0, 1));
+  EXPECT_FALSE(Executer(CM_SAISIR_INDISPONIBILITE, 0, Enregistrement(IdentPartie, CT_IRS, 0, 12, 15, W, P1)));
+  EXPECT_FALSE(Executer(CM_COPIER_INDISPONIBILITES, 0,
+                        Octets{CT_IRS, 0, 0, 0} + LE32(IdentDeRessource(Classe)) + LE32(IdentPartie)));
+  EXPECT_TRUE(Serveur.Ordres.empty());
+  EXPECT_TRUE(DeRessource(Partie).empty());
+  EXPECT_EQ(DeRessource(Classe), (std::vector<TypeRangee>{{P1, 12, 15, W}}));
+}
+
 // The courses: an entry on a piece of a split course lands on its parent and is seen from each
 // piece; the set forms never count a 1.
 TEST_F(TEssaiCommandesIndisponibilites, LesIndisponibilitesDesCoursVontAuParent) {

@@ -8,7 +8,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -710,6 +713,109 @@ TEST_F(TEssaiModificationPeriode, DesSemainesEchangeesAvecUnePlaceCibleDeplacent
   EXPECT_EQ(L.SemainesPlacees, Semaines(3, 12));
   EXPECT_EQ(L.Semaines, Semaines(3, 12));
   EXPECT_EQ(L.NombreSemaines, 10);
+}
+
+// What a course and its family stand on, read by identifier so that it reads the same from a base
+// loaded again: each course's kind, state, place and weeks, and the weeks of each of its resource rows.
+struct TypeCoursVu {
+  uint8_t Genre, Etat;
+  int32_t Place, Nombre;
+  TypeDomaine Semaines, Placees;
+  std::multiset<std::pair<int32_t, std::string>> Rangees;  // (resource identifier, weeks)
+  bool operator==(const TypeCoursVu&) const = default;
+};
+std::ostream& operator<<(std::ostream& Flux, const TypeCoursVu& C) {
+  Flux << "kind " << int{C.Genre} << ", state " << int{C.Etat} << ", at " << C.Place << ", " << C.Nombre
+       << " weeks, " << NombreDe(C.Semaines) << " in its weeks, " << NombreDe(C.Placees) << " placed, "
+       << C.Rangees.size() << " rows";
+  return Flux;
+}
+using TypePhoto = std::map<int32_t, TypeCoursVu>;
+
+TypePhoto Photographier() {
+  TypePhoto Photo;
+  TRetourPosition Cours(TableCours), Relations(TableRelationsCours), Ressources(TableRessources);
+  std::map<uint32_t, int32_t> IdentsCours;
+  for (const uint32_t N : TableCours.Tous()) {
+    if (!XiAllerA(TableCours.Magasin(), N)) continue;
+    const TypeCours& L = TableCours.Ligne();
+    IdentsCours[N] = L.Ident;
+    // A split parent stands nowhere but through its pieces: the place a split left in its row is not read.
+    const int32_t Place = L.GenreCours == GC_Parent ? PlaceNonPlacee : L.Place;
+    Photo[L.Ident] = {L.GenreCours, L.Etat, Place, L.NombreSemaines, L.Semaines, L.SemainesPlacees, {}};
+  }
+  for (const uint32_t N : TableRelationsCours.Tous()) {
+    if (!XiAllerA(TableRelationsCours.Magasin(), N)) continue;
+    const TypeRelationCours L = TableRelationsCours.Ligne();
+    if (!IdentsCours.contains(L.Cours) || !XiAllerA(TableRessources.Magasin(), L.Ressource)) continue;
+    Photo[IdentsCours[L.Cours]].Rangees.emplace(
+        TableRessources.Ligne().Ident, std::string(reinterpret_cast<const char*>(&L.Semaines), sizeof L.Semaines));
+  }
+  return Photo;
+}
+
+TEST_F(TEssaiModificationPeriode, UnDeplacementGardeSesSemainesEtSesRangeesJusquApresRelecture) {
+  // Placed weeks both removed and added with a target place: the course moves there on every week it
+  // had (the weeks of the request and the others alike), keeps its weeks, its count and every
+  // resource row as it was; nothing else of the base changes, and the base read again from its files
+  // says the same. Each case has two teachers of its own, free at places 2 and 5.
+  struct TypeCas {
+    const char* Quoi;
+    std::function<uint32_t(uint32_t, uint32_t)> Preparer;  // the course to move, placed at place 2
+    TypeDomaine Deplacees;
+  };
+  const TypeCas Cas[] = {
+      {"un cours simple sur toutes ses semaines",
+       [](uint32_t A, uint32_t B) {
+         const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 52), Semaines(1, 52), {A});
+         EXPECT_NE(Joindre(C, B, Semaines(1, 30)), 0u);
+         return C;
+       },
+       Semaines(1, 52)},
+      {"un cours simple sur dix de ses semaines",
+       [](uint32_t A, uint32_t B) {
+         const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 52), Semaines(1, 52), {A});
+         EXPECT_NE(Joindre(C, B, Semaines(5, 30)), 0u);
+         return C;
+       },
+       Semaines(1, 10)},
+      {"la première pièce d'un cours fractionné de semaines fixes",
+       [this](uint32_t A, uint32_t B) {
+         const uint32_t C = NouveauCoursDe(2, 1, Semaines(1, 52), Semaines(1, 52), {A, B});
+         return Scinder(C, 20)[0];
+       },
+       Semaines(1, 20)},
+      {"un cours flottant",
+       [](uint32_t A, uint32_t B) { return NouveauCoursDe(2, 1, Semaines(1, 20), Semaines(1, 5), {A, B}, true, 5); },
+       Semaines(1, 5)},
+  };
+  int Numero = 0;
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    const std::string Nom = "PLD" + std::to_string(Numero++);
+    const uint32_t A = NouvelleRessource(GR_Professeur, Nom + "A"), B = NouvelleRessource(GR_Professeur, Nom + "B");
+    ASSERT_NE(A, 0u);
+    ASSERT_NE(B, 0u);
+    const uint32_t C = K.Preparer(A, B);
+    ASSERT_NE(C, 0u);
+    // Written through, so that the base read again holds the case as made.
+    for (const uint32_t N : TableCours.Tous()) Changer(N, [](TypeCours&) {});
+    const int32_t Ident = Ligne(C).Ident;
+    TypePhoto Attendue = Photographier();
+    Attendue[Ident].Place = 5;
+
+    TypeModificationPeriodeCours P = Enregistrement();
+    P.SemainesPlaceesRetirees = P.SemainesPlaceesAjoutees = K.Deplacees;
+    P.EtatsModifiables = 0x26;
+    P.RetirerDesRessources = 1;
+    P.PlaceCible = 5;
+    EXPECT_TRUE(Modifier(P, {C}));
+    EXPECT_EQ(Photographier(), Attendue);
+
+    FermerBase();
+    ASSERT_TRUE(LireLaBase(Base("Unite"))) << Boite.Dernier();
+    EXPECT_EQ(Photographier(), Attendue);
+  }
 }
 
 TEST_F(TEssaiModificationPeriode, UnePlaceCibleHorsDeLaGrilleEstRefusee) {

@@ -14,6 +14,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "containers/MethodesMathematique.h"
@@ -22,7 +23,9 @@
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/OptionsPlacement.h"
 #include "model/tables/ParametresBase.h"
+#include "model/tables/ParametresGeneraux.h"
 #include "model/tables/ValeursPlaces.h"
+#include "model/tables/Voisinage.h"
 #include "tests/generateur/CoursFractionnesEssai.h"
 
 namespace essai_PlacementCours {
@@ -594,9 +597,10 @@ TEST_F(TEssaiPlacementCours, NonPlacableSeDitDUnCoursFractionneToutEntier) {
   }
 }
 
-TEST_F(TEssaiPlacementCours, UnParentSePlaceParSesPiecesEtRepondUnDesQuUneChange) {
+TEST_F(TEssaiPlacementCours, UnParentSePlaceParSesPiecesToutesOuAucune) {
   // A fixed course over weeks 1 to 10 split into pieces over 1 to 5 and 6 to 10, both in EtatPieces at
-  // PlacePieces; the parent asked for Etat at Cible over every week.
+  // PlacePieces; the parent asked for Etat at Cible over every week. A placing where one piece cannot
+  // go is refused before any piece leaves its place: 0, nothing changed.
   const int32_t Hors = PlaceNonPlacee;
   struct TypeCas {
     const char* Quoi;
@@ -610,7 +614,8 @@ TEST_F(TEssaiPlacementCours, UnParentSePlaceParSesPiecesEtRepondUnDesQuUneChange
   const TypeCas Cas[] = {
       {"les deux pièces placées", EC_APoser, Hors, 0, 7, EC_Pose, 1, 7, 7},
       {"la seconde évince un cours placé", EC_APoser, Hors, EC_Pose, 7, EC_Pose, 1, 7, 7},
-      {"la seconde refusée par un cours imposé", EC_APoser, Hors, EC_Impose, 7, EC_Pose, 1, 7, Hors},
+      {"la seconde refusée par un cours imposé", EC_APoser, Hors, EC_Impose, 7, EC_Pose, 0, Hors, Hors},
+      {"placées ailleurs, la seconde refusée", EC_Pose, 0, EC_Impose, 7, EC_Pose, 0, 0, 0},
       {"les deux pièces déplacées", EC_Pose, 0, 0, 7, EC_Pose, 1, 7, 7},
       {"les deux pièces retirées", EC_Pose, 0, 0, Hors, EC_APoser, 1, Hors, Hors},
       {"des pièces imposées, rien à placer", EC_Impose, 0, 0, 7, EC_Pose, 0, 0, 0},
@@ -655,7 +660,8 @@ TEST_F(TEssaiPlacementCours, UnParentSePlaceParSesPiecesEtRepondUnDesQuUneChange
 
 // The placement command's request: place, state, weeks, the operation's weeks, option, no check, with
 // diagnostics.
-essai_tables::Octets RequetePlacer(int32_t Place, uint8_t Etat, const TypeDomaine& S, bool SansControle) {
+essai_tables::Octets RequetePlacer(int32_t Place, uint8_t Etat, const TypeDomaine& S, bool SansControle,
+                                   bool AvecDiagnostic = false) {
   using essai_tables::operator+;
   essai_tables::Octets R = essai_tables::LE32(Place);
   R.push_back(Etat);
@@ -663,7 +669,7 @@ essai_tables::Octets RequetePlacer(int32_t Place, uint8_t Etat, const TypeDomain
   R.insert(R.end(), DomaineToutesSemaines.Octets, DomaineToutesSemaines.Octets + 7);
   R.push_back(0);
   R.push_back(SansControle ? 1 : 0);
-  R.push_back(0);
+  R.push_back(AvecDiagnostic ? 1 : 0);
   return R;
 }
 
@@ -695,6 +701,123 @@ TEST_F(TEssaiPlacementCours, UnCoursImposeNEstDeplaceQuApresUnPremierPlacementPa
   EXPECT_EQ(Ligne(Impose).Etat, EC_APoser);
   EXPECT_EQ(Ligne(Impose).Indicateurs & (IndicateurCoursModifie | IndicateurCoursDeplace),
             IndicateurCoursModifie | IndicateurCoursDeplace);
+}
+
+// Through the command: a fortnightly course asked every week moves whole, there and back; a split
+// course whose second piece meets a course on locked weeks where it is asked to go is refused, forced
+// or not, with every row as it was and nothing broadcast, though its pieces would have left their
+// places first.
+TEST_F(TEssaiPlacementCours, LaCommandeRepondCeQuiEstPlace) {
+  TypeDomaine Paires;
+  for (int Semaine = 2; Semaine <= 52; Semaine += 2) Paires.Inclure(Semaine);
+  const uint32_t Quinzaine = Place(2, 1, Paires, {P2});
+  for (const int32_t Cible : {5, 2}) {
+    SCOPED_TRACE(Cible);
+    ASSERT_TRUE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(Quinzaine)),
+                         RequetePlacer(Cible, EC_Pose, DomaineToutesSemaines, false)));
+    ASSERT_EQ(Serveur.Reponses.size(), 1u);
+    EXPECT_EQ(Serveur.Reponses[0].Statut, 1);
+    const TypeCours L = Ligne(Quinzaine);
+    EXPECT_EQ(L.GenreCours, GC_Simple);
+    EXPECT_EQ(L.Place, Cible);
+    EXPECT_EQ(L.SemainesPlacees, Paires);
+    EXPECT_EQ(L.NombreSemaines, 26);
+  }
+
+  const uint32_t C = Place(0, 1, Semaines(1, 10), {P1});
+  TypeResultatFractionnement R{};
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), C));
+  ASSERT_TRUE(FractionnerCoursCourantSurDomaine(Semaines(1, 5), 5, R));
+  ModifierCours(R[1], [](TypeCours& L) { L.Typologie = 0; });
+  ModifierCours(R[0], [](TypeCours& L) { L.Typologie = 1; });
+  Place(7, 1, Semaines(6, 10), {P1}, EC_Impose);
+  ParametresBase->SetDomaineVerrouillage(Semaines(8, 8));
+  for (const bool SansControle : {false, true}) {
+    SCOPED_TRACE(SansControle);
+    const std::map<uint32_t, std::string> Avant = Lignes();
+    Executer(0x80190213, static_cast<uint32_t>(IdentCours(C)),
+             RequetePlacer(7, EC_Pose, DomaineToutesSemaines, SansControle));
+    for (const essai_tables::TypeReponse& Reponse : Serveur.Reponses) EXPECT_EQ(Reponse.Statut, 0);
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(Lignes(), Avant);
+  }
+}
+
+// The modification journal's course lines, kept.
+class TJournalEssai final : public IJournalModifications {
+ public:
+  void ArreterJournal() override {}
+  void SupprimerJournauxInutiles() override {}
+  void ReinitialiserVerificationBase() override {}
+  void JournaliserModification(uint8_t Genre, CodeCommandeModification Code,
+                               std::span<const uint32_t> Ensemble) override {
+    Lignes.push_back({Genre, Code, std::vector<uint32_t>(Ensemble.begin(), Ensemble.end())});
+  }
+  void JournaliserCommande(CodeCommandeModification) override {}
+  struct TypeLigne {
+    uint8_t Genre;
+    CodeCommandeModification Code;
+    std::vector<uint32_t> Cours;
+    bool operator==(const TypeLigne&) const = default;
+  };
+  std::vector<TypeLigne> Lignes;
+};
+
+std::vector<std::string> LignesTrace;
+void TracerEssai(std::string_view Ligne) {
+  LignesTrace.emplace_back(Ligne);
+}
+
+// Once a placing command has run, a locked course is movable, but only by a placing without the check:
+// one with it, diagnosed or not, is refused and moves nothing. The placing without the check takes the
+// locked course off its place and says so, a journal line under the unplacing's name and a trace line
+// naming it; one that lands on a teacher's imperative unavailability says so in the trace.
+TEST_F(TEssaiPlacementCours, UnPlacementSansControleDitCeQuIlEvinceOuPasseOutre) {
+  TJournalEssai Journal;
+  IJournalModifications* const JournalAvant = EnregistrerJournalModifications(&Journal);
+  LignesTrace.clear();
+  const TypeTraceTables TraceAvant = DefinirTraceTables(TracerEssai);
+  const uint32_t C = NonPlace(1, Semaines(1, 10), {P1});
+  const uint32_t Verrouille = Place(5, 1, Semaines(1, 10), {P1}, EC_Impose);
+  const uint32_t D = NonPlace(1, Semaines(1, 10), {P2});
+  ASSERT_TRUE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(D)),
+                       RequetePlacer(2, EC_Pose, Semaines(1, 10), false)));
+  ASSERT_TRUE(PlacementInteractif);
+  for (const bool AvecDiagnostic : {false, true}) {
+    SCOPED_TRACE(AvecDiagnostic);
+    EXPECT_FALSE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(C)),
+                          RequetePlacer(5, EC_Pose, Semaines(1, 10), false, AvecDiagnostic)));
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(Ligne(Verrouille).Place, 5);
+    EXPECT_EQ(Ligne(Verrouille).Etat, EC_Impose);
+  }
+  EXPECT_TRUE(LignesTrace.empty());
+
+  Journal.Lignes.clear();
+  ASSERT_TRUE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(C)),
+                       RequetePlacer(5, EC_Pose, Semaines(1, 10), true)));
+  EXPECT_EQ(Ligne(C).Place, 5);
+  EXPECT_EQ(Ligne(Verrouille).Place, PlaceNonPlacee);
+  // The command's own line, then the course it took off its place.
+  EXPECT_EQ(Journal.Lignes, (std::vector<TJournalEssai::TypeLigne>{{JournalCours, 0x80190213, {C}},
+                                                                   {JournalCours, 0x80190280, {Verrouille}}}));
+  ASSERT_EQ(LignesTrace.size(), 1u);
+  EXPECT_NE(LignesTrace[0].find(" retir\xE9s de leur place " + std::to_string(Ligne(Verrouille).Ident) + "."),
+            std::string::npos)
+      << LignesTrace[0];
+
+  LignesTrace.clear();
+  ASSERT_TRUE(SaisirIndisponibilite(P2, CT_IRS, 6, GenreIndispoStricte, Semaines(1, 52), 6));
+  const uint32_t E = NonPlace(1, Semaines(1, 10), {P2});
+  ASSERT_TRUE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(E)),
+                       RequetePlacer(6, EC_Pose, Semaines(1, 10), true)));
+  EXPECT_EQ(Ligne(E).Place, 6);
+  ASSERT_EQ(LignesTrace.size(), 1u);
+  EXPECT_NE(LignesTrace[0].find("indisponibilit\xE9 d'une ressource pass\xE9" "e outre"), std::string::npos)
+      << LignesTrace[0];
+
+  DefinirTraceTables(TraceAvant);
+  EnregistrerJournalModifications(JournalAvant);
 }
 
 // A broadcast that fails at its Nieme call.

@@ -291,6 +291,14 @@ class TRemplissage {
     if (!CreerPartition(Nom, Classe)) return Refus("partition", Nom);
     return TablePartitions.NumeroCourant();
   }
+  // Room record Salle stands for Nombre rooms, written through.
+  bool NombreSalles(uint32_t Salle, int32_t Nombre) {
+    TRetourPosition Retour(TableRessources);
+    if (!XiAllerA(TableRessources.Magasin(), Salle)) return Refus("room count", std::to_string(Salle)) != 0;
+    TableRessources.Ligne().NombreSalles = Nombre;
+    return TableRessources.Modifier(static_cast<uint32_t>(TableRessources.Ligne().Ident)) ||
+           Refus("room count", std::to_string(Salle)) != 0;
+  }
   bool Relation(uint32_t A, uint32_t B) {
     return CreerRelationRessources(A, B) || Refus("relation between resources", std::to_string(A)) != 0;
   }
@@ -747,11 +755,15 @@ bool RemplirRealiste(TRemplissage& R, int32_t Echelle) {
       Salles[T].push_back(Salle);
     }
   }
+  // A group stands for as many rooms as it holds laboratories (at least two), so that the rules of room
+  // groups apply to the base.
   for (int32_t G = 0; G < N.GroupesSalles; ++G) {
     const uint32_t Groupe = R.Ressource(GR_Salle, Numerote("LABOS", G + 1, 2), "P\xF4le sciences " + std::to_string(G + 1));
     if (!Groupe) return false;
-    for (size_t L = static_cast<size_t>(G); L < Laboratoires.size(); L += static_cast<size_t>(N.GroupesSalles))
+    int32_t Tenues = 0;
+    for (size_t L = static_cast<size_t>(G); L < Laboratoires.size(); L += static_cast<size_t>(N.GroupesSalles), ++Tenues)
       if (!R.Relation(Groupe, Laboratoires[L])) return false;
+    if (!R.NombreSalles(Groupe, std::max(Tenues, 2))) return false;
   }
   // Students: a class, one of its halves and one of its languages.
   for (int32_t E = 0; E < N.Eleves; ++E) {
