@@ -70,6 +70,8 @@ TChoixRepertoireDialog::TChoixRepertoireDialog(QWidget* Proprietaire) : TFiche(P
 }
 
 void TChoixRepertoireDialog::FormCreate() {
+  // The caller names what is chosen; a box never shows without a title.
+  DefinirTitre(TraduireCle("ChoixRepertoireTitre"));
   ButtonCancel->setText(VersQString(TraduireCle("SupConstAnnuler")));
   ButtonNouveau->setText(VersQString(TraduireCle("ChoixRepertoireNouveauDossier")));
   SetLabelToButtonAction({});
