@@ -122,10 +122,10 @@ class TMenuOuvertGalerie : public TFiche {
   std::unique_ptr<TMenusServeurPrincipal> FMenus;
 };
 
-// The main window connected, its users panel on its page Page (0 the users, 1 the profiles, 2 the
+// The main window logged in, its users panel on its page Page (0 the users, 1 the profiles, 2 the
 // assignments).
 TFiche* OuvrirPageUtilisateurs(int Page) {
-  TFenetreServeurPrincipal* Fenetre = CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::ConnexionPrete,
+  TFenetreServeurPrincipal* Fenetre = CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::Logue,
                                                                           TypePanneauPrincipal::PP_Utilisateurs);
   if (TFicheAdminUtilisateurs* Pages = FicheAdminUtilisateurs()) Pages->OngletAdminUtilisateurs->setCurrentIndex(Page);
   return Fenetre;
@@ -210,14 +210,14 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
        true},
       {"TFenetreServeurPrincipal-utilisateurs",
        [] {
-         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::ConnexionPrete,
+         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::Logue,
                                                                          TypePanneauPrincipal::PP_Utilisateurs));
        },
        {960, 600},
        true},
       {"TFenetreServeurPrincipal-securite",
        [] {
-         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::ConnexionPrete,
+         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::Logue,
                                                                          TypePanneauPrincipal::PP_Securite));
        },
        {960, 600},
