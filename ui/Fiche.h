@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class QPushButton;
 class TCanevas;
 
 inline constexpr int32_t mrNone = 0;
@@ -85,6 +86,9 @@ class TFiche : public QWidget {
  private:
   void LancerCreation();
   void Centrer();
+  // The push button Enter presses, as in a dialog box (a QPushButton does so only inside a QDialog):
+  // the one that has the focus, else the form's default button; null for another key or none.
+  QPushButton* BoutonDeLEntree(const QKeyEvent& Touche);
 
   int32_t FModalResult = mrNone;
   bool FEnDestruction = false;
