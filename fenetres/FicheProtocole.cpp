@@ -86,6 +86,7 @@ TFicheProtocole::TFicheProtocole() {
   ListeTraces = new TTyxSortedStringList(this);
   PanelBas = new QWidget(this);
   BoutonFermer = new QPushButton(PanelBas);
+  DefinirBoutonAnnuler(BoutonFermer);
   QObject::connect(BoutonFermer, &QPushButton::clicked, this,
                    [this] { ExecuterProtege([this] { hide(); }); });
 }

@@ -114,6 +114,11 @@ void TFiche::keyPressEvent(QKeyEvent* Evenement) {
     ExecuterProtege([Bouton] { Bouton->click(); });
     return;
   }
+  if (Evenement->key() == Qt::Key_Escape && Evenement->modifiers() == Qt::NoModifier && FBoutonAnnuler &&
+      FBoutonAnnuler->isEnabled() && FBoutonAnnuler->isVisible()) {
+    ExecuterProtege([this] { FBoutonAnnuler->click(); });
+    return;
+  }
   ExecuterProtege([this, Evenement] { FormKeyDown(*Evenement); });
 }
 

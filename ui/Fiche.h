@@ -10,6 +10,7 @@
 // event and the form keeps working.
 #pragma once
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -47,6 +48,8 @@ class TFiche : public QWidget {
   // See the paragraph above.
   int32_t MontrerModal();
 
+  // The button Escape presses (a box's Cancel), as in a dialog box; null for none.
+  void DefinirBoutonAnnuler(QAbstractButton* Bouton) { FBoutonAnnuler = Bouton; }
   void DefinirTitre(std::string_view Titre);
   std::string Titre() const;
   // Between the start of its destruction and its end.
@@ -91,6 +94,7 @@ class TFiche : public QWidget {
   QPushButton* BoutonDeLEntree(const QKeyEvent& Touche);
 
   int32_t FModalResult = mrNone;
+  QPointer<QAbstractButton> FBoutonAnnuler;
   bool FEnDestruction = false;
   bool FDetruite = false;
   bool FMontree = false;

@@ -104,6 +104,7 @@ TFicheEnvoieBaseAsssitance::TFicheEnvoieBaseAsssitance() {
   EditEmailDest = Champ(this, "EditEmailDest", {278, 378, 255, 24});
   LabelObligatoire = Libelle(this, "LabelObligatoire", {16, 414, 517, 18}, Qt::red);
   BtnAnnuler = new QPushButton(this);
+  DefinirBoutonAnnuler(BtnAnnuler);
   BtnAnnuler->setObjectName("BtnAnnuler");
   BtnAnnuler->setGeometry(318, 446, 105, 30);
   BtnValider = new QPushButton(this);

@@ -346,4 +346,33 @@ TEST(Fiche, EntreePresseLeBoutonQuiALeFocusSinonLeBoutonParDefaut) {
   }
 }
 
+// Escape presses the box's Cancel button, from a field as from another button; without one, or with
+// it disabled, the form's own key handler has the key.
+TEST(Fiche, EchapPresseLeBoutonAnnuler) {
+  const struct {
+    const char* Cas;
+    bool AvecAnnuler, AnnulerActif;
+    int Annulations;
+  } Cas[] = {
+      {"bouton Annuler", true, true, 1},
+      {"bouton Annuler desactive", true, false, 0},
+      {"sans bouton Annuler", false, true, 0},
+  };
+  for (const auto& C : Cas) {
+    TFicheGardee Fiche;
+    auto* Champ = new QLineEdit(Fiche.Fiche);
+    auto* Annuler = new QPushButton("Annuler", Fiche.Fiche);
+    Annuler->setEnabled(C.AnnulerActif);
+    if (C.AvecAnnuler) Fiche->DefinirBoutonAnnuler(Annuler);
+    int Annulations = 0;
+    QObject::connect(Annuler, &QPushButton::clicked, [&] { ++Annulations; });
+    Fiche->show();
+    QApplication::setActiveWindow(Fiche.Fiche);
+    Champ->setFocus();
+    QTest::keyClick(Champ, Qt::Key_Escape);
+    EXPECT_EQ(Annulations, C.Annulations) << C.Cas;
+    EXPECT_EQ(Fiche->Touches > 0, C.Annulations == 0) << C.Cas;
+  }
+}
+
 }  // namespace essai_fiche
