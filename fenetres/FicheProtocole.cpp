@@ -1,8 +1,13 @@
 #include "fenetres/FicheProtocole.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
 
+#include "objectdb/localisation/Traduction.h"
 #include "platform/Boucle.h"
 #include "runtime/DateHeure.h"
 #include "ui/Canevas.h"
@@ -12,14 +17,37 @@
 
 namespace {
 
+// The columns: their heading's key and what their widest cell holds, so that each is as wide as its
+// heading and its contents. The message column holds the widest translated name of a message.
 struct TypeColonneTrace {
-  const char* Titre;
-  int Largeur;
+  const char* CleTitre;
+  const char* Exemple;
 };
-constexpr TypeColonneTrace ColonnesTrace[] = {{"Heure", 50},  {"Ordre", 220}, {"Sens", 50},
-                                              {"Proto.", 70}, {"IP", 100},    {"Processus", 100}};
+constexpr TypeColonneTrace ColonnesTrace[] = {{"TraceProtocoleHeure", "00:00:00"},
+                                              {"TraceProtocoleMessage", nullptr},
+                                              {"TraceProtocoleSens", nullptr},
+                                              {"TraceProtocoleCode", "0x000000"},
+                                              {"TraceProtocoleAdresse", "255.255.255.255"},
+                                              {"TraceProtocoleConnexion", "0000000"}};
+
+// The codes that have a translated name ("TraceProtocoleMessage" and the code in hexadecimal).
+constexpr uint32_t CodesMessagesNommes[] = {
+    0x1,     0x2,     0x3,     0x6,     0x12,     0x10002,  0x10004,  0x10005,  0x10006,  0x10008,  0x10009,
+    0x10010, 0x40001, 0x40002, 0x40003, 0x40101,  0x40102,  0x40103,  0x40104,  0x50001,  0x50002,  0x50003,
+    0x50004, 0x50005, 0x50006, 0x60001, 0x60002,  0x60003,  0x60004,  0x60005,  0x60011,  0x70001,  0x70002,
+    0x70003, 0x70004, 0x70010, 0x70011, 0x80001,  0x90001,  0x90002,  0x90003,  0x90004,  0xA0001,  0xA0002,
+    0xC0001, 0xC0002, 0xC0003, 0xD0001, 0xD0002,  0xD0003,  0xD0004,  0xD0005,  0xD0006,  0xE0001,  0xE0002,
+    0xE0003, 0xE0004, 0xF0002, 0xF0004, 0xF0005,  0xF0006,  0x100001, 0x100002, 0x110001, 0x110002, 0x120001,
+    0x120002};
+
+std::string Hexadecimal(uint32_t Code) {
+  char Texte[16];
+  std::snprintf(Texte, sizeof Texte, "%X", Code);
+  return Texte;
+}
 
 constexpr int HauteurPanelBas = 36;
+constexpr int MargeCellule = 3;
 
 void DessinerTexteCelluleTrace(TTyxStringList& Liste, const QRect& Rectangle, const std::string& Texte,
                                bool Titre) {
@@ -29,7 +57,25 @@ void DessinerTexteCelluleTrace(TTyxStringList& Liste, const QRect& Rectangle, co
   C.Remplir(Rectangle);
   C.Police.Gras = Titre;
   C.Pinceau.Vide = true;
-  C.TexteDans(Rectangle.adjusted(2, 0, -2, 0), Texte, Qt::AlignLeft | Qt::AlignVCenter);
+  C.TexteDans(Rectangle.adjusted(MargeCellule, 0, -MargeCellule, 0), Texte, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+// The width a column needs for its heading (bold) and its widest cell, margins included.
+int LargeurColonne(const PoliceKy& Police, const TypeColonneTrace& Colonne) {
+  PoliceKy Gras = Police;
+  Gras.Gras = true;
+  int Largeur = QFontMetrics(Gras.VersQFont()).horizontalAdvance(VersQString(TraduireCle(Colonne.CleTitre)));
+  const QFontMetrics Mesures(Police.VersQFont());
+  std::vector<std::string> Cellules;
+  if (Colonne.Exemple) Cellules.push_back(Colonne.Exemple);
+  if (Colonne.CleTitre == ColonnesTrace[1].CleTitre) {
+    for (uint32_t Code : CodesMessagesNommes) Cellules.push_back(NomMessageTrace(Code));
+    Cellules.push_back(NomMessageTrace(0));
+  }
+  if (Colonne.CleTitre == ColonnesTrace[2].CleTitre)
+    Cellules = {TraduireCle("TraceProtocoleRecu"), TraduireCle("TraceProtocoleEnvoye")};
+  for (const std::string& Texte : Cellules) Largeur = std::max(Largeur, Mesures.horizontalAdvance(VersQString(Texte)));
+  return Largeur + 2 * MargeCellule + 4;
 }
 
 }  // namespace
@@ -40,6 +86,7 @@ TFicheProtocole::TFicheProtocole() {
   ListeTraces = new TTyxSortedStringList(this);
   PanelBas = new QWidget(this);
   BoutonFermer = new QPushButton(PanelBas);
+  DefinirBoutonAnnuler(BoutonFermer);
   QObject::connect(BoutonFermer, &QPushButton::clicked, this,
                    [this] { ExecuterProtege([this] { hide(); }); });
 }
@@ -54,9 +101,9 @@ void TFicheProtocole::FormCreate() {
   int Numero = 0;
   for (const TypeColonneTrace& Colonne : ColonnesTrace) {
     const int Indice = ++Numero;
-    const std::string Titre = Colonne.Titre;
+    const std::string Titre = TraduireCle(Colonne.CleTitre);
     ListeTraces->AjouterColonne(
-        Titre, Colonne.Largeur,
+        Colonne.CleTitre, LargeurColonne(L.Police(), Colonne),
         [Titre](TTyxStringList& Liste, int, int, uint8_t, const QRect& R) {
           DessinerTexteCelluleTrace(Liste, R, Titre, true);
         },
@@ -98,16 +145,21 @@ void TFicheProtocole::Disposer() {
   BoutonFermer->setGeometry((width() - 90) / 2, 5, 90, 26);
 }
 
+std::string NomMessageTrace(uint32_t Code) {
+  std::string Nom = TraduireCle("TraceProtocoleMessage" + Hexadecimal(Code));
+  return Nom.empty() ? TraduireCle("TraceProtocoleMessageInconnu") : Nom;
+}
+
 std::string TFicheProtocole::TexteCellule(const TypeLigneTraceProtocole& Ligne, int Colonne) {
   switch (Colonne) {
     case 1:
       return FormaterDateHeure("hh:nn:ss", Ligne.Heure);
     case 2:
-      return Ligne.Nom + " (" + std::to_string(Ligne.Code) + ")";
+      return NomMessageTrace(Ligne.Code);
     case 3:
-      return Ligne.Emission ? "-->" : "<--";
+      return TraduireCle(Ligne.Emission ? "TraceProtocoleEnvoye" : "TraceProtocoleRecu");
     case 4:
-      return "???";
+      return "0x" + Hexadecimal(Ligne.Code);
     case 5:
       return TexteIpDeSocket(Ligne.AdresseSocket);
     case 6:

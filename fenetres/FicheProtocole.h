@@ -25,7 +25,8 @@ class TFicheProtocole : public TFiche {
   QWidget* PanelBas;
   QPushButton* BoutonFermer;
 
-  // The text of column 1 to 6 for a trace row.
+  // The text of column 1 to 6 for a trace row: time, the message's translated name, its direction,
+  // its code in hexadecimal, the peer's address, the connection number.
   static std::string TexteCellule(const TypeLigneTraceProtocole& Ligne, int Colonne);
 
   // A row was added: a refresh is deferred when shown and none is pending yet.
@@ -53,6 +54,10 @@ class TFicheProtocole : public TFiche {
  public:
   ~TFicheProtocole() override { *FVivante = false; }
 };
+
+// What a message does, as the language module names it from its code ("Message inconnu" for a code
+// it does not name): never the internal name the registry keeps.
+std::string NomMessageTrace(uint32_t Code);
 
 // The trace's display over a TFicheProtocole made on first showing.
 class TAffichageTraceProtocole : public IAffichageTraceProtocole {

@@ -17,6 +17,7 @@
 #include "runtime/Xi.h"
 #include "ui/Alignement.h"
 #include "ui/Canevas.h"
+#include "ui/DessinTexte.h"
 #include "ui/FichesGerees.h"
 #include "ui/ListeTriee.h"
 #include "ui/Panneaux.h"
@@ -156,7 +157,7 @@ void TFicheListeUtilisateurs::FormCreate() {
     const std::string Titre = TraduireCle(D.CleTitre);
     const TypeColonneUtilisateur Colonne = D.Colonne;
     ListeUtilisateurs->AjouterColonne(
-        D.Nom, D.Largeur,
+        D.Nom, LargeurColonneEntetes(D.Largeur, PoliceKy{"Arial", 12, true}, {Titre}),
         [Titre](TTyxStringList& Liste, int, int, uint8_t, const QRect& R) {
           TCanevas& C = Liste.Canevas();
           C.Pinceau.Couleur = clBtnFace;

@@ -8,7 +8,7 @@ TCouleur CouleursSysteme(TCouleur Couleur) {
     case 20:  // button highlight
       return CouleurRvb(0xFF, 0xFF, 0xFF);
     case 13:
-      return CouleurRvb(0x00, 0x78, 0xD7);
+      return CouleurRvb(0x00, 0x67, 0xC0);
     case 15:
       return CouleurRvb(0xF0, 0xF0, 0xF0);
     case 16:

@@ -44,7 +44,7 @@ inline constexpr TCouleur clBtnHighlight = CouleurSymbolique(20);
 
 constexpr bool EstCouleurSysteme(TCouleur Couleur) { return (static_cast<uint32_t>(Couleur) & 0xFF000000u) == 0xFF000000u; }
 
-// The colour itself (0x00BBGGRR) of a system colour: button face F0F0F0, highlight 0078D7, shadow
+// The colour itself (0x00BBGGRR) of a system colour: button face F0F0F0, highlight 0067C0, shadow
 // A0A0A0, window FFFFFF, window text 000000, grey text 6D6D6D; an unknown index gives black. Any other
 // colour is answered unchanged.
 TCouleur CouleursSysteme(TCouleur Couleur);

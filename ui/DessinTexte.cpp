@@ -2,6 +2,11 @@
 
 #include "ui/Canevas.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
+#include "ui/TexteQt.h"
+
 namespace {
 
 int DrapeauxQt(TypeFormatTexte Format) {
@@ -54,4 +59,12 @@ void DessinerTexteCentre(TCanevas& Canevas, const QRect& Rectangle, std::string_
   Canevas.Police.Couleur = clBtnShadow;
   Canevas.TexteFormate(R, Texte, Drapeaux);
   Canevas.Police.Couleur = Couleur;
+}
+
+int LargeurColonneEntetes(int Largeur, const PoliceKy& Police, std::initializer_list<std::string_view> Entetes,
+                          int Marges) {
+  const QFontMetrics Mesures(Police.VersQFont());
+  for (std::string_view Texte : Entetes)
+    if (!Texte.empty()) Largeur = std::max(Largeur, Mesures.horizontalAdvance(VersQString(Texte)) + Marges);
+  return Largeur;
 }

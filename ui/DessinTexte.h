@@ -7,7 +7,10 @@
 
 #include <QRect>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
+
+#include "ui/Police.h"
 
 class TCanevas;
 
@@ -33,6 +36,11 @@ void DessinerTexteCentre(TCanevas& Canevas, const QRect& Rectangle, std::string_
 // the left and on the right and by MargeVerticale at the top.
 void DessinerTexteCellule(TCanevas& Canevas, const QRect& Rectangle, int MargeHorizontale, int MargeVerticale,
                           std::string_view Texte, TypeFormatTexte Format);
+
+// A list column's width that shows each of its headings whole in Police, Marges pixels in all beside
+// the text: Largeur when it is wide enough already.
+int LargeurColonneEntetes(int Largeur, const PoliceKy& Police, std::initializer_list<std::string_view> Entetes,
+                          int Marges = 8);
 
 // Draws the text in Rectangle (clipped to it), over a transparent background, in the canvas's font.
 // Centred and wider than the rectangle's width less 3: drawn from the left, the rectangle moved in by

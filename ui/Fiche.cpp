@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 
 #include "platform/Boucle.h"
@@ -109,7 +110,27 @@ void TFiche::showEvent(QShowEvent* Evenement) {
 void TFiche::keyPressEvent(QKeyEvent* Evenement) {
   // The dialog keys go to the form's buttons first.
   if (TTyxSpeedButton::TraiterToucheDialogue(*this, *Evenement)) return;
+  if (QPushButton* Bouton = BoutonDeLEntree(*Evenement)) {
+    ExecuterProtege([Bouton] { Bouton->click(); });
+    return;
+  }
+  if (Evenement->key() == Qt::Key_Escape && Evenement->modifiers() == Qt::NoModifier && FBoutonAnnuler &&
+      FBoutonAnnuler->isEnabled() && FBoutonAnnuler->isVisible()) {
+    ExecuterProtege([this] { FBoutonAnnuler->click(); });
+    return;
+  }
   ExecuterProtege([this, Evenement] { FormKeyDown(*Evenement); });
+}
+
+QPushButton* TFiche::BoutonDeLEntree(const QKeyEvent& Touche) {
+  if ((Touche.key() != Qt::Key_Return && Touche.key() != Qt::Key_Enter) ||
+      (Touche.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    return nullptr;
+  const auto Pret = [this](QPushButton* B) { return B && B->isEnabled() && B->isVisible() && isAncestorOf(B); };
+  if (auto* Focus = qobject_cast<QPushButton*>(QApplication::focusWidget()); Pret(Focus)) return Focus;
+  for (QPushButton* Bouton : findChildren<QPushButton*>())
+    if (Bouton->isDefault() && Pret(Bouton)) return Bouton;
+  return nullptr;
 }
 
 void TFiche::mousePressEvent(QMouseEvent* Evenement) {

@@ -10,6 +10,7 @@
 // event and the form keeps working.
 #pragma once
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class QPushButton;
 class TCanevas;
 
 inline constexpr int32_t mrNone = 0;
@@ -46,6 +48,8 @@ class TFiche : public QWidget {
   // See the paragraph above.
   int32_t MontrerModal();
 
+  // The button Escape presses (a box's Cancel), as in a dialog box; null for none.
+  void DefinirBoutonAnnuler(QAbstractButton* Bouton) { FBoutonAnnuler = Bouton; }
   void DefinirTitre(std::string_view Titre);
   std::string Titre() const;
   // Between the start of its destruction and its end.
@@ -85,8 +89,12 @@ class TFiche : public QWidget {
  private:
   void LancerCreation();
   void Centrer();
+  // The push button Enter presses, as in a dialog box (a QPushButton does so only inside a QDialog):
+  // the one that has the focus, else the form's default button; null for another key or none.
+  QPushButton* BoutonDeLEntree(const QKeyEvent& Touche);
 
   int32_t FModalResult = mrNone;
+  QPointer<QAbstractButton> FBoutonAnnuler;
   bool FEnDestruction = false;
   bool FDetruite = false;
   bool FMontree = false;

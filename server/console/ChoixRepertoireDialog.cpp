@@ -46,6 +46,7 @@ TChoixRepertoireDialog::TChoixRepertoireDialog(QWidget* Proprietaire) : TFiche(P
   ButtonAction->setGeometry(Largeur - 8 - LargeurBouton, YBoutons, LargeurBouton, HauteurBouton);
   ButtonAction->setDefault(true);
   ButtonCancel = new QPushButton(this);
+  DefinirBoutonAnnuler(ButtonCancel);
   ButtonCancel->setGeometry(ButtonAction->x() - 4 - LargeurBouton, YBoutons, LargeurBouton, HauteurBouton);
   QObject::connect(ButtonAction, &QPushButton::clicked, this, [this] {
     const TAppel Appel(this);
@@ -70,6 +71,8 @@ TChoixRepertoireDialog::TChoixRepertoireDialog(QWidget* Proprietaire) : TFiche(P
 }
 
 void TChoixRepertoireDialog::FormCreate() {
+  // The caller names what is chosen; a box never shows without a title.
+  DefinirTitre(TraduireCle("ChoixRepertoireTitre"));
   ButtonCancel->setText(VersQString(TraduireCle("SupConstAnnuler")));
   ButtonNouveau->setText(VersQString(TraduireCle("ChoixRepertoireNouveauDossier")));
   SetLabelToButtonAction({});

@@ -71,6 +71,10 @@ constexpr TCouleur Vert = CouleurRvb(0, 153, 0);
 constexpr TCouleur VertClair = CouleurRvb(153, 255, 153);
 constexpr int HauteurEntete = 44;
 constexpr int LargeurTitre = 230;
+// The lent panels keep their own layout (the security settings are 720 pixels wide): the window gives
+// them that room beside the title column.
+constexpr int LargeurPanneauxPretes = 720;
+constexpr int LargeurFenetre = 960, HauteurFenetre = 600;
 constexpr int EcartBoutons = 5;
 constexpr uint32_t PeriodeAnimationMs = 20;
 constexpr int PositionsAnimation = 200;
@@ -225,7 +229,8 @@ TFenetreServeurPrincipal* CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPri
 TFenetreServeurPrincipal::TFenetreServeurPrincipal(TFormServeurPrincipalNouveau& Serveur)
     : FServeur(Serveur), FVivant(std::make_shared<bool>(true)) {
   setObjectName("FormServeurPrincipalNouveau");
-  resize(900, 600);
+  setMinimumSize(LargeurTitre + LargeurPanneauxPretes, HauteurFenetre);
+  resize(LargeurFenetre, HauteurFenetre);
   auto* Disposition = new TDispositionAlignee(this);
   // The menus span the whole width, above the title area.
   BarreMenus = new QWidget(this);
@@ -346,10 +351,10 @@ void TFenetreServeurPrincipal::FormCreate() {
   ImageEtat->setPixmap(QPixmap::fromImage(*ImageDessinee("BOUTONGRIS")));
   PositionAnimation = 0;
   // Settings panel.
-  CheckRechercheUdp->setText("Activer Recherche UDP");
-  LabelPortUdp->setText("Port UDP Controleur");
-  LabelAdresse->setText("Parametres Ip Fixe");
-  LabelPortTcp->setText("Port TCP Controleur");
+  CheckRechercheUdp->setText(VersQString(TraduireCle("KyServeurPrincipalNouveauActiverRechercheUdp")));
+  LabelPortUdp->setText(VersQString(TraduireCle("KyServeurPrincipalNouveauPortUdpControleur")));
+  LabelAdresse->setText(VersQString(TraduireCle("KyServeurPrincipalNouveauAdresseControleur")));
+  LabelPortTcp->setText(VersQString(TraduireCle("KyServeurPrincipalNouveauPortTcpControleur")));
 
   BtnParametrerConnexion->OnClick = [this](TTyxSpeedButton&) { BtnParametrerConnexionClick(); };
   BtnParametrerBase->OnClick = [this](TTyxSpeedButton&) { BtnParametrerBaseClick(); };

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 #include <sstream>
 
 #include "objectdb/localisation/Traduction.h"
@@ -35,11 +36,13 @@ QLabel* Libelle(QWidget* Parent, const char* Nom, const QRect& Rectangle, QColor
   return L;
 }
 
-// A red asterisk after a required field's label.
+// A red asterisk after a required field's label, which is made as wide as its text so that the two
+// do not lie over each other.
 void Asterisque(QWidget* Parent, const char* Nom, QLabel* Apres) {
   auto* A = Libelle(Parent, Nom, {}, Qt::red);
   A->setText(QStringLiteral("*"));
-  const int X = Apres->x() + Apres->fontMetrics().horizontalAdvance(Apres->text()) + 4;
+  Apres->resize(std::min(Apres->width(), Apres->fontMetrics().horizontalAdvance(Apres->text()) + 2), Apres->height());
+  const int X = Apres->x() + Apres->width() + 2;
   A->setGeometry(X, Apres->y(), 12, Apres->height());
 }
 
@@ -101,6 +104,7 @@ TFicheEnvoieBaseAsssitance::TFicheEnvoieBaseAsssitance() {
   EditEmailDest = Champ(this, "EditEmailDest", {278, 378, 255, 24});
   LabelObligatoire = Libelle(this, "LabelObligatoire", {16, 414, 517, 18}, Qt::red);
   BtnAnnuler = new QPushButton(this);
+  DefinirBoutonAnnuler(BtnAnnuler);
   BtnAnnuler->setObjectName("BtnAnnuler");
   BtnAnnuler->setGeometry(318, 446, 105, 30);
   BtnValider = new QPushButton(this);

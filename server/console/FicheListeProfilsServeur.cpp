@@ -20,6 +20,7 @@
 #include "server/console/SaisiePort.h"
 #include "ui/Alignement.h"
 #include "ui/Canevas.h"
+#include "ui/DessinTexte.h"
 #include "ui/FichesGerees.h"
 #include "ui/Panneaux.h"
 #include "ui/Saisies.h"
@@ -311,7 +312,7 @@ void TFicheListeProfilsServeur::CreerColonnes() {
     const std::string Groupe = D.CleGroupe ? TraduireCle(D.CleGroupe) : std::string();
     const TypeColonneProfil Colonne = D.Colonne;
     L.AjouterColonne(
-        D.Nom, D.Largeur,
+        D.Nom, LargeurColonneEntetes(D.Largeur, PoliceKy{"Arial", 12, true}, {Titre, Groupe}),
         [Titre, Groupe](TTyxStringList& Liste, int, int Ligne, uint8_t, const QRect& R) {
           TCanevas& C = Liste.Canevas();
           C.Pinceau.Couleur = clBtnFace;

@@ -36,6 +36,7 @@ TFicheNombreBases::TFicheNombreBases() {
   BtnValider->setObjectName("BtnValider");
   BtnValider->setGeometry(92, 112, 110, 28);
   BtnAnnuler = new QPushButton(this);
+  DefinirBoutonAnnuler(BtnAnnuler);
   BtnAnnuler->setObjectName("BtnAnnuler");
   BtnAnnuler->setGeometry(212, 112, 110, 28);
 }

@@ -39,10 +39,11 @@ class TStyleEtoile : public QProxyStyle {
   }
 };
 
-QLabel* LibelleDeChamp(QWidget* Parent, int X, int Y) {
+// A field's label from X up to 8 pixels before the field, which starts at XDuChamp in the same parent.
+QLabel* LibelleDeChamp(QWidget* Parent, int X, int Y, int XDuChamp = XChamp) {
   auto* Libelle = new QLabel(Parent);
   Libelle->setTextFormat(Qt::PlainText);
-  Libelle->setGeometry(X, Y + 2, XChamp - X - 8, 18);
+  Libelle->setGeometry(X, Y + 2, XDuChamp - X - 8, 18);
   return Libelle;
 }
 
@@ -96,9 +97,9 @@ TFicheParametreInternet::TFicheParametreInternet() {
   CheckBoxRequiertAuthentification->setGeometry(12, 74, 480, 20);
   PanelAuthentificationSMTP = NouveauPanneauSimple(GroupBoxServeur);
   PanelAuthentificationSMTP->setGeometry(XPanneau, 96, 480, 44);
-  LabelNomCompte = LibelleDeChamp(PanelAuthentificationSMTP, 0, 0);
+  LabelNomCompte = LibelleDeChamp(PanelAuthentificationSMTP, 0, 0, XChamp - XPanneau);
   EditNomCompteSMTP = NouveauChamp(PanelAuthentificationSMTP, XChamp - XPanneau, 0, 200);
-  LabelMotDePasse = LibelleDeChamp(PanelAuthentificationSMTP, 0, 23);
+  LabelMotDePasse = LibelleDeChamp(PanelAuthentificationSMTP, 0, 23, XChamp - XPanneau);
   EditMotDePasseSMTP = NouveauChamp(PanelAuthentificationSMTP, XChamp - XPanneau, 23, 120);
   auto* Etoile = new TStyleEtoile;
   Etoile->setParent(EditMotDePasseSMTP);
@@ -119,9 +120,9 @@ TFicheParametreInternet::TFicheParametreInternet() {
   CBProxy->setGeometry(12, 20, 480, 20);
   PanelProxy = NouveauPanneauSimple(GroupBoxProxy);
   PanelProxy->setGeometry(XPanneau, 42, 480, 44);
-  LabelAdresseProxy = LibelleDeChamp(PanelProxy, 0, 0);
+  LabelAdresseProxy = LibelleDeChamp(PanelProxy, 0, 0, XChamp - XPanneau);
   EditAdresseProxy = NouveauChamp(PanelProxy, XChamp - XPanneau, 0, 276);
-  LabelPortProxy = LibelleDeChamp(PanelProxy, 0, 23);
+  LabelPortProxy = LibelleDeChamp(PanelProxy, 0, 23, XChamp - XPanneau);
   EditPortProxy = NouveauChamp(PanelProxy, XChamp - XPanneau, 23, 60);
   Disposition.Ajouter(GroupBoxProxy, TypeAlignement::alTop);
 

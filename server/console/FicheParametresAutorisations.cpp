@@ -72,6 +72,7 @@ TFicheParametresAutorisations::TFicheParametresAutorisations(QWidget* Proprietai
   ButtonValider->setGeometry(Largeur - 8 - LargeurBouton, Hauteur - 8 - HauteurBouton, LargeurBouton, HauteurBouton);
   ButtonValider->setDefault(true);
   ButtonAnnuler = new QPushButton(this);
+  DefinirBoutonAnnuler(ButtonAnnuler);
   ButtonAnnuler->setGeometry(0, ButtonValider->y(), LargeurBouton, HauteurBouton);
   AlignerControleAvant(*ButtonAnnuler, ButtonValider, 6);
   QObject::connect(ButtonValider, &QPushButton::clicked, this, [this] {

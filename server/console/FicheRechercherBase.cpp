@@ -144,6 +144,7 @@ TFicheRechercherBase::TFicheRechercherBase(QWidget* Parent) : TFiche(Parent) {
   ListeRecherche->setColumnWidth(3, 105);
   ListeRecherche->installEventFilter(this);
   Annuler = new QPushButton(this);
+  DefinirBoutonAnnuler(Annuler);
   Annuler->setGeometry(LargeurFiche - 8 - 95, HauteurFiche - 8 - 25, 95, 25);
 
   QObject::connect(EditNom, &QLineEdit::textChanged, this, [this] { ExecuterProtege([this] { MotifModifie(); }); });

@@ -16,6 +16,7 @@
 #include "objectdb/localisation/Traduction.h"
 #include "ui/Alignement.h"
 #include "ui/Canevas.h"
+#include "ui/DessinTexte.h"
 #include "ui/FichesGerees.h"
 #include "ui/ListeNommee.h"
 #include "ui/Panneaux.h"
@@ -275,7 +276,7 @@ void TFormListeUtilisateursConnectes::CreerColonnes() {
     const std::string Groupe = D.CleGroupe ? TraduireCle(D.CleGroupe) : std::string();
     const int Numero = D.Nom[0] - '0';
     L.AjouterColonne(
-        D.Nom, D.Largeur,
+        D.Nom, LargeurColonneEntetes(D.Largeur, PoliceKy{"Arial", 12, true}, {Titre, Groupe}),
         [Titre, Groupe](TTyxStringList& Liste, int, int Ligne, uint8_t, const QRect& R) {
           TCanevas& C = Liste.Canevas();
           C.Pinceau.Couleur = clBtnFace;
@@ -328,12 +329,17 @@ void TFormListeUtilisateursConnectes::PanelPrincipalPostResize() {
                                std::max(PanelPrincipal->height() - HauteurTitre - Marge, 40));
   TTyxStringList& L = *ListeConnexions;
   int Autres = 0;
-  for (const TypeColonne& D : Colonnes) Autres += D.LargeurAjustee;
+  for (const TypeColonne& D : Colonnes)
+    if (D.LargeurAjustee > 0)
+      Autres += LargeurColonneEntetes(D.LargeurAjustee, PoliceKy{"Arial", 12, true},
+                                      {TraduireCle(D.CleTitre), D.CleGroupe ? TraduireCle(D.CleGroupe) : ""});
   for (const TypeColonne& D : Colonnes) {
     const int Position = L.PositionAffichage(L.NumeroColonne(D.Nom));
     if (Position <= 0) continue;
-    L.SetColWidths(Position - 1,
-                   D.LargeurAjustee > 0 ? D.LargeurAjustee : std::max(L.width() - Autres - 8, 20));
+    const int Entetes = LargeurColonneEntetes(
+        0, PoliceKy{"Arial", 12, true}, {TraduireCle(D.CleTitre), D.CleGroupe ? TraduireCle(D.CleGroupe) : ""});
+    L.SetColWidths(Position - 1, std::max(Entetes, D.LargeurAjustee > 0 ? D.LargeurAjustee
+                                                                       : std::max(L.width() - Autres - 8, 20)));
   }
 }
 

@@ -122,10 +122,10 @@ class TMenuOuvertGalerie : public TFiche {
   std::unique_ptr<TMenusServeurPrincipal> FMenus;
 };
 
-// The main window connected, its users panel on its page Page (0 the users, 1 the profiles, 2 the
+// The main window logged in, its users panel on its page Page (0 the users, 1 the profiles, 2 the
 // assignments).
 TFiche* OuvrirPageUtilisateurs(int Page) {
-  TFenetreServeurPrincipal* Fenetre = CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::ConnexionPrete,
+  TFenetreServeurPrincipal* Fenetre = CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::Logue,
                                                                           TypePanneauPrincipal::PP_Utilisateurs);
   if (TFicheAdminUtilisateurs* Pages = FicheAdminUtilisateurs()) Pages->OngletAdminUtilisateurs->setCurrentIndex(Page);
   return Fenetre;
@@ -185,47 +185,47 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
          return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(
              TypeEtatServeurPrincipal::DeconnecteDuControleur, TypePanneauPrincipal::PP_Connexion));
        },
-       {900, 600},
+       {960, 600},
        true},
       {"TFenetreServeurPrincipal-recherche",
        [] {
          return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(
              TypeEtatServeurPrincipal::EnRechercheDuControleur, TypePanneauPrincipal::PP_Connexion));
        },
-       {900, 600},
+       {960, 600},
        true},
       {"TFenetreServeurPrincipal-connecte",
        [] {
          return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(
              TypeEtatServeurPrincipal::ConnexionPrete, TypePanneauPrincipal::PP_Connexion));
        },
-       {900, 600},
+       {960, 600},
        true},
       {"TFenetreServeurPrincipal-base",
        [] {
          return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::Logue,
                                                                          TypePanneauPrincipal::PP_Base));
        },
-       {900, 600},
+       {960, 600},
        true},
       {"TFenetreServeurPrincipal-utilisateurs",
        [] {
-         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::ConnexionPrete,
+         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::Logue,
                                                                          TypePanneauPrincipal::PP_Utilisateurs));
        },
-       {900, 600},
+       {960, 600},
        true},
       {"TFenetreServeurPrincipal-securite",
        [] {
-         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::ConnexionPrete,
+         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::Logue,
                                                                          TypePanneauPrincipal::PP_Securite));
        },
-       {900, 600},
+       {960, 600},
        true},
-      {"TFenetreServeurPrincipal-utilisateurs-profils", [] { return OuvrirPageUtilisateurs(1); }, {900, 600}, true},
+      {"TFenetreServeurPrincipal-utilisateurs-profils", [] { return OuvrirPageUtilisateurs(1); }, {960, 600}, true},
       {"TFenetreServeurPrincipal-utilisateurs-affectations",
        [] { return OuvrirPageUtilisateurs(2); },
-       {900, 600},
+       {960, 600},
        true},
       {"MenuDebut-ouvert",
        [] { return static_cast<TFiche*>(TFiche::Creer<TMenuOuvertGalerie>(false)); },
@@ -255,7 +255,7 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
        {680, 520}, false},
       {"TPasswordDlg", [] { return static_cast<TFiche*>(TFiche::Creer<TPasswordDlg>()); }, {208, 135}, false},
       {"TEcranMotDePasse", [] { return static_cast<TFiche*>(TFiche::Creer<TEcranMotDePasse>()); }, {223, 259}, false},
-      {"TFicheProtocole", OuvrirTraceProtocole, {611, 400}, false},
+      {"TFicheProtocole", OuvrirTraceProtocole, {604, 400}, false},
       {"TFicheParametreSecuriteClientServeur",
        [] { return static_cast<TFiche*>(TFiche::Creer<TFicheParametreSecuriteClientServeur>()); },
        {720, 450}, false},

@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "network/VxServeurDonnees.h"
 #include "platform/Boucle.h"
@@ -17,6 +25,7 @@
 #include "server/console/FenetreServeurPrincipal.h"
 #include "server/console/FormParametresBase.h"
 #include "server/console/GalerieConsole.h"
+#include "tests/console/LisibiliteFenetres.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/tools/CheminsEssai.h"
 #include "tests/ui/EssaiUi.h"
@@ -152,4 +161,136 @@ TEST(GalerieConsole, UnPanneauMasqueRevientSansLoginDemande) {
     Fenetre->Detruire();
     LibererFichesDifferees();
   }
+}
+
+namespace {
+
+std::string Lignes(const std::vector<std::string>& Defauts) {
+  std::string Texte;
+  for (const std::string& D : Defauts) Texte += "\n  " + D;
+  return Texte;
+}
+
+// Each page of the window's tab widgets in turn (the first of each, then the others one by one).
+template <class F>
+void ChaquePage(QWidget& Fenetre, F&& Verifier) {
+  Verifier(std::string());
+  for (QTabWidget* Onglets : Fenetre.findChildren<QTabWidget*>()) {
+    if (!Onglets->isVisibleTo(&Fenetre)) continue;
+    const int Avant = Onglets->currentIndex();
+    for (int Page = 0; Page < Onglets->count(); ++Page) {
+      if (Page == Avant || !Onglets->isTabEnabled(Page)) continue;
+      Onglets->setCurrentIndex(Page);
+      QApplication::processEvents();
+      Verifier(" page \"" + Onglets->tabText(Page).toStdString() + "\"");
+    }
+    Onglets->setCurrentIndex(Avant);
+  }
+}
+
+}  // namespace
+
+// Every window of the gallery, each page of those with pages, read at its own size and, when it can
+// be resized, at the sizes of a school's older screens: no text cut, no control over another or past
+// its window's edge, no language key or empty caption, a selected row that can be read. A window of
+// fixed size fits the smaller screen.
+TEST(GalerieConsole, ChaqueFenetreSeLitATroisTailles) {
+  const QSize Ecrans[] = {{1024, 768}, {1366, 768}};
+  for (const TypeFenetreGalerie& Ligne : GalerieConsole()) {
+    TFiche* Fiche = Ligne.Ouvrir();
+    ASSERT_NE(Fiche, nullptr) << Ligne.Nom;
+    Fiche->show();
+    QApplication::processEvents();
+    std::vector<QSize> Tailles{Fiche->size()};
+    if (Fiche->minimumSize() != Fiche->maximumSize()) {
+      for (const QSize& Ecran : Ecrans)
+        Tailles.push_back(Ecran.boundedTo(Fiche->maximumSize()).expandedTo(Fiche->minimumSize()));
+    } else {
+      EXPECT_TRUE(QRect(QPoint(), Ecrans[0]).contains(QRect(QPoint(), Fiche->size())))
+          << Ligne.Nom << " larger than a 1024x768 screen";
+    }
+    for (const QSize& Taille : Tailles) {
+      Fiche->resize(Taille);
+      QApplication::processEvents();
+      ChaquePage(*Fiche, [&](const std::string& Page) {
+        const std::vector<std::string> Defauts = DefautsLisibilite(*Fiche);
+        EXPECT_TRUE(Defauts.empty()) << Ligne.Nom << " " << Taille.width() << "x" << Taille.height() << Page
+                                     << Lignes(Defauts);
+      });
+    }
+    Fiche->Detruire();
+    LibererFichesDifferees();
+  }
+}
+
+// The check itself finds each fault it looks for, and names its control.
+TEST(GalerieConsole, LaVerificationTrouveChaqueDefautEtNommeSonControle) {
+  const struct {
+    const char* Cas;
+    std::function<void(QWidget&)> Construire;
+    const char* Attendu;  // in one fault line; nullptr: no fault
+  } Cas[] = {
+      {"a label that fits",
+       [](QWidget& F) { (new QLabel("Port TCP", &F))->setGeometry(10, 10, 200, 24); }, nullptr},
+      {"a label cut at its right",
+       [](QWidget& F) {
+         auto* L = new QLabel("Connexion web uniquement depuis :", &F);
+         L->setObjectName("LabelWeb");
+         L->setGeometry(10, 10, 60, 24);
+       },
+       "QLabel 'LabelWeb' \xC2\xAB" "Connexion web uniquement depuis :\xC2\xBB: texte coup\xC3\xA9"},
+      {"a check box cut",
+       [](QWidget& F) { (new QCheckBox("Activer la recherche UDP", &F))->setGeometry(10, 10, 70, 24); },
+       "QCheckBox \xC2\xAB" "Activer la recherche UDP\xC2\xBB: texte coup\xC3\xA9"},
+      {"a button's text cut",
+       [](QWidget& F) { (new QPushButton("Enregistrer les param\xC3\xA8tres", &F))->setGeometry(10, 10, 60, 28); },
+       ": texte coup\xC3\xA9"},
+      {"two siblings overlapping",
+       [](QWidget& F) {
+         (new QLabel("Adresse", &F))->setGeometry(10, 10, 100, 24);
+         (new QLineEdit(&F))->setGeometry(100, 10, 100, 24);
+       },
+       ": chevauche QLineEdit"},
+      {"a control past its window's edge",
+       [](QWidget& F) { (new QPushButton("OK", &F))->setGeometry(370, 10, 60, 28); }, "\xC2\xAB" "OK\xC2\xBB: hors de sa fen\xC3\xAAtre"},
+      {"a language key", [](QWidget& F) { (new QLabel("EcrParamConnexionAuControleurEnCours", &F))->setGeometry(10, 10, 380, 24); },
+       ": cl\xC3\xA9 de langue"},
+      {"an internal name", [](QWidget& F) { (new QLabel("CM_ENVOYER_BASE", &F))->setGeometry(10, 10, 200, 24); },
+       ": cl\xC3\xA9 de langue"},
+      {"an unknown message", [](QWidget& F) { (new QLabel("???", &F))->setGeometry(10, 10, 200, 24); },
+       ": cl\xC3\xA9 de langue"},
+      {"a button without text", [](QWidget& F) { (new QPushButton(&F))->setGeometry(10, 10, 60, 28); },
+       "QPushButton: texte vide"},
+      {"a selected row dark on dark blue",
+       [](QWidget& F) {
+         auto* Liste = new QTreeWidget(&F);
+         Liste->setObjectName("ListePlannings");
+         Liste->setHeaderLabels({"Nom"});
+         new QTreeWidgetItem(Liste, QStringList{"Demo"});
+         QPalette Palette = Liste->palette();
+         Palette.setColor(QPalette::Highlight, QColor(0, 0, 128));
+         Palette.setColor(QPalette::HighlightedText, QColor(0, 0, 0));
+         Liste->setPalette(Palette);
+         Liste->setGeometry(10, 10, 200, 120);
+       },
+       "'ListePlannings' \xC2\xAB" "Demo\xC2\xBB: contraste"},
+  };
+  for (const auto& C : Cas) {
+    QWidget Fenetre;
+    Fenetre.setWindowTitle("Essai");
+    Fenetre.resize(400, 200);
+    C.Construire(Fenetre);
+    Fenetre.show();
+    QApplication::processEvents();
+    const std::vector<std::string> Defauts = DefautsLisibilite(Fenetre);
+    if (!C.Attendu) {
+      EXPECT_TRUE(Defauts.empty()) << C.Cas << Lignes(Defauts);
+      continue;
+    }
+    EXPECT_TRUE(std::any_of(Defauts.begin(), Defauts.end(),
+                            [&](const std::string& D) { return D.find(C.Attendu) != std::string::npos; }))
+        << C.Cas << ": " << C.Attendu << " not in" << Lignes(Defauts);
+  }
+  EXPECT_NEAR(ContrasteCouleurs(Qt::white, Qt::black), 21.0, 0.01);
+  EXPECT_NEAR(ContrasteCouleurs(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
 }

@@ -3,6 +3,9 @@
 // deletion, a departure while the panel is open; and the texts of the states and durations on values.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <algorithm>
+
 #include <QApplication>
 #include <QTest>
 #include <cmath>
@@ -16,6 +19,8 @@
 #include "network/MessagesTcp.h"
 #include "network/VxServeurDonnees.h"
 #include "objectdb/localisation/Traduction.h"
+#include "ui/Police.h"
+#include "ui/TexteQt.h"
 #include "server/console/FormListeUtilisateursConnectes.h"
 #include "tests/console/EssaiConsole.h"
 #include "tests/users/BaseUtilisateursEssai.h"
@@ -223,9 +228,16 @@ TEST_F(ListeUtilisateursConnectes, LePanneauEstPreteUneFoisEtRenduAuMasquage) {
   EXPECT_EQ(FormListeUtilisateursConnectes(), &F);
   TTyxStringList& L = *F.ListeConnexions;
   EXPECT_EQ(L.ColCount(), 7);
-  const int Largeurs[] = {20, 150, 40, 120, 200, 35};
-  for (int C = 0; C < 6; ++C) EXPECT_EQ(L.GetColWidths(C), Largeurs[C]) << C;
-  EXPECT_EQ(L.GetColWidths(6), L.width() - 565 - 8);
+  // Each column as set, or wider when its heading (bold) needs it: the first one's group, "Type".
+  const QFontMetrics Gras(PoliceKy{"Arial", 12, true}.VersQFont());
+  const int Type = Gras.horizontalAdvance(VersQString(TraduireCle("KyServeurPrincipalNouveauTypeClient"))) + 8;
+  const int Largeurs[] = {std::max(20, Type), 150, 40, 120, 200, 35};
+  int Autres = 0;
+  for (int C = 0; C < 6; ++C) {
+    EXPECT_EQ(L.GetColWidths(C), Largeurs[C]) << C;
+    Autres += Largeurs[C];
+  }
+  EXPECT_EQ(L.GetColWidths(6), L.width() - Autres - 8);
   MasquerUtilisateursConnectes();
   EXPECT_FALSE(UtilisateursConnectesAffiches());
   // The data server's event no longer reaches a panel that is gone.

@@ -146,7 +146,7 @@ TEST_F(Connexion, LeDernierCodeEstOffertEtUnLoginVerrouilleNeChangePas) {
   EXPECT_FALSE(Active);
 }
 
-TEST_F(Connexion, EntreeAvanceDeChampEnChampSansValider) {
+TEST_F(Connexion, EntreeAvanceDeChampEnChampPuisValideSurLeBouton) {
   Piloter<TPasswordDlg>([&](TPasswordDlg& D) {
     D.EditLogin->setFocus();
     QTest::keyClicks(D.EditLogin, "mod");
@@ -158,7 +158,8 @@ TEST_F(Connexion, EntreeAvanceDeChampEnChampSansValider) {
     QTest::keyClick(D.EditMotDePasse, Qt::Key_Return);
     EXPECT_TRUE(D.OKBtn->hasFocus());
     EXPECT_EQ(D.ModalResult(), mrNone);
-    QTest::keyClick(D.OKBtn, Qt::Key_Space);
+    // Enter again, on the button, validates.
+    QTest::keyClick(D.OKBtn, Qt::Key_Return);
     return true;
   });
   EXPECT_EQ(DemanderLogin("T", "", false), 3);

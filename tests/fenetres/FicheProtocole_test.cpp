@@ -46,16 +46,32 @@ TEST_F(FicheProtocoleEssai, TheWindowsUnitInstallsTheDisplay) {
   EXPECT_NE(FAvant, nullptr);
 }
 
+// A row tells what the message does, in words, with its code beside: never its internal name.
 TEST_F(FicheProtocoleEssai, CellsOfARow) {
   TypeLigneTraceProtocole L = LigneTrace(1);
   EXPECT_EQ(TFicheProtocole::TexteCellule(L, 1), "09:05:07");
-  EXPECT_EQ(TFicheProtocole::TexteCellule(L, 2), "CM_DEMANDER_PRESENCE (1)");
-  EXPECT_EQ(TFicheProtocole::TexteCellule(L, 3), "<--");
-  EXPECT_EQ(TFicheProtocole::TexteCellule(L, 4), "???");
+  EXPECT_EQ(TFicheProtocole::TexteCellule(L, 2), "Demande de pr\xE9sence");
+  EXPECT_EQ(TFicheProtocole::TexteCellule(L, 3), "re\xE7u");
+  EXPECT_EQ(TFicheProtocole::TexteCellule(L, 4), "0x1");
   EXPECT_EQ(TFicheProtocole::TexteCellule(L, 5), "10.0.0.20");
   EXPECT_EQ(TFicheProtocole::TexteCellule(L, 6), "42");
   L.Emission = true;
-  EXPECT_EQ(TFicheProtocole::TexteCellule(L, 3), "-->");
+  EXPECT_EQ(TFicheProtocole::TexteCellule(L, 3), "envoy\xE9");
+  const struct {
+    uint32_t Code;
+    const char* Nom;
+  } Noms[] = {
+      {0x70001, "Requ\xEAte"},
+      {0x100001, "Demande de la version"},  // registered with a trailing comma in its internal name
+      {0x120002, "R\xE9ponse HTTP vide"},
+      {0x7777, "Message inconnu"},
+      {0, "Message inconnu"},
+  };
+  for (const auto& N : Noms) {
+    L.Code = N.Code;
+    EXPECT_EQ(TFicheProtocole::TexteCellule(L, 2), N.Nom) << std::hex << N.Code;
+  }
+  EXPECT_EQ(TFicheProtocole::TexteCellule(L, 4), "0x0");
 }
 
 // A flood of messages costs one refresh, and the window keeps the last 2000, oldest first.

@@ -15,6 +15,7 @@
 #include "fenetres/ListesAffectationUtilisateurs.h"
 #include "fenetres/ProfilsUtilisateurs.h"
 #include "objectdb/localisation/Traduction.h"
+#include "ui/Police.h"
 #include "runtime/ProfilProtocole.h"
 #include "runtime/Xi.h"
 #include "tests/fenetres/EssaiFenetres.h"
@@ -135,7 +136,10 @@ TEST_F(ListeUtilisateurs, LesUtilisateursParCodeSansLInviteEtLeFormulaire) {
   // The list takes its columns' width, a scroll bar and a margin, at 5 pixels from the corner.
   EXPECT_EQ(F.ListeUtilisateurs->pos(), QPoint(5, 5));
   EXPECT_GT(F.ListeUtilisateurs->width(), F.ListeUtilisateurs->LargeurTotale());
-  EXPECT_EQ(Liste().LargeurColonne("02"), 32);
+  // The administrator column as wide as its heading, bold, with its margins.
+  const int Entete = QFontMetrics(PoliceKy{"Arial", 12, true}.VersQFont())
+                         .horizontalAdvance(VersQString(TraduireCle("ListeUtilisateursSupConstAdministrateurs")));
+  EXPECT_EQ(Liste().LargeurColonne("02"), std::max(32, Entete + 8));
 
   std::string Fantome;
   F.ListeUtilisateursSurAccederInfoFantome(Ligne(NumMOD), Fantome);

@@ -109,7 +109,7 @@ TEST(Couleurs, SystemeEtQt) {
     TCouleur Couleur;
     QColor Qt;
   } Cas[] = {
-      {clBtnFace, QColor(0xF0, 0xF0, 0xF0)}, {clHighlight, QColor(0x00, 0x78, 0xD7)},
+      {clBtnFace, QColor(0xF0, 0xF0, 0xF0)}, {clHighlight, QColor(0x00, 0x67, 0xC0)},
       {clBtnShadow, QColor(0xA0, 0xA0, 0xA0)}, {clWindow, QColor(0xFF, 0xFF, 0xFF)},
       {clWindowText, QColor(0, 0, 0)},         {clGrayText, QColor(0x6D, 0x6D, 0x6D)},
       {clRed, QColor(255, 0, 0)},              {CouleurRvb(1, 2, 3), QColor(1, 2, 3)},
@@ -117,7 +117,7 @@ TEST(Couleurs, SystemeEtQt) {
   };
   for (const auto& C : Cas) EXPECT_EQ(CouleurQt(C.Couleur), C.Qt) << std::hex << C.Couleur;
   EXPECT_EQ(CouleurQt(clNone).alpha(), 0);
-  EXPECT_EQ(CouleursSysteme(clHighlight), 0xD77800);
+  EXPECT_EQ(CouleursSysteme(clHighlight), 0xC06700);
   EXPECT_EQ(DepuisCouleurQt(QColor(1, 2, 3)), 0x030201);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <qpa/qwindowsysteminterface.h>
@@ -302,6 +303,76 @@ TEST(Fiche, LibelleEnTexteBrutCommeSaReference) {
   EXPECT_EQ(Libelle->Texte(), "<b>Cours</b> & \xE9t\xE9");
   EXPECT_EQ(Libelle->textFormat(), Qt::PlainText);
   EXPECT_TRUE(ComparerAvecReference(*Fiche.Fiche, "fiche-libelle"));
+}
+
+
+// Enter presses the push button that has the focus, else the form's default button, as a dialog box
+// does; with a modifier, or with no such button, the form's own key handler has it.
+TEST(Fiche, EntreePresseLeBoutonQuiALeFocusSinonLeBoutonParDefaut) {
+  const struct {
+    const char* Cas;
+    bool FocusSurAutre;  // the focus on the other button, else in the field
+    bool AvecDefaut;     // the OK button is the default
+    bool DefautActif;
+    Qt::KeyboardModifiers Modificateurs;
+    int OkAttendus, AutreAttendus;
+    bool PourLaFiche;  // the form's key handler has the key
+  } Cas[] = {
+      {"focus sur un bouton", true, true, true, Qt::NoModifier, 0, 1, false},
+      {"dans un champ, bouton par defaut", false, true, true, Qt::NoModifier, 1, 0, false},
+      {"pave numerique", false, true, true, Qt::KeypadModifier, 1, 0, false},
+      {"dans un champ, sans bouton par defaut", false, false, true, Qt::NoModifier, 0, 0, true},
+      {"bouton par defaut desactive", false, true, false, Qt::NoModifier, 0, 0, true},
+      {"avec Maj", false, true, true, Qt::ShiftModifier, 0, 0, true},
+  };
+  for (const auto& C : Cas) {
+    TFicheGardee Fiche;
+    auto* Champ = new QLineEdit(Fiche.Fiche);
+    auto* Ok = new QPushButton("OK", Fiche.Fiche);
+    auto* Autre = new QPushButton("Annuler", Fiche.Fiche);
+    Ok->setDefault(C.AvecDefaut);
+    Ok->setEnabled(C.DefautActif);
+    int Oks = 0, Autres = 0;
+    QObject::connect(Ok, &QPushButton::clicked, [&] { ++Oks; });
+    QObject::connect(Autre, &QPushButton::clicked, [&] { ++Autres; });
+    Fiche->show();
+    QApplication::setActiveWindow(Fiche.Fiche);
+    (C.FocusSurAutre ? static_cast<QWidget*>(Autre) : Champ)->setFocus();
+    QTest::keyClick(C.FocusSurAutre ? static_cast<QWidget*>(Autre) : Champ,
+                    C.Modificateurs == Qt::KeypadModifier ? Qt::Key_Enter : Qt::Key_Return, C.Modificateurs);
+    EXPECT_EQ(Oks, C.OkAttendus) << C.Cas;
+    EXPECT_EQ(Autres, C.AutreAttendus) << C.Cas;
+    EXPECT_EQ(Fiche->Touches > 0, C.PourLaFiche) << C.Cas;
+  }
+}
+
+// Escape presses the box's Cancel button, from a field as from another button; without one, or with
+// it disabled, the form's own key handler has the key.
+TEST(Fiche, EchapPresseLeBoutonAnnuler) {
+  const struct {
+    const char* Cas;
+    bool AvecAnnuler, AnnulerActif;
+    int Annulations;
+  } Cas[] = {
+      {"bouton Annuler", true, true, 1},
+      {"bouton Annuler desactive", true, false, 0},
+      {"sans bouton Annuler", false, true, 0},
+  };
+  for (const auto& C : Cas) {
+    TFicheGardee Fiche;
+    auto* Champ = new QLineEdit(Fiche.Fiche);
+    auto* Annuler = new QPushButton("Annuler", Fiche.Fiche);
+    Annuler->setEnabled(C.AnnulerActif);
+    if (C.AvecAnnuler) Fiche->DefinirBoutonAnnuler(Annuler);
+    int Annulations = 0;
+    QObject::connect(Annuler, &QPushButton::clicked, [&] { ++Annulations; });
+    Fiche->show();
+    QApplication::setActiveWindow(Fiche.Fiche);
+    Champ->setFocus();
+    QTest::keyClick(Champ, Qt::Key_Escape);
+    EXPECT_EQ(Annulations, C.Annulations) << C.Cas;
+    EXPECT_EQ(Fiche->Touches > 0, C.Annulations == 0) << C.Cas;
+  }
 }
 
 }  // namespace essai_fiche
