@@ -1014,9 +1014,12 @@ void TesterDoublonsRelations() {
     const TypeRelationCours R = Relation();
     Rang = R.Ressource == Ressource ? Rang + 1 : 1;
     Ressource = R.Ressource;
-    if (Rang > RelationsPermises(R.Ressource)) {
+    bool Relue = false;
+    // Every resource is permitted one row at least: a first row asks nothing of the resource.
+    if (Rang > 1 && Rang > RelationsPermises(R.Ressource)) {
       SignalerDefaut(GD_DoublonRelationCours, CD_Cours, true);
       if (PeutCorriger() && XiAllerA(T, N)) {
+        Relue = true;
         Relation().Semaines = R.Semaines | SemainesPrecedente;
         if (TableRelationsCours.Modifier(R.Ident)) {
           NoterRelation(GD_DoublonRelationCours, R, &Relation());
@@ -1025,7 +1028,8 @@ void TesterDoublonsRelations() {
       }
     }
     Precedente = N;
-    SemainesPrecedente = XiAllerA(T, N) ? Relation().Semaines : R.Semaines;
+    // Only a repair changes the row: otherwise it holds what was read.
+    SemainesPrecedente = Relue && XiAllerA(T, N) ? Relation().Semaines : R.Semaines;
   }
   for (const uint32_t N : ARetirer) RetirerRelation(GD_DoublonRelationCours, N);
 }
@@ -1511,12 +1515,12 @@ std::vector<uint32_t> LignesDansLOrdre(TTableUnite<L>& Table, int32_t Index) {
   return Lignes;
 }
 
-// Whether record N is a row of Table; the position kept.
+// Whether record N is a row of Table; the position kept. One byte of it is read in place: loading the
+// row and going back would copy two whole rows for each row of the walk below.
 template <class L>
 bool EstLigne(TTableUnite<L>& Table, uint32_t N) {
-  if (!Table.Existe() || N == 0) return false;
-  TRetourPosition Retour(Table);
-  return XiAllerA(Table.Magasin(), N);
+  uint8_t Octet = 0;
+  return Table.Existe() && N != 0 && XiLireChamp(Table.Magasin(), N, Table.Magasin(), 1, &Octet);
 }
 
 // 5. A course-resource row whose course or resource is gone (kind 28, on the run only) is removed,
@@ -1752,6 +1756,24 @@ void TesterRelationAvecSoi() {
   XiAllerA(TableRessources.Magasin(), N);
 }
 
+// The relations from a class to resource record N of kind Genre, in record-number order (the order of
+// a walk of the table): found by the index of pairs read from their second end, so that a test of each
+// part reads its own rows, not the whole table. The position kept.
+std::vector<uint32_t> RelationsDesClassesVers(uint8_t Genre, uint32_t N) {
+  TRetourPosition Retour(TableRelationsRessources);
+  TypeRelationRessources& L = TableRelationsRessources.Ligne();
+  L = TypeRelationRessources{};
+  L.Genre2 = Genre;
+  L.Ressource2 = N;
+  L.Genre1 = GR_Classe;
+  std::vector<uint32_t> Lignes =
+      TableRelationsRessources.Collecter(IndexPaireInverseRelation, [&](const TypeRelationRessources& X) {
+        return X.Genre2 == Genre && X.Ressource2 == N && X.Genre1 == GR_Classe;
+      });
+  std::sort(Lignes.begin(), Lignes.end());
+  return Lignes;
+}
+
 // 7. A named part whose class is a named class: every relation from a class to the part comes from
 // that class (kind 22 for each other one; deleted), and the class's own relation to it exists (kind
 // 22; created).
@@ -1763,10 +1785,8 @@ void TesterClasseDePartie() {
     return;
   TRetourPosition Retour(TableRelationsRessources);
   void* T = TableRelationsRessources.Magasin();
-  for (const uint32_t L : TableRelationsRessources.LignesSi([&](const TypeRelationRessources& X) {
-         return X.Ressource2 == N && X.Genre1 == GR_Classe && X.Ressource1 != Classe;
-       })) {
-    if (!XiAllerA(T, L)) continue;
+  for (const uint32_t L : RelationsDesClassesVers(R().Genre, N)) {
+    if (!XiAllerA(T, L) || TableRelationsRessources.Ligne().Ressource1 == Classe) continue;
     const TypeRelationRessources Avant = TableRelationsRessources.Ligne();
     XiAllerA(TableRessources.Magasin(), N);
     SignalerDefaut(GD_RelationRessourceInvalide, CD_Ressource, true);

@@ -66,10 +66,28 @@ struct TypeComposantes {
   bool Complet = true;               // false: a room of a room group among them, asked the full way
 };
 
+// A resource's placed rows in the order of their first place, and the longest of their spans: the rows
+// that may meet a span are found by one search, not by reading every row of the resource (a room or a
+// teacher of a large base holds hundreds).
+struct TypeRangsRessource {
+  std::vector<TypeRangPlace> Rangs;
+  int64_t PlusLongue = 0;
+};
+
+// What SurementLibre reads of a placed course (split parents aside).
+struct TypeCoursPlace {
+  bool Place = false;
+  int32_t Debut = 0;
+  int32_t Duree = 0;
+  TypeDomaine Semaines, SemainesPlacees;
+};
+
 struct TypeOccupationsRun {
   bool Pret = false;
-  std::unordered_map<uint32_t, std::vector<TypeRangPlace>> Rangs;  // by resource record
+  std::vector<TypeCoursPlace> Cours;      // by course record
+  std::vector<TypeRangsRessource> Rangs;  // by resource record
   std::unordered_map<uint32_t, TypeComposantes> Composantes;
+  std::vector<int8_t> GroupesDeSalles;  // by resource record: 0 not asked yet, 1 no, 2 yes
 };
 
 TypeOccupationsRun GOccupations;
@@ -89,23 +107,43 @@ void PreparerOccupations() {
     int64_t Fin;
     uint64_t Placees;
   };
-  std::unordered_map<uint32_t, TypePlace> Places;
+  // By course record: records are dense, up to the highest in use. A course not placed has no weeks
+  // placed, so that none of its rows is kept.
+  std::vector<TypePlace> Places;
   void* TC = TableCours.Magasin();
   for (bool Ok = XiAllerAuPremier(TC, IndexEtatCours); Ok; Ok = XiAllerAuSuivant(TC, IndexEtatCours)) {
     const TypeCours& O = TableCours.Ligne();
     if (O.GenreCours == GC_Parent || !EstEtatPlace(O.Etat) || O.Place == PlaceNonPlacee) continue;
-    Places[TableCours.NumeroCourant()] = {O.Place, int64_t{O.Place} + O.Duree, O.SemainesPlacees.Bits()};
+    const uint32_t N = TableCours.NumeroCourant();
+    if (Places.size() <= N) {
+      Places.resize(N + 1, TypePlace{0, 0, 0});
+      GOccupations.Cours.resize(N + 1);
+    }
+    Places[N] = {O.Place, int64_t{O.Place} + O.Duree, O.SemainesPlacees.Bits()};
+    GOccupations.Cours[N] = {true, O.Place, O.Duree, O.Semaines, O.SemainesPlacees};
+  }
+  // By resource record, up to the highest: a row naming a record past it names no resource.
+  uint32_t DerniereRessource = 0;
+  {
+    TRetourPosition RetourRessources(TableRessources);
+    if (XiAllerAuDernier(TableRessources.Magasin(), 0)) DerniereRessource = TableRessources.NumeroCourant();
   }
   void* TR = TableRelationsCours.Magasin();
   for (bool Ok = XiAllerAuPremier(TR, IndexRessourceRelationCours); Ok;
        Ok = XiAllerAuSuivant(TR, IndexRessourceRelationCours)) {
     const TypeRelationCours& L = TableRelationsCours.Ligne();
-    const auto P = Places.find(L.Cours);
-    if (P == Places.end()) continue;
-    const uint64_t Semaines = P->second.Placees & L.Semaines.Bits();
-    if (Semaines != 0)
-      GOccupations.Rangs[L.Ressource].push_back({L.Cours, P->second.Debut, P->second.Fin, Semaines});
+    if (L.Cours >= Places.size() || L.Ressource > DerniereRessource) continue;
+    const TypePlace& P = Places[L.Cours];
+    const uint64_t Semaines = P.Placees & L.Semaines.Bits();
+    if (Semaines == 0) continue;
+    if (GOccupations.Rangs.size() <= L.Ressource) GOccupations.Rangs.resize(size_t{L.Ressource} + 1);
+    TypeRangsRessource& R = GOccupations.Rangs[L.Ressource];
+    R.Rangs.push_back({L.Cours, P.Debut, P.Fin, Semaines});
+    R.PlusLongue = std::max(R.PlusLongue, P.Fin - P.Debut);
   }
+  for (TypeRangsRessource& R : GOccupations.Rangs)
+    std::sort(R.Rangs.begin(), R.Rangs.end(),
+              [](const TypeRangPlace& A, const TypeRangPlace& B) { return A.Debut < B.Debut; });
   GOccupations.Pret = true;
 }
 
@@ -130,26 +168,33 @@ const TypeComposantes& ComposantesDe(uint32_t Ressource) {
 // of T at the course's places: no placed course of it or of its components (other than Cours) meets
 // the course's span on those weeks. False when that cannot be told so (the full classing decides).
 bool SurementLibre(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDomaine& T) {
-  TRetourPosition RetourCours(TableCours), RetourRelations(TableRelationsCours);
-  if (!XiAllerA(TableRelationsCours.Magasin(), N) || TableRelationsCours.Ligne().Ressource != Ressource ||
-      TableRelationsCours.Ligne().Cours != Cours || !XiAllerA(TableCours.Magasin(), Cours))
+  // The row and the course read in place and from the run's reading: this is asked of every row.
+  uint32_t RessourceLigne = 0, CoursLigne = 0;
+  void* TR = TableRelationsCours.Magasin();
+  const TypeRelationCours& Ligne = TableRelationsCours.Ligne();
+  if (!XiLireChamp(TR, N, &Ligne.Ressource, sizeof RessourceLigne, &RessourceLigne) ||
+      !XiLireChamp(TR, N, &Ligne.Cours, sizeof CoursLigne, &CoursLigne) || RessourceLigne != Ressource ||
+      CoursLigne != Cours)
     return false;
-  const TypeCours& K = C();
-  if (K.GenreCours == GC_Parent || !EstEtatPlace(K.Etat) || K.Place == PlaceNonPlacee || K.Place < 0 ||
-      K.Place >= NombrePlaces || !(T - K.Semaines).EstVide())
-    return false;
-  const int32_t Debut = K.Place;
-  const int64_t Fin =
-      std::min<int64_t>(int64_t{K.Place} + std::max(K.Duree, 0), std::numeric_limits<int32_t>::max());
-  const uint64_t Semaines = T.Bits() & K.SemainesPlacees.Bits();
   PreparerOccupations();
+  if (Cours >= GOccupations.Cours.size() || !GOccupations.Cours[Cours].Place) return false;
+  const TypeCoursPlace& K = GOccupations.Cours[Cours];
+  if (K.Debut < 0 || K.Debut >= NombrePlaces || !(T - K.Semaines).EstVide()) return false;
+  const int32_t Debut = K.Debut;
+  const int64_t Fin =
+      std::min<int64_t>(int64_t{K.Debut} + std::max(K.Duree, 0), std::numeric_limits<int32_t>::max());
+  const uint64_t Semaines = T.Bits() & K.SemainesPlacees.Bits();
   const TypeComposantes& Composantes = ComposantesDe(Ressource);
   if (!Composantes.Complet) return false;
   for (const uint32_t R : Composantes.Ressources) {
-    const auto Rangs = GOccupations.Rangs.find(R);
-    if (Rangs == GOccupations.Rangs.end()) continue;
-    for (const TypeRangPlace& P : Rangs->second)
-      if (P.Cours != Cours && P.Debut < Fin && P.Fin > Debut && (P.Semaines & Semaines) != 0) return false;
+    if (R >= GOccupations.Rangs.size()) continue;
+    const TypeRangsRessource& Rangs = GOccupations.Rangs[R];
+    // A row that ends after Debut starts after Debut less the longest span.
+    const int64_t Depuis = int64_t{Debut} - Rangs.PlusLongue;
+    auto P = std::upper_bound(Rangs.Rangs.begin(), Rangs.Rangs.end(), Depuis,
+                              [](int64_t Borne, const TypeRangPlace& X) { return Borne < X.Debut; });
+    for (; P != Rangs.Rangs.end() && P->Debut < Fin; ++P)
+      if (P->Cours != Cours && P->Fin > Debut && (P->Semaines & Semaines) != 0) return false;
   }
   return true;
 }
@@ -277,19 +322,34 @@ void ActualiserFamille(uint32_t Piece) {
              "Ressource " + Texte(IdentRessource(B.Ressource)) + ", Semaines " + Texte(B.Semaines), false, true});
 }
 
-bool EstRessource(uint32_t N) {
-  TRetourPosition Retour(TableRessources);
-  return N != 0 && XiAllerA(TableRessources.Magasin(), N);
+// Fields of resource record N read in place (False when it is no record): the tests below ask them of
+// every row, and loading the resource and going back would copy it twice.
+bool LireGenreRessource(uint32_t N, uint8_t& Genre) {
+  return N != 0 && XiLireChamp(TableRessources.Magasin(), N, &TableRessources.Ligne().Genre, sizeof Genre, &Genre);
+}
+bool LireNombreSalles(uint32_t N, int32_t& Nombre) {
+  return N != 0 &&
+         XiLireChamp(TableRessources.Magasin(), N, &TableRessources.Ligne().NombreSalles, sizeof Nombre, &Nombre);
 }
 
-// Whether a room stands for several rooms or belongs to a room that does.
+bool EstRessource(uint32_t N) {
+  uint8_t Genre = 0;
+  return LireGenreRessource(N, Genre);
+}
+
+// Whether a room stands for several rooms or belongs to a room that does; kept for the run.
 bool DansUnGroupeDeSalles(uint32_t Salle) {
-  TRetourPosition Retour(TableRessources);
-  if (!XiAllerA(TableRessources.Magasin(), Salle) || TableRessources.Ligne().Genre != GR_Salle) return false;
-  if (TableRessources.Ligne().NombreSalles >= 2) return true;
+  uint8_t Genre = 0;
+  int32_t Nombre = 0;
+  if (!LireGenreRessource(Salle, Genre) || Genre != GR_Salle || !LireNombreSalles(Salle, Nombre)) return false;
+  if (Nombre >= 2) return true;
+  std::vector<int8_t>& Vus = GOccupations.GroupesDeSalles;
+  if (Salle < Vus.size() && Vus[Salle] != 0) return Vus[Salle] == 2;
   const uint32_t Groupe = GroupeDeSalle(Salle);
-  return Groupe != 0 && Groupe != Salle && XiAllerA(TableRessources.Magasin(), Groupe) &&
-         TableRessources.Ligne().NombreSalles >= 2;
+  const bool Dans = Groupe != 0 && Groupe != Salle && LireNombreSalles(Groupe, Nombre) && Nombre >= 2;
+  if (Vus.size() <= Salle) Vus.resize(size_t{Salle} + 1, 0);
+  Vus[Salle] = Dans ? 2 : 1;
+  return Dans;
 }
 
 // The weeks of T on which resource record Ressource (row N of course Cours) is free where the course

@@ -1793,18 +1793,37 @@ TEST_F(VerificationRessources, UneRessourceRetrouveSaRelationAvecElleMeme) {
   EXPECT_EQ(Faites[0].Champ, "Ajout");
 }
 
-// A part related to another class (kind 22) loses that relation; a part whose class lost its
+// A part related to other classes (kind 22, once for each, the blank class among them) loses those
+// relations, in the order of their rows, and no other part loses any; a part whose class lost its
 // relation to it (kind 22) has it again.
 TEST_F(VerificationRessources, UnePartieNEstRelieeQuASaClasse) {
-  const uint32_t Classe = Ressource("6e A"), Autre = Ressource("6e B"), Partie = Ressource("6e A G1");
-  ASSERT_NE(Classe, 0u);
-  ASSERT_NE(Autre, 0u);
-  ASSERT_NE(Partie, 0u);
-  ASSERT_NE(InsererRelationRessources(Autre, Partie), 0u);
-  VerifierEtReparer(GD_RelationRessourceInvalide);
+  const uint32_t Classe = Ressource("6e A"), Autre = Ressource("6e B"), Partie = Ressource("6e A G1"),
+                 Voisine = Ressource("6e B G1");
+  for (const uint32_t N : {Classe, Autre, Partie, Voisine}) ASSERT_NE(N, 0u);
+  uint32_t Blanche = 0;
+  {
+    TRetourPosition Retour(TableRessources);
+    const std::vector<uint32_t> Blanches = TableRessources.LignesSi(
+        [](const TypeRessource& L) { return L.Genre == GR_Classe && L.Nom[0] == 0 && L.Code[0] == 0; });
+    ASSERT_FALSE(Blanches.empty());
+    Blanche = Blanches.front();
+  }
+  const uint32_t DeLAutre = InsererRelationRessources(Autre, Partie),
+                 DeLaBlanche = InsererRelationRessources(Blanche, Partie);
+  ASSERT_NE(DeLAutre, 0u);
+  ASSERT_NE(DeLaBlanche, 0u);
+  const int32_t Idents[] = {
+      TableRelationsRessources.IdentDe(std::min(DeLAutre, DeLaBlanche), offsetof(TypeRelationRessources, Ident)),
+      TableRelationsRessources.IdentDe(std::max(DeLAutre, DeLaBlanche), offsetof(TypeRelationRessources, Ident))};
+  VerifierEtReparer(GD_RelationRessourceInvalide, 2);
   EXPECT_EQ(RelationRessources(Autre, Partie), 0u);
-  ASSERT_EQ(Faites.size(), 1u);
-  EXPECT_TRUE(Faites[0].Suppression);
+  EXPECT_EQ(RelationRessources(Blanche, Partie), 0u);
+  EXPECT_NE(RelationRessources(Autre, Voisine), 0u);
+  ASSERT_EQ(Faites.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_TRUE(Faites[i].Suppression);
+    EXPECT_EQ(Faites[i].Ident, Idents[i]);
+  }
 
   const uint32_t DeLaClasse = RelationRessources(Classe, Partie);
   ASSERT_NE(DeLaClasse, 0u);

@@ -20,4 +20,5 @@ extern const char ky_bibliotheque_appels[];
 extern const char ky_programme_appels[];
 extern const char ky_programme_cmake[];
 extern const char ky_prefixe_installation[];
+extern const char ky_dossier_emplacements_banc[];
 }
