@@ -1749,6 +1749,14 @@ TEST_F(BoutEnBoutVerification, UneBaseEndommageeEstVerifieeRapporteeEtRepareePar
   EXPECT_EQ(Journal.str().rfind("R\xE9paration de la base \"planning\" (v.", 0), 0u) << Journal.str();
   EXPECT_EQ(Cours(TropLong).Duree, 9);
 
+  // A request shorter than its mode and list bytes is malformed: refused, nothing verified or repaired.
+  for (const auto& [Statut, Hexa] : Envoyer({"0x80260000 0", "0x80260000 0 00"})) {
+    EXPECT_EQ(Statut, 0);
+    EXPECT_EQ(Hexa, "");
+  }
+  EXPECT_EQ(Cours(TropLong).Duree, 9);
+  EXPECT_EQ(Cours(HorsGrille).Etat, EC_Pose);
+
   // The consulting user may not repair.
   const auto Refus = Envoyer({"0x80260000 0 0000"}, Consultation);
   ASSERT_EQ(Refus.size(), 1u);
