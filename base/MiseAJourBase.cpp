@@ -240,7 +240,9 @@ void VerifierBaseAncienne() {
     return;
   }
   ListeDefautsCours.clear();
-  if (ExecuterCommandeModification(CodeVerifierBase, 0, 0, nullptr))
+  // Mode 0 (verify and repair), the courses listed.
+  const uint8_t Demande[] = {0, 1};
+  if (ExecuterCommandeModification(CodeVerifierBase, 0, sizeof(Demande), Demande))
     ExecuterCommandeModification(CodeRapportReparation, 0, 0, nullptr);
   ReparationNecessaire = !ListeDefautsCours.empty();
 }

@@ -2290,14 +2290,10 @@ bool TCommandesVerificationBase::ExecuterCommandeVerificationBase(uint32_t Reque
                                                                   const void* Parametre) {
   switch (Requete) {
     case CodeVerifierBase: {
+      // Both bytes are read before anything runs: a short request is refused with no trace of a run.
       TLecteurRequete Lecteur(Parametre, Taille);
-      uint8_t Mode = 0;
-      std::vector<uint32_t> Liste;
-      std::vector<uint32_t>* Destination = &ListeDefautsCours;
-      if (Lecteur.Taille() != 0) {
-        Mode = Lecteur.Octet();
-        Destination = Lecteur.Octet() != 0 ? &Liste : nullptr;
-      }
+      const uint8_t Mode = Lecteur.Octet();
+      std::vector<uint32_t>* Destination = Lecteur.Octet() != 0 ? &ListeDefautsCours : nullptr;
       if (Mode > 2 || GEtat.EnCours) return false;
       if (Mode == 0 && !PeutReparer()) {
         TCommandeEmpilee Commande(CodeVerifierBase);

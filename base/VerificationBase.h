@@ -147,9 +147,9 @@ void SignalerDefaut(uint32_t Genre, TypeCibleDefaut Cible, bool Compte);
 std::string TexteRapportReparation();
 void RapportReparation();
 
-// Family 0x26: 0x80260000 (data: the mode byte, then a byte asking for the list of courses; no data
-// at all: mode 0 listing into `ListeDefautsCours`, as the upgrades at load ask), 0x80260400 (the
-// report, True), any other code False. A repair asked by a user who may not modify and delete
+// Family 0x26: 0x80260000 (data: the mode byte, then a byte asking for the list of courses, which
+// is made in `ListeDefautsCours`, where the upgrades at load read it; a request shorter than the two
+// bytes is refused and runs nothing), 0x80260400 (the report, True), any other code False. A repair asked by a user who may not modify and delete
 // courses and modify every kind of resource answers status 0 and changes nothing.
 class TCommandesVerificationBase final : public ICommandesVerificationBase {
  public:

@@ -234,13 +234,13 @@ bool Executer(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Pa
     return SurLaLigne([&] { return ModifierCode(C, Code); });
   }
   if (Requete == C.CodeSupprimer) {
-    // Found is the answer; a row still needed stays.
+    // A row still needed stays, and the peer is told so: a refused deletion answers False, as
+    // every other family's does.
     return SurLaLigne([] {
       if constexpr (&C == &Cursus)
-        SupprimerCursusCourant();
+        return SupprimerCursusCourant();
       else
-        SupprimerModuleCourant();
-      return true;
+        return SupprimerModuleCourant();
     });
   }
   if (Requete == C.CodeSupprimerTous) return SupprimerTous<C>();

@@ -82,18 +82,12 @@ bool SupprimerSansArreterJoursFeries(void*) {
   return false;
 }
 
-// A request's date, or False when it is not a date of the calendar.
-bool LireDate(TLecteurRequete& Lecteur, double& Date) {
-  Date = Lecteur.DateHeure();
-  return EstDateCalendrier(Date);
-}
-
-// A request's range of whole days, accepted when both are dates and it spans at most
-// NombreMaximalJoursParRequete days (an empty range, Premier after Dernier, included).
+// A request's range of whole days (the reader refuses what is not a date), accepted when it spans at
+// most NombreMaximalJoursParRequete days (an empty range, Premier after Dernier, included).
 bool LirePlage(TLecteurRequete& Lecteur, double& Premier, double& Dernier) {
-  const bool PremierLu = LireDate(Lecteur, Premier);
-  const bool DernierLu = LireDate(Lecteur, Dernier);  // read even after a bad first date: data too short throw
-  return PremierLu && DernierLu && std::trunc(Dernier) - std::trunc(Premier) < NombreMaximalJoursParRequete;
+  Premier = Lecteur.DateHeure();
+  Dernier = Lecteur.DateHeure();
+  return std::trunc(Dernier) - std::trunc(Premier) < NombreMaximalJoursParRequete;
 }
 
 // Runs Operation on every whole day of Premier .. Dernier under Code.
@@ -310,7 +304,7 @@ bool ExecuterCommandeJoursFeries(uint32_t Requete, uint32_t Valeur, uint32_t Tai
       CreerJoursFeriesParDefaut();
       return true;
     case CM_AJOUTER_UN_JOUR_FERIE:
-      return LireDate(Lecteur, Premier) && AjouterJourFerie(std::trunc(Premier));
+      return AjouterJourFerie(std::trunc(Lecteur.DateHeure()));
     case CM_AJOUTER_JOURS_FERIES:
       if (!LirePlage(Lecteur, Premier, Dernier)) return false;
       AjouterJoursFeries(Premier, Dernier);
@@ -318,14 +312,14 @@ bool ExecuterCommandeJoursFeries(uint32_t Requete, uint32_t Valeur, uint32_t Tai
     case CM_SUPPRIMER_JOUR_FERIE:
       return SupprimerJourFerieDIdent(Valeur);
     case CM_SUPPRIMER_UN_JOUR_FERIE:
-      return LireDate(Lecteur, Premier) && RetirerJourFerie(std::trunc(Premier));
+      return RetirerJourFerie(std::trunc(Lecteur.DateHeure()));
     case CM_SUPPRIMER_JOURS_FERIES:
       if (!LirePlage(Lecteur, Premier, Dernier)) return false;
       RetirerJoursFeries(Premier, Dernier);
       return true;
     case CM_SUPPRIMER_JOURS_FERIES_HORS_DATES: {
-      const bool PremierLu = LireDate(Lecteur, Premier);
-      if (!LireDate(Lecteur, Dernier) || !PremierLu) return false;
+      Premier = Lecteur.DateHeure();
+      Dernier = Lecteur.DateHeure();
       LimiterJoursFeries(Premier, Dernier);
       return true;
     }

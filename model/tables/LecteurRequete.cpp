@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "model/tables/ChampsDisque.h"
+#include "runtime/DateHeure.h"
 #include "runtime/Octets.h"
 
 TLecteurRequete::TLecteurRequete(const void* Parametre, uint32_t Taille)
@@ -26,9 +27,13 @@ int32_t TLecteurRequete::Entier() { return LireLE<int32_t>(Prendre(4, "Entier"))
 
 uint32_t TLecteurRequete::Cardinal() { return LireLE<uint32_t>(Prendre(4, "Cardinal")); }
 
-double TLecteurRequete::Double() { return LireDoubleLE(Prendre(8, "Double")); }
-
-double TLecteurRequete::DateHeure() { return LireDoubleLE(Prendre(8, "DateHeure")); }
+double TLecteurRequete::DateHeure() {
+  const double Valeur = LireDoubleLE(Prendre(8, "DateHeure"));
+  if (!EstDateCalendrier(Valeur))
+    throw EErreurRequete("DateHeure : " + std::to_string(Valeur) + " n'est pas une date, \xE0 la position " +
+                         std::to_string(FPosition - 8));
+  return Valeur;
+}
 
 std::span<const uint8_t> TLecteurRequete::Bloc(uint32_t N) { return {Prendre(N, "Bloc"), N}; }
 
@@ -38,11 +43,14 @@ std::span<const uint8_t> TLecteurRequete::Reste() {
 }
 
 std::string TLecteurRequete::ChaineCourte(uint32_t Largeur) {
-  const uint32_t Longueur = *Prendre(1, "ChaineCourte");
+  const uint32_t Longueur = std::min<uint32_t>(*Prendre(1, "ChaineCourte"), Largeur);
+  if (Longueur > Restant())
+    throw EErreurRequete("ChaineCourte : " + std::to_string(Longueur) + " caract\xE8res annonc\xE9s pour " +
+                         std::to_string(Restant()) + " octet(s) restants");
   const uint32_t Present = std::min(Largeur, Restant());
   if (Present == 0) return {};
   const uint8_t* Champ = Prendre(Present, "ChaineCourte");
-  return std::string(reinterpret_cast<const char*>(Champ), std::min(Longueur, Present));
+  return std::string(reinterpret_cast<const char*>(Champ), Longueur);
 }
 
 std::string TLecteurRequete::ChaineCourteEntiere(uint32_t Largeur, bool ChampComplet) {

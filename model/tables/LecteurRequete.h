@@ -7,6 +7,10 @@
 // a short request changes nothing provided the handler reads all its parameters before it changes
 // anything, as every handler does. Values are little-endian, at the layout's offsets, whatever the
 // host.
+//
+// The reader is also where a value is checked for what its type allows, once for every family: a
+// floating value that is no number, infinite or outside its field's range, and a short string whose
+// text is not all there, throw as a short request does.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +44,9 @@ class TLecteurRequete {
   TypeBooleen Booleen();
   int32_t Entier();
   uint32_t Cardinal();
-  double Double();
-  // A date and time: days from 1899-12-30 as a Double.
+  // A date and time, the only floating values requests carry: days from 1899-12-30 as a double, a
+  // date of years 1 to 9999 (`EstDateCalendrier`); NaN, the infinities and any other value throw. A
+  // time of day is read the same way, its date part ignored by whoever uses it.
   double DateHeure();
   // The next N bytes.
   std::span<const uint8_t> Bloc(uint32_t N);
@@ -49,9 +54,10 @@ class TLecteurRequete {
   std::span<const uint8_t> Reste();
 
   // A short string field of Largeur characters: a length byte, then Largeur bytes of which the length
-  // first are the text. The length is clamped to Largeur and to the bytes present, and the field may
-  // end with the data (a peer may send the last field cut after its text): the reader passes the
-  // field's bytes that are present. Throws only when not even the length byte is there.
+  // first are the text. A length above Largeur is cut to it; the text must then be all there (a
+  // length byte announcing more than the bytes that follow throws), and the field may end with the
+  // data after its text (a peer may send the last field cut so): the reader passes the field's bytes
+  // that are present.
   std::string ChaineCourte(uint32_t Largeur);
   // A short string field whose text must be whole: the length byte, cut to Largeur, then that many
   // characters, which must all be present (throws otherwise). With ChampComplet the field's Largeur

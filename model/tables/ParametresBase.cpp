@@ -94,9 +94,9 @@ void TParametresBase::SetParametresExportAutoQuivel(const TParametresExportAutoQ
 }
 
 bool TParametresBase::ExecuterCommande(uint32_t Requete, uint32_t Taille, const void* Parametre) {
-  // Everything is read, and checked, before anything changes.
+  // Everything is read, and checked by the reader, before anything changes.
   TLecteurRequete Lecteur(Parametre, Taille);
-  bool Connu = true, Acceptable = true;
+  bool Connu = true;
   double Date = 0;
   TypeDomaineHebdomadaire Domaine;
   TypeBooleen Valeur;
@@ -104,7 +104,6 @@ bool TParametresBase::ExecuterCommande(uint32_t Requete, uint32_t Taille, const 
   switch (Requete) {
     case CM_MODIFIER_PREMIEREDATE:
       Date = Lecteur.DateHeure();
-      Acceptable = EstDateCalendrier(Date);
       break;
     case CM_MODIFIER_DOMAINEVERROUILLAGE:
       Domaine = Lecteur.DomaineBrut();
@@ -118,9 +117,8 @@ bool TParametresBase::ExecuterCommande(uint32_t Requete, uint32_t Taille, const 
       const uint8_t* Image = Lecteur.Bloc(TailleImageExportAutoQuivel).data();
       Export.Actif = TypeBooleen::DepuisOctet(Image[DecalageExportActif]);
       Export.Mode = Image[DecalageExportMode];
-      Export.Heure = LireDoubleLE(Image + DecalageExportHeure);
+      Export.Heure = TLecteurRequete(Image + DecalageExportHeure, 8).DateHeure();
       Export.NombreHeures = LireLE<int32_t>(Image + DecalageExportNombreHeures);
-      Acceptable = std::isfinite(Export.Heure);
       break;
     }
     default:
@@ -128,7 +126,7 @@ bool TParametresBase::ExecuterCommande(uint32_t Requete, uint32_t Taille, const 
   }
 
   FEnCommande = true;
-  if (Connu && Acceptable) {
+  if (Connu) {
     switch (Requete) {
       case CM_MODIFIER_PREMIEREDATE: SetPremiereDate(Date); break;
       case CM_MODIFIER_DOMAINEVERROUILLAGE: SetDomaineVerrouillage(Domaine); break;
@@ -141,7 +139,7 @@ bool TParametresBase::ExecuterCommande(uint32_t Requete, uint32_t Taille, const 
   }
   FEnCommande = false;
   EcrirePreferences();
-  return Connu && Acceptable;
+  return Connu;
 }
 
 bool TParametresBase::ExecuterCommandeJoursOuvres(uint32_t Requete, uint32_t Taille, const void* Parametre) {

@@ -10,6 +10,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -624,6 +626,86 @@ TEST_F(BoutEnBoutTablesReference, LesElevesLeursAppartenancesEtLeursLiens) {
   EXPECT_EQ(Dernieres[1].first, 0);  // the link went with the switch
   EXPECT_EQ(Dernieres[2].first, 1);
   EXPECT_EQ(Dernieres[3].first, 1);
+}
+
+// The base's files, by name, with their bytes: those the daemon writes rows and parameters into.
+std::map<std::string, std::string> FichiersBase(const std::filesystem::path& Dossier) {
+  std::map<std::string, std::string> Fichiers;
+  for (const auto& Entree : std::filesystem::directory_iterator(Dossier)) {
+    const std::string Nom = Entree.path().filename();
+    if (!Entree.is_regular_file() || Nom.rfind("planning.", 0) != 0 || Nom == "planning.LOG") continue;
+    std::stringstream Octets;
+    Octets << std::ifstream(Entree.path(), std::ios::binary).rdbuf();
+    Fichiers[Nom] = Octets.str();
+  }
+  return Fichiers;
+}
+
+// A double as a request carries it: 8 bytes, little-endian, in hexadecimal.
+std::string Reel(double Valeur) {
+  uint64_t Bits = 0;
+  std::memcpy(&Bits, &Valeur, sizeof Bits);
+  static const char Chiffres[] = "0123456789ABCDEF";
+  std::string Hexa;
+  for (int i = 0; i < 8; ++i, Bits >>= 8) Hexa += {Chiffres[(Bits >> 4) & 15], Chiffres[Bits & 15]};
+  return Hexa;
+}
+
+// Every floating value of a request is a date or a time of day, checked by the one request reader:
+// NaN, the infinities and 1e300 in each such field of each family (the year's first date and the
+// export's hour, the holidays, the students' birth dates) are refused, and so is, in every family, a
+// short string whose length byte announces more than the bytes that follow: status 0, no file of the
+// base changed, nothing broadcast. The same requests with sound values are taken.
+TEST_F(BoutEnBoutTablesReference, LesValeursFlottantesEtLesChainesMalFormeesSontRefusees) {
+  ASSERT_EQ(Envoyer({"0x80010500 0 01"}).at(0).first, 1);  // a base managed by students
+  constexpr uint32_t PremierEleve = 536;  // the first row of the students' file
+  const std::map<std::string, std::string> Avant = FichiersBase(Dossier.Chemin());
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+
+  // Per floating field, its request around the value V; a date beside it where the request has two.
+  const std::string Date = Reel(46000);
+  const std::vector<std::function<std::string(const std::string&)>> ChampsFlottants = {
+      [](const std::string& V) { return "0x80010000 0 " + V; },
+      [](const std::string& V) { return "0x80010C00 0 00000000" "0102" "0000" + V + Entier(12) + "00000000"; },
+      [](const std::string& V) { return "0x80090100 0 " + V; },
+      [&](const std::string& V) { return "0x80090101 0 " + V + Date; },
+      [&](const std::string& V) { return "0x80090101 0 " + Date + V; },
+      [](const std::string& V) { return "0x80090301 0 " + V; },
+      [&](const std::string& V) { return "0x80090302 0 " + Date + V; },
+      [&](const std::string& V) { return "0x80090500 0 " + V + Date; },
+      [](const std::string& V) {
+        return "0x802A0001 0 " + Chaine("Martin", 25) + Chaine("Paul", 25) + "00000000" + V;
+      },
+      [](const std::string& V) { return "0x802A0203 " + std::to_string(PremierEleve) + " " + V; },
+  };
+  std::vector<std::string> Refusees;
+  for (const double V : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity(), 1e300})
+    for (const auto& Champ : ChampsFlottants) Refusees.push_back(Champ(Reel(V)));
+  // A length of 200 before "AB": the whole request, or the last field of a row.
+  const std::string Tronquee = "C84142";
+  for (const std::string& Requete : {
+           "0x80060100 0 " + Tronquee,                          // a civility
+           "0x80080100 0 " + Tronquee,                          // a calendar
+           "0x80100100 0 " + Chaine("Sciences", 30) + Tronquee,  // a cursus's code
+           "0x80290001 0 " + Tronquee,                          // a place
+           "0x80340100 0 " + Tronquee,                          // a module
+           "0x802A0200 " + std::to_string(PremierEleve) + " " + Tronquee,  // a student's name
+       })
+    Refusees.push_back(Requete);
+  for (const auto& [Statut, Hexa] : Envoyer(Refusees)) EXPECT_EQ(Statut, 0) << Hexa;
+  EXPECT_TRUE(Avant == FichiersBase(Dossier.Chemin()));
+
+  // The sound forms, each taken: the floating fields with dates, the strings with their text whole.
+  std::vector<std::string> Prises;
+  for (const auto& Champ : ChampsFlottants) Prises.push_back(Champ(Date));
+  Prises.insert(Prises.end(), {"0x80060100 0 024142", "0x80290001 0 024142"});
+  const auto Reponses = Envoyer(Prises);
+  for (size_t i = 0; i < Reponses.size(); ++i) EXPECT_EQ(Reponses[i].first, 1) << Prises[i];
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, Refusees.size() + Prises.size(), "modif ");
+  ASSERT_EQ(Vus.size(), Refusees.size() + Prises.size()) << Auditeur->Sortie();
+  for (size_t i = 0; i < Refusees.size(); ++i) EXPECT_TRUE(Vus[i].empty()) << Refusees[i];
 }
 
 // The subjects, their relations and the resources' relations to subjects through the daemon on the
@@ -1809,6 +1891,14 @@ TEST_F(BoutEnBoutVerification, UneBaseEndommageeEstVerifieeRapporteeEtRepareePar
       << Journal.str();
   EXPECT_EQ(Journal.str().rfind("R\xE9paration de la base \"planning\" (v.", 0), 0u) << Journal.str();
   EXPECT_EQ(Cours(TropLong).Duree, 9);
+
+  // A request shorter than its mode and list bytes is malformed: refused, nothing verified or repaired.
+  for (const auto& [Statut, Hexa] : Envoyer({"0x80260000 0", "0x80260000 0 00"})) {
+    EXPECT_EQ(Statut, 0);
+    EXPECT_EQ(Hexa, "");
+  }
+  EXPECT_EQ(Cours(TropLong).Duree, 9);
+  EXPECT_EQ(Cours(HorsGrille).Etat, EC_Pose);
 
   // The consulting user may not repair.
   const auto Refus = Envoyer({"0x80260000 0 0000"}, Consultation);

@@ -722,7 +722,7 @@ TEST_F(TEssaiCommandesCursus, CursusEtModules) {
        D(LE32(S1) + LE32(Algebre)),
        true,
        {{RCM, Ins}}},
-      {"a linked module stays", CM_SUPPRIMER_MODULE, V(Algebre), D(), true, {}},
+      {"a linked module stays, refused", CM_SUPPRIMER_MODULE, V(Algebre), D(), false, {}},
       {"S1's contribution",
        CM_AJOUTER_APPORT_POUR_MATIERE_ET_ELEMENT,
        V(0),
@@ -735,7 +735,7 @@ TEST_F(TEssaiCommandesCursus, CursusEtModules) {
        D(DemandeApport(5, Physique, TD, Algebre, GA_Module)),
        true,
        {{PAM, Ins}}},
-      {"a class's cursus stays", CM_SUPPRIMER_CURSUS, V(S2), D(), true, {}},
+      {"a class's cursus stays, refused", CM_SUPPRIMER_CURSUS, V(S2), D(), false, {}},
       {"every module but the linked one",
        CM_SUPPRIMER_TOUS_MODULE,
        V(0),
@@ -752,7 +752,7 @@ TEST_F(TEssaiCommandesCursus, CursusEtModules) {
   // A user who may not modify cursus cannot leave S1's contributions and relations behind.
   TDroitsSansModifierCursus SansModifier;
   IDroitsRequete* DroitsAvant = EnregistrerDroitsRequete(&SansModifier);
-  EXPECT_TRUE(Executer(CM_SUPPRIMER_CURSUS, S1));
+  EXPECT_FALSE(Executer(CM_SUPPRIMER_CURSUS, S1));
   EXPECT_TRUE(Ordres().empty());
   EXPECT_FALSE(Executer(CM_MODIFIER_LIBELLE_CURSUS, S1, Chaine("X", 30)));
   EnregistrerDroitsRequete(DroitsAvant);

@@ -336,9 +336,11 @@ TEST_F(VerificationBase, DroitsEtDemandesRefusees) {
     EXPECT_TRUE(Executer(CodeVerifier, 0, Demande(1, false)));
     EnregistrerDroitsRequete(Avant);
   }
-  for (const Octets& Donnees : {Demande(3, false), Demande(255, true), Octets{1}}) {
+  const TypeBlocVerification Avant = BlocVerification;
+  for (const Octets& Donnees : {Demande(3, false), Demande(255, true), Octets{1}, Octets{}}) {
     EXPECT_FALSE(Executer(CodeVerifier, 0, Donnees));
     EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(BlocVerification, Avant) << "no run leaves its date";
   }
   EXPECT_FALSE(Executer(0x80260100, 0, Demande(0, false)));
   EXPECT_EQ(Ligne(Premier).Duree, 0);

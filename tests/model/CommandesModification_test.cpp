@@ -46,7 +46,7 @@ bool LeverApresEmpilage(uint32_t Requete, uint32_t Valeur, uint32_t Taille, cons
   TLecteurRequete Lecteur(Parametre, Taille);
   Lecteur.Entier();
   if (Valeur == 7) throw std::runtime_error("panne");
-  Lecteur.Double();  // more than a short request holds
+  Lecteur.DateHeure();  // more than a short request holds
   DepilerCommande();
   DepilerCommande();
   return true;
@@ -128,7 +128,7 @@ TEST_F(CommandesModification, LesSitesRecoiventLaFamilleDAbord) {
 // a short request answers False with a line in the trace, any other exception goes on.
 TEST_F(CommandesModification, UneExceptionRendLaPileCommeAvant) {
   RemplacerExecuteurFamille(0x00070000, LeverApresEmpilage);
-  const uint8_t Court[6] = {1, 0, 0, 0, 0, 0};  // an Int32, then 2 bytes of a Double
+  const uint8_t Court[6] = {1, 0, 0, 0, 0, 0};  // an Int32, then 2 bytes of a date
   EXPECT_FALSE(ExecuterCommandeModification(0x80070100, 0, sizeof Court, Court));
   EXPECT_EQ(ProfondeurCommandes(), 0u);
   ASSERT_EQ(Traces().size(), 1u);

@@ -1,10 +1,13 @@
 #include "model/tables/LecteurRequete.h"
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "runtime/Octets.h"
 
 // Its own namespace: the units of this program are compiled in batches.
 namespace essai_lecteur_requete {
@@ -42,14 +45,14 @@ TEST(LecteurRequete, LesCasDesRequetesDUnPair) {
       {"exact size", Joindre({Entier7, Octets(8, 0), {1}}),
        [](TLecteurRequete& L) {
          EXPECT_EQ(L.Entier(), 7);
-         EXPECT_EQ(L.Double(), 0.0);
+         EXPECT_EQ(L.DateHeure(), 0.0);
          EXPECT_TRUE(static_cast<bool>(L.Booleen()));
        },
        false, 0},
       {"one byte short", Joindre({Entier7, Octets(7, 0)}),
        [](TLecteurRequete& L) {
          L.Entier();
-         L.Double();
+         L.DateHeure();
        },
        true, 0},
       {"a length byte of 200 in a 31-byte field", Joindre({Champ31(200, "Dupont"), Entier7}),
@@ -61,7 +64,7 @@ TEST(LecteurRequete, LesCasDesRequetesDUnPair) {
       {"a short string field cut after its text", {3, 'a', 'b', 'c'},
        [](TLecteurRequete& L) { EXPECT_EQ(L.ChaineCourte(31), "abc"); }, false, 0},
       {"a length byte beyond the bytes present", {9, 'a', 'b'},
-       [](TLecteurRequete& L) { EXPECT_EQ(L.ChaineCourte(31), "ab"); }, false, 0},
+       [](TLecteurRequete& L) { L.ChaineCourte(31); }, true, 0},
       {"a short string without its length byte", {},
        [](TLecteurRequete& L) { L.ChaineCourte(31); }, true, 0},
       {"a whole short string: its length cut to the field, the field passed", Joindre({Champ31(200, "Dupont"), Entier7}),
@@ -129,6 +132,64 @@ TEST(LecteurRequete, LesCasDesRequetesDUnPair) {
       EXPECT_NO_THROW(C.Lire(Lecteur));
       EXPECT_EQ(Lecteur.Restant(), C.Restant);
     }
+  }
+}
+
+// A date is a date of years 1 to 9999 whatever the field; anything else refuses the request as a
+// short one does.
+TEST(LecteurRequete, UneDateHorsDuCalendrierEstRefusee) {
+  const struct {
+    double Valeur;
+    bool Acceptee;
+  } Cas[] = {
+      {0.0, true},                                      // 1899-12-30
+      {46000.75, true},                                 // a day of 2025 at 18:00
+      {-693593.0, true},                                // 0001-01-01
+      {2958465.999, true},                              // 9999-12-31, late
+      {-693594.0, false},                               // the day before year 1
+      {2958466.0, false},                               // the day after 9999
+      {std::numeric_limits<double>::quiet_NaN(), false},
+      {-std::numeric_limits<double>::quiet_NaN(), false},
+      {std::numeric_limits<double>::infinity(), false},
+      {-std::numeric_limits<double>::infinity(), false},
+      {1e300, false},
+      {-1e300, false},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Valeur);
+    uint8_t Octets[8];
+    EcrireDoubleLE(Octets, C.Valeur);
+    TLecteurRequete Lecteur(Octets, sizeof Octets);
+    if (C.Acceptee)
+      EXPECT_EQ(Lecteur.DateHeure(), C.Valeur);
+    else
+      EXPECT_THROW(Lecteur.DateHeure(), EErreurRequete);
+  }
+}
+
+// The head of a short string field of 20 characters: its length byte against the bytes that follow.
+TEST(LecteurRequete, LaTeteDUneChaineCourte) {
+  const struct {
+    const char* Cas;
+    Octets Donnees;
+    bool Leve;
+    std::string Texte;
+  } Cas[] = {
+      {"the text alone", {2, 'A', 'B'}, false, "AB"},
+      {"an empty text alone", {0}, false, ""},
+      {"the whole field", Joindre({{2, 'A', 'B'}, Octets(18, 0)}), false, "AB"},
+      {"a length of 200 before \"AB\"", {200, 'A', 'B'}, true, ""},
+      {"one character missing", {3, 'A', 'B'}, true, ""},
+      {"a length past the field, the field whole", Joindre({{200}, Octets(20, 'x')}), false, std::string(20, 'x')},
+      {"a length past the field, the field cut", Joindre({{200}, Octets(19, 'x')}), true, ""},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Cas);
+    TLecteurRequete Lecteur(C.Donnees.data(), static_cast<uint32_t>(C.Donnees.size()));
+    if (C.Leve)
+      EXPECT_THROW(Lecteur.ChaineCourte(20), EErreurRequete);
+    else
+      EXPECT_EQ(Lecteur.ChaineCourte(20), C.Texte);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "model/tables/ParametresBase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -178,8 +179,8 @@ TEST_F(TEssaiParametresBase, VerrouillerLesSemainesPassees) {
   }
 }
 
-// Family 0x01 through the dispatcher: every request writes the header once its data are read;
-// values that are no date of the calendar change nothing.
+// Family 0x01 through the dispatcher: every request writes the header once its data are read; data
+// too short, or a date or hour that is no date of the calendar, are refused before anything is written.
 TEST_F(TEssaiParametresBase, LesRequetesDeLaFamille01) {
   TParametresEssai Essai(Lundi);
   TParametresBase& P = Essai.Parametres;
@@ -187,6 +188,11 @@ TEST_F(TEssaiParametresBase, LesRequetesDeLaFamille01) {
   const std::vector<uint8_t> Heure = Dates({0.5});
   Export.insert(Export.end(), Heure.begin(), Heure.end());
   Export.insert(Export.end(), {6, 0, 0, 0, 0, 0, 0, 0});
+  // The same with an hour that is no date.
+  std::vector<uint8_t> ExportNaN = Export, Export1e300 = Export;
+  const std::vector<uint8_t> HeureNaN = Dates({NaN}), Heure1e300 = Dates({1e300});
+  std::copy(HeureNaN.begin(), HeureNaN.end(), ExportNaN.begin() + 8);
+  std::copy(Heure1e300.begin(), Heure1e300.end(), Export1e300.begin() + 8);
   struct Cas {
     const char* Nom;
     uint32_t Code;
@@ -197,15 +203,17 @@ TEST_F(TEssaiParametresBase, LesRequetesDeLaFamille01) {
   };
   const Cas Tous[] = {
       {"premiere date", CM_MODIFIER_PREMIEREDATE, Dates({Lundi + 7}), true, 1, 1},  // no week locked yet
-      {"date NaN", CM_MODIFIER_PREMIEREDATE, Dates({NaN}), false, 1, 0},
-      {"date infinie", CM_MODIFIER_PREMIEREDATE, Dates({std::numeric_limits<double>::infinity()}), false, 1, 0},
-      {"date hors du calendrier", CM_MODIFIER_PREMIEREDATE, Dates({-1e6}), false, 1, 0},
+      {"date NaN", CM_MODIFIER_PREMIEREDATE, Dates({NaN}), false, 0, 0},
+      {"date infinie", CM_MODIFIER_PREMIEREDATE, Dates({std::numeric_limits<double>::infinity()}), false, 0, 0},
+      {"date hors du calendrier", CM_MODIFIER_PREMIEREDATE, Dates({-1e6}), false, 0, 0},
       {"date trop courte", CM_MODIFIER_PREMIEREDATE, Octets({0, 0, 0, 0, 0, 0, 0}), false, 0, 0},
       {"verrouillage, bit 0 garde", CM_MODIFIER_DOMAINEVERROUILLAGE, Octets({0x07, 0, 0, 0, 0, 0, 0x80}), true, 1, 1},
       {"cloture", CM_MODIFIER_CLOTUREAUTOMATIQUE, Octets({1}), true, 1, 1},
       {"lien", CM_MODIFIER_LIENSELONAUTRESCLASSES, Octets({1}), true, 1, 1},
       {"modules", CM_MODIFIER_ACTIVATIONMODULESETCURSUS, Octets({0}), true, 1, 0},
       {"export", CM_MODIFIER_PARAMETRESEXPORTAUTOQUIVEL, Export, true, 1, 1},
+      {"export, heure NaN", CM_MODIFIER_PARAMETRESEXPORTAUTOQUIVEL, ExportNaN, false, 0, 0},
+      {"export, heure de 1e300", CM_MODIFIER_PARAMETRESEXPORTAUTOQUIVEL, Export1e300, false, 0, 0},
       {"export trop court", CM_MODIFIER_PARAMETRESEXPORTAUTOQUIVEL, Octets({0, 0, 0, 0, 1, 2}), false, 0, 0},
       {"code inconnu", 0x80010E00, {}, false, 1, 0},
       {"code d'un parametre general sans traitement", CM_MODIFIER_APPORTMATIEREPARDEFAUT, {}, false, 1, 0},
