@@ -301,14 +301,28 @@ bool PlacerCours(int32_t Place, uint8_t Etat, const TypeDomaineHebdomadaire& Sem
   } else if (Place != PlaceNonPlacee && (Place < 0 || Place >= NombrePlaces)) {
     return false;
   }
+  // The evaluation sets the course's cost in memory only: a refused placement puts it back, so that
+  // the row stays the one its file holds; a course placed is written with its new cost.
+  const int32_t CoutAvant = CoursCourant().Cout;
+  const auto RendreCout = [&] {
+    if (XiAllerA(TableCours.Magasin(), Cours) && CoursCourant().Cout != CoutAvant) {
+      CoursCourant().Cout = CoutAvant;
+      XiModifier(TableCours.Magasin());
+    }
+  };
   CalculerValeursPlacesCoursCourant(true, true, true, Option != 0, DomaineCourant);
   XiAllerA(TableCours.Magasin(), Cours);
-  if (EstEtatPlace(Etat) && !SansControle && !PlaceLibre(Place, Semaines, AvecDiagnostic)) return false;
+  if (EstEtatPlace(Etat) && !SansControle && !PlaceLibre(Place, Semaines, AvecDiagnostic)) {
+    RendreCout();
+    return false;
+  }
   PlacementInteractif = true;
   const bool Pose = PoserCoursCourant(0, Etat, 1, Place, Semaines, Option != 0, nullptr, false) != 0;
   if (Pose) {
     MarquerBaseModifiee();
     ActualiserRessourcesDuCoursPlace(1, {}, false);
+  } else {
+    RendreCout();
   }
   RepondreCoursCourant(CodePlacer, Pose);
   return Pose;
