@@ -330,6 +330,15 @@ bool PlacerCours(int32_t Place, uint8_t Etat, const TypeDomaineHebdomadaire& Sem
   } else if (Place != PlaceNonPlacee && (Place < 0 || Place >= NombrePlaces)) {
     return false;
   }
+  // The evaluation sets the course's cost in memory only: a refused placement puts it back, so that
+  // the row stays the one its file holds; a course placed is written with its new cost.
+  const int32_t CoutAvant = CoursCourant().Cout;
+  const auto RendreCout = [&] {
+    if (XiAllerA(TableCours.Magasin(), Cours) && CoursCourant().Cout != CoutAvant) {
+      CoursCourant().Cout = CoutAvant;
+      XiModifier(TableCours.Magasin());
+    }
+  };
   CalculerValeursPlacesCoursCourant(true, true, true, Option != 0, DomaineCourant);
   XiAllerA(TableCours.Magasin(), Cours);
   // The weeks checked are those the placing takes: the weeks asked that the course has, no more of them
@@ -337,7 +346,10 @@ bool PlacerCours(int32_t Place, uint8_t Etat, const TypeDomaineHebdomadaire& Sem
   TypeDomaineHebdomadaire Voulues = Semaines & CoursCourant().Semaines & DomaineToutesSemaines;
   if (TMethodesDomaine::NombreSemaines(Voulues) > CoursCourant().NombreSemaines)
     Voulues = TMethodesDomaine::PremieresSemaines(Voulues, CoursCourant().NombreSemaines);
-  if (EstEtatPlace(Etat) && !SansControle && !PlaceLibre(Place, Voulues, AvecDiagnostic)) return false;
+  if (EstEtatPlace(Etat) && !SansControle && !PlaceLibre(Place, Voulues, AvecDiagnostic)) {
+    RendreCout();
+    return false;
+  }
   // What a placing without the check passes over besides courses: an imperative unavailability of the
   // course or of one of its resources at the place, as the diagnostics of the values just computed say
   // (filled by that computation, whether or not they are on for the place checks).
@@ -353,6 +365,8 @@ bool PlacerCours(int32_t Place, uint8_t Etat, const TypeDomaineHebdomadaire& Sem
     MarquerBaseModifiee();
     ActualiserRessourcesDuCoursPlace(1, {}, false);
     Signaler(Ident, Place, Evinces, Outrepassees);
+  } else {
+    RendreCout();
   }
   RepondreCoursCourant(CodePlacer, Pose);
   return Pose;

@@ -223,10 +223,9 @@ bool ModifierFractionnement(uint8_t Valeur) {
           P.Semaines = P.Flottant != 0 ? P.SemainesPlacees | (S - T) : P.SemainesPlacees;
         },
         true);
-    if (Avant.Flottant == 0) {
-      TableCours.Ligne().SemainesPlacees = TableCours.Ligne().Semaines;
-      EcrireCoursCourant();
-    }
+    // The pieces' weeks changed: the parent takes their unions again, which a piece placed on fewer
+    // weeks than its own would leave behind were the parent to keep its own weeks.
+    RecalculerSemainesCoursParent();
   }
   if (Compacter) CompacterCoursCourant(false, false);
   if (XiAllerA(TableCours.Magasin(), Cours) && Avant.GenreCours == GC_Simple) ReexaminerEchecCoursCourant();

@@ -34,7 +34,8 @@ bool ChangerFlottant(bool Valeur);
 // leaves out.
 bool ModifierMobilite(uint8_t Valeur);
 // `CM_MODIFIER_FRACTIONNEMENT_COURS`: the splitting flag becomes Valeur (0 or 1). Refused for a piece,
-// an unchanged flag, or a course of mode 2 that may not become fixed.
+// an unchanged flag, or a course of mode 2 that may not become fixed. A parent's pieces follow, and
+// the parent keeps the unions of their weeks.
 bool ModifierFractionnement(uint8_t Valeur);
 // Whether the splitting flag F and the mobility M may be given together to the current course.
 bool PeutModifierStatutPlace(bool F, uint8_t M);

@@ -206,4 +206,23 @@ TEST_F(TEssaiModesSemaines, DesPiecesPlaceesSurUneMemeSemaineBloquentLeMode2) {
   EXPECT_TRUE(PeutModifierStatutPlace(true, 1));
 }
 
+// A request that makes a split course's parent splittable, when a fixed piece is placed on fewer
+// weeks than it has: the piece keeps its placed weeks and the parent the unions of its pieces' weeks.
+TEST_F(TEssaiModesSemaines, UnParentRenduFractionnableGardeLesSemainesDeSesPieces) {
+  const TypeResultatFractionnement R = Scinder(Cours, 10);
+  Changer(R[1], [](TypeCours& L) { L.SemainesPlacees = TypeDomaineHebdomadaire::Semaines(11, 30); });
+  ASSERT_TRUE(Executer(CM_MODIFIER_FRACTIONNEMENT_COURS, static_cast<uint32_t>(IdentCours(Cours)), {1}));
+  EXPECT_EQ(Ligne(R[1]).Semaines, Semaines(11, 30));
+  TypeDomaineHebdomadaire S{}, P{};
+  for (const uint32_t Piece : R) {
+    S = S | Ligne(Piece).Semaines;
+    P = P | Ligne(Piece).SemainesPlacees;
+  }
+  const TypeCours L = Ligne(Cours);
+  EXPECT_EQ(L.ModeSemaines, 1);
+  EXPECT_EQ(L.Semaines, S);
+  EXPECT_EQ(L.SemainesPlacees, P);
+  EXPECT_EQ(L.SemainesPlacees, Semaines(1, 30));
+}
+
 }  // namespace

@@ -818,6 +818,34 @@ TEST_F(TEssaiPlacementCours, UnPlacementSansControleDitCeQuIlEvinceOuPasseOutre)
 
   DefinirTraceTables(TraceAvant);
   EnregistrerJournalModifications(JournalAvant);
+
+// The request evaluates the course before it places it: refused, by the check of the place or by
+// the placement itself, it leaves the course's cost as the file holds it, and the file as it was.
+TEST_F(TEssaiPlacementCours, UnPlacementRefuseParLaRequeteLaisseLeCoutDuFichier) {
+  struct TypeCas {
+    const char* Quoi;
+    bool SansControle;
+    TypeDomaine Verrou;
+  };
+  const TypeCas Cas[] = {
+      {"place occupée, contrôlée", false, {}},
+      {"sans contrôle, l'autre cours sur une semaine verrouillée", true, Semaines(4, 4)},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    ParametresBase->SetDomaineVerrouillage(K.Verrou);
+    const uint32_t C = NonPlace(1, Semaines(1, 10), {P1});
+    const uint32_t Autre = Place(3, 1, Semaines(1, 10), {P1});
+    const int32_t CoutAvant = Ligne(C).Cout;
+    const std::map<std::string, std::string> FichiersAvant = Fichiers();
+    EXPECT_FALSE(Executer(0x80190213, static_cast<uint32_t>(IdentCours(C)),
+                          RequetePlacer(3, EC_Pose, Semaines(1, 10), K.SansControle)));
+    EXPECT_EQ(Ligne(C).Place, PlaceNonPlacee);
+    EXPECT_EQ(Ligne(C).Cout, CoutAvant);
+    EXPECT_EQ(Fichiers(), FichiersAvant);
+    for (const uint32_t N : {C, Autre})
+      ModifierCours(N, [](TypeCours& L) { L.Etat = EC_NonPlacable, L.Place = PlaceNonPlacee; });
+  }
 }
 
 // A broadcast that fails at its Nieme call.
