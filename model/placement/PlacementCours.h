@@ -44,8 +44,10 @@ class TPlacementCoursCourant {
   // a Place from which the course's duration fits in its day. The course is split when only some of its
   // weeks change (Resultat, when given, receives both courses of the split), the courses in its way
   // are evicted (see above), and at the end the course and the courses evicted are compacted.
-  // Reserve1 and Reserve3 only go on to the pieces of a split. 1 when rows changed, 0 when nothing was
-  // done; the table is left on the course placed (the first course of a split).
+  // Reserve1 and Reserve3 only go on to the pieces of a split. The weeks asked are first cut to the
+  // course's weeks, then to the number it wants. 1 when rows changed, 0 when nothing was done; a split
+  // parent is placed whole or not at all (every piece asked at the place, decided before any piece
+  // leaves its own), 1 only then. The table is left on the course placed (the first course of a split).
   static int32_t PoserCoursCourant(uint8_t Reserve1, uint8_t NouvelEtat, uint8_t Reserve3, int32_t Place,
                                    const TypeDomaineHebdomadaire& Semaines, bool IgnorerJoursFeries,
                                    TResultPoserCoursCourant* Resultat, bool SansVerification);

@@ -299,10 +299,10 @@ void Signaler(int32_t Ident, int32_t Place, const std::vector<uint32_t>& Evinces
       if (XiAllerA(TableCours.Magasin(), N)) Ligne += " " + std::to_string(TableCours.Ligne().Ident);
     if (Outrepassees != 0) Ligne += ";";
   }
-  if ((Outrepassees & (1u << RaisonContrainteIndispoCours)) != 0) Ligne += " indisponibilit\xE9 du cours pass\xE9" "e outre";
+  const bool DuCours = (Outrepassees & (1u << RaisonContrainteIndispoCours)) != 0;
+  if (DuCours) Ligne += " indisponibilit\xE9 du cours pass\xE9" "e outre";
   if ((Outrepassees & (1u << RaisonContrainteIndispoRessource)) != 0)
-    Ligne += std::string((Outrepassees & (1u << RaisonContrainteIndispoCours)) != 0 ? "," : "") +
-             " indisponibilit\xE9 d'une ressource pass\xE9" "e outre";
+    Ligne += std::string(DuCours ? "," : "") + " indisponibilit\xE9 d'une ressource pass\xE9" "e outre";
   TracerTables(Ligne + ".");
 }
 

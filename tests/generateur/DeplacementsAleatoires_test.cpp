@@ -113,7 +113,8 @@ class TEssaiDeplacementsAleatoires : public essai_generateur::TEssaiBaseUnite,
       const uint32_t Racine = CoursParent();
       if (Racine == 0 || !XiAllerA(TableCours.Magasin(), Racine)) continue;
       Racines[N] = TableCours.Ligne().Ident;
-      if (Racine == N) F[TableCours.Ligne().Ident] = {TableCours.Ligne().Semaines, TableCours.Ligne().NombreSemaines, {}};
+      if (Racine == N)
+        F[TableCours.Ligne().Ident] = {TableCours.Ligne().Semaines, TableCours.Ligne().NombreSemaines, {}};
     }
     for (const uint32_t N : TableRelationsCours.Tous()) {
       if (!XiAllerA(TableRelationsCours.Magasin(), N)) continue;
@@ -137,7 +138,8 @@ class TEssaiDeplacementsAleatoires : public essai_generateur::TEssaiBaseUnite,
     TRetourPosition Retour(TableCours);
     for (const uint32_t N : TableCours.Tous())
       if (XiAllerA(TableCours.Magasin(), N) && EstEtatPlace(TableCours.Ligne().Etat) &&
-          TableCours.Ligne().GenreCours != GC_Parent && TableCours.Ligne().Place == Place && RacineDe(N) == Ident)
+          TableCours.Ligne().GenreCours != GC_Parent && TableCours.Ligne().Place == Place &&
+          RacineDe(N) == Ident)
         return true;
     return false;
   }
@@ -211,30 +213,32 @@ class TEssaiDeplacementsAleatoires : public essai_generateur::TEssaiBaseUnite,
     D.push_back(SansControle ? 1 : 0);
     D.push_back(AvecDiagnostic ? 1 : 0);
     FJournal += "  place " + std::to_string(C.Ident) + " (kind " + std::to_string(C.GenreCours) + ", state " +
-                std::to_string(C.Etat) + ", at " + std::to_string(C.Place) + ", " + std::to_string(C.NombreSemaines) +
-                " of " + TexteSemaines(C.Semaines) + ") in state " + std::to_string(Etat) + " at " +
-                std::to_string(Place) + " on " + TexteSemaines(S) + (SansControle ? ", unchecked" : "");
+                std::to_string(C.Etat) + ", at " + std::to_string(C.Place) + ", " +
+                std::to_string(C.NombreSemaines) + " of " + TexteSemaines(C.Semaines) + ") in state " +
+                std::to_string(Etat) + " at " + std::to_string(Place) + " on " + TexteSemaines(S) +
+                (SansControle ? ", unchecked" : "");
     const TypeFamilles Avant = Familles();
     const int32_t Racine = RacineDe(Cours);
     const bool Fait = Executer(0x80190213, static_cast<uint32_t>(C.Ident), D);
     FJournal += Fait ? ": 1\n" : ": 0\n";
     if (!Fait && !Serveur.Ordres.empty()) return "refused, yet rows broadcast";
-    if (Fait && !FamilleALaPlace(Racine, Place)) return "answered done, yet nothing of it stands at the place";
+    if (Fait && !FamilleALaPlace(Racine, Place))
+      return "answered done, yet nothing of it stands at the place";
     return Pertes(Avant, 0);
   }
 
   // An unplacing (0x80190280) of a course drawn at random, its protected states drawn.
-  std::string Retirer(TTirage& Tirage, uint32_t Cours) {
+  std::string Retirer(TTirage& Tirage) {
     const TypeCours C = TableCours.Ligne();
     const uint8_t Proteges = static_cast<uint8_t>(Tirage.Entier(64));
     const Domaine S = Tirage.Chance(70) ? DomaineToutesSemaines : SemainesAuHasard(Tirage);
     std::vector<uint8_t> D{0, Proteges};
     Ajouter(D, S.Octets, 7);
-    FJournal += "  unplace " + std::to_string(C.Ident) + " (kind " + std::to_string(C.GenreCours) + ", state " +
-                std::to_string(C.Etat) + ") on " + TexteSemaines(S) + ", protected " + std::to_string(Proteges);
+    FJournal += "  unplace " + std::to_string(C.Ident) + " (kind " + std::to_string(C.GenreCours) +
+                ", state " + std::to_string(C.Etat) + ") on " + TexteSemaines(S) + ", protected " +
+                std::to_string(Proteges);
     const TypeFamilles Avant = Familles();
     FJournal += Executer(0x80190280, static_cast<uint32_t>(C.Ident), D) ? ": 1\n" : ": 0\n";
-    (void)Cours;
     return Pertes(Avant, 0);
   }
 
@@ -245,7 +249,8 @@ class TEssaiDeplacementsAleatoires : public essai_generateur::TEssaiBaseUnite,
     TypeModificationPeriodeCours P{};
     const int32_t Genre = Tirage.Entier(3);
     if (Genre == 0) {
-      const Domaine Deplacees = Tirage.Chance(60) ? C.SemainesPlacees : C.SemainesPlacees & SemainesAuHasard(Tirage);
+      const Domaine Deplacees =
+          Tirage.Chance(60) ? C.SemainesPlacees : C.SemainesPlacees & SemainesAuHasard(Tirage);
       P.SemainesPlaceesRetirees = P.SemainesPlaceesAjoutees = Deplacees;
     } else if (Genre == 1) {
       P.SemainesPlaceesAjoutees = SemainesAuHasard(Tirage) - C.SemainesPlacees;
@@ -263,8 +268,8 @@ class TEssaiDeplacementsAleatoires : public essai_generateur::TEssaiBaseUnite,
     EnsembleLiberer(Demandes);
     EnsembleLiberer(NonModifies);
     static const char* const Genres[] = {"move", "add", "withdraw"};
-    FJournal += "  " + std::string(Genres[Genre]) + " placed weeks of " + std::to_string(C.Ident) + " (kind " +
-                std::to_string(C.GenreCours) + ", state " + std::to_string(C.Etat) +
+    FJournal += "  " + std::string(Genres[Genre]) + " placed weeks of " + std::to_string(C.Ident) +
+                " (kind " + std::to_string(C.GenreCours) + ", state " + std::to_string(C.Etat) +
                 (C.Flottant ? ", floating" : "") + ", " + std::to_string(C.NombreSemaines) + " of " +
                 TexteSemaines(C.Semaines) + ", placed " + TexteSemaines(C.SemainesPlacees) + " at " +
                 std::to_string(C.Place) + "): +" + TexteSemaines(P.SemainesPlaceesAjoutees) + " -" +
@@ -286,7 +291,9 @@ class TEssaiDeplacementsAleatoires : public essai_generateur::TEssaiBaseUnite,
       const uint32_t Cours = CoursAuHasard(Tirage);
       if (Cours == 0 || !XiAllerA(TableCours.Magasin(), Cours)) continue;
       const int32_t Genre = Tirage.Entier(10);
-      std::string Erreur = Genre < 5 ? Placer(Tirage, Cours) : Genre < 7 ? Retirer(Tirage, Cours) : ChangerSemaines(Tirage, Cours);
+      std::string Erreur = Genre < 5   ? Placer(Tirage, Cours)
+                           : Genre < 7 ? Retirer(Tirage)
+                                       : ChangerSemaines(Tirage, Cours);
       if (Erreur.empty()) Erreur = Conflits();
       if (!Erreur.empty()) return FJournal + "  -> " + Erreur;
       if (ProfondeurCommandes() != 0) return FJournal + "  -> a command left on the stack";

@@ -755,15 +755,17 @@ bool RemplirRealiste(TRemplissage& R, int32_t Echelle) {
       Salles[T].push_back(Salle);
     }
   }
-  // A group stands for as many rooms as it holds laboratories (at least two), so that the rules of room
-  // groups apply to the base.
+  // A group stands for as many rooms as it holds laboratories (when it holds two or more), so that the
+  // rules of room groups apply to the base.
   for (int32_t G = 0; G < N.GroupesSalles; ++G) {
     const uint32_t Groupe = R.Ressource(GR_Salle, Numerote("LABOS", G + 1, 2), "P\xF4le sciences " + std::to_string(G + 1));
     if (!Groupe) return false;
     int32_t Tenues = 0;
-    for (size_t L = static_cast<size_t>(G); L < Laboratoires.size(); L += static_cast<size_t>(N.GroupesSalles), ++Tenues)
+    for (size_t L = static_cast<size_t>(G); L < Laboratoires.size(); L += static_cast<size_t>(N.GroupesSalles)) {
       if (!R.Relation(Groupe, Laboratoires[L])) return false;
-    if (!R.NombreSalles(Groupe, std::max(Tenues, 2))) return false;
+      ++Tenues;
+    }
+    if (Tenues >= 2 && !R.NombreSalles(Groupe, Tenues)) return false;
   }
   // Students: a class, one of its halves and one of its languages.
   for (int32_t E = 0; E < N.Eleves; ++E) {
