@@ -1,5 +1,6 @@
-// Every window of the console's gallery opens offscreen at its size and draws something; the main
-// window is there in each of its pictures.
+// Every window of the console's gallery opens offscreen at its size and draws something (the pictures
+// for people are written by `make captures`, as docs/images/console-<window>.png); the main window is
+// there in each of its pictures.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -44,6 +45,7 @@ TEST(GalerieConsole, ChaqueFenetreSOuvreASaTailleEtDessine) {
     QApplication::processEvents();
     const QImage Image = Fiche->grab().toImage().convertToFormat(QImage::Format_RGB32);
     Image.save(QString::fromUtf8(KY_DOSSIER_OBTENUS) + "/" + QString::fromUtf8(Fenetre.Nom) + ".png");
+    Capturer(Image, std::string("console-") + Fenetre.Nom);
     EXPECT_EQ(Fiche->size(), Fenetre.Taille) << Fenetre.Nom;
     EXPECT_EQ(Image.size(), Fenetre.Taille) << Fenetre.Nom;
     bool UneCouleur = true;
