@@ -88,6 +88,7 @@ struct TypeOccupationsRun {
   std::vector<TypeRangsRessource> Rangs;  // by resource record
   std::unordered_map<uint32_t, TypeComposantes> Composantes;
   std::vector<int8_t> GroupesDeSalles;  // by resource record: 0 not asked yet, 1 no, 2 yes
+  std::unordered_map<uint32_t, std::vector<uint32_t>> PartiesDesClasses;  // by class record
 };
 
 TypeOccupationsRun GOccupations;
@@ -219,8 +220,11 @@ TypeDomaine SemainesDansLeCours(uint32_t Cours, uint32_t Ressource) {
 
 // The resources a class stands for (its parts, and what is linked to them), itself left out. A
 // relation of another kind is a defect of its own, not an overlap.
-std::vector<uint32_t> PartiesDeLaClasse(uint32_t Classe) {
-  std::vector<uint32_t> Parties;
+const std::vector<uint32_t>& PartiesDeLaClasse(uint32_t Classe) {
+  // Kept for the run: every course of the class asks it again.
+  const auto Trouvees = GOccupations.PartiesDesClasses.find(Classe);
+  if (Trouvees != GOccupations.PartiesDesClasses.end()) return Trouvees->second;
+  std::vector<uint32_t>& Parties = GOccupations.PartiesDesClasses[Classe];
   TRetourPosition Retour(TableRessources);
   if (!XiAllerA(TableRessources.Magasin(), Classe)) return Parties;
   ParcourirRessourcesLiees(true, NoterRessourceCourante, &Parties);
@@ -254,6 +258,7 @@ bool TesterClasses(uint32_t Cours) {
     if (L.GenreRessource != GR_Classe || !Vues.insert(L.Ressource).second) continue;
     const TypeDomaine W = SemainesDansLeCours(Cours, L.Ressource);
     if (W.EstVide()) continue;
+    // A copy: a repair below drops what the run keeps.
     const std::vector<uint32_t> Parties = PartiesDeLaClasse(L.Ressource);
     for (const auto& [M, Autre] : Lignes(Cours)) {
       if (std::find(Parties.begin(), Parties.end(), Autre.Ressource) == Parties.end()) continue;
