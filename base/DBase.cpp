@@ -333,6 +333,22 @@ void EcrireEnregistrementsDBase(TypeFichierDBase& Fichier, const TypeRoutineDBas
 
 void FermerFichierDBase(TypeFichierDBase& Fichier) {
   if (!Fichier.Handle) return;
+  std::string Debordements;
+  bool Deborde = false;
+  for (const TypeChampFichierDBase& Champ : Fichier.Champs) {
+    if (Champ.Debordements == 0) continue;
+    if (Deborde) Debordements += "\r\n";
+    Deborde = true;
+    Debordements += FormaterTexte(TraduireCle("DBaseValeursTropLongues_SSSS"),
+                                  {Fichier.NomFichier, std::to_string(Champ.Debordements),
+                                   std::string(JusquAuZero(std::string_view(
+                                       reinterpret_cast<const char*>(Champ.Descripteur.data()), LongueurNomChampDBase))),
+                                   std::to_string(LongueurChamp(Champ))});
+  }
+  if (Deborde) {
+    Fichier.Handle.reset();  // the temporary file goes, the name keeps its previous file
+    throw EDBError(Debordements);
+  }
   const TypeCopieBak Copie = GarderCopieBakDBase(Fichier.NomFichier);
   std::string Motif;
   const bool Valide = Fichier.Handle->Valider(Motif);
@@ -383,16 +399,12 @@ void EcrireChaineDBase(TypeFichierDBase& Fichier, std::string_view Nom, std::str
 
 void EcrireNombreDBase(TypeFichierDBase& Fichier, std::string_view Nom, double Valeur) {
   size_t Index = 0;
-  const TypeChampFichierDBase* Champ = ChampAEcrire(Fichier, Nom, 'N', CLE("DBaseErreurConversionEnNombre"), Index);
-  if (!Champ) return;
-  const uint8_t Longueur = LongueurChamp(*Champ);
-  std::string Texte = FormaterNombreDBase(Valeur, Longueur, Champ->Descripteur[descripteur_dbase::Decimales]);
+  if (!ChampAEcrire(Fichier, Nom, 'N', CLE("DBaseErreurConversionEnNombre"), Index)) return;
+  TypeChampFichierDBase& Champ = Fichier.Champs[Index];
+  const uint8_t Longueur = LongueurChamp(Champ);
+  std::string Texte = FormaterNombreDBase(Valeur, Longueur, Champ.Descripteur[descripteur_dbase::Decimales]);
   if (Texte.empty()) {
-    char Lu[32];
-    const auto Fin = std::to_chars(Lu, Lu + sizeof Lu, Valeur).ptr;
-    TracerTables("Fichier dBase " + Fichier.NomFichier + ", champ " + std::string(JusquAuZero(Nom)) +
-                 ", enregistrement " + std::to_string(Fichier.NumeroEnregistrement) + " : " + std::string(Lu, Fin) +
-                 " ne tient pas en " + std::to_string(Longueur) + " caract\xE8res, champ marqu\xE9 de *.");
+    ++Champ.Debordements;
     Texte.assign(Longueur, '*');
   }
   EcrireChamp(Fichier, Index, Texte);

@@ -21,9 +21,11 @@
 // structure that the format cannot hold (over 2,046 fields, a record over 65,535 bytes), raises
 // `EDBError`; the previous file then stays as it was and no temporary file is left. A put on a field
 // of the wrong type raises `EDBError` too; a put on an undeclared name is reported by
-// `ModeErreurDBase` (by default: ignored). A number too long for its field fills it with "*", the
-// format's overflow mark, which readers take for no value, and goes to the table layer's trace:
-// cutting it would write a wrong number.
+// `ModeErreurDBase` (by default: ignored). A number too long for its field is never written: cut, it
+// would be a wrong number, and the format's overflow mark ("*" over the field) reads as no value, a
+// broken link for a reader that finds rows by their rank. The record gets the mark, each field counts
+// its overflows, and closing a file that has any raises `EDBError` naming each such field with its
+// count and width ("DBaseValeursTropLongues_SSSS"): the previous file stays as it was.
 //
 // Main thread only: the mode and the last text shown are unit-wide.
 #pragma once
@@ -80,11 +82,12 @@ static_assert(entete_dbase::LongueurEnregistrement + 2 <= TailleEnteteDBase &&
               descripteur_dbase::Decimales < TailleDescripteurChampDBase &&
               descripteur_dbase::Nom + LongueurNomChampDBase < descripteur_dbase::Type);
 
-// One declared field: its offset in the record (1 for the first, after the deletion flag) and its
-// descriptor exactly as written.
+// One declared field: its offset in the record (1 for the first, after the deletion flag), its
+// descriptor exactly as written, and the numbers put in it that were too long for it.
 struct TypeChampFichierDBase {
   uint16_t Position = 0;
   std::array<uint8_t, TailleDescripteurChampDBase> Descripteur{};
+  uint32_t Debordements = 0;
 };
 
 // One file being written; owned by its caller, freed with `LibererFichierDBase`. Not copyable.
@@ -151,7 +154,9 @@ using TypeRemplissageDBase = std::function<bool(TypeFichierDBase&)>;
 void EcrireEnregistrementsDBase(TypeFichierDBase& Fichier, const TypeRoutineDBase& AvantEcriture,
                                 const TypeRemplissageDBase& Remplir, const TypeRoutineDBase& ApresEcriture);
 // Syncs the temporary file and puts it in place of the name, the previous file becoming the ".BAK";
-// clears `Handle`. Raises `EDBError` ("DBaseErreurCreation_S") when it cannot, the previous file kept.
+// clears `Handle`. Raises `EDBError` ("DBaseErreurCreation_S") when it cannot, and
+// ("DBaseValeursTropLongues_SSSS", a line a field) when a number did not fit its field: the
+// temporary file is then removed and the previous file kept.
 void FermerFichierDBase(TypeFichierDBase& Fichier);
 // `CreerFichierDBase`, `EcrireEnregistrementsDBase`, `FermerFichierDBase`: what the exporters call.
 void EcrireFichierDBase(TypeFichierDBase& Fichier, const TypeRoutineDBase& AvantEcriture,
@@ -168,8 +173,8 @@ void LibererFichierDBase(TypeFichierDBase& Fichier);
 // `SignalerErreurDBase`.
 int32_t ChercherChampDBase(TypeFichierDBase& Fichier, std::string_view Nom, bool Ecrire, std::string& Valeur);
 // Put a value into the record: a text (left-aligned, cut to the field), a number (fixed notation
-// with the field's decimals and 15 significant digits, right-aligned; "*" over the whole field when
-// longer), a date ("yyyymmdd"; spaces for a date of 0 or less). An undeclared name: reported, then
+// with the field's decimals and 15 significant digits, right-aligned; when longer, "*" over the
+// whole field and the field's overflow counted, which fails the file's closing), a date ("yyyymmdd"; spaces for a date of 0 or less). An undeclared name: reported, then
 // nothing. A field of another type (character, numeric, date respectively) raises `EDBError`:
 // "DBaseErreurConversionEnChaine" (or "...EnNombre", "...EnDate"), "\r\n", then
 // "DBaseNomFichierNomDuChamp_SS" with the file's and the field's names.

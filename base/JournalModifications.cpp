@@ -29,7 +29,8 @@
 namespace {
 
 constexpr int32_t DelaiMessagesMs = 5000;
-constexpr mode_t LectureSeule = 0444, Inscriptible = 0644;
+// Owner-only, open or closed: a journal names who changed what.
+constexpr mode_t LectureSeule = 0400, Inscriptible = 0600;
 constexpr int64_t MsParJour = 86400000;
 
 TJournalModifications GJournal;

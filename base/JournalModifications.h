@@ -7,7 +7,8 @@
 // written to the file at once: date, time, command name, user code ("SPR" outside requests), then the
 // course's subject, duration, teachers, groups, rooms, weeks, number of weeks and weighting. A tab, CR
 // or LF inside a field (a name a client sent) becomes a space, so that a line always has its twelve
-// fields. The file is read-only (0444) while the journal is closed, writable while it is open.
+// fields. The file is its owner's only: read-only (0400) while the journal is closed, writable (0600)
+// while it is open.
 //
 // The journal moves to a new file one minute after each midnight: `ArreterJournal` closes, reopens
 // and asks the console to arm its timer (`IConsoleBase::ProgrammerTimerJournal`), whose firing calls

@@ -387,6 +387,13 @@ bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::strin
   }
   const bool Existait = plateforme::FichierExiste(Cible);
   if (Existait && Confirmer && !RemplacementAccepte()) return false;
+  // The lock file the copy makes is the copy's while it is written, no file of the base: it goes
+  // with the lock (a backup or an archive would otherwise carry it).
+  const bool VerrouExistait = plateforme::FichierExiste(CheminVerrouDe(Cible));
+  const auto RendreVerrou = [&] {
+    LibererVerrouBase(Cible);
+    if (!VerrouExistait) plateforme::SupprimerFichier(CheminVerrouDe(Cible));
+  };
   if (!PrendreVerrouBase(Cible, 1)) {
     LibererVerrouBase(Cible);
     SignalerCopie(TraduireCle("SupFichiCopieImpossibleBaseDejaUtilisee"), "", DelaiMessagesMs);
@@ -395,7 +402,7 @@ bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::strin
   // The former base stays whole until the new copy is complete beside it: room for both is needed.
   if (EspaceLibreDisque(Cible) < TailleBase(Courante)) {
     SignalerCopie(TextePlace, Titre, DelaiMessagesMs);
-    LibererVerrouBase(Cible);
+    RendreVerrou();
     return false;
   }
   // Over an existing base the copy is written into a folder of its own beside it, then switched in
@@ -403,7 +410,7 @@ bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::strin
   const std::string Dossier = CheminDossierConversion(Cible);
   const std::string Ecrite = Existait ? Dossier + "/" + TPath::ExtraireNomFichier(Cible) : Cible;
   if (Existait && !(SupprimerDossierConversion(Cible) && plateforme::CreerDossiers(Dossier))) {
-    LibererVerrouBase(Cible);
+    RendreVerrou();
     SignalerCopie(TraduireCle("SupEnregistrementBaseImpossible") + " " + Cible, Titre, DelaiMessagesMs);
     return false;
   }
@@ -431,14 +438,14 @@ bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::strin
                    Raison + ".");
   }
   if (Copie) {
-    LibererVerrouBase(Cible);
+    RendreVerrou();
   } else {
     TracerTables("Copie vers " + Cible + " interrompue" + (Raison.empty() ? "" : " (" + Raison + ")") +
                  " : ce qui en \xE9tait \xE9"
                  "crit est supprim\xE9.");
     if (Existait) {
       SupprimerDossierConversion(Cible);
-      LibererVerrouBase(Cible);
+      RendreVerrou();
     } else {
       DefaireBaseEcrite(Cible, false);
     }

@@ -125,7 +125,7 @@ std::span<const TypeUnite> UnitesModel() {
       // The placement of the courses until the engine replaces it by registering its own.
       {"PlacementProvisoire", InitialiserUnitePlacementProvisoire, FinaliserUnitePlacementProvisoire},
       // The weeks of a resource in a course and the weeks it is free to join it; the placement's own
-      // engine, over the interim one for what it does not do yet.
+      // engine, registered over the interim one, which it replaces whole.
       {"SemainesRessources", InitialiserUniteSemainesRessources, FinaliserUniteSemainesRessources},
       {"PlacementCoursCourant", InitialiserUnitePlacementCoursCourant, FinaliserUnitePlacementCoursCourant},
       {"MoteurPlacement", InitialiserUniteMoteurPlacement, FinaliserUniteMoteurPlacement},

@@ -12,7 +12,6 @@
 
 #include <cstdint>
 
-#include "model/placement/PlacementProvisoire.h"
 #include "model/placement/ServicePlacement.h"
 
 class TMoteurPlacement : public IPlacementCours {
@@ -30,9 +29,6 @@ class TMoteurPlacement : public IPlacementCours {
                                       TypeDomaineHebdomadaire& Resultat, uint32_t RelationExclue) override;
   bool ModifierPeriodeCours(TContexteModificationPeriode& Contexte) override;
   bool ChangerPeriodeCoursCourant(TypeChangementPeriodeRessource& Changement) override;
-
- private:
-  TPlacementProvisoire FProvisoire;
 };
 
 void InitialiserUniteMoteurPlacement();

@@ -39,7 +39,6 @@ uint8_t GTamponCours[TailleLigneCoursMaximale];
 std::unique_ptr<TVerificateurCours> GVerificateurCours;
 int32_t GMarquageSuspendu = 0;
 TypeSiteNomme GControleSiteCoursAvant = nullptr;
-TypeReporterPonderationCours GReportPonderationCoursAvant = nullptr;
 
 // The record of the row that Trouver finds for Ident in the table of Unite, 0 when none or for
 // identifier 0; its position kept.
@@ -603,40 +602,6 @@ void RetirerSiteDesCours(uint32_t Supprime) {
   ModifierSitesCours(Cours, 0);
 }
 
-// A weighting being deleted: each course naming it in a weighting field takes the replacing row,
-// under the course command that sets that field, written through and stamped as a client's change
-// is; the deleted row's record number would otherwise name the next weighting created.
-namespace {
-
-struct TypeReportPonderation {
-  uint32_t TypeCours::*Champ;
-  CodeCommandeModification Code;
-  uint32_t Supprimee, Remplacante;
-};
-// The course commands that set the first and the second weighting.
-constexpr CodeCommandeModification CodeModifierPonderationCours = 0x80190201;
-constexpr CodeCommandeModification CodeModifierPonderation2Cours = 0x80190203;
-
-bool ReporterSurCoursCourant(void* Argument) {
-  const auto& R = *static_cast<const TypeReportPonderation*>(Argument);
-  if (CoursCourant().*R.Champ != R.Supprimee) return false;
-  EmpilerCommande(R.Code);
-  CoursCourant().*R.Champ = R.Remplacante;
-  TableCours.Modifier(static_cast<uint32_t>(CoursCourant().Ident));
-  DepilerCommande();
-  return false;
-}
-
-}  // namespace
-
-void ReporterPonderationCours(uint32_t Supprimee, uint32_t Remplacante) {
-  if (Supprimee == 0 || Supprimee == Remplacante) return;
-  for (TypeReportPonderation R :
-       {TypeReportPonderation{&TypeCours::Ponderation, CodeModifierPonderationCours, Supprimee, Remplacante},
-        TypeReportPonderation{&TypeCours::Ponderation2, CodeModifierPonderation2Cours, Supprimee, Remplacante}})
-    ParcourirCours(ReporterSurCoursCourant, &R);
-}
-
 void InscrireCours() {
   TypeInscriptionTable I;
   I.Tampon = GTamponCours;
@@ -661,7 +626,6 @@ void InitialiserUniteCours() {
   TableCours.Demarrer();
   GControleSiteCoursAvant = DefinirControleSiteNomme(NS_Cours, SiteNommeParUnCours);
   GReportSiteAvant = DefinirReportSiteCours(RetirerSiteDesCours);
-  GReportPonderationCoursAvant = DefinirReportPonderationCours(ReporterPonderationCours);
 }
 
 void FinaliserUniteCours() {
@@ -669,8 +633,6 @@ void FinaliserUniteCours() {
   DefinirControleSiteNomme(NS_Cours, GControleSiteCoursAvant);
   DefinirReportSiteCours(std::exchange(GReportSiteAvant, nullptr));
   GControleSiteCoursAvant = nullptr;
-  DefinirReportPonderationCours(GReportPonderationCoursAvant);
-  GReportPonderationCoursAvant = nullptr;
   GVerificateurCours.reset();
   TableCours.Arreter();
   GMarquageSuspendu = 0;

@@ -266,12 +266,6 @@ bool ModifierSitesCours(const std::vector<uint32_t>& Cours, uint32_t Site);
 void RetirerSiteDesCours(uint32_t Supprime);
 // Whether some course names site row Site (the courses' side of the sites' in-use check).
 bool SiteNommeParUnCours(uint32_t Site);
-// The courses' part of the deletion of a weighting (model/tables/Ponderations.h), installed when the
-// unit starts: every course whose first or second weighting is row Supprimee takes row Remplacante,
-// each change written through under the course command of that field (0x80190201, 0x80190203). The
-// unit of the field commands (model/resources/CommandesCoursChamps.h) installs its own over it.
-void ReporterPonderationCours(uint32_t Supprimee, uint32_t Remplacante);
-
 // The courses' verifier: a course whose typology is none or names no row is in error ("Erreur sur
 // le cours numero = " and its record number), which stops the walk. It repairs nothing.
 class TVerificateurCours : public TVerificateurNetXi {

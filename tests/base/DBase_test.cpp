@@ -141,18 +141,39 @@ TEST_F(DBase, ValeursDesChampsEnOctets) {
       EcrireNombreDBase(F, "DECIMAL", 3.14159);
       EcrireChaineDBase(F, "INCONNU", "rien");  // undeclared: nothing, by default
     } else {
-      EcrireNombreDBase(F, "NOMBRE", 9876543);  // too long for 6 digits
+      EcrireNombreDBase(F, "NOMBRE", 987654);  // all 6 digits
       EcrireDateDBase(F, "JOUR", Rentree);
       EcrireNombreDBase(F, "DECIMAL", -0.004);
     }
   });
   const std::string Premier = std::string(" ") + "    12" + "Bonjo" + "\x90l\x8Ave ?   " + "        " + "    3.14";
-  const std::string Second = std::string(" ") + "******" + "     " + "          " + "20240902" + "    0.00";
+  const std::string Second = std::string(" ") + "987654" + "     " + "          " + "20240902" + "    0.00";
   EXPECT_EQ(LireFichierEssai(Chemin), EnteteDeclare(2) + Premier + Second + "\x1A");
-  // The overflow is told with its file, field, row and value.
-  ASSERT_EQ(GTrace.size(), 1u);
-  for (const char* Mot : {"VALEURS.DBF", "NOMBRE", "enregistrement 2", "9876543"})
-    EXPECT_NE(GTrace[0].find(Mot), std::string::npos) << GTrace[0];
+}
+
+// A number too long for its field is never written, cut or marked: the file fails, naming each such
+// field with its count and width, once (no line a value), and the previous file stays in place with
+// no temporary file beside it.
+TEST_F(DBase, UnNombreTropLongEchoueSansToucherAuFichierPrecedent) {
+  TModuleLangueEssai Langue(LireFichierEssai(std::string(KY_DOSSIER_LANGUES) + "fr.chaines"));
+  const std::string Chemin = Ecrire("VALEURS.DBF", 1, [](TypeFichierDBase& F) { EcrireNombreDBase(F, "NOMBRE", 1); });
+  const std::string Precedent = LireFichierEssai(Chemin);
+  const std::vector<std::string> NomsAvant = Noms();
+  try {
+    Ecrire("VALEURS.DBF", 5, [](TypeFichierDBase& F) {
+      EcrireNombreDBase(F, "NOMBRE", F.NumeroEnregistrement % 2 ? 1000000 : 999999);  // rows 1, 3, 5
+      EcrireNombreDBase(F, "DECIMAL", -99999.5);  // "-99999.50": one too long, every row
+    });
+    ADD_FAILURE() << "written";
+  } catch (const EDBError& Erreur) {
+    const std::string Texte = Erreur.what();
+    for (const char* Mot : {"VALEURS.DBF", " 3 nombre(s) du champ NOMBRE ", " 6 caract", " 5 nombre(s) du champ DECIMAL ",
+                            " 8 caract"})
+      EXPECT_NE(Texte.find(Mot), std::string::npos) << Mot << " in " << Texte;
+  }
+  EXPECT_TRUE(GTrace.empty());
+  EXPECT_EQ(LireFichierEssai(Chemin), Precedent);
+  EXPECT_EQ(Noms(), NomsAvant);
 }
 
 TEST_F(DBase, LectureDuChampEnCours) {

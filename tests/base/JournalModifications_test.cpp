@@ -115,12 +115,12 @@ TEST_F(JournalModifications, UnFichierParJourEnLectureSeuleHorsOuverture) {
   ASSERT_TRUE(Journal.OuvrirJournal());
   EXPECT_EQ(Journal.NomFichier(), Fichier("26-12-16.Txt"));
   EXPECT_EQ(Journal.DateOuverture(), "16/12/26");
-  EXPECT_EQ(Droits(Journal.NomFichier()), 0644u);
+  EXPECT_EQ(Droits(Journal.NomFichier()), 0600u);
   Boucle.DefinirDateHeure(Jour + EncoderHeure(9, 5, 7, 0));
   Journal.JournaliserCommande(CM_SUPPRIMER_TOUS_COURS);
   Journal.FermerJournal();
   EXPECT_FALSE(Journal.Ouvert());
-  EXPECT_EQ(Droits(Journal.NomFichier()), 0444u);
+  EXPECT_EQ(Droits(Journal.NomFichier()), 0400u);
   const std::string Ligne =
       "16/12/26\t09:05:07\t" + NomCommande(CM_SUPPRIMER_TOUS_COURS) + "\tSPR\t\t\t\t\t\t\t\t\r\n";
   EXPECT_EQ(LireFichierEssai(Journal.NomFichier()), Ligne);
@@ -180,7 +180,7 @@ TEST_F(JournalModifications, LeMinuteurEstArmePourMinuitEtUneMinute) {
   Boucle.Avancer(89750);
   Journal.ArreterJournal();
   EXPECT_EQ(Journal.NomFichier(), Fichier("26-12-17.Txt"));
-  EXPECT_EQ(Droits(Fichier("26-12-16.Txt")), 0444u);
+  EXPECT_EQ(Droits(Fichier("26-12-16.Txt")), 0400u);
   EXPECT_EQ(Console.TimersJournal, (std::vector<uint32_t>{0, 89750, 0, 24 * 3600000}));
 
   // With the journal no longer kept, the restart only closes: no new day's file, no timer.

@@ -154,8 +154,10 @@ TEST_F(TEssaiSauvegardes, LesNomsEtLesDossiersDesCopies) {
     EXPECT_TRUE(fs::is_regular_file(Copie)) << Copie;
     for (const std::string& Extension : ExtensionsEcrites())
       EXPECT_TRUE(fs::exists(ChangerExtension(Copie, Extension))) << Copie << Extension;
-    for (const std::string& Nom : Entrees(TPath::ExtraireRepertoire(Copie)))
+    for (const std::string& Nom : Entrees(TPath::ExtraireRepertoire(Copie))) {
       EXPECT_EQ(Nom.find("_ancien"), std::string::npos) << Nom;
+      EXPECT_NE(ChangerExtension(Nom, ExtensionVerrou), Nom) << "a lock file copied";
+    }
   }
   EXPECT_EQ(Entrees(ParametresArchivage.Repertoire), (std::set<std::string>{"3-7-2026"}));
   // Twice the same day: the day's archive is replaced, nothing left beside it.

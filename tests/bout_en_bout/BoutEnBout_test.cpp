@@ -99,10 +99,15 @@ TEST_F(BoutEnBout, UnUtilisateurCreeParLeServeurEstVuDeTousEtGardeParLeControleu
 }
 
 // The image received is written as a base named after the file given: its header and table files,
-// every byte of the image but its leading name and the sizes of its 43 embedded files.
+// every byte of the image but its leading name and the sizes of its 43 embedded files. Without
+// KY_TRACES the client writes no trace file in the user's state folder.
 TEST_F(BoutEnBout, UnClientRecoitLImageDeLaBase) {
   const std::filesystem::path Recue = std::filesystem::path(Dossier.Chemin()) / "recue";
+  const std::filesystem::path Etat = std::filesystem::path(Dossier.Chemin()) / "etat-client";
   std::filesystem::create_directory(Recue);
+  std::filesystem::create_directory(Etat);
+  Environnement.Definir("KY_TRACES", nullptr);
+  Environnement.Definir("XDG_STATE_HOME", Etat.c_str());
   auto Reception = Lancer(Consultation, {"base", Recue / "image"});
   EXPECT_EQ(Reception->Attendre(Patience), 0) << Reception->Erreur();
   const auto Taille = Reception->AttendreLigne("base ", 0);
@@ -111,6 +116,7 @@ TEST_F(BoutEnBout, UnClientRecoitLImageDeLaBase) {
   uintmax_t Octets = 256 + 4 * 43;
   for (const auto& Entree : std::filesystem::directory_iterator(Recue)) Octets += Entree.file_size();
   EXPECT_EQ(Octets, std::stoul(*Taille));
+  EXPECT_TRUE(std::filesystem::is_empty(Etat));
 }
 
 // The seconds a refused login's "attente" line tells, 0 when it has none.

@@ -243,6 +243,18 @@ TEST_F(ExportQuivel, EchecSansToucherAuJeuPrecedent) {
             3);
   chmod(Export.c_str(), 0755);
   EXPECT_EQ(Contenu(Export), Jeu);
+
+  // A number too long for its field: a weighting of 400000 (VALEUR 11111 in 4 digits). No file says
+  // "****" for it; the export fails and the set stays.
+  uint32_t Ponderation = 0;
+  {
+    TRetourPosition Retour(TablePonderations);
+    ASSERT_TRUE(XiAllerAuPremier(TablePonderations.Magasin(), 0));
+    Ponderation = TablePonderations.NumeroCourant();
+  }
+  ModifierLigne(TablePonderations, Ponderation, [](TypePonderation& P) { P.Valeur = 400000; });
+  EXPECT_FALSE(Exporter());
+  EXPECT_EQ(Contenu(Export), Jeu);
 }
 
 // An empty base: nineteen files; one constant row, a label row per place of the day, no course.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "model/resources/ModesSemainesCours.h"
@@ -182,6 +183,45 @@ TEST_F(TEssaiModesSemaines, SansDroitLeStatutDePlaceNeChangePas) {
   EXPECT_TRUE(ModifierFractionnement(1));
   EnregistrerDroitsRequete(Avant);
   EXPECT_EQ(Ligne(Cours).ModeSemaines, 1);
+}
+
+// An unplaced floating split course cannot be made fixed while two or more of its pieces are unplaced,
+// or in mode 2: there is no one set of weeks to fix it on. A placed one, or one with a single unplaced
+// piece, can.
+TEST_F(TEssaiModesSemaines, UnCoursFractionneFlottantNonPlaceNeDevientPasFixe) {
+  const TypeResultatFractionnement R = Scinder(Cours, 10);
+  const struct {
+    const char* Quoi;
+    uint8_t ModeSemaines, EtatParent, EtatPremiere, EtatSeconde;
+    bool Fixe;
+  } Cas[] = {
+      {"two unplaced pieces", 1, EC_APoser, EC_APoser, EC_APoser, false},
+      {"two pieces, one failed", 1, EC_Echec, EC_Pose, EC_Echec, true},
+      {"two pieces out of placement", 1, EC_NonPlacable, EC_NonPlacable, EC_Echec, false},
+      {"one unplaced piece", 1, EC_APoser, EC_Pose, EC_APoser, true},
+      {"one unplaced piece, mode 2", 2, EC_APoser, EC_Pose, EC_APoser, false},
+      {"a placed parent, mode 2", 2, EC_Pose, EC_Pose, EC_APoser, true},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Quoi);
+    for (const auto& [N, Etat] : {std::pair{Cours, C.EtatParent}, std::pair{R[0], C.EtatPremiere},
+                                  std::pair{R[1], C.EtatSeconde}})
+      Changer(N, [&](TypeCours& L) {
+        L.Flottant = 1;
+        L.ModeSemaines = C.ModeSemaines;
+        L.Etat = Etat;
+        L.Semaines = TypeDomaineHebdomadaire::Semaines(1, 52);
+        L.SemainesPlacees = N == R[0] ? TypeDomaineHebdomadaire::Semaines(1, 10) : TypeDomaineHebdomadaire{};
+        L.NombreSemaines = N == Cours ? 52 : 26;
+      });
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours));
+    EXPECT_EQ((ValeursMobilitePermises() & 1u) != 0, C.Fixe);
+    if (C.Fixe) continue;
+    Serveur.Ordres.clear();
+    EXPECT_FALSE(ModifierMobilite(0));
+    EXPECT_TRUE(Serveur.Ordres.empty());
+    EXPECT_EQ(Ligne(Cours).Flottant, 1);
+  }
 }
 
 // In mode 2 each piece holds all the weeks: two placed pieces on one week leave no mobility to choose,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/Environnement.h"
 #include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
 
@@ -84,6 +85,30 @@ TEST(Programmes, KybasedemoEcritLaBaseAleatoireDeSaGraine) {
   }
   EXPECT_NE(A.at(".IRS"), C.at(".IRS"));
   EXPECT_EQ(A.at(".IRS"), D.at(".IRS"));
+  fs::remove_all(Dossier);
+}
+
+// kybasedemo says what goes wrong on standard error: without KY_TRACES it writes no trace file in the
+// user's state folder; with it, the trace goes there.
+TEST(Programmes, KybasedemoNeTraceQueSiKyTracesLeDemande) {
+  namespace fs = std::filesystem;
+  const fs::path Dossier = fs::path(testing::TempDir()) / ("kybasedemo-traces-" + std::to_string(getpid()));
+  fs::remove_all(Dossier);
+  for (const bool Demandee : {false, true}) {
+    SCOPED_TRACE(Demandee);
+    const fs::path Etat = Dossier / (Demandee ? "etat-trace" : "etat"), Traces = Dossier / "traces";
+    fs::create_directories(Etat);
+    fs::create_directories(Traces);
+    TEnvironnement Environnement;
+    Environnement.Definir("XDG_STATE_HOME", Etat.c_str());
+    Environnement.Definir("KY_TRACES", Demandee ? Traces.c_str() : nullptr);
+    TProcessusEssai Processus(KY_PROGRAMME_BASEDEMO,
+                              {"--sortie", (Etat.parent_path() / "base" / (Demandee ? "b.SMP" : "a.SMP")).string(),
+                               "--taille", "unite"});
+    EXPECT_EQ(Processus.Attendre(), 0) << Processus.Erreur();
+    EXPECT_TRUE(fs::is_empty(Etat));
+    EXPECT_EQ(fs::is_empty(Traces), !Demandee);
+  }
   fs::remove_all(Dossier);
 }
 

@@ -141,6 +141,22 @@ TEST_F(DroitsUtilisateur, DroitsSelonLeGroupeSurLeProfilServi) {
   EXPECT_FALSE(PeutCreerProf());
 }
 
+// Each accessor answers its own right, read from the user's group on the served profile: with a
+// group that holds that right alone, it alone says yes.
+TEST_F(DroitsUtilisateur, ChaqueAccesseurLitSonDroitEtLuiSeul) {
+  NumeroProfilCourant = 1;
+  ASSERT_TRUE(AjouterProfilServeur(Profil(1, "P1", "1")));
+  ASSERT_TRUE(AjouterGroupeUtilisateurs(Groupe(1, "Seul", GGU_Modification, {54})));
+  ASSERT_TRUE(AjouterUtilisateur(Utilisateur(1, "SEU", "s")));
+  ASSERT_TRUE(AjouterAffectationUtilisateur(Affectation(1, 1, 1, 1)));
+  CodeUtilisateurCourant.Definir("SEU");
+  for (const Acces& A : Accesseurs) EXPECT_FALSE(A.Lire()) << A.Nom << " without any right";
+  for (const Acces& Seul : Accesseurs) {
+    ASSERT_TRUE(ModifierGroupeUtilisateurs(Groupe(1, "Seul", GGU_Modification, {Seul.Droit, 54})));
+    for (const Acces& A : Accesseurs) EXPECT_EQ(A.Lire(), &A == &Seul) << A.Nom << " with right " << Seul.Droit;
+  }
+}
+
 TEST_F(DroitsUtilisateur, AccesAuProfil) {
   NumeroProfilCourant = 1;
   ASSERT_TRUE(AjouterGroupeUtilisateurs(Groupe(1, "Admins", GGU_Administration)));

@@ -21,10 +21,12 @@
 
 #include "base/TexteConsole.h"
 #include "model/tables/FichiersBase.h"
+#include "model/tables/Voisinage.h"
 #include "runtime/ChainesRessources.h"
 #include "platform/Emplacements.h"
 #include "platform/qt/BoucleQt.h"
 #include "runtime/ApplicationVelto.h"
+#include "runtime/Dialogues.h"
 #include "server/ApplicationServeur.h"
 #include "server/UnitesServer.h"
 #include "tools/generateur/EndommagerBase.h"
@@ -152,6 +154,12 @@ int main(int argc, char** argv) {
   TSequenceUnites Unites;
   AjouterUnitesProgrammeServeur(Unites);
   Unites.Demarrer();
+  // What goes wrong is said on standard error: the server's trace file in the user's state folder
+  // gets the lines of the base written only when asked for by KY_TRACES.
+  if (!Defini("KY_TRACES")) {
+    DefinirTraceDialogues([](std::string_view) {});
+    DefinirTraceTables([](std::string_view) {});
+  }
   const bool Ecrite =
       ExecuterHorsService([&] { return generateur::EcrireBaseGeneree(Base, Options->Generateur, Erreur); });
   Unites.Arreter();

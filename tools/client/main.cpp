@@ -16,6 +16,7 @@
 
 #include "base/ImageBase.h"
 #include "base/TexteConsole.h"
+#include "model/tables/Voisinage.h"
 #include "network/AdresseSocket.h"
 #include "network/CodesMessages.h"
 #include "network/MessagesTcp.h"
@@ -455,9 +456,13 @@ int main(int argc, char** argv) {
   AjouterUnitesReseauSansBase(Unites);
   Unites.Demarrer();
   // What a box would have shown is said on standard error already: the server's trace file in the
-  // user's state folder gets it only when asked for by KY_TRACES.
+  // user's state folder gets it, and the lines of the base a `base` command writes, only when asked
+  // for by KY_TRACES.
   const char* Traces = std::getenv("KY_TRACES");
-  if (!Traces || !*Traces) DefinirTraceDialogues([](std::string_view) {});
+  if (!Traces || !*Traces) {
+    DefinirTraceDialogues([](std::string_view) {});
+    DefinirTraceTables([](std::string_view) {});
+  }
   const int Code = Executer(Options, *Identifiants);
   Unites.Arreter();
   plateforme::DefinirBoucle(nullptr);
