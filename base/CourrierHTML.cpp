@@ -307,6 +307,7 @@ bool TCourrierHTML::Connecter() {
     Parametres.MotDePasse = FInfos.MotDePasseSMTP;
   }
   Parametres.FichierCertificats = FichierCertificatsSMTP();
+  Parametres.ClairAutorise = Parametres.Compte.empty() && CourrierEnClairAutorise(FInfos.ServeurSMTP);
   Expediteur = FInfos.Email;
   NomExpediteur = FInfos.Nom;
   // A QUIT still running on a former connection is cut short.

@@ -12,6 +12,7 @@
 #include "model/tables/Voisinage.h"
 #include "platform/Descripteur.h"
 #include "platform/Emplacements.h"
+#include "platform/FichierPropre.h"
 #include "platform/Processus.h"
 #include "runtime/VxPath.h"
 
@@ -38,9 +39,15 @@ std::string NomJournalErreurs() {
 void EcrireJournalErreurs(const std::string& Texte) {
   if (Texte.empty()) return;
   const std::string Nom = NomJournalErreurs();
+  // Never through a link planted beside the base: the report would extend another file.
+  plateforme::TypeEchecFichierPropre Refus;
   const plateforme::TDescripteur Fichier{
-      ::open(Nom.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644)};
-  if (Fichier.Fd < 0) return TracerEchec(Nom, "ouverture impossible", errno);
+      plateforme::OuvrirFichierPropre(Nom, O_WRONLY | O_APPEND | O_CREAT, 0644, Refus)};
+  if (Fichier.Fd < 0) {
+    TracerTables("Journal des erreurs " + plateforme::TexteEchecFichierPropre(Nom, Refus) + ", rapport non \xE9"
+                 "crit.");
+    return;
+  }
   // Another writer holding the log is a refusal, as the exclusive sharing of an open would be.
   if (::flock(Fichier.Fd, LOCK_EX | LOCK_NB) != 0) return TracerEchec(Nom, "tenu ailleurs", errno);
   struct stat Etat {};

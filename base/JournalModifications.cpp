@@ -23,6 +23,7 @@
 #include "model/tables/TablesUnite.h"
 #include "model/tables/Voisinage.h"
 #include "platform/Dossiers.h"
+#include "platform/FichierPropre.h"
 #include "runtime/Unites.h"
 #include "runtime/Xi.h"
 
@@ -133,22 +134,29 @@ bool TJournalModifications::OuvrirJournal() {
   const TypeDateHeure Maintenant = MaintenantBoucle();
   const std::string Nom = Dossier + "/" + NomJournalDuJour(Maintenant);
   int Erreur = 0;
+  std::string Motif;
   bool Cree = false;
   if (!plateforme::CreerDossiers(Dossier)) {
     Erreur = errno;
   } else {
-    // A journal left read-only is made writable again; a new one is made writable.
-    if (::chmod(Nom.c_str(), Inscriptible) != 0 && errno != ENOENT)
-      Tracer("droits de " + Nom + " inchang\xE9s.");
-    FDescripteur = ::open(Nom.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (FDescripteur < 0 && errno == ENOENT) {
-      FDescripteur = ::open(Nom.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, Inscriptible);
+    // A journal left read-only is made writable again; a new one is made writable. Neither is ever
+    // reached through a link planted under its name, nor taken from another account.
+    plateforme::TypeEchecFichierPropre Echec;
+    if (const int Lu = plateforme::OuvrirFichierPropre(Nom, O_RDONLY, 0, Echec); Lu >= 0) {
+      struct stat Etat {};
+      if (::fstat(Lu, &Etat) != 0 || Etat.st_uid != ::geteuid() || ::fchmod(Lu, Inscriptible) != 0)
+        Tracer("droits de " + Nom + " inchang\xE9s.");
+      ::close(Lu);
+    }
+    FDescripteur = plateforme::OuvrirFichierPropre(Nom, O_WRONLY | O_APPEND, 0, Echec);
+    if (FDescripteur < 0 && Echec.Refus == plateforme::TypeRefusFichierPropre::RFP_Systeme && Echec.Code == ENOENT) {
+      FDescripteur = plateforme::OuvrirFichierPropre(Nom, O_WRONLY | O_APPEND | O_CREAT | O_EXCL, Inscriptible, Echec);
       Cree = FDescripteur >= 0;
     }
-    if (FDescripteur < 0) Erreur = errno;
+    if (FDescripteur < 0) Motif = plateforme::TexteEchecFichierPropre(Nom, Echec);
   }
   if (FDescripteur < 0) {
-    Tracer(Nom + " ne peut \xEAtre ouvert (" + std::strerror(Erreur) + ").");
+    Tracer(Motif.empty() ? Nom + " ne peut \xEAtre ouvert (" + std::strerror(Erreur) + ")." : Motif + ".");
     if (!FAverti) {
       FAverti = true;
       AfficherMessageTemporise(TraduireCle("SupJournalPbOuvertureJournal"),
@@ -170,11 +178,11 @@ bool TJournalModifications::OuvrirJournal() {
 
 void TJournalModifications::FermerJournal() {
   if (FDescripteur >= 0) {
+    // Through the open file: the name may meanwhile be a link planted in its place.
+    if (::fchmod(FDescripteur, LectureSeule) != 0) Tracer(FNomFichier + " n'a pu \xEAtre mis en lecture seule.");
     ::close(FDescripteur);
     FDescripteur = -1;
   }
-  if (!FNomFichier.empty() && ::chmod(FNomFichier.c_str(), LectureSeule) != 0 && errno != ENOENT)
-    Tracer(FNomFichier + " n'a pu \xEAtre mis en lecture seule.");
 }
 
 void TJournalModifications::PurgerJournaux() {

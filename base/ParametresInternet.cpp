@@ -158,3 +158,9 @@ std::string DomaineInterne() {
 std::string FichierCertificatsSMTP() {
   return TRegistre(CheminReglagesInternet).LireChaine(NomCertificatsSMTP, "", 0);
 }
+
+bool CourrierEnClairAutorise(std::string_view Serveur) {
+  const bool Local = Serveur == "localhost" || Serveur == "::1" || Serveur == "[::1]" ||
+                     (Serveur.substr(0, 4) == "127." && Serveur.find_first_not_of("0123456789.") == std::string_view::npos);
+  return Local && TRegistre(CheminReglagesInternet).LireEntier(NomReglageCourrierEnClairLocal, 0, 1) == 1;
+}

@@ -83,3 +83,8 @@ std::string DomaineInterne();
 // A CA file for a private SMTP server's certificate: the setting "CertificatsSMTP" (user level
 // first); empty, the system's authorities.
 std::string FichierCertificatsSMTP();
+// Mail goes over TLS only, unless the setting "CourrierEnClairLocal" (machine level first) is 1 and
+// the SMTP server is a relay of this machine ("localhost", 127.0.0.0/8, "::1") and no account is
+// used: then a relay offering no TLS gets it in clear. True when that is allowed for Serveur.
+bool CourrierEnClairAutorise(std::string_view Serveur);
+inline constexpr char NomReglageCourrierEnClairLocal[] = "CourrierEnClairLocal";

@@ -71,6 +71,22 @@ std::string NomMembreSur(const std::string& Stocke) {
   return Nom;
 }
 
+// Whether a member's name (its last component) ends with the extension of one of a base's files: its
+// header (".NPR" in old archives), a table file or the printing settings. Nothing else an archive
+// holds is restored: it would land in the target's folder under a name the archive chose, or
+// replace a file there named after the new base.
+bool FichierDeBase(const std::string& Nom) {
+  const size_t Point = Nom.find_last_of('.');
+  if (Point == std::string::npos) return false;
+  const std::string Extension = Majuscules(Nom.substr(Point));
+  if (Extension == ".NPR" || Extension == ExtensionParametresImpression) return true;
+  for (const char* E : ListeExtensionsEntete)
+    if (Extension == E) return true;
+  for (const char* E : ListeExtensionsTables)
+    if (Extension == E) return true;
+  return false;
+}
+
 std::string Dossier(const std::string& Chemin) {
   const size_t Separateur = Chemin.find_last_of('/');
   return Separateur == std::string::npos ? std::string(".") : Chemin.substr(0, Separateur == 0 ? 1 : Separateur);
@@ -202,6 +218,11 @@ bool Restaurer(const std::string& Source) {
     const std::string Nom = NomMembreSur(Membre.Nom);
     if (Nom.empty() || Membre.Dossier || Membre.Lien || Membre.Chiffre) {
       TracerTables("Membre \"" + Membre.Nom + "\" de l'archive " + ArchiveZipARecuperer + " ignor\xE9.");
+      continue;
+    }
+    if (!FichierDeBase(Nom)) {
+      TracerTables("Membre \"" + Membre.Nom + "\" de l'archive " + ArchiveZipARecuperer +
+                   " ignor\xE9 : ce n'est pas un fichier de base.");
       continue;
     }
     std::string Sortie;

@@ -9,8 +9,9 @@
 // How it fails. A base that is not the open one and carries the mark of a conversion cut short
 // (base/ConversionInterrompue.h) is refused, no archive written: its files mix two layouts until
 // its next opening puts the former ones back. An archive comes from anywhere: only a member's last
-// name component is used, and members that are folders, links, encrypted, or named empty, ".", ".."
-// or with control characters are passed by (traced). Too many members, more inflated bytes than the
+// name component is used, only members with the extension of a base's file (header, table file,
+// printing settings) are restored, and members that are anything else, folders, links, encrypted,
+// or named empty, ".", ".." or with control characters are passed by (traced). Too many members, more inflated bytes than the
 // disk or the settings' cap allow, or a member inflating past its declared size or damaged ends the
 // restoration. Members are inflated into a temporary folder beside the target and moved into place
 // only once all are whole: a failure leaves the target folder as it was. Messages go through

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/FichierPropre.h"
 #include "platform/FluxFichier.h"
 
 namespace plateforme {
@@ -43,6 +44,7 @@ TFichierVerrou::TFichierVerrou(TFichierVerrou&& Autre) noexcept
       FRefuse(Autre.FRefuse),
       FMarque(std::exchange(Autre.FMarque, false)),
       FCode(Autre.FCode),
+      FEchec(Autre.FEchec),
       FChemin(std::move(Autre.FChemin)) {}
 
 TFichierVerrou& TFichierVerrou::operator=(TFichierVerrou&& Autre) noexcept {
@@ -53,6 +55,7 @@ TFichierVerrou& TFichierVerrou::operator=(TFichierVerrou&& Autre) noexcept {
     FRefuse = Autre.FRefuse;
     FMarque = std::exchange(Autre.FMarque, false);
     FCode = Autre.FCode;
+    FEchec = Autre.FEchec;
     FChemin = std::move(Autre.FChemin);
   }
   return *this;
@@ -65,17 +68,26 @@ TFichierVerrou::~TFichierVerrou() {
 bool TFichierVerrou::Prendre(const std::string& Chemin, bool Exclusif, bool Creer) {
   Liberer();
   FChemin = Chemin;
+  // Never through a link, never waiting on a FIFO: the mark truncates and writes what is opened
+  // here, so that must be a file of ours, checked before anything is written.
+  TypeEchecFichierPropre Echec;
   int Descripteur = -1;
-  int Code = 0;
-  // Not blocking at the open: a FIFO in the file's place must not hang the caller.
   if (Creer) {
-    Descripteur = OuvrirVerrouille(Chemin, O_RDWR | O_CREAT | O_NONBLOCK, 0, Code);
-    if (Descripteur < 0 && (Code == EACCES || Code == EROFS || Code == EPERM))
-      Descripteur = OuvrirVerrouille(Chemin, O_RDONLY | O_NONBLOCK, 0, Code);
+    Descripteur = OuvrirFichierPropre(Chemin, O_RDWR | O_CREAT, 0644, Echec);
+    // A lock file this process may not write (read-only media, another account's) locks all the
+    // same, opened for reading: it can then never be emptied nor marked.
+    const bool Lecture = Echec.Refus == TypeRefusFichierPropre::RFP_AutreCompte ||
+                         (Echec.Refus == TypeRefusFichierPropre::RFP_Systeme &&
+                          (Echec.Code == EACCES || Echec.Code == EROFS || Echec.Code == EPERM));
+    if (Descripteur < 0 && Lecture) Descripteur = OuvrirFichierPropre(Chemin, O_RDONLY, 0, Echec);
   } else {
-    Descripteur = OuvrirVerrouille(Chemin, O_RDONLY | O_NONBLOCK, 0, Code);
+    Descripteur = OuvrirFichierPropre(Chemin, O_RDONLY, 0, Echec);
   }
-  if (Descripteur < 0) return Echouer(Code, false);
+  if (Descripteur < 0) {
+    Echouer(Echec.Code, false);
+    FEchec = Echec;
+    return false;
+  }
   if (const int Refus = VerrouillerSansAttendre(Descripteur, Exclusif ? LOCK_EX : LOCK_SH)) {
     ::close(Descripteur);
     return Echouer(Refus, true);
@@ -84,6 +96,7 @@ bool TFichierVerrou::Prendre(const std::string& Chemin, bool Exclusif, bool Cree
   FExclusif = Exclusif;
   FRefuse = false;
   FCode = 0;
+  FEchec = {};
   return true;
 }
 
@@ -132,10 +145,13 @@ void TFichierVerrou::Liberer() {
 }
 
 std::string TFichierVerrou::Raison() const {
-  return FCode == 0 ? std::string() : FChemin + ": " + TexteErreurSysteme(FCode);
+  if (FCode == 0) return std::string();
+  if (FEchec.Refus != TypeRefusFichierPropre::RFP_Aucun) return TexteEchecFichierPropre(FChemin, FEchec);
+  return FChemin + ": " + TexteErreurSysteme(FCode);
 }
 
 bool TFichierVerrou::Echouer(int Code, bool Refuse) {
+  FEchec = {};
   FCode = Code;
   FRefuse = Refuse;
   return false;

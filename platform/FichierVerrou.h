@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "platform/FichierPropre.h"
+
 namespace plateforme {
 
 // Opens Chemin with the open(2) flags Drapeaux (close-on-exec added; a file created gets 0644),
@@ -32,8 +34,9 @@ class TFichierVerrou {
 
   // Opens the lock file Chemin and takes its lock, shared or exclusive, without waiting; what was
   // held before is released first. With Creer the file is made when missing, and a file this
-  // process cannot write is opened for reading (it locks all the same); without, only an existing
-  // file is opened, for reading. False when the file cannot be opened or its lock is refused
+  // process cannot write or another account owns is opened for reading (it locks all the same);
+  // without, only an existing file is opened, for reading. A link or anything but a regular file in
+  // its place is refused, never followed (`plateforme::OuvrirFichierPropre`). False when the file cannot be opened or its lock is refused
   // (`VerrouRefuse`); `Code` and `Raison` then tell why.
   bool Prendre(const std::string& Chemin, bool Exclusif, bool Creer = true);
   // Makes the lock held exclusive or shared, without waiting. flock changes a lock by releasing it
@@ -67,6 +70,7 @@ class TFichierVerrou {
   bool FRefuse = false;
   bool FMarque = false;
   int FCode = 0;
+  TypeEchecFichierPropre FEchec;  // a refusal of the open, for Raison
   std::string FChemin;
 };
 

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/FichierPropre.h"
 #include "platform/FichierVerrou.h"
 
 namespace plateforme {
@@ -93,7 +94,22 @@ bool TFluxFichier::Ouvrir(const std::string& Chemin, int32_t Mode) {
   Fermer();
   FRaison.clear();
   int Code = 0;
-  const int Descripteur = OuvrirVerrouille(Chemin, DrapeauxDuMode(Mode), VerrouDuMode(Mode), Code);
+  int Descripteur = -1;
+  if (Mode == ModeCreation) {
+    // A file made or emptied here is never reached through a link planted under its name.
+    TypeEchecFichierPropre Echec;
+    Descripteur = OuvrirFichierPropre(Chemin, DrapeauxDuMode(Mode), 0644, Echec);
+    if (Descripteur < 0) {
+      FRaison = TexteEchecFichierPropre(Chemin, Echec);
+      return false;
+    }
+    if ((Code = VerrouillerSansAttendre(Descripteur, LOCK_EX)) != 0) {
+      ::close(Descripteur);
+      Descripteur = -1;
+    }
+  } else {
+    Descripteur = OuvrirVerrouille(Chemin, DrapeauxDuMode(Mode), VerrouDuMode(Mode), Code);
+  }
   if (Descripteur < 0) {
     FRaison = TexteErreurSysteme(Code);
     return false;
@@ -207,16 +223,11 @@ bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets, std::s
     std::filesystem::create_directories(Dossier, Erreur);
     if (Erreur) return Echec(Dossier.string() + ": " + Erreur.message());
   }
-  // Not blocking at the open: a FIFO without a reader would otherwise hang the writer.
+  // Never through a link, never waiting on a FIFO without a reader, never into another's file.
+  TypeEchecFichierPropre Refus;
+  const int Descripteur = OuvrirFichierPropre(Chemin, O_WRONLY | O_CREAT | O_APPEND, 0644, Refus);
+  if (Descripteur < 0) return Echec(TexteEchecFichierPropre(Chemin, Refus));
   struct stat Etat {};
-  const std::string PasUnFichier = Chemin + ": not a regular file";
-  if (::stat(Chemin.c_str(), &Etat) == 0 && !S_ISREG(Etat.st_mode)) return Echec(PasUnFichier);
-  const int Descripteur = ::open(Chemin.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
-  if (Descripteur < 0) return Echec(Chemin + ": " + TexteErreurSysteme(errno));
-  if (::fstat(Descripteur, &Etat) != 0 || !S_ISREG(Etat.st_mode)) {
-    ::close(Descripteur);
-    return Echec(PasUnFichier);
-  }
   size_t Ecrits = 0;
   int Code = EcrireTout(Descripteur, Octets.data(), Octets.size(), Ecrits);
   if (Code != 0 && Ecrits > 0) {

@@ -30,7 +30,8 @@ inline constexpr int32_t PartageExclusif = 0x0010;
 inline constexpr int32_t PartageRefusEcriture = 0x0020;
 inline constexpr int32_t PartageRefusLecture = 0x0030;
 inline constexpr int32_t PartageLibre = 0x0040;
-// Alone: creates the file or empties it, opened for reading and writing, exclusively.
+// Alone: creates the file or empties it, opened for reading and writing, exclusively; a link, anything
+// but a regular file or another account's file in its place is refused (`OuvrirFichierPropre`).
 inline constexpr int32_t ModeCreation = 0xFFFF;
 
 // Origins of `TFluxFichier::Positionner`.
@@ -90,8 +91,8 @@ class TFluxFichier {
 
 // Appends Octets at the end of a file in one write, creating the file and its missing folders.
 // Appends from several processes never interleave within one call. Whole or not at all: bytes
-// that a full disk cut short are taken back. Anything but a regular file is refused, never waited
-// on. False when anything fails.
+// that a full disk cut short are taken back. A link is never followed; anything but a regular file
+// of this account is refused, never waited on. False when anything fails.
 bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets);
 // The same, with the path and the reason in Motif when it fails.
 bool AjouterAuFichier(const std::string& Chemin, std::string_view Octets, std::string& Motif);

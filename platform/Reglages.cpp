@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/Emplacements.h"
+#include "platform/FichierPropre.h"
 #include "platform/FichierVerrou.h"
 #include "platform/FluxFichier.h"
 
@@ -380,15 +381,30 @@ std::string LigneIllisible(const std::string& Chemin, int Numero) {
   return Chemin + ": line " + std::to_string(Numero) + " cannot be read; the file is left as it is";
 }
 
-// Opens a regular file for reading without blocking on a FIFO or a device: -1 with errno set, or
-// with PasOrdinaire for anything that is not a regular file.
-int OuvrirFichierOrdinaire(const std::string& Chemin, bool& PasOrdinaire) {
-  PasOrdinaire = false;
-  const int Descripteur = ::open(Chemin.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (Descripteur < 0) return -1;
+// Opens a settings file for reading without following a link nor blocking on a FIFO or a device:
+// -1 with errno set, or with Refus saying why the file is not trusted (anything but a regular file,
+// a link, another account's file, one its group or others may write: see RefusFichierReglages).
+int OuvrirFichierOrdinaire(const std::string& Chemin, std::string& Refus) {
+  Refus.clear();
+  TypeEchecFichierPropre Echec;
+  const int Descripteur = OuvrirFichierPropre(Chemin, O_RDONLY, 0, Echec);
+  if (Descripteur < 0) {
+    if (Echec.Refus == TypeRefusFichierPropre::RFP_PasUnFichier)
+      Refus = PasUnFichier(Chemin);
+    else if (Echec.Refus != TypeRefusFichierPropre::RFP_Systeme)
+      Refus = TexteEchecFichierPropre(Chemin, Echec);
+    errno = Echec.Code;
+    return -1;
+  }
   struct stat Etat {};
-  if (::fstat(Descripteur, &Etat) != 0 || !S_ISREG(Etat.st_mode)) {
-    PasOrdinaire = true;
+  if (::fstat(Descripteur, &Etat) != 0) {
+    const int Code = errno;
+    ::close(Descripteur);
+    errno = Code;
+    return -1;
+  }
+  Refus = RefusFichierReglages(Chemin, Etat);
+  if (!Refus.empty()) {
     ::close(Descripteur);
     return -1;
   }
@@ -407,14 +423,19 @@ TypeResultatReglage Instantane(TypeNiveauReglages Niveau, std::shared_ptr<const 
   static const auto Vide = std::make_shared<const TContenuReglages>();
   const std::string Chemin = FichierReglages(Niveau);
   struct stat Etat {};
-  if (::stat(Chemin.c_str(), &Etat) != 0) {
+  if (::lstat(Chemin.c_str(), &Etat) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
       Contenu = Vide;
       return TypeResultatReglage::Reussi;
     }
     return Echouer(TypeResultatReglage::EchecLecture, Chemin + ": " + TexteErreurSysteme(errno));
   }
+  if (S_ISLNK(Etat.st_mode))
+    return Echouer(TypeResultatReglage::EchecLecture, Chemin + ": a symbolic link, never followed; it is not read");
   if (!S_ISREG(Etat.st_mode)) return Echouer(TypeResultatReglage::EchecLecture, PasUnFichier(Chemin));
+  // Said at every read, the cache notwithstanding: a file another account may change is not used.
+  if (const std::string Refus = RefusFichierReglages(Chemin, Etat); !Refus.empty())
+    return Echouer(TypeResultatReglage::EchecLecture, Refus);
   {
     std::lock_guard Garde(VerrouCache);
     const auto Place = Cache().find(Chemin);
@@ -423,18 +444,17 @@ TypeResultatReglage Instantane(TypeNiveauReglages Niveau, std::shared_ptr<const 
       return VerdictLecture(Chemin, *Contenu);
     }
   }
-  bool PasOrdinaire = false;
-  const int Descripteur = OuvrirFichierOrdinaire(Chemin, PasOrdinaire);
+  std::string Refus;
+  const int Descripteur = OuvrirFichierOrdinaire(Chemin, Refus);
   std::string Texte;
   if (Descripteur < 0 || ::fstat(Descripteur, &Etat) != 0 || !LireTout(Descripteur, Etat.st_size, Texte)) {
     const int Code = errno;
     if (Descripteur >= 0) ::close(Descripteur);
-    if (!PasOrdinaire && Code == ENOENT) {
+    if (Refus.empty() && Code == ENOENT) {
       Contenu = Vide;
       return TypeResultatReglage::Reussi;
     }
-    return Echouer(TypeResultatReglage::EchecLecture,
-                   PasOrdinaire ? PasUnFichier(Chemin) : Chemin + ": " + TexteErreurSysteme(Code));
+    return Echouer(TypeResultatReglage::EchecLecture, !Refus.empty() ? Refus : Chemin + ": " + TexteErreurSysteme(Code));
   }
   ::close(Descripteur);
   auto Nouveau = std::make_shared<TContenuReglages>();
@@ -454,15 +474,12 @@ std::atomic<int64_t> AttenteVerrouMs{5000};
 class TVerrouNiveau {
  public:
   explicit TVerrouNiveau(const std::string& Chemin) : FChemin(Chemin + ".verrou") {
-    int Code = 0;
-    FDescripteur = OuvrirVerrouille(FChemin, O_RDONLY | O_CREAT | O_NONBLOCK, 0, Code);
+    // A link planted in its place is not followed: it would make a file where it points.
+    TypeEchecFichierPropre Echec;
+    FDescripteur = OuvrirFichierPropre(FChemin, O_RDONLY | O_CREAT, 0644, Echec);
     if (FDescripteur < 0) {
-      FRaison = FChemin + ": " + TexteErreurSysteme(Code);
-      return;
-    }
-    struct stat Etat {};
-    if (::fstat(FDescripteur, &Etat) != 0 || !S_ISREG(Etat.st_mode)) {
-      Abandonner(PasUnFichier(FChemin));
+      FRaison = Echec.Refus == TypeRefusFichierPropre::RFP_PasUnFichier ? PasUnFichier(FChemin)
+                                                                          : TexteEchecFichierPropre(FChemin, Echec);
       return;
     }
     const auto Limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(AttenteVerrouMs.load());
@@ -502,21 +519,6 @@ class TVerrouNiveau {
   int FDescripteur = -1;
 };
 
-// The file a path names once its symbolic links are followed (a link to a link included): a write
-// replaces the target, never the link. A path that does not exist, or whose links go round, is
-// itself.
-std::string CibleDesLiens(const std::string& Chemin) {
-  std::filesystem::path Courant = Chemin;
-  for (int Sauts = 0; Sauts < 40; ++Sauts) {
-    std::error_code Erreur;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(Courant, Erreur))) return Courant.string();
-    const std::filesystem::path Cible = std::filesystem::read_symlink(Courant, Erreur);
-    if (Erreur) return Courant.string();
-    Courant = Cible.is_absolute() ? Cible : Courant.parent_path() / Cible;
-  }
-  return Chemin;
-}
-
 }  // namespace
 
 std::string FichierReglages(TypeNiveauReglages Niveau) {
@@ -545,11 +547,13 @@ bool CleReglageExiste(TypeNiveauReglages Niveau, std::string_view Cle) {
 
 TypeResultatReglage ModifierReglages(TypeNiveauReglages Niveau,
                                      const std::function<void(TContenuReglages&)>& Modification) {
-  // A link to the settings file stays a link: the target is locked and replaced, in its own folder.
-  const std::string Chemin = CibleDesLiens(FichierReglages(Niveau));
-  // Refused before anything is made beside it (its lock file, a temporary file).
+  // A link in the settings file's place is refused, as a reader refuses it: it is never followed,
+  // nor replaced. Refused before anything is made beside it (its lock file, a temporary file).
+  const std::string Chemin = FichierReglages(Niveau);
   struct stat EtatCible {};
-  if (::stat(Chemin.c_str(), &EtatCible) == 0 && !S_ISREG(EtatCible.st_mode))
+  if (::lstat(Chemin.c_str(), &EtatCible) == 0 && S_ISLNK(EtatCible.st_mode))
+    return Echouer(TypeResultatReglage::EchecOuverture, Chemin + ": a symbolic link, never followed; it is left as it is");
+  if (::lstat(Chemin.c_str(), &EtatCible) == 0 && !S_ISREG(EtatCible.st_mode))
     return Echouer(TypeResultatReglage::EchecOuverture, PasUnFichier(Chemin));
   const std::filesystem::path Dossier = std::filesystem::path(Chemin).parent_path();
   std::error_code ErreurDossier;
@@ -564,9 +568,9 @@ TypeResultatReglage ModifierReglages(TypeNiveauReglages Niveau,
   // Under the lock, the file read now is the one every other writer has finished with.
   std::string Ancien;
   mode_t Droits = Niveau == TypeNiveauReglages::Machine ? 0644 : 0600;
-  bool PasOrdinaire = false;
-  const int Descripteur = OuvrirFichierOrdinaire(Chemin, PasOrdinaire);
-  if (PasOrdinaire) return Echouer(TypeResultatReglage::EchecOuverture, PasUnFichier(Chemin));
+  std::string Refus;
+  const int Descripteur = OuvrirFichierOrdinaire(Chemin, Refus);
+  if (!Refus.empty()) return Echouer(TypeResultatReglage::EchecOuverture, Refus);
   if (Descripteur >= 0) {
     struct stat Etat {};
     const bool Lu = ::fstat(Descripteur, &Etat) == 0 && LireTout(Descripteur, Etat.st_size, Ancien);

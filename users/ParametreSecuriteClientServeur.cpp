@@ -1,5 +1,11 @@
 #include "users/ParametreSecuriteClientServeur.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <fstream>
 #include <memory>
@@ -8,7 +14,9 @@
 #include <vector>
 
 #include "network/Horloge.h"
+#include "platform/Descripteur.h"
 #include "platform/Emplacements.h"
+#include "platform/FichierPropre.h"
 #include "platform/FluxFichier.h"
 #include "runtime/ErreurConversion.h"
 #include "runtime/Flux.h"
@@ -148,19 +156,33 @@ void ChargerListes(TClassBlackListageClientServeur& BlackListage, const TypePara
   for (const auto& [GenreX, GenreY] : Lus.Liens) BlackListage.AjouterLien(GenreX, GenreY);
 }
 
-// The first line of the file, without its line end; std::nullopt when there is no file.
+// The first line of the file, without its line end; std::nullopt when there is no file. The file
+// rules who is barred and who is privileged: it is read only when no other account could have put
+// it there or changed it (plateforme::RefusFichierReglages), never through a link.
 std::optional<std::string> LirePremiereLigne(const std::string& Chemin) {
-  if (!TFile::Existe(Chemin)) return std::nullopt;
-  std::ifstream Fichier(Chemin, std::ios::binary);
-  if (!Fichier) throw EErreurFluxFichier("Impossible de lire \"" + Chemin + "\".");
-  std::string Ligne;
-  char c;
-  while (Fichier.get(c) && c != '\n') {
-    if (Ligne.size() == TClassParametreSecuriteClientServeur::LongueurMaximaleTexte)
-      throw EErreurFluxFichier("La premi\xE8re ligne de \"" + Chemin + "\" est trop longue.");
-    Ligne += c;
+  plateforme::TypeEchecFichierPropre Echec;
+  const plateforme::TDescripteur Fichier{plateforme::OuvrirFichierPropre(Chemin, O_RDONLY, 0, Echec)};
+  if (Fichier.Fd < 0) {
+    if (Echec.Refus == plateforme::TypeRefusFichierPropre::RFP_Systeme && Echec.Code == ENOENT) return std::nullopt;
+    throw EErreurFluxFichier("Impossible de lire \"" + Chemin + "\" : " + plateforme::TexteEchecFichierPropre(Chemin, Echec));
   }
-  if (Fichier.bad()) throw EErreurFluxFichier("Impossible de lire \"" + Chemin + "\".");
+  struct stat Etat {};
+  if (::fstat(Fichier.Fd, &Etat) != 0) throw EErreurFluxFichier("Impossible de lire \"" + Chemin + "\".");
+  if (const std::string Refus = plateforme::RefusFichierReglages(Chemin, Etat); !Refus.empty())
+    throw EErreurFluxFichier("Param\xE8tres de s\xE9" "curit\xE9 refus\xE9s : " + Refus);
+  std::string Ligne;
+  char Tampon[4096];
+  for (;;) {
+    const ssize_t n = ::read(Fichier.Fd, Tampon, sizeof Tampon);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw EErreurFluxFichier("Impossible de lire \"" + Chemin + "\".");
+    const std::string_view Lu(Tampon, static_cast<size_t>(n));
+    const size_t Fin = Lu.find('\n');
+    if (Ligne.size() + std::min(Fin, Lu.size()) > TClassParametreSecuriteClientServeur::LongueurMaximaleTexte)
+      throw EErreurFluxFichier("La premi\xE8re ligne de \"" + Chemin + "\" est trop longue.");
+    Ligne.append(Lu.substr(0, Fin));
+    if (n == 0 || Fin != std::string_view::npos) break;
+  }
   if (!Ligne.empty() && Ligne.back() == '\r') Ligne.pop_back();
   return Ligne;
 }

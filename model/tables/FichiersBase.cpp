@@ -277,7 +277,7 @@ bool PrendreVerrouBase(const std::string& Nom, int32_t Mode) {
       GVerrous.try_emplace(Chemin);
       return true;
     }
-    TracerTables("Verrou " + Chemin + " : " + plateforme::TexteErreurSysteme(Code) + ".");
+    TracerTables("Verrou " + Verrou.Raison() + ".");
     return false;
   }
   if (Exclusif) MarquerVerrou(Verrou, Chemin);

@@ -158,9 +158,10 @@ bool TEnvoiSmtp::TInterne::Preparer() {
   // The proxy settings are kept for the windows, never used: a mail goes straight to its server.
   curl_easy_setopt(Curl, CURLOPT_PROXY, "");
   curl_easy_setopt(Curl, CURLOPT_NOPROXY, "*");
-  // An account means a password: it crosses only over TLS.
+  // TLS or nothing: an account's password never crosses in clear, and a mail only to a relay allowed.
   curl_easy_setopt(Curl, CURLOPT_USE_SSL,
-                   P.Compte.empty() ? static_cast<long>(CURLUSESSL_TRY) : static_cast<long>(CURLUSESSL_ALL));
+                   P.Compte.empty() && P.ClairAutorise ? static_cast<long>(CURLUSESSL_TRY)
+                                                       : static_cast<long>(CURLUSESSL_ALL));
   curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!P.FichierCertificats.empty()) curl_easy_setopt(Curl, CURLOPT_CAINFO, P.FichierCertificats.c_str());

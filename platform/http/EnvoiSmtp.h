@@ -40,6 +40,10 @@ struct TypeParametresSmtp {
   std::string MotDePasse;
   // A CA file for a private server's certificate; empty: the system's authorities.
   std::string FichierCertificats;
+  // Every mail goes over TLS (STARTTLS required, or SMTPS on 465): a machine in the path could
+  // otherwise strip the offer and read it. Without an account, True lets it go in clear to a server
+  // that offers no TLS; the caller allows it only for a relay of this machine, by setting.
+  bool ClairAutorise = false;
   // The bound of each step, in seconds.
   int32_t DelaiSecondes = 15;
 };

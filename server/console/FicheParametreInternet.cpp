@@ -149,6 +149,8 @@ void TFicheParametreInternet::FormCreate() {
   Legender(LabelEmail, "ParametresInternetEmail");
   Legender(LabelReponse, "ParametresInternetReply");
   GroupBoxServeur->setTitle(VersQString(TraduireCle("ParametresInternetServeurSortant")));
+  // Said where the server is chosen: a server without TLS is refused unless the setting allows it.
+  GroupBoxServeur->setToolTip(VersQString(TraduireCle("ParametresInternetChiffrementRequis")).toHtmlEscaped());
   Legender(LabelSmtp, "ParametresInternetServeurSMTP");
   Legender(LabelPortSmtp, "ParametresInternetPortSMTP");
   CheckBoxRequiertAuthentification->setText(VersQString(TraduireCle("ParametresInternetRequiertAuthentification")));

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -22,6 +23,7 @@
 #include "base/VersionProgramme.h"
 #include "runtime/ChainesRessources.h"
 #include "platform/Emplacements.h"
+#include "platform/FichierPropre.h"
 #include "platform/PagesDeCode.h"
 #include "platform/Reglages.h"
 #include "platform/Processus.h"
@@ -146,10 +148,10 @@ int main(int argc, char** argv) {
   if (Options->Commande == TypeCommandeServeur::CS_Aide)
     return *RepondreOptionsCommunes("kyserveur", std::array{std::string("--help")}, CleUsageServeur, GP_Serveur);
   if (Options->Commande == TypeCommandeServeur::CS_AfficherTrace) return AfficherTrace(Options->Trace);
-  // What a daemon writes (bases, settings, traces) is its account's only, whatever umask it inherits.
-  if (Options->ModeService || Options->Commande == TypeCommandeServeur::CS_CreerBase ||
-      Options->Commande == TypeCommandeServeur::CS_VerifierBase || Options->Commande == TypeCommandeServeur::CS_ReparerBase)
-    ::umask(077);
+  // What any run writes (bases and their copies, settings, security settings, traces) is its
+  // account's only, whatever umask it inherits: the console's included, its bases hold pupils' and
+  // teachers' timetables.
+  ::umask(077);
   if (!Options->Reglages.empty())
     plateforme::DefinirFichiersReglages(Options->Reglages + "/Machine.reglages",
                                         Options->Reglages + "/Utilisateur.reglages");
@@ -158,6 +160,23 @@ int main(int argc, char** argv) {
   DefinirOptionsServeur(*Options);
   plateforme::DefinirSignalementLigneReglages(SignalerLigneReglagesIllisible);
 
+  // The folders where a server or a repair makes, locks and replaces files: another account able to
+  // write there could plant links or settings of its own. Refused before anything is read or made.
+  if (Options->Commande == TypeCommandeServeur::CS_Servir || Options->Commande == TypeCommandeServeur::CS_VerifierBase ||
+      Options->Commande == TypeCommandeServeur::CS_ReparerBase) {
+    const auto Dossier = [](const std::string& Fichier) { return std::filesystem::path(Fichier).parent_path().string(); };
+    for (std::string D :
+         {plateforme::RepertoireEtat(), plateforme::RepertoireTraces(), Dossier(plateforme::FichierReglagesMachine()),
+          Dossier(plateforme::FichierReglagesUtilisateur()),
+          Options->Base.empty() ? std::string() : Dossier(std::filesystem::absolute(Options->Base).string())}) {
+      while (D.size() > 1 && D.back() == '/') D.pop_back();
+      if (const std::string Refus = plateforme::RefusDossierPropre(D); !Refus.empty()) {
+        TLangueConsole Langue;
+        std::cerr << "kyserveur: " << TexteConsole(CLE("KyserveurDossierNonProtege"), {Refus}) << "\n";
+        return SortieConfiguration;
+      }
+    }
+  }
   const bool Console = Options->Console && Options->Commande == TypeCommandeServeur::CS_Servir;
   if (Console && !AffichagePresent()) {
     TLangueConsole Langue;

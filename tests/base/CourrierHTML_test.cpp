@@ -560,6 +560,36 @@ TEST_F(CourrierSmtp, UnCompteSansTlsNEnvoieJamaisLeMotDePasse) {
   for (const std::string& L : GTraceCourrier) EXPECT_THAT(L, Not(HasSubstr(Secret)));
 }
 
+// Without an account too, a mail goes over TLS only: to a relay offering none it goes only when the
+// setting allows clear mail to this machine's relay.
+TEST_F(CourrierSmtp, SansCompteLeCourrierEnClairDemandeLeReglage) {
+  TMontageCourrier::Ecrire(TMontageCourrier::Reglages(Serveur->Port()), false);
+  TCourrierHTML C;
+  ASSERT_TRUE(C.Connecter());
+  C.Destinataire = "assistance@example.org";
+  TypeIssue Issue;
+  ASSERT_TRUE(EnvoyerEtAttendre(C, Issue));
+  EXPECT_FALSE(Issue.Envoye);
+  const std::string Modele = TraduireCle("CourrierChiffrementImpossible");
+  EXPECT_EQ(C.MessageErreur.substr(0, Modele.find('%')), Modele.substr(0, Modele.find('%')));
+  for (const std::string& L : JournalDuCas()) EXPECT_NE(L, "MAIL");
+}
+
+// Clear mail is allowed by the setting, and only to a relay of this machine.
+TEST(CourrierEnClair, SeulementVersUnRelaisDeCetteMachineEtParReglage) {
+  TMontageCourrier M;
+  const struct {
+    const char* Serveur;
+    bool Local;
+  } Cas[] = {{"127.0.0.1", true},        {"127.1.2.3", true},         {"localhost", true},   {"::1", true},
+             {"[::1]", true},            {"10.0.0.1", false},         {"127.example", false}, {"mail.example.org", false},
+             {"localhost.example", false}, {"1127.0.0.1", false}};
+  for (const int Reglage : {0, 1}) {
+    TRegistre(CheminReglagesInternet).EcrireEntierMachine(NomReglageCourrierEnClairLocal, Reglage);
+    for (const auto& K : Cas) EXPECT_EQ(CourrierEnClairAutorise(K.Serveur), Reglage == 1 && K.Local) << K.Serveur << Reglage;
+  }
+}
+
 // ---- A server that cannot be reached, and one that speaks TLS -----------------------------------
 
 TEST(CourrierSansServeur, UnServeurArreteEchoueDansLaBorne) {

@@ -78,4 +78,17 @@ TEST_F(JournalErreurs, UnJournalInaccessibleEstSeulementTrace) {
   EXPECT_EQ(GTrace.size(), 2u);
 }
 
+// A link planted in the log's place beside the base is never followed: its target stays as it was,
+// and the refusal is traced.
+TEST_F(JournalErreurs, UnLienPlanteNEstPasSuivi) {
+  BaseChargee = true;
+  NomBaseCourante = Dossier / "Plan.SMP";
+  EcrireFichierEssai(Dossier / "cible", "cible");
+  fs::create_symlink(Dossier / "cible", Dossier / "Plan.LOG");
+  EcrireJournalErreurs("rapport");
+  EXPECT_EQ(LireFichierEssai(Dossier / "cible"), "cible");
+  ASSERT_EQ(GTrace.size(), 1u);
+  EXPECT_NE(GTrace.back().find("symbolic link"), std::string::npos) << GTrace.back();
+}
+
 }  // namespace essai_JournalErreurs

@@ -257,6 +257,22 @@ TEST_F(JournalModifications, UnEchecDOuvertureEstDitUneFois) {
   EXPECT_EQ(Boite.Textes, std::vector<std::string>{TraduireCle("SupJournalPbOuvertureJournal")});
 }
 
+// A link planted under the day's journal name is neither followed nor has its target's mode changed:
+// the journal is not opened, as any journal that cannot be.
+TEST_F(JournalModifications, UnLienPlanteNEstPasSuivi) {
+  fs::create_directories(DossierJournal());
+  const std::string Cible = Dossier / "cible";
+  EcrireFichierEssai(Cible, "cible");
+  fs::permissions(Cible, fs::perms::owner_read);
+  fs::create_symlink(Cible, Fichier("26-12-16.Txt"));
+  EXPECT_FALSE(Journal.OuvrirJournal());
+  JournaliserCommande(CM_SUPPRIMER_TOUS_COURS);
+  Journal.FermerJournal();
+  EXPECT_EQ(LireFichierEssai(Cible), "cible");
+  EXPECT_EQ(Droits(Cible), 0400u);
+  EXPECT_TRUE(Journal.Averti());
+}
+
 // The unit's journal is the tables' one: a new base after one with a verification record starts
 // with none.
 TEST_F(JournalModifications, UneNouvelleBaseRepartDUneVerificationVide) {

@@ -21,6 +21,7 @@
 #include "base/ParametresInternet.h"
 #include "model/tables/Voisinage.h"
 #include "platform/BoucleFactice.h"
+#include "runtime/Registre.h"
 #include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/tools/CheminsEssai.h"
@@ -170,10 +171,13 @@ class TMontageCourrier {
     I.MotDePasseSMTP = MotDePasse;
     return I;
   }
-  static void Ecrire(const TypeInfosInternet& Infos) {
+  // The settings, and whether mail may go in clear to this machine's relay (the tests' server offers
+  // TLS only when asked).
+  static void Ecrire(const TypeInfosInternet& Infos, bool EnClairLocal = true) {
     TParametresInternet P;
     P.Infos = Infos;
     P.EcrireRegistreVelto();
+    TRegistre(CheminReglagesInternet).EcrireEntierMachine(NomReglageCourrierEnClairLocal, EnClairLocal ? 1 : 0);
   }
   static bool TraceContient(std::string_view Texte) {
     for (const std::string& L : GTraceCourrier)

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -224,6 +225,34 @@ TEST_F(TEssaiZip, UneArchiveHostileNEcritRienAilleurs) {
                                                             {Cible() + "/Copie.MAT", "mat"},
                                                             {Cible() + "/Copie.PON", "pon"},
                                                             {Cible() + "/Copie.CIV", "civ"}}));
+  }
+  // Only the base's own files come back: members of no extension, of two letters or of one no base
+  // file has neither replace a file of the folder nor are made there, and each is traced.
+  {
+    fs::remove_all(Cible());
+    fs::create_directories(Cible());
+    EcrireFichierEssai(Cible() + "/Copie.sh", "script");
+    EcrireFichierEssai(Cible() + "/Copie", "garde");
+    const std::string Archive = Dossier / "etrangers.zip";
+    TArchiveBrute Brute(Archive);
+    for (const char* Nom : {"x.sh", "Copie", "y", ".profile", "notes.desktop", "a.TXT"}) Brute.Ajouter(Nom, "etranger");
+    Brute.Ajouter("a.pon", "pon");
+    Brute.Ajouter("a.spr", "spr");
+    ASSERT_TRUE(Brute.Ecrire());
+    const auto Avant = Arbre();
+    GTrace.clear();
+    ASSERT_TRUE(ExecuterZip(Archive, Copie, OperationRestauration, false));
+    std::map<std::string, std::string> Changes;
+    for (const auto& [Chemin, Octets] : Arbre())
+      if (!Avant.count(Chemin) || Avant.at(Chemin) != Octets) Changes[Chemin] = Octets;
+    EXPECT_EQ(Changes, (std::map<std::string, std::string>{{Cible() + "/Copie.PON", "pon"}, {Cible() + "/Copie.SPR", "spr"}}));
+    for (const char* Nom : {"x.sh", "Copie", "y", ".profile", "notes.desktop", "a.TXT"})
+      EXPECT_TRUE(std::any_of(GTrace.begin(), GTrace.end(),
+                              [&](const std::string& L) {
+                                return L.find("\"" + std::string(Nom) + "\"") != std::string::npos &&
+                                       L.find("pas un fichier de base") != std::string::npos;
+                              }))
+          << Nom;
   }
   struct Cas {
     const char* Nom;

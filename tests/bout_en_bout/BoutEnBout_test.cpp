@@ -2,6 +2,7 @@
 // clients, each a real process, all on loopback. Every wait is for a printed line or a state the
 // daemon announces, with bounds far above what any machine needs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,10 +41,16 @@ class BoutEnBout : public TPlanningServiEssai {};
 // The same planning served by the console, offscreen, its login known from a credentials file.
 class BoutEnBoutConsole : public TPlanningServiEssai {
  protected:
-  BoutEnBoutConsole() {
+  // Started under the common umask, which lets every account read what is made: the console narrows
+  // its own.
+  BoutEnBoutConsole() : FMasqueAvant(::umask(022)) {
     Console = true;
     BaseUnite = true;
   }
+  ~BoutEnBoutConsole() override { ::umask(FMasqueAvant); }
+
+ private:
+  mode_t FMasqueAvant;
 };
 
 // A weighting of 40000 (0x9C40), created by its command code.
@@ -1066,6 +1073,10 @@ TEST_F(BoutEnBoutConsole, LaConsoleArreteeEcritSesReglagesEtRendSaBaseAUnDemon) 
                                   "\nPort TCP Controleur=chaine:" + PortControleur + "\n", "=chaine:" + Base + "\n"})
     EXPECT_NE(Ecrits.str().find(Ligne), std::string::npos) << Ligne << Ecrits.str();
   EXPECT_FALSE(VerrouBaseTenuAilleurs(Base)) << ProcessusVerrouBase(Base);
+  // Its settings name its controller and bases: its account's only, whatever umask it was given.
+  struct stat Etat {};
+  ASSERT_EQ(::stat(Fichier.c_str(), &Etat), 0);
+  EXPECT_EQ(Etat.st_mode & 077, 0u) << std::oct << (Etat.st_mode & 0777);
 
   // The same base, the same planning, served by a daemon this time.
   ArgumentsServeur.front() = "--daemon";

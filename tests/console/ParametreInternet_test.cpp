@@ -89,6 +89,8 @@ TEST_F(ParametreInternet, SansValeursLeProxyVientDeLEnvironnementEtLaLiberationL
   auto* Fiche = TFiche::Creer<TFicheParametreInternet>();
   EXPECT_EQ(Fiche->Titre(), TraduireCle("ParametresInternetTitre"));
   EXPECT_EQ(Fiche->size(), QSize(552, 459));
+  // Where the server is chosen, the window says mail goes over TLS and how clear mail is allowed.
+  EXPECT_NE(DepuisQString(Fiche->GroupBoxServeur->toolTip()).find("CourrierEnClairLocal"), std::string::npos);
   EXPECT_EQ(Fiche->EditAdresseProxy->text(), "h");
   EXPECT_EQ(Fiche->EditPortProxy->text(), "8080");
   EXPECT_EQ(Fiche->EditPortSmtp->text(), "25");

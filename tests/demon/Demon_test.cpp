@@ -286,6 +286,30 @@ TEST_F(Demon, LesSignauxDeLOperateurEnregistrentEtCopientLaBaseServie) {
   FermerBase();
 }
 
+// A link planted beside the served base under the name of the copy's lock file is never followed: the
+// copy asked by signal fails, the link's target stays whole, and the base is still served.
+TEST_F(Demon, UnLienPlanteCommeVerrouDeLaCopieNEstPasSuivi) {
+  Creer("lien");
+  Demarrer();
+  const std::string Trace = (fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur).string();
+  const fs::path Cible = Dossier / "cible";
+  std::ofstream(Cible) << "cible";
+  fs::create_symlink(Cible, Dossier / ("lien-copie" + std::string(ExtensionVerrou)));
+  ProcessusServeur->Signaler(SIGUSR2);
+  bool Dit = false;
+  for (int i = 0; i < Patience * 20 && !Dit; ++i) {
+    Dit = LireFichierEssai(Trace).find("lien-copie.SMP demand\xE9" "e par signal : \xE9" "chou\xE9" "e.") !=
+          std::string::npos;
+    if (!Dit) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(Dit) << LireFichierEssai(Trace);
+  EXPECT_NE(LireFichierEssai(Trace).find("lien-copie.verrou: a symbolic link"), std::string::npos)
+      << LireFichierEssai(Trace);
+  EXPECT_EQ(LireFichierEssai(Cible.string()), "cible");
+  EXPECT_NE(Lancer(CreerPonderation(1)).find("\nstatut 1\n"), std::string::npos);  // still served
+  Arreter(SIGTERM);
+}
+
 // A daemon started with another base than its planning's (--base) serves that one and says so in
 // the operator log, for this run only: the planning keeps naming its own, start after start. The
 // second start serves the first one's base as a client fetched it (kyclient base).
@@ -348,6 +372,14 @@ TEST_F(Demon, UnDemarrageImpossibleFinitParUnStatutEtUneLigne) {
        [&] { LibererVerrouBase(Planning); }, 78,
        "est utilis\xC3\xA9" "e par un autre serveur (fichier de verrou " + Verrou + ", processus " +
            std::to_string(getpid()) + ")"},
+      // A folder where another account could plant links or settings of its own.
+      {"state folder others may write", "PLANNING", {}, [&] { fs::permissions(Dossier / "KY_ETAT", fs::perms::all); },
+       [&] { fs::permissions(Dossier / "KY_ETAT", fs::perms::others_write | fs::perms::group_write, fs::perm_options::remove); },
+       78, "d\xC3\xA9marrage refus\xC3\xA9 : " + (Dossier / "KY_ETAT") + ": its group or others may write it"},
+      {"settings folder its group may write", "PLANNING", {},
+       [&] { fs::permissions(Dossier / "KY_REGLAGES", fs::perms::group_write, fs::perm_options::add); },
+       [&] { fs::permissions(Dossier / "KY_REGLAGES", fs::perms::group_write, fs::perm_options::remove); }, 78,
+       (Dossier / "KY_REGLAGES") + ": its group or others may write it"},
       {"missing base", "PLANNING", {"--base", Dossier / "absente.SMP"}, {}, {}, 78,
        "absente.SMP du planning \xC2\xAB PLANNING \xC2\xBB n'existe pas"},
       {"unknown profile", "INCONNU", {}, {}, {}, 78, "aucun planning \xC2\xAB INCONNU \xC2\xBB"},
@@ -630,6 +662,26 @@ TEST_F(DemonVerification, LaBaseQuUnDemonSertEstRefusee) {
   }
   EXPECT_NE(Lancer(CreerPonderation(1)).find("\nstatut 1\n"), std::string::npos);  // still served
   Arreter(SIGTERM);
+}
+
+// --reparer on a base whose lock file is a link someone planted refuses the base (78) and leaves the
+// link's target as it was: the lock is never taken, nor marked, through a link.
+TEST_F(DemonVerification, LaReparationNeSuitPasUnLienPlanteCommeVerrou) {
+  const std::string Abimee = BaseUnite("lien", "3");
+  ASSERT_FALSE(HasFailure());
+  const fs::path Cible = Dossier / "cible";
+  std::ofstream(Cible) << "cible";
+  fs::create_symlink(Cible, Bases() / ("lien" + std::string(ExtensionVerrou)));
+  // Refused at every try: the opening's wait for a lock held elsewhere is cut short.
+  std::ofstream(Dossier / "KY_REGLAGES/Machine.reglages")
+      << "[" << CheminReglagesFichiers << "]\n" << NomReglageDelaiOuvertureBase << "=entier:100\n";
+  const auto Avant = FichiersDuDossier(Bases());
+  std::string Sortie, Erreur;
+  EXPECT_EQ(Statut({"--reparer", Abimee}, Sortie, Erreur), SortieConfiguration) << Sortie << Erreur;
+  EXPECT_NE(Erreur.find("lien.SMP"), std::string::npos) << Erreur;
+  EXPECT_NE(Traces().find("lien.verrou: a symbolic link"), std::string::npos) << Traces();
+  EXPECT_EQ(LireFichierEssai(Cible.string()), "cible");
+  EXPECT_TRUE(FichiersDuDossier(Bases()) == Avant) << "--reparer changed a file";
 }
 
 // A base of 4.0.98 is verified as the server would open it, converted and upgraded (the upgrades of

@@ -158,10 +158,18 @@ class LancementDemo : public testing::Test {
 // courses use, deleted, leaves them on the default weighting, not on the next weighting created in its
 // place.
 TEST_F(LancementDemo, UnUtilisateurAjouteAvantLeDemarrageSeServDeLaBaseDemo) {
+  // A run folder, and one of its program's folders, left open to every account: the script makes the
+  // first its account's only and takes the others' write away, or the server would refuse to start.
+  fs::permissions(Dossier.Chemin(), fs::perms::all);
+  fs::create_directory(Dossier / "traces");
+  fs::permissions(Dossier / "traces", fs::perms::all);
   {
     TProcessusEssai Preparation(Script, {"--deja-construit", "--preparer"});
     ASSERT_EQ(Preparation.Attendre(Patience), 0) << Preparation.Sortie() << Preparation.Erreur();
   }
+  EXPECT_EQ(fs::status(Dossier.Chemin()).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(Dossier / "traces").permissions() & (fs::perms::group_write | fs::perms::others_write),
+            fs::perms::none);
   for (const char* Secret : {"utilisateurs", "identifiants-serveur", "identifiants-demo"}) {
     struct stat Etat {};
     ASSERT_EQ(stat((Dossier / Secret).c_str(), &Etat), 0) << Secret;

@@ -1,6 +1,7 @@
 #include "platform/Reglages.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -264,7 +265,7 @@ TEST_F(Reglages, AttenteDuVerrouBornee) {
   plateforme::DefinirAttenteVerrouReglages(Avant);
 }
 
-// A FIFO, a folder or a device in place of a level or its lock file is refused at once.
+// A FIFO, a folder, a device or a link in place of a level or its lock file is refused at once.
 TEST_F(Reglages, CeQuiNEstPasUnFichierEstRefuse) {
   const std::string Fichier = Dossier / "Machine.reglages";
   const std::string Verrou = Fichier + ".verrou";
@@ -272,6 +273,7 @@ TEST_F(Reglages, CeQuiNEstPasUnFichierEstRefuse) {
     const char* Nom;
     std::function<void()> Preparer;
     bool LectureRefusee;
+    const char* Dit = "not a regular file";
   };
   const Cas Table[] = {
       {"fifo", [&] { ASSERT_EQ(mkfifo(Fichier.c_str(), 0644), 0); }, true},
@@ -281,7 +283,7 @@ TEST_F(Reglages, CeQuiNEstPasUnFichierEstRefuse) {
          ASSERT_EQ(mkfifo((Dossier / "fifo").c_str(), 0644), 0);
          std::filesystem::create_symlink("fifo", Fichier);
        },
-       true},
+       true, "symbolic link"},
       {"fifo du verrou", [&] { ASSERT_EQ(mkfifo(Verrou.c_str(), 0644), 0); }, false},
   };
   for (const Cas& C : Table) {
@@ -294,32 +296,63 @@ TEST_F(Reglages, CeQuiNEstPasUnFichierEstRefuse) {
     EXPECT_EQ(plateforme::EcrireValeurReglage(Machine, "K", "v", TypeValeurReglage::Entier(1)),
               TypeResultatReglage::EchecOuverture)
         << C.Nom;
-    EXPECT_NE(plateforme::RaisonEchecReglages().find("not a regular file"), std::string::npos) << C.Nom;
+    EXPECT_NE(plateforme::RaisonEchecReglages().find(C.Dit), std::string::npos) << C.Nom;
     EXPECT_FALSE(std::filesystem::exists(Dossier / "fifo.verrou")) << C.Nom;  // nothing made beside it
   }
 }
 
-// A symbolic link to the settings file stays a link: its target is rewritten, in its own folder.
-TEST_F(Reglages, UnLienEstSuivi) {
+// Settings rule the program: a level that another account could have written or replaced is neither
+// read nor written, and its target (a link's) stays as it was. The refusal says why.
+TEST_F(Reglages, UnNiveauQuUnAutreComptePeutEcrireEstRefuse) {
   std::filesystem::create_directory(Dossier / "ailleurs");
   const std::string Cible = Dossier / "ailleurs/Vrai.reglages";
-  EcrireFichierEssai(Cible, "[K]\nancien=entier:1\n");
-  const std::string Lien = Dossier / "Machine.reglages";
-  std::filesystem::create_symlink("ailleurs/Vrai.reglages", Lien);
-  ASSERT_EQ(plateforme::EcrireValeurReglage(Machine, "K", "v", TypeValeurReglage::Entier(2)),
-            TypeResultatReglage::Reussi)
+  const std::string Fichier = Dossier / "Machine.reglages";
+  const std::string Texte = "[K]\nv=entier:1\n";
+  const passwd* Nobody = getpwnam("nobody");
+  struct Cas {
+    const char* Nom;
+    std::function<void()> Preparer;
+    const char* Dit;
+  };
+  const Cas Table[] = {
+      {"lien", [&] { std::filesystem::create_symlink("ailleurs/Vrai.reglages", Fichier); }, "symbolic link"},
+      {"groupe", [&] { EcrireFichierEssai(Fichier, Texte), chmod(Fichier.c_str(), 0664); }, "group or others may write"},
+      {"autres", [&] { EcrireFichierEssai(Fichier, Texte), chmod(Fichier.c_str(), 0646); }, "group or others may write"},
+      {"autre compte",
+       [&] {
+         EcrireFichierEssai(Fichier, Texte);
+         if (geteuid() == 0 && Nobody) {
+           ASSERT_EQ(chown(Fichier.c_str(), Nobody->pw_uid, static_cast<gid_t>(-1)), 0);
+         }
+       },
+       geteuid() == 0 && Nobody ? "another account" : nullptr},
+  };
+  for (const Cas& C : Table) {
+    if (!C.Dit) continue;  // nothing to show without another account to give the file to
+    SCOPED_TRACE(C.Nom);
+    std::filesystem::remove(Fichier);
+    EcrireFichierEssai(Cible, Texte);
+    C.Preparer();
+    struct stat Avant {};
+    ASSERT_EQ(lstat(Fichier.c_str(), &Avant), 0);
+    TypeValeurReglage Valeur;
+    EXPECT_EQ(plateforme::LireValeurReglage(Machine, "K", "v", Valeur), TypeResultatReglage::EchecLecture);
+    EXPECT_NE(plateforme::RaisonEchecReglages().find(C.Dit), std::string::npos) << plateforme::RaisonEchecReglages();
+    EXPECT_EQ(plateforme::EcrireValeurReglage(Machine, "K", "v", TypeValeurReglage::Entier(2)),
+              TypeResultatReglage::EchecOuverture);
+    EXPECT_NE(plateforme::RaisonEchecReglages().find(C.Dit), std::string::npos) << plateforme::RaisonEchecReglages();
+    EXPECT_EQ(LireFichierEssai(Cible), Texte);
+    struct stat Apres {};
+    ASSERT_EQ(lstat(Fichier.c_str(), &Apres), 0);
+    EXPECT_EQ(Apres.st_ino, Avant.st_ino) << "replaced";
+    EXPECT_FALSE(std::filesystem::exists(Cible + ".verrou"));
+  }
+  // Made this account's only again, it is read and written.
+  std::filesystem::remove(Fichier);
+  EcrireFichierEssai(Fichier, Texte);
+  chmod(Fichier.c_str(), 0644);
+  EXPECT_EQ(plateforme::EcrireValeurReglage(Machine, "K", "v", TypeValeurReglage::Entier(2)), TypeResultatReglage::Reussi)
       << plateforme::RaisonEchecReglages();
-  EXPECT_TRUE(std::filesystem::is_symlink(Lien));
-  EXPECT_EQ(std::filesystem::read_symlink(Lien), "ailleurs/Vrai.reglages");
-  TContenuReglages Contenu;
-  Contenu.Analyser(LireFichierEssai(Cible));
-  EXPECT_EQ(*Contenu.Valeur("K", "ancien"), TypeValeurReglage::Entier(1));
-  EXPECT_EQ(*Contenu.Valeur("K", "v"), TypeValeurReglage::Entier(2));
-  TypeValeurReglage Valeur;
-  ASSERT_EQ(plateforme::LireValeurReglage(Machine, "K", "v", Valeur), TypeResultatReglage::Reussi);
-  EXPECT_EQ(Valeur, TypeValeurReglage::Entier(2));
-  EXPECT_TRUE(std::filesystem::exists(Cible + ".verrou"));
-  EXPECT_FALSE(std::filesystem::exists(Lien + ".verrou"));
 }
 
 // Several servers of one machine writing the machine level at once lose none of each other's values.

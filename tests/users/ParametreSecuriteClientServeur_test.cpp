@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "runtime/ErreurConversion.h"
@@ -79,6 +82,43 @@ TEST_F(ParametreSecurite, ChargerLitLaPremiereLigneDuFichier) {
   EXPECT_THROW(Parametres.Charger(), EErreurConversion);
   EXPECT_EQ(Etat(), AvantFichierFaux);
   EXPECT_EQ(Avant.Texte, Parametres.Texte);
+}
+
+// The file decides who is barred and who is privileged: one that another account could have put
+// there or changed is not read. Charger says why, and nothing changes.
+TEST_F(ParametreSecurite, UnFichierQuUnAutreComptePeutEcrireNEstPasLu) {
+  const std::string Interdit = "version 1.0;NiveauSecurite:4;IP:127.0.0.1:127.0.0.1:" + Prefixe + "AdresseInderdite;";
+  const std::string Ailleurs = Dossier / "ailleurs.txt";
+  const struct {
+    const char* Nom;
+    std::function<void()> Planter;
+    const char* Dit;
+  } Cas[] = {
+      {"others", [&] { EcrireFichierEssai(Fichier(), Interdit + "\r\n"), chmod(Fichier().c_str(), 0666); },
+       "group or others may write"},
+      {"group", [&] { EcrireFichierEssai(Fichier(), Interdit + "\r\n"), chmod(Fichier().c_str(), 0620); },
+       "group or others may write"},
+      {"link",
+       [&] {
+         EcrireFichierEssai(Ailleurs, Interdit + "\r\n");
+         std::filesystem::create_symlink(Ailleurs, Fichier());
+       },
+       "symbolic link"},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    std::filesystem::remove(Fichier());
+    C.Planter();
+    const TypeEtat Avant = Etat();
+    try {
+      Parametres.Charger();
+      ADD_FAILURE() << "read";
+    } catch (const EErreurFluxFichier& Erreur) {
+      EXPECT_NE(std::string(Erreur.what()).find(C.Dit), std::string::npos) << Erreur.what();
+    }
+    EXPECT_EQ(Etat(), Avant);
+    EXPECT_TRUE(Liste.AdresseAutorisee("127.0.0.1"));
+  }
 }
 
 // The level table: what each level puts in the black list and the limiter, after level 2 was in
