@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,50 +62,29 @@ TFichierVerrou::~TFichierVerrou() {
   Liberer();
 }
 
-namespace {
-
-// Whether the path still names the open file Descripteur: a holder that releases its mark in order
-// removes the file, and one who opened it just before holds the lock of a file no longer there.
-bool CheminDuDescripteur(int Descripteur, const std::string& Chemin) {
-  struct stat Ouvert {}, Nomme {};
-  return ::fstat(Descripteur, &Ouvert) == 0 && ::stat(Chemin.c_str(), &Nomme) == 0 &&
-         Ouvert.st_dev == Nomme.st_dev && Ouvert.st_ino == Nomme.st_ino;
-}
-
-}  // namespace
-
 bool TFichierVerrou::Prendre(const std::string& Chemin, bool Exclusif, bool Creer) {
   Liberer();
   FChemin = Chemin;
-  // A file removed under the lock taken is opened again: a few removals in a row are no race that
-  // lasts.
-  for (int Essai = 0; Essai < 8; ++Essai) {
-    int Descripteur = -1;
-    int Code = 0;
-    // Not blocking at the open: a FIFO in the file's place must not hang the caller.
-    if (Creer) {
-      Descripteur = OuvrirVerrouille(Chemin, O_RDWR | O_CREAT | O_NONBLOCK, 0, Code);
-      if (Descripteur < 0 && (Code == EACCES || Code == EROFS || Code == EPERM))
-        Descripteur = OuvrirVerrouille(Chemin, O_RDONLY | O_NONBLOCK, 0, Code);
-    } else {
+  int Descripteur = -1;
+  int Code = 0;
+  // Not blocking at the open: a FIFO in the file's place must not hang the caller.
+  if (Creer) {
+    Descripteur = OuvrirVerrouille(Chemin, O_RDWR | O_CREAT | O_NONBLOCK, 0, Code);
+    if (Descripteur < 0 && (Code == EACCES || Code == EROFS || Code == EPERM))
       Descripteur = OuvrirVerrouille(Chemin, O_RDONLY | O_NONBLOCK, 0, Code);
-    }
-    if (Descripteur < 0) return Echouer(Code, false);
-    if (const int Refus = VerrouillerSansAttendre(Descripteur, Exclusif ? LOCK_EX : LOCK_SH)) {
-      ::close(Descripteur);
-      return Echouer(Refus, true);
-    }
-    if (!CheminDuDescripteur(Descripteur, Chemin)) {
-      ::close(Descripteur);
-      continue;
-    }
-    FDescripteur = Descripteur;
-    FExclusif = Exclusif;
-    FRefuse = false;
-    FCode = 0;
-    return true;
+  } else {
+    Descripteur = OuvrirVerrouille(Chemin, O_RDONLY | O_NONBLOCK, 0, Code);
   }
-  return Echouer(EWOULDBLOCK, true);
+  if (Descripteur < 0) return Echouer(Code, false);
+  if (const int Refus = VerrouillerSansAttendre(Descripteur, Exclusif ? LOCK_EX : LOCK_SH)) {
+    ::close(Descripteur);
+    return Echouer(Refus, true);
+  }
+  FDescripteur = Descripteur;
+  FExclusif = Exclusif;
+  FRefuse = false;
+  FCode = 0;
+  return true;
 }
 
 bool TFichierVerrou::Changer(bool Exclusif) {
@@ -144,13 +122,8 @@ bool TFichierVerrou::Marquer(const std::string& Texte, std::string& Precedent) {
 
 void TFichierVerrou::Liberer() {
   if (FDescripteur >= 0) {
-    // Still held: nobody else can be reading the mark while it goes. A holder that marked the file
-    // owns it: released in order, it leaves no file behind (a process that opened it meanwhile finds
-    // the path gone once it has the lock, and starts again).
-    if (FMarque) {
-      (void)::ftruncate(FDescripteur, 0);
-      (void)::unlink(FChemin.c_str());
-    }
+    // Still held: nobody else can be reading the mark while it goes.
+    if (FMarque) (void)::ftruncate(FDescripteur, 0);
     ::close(FDescripteur);
   }
   FDescripteur = -1;

@@ -3,9 +3,7 @@
 //
 // Locks are advisory and never waited for here: a lock held elsewhere is refused at once, and the
 // caller decides whether to try again. The lock goes with the open file, so closing it (or the
-// process ending, however it ends) releases it; nothing is left to clean up after a crash. A holder
-// that marked its file removes it when it releases in order: a lock file left beside what it stands
-// for tells of a run that did not end.
+// process ending, however it ends) releases it; nothing is left to clean up after a crash.
 #pragma once
 
 #include <string>
@@ -48,7 +46,7 @@ class TFichierVerrou {
   // file left by a run that did not end from one released in order. False when nothing exclusive is
   // held or the file cannot be written (opened for reading).
   bool Marquer(const std::string& Texte, std::string& Precedent);
-  // Releases the lock with the file; a file marked is emptied and removed first.
+  // Releases the lock with the file; a mark made is emptied first.
   void Liberer();
 
   bool Tenu() const { return FDescripteur >= 0; }

@@ -112,7 +112,7 @@ TEST(FichierVerrou, UnFichierQuOnNePeutOuvrirNEstPasUnVerrouRefuse) {
 }
 
 // A holder that ends without releasing (a killed process) leaves its mark, the lock going with it;
-// one that releases in order leaves no file.
+// one that releases in order leaves an empty file.
 TEST(FichierVerrou, LaMarqueDUnDetenteurTueResteEtCelleDUnDetenteurLibereS_Efface) {
   TDossierTemporaire T;
   const std::string Chemin = T / "base.verrou";
@@ -140,7 +140,7 @@ TEST(FichierVerrou, LaMarqueDUnDetenteurTueResteEtCelleDUnDetenteurLibereS_Effac
   EXPECT_EQ(std::filesystem::file_size(Chemin), 2u);
   TFichierVerrou Deplace(std::move(Verrou));  // the mark goes with the lock
   Deplace.Liberer();
-  EXPECT_FALSE(std::filesystem::exists(Chemin));
+  EXPECT_EQ(std::filesystem::file_size(Chemin), 0u);
   ASSERT_TRUE(Deplace.Prendre(Chemin, true));
   ASSERT_TRUE(Deplace.Marquer("8\n", Precedent));
   EXPECT_EQ(Precedent, "");
