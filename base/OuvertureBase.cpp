@@ -14,6 +14,7 @@
 #include "base/ConsoleBase.h"
 #include "base/ConversionInterrompue.h"
 #include "base/EnteteBase.h"
+#include "base/JournalErreurs.h"
 #include "base/Sauvegardes.h"
 #include "base/TablesBase.h"
 #include "model/placement/Sites.h"
@@ -194,6 +195,7 @@ void FermerBase() {
     LibererVerrouBase(Nom);
     Console.RetrouverUtilisateurCourant();
     LibererToutesTables();
+    OublierBilanChargement();
     EcritureImmediate = true;
   }
   Console.FermerJournalModifications();
@@ -215,6 +217,26 @@ bool FermerBaseAvecConfirmation() {
 }
 
 // ---- Opening -----------------------------------------------------------------------------------
+
+namespace {
+
+// The files the load found damaged, one line each, never silently: to the person at the console or,
+// with nobody there, to the operator's log; and to the error log, which keeps them beside the base.
+void SignalerBilanChargement() {
+  const std::vector<TypeBilanTable>& Bilan = BilanChargement();
+  if (Bilan.empty()) return;
+  std::string Journal, Texte;
+  for (const TypeBilanTable& B : Bilan) {
+    const std::string Ligne = TexteBilanTable(B);
+    Journal += Ligne + "\r\n";
+    Texte += (Texte.empty() ? "" : "\n") + Ligne;
+    if (!PeutDemander()) TracerLigneDialogues(Ligne);
+  }
+  EcrireJournalErreurs(Journal);
+  if (PeutDemander()) AfficherMessageOk(Texte, TypeGenreMessage::GM_Avertissement);
+}
+
+}  // namespace
 
 bool LireLaBase(const std::string& CheminDonne) {
   const TSectionTrace Section("LireLaBase");
@@ -261,6 +283,7 @@ bool LireLaBase(const std::string& CheminDonne) {
     TerminerChargementBase([&Texte] { ExecuterAvecPatience(Texte, MettreAJourBaseChargee); });
   }
   DefinirFichierTyx();
+  SignalerBilanChargement();
   if (ReparationNecessaire) MarquerBaseModifiee();
   if (ReparationNecessaire) AfficherErreur(TraduireCle("SupFichiReparationBaseNecessaire"));
   PublierBaseOuverte();

@@ -349,11 +349,12 @@ TApplicationServeur* ApplicationServeur() {
   return dynamic_cast<TApplicationServeur*>(InstanceApplication);
 }
 
-bool ExecuterHorsService(const std::function<bool()>& Action) {
+bool ExecuterHorsService(const std::function<bool()>& Action, bool LectureSeule) {
   plateforme::IBoucle* Boucle = plateforme::BoucleCourante();
   if (!Boucle) throw std::logic_error("a base is made on an event loop");
   ::CodeUtilisateurCourant.Definir("SPR");
-  InitialiserRegistre(RemplirVersion);
+  // Opening the settings writes their defaults back.
+  if (!LectureSeule) InitialiserRegistre(RemplirVersion);
   const auto EcritureAvant = CrochetEcritureEntete;
   const auto LectureAvant = CrochetLectureEntete;
   CrochetEcritureEntete = EcrireEnteteBase;
@@ -381,6 +382,8 @@ int CreerBaseVide(const std::string& Chemin, std::string& Erreur) {
   }
   const bool Creee = ExecuterHorsService([&] {
     const bool Faite = CreerNouvelleBase(Complet) && SauverBase(true);
+    // A new base has no former files: the save's "_ancien" copies of them are no copies of anything.
+    if (Faite) SupprimerFichiersBase(NomFichierAncien(Complet));
     FermerBase();
     return Faite;
   });

@@ -115,8 +115,10 @@ class TApplicationServeur : public TApplicationKy {
 int CreerBaseVide(const std::string& Chemin, std::string& Erreur);
 // Runs Action as the program's base commands run outside a served planning: the server's own account
 // as the current user, the program's version registered, the header's reader and writer installed and
-// a globals' sheet on the current event loop; all given back after. Answers Action's answer.
-bool ExecuterHorsService(const std::function<bool()>& Action);
+// a globals' sheet on the current event loop; all given back after. Answers Action's answer. A
+// read-only Action (a verification) runs on the settings' defaults: the settings are not opened,
+// so that nothing is written there.
+bool ExecuterHorsService(const std::function<bool()>& Action, bool LectureSeule = false);
 
 // The options the program was started with (set by the entry before the application is made).
 void DefinirOptionsServeur(const TypeOptionsServeur& Options);

@@ -382,7 +382,11 @@ void TFormServeurPrincipalNouveau::ChangerEtat(TypeEtatServeurPrincipal Nouveau)
   if (Nouveau != E::SuspendreRecherche && Nouveau != E::RechercheSuspendue) FSuspensionOperateur = false;
   Tracer("Changement d'\xE9" "tat " + std::string(NomEtat(Ancien)) + " -> " + std::string(NomEtat(Nouveau)));
   FEtat = Nouveau;
-  NotifierEtatServeur(PhraseEtatConsole(Nouveau));
+  std::string Phrase = PhraseEtatConsole(Nouveau);
+  // A base served without the rows its opening left out says so as long as it is served.
+  if (const uint32_t Abandonnees = LignesAbandonneesAuChargement(); Nouveau == E::ServeurActif && Abandonnees > 0)
+    Phrase += " (served with " + std::to_string(Abandonnees) + " rows dropped at opening)";
+  NotifierEtatServeur(Phrase);
   if (Nouveau == E::ServeurActif && (FDestruction || !FAffichage->AnnoncePret())) NotifierServeurPret();
   if (FDestruction) return;
   FAffichage->EtatChange(Ancien, Nouveau);

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string_view>
 #include <utility>
@@ -9,10 +11,12 @@
 #include "base/ConsoleBase.h"
 #include "base/ConversionInterrompue.h"
 #include "base/OuvertureBase.h"
+#include "base/VersionProgramme.h"
 #include "base/VerificationBase.h"
 #include "model/resources/Cours.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/FichiersBase.h"
+#include "model/tables/FichiersTables.h"
 #include "model/tables/ToutesTables.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/ChainesRessources.h"
@@ -92,16 +96,19 @@ void EffacerDefautsRessources() {
     }
 }
 
-// One line per defect of the last run: those of each course, then of each resource, then the kinds
-// found on no row.
-void ListerDefauts(std::string& Sortie) {
+// The defects of the last run, one line each: those of each course, then of each resource, then the
+// kinds found on no row. Answers how many lines each kind had.
+std::array<uint32_t, NombreGenresDefauts> ListerDefauts(std::string& Sortie) {
+  std::array<uint32_t, NombreGenresDefauts> Comptes{};
   TypeEnsembleDefauts SurLignes = 0;
   const auto Lister = [&](TypeEnsembleDefauts Defauts, std::string_view Ou, int32_t Ident) {
     SurLignes |= Defauts;
     for (uint32_t Genre = 0; Genre < NombreGenresDefauts; ++Genre)
-      if (Defauts & BitDefaut(Genre))
+      if (Defauts & BitDefaut(Genre)) {
+        ++Comptes[Genre];
         Sortie += "defaut " + std::to_string(Genre) + " " + Nom(Genre) + " " + std::string(Ou) + " " +
                   std::to_string(Ident) + "\n";
+      }
   };
   if (TableCours.Existe()) {
     TRetourPosition Retour(TableCours);
@@ -116,13 +123,75 @@ void ListerDefauts(std::string& Sortie) {
         Lister(LireDefauts(TableRessources.Ligne().DefautsVerification), "ressource", TableRessources.Ligne().Ident);
   }
   Lister(EtatVerification().Defauts & ~SurLignes, "base", 0);
+  return Comptes;
 }
 
-// The report's text as lines of the terminal.
-void AjouterRapport(std::string& Sortie) {
-  std::string Texte = TexteRapportReparation();
-  for (size_t i = 0; (i = Texte.find("\r\n", i)) != std::string::npos;) Texte.erase(i, 1);
-  Sortie += Texte;
+// The word of a reason in the lines for programs.
+std::string_view MotMotif(TypeMotifAbandon Motif) {
+  switch (Motif) {
+    case MA_LigneTronquee:
+      return "LigneTronquee";
+    case MA_ChampInvalide:
+      return "ChampInvalide";
+    case MA_ReferenceInconnue:
+      return "ReferenceInconnue";
+    case MA_IdentifiantEnDouble:
+      return "IdentifiantEnDouble";
+  }
+  return "?";
+}
+
+// What the opening of the base left out: one line per damaged file, then one per row left out.
+//   fichier EXT lues N abandonnees A octets-en-trop B [vide]
+//   abandon EXT SLOT REASON
+void ListerAbandons(const std::vector<TypeBilanTable>& Bilan, std::string& Sortie) {
+  for (const TypeBilanTable& B : Bilan) {
+    Sortie += "fichier " + B.Extension + " lues " + std::to_string(B.LignesLues) + " abandonnees " +
+              std::to_string(B.Abandonnees()) + " octets-en-trop " + std::to_string(B.OctetsRestants) +
+              (B.Vide ? " vide" : "") + "\n";
+    for (const TypeLigneAbandonnee& L : B.Lignes)
+      Sortie += "abandon " + B.Extension + " " + std::to_string(L.Slot) + " " + std::string(MotMotif(L.Motif)) + "\n";
+  }
+}
+
+// The report for a person at a terminal: a dated title, then a table of what was found, kind by kind
+// with its count, the rows the opening left out first, and the total.
+std::string TableauRapport(bool Reparation, const std::vector<TypeBilanTable>& Bilan,
+                           const std::array<uint32_t, NombreGenresDefauts>& Comptes) {
+  const TypeDateHeure Instant = Maintenant();
+  const std::string Titre = std::string(Reparation ? "R\xE9paration" : "V\xE9rification") + " de la base \"" +
+                            std::filesystem::path(NomBaseCourante).stem().string() + "\" (v." +
+                            FormaterVersion(VersionBaseCourante, 4, false, GP_Serveur, true) + ") par " +
+                            FormaterVersion(VersionProgramme(), 4, true, GP_Serveur, true) + " effectu\xE9" "e le " +
+                            FormaterDateHeure("ddddd", Instant) + " \xE0 " + FormaterDateHeure("tt", Instant) + " :";
+  constexpr size_t Largeur = 56;
+  const auto Rangee = [](std::string Libelle, uint64_t Nombre) {
+    const std::string Chiffres = std::to_string(Nombre);
+    if (Libelle.size() + Chiffres.size() + 1 < Largeur) Libelle.resize(Largeur - Chiffres.size(), ' ');
+    else Libelle += ' ';
+    return Libelle + Chiffres + "\n";
+  };
+  const std::string Trait(Largeur, '-');
+  std::string Texte = Titre + "\n" + Trait + "\n";
+  uint64_t Total = 0;
+  for (const TypeBilanTable& B : Bilan) {
+    if (B.Vide) Texte += Rangee("  " + B.Extension + " fichier vide ou plus court qu'une ligne", 1);
+    for (size_t M = 0; M < NombreMotifsAbandon; ++M)
+      if (B.Abandons[M] != 0) {
+        Texte += Rangee("  " + B.Extension + " lignes abandonn\xE9" "es : " +
+                            std::string(NomMotifAbandon(static_cast<TypeMotifAbandon>(M))),
+                        B.Abandons[M]);
+        Total += B.Abandons[M];
+      }
+    Total += B.Vide ? 1 : 0;
+  }
+  for (uint32_t Genre = 0; Genre < NombreGenresDefauts; ++Genre)
+    if (Comptes[Genre] != 0) {
+      Texte += Rangee("  " + std::to_string(Genre) + " " + Nom(Genre), Comptes[Genre]);
+      Total += Comptes[Genre];
+    }
+  if (Total == 0) Texte += "  aucun d\xE9" "faut\n";
+  return Texte + Trait + "\n" + Rangee("Total", Total);
 }
 
 // A run in Mode after the resources' sets are cleared; True when it found a defect.
@@ -162,9 +231,13 @@ int VerifierCopie(const std::string& Base, std::string& Sortie, std::string& Err
   IConsoleBase* Avant = EnregistrerConsoleBase(&Console);
   int Code = SortieConfiguration;
   if (LireLaBase(Copie)) {
-    Code = Verifier(1) ? SortieDefauts : SortieNormale;
-    ListerDefauts(Sortie);
-    AjouterRapport(Sortie);
+    // What the opening left out is a defect of the base, told before the tests: they see only the
+    // rows that remain.
+    const std::vector<TypeBilanTable> Bilan = BilanChargement();
+    ListerAbandons(Bilan, Sortie);
+    Code = Verifier(1) || !Bilan.empty() ? SortieDefauts : SortieNormale;
+    const auto Comptes = ListerDefauts(Sortie);
+    Sortie += TableauRapport(false, Bilan, Comptes);
   } else {
     Erreur = Texte(CLE("KyServeurVerifierBaseIllisible"), Base);
   }
@@ -173,12 +246,27 @@ int VerifierCopie(const std::string& Base, std::string& Sortie, std::string& Err
   return Code;
 }
 
+// A copy made for corrections that none made keeps nothing worth keeping: removed, so that a repair
+// that changes nothing leaves nothing beside the base.
+void SupprimerCopieInutile(const std::string& Copie) {
+  std::error_code Code;
+  std::filesystem::remove(ChangerExtension(Copie, ExtensionBase), Code);
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n)
+    if (const DescripteurFichierTable* D = DescripteurTable(n); D && !D->Extension.empty())
+      std::filesystem::remove(ChangerExtension(Copie, D->Extension), Code);
+}
+
+// What the operator can do about a kind the repair leaves.
+constexpr std::string_view ConseilNonReparable =
+    "cannot be repaired automatically: correct it from a client, or restore a copy of the base";
+
 int Reparer(const std::string& Base, std::string& Sortie, std::string& Erreur) {
   if (!LireLaBase(Base)) {
     Erreur = Texte(CLE("KyServeurVerifierBaseIllisible"), Base);
     FermerBase();
     return SortieConfiguration;
   }
+  const std::vector<TypeBilanTable> Bilan = BilanChargement();
   Verifier(0);
   const TypeEtatVerification& Etat = EtatVerification();
   if (!Etat.SansReparation.empty()) {
@@ -186,21 +274,53 @@ int Reparer(const std::string& Base, std::string& Sortie, std::string& Erreur) {
     FermerBase();
     return SortieConfiguration;
   }
-  if (!SauverBase(true)) {
+  // What the repair found, before the second run tells what is left.
+  std::string Ignore;
+  const auto Trouves = ListerDefauts(Ignore);
+  const bool Corrigee = std::any_of(CorrectionsVerification().begin(), CorrectionsVerification().end(),
+                                    [](const TypeCorrectionVerification& K) { return K.Faite; });
+  std::string Copie = Etat.Copie;
+  if (!Corrigee && !Copie.empty()) {
+    SupprimerCopieInutile(Copie);
+    Copie.clear();
+  }
+  // The save writes the files without the rows their opening left out: the files as they were are
+  // kept first under the repair's name (the corrections, if any, made that copy already).
+  if (!Bilan.empty() && Copie.empty()) {
+    Copie = NomCopieReparation();
+    if (Copie.empty() || !CopierFichiersBase(NomBaseCourante, Copie)) {
+      Erreur = FormaterTexte(TraduireCle(CLE("KyServeurReparerNonSure")),
+                             {Base, std::string("la copie des fichiers d'origine a \xE9" "chou\xE9" "e")});
+      FermerBase();
+      return SortieConfiguration;
+    }
+  }
+  // A run that corrected nothing and left nothing out writes nothing.
+  if ((Corrigee || !Bilan.empty()) && !SauverBase(true)) {
     Erreur = Texte(CLE("KyServeurReparerNonEnregistree"), Base);
     FermerBase();
     return SortieConfiguration;
   }
-  if (!Etat.Copie.empty()) Sortie += "copie " + Etat.Copie + "\n";
+  if (!Copie.empty()) Sortie += "copie " + Copie + "\n";
+  ListerAbandons(Bilan, Sortie);
+  uint32_t Perdues = 0;
+  for (const TypeBilanTable& B : Bilan) Perdues += B.Abandonnees();
+  if (!Bilan.empty())
+    Sortie += "perdues " + std::to_string(Perdues) +
+              " : rows dropped at opening cannot be brought back; restore a copy of the base to recover them\n";
   for (const TypeCorrectionVerification& K : CorrectionsVerification()) {
     if (!K.Faite) continue;
     Sortie += "correction " + std::to_string(K.Genre) + " " + K.Table + " " + std::to_string(K.Ident) + "\t" + K.Nom +
               "\t" + (K.Suppression ? "supprim\xE9 : " + K.Avant : K.Champ + " : " + K.Avant + " -> " + K.Apres) +
               "\n";
   }
-  AjouterRapport(Sortie);
+  Sortie += TableauRapport(true, Bilan, Trouves);
   const int Code = Verifier(1) ? SortieDefauts : SortieNormale;
-  ListerDefauts(Sortie);
+  const auto Restes = ListerDefauts(Sortie);
+  for (uint32_t Genre = 0; Genre < NombreGenresDefauts; ++Genre)
+    if (Restes[Genre] != 0)
+      Sortie += "non-reparable " + std::to_string(Genre) + " " + Nom(Genre) + " : " + std::string(ConseilNonReparable) +
+                "\n";
   FermerBase();
   return Code;
 }
@@ -223,9 +343,11 @@ int VerifierBaseHorsService(const std::string& Chemin, bool Reparer_, std::strin
     return SortieConfiguration;
   }
   int Resultat = SortieConfiguration;
-  ExecuterHorsService([&] {
-    Resultat = Reparer_ ? Reparer(Base, Sortie, Erreur) : VerifierCopie(Base, Sortie, Erreur);
-    return Resultat != SortieConfiguration;
-  });
+  ExecuterHorsService(
+      [&] {
+        Resultat = Reparer_ ? Reparer(Base, Sortie, Erreur) : VerifierCopie(Base, Sortie, Erreur);
+        return Resultat != SortieConfiguration;
+      },
+      !Reparer_);
   return Resultat;
 }

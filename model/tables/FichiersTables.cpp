@@ -17,6 +17,7 @@
 #include "platform/Dossiers.h"
 #include "platform/FluxFichier.h"
 #include "runtime/ChainesRessources.h"
+#include "runtime/Dialogues.h"
 #include "runtime/Formatage.h"
 #include "runtime/Octets.h"
 #include "runtime/Unites.h"
@@ -54,6 +55,11 @@ constexpr size_t TailleBlocLecture = 256 * 1024;
 constexpr size_t SlotsTracesMaximum = 20;
 
 void* Magasin(const DescripteurFichierTable& D) { return D.Table ? *D.Table : nullptr; }
+
+// The damaged files of the last load, and the table a converter searched in vain for its current row
+// (0: none).
+std::vector<TypeBilanTable> GBilan;
+int32_t GReferenceManquante = 0;
 
 void OublierNumerosLus(DescripteurFichierTable& D) {
   D.NombreLus = -1;
@@ -170,6 +176,8 @@ class TLectureTable {
     }
     EnsembleVider(FD.EmplacementsRefuses);
     FD.NombreEmplacements = 0;
+    FBilan.Extension = FD.Extension;
+    FBilan.Fichier = Nom;
     OublierNumerosLus(FD);
     // The map of the rows read stands for the store only when they are all its rows.
     FNumerosSurs = XiNombreEnregistrements(Table) == 0;
@@ -193,9 +201,17 @@ class TLectureTable {
     if (FNumerosSurs && !FusionEnCours && !ChargementInterrompu && XiNombreEnregistrements(Table) == FInseres)
       FD.NombreLus = FInseres;
 
-    if (Reste && !ChargementInterrompu)
-      TracerTables("Table " + FD.Extension + " : " + std::to_string(Reste) +
-                   " octets de fin de fichier ignor\xE9s (ligne incompl\xE8te).");
+    if (ChargementInterrompu) return;
+    // Even an empty table holds its filler row: a file without one was emptied or cut.
+    FBilan.Vide = FLignesFichier == 0;
+    FBilan.OctetsRestants = Reste;
+    if (Reste && !FBilan.Vide) {
+      FBilan.Abandons[MA_LigneTronquee] = 1;
+      FBilan.Lignes.push_back({static_cast<uint32_t>(FLignesFichier), MA_LigneTronquee});
+    }
+    if (!FBilan.Endommage()) return;
+    TracerTables(TexteBilanTable(FBilan));
+    if (!FusionEnCours) GBilan.push_back(std::move(FBilan));
     if (FD.EmplacementsRefuses.Nombre > 0)
       TracerTables("Table " + FD.Extension + " : lignes refus\xE9" "es aux emplacements " +
                    TexteSlots(FD.EmplacementsRefuses) + ".");
@@ -230,6 +246,7 @@ class TLectureTable {
       Reste = Lus - Lignes * FTaille;
       if (Lus < TailleBloc) break;
     }
+    FLignesFichier = Ligne;
   }
 
   // The record the row of slot Slot took. A converter that does not keep the slot's identifier in the
@@ -271,7 +288,10 @@ class TLectureTable {
     const uint32_t Ident = Slot * FTaille;
     const double Debut = FMesure ? InstantMesure() : 0;
     std::memcpy(FD.Tampon, Ligne, FTaille);
+    ++FBilan.LignesLues;
+    GReferenceManquante = 0;
     if (!FD.ConvertirLecture(FD.Tampon, Table, Ident, OperationInsertion)) {
+      Abandonner(Slot, GReferenceManquante != 0 ? MA_ReferenceInconnue : MA_ChampInvalide);
       Refuser(Slot);
       return;
     }
@@ -293,6 +313,7 @@ class TLectureTable {
     } else if (!Insere) {
       // A duplicate stays on disk in its slot; like a refused row, its slot is never reused.
       FRefuses.push_back(Slot);
+      Abandonner(Slot, XiResultat == XiDoublonInsertion ? MA_IdentifiantEnDouble : MA_ChampInvalide);
     }
     if (FD.TraiterLigneLue) FD.TraiterLigneLue(FD.Tampon, Table, Ident, OperationInsertion);
     if (FMesure) {
@@ -303,9 +324,20 @@ class TLectureTable {
     }
   }
 
+  void Abandonner(uint32_t Slot, TypeMotifAbandon Motif) {
+    ++FBilan.Abandons[Motif];
+    FBilan.Lignes.push_back({Slot, Motif});
+    if (Motif != MA_ReferenceInconnue) return;
+    const DescripteurFichierTable* Cible = DescripteurTable(GReferenceManquante);
+    if (Cible && std::find(FBilan.TablesReferencees.begin(), FBilan.TablesReferencees.end(), Cible->Extension) ==
+                     FBilan.TablesReferencees.end())
+      FBilan.TablesReferencees.push_back(Cible->Extension);
+  }
+
   void Refuser(uint32_t Slot) {
     FRefuses.push_back(Slot);
-    if (FQuestionPosee) return;
+    // Nobody to ask: the load goes on, and the table's counts tell what it left out.
+    if (FQuestionPosee || !PeutDemander()) return;
     FQuestionPosee = true;
     TypeDemandeMessage Demande;
     Demande.Texte = TraduireCle("netxiP") + " " + FD.Extension + " " + TraduireCle("netxid") + " \n" +
@@ -331,6 +363,8 @@ class TLectureTable {
   TypeMesureLectureTable* FMesure;
   bool FNumerosSurs = true;
   int32_t FInseres = 0;  // rows the map holds
+  uint64_t FLignesFichier = 0;  // whole rows of the file, its filler included
+  TypeBilanTable FBilan;
 };
 
 // Where a whole rewrite puts the store's rows. Each row keeps the slot its identifier names: other rows
@@ -536,6 +570,7 @@ void LireTablesInscrites() {
   LectureTablesEnCours = true;
   LectureBaseEnCours = true;
   ChargementInterrompu = false;
+  if (!FusionEnCours) GBilan.clear();
   for (int32_t n = 1; n <= NombreTablesInscrites; ++n) OublierNumerosLus(*DescripteurTable(n));
   DescripteurFichierTable* Courant = nullptr;
   try {
@@ -576,6 +611,61 @@ void LireTablesInscrites() {
   LectureTablesEnCours = false;
   LectureBaseEnCours = false;
   if (MesuresChargement) MesuresChargement->Tables += InstantMesure() - Debut;
+}
+
+uint32_t TypeBilanTable::Abandonnees() const {
+  uint32_t Total = 0;
+  for (const uint32_t N : Abandons) Total += N;
+  return Total;
+}
+
+const std::vector<TypeBilanTable>& BilanChargement() { return GBilan; }
+
+uint32_t LignesAbandonneesAuChargement() {
+  uint32_t Total = 0;
+  for (const TypeBilanTable& B : GBilan) Total += B.Abandonnees();
+  return Total;
+}
+
+void OublierBilanChargement() { GBilan.clear(); }
+
+std::string_view NomMotifAbandon(TypeMotifAbandon Motif) {
+  switch (Motif) {
+    case MA_LigneTronquee:
+      return "coup\xE9" "e en fin de fichier";
+    case MA_ChampInvalide:
+      return "champ invalide";
+    case MA_ReferenceInconnue:
+      return "r\xE9" "f\xE9rence inconnue";
+    case MA_IdentifiantEnDouble:
+      return "identifiant en double";
+  }
+  return "?";
+}
+
+std::string TexteBilanTable(const TypeBilanTable& B) {
+  std::string Details;
+  const auto Ajouter = [&Details](const std::string& Texte) { Details += (Details.empty() ? "" : ", ") + Texte; };
+  if (B.Vide)
+    Ajouter(B.OctetsRestants ? std::to_string(B.OctetsRestants) + " octets, moins qu'une ligne"
+                             : std::string("fichier vide, sans sa ligne de remplissage"));
+  for (size_t M = 0; M < NombreMotifsAbandon; ++M) {
+    if (B.Abandons[M] == 0) continue;
+    std::string Texte = std::to_string(B.Abandons[M]) + " " + std::string(NomMotifAbandon(static_cast<TypeMotifAbandon>(M)));
+    if (M == MA_LigneTronquee) Texte += " (" + std::to_string(B.OctetsRestants) + " octets en trop)";
+    if (M == MA_ReferenceInconnue && !B.TablesReferencees.empty()) {
+      Texte += " (";
+      for (size_t i = 0; i < B.TablesReferencees.size(); ++i) Texte += (i ? ", " : "") + B.TablesReferencees[i];
+      Texte += ")";
+    }
+    Ajouter(Texte);
+  }
+  return "Fichier \"" + B.Fichier + "\" endommag\xE9 : lignes lues " + std::to_string(B.LignesLues) +
+         ", abandonn\xE9" "es \xE0 l'ouverture " + std::to_string(B.Abandonnees()) + " (" + Details + ").";
+}
+
+void NoterReferenceManquante(int32_t Numero) {
+  if (LectureTablesEnCours && GReferenceManquante == 0) GReferenceManquante = Numero;
 }
 
 bool CreerFichierTable(int32_t Numero) {

@@ -12,7 +12,8 @@
 //
 // How it fails. The load never stops on a question nobody can answer and never loses a row on disk:
 // a row the converter refuses stays in its slot, that slot is never given to a new row, and the next
-// whole rewrite of the table keeps the former file as its "_ancien" copy. A file that cannot be
+// whole rewrite of the table keeps the former file as its "_ancien" copy; every row left out is
+// counted, by file and reason, for the base's lifecycle to tell (`BilanChargement`). A file that cannot be
 // opened within the settings' bound, an exception, a post-load routine or a "No" interrupt the load
 // (`ChargementInterrompu`), the reason in the trace (model/tables/Voisinage.h). A whole rewrite goes
 // to a temporary file made to reach the disk and renamed over the table's file; until then neither
@@ -26,6 +27,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/FichiersEnregistrements.h"
@@ -252,6 +254,59 @@ struct TypeMesuresChargement {
 extern TypeMesuresChargement* MesuresChargement;  // null: nothing is measured
 // The clock of those measures, in seconds.
 double InstantMesure();
+
+// ---- What the load left out ---------------------------------------------------------------------
+//
+// The base must open whatever a file holds, so the load leaves out what it cannot take; it never does
+// so silently. Each table file's load is counted: the rows it held and those it left out, by reason,
+// kept from the end of the load until the next load or the closing of the base.
+
+// Why the load left a row out of its table.
+enum TypeMotifAbandon : uint8_t {
+  MA_LigneTronquee = 0,        // the file ends inside the row: a record cut short
+  MA_ChampInvalide = 1,        // the load converter refused one of its fields
+  MA_ReferenceInconnue = 2,    // it names a row that the base does not hold
+  MA_IdentifiantEnDouble = 3,  // its key is another row's (a unique index refused it)
+};
+inline constexpr size_t NombreMotifsAbandon = 4;
+
+// One row left out: its slot in the file and why.
+struct TypeLigneAbandonnee {
+  uint32_t Slot = 0;
+  TypeMotifAbandon Motif = MA_ChampInvalide;
+  bool operator==(const TypeLigneAbandonnee&) const = default;
+};
+
+// The load of one table file.
+struct TypeBilanTable {
+  std::string Extension;                                 // ".CRS"
+  std::string Fichier;                                   // the file read
+  uint32_t LignesLues = 0;                               // slots holding a row, those left out included
+  std::array<uint32_t, NombreMotifsAbandon> Abandons{};  // rows left out, by reason
+  uint64_t OctetsRestants = 0;                           // bytes past the last whole row
+  bool Vide = false;                                     // not even its filler row: the file was emptied
+  std::vector<TypeLigneAbandonnee> Lignes;               // each row left out, in slot order
+  // The extensions of the tables whose missing rows the rows left out for a reference named.
+  std::vector<std::string> TablesReferencees;
+  uint32_t Abandonnees() const;
+  // Rows left out, bytes left over or no filler row: the file is damaged.
+  bool Endommage() const { return Abandonnees() > 0 || OctetsRestants > 0 || Vide; }
+};
+
+// The damaged table files of the last load of the open base, in table-number order (a merge's load
+// leaves them as they were).
+const std::vector<TypeBilanTable>& BilanChargement();
+// The rows the last load left out, over every table.
+uint32_t LignesAbandonneesAuChargement();
+// Forgets the counts (the base is closed).
+void OublierBilanChargement();
+// One line for the operator on a damaged file: what it held, what was left out and why (Windows-1252).
+std::string TexteBilanTable(const TypeBilanTable& Bilan);
+// The reason in a few words, for lists (Windows-1252).
+std::string_view NomMotifAbandon(TypeMotifAbandon Motif);
+// While a load converter runs: a search of table Numero for a row that is not there (identifier not
+// 0). A row refused after it is counted as naming an unknown row of that table.
+void NoterReferenceManquante(int32_t Numero);
 
 // While the load runs, the record of the row of identifier Ident (the field at DecalageIdent) in
 // table Numero's store, from the rows its load inserted: True, Enregistrement set (0 when no row has

@@ -50,12 +50,15 @@ bool TTableUniteBase::TrouverIdent(int32_t Index, uint32_t DecalageIdent, uint32
   if (uint32_t Lu = 0; NumeroLuDIdent(Numero(), DecalageIdent, Ident, Lu)) {
     if (Lu != 0 && XiAllerA(FTable, Lu)) return true;
     XiAllerA(FTable, Avant);
+    if (Ident != 0) NoterReferenceManquante(Numero());
     return false;
   }
   EcrireLE<uint32_t>(static_cast<uint8_t*>(FTable) + DecalageIdent, Ident);
   XiChercher(FTable, Index);
   if (XiResultat == XiCleEgale) return true;
   XiAllerA(FTable, Avant);
+  // A load converter that refuses its row after this names a row the base lacks.
+  if (Ident != 0) NoterReferenceManquante(Numero());
   return false;
 }
 
@@ -64,6 +67,7 @@ uint32_t TTableUniteBase::ChercherIdent(int32_t Index, uint32_t DecalageIdent, u
   // (back on the current row, reloaded).
   if (uint32_t Lu = 0; FTable && NumeroLuDIdent(Numero(), DecalageIdent, Ident, Lu)) {
     XiAllerA(FTable, XiNumeroCourant(FTable));
+    if (Lu == 0 && Ident != 0) NoterReferenceManquante(Numero());
     return Lu;
   }
   TPositionSauvee Sauvee(*this);

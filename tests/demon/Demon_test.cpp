@@ -22,6 +22,9 @@
 #include "model/resources/Matieres.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/FichiersBase.h"
+#include "model/tables/FichiersTables.h"
+#include "model/tables/RelationsCours.h"
+#include "model/tables/ToutesTables.h"
 #include "runtime/ServiceNT.h"
 #include "runtime/TraceSimple.h"
 #include "server/OptionsServeur.h"
@@ -30,6 +33,7 @@
 #include "tests/platform/Environnement.h"
 #include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
+#include "tools/generateur/EndommagerBase.h"
 
 namespace {
 
@@ -588,8 +592,11 @@ TEST_F(DemonVerification, LaVerificationNeChangeRienEtLaReparationLaisseUneBaseS
     EXPECT_TRUE(Ou == "cours" || Ou == "ressource" || Ou == "base") << L;
     EXPECT_TRUE(Mots.eof() && Ident >= 0) << L;
   }
-  EXPECT_NE(Sortie.find("R\xC3\xA9paration de la base \"abimee\" (v."), std::string::npos) << Sortie;
-  EXPECT_NE(Sortie.find("\tPlaceInvalide\tDureeInvalide\tEtatInvalide\n"), std::string::npos) << Sortie;
+  // A verification says so, and tells each kind found with its count, then the total.
+  EXPECT_NE(Sortie.find("V\xC3\xA9rification de la base \"abimee\" (v."), std::string::npos) << Sortie;
+  EXPECT_EQ(Sortie.find("R\xC3\xA9paration"), std::string::npos) << Sortie;
+  for (const char* Genre : {"\n  1 PlaceInvalide ", "\n  3 DureeInvalide ", "\n  4 EtatInvalide ", "\nTotal "})
+    EXPECT_NE(Sortie.find(Genre), std::string::npos) << Genre << "\n" << Sortie;
   EXPECT_TRUE(LignesQui(Sortie, "correction ").empty()) << Sortie;
   EXPECT_TRUE(FichiersDuDossier(Bases()) == Avant) << "--verifier changed a file";
   EXPECT_FALSE(VerrouBaseTenuAilleurs(Abimee));
@@ -702,8 +709,215 @@ TEST_F(DemonVerification, UneBaseAncienneEstVerifieeSansEtreConvertie) {
   std::string Sortie, Erreur;
   EXPECT_EQ(Statut({"--verifier", Ancienne}, Sortie, Erreur), SortieNormale) << Sortie << Erreur << Traces();
   EXPECT_TRUE(LignesQui(Sortie, "defaut ").empty()) << Sortie;
-  EXPECT_NE(Sortie.find("R\xC3\xA9paration de la base \"ancienne\" (v. "), std::string::npos) << Sortie << Erreur;
+  EXPECT_NE(Sortie.find("V\xC3\xA9rification de la base \"ancienne\" (v. "), std::string::npos) << Sortie << Erreur;
   EXPECT_TRUE(FichiersDuDossier(Bases()) == Avant) << "--verifier changed a file";
+}
+
+
+// ---- Damaged table files, as the opening meets them ---------------------------------------------
+
+// The number after Mot in Ligne ("lues 12" → 12), -1 when none.
+int64_t NombreApres(const std::string& Ligne, const std::string& Mot) {
+  const size_t P = Ligne.find(" " + Mot + " ");
+  return P == std::string::npos ? -1 : std::stoll(Ligne.substr(P + Mot.size() + 2));
+}
+
+// The damaged base's daemon, on its own notification socket, up to its readiness.
+class DemonEndommage : public DemonVerification {
+ protected:
+  // The disk row size of table Code, as the current layouts register it.
+  static uint32_t TailleLigne(int32_t Code) {
+    CreerToutesTables();
+    const uint32_t Taille = DescripteurTable(NumerosFichiersTables[static_cast<size_t>(Code)])->TailleLigne;
+    LibererToutesTables();
+    return Taille;
+  }
+  // Serves Chemin (the controller running) until "READY=1"; its status then, "" when never ready.
+  std::string Servir(const std::string& Chemin) {
+    Notifications.reset();
+    fs::remove(Dossier / "notify");
+    Notifications = std::make_unique<TNotifications>(Dossier / "notify");
+    LancerServeur("PLANNING", {"--base", Chemin});
+    if (!Notifications->Attendre("READY=1", DelaiPret)) return "";
+    const std::string& Vus = Notifications->Vus;
+    const size_t Statut = Vus.rfind("STATUS=Le serveur de donn");
+    return Statut == std::string::npos ? "?" : Vus.substr(Statut, Vus.find('\n', Statut) - Statut);
+  }
+  void ArreterServeur() {
+    ProcessusServeur->Signaler(SIGTERM);
+    EXPECT_EQ(ProcessusServeur->Attendre(DelaiArret), 0) << ProcessusServeur->Erreur();
+  }
+};
+
+// Each damage of the courses or the relations file is counted where the opening meets it: --verifier
+// lists each damaged file and each row left out before its own tests and ends with 65; the daemon
+// serves the base, says one line per damaged file in the operator log and the error log, and its
+// readiness says how many rows it serves without; --reparer keeps the files as they were under the
+// repair's name, lists every row left out, and the base it leaves opens whole and verifies clean of
+// them. Every count agrees.
+TEST_F(DemonEndommage, ChaqueDommageEstCompteDitEtRepare) {
+  using D = generateur::TypeDommageFichier;
+  const uint32_t TailleCours = TailleLigne(CT_CRS);
+  const struct {
+    const char* Nom;
+    const char* Extension;
+    D Dommage;
+    // The damaged file's own line: rows cut short, bytes left over, refused for a field, an unknown
+    // row, a duplicate (-1: no line of that file), and whether it is empty.
+    std::array<int64_t, 4> Motifs;
+    int64_t Octets;
+    bool Vide;
+    bool AbandonsAilleurs;  // rows of other files left out (those naming courses lost)
+  } Cas[] = {
+      {"courses cut inside a row", ".CRS", D::DF_CoupeDansLigne, {1, 0, 0, 0}, TailleCours / 2, false, true},
+      {"courses cut between rows", ".CRS", D::DF_CoupeEntreLignes, {-1, -1, -1, -1}, -1, false, true},
+      {"a course freed", ".CRS", D::DF_LigneSupprimee, {-1, -1, -1, -1}, -1, false, true},
+      {"courses emptied", ".CRS", D::DF_FichierVide, {0, 0, 0, 0}, 0, true, true},
+      {"relations cut inside a row", ".RLC", D::DF_CoupeDansLigne, {1, 0, 0, 0}, TailleLigneRelationCours / 2,
+       false, false},
+      {"a relation's bytes inverted", ".RLC", D::DF_OctetsInverses, {0, 0, 1, 0}, 0, false, false},
+      {"a relation naming no course", ".RLC", D::DF_ReferenceInconnue, {0, 0, 1, 0}, 0, false, false},
+      // A course may hold a resource twice (a room of several): the verification finds it, not the load.
+      {"a relation twice", ".RLC", D::DF_LigneEnDouble, {-1, -1, -1, -1}, -1, false, false},
+      {"a resource twice", ".RES", D::DF_LigneEnDouble, {0, 0, 0, 1}, 0, false, true},
+      {"relations emptied", ".RLC", D::DF_FichierVide, {0, 0, 0, 0}, 0, true, false},
+  };
+  ASSERT_NO_FATAL_FAILURE(CreerPlanning("endommagee"));
+  ASSERT_NO_FATAL_FAILURE(DemarrerControleur());
+  int Rang = 0;
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    const std::string Nom = "cas" + std::to_string(++Rang);
+    const std::string Chemin = BaseUnite(Nom, "");
+    const std::string Fichier = ChangerExtension(Chemin, C.Extension);
+    std::string Erreur;
+    const std::string_view Extension = C.Extension;
+    const uint32_t Taille = Extension == ".CRS"   ? TailleCours
+                            : Extension == ".RLC" ? TailleLigneRelationCours
+                                                  : TailleLigne(CT_RES);
+    ASSERT_TRUE(generateur::EndommagerFichierTable(Fichier, Taille, C.Dommage, Erreur, nullptr,
+                                                   DecalageRelationCoursCours))
+        << Erreur;
+    const auto Endommagee = FichiersDuDossier(Bases());
+
+    // --verifier: one line per damaged file, one per row left out, then the defects; 65.
+    // A verification reads: not even the settings are written.
+    const fs::path Reglages = Dossier / "reglages-verification";
+    fs::create_directory(Reglages);
+    Environnement.Definir("KY_REGLAGES", Reglages.c_str());
+    std::string Sortie;
+    const int Verifiee = Statut({"--verifier", Chemin}, Sortie, Erreur);
+    Environnement.Definir("KY_REGLAGES", (Dossier / "KY_REGLAGES").c_str());
+    ASSERT_EQ(Verifiee, SortieDefauts) << Sortie << Erreur << Traces();
+    EXPECT_TRUE(fs::is_empty(Reglages)) << "--verifier wrote settings";
+    EXPECT_TRUE(FichiersDuDossier(Bases()) == Endommagee) << "--verifier changed a file";
+    EXPECT_NE(Sortie.find("V\xC3\xA9rification de la base \"" + Nom + "\""), std::string::npos) << Sortie;
+    EXPECT_EQ(Sortie.find("R\xC3\xA9paration"), std::string::npos) << Sortie;
+    const std::vector<std::string> Fichiers = LignesQui(Sortie, "fichier ");
+    const std::vector<std::string> Abandons = LignesQui(Sortie, "abandon ");
+    int64_t Total = 0;
+    for (const std::string& L : Fichiers) Total += NombreApres(L, "abandonnees");
+    EXPECT_EQ(static_cast<int64_t>(Abandons.size()), Total) << Sortie;
+    const auto Ligne = std::find_if(Fichiers.begin(), Fichiers.end(),
+                                    [&](const std::string& L) { return L.rfind("fichier " + std::string(C.Extension) + " ", 0) == 0; });
+    if (C.Motifs[0] < 0) {
+      EXPECT_EQ(Ligne, Fichiers.end()) << Sortie;
+    } else {
+      ASSERT_NE(Ligne, Fichiers.end()) << Sortie;
+      EXPECT_EQ(NombreApres(*Ligne, "abandonnees"), C.Motifs[0] + C.Motifs[1] + C.Motifs[2] + C.Motifs[3]) << *Ligne;
+      EXPECT_EQ(NombreApres(*Ligne, "octets-en-trop"), C.Octets) << *Ligne;
+      EXPECT_EQ(Ligne->ends_with(" vide"), C.Vide) << *Ligne;
+      const char* Mots[] = {"LigneTronquee", "ChampInvalide", "ReferenceInconnue", "IdentifiantEnDouble"};
+      for (size_t M = 0; M < 4; ++M) {
+        int64_t N = 0;
+        for (const std::string& A : Abandons)
+          if (A.rfind("abandon " + std::string(C.Extension) + " ", 0) == 0 && A.ends_with(std::string(" ") + Mots[M])) ++N;
+        EXPECT_EQ(N, C.Motifs[M]) << Mots[M] << "\n" << Sortie;
+      }
+    }
+    EXPECT_EQ(Fichiers.size() > (Ligne == Fichiers.end() ? 0u : 1u), C.AbandonsAilleurs) << Sortie;
+    EXPECT_NE(Sortie.find("\nTotal"), std::string::npos) << Sortie;
+
+    // The daemon serves a copy of it and says it: one line per damaged file, in its log and in the
+    // error log.
+    const std::string Servie = (Bases() / (Nom + "s.SMP")).string();
+    for (const auto& [NomFichier, Octets] : Endommagee)
+      if (NomFichier.rfind(Nom + ".", 0) == 0)
+        std::ofstream(ChangerExtension(Servie, fs::path(NomFichier).extension().string()), std::ios::binary) << Octets;
+    const std::string Pret = Servir(Servie);
+    ASSERT_NE(Pret, "") << Notifications->Vus << ProcessusServeur->Erreur() << Traces();
+    if (Total > 0)
+      EXPECT_TRUE(Pret.ends_with("(served with " + std::to_string(Total) + " rows dropped at opening)")) << Pret;
+    else
+      EXPECT_EQ(Pret.find("dropped"), std::string::npos) << Pret;
+    ArreterServeur();
+    size_t Dites = 0;
+    for (size_t P = ProcessusServeur->Erreur().find(" endommag\xC3\xA9 : "); P != std::string::npos;
+         P = ProcessusServeur->Erreur().find(" endommag\xC3\xA9 : ", P + 1))
+      ++Dites;
+    EXPECT_EQ(Dites, Fichiers.size()) << ProcessusServeur->Erreur();
+    const std::string Journal = LireFichierEssai(ChangerExtension(Servie, ".LOG"));
+    if (C.Motifs[0] >= 0) {
+      EXPECT_NE(Journal.find("Fichier \"" + ChangerExtension(Servie, C.Extension) + "\" endommag\xE9 : "),
+                std::string::npos)
+          << Journal;
+    }
+    size_t Notees = 0;
+    for (size_t P = Journal.find(" endommag\xE9 : "); P != std::string::npos; P = Journal.find(" endommag\xE9 : ", P + 1))
+      ++Notees;
+    EXPECT_EQ(Notees, Fichiers.size()) << Journal;
+
+    // --reparer keeps the files as they were, lists what it could not keep, and leaves a base whole;
+    // what it cannot mend it says so, each kind with what to do.
+    const int Reparation = Statut({"--reparer", Chemin}, Sortie, Erreur);
+    ASSERT_NE(Reparation, SortieConfiguration) << Sortie << Erreur << Traces();
+    const size_t Restes = LignesQui(Sortie, "non-reparable ").size();
+    EXPECT_EQ(Restes, LignesQui(Sortie, "defaut ").size()) << Sortie;
+    EXPECT_EQ(Reparation, Restes ? SortieDefauts : SortieNormale) << Sortie;
+    EXPECT_EQ(LignesQui(Sortie, "abandon ").size(), Abandons.size()) << Sortie;
+    EXPECT_EQ(LignesQui(Sortie, "copie "), std::vector<std::string>{"copie " + (Bases() / (Nom + "_reparation.SMP")).string()})
+        << Sortie;
+    EXPECT_EQ(LireFichierEssai(ChangerExtension((Bases() / (Nom + "_reparation.SMP")).string(), C.Extension)),
+              Endommagee.at(Nom + C.Extension));
+    if (Total > 0) {
+      EXPECT_EQ(LignesQui(Sortie, "perdues " + std::to_string(Total) + " : ").size(), 1u) << Sortie;
+    }
+    ASSERT_EQ(Statut({"--verifier", Chemin}, Sortie, Erreur), Reparation) << Sortie << Erreur;
+    EXPECT_TRUE(LignesQui(Sortie, "fichier ").empty()) << Sortie;
+    // The repair converges: a second one finds what the first left, and writes nothing.
+    const auto Reparee = FichiersDuDossier(Bases());
+    ASSERT_EQ(Statut({"--reparer", Chemin}, Sortie, Erreur), Reparation) << Sortie << Erreur;
+    EXPECT_EQ(LignesQui(Sortie, "non-reparable ").size(), Restes) << Sortie;
+    EXPECT_TRUE(LignesQui(Sortie, "copie ").empty()) << Sortie;
+    EXPECT_TRUE(FichiersDuDossier(Bases()) == Reparee) << "a repair with nothing to do changed a file";
+  }
+  ProcessusControleur->Signaler(SIGTERM);
+  EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
+}
+
+// The realistic base with its courses file cut inside a row: the repair leaves a base that opens
+// whole, verifies clean and is served without a row left out.
+TEST_F(DemonEndommage, LaBaseRealisteCoupeeEtRepareeEstServieSaine) {
+  ASSERT_NO_FATAL_FAILURE(CreerPlanning("realiste"));
+  const std::string Chemin = (Bases() / "realiste.SMP").string();
+  TProcessusEssai Creation(BaseDemo, {"--sortie", Chemin, "--taille", "realiste"});
+  ASSERT_EQ(Creation.Attendre(Patience), 0) << Creation.Erreur() << Traces();
+  std::string Erreur, Sortie;
+  ASSERT_TRUE(generateur::EndommagerFichierTable(ChangerExtension(Chemin, ".CRS"), TailleLigne(CT_CRS),
+                                                 generateur::TypeDommageFichier::DF_CoupeDansLigne, Erreur))
+      << Erreur;
+  ASSERT_NE(Statut({"--reparer", Chemin}, Sortie, Erreur), SortieConfiguration) << Sortie << Erreur << Traces();
+  EXPECT_FALSE(LignesQui(Sortie, "abandon .CRS ").empty()) << Sortie;
+  ASSERT_EQ(Statut({"--verifier", Chemin}, Sortie, Erreur), SortieNormale) << Sortie << Erreur << Traces();
+  EXPECT_TRUE(LignesQui(Sortie, "fichier ").empty()) << Sortie;
+  ASSERT_NO_FATAL_FAILURE(DemarrerControleur());
+  const std::string Pret = Servir(Chemin);
+  EXPECT_EQ(Pret, "STATUS=Le serveur de donn\xC3\xA9" "es sert le planning.") << Notifications->Vus
+                                                                              << ProcessusServeur->Erreur();
+  ArreterServeur();
+  EXPECT_EQ(ProcessusServeur->Erreur().find(" endommag"), std::string::npos) << ProcessusServeur->Erreur();
+  ProcessusControleur->Signaler(SIGTERM);
+  EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
 }
 
 }  // namespace

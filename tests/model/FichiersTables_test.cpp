@@ -86,7 +86,10 @@ TEST_F(TEssaiTables, LaDispositionEstLaPremiereBorneDontLaBaseEstPlusAncienne) {
 
 // ---- Loading -------------------------------------------------------------------------------------
 
-TEST_F(TEssaiTables, LeChargementLitLesSlotsDuFichier) {
+// Each file read is counted: the rows it held and those left out, by reason; a file that is not a
+// whole number of rows, or holds not even its filler row, is damaged.
+TEST_F(TEssaiTables, LeChargementLitLesSlotsDuFichierEtCompteCeQuIlLaisse) {
+  using A = std::array<uint32_t, NombreMotifsAbandon>;  // cut short, bad field, unknown reference, duplicate
   struct Cas {
     const char* Nom;
     std::string Octets;
@@ -95,15 +98,25 @@ TEST_F(TEssaiTables, LeChargementLitLesSlotsDuFichier) {
     std::vector<uint32_t> Libres;
     std::vector<uint32_t> Refuses;
     uint32_t Emplacements;
-    bool TraceFin;  // a partial row was traced
+    // The file's count, when damaged.
+    bool Endommage;
+    uint32_t LignesLues;
+    A Abandons;
+    uint64_t Octets_;
+    bool Vide;
+    std::vector<TypeLigneAbandonnee> Abandonnees;
   } const Cas[] = {
-      {"filler only", ImageFichier({}), {}, {}, {}, {}, 0, false},
-      {"empty file", "", {}, {}, {}, {}, 0, false},
-      {"shorter than a row", "\xFF\xFF\xFF", {}, {}, {}, {}, 0, true},
-      {"free slot 2", ImageFichier({L(1, 10), Libre, L(3, 30)}), {{1, 10}, {3, 30}}, {S, 3 * S}, {2}, {}, 3, false},
+      {"filler only", ImageFichier({}), {}, {}, {}, {}, 0, false, 0, {}, 0, false, {}},
+      {"empty file", "", {}, {}, {}, {}, 0, true, 0, {}, 0, true, {}},
+      {"shorter than a row", "\xFF\xFF\xFF", {}, {}, {}, {}, 0, true, 0, {}, 3, true, {}},
+      {"free slot 2", ImageFichier({L(1, 10), Libre, L(3, 30)}), {{1, 10}, {3, 30}}, {S, 3 * S}, {2}, {}, 3,
+       false, 0, {}, 0, false, {}},
       {"duplicate dropped", ImageFichier({L(5, 1), L(5, 2), L(6, 3)}), {{5, 1}, {6, 3}}, {S, 3 * S}, {}, {2}, 3,
-       false},
-      {"trailing partial row", ImageFichier({L(1, 10)}) + "\x01\x02\x03", {{1, 10}}, {S}, {}, {}, 1, true},
+       true, 3, {0, 0, 0, 1}, 0, false, {{2, MA_IdentifiantEnDouble}}},
+      {"refused row", ImageFichier({L(1, 10), L(CleRefusee, 20)}), {{1, 10}}, {S}, {}, {2}, 2, true, 2,
+       {0, 1, 0, 0}, 0, false, {{2, MA_ChampInvalide}}},
+      {"trailing partial row", ImageFichier({L(1, 10)}) + "\x01\x02\x03", {{1, 10}}, {S}, {}, {}, 1, true, 1,
+       {1, 0, 0, 0}, 3, false, {{2, MA_LigneTronquee}}},
   };
   for (const auto& C : Cas) {
     SCOPED_TRACE(C.Nom);
@@ -120,11 +133,32 @@ TEST_F(TEssaiTables, LeChargementLitLesSlotsDuFichier) {
     EXPECT_EQ(Valeurs(D.EmplacementsLibres), C.Libres);
     EXPECT_EQ(Valeurs(D.EmplacementsRefuses), C.Refuses);
     EXPECT_EQ(D.NombreEmplacements, C.Emplacements);
-    EXPECT_EQ(TraceContient("ligne incompl\xE8te"), C.TraceFin);
-    EXPECT_EQ(GTables[0].LignesLues, static_cast<int32_t>(C.Lignes.size() + C.Refuses.size()));
+    // The routine after each row sees the rows the converter took, duplicates included.
+    EXPECT_EQ(GTables[0].LignesLues, static_cast<int32_t>(C.Lignes.size() + C.Abandons[MA_IdentifiantEnDouble]));
     EXPECT_EQ(GTables[0].Completions, 1);
+    ASSERT_EQ(BilanChargement().size(), C.Endommage ? 1u : 0u);
+    EXPECT_EQ(LignesAbandonneesAuChargement(), C.Abandons[0] + C.Abandons[1] + C.Abandons[2] + C.Abandons[3]);
+    if (C.Endommage) {
+      const TypeBilanTable& B = BilanChargement()[0];
+      EXPECT_EQ(B.Extension, ".PON");
+      EXPECT_EQ(B.Fichier, Fichier(".PON"));
+      EXPECT_EQ(B.LignesLues, C.LignesLues);
+      EXPECT_EQ(B.Abandons, C.Abandons);
+      EXPECT_EQ(B.OctetsRestants, C.Octets_);
+      EXPECT_EQ(B.Vide, C.Vide);
+      EXPECT_EQ(B.Lignes, C.Abandonnees);
+      // One line names the file and its counts, in the trace too.
+      const std::string Ligne = TexteBilanTable(B);
+      EXPECT_EQ(Ligne.rfind("Fichier \"" + Fichier(".PON") + "\" endommag\xE9 : lignes lues " +
+                                std::to_string(C.LignesLues) + ", abandonn\xE9" "es \xE0 l'ouverture ", 0),
+                0u)
+          << Ligne;
+      EXPECT_TRUE(TraceContient(Ligne)) << Ligne;
+    }
     Oublier();
   }
+  OublierBilanChargement();
+  EXPECT_TRUE(BilanChargement().empty());
 }
 
 TEST_F(TEssaiTables, UnGrandFichierEstLuParBlocsSansPerdreDeLigne) {
@@ -317,9 +351,9 @@ TEST_F(TEssaiTables, UneLigneRefuseeDemandeUneFoisEtPersonnePourRepondreVautOui)
       EXPECT_EQ(Q.Texte, TraduireCle("netxiP") + " .RES " + TraduireCle("netxid") + " \n" + TraduireCle("netxiV"));
       C.Boite->Demandes.clear();
     } else {
-      ASSERT_EQ(TBoiteInstallee::Lignes().size(), 1u);  // traced, not asked: what was done, no question
-      EXPECT_EQ(TBoiteInstallee::Lignes()[0], FormaterTexte(TraduireCle("netxiSansPersonne"), {std::string(".RES")}));
-      EXPECT_EQ(TBoiteInstallee::Lignes()[0].find('?'), std::string::npos);
+      EXPECT_TRUE(TBoiteInstallee::Lignes().empty());  // not asked: the file's count tells what was left out
+      ASSERT_EQ(BilanChargement().size(), 1u);
+      EXPECT_EQ(BilanChargement()[0].Abandons[MA_ChampInvalide], 2u);
       EXPECT_EQ(Valeurs(D.EmplacementsRefuses), (std::vector<uint32_t>{2, 3}));
       EXPECT_TRUE(TraceContient(".RES : lignes refus\xE9" "es aux emplacements 2, 3."));
       // The refused rows stay on disk and the rewrite keeps the former file, though not asked to.
@@ -328,8 +362,8 @@ TEST_F(TEssaiTables, UneLigneRefuseeDemandeUneFoisEtPersonnePourRepondreVautOui)
       const std::string Ancien = ChangerExtension(NomFichierAncien(NomBaseCourante), ".RES");
       EXPECT_EQ(LireFichierEssai(Ancien), Image);
       // The person is told how many rows the new file lacks and where they are kept.
-      ASSERT_EQ(TBoiteInstallee::Lignes().size(), 2u);
-      EXPECT_EQ(TBoiteInstallee::Lignes()[1],
+      ASSERT_EQ(TBoiteInstallee::Lignes().size(), 1u);
+      EXPECT_EQ(TBoiteInstallee::Lignes()[0],
                 FormaterTexte(TraduireCle("TableLignesAbandonnees"), {std::string(".RES"), 2, Ancien}));
       EXPECT_EQ(LireFichierEssai(Fichier(".RES")), ImageFichier({L(1, 1), Libre, Libre, L(4, 4)}));
       EXPECT_EQ(D.EmplacementsRefuses.Nombre, 0);

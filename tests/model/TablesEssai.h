@@ -156,6 +156,7 @@ class TEssaiTables : public testing::Test {
     NomBaseCourante = FNomAvant;
     DefinirTraceTables(FTraceAvant);
     DefinirPauseReessai(FPauseAvant);
+    OublierBilanChargement();
     LectureTablesEnCours = LectureBaseEnCours = ChargementInterrompu = false;
     FusionEnCours = CreationBaseEnCours = BaseAConvertir = ConversionEnCours = false;
     EcritureImmediate = true;

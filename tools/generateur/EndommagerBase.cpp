@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <set>
 
@@ -14,6 +17,7 @@
 #include "model/tables/RelationsParenteCours.h"
 #include "model/tables/RelationsRessources.h"
 #include "runtime/Domaine.h"
+#include "runtime/Octets.h"
 
 namespace generateur {
 
@@ -573,6 +577,80 @@ bool EndommagerBase(const std::vector<uint32_t>& Genres, std::string& Erreur,
     }
     if (Faits) Faits->push_back({Genre, N});
   }
+  return true;
+}
+
+bool EndommagerFichierTable(const std::string& Fichier, uint32_t TailleLigne, TypeDommageFichier Dommage,
+                            std::string& Erreur, TypeDommageFichierFait* Fait, uint32_t DecalageReference) {
+  Erreur.clear();
+  if (TailleLigne == 0 || (Dommage == TypeDommageFichier::DF_ReferenceInconnue && DecalageReference + 4 > TailleLigne)) {
+    Erreur = "no such row layout";
+    return false;
+  }
+  std::string Octets;
+  {
+    std::ifstream Entree(Fichier, std::ios::binary);
+    if (!Entree) {
+      Erreur = Fichier + " cannot be read";
+      return false;
+    }
+    Octets.assign(std::istreambuf_iterator<char>(Entree), std::istreambuf_iterator<char>());
+  }
+  TypeDommageFichierFait F;
+  F.TailleAvant = Octets.size();
+  const size_t Lignes = Octets.size() / TailleLigne;  // the filler included
+  // The slots past the filler that hold a row.
+  std::vector<size_t> Occupes;
+  for (size_t k = 1; k < Lignes && Occupes.size() < 2; ++k)
+    if (Octets.find_first_not_of('\xFF', k * TailleLigne) < (k + 1) * TailleLigne) Occupes.push_back(k);
+  const auto Ligne = [&](size_t k) { return Octets.data() + k * TailleLigne; };
+  switch (Dommage) {
+    case TypeDommageFichier::DF_CoupeDansLigne:
+    case TypeDommageFichier::DF_CoupeEntreLignes: {
+      if (Lignes < 3) {
+        Erreur = Fichier + " holds too few rows to be cut";
+        return false;
+      }
+      size_t Taille = (Lignes / 2) * TailleLigne;
+      if (Dommage == TypeDommageFichier::DF_CoupeDansLigne) Taille += TailleLigne / 2;
+      Octets.resize(Taille);
+      break;
+    }
+    case TypeDommageFichier::DF_OctetsInverses:
+    case TypeDommageFichier::DF_LigneSupprimee:
+    case TypeDommageFichier::DF_ReferenceInconnue:
+      if (Occupes.empty()) {
+        Erreur = Fichier + " holds no row";
+        return false;
+      }
+      F.Slot = static_cast<uint32_t>(Occupes[0]);
+      if (Dommage == TypeDommageFichier::DF_OctetsInverses)
+        for (size_t i = 0; i < TailleLigne; ++i) Ligne(Occupes[0])[i] = static_cast<char>(~Ligne(Occupes[0])[i]);
+      else if (Dommage == TypeDommageFichier::DF_LigneSupprimee)
+        std::memset(Ligne(Occupes[0]), 0xFF, TailleLigne);
+      else  // a slot far past the end of any file of the base
+        EcrireLE<uint32_t>(reinterpret_cast<uint8_t*>(Ligne(Occupes[0])) + DecalageReference, 0x7FFFFFF0u);
+      break;
+    case TypeDommageFichier::DF_LigneEnDouble:
+      if (Occupes.size() < 2) {
+        Erreur = Fichier + " holds fewer than two rows";
+        return false;
+      }
+      F.Slot = static_cast<uint32_t>(Occupes[1]);
+      std::memcpy(Ligne(Occupes[1]), Ligne(Occupes[0]), TailleLigne);
+      break;
+    case TypeDommageFichier::DF_FichierVide:
+      Octets.clear();
+      break;
+  }
+  std::ofstream Sortie(Fichier, std::ios::binary | std::ios::trunc);
+  Sortie.write(Octets.data(), static_cast<std::streamsize>(Octets.size()));
+  if (!Sortie.flush()) {
+    Erreur = Fichier + " cannot be written";
+    return false;
+  }
+  F.TailleApres = Octets.size();
+  if (Fait) *Fait = F;
   return true;
 }
 

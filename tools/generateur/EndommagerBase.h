@@ -49,6 +49,29 @@ struct TypeEndommagement {
 bool EndommagerBase(const std::vector<uint32_t>& Genres, std::string& Erreur,
                     std::vector<TypeEndommagement>* Faits = nullptr);
 
+// Damages of one table file of a closed base, as a disk, a copy cut short or a hand may leave them,
+// for the loader to count and the verification and the repair to report.
+enum class TypeDommageFichier : uint8_t {
+  DF_CoupeDansLigne,     // the file cut halfway, inside a row
+  DF_CoupeEntreLignes,   // the file cut halfway, on a row boundary
+  DF_OctetsInverses,     // every byte of the first row inverted
+  DF_LigneSupprimee,     // the first row freed (all 0xFF): the rows that name it name nothing
+  DF_ReferenceInconnue,  // the first row names, at DecalageReference, a row no file holds
+  DF_LigneEnDouble,      // the second row made a copy of the first
+  DF_FichierVide,        // the file emptied, its filler row too
+};
+// What a file damage did: the slot it touched (0 for a cut) and the file's size before and after.
+struct TypeDommageFichierFait {
+  uint32_t Slot = 0;
+  uint64_t TailleAvant = 0, TailleApres = 0;
+};
+// Writes Dommage into the table file Fichier of rows of TailleLigne bytes ("the first row": the first
+// slot past the filler that is not free). False, with the reason in Erreur, when the file cannot be
+// read or written, or holds too few rows for the damage (two for a cut, two rows for a duplicate).
+bool EndommagerFichierTable(const std::string& Fichier, uint32_t TailleLigne, TypeDommageFichier Dommage,
+                            std::string& Erreur, TypeDommageFichierFait* Fait = nullptr,
+                            uint32_t DecalageReference = 0);
+
 // Reads a list of kinds written "K,K,...": decimal numbers separated by commas, each a kind
 // `EndommagerBase` can write (a kind may come again: one more course damaged). False, with the reason in
 // Erreur, otherwise.
