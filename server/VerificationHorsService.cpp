@@ -13,7 +13,6 @@
 #include "model/resources/Cours.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/FichiersBase.h"
-#include "model/tables/JournalEcritures.h"
 #include "model/tables/ToutesTables.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/ChainesRessources.h"
@@ -145,12 +144,6 @@ int VerifierCopie(const std::string& Base, std::string& Sortie, std::string& Err
   if (ConversionInterrompue(Base)) {
     LibererVerrouBase(Base);
     Erreur = Texte(CLE("KyServeurVerifierConversionInterrompue"), Base);
-    return SortieConfiguration;
-  }
-  // Rows a killed server left in its log are written into the files only by an opening that may write.
-  if (JournalAValider(Base)) {
-    LibererVerrouBase(Base);
-    Erreur = Texte(CLE("KyServeurVerifierJournal"), Base);
     return SortieConfiguration;
   }
   TDossierCopie Dossier;
