@@ -21,6 +21,10 @@
 #include <string_view>
 
 inline constexpr char NomFichierTraceServeur[] = "KyServeur.Trace";
+// The line the server adds to its trace after a save or a copy asked by signal, for programs that
+// follow the trace (its French lines are for people): this prefix, then "enregistrement" or "copie",
+// a space, 1 when made or 0 when it failed.
+inline constexpr char PrefixeTraceSignal[] = "signal base ";
 // The size past which every trace file of the process is turned, and the old files kept.
 inline constexpr int64_t TailleMaximaleTracesParDefaut = 10 * 1024 * 1024;
 inline constexpr int TracesConservees = 3;

@@ -263,9 +263,12 @@ void TApplicationServeur::ExecuterDemandesSignaux() {
     return;
   }
   const std::string Base = NomBaseCourante;
-  if (Enregistrer)
+  if (Enregistrer) {
+    const bool Fait = SauverBase(true);
     TracerTables("Enregistrement de la base " + Base + " demand\xE9 par signal : " +
-                 (SauverBase(true) ? "fait." : "\xE9" "chou\xE9."));
+                 (Fait ? "fait." : "\xE9" "chou\xE9."));
+    TracerTables(std::string(PrefixeTraceSignal) + "enregistrement " + (Fait ? "1" : "0"));
+  }
   if (Copier) {
     const std::filesystem::path Chemin(Base);
     const std::string Cible =
@@ -274,6 +277,7 @@ void TApplicationServeur::ExecuterDemandesSignaux() {
                                   TraduireCle("SupFichiCopieImpossiblePlusPlace"));
     TracerTables("Copie de la base " + Base + " vers " + Cible + " demand\xE9" "e par signal : " +
                  (Faite ? "faite." : "\xE9" "chou\xE9" "e."));
+    TracerTables(std::string(PrefixeTraceSignal) + "copie " + (Faite ? "1" : "0"));
   }
 }
 

@@ -76,8 +76,9 @@ constexpr int ClientsSecondePhase = 4;
 constexpr int ChangementsParFlux = 200;
 // Sites of the harness beyond which no more are inserted.
 constexpr int MaximumSitesHarnais = 16;
-// A trial killed by answers: the fewest answers it must get, and the seconds after its first answer
-// it waits at most for the number drawn.
+// A trial killed by answers: the fewest answers it waits for (however slow the machine: only a hang
+// reaches Patience), and the seconds after its first answer past which it no longer waits for the
+// number drawn once it has that many.
 constexpr size_t MinimumRepondusParEssai = 5;
 constexpr int DelaiApresReponse = 3;
 
@@ -174,7 +175,7 @@ struct TypeBilan {
   int EssaisQuatreClients = 0, RepondusQuatreClients = 0;  // the second phase's trials and answered changes
   int Ecarts = 0;        // rows, journeys, files or settings found otherwise than the model allows
   int CopiesEcarts = 0;  // the same in the copies made
-  int EssaisTropCourts = 0;  // trials killed by answers that got fewer than the minimum
+  int EssaisTropCourts = 0;  // trials killed by answers that got fewer than the minimum (a hang)
   int LignesVerifiees = 0;   // rows compared with the model, over all trials
 };
 
@@ -287,16 +288,22 @@ class Crash : public THarnais {
     return C;
   }
 
-  // The saves and the copies the server's trace says were made, in what it wrote after Depuis bytes
-  // (moved past them).
+  // The saves and the copies the server's trace says were made (its lines for programs), in what it
+  // wrote after Depuis bytes (moved past them).
   void Faits(size_t& Depuis, int& Enregistrements, int& Copies) const {
     const std::string Trace =
         LireFichierEssai((fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur).string());
     Enregistrements = Copies = 0;
+    const std::string Enregistrement = std::string(PrefixeTraceSignal) + "enregistrement 1";
+    const std::string Copie = std::string(PrefixeTraceSignal) + "copie 1";
     std::istringstream Lignes(Trace.size() > Depuis ? Trace.substr(Depuis) : std::string());
     for (std::string Ligne; std::getline(Lignes, Ligne);) {
-      Enregistrements += Ligne.find("Enregistrement de la base") != std::string::npos && Ligne.find(": fait.") != std::string::npos;
-      Copies += Ligne.find("Copie de la base") != std::string::npos && Ligne.find(": faite.") != std::string::npos;
+      if (!Ligne.empty() && Ligne.back() == '\r') Ligne.pop_back();
+      const auto Finit = [&Ligne](const std::string& Fin) {
+        return Ligne.size() >= Fin.size() && Ligne.compare(Ligne.size() - Fin.size(), Fin.size(), Fin) == 0;
+      };
+      Enregistrements += Finit(Enregistrement);
+      Copies += Finit(Copie);
     }
     Depuis = std::max(Depuis, Trace.size());
   }
@@ -591,10 +598,15 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
     Bilan.EssaisEnregistrement += Enregistrer;
     Bilan.EssaisCopie += Copier;
     // Two trials in three are killed once their clients got a number of answers drawn (and a moment
-    // more, drawn too), or a few seconds after the first answer on a slow machine, with at least a
-    // minimum of answers; the third counts a time from the start, so that it also falls while the base
-    // loads and clients log in.
+    // more, drawn too), or, on a slow machine, once a few seconds passed after the first answer and
+    // the minimum came; the third counts a time from the start, so that it also falls while the base
+    // loads and clients log in. As long as the run has seen no save (no copy) made, a trial killed by
+    // answers that asks one also waits for it: every run checks at least one of each.
     const bool ParReponses = Essai % 3 != 0;
+    const bool AttendreEnregistrement = ParReponses && Enregistrer && Bilan.Enregistrements == 0;
+    const bool AttendreCopie = ParReponses && Copier && Bilan.Copies == 0;
+    bool EnregistrementVu = false;
+    auto Patient = std::chrono::steady_clock::time_point::max();
     const size_t ReponsesVoulues = static_cast<size_t>(std::exp(ExposantReponses(Hasard)));
     const auto Delai = std::chrono::milliseconds(static_cast<int>(std::exp(Exposant(Hasard))));
     const auto Debut = std::chrono::steady_clock::now();
@@ -647,9 +659,11 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
         PourChaque([&Total](TypeFlux& F) { Total += Repondues(F); });
         if (Total > 0 && !Repondu) {
           Repondu = true;
-          Fin = std::chrono::steady_clock::now() + std::chrono::seconds(DelaiApresReponse);
+          Patient = std::chrono::steady_clock::now() + std::chrono::seconds(DelaiApresReponse);
         }
-        if (Total >= ReponsesVoulues) {
+        const bool Vus = (!AttendreEnregistrement || EnregistrementVu) && (!AttendreCopie || CopieVue);
+        if (Vus && (Total >= ReponsesVoulues ||
+                    (Total >= MinimumRepondusParEssai && std::chrono::steady_clock::now() >= Patient))) {
           Atteint = true;
           Fin = std::chrono::steady_clock::now() + Reste;
         }
@@ -670,21 +684,27 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
       // Once the trace says the copy was made, what was not sent yet is not in it: the answers are
       // counted after the trace is read (a request in the copy was sent once the one before it was
       // answered, before the copy was made).
-      if (CopieDemandee && !CopieVue && Maintenant >= ProchaineLecture) {
+      if (((CopieDemandee && !CopieVue) || (AttendreEnregistrement && !EnregistrementVu)) &&
+          Maintenant >= ProchaineLecture) {
         size_t Depuis = TraceAuDebut;
         int Sauvegardes = 0, CopiesFaites = 0;
         Faits(Depuis, Sauvegardes, CopiesFaites);
-        CopieVue = CopiesFaites > 0;
-        if (CopieVue) PourChaque([](TypeFlux& F) { F.ALaCopie = Repondues(F); });
+        EnregistrementVu = Sauvegardes > 0;
+        if (CopieDemandee && !CopieVue && CopiesFaites > 0) {
+          CopieVue = true;
+          PourChaque([](TypeFlux& F) { F.ALaCopie = Repondues(F); });
+        }
         ProchaineLecture = Maintenant + std::chrono::milliseconds(10);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ProcessusServeur->Signaler(SIGKILL);
     ProcessusServeur->Attendre(Patience);
-    if (ParReponses && Total < MinimumRepondusParEssai) {
+    if (ParReponses && !Atteint) {
       ++Bilan.EssaisTropCourts;
-      ADD_FAILURE() << Total << " answers, fewer than " << MinimumRepondusParEssai;
+      ADD_FAILURE() << "after " << Patience << " s, " << Total << " answers (" << ReponsesVoulues << " drawn)"
+                    << (AttendreEnregistrement && !EnregistrementVu ? ", no save made" : "")
+                    << (AttendreCopie && !CopieVue ? ", no copy made" : "");
     }
     for (auto& F : EnCours)
       if (F) Envoyes.push_back(std::move(*F));
@@ -821,6 +841,13 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
             << ", changes answered " << Bilan.RepondusQuatreClients << ")" << std::endl;
   EXPECT_GT(Bilan.Repondus, 0);
   EXPECT_EQ(Bilan.EssaisTropCourts, 0);
+  // A run whose trials asked saves or copies checks at least one of each made.
+  if (Bilan.EssaisEnregistrement > 0) {
+    EXPECT_GT(Bilan.Enregistrements, 0) << "no save made in the run";
+  }
+  if (Bilan.EssaisCopie > 0) {
+    EXPECT_GT(Bilan.Copies, 0) << "no copy made in the run";
+  }
   EXPECT_EQ(Bilan.LignesDechirees, 0);
   EXPECT_EQ(Bilan.OuverturesRefusees, 0);
   EXPECT_EQ(Bilan.CopiesOuvertes, Bilan.Copies);
@@ -833,8 +860,9 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
 }
 
 #ifdef KY_BIBLIOTHEQUE_APPELS
-// The moments a sweep kills the server in: a whole save, a copy, a rewrite of the header (a setting).
-enum class TypeScenario { Enregistrement, Copie, EnTete };
+// The moments a sweep kills the server in: a whole save, a copy, a rewrite of the header (a setting),
+// a request that inserts a site with its journeys to every other site (one turn of many rows).
+enum class TypeScenario { Enregistrement, Copie, EnTete, Site };
 
 class CrashBalaye : public Crash {
  protected:
@@ -884,11 +912,31 @@ class CrashBalaye : public Crash {
       Client->Changements.push_back(C);
       Lancer(*Client);
     }
+    if (Scenario == TypeScenario::Site) {
+      Client.emplace();
+      Client->Changements.push_back(NouveauSite());
+      Lancer(*Client);
+    }
+  }
+
+  // The insert of the sweep's site: its name, a filler byte, its colour.
+  static TypeChangement NouveauSite() {
+    TypeChangement C;
+    C.Site = true;
+    C.Cle = C.Nouvelle = PrefixeSite + "BALAYE";
+    std::vector<uint8_t> D;
+    AjouterCourte(D, C.Cle, LongueurNomSite);
+    D.push_back(0);
+    AjouterLE(D, 0x123456);
+    C.Apres = TypeLigne{true, C.Cle};
+    C.Apres->Couleur = 0x123456;
+    C.Ligne = "0x80300100 0 " + Hexa(D);
+    return C;
   }
 
   // Whether the scenario is done: the trace says so (after Depuis bytes), or the client was answered.
   bool Fait(TypeScenario Scenario, size_t Depuis, std::optional<TypeFlux>& Client) const {
-    if (Scenario == TypeScenario::EnTete) return Repondues(*Client) > 0;
+    if (Scenario == TypeScenario::EnTete || Scenario == TypeScenario::Site) return Repondues(*Client) > 0;
     int Enregistrements = 0, Copies = 0;
     Faits(Depuis, Enregistrements, Copies);
     return (Scenario == TypeScenario::Enregistrement ? Enregistrements : Copies) > 0;
@@ -935,8 +983,12 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
   const fs::path Compte = fs::path(Dossier.Chemin()) / "comptes";
   const fs::path Trace = fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur;
   int Tues = 0, TuesDedans = 0, Ecarts = 0, Refus = 0, Temporaires = 0;
-  for (const TypeScenario Scenario : {TypeScenario::Enregistrement, TypeScenario::Copie, TypeScenario::EnTete}) {
-    const char* Nom = Scenario == TypeScenario::Enregistrement ? "save" : Scenario == TypeScenario::Copie ? "copy" : "header";
+  for (const TypeScenario Scenario :
+       {TypeScenario::Enregistrement, TypeScenario::Copie, TypeScenario::EnTete, TypeScenario::Site}) {
+    const char* Nom = Scenario == TypeScenario::Enregistrement ? "save"
+                      : Scenario == TypeScenario::Copie        ? "copy"
+                      : Scenario == TypeScenario::EnTete       ? "header"
+                                                               : "site";
     SCOPED_TRACE(Nom);
     const int32_t Valeur = Depart.Reglage + 1;
     // The count: the calls made up to "ready", then up to the scenario's end.
@@ -986,7 +1038,9 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
         // The server starts again on what the kill left, then the base is read back.
         if (!Demarrer()) {
           ++Refus;
-          ADD_FAILURE() << "the server did not start again\n" << Notifications->Vus << ProcessusServeur->Erreur();
+          const std::string Texte = LireFichierEssai(Trace.string());
+          ADD_FAILURE() << "the server did not start again\n" << Notifications->Vus << ProcessusServeur->Erreur()
+                        << "\nthe end of its trace:\n" << Texte.substr(Texte.size() - std::min<size_t>(Texte.size(), 3000));
           continue;
         }
         ProcessusServeur->Signaler(SIGTERM);
@@ -1004,8 +1058,11 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
         std::set<int32_t> Rien;
         std::set<std::string> Aucun;
         int Pertes = 0;
+        // The site inserted is there with every journey, or absent with none.
+        std::vector<TypeFlux> Envoye(Scenario == TypeScenario::Site ? 1 : 0);
+        if (Scenario == TypeScenario::Site) Envoye[0].Changements.push_back(NouveauSite());
         const auto Attentes =
-            Modele(Depart, {}, [](const TypeFlux&, size_t) { return TypeSort::Fait; }, Rien, Aucun);
+            Modele(Depart, Envoye, [](const TypeFlux&, size_t) { return TypeSort::Incertain; }, Rien, Aucun);
         Ecarts += Comparer(Trouve, Depart, Attentes, Reglages, Aucun, "base", Pertes);
       }
     }

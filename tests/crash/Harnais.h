@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -72,6 +73,10 @@ class THarnais : public essai_base::TEssaiOuverture {
                             "KY_APPELS_TUER", "KY_APPELS_COMPTE"})
       Environnement.Definir(Nom, nullptr);
     Environnement.Definir("NOTIFY_SOCKET", (Dossier / "notify").c_str());
+    // The trials start and kill hundreds of daemons, each a connection to the controller and each
+    // client one to a daemon: the black list of both, shared state folder, would refuse them sooner
+    // or later, by how fast the machine is. Not what the trials check.
+    std::ofstream(Dossier / "KY_ETAT/serveur.txt") << "version 1.0;NiveauSecurite:1;\n";
     Mode = ModeSynchronisation;
     using namespace plateforme;
     ASSERT_EQ(EcrireValeurReglage(TypeNiveauReglages::Machine, CheminReglagesServeur,

@@ -608,7 +608,7 @@ TEST_F(Power, UneBaseAncienneConvertieSauvegardeeEtArchiveeSOuvreEnChaqueEtat) {
   const std::string Trace = (fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur).string();
   for (int Phase = 1; Phase <= 2; ++Phase) {
     ASSERT_TRUE(Demarrer()) << Notifications->Vus << ProcessusServeur->Erreur();
-    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Phase == 1 ? 60 : 1);
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Phase == 1 ? Patience : 1);
     while (std::chrono::steady_clock::now() < Limite) {
       const std::string Texte = LireFichierEssai(Trace);
       size_t Faites = 0;
