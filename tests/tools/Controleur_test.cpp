@@ -191,6 +191,21 @@ TEST_F(Controleur, LesMauvaisMotsDePasseComptentContreLUtilisateurPasContreLeSer
   EXPECT_FALSE(BoucleLocaleEcartee());
 }
 
+// A trusted server started again and again (a service restarted, a crash) costs the points of each
+// connection, which its good logins pay back: it is never barred, however often it comes.
+TEST_F(Controleur, UnServeurQuiRevientSouventNEstJamaisEcarte) {
+  Serveur->BlackListage().SeuilIp = 300;
+  for (int Fois = 0; Fois < 40; ++Fois) {
+    SCOPED_TRACE(Fois);
+    Plus_tard();
+    TVxClient& L = Lien();
+    ASSERT_EQ(Connecter(L, "SPR", "admin", "secret"), std::make_pair(uint8_t{AutoriseModif}, uint8_t{LoginOk}));
+    L.Desactiver(MDA_Aucun, MasqueTcp);
+    ASSERT_TRUE(AttendreSurBoucle(Boucle, [&] { return Serveur->TcpServeur()->NombreClients() == 0; }));
+  }
+  EXPECT_FALSE(BoucleLocaleEcartee());
+}
+
 // A flood of wrong passwords from one address that is no trusted server (a client talking to the
 // controller itself) is still barred at its threshold: here the first wrong password's 330 points
 // pass 300. The next message on that connection is refused with the time left, and a new connection

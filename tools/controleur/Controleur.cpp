@@ -193,8 +193,10 @@ bool TControleur::TraiterDemanderIdentification(int32_t IdentConnexion, const ui
   }
   Session.Defi.fill(0);
   // A relayed client is scored by its own server, against its own address: here it would count
-  // against the server's. So would a code mistyped at a trusted server's console.
-  if (Client.Principale() && !ServeurDeConfiance(Client))
+  // against the server's. So would a code mistyped at a trusted server's console; its good logins still
+  // count for it, as they pay back the points each of its connections costs (a server restarted often
+  // would be barred otherwise).
+  if (Client.Principale() && (Trouve || !ServeurDeConfiance(Client)))
     BlackListage().Signaler(CategorieIdentification, TexteIpDeSocket(Client.AdresseSocket), !Trouve);
   TcpServeur()->RepondreIdentification(IdentConnexion, Trouve, Reponse);
   return true;
@@ -256,7 +258,8 @@ bool TControleur::TraiterDemanderAuthentification(int32_t IdentConnexion, const 
   const bool Directe = Client.Principale();
   // A wrong password counts against its user, above; against the address it came from only when
   // that is not a trusted server, whose console's slips would bar every client it serves.
-  if (Directe && !ServeurDeConfiance(Client))
+  // A good one counts for every address, as for identification above.
+  if (Directe && (Ok || !ServeurDeConfiance(Client)))
     BlackListage().Signaler(CategorieAuthentification, TexteIpDeSocket(Client.AdresseSocket), !Ok);
   // A secondary connection's server installs the key for its client: the bytes stay for it.
   TcpServeur()->RepondreAuthentification(IdentConnexion, Reponse, !Directe);
