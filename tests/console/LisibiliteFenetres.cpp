@@ -213,8 +213,11 @@ bool RessembleACle(const QString& Texte) {
 
 // Gives every list with rows a selected row, so that the selection's colours are drawn.
 void SelectionnerUneLigne(QWidget& Fenetre) {
-  for (TTyxCustomList* Liste : Fenetre.findChildren<TTyxCustomList*>()) {
-    if (!Liste->isVisibleTo(&Fenetre) || Liste->RowCount() <= Liste->FixedRows() || Liste->NombreElements() > 0)
+  // The list has no meta-object of its own: findChildren<TTyxCustomList*> would take any scroll area
+  // for one, so each is checked by its real type.
+  for (QAbstractScrollArea* Zone : Fenetre.findChildren<QAbstractScrollArea*>()) {
+    auto* Liste = dynamic_cast<TTyxCustomList*>(Zone);
+    if (!Liste || !Liste->isVisibleTo(&Fenetre) || Liste->RowCount() <= Liste->FixedRows() || Liste->NombreElements() > 0)
       continue;
     Liste->SelectionnerLigne({Liste->FixedCols(), Liste->FixedRows()});
   }
