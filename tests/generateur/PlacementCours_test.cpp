@@ -818,6 +818,7 @@ TEST_F(TEssaiPlacementCours, UnPlacementSansControleDitCeQuIlEvinceOuPasseOutre)
 
   DefinirTraceTables(TraceAvant);
   EnregistrerJournalModifications(JournalAvant);
+}
 
 // The request evaluates the course before it places it: refused, by the check of the place or by
 // the placement itself, it leaves the course's cost as the file holds it, and the file as it was.
