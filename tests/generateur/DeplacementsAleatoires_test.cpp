@@ -28,6 +28,7 @@
 #include "model/tables/PileCommandes.h"
 #include "model/tables/RelationsParenteCours.h"
 #include "tests/generateur/BaseUniteEssai.h"
+#include "tests/generateur/TirageEssai.h"
 #include "tests/model/ServeurEssai.h"
 #include "tools/generateur/ControlePlacement.h"
 
@@ -37,37 +38,11 @@ using Domaine = TypeDomaineHebdomadaire;
 
 constexpr int32_t OperationsParDefaut = 25;
 
-// A small generator of its own, the same draws on every platform.
-class TTirage {
- public:
-  explicit TTirage(uint64_t Graine) : FEtat(Graine * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
-  uint64_t Suivant() {
-    uint64_t Z = (FEtat += 0x9E3779B97F4A7C15ull);
-    Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBull;
-    return Z ^ (Z >> 31);
-  }
-  int32_t Entier(int32_t N) { return N > 0 ? static_cast<int32_t>(Suivant() % static_cast<uint64_t>(N)) : 0; }
-  bool Chance(int32_t SurCent) { return Entier(100) < SurCent; }
-
- private:
-  uint64_t FEtat;
+using essai_tirage::TexteSemaines;
+// Each seed's draws, apart from the other randomized tests'.
+struct TTirage : essai_tirage::TTirage {
+  explicit TTirage(uint64_t Graine) : essai_tirage::TTirage(Graine, 0x2545F4914F6CDD1Dull) {}
 };
-
-std::string TexteSemaines(const Domaine& D) {
-  std::string T;
-  for (int32_t S = 1; S <= 52;) {
-    if (!D.Contient(S)) {
-      ++S;
-      continue;
-    }
-    int32_t F = S;
-    while (F < 52 && D.Contient(F + 1)) ++F;
-    T += (T.empty() ? "" : ",") + std::to_string(S) + (F > S ? "-" + std::to_string(F) : "");
-    S = F + 1;
-  }
-  return "{" + T + "}";
-}
 
 void Ajouter(std::vector<uint8_t>& Octets, const void* Debut, size_t Taille) {
   const auto* P = static_cast<const uint8_t*>(Debut);
