@@ -206,7 +206,7 @@ TEST_F(TEssaiModesSemaines, UnCoursFractionneFlottantNonPlaceNeDevientPasFixe) {
     SCOPED_TRACE(C.Quoi);
     for (const auto& [N, Etat] : {std::pair{Cours, C.EtatParent}, std::pair{R[0], C.EtatPremiere},
                                   std::pair{R[1], C.EtatSeconde}})
-      Changer(N, [&](TypeCours& L) {
+      Changer(N, [&, N = N, Etat = Etat](TypeCours& L) {
         L.Flottant = 1;
         L.ModeSemaines = C.ModeSemaines;
         L.Etat = Etat;
