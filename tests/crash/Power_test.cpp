@@ -3,10 +3,19 @@
 // change files (Appels.cpp), in phases each ended by SIGKILL and followed by a new daemon on the
 // same base. Then cut points are drawn, at every kind of flush and at random, and for each the
 // replayer (Rejeu.h) builds a state a power loss there may leave; the base of that state is opened
-// through the base lifecycle in this process (the daemon's own load code, run on a copy), and
-//   - it opens, its header whole, its rows whole (no value nobody sent, no duplicate);
+// through the base lifecycle in this process (the daemon's own load code), and
+//   - it opens, its header whole;
+//   - every table no trial changes is byte for byte as at the start, before the opening (which may
+//     write a table anew from what it loaded: the loader accepts a truncated or emptied file) and
+//     after it; files of the base that are no table (a log beside it) are not compared;
+//   - the trials' two tables and the journeys, read after the opening (which replays into them what
+//     a log beside the base holds) both through the loader and from the files, agree; the files are
+//     whole rows, each slot free or a row; no value nobody sent, no key or site number twice; every
+//     other row and the journeys between them as at the start; each trial's row with every field its
+//     change set (slot, number, reserved byte, colour), each journey of a trial's site of code 0;
 //   - every change answered before the cut is there (sync policies 1 and 2; policy 0 counts its
-//     losses), unless a later phase had started changing the same row before the cut;
+//     losses), unless a later phase had started changing the same row before the cut; a site answered
+//     inserted has its journeys with every site of the demonstration;
 //   - the header's setting is at least the last value answered before the cut;
 //   - a copy the trace said made before the cut (and no newer copy asked since) opens, whole, with
 //     every change answered before it was asked.
@@ -36,9 +45,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,6 +58,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "base/EnteteBase.h"
@@ -55,6 +67,7 @@
 #include "model/tables/FichiersBase.h"
 #include "model/tables/Ponderations.h"
 #include "platform/Reglages.h"
+#include "runtime/Octets.h"
 #include "runtime/ServiceNT.h"
 #include "runtime/TraceSimple.h"
 #include "model/resources/Matieres.h"
@@ -64,6 +77,7 @@
 #include "tests/crash/Harnais.h"
 #include "tests/crash/Rejeu.h"
 #include "tests/model/AnciennesDispositions.h"
+#include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/Environnement.h"
 #include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
@@ -88,12 +102,48 @@ uint64_t Maintenant() {
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-// The trials' rows found in a base: weighting values and site names, with their identifiers.
+// One row of the trials as found, every field of it: its key (a weighting's value, a site's name:
+// each sent once), its slot identifier, and for a site its own number, reserved byte and colour.
+struct TypeLigne {
+  bool Site = false;
+  std::string Cle;
+  uint32_t Slot = 0;     // 0 in a row expected: not known
+  int32_t Numero = 0;    // a site's number; 0 in a row expected: not known
+  uint8_t Reserve = 0;
+  uint32_t Couleur = 0;
+  bool operator==(const TypeLigne&) const = default;
+};
+std::string Decrire(const TypeLigne& L) {
+  return std::string(L.Site ? "site " : "weighting ") + L.Cle + " (slot " + std::to_string(L.Slot) +
+         (L.Site ? ", number " + std::to_string(L.Numero) + ", reserved " + std::to_string(L.Reserve) + ", colour " +
+                       std::to_string(L.Couleur)
+                 : std::string()) +
+         ")";
+}
+
+// A journey by its sites' own numbers and its code.
+using TypeTrajet = std::tuple<int32_t, int32_t, int32_t>;
+
+// The two tables the trials change and the journeys, as one reader found them: the trials' rows by
+// key, every other row described (sorted), every journey, every site's name by its number. The
+// loader and a reader of the files each give one, so that they compare whole.
+struct TypeVue {
+  std::map<std::string, TypeLigne> Ponderations, Sites;
+  std::vector<std::string> Autres;
+  std::vector<TypeTrajet> Trajets;
+  std::map<int32_t, std::string> NomsSites;
+  int Doublons = 0;                     // rows of a key, or sites of a number, found twice
+  std::vector<std::string> Dechirures;  // files not made of whole rows, rows no writer makes
+};
+
+// A base as found: the view of its tables after the opening, the header's setting, the values found
+// that nobody sent, and what the files show that no state may (a table no trial changes that
+// differs from the start, a torn row, rows the loader read otherwise than the files hold).
 struct TypeLignes {
-  std::map<std::string, uint32_t> Ponderations, Sites;
+  TypeVue Vue;
   int32_t Reglage = 0;
-  int Doublons = 0;
-  std::vector<std::string> Inconnues;  // values nobody sent: a torn or invented row
+  std::vector<std::string> Inconnues;
+  std::vector<std::string> Ecarts;
 };
 
 // A change sent by a flux client.
@@ -103,6 +153,7 @@ struct TypeChangement {
   std::string Cle, Nouvelle;
   int32_t Valeur = 0;
   std::string Ligne;
+  std::optional<TypeLigne> Avant, Apres;  // the row before (as the phase found it) and after: fields not known 0
   int Phase = 0;
   uint64_t Reponse = 0;  // when the harness read its answer; 0 unanswered
 };
@@ -130,6 +181,9 @@ class Power : public THarnais {
  protected:
   void SetUp() override {
     TEssaiOuverture::SetUp();
+    // The texts the daemon loads: an opening in this process names the default site as it does,
+    // and so finds it rather than making another.
+    Langue = std::make_unique<TModuleLangueEssai>(LireFichierEssai(std::string(KY_DOSSIER_LANGUES) + "fr.chaines"));
     Preparer(Reglage("KY_SYNCHRONISATION_POWER", 1));
     if (HasFatalFailure()) return;
     Racine = fs::path(Dossier.Chemin()) / "base";
@@ -165,7 +219,7 @@ class Power : public THarnais {
   }
 
   // A change of a row of Libres (taken out of it) or a new row.
-  TypeChangement Nouveau(TypeLignes& Libres) {
+  TypeChangement Nouveau(TypeVue& Libres) {
     TypeChangement C;
     C.Site = Hasard() % 2 == 1;
     auto& Lignes = C.Site ? Libres.Sites : Libres.Ponderations;
@@ -176,12 +230,19 @@ class Power : public THarnais {
     uint32_t Ident = 0;
     if (C.Operation == 0) {
       C.Cle = C.Nouvelle = Nom;
+      C.Apres = TypeLigne{C.Site, Nom};
+      if (C.Site) C.Apres->Couleur = n & 0xFFFFFF;
     } else {
       auto Choisie = std::next(Lignes.begin(), static_cast<long>(Hasard() % Lignes.size()));
       C.Cle = Choisie->first;
-      Ident = Choisie->second;
+      C.Avant = Choisie->second;
+      Ident = Choisie->second.Slot;
       Lignes.erase(Choisie);
-      if (C.Operation == 1) C.Nouvelle = Nom;
+      if (C.Operation == 1) {
+        C.Nouvelle = Nom;
+        C.Apres = C.Avant;
+        C.Apres->Cle = Nom;
+      }
     }
     if (C.Operation != 2) {
       if (C.Site) {
@@ -208,17 +269,120 @@ class Power : public THarnais {
     for (size_t Fin; (Fin = Sortie.find('\n', F.Lu)) != std::string::npos; F.Lu = Fin + 1) {
       size_t N = 0;
       int Statut = -1;
-      if (std::sscanf(Sortie.c_str() + F.Lu, "repondue %zu %d", &N, &Statut) != 2 || N == 0 ||
-          N > F.Changements.size())
-        continue;
+      char Reponse[16] = {};
+      const int Lus = std::sscanf(Sortie.c_str() + F.Lu, "repondue %zu %d %15s", &N, &Statut, Reponse);
+      if (Lus < 2 || N == 0 || N > F.Changements.size()) continue;
       TypeChangement& C = Changements[F.Changements[N - 1]];
       C.Reponse = Instant;
       EXPECT_EQ(Statut, 1) << "refused: " << C.Ligne;
+      // An insert answers its row's identifier, little-endian.
+      if (C.Apres && C.Operation == 0 && Lus == 3 && std::strlen(Reponse) == 8) {
+        uint32_t Slot = 0;
+        for (int i = 3; i >= 0; --i) Slot = Slot << 8 | static_cast<uint32_t>(std::stoul(std::string(Reponse + 2 * i, 2), nullptr, 16));
+        C.Apres->Slot = Slot;
+      }
     }
   }
 
-  // The base of a folder read through the lifecycle: the trials' rows and the header's setting;
-  // false when it does not open or its header is not whole.
+  // The trials' tables as the loader holds them (a base open).
+  static TypeVue VueChargee() {
+    TypeVue V;
+    const auto Parcourir = [](int32_t Code, auto Lire) {
+      void* Table = *DescripteurTable(NumerosFichiersTables[static_cast<size_t>(Code)])->Table;
+      for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0)) Lire(Table);
+    };
+    Parcourir(CT_PON, [&](void* T) {
+      const auto* P = static_cast<const TypePonderation*>(T);
+      Noter(V, {false, std::to_string(P->Valeur), static_cast<uint32_t>(P->Ident)});
+    });
+    std::map<uint32_t, int32_t> NumerosParSlot;
+    Parcourir(CT_SIT, [&](void* T) {
+      const auto* S = static_cast<const TypeSite*>(T);
+      NumerosParSlot[S->NumeroEnregistrement] = S->Ident;
+      Noter(V, {true, LireCourte(S->Nom, LongueurNomSite), S->NumeroEnregistrement, S->Ident, S->Reserve, S->Couleur});
+    });
+    Parcourir(CT_TSI, [&](void* T) {
+      const auto* J = static_cast<const TypeTrajetSite*>(T);
+      const auto Numero = [&NumerosParSlot](uint32_t Slot) {
+        const auto Trouve = NumerosParSlot.find(Slot);
+        return Trouve == NumerosParSlot.end() ? 0 : Trouve->second;
+      };
+      V.Trajets.emplace_back(Numero(J->Site1), Numero(J->Site2), J->Duree);
+    });
+    std::sort(V.Autres.begin(), V.Autres.end());
+    std::sort(V.Trajets.begin(), V.Trajets.end());
+    return V;
+  }
+
+  // The trials' tables read from their files, not through the loader: a file must be whole rows, and
+  // every slot either free (all 0xFF) or a row some writer could make.
+  static TypeVue VueFichiers(const std::string& Base) {
+    TypeVue V;
+    const auto Lignes = [&V, &Base](int32_t Code, uint32_t Taille, auto Lire) {
+      const std::string Octets = LireFichierEssai(fs::path(Base).replace_extension(ExtensionsTables[Code]).string());
+      if (Octets.size() % Taille != 0)
+        V.Dechirures.push_back(std::string(ExtensionsTables[Code]) + " of " + std::to_string(Octets.size()) +
+                               " bytes, not whole rows of " + std::to_string(Taille));
+      // Slot 0 is the file's filler.
+      for (size_t p = Taille; p + Taille <= Octets.size(); p += Taille) {
+        const auto* Ligne = reinterpret_cast<const uint8_t*>(Octets.data() + p);
+        if (std::all_of(Ligne, Ligne + Taille, [](uint8_t o) { return o == 0xFF; })) continue;
+        Lire(Ligne, static_cast<uint32_t>(p));
+      }
+    };
+    Lignes(CT_PON, TailleLignePonderation, [&](const uint8_t* L, uint32_t Slot) {
+      Noter(V, {false, std::to_string(LireLE<uint32_t>(L)), Slot});
+    });
+    Lignes(CT_SIT, TailleLigneSite, [&](const uint8_t* L, uint32_t Slot) {
+      if (L[DecalageSiteNom] > LongueurNomSite)
+        V.Dechirures.push_back("site in slot " + std::to_string(Slot) + " with a name of " +
+                               std::to_string(L[DecalageSiteNom]) + " characters");
+      Noter(V, {true, LireCourte(L + DecalageSiteNom, LongueurNomSite), Slot, LireLE<int32_t>(L + DecalageSiteIdent),
+                L[DecalageSiteReserve], LireLE<uint32_t>(L + DecalageSiteCouleur)});
+    });
+    std::vector<TypeTrajet> Trajets;
+    Lignes(CT_TSI, TailleLigneTrajetSite, [&](const uint8_t* L, uint32_t) {
+      Trajets.emplace_back(LireLE<int32_t>(L + DecalageTrajetSite1), LireLE<int32_t>(L + DecalageTrajetSite2),
+                           LireLE<int32_t>(L + DecalageTrajetDuree));
+    });
+    // The loader keeps no journey whose site is missing, which a request cut short may leave: such a
+    // journey is no row of a state either reader finds.
+    for (const TypeTrajet& T : Trajets)
+      if (V.NomsSites.count(std::get<0>(T)) && V.NomsSites.count(std::get<1>(T))) V.Trajets.push_back(T);
+    std::sort(V.Autres.begin(), V.Autres.end());
+    std::sort(V.Trajets.begin(), V.Trajets.end());
+    return V;
+  }
+
+  // A row read into a view: the trials' rows by key, the others described.
+  static void Noter(TypeVue& V, const TypeLigne& L) {
+    if (L.Site && !V.NomsSites.emplace(L.Numero, L.Cle).second) ++V.Doublons;
+    const bool DuHarnais = L.Site ? L.Cle.rfind(PrefixeSite, 0) == 0
+                                  : std::strtoull(L.Cle.c_str(), nullptr, 10) >= PremiereValeur;
+    if (DuHarnais)
+      V.Doublons += !(L.Site ? V.Sites : V.Ponderations).emplace(L.Cle, L).second;
+    else
+      V.Autres.push_back(Decrire(L));
+  }
+
+  // The files of the tables no trial changes, against the start's: each one that differs is told.
+  void ComparerTablesIntactes(const std::string& Base, const std::string& Quand, std::vector<std::string>& Ecarts) const {
+    for (const auto& [Extension, Octets] : TablesIntactes) {
+      const fs::path Chemin = fs::path(Base).replace_extension(Extension);
+      const bool Existe = fs::exists(Chemin);
+      const std::string Trouve = Existe ? LireFichierEssai(Chemin.string()) : std::string();
+      if (!Existe || Trouve != Octets)
+        Ecarts.push_back("table " + Extension + " " + Quand + ": " + std::to_string(Octets.size()) + " bytes at the start, " +
+                         (Existe ? std::to_string(Trouve.size()) + " bytes" + (Trouve.size() == Octets.size() ? " that differ" : "")
+                                 : std::string("no file")));
+    }
+  }
+
+  // The base of a folder read back: false when its header is not whole or it does not open. The tables
+  // no trial changes are compared byte for byte with the start's before the opening (which could
+  // write a table anew from what it loaded, a truncated file included) and after it; the trials'
+  // tables are read after it (the opening replays what a log beside the base holds into them),
+  // through the loader and from their files, and the two must agree.
   bool Relire(const std::string& Base, TypeLignes& Lignes) {
     Lignes = {};
     const std::string Entete = LireFichierEssai(Base);
@@ -226,26 +390,27 @@ class Power : public THarnais {
         Entete.compare(Entete.size() - MarqueFinEntete.size(), MarqueFinEntete.size(),
                        reinterpret_cast<const char*>(MarqueFinEntete.data()), MarqueFinEntete.size()) != 0)
       return false;
+    ComparerTablesIntactes(Base, "before the opening", Lignes.Ecarts);
     if (!LireLaBase(Base)) return false;
-    const auto Parcourir = [](int32_t Code, auto Lire) {
-      void* Table = *DescripteurTable(NumerosFichiersTables[static_cast<size_t>(Code)])->Table;
-      for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0)) Lire(Table);
-    };
-    const auto Noter = [&](std::map<std::string, uint32_t>& Table, const std::string& Cle, uint32_t Ident) {
-      if (!Envoyees.count(Cle)) Lignes.Inconnues.push_back(Cle);
-      Lignes.Doublons += !Table.emplace(Cle, Ident).second;
-    };
-    Parcourir(CT_PON, [&](void* T) {
-      const auto* P = static_cast<const TypePonderation*>(T);
-      if (P->Valeur >= PremiereValeur) Noter(Lignes.Ponderations, std::to_string(P->Valeur), static_cast<uint32_t>(P->Ident));
-    });
-    Parcourir(CT_SIT, [&](void* T) {
-      const auto* S = static_cast<const TypeSite*>(T);
-      const std::string Nom = LireCourte(S->Nom, LongueurNomSite);
-      if (Nom.rfind(PrefixeSite, 0) == 0) Noter(Lignes.Sites, Nom, S->NumeroEnregistrement);
-    });
+    Lignes.Vue = VueChargee();
     Lignes.Reglage = InstanceSites().ParametresSites().MaxChangementsProfesseurs;
     FermerBase();
+    const TypeVue Fichiers = VueFichiers(Base);
+    ComparerTablesIntactes(Base, "after the opening", Lignes.Ecarts);
+    for (const std::string& D : Fichiers.Dechirures) Lignes.Ecarts.push_back(D);
+    const auto Differe = [&Lignes](const std::string& Quoi, const auto& Charges, const auto& Lus) {
+      if (Charges != Lus)
+        Lignes.Ecarts.push_back("the loader's " + Quoi + " differ from the files' (" + std::to_string(Charges.size()) +
+                                " loaded, " + std::to_string(Lus.size()) + " in the files)");
+    };
+    Differe("weightings of the trials", Lignes.Vue.Ponderations, Fichiers.Ponderations);
+    Differe("sites of the trials", Lignes.Vue.Sites, Fichiers.Sites);
+    Differe("other rows", Lignes.Vue.Autres, Fichiers.Autres);
+    Differe("journeys", Lignes.Vue.Trajets, Fichiers.Trajets);
+    for (const auto* Table : {&Fichiers.Ponderations, &Fichiers.Sites})
+      for (const auto& [Cle, L] : *Table)
+        if (!Envoyees.count(Cle)) Lignes.Inconnues.push_back(Decrire(L));
+    Lignes.Vue.Doublons = std::max(Lignes.Vue.Doublons, Fichiers.Doublons);
     return true;
   }
 
@@ -268,7 +433,7 @@ class Power : public THarnais {
       TypePhase P;
       P.Pid = static_cast<uint32_t>(ProcessusServeur->Pid());
       const bool Copier = Phase % 2 == 1, Sauver = Phase % 3 != 0;
-      TypeLignes Libres = Etat;
+      TypeVue Libres = Etat.Vue;
       std::vector<TypeFlux> Flux(Phase > Phases / 2 ? 4 : 2);
       P.Debut = Maintenant();
       for (size_t i = 0; i < Flux.size(); ++i) {
@@ -350,8 +515,10 @@ class Power : public THarnais {
     std::cout << "first failing state kept in " << G.string() << std::endl;
   }
 
+  std::unique_ptr<TModuleLangueEssai> Langue;
   std::string Planning;
   fs::path Racine;
+  std::map<std::string, std::string> TablesIntactes;  // the files of the tables no trial changes, by extension
   uint32_t Compteur = 0, GraineTirage = 0;
   int32_t ValeurReglage = 0;
   std::mt19937 Hasard;
@@ -401,9 +568,80 @@ appels::TypeChoix ChoixNumero(const TRejeu& Rejeu, size_t n, std::mt19937& Hasar
   }
 }
 
+// Whether the site of a number is one of the trials'.
+bool DuHarnais(const TypeVue& V, int32_t Numero) {
+  const auto Site = V.NomsSites.find(Numero);
+  return Site != V.NomsSites.end() && Site->second.rfind(PrefixeSite, 0) == 0;
+}
+
+// A base found (Ou: which) against what every state must hold, whatever was flushed: what its files
+// show (Ecarts), no value nobody sent, no key or site number twice, the rows no trial touches and the
+// journeys between them as at the start (Reference), each trial's row with every field the change
+// that made its key set (Attendues: the fields known), each journey of a trial's site of code 0 and
+// once. Each fault is told; their number is returned.
+int Examiner(const TypeLignes& L, const TypeLignes& Reference, const std::map<std::string, TypeLigne>& Attendues,
+             const std::string& Ou) {
+  int Fautes = 0;
+  const auto Faute = [&](const std::string& Texte) {
+    ++Fautes;
+    ADD_FAILURE() << Ou << ": " << Texte;
+  };
+  for (const std::string& E : L.Ecarts) Faute(E);
+  for (const std::string& I : L.Inconnues) Faute("a row nobody sent: " + I);
+  if (L.Vue.Doublons) Faute(std::to_string(L.Vue.Doublons) + " keys or site numbers found twice");
+  if (L.Vue.Autres != Reference.Vue.Autres) {
+    std::vector<std::string> Manquent, EnTrop;
+    std::set_difference(Reference.Vue.Autres.begin(), Reference.Vue.Autres.end(), L.Vue.Autres.begin(),
+                        L.Vue.Autres.end(), std::back_inserter(Manquent));
+    std::set_difference(L.Vue.Autres.begin(), L.Vue.Autres.end(), Reference.Vue.Autres.begin(),
+                        Reference.Vue.Autres.end(), std::back_inserter(EnTrop));
+    Faute("the rows no trial touches changed: " + std::to_string(Manquent.size()) + " missing" +
+          (Manquent.empty() ? "" : " (" + Manquent[0] + ")") + ", " + std::to_string(EnTrop.size()) + " more" +
+          (EnTrop.empty() ? "" : " (" + EnTrop[0] + ")"));
+  }
+  std::vector<TypeTrajet> Demonstration, DemonstrationAvant;
+  std::set<std::pair<int32_t, int32_t>> Paires;
+  for (const auto& T : Reference.Vue.Trajets)
+    if (!DuHarnais(Reference.Vue, std::get<0>(T)) && !DuHarnais(Reference.Vue, std::get<1>(T))) DemonstrationAvant.push_back(T);
+  for (const auto& [De, Vers, Code] : L.Vue.Trajets) {
+    if (!DuHarnais(L.Vue, De) && !DuHarnais(L.Vue, Vers)) {
+      Demonstration.emplace_back(De, Vers, Code);
+      continue;
+    }
+    if (!Paires.insert({De, Vers}).second || Code != 0)
+      Faute("journey " + L.Vue.NomsSites.at(De) + " -> " + L.Vue.NomsSites.at(Vers) + " of code " + std::to_string(Code) +
+            (Code == 0 ? ", twice" : ""));
+  }
+  if (Demonstration != DemonstrationAvant) Faute("the journeys between the demonstration's sites changed");
+  for (const auto* Table : {&L.Vue.Ponderations, &L.Vue.Sites})
+    for (const auto& [Cle, Trouvee] : *Table) {
+      const auto It = Attendues.find(Cle);
+      if (It == Attendues.end()) continue;  // told as a row nobody sent
+      const TypeLigne& A = It->second;
+      if (Trouvee.Site != A.Site || Trouvee.Reserve != A.Reserve || Trouvee.Couleur != A.Couleur ||
+          (A.Slot != 0 && Trouvee.Slot != A.Slot) || (A.Numero != 0 && Trouvee.Numero != A.Numero))
+        Faute("found " + Decrire(Trouvee) + ", its change made " + Decrire(A) + " (0: not known)");
+    }
+  return Fautes;
+}
+
+// The journeys a site inserted has, each way with every site of the demonstration, in a base where
+// it is: the names of the sites it lacks one with.
+std::vector<std::string> TrajetsManquants(const std::string& Nom, const TypeLignes& L) {
+  std::vector<std::string> Manquants;
+  const auto Site = L.Vue.Sites.find(Nom);
+  if (Site == L.Vue.Sites.end()) return Manquants;
+  std::set<std::pair<int32_t, int32_t>> Paires;
+  for (const auto& [De, Vers, Code] : L.Vue.Trajets) Paires.insert({De, Vers});
+  const int32_t N = Site->second.Numero;
+  for (const auto& [Numero, Autre] : L.Vue.NomsSites)
+    if (!DuHarnais(L.Vue, Numero) && (!Paires.count({N, Numero}) || !Paires.count({Numero, N}))) Manquants.push_back(Autre);
+  return Manquants;
+}
+
 // Whether the state found holds an answered change.
 bool Present(const TypeChangement& C, const TypeLignes& L) {
-  const auto& Lignes = C.Site ? L.Sites : L.Ponderations;
+  const auto& Lignes = C.Site ? L.Vue.Sites : L.Vue.Ponderations;
   if (C.Operation == 0) return Lignes.count(C.Cle) == 1;
   if (C.Operation == 2) return Lignes.count(C.Cle) == 0;
   return Lignes.count(C.Cle) == 0 && Lignes.count(C.Nouvelle) == 1;
@@ -411,10 +649,27 @@ bool Present(const TypeChangement& C, const TypeLignes& L) {
 
 TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepondus) {
   const int Coupures = Reglage("POWER_CUTS", 200);
+  // The daemon's first opening of the new demonstration base completes it (default rows of some
+  // tables): what it leaves is the start, so that the tables no trial changes stay as they are.
+  LancerDemon(Planning);
+  ASSERT_TRUE(Notifications->Attendre("READY=1", Patience)) << Notifications->Vus << ProcessusServeur->Erreur();
+  ProcessusServeur->Signaler(SIGTERM);
+  ASSERT_EQ(ProcessusServeur->Attendre(Patience), 0) << ProcessusServeur->Erreur();
   const fs::path Depart = fs::path(Dossier.Chemin()) / "depart";
   fs::copy(Racine, Depart, fs::copy_options::recursive);
+  for (int32_t Code = 0; Code < NombreCodesTables; ++Code)
+    if (Code != CT_PON && Code != CT_SIT && Code != CT_TSI)
+      TablesIntactes[ExtensionsTables[static_cast<size_t>(Code)]] =
+          LireFichierEssai((Depart / "planning").replace_extension(ExtensionsTables[static_cast<size_t>(Code)]).string());
+  TypeLignes Reference;
+  ASSERT_TRUE(RelireCopie(Depart, "planning.SMP", Reference)) << Boite.Dernier();
+  for (const std::string& E : Reference.Ecarts) ADD_FAILURE() << "at the start: " << E;
   Enregistrer(Reglage("KY_PHASES_POWER", 6));
   if (HasFatalFailure()) return;
+  // Each key's row as the change that made it leaves it (each key is made once).
+  std::map<std::string, TypeLigne> Attendues;
+  for (const TypeChangement& C : Changements)
+    if (C.Apres) Attendues[C.Apres->Cle] = *C.Apres;
 
   std::vector<TypeAppel> Appels;
   const std::string Octets = LireFichierEssai(Journal());
@@ -468,9 +723,10 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
       Garder(Depart, Rejeu, Choix, Coupure);
       continue;
     }
-    Bilan.Dechirees += static_cast<int>(L.Inconnues.size()) + L.Doublons;
-    EXPECT_TRUE(L.Inconnues.empty()) << "rows nobody sent, first " << L.Inconnues.front();
-    EXPECT_EQ(L.Doublons, 0) << "duplicate rows";
+    if (const int Fautes = Examiner(L, Reference, Attendues, "base left")) {
+      Bilan.Dechirees += Fautes;
+      Garder(Depart, Rejeu, Choix, Coupure);
+    }
     Bilan.EnregistrementsAvant +=
         static_cast<int>(std::count_if(Enregistrements.begin(), Enregistrements.end(), [&](size_t i) { return i < Coupure; }));
     int32_t ReglageAttendu = 0;
@@ -490,6 +746,14 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
         continue;
       }
       ++Bilan.Verifies;
+      // A site answered inserted has its journeys: they were in its request, flushed with it.
+      if (C.Site && C.Operation == 0 && Mode != 0)
+        if (const auto Manquants = TrajetsManquants(C.Cle, L); !Manquants.empty()) {
+          ++Bilan.Perdus;
+          ADD_FAILURE() << "site " << C.Cle << " answered inserted lacks its journeys with " << Manquants.size()
+                        << " sites, such as " << Manquants[0];
+          Garder(Depart, Rejeu, Choix, Coupure);
+        }
       if (!Present(C, L)) {
         ++Bilan.Perdus;
         if (Mode != 0) Garder(Depart, Rejeu, Choix, Coupure);
@@ -515,8 +779,10 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
         ADD_FAILURE() << "the copy said made does not open: " << Boite.Dernier();
         Garder(Depart, Rejeu, Choix, Coupure);
       } else {
-        Bilan.Dechirees += static_cast<int>(Copie.Inconnues.size()) + Copie.Doublons;
-        EXPECT_TRUE(Copie.Inconnues.empty() && Copie.Doublons == 0) << "torn or duplicate rows in the copy";
+        if (const int Fautes = Examiner(Copie, Reference, Attendues, "copy")) {
+          Bilan.Dechirees += Fautes;
+          Garder(Depart, Rejeu, Choix, Coupure);
+        }
         // The copy is the base as it stood when asked: every change answered before the signal is
         // in it, unless a change of its rows that may have run before the copy came after it.
         const int PhaseCopie = static_cast<int>(Demandeuse - Demons.data()) + 1;
