@@ -175,6 +175,7 @@ struct TypeBilan {
   int Etats = 0, AuxSynchronisations = 0, Verifies = 0, Perdus = 0, NonOuvertes = 0, Dechirees = 0;
   int Recouverts = 0, CopiesVerifiees = 0, CopiesNonOuvertes = 0, EnregistrementsAvant = 0, ReglagesPerdus = 0;
   int ChangementsCopies = 0, PerdusCopies = 0;  // answered changes checked in the copies, missing there
+  int EcrituresEnPartie = 0;  // writes kept in part (torn or pages out of order), over all states
 };
 
 class Power : public THarnais {
@@ -555,16 +556,44 @@ std::vector<size_t> PointsDeCoupure(const std::vector<TypeAppel>& Appels, int No
   return Points;
 }
 
+// The flushes of the data of a file under Racine whose writes since the file's last flush include one
+// across a sector boundary: a cut just before one leaves that write pending, for a torn state to keep
+// in part.
+std::vector<size_t> AvantEcrituresDechirables(const std::vector<TypeAppel>& Appels, const std::string& Racine) {
+  std::set<std::pair<uint32_t, int32_t>> EnAttente;  // (process, descriptor) with such a write unflushed
+  std::vector<size_t> Points;
+  for (size_t i = 0; i < Appels.size(); ++i) {
+    const TypeAppel& A = Appels[i];
+    const std::pair<uint32_t, int32_t> Cle{A.Pid, A.Fd};
+    if (A.Chemin.rfind(Racine + "/", 0) != 0) continue;
+    if (A.Sorte == TypeSorte::Ecriture && !A.Octets.empty()) {
+      const int64_t Debut = std::max<int64_t>(A.Decalage, 0), Fin = Debut + static_cast<int64_t>(A.Octets.size()) - 1;
+      if (Debut / appels::SecteurPetit != Fin / appels::SecteurPetit) EnAttente.insert(Cle);
+    } else if ((A.Sorte == TypeSorte::Synchronisation || A.Sorte == TypeSorte::SynchronisationDonnees) &&
+               !(A.Drapeaux & appels::DrapeauDossier) && EnAttente.erase(Cle)) {
+      Points.push_back(i);
+    } else if (A.Sorte == TypeSorte::Fermeture) {
+      EnAttente.erase(Cle);
+    }
+  }
+  return Points;
+}
+
 // The state kept at the n-th cut point: in turn nothing pending, everything pending (as after a
-// kill), the name changes without the data, and prefixes drawn at random.
-const char* const NomsChoix[4] = {"nothing pending kept", "all pending kept", "names kept, no pending data",
-                                  "random prefixes"};
+// kill), the name changes without the data, prefixes drawn at random, and prefixes drawn at random
+// with the next write of each file kept in part (torn at a sector boundary, or pages out of order):
+// one state in five. Five kinds against the two kinds of cut points, so that each kind of state
+// falls on both.
+constexpr size_t GenresChoix = 5;
+const char* const NomsChoix[GenresChoix] = {"nothing pending kept", "all pending kept", "names kept, no pending data",
+                                            "random prefixes", "random prefixes, next writes torn or out of order"};
 appels::TypeChoix ChoixNumero(const TRejeu& Rejeu, size_t n, std::mt19937& Hasard) {
-  switch (n % 4) {
+  switch (n % GenresChoix) {
     case 0: return Rejeu.Rien();
     case 1: return Rejeu.Tout();
     case 2: return Rejeu.NomsSansDonnees();
-    default: return Rejeu.AuHasard(Hasard);
+    case 3: return Rejeu.AuHasard(Hasard);
+    default: return Rejeu.Dechirer(Rejeu.AuHasard(Hasard), Hasard);
   }
 }
 
@@ -702,11 +731,15 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
 
   size_t Synchronisations = 0;
   const std::vector<size_t> Points = PointsDeCoupure(Appels, Coupures, Hasard, Synchronisations);
+  const std::vector<size_t> Dechirables = AvantEcrituresDechirables(Appels, Racine.string());
   TRejeu Rejeu(Racine.string(), TRejeu::Lire(Depart));
   TypeBilan Bilan;
   const fs::path Etats = fs::path(Dossier.Chemin()) / "etat";
   for (size_t n = 0; n < Points.size(); ++n) {
-    const size_t Coupure = Points[n];
+    // Half the torn states fall just before a flush that leaves a write across a sector pending.
+    const size_t Coupure = n % GenresChoix == GenresChoix - 1 && n % 2 == 0 && !Dechirables.empty()
+                               ? Dechirables[Hasard() % Dechirables.size()]
+                               : Points[n];
     const uint64_t Instant = Coupure < Appels.size() ? Appels[Coupure].Temps : UINT64_MAX;
     Rejeu.Rejouer(Appels, Coupure);
     const appels::TypeChoix Choix = ChoixNumero(Rejeu, n, Hasard);
@@ -714,7 +747,8 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
     TRejeu::Ecrire(Rejeu.Etat(Choix), Etats);
     ++Bilan.Etats;
     Bilan.AuxSynchronisations += n % 2 == 0;
-    const std::string Quand = "cut " + std::to_string(Coupure) + "/" + std::to_string(Appels.size()) + " (" + NomsChoix[n % 4] + ")";
+    for (const auto& M : Choix.Morceaux) Bilan.EcrituresEnPartie += !M.empty();
+    const std::string Quand = "cut " + std::to_string(Coupure) + "/" + std::to_string(Appels.size()) + " (" + NomsChoix[n % GenresChoix] + ")";
     SCOPED_TRACE(Quand);
     TypeLignes L;
     if (!Relire((Etats / "planning.SMP").string(), L)) {
@@ -819,7 +853,8 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
   std::cout << "power: policy " << Mode << ", states tried " << Bilan.Etats << ", answered changes checked "
             << Bilan.Verifies << ", lost " << Bilan.Perdus << ", bases that would not open " << Bilan.NonOuvertes
             << " (seed " << GraineTirage << ", calls recorded " << Appels.size() << " in " << Demons.size() << " daemons, flushes "
-            << Synchronisations << ", cuts at a flush " << Bilan.AuxSynchronisations << "; changes answered "
+            << Synchronisations << ", cuts at a flush " << Bilan.AuxSynchronisations << ", writes kept in part "
+            << Bilan.EcrituresEnPartie << "; changes answered "
             << Repondus << ", left unchecked as changed again by a later phase " << Bilan.Recouverts
             << "; header settings lost " << Bilan.ReglagesPerdus << "; torn or duplicate rows " << Bilan.Dechirees
             << "; saves said made before the cuts " << Bilan.EnregistrementsAvant << "; copies said made checked "
@@ -908,14 +943,18 @@ TEST_F(Power, UneBaseAncienneConvertieSauvegardeeEtArchiveeSOuvreEnChaqueEtat) {
   int CopiesVerifiees = 0;
   size_t Synchronisations = 0;
   const std::vector<size_t> Points = PointsDeCoupure(Appels, Coupures, Hasard, Synchronisations);
+  const std::vector<size_t> Dechirables = AvantEcrituresDechirables(Appels, Racine.string());
   for (size_t n = 0; n < Points.size(); ++n) {
-    const size_t Coupure = Points[n];
+    // Half the torn states fall just before a flush that leaves a write across a sector pending.
+    const size_t Coupure = n % GenresChoix == GenresChoix - 1 && n % 2 == 0 && !Dechirables.empty()
+                               ? Dechirables[Hasard() % Dechirables.size()]
+                               : Points[n];
     Rejeu.Rejouer(Appels, Coupure);
     const appels::TypeChoix Choix = ChoixNumero(Rejeu, n, Hasard);
     fs::remove_all(Etats);
     TRejeu::Ecrire(Rejeu.Etat(Choix), Etats);
     ++Bilan.Etats;
-    SCOPED_TRACE("cut " + std::to_string(Coupure) + "/" + std::to_string(Appels.size()) + " (" + NomsChoix[n % 4] + ")");
+    SCOPED_TRACE("cut " + std::to_string(Coupure) + "/" + std::to_string(Appels.size()) + " (" + NomsChoix[n % GenresChoix] + ")");
     // Opened from a copy: the opening of a base left half converted completes its conversion there.
     const auto Lues = Matieres((Etats / "planning.SMP").string());
     if (!Lues) {

@@ -178,14 +178,65 @@ void TRejeu::Rejouer(const std::vector<TypeAppel>& Appels, size_t Coupure) {
   FNomsEnAttente = static_cast<size_t>(std::count_if(FNoms.begin(), FNoms.end(), [](const auto& O) { return !O.Durable; }));
 }
 
-TypeChoix TRejeu::Rien() const { return {std::vector<size_t>(FAttentes.size(), 0), 0}; }
-TypeChoix TRejeu::Tout() const { return {FAttentes, FNomsEnAttente}; }
-TypeChoix TRejeu::NomsSansDonnees() const { return {std::vector<size_t>(FAttentes.size(), 0), FNomsEnAttente}; }
+TypeChoix TRejeu::Rien() const { return {std::vector<size_t>(FAttentes.size(), 0), 0, {}}; }
+TypeChoix TRejeu::Tout() const { return {FAttentes, FNomsEnAttente, {}}; }
+TypeChoix TRejeu::NomsSansDonnees() const { return {std::vector<size_t>(FAttentes.size(), 0), FNomsEnAttente, {}}; }
 TypeChoix TRejeu::AuHasard(std::mt19937& Hasard) const {
   TypeChoix C;
   for (const size_t n : FAttentes) C.Prefixes.push_back(std::uniform_int_distribution<size_t>(0, n)(Hasard));
   C.Noms = std::uniform_int_distribution<size_t>(0, FNomsEnAttente)(Hasard);
   return C;
+}
+
+TypeChoix TRejeu::Dechirer(TypeChoix Choix, std::mt19937& Hasard) const {
+  Choix.Morceaux.assign(FAttentes.size(), {});
+  for (size_t k = 0; k < FFichiersEnAttente.size() && k < Choix.Prefixes.size(); ++k) {
+    const auto& Attente = FFichiers[static_cast<size_t>(FFichiersEnAttente[k])].Attente;
+    // Most pending writes are rows inside a sector: the prefix is moved to end before one that
+    // crosses a sector boundary, drawn among them, where the file has one.
+    std::vector<size_t> Dechirables;
+    for (size_t i = 0; i < Attente.size(); ++i) {
+      const TypeOperationDonnees& O = Attente[i];
+      const int64_t Debut = std::max<int64_t>(O.Decalage, 0);
+      if (!O.Troncature && !O.Octets.empty() &&
+          Debut / SecteurPetit != (Debut + static_cast<int64_t>(O.Octets.size()) - 1) / SecteurPetit)
+        Dechirables.push_back(i);
+    }
+    if (!Dechirables.empty()) Choix.Prefixes[k] = Dechirables[Hasard() % Dechirables.size()];
+    if (Choix.Prefixes[k] >= Attente.size()) continue;
+    const TypeOperationDonnees& O = Attente[Choix.Prefixes[k]];
+    if (O.Troncature || O.Octets.empty()) continue;
+    const int64_t Debut = std::max<int64_t>(O.Decalage, 0), Fin = Debut + static_cast<int64_t>(O.Octets.size());
+    const int64_t PremierePage = Debut / TaillePage, DernierePage = (Fin - 1) / TaillePage;
+    if (DernierePage - PremierePage >= 1 && Hasard() % 2 == 0) {
+      // Some pages kept, one before them lost: each page drawn until the set is no prefix.
+      const int64_t Pages = DernierePage - PremierePage + 1;
+      std::vector<bool> Gardees;
+      const auto EstPrefixe = [&Gardees] {
+        const auto Perdue = std::find(Gardees.begin(), Gardees.end(), false);
+        return std::find(Perdue, Gardees.end(), true) == Gardees.end();
+      };
+      do {
+        Gardees.clear();
+        for (int64_t p = 0; p < Pages; ++p) Gardees.push_back(Hasard() % 2 == 0);
+      } while (EstPrefixe());
+      for (int64_t p = 0; p < Pages; ++p)
+        if (Gardees[static_cast<size_t>(p)])
+          Choix.Morceaux[k].emplace_back(std::max(Debut, (PremierePage + p) * TaillePage),
+                                         std::min(Fin, (PremierePage + p + 1) * TaillePage));
+      continue;
+    }
+    // Torn at a boundary of the sector size drawn strictly inside the write; of the small size where
+    // the write crosses no large one.
+    int64_t Secteur = Hasard() % 2 == 0 ? SecteurPetit : SecteurGrand;
+    if ((Fin - 1) / Secteur < Debut / Secteur + 1) Secteur = SecteurPetit;
+    const int64_t PremiereLimite = Debut / Secteur + 1, DerniereLimite = (Fin - 1) / Secteur;
+    if (DerniereLimite < PremiereLimite) continue;
+    const int64_t Limite =
+        std::uniform_int_distribution<int64_t>(PremiereLimite, DerniereLimite)(Hasard) * Secteur;
+    Choix.Morceaux[k].emplace_back(Debut, Limite);
+  }
+  return Choix;
 }
 
 TypeEtatDossier TRejeu::Etat(const TypeChoix& Choix) const {
@@ -234,8 +285,11 @@ TypeEtatDossier TRejeu::Etat(const TypeChoix& Choix) const {
     }
   }
   std::map<int, size_t> Prefixes;
-  for (size_t k = 0; k < FFichiersEnAttente.size() && k < Choix.Prefixes.size(); ++k)
+  std::map<int, const std::vector<std::pair<int64_t, int64_t>>*> Morceaux;
+  for (size_t k = 0; k < FFichiersEnAttente.size() && k < Choix.Prefixes.size(); ++k) {
     Prefixes[FFichiersEnAttente[k]] = Choix.Prefixes[k];
+    if (k < Choix.Morceaux.size()) Morceaux[FFichiersEnAttente[k]] = &Choix.Morceaux[k];
+  }
   TypeEtatDossier Etat;
   Etat.Dossiers.assign(Dossiers.begin(), Dossiers.end());
   for (const auto& [Chemin, Fichier] : Noms) {
@@ -246,6 +300,16 @@ TypeEtatDossier TRejeu::Etat(const TypeChoix& Choix) const {
     const auto It = Prefixes.find(Fichier);
     const size_t n = It == Prefixes.end() ? 0 : std::min(It->second, F.Attente.size());
     for (size_t k = 0; k < n; ++k) Appliquer(Contenu, F.Attente[k]);
+    // The parts of the next write that reached the disk all the same.
+    if (const auto M = Morceaux.find(Fichier); M != Morceaux.end() && n < F.Attente.size() && !F.Attente[n].Troncature) {
+      const TypeOperationDonnees& O = F.Attente[n];
+      const int64_t Debut = std::max<int64_t>(O.Decalage, 0);
+      for (const auto& [De, A] : *M->second) {
+        const int64_t d = std::max(De, Debut), f = std::min(A, Debut + static_cast<int64_t>(O.Octets.size()));
+        if (d < f)
+          Appliquer(Contenu, {false, d, O.Octets.substr(static_cast<size_t>(d - Debut), static_cast<size_t>(f - d))});
+      }
+    }
     Etat.Fichiers[Chemin] = std::move(Contenu);
   }
   return Etat;

@@ -9,7 +9,9 @@
 //     their order; the name changes not flushed keep a prefix of theirs, in the order they were made
 //     (the journal commits them in that order): a rename or a creation after it may be undone.
 // A name flushed whose data was not (the rename of a temporary before its data was synced) keeps
-// only a prefix of that data: the state a missing fsync leaves. Only the folder given as root is
+// only a prefix of that data: the state a missing fsync leaves. Write-back does not keep a write
+// whole either: the first write a file does not keep may also be kept in part, torn at a sector
+// boundary (512 or 4096 bytes) or some of its pages and not the ones before them (`Dechirer`). Only the folder given as root is
 // modelled; calls on paths outside it are left out.
 #pragma once
 
@@ -35,7 +37,13 @@ struct TypeEtatDossier {
 struct TypeChoix {
   std::vector<size_t> Prefixes;
   size_t Noms = 0;
+  // For each file with pending operations, the byte ranges [start, end) (file offsets) of its first
+  // pending write not kept that reach the disk all the same; none: nothing of it.
+  std::vector<std::vector<std::pair<int64_t, int64_t>>> Morceaux;
 };
+
+// The sector sizes a write may be torn at, and the page size write-back writes in.
+inline constexpr int64_t SecteurPetit = 512, SecteurGrand = 4096, TaillePage = 4096;
 
 class TRejeu {
  public:
@@ -56,6 +64,11 @@ class TRejeu {
   // Every name change kept, no pending data: a rename that reached the disk before its file's bytes.
   TypeChoix NomsSansDonnees() const;
   TypeChoix AuHasard(std::mt19937& Hasard) const;
+  // Choix with, in each file that has a pending write across a sector boundary, its prefix ending
+  // before one of them (drawn) and that write kept in part: torn at a sector boundary inside it (512
+  // or 4096 bytes, drawn), or, one time in two where it spans several pages, some of its pages kept
+  // with one before them lost (out of order).
+  TypeChoix Dechirer(TypeChoix Choix, std::mt19937& Hasard) const;
 
   // The state a choice gives.
   TypeEtatDossier Etat(const TypeChoix& Choix) const;

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 
 #include "tests/crash/Rejeu.h"
@@ -79,7 +80,7 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
         SurFd(TypeSorte::Fermeture, 3, "t.tmp"), SurChemins(TypeSorte::Renommage, "t.tmp", "a.txt")},
        {},
        2,
-       {{}, 0},
+       {{}, 0, {}},
        {{"a.txt", "old"}}},
       {"rename not flushed, creation kept",
        {{"a.txt", "old"}},
@@ -87,7 +88,7 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
         SurChemins(TypeSorte::Renommage, "t.tmp", "a.txt")},
        {},
        2,
-       {{}, 1},
+       {{}, 1, {}},
        {{"a.txt", "old"}, {"t.tmp", "new"}}},
       {"rename not flushed, all kept",
        {{"a.txt", "old"}},
@@ -95,7 +96,7 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
         SurChemins(TypeSorte::Renommage, "t.tmp", "a.txt")},
        {},
        2,
-       {{}, 2},
+       {{}, 2, {}},
        {{"a.txt", "new"}}},
       // The data synced, the new name not: the file is not there at all.
       {"data flushed, name not",
@@ -103,7 +104,7 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
        {Ouvrir(3, "f.dat", true), Ecrire(3, "f.dat", 0, "x"), SurFd(TypeSorte::SynchronisationDonnees, 3, "f.dat")},
        {},
        1,
-       {{}, 0},
+       {{}, 0, {}},
        {}},
       // The rename flushed before the temporary's data (the missing fsync): the name holds a prefix
       // of the writes, here the first of two.
@@ -113,7 +114,7 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
         SurChemins(TypeSorte::Renommage, "t.tmp", "a.txt"), SurFd(TypeSorte::Synchronisation, 4, ".")},
        {2},
        0,
-       {{1}, 0},
+       {{1}, 0, {}},
        {{"a.txt", "abc"}}},
       {"name flushed, no data",
        {{"a.txt", "old"}},
@@ -121,7 +122,7 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
         SurFd(TypeSorte::Synchronisation, 4, ".")},
        {1},
        0,
-       {{0}, 0},
+       {{0}, 0, {}},
        {{"a.txt", ""}}},
       // A truncation is one of the file's own operations: kept in order with its writes.
       {"truncation alone",
@@ -129,21 +130,21 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
        {Ouvrir(3, "f.dat", false), SurFd(TypeSorte::Troncature, 3, "f.dat", 2), Ecrire(3, "f.dat", 2, "X")},
        {2},
        0,
-       {{1}, 0},
+       {{1}, 0, {}},
        {{"f.dat", "12"}}},
       {"truncation and write",
        {{"f.dat", "123456"}},
        {Ouvrir(3, "f.dat", false), SurFd(TypeSorte::Troncature, 3, "f.dat", 2), Ecrire(3, "f.dat", 2, "X")},
        {2},
        0,
-       {{2}, 0},
+       {{2}, 0, {}},
        {{"f.dat", "12X"}}},
       {"opened with truncation, nothing written kept",
        {{"f.dat", "123456"}},
        {Ouvrir(3, "f.dat", true, true), Ecrire(3, "f.dat", 0, "ab")},
        {2},
        0,
-       {{1}, 0},
+       {{1}, 0, {}},
        {{"f.dat", ""}}},
       // What fdatasync flushed stays; the writes after it are a prefix.
       {"writes after a flush",
@@ -152,14 +153,14 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
         Ecrire(3, "f.dat", 1, "B"), Ecrire(3, "f.dat", 6, "C")},
        {2},
        0,
-       {{0}, 0},
+       {{0}, 0, {}},
        {{"f.dat", "A..."}}},
       {"a write past the end",
        {{"f.dat", "...."}},
        {Ouvrir(3, "f.dat", false), Ecrire(3, "f.dat", 6, "C")},
        {1},
        0,
-       {{1}, 0},
+       {{1}, 0, {}},
        {{"f.dat", std::string("....\0\0C", 7)}}},
       // A deletion not flushed may be undone, with the file's content.
       {"unlink not flushed",
@@ -167,7 +168,7 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
        {SurChemins(TypeSorte::Suppression, "f.dat")},
        {},
        1,
-       {{}, 0},
+       {{}, 0, {}},
        {{"f.dat", "a"}}},
       // A file in a new folder, both flushed, but not the folder's own name: nothing of it.
       {"folder not flushed in its parent",
@@ -176,7 +177,7 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
         SurFd(TypeSorte::Synchronisation, 3, "sous/g.dat"), SurFd(TypeSorte::Synchronisation, 4, "sous")},
        {},
        1,
-       {{}, 0},
+       {{}, 0, {}},
        {}},
       // A temporary made and renamed at once into a flushed folder: the rename takes over an entry
       // never flushed, and the file stands under its new name.
@@ -186,7 +187,7 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
         SurChemins(TypeSorte::Renommage, "t/x.tmp", "x.dat"), SurFd(TypeSorte::Synchronisation, 4, ".")},
        {},
        1,
-       {{}, 0},
+       {{}, 0, {}},
        {{"x.dat", "x"}}},
       // A rename from one folder into another is one change: the flush of the folder it enters
       // keeps it, and the name it left goes with it.
@@ -195,7 +196,7 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
        {SurChemins(TypeSorte::Renommage, "d/a.txt", "a.txt"), SurFd(TypeSorte::Synchronisation, 4, ".")},
        {},
        0,
-       {{}, 0},
+       {{}, 0, {}},
        {{"a.txt", "new"}}},
       // sync flushes everything.
       {"sync",
@@ -204,7 +205,7 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
         SurFd(TypeSorte::SynchronisationTout, -1, "."), SurChemins(TypeSorte::Suppression, "a.txt")},
        {},
        1,
-       {{}, 0},
+       {{}, 0, {}},
        {{"a.txt", "new"}}},
       // A hard link kept as a backup, the original then replaced: flushed, both names stand.
       {"link then replace",
@@ -214,7 +215,7 @@ TEST(Rejeu, ChaqueEtatGardeCeQuiFutSynchroniseEtUnPrefixeDuReste) {
         SurFd(TypeSorte::Synchronisation, 4, ".")},
        {},
        0,
-       {{}, 0},
+       {{}, 0, {}},
        {{"a.bak", "old"}, {"a.txt", "new"}}},
   };
   for (const auto& C : Cas) {
@@ -248,6 +249,91 @@ TEST(Rejeu, UneCoupureNeGardeQueLesAppelsAvantElle) {
   EXPECT_EQ(Rejeu.Etat(Rejeu.Rien()).Fichiers.at("f.dat"), "A...");
   EXPECT_EQ(Rejeu.Etat(Rejeu.Tout()).Fichiers.at("f.dat"), "AB..");
   EXPECT_EQ(Rejeu.Etat(Rejeu.Tout()).Fichiers.size(), 1u);
+}
+
+// The first write a file does not keep may reach the disk in part: the ranges a choice names, and
+// nothing of the writes after it.
+TEST(Rejeu, UneEcriturePeutArriverEnPartie) {
+  const std::string Vieux(3 * TaillePage, 'o'), Neuf(3 * TaillePage, 'n');
+  const std::vector<TypeAppel> Appels = {Ouvrir(3, "f.dat", false), Ecrire(3, "f.dat", 0, "AB"),
+                                         Ecrire(3, "f.dat", 0, Neuf), Ecrire(3, "f.dat", 0, "Z")};
+  const auto Octets = [&](int64_t De, int64_t A, char c, std::string Base) {
+    std::fill(Base.begin() + De, Base.begin() + A, c);
+    return Base;
+  };
+  const std::string AvecAB = "AB" + Vieux.substr(2);
+  const struct {
+    const char* Nom;
+    TypeChoix Choix;
+    std::string Attendu;
+  } Cas[] = {
+      {"torn at the first small sector", {{1}, 0, {{{0, SecteurPetit}}}}, Octets(0, SecteurPetit, 'n', AvecAB)},
+      {"torn at a page", {{1}, 0, {{{0, SecteurGrand}}}}, Octets(0, SecteurGrand, 'n', AvecAB)},
+      // The middle page on the disk, the first not: what write-back does in another order.
+      {"a later page without the one before", {{1}, 0, {{{TaillePage, 2 * TaillePage}}}},
+       Octets(TaillePage, 2 * TaillePage, 'n', AvecAB)},
+      {"the write before whole, nothing of it", {{1}, 0, {{}}}, AvecAB},
+      // A range past the write is no part of it; a truncation is never kept in part.
+      {"ranges clipped to the write", {{1}, 0, {{{2 * TaillePage, 5 * TaillePage}}}},
+       Octets(2 * TaillePage, 3 * TaillePage, 'n', AvecAB)},
+  };
+  TypeEtatDossier Depart;
+  Depart.Fichiers = {{"f.dat", Vieux}};
+  TRejeu Rejeu(Racine, Depart);
+  Rejeu.Rejouer(Appels, Appels.size());
+  ASSERT_EQ(Rejeu.Attentes(), std::vector<size_t>{3});
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    EXPECT_EQ(Rejeu.Etat(C.Choix).Fichiers.at("f.dat"), C.Attendu);
+  }
+}
+
+// What Dechirer draws: a write torn only at a boundary of 512 or 4096 bytes strictly inside it (file
+// offsets), or its pages kept with one before them lost; both kinds and both sizes drawn; a write
+// inside one sector never torn.
+TEST(Rejeu, UneDechirureTombeAUneLimiteDeSecteurOuPerdUnePageAvantUneAutre) {
+  const int64_t Debut = 100, Taille = 3 * TaillePage;
+  const std::vector<TypeAppel> Appels = {Ouvrir(3, "f.dat", true), Ecrire(3, "f.dat", Debut, std::string(Taille, 'n')),
+                                         Ouvrir(4, "r.dat", true), Ecrire(4, "r.dat", 480, std::string(40, 'r')),
+                                         Ouvrir(5, "s.dat", true), Ecrire(5, "s.dat", 0, std::string(100, 's'))};
+  TRejeu Rejeu(Racine, {});
+  Rejeu.Rejouer(Appels, Appels.size());
+  ASSERT_EQ(Rejeu.Attentes().size(), 3u);
+  std::mt19937 Hasard(7);
+  int Dechirees = 0, Desordre = 0, Petits = 0, Grands = 0, Rangees = 0;
+  for (int i = 0; i < 400; ++i) {
+    const TypeChoix C = Rejeu.Dechirer(Rejeu.Rien(), Hasard);
+    ASSERT_EQ(C.Morceaux.size(), 3u);
+    // Files in the order of their creation: f.dat, r.dat, s.dat.
+    const auto& F = C.Morceaux[0];
+    if (F.size() == 1 && F[0].first == Debut) {
+      const int64_t Limite = F[0].second;
+      EXPECT_TRUE(Limite > Debut && Limite < Debut + Taille && Limite % SecteurPetit == 0) << Limite;
+      ++Dechirees;
+      Petits += Limite % SecteurGrand != 0;
+      Grands += Limite % SecteurGrand == 0;
+    } else {
+      // Whole pages of the write (clipped to it), in order, with a gap before the last kept one.
+      ASSERT_FALSE(F.empty());
+      for (const auto& [De, A] : F) {
+        EXPECT_TRUE(De == Debut || De % TaillePage == 0) << De;
+        EXPECT_TRUE(A == Debut + Taille || A % TaillePage == 0) << A;
+      }
+      EXPECT_TRUE(F[0].first != Debut || F.size() > 1);
+      ++Desordre;
+    }
+    // The row across 512 is torn there or kept whole with its write; the write inside a sector is.
+    if (!C.Morceaux[1].empty()) {
+      EXPECT_EQ(C.Morceaux[1], (std::vector<std::pair<int64_t, int64_t>>{{480, 512}}));
+      ++Rangees;
+    }
+    EXPECT_TRUE(C.Morceaux[2].empty());
+  }
+  EXPECT_GT(Dechirees, 0);
+  EXPECT_GT(Desordre, 0);
+  EXPECT_GT(Petits, 0);
+  EXPECT_GT(Grands, 0);
+  EXPECT_GT(Rangees, 0);
 }
 
 TEST(Rejeu, LeJournalSeRelitEtUnDernierEnregistrementCoupeEstLaisse) {
