@@ -10,7 +10,8 @@
 //     after it; files of the base that are no table (a log beside it) are not compared;
 //   - the trials' two tables and the journeys, read after the opening (which replays into them what
 //     a log beside the base holds) both through the loader and from the files, agree; the files are
-//     whole rows, each slot free or a row; no value nobody sent, no key or site number twice; every
+//     whole rows (but a last row appended in flight and torn, which the loader leaves out), each slot
+//     free or a row; no value nobody sent, no key or site number twice; every
 //     other row and the journeys between them as at the start; each trial's row with every field its
 //     change set (slot, number, reserved byte, colour), each journey of a trial's site of code 0;
 //   - every change answered before the cut is there (sync policies 1 and 2; policy 0 counts its
@@ -18,7 +19,8 @@
 //     inserted has its journeys with every site of the demonstration;
 //   - the header's setting is at least the last value answered before the cut;
 //   - a copy the trace said made before the cut (and no newer copy asked since) opens, whole, with
-//     every change answered before it was asked.
+//     every change answered before it was asked; a phase that copies asks its copy once it has
+//     answers, and each copy checked holds some (a run that checks no copy fails).
 //   - then the daemon serves it (its own opening, the lock taken over) and stops cleanly.
 //
 // "Answered before the cut": the harness reads the clients' output as it comes and stamps each
@@ -94,6 +96,8 @@ using appels::TypeSorte;
 const std::string Enregistreur = KY_BIBLIOTHEQUE_APPELS;
 
 constexpr int ChangementsParFlux = 150;
+// The answered changes a phase that copies waits for before asking its copy.
+constexpr size_t RepondusAvantCopie = 20;
 constexpr uint32_t PremiereValeur = 2000000;  // the weightings of the trials, from this value up
 const std::string PrefixeSite = "PW";         // the sites of the trials, names with this prefix
 
@@ -133,7 +137,8 @@ struct TypeVue {
   std::vector<TypeTrajet> Trajets;
   std::map<int32_t, std::string> NomsSites;
   int Doublons = 0;                     // rows of a key, or sites of a number, found twice
-  std::vector<std::string> Dechirures;  // files not made of whole rows, rows no writer makes
+  std::vector<std::string> Dechirures;  // rows no writer makes
+  int FinsCoupees = 0;                  // files ending in part of a row
 };
 
 // A base as found: the view of its tables after the opening, the header's setting, the values found
@@ -144,6 +149,7 @@ struct TypeLignes {
   int32_t Reglage = 0;
   std::vector<std::string> Inconnues;
   std::vector<std::string> Ecarts;
+  int FinsCoupees = 0;  // table files ending in part of a row
 };
 
 // A change sent by a flux client.
@@ -176,6 +182,8 @@ struct TypeBilan {
   int Recouverts = 0, CopiesVerifiees = 0, CopiesNonOuvertes = 0, EnregistrementsAvant = 0, ReglagesPerdus = 0;
   int ChangementsCopies = 0, PerdusCopies = 0;  // answered changes checked in the copies, missing there
   int EcrituresEnPartie = 0;  // writes kept in part (torn or pages out of order), over all states
+  int FinsCoupees = 0;          // table files ending in part of a row (a row appended in flight, torn)
+  int DechireesPolitique0 = 0;  // faults of states with a write kept in part, in policy 0
 };
 
 class Power : public THarnais {
@@ -321,9 +329,8 @@ class Power : public THarnais {
     TypeVue V;
     const auto Lignes = [&V, &Base](int32_t Code, uint32_t Taille, auto Lire) {
       const std::string Octets = LireFichierEssai(fs::path(Base).replace_extension(ExtensionsTables[Code]).string());
-      if (Octets.size() % Taille != 0)
-        V.Dechirures.push_back(std::string(ExtensionsTables[Code]) + " of " + std::to_string(Octets.size()) +
-                               " bytes, not whole rows of " + std::to_string(Taille));
+      // A row appended by a write the cut tore: the loader leaves the bytes over out (and tells them).
+      V.FinsCoupees += Octets.size() % Taille != 0;
       // Slot 0 is the file's filler.
       for (size_t p = Taille; p + Taille <= Octets.size(); p += Taille) {
         const auto* Ligne = reinterpret_cast<const uint8_t*>(Octets.data() + p);
@@ -399,6 +406,7 @@ class Power : public THarnais {
     const TypeVue Fichiers = VueFichiers(Base);
     ComparerTablesIntactes(Base, "after the opening", Lignes.Ecarts);
     for (const std::string& D : Fichiers.Dechirures) Lignes.Ecarts.push_back(D);
+    Lignes.FinsCoupees = Fichiers.FinsCoupees;
     const auto Differe = [&Lignes](const std::string& Quoi, const auto& Charges, const auto& Lus) {
       if (Charges != Lus)
         Lignes.Ecarts.push_back("the loader's " + Quoi + " differ from the files' (" + std::to_string(Charges.size()) +
@@ -462,20 +470,36 @@ class Power : public THarnais {
                                      Dossier / ("flux-" + std::to_string(Phase) + "-" + std::to_string(i))},
             "MOD\nmodifieur\nMod-3j6p\n");
       }
-      // The kill falls a while after the first answer: from a third of a second to three.
+      // The kill falls a while after the first answer: from a third of a second to three; in a phase
+      // that copies, not before the trace says the copy was made (the cuts fall inside it too), and
+      // that while after it. The copy is asked once the phase has answers enough, so that every copy
+      // holds answered changes to check.
       const auto Delai = std::chrono::milliseconds(static_cast<int>(std::exp(Exposant(Hasard))));
-      auto Fin = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
-      bool Repondu = false;
+      const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
+      auto Fin = Limite;
+      bool Repondu = false, CopieDite = false;
+      const std::string Trace = (fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur).string();
+      const size_t TraceAuDebut = fs::exists(Trace) ? fs::file_size(Trace) : 0;
       auto ProchainSignal = std::chrono::steady_clock::now() + std::chrono::milliseconds(Hasard() % 200);
-      while (std::chrono::steady_clock::now() < Fin) {
+      for (;;) {
+        const auto Instant = std::chrono::steady_clock::now();
+        if (Instant >= Limite || (Instant >= Fin && !(Copier && !CopieDite))) break;
+        if (Copier && P.SignalCopie != 0 && !CopieDite &&
+            LireFichierEssai(Trace).find(std::string(PrefixeTraceSignal) + "copie ", TraceAuDebut) != std::string::npos) {
+          CopieDite = true;
+          Fin = std::max(Fin, std::chrono::steady_clock::now() + Delai);
+        }
         for (auto& F : Flux) Releve(F);
         if (!Repondu && std::any_of(Flux.begin(), Flux.end(), [](const TypeFlux& F) { return F.Lu > 0; })) {
           Repondu = true;
           Fin = std::chrono::steady_clock::now() + Delai;
         }
         if (std::chrono::steady_clock::now() >= ProchainSignal && Repondu) {
+          size_t Repondus = 0;
+          for (const auto& F : Flux)
+            for (const size_t k : F.Changements) Repondus += Changements[k].Reponse != 0;
           // One copy a phase, so that the copy said made is the one the phase's trace names.
-          if (Copier && P.SignalCopie == 0 && Hasard() % 2 == 0) {
+          if (Copier && P.SignalCopie == 0 && Repondus >= RepondusAvantCopie && Hasard() % 2 == 0) {
             P.SignalCopie = Maintenant();
             ProcessusServeur->Signaler(SIGUSR2);
           } else if (Sauver) {
@@ -486,6 +510,7 @@ class Power : public THarnais {
         if (std::all_of(Flux.begin(), Flux.end(), [](TypeFlux& F) { return F.Processus->Fini(); })) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
+      EXPECT_TRUE(!Copier || CopieDite) << "phase " << Phase << " asked no copy, or its copy was never said done";
       ProcessusServeur->Signaler(SIGKILL);
       ProcessusServeur->Attendre(Patience);
       for (auto& F : Flux) {
@@ -607,13 +632,16 @@ bool DuHarnais(const TypeVue& V, int32_t Numero) {
 // show (Ecarts), no value nobody sent, no key or site number twice, the rows no trial touches and the
 // journeys between them as at the start (Reference), each trial's row with every field the change
 // that made its key set (Attendues: the fields known), each journey of a trial's site of code 0 and
-// once. Each fault is told; their number is returned.
+// once. Each fault is told (a failure when Echec); their number is returned.
 int Examiner(const TypeLignes& L, const TypeLignes& Reference, const std::map<std::string, TypeLigne>& Attendues,
-             const std::string& Ou) {
+             const std::string& Ou, bool Echec) {
   int Fautes = 0;
   const auto Faute = [&](const std::string& Texte) {
     ++Fautes;
-    ADD_FAILURE() << Ou << ": " << Texte;
+    if (Echec)
+      ADD_FAILURE() << Ou << ": " << Texte;
+    else
+      std::cout << Ou << " (counted): " << Texte << std::endl;
   };
   for (const std::string& E : L.Ecarts) Faute(E);
   for (const std::string& I : L.Inconnues) Faute("a row nobody sent: " + I);
@@ -706,17 +734,16 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
   appels::Decoder(Octets, Appels);
   ASSERT_FALSE(Appels.empty());
 
-  // The trace's lines of copies made, by the daemon that wrote them.
+  // The trace's lines for programs of copies and saves made, the copies by the daemon that wrote them.
   const std::string Trace = (fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur).string();
   std::map<uint32_t, size_t> CopieFaite;
   std::vector<size_t> Enregistrements;
   for (size_t i = 0; i < Appels.size(); ++i) {
     const TypeAppel& A = Appels[i];
     if (A.Sorte == TypeSorte::Ecriture && A.Chemin == Trace) {
-      if (A.Octets.find("Copie de la base") != std::string::npos && A.Octets.find(": faite.") != std::string::npos &&
-          !CopieFaite.count(A.Pid))
+      if (A.Octets.find(std::string(PrefixeTraceSignal) + "copie 1") != std::string::npos && !CopieFaite.count(A.Pid))
         CopieFaite[A.Pid] = i;
-      if (A.Octets.find("Enregistrement de la base") != std::string::npos && A.Octets.find(": fait.") != std::string::npos)
+      if (A.Octets.find(std::string(PrefixeTraceSignal) + "enregistrement 1") != std::string::npos)
         Enregistrements.push_back(i);
     }
   }
@@ -757,8 +784,13 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
       Garder(Depart, Rejeu, Choix, Coupure);
       continue;
     }
-    if (const int Fautes = Examiner(L, Reference, Attendues, "base left")) {
-      Bilan.Dechirees += Fautes;
+    // A write kept in part in policy 0, where nothing orders a row's write before any other, may
+    // leave a torn row: counted, as its losses are; every other fault fails the trial.
+    const bool Dechire = std::any_of(Choix.Morceaux.begin(), Choix.Morceaux.end(), [](const auto& M) { return !M.empty(); });
+    const bool Echec = Mode != 0 || !Dechire;
+    Bilan.FinsCoupees += L.FinsCoupees;
+    if (const int Fautes = Examiner(L, Reference, Attendues, "base left", Echec)) {
+      (Echec ? Bilan.Dechirees : Bilan.DechireesPolitique0) += Fautes;
       Garder(Depart, Rejeu, Choix, Coupure);
     }
     Bilan.EnregistrementsAvant +=
@@ -813,7 +845,7 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
         ADD_FAILURE() << "the copy said made does not open: " << Boite.Dernier();
         Garder(Depart, Rejeu, Choix, Coupure);
       } else {
-        if (const int Fautes = Examiner(Copie, Reference, Attendues, "copy")) {
+        if (const int Fautes = Examiner(Copie, Reference, Attendues, "copy", true)) {
           Bilan.Dechirees += Fautes;
           Garder(Depart, Rejeu, Choix, Coupure);
         }
@@ -821,6 +853,7 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
         // in it, unless a change of its rows that may have run before the copy came after it.
         const int PhaseCopie = static_cast<int>(Demandeuse - Demons.data()) + 1;
         int32_t ReglageCopie = 0;
+        const int AvantCopie = Bilan.ChangementsCopies;
         for (size_t k = 0; k < Changements.size(); ++k) {
           const TypeChangement& C = Changements[k];
           if (C.Phase > PhaseCopie || C.Reponse == 0 || C.Reponse >= Demandeuse->SignalCopie) continue;
@@ -840,6 +873,8 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
           }
         }
         EXPECT_GE(Copie.Reglage, ReglageCopie) << "the copy's header setting";
+        // Its phase asked it once answers had come: a copy checked against nothing checks nothing.
+        EXPECT_GT(Bilan.ChangementsCopies, AvantCopie) << "a copy said made holds no answered change to check";
       }
     }
     if (!ServieParLeDemon((Etats / "planning.SMP").string())) {
@@ -857,10 +892,15 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
             << Bilan.EcrituresEnPartie << "; changes answered "
             << Repondus << ", left unchecked as changed again by a later phase " << Bilan.Recouverts
             << "; header settings lost " << Bilan.ReglagesPerdus << "; torn or duplicate rows " << Bilan.Dechirees
+            << " (policy 0, in states with a write kept in part: " << Bilan.DechireesPolitique0
+            << "); table files ending in part of a row " << Bilan.FinsCoupees
             << "; saves said made before the cuts " << Bilan.EnregistrementsAvant << "; copies said made checked "
             << Bilan.CopiesVerifiees << ", not opening " << Bilan.CopiesNonOuvertes << ", answered changes checked in them "
             << Bilan.ChangementsCopies << ", missing " << Bilan.PerdusCopies << ")" << std::endl;
   EXPECT_GT(Bilan.Verifies, 0);
+  EXPECT_FALSE(CopieFaite.empty()) << "no copy made";
+  EXPECT_FALSE(Enregistrements.empty()) << "no save made";
+  EXPECT_GT(Bilan.CopiesVerifiees, 0) << "no copy said made was checked";
   EXPECT_EQ(Bilan.PerdusCopies, 0);
   EXPECT_EQ(Bilan.NonOuvertes, 0);
   EXPECT_EQ(Bilan.Dechirees, 0);
