@@ -100,13 +100,15 @@ fuzz-run/%:
 # copies its base, in each sync policy of the write-through (1 per request, 2 per row, 0 left to the
 # system: a killed process loses nothing in any of them), the whole base compared with a model after
 # each kill; each run prints its figures on a line starting with "crash:" (its seed first:
-# KY_GRAINE_CRASH=<seed> draws the same again). Then the sweep, once (policy 1): the server killed
-# before each write, sync, rename and unlink of a whole save, a copy and a header rewrite;
-# CRASH_SWEEP=<n> kills before n calls of each kind only, spread over them, 0 none ("crash sweep:"
-# lines, with how many kills fell inside the save, copy or rewrite).
+# KY_GRAINE_CRASH=<seed> draws the same again). Then the sweep, in each policy of CRASH_SWEEP_MODES
+# (1): the server killed before each write, sync, rename and unlink of a whole save, a copy, a header
+# rewrite and a site's insert; CRASH_SWEEP=<n> kills before n calls of each kind only, spread evenly
+# from the first to the last (3: the first, the middle and the last), 0 none ("crash sweep:" lines,
+# with how many kills fell inside the save, copy or rewrite).
 CRASH_TRIALS ?= 100
 CRASH_MODES ?= 1 2 0
 CRASH_SWEEP ?= tout
+CRASH_SWEEP_MODES ?= 1
 crash-test: build
 	@$(call construire,build/release,crash_tests ky_appels)
 	@set -e; for m in $(CRASH_MODES); do \
@@ -114,8 +116,11 @@ crash-test: build
 	    $(ETAPE) "crash trials, sync policy $$m" build/release/tests/crash/crash_tests --gtest_brief=1 \
 	    --gtest_filter='Crash.*'; \
 	done
-	@KY_TEST_DATA=$(CURDIR)/tests/data KY_BALAYAGE_CRASH=$(CRASH_SWEEP) KY_SYNCHRONISATION_CRASH=1 \
-	  $(ETAPE) "crash sweep" build/release/tests/crash/crash_tests --gtest_brief=1 --gtest_filter='CrashBalaye.*'
+	@set -e; for m in $(CRASH_SWEEP_MODES); do \
+	  KY_TEST_DATA=$(CURDIR)/tests/data KY_BALAYAGE_CRASH=$(CRASH_SWEEP) KY_SYNCHRONISATION_CRASH=$$m \
+	    $(ETAPE) "crash sweep, sync policy $$m" build/release/tests/crash/crash_tests --gtest_brief=1 \
+	    --gtest_filter='CrashBalaye.*'; \
+	done
 
 # Power-loss trials (tests/crash/Power_test.cpp): the crash workload recorded by the LD_PRELOAD
 # recorder of the calls that change files, then POWER_CUTS states a power cut may leave replayed from

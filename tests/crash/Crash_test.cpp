@@ -960,7 +960,8 @@ class CrashBalaye : public Crash {
 
 // The server killed just before each of the calls that change files of a whole save, of a copy and of
 // a header rewrite, every one once (or, with a number as KY_BALAYAGE_CRASH, that many of each kind
-// spread over them): the base left opens (after the server started on it again) with every row, every
+// spread evenly from the first to the last: 3, the first, the middle and the last; 1, the middle):
+// the base left opens (after the server started on it again) with every row, every
 // other table and the header's setting as before (the setting either value while its rewrite was cut).
 TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
   const char* Reglage = std::getenv("KY_BALAYAGE_CRASH");
