@@ -149,7 +149,8 @@ struct TypeLignes {
   int32_t Reglage = 0;
   std::vector<std::string> Inconnues;
   std::vector<std::string> Ecarts;
-  int FinsCoupees = 0;  // table files ending in part of a row
+  std::vector<std::string> TablesChangees;  // the tables no trial changes that differ from the start
+  int FinsCoupees = 0;                      // table files ending in part of a row
 };
 
 // A change sent by a flux client.
@@ -183,6 +184,7 @@ struct TypeBilan {
   int ChangementsCopies = 0, PerdusCopies = 0;  // answered changes checked in the copies, missing there
   int EcrituresEnPartie = 0;  // writes kept in part (torn or pages out of order), over all states
   int FinsCoupees = 0;          // table files ending in part of a row (a row appended in flight, torn)
+  int TablesChangees = 0;       // tables no trial changes found otherwise than at the start
   int DechireesPolitique0 = 0;  // faults of states with a write kept in part, in policy 0
 };
 
@@ -398,13 +400,13 @@ class Power : public THarnais {
         Entete.compare(Entete.size() - MarqueFinEntete.size(), MarqueFinEntete.size(),
                        reinterpret_cast<const char*>(MarqueFinEntete.data()), MarqueFinEntete.size()) != 0)
       return false;
-    ComparerTablesIntactes(Base, "before the opening", Lignes.Ecarts);
+    ComparerTablesIntactes(Base, "before the opening", Lignes.TablesChangees);
     if (!LireLaBase(Base)) return false;
     Lignes.Vue = VueChargee();
     Lignes.Reglage = InstanceSites().ParametresSites().MaxChangementsProfesseurs;
     FermerBase();
     const TypeVue Fichiers = VueFichiers(Base);
-    ComparerTablesIntactes(Base, "after the opening", Lignes.Ecarts);
+    ComparerTablesIntactes(Base, "after the opening", Lignes.TablesChangees);
     for (const std::string& D : Fichiers.Dechirures) Lignes.Ecarts.push_back(D);
     Lignes.FinsCoupees = Fichiers.FinsCoupees;
     const auto Differe = [&Lignes](const std::string& Quoi, const auto& Charges, const auto& Lus) {
@@ -632,10 +634,12 @@ bool DuHarnais(const TypeVue& V, int32_t Numero) {
 // show (Ecarts), no value nobody sent, no key or site number twice, the rows no trial touches and the
 // journeys between them as at the start (Reference), each trial's row with every field the change
 // that made its key set (Attendues: the fields known), each journey of a trial's site of code 0 and
-// once. Each fault is told (a failure when Echec); their number is returned.
+// once. Each fault is told: a table no trial changes found changed always fails, the others (of
+// the trials' tables, torn rows) when Echec; their number is returned, the tables changed apart.
 int Examiner(const TypeLignes& L, const TypeLignes& Reference, const std::map<std::string, TypeLigne>& Attendues,
              const std::string& Ou, bool Echec) {
   int Fautes = 0;
+  for (const std::string& T : L.TablesChangees) ADD_FAILURE() << Ou << ": " << T;
   const auto Faute = [&](const std::string& Texte) {
     ++Fautes;
     if (Echec)
@@ -720,7 +724,8 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
           LireFichierEssai((Depart / "planning").replace_extension(ExtensionsTables[static_cast<size_t>(Code)]).string());
   TypeLignes Reference;
   ASSERT_TRUE(RelireCopie(Depart, "planning.SMP", Reference)) << Boite.Dernier();
-  for (const std::string& E : Reference.Ecarts) ADD_FAILURE() << "at the start: " << E;
+  for (const auto* Ecarts : {&Reference.Ecarts, &Reference.TablesChangees})
+    for (const std::string& E : *Ecarts) ADD_FAILURE() << "at the start: " << E;
   Enregistrer(Reglage("KY_PHASES_POWER", 6));
   if (HasFatalFailure()) return;
   // Each key's row as the change that made it leaves it (each key is made once).
@@ -785,10 +790,11 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
       continue;
     }
     // A write kept in part in policy 0, where nothing orders a row's write before any other, may
-    // leave a torn row: counted, as its losses are; every other fault fails the trial.
+    // leave a torn row of the trials' tables: counted, as its losses are; every other fault fails.
     const bool Dechire = std::any_of(Choix.Morceaux.begin(), Choix.Morceaux.end(), [](const auto& M) { return !M.empty(); });
     const bool Echec = Mode != 0 || !Dechire;
     Bilan.FinsCoupees += L.FinsCoupees;
+    Bilan.TablesChangees += static_cast<int>(L.TablesChangees.size());
     if (const int Fautes = Examiner(L, Reference, Attendues, "base left", Echec)) {
       (Echec ? Bilan.Dechirees : Bilan.DechireesPolitique0) += Fautes;
       Garder(Depart, Rejeu, Choix, Coupure);
@@ -845,6 +851,7 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
         ADD_FAILURE() << "the copy said made does not open: " << Boite.Dernier();
         Garder(Depart, Rejeu, Choix, Coupure);
       } else {
+        Bilan.TablesChangees += static_cast<int>(Copie.TablesChangees.size());
         if (const int Fautes = Examiner(Copie, Reference, Attendues, "copy", true)) {
           Bilan.Dechirees += Fautes;
           Garder(Depart, Rejeu, Choix, Coupure);
@@ -893,7 +900,8 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
             << Repondus << ", left unchecked as changed again by a later phase " << Bilan.Recouverts
             << "; header settings lost " << Bilan.ReglagesPerdus << "; torn or duplicate rows " << Bilan.Dechirees
             << " (policy 0, in states with a write kept in part: " << Bilan.DechireesPolitique0
-            << "); table files ending in part of a row " << Bilan.FinsCoupees
+            << "); tables no trial changes found changed " << Bilan.TablesChangees
+            << "; table files ending in part of a row " << Bilan.FinsCoupees
             << "; saves said made before the cuts " << Bilan.EnregistrementsAvant << "; copies said made checked "
             << Bilan.CopiesVerifiees << ", not opening " << Bilan.CopiesNonOuvertes << ", answered changes checked in them "
             << Bilan.ChangementsCopies << ", missing " << Bilan.PerdusCopies << ")" << std::endl;
@@ -904,6 +912,7 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
   EXPECT_EQ(Bilan.PerdusCopies, 0);
   EXPECT_EQ(Bilan.NonOuvertes, 0);
   EXPECT_EQ(Bilan.Dechirees, 0);
+  EXPECT_EQ(Bilan.TablesChangees, 0);
   EXPECT_EQ(Bilan.CopiesNonOuvertes, 0);
   if (Mode != 0) {
     EXPECT_EQ(Bilan.Perdus, 0);
