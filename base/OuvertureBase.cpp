@@ -20,6 +20,7 @@
 #include "model/placement/Sites.h"
 #include "model/tables/DemiPension.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/LibellesHeures.h"
@@ -103,6 +104,21 @@ void AbandonnerChargement() {
   EcritureImmediate = true;
 }
 
+// The converted files hold the rows in memory: those the load left out are only in the former files,
+// which the conversion kept as version copies. Said to the operator (or the person) and in the error
+// log, never silently.
+void SignalerAbandonsConvertis(const TypeVersion& Lue) {
+  const uint32_t Abandonnees = LignesAbandonneesAuChargement();
+  if (Abandonnees == 0) return;
+  const std::string Ligne = "La base " + NomBaseCourante + " est convertie sans les " + std::to_string(Abandonnees) +
+                            " lignes laiss\xE9" "es de c\xF4t\xE9 \xE0 son chargement : elles restent dans ses fichiers "
+                            "d'origine, gard\xE9s en copies de version (" +
+                            NomFichierVersion(Lue, NomBaseCourante) + ").";
+  TracerTables(Ligne);
+  if (!PeutDemander()) TracerLigneDialogues(Ligne);
+  EcrireJournalErreurs(Ligne + "\r\n");
+}
+
 // A base just read that must be converted (an older version, or a conversion asked for) gets its
 // upgrades in memory, write-through off, then is written whole in the current layouts and switched
 // in one unit (`ConvertirBaseLue`): a stop anywhere leaves the base as it was or completed at the
@@ -123,9 +139,11 @@ bool ConvertirEnUnBloc(const std::string& Texte) {
       AfficherErreur(TraduireCle("SupFichiImpossibleDOuvrirLaBase") + " " + NomBaseCourante + " !");
     }
   });
+  const TypeVersion Lue = VersionBaseCourante;
   if (!MisAJour || !ConvertirBaseLue()) return false;
   EcritureImmediate = true;
   BaseAConvertir = false;
+  SignalerAbandonsConvertis(Lue);
   // Rows made in memory have no identifier until written: a default row that names another made
   // there too (the protected family's sub-families) could not be made. Now written through, they
   // can; a kill before leaves them to the next load, which makes them the same way.
@@ -236,6 +254,15 @@ void SignalerBilanChargement() {
   if (PeutDemander()) AfficherMessageOk(Texte, TypeGenreMessage::GM_Avertissement);
 }
 
+// An opening rewrites no file whole: what its upgrades changed is on disk already, written through
+// row by row or in the converted files. Left marked modified, the base would be saved whole by the
+// caller or at the stop, every table rewritten from memory: without the rows the load left out,
+// which would then be lost for good and their files copied to "_ancien" for nothing. Rows that
+// wait for a file that refused them still ask for a save.
+void LaisserOuvertureSansEnregistrement() {
+  if (EcrituresEnAttente() == 0) ConsoleBase().MarquerBaseNonModifiee();
+}
+
 }  // namespace
 
 bool LireLaBase(const std::string& CheminDonne) {
@@ -284,6 +311,7 @@ bool LireLaBase(const std::string& CheminDonne) {
   }
   DefinirFichierTyx();
   SignalerBilanChargement();
+  LaisserOuvertureSansEnregistrement();
   if (ReparationNecessaire) MarquerBaseModifiee();
   if (ReparationNecessaire) AfficherErreur(TraduireCle("SupFichiReparationBaseNecessaire"));
   PublierBaseOuverte();

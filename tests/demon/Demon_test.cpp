@@ -851,6 +851,14 @@ TEST_F(DemonEndommage, ChaqueDommageEstCompteDitEtRepare) {
     else
       EXPECT_EQ(Pret.find("dropped"), std::string::npos) << Pret;
     ArreterServeur();
+    // Serving read the damaged files and wrote none of them: what the load left out is still on disk,
+    // for the repair to list, and no former copy was made.
+    for (const auto& [NomFichier, Octets] : Endommagee) {
+      const std::string Extension = fs::path(NomFichier).extension().string();
+      if (NomFichier.rfind(Nom + ".", 0) != 0 || Extension == ExtensionBase) continue;
+      EXPECT_TRUE(LireFichierEssai(ChangerExtension(Servie, Extension)) == Octets) << Extension << " rewritten by serving";
+    }
+    EXPECT_FALSE(fs::exists(ChangerExtension(NomFichierAncien(Servie), ExtensionBase)));
     size_t Dites = 0;
     for (size_t P = ProcessusServeur->Erreur().find(" endommag\xC3\xA9 : "); P != std::string::npos;
          P = ProcessusServeur->Erreur().find(" endommag\xC3\xA9 : ", P + 1))
@@ -918,6 +926,35 @@ TEST_F(DemonEndommage, LaBaseRealisteCoupeeEtRepareeEstServieSaine) {
   EXPECT_EQ(ProcessusServeur->Erreur().find(" endommag"), std::string::npos) << ProcessusServeur->Erreur();
   ProcessusControleur->Signaler(SIGTERM);
   EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
+}
+
+// A sound base served for the first time and stopped cleanly leaves its folder as it found it: the
+// same files, no former copy among them, every table file byte for byte (the header may be written
+// again with what the serve scheduled).
+TEST_F(DemonEndommage, UnPremierServiceNEcritRienABoteDeLaBase) {
+  ASSERT_NO_FATAL_FAILURE(CreerPlanning("premier"));
+  const std::string Chemin = BaseUnite("premier", "");
+  ASSERT_FALSE(HasFailure());
+  const auto Avant = FichiersDuDossier(Bases());
+  ASSERT_NO_FATAL_FAILURE(DemarrerControleur());
+  ASSERT_NE(Servir(Chemin), "") << Notifications->Vus << ProcessusServeur->Erreur() << Traces();
+  ArreterServeur();
+  ProcessusControleur->Signaler(SIGTERM);
+  EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
+  const auto Apres = FichiersDuDossier(Bases());
+  std::string Ajoutes, Otes, Changes;
+  for (const auto& [Nom, Octets] : Apres) {
+    const auto Trouve = Avant.find(Nom);
+    if (Trouve == Avant.end())
+      Ajoutes += " " + Nom;
+    else if (fs::path(Nom).extension() != ExtensionBase && Trouve->second != Octets)
+      Changes += " " + Nom;
+  }
+  for (const auto& Fichier : Avant)
+    if (!Apres.count(Fichier.first)) Otes += " " + Fichier.first;
+  EXPECT_EQ(Ajoutes, "");
+  EXPECT_EQ(Otes, "");
+  EXPECT_EQ(Changes, "");
 }
 
 }  // namespace
