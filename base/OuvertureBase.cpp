@@ -76,16 +76,14 @@ std::string NomBaseComplet(const std::string& Chemin) {
 
 bool MemeBase(const std::string& A, const std::string& B) { return NomsEgauxSansCasse(NomBaseComplet(A), NomBaseComplet(B)); }
 
-std::string CheminVerrouDe(const std::string& Base) { return ChangerExtension(Base, ExtensionVerrou); }
 
 // Deletes what a failed copy or save wrote of the base Nom (and of its "_ancien" twin when the base
-// is new: a replaced base's twin is the last copy of its data), then gives up its lock and its lock
-// file.
+// is new: a replaced base's twin is the last copy of its data), then gives up its lock, whose file
+// goes with it.
 void DefaireBaseEcrite(const std::string& Nom, bool Existait) {
   if (!Existait) SupprimerFichiersBase(NomFichierAncien(Nom));
   SupprimerFichiersBase(Nom);
   LibererVerrouBase(Nom);
-  plateforme::SupprimerFichier(CheminVerrouDe(Nom));
 }
 
 // Reopens the files of the open base after a refusal (its lock is still held).
@@ -440,11 +438,7 @@ bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::strin
   if (Existait && Confirmer && !RemplacementAccepte()) return false;
   // The lock file the copy makes is the copy's while it is written, no file of the base: it goes
   // with the lock (a backup or an archive would otherwise carry it).
-  const bool VerrouExistait = plateforme::FichierExiste(CheminVerrouDe(Cible));
-  const auto RendreVerrou = [&] {
-    LibererVerrouBase(Cible);
-    if (!VerrouExistait) plateforme::SupprimerFichier(CheminVerrouDe(Cible));
-  };
+  const auto RendreVerrou = [&] { LibererVerrouBase(Cible); };
   if (!PrendreVerrouBase(Cible, 1)) {
     LibererVerrouBase(Cible);
     SignalerCopie(TraduireCle("SupFichiCopieImpossibleBaseDejaUtilisee"), "", DelaiMessagesMs);

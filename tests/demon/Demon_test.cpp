@@ -173,10 +173,11 @@ class Demon : public TEssaiOuverture {
     EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
   }
 
-  // The base left: its lock free, no temporary header beside it, a whole header; read back, the
-  // weightings it holds.
+  // The base left: its lock free and its lock file gone, no temporary header beside it, a whole
+  // header; read back, the weightings it holds.
   int32_t VerifierBaseLaissee() {
     EXPECT_FALSE(VerrouBaseTenuAilleurs(Planning));
+    EXPECT_FALSE(fs::exists(CheminVerrouBase(Planning)));
     const std::string Nom = fs::path(Planning).filename();
     for (const auto& Entree : fs::directory_iterator(Dossier.Chemin()))
       EXPECT_NE(Entree.path().filename().string().rfind(Nom + ".", 0), 0u) << Entree.path();
@@ -513,12 +514,12 @@ TEST_F(Demon, UneBaseAncienneDonneeAuDemarrageEstConvertieEtServie) {
 
 // ---- The operator's verification and repair of a base (--verifier, --reparer) ----------------------
 
-// Every file of the folder Chemin but the bases' lock files, and its bytes: a run that changes no
-// file of a base, and leaves nothing beside it, leaves this the same.
+// Every file of the folder Chemin, and its bytes: a run that changes no file of a base, and leaves
+// nothing beside it (not even its lock file), leaves this the same.
 std::map<std::string, std::string> FichiersDuDossier(const fs::path& Chemin) {
   std::map<std::string, std::string> Tous;
   for (const auto& Entree : fs::directory_iterator(Chemin))
-    if (Entree.is_regular_file() && Entree.path().extension() != ExtensionVerrou)
+    if (Entree.is_regular_file())
       Tous[Entree.path().filename()] = LireFichierEssai(Entree.path().string());
   return Tous;
 }
