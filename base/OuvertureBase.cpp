@@ -20,6 +20,7 @@
 #include "model/placement/Sites.h"
 #include "model/tables/DemiPension.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/LibellesHeures.h"
@@ -75,16 +76,14 @@ std::string NomBaseComplet(const std::string& Chemin) {
 
 bool MemeBase(const std::string& A, const std::string& B) { return NomsEgauxSansCasse(NomBaseComplet(A), NomBaseComplet(B)); }
 
-std::string CheminVerrouDe(const std::string& Base) { return ChangerExtension(Base, ExtensionVerrou); }
 
 // Deletes what a failed copy or save wrote of the base Nom (and of its "_ancien" twin when the base
-// is new: a replaced base's twin is the last copy of its data), then gives up its lock and its lock
-// file.
+// is new: a replaced base's twin is the last copy of its data), then gives up its lock, whose file
+// goes with it.
 void DefaireBaseEcrite(const std::string& Nom, bool Existait) {
   if (!Existait) SupprimerFichiersBase(NomFichierAncien(Nom));
   SupprimerFichiersBase(Nom);
   LibererVerrouBase(Nom);
-  plateforme::SupprimerFichier(CheminVerrouDe(Nom));
 }
 
 // Reopens the files of the open base after a refusal (its lock is still held).
@@ -101,6 +100,21 @@ void AbandonnerChargement() {
   FermerFichiersBase(true);
   LibererVerrouBase(Nom);
   EcritureImmediate = true;
+}
+
+// The converted files hold the rows in memory: those the load left out are only in the former files,
+// which the conversion kept as version copies. Said to the operator (or the person) and in the error
+// log, never silently.
+void SignalerAbandonsConvertis(const TypeVersion& Lue) {
+  const uint32_t Abandonnees = LignesAbandonneesAuChargement();
+  if (Abandonnees == 0) return;
+  const std::string Ligne = "La base " + NomBaseCourante + " est convertie sans les " + std::to_string(Abandonnees) +
+                            " lignes laiss\xE9" "es de c\xF4t\xE9 \xE0 son chargement : elles restent dans ses fichiers "
+                            "d'origine, gard\xE9s en copies de version (" +
+                            NomFichierVersion(Lue, NomBaseCourante) + ").";
+  TracerTables(Ligne);
+  if (!PeutDemander()) TracerLigneDialogues(Ligne);
+  EcrireJournalErreurs(Ligne + "\r\n");
 }
 
 // A base just read that must be converted (an older version, or a conversion asked for) gets its
@@ -123,9 +137,11 @@ bool ConvertirEnUnBloc(const std::string& Texte) {
       AfficherErreur(TraduireCle("SupFichiImpossibleDOuvrirLaBase") + " " + NomBaseCourante + " !");
     }
   });
+  const TypeVersion Lue = VersionBaseCourante;
   if (!MisAJour || !ConvertirBaseLue()) return false;
   EcritureImmediate = true;
   BaseAConvertir = false;
+  SignalerAbandonsConvertis(Lue);
   // Rows made in memory have no identifier until written: a default row that names another made
   // there too (the protected family's sub-families) could not be made. Now written through, they
   // can; a kill before leaves them to the next load, which makes them the same way.
@@ -236,6 +252,15 @@ void SignalerBilanChargement() {
   if (PeutDemander()) AfficherMessageOk(Texte, TypeGenreMessage::GM_Avertissement);
 }
 
+// An opening rewrites no file whole: what its upgrades changed is on disk already, written through
+// row by row or in the converted files. Left marked modified, the base would be saved whole by the
+// caller or at the stop, every table rewritten from memory: without the rows the load left out,
+// which would then be lost for good and their files copied to "_ancien" for nothing. Rows that
+// wait for a file that refused them still ask for a save.
+void LaisserOuvertureSansEnregistrement() {
+  if (EcrituresEnAttente() == 0) ConsoleBase().MarquerBaseNonModifiee();
+}
+
 }  // namespace
 
 bool LireLaBase(const std::string& CheminDonne) {
@@ -284,6 +309,7 @@ bool LireLaBase(const std::string& CheminDonne) {
   }
   DefinirFichierTyx();
   SignalerBilanChargement();
+  LaisserOuvertureSansEnregistrement();
   if (ReparationNecessaire) MarquerBaseModifiee();
   if (ReparationNecessaire) AfficherErreur(TraduireCle("SupFichiReparationBaseNecessaire"));
   PublierBaseOuverte();
@@ -412,11 +438,7 @@ bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::strin
   if (Existait && Confirmer && !RemplacementAccepte()) return false;
   // The lock file the copy makes is the copy's while it is written, no file of the base: it goes
   // with the lock (a backup or an archive would otherwise carry it).
-  const bool VerrouExistait = plateforme::FichierExiste(CheminVerrouDe(Cible));
-  const auto RendreVerrou = [&] {
-    LibererVerrouBase(Cible);
-    if (!VerrouExistait) plateforme::SupprimerFichier(CheminVerrouDe(Cible));
-  };
+  const auto RendreVerrou = [&] { LibererVerrouBase(Cible); };
   if (!PrendreVerrouBase(Cible, 1)) {
     LibererVerrouBase(Cible);
     SignalerCopie(TraduireCle("SupFichiCopieImpossibleBaseDejaUtilisee"), "", DelaiMessagesMs);

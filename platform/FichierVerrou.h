@@ -4,6 +4,11 @@
 // Locks are advisory and never waited for here: a lock held elsewhere is refused at once, and the
 // caller decides whether to try again. The lock goes with the open file, so closing it (or the
 // process ending, however it ends) releases it; nothing is left to clean up after a crash.
+//
+// A lock file that stands for something only while held (a base's) goes with its last holder: one
+// that releases in order removes it when no other holds it, so a file left tells of a run that did
+// not end. A taker therefore checks, once it has the lock, that the path still names the file it
+// opened: a file removed meanwhile is opened again, and a lock on it would be a lock on nothing.
 #pragma once
 
 #include <string>
@@ -41,7 +46,8 @@ class TFichierVerrou {
   bool Prendre(const std::string& Chemin, bool Exclusif, bool Creer = true);
   // Makes the lock held exclusive or shared, without waiting. flock changes a lock by releasing it
   // first: when the change is refused the former lock is taken again, and when that fails too the
-  // file is closed (`Tenu` false). False when the change was refused or nothing is held.
+  // file is closed (`Tenu` false); a file another holder removed in that gap is closed too, refused.
+  // False when the change was refused or nothing is held.
   bool Changer(bool Exclusif);
   // Held exclusively: answers what the file held (at most 64 bytes) in Precedent, then makes Texte
   // its whole content, which `Liberer` empties again. A holder that marks its file this way and ends
@@ -49,8 +55,13 @@ class TFichierVerrou {
   // file left by a run that did not end from one released in order. False when nothing exclusive is
   // held or the file cannot be written (opened for reading).
   bool Marquer(const std::string& Texte, std::string& Precedent);
-  // Releases the lock with the file; a mark made is emptied first.
+  // Releases the lock with the file; a mark made is emptied first. After `SupprimerEnLiberant`, the
+  // file is removed too when no other holder has it (a holder that shared it takes it exclusively
+  // first, without waiting, and leaves it when refused), it holds no mark but its own, and the path
+  // still names it.
   void Liberer();
+  // The file goes at the release in order: for lock files that mean nothing once released.
+  void SupprimerEnLiberant() { FSupprimer = true; }
 
   bool Tenu() const { return FDescripteur >= 0; }
   bool Exclusif() const { return FExclusif; }
@@ -64,11 +75,14 @@ class TFichierVerrou {
 
  private:
   bool Echouer(int Code, bool Refuse);
+  // Closes the file, its lock with it, removing nothing.
+  void Fermer();
 
   int FDescripteur = -1;
   bool FExclusif = false;
   bool FRefuse = false;
   bool FMarque = false;
+  bool FSupprimer = false;
   int FCode = 0;
   TypeEchecFichierPropre FEchec;  // a refusal of the open, for Raison
   std::string FChemin;

@@ -280,6 +280,8 @@ bool PrendreVerrouBase(const std::string& Nom, int32_t Mode) {
     TracerTables("Verrou " + Verrou.Raison() + ".");
     return false;
   }
+  // The lock file is the holder's while it holds the base: released in order, it goes.
+  Verrou.SupprimerEnLiberant();
   if (Exclusif) MarquerVerrou(Verrou, Chemin);
   GVerrous.insert_or_assign(Chemin, std::move(Verrou));
   return true;

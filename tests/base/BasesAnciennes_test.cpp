@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -193,6 +194,29 @@ TEST_F(TEssaiBasesAnciennes, UneBaseAncienneEstConvertieALOuvertureEtSeRelit) {
     }
     FermerBase();
   }
+}
+
+// An older base whose subjects file ends in half a row: the converted files go without it, the former
+// file is kept whole as its version copy, and the error log says so.
+TEST_F(TEssaiBasesAnciennes, UneBaseAncienneEndommageeGardeSesFichiersDOrigineEtLeDit) {
+  constexpr int DispositionMatieres = 12;  // the subjects as 4.0.98 stores them
+  EcrireBaseAncienne("Coupee", {4, 0, 98}, DeuxMatieres(DispositionMatieres));
+  {
+    std::ofstream Flux(ChangerExtension(Base("Coupee"), ".MAT"), std::ios::binary | std::ios::app);
+    Flux << std::string(ad::OffsetsMatieres[DispositionMatieres - 1].Taille / 2, 'x');
+  }
+  const auto Originaux = Fichiers();
+  ASSERT_TRUE(LireLaBase(Base("Coupee"))) << Boite.Dernier();
+  EXPECT_EQ(LignesAbandonneesAuChargement(), 1u);
+  FermerBase();
+  const auto Apres = Fichiers();
+  ASSERT_TRUE(Apres.count("Coupee_V_4_0_98.MAT"));
+  EXPECT_TRUE(Apres.at("Coupee_V_4_0_98.MAT") == Originaux.at("Coupee.MAT"));
+  ASSERT_TRUE(Apres.count("Coupee.LOG"));
+  EXPECT_NE(Apres.at("Coupee.LOG").find("est convertie sans les 1 lignes laiss\xE9" "es de c\xF4t\xE9 \xE0 son chargement"),
+            std::string::npos)
+      << Apres.at("Coupee.LOG");
+  EXPECT_NE(Apres.at("Coupee.LOG").find("Coupee_V_4_0_98.SMP"), std::string::npos) << Apres.at("Coupee.LOG");
 }
 
 // A course of a 3.0 base keeps its subject and its inline memo through the conversion at opening: the

@@ -173,10 +173,11 @@ class Demon : public TEssaiOuverture {
     EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
   }
 
-  // The base left: its lock free, no temporary header beside it, a whole header; read back, the
-  // weightings it holds.
+  // The base left: its lock free and its lock file gone, no temporary header beside it, a whole
+  // header; read back, the weightings it holds.
   int32_t VerifierBaseLaissee() {
     EXPECT_FALSE(VerrouBaseTenuAilleurs(Planning));
+    EXPECT_FALSE(fs::exists(CheminVerrouBase(Planning)));
     const std::string Nom = fs::path(Planning).filename();
     for (const auto& Entree : fs::directory_iterator(Dossier.Chemin()))
       EXPECT_NE(Entree.path().filename().string().rfind(Nom + ".", 0), 0u) << Entree.path();
@@ -513,12 +514,12 @@ TEST_F(Demon, UneBaseAncienneDonneeAuDemarrageEstConvertieEtServie) {
 
 // ---- The operator's verification and repair of a base (--verifier, --reparer) ----------------------
 
-// Every file of the folder Chemin but the bases' lock files, and its bytes: a run that changes no
-// file of a base, and leaves nothing beside it, leaves this the same.
+// Every file of the folder Chemin, and its bytes: a run that changes no file of a base, and leaves
+// nothing beside it (not even its lock file), leaves this the same.
 std::map<std::string, std::string> FichiersDuDossier(const fs::path& Chemin) {
   std::map<std::string, std::string> Tous;
   for (const auto& Entree : fs::directory_iterator(Chemin))
-    if (Entree.is_regular_file() && Entree.path().extension() != ExtensionVerrou)
+    if (Entree.is_regular_file())
       Tous[Entree.path().filename()] = LireFichierEssai(Entree.path().string());
   return Tous;
 }
@@ -851,6 +852,14 @@ TEST_F(DemonEndommage, ChaqueDommageEstCompteDitEtRepare) {
     else
       EXPECT_EQ(Pret.find("dropped"), std::string::npos) << Pret;
     ArreterServeur();
+    // Serving read the damaged files and wrote none of them: what the load left out is still on disk,
+    // for the repair to list, and no former copy was made.
+    for (const auto& [NomFichier, Octets] : Endommagee) {
+      const std::string Extension = fs::path(NomFichier).extension().string();
+      if (NomFichier.rfind(Nom + ".", 0) != 0 || Extension == ExtensionBase) continue;
+      EXPECT_TRUE(LireFichierEssai(ChangerExtension(Servie, Extension)) == Octets) << Extension << " rewritten by serving";
+    }
+    EXPECT_FALSE(fs::exists(ChangerExtension(NomFichierAncien(Servie), ExtensionBase)));
     size_t Dites = 0;
     for (size_t P = ProcessusServeur->Erreur().find(" endommag\xC3\xA9 : "); P != std::string::npos;
          P = ProcessusServeur->Erreur().find(" endommag\xC3\xA9 : ", P + 1))
@@ -918,6 +927,35 @@ TEST_F(DemonEndommage, LaBaseRealisteCoupeeEtRepareeEstServieSaine) {
   EXPECT_EQ(ProcessusServeur->Erreur().find(" endommag"), std::string::npos) << ProcessusServeur->Erreur();
   ProcessusControleur->Signaler(SIGTERM);
   EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
+}
+
+// A sound base served for the first time and stopped cleanly leaves its folder as it found it: the
+// same files, no former copy among them, every table file byte for byte (the header may be written
+// again with what the serve scheduled).
+TEST_F(DemonEndommage, UnPremierServiceNEcritRienABoteDeLaBase) {
+  ASSERT_NO_FATAL_FAILURE(CreerPlanning("premier"));
+  const std::string Chemin = BaseUnite("premier", "");
+  ASSERT_FALSE(HasFailure());
+  const auto Avant = FichiersDuDossier(Bases());
+  ASSERT_NO_FATAL_FAILURE(DemarrerControleur());
+  ASSERT_NE(Servir(Chemin), "") << Notifications->Vus << ProcessusServeur->Erreur() << Traces();
+  ArreterServeur();
+  ProcessusControleur->Signaler(SIGTERM);
+  EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
+  const auto Apres = FichiersDuDossier(Bases());
+  std::string Ajoutes, Otes, Changes;
+  for (const auto& [Nom, Octets] : Apres) {
+    const auto Trouve = Avant.find(Nom);
+    if (Trouve == Avant.end())
+      Ajoutes += " " + Nom;
+    else if (fs::path(Nom).extension() != ExtensionBase && Trouve->second != Octets)
+      Changes += " " + Nom;
+  }
+  for (const auto& Fichier : Avant)
+    if (!Apres.count(Fichier.first)) Otes += " " + Fichier.first;
+  EXPECT_EQ(Ajoutes, "");
+  EXPECT_EQ(Otes, "");
+  EXPECT_EQ(Changes, "");
 }
 
 }  // namespace

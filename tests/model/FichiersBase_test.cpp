@@ -289,7 +289,8 @@ TEST_F(TEssaiBase, DeuxAccesImbriquesLisentUneFoisEcriventUneFoisEtGardentLeVerr
   EXPECT_FALSE(LibrePourUnAutre(Verrou()));
   LibererVerrouBase(NomBaseCourante);
   EXPECT_FALSE(VerrouBaseDetenu(NomBaseCourante));
-  EXPECT_TRUE(LibrePourUnAutre(Verrou()));
+  EXPECT_FALSE(std::filesystem::exists(Verrou()));  // the lock file goes with the lock
+  EXPECT_FALSE(VerrouBaseTenuAilleurs(NomBaseCourante));
 }
 
 TEST_F(TEssaiBase, UneFermetureForceeFermeTousLesNiveauxSansEcrire) {
@@ -395,7 +396,9 @@ TEST_F(TEssaiBase, LeVerrouEstPartageEnLectureEtExclusifEnEcriture) {
   EXPECT_TRUE(PrendreVerrouBase(NomBaseCourante, 1));  // alone: made exclusive
   EXPECT_FALSE(LibrePourUnAutre(Verrou()));
   LibererVerrouBase(NomBaseCourante);
+  EXPECT_FALSE(std::filesystem::exists(Verrou()));
   {
+    EcrireFichierEssai(Verrou(), "");
     TVerrou Autre(Verrou());
     EXPECT_TRUE(VerrouBaseTenuAilleurs(NomBaseCourante));
     EXPECT_FALSE(PrendreVerrouBase(NomBaseCourante, 0));
@@ -405,7 +408,8 @@ TEST_F(TEssaiBase, LeVerrouEstPartageEnLectureEtExclusifEnEcriture) {
 
 // A writer's lock file left with a process number (its writer was killed: the lock went with it, the
 // number stayed) is taken over with a line in the trace; one released in order, or never marked, is
-// taken silently. Whatever the file held, only digits reach the trace.
+// taken silently. Whatever the file held, only digits reach the trace. A writer released in order
+// leaves no file; a reader leaves a mark it found, for the next writer to take over.
 TEST_F(TEssaiBase, UnVerrouLaisseParUnServeurTueEstRepriSAvecUneTrace) {
   const struct {
     const char* Laisse;  // the lock file's content before the open; nullptr: no file
@@ -424,7 +428,7 @@ TEST_F(TEssaiBase, UnVerrouLaisseParUnServeurTueEstRepriSAvecUneTrace) {
     }
     EXPECT_EQ(LireFichierEssai(Verrou()), std::to_string(getpid()) + "\n");
     LibererVerrouBase(NomBaseCourante);
-    EXPECT_EQ(LireFichierEssai(Verrou()), "");
+    EXPECT_FALSE(std::filesystem::exists(Verrou()));
   }
   // A reader marks nothing, and leaves a writer's mark as it found it.
   EcrireFichierEssai(Verrou(), "4242\n");
@@ -453,10 +457,12 @@ TEST_F(TEssaiBase, LaRepriseDUnVerrouSupprimeLesTemporairesDuServeurTue) {
   std::set<std::string> Tous = Laisses;
   Tous.insert(Gardes.begin(), Gardes.end());
   Tous.insert("Lycee.verrou");
-  // Released in order before: nothing is removed.
+  // Released in order before: nothing is removed but the lock file.
   ASSERT_TRUE(PrendreVerrouBase(NomBaseCourante, 1));
   LibererVerrouBase(NomBaseCourante);
+  Tous.erase("Lycee.verrou");
   EXPECT_EQ(Contenu(Dossier.Chemin()), Tous);
+  Tous.insert("Lycee.verrou");
   EcrireFichierEssai(Verrou(), "4242\n");
   ASSERT_TRUE(PrendreVerrouBase(NomBaseCourante, 1));
   for (const auto& Nom : Laisses) Tous.erase(Nom);

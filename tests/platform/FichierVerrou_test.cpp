@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/platform/DossierTemporaire.h"
 
@@ -88,6 +89,62 @@ TEST(FichierVerrou, UnChangementRefuseGardeLeVerrouPartage) {
   EXPECT_FALSE(PrisParUnAutreProcessus(Chemin, false));
   EXPECT_TRUE(Nous.Changer(false));
   EXPECT_TRUE(PrisParUnAutreProcessus(Chemin, false));
+}
+
+// A lock file that means nothing once released goes with its last holder released in order, never
+// while another holds it, and never with a mark its holder did not make (a killed writer's, for the
+// next writer to take over).
+TEST(FichierVerrou, UnFichierASupprimerPartAvecSonDernierDetenteur) {
+  TDossierTemporaire T;
+  const std::string Chemin = T / "base.verrou";
+  const auto Prendre = [&](TFichierVerrou& V, bool Exclusif) {
+    const bool Pris = V.Prendre(Chemin, Exclusif);
+    V.SupprimerEnLiberant();
+    return Pris;
+  };
+  std::string Precedent;
+  {
+    TFichierVerrou Ecrivain;
+    ASSERT_TRUE(Prendre(Ecrivain, true));
+    ASSERT_TRUE(Ecrivain.Marquer("7\n", Precedent));
+  }
+  EXPECT_FALSE(std::filesystem::exists(Chemin)) << "a marked writer released in order";
+  {
+    TFichierVerrou Lecteur, Autre;
+    ASSERT_TRUE(Prendre(Lecteur, false));
+    ASSERT_TRUE(Prendre(Autre, false));
+    Lecteur.Liberer();
+    EXPECT_TRUE(std::filesystem::exists(Chemin)) << "removed under another reader";
+    EXPECT_FALSE(PrisParUnAutreProcessus(Chemin, true));
+  }
+  EXPECT_FALSE(std::filesystem::exists(Chemin)) << "the last reader";
+  {
+    std::ofstream(Chemin) << "4242\n";
+    TFichierVerrou Lecteur;
+    ASSERT_TRUE(Prendre(Lecteur, false));
+  }
+  EXPECT_TRUE(std::filesystem::exists(Chemin)) << "a killed writer's mark";
+  {
+    TFichierVerrou Sans;  // not asked: the file stays
+    ASSERT_TRUE(Sans.Prendre(Chemin, true));
+    ASSERT_TRUE(Sans.Marquer("8\n", Precedent));
+  }
+  EXPECT_EQ(std::filesystem::file_size(Chemin), 0u);
+}
+
+// A holder that shares the file and makes its lock exclusive lets it go in between: a file another
+// holder removed then is no lock at all, and the change is refused with the file closed.
+TEST(FichierVerrou, UnChangementSurUnFichierSupprimeEstRefuse) {
+  TDossierTemporaire T;
+  const std::string Chemin = T / "base.verrou";
+  TFichierVerrou Nous;
+  ASSERT_TRUE(Nous.Prendre(Chemin, false));
+  std::filesystem::remove(Chemin);
+  EXPECT_FALSE(Nous.Changer(true));
+  EXPECT_TRUE(Nous.VerrouRefuse());
+  EXPECT_FALSE(Nous.Tenu());
+  ASSERT_TRUE(Nous.Prendre(Chemin, true));  // the path's new file
+  EXPECT_FALSE(PrisParUnAutreProcessus(Chemin, false));
 }
 
 TEST(FichierVerrou, UnFichierQuOnNePeutOuvrirNEstPasUnVerrouRefuse) {
