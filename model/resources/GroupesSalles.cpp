@@ -463,6 +463,33 @@ void NettoyerGroupeDuParent(uint32_t Groupe) {
 
 namespace {
 
+// The sort byte of course record Cours set to 1, in memory (no file layout carries it).
+void MarquerADistribuer(uint32_t Cours) {
+  if (!XiAllerA(TableCours.Magasin(), Cours) || CoursCourant().TriSecondaire == 1) return;
+  CoursCourant().TriSecondaire = 1;
+  XiModifier(TableCours.Magasin());
+}
+
+// A course holding rows of the group still waits for rooms of it, however it came by them. Every
+// course read from the base's files has `TriSecondaire` 0, which would leave it out of every
+// distribution: the courses holding the group's rows are marked to be sorted, as a course given the
+// group back by a room taken away is, with the whole split of a piece or parent (a parent counts its
+// pieces in the runs of a pass).
+void MarquerCoursDuGroupe(uint32_t Groupe) {
+  TRetourPosition Garde(TableCours);
+  std::set<uint32_t> Marques;
+  for (const uint32_t Cours : CoursDeRessource(Groupe)) {
+    if (!XiAllerA(TableCours.Magasin(), Cours)) continue;
+    std::vector<uint32_t> Split{Cours};
+    if (CoursCourant().GenreCours != GC_Simple && TrouverCoursParent()) {
+      Split = PiecesCoursCourant();
+      Split.push_back(TableCours.NumeroCourant());
+    }
+    for (const uint32_t C : Split)
+      if (Marques.insert(C).second) MarquerADistribuer(C);
+  }
+}
+
 // How many course runs a pass makes: the courses still to sort, a parent with its pieces.
 int32_t NombreCoursADistribuer() {
   int32_t N = 0;
@@ -590,6 +617,7 @@ void GenererSallesDuGroupeDeSalles(uint32_t Groupe, const TTableauCardinaux& Sal
   TRetourPosition GardeRessources(TableRessources), GardeCours(TableCours), GardeRelations(TableRelationsCours);
   GroupeSallesCourant = Groupe;
   SallesAEssayer = &Salles;
+  MarquerCoursDuGroupe(Groupe);
   const int32_t N = NombreCoursADistribuer();
   ParentsAVerifier.clear();
   int32_t Passes = 0;

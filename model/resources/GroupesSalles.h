@@ -37,7 +37,9 @@ bool AjouterGroupeDeSallesAuCours(uint32_t Groupe, const TypeDomaineHebdomadaire
 // On the current resource, a room group: every relation from it to the rooms it holds is deleted.
 bool DissocierSallesDuGroupeDeSalles();
 // The distribution of room group Groupe (record) over the weeks of `DomaineCourant`, trying the rooms
-// of Salles (records; cells from 1, an empty cell ends the list, at most 100 cells read).
+// of Salles (records; cells from 1, an empty cell ends the list, at most 100 cells read). It sorts the
+// courses created since the base was opened and every course holding a row of the group, read from
+// the base's files or not (those are marked `TriSecondaire` 1 first).
 void GenererSallesDuGroupeDeSalles(uint32_t Groupe, const TTableauCardinaux& Salles);
 
 // After a distribution over `DomaineCourant`, on the current course when it is a split's parent: its

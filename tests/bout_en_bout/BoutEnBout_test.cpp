@@ -1768,14 +1768,14 @@ TEST_F(BoutEnBoutCours, LesGroupesDeSallesEtLaCompositionDesGroupes) {
   for (const auto& [Statut, Hexa] : Reponses) EXPECT_EQ(Statut, 1) << Hexa;
   const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, 5, "modif ");
   ASSERT_GE(Vus.size(), 5u) << Auditeur->Sortie();
-  // Every request but the distribution broadcasts rows: the courses read from a base are none of
-  // the courses still to sort, so the distribution leaves the course with the group.
-  for (const size_t i : {0u, 1u, 2u, 4u}) EXPECT_FALSE(Vus[i].empty()) << i << Auditeur->Sortie();
-  EXPECT_TRUE(Vus[3].empty()) << Auditeur->Sortie();
+  // Every request broadcasts rows: the course read from the base, given the group, is sorted and
+  // takes one of the rooms tried.
+  for (size_t i = 0; i < 5; ++i) EXPECT_FALSE(Vus[i].empty()) << i << Auditeur->Sortie();
   EXPECT_FALSE(Relie(Etage, S103));
   EXPECT_FALSE(Relie(Latin, Classe));
   const std::vector<uint32_t> Tenues = RessourcesDuCours(Cours.Ident);
-  EXPECT_NE(std::find(Tenues.begin(), Tenues.end(), Etage), Tenues.end());
+  EXPECT_TRUE(std::find(Tenues.begin(), Tenues.end(), S101) != Tenues.end() ||
+              std::find(Tenues.begin(), Tenues.end(), S102) != Tenues.end());
 
   ServirDeNouveau();
   EXPECT_FALSE(Relie(Etage, S103));
@@ -1789,6 +1789,62 @@ TEST_F(BoutEnBoutCours, LesGroupesDeSallesEtLaCompositionDesGroupes) {
   EXPECT_EQ(Retours[0].first, 1);
   EXPECT_TRUE(Relie(Etage, S103));
   EXPECT_EQ(Retours[1].first == 1, Relie(Latin, Classe));
+}
+
+// The demonstration base as scripts/run serves it (kybasedemo's realistic size), read from its files
+// by the daemon.
+class BoutEnBoutDemo : public BoutEnBoutCours {
+ protected:
+  BoutEnBoutDemo() { TailleBase = "realiste"; }
+};
+
+// A placed course of the served base given the room group of the laboratories, then the group's
+// rooms distributed: the course holds a laboratory in the base's files, and a listening client saw
+// the distribution's rows.
+TEST_F(BoutEnBoutDemo, LaRepartitionDUnGroupeDeSallesDonneUneSalleAUnCoursLu) {
+  const std::string ToutesSemaines = "FEFFFFFFFFFF1F";
+  const uint32_t Groupe = IdentRessource("LABOS01");
+  ASSERT_NE(Groupe, 0u);
+  // Its laboratories: the resource relations (12 bytes a row) from the group to another room.
+  std::stringstream Fichier;
+  Fichier << std::ifstream(Dossier / "planning.RLR", std::ios::binary).rdbuf();
+  const std::string O = Fichier.str();
+  std::vector<uint32_t> Labos;
+  for (size_t Debut = 12; Debut + 12 <= O.size(); Debut += 12)
+    if (LireEntier(Hexa(O.substr(Debut, 4))) == Groupe) {
+      const uint32_t Salle = LireEntier(Hexa(O.substr(Debut + 4, 4)));
+      if (Salle != Groupe) Labos.push_back(Salle);
+    }
+  ASSERT_GE(Labos.size(), 2u);
+  ASSERT_LE(Labos.size(), 100u);
+  const auto TientUnLabo = [&](const std::vector<uint32_t>& Tenues) {
+    return std::any_of(Labos.begin(), Labos.end(), [&](uint32_t L) {
+      return std::find(Tenues.begin(), Tenues.end(), L) != Tenues.end();
+    });
+  };
+  // A placed simple course of fixed weeks holding no laboratory.
+  uint32_t Cours = 0;
+  for (const TypeCoursLu& C : CoursDuFichier())
+    if (C.Genre == GC_Simple && C.Etat == EC_Pose && C.Flottant == 0 && !TientUnLabo(RessourcesDuCours(C.Ident))) {
+      Cours = C.Ident;
+      break;
+    }
+  ASSERT_NE(Cours, 0u);
+  std::string Essais;
+  for (size_t i = 0; i < 100; ++i) Essais += Entier(i < Labos.size() ? Labos[i] : 0);
+
+  auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
+  ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
+  const auto Reponses = Envoyer({
+      "0x80240400 " + std::to_string(Cours) + " " + Entier(Groupe) + ToutesSemaines,
+      "0x80240501 0 " + Entier(Groupe) + Entier(static_cast<uint32_t>(Labos.size())) + Essais + ToutesSemaines,
+  });
+  ASSERT_EQ(Reponses.size(), 2u);
+  for (const auto& [Statut, Hexa] : Reponses) EXPECT_EQ(Statut, 1) << Hexa;
+  const std::vector<std::vector<std::string>> Vus = Recueillir(*Auditeur, 2, "modif ");
+  ASSERT_GE(Vus.size(), 2u) << Auditeur->Sortie();
+  EXPECT_FALSE(Vus[1].empty()) << Auditeur->Sortie();
+  EXPECT_TRUE(TientUnLabo(RessourcesDuCours(Cours)));
 }
 
 // A resource's period change through the daemon on the unit base: a teacher joins a placed course on

@@ -86,13 +86,14 @@ class TEssaiGroupesSalles : public essai_generateur::TEssaiCommandes {
                     Distribution(Essais, static_cast<int32_t>(Essais.size()), Domaine));
   }
 
-  // A split's parent at place 0 over weeks 1 to 10, its pieces splitting its weeks (Mode 1) or each
-  // keeping them whole (Mode 2); out of the distribution.
+  // A split's parent over weeks 1 to 10, with no place of its own as every parent, its pieces
+  // splitting its weeks (Mode 1) or each keeping them whole (Mode 2); out of the distribution.
   uint32_t Parent(uint8_t Mode) {
     const uint32_t P = CoursA(0, 1, 1, 10, false);
     ModifierCours(P, [Mode](TypeCours& L) {
       L.GenreCours = GC_Parent;
       L.ModeSemaines = Mode;
+      L.Place = PlaceNonPlacee;
     });
     return P;
   }
@@ -108,7 +109,6 @@ class TEssaiGroupesSalles : public essai_generateur::TEssaiCommandes {
     ModifierCours(Q, [&](TypeCours& L) {
       L.GenreCours = GC_Piece;
       L.ModeSemaines = Mode;
-      L.TriPrincipal = 0;
       L.SemainesPlacees = Placees;
       if (Placees.EstVide()) {
         L.Place = PlaceNonPlacee;
@@ -240,6 +240,27 @@ TEST_F(TEssaiGroupesSalles, UneSalleRepriseRendLeGroupe) {
   EXPECT_EQ(Lignes(D, Groupe), (std::vector{Semaines(1, 10)}));
   ASSERT_TRUE(XiAllerA(TableCours.Magasin(), D));
   EXPECT_EQ(TableCours.Ligne().TriSecondaire, 1);
+}
+
+// A course read from the base's files (sort byte 0) that holds the group is sorted as a new one is,
+// alone or as a piece of a split; a course read that holds no row of the group stays out.
+TEST_F(TEssaiGroupesSalles, UnCoursLuQuiTientLeGroupeEstDistribue) {
+  const uint32_t C = CoursA(0, 1, 1, 10, false);
+  ASSERT_NE(Joindre(C, Groupe, Semaines(1, 10)), 0u);
+  const uint32_t P = Parent(1);
+  const uint32_t Q = Piece(P, 2, Semaines(1, 10));
+  Piece(P, 3, {});
+  ASSERT_NE(Joindre(Q, Groupe, Semaines(1, 10)), 0u);
+  ASSERT_NE(Joindre(P, Groupe, Semaines(1, 10)), 0u);
+  const uint32_t Autre = CoursA(4, 1, 1, 10, false);
+  ASSERT_TRUE(Distribuer({Salles[0]}, Semaines(1, 10)));
+  EXPECT_EQ(Lignes(C, Salles[0]), (std::vector{Semaines(1, 10)}));
+  EXPECT_TRUE(Lignes(C, Groupe).empty());
+  EXPECT_EQ(Lignes(Q, Salles[0]), (std::vector{Semaines(1, 10)}));
+  EXPECT_TRUE(Lignes(Q, Groupe).empty());
+  EXPECT_EQ(Lignes(P, Salles[0]), (std::vector{Semaines(1, 10)}));
+  ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Autre));
+  EXPECT_EQ(TableCours.Ligne().TriSecondaire, 0);
 }
 
 // A piece whose room is taken away gets the group back; its parent's rows follow it only when the

@@ -44,7 +44,7 @@ class TPlanningServiEssai : public TControleurProcessusEssai {
 
     if (BaseUnite) {
 #ifdef KY_PROGRAMME_BASEDEMO
-      std::vector<std::string> Arguments = {"--sortie", Dossier / "planning.SMP", "--taille", "unite"};
+      std::vector<std::string> Arguments = {"--sortie", Dossier / "planning.SMP", "--taille", TailleBase};
       if (!DefautsBase.empty()) Arguments.insert(Arguments.end(), {"--defauts", DefautsBase});
       TProcessusEssai Base(ProgrammeBaseDemo, Arguments);
       ASSERT_EQ(Base.Attendre(Patience), 0) << Base.Erreur();
@@ -110,6 +110,8 @@ class TPlanningServiEssai : public TControleurProcessusEssai {
   // Set by a fixture's constructor: the daemon serves the unit base of kybasedemo rather than a new
   // base (the test program then defines KY_PROGRAMME_BASEDEMO).
   bool BaseUnite = false;
+  // With BaseUnite: the size kybasedemo gives the base ("realiste" for the demonstration base).
+  std::string TailleBase = "unite";
   // Set by a fixture's constructor: the planning served by `kyserveur --console` (offscreen) in place
   // of the daemon.
   bool Console = false;
