@@ -66,32 +66,10 @@ TFiche* OuvrirArchivageEtSauvegarde(bool AvecBase, bool Exclusif) {
   return Fiche;
 }
 
-// The connected users from a fixed table: one client choosing its base, two users and the web server.
+// The connected users of the program's data server, as the base panel shows them; none without one.
 TFiche* OuvrirUtilisateursConnectes() {
-  constexpr TypeDateHeure Maintenant = 46000.5;
-  const auto Connexion = [](int32_t Numero, const char* Hote, const char* Adresse, uint16_t Port,
-                            uint8_t Statut, const char* Code, const char* Nom, TypeDateHeure Depuis) {
-    TypeConnexionAffichee C;
-    C.Numero = Numero;
-    C.NomHote = Hote;
-    C.AdresseEtPort = Adresse;
-    C.Port = Port;
-    C.Statut = Statut;
-    C.Identifiee = Statut < DemandeModif;
-    C.Code = Code;
-    C.Utilisateur = *Nom != 0;
-    C.NomUtilisateur = Nom;
-    C.HeureConnexion = Maintenant - Depuis;
-    return C;
-  };
   auto* Fiche = TFiche::Creer<TFormListeUtilisateursConnectes>();
-  Fiche->MontrerConnexions(
-      {Connexion(3, "poste-secretariat", "192.168.1.20:51012", 51012, AutoriseModif, "AAA", "Alice Martin",
-                 1.125),
-       Connexion(7, "", "192.168.1.31:51040", 51040, AutoriseConsult, "BBB", "Bruno Petit", 0.25),
-       Connexion(9, "serveur-web", "192.168.1.2:50999", 50999, AutoriseModif, "INV", "Invit\xE9", 3.5),
-       Connexion(12, "", "192.168.1.44:51102", 51102, NonAutorise, "", "", 0)},
-      Maintenant);
+  Fiche->Rafraichir();
   return Fiche;
 }
 
@@ -205,6 +183,13 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
        [] {
          return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::Logue,
                                                                          TypePanneauPrincipal::PP_Base));
+       },
+       {960, 600},
+       true},
+      {"TFenetreServeurPrincipal-plannings",
+       [] {
+         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::Logue,
+                                                                         TypePanneauPrincipal::PP_Plannings));
        },
        {960, 600},
        true},
@@ -367,8 +352,7 @@ void TPhotographeGalerie::Etape() {
       ++FLigne;
       return;
     }
-    if (auto* Utilisateurs = dynamic_cast<TFormListeUtilisateursConnectes*>(FFiche.data()); Utilisateurs && ServeurDonnees) {
-      Utilisateurs->Rafraichir();
+    if (auto* Utilisateurs = dynamic_cast<TFormListeUtilisateursConnectes*>(FFiche.data())) {
       for (const TypeConnexionAffichee& Connexion : Utilisateurs->Connexions())
         if (!Connexion.Code.empty()) FBilan.CodesConnectes.push_back(Connexion.Code);
     }

@@ -8,34 +8,133 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/VersionProgramme.h"
+#include "network/EnvoiHost.h"
 #include "network/VxServeurDonnees.h"
 #include "platform/Boucle.h"
 #include "server/FormServeurPrincipal.h"
 #include "server/console/FenetreServeurPrincipal.h"
+#include "server/console/FicheListeProfilsServeur.h"
+#include "server/console/FormListeUtilisateursConnectes.h"
 #include "server/console/FormParametresBase.h"
 #include "server/console/GalerieConsole.h"
 #include "tests/console/LisibiliteFenetres.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/tools/CheminsEssai.h"
+#include "tests/users/BaseUtilisateursEssai.h"
+#include "tools/client/ClientConnecte.h"
 #include "tests/ui/EssaiUi.h"
 #include "ui/BoutonRapide.h"
 #include "ui/Fiche.h"
 #include "ui/FichesGerees.h"
+#include "ui/ListeNommee.h"
+#include "ui/TexteQt.h"
+#include "objectdb/localisation/Traduction.h"
 #include "users/DroitsUtilisateur.h"
 
-TEST(GalerieConsole, ChaqueFenetreSOuvreASaTailleEtDessine) {
+// The program as an operator meets it after his login to the controller as AAA: three plannings in
+// the users base, Demo served with the demonstration base and in service on a loopback port, two
+// clients of the project's TCP client logged in on it. Every global it sets is put back.
+class GalerieServie : public BaseUtilisateursEssai {
+ protected:
+  void SetUp() override {
+    BaseUtilisateursEssai::SetUp();
+    FProfilAvant = NumeroProfilCourant;
+    FBaseAvant = BaseChargee;
+    FServeurAvant = ServeurDonnees;
+    TypeUtilisateur Alice = Utilisateur(1, "AAA", "alice", 1);
+    Alice.Nom.Definir("Alice Martin");
+    TypeUtilisateur Bruno = Utilisateur(2, "BBB", "bruno");
+    Bruno.Nom.Definir("Bruno Petit");
+    ASSERT_TRUE(AjouterUtilisateur(Alice));
+    ASSERT_TRUE(AjouterUtilisateur(Bruno));
+    ASSERT_TRUE(AjouterGroupeUtilisateurs(Groupe(1, "Administration", 0)));
+    ASSERT_TRUE(AjouterGroupeUtilisateurs(Groupe(2, "Modification", 1)));
+    TypeProfilServeur Demo = Profil(1, "Demo", "49500");
+    Demo.SetFichierBase(BaseDemo);
+    Demo.SetCharge(true);
+    Demo.SetPublie(true);
+    TypeProfilServeur Lycee = Profil(2, "Lyc\xE9" "e 2027", "49501");
+    Lycee.SetFichierBase("/srv/plannings/lycee-2027.SMP");
+    // Bound to another machine: in italics, in red.
+    TypeProfilServeur College = Profil(3, "Coll\xE8ge", "49502");
+    College.SetNomHote("poste-cdi");
+    const uint8_t Adresse[] = {2, 0, 0xC1, 0xDC, 192, 168, 1, 12};
+    std::copy(std::begin(Adresse), std::end(Adresse), College.AdresseHote().begin());
+    for (const TypeProfilServeur& P : {Demo, Lycee, College}) ASSERT_TRUE(AjouterProfilServeur(P));
+    ASSERT_TRUE(AjouterAffectationUtilisateur(Affectation(1, 1, 1, 1)));
+    ASSERT_TRUE(AjouterAffectationUtilisateur(Affectation(2, 2, 1, 1)));
+    ASSERT_TRUE(AjouterAffectationUtilisateur(Affectation(3, 1, 2, 2)));
+    NumeroProfilCourant = 1;
+    BaseChargee = true;
+    // The program's window, for the operator's login; its main object's data server gives way to the
+    // one the clients reach.
+    plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
+    FProgramme = std::make_unique<TFormServeurPrincipalNouveau>(Boucle);
+    FProgramme->Login = "AAA";
+    FFenetre = TFiche::Creer<TFenetreServeurPrincipal>(*FProgramme);
+    Serveur = std::make_unique<TVxServeurDonnees>(Boucle);
+    Serveur->UtiliserUdp = false;
+    Serveur->TcpServeur()->Limites = TypeLimitesConnexions{};
+    Serveur->TcpServeur()->AdresseLiaison = "127.0.0.1";
+    Serveur->SetNomApplication(NomApplicationServeurDonnees);
+    Serveur->TcpServeur()->CrochetVersionProgramme = VersionProgramme;
+    Serveur->RemplirHost = [](TVxServeur&, TypeEnvoiHostServeur& Hote) { Hote.Version = VersionProgramme(); };
+    Serveur->SetNomBase(BaseDemo);
+    ASSERT_TRUE(Serveur->Activer());
+    ServeurDonnees = Serveur.get();
+    for (const auto& [Code, Statut] : {std::pair{"AAA", AutoriseModif}, std::pair{"BBB", AutoriseConsult}}) {
+      auto& C = *Clients.emplace_back(std::make_unique<TClientConnecte>(
+          Boucle, "127.0.0.1", std::to_string(Serveur->TcpServeur()->PortLie()), DemandeModif));
+      ASSERT_TRUE(C.Activer(MasqueTcp));
+      ASSERT_TRUE(Boucle.PomperEtAttendre([&] { return C.ConnexionPropre() != 0; }, 10000));
+      // The record as the controller's answer to the login leaves it.
+      ASSERT_TRUE(Serveur->ClientExiste(C.ConnexionPropre()));
+      TypeClient& Client = *Serveur->TcpServeur()->EnregistrementCourant();
+      Client.CodeUtilisateur = Code;
+      Client.StatutConnexion = Statut;
+    }
+    Serveur->NotifierChangementClients(false);
+  }
+  void TearDown() override {
+    Clients.clear();
+    if (FFenetre) FFenetre->Detruire();
+    LibererFichesDifferees();
+    ServeurDonnees = FServeurAvant;
+    Serveur.reset();
+    FProgramme.reset();
+    NumeroProfilCourant = FProfilAvant;
+    BaseChargee = FBaseAvant;
+    BaseUtilisateursEssai::TearDown();
+  }
+
+  static constexpr const char* BaseDemo = "/srv/plannings/demo.SMP";
+  std::unique_ptr<TVxServeurDonnees> Serveur;
+  std::vector<std::unique_ptr<TClientConnecte>> Clients;
+
+ private:
+  int32_t FProfilAvant = 0;
+  bool FBaseAvant = false;
+  TVxServeurDonnees* FServeurAvant = nullptr;
+  std::unique_ptr<TFormServeurPrincipalNouveau> FProgramme;
+  QPointer<TFenetreServeurPrincipal> FFenetre;
+};
+
+TEST_F(GalerieServie, ChaqueFenetreSOuvreASaTailleEtDessine) {
   ASSERT_FALSE(GalerieConsole().empty());
   std::filesystem::create_directories(KY_DOSSIER_OBTENUS);
   for (const TypeFenetreGalerie& Fenetre : GalerieConsole()) {
@@ -58,8 +157,44 @@ TEST(GalerieConsole, ChaqueFenetreSOuvreASaTailleEtDessine) {
   LibererFichesDifferees();
 }
 
+// The rows show the program's situation, not one of their own: the served planning and its base in
+// service in the main window's title area, the plannings of the users base (the creation row below
+// the creation row), the clients logged in on the data server.
+TEST_F(GalerieServie, LesLignesMontrentLeProgrammeTelQuIlEst) {
+  const auto Ouvrir = [](std::string_view Nom) -> TFiche* {
+    for (const TypeFenetreGalerie& Ligne : GalerieConsole())
+      if (Nom == Ligne.Nom) return Ligne.Ouvrir();
+    return nullptr;
+  };
+  for (const char* Nom : {"TFenetreServeurPrincipal-base", "TFenetreServeurPrincipal-plannings"}) {
+    auto* Fenetre = dynamic_cast<TFenetreServeurPrincipal*>(Ouvrir(Nom));
+    ASSERT_NE(Fenetre, nullptr) << Nom;
+    Fenetre->show();
+    QApplication::processEvents();
+    EXPECT_EQ(DepuisQString(Fenetre->LabelPlanning->text()),
+              "Demo  " + TraduireCle("KyServeurPrincipalNouveauEnService")) << Nom;
+    EXPECT_EQ(DepuisQString(Fenetre->LabelBase->text()), "demo.SMP") << Nom;
+    if (Fenetre->PanneauAffiche() == TypePanneauPrincipal::PP_Plannings) {
+      ASSERT_NE(FicheListeProfilsServeur(), nullptr);
+      const TTyxStringList& Liste = *FicheListeProfilsServeur()->ListeProfils;
+      EXPECT_EQ(Liste.RowCount() - Liste.FixedRows(), 3);
+    }
+    Fenetre->Detruire();
+    LibererFichesDifferees();
+    // The gallery's window listened on a port of its own: the program's server is the one again.
+    EXPECT_EQ(ServeurDonnees, Serveur.get());
+  }
+  auto* Connectes = dynamic_cast<TFormListeUtilisateursConnectes*>(Ouvrir("TFormListeUtilisateursConnectes"));
+  ASSERT_NE(Connectes, nullptr);
+  std::vector<std::string> Codes;
+  for (const TypeConnexionAffichee& C : Connectes->Connexions()) Codes.push_back(C.Code);
+  EXPECT_EQ(Codes, (std::vector<std::string>{"AAA", "BBB"}));
+  Connectes->Detruire();
+  LibererFichesDifferees();
+}
+
 // The main window is in the gallery in each controller picture, with the connection settings, the
-// base panel, the users page and the security settings; the planning its base row takes as served
+// plannings, the base panel, the users page and the security settings; the planning its base row takes as served
 // is given back.
 TEST(GalerieConsole, LaFenetrePrincipaleDansChaqueImageEtChaquePanneau) {
   const int32_t ProfilAvant = NumeroProfilCourant;
@@ -84,7 +219,8 @@ TEST(GalerieConsole, LaFenetrePrincipaleDansChaqueImageEtChaquePanneau) {
   LibererFichesDifferees();
   EXPECT_EQ(Images,
             (std::set<std::string>{"RECH_CONTR_SUSPENDUE", "RECHERCHE_CONTROLEUR", "CONNEXION_CONTROLEUR"}));
-  EXPECT_EQ(Panneaux, (std::set<TypePanneauPrincipal>{TypePanneauPrincipal::PP_Connexion, TypePanneauPrincipal::PP_Base,
+  EXPECT_EQ(Panneaux, (std::set<TypePanneauPrincipal>{TypePanneauPrincipal::PP_Connexion, TypePanneauPrincipal::PP_Plannings,
+                                                      TypePanneauPrincipal::PP_Base,
                                                       TypePanneauPrincipal::PP_Utilisateurs,
                                                       TypePanneauPrincipal::PP_Securite}));
 }
@@ -196,7 +332,7 @@ void ChaquePage(QWidget& Fenetre, F&& Verifier) {
 // be resized, at the sizes of a school's older screens: no text cut, no control over another or past
 // its window's edge, no language key or empty caption, a selected row that can be read. A window of
 // fixed size fits the smaller screen.
-TEST(GalerieConsole, ChaqueFenetreSeLitATroisTailles) {
+TEST_F(GalerieServie, ChaqueFenetreSeLitATroisTailles) {
   const QSize Ecrans[] = {{1024, 768}, {1366, 768}};
   for (const TypeFenetreGalerie& Ligne : GalerieConsole()) {
     TFiche* Fiche = Ligne.Ouvrir();
