@@ -81,6 +81,8 @@ class GalerieServie : public BaseUtilisateursEssai {
     ASSERT_TRUE(AjouterAffectationUtilisateur(Affectation(3, 1, 2, 2)));
     NumeroProfilCourant = 1;
     BaseChargee = true;
+    // The operator's code, as his last password confirmation leaves it.
+    CodeUtilisateurCourant.Definir("AAA");
     // The program's window, for the operator's login; its main object's data server gives way to the
     // one the clients reach.
     plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
@@ -412,6 +414,29 @@ TEST(GalerieConsole, LaVerificationTrouveChaqueDefautEtNommeSonControle) {
          Liste->setGeometry(10, 10, 200, 120);
        },
        "'ListePlannings' \xC2\xAB" "Demo\xC2\xBB: contraste"},
+      {"an unselected row marked navy, its text black",
+       [](QWidget& F) {
+         auto* Liste = new QTreeWidget(&F);
+         Liste->setHeaderLabels({"Planning"});
+         new QTreeWidgetItem(Liste, QStringList{"Lycee"});
+         auto* Servi = new QTreeWidgetItem(Liste, QStringList{"Demo"});
+         Servi->setBackground(0, QColor(0, 0, 128));
+         Servi->setForeground(0, QColor(0, 0, 0));
+         Liste->setGeometry(10, 10, 200, 120);
+       },
+       "\xC2\xAB" "Demo\xC2\xBB: contraste"},
+      {"a selection that reads only while its window is active",
+       [](QWidget& F) {
+         auto* Liste = new QTreeWidget(&F);
+         Liste->setHeaderLabels({"Planning"});
+         new QTreeWidgetItem(Liste, QStringList{"Demo"});
+         QPalette Palette = Liste->palette();
+         Palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0, 0, 128));
+         Palette.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(0, 0, 0));
+         Liste->setPalette(Palette);
+         Liste->setGeometry(10, 10, 200, 120);
+       },
+       ": contraste 1.31:1 (#000000 sur #000080) de la s\xC3\xA9lection inactive"},
   };
   for (const auto& C : Cas) {
     QWidget Fenetre;
