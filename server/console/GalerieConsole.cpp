@@ -223,7 +223,7 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
        {330, 150}, false},
       {"TFicheLoginControleur",
        [] { return static_cast<TFiche*>(TFiche::Creer<TFicheLoginControleur>(nullptr)); },
-       {260, 190}, false},
+       {264, 216}, false},
       {"TFichePatienceConnexion",
        [] {
          auto* Fiche = TFiche::Creer<TFichePatienceConnexion>();
@@ -238,7 +238,14 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
          return static_cast<TFiche*>(Fiche);
        },
        {680, 520}, false},
-      {"TPasswordDlg", [] { return static_cast<TFiche*>(TFiche::Creer<TPasswordDlg>()); }, {208, 135}, false},
+      {"TPasswordDlg", [] { return static_cast<TFiche*>(TFiche::Creer<TPasswordDlg>()); }, {212, 161}, false},
+      // The supervisor's password asked again, as before a sensitive command.
+      {"TPasswordDlg-confirmation",
+       [] {
+         return static_cast<TFiche*>(
+             CreerDialogueLogin(TraduireCle("NetUserConfirmationMotDePasse"), CodeSuperviseur, true));
+       },
+       {212, 161}, false},
       {"TEcranMotDePasse", [] { return static_cast<TFiche*>(TFiche::Creer<TEcranMotDePasse>()); }, {223, 259}, false},
       {"TFicheProtocole", OuvrirTraceProtocole, {604, 400}, false},
       {"TFicheParametreSecuriteClientServeur",

@@ -39,6 +39,7 @@
 #include "tools/client/ClientConnecte.h"
 #include "tests/ui/EssaiUi.h"
 #include "ui/BoutonRapide.h"
+#include "ui/CadreFenetre.h"
 #include "ui/Fiche.h"
 #include "ui/FichesGerees.h"
 #include "ui/ListeNommee.h"
@@ -401,6 +402,25 @@ TEST(GalerieConsole, LaVerificationTrouveChaqueDefautEtNommeSonControle) {
        ": cl\xC3\xA9 de langue"},
       {"a button without text", [](QWidget& F) { (new QPushButton(&F))->setGeometry(10, 10, 60, 28); },
        "QPushButton: texte vide"},
+      {"a box with its own title bar and frame, titled",
+       [](QWidget& F) {
+         (new QLabel("Code :", &F))->setGeometry(10, 10, 200, 24);
+         EncadrerFenetre(F);
+       },
+       nullptr},
+      {"a box with its own title bar, untitled",
+       [](QWidget& F) {
+         F.setWindowTitle(QString());
+         (new QLabel("Code :", &F))->setGeometry(10, 10, 200, 24);
+         EncadrerFenetre(F);
+       },
+       "texte vide (la fen\xC3\xAAtre n'a pas de titre)"},
+      {"a title too long for its bar",
+       [](QWidget& F) {
+         F.setWindowTitle(QString(80, QChar('M')));
+         EncadrerFenetre(F);
+       },
+       "'BandeTitre' \xC2\xAB" "MMMM"},
       {"a selected row dark on dark blue",
        [](QWidget& F) {
          auto* Liste = new QTreeWidget(&F);

@@ -36,6 +36,7 @@
 
 #include "objectdb/localisation/Traduction.h"
 #include "ui/BoutonRapide.h"
+#include "ui/CadreFenetre.h"
 #include "ui/ListeTyx.h"
 #include "ui/Panneaux.h"
 #include "ui/TexteQt.h"
@@ -249,7 +250,12 @@ class TVerificateur {
     }
     if (FocusAvant) FocusAvant->setFocus(Qt::OtherFocusReason);
     VerifierPalettesSelection();
-    if (FFenetre.windowType() == Qt::Dialog && FFenetre.windowTitle().trimmed().isEmpty())
+    // A dialog, or a box that draws its own title bar, shows its window title.
+    // The bar has no meta-object of its own: each child is checked by its real type.
+    const QObjectList& Enfants = FFenetre.children();
+    const bool BandeTitre = std::any_of(Enfants.begin(), Enfants.end(),
+                                        [](QObject* O) { return dynamic_cast<TBandeTitre*>(O) != nullptr; });
+    if ((FFenetre.windowType() == Qt::Dialog || BandeTitre) && FFenetre.windowTitle().trimmed().isEmpty())
       Ajouter(NomControle(FFenetre) + ": texte vide (la fen\xC3\xAAtre n'a pas de titre)");
     VerifierEnfants(FFenetre);
     return std::move(FDefauts);
