@@ -334,8 +334,11 @@ void ChaquePage(QWidget& Fenetre, F&& Verifier) {
 // Every window of the gallery, each page of those with pages, read at its own size and, when it can
 // be resized, at the sizes of a school's older screens: no text cut, no control over another or past
 // its window's edge, no language key or empty caption, a selected row that can be read. A window of
-// fixed size fits the smaller screen.
-TEST_F(GalerieServie, ChaqueFenetreSeLitATroisTailles) {
+// fixed size fits the smaller screen. Read in both situations: before any planning is served, and
+// serving one with its clients.
+namespace {
+
+void VerifierChaqueFenetreATroisTailles() {
   const QSize Ecrans[] = {{1024, 768}, {1366, 768}};
   for (const TypeFenetreGalerie& Ligne : GalerieConsole()) {
     TFiche* Fiche = Ligne.Ouvrir();
@@ -363,6 +366,12 @@ TEST_F(GalerieServie, ChaqueFenetreSeLitATroisTailles) {
     LibererFichesDifferees();
   }
 }
+
+}  // namespace
+
+TEST(GalerieConsole, ChaqueFenetreSeLitATroisTaillesSansPlanningServi) { VerifierChaqueFenetreATroisTailles(); }
+
+TEST_F(GalerieServie, ChaqueFenetreSeLitATroisTailles) { VerifierChaqueFenetreATroisTailles(); }
 
 // The check itself finds each fault it looks for, and names its control.
 TEST(GalerieConsole, LaVerificationTrouveChaqueDefautEtNommeSonControle) {
