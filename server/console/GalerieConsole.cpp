@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "base/Sauvegardes.h"
+#include "model/tables/FichiersBase.h"
 #include "fenetres/AdminUtilisateurs.h"
 #include "fenetres/Connexion.h"
 #include "fenetres/EcranMotDePasse.h"
@@ -52,13 +53,15 @@
 
 namespace {
 
-// The settings panel in one of its states, over the defaults of a base; the settings it reads are
-// put back before it is returned.
+// The settings panel in one of its states: over the open base's own settings when it shows a base and
+// one is open, else over the defaults of a base; the settings it reads are put back before it is
+// returned.
 TFiche* OuvrirArchivageEtSauvegarde(bool AvecBase, bool Exclusif) {
   const TypeParametresSauvegarde Sauvegarde = ParametresSauvegarde;
   const TypeParametresArchivage Archivage = ParametresArchivage;
-  DossiersSauvegardeParDefaut("/home/planning/bases/Lycee.SMP", ParametresSauvegarde, ParametresArchivage,
-                              MaintenantBoucle());
+  if (!AvecBase || !BaseChargee)
+    DossiersSauvegardeParDefaut("/home/planning/bases/Lycee.SMP", ParametresSauvegarde, ParametresArchivage,
+                                MaintenantBoucle());
   auto* Fiche = TFiche::Creer<TFicheArchivageEtSauvegarde>();
   Fiche->MontrerEtat(AvecBase, Exclusif);
   ParametresSauvegarde = Sauvegarde;

@@ -32,11 +32,13 @@
 #include "server/console/FormListeUtilisateursConnectes.h"
 #include "server/console/FormParametresBase.h"
 #include "server/console/GalerieConsole.h"
+#include "tests/console/EssaiCommandesBase.h"
 #include "tests/console/LisibiliteFenetres.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/tools/CheminsEssai.h"
 #include "tests/users/BaseUtilisateursEssai.h"
 #include "tools/client/ClientConnecte.h"
+#include "tools/generateur/GenerateurBase.h"
 #include "tests/ui/EssaiUi.h"
 #include "ui/BoutonRapide.h"
 #include "ui/CadreFenetre.h"
@@ -48,48 +50,53 @@
 #include "users/DroitsUtilisateur.h"
 
 // The program as an operator meets it after his login to the controller as AAA: three plannings in
-// the users base, Demo served with the demonstration base and in service on a loopback port, two
-// clients of the project's TCP client logged in on it. Every global it sets is put back.
-class GalerieServie : public BaseUtilisateursEssai {
+// the users base, Demo served with a base the generator wrote, opened from its files, in service on a
+// loopback port, two clients of the project's TCP client logged in on it. Every global it sets is put
+// back.
+class GalerieServie : public essai_commandes_base::CommandesBase {
  protected:
   void SetUp() override {
-    BaseUtilisateursEssai::SetUp();
+    CommandesBase::SetUp();
+    if (HasFatalFailure()) return;
     FProfilAvant = NumeroProfilCourant;
-    FBaseAvant = BaseChargee;
-    FServeurAvant = ServeurDonnees;
-    TypeUtilisateur Alice = Utilisateur(1, "AAA", "alice", 1);
+    BaseUtilisateurs::Vider();
+    const std::string BaseDemo = Chemin("demo.SMP");
+    // The base's rows are not what the windows show: the generator's empty base, its default rows.
+    generateur::TypeOptionsGenerateur Options;
+    Options.Taille = generateur::TypeTailleBase::TB_Vide;
+    std::string Erreur;
+    ASSERT_TRUE(generateur::EcrireBaseGeneree(BaseDemo, Options, Erreur)) << Erreur;
+    ASSERT_TRUE(LireLaBase(BaseDemo));
+    ASSERT_TRUE(BaseChargee);
+    TypeUtilisateur Alice = FUtilisateurs.Utilisateur(1, "AAA", "alice", 1);
     Alice.Nom.Definir("Alice Martin");
-    TypeUtilisateur Bruno = Utilisateur(2, "BBB", "bruno");
+    TypeUtilisateur Bruno = FUtilisateurs.Utilisateur(2, "BBB", "bruno");
     Bruno.Nom.Definir("Bruno Petit");
     ASSERT_TRUE(AjouterUtilisateur(Alice));
     ASSERT_TRUE(AjouterUtilisateur(Bruno));
-    ASSERT_TRUE(AjouterGroupeUtilisateurs(Groupe(1, "Administration", 0)));
-    ASSERT_TRUE(AjouterGroupeUtilisateurs(Groupe(2, "Modification", 1)));
-    TypeProfilServeur Demo = Profil(1, "Demo", "49500");
+    ASSERT_TRUE(AjouterGroupeUtilisateurs(BaseUtilisateurs::Groupe(1, "Administration", 0)));
+    ASSERT_TRUE(AjouterGroupeUtilisateurs(BaseUtilisateurs::Groupe(2, "Modification", 1)));
+    TypeProfilServeur Demo = BaseUtilisateurs::Profil(1, "Demo", "49500");
     Demo.SetFichierBase(BaseDemo);
     Demo.SetCharge(true);
     Demo.SetPublie(true);
-    TypeProfilServeur Lycee = Profil(2, "Lyc\xE9" "e 2027", "49501");
+    TypeProfilServeur Lycee = BaseUtilisateurs::Profil(2, "Lyc\xE9" "e 2027", "49501");
     Lycee.SetFichierBase("/srv/plannings/lycee-2027.SMP");
     // Bound to another machine: in italics, in red.
-    TypeProfilServeur College = Profil(3, "Coll\xE8ge", "49502");
+    TypeProfilServeur College = BaseUtilisateurs::Profil(3, "Coll\xE8ge", "49502");
     College.SetNomHote("poste-cdi");
     const uint8_t Adresse[] = {2, 0, 0xC1, 0xDC, 192, 168, 1, 12};
     std::copy(std::begin(Adresse), std::end(Adresse), College.AdresseHote().begin());
     for (const TypeProfilServeur& P : {Demo, Lycee, College}) ASSERT_TRUE(AjouterProfilServeur(P));
-    ASSERT_TRUE(AjouterAffectationUtilisateur(Affectation(1, 1, 1, 1)));
-    ASSERT_TRUE(AjouterAffectationUtilisateur(Affectation(2, 2, 1, 1)));
-    ASSERT_TRUE(AjouterAffectationUtilisateur(Affectation(3, 1, 2, 2)));
+    ASSERT_TRUE(AjouterAffectationUtilisateur(BaseUtilisateurs::Affectation(1, 1, 1, 1)));
+    ASSERT_TRUE(AjouterAffectationUtilisateur(BaseUtilisateurs::Affectation(2, 2, 1, 1)));
+    ASSERT_TRUE(AjouterAffectationUtilisateur(BaseUtilisateurs::Affectation(3, 1, 2, 2)));
     NumeroProfilCourant = 1;
-    BaseChargee = true;
-    // The operator's code, as his last password confirmation leaves it.
+    // The operator, logged in to the controller and, last, to confirm his password.
+    Form->Login = "AAA";
     CodeUtilisateurCourant.Definir("AAA");
-    // The program's window, for the operator's login; its main object's data server gives way to the
-    // one the clients reach.
+    // The data server the clients reach, listening on loopback.
     plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
-    FProgramme = std::make_unique<TFormServeurPrincipalNouveau>(Boucle);
-    FProgramme->Login = "AAA";
-    FFenetre = TFiche::Creer<TFenetreServeurPrincipal>(*FProgramme);
     Serveur = std::make_unique<TVxServeurDonnees>(Boucle);
     Serveur->UtiliserUdp = false;
     Serveur->TcpServeur()->Limites = TypeLimitesConnexions{};
@@ -115,26 +122,30 @@ class GalerieServie : public BaseUtilisateursEssai {
   }
   void TearDown() override {
     Clients.clear();
-    if (FFenetre) FFenetre->Detruire();
-    LibererFichesDifferees();
-    ServeurDonnees = FServeurAvant;
+    ServeurDonnees = &Form->ServeurDonnees();
     Serveur.reset();
-    FProgramme.reset();
     NumeroProfilCourant = FProfilAvant;
-    BaseChargee = FBaseAvant;
-    BaseUtilisateursEssai::TearDown();
+    CommandesBase::TearDown();
+    BaseUtilisateurs::Vider();
+    CodeUtilisateurCourant.Definir("");
   }
 
-  static constexpr const char* BaseDemo = "/srv/plannings/demo.SMP";
   std::unique_ptr<TVxServeurDonnees> Serveur;
   std::vector<std::unique_ptr<TClientConnecte>> Clients;
 
  private:
+  // The makers of users base rows.
+  class BaseUtilisateurs : public BaseUtilisateursEssai {
+   public:
+    using BaseUtilisateursEssai::Affectation;
+    using BaseUtilisateursEssai::Groupe;
+    using BaseUtilisateursEssai::Profil;
+    using BaseUtilisateursEssai::Utilisateur;
+    using BaseUtilisateursEssai::Vider;
+    void TestBody() override {}
+  };
+  BaseUtilisateurs FUtilisateurs;
   int32_t FProfilAvant = 0;
-  bool FBaseAvant = false;
-  TVxServeurDonnees* FServeurAvant = nullptr;
-  std::unique_ptr<TFormServeurPrincipalNouveau> FProgramme;
-  QPointer<TFenetreServeurPrincipal> FFenetre;
 };
 
 TEST_F(GalerieServie, ChaqueFenetreSOuvreASaTailleEtDessine) {
@@ -177,6 +188,7 @@ TEST_F(GalerieServie, LesLignesMontrentLeProgrammeTelQuIlEst) {
     EXPECT_EQ(DepuisQString(Fenetre->LabelPlanning->text()),
               "Demo  " + TraduireCle("KyServeurPrincipalNouveauEnService")) << Nom;
     EXPECT_EQ(DepuisQString(Fenetre->LabelBase->text()), "demo.SMP") << Nom;
+    EXPECT_EQ(Fenetre->LabelBase->toolTip(), QString::fromStdString(Chemin("demo.SMP"))) << Nom;
     if (Fenetre->PanneauAffiche() == TypePanneauPrincipal::PP_Plannings) {
       ASSERT_NE(FicheListeProfilsServeur(), nullptr);
       const TTyxStringList& Liste = *FicheListeProfilsServeur()->ListeProfils;
