@@ -14,6 +14,7 @@
 #include "fenetres/OutilsFenetresUtilisateurs.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Formatage.h"
+#include "ui/CadreFenetre.h"
 #include "ui/Panneaux.h"
 #include "ui/Police.h"
 #include "ui/Protection.h"
@@ -66,6 +67,7 @@ TPasswordDlg::TPasswordDlg() {
     const TAppel Appel(this);
     DefinirModalResult(mrCancel);
   });
+  EncadrerFenetre(*this);
 }
 
 void TPasswordDlg::FormShow() {
@@ -102,9 +104,12 @@ bool TPasswordDlg::eventFilter(QObject* Objet, QEvent* Evenement) {
       EditExit(*static_cast<QLineEdit*>(Objet));
     } else if (Evenement->type() == QEvent::KeyPress && (Objet == EditLogin || Objet == EditMotDePasse)) {
       auto& Touche = static_cast<QKeyEvent&>(*Evenement);
-      // Enter moves on and goes no further: no default button.
+      // Enter in the code moves on to the password; in the password it validates, as OK.
       if (EstEntree(Touche)) {
-        (Objet == EditLogin ? static_cast<QWidget*>(EditMotDePasse) : OKBtn)->setFocus();
+        if (Objet == EditLogin)
+          EditMotDePasse->setFocus();
+        else
+          OKBtn->click();
         Avale = true;
       } else if (Touche.key() == Qt::Key_Escape) {
         DefinirModalResult(mrCancel);
@@ -139,13 +144,8 @@ TypeControleMotDePasse ControlerMotDePasseLimite(std::string_view Code, const st
 
 // ---- DemanderLogin ----------------------------------------------------------------------------------
 
-int32_t DemanderLogin(std::string_view Titre, std::string_view Login, bool Verrouille) {
+TPasswordDlg* CreerDialogueLogin(std::string_view Titre, std::string_view Login, bool Verrouille) {
   TPasswordDlg* Dialogue = TFiche::Creer<TPasswordDlg>();
-  struct TLiberation {
-    TPasswordDlg* D;
-    ~TLiberation() { D->Detruire(); }
-  } Liberation{Dialogue};
-
   if (!Titre.empty()) {
     Dialogue->DefinirTitre(Titre);
   } else {
@@ -163,8 +163,20 @@ int32_t DemanderLogin(std::string_view Titre, std::string_view Login, bool Verro
     Palette.setColor(QPalette::Disabled, QPalette::Base, Palette.color(QPalette::Button));
     Dialogue->EditLogin->setPalette(Palette);
     Dialogue->EditLogin->setEnabled(false);
-  } else {
-    if (Login.empty()) Dialogue->EditLogin->setText(VersQString(DernierCodeLogin));
+  } else if (Login.empty()) {
+    Dialogue->EditLogin->setText(VersQString(DernierCodeLogin));
+  }
+  return Dialogue;
+}
+
+int32_t DemanderLogin(std::string_view Titre, std::string_view Login, bool Verrouille) {
+  TPasswordDlg* Dialogue = CreerDialogueLogin(Titre, Login, Verrouille);
+  struct TLiberation {
+    TPasswordDlg* D;
+    ~TLiberation() { D->Detruire(); }
+  } Liberation{Dialogue};
+
+  if (!Verrouille) {
     // A press still in progress elsewhere (the button that asked) ends before the dialog shows.
     if (QWidget* Capture = QWidget::mouseGrabber()) {
       QMouseEvent Relache(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::NoButton,

@@ -25,6 +25,9 @@ class QLineEdit;
 class QPushButton;
 class TTyxPanel;
 
+// The login dialog: its client area of 208 x 135 under a title bar and frame of its own
+// (ui/CadreFenetre.h); Enter in the code moves on to the password, Enter in the password validates,
+// Escape cancels.
 class TPasswordDlg : public TFiche {
  public:
   TPasswordDlg();
@@ -48,6 +51,11 @@ class TPasswordDlg : public TFiche {
 
 // The code of the last user who logged in through DemanderLogin, offered when no login is given.
 extern std::string DernierCodeLogin;
+
+// The dialog as DemanderLogin shows it, not shown yet (the caller frees it with Detruire): its title
+// (Titre, or the connection text with the program's version when empty), the login offered (Login,
+// or the last code when none is given and it is not locked), locked when Verrouille.
+TPasswordDlg* CreerDialogueLogin(std::string_view Titre, std::string_view Login, bool Verrouille);
 
 // Asks for a code and a password, at most 3 refused attempts (an empty code counts none, nor does a
 // check refused for being too early): the user's number, or 0 on Cancel, after 3 refusals or when

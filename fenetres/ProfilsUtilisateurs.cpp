@@ -13,6 +13,8 @@
 #include "ui/Alignement.h"
 #include "ui/BoutonRapide.h"
 #include "ui/Canevas.h"
+#include "ui/DessinTexte.h"
+#include "ui/Police.h"
 #include "ui/FichesGerees.h"
 #include "ui/ListeTriee.h"
 #include "ui/Panneaux.h"
@@ -169,8 +171,6 @@ const TypeBoite BoitesProfil[] = {
 constexpr TCouleur CouleurTitres = 0x9900;
 constexpr TCouleur CouleurAdministration = 14803425;  // E1E1E1
 constexpr int LongueurNomGroupe = 32;
-// The group list's two columns, their lines and its frame.
-constexpr int LargeurGaucheProfils = 150 + 60 + 8;
 constexpr int LargeurBoite = 330, HauteurBouton = 21, MargeBoite = 8;
 
 TFicheProfilsUtilisateurs* FicheProfils = nullptr;
@@ -180,6 +180,17 @@ std::string TexteGenre(uint8_t Genre) {
   if (Genre == GGU_Modification) return TraduireCle("ListeProfilsUtilisateursModif");
   return TraduireCle("ListeProfilsUtilisateursCons");
 }
+
+// The kind column: 60 pixels, or its heading and each kind's name whole when wider.
+int LargeurColonneGenre() {
+  return std::max(LargeurColonneEntetes(60, PoliceKy{"Arial", 12, true}, {TraduireCle("SupConstType1")}),
+                  LargeurColonneEntetes(60, PoliceKy{"Arial", 12, false},
+                                        {TexteGenre(GGU_Administration), TexteGenre(GGU_Modification),
+                                         TexteGenre(GGU_Consultation)}));
+}
+
+// The group list's two columns, their lines and its frame.
+int LargeurGaucheProfils() { return 150 + LargeurColonneGenre() + 8; }
 
 bool GenreModification(uint8_t Genre) {
   return Genre == GGU_Administration || Genre == GGU_Modification;
@@ -222,7 +233,7 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
   FDisposition->Ajouter(PanelPrincipal, TypeAlignement::alClient);
 
   PanelGauche = PanneauSansBiseau(PanelPrincipal, "PanelGauche");
-  PanelGauche->setFixedWidth(LargeurGaucheProfils);
+  PanelGauche->setFixedWidth(LargeurGaucheProfils());
   PanelPrincipal->Disposition().Ajouter(PanelGauche, TypeAlignement::alLeft);
   TitreListeProfils = PanneauSansBiseau(PanelGauche, "TitreListeProfils");
   TitreListeProfils->resize(240, 24);
@@ -338,7 +349,7 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
       },
       "");
   ListeProfilsUtilisateurs->AjouterColonne(
-      "01", 60, Titre, Creation, Donnees,
+      "01", LargeurColonneGenre(), Titre, Creation, Donnees,
       [this](TTyxStringList&, int, int Ligne, bool& Continuer, TypeToucheDeValidation&) {
         BasculerGenre(Ligne, Continuer);
       },
@@ -779,7 +790,7 @@ void TFicheProfilsUtilisateurs::BasculeClick(TTyxSpeedButton& Emetteur, uint8_t 
 }
 
 void TFicheProfilsUtilisateurs::PanelPrincipalPostResize() {
-  PanelGauche->setFixedWidth(LargeurGaucheProfils);
+  PanelGauche->setFixedWidth(LargeurGaucheProfils());
 }
 
 void TFicheProfilsUtilisateurs::PanelAutorisationsPostResize() {

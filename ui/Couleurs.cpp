@@ -1,5 +1,7 @@
 #include "ui/Couleurs.h"
 
+#include <cmath>
+
 TCouleur CouleursSysteme(TCouleur Couleur) {
   if (!EstCouleurSysteme(Couleur)) return Couleur;
   switch (static_cast<uint32_t>(Couleur) & 0xFFu) {
@@ -29,4 +31,12 @@ QColor CouleurQt(TCouleur Couleur) {
 TCouleur DepuisCouleurQt(const QColor& Couleur) {
   return CouleurRvb(static_cast<uint8_t>(Couleur.red()), static_cast<uint8_t>(Couleur.green()),
                     static_cast<uint8_t>(Couleur.blue()));
+}
+
+TCouleur TexteLisibleSur(TCouleur Fond) {
+  const QColor C = CouleurQt(Fond);
+  const auto Canal = [](double V) { return V <= 0.03928 ? V / 12.92 : std::pow((V + 0.055) / 1.055, 2.4); };
+  const double Luminance = 0.2126 * Canal(C.redF()) + 0.7152 * Canal(C.greenF()) + 0.0722 * Canal(C.blueF());
+  // Contrast with black (Luminance + 0.05) / 0.05 against white 1.05 / (Luminance + 0.05).
+  return (Luminance + 0.05) * (Luminance + 0.05) >= 0.05 * 1.05 ? clWindowText : clHighlightText;
 }

@@ -53,3 +53,8 @@ TCouleur CouleursSysteme(TCouleur Couleur);
 QColor CouleurQt(TCouleur Couleur);
 // The reverse, for a colour chosen in a Qt dialog (opaque).
 TCouleur DepuisCouleurQt(const QColor& Couleur);
+
+// The text colour to write on Fond: the window text (black) on a light background, the highlighted
+// text (white) on a dark one, whichever contrasts more, so that a row marked by a colour of its own
+// stays readable.
+TCouleur TexteLisibleSur(TCouleur Fond);

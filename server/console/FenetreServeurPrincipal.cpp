@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <utility>
 
 #include "base/ConsoleBase.h"
 #include "fenetres/AdminUtilisateurs.h"
@@ -199,19 +200,51 @@ TFenetreServeurPrincipal::TFenetreServeurPrincipal(std::unique_ptr<TFormServeurP
   }
 }
 
+namespace {
+
+// The gallery's main object takes the program's served base as its own: its name, and, when the
+// program's data server listens, a listening of its own on a loopback port the system picks, so that
+// the window says "in service" as the program's does. Its callbacks are the main object's, which
+// would tell the controller and switch write-through: a picture must change nothing, so they are
+// left out of that activation.
+void ReprendreBaseServie(TVxServeurDonnees& S, const TVxServeurDonnees* Programme) {
+  if (!Programme || Programme->NomBase().empty()) return;
+  S.SetNomBase(Programme->NomBase());
+  if (!Programme->Actif() || !S.TcpServeur()) return;
+  const auto Demande = std::exchange(S.SurRequeteActivationTcp, nullptr);
+  const auto Activation = std::exchange(S.SurActivationTcp, nullptr);
+  S.UtiliserUdp = false;
+  S.TcpServeur()->AdresseLiaison = "127.0.0.1";
+  S.SetPortTcpServeur("0");
+  S.Activer(MasqueTcp);
+  S.SurRequeteActivationTcp = Demande;
+  S.SurActivationTcp = Activation;
+}
+
+}  // namespace
+
 TFenetreServeurPrincipal* CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal Etat,
                                                               TypePanneauPrincipal Panneau) {
   TVxServeurDonnees* Avant = ServeurDonnees;
+  TFenetreServeurPrincipal* Programme = Fenetre;
   auto Serveur = std::make_unique<TFormServeurPrincipalNouveau>(*plateforme::BoucleCourante());
-  // No profile row carries this number: the planning's labels stay empty, and no base is asked for.
-  const int32_t ProfilServi = Panneau == P::PP_Base ? std::numeric_limits<int32_t>::max() : 0;
+  // The operator's login: the planning rows he administers are his to change.
+  if (Programme) Serveur->Login = Programme->Serveur().Login;
+  // The program's served planning with its base, when it has one; otherwise no profile row carries
+  // the number taken as served: the planning's labels stay empty, and no base is asked for.
+  const bool BaseServie = NumeroProfilCourant != 0 && BaseChargee;
+  const int32_t ProfilServi = Panneau == P::PP_Base && !BaseServie ? std::numeric_limits<int32_t>::max() : 0;
   auto* Fiche = TFiche::Creer<TFenetreServeurPrincipal>(std::move(Serveur), Avant, ProfilServi);
+  if (BaseServie) ReprendreBaseServie(Fiche->Serveur().ServeurDonnees(), Avant);
   Fiche->Serveur().ChangerEtat(Etat);
   Fiche->RafraichirFenetre();
   if (Panneau == P::PP_Base) {
     // Shown first: a window shown while the link is down opens on the connection settings.
     Fiche->show();
     Fiche->AfficherPanneauBase();
+  } else if (Panneau == P::PP_Plannings) {
+    Fiche->show();
+    Fiche->BasculerSurLOngletPlannings();
   } else if (Panneau == P::PP_Utilisateurs || Panneau == P::PP_Securite) {
     Fiche->show();
     // Nobody types a password in the gallery.

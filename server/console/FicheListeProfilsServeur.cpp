@@ -348,7 +348,8 @@ void TFicheListeProfilsServeur::CreerColonnes() {
           }
           C.Pinceau.Couleur = Fond;
           C.Remplir(R);
-          C.Police = PoliceKy{"Arial", 12, false, Selectionnee ? clHighlightText : clWindowText};
+          // The served planning's row has a colour of its own, dark or light: its text follows it.
+          C.Police = PoliceKy{"Arial", 12, false, Selectionnee ? clHighlightText : TexteLisibleSur(Fond)};
           if (!Present || !AllerALaLigne(Ligne)) return;
           const TypeProfilServeur& P = *TableProfilsServeurs;
           switch (Colonne) {
@@ -364,7 +365,7 @@ void TFicheListeProfilsServeur::CreerColonnes() {
               EcrireTexte(C, R, SansDossier(P.FichierBase()), Italique);
               break;
             case TypeColonneProfil::Machine:
-              if (Italique && !Selectionnee) C.Police.Couleur = clRed;
+              if (Italique && C.Police.Couleur == clWindowText) C.Police.Couleur = clRed;
               EcrireTexte(C, R, TexteMachineProfil(P), Italique);
               break;
             case TypeColonneProfil::Administrateurs:

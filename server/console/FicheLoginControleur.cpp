@@ -9,6 +9,7 @@
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/ChainesRessources.h"
 #include "server/FormServeurPrincipal.h"
+#include "ui/CadreFenetre.h"
 #include "ui/Police.h"
 #include "ui/Protection.h"
 #include "ui/TexteQt.h"
@@ -41,6 +42,7 @@ TFicheLoginControleur::TFicheLoginControleur(TFormServeurPrincipalNouveau* Serve
   BtnAnnuler = new QPushButton(this);
   BtnAnnuler->setGeometry(135, 154, 85, 26);
   for (QLabel* L : {LabelCode, LabelLogin, LabelMotDePasse}) L->setTextFormat(Qt::PlainText);
+  EncadrerFenetre(*this);
 }
 
 void TFicheLoginControleur::FormCreate() {

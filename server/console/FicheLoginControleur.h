@@ -4,6 +4,8 @@
 // The controller identifies a user by the user's code and login together, so the window asks both,
 // with the password. The password is never traced, and the field is emptied on every exit of the
 // window (Valider, Annuler, hidden), so that no typed password stays in a widget between two logins.
+// The window draws its own title bar and frame (ui/CadreFenetre.h): it is the first window of a
+// console started on a display without a window manager.
 // Main thread only.
 #pragma once
 

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "base/Sauvegardes.h"
+#include "model/tables/FichiersBase.h"
 #include "fenetres/AdminUtilisateurs.h"
 #include "fenetres/Connexion.h"
 #include "fenetres/EcranMotDePasse.h"
@@ -52,13 +53,15 @@
 
 namespace {
 
-// The settings panel in one of its states, over the defaults of a base; the settings it reads are
-// put back before it is returned.
+// The settings panel in one of its states: over the open base's own settings when it shows a base and
+// one is open, else over the defaults of a base; the settings it reads are put back before it is
+// returned.
 TFiche* OuvrirArchivageEtSauvegarde(bool AvecBase, bool Exclusif) {
   const TypeParametresSauvegarde Sauvegarde = ParametresSauvegarde;
   const TypeParametresArchivage Archivage = ParametresArchivage;
-  DossiersSauvegardeParDefaut("/home/planning/bases/Lycee.SMP", ParametresSauvegarde, ParametresArchivage,
-                              MaintenantBoucle());
+  if (!AvecBase || !BaseChargee)
+    DossiersSauvegardeParDefaut("/home/planning/bases/Lycee.SMP", ParametresSauvegarde, ParametresArchivage,
+                                MaintenantBoucle());
   auto* Fiche = TFiche::Creer<TFicheArchivageEtSauvegarde>();
   Fiche->MontrerEtat(AvecBase, Exclusif);
   ParametresSauvegarde = Sauvegarde;
@@ -66,32 +69,10 @@ TFiche* OuvrirArchivageEtSauvegarde(bool AvecBase, bool Exclusif) {
   return Fiche;
 }
 
-// The connected users from a fixed table: one client choosing its base, two users and the web server.
+// The connected users of the program's data server, as the base panel shows them; none without one.
 TFiche* OuvrirUtilisateursConnectes() {
-  constexpr TypeDateHeure Maintenant = 46000.5;
-  const auto Connexion = [](int32_t Numero, const char* Hote, const char* Adresse, uint16_t Port,
-                            uint8_t Statut, const char* Code, const char* Nom, TypeDateHeure Depuis) {
-    TypeConnexionAffichee C;
-    C.Numero = Numero;
-    C.NomHote = Hote;
-    C.AdresseEtPort = Adresse;
-    C.Port = Port;
-    C.Statut = Statut;
-    C.Identifiee = Statut < DemandeModif;
-    C.Code = Code;
-    C.Utilisateur = *Nom != 0;
-    C.NomUtilisateur = Nom;
-    C.HeureConnexion = Maintenant - Depuis;
-    return C;
-  };
   auto* Fiche = TFiche::Creer<TFormListeUtilisateursConnectes>();
-  Fiche->MontrerConnexions(
-      {Connexion(3, "poste-secretariat", "192.168.1.20:51012", 51012, AutoriseModif, "AAA", "Alice Martin",
-                 1.125),
-       Connexion(7, "", "192.168.1.31:51040", 51040, AutoriseConsult, "BBB", "Bruno Petit", 0.25),
-       Connexion(9, "serveur-web", "192.168.1.2:50999", 50999, AutoriseModif, "INV", "Invit\xE9", 3.5),
-       Connexion(12, "", "192.168.1.44:51102", 51102, NonAutorise, "", "", 0)},
-      Maintenant);
+  Fiche->Rafraichir();
   return Fiche;
 }
 
@@ -208,6 +189,13 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
        },
        {960, 600},
        true},
+      {"TFenetreServeurPrincipal-plannings",
+       [] {
+         return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::Logue,
+                                                                         TypePanneauPrincipal::PP_Plannings));
+       },
+       {960, 600},
+       true},
       {"TFenetreServeurPrincipal-utilisateurs",
        [] {
          return static_cast<TFiche*>(CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::Logue,
@@ -238,7 +226,7 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
        {330, 150}, false},
       {"TFicheLoginControleur",
        [] { return static_cast<TFiche*>(TFiche::Creer<TFicheLoginControleur>(nullptr)); },
-       {260, 190}, false},
+       {264, 216}, false},
       {"TFichePatienceConnexion",
        [] {
          auto* Fiche = TFiche::Creer<TFichePatienceConnexion>();
@@ -253,7 +241,14 @@ std::span<const TypeFenetreGalerie> GalerieConsole() {
          return static_cast<TFiche*>(Fiche);
        },
        {680, 520}, false},
-      {"TPasswordDlg", [] { return static_cast<TFiche*>(TFiche::Creer<TPasswordDlg>()); }, {208, 135}, false},
+      {"TPasswordDlg", [] { return static_cast<TFiche*>(TFiche::Creer<TPasswordDlg>()); }, {212, 161}, false},
+      // The supervisor's password asked again, as before a sensitive command.
+      {"TPasswordDlg-confirmation",
+       [] {
+         return static_cast<TFiche*>(
+             CreerDialogueLogin(TraduireCle("NetUserConfirmationMotDePasse"), CodeSuperviseur, true));
+       },
+       {212, 161}, false},
       {"TEcranMotDePasse", [] { return static_cast<TFiche*>(TFiche::Creer<TEcranMotDePasse>()); }, {223, 259}, false},
       {"TFicheProtocole", OuvrirTraceProtocole, {604, 400}, false},
       {"TFicheParametreSecuriteClientServeur",
@@ -367,8 +362,7 @@ void TPhotographeGalerie::Etape() {
       ++FLigne;
       return;
     }
-    if (auto* Utilisateurs = dynamic_cast<TFormListeUtilisateursConnectes*>(FFiche.data()); Utilisateurs && ServeurDonnees) {
-      Utilisateurs->Rafraichir();
+    if (auto* Utilisateurs = dynamic_cast<TFormListeUtilisateursConnectes*>(FFiche.data())) {
       for (const TypeConnexionAffichee& Connexion : Utilisateurs->Connexions())
         if (!Connexion.Code.empty()) FBilan.CodesConnectes.push_back(Connexion.Code);
     }

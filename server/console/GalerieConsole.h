@@ -1,8 +1,9 @@
 // Every window of the console, and of the windows' layer it opens, with how to open it and its
 // client size: the console's tests open each row offscreen and keep its picture, so that a window
 // that comes up blank or at another size is seen, and `kyserveur --console --galerie DOSSIER`
-// pictures them from the screen on SIGUSR1 (TPhotographeGalerie). A new console window adds its row
-// here.
+// pictures them from the screen on SIGUSR1 (TPhotographeGalerie). The rows show the program as it is,
+// as an operator meets it: the plannings of its users base, its served planning and base, its data
+// server's clients. A new console window adds its row here.
 #pragma once
 
 #include <QPointer>

@@ -8,34 +8,147 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/VersionProgramme.h"
+#include "network/EnvoiHost.h"
 #include "network/VxServeurDonnees.h"
 #include "platform/Boucle.h"
 #include "server/FormServeurPrincipal.h"
 #include "server/console/FenetreServeurPrincipal.h"
+#include "server/console/FicheListeProfilsServeur.h"
+#include "server/console/FormListeUtilisateursConnectes.h"
 #include "server/console/FormParametresBase.h"
 #include "server/console/GalerieConsole.h"
+#include "tests/console/EssaiCommandesBase.h"
 #include "tests/console/LisibiliteFenetres.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/tools/CheminsEssai.h"
+#include "tests/users/BaseUtilisateursEssai.h"
+#include "tools/client/ClientConnecte.h"
+#include "tools/generateur/GenerateurBase.h"
 #include "tests/ui/EssaiUi.h"
 #include "ui/BoutonRapide.h"
+#include "ui/CadreFenetre.h"
 #include "ui/Fiche.h"
 #include "ui/FichesGerees.h"
+#include "ui/ListeNommee.h"
+#include "ui/TexteQt.h"
+#include "objectdb/localisation/Traduction.h"
 #include "users/DroitsUtilisateur.h"
 
-TEST(GalerieConsole, ChaqueFenetreSOuvreASaTailleEtDessine) {
+// The program as an operator meets it after his login to the controller as AAA: three plannings in
+// the users base, Demo served with a base the generator wrote, opened from its files, in service on a
+// loopback port, two clients of the project's TCP client logged in on it. Every global it sets is put
+// back.
+class GalerieServie : public essai_commandes_base::CommandesBase {
+ protected:
+  void SetUp() override {
+    CommandesBase::SetUp();
+    if (HasFatalFailure()) return;
+    FProfilAvant = NumeroProfilCourant;
+    BaseUtilisateurs::Vider();
+    const std::string BaseDemo = Chemin("demo.SMP");
+    // The base's rows are not what the windows show: the generator's empty base, its default rows.
+    generateur::TypeOptionsGenerateur Options;
+    Options.Taille = generateur::TypeTailleBase::TB_Vide;
+    std::string Erreur;
+    ASSERT_TRUE(generateur::EcrireBaseGeneree(BaseDemo, Options, Erreur)) << Erreur;
+    ASSERT_TRUE(LireLaBase(BaseDemo));
+    ASSERT_TRUE(BaseChargee);
+    TypeUtilisateur Alice = FUtilisateurs.Utilisateur(1, "AAA", "alice", 1);
+    Alice.Nom.Definir("Alice Martin");
+    TypeUtilisateur Bruno = FUtilisateurs.Utilisateur(2, "BBB", "bruno");
+    Bruno.Nom.Definir("Bruno Petit");
+    ASSERT_TRUE(AjouterUtilisateur(Alice));
+    ASSERT_TRUE(AjouterUtilisateur(Bruno));
+    ASSERT_TRUE(AjouterGroupeUtilisateurs(BaseUtilisateurs::Groupe(1, "Administration", 0)));
+    ASSERT_TRUE(AjouterGroupeUtilisateurs(BaseUtilisateurs::Groupe(2, "Modification", 1)));
+    TypeProfilServeur Demo = BaseUtilisateurs::Profil(1, "Demo", "49500");
+    Demo.SetFichierBase(BaseDemo);
+    Demo.SetCharge(true);
+    Demo.SetPublie(true);
+    TypeProfilServeur Lycee = BaseUtilisateurs::Profil(2, "Lyc\xE9" "e 2027", "49501");
+    Lycee.SetFichierBase("/srv/plannings/lycee-2027.SMP");
+    // Bound to another machine: in italics, in red.
+    TypeProfilServeur College = BaseUtilisateurs::Profil(3, "Coll\xE8ge", "49502");
+    College.SetNomHote("poste-cdi");
+    const uint8_t Adresse[] = {2, 0, 0xC1, 0xDC, 192, 168, 1, 12};
+    std::copy(std::begin(Adresse), std::end(Adresse), College.AdresseHote().begin());
+    for (const TypeProfilServeur& P : {Demo, Lycee, College}) ASSERT_TRUE(AjouterProfilServeur(P));
+    ASSERT_TRUE(AjouterAffectationUtilisateur(BaseUtilisateurs::Affectation(1, 1, 1, 1)));
+    ASSERT_TRUE(AjouterAffectationUtilisateur(BaseUtilisateurs::Affectation(2, 2, 1, 1)));
+    ASSERT_TRUE(AjouterAffectationUtilisateur(BaseUtilisateurs::Affectation(3, 1, 2, 2)));
+    NumeroProfilCourant = 1;
+    // The operator, logged in to the controller and, last, to confirm his password.
+    Form->Login = "AAA";
+    CodeUtilisateurCourant.Definir("AAA");
+    // The data server the clients reach, listening on loopback.
+    plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
+    Serveur = std::make_unique<TVxServeurDonnees>(Boucle);
+    Serveur->UtiliserUdp = false;
+    Serveur->TcpServeur()->Limites = TypeLimitesConnexions{};
+    Serveur->TcpServeur()->AdresseLiaison = "127.0.0.1";
+    Serveur->SetNomApplication(NomApplicationServeurDonnees);
+    Serveur->TcpServeur()->CrochetVersionProgramme = VersionProgramme;
+    Serveur->RemplirHost = [](TVxServeur&, TypeEnvoiHostServeur& Hote) { Hote.Version = VersionProgramme(); };
+    Serveur->SetNomBase(BaseDemo);
+    ASSERT_TRUE(Serveur->Activer());
+    ServeurDonnees = Serveur.get();
+    for (const auto& [Code, Statut] : {std::pair{"AAA", AutoriseModif}, std::pair{"BBB", AutoriseConsult}}) {
+      auto& C = *Clients.emplace_back(std::make_unique<TClientConnecte>(
+          Boucle, "127.0.0.1", std::to_string(Serveur->TcpServeur()->PortLie()), DemandeModif));
+      ASSERT_TRUE(C.Activer(MasqueTcp));
+      ASSERT_TRUE(Boucle.PomperEtAttendre([&] { return C.ConnexionPropre() != 0; }, 10000));
+      // The record as the controller's answer to the login leaves it.
+      ASSERT_TRUE(Serveur->ClientExiste(C.ConnexionPropre()));
+      TypeClient& Client = *Serveur->TcpServeur()->EnregistrementCourant();
+      Client.CodeUtilisateur = Code;
+      Client.StatutConnexion = Statut;
+    }
+    Serveur->NotifierChangementClients(false);
+  }
+  void TearDown() override {
+    Clients.clear();
+    ServeurDonnees = &Form->ServeurDonnees();
+    Serveur.reset();
+    NumeroProfilCourant = FProfilAvant;
+    CommandesBase::TearDown();
+    BaseUtilisateurs::Vider();
+    CodeUtilisateurCourant.Definir("");
+  }
+
+  std::unique_ptr<TVxServeurDonnees> Serveur;
+  std::vector<std::unique_ptr<TClientConnecte>> Clients;
+
+ private:
+  // The makers of users base rows.
+  class BaseUtilisateurs : public BaseUtilisateursEssai {
+   public:
+    using BaseUtilisateursEssai::Affectation;
+    using BaseUtilisateursEssai::Groupe;
+    using BaseUtilisateursEssai::Profil;
+    using BaseUtilisateursEssai::Utilisateur;
+    using BaseUtilisateursEssai::Vider;
+    void TestBody() override {}
+  };
+  BaseUtilisateurs FUtilisateurs;
+  int32_t FProfilAvant = 0;
+};
+
+TEST_F(GalerieServie, ChaqueFenetreSOuvreASaTailleEtDessine) {
   ASSERT_FALSE(GalerieConsole().empty());
   std::filesystem::create_directories(KY_DOSSIER_OBTENUS);
   for (const TypeFenetreGalerie& Fenetre : GalerieConsole()) {
@@ -58,8 +171,45 @@ TEST(GalerieConsole, ChaqueFenetreSOuvreASaTailleEtDessine) {
   LibererFichesDifferees();
 }
 
+// The rows show the program's situation, not one of their own: the served planning and its base in
+// service in the main window's title area, the plannings of the users base (the creation row below
+// the creation row), the clients logged in on the data server.
+TEST_F(GalerieServie, LesLignesMontrentLeProgrammeTelQuIlEst) {
+  const auto Ouvrir = [](std::string_view Nom) -> TFiche* {
+    for (const TypeFenetreGalerie& Ligne : GalerieConsole())
+      if (Nom == Ligne.Nom) return Ligne.Ouvrir();
+    return nullptr;
+  };
+  for (const char* Nom : {"TFenetreServeurPrincipal-base", "TFenetreServeurPrincipal-plannings"}) {
+    auto* Fenetre = dynamic_cast<TFenetreServeurPrincipal*>(Ouvrir(Nom));
+    ASSERT_NE(Fenetre, nullptr) << Nom;
+    Fenetre->show();
+    QApplication::processEvents();
+    EXPECT_EQ(DepuisQString(Fenetre->LabelPlanning->text()),
+              "Demo  " + TraduireCle("KyServeurPrincipalNouveauEnService")) << Nom;
+    EXPECT_EQ(DepuisQString(Fenetre->LabelBase->text()), "demo.SMP") << Nom;
+    EXPECT_EQ(Fenetre->LabelBase->toolTip(), QString::fromStdString(Chemin("demo.SMP"))) << Nom;
+    if (Fenetre->PanneauAffiche() == TypePanneauPrincipal::PP_Plannings) {
+      ASSERT_NE(FicheListeProfilsServeur(), nullptr);
+      const TTyxStringList& Liste = *FicheListeProfilsServeur()->ListeProfils;
+      EXPECT_EQ(Liste.RowCount() - Liste.FixedRows(), 3);
+    }
+    Fenetre->Detruire();
+    LibererFichesDifferees();
+    // The gallery's window listened on a port of its own: the program's server is the one again.
+    EXPECT_EQ(ServeurDonnees, Serveur.get());
+  }
+  auto* Connectes = dynamic_cast<TFormListeUtilisateursConnectes*>(Ouvrir("TFormListeUtilisateursConnectes"));
+  ASSERT_NE(Connectes, nullptr);
+  std::vector<std::string> Codes;
+  for (const TypeConnexionAffichee& C : Connectes->Connexions()) Codes.push_back(C.Code);
+  EXPECT_EQ(Codes, (std::vector<std::string>{"AAA", "BBB"}));
+  Connectes->Detruire();
+  LibererFichesDifferees();
+}
+
 // The main window is in the gallery in each controller picture, with the connection settings, the
-// base panel, the users page and the security settings; the planning its base row takes as served
+// plannings, the base panel, the users page and the security settings; the planning its base row takes as served
 // is given back.
 TEST(GalerieConsole, LaFenetrePrincipaleDansChaqueImageEtChaquePanneau) {
   const int32_t ProfilAvant = NumeroProfilCourant;
@@ -84,7 +234,8 @@ TEST(GalerieConsole, LaFenetrePrincipaleDansChaqueImageEtChaquePanneau) {
   LibererFichesDifferees();
   EXPECT_EQ(Images,
             (std::set<std::string>{"RECH_CONTR_SUSPENDUE", "RECHERCHE_CONTROLEUR", "CONNEXION_CONTROLEUR"}));
-  EXPECT_EQ(Panneaux, (std::set<TypePanneauPrincipal>{TypePanneauPrincipal::PP_Connexion, TypePanneauPrincipal::PP_Base,
+  EXPECT_EQ(Panneaux, (std::set<TypePanneauPrincipal>{TypePanneauPrincipal::PP_Connexion, TypePanneauPrincipal::PP_Plannings,
+                                                      TypePanneauPrincipal::PP_Base,
                                                       TypePanneauPrincipal::PP_Utilisateurs,
                                                       TypePanneauPrincipal::PP_Securite}));
 }
@@ -195,8 +346,11 @@ void ChaquePage(QWidget& Fenetre, F&& Verifier) {
 // Every window of the gallery, each page of those with pages, read at its own size and, when it can
 // be resized, at the sizes of a school's older screens: no text cut, no control over another or past
 // its window's edge, no language key or empty caption, a selected row that can be read. A window of
-// fixed size fits the smaller screen.
-TEST(GalerieConsole, ChaqueFenetreSeLitATroisTailles) {
+// fixed size fits the smaller screen. Read in both situations: before any planning is served, and
+// serving one with its clients.
+namespace {
+
+void VerifierChaqueFenetreATroisTailles() {
   const QSize Ecrans[] = {{1024, 768}, {1366, 768}};
   for (const TypeFenetreGalerie& Ligne : GalerieConsole()) {
     TFiche* Fiche = Ligne.Ouvrir();
@@ -224,6 +378,12 @@ TEST(GalerieConsole, ChaqueFenetreSeLitATroisTailles) {
     LibererFichesDifferees();
   }
 }
+
+}  // namespace
+
+TEST(GalerieConsole, ChaqueFenetreSeLitATroisTaillesSansPlanningServi) { VerifierChaqueFenetreATroisTailles(); }
+
+TEST_F(GalerieServie, ChaqueFenetreSeLitATroisTailles) { VerifierChaqueFenetreATroisTailles(); }
 
 // The check itself finds each fault it looks for, and names its control.
 TEST(GalerieConsole, LaVerificationTrouveChaqueDefautEtNommeSonControle) {
@@ -263,6 +423,25 @@ TEST(GalerieConsole, LaVerificationTrouveChaqueDefautEtNommeSonControle) {
        ": cl\xC3\xA9 de langue"},
       {"a button without text", [](QWidget& F) { (new QPushButton(&F))->setGeometry(10, 10, 60, 28); },
        "QPushButton: texte vide"},
+      {"a box with its own title bar and frame, titled",
+       [](QWidget& F) {
+         (new QLabel("Code :", &F))->setGeometry(10, 10, 200, 24);
+         EncadrerFenetre(F);
+       },
+       nullptr},
+      {"a box with its own title bar, untitled",
+       [](QWidget& F) {
+         F.setWindowTitle(QString());
+         (new QLabel("Code :", &F))->setGeometry(10, 10, 200, 24);
+         EncadrerFenetre(F);
+       },
+       "texte vide (la fen\xC3\xAAtre n'a pas de titre)"},
+      {"a title too long for its bar",
+       [](QWidget& F) {
+         F.setWindowTitle(QString(80, QChar('M')));
+         EncadrerFenetre(F);
+       },
+       "'BandeTitre' \xC2\xAB" "MMMM"},
       {"a selected row dark on dark blue",
        [](QWidget& F) {
          auto* Liste = new QTreeWidget(&F);
@@ -276,6 +455,29 @@ TEST(GalerieConsole, LaVerificationTrouveChaqueDefautEtNommeSonControle) {
          Liste->setGeometry(10, 10, 200, 120);
        },
        "'ListePlannings' \xC2\xAB" "Demo\xC2\xBB: contraste"},
+      {"an unselected row marked navy, its text black",
+       [](QWidget& F) {
+         auto* Liste = new QTreeWidget(&F);
+         Liste->setHeaderLabels({"Planning"});
+         new QTreeWidgetItem(Liste, QStringList{"Lycee"});
+         auto* Servi = new QTreeWidgetItem(Liste, QStringList{"Demo"});
+         Servi->setBackground(0, QColor(0, 0, 128));
+         Servi->setForeground(0, QColor(0, 0, 0));
+         Liste->setGeometry(10, 10, 200, 120);
+       },
+       "\xC2\xAB" "Demo\xC2\xBB: contraste"},
+      {"a selection that reads only while its window is active",
+       [](QWidget& F) {
+         auto* Liste = new QTreeWidget(&F);
+         Liste->setHeaderLabels({"Planning"});
+         new QTreeWidgetItem(Liste, QStringList{"Demo"});
+         QPalette Palette = Liste->palette();
+         Palette.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0, 0, 128));
+         Palette.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(0, 0, 0));
+         Liste->setPalette(Palette);
+         Liste->setGeometry(10, 10, 200, 120);
+       },
+       ": contraste 1.31:1 (#000000 sur #000080) de la s\xC3\xA9lection inactive"},
   };
   for (const auto& C : Cas) {
     QWidget Fenetre;

@@ -16,6 +16,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -35,6 +36,7 @@
 
 #include "objectdb/localisation/Traduction.h"
 #include "ui/BoutonRapide.h"
+#include "ui/CadreFenetre.h"
 #include "ui/ListeTyx.h"
 #include "ui/Panneaux.h"
 #include "ui/TexteQt.h"
@@ -236,6 +238,32 @@ class TVerificateur {
 
   std::vector<std::string> Verifier() {
     SelectionnerUneLigne(FFenetre);
+    // The selection as drawn with the focus elsewhere (the inactive selection), then with the focus
+    // in each list that has one; the focus is given back after.
+    const QPointer<QWidget> FocusAvant = FFenetre.focusWidget();
+    if (FocusAvant) FocusAvant->clearFocus();
+    LireTextes();
+    for (QWidget* Liste : ListesAvecSelection()) {
+      Liste->setFocus(Qt::OtherFocusReason);
+      LireTextes();
+      Liste->clearFocus();
+    }
+    if (FocusAvant) FocusAvant->setFocus(Qt::OtherFocusReason);
+    VerifierPalettesSelection();
+    // A dialog, or a box that draws its own title bar, shows its window title.
+    // The bar has no meta-object of its own: each child is checked by its real type.
+    const QObjectList& Enfants = FFenetre.children();
+    const bool BandeTitre = std::any_of(Enfants.begin(), Enfants.end(),
+                                        [](QObject* O) { return dynamic_cast<TBandeTitre*>(O) != nullptr; });
+    if ((FFenetre.windowType() == Qt::Dialog || BandeTitre) && FFenetre.windowTitle().trimmed().isEmpty())
+      Ajouter(NomControle(FFenetre) + ": texte vide (la fen\xC3\xAAtre n'a pas de titre)");
+    VerifierEnfants(FFenetre);
+    return std::move(FDefauts);
+  }
+
+ private:
+  // Every text of the window as drawn now, each checked.
+  void LireTextes() {
     const QImage Image = FFenetre.grab().toImage().convertToFormat(QImage::Format_RGB32);
     TPeripheriqueTextes Peripherique(FFenetre.size(), FFenetre.logicalDpiY());
     {
@@ -243,13 +271,38 @@ class TVerificateur {
       FFenetre.render(&Peintre);
     }
     for (const TypeTexteDessine& T : Peripherique.Textes()) VerifierTexte(T, Image);
-    if (FFenetre.windowType() == Qt::Dialog && FFenetre.windowTitle().trimmed().isEmpty())
-      Ajouter(NomControle(FFenetre) + ": texte vide (la fen\xC3\xAAtre n'a pas de titre)");
-    VerifierEnfants(FFenetre);
-    return std::move(FDefauts);
   }
 
- private:
+  // The visible lists, ours and Qt's, with a selected row.
+  std::vector<QWidget*> ListesAvecSelection() {
+    std::vector<QWidget*> Listes;
+    for (QAbstractScrollArea* Zone : FFenetre.findChildren<QAbstractScrollArea*>()) {
+      if (!Zone->isVisibleTo(&FFenetre) || qobject_cast<QHeaderView*>(Zone)) continue;
+      if (auto* Liste = dynamic_cast<TTyxCustomList*>(Zone); Liste && Liste->NombreElements() > 0)
+        Listes.push_back(Zone);
+      else if (auto* Vue = qobject_cast<QAbstractItemView*>(Zone); Vue && Vue->selectionModel() &&
+                                                                    Vue->selectionModel()->hasSelection())
+        Listes.push_back(Zone);
+    }
+    return Listes;
+  }
+
+  // Qt's lists draw their selection from their palette, in the inactive colours while their window
+  // is not the active one: both pairs must read.
+  void VerifierPalettesSelection() {
+    for (QAbstractItemView* Vue : FFenetre.findChildren<QAbstractItemView*>()) {
+      if (qobject_cast<QHeaderView*>(Vue) || !Vue->isVisibleTo(&FFenetre)) continue;
+      for (const auto& [Groupe, Nom] : {std::pair{QPalette::Active, "active"}, std::pair{QPalette::Inactive, "inactive"}}) {
+        const QColor Texte = Vue->palette().color(Groupe, QPalette::HighlightedText);
+        const QColor Fond = Vue->palette().color(Groupe, QPalette::Highlight);
+        const double Rapport = ContrasteCouleurs(Texte, Fond);
+        if (Rapport < 4.5)
+          Ajouter(NomControle(*Vue) + ": contraste " + std::to_string(Rapport).substr(0, 4) + ":1 (" +
+                  Utf8(Texte.name()) + " sur " + Utf8(Fond.name()) + ") de la s\xC3\xA9lection " + Nom);
+      }
+    }
+  }
+
   void Ajouter(std::string Defaut) {
     if (FVus.insert(Defaut).second) FDefauts.push_back(std::move(Defaut));
   }
@@ -271,6 +324,7 @@ class TVerificateur {
       return;
     bool Entete = true;
     bool Selectionnee = false;
+    bool Donnees = false;
     const QPoint Centre = T.DansWidget.center().toPoint();
     if (auto* Liste = dynamic_cast<TTyxCustomList*>(Controle)) {
       const TypeCellule Cellule = Liste->CelluleEn(Centre);
@@ -278,9 +332,11 @@ class TVerificateur {
       // A column past the right edge of a list that scrolls sideways is scrolled to, not cut.
       if (Entete && Liste->horizontalScrollBar()->maximum() > 0 && T.DansWidget.right() >= W->width() - 1) Entete = false;
       Selectionnee = !Entete && Liste->EstSelectionne(Cellule.Ligne);
+      Donnees = !Entete && Cellule.Ligne >= Liste->FixedRows();
     } else if (auto* Vue = qobject_cast<QAbstractItemView*>(Controle); Vue && !qobject_cast<QHeaderView*>(Vue)) {
       const QModelIndex Index = Vue->indexAt(Centre);
       Entete = false;
+      Donnees = Index.isValid();
       Selectionnee = Index.isValid() && Vue->selectionModel() && Vue->selectionModel()->isSelected(Index);
     } else if (ZoneDeVue(W) && !qobject_cast<QHeaderView*>(Controle)) {
       Entete = false;
@@ -295,13 +351,18 @@ class TVerificateur {
           Deborde(T.DansWidget, QRectF(W->rect())))
         Ajouter(Nom + ": texte coup\xC3\xA9");
     }
-    if (Selectionnee) {
+    // A list's row marked by a colour, the selection's or a dark one of its own (the served
+    // planning's), is held to the contrast; a coloured text on the list's light background is a
+    // signal, not a marked row.
+    if (Donnees) {
       const QRect Boite = T.DansWidget.toAlignedRect().translated(W->mapTo(&FFenetre, QPoint(0, 0)));
       const QColor Fond = CouleurDominante(Image, Boite);
+      const bool Sombre = Fond.isValid() && ContrasteCouleurs(Fond, Qt::white) > ContrasteCouleurs(Fond, Qt::black);
       const double Rapport = ContrasteCouleurs(T.Stylo, Fond);
-      if (Fond.isValid() && Rapport < 4.5)
+      if (Fond.isValid() && (Selectionnee || Sombre) && Rapport < 4.5)
         Ajouter(Nom + ": contraste " + std::to_string(Rapport).substr(0, 4) + ":1 (" + Utf8(T.Stylo.name()) +
-                " sur " + Utf8(Fond.name()) + ") sur la ligne s\xC3\xA9lectionn\xC3\xA9" "e");
+                " sur " + Utf8(Fond.name()) + ") sur la ligne " +
+                (Selectionnee ? "s\xC3\xA9lectionn\xC3\xA9" "e" : "marqu\xC3\xA9" "e"));
     }
   }
 

@@ -11,8 +11,11 @@
 // - "hors de sa fenêtre": a control goes past its parent's edge (what a scroll area scrolls aside);
 // - "texte vide": a button or check box without text or picture, a window without title;
 // - "clé de langue": a text that is a key of the language module, looks like one, or holds "???";
-// - "contraste": a selected row's text against its background below 4.5:1.
-// Lists are given a selected row first when they have rows and none is selected.
+// - "contraste": below 4.5:1 between a list's text and its row's background, where the row is
+//   selected (drawn with the focus out of its list, then in it) or marked by a dark colour of its
+//   own; and between the selection colours of Qt's lists, active and inactive.
+// Lists are given a selected row first when they have rows and none is selected; the focus is given
+// back as it was.
 #pragma once
 
 #include <QColor>

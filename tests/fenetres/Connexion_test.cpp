@@ -146,7 +146,7 @@ TEST_F(Connexion, LeDernierCodeEstOffertEtUnLoginVerrouilleNeChangePas) {
   EXPECT_FALSE(Active);
 }
 
-TEST_F(Connexion, EntreeAvanceDeChampEnChampPuisValideSurLeBouton) {
+TEST_F(Connexion, EntreeAvanceDuCodeAuMotDePassePuisValide) {
   Piloter<TPasswordDlg>([&](TPasswordDlg& D) {
     D.EditLogin->setFocus();
     QTest::keyClicks(D.EditLogin, "mod");
@@ -156,13 +156,26 @@ TEST_F(Connexion, EntreeAvanceDeChampEnChampPuisValideSurLeBouton) {
     EXPECT_EQ(D.ModalResult(), mrNone);
     QTest::keyClicks(D.EditMotDePasse, "mod-pass");
     QTest::keyClick(D.EditMotDePasse, Qt::Key_Return);
-    EXPECT_TRUE(D.OKBtn->hasFocus());
-    EXPECT_EQ(D.ModalResult(), mrNone);
-    // Enter again, on the button, validates.
-    QTest::keyClick(D.OKBtn, Qt::Key_Return);
+    EXPECT_EQ(D.ModalResult(), mrOk);
     return true;
   });
   EXPECT_EQ(DemanderLogin("T", "", false), 3);
+  // The supervisor's password asked again: Enter in it validates, the code locked.
+  Piloter<TPasswordDlg>([&](TPasswordDlg& D) {
+    QTest::keyClicks(D.EditMotDePasse, "spr-pass");
+    QTest::keyClick(D.EditMotDePasse, Qt::Key_Enter);
+    EXPECT_EQ(D.ModalResult(), mrOk);
+    return true;
+  });
+  EXPECT_EQ(DemanderLogin("T", "SPR", true), 1);
+  // On the focused button, Enter validates too.
+  Piloter<TPasswordDlg>([&](TPasswordDlg& D) {
+    D.EditMotDePasse->setText("mod-pass");
+    D.OKBtn->setFocus();
+    QTest::keyClick(D.OKBtn, Qt::Key_Return);
+    return true;
+  });
+  EXPECT_EQ(DemanderLogin("T", "MOD", false), 3);
   Piloter<TPasswordDlg>([&](TPasswordDlg& D) {
     QTest::keyClick(D.EditMotDePasse, Qt::Key_Escape);
     return true;

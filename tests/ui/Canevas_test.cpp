@@ -121,6 +121,22 @@ TEST(Couleurs, SystemeEtQt) {
   EXPECT_EQ(DepuisCouleurQt(QColor(1, 2, 3)), 0x030201);
 }
 
+// The text written on a row's own colour: black on the light ones, white on the dark ones (the served
+// planning's navy row among them), the turn where both contrast alike.
+TEST(Couleurs, TexteLisibleSurLeFond) {
+  const struct {
+    TCouleur Fond;
+    TCouleur Texte;
+  } Cas[] = {
+      {clWindow, clWindowText},     {clBtnFace, clWindowText},      {CouleurRvb(225, 225, 225), clWindowText},
+      {CouleurRvb(153, 255, 153), clWindowText}, {clYellow, clWindowText},
+      {clNavy, clHighlightText},    {clHighlight, clHighlightText}, {clBlack, clHighlightText},
+      {CouleurRvb(0, 153, 0), clWindowText},  // green (0,153,0): 5.6:1 with black, 3.8:1 with white
+      {clMaroon, clHighlightText},  {clGray, clWindowText},
+  };
+  for (const auto& C : Cas) EXPECT_EQ(TexteLisibleSur(C.Fond), C.Texte) << std::hex << C.Fond;
+}
+
 TEST(TexteQt, PageDeCodeAuxBords) {
   EXPECT_EQ(VersQString("\xC9t\xE9 \x80 \x9C"), QString::fromUtf8("Été € œ"));
   EXPECT_EQ(DepuisQString(QString::fromUtf8("Été € œ")), "\xC9t\xE9 \x80 \x9C");
