@@ -2704,6 +2704,11 @@ bool XiLireChamp(const void* Table, uint32_t N, const void* Champ, int32_t Taill
   return true;
 }
 
+const void* XiEnregistrementStocke(const void* Table, uint32_t N) {
+  const TypeEnteteTableXi* E = Entete(Table);
+  return NumeroValide(E, N) ? Adresse(E, N) : nullptr;
+}
+
 uint32_t XiNumeroCourant(const void* Table) {
   return Entete(Table)->NumeroCourant;
 }

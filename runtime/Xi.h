@@ -53,6 +53,10 @@ void XiDupliquer(const void* Source, void*& Copie);
 // without loading the record: the current record, the working record and XiResultat stay as they
 // are. False, nothing copied, when N is not a record or the field is not inside the record.
 bool XiLireChamp(const void* Table, uint32_t N, const void* Champ, int32_t Taille, void* Destination);
+// The bytes record N holds, read where they are stored, for a walk that reads many records and
+// changes none: nothing is copied and the current record, the working record and XiResultat stay as
+// they are. Null when N is not a record. Valid until the table next changes.
+const void* XiEnregistrementStocke(const void* Table, uint32_t N);
 
 // ---- Positioning ----------------------------------------------------------------------------------
 // An index number outside 0 .. NombreIndex names no index, whatever the last operation left: a

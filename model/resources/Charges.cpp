@@ -252,10 +252,8 @@ struct TypeValeursCours {
   TFixedArrayOfValeurMensuelleKY Mensuel1, Mensuel2;
 };
 
-}  // namespace
-
-int64_t MinutesSemainesCoursCourant(const TypeDomaineHebdomadaire& D, bool CompterNonPlaces) {
-  const TypeCours& C = TableCours.Ligne();
+// `MinutesSemainesCoursCourant` of course row C.
+int64_t MinutesSemainesCours(const TypeCours& C, const TypeDomaineHebdomadaire& D, bool CompterNonPlaces) {
   if ((C.Etat == EC_Echec || C.Etat == EC_APoser || C.Etat == EC_NonPlacable) && !CompterNonPlaces) return 0;
   int64_t e = 0, f = 0, g = 0;
   if (C.Place < PlaceNonPlacee) {
@@ -281,12 +279,9 @@ int64_t MinutesSemainesCoursCourant(const TypeDomaineHebdomadaire& D, bool Compt
   return e * f + g * (e + 1);
 }
 
-namespace {
-
-// `ValeursHebdomadairesEtMensuellesCoursCourant` into plain cells, all set.
-void ValeursCoursCourant(const TypeDomaineHebdomadaire& D, TypeValeursBrutes& V) {
+// `ValeursHebdomadairesEtMensuellesCoursCourant` of course row C into plain cells, all set.
+void ValeursCours(const TypeCours& C, const TypeDomaineHebdomadaire& D, TypeValeursBrutes& V) {
   V = TypeValeursBrutes{};
-  const TypeCours C = TableCours.Ligne();
   TypeDomaineHebdomadaire W, Feries;
   int64_t m = MinutesOccurrence(C), Surplus = 0;
   int32_t Jour = 1;
@@ -325,32 +320,29 @@ void Copier(const std::array<int32_t, N>& Source, TFixedArrayOfInteger& Cible) {
   for (size_t i = 0; i < N; ++i) Cible.SetCellule(Source[i], static_cast<int32_t>(i));
 }
 
-}  // namespace
-
-void ValeursHebdomadairesEtMensuellesCoursCourant(const TypeDomaineHebdomadaire& D,
-                                                  TFixedArrayOfValeurHebdomadaire& Hebdo1,
-                                                  TFixedArrayOfValeurHebdomadaire& Hebdo2,
-                                                  TFixedArrayOfValeurMensuelleKY& Mensuel1,
-                                                  TFixedArrayOfValeurMensuelleKY& Mensuel2) {
+void ValeursCours(const TypeCours& C, const TypeDomaineHebdomadaire& D, TFixedArrayOfValeurHebdomadaire& Hebdo1,
+                  TFixedArrayOfValeurHebdomadaire& Hebdo2, TFixedArrayOfValeurMensuelleKY& Mensuel1,
+                  TFixedArrayOfValeurMensuelleKY& Mensuel2) {
   TypeValeursBrutes V;
-  ValeursCoursCourant(D, V);
+  ValeursCours(C, D, V);
   Copier(V.Hebdo1, Hebdo1);
   Copier(V.Hebdo2, Hebdo2);
   Copier(V.Mensuel1, Mensuel1);
   Copier(V.Mensuel2, Mensuel2);
 }
 
-bool AjouterCoursALaCharge(void* Argument) {
-  auto& Sommes = *static_cast<TypeSommesCharge*>(Argument);
-  const TypeCours& C = TableCours.Ligne();
+// `AjouterCoursALaCharge` of course row C on a relation row of weeks Relation. Without Cumuler, a
+// teacher's course is not handed to the family accumulations: the answer says whether it would be
+// (the caller hands it later, with Cumuler, the teacher current, its sums thrown away).
+bool AjouterCours(const TypeCours& C, const TypeDomaineHebdomadaire& Relation, TypeSommesCharge& Sommes,
+                  bool Cumuler = true) {
   if (C.GenreCours == GC_Parent) return false;
-  const TypeDomaineHebdomadaire Relation = TableRelationsCours.Ligne().Semaines;
   const TypeDomaineHebdomadaire D2 = Relation & C.Semaines;
   const TypeDomaineHebdomadaire D1 = DomaineToutesSemaines & D2;
   const bool CompterNonPlaces = BlocOptionsPlacement.CompterCoursNonPlaces != 0;
-  const int64_t m1 = MinutesSemainesCoursCourant(D1, CompterNonPlaces);
+  const int64_t m1 = MinutesSemainesCours(C, D1, CompterNonPlaces);
   // The two sets differ only by bits outside weeks 1 to 52 of a row read from a file.
-  const int64_t m2 = D2 == D1 ? m1 : MinutesSemainesCoursCourant(D2, CompterNonPlaces);
+  const int64_t m2 = D2 == D1 ? m1 : MinutesSemainesCours(C, D2, CompterNonPlaces);
   Sommes.S1 += m1;
   Sommes.S2 += m2;
   if (!Sommes.Professeur) return false;
@@ -360,9 +352,29 @@ bool AjouterCoursALaCharge(void* Argument) {
   Sommes.W2 += p2;
   // The values go nowhere else: a subject no accumulated family holds needs none.
   if (!MatiereCumuleeContexte(C.Matiere)) return false;
+  if (!Cumuler) return true;
   TypeValeursCours V;
-  ValeursHebdomadairesEtMensuellesCoursCourant(D2, V.Hebdo1, V.Hebdo2, V.Mensuel1, V.Mensuel2);
+  ValeursCours(C, D2, V.Hebdo1, V.Hebdo2, V.Mensuel1, V.Mensuel2);
   CumulerCoursFamilles(C.Matiere, V.Hebdo1, V.Hebdo2, V.Mensuel1, V.Mensuel2, Borner(m1), p1, Borner(m2), p2);
+  return true;
+}
+
+}  // namespace
+
+int64_t MinutesSemainesCoursCourant(const TypeDomaineHebdomadaire& D, bool CompterNonPlaces) {
+  return MinutesSemainesCours(TableCours.Ligne(), D, CompterNonPlaces);
+}
+
+void ValeursHebdomadairesEtMensuellesCoursCourant(const TypeDomaineHebdomadaire& D,
+                                                  TFixedArrayOfValeurHebdomadaire& Hebdo1,
+                                                  TFixedArrayOfValeurHebdomadaire& Hebdo2,
+                                                  TFixedArrayOfValeurMensuelleKY& Mensuel1,
+                                                  TFixedArrayOfValeurMensuelleKY& Mensuel2) {
+  ValeursCours(TableCours.Ligne(), D, Hebdo1, Hebdo2, Mensuel1, Mensuel2);
+}
+
+bool AjouterCoursALaCharge(void* Argument) {
+  AjouterCours(TableCours.Ligne(), TableRelationsCours.Ligne().Semaines, *static_cast<TypeSommesCharge*>(Argument));
   return false;
 }
 
@@ -388,27 +400,22 @@ void AjouterCoursDeRessource(uint32_t Ressource, TypeSommesCharge& Sommes) {
   }
 }
 
-}  // namespace
-
-void MettreAJourChargeRessourceCourante() {
-  EmpilerToutesTables();
-  struct TypeDepiler {
-    ~TypeDepiler() { DepilerToutesTables(); }
-  } Depiler;
+// The four values of the current resource, record Ressource, changed in the store only; Ajouter(Sommes)
+// adds its courses. The caller keeps every table's position.
+template <class FAjouter>
+void MettreAJourCharge(uint32_t Ressource, FAjouter&& Ajouter) {
   RetirerRessourceCourante();
-  const uint32_t Ressource = TableRessources.NumeroCourant();
-  if (Ressource == 0) return;
-  TContexteEnCours Contexte;
-  const TypeRessource R = TableRessources.Ligne();
+  const TypeRessource& R = TableRessources.Ligne();
+  const uint8_t Genre = R.Genre;
   int64_t Charge = R.Charge, Charge2 = R.Charge2, Ponderee = R.ChargePonderee, Ponderee2 = R.ChargePonderee2;
-  if (R.Genre == GR_Salle && R.NombreSalles > 1) {
+  if (Genre == GR_Salle && R.NombreSalles > 1) {
     Charge = OccupationMaximale(DomaineToutesSemaines);
   } else {
     TypeSommesCharge Sommes;
-    Sommes.Professeur = R.Genre == GR_Professeur;
+    Sommes.Professeur = Genre == GR_Professeur;
     // Only teachers add rows; a record given to another resource since must not keep a teacher's.
     ViderCumulsRessourceCourante();
-    AjouterCoursDeRessource(Ressource, Sommes);
+    Ajouter(Sommes);
     const bool Annuel = static_cast<bool>(ApportProfesseurAnnuel);
     Charge = Annuel ? Sommes.S2 : Sommes.S1;
     Charge2 = Annuel ? Sommes.S1 : Sommes.S2;
@@ -416,7 +423,7 @@ void MettreAJourChargeRessourceCourante() {
       Ponderee = Annuel ? Sommes.W2 : Sommes.W1;
       Ponderee2 = Annuel ? Sommes.W1 : Sommes.W2;
     }
-    if (R.Genre == GR_Salle) {
+    if (Genre == GR_Salle) {
       // The place-weeks of the year, less the working days that are public holidays: a holiday on a
       // day the grid does not hold has no place to take away.
       int64_t Base = int64_t{52} * NombrePlaces;
@@ -428,12 +435,15 @@ void MettreAJourChargeRessourceCourante() {
       Charge = Base <= 0 ? 100 : PlacesSemaines * 100 / Base;
     }
   }
+  // Most recomputations find the values as they were: the row is neither loaded again nor its keys
+  // encoded again.
+  const auto* Stockee = static_cast<const TypeRessource*>(XiEnregistrementStocke(TableRessources.Magasin(), Ressource));
+  if (Stockee == nullptr) return;
+  if (Stockee->Charge == Borner(Charge) && Stockee->Charge2 == Borner(Charge2) &&
+      Stockee->ChargePonderee == Borner(Ponderee) && Stockee->ChargePonderee2 == Borner(Ponderee2))
+    return;
   if (!XiAllerA(TableRessources.Magasin(), Ressource)) return;
   TypeRessource& L = TableRessources.Ligne();
-  // Most recomputations find the values as they were: the row's keys need not be encoded again.
-  if (L.Charge == Borner(Charge) && L.Charge2 == Borner(Charge2) && L.ChargePonderee == Borner(Ponderee) &&
-      L.ChargePonderee2 == Borner(Ponderee2))
-    return;
   L.Charge = Borner(Charge);
   L.Charge2 = Borner(Charge2);
   L.ChargePonderee = Borner(Ponderee);
@@ -442,13 +452,77 @@ void MettreAJourChargeRessourceCourante() {
   XiModifier(TableRessources.Magasin());
 }
 
+}  // namespace
+
+void MettreAJourChargeRessourceCourante() {
+  EmpilerToutesTables();
+  struct TypeDepiler {
+    ~TypeDepiler() { DepilerToutesTables(); }
+  } Depiler;
+  const uint32_t Ressource = TableRessources.NumeroCourant();
+  if (Ressource == 0) {
+    RetirerRessourceCourante();
+    return;
+  }
+  TContexteEnCours Contexte;
+  MettreAJourCharge(Ressource, [&](TypeSommesCharge& Sommes) { AjouterCoursDeRessource(Ressource, Sommes); });
+}
+
+// Every resource's sums in one walk of the course-resource rows in record order, each row's course
+// read where it is stored: courses lie near one another in that order, where walking them resource by
+// resource jumps over the whole table at every row. The rows whose course a teacher hands to the
+// family accumulations are kept, by resource then course (the relations' index 1), and handed with
+// the teacher current, as `MettreAJourChargeRessourceCourante` does: the sums and accumulations add
+// the same values, in an order that changes no total.
 void CalculerChargesRessources() {
   if (!TableRessources.Existe()) return;
   ListerFamillesCumulees();
   TContexteEnCours Contexte;
-  TRetourPosition Retour(TableRessources);
-  for (const uint32_t R : TableRessources.Tous())
-    if (XiAllerA(TableRessources.Magasin(), R)) MettreAJourChargeRessourceCourante();
+  EmpilerToutesTables();
+  struct TypeDepiler {
+    ~TypeDepiler() { DepilerToutesTables(); }
+  } Depiler;
+  const std::vector<uint32_t> Ressources = TableRessources.Tous();
+  const size_t Taille = Ressources.empty() ? 0 : size_t{Ressources.back()} + 1;
+  std::vector<TypeSommesCharge> Sommes(Taille);
+  std::vector<uint8_t> Additionnee(Taille, 0);  // a resource whose rows are summed
+  for (const uint32_t R : Ressources)
+    if (const auto* L = static_cast<const TypeRessource*>(XiEnregistrementStocke(TableRessources.Magasin(), R))) {
+      Additionnee[R] = !(L->Genre == GR_Salle && L->NombreSalles > 1);
+      Sommes[R].Professeur = L->Genre == GR_Professeur;
+    }
+  struct TypeACumuler {
+    uint32_t Ressource, Cours;
+    TypeDomaineHebdomadaire Semaines;
+  };
+  std::vector<TypeACumuler> ACumuler;
+  if (TableRelationsCours.Existe() && TableCours.Existe()) {
+    const void* const Cours = TableCours.Magasin();
+    for (const uint32_t N : TableRelationsCours.Tous()) {
+      const auto* L = static_cast<const TypeRelationCours*>(XiEnregistrementStocke(TableRelationsCours.Magasin(), N));
+      if (L == nullptr || L->Ressource >= Taille || !Additionnee[L->Ressource]) continue;
+      const auto* C = static_cast<const TypeCours*>(XiEnregistrementStocke(Cours, L->Cours));
+      if (C != nullptr && AjouterCours(*C, L->Semaines, Sommes[L->Ressource], false))
+        ACumuler.push_back({L->Ressource, L->Cours, L->Semaines});
+    }
+    std::stable_sort(ACumuler.begin(), ACumuler.end(), [](const TypeACumuler& A, const TypeACumuler& B) {
+      return A.Ressource != B.Ressource ? A.Ressource < B.Ressource : A.Cours < B.Cours;
+    });
+  }
+  size_t k = 0;
+  for (const uint32_t Ressource : Ressources) {
+    if (!XiAllerA(TableRessources.Magasin(), Ressource)) continue;
+    while (k < ACumuler.size() && ACumuler[k].Ressource < Ressource) ++k;
+    MettreAJourCharge(Ressource, [&](TypeSommesCharge& S) {
+      S = Sommes[Ressource];
+      for (size_t i = k; i < ACumuler.size() && ACumuler[i].Ressource == Ressource; ++i) {
+        TypeSommesCharge Jetees;
+        Jetees.Professeur = true;
+        if (const void* C = XiEnregistrementStocke(TableCours.Magasin(), ACumuler[i].Cours))
+          AjouterCours(*static_cast<const TypeCours*>(C), ACumuler[i].Semaines, Jetees);
+      }
+    });
+  }
 }
 
 void CreerMotsPlacesCharges(int32_t NombrePlaces) {

@@ -37,8 +37,9 @@ struct TypeSommesCharge {
   bool Professeur = false;
 };
 
-// `MettreAJourChargeRessourceCourante` for every resource, in record-number order, after listing the
-// accumulated families again. The resources' position is kept.
+// What `MettreAJourChargeRessourceCourante` gives every resource, in record-number order, after listing
+// the accumulated families again, in one walk of the course-resource rows. Every table's position is
+// kept.
 void CalculerChargesRessources();
 // Recomputes the four fields of the current resource, changed in the store only, and takes it out of
 // `RessourcesAMettreAJour`. Every table's position is kept. Nothing without a current resource.

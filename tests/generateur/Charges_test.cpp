@@ -16,6 +16,7 @@
 
 #include "model/placement/ServicePlacement.h"
 #include "model/resources/Cours.h"
+#include "model/resources/CumulsFamilles.h"
 #include "model/resources/Ressources.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/JoursFeries.h"
@@ -356,6 +357,64 @@ TEST_F(TEssaiCharges, LaFileNeSeVideQuHorsDUneCommande) {
   EXPECT_FALSE(RessourcesAMettreAJour().empty());
   EXPECT_EQ(MettreAJourRessourcesEnAttente(), 1);
   EXPECT_TRUE(RessourcesAMettreAJour().empty());
+}
+
+// On the realistic base, the computation of every resource in one walk gives each resource the values
+// and the family accumulations that its own computation gives it, resource by resource.
+class TEssaiChargesRealiste : public essai_generateur::TEssaiBaseUnite {
+ protected:
+  generateur::TypeTailleBase TailleBase() const override { return generateur::TypeTailleBase::TB_Realiste; }
+  // Every resource's four values, and every accumulation row's bytes, by record.
+  static std::map<uint32_t, std::vector<int32_t>> Valeurs() {
+    std::map<uint32_t, std::vector<int32_t>> V;
+    TRetourPosition Retour(TableRessources);
+    for (const uint32_t R : TableRessources.Tous()) {
+      EXPECT_TRUE(XiAllerA(TableRessources.Magasin(), R));
+      const TypeRessource& L = TableRessources.Ligne();
+      V[R] = {L.Charge, L.Charge2, L.ChargePonderee, L.ChargePonderee2};
+    }
+    return V;
+  }
+  static std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::vector<int32_t>> Cumuls() {
+    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, std::vector<int32_t>> V;
+    void* T = MagasinCumulsFamilles();
+    if (T == nullptr) return V;
+    for (bool Trouve = XiAllerAuPremier(T, IndexElementCumulFamille);
+         Trouve && V.size() < static_cast<size_t>(NombreCumulsFamilles());
+         Trouve = XiAllerAuSuivant(T, IndexElementCumulFamille)) {
+      const auto& L = *static_cast<const TypeCumulFamille*>(T);
+      std::vector<int32_t>& Cellules = V[{L.Element, L.Famille, L.SousFamille}];
+      Cellules = {L.Total1, L.Total2, L.Total3, L.Total4};
+      for (const auto* A : {&L.Hebdo1, &L.Hebdo2}) Cellules.insert(Cellules.end(), A->begin(), A->end());
+      for (const auto* A : {&L.Mensuel1, &L.Mensuel2}) Cellules.insert(Cellules.end(), A->begin(), A->end());
+    }
+    return V;
+  }
+};
+
+TEST_F(TEssaiChargesRealiste, UnPassageSurLesLignesDonneCeQueDonneChaqueRessource) {
+  CalculerChargesRessources();
+  const auto Ensemble = Valeurs();
+  const auto CumulsEnsemble = Cumuls();
+  int32_t Professeurs = 0;
+  for (const auto& [R, V] : Ensemble) Professeurs += V[2] != 0;
+  ASSERT_GT(Professeurs, 10) << "teachers with weighted workloads";
+  // Each resource afresh, from values no computation gives.
+  for (const uint32_t R : TableRessources.Tous()) {
+    ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), R));
+    TypeRessource& L = TableRessources.Ligne();
+    // A room group's peak is its one value, the weighted values a teacher's alone: the others keep
+    // theirs.
+    L.Charge = -7;
+    if (L.Genre != GR_Salle || L.NombreSalles <= 1) L.Charge2 = -7;
+    if (L.Genre == GR_Professeur) L.ChargePonderee = L.ChargePonderee2 = -7;
+    ASSERT_TRUE(XiModifier(TableRessources.Magasin()));
+    ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), R));
+    MettreAJourChargeRessourceCourante();
+  }
+  auto Seule = Valeurs();
+  for (const auto& [R, V] : Ensemble) EXPECT_EQ(Seule[R], V) << "resource " << R;
+  EXPECT_TRUE(Cumuls() == CumulsEnsemble);
 }
 
 }  // namespace essai_charges

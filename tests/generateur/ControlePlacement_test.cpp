@@ -119,6 +119,25 @@ TEST_F(TEssaiControle, UnGroupeDeSallesEstPrisJusquASonNombreDePlaces) {
   }
 }
 
+// The first fit over grids fills a room group up to its place count at a place, then takes the next.
+TEST_F(TEssaiControle, LePlacementSurGrillesRemplitUnGroupeDeSallesJusquASonNombreDePlaces) {
+  ToutRetirer();
+  const uint32_t Groupe = NouvelleRessource(GR_Salle, "GRP", 2);
+  std::vector<uint32_t> Cours;
+  for (int32_t N = 1; N <= 3; ++N) {
+    Cours.push_back(CoursDe(Groupe, 0));
+    ModifierCours(Cours.back(), [](TypeCours& L) { L.Etat = EC_APoser, L.Place = PlaceNonPlacee; });
+  }
+  generateur::TPlacementPremierLibre Grilles;
+  const int32_t Attendues[] = {0, 0, 1};
+  for (size_t i = 0; i < Cours.size(); ++i) {
+    ASSERT_TRUE(Grilles.Placer(Cours[i])) << i;
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), Cours[i]));
+    EXPECT_EQ(TableCours.Ligne().Place, Attendues[i]) << i;
+  }
+  EXPECT_EQ(Decrire(ListerConflits()), "");
+}
+
 // The end of the day, the imperative unavailabilities of the course and of its resources (a part's
 // being its class's), the holidays: each found on its course, and only there.
 TEST_F(TEssaiControle, ChaqueGenreDeConflitEstTrouveSurSonCours) {
@@ -277,6 +296,50 @@ TEST_F(TEssaiControleAleatoire, RienNEstEnConflitApresLePremierPlacementNiApresL
   for (const uint32_t N : Cours) Places += PlacerCoursNaif(N);
   EXPECT_GT(Places, static_cast<int32_t>(Cours.size()) / 2);
   EXPECT_EQ(Decrire(ListerConflits()), "") << "the plain placement";
+}
+
+// The first fit over grids read once places every course where the plain placement, which reads the
+// base again at every attempt, puts it: same place, same weeks, course after course of a random base.
+TEST_F(TEssaiControleAleatoire, LePlacementSurGrillesSuitLePlacementNaif) {
+  struct TypePose {
+    bool Pose;
+    int32_t Place;
+    TypeDomaineHebdomadaire Semaines;
+  };
+  // Every other course left where the generator put it: the grids start from a busy base.
+  std::vector<uint32_t> Cours;
+  for (const uint32_t N : TableCours.Tous()) {
+    ASSERT_TRUE(XiAllerA(TableCours.Magasin(), N));
+    if (TableCours.Ligne().GenreCours != GC_Parent && N % 2 == 0) Cours.push_back(N);
+  }
+  const auto Retirer = [&] {
+    for (const uint32_t N : Cours) ModifierCours(N, [](TypeCours& L) { L.Etat = EC_APoser, L.Place = PlaceNonPlacee; });
+  };
+  const auto Pose = [](uint32_t N, bool Reponse) {
+    EXPECT_TRUE(XiAllerA(TableCours.Magasin(), N));
+    const TypeCours& L = TableCours.Ligne();
+    return TypePose{Reponse, L.Place, L.SemainesPlacees};
+  };
+  Retirer();
+  std::vector<TypePose> Naif;
+  for (const uint32_t N : Cours) Naif.push_back(Pose(N, PlacerCoursNaif(N)));
+  Retirer();
+  generateur::TPlacementPremierLibre Grilles;
+  int32_t Places = 0;
+  for (size_t i = 0; i < Cours.size(); ++i) {
+    const TypePose P = Pose(Cours[i], Grilles.Placer(Cours[i]));
+    Places += P.Pose;
+    EXPECT_EQ(P.Pose, Naif[i].Pose) << "course " << Cours[i];
+    EXPECT_EQ(P.Place, Naif[i].Place) << "course " << Cours[i];
+    EXPECT_TRUE(P.Semaines == Naif[i].Semaines) << "course " << Cours[i];
+  }
+  EXPECT_GT(Places, static_cast<int32_t>(Cours.size()) / 2);
+  for (size_t i = 0; i < Cours.size(); ++i)
+    if (Naif[i].Pose) {
+      EXPECT_FALSE(Grilles.Placer(Cours[i])) << "a placed course";
+      break;
+    }
+  EXPECT_EQ(Decrire(ListerConflits()), "");
 }
 
 }  // namespace essai_ControlePlacement

@@ -485,7 +485,7 @@ TEST_F(Xi, PrecedentSuivantEtPositions) {
   EXPECT_EQ(LireNom(*T), "changed");
 }
 
-TEST_F(Xi, LireUnChampNeChargeRien) {
+TEST_F(Xi, LireUnChampOuUnEnregistrementNeChargeRien) {
   ASSERT_EQ(Inserer(7, "a", 70), XiInsere);
   ASSERT_EQ(Inserer(8, "b", 80), XiInsere);
   ASSERT_EQ(Inserer(9, "c", 90), XiInsere);
@@ -514,6 +514,13 @@ TEST_F(Xi, LireUnChampNeChargeRien) {
     int32_t Lu = 0;
     EXPECT_EQ(XiLireChamp(T, C.Numero, C.Champ, C.Taille, &Lu), C.Lu) << C.Numero;
     EXPECT_EQ(Lu, C.Attendu) << C.Numero;
+    // The whole stored record, read in place.
+    const auto* Stocke = static_cast<const uint8_t*>(XiEnregistrementStocke(T, C.Numero));
+    ASSERT_EQ(Stocke != nullptr, C.Numero == 1 || C.Numero == 2) << C.Numero;
+    if (Stocke != nullptr) {
+      std::memcpy(&Lu, Stocke + (reinterpret_cast<const uint8_t*>(&T->Valeur) - reinterpret_cast<const uint8_t*>(T)), 4);
+      EXPECT_EQ(Lu, C.Numero == 1 ? 70 : 80);
+    }
   }
   EXPECT_EQ(XiNumeroCourant(T), 2u);
   EXPECT_EQ(T->Valeur, -1);

@@ -1,7 +1,9 @@
 #include "tools/generateur/ControlePlacement.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "model/resources/Cours.h"
@@ -301,6 +303,148 @@ bool PlacerCoursNaif(uint32_t Cours) {
     L.Place = P;
     L.SemainesPlacees = TMethodesDomaine::PremieresSemaines(Libres, C.NombreSemaines);
     return TableCours.Modifier(static_cast<uint32_t>(L.Ident));
+  }
+  return false;
+}
+
+// ---- The first fit over grids read once ------------------------------------------------------------
+
+namespace {
+
+// Weeks 1 to 52 as bits of a word, what the grids hold per place.
+using TypeMotSemaines = uint64_t;
+constexpr TypeMotSemaines MasqueSemaines = ((TypeMotSemaines{1} << 52) - 1) << 1;
+
+TypeMotSemaines MotDe(const TypeDomaineHebdomadaire& D) {
+  TypeMotSemaines Mot = 0;
+  std::memcpy(&Mot, D.Octets, sizeof D.Octets);
+  return Mot & MasqueSemaines;
+}
+
+TypeDomaineHebdomadaire DomaineDe(TypeMotSemaines Mot) {
+  TypeDomaineHebdomadaire D;
+  std::memcpy(D.Octets, &Mot, sizeof D.Octets);
+  return D;
+}
+
+// Places Debut to Fin (both included) of the grid, those outside it left out.
+template <class F>
+void PourChaquePlace(int32_t Debut, int32_t Fin, F&& Faire) {
+  for (int32_t m = std::max(Debut, 0); m <= std::min(Fin, NombrePlaces - 1); ++m) Faire(m);
+}
+
+}  // namespace
+
+struct TPlacementPremierLibre::TypeGrilles {
+  using TypeGrille = std::vector<TypeMotSemaines>;  // one word a place
+  struct TypeLien {
+    uint32_t Ressource;
+    TypeMotSemaines Semaines;
+  };
+  TypeBaseVue Vue;
+  TypeGrille Feries;
+  // Of a course (a piece's parent's), of a resource (the one whose unavailabilities hold for it).
+  std::unordered_map<uint32_t, TypeGrille> IndisponibilitesCours, IndisponibilitesRessources;
+  // A resource of one place: its occupied weeks; a room group: per place and week its courses.
+  std::unordered_map<uint32_t, TypeGrille> Occupees;
+  std::unordered_map<uint32_t, std::vector<uint16_t>> Comptes;
+  std::unordered_map<uint32_t, std::vector<TypeLien>> Liens;  // per course, its relation rows
+
+  static TypeGrille GrilleDe(const std::vector<TypePlage>& Plages) {
+    TypeGrille G(static_cast<size_t>(NombrePlaces), 0);
+    for (const TypePlage& P : Plages)
+      PourChaquePlace(P.Debut, P.Fin, [&](int32_t m) { G[static_cast<size_t>(m)] |= MotDe(P.Semaines); });
+    return G;
+  }
+  // Course Cours holding resource Ressource at places [Place, Place + Duree) on weeks Semaines.
+  void Occuper(uint32_t Ressource, int32_t Place, int32_t Duree, TypeMotSemaines Semaines) {
+    if (Vue.Capacite(Ressource) <= 1) {
+      TypeGrille& G = Occupees[Ressource];
+      if (G.empty()) G.assign(static_cast<size_t>(NombrePlaces), 0);
+      PourChaquePlace(Place, Place + Duree - 1, [&](int32_t m) { G[static_cast<size_t>(m)] |= Semaines; });
+      return;
+    }
+    std::vector<uint16_t>& C = Comptes[Ressource];
+    if (C.empty()) C.assign(static_cast<size_t>(NombrePlaces) * 64, 0);
+    PourChaquePlace(Place, Place + Duree - 1, [&](int32_t m) {
+      for (TypeMotSemaines W = Semaines; W != 0; W &= W - 1)
+        ++C[static_cast<size_t>(m) * 64 + static_cast<size_t>(std::countr_zero(W))];
+    });
+  }
+  // The weeks of Semaines that resource Ressource cannot give at [Place, Place + Duree).
+  TypeMotSemaines Prises(uint32_t Ressource, int32_t Place, int32_t Duree, TypeMotSemaines Semaines) const {
+    TypeMotSemaines Perdues = 0;
+    if (const auto I = IndisponibilitesRessources.find(Vue.Proprietaire(Ressource));
+        I != IndisponibilitesRessources.end())
+      for (int32_t m = Place; m < Place + Duree; ++m) Perdues |= I->second[static_cast<size_t>(m)];
+    if (const auto O = Occupees.find(Ressource); O != Occupees.end())
+      for (int32_t m = Place; m < Place + Duree; ++m) Perdues |= O->second[static_cast<size_t>(m)];
+    if (const auto C = Comptes.find(Ressource); C != Comptes.end()) {
+      const int32_t Capacite = Vue.Capacite(Ressource);
+      for (int32_t m = Place; m < Place + Duree; ++m)
+        for (TypeMotSemaines W = Semaines; W != 0; W &= W - 1) {
+          const int S = std::countr_zero(W);
+          if (C->second[static_cast<size_t>(m) * 64 + static_cast<size_t>(S)] >= Capacite)
+            Perdues |= TypeMotSemaines{1} << S;
+        }
+    }
+    return Perdues & Semaines;
+  }
+};
+
+TPlacementPremierLibre::TPlacementPremierLibre() : FGrilles(std::make_unique<TypeGrilles>()) {
+  TypeGrilles& G = *FGrilles;
+  G.Vue = LireBase();
+  G.Feries.assign(static_cast<size_t>(NombrePlaces), 0);
+  for (const auto& [Semaine, Jour] : G.Vue.Feries)
+    PourChaquePlace(Jour * NombrePlacesParJour, (Jour + 1) * NombrePlacesParJour - 1,
+                    [&](int32_t m) { G.Feries[static_cast<size_t>(m)] |= TypeMotSemaines{1} << Semaine; });
+  for (const auto& [Element, Plages] : G.Vue.IndisponibilitesCours)
+    G.IndisponibilitesCours.emplace(Element, TypeGrilles::GrilleDe(Plages));
+  for (const auto& [Element, Plages] : G.Vue.IndisponibilitesRessources)
+    G.IndisponibilitesRessources.emplace(Element, TypeGrilles::GrilleDe(Plages));
+  for (const auto& [Ressource, Prises] : G.Vue.Prises)
+    for (const TypePrise& A : Prises) G.Occuper(Ressource, A.Place, A.Duree, MotDe(A.Semaines));
+  for (const TypeRelationCours& R : G.Vue.Relations) G.Liens[R.Cours].push_back({R.Ressource, MotDe(R.Semaines)});
+  // What the grids now hold is all that is read again.
+  G.Vue.Prises.clear();
+  G.Vue.Relations.clear();
+  G.Vue.Cours.clear();
+}
+
+TPlacementPremierLibre::~TPlacementPremierLibre() = default;
+
+bool TPlacementPremierLibre::Placer(uint32_t Cours) {
+  TypeGrilles& G = *FGrilles;
+  TRetourPosition Position(TableCours);
+  if (!XiAllerA(TableCours.Magasin(), Cours)) return false;
+  const TypeCours C = TableCours.Ligne();
+  if (C.GenreCours == GC_Parent || Place(C) || C.NombreSemaines < 1) return false;
+  const auto Parent = G.Vue.Parents.find(Cours);
+  const auto Propres = G.IndisponibilitesCours.find(Parent == G.Vue.Parents.end() ? Cours : Parent->second);
+  const auto L = G.Liens.find(Cours);
+  const int32_t D = C.Duree;
+  for (int32_t P = 0; P < NombrePlaces; ++P) {
+    if (D < 1 || P % NombrePlacesParJour + D > NombrePlacesParJour) continue;
+    TypeMotSemaines Perdues = 0;
+    for (int32_t m = P; m < P + D; ++m) {
+      Perdues |= G.Feries[static_cast<size_t>(m)];
+      if (Propres != G.IndisponibilitesCours.end()) Perdues |= Propres->second[static_cast<size_t>(m)];
+    }
+    TypeMotSemaines Libres = MotDe(C.Semaines) & ~Perdues;
+    if (L != G.Liens.end())
+      for (const TypeGrilles::TypeLien& R : L->second) Libres &= ~G.Prises(R.Ressource, P, D, Libres & R.Semaines);
+    if (std::popcount(Libres) < C.NombreSemaines) continue;
+    TypeCours& Ligne = TableCours.Ligne();
+    Ligne.Etat = EC_Pose;
+    Ligne.Place = P;
+    Ligne.SemainesPlacees = TMethodesDomaine::PremieresSemaines(DomaineDe(Libres), C.NombreSemaines);
+    const TypeMotSemaines Placees = MotDe(Ligne.SemainesPlacees);
+    if (!TableCours.Modifier(static_cast<uint32_t>(Ligne.Ident))) return false;
+    if (L != G.Liens.end())
+      for (const TypeGrilles::TypeLien& R : L->second)
+        if ((Placees & R.Semaines) != 0) G.Occuper(R.Ressource, P, D, Placees & R.Semaines);
+    return true;
   }
   return false;
 }

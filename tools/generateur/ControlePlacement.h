@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,5 +52,26 @@ std::string DecrireConflit(const TypeConflitPlacement& Conflit);
 // algorithm. False, nothing changed, for a split parent, a missing course or one that fits nowhere.
 // Takes its place and weeks from scratch: a placed course is judged as if it were not there.
 bool PlacerCoursNaif(uint32_t Cours);
+
+// The same first fit as PlacerCoursNaif, as an implementer would write it to place many courses: the
+// base is read once, into per-place week grids (each resource's occupied weeks, or a room group's
+// count per week; the unavailable weeks of each resource and course; the holidays), and each course
+// placed is added to them. A course takes the place and weeks PlacerCoursNaif gives it, as long as
+// the base changes only through Placer between the reading and the call. Placer is for courses not
+// placed (a placed course is refused: the grids hold it already).
+class TPlacementPremierLibre {
+ public:
+  TPlacementPremierLibre();
+  ~TPlacementPremierLibre();
+  TPlacementPremierLibre(const TPlacementPremierLibre&) = delete;
+  TPlacementPremierLibre& operator=(const TPlacementPremierLibre&) = delete;
+
+  // Places course Cours as PlacerCoursNaif does; false, nothing changed, where it would.
+  bool Placer(uint32_t Cours);
+
+ private:
+  struct TypeGrilles;
+  std::unique_ptr<TypeGrilles> FGrilles;
+};
 
 }  // namespace generateur
