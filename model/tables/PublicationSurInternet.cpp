@@ -45,6 +45,38 @@ std::string LireCourte(const uint8_t (&Champ)[N]) {
   return std::string(reinterpret_cast<const char*>(Champ + 1), std::min<size_t>(Champ[0], N - 1));
 }
 
+// The pass of the defaults in progress started on an empty table (a base created, or read without
+// publication rows): no node it defines can be found there but those it created itself, so it looks
+// none up and its indexes are built once at its end rather than searched at each creation.
+bool GPassageSurTableVide = false;
+
+// The smallest number a new node may take once the counter has reached the top of the range, during
+// a pass of the defaults (1 outside one): a pass deletes nothing before its end, so the numbers it
+// gave are not searched again.
+bool GPassageEnCours = false;
+uint32_t GPlancherNumero = 1;
+
+// The state of a pass of the defaults for its life, put back even when the pass throws.
+class TPassageDefauts {
+ public:
+  TPassageDefauts() {
+    GPassageEnCours = true;
+    GPlancherNumero = 1;
+    GPassageSurTableVide = TablePublicationSurInternet.NombreLignes() == 0;
+    if (GPassageSurTableVide) XiDifererIndex(TablePublicationSurInternet.Magasin(), true);
+  }
+  ~TPassageDefauts() { Finir(); }
+  TPassageDefauts(const TPassageDefauts&) = delete;
+  TPassageDefauts& operator=(const TPassageDefauts&) = delete;
+  // The indexes built (a build short of memory is tried again at their next use).
+  void Finir() {
+    if (GPassageSurTableVide) XiDifererIndex(TablePublicationSurInternet.Magasin(), false);
+    GPassageSurTableVide = false;
+    GPassageEnCours = false;
+    GPlancherNumero = 1;
+  }
+};
+
 void MarquerVu(int32_t Numero) {
   if (Numero > 0) GVus.insert(Numero);
 }
@@ -224,7 +256,7 @@ int32_t NumeroNouveauNoeud() {
   const uint32_t Compteur = CompteursTables[CompteurPublication];
   constexpr auto Plafond = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
   if (Compteur < Plafond) return static_cast<int32_t>(Compteur + 1);
-  uint32_t Numero = 1;
+  uint32_t Numero = std::max<uint32_t>(GPlancherNumero, 1);
   while (Numero < Plafond && TrouverNoeudParNumero(Numero)) ++Numero;
   return static_cast<int32_t>(Numero);
 }
@@ -238,6 +270,7 @@ bool CreerNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::strin
   int32_t Numero = 0;
   if (TablePublicationSurInternet.Existe()) {
     uint32_t& Compteur = CompteursTables[CompteurPublication];
+    const bool AuPlafond = Compteur >= static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
     const int32_t NumeroNouveau = NumeroNouveauNoeud();
     TypeNoeudPublication& N = NoeudPublicationCourant();
     N = TypeNoeudPublication{};
@@ -256,6 +289,7 @@ bool CreerNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::strin
       Numero = NoeudPublicationCourant().Numero;
       Compteur = std::max(Compteur, static_cast<uint32_t>(Numero));
       MarquerVu(Numero);
+      if (GPassageEnCours && AuPlafond) GPlancherNumero = static_cast<uint32_t>(Numero) + 1;
     }
   }
   std::array<uint8_t, 4> Reponse{};
@@ -328,11 +362,16 @@ bool SupprimerNoeud() {
   return Succes;
 }
 
-void DefinirNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::string_view Valeur, uint8_t Genre,
-                  bool Publie) {
-  if (!TablePublicationSurInternet.Existe()) return;
-  const bool Trouve = (Nom.empty() && Indice == 0 ? TrouverNoeudParNumero(static_cast<uint32_t>(Parent))
-                                                  : TrouverNoeudParPlace(Parent, Nom, Indice)) &&
+namespace {
+
+// DefinirNoeud, answering the `Numero` of the node of that place and kind once defined, 0 when none.
+int32_t DefinirNoeudNumero(int32_t Parent, std::string_view Nom, int32_t Indice, std::string_view Valeur,
+                           uint8_t Genre, bool Publie) {
+  if (!TablePublicationSurInternet.Existe()) return 0;
+  const bool ParNumero = Nom.empty() && Indice == 0;
+  const bool Trouve = (!GPassageSurTableVide || ParNumero) &&
+                      (ParNumero ? TrouverNoeudParNumero(static_cast<uint32_t>(Parent))
+                                 : TrouverNoeudParPlace(Parent, Nom, Indice)) &&
                       NoeudPublicationCourant().Genre == Genre;
   if (Trouve) {
     MarquerVu(NoeudPublicationCourant().Numero);
@@ -340,15 +379,26 @@ void DefinirNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::str
       ModifierPublie(Publie, false);
       ModifierValeur(Valeur, false);
     }
-    return;
+    return NoeudPublicationCourant().Numero;
   }
   // Refused by the place index, changing nothing, when a node of another kind holds the place.
-  CreerNoeud(Parent, Nom, Indice, Valeur, Genre, Publie, false);
+  return CreerNoeud(Parent, Nom, Indice, Valeur, Genre, Publie, false) ? NoeudPublicationCourant().Numero : 0;
+}
+
+}  // namespace
+
+void DefinirNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::string_view Valeur, uint8_t Genre,
+                  bool Publie) {
+  DefinirNoeudNumero(Parent, Nom, Indice, Valeur, Genre, Publie);
 }
 
 int32_t DefinirGroupe(int32_t Parent, std::string_view Nom, int32_t Indice, bool Publie) {
-  DefinirNoeud(Parent, Nom, Indice, {}, GN_Groupe, Publie);
-  return TrouverNoeud(Parent, Nom, Indice);
+  // A place found by number is the parent itself, whatever its kind.
+  if (Nom.empty() && Indice == 0) {
+    DefinirNoeud(Parent, Nom, Indice, {}, GN_Groupe, Publie);
+    return TrouverNoeud(Parent, Nom, Indice);
+  }
+  return DefinirNoeudNumero(Parent, Nom, Indice, {}, GN_Groupe, Publie);
 }
 
 void DefinirEntier(int32_t Parent, std::string_view Nom, int32_t Indice, int32_t Valeur, bool Publie) {
@@ -386,6 +436,7 @@ void CreerPublicationParDefaut() {
     EmpilerNoeudCourant();
     const std::string Etablissement = NomEtablissementSPR.empty() ? EtablissementParDefaut : NomEtablissementSPR;
     GVus.clear();
+    TPassageDefauts Passage;
     // The group of each depth being defined; a group that could not be made skips its subtree.
     std::array<int32_t, 256> Groupes{};
     int32_t Sautee = -1;
@@ -400,6 +451,7 @@ void CreerPublicationParDefaut() {
       }
       DefinirNoeud(Parent, N.Nom, N.Indice, ValeurParDefaut(N, Etablissement), N.Genre, N.Publie);
     }
+    Passage.Finir();
     ParcourirNoeuds(SupprimerSiNonVu, nullptr);
     GVus.clear();
     DepilerNoeudCourant();

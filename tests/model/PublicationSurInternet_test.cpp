@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -467,6 +469,69 @@ TEST_F(TEssaiPublication, UnCompteurEnHautDeLaPlageDonneLesNumerosLibres) {
   Ouvrir();
   EXPECT_EQ(TablePublicationSurInternet.NombreLignes(), Noeuds);
   EXPECT_TRUE(Serveur.Ordres.empty());
+}
+
+namespace {
+
+// Every node of the store by its path of (name, index) from the root: kind, values and flags.
+std::map<std::string, std::string> ArbreParChemins() {
+  std::map<int32_t, TypeNoeudPublication> ParNumero;
+  ParcourirNoeuds(
+      [](void* Argument) {
+        const TypeNoeudPublication& N = TablePublicationSurInternet.Ligne();
+        static_cast<std::map<int32_t, TypeNoeudPublication>*>(Argument)->emplace(N.Numero, N);
+        return false;  // on to the next
+      },
+      &ParNumero);
+  std::map<std::string, std::string> Arbre;
+  for (const auto& [Numero, N] : ParNumero) {
+    std::string Chemin;
+    for (const TypeNoeudPublication* A = &N; A != nullptr;) {
+      Chemin = "/" + NomNoeud(*A) + "[" + std::to_string(A->Indice) + "]" + Chemin;
+      const auto Parent = ParNumero.find(A->Parent);
+      A = A->Parent == 0 || Parent == ParNumero.end() ? nullptr : &Parent->second;
+    }
+    if (N.Parent != 0 && !ParNumero.contains(N.Parent)) Chemin = "?" + Chemin;
+    Arbre[Chemin] = std::to_string(N.Genre) + " " + ValeurNoeud(N) + " | " + ValeurParDefautNoeud(N) + " " +
+                    std::to_string(N.Publie) + std::to_string(N.ModifieParUtilisateur);
+  }
+  return Arbre;
+}
+
+}  // namespace
+
+// The defaults build on an empty table what they bring a table holding other nodes to, wherever the
+// counter stands (below the top of the range, reaching it midway, at it): the same paths, kinds,
+// values and flags, every number positive and distinct, the stray node gone.
+TEST_F(TEssaiPublication, LArbreSurUneTableVideEstCeluiDesDefautsSurUneTableHabitee) {
+  Ouvrir();
+  const int32_t Noeuds = TablePublicationSurInternet.NombreLignes();
+  for (const uint32_t Compteur : {0u, 0x7FFFFF00u, 0x7FFFFFFFu}) {
+    SCOPED_TRACE(Compteur);
+    CreerTablePublicationSurInternet();
+    CompteursTables[CompteurPublication] = Compteur;
+    CreerPublicationParDefaut();
+    ASSERT_EQ(TablePublicationSurInternet.NombreLignes(), Noeuds);
+    const auto SurTableVide = ArbreParChemins();
+    EXPECT_EQ(SurTableVide.size(), static_cast<size_t>(Noeuds));
+    EXPECT_EQ(SurTableVide.count("/Divers[0]/NomEtablissement[0]"), 1u);
+    std::set<int32_t> Numeros;
+    ParcourirNoeuds(
+        [](void* Argument) {
+          static_cast<std::set<int32_t>*>(Argument)->insert(TablePublicationSurInternet.Ligne().Numero);
+          return false;  // on to the next
+        },
+        &Numeros);
+    EXPECT_EQ(Numeros.size(), static_cast<size_t>(Noeuds));
+    EXPECT_GT(*Numeros.begin(), 0);
+
+    CreerTablePublicationSurInternet();
+    CompteursTables[CompteurPublication] = Compteur;
+    ASSERT_TRUE(CreerNoeud(0, "Etranger", 0, "x", GN_Texte, true, false));
+    CreerPublicationParDefaut();
+    EXPECT_EQ(ArbreParChemins(), SurTableVide);
+    EXPECT_EQ(ProfondeurCommandes(), 0u);
+  }
 }
 
 }  // namespace essai_publication_sur_internet
