@@ -20,8 +20,10 @@
 #include "model/placement/Sites.h"
 #include "model/tables/DemiPension.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/JournalEcritures.h"
 #include "model/tables/LibellesHeures.h"
 #include "model/tables/OptionsPlacement.h"
 #include "model/tables/ParametresBase.h"
@@ -236,6 +238,13 @@ void SignalerBilanChargement() {
   if (PeutDemander()) AfficherMessageOk(Texte, TypeGenreMessage::GM_Avertissement);
 }
 
+// What a killed server left in the base's log written into its table files, before they are read.
+bool RejouerJournalBase(const std::string& Chemin) {
+  if (RejouerJournal(Chemin).Reussi) return true;
+  AfficherErreur(TraduireCle("SupFichiJournalNonRejoue"));
+  return false;
+}
+
 }  // namespace
 
 bool LireLaBase(const std::string& CheminDonne) {
@@ -259,6 +268,7 @@ bool LireLaBase(const std::string& CheminDonne) {
   if (!FermerBaseAvecConfirmation()) return false;
   // A conversion cut short is undone before the header is read: the base is the older one again.
   if (!ReprendreConversionInterrompue(Chemin)) return false;
+  if (!RejouerJournalBase(Chemin)) return false;
   if (!CreerFichiersBase(Chemin, 1, false)) return false;
   ReparationNecessaire = false;
   ListeDefautsCours.clear();
@@ -417,6 +427,8 @@ bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::strin
     LibererVerrouBase(Cible);
     if (!VerrouExistait) plateforme::SupprimerFichier(CheminVerrouDe(Cible));
   };
+  // The table files hold every row logged, flushed: the copy reads them.
+  PointControleEcritures();
   if (!PrendreVerrouBase(Cible, 1)) {
     LibererVerrouBase(Cible);
     SignalerCopie(TraduireCle("SupFichiCopieImpossibleBaseDejaUtilisee"), "", DelaiMessagesMs);
@@ -537,6 +549,7 @@ bool RelireBase(const std::string& CheminDonne) {
   const std::string Chemin = NomBaseComplet(CheminDonne);
   // A new base has no conversion to take up: a mark left at its name goes with its new header.
   if (!CreationBaseEnCours && !ReprendreConversionInterrompue(Chemin)) return false;
+  if (!CreationBaseEnCours && !RejouerJournalBase(Chemin)) return false;
   // The missing table files are made in the current layouts.
   EnregistrerTablesBase();
   if (!CreerFichiersBase(Chemin, 1, true)) return false;
@@ -794,6 +807,9 @@ bool FusionnerBase(const std::string& CheminDonne) {
   // Its files may mix two layouts: only an opening, which restores it, may read it.
   if (ConversionInterrompue(Chemin))
     return Refuser("SupFichiFusionImpossibleConversionInterrompue", Chemin + " : sa conversion a \xE9t\xE9 interrompue");
+  // Rows its log holds are not in its files yet: only an opening, which writes them, may read it.
+  if (JournalAValider(Chemin))
+    return Refuser("SupFichiFusionImpossibleJournal", Chemin + " : son journal a des lignes \xE0 rejouer");
   if (std::string Raison; !EnteteFusionnable(Chemin, Raison)) return Refuser("SupFichiFusionImpossibleLecture", Raison);
   // The other base is read, never written by another server meanwhile.
   const bool VerrouDejaTenu = VerrouBaseDetenu(Chemin);
