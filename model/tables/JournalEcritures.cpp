@@ -176,7 +176,7 @@ TypeRejeuJournal RejouerJournal(const std::string& Base) {
     TracerTables("Journal " + Chemin + " : rejeu impossible (" + Rejeu.Raison + ") ; le journal est gard\xE9.");
     return Rejeu;
   }
-  plateforme::SupprimerFichier(Chemin);
+  if (plateforme::SupprimerFichier(Chemin)) plateforme::SynchroniserDossierDe(Chemin);
   TracerTables("Journal " + Chemin + " : " + std::to_string(Rejeu.Rejoues) + " lots rejou\xE9s, " +
                std::to_string(Rejeu.Abandonnes) + " abandonn\xE9s.");
   return Rejeu;
@@ -190,9 +190,13 @@ void TJournalEcritures::Ouvrir(const std::string& Base) {
     throw plateforme::EErreurFlux(Chemin + " : le journal n'a pu \xEAtre rejou\xE9");
   const TypeLectureJournal Ancien = LireJournal(LireFichierJournal(Chemin));
   // Owner-only: the rows of the base are nobody else's.
+  const bool Nouveau = !plateforme::FichierExiste(Chemin);
   const int Descripteur = ::open(Chemin.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   if (Descripteur < 0) throw plateforme::EErreurFlux(Chemin + " : " + std::strerror(errno));
   ::close(Descripteur);
+  // A new file's name reaches the disk with its folder: without it a power cut loses the log whole.
+  if (Nouveau && !plateforme::SynchroniserDossierDe(Chemin))
+    throw plateforme::EErreurFlux(Chemin + " : le dossier ne se synchronise pas");
   if (!FFlux.Ouvrir(Chemin, plateforme::ModeLectureEcriture | plateforme::PartageLibre))
     throw plateforme::EErreurFlux(Chemin + " : " + FFlux.Raison());
   FBase = Base;
@@ -239,7 +243,8 @@ void TJournalEcritures::Vider() {
 void TJournalEcritures::Supprimer() {
   const std::string Chemin = FFlux.Chemin();
   Fermer();
-  if (!Chemin.empty()) plateforme::SupprimerFichier(Chemin);
+  // The removal reaches the disk too: a log come back would replay batches older than the files.
+  if (!Chemin.empty() && plateforme::SupprimerFichier(Chemin)) plateforme::SynchroniserDossierDe(Chemin);
 }
 
 void TJournalEcritures::Fermer() {
