@@ -336,8 +336,9 @@ void EcrireDifferees(bool Synchroniser) {
   GOctetsDifferes.clear();
   if (Journalise && !Synchroniser) return;
   // Without the log the files are flushed now; and a log that failed must go once they are: its
-  // older batches, replayed, would undo the rows written since.
-  GPointControle = !Journalise;
+  // older batches, replayed, would undo the rows written since. The callers that ask for it remove
+  // or leave the log next: the files are flushed whatever the policy.
+  GPointControle = true;
   for (int32_t n = 1; n <= NombreTablesInscrites; ++n) SynchroniserPoint(*DescripteurTable(n));
   GPointControle = false;
   if (!Journalise && GJournal.Ouvert()) GJournal.Supprimer();
@@ -369,6 +370,10 @@ bool DefinirJournalEcritures(bool Actif) {
 }
 
 void PointControleEcritures() { PointControle(); }
+
+void PointControleSiJournal() {
+  if (GJournal.Ouvert() && (GJournal.Lots() > 0 || !GDifferees.empty())) PointControle();
+}
 
 void PointControleSiInactif(uint32_t DepuisMs) {
   if (!GJournal.Ouvert() || (GJournal.Lots() == 0 && GDifferees.empty())) return;

@@ -92,6 +92,10 @@ bool DefinirJournalEcritures(bool Actif);
 void PointControleEcritures();
 // A checkpoint when the log holds batches and none came for DepuisMs (the server's idle timer).
 void PointControleSiInactif(uint32_t DepuisMs);
+// A checkpoint when the log holds rows. Before the write-through's record of the rows written in
+// place since the last checkpoint goes (a table rewritten whole, the tables registered anew): the
+// log must not be emptied later over rows whose files were never flushed.
+void PointControleSiJournal();
 
 void InitialiserUniteEcritureLignes();
 void FinaliserUniteEcritureLignes();

@@ -789,4 +789,36 @@ TEST_F(TEssaiEcritures, AvecLeJournalLesLignesDuTourLePrecedentEnPlace) {
   DefinirJournalEcritures(Avant);
 }
 
+// A whole rewrite of a table or new registrations (a save) drop what the write-through knew of the
+// rows written in place since the last checkpoint: the log gets its checkpoint first, else the close
+// would remove it over table files never flushed.
+TEST_F(TEssaiEcritures, CeQueLeJournalTientEstSynchroniseAvantQueLesTablesNeSoientOubliees) {
+  const bool Avant = DefinirJournalEcritures(true);
+  const struct {
+    const char* Quoi;
+    void (*Oublier)(int32_t);
+  } Cas[] = {
+      {"a whole rewrite", [](int32_t n) { AbandonnerEcritures(*DescripteurTable(n)); }},
+      {"new registrations", [](int32_t) { LibererTablesInscrites(); }},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Quoi);
+    const int32_t n = Charger({L(1, 10), L(2, 20)});
+    {
+      TCommande Requete;
+      Modifier(n, 1, 11);
+    }
+    const std::string Journal = CheminJournal(NomBaseCourante);
+    ASSERT_TRUE(JournalAValider(NomBaseCourante));
+    GSynchronisations.clear();
+    C.Oublier(n);
+    EXPECT_EQ(GSynchronisations, (std::vector<std::string>{Fichier(".PON"), Journal}));
+    EXPECT_FALSE(JournalAValider(NomBaseCourante));
+    FermerFichiersEcritures();
+    EXPECT_FALSE(std::filesystem::exists(Journal));
+    Oublier();
+  }
+  DefinirJournalEcritures(Avant);
+}
+
 }  // namespace essai_ecriture_lignes
