@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstddef>
@@ -239,7 +240,13 @@ void SignalerBilanChargement() {
 }
 
 // What a killed server left in the base's log written into its table files, before they are read.
+// A base this process may not write cannot take them: it is refused, never read without them.
 bool RejouerJournalBase(const std::string& Chemin) {
+  if (JournalAValider(Chemin) && (::access(Chemin.c_str(), W_OK) != 0 || ::access(CheminJournal(Chemin).c_str(), W_OK) != 0)) {
+    TracerTables("La base " + Chemin + " est en lecture seule et son journal a des lignes \xE0 rejouer : elle n'est pas ouverte.");
+    AfficherErreur(TraduireCle("SupFichiJournalLectureSeule"));
+    return false;
+  }
   if (RejouerJournal(Chemin).Reussi) return true;
   AfficherErreur(TraduireCle("SupFichiJournalNonRejoue"));
   return false;
