@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstddef>
@@ -23,6 +24,7 @@
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/JournalEcritures.h"
 #include "model/tables/LibellesHeures.h"
 #include "model/tables/OptionsPlacement.h"
 #include "model/tables/ParametresBase.h"
@@ -252,6 +254,19 @@ void SignalerBilanChargement() {
   if (PeutDemander()) AfficherMessageOk(Texte, TypeGenreMessage::GM_Avertissement);
 }
 
+// What a killed server left in the base's log written into its table files, before they are read.
+// A base this process may not write cannot take them: it is refused, never read without them.
+bool RejouerJournalBase(const std::string& Chemin) {
+  if (JournalAValider(Chemin) && (::access(Chemin.c_str(), W_OK) != 0 || ::access(CheminJournal(Chemin).c_str(), W_OK) != 0)) {
+    TracerTables("La base " + Chemin + " est en lecture seule et son journal a des lignes \xE0 rejouer : elle n'est pas ouverte.");
+    AfficherErreur(TraduireCle("SupFichiJournalLectureSeule"));
+    return false;
+  }
+  if (RejouerJournal(Chemin).Reussi) return true;
+  AfficherErreur(TraduireCle("SupFichiJournalNonRejoue"));
+  return false;
+}
+
 // An opening rewrites no file whole: what its upgrades changed is on disk already, written through
 // row by row or in the converted files. Left marked modified, the base would be saved whole by the
 // caller or at the stop, every table rewritten from memory: without the rows the load left out,
@@ -284,6 +299,7 @@ bool LireLaBase(const std::string& CheminDonne) {
   if (!FermerBaseAvecConfirmation()) return false;
   // A conversion cut short is undone before the header is read: the base is the older one again.
   if (!ReprendreConversionInterrompue(Chemin)) return false;
+  if (!RejouerJournalBase(Chemin)) return false;
   if (!CreerFichiersBase(Chemin, 1, false)) return false;
   ReparationNecessaire = false;
   ListeDefautsCours.clear();
@@ -439,6 +455,8 @@ bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::strin
   // The lock file the copy makes is the copy's while it is written, no file of the base: it goes
   // with the lock (a backup or an archive would otherwise carry it).
   const auto RendreVerrou = [&] { LibererVerrouBase(Cible); };
+  // The table files hold every row logged, flushed: the copy reads them.
+  PointControleEcritures();
   if (!PrendreVerrouBase(Cible, 1)) {
     LibererVerrouBase(Cible);
     SignalerCopie(TraduireCle("SupFichiCopieImpossibleBaseDejaUtilisee"), "", DelaiMessagesMs);
@@ -559,6 +577,7 @@ bool RelireBase(const std::string& CheminDonne) {
   const std::string Chemin = NomBaseComplet(CheminDonne);
   // A new base has no conversion to take up: a mark left at its name goes with its new header.
   if (!CreationBaseEnCours && !ReprendreConversionInterrompue(Chemin)) return false;
+  if (!CreationBaseEnCours && !RejouerJournalBase(Chemin)) return false;
   // The missing table files are made in the current layouts.
   EnregistrerTablesBase();
   if (!CreerFichiersBase(Chemin, 1, true)) return false;
@@ -816,6 +835,9 @@ bool FusionnerBase(const std::string& CheminDonne) {
   // Its files may mix two layouts: only an opening, which restores it, may read it.
   if (ConversionInterrompue(Chemin))
     return Refuser("SupFichiFusionImpossibleConversionInterrompue", Chemin + " : sa conversion a \xE9t\xE9 interrompue");
+  // Rows its log holds are not in its files yet: only an opening, which writes them, may read it.
+  if (JournalAValider(Chemin))
+    return Refuser("SupFichiFusionImpossibleJournal", Chemin + " : son journal a des lignes \xE0 rejouer");
   if (std::string Raison; !EnteteFusionnable(Chemin, Raison)) return Refuser("SupFichiFusionImpossibleLecture", Raison);
   // The other base is read, never written by another server meanwhile.
   const bool VerrouDejaTenu = VerrouBaseDetenu(Chemin);

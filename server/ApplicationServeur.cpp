@@ -10,6 +10,7 @@
 #include "base/EnteteBase.h"
 #include "base/OuvertureBase.h"
 #include "base/VersionProgramme.h"
+#include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
 #include "model/tables/Voisinage.h"
@@ -252,6 +253,11 @@ void TApplicationServeur::Initialiser() {
   if (EstService()) LireIdentifiantsService();
   if (EstService() && Options.AttenteControleurS != 0) FForm->ArmerAttenteControleur(Options.AttenteControleurS * 1000);
   FSurveillance = ArmerSurveillanceServeur(*Boucle);
+  // Every turn's rows go through the base's write-ahead log; it is emptied once the server has had
+  // nothing to write for a second, besides every so many turns, saves, copies and the close.
+  FJournalAvant = DefinirJournalEcritures(true);
+  FPointControle = Boucle->CreerMinuterie([] { PointControleSiInactif(DelaiPointControleMs); });
+  FPointControle->Demarrer(DelaiPointControleMs, true);
 }
 
 void TApplicationServeur::ExecuterDemandesSignaux() {
@@ -325,6 +331,8 @@ void TApplicationServeur::Finaliser() {
       FConsole.reset();
     }
     FSurveillance.reset();
+    FPointControle.reset();
+    DefinirJournalEcritures(FJournalAvant);
     FSignalEnregistrer.reset();
     FSignalCopier.reset();
     SetSurInactivite({});

@@ -104,6 +104,10 @@ class TApplicationServeur : public TApplicationKy {
   IConsoleBase* FConsolePrecedente = nullptr;
   TypeCrochetReponseRequete FCrochetPrecedent = nullptr;
   std::unique_ptr<plateforme::IMinuterie> FSurveillance;
+  // The checkpoint of the write-ahead log at idle (model/tables/EcritureLignes.h).
+  static constexpr uint32_t DelaiPointControleMs = 1000;
+  std::unique_ptr<plateforme::IMinuterie> FPointControle;
+  bool FJournalAvant = false;
   std::unique_ptr<plateforme::TSignalSurBoucle> FSignalEnregistrer, FSignalCopier;
   bool FEnregistrementDemande = false, FCopieDemandee = false;
   bool FInitialise = false;

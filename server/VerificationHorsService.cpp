@@ -17,6 +17,7 @@
 #include "model/resources/Ressources.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/JournalEcritures.h"
 #include "model/tables/ToutesTables.h"
 #include "objectdb/localisation/Traduction.h"
 #include "runtime/ChainesRessources.h"
@@ -213,6 +214,12 @@ int VerifierCopie(const std::string& Base, std::string& Sortie, std::string& Err
   if (ConversionInterrompue(Base)) {
     LibererVerrouBase(Base);
     Erreur = Texte(CLE("KyServeurVerifierConversionInterrompue"), Base);
+    return SortieConfiguration;
+  }
+  // Rows a killed server left in its log are written into the files only by an opening that may write.
+  if (JournalAValider(Base)) {
+    LibererVerrouBase(Base);
+    Erreur = Texte(CLE("KyServeurVerifierJournal"), Base);
     return SortieConfiguration;
   }
   TDossierCopie Dossier;

@@ -1,5 +1,6 @@
 #include "model/tables/EcritureLignes.h"
 
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/JournalEcritures.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Voisinage.h"
 #include "platform/FluxFichier.h"
@@ -25,7 +27,30 @@ TypeSynchronisationEcritures GMode = TypeSynchronisationEcritures::SE_ParRequete
 // The command stack's hook before this unit took it, put back at its stop.
 TypeSurRetourProfondeurNulle GCrochetAvant = nullptr;
 
-bool Synchronise() { return GMode != TypeSynchronisationEcritures::SE_Aucune; }
+// A checkpoint flushes the table files whatever the policy: the log is emptied after it.
+bool GPointControle = false;
+
+bool Synchronise() { return GMode != TypeSynchronisationEcritures::SE_Aucune || GPointControle; }
+
+// The write-ahead log (model/tables/JournalEcritures.h), when the program asks for it.
+bool GJournalDemande = false;
+TJournalEcritures GJournal;
+bool GJournalEnEchec = false;
+// A write of the log failed during this turn: its rows go to their files as without the log.
+bool GLotCasse = false;
+// A checkpoint comes after this many batches or bytes of log, or a while after the last batch.
+constexpr uint32_t LotsParPointControle = 64;
+constexpr uint64_t OctetsParPointControle = 1u << 20;
+std::chrono::steady_clock::time_point GDernierLot;
+
+// The rows of the turn, in order, waiting for the log's flush before they are written in place.
+struct TypeLigneDifferee {
+  DescripteurFichierTable* Table;
+  uint32_t Slot;
+  size_t Debut;
+};
+std::vector<TypeLigneDifferee> GDifferees;
+std::vector<uint8_t> GOctetsDifferes;
 
 std::string NomTable(const DescripteurFichierTable& D) { return "Table " + D.Extension; }
 
@@ -227,7 +252,133 @@ uint32_t ChoisirSlot(DescripteurFichierTable& D, int32_t& Operation, uint32_t Id
   return D.NombreEmplacements + 1;
 }
 
+// The log fails: traced once until it works again; the rows then go to their files as without it.
+void EchouerJournal(const std::string& Motif) {
+  if (!GJournalEnEchec)
+    TracerTables("Journal des \xE9" "critures de " + NomBaseCourante + " : " + Motif +
+                 " ; les lignes vont directement \xE0 leurs fichiers.");
+  GJournalEnEchec = true;
+}
+
+void ReussirJournal() {
+  if (!GJournalEnEchec) return;
+  GJournalEnEchec = false;
+  TracerTables("Journal des \xE9" "critures de " + NomBaseCourante + " : \xE0 nouveau en service.");
+}
+
+void EcrireDifferees(bool Synchroniser);
+
+// The log of the base being written is open: a log of another base (saved or copied elsewhere since)
+// is flushed into its files and removed first. False when it cannot be opened.
+bool JournalPret() {
+  if (!GJournalDemande || NomBaseCourante.empty()) return false;
+  if (GJournal.Ouvert() && GJournal.Base() == NomBaseCourante) return true;
+  if (GJournal.Ouvert()) {
+    EcrireDifferees(true);
+    GJournal.Supprimer();
+  }
+  try {
+    GJournal.Ouvrir(NomBaseCourante);
+    ReussirJournal();
+    return true;
+  } catch (const std::exception& Erreur) {
+    EchouerJournal(Erreur.what());
+    GJournal.Fermer();
+    return false;
+  }
+}
+
+// A row of the turn into the log's batch; under the per-row policy it reaches the log's disk at once
+// (unsealed: a cut before the seal drops the whole batch).
+bool DiffererLigne(DescripteurFichierTable& D, uint32_t Slot, std::span<const uint8_t> Ligne) {
+  if (!JournalPret()) return false;
+  try {
+    GJournal.Ajouter(D.Extension, Slot, Ligne);
+    if (GMode == TypeSynchronisationEcritures::SE_ParLigne && !GLotCasse) GJournal.Ecrire(false, true);
+  } catch (const std::exception& Erreur) {
+    EchouerJournal(Erreur.what());
+    GLotCasse = true;
+  }
+  GDifferees.push_back({&D, Slot, GOctetsDifferes.size()});
+  GOctetsDifferes.insert(GOctetsDifferes.end(), Ligne.begin(), Ligne.end());
+  return true;
+}
+
+// The turn's rows: their batch sealed in the log and flushed as the policy says, then each row
+// written in place (a row whose file fails waits, as without the log). When the log failed, the
+// tables are flushed instead, as without it (Synchroniser: whatever happened).
+void EcrireDifferees(bool Synchroniser) {
+  if (GDifferees.empty()) return;
+  bool Journalise = GJournal.Ouvert() && !GLotCasse;
+  GLotCasse = false;
+  if (Journalise) {
+    try {
+      GJournal.Ecrire(true, GMode != TypeSynchronisationEcritures::SE_Aucune);
+      GDernierLot = std::chrono::steady_clock::now();
+    } catch (const std::exception& Erreur) {
+      EchouerJournal(Erreur.what());
+      Journalise = false;
+    }
+  }
+  for (const TypeLigneDifferee& L : GDifferees) {
+    DescripteurFichierTable& D = *L.Table;
+    const std::span<const uint8_t> Ligne(GOctetsDifferes.data() + L.Debut, D.TailleLigne);
+    if (!Ouvrir(D)) {
+      Attendre(D.Ecritures, L.Slot, Ligne);
+      continue;
+    }
+    // A later image of the slot in this turn supersedes a waiting one only once written.
+    bool Ok = EcrireEnAttente(D);
+    Ok = EcrireSlot(D, L.Slot, Ligne) && Ok;
+    if (Ok) Reussir(D);
+  }
+  GDifferees.clear();
+  GOctetsDifferes.clear();
+  if (Journalise && !Synchroniser) return;
+  // Without the log the files are flushed now; and a log that failed must go once they are: its
+  // older batches, replayed, would undo the rows written since. The callers that ask for it remove
+  // or leave the log next: the files are flushed whatever the policy.
+  GPointControle = true;
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) SynchroniserPoint(*DescripteurTable(n));
+  GPointControle = false;
+  if (!Journalise && GJournal.Ouvert()) GJournal.Supprimer();
+}
+
+// Flushes every table file and, when every row reached its file and Vider, empties the log.
+void PointControle(bool Vider = true) {
+  EcrireDifferees(false);
+  GPointControle = true;
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) SynchroniserPoint(*DescripteurTable(n));
+  GPointControle = false;
+  if (!Vider || !GJournal.Ouvert() || GJournal.Lots() == 0 || EcrituresEnAttente() > 0) return;
+  try {
+    GJournal.Vider();
+  } catch (const std::exception& Erreur) {
+    EchouerJournal(Erreur.what());
+    GJournal.Fermer();
+  }
+}
+
 }  // namespace
+
+bool DefinirJournalEcritures(bool Actif) {
+  if (!Actif && GJournal.Ouvert()) {
+    EcrireDifferees(true);
+    GJournal.Fermer();
+  }
+  return std::exchange(GJournalDemande, Actif);
+}
+
+void PointControleEcritures() { PointControle(); }
+
+void PointControleSiJournal() {
+  if (GJournal.Ouvert() && (GJournal.Lots() > 0 || !GDifferees.empty())) PointControle();
+}
+
+void PointControleSiInactif(uint32_t DepuisMs) {
+  if (!GJournal.Ouvert() || (GJournal.Lots() == 0 && GDifferees.empty())) return;
+  if (std::chrono::steady_clock::now() - GDernierLot >= std::chrono::milliseconds(DepuisMs)) PointControle();
+}
 
 TypeSynchronisationEcritures SynchronisationEcritures() { return GMode; }
 
@@ -286,7 +437,9 @@ void EcrireModificationLigne(int32_t Operation, int32_t NumeroTable, uint32_t Id
       TypeEcrituresTable& E = D->Ecritures;
       // An older image of this slot waiting is superseded by this one.
       if (!E.EnAttente.empty()) E.EnAttente.erase(Slot);
-      if (!Ouvrir(*D)) {
+      if (DiffererLigne(*D, Slot, Ligne)) {
+        // Written in place at the sync point, once its batch is in the log.
+      } else if (!Ouvrir(*D)) {
         Attendre(E, Slot, Ligne);
       } else {
         bool Ok = EcrireEnAttente(*D);
@@ -304,7 +457,21 @@ void EcrireModificationLigne(int32_t Operation, int32_t NumeroTable, uint32_t Id
 }
 
 void SynchroniserEcritures() {
-  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) SynchroniserPoint(*DescripteurTable(n));
+  if (!GJournal.Ouvert()) {
+    EcrireDifferees(true);
+    for (int32_t n = 1; n <= NombreTablesInscrites; ++n) SynchroniserPoint(*DescripteurTable(n));
+    return;
+  }
+  EcrireDifferees(false);
+  if (GJournal.Lots() >= LotsParPointControle || GJournal.Taille() >= OctetsParPointControle) {
+    PointControle();
+    return;
+  }
+  // The log holds the turn: only rows waiting after a failure are tried again, nothing is flushed.
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
+    DescripteurFichierTable& D = *DescripteurTable(n);
+    if (!D.Ecritures.EnAttente.empty() && Ouvrir(D) && EcrireEnAttente(D)) Reussir(D);
+  }
 }
 
 void PointSynchronisation() {
@@ -313,6 +480,14 @@ void PointSynchronisation() {
 
 void FermerFichiersEcritures() {
   SynchroniserEcritures();
+  if (GJournal.Ouvert()) {
+    PointControle(false);
+    // Rows that could not reach their files stay in the log: the next opening writes them.
+    if (EcrituresEnAttente() == 0)
+      GJournal.Supprimer();
+    else
+      GJournal.Fermer();
+  }
   for (int32_t n = 1; n <= NombreTablesInscrites; ++n) FermerFichierEnregistrements(DescripteurTable(n)->Ecritures.Fichier);
 }
 

@@ -11,9 +11,12 @@
 // on the stack. The data server holds the answers and broadcasts of the requests of a turn of its
 // loop and makes one sync point for all of them before they leave (`SynchronisationsDifferees`):
 // the sync points of the requests then wait for it, so that many requests share one sync, and no
-// answer nor broadcast leaves before its rows are durable. A request cut by a crash may be partly on
-// disk, as requests were never atomic. Per row syncs each row before its broadcast; none leaves it
-// to the system (a crash of the process loses nothing, a power loss may). A table's file stays open
+// answer nor broadcast leaves before its rows are durable. Per row syncs each row before its
+// broadcast; none leaves it to the system (a crash of the process loses nothing, a power loss may).
+// With the write-ahead log (`DefinirJournalEcritures`, model/tables/JournalEcritures.h) the sync
+// point logs the rows since the last one as one batch and flushes the log instead of the tables,
+// then writes them in place: a request cut by a crash or a power loss is whole after the next
+// opening's replay, or absent. A table's file stays open
 // from its first row written until the base's files close (`TerminerEcrituresBase`), so that a
 // request pays neither an open nor a lock.
 //
@@ -78,6 +81,21 @@ void FermerFichiersEcritures();
 int32_t TerminerEcrituresBase();
 // The rows waiting to be written, over every table (the console shows it).
 int32_t EcrituresEnAttente();
+
+// Whether rows go through the base's write-ahead log (model/tables/JournalEcritures.h): each turn's
+// rows reach the log as one batch, flushed, before they are written in place; the table files are
+// flushed only at checkpoints. Off until the program asks (the server does at its start). Answers
+// the previous choice.
+bool DefinirJournalEcritures(bool Actif);
+// A checkpoint: the turn's rows logged and written in place, every table file flushed, the log
+// emptied. Before a copy of the base; the close makes one and removes the log.
+void PointControleEcritures();
+// A checkpoint when the log holds batches and none came for DepuisMs (the server's idle timer).
+void PointControleSiInactif(uint32_t DepuisMs);
+// A checkpoint when the log holds rows. Before the write-through's record of the rows written in
+// place since the last checkpoint goes (a table rewritten whole, the tables registered anew): the
+// log must not be emptied later over rows whose files were never flushed.
+void PointControleSiJournal();
 
 void InitialiserUniteEcritureLignes();
 void FinaliserUniteEcritureLignes();

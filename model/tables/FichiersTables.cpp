@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/Voisinage.h"
 #include "platform/Dossiers.h"
@@ -487,6 +488,7 @@ DescripteurFichierTable::~DescripteurFichierTable() {
 }
 
 void AbandonnerEcritures(DescripteurFichierTable& D) {
+  PointControleSiJournal();
   FermerFichierEnregistrements(D.Ecritures.Fichier);
   D.Ecritures.SlotsNonSynchronises.clear();
   D.Ecritures.LignesNonSynchronisees.clear();
@@ -516,6 +518,7 @@ int32_t InscrireTable(const TypeInscriptionTable& I) {
 }
 
 void LibererTablesInscrites() {
+  PointControleSiJournal();
   for (auto& D : DescripteursFichiersTables) D.reset();
   NombreTablesInscrites = 0;
 }

@@ -177,7 +177,8 @@ struct DescripteurFichierTable : TypeRoutinesTable {
 };
 
 // Closes the write-through's file of the table without syncing it and forgets its unsynced and
-// waiting rows: for a file replaced or emptied as a whole.
+// waiting rows: for a file replaced or emptied as a whole. A write-ahead log holding rows gets its
+// checkpoint first (as before `LibererTablesInscrites`).
 void AbandonnerEcritures(DescripteurFichierTable& Descripteur);
 
 // What a unit registers: its routines and the fields of the descriptor it fills.

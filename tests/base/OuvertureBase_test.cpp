@@ -17,7 +17,9 @@
 #include "base/EnteteBase.h"
 #include "model/placement/Sites.h"
 #include "model/resources/Cours.h"
+#include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
+#include "model/tables/JournalEcritures.h"
 #include "model/tables/JoursFeries.h"
 #include "model/tables/LibellesHeures.h"
 #include "model/tables/ParametresBase.h"
@@ -269,6 +271,52 @@ TEST_F(TEssaiOuverture, UneSauvegardeApresUneSuppressionGardeLesReferences) {
   EXPECT_EQ(InstanceSites().SiteDeNom("B"), RangB);
   EXPECT_EQ(Trajets(), (std::set<std::pair<std::string, std::string>>{
                            {Defaut, "B"}, {"B", Defaut}, {Defaut, "C"}, {"C", Defaut}, {"B", "C"}, {"C", "B"}}));
+}
+
+// A log a killed server left: its committed rows reach the files at the next opening, which says
+// how many batches it replayed; a base that cannot take them is refused with its log kept; a base
+// closed cleanly has no log and only the files it had before.
+TEST_F(TEssaiOuverture, LeJournalLaisseParUnServeurTueEstRejoueALOuverture) {
+  ASSERT_TRUE(CreerNouvelleBase(Dossier / "J"));
+  FermerBase();
+  const auto Fichiers = [this] {
+    std::map<std::string, std::string> Images;
+    for (const auto& E : fs::directory_iterator(Dossier.Chemin()))
+      if (E.path().stem() == "J") Images[E.path().filename().string()] = LireFichierEssai(E.path().string());
+    return Images;
+  };
+  const std::map<std::string, std::string> Avant = Fichiers();
+  const std::string Journal = CheminJournal(Base("J"));
+  const bool JournalAvant = DefinirJournalEcritures(true);
+  ASSERT_TRUE(LireLaBase(Base("J")));
+  ASSERT_TRUE(InstanceSites().CreerSite("A", 7));  // a site and its journeys
+  const std::string Laisse = LireFichierEssai(Journal);
+  FermerBase();
+  DefinirJournalEcritures(JournalAvant);
+  EXPECT_FALSE(fs::exists(Journal));
+  std::map<std::string, std::string> Apres = Fichiers();
+  EXPECT_EQ(Apres.size(), Avant.size());
+  ASSERT_TRUE(JournalAValider(Base("J")) == false && !Laisse.empty());
+
+  // The state a kill before any row reached its file leaves: the files as before, the log.
+  for (const auto& [Nom, Image] : Avant) EcrireFichierEssai(Dossier / Nom, Image);
+  EcrireFichierEssai(Journal, Laisse);
+  // A table file that cannot be written: refused, the log kept for a later opening.
+  const std::string Sites = Dossier / "J.SIT";
+  fs::remove(Sites);
+  fs::create_directory(Sites);
+  EXPECT_FALSE(LireLaBase(Base("J")));
+  EXPECT_EQ(Boite.Dernier(), TraduireCle("SupFichiJournalNonRejoue"));
+  EXPECT_TRUE(JournalAValider(Base("J")));
+  fs::remove(Sites);
+  EcrireFichierEssai(Sites, Avant.at("J.SIT"));
+  GTrace.clear();
+  ASSERT_TRUE(LireLaBase(Base("J")));
+  EXPECT_NE(InstanceSites().SiteDeNom("A"), 0u);
+  EXPECT_TRUE(TraceContient("lots rejou\xE9s, 0 abandonn\xE9s"));
+  EXPECT_FALSE(fs::exists(Journal));
+  FermerBase();
+  EXPECT_EQ(Fichiers(), Apres);
 }
 
 // The question about unsaved changes: Cancel keeps the open base; Yes saves first, and a failed

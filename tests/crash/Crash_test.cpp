@@ -411,8 +411,7 @@ class Crash : public THarnais {
   // the settings allowed, the journeys, the other tables' files as before. Each difference is told
   // (Ou: where) and counted; Pertes counts the answered changes missing.
   int Comparer(const TypeEtat& Trouve, const TypeEtat& Avant, const std::vector<TypeAttente>& Attentes,
-               const std::set<int32_t>& Reglages, const std::set<std::string>& SitesIncertains,
-               const std::string& Ou, int& Pertes) {
+               const std::set<int32_t>& Reglages, const std::string& Ou, int& Pertes) {
     int Ecarts = 0;
     const auto Ecart = [&](const std::string& Texte) {
       ++Ecarts;
@@ -458,8 +457,8 @@ class Crash : public THarnais {
       Ecart(Texte);
     }
     // The journeys: those between the demonstration's sites as before; between a site of the harness
-    // and any other, one each way, of code 0, but where a request cut by the kill on either site may
-    // have left them partly (requests are not atomic on disk), or where one was missing already.
+    // and any other, one each way, of code 0 (a site's request is whole or absent after the kill,
+    // journeys included), but where one was missing already.
     const auto DuHarnaisDans = [](const TypeEtat& E, int32_t Numero) {
       const auto Site = E.Sites.find(Numero);
       return Site != E.Sites.end() && Site->second.rfind(PrefixeSite, 0) == 0;
@@ -472,9 +471,6 @@ class Crash : public THarnais {
       PairesAvant.insert({De, Vers});
       if (!DuHarnaisDans(Avant, De) && !DuHarnaisDans(Avant, Vers)) DemoAvant.insert({De, Vers, Code});
     }
-    std::set<int32_t> Incertains;
-    for (const auto& [Numero, Nom] : Trouve.Sites)
-      if (SitesIncertains.count(Nom)) Incertains.insert(Numero);
     std::vector<std::string> Trajets;
     for (const auto& [De, Vers, Code] : Trouve.Trajets) {
       if (!DuHarnais(De) && !DuHarnais(Vers)) {
@@ -491,8 +487,8 @@ class Crash : public THarnais {
     for (const auto& De : Trouve.Sites)
       for (const auto& Vers : Trouve.Sites) {
         const int32_t A = De.first, B = Vers.first;
-        if (A == B || (!DuHarnais(A) && !DuHarnais(B)) || Paires.count({A, B}) || Incertains.count(A) ||
-            Incertains.count(B) || (Avant.Sites.count(A) && Avant.Sites.count(B) && !PairesAvant.count({A, B})))
+        if (A == B || (!DuHarnais(A) && !DuHarnais(B)) || Paires.count({A, B}) ||
+            (Avant.Sites.count(A) && Avant.Sites.count(B) && !PairesAvant.count({A, B})))
           continue;
         if (Manquants++ == 0) Exemple = De.second + " -> " + Vers.second;
       }
@@ -776,7 +772,7 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
           if (AuKill(F, k) == TypeSort::Incertain) std::cout << "in flight: " << F.Changements[k].Ligne << std::endl;
     Bilan.LignesVerifiees += static_cast<int>(Trouve.Lignes.size());
     int Pertes = 0;
-    Bilan.Ecarts += Comparer(Trouve, Etat, Attentes, Reglages, SitesIncertains, "base after the kill", Pertes);
+    Bilan.Ecarts += Comparer(Trouve, Etat, Attentes, Reglages, "base after the kill", Pertes);
     Bilan.Pertes += Pertes;
     // The requests of the trial on the rows found wrong, to tell what happened to them.
     for (const auto& F : Envoyes)
@@ -805,7 +801,7 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
         const std::vector<TypeAttente> AttentesCopie = Modele(Etat, Envoyes, ALaCopie, ReglagesCopie, SitesCopie);
         int PertesCopie = 0;
         Bilan.CopiesEcarts +=
-            Comparer(EtatCopie, Etat, AttentesCopie, ReglagesCopie, SitesCopie, "copy", PertesCopie);
+            Comparer(EtatCopie, Etat, AttentesCopie, ReglagesCopie, "copy", PertesCopie);
       } else {
         ADD_FAILURE() << "the copy made does not open: " << Boite.Dernier();
       }
@@ -1064,7 +1060,7 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
         if (Scenario == TypeScenario::Site) Envoye[0].Changements.push_back(NouveauSite());
         const auto Attentes =
             Modele(Depart, Envoye, [](const TypeFlux&, size_t) { return TypeSort::Incertain; }, Rien, Aucun);
-        Ecarts += Comparer(Trouve, Depart, Attentes, Reglages, Aucun, "base", Pertes);
+        Ecarts += Comparer(Trouve, Depart, Attentes, Reglages, "base", Pertes);
       }
     }
   }

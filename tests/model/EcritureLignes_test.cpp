@@ -1,8 +1,12 @@
 #include "model/tables/EcritureLignes.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <span>
+#include <tuple>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -13,6 +17,7 @@
 
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/JournalEcritures.h"
 #include "model/tables/PileCommandes.h"
 #include "model/tables/Voisinage.h"
 #include "platform/FluxFichier.h"
@@ -624,6 +629,196 @@ TEST_F(TEssaiEcritures, UneLigneEcriteHorsDeTouteCommandeEstSynchroniseeAussitot
   EXPECT_FALSE(Autre.Ouvrir(Fichier(".PON"), ModeOuvertureFichier(1)));
   FermerFichiersEcritures();
   EXPECT_TRUE(Autre.Ouvrir(Fichier(".PON"), ModeOuvertureFichier(1)));
+}
+
+
+// ---- The write-ahead log --------------------------------------------------------------------------
+
+std::vector<uint8_t> OctetsLot(std::initializer_list<std::tuple<const char*, uint32_t, std::vector<uint8_t>>> Lignes,
+                               uint32_t Generation) {
+  std::vector<uint8_t> Lot;
+  for (const auto& [Extension, Slot, Ligne] : Lignes) AjouterLigneJournal(Lot, Extension, Slot, Ligne);
+  ScellerLotJournal(Lot, 0, Generation, static_cast<uint32_t>(Lignes.size()));
+  return Lot;
+}
+
+TEST(JournalEcritures, LeFormatEstCeluiQueLEnTeteDecrit) {
+  const std::string Controle = "123456789";  // the CRC-32 check value
+  EXPECT_EQ(Crc32Journal(std::span(reinterpret_cast<const uint8_t*>(Controle.data()), Controle.size())), 0xCBF43926u);
+  const std::vector<uint8_t> Entete = EnteteJournal(7);
+  ASSERT_EQ(Entete.size(), TailleEnteteJournal);
+  EXPECT_EQ(std::string(Entete.begin(), Entete.begin() + 12), std::string("KYJRNL01\x07\0\0\0", 12));
+  // A row: kind, extension without its dot, slot, size, bytes; a slot freed has no bytes.
+  std::vector<uint8_t> Lot;
+  AjouterLigneJournal(Lot, ".PON", 2, Octets({1, 11}));
+  AjouterLigneJournal(Lot, ".PON", 3, LigneLibre);
+  const std::vector<uint8_t> Tete = {'L', 'P', 'O', 'N', 2, 0, 0, 0, S, 0, 0, 0};
+  EXPECT_EQ(std::vector<uint8_t>(Lot.begin(), Lot.begin() + 12), Tete);
+  EXPECT_EQ(std::vector<uint8_t>(Lot.begin() + 12 + S, Lot.end()),
+            (std::vector<uint8_t>{'V', 'P', 'O', 'N', 3, 0, 0, 0, S, 0, 0, 0}));
+}
+
+// A log cut anywhere gives its whole batches before the cut, never a part of one; damage of any
+// kind ends the reading there.
+TEST(JournalEcritures, UnLotCoupeOuAbimeEstAbandonneAvecToutCeQuiSuit) {
+  const std::vector<uint8_t> Entete = EnteteJournal(3);
+  const std::vector<uint8_t> Lot1 = OctetsLot({{".PON", 1, Octets({1, 11})}, {".PON", 2, LigneLibre}}, 3);
+  const std::vector<uint8_t> Lot2 = OctetsLot({{".CIV", 4, Octets({7, 70})}}, 3);
+  std::vector<uint8_t> Tout = Entete;
+  Tout.insert(Tout.end(), Lot1.begin(), Lot1.end());
+  Tout.insert(Tout.end(), Lot2.begin(), Lot2.end());
+  for (size_t Coupe = 0; Coupe <= Tout.size(); ++Coupe) {
+    SCOPED_TRACE(Coupe);
+    const TypeLectureJournal L = LireJournal(std::span(Tout).first(Coupe));
+    const size_t Fin1 = Entete.size() + Lot1.size();
+    EXPECT_EQ(L.EnteteValide, Coupe >= Entete.size());
+    EXPECT_EQ(L.Lots.size(), Coupe == Tout.size() ? 2u : Coupe >= Fin1 ? 1u : 0u);
+    EXPECT_EQ(L.Abandonnes, Coupe > Entete.size() && Coupe != Fin1 && Coupe != Tout.size() ? 1 : 0);
+  }
+  const TypeLectureJournal Entier = LireJournal(Tout);
+  ASSERT_EQ(Entier.Lots.size(), 2u);
+  ASSERT_EQ(Entier.Lots[0].size(), 2u);
+  EXPECT_EQ(Entier.Lots[0][0].Extension, ".PON");
+  EXPECT_EQ(Entier.Lots[0][0].Slot, 1u);
+  EXPECT_EQ(Entier.Lots[0][0].Octets, Octets({1, 11}));
+  EXPECT_EQ(Entier.Lots[0][1].Octets, LigneLibre);
+  EXPECT_EQ(Entier.Lots[1][0].Extension, ".CIV");
+
+  // Damage inside the second batch (offsets from its start): it is dropped, the first is kept.
+  const size_t D2 = Entete.size() + Lot1.size();
+  struct Cas {
+    const char* Quoi;
+    size_t Decalage;
+    uint8_t Valeur;
+  } const Dommages[] = {
+      {"a byte of the row", 12 + 3, 0x55},
+      {"the kind", 0, 'X'},
+      {"an unknown table", 1, 'Z'},
+      {"a huge size", 8 + 3, 0x7F},
+      {"slot 0", 4, 0},
+      {"the seal's generation", 12 + S + 4, 9},
+      {"the seal's count", 12 + S + 8, 2},
+      {"the checksum", 12 + S + 12, 0},
+  };
+  for (const Cas& C : Dommages) {
+    SCOPED_TRACE(C.Quoi);
+    std::vector<uint8_t> Abime = Tout;
+    Abime[D2 + C.Decalage] = C.Valeur;
+    const TypeLectureJournal L = LireJournal(Abime);
+    EXPECT_EQ(L.Lots.size(), 1u);
+    EXPECT_EQ(L.Abandonnes, 1);
+  }
+  // A damaged header: nothing is read (only a checkpoint, the files flushed, writes it).
+  std::vector<uint8_t> EnteteAbime = Tout;
+  EnteteAbime[8] ^= 1;
+  EXPECT_TRUE(LireJournal(EnteteAbime).Lots.empty());
+  // Batches of an older generation behind a newer header (an emptied log) are never replayed.
+  std::vector<uint8_t> Vide = EnteteJournal(4);
+  Vide.insert(Vide.end(), Tout.begin() + static_cast<long>(Entete.size()), Tout.end());
+  EXPECT_TRUE(LireJournal(Vide).Lots.empty());
+}
+
+// The replay writes the committed batches into the table files, drops what follows them, removes
+// the log, says so, and gives the same files when done twice.
+TEST_F(TEssaiEcritures, LeRejeuEcritLesLotsValidesUneFoisPourToutes) {
+  EcrireFichierEssai(Fichier(".PON"), ImageFichier({L(1, 10), L(2, 20)}));
+  std::vector<uint8_t> Journal = EnteteJournal(1);
+  for (const auto& Lot : {OctetsLot({{".PON", 1, Octets({1, 11})}, {".PON", 3, Octets({3, 30})}}, 1),
+                          OctetsLot({{".PON", 2, LigneLibre}}, 1), OctetsLot({{".PON", 1, Octets({1, 99})}}, 1)})
+    Journal.insert(Journal.end(), Lot.begin(), Lot.end());
+  Journal.pop_back();  // the last batch torn
+  const std::string Image(Journal.begin(), Journal.end());
+  const std::string Attendu = ImageFichier({L(1, 11), Libre, L(3, 30)});
+  for (int Fois = 1; Fois <= 2; ++Fois) {
+    SCOPED_TRACE(Fois);
+    EcrireFichierEssai(CheminJournal(NomBaseCourante), Image);
+    EXPECT_TRUE(JournalAValider(NomBaseCourante));
+    GTrace.clear();
+    const TypeRejeuJournal R = RejouerJournal(NomBaseCourante);
+    EXPECT_TRUE(R.Reussi);
+    EXPECT_EQ(R.Rejoues, 2);
+    EXPECT_EQ(R.Abandonnes, 1);
+    EXPECT_EQ(LireFichierEssai(Fichier(".PON")), Attendu);
+    EXPECT_FALSE(std::filesystem::exists(CheminJournal(NomBaseCourante)));
+    EXPECT_TRUE(TraceContient("2 lots rejou\xE9s, 1 abandonn\xE9s"));
+  }
+  // Without a log an opening has nothing to do.
+  EXPECT_TRUE(RejouerJournal(NomBaseCourante).Reussi);
+}
+
+// With the log, the turn's rows reach it as one flushed batch before any is written in place; the
+// table files are flushed at the checkpoint of the close, which removes the log.
+TEST_F(TEssaiEcritures, AvecLeJournalLesLignesDuTourLePrecedentEnPlace) {
+  const bool Avant = DefinirJournalEcritures(true);
+  struct Cas {
+    TypeSynchronisationEcritures Mode;
+    size_t SynchronisationsJournal;  // of the log, the header's included, at the turn's end
+  } const Cas[] = {
+      {TypeSynchronisationEcritures::SE_Aucune, 1},
+      {TypeSynchronisationEcritures::SE_ParRequete, 2},
+      {TypeSynchronisationEcritures::SE_ParLigne, 4},  // each row, then the seal
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(static_cast<int>(C.Mode));
+    DefinirSynchronisationEcritures(C.Mode);
+    const int32_t n = Charger({L(1, 10), L(2, 20)});
+    GSynchronisations.clear();
+    {
+      TCommande Requete;
+      Modifier(n, 1, 11);
+      Inserer(n, 3, 30);
+      EXPECT_EQ(Slot(1), Octets({1, 10}));  // nothing in place before the sync point
+    }
+    EXPECT_EQ(Slot(1), Octets({1, 11}));
+    EXPECT_EQ(Slot(3), Octets({3, 30}));
+    const std::string Journal = CheminJournal(NomBaseCourante);
+    EXPECT_EQ(GSynchronisations, std::vector<std::string>(C.SynchronisationsJournal, Journal));
+    const std::string Octets = LireFichierEssai(Journal);
+    const TypeLectureJournal Lu = LireJournal(std::span(reinterpret_cast<const uint8_t*>(Octets.data()), Octets.size()));
+    ASSERT_EQ(Lu.Lots.size(), 1u);
+    EXPECT_EQ(Lu.Lots[0].size(), 2u);
+    struct stat Etat {};
+    ASSERT_EQ(::stat(Journal.c_str(), &Etat), 0);
+    EXPECT_EQ(Etat.st_mode & 0777, 0600u);
+    GSynchronisations.clear();
+    FermerFichiersEcritures();
+    EXPECT_EQ(GSynchronisations, std::vector<std::string>{Fichier(".PON")});
+    EXPECT_FALSE(std::filesystem::exists(Journal));
+    Oublier();
+  }
+  DefinirJournalEcritures(Avant);
+}
+
+// A whole rewrite of a table or new registrations (a save) drop what the write-through knew of the
+// rows written in place since the last checkpoint: the log gets its checkpoint first, else the close
+// would remove it over table files never flushed.
+TEST_F(TEssaiEcritures, CeQueLeJournalTientEstSynchroniseAvantQueLesTablesNeSoientOubliees) {
+  const bool Avant = DefinirJournalEcritures(true);
+  const struct {
+    const char* Quoi;
+    void (*Oublier)(int32_t);
+  } Cas[] = {
+      {"a whole rewrite", [](int32_t n) { AbandonnerEcritures(*DescripteurTable(n)); }},
+      {"new registrations", [](int32_t) { LibererTablesInscrites(); }},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Quoi);
+    const int32_t n = Charger({L(1, 10), L(2, 20)});
+    {
+      TCommande Requete;
+      Modifier(n, 1, 11);
+    }
+    const std::string Journal = CheminJournal(NomBaseCourante);
+    ASSERT_TRUE(JournalAValider(NomBaseCourante));
+    GSynchronisations.clear();
+    C.Oublier(n);
+    EXPECT_EQ(GSynchronisations, (std::vector<std::string>{Fichier(".PON"), Journal}));
+    EXPECT_FALSE(JournalAValider(NomBaseCourante));
+    FermerFichiersEcritures();
+    EXPECT_FALSE(std::filesystem::exists(Journal));
+    Oublier();
+  }
+  DefinirJournalEcritures(Avant);
 }
 
 }  // namespace essai_ecriture_lignes
