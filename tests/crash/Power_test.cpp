@@ -509,7 +509,10 @@ class Power : public THarnais {
           }
           ProchainSignal = std::chrono::steady_clock::now() + std::chrono::milliseconds(50 + Hasard() % 400);
         }
-        if (std::all_of(Flux.begin(), Flux.end(), [](TypeFlux& F) { return F.Processus->Fini(); })) break;
+        // Clients done, a phase that copies still asks its copy and awaits it.
+        if (std::all_of(Flux.begin(), Flux.end(), [](TypeFlux& F) { return F.Processus->Fini(); }) &&
+            (!Copier || CopieDite))
+          break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
       EXPECT_TRUE(!Copier || CopieDite) << "phase " << Phase << " asked no copy, or its copy was never said done";
