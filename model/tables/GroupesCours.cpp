@@ -128,9 +128,16 @@ bool CompacterRelationsCours(bool Appliquer) {
     if (!(L.Relation.Semaines & P).EstVide()) Groupes.push_back(&L);
   }
   if (!AvecGroupe || Groupes.empty()) return false;
-  if (Groupes.size() > 1 || NombreClassesDuCours(Cours) == 0) {
+  if (Groupes.size() > 1) {
     if (Appliquer)
       for (const TypeLigne* L : Groupes) RetirerLigne(L->Numero);
+    return true;
+  }
+  // With no class or part a group row stands for nothing, outside the course's weeks too.
+  if (NombreClassesDuCours(Cours) == 0) {
+    if (Appliquer)
+      for (const TypeLigne& L : Lignes)
+        if (L.Relation.GenreRessource == GR_Groupe) RetirerLigne(L.Numero);
     return true;
   }
   const TypeLigne& G = *Groupes.front();

@@ -79,10 +79,17 @@ TEST_F(TEssaiGroupesCours, LesRangeesDeGroupeEnTropSontRetirees) {
   EXPECT_EQ(SemainesDe(A).size(), 1u);
 }
 
+// With no class or part in the course every group row goes, one held beyond the course's weeks too.
 TEST_F(TEssaiGroupesCours, UnGroupeSansClasseDansLeCoursEstRetire) {
-  ASSERT_NE(Joindre(Cours, G), 0u);
+  const uint32_t G2 = NouvelleRessource(GR_Groupe, "GAB2");
+  ASSERT_NE(Joindre(Cours, G, Semaines(1, 20)), 0u);
+  ASSERT_NE(Joindre(Cours, G2, Semaines(30, 40)), 0u);
+  ModifierCours(Cours, [](TypeCours& L) { L.Semaines = L.SemainesPlacees = Semaines(1, 20); });
+  EXPECT_TRUE(Compacter(false));
+  EXPECT_EQ(SemainesDe(G2), std::vector{Semaines(30, 40)});  // only asked
   EXPECT_TRUE(Compacter(true));
   EXPECT_TRUE(SemainesDe(G).empty());
+  EXPECT_TRUE(SemainesDe(G2).empty());
 }
 
 // Which courses are handled: (kind of course, group row weeks, expected answer). The course holds A
