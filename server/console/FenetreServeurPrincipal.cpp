@@ -109,6 +109,8 @@ TTyxPanel* NouveauPanneau(QWidget* Parent, const char* Nom, TCouleur Couleur) {
   Panneau->setObjectName(Nom);
   Panneau->DefinirBevelOuter(TypeBiseau::bvNone);
   Panneau->DefinirColor(Couleur);
+  // The window is disabled while a login is asked: its titles are white on its green, which stays.
+  Panneau->DefinirDisabledColor(clNone);
   return Panneau;
 }
 

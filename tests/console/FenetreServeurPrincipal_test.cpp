@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +44,7 @@
 #include "ui/BoutonRapide.h"
 #include "ui/Dialogue.h"
 #include "ui/Libelle.h"
+#include "ui/Panneaux.h"
 #include "ui/FichesGerees.h"
 #include "ui/Saisies.h"
 #include "ui/TexteQt.h"
@@ -946,6 +948,19 @@ TEST_F(FenetreServeurPrincipal, AvecLaBoiteAProposOuverteUneRequeteEstRepondue) 
   EXPECT_EQ(Client.Reussies, 1);
   EXPECT_EQ(GRequetesRafale, 1);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// While a login is asked the window is disabled: its title area and header keep their green, so
+// that the white titles over them still read.
+TEST_F(FenetreServeurPrincipal, DesactiveeSaZoneDeTitreGardeSonVert) {
+  Fenetre->setEnabled(false);
+  QApplication::processEvents();
+  const QImage Image = Fenetre->grab().toImage();
+  for (TTyxPanel* Panneau : {Fenetre->PanelTitre, Fenetre->PanelEntete}) {
+    const QPoint Point = Panneau->mapTo(Fenetre, QPoint(2, Panneau->height() - 3));
+    EXPECT_EQ(QColor(Image.pixel(Point)), QColor(0, 153, 0)) << Panneau->objectName().toStdString();
+  }
+  Fenetre->setEnabled(true);
 }
 
 }  // namespace essai_FenetreServeurPrincipal

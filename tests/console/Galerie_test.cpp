@@ -455,6 +455,26 @@ TEST(GalerieConsole, LaVerificationTrouveChaqueDefautEtNommeSonControle) {
          Liste->setGeometry(10, 10, 200, 120);
        },
        "'ListePlannings' \xC2\xAB" "Demo\xC2\xBB: contraste"},
+      {"a white caption over a light background",
+       [](QWidget& F) {
+         auto* L = new QLabel("Serveur", &F);
+         QPalette Palette = L->palette();
+         Palette.setColor(QPalette::WindowText, Qt::white);
+         L->setPalette(Palette);
+         L->setGeometry(10, 10, 200, 24);
+       },
+       "\xC2\xAB" "Serveur\xC2\xBB: contraste"},
+      {"a white caption over green",
+       [](QWidget& F) {
+         auto* L = new QLabel("Serveur", &F);
+         QPalette Palette = L->palette();
+         Palette.setColor(QPalette::WindowText, Qt::white);
+         Palette.setColor(QPalette::Window, QColor(0, 153, 0));
+         L->setPalette(Palette);
+         L->setAutoFillBackground(true);
+         L->setGeometry(10, 10, 200, 24);
+       },
+       nullptr},
       {"an unselected row marked navy, its text black",
        [](QWidget& F) {
          auto* Liste = new QTreeWidget(&F);

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -363,6 +364,20 @@ class TVerificateur {
         Ajouter(Nom + ": contraste " + std::to_string(Rapport).substr(0, 4) + ":1 (" + Utf8(T.Stylo.name()) +
                 " sur " + Utf8(Fond.name()) + ") sur la ligne " +
                 (Selectionnee ? "s\xC3\xA9lectionn\xC3\xA9" "e" : "marqu\xC3\xA9" "e"));
+    }
+    // A caption in a colour of its own (the white titles over the main window's green) reads on what
+    // lies under it, at least 3:1 as large text must; the grey of a disabled caption is its state.
+    if (qobject_cast<QLabel*>(Controle)) {
+      const QPalette Palette = QApplication::palette(Controle);
+      if (T.Stylo != Palette.color(QPalette::Active, QPalette::WindowText) &&
+          T.Stylo != Palette.color(QPalette::Disabled, QPalette::WindowText)) {
+        const QRect Boite = T.DansWidget.toAlignedRect().translated(W->mapTo(&FFenetre, QPoint(0, 0)));
+        const QColor Fond = CouleurDominante(Image, Boite);
+        const double Rapport = ContrasteCouleurs(T.Stylo, Fond);
+        if (Fond.isValid() && Rapport < 3)
+          Ajouter(Nom + ": contraste " + std::to_string(Rapport).substr(0, 4) + ":1 (" + Utf8(T.Stylo.name()) +
+                  " sur " + Utf8(Fond.name()) + ") du libell\xC3\xA9");
+      }
     }
   }
 

@@ -13,7 +13,8 @@
 // - "clé de langue": a text that is a key of the language module, looks like one, or holds "???";
 // - "contraste": below 4.5:1 between a list's text and its row's background, where the row is
 //   selected (drawn with the focus out of its list, then in it) or marked by a dark colour of its
-//   own; and between the selection colours of Qt's lists, active and inactive.
+//   own; and between the selection colours of Qt's lists, active and inactive; below 3:1 (large
+//   text's) between a caption in a colour of its own and what lies under it.
 // Lists are given a selected row first when they have rows and none is selected; the focus is given
 // back as it was.
 #pragma once
