@@ -94,11 +94,17 @@ class TLecteur {
   T Entier() {
     return LireLE<T>(Prendre(sizeof(T)));
   }
+  // Every reader of a date counts its days: one outside years 1 to 9999 would be clamped there,
+  // silently another date.
   TypeDateHeure Date() {
     const TypeDateHeure Valeur = LireDoubleLE(Prendre(8));
     if (!std::isfinite(Valeur)) {
       FPosition -= 8;
       Refuser("date qui n'est pas un nombre fini");
+    }
+    if (!EstDateCalendrier(Valeur)) {
+      FPosition -= 8;
+      Refuser("date hors des ann\xE9" "es 1 \xE0 9999 (" + std::to_string(Valeur) + ")");
     }
     return Valeur;
   }
@@ -845,8 +851,15 @@ void EcrireEnteteBase(TFlux& Flux) {
   VersionBaseCourante.Release = ReleaseEntete;
 }
 
+namespace {
+std::string GRaisonRefus;
+}  // namespace
+
+const std::string& RaisonRefusEntete() { return GRaisonRefus; }
+
 void LireEnteteBase(TFlux& Flux) {
   if (BaseChargee) return;
+  GRaisonRefus.clear();
   std::vector<uint8_t> Octets;
   Flux.SetPosition(0);
   const int64_t Taille = Flux.Taille();
@@ -854,7 +867,8 @@ void LireEnteteBase(TFlux& Flux) {
   if (Taille > 16 * 1024 * 1024) {
     ChargementInterrompu = true;
     MotifEchecLecture = MotifEnteteInvalide;
-    TracerTables("En-t\xEAte " + NomBaseCourante + " refus\xE9 : " + std::to_string(Taille) + " octets.");
+    GRaisonRefus = std::to_string(Taille) + " octets";
+    TracerTables("En-t\xEAte " + NomBaseCourante + " refus\xE9 : " + GRaisonRefus + ".");
     return;
   }
   Octets.resize(static_cast<size_t>(Taille > 0 ? Taille : 0));
@@ -869,6 +883,7 @@ void LireEnteteBase(TFlux& Flux) {
   if (Lu.Motif != 0) {
     ChargementInterrompu = true;
     MotifEchecLecture = Lu.Motif;
+    GRaisonRefus = Lu.Raison;
     TracerTables("En-t\xEAte " + NomBaseCourante + " refus\xE9 (motif " + std::to_string(Lu.Motif) + ") : " + Lu.Raison +
                  ".");
     if (Lu.Motif == MotifEnteteVide) {

@@ -182,6 +182,9 @@ void EcrireEnteteBase(TFlux& Flux);
 // refusal sets `ChargementInterrompu` and `MotifEchecLecture` and changes nothing else (an empty file
 // is told first).
 void LireEnteteBase(TFlux& Flux);
+// Why `LireEnteteBase` refused the last header it read (the field, its offset and its value, or the
+// version), for the operator; empty when it took it.
+const std::string& RaisonRefusEntete();
 
 // What the data server calls after each answered request: while the base's files are open and
 // write-through is on, rewrites the header when its image differs from the last one written or

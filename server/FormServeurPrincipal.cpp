@@ -145,6 +145,8 @@ std::string RaisonBaseNonOuverte(const std::string& Chemin) {
   const std::string Dossier = TPath::ExtraireRepertoire(TPath::CheminAbsolu(Chemin));
   if (::access(Chemin.c_str(), R_OK | W_OK) != 0 || ::access(Dossier.empty() ? "." : Dossier.c_str(), W_OK) != 0)
     return TraduireCle(CLE("KyServeurPrincipalBaseSansDroits"));
+  if (MotifEchecLecture != 0 && !RaisonRefusEntete().empty())
+    return FormaterTexte(TraduireCle(CLE("KyServeurPrincipalBaseEnteteRefuse")), {RaisonRefusEntete()});
   return TraduireCle(CLE("KyServeurPrincipalBaseAbimee"));
 }
 

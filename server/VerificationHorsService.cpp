@@ -10,6 +10,7 @@
 
 #include "base/ConsoleBase.h"
 #include "base/ConversionInterrompue.h"
+#include "base/EnteteBase.h"
 #include "base/OuvertureBase.h"
 #include "base/VersionProgramme.h"
 #include "base/VerificationBase.h"
@@ -205,6 +206,13 @@ std::string Texte(std::string_view Cle, const std::string& Valeur) {
   return FormaterTexte(TraduireCle(Cle), {Valeur});
 }
 
+// Why the base Base could not be read: its header refused, and why, or what the trace says.
+std::string TexteBaseIllisible(const std::string& Base) {
+  if (MotifEchecLecture != 0 && !RaisonRefusEntete().empty())
+    return FormaterTexte(TraduireCle(CLE("KyServeurVerifierEnteteRefuse")), {Base, RaisonRefusEntete()});
+  return Texte(CLE("KyServeurVerifierBaseIllisible"), Base);
+}
+
 int VerifierCopie(const std::string& Base, std::string& Sortie, std::string& Erreur) {
   if (!PrendreVerrouBase(Base, 0)) {
     Erreur = Texte(CLE("KyServeurVerifierBaseTenue"), Base);
@@ -246,7 +254,7 @@ int VerifierCopie(const std::string& Base, std::string& Sortie, std::string& Err
     const auto Comptes = ListerDefauts(Sortie);
     Sortie += TableauRapport(false, Bilan, Comptes);
   } else {
-    Erreur = Texte(CLE("KyServeurVerifierBaseIllisible"), Base);
+    Erreur = TexteBaseIllisible(Base);
   }
   FermerBase();
   EnregistrerConsoleBase(Avant);
@@ -269,7 +277,7 @@ constexpr std::string_view ConseilNonReparable =
 
 int Reparer(const std::string& Base, std::string& Sortie, std::string& Erreur) {
   if (!LireLaBase(Base)) {
-    Erreur = Texte(CLE("KyServeurVerifierBaseIllisible"), Base);
+    Erreur = TexteBaseIllisible(Base);
     FermerBase();
     return SortieConfiguration;
   }

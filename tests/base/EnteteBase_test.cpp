@@ -164,6 +164,9 @@ TEST(EnteteBase, UnEnteteEndommageEstRefuseEnNommantLeChamp) {
        "PremiereDate"},
       {"date infinie", Double(DecalagePremiereDate + 15, std::numeric_limits<double>::infinity()),
        "BlocVerification"},
+      // Days are counted from dates: past the years 1 to 9999 they would be clamped, another date.
+      {"date apr\xE8s 9999", Double(DecalagePremiereDate, JourDateMax + 1.0), "PremiereDate"},
+      {"date avant l'an 1", Double(DecalagePremiereDate + 15, JourDateMin - 1.5), "BlocVerification"},
       {"libell\xE9 de 7 caract\xE8res", [](std::vector<uint8_t>& O) { O[DecalageLibelles + 9] = 7; }, "LibellesHeures"},
       {"longueur de texte n\xE9gative",
        [](std::vector<uint8_t>& O) { EcrireLE<int32_t>(O.data() + DecalageLongueurHTML, -1); }, "FichierHTML"},

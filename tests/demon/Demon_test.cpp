@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -925,6 +927,65 @@ TEST_F(DemonEndommage, LaBaseRealisteCoupeeEtRepareeEstServieSaine) {
                                                                               << ProcessusServeur->Erreur();
   ArreterServeur();
   EXPECT_EQ(ProcessusServeur->Erreur().find(" endommag"), std::string::npos) << ProcessusServeur->Erreur();
+  ProcessusControleur->Signaler(SIGTERM);
+  EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
+}
+
+// A header with a field out of range (a count, the version, a date) is refused whole by every way of
+// opening it, each saying which field and why, never "no defect": --verifier and --reparer end with
+// 78, the daemon with 78 before it serves, and none of them changes a file of the base or leaves one
+// beside it.
+TEST_F(DemonEndommage, UnEnTeteHorsLimitesEstRefuseParToutesLesVoies) {
+  const auto Double = [](double V) {
+    std::string Octets(8, '\0');
+    std::memcpy(Octets.data(), &V, 8);
+    return Octets;
+  };
+  const struct {
+    const char* Nom;
+    size_t Decalage;
+    std::string Octets;
+    const char* Raison;  // as the operator reads it (UTF-8)
+  } Cas[] = {
+      {"days of the grid", 8, std::string("\x09\x00", 2), "jours 9"},
+      {"a later version", 0, std::string("\x63\x00", 2), "version plus r\xC3\xA9" "cente que celle du serveur"},
+      {"a first date that is no number", 92, Double(std::nan("")), "date qui n'est pas un nombre fini"},
+      {"a first date past 9999", 92, Double(1e12), "date hors des ann\xC3\xA9" "es 1 \xC3\xA0 9999"},
+  };
+  ASSERT_NO_FATAL_FAILURE(CreerPlanning("entetes"));
+  ASSERT_NO_FATAL_FAILURE(DemarrerControleur());
+  int Rang = 0;
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    const std::string Chemin = BaseUnite("entete" + std::to_string(++Rang), "");
+    {
+      std::fstream Entete(Chemin, std::ios::binary | std::ios::in | std::ios::out);
+      Entete.seekp(static_cast<std::streamoff>(C.Decalage));
+      Entete.write(C.Octets.data(), static_cast<std::streamsize>(C.Octets.size()));
+    }
+    const auto Avant = FichiersDuDossier(Bases());
+    const std::string Refus = std::string("son en-t\xC3\xAAte est refus\xC3\xA9 (") ;
+    for (const char* Option : {"--verifier", "--reparer"}) {
+      SCOPED_TRACE(Option);
+      std::string Sortie, Erreur;
+      EXPECT_EQ(Statut({Option, Chemin}, Sortie, Erreur), SortieConfiguration) << Sortie << Erreur;
+      EXPECT_NE(Erreur.find(Refus), std::string::npos) << Erreur;
+      EXPECT_NE(Erreur.find(C.Raison), std::string::npos) << Erreur;
+      EXPECT_EQ(Sortie.find("aucun d"), std::string::npos) << Sortie;
+      EXPECT_TRUE(LignesQui(Sortie, "defaut ").empty()) << Sortie;
+      EXPECT_TRUE(FichiersDuDossier(Bases()) == Avant) << Option << " changed a file";
+    }
+    Notifications.reset();
+    fs::remove(Dossier / "notify");
+    Notifications = std::make_unique<TNotifications>(Dossier / "notify");
+    LancerServeur("PLANNING", {"--base", Chemin});
+    EXPECT_EQ(ProcessusServeur->Attendre(DelaiPret), SortieConfiguration) << ProcessusServeur->Erreur();
+    const std::string Dit = ProcessusServeur->Erreur();
+    EXPECT_NE(Dit.find("est ab\xC3\xAEm\xC3\xA9" "e ou incompl\xC3\xA8te : " + Refus), std::string::npos) << Dit;
+    EXPECT_NE(Dit.find(C.Raison), std::string::npos) << Dit;
+    EXPECT_EQ(Notifications->Vus.find("READY=1"), std::string::npos);
+    EXPECT_TRUE(FichiersDuDossier(Bases()) == Avant) << "the daemon changed a file";
+  }
   ProcessusControleur->Signaler(SIGTERM);
   EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
 }
