@@ -33,6 +33,7 @@
 #include "server/console/FormParametresBase.h"
 #include "server/console/GalerieConsole.h"
 #include "tests/console/EssaiCommandesBase.h"
+#include "tests/console/ServeurDonneesEssai.h"
 #include "tests/console/LisibiliteFenetres.h"
 #include "tests/platform/DossierTemporaire.h"
 #include "tests/tools/CheminsEssai.h"
@@ -97,13 +98,7 @@ class GalerieServie : public essai_commandes_base::CommandesBase {
     CodeUtilisateurCourant.Definir("AAA");
     // The data server the clients reach, listening on loopback.
     plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
-    Serveur = std::make_unique<TVxServeurDonnees>(Boucle);
-    Serveur->UtiliserUdp = false;
-    Serveur->TcpServeur()->Limites = TypeLimitesConnexions{};
-    Serveur->TcpServeur()->AdresseLiaison = "127.0.0.1";
-    Serveur->SetNomApplication(NomApplicationServeurDonnees);
-    Serveur->TcpServeur()->CrochetVersionProgramme = VersionProgramme;
-    Serveur->RemplirHost = [](TVxServeur&, TypeEnvoiHostServeur& Hote) { Hote.Version = VersionProgramme(); };
+    Serveur = ServeurDonneesEnBoucle();
     Serveur->SetNomBase(BaseDemo);
     ASSERT_TRUE(Serveur->Activer());
     ServeurDonnees = Serveur.get();

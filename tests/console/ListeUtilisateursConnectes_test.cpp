@@ -22,6 +22,7 @@
 #include "ui/Police.h"
 #include "ui/TexteQt.h"
 #include "server/console/FormListeUtilisateursConnectes.h"
+#include "tests/console/ServeurDonneesEssai.h"
 #include "tests/console/EssaiConsole.h"
 #include "tests/users/BaseUtilisateursEssai.h"
 #include "tools/client/ClientConnecte.h"
@@ -63,16 +64,7 @@ class ListeUtilisateursConnectes : public BaseUtilisateursEssai {
     FCodeAvant = CodeUtilisateurCourant.Texte();
     ASSERT_TRUE(AjouterUtilisateur(Utilisateur(1, "AAA", "alice")));
     ASSERT_TRUE(AjouterUtilisateur(Utilisateur(2, "BBB", "bruno")));
-    plateforme::IBoucle& Boucle = *plateforme::BoucleCourante();
-    Serveur = std::make_unique<TVxServeurDonnees>(Boucle);
-    Serveur->UtiliserUdp = false;
-    Serveur->TcpServeur()->Limites = TypeLimitesConnexions{};
-    Serveur->TcpServeur()->AdresseLiaison = "127.0.0.1";
-    // The program's version in the host record, as the main object sets it: a client leaves a server
-    // of another version.
-    Serveur->SetNomApplication(NomApplicationServeurDonnees);
-    Serveur->TcpServeur()->CrochetVersionProgramme = VersionProgramme;
-    Serveur->RemplirHost = [](TVxServeur&, TypeEnvoiHostServeur& Hote) { Hote.Version = VersionProgramme(); };
+    Serveur = ServeurDonneesEnBoucle();
     ASSERT_TRUE(Serveur->Activer());
     FServeurAvant = ServeurDonnees;
     ServeurDonnees = Serveur.get();
