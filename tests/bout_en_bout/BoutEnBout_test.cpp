@@ -25,6 +25,7 @@
 #include "model/resources/Cours.h"
 #include "model/tables/CommandesModification.h"
 #include "model/tables/FichiersBase.h"
+#include "model/tables/JournalEcritures.h"
 #include "tests/platform/EmplacementsEssai.h"
 #include "tests/tools/CheminsEssai.h"
 #include "tests/tools/PlanningEssai.h"
@@ -641,12 +642,15 @@ TEST_F(BoutEnBoutTablesReference, LesElevesLeursAppartenancesEtLeursLiens) {
   EXPECT_EQ(Dernieres[3].first, 1);
 }
 
-// The base's files, by name, with their bytes: those the daemon writes rows and parameters into.
+// The base's files, by name, with their bytes: those the daemon writes rows and parameters into. The
+// write-ahead log is left out: the daemon empties it at its checkpoints, whenever they fall.
 std::map<std::string, std::string> FichiersBase(const std::filesystem::path& Dossier) {
   std::map<std::string, std::string> Fichiers;
   for (const auto& Entree : std::filesystem::directory_iterator(Dossier)) {
     const std::string Nom = Entree.path().filename();
-    if (!Entree.is_regular_file() || Nom.rfind("planning.", 0) != 0 || Nom == "planning.LOG") continue;
+    if (!Entree.is_regular_file() || Nom.rfind("planning.", 0) != 0 || Nom == "planning.LOG" ||
+        Nom == std::string("planning") + ExtensionJournal)
+      continue;
     std::stringstream Octets;
     Octets << std::ifstream(Entree.path(), std::ios::binary).rdbuf();
     Fichiers[Nom] = Octets.str();
