@@ -53,6 +53,7 @@
 #include "runtime/TraceSimple.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tests/crash/Harnais.h"
+#include "tests/objectdb/ModuleLangueEssai.h"
 #include "tests/platform/Environnement.h"
 #include "tests/tools/CheminsEssai.h"
 #include "tests/tools/ProcessusEssai.h"
@@ -183,6 +184,9 @@ class Crash : public THarnais {
  protected:
   void SetUp() override {
     TEssaiOuverture::SetUp();
+    // The texts the daemon loads: the base read back in this process names the default site as the
+    // daemon does, and so finds it rather than adding another to the base under check.
+    Langue = std::make_unique<TModuleLangueEssai>(LireFichierEssai(std::string(KY_DOSSIER_LANGUES) + "fr.chaines"));
     Preparer(Reglage("KY_SYNCHRONISATION_CRASH", 1));
     if (HasFatalFailure()) return;
     // The demonstration base is made once, then copied to the folder the trials use.
@@ -546,6 +550,7 @@ class Crash : public THarnais {
     return Attentes;
   }
 
+  std::unique_ptr<TModuleLangueEssai> Langue;
   std::string Planning;
   uint32_t Compteur = 0;
   int SitesDuHarnais = 0;  // sites of the harness the changes sent so far leave

@@ -1,7 +1,8 @@
 // The demonstration as a user runs it: `scripts/run` prepares its folder, a user is added with the
 // controller's tool, then the script serves the base on loopback until SIGTERM; a port already held
-// stops it before anything starts. Temporary folders, free loopback ports but the server's presence
-// port, which is the one a client searches without being told; every process is stopped by its PID.
+// stops it before anything starts. Temporary folders, a free loopback port for each of the four the
+// programs bind (another run or checkout on this machine may hold the defaults); every process is
+// stopped by its PID.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -118,14 +119,16 @@ class LancementDemo : public testing::Test {
     Environnement.Definir("NOTIFY_SOCKET", (Dossier / "notify").c_str());
     Notifications = std::make_unique<TNotifications>(Dossier / "notify");
     for (const char* Nom : {"KY_REGLAGES", "KY_TRACES", "KY_ETAT", "KY_BASES", "CREDENTIALS_DIRECTORY", "JOURNAL_STREAM",
-                            "WATCHDOG_USEC", "WATCHDOG_PID", "KY_ADRESSE_ECOUTE", "KY_PORT_DONNEES_UDP"})
+                            "WATCHDOG_USEC", "WATCHDOG_PID", "KY_ADRESSE_ECOUTE"})
       Environnement.Definir(Nom, nullptr);
     PortControleur = PortLibre();
     PortControleurUdp = PortLibre(SOCK_DGRAM);
     PortDonnees = PortLibre();
+    PortPresence = PortLibre(SOCK_DGRAM);
     Environnement.Definir("KY_PORT_CONTROLEUR", PortControleur.c_str());
     Environnement.Definir("KY_PORT_CONTROLEUR_UDP", PortControleurUdp.c_str());
     Environnement.Definir("KY_PORT_DONNEES", PortDonnees.c_str());
+    Environnement.Definir("KY_PORT_DONNEES_UDP", PortPresence.c_str());
   }
   void TearDown() override {
     // A script killed before its end leaves its programs: they go by the PIDs it printed.
@@ -148,12 +151,12 @@ class LancementDemo : public testing::Test {
   TDossierTemporaire Dossier;
   TEnvironnement Environnement;
   std::unique_ptr<TNotifications> Notifications;
-  std::string PortControleur, PortControleurUdp, PortDonnees;
+  std::string PortControleur, PortControleurUdp, PortDonnees, PortPresence;
   std::vector<pid_t> Programmes;
 };
 
 // A user added before the first start uses the demonstration base; the server listens on loopback
-// only, and a client finds it by its planning's name with no option; the base it receives holds
+// only, and a client finds it by its planning's name alone on its presence port; the base it receives holds
 // placed courses, one of which it takes off the grid while another client listens; a weighting that
 // courses use, deleted, leaves them on the default weighting, not on the next weighting created in its
 // place.
@@ -214,12 +217,13 @@ TEST_F(LancementDemo, UnUtilisateurAjouteAvantLeDemarrageSeServDeLaBaseDemo) {
   EXPECT_EQ(AdressesLocales("tcp", PortControleur, "0A"), Boucle);
   EXPECT_EQ(AdressesLocales("udp", PortControleurUdp, "07"), Boucle);
   EXPECT_EQ(AdressesLocales("tcp", PortDonnees, "0A"), Boucle);
-  EXPECT_EQ(AdressesLocales("udp", "49100", "07"), Boucle);
+  EXPECT_EQ(AdressesLocales("udp", PortPresence, "07"), Boucle);
 
   const auto Profils = Lancer(Identifiants, {"profils"});
   EXPECT_NE(Profils->Sortie().find("\nprofil 1 " + PortDonnees + " Demo\n"), std::string::npos) << Profils->Sortie();
   {
-    TProcessusEssai Cherche(Client, {"--chercher", "demo", "--identifiants", Identifiants, "profils"});
+    TProcessusEssai Cherche(Client, {"--chercher", "demo", "--port-udp", PortPresence, "--identifiants", Identifiants,
+                                     "profils"});
     EXPECT_EQ(Cherche.Attendre(Patience), 0) << Cherche.Sortie() << Cherche.Erreur();
     EXPECT_EQ(Cherche.Sortie().rfind("serveur 127.0.0.1:" + PortDonnees + "\nlogin 0 ", 0), 0u) << Cherche.Sortie();
   }
@@ -302,8 +306,6 @@ TEST_F(LancementDemo, UnUtilisateurAjouteAvantLeDemarrageSeServDeLaBaseDemo) {
 // starts, with one line naming the port and, where `ss` can tell, the program holding it (here, this
 // test itself).
 TEST_F(LancementDemo, UnPortDejaPrisArreteLeScriptAvantToutDemarrage) {
-  const std::string PortPresence = PortLibre(SOCK_DGRAM);
-  Environnement.Definir("KY_PORT_DONNEES_UDP", PortPresence.c_str());
   const bool SsPresent = fs::exists("/usr/bin/ss") || fs::exists("/bin/ss") || fs::exists("/usr/sbin/ss");
   const struct {
     const char* Variable;
