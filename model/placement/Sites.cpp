@@ -140,16 +140,21 @@ void RepondreCreation(CodeCommandeModification Code, bool Succes, uint32_t Numer
 
 // ---- File rows ----
 
+// A row that no write of a site makes (one torn by a power cut, say) is refused rather than served:
+// an identifier below 1, which no site is given, or a name whose length byte runs past its 30
+// characters. Its identifier raises the counter even so, so that none on disk is given again.
 bool LireSite(const uint8_t* Tampon, void*, uint32_t Ident, int32_t Operation) {
   if (Operation == OperationSuppression) return true;
+  const int32_t IdentSite = LireLE<int32_t>(Tampon + DecalageSiteIdent);
+  uint32_t& Compteur = CompteursTables[CompteurSites];
+  if (IdentSite > 0) Compteur = std::max(Compteur, static_cast<uint32_t>(IdentSite));
+  if (IdentSite <= 0 || Tampon[DecalageSiteNom] > LongueurNomSite) return false;
   TypeSite& S = SiteCourant();
   S = TypeSite{};
   S.NumeroEnregistrement = Ident;
-  S.Ident = LireLE<int32_t>(Tampon + DecalageSiteIdent);
+  S.Ident = IdentSite;
   CopierChaineCourte(S.Nom, Tampon + DecalageSiteNom, LongueurNomSite);
   S.Couleur = LireLE<uint32_t>(Tampon + DecalageSiteCouleur);
-  uint32_t& Compteur = CompteursTables[CompteurSites];
-  if (S.Ident > 0) Compteur = std::max(Compteur, static_cast<uint32_t>(S.Ident));
   return true;
 }
 

@@ -627,7 +627,7 @@ TEST_F(TEssaiSites, LesAccesseursRepondentSelonLeGenreEtLeNumero) {
 
 TEST_F(TEssaiSites, UnTrajetVersUnSiteDisparuNEstPasCharge) {
   Ouvrir({LigneSite(5, "Annexe", 1), LigneSite(9, "Stade", 2),
-          Octets{12, 0, 0, 0, 40} + Octets(30, 'x') + Octets{0} + LE32(3)},  // a length byte of 40: cut to 30
+          LigneSite(12, std::string(30, 'x'), 3)},
          {LigneTrajet(3, 5, 9, 15), LigneTrajet(8, 9, 7, 15), LigneTrajet(4, 9, 5, TrajetPasEnQuatreSemaines),
           LigneTrajet(6, 5, 12, std::numeric_limits<int32_t>::min())});
   EXPECT_EQ(Sites(), (std::vector<TypeVueSite>{{SS, 5, "Annexe", 1}, {2 * SS, 9, "Stade", 2},
@@ -641,6 +641,45 @@ TEST_F(TEssaiSites, UnTrajetVersUnSiteDisparuNEstPasCharge) {
   // No default site was added to a table that had rows, and a new site takes the next identifier.
   EXPECT_EQ(CreerSite("Gymnase"), 4 * SS);
   EXPECT_EQ(InstanceSites().IdentSite(4 * SS), 13);
+}
+
+// A row torn by a power cut is left out and counted with the file's bad fields; what a site row may
+// hold (a name of 30 characters, any colour) still loads. Its identifier, when one, is never given again.
+TEST_F(TEssaiSites, UneLigneDeSiteDechireeEstLaisseeDeCoteEtComptee) {
+  const struct {
+    const char* Nom;
+    Octets Ligne;
+    bool Refusee;
+    uint32_t Compteur;
+  } Cas[] = {
+      {"name length byte of 31", LE32(12) + Octets{31} + Octets(30, 'x') + Octets{0} + LE32(3), true, 12},
+      {"name of 0xFF bytes", LE32(12) + Octets(32, 0xFF) + LE32(0xFFFFFFFF), true, 12},
+      {"number -1", LigneSite(-1, "Gymnase", 3), true, 9},
+      {"number 0", LigneSite(0, "Gymnase", 3), true, 9},
+      // (all 40 bytes 0xFF would be a free slot)
+      {"number -1 and a name of 0xFF bytes", LE32(-1) + Octets(32, 0xFF) + LE32(0), true, 9},
+      {"30 characters, colour 0xFFFFFFFF", LigneSite(12, std::string(30, 'x'), 0xFFFFFFFF), false, 12},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(C.Nom);
+    LibererToutesTables();
+    CompteursTables.fill(0);
+    Ouvrir({LigneSite(5, "Annexe", 1), C.Ligne, LigneSite(9, "Stade", 2)});
+    std::vector<TypeVueSite> Attendus{{SS, 5, "Annexe", 1}, {3 * SS, 9, "Stade", 2}};
+    if (!C.Refusee) Attendus.insert(Attendus.begin() + 1, {2 * SS, 12, std::string(30, 'x'), 0xFFFFFFFF});
+    EXPECT_EQ(Sites(), Attendus);
+    EXPECT_EQ(CompteursTables[CompteurSites], C.Compteur);
+    if (C.Refusee) {
+      ASSERT_EQ(BilanChargement().size(), 1u);
+      EXPECT_EQ(BilanChargement()[0].Extension, ".SIT");
+      EXPECT_EQ(BilanChargement()[0].Abandons[MA_ChampInvalide], 1u);
+      EXPECT_EQ(BilanChargement()[0].Lignes, (std::vector<TypeLigneAbandonnee>{{2, MA_ChampInvalide}}));
+      // Its slot is kept: a new site goes after it.
+      EXPECT_EQ(CreerSite("Gymnase"), 4 * SS);
+    } else {
+      EXPECT_TRUE(BilanChargement().empty());
+    }
+  }
 }
 
 TEST_F(TEssaiSites, UneBaseEnregistreeSeRelitALIdentique) {
