@@ -570,11 +570,11 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
   TypeBilan Bilan;
   TypeEtat Etat;
   std::set<std::string> ValeursEnvoyees;
-  // The server's first opening of the new demonstration base completes it (default rows of some
-  // tables); what it leaves is the model's start.
+  // The server's first opening of the new demonstration base completes it in memory (default rows of some
+  // tables), saved; what the save leaves is the model's start.
   ASSERT_TRUE(Demarrer()) << Notifications->Vus << ProcessusServeur->Erreur();
-  ProcessusServeur->Signaler(SIGTERM);
-  ASSERT_EQ(ProcessusServeur->Attendre(Patience), 0) << ProcessusServeur->Erreur();
+  ASSERT_TRUE(EnregistrerEtArreter(fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur))
+      << ProcessusServeur->Erreur();
   ASSERT_TRUE(Relire(Etat, Planning));
   ValeurReglage = Etat.Reglage;
   const std::string Copie = (fs::path(Dossier.Chemin()) / "essais" / "planning-copie.SMP").string();
@@ -970,11 +970,11 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
   if (Balayage == "0") GTEST_SKIP() << "no sweep asked";
   const size_t ParSorte = Balayage == "tout" ? SIZE_MAX : static_cast<size_t>(std::strtoul(Balayage.c_str(), nullptr, 10));
   Hasard.seed(1);
-  // The server's first opening completes the new base; then rows inserted, changed and deleted leave
+  // The server's first opening completes the new base, saved; then rows inserted, changed and deleted leave
   // holes in both tables, so that a save moves rows.
   ASSERT_TRUE(Demarrer()) << Notifications->Vus << ProcessusServeur->Erreur();
-  ProcessusServeur->Signaler(SIGTERM);
-  ASSERT_EQ(ProcessusServeur->Attendre(Patience), 0) << ProcessusServeur->Erreur();
+  ASSERT_TRUE(EnregistrerEtArreter(fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur))
+      << ProcessusServeur->Erreur();
   TypeEtat Depart;
   ASSERT_TRUE(Relire(Depart, Planning));
   Appliquer(Depart, 40);

@@ -7,18 +7,22 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <memory>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/Reglages.h"
 #include "runtime/ServiceNT.h"
+#include "runtime/TraceSimple.h"
 #include "tests/base/BaseOuverteEssai.h"
 #include "tests/platform/Environnement.h"
 #include "tests/tools/CheminsEssai.h"
@@ -122,6 +126,25 @@ class THarnais : public essai_base::TEssaiOuverture {
                                           "127.0.0.1:" + PortControleur, "--recherche-udp", "0", "--port-udp",
                                           PortLibre(SOCK_DGRAM)});
     for (const auto& Propre : Propres) Environnement.Definir(Propre.first, nullptr);
+  }
+
+  // The daemon asked to save the base (SIGUSR1) and awaited until its trace (the file Trace) says the
+  // save made, then stopped. A daemon's first opening completes a new base in memory only: what this
+  // save leaves is where the trials start. False when the save or a clean stop did not come.
+  bool EnregistrerEtArreter(const std::filesystem::path& Trace) {
+    const auto Lire = [&] {
+      std::ifstream Flux(Trace, std::ios::binary);
+      return std::string(std::istreambuf_iterator<char>(Flux), {});
+    };
+    const size_t Debut = Lire().size();
+    ProcessusServeur->Signaler(SIGUSR1);
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
+    while (Lire().find(std::string(PrefixeTraceSignal) + "enregistrement 1", Debut) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= Limite) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ProcessusServeur->Signaler(SIGTERM);
+    return ProcessusServeur->Attendre(Patience) == 0;
   }
 
   TEnvironnement Environnement;

@@ -718,19 +718,8 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
   // so that the tables no trial changes stay as they are.
   LancerDemon(Planning);
   ASSERT_TRUE(Notifications->Attendre("READY=1", Patience)) << Notifications->Vus << ProcessusServeur->Erreur();
-  {
-    const std::string Trace = (fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur).string();
-    const size_t TraceAuDebut = fs::exists(Trace) ? fs::file_size(Trace) : 0;
-    ProcessusServeur->Signaler(SIGUSR1);
-    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
-    while (LireFichierEssai(Trace).find(std::string(PrefixeTraceSignal) + "enregistrement 1", TraceAuDebut) ==
-           std::string::npos) {
-      ASSERT_LT(std::chrono::steady_clock::now(), Limite) << "the start's save was never said made";
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  ProcessusServeur->Signaler(SIGTERM);
-  ASSERT_EQ(ProcessusServeur->Attendre(Patience), 0) << ProcessusServeur->Erreur();
+  ASSERT_TRUE(EnregistrerEtArreter(fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur))
+      << ProcessusServeur->Erreur();
   const fs::path Depart = fs::path(Dossier.Chemin()) / "depart";
   fs::copy(Racine, Depart, fs::copy_options::recursive);
   for (int32_t Code = 0; Code < NombreCodesTables; ++Code)
