@@ -396,9 +396,12 @@ TPlacementPremierLibre::TPlacementPremierLibre() : FGrilles(std::make_unique<Typ
   TypeGrilles& G = *FGrilles;
   G.Vue = LireBase();
   G.Feries.assign(static_cast<size_t>(NombrePlaces), 0);
-  for (const auto& [Semaine, Jour] : G.Vue.Feries)
+  for (const auto& Ferie : G.Vue.Feries) {
+    const auto Semaine = Ferie.first;  // a copy: clang 14 cannot capture a structured binding
+    const auto Jour = Ferie.second;
     PourChaquePlace(Jour * NombrePlacesParJour, (Jour + 1) * NombrePlacesParJour - 1,
                     [&](int32_t m) { G.Feries[static_cast<size_t>(m)] |= TypeMotSemaines{1} << Semaine; });
+  }
   for (const auto& [Element, Plages] : G.Vue.IndisponibilitesCours)
     G.IndisponibilitesCours.emplace(Element, TypeGrilles::GrilleDe(Plages));
   for (const auto& [Element, Plages] : G.Vue.IndisponibilitesRessources)
