@@ -88,29 +88,6 @@ constexpr int DelaiApresReponse = 3;
 constexpr uint32_t PremiereValeur = 1000000;
 const std::string PrefixeSite = "CR";
 
-// One row of the harness as found, every field of it: the slot identifier, the weighting's value or
-// the site's name (its key, each one sent only once), and for a site its own number, reserved byte and
-// colour.
-struct TypeLigne {
-  bool Site = false;
-  std::string Cle;
-  uint32_t Slot = 0;     // 0 in a row expected: not known
-  int32_t Numero = 0;    // a site's number; 0 in a row expected: not known
-  uint8_t Reserve = 0;
-  uint32_t Couleur = 0;
-};
-std::string Decrire(const TypeLigne& L) {
-  return std::string(L.Site ? "site " : "weighting ") + L.Cle + " (slot " + std::to_string(L.Slot) +
-         (L.Site ? ", number " + std::to_string(L.Numero) + ", reserved " + std::to_string(L.Reserve) + ", colour " +
-                       std::to_string(L.Couleur)
-                 : std::string()) +
-         ")";
-}
-
-// A journey between two sites by their own numbers (which neither a rename nor a save changes), and its
-// code.
-using TypeTrajet = std::tuple<int32_t, int32_t, int32_t>;
-
 // A base as found: the harness's rows of both tables in the order read (duplicates kept), the numbers
 // of every site, the journeys, the header's setting and the other tables' files.
 struct TypeEtat {

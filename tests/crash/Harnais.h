@@ -17,6 +17,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,29 @@ inline void AjouterCourte(std::vector<uint8_t>& Octets, const std::string& Texte
 inline std::string LireCourte(const uint8_t* Champ, size_t Largeur) {
   return std::string(reinterpret_cast<const char*>(Champ + 1), std::min<size_t>(Champ[0], Largeur));
 }
+
+// One row of the trials as found, every field of it: its key (a weighting's value, a site's name:
+// each sent once), its slot identifier, and for a site its own number, reserved byte and colour.
+struct TypeLigne {
+  bool Site = false;
+  std::string Cle;
+  uint32_t Slot = 0;     // 0 in a row expected: not known
+  int32_t Numero = 0;    // a site's number; 0 in a row expected: not known
+  uint8_t Reserve = 0;
+  uint32_t Couleur = 0;
+  bool operator==(const TypeLigne&) const = default;
+};
+inline std::string Decrire(const TypeLigne& L) {
+  return std::string(L.Site ? "site " : "weighting ") + L.Cle + " (slot " + std::to_string(L.Slot) +
+         (L.Site ? ", number " + std::to_string(L.Numero) + ", reserved " + std::to_string(L.Reserve) + ", colour " +
+                       std::to_string(L.Couleur)
+                 : std::string()) +
+         ")";
+}
+
+// A journey between two sites by their own numbers (which neither a rename nor a save changes), and
+// its code.
+using TypeTrajet = std::tuple<int32_t, int32_t, int32_t>;
 
 // A test folder set up for a daemon: its settings, traces and state folders, the write-through's sync
 // policy, its credentials, the planning's users and the controller that logs them in.

@@ -106,28 +106,6 @@ uint64_t Maintenant() {
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-// One row of the trials as found, every field of it: its key (a weighting's value, a site's name:
-// each sent once), its slot identifier, and for a site its own number, reserved byte and colour.
-struct TypeLigne {
-  bool Site = false;
-  std::string Cle;
-  uint32_t Slot = 0;     // 0 in a row expected: not known
-  int32_t Numero = 0;    // a site's number; 0 in a row expected: not known
-  uint8_t Reserve = 0;
-  uint32_t Couleur = 0;
-  bool operator==(const TypeLigne&) const = default;
-};
-std::string Decrire(const TypeLigne& L) {
-  return std::string(L.Site ? "site " : "weighting ") + L.Cle + " (slot " + std::to_string(L.Slot) +
-         (L.Site ? ", number " + std::to_string(L.Numero) + ", reserved " + std::to_string(L.Reserve) + ", colour " +
-                       std::to_string(L.Couleur)
-                 : std::string()) +
-         ")";
-}
-
-// A journey by its sites' own numbers and its code.
-using TypeTrajet = std::tuple<int32_t, int32_t, int32_t>;
-
 // The two tables the trials change and the journeys, as one reader found them: the trials' rows by
 // key, every other row described (sorted), every journey, every site's name by its number. The
 // loader and a reader of the files each give one, so that they compare whole.
