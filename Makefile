@@ -50,11 +50,17 @@ install: deps build/release/build.ninja
 # needs longer sets its own TIMEOUT property.
 TEST_TIMEOUT ?= 120
 
+# CTest runs TEST_JOBS tests at once, twice as many as JOBS: the release build's tests spend about
+# half their time waiting (their servers' answers, the disk's syncs, the delays they check), which
+# the others fill. The sanitizer build's whole programs, busy throughout, each count for two
+# (PROCESSORS, cmake/KyLayer.cmake).
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+
 # CTest starts the longest tests first, from the durations of earlier runs, which
 # scripts/lancer-ctest keeps in the user's cache folder for fresh clones.
 test: build
 	$(ETAPE) "ctest build/release" \
-	  scripts/lancer-ctest build/release --output-on-failure --timeout $(TEST_TIMEOUT) -j $(JOBS)
+	  scripts/lancer-ctest build/release --output-on-failure --timeout $(TEST_TIMEOUT) -j $(TEST_JOBS)
 
 # The randomized placement's long sweep, on demand: `make test` runs its first seeds in blocks of ten,
 # one test each; this runs BALAYAGE_GRAINES seeds in one process (KY_GRAINE=<seed> with the same
@@ -75,7 +81,7 @@ SHUFFLE_REPEAT ?= 3
 test-sanitize: build-sanitize
 	SHUFFLE_REPEAT=$(SHUFFLE_REPEAT) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(ETAPE) "ctest build/sanitize" scripts/lancer-ctest build/sanitize --output-on-failure \
-	  --test-output-truncation head --timeout $(TEST_TIMEOUT) -j $(JOBS)
+	  --test-output-truncation head --timeout $(TEST_TIMEOUT) -j $(TEST_JOBS)
 	$(MAKE) fuzz
 
 # A short bounded run of each fuzz target over its seeds and its minimised corpus (fuzz/corpus/,

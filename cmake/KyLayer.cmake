@@ -84,8 +84,10 @@ function(ky_essais_ctest cible)
       endif()
       add_test(NAME ${nom} COMMAND ${PROJECT_SOURCE_DIR}/scripts/essai-melange ${partie} $<TARGET_FILE:${cible}>)
       # Such a run is among the longest of the suite: it starts first until CTest has measured it
-      # (scripts/lancer-ctest keeps the durations), so that the cores stay busy to the end.
-      set_tests_properties(${nom} PROPERTIES ${ARG_PROPERTIES} TIMEOUT 1800 COST 1000)
+      # (scripts/lancer-ctest keeps the durations), so that the cores stay busy to the end. It keeps
+      # a core busy throughout, where CTest runs twice as many tests as cores (TEST_JOBS, Makefile):
+      # it takes two of those places.
+      set_tests_properties(${nom} PROPERTIES ${ARG_PROPERTIES} TIMEOUT 1800 COST 1000 PROCESSORS 2)
     endforeach()
   else()
     gtest_discover_tests(${cible} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
