@@ -19,7 +19,7 @@
 //   - each request is wholly there or wholly absent: every course of the trials a whole copy of a
 //     course of the start, with every resource row of it, no resource row or journey naming a
 //     course or a site that is not there, every site with its journeys each way with every other
-//     site (the files read after the opening; policy 0 counts those found in part);
+//     site (the files read after the opening), in every policy;
 //   - every change answered before the cut is there (sync policies 1 and 2; policy 0 counts its
 //     losses), unless a later phase had started changing the same row before the cut; a site answered
 //     inserted has its journeys with every site of the demonstration;
@@ -899,11 +899,9 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
       (Echec ? Bilan.Dechirees : Bilan.DechireesPolitique0) += Fautes;
       Garder(Depart, Rejeu, Choix, Coupure);
     }
-    // Every request wholly there or wholly absent. Policy 0 writes a turn's rows in place before its
-    // batch reaches the log's disk: counted there, as its losses are.
+    // Every request wholly there or wholly absent, in every policy (policy 0 may lose whole requests).
     for (const std::string& Texte : RequetesEnPartie(L, CoursDepart)) {
       ++Bilan.EnPartie;
-      if (Mode == 0) continue;
       ADD_FAILURE() << "base left: a request in part: " << Texte;
       Garder(Depart, Rejeu, Choix, Coupure);
     }
@@ -1027,9 +1025,7 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
   EXPECT_GT(Bilan.CopiesVerifiees, 0) << "no copy said made was checked";
   EXPECT_EQ(Bilan.PerdusCopies, 0);
   EXPECT_EQ(Bilan.NonOuvertes, 0);
-  if (Mode != 0) {
-    EXPECT_EQ(Bilan.EnPartie, 0);
-  }
+  EXPECT_EQ(Bilan.EnPartie, 0);
   EXPECT_GT(Bilan.VerifiesMultiples, 0);
   EXPECT_EQ(Bilan.Dechirees, 0);
   EXPECT_EQ(Bilan.TablesChangees, 0);
