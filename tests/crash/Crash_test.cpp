@@ -49,6 +49,7 @@
 #include "base/EnteteBase.h"
 #include "model/placement/Sites.h"
 #include "model/tables/EcritureLignes.h"
+#include "model/tables/JournalEcritures.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/Ponderations.h"
 #include "platform/Reglages.h"
@@ -134,6 +135,35 @@ struct TypeFlux {
   std::optional<size_t> AuSignalCopie, ALaCopie;
   bool ApresSignalCopie = false, ApresCopie = false;
 };
+
+// The answers of a flux client once it ended: each change answered marked, with the identifier an
+// insert or a copy answered. Counts (and fails) the refusals.
+int NoterReponses(TypeFlux& F) {
+  int Refuses = 0;
+  F.Processus->Attendre(Patience);
+  std::istringstream Lignes(F.Processus->Sortie());
+  for (std::string Ligne; std::getline(Lignes, Ligne);) {
+    size_t N = 0;
+    int Statut = -1;
+    char Reponse[16] = {};
+    const int Lus = std::sscanf(Ligne.c_str(), "repondue %zu %d %15s", &N, &Statut, Reponse);
+    if (Lus < 2 || N == 0 || N > F.Changements.size()) continue;
+    TypeChangement& C = F.Changements[N - 1];
+    C.Repondu = true;
+    // An insert answers its row's identifier, little-endian.
+    if (Lus == 3 && std::strlen(Reponse) == 8) {
+      std::vector<uint8_t> Octets;
+      for (size_t i = 0; i < 8; i += 2)
+        Octets.push_back(static_cast<uint8_t>(std::strtoul(std::string(Reponse + i, 2).c_str(), nullptr, 16)));
+      C.SlotRepondu = LireLE<uint32_t>(Octets.data());
+    }
+    if (Statut != 1) {
+      ++Refuses;
+      ADD_FAILURE() << "refused: " << C.Ligne;
+    }
+  }
+  return Refuses;
+}
 
 // Changes made for sure: the answers printed so far (in order, from the first).
 size_t Repondues(TypeFlux& F) {
@@ -880,30 +910,7 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
     }
     for (auto& F : EnCours)
       if (F) Envoyes.push_back(std::move(*F));
-    for (auto& F : Envoyes) {
-      F.Processus->Attendre(Patience);
-      std::istringstream Lignes(F.Processus->Sortie());
-      for (std::string Ligne; std::getline(Lignes, Ligne);) {
-        size_t N = 0;
-        int Statut = -1;
-        char Reponse[16] = {};
-        const int Lus = std::sscanf(Ligne.c_str(), "repondue %zu %d %15s", &N, &Statut, Reponse);
-        if (Lus < 2 || N == 0 || N > F.Changements.size()) continue;
-        TypeChangement& C = F.Changements[N - 1];
-        C.Repondu = true;
-        // An insert answers its row's identifier, little-endian.
-        if (Lus == 3 && std::strlen(Reponse) == 8) {
-          std::vector<uint8_t> Octets;
-          for (size_t i = 0; i < 8; i += 2)
-            Octets.push_back(static_cast<uint8_t>(std::strtoul(std::string(Reponse + i, 2).c_str(), nullptr, 16)));
-          C.SlotRepondu = LireLE<uint32_t>(Octets.data());
-        }
-        if (Statut != 1) {
-          ++Bilan.Refuses;
-          ADD_FAILURE() << "refused: " << C.Ligne;
-        }
-      }
-    }
+    for (auto& F : Envoyes) Bilan.Refuses += NoterReponses(F);
     int Enregistrements = 0, Copies = 0;
     {
       // What the write-through says of rows it could not place: every request of the harness names
@@ -1050,8 +1057,11 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
 #ifdef KY_BIBLIOTHEQUE_APPELS
 // The moments a sweep kills the server in: a whole save, a copy, a rewrite of the header (a setting),
 // a request that inserts a site with its journeys to every other site, one that copies a course with
-// its resource rows and one that deletes a course with them (each one turn of many rows).
-enum class TypeScenario { Enregistrement, Copie, EnTete, Site, CopieCours, SuppressionCours };
+// its resource rows and one that deletes a course with them (each one turn of many rows, its batch
+// written to the write-ahead log, then its rows in place), a copy of a course followed by the
+// checkpoint the idle server makes (the table files flushed, the log emptied), and the opening of a
+// base whose log holds batches a killed server left (their replay into the table files).
+enum class TypeScenario { Enregistrement, Copie, EnTete, Site, CopieCours, SuppressionCours, PointControle, Rejeu };
 
 class CrashBalaye : public Crash {
  protected:
@@ -1102,7 +1112,7 @@ class CrashBalaye : public Crash {
       Lancer(*Client);
     }
     if (Scenario == TypeScenario::Site || Scenario == TypeScenario::CopieCours ||
-        Scenario == TypeScenario::SuppressionCours) {
+        Scenario == TypeScenario::SuppressionCours || Scenario == TypeScenario::PointControle) {
       Client.emplace();
       Client->Changements.push_back(Requete(Scenario));
       Lancer(*Client);
@@ -1115,7 +1125,7 @@ class CrashBalaye : public Crash {
     if (Scenario == TypeScenario::Site) return NouveauSite();
     TypeChangement C;
     C.Cours = true;
-    C.Operation = Scenario == TypeScenario::CopieCours ? 0 : 2;
+    C.Operation = Scenario == TypeScenario::SuppressionCours ? 2 : 0;
     C.CoursVise = C.Operation == 0 ? Sources.front() : CoursSupprime;
     C.Ligne = C.Operation == 0 ? LigneCopieCours(C.CoursVise) : LigneSuppressionCours(C.CoursVise);
     return C;
@@ -1136,8 +1146,14 @@ class CrashBalaye : public Crash {
     return C;
   }
 
-  // Whether the scenario is done: the trace says so (after Depuis bytes), or the client was answered.
+  // Whether the scenario is done: the trace says so (after Depuis bytes), or the client was answered
+  // (and for a checkpoint, the log emptied: its header alone).
   bool Fait(TypeScenario Scenario, size_t Depuis, std::optional<TypeFlux>& Client) const {
+    if (Scenario == TypeScenario::PointControle) {
+      std::error_code Erreur;
+      const auto Taille = fs::file_size(fs::path(Planning).replace_extension(ExtensionJournal), Erreur);
+      return Repondues(*Client) > 0 && !Erreur && Taille == TailleEnteteJournal;
+    }
     if (Client) return Repondues(*Client) > 0;
     int Enregistrements = 0, Copies = 0;
     Faits(Depuis, Enregistrements, Copies);
@@ -1191,37 +1207,80 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
   const fs::path Essais = fs::path(Dossier.Chemin()) / "essais";
   const fs::path Origine = fs::path(Dossier.Chemin()) / "depart";
   fs::copy(Essais, Origine, fs::copy_options::recursive);
+  // The start of the replay: the server killed as soon as a copy of a course, a site's insert and a
+  // weighting's change were answered, before its idle checkpoint, leaves them in its log; all three
+  // must be found after any kill during their replay (EtatJournal: the base once replayed).
+  const fs::path OrigineJournal = fs::path(Dossier.Chemin()) / "depart-journal";
+  TypeEtat EtatJournal;
+  {
+    ASSERT_TRUE(Demarrer()) << Notifications->Vus << ProcessusServeur->Erreur();
+    TypeFlux Flux;
+    Flux.Changements = {Requete(TypeScenario::CopieCours), Requete(TypeScenario::Site)};
+    std::vector<size_t> Libres{0};
+    while (Flux.Changements.size() < 3) {
+      const TypeChangement C = Nouveau(Depart, Libres);
+      if (!C.Cours && !C.Site) Flux.Changements.push_back(C);
+    }
+    Lancer(Flux);
+    while (!Flux.Processus->Fini()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ProcessusServeur->Signaler(SIGKILL);
+    ProcessusServeur->Attendre(Patience);
+    EXPECT_EQ(NoterReponses(Flux), 0);
+    ASSERT_GT(fs::file_size(fs::path(Planning).replace_extension(ExtensionJournal)), TailleEnteteJournal)
+        << "the log holds no batch";
+    fs::copy(Essais, OrigineJournal, fs::copy_options::recursive);
+    ASSERT_TRUE(Relire(EtatJournal, Planning));
+    int Pertes = 0, EnPartieJournal = 0;
+    std::set<int32_t> Reglages{Depart.Reglage};
+    std::set<std::string> Aucun;
+    const auto Repondu = [](const TypeFlux&, size_t) { return TypeSort::Fait; };
+    std::vector<TypeFlux> Replay;
+    Replay.push_back(std::move(Flux));
+    EXPECT_EQ(Comparer(EtatJournal, Depart, Modele(Depart, Replay, Repondu, Reglages, Aucun), Reglages, "replayed", Pertes) +
+                  ComparerRequetes(EtatJournal, Depart, Replay, Repondu, "replayed", Pertes, EnPartieJournal),
+              0);
+  }
   const fs::path Compte = fs::path(Dossier.Chemin()) / "comptes";
   const fs::path Trace = fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur;
   int Tues = 0, TuesDedans = 0, Ecarts = 0, Refus = 0, Temporaires = 0, EnPartie = 0;
-  for (const TypeScenario Scenario : {TypeScenario::Enregistrement, TypeScenario::Copie, TypeScenario::EnTete,
-                                      TypeScenario::Site, TypeScenario::CopieCours, TypeScenario::SuppressionCours}) {
+  for (const TypeScenario Scenario :
+       {TypeScenario::Enregistrement, TypeScenario::Copie, TypeScenario::EnTete, TypeScenario::Site,
+        TypeScenario::CopieCours, TypeScenario::SuppressionCours, TypeScenario::PointControle, TypeScenario::Rejeu}) {
     const char* Nom = Scenario == TypeScenario::Enregistrement ? "save"
                       : Scenario == TypeScenario::Copie        ? "copy"
                       : Scenario == TypeScenario::EnTete       ? "header"
                       : Scenario == TypeScenario::Site         ? "site"
                       : Scenario == TypeScenario::CopieCours   ? "course copied"
-                                                               : "course deleted";
+                      : Scenario == TypeScenario::SuppressionCours ? "course deleted"
+                      : Scenario == TypeScenario::PointControle    ? "checkpoint"
+                                                                   : "replay at opening";
     SCOPED_TRACE(Nom);
+    // The replay's calls are the opening's, up to "ready", from the base its log goes with.
+    const bool Ouverture = Scenario == TypeScenario::Rejeu;
+    const fs::path& Source = Ouverture ? OrigineJournal : Origine;
+    const TypeEtat& Reference = Ouverture ? EtatJournal : Depart;
     const int32_t Valeur = Depart.Reglage + 1;
     // The count: the calls made up to "ready", then up to the scenario's end.
-    Restaurer(Origine);
+    Restaurer(Source);
     ASSERT_TRUE(DemarrerAvecAppels(Compte, "")) << ProcessusServeur->Erreur();
     const auto Avant = Comptes(Compte);
     std::optional<TypeFlux> Client;
     size_t Depuis = fs::exists(Trace) ? fs::file_size(Trace) : 0;
-    Declencher(Scenario, Valeur, Client);
-    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
-    while (!Fait(Scenario, Depuis, Client) && std::chrono::steady_clock::now() < Limite)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(Fait(Scenario, Depuis, Client)) << Nom << " not done";
+    if (!Ouverture) {
+      Declencher(Scenario, Valeur, Client);
+      const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
+      while (!Fait(Scenario, Depuis, Client) && std::chrono::steady_clock::now() < Limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ASSERT_TRUE(Fait(Scenario, Depuis, Client)) << Nom << " not done";
+    }
     const auto Apres = Comptes(Compte);
     ProcessusServeur->Signaler(SIGKILL);
     ProcessusServeur->Attendre(Patience);
     if (Client) Client->Processus->Attendre(Patience);
     for (const char* Sorte : {"pwrite", "write", "fsync", "fdatasync", "rename", "unlink"}) {
-      const unsigned long Premier = Avant.count(Sorte) ? Avant.at(Sorte) + 1 : 1;
-      const unsigned long Dernier = Apres.count(Sorte) ? Apres.at(Sorte) : 0;
+      const unsigned long Premier = Avant.count(Sorte) && !Ouverture ? Avant.at(Sorte) + 1 : 1;
+      const auto& Fin = Ouverture ? Avant : Apres;
+      const unsigned long Dernier = Fin.count(Sorte) ? Fin.at(Sorte) : 0;
       if (Dernier < Premier) continue;
       const unsigned long Nombre = Dernier - Premier + 1;
       std::cout << "crash sweep: " << Nom << ", " << Nombre << " " << Sorte << " calls" << std::endl;
@@ -1232,10 +1291,12 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
       for (const unsigned long Rang : Rangs) {
         const std::string Tuer = std::string(Sorte) + ":" + std::to_string(Rang);
         SCOPED_TRACE("killed before " + Tuer);
-        Restaurer(Origine);
+        Restaurer(Source);
         ++Tues;
         std::optional<TypeFlux> ClientTue;
-        if (DemarrerAvecAppels(Compte, Tuer)) {
+        const bool Pret = DemarrerAvecAppels(Compte, Tuer);
+        TuesDedans += Ouverture && !Pret;
+        if (Pret && !Ouverture) {
           Depuis = fs::exists(Trace) ? fs::file_size(Trace) : 0;
           Declencher(Scenario, Valeur, ClientTue);
           const auto Fin = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
@@ -1266,24 +1327,30 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
           ADD_FAILURE() << "the base left does not open: " << Boite.Dernier();
           continue;
         }
-        std::set<int32_t> Reglages{Depart.Reglage};
+        std::set<int32_t> Reglages{Reference.Reglage};
         if (Scenario == TypeScenario::EnTete) Reglages.insert(Valeur);
         std::set<int32_t> Rien;
         std::set<std::string> Aucun;
         int Pertes = 0;
         // The site inserted is there with every journey, or absent with none; the course copied or
-        // deleted is there with every resource row, or absent with none.
+        // deleted is there with every resource row, or absent with none; answered, there. After a
+        // replay cut short, the base as once replayed: nothing lost, nothing twice.
         std::vector<TypeFlux> Envoye(ClientTue ? 1 : 0);
-        if (ClientTue && Scenario != TypeScenario::EnTete) Envoye[0].Changements.push_back(Requete(Scenario));
-        const auto Attentes =
-            Modele(Depart, Envoye, [](const TypeFlux&, size_t) { return TypeSort::Incertain; }, Rien, Aucun);
-        Ecarts += Comparer(Trouve, Depart, Attentes, Reglages, "base", Pertes);
-        Ecarts += ComparerRequetes(Trouve, Depart, Envoye, [](const TypeFlux&, size_t) { return TypeSort::Incertain; },
-                                   "base", Pertes, EnPartie);
+        if (ClientTue && Scenario != TypeScenario::EnTete) {
+          Envoye[0].Changements.push_back(Requete(Scenario));
+          Envoye[0].Processus = std::move(ClientTue->Processus);
+          NoterReponses(Envoye[0]);
+        }
+        const auto Sort = [](const TypeFlux& F, size_t k) {
+          return F.Changements[k].Repondu ? TypeSort::Fait : TypeSort::Incertain;
+        };
+        const auto Attentes = Modele(Reference, Envoye, Sort, Rien, Aucun);
+        Ecarts += Comparer(Trouve, Reference, Attentes, Reglages, "base", Pertes);
+        Ecarts += ComparerRequetes(Trouve, Reference, Envoye, Sort, "base", Pertes, EnPartie);
       }
     }
   }
-  std::cout << "crash sweep: mode " << Mode << ", kills " << Tues << ", inside the save, copy or header rewrite "
+  std::cout << "crash sweep: mode " << Mode << ", kills " << Tues << ", inside the scenario "
             << TuesDedans << ", differences from the model " << Ecarts << ", refused opens " << Refus
             << ", temporary files left " << Temporaires << ", requests found in part " << EnPartie << std::endl;
   EXPECT_GT(TuesDedans, 0);
