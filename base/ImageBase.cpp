@@ -86,6 +86,7 @@ class TProductionImage {
   // when rows wait for their files (the files would miss answered changes), a file cannot be
   // opened, or the whole is beyond the Int32 sizes.
   bool Preparer(const std::string& NomBase) {
+    EcrireLignesEnPlace();
     if (const int32_t Attente = EcrituresEnAttente(); Attente > 0) {
       TracerTables("Image de la base refus\xE9" "e : " + std::to_string(Attente) + " lignes attendent leur fichier.");
       return false;

@@ -195,6 +195,7 @@ bool PeutCorriger() {
   GCopiePreparee = true;
   if (!EcritureImmediate || NomBaseCourante.empty()) return true;
   SynchroniserEcritures();
+  EcrireLignesEnPlace();
   if (const int32_t Attente = EcrituresEnAttente(); Attente > 0) {
     RefuserReparation(std::to_string(Attente) + " ligne(s) de la base attendent encore d'\xEAtre \xE9" +
                       "crites");

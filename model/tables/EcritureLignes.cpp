@@ -266,7 +266,7 @@ void ReussirJournal() {
   TracerTables("Journal des \xE9" "critures de " + NomBaseCourante + " : \xE0 nouveau en service.");
 }
 
-void EcrireDifferees(bool Synchroniser);
+void EcrireDifferees(bool Synchroniser, bool Differer = false);
 
 // The log of the base being written is open: a log of another base (saved or copied elsewhere since)
 // is flushed into its files and removed first. False when it cannot be opened.
@@ -306,20 +306,25 @@ bool DiffererLigne(DescripteurFichierTable& D, uint32_t Slot, std::span<const ui
 
 // The turn's rows: their batch sealed in the log and flushed as the policy says, then each row
 // written in place (a row whose file fails waits, as without the log). When the log failed, the
-// tables are flushed instead, as without it (Synchroniser: whatever happened).
-void EcrireDifferees(bool Synchroniser) {
+// tables are flushed instead, as without it (Synchroniser: whatever happened). With Differer, a
+// batch the policy does not flush leaves its rows in memory: written in place before their batch
+// reached the disk, a power cut could keep some of them without the batch that replays the rest
+// (half a request). The next call without Differer flushes the log, then writes them.
+void EcrireDifferees(bool Synchroniser, bool Differer) {
   if (GDifferees.empty()) return;
   bool Journalise = GJournal.Ouvert() && !GLotCasse;
   GLotCasse = false;
+  const bool Flush = GMode != TypeSynchronisationEcritures::SE_Aucune;
   if (Journalise) {
     try {
-      GJournal.Ecrire(true, GMode != TypeSynchronisationEcritures::SE_Aucune);
+      GJournal.Ecrire(true, Flush || !Differer);
       GDernierLot = std::chrono::steady_clock::now();
     } catch (const std::exception& Erreur) {
       EchouerJournal(Erreur.what());
       Journalise = false;
     }
   }
+  if (Journalise && Differer && !Flush) return;
   for (const TypeLigneDifferee& L : GDifferees) {
     DescripteurFichierTable& D = *L.Table;
     const std::span<const uint8_t> Ligne(GOctetsDifferes.data() + L.Debut, D.TailleLigne);
@@ -370,6 +375,8 @@ bool DefinirJournalEcritures(bool Actif) {
 }
 
 void PointControleEcritures() { PointControle(); }
+
+void EcrireLignesEnPlace() { EcrireDifferees(false); }
 
 void PointControleSiJournal() {
   if (GJournal.Ouvert() && (GJournal.Lots() > 0 || !GDifferees.empty())) PointControle();
@@ -462,7 +469,7 @@ void SynchroniserEcritures() {
     for (int32_t n = 1; n <= NombreTablesInscrites; ++n) SynchroniserPoint(*DescripteurTable(n));
     return;
   }
-  EcrireDifferees(false);
+  EcrireDifferees(false, true);
   if (GJournal.Lots() >= LotsParPointControle || GJournal.Taille() >= OctetsParPointControle) {
     PointControle();
     return;

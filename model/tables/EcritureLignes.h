@@ -83,13 +83,18 @@ int32_t TerminerEcrituresBase();
 int32_t EcrituresEnAttente();
 
 // Whether rows go through the base's write-ahead log (model/tables/JournalEcritures.h): each turn's
-// rows reach the log as one batch, flushed, before they are written in place; the table files are
-// flushed only at checkpoints. Off until the program asks (the server does at its start). Answers
+// rows reach the log as one batch, flushed, before they are written in place (under policy 0, which
+// flushes nothing per turn, they are written in place at the checkpoint, once the log is flushed);
+// the table files are flushed only at checkpoints. Off until the program asks (the server does at its start). Answers
 // the previous choice.
 bool DefinirJournalEcritures(bool Actif);
 // A checkpoint: the turn's rows logged and written in place, every table file flushed, the log
 // emptied. Before a copy of the base; the close makes one and removes the log.
 void PointControleEcritures();
+// Under policy 0 a sync point leaves the turn's rows in memory until the log reaches the disk (at a
+// checkpoint): a row in place before its batch could outlive it in a power cut. Writes them now,
+// the log flushed first: before anything reads the table files of the open base.
+void EcrireLignesEnPlace();
 // A checkpoint when the log holds batches and none came for DepuisMs (the server's idle timer).
 void PointControleSiInactif(uint32_t DepuisMs);
 // A checkpoint when the log holds rows. Before the write-through's record of the rows written in

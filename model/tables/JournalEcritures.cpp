@@ -152,6 +152,21 @@ TypeRejeuJournal RejouerJournal(const std::string& Base) {
   if (!plateforme::FichierExiste(Chemin)) return Rejeu;
   const TypeLectureJournal Lecture = LireJournal(LireFichierJournal(Chemin));
   Rejeu.Abandonnes = Lecture.Abandonnes;
+  // A killed process may have left the log in the system's cache only: it reaches the disk before
+  // any of its rows is written in place, else a power cut during the replay could keep some rows
+  // without the batch that holds the rest.
+  if (!Lecture.Lots.empty()) {
+    const int Descripteur = ::open(Chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool Synchronise = Descripteur >= 0 && ::fdatasync(Descripteur) == 0;
+    const std::string Cause = std::strerror(errno);
+    if (Descripteur >= 0) ::close(Descripteur);
+    if (!Synchronise) {
+      Rejeu.Reussi = false;
+      Rejeu.Raison = Cause;
+      TracerTables("Journal " + Chemin + " : rejeu impossible (" + Rejeu.Raison + ") ; le journal est gard\xE9.");
+      return Rejeu;
+    }
+  }
   try {
     // One file open per table at a time, every file flushed before the log goes.
     std::map<std::string, std::unique_ptr<plateforme::TFluxFichier>> Fichiers;

@@ -5,12 +5,24 @@
 //   appels_essai extraire <archive> <path>    its first member inflated (TArchiveZip::ExtraireMembre)
 //   appels_essai compacter <base> <archive>   a base not open compacted into a zip (ExecuterZip)
 //   appels_essai restaurer <archive> <base>   that archive restored as a new base (ExecuterZip)
+//   appels_essai journal <base>               a write-ahead log beside it, as a killed server under
+//                                             policy 0 leaves it (its header and name flushed, as the
+//                                             server makes it, then one batch written, never
+//                                             flushed): weightings 11 and 21 in slots 1 and 2
+//   appels_essai rejouer <base>               the log beside it replayed (RejouerJournal)
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/UnitesBase.h"
 #include "base/ZipBase.h"
+#include "model/tables/JournalEcritures.h"
 #include "platform/ArchiveZip.h"
 #include "platform/Dossiers.h"
+#include "platform/FluxFichier.h"
 #include "runtime/Unites.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +39,28 @@ int main(int argc, char** argv) {
     Unites.Demarrer();
     const bool Fait = Commande == "compacter" ? ExecuterZip(argv[2], argv[3], OperationCompactage, false)
                                               : ExecuterZip(argv[2], argv[3], OperationRestauration, false);
+    Unites.Arreter();
+    return Fait ? 0 : 1;
+  }
+  if (argc == 3 && Commande == "journal") {
+    const std::vector<uint8_t> Entete = EnteteJournal(1);
+    std::vector<uint8_t> Lot;
+    AjouterLigneJournal(Lot, "PON", 1, std::vector<uint8_t>{11, 0, 0, 0});
+    AjouterLigneJournal(Lot, "PON", 2, std::vector<uint8_t>{21, 0, 0, 0});
+    ScellerLotJournal(Lot, 0, 1, 2);
+    const std::string Chemin = CheminJournal(argv[2]);
+    const int Fd = ::open(Chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool Fait = Fd >= 0 && ::write(Fd, Entete.data(), Entete.size()) == static_cast<ssize_t>(Entete.size()) &&
+                      ::fdatasync(Fd) == 0 && plateforme::SynchroniserDossierDe(Chemin) &&
+                      ::write(Fd, Lot.data(), Lot.size()) == static_cast<ssize_t>(Lot.size());
+    if (Fd >= 0) ::close(Fd);
+    return Fait ? 0 : 1;
+  }
+  if (argc == 3 && Commande == "rejouer") {
+    TSequenceUnites Unites;
+    AjouterUnitesJusquABase(Unites);
+    Unites.Demarrer();
+    const bool Fait = RejouerJournal(argv[2]).Reussi;
     Unites.Arreter();
     return Fait ? 0 : 1;
   }

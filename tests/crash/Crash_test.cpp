@@ -1,11 +1,15 @@
 // Crash trials: the server daemon serving a demonstration base is killed with SIGKILL while clients
-// stream changes to two tables (the weightings, and the sites whose key is their name) and to a
+// stream changes to two tables (the weightings, and the sites whose key is their name, a site's
+// insert or deletion writing its journeys with every other site too), copies of courses of the
+// demonstration with their resource rows and deletions of those copies with them, and changes of a
 // setting kept in the base's header, while the daemon is asked (by signal) to save the whole base and
 // to copy it; then it is started again on the same folder. After each kill the whole base left is read
 // back and compared with a model of it: every row of the harness with all its fields, the journeys
-// between sites, the header's setting, and every other table byte for byte. A change answered must be
-// there, a change in flight (sent, not answered) may or may not be, a change never sent must not be,
-// and every other row must be as the check before found it; a copy the daemon said was made must hold
+// between sites, the courses with their resource rows (read from the files, where a request cut in
+// part would show as rows naming a course or a site that is not there), the header's setting, and
+// every other table byte for byte. Each request is wholly there or wholly absent: one answered must
+// be there, one in flight (sent, not answered) may or may not be, one never sent must not be, and
+// every other row must be as the check before found it; a copy the daemon said was made must hold
 // the base as it was while the copy was made. Two clients stream at once in the first half of the
 // trials, four in the second: their requests then share the server's turns, whose answers leave
 // together once their rows are written and synced.
@@ -45,6 +49,7 @@
 #include "base/EnteteBase.h"
 #include "model/placement/Sites.h"
 #include "model/tables/EcritureLignes.h"
+#include "model/tables/JournalEcritures.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/Ponderations.h"
 #include "platform/Reglages.h"
@@ -75,8 +80,10 @@ constexpr int ClientsPremierePhase = 2;
 constexpr int ClientsSecondePhase = 4;
 // Requests a flux client sends on its session (it ends sooner when the server is killed).
 constexpr int ChangementsParFlux = 200;
-// Sites of the harness beyond which no more are inserted.
+// Sites of the harness beyond which no more are inserted; courses of the harness beyond which those
+// left are deleted rather than more copied.
 constexpr int MaximumSitesHarnais = 16;
+constexpr int MaximumCoursHarnais = 40;
 // A trial killed by answers: the fewest answers it waits for (however slow the machine: only a hang
 // reaches Patience), and the seconds after its first answer past which it no longer waits for the
 // number drawn once it has that many.
@@ -97,11 +104,14 @@ struct TypeEtat {
   std::map<int32_t, std::string> Sites;  // every site's name by its number
   int32_t Reglage = 0;
   std::map<std::string, std::string> Fichiers;  // by extension
+  TypeRangees Rangees;  // the courses with their resource rows, and the rows that name a row not there
 };
 
 // A change sent, and what must hold after a crash once it was answered.
 struct TypeChangement {
   bool Site = false;     // else a weighting
+  bool Cours = false;    // a course copied with its resource rows (0), or deleted with them (2)
+  uint32_t CoursVise = 0;  // the course copied, or deleted
   bool Reglage = false;  // the header's setting (teachers' site changes a day), set to Valeur
   int Operation = 0;     // 0 insert, 1 change, 2 delete
   std::string Cle;       // the weighting's value or the site's name, before (or created)
@@ -125,6 +135,35 @@ struct TypeFlux {
   std::optional<size_t> AuSignalCopie, ALaCopie;
   bool ApresSignalCopie = false, ApresCopie = false;
 };
+
+// The answers of a flux client once it ended: each change answered marked, with the identifier an
+// insert or a copy answered. Counts (and fails) the refusals.
+int NoterReponses(TypeFlux& F) {
+  int Refuses = 0;
+  F.Processus->Attendre(Patience);
+  std::istringstream Lignes(F.Processus->Sortie());
+  for (std::string Ligne; std::getline(Lignes, Ligne);) {
+    size_t N = 0;
+    int Statut = -1;
+    char Reponse[16] = {};
+    const int Lus = std::sscanf(Ligne.c_str(), "repondue %zu %d %15s", &N, &Statut, Reponse);
+    if (Lus < 2 || N == 0 || N > F.Changements.size()) continue;
+    TypeChangement& C = F.Changements[N - 1];
+    C.Repondu = true;
+    // An insert answers its row's identifier, little-endian.
+    if (Lus == 3 && std::strlen(Reponse) == 8) {
+      std::vector<uint8_t> Octets;
+      for (size_t i = 0; i < 8; i += 2)
+        Octets.push_back(static_cast<uint8_t>(std::strtoul(std::string(Reponse + i, 2).c_str(), nullptr, 16)));
+      C.SlotRepondu = LireLE<uint32_t>(Octets.data());
+    }
+    if (Statut != 1) {
+      ++Refuses;
+      ADD_FAILURE() << "refused: " << C.Ligne;
+    }
+  }
+  return Refuses;
+}
 
 // Changes made for sure: the answers printed so far (in order, from the first).
 size_t Repondues(TypeFlux& F) {
@@ -155,6 +194,9 @@ struct TypeBilan {
   int CopiesEcarts = 0;  // the same in the copies made
   int EssaisTropCourts = 0;  // trials killed by answers that got fewer than the minimum (a hang)
   int LignesVerifiees = 0;   // rows compared with the model, over all trials
+  int Requetes = 0, RequetesMultiples = 0;  // requests answered or in flight checked, those of several rows
+  int EnPartie = 0;          // requests found in part: some of their rows there, some not
+  int CoursCopies = 0, CoursSupprimes = 0;  // answered copies and deletions of courses
 };
 
 class Crash : public THarnais {
@@ -198,6 +240,8 @@ class Crash : public THarnais {
   // A new change on a row of the last state (Libres: the rows no change of this trial touched yet,
   // by their place in Etat.Lignes), or an insert.
   TypeChangement Nouveau(const TypeEtat& Etat, std::vector<size_t>& Libres) {
+    if (!Sources.empty() && Hasard() % 5 == 0)
+      if (auto Cours = NouveauCours(Etat)) return *Cours;
     TypeChangement C;
     C.Site = Hasard() % 2 == 1;
     std::vector<size_t> DeLaTable;
@@ -258,6 +302,40 @@ class Crash : public THarnais {
     static const char* const Codes[2][3] = {{"", "0x80070201", "0x80070300"}, {"", "0x80300201", "0x80300300"}};
     Ligne(Codes[C.Site][C.Operation], Trouvee.Slot);
     return C;
+  }
+
+  // A copy of a course of the demonstration (its course row and its resource rows, one request), or
+  // one time in two, and always past a few courses of the harness, the deletion of one of them no
+  // change of this trial touched yet (its rows go together). None when there are enough courses of
+  // the harness and none left to delete.
+  std::optional<TypeChangement> NouveauCours(const TypeEtat& Etat) {
+    TypeChangement C;
+    C.Cours = true;
+    std::vector<uint32_t> Libres;
+    for (const auto& Cours : Etat.Rangees.Cours)
+      if (!CoursDemo.count(Cours.first) && !CoursTouches.count(Cours.first)) Libres.push_back(Cours.first);
+    const bool Assez = CoursDuHarnais >= MaximumCoursHarnais;
+    if (Assez && Libres.empty()) return std::nullopt;
+    if (!Libres.empty() && (Assez || Hasard() % 2 == 0)) {
+      C.Operation = 2;
+      C.CoursVise = Libres[Hasard() % Libres.size()];
+      CoursTouches.insert(C.CoursVise);
+      --CoursDuHarnais;
+      C.Ligne = LigneSuppressionCours(C.CoursVise);
+    } else {
+      C.CoursVise = Sources[Hasard() % Sources.size()];
+      ++CoursDuHarnais;
+      C.Ligne = LigneCopieCours(C.CoursVise);
+    }
+    C.Cle = C.Nouvelle = "course " + std::to_string(C.CoursVise);
+    return C;
+  }
+
+  // The courses of the harness in a state, and none touched yet: called as a trial starts.
+  void CompterCours(const TypeEtat& Etat) {
+    CoursTouches.clear();
+    CoursDuHarnais = static_cast<int>(std::count_if(Etat.Rangees.Cours.begin(), Etat.Rangees.Cours.end(),
+                                                    [this](const auto& C) { return !CoursDemo.count(C.first); }));
   }
 
   // The header's setting set to the next value: a rewrite of the header, answered.
@@ -350,7 +428,7 @@ class Crash : public THarnais {
                        reinterpret_cast<const char*>(MarqueFinEntete.data()), MarqueFinEntete.size()) == 0;
     EXPECT_TRUE(EnteteEntier);
     for (size_t Code = 0; Code < ExtensionsTables.size(); ++Code)
-      if (Code != CT_PON && Code != CT_SIT && Code != CT_TSI)
+      if (Code != CT_PON && Code != CT_SIT && Code != CT_TSI && Code != CT_CRS && Code != CT_RLC)
         Etat.Fichiers[ExtensionsTables[Code]] = LireFichierEssai(fs::path(Base).replace_extension(ExtensionsTables[Code]));
     if (!EnteteEntier || !LireLaBase(Base)) return false;
     const auto Parcourir = [](int32_t Code, auto Lire) {
@@ -384,6 +462,8 @@ class Crash : public THarnais {
       Etat.Trajets.emplace_back(Numero(J->Site1), Numero(J->Site2), J->Duree);
     });
     FermerBase();
+    // After the opening, which replays into the files what the write-ahead log beside them holds.
+    Etat.Rangees = LireRangees(Base);
     return true;
   }
 
@@ -505,6 +585,7 @@ class Crash : public THarnais {
           if (S == TypeSort::Incertain) Incertains.insert(C.Valeur);
           continue;
         }
+        if (C.Cours) continue;  // checked by ComparerRequetes
         if (C.Avant) Touchees.insert({C.Avant->Site, C.Avant->Cle});
         if (C.Site && S == TypeSort::Incertain)
           for (const std::string& Nom : {C.Cle, C.Nouvelle})
@@ -527,10 +608,149 @@ class Crash : public THarnais {
     return Attentes;
   }
 
+  // The requests of several rows against what was found: each is wholly there or wholly absent
+  // (answered ones there), as Sort says they stand from the state Avant. A course the harness
+  // copied holds every resource row of its source, one it deleted left none; every course of the
+  // demonstration, and each one of the harness no change touched, is as before; no resource row or
+  // journey names a course or a site that is not there; a site inserted has its journeys with
+  // every other site. Each fault is told (Ou: where) and counted; Pertes counts the answered
+  // requests missing, EnPartie the requests found in part. Answers the faults.
+  template <class FSort>
+  int ComparerRequetes(const TypeEtat& Trouve, const TypeEtat& Avant, const std::vector<TypeFlux>& Flux, FSort Sort,
+                       const std::string& Ou, int& Pertes, int& EnPartie) const {
+    int Ecarts = 0;
+    std::set<const TypeChangement*> Partiels;
+    const auto Ecart = [&](const std::string& Texte, const TypeChangement* Partiel) {
+      ++Ecarts;
+      if (Partiel) Partiels.insert(Partiel);
+      ADD_FAILURE() << Ou << ": " << Texte << (Partiel ? " (in part: " + Partiel->Ligne + ")" : std::string());
+    };
+    const auto& Trouves = Trouve.Rangees.Cours;
+    const auto& Avants = Avant.Rangees.Cours;
+    const auto Decrire = [](uint32_t I, const TypeCoursLu* C) {
+      return "course " + std::to_string(I) + (C ? " with " + std::to_string(C->Ressources.size()) + " resource rows" : " absent");
+    };
+    std::map<uint32_t, const TypeChangement*> CopiesFaites, Suppressions;
+    std::vector<const TypeChangement*> CopiesIncertaines;
+    std::set<uint32_t> SuppressionsFaites;
+    const TypeChangement* SiteIncertain = nullptr;
+    for (const TypeFlux& F : Flux)
+      for (size_t k = 0; k < F.Changements.size(); ++k) {
+        const TypeChangement& C = F.Changements[k];
+        const TypeSort S = Sort(F, k);
+        if (C.Site && C.Operation == 0 && S == TypeSort::Incertain) SiteIncertain = &C;
+        if (!C.Cours || S == TypeSort::NonFait) continue;
+        if (C.Operation == 2) {
+          Suppressions[C.CoursVise] = &C;
+          if (S == TypeSort::Fait) SuppressionsFaites.insert(C.CoursVise);
+        } else if (S == TypeSort::Fait) {
+          CopiesFaites[C.SlotRepondu] = &C;
+        } else {
+          CopiesIncertaines.push_back(&C);
+        }
+      }
+    const auto Source = [&Avants](const TypeChangement* C) {
+      const auto S = Avants.find(C->CoursVise);
+      return S == Avants.end() ? nullptr : &S->second;
+    };
+    // The courses found.
+    std::set<uint32_t> Expliques;
+    for (const auto& [I, X] : Trouves) {
+      const auto Avant1 = Avants.find(I);
+      if (CoursDemo.count(I)) {
+        if (Avant1 == Avants.end() || Avant1->second != X) Ecart("the demonstration's " + Decrire(I, &X) + " changed", nullptr);
+        continue;
+      }
+      if (const auto Copie = CopiesFaites.find(I); Copie != CopiesFaites.end()) {
+        const TypeCoursLu* S = Source(Copie->second);
+        if (!S || !CopieEntiere(X, *S))
+          Ecart(Decrire(I, &X) + ", an answered copy of " + Decrire(Copie->second->CoursVise, S), Copie->second);
+        continue;
+      }
+      const auto Suppression = Suppressions.find(I);
+      const TypeChangement* Supprime = Suppression == Suppressions.end() ? nullptr : Suppression->second;
+      if (Avant1 != Avants.end() && Avant1->second == X) {
+        if (SuppressionsFaites.count(I)) {
+          ++Pertes;
+          Ecart("the answered deletion of " + Decrire(I, &X) + ": still there", nullptr);
+        }
+        continue;
+      }
+      // A copy in flight, whole (in the slot of a course deleted before it, perhaps).
+      const auto Libre = std::find_if(CopiesIncertaines.begin(), CopiesIncertaines.end(), [&](const TypeChangement* C) {
+        return C && Source(C) && CopieEntiere(X, *Source(C));
+      });
+      if (Libre != CopiesIncertaines.end() && (Avant1 == Avants.end() || Supprime)) {
+        *Libre = nullptr;
+        continue;
+      }
+      const TypeChangement* Partiel = Avant1 != Avants.end() ? Supprime : nullptr;
+      for (const TypeChangement* C : CopiesIncertaines)
+        if (C && !Partiel) Partiel = C;
+      Ecart("a " + Decrire(I, &X) + " that no request made whole" +
+                (Avant1 != Avants.end() ? ", before " + Decrire(I, &Avant1->second) : std::string()),
+            Partiel);
+    }
+    // The courses not found.
+    for (const auto& [I, C] : CopiesFaites)
+      if (!Trouves.count(I)) {
+        ++Pertes;
+        Ecart("the answered copy " + Decrire(I, nullptr), nullptr);
+      }
+    for (const auto& [I, X] : Avants)
+      if (!Trouves.count(I) && !Suppressions.count(I)) Ecart("the " + Decrire(I, &X) + " is gone", nullptr);
+    // Rows naming what is not there: a request cut in part.
+    for (const uint32_t I : Trouve.Rangees.RelationsOrphelines) {
+      const TypeChangement* Partiel = nullptr;
+      if (const auto S = Suppressions.find(I); S != Suppressions.end()) Partiel = S->second;
+      if (const auto C = CopiesFaites.find(I); C != CopiesFaites.end()) Partiel = C->second;
+      if (!Partiel)
+        for (const TypeChangement* C : CopiesIncertaines)
+          if (C) Partiel = C;
+      Ecart("a resource row of course " + std::to_string(I) + ", which is not there", Partiel);
+    }
+    std::map<int32_t, const TypeChangement*> SitesSupprimes;
+    for (const TypeFlux& F : Flux)
+      for (size_t k = 0; k < F.Changements.size(); ++k) {
+        const TypeChangement& C = F.Changements[k];
+        if (C.Site && C.Operation == 2 && C.Avant && Sort(F, k) != TypeSort::NonFait) SitesSupprimes[C.Avant->Numero] = &C;
+      }
+    for (const auto& [De, Vers] : Trouve.Rangees.TrajetsOrphelins) {
+      const TypeChangement* Partiel = SiteIncertain;
+      for (const int32_t N : {De, Vers})
+        if (SitesSupprimes.count(N)) Partiel = SitesSupprimes.at(N);
+      Ecart("a journey " + std::to_string(De) + " -> " + std::to_string(Vers) + " naming a site that is not there", Partiel);
+    }
+    // A site of the harness inserted or kept has its journeys each way with every other site found
+    // (Comparer tells the journeys missing; here each is charged to the insert it belongs to).
+    std::set<std::pair<int32_t, int32_t>> Paires, PairesAvant;
+    for (const auto& [De, Vers, Code] : Trouve.Trajets) Paires.insert({De, Vers});
+    for (const auto& [De, Vers, Code] : Avant.Trajets) PairesAvant.insert({De, Vers});
+    for (const TypeFlux& F : Flux)
+      for (size_t k = 0; k < F.Changements.size(); ++k) {
+        const TypeChangement& C = F.Changements[k];
+        if (!C.Site || C.Operation != 0 || Sort(F, k) == TypeSort::NonFait) continue;
+        const auto Ligne = std::find_if(Trouve.Lignes.begin(), Trouve.Lignes.end(),
+                                        [&C](const TypeLigne& L) { return L.Site && L.Cle == C.Cle; });
+        if (Ligne == Trouve.Lignes.end()) continue;
+        for (const auto& [N, Nom] : Trouve.Sites)
+          if (N != Ligne->Numero && (!Paires.count({N, Ligne->Numero}) || !Paires.count({Ligne->Numero, N}))) {
+            Partiels.insert(&C);
+            break;
+          }
+      }
+    EnPartie += static_cast<int>(Partiels.size());
+    return Ecarts;
+  }
+
   std::unique_ptr<TModuleLangueEssai> Langue;
   std::string Planning;
   uint32_t Compteur = 0;
   int SitesDuHarnais = 0;  // sites of the harness the changes sent so far leave
+  std::set<uint32_t> CoursDemo;     // the courses of the start, which no request deletes
+  std::vector<uint32_t> Sources;    // those the harness copies
+  std::set<uint32_t> CoursTouches;  // the courses of the harness a change of this trial deletes
+  int CoursDuHarnais = 0;           // courses of the harness the changes sent so far leave
   std::set<std::pair<bool, uint32_t>> SlotsEnEcart;  // the slots of the rows a comparison found wrong
   int32_t ValeurReglage = 0;
   int NumeroFlux = 0;
@@ -554,6 +774,9 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
       << ProcessusServeur->Erreur();
   ASSERT_TRUE(Relire(Etat, Planning));
   ValeurReglage = Etat.Reglage;
+  for (const auto& Cours : Etat.Rangees.Cours) CoursDemo.insert(Cours.first);
+  Sources = SourcesCours(Etat.Rangees);
+  ASSERT_FALSE(Sources.empty()) << "no course of the demonstration with resources to copy";
   const std::string Copie = (fs::path(Dossier.Chemin()) / "essais" / "planning-copie.SMP").string();
   size_t LuTrace = 0;
   // From a few milliseconds to a few seconds, evenly on a log scale; or from a few answers to 150 (a
@@ -596,6 +819,7 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
     for (size_t i = 0; i < Libres.size(); ++i) Libres[i] = i;
     SitesDuHarnais = static_cast<int>(std::count_if(Etat.Lignes.begin(), Etat.Lignes.end(),
                                                     [](const TypeLigne& L) { return L.Site; }));
+    CompterCours(Etat);
     std::vector<TypeFlux> Envoyes;
     const bool QuatreClients = Essai > (Essais + 1) / 2;
     Bilan.EssaisQuatreClients += QuatreClients;
@@ -686,30 +910,7 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
     }
     for (auto& F : EnCours)
       if (F) Envoyes.push_back(std::move(*F));
-    for (auto& F : Envoyes) {
-      F.Processus->Attendre(Patience);
-      std::istringstream Lignes(F.Processus->Sortie());
-      for (std::string Ligne; std::getline(Lignes, Ligne);) {
-        size_t N = 0;
-        int Statut = -1;
-        char Reponse[16] = {};
-        const int Lus = std::sscanf(Ligne.c_str(), "repondue %zu %d %15s", &N, &Statut, Reponse);
-        if (Lus < 2 || N == 0 || N > F.Changements.size()) continue;
-        TypeChangement& C = F.Changements[N - 1];
-        C.Repondu = true;
-        // An insert answers its row's identifier, little-endian.
-        if (Lus == 3 && std::strlen(Reponse) == 8) {
-          std::vector<uint8_t> Octets;
-          for (size_t i = 0; i < 8; i += 2)
-            Octets.push_back(static_cast<uint8_t>(std::strtoul(std::string(Reponse + i, 2).c_str(), nullptr, 16)));
-          C.SlotRepondu = LireLE<uint32_t>(Octets.data());
-        }
-        if (Statut != 1) {
-          ++Bilan.Refuses;
-          ADD_FAILURE() << "refused: " << C.Ligne;
-        }
-      }
-    }
+    for (auto& F : Envoyes) Bilan.Refuses += NoterReponses(F);
     int Enregistrements = 0, Copies = 0;
     {
       // What the write-through says of rows it could not place: every request of the harness names
@@ -755,13 +956,22 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
     Bilan.LignesVerifiees += static_cast<int>(Trouve.Lignes.size());
     int Pertes = 0;
     Bilan.Ecarts += Comparer(Trouve, Etat, Attentes, Reglages, "base after the kill", Pertes);
+    Bilan.Ecarts += ComparerRequetes(Trouve, Etat, Envoyes, AuKill, "base after the kill", Pertes, Bilan.EnPartie);
     Bilan.Pertes += Pertes;
+    for (const auto& F : Envoyes)
+      for (size_t k = 0; k < F.Changements.size(); ++k) {
+        const TypeChangement& C = F.Changements[k];
+        if (AuKill(F, k) == TypeSort::NonFait) continue;
+        ++Bilan.Requetes;
+        // A site's insert or deletion writes its journeys with every other site too.
+        Bilan.RequetesMultiples += C.Cours || (C.Site && C.Operation != 1);
+      }
     // The requests of the trial on the rows found wrong, to tell what happened to them.
     for (const auto& F : Envoyes)
       for (size_t k = 0; k < F.Changements.size(); ++k) {
         const TypeChangement& C = F.Changements[k];
         const uint32_t Slot = C.Avant ? C.Avant->Slot : C.SlotRepondu;
-        if (C.Reglage || !SlotsEnEcart.count({C.Site, Slot})) continue;
+        if (C.Reglage || C.Cours || !SlotsEnEcart.count({C.Site, Slot})) continue;
         static const char* const Sorts[] = {"answered", "in flight", "not sent"};
         std::cout << "crash: trial " << Essai << ", request " << C.Ligne << " on slot " << Slot << ": "
                   << Sorts[static_cast<int>(AuKill(F, k))] << std::endl;
@@ -784,6 +994,7 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
         int PertesCopie = 0;
         Bilan.CopiesEcarts +=
             Comparer(EtatCopie, Etat, AttentesCopie, ReglagesCopie, "copy", PertesCopie);
+        Bilan.CopiesEcarts += ComparerRequetes(EtatCopie, Etat, Envoyes, ALaCopie, "copy", PertesCopie, Bilan.EnPartie);
       } else {
         ADD_FAILURE() << "the copy made does not open: " << Boite.Dernier();
       }
@@ -797,6 +1008,8 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
         Bilan.RepondusQuatreClients += QuatreClients;
         if (C.Reglage)
           ++Bilan.Reglages;
+        else if (C.Cours)
+          ++(C.Operation == 0 ? Bilan.CoursCopies : Bilan.CoursSupprimes);
         else
           ++Bilan.ParOperation[C.Site][C.Operation];
       }
@@ -808,16 +1021,20 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
             << ", found after restart " << Bilan.Retrouves << ", losses " << Bilan.Pertes << ", torn rows "
             << Bilan.LignesDechirees << ", refused opens " << Bilan.OuverturesRefusees << ", rows compared "
             << Bilan.LignesVerifiees << ", differences from the model " << Bilan.Ecarts << " (in copies "
-            << Bilan.CopiesEcarts << ")"
+            << Bilan.CopiesEcarts << "), requests checked " << Bilan.Requetes << ", of several rows "
+            << Bilan.RequetesMultiples << ", found in part " << Bilan.EnPartie
             << " (inserts, changes, deletions answered: weightings " << Bilan.ParOperation[0][0] << "/"
             << Bilan.ParOperation[0][1] << "/" << Bilan.ParOperation[0][2] << ", sites " << Bilan.ParOperation[1][0] << "/"
-            << Bilan.ParOperation[1][1] << "/" << Bilan.ParOperation[1][2] << "; header settings " << Bilan.Reglages
+            << Bilan.ParOperation[1][1] << "/" << Bilan.ParOperation[1][2] << ", courses copied/deleted with their resource rows "
+            << Bilan.CoursCopies << "/" << Bilan.CoursSupprimes << "; header settings " << Bilan.Reglages
             << "; refused requests " << Bilan.Refuses << "; whole saves made " << Bilan.Enregistrements << " in "
             << Bilan.EssaisEnregistrement << " trials, copies made " << Bilan.Copies << " in " << Bilan.EssaisCopie
             << " trials, reopened " << Bilan.CopiesOuvertes << "; temporary files left " << Bilan.Temporaires
             << "; with " << ClientsSecondePhase << " clients: trials " << Bilan.EssaisQuatreClients
             << ", changes answered " << Bilan.RepondusQuatreClients << ")" << std::endl;
   EXPECT_GT(Bilan.Repondus, 0);
+  EXPECT_GT(Bilan.RequetesMultiples, 0);
+  EXPECT_EQ(Bilan.EnPartie, 0);
   EXPECT_EQ(Bilan.EssaisTropCourts, 0);
   // A run whose trials asked saves or copies checks at least one of each made.
   if (Bilan.EssaisEnregistrement > 0) {
@@ -839,8 +1056,12 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
 
 #ifdef KY_BIBLIOTHEQUE_APPELS
 // The moments a sweep kills the server in: a whole save, a copy, a rewrite of the header (a setting),
-// a request that inserts a site with its journeys to every other site (one turn of many rows).
-enum class TypeScenario { Enregistrement, Copie, EnTete, Site };
+// a request that inserts a site with its journeys to every other site, one that copies a course with
+// its resource rows and one that deletes a course with them (each one turn of many rows, its batch
+// written to the write-ahead log, then its rows in place), a copy of a course followed by the
+// checkpoint the idle server makes (the table files flushed, the log emptied), and the opening of a
+// base whose log holds batches a killed server left (their replay into the table files).
+enum class TypeScenario { Enregistrement, Copie, EnTete, Site, CopieCours, SuppressionCours, PointControle, Rejeu };
 
 class CrashBalaye : public Crash {
  protected:
@@ -890,11 +1111,24 @@ class CrashBalaye : public Crash {
       Client->Changements.push_back(C);
       Lancer(*Client);
     }
-    if (Scenario == TypeScenario::Site) {
+    if (Scenario == TypeScenario::Site || Scenario == TypeScenario::CopieCours ||
+        Scenario == TypeScenario::SuppressionCours || Scenario == TypeScenario::PointControle) {
       Client.emplace();
-      Client->Changements.push_back(NouveauSite());
+      Client->Changements.push_back(Requete(Scenario));
       Lancer(*Client);
     }
+  }
+
+  // The request of a scenario of one request: the site's insert, or the copy of the first course
+  // copied, or the deletion of CoursSupprime, a course of the harness.
+  TypeChangement Requete(TypeScenario Scenario) const {
+    if (Scenario == TypeScenario::Site) return NouveauSite();
+    TypeChangement C;
+    C.Cours = true;
+    C.Operation = Scenario == TypeScenario::SuppressionCours ? 2 : 0;
+    C.CoursVise = C.Operation == 0 ? Sources.front() : CoursSupprime;
+    C.Ligne = C.Operation == 0 ? LigneCopieCours(C.CoursVise) : LigneSuppressionCours(C.CoursVise);
+    return C;
   }
 
   // The insert of the sweep's site: its name, a filler byte, its colour.
@@ -912,9 +1146,15 @@ class CrashBalaye : public Crash {
     return C;
   }
 
-  // Whether the scenario is done: the trace says so (after Depuis bytes), or the client was answered.
+  // Whether the scenario is done: the trace says so (after Depuis bytes), or the client was answered
+  // (and for a checkpoint, the log emptied: its header alone).
   bool Fait(TypeScenario Scenario, size_t Depuis, std::optional<TypeFlux>& Client) const {
-    if (Scenario == TypeScenario::EnTete || Scenario == TypeScenario::Site) return Repondues(*Client) > 0;
+    if (Scenario == TypeScenario::PointControle) {
+      std::error_code Erreur;
+      const auto Taille = fs::file_size(fs::path(Planning).replace_extension(ExtensionJournal), Erreur);
+      return Repondues(*Client) > 0 && !Erreur && Taille == TailleEnteteJournal;
+    }
+    if (Client) return Repondues(*Client) > 0;
     int Enregistrements = 0, Copies = 0;
     Faits(Depuis, Enregistrements, Copies);
     return (Scenario == TypeScenario::Enregistrement ? Enregistrements : Copies) > 0;
@@ -926,6 +1166,7 @@ class CrashBalaye : public Crash {
     TypeFlux Flux;
     std::vector<size_t> Libres(Etat.Lignes.size());
     for (size_t i = 0; i < Libres.size(); ++i) Libres[i] = i;
+    CompterCours(Etat);
     for (int k = 0; k < Nombre; ++k) Flux.Changements.push_back(Nouveau(Etat, Libres));
     Lancer(Flux);
     Flux.Processus->Attendre(Patience);
@@ -934,6 +1175,8 @@ class CrashBalaye : public Crash {
     ASSERT_EQ(ProcessusServeur->Attendre(Patience), 0) << ProcessusServeur->Erreur();
     ASSERT_TRUE(Relire(Etat, Planning));
   }
+
+  uint32_t CoursSupprime = 0;
 };
 
 // The server killed just before each of the calls that change files of a whole save, of a copy and of
@@ -954,40 +1197,90 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
       << ProcessusServeur->Erreur();
   TypeEtat Depart;
   ASSERT_TRUE(Relire(Depart, Planning));
+  for (const auto& Cours : Depart.Rangees.Cours) CoursDemo.insert(Cours.first);
+  Sources = SourcesCours(Depart.Rangees);
   Appliquer(Depart, 40);
   Appliquer(Depart, 40);
+  for (const auto& Cours : Depart.Rangees.Cours)
+    if (!CoursDemo.count(Cours.first)) CoursSupprime = Cours.first;
+  ASSERT_NE(CoursSupprime, 0u) << "no course of the harness to delete";
   const fs::path Essais = fs::path(Dossier.Chemin()) / "essais";
   const fs::path Origine = fs::path(Dossier.Chemin()) / "depart";
   fs::copy(Essais, Origine, fs::copy_options::recursive);
+  // The start of the replay: the server killed as soon as a copy of a course, a site's insert and a
+  // weighting's change were answered, before its idle checkpoint, leaves them in its log; all three
+  // must be found after any kill during their replay (EtatJournal: the base once replayed).
+  const fs::path OrigineJournal = fs::path(Dossier.Chemin()) / "depart-journal";
+  TypeEtat EtatJournal;
+  {
+    ASSERT_TRUE(Demarrer()) << Notifications->Vus << ProcessusServeur->Erreur();
+    TypeFlux Flux;
+    Flux.Changements = {Requete(TypeScenario::CopieCours), Requete(TypeScenario::Site)};
+    std::vector<size_t> Libres{0};
+    while (Flux.Changements.size() < 3) {
+      const TypeChangement C = Nouveau(Depart, Libres);
+      if (!C.Cours && !C.Site) Flux.Changements.push_back(C);
+    }
+    Lancer(Flux);
+    while (!Flux.Processus->Fini()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ProcessusServeur->Signaler(SIGKILL);
+    ProcessusServeur->Attendre(Patience);
+    EXPECT_EQ(NoterReponses(Flux), 0);
+    ASSERT_GT(fs::file_size(fs::path(Planning).replace_extension(ExtensionJournal)), TailleEnteteJournal)
+        << "the log holds no batch";
+    fs::copy(Essais, OrigineJournal, fs::copy_options::recursive);
+    ASSERT_TRUE(Relire(EtatJournal, Planning));
+    int Pertes = 0, EnPartieJournal = 0;
+    std::set<int32_t> Reglages{Depart.Reglage};
+    std::set<std::string> Aucun;
+    const auto Repondu = [](const TypeFlux&, size_t) { return TypeSort::Fait; };
+    std::vector<TypeFlux> Replay;
+    Replay.push_back(std::move(Flux));
+    EXPECT_EQ(Comparer(EtatJournal, Depart, Modele(Depart, Replay, Repondu, Reglages, Aucun), Reglages, "replayed", Pertes) +
+                  ComparerRequetes(EtatJournal, Depart, Replay, Repondu, "replayed", Pertes, EnPartieJournal),
+              0);
+  }
   const fs::path Compte = fs::path(Dossier.Chemin()) / "comptes";
   const fs::path Trace = fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur;
-  int Tues = 0, TuesDedans = 0, Ecarts = 0, Refus = 0, Temporaires = 0;
+  int Tues = 0, TuesDedans = 0, Ecarts = 0, Refus = 0, Temporaires = 0, EnPartie = 0;
   for (const TypeScenario Scenario :
-       {TypeScenario::Enregistrement, TypeScenario::Copie, TypeScenario::EnTete, TypeScenario::Site}) {
+       {TypeScenario::Enregistrement, TypeScenario::Copie, TypeScenario::EnTete, TypeScenario::Site,
+        TypeScenario::CopieCours, TypeScenario::SuppressionCours, TypeScenario::PointControle, TypeScenario::Rejeu}) {
     const char* Nom = Scenario == TypeScenario::Enregistrement ? "save"
                       : Scenario == TypeScenario::Copie        ? "copy"
                       : Scenario == TypeScenario::EnTete       ? "header"
-                                                               : "site";
+                      : Scenario == TypeScenario::Site         ? "site"
+                      : Scenario == TypeScenario::CopieCours   ? "course copied"
+                      : Scenario == TypeScenario::SuppressionCours ? "course deleted"
+                      : Scenario == TypeScenario::PointControle    ? "checkpoint"
+                                                                   : "replay at opening";
     SCOPED_TRACE(Nom);
+    // The replay's calls are the opening's, up to "ready", from the base its log goes with.
+    const bool Ouverture = Scenario == TypeScenario::Rejeu;
+    const fs::path& Source = Ouverture ? OrigineJournal : Origine;
+    const TypeEtat& Reference = Ouverture ? EtatJournal : Depart;
     const int32_t Valeur = Depart.Reglage + 1;
     // The count: the calls made up to "ready", then up to the scenario's end.
-    Restaurer(Origine);
+    Restaurer(Source);
     ASSERT_TRUE(DemarrerAvecAppels(Compte, "")) << ProcessusServeur->Erreur();
     const auto Avant = Comptes(Compte);
     std::optional<TypeFlux> Client;
     size_t Depuis = fs::exists(Trace) ? fs::file_size(Trace) : 0;
-    Declencher(Scenario, Valeur, Client);
-    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
-    while (!Fait(Scenario, Depuis, Client) && std::chrono::steady_clock::now() < Limite)
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(Fait(Scenario, Depuis, Client)) << Nom << " not done";
+    if (!Ouverture) {
+      Declencher(Scenario, Valeur, Client);
+      const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
+      while (!Fait(Scenario, Depuis, Client) && std::chrono::steady_clock::now() < Limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      ASSERT_TRUE(Fait(Scenario, Depuis, Client)) << Nom << " not done";
+    }
     const auto Apres = Comptes(Compte);
     ProcessusServeur->Signaler(SIGKILL);
     ProcessusServeur->Attendre(Patience);
     if (Client) Client->Processus->Attendre(Patience);
     for (const char* Sorte : {"pwrite", "write", "fsync", "fdatasync", "rename", "unlink"}) {
-      const unsigned long Premier = Avant.count(Sorte) ? Avant.at(Sorte) + 1 : 1;
-      const unsigned long Dernier = Apres.count(Sorte) ? Apres.at(Sorte) : 0;
+      const unsigned long Premier = Avant.count(Sorte) && !Ouverture ? Avant.at(Sorte) + 1 : 1;
+      const auto& Fin = Ouverture ? Avant : Apres;
+      const unsigned long Dernier = Fin.count(Sorte) ? Fin.at(Sorte) : 0;
       if (Dernier < Premier) continue;
       const unsigned long Nombre = Dernier - Premier + 1;
       std::cout << "crash sweep: " << Nom << ", " << Nombre << " " << Sorte << " calls" << std::endl;
@@ -998,10 +1291,12 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
       for (const unsigned long Rang : Rangs) {
         const std::string Tuer = std::string(Sorte) + ":" + std::to_string(Rang);
         SCOPED_TRACE("killed before " + Tuer);
-        Restaurer(Origine);
+        Restaurer(Source);
         ++Tues;
         std::optional<TypeFlux> ClientTue;
-        if (DemarrerAvecAppels(Compte, Tuer)) {
+        const bool Pret = DemarrerAvecAppels(Compte, Tuer);
+        TuesDedans += Ouverture && !Pret;
+        if (Pret && !Ouverture) {
           Depuis = fs::exists(Trace) ? fs::file_size(Trace) : 0;
           Declencher(Scenario, Valeur, ClientTue);
           const auto Fin = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
@@ -1032,24 +1327,34 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
           ADD_FAILURE() << "the base left does not open: " << Boite.Dernier();
           continue;
         }
-        std::set<int32_t> Reglages{Depart.Reglage};
+        std::set<int32_t> Reglages{Reference.Reglage};
         if (Scenario == TypeScenario::EnTete) Reglages.insert(Valeur);
         std::set<int32_t> Rien;
         std::set<std::string> Aucun;
         int Pertes = 0;
-        // The site inserted is there with every journey, or absent with none.
-        std::vector<TypeFlux> Envoye(Scenario == TypeScenario::Site ? 1 : 0);
-        if (Scenario == TypeScenario::Site) Envoye[0].Changements.push_back(NouveauSite());
-        const auto Attentes =
-            Modele(Depart, Envoye, [](const TypeFlux&, size_t) { return TypeSort::Incertain; }, Rien, Aucun);
-        Ecarts += Comparer(Trouve, Depart, Attentes, Reglages, "base", Pertes);
+        // The site inserted is there with every journey, or absent with none; the course copied or
+        // deleted is there with every resource row, or absent with none; answered, there. After a
+        // replay cut short, the base as once replayed: nothing lost, nothing twice.
+        std::vector<TypeFlux> Envoye(ClientTue ? 1 : 0);
+        if (ClientTue && Scenario != TypeScenario::EnTete) {
+          Envoye[0].Changements.push_back(Requete(Scenario));
+          Envoye[0].Processus = std::move(ClientTue->Processus);
+          NoterReponses(Envoye[0]);
+        }
+        const auto Sort = [](const TypeFlux& F, size_t k) {
+          return F.Changements[k].Repondu ? TypeSort::Fait : TypeSort::Incertain;
+        };
+        const auto Attentes = Modele(Reference, Envoye, Sort, Rien, Aucun);
+        Ecarts += Comparer(Trouve, Reference, Attentes, Reglages, "base", Pertes);
+        Ecarts += ComparerRequetes(Trouve, Reference, Envoye, Sort, "base", Pertes, EnPartie);
       }
     }
   }
-  std::cout << "crash sweep: mode " << Mode << ", kills " << Tues << ", inside the save, copy or header rewrite "
+  std::cout << "crash sweep: mode " << Mode << ", kills " << Tues << ", inside the scenario "
             << TuesDedans << ", differences from the model " << Ecarts << ", refused opens " << Refus
-            << ", temporary files left " << Temporaires << std::endl;
+            << ", temporary files left " << Temporaires << ", requests found in part " << EnPartie << std::endl;
   EXPECT_GT(TuesDedans, 0);
+  EXPECT_EQ(EnPartie, 0);
   EXPECT_EQ(Ecarts, 0);
   EXPECT_EQ(Refus, 0);
   EXPECT_EQ(Temporaires, 0);

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
+#include <set>
 #include <memory>
 #include <iterator>
 #include <string>
@@ -21,7 +23,11 @@
 #include <utility>
 #include <vector>
 
+#include "model/placement/Sites.h"
+#include "model/resources/Cours.h"
+#include "model/tables/RelationsCours.h"
 #include "platform/Reglages.h"
+#include "runtime/Octets.h"
 #include "runtime/ServiceNT.h"
 #include "runtime/TraceSimple.h"
 #include "tests/base/BaseOuverteEssai.h"
@@ -84,6 +90,100 @@ inline std::string Decrire(const TypeLigne& L) {
 // A journey between two sites by their own numbers (which neither a rename nor a save changes), and
 // its code.
 using TypeTrajet = std::tuple<int32_t, int32_t, int32_t>;
+
+// ---- Rows of several tables that one request makes or deletes, read straight from the files ----
+
+// The code the courses of the harness's user carry as their owner, a short string field.
+inline const std::string ProprietaireHarnais = std::string("\x03", 1) + "MOD";
+
+// A course as its files hold it: its row and its resource rows, each without the course's field
+// (the resource and the weeks), sorted: a copy of a course holds the same.
+struct TypeCoursLu {
+  std::string Ligne;
+  std::vector<std::string> Ressources;
+  bool operator==(const TypeCoursLu&) const = default;
+};
+
+// What the files of a base hold of the rows that requests make or delete together: every course by
+// identifier with its resource rows, the resource rows naming no course there (their course's
+// identifier) and the journeys naming a site number no site row holds. The loader leaves such
+// rows out, so only the files show a request that reached the disk in part.
+struct TypeRangees {
+  std::map<uint32_t, TypeCoursLu> Cours;
+  std::vector<uint32_t> RelationsOrphelines;
+  std::vector<std::pair<int32_t, int32_t>> TrajetsOrphelins;
+};
+
+inline std::string LireFichierBase(const std::filesystem::path& Chemin) {
+  std::ifstream Flux(Chemin, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(Flux), {});
+}
+
+// The rows of a table file (slot 0 the filler, free slots and a row cut at the end left out), each
+// with its identifier.
+inline std::vector<std::pair<uint32_t, std::string>> LignesFichier(const std::filesystem::path& Chemin, uint32_t Taille) {
+  const std::string Octets = LireFichierBase(Chemin);
+  std::vector<std::pair<uint32_t, std::string>> Lignes;
+  for (size_t p = Taille; p + Taille <= Octets.size(); p += Taille)
+    if (Octets.find_first_not_of('\xFF', p) < p + Taille)
+      Lignes.emplace_back(static_cast<uint32_t>(p), Octets.substr(p, Taille));
+  return Lignes;
+}
+
+inline TypeRangees LireRangees(const std::string& Base) {
+  TypeRangees R;
+  const auto Chemin = [&Base](int32_t Code) {
+    return std::filesystem::path(Base).replace_extension(ExtensionsTables[static_cast<size_t>(Code)]);
+  };
+  for (auto& [Ident, Ligne] : LignesFichier(Chemin(CT_CRS), TailleLigneCours)) R.Cours[Ident].Ligne = std::move(Ligne);
+  for (const auto& [Ident, Ligne] : LignesFichier(Chemin(CT_RLC), TailleLigneRelationCours)) {
+    const uint32_t Cours = LireLE<uint32_t>(reinterpret_cast<const uint8_t*>(Ligne.data()) + DecalageRelationCoursCours);
+    const auto Trouve = R.Cours.find(Cours);
+    if (Trouve == R.Cours.end())
+      R.RelationsOrphelines.push_back(Cours);
+    else
+      Trouve->second.Ressources.push_back(Ligne.substr(0, DecalageRelationCoursCours) +
+                                          Ligne.substr(DecalageRelationCoursSemaines));
+  }
+  for (auto& [Ident, C] : R.Cours) std::sort(C.Ressources.begin(), C.Ressources.end());
+  std::set<int32_t> Sites;
+  for (const auto& [Ident, Ligne] : LignesFichier(Chemin(CT_SIT), TailleLigneSite))
+    Sites.insert(LireLE<int32_t>(reinterpret_cast<const uint8_t*>(Ligne.data()) + DecalageSiteIdent));
+  for (const auto& [Ident, Ligne] : LignesFichier(Chemin(CT_TSI), TailleLigneTrajetSite)) {
+    const auto* L = reinterpret_cast<const uint8_t*>(Ligne.data());
+    const int32_t De = LireLE<int32_t>(L + DecalageTrajetSite1), Vers = LireLE<int32_t>(L + DecalageTrajetSite2);
+    if (!Sites.count(De) || !Sites.count(Vers)) R.TrajetsOrphelins.emplace_back(De, Vers);
+  }
+  return R;
+}
+
+// Whether a course found is a whole copy of Source by the harness's user: its subject, its owner
+// and every resource row of the source's, over the same weeks.
+inline bool CopieEntiere(const TypeCoursLu& Copie, const TypeCoursLu& Source) {
+  using namespace disque_cours;
+  return Copie.Ressources == Source.Ressources && Copie.Ligne.size() == TailleLigneCours &&
+         Copie.Ligne.compare(Matiere, 4, Source.Ligne, Matiere, 4) == 0 &&
+         Copie.Ligne.compare(Proprietaire, ProprietaireHarnais.size(), ProprietaireHarnais) == 0;
+}
+
+// The courses a trial copies: simple courses of the demonstration with two resources or more and no
+// memo (a copy then writes its course row and its resource rows, nothing else).
+inline std::vector<uint32_t> SourcesCours(const TypeRangees& R) {
+  std::vector<uint32_t> Sources;
+  for (const auto& [Ident, C] : R.Cours) {
+    const auto* L = reinterpret_cast<const uint8_t*>(C.Ligne.data());
+    if (L[disque_cours::GenreCours] == GC_Simple && C.Ressources.size() >= 2 && LireLE<uint32_t>(L + disque_cours::Memo) == 0)
+      Sources.push_back(Ident);
+  }
+  return Sources;
+}
+
+// The request lines of a copy of a course over every week, and of a course's deletion whole.
+inline const std::string ToutesSemainesRequete = "FEFFFFFFFFFF1F";
+inline std::string LigneCopieCours(uint32_t Source) { return "0x80190101 " + std::to_string(Source) + " " + ToutesSemainesRequete; }
+inline std::string LigneSuppressionCours(uint32_t Cours) {
+  return "0x80190300 " + std::to_string(Cours) + " 0122" + ToutesSemainesRequete;
+}
 
 // A test folder set up for a daemon: its settings, traces and state folders, the write-through's sync
 // policy, its credentials, the planning's users and the controller that logs them in.

@@ -1,7 +1,9 @@
-// Power-loss trials: the crash workload (flux clients changing weightings, sites and a setting of
-// the header, whole saves and copies asked by signal) runs under the recorder of the calls that
+// Power-loss trials: the crash workload (flux clients changing weightings, sites with their
+// journeys, copies of courses with their resource rows and deletions of them, and a setting of the
+// header, whole saves and copies asked by signal) runs under the recorder of the calls that
 // change files (Appels.cpp), in phases each ended by SIGKILL and followed by a new daemon on the
-// same base. Then cut points are drawn, at every kind of flush and at random, and for each the
+// same base. Then cut points are drawn, at every kind of flush, between two writes not flushed yet and
+// at random, and for each the
 // replayer (Rejeu.h) builds a state a power loss there may leave; the base of that state is opened
 // through the base lifecycle in this process (the daemon's own load code), and
 //   - it opens, its header whole;
@@ -14,6 +16,10 @@
 //     free or a row; no value nobody sent, no key or site number twice; every
 //     other row and the journeys between them as at the start; each trial's row with every field its
 //     change set (slot, number, reserved byte, colour), each journey of a trial's site of code 0;
+//   - each request is wholly there or wholly absent: every course of the trials a whole copy of a
+//     course of the start, with every resource row of it, no resource row or journey naming a
+//     course or a site that is not there, every site with its journeys each way with every other
+//     site (the files read after the opening), in every policy;
 //   - every change answered before the cut is there (sync policies 1 and 2; policy 0 counts its
 //     losses), unless a later phase had started changing the same row before the cut; a site answered
 //     inserted has its journeys with every site of the demonstration;
@@ -99,6 +105,7 @@ constexpr int ChangementsParFlux = 150;
 // The answered changes a phase that copies waits for before asking its copy.
 constexpr size_t RepondusAvantCopie = 20;
 constexpr uint32_t PremiereValeur = 2000000;  // the weightings of the trials, from this value up
+constexpr int MaximumCours = 40;  // courses of the trials past which those left are deleted, not more copied
 const std::string PrefixeSite = "PW";         // the sites of the trials, names with this prefix
 
 uint64_t Maintenant() {
@@ -129,11 +136,18 @@ struct TypeLignes {
   std::vector<std::string> Ecarts;
   std::vector<std::string> TablesChangees;  // the tables no trial changes that differ from the start
   int FinsCoupees = 0;                      // table files ending in part of a row
+  TypeRangees Rangees;  // the courses with their resource rows, and the rows naming a row not there
 };
 
 // A change sent by a flux client.
 struct TypeChangement {
   bool Site = false, Reglage = false;
+  // A course copied with its resource rows (operation 0: Cle unique, Nouvelle "course <identifier>"
+  // once answered), or deleted with them (2: Cle and Nouvelle "course <identifier>"); CoursAvant the
+  // course copied, or the one deleted as it stood.
+  bool Cours = false;
+  uint32_t CoursVise = 0;
+  std::optional<TypeCoursLu> CoursAvant;
   int Operation = 0;  // 0 insert, 1 change, 2 delete
   std::string Cle, Nouvelle;
   int32_t Valeur = 0;
@@ -164,6 +178,9 @@ struct TypeBilan {
   int FinsCoupees = 0;          // table files ending in part of a row (a row appended in flight, torn)
   int TablesChangees = 0;       // tables no trial changes found otherwise than at the start
   int DechireesPolitique0 = 0;  // faults of states with a write kept in part, in policy 0
+  int VerifiesMultiples = 0;    // answered requests checked that change rows of several tables
+  int EnPartie = 0;             // requests found in part: some of their rows there, some not
+  int AuxEcritures = 0;         // cuts between two writes of a file not flushed yet
 };
 
 class Power : public THarnais {
@@ -250,6 +267,36 @@ class Power : public THarnais {
     return C;
   }
 
+  // A copy of a course of the demonstration (one request: its course row and its resource rows), or
+  // one time in two, and always past a few courses of the trials, the deletion of one of them no
+  // change of the phase touched yet (its rows go together). None when there are enough courses of
+  // the trials and none left to delete. Etat: the courses as the phase starts; Demo: the start's.
+  std::optional<TypeChangement> NouveauCours(const TypeRangees& Etat, const std::map<uint32_t, TypeCoursLu>& Demo) {
+    TypeChangement C;
+    C.Cours = true;
+    std::vector<uint32_t> Libres;
+    for (const auto& Cours : Etat.Cours)
+      if (!Demo.count(Cours.first) && !CoursTouches.count(Cours.first)) Libres.push_back(Cours.first);
+    const bool Assez = CoursDuHarnais >= MaximumCours;
+    if (Assez && Libres.empty()) return std::nullopt;
+    if (!Libres.empty() && (Assez || Hasard() % 2 == 0)) {
+      C.Operation = 2;
+      C.CoursVise = Libres[Hasard() % Libres.size()];
+      C.CoursAvant = Etat.Cours.at(C.CoursVise);
+      CoursTouches.insert(C.CoursVise);
+      --CoursDuHarnais;
+      C.Ligne = LigneSuppressionCours(C.CoursVise);
+      C.Cle = C.Nouvelle = "course " + std::to_string(C.CoursVise);
+    } else {
+      C.CoursVise = Sources[Hasard() % Sources.size()];
+      C.CoursAvant = Demo.at(C.CoursVise);
+      ++CoursDuHarnais;
+      C.Ligne = LigneCopieCours(C.CoursVise);
+      C.Cle = "copy " + std::to_string(++Compteur);
+    }
+    return C;
+  }
+
   // The answers a flux client printed since the last look, stamped now.
   void Releve(TypeFlux& F) {
     F.Processus->Recueillir();
@@ -265,10 +312,11 @@ class Power : public THarnais {
       C.Reponse = Instant;
       EXPECT_EQ(Statut, 1) << "refused: " << C.Ligne;
       // An insert answers its row's identifier, little-endian.
-      if (C.Apres && C.Operation == 0 && Lus == 3 && std::strlen(Reponse) == 8) {
+      if ((C.Apres || C.Cours) && C.Operation == 0 && Lus == 3 && std::strlen(Reponse) == 8) {
         uint32_t Slot = 0;
         for (int i = 3; i >= 0; --i) Slot = Slot << 8 | static_cast<uint32_t>(std::stoul(std::string(Reponse + 2 * i, 2), nullptr, 16));
-        C.Apres->Slot = Slot;
+        if (C.Apres) C.Apres->Slot = Slot;
+        if (C.Cours) C.Nouvelle = "course " + std::to_string(Slot);
       }
     }
   }
@@ -384,6 +432,7 @@ class Power : public THarnais {
     Lignes.Reglage = InstanceSites().ParametresSites().MaxChangementsProfesseurs;
     FermerBase();
     const TypeVue Fichiers = VueFichiers(Base);
+    Lignes.Rangees = LireRangees(Base);
     ComparerTablesIntactes(Base, "after the opening", Lignes.TablesChangees);
     for (const std::string& D : Fichiers.Dechirures) Lignes.Ecarts.push_back(D);
     Lignes.FinsCoupees = Fichiers.FinsCoupees;
@@ -423,6 +472,9 @@ class Power : public THarnais {
       P.Pid = static_cast<uint32_t>(ProcessusServeur->Pid());
       const bool Copier = Phase % 2 == 1, Sauver = Phase % 3 != 0;
       TypeVue Libres = Etat.Vue;
+      CoursTouches.clear();
+      CoursDuHarnais = static_cast<int>(std::count_if(Etat.Rangees.Cours.begin(), Etat.Rangees.Cours.end(),
+                                                      [this](const auto& C) { return !CoursDepart.count(C.first); }));
       std::vector<TypeFlux> Flux(Phase > Phases / 2 ? 4 : 2);
       P.Debut = Maintenant();
       for (size_t i = 0; i < Flux.size(); ++i) {
@@ -434,7 +486,9 @@ class Power : public THarnais {
             C.Valeur = ++ValeurReglage;
             C.Ligne = "0x80320208 " + std::to_string(C.Valeur);
           } else {
-            C = Nouveau(Libres);
+            std::optional<TypeChangement> Cours;
+            if (!Sources.empty() && Hasard() % 5 == 0) Cours = NouveauCours(Etat.Rangees, CoursDepart);
+            C = Cours ? std::move(*Cours) : Nouveau(Libres);
           }
           C.Phase = Phase;
           Envoyees.insert(C.Cle);
@@ -535,13 +589,34 @@ class Power : public THarnais {
   std::vector<TypeChangement> Changements;
   std::vector<TypePhase> Demons;
   bool EtatGarde = false;
+  std::map<uint32_t, TypeCoursLu> CoursDepart;  // the courses of the start, which no request deletes
+  std::vector<uint32_t> Sources;              // those the trials copy
+  std::set<uint32_t> CoursTouches;            // the courses of the trials a change of the phase deletes
+  int CoursDuHarnais = 0;                     // courses of the trials the changes sent so far leave
 };
 
-// The cut points of a log: half of them just before or just after a flush, its kind (a file's data,
-// a folder's names, everything) drawn evenly among the kinds the log holds, so that the rare folder
-// flushes get cuts as often as the many row flushes; the other half anywhere. Counts the flushes.
+// The kinds of cut points, in turn: at a flush, between two writes, anywhere.
+constexpr size_t GenresCoupure = 3;
+
+// The cut points of a log, in turn: just before or just after a flush, its kind (a file's data, a
+// folder's names, everything) drawn evenly among the kinds the log holds, so that the rare folder
+// flushes get cuts as often as the many row flushes; just before a write into the base's folder that
+// follows another since the last flush (between two writes of one turn's rows, say); anywhere.
+// Counts the flushes.
 std::vector<size_t> PointsDeCoupure(const std::vector<TypeAppel>& Appels, int Nombre, std::mt19937& Hasard,
-                                    size_t& Synchronisations) {
+                                    size_t& Synchronisations, const std::string& Racine) {
+  std::vector<size_t> EntreEcritures;
+  bool Ecrit = false;
+  for (size_t i = 0; i < Appels.size(); ++i) {
+    const TypeAppel& A = Appels[i];
+    if (A.Sorte == TypeSorte::SynchronisationTout || A.Sorte == TypeSorte::Synchronisation ||
+        A.Sorte == TypeSorte::SynchronisationDonnees) {
+      Ecrit = false;
+    } else if (A.Sorte == TypeSorte::Ecriture && A.Chemin.rfind(Racine + "/", 0) == 0) {
+      if (Ecrit) EntreEcritures.push_back(i);
+      Ecrit = true;
+    }
+  }
   std::map<int, std::vector<size_t>> ParGenre;
   for (size_t i = 0; i < Appels.size(); ++i) {
     const TypeAppel& A = Appels[i];
@@ -554,9 +629,11 @@ std::vector<size_t> PointsDeCoupure(const std::vector<TypeAppel>& Appels, int No
   for (const auto& [Genre, Indices] : ParGenre) Synchronisations += Indices.size();
   std::vector<size_t> Points;
   for (int k = 0; k < Nombre; ++k) {
-    if (k % 2 == 0 && !ParGenre.empty()) {
+    if (k % GenresCoupure == 0 && !ParGenre.empty()) {
       const auto& Indices = std::next(ParGenre.begin(), static_cast<long>(Hasard() % ParGenre.size()))->second;
       Points.push_back(Indices[Hasard() % Indices.size()] + Hasard() % 2);
+    } else if (k % GenresCoupure == 1 && !EntreEcritures.empty()) {
+      Points.push_back(EntreEcritures[Hasard() % EntreEcritures.size()]);
     } else {
       Points.push_back(1 + Hasard() % Appels.size());
     }
@@ -590,8 +667,8 @@ std::vector<size_t> AvantEcrituresDechirables(const std::vector<TypeAppel>& Appe
 // The state kept at the n-th cut point: in turn nothing pending, everything pending (as after a
 // kill), the name changes without the data, prefixes drawn at random, and prefixes drawn at random
 // with the next write of each file kept in part (torn at a sector boundary, or pages out of order):
-// one state in five. Five kinds against the two kinds of cut points, so that each kind of state
-// falls on both.
+// one state in five. Five kinds against the three kinds of cut points, so that each kind of state
+// falls on each.
 constexpr size_t GenresChoix = 5;
 const char* const NomsChoix[GenresChoix] = {"nothing pending kept", "all pending kept", "names kept, no pending data",
                                             "random prefixes", "random prefixes, next writes torn or out of order"};
@@ -683,10 +760,47 @@ std::vector<std::string> TrajetsManquants(const std::string& Nom, const TypeLign
 
 // Whether the state found holds an answered change.
 bool Present(const TypeChangement& C, const TypeLignes& L) {
+  if (C.Cours) {
+    const auto& Cours = L.Rangees.Cours;
+    const uint32_t Ident = static_cast<uint32_t>(std::strtoul(C.Nouvelle.c_str() + 7, nullptr, 10));
+    const auto Trouve = Cours.find(Ident);
+    if (C.Operation == 2) return Trouve == Cours.end() || Trouve->second != *C.CoursAvant;
+    return Trouve != Cours.end() && CopieEntiere(Trouve->second, *C.CoursAvant);
+  }
   const auto& Lignes = C.Site ? L.Vue.Sites : L.Vue.Ponderations;
   if (C.Operation == 0) return Lignes.count(C.Cle) == 1;
   if (C.Operation == 2) return Lignes.count(C.Cle) == 0;
   return Lignes.count(C.Cle) == 0 && Lignes.count(C.Nouvelle) == 1;
+}
+
+// What a base found shows of requests that reached the disk in part, whatever was flushed: a course
+// of the start that changed (Depart), a course of the trials that is no whole copy of one of the
+// start, resource rows naming a course that is not there, journeys naming a site that is not there,
+// a site of the trials without its journeys each way with every other site. Each one told.
+std::vector<std::string> RequetesEnPartie(const TypeLignes& L, const std::map<uint32_t, TypeCoursLu>& Depart) {
+  std::vector<std::string> Textes;
+  for (const auto& [Ident, Cours] : Depart)
+    if (!L.Rangees.Cours.count(Ident) || L.Rangees.Cours.at(Ident) != Cours)
+      Textes.push_back("the start's course " + std::to_string(Ident) + " changed");
+  for (const auto& [Ident, Cours] : L.Rangees.Cours)
+    if (!Depart.count(Ident) && std::none_of(Depart.begin(), Depart.end(), [&Cours](const auto& Source) {
+          return CopieEntiere(Cours, Source.second);
+        }))
+      Textes.push_back("course " + std::to_string(Ident) + " with " + std::to_string(Cours.Ressources.size()) +
+                       " resource rows, a copy of none of the start's");
+  for (const uint32_t Ident : std::set<uint32_t>(L.Rangees.RelationsOrphelines.begin(), L.Rangees.RelationsOrphelines.end()))
+    Textes.push_back("resource rows of course " + std::to_string(Ident) + ", which is not there");
+  for (const auto& [De, Vers] : L.Rangees.TrajetsOrphelins)
+    Textes.push_back("a journey " + std::to_string(De) + " -> " + std::to_string(Vers) + " naming a site that is not there");
+  std::set<std::pair<int32_t, int32_t>> Paires;
+  for (const auto& [De, Vers, Code] : L.Vue.Trajets) Paires.insert({De, Vers});
+  for (const auto& [Nom, Site] : L.Vue.Sites)
+    for (const auto& [Numero, Autre] : L.Vue.NomsSites)
+      if (Numero != Site.Numero && (!Paires.count({Numero, Site.Numero}) || !Paires.count({Site.Numero, Numero}))) {
+        Textes.push_back("site " + Nom + " without its journeys with " + Autre);
+        break;
+      }
+  return Textes;
 }
 
 TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepondus) {
@@ -701,13 +815,16 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
   const fs::path Depart = fs::path(Dossier.Chemin()) / "depart";
   fs::copy(Racine, Depart, fs::copy_options::recursive);
   for (int32_t Code = 0; Code < NombreCodesTables; ++Code)
-    if (Code != CT_PON && Code != CT_SIT && Code != CT_TSI)
+    if (Code != CT_PON && Code != CT_SIT && Code != CT_TSI && Code != CT_CRS && Code != CT_RLC)
       TablesIntactes[ExtensionsTables[static_cast<size_t>(Code)]] =
           LireFichierEssai((Depart / "planning").replace_extension(ExtensionsTables[static_cast<size_t>(Code)]).string());
   TypeLignes Reference;
   ASSERT_TRUE(RelireCopie(Depart, "planning.SMP", Reference)) << Boite.Dernier();
   for (const auto* Ecarts : {&Reference.Ecarts, &Reference.TablesChangees})
     for (const std::string& E : *Ecarts) ADD_FAILURE() << "at the start: " << E;
+  CoursDepart = Reference.Rangees.Cours;
+  Sources = SourcesCours(Reference.Rangees);
+  ASSERT_FALSE(Sources.empty()) << "no course of the start with resources to copy";
   Enregistrer(Reglage("KY_PHASES_POWER", 6));
   if (HasFatalFailure()) return;
   // Each key's row as the change that made it leaves it (each key is made once).
@@ -744,7 +861,7 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
     }
 
   size_t Synchronisations = 0;
-  const std::vector<size_t> Points = PointsDeCoupure(Appels, Coupures, Hasard, Synchronisations);
+  const std::vector<size_t> Points = PointsDeCoupure(Appels, Coupures, Hasard, Synchronisations, Racine.string());
   const std::vector<size_t> Dechirables = AvantEcrituresDechirables(Appels, Racine.string());
   TRejeu Rejeu(Racine.string(), TRejeu::Lire(Depart));
   TypeBilan Bilan;
@@ -760,7 +877,8 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
     fs::remove_all(Etats);
     TRejeu::Ecrire(Rejeu.Etat(Choix), Etats);
     ++Bilan.Etats;
-    Bilan.AuxSynchronisations += n % 2 == 0;
+    Bilan.AuxSynchronisations += Coupure == Points[n] && n % GenresCoupure == 0;
+    Bilan.AuxEcritures += Coupure == Points[n] && n % GenresCoupure == 1;
     for (const auto& M : Choix.Morceaux) Bilan.EcrituresEnPartie += !M.empty();
     const std::string Quand = "cut " + std::to_string(Coupure) + "/" + std::to_string(Appels.size()) + " (" + NomsChoix[n % GenresChoix] + ")";
     SCOPED_TRACE(Quand);
@@ -779,6 +897,12 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
     Bilan.TablesChangees += static_cast<int>(L.TablesChangees.size());
     if (const int Fautes = Examiner(L, Reference, Attendues, "base left", Echec)) {
       (Echec ? Bilan.Dechirees : Bilan.DechireesPolitique0) += Fautes;
+      Garder(Depart, Rejeu, Choix, Coupure);
+    }
+    // Every request wholly there or wholly absent, in every policy (policy 0 may lose whole requests).
+    for (const std::string& Texte : RequetesEnPartie(L, CoursDepart)) {
+      ++Bilan.EnPartie;
+      ADD_FAILURE() << "base left: a request in part: " << Texte;
       Garder(Depart, Rejeu, Choix, Coupure);
     }
     Bilan.EnregistrementsAvant +=
@@ -800,6 +924,7 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
         continue;
       }
       ++Bilan.Verifies;
+      Bilan.VerifiesMultiples += C.Cours || (C.Site && C.Operation != 1);
       // A site answered inserted has its journeys: they were in its request, flushed with it.
       if (C.Site && C.Operation == 0 && Mode != 0)
         if (const auto Manquants = TrajetsManquants(C.Cle, L); !Manquants.empty()) {
@@ -836,6 +961,11 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
         Bilan.TablesChangees += static_cast<int>(Copie.TablesChangees.size());
         if (const int Fautes = Examiner(Copie, Reference, Attendues, "copy", true)) {
           Bilan.Dechirees += Fautes;
+          Garder(Depart, Rejeu, Choix, Coupure);
+        }
+        for (const std::string& Texte : RequetesEnPartie(Copie, CoursDepart)) {
+          ++Bilan.EnPartie;
+          ADD_FAILURE() << "copy: a request in part: " << Texte;
           Garder(Depart, Rejeu, Choix, Coupure);
         }
         // The copy is the base as it stood when asked: every change answered before the signal is
@@ -875,9 +1005,11 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
   int Repondus = 0;
   for (const auto& C : Changements) Repondus += C.Reponse != 0;
   std::cout << "power: policy " << Mode << ", states tried " << Bilan.Etats << ", answered changes checked "
-            << Bilan.Verifies << ", lost " << Bilan.Perdus << ", bases that would not open " << Bilan.NonOuvertes
+            << Bilan.Verifies << " (of several rows " << Bilan.VerifiesMultiples << "), lost " << Bilan.Perdus
+            << ", requests found in part " << Bilan.EnPartie << ", bases that would not open " << Bilan.NonOuvertes
             << " (seed " << GraineTirage << ", calls recorded " << Appels.size() << " in " << Demons.size() << " daemons, flushes "
-            << Synchronisations << ", cuts at a flush " << Bilan.AuxSynchronisations << ", writes kept in part "
+            << Synchronisations << ", cuts at a flush " << Bilan.AuxSynchronisations << ", between two writes " << Bilan.AuxEcritures
+            << ", writes kept in part "
             << Bilan.EcrituresEnPartie << "; changes answered "
             << Repondus << ", left unchecked as changed again by a later phase " << Bilan.Recouverts
             << "; header settings lost " << Bilan.ReglagesPerdus << "; torn or duplicate rows " << Bilan.Dechirees
@@ -893,6 +1025,8 @@ TEST_F(Power, ChaqueEtatQuUneCoupureDeCourantPeutLaisserGardeLesChangementsRepon
   EXPECT_GT(Bilan.CopiesVerifiees, 0) << "no copy said made was checked";
   EXPECT_EQ(Bilan.PerdusCopies, 0);
   EXPECT_EQ(Bilan.NonOuvertes, 0);
+  EXPECT_EQ(Bilan.EnPartie, 0);
+  EXPECT_GT(Bilan.VerifiesMultiples, 0);
   EXPECT_EQ(Bilan.Dechirees, 0);
   EXPECT_EQ(Bilan.TablesChangees, 0);
   EXPECT_EQ(Bilan.CopiesNonOuvertes, 0);
@@ -973,7 +1107,7 @@ TEST_F(Power, UneBaseAncienneConvertieSauvegardeeEtArchiveeSOuvreEnChaqueEtat) {
   TypeBilan Bilan;
   int CopiesVerifiees = 0;
   size_t Synchronisations = 0;
-  const std::vector<size_t> Points = PointsDeCoupure(Appels, Coupures, Hasard, Synchronisations);
+  const std::vector<size_t> Points = PointsDeCoupure(Appels, Coupures, Hasard, Synchronisations, Racine.string());
   const std::vector<size_t> Dechirables = AvantEcrituresDechirables(Appels, Racine.string());
   for (size_t n = 0; n < Points.size(); ++n) {
     // Half the torn states fall just before a flush that leaves a write across a sector pending.

@@ -512,6 +512,53 @@ TEST(Enregistreur, UnCompactageEtUneRestaurationResistentALaCoupure) {
   }
   EXPECT_GT(Restaures, 1);
 }
+
+// A write-ahead log that a killed server left in the system's cache only, then replayed by the next
+// opening: at every cut of both, whatever the cut keeps, the next opening (a replay of what is left)
+// finds the batch's two rows both in place or neither, never one.
+TEST(Enregistreur, UnJournalRejoueNeLaissePasSonLotEnPartie) {
+  TDossierTemporaire Dossier;
+  const fs::path Base = fs::path(Dossier.Chemin()) / "base";
+  fs::create_directory(Base);
+  const std::string Planning = (Base / "planning.SMP").string();
+  const auto Lignes = [](uint8_t Premiere, uint8_t Seconde) {
+    return std::string(4, '\xFF') + std::string{static_cast<char>(Premiere), 0, 0, 0} +
+           std::string{static_cast<char>(Seconde), 0, 0, 0};
+  };
+  std::ofstream(Base / "planning.PON", std::ios::binary) << Lignes(10, 20);
+  const TypeEtatDossier Depart = TRejeu::Lire(Base);
+  const std::string Programme = "exec '" + std::string(KY_PROGRAMME_APPELS) + "' ";
+  std::vector<TypeAppel> Appels;
+  for (const char* Commande : {"journal", "rejouer"}) {
+    const std::string Journal = Dossier / (std::string("appels-") + Commande);
+    const int Statut = Shell(Programme + Commande + " '" + Planning + "'",
+                             {"KY_APPELS_DOSSIERS=" + Base.string(), "KY_APPELS_JOURNAL=" + Journal});
+    ASSERT_TRUE(WIFEXITED(Statut) && WEXITSTATUS(Statut) == 0) << Commande << ": " << Statut;
+    std::vector<TypeAppel> Lus;
+    ASSERT_TRUE(Decoder(LireTout(Journal), Lus));
+    Appels.insert(Appels.end(), Lus.begin(), Lus.end());
+  }
+  ASSERT_EQ(LireTout(Base / "planning.PON"), Lignes(11, 21));
+  ASSERT_FALSE(fs::exists(Base / "planning.journal"));
+  TRejeu Rejeu(Base.string(), Depart);
+  std::mt19937 Hasard(7);
+  const fs::path Etat = fs::path(Dossier.Chemin()) / "etat";
+  for (size_t Coupure = 0; Coupure <= Appels.size(); ++Coupure) {
+    Rejeu.Rejouer(Appels, Coupure);
+    for (const TypeChoix& Choix : {Rejeu.Tout(), Rejeu.AuHasard(Hasard), Rejeu.AuHasard(Hasard)}) {
+      fs::remove_all(Etat);
+      TRejeu::Ecrire(Rejeu.Etat(Choix), Etat);
+      // Without a log the opening has nothing to replay.
+      if (fs::exists(Etat / "planning.journal")) {
+        const int Statut = Shell(Programme + "rejouer '" + (Etat / "planning.SMP").string() + "'", {});
+        EXPECT_TRUE(WIFEXITED(Statut) && WEXITSTATUS(Statut) == 0) << "cut " << Coupure << ": " << Statut;
+      }
+      const std::string Trouve = LireTout(Etat / "planning.PON");
+      EXPECT_TRUE(Trouve == Lignes(10, 20) || Trouve == Lignes(11, 21))
+          << "cut " << Coupure << "/" << Appels.size() << ": the batch in part";
+    }
+  }
+}
 #endif
 
 }  // namespace

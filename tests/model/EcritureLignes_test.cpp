@@ -747,16 +747,19 @@ TEST_F(TEssaiEcritures, LeRejeuEcritLesLotsValidesUneFoisPourToutes) {
 }
 
 // With the log, the turn's rows reach it as one flushed batch before any is written in place; the
-// table files are flushed at the checkpoint of the close, which removes the log.
+// table files are flushed at the checkpoint of the close, which removes the log. Policy 0 flushes
+// nothing per turn: its rows wait in memory until the log is flushed (a reader of the files asks for
+// them, or a checkpoint), never in place before their batch is on the disk.
 TEST_F(TEssaiEcritures, AvecLeJournalLesLignesDuTourLePrecedentEnPlace) {
   const bool Avant = DefinirJournalEcritures(true);
   struct Cas {
     TypeSynchronisationEcritures Mode;
     size_t SynchronisationsJournal;  // of the log, the header's included, at the turn's end
+    bool EnPlace;                    // the rows in place at the turn's end
   } const Cas[] = {
-      {TypeSynchronisationEcritures::SE_Aucune, 1},
-      {TypeSynchronisationEcritures::SE_ParRequete, 2},
-      {TypeSynchronisationEcritures::SE_ParLigne, 4},  // each row, then the seal
+      {TypeSynchronisationEcritures::SE_Aucune, 1, false},
+      {TypeSynchronisationEcritures::SE_ParRequete, 2, true},
+      {TypeSynchronisationEcritures::SE_ParLigne, 4, true},  // each row, then the seal
   };
   for (const auto& C : Cas) {
     SCOPED_TRACE(static_cast<int>(C.Mode));
@@ -769,10 +772,14 @@ TEST_F(TEssaiEcritures, AvecLeJournalLesLignesDuTourLePrecedentEnPlace) {
       Inserer(n, 3, 30);
       EXPECT_EQ(Slot(1), Octets({1, 10}));  // nothing in place before the sync point
     }
-    EXPECT_EQ(Slot(1), Octets({1, 11}));
-    EXPECT_EQ(Slot(3), Octets({3, 30}));
     const std::string Journal = CheminJournal(NomBaseCourante);
     EXPECT_EQ(GSynchronisations, std::vector<std::string>(C.SynchronisationsJournal, Journal));
+    EXPECT_EQ(Slot(1), C.EnPlace ? Octets({1, 11}) : Octets({1, 10}));
+    GSynchronisations.clear();
+    EcrireLignesEnPlace();
+    EXPECT_EQ(GSynchronisations, std::vector<std::string>(C.EnPlace ? 0 : 1, Journal));
+    EXPECT_EQ(Slot(1), Octets({1, 11}));
+    EXPECT_EQ(Slot(3), Octets({3, 30}));
     const std::string Octets = LireFichierEssai(Journal);
     const TypeLectureJournal Lu = LireJournal(std::span(reinterpret_cast<const uint8_t*>(Octets.data()), Octets.size()));
     ASSERT_EQ(Lu.Lots.size(), 1u);
