@@ -21,6 +21,7 @@
 #include "model/placement/Sites.h"
 #include "model/tables/DemiPension.h"
 #include "model/tables/DimensionsGrille.h"
+#include "model/tables/DroitsRequete.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
@@ -198,6 +199,18 @@ class TEcritureForcee {
   bool FAvant;
 };
 
+// Rights put in force for a scope, the former provider given back on every exit.
+class TDroitsEnPlace {
+ public:
+  explicit TDroitsEnPlace(IDroitsRequete& Droits) : FAvant(EnregistrerDroitsRequete(&Droits)) {}
+  ~TDroitsEnPlace() { EnregistrerDroitsRequete(FAvant); }
+  TDroitsEnPlace(const TDroitsEnPlace&) = delete;
+  TDroitsEnPlace& operator=(const TDroitsEnPlace&) = delete;
+
+ private:
+  IDroitsRequete* FAvant;
+};
+
 }  // namespace
 
 // ---- Closing -----------------------------------------------------------------------------------
@@ -321,7 +334,12 @@ bool LireLaBase(const std::string& CheminDonne) {
     }
   } else {
     EcritureImmediate = true;
-    TerminerChargementBase([&Texte] { ExecuterAvecPatience(Texte, MettreAJourBaseChargee); });
+    // The rows the reading added (default rows a new base lacks) reach the files before any upgrade
+    // or request writes a row that names them: a kill then leaves no reference to a row not on disk.
+    TerminerChargementBase([&Texte] {
+      EcrireLignesFaitesALaLecture();
+      ExecuterAvecPatience(Texte, MettreAJourBaseChargee);
+    });
   }
   DefinirFichierTyx();
   SignalerBilanChargement();
@@ -597,6 +615,10 @@ bool RelireBase(const std::string& CheminDonne) {
     }
     DefinirFichierTyx();
   } else {
+    // The default rows of a new base are the base's own, not a user's: made with the server's rights,
+    // which a users base without users (the command line's creation) would otherwise refuse.
+    TDroitsServeur Serveur;
+    const TDroitsEnPlace Droits(Serveur);
     EcritureImmediate = true;
     TerminerChargementBase(nullptr);
     CreerStructuresParDefaut();

@@ -10,15 +10,19 @@
 #include <vector>
 
 #include "base/ConversionInterrompue.h"
+#include "model/tables/EcritureLignes.h"
 #include "model/tables/FichiersBase.h"
+#include "model/tables/PileCommandes.h"
 #include "model/tables/ToutesTables.h"
 #include "model/tables/Voisinage.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/Dossiers.h"
 #include "runtime/Dialogues.h"
+#include "runtime/Octets.h"
 #include "runtime/Unites.h"
 #include "runtime/Version.h"
 #include "runtime/VxPath.h"
+#include "runtime/Xi.h"
 
 namespace {
 
@@ -119,6 +123,34 @@ bool EcrireBaseEnCours() {
     return false;
   }
   return true;
+}
+
+int32_t EcrireLignesFaitesALaLecture() {
+  if (!EcritureImmediate) return 0;
+  // One command around them all: the files are synced once, at its end, not after each row.
+  const TCommandeEmpilee Commande(CM_CREER_STRUCTURES_PAR_DEFAUT);
+  int32_t Ecrites = 0;
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
+    const DescripteurFichierTable& D = *DescripteurTable(n);
+    if (EstInscriptionReservee(D) || !D.ConvertirEcriture || !D.Table || !*D.Table) continue;
+    void* Table = *D.Table;
+    std::vector<uint32_t> Faites;
+    for (bool Trouve = XiAllerAuPremier(Table, 0); Trouve; Trouve = XiAllerAuSuivant(Table, 0)) {
+      const uint32_t Ident = LireLE<uint32_t>(static_cast<const uint8_t*>(Table) + D.DecalageIdent);
+      if (Ident == 0 || Ident % D.TailleLigne != 0 || Ident / D.TailleLigne > D.NombreEmplacements)
+        Faites.push_back(XiNumeroCourant(Table));
+    }
+    for (const uint32_t Numero : Faites) {
+      if (!XiAllerA(Table, Numero)) continue;
+      EcrireModificationLigne(OperationInsertion, n,
+                              LireLE<uint32_t>(static_cast<const uint8_t*>(Table) + D.DecalageIdent));
+      ++Ecrites;
+    }
+  }
+  if (Ecrites > 0)
+    TracerTables(std::to_string(Ecrites) + " ligne(s) faite(s) \xE0 la lecture de " + NomBaseCourante +
+                 " \xE9" "crite(s) dans ses fichiers.");
+  return Ecrites;
 }
 
 namespace {

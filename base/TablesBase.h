@@ -68,6 +68,12 @@ TypeCrochetConversion DefinirCrochetConversion(TypeCrochetConversion Crochet);
 // rewritten from the stores, which are put back as they were afterwards (their identifiers
 // included). A call from within a running one does nothing and answers False.
 bool ReecrireBase();
+// Writes through, as insertions, every row the load made in memory while write-through was off (the
+// default rows the post-load routines add to a base that lacks them): a row whose identifier names
+// no slot of its table's file. Tables in number order, so that a row naming a row of an earlier
+// table names its new identifier. Write-through must be on; nothing is written otherwise. Answers
+// the number of rows passed to the write-through (a file that refuses keeps them waiting).
+int32_t EcrireLignesFaitesALaLecture();
 // Deletes NomBaseCourante's file with extension Extension, when it exists.
 void SupprimerFichierBase(std::string_view Extension);
 // Deletes the file ".DIS" that bases older than 4.0.99 kept.

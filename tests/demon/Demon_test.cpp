@@ -21,6 +21,7 @@
 
 #include "base/ConversionInterrompue.h"
 #include "base/EnteteBase.h"
+#include "model/resources/Cours.h"
 #include "model/resources/Matieres.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/FichiersBase.h"
@@ -1017,6 +1018,67 @@ TEST_F(DemonEndommage, UnPremierServiceNEcritRienABoteDeLaBase) {
   EXPECT_EQ(Ajoutes, "");
   EXPECT_EQ(Otes, "");
   EXPECT_EQ(Changes, "");
+}
+
+// A base written without its default subject (as bases were made before it came first) gets it at its
+// first serve, in its files before any request can name it: a course made with it and a kill -9 leave
+// a base whose files hold both, the course naming it, nothing left out at the next opening; a serve
+// after that writes nothing.
+TEST_F(DemonEndommage, LesLignesAjouteesALaLectureSontEcritesAvantQuUneRequeteLesNomme) {
+  ASSERT_NO_FATAL_FAILURE(CreerPlanning("defauts"));
+  const std::string Chemin = (Bases() / "defauts.SMP").string();
+  std::string Sortie, Erreur;
+  ASSERT_EQ(Statut({"--creer-base", Chemin}, Sortie, Erreur), SortieNormale) << Erreur;
+  const uint32_t TailleMatiere = TailleLigne(CT_MAT), TailleRelation = TailleLigne(CT_RLM);
+  // A new base holds its default subject first.
+  ASSERT_EQ(LireFichierEssai(ChangerExtension(Chemin, ".MAT")).size(), 2 * TailleMatiere);
+  // The subjects and their relations down to their filler rows.
+  for (const auto& [Extension, Taille] : {std::pair{".MAT", TailleMatiere}, std::pair{".RLM", TailleRelation}})
+    fs::resize_file(ChangerExtension(Chemin, Extension), Taille);
+
+  ASSERT_NO_FATAL_FAILURE(DemarrerControleur());
+  ASSERT_NE(Servir(Chemin), "") << Notifications->Vus << ProcessusServeur->Erreur() << Traces();
+  // The default subject took the first slot: a course of it, which only a subject on disk can name.
+  const auto Entier = [](uint32_t V) {
+    char Hexa[9];
+    std::snprintf(Hexa, sizeof Hexa, "%02X%02X%02X%02X", V & 0xFF, (V >> 8) & 0xFF, (V >> 16) & 0xFF, V >> 24);
+    return std::string(Hexa);
+  };
+  const std::string Semaines = "FE070000000000";
+  EXPECT_NE(Lancer({"requete", "0x80190100", "0",
+                    Entier(TailleMatiere) + Entier(2) + Entier(5) + Semaines + Semaines + "00"})
+                .find("\nstatut 1\n"),
+            std::string::npos);
+  ProcessusServeur->Signaler(SIGKILL);
+  ProcessusServeur->Attendre(Patience);
+  const std::string Matieres = LireFichierEssai(ChangerExtension(Chemin, ".MAT"));
+  ASSERT_EQ(Matieres.size(), 2 * TailleMatiere);
+  EXPECT_NE(Matieres.substr(TailleMatiere), std::string(TailleMatiere, '\xFF'));
+  EXPECT_EQ(LireFichierEssai(ChangerExtension(Chemin, ".RLM")).size(), 2 * TailleRelation);
+
+  // Served again (the write-ahead log replayed), then once more: the second writes nothing.
+  const auto Tables = [&] {
+    auto Fichiers = FichiersDuDossier(Bases());
+    Fichiers.erase("defauts" + std::string(ExtensionBase));
+    return Fichiers;
+  };
+  ASSERT_NE(Servir(Chemin), "") << Notifications->Vus << ProcessusServeur->Erreur() << Traces();
+  ArreterServeur();
+  const auto Relues = Tables();
+  ASSERT_NE(Servir(Chemin), "") << Notifications->Vus << ProcessusServeur->Erreur() << Traces();
+  ArreterServeur();
+  EXPECT_TRUE(Tables() == Relues) << "a serve of a complete base wrote a table";
+  ProcessusControleur->Signaler(SIGTERM);
+  EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
+
+  // The course names the default subject, and nothing was left out.
+  ASSERT_TRUE(LireLaBase(Chemin)) << Boite.Dernier();
+  EXPECT_TRUE(BilanChargement().empty());
+  EXPECT_EQ(Lignes(CT_MAT), 1);
+  ASSERT_EQ(Lignes(CT_CRS), 1);
+  ASSERT_TRUE(XiAllerAuPremier(TableCours.Magasin(), 0));
+  EXPECT_EQ(TableCours.Ligne().Matiere, 1u);
+  FermerBase();
 }
 
 }  // namespace

@@ -601,7 +601,7 @@ bool EndommagerFichierTable(const std::string& Fichier, uint32_t TailleLigne, Ty
   const size_t Lignes = Octets.size() / TailleLigne;  // the filler included
   // The slots past the filler that hold a row.
   std::vector<size_t> Occupes;
-  for (size_t k = 1; k < Lignes && Occupes.size() < 2; ++k)
+  for (size_t k = 1; k < Lignes; ++k)
     if (Octets.find_first_not_of('\xFF', k * TailleLigne) < (k + 1) * TailleLigne) Occupes.push_back(k);
   const auto Ligne = [&](size_t k) { return Octets.data() + k * TailleLigne; };
   switch (Dommage) {
@@ -636,8 +636,10 @@ bool EndommagerFichierTable(const std::string& Fichier, uint32_t TailleLigne, Ty
         Erreur = Fichier + " holds fewer than two rows";
         return false;
       }
-      F.Slot = static_cast<uint32_t>(Occupes[1]);
-      std::memcpy(Ligne(Occupes[1]), Ligne(Occupes[0]), TailleLigne);
+      // The last two rows: a base's first rows are its blank default rows, which a load that lost one
+      // makes again, where a real row lost takes the rows naming it along.
+      F.Slot = static_cast<uint32_t>(Occupes.back());
+      std::memcpy(Ligne(Occupes.back()), Ligne(Occupes[Occupes.size() - 2]), TailleLigne);
       break;
     case TypeDommageFichier::DF_FichierVide:
       Octets.clear();

@@ -57,7 +57,7 @@ enum class TypeDommageFichier : uint8_t {
   DF_OctetsInverses,     // every byte of the first row inverted
   DF_LigneSupprimee,     // the first row freed (all 0xFF): the rows that name it name nothing
   DF_ReferenceInconnue,  // the first row names, at DecalageReference, a row no file holds
-  DF_LigneEnDouble,      // the second row made a copy of the first
+  DF_LigneEnDouble,      // the last row made a copy of the one before it
   DF_FichierVide,        // the file emptied, its filler row too
 };
 // What a file damage did: the slot it touched (0 for a cut) and the file's size before and after.
