@@ -1,7 +1,8 @@
 // What a user of the console feels, each against a yardstick of the same run, under a virtual display
 // of its own (Xvfb, as the console's end-to-end test starts it):
 // - start: from exec to "READY=1" of `kyserveur --console` on the realistic demonstration base,
-//   against `kyserveur --daemon` on the same base (median of 5 each); goal: at most 1.5 times;
+//   against `kyserveur --daemon` on the same base (5 each, one after the other; their medians);
+//   goal: at most 1.5 times;
 // - connected users: one refresh of the connected-users panel with its repaint, 200 connected clients
 //   logged in on an in-process data server, against the same with 20; goal: at most 2 times;
 // - requests: the request road (one requester, 20 listeners, each request awaited) against the
@@ -11,6 +12,7 @@
 // A goal, not a test: the program prints each pair and its ratio.
 //
 // Usage: Console_bench [requests]   (2000 by default; in a Release build: make bench-console).
+//        Console_bench --demarrage [starts]   (the start alone, 5 of each by default).
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -172,9 +174,9 @@ double Mediane(std::vector<double> V) {
 
 // ---- start -----------------------------------------------------------------------------------------
 
-void MesurerDemarrage(TPlanning& Planning) {
+void MesurerDemarrage(TPlanning& Planning, int Fois) {
   std::vector<double> Console, Demon;
-  for (int i = 0; i < Demarrages; ++i) {
+  for (int i = 0; i < Fois; ++i) {
     for (const bool AvecConsole : {false, true}) {
       auto [Serveur, Duree] = Planning.Servir(AvecConsole);
       (AvecConsole ? Console : Demon).push_back(Duree);
@@ -183,10 +185,12 @@ void MesurerDemarrage(TPlanning& Planning) {
     }
   }
   const double C = Mediane(Console), D = Mediane(Demon);
+  const auto [CMin, CMax] = std::minmax_element(Console.begin(), Console.end());
+  const auto [DMin, DMax] = std::minmax_element(Demon.begin(), Demon.end());
   std::printf(
-      "start to READY=1, realistic base, median of %d:  console %7.3f s   daemon %7.3f s   ratio %.2f "
-      "(goal <= 1.5)\n",
-      Demarrages, C, D, C / D);
+      "start to READY=1, realistic base, %d of each (min/median/max):  console %.3f/%.3f/%.3f s   "
+      "daemon %.3f/%.3f/%.3f s   ratio of medians %.2f, of minima %.2f (goal <= 1.5)\n",
+      Fois, *CMin, C, *CMax, *DMin, D, *DMax, C / D, *CMin / *DMin);
 }
 
 // ---- connected users ----------------------------------------------------------------------------
@@ -288,11 +292,52 @@ double MesurerRequetes(const TPlanning& Planning) {
   return Requetes / Duree;
 }
 
+// The connected-users panel and the request road, in this process's own display connection.
+void MesurerPanneauEtRequetes(int argc, char** argv, TPlanning& Planning) {
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication Qt(argc, argv);
+  unsetenv("QT_QPA_PLATFORM");
+  plateforme::TBoucleQt Boucle;
+  plateforme::DefinirBoucle(&Boucle);
+  TSequenceUnites Unites;
+  AjouterUnitesReseauSansBase(Unites);
+  Unites.Ajouter(UnitesUi());
+  Unites.Ajouter(UnitesFenetres());
+  Unites.Ajouter(UnitesConsole());
+  Unites.Demarrer();
+  {
+    // A first pass warms the drawing (fonts, pictures) for both.
+    MesurerUtilisateurs(20);
+    const double Vingt = MesurerUtilisateurs(20), DeuxCents = MesurerUtilisateurs(200);
+    std::printf(
+        "connected-users panel, one refresh with its repaint, median of 51:  200 clients %8.3f ms   "
+        "20 clients %8.3f ms   ratio %.2f (goal <= 2)\n",
+        DeuxCents * 1e3, Vingt * 1e3, DeuxCents / Vingt);
+  }
+  {
+    auto Demon = Planning.Servir(false).first;
+    const double DebitDemon = MesurerRequetes(Planning);
+    Demon->Arreter();
+    auto Console = Planning.Servir(true).first;
+    const double DebitConsole = MesurerRequetes(Planning);
+    Console->Arreter();
+    std::printf(
+        "requests, 1 requester, %d listeners, %d each awaited:  console %8.0f /s   daemon %8.0f /s   "
+        "ratio %.2f (goal >= 0.9)\n",
+        Auditeurs, Requetes, DebitConsole, DebitDemon, DebitConsole / DebitDemon);
+  }
+  Unites.Arreter();
+  plateforme::DefinirBoucle(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
-  if (argc > 1) Requetes = std::max(50, std::atoi(argv[1]));
+  const bool DemarrageSeul = argc > 1 && std::strcmp(argv[1], "--demarrage") == 0;
+  int Fois = Demarrages;
+  if (DemarrageSeul && argc > 2) Fois = std::max(1, std::atoi(argv[2]));
+  if (!DemarrageSeul && argc > 1) Requetes = std::max(50, std::atoi(argv[1]));
   char Modele[] = "/tmp/console-bench-XXXXXX";
   if (!mkdtemp(Modele)) return 1;
   const fs::path Dossier = Modele;
@@ -300,42 +345,8 @@ int main(int argc, char** argv) {
   try {
     auto Affichage = DemarrerAffichage(Dossier);
     TPlanning Planning(Dossier);
-    MesurerDemarrage(Planning);
-
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    QApplication Qt(argc, argv);
-    unsetenv("QT_QPA_PLATFORM");
-    plateforme::TBoucleQt Boucle;
-    plateforme::DefinirBoucle(&Boucle);
-    TSequenceUnites Unites;
-    AjouterUnitesReseauSansBase(Unites);
-    Unites.Ajouter(UnitesUi());
-    Unites.Ajouter(UnitesFenetres());
-    Unites.Ajouter(UnitesConsole());
-    Unites.Demarrer();
-    {
-      // A first pass warms the drawing (fonts, pictures) for both.
-      MesurerUtilisateurs(20);
-      const double Vingt = MesurerUtilisateurs(20), DeuxCents = MesurerUtilisateurs(200);
-      std::printf(
-          "connected-users panel, one refresh with its repaint, median of 51:  200 clients %8.3f ms   "
-          "20 clients %8.3f ms   ratio %.2f (goal <= 2)\n",
-          DeuxCents * 1e3, Vingt * 1e3, DeuxCents / Vingt);
-    }
-    {
-      auto Demon = Planning.Servir(false).first;
-      const double DebitDemon = MesurerRequetes(Planning);
-      Demon->Arreter();
-      auto Console = Planning.Servir(true).first;
-      const double DebitConsole = MesurerRequetes(Planning);
-      Console->Arreter();
-      std::printf(
-          "requests, 1 requester, %d listeners, %d each awaited:  console %8.0f /s   daemon %8.0f /s   "
-          "ratio %.2f (goal >= 0.9)\n",
-          Auditeurs, Requetes, DebitConsole, DebitDemon, DebitConsole / DebitDemon);
-    }
-    Unites.Arreter();
-    plateforme::DefinirBoucle(nullptr);
+    MesurerDemarrage(Planning, Fois);
+    if (!DemarrageSeul) MesurerPanneauEtRequetes(argc, argv, Planning);
   } catch (const std::exception& Erreur) {
     std::fprintf(stderr, "Console_bench: %s\n", Erreur.what());
     Code = 1;

@@ -1,5 +1,6 @@
 #include "fenetres/ProfilsUtilisateurs.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <algorithm>
@@ -171,7 +172,17 @@ const TypeBoite BoitesProfil[] = {
 constexpr TCouleur CouleurTitres = 0x9900;
 constexpr TCouleur CouleurAdministration = 14803425;  // E1E1E1
 constexpr int LongueurNomGroupe = 32;
-constexpr int LargeurBoite = 330, HauteurBouton = 21, MargeBoite = 8;
+constexpr int HauteurBouton = 21, MargeBoite = 8;
+// A box is at least this wide, and wider only where one of its captions needs it.
+constexpr int LargeurBoiteMin = 240;
+// Beside a button's caption: its frame and bevels, and a little air on both sides.
+constexpr int MargesBouton = 16;
+// Beside a box's title: the frame's corner and the title's padding on both sides.
+constexpr int MargesTitreBoite = 24;
+// Beside a category's text: the 3 pixels it is drawn in from the left, and as many at its right.
+constexpr int MargesCategorie = 8;
+// The category list's frame on both sides.
+constexpr int CadreListeCategorie = 4;
 
 TFicheProfilsUtilisateurs* FicheProfils = nullptr;
 
@@ -191,6 +202,19 @@ int LargeurColonneGenre() {
 
 // The group list's two columns, their lines and its frame.
 int LargeurGaucheProfils() { return 150 + LargeurColonneGenre() + 8; }
+
+// The category column: its heading and every category of both kinds whole (the diplomas' category is
+// the longest in French), so that the boxes beside it take only the room left.
+int LargeurColonneCategorie() {
+  int Largeur = LargeurColonneEntetes(0, PoliceKy{"Arial", 12, true}, {TraduireCle("SupConstCategorie")},
+                                      MargesCategorie);
+  const QFontMetrics Mesures(PoliceKy{"Arial", 12, false}.VersQFont());
+  using Liste = std::span<const TypeCategorieProfil>;
+  for (Liste Categories : {Liste(CategoriesModification), Liste(CategoriesConsultation)})
+    for (const TypeCategorieProfil& C : Categories)
+      Largeur = std::max(Largeur, Mesures.horizontalAdvance(VersQString(TraduireCle(C.Cle))) + MargesCategorie);
+  return Largeur;
+}
 
 bool GenreModification(uint8_t Genre) {
   return Genre == GGU_Administration || Genre == GGU_Modification;
@@ -266,7 +290,7 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
   PanelAutorisations->Disposition().Ajouter(PanelDetailsAutorisations, TypeAlignement::alClient);
   ListeCategorie = new TTyxStringList(PanelDetailsAutorisations);
   ListeCategorie->setObjectName("ListeCategorie");
-  ListeCategorie->setFixedWidth(136);
+  ListeCategorie->setFixedWidth(LargeurColonneCategorie() + CadreListeCategorie);
   PanelDetailsAutorisations->Disposition().Ajouter(ListeCategorie, TypeAlignement::alLeft);
 
   for (const TypeBoite& B : BoitesProfil) CreerBoite(B.Nom);
@@ -388,7 +412,7 @@ TFicheProfilsUtilisateurs::TFicheProfilsUtilisateurs() {
   ListeCategorie->SetFixedCols(0);
   ListeCategorie->SetFixedRows(1);
   ListeCategorie->AjouterColonne(
-      "0", 132,
+      "0", LargeurColonneCategorie(),
       [](TTyxStringList& Liste, int, int, uint8_t, const QRect& R) {
         TCanevas& C = Liste.Canevas();
         C.Pinceau.Couleur = clBtnFace;
@@ -428,8 +452,18 @@ void TFicheProfilsUtilisateurs::RendrePanneau() {
 
 // Each box stacks its pairs in the order of their bytes, under the labels that head them: in the
 // diploma box one part each for diplomas, groups and options, students; in the courses box the
-// course pairs, then the room pairs under their label; the room box's explanation at its end.
+// course pairs, then the room pairs under their label; the room box's explanation at its end. Every
+// box is as wide as the widest caption or title of them all needs (the page shows one at a time, in
+// one place), its labels as high as their lines.
 void TFicheProfilsUtilisateurs::DisposerBoites() {
+  int LargeurBoite = LargeurBoiteMin;
+  for (QGroupBox* G : FBoites)
+    LargeurBoite = std::max(LargeurBoite, QFontMetrics(G->font()).horizontalAdvance(G->title()) + MargesTitreBoite);
+  for (const TypePaire& P : FPaires) {
+    const QFontMetrics Mesures(P.Bouton1->Police().VersQFont());
+    LargeurBoite = std::max(LargeurBoite, Mesures.horizontalAdvance(VersQString(P.Bouton1->Caption())) +
+                                              MargesBouton + 2 * MargeBoite);
+  }
   std::vector<std::pair<int, QWidget*>> Elements;
   for (const TypePaire& P : FPaires) {
     const bool SalleDesCours =
@@ -448,7 +482,8 @@ void TFicheProfilsUtilisateurs::DisposerBoites() {
     for (const auto& [Cle, W] : Elements) {
       if (W->parentWidget() != G) continue;
       auto* Libelle = qobject_cast<QLabel*>(W);
-      const int Hauteur = Libelle ? (Libelle == LabelSalleModif ? 34 : 18) : HauteurBouton;
+      const int Hauteur =
+          Libelle ? std::max(18, Libelle->heightForWidth(LargeurBoite - 2 * MargeBoite)) : HauteurBouton;
       W->setGeometry(MargeBoite, Y, LargeurBoite - 2 * MargeBoite, Hauteur);
       Y += Hauteur + 3;
     }
@@ -494,6 +529,8 @@ void TFicheProfilsUtilisateurs::FormCreate() {
   LabelDiplomes->setText(VersQString(TraduireCle("SupConstDiplomes2")));
   LabelTDEtOptions->setText(VersQString(TraduireCle("SupConstTDEtOptions")));
   LabelEtudiants->setText(VersQString(TraduireCle("SupConstEtudiants")));
+  // Sized again from the captions now that they are known.
+  DisposerBoites();
 }
 
 // ---------------------------------------------------------------------------- the group list

@@ -124,11 +124,6 @@ QLabel* NouveauLibelle(QWidget* Parent, const char* Nom, QColor Couleur = Qt::bl
   return Libelle;
 }
 
-// A running in-place entry is ended first; False when it would not end.
-bool LienTcpActif(TFormServeurPrincipalNouveau& Serveur) {
-  return Serveur.ClientControleur().TcpActif();
-}
-
 // Whether the link is stopped: neither searching nor connected, nor about to be.
 bool LienArrete(TFormServeurPrincipalNouveau& Serveur) {
   const E Etat = Serveur.Etat();
@@ -136,9 +131,9 @@ bool LienArrete(TFormServeurPrincipalNouveau& Serveur) {
          !Serveur.ClientControleur().Actif();
 }
 
-// The link as its item and button tell it.
-TypeEtatLienMenu EtatLien(TFormServeurPrincipalNouveau& Serveur) {
-  if (LienTcpActif(Serveur)) return TypeEtatLienMenu::LM_Connecte;
+// The link as its item and button tell it, Lien telling whether it is up.
+TypeEtatLienMenu EtatLien(TFormServeurPrincipalNouveau& Serveur, bool Lien) {
+  if (Lien) return TypeEtatLienMenu::LM_Connecte;
   const E Etat = Serveur.Etat();
   if (!LienArrete(Serveur) && Etat != E::SuspendreRecherche && Etat != E::RechercheSuspendue)
     return TypeEtatLienMenu::LM_Recherche;
@@ -189,11 +184,17 @@ TFenetreServeurPrincipal* FormServeurPrincipalNouveau() {
   return Fenetre;
 }
 
+bool TFenetreServeurPrincipal::LienActif() {
+  if (FLienSelonEtat) return FServeur.Etat() >= E::ConnecteAuControleur;
+  return FServeur.ClientControleur().TcpActif();
+}
+
 TFenetreServeurPrincipal::TFenetreServeurPrincipal(std::unique_ptr<TFormServeurPrincipalNouveau> Serveur,
                                                    TVxServeurDonnees* ServeurAvant, int32_t ProfilServi)
     : TFenetreServeurPrincipal(*Serveur) {
   FServeurPossede = std::move(Serveur);
   FServeurDonneesAvant = ServeurAvant;
+  FLienSelonEtat = true;
   FFenetreAvant = Fenetre;
   if (ProfilServi != 0) {
     FProfilPrete = true;
@@ -424,7 +425,7 @@ void TFenetreServeurPrincipal::FormShow() {
   FServeur.Tracer("TFormServeurPrincipalNouveau.FormShow () -->");
   Placer();
   FMenus->DefinirCharge(false);
-  if (!LienTcpActif(FServeur)) AfficherParametresConnexion();
+  if (!LienActif()) AfficherParametresConnexion();
   FServeur.Tracer("<-- TFormServeurPrincipalNouveau.FormShow ()");
 }
 
@@ -635,7 +636,7 @@ void TFenetreServeurPrincipal::RafraichirFenetre() {
   FPerime = false;
   ++FRafraichissements;
   TVxServeurDonnees& S = FServeur.ServeurDonnees();
-  const bool Lien = LienTcpActif(FServeur);
+  const bool Lien = LienActif();
   const bool PlanningServi = NumeroProfilCourant != 0;
   // 1. Header buttons; a panel whose button went gives way to the connection settings.
   BtnGererPlannings->setEnabled(Lien);
@@ -832,7 +833,7 @@ TypeSituationMenus TFenetreServeurPrincipal::SituationMenus() {
   Situation.ServeurActif = S.Actif();
   Situation.ModeExclusif = S.ModeExclusif();
   Situation.ModeService = FServeur.ModeService;
-  Situation.Lien = EtatLien(FServeur);
+  Situation.Lien = EtatLien(FServeur, LienActif());
   Situation.Services = FEtatServices;
   return Situation;
 }
@@ -1058,7 +1059,7 @@ void TFenetreServeurPrincipal::BtnMettreEnServiceBaseClick() {
   TVxServeurDonnees& S = FServeur.ServeurDonnees();
   if (S.Actif()) {
     S.Desactiver(MDA_DeconnexionParAdministrateur);
-  } else if (LienTcpActif(FServeur)) {
+  } else if (LienActif()) {
     bool Trouve = false;
     {
       TPositionTable Position(TableProfilsServeurs);
@@ -1088,7 +1089,7 @@ void TFenetreServeurPrincipal::RafraichirParametresConnexion() {
   BtnPortTcp->setText(VersQString(C.PortTcpServeur()));
   for (QWidget* W : std::initializer_list<QWidget*>{CheckRechercheUdp, BtnPortUdp, EditAdresse, BtnPortTcp})
     W->setEnabled(Arrete);
-  BtnLienControleur->setText(VersQString(TraduireCle(CleLienControleur(EtatLien(FServeur)))));
+  BtnLienControleur->setText(VersQString(TraduireCle(CleLienControleur(EtatLien(FServeur, LienActif())))));
 }
 
 void TFenetreServeurPrincipal::EcrireParametres() {

@@ -58,7 +58,9 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   // confirmation asked through the login window unless Serveur has a routine of its own.
   explicit TFenetreServeurPrincipal(TFormServeurPrincipalNouveau& Serveur);
   // For the gallery: over a main object of its own on the current loop, headless until shown,
-  // which goes with the window (the data server's global put back as it was); ProfilServi, when
+  // which goes with the window (the data server's global put back as it was), its controller link
+  // taken as up in the states that follow the controller's acceptance, as a real link is (the main
+  // object opens no connection: a picture must not log in anywhere); ProfilServi, when
   // not 0, is taken as the planning served while the window lives (the served profile's global put
   // back as it was).
   TFenetreServeurPrincipal(std::unique_ptr<TFormServeurPrincipalNouveau> Serveur,
@@ -141,6 +143,9 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   void MasquerPanneaux();
   void AfficherParametresConnexion();
   TypePanneauPrincipal PanneauAffiche() const { return FPanneau; }
+  // Whether the controller link is up: the main object's TCP link (for the gallery's window, from
+  // its main object's state). The header buttons, the menus and the link's button follow it.
+  bool LienActif();
   // Shows again a panel that MasquerPanneaux hid a moment before (the gallery pictures main windows
   // of their own, whose panels are the same forms), without asking for the administrator's login:
   // it was given when the panel was first shown.
@@ -218,6 +223,7 @@ class TFenetreServeurPrincipal : public TFiche, public IAffichageServeur {
   TVxServeurDonnees* FServeurDonneesAvant = nullptr;
   // The main window a gallery's window stands for while it lives (the program's, in a live console).
   QPointer<TFenetreServeurPrincipal> FFenetreAvant;
+  bool FLienSelonEtat = false;
   bool FPretAnnonce = false;
   bool FProfilPrete = false;
   int32_t FProfilAvant = 0;

@@ -18,15 +18,19 @@ namespace {
 
 TFicheGlobalesConsole* GFicheGlobales = nullptr;
 
-// Qt's own dialog, whose name filters ignore case.
-void PreparerDialogue(QFileDialog& Dialogue, QFileDialog::AcceptMode Mode, QFileDialog::FileMode Fichiers,
-                      const std::string& Filtre, const QString& Extension) {
+// Qt's own dialog, whose name filters ignore case; made once, at its first use.
+QFileDialog& PreparerDialogue(std::unique_ptr<QFileDialog>& Place, QFileDialog::AcceptMode Mode,
+                              QFileDialog::FileMode Fichiers, const std::string& Filtre, const QString& Extension) {
+  if (Place) return *Place;
+  Place = std::make_unique<QFileDialog>();
+  QFileDialog& Dialogue = *Place;
   Dialogue.setOption(QFileDialog::DontUseNativeDialog, true);
   Dialogue.setAcceptMode(Mode);
   Dialogue.setFileMode(Fichiers);
   Dialogue.setNameFilters(FiltresQt(Filtre));
   Dialogue.setDefaultSuffix(Extension);
   Dialogue.setFilter((Dialogue.filter() | QDir::AllDirs | QDir::Files) & ~QDir::CaseSensitive);
+  return Dialogue;
 }
 
 // The folder of a path; the path itself when it is a folder.
@@ -39,15 +43,6 @@ std::string DossierDe(const std::string& Chemin) {
 }  // namespace
 
 TFicheGlobalesConsole::TFicheGlobalesConsole(TFicheGlobales& Globales) : FGlobales(Globales) {
-  PreparerDialogue(OpenDialogTyx, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, FiltreBases(), "Smp");
-  PreparerDialogue(SaveDialogTyx, QFileDialog::AcceptSave, QFileDialog::AnyFile, FiltreBases(), "Smp");
-  // Saving a base asks before creating; overwriting one goes through the base commands' own question.
-  SaveDialogTyx.setOption(QFileDialog::DontConfirmOverwrite, true);
-  PreparerDialogue(OpenDialogCFG, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, FiltreCFG(), "CFG");
-  PreparerDialogue(SaveDialogCFG, QFileDialog::AcceptSave, QFileDialog::AnyFile, FiltreCFG(), "CFG");
-  ColorDialog.setOption(QColorDialog::DontUseNativeDialog, true);
-  // Its custom colours go back to the program's table when it closes, to be offered next time.
-  QObject::connect(&ColorDialog, &QDialog::finished, [] { CouleursPersonnalisees() = CouleursPersonnaliseesDepuisDialogue(); });
   TyxCanvasDestination.DefinirZoom(90);
   for (size_t I = 0; I < Horloges.size(); ++I) {
     const auto Image = ChargerImageRessource<TVxPngObject>("CLOCK" + std::to_string(I + 1));
@@ -59,13 +54,44 @@ TFicheGlobalesConsole::~TFicheGlobalesConsole() {
   if (GFicheGlobales == this) GFicheGlobales = nullptr;
 }
 
+QFileDialog& TFicheGlobalesConsole::OpenDialogTyx() {
+  return PreparerDialogue(FOpenDialogTyx, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, FiltreBases(), "Smp");
+}
+
+QFileDialog& TFicheGlobalesConsole::SaveDialogTyx() {
+  const bool Nouveau = !FSaveDialogTyx;
+  QFileDialog& Dialogue =
+      PreparerDialogue(FSaveDialogTyx, QFileDialog::AcceptSave, QFileDialog::AnyFile, FiltreBases(), "Smp");
+  // Saving a base asks before creating; overwriting one goes through the base commands' own question.
+  if (Nouveau) Dialogue.setOption(QFileDialog::DontConfirmOverwrite, true);
+  return Dialogue;
+}
+
+QFileDialog& TFicheGlobalesConsole::OpenDialogCFG() {
+  return PreparerDialogue(FOpenDialogCFG, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, FiltreCFG(), "CFG");
+}
+
+QFileDialog& TFicheGlobalesConsole::SaveDialogCFG() {
+  return PreparerDialogue(FSaveDialogCFG, QFileDialog::AcceptSave, QFileDialog::AnyFile, FiltreCFG(), "CFG");
+}
+
+QColorDialog& TFicheGlobalesConsole::ColorDialog() {
+  if (FColorDialog) return *FColorDialog;
+  FColorDialog = std::make_unique<QColorDialog>();
+  FColorDialog->setOption(QColorDialog::DontUseNativeDialog, true);
+  // Its custom colours go back to the program's table when it closes, to be offered next time.
+  QObject::connect(FColorDialog.get(), &QDialog::finished,
+                   [] { CouleursPersonnalisees() = CouleursPersonnaliseesDepuisDialogue(); });
+  return *FColorDialog;
+}
+
 std::string TFicheGlobalesConsole::FiltreBases() const { return TraduireCle("EcranSupBases") + " Smp (*.Smp)|*.Smp"; }
 
 std::string TFicheGlobalesConsole::FiltreCFG() const { return TraduireCle("EcranSupFichiers") + " CFG (*.CFG)|*.CFG|"; }
 
 bool TFicheGlobalesConsole::ChoisirCouleur() {
   CouleursPersonnaliseesVersDialogue(CouleursPersonnalisees());
-  return AttendreDialogue(ColorDialog) == QDialog::Accepted;
+  return AttendreDialogue(ColorDialog()) == QDialog::Accepted;
 }
 
 std::string TFicheGlobalesConsole::DemanderBase(QFileDialog& Dialogue, std::string_view CleTitre,
@@ -82,17 +108,17 @@ std::string TFicheGlobalesConsole::DemanderBase(QFileDialog& Dialogue, std::stri
 }
 
 std::string TFicheGlobalesConsole::DemanderEnregistrerSous() {
-  return DemanderBase(SaveDialogTyx, "SupFichiEnregistrerSous", FGlobales.FichierTyx.Repertoire(),
+  return DemanderBase(SaveDialogTyx(), "SupFichiEnregistrerSous", FGlobales.FichierTyx.Repertoire(),
                       ChangerExtension(FGlobales.FichierTyx.NomFichier(), ExtensionBase));
 }
 
 std::string TFicheGlobalesConsole::DemanderCopie() {
-  return DemanderBase(SaveDialogTyx, "SupConstCr\xE9" "er_une_copie_de_la_base7", FGlobales.FichierTyx.Repertoire(),
+  return DemanderBase(SaveDialogTyx(), "SupConstCr\xE9" "er_une_copie_de_la_base7", FGlobales.FichierTyx.Repertoire(),
                       ChangerExtension(FGlobales.FichierTyx.NomFichier(), ExtensionBase));
 }
 
 std::string TFicheGlobalesConsole::DemanderNouvelleBase() {
-  return DemanderBase(SaveDialogTyx, "SupFichiEnregistrerNouveauSous",
+  return DemanderBase(SaveDialogTyx(), "SupFichiEnregistrerNouveauSous",
                       DossierDe(TPath::ExtraireRepertoire(CheminBaseParDefaut("Smp", "Exemples\\"))), {});
 }
 
@@ -101,7 +127,7 @@ std::string TFicheGlobalesConsole::DemanderOuvrirBase() {
   const QFileInfo Info(VersQString(Defaut));
   // A proposal made of a pattern ("*.Smp") names no file.
   const std::string Nom = Info.fileName().contains(u'*') ? std::string() : DepuisQString(Info.fileName());
-  return DemanderBase(OpenDialogTyx, "KyServeurPrincipalNouveauOuvrirBaseExistante",
+  return DemanderBase(OpenDialogTyx(), "KyServeurPrincipalNouveauOuvrirBaseExistante",
                       DossierDe(TPath::ExtraireRepertoire(Defaut)), Nom);
 }
 

@@ -32,14 +32,16 @@ class TFicheGlobalesConsole {
 
   TFicheGlobales& Globales() { return FGlobales; }
 
-  QFileDialog OpenDialogTyx;
-  QFileDialog SaveDialogTyx;
-  QFileDialog OpenDialogCFG;
-  QFileDialog SaveDialogCFG;
+  // The dialogs, each made at its first use: a file dialog lists its folder and watches it from a
+  // thread of its own, which the console's start need not pay for.
+  QFileDialog& OpenDialogTyx();
+  QFileDialog& SaveDialogTyx();
+  QFileDialog& OpenDialogCFG();
+  QFileDialog& SaveDialogCFG();
+  QColorDialog& ColorDialog();
   TFichier FichierCFG;
   TFichier FichierEXP;
   TFichier FichierResCal;
-  QColorDialog ColorDialog;
   TRegistre BaseRegistres;
   TTyxCanvasDestination TyxCanvasDestination;
   QMenu PopupListe;
@@ -66,6 +68,8 @@ class TFicheGlobalesConsole {
   std::string DemanderBase(QFileDialog& Dialogue, std::string_view CleTitre, const std::string& Dossier,
                            const std::string& Nom);
   TFicheGlobales& FGlobales;
+  std::unique_ptr<QFileDialog> FOpenDialogTyx, FSaveDialogTyx, FOpenDialogCFG, FSaveDialogCFG;
+  std::unique_ptr<QColorDialog> FColorDialog;
 };
 
 // The instance the program made; null before and after.

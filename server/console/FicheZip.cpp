@@ -91,13 +91,13 @@ std::string FiltreBases() {
 bool ChoisirRestauration(TFicheGlobalesConsole& Globales) {
   const std::string Dossier = DossierBaseOuverte();
   const std::string Archive =
-      Demander(Globales.OpenDialogTyx, "EcrZipChoixUneArchiveRecuperer", FiltreArchives(), Dossier, {}, "");
+      Demander(Globales.OpenDialogTyx(), "EcrZipChoixUneArchiveRecuperer", FiltreArchives(), Dossier, {}, "");
   if (Archive.empty()) {
     BaseAOuvrir.clear();
     return false;
   }
   ArchiveZipARecuperer = Archive;
-  const std::string Base = Demander(Globales.SaveDialogTyx, "EcrZipChoixRepDecompacterArchive", FiltreBases(), Dossier,
+  const std::string Base = Demander(Globales.SaveDialogTyx(), "EcrZipChoixRepDecompacterArchive", FiltreBases(), Dossier,
                                     NomSeul(BaseRestaureeProposee(Archive)), "smp");
   // The restored files replace those of a base of that name: only after Yes.
   if (Base.empty() || !ChoisirArchiveACreer(Base)) {
@@ -113,11 +113,11 @@ bool ChoisirCompactage(TFicheGlobalesConsole& Globales, bool& BaseCourante) {
   std::string Source = BaseCourante ? NomBaseCourante : std::string();
   if (Source.empty()) {
     BaseCourante = false;
-    Source = Demander(Globales.OpenDialogTyx, "EcrZipChoixBaseArchiver", FiltreBases(), Dossier, {}, "");
+    Source = Demander(Globales.OpenDialogTyx(), "EcrZipChoixBaseArchiver", FiltreBases(), Dossier, {}, "");
     if (Source.empty()) return false;
     ChoisirBaseACompacter(Source, BaseCourante);
   }
-  const std::string Archive = Demander(Globales.SaveDialogTyx, "EcrZipChoixRepertoire", FiltreArchives(), Dossier,
+  const std::string Archive = Demander(Globales.SaveDialogTyx(), "EcrZipChoixRepertoire", FiltreArchives(), Dossier,
                                        NomSeul(ArchiveProposee(Source)), "zip");
   if (Archive.empty()) return false;
   // Replaced only once the new archive is whole (base/ZipBase.h): the former one stays until then.
@@ -236,8 +236,8 @@ bool ExecuterZipAvecFenetre(const std::string& Source, const std::string& Destin
 bool CompacterOuRecupererBase(uint8_t Operation, bool BaseCourante) {
   TFicheGlobalesConsole* Globales = FicheGlobalesConsole();
   if (!Globales) return false;
-  const TReglagesDialogue Ouvrir(Globales->OpenDialogTyx);
-  const TReglagesDialogue Enregistrer(Globales->SaveDialogTyx);
+  const TReglagesDialogue Ouvrir(Globales->OpenDialogTyx());
+  const TReglagesDialogue Enregistrer(Globales->SaveDialogTyx());
   BaseAOuvrir.clear();
   if (!ChoisirFichiersZip(Operation, BaseCourante)) return false;
   if (Operation == OperationRestauration)

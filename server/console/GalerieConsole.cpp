@@ -22,6 +22,7 @@
 #include "fenetres/EcranMotDePasse.h"
 #include "fenetres/FicheProtocole.h"
 #include "fenetres/PanneauControleSecurite.h"
+#include "fenetres/ProfilsUtilisateurs.h"
 #include "fenetres/ParametresSecurite.h"
 #include "network/VxServeurDonnees.h"
 #include "objectdb/localisation/Traduction.h"
@@ -50,6 +51,7 @@
 #include "ui/ListeTriee.h"
 #include "ui/Panneaux.h"
 #include "ui/TexteQt.h"
+#include "users/BaseUtilisateurs.h"
 
 namespace {
 
@@ -104,11 +106,20 @@ class TMenuOuvertGalerie : public TFiche {
 };
 
 // The main window logged in, its users panel on its page Page (0 the users, 1 the profiles, 2 the
-// assignments).
+// assignments). On the profiles page the first modification profile is chosen, as an operator
+// does to set its rights: the categories and their box show.
 TFiche* OuvrirPageUtilisateurs(int Page) {
   TFenetreServeurPrincipal* Fenetre = CreerFenetreServeurPrincipalGalerie(TypeEtatServeurPrincipal::Logue,
                                                                           TypePanneauPrincipal::PP_Utilisateurs);
   if (TFicheAdminUtilisateurs* Pages = FicheAdminUtilisateurs()) Pages->OngletAdminUtilisateurs->setCurrentIndex(Page);
+  if (TFicheProfilsUtilisateurs* Profils = FicheProfilsUtilisateurs(); Profils && Page == 1) {
+    int32_t Groupe = 0;
+    ParcourirGroupesUtilisateurs([&Groupe] {
+      if (TableGroupesUtilisateurs->Genre() == GGU_Modification) Groupe = TableGroupesUtilisateurs->Numero();
+      return Groupe != 0;
+    });
+    if (Groupe != 0) Profils->SelectionnerGroupe(Groupe);
+  }
   return Fenetre;
 }
 

@@ -169,8 +169,8 @@ TEST_F(CommandesMaintenance, CompacterLaBaseOuverteModifiee) {
 TEST_F(CommandesMaintenance, LArchiveExistanteNEstRemplaceeQuApresOui) {
   ASSERT_TRUE(CreerNouvelleBase(Chemin("Lycee.SMP")));
   EcrireFichierEssai(Dossier / "Ancienne.zip", "ancienne");
-  const QStringList FiltresAvant = Globales->OpenDialogTyx.nameFilters();
-  const QString TitreAvant = Globales->SaveDialogTyx.windowTitle();
+  const QStringList FiltresAvant = Globales->OpenDialogTyx().nameFilters();
+  const QString TitreAvant = Globales->SaveDialogTyx().windowTitle();
   const struct {
     const char* Quoi;
     std::vector<TReponses::TypeReponse> Reponses;
@@ -196,8 +196,8 @@ TEST_F(CommandesMaintenance, LArchiveExistanteNEstRemplaceeQuApresOui) {
   }
   EXPECT_EQ(FicheZipOuverte(), nullptr);
   EXPECT_TRUE(Fenetre->isEnabled());
-  EXPECT_EQ(Globales->OpenDialogTyx.nameFilters(), FiltresAvant);
-  EXPECT_EQ(Globales->SaveDialogTyx.windowTitle(), TitreAvant);
+  EXPECT_EQ(Globales->OpenDialogTyx().nameFilters(), FiltresAvant);
+  EXPECT_EQ(Globales->SaveDialogTyx().windowTitle(), TitreAvant);
 }
 
 // An archive whose header was stored as ".NPR" is restored under the ".SMP" name chosen, every file

@@ -26,17 +26,17 @@ class FicheGlobalesConsoleEssai : public testing::Test {
 };
 
 TEST_F(FicheGlobalesConsoleEssai, FiltresALaQtQuiIgnorentLaCasse) {
-  EXPECT_EQ(Fiche.OpenDialogTyx.nameFilters(), QStringList{"Bases Smp (*.Smp)"});
-  EXPECT_EQ(Fiche.SaveDialogCFG.nameFilters(), QStringList{"Fichiers CFG (*.CFG)"});
+  EXPECT_EQ(Fiche.OpenDialogTyx().nameFilters(), QStringList{"Bases Smp (*.Smp)"});
+  EXPECT_EQ(Fiche.SaveDialogCFG().nameFilters(), QStringList{"Fichiers CFG (*.CFG)"});
   EXPECT_EQ(FiltresQt("Textes (*.txt)|*.txt;*.TXT|Tout|*.*|"), (QStringList{"Textes (*.txt *.TXT)", "Tout (*.*)"}));
   for (const char* Nom : {"X.SMP", "x.smp", "Lycee.Smp"}) EXPECT_TRUE(FiltreAccepte(Fiche.FiltreBases(), Nom)) << Nom;
   for (const char* Nom : {"x.smpx", "x.txt", "smp"}) EXPECT_FALSE(FiltreAccepte(Fiche.FiltreBases(), Nom)) << Nom;
   EXPECT_TRUE(FiltreAccepte(Fiche.FiltreCFG(), "reglages.cfg"));
   // The dialogs list with their filters' patterns, case ignored.
-  EXPECT_FALSE(Fiche.OpenDialogTyx.filter().testFlag(QDir::CaseSensitive));
+  EXPECT_FALSE(Fiche.OpenDialogTyx().filter().testFlag(QDir::CaseSensitive));
   TDossierTemporaire Dossier;
   for (const char* Nom : {"X.SMP", "x.smp", "y.txt"}) EcrireFichierEssai(Dossier / Nom, "");
-  QDir Liste(QString::fromStdString(Dossier.Chemin()), "", QDir::Name, Fiche.OpenDialogTyx.filter() & ~QDir::AllDirs);
+  QDir Liste(QString::fromStdString(Dossier.Chemin()), "", QDir::Name, Fiche.OpenDialogTyx().filter() & ~QDir::AllDirs);
   Liste.setNameFilters({"*.Smp"});
   EXPECT_EQ(Liste.entryList(), (QStringList{"X.SMP", "x.smp"}));
 }
@@ -93,7 +93,7 @@ TEST_F(FicheGlobalesConsoleEssai, LesCouleursPersonnaliseesSurviventAUneReouvert
   {
     const auto Action = PendantLaBoucle([&] {
       QColorDialog::setCustomColor(3, Choisie);
-      Fiche.ColorDialog.reject();
+      Fiche.ColorDialog().reject();
     });
     EXPECT_FALSE(Fiche.ChoisirCouleur());
   }
@@ -102,7 +102,7 @@ TEST_F(FicheGlobalesConsoleEssai, LesCouleursPersonnaliseesSurviventAUneReouvert
   {
     const auto Action = PendantLaBoucle([&] {
       Revue = QColorDialog::customColor(3);
-      Fiche.ColorDialog.reject();
+      Fiche.ColorDialog().reject();
     });
     Fiche.ChoisirCouleur();
   }

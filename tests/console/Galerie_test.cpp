@@ -216,8 +216,21 @@ TEST(GalerieConsole, LaFenetrePrincipaleDansChaqueImageEtChaquePanneau) {
     ASSERT_NE(Fenetre, nullptr) << Ligne.Nom;
     Fenetre->show();
     QApplication::processEvents();
-    Images.insert(Fenetre->ImageControleur->property("Image").toString().toStdString());
+    const std::string Image = Fenetre->ImageControleur->property("Image").toString().toStdString();
+    Images.insert(Image);
     Panneaux.insert(Fenetre->PanneauAffiche());
+    // The buttons a link to the controller offers are enabled as a real link enables them: in the
+    // connected picture, and in every panel but the connection settings, where an operator logged
+    // in uses them.
+    const bool Connecte = Image == "CONNEXION_CONTROLEUR";
+    for (const TTyxSpeedButton* B :
+         {Fenetre->BtnGererPlannings, Fenetre->BtnGererUtilisateurs, Fenetre->BtnParametrerSecurite})
+      EXPECT_EQ(B->isEnabled(), Connecte) << Ligne.Nom << " " << B->objectName().toStdString();
+    if (Fenetre->PanneauAffiche() != TypePanneauPrincipal::PP_Connexion) {
+      EXPECT_TRUE(Connecte) << Ligne.Nom;
+      EXPECT_TRUE(Fenetre->isEnabled()) << Ligne.Nom;
+      EXPECT_EQ(Fenetre->SituationMenus().Lien, TypeEtatLienMenu::LM_Connecte) << Ligne.Nom;
+    }
     if (Fenetre->PanneauAffiche() == TypePanneauPrincipal::PP_Base) {
       EXPECT_TRUE(Fenetre->BtnParametrerBase->isEnabled()) << Ligne.Nom;
       EXPECT_TRUE(Fenetre->BtnParametrerBase->Down()) << Ligne.Nom;

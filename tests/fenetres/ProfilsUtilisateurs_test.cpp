@@ -2,6 +2,8 @@
 // page must tell and then show the tables as they are.
 #include "fenetres/ProfilsUtilisateurs.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTest>
@@ -14,6 +16,7 @@
 #include "tests/ui/EssaiUi.h"
 #include "ui/BoutonRapide.h"
 #include "ui/FichesGerees.h"
+#include "ui/ListeTyx.h"
 #include "ui/ListeTriee.h"
 #include "ui/Panneaux.h"
 #include "ui/TexteQt.h"
@@ -330,6 +333,47 @@ TEST_F(ProfilsUtilisateurs, LaSuppressionDemandeConfirmationSelonLesAffectations
     EXPECT_TRUE(TrouverGroupeUtilisateurs(C.Groupe));
     EXPECT_EQ(F->GroupeSelectionne(), C.Groupe);
     EXPECT_FALSE(MessageContient(TraduireCle("NetUserEnvoiControleurImpossible")));
+  }
+}
+
+// As narrow as the console's main window leaves the page, every category of both kinds reads whole
+// in its list, and the box it shows lies beside the list, inside the page, each caption whole on
+// its button and each label's lines within it.
+TEST_F(ProfilsUtilisateurs, ChaqueCategorieEtSaBoiteSeLisentDansLaPageLaPlusEtroite) {
+  Hote->resize(716, 560);
+  QApplication::processEvents();
+  const QFontMetrics Categorie(PoliceKy{"Arial", 12, false}.VersQFont());
+  for (const uint8_t Genre : {GGU_Modification, GGU_Consultation}) {
+    GroupeAvec(Genre, {});
+    QApplication::processEvents();
+    const TTyxStringList& Liste = *F->ListeCategorie;
+    ASSERT_TRUE(Liste.isVisibleTo(F->PanelPrincipal));
+    EXPECT_LE(Liste.GetColWidths(0), Liste.viewport()->width());
+    const QRect Page = F->PanelDetailsAutorisations->rect();
+    for (const TypeCategorieProfil& C : CategoriesProfil(Genre)) {
+      SCOPED_TRACE(TraduireCle(C.Cle));
+      // Drawn 3 pixels in from the column's left edge.
+      EXPECT_LE(3 + Categorie.horizontalAdvance(VersQString(TraduireCle(C.Cle))), Liste.GetColWidths(0));
+      F->SelectionnerCategorie(C.Categorie);
+      QApplication::processEvents();
+      QGroupBox* Boite = F->Boite(C.Boite);
+      ASSERT_TRUE(Boite->isVisibleTo(F->PanelPrincipal));
+      EXPECT_TRUE(Page.contains(Boite->geometry())) << Boite->x() << "+" << Boite->width() << " in " << Page.width();
+      EXPECT_GT(Boite->x(), Liste.geometry().right());
+      EXPECT_LE(QFontMetrics(Boite->font()).horizontalAdvance(Boite->title()) + 16, Boite->width());
+      for (QWidget* W : Boite->findChildren<QWidget*>()) {
+        if (!W->isVisibleTo(Boite)) continue;
+        SCOPED_TRACE(W->objectName().toStdString());
+        EXPECT_TRUE(Boite->rect().contains(W->geometry()));
+        if (auto* B = dynamic_cast<TTyxSpeedButton*>(W)) {
+          EXPECT_LT(QFontMetrics(B->Police().VersQFont()).horizontalAdvance(VersQString(B->Caption())),
+                    B->width() - 4);
+        }
+        if (auto* L = qobject_cast<QLabel*>(W)) {
+          EXPECT_LE(L->heightForWidth(L->width()), L->height());
+        }
+      }
+    }
   }
 }
 
