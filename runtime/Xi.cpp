@@ -1549,9 +1549,13 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
 }
 
 // Builds the deferred index I from the records in use: their inline keys sorted, ties by record
-// number, which is where the insertions one at a time would have put them. False when memory is
-// exhausted: the index stays deferred, empty.
-[[gnu::noinline]] bool ConstruireDiffere(TypeEnteteTableXi* E, int32_t I) {
+// number, which is where the insertions one at a time would have put them. With Doublons, a unique
+// index whose sorted keys hold two equal neighbours is not built: *Doublons becomes True and the
+// index stays deferred. False when memory is exhausted: the index stays deferred, empty.
+// Chaines, when given, holds the sort keys of string fields for the records in use, in increasing
+// order.
+[[gnu::noinline]] bool ConstruireDiffere(TypeEnteteTableXi* E, int32_t I, bool* Doublons = nullptr,
+                                         const std::vector<TypeClesChaineXi>* Chaines = nullptr) {
   TypeIndexXi& X = E->Index[I];
   thread_local std::vector<uint32_t> Numeros;
   thread_local std::vector<const uint8_t*> Adresses;  // of the records whose keys are encoded
@@ -1581,7 +1585,10 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
       Adresses.resize(n);
       for (size_t k = 0; k < n; ++k) Adresses[k] = Adresse(E, Numeros[k]);
       uint8_t* const Encodees = TamponCles.Prendre(n * W);
-      XiEncoderCles(X, Adresses.data(), n, Encodees);
+      if (Chaines != nullptr)
+        XiEncoderClesAvec(X, Adresses.data(), n, Encodees, *Chaines);
+      else
+        XiEncoderCles(X, Adresses.data(), n, Encodees);
       Cles = Encodees;
     }
     // Sorted on the first two words of each key, side by side with its entry: nearly every comparison
@@ -1636,6 +1643,20 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
       else
         std::stable_sort(A, B, Avant);
     }
+    // Equal keys lie side by side once sorted (doubles within the tolerance of two keys lie between
+    // them): one pass over the neighbours tells whether any two records share a key.
+    if (Doublons != nullptr && X.Unique) {
+      for (size_t k = 1; k < n; ++k) {
+        const uint8_t *CleA = Cles + Rangs[k - 1].k * W, *CleB = Cles + Rangs[k].k * W;
+        const int32_t Connu = ConnuParClesVoisines(CleA, CleB, W);
+        if (Connu == XiCleDifferente) continue;
+        if (Connu == XiCleEgale || ClesEgalesDansIndex(X, Adresse(E, Numeros[Rangs[k - 1].k]),
+                                                       Adresse(E, Numeros[Rangs[k].k]))) {
+          *Doublons = true;
+          return true;
+        }
+      }
+    }
     X.Differe = false;
     const bool Rempli = Remplir(X, n, [&](size_t k, uint8_t*) {
       const uint32_t j = Rangs[k].k;
@@ -1653,15 +1674,205 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
   return false;
 }
 
+void RetirerDernierePage(TypeEnteteTableXi* E);
+
+// The records of E (numbered from 1, in the order of their insertions) whose key in a unique index
+// equals that of a record before them that is kept: the records the insertions one at a time would
+// have refused, in increasing order. Every unique index is sorted by its compare routines, ties by
+// number: the records equal to one lie in the run of equal neighbours around it, and only the runs
+// of two or more are looked at, record by record in increasing order, each against the records its
+// runs kept so far (a record is kept only when it equals none of them, so they stay few).
+std::vector<uint32_t> RecordsEnDouble(TypeEnteteTableXi* E, const std::vector<uint32_t>& Numeros) {
+  struct TypeMembre {
+    uint32_t Numero;
+    int32_t Index;
+    uint32_t Serie;
+  };
+  std::vector<TypeMembre> Membres;
+  uint32_t Series = 0;
+  std::vector<uint32_t> Ordre;
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
+    const TypeIndexXi& X = E->Index[i];
+    if (!X.Unique) continue;
+    Ordre = Numeros;
+    std::stable_sort(Ordre.begin(), Ordre.end(), [E, &X](uint32_t a, uint32_t b) {
+      return ComparerDansIndex(X, Adresse(E, a), Adresse(E, b)) < 0;
+    });
+    for (size_t p = 0, q = 0; p < Ordre.size(); p = q) {
+      for (q = p + 1; q < Ordre.size() && ClesEgalesDansIndex(X, Adresse(E, Ordre[q - 1]), Adresse(E, Ordre[q]));)
+        ++q;
+      if (q - p < 2) continue;
+      for (size_t t = p; t < q; ++t) Membres.push_back({Ordre[t], i, Series});
+      ++Series;
+    }
+  }
+  std::stable_sort(Membres.begin(), Membres.end(),
+                   [](const TypeMembre& A, const TypeMembre& B) { return A.Numero < B.Numero; });
+  std::vector<std::vector<uint32_t>> Gardes(Series);
+  std::vector<uint32_t> Ecartes;
+  for (size_t p = 0, q = 0; p < Membres.size(); p = q) {
+    const uint32_t r = Membres[p].Numero;
+    for (q = p + 1; q < Membres.size() && Membres[q].Numero == r;) ++q;
+    bool Ecarte = false;
+    for (size_t t = p; t < q && !Ecarte; ++t)
+      for (const uint32_t Garde : Gardes[Membres[t].Serie])
+        if (ClesEgalesDansIndex(E->Index[Membres[t].Index], Adresse(E, Garde), Adresse(E, r))) {
+          Ecarte = true;
+          break;
+        }
+    if (Ecarte)
+      Ecartes.push_back(r);
+    else
+      for (size_t t = p; t < q; ++t) Gardes[Membres[t].Serie].push_back(r);
+  }
+  return Ecartes;
+}
+
+// Deletes the records RecordsEnDouble finds, every index waiting, and moves the records after each
+// down so that the numbers are those the insertions one at a time would have given; the deleted ones
+// join E->Ecartes by their former numbers.
+void EcarterDoublons(TypeEnteteTableXi* E) {
+  std::vector<uint32_t> Numeros;
+  LireNumerosEnUsage(E, Numeros);
+  const std::vector<uint32_t> Ecartes = RecordsEnDouble(E, Numeros);
+  if (Ecartes.empty()) return;
+  const auto Taille = static_cast<size_t>(E->TailleEnregistrement);
+  const auto n = static_cast<uint32_t>(Numeros.size());
+  // Numbered from 1 without a gap, as insertions into an empty table leave them: each kept record
+  // takes the number less the deleted ones before it. Otherwise they are only deleted.
+  const bool SansTrou = n == 0 || Numeros.back() == n;
+  uint32_t Courant = E->NumeroCourant;
+  if (SansTrou) {
+    uint32_t Vers = 0;
+    size_t j = 0;
+    for (const uint32_t r : Numeros) {
+      if (j < Ecartes.size() && Ecartes[j] == r) {
+        ++j;
+        if (Courant == r) Courant = 0;
+        continue;
+      }
+      if (++Vers != r) std::memcpy(Adresse(E, Vers), Adresse(E, r), Taille);
+      if (Courant == r) Courant = Vers;
+    }
+    for (uint32_t r = Vers + 1; r <= n; ++r) {
+      std::memset(Adresse(E, r), 0, Taille);
+      MarquerOccupe(E, r, false);
+    }
+  } else {
+    for (const uint32_t r : Ecartes) {
+      std::memset(Adresse(E, r), 0, Taille);
+      MarquerOccupe(E, r, false);
+      if (Courant == r) Courant = 0;
+    }
+  }
+  E->NombreEnregistrements -= static_cast<int32_t>(Ecartes.size());
+  while (E->NombrePages > 0 && E->Pages[E->NombrePages - 1].EnUsage == 0) RetirerDernierePage(E);
+  E->NumeroCourant = Courant;
+  E->EnregistrementStocke = Courant != 0 ? Adresse(E, Courant) : nullptr;
+  E->IndexCourant = -1;
+  E->Ecartes.insert(E->Ecartes.end(), Ecartes.begin(), Ecartes.end());
+}
+
+// The sort keys of the string fields in the keys of two deferred indexes or more (a name, in a table
+// of people), encoded once for all of them: collating a name costs more than the rest of a build.
+struct TClesPartagees {
+  std::vector<TypeClesChaineXi> Chaines;
+  std::vector<std::unique_ptr<uint8_t[]>> Octets;
+  const std::vector<TypeClesChaineXi>* Liste() const { return Chaines.empty() ? nullptr : &Chaines; }
+};
+
+// Fills Partagees for the records in use of E; left empty without memory (each build then encodes
+// its own keys).
+void PartagerClesChaines(const TypeEnteteTableXi* E, TClesPartagees& Partagees) {
+  std::vector<std::pair<int32_t, int32_t>> Champs, Communs;
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
+    const TypeIndexXi& X = E->Index[i];
+    if (!X.Differe || X.ClesInserees != nullptr) continue;
+    for (int32_t p = 0; p < X.NombreParties; ++p) {
+      if (X.Parties[p].Comparer != ComparerChainesCourtes) continue;
+      const std::pair<int32_t, int32_t> Champ{X.Parties[p].Place, X.Parties[p].Taille};
+      if (std::find(Champs.begin(), Champs.end(), Champ) == Champs.end())
+        Champs.push_back(Champ);
+      else if (std::find(Communs.begin(), Communs.end(), Champ) == Communs.end())
+        Communs.push_back(Champ);
+    }
+  }
+  if (Communs.empty()) return;
+  try {
+    std::vector<uint32_t> Numeros;
+    LireNumerosEnUsage(E, Numeros);
+    std::vector<const uint8_t*> Adresses(Numeros.size());
+    for (size_t k = 0; k < Numeros.size(); ++k) Adresses[k] = Adresse(E, Numeros[k]);
+    for (const auto& [Place, Taille] : Communs) {
+      Partagees.Octets.push_back(
+          std::make_unique_for_overwrite<uint8_t[]>(std::max<size_t>(Numeros.size(), 1) * XiPasCleChaine));
+      XiEncoderClesChaine(Place, Taille, Adresses.data(), Adresses.size(), Partagees.Octets.back().get());
+      Partagees.Chaines.push_back({Place, Taille, Partagees.Octets.back().get()});
+    }
+  } catch (const std::bad_alloc&) {
+    Partagees = {};
+  }
+}
+
+// Builds every deferred index of E. False when memory is exhausted (those not built stay deferred).
+bool ConstruireDifferes(TypeEnteteTableXi* E, const TClesPartagees& Partagees) {
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
+    if (E->Index[i].Differe && !ConstruireDiffere(E, i, nullptr, Partagees.Liste())) return false;
+  return true;
+}
+
+// Builds every deferred index of a table filled after XiDifererDoublons: the unique ones first, each
+// checked for equal neighbours; when one has them, the records in double are deleted (EcarterDoublons)
+// and every index is built from the records left. The table then answers duplicates at each
+// insertion again. False when memory is exhausted: the indexes not built wait, and the table stays
+// as it was filled.
+[[gnu::noinline]] bool ConstruireTousEnFin(TypeEnteteTableXi* E) {
+  TClesPartagees Partagees;
+  PartagerClesChaines(E, Partagees);
+  bool Doublons = false;
+  for (int32_t i = 1; i < E->NombreDescripteurs && !Doublons; ++i) {
+    TypeIndexXi& X = E->Index[i];
+    if (X.Differe && X.Unique && !ConstruireDiffere(E, i, &Doublons, Partagees.Liste())) return false;
+  }
+  if (Doublons) {
+    try {
+      // Every index waits again (those built hold the old numbers), and their kept keys, which follow
+      // the old numbers, go: the builds encode the keys again.
+      for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
+        TypeIndexXi& X = E->Index[i];
+        if (!X.Differe) LibererNumeros(X);
+        X.Differe = true;
+        X.PositionRetenue = 0;
+        std::free(X.ClesInserees);
+        X.ClesInserees = nullptr;
+        X.CapaciteClesInserees = 0;
+      }
+      EcarterDoublons(E);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    Partagees = {};
+    PartagerClesChaines(E, Partagees);  // the records moved
+  }
+  // The flag goes back on when a build finds no memory: the next try starts again from here.
+  E->DoublonsEnFin = false;
+  if (ConstruireDifferes(E, Partagees)) return true;
+  E->DoublonsEnFin = true;
+  return false;
+}
+
 // Index I can be read: built, when it was deferred. False when its build found no memory.
 inline bool IndexConstruit(TypeEnteteTableXi* E, int32_t I) {
+  if (E->DoublonsEnFin) [[unlikely]]
+    return ConstruireTousEnFin(E);
   return I < 1 || I >= E->NombreDescripteurs || !E->Index[I].Differe || ConstruireDiffere(E, I);
 }
 
 bool IndexTousConstruits(TypeEnteteTableXi* E) {
-  for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
-    if (!IndexConstruit(E, i)) return false;
-  return true;
+  if (E->DoublonsEnFin) return ConstruireTousEnFin(E);
+  TClesPartagees Partagees;
+  PartagerClesChaines(E, Partagees);
+  return ConstruireDifferes(E, Partagees);
 }
 
 // ---- Loading and positioning ---------------------------------------------------------------------
@@ -2020,6 +2231,7 @@ int32_t ChercherDoublon(TypeEnteteTableXi* E, uint32_t Numero, TParIndex& Positi
     if (Index.Differe) {
       // Its hash table answers; Positions[i] keeps the key's hash for the insertion. A key whose
       // double lies near the edge of its class is sought in the neighbouring class too.
+      if (E->DoublonsEnFin) continue;  // told by the build, which encodes every key
       XiEncoderCle(Index, E->EnregistrementTravail, Positions.Cle(i));
       const uint64_t HacheCle = HacherCle(Positions.Cle(i), static_cast<size_t>(Index.LargeurCle));
       uint64_t Classes[2] = {0, 0};
@@ -2536,7 +2748,7 @@ bool XiInserer(void* Table) {
   // All the memory the insertion needs, before anything changes.
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
     TypeIndexXi& X = E->Index[i];
-    if (X.Differe ? X.Unique && !PreparerClesDifferees(X) : !PreparerIndex(X)) {
+    if (X.Differe ? X.Unique && !E->DoublonsEnFin && !PreparerClesDifferees(X) : !PreparerIndex(X)) {
       XiResultat = XiMemoireEpuisee;
       return false;
     }
@@ -2555,7 +2767,7 @@ bool XiInserer(void* Table) {
     if (!X.Differe)
       InsererNumero(X, Positions[i], Numero, Positions.Cle(i), Nombre);
     else if (X.Unique) {
-      AjouterCleDifferee(X, Positions.Hache(i), Numero);
+      if (!E->DoublonsEnFin) AjouterCleDifferee(X, Positions.Hache(i), Numero);
       if (X.ClesInserees != nullptr)
         std::memcpy(X.ClesInserees + size_t{Numero - 1} * static_cast<size_t>(X.LargeurCle), Positions.Cle(i),
                     static_cast<size_t>(X.LargeurCle));
@@ -2691,6 +2903,37 @@ void XiDifererIndex(void* Table, bool Differer) {
     X.PositionRetenue = 0;
     if (E->IndexCourant == i) E->IndexCourant = -1;
   }
+}
+
+void XiDifererDoublons(void* Table) {
+  TypeEnteteTableXi* E = Entete(Table);
+  XiTableCourante = E;
+  XiResultat = XiReussi;
+  if (E->NombreEnregistrements != 0) return;
+  // A unique index that answers each insertion, or an index that holds the numbers the build would
+  // change, would not give the answers of the insertions one at a time.
+  bool Tous = true;
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i) Tous = Tous && XiTriableEnBloc(E->Index[i]);
+  if (!Tous) {
+    XiDifererIndex(Table, true);
+    return;
+  }
+  // No key is encoded at the insertions: the build encodes them all at once, a string field that
+  // several indexes share once (IndexTousConstruits).
+  for (int32_t i = 1; i < E->NombreDescripteurs; ++i) {
+    TypeIndexXi& X = E->Index[i];
+    LibererNumeros(X);
+    LibererClesDifferees(X);
+    X.Differe = true;
+    X.PositionRetenue = 0;
+  }
+  E->IndexCourant = -1;
+  E->DoublonsEnFin = E->NombreDescripteurs > 1;
+}
+
+std::vector<uint32_t> XiDoublonsEcartes(void* Table) {
+  TypeEnteteTableXi* E = Entete(Table);
+  return std::exchange(E->Ecartes, {});
 }
 
 // ---- Current record and saved numbers -----------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 // Compares the same field in two records: -1 when the first is smaller, 0 when equal, 1 when
 // greater. Fields may lie at any address inside a record: routines read them byte-wise.
@@ -113,6 +114,19 @@ bool XiSupprimer(void* Table);
 // effect on a table that holds records. XiResultat XiReussi; XiMemoireEpuisee when a build found no
 // memory (the indexes not built stay deferred, and are tried again at their next use).
 void XiDifererIndex(void* Table, bool Differer);
+// XiDifererIndex(Table, True) for a loader that learns of duplicates once the table is read: when
+// every index can wait (else XiDifererIndex alone), the insertions that follow answer XiInsere
+// whatever their keys, each taking the next number, and the first use of any index builds them all
+// (XiDifererIndex(Table, False) at the end of the read): each unique one by one sort, its duplicates
+// told by comparing neighbours. Records whose key in a unique index equals a record's inserted before
+// them and kept, those the insertions one at a time would have refused, are then deleted and the
+// records after them take the numbers those insertions would have given (numbers saved by XiEmpiler
+// meanwhile are not changed). XiDoublonsEcartes lists them. Reading a record by its number before
+// that build may meet one of them. No effect on a table that holds records.
+void XiDifererDoublons(void* Table);
+// The records the build of a table filled after XiDifererDoublons deleted, by the numbers their
+// insertions gave them (the insertions' order), increasing; the list is emptied.
+std::vector<uint32_t> XiDoublonsEcartes(void* Table);
 
 // ---- Current record, size and saved numbers -------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/CleTri.h"
@@ -138,9 +139,24 @@ void EncoderCardinal(const TypeIndexXi& Index, const uint8_t* Enregistrement, ui
   std::memcpy(Cle, &Mot, sizeof Mot);
 }
 
-// The key of any index, the form of part p answered by FormeDe(p).
-template <typename FForme>
-void EncoderParParties(const TypeIndexXi& Index, FForme FormeDe, const uint8_t* Enregistrement, uint8_t* Cle) {
+// The characters of a short string field that ComparerChainesCourtes reads: a length byte beyond
+// the field is cut to it.
+size_t CaracteresChaine(const uint8_t* Champ, int32_t Taille) {
+  return std::min<size_t>(Champ[0], Taille > 1 ? static_cast<size_t>(Taille - 1) : 0);
+}
+
+// The sort key of string part p (field Champ) into Cle, at most Taille bytes; its whole length.
+struct TChaineCalculee {
+  size_t operator()(int32_t, const TypePartieCleXi& Partie, const uint8_t* Champ, uint8_t* Cle, size_t Taille) const {
+    return plateforme::CleDeTri1252(Champ + 1, CaracteresChaine(Champ, Partie.Taille), Cle, Taille);
+  }
+};
+
+// The key of any index, the form of part p answered by FormeDe(p), the sort key of a string part by
+// Chaine.
+template <typename FForme, typename FChaine = TChaineCalculee>
+void EncoderParParties(const TypeIndexXi& Index, FForme FormeDe, const uint8_t* Enregistrement, uint8_t* Cle,
+                       FChaine Chaine = {}) {
   const size_t Place = static_cast<size_t>(Index.LargeurCle) - 1;
   std::memset(Cle, 0, Place + 1);
   size_t n = 0;
@@ -186,9 +202,7 @@ void EncoderParParties(const TypeIndexXi& Index, FForme FormeDe, const uint8_t* 
         for (int32_t i = 0; i + 4 <= Partie.Taille && Complete; i += 4) Complete = AjouterCardinal(LireCardinal(Champ + i));
         break;
       case TypeFormeCle::Chaine: {
-        // As ComparerChainesCourtes reads it: a length byte beyond the field is cut to it.
-        const size_t Caracteres = std::min<size_t>(Champ[0], Partie.Taille > 1 ? static_cast<size_t>(Partie.Taille - 1) : 0);
-        const size_t Longueur = plateforme::CleDeTri1252(Champ + 1, Caracteres, Cle + n, Place - n);
+        const size_t Longueur = Chaine(p, Partie, Champ, Cle + n, Place - n);
         Complete = Longueur <= Place - n;
         n = std::min(n + Longueur, Place);
         // A zero ends the string's key, so that a shorter string sorts first whatever follows.
@@ -225,4 +239,42 @@ void XiEncoderCles(const TypeIndexXi& Index, const uint8_t* const* Enregistremen
   for (int32_t p = 0; p < Index.NombreParties; ++p) Formes[static_cast<size_t>(p)] = Forme(Index.Parties[p]);
   const auto FormeDe = [&Formes](int32_t p) { return Formes[static_cast<size_t>(p)]; };
   for (size_t k = 0; k < Nombre; ++k) EncoderParParties(Index, FormeDe, Enregistrements[k], Cles + k * W);
+}
+
+void XiEncoderClesChaine(int32_t Place, int32_t Taille, const uint8_t* const* Enregistrements, size_t Nombre,
+                         uint8_t* Octets) {
+  for (size_t k = 0; k < Nombre; ++k) {
+    uint8_t* Case = Octets + k * XiPasCleChaine;
+    const uint8_t* Champ = Enregistrements[k] + Place;
+    std::memset(Case + 1, 0, XiPasCleChaine - 1);
+    const size_t Longueur = plateforme::CleDeTri1252(Champ + 1, CaracteresChaine(Champ, Taille), Case + 1, XiPasCleChaine - 1);
+    Case[0] = static_cast<uint8_t>(std::min<size_t>(Longueur, 255));
+  }
+}
+
+void XiEncoderClesAvec(const TypeIndexXi& Index, const uint8_t* const* Enregistrements, size_t Nombre, uint8_t* Cles,
+                       const std::vector<TypeClesChaineXi>& Chaines) {
+  const auto W = static_cast<size_t>(Index.LargeurCle);
+  std::vector<TypeFormeCle> Formes(static_cast<size_t>(std::max(Index.NombreParties, 0)));
+  const auto Partagees = std::make_unique<const uint8_t*[]>(Formes.size() + 1);  // null: computed
+  for (int32_t p = 0; p < Index.NombreParties; ++p) {
+    Formes[static_cast<size_t>(p)] = Forme(Index.Parties[p]);
+    for (const TypeClesChaineXi& C : Chaines)
+      if (Formes[static_cast<size_t>(p)] == TypeFormeCle::Chaine && C.Place == Index.Parties[p].Place &&
+          C.Taille == Index.Parties[p].Taille)
+        Partagees[static_cast<size_t>(p)] = C.Octets;
+  }
+  const auto FormeDe = [&Formes](int32_t p) { return Formes[static_cast<size_t>(p)]; };
+  for (size_t k = 0; k < Nombre; ++k) {
+    // The room of an inline key (at most XiLargeurCleMaximale − 1 bytes) never passes what is kept.
+    const auto Chaine = [&Partagees, k](int32_t p, const TypePartieCleXi& Partie, const uint8_t* Champ, uint8_t* Cle,
+                                        size_t Taille) -> size_t {
+      const uint8_t* Gardee = Partagees[static_cast<size_t>(p)];
+      if (Gardee == nullptr) return TChaineCalculee{}(p, Partie, Champ, Cle, Taille);
+      const uint8_t* Case = Gardee + k * XiPasCleChaine;
+      std::memcpy(Cle, Case + 1, std::min<size_t>({Case[0], Taille, XiPasCleChaine - 1}));
+      return Case[0];
+    };
+    EncoderParParties(Index, FormeDe, Enregistrements[k], Cles + k * W, Chaine);
+  }
 }

@@ -123,6 +123,11 @@ struct alignas(16) TypeEnteteTableXi {
   int32_t PagesAllouees;  // page descriptors allocated
   int32_t PremierePageLibre;  // every page before it is full: the search for a free number starts there
   TPile* NumerosSauves;   // current numbers saved by XiEmpiler
+  // Filled by XiDifererDoublons: the unique indexes answer no insertion; the first build of any index
+  // builds them all and leaves out the records a unique index finds twice (see Xi.h).
+  bool DoublonsEnFin;
+  // The records that build left out, by the numbers they had, waiting for XiDoublonsEcartes.
+  std::vector<uint32_t> Ecartes;
 };
 
 // The compare routine of a part not yet defined: every record equal.
@@ -150,6 +155,24 @@ void XiEncoderCle(const TypeIndexXi& Index, const uint8_t* Enregistrement, uint8
 // The inline keys of Nombre records for Index, record k's into Cles + k × LargeurCle: as many calls of
 // XiEncoderCle, the forms of the key's parts told once.
 void XiEncoderCles(const TypeIndexXi& Index, const uint8_t* const* Enregistrements, size_t Nombre, uint8_t* Cles);
+
+// The sort keys of one string field (a short string at Place, Taille bytes) of a run of records,
+// encoded once for the indexes of a table that share the field: record k's at Octets + k ×
+// XiPasCleChaine, the length of its whole key (cut to 255) then its first XiPasCleChaine − 1 bytes,
+// more than any inline key has room for.
+struct TypeClesChaineXi {
+  int32_t Place;
+  int32_t Taille;
+  const uint8_t* Octets;
+};
+inline constexpr size_t XiPasCleChaine = XiLargeurCleMaximale;
+// Writes the sort keys of that field for Nombre records into Octets (Nombre × XiPasCleChaine bytes).
+void XiEncoderClesChaine(int32_t Place, int32_t Taille, const uint8_t* const* Enregistrements, size_t Nombre,
+                         uint8_t* Octets);
+// XiEncoderCles, each string part whose field is among Chaines (keys of the same records, in the same
+// order) copied from there.
+void XiEncoderClesAvec(const TypeIndexXi& Index, const uint8_t* const* Enregistrements, size_t Nombre, uint8_t* Cles,
+                       const std::vector<TypeClesChaineXi>& Chaines);
 
 // The first part of the index's key that has no inline form (doubles, callers' routines); -1 when
 // none.

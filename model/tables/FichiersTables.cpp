@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -185,18 +186,24 @@ class TLectureTable {
 
     size_t Reste = 0;
     // The store's indexes that need not answer during the reading are built once it ends, each by
-    // one sort rather than a search per row (a table read into an empty store).
-    XiDifererIndex(Table, true);
+    // one sort rather than a search per row (a table read into an empty store); a unique one tells
+    // the rows it holds twice there, by comparing neighbours, rather than at each row. A merge asks
+    // at each row: its duplicates are rows the open base has.
+    if (FusionEnCours)
+      XiDifererIndex(Table, true);
+    else
+      XiDifererDoublons(Table);
     try {
       LireBlocs(Table, Reste);
     } catch (...) {
       Verser();
       throw;
     }
-    Verser();
     const double Construction = FMesure ? InstantMesure() : 0;
     XiDifererIndex(Table, false);
     if (FMesure) FMesure->Indexation += InstantMesure() - Construction;
+    AbandonnerDoublonsEcartes(Table);
+    Verser();
     FermerFichierEnregistrements(FD.Fichier);
     // A merge keeps the open base's rows and changes identifiers: its stores are searched.
     if (FNumerosSurs && !FusionEnCours && !ChargementInterrompu && XiNombreEnregistrements(Table) == FInseres)
@@ -263,6 +270,39 @@ class TLectureTable {
     ++FInseres;
   }
 
+  // The rows the build of the unique indexes left out as duplicates (XiDifererDoublons) are left out
+  // as the insertion of each would have refused it: counted, their slots refused, the map of the rows
+  // read without them and with the numbers the rows after them took.
+  void AbandonnerDoublonsEcartes(void* Table) {
+    const std::vector<uint32_t> Ecartes = XiDoublonsEcartes(Table);
+    if (Ecartes.empty()) return;
+    // Until the build, the k-th row inserted (from 1) had number k; rows inserted after it took their
+    // numbers already.
+    std::vector<uint32_t> Slots;
+    size_t j = 0;
+    for (uint32_t k = 1; k <= FSlotsInseres.size(); ++k) {
+      const uint32_t Slot = FSlotsInseres[k - 1];
+      uint32_t* Lu = Slot < FD.NumerosLus.size() && FD.NumerosLus[Slot] == k ? &FD.NumerosLus[Slot] : nullptr;
+      if (j < Ecartes.size() && Ecartes[j] == k) {
+        ++j;
+        Slots.push_back(Slot);
+        if (Lu) {
+          *Lu = 0;
+          --FInseres;
+        }
+      } else if (Lu) {
+        *Lu = k - static_cast<uint32_t>(j);
+      }
+    }
+    std::vector<uint32_t> Refuses;
+    std::merge(FRefuses.begin(), FRefuses.end(), Slots.begin(), Slots.end(), std::back_inserter(Refuses));
+    FRefuses = std::move(Refuses);
+    for (const uint32_t Slot : Slots) Abandonner(Slot, MA_IdentifiantEnDouble);
+    std::stable_sort(FBilan.Lignes.begin(), FBilan.Lignes.end(),
+                     [](const TypeLigneAbandonnee& A, const TypeLigneAbandonnee& B) { return A.Slot < B.Slot; });
+    if (FMesure) FMesure->Lignes -= static_cast<uint32_t>(Slots.size());
+  }
+
   // The slots found free or refused join their sets.
   void Verser() {
     AjouterValeursCroissantes(FLibres, FD.EmplacementsLibres);
@@ -300,7 +340,10 @@ class TLectureTable {
     const double Converti = FMesure ? InstantMesure() : 0;
     const bool Insere = XiInserer(Table);
     const double Insertion = FMesure ? InstantMesure() : 0;
-    if (Insere) NoterNumeroLu(Table, Slot, Ident);
+    if (Insere) {
+      FSlotsInseres.push_back(Slot);
+      NoterNumeroLu(Table, Slot, Ident);
+    }
     if (FusionEnCours) {
       if (!Insere && XiResultat == XiDoublonInsertion) {
         // The merged row is one the open base has: that row takes the file's identifier.
@@ -360,6 +403,7 @@ class TLectureTable {
   const std::vector<uint8_t> FLibre;
   std::vector<uint32_t> FLibres;
   std::vector<uint32_t> FRefuses;
+  std::vector<uint32_t> FSlotsInseres;  // the slot of each row inserted, in the order of the insertions
   bool FQuestionPosee = false;
   TypeMesureLectureTable* FMesure;
   bool FNumerosSurs = true;

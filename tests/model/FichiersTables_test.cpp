@@ -113,6 +113,10 @@ TEST_F(TEssaiTables, LeChargementLitLesSlotsDuFichierEtCompteCeQuIlLaisse) {
        false, 0, {}, 0, false, {}},
       {"duplicate dropped", ImageFichier({L(5, 1), L(5, 2), L(6, 3)}), {{5, 1}, {6, 3}}, {S, 3 * S}, {}, {2}, 3,
        true, 3, {0, 0, 0, 1}, 0, false, {{2, MA_IdentifiantEnDouble}}},
+      // Duplicates told once the file is read, among a row refused at once: counted and listed in slot order.
+      {"duplicates and a refused row", ImageFichier({L(5, 1), L(5, 2), L(CleRefusee, 0), L(6, 3), L(6, 4)}),
+       {{5, 1}, {6, 3}}, {S, 4 * S}, {}, {2, 3, 5}, 5, true, 5, {0, 1, 0, 2}, 0, false,
+       {{2, MA_IdentifiantEnDouble}, {3, MA_ChampInvalide}, {5, MA_IdentifiantEnDouble}}},
       {"refused row", ImageFichier({L(1, 10), L(CleRefusee, 20)}), {{1, 10}}, {S}, {}, {2}, 2, true, 2,
        {0, 1, 0, 0}, 0, false, {{2, MA_ChampInvalide}}},
       {"trailing partial row", ImageFichier({L(1, 10)}) + "\x01\x02\x03", {{1, 10}}, {S}, {}, {}, 1, true, 1,

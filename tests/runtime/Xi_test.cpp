@@ -1984,3 +1984,142 @@ TEST(XiModele, IndexUniqueDiffereRefuseLesMemesDoublons) {
   XiLiberer(A);
   XiLiberer(B);
 }
+
+// A table filled after XiDifererDoublons (two unique indexes, one of a name cut in its inline key,
+// case ignored, then a double compared with a tolerance, one of a number; two not unique, one of
+// them on the name again) ends as
+// the same table filled one record at a time: its build deletes the records those insertions refused,
+// lists them by the numbers their insertions took, and gives the others those insertions' numbers,
+// bytes and order in every index. Its first rows are a chain: the second refused for the first's
+// name, the third keeps the second's number (the second is not there to refuse it). The build comes
+// at the end, or at a search half-way, after which each insertion answers its duplicate at once.
+TEST(XiModele, DoublonsDifferesEcartesCommeRefusesUnAUn) {
+  struct TFiche {
+    uint32_t Id;
+    uint8_t Nom[48];
+    double Date;
+    uint32_t Groupe;
+  };
+  const auto Creer = [](TFiche*& T) {
+    XiCreer(T, 0, 4);
+    XiDefinirIndex(T, 1, 2, true);
+    XiDefinirPartieCle(T, 1, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+    XiDefinirPartieCle(T, 1, 2, &T->Date, 8, ComparerReels);
+    XiDefinirIndex(T, 2, 1, true);
+    XiDefinirPartieCle(T, 2, 1, &T->Id, 4, ComparerCardinal);
+    XiDefinirIndex(T, 3, 1, false);
+    XiDefinirPartieCle(T, 3, 1, &T->Groupe, 4, ComparerCardinal);
+    XiDefinirIndex(T, 4, 2, false);  // the name again: its sort keys encoded once for both
+    XiDefinirPartieCle(T, 4, 1, &T->Groupe, 4, ComparerCardinal);
+    XiDefinirPartieCle(T, 4, 2, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+  };
+  const auto Remplir = [](TFiche* T, uint32_t Id, const std::string& Nom, double Date) {
+    std::memset(T, 0, sizeof *T);
+    T->Id = Id;
+    T->Nom[0] = static_cast<uint8_t>(Nom.size());
+    std::memcpy(T->Nom + 1, Nom.data(), Nom.size());
+    T->Date = Date;
+    T->Groupe = Id % 7;
+  };
+  const std::string Long = "Etablissement scolaire de la commune de ";
+  struct TCas {
+    const char* Nom;
+    int Recherche;  // insertions before a search that builds the indexes; -1: none
+  };
+  for (const TCas Cas : {TCas{"built at the end", -1}, TCas{"built by a search half-way", 1500}}) {
+    SCOPED_TRACE(Cas.Nom);
+    TFiche *A = nullptr, *B = nullptr;
+    Creer(A);
+    Creer(B);
+    XiDifererDoublons(B);
+    ASSERT_TRUE(XiEntete(B)->DoublonsEnFin);
+    std::mt19937 Alea(11);
+    TNumeros Refuses;  // by B's insertions' order
+    uint32_t Insertions = 0;
+    bool Construit = false;
+    TFiche Ligne;
+    for (int n = 0; n < 3000; ++n) {
+      if (n < 3) {
+        const char* Noms[] = {"Martin", "martin", "Petit"};
+        Remplir(&Ligne, n == 2 ? 2 : n + 1, Noms[n], 39448.0);
+      } else {
+        std::string Nom = Long + std::to_string(Alea() % 400);
+        if (Alea() % 2) Nom[0] = 'e';
+        const double Date = 39448.0 + static_cast<double>(Alea() % 3) * (Alea() % 2 ? 1.0 : 1e-9);
+        Remplir(&Ligne, Alea() % 4000, Nom, Date);
+      }
+      if (n == Cas.Recherche) {
+        std::memcpy(A, &Ligne, sizeof Ligne);
+        std::memcpy(B, &Ligne, sizeof Ligne);
+        const uint32_t Position = XiChercher(A, 1);
+        EXPECT_EQ(XiChercher(B, 1), Position);
+        EXPECT_EQ(XiNumeroCourant(B), XiNumeroCourant(A));
+        Construit = true;
+      }
+      std::memcpy(A, &Ligne, sizeof Ligne);
+      std::memcpy(B, &Ligne, sizeof Ligne);
+      const bool Insere = XiInserer(A);
+      const bool InsereB = XiInserer(B);
+      if (Construit) {
+        ASSERT_EQ(InsereB, Insere) << n;
+        ASSERT_EQ(XiNumeroCourant(B), XiNumeroCourant(A)) << n;
+      } else {
+        ASSERT_TRUE(InsereB) << n;
+        ++Insertions;
+        if (!Insere) Refuses.push_back(Insertions);
+      }
+    }
+    ASSERT_GT(Refuses.size(), 100u);
+    EXPECT_EQ(Refuses[0], 2u);
+    XiDifererIndex(B, false);
+    EXPECT_EQ(XiResultat, XiReussi);
+    EXPECT_FALSE(XiEntete(B)->DoublonsEnFin);
+    EXPECT_EQ(XiDoublonsEcartes(B), Refuses);
+    EXPECT_TRUE(XiDoublonsEcartes(B).empty());
+    ASSERT_EQ(XiNombreEnregistrements(B), XiNombreEnregistrements(A));
+    for (int32_t I = 0; I <= 4; ++I) {
+      bool Encore = XiAllerAuPremier(A, I);
+      ASSERT_TRUE(XiAllerAuPremier(B, I));
+      for (; Encore; Encore = XiAllerAuSuivant(A, I)) {
+        ASSERT_EQ(XiNumeroCourant(B), XiNumeroCourant(A)) << "index " << I;
+        ASSERT_EQ(std::memcmp(A, B, sizeof *A), 0) << "index " << I;
+        XiAllerAuSuivant(B, I);
+      }
+    }
+    // Built, the table refuses a duplicate at its insertion.
+    XiAllerAuPremier(A, 1);
+    std::memcpy(B, A, sizeof *A);
+    B->Id = 99999;
+    EXPECT_FALSE(XiInserer(B));
+    EXPECT_EQ(XiIndexEnDoublon, 1);
+    for (TFiche* T : {A, B}) XiLiberer(T);
+  }
+}
+
+// A table with an index whose key no sort can build waits as XiDifererIndex has it, and answers each
+// duplicate at its insertion.
+TEST(XiModele, DoublonsDifferesSansIndexTriableRepondentAChaqueInsertion) {
+  struct TFiche {
+    uint32_t Id;
+    double Date;
+  };
+  TFiche* T = nullptr;
+  XiCreer(T, 0, 2);
+  XiDefinirIndex(T, 1, 1, true);
+  XiDefinirPartieCle(T, 1, 1, &T->Id, 4, ComparerCardinal);
+  XiDefinirIndex(T, 2, 1, false);
+  XiDefinirPartieCle(T, 2, 1, &T->Date, 8, ComparerReels);  // no inline form first
+  XiDifererDoublons(T);
+  EXPECT_FALSE(XiEntete(T)->DoublonsEnFin);
+  EXPECT_TRUE(XiEntete(T)->Index[1].Differe);
+  for (const uint32_t Id : {1u, 2u, 1u}) {
+    T->Id = Id;
+    T->Date = Id;
+    XiInserer(T);
+  }
+  EXPECT_EQ(XiResultat, XiDoublonInsertion);
+  XiDifererIndex(T, false);
+  EXPECT_EQ(XiNombreEnregistrements(T), 2);
+  EXPECT_TRUE(XiDoublonsEcartes(T).empty());
+  XiLiberer(T);
+}
