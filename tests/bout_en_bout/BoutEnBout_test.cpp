@@ -986,19 +986,24 @@ class BoutEnBoutExportQuivel : public BoutEnBoutTablesReference {
 TEST_F(BoutEnBoutExportQuivel, LExportDuJourEcritLesFichiersEtNeDiffuseQueLesGroupes) {
   auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
   ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
-  // Mode 2 at the time of day three seconds from now.
-  const std::time_t Maintenant = std::time(nullptr) + 3;
-  std::tm Local{};
-  localtime_r(&Maintenant, &Local);
-  const double Heure = (Local.tm_hour * 3600 + Local.tm_min * 60 + Local.tm_sec) / 86400.0;
-  uint64_t Bits = 0;
-  std::memcpy(&Bits, &Heure, sizeof Bits);
-  std::string Image = Entier(0) + Octet(1) + Octet(2) + "0000";
-  for (int i = 0; i < 8; ++i) Image += Octet(static_cast<uint8_t>(Bits >> (8 * i)));
-  Image += Entier(12) + Entier(0);
-  const auto Reponses = Envoyer({"0x80010c00 0 " + Image});
-  ASSERT_EQ(Reponses.size(), 1u);
-  EXPECT_EQ(Reponses[0].first, 1);
+  // Mode 2 at a time of day a few seconds from now. A setting answered after its moment waits for
+  // the next day: on a slow machine it is sent again with a longer lead.
+  for (int Avance = 3;; Avance *= 2) {
+    const std::time_t Moment = std::time(nullptr) + Avance;
+    std::tm Local{};
+    localtime_r(&Moment, &Local);
+    const double Heure = (Local.tm_hour * 3600 + Local.tm_min * 60 + Local.tm_sec) / 86400.0;
+    uint64_t Bits = 0;
+    std::memcpy(&Bits, &Heure, sizeof Bits);
+    std::string Image = Entier(0) + Octet(1) + Octet(2) + "0000";
+    for (int i = 0; i < 8; ++i) Image += Octet(static_cast<uint8_t>(Bits >> (8 * i)));
+    Image += Entier(12) + Entier(0);
+    const auto Reponses = Envoyer({"0x80010c00 0 " + Image});
+    ASSERT_EQ(Reponses.size(), 1u);
+    EXPECT_EQ(Reponses[0].first, 1);
+    if (std::time(nullptr) < Moment) break;
+    ASSERT_LT(Avance, 300) << "the setting never arrived before its moment";
+  }
 
   const std::string Dernier = Export + "/TYX_ELEVE.DBF";
   for (int i = 0; i < 10 * Patience && !std::filesystem::exists(Dernier); ++i)
