@@ -61,6 +61,11 @@ void TApplicationServeurConsole::Initialiser() {
   if (const QImage* Icone = ImageDessinee("KYSERVEUR")) QApplication::setWindowIcon(QIcon(QPixmap::fromImage(*Icone)));
   FQuitterSurDerniereFenetre = QApplication::quitOnLastWindowClosed();
   QApplication::setQuitOnLastWindowClosed(false);
+  // The console's menus are drawn in its window, never handed to the desktop: without this, the
+  // first menu bar asks the platform for one of its own, which looks for a session bus (and may
+  // start a program to find one) while the start waits.
+  FSansMenuNatifAvant = QCoreApplication::testAttribute(Qt::AA_DontUseNativeMenuBar);
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar, true);
 
   // A login refused is told and asked again: someone is here to type another.
   Serveur.SurLoginRefuse = nullptr;
@@ -181,6 +186,7 @@ void TApplicationServeurConsole::Finaliser() {
     EnregistrerDialogues(FDialoguesPrecedents);
     FDialogues.reset();
     QApplication::setQuitOnLastWindowClosed(FQuitterSurDerniereFenetre);
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar, FSansMenuNatifAvant);
     QApplication::setWindowIcon(QIcon());
   }
   TApplicationServeur::Finaliser();

@@ -105,6 +105,7 @@ class TApplicationServeurConsole : public TApplicationServeur {
   TFiltreFermeture FFiltreFermeture{*this};
   TAffichageMuet FMuet;
   bool FQuitterSurDerniereFenetre = true;
+  bool FSansMenuNatifAvant = false;
   bool FConsoleInitialisee = false;
   QMetaObject::Connection FConnexionSession;
 };

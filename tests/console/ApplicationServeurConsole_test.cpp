@@ -165,6 +165,9 @@ TEST_F(ApplicationServeurConsole, LeLoginSaisiALaConsoleUnRefusEstDitEtRedemande
   EXPECT_NE(dynamic_cast<TDialoguesConsole*>(DialoguesConsole), nullptr) << "the system's message box";
   EXPECT_TRUE(Application->Fenetre()->isVisible());
   EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+  // Its menus are its window's own: no desktop menu bar is looked for.
+  EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_DontUseNativeMenuBar));
+  for (QMenuBar* Barre : Application->Fenetre()->findChildren<QMenuBar*>()) EXPECT_FALSE(Barre->isNativeMenuBar());
   EXPECT_EQ(Application->Fenetre()->Titre(), TraduireCle("NomCourtKYServeur"));
   EXPECT_FALSE(QApplication::windowIcon().isNull());
   EXPECT_NE(FicheGlobalesConsole(), nullptr);
@@ -252,6 +255,7 @@ TEST_F(ApplicationServeurConsole, LeLoginSaisiALaConsoleUnRefusEstDitEtRedemande
   EXPECT_EQ(FicheGlobalesConsole(), FGlobalesAvant);
   EXPECT_EQ(FichePrincipale(), nullptr);
   EXPECT_EQ(QApplication::quitOnLastWindowClosed(), FQuitterAvant);
+  EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_DontUseNativeMenuBar));
 }
 
 // One, three and ten wrong passwords typed at the console, then the right one once the controller

@@ -220,12 +220,12 @@ TEST(GalerieConsole, LaFenetrePrincipaleDansChaqueImageEtChaquePanneau) {
     Images.insert(Image);
     Panneaux.insert(Fenetre->PanneauAffiche());
     // The buttons a link to the controller offers are enabled as a real link enables them: in the
-    // connected picture, and in every panel but the connection settings, where an operator logged
-    // in uses them.
+    // connected picture (whose window waits, disabled, for a login), and in every panel but the
+    // connection settings, where an operator logged in uses them.
     const bool Connecte = Image == "CONNEXION_CONTROLEUR";
     for (const TTyxSpeedButton* B :
          {Fenetre->BtnGererPlannings, Fenetre->BtnGererUtilisateurs, Fenetre->BtnParametrerSecurite})
-      EXPECT_EQ(B->isEnabled(), Connecte) << Ligne.Nom << " " << B->objectName().toStdString();
+      EXPECT_EQ(B->isEnabledTo(Fenetre), Connecte) << Ligne.Nom << " " << B->objectName().toStdString();
     if (Fenetre->PanneauAffiche() != TypePanneauPrincipal::PP_Connexion) {
       EXPECT_TRUE(Connecte) << Ligne.Nom;
       EXPECT_TRUE(Fenetre->isEnabled()) << Ligne.Nom;
