@@ -92,7 +92,7 @@ std::string Dossier(const std::string& Chemin) {
   return Separateur == std::string::npos ? std::string(".") : Chemin.substr(0, Separateur == 0 ? 1 : Separateur);
 }
 
-std::string NomSeul(const std::string& Chemin) {
+std::string NomSansDossier(const std::string& Chemin) {
   const size_t Separateur = Chemin.find_last_of('/');
   return Separateur == std::string::npos ? Chemin : Chemin.substr(Separateur + 1);
 }
@@ -302,8 +302,8 @@ std::string BaseRestaureeProposee(const std::string& Archive) {
 }
 
 bool ChoisirBaseACompacter(const std::string& Source, bool& BaseCourante) {
-  if (!BaseChargee || NomSeul(ChangerExtension(TFile::CheminComplet(Source), ExtensionBase)) !=
-                          NomSeul(ChangerExtension(NomBaseCourante, ExtensionBase)))
+  if (!BaseChargee || NomSansDossier(ChangerExtension(TFile::CheminComplet(Source), ExtensionBase)) !=
+                          NomSansDossier(ChangerExtension(NomBaseCourante, ExtensionBase)))
     return true;
   BaseCourante = true;
   if (ConsoleBase().BaseAEnregistrer() &&

@@ -145,7 +145,6 @@ class TFicheProfilsUtilisateurs : public TFiche {
   int32_t FGroupeSelectionne = 0;
   int FCategorie = 0;
   bool FModifiable = false;
-  bool FSelectionEnCours = false;
 };
 
 // The routines the administration window is given: show the page inside Hote (once), take it back

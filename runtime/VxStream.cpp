@@ -10,7 +10,7 @@
 
 namespace {
 
-ITablesFichiers* Registre = nullptr;
+ITablesFichiers* RegistreTables = nullptr;
 
 // Saves a table's current record and its working record's bytes for the length of a conversion,
 // and puts both back at its end, whatever the conversion positioned on.
@@ -45,12 +45,12 @@ const uint8_t* ConvertirIdentifiants(const uint8_t* Tampon, size_t Longueur, voi
   const uint8_t* Valeurs = Tampon + 4;
   const uint8_t* Fin = Valeurs + 4 * static_cast<size_t>(Nombre);
   if (Table == nullptr || Nombre == 0) return Fin;
-  if (Registre == nullptr)
+  if (RegistreTables == nullptr)
     throw std::logic_error("LireEnsembleReferences : aucun registre des tables de la base");
 
   TSauvegardeTable Sauvegarde(Table);
   for (const uint8_t* Lecture = Valeurs; Lecture < Fin; Lecture += 4)
-    if (Registre->ChercherParIdentifiant(CodeTable, LireLE<uint32_t>(Lecture)))
+    if (RegistreTables->ChercherParIdentifiant(CodeTable, LireLE<uint32_t>(Lecture)))
       Ajouter(XiNumeroCourant(Table));
   return Fin;
 }
@@ -58,11 +58,11 @@ const uint8_t* ConvertirIdentifiants(const uint8_t* Tampon, size_t Longueur, voi
 }  // namespace
 
 void EnregistrerTablesFichiers(ITablesFichiers* Tables) {
-  Registre = Tables;
+  RegistreTables = Tables;
 }
 
 ITablesFichiers* TablesFichiers() {
-  return Registre;
+  return RegistreTables;
 }
 
 std::vector<uint8_t> EcrireEnsembleReferences(const TypeEnsembleTrie& Ensemble, void* Table) {

@@ -16,7 +16,7 @@ struct TEntree {
 };
 
 std::vector<TEntree> GGerees;
-std::vector<TEntree> GFile;
+std::vector<TEntree> GFileDifferees;
 
 void Oublier(QObject* Objet);
 
@@ -28,7 +28,7 @@ TEntree NouvelleEntree(const fiches_gerees::TypeReference& Reference) {
 }
 
 void Oublier(QObject* Objet) {
-  for (std::vector<TEntree>* Liste : {&GGerees, &GFile}) {
+  for (std::vector<TEntree>* Liste : {&GGerees, &GFileDifferees}) {
     for (const TEntree& E : *Liste)
       if (E.Brute == Objet && E.Reference.Valeur(E.Reference.Adresse) == E.Valeur)
         E.Reference.Vider(E.Reference.Adresse);
@@ -62,17 +62,17 @@ bool LibererGeree(void* Adresse) {
 }
 
 int32_t Differer(const TypeReference& Reference) {
-  if (!Reference.Fiche() || std::any_of(GFile.begin(), GFile.end(), ParAdresse(Reference.Adresse))) return 0;
-  GFile.push_back(NouvelleEntree(Reference));
+  if (!Reference.Fiche() || std::any_of(GFileDifferees.begin(), GFileDifferees.end(), ParAdresse(Reference.Adresse))) return 0;
+  GFileDifferees.push_back(NouvelleEntree(Reference));
   return 1;
 }
 
 bool Annuler(const TypeReference& Reference) {
   if (!Reference.Fiche()) return false;
-  const auto Position = std::find_if(GFile.begin(), GFile.end(), ParAdresse(Reference.Adresse));
-  if (Position == GFile.end()) return false;
-  GFile.erase(Position);
-  if (GFile.empty()) GFile.shrink_to_fit();
+  const auto Position = std::find_if(GFileDifferees.begin(), GFileDifferees.end(), ParAdresse(Reference.Adresse));
+  if (Position == GFileDifferees.end()) return false;
+  GFileDifferees.erase(Position);
+  if (GFileDifferees.empty()) GFileDifferees.shrink_to_fit();
   return true;
 }
 
@@ -81,17 +81,17 @@ bool Annuler(const TypeReference& Reference) {
 void LibererFichesDifferees() {
   // One form at a time, the scan begun again after each: freeing one may change the lists.
   for (;;) {
-    auto Position = std::find_if(GFile.rbegin(), GFile.rend(),
+    auto Position = std::find_if(GFileDifferees.rbegin(), GFileDifferees.rend(),
                                  [](const TEntree& E) { return !E.Fiche || !E.Fiche->EnAppel(); });
-    if (Position == GFile.rend()) break;
+    if (Position == GFileDifferees.rend()) break;
     const TEntree Entree = *Position;
-    GFile.erase(std::next(Position).base());
+    GFileDifferees.erase(std::next(Position).base());
     if (TFiche* Fiche = Entree.Fiche.data()) {
       if (Entree.Reference.Fiche() == Fiche) Entree.Reference.Vider(Entree.Reference.Adresse);
       Fiche->Detruire();
     }
   }
-  if (GFile.empty()) GFile.shrink_to_fit();
+  if (GFileDifferees.empty()) GFileDifferees.shrink_to_fit();
 }
 
 bool FermerAutresFiches(QWidget* Sauf) {
@@ -115,5 +115,5 @@ int NombreFichesGerees() {
   return static_cast<int>(GGerees.size());
 }
 int NombreFichesDifferees() {
-  return static_cast<int>(GFile.size());
+  return static_cast<int>(GFileDifferees.size());
 }

@@ -248,11 +248,11 @@ TEST(PagedArray, AssignerGardeLesIndicesDesCellules) {
   EXPECT_THROW(Autre.Assigner(Copie, nullptr), std::bad_cast);
 }
 
-class TCompte : public TObjetInterfacable {
-  KY_CLASSE(TCompte, TObjetInterfacable)
+class TComptePossede : public TObjetInterfacable {
+  KY_CLASSE(TComptePossede, TObjetInterfacable)
  public:
-  explicit TCompte(std::set<int>* Detruits = nullptr, int Numero = 0) : Detruits(Detruits), Numero(Numero) {}
-  ~TCompte() override {
+  explicit TComptePossede(std::set<int>* Detruits = nullptr, int Numero = 0) : Detruits(Detruits), Numero(Numero) {}
+  ~TComptePossede() override {
     if (Detruits) {
       EXPECT_TRUE(Detruits->insert(Numero).second) << "detruit deux fois";
     }
@@ -265,8 +265,8 @@ class TCompte : public TObjetInterfacable {
 // cells (shifts, exchanges, sorting) frees nothing.
 TEST(PagedArray, PossessionDesObjets) {
   std::set<int> Detruits;
-  std::vector<TCompte*> Objets;
-  for (int i = 0; i < 6; ++i) Objets.push_back(new TCompte(&Detruits, i));
+  std::vector<TComptePossede*> Objets;
+  for (int i = 0; i < 6; ++i) Objets.push_back(new TComptePossede(&Detruits, i));
   {
     TPagedArrayOfTObject T(2, false, true);
     for (int i = 0; i < 5; ++i) T.Ajouter(Objets[size_t(i)]);

@@ -8,8 +8,8 @@
 
 namespace {
 
-class TArticleEssai : public TObjetInterfacable {
-  KY_CLASSE(TArticleEssai, TObjetInterfacable)
+class TArticleAcces : public TObjetInterfacable {
+  KY_CLASSE(TArticleAcces, TObjetInterfacable)
 };
 class TAutreArticle : public TObjetInterfacable {
   KY_CLASSE(TAutreArticle, TObjetInterfacable)
@@ -30,7 +30,7 @@ TEST(IterateurTableau, CasLimites) {
 
   // Elements added after the iterator was made are seen.
   auto Parcours = Etapes.CreerIterateur();
-  Etapes.Ajouter(Etape(&ClasseDe<TArticleEssai>(), 1));
+  Etapes.Ajouter(Etape(&ClasseDe<TArticleAcces>(), 1));
   Etapes.Ajouter(Etape(&ClasseDe<TAutreArticle>(), 2));
   std::vector<int32_t> Numeros;
   while (Parcours->Suivant()) Numeros.push_back(Parcours->Courant().NumeroChamp);
@@ -43,7 +43,7 @@ TEST(IterateurTableau, CasLimites) {
 }
 
 TEST(ItemInfoAcces, OrdreParClasseDuNomPuisNumeroNonSigne) {
-  const TClasse* A = &ClasseDe<TArticleEssai>();
+  const TClasse* A = &ClasseDe<TArticleAcces>();
   const TClasse* B = &ClasseDe<TAutreArticle>();
   const struct {
     TypeItemInfoAcces Gauche, Droite;
@@ -62,16 +62,16 @@ TEST(ItemInfoAcces, OrdreParClasseDuNomPuisNumeroNonSigne) {
 }
 
 TEST(ItemInfoAcces, FormeEnregistreeEtTrace) {
-  EnregistrerClasseSerialisable<TArticleEssai>();
+  EnregistrerClasseSerialisable<TArticleAcces>();
   TInfosAcces Chemin;
   // The path owns the filter and frees it (ASan).
-  Chemin.AjouterEtape(ClasseDe<TArticleEssai>(), 4, std::make_unique<TCustomFiltreArticle>());
+  Chemin.AjouterEtape(ClasseDe<TArticleAcces>(), 4, std::make_unique<TCustomFiltreArticle>());
   Chemin.Ajouter({&ClasseDe<TAutreArticle>(), -1, nullptr});  // a class nobody registered
 
   TArrayOfItemInfoAcces Relu;
   Lire(Relu, Ecrire(Chemin));
   ASSERT_EQ(Relu.GetNombreElements(), 2);
-  EXPECT_EQ(Relu.GetElement(0).ClasseArticle, &ClasseDe<TArticleEssai>());
+  EXPECT_EQ(Relu.GetElement(0).ClasseArticle, &ClasseDe<TArticleAcces>());
   EXPECT_EQ(Relu.GetElement(0).NumeroChamp, 4);
   EXPECT_EQ(Relu.GetElement(0).Filtre, nullptr);  // filters are not saved
   EXPECT_EQ(Relu.GetElement(1).ClasseArticle, nullptr);
@@ -79,7 +79,7 @@ TEST(ItemInfoAcces, FormeEnregistreeEtTrace) {
 
   TCustomTraceur Traceur;
   EXPECT_EQ(TMethodesItemInfoAcces::Tracer(Chemin.GetElement(0), false, &Traceur),
-            "TypeItemInfoAcces\r\n  ClasseArticle = TArticleEssai\r\n  NumeroChamp = 4\r\n");
+            "TypeItemInfoAcces\r\n  ClasseArticle = TArticleAcces\r\n  NumeroChamp = 4\r\n");
   EXPECT_EQ(Chemin.Decrire(), "");  // the short description of a path
 }
 

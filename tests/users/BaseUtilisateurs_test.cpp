@@ -129,14 +129,14 @@ TEST_F(BaseUtilisateurs, AffectationAdministrationRefuseeAUnNonAdministrateur) {
   EXPECT_FALSE(AjouterAffectationUtilisateur(Affectation(2, 1, 2, 5)));
 }
 
-struct Journal {
+struct JournalNotifications {
   std::vector<std::string> Evenements;
   static void Groupe(void* Objet, TypeGenreModif Genre, int32_t Numero, const TypeGroupeUtilisateurs* Ligne) {
-    static_cast<Journal*>(Objet)->Evenements.push_back(std::to_string(Genre) + ":" + std::to_string(Numero) +
+    static_cast<JournalNotifications*>(Objet)->Evenements.push_back(std::to_string(Genre) + ":" + std::to_string(Numero) +
                                                        (Ligne ? "" : ":nul"));
   }
   static void Profil(void* Objet, TypeGenreModif Genre, int32_t Numero, const TypeProfilServeur*) {
-    static_cast<Journal*>(Objet)->Evenements.push_back("profil " + std::to_string(Genre) + ":" +
+    static_cast<JournalNotifications*>(Objet)->Evenements.push_back("profil " + std::to_string(Genre) + ":" +
                                                        std::to_string(Numero));
   }
 };
@@ -146,16 +146,16 @@ TEST_F(BaseUtilisateurs, ReceptionCompleteSupprimeCeQuiNestPasMentionne) {
   ASSERT_TRUE(AjouterGroupeUtilisateurs(Groupe(2, "Oublie", GGU_Consultation)));
   ASSERT_TRUE(AjouterProfilServeur(Profil(1, "P1", "49500")));
   ASSERT_TRUE(AjouterUtilisateur(Utilisateur(1, "AAA", "a")));
-  Journal J;
-  AjouterNotifieurGroupesUtilisateurs({&J, &Journal::Groupe});
-  AjouterNotifieurProfilsServeurs({&J, &Journal::Profil});
+  JournalNotifications J;
+  AjouterNotifieurGroupesUtilisateurs({&J, &JournalNotifications::Groupe});
+  AjouterNotifieurProfilsServeurs({&J, &JournalNotifications::Profil});
 
   CommencerReceptionComplete();
   ASSERT_TRUE(RecevoirGroupeUtilisateurs(Groupe(1, "Garde", GGU_Modification)));
   TerminerReceptionComplete();
 
-  RetirerNotifieurGroupesUtilisateurs({&J, &Journal::Groupe});
-  RetirerNotifieurProfilsServeurs({&J, &Journal::Profil});
+  RetirerNotifieurGroupesUtilisateurs({&J, &JournalNotifications::Groupe});
+  RetirerNotifieurProfilsServeurs({&J, &JournalNotifications::Profil});
   EXPECT_EQ(J.Evenements, (std::vector<std::string>{"1:1", "2:2:nul"}));
   EXPECT_TRUE(TrouverGroupeUtilisateurs(1));
   EXPECT_FALSE(TrouverGroupeUtilisateurs(2));
