@@ -1092,7 +1092,7 @@ class CrashBalaye : public Crash {
     // A daemon killed while it starts never says it is ready.
     const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(DelaiPret);
     while (std::chrono::steady_clock::now() < Limite) {
-      if (Notifications->Attendre("READY=1", 1)) return true;
+      if (Notifications->Attendre("READY=1", std::chrono::milliseconds(50))) return true;
       if (ProcessusServeur->Fini()) return false;
     }
     return false;
