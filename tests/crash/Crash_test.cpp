@@ -1092,7 +1092,7 @@ class CrashBalaye : public Crash {
     // A daemon killed while it starts never says it is ready.
     const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(DelaiPret);
     while (std::chrono::steady_clock::now() < Limite) {
-      if (Notifications->Attendre("READY=1", 1)) return true;
+      if (Notifications->Attendre("READY=1", std::chrono::milliseconds(50))) return true;
       if (ProcessusServeur->Fini()) return false;
     }
     return false;
@@ -1213,7 +1213,6 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
   const fs::path OrigineJournal = fs::path(Dossier.Chemin()) / "depart-journal";
   TypeEtat EtatJournal;
   {
-    ASSERT_TRUE(Demarrer()) << Notifications->Vus << ProcessusServeur->Erreur();
     TypeFlux Flux;
     Flux.Changements = {Requete(TypeScenario::CopieCours), Requete(TypeScenario::Site)};
     std::vector<size_t> Libres{0};
@@ -1221,13 +1220,18 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
       const TypeChangement C = Nouveau(Depart, Libres);
       if (!C.Cours && !C.Site) Flux.Changements.push_back(C);
     }
-    Lancer(Flux);
-    while (!Flux.Processus->Fini()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ProcessusServeur->Signaler(SIGKILL);
-    ProcessusServeur->Attendre(Patience);
-    EXPECT_EQ(NoterReponses(Flux), 0);
-    ASSERT_GT(fs::file_size(fs::path(Planning).replace_extension(ExtensionJournal)), TailleEnteteJournal)
-        << "the log holds no batch";
+    // A machine so slow that the idle checkpoint came first (a second after the answers) tries again.
+    const fs::path Log = fs::path(Planning).replace_extension(ExtensionJournal);
+    for (int Essai = 0; Essai < 10 && !(fs::exists(Log) && fs::file_size(Log) > TailleEnteteJournal); ++Essai) {
+      Restaurer(Origine);
+      ASSERT_TRUE(Demarrer()) << Notifications->Vus << ProcessusServeur->Erreur();
+      Lancer(Flux);
+      while (!Flux.Processus->Fini()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      ProcessusServeur->Signaler(SIGKILL);
+      ProcessusServeur->Attendre(Patience);
+      EXPECT_EQ(NoterReponses(Flux), 0);
+    }
+    ASSERT_TRUE(fs::exists(Log) && fs::file_size(Log) > TailleEnteteJournal) << "the log holds no batch";
     fs::copy(Essais, OrigineJournal, fs::copy_options::recursive);
     ASSERT_TRUE(Relire(EtatJournal, Planning));
     int Pertes = 0, EnPartieJournal = 0;

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -207,12 +208,15 @@ class TNotifications {
     EXPECT_EQ(bind(FSocket, reinterpret_cast<sockaddr*>(&A), sizeof A), 0);
   }
   ~TNotifications() { close(FSocket); }
-  // True once Attendu came, waiting at most Secondes; the messages seen are kept.
+  // True once Attendu came, waiting at most Secondes (or Delai); the messages seen are kept.
   bool Attendre(const std::string& Attendu, int Secondes = 60) {
-    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Secondes);
+    return Attendre(Attendu, std::chrono::milliseconds(1000LL * Secondes));
+  }
+  bool Attendre(const std::string& Attendu, std::chrono::milliseconds Delai) {
+    const auto Limite = std::chrono::steady_clock::now() + Delai;
     while (std::chrono::steady_clock::now() < Limite) {
       pollfd P{FSocket, POLLIN, 0};
-      if (poll(&P, 1, 200) <= 0) continue;
+      if (poll(&P, 1, static_cast<int>(std::min<long long>(200, Delai.count()))) <= 0) continue;
       char Tampon[1024];
       const ssize_t n = recv(FSocket, Tampon, sizeof Tampon, 0);
       if (n <= 0) continue;
