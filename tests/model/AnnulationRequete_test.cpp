@@ -199,6 +199,39 @@ TEST_F(TEssaiAnnulation, UneRequeteQuiEchoueAMiCheminLaisseMemoireEtFichiersComm
   }
 }
 
+// A deletion whose references could not all be moved is refused: the rows the move changed go back
+// (memory, files, broadcasts), while a move that frees the record keeps them.
+bool GEncoreNommee = false;
+int32_t GLectures = 0;
+bool RequeteReport(uint32_t Requete, uint32_t, uint32_t, const void*) {
+  TCommandeEmpilee Commande(Requete);
+  const auto Deplacer = [](uint32_t, uint32_t) {
+    EXPECT_TRUE(CreerLieu("Lyon"));
+    EXPECT_TRUE(TrouverCivilite(static_cast<int32_t>(5 * TailleLigneCivilite)));
+    EXPECT_TRUE(ModifierNomCivilite("Pf"));
+  };
+  // Named before the move; after it as the case says.
+  const auto Nommee = [](uint32_t) { return ++GLectures == 1 || GEncoreNommee; };
+  GLectures = 0;
+  return ReporterReferences(Deplacer, Nommee, 1, 0);
+}
+
+TEST_F(TEssaiAnnulation, UnReportInacheveRendLesLignesDeplacees) {
+  for (const bool Nommee : {true, false}) {
+    SCOPED_TRACE(Nommee);
+    NouvelleBase(true);
+    ASSERT_TRUE(Executer(RequetePrealable, 0));
+    Oublier();
+    const auto MemoireAvant = ImageMemoire();
+    const auto FichiersAvant = ImageFichiers(Dossier.Chemin());
+    GEncoreNommee = Nommee;
+    EXPECT_EQ(Executer(RequeteReport, 0), !Nommee);
+    EXPECT_EQ(ImageMemoire() == MemoireAvant, Nommee);
+    EXPECT_EQ(ImageFichiers(Dossier.Chemin()) == FichiersAvant, Nommee);
+    EXPECT_EQ(Serveur.Ordres.empty(), Nommee);
+  }
+}
+
 // A request answered before it throws keeps what it did until its answer: the requester was told.
 TEST_F(TEssaiAnnulation, CeQuUneRequeteAReponduEstGarde) {
   Charger();
