@@ -9,6 +9,10 @@
 //   (c) the same rows loaded from the SQLite file into an in-memory SQLite database that has, for
 //       each store, one table whose columns are the stores' key fields and one SQLite index per
 //       index of the store (unique where the store's is);
+//   (d) the same opening with a full write-ahead log beside the base: at its checkpoint bound (64
+//       batches, about 1 MiB), every batch sealed, of rows the files hold (a replay changes no byte:
+//       each run measures the same), over the three largest tables as requests changing a course and
+//       its rows would; the log is written again before each run, outside the time;
 // and the image a client receives (`EcrireImageBase`) against (a), then compressed as clients receive it
 // at levels 1, 6 and 9 (made once a change) and kept for the next client. Where (b) goes, from the measures
 // the load path fills while `MesuresChargement` points at them (a run of its own, best of a few): the
@@ -16,17 +20,20 @@
 // insertion into the store's indexes, its post-load routine), the upgrades, the close, the rest.
 //
 // Goals: b at most 10 × a for the realistic base, 15 × a for ten times it; b at least 3 times faster
-// than c.
+// than c; d at most 1.2 × b.
 // Usage: OuvertureBase_bench [runs]   (default 5). Measure a Release build: make bench-base.
 #include <sqlite3.h>
 #include <sys/statfs.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +45,7 @@
 #include "bench/MesureBanc.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/FichiersTables.h"
+#include "model/tables/JournalEcritures.h"
 #include "model/tables/ToutesTables.h"
 #include "runtime/Flux.h"
 #include "runtime/Xi.h"
@@ -231,6 +239,48 @@ void ImprimerSplit(const TypeMesuresChargement& M, double Total, double Entete, 
               Ms(Total - Entete - M.CreationMagasins - M.Tables - M.MisesAJour - Fermeture));
 }
 
+// A log at its checkpoint bound (64 batches, about 1 MiB) of rows the base's files hold, over the
+// three largest tables of the open base, as its bytes.
+std::string JournalPlein(const std::string& Base) {
+  struct TypeSource {
+    std::string Extension;
+    uint32_t Taille;
+    std::string Octets;
+  };
+  std::vector<TypeSource> Sources;
+  for (int32_t n = 1; n <= NombreTablesInscrites; ++n) {
+    const DescripteurFichierTable* D = DescripteurTable(n);
+    if (!D || D->TailleLigne == 0) continue;
+    std::ifstream Flux(ChangerExtension(Base, D->Extension), std::ios::binary);
+    std::string Octets((std::istreambuf_iterator<char>(Flux)), std::istreambuf_iterator<char>());
+    if (Octets.size() >= 2 * D->TailleLigne) Sources.push_back({D->Extension, D->TailleLigne, std::move(Octets)});
+  }
+  std::sort(Sources.begin(), Sources.end(),
+            [](const TypeSource& A, const TypeSource& B) { return A.Octets.size() > B.Octets.size(); });
+  Sources.resize(std::min<size_t>(Sources.size(), 3));
+  constexpr uint32_t Generation = 1, Lots = 64;
+  constexpr size_t OctetsParLot = (1u << 20) / Lots;
+  std::vector<uint8_t> Journal = EnteteJournal(Generation);
+  std::vector<uint32_t> Prochain(Sources.size(), 1);
+  for (uint32_t l = 0; l < Lots; ++l) {
+    const size_t Debut = Journal.size();
+    uint32_t Lignes = 0;
+    for (size_t t = 0; t < Sources.size(); ++t) {
+      const TypeSource& S = Sources[t];
+      const uint32_t Slots = static_cast<uint32_t>(S.Octets.size() / S.Taille);
+      for (size_t Octets = 0; Octets < OctetsParLot / Sources.size(); Octets += S.Taille + 12) {
+        const uint32_t Slot = Prochain[t];
+        Prochain[t] = Slot + 1 < Slots ? Slot + 1 : 1;
+        const auto* Ligne = reinterpret_cast<const uint8_t*>(S.Octets.data()) + size_t{Slot} * S.Taille;
+        AjouterLigneJournal(Journal, S.Extension, Slot, std::span(Ligne, S.Taille));
+        ++Lignes;
+      }
+    }
+    ScellerLotJournal(Journal, Debut, Generation, Lignes);
+  }
+  return std::string(Journal.begin(), Journal.end());
+}
+
 void Mesurer(const std::string& Dossier, int32_t Echelle, int32_t Essais) {
   const std::string Base = Dossier + "/Base.SMP";
   const generateur::TypeOptionsGenerateur Options{generateur::TypeTailleBase::TB_Realiste, Echelle, 1};
@@ -242,6 +292,7 @@ void Mesurer(const std::string& Dossier, int32_t Echelle, int32_t Essais) {
   const std::vector<fs::path> Fichiers = FichiersDe(Dossier);
   if (!LireLaBase(Base)) std::exit(1);
   const std::vector<TypeTableSql> Tables = DecrireTables();
+  const std::string Journal = JournalPlein(Base);
   FermerBase();
   const std::string Sqlite = Dossier + "/Base.sqlite";
   EcrireSqlite(Sqlite, Tables);
@@ -291,6 +342,21 @@ void Mesurer(const std::string& Dossier, int32_t Echelle, int32_t Essais) {
     }
   }
   CrochetLectureEntete = LectureAvant;
+  const size_t Rejoues =
+      LireJournal(std::span(reinterpret_cast<const uint8_t*>(Journal.data()), Journal.size())).Lots.size();
+  const double D = Meilleur(Essais, [&] {
+    {
+      std::ofstream Flux(CheminJournal(Base), std::ios::binary | std::ios::trunc);
+      Flux.write(Journal.data(), static_cast<std::streamsize>(Journal.size()));
+    }
+    const double Debut = SecondesMur();
+    const bool Lue = LireLaBase(Base);
+    FermerBase();
+    const double Temps = SecondesMur() - Debut;
+    // The log replayed and gone, or the figure would not be the one asked.
+    if (!Lue || fs::exists(CheminJournal(Base))) std::exit(1);
+    return Temps;
+  });
   const double C = Meilleur(Essais, [&] {
     const double Debut = SecondesMur();
     ChargerSqlite(Sqlite, Tables);
@@ -345,6 +411,9 @@ void Mesurer(const std::string& Dossier, int32_t Echelle, int32_t Essais) {
   std::printf("  (b) LireLaBase + FermerBase         %9.2f ms   b/a %.2f (goal: at most %d)\n", B * 1e3, B / A,
               Echelle == 1 ? 10 : 15);
   ImprimerSplit(Split, SplitTotal, SplitEntete, SplitFermeture);
+  std::printf("  (d) the same with a full log        %9.2f ms   d/b %.2f (goal: at most 1.2; %zu batches, %.2f MB "
+              "replayed)\n",
+              D * 1e3, D / B, Rejoues, static_cast<double>(Journal.size()) / 1e6);
   std::printf("  (c) SQLite file into memory         %9.2f ms   c/b %.2f (goal: at least 3)\n", C * 1e3, C / B);
   std::printf("  EcrireImageBase                     %9.2f ms   image/a %.2f\n", Image * 1e3, Image / A);
   for (const TypeNiveau& N : Niveaux)

@@ -33,6 +33,7 @@ constexpr int32_t MaximumParDefaut = 1024;
 constexpr int32_t NombreIndexMaximal = 65535;
 
 thread_local constinit TypeAllocationXi AllocationXi = nullptr;
+thread_local constinit TypeSurChangementXi SurChangementXi = nullptr;
 
 void* Allouer(size_t Taille) {
   if (Taille == 0) Taille = 1;
@@ -2538,6 +2539,7 @@ void XiDefinirPartieCle(void* Table, int32_t I, int32_t P, const void* Champ, in
 
 void XiLiberer(void*& Table) {
   if (Table == nullptr) return;
+  if (SurChangementXi != nullptr) SurChangementXi(Table, TypeChangementXi::CX_Liberation, 0, nullptr);
   TypeEnteteTableXi* E = Entete(Table);
   if (XiTableCourante == E) XiTableCourante = nullptr;
   LibererTout(E);
@@ -2720,15 +2722,10 @@ uint32_t XiPositionEnregistrement(void* Table, uint32_t N, int32_t I) {
 
 // ---- Insertion, modification, deletion ------------------------------------------------------------
 
-bool XiInserer(void* Table) {
-  TypeEnteteTableXi* E = Entete(Table);
-  XiTableCourante = E;
+namespace {
+// Inserts the working record under Numero, a number not in use.
+bool InsererSous(void* Table, TypeEnteteTableXi* E, uint32_t Numero) {
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
-  if (E->NombreEnregistrements == E->Maximum) {
-    XiResultat = XiTablePleine;
-    return false;
-  }
-  const uint32_t Numero = PlusPetitLibre(E);
 
   // Where each index takes the new number. In a unique index the duplicate search has found it: with
   // no record of that key, the first place not before (key, 0) is also the place of (key, Numero).
@@ -2754,10 +2751,13 @@ bool XiInserer(void* Table) {
     }
     if (X.Differe && X.Unique) PreparerClesInserees(X, Numero);
   }
-  if (Numero > static_cast<uint32_t>(E->Capacite) && !AjouterPage(E)) {
-    XiResultat = XiMemoireEpuisee;
-    return false;
+  while (Numero > static_cast<uint32_t>(E->Capacite)) {
+    if (!AjouterPage(E)) {
+      XiResultat = XiMemoireEpuisee;
+      return false;
+    }
   }
+  if (SurChangementXi != nullptr) SurChangementXi(Table, TypeChangementXi::CX_Insertion, Numero, nullptr);
 
   uint8_t* Enregistrement = Adresse(E, Numero);
   std::memcpy(Enregistrement, E->EnregistrementTravail, static_cast<size_t>(E->TailleEnregistrement));
@@ -2779,6 +2779,35 @@ bool XiInserer(void* Table) {
   E->IndexCourant = -1;
   XiResultat = XiInsere;
   return true;
+}
+}  // namespace
+
+bool XiInserer(void* Table) {
+  TypeEnteteTableXi* E = Entete(Table);
+  XiTableCourante = E;
+  if (E->NombreEnregistrements == E->Maximum) {
+    XiResultat = XiTablePleine;
+    return false;
+  }
+  return InsererSous(Table, E, PlusPetitLibre(E));
+}
+
+bool XiInsererSous(void* Table, uint32_t N) {
+  TypeEnteteTableXi* E = Entete(Table);
+  XiTableCourante = E;
+  if (N == 0 || N > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()) || NumeroValide(E, N)) {
+    XiResultat = XiNumeroRefuse;
+    return false;
+  }
+  if (E->Maximum > 0 && N > static_cast<uint32_t>(E->Maximum)) {
+    XiResultat = XiNumeroRefuse;
+    return false;
+  }
+  if (E->NombreEnregistrements == E->Maximum) {
+    XiResultat = XiTablePleine;
+    return false;
+  }
+  return InsererSous(Table, E, N);
 }
 
 bool XiModifier(void* Table) {
@@ -2826,6 +2855,7 @@ bool XiModifier(void* Table) {
       return false;
     }
   }
+  if (SurChangementXi != nullptr) SurChangementXi(Table, TypeChangementXi::CX_Modification, Numero, Stocke);
   const uint32_t Nombre = static_cast<uint32_t>(E->NombreEnregistrements);
   for (int32_t i = 1; i < E->NombreDescripteurs; ++i)
     if (Anciennes[i] != 0) DeplacerNumero(E->Index[i], Anciennes[i], Nouvelles[i], Nouvelles.Cle(i), Nombre);
@@ -2848,6 +2878,7 @@ bool XiSupprimer(void* Table) {
     return false;
   }
   uint8_t* Stocke = Adresse(E, Numero);
+  if (SurChangementXi != nullptr) SurChangementXi(Table, TypeChangementXi::CX_Suppression, Numero, Stocke);
   std::memcpy(E->EnregistrementTravail, Stocke, static_cast<size_t>(E->TailleEnregistrement));
   // Index 0 is the in-use bits, cleared below. When two indexes or more do not remember the
   // record's place (it was not found through them), their searches start two at a time; removing
@@ -3103,6 +3134,10 @@ std::vector<uint32_t> XiNumerosLibres(const void* Table) {
 
 int32_t XiTailleEnregistrement(const void* Table) {
   return Entete(Table)->TailleEnregistrement;
+}
+
+TypeSurChangementXi XiDefinirSurChangement(TypeSurChangementXi SurChangement) {
+  return std::exchange(SurChangementXi, SurChangement);
 }
 
 void XiDefinirAllocation(TypeAllocationXi Allocation) {

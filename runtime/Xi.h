@@ -96,6 +96,10 @@ uint32_t XiPositionEnregistrement(void* Table, uint32_t N, int32_t I);
 // index XiIndexEnDoublon); XiMemoireEpuisee (no memory for its page or its index entries). A
 // refusal changes neither the table nor the current record.
 bool XiInserer(void* Table);
+// Inserts the working record under number N, which must not be in use, as XiInserer does otherwise:
+// what puts back a record deleted (its number may be named elsewhere). XiResultat as XiInserer's, or
+// XiNumeroRefuse (N is 0, in use, or beyond the table's maximum or 2^31 − 1).
+bool XiInsererSous(void* Table, uint32_t N);
 // Replaces the current record by the working record, moving it in the indexes whose key changed.
 // XiResultat XiReussi; XiModificationSansCourant; XiDoublonModification (key already in unique index
 // XiIndexEnDoublon); XiMemoireEpuisee (nothing changed).
@@ -221,6 +225,8 @@ inline constexpr int32_t XiModificationSansCourant = -4;
 inline constexpr int32_t XiDoublonModification = -5;
 // No memory for what the operation needed; nothing changed.
 inline constexpr int32_t XiMemoireEpuisee = -6;
+// XiInsererSous refused: the number is 0, in use, or beyond what the table may hold.
+inline constexpr int32_t XiNumeroRefuse = -8;
 // A creation or definition refused because its sizes cannot be held: a record size outside
 // 1 .. XiTaillePageMaximale, a maximum below -1, a capacity beyond 2^31 − 1 records, an index
 // number, part count (beyond XiPartiesMaximales) or part number outside the table or index, a field
@@ -271,6 +277,23 @@ void XiDupliquer(const T* Source, T*& Copie) {
   XiDupliquer(static_cast<const void*>(Source), Handle);
   Copie = static_cast<T*>(Handle);
 }
+
+// ---- Changes told -----------------------------------------------------------------------------------
+
+// What a record's change is, as told to the routine below.
+enum class TypeChangementXi : uint8_t {
+  CX_Insertion,     // Numero now holds a record; Avant is null
+  CX_Modification,  // Avant: the record's bytes before
+  CX_Suppression,   // Avant: the record's bytes before
+  CX_Liberation,    // the table itself is freed; Numero 0, Avant null
+};
+// Told of every insertion, modification and deletion of this thread once it is sure to happen, just
+// before the record changes (Avant valid for the call only), and of a table freed: what lets a
+// caller take before-images to undo a change made of many records. It may throw std::bad_alloc
+// only, before anything changed. Null (the default): nobody is told.
+using TypeSurChangementXi = void (*)(void* Table, TypeChangementXi Genre, uint32_t Numero, const void* Avant);
+// Installs the routine for this thread and answers the previous one, for the caller to put back.
+TypeSurChangementXi XiDefinirSurChangement(TypeSurChangementXi SurChangement);
 
 // ---- Tests and unit -------------------------------------------------------------------------------
 

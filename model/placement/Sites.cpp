@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "model/tables/AnnulationRequete.h"
 #include "model/tables/ChampsDisque.h"
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/FichiersBase.h"
@@ -461,10 +462,15 @@ bool TSites::SupprimerSite(uint32_t Numero) {
   const bool Succes = TableSites.AppliquerDIdent(TrouverSite, Numero, [&] {
     // The courses lose the site, the rooms move to their default site.
     if (EstSiteParDefautCourant()) return false;
+    // Refused when a room or course keeps it (a move refused): what moved goes back.
+    TPointReprise Avant;
     if (GReporterCoursSites && SiteNommePar(NS_Cours, Numero)) GReporterCoursSites(Numero);
     if (GReporterSalles && SiteNommePar(NS_Ressources, Numero))
       GReporterSalles(Numero, SiteParDefaut(GenreSalle));
-    if (SiteNomme(Numero)) return false;
+    if (SiteNomme(Numero)) {
+      Avant.Revenir();
+      return false;
+    }
     SupprimerTrajetsDuSite(Numero);
     return TrouverSite(Numero) && SupprimerSiteCourant();
   });

@@ -17,6 +17,7 @@
 #include "model/resources/MemosCours.h"
 #include "model/resources/RelationsApportPeriode.h"
 #include "model/tables/AccesRestreints.h"
+#include "model/tables/AnnulationRequete.h"
 #include "model/tables/ApportsMatiere.h"
 #include "model/tables/Civilites.h"
 #include "model/tables/CommandesRelationsCours.h"
@@ -152,14 +153,20 @@ bool ExecuterSelonFamille(uint32_t Requete, uint32_t Valeur, uint32_t Taille, co
 
 bool ExecuterCommandeModification(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre) {
   const uint32_t Profondeur = ProfondeurCommandes();
+  TRequeteAnnulable Annulable;
   try {
-    return ExecuterSelonFamille(Requete, Valeur, Taille, Parametre);
+    const bool Resultat = ExecuterSelonFamille(Requete, Valeur, Taille, Parametre);
+    Annulable.Valider();
+    return Resultat;
   } catch (const EErreurRequete& Erreur) {
+    // Undone before the depth comes back: its return to 0 is a sync point.
+    Annulable.Annuler();
     RestaurerProfondeurCommandes(Profondeur);
     TracerTables(FormaterTexte("Requ\xEAte %.8x refus\xE9" "e (%u octet(s) de donn\xE9" "es) : %s",
                                {Requete, Taille, Erreur.what()}));
     return false;
   } catch (...) {
+    Annulable.Annuler();
     RestaurerProfondeurCommandes(Profondeur);
     throw;
   }

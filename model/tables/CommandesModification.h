@@ -8,7 +8,9 @@
 // its command (`EErreurRequete`) answers False, its code and size in the trace. Whatever a dispatcher
 // throws, the command stack is first brought back to its depth at the call: an operation that threw
 // between its push and its pop would otherwise leave the depth above 1 for good, and no later request
-// would ever be answered. Any other exception then goes on to the request handler (status 0).
+// would ever be answered. Before that, what the request changed is undone (model/tables/AnnulationRequete.h):
+// memory, its rows and its broadcasts as before it. Any other exception then goes on to the request
+// handler (status 0).
 #pragma once
 
 #include <cstdint>

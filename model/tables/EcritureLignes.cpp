@@ -1,5 +1,6 @@
 #include "model/tables/EcritureLignes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -51,6 +52,31 @@ struct TypeLigneDifferee {
 };
 std::vector<TypeLigneDifferee> GDifferees;
 std::vector<uint8_t> GOctetsDifferes;
+
+// A request that can be undone (model/tables/AnnulationRequete.h): its rows wait with the turn's,
+// from these marks on, log or not; what each took or gave of its table's slots is noted so that an
+// undo gives it back. Rows of it written out before its end (a checkpoint, a whole rewrite inside it)
+// make it irreversible.
+bool GAnnulable = false;
+bool GIrreversible = false;
+size_t GMarqueDifferees = 0;
+TJournalEcritures::TypeMarque GMarqueJournal;
+struct TypeNoteSlot {
+  DescripteurFichierTable* Table;
+  uint32_t Slot;
+  uint32_t NombreEmplacements;  // before
+  bool PrisDesLibres;           // a new row took a free slot
+  bool Libere;                  // a deletion freed the slot
+  bool AttenteEffacee;          // an older image of the slot was waiting: kept in Attente
+  std::vector<uint8_t> Attente;
+};
+std::vector<TypeNoteSlot> GNotesSlots;
+
+// Changes each time the request's rows or notes so far are kept or written out: a mark taken before
+// cannot be gone back to.
+uint64_t GEpoque = 0;
+
+bool RequeteEnAttente() { return GAnnulable && (GDifferees.size() > GMarqueDifferees || !GNotesSlots.empty()); }
 
 std::string NomTable(const DescripteurFichierTable& D) { return "Table " + D.Extension; }
 
@@ -291,7 +317,13 @@ bool JournalPret() {
 // A row of the turn into the log's batch; under the per-row policy it reaches the log's disk at once
 // (unsealed: a cut before the seal drops the whole batch).
 bool DiffererLigne(DescripteurFichierTable& D, uint32_t Slot, std::span<const uint8_t> Ligne) {
-  if (!JournalPret()) return false;
+  if (!JournalPret()) {
+    // Without the log a request's rows still wait for its end: an undo must find none in place.
+    if (!GAnnulable) return false;
+    GDifferees.push_back({&D, Slot, GOctetsDifferes.size()});
+    GOctetsDifferes.insert(GOctetsDifferes.end(), Ligne.begin(), Ligne.end());
+    return true;
+  }
   try {
     GJournal.Ajouter(D.Extension, Slot, Ligne);
     if (GMode == TypeSynchronisationEcritures::SE_ParLigne && !GLotCasse) GJournal.Ecrire(false, true);
@@ -312,6 +344,10 @@ bool DiffererLigne(DescripteurFichierTable& D, uint32_t Slot, std::span<const ui
 // (half a request). The next call without Differer flushes the log, then writes them.
 void EcrireDifferees(bool Synchroniser, bool Differer) {
   if (GDifferees.empty()) return;
+  if (GAnnulable && GDifferees.size() > GMarqueDifferees) GIrreversible = true;
+  ++GEpoque;
+  GMarqueDifferees = 0;
+  GMarqueJournal = {};
   bool Journalise = GJournal.Ouvert() && !GLotCasse;
   GLotCasse = false;
   const bool Flush = GMode != TypeSynchronisationEcritures::SE_Aucune;
@@ -342,8 +378,9 @@ void EcrireDifferees(bool Synchroniser, bool Differer) {
   if (Journalise && !Synchroniser) return;
   // Without the log the files are flushed now; and a log that failed must go once they are: its
   // older batches, replayed, would undo the rows written since. The callers that ask for it remove
-  // or leave the log next: the files are flushed whatever the policy.
-  GPointControle = true;
+  // or leave the log next: the files are flushed whatever the policy. Rows of a request that waited
+  // with no log at all are flushed as the policy says.
+  GPointControle = GJournal.Ouvert();
   for (int32_t n = 1; n <= NombreTablesInscrites; ++n) SynchroniserPoint(*DescripteurTable(n));
   GPointControle = false;
   if (!Journalise && GJournal.Ouvert()) GJournal.Supprimer();
@@ -379,6 +416,13 @@ void PointControleEcritures() { PointControle(); }
 void EcrireLignesEnPlace() { EcrireDifferees(false); }
 
 void PointControleSiJournal() {
+  // The descriptors may go next (a save, a table rewritten whole): a request running cannot be
+  // undone on disk any more.
+  if (GAnnulable) {
+    GIrreversible = true;
+    GNotesSlots.clear();
+    ++GEpoque;
+  }
   if (GJournal.Ouvert() && (GJournal.Lots() > 0 || !GDifferees.empty())) PointControle();
 }
 
@@ -432,6 +476,17 @@ void EcrireModificationLigne(int32_t Operation, int32_t NumeroTable, uint32_t Id
       }
       // The row is made: only now does the slot change hands.
       int32_t Position = 0;
+      TypeEcrituresTable& E = D->Ecritures;
+      if (GAnnulable) {
+        GNotesSlots.push_back({D, Slot, D->NombreEmplacements, false, false, false, {}});
+        TypeNoteSlot& Note = GNotesSlots.back();
+        Note.PrisDesLibres = Nouveau && EnsembleChercher(Slot, D->EmplacementsLibres, Position);
+        Note.Libere = !Nouveau && Operation == OperationSuppression;
+        if (const auto Attente = E.EnAttente.find(Slot); Attente != E.EnAttente.end()) {
+          Note.AttenteEffacee = true;
+          Note.Attente = Attente->second;
+        }
+      }
       if (Nouveau) {
         if (EnsembleChercher(Slot, D->EmplacementsLibres, Position))
           EnsembleSupprimerPosition(Position, D->EmplacementsLibres);
@@ -441,7 +496,6 @@ void EcrireModificationLigne(int32_t Operation, int32_t NumeroTable, uint32_t Id
         EnsembleAjouter(Slot, D->EmplacementsLibres);
       }
       const std::span<const uint8_t> Ligne(D->Tampon, S);
-      TypeEcrituresTable& E = D->Ecritures;
       // An older image of this slot waiting is superseded by this one.
       if (!E.EnAttente.empty()) E.EnAttente.erase(Slot);
       if (DiffererLigne(*D, Slot, Ligne)) {
@@ -482,7 +536,72 @@ void SynchroniserEcritures() {
 }
 
 void PointSynchronisation() {
-  if (!SynchronisationsDifferees()) SynchroniserEcritures();
+  // A request that may still be undone makes its own at its end.
+  if (!SynchronisationsDifferees() && !RequeteEnAttente()) SynchroniserEcritures();
+}
+
+void OuvrirEcrituresAnnulables() {
+  GAnnulable = true;
+  GIrreversible = false;
+  GMarqueDifferees = GDifferees.size();
+  GMarqueJournal = GJournal.Marque();
+  GNotesSlots.clear();
+  ++GEpoque;
+}
+
+void ValiderEcrituresAnnulables(bool Fermer) {
+  GMarqueDifferees = GDifferees.size();
+  GMarqueJournal = GJournal.Marque();
+  GNotesSlots.clear();
+  GIrreversible = false;
+  ++GEpoque;
+  if (Fermer) GAnnulable = false;
+}
+
+bool EcrituresIrreversibles() { return GIrreversible; }
+
+TypeMarqueEcritures MarqueEcritures() {
+  return {GEpoque, GDifferees.size(), GJournal.Ouvert() ? GJournal.Marque().Octets : 0,
+          GJournal.Ouvert() ? GJournal.Marque().Lignes : 0, GNotesSlots.size()};
+}
+
+namespace {
+
+// The request's rows and slots back to a point of it: the rows after it leave the turn and the
+// log's batch, the slots they took or gave come back, the last first.
+void RevenirEcritures(size_t Differees, TJournalEcritures::TypeMarque Journal, size_t Notes) {
+  if (GDifferees.size() > Differees) {
+    GOctetsDifferes.resize(GDifferees[Differees].Debut);
+    GDifferees.resize(Differees);
+  }
+  if (GJournal.Ouvert()) GJournal.RevenirA(Journal);
+  for (size_t i = GNotesSlots.size(); i-- > Notes;) {
+    TypeNoteSlot& Note = GNotesSlots[i];
+    DescripteurFichierTable& D = *Note.Table;
+    int32_t Position = 0;
+    if (Note.Libere && EnsembleChercher(Note.Slot, D.EmplacementsLibres, Position))
+      EnsembleSupprimerPosition(Position, D.EmplacementsLibres);
+    if (Note.PrisDesLibres) EnsembleAjouter(Note.Slot, D.EmplacementsLibres);
+    D.NombreEmplacements = Note.NombreEmplacements;
+    if (Note.AttenteEffacee) D.Ecritures.EnAttente.insert_or_assign(Note.Slot, std::move(Note.Attente));
+  }
+  GNotesSlots.resize(std::min(Notes, GNotesSlots.size()));
+}
+
+}  // namespace
+
+bool RevenirEcrituresA(const TypeMarqueEcritures& Marque) {
+  if (!GAnnulable || GIrreversible || Marque.Epoque != GEpoque) return false;
+  RevenirEcritures(Marque.Differees, {Marque.OctetsJournal, Marque.LignesJournal}, Marque.Notes);
+  return true;
+}
+
+void AnnulerEcrituresAnnulables() {
+  RevenirEcritures(GMarqueDifferees, GMarqueJournal, 0);
+  GNotesSlots.clear();
+  GAnnulable = false;
+  GIrreversible = false;
+  ++GEpoque;
 }
 
 void FermerFichiersEcritures() {

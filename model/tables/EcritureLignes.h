@@ -34,6 +34,7 @@
 // nothing. Both are traced.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Where the server's settings live (machine level) and the name of the sync policy's value.
@@ -101,6 +102,30 @@ void PointControleSiInactif(uint32_t DepuisMs);
 // place since the last checkpoint goes (a table rewritten whole, the tables registered anew): the
 // log must not be emptied later over rows whose files were never flushed.
 void PointControleSiJournal();
+
+// A request that can be undone (model/tables/AnnulationRequete.h, which calls these). From
+// `OuvrirEcrituresAnnulables`, its rows wait with the turn's (log or not) and what each takes or
+// gives of its table's slots is noted; the sync points of the request wait for its end.
+// `ValiderEcrituresAnnulables` keeps what it did so far (Fermer: and ends it), after which the
+// caller makes the sync point; `AnnulerEcrituresAnnulables` drops its rows from the turn and the
+// log's batch and gives the slots back, as if it had written nothing, and ends it. Irreversible: some
+// of its rows had to be written out before its end (a checkpoint or a table rewritten inside it), so
+// an undo cannot leave the files as before.
+void OuvrirEcrituresAnnulables();
+void ValiderEcrituresAnnulables(bool Fermer);
+void AnnulerEcrituresAnnulables();
+bool EcrituresIrreversibles();
+// A point of the running request, and the way back to it (its rows after it dropped, their slots
+// given back). False, nothing done, outside a request, when irreversible, or when its rows so far
+// were kept (its answer) or written out since the mark.
+struct TypeMarqueEcritures {
+  uint64_t Epoque = 0;
+  size_t Differees = 0, OctetsJournal = 0;
+  uint32_t LignesJournal = 0;
+  size_t Notes = 0;
+};
+TypeMarqueEcritures MarqueEcritures();
+bool RevenirEcrituresA(const TypeMarqueEcritures& Marque);
 
 void InitialiserUniteEcritureLignes();
 void FinaliserUniteEcritureLignes();

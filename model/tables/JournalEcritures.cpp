@@ -227,6 +227,13 @@ void TJournalEcritures::Ajouter(std::string_view Extension, uint32_t Slot, std::
   ++FLignes;
 }
 
+void TJournalEcritures::RevenirA(TypeMarque Marque) {
+  if (Marque.Octets > FLot.size() || Marque.Lignes > FLignes) return;
+  FLot.resize(Marque.Octets);
+  FLignes = Marque.Lignes;
+  FEcrits = std::min(FEcrits, Marque.Octets);
+}
+
 void TJournalEcritures::Ecrire(bool Sceller, bool Synchroniser) {
   if (!FFlux.Ouvert()) throw plateforme::EErreurFlux(FBase + " : journal ferm\xE9");
   if (Sceller && FLignes > 0) ScellerLotJournal(FLot, 0, FGeneration, FLignes);

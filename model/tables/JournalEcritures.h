@@ -93,6 +93,14 @@ class TJournalEcritures {
   // A row of the turn into the batch in memory.
   void Ajouter(std::string_view Extension, uint32_t Slot, std::span<const uint8_t> Ligne);
   bool LotEnCours() const { return FLignes > 0; }
+  // Where the batch in memory stands, and the batch cut back there (a request undone): its rows after
+  // the mark are never sealed; bytes of them already in the file are written over by the next ones.
+  struct TypeMarque {
+    size_t Octets = 0;
+    uint32_t Lignes = 0;
+  };
+  TypeMarque Marque() const { return {FLot.size(), FLignes}; }
+  void RevenirA(TypeMarque Marque);
   // Writes what the batch holds and not yet written, sealed when Sceller, and flushes the log when
   // Synchroniser.
   void Ecrire(bool Sceller, bool Synchroniser);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "model/tables/AnnulationRequete.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/Ensembles.h"
 #include "model/tables/Voisinage.h"
@@ -180,8 +181,13 @@ bool ReporterReferences(TypeReporterReferences Reporter, bool (*Nommee)(uint32_t
                         uint32_t Remplacante) {
   if (!Nommee(Supprimee)) return true;
   if (!Reporter) return false;
+  // The deletion is refused when some row keeps naming the record: the rows moved go back, so that a
+  // refused request changes nothing.
+  TPointReprise Avant;
   Reporter(Supprimee, Remplacante);
-  return !Nommee(Supprimee);
+  if (!Nommee(Supprimee)) return true;
+  Avant.Revenir();
+  return false;
 }
 
 std::vector<int32_t> SupprimerEnsemble(TTableUniteBase& Table, CodeCommandeModification Code, TypeTrouver Trouver,

@@ -278,7 +278,8 @@ class TTableUnite : public TTableUniteBase {
 // Moves the rows that name record Supprimee of the deleting table to record Remplacante (0: none).
 using TypeReporterReferences = void (*)(uint32_t Supprimee, uint32_t Remplacante);
 // Reporter(Supprimee, Remplacante) when Nommee(Supprimee) and Reporter is not null; answers whether
-// nothing names Supprimee any more.
+// nothing names Supprimee any more. When something still does, the rows Reporter moved go back
+// (inside a request: model/tables/AnnulationRequete.h), the deletion being refused.
 bool ReporterReferences(TypeReporterReferences Reporter, bool (*Nommee)(uint32_t), uint32_t Supprimee,
                         uint32_t Remplacante);
 

@@ -90,6 +90,19 @@ void DiffuserModification(uint32_t Code, int32_t Valeur, std::span<const uint8_t
 void RepondreRequete(uint32_t Code, uint8_t Statut, std::span<const uint8_t> Donnees, bool Force);
 // Whether the registered server makes the rows of requests durable itself (see IServeurDonnees).
 bool SynchronisationsDifferees();
+
+// While a request can still be undone (model/tables/AnnulationRequete.h), its row orders wait here,
+// in order: no row of a request undone may reach a client. `EnvoyerDiffusionsRetenues` sends them,
+// `OublierDiffusionsRetenues` drops them; the answer of the request sends them first. Parameter
+// changes live in the header, which an undo does not put back: they are sent as they come, or,
+// after a row order waiting, wait behind it to keep the request's order and are sent even when the
+// rows are dropped.
+void RetenirDiffusions(bool Retenir);
+void EnvoyerDiffusionsRetenues();
+void OublierDiffusionsRetenues();
+// How many wait, and those after the first Nombre dropped (a request gone back to a point of it).
+size_t DiffusionsRetenues();
+void OublierDiffusionsRetenuesDepuis(size_t Nombre);
 // Marks the open base modified; nothing while no main window is registered.
 void MarquerBaseModifiee();
 // Re-arms the console's automatic export timer; nothing while no main window is registered.

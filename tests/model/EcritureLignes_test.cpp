@@ -746,6 +746,38 @@ TEST_F(TEssaiEcritures, LeRejeuEcritLesLotsValidesUneFoisPourToutes) {
   EXPECT_TRUE(RejouerJournal(NomBaseCourante).Reussi);
 }
 
+// An opening after a power cut finds the log's last batch torn at any byte: cut short there, or its
+// bytes from there zeros (a page never written). The batches before it are replayed, the torn one
+// dropped whatever the offset, and the log removed; only the whole batch is replayed with its seal.
+TEST_F(TEssaiEcritures, UnDernierLotDechireAChaqueOctetEstAbandonneSeul) {
+  const std::string Depart = ImageFichier({L(1, 10), L(2, 20), L(3, 30)});
+  std::vector<uint8_t> Journal = EnteteJournal(5);
+  for (const auto& Lot : {OctetsLot({{".PON", 1, Octets({1, 11})}}, 5), OctetsLot({{".PON", 2, LigneLibre}}, 5)})
+    Journal.insert(Journal.end(), Lot.begin(), Lot.end());
+  const size_t DebutDernier = Journal.size();
+  const std::vector<uint8_t> Dernier =
+      OctetsLot({{".PON", 3, Octets({3, 33})}, {".PON", 4, Octets({4, 44})}, {".PON", 1, Octets({1, 99})}}, 5);
+  Journal.insert(Journal.end(), Dernier.begin(), Dernier.end());
+  const std::string SansLeDernier = ImageFichier({L(1, 11), Libre, L(3, 30)});
+  const std::string AvecLeDernier = ImageFichier({L(1, 99), Libre, L(3, 33), L(4, 44)});
+  for (const bool Zeros : {false, true}) {
+    for (size_t Coupe = DebutDernier; Coupe <= Journal.size(); ++Coupe) {
+      SCOPED_TRACE(testing::Message() << (Zeros ? "zeros from " : "cut at ") << Coupe);
+      std::vector<uint8_t> Dechire(Journal.begin(), Journal.begin() + static_cast<long>(Coupe));
+      if (Zeros) Dechire.resize(Journal.size(), 0);
+      EcrireFichierEssai(Fichier(".PON"), Depart);
+      EcrireFichierEssai(CheminJournal(NomBaseCourante), std::string(Dechire.begin(), Dechire.end()));
+      const TypeRejeuJournal R = RejouerJournal(NomBaseCourante);
+      const bool Entier = Coupe == Journal.size();
+      EXPECT_TRUE(R.Reussi);
+      EXPECT_EQ(R.Rejoues, Entier ? 3 : 2);
+      EXPECT_EQ(R.Abandonnes, Entier || (Coupe == DebutDernier && !Zeros) ? 0 : 1);
+      EXPECT_EQ(LireFichierEssai(Fichier(".PON")), Entier ? AvecLeDernier : SansLeDernier);
+      EXPECT_FALSE(std::filesystem::exists(CheminJournal(NomBaseCourante)));
+    }
+  }
+}
+
 // With the log, the turn's rows reach it as one flushed batch before any is written in place; the
 // table files are flushed at the checkpoint of the close, which removes the log. Policy 0 flushes
 // nothing per turn: its rows wait in memory until the log is flushed (a reader of the files asks for

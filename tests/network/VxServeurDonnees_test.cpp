@@ -267,8 +267,9 @@ TEST_F(VxServeurDonnees, ARequestThatFailsMidwayStillEndsForEveryClient) {
   };
   Executer(A, CodeA);
   Synchroniser(B);
-  const std::vector<uint32_t> Une = {CM_DEBUT_REQUETE, CM_ENVOYER_ORDRE_MODIF, CM_FIN_REQUETE};
-  EXPECT_EQ(Codes(B), Une);
+  // Undone: the row it changed before throwing reaches nobody.
+  const std::vector<uint32_t> Echouee = {CM_DEBUT_REQUETE, CM_FIN_REQUETE};
+  EXPECT_EQ(Codes(B), Echouee);
   EXPECT_EQ(CodeUtilisateurCourant.Texte(), "SPR");
   EXPECT_FALSE(Serveur->TcpServeur()->GroupeEnvoisOuvert());
 
@@ -276,8 +277,8 @@ TEST_F(VxServeurDonnees, ARequestThatFailsMidwayStillEndsForEveryClient) {
   Echouer = false;
   Executer(A, CodeA);
   Synchroniser(B);
-  std::vector<uint32_t> Deux = Une;
-  Deux.insert(Deux.end(), Une.begin(), Une.end());
+  std::vector<uint32_t> Deux = Echouee;
+  for (const uint32_t Code : {CM_DEBUT_REQUETE, CM_ENVOYER_ORDRE_MODIF, CM_FIN_REQUETE}) Deux.push_back(Code);
   EXPECT_EQ(Codes(B), Deux);
 }
 

@@ -229,6 +229,95 @@ TEST_F(Xi, ReutilisationDesNumerosLibres) {
   }
 }
 
+// A record put back under its own number: the number is taken from the free ones, every index finds
+// it in its place, and a number in use, 0, or beyond the maximum is refused with nothing changed.
+TEST_F(Xi, InsererSousUnNumeroChoisi) {
+  struct Cas {
+    int32_t Maximum;
+    uint32_t Numero;
+    int32_t Resultat;
+    TNumeros LibresApres;  // records 1 .. 5 made, 2 and 5 deleted
+  };
+  const Cas Table[] = {
+      {0, 2, XiInsere, {}},
+      {0, 5, XiInsere, {2}},
+      // Past the highest in use, pages added as needed: the numbers between are free.
+      {0, 2000, XiInsere, {}},
+      {0, 1, XiNumeroRefuse, {2}},
+      {0, 0, XiNumeroRefuse, {2}},
+      {6, 6, XiInsere, {2, 5}},
+      {6, 7, XiNumeroRefuse, {2}},
+  };
+  for (const Cas& C : Table) {
+    SCOPED_TRACE(C.Numero);
+    XiLiberer(T);
+    T = Creer(C.Maximum);
+    for (uint32_t i = 1; i <= 5; ++i) ASSERT_EQ(Inserer(10 * i, "n" + std::to_string(6 - i)), XiInsere);
+    ASSERT_TRUE(Supprimer(2));
+    ASSERT_TRUE(Supprimer(5));
+    T->Id = 25;
+    EcrireNom(*T, "n0");
+    EXPECT_EQ(XiInsererSous(T, C.Numero), C.Resultat == XiInsere);
+    EXPECT_EQ(XiResultat, C.Resultat);
+    if (C.Numero == 2000) {
+      EXPECT_EQ(Libres().size(), 2000u - 4u);
+      continue;
+    }
+    EXPECT_EQ(Libres(), C.LibresApres);
+    TNumeros Attendus = {1, 3, 4};
+    if (C.Resultat == XiInsere) Attendus.push_back(C.Numero);
+    std::sort(Attendus.begin(), Attendus.end());
+    EXPECT_EQ(Numeros(0), Attendus);
+    if (C.Resultat != XiInsere) continue;
+    // Id 25 sorts between 20 and 30; "n0" first by name.
+    EXPECT_EQ(Numeros(ParId), (TNumeros{1, C.Numero, 3, 4}));
+    EXPECT_EQ(Numeros(ParNom), (TNumeros{C.Numero, 4, 3, 1}));
+  }
+  // A key already in a unique index is refused as at any insertion.
+  XiLiberer(T);
+  T = Creer(0);
+  ASSERT_EQ(Inserer(10, "a"), XiInsere);
+  T->Id = 10;
+  EXPECT_FALSE(XiInsererSous(T, 3));
+  EXPECT_EQ(XiResultat, XiDoublonInsertion);
+  EXPECT_EQ(Numeros(0), TNumeros{1});
+}
+
+// Every change is told once it is sure, with the record's bytes before; a refused one is not.
+TEST_F(Xi, ChaqueChangementEstDitAvantDeSeFaire) {
+  struct TypeDit {
+    void* Table;
+    TypeChangementXi Genre;
+    uint32_t Numero;
+    uint32_t IdAvant;  // 0 without bytes before
+    bool operator==(const TypeDit&) const = default;
+  };
+  static std::vector<TypeDit> Dits;
+  Dits.clear();
+  const TypeSurChangementXi Avant = XiDefinirSurChangement([](void* Table, TypeChangementXi Genre, uint32_t Numero,
+                                                              const void* Octets) {
+    Dits.push_back({Table, Genre, Numero, Octets ? static_cast<const TPersonne*>(Octets)->Id : 0u});
+  });
+  ASSERT_EQ(Inserer(10, "a"), XiInsere);
+  ASSERT_EQ(Inserer(20, "b"), XiInsere);
+  EXPECT_EQ(Inserer(10, "c"), XiDoublonInsertion);
+  ASSERT_TRUE(XiAllerA(T, 1));
+  T->Id = 15;
+  ASSERT_TRUE(XiModifier(T));
+  T->Id = 20;
+  EXPECT_FALSE(XiModifier(T));
+  ASSERT_TRUE(Supprimer(2));
+  void* Table = T;
+  XiLiberer(T);
+  XiDefinirSurChangement(Avant);
+  const std::vector<TypeDit> Attendus = {
+      {Table, TypeChangementXi::CX_Insertion, 1, 0},     {Table, TypeChangementXi::CX_Insertion, 2, 0},
+      {Table, TypeChangementXi::CX_Modification, 1, 10}, {Table, TypeChangementXi::CX_Suppression, 2, 20},
+      {Table, TypeChangementXi::CX_Liberation, 0, 0},
+  };
+  EXPECT_EQ(Dits, Attendus);
+}
+
 TEST_F(Xi, LesPagesGrandissentEtSeLiberentALaFin) {
   XiLiberer(T);
   void* Table = nullptr;
