@@ -536,8 +536,56 @@ bool ExecuterCommandeMatieres(uint32_t Requete, uint32_t Valeur, uint32_t Taille
   }
 }
 
+namespace {
+
+// The record of the subject of empty code and label, 0 when none.
+uint32_t MatiereParDefaut() {
+  for (const uint32_t M : TableMatieres.Tous())
+    if (XiAllerA(TableMatieres.Magasin(), M) && MatiereCourante().Code[0] == 0 && MatiereCourante().Libelle[0] == 0)
+      return M;
+  return 0;
+}
+
+// The default subject made, or moved, to record 1, the record a course with no subject names (and
+// that the texts of a course read as none). A file written without it first (the default appended
+// after the rows read, or never written) would give record 1 to a real subject. Run once the
+// subjects are read and before the tables naming them are, which find subjects by identifier: the
+// rows trade records in memory only, each keeping its slot and identifier (which clients and the
+// other files know), so that the files stay as they are and every load does the same. Not while an
+// older base is converted: the subject relations of its layouts name the subjects' records.
+void PlacerMatiereParDefautEnTete() {
+  if (!TableMatieres.Existe() || BaseAConvertir) {
+    CreerMatieresParDefaut();
+    return;
+  }
+  const uint32_t Defaut = MatiereParDefaut();
+  if (Defaut == 1) return;
+  // An insertion takes the smallest free record: with record 1 free, the default takes it. The
+  // records change under the slots the load noted: the later tables search by identifier.
+  OublierNumerosLus(TableMatieres.Numero());
+  std::vector<TypeMatiere> Sorties;
+  for (const uint32_t M : {uint32_t{1}, Defaut})
+    if (M != 0 && XiAllerA(TableMatieres.Magasin(), M)) {
+      Sorties.push_back(MatiereCourante());
+      XiSupprimer(TableMatieres.Magasin());
+    }
+  if (Defaut == 0) {
+    CreerMatieresParDefaut();
+  } else {
+    MatiereCourante() = Sorties.back();
+    XiInserer(TableMatieres.Magasin());
+    Sorties.pop_back();
+  }
+  for (const TypeMatiere& M : Sorties) {
+    MatiereCourante() = M;
+    XiInserer(TableMatieres.Magasin());
+  }
+}
+
+}  // namespace
+
 bool CompleterMatieresApresLecture() {
-  return CompleterTableApresLecture(CreerMatieresParDefaut);
+  return CompleterTableApresLecture(PlacerMatiereParDefautEnTete);
 }
 
 void InscrireMatieres() {

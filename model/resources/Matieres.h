@@ -152,6 +152,10 @@ bool ParcourirCoursDeMatiere(TypeRoutineXi Action, void* Argument);
 // among them: a name without operation).
 bool ExecuterCommandeMatieres(uint32_t Requete, uint32_t Valeur, uint32_t Taille, const void* Parametre);
 
+// Once the subjects are read (not while a base is merged): the default subject is record 1, made
+// there when missing (with the right to create subjects) or moved there in memory from its place in
+// the file, the subject that held record 1 taking the next free one; every row keeps its identifier.
+// An older base being converted only gets the default made. Answers False (the load goes on).
 bool CompleterMatieresApresLecture();
 void InscrireMatieres();
 

@@ -1636,6 +1636,14 @@ TEST_F(BoutEnBoutTablesReference, LesCoursCreesDupliquesEtSupprimesSontDiffusesE
 
   // The modification journal kept from now on.
   ASSERT_EQ(Envoyer({"0x80010800 0 01"}).at(0).first, 1);
+  // A course of the first real subject of the file, in the slot after the blank default subject:
+  // the journal names its subject, and names it again once the base is read anew (its deletion below).
+  constexpr uint32_t PremiereMatiere = 2 * 228;
+  const auto Francais = Envoyer({"0x80190100 0 " + Entier(PremiereMatiere) + Entier(2) + Entier(5) + Semaines1a10 +
+                                 Semaines1a10 + "00"});
+  ASSERT_EQ(Francais.size(), 1u);
+  ASSERT_EQ(Francais[0].first, 1);
+  const uint32_t CoursFrancais = LireEntier(Francais[0].second);
 
   auto Auditeur = Lancer(Consultation, {"ecouter", "--pendant", "300"});
   ASSERT_TRUE(Auditeur->AttendreLigne("ecoute", Patience)) << Auditeur->Sortie() << Auditeur->Erreur();
@@ -1676,11 +1684,13 @@ TEST_F(BoutEnBoutTablesReference, LesCoursCreesDupliquesEtSupprimesSontDiffusesE
       "0x80190300 " + std::to_string(Cree) + " 0122" + Toutes,
       "0x80190300 " + std::to_string(Copie) + " 0122" + Toutes,
       "0x80190300 " + std::to_string(Cours) + " 0122" + Toutes,
+      "0x80190300 " + std::to_string(CoursFrancais) + " 0122" + Toutes,
   });
-  ASSERT_EQ(Fins.size(), 3u);
+  ASSERT_EQ(Fins.size(), 4u);
   EXPECT_EQ(Fins[0].first, 1);
   EXPECT_EQ(Fins[1].first, 1);
   EXPECT_EQ(Fins[2].first, 0);
+  EXPECT_EQ(Fins[3].first, 1);
 
   // The journal beside the base: the day's file (the last by name) holds the creation's line with
   // its user; a client holding the exclusive mode adds the lines of entering and leaving it (the
@@ -1697,6 +1707,13 @@ TEST_F(BoutEnBoutTablesReference, LesCoursCreesDupliquesEtSupprimesSontDiffusesE
                                  "ation de cours\tMOD\t"),
             std::string::npos)
       << JournalDuJour();
+  const std::string Francaises = "\tMOD\tFran\xE7"
+                                 "ais\t";
+  const size_t Creation = JournalDuJour().find("\tCr\xE9"
+                                               "ation de cours" +
+                                               Francaises);
+  EXPECT_NE(Creation, std::string::npos) << JournalDuJour();
+  EXPECT_NE(JournalDuJour().find(Francaises, Creation + 1), std::string::npos) << JournalDuJour();
   auto Exclusif = Lancer(Modification, {"exclusif", "--pendant", "1"});
   EXPECT_EQ(Exclusif->Attendre(Patience), 0) << Exclusif->Erreur();
   EXPECT_NE(Exclusif->Sortie().find("exclusif 1\n"), std::string::npos) << Exclusif->Sortie();

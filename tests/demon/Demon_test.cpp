@@ -28,6 +28,7 @@
 #include "model/tables/FichiersTables.h"
 #include "model/tables/RelationsCours.h"
 #include "model/tables/ToutesTables.h"
+#include "runtime/Octets.h"
 #include "runtime/ServiceNT.h"
 #include "runtime/TraceSimple.h"
 #include "server/OptionsServeur.h"
@@ -1079,6 +1080,56 @@ TEST_F(DemonEndommage, LesLignesAjouteesALaLectureSontEcritesAvantQuUneRequeteLe
   ASSERT_TRUE(XiAllerAuPremier(TableCours.Magasin(), 0));
   EXPECT_EQ(TableCours.Ligne().Matiere, 1u);
   FermerBase();
+}
+
+// A base written without its blank default subject (its first slot free): the subject of the next
+// slot would be read as record 1, which a course's line of the modification journal reads as no
+// subject. Served, the default takes record 1, and the free slot on disk: a course of the first real
+// subject is journalled with that subject's name.
+TEST_F(DemonEndommage, UneBaseSansMatiereParDefautNommeSaPremiereMatiereAuJournal) {
+  ASSERT_NO_FATAL_FAILURE(CreerPlanning("sansdefaut"));
+  const std::string Chemin = BaseUnite("sansdefaut", "");
+  ASSERT_FALSE(HasFailure());
+  const uint32_t TailleMatiere = TailleLigne(CT_MAT), TailleRelation = TailleLigne(CT_RLM);
+  // The default subject's row freed, and the relations naming it.
+  const auto Liberer = [](const std::string& Fichier, uint32_t Taille, const auto& Libre) {
+    std::string Octets = LireFichierEssai(Fichier);
+    for (size_t Slot = 1; (Slot + 1) * Taille <= Octets.size(); ++Slot)
+      if (Libre(Slot, std::string_view(Octets).substr(Slot * Taille, Taille)))
+        Octets.replace(Slot * Taille, Taille, std::string(Taille, '\xFF'));
+    std::ofstream(Fichier, std::ios::binary | std::ios::trunc) << Octets;
+  };
+  ASSERT_EQ(LireFichierEssai(ChangerExtension(Chemin, ".MAT")).substr(TailleMatiere, 1), std::string(1, '\0'));
+  Liberer(ChangerExtension(Chemin, ".MAT"), TailleMatiere, [](size_t Slot, std::string_view) { return Slot == 1; });
+  Liberer(ChangerExtension(Chemin, ".RLM"), TailleRelation, [&](size_t, std::string_view Ligne) {
+    return LireLE<uint32_t>(reinterpret_cast<const uint8_t*>(Ligne.data())) == TailleMatiere ||
+           LireLE<uint32_t>(reinterpret_cast<const uint8_t*>(Ligne.data()) + 4) == TailleMatiere;
+  });
+
+  ASSERT_NO_FATAL_FAILURE(DemarrerControleur());
+  ASSERT_NE(Servir(Chemin), "") << Notifications->Vus << ProcessusServeur->Erreur() << Traces();
+  EXPECT_NE(Lancer({"requete", "0x80010800", "0", "01"}).find("\nstatut 1\n"), std::string::npos);
+  const std::string Semaines = "FE070000000000";
+  const auto Entier = [](uint32_t V) {
+    char Hexa[9];
+    std::snprintf(Hexa, sizeof Hexa, "%02X%02X%02X%02X", V & 0xFF, (V >> 8) & 0xFF, (V >> 16) & 0xFF, V >> 24);
+    return std::string(Hexa);
+  };
+  EXPECT_NE(Lancer({"requete", "0x80190100", "0",
+                    Entier(2 * TailleMatiere) + Entier(2) + Entier(5) + Semaines + Semaines + "00"})
+                .find("\nstatut 1\n"),
+            std::string::npos);
+  ArreterServeur();
+  ProcessusControleur->Signaler(SIGTERM);
+  EXPECT_EQ(ProcessusControleur->Attendre(Patience), 0) << ProcessusControleur->Erreur();
+
+  std::string Journal;
+  for (const auto& Entree : fs::directory_iterator(Bases() / "Journal_sansdefaut"))
+    Journal = std::max(Journal, Entree.path().string());
+  const std::string Lignes = LireFichierEssai(Journal);
+  EXPECT_NE(Lignes.find("\tCr\xE9" "ation de cours\tMOD\tFran\xE7" "ais\t"), std::string::npos) << Lignes;
+  EXPECT_NE(LireFichierEssai(ChangerExtension(Chemin, ".MAT")).substr(TailleMatiere, TailleMatiere),
+            std::string(TailleMatiere, '\xFF'));
 }
 
 }  // namespace

@@ -151,6 +151,52 @@ TEST_F(TEssaiMatieres, LaLectureBorneLesChainesEtRefuseDoublonsEtRelationsSansMa
   EXPECT_EQ(SlotsRefuses(CT_RLM), (std::vector<uint32_t>{3, 4, 6}));
 }
 
+// A course with no subject names record 1: the default subject is there after every load, made when
+// the file lacks it or moved from where the file holds it. Every row keeps its slot (its identifier),
+// the relations read after find their subjects, and a full rewrite and a new load give the same.
+TEST_F(TEssaiMatieres, LaMatiereParDefautEstLaPremiereApresChaqueLecture) {
+  const Octets FR = LigneFichierMatiere({"FR", "", "Fran\xE7" "ais", "", 0, 0, 0, 0, 0, "", 1});
+  const Octets EPS = LigneFichierMatiere({"EPS", "", "Sport", "", 0, 0, 0, 0, 0, "", 2});
+  const Octets Defaut =
+      LigneFichierMatiere({"", "", "", "", CouleurMatiereParDefaut, 0, 0, 0, 0, "SPR", 3});
+  // The first subject related to the second, then each subject of the file to itself.
+  const std::vector<Octets> RelationsFichier = {LE32(SM) + LE32(2 * SM), LE32(SM) + LE32(SM), LE32(2 * SM) + LE32(2 * SM),
+                                         LE32(3 * SM) + LE32(3 * SM)};
+  const TypeVueMatiere VueFR{SM, "FR", "Fran\xE7" "ais", 1, 0, ""}, VueEPS{2 * SM, "EPS", "Sport", 2, 0, ""};
+  struct TypeCas {
+    const char* Quoi;
+    std::vector<Octets> Lignes;
+    TypeVueMatiere Premiere;  // record 1 once read
+  };
+  const TypeCas Cas[] = {
+      {"never written: made, in the next slot", {FR, EPS}, {3 * SM, "", "", 3, 1, "SPR"}},
+      {"written after the others", {FR, EPS, Defaut}, {3 * SM, "", "", 3, 0, "SPR"}},
+  };
+  for (const TypeCas& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    EcrireTable(".MAT", SM, K.Lignes);
+    EcrireTable(".RLM", SR,
+                std::vector<Octets>(RelationsFichier.begin(), RelationsFichier.begin() + static_cast<std::ptrdiff_t>(K.Lignes.size()) + 1));
+    Recharger();
+    // The subject that held record 1 takes the one the default left, and the relations read after
+    // name it there.
+    EXPECT_EQ(Matieres(), (std::vector<TypeVueMatiere>{K.Premiere, VueEPS, VueFR}));
+    EXPECT_EQ(Relations()[0], (TypeVueRelation{SR, 3, 2}));
+    EXPECT_TRUE(RelationMatieresExiste(1, 1));
+    EXPECT_TRUE(RelationMatieresExiste(3, 3));
+    EXPECT_EQ(LignesFichier(".MAT", SM), (std::vector<Octets>{FR, EPS, Defaut}));
+    ASSERT_TRUE(RecreerFichierTable(CT_MAT + 1, false));
+    ASSERT_TRUE(RecreerFichierTable(CT_RLM + 1, false));
+    EXPECT_EQ(LignesFichier(".MAT", SM), (std::vector<Octets>{FR, EPS, Defaut}));
+    Recharger();
+    TypeVueMatiere Lue = K.Premiere;
+    Lue.TriSecondaire = 0;
+    EXPECT_EQ(Matieres(), (std::vector<TypeVueMatiere>{Lue, VueEPS, VueFR}));
+    EXPECT_EQ(Relations()[0], (TypeVueRelation{SR, 3, 2}));
+    EXPECT_TRUE(RelationMatieresExiste(1, 1));
+  }
+}
+
 TEST_F(TEssaiMatieres, LesRelationsVontDansLesDeuxSensEtUneMatiereAvecMaximumNEstPasRelieeASoi) {
   Charger();
   ASSERT_TRUE(CreerMatiere("MA", "Maths"));
