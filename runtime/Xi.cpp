@@ -1475,6 +1475,14 @@ void AjouterCleDifferee(TypeIndexXi& X, uint64_t Hache, uint32_t Numero) {
   ++X.NombreDifferees;
 }
 
+// The bits of the double at Octets as a number that orders as the doubles do (the negative ones
+// reversed, NaNs past the infinities), a strict order.
+inline uint64_t OrdreTotalReel(const uint8_t* Octets) {
+  uint64_t Bits;
+  std::memcpy(&Bits, Octets, sizeof Bits);
+  return (Bits >> 63) != 0 ? ~Bits : Bits | uint64_t{1} << 63;
+}
+
 // An entry of a deferred index's build: the first two words of its key, and its place among the
 // records.
 struct TypeRang {
@@ -1625,6 +1633,29 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
       }
       return Reponse != 0 ? Reponse < 0 : A.k < B.k;
     };
+    const auto AvantExact = [&](const TypeRang& A, const TypeRang& B) {
+      const uint8_t *CleA = Cles + A.k * W, *CleB = Cles + B.k * W;
+      const int Reponse = OrdreCles(CleA, CleB, W);
+      if (Reponse != 0) return Reponse < 0;
+      if (CleA[W - 1] != 0 && CleB[W - 1] != 0) return A.k < B.k;
+      const uint8_t *ChampsA = Champs + A.k * L, *ChampsB = Champs + B.k * L;
+      for (int32_t p = XiPartiesEntieres(X, CleA); p < X.NombreParties; ++p) {
+        const TypePartieCleXi& Partie = X.Parties[p];
+        const uint8_t *a = ChampsA + Decalages[p], *b = ChampsB + Decalages[p];
+        int Ordre = 0;
+        if (Partie.Comparer == ComparerReels || Partie.Comparer == ComparerReelsDecroissant) {
+          for (int32_t i = 0; i + 8 <= Partie.Taille && Ordre == 0; i += 8) {
+            const uint64_t x = OrdreTotalReel(a + i), y = OrdreTotalReel(b + i);
+            Ordre = x == y ? 0 : (x < y ? -1 : 1);
+          }
+          if (Partie.Comparer == ComparerReelsDecroissant) Ordre = -Ordre;
+        } else {
+          Ordre = Partie.Comparer(a, b, Partie.Taille);
+        }
+        if (Ordre != 0) return Ordre < 0;
+      }
+      return A.k < B.k;
+    };
     // By the first two words, then each run of equal words by the whole keys (the order Avant gives,
     // which compares those words first). Doubles compared with a tolerance are no strict order in
     // theory: a merge sort stays within its ranges whatever the answers, where a quick sort's
@@ -1639,10 +1670,16 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
       // The radix sort kept each run in record order: a run of equal keys (rows sharing a name, a
       // kind) is in its place already, told in one pass.
       if (std::is_sorted(A, B, Avant)) continue;
-      if (Strict)
+      if (Strict) {
         std::sort(A, B, Avant);
-      else
-        std::stable_sort(A, B, Avant);
+        continue;
+      }
+      // Doubles compared with a tolerance (rows sharing a name, told apart by a date): sorted by
+      // their exact values, a strict order that a quick sort may use and that agrees with the
+      // tolerance wherever two doubles lie outside it; the merge sort by Avant only where two lie
+      // within it (a run then left out of Avant's order).
+      std::sort(A, B, AvantExact);
+      if (!std::is_sorted(A, B, Avant)) std::stable_sort(A, B, Avant);
     }
     // Equal keys lie side by side once sorted (doubles within the tolerance of two keys lie between
     // them): one pass over the neighbours tells whether any two records share a key.

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "model/resources/LiensPartie.h"
 #include "model/resources/ParcoursRessources.h"
@@ -22,7 +23,65 @@ constinit TTableUnite<TypeRelationRessources> TableRelationsRessources(CT_RLR);
 namespace {
 
 uint8_t GTamponRelationsRessources[TailleLigneRelationRessources];
-std::vector<uint32_t> GAMettreAJour;
+
+// The resources waiting for their derived values: the numbers as they come, with one flag per record
+// number, so that noting one already there (every course-resource row a load reads notes its
+// resource) and taking one out (each recomputation takes out its own) cost neither a search nor a
+// move of the others; the list is sorted and cleared of those taken out when it is read.
+class TAttenteRessources {
+ public:
+  void Ajouter(uint32_t Numero) {
+    if (Numero >= FPresents.size()) FPresents.resize(std::max<size_t>(Numero + 1, FPresents.size() * 2), 0);
+    if (FPresents[Numero] != 0) return;
+    FPresents[Numero] = 1;
+    ++FNombre;
+    FRange = FRange && (FNumeros.empty() || FNumeros.back() < Numero);
+    FNumeros.push_back(Numero);
+  }
+  void Retirer(uint32_t Numero) {
+    if (Numero >= FPresents.size() || FPresents[Numero] == 0) return;
+    FPresents[Numero] = 0;
+    --FNombre;
+    FRange = false;
+  }
+  bool Vide() const { return FNombre == 0; }
+  // The numbers waiting, increasing, each once.
+  const std::vector<uint32_t>& Numeros() {
+    if (FRange) return FNumeros;
+    std::erase_if(FNumeros, [this](uint32_t n) { return FPresents[n] == 0; });
+    std::sort(FNumeros.begin(), FNumeros.end());
+    // A number taken out then noted again is listed twice.
+    FNumeros.erase(std::unique(FNumeros.begin(), FNumeros.end()), FNumeros.end());
+    FRange = true;
+    return FNumeros;
+  }
+  // Numeros(), the set left empty.
+  std::vector<uint32_t> Prendre() {
+    Numeros();
+    for (const uint32_t n : FNumeros) FPresents[n] = 0;
+    FNombre = 0;
+    return std::exchange(FNumeros, {});
+  }
+  void Vider() {
+    for (const uint32_t n : FNumeros) FPresents[n] = 0;
+    FNumeros.clear();
+    FNombre = 0;
+    FRange = true;
+  }
+  void Liberer() {
+    Vider();
+    std::vector<uint32_t>().swap(FNumeros);
+    std::vector<uint8_t>().swap(FPresents);
+  }
+
+ private:
+  std::vector<uint32_t> FNumeros;  // every number waiting, and maybe some taken out since
+  std::vector<uint8_t> FPresents;  // by record number: 1 while it waits
+  size_t FNombre = 0;              // numbers waiting
+  bool FRange = true;              // FNumeros increasing, without a number taken out
+};
+
+TAttenteRessources GAMettreAJour;
 TypeMettreAJourRessource GMiseAJour = nullptr;
 TypeAjouterRessource GAjoutAvant = nullptr;
 
@@ -153,8 +212,7 @@ std::vector<uint32_t> RelationsDesGroupes(uint8_t Genre, uint32_t Ressource) {
 }
 
 void AjouterNumero(uint32_t Numero) {
-  const auto Position = std::lower_bound(GAMettreAJour.begin(), GAMettreAJour.end(), Numero);
-  if (Position == GAMettreAJour.end() || *Position != Numero) GAMettreAJour.insert(Position, Numero);
+  GAMettreAJour.Ajouter(Numero);
 }
 
 // The headcount relation L carries, once it is made (Ajout) or before it goes: a group's computed
@@ -664,11 +722,10 @@ bool TrouverRessourceDeRattachement() {
 }
 
 void LibererRessourcesAMettreAJour() {
-  GAMettreAJour.clear();
-  GAMettreAJour.shrink_to_fit();
+  GAMettreAJour.Liberer();
 }
 void ReinitialiserRessourcesAMettreAJour() {
-  GAMettreAJour.clear();
+  GAMettreAJour.Vider();
 }
 void AjouterRessourceCourante() {
   AjouterRessourceAMettreAJour(TableRessources.NumeroCourant());
@@ -682,11 +739,10 @@ void AjouterRessourceEtGroupe() {
     if (const uint32_t Groupe = GroupeDeSalleCourante(); Groupe != 0) AjouterNumero(Groupe);
 }
 void RetirerRessourceCourante() {
-  const auto Position = std::lower_bound(GAMettreAJour.begin(), GAMettreAJour.end(), TableRessources.NumeroCourant());
-  if (Position != GAMettreAJour.end() && *Position == TableRessources.NumeroCourant()) GAMettreAJour.erase(Position);
+  GAMettreAJour.Retirer(TableRessources.NumeroCourant());
 }
 const std::vector<uint32_t>& RessourcesAMettreAJour() {
-  return GAMettreAJour;
+  return GAMettreAJour.Numeros();
 }
 
 TypeMettreAJourRessource DefinirMiseAJourRessource(TypeMettreAJourRessource Routine) {
@@ -694,17 +750,16 @@ TypeMettreAJourRessource DefinirMiseAJourRessource(TypeMettreAJourRessource Rout
 }
 
 int32_t MettreAJourRessourcesEnAttente() {
-  if (!GMiseAJour || GAMettreAJour.empty() || ProfondeurCommandes() > 0) return 0;
+  if (!GMiseAJour || GAMettreAJour.Vide() || ProfondeurCommandes() > 0) return 0;
   if (!TableRessources.Existe()) {
-    GAMettreAJour.clear();
+    GAMettreAJour.Vider();
     return 0;
   }
   TRetourPosition Retour(TableRessources);
   int32_t Nombre = 0;
   // The set is taken whole before the routine runs: a routine that failed to take its resource out
   // would otherwise be run on it for ever. One the routine queues again waits for the next drain.
-  std::vector<uint32_t> Lot;
-  Lot.swap(GAMettreAJour);
+  const std::vector<uint32_t> Lot = GAMettreAJour.Prendre();
   for (const uint32_t Ressource : Lot) {
     if (!XiAllerA(TableRessources.Magasin(), Ressource)) continue;
     GMiseAJour();
