@@ -677,8 +677,9 @@ class Crash : public THarnais {
         continue;
       }
       // A copy in flight, whole (in the slot of a course deleted before it, perhaps).
+      const TypeCoursLu& Lu = X;  // clang 14 cannot capture a structured binding
       const auto Libre = std::find_if(CopiesIncertaines.begin(), CopiesIncertaines.end(), [&](const TypeChangement* C) {
-        return C && Source(C) && CopieEntiere(X, *Source(C));
+        return C && Source(C) && CopieEntiere(Lu, *Source(C));
       });
       if (Libre != CopiesIncertaines.end() && (Avant1 == Avants.end() || Supprime)) {
         *Libre = nullptr;
