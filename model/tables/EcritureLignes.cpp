@@ -476,19 +476,20 @@ void EcrireModificationLigne(int32_t Operation, int32_t NumeroTable, uint32_t Id
       }
       // The row is made: only now does the slot change hands.
       int32_t Position = 0;
+      const bool PrisDesLibres = Nouveau && EnsembleChercher(Slot, D->EmplacementsLibres, Position);
       TypeEcrituresTable& E = D->Ecritures;
       if (GAnnulable) {
-        GNotesSlots.push_back({D, Slot, D->NombreEmplacements, false, false, false, {}});
+        GNotesSlots.push_back({D, Slot, D->NombreEmplacements, PrisDesLibres,
+                               !Nouveau && Operation == OperationSuppression, false, {}});
         TypeNoteSlot& Note = GNotesSlots.back();
-        Note.PrisDesLibres = Nouveau && EnsembleChercher(Slot, D->EmplacementsLibres, Position);
-        Note.Libere = !Nouveau && Operation == OperationSuppression;
+        // The waiting image is erased just below: the note takes it over.
         if (const auto Attente = E.EnAttente.find(Slot); Attente != E.EnAttente.end()) {
           Note.AttenteEffacee = true;
-          Note.Attente = Attente->second;
+          Note.Attente = std::move(Attente->second);
         }
       }
       if (Nouveau) {
-        if (EnsembleChercher(Slot, D->EmplacementsLibres, Position))
+        if (PrisDesLibres)
           EnsembleSupprimerPosition(Position, D->EmplacementsLibres);
         else
           D->NombreEmplacements = Slot;
