@@ -82,7 +82,7 @@ set(KY_ENTETES_COMMUNES <algorithm> <array> <cstddef> <cstdint> <cstring> <funct
 
 # Every program and library compiled in batches: a unit spends most of its time on the headers it
 # shares with the others of its target (the layers' interfaces and templates, GoogleTest in a test
-# program), which a batch parses and instantiates once: eight library units of objectdb take 36 s
+# program), which a batch parses and instantiates once: eight library units of objectdb took 36 s
 # together against 159 s one by one. A change of ours recompiles the batch of the file changed, not
 # the file alone: the price of a build from scratch, a new machine's or a new user's, four times
 # lower. The batches are ours rather than CMake's unity build, whose files include the sources by
@@ -96,11 +96,14 @@ set(KY_ENTETES_COMMUNES <algorithm> <array> <cstddef> <cstdint> <cstring> <funct
 # whole; the others have line tables only (ky_entetes_precompilees).
 set(KY_ESSAIS_INFOS_DEBUG_COMPLETES platform_tests runtime_tests)
 
-option(KY_UNITE "Compile every target in batches of KY_UNITE_LOT units" ON)
-set(KY_UNITE_LOT 8 CACHE STRING "Units of a target compiled together")
+option(KY_UNITE "Compile every target in batches of KY_UNITES_PAR_LOT units" ON)
+# Sixteen: a build from scratch spends a fifth less in the compiler than with eight, and a target has
+# few enough units that two cores still find two batches to compile side by side. (Named apart from
+# the former KY_UNITE_LOT of eight, so that build folders configured before take the new size.)
+set(KY_UNITES_PAR_LOT 16 CACHE STRING "Units of a target compiled together")
 
 # ky_compiler_par_lots(<target>)
-# Compiles the .cpp sources of <target> in batches of KY_UNITE_LOT, in the order given (each file
+# Compiles the .cpp sources of <target> in batches of KY_UNITES_PAR_LOT, in the order given (each file
 # written only when its list changes, so that a configure rebuilds nothing).
 function(ky_compiler_par_lots cible)
   get_target_property(sources ${cible} SOURCES)
@@ -122,7 +125,7 @@ function(ky_compiler_par_lots cible)
     string(APPEND contenu "#include \"${relatif}\"\n")
     set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
     math(EXPR dans_le_lot "${dans_le_lot} + 1")
-    if(dans_le_lot EQUAL KY_UNITE_LOT)
+    if(dans_le_lot EQUAL KY_UNITES_PAR_LOT)
       ky_ecrire_lot(${cible} ${numero} "${contenu}")
       math(EXPR numero "${numero} + 1")
       set(contenu "")

@@ -58,7 +58,7 @@ std::vector<uint8_t> GOctetsDifferes;
 // undo gives it back. Rows of it written out before its end (a checkpoint, a whole rewrite inside it)
 // make it irreversible.
 bool GAnnulable = false;
-bool GIrreversible = false;
+bool GEcrituresIrreversibles = false;
 size_t GMarqueDifferees = 0;
 TJournalEcritures::TypeMarque GMarqueJournal;
 struct TypeNoteSlot {
@@ -74,7 +74,7 @@ std::vector<TypeNoteSlot> GNotesSlots;
 
 // Changes each time the request's rows or notes so far are kept or written out: a mark taken before
 // cannot be gone back to.
-uint64_t GEpoque = 0;
+uint64_t GEpoqueEcritures = 0;
 
 bool RequeteEnAttente() { return GAnnulable && (GDifferees.size() > GMarqueDifferees || !GNotesSlots.empty()); }
 
@@ -344,8 +344,8 @@ bool DiffererLigne(DescripteurFichierTable& D, uint32_t Slot, std::span<const ui
 // (half a request). The next call without Differer flushes the log, then writes them.
 void EcrireDifferees(bool Synchroniser, bool Differer) {
   if (GDifferees.empty()) return;
-  if (GAnnulable && GDifferees.size() > GMarqueDifferees) GIrreversible = true;
-  ++GEpoque;
+  if (GAnnulable && GDifferees.size() > GMarqueDifferees) GEcrituresIrreversibles = true;
+  ++GEpoqueEcritures;
   GMarqueDifferees = 0;
   GMarqueJournal = {};
   bool Journalise = GJournal.Ouvert() && !GLotCasse;
@@ -419,9 +419,9 @@ void PointControleSiJournal() {
   // The descriptors may go next (a save, a table rewritten whole): a request running cannot be
   // undone on disk any more.
   if (GAnnulable) {
-    GIrreversible = true;
+    GEcrituresIrreversibles = true;
     GNotesSlots.clear();
-    ++GEpoque;
+    ++GEpoqueEcritures;
   }
   if (GJournal.Ouvert() && (GJournal.Lots() > 0 || !GDifferees.empty())) PointControle();
 }
@@ -543,26 +543,26 @@ void PointSynchronisation() {
 
 void OuvrirEcrituresAnnulables() {
   GAnnulable = true;
-  GIrreversible = false;
+  GEcrituresIrreversibles = false;
   GMarqueDifferees = GDifferees.size();
   GMarqueJournal = GJournal.Marque();
   GNotesSlots.clear();
-  ++GEpoque;
+  ++GEpoqueEcritures;
 }
 
 void ValiderEcrituresAnnulables(bool Fermer) {
   GMarqueDifferees = GDifferees.size();
   GMarqueJournal = GJournal.Marque();
   GNotesSlots.clear();
-  GIrreversible = false;
-  ++GEpoque;
+  GEcrituresIrreversibles = false;
+  ++GEpoqueEcritures;
   if (Fermer) GAnnulable = false;
 }
 
-bool EcrituresIrreversibles() { return GIrreversible; }
+bool EcrituresIrreversibles() { return GEcrituresIrreversibles; }
 
 TypeMarqueEcritures MarqueEcritures() {
-  return {GEpoque, GDifferees.size(), GJournal.Ouvert() ? GJournal.Marque().Octets : 0,
+  return {GEpoqueEcritures, GDifferees.size(), GJournal.Ouvert() ? GJournal.Marque().Octets : 0,
           GJournal.Ouvert() ? GJournal.Marque().Lignes : 0, GNotesSlots.size()};
 }
 
@@ -592,7 +592,7 @@ void RevenirEcritures(size_t Differees, TJournalEcritures::TypeMarque Journal, s
 }  // namespace
 
 bool RevenirEcrituresA(const TypeMarqueEcritures& Marque) {
-  if (!GAnnulable || GIrreversible || Marque.Epoque != GEpoque) return false;
+  if (!GAnnulable || GEcrituresIrreversibles || Marque.Epoque != GEpoqueEcritures) return false;
   RevenirEcritures(Marque.Differees, {Marque.OctetsJournal, Marque.LignesJournal}, Marque.Notes);
   return true;
 }
@@ -601,8 +601,8 @@ void AnnulerEcrituresAnnulables() {
   RevenirEcritures(GMarqueDifferees, GMarqueJournal, 0);
   GNotesSlots.clear();
   GAnnulable = false;
-  GIrreversible = false;
-  ++GEpoque;
+  GEcrituresIrreversibles = false;
+  ++GEpoqueEcritures;
 }
 
 void FermerFichiersEcritures() {
