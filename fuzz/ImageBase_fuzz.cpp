@@ -27,9 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Donnees, size_t Taille) {
     return true;
   }();
   (void)Demarre;
-  const std::vector<uint8_t> Avant = EncoderEnteteBase(EnteteDepuisGlobales());
+  // The served header as the last input left it: only a stream taken changes it.
+  static std::vector<uint8_t> Avant = EncoderEnteteBase(EnteteDepuisGlobales());
   TFluxMemoire Flux(Donnees, Taille);
-  if (!ChargerBaseDepuisStream(Flux) && EncoderEnteteBase(EnteteDepuisGlobales()) != Avant) std::abort();
+  if (ChargerBaseDepuisStream(Flux))
+    Avant = EncoderEnteteBase(EnteteDepuisGlobales());
+  else if (EncoderEnteteBase(EnteteDepuisGlobales()) != Avant)
+    std::abort();
   if (!BaseChargee) std::abort();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -17,6 +18,17 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KY_XI_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(KY_XI_ASAN)
+#define KY_XI_ASAN 1
+#endif
+#ifdef KY_XI_ASAN
+#include <sanitizer/asan_interface.h>
 #endif
 
 #include "platform/Collation.h"
@@ -49,6 +61,74 @@ T* AllouerZero(size_t Nombre) {
   void* Bloc = Allouer(Nombre * sizeof(T));
   if (Bloc != nullptr) std::memset(Bloc, 0, Nombre * sizeof(T));
   return static_cast<T*>(Bloc);
+}
+
+// The blocks of freed tables, kept for the next block of the same size: a base loaded again takes
+// back the pages and index blocks of the one it replaces instead of asking the system for fresh
+// memory, whose every 4 KB faults on first touch (under AddressSanitizer, which hands freed memory
+// back late, every block would be fresh and filled). Bounded in blocks and bytes; shared by the
+// threads (a table may be freed by another thread than its maker's). Kept blocks are poisoned for
+// AddressSanitizer, so that a stale pointer into a freed table is still caught.
+class TReserveBlocs {
+ public:
+  constexpr TReserveBlocs(size_t BlocsMaximum, size_t OctetsMaximum)
+      : FBlocsMaximum(std::min(BlocsMaximum, Capacite)), FOctetsMaximum(OctetsMaximum) {}
+  // A block of Taille bytes, as Garder was given it; null when none has that size or a test's
+  // allocation routine is in place (it sees every block asked for).
+  void* Prendre(size_t Taille) {
+    if (AllocationXi != nullptr) return nullptr;
+    const std::lock_guard<std::mutex> Verrou(FVerrou);
+    for (size_t b = FNombre; b-- > 0;) {
+      if (FBlocs[b].Taille != Taille) continue;
+      void* Octets = FBlocs[b].Octets;
+      FBlocs[b] = FBlocs[--FNombre];
+      FOctets -= Taille;
+#ifdef KY_XI_ASAN
+      ASAN_UNPOISON_MEMORY_REGION(Octets, Taille);
+#endif
+      return Octets;
+    }
+    return nullptr;
+  }
+  // Keeps Octets (Taille bytes from malloc; null: nothing), or frees it when the reserve is full.
+  void Garder(void* Octets, size_t Taille) {
+    if (Octets == nullptr) return;
+    {
+      const std::lock_guard<std::mutex> Verrou(FVerrou);
+      if (FNombre < FBlocsMaximum && FOctets + Taille <= FOctetsMaximum) {
+#ifdef KY_XI_ASAN
+        ASAN_POISON_MEMORY_REGION(Octets, Taille);
+#endif
+        FBlocs[FNombre++] = {Octets, Taille};
+        FOctets += Taille;
+        return;
+      }
+    }
+    std::free(Octets);
+  }
+
+ private:
+  static constexpr size_t Capacite = 512;
+  struct TypeBloc {
+    void* Octets;
+    size_t Taille;
+  };
+  const size_t FBlocsMaximum, FOctetsMaximum;
+  std::mutex FVerrou;
+  std::array<TypeBloc, Capacite> FBlocs{};
+  size_t FNombre = 0;
+  size_t FOctets = 0;
+};
+// Pages, kept zero-filled (a page is at most 256 KB): about the small tables of two bases. Never
+// destroyed, so that tables freed by static destructors at exit still give their blocks back.
+TReserveBlocs& ReservePages() {
+  static TReserveBlocs* Reserve = new TReserveBlocs(192, size_t{32} << 20);
+  return *Reserve;
+}
+// Index blocks (at most about 8 KB each, contents undefined).
+TReserveBlocs& ReserveBlocsIndex() {
+  static TReserveBlocs* Reserve = new TReserveBlocs(512, size_t{4} << 20);
+  return *Reserve;
 }
 
 // Grows Tableau (Ancien entries) to Nouveau zero-filled entries; False and nothing changed when
@@ -612,7 +692,8 @@ void LibererRepertoire(TypeIndexXi& X) {
 // room for one more block in the directory. False when memory is exhausted; nothing is lost then.
 [[gnu::noinline]] bool PreparerIndexAvecMemoire(TypeIndexXi& X) {
   if (X.BlocDeReserve == nullptr) {
-    X.BlocDeReserve = static_cast<TypeBlocXi*>(Allouer(TailleBloc(X)));
+    void* Bloc = ReserveBlocsIndex().Prendre(TailleBloc(X));
+    X.BlocDeReserve = static_cast<TypeBlocXi*>(Bloc != nullptr ? Bloc : Allouer(TailleBloc(X)));
     if (X.BlocDeReserve == nullptr) return false;
   }
   if (X.BlocsAlloues > X.NombreBlocs) return true;
@@ -720,7 +801,7 @@ void EnleverBloc(TypeIndexXi& X, int32_t b) {
   if (X.BlocDeReserve == nullptr)
     X.BlocDeReserve = Bloc;
   else
-    std::free(Bloc);
+    ReserveBlocsIndex().Garder(Bloc, TailleBloc(X));
 }
 
 // Adds Pas (1, or ~0u for -1) to the starts of blocks Premier and after: to those of the blocks
@@ -865,9 +946,9 @@ void PourChaqueNumero(const TypeIndexXi& X, F Faire) {
 }
 
 void LibererNumeros(TypeIndexXi& X) {
-  for (int32_t b = 0; b < X.NombreBlocs; ++b) std::free(X.Blocs[b]);
+  for (int32_t b = 0; b < X.NombreBlocs; ++b) ReserveBlocsIndex().Garder(X.Blocs[b], TailleBloc(X));
   LibererRepertoire(X);
-  std::free(X.BlocDeReserve);
+  ReserveBlocsIndex().Garder(X.BlocDeReserve, TailleBloc(X));
   X.BlocDeReserve = nullptr;
   X.NombreBlocs = X.BlocsAlloues = X.BlocCurseur = 0;
   X.NombreEntrees = 0;
@@ -2167,7 +2248,10 @@ bool AjouterPage(TypeEnteteTableXi* E) {
     E->PagesAllouees = Pages;
   }
   const size_t Debut = DebutOccupation(E);
-  uint8_t* Octets = AllouerZero<uint8_t>(Debut + MotsOccupation(E) * sizeof(uint64_t));
+  const size_t Taille = Debut + MotsOccupation(E) * sizeof(uint64_t);
+  // A test's allocation routine sees every page asked for.
+  auto* Octets = static_cast<uint8_t*>(ReservePages().Prendre(Taille));
+  if (Octets == nullptr) Octets = AllouerZero<uint8_t>(Taille);
   if (Octets == nullptr) return false;
   E->Pages[E->NombrePages] = {0, Octets, reinterpret_cast<uint64_t*>(Octets + Debut)};
   ++E->NombrePages;
@@ -2175,10 +2259,24 @@ bool AjouterPage(TypeEnteteTableXi* E) {
   return true;
 }
 
+// Gives page p's block to the reserve, its records zeroed first: the slots not in use are zero
+// already, as the in-use bits of a page without records.
+void RendrePage(const TypeEnteteTableXi* E, const TypePageXi& Page) {
+  if (Page.Octets == nullptr) return;
+  const size_t Mots = MotsOccupation(E), Taille = static_cast<size_t>(E->TailleEnregistrement);
+  if (Page.EnUsage > 0) {
+    for (size_t m = 0; m < Mots; ++m)
+      for (uint64_t Bits = Page.Occupes[m]; Bits != 0; Bits &= Bits - 1)
+        std::memset(Page.Octets + (m * 64 + static_cast<size_t>(std::countr_zero(Bits))) * Taille, 0, Taille);
+    std::memset(Page.Occupes, 0, Mots * sizeof(uint64_t));
+  }
+  ReservePages().Garder(Page.Octets, DebutOccupation(E) + Mots * sizeof(uint64_t));
+}
+
 void RetirerDernierePage(TypeEnteteTableXi* E) {
   --E->NombrePages;
   E->PremierePageLibre = std::min(E->PremierePageLibre, E->NombrePages);
-  std::free(E->Pages[E->NombrePages].Octets);
+  RendrePage(E, E->Pages[E->NombrePages]);
   E->Pages[E->NombrePages] = {0, nullptr, nullptr};
   E->Capacite -= E->EnregistrementsParPage;
   if (E->NombrePages == 0) {
@@ -2387,7 +2485,7 @@ void LibererTout(TypeEnteteTableXi* E) {
     std::free(E->Index);
   }
   if (E->Pages != nullptr) {
-    for (int32_t p = 0; p < E->NombrePages; ++p) std::free(E->Pages[p].Octets);
+    for (int32_t p = 0; p < E->NombrePages; ++p) RendrePage(E, E->Pages[p]);
     std::free(E->Pages);
   }
   delete E->NumerosSauves;
@@ -2636,7 +2734,8 @@ void XiDupliquer(const void* Source, void*& Copie) {
     }
     const size_t TaillePage = DebutOccupation(S) + MotsOccupation(S) * sizeof(uint64_t);
     for (int32_t p = 0; Complet && p < S->NombrePages; ++p) {
-      uint8_t* Octets = AllouerZero<uint8_t>(TaillePage);
+      auto* Octets = static_cast<uint8_t*>(ReservePages().Prendre(TaillePage));
+      if (Octets == nullptr) Octets = AllouerZero<uint8_t>(TaillePage);
       if (Octets == nullptr) {
         Complet = false;
         break;

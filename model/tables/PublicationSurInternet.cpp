@@ -288,7 +288,8 @@ bool CreerNoeud(int32_t Parent, std::string_view Nom, int32_t Indice, std::strin
     if (Succes) {
       Numero = NoeudPublicationCourant().Numero;
       Compteur = std::max(Compteur, static_cast<uint32_t>(Numero));
-      MarquerVu(Numero);
+      // A pass on an empty table deletes none of the nodes: it keeps no note of them.
+      if (!GPassageSurTableVide) MarquerVu(Numero);
       if (GPassageEnCours && AuPlafond) GPlancherNumero = static_cast<uint32_t>(Numero) + 1;
     }
   }
@@ -437,6 +438,8 @@ void CreerPublicationParDefaut() {
     const std::string Etablissement = NomEtablissementSPR.empty() ? EtablissementParDefaut : NomEtablissementSPR;
     GVus.clear();
     TPassageDefauts Passage;
+    // Every node on an empty table at the pass's end is one the pass made: none to delete.
+    const bool SurTableVide = GPassageSurTableVide;
     // The group of each depth being defined; a group that could not be made skips its subtree.
     std::array<int32_t, 256> Groupes{};
     int32_t Sautee = -1;
@@ -452,7 +455,7 @@ void CreerPublicationParDefaut() {
       DefinirNoeud(Parent, N.Nom, N.Indice, ValeurParDefaut(N, Etablissement), N.Genre, N.Publie);
     }
     Passage.Finir();
-    ParcourirNoeuds(SupprimerSiNonVu, nullptr);
+    if (!SurTableVide) ParcourirNoeuds(SupprimerSiNonVu, nullptr);
     GVus.clear();
     DepilerNoeudCourant();
   }

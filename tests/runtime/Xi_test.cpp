@@ -338,6 +338,67 @@ TEST_F(Xi, LesPagesGrandissentEtSeLiberentALaFin) {
   XiLiberer(Table);
 }
 
+// A freed table's pages and index blocks serve the next table that asks for blocks of their size:
+// its pages come back zero-filled but for the records it writes, whatever the freed one held (the
+// records still there and those deleted before), and a test's allocation routine still sees every
+// page asked for.
+TEST_F(Xi, LesBlocsDUneTableLibereeServentALaSuivante) {
+  XiLiberer(T);
+  const auto Creer300 = [] {
+    void* Table = nullptr;
+    XiCreer(Table, 0, 300, 1);
+    XiDefinirIndex(Table, 1, 1, true);
+    XiDefinirPartieCle(Table, 1, 1, Table, 4, ComparerCardinal);
+    return Table;
+  };
+  void* Ancienne = Creer300();
+  for (uint32_t i = 1; i <= 1000; ++i) {
+    std::memset(Ancienne, 0xA5, 300);
+    std::memcpy(Ancienne, &i, 4);
+    ASSERT_TRUE(XiInserer(Ancienne));
+  }
+  for (uint32_t n = 10; n <= 900; n += 7) ASSERT_TRUE(XiAllerA(Ancienne, n) && XiSupprimer(Ancienne));
+  std::set<const void*> Blocs;
+  const TypeEnteteTableXi* A = XiEntete(Ancienne);
+  ASSERT_EQ(A->NombrePages, 2);
+  for (int32_t p = 0; p < A->NombrePages; ++p) Blocs.insert(A->Pages[p].Octets);
+  for (int32_t b = 0; b < A->Index[1].NombreBlocs; ++b) Blocs.insert(A->Index[1].Blocs[b]);
+  Blocs.insert(A->Index[1].BlocDeReserve);
+  XiLiberer(Ancienne);
+
+  void* Table = Creer300();
+  const uint32_t Cle = 7;
+  std::memset(Table, 0x3C, 300);
+  std::memcpy(Table, &Cle, 4);
+  ASSERT_TRUE(XiInserer(Table));
+  const TypeEnteteTableXi* E = XiEntete(Table);
+  ASSERT_EQ(E->NombrePages, 1);
+  EXPECT_TRUE(Blocs.count(E->Pages[0].Octets));
+  EXPECT_TRUE(Blocs.count(E->Index[1].Blocs[0]));
+  const uint8_t* Page = E->Pages[0].Octets;
+  EXPECT_EQ(Page[4], 0x3C);
+  EXPECT_EQ(Page[299], 0x3C);
+  const size_t Octets = static_cast<size_t>(E->EnregistrementsParPage) * 300;
+  EXPECT_EQ(std::count(Page + 300, Page + Octets, 0), static_cast<ptrdiff_t>(Octets - 300));
+  const size_t Mots = (static_cast<size_t>(E->EnregistrementsParPage) + 63) / 64;
+  EXPECT_EQ(E->Pages[0].Occupes[0], 1u);
+  EXPECT_EQ(std::count(E->Pages[0].Occupes + 1, E->Pages[0].Occupes + Mots, 0u), static_cast<ptrdiff_t>(Mots - 1));
+  XiLiberer(Table);
+
+  // A test's routine is asked for the page even though a freed one of its size waits.
+  static int32_t Appels;
+  Appels = 0;
+  Table = Creer300();
+  XiDefinirAllocation([](size_t Taille) {
+    ++Appels;
+    return std::malloc(Taille);
+  });
+  EXPECT_TRUE(XiInserer(Table));
+  XiDefinirAllocation(nullptr);
+  EXPECT_GE(Appels, 2);  // the page and the index's blocks
+  XiLiberer(Table);
+}
+
 // ---- Duplicates and modification ------------------------------------------------------------------
 
 TEST_F(Xi, DoublonALInsertion) {
