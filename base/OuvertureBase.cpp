@@ -1,5 +1,6 @@
 #include "base/OuvertureBase.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@
 #include "model/tables/Voisinage.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/Dossiers.h"
+#include "platform/FluxFichier.h"
 #include "runtime/ChainesRessources.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
@@ -457,6 +459,19 @@ bool FichiersEcrits(std::vector<TypeFichierConverti>& Fichiers) {
   return Ajouter(ChangerExtension(NomBaseCourante, ExtensionBase));
 }
 
+// Each file of Fichiers in the folder Dossier, then the folder, made to reach the disk: a copy is
+// put in place by renames, which must never find its files still in the cache only.
+bool SynchroniserFichiersEcrits(const std::string& Dossier, const std::vector<TypeFichierConverti>& Fichiers) {
+  for (const TypeFichierConverti& F : Fichiers) {
+    const int Descripteur = ::open((Dossier + "/" + F.Nom).c_str(), O_RDONLY | O_CLOEXEC);
+    if (Descripteur < 0) return false;
+    const bool Fait = ::fsync(Descripteur) == 0;
+    ::close(Descripteur);
+    if (!Fait) return false;
+  }
+  return Fichiers.empty() || plateforme::SynchroniserDossierDe(Dossier + "/" + Fichiers.front().Nom);
+}
+
 }  // namespace
 
 bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::string& Titre,
@@ -504,7 +519,8 @@ bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::strin
       ExecuterAvecPatience(TraduireCle("SupFichiCopieEnCours"), [&Copie] { Copie = ReecrireBase(); });
     if (Copie) {
       SupprimerFichiersBase(NomFichierAncien(Ecrite));
-      Copie = !Existait || FichiersEcrits(Bascule.Fichiers);
+      Copie = FichiersEcrits(Bascule.Fichiers) &&
+              SynchroniserFichiersEcrits(TPath::ExtraireRepertoire(Ecrite), Bascule.Fichiers);
     }
   }
   NomBaseCourante = Courante;
