@@ -312,8 +312,9 @@ bool DecoderBasculeConversion(std::string_view Octets, std::string_view RadicalB
       return Refuser(i, "illisible");
     }
   }
-  if (Lu.Copies.empty() || Lu.Fichiers.empty()) {
-    Raison = "aucune copie ou aucun fichier nomm\xE9";
+  // A copy of a base switched in over a former copy keeps none of its files: no version copy then.
+  if (Lu.Fichiers.empty()) {
+    Raison = "aucun fichier nomm\xE9";
     return false;
   }
   Bascule = std::move(Lu);
@@ -578,12 +579,16 @@ bool ReprendreConversionInterrompue(const std::string& BaseDonnee) {
       SignalerConversionInterrompue(Base, Raison);
       return false;
     }
-    TracerTables("La base " + ChangerExtension(Base, ExtensionBase) + " : sa conversion depuis la version " +
-                 TexteVersion(Bascule.Depuis) +
-                 " a \xE9t\xE9 interrompue et est achev\xE9"
-                 "e, ses " +
-                 std::to_string(Bascule.Copies.size()) +
-                 " fichiers d'origine sont gard\xE9s en copies de version.");
+    if (Bascule.Copies.empty())
+      TracerTables("La base " + ChangerExtension(Base, ExtensionBase) +
+                   " : sa copie a \xE9t\xE9 interrompue et est achev\xE9" "e.");
+    else
+      TracerTables("La base " + ChangerExtension(Base, ExtensionBase) + " : sa conversion depuis la version " +
+                   TexteVersion(Bascule.Depuis) +
+                   " a \xE9t\xE9 interrompue et est achev\xE9"
+                   "e, ses " +
+                   std::to_string(Bascule.Copies.size()) +
+                   " fichiers d'origine sont gard\xE9s en copies de version.");
     return true;
   }
   TypeMarqueurConversion Marqueur;

@@ -41,6 +41,9 @@
 // without a mark deletes it unread (the base was never touched). A version copy never replaces a
 // file: its name is chosen free when the mark is written ("_2", "_3"... when taken).
 //
+// A copy of the open base written over a former copy (`CopierBase`: backups, archives) is switched in
+// the same way, by a mark without version copies: it keeps none of the files it replaces.
+//
 // A mark of the older format ("KYCONVERSION 1", below) was left by a conversion that rewrote the
 // files in place: it is still read and the base restored from its "_ancien" copies.
 

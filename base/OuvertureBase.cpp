@@ -1,5 +1,6 @@
 #include "base/OuvertureBase.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -34,6 +35,7 @@
 #include "model/tables/Voisinage.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/Dossiers.h"
+#include "platform/FluxFichier.h"
 #include "runtime/ChainesRessources.h"
 #include "runtime/Dialogues.h"
 #include "runtime/Octets.h"
@@ -457,6 +459,19 @@ bool FichiersEcrits(std::vector<TypeFichierConverti>& Fichiers) {
   return Ajouter(ChangerExtension(NomBaseCourante, ExtensionBase));
 }
 
+// Each file of Fichiers in the folder Dossier, then the folder, made to reach the disk: what a mark
+// names must be there whole before any of it is renamed.
+bool SynchroniserFichiersEcrits(const std::string& Dossier, const std::vector<TypeFichierConverti>& Fichiers) {
+  for (const TypeFichierConverti& F : Fichiers) {
+    const int Descripteur = ::open((Dossier + "/" + F.Nom).c_str(), O_RDONLY | O_CLOEXEC);
+    if (Descripteur < 0) return false;
+    const bool Fait = ::fsync(Descripteur) == 0;
+    ::close(Descripteur);
+    if (!Fait) return false;
+  }
+  return Fichiers.empty() || plateforme::SynchroniserDossierDe(Dossier + "/" + Fichiers.front().Nom);
+}
+
 }  // namespace
 
 bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::string& Titre,
@@ -486,11 +501,20 @@ bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::strin
     RendreVerrou();
     return false;
   }
-  // Over an existing base the copy is written into a folder of its own beside it, then switched in
-  // file by file, the header last; a new base is written in place.
+  // The copy is written whole into a folder of its own beside the target, its files flushed, then a
+  // mark naming them is written and they are renamed over the target's, the header last: a stop
+  // anywhere leaves the former copy whole (no mark yet) or a mark by which the next copy to that
+  // target, or an opening of it, completes the new one. A folder holding other files (a backup
+  // folder) never holds two copies' files mixed without that mark.
   const std::string Dossier = CheminDossierConversion(Cible);
-  const std::string Ecrite = Existait ? Dossier + "/" + TPath::ExtraireNomFichier(Cible) : Cible;
-  if (Existait && !(SupprimerDossierConversion(Cible) && plateforme::CreerDossiers(Dossier))) {
+  const std::string Ecrite = Dossier + "/" + TPath::ExtraireNomFichier(Cible);
+  // A former switch a stop cut short is completed first: until the new mark, the target is whole.
+  // One that cannot be completed left no whole copy: the new one replaces it all.
+  if (ConversionInterrompue(Cible) && !ReprendreConversionInterrompue(Cible)) {
+    TracerTables("Copie vers " + Cible + " : la copie interrompue d'avant ne peut \xEAtre achev\xE9" "e, elle est remplac\xE9" "e.");
+    SupprimerMarqueurConversion(Cible);
+  }
+  if (!(SupprimerDossierConversion(Cible) && plateforme::CreerDossiers(Dossier))) {
     RendreVerrou();
     SignalerCopie(TraduireCle("SupEnregistrementBaseImpossible") + " " + Cible, Titre, DelaiMessagesMs);
     return false;
@@ -498,38 +522,40 @@ bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::strin
   FermerFichiersBase(true);
   bool Copie = false;
   TypeBasculeConversion Bascule;
+  Bascule.Depuis = VersionBaseCourante;
   {
     const TEcritureForcee Forcee;
     if (CreerFichiersBase(Ecrite, 1, false))
       ExecuterAvecPatience(TraduireCle("SupFichiCopieEnCours"), [&Copie] { Copie = ReecrireBase(); });
     if (Copie) {
       SupprimerFichiersBase(NomFichierAncien(Ecrite));
-      Copie = !Existait || FichiersEcrits(Bascule.Fichiers);
+      Copie = FichiersEcrits(Bascule.Fichiers) && SynchroniserFichiersEcrits(Dossier, Bascule.Fichiers);
     }
   }
   NomBaseCourante = Courante;
   std::string Raison;
-  if (Copie && Existait) {
-    bool Renommes = false;
+  bool Renommes = false;
+  if (Copie) Copie = EcrireBasculeConversion(Cible, Bascule, Raison);
+  if (Copie) {
     Copie = BasculerFichiersBase(Cible, Bascule, nullptr, Raison, Renommes);
+    // Once a file is renamed its mark is kept: the next copy or opening completes it. Before, the
+    // former copy is whole: the mark goes with the folder.
     if (!Copie && Renommes)
-      TracerTables("Copie vers " + Cible +
-                   " inachev\xE9"
-                   "e, fichiers m\xEAl\xE9s : " +
-                   Raison + ".");
+      TracerTables("Copie vers " + Cible + " inachev\xE9" "e (" + Raison +
+                   "), sa marque gard\xE9" "e pour l'achever.");
+    else if (!Copie)
+      SupprimerMarqueurConversion(Cible);
   }
   if (Copie) {
     RendreVerrou();
   } else {
-    TracerTables("Copie vers " + Cible + " interrompue" + (Raison.empty() ? "" : " (" + Raison + ")") +
-                 " : ce qui en \xE9tait \xE9"
-                 "crit est supprim\xE9.");
-    if (Existait) {
+    if (!ConversionInterrompue(Cible)) {
+      TracerTables("Copie vers " + Cible + " interrompue" + (Raison.empty() ? "" : " (" + Raison + ")") +
+                   " : ce qui en \xE9tait \xE9"
+                   "crit est supprim\xE9.");
       SupprimerDossierConversion(Cible);
-      RendreVerrou();
-    } else {
-      DefaireBaseEcrite(Cible, false);
     }
+    RendreVerrou();
     SignalerCopie(TraduireCle("SupEnregistrementBaseImpossible") + " " + Cible, Titre, DelaiMessagesMs);
   }
   RouvrirBase();

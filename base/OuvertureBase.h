@@ -42,9 +42,11 @@ bool EnregistrerBaseSous(const std::string& Cible);
 // Copies the open base to Cible (".SMP"), asking before replacing a base.
 bool CreerCopieBase(const std::string& Cible);
 // Copies the open base to Cible; with Confirmer an existing base is replaced only after "Yes".
-// TextePlace, titled Titre, tells a disk without room for the copy beside the base it replaces. An
-// existing base is replaced only once the whole copy is written beside it (in its conversion
-// folder), switched in file by file (`BasculerFichiersBase`): a copy that fails leaves it whole.
+// TextePlace, titled Titre, tells a disk without room for the copy beside the base it replaces. The
+// whole copy is written and flushed beside Cible (in its conversion folder), then a mark naming its
+// files is written and they are switched in (`BasculerFichiersBase`): a copy that fails before the
+// mark leaves the former base whole; after it, the next copy to Cible or an opening of Cible
+// completes the new one. A switch a stop left is completed (or replaced) before a new copy begins.
 // DelaiMessagesMs above 0: the messages close by themselves after that long.
 bool CopierBase(const std::string& Cible, bool Confirmer, const std::string& Titre,
                 const std::string& TextePlace, int32_t DelaiMessagesMs = 0);

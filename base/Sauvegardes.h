@@ -45,9 +45,15 @@ void DossiersSauvegardeParDefaut();
 
 // Backs the open base up (Sauvegarde) into the backup folder as "<name>_SAUV.SMP", or archives it
 // into the sub-folder of today ("m-d-yyyy") of the archive folder as "<name>_ARCH.SMP", the oldest
-// archives beyond `NombreArchives` deleted first. Folders are made with their parents. An existing
-// copy is replaced only once the new one is whole (`CopierBase`). Every failure is told by a box
-// that closes by itself (`DelaiMessagesSauvegardeMs`); True when the copy was made.
+// archives beyond `NombreArchives` deleted once it is in place. Folders are made with their parents.
+// A backup replaces the former one's files through `CopierBase` (written beside, then switched in
+// under a mark that the next backup or an opening of the backup completes); other files of the
+// backup folder are never touched. An archive is
+// written whole into "<m-d-yyyy>.en-cours", its files flushed, and put in the dated folder's place
+// by one rename (an exchange with the day's former archive, which is then removed): the dated
+// folder holds one archive whole at any stop. What a stop left beside it is cleared by the next
+// archive, said in the trace. Every failure is told by a box that closes by itself
+// (`DelaiMessagesSauvegardeMs`); True when the copy was made.
 bool SauvegarderOuArchiverBase(bool Sauvegarde);
 // Deletes the dated sub-folders ("m-d-yyyy", month and day of one or two digits) of the archive
 // folder beyond the most recent `NombreArchives` (at least 1), the oldest first; other entries are

@@ -124,6 +124,12 @@ TEST(MarqueurConversion, UneBasculeSeRelitALIdentique) {
   EXPECT_EQ(Lu.Depuis.Build, 3u);
   EXPECT_EQ(Lu.Copies, B.Copies);
   EXPECT_EQ(Lu.Fichiers, B.Fichiers);
+  // A copy switched in over a former copy keeps no version copy: its mark names its files alone.
+  TypeBasculeConversion Copie = B;
+  Copie.Copies.clear();
+  ASSERT_TRUE(DecoderBasculeConversion(EncoderBasculeConversion(Copie), "Lycee", Lu, Raison)) << Raison;
+  EXPECT_TRUE(Lu.Copies.empty());
+  EXPECT_EQ(Lu.Fichiers, B.Fichiers);
   // The older decoder refuses the newer format, and the reverse.
   TypeMarqueurConversion Ancien;
   EXPECT_FALSE(DecoderMarqueurConversion(Octets, "Lycee", Ancien, Raison));
@@ -135,7 +141,6 @@ TEST(MarqueurConversion, UneBasculeDouteuseEstRefusee) {
   const std::string Fin = "fichier\tLycee.SMP\t20\nfin\n";
   const std::pair<const char*, std::string> Cas[] = {
       {"sans fichier", Debut + "fin\n"},
-      {"sans copie", "KYCONVERSION 2\ndepuis 4.0.98.0\n" + Fin},
       {"copie d'une autre version", Debut + "version\tLycee.MAT\tLycee_V_4_0_97.MAT\t1\n" + Fin},
       {"copie sans version", Debut + "version\tLycee.MAT\tLycee.MAT\t1\n" + Fin},
       {"copie d'une autre extension", Debut + "version\tLycee.MAT\tLycee_V_4_0_98.PON\t1\n" + Fin},

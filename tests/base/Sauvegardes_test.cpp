@@ -7,10 +7,13 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/ConversionInterrompue.h"
 #include "model/tables/FichiersBase.h"
 #include "model/tables/Ponderations.h"
+#include "model/tables/Voisinage.h"
 #include "objectdb/localisation/Traduction.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/DateHeure.h"
@@ -243,6 +246,48 @@ TEST_F(TEssaiSauvegardes, LesArchivesSontToutesListees) {
   ASSERT_TRUE(SupprimerAnciennesArchives());
   EXPECT_EQ(Entrees(Racine),
             (std::set<std::string>{NomJour(Jour), "13-1-2026", "3-7-26", "3-7-2026-x", "x-3-2026"}));
+}
+
+std::vector<std::string> GTraces;
+void TracerEssai(std::string_view Ligne) { GTraces.emplace_back(Ligne); }
+
+// What an archive cut short left beside the dated folders: a folder being written (".en-cours") is
+// removed; a former archive stepped aside (".remplacee") goes back to its day when that day has no
+// folder, and is removed when the new archive took its place. Each said in the trace. An archive cut
+// short by a full disk leaves the day's former archive as it was and nothing beside it.
+TEST_F(TEssaiSauvegardes, LesRestesDUnArchivageCoupeSontRangesAuSuivant) {
+  const std::string Racine = ParametresArchivage.Repertoire;
+  const std::string Hier = NomJour(Jour - 1), AvantHier = NomJour(Jour - 2), Aujourdhui = NomJour(Jour);
+  fs::create_directories(Racine + "/" + Aujourdhui + ".en-cours");
+  EcrireFichierEssai(Racine + "/" + Aujourdhui + ".en-cours/Plan_ARCH.SMP", "en partie");
+  fs::create_directories(Racine + "/" + Hier + ".remplacee");
+  EcrireFichierEssai(Racine + "/" + Hier + ".remplacee/Plan_ARCH.SMP", "hier");
+  fs::create_directories(Racine + "/" + AvantHier);
+  fs::create_directories(Racine + "/" + AvantHier + ".remplacee");
+  EcrireFichierEssai(Racine + "/" + AvantHier + "/Plan_ARCH.SMP", "nouvelle");
+  EcrireFichierEssai(Racine + "/" + AvantHier + ".remplacee/Plan_ARCH.SMP", "ancienne");
+  fs::create_directories(Racine + "/old-stuff.en-cours");
+  GTraces.clear();
+  const TypeTraceTables TraceAvant = DefinirTraceTables(TracerEssai);
+  const bool Faite = SauvegarderOuArchiverBase(false);
+  DefinirTraceTables(TraceAvant);
+  ASSERT_TRUE(Faite);
+  EXPECT_EQ(Entrees(Racine), (std::set<std::string>{Aujourdhui, Hier, AvantHier, "old-stuff.en-cours"}));
+  EXPECT_EQ(LireFichierEssai(Racine + "/" + Hier + "/Plan_ARCH.SMP"), "hier");
+  EXPECT_EQ(LireFichierEssai(Racine + "/" + AvantHier + "/Plan_ARCH.SMP"), "nouvelle");
+  EXPECT_TRUE(fs::exists(Racine + "/" + Aujourdhui + "/Plan_ARCH.SMP"));
+  int Dites = 0;
+  for (const std::string& Ligne : GTraces)
+    Dites += Ligne.find(".en-cours") != std::string::npos || Ligne.find("remise en place") != std::string::npos ||
+             Ligne.find(AvantHier + ".remplacee") != std::string::npos;
+  EXPECT_EQ(Dites, 3) << ::testing::PrintToString(GTraces);
+
+  // Made again the same day without room: the day's archive stays whole, nothing beside it.
+  const auto Avant = Contenu(Racine + "/" + Aujourdhui);
+  ASSERT_TRUE(CreerPonderation(40000));
+  EXPECT_EQ(ExecuterAvecLimiteFichiers(64, [] { return SauvegarderOuArchiverBase(false) ? 1 : 0; }), 0);
+  EXPECT_EQ(Contenu(Racine + "/" + Aujourdhui), Avant);
+  EXPECT_EQ(Entrees(Racine), (std::set<std::string>{Aujourdhui, Hier, AvantHier, "old-stuff.en-cours"}));
 }
 
 // A backup replaces the former one only once it is whole: one cut short by a full disk leaves the

@@ -10,6 +10,9 @@
 //                                             server makes it, then one batch written, never
 //                                             flushed): weightings 11 and 21 in slots 1 and 2
 //   appels_essai rejouer <base>               the log beside it replayed (RejouerJournal)
+//   appels_essai sauvegarder <base> <folder>  the base opened and backed up into folder
+//   appels_essai archiver <base> <folder>     the base opened and archived into folder (15 kept)
+//   appels_essai reprendre <base>             a copy's switch cut short completed (as an opening does)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "base/ConversionInterrompue.h"
+#include "base/OuvertureBase.h"
+#include "base/Sauvegardes.h"
 #include "base/UnitesBase.h"
 #include "base/ZipBase.h"
 #include "model/tables/JournalEcritures.h"
@@ -61,6 +67,23 @@ int main(int argc, char** argv) {
     AjouterUnitesJusquABase(Unites);
     Unites.Demarrer();
     const bool Fait = RejouerJournal(argv[2]).Reussi;
+    Unites.Arreter();
+    return Fait ? 0 : 1;
+  }
+  if ((argc == 4 && (Commande == "sauvegarder" || Commande == "archiver")) || (argc == 3 && Commande == "reprendre")) {
+    TSequenceUnites Unites;
+    AjouterUnitesJusquABase(Unites);
+    Unites.Demarrer();
+    bool Fait = false;
+    if (Commande == "reprendre") {
+      Fait = ReprendreConversionInterrompue(argv[2]);
+    } else if (LireLaBase(argv[2])) {
+      const bool Sauvegarde = Commande == "sauvegarder";
+      (Sauvegarde ? ParametresSauvegarde.Repertoire : ParametresArchivage.Repertoire) = argv[3];
+      ParametresArchivage.NombreArchives = 15;
+      Fait = SauvegarderOuArchiverBase(Sauvegarde);
+    }
+    FermerBase();
     Unites.Arreter();
     return Fait ? 0 : 1;
   }

@@ -7,7 +7,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "tests/crash/Rejeu.h"
@@ -558,6 +560,190 @@ TEST(Enregistreur, UnJournalRejoueNeLaissePasSonLotEnPartie) {
           << "cut " << Coupure << "/" << Appels.size() << ": the batch in part";
     }
   }
+}
+
+// Two bases of one name, planning.SMP, in the folders "a" and "b" of Racine, unlike in every table.
+void DeuxBases(const fs::path& Racine) {
+  for (const auto& [Sous, Taille] : {std::pair{"a", "unite"}, std::pair{"b", "aleatoire"}})
+    ASSERT_EQ(Shell("exec '" + std::string(KY_PROGRAMME_BASEDEMO) + "' --sortie '" + (Racine / Sous / "planning.SMP").string() +
+                        "' --taille " + Taille + " >/dev/null",
+                    {}),
+              0);
+}
+
+// The counts by kind the recorder wrote of its last run ("rename" -> 12).
+std::map<std::string, unsigned long> LireComptes(const fs::path& Compte) {
+  std::istringstream Comptes(LireTout(Compte));
+  std::map<std::string, unsigned long> ParSorte;
+  for (std::string Sorte; Comptes >> Sorte;) Comptes >> ParSorte[Sorte];
+  return ParSorte;
+}
+
+// Kill points sampled among a run's calls, as the recorder names them ("rename:7"): of the writes,
+// flushes, renames and deletions, the first, the middle and the last. Every stage of a copy (its
+// files written and flushed, its renames, the former copy removed) is cut, without a kill before
+// each of its calls (a run costs a process and a base opened).
+std::vector<std::string> PointsEchantillonnes(const std::map<std::string, unsigned long>& Comptes) {
+  std::vector<std::string> Points;
+  for (const char* Sorte : {"write", "fsync", "rename", "unlink"}) {
+    const auto Trouve = Comptes.find(Sorte);
+    if (Trouve == Comptes.end() || Trouve->second == 0) continue;
+    const unsigned long N = Trouve->second;
+    for (const unsigned long Rang : std::set<unsigned long>{1, (N + 1) / 2, N})
+      Points.push_back(std::string(Sorte) + ":" + std::to_string(Rang));
+  }
+  return Points;
+}
+
+// The files of the copy whose names start with Nom ("planning_ARCH.") in Chemin (none when Chemin is
+// missing), a lock file left out.
+std::map<std::string, std::string> FichiersCopie(const fs::path& Chemin, const std::string& Nom) {
+  std::map<std::string, std::string> Fichiers;
+  if (!fs::is_directory(Chemin)) return Fichiers;
+  for (const auto& Entree : fs::directory_iterator(Chemin)) {
+    const std::string F = Entree.path().filename().string();
+    if (Entree.is_regular_file() && F.rfind(Nom, 0) == 0 && Entree.path().extension() != ".verrou")
+      Fichiers[F] = LireTout(Entree.path());
+  }
+  return Fichiers;
+}
+
+bool TueParLeSignal(int Statut) { return WIFSIGNALED(Statut) && WTERMSIG(Statut) == SIGKILL; }
+// A run killed as asked, or one that ended well before the call asked came: a run's count of a kind
+// may differ by one from the run it was counted on (a lock file's or a trace's writes).
+bool TueOuFini(int Statut) { return TueParLeSignal(Statut) || (WIFEXITED(Statut) && WEXITSTATUS(Statut) == 0); }
+
+// An archive of the day made again over the day's former one (of another base), killed at points
+// sampled among its calls: at every kill the day's folder holds the former archive or the new one,
+// whole, never files of both, and no other dated folder appears. The next archive removes what the
+// kill left beside it and says so in the trace; the operator's own file is never touched.
+TEST(Enregistreur, UneArchiveTueeLaisseLAncienneOuLaNouvelleEntiere) {
+  TDossierTemporaire Dossier;
+  const fs::path Racine = Dossier.Chemin();
+  DeuxBases(Racine);
+  const fs::path Archives = Racine / "archives", Compte = Racine / "compte";
+  fs::create_directories(Archives);
+  std::ofstream(Archives / "notes.txt") << "les miennes";
+  // appels_essai archiving the base of Sous, killed at Point ("" never); its status.
+  const auto Archiver = [&](const std::string& Sous, const std::string& Point) {
+    std::vector<std::string> Env = {"KY_APPELS_DOSSIERS=" + Archives.string(), "KY_APPELS_COMPTE=" + Compte.string()};
+    if (!Point.empty()) Env.push_back("KY_APPELS_TUER=" + Point);
+    return Shell("exec '" + std::string(KY_PROGRAMME_APPELS) + "' archiver '" + (Racine / Sous / "planning.SMP").string() +
+                     "' '" + Archives.string() + "' >/dev/null 2>&1",
+                 Env);
+  };
+  ASSERT_EQ(Archiver("a", ""), 0);
+  const TypeEtatDossier AvantB = TRejeu::Lire(Archives);
+  ASSERT_EQ(AvantB.Dossiers.size(), 1u);
+  const fs::path Jour = Archives / AvantB.Dossiers.front();
+  const auto A = FichiersCopie(Jour, "planning_ARCH.");
+  ASSERT_EQ(Archiver("b", ""), 0);
+  const auto B = FichiersCopie(Jour, "planning_ARCH.");
+  ASSERT_GT(A.size(), 40u);
+  ASSERT_NE(A, B);
+  EXPECT_EQ(TRejeu::Lire(Archives).Dossiers, AvantB.Dossiers) << "an archive left a folder beside it";
+  const std::vector<std::string> Points = PointsEchantillonnes(LireComptes(Compte));
+  ASSERT_GE(Points.size(), 8u);
+  int Nouvelles = 0;
+  for (const std::string& Point : Points) {
+    SCOPED_TRACE("archive killed before " + Point);
+    fs::remove_all(Archives);
+    TRejeu::Ecrire(AvantB, Archives);
+    ASSERT_TRUE(TueOuFini(Archiver("b", Point)));
+    const auto Laisse = FichiersCopie(Jour, "planning_ARCH.");
+    EXPECT_TRUE(Laisse == A || Laisse == B) << Laisse.size() << " files, a mix of two archives";
+    Nouvelles += Laisse == B;
+    for (const std::string& D : TRejeu::Lire(Archives).Dossiers)
+      EXPECT_TRUE(D == AvantB.Dossiers.front() || D.rfind(AvantB.Dossiers.front() + ".", 0) == 0) << D;
+  }
+  // Some kills fell after the new archive was in place, some before.
+  EXPECT_GT(Nouvelles, 0);
+  EXPECT_LT(Nouvelles, static_cast<int>(Points.size()));
+  // The next archive removes what the last kill left beside the day's folder.
+  ASSERT_EQ(Archiver("b", ""), 0);
+  EXPECT_TRUE(FichiersCopie(Jour, "planning_ARCH.") == B);
+  EXPECT_EQ(TRejeu::Lire(Archives).Dossiers, AvantB.Dossiers);
+  EXPECT_EQ(LireTout(Archives / "notes.txt"), "les miennes");
+}
+
+// A backup written over the former one (of another base) in the operator's folder, killed at points
+// sampled among its calls. Without a mark the folder holds the former backup whole; with one, the
+// new backup's switch was begun, and an opening of the backup completes it: the new one whole. Never
+// a mix of both once opened; the operator's own file is never touched, and a backup made whole
+// leaves nothing of ours behind. A switch a kill left is completed by the next backup too.
+TEST(Enregistreur, UneSauvegardeTueeLaisseLAncienneOuLaNouvelleEntiere) {
+  TDossierTemporaire Dossier;
+  const fs::path Racine = Dossier.Chemin();
+  DeuxBases(Racine);
+  const fs::path Sauvegardes = Racine / "sauvegardes", Compte = Racine / "compte";
+  fs::create_directories(Sauvegardes);
+  std::ofstream(Sauvegardes / "notes.txt") << "les miennes";
+  const fs::path Copie = Sauvegardes / "planning_SAUV.SMP";
+  // appels_essai's Commande on the base of Sous ("" for none), killed at Point ("" never); its status.
+  const auto Lancer = [&](const std::string& Commande, const std::string& Sous, const std::string& Point) {
+    std::vector<std::string> Env = {"KY_APPELS_DOSSIERS=" + Sauvegardes.string(), "KY_APPELS_COMPTE=" + Compte.string()};
+    if (!Point.empty()) Env.push_back("KY_APPELS_TUER=" + Point);
+    const std::string Arguments = Sous.empty() ? "'" + Copie.string() + "'"
+                                               : "'" + (Racine / Sous / "planning.SMP").string() + "' '" +
+                                                     Sauvegardes.string() + "'";
+    return Shell("exec '" + std::string(KY_PROGRAMME_APPELS) + "' " + Commande + " " + Arguments + " >/dev/null 2>&1",
+                 Env);
+  };
+  const auto Marque = [&] { return fs::exists(fs::path(Copie).replace_extension(".conversion")); };
+  const auto RienDeNous = [&] {
+    EXPECT_FALSE(Marque());
+    EXPECT_FALSE(fs::exists(fs::path(Copie).replace_extension(".conversion.d")));
+    EXPECT_EQ(LireTout(Sauvegardes / "notes.txt"), "les miennes");
+  };
+  ASSERT_EQ(Lancer("sauvegarder", "a", ""), 0);
+  const TypeEtatDossier AvantB = TRejeu::Lire(Sauvegardes);
+  const auto A = FichiersCopie(Sauvegardes, "planning_SAUV.");
+  ASSERT_EQ(Lancer("sauvegarder", "b", ""), 0);
+  const auto B = FichiersCopie(Sauvegardes, "planning_SAUV.");
+  ASSERT_GT(A.size(), 40u);
+  ASSERT_NE(A, B);
+  EXPECT_EQ(TRejeu::Lire(Sauvegardes).Dossiers, std::vector<std::string>{}) << "a backup left a folder";
+  RienDeNous();
+  const auto Comptes = LireComptes(Compte);
+  const std::vector<std::string> Points = PointsEchantillonnes(Comptes);
+  ASSERT_GE(Points.size(), 8u);
+  ASSERT_GT(Comptes.count("rename"), 0u);
+  int Marquees = 0;
+  for (const std::string& Point : Points) {
+    SCOPED_TRACE("backup killed before " + Point);
+    fs::remove_all(Sauvegardes);
+    TRejeu::Ecrire(AvantB, Sauvegardes);
+    const int Statut = Lancer("sauvegarder", "b", Point);
+    ASSERT_TRUE(TueOuFini(Statut));
+    if (!TueParLeSignal(Statut)) {
+      EXPECT_TRUE(FichiersCopie(Sauvegardes, "planning_SAUV.") == B);
+      RienDeNous();
+      continue;
+    }
+    const bool Basculee = Marque();
+    Marquees += Basculee;
+    const auto Laisse = FichiersCopie(Sauvegardes, "planning_SAUV.");
+    if (!Basculee) {
+      EXPECT_TRUE(Laisse == A || Laisse == B) << "a mix of two backups without a mark";
+    }
+    ASSERT_EQ(Lancer("reprendre", "", ""), 0);
+    const auto Ouverte = FichiersCopie(Sauvegardes, "planning_SAUV.");
+    EXPECT_TRUE(Basculee ? Ouverte == B : Ouverte == Laisse) << "a mix of two backups";
+    RienDeNous();
+  }
+  // Some kills fell inside the switch, some outside.
+  EXPECT_GT(Marquees, 0);
+  EXPECT_LT(Marquees, static_cast<int>(Points.size()));
+  // A switch cut short, then the next backup (of the first base): it completes the switch before it
+  // begins, and replaces it whole.
+  fs::remove_all(Sauvegardes);
+  TRejeu::Ecrire(AvantB, Sauvegardes);
+  const unsigned long Renommages = Comptes.at("rename");
+  ASSERT_TRUE(TueParLeSignal(Lancer("sauvegarder", "b", "rename:" + std::to_string(Renommages - 2))));
+  ASSERT_TRUE(Marque());
+  ASSERT_EQ(Lancer("sauvegarder", "a", ""), 0);
+  EXPECT_TRUE(FichiersCopie(Sauvegardes, "planning_SAUV.") == A);
+  RienDeNous();
 }
 #endif
 
