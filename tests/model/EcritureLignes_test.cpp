@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <random>
 #include <span>
 #include <tuple>
 #include <filesystem>
@@ -775,6 +778,61 @@ TEST_F(TEssaiEcritures, UnDernierLotDechireAChaqueOctetEstAbandonneSeul) {
       EXPECT_EQ(LireFichierEssai(Fichier(".PON")), Entier ? AvecLeDernier : SansLeDernier);
       EXPECT_FALSE(std::filesystem::exists(CheminJournal(NomBaseCourante)));
     }
+  }
+}
+
+// Against a model that writes every row of the sealed batches at its place in the log's order: the
+// replay gives the same files, whether the slots repeat across batches, leave gaps or pass the file's
+// end, whether the files hold some rows already, and whether one table's rows take two sizes.
+TEST_F(TEssaiEcritures, LeRejeuDonneLesFichiersQueLOrdreDuJournalDonne) {
+  std::mt19937 Alea(20261218);
+  const auto Tirer = [&](uint32_t Borne) { return static_cast<uint32_t>(Alea() % Borne); };
+  const char* const Extensions[] = {".PON", ".CIV"};
+  for (int Essai = 0; Essai < 200; ++Essai) {
+    SCOPED_TRACE(Essai);
+    std::map<std::string, std::string> Modele;
+    for (const char* Extension : Extensions) {
+      std::string Octets(Tirer(12 * S), '\0');
+      for (char& o : Octets) o = static_cast<char>(Tirer(256));
+      EcrireFichierEssai(Fichier(Extension), Octets);
+      Modele[Extension] = Octets;
+    }
+    const bool DeuxTailles = Tirer(4) == 0;
+    std::vector<uint8_t> Journal = EnteteJournal(2);
+    const uint32_t Lots = 1 + Tirer(5);
+    for (uint32_t l = 0; l < Lots; ++l) {
+      const size_t Debut = Journal.size();
+      const uint32_t Lignes = 1 + Tirer(8);
+      for (uint32_t k = 0; k < Lignes; ++k) {
+        const std::string Extension = Extensions[Tirer(2)];
+        std::string& Fichier = Modele[Extension];
+        const uint32_t Taille = DeuxTailles && Tirer(2) ? S + 4 : S;
+        const uint32_t Slot = 1 + Tirer(14);
+        const size_t Decalage = size_t{Slot} * Taille;
+        std::vector<uint8_t> Ligne(Taille);
+        switch (Tirer(3)) {
+          case 0:  // a slot freed
+            std::fill(Ligne.begin(), Ligne.end(), 0xFF);
+            break;
+          case 1:  // the bytes the file holds there already, as after a kill
+            for (size_t i = 0; i < Taille; ++i)
+              Ligne[i] = Decalage + i < Fichier.size() ? static_cast<uint8_t>(Fichier[Decalage + i]) : 0;
+            break;
+          default:
+            for (uint8_t& o : Ligne) o = static_cast<uint8_t>(Tirer(256));
+        }
+        AjouterLigneJournal(Journal, Extension, Slot, Ligne);
+        if (Fichier.size() < Decalage + Taille) Fichier.resize(Decalage + Taille, '\0');
+        std::copy(Ligne.begin(), Ligne.end(), Fichier.begin() + static_cast<long>(Decalage));
+      }
+      ScellerLotJournal(Journal, Debut, 2, Lignes);
+    }
+    EcrireFichierEssai(CheminJournal(NomBaseCourante), std::string(Journal.begin(), Journal.end()));
+    const TypeRejeuJournal R = RejouerJournal(NomBaseCourante);
+    EXPECT_TRUE(R.Reussi) << R.Raison;
+    EXPECT_EQ(R.Rejoues, static_cast<int32_t>(Lots));
+    for (const char* Extension : Extensions) EXPECT_EQ(LireFichierEssai(Fichier(Extension)), Modele[Extension]) << Extension;
+    EXPECT_FALSE(std::filesystem::exists(CheminJournal(NomBaseCourante)));
   }
 }
 
