@@ -886,6 +886,49 @@ TEST_F(TEssaiEcritures, AvecLeJournalLesLignesDuTourLePrecedentEnPlace) {
   DefinirJournalEcritures(Avant);
 }
 
+// A checkpoint flushes the table files: under policies 1 and 2 every 64 batches, among flushes of the
+// log at every turn; under policy 0, whose only flushes they are, when the log reaches its bytes'
+// bound, never by its batches' count.
+TEST_F(TEssaiEcritures, SousLaPolitique0LePointDeControleAttendLesOctetsDuJournal) {
+  const bool Avant = DefinirJournalEcritures(true);
+  const std::string Table = Fichier(".PON");
+  struct Cas {
+    TypeSynchronisationEcritures Mode;
+    bool TableSynchronisee;  // after 100 turns of one row
+  } const Cas[] = {
+      {TypeSynchronisationEcritures::SE_Aucune, false},
+      {TypeSynchronisationEcritures::SE_ParRequete, true},
+      {TypeSynchronisationEcritures::SE_ParLigne, true},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(static_cast<int>(C.Mode));
+    DefinirSynchronisationEcritures(C.Mode);
+    const int32_t n = Charger({L(1, 10)});
+    GSynchronisations.clear();
+    int32_t Tours = 0;
+    const auto Tour = [&] {
+      TCommande Requete;
+      Modifier(n, 1, ++Tours);
+    };
+    while (Tours < 100) Tour();
+    EXPECT_EQ(std::count(GSynchronisations.begin(), GSynchronisations.end(), Table) > 0, C.TableSynchronisee);
+    // Held in memory until the checkpoint under policy 0, in place at each turn's end under the others.
+    EXPECT_EQ(Slot(1), Octets({1, C.TableSynchronisee ? Tours : 10}));
+    if (C.Mode == TypeSynchronisationEcritures::SE_Aucune) {
+      // The bytes' bound still holds: a row of 8 bytes makes a batch of 36, the turn that reaches
+      // 1 MiB has its checkpoint.
+      while (std::count(GSynchronisations.begin(), GSynchronisations.end(), Table) == 0 && Tours < (2 << 20) / 36) Tour();
+      EXPECT_GE(TailleEnteteJournal + Tours * 36u, 1u << 20);
+      EXPECT_LT(TailleEnteteJournal + (Tours - 1) * 36u, 1u << 20);
+      EXPECT_EQ(Slot(1), Octets({1, Tours}));
+    }
+    FermerFichiersEcritures();
+    EXPECT_EQ(Slot(1), Octets({1, Tours}));
+    Oublier();
+  }
+  DefinirJournalEcritures(Avant);
+}
+
 // A whole rewrite of a table or new registrations (a save) drop what the write-through knew of the
 // rows written in place since the last checkpoint: the log gets its checkpoint first, else the close
 // would remove it over table files never flushed.
