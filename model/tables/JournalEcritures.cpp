@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -222,7 +223,9 @@ std::unique_ptr<plateforme::TFluxFichier> OuvrirTableJournal(const std::string& 
 // Writes into the table file Flux the images of its slots, Images in the log's order: the last image
 // of each slot only, run by run of contiguous slots, and only the rows whose bytes the file does not
 // hold already (after a kill most are in place, and a page left clean costs its flush nothing).
-void EcrireImagesJournal(plateforme::TFluxFichier& Flux, std::vector<TypeImageJournal>& Images) {
+// AvantEcriture runs before each write.
+void EcrireImagesJournal(plateforme::TFluxFichier& Flux, std::vector<TypeImageJournal>& Images,
+                         const std::function<void()>& AvantEcriture) {
   std::vector<uint8_t> Libre;
   const auto Octets = [&](const TypeImageJournal& I) {
     if (I.Octets) return I.Octets;
@@ -232,8 +235,10 @@ void EcrireImagesJournal(plateforme::TFluxFichier& Flux, std::vector<TypeImageJo
   const uint32_t Taille = Images.front().Taille;
   if (std::any_of(Images.begin(), Images.end(), [&](const TypeImageJournal& I) { return I.Taille != Taille; })) {
     // Two row sizes put the same bytes under two slot numbers: only the log's order says which is last.
-    for (const TypeImageJournal& I : Images)
+    for (const TypeImageJournal& I : Images) {
+      AvantEcriture();
       Flux.EcrireA(static_cast<int64_t>(I.Slot) * I.Taille, Octets(I), I.Taille);
+    }
     return;
   }
   // The stable sort keeps the log's order among the images of one slot: the last is its own.
@@ -270,6 +275,7 @@ void EcrireImagesJournal(plateforme::TFluxFichier& Flux, std::vector<TypeImageJo
       }
       size_t j = i + 1;
       while (j < Lignes && Differe(j)) ++j;
+      AvantEcriture();
       Flux.EcrireA(Decalage + static_cast<int64_t>(i * Taille), &Voulu[i * Taille], (j - i) * Taille);
       i = j;
     }
@@ -290,28 +296,26 @@ TypeRejeuJournal RejouerJournal(const std::string& Base) {
     for (const TypeVueLigneJournal& V : Lot) Images[V.Code].push_back({V.Slot, V.Taille, V.Octets});
   });
   Rejeu.Abandonnes = Parcours.Abandonnes;
-  // A killed process may have left the log in the system's cache only: it reaches the disk before
-  // any of its rows is written in place or flushed, else a power cut during the replay could keep
-  // some rows without the batch that holds the rest.
-  if (Parcours.Lots > 0) {
-    const int Descripteur = ::open(Chemin.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool Synchronise = Descripteur >= 0 && ::fdatasync(Descripteur) == 0;
-    const std::string Cause = std::strerror(errno);
-    if (Descripteur >= 0) ::close(Descripteur);
-    if (!Synchronise) {
-      Rejeu.Reussi = false;
-      Rejeu.Raison = Cause;
-      TracerTables("Journal " + Chemin + " : rejeu impossible (" + Rejeu.Raison + ") ; le journal est gard\xE9.");
-      return Rejeu;
-    }
-  }
+  // The log reaches the disk before the first row the replay writes in place: a killed process may
+  // have left it in the system's cache only, and a power cut during the replay could then keep some
+  // rows without the batch that holds the rest. A replay that writes nothing needs no flush of it:
+  // every row a server wrote in place had its batch on the disk first.
+  bool JournalSynchronise = false;
+  const auto SynchroniserJournal = [&] {
+    if (JournalSynchronise) return;
+    plateforme::TFluxFichier Journal;
+    if (!Journal.Ouvrir(Chemin, plateforme::ModeLecture | plateforme::PartageLibre))
+      throw plateforme::EErreurFlux(Chemin + " : " + Journal.Raison());
+    SynchroniserFichier(Journal);
+    JournalSynchronise = true;
+  };
   try {
     // Every table the log names is flushed, rows written or not: a killed server's rows may still
     // wait in the system's cache. Only then may the log go.
     for (int32_t Code = 0; Code < NombreCodesTables; ++Code) {
       if (Images[Code].empty()) continue;
       const auto Flux = OuvrirTableJournal(ChangerExtension(Base, ExtensionsTables[Code]));
-      EcrireImagesJournal(*Flux, Images[Code]);
+      EcrireImagesJournal(*Flux, Images[Code], SynchroniserJournal);
       SynchroniserFichier(*Flux);
     }
     Rejeu.Rejoues = Parcours.Lots;

@@ -722,7 +722,8 @@ TEST(JournalEcritures, UnLotCoupeOuAbimeEstAbandonneAvecToutCeQuiSuit) {
 }
 
 // The replay writes the committed batches into the table files, drops what follows them, removes
-// the log, says so, and gives the same files when done twice.
+// the log, says so, and gives the same files when done twice. The log is flushed before a row is
+// written in place; a second time, every row in place already, only the table is flushed.
 TEST_F(TEssaiEcritures, LeRejeuEcritLesLotsValidesUneFoisPourToutes) {
   EcrireFichierEssai(Fichier(".PON"), ImageFichier({L(1, 10), L(2, 20)}));
   std::vector<uint8_t> Journal = EnteteJournal(1);
@@ -737,8 +738,13 @@ TEST_F(TEssaiEcritures, LeRejeuEcritLesLotsValidesUneFoisPourToutes) {
     EcrireFichierEssai(CheminJournal(NomBaseCourante), Image);
     EXPECT_TRUE(JournalAValider(NomBaseCourante));
     GTrace.clear();
+    GSynchronisations.clear();
     const TypeRejeuJournal R = RejouerJournal(NomBaseCourante);
     EXPECT_TRUE(R.Reussi);
+    const std::vector<std::string> Synchronisations =
+        Fois == 1 ? std::vector<std::string>{CheminJournal(NomBaseCourante), Fichier(".PON")}
+                  : std::vector<std::string>{Fichier(".PON")};
+    EXPECT_EQ(GSynchronisations, Synchronisations);
     EXPECT_EQ(R.Rejoues, 2);
     EXPECT_EQ(R.Abandonnes, 1);
     EXPECT_EQ(LireFichierEssai(Fichier(".PON")), Attendu);
