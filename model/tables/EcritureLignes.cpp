@@ -40,8 +40,15 @@ bool GJournalEnEchec = false;
 // A write of the log failed during this turn: its rows go to their files as without the log.
 bool GLotCasse = false;
 // A checkpoint comes after this many batches or bytes of log, or a while after the last batch.
+// Policy 0 flushes nothing per turn: a checkpoint's flushes would be its only ones, every 64 short
+// requests a stall of several; it waits for the bytes, which bound the rows held in memory and the
+// replay of the next opening as much.
 constexpr uint32_t LotsParPointControle = 64;
 constexpr uint64_t OctetsParPointControle = 1u << 20;
+bool PointControleDu() {
+  return (GMode != TypeSynchronisationEcritures::SE_Aucune && GJournal.Lots() >= LotsParPointControle) ||
+         GJournal.Taille() >= OctetsParPointControle;
+}
 std::chrono::steady_clock::time_point GDernierLot;
 
 // The rows of the turn, in order, waiting for the log's flush before they are written in place.
@@ -525,7 +532,7 @@ void SynchroniserEcritures() {
     return;
   }
   EcrireDifferees(false, true);
-  if (GJournal.Lots() >= LotsParPointControle || GJournal.Taille() >= OctetsParPointControle) {
+  if (PointControleDu()) {
     PointControle();
     return;
   }

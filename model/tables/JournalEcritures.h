@@ -77,7 +77,9 @@ struct TypeRejeuJournal {
   std::string Raison;
 };
 // Replays the log of Base into its table files, flushes them, then removes the log; traces how many
-// batches were replayed and dropped. Nothing to do without a log. Never throws.
+// batches were replayed and dropped. The log is flushed before any table file is written or flushed;
+// each slot takes its last image, written only where the file's bytes differ, one write per stretch
+// of contiguous slots. Nothing to do without a log. Never throws.
 TypeRejeuJournal RejouerJournal(const std::string& Base);
 
 // The writer of one base's log, owned by the write-through. Every operation throws

@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <map>
+#include <random>
 #include <span>
 #include <tuple>
 #include <filesystem>
@@ -719,7 +722,8 @@ TEST(JournalEcritures, UnLotCoupeOuAbimeEstAbandonneAvecToutCeQuiSuit) {
 }
 
 // The replay writes the committed batches into the table files, drops what follows them, removes
-// the log, says so, and gives the same files when done twice.
+// the log, says so, and gives the same files when done twice. The log is flushed before a row is
+// written in place; a second time, every row in place already, only the table is flushed.
 TEST_F(TEssaiEcritures, LeRejeuEcritLesLotsValidesUneFoisPourToutes) {
   EcrireFichierEssai(Fichier(".PON"), ImageFichier({L(1, 10), L(2, 20)}));
   std::vector<uint8_t> Journal = EnteteJournal(1);
@@ -734,8 +738,13 @@ TEST_F(TEssaiEcritures, LeRejeuEcritLesLotsValidesUneFoisPourToutes) {
     EcrireFichierEssai(CheminJournal(NomBaseCourante), Image);
     EXPECT_TRUE(JournalAValider(NomBaseCourante));
     GTrace.clear();
+    GSynchronisations.clear();
     const TypeRejeuJournal R = RejouerJournal(NomBaseCourante);
     EXPECT_TRUE(R.Reussi);
+    const std::vector<std::string> Synchronisations =
+        Fois == 1 ? std::vector<std::string>{CheminJournal(NomBaseCourante), Fichier(".PON")}
+                  : std::vector<std::string>{Fichier(".PON")};
+    EXPECT_EQ(GSynchronisations, Synchronisations);
     EXPECT_EQ(R.Rejoues, 2);
     EXPECT_EQ(R.Abandonnes, 1);
     EXPECT_EQ(LireFichierEssai(Fichier(".PON")), Attendu);
@@ -775,6 +784,61 @@ TEST_F(TEssaiEcritures, UnDernierLotDechireAChaqueOctetEstAbandonneSeul) {
       EXPECT_EQ(LireFichierEssai(Fichier(".PON")), Entier ? AvecLeDernier : SansLeDernier);
       EXPECT_FALSE(std::filesystem::exists(CheminJournal(NomBaseCourante)));
     }
+  }
+}
+
+// Against a model that writes every row of the sealed batches at its place in the log's order: the
+// replay gives the same files, whether the slots repeat across batches, leave gaps or pass the file's
+// end, whether the files hold some rows already, and whether one table's rows take two sizes.
+TEST_F(TEssaiEcritures, LeRejeuDonneLesFichiersQueLOrdreDuJournalDonne) {
+  std::mt19937 Alea(20261218);
+  const auto Tirer = [&](uint32_t Borne) { return static_cast<uint32_t>(Alea() % Borne); };
+  const char* const Extensions[] = {".PON", ".CIV"};
+  for (int Essai = 0; Essai < 200; ++Essai) {
+    SCOPED_TRACE(Essai);
+    std::map<std::string, std::string> Modele;
+    for (const char* Extension : Extensions) {
+      std::string Octets(Tirer(12 * S), '\0');
+      for (char& o : Octets) o = static_cast<char>(Tirer(256));
+      EcrireFichierEssai(Fichier(Extension), Octets);
+      Modele[Extension] = Octets;
+    }
+    const bool DeuxTailles = Tirer(4) == 0;
+    std::vector<uint8_t> Journal = EnteteJournal(2);
+    const uint32_t Lots = 1 + Tirer(5);
+    for (uint32_t l = 0; l < Lots; ++l) {
+      const size_t Debut = Journal.size();
+      const uint32_t Lignes = 1 + Tirer(8);
+      for (uint32_t k = 0; k < Lignes; ++k) {
+        const std::string Extension = Extensions[Tirer(2)];
+        std::string& Fichier = Modele[Extension];
+        const uint32_t Taille = DeuxTailles && Tirer(2) ? S + 4 : S;
+        const uint32_t Slot = 1 + Tirer(14);
+        const size_t Decalage = size_t{Slot} * Taille;
+        std::vector<uint8_t> Ligne(Taille);
+        switch (Tirer(3)) {
+          case 0:  // a slot freed
+            std::fill(Ligne.begin(), Ligne.end(), 0xFF);
+            break;
+          case 1:  // the bytes the file holds there already, as after a kill
+            for (size_t i = 0; i < Taille; ++i)
+              Ligne[i] = Decalage + i < Fichier.size() ? static_cast<uint8_t>(Fichier[Decalage + i]) : 0;
+            break;
+          default:
+            for (uint8_t& o : Ligne) o = static_cast<uint8_t>(Tirer(256));
+        }
+        AjouterLigneJournal(Journal, Extension, Slot, Ligne);
+        if (Fichier.size() < Decalage + Taille) Fichier.resize(Decalage + Taille, '\0');
+        std::copy(Ligne.begin(), Ligne.end(), Fichier.begin() + static_cast<long>(Decalage));
+      }
+      ScellerLotJournal(Journal, Debut, 2, Lignes);
+    }
+    EcrireFichierEssai(CheminJournal(NomBaseCourante), std::string(Journal.begin(), Journal.end()));
+    const TypeRejeuJournal R = RejouerJournal(NomBaseCourante);
+    EXPECT_TRUE(R.Reussi) << R.Raison;
+    EXPECT_EQ(R.Rejoues, static_cast<int32_t>(Lots));
+    for (const char* Extension : Extensions) EXPECT_EQ(LireFichierEssai(Fichier(Extension)), Modele[Extension]) << Extension;
+    EXPECT_FALSE(std::filesystem::exists(CheminJournal(NomBaseCourante)));
   }
 }
 
@@ -823,6 +887,49 @@ TEST_F(TEssaiEcritures, AvecLeJournalLesLignesDuTourLePrecedentEnPlace) {
     FermerFichiersEcritures();
     EXPECT_EQ(GSynchronisations, std::vector<std::string>{Fichier(".PON")});
     EXPECT_FALSE(std::filesystem::exists(Journal));
+    Oublier();
+  }
+  DefinirJournalEcritures(Avant);
+}
+
+// A checkpoint flushes the table files: under policies 1 and 2 every 64 batches, among flushes of the
+// log at every turn; under policy 0, whose only flushes they are, when the log reaches its bytes'
+// bound, never by its batches' count.
+TEST_F(TEssaiEcritures, SousLaPolitique0LePointDeControleAttendLesOctetsDuJournal) {
+  const bool Avant = DefinirJournalEcritures(true);
+  const std::string Table = Fichier(".PON");
+  struct Cas {
+    TypeSynchronisationEcritures Mode;
+    bool TableSynchronisee;  // after 100 turns of one row
+  } const Cas[] = {
+      {TypeSynchronisationEcritures::SE_Aucune, false},
+      {TypeSynchronisationEcritures::SE_ParRequete, true},
+      {TypeSynchronisationEcritures::SE_ParLigne, true},
+  };
+  for (const auto& C : Cas) {
+    SCOPED_TRACE(static_cast<int>(C.Mode));
+    DefinirSynchronisationEcritures(C.Mode);
+    const int32_t n = Charger({L(1, 10)});
+    GSynchronisations.clear();
+    int32_t Tours = 0;
+    const auto Tour = [&] {
+      TCommande Requete;
+      Modifier(n, 1, ++Tours);
+    };
+    while (Tours < 100) Tour();
+    EXPECT_EQ(std::count(GSynchronisations.begin(), GSynchronisations.end(), Table) > 0, C.TableSynchronisee);
+    // Held in memory until the checkpoint under policy 0, in place at each turn's end under the others.
+    EXPECT_EQ(Slot(1), Octets({1, C.TableSynchronisee ? Tours : 10}));
+    if (C.Mode == TypeSynchronisationEcritures::SE_Aucune) {
+      // The bytes' bound still holds: a row of 8 bytes makes a batch of 36, the turn that reaches
+      // 1 MiB has its checkpoint.
+      while (std::count(GSynchronisations.begin(), GSynchronisations.end(), Table) == 0 && Tours < (2 << 20) / 36) Tour();
+      EXPECT_GE(TailleEnteteJournal + Tours * 36u, 1u << 20);
+      EXPECT_LT(TailleEnteteJournal + (Tours - 1) * 36u, 1u << 20);
+      EXPECT_EQ(Slot(1), Octets({1, Tours}));
+    }
+    FermerFichiersEcritures();
+    EXPECT_EQ(Slot(1), Octets({1, Tours}));
     Oublier();
   }
   DefinirJournalEcritures(Avant);
