@@ -4,6 +4,10 @@
 // one transaction per phase, no journal). Each figure is the best of a few runs, in the CPU time of
 // the thread.
 //
+// A search reads from the record found what the caller needs, in both engines: one field (Xi reads
+// it in place after XiChercherSansCharger, SQLite one column of its row), or, in the rows "record
+// loaded", the whole record (XiChercher's copy, every column SQLite selects).
+//
 // Usage: Xi_bench [records] [runs]   (default 100000 records, 3 runs). Measure a Release build.
 #include <sqlite3.h>
 
@@ -143,8 +147,26 @@ void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures, TMemoire& Memoi
     uint64_t n = 0;
     for (uint32_t Id : C.IdsRecherche) {
       T->Id = Id;
+      XiChercherSansCharger(T, ParId);
+      if (XiResultat == XiCleEgale) n += static_cast<const TFiche*>(XiEnregistrementCourant(T))->Nom[0] > 0;
+    }
+    return n;
+  });
+  Mesurer([&] {
+    uint64_t n = 0;
+    for (const std::string& Nom : C.NomsRecherche) {
+      EcrireNom(*T, Nom);
+      XiChercherSansCharger(T, ParNom);
+      if (XiResultat == XiCleEgale) n += static_cast<const TFiche*>(XiEnregistrementCourant(T))->Id > 0;
+    }
+    return n;
+  });
+  Mesurer([&] {
+    uint64_t n = 0;
+    for (uint32_t Id : C.IdsRecherche) {
+      T->Id = Id;
       XiChercher(T, ParId);
-      n += XiResultat == XiCleEgale;
+      n += XiResultat == XiCleEgale && T->Nom[0] > 0;
     }
     return n;
   });
@@ -153,7 +175,7 @@ void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures, TMemoire& Memoi
     for (const std::string& Nom : C.NomsRecherche) {
       EcrireNom(*T, Nom);
       XiChercher(T, ParNom);
-      n += XiResultat == XiCleEgale;
+      n += XiResultat == XiCleEgale && T->Id > 0;
     }
     return n;
   });
@@ -272,6 +294,27 @@ void ExecuterSqlite(const TCharge& C, std::vector<TMesure>& Mesures) {
     }
     return n;
   });
+  // The same searches reading every column selected.
+  Mesurer([&] {
+    uint64_t n = 0;
+    for (uint32_t Id : C.IdsRecherche) {
+      sqlite3_bind_int64(ChercherId, 1, Id);
+      if (Pas(ChercherId) == SQLITE_ROW)
+        n += sqlite3_column_bytes(ChercherId, 0) > 0 && sqlite3_column_blob(ChercherId, 1) != nullptr;
+      sqlite3_reset(ChercherId);
+    }
+    return n;
+  });
+  Mesurer([&] {
+    uint64_t n = 0;
+    for (const std::string& Nom : C.NomsRecherche) {
+      sqlite3_bind_text(ChercherNom, 1, Nom.data(), static_cast<int>(Nom.size()), SQLITE_STATIC);
+      if (Pas(ChercherNom) == SQLITE_ROW)
+        n += sqlite3_column_int64(ChercherNom, 0) > 0 && sqlite3_column_blob(ChercherNom, 1) != nullptr;
+      sqlite3_reset(ChercherNom);
+    }
+    return n;
+  });
   Mesurer([&] {
     uint64_t n = 0;
     for (size_t i = 0; i < C.IdsModification.size(); ++i) {
@@ -324,6 +367,8 @@ int main(int argc, char** argv) {
       {"insertion", double(Nombre)},
       {"search by integer key", double(Nombre)},
       {"search by string key", double(Nombre)},
+      {"search by integer key, record loaded", double(Nombre)},
+      {"search by string key, record loaded", double(Nombre)},
       {"change of the string key", double(Nombre)},
       {"deletion of half", double(Nombre / 2)},
       {"walk by integer key", double(Nombre - Nombre / 2)},
