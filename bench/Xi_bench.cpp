@@ -37,19 +37,33 @@ static_assert(sizeof(TFiche) == 100);
 constexpr int32_t ParId = 1;
 constexpr int32_t ParNom = 2;
 
+// A name as the record holds it: its length byte, then its characters. The names of a phase lie
+// side by side in the order it reads them, as its integer keys do: a shuffled std::string's
+// characters would lie anywhere on the heap, and both engines would wait for the key before
+// searching for it, a cost of the driver's and not of either engine's.
+struct TNom {
+  uint8_t Octets[32];
+  const char* data() const { return reinterpret_cast<const char*>(Octets + 1); }
+  size_t size() const { return Octets[0]; }
+};
+
 // The keys every phase uses, drawn once.
 struct TCharge {
   std::vector<uint32_t> IdsInsertion, IdsRecherche, IdsModification, IdsSuppression;
-  std::vector<std::string> NomsInsertion, NomsRecherche, NomsModification;
+  std::vector<TNom> NomsInsertion, NomsRecherche, NomsModification;
 };
 
-std::string NomNumero(uint32_t k) {
+TNom NomNumero(uint32_t k) {
   static const char* Syllabes[] = {"du", "ma",     "ber", "ni", "ro",  "l\xE9", "che", "van", "mo",  "ri",
                                    "sa", "th\xE9", "gau", "pe", "lin", "da",    "fo",  "qui", "zel", "bo"};
-  std::string Nom;
-  for (int s = 0; s < 4; ++s, k /= 20) Nom += Syllabes[k % 20];
-  Nom[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(Nom[0])));
-  return Nom + (k % 2 ? "-Martin" : " Dubois");
+  std::string Texte;
+  for (int s = 0; s < 4; ++s, k /= 20) Texte += Syllabes[k % 20];
+  Texte[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(Texte[0])));
+  Texte += k % 2 ? "-Martin" : " Dubois";
+  TNom Nom{};
+  Nom.Octets[0] = static_cast<uint8_t>(Texte.size());
+  std::memcpy(Nom.Octets + 1, Texte.data(), Texte.size());
+  return Nom;
 }
 
 TCharge Preparer(uint32_t Nombre) {
@@ -93,9 +107,9 @@ double Chronometrer(const std::function<uint64_t()>& Phase, uint64_t& Controle) 
   return SecondesProcesseur() - Debut;
 }
 
-void EcrireNom(TFiche& F, const std::string& Nom) {
-  F.Nom[0] = static_cast<uint8_t>(Nom.size());
-  std::memcpy(F.Nom + 1, Nom.data(), Nom.size());
+void EcrireNom(TFiche& F, const TNom& Nom) {
+  static_assert(sizeof F.Nom == sizeof Nom.Octets);
+  std::memcpy(F.Nom, Nom.Octets, sizeof F.Nom);
 }
 
 // ---- Xi ------------------------------------------------------------------------------------------
@@ -154,7 +168,7 @@ void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures, TMemoire& Memoi
   });
   Mesurer([&] {
     uint64_t n = 0;
-    for (const std::string& Nom : C.NomsRecherche) {
+    for (const TNom& Nom : C.NomsRecherche) {
       EcrireNom(*T, Nom);
       XiChercherSansCharger(T, ParNom);
       if (XiResultat == XiCleEgale) n += static_cast<const TFiche*>(XiEnregistrementCourant(T))->Id > 0;
@@ -172,7 +186,7 @@ void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures, TMemoire& Memoi
   });
   Mesurer([&] {
     uint64_t n = 0;
-    for (const std::string& Nom : C.NomsRecherche) {
+    for (const TNom& Nom : C.NomsRecherche) {
       EcrireNom(*T, Nom);
       XiChercher(T, ParNom);
       n += XiResultat == XiCleEgale && T->Id > 0;
@@ -287,7 +301,7 @@ void ExecuterSqlite(const TCharge& C, std::vector<TMesure>& Mesures) {
   });
   Mesurer([&] {
     uint64_t n = 0;
-    for (const std::string& Nom : C.NomsRecherche) {
+    for (const TNom& Nom : C.NomsRecherche) {
       sqlite3_bind_text(ChercherNom, 1, Nom.data(), static_cast<int>(Nom.size()), SQLITE_STATIC);
       if (Pas(ChercherNom) == SQLITE_ROW) n += sqlite3_column_int64(ChercherNom, 0) > 0;
       sqlite3_reset(ChercherNom);
@@ -307,7 +321,7 @@ void ExecuterSqlite(const TCharge& C, std::vector<TMesure>& Mesures) {
   });
   Mesurer([&] {
     uint64_t n = 0;
-    for (const std::string& Nom : C.NomsRecherche) {
+    for (const TNom& Nom : C.NomsRecherche) {
       sqlite3_bind_text(ChercherNom, 1, Nom.data(), static_cast<int>(Nom.size()), SQLITE_STATIC);
       if (Pas(ChercherNom) == SQLITE_ROW)
         n += sqlite3_column_int64(ChercherNom, 0) > 0 && sqlite3_column_blob(ChercherNom, 1) != nullptr;
@@ -318,7 +332,7 @@ void ExecuterSqlite(const TCharge& C, std::vector<TMesure>& Mesures) {
   Mesurer([&] {
     uint64_t n = 0;
     for (size_t i = 0; i < C.IdsModification.size(); ++i) {
-      const std::string& Nom = C.NomsModification[i];
+      const TNom& Nom = C.NomsModification[i];
       sqlite3_bind_text(Modifier, 1, Nom.data(), static_cast<int>(Nom.size()), SQLITE_STATIC);
       sqlite3_bind_int64(Modifier, 2, C.IdsModification[i]);
       Pas(Modifier);
