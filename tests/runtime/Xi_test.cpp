@@ -533,6 +533,13 @@ TEST_F(Xi, ChercherSansChargerLaisseLEnregistrementDeTravail) {
     EXPECT_EQ(XiAllerAuSuivant(T, C.I), Suivant != 0);
     EXPECT_EQ(XiPositionDansIndex(T, C.I), Suivant);
   }
+  // A walk straight after it compares each record with the key sought, which the working record
+  // still holds.
+  EcrireNom(*T, "DUPONT");
+  ASSERT_EQ(XiChercherSansCharger(T, ParNom), 2u);
+  std::vector<int32_t> Resultats;
+  for (XiAllerAuSuivant(T, ParNom); XiResultat > 0; XiAllerAuSuivant(T, ParNom)) Resultats.push_back(XiResultat);
+  EXPECT_EQ(Resultats, (std::vector<int32_t>{XiCleEgale, XiCleDifferente}));
   // A modification after loading writes the record found, not the key sought.
   EcrireNom(*T, "martin");
   XiChercherSansCharger(T, ParNom);
