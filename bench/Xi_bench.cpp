@@ -4,6 +4,10 @@
 // one transaction per phase, no journal). Each figure is the best of a few runs, in the CPU time of
 // the thread.
 //
+// A search reads from the record found what the caller needs, in both engines: one field (Xi reads
+// it in place after XiChercherSansCharger, SQLite one column of its row), or, in the rows "record
+// loaded", the whole record (XiChercher's copy, every column SQLite selects).
+//
 // Usage: Xi_bench [records] [runs]   (default 100000 records, 3 runs). Measure a Release build.
 #include <sqlite3.h>
 
@@ -33,19 +37,33 @@ static_assert(sizeof(TFiche) == 100);
 constexpr int32_t ParId = 1;
 constexpr int32_t ParNom = 2;
 
+// A name as the record holds it: its length byte, then its characters. The names of a phase lie
+// side by side in the order it reads them, as its integer keys do: a shuffled std::string's
+// characters would lie anywhere on the heap, and both engines would wait for the key before
+// searching for it, a cost of the driver's and not of either engine's.
+struct TNom {
+  uint8_t Octets[32];
+  const char* data() const { return reinterpret_cast<const char*>(Octets + 1); }
+  size_t size() const { return Octets[0]; }
+};
+
 // The keys every phase uses, drawn once.
 struct TCharge {
   std::vector<uint32_t> IdsInsertion, IdsRecherche, IdsModification, IdsSuppression;
-  std::vector<std::string> NomsInsertion, NomsRecherche, NomsModification;
+  std::vector<TNom> NomsInsertion, NomsRecherche, NomsModification;
 };
 
-std::string NomNumero(uint32_t k) {
+TNom NomNumero(uint32_t k) {
   static const char* Syllabes[] = {"du", "ma",     "ber", "ni", "ro",  "l\xE9", "che", "van", "mo",  "ri",
                                    "sa", "th\xE9", "gau", "pe", "lin", "da",    "fo",  "qui", "zel", "bo"};
-  std::string Nom;
-  for (int s = 0; s < 4; ++s, k /= 20) Nom += Syllabes[k % 20];
-  Nom[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(Nom[0])));
-  return Nom + (k % 2 ? "-Martin" : " Dubois");
+  std::string Texte;
+  for (int s = 0; s < 4; ++s, k /= 20) Texte += Syllabes[k % 20];
+  Texte[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(Texte[0])));
+  Texte += k % 2 ? "-Martin" : " Dubois";
+  TNom Nom{};
+  Nom.Octets[0] = static_cast<uint8_t>(Texte.size());
+  std::memcpy(Nom.Octets + 1, Texte.data(), Texte.size());
+  return Nom;
 }
 
 TCharge Preparer(uint32_t Nombre) {
@@ -89,9 +107,9 @@ double Chronometrer(const std::function<uint64_t()>& Phase, uint64_t& Controle) 
   return SecondesProcesseur() - Debut;
 }
 
-void EcrireNom(TFiche& F, const std::string& Nom) {
-  F.Nom[0] = static_cast<uint8_t>(Nom.size());
-  std::memcpy(F.Nom + 1, Nom.data(), Nom.size());
+void EcrireNom(TFiche& F, const TNom& Nom) {
+  static_assert(sizeof F.Nom == sizeof Nom.Octets);
+  std::memcpy(F.Nom, Nom.Octets, sizeof F.Nom);
 }
 
 // ---- Xi ------------------------------------------------------------------------------------------
@@ -143,17 +161,35 @@ void ExecuterXi(const TCharge& C, std::vector<TMesure>& Mesures, TMemoire& Memoi
     uint64_t n = 0;
     for (uint32_t Id : C.IdsRecherche) {
       T->Id = Id;
-      XiChercher(T, ParId);
-      n += XiResultat == XiCleEgale;
+      XiChercherSansCharger(T, ParId);
+      if (XiResultat == XiCleEgale) n += static_cast<const TFiche*>(XiEnregistrementCourant(T))->Nom[0] > 0;
     }
     return n;
   });
   Mesurer([&] {
     uint64_t n = 0;
-    for (const std::string& Nom : C.NomsRecherche) {
+    for (const TNom& Nom : C.NomsRecherche) {
+      EcrireNom(*T, Nom);
+      XiChercherSansCharger(T, ParNom);
+      if (XiResultat == XiCleEgale) n += static_cast<const TFiche*>(XiEnregistrementCourant(T))->Id > 0;
+    }
+    return n;
+  });
+  Mesurer([&] {
+    uint64_t n = 0;
+    for (uint32_t Id : C.IdsRecherche) {
+      T->Id = Id;
+      XiChercher(T, ParId);
+      n += XiResultat == XiCleEgale && T->Nom[0] > 0;
+    }
+    return n;
+  });
+  Mesurer([&] {
+    uint64_t n = 0;
+    for (const TNom& Nom : C.NomsRecherche) {
       EcrireNom(*T, Nom);
       XiChercher(T, ParNom);
-      n += XiResultat == XiCleEgale;
+      n += XiResultat == XiCleEgale && T->Id > 0;
     }
     return n;
   });
@@ -265,9 +301,30 @@ void ExecuterSqlite(const TCharge& C, std::vector<TMesure>& Mesures) {
   });
   Mesurer([&] {
     uint64_t n = 0;
-    for (const std::string& Nom : C.NomsRecherche) {
+    for (const TNom& Nom : C.NomsRecherche) {
       sqlite3_bind_text(ChercherNom, 1, Nom.data(), static_cast<int>(Nom.size()), SQLITE_STATIC);
       if (Pas(ChercherNom) == SQLITE_ROW) n += sqlite3_column_int64(ChercherNom, 0) > 0;
+      sqlite3_reset(ChercherNom);
+    }
+    return n;
+  });
+  // The same searches reading every column selected.
+  Mesurer([&] {
+    uint64_t n = 0;
+    for (uint32_t Id : C.IdsRecherche) {
+      sqlite3_bind_int64(ChercherId, 1, Id);
+      if (Pas(ChercherId) == SQLITE_ROW)
+        n += sqlite3_column_bytes(ChercherId, 0) > 0 && sqlite3_column_blob(ChercherId, 1) != nullptr;
+      sqlite3_reset(ChercherId);
+    }
+    return n;
+  });
+  Mesurer([&] {
+    uint64_t n = 0;
+    for (const TNom& Nom : C.NomsRecherche) {
+      sqlite3_bind_text(ChercherNom, 1, Nom.data(), static_cast<int>(Nom.size()), SQLITE_STATIC);
+      if (Pas(ChercherNom) == SQLITE_ROW)
+        n += sqlite3_column_int64(ChercherNom, 0) > 0 && sqlite3_column_blob(ChercherNom, 1) != nullptr;
       sqlite3_reset(ChercherNom);
     }
     return n;
@@ -275,7 +332,7 @@ void ExecuterSqlite(const TCharge& C, std::vector<TMesure>& Mesures) {
   Mesurer([&] {
     uint64_t n = 0;
     for (size_t i = 0; i < C.IdsModification.size(); ++i) {
-      const std::string& Nom = C.NomsModification[i];
+      const TNom& Nom = C.NomsModification[i];
       sqlite3_bind_text(Modifier, 1, Nom.data(), static_cast<int>(Nom.size()), SQLITE_STATIC);
       sqlite3_bind_int64(Modifier, 2, C.IdsModification[i]);
       Pas(Modifier);
@@ -324,6 +381,8 @@ int main(int argc, char** argv) {
       {"insertion", double(Nombre)},
       {"search by integer key", double(Nombre)},
       {"search by string key", double(Nombre)},
+      {"search by integer key, record loaded", double(Nombre)},
+      {"search by string key, record loaded", double(Nombre)},
       {"change of the string key", double(Nombre)},
       {"deletion of half", double(Nombre / 2)},
       {"walk by integer key", double(Nombre - Nombre / 2)},

@@ -1996,13 +1996,12 @@ bool IndexTousConstruits(TypeEnteteTableXi* E) {
 
 // ---- Loading and positioning ---------------------------------------------------------------------
 
-// Loads record N into the working record. A strict load fails when N is not a valid current record;
-// a failure leaves no current record, a zero-filled working record and XiResultat 0.
 // Copies record N (1 ≤ N ≤ capacity) into the working record and makes it current; XiResultat
 // tells whether its key is the one the working record held for Index (Connu when the caller knows
-// it; equal when there is no index).
+// it; equal when there is no index). Without Copie the record is made current and compared but the
+// working record is not written: a search whose caller reads the record in place.
 [[gnu::always_inline]] inline void Copier(TypeEnteteTableXi* E, const TypeIndexXi* Index, uint32_t N,
-                                          int32_t Connu) {
+                                          int32_t Connu, bool Copie = true) {
   uint8_t* Enregistrement = Adresse(E, N);
   E->NumeroCourant = N;
   E->EnregistrementStocke = Enregistrement;
@@ -2012,18 +2011,22 @@ bool IndexTousConstruits(TypeEnteteTableXi* E) {
     XiResultat = Index == nullptr || ComparerDansIndex(*Index, E->EnregistrementTravail, Enregistrement) == 0
                      ? XiCleEgale
                      : XiCleDifferente;
-  std::memcpy(E->EnregistrementTravail, Enregistrement, static_cast<size_t>(E->TailleEnregistrement));
+  if (Copie) std::memcpy(E->EnregistrementTravail, Enregistrement, static_cast<size_t>(E->TailleEnregistrement));
 }
 
-[[gnu::always_inline]] inline bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict, int32_t Connu = -1) {
+// Loads record N into the working record. A strict load fails when N is not a valid current record;
+// a failure leaves no current record, a zero-filled working record (untouched without Copie) and
+// XiResultat 0.
+[[gnu::always_inline]] inline bool Charger(TypeEnteteTableXi* E, uint32_t N, bool Strict, int32_t Connu = -1,
+                                           bool Copie = true) {
   if (N != 0 && N <= static_cast<uint32_t>(E->Capacite)) {
-    Copier(E, E->IndexCourant == -1 ? nullptr : &E->Index[E->IndexCourant], N, Connu);
+    Copier(E, E->IndexCourant == -1 ? nullptr : &E->Index[E->IndexCourant], N, Connu, Copie);
     if (!Strict || NumeroValide(E, N)) return true;
   }
   E->EnregistrementStocke = nullptr;
   E->NumeroCourant = 0;
   XiResultat = XiAucunEnregistrement;
-  std::memset(E->EnregistrementTravail, 0, static_cast<size_t>(E->TailleEnregistrement));
+  if (Copie) std::memset(E->EnregistrementTravail, 0, static_cast<size_t>(E->TailleEnregistrement));
   return false;
 }
 
@@ -2165,11 +2168,11 @@ bool SansIndex(TypeEnteteTableXi* E) {
 }
 
 // I is an index of the table (IndexValide). Connu: the XiResultat of the positioning when the caller
-// knows it from the inline keys; -1 when not.
-bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1) {
+// knows it from the inline keys; -1 when not. Without Copie the working record is left as it is.
+bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1, bool Copie = true) {
   if (!IndexConstruit(E, I)) {
     E->IndexCourant = -1;
-    Charger(E, 0, false);
+    Charger(E, 0, false, -1, Copie);
     XiResultat = XiMemoireEpuisee;
     return false;
   }
@@ -2214,7 +2217,7 @@ bool Positionner(TypeEnteteTableXi* E, int32_t I, uint32_t P, int32_t Connu = -1
     Index.PositionRetenue = 0;
   }
   E->IndexCourant = I;
-  return Charger(E, Numero, false, Connu);
+  return Charger(E, Numero, false, Connu, Copie);
 }
 
 // I is an index of the table (IndexValide).
@@ -2815,15 +2818,18 @@ bool XiAllerAuPrecedent(void* Table, int32_t I) {
   return Positionner(E, I, static_cast<uint32_t>(E->NombreEnregistrements));
 }
 
-uint32_t XiChercher(void* Table, int32_t I) {
+namespace {
+// XiChercher, the record found copied into the working record when Copie.
+uint32_t Chercher(void* Table, int32_t I, bool Copie) {
   TypeEnteteTableXi* E = Entete(Table);
   XiTableCourante = E;
   if (!IndexValide(E, I)) {
-    SansIndex(E);
+    E->IndexCourant = -1;
+    Charger(E, 0, false, -1, Copie);
     return 0;
   }
   if (!IndexConstruit(E, I)) {
-    Positionner(E, I, 0);
+    Positionner(E, I, 0, -1, Copie);
     return 0;
   }
   TypeIndexXi& X = E->Index[I];
@@ -2835,8 +2841,29 @@ uint32_t XiChercher(void* Table, int32_t I) {
   int32_t Connu = -1;
   if (W > 0 && Position >= 1 && Position <= static_cast<uint32_t>(E->NombreEnregistrements))
     Connu = ConnuParClesVoisines(CleEntree(X, Position), Cle, W);
-  Positionner(E, I, Position, Connu);
+  Positionner(E, I, Position, Connu, Copie);
   return Position;
+}
+}  // namespace
+
+uint32_t XiChercher(void* Table, int32_t I) {
+  return Chercher(Table, I, true);
+}
+
+uint32_t XiChercherSansCharger(void* Table, int32_t I) {
+  return Chercher(Table, I, false);
+}
+
+const void* XiEnregistrementCourant(const void* Table) {
+  return Entete(Table)->EnregistrementStocke;
+}
+
+bool XiChargerCourant(void* Table) {
+  TypeEnteteTableXi* E = Entete(Table);
+  XiTableCourante = E;
+  if (E->EnregistrementStocke == nullptr || !NumeroValide(E, E->NumeroCourant)) return false;
+  std::memcpy(E->EnregistrementTravail, E->EnregistrementStocke, static_cast<size_t>(E->TailleEnregistrement));
+  return true;
 }
 
 uint32_t XiPositionDansIndex(void* Table, int32_t I) {

@@ -80,6 +80,17 @@ bool XiAllerAuPrecedent(void* Table, int32_t I);
 // Positions on the first record of I whose key is not below the working record's and answers its
 // position (record count + 1 past the end, 0 on index 0). XiResultat XiCleEgale is an exact match.
 uint32_t XiChercher(void* Table, int32_t I);
+// XiChercher without the copy: the same position, XiResultat and current record, but the working
+// record is left as it is (the key sought), found or not. For a caller that tests whether the key is
+// there or reads a few fields of the record found (XiEnregistrementCourant): the copy of a record is
+// most of a search's cost. XiModifier writes the working record: load it first (XiChargerCourant).
+uint32_t XiChercherSansCharger(void* Table, int32_t I);
+// The bytes of the current record, read where they are stored; null when there is none. Nothing is
+// copied and XiResultat stays as it is. Valid until the table next changes.
+const void* XiEnregistrementCourant(const void* Table);
+// Copies the current record into the working record, as the positioning would have: False, nothing
+// changed, when there is none. The position and XiResultat stay as they are.
+bool XiChargerCourant(void* Table);
 // Position of the current record in I; I becomes the current index. With no current record: 0,
 // except right after a deletion in the index the deleted record was positioned in, where it answers
 // the deleted record's former position (so that XiAllerAuSuivant goes on from there). 0 when I is

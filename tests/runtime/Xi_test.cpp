@@ -541,6 +541,82 @@ TEST_F(Xi, ChercherEtResultatsDePositionnement) {
   EXPECT_EQ(XiNumeroCourant(T), 1u);
 }
 
+// A search without loading answers as XiChercher does but leaves the working record alone: the
+// record found is read in place, or loaded afterwards with the position kept for a walk.
+TEST_F(Xi, ChercherSansChargerLaisseLEnregistrementDeTravail) {
+  for (const char* Nom : {"Bernard", "Dupont", "dupont", "Martin"})
+    ASSERT_EQ(Inserer(XiNombreEnregistrements(T) + 1, Nom, 10 * (XiNombreEnregistrements(T) + 1)), XiInsere);
+  struct Cas {
+    int32_t I;
+    uint32_t Id;
+    const char* Cle;
+    uint32_t Position, Numero;
+    int32_t Resultat;
+  };
+  const Cas Table[] = {
+      {ParNom, 0, "DUPONT", 2, 2, XiCleEgale},  // exact, case ignored: the first of the equal keys
+      {ParNom, 0, "Durand", 4, 4, XiCleDifferente},  // not there: the next key
+      {ParNom, 0, "Zola", 5, 0, XiAucunEnregistrement},  // past the last
+      {ParId, 3, "", 3, 3, XiCleEgale},
+      {ParId, 9, "", 5, 0, XiAucunEnregistrement},
+      {0, 3, "", 0, 0, XiAucunEnregistrement},  // index 0 has no key to search
+      {3, 3, "", 0, 0, XiAucunEnregistrement},  // no such index
+  };
+  for (const Cas& C : Table) {
+    SCOPED_TRACE(std::string(C.Cle) + " index " + std::to_string(C.I));
+    // The same answers as the search that loads.
+    T->Id = C.Id;
+    EcrireNom(*T, C.Cle);
+    ASSERT_EQ(XiChercher(T, C.I), C.Position);
+    EXPECT_EQ(XiResultat, C.Resultat);
+    EXPECT_EQ(XiNumeroCourant(T), C.Numero);
+
+    T->Id = C.Id;
+    EcrireNom(*T, C.Cle);
+    T->Valeur = -1;  // not a key: a search that loaded would overwrite it
+    const TPersonne Avant = *T;
+    EXPECT_EQ(XiChercherSansCharger(T, C.I), C.Position);
+    EXPECT_EQ(XiResultat, C.Resultat);
+    EXPECT_EQ(XiNumeroCourant(T), C.Numero);
+    EXPECT_EQ(std::memcmp(T, &Avant, sizeof Avant), 0);
+    const auto* Trouve = static_cast<const TPersonne*>(XiEnregistrementCourant(T));
+    ASSERT_EQ(Trouve != nullptr, C.Numero != 0);
+    EXPECT_EQ(XiChargerCourant(T), C.Numero != 0);
+    EXPECT_EQ(XiResultat, C.Resultat);  // neither the reading nor the loading changes the outcome
+    if (Trouve == nullptr) {
+      EXPECT_EQ(std::memcmp(T, &Avant, sizeof Avant), 0);
+      continue;
+    }
+    EXPECT_EQ(Trouve->Valeur, static_cast<int32_t>(10 * C.Numero));
+    EXPECT_EQ(std::memcmp(T, Trouve, sizeof *T), 0);
+    // The position stands: a walk goes on from the record found.
+    const uint32_t Suivant = C.Position < 4 ? C.Position + 1 : 0;
+    EXPECT_EQ(XiAllerAuSuivant(T, C.I), Suivant != 0);
+    EXPECT_EQ(XiPositionDansIndex(T, C.I), Suivant);
+  }
+  // A walk straight after it compares each record with the key sought, which the working record
+  // still holds.
+  EcrireNom(*T, "DUPONT");
+  ASSERT_EQ(XiChercherSansCharger(T, ParNom), 2u);
+  std::vector<int32_t> Resultats;
+  for (XiAllerAuSuivant(T, ParNom); XiResultat > 0; XiAllerAuSuivant(T, ParNom)) Resultats.push_back(XiResultat);
+  EXPECT_EQ(Resultats, (std::vector<int32_t>{XiCleEgale, XiCleDifferente}));
+  // A modification after loading writes the record found, not the key sought.
+  EcrireNom(*T, "martin");
+  XiChercherSansCharger(T, ParNom);
+  ASSERT_EQ(XiResultat, XiCleEgale);
+  ASSERT_TRUE(XiChargerCourant(T));
+  T->Valeur = 41;
+  ASSERT_TRUE(XiModifier(T));
+  ASSERT_TRUE(XiAllerA(T, 4));
+  EXPECT_EQ(LireNom(*T), "Martin");
+  EXPECT_EQ(T->Valeur, 41);
+  // A deletion leaves no record to read or load.
+  ASSERT_TRUE(XiSupprimer(T));
+  EXPECT_EQ(XiEnregistrementCourant(T), nullptr);
+  EXPECT_FALSE(XiChargerCourant(T));
+}
+
 // A walk tells a change of key from the inline keys of neighbouring entries, read in words whose
 // number depends on the keys' width: every width answers as the records' compare does, names cut
 // to fit included.
@@ -1636,7 +1712,18 @@ TEST(XiModele, ClesLonguesEtPartiesSansFormeEnLigne) {
         ++Attendue;
       }
       Ecrire(Cherche);
-      ASSERT_EQ(XiChercher(T, 1), Attendue) << Cherche.Nom;
+      // Every other search leaves the working record as it is and reads the record found in place.
+      const bool SansCharger = k % 2 == 1;
+      ASSERT_EQ(SansCharger ? XiChercherSansCharger(T, 1) : XiChercher(T, 1), Attendue) << Cherche.Nom;
+      if (SansCharger) {
+        ASSERT_EQ(T->Id, Cherche.Id);
+        ASSERT_EQ(std::string(reinterpret_cast<const char*>(T->Nom + 1), T->Nom[0]), Cherche.Nom);
+        const auto* Trouve = static_cast<const TLong*>(XiEnregistrementCourant(T));
+        ASSERT_EQ(Trouve != nullptr, Attendue <= ParNomId.size());
+        if (Trouve != nullptr) {
+          ASSERT_EQ(Trouve->Id, Modele[ParNomId[Attendue - 1]].Id);
+        }
+      }
       const bool Egal = Attendue <= ParNomId.size() && OrdreNoms(Modele[ParNomId[Attendue - 1]].Nom, Cherche.Nom) == 0 &&
                         Modele[ParNomId[Attendue - 1]].Id == Cherche.Id;
       if (Attendue <= ParNomId.size()) {
