@@ -1583,6 +1583,45 @@ inline uint64_t SecondMot(const uint8_t* Cle, size_t W) {
   return MotGrosBoutiste<uint32_t>(Cle + 8) >> 8;
 }
 
+// The bytes o to o + 7 of an inline key of W bytes (o a multiple of 8) as a number that orders as
+// they do, the flag left out; 0 past the key. PremierMot and SecondMot are its first two.
+inline uint64_t MotDeCle(const uint8_t* Cle, size_t W, size_t o) {
+  if (o + 8 < W) return MotGrosBoutiste<uint64_t>(Cle + o);
+  if (o + 8 == W) return MotGrosBoutiste<uint64_t>(Cle + o) >> 8;
+  if (o + 4 == W) return MotGrosBoutiste<uint32_t>(Cle + o) >> 8;
+  return 0;
+}
+
+// Sorts the entries [A, B), whose inline keys (Cles, W bytes each) are equal on their bytes before
+// o and which stand in record order, by the rest of those bytes, ties in record order: the next
+// sixteen bytes of each key are copied into its entry and the entries sorted on them, then each run
+// still equal sorted on the sixteen after. Rows sharing a surname (hundreds in a large base) are
+// thus ordered by a few sorts of 24-byte entries side by side, where comparing their whole keys
+// would read keys scattered over the build's megabytes at every comparison. Departager receives
+// each run of two entries or more whose keys have the same bytes, in record order.
+template <typename F>
+void TrierSuiteCles(TypeRang* A, TypeRang* B, const uint8_t* Cles, size_t W, size_t o, F& Departager) {
+  if (o >= W) {
+    Departager(A, B);
+    return;
+  }
+  for (TypeRang* R = A; R != B; ++R) {
+    const uint8_t* Cle = Cles + size_t{R->k} * W;
+    R->Mot = MotDeCle(Cle, W, o);
+    R->Mot2 = MotDeCle(Cle, W, o + 8);
+  }
+  const auto Avant = [](const TypeRang& X, const TypeRang& Y) {
+    if (X.Mot != Y.Mot) return X.Mot < Y.Mot;
+    if (X.Mot2 != Y.Mot2) return X.Mot2 < Y.Mot2;
+    return X.k < Y.k;
+  };
+  if (!std::is_sorted(A, B, Avant)) std::sort(A, B, Avant);
+  for (TypeRang *Debut = A, *Fin = A; Debut != B; Debut = Fin) {
+    for (Fin = Debut + 1; Fin != B && Fin->Mot == Debut->Mot && Fin->Mot2 == Debut->Mot2;) ++Fin;
+    if (Fin - Debut >= 2) TrierSuiteCles(Debut, Fin, Cles, W, o + 16, Departager);
+  }
+}
+
 // Room a deferred build reuses from one index to the next, never zeroed: a load builds dozens of
 // indexes, and fresh memory costs a page fault a page at its first touch, which weighed more than the
 // build's own work on it. A room past GardeTampon bytes is given back after the build.
@@ -1737,23 +1776,60 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
       }
       return A.k < B.k;
     };
-    // By the first two words, then each run of equal words by the whole keys (the order Avant gives,
-    // which compares those words first). Doubles compared with a tolerance are no strict order in
-    // theory: a merge sort stays within its ranges whatever the answers, where a quick sort's
-    // unguarded scans need one.
+    // Doubles compared with a tolerance are no strict order in theory: a merge sort stays within its
+    // ranges whatever the answers, where a quick sort's unguarded scans need one.
     const bool Strict = XiClesEnLigneSeules(X);
-    if (n > 0) Rangs = TrierParMot(Rangs, TamponAutre.Prendre(n), n);
-    for (size_t Debut = 0, Fin = 0; Debut < n; Debut = Fin) {
-      for (Fin = Debut + 1; Fin < n && Rangs[Fin].Mot == Rangs[Debut].Mot && Rangs[Fin].Mot2 == Rangs[Debut].Mot2;)
-        ++Fin;
-      if (Fin - Debut < 2) continue;
-      TypeRang *const A = Rangs + Debut, *const B = Rangs + Fin;
-      // The radix sort kept each run in record order: a run of equal keys (rows sharing a name, a
-      // kind) is in its place already, told in one pass.
-      if (std::is_sorted(A, B, Avant)) continue;
+    // When the parts of the key that the keys of the run [A, B) leave out (their bytes the same) are
+    // at most two doubles, each entry gets their exact order (OrdreTotalReel, reversed for a
+    // decreasing part) in Mot and Mot2, 0 for none, and the answer is True; False otherwise, nothing
+    // changed.
+    const auto ReelsHorsCle = [&](TypeRang* A, TypeRang* B) {
+      std::array<int32_t, 2> Reels{-1, -1};
+      size_t NombreReels = 0;
+      for (int32_t p = XiPartiesEntieres(X, Cles + size_t{A->k} * W); p < X.NombreParties; ++p) {
+        const TypePartieCleXi& Partie = X.Parties[p];
+        if (Partie.Comparer == XiComparerPartieVide) continue;
+        if ((Partie.Comparer != ComparerReels && Partie.Comparer != ComparerReelsDecroissant) || Partie.Taille != 8 ||
+            NombreReels == Reels.size())
+          return false;
+        Reels[NombreReels++] = p;
+      }
+      if (NombreReels == 0) return false;
+      // From the fields copied side by side (a key left out of a part is a cut key: Champs holds them).
+      const auto Ordre = [&](const TypeRang& R, int32_t p) -> uint64_t {
+        if (p < 0) return 0;
+        const uint64_t Valeur = OrdreTotalReel(Champs + size_t{R.k} * L + static_cast<size_t>(Decalages[p]));
+        return X.Parties[p].Comparer == ComparerReelsDecroissant ? ~Valeur : Valeur;
+      };
+      for (TypeRang* R = A; R != B; ++R) {
+        R->Mot = Ordre(*R, Reels[0]);
+        R->Mot2 = Ordre(*R, Reels[1]);
+      }
+      return true;
+    };
+    // A run of keys with the same bytes is in record order, its place when none was cut (a kind
+    // shared by many rows); where one was, the fields decide.
+    const auto Departager = [&](TypeRang* A, TypeRang* B) {
+      bool Coupee = false;
+      for (const TypeRang* R = A; R != B && !Coupee; ++R) Coupee = Cles[size_t{R->k} * W + W - 1] == 0;
+      if (!Coupee || std::is_sorted(A, B, Avant)) return;
       if (Strict) {
         std::sort(A, B, Avant);
-        continue;
+        return;
+      }
+      // Mostly a date left out of the keys (a surname shared by hundreds of rows, then their birth
+      // dates): when the parts the keys leave out are one or two doubles, their exact values go into
+      // the entries and are sorted there, the order AvantExact gives without a call per comparison.
+      if (ReelsHorsCle(A, B)) {
+        std::sort(A, B, [](const TypeRang& P, const TypeRang& Q) {
+          if (P.Mot != Q.Mot) return P.Mot < Q.Mot;
+          if (P.Mot2 != Q.Mot2) return P.Mot2 < Q.Mot2;
+          return P.k < Q.k;
+        });
+        // Avant compares the words first: equal again, the doubles' tolerance decides.
+        for (TypeRang* R = A; R != B; ++R) R->Mot = R->Mot2 = 0;
+        if (!std::is_sorted(A, B, Avant)) std::stable_sort(A, B, Avant);
+        return;
       }
       // Doubles compared with a tolerance (rows sharing a name, told apart by a date): sorted by
       // their exact values, a strict order that a quick sort may use and that agrees with the
@@ -1761,6 +1837,14 @@ TypeRang* TrierParMot(TypeRang* Rangs, TypeRang* Autre, size_t n) {
       // within it (a run then left out of Avant's order).
       std::sort(A, B, AvantExact);
       if (!std::is_sorted(A, B, Avant)) std::stable_sort(A, B, Avant);
+    };
+    // By the first two words, then each run of equal words by the rest of the keys, then by the
+    // fields where keys were cut: the order Avant gives, which compares the keys' bytes first.
+    if (n > 0) Rangs = TrierParMot(Rangs, TamponAutre.Prendre(n), n);
+    for (size_t Debut = 0, Fin = 0; Debut < n; Debut = Fin) {
+      for (Fin = Debut + 1; Fin < n && Rangs[Fin].Mot == Rangs[Debut].Mot && Rangs[Fin].Mot2 == Rangs[Debut].Mot2;)
+        ++Fin;
+      if (Fin - Debut >= 2) TrierSuiteCles(Rangs + Debut, Rangs + Fin, Cles, W, 16, Departager);
     }
     // Equal keys lie side by side once sorted (doubles within the tolerance of two keys lie between
     // them): one pass over the neighbours tells whether any two records share a key.

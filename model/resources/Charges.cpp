@@ -468,9 +468,9 @@ void MettreAJourChargeRessourceCourante() {
   MettreAJourCharge(Ressource, [&](TypeSommesCharge& Sommes) { AjouterCoursDeRessource(Ressource, Sommes); });
 }
 
-// Every resource's sums in one walk of the course-resource rows in record order, each row's course
-// read where it is stored: courses lie near one another in that order, where walking them resource by
-// resource jumps over the whole table at every row. The rows whose course a teacher hands to the
+// Every resource's sums in one walk of the course-resource rows in course order, each course read
+// once where it is stored, where walking them resource by resource jumps over the whole table at
+// every row. The rows whose course a teacher hands to the
 // family accumulations are kept, by resource then course (the relations' index 1), and handed with
 // the teacher current, as `MettreAJourChargeRessourceCourante` does: the sums and accumulations add
 // the same values, in an order that changes no total.
@@ -497,13 +497,38 @@ void CalculerChargesRessources() {
   };
   std::vector<TypeACumuler> ACumuler;
   if (TableRelationsCours.Existe() && TableCours.Existe()) {
+    // The rows summed, by course then record number (a counting sort of a compact copy): each course
+    // is read once and the courses in the order they are stored, where the rows' record order reads
+    // them scattered over the table, a cache miss at nearly every row of a large base.
+    struct TypeLigneSommee {
+      uint32_t Ressource, Cours;
+      TypeDomaineHebdomadaire Semaines;
+    };
+    const void* const Relations = TableRelationsCours.Magasin();
+    const auto NombreRelations = static_cast<size_t>(std::max(XiNombreEnregistrements(Relations), 0));
+    std::vector<TypeLigneSommee> Lignes;
+    Lignes.reserve(NombreRelations);
+    uint32_t CoursMaximal = 0;
+    // Every record in number order, up to the last one in use.
+    size_t Vues = 0;
+    for (uint32_t N = 1; Vues < NombreRelations && N != 0; ++N) {
+      const auto* L = static_cast<const TypeRelationCours*>(XiEnregistrementStocke(Relations, N));
+      if (L == nullptr) continue;
+      ++Vues;
+      if (L->Ressource >= Taille || !Additionnee[L->Ressource]) continue;
+      Lignes.push_back({L->Ressource, L->Cours, L->Semaines});
+      CoursMaximal = std::max(CoursMaximal, L->Cours);
+    }
+    std::vector<uint32_t> Debuts(size_t{CoursMaximal} + 2, 0);
+    for (const TypeLigneSommee& L : Lignes) ++Debuts[size_t{L.Cours} + 1];
+    for (size_t c = 1; c < Debuts.size(); ++c) Debuts[c] += Debuts[c - 1];
+    std::vector<TypeLigneSommee> ParCours(Lignes.size());
+    for (const TypeLigneSommee& L : Lignes) ParCours[Debuts[L.Cours]++] = L;
     const void* const Cours = TableCours.Magasin();
-    for (const uint32_t N : TableRelationsCours.Tous()) {
-      const auto* L = static_cast<const TypeRelationCours*>(XiEnregistrementStocke(TableRelationsCours.Magasin(), N));
-      if (L == nullptr || L->Ressource >= Taille || !Additionnee[L->Ressource]) continue;
-      const auto* C = static_cast<const TypeCours*>(XiEnregistrementStocke(Cours, L->Cours));
-      if (C != nullptr && AjouterCours(*C, L->Semaines, Sommes[L->Ressource], false))
-        ACumuler.push_back({L->Ressource, L->Cours, L->Semaines});
+    for (const TypeLigneSommee& L : ParCours) {
+      const auto* C = static_cast<const TypeCours*>(XiEnregistrementStocke(Cours, L.Cours));
+      if (C != nullptr && AjouterCours(*C, L.Semaines, Sommes[L.Ressource], false))
+        ACumuler.push_back({L.Ressource, L.Cours, L.Semaines});
     }
     std::stable_sort(ACumuler.begin(), ACumuler.end(), [](const TypeACumuler& A, const TypeACumuler& B) {
       return A.Ressource != B.Ressource ? A.Ressource < B.Ressource : A.Cours < B.Cours;

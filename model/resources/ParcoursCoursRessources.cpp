@@ -1,6 +1,8 @@
 #include "model/resources/ParcoursCoursRessources.h"
 
+#include <algorithm>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "model/resources/Cours.h"
@@ -216,23 +218,39 @@ bool ParcourirCoursDeRessource(TypeRoutineXi Action, void* Argument, bool ParRel
   return ParcourirCoursDeRessource(Methode, Argument, ParRelation, ToutesSemaines, AvecSemainesVides, Semaines);
 }
 
+namespace {
+// Notes the current resource in the vector Argument points at.
+bool NoterRessource(void* Argument) {
+  static_cast<std::vector<uint32_t>*>(Argument)->push_back(TableRessources.NumeroCourant());
+  return false;
+}
+}  // namespace
+
 bool ParcourirCoursDeSalleOuGroupe(TypeRoutineXi Action, void* Argument, bool ParRelation, bool ToutesSemaines,
                                    bool AvecSemainesVides, const TypeDomaineHebdomadaire& Semaines) {
   if (!ToutesSemaines && !AvecSemainesVides && Semaines.EstVide()) return false;
   if (!TablesPretesParcoursCoursRessources() || TableRessources.NumeroCourant() == 0) return false;
   const uint32_t Courante = TableRessources.NumeroCourant();
   TRetourPosition RetourRessource(TableRessources);
-  // The rooms first, then a walk on each: the rooms' walk must not hold the resources' position.
+  // The rooms first, then a walk on each: the rooms' walk must not hold the resources' position. They
+  // are the current resource when it is a room and the rooms linked to it whose group it is, found
+  // from its relations: asking every room of the base for its group made each group's walk cost all
+  // the rooms, the workloads of a base the square of its rooms.
   std::vector<uint32_t> Salles;
   void* T = TableRessources.Magasin();
-  TableRessources.Ligne() = TypeRessource{};
-  TableRessources.Ligne().Genre = GR_Salle;
-  XiChercher(T, IndexUniqueRessource);
-  for (bool Present = XiNumeroCourant(T) != 0; Present && TableRessources.Ligne().Genre == GR_Salle;
-       Present = XiAllerAuSuivant(T, IndexUniqueRessource))
-    Salles.push_back(XiNumeroCourant(T));
-  for (const uint32_t Salle : Salles) {
-    if (Salle != Courante && GroupeDeSalle(Salle) != Courante) continue;
+  if (GenreDeRessource(Courante) == GR_Salle) {
+    std::vector<uint32_t> Liees;
+    ParcourirRessourcesLieesDeGenre(GR_Salle, 0, NoterRessource, &Liees);
+    Salles.push_back(Courante);
+    for (const uint32_t Salle : Liees)
+      if (Salle != Courante && GroupeDeSalle(Salle) == Courante) Salles.push_back(Salle);
+  }
+  // In the order of the resources' unique index, where the rooms stand by name.
+  std::vector<std::pair<uint32_t, uint32_t>> Rangees;
+  for (const uint32_t Salle : Salles) Rangees.emplace_back(XiPositionEnregistrement(T, Salle, IndexUniqueRessource), Salle);
+  std::sort(Rangees.begin(), Rangees.end());
+  for (const auto& Rangee : Rangees) {
+    const uint32_t Salle = Rangee.second;
     if (!XiAllerA(T, Salle)) continue;
     if (ParcourirCoursDeRessource(Action, Argument, ParRelation, ToutesSemaines, AvecSemainesVides, Semaines))
       return true;

@@ -223,13 +223,21 @@ TEST_F(TEssaiParcours, UnGroupeDeSallesDonneLesCoursEtLesSallesDeChacuneDeSesSal
   EXPECT_EQ(Parcourus(Etage), Attendus);
   EXPECT_EQ(Parcourus(S101), CoursDe(S101));
   EXPECT_EQ(Parcourus(S200), (std::vector<uint32_t>{C}));
+  EXPECT_EQ(Parcourus(Professeur), std::vector<uint32_t>{}) << "not a room";
+  // A room joined to the group last comes first by name: the rooms go in name order.
+  const uint32_t S100 = NouvelleRessource(GR_Salle, "S100"), D = NouveauCours();
+  ASSERT_TRUE(S100 != 0 && D != 0 && Joindre(D, S100) != 0);
+  ASSERT_TRUE(CreerRelationRessources(Etage, S100));
+  Attendus.insert(Attendus.begin(), D);
+  EXPECT_EQ(Parcourus(Etage), Attendus);
   XiAllerA(TableRessources.Magasin(), Etage);
   EXPECT_FALSE(ParcourirCoursDeSalleOuGroupe(Noter, nullptr, false, false, false, {})) << "no week, nothing";
 
   std::vector<uint32_t> Salles;
   XiAllerA(TableRessources.Magasin(), Etage);
   EXPECT_FALSE(ParcourirSallesDuGroupe(NoterRessourceCourante, &Salles));
-  EXPECT_EQ(Salles, (std::vector<uint32_t>{Ressource("S101"), Ressource("S102"), Ressource("S103")}));
+  EXPECT_EQ(Salles, (std::vector<uint32_t>{Ressource("S101"), Ressource("S102"), Ressource("S103"), S100}))
+      << "by the relations";
   Salles.clear();
   XiAllerA(TableRessources.Magasin(), Professeur);
   EXPECT_FALSE(ParcourirSallesDuGroupe(NoterRessourceCourante, &Salles));

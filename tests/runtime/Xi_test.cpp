@@ -1893,7 +1893,7 @@ TEST(XiModele, IndexDeCentainesDeBlocs) {
 // The keys: a unique number (deferred, its duplicates told by a hash of its keys), long names sharing
 // long prefixes and differing in case and accents (cut inline keys, ties settled by the records), a
 // decreasing byte before a name, and a name before a double (no inline form: ties settled by the
-// records), then a unique one on a name and a double.
+// records, increasing and decreasing), then a unique one on a name and a double.
 // The keys of many records encoded together are those encoded one at a time, for every form of part,
 // whole or cut (a key wider than the inline width), a part without inline form ending it.
 TEST(XiModele, ClesEncodeesEnLotCommeUneAUne) {
@@ -1959,7 +1959,7 @@ TEST(XiModele, IndexDifferesCommeInseresUnAUn) {
     double Mesure;
   };
   auto Creer = [](TFiche*& T) {
-    XiCreer(T, 0, 5);
+    XiCreer(T, 0, 7);
     XiDefinirIndex(T, 1, 1, true);
     XiDefinirPartieCle(T, 1, 1, &T->Id, 4, ComparerCardinal);
     XiDefinirIndex(T, 2, 1, false);
@@ -1974,19 +1974,32 @@ TEST(XiModele, IndexDifferesCommeInseresUnAUn) {
     XiDefinirPartieCle(T, 5, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
     XiDefinirPartieCle(T, 5, 2, &T->Mesure, 8, ComparerReels);
     XiDefinirPartieCle(T, 5, 3, &T->Tri, 1, ComparerOctet);
+    XiDefinirIndex(T, 6, 2, false);
+    XiDefinirPartieCle(T, 6, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+    XiDefinirPartieCle(T, 6, 2, &T->Mesure, 8, ComparerReelsDecroissant);
+    // Whole inline keys of more than thirty-two bytes, told apart by their last part.
+    XiDefinirIndex(T, 7, 3, false);
+    XiDefinirPartieCle(T, 7, 1, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+    XiDefinirPartieCle(T, 7, 2, T->Nom, sizeof T->Nom, ComparerChainesCourtes);
+    XiDefinirPartieCle(T, 7, 3, &T->Tri, 1, ComparerOctet);
   };
   std::mt19937 Alea(17);
-  const std::string Prefixes[] = {"Dupont-Martin de la Tour ", "dupont-martin de la tour ", "Dupont ", ""};
+  // Names cut in the inline keys, names whose whole keys differ only past their first sixteen bytes,
+  // short names.
+  const std::string Prefixes[] = {"Dupont-Martin de la Tour ", "dupont-martin de la tour ", "Lefebvre Roux ", "Dupont ",
+                                  ""};
   const std::string Lettres = "aAe\xE9\xC9 -";
   auto Ecrire = [&](TFiche* T) {
     std::memset(T, 0, sizeof *T);
     T->Id = Alea() % 4000;
-    std::string Nom = Prefixes[Alea() % 4];
+    std::string Nom = Prefixes[Alea() % std::size(Prefixes)];
     for (int k = 0; k < 3; ++k) Nom += Lettres[Alea() % Lettres.size()];
     T->Nom[0] = static_cast<uint8_t>(Nom.size());
     std::memcpy(T->Nom + 1, Nom.data(), Nom.size());
     T->Tri = static_cast<uint8_t>(Alea() % 3);
-    T->Mesure = static_cast<double>(Alea() % 5) / 4;
+    // Negative ones, a zero of each sign, and neighbours within the tolerance of the doubles' compare.
+    static constexpr double Mesures[] = {0, 0.25, 0.5, 0.75, 1, -1.5, -0.0, 1 + 1e-13, 1 - 1e-13, 44000.5};
+    T->Mesure = Mesures[Alea() % std::size(Mesures)];
   };
   auto Ordre = [](TFiche* T, int32_t I) {
     TNumeros Numeros;
@@ -1998,7 +2011,7 @@ TEST(XiModele, IndexDifferesCommeInseresUnAUn) {
   };
   auto Comparer = [&](TFiche* A, TFiche* B, const char* Quand) {
     ASSERT_EQ(XiNombreEnregistrements(A), XiNombreEnregistrements(B)) << Quand;
-    for (int32_t I = 0; I <= 5; ++I) {
+    for (int32_t I = 0; I <= 7; ++I) {
       const TNumeros Attendu = Ordre(A, I);
       ASSERT_EQ(Ordre(B, I), Attendu) << Quand << ", index " << I;
       for (size_t P = 1; P <= Attendu.size(); P += 97)
