@@ -1,6 +1,8 @@
 #include "model/resources/ParcoursCoursRessources.h"
 
+#include <algorithm>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "model/resources/Cours.h"
@@ -221,19 +223,37 @@ bool ParcourirCoursDeSalleOuGroupe(TypeRoutineXi Action, void* Argument, bool Pa
   if (!ToutesSemaines && !AvecSemainesVides && Semaines.EstVide()) return false;
   if (!TablesPretesParcoursCoursRessources() || TableRessources.NumeroCourant() == 0) return false;
   const uint32_t Courante = TableRessources.NumeroCourant();
+  const bool CouranteSalle = TableRessources.Ligne().Genre == GR_Salle;
   TRetourPosition RetourRessource(TableRessources);
-  // The rooms first, then a walk on each: the rooms' walk must not hold the resources' position.
-  std::vector<uint32_t> Salles;
+  // The rooms first, then a walk on each: the rooms' walk must not hold the resources' position. A room
+  // whose group is the current resource is joined to it by a relation from it: only those rooms are
+  // read, not every room of the base (a verification asks this for each row of a room in a group),
+  // then taken in the order of the resources' index 1 as a walk of every room would meet them.
+  std::vector<std::pair<uint32_t, uint32_t>> Salles;  // position in index 1, record
   void* T = TableRessources.Magasin();
-  TableRessources.Ligne() = TypeRessource{};
-  TableRessources.Ligne().Genre = GR_Salle;
-  XiChercher(T, IndexUniqueRessource);
-  for (bool Present = XiNumeroCourant(T) != 0; Present && TableRessources.Ligne().Genre == GR_Salle;
-       Present = XiAllerAuSuivant(T, IndexUniqueRessource))
-    Salles.push_back(XiNumeroCourant(T));
-  for (const uint32_t Salle : Salles) {
-    if (Salle != Courante && GroupeDeSalle(Salle) != Courante) continue;
-    if (!XiAllerA(T, Salle)) continue;
+  if (CouranteSalle) Salles.emplace_back(XiPositionEnregistrement(T, Courante, IndexUniqueRessource), Courante);
+  if (TableRelationsRessources.Existe()) {
+    std::vector<uint32_t> Jointes;
+    EmpilerRelationRessourcesCourante();
+    TypeRelationRessources& L = TableRelationsRessources.Ligne();
+    L = TypeRelationRessources{};
+    L.Genre1 = GR_Salle;
+    L.Ressource1 = Courante;
+    L.Genre2 = GR_Salle;
+    for (const uint32_t N : TableRelationsRessources.Collecter(IndexPaireRelation, [&](const TypeRelationRessources& R) {
+           return R.Genre1 == GR_Salle && R.Ressource1 == Courante && R.Genre2 == GR_Salle;
+         }))
+      if (XiAllerA(TableRelationsRessources.Magasin(), N)) Jointes.push_back(L.Ressource2);
+    DepilerRelationRessourcesCourante();
+    std::sort(Jointes.begin(), Jointes.end());
+    Jointes.erase(std::unique(Jointes.begin(), Jointes.end()), Jointes.end());
+    for (const uint32_t Salle : Jointes)
+      if (Salle != Courante && GenreDeRessource(Salle) == GR_Salle && GroupeDeSalle(Salle) == Courante)
+        Salles.emplace_back(XiPositionEnregistrement(T, Salle, IndexUniqueRessource), Salle);
+  }
+  std::sort(Salles.begin(), Salles.end());
+  for (const auto& [Position, Salle] : Salles) {
+    if (Position == 0 || !XiAllerA(T, Salle)) continue;
     if (ParcourirCoursDeRessource(Action, Argument, ParRelation, ToutesSemaines, AvecSemainesVides, Semaines))
       return true;
   }
