@@ -409,7 +409,8 @@ const std::vector<uint32_t>& SallesDuGroupe(uint32_t Groupe) {
 // nor another row of the course the group's rooms on T. Every row of the group's rooms that meets the
 // span on T counts, on whichever week and place it does, so that this is only ever a bound; False
 // sends the row to the full way.
-bool SurementLibreDansGroupe(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDomaine& T) {
+bool SurementLibreDansGroupe(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDomaine& T,
+                             const std::vector<std::pair<uint32_t, TypeRelationCours>>& LignesCours) {
   uint32_t RessourceLigne = 0, CoursLigne = 0;
   void* TR = TableRelationsCours.Magasin();
   const TypeRelationCours& Ligne = TableRelationsCours.Ligne();
@@ -440,7 +441,7 @@ bool SurementLibreDansGroupe(uint32_t Cours, uint32_t N, uint32_t Ressource, con
         !PourRangsRencontres(GOccupations.Rangs, R, Cours, Debut, Fin, Semaines, [] { return false; }))
       return false;
   }
-  for (const auto& [M, L] : Lignes(Cours))
+  for (const auto& [M, L] : LignesCours)
     if (M != N && DuGroupe(L.Ressource) && (L.Semaines.Bits() & T.Bits()) != 0) return false;
   // The row itself, then every other course's row of the group's rooms that meets the span on T.
   int64_t Comptees = 1;
@@ -451,13 +452,14 @@ bool SurementLibreDansGroupe(uint32_t Cours, uint32_t N, uint32_t Ressource, con
   return Comptees <= Nombre;
 }
 
-// The weeks of T on which resource record Ressource (row N of course Cours) is free where the course
-// stands. A room of a room group is asked with no room kept in reserve: the classing asks whether one
-// room more would fit, and would find every full room group busy.
-TypeDomaine SemainesLibres(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDomaine& T) {
+// The weeks of T on which resource record Ressource (row N of course Cours, whose rows are LignesCours)
+// is free where the course stands. A room of a room group is asked with no room kept in reserve: the
+// classing asks whether one room more would fit, and would find every full room group busy.
+TypeDomaine SemainesLibres(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDomaine& T,
+                           const std::vector<std::pair<uint32_t, TypeRelationCours>>& LignesCours) {
   TypeDomaine Trouvees;
   if (DansUnGroupeDeSalles(Ressource)) {
-    if (SurementLibreDansGroupe(Cours, N, Ressource, T)) return T;
+    if (SurementLibreDansGroupe(Cours, N, Ressource, T, LignesCours)) return T;
     TRetourPosition RetourCours(TableCours), RetourRessources(TableRessources);
     if (XiAllerA(TableCours.Magasin(), Cours) && XiAllerA(TableRessources.Magasin(), Ressource))
       SemainesLibresRessource(false, T, 0, N, Trouvees);
@@ -489,11 +491,12 @@ bool TesterOccupation(uint32_t Cours) {
   if (!XiAllerA(TableCours.Magasin(), Cours) || !EstEtatPlace(C().Etat)) return true;
   const TypeDomaine Placees = C().SemainesPlacees;
   bool Occupee = false;
-  for (const auto& [N, L] : Lignes(Cours)) {
+  const std::vector<std::pair<uint32_t, TypeRelationCours>> LignesCours = Lignes(Cours);
+  for (const auto& [N, L] : LignesCours) {
     if (L.GenreRessource == GR_Groupe) continue;
     const TypeDomaine T = L.Semaines & Placees;
     if (T.EstVide() || !EstRessource(L.Ressource)) continue;  // a row with no resource: the fifth test's
-    if (!(T - SemainesLibres(Cours, N, L.Ressource, T)).EstVide()) {
+    if (!(T - SemainesLibres(Cours, N, L.Ressource, T, LignesCours)).EstVide()) {
       Occupee = true;
       if (!EtatVerification().Continuer) break;
     }
