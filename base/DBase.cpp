@@ -210,6 +210,47 @@ const TypeChampFichierDBase* ChampAEcrire(TypeFichierDBase& F, std::string_view 
   return &F.Champs[Index];
 }
 
+// Room for a number in fixed notation: a double's 309 integer digits, a sign, a point and up to 255
+// decimals, then the padding of a field of up to 255 bytes.
+constexpr size_t TailleTamponNombre = 1100;
+
+// FormaterNombreDBase into Tampon (TailleTamponNombre bytes): the length written, Longueur or 0. An
+// export formats a number for each numeric field of each row: no text is allocated for it.
+size_t FormaterNombreDansTampon(double Valeur, uint8_t Longueur, uint8_t Decimales, char* Tampon) {
+  if (!std::isfinite(Valeur)) return 0;
+  // The digits go at the end of the buffer, so that the padding goes before them in place.
+  constexpr size_t Place = TailleTamponNombre - 600;
+  char* const Chiffres = Tampon + TailleTamponNombre - Place;
+  char* Fin = Chiffres;
+  if (std::fabs(Valeur) < 1e15 && Valeur == std::trunc(Valeur)) {
+    // An integer of at most 15 digits, as nearly every field is: the rounding keeps it, its digits
+    // are those of the integer.
+    Fin = std::to_chars(Chiffres, Chiffres + Place, static_cast<int64_t>(Valeur)).ptr;
+    if (Decimales > 0) {
+      *Fin++ = '.';
+      Fin = std::fill_n(Fin, Decimales, '0');
+    }
+  } else {
+    // 15 significant digits, then the field's decimals; "." whatever the locale (to_chars has none).
+    auto [FinScientifique, Erreur] =
+        std::to_chars(Chiffres, Chiffres + Place, Valeur, std::chars_format::scientific, 14);
+    double Arrondi = Valeur;
+    if (Erreur == std::errc()) std::from_chars(Chiffres, FinScientifique, Arrondi);
+    const auto Fixe = std::to_chars(Chiffres, Chiffres + Place, Arrondi, std::chars_format::fixed, Decimales);
+    if (Fixe.ec != std::errc()) return 0;
+    Fin = Fixe.ptr;
+  }
+  const char* Debut = Chiffres;
+  // A negative value that rounds to zero at the field's decimals is written as zero.
+  if (*Debut == '-' && std::all_of(Debut + 1, static_cast<const char*>(Fin), [](char c) { return c == '0' || c == '.'; }))
+    ++Debut;
+  const size_t Taille = static_cast<size_t>(Fin - Debut);
+  if (Taille > Longueur) return 0;
+  std::memset(Tampon, ' ', Longueur - Taille);
+  std::memmove(Tampon + (Longueur - Taille), Debut, Taille);
+  return Longueur;
+}
+
 void Effacer(TypeFichierDBase& F) {
   F.Handle.reset();
   F.NomFichier.clear();
@@ -402,12 +443,12 @@ void EcrireNombreDBase(TypeFichierDBase& Fichier, std::string_view Nom, double V
   if (!ChampAEcrire(Fichier, Nom, 'N', CLE("DBaseErreurConversionEnNombre"), Index)) return;
   TypeChampFichierDBase& Champ = Fichier.Champs[Index];
   const uint8_t Longueur = LongueurChamp(Champ);
-  std::string Texte = FormaterNombreDBase(Valeur, Longueur, Champ.Descripteur[descripteur_dbase::Decimales]);
-  if (Texte.empty()) {
+  char Texte[TailleTamponNombre];
+  if (FormaterNombreDansTampon(Valeur, Longueur, Champ.Descripteur[descripteur_dbase::Decimales], Texte) == 0) {
     ++Champ.Debordements;
-    Texte.assign(Longueur, '*');
+    std::memset(Texte, '*', Longueur);
   }
-  EcrireChamp(Fichier, Index, Texte);
+  EcrireChamp(Fichier, Index, std::string_view(Texte, Longueur));
 }
 
 void EcrireDateDBase(TypeFichierDBase& Fichier, std::string_view Nom, TypeDateHeure Valeur) {
@@ -469,30 +510,9 @@ const std::array<int16_t, 256>& TranscriptionDBase(int32_t Page) {
 }
 
 std::string FormaterNombreDBase(double Valeur, uint8_t Longueur, uint8_t Decimales) {
-  if (!std::isfinite(Valeur)) return {};
-  char Tampon[1100];
-  std::string Texte;
-  if (std::fabs(Valeur) < 1e15 && Valeur == std::trunc(Valeur)) {
-    // An integer of at most 15 digits, as nearly every field is: the rounding keeps it, its digits
-    // are those of the integer.
-    const auto Entier = std::to_chars(Tampon, Tampon + sizeof Tampon, static_cast<int64_t>(Valeur));
-    Texte.assign(Tampon, Entier.ptr);
-    if (Decimales > 0) Texte.append(1, '.').append(Decimales, '0');
-  } else {
-    // 15 significant digits, then the field's decimals; "." whatever the locale (to_chars has none).
-    auto [Fin, Erreur] =
-        std::to_chars(Tampon, Tampon + sizeof Tampon, Valeur, std::chars_format::scientific, 14);
-    double Arrondi = Valeur;
-    if (Erreur == std::errc()) std::from_chars(Tampon, Fin, Arrondi);
-    const auto Fixe =
-        std::to_chars(Tampon, Tampon + sizeof Tampon, Arrondi, std::chars_format::fixed, Decimales);
-    if (Fixe.ec != std::errc()) return {};
-    Texte.assign(Tampon, Fixe.ptr);
-  }
-  // A negative value that rounds to zero at the field's decimals is written as zero.
-  if (Texte[0] == '-' && Texte.find_first_not_of("-0.") == std::string::npos) Texte.erase(0, 1);
-  if (Texte.size() > Longueur) return {};
-  return std::string(Longueur - Texte.size(), ' ') + Texte;
+  char Tampon[TailleTamponNombre];
+  const size_t Taille = FormaterNombreDansTampon(Valeur, Longueur, Decimales, Tampon);
+  return std::string(Tampon, Taille);
 }
 
 void InitialiserUniteDBase() {

@@ -15,6 +15,7 @@
 #include "model/placement/ServicePlacement.h"
 #include "model/resources/Cours.h"
 #include "model/resources/LiensPartie.h"
+#include "model/resources/ParcoursCoursRessources.h"
 #include "model/resources/Ressources.h"
 #include "model/resources/TextesCours.h"
 #include "model/tables/CommandesRelationsCours.h"
@@ -86,6 +87,10 @@ struct TypeOccupationsRun {
   bool Pret = false;
   std::vector<TypeCoursPlace> Cours;      // by course record
   std::vector<TypeRangsRessource> Rangs;  // by resource record
+  // By resource record, the rows that a room group's count of rooms in use marks: those of every
+  // course with a place in the grid and a duration (split parents aside), whatever its state.
+  std::vector<TypeRangsRessource> RangsComptes;
+  std::unordered_map<uint32_t, std::vector<uint32_t>> SallesDesGroupes;  // by room group, sorted
   std::unordered_map<uint32_t, TypeComposantes> Composantes;
   std::vector<int8_t> GroupesDeSalles;  // by resource record: 0 not asked yet, 1 no, 2 yes
   std::unordered_map<uint32_t, std::vector<uint32_t>> PartiesDesClasses;  // by class record
@@ -110,10 +115,16 @@ void PreparerOccupations() {
   };
   // By course record: records are dense, up to the highest in use. A course not placed has no weeks
   // placed, so that none of its rows is kept.
-  std::vector<TypePlace> Places;
+  std::vector<TypePlace> Places, PlacesComptees;
   void* TC = TableCours.Magasin();
   for (bool Ok = XiAllerAuPremier(TC, IndexEtatCours); Ok; Ok = XiAllerAuSuivant(TC, IndexEtatCours)) {
     const TypeCours& O = TableCours.Ligne();
+    if (O.GenreCours != GC_Parent && O.Place != PlaceNonPlacee && O.Duree > 0 && O.Place >= 0 &&
+        O.Place < NombrePlaces) {
+      const uint32_t N = TableCours.NumeroCourant();
+      if (PlacesComptees.size() <= N) PlacesComptees.resize(N + 1, TypePlace{0, 0, 0});
+      PlacesComptees[N] = {O.Place, int64_t{O.Place} + O.Duree, O.SemainesPlacees.Bits()};
+    }
     if (O.GenreCours == GC_Parent || !EstEtatPlace(O.Etat) || O.Place == PlaceNonPlacee) continue;
     const uint32_t N = TableCours.NumeroCourant();
     if (Places.size() <= N) {
@@ -133,7 +144,15 @@ void PreparerOccupations() {
   for (bool Ok = XiAllerAuPremier(TR, IndexRessourceRelationCours); Ok;
        Ok = XiAllerAuSuivant(TR, IndexRessourceRelationCours)) {
     const TypeRelationCours& L = TableRelationsCours.Ligne();
-    if (L.Cours >= Places.size() || L.Ressource > DerniereRessource) continue;
+    if (L.Ressource > DerniereRessource) continue;
+    if (L.Cours < PlacesComptees.size())
+      if (const TypePlace& P = PlacesComptees[L.Cours]; (P.Placees & L.Semaines.Bits()) != 0) {
+        if (GOccupations.RangsComptes.size() <= L.Ressource) GOccupations.RangsComptes.resize(size_t{L.Ressource} + 1);
+        TypeRangsRessource& R = GOccupations.RangsComptes[L.Ressource];
+        R.Rangs.push_back({L.Cours, P.Debut, P.Fin, P.Placees & L.Semaines.Bits()});
+        R.PlusLongue = std::max(R.PlusLongue, P.Fin - P.Debut);
+      }
+    if (L.Cours >= Places.size()) continue;
     const TypePlace& P = Places[L.Cours];
     const uint64_t Semaines = P.Placees & L.Semaines.Bits();
     if (Semaines == 0) continue;
@@ -142,9 +161,10 @@ void PreparerOccupations() {
     R.Rangs.push_back({L.Cours, P.Debut, P.Fin, Semaines});
     R.PlusLongue = std::max(R.PlusLongue, P.Fin - P.Debut);
   }
-  for (TypeRangsRessource& R : GOccupations.Rangs)
-    std::sort(R.Rangs.begin(), R.Rangs.end(),
-              [](const TypeRangPlace& A, const TypeRangPlace& B) { return A.Debut < B.Debut; });
+  for (auto* Index : {&GOccupations.Rangs, &GOccupations.RangsComptes})
+    for (TypeRangsRessource& R : *Index)
+      std::sort(R.Rangs.begin(), R.Rangs.end(),
+                [](const TypeRangPlace& A, const TypeRangPlace& B) { return A.Debut < B.Debut; });
   GOccupations.Pret = true;
 }
 
@@ -163,6 +183,22 @@ const TypeComposantes& ComposantesDe(uint32_t Ressource) {
   for (const uint32_t R : C.Ressources)
     if (DansUnGroupeDeSalles(R)) C.Complet = false;
   return GOccupations.Composantes.emplace(Ressource, std::move(C)).first->second;
+}
+
+// Calls Rencontre for each row of resource record R in Index, of a course other than Cours, that meets
+// the span [Debut, Fin) on some of Semaines, until it answers False; False then.
+template <class F>
+bool PourRangsRencontres(const std::vector<TypeRangsRessource>& Index, uint32_t R, uint32_t Cours, int32_t Debut,
+                         int64_t Fin, uint64_t Semaines, F&& Rencontre) {
+  if (R >= Index.size()) return true;
+  const TypeRangsRessource& Rangs = Index[R];
+  // A row that ends after Debut starts after Debut less the longest span.
+  const int64_t Depuis = int64_t{Debut} - Rangs.PlusLongue;
+  auto P = std::upper_bound(Rangs.Rangs.begin(), Rangs.Rangs.end(), Depuis,
+                            [](int64_t Borne, const TypeRangPlace& X) { return Borne < X.Debut; });
+  for (; P != Rangs.Rangs.end() && P->Debut < Fin; ++P)
+    if (P->Cours != Cours && P->Fin > Debut && (P->Semaines & Semaines) != 0 && !Rencontre()) return false;
+  return true;
 }
 
 // True when resource record Ressource, with its row N in placed course Cours, is surely free on all
@@ -187,16 +223,8 @@ bool SurementLibre(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDom
   const uint64_t Semaines = T.Bits() & K.SemainesPlacees.Bits();
   const TypeComposantes& Composantes = ComposantesDe(Ressource);
   if (!Composantes.Complet) return false;
-  for (const uint32_t R : Composantes.Ressources) {
-    if (R >= GOccupations.Rangs.size()) continue;
-    const TypeRangsRessource& Rangs = GOccupations.Rangs[R];
-    // A row that ends after Debut starts after Debut less the longest span.
-    const int64_t Depuis = int64_t{Debut} - Rangs.PlusLongue;
-    auto P = std::upper_bound(Rangs.Rangs.begin(), Rangs.Rangs.end(), Depuis,
-                              [](int64_t Borne, const TypeRangPlace& X) { return Borne < X.Debut; });
-    for (; P != Rangs.Rangs.end() && P->Debut < Fin; ++P)
-      if (P->Cours != Cours && P->Fin > Debut && (P->Semaines & Semaines) != 0) return false;
-  }
+  for (const uint32_t R : Composantes.Ressources)
+    if (!PourRangsRencontres(GOccupations.Rangs, R, Cours, Debut, Fin, Semaines, [] { return false; })) return false;
   return true;
 }
 
@@ -357,12 +385,81 @@ bool DansUnGroupeDeSalles(uint32_t Salle) {
   return Dans;
 }
 
-// The weeks of T on which resource record Ressource (row N of course Cours) is free where the course
-// stands. A room of a room group is asked with no room kept in reserve: the classing asks whether one
-// room more would fit, and would find every full room group busy.
-TypeDomaine SemainesLibres(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDomaine& T) {
+// The rooms a room group's count of rooms in use reads: the group and every room whose group it is;
+// kept for the run.
+const std::vector<uint32_t>& SallesDuGroupe(uint32_t Groupe) {
+  const auto Trouvees = GOccupations.SallesDesGroupes.find(Groupe);
+  if (Trouvees != GOccupations.SallesDesGroupes.end()) return Trouvees->second;
+  std::vector<uint32_t> Jointes;
+  {
+    TRetourPosition Retour(TableRessources);
+    if (XiAllerA(TableRessources.Magasin(), Groupe)) ParcourirSallesDuGroupe(NoterRessourceCourante, &Jointes);
+  }
+  std::vector<uint32_t> Salles{Groupe};
+  for (const uint32_t Salle : Jointes)
+    if (Salle != Groupe && GroupeDeSalle(Salle) == Groupe) Salles.push_back(Salle);
+  std::sort(Salles.begin(), Salles.end());
+  Salles.erase(std::unique(Salles.begin(), Salles.end()), Salles.end());
+  return GOccupations.SallesDesGroupes.emplace(Groupe, std::move(Salles)).first->second;
+}
+
+// SurementLibre for a room of a room group, whose free weeks count the group's rooms in use at each
+// place (`SemainesLibresRessource`): True when that count cannot reach the group's rooms and the room
+// itself, and each room its walk reaches, meets no other placed course on T at the course's places,
+// nor another row of the course the group's rooms on T. Every row of the group's rooms that meets the
+// span on T counts, on whichever week and place it does, so that this is only ever a bound; False
+// sends the row to the full way.
+bool SurementLibreDansGroupe(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDomaine& T,
+                             const std::vector<std::pair<uint32_t, TypeRelationCours>>& LignesCours) {
+  uint32_t RessourceLigne = 0, CoursLigne = 0;
+  void* TR = TableRelationsCours.Magasin();
+  const TypeRelationCours& Ligne = TableRelationsCours.Ligne();
+  if (!XiLireChamp(TR, N, &Ligne.Ressource, sizeof RessourceLigne, &RessourceLigne) ||
+      !XiLireChamp(TR, N, &Ligne.Cours, sizeof CoursLigne, &CoursLigne) || RessourceLigne != Ressource ||
+      CoursLigne != Cours)
+    return false;
+  PreparerOccupations();
+  if (Cours >= GOccupations.Cours.size() || !GOccupations.Cours[Cours].Place) return false;
+  const TypeCoursPlace& K = GOccupations.Cours[Cours];
+  if (K.Debut < 0 || K.Debut >= NombrePlaces || !(T - K.Semaines).EstVide()) return false;
+  const int32_t Debut = K.Debut;
+  const int64_t Fin =
+      std::min<int64_t>(int64_t{K.Debut} + std::max(K.Duree, 0), std::numeric_limits<int32_t>::max());
+  const uint64_t Semaines = T.Bits() & K.SemainesPlacees.Bits();
+  int32_t Nombre = 0;
+  if (!LireNombreSalles(Ressource, Nombre)) return false;
+  const uint32_t Groupe = Nombre >= 2 ? Ressource : GroupeDeSalle(Ressource);
+  if (Groupe == 0 || !LireNombreSalles(Groupe, Nombre) || Nombre < 2) return false;
+  const std::vector<uint32_t>& Salles = SallesDuGroupe(Groupe);
+  const auto DuGroupe = [&Salles](uint32_t R) { return std::binary_search(Salles.begin(), Salles.end(), R); };
+  // What the walk of the room reaches: the group, or single rooms of it, each tested as the room is.
+  const TypeComposantes& Composantes = ComposantesDe(Ressource);
+  for (const uint32_t R : Composantes.Ressources) {
+    int32_t NombreR = 0;
+    if (!DuGroupe(R) || (R != Groupe && (!LireNombreSalles(R, NombreR) || NombreR >= 2))) return false;
+    if (R != Groupe &&
+        !PourRangsRencontres(GOccupations.Rangs, R, Cours, Debut, Fin, Semaines, [] { return false; }))
+      return false;
+  }
+  for (const auto& [M, L] : LignesCours)
+    if (M != N && DuGroupe(L.Ressource) && (L.Semaines.Bits() & T.Bits()) != 0) return false;
+  // The row itself, then every other course's row of the group's rooms that meets the span on T.
+  int64_t Comptees = 1;
+  for (const uint32_t R : Salles)
+    if (!PourRangsRencontres(GOccupations.RangsComptes, R, Cours, Debut, Fin, Semaines,
+                             [&] { return ++Comptees <= Nombre; }))
+      return false;
+  return Comptees <= Nombre;
+}
+
+// The weeks of T on which resource record Ressource (row N of course Cours, whose rows are LignesCours)
+// is free where the course stands. A room of a room group is asked with no room kept in reserve: the
+// classing asks whether one room more would fit, and would find every full room group busy.
+TypeDomaine SemainesLibres(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDomaine& T,
+                           const std::vector<std::pair<uint32_t, TypeRelationCours>>& LignesCours) {
   TypeDomaine Trouvees;
   if (DansUnGroupeDeSalles(Ressource)) {
+    if (SurementLibreDansGroupe(Cours, N, Ressource, T, LignesCours)) return T;
     TRetourPosition RetourCours(TableCours), RetourRessources(TableRessources);
     if (XiAllerA(TableCours.Magasin(), Cours) && XiAllerA(TableRessources.Magasin(), Ressource))
       SemainesLibresRessource(false, T, 0, N, Trouvees);
@@ -394,11 +491,12 @@ bool TesterOccupation(uint32_t Cours) {
   if (!XiAllerA(TableCours.Magasin(), Cours) || !EstEtatPlace(C().Etat)) return true;
   const TypeDomaine Placees = C().SemainesPlacees;
   bool Occupee = false;
-  for (const auto& [N, L] : Lignes(Cours)) {
+  const std::vector<std::pair<uint32_t, TypeRelationCours>> LignesCours = Lignes(Cours);
+  for (const auto& [N, L] : LignesCours) {
     if (L.GenreRessource == GR_Groupe) continue;
     const TypeDomaine T = L.Semaines & Placees;
     if (T.EstVide() || !EstRessource(L.Ressource)) continue;  // a row with no resource: the fifth test's
-    if (!(T - SemainesLibres(Cours, N, L.Ressource, T)).EstVide()) {
+    if (!(T - SemainesLibres(Cours, N, L.Ressource, T, LignesCours)).EstVide()) {
       Occupee = true;
       if (!EtatVerification().Continuer) break;
     }

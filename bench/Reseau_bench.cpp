@@ -6,7 +6,8 @@
 // redis's appendfsync always) and the flush left to the system (policy 0, redis without
 // persistence). Then the whole-base stream a client receives when it opens the served base (the
 // realistic base, then ten times larger), against the bound of the protocol's stop-and-wait blocks
-// (the same blocks echoed over loopback with no processing) and against reading the base's files;
+// (blocks of the same frames echoed over loopback with no processing, at least 4096 of them, in the
+// same run) and against reading the base's files;
 // and the frames' compression at levels 1 and 9. A goal, not a test: the program prints both sides
 // and their ratios.
 //
@@ -559,7 +560,12 @@ void MesurerFluxBase(TPlanning& Planning, int Echelle) {
     const size_t Clair = TailleEnteteTrame + Message + 2 + 5 + 4;
     return TailleEnteteTrame + TClassCryptageClientServeur::TailleCorps(Clair);
   };
-  const double Echo = MesurerEcho(Blocs, Chiffree(TailleEnteteMessage + 12), Chiffree(TailleEnteteMessage + 4108));
+  // The bound from thousands of blocks whatever the base's size: a few dozen round trips measure the
+  // loopback's start (its first wake-ups and buffers), not its rate.
+  constexpr size_t BlocsEchoMinimum = 4096;
+  const size_t BlocsEcho = std::max(Blocs, BlocsEchoMinimum);
+  const double Echo =
+      MesurerEcho(BlocsEcho, Chiffree(TailleEnteteMessage + 12), Chiffree(TailleEnteteMessage + 4108));
   const double Fichiers = LireFichiersBase(Base);
   // The blocks' rate: what the protocol's stop-and-wait bounds.
   const auto Debit = [](const TypeMesureFlux& M) { return double(M.Compresse) / M.Transfert; };
@@ -569,7 +575,8 @@ void MesurerFluxBase(TPlanning& Planning, int Echelle) {
                                std::pair<const char*, const TypeMesureFlux&>{"next client ", Second}})
     std::printf("  %s %8.1f ms: announced after %7.1f ms, blocks %7.1f ms (%6.1f MB/s), in hand %6.1f ms later\n", Nom,
                 M.Secondes * 1e3, M.Preparation * 1e3, M.Transfert * 1e3, Debit(M) / 1e6, M.Fin * 1e3);
-  std::printf("  the same blocks echoed %7.1f MB/s; the base's files read %.1f ms\n", Echo / 1e6, Fichiers * 1e3);
+  std::printf("  the same blocks echoed %7.1f MB/s (%zu blocks); the base's files read %.1f ms\n", Echo / 1e6, BlocsEcho,
+              Fichiers * 1e3);
   std::printf("  ratios: blocks / echo %.2fx (goal >= 0.5x)   client holding the base / files read %.2fx%s\n",
               Debit(Second) / Echo, Second.Secondes / Fichiers, Echelle == 10 ? " (goal <= 3x)" : "");
 }

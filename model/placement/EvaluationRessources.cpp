@@ -1,6 +1,7 @@
 #include "model/placement/EvaluationRessources.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
@@ -17,6 +18,38 @@ namespace {
 
 // A cost stays within the finite 16-bit values: it never strikes a week nor makes one certain.
 constexpr int64_t CoutMaximal = 32766;
+
+// The recording of a busy span changes the counters of a set of weeks on each place it reaches: eight
+// weeks a 64-bit word rather than one byte a week. Byte i of word k of a counter is week 8k + i + 1;
+// the seventh word reads past the 52 weeks into the next counter of the block (or its reserve), and
+// its bytes there, outside every set of weeks, are written back as they were read.
+constexpr int MotsSemaines = 7;
+constexpr uint64_t OctetsUn = 0x0101010101010101;
+constexpr uint64_t OctetsBas = 0x7F7F7F7F7F7F7F7F;
+
+// Eight bits to eight bytes, 0xFF for a bit set.
+constexpr std::array<uint64_t, 256> OctetsDeBits = [] {
+  std::array<uint64_t, 256> Table{};
+  for (size_t b = 0; b < Table.size(); ++b)
+    for (int i = 0; i < 8; ++i)
+      if (b >> i & 1) Table[b] |= uint64_t{0xFF} << (8 * i);
+  return Table;
+}();
+
+// 0xFF in the bytes of word k whose week is in Semaines.
+inline uint64_t OctetsDesSemaines(uint64_t Semaines, int k) { return OctetsDeBits[(Semaines >> (1 + 8 * k)) & 0xFF]; }
+// 0xFF in the bytes of x that are not 0.
+inline uint64_t OctetsNonNuls(uint64_t x) { return (((((x & OctetsBas) + OctetsBas) | x) & ~OctetsBas) >> 7) * 0xFF; }
+// The weeks of word k whose bytes of Octets are 0xFF.
+inline uint64_t SemainesDesOctets(uint64_t Octets, int k) {
+  return (((Octets & (OctetsUn << 7)) * 0x0002040810204081) >> 56) << (1 + 8 * k);
+}
+inline uint64_t LireMot(const uint8_t* Compteur, int k) {
+  uint64_t Mot;
+  std::memcpy(&Mot, Compteur + 8 * k, sizeof Mot);
+  return Mot;
+}
+inline void EcrireMot(uint8_t* Compteur, int k, uint64_t Mot) { std::memcpy(Compteur + 8 * k, &Mot, sizeof Mot); }
 
 }  // namespace
 
@@ -99,6 +132,7 @@ void TEvalOldRess::EnregistrerIndisponibilite(int64_t Premiere, int64_t Derniere
 
 void TEvalOldRess::EnregistrerPlage(int32_t Debut, int32_t Fin, uint64_t Semaines, bool Cours) {
   assert(0 <= Debut && Debut <= Fin && Fin < FNombrePlaces);
+  Semaines &= TypeDomaineHebdomadaire::MasqueSemaines;
   if (Semaines == 0) return;
   const int32_t DebutJour = Debut - Debut % FParJour;
   const int32_t FinJour = std::min(Fin - Fin % FParJour + FParJour - 1, FNombrePlaces - 1);
@@ -116,27 +150,38 @@ void TEvalOldRess::EnregistrerPlage(int32_t Debut, int32_t Fin, uint64_t Semaine
       TypeBlocEvaluation& B = FBlocs[static_cast<size_t>(q)];
       uint8_t* const Vers = Pas < 0 ? B.H : B.G;
       const uint8_t d = static_cast<uint8_t>((q - Proche) * Pas);
-      PourChaqueSemaine(SVers, [&](int w) {
-        if (Vers[w - 1] != 0)
-          Vers[w - 1] = d;
-        else
-          SVers &= ~(uint64_t{1} << w);
-      });
+      const uint64_t D = OctetsUn * d;
+      // The weeks whose counter is not 0 yet take d and go on; the others stop here.
+      uint64_t Suivantes = 0;
+      for (int k = 0; k < MotsSemaines && SVers >> (1 + 8 * k) != 0; ++k) {
+        const uint64_t Prises = OctetsDesSemaines(SVers, k) & OctetsNonNuls(LireMot(Vers, k));
+        if (Prises == 0) continue;
+        EcrireMot(Vers, k, (LireMot(Vers, k) & ~Prises) | (D & Prises));
+        Suivantes |= SemainesDesOctets(Prises, k);
+      }
+      SVers = Suivantes;
       SF &= ~B.X;
-      PourChaqueSemaine(SF, [&](int w) {
-        uint8_t& f = B.F[w - 1];
-        f = Cours ? d : static_cast<uint8_t>(std::max(int32_t{f} - Longueur, 0));
-      });
       if (Cours) {
+        for (int k = 0; k < MotsSemaines && SF >> (1 + 8 * k) != 0; ++k)
+          if (const uint64_t M = OctetsDesSemaines(SF, k); M != 0) EcrireMot(B.F, k, (LireMot(B.F, k) & ~M) | (D & M));
         SY &= ~B.Y;
         B.Y |= SY;
+      } else {
+        PourChaqueSemaine(SF, [&](int w) {
+          uint8_t& f = B.F[w - 1];
+          f = static_cast<uint8_t>(std::max(int32_t{f} - Longueur, 0));
+        });
       }
     }
   };
   Cote(Debut - 1, DebutJour, -1, LongueurAvant);
   for (int32_t q = Debut; q <= Fin; ++q) {
     TypeBlocEvaluation& B = FBlocs[static_cast<size_t>(q)];
-    PourChaqueSemaine(Semaines, [&](int w) { B.G[w - 1] = B.H[w - 1] = 0; });
+    for (int k = 0; k < MotsSemaines; ++k)
+      if (const uint64_t M = OctetsDesSemaines(Semaines, k); M != 0) {
+        EcrireMot(B.G, k, LireMot(B.G, k) & ~M);
+        EcrireMot(B.H, k, LireMot(B.H, k) & ~M);
+      }
     if (Cours) {
       B.X |= Semaines;
       B.Y |= Semaines;

@@ -61,6 +61,26 @@ bool ComposantesEgales(const std::vector<uint32_t>& Ensemble, uint32_t Groupe) {
 }
 
 uint32_t TrouverGroupeDeComposantes(const std::vector<uint32_t>& Ensemble, uint32_t Exclu) {
+  // A group of those components holds the first of them: only the groups that hold it are read, not
+  // every group of the base for each course a compaction looks at. Two of them answering send the
+  // choice to the walk in name order below.
+  if (!Ensemble.empty()) {
+    uint32_t Trouve = 0;
+    int32_t Nombre = 0;
+    std::vector<uint32_t> Candidats = GroupesDeRessource(Ensemble.front());
+    std::sort(Candidats.begin(), Candidats.end());
+    Candidats.erase(std::unique(Candidats.begin(), Candidats.end()), Candidats.end());
+    {
+      TRetourPosition Retour(TableRessources);
+      for (const uint32_t G : Candidats)
+        if (G != Exclu && XiAllerA(TableRessources.Magasin(), G) && TableRessources.Ligne().Genre == GR_Groupe &&
+            ComposantesEgales(Ensemble, G)) {
+          Trouve = G;
+          ++Nombre;
+        }
+    }
+    if (Nombre <= 1) return Trouve;
+  }
   std::vector<uint32_t> Groupes;
   {
     TRetourPosition Retour(TableRessources);

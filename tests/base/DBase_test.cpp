@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,11 @@ TEST(DBaseNombres, FormatSansReglageDuProcessus) {
       {999999999999999.0, 15, 0, "999999999999999"},
       {1e15, 16, 0, "1000000000000000"},
       {-4294967295.0, 11, 0, "-4294967295"},
+      // No digits, the longest fixed text a double gives, a negative that rounds to zero, no width.
+      {std::numeric_limits<double>::quiet_NaN(), 6, 0, ""},
+      {-1.7976931348623157e308, 255, 255, ""},
+      {-0.4, 1, 0, "0"},
+      {5, 0, 0, ""},
   };
   for (const TypeCas& C : Cas) EXPECT_EQ(FormaterNombreDBase(C.Valeur, C.Longueur, C.Decimales), C.Texte) << C.Valeur;
 }

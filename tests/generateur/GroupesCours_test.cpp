@@ -129,6 +129,32 @@ TEST_F(TEssaiGroupesCours, UnGroupeSeTrouveParSesComposantes) {
   EXPECT_TRUE(MemesRessourcesLiees(G, Avant));
   EXPECT_FALSE(MemesRessourcesLiees(G, A));
 
+  // Groups that hold the first component but not exactly the set, a set whose first component no
+  // group holds, a component that is no record.
+  const uint32_t SeulA = NouvelleRessource(GR_Groupe, "GA");
+  const uint32_t C = NouvelleRessource(GR_Classe, "CLC");
+  const uint32_t ABC = NouvelleRessource(GR_Groupe, "GABC");
+  ASSERT_TRUE(CreerRelationRessources(SeulA, A));
+  for (const uint32_t N : {A, B, C}) ASSERT_TRUE(CreerRelationRessources(ABC, N));
+  std::vector<uint32_t> Tous{A, B, C};
+  std::sort(Tous.begin(), Tous.end());
+  struct TypeCas {
+    const char* Quoi;
+    std::vector<uint32_t> Ensemble;
+    uint32_t Exclu, Attendu;
+  };
+  for (const TypeCas& Cas : {TypeCas{"A alone", {A}, 0, SeulA}, TypeCas{"A alone, its group excluded", {A}, SeulA, 0},
+                             TypeCas{"A, B and C", Tous, 0, ABC}, TypeCas{"C alone", {C}, 0, 0},
+                             TypeCas{"no such record", {999999}, 0, 0},
+                             TypeCas{"A and B, the first by name excluded", AB, Avant, G}}) {
+    SCOPED_TRACE(Cas.Quoi);
+    EXPECT_EQ(TrouverGroupeDeComposantes(Cas.Ensemble, Cas.Exclu), Cas.Attendu);
+  }
+  // The empty set: a group of no class nor part, the base's own.
+  const uint32_t Vide = TrouverGroupeDeComposantes({}, 0);
+  EXPECT_NE(Vide, 0u);
+  EXPECT_TRUE(ComposantesEgales({}, Vide));
+
   ASSERT_TRUE(XiAllerA(TableRessources.Magasin(), A));
   EXPECT_TRUE(RessourceCouranteDansRelation(G));
   EXPECT_EQ(TableRessources.NumeroCourant(), A);

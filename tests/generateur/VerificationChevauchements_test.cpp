@@ -18,6 +18,7 @@
 #include "model/tables/DimensionsGrille.h"
 #include "model/tables/RelationsCours.h"
 #include "model/tables/RelationsParenteCours.h"
+#include "model/tables/RelationsRessources.h"
 #include "tests/generateur/CommandesEssai.h"
 
 namespace essai_VerificationChevauchements {
@@ -352,6 +353,44 @@ TEST_F(VerificationChevauchements, UnGroupeDeSallesTientAutantDeCoursQuIlCompteD
   Reparer();
   EXPECT_EQ(std::count_if(Tous.begin(), Tous.end(), [](uint32_t N) { return Ligne(N).Place == PlaceNonPlacee; }),
             1);
+}
+
+// The rooms of a room group of two, each case at a place of its own: the group counts its rooms in use
+// at a place, and each room holds one course at a time.
+TEST_F(VerificationChevauchements, LesSallesDUnGroupeSeComptentDansLeGroupe) {
+  const uint32_t Etage = NouvelleRessource(GR_Salle, "ETG2", 2);
+  const uint32_t S1 = NouvelleRessource(GR_Salle, "ETG2-1"), S2 = NouvelleRessource(GR_Salle, "ETG2-2");
+  ASSERT_TRUE(Etage && S1 && S2);
+  ASSERT_TRUE(CreerRelationRessources(Etage, S1) && CreerRelationRessources(Etage, S2));
+  struct TypeRang {
+    uint32_t Salle;
+    int De, A;  // weeks
+  };
+  const struct {
+    const char* Quoi;
+    std::vector<std::vector<TypeRang>> Cours;  // the rows of each course
+    bool Superposes;
+  } Cas[] = {
+      {"each room once", {{{S1, 1, 39}}, {{S2, 1, 39}}}, false},
+      {"a room twice", {{{S1, 1, 39}}, {{S1, 1, 39}}}, true},
+      {"a room twice on weeks apart", {{{S1, 1, 10}}, {{S1, 20, 39}}}, false},
+      {"the group and one room", {{{Etage, 1, 39}}, {{S1, 1, 39}}}, false},
+      {"the group and both rooms", {{{Etage, 1, 39}}, {{S1, 1, 39}}, {{S2, 1, 39}}}, true},
+      {"both rooms in one course, the group in another", {{{S1, 1, 39}, {S2, 1, 39}}, {{Etage, 1, 39}}}, true},
+      {"both rooms in one course", {{{S1, 1, 39}, {S2, 1, 39}}}, false},
+  };
+  int32_t Place = NombrePlaces - 1;
+  for (const auto& K : Cas) {
+    SCOPED_TRACE(K.Quoi);
+    for (const auto& Rangs : K.Cours) {
+      const uint32_t N = Cours(Place, Semaines(1, 39));
+      for (const TypeRang& R : Rangs) ASSERT_NE(Joindre(N, R.Salle, Semaines(R.De, R.A)), 0u);
+    }
+    EXPECT_EQ(Executer(CodeVerifier, 0, Demande(1, false)), K.Superposes);
+    EXPECT_EQ(EtatVerification().Defauts, K.Superposes ? BitDefaut(GD_Superposition) : 0u);
+    if (K.Superposes) VerifierBase(0, false, nullptr);
+    --Place;
+  }
 }
 
 // The verification that stops at the first defect ends this test at the first overlap.

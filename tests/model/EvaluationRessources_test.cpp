@@ -171,6 +171,67 @@ TEST_F(TEssaiEvaluation, LesCompteursAutourDesPlages) {
   EXPECT_EQ(E.Bloc(3).Y, 0u);
 }
 
+// The weeks keep separate counters: spans recorded over many weeks at once leave every block as the
+// same spans recorded one week at a time, and a week's counters are those week 5 gets from the same
+// span, whatever its place among the 52 (the first, those around a multiple of 8, the last).
+TEST_F(TEssaiEvaluation, ChaqueSemaineGardeSesCompteurs) {
+  uint64_t Alea = 0x9E3779B97F4A7C15;
+  const auto Suivant = [&Alea] {
+    Alea ^= Alea << 13;
+    Alea ^= Alea >> 7;
+    Alea ^= Alea << 17;
+    return Alea;
+  };
+  struct TypePlage {
+    int32_t Debut, Longueur;
+    bool Cours;
+    uint64_t Semaines;
+  };
+  std::vector<TypePlage> Plages;
+  for (int i = 0; i < 60; ++i) {
+    const uint64_t S = Suivant() & Suivant() & TypeDomaineHebdomadaire::MasqueSemaines;
+    Plages.push_back({static_cast<int32_t>(Suivant() % 20), static_cast<int32_t>(1 + Suivant() % 4), Suivant() % 3 != 0,
+                      i % 10 == 0 ? TypeDomaineHebdomadaire::MasqueSemaines : S});
+  }
+  const auto Enregistrer = [](TEvalOldRess& E, const TypePlage& P, uint64_t Semaines) {
+    const TypeDomaineHebdomadaire D = TypeDomaineHebdomadaire::DepuisBits(Semaines);
+    if (P.Cours)
+      E.EnregistrerCours(P.Debut, P.Longueur, D);
+    else
+      E.EnregistrerIndisponibilite(P.Debut, P.Debut + P.Longueur - 1, D);
+  };
+  TEvalOldRess Ensemble(NombrePlaces), ParSemaine(NombrePlaces);
+  Ensemble.Preparer(GR_Classe);
+  ParSemaine.Preparer(GR_Classe);
+  for (const TypePlage& P : Plages) {
+    Enregistrer(Ensemble, P, P.Semaines);
+    PourChaqueSemaine(P.Semaines, [&](int w) { Enregistrer(ParSemaine, P, uint64_t{1} << w); });
+  }
+  for (int32_t p = 0; p < NombrePlaces; ++p)
+    ASSERT_EQ(std::memcmp(&Ensemble.Bloc(p), &ParSemaine.Bloc(p), sizeof(TypeBlocEvaluation)), 0) << p;
+
+  const int Semaines[] = {1, 2, 8, 9, 16, 17, 48, 49, 51, 52};
+  for (const TypePlage& P : {Plages[0], Plages[1], Plages[2]}) {
+    uint64_t Toutes = 0;
+    for (const int w : Semaines) Toutes |= uint64_t{1} << w;
+    TEvalOldRess Plusieurs(NombrePlaces), Seule(NombrePlaces);
+    Plusieurs.Preparer(GR_Classe);
+    Seule.Preparer(GR_Classe);
+    Enregistrer(Plusieurs, P, Toutes);
+    Enregistrer(Seule, P, uint64_t{1} << 5);
+    for (int32_t p = 0; p < NombrePlaces; ++p)
+      for (int w = 1; w <= 52; ++w) {
+        SCOPED_TRACE(testing::Message() << "place " << p << ", week " << w);
+        const int Modele = (Toutes >> w & 1) ? 4 : 5;  // week 5 with the span, or week 6 without it
+        ASSERT_EQ(Plusieurs.Bloc(p).F[w - 1], Seule.Bloc(p).F[Modele]);
+        ASSERT_EQ(Plusieurs.Bloc(p).G[w - 1], Seule.Bloc(p).G[Modele]);
+        ASSERT_EQ(Plusieurs.Bloc(p).H[w - 1], Seule.Bloc(p).H[Modele]);
+        ASSERT_EQ(Plusieurs.Bloc(p).X >> w & 1, Seule.Bloc(p).X >> (Modele + 1) & 1);
+        ASSERT_EQ(Plusieurs.Bloc(p).Y >> w & 1, Seule.Bloc(p).Y >> (Modele + 1) & 1);
+      }
+  }
+}
+
 // Spans outside the grid are cut to it or ignored: nothing is written past the blocks.
 TEST_F(TEssaiEvaluation, LesPlagesHorsDeLaGrilleSontCoupeesOuIgnorees) {
   const TypeDomaineHebdomadaire S = DomaineDe({1, 52});
