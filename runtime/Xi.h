@@ -5,7 +5,7 @@
 // index orders them by a compound key, then by number. Callers never receive records: a table is
 // known by the address of its one working record, the caller writes a key or a whole record there
 // and then searches, inserts or modifies, and after a positioning the working record holds a copy of
-// the record found.
+// the record found (XiChercherSansCharger excepted: its caller reads the record where it is stored).
 //
 // Every operation leaves its outcome in `XiResultat`, a per-thread status that callers test right
 // after the call against the names below; no operation throws on its own (only the platform's
@@ -82,8 +82,8 @@ bool XiAllerAuPrecedent(void* Table, int32_t I);
 uint32_t XiChercher(void* Table, int32_t I);
 // XiChercher without the copy: the same position, XiResultat and current record, but the working
 // record is left as it is (the key sought), found or not. For a caller that tests whether the key is
-// there or reads a few fields of the record found (XiEnregistrementCourant): the copy of a record is
-// most of a search's cost. XiModifier writes the working record: load it first (XiChargerCourant).
+// there or reads a few fields of the record found (XiEnregistrementCourant): copying the whole record,
+// often from lines not in cache, is a large part of a search's cost. XiModifier writes the working record: load it first (XiChargerCourant).
 uint32_t XiChercherSansCharger(void* Table, int32_t I);
 // The bytes of the current record, read where they are stored; null when there is none. Nothing is
 // copied and XiResultat stays as it is. Valid until the table next changes.
