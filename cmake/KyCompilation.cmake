@@ -160,6 +160,11 @@ function(ky_entetes_precompilees cible)
     # batch's compilation. The product's libraries keep theirs (a crash report shows its locals).
     target_compile_options(${cible} PRIVATE $<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
   endif()
+  if(ARG_ESSAIS AND NOT KY_SANITIZE)
+    # The tests' own code is GoogleTest's expansions and calls into the layers, whose libraries keep
+    # -O2: at -O1 a test batch compiles in two thirds of the time and the tests run as fast.
+    target_compile_options(${cible} PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
+  endif()
   if(NOT KY_PCH_ACTIF)
     return()
   endif()
