@@ -30,7 +30,7 @@ class Associations : public testing::Test {
 
 std::vector<uint32_t> Cles(TAssociationCardinalObjet& A) {
   std::vector<uint32_t> Resultat;
-  uint32_t Cle;
+  uint32_t Cle = 0;
   for (bool Encore = A.PremiereCle(Cle); Encore; Encore = A.CleSuivante(Cle)) Resultat.push_back(Cle);
   return Resultat;
 }
@@ -119,7 +119,7 @@ TEST_F(Associations, RechercheEtOrdreNonSigneDesCles) {
   for (uint32_t Cle : {0xFFFFFFFFu, 1u, 0x80000000u, 40u}) Association.Associer(Cle, &V);
   EXPECT_EQ(Cles(Association), (std::vector<uint32_t>{1, 40, 0x80000000u, 0xFFFFFFFFu}));
   struct Cas {
-    uint32_t Cle;
+    uint32_t Cle = 0;
     bool Trouve;
     int32_t Position;
   };
@@ -171,7 +171,7 @@ TEST_F(Associations, SuppressionsDiffereesPendantUnParcours) {
   for (uint32_t Cle = 1; Cle <= 5; ++Cle)
     Association.Associer(Cle, Cle == 4 ? X : new TTemoin(std::to_string(Cle)));
   TTemoin Etranger("etranger");
-  uint32_t Cle;
+  uint32_t Cle = 0;
   for (bool Encore = Association.PremiereCle(Cle); Encore; Encore = Association.CleSuivante(Cle)) {
     if (Cle == 3) Association.MarquerASupprimer(3, nullptr);
     if (Cle == 4) Association.MarquerASupprimer(4, X);
@@ -264,7 +264,7 @@ TEST_F(Associations, ClesRepetees) {
   EXPECT_EQ(Position, 0);  // the first pair of the key
   EXPECT_EQ(Association.GetValeur(1), 10u);
   std::vector<uint32_t> Cles;
-  uint32_t Cle;
+  uint32_t Cle = 0;
   for (bool Encore = Association.PremiereCle(Cle); Encore; Encore = Association.CleSuivante(Cle))
     Cles.push_back(Cle);
   EXPECT_EQ(Cles, (std::vector<uint32_t>{1, 2, 3}));

@@ -243,19 +243,18 @@ TEST_F(TEssaiParcours, UnGroupeDeSallesDonneLesCoursEtLesSallesDeChacuneDeSesSal
   EXPECT_FALSE(ParcourirSallesDuGroupe(NoterRessourceCourante, &Salles));
   EXPECT_TRUE(Salles.empty());
 
-  // A room made last comes by its name, before the others; another group's room is not this one's.
-  const uint32_t S100 = NouvelleRessource(GR_Salle, "S100");
+  // Another group's room is not this one's; a second course of the room made last still comes first.
   const uint32_t Autre = NouvelleRessource(GR_Salle, "AUTRE", 2);
   const uint32_t S300 = NouvelleRessource(GR_Salle, "S300");
-  ASSERT_TRUE(S100 && Autre && S300);
-  ASSERT_TRUE(CreerRelationRessources(Etage, S100) && CreerRelationRessources(Autre, S300));
+  ASSERT_TRUE(Autre && S300);
+  ASSERT_TRUE(CreerRelationRessources(Autre, S300));
   ASSERT_EQ(GroupeDeSalle(S300), Autre);
   for (const uint32_t Salle : {S100, S300}) {
     const uint32_t Cours = NouveauCours();
     ASSERT_NE(Joindre(Cours, Salle, Semaines(1, 5)), 0u);
   }
   std::vector<uint32_t> AvecS100 = CoursDe(S100);
-  AvecS100.insert(AvecS100.end(), Attendus.begin(), Attendus.end());
+  AvecS100.insert(AvecS100.end(), Attendus.begin() + 1, Attendus.end());
   EXPECT_EQ(Parcourus(Etage), AvecS100);
   EXPECT_EQ(Parcourus(Autre), CoursDe(S300));
 }
