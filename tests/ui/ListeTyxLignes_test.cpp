@@ -490,6 +490,7 @@ TEST(ListeTyxLignes, MinuterieDuGlissement) {
   }
   Boucle.Avancer(500);
   EXPECT_EQ(Fantome(), nullptr);
+  Boucle.TraiterTour(false);  // the ghosts hidden are freed
   plateforme::DefinirBoucle(Ancienne);
 }
 
