@@ -5,7 +5,9 @@
 #include <QPointer>
 #include <QScreen>
 #include <algorithm>
+#include <vector>
 
+#include "platform/Boucle.h"
 #include "runtime/Unites.h"
 #include "ui/Canevas.h"
 #include "ui/DessinTexte.h"
@@ -15,6 +17,15 @@
 namespace {
 
 QPointer<TFantome> GFantome;
+// Ghosts hidden but not yet freed; see LibererFantome.
+std::vector<QPointer<TFantome>> GFantomesALiberer;
+
+void DetruireFantomesLiberes() {
+  std::vector<QPointer<TFantome>> Fantomes;
+  Fantomes.swap(GFantomesALiberer);
+  for (const QPointer<TFantome>& F : Fantomes)
+    if (F) F->Detruire();
+}
 
 constexpr TCouleur JauneClair = 0xE1FFFF;
 constexpr int DrapeauxBulle = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
@@ -168,12 +179,20 @@ void LibererFantome() {
   if (!F) return;
   GFantome = nullptr;
   F->hide();
-  F->Detruire();
+  // Freed at the next turn, not here: the ghost goes away from within the toolkit's own handling of
+  // it (a list losing the focus because the ghost was activated ends its drag), and the toolkit
+  // still uses the window once that handling returns.
+  GFantomesALiberer.emplace_back(F);
+  if (plateforme::IBoucle* Boucle = plateforme::BoucleCourante())
+    Boucle->Differer(DetruireFantomesLiberes);
+  else
+    DetruireFantomesLiberes();
 }
 
 void InitialiserUniteFantome() { TracerModule("Initialisation du module Fantome."); }
 
 void FinaliserUniteFantome() {
   LibererFantome();
+  DetruireFantomesLiberes();
   TracerModule("Finalisation du module Fantome.");
 }

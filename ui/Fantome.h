@@ -76,7 +76,7 @@ void PlacerFantome(QPoint PointEcran, bool Borner);
 // Places the ghost at PointEcran, then colours it yellow with black text when PointListe lies inside
 // the list's rectangle (0, 0, LargeurListe, HauteurListe), red with white text otherwise.
 void ColorerFantomeLigne(QPoint PointEcran, QPoint PointListe, int LargeurListe, int HauteurListe);
-// Hides and frees the ghost when there is one.
+// Hides the ghost at once when there is one, and frees it at the next turn of the loop.
 void LibererFantome();
 
 void InitialiserUniteFantome();

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "platform/Boucle.h"
 #include "tests/ui/EssaiUi.h"
 
 // Its own namespace: the units of this program are compiled in batches.
@@ -62,10 +63,14 @@ TEST(Fantome, FantomeDeGlissementRougeOuVertTexteBlancMarineSurLaListe) {
   EXPECT_TRUE(F->windowFlags() & Qt::WindowDoesNotAcceptFocus);
   EXPECT_TRUE(F->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(F->windowFlags() & Qt::FramelessWindowHint);
-  // One ghost at a time: a new one frees the former.
+  // One ghost at a time: a new one hides the former at once and frees it at the next turn.
   const QPointer<TFantome> Ancien(F);
+  F->show();
   F = CreerFantomeGlissement(QSize(64, 24), PoliceListe, false);
-  EXPECT_TRUE(Ancien.isNull());
+  ASSERT_FALSE(Ancien.isNull());
+  EXPECT_FALSE(Ancien->isVisible());
+  EXPECT_TRUE(plateforme::BoucleCourante()->PomperEtAttendre([&] { return Ancien.isNull(); }, 60000));
+  EXPECT_EQ(F, Fantome());
   EXPECT_EQ(F->Couleur, clGreen);
   TCouleur Fond, Texte;
   CouleursFantomeParDefaut(true, true, Fond, Texte);

@@ -5,12 +5,16 @@
 #include <QFocusEvent>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
+#include <QWindow>
 #include <functional>
+#include <qpa/qwindowsysteminterface.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/Boucle.h"
 #include "platform/BoucleFactice.h"
 #include "runtime/EvenementException.h"
 #include "tests/ui/EssaiListeTyx.h"
@@ -486,7 +490,50 @@ TEST(ListeTyxLignes, MinuterieDuGlissement) {
   }
   Boucle.Avancer(500);
   EXPECT_EQ(Fantome(), nullptr);
+  Boucle.TraiterTour(false);  // the ghosts hidden are freed
   plateforme::DefinirBoucle(Ancienne);
+}
+
+TEST(ListeTyxLignes, LeFantomeActiveFinitLeGlissementSansPlanter) {
+  // The ghost shown takes the activation (some platforms give it to any new window): the list loses
+  // the focus and ends its drag from within the toolkit's activation of the ghost, which still uses
+  // the ghost afterwards.
+  const auto Attendre = [](const std::function<bool()>& Condition) {
+    return plateforme::BoucleCourante()->PomperEtAttendre(Condition, 60000);
+  };
+  ListeEssai Essai;
+  TTyxDrawList& L = Essai.Liste;
+  Compteurs N(L);
+  L.SetTyxOptions({TTyxOption::AvecSuppression});
+  L.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&L));
+  L.setFocus();
+  ASSERT_TRUE(L.hasFocus());
+  int Fantomes = 0;
+  L.SurAccederInfoFantome = [&](TTyxCustomList&, int, int, std::string&) { ++Fantomes; };
+  const auto FantomesVivants = [] {
+    int Nombre = 0;
+    for (QWidget* Fenetre : QApplication::topLevelWidgets()) Nombre += dynamic_cast<TFantome*>(Fenetre) != nullptr;
+    return Nombre;
+  };
+  QTest::mousePress(L.viewport(), Qt::LeftButton, {}, CentreCellule(2, 4));
+  // The ghost activated as the platform does, whether or not it does it by itself.
+  QPointer<TFantome> Ghost;
+  ASSERT_TRUE(Attendre([&] {
+    if (Fantome() && !Ghost) {
+      Ghost = Fantome();
+      QWindowSystemInterface::handleWindowActivated(Ghost->windowHandle(), Qt::ActiveWindowFocusReason);
+    }
+    return !L.GlissementArme();
+  }));
+  EXPECT_GT(Fantomes, 0);
+  EXPECT_EQ(Fantome(), nullptr);
+  for (QWidget* Fenetre : QApplication::topLevelWidgets())
+    EXPECT_FALSE(dynamic_cast<TFantome*>(Fenetre) && Fenetre->isVisible());
+  // Freed at a next turn.
+  ASSERT_TRUE(Attendre([&] { return FantomesVivants() == 0; }));
+  QTest::mouseRelease(L.viewport(), Qt::LeftButton, {}, CentreCellule(2, 4));
+  EXPECT_EQ(N.Suppressions, 0);
 }
 
 TEST(ListeTyxLignes, UnePressionValideLEntreeOuverteEtRienDAutre) {
