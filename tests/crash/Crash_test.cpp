@@ -791,7 +791,11 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
     // The lock file of the server killed before is still there: the new one takes its lock.
     if (!Demarrer()) {
       ++Bilan.OuverturesRefusees;
-      ADD_FAILURE() << "the server did not start again\n" << Notifications->Vus << ProcessusServeur->Erreur();
+      const std::string Texte =
+          LireFichierEssai((fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur).string());
+      ADD_FAILURE() << "the server did not start again (" << (ProcessusServeur->Fini() ? "ended" : "still running")
+                    << ")\n" << Notifications->Vus << ProcessusServeur->Erreur() << "\nthe end of its trace:\n"
+                    << Texte.substr(Texte.size() - std::min<size_t>(Texte.size(), 3000));
       break;
     }
     // One trial in two asks whole saves, one in two (of the others) a copy: the kill then falls in
