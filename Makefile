@@ -109,7 +109,8 @@ fuzz-run/%:
 # KY_GRAINE_CRASH=<seed> draws the same again). Then the sweep, in each policy of CRASH_SWEEP_MODES
 # (1): the server killed before each write, sync, rename and unlink of a whole save, a copy, a header
 # rewrite, a site's insert, a course's copy and a course's deletion (each with its rows of other tables,
-# through the write-ahead log), an idle checkpoint, and an opening that replays a log a kill left; CRASH_SWEEP=<n> kills before n calls of each kind only, spread evenly
+# through the write-ahead log), an idle checkpoint, an opening that replays a log a kill left, and an
+# opening that backs the base up and archives it over former copies (each copy left whole); CRASH_SWEEP=<n> kills before n calls of each kind only, spread evenly
 # from the first to the last (3: the first, the middle and the last), 0 none ("crash sweep:" lines,
 # with how many kills fell inside the save, copy or rewrite).
 CRASH_TRIALS ?= 100

@@ -543,6 +543,22 @@ bool VerifierConversionInterrompue(const std::string& BaseDonnee, std::string& R
   return LireMarqueur(Base, Marqueur, Raison);
 }
 
+int SupprimerMarquesInachevees(const std::string& Base) {
+  const std::string Marque = CheminMarqueurConversion(CheminComplet(Base));
+  const std::string Debut = TPath::ExtraireNomFichier(Marque) + ".";
+  plateforme::TDossierOuvert Ouvert;
+  std::vector<plateforme::TypeEntreeDossier> Entrees;
+  if (!Ouvert.Ouvrir(TPath::ExtraireRepertoire(Marque)) || !Ouvert.Lister(Entrees)) return 0;
+  int Supprimees = 0;
+  for (const auto& Entree : Entrees)
+    if (!Entree.Dossier && S_ISREG(Entree.Mode) && Entree.Nom.size() == Debut.size() + 6 &&
+        Entree.Nom.compare(0, Debut.size(), Debut) == 0 && Ouvert.SupprimerFichier(Entree.Nom))
+      ++Supprimees;
+  if (Supprimees > 0)
+    TracerTables(Marque + " : " + std::to_string(Supprimees) + " marque(s) inachev\xE9" "e(s) supprim\xE9" "e(s).");
+  return Supprimees;
+}
+
 bool ReprendreConversionInterrompue(const std::string& BaseDonnee) {
   const std::string Base = CheminComplet(BaseDonnee);
   const bool Marque = ConversionInterrompue(Base);
@@ -555,6 +571,7 @@ bool ReprendreConversionInterrompue(const std::string& BaseDonnee) {
   const auto Rendre = [&] {
     if (!DejaDetenu) LibererVerrouBase(Base);
   };
+  SupprimerMarquesInachevees(Base);
   // Without a mark the base was never touched: what the folder holds is not read.
   if (!Marque) {
     const bool Supprime = SupprimerDossierConversion(Base);

@@ -161,6 +161,10 @@ bool VerifierConversionInterrompue(const std::string& Base, std::string& Raison)
 // base again the older one. One trace line; True. False, after one message, when the lock is held
 // elsewhere, the mark or folder is refused (nothing touched) or the work failed (the mark kept).
 bool ReprendreConversionInterrompue(const std::string& Base);
+// Removes the temporary files a stop left of a mark of Base being written ("<mark>.XXXXXX": never
+// a mark, so never read), said in the trace; the number removed. Only with Base's lock held: the
+// temporary file may be another holder's mark on its way.
+int SupprimerMarquesInachevees(const std::string& Base);
 // The message of a base whose interrupted conversion cannot be taken up here, with the reason in
 // the trace.
 void SignalerConversionInterrompue(const std::string& Base, const std::string& Raison);

@@ -510,6 +510,7 @@ bool CopierBase(const std::string& CibleDonnee, bool Confirmer, const std::strin
   const std::string Ecrite = Dossier + "/" + TPath::ExtraireNomFichier(Cible);
   // A former switch a stop cut short is completed first: until the new mark, the target is whole.
   // One that cannot be completed left no whole copy: the new one replaces it all.
+  SupprimerMarquesInachevees(Cible);
   if (ConversionInterrompue(Cible) && !ReprendreConversionInterrompue(Cible)) {
     TracerTables("Copie vers " + Cible + " : la copie interrompue d'avant ne peut \xEAtre achev\xE9" "e, elle est remplac\xE9" "e.");
     SupprimerMarqueurConversion(Cible);

@@ -312,6 +312,22 @@ TEST_F(TEssaiSauvegardes, UneSauvegardeCoupeeLaisseLaPrecedente) {
   EXPECT_EQ(Lignes(CT_PON), Ponderations + 1);
 }
 
+// A mark of a backup's switch whose writing a stop cut short (its temporary file) is removed by the
+// next backup; the operator's files in the folder, whatever their names, are left as they are.
+TEST_F(TEssaiSauvegardes, UneMarqueInacheveeEstRetireeParLaSauvegardeSuivante) {
+  const std::string Repertoire = ParametresSauvegarde.Repertoire;
+  fs::create_directories(Repertoire);
+  EcrireFichierEssai(Repertoire + "/Plan_SAUV.conversion.Ab12Cd", "KYCONVERSION 2\n");
+  for (const char* Autre : {"Plan_SAUV.conversion.notes", "notes.txt", "Plan.conversion.Ab12Cd"})
+    EcrireFichierEssai(Repertoire + "/" + Autre, "les miennes");
+  ASSERT_TRUE(SauvegarderOuArchiverBase(true));
+  const std::set<std::string> Restes = Entrees(Repertoire);
+  EXPECT_EQ(Restes.count("Plan_SAUV.conversion.Ab12Cd"), 0u);
+  EXPECT_EQ(Restes.count("Plan_SAUV.conversion"), 0u);
+  for (const char* Autre : {"Plan_SAUV.conversion.notes", "notes.txt", "Plan.conversion.Ab12Cd"})
+    EXPECT_EQ(LireFichierEssai(Repertoire + "/" + Autre), "les miennes") << Autre;
+}
+
 uint64_t GEspaceLibre = 0;
 uint64_t EspaceLibreEssai(const std::string&) {
   return GEspaceLibre;

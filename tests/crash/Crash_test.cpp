@@ -46,7 +46,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/ConversionInterrompue.h"
 #include "base/EnteteBase.h"
+#include "base/Sauvegardes.h"
 #include "model/placement/Sites.h"
 #include "model/tables/EcritureLignes.h"
 #include "model/tables/JournalEcritures.h"
@@ -1064,9 +1066,12 @@ TEST_F(Crash, UnServeurTueAuHasardGardeChaqueChangementRepondu) {
 // a request that inserts a site with its journeys to every other site, one that copies a course with
 // its resource rows and one that deletes a course with them (each one turn of many rows, its batch
 // written to the write-ahead log, then its rows in place), a copy of a course followed by the
-// checkpoint the idle server makes (the table files flushed, the log emptied), and the opening of a
-// base whose log holds batches a killed server left (their replay into the table files).
-enum class TypeScenario { Enregistrement, Copie, EnTete, Site, CopieCours, SuppressionCours, PointControle, Rejeu };
+// checkpoint the idle server makes (the table files flushed, the log emptied), the opening of a
+// base whose log holds batches a killed server left (their replay into the table files), and the
+// opening of a base whose backup and archive are due: the daemon makes both at once, over a former
+// backup and the day's former archive.
+enum class TypeScenario { Enregistrement, Copie, EnTete, Site, CopieCours, SuppressionCours, PointControle, Rejeu,
+                          Sauvegardes };
 
 class CrashBalaye : public Crash {
  protected:
@@ -1181,6 +1186,68 @@ class CrashBalaye : public Crash {
     ASSERT_TRUE(Relire(Etat, Planning));
   }
 
+  // Whether the trace, after its first Depuis bytes, says a backup and an archive made (waited for
+  // within the patience: the daemon makes them as it opens the base).
+  static bool CopiesFaites(const fs::path& Trace, size_t Depuis) {
+    const auto Limite = std::chrono::steady_clock::now() + std::chrono::seconds(Patience);
+    do {
+      const std::string Texte = LireFichierEssai(Trace.string());
+      std::istringstream Lignes(Texte.size() > Depuis ? Texte.substr(Depuis) : std::string());
+      bool Sauvegarde = false, Archive = false;
+      for (std::string Ligne; std::getline(Lignes, Ligne);) {
+        if (!Ligne.empty() && Ligne.back() == '\r') Ligne.pop_back();
+        if (Ligne.size() < 9 || Ligne.compare(Ligne.size() - 9, 9, " : faite.") != 0) continue;
+        Sauvegarde |= Ligne.find("Sauvegarde de la base vers ") != std::string::npos;
+        Archive |= Ligne.find("Archivage de la base vers ") != std::string::npos;
+      }
+      if (Sauvegarde && Archive) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < Limite);
+    return false;
+  }
+
+  // The backup and the archive folders of the trials' base.
+  fs::path DossierSauvegardes() const { return fs::path(Dossier.Chemin()) / "essais" / "sauvegardes"; }
+  fs::path DossierArchives() const { return fs::path(Dossier.Chemin()) / "essais" / "archives"; }
+
+  // The trials' base (not served) made to back itself up and archive itself as soon as it opens.
+  bool RendreCopiesDues() {
+    if (!LireLaBase(Planning)) return false;
+    ParametresSauvegarde.Active = ParametresArchivage.Active = true;
+    ParametresSauvegarde.FrequenceHeures = 4;
+    ParametresSauvegarde.Repertoire = DossierSauvegardes().string();
+    ParametresArchivage.Repertoire = DossierArchives().string();
+    ParametresArchivage.NombreArchives = 15;
+    ParametresSauvegarde.ProchaineSauvegarde = ParametresArchivage.ProchainArchivage = 1.0;
+    const bool Ecrit = EcrirePreferences();
+    FermerBase();
+    return Ecrit;
+  }
+
+  // The table files of a copy in Chemin, by name, its header (which holds the dates of the next
+  // copies, so differs from run to run), any lock and the switch's mark left out.
+  static std::map<std::string, std::string> TablesCopie(const fs::path& Chemin, const std::string& Nom) {
+    std::map<std::string, std::string> Tables;
+    if (!fs::is_directory(Chemin)) return Tables;
+    for (const auto& Entree : fs::directory_iterator(Chemin)) {
+      const std::string F = Entree.path().filename().string();
+      const std::string Extension = Entree.path().extension().string();
+      // A mark (or its temporary file) is the switch's, no file of the copy.
+      if (Entree.is_regular_file() && F.rfind(Nom, 0) == 0 && Extension != ExtensionBase && Extension != ".verrou" &&
+          F.find(".conversion") == std::string::npos)
+        Tables[F] = LireFichierEssai(Entree.path().string());
+    }
+    return Tables;
+  }
+
+  // The backup's and the day's archive's tables.
+  struct TypeCopies {
+    std::map<std::string, std::string> Sauvegarde, Archive;
+  };
+  TypeCopies LireCopies(const std::string& Jour) const {
+    return {TablesCopie(DossierSauvegardes(), "planning_SAUV."), TablesCopie(DossierArchives() / Jour, "planning_ARCH.")};
+  }
+
   uint32_t CoursSupprime = 0;
 };
 
@@ -1251,10 +1318,44 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
   }
   const fs::path Compte = fs::path(Dossier.Chemin()) / "comptes";
   const fs::path Trace = fs::path(Dossier.Chemin()) / "KY_TRACES" / NomFichierTraceServeur;
+  // The backups' start: the base backed up and archived once by the daemon, then changed, its next
+  // backup and archive due again. Ancien: the former copies; Nouveau: those of the base as it is
+  // now (the sweep's count run makes them). A copy's files are flushed alike in every sync policy of
+  // the write-through: swept in policy 1 only.
+  const bool AvecCopies = Mode == 1;
+  const fs::path OrigineSauvegardes = fs::path(Dossier.Chemin()) / "depart-sauvegardes";
+  // The same base, its copies not due: its opening's calls are those the kills skip.
+  const fs::path OrigineSansCopies = fs::path(Dossier.Chemin()) / "depart-sans-copies";
+  TypeEtat EtatSauvegardes;
+  TypeCopies Ancien, Nouveau;
+  std::string Jour;
+  if (AvecCopies) {
+    Restaurer(Origine);
+    ASSERT_TRUE(RendreCopiesDues()) << Boite.Dernier();
+    const size_t Depuis = fs::exists(Trace) ? fs::file_size(Trace) : 0;
+    ASSERT_TRUE(Demarrer()) << Notifications->Vus << ProcessusServeur->Erreur();
+    ASSERT_TRUE(CopiesFaites(Trace, Depuis)) << "no backup and archive at the opening:\n"
+                                             << LireFichierEssai(Trace.string()).substr(Depuis);
+    ProcessusServeur->Signaler(SIGTERM);
+    ASSERT_EQ(ProcessusServeur->Attendre(Patience), 0) << ProcessusServeur->Erreur();
+    for (const auto& Entree : fs::directory_iterator(DossierArchives())) Jour = Entree.path().filename().string();
+    Ancien = LireCopies(Jour);
+    ASSERT_GT(Ancien.Sauvegarde.size(), 40u);
+    ASSERT_EQ(Ancien.Sauvegarde.size(), Ancien.Archive.size());
+    EtatSauvegardes = Depart;
+    Appliquer(EtatSauvegardes, 10);
+    fs::copy(Essais, OrigineSansCopies, fs::copy_options::recursive);
+    ASSERT_TRUE(RendreCopiesDues()) << Boite.Dernier();
+    ASSERT_TRUE(Relire(EtatSauvegardes, Planning));
+    fs::copy(Essais, OrigineSauvegardes, fs::copy_options::recursive);
+  }
   int Tues = 0, TuesDedans = 0, Ecarts = 0, Refus = 0, Temporaires = 0, EnPartie = 0;
+  int CopiesMelees = 0, CopiesNouvelles = 0;  // backups and archives left mixed; backups found new
   for (const TypeScenario Scenario :
        {TypeScenario::Enregistrement, TypeScenario::Copie, TypeScenario::EnTete, TypeScenario::Site,
-        TypeScenario::CopieCours, TypeScenario::SuppressionCours, TypeScenario::PointControle, TypeScenario::Rejeu}) {
+        TypeScenario::CopieCours, TypeScenario::SuppressionCours, TypeScenario::PointControle, TypeScenario::Rejeu,
+        TypeScenario::Sauvegardes}) {
+    if (Scenario == TypeScenario::Sauvegardes && !AvecCopies) continue;
     const char* Nom = Scenario == TypeScenario::Enregistrement ? "save"
                       : Scenario == TypeScenario::Copie        ? "copy"
                       : Scenario == TypeScenario::EnTete       ? "header"
@@ -1262,17 +1363,35 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
                       : Scenario == TypeScenario::CopieCours   ? "course copied"
                       : Scenario == TypeScenario::SuppressionCours ? "course deleted"
                       : Scenario == TypeScenario::PointControle    ? "checkpoint"
-                                                                   : "replay at opening";
+                      : Scenario == TypeScenario::Rejeu            ? "replay at opening"
+                                                                   : "backup and archive at opening";
     SCOPED_TRACE(Nom);
     // The replay's calls are the opening's, up to "ready", from the base its log goes with.
-    const bool Ouverture = Scenario == TypeScenario::Rejeu;
-    const fs::path& Source = Ouverture ? OrigineJournal : Origine;
-    const TypeEtat& Reference = Ouverture ? EtatJournal : Depart;
+    // So are the backup's and the archive's, made as the base opens.
+    const bool Copies = Scenario == TypeScenario::Sauvegardes;
+    const bool Ouverture = Scenario == TypeScenario::Rejeu || Copies;
+    const fs::path& Source = Copies ? OrigineSauvegardes : Ouverture ? OrigineJournal : Origine;
+    const TypeEtat& Reference = Copies ? EtatSauvegardes : Ouverture ? EtatJournal : Depart;
     const int32_t Valeur = Depart.Reglage + 1;
     // The count: the calls made up to "ready", then up to the scenario's end.
     Restaurer(Source);
+    const size_t AuDemarrage = fs::exists(Trace) ? fs::file_size(Trace) : 0;
     ASSERT_TRUE(DemarrerAvecAppels(Compte, "")) << ProcessusServeur->Erreur();
     const auto Avant = Comptes(Compte);
+    // The new copies as the count's run made them; their calls come after those of the opening (of
+    // the same base, its copies not due).
+    std::map<std::string, unsigned long> AvantCopies;
+    if (Copies) {
+      ProcessusServeur->Signaler(SIGKILL);
+      ProcessusServeur->Attendre(Patience);
+      ASSERT_TRUE(CopiesFaites(Trace, AuDemarrage)) << "no backup and archive at the opening";
+      Nouveau = LireCopies(Jour);
+      ASSERT_NE(Nouveau.Sauvegarde, Ancien.Sauvegarde);
+      ASSERT_NE(Nouveau.Archive, Ancien.Archive);
+      Restaurer(OrigineSansCopies);
+      ASSERT_TRUE(DemarrerAvecAppels(Compte, "")) << ProcessusServeur->Erreur();
+      AvantCopies = Comptes(Compte);
+    }
     std::optional<TypeFlux> Client;
     size_t Depuis = fs::exists(Trace) ? fs::file_size(Trace) : 0;
     if (!Ouverture) {
@@ -1287,7 +1406,12 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
     ProcessusServeur->Attendre(Patience);
     if (Client) Client->Processus->Attendre(Patience);
     for (const char* Sorte : {"pwrite", "write", "fsync", "fdatasync", "rename", "unlink"}) {
-      const unsigned long Premier = Avant.count(Sorte) && !Ouverture ? Avant.at(Sorte) + 1 : 1;
+      // A sample of the copies' calls keeps to their writes, flushes, renames and deletions (each
+      // file's fdatasync comes with its fsync).
+      if (Copies && ParSorte != SIZE_MAX && (std::strcmp(Sorte, "pwrite") == 0 || std::strcmp(Sorte, "fdatasync") == 0))
+        continue;
+      const auto& Debut = Copies ? AvantCopies : Avant;
+      const unsigned long Premier = Debut.count(Sorte) && (!Ouverture || Copies) ? Debut.at(Sorte) + 1 : 1;
       const auto& Fin = Ouverture ? Avant : Apres;
       const unsigned long Dernier = Fin.count(Sorte) ? Fin.at(Sorte) : 0;
       if (Dernier < Premier) continue;
@@ -1318,6 +1442,23 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
         ProcessusServeur->Signaler(SIGKILL);
         ProcessusServeur->Attendre(Patience);
         if (ClientTue) ClientTue->Processus->Attendre(Patience);
+        // The backup and the day's archive are each the former copy or the new one, whole: a backup
+        // whose switch was begun (its mark there) once completed, as its opening would.
+        if (Copies) {
+          const fs::path Sauvegarde = DossierSauvegardes() / "planning_SAUV.SMP";
+          const bool Marque = ConversionInterrompue(Sauvegarde.string());
+          if (Marque) {
+            EXPECT_TRUE(ReprendreConversionInterrompue(Sauvegarde.string())) << Boite.Dernier();
+          }
+          const TypeCopies Laisse = LireCopies(Jour);
+          const bool SauvegardeEntiere =
+              Laisse.Sauvegarde == Nouveau.Sauvegarde || (!Marque && Laisse.Sauvegarde == Ancien.Sauvegarde);
+          const bool ArchiveEntiere = Laisse.Archive == Nouveau.Archive || Laisse.Archive == Ancien.Archive;
+          CopiesMelees += !SauvegardeEntiere + !ArchiveEntiere;
+          CopiesNouvelles += Laisse.Sauvegarde == Nouveau.Sauvegarde;
+          EXPECT_TRUE(SauvegardeEntiere) << "the backup left holds files of two copies";
+          EXPECT_TRUE(ArchiveEntiere) << "the day's archive left holds files of two copies";
+        }
         // The server starts again on what the kill left, then the base is read back.
         if (!Demarrer()) {
           ++Refus;
@@ -1361,12 +1502,15 @@ TEST_F(CrashBalaye, UnServeurTueAChaqueAppelDUnEnregistrementGardeLaBase) {
   }
   std::cout << "crash sweep: mode " << Mode << ", kills " << Tues << ", inside the scenario "
             << TuesDedans << ", differences from the model " << Ecarts << ", refused opens " << Refus
-            << ", temporary files left " << Temporaires << ", requests found in part " << EnPartie << std::endl;
+            << ", temporary files left " << Temporaires << ", requests found in part " << EnPartie
+            << ", backups and archives left mixed " << CopiesMelees << " (backups found new " << CopiesNouvelles
+            << ")" << std::endl;
   EXPECT_GT(TuesDedans, 0);
   EXPECT_EQ(EnPartie, 0);
   EXPECT_EQ(Ecarts, 0);
   EXPECT_EQ(Refus, 0);
   EXPECT_EQ(Temporaires, 0);
+  EXPECT_EQ(CopiesMelees, 0);
 }
 #endif
 
