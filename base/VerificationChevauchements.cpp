@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -201,26 +202,40 @@ bool PourRangsRencontres(const std::vector<TypeRangsRessource>& Index, uint32_t 
   return true;
 }
 
-// True when resource record Ressource, with its row N in placed course Cours, is surely free on all
-// of T at the course's places: no placed course of it or of its components (other than Cours) meets
-// the course's span on those weeks. False when that cannot be told so (the full classing decides).
-bool SurementLibre(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDomaine& T) {
-  // The row and the course read in place and from the run's reading: this is asked of every row.
+// The span of placed course Cours on T, as the sure-free tests read it: its first place, its end and
+// the weeks of T it stands on; none unless row N is Ressource's row of Cours, read in place and from
+// the run's reading (this is asked of every row), and the course stands at a place on all of T.
+struct TypeEmpanLigne {
+  int32_t Debut;
+  int64_t Fin;
+  uint64_t Semaines;
+};
+std::optional<TypeEmpanLigne> EmpanDeLaLigne(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDomaine& T) {
   uint32_t RessourceLigne = 0, CoursLigne = 0;
   void* TR = TableRelationsCours.Magasin();
   const TypeRelationCours& Ligne = TableRelationsCours.Ligne();
   if (!XiLireChamp(TR, N, &Ligne.Ressource, sizeof RessourceLigne, &RessourceLigne) ||
       !XiLireChamp(TR, N, &Ligne.Cours, sizeof CoursLigne, &CoursLigne) || RessourceLigne != Ressource ||
       CoursLigne != Cours)
-    return false;
+    return std::nullopt;
   PreparerOccupations();
-  if (Cours >= GOccupations.Cours.size() || !GOccupations.Cours[Cours].Place) return false;
+  if (Cours >= GOccupations.Cours.size() || !GOccupations.Cours[Cours].Place) return std::nullopt;
   const TypeCoursPlace& K = GOccupations.Cours[Cours];
-  if (K.Debut < 0 || K.Debut >= NombrePlaces || !(T - K.Semaines).EstVide()) return false;
-  const int32_t Debut = K.Debut;
-  const int64_t Fin =
-      std::min<int64_t>(int64_t{K.Debut} + std::max(K.Duree, 0), std::numeric_limits<int32_t>::max());
-  const uint64_t Semaines = T.Bits() & K.SemainesPlacees.Bits();
+  if (K.Debut < 0 || K.Debut >= NombrePlaces || !(T - K.Semaines).EstVide()) return std::nullopt;
+  return TypeEmpanLigne{
+      K.Debut, std::min<int64_t>(int64_t{K.Debut} + std::max(K.Duree, 0), std::numeric_limits<int32_t>::max()),
+      T.Bits() & K.SemainesPlacees.Bits()};
+}
+
+// True when resource record Ressource, with its row N in placed course Cours, is surely free on all
+// of T at the course's places: no placed course of it or of its components (other than Cours) meets
+// the course's span on those weeks. False when that cannot be told so (the full classing decides).
+bool SurementLibre(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDomaine& T) {
+  const std::optional<TypeEmpanLigne> Empan = EmpanDeLaLigne(Cours, N, Ressource, T);
+  if (!Empan) return false;
+  const int32_t Debut = Empan->Debut;
+  const int64_t Fin = Empan->Fin;
+  const uint64_t Semaines = Empan->Semaines;
   const TypeComposantes& Composantes = ComposantesDe(Ressource);
   if (!Composantes.Complet) return false;
   for (const uint32_t R : Composantes.Ressources)
@@ -411,21 +426,11 @@ const std::vector<uint32_t>& SallesDuGroupe(uint32_t Groupe) {
 // sends the row to the full way.
 bool SurementLibreDansGroupe(uint32_t Cours, uint32_t N, uint32_t Ressource, const TypeDomaine& T,
                              const std::vector<std::pair<uint32_t, TypeRelationCours>>& LignesCours) {
-  uint32_t RessourceLigne = 0, CoursLigne = 0;
-  void* TR = TableRelationsCours.Magasin();
-  const TypeRelationCours& Ligne = TableRelationsCours.Ligne();
-  if (!XiLireChamp(TR, N, &Ligne.Ressource, sizeof RessourceLigne, &RessourceLigne) ||
-      !XiLireChamp(TR, N, &Ligne.Cours, sizeof CoursLigne, &CoursLigne) || RessourceLigne != Ressource ||
-      CoursLigne != Cours)
-    return false;
-  PreparerOccupations();
-  if (Cours >= GOccupations.Cours.size() || !GOccupations.Cours[Cours].Place) return false;
-  const TypeCoursPlace& K = GOccupations.Cours[Cours];
-  if (K.Debut < 0 || K.Debut >= NombrePlaces || !(T - K.Semaines).EstVide()) return false;
-  const int32_t Debut = K.Debut;
-  const int64_t Fin =
-      std::min<int64_t>(int64_t{K.Debut} + std::max(K.Duree, 0), std::numeric_limits<int32_t>::max());
-  const uint64_t Semaines = T.Bits() & K.SemainesPlacees.Bits();
+  const std::optional<TypeEmpanLigne> Empan = EmpanDeLaLigne(Cours, N, Ressource, T);
+  if (!Empan) return false;
+  const int32_t Debut = Empan->Debut;
+  const int64_t Fin = Empan->Fin;
+  const uint64_t Semaines = Empan->Semaines;
   int32_t Nombre = 0;
   if (!LireNombreSalles(Ressource, Nombre)) return false;
   const uint32_t Groupe = Nombre >= 2 ? Ressource : GroupeDeSalle(Ressource);
