@@ -20,12 +20,12 @@ void VerifierNom(const std::string& Nom, std::string_view Radical) {
 }
 
 // A switch the decoder accepted: its names the base's, its counts within bounds, and its bytes read
-// back as the same switch.
+// back as the same switch. A copy of the base switched in keeps no version copies: none is allowed.
 void VerifierBascule(std::string_view Octets, std::string_view Radical) {
   TypeBasculeConversion Lu;
   std::string Raison;
   if (!DecoderBasculeConversion(Octets, Radical, Lu, Raison)) return;
-  if (FormatMarqueurConversion(Octets) != 2 || Lu.Copies.empty() || Lu.Fichiers.empty() ||
+  if (FormatMarqueurConversion(Octets) != 2 || Lu.Fichiers.empty() ||
       Lu.Copies.size() > NombreMaximalFichiersMarqueur || Lu.Fichiers.size() > NombreMaximalFichiersMarqueur)
     std::abort();
   for (const TypeCopieVersion& C : Lu.Copies) {
